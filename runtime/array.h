@@ -1,0 +1,160 @@
+// Arrays indexed as the library's formulas index them: per-dimension lower bounds, the first
+// index running fastest (column-major), bounds-checked when KV_BOUNDS_CHECK is set (debug and
+// sanitizer builds). Also a view on the leading block of a matrix and a 3x3 matrix type.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace fio {
+
+#ifdef KV_BOUNDS_CHECK
+inline constexpr bool bounds_checked = true;
+#else
+inline constexpr bool bounds_checked = false;
+#endif
+
+struct Bounds {
+  int lo = 1;
+  int hi = 0;
+  int extent() const { return hi >= lo ? hi - lo + 1 : 0; }
+};
+
+template <class T, int R>
+class Array {
+  static_assert(R >= 1 && R <= 7);
+
+ public:
+  Array() = default;
+  explicit Array(std::array<Bounds, R> b) { allocate(b); }
+
+  // Allocates with the given bounds; an empty dimension gives an empty array. Elements are
+  // value-initialised.
+  void allocate(std::array<Bounds, R> b) {
+    std::size_t n = 1;
+    for (int d = 0; d < R; ++d) {
+      lo_[d] = b[d].lo;
+      ext_[d] = b[d].extent();
+      n *= std::size_t(ext_[d]);
+    }
+    data_.assign(n, T{});
+    allocated_ = true;
+  }
+  // Lower bounds 1; a zero or negative extent gives an empty dimension.
+  void allocate_extents(std::array<int, R> e) {
+    std::array<Bounds, R> b;
+    for (int d = 0; d < R; ++d) b[d] = Bounds{1, e[d]};
+    allocate(b);
+  }
+  void deallocate() {
+    data_.clear();
+    data_.shrink_to_fit();
+    allocated_ = false;
+    lo_.fill(1);
+    ext_.fill(0);
+  }
+  bool allocated() const { return allocated_; }
+
+  template <class... I>
+  T& operator()(I... i) {
+    static_assert(sizeof...(I) == R, "wrong number of indices");
+    return data_[offset({int(i)...})];
+  }
+  template <class... I>
+  const T& operator()(I... i) const {
+    static_assert(sizeof...(I) == R, "wrong number of indices");
+    return data_[offset({int(i)...})];
+  }
+
+  int lbound(int d) const { return lo_[d - 1]; }
+  int ubound(int d) const { return lo_[d - 1] + ext_[d - 1] - 1; }
+  int extent(int d) const { return ext_[d - 1]; }
+  std::size_t size() const { return data_.size(); }
+  std::size_t size_bytes() const { return data_.size() * sizeof(T); }
+  T* data() { return data_.data(); }
+  const T* data() const { return data_.data(); }
+  std::span<T> flat() { return data_; }
+  std::span<const T> flat() const { return data_; }
+  void fill(const T& v) { std::fill(data_.begin(), data_.end(), v); }
+
+  // Contiguous run of the first index at the given trailing indices (for R >= 2).
+  template <class... I>
+  std::span<T> column(I... rest) {
+    static_assert(sizeof...(I) == R - 1);
+    T* p = &(*this)(lo_[0], rest...);
+    return std::span<T>(p, std::size_t(ext_[0]));
+  }
+
+ private:
+  std::size_t offset(std::array<int, R> idx) const {
+    std::size_t off = 0, stride = 1;
+    for (int d = 0; d < R; ++d) {
+      int k = idx[d] - lo_[d];
+      if constexpr (bounds_checked) {
+        if (k < 0 || k >= ext_[d]) throw std::out_of_range("array index outside its bounds");
+      }
+      off += std::size_t(k) * stride;
+      stride *= std::size_t(ext_[d]);
+    }
+    return off;
+  }
+
+  std::vector<T> data_;
+  std::array<int, R> lo_{};
+  std::array<int, R> ext_{};
+  bool allocated_ = false;
+};
+
+// The leading rows x cols block of a column-major matrix with leading dimension ld, 1-based.
+template <class T>
+class MatrixView {
+ public:
+  MatrixView(T* p, int rows, int cols, int ld) : p_(p), rows_(rows), cols_(cols), ld_(ld) {}
+  MatrixView(T* p, int rows, int cols) : MatrixView(p, rows, cols, rows) {}
+  T& operator()(int i, int j) const {
+    if constexpr (bounds_checked) {
+      if (i < 1 || i > rows_ || j < 1 || j > cols_) throw std::out_of_range("matrix index outside its bounds");
+    }
+    return p_[std::size_t(i - 1) + std::size_t(j - 1) * std::size_t(ld_)];
+  }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  int ld() const { return ld_; }
+  T* data() const { return p_; }
+
+ private:
+  T* p_;
+  int rows_, cols_, ld_;
+};
+
+// A 3x3 matrix, 1-based (i, j), stored column by column as binary images lay it out.
+template <class T>
+struct Mat3 {
+  std::array<T, 9> a{};
+
+  static constexpr Mat3 identity() {
+    Mat3 m;
+    m.a = {T(1), T(0), T(0), T(0), T(1), T(0), T(0), T(0), T(1)};
+    return m;
+  }
+  // Built from rows, as matrices are written in the text: {{r1}, {r2}, {r3}}.
+  static constexpr Mat3 from_rows(std::array<std::array<T, 3>, 3> r) {
+    Mat3 m;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m.a[std::size_t(i + 3 * j)] = r[std::size_t(i)][std::size_t(j)];
+    return m;
+  }
+  constexpr T& operator()(int i, int j) { return a[std::size_t((i - 1) + 3 * (j - 1))]; }
+  constexpr const T& operator()(int i, int j) const { return a[std::size_t((i - 1) + 3 * (j - 1))]; }
+  friend constexpr bool operator==(const Mat3&, const Mat3&) = default;
+};
+
+using Mat3i = Mat3<int32_t>;
+using Mat3f = Mat3<float>;
+using Mat3d = Mat3<double>;
+
+}  // namespace fio

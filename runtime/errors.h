@@ -1,0 +1,52 @@
+// Error states kept by the library modules, and the exceptions of the runtime: the
+// program-stop request (caught by each program's main) and faults in format texts that
+// are part of the code.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "runtime/fstr.h"
+
+namespace fio {
+
+// A flag and a fixed-width message, blank when clear.
+template <std::size_t N>
+struct ErrorState {
+  bool failed = false;
+  FStr<N> message;
+  void clear() {
+    failed = false;
+    message = "";
+  }
+  void set(std::string_view m) {
+    failed = true;
+    message = m;
+  }
+  std::string_view text() const { return message.trimmed(); }
+};
+
+using ModuleError = ErrorState<150>;  // every library module
+using RunError = ErrorState<512>;     // the refinement run's state
+
+// "Stop the program": thrown by the engine, caught by main, which closes its files and
+// exits with the status.
+class ProgramStop : public std::runtime_error {
+ public:
+  explicit ProgramStop(std::string message, int status = 1)
+      : std::runtime_error(std::move(message)), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+// A malformed format text or a wrong item type in a write the code itself issues:
+// a program fault, never caused by a user's file.
+class FormatError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+}  // namespace fio

@@ -1,0 +1,117 @@
+// Typed items of formatted and list-directed transfers. Writers take a flat list of output
+// items (an array contributes its elements in storage order); readers a flat list of targets.
+// The item's type matters: real(4) and real(8) edit differently, and a text is transferred at
+// its declared width (an FStr<N> always as N characters).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "runtime/array.h"
+#include "runtime/fstr.h"
+
+namespace fio {
+
+// A logical value (.true./.false.).
+struct Logical {
+  bool v = false;
+  constexpr Logical() = default;
+  constexpr Logical(bool b) : v(b) {}
+  constexpr operator bool() const { return v; }
+};
+
+enum class ItemKind : uint8_t { Int, Real4, Real8, Logical, Char };
+
+struct OutItem {
+  ItemKind kind = ItemKind::Int;
+  int32_t i = 0;
+  float f = 0.0f;
+  double d = 0.0;
+  bool l = false;
+  std::string_view s;  // characters, at the item's declared width
+};
+
+struct InTarget {
+  ItemKind kind = ItemKind::Int;
+  void* p = nullptr;       // int32_t*, float*, double*, bool* or char*
+  std::size_t width = 0;   // characters, for Char
+  void set_int(int32_t v) const { *static_cast<int32_t*>(p) = v; }
+  void set_real4(float v) const { *static_cast<float*>(p) = v; }
+  void set_real8(double v) const { *static_cast<double*>(p) = v; }
+  void set_logical(bool v) const { *static_cast<bool*>(p) = v; }
+  CharSpan chars() const { return CharSpan(static_cast<char*>(p), width); }
+};
+
+using OutItems = std::vector<OutItem>;
+using InTargets = std::vector<InTarget>;
+
+// ---- building output items -----------------------------------------------------------
+
+inline void add_item(OutItems& v, int32_t x) { v.push_back({ItemKind::Int, x, 0, 0, false, {}}); }
+inline void add_item(OutItems& v, float x) { v.push_back({ItemKind::Real4, 0, x, 0, false, {}}); }
+inline void add_item(OutItems& v, double x) { v.push_back({ItemKind::Real8, 0, 0, x, false, {}}); }
+inline void add_item(OutItems& v, Logical x) { v.push_back({ItemKind::Logical, 0, 0, 0, x.v, {}}); }
+inline void add_item(OutItems& v, bool x) { v.push_back({ItemKind::Logical, 0, 0, 0, x, {}}); }
+inline void add_item(OutItems& v, std::string_view x) { v.push_back({ItemKind::Char, 0, 0, 0, false, x}); }
+inline void add_item(OutItems& v, const std::string& x) { add_item(v, std::string_view(x)); }
+inline void add_item(OutItems& v, const char* x) { add_item(v, std::string_view(x)); }
+inline void add_item(OutItems& v, const CharSpan& x) { add_item(v, x.view()); }
+template <std::size_t N>
+inline void add_item(OutItems& v, const FStr<N>& x) { add_item(v, x.view()); }
+template <class T>
+inline void add_item(OutItems& v, std::span<T> xs) { for (const auto& x : xs) add_item(v, x); }
+template <class T>
+inline void add_item(OutItems& v, const std::vector<T>& xs) { for (const auto& x : xs) add_item(v, x); }
+template <class T, std::size_t N>
+inline void add_item(OutItems& v, const std::array<T, N>& xs) { for (const auto& x : xs) add_item(v, x); }
+template <class T, int R>
+inline void add_item(OutItems& v, const Array<T, R>& xs) { for (const auto& x : xs.flat()) add_item(v, x); }
+template <class T>
+inline void add_item(OutItems& v, const Mat3<T>& m) { for (const auto& x : m.a) add_item(v, x); }
+// A plain char array holding a string literal: its characters without the terminating NUL.
+template <std::size_t N>
+inline void add_item(OutItems& v, const char (&x)[N]) { add_item(v, std::string_view(x, N - 1)); }
+
+template <class... A>
+inline OutItems make_items(const A&... a) {
+  OutItems v;
+  v.reserve(sizeof...(A));
+  (add_item(v, a), ...);
+  return v;
+}
+
+// ---- building read targets -----------------------------------------------------------
+
+inline void add_target(InTargets& v, int32_t& x) { v.push_back({ItemKind::Int, &x, 0}); }
+inline void add_target(InTargets& v, float& x) { v.push_back({ItemKind::Real4, &x, 0}); }
+inline void add_target(InTargets& v, double& x) { v.push_back({ItemKind::Real8, &x, 0}); }
+inline void add_target(InTargets& v, bool& x) { v.push_back({ItemKind::Logical, &x, 0}); }
+inline void add_target(InTargets& v, Logical& x) { v.push_back({ItemKind::Logical, &x.v, 0}); }
+inline void add_target(InTargets& v, CharSpan x) { v.push_back({ItemKind::Char, x.data(), x.size()}); }
+template <std::size_t N>
+inline void add_target(InTargets& v, FStr<N>& x) { v.push_back({ItemKind::Char, x.data(), N}); }
+template <class T>
+inline void add_target(InTargets& v, std::span<T> xs) { for (auto& x : xs) add_target(v, x); }
+template <class T>
+inline void add_target(InTargets& v, std::vector<T>& xs) { for (auto& x : xs) add_target(v, x); }
+template <class T, std::size_t N>
+inline void add_target(InTargets& v, std::array<T, N>& xs) { for (auto& x : xs) add_target(v, x); }
+template <class T, int R>
+inline void add_target(InTargets& v, Array<T, R>& xs) { for (auto& x : xs.flat()) add_target(v, x); }
+template <class T>
+inline void add_target(InTargets& v, Mat3<T>& m) { for (auto& x : m.a) add_target(v, x); }
+
+template <class... R>
+inline InTargets make_targets(R&&... r) {
+  InTargets v;
+  v.reserve(sizeof...(R));
+  (add_target(v, r), ...);
+  return v;
+}
+
+}  // namespace fio

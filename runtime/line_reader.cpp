@@ -1,0 +1,63 @@
+// Text sources split into records.
+#include "runtime/line_reader.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace fio {
+
+LineReader::LineReader(std::vector<std::string> records, std::string name)
+    : recs_(std::move(records)), name_(std::move(name)) {}
+
+LineReader::LineReader(std::istream& in, std::string name) : name_(std::move(name)) {
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  split(text);
+}
+
+LineReader LineReader::from_text(std::string_view text, std::string name) {
+  LineReader r;
+  r.name_ = std::move(name);
+  r.split(text);
+  return r;
+}
+
+bool LineReader::open(const std::string& path) {
+  recs_.clear();
+  pos_ = 0;
+  name_ = path;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) return false;
+  split(text);
+  return true;
+}
+
+void LineReader::split(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t e = text.find('\n', start);
+    std::size_t end = (e == std::string_view::npos) ? text.size() : e;
+    std::size_t len = end - start;
+    if (e != std::string_view::npos && len > 0 && text[end - 1] == '\r') --len;
+    recs_.emplace_back(text.substr(start, len));
+    if (e == std::string_view::npos) break;
+    start = e + 1;
+  }
+}
+
+bool LineReader::next(std::string& rec) {
+  if (pos_ >= recs_.size()) {
+    rec.clear();
+    return false;
+  }
+  rec = recs_[pos_++];
+  return true;
+}
+
+void LineReader::backspace() {
+  if (pos_ > 0) --pos_;
+}
+
+}  // namespace fio

@@ -1,0 +1,50 @@
+// Records of a text source, read one at a time: CR before LF is dropped, a last line without
+// a line end is still a record, and a record can be given back (backspace) or the source
+// rewound. List-directed reads pull further records through it.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fio {
+
+class LineReader {
+ public:
+  LineReader() = default;
+  explicit LineReader(std::vector<std::string> records, std::string name = {});
+  // Reads the whole stream now.
+  explicit LineReader(std::istream& in, std::string name = {});
+  static LineReader from_text(std::string_view text, std::string name = {});
+
+  // Opens and loads a file; false when it cannot be read (the reader is then empty).
+  bool open(const std::string& path);
+
+  // The next record; false at end of file (rec is then left empty).
+  bool next(std::string& rec);
+  // The next record is the one most recently returned again (no effect at the start).
+  void backspace();
+  void rewind() { pos_ = 0; }
+  bool at_end() const { return pos_ >= recs_.size(); }
+
+  // Records returned so far: the 1-based number of the record last read.
+  std::size_t line_number() const { return pos_; }
+  std::size_t record_count() const { return recs_.size(); }
+  const std::string& record(std::size_t i) const { return recs_.at(i - 1); }  // 1-based
+
+  // The unit number shown in messages (0 when the source has none) and the file's name.
+  int unit_number() const { return unit_; }
+  void set_unit_number(int u) { unit_ = u; }
+  const std::string& name() const { return name_; }
+
+ private:
+  void split(std::string_view text);
+  std::vector<std::string> recs_;
+  std::size_t pos_ = 0;
+  int unit_ = 0;
+  std::string name_;
+};
+
+}  // namespace fio
