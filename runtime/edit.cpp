@@ -1,0 +1,231 @@
+// Single-field editors of formatted output. Numbers are converted with std::to_chars, which
+// rounds the exact binary value correctly (ties to even) and ignores the locale.
+#include "runtime/edit.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace fio {
+
+namespace {
+
+void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w > 0 ? w : 1), '*'); }
+
+void right(std::string& out, std::string_view body, int w) {
+  if (static_cast<int>(body.size()) < w) out.append(static_cast<std::size_t>(w) - body.size(), ' ');
+  out.append(body);
+}
+
+// Writes |x| with `prec` decimals in the given style into buf; returns the text.
+template <class T>
+std::string_view to_text(std::string& buf, T ax, std::chars_format style, int prec) {
+  // Fixed form of the largest double: 309 digits, the point and the decimals.
+  std::size_t need = static_cast<std::size_t>(prec) + 330;
+  if (buf.size() < need) buf.resize(need);
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), ax, style, prec);
+  return std::string_view(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
+}
+
+thread_local std::string scratch;
+
+}  // namespace
+
+void append_nonfinite(std::string& out, bool nan, bool negative, int w) {
+  if (w == 0) w = nan ? 3 : (negative ? 9 : 8);
+  if (w < 3) return stars(out, w);
+  if (nan) return right(out, "NaN", w);
+  if (!negative) return right(out, w >= 8 ? "Infinity" : "Inf", w);
+  if (w >= 9) return right(out, "-Infinity", w);
+  if (w >= 4) return right(out, "-Inf", w);
+  stars(out, w);
+}
+
+template <class T>
+int g_fixed_decimals(T m, int d) {
+  if (d <= 0) return -1;
+  T exp_d = T(1);
+  for (int i = 0; i < d; ++i) exp_d = T(exp_d * T(10));
+  const T r_sc = T(T(1) - T(T(0.5) / exp_d));
+  const T lo = static_cast<T>(0.1 * static_cast<double>(r_sc));
+  if (m > T(0) && (m < lo || T(0.5) >= T(exp_d - m))) return -1;
+  if (m == T(0)) return d - 1;
+  T p10 = T(1);
+  for (int j = 1; j <= d + 1; ++j) {
+    if (j > 1) p10 = T(p10 * T(10));
+    if (m < T(p10 * r_sc)) return d + 1 - j;
+  }
+  return -1;
+}
+
+void append_i(std::string& out, int32_t v, int w, int m) {
+  char digits[16];
+  const int64_t a = std::llabs(static_cast<long long>(v));
+  int n = 0;
+  if (!(a == 0 && m == 0)) {
+    auto r = std::to_chars(digits, digits + sizeof digits, a);
+    n = static_cast<int>(r.ptr - digits);
+  }
+  const int zeros = m > n ? m - n : 0;
+  const int len = (v < 0 ? 1 : 0) + zeros + n;
+  if (w == 0) w = len > 0 ? len : 1;
+  if (len > w) return stars(out, w);
+  out.append(static_cast<std::size_t>(w - len), ' ');
+  if (v < 0) out.push_back('-');
+  out.append(static_cast<std::size_t>(zeros), '0');
+  out.append(digits, static_cast<std::size_t>(n));
+}
+
+template <class T>
+void append_f(std::string& out, T x, int w, int d) {
+  if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
+  const bool neg = std::signbit(x);
+  std::string_view s = to_text(scratch, std::fabs(x), std::chars_format::fixed, d);
+  // Integer part "0": the zero is shown only when there is room for it.
+  const bool zero_int = s[0] == '0' && (s.size() == 1 || s[1] == '.');
+  if (zero_int) s.remove_prefix(1);
+  const int slen = static_cast<int>(s.size()) + (d == 0 ? 1 : 0);
+  int len = (neg ? 1 : 0) + slen;
+  bool lead0 = false;
+  if (zero_int && (w == 0 || len < w)) {
+    lead0 = true;
+    ++len;
+  }
+  if (w == 0) w = len;
+  if (len > w || w == 1 || (w == 2 && neg)) return stars(out, w);
+  out.append(static_cast<std::size_t>(w - len), ' ');
+  if (neg) out.push_back('-');
+  if (lead0) out.push_back('0');
+  out.append(s);
+  if (d == 0) out.push_back('.');
+}
+
+template <class T>
+void append_e(std::string& out, T x, int w, int d, int e) {
+  if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
+  const bool neg = std::signbit(x);
+  const T ax = std::fabs(x);
+  char digits[1100];
+  int nd = d;  // digits after the point
+  int expo = 0;
+  if (d > 1000) return stars(out, w);
+  if (ax == T(0)) {
+    for (int i = 0; i < nd; ++i) digits[i] = '0';
+  } else {
+    // D.DDDDe±X  ->  0.DDDDD x 10^(X+1)
+    std::string_view s = to_text(scratch, ax, std::chars_format::scientific, d > 0 ? d - 1 : 0);
+    std::size_t epos = s.find('e');
+    int k = 0;
+    for (std::size_t i = 0; i < epos; ++i)
+      if (s[i] != '.') digits[k++] = s[i];
+    int xv = 0;
+    std::string_view es = s.substr(epos + 1);
+    if (!es.empty() && es[0] == '+') es.remove_prefix(1);
+    std::from_chars(es.data(), es.data() + es.size(), xv);
+    expo = xv + 1;
+    if (d == 0) {
+      // No digits shown: the value rounds to 0.E(X+1), or up to 0.E(X+2) from 5 on.
+      expo = digits[0] >= '5' ? xv + 2 : xv + 1;
+    }
+  }
+  char ebuf[16];
+  int elen = 0;
+  const int aexp = std::abs(expo);
+  if (e > 0) {
+    char tmp[12];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, aexp);
+    int n = static_cast<int>(r.ptr - tmp);
+    if (n > e) return stars(out, w);
+    ebuf[elen++] = 'E';
+    ebuf[elen++] = expo < 0 ? '-' : '+';
+    for (int i = n; i < e; ++i) ebuf[elen++] = '0';
+    for (int i = 0; i < n; ++i) ebuf[elen++] = tmp[i];
+  } else {
+    if (aexp > 999) return stars(out, w);
+    if (aexp <= 99) ebuf[elen++] = 'E';
+    ebuf[elen++] = expo < 0 ? '-' : '+';
+    if (aexp > 99) ebuf[elen++] = static_cast<char>('0' + aexp / 100);
+    ebuf[elen++] = static_cast<char>('0' + (aexp / 10) % 10);
+    ebuf[elen++] = static_cast<char>('0' + aexp % 10);
+  }
+  int len = (neg ? 1 : 0) + 1 + nd + elen;
+  if (w == 0) w = len + 1;
+  if (len > w) return stars(out, w);
+  const bool lead0 = len < w;
+  if (lead0) ++len;
+  out.append(static_cast<std::size_t>(w - len), ' ');
+  if (neg) out.push_back('-');
+  if (lead0) out.push_back('0');
+  out.push_back('.');
+  out.append(digits, static_cast<std::size_t>(nd));
+  out.append(ebuf, static_cast<std::size_t>(elen));
+}
+
+template <class T>
+void append_g(std::string& out, T x, int w, int d, int e) {
+  if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
+  const int k = g_fixed_decimals(std::fabs(x), d);
+  if (k < 0) return append_e(out, x, w, d, e);
+  const int blanks = e > 0 ? e + 2 : 4;
+  if (w - blanks < 1) return stars(out, w);
+  const std::size_t start = out.size();
+  append_f(out, x, w - blanks, k);
+  if (out[start] == '*') {
+    out.resize(start);
+    return stars(out, w);
+  }
+  out.append(static_cast<std::size_t>(blanks), ' ');
+}
+
+void append_l(std::string& out, bool v, int w) {
+  if (w < 1) w = 1;
+  out.append(static_cast<std::size_t>(w - 1), ' ');
+  out.push_back(v ? 'T' : 'F');
+}
+
+std::string edit_i(int32_t v, int w, int m) {
+  std::string s;
+  append_i(s, v, w, m);
+  return s;
+}
+template <class T>
+std::string edit_f(T x, int w, int d) {
+  std::string s;
+  append_f(s, x, w, d);
+  return s;
+}
+template <class T>
+std::string edit_e(T x, int w, int d, int e) {
+  std::string s;
+  append_e(s, x, w, d, e);
+  return s;
+}
+template <class T>
+std::string edit_g(T x, int w, int d, int e) {
+  std::string s;
+  append_g(s, x, w, d, e);
+  return s;
+}
+std::string edit_l(bool v, int w) {
+  std::string s;
+  append_l(s, v, w);
+  return s;
+}
+
+template int g_fixed_decimals<float>(float, int);
+template int g_fixed_decimals<double>(double, int);
+template void append_f<float>(std::string&, float, int, int);
+template void append_f<double>(std::string&, double, int, int);
+template void append_e<float>(std::string&, float, int, int, int);
+template void append_e<double>(std::string&, double, int, int, int);
+template void append_g<float>(std::string&, float, int, int, int);
+template void append_g<double>(std::string&, double, int, int, int);
+template std::string edit_f<float>(float, int, int);
+template std::string edit_f<double>(double, int, int);
+template std::string edit_e<float>(float, int, int, int);
+template std::string edit_e<double>(double, int, int, int);
+template std::string edit_g<float>(float, int, int, int);
+template std::string edit_g<double>(double, int, int, int);
+
+}  // namespace fio
