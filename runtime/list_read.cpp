@@ -1,0 +1,414 @@
+// List-directed reading from a text or from the records of a LineReader.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "runtime/list.h"
+
+namespace fio {
+
+namespace {
+
+constexpr int kEndOfRecord = -2;
+
+// The characters of one statement: a single internal record, or the records of a file
+// taken one after the other (the end of a record separates values like a blank).
+class Source {
+ public:
+  explicit Source(std::string_view text) : rec_(text) {}
+  explicit Source(LineReader& in) : file_(&in) {}
+
+  // Loads the statement's first record; false at end of file.
+  bool start() {
+    if (!file_) return true;
+    if (!file_->next(buf_)) return false;
+    rec_ = buf_;
+    pos_ = 0;
+    return true;
+  }
+  int peek() const { return pos_ < rec_.size() ? static_cast<unsigned char>(rec_[pos_]) : kEndOfRecord; }
+  int peek_next() const {
+    return pos_ + 1 < rec_.size() ? static_cast<unsigned char>(rec_[pos_ + 1]) : kEndOfRecord;
+  }
+  void advance() { ++pos_; }
+  std::size_t pos() const { return pos_; }
+  void set_pos(std::size_t p) { pos_ = p; }
+  std::string_view record() const { return rec_; }
+  // Moves to the next record of a file; false for an internal record or at end of file.
+  bool next_record() {
+    if (!file_ || !file_->next(buf_)) return false;
+    rec_ = buf_;
+    pos_ = 0;
+    return true;
+  }
+
+ private:
+  std::string_view rec_;
+  std::string buf_;
+  std::size_t pos_ = 0;
+  LineReader* file_ = nullptr;
+};
+
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// A character that ends an undelimited value.
+bool ends_value(int c) { return c == kEndOfRecord || is_blank(c) || c == ',' || c == ';' || c == '/'; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+enum class VKind { Null, Int, Real4, Real8, Logical, Char };
+
+struct Value {
+  VKind kind = VKind::Null;
+  int32_t i = 0;
+  float f = 0.0f;
+  double d = 0.0;
+  bool l = false;
+  std::string s;
+};
+
+VKind kind_of(ItemKind k) {
+  switch (k) {
+    case ItemKind::Int: return VKind::Int;
+    case ItemKind::Real4: return VKind::Real4;
+    case ItemKind::Real8: return VKind::Real8;
+    case ItemKind::Logical: return VKind::Logical;
+    case ItemKind::Char: return VKind::Char;
+  }
+  return VKind::Null;
+}
+
+const char* type_name(VKind k) {
+  switch (k) {
+    case VKind::Int: return "INTEGER";
+    case VKind::Real4:
+    case VKind::Real8: return "REAL";
+    case VKind::Logical: return "LOGICAL";
+    case VKind::Char: return "CHARACTER";
+    case VKind::Null: break;
+  }
+  return "UNKNOWN";
+}
+
+std::string num(std::size_t item) { return std::to_string(item); }
+
+Status bad(std::string message) { return Status::error(iostat::bad_value, std::move(message)); }
+Status end_of_file() { return Status::error(iostat::end_of_file, "End of file"); }
+
+// Stores a value of the target's own type (a null value stores nothing).
+void assign(const InTarget& t, const Value& v) {
+  switch (v.kind) {
+    case VKind::Null: return;
+    case VKind::Int: t.set_int(v.i); return;
+    case VKind::Real4: t.set_real4(v.f); return;
+    case VKind::Real8: t.set_real8(v.d); return;
+    case VKind::Logical: t.set_logical(v.l); return;
+    case VKind::Char: t.chars() = std::string_view(v.s); return;
+  }
+}
+
+// A repeated value is read once, in the type of the item that started the repeat; a later
+// item of another type cannot take it.
+Status check_repeat_type(const Value& v, const InTarget& t, std::size_t item) {
+  if (v.kind == VKind::Null) return {};
+  VKind want = kind_of(t.kind);
+  if (v.kind == want) return {};
+  bool real_v = v.kind == VKind::Real4 || v.kind == VKind::Real8;
+  bool real_w = want == VKind::Real4 || want == VKind::Real8;
+  if (real_v && real_w)
+    return bad(std::string("Read kind ") + (v.kind == VKind::Real4 ? "4" : "8") + " REAL where kind " +
+               (want == VKind::Real4 ? "4" : "8") + " is required for item " + num(item));
+  return bad(std::string("Read type ") + type_name(v.kind) + " where " + type_name(want) +
+             " was expected for item " + num(item));
+}
+
+// The undelimited value starting at the current position, up to the next separator.
+std::string_view token(Source& src) {
+  std::size_t start = src.pos();
+  while (!ends_value(src.peek())) src.advance();
+  return src.record().substr(start, src.pos() - start);
+}
+
+Status read_integer(Source& src, std::size_t item, Value& v) {
+  std::string_view t = token(src);
+  std::size_t i = 0;
+  bool neg = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+  if (i == t.size()) return bad("Bad integer for item " + num(item) + " in list input");
+  int64_t acc = 0;
+  bool over = false;
+  for (; i < t.size(); ++i) {
+    if (!is_digit(t[i])) return bad("Bad integer for item " + num(item) + " in list input");
+    if (!over) {
+      acc = acc * 10 + (t[i] - '0');
+      if (acc > int64_t(2147483648)) over = true;
+    }
+  }
+  if (neg) acc = -acc;
+  if (over || acc > std::numeric_limits<int32_t>::max() || acc < std::numeric_limits<int32_t>::min())
+    return bad("Integer overflow while reading item " + num(item));
+  v.kind = VKind::Int;
+  v.i = static_cast<int32_t>(acc);
+  return {};
+}
+
+// Converts a rebuilt number "[-]digits[.digits][e[-]digits]" correctly rounded to T;
+// beyond the range of T the result is +-Inf or +-0, as the reference run time gives.
+template <class T>
+T convert(const std::string& text, bool neg, int64_t magnitude) {
+  T x{};
+  auto r = std::from_chars(text.data(), text.data() + text.size(), x);
+  if (r.ec == std::errc::result_out_of_range) {
+    x = magnitude > 0 ? std::numeric_limits<T>::infinity() : T(0);
+    if (neg) x = -x;
+  }
+  return x;
+}
+
+bool lower_equals(std::string_view s, std::string_view word) {
+  if (s.size() != word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (lower(static_cast<unsigned char>(s[i])) != word[i]) return false;
+  return true;
+}
+
+// Reals: an optional sign, digits with an optional point, an optional exponent written with
+// E, D or Q or as a bare sign; or Inf, Infinity, NaN, NaN(...) in any case.
+Status read_real(Source& src, std::size_t item, bool dbl, Value& v) {
+  std::string_view t = token(src);
+  auto bad_real = [&] { return bad("Bad real number in item " + num(item) + " of list input"); };
+  auto set = [&](double dv, float fv) {
+    v.kind = dbl ? VKind::Real8 : VKind::Real4;
+    v.d = dv;
+    v.f = fv;
+  };
+  std::size_t i = 0;
+  bool neg = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+  if (i < t.size() && (lower(static_cast<unsigned char>(t[i])) == 'i' || lower(static_cast<unsigned char>(t[i])) == 'n')) {
+    std::string_view w = t.substr(i);
+    if (lower_equals(w, "inf") || lower_equals(w, "infinity")) {
+      set(neg ? -HUGE_VAL : HUGE_VAL, neg ? -HUGE_VALF : HUGE_VALF);
+      return {};
+    }
+    bool nan = lower_equals(w, "nan") ||
+               (w.size() >= 5 && lower_equals(w.substr(0, 4), "nan(") && w.back() == ')');
+    if (!nan) return bad_real();
+    set(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN());
+    return {};
+  }
+  std::string digits;  // mantissa digits without the point
+  int64_t point = -1;  // digits before the point, when there is one
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (is_digit(c)) {
+      digits.push_back(c);
+    } else if (c == '.' && point < 0) {
+      point = static_cast<int64_t>(digits.size());
+    } else {
+      break;
+    }
+  }
+  int64_t expo = 0;
+  if (i < t.size()) {
+    char c = lower(static_cast<unsigned char>(t[i]));
+    if (c == 'e' || c == 'd' || c == 'q') {
+      ++i;
+    } else if (c != '+' && c != '-') {
+      return bad_real();
+    }
+    bool eneg = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) eneg = t[i++] == '-';
+    if (i == t.size()) return bad_real();
+    for (; i < t.size(); ++i) {
+      if (!is_digit(t[i])) return bad_real();
+      if (expo < 1000000) expo = expo * 10 + (t[i] - '0');
+    }
+    if (eneg) expo = -expo;
+  }
+  if (digits.empty()) {
+    if (point < 0) return bad_real();
+    // A point without digits: the reference run time stores zero and reports the failure.
+    set(0.0, 0.0f);
+    return bad("Error during floating point read");
+  }
+  std::string text;
+  if (neg) text.push_back('-');
+  text += digits;
+  int64_t before = point < 0 ? static_cast<int64_t>(digits.size()) : point;
+  int64_t e10 = expo - (static_cast<int64_t>(digits.size()) - before);
+  text.push_back('e');
+  text += std::to_string(e10);
+  // Decimal magnitude of the leading significant digit, to tell overflow from underflow.
+  std::size_t lead = digits.find_first_not_of('0');
+  int64_t magnitude = lead == std::string::npos ? 0 : before - static_cast<int64_t>(lead) + expo;
+  if (dbl) set(convert<double>(text, neg, magnitude), 0.0f);
+  else set(0.0, convert<float>(text, neg, magnitude));
+  return {};
+}
+
+// Logicals: an optional ".", then T or F in either case; the rest of the word is ignored.
+Status read_logical(Source& src, std::size_t item, Value& v) {
+  bool dot = false;
+  if (src.peek() == '.') {
+    dot = true;
+    src.advance();
+  }
+  char c = lower(src.peek());
+  if (c != 't' && c != 'f') {
+    while (!ends_value(src.peek())) src.advance();
+    return bad("Bad logical value while reading item " + num(item));
+  }
+  src.advance();
+  v.kind = VKind::Logical;
+  v.l = c == 't';
+  if (ends_value(src.peek())) return {};
+  // The rest of the word. Without the leading point a slash inside it is taken with it and
+  // separates like a blank (".t./" ends the statement, "t./" does not).
+  while (!ends_value(src.peek())) src.advance();
+  if (!dot && src.peek() == '/') src.advance();
+  return {};
+}
+
+// Texts: quoted with ' or " (a doubled quote is one quote; the text may run on over records,
+// joined without anything between), or undelimited up to the next separator.
+Status read_character(Source& src, std::size_t item, Value& v) {
+  int q = src.peek();
+  v.kind = VKind::Char;
+  v.s.clear();
+  if (q != '\'' && q != '"') {
+    v.s = token(src);
+    return {};
+  }
+  src.advance();
+  for (;;) {
+    int c = src.peek();
+    if (c == kEndOfRecord) {
+      if (!src.next_record()) return {};  // unclosed at the end: the text read so far
+      continue;
+    }
+    src.advance();
+    if (c == q) {
+      if (src.peek() == q) {
+        v.s.push_back(static_cast<char>(q));
+        src.advance();
+        continue;
+      }
+      break;
+    }
+    v.s.push_back(static_cast<char>(c));
+  }
+  if (!ends_value(src.peek())) {
+    while (!ends_value(src.peek())) src.advance();
+    v.kind = VKind::Null;
+    return bad("Invalid string input in item " + num(item));
+  }
+  return {};
+}
+
+Status read_value(Source& src, const InTarget& t, std::size_t item, Value& v) {
+  switch (t.kind) {
+    case ItemKind::Int: return read_integer(src, item, v);
+    case ItemKind::Real4: return read_real(src, item, false, v);
+    case ItemKind::Real8: return read_real(src, item, true, v);
+    case ItemKind::Logical: return read_logical(src, item, v);
+    case ItemKind::Char: return read_character(src, item, v);
+  }
+  return {};
+}
+
+Status read_statement(Source& src, const InTargets& targets) {
+  enum class Prev { Start, Value, Comma } prev = Prev::Start;
+  Value saved;
+  int64_t repeat_left = 0;
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    const InTarget& t = targets[k];
+    const std::size_t item = k + 1;
+    if (repeat_left > 0) {
+      --repeat_left;
+      if (Status s = check_repeat_type(saved, t, item); !s.ok()) return s;
+      assign(t, saved);
+      continue;
+    }
+    // Find the next value: blanks and record ends are passed over; a comma right after a
+    // value is its separator, any other comma stands for a null value.
+    bool null_value = false;
+    for (;;) {
+      int c = src.peek();
+      if (is_blank(c)) {
+        src.advance();
+      } else if (c == kEndOfRecord) {
+        if (!src.next_record()) return end_of_file();
+      } else if (c == ',' || c == ';') {
+        src.advance();
+        if (prev == Prev::Value) {
+          prev = Prev::Comma;
+          continue;
+        }
+        null_value = true;
+        break;
+      } else {
+        break;
+      }
+    }
+    if (null_value) continue;
+    if (src.peek() == '/') return {};  // the rest of the items keep their values
+
+    // A repeat count: digits followed by '*'.
+    std::size_t start = src.pos();
+    int64_t r = 0;
+    bool over = false;
+    while (is_digit(src.peek())) {
+      r = r * 10 + (src.peek() - '0');
+      if (r > std::numeric_limits<int32_t>::max()) {
+        over = true;
+        r = std::numeric_limits<int32_t>::max();
+      }
+      src.advance();
+    }
+    bool repeated = src.pos() > start && src.peek() == '*';
+    if (repeated) {
+      if (over) return bad("Repeat count overflow in item " + num(item) + " of list input");
+      if (r == 0) return bad("Zero repeat count in item " + num(item) + " of list input");
+      src.advance();
+    } else {
+      if (src.pos() > start && t.kind == ItemKind::Logical)
+        return bad("Bad repeat count in item " + num(item) + " of list input");
+      src.set_pos(start);
+    }
+    prev = Prev::Value;
+    Value v;
+    if (repeated && ends_value(src.peek())) {
+      v.kind = VKind::Null;  // r* : r null values
+    } else {
+      Status s = read_value(src, t, item, v);
+      if (!s.ok()) {
+        // A point without digits still stores its zero.
+        if (v.kind == VKind::Real4 || v.kind == VKind::Real8) assign(t, v);
+        return s;
+      }
+    }
+    assign(t, v);
+    if (repeated) {
+      repeat_left = r - 1;
+      saved = std::move(v);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Status read_list(std::string_view text, const InTargets& targets) {
+  Source src(text);
+  return read_statement(src, targets);
+}
+
+Status read_list(LineReader& in, const InTargets& targets) {
+  Source src(in);
+  if (!src.start()) return end_of_file();
+  return read_statement(src, targets);
+}
+
+}  // namespace fio

@@ -1,0 +1,121 @@
+// Every list-directed row of the measured case table: reads (item values and status) and
+// writes (the exact record), plus the list-directed internal writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/list.h"
+#include "runtime/tests/case_table.h"
+
+namespace {
+
+using kvcase::Case;
+
+const std::vector<Case>& all_cases() {
+  static const std::vector<Case> rows = [] {
+    auto r = kvcase::load_cases();
+    return r ? *r : std::vector<Case>{};
+  }();
+  return rows;
+}
+
+// Splits "file \"...\" ; two read statements into ..." style rows into the statements' formats.
+std::vector<std::string> statement_formats(const Case& c) {
+  std::vector<std::string> f;
+  for (const auto& p : kvcase::split_outside_quotes(c.format, ";")) f.emplace_back(kvcase::strip(p));
+  return f;
+}
+
+TEST(ListCases, ReadRows) {
+  if (all_cases().empty()) GTEST_SKIP() << "the case table is not on this machine: " << kvcase::table_path();
+  int checked = 0;
+  for (const Case& c : kvcase::rows_of_kind(all_cases(), "read-list")) {
+    SCOPED_TRACE(c.where());
+    kvcase::ReadInput in;
+    ASSERT_TRUE(kvcase::parse_read_input(c.inputs, in));
+    std::vector<kvcase::ExpectedStatement> want;
+    ASSERT_TRUE(kvcase::parse_expected_read(c.expected, want));
+    ASSERT_EQ(want.size(), in.statements.size());
+    std::vector<std::string> formats = statement_formats(c);
+    const bool file = in.source == "file";
+    fio::LineReader reader = fio::LineReader::from_text(in.file_bytes());
+    for (std::size_t s = 0; s < in.statements.size(); ++s) {
+      kvcase::TargetSet set(in.statements[s], in.logical_preset.value_or(true));
+      fio::InTargets targets = set.targets();
+      fio::Status st;
+      std::string fmt = s < formats.size() ? formats[s] : "*";
+      if (fmt == "(a)") {
+        // A formatted (a) statement before a list-directed one: the whole record into the text.
+        ASSERT_EQ(targets.size(), 1u);
+        std::string rec;
+        if (reader.next(rec)) targets[0].chars() = std::string_view(rec);
+        else st = fio::Status::error(fio::iostat::end_of_file, "End of file");
+      } else if (file) {
+        st = fio::read_list(reader, targets);
+      } else {
+        st = fio::read_list(in.text, targets);
+      }
+      EXPECT_EQ(st.code, want[s].iostat) << st.message;
+      if (want[s].iostat > 0 && want[s].comment.size() > 2 && want[s].comment.front() == '(') {
+        // The row gives the reference run time's message in parentheses when it is one.
+        std::string msg = want[s].comment.substr(1, want[s].comment.find(')') - 1);
+        if (msg.find(" item ") != std::string::npos || msg.find("floating") != std::string::npos) {
+          EXPECT_EQ(st.message, msg);
+        }
+      }
+      ASSERT_EQ(want[s].values.size(), targets.size());
+      for (std::size_t k = 0; k < targets.size(); ++k) EXPECT_EQ(set.check(k, want[s].values[k]), "");
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 120);
+}
+
+TEST(ListCases, WriteRows) {
+  if (all_cases().empty()) GTEST_SKIP() << "the case table is not on this machine: " << kvcase::table_path();
+  int checked = 0;
+  for (const Case& c : kvcase::rows_of_kind(all_cases(), "write-list")) {
+    SCOPED_TRACE(c.where());
+    std::vector<kvcase::Value> values;
+    ASSERT_TRUE(kvcase::parse_items(c.inputs, values));
+    std::string want;
+    std::size_t pos = 0;
+    ASSERT_TRUE(kvcase::json_string(c.expected, pos, want));
+    EXPECT_EQ(fio::list_line(kvcase::to_out_items(values)), want);
+    ++checked;
+  }
+  EXPECT_GE(checked, 59);
+}
+
+TEST(ListCases, InternalWriteRows) {
+  if (all_cases().empty()) GTEST_SKIP() << "the case table is not on this machine: " << kvcase::table_path();
+  int checked = 0;
+  for (const Case& c : kvcase::rows_of_kind(all_cases(), "write-internal")) {
+    if (c.format != "*") continue;
+    SCOPED_TRACE(c.where());
+    // "into aN | items"
+    std::string_view in = c.inputs;
+    ASSERT_EQ(in.substr(0, 6), "into a");
+    std::size_t bar = in.find(" | ");
+    int width = std::stoi(std::string(in.substr(6, bar - 6)));
+    std::vector<kvcase::Value> values;
+    ASSERT_TRUE(kvcase::parse_items(in.substr(bar + 3), values));
+    std::string dest(static_cast<std::size_t>(width), 'Z');
+    fio::Status st = fio::write_list_into(fio::CharSpan(dest), kvcase::to_out_items(values));
+    if (auto err = kvcase::expected_error(c.expected)) {
+      EXPECT_EQ(st.code, *err);
+      EXPECT_EQ(dest, std::string(static_cast<std::size_t>(width), 'Z'));  // left unchanged
+    } else {
+      std::string want;
+      std::size_t pos = 0;
+      ASSERT_TRUE(kvcase::json_string(c.expected, pos, want));
+      EXPECT_EQ(st.code, 0);
+      EXPECT_EQ(dest, want);
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);
+}
+
+}  // namespace
