@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +16,154 @@ namespace murv {
 // ==== Module state: error state ========================================================
 // (owned by the free-format words and numbers section below)
 
+// Message lines of the data-line format finder: up to five lines of 132 characters.
+struct Format_Error_Text {
+  int32_t nlines = 0;
+  fio::FStr<132> txt[5];
+  void clear() {
+    nlines = 0;
+    for (auto& t : txt) t = "";
+  }
+};
+
+// The module's state, which outlives calls: the error state `string_error` (set by the
+// readers, cleared by init_err_string and by the readers that clear it on entry) and the
+// format finder's message lines, result code and line counter. reset() restores the
+// start-up state.
+struct String_Utilities_State {
+  fio::ModuleError string_error;
+  Format_Error_Text findfmt_messages;
+  int32_t findfmt_error_code = 0;
+  int32_t findfmt_line_number = 0;
+  void reset() {
+    string_error.clear();
+    findfmt_messages.clear();
+    findfmt_error_code = 0;
+    findfmt_line_number = 0;
+  }
+};
+inline String_Utilities_State string_utilities_state;
+
+// The names the module's routines use for its state.
+inline fio::ModuleError& string_error = string_utilities_state.string_error;
+inline Format_Error_Text& findfmt_messages = string_utilities_state.findfmt_messages;
+inline int32_t& findfmt_error_code = string_utilities_state.findfmt_error_code;
+inline int32_t& findfmt_line_number = string_utilities_state.findfmt_line_number;
+
+void init_err_string();  // flag false, message blank
+
 // ==== Free-format words and numbers ====================================================
+
+// A caller's array of fixed-width texts (element width chosen by the caller), as the word
+// splitter, the keyword readers and the list comparison take it. Elements count from 1.
+class Text_List {
+ public:
+  Text_List() = default;
+  template <std::size_t N>
+  Text_List(std::span<fio::FStr<N>> s) : base_(s.data()), width_(N), n_(s.size()), at_(&at_fstr<N>) {}
+  template <std::size_t N, std::size_t M>
+  Text_List(std::array<fio::FStr<N>, M>& a) : Text_List(std::span<fio::FStr<N>>(a)) {}
+  template <std::size_t N>
+  Text_List(std::vector<fio::FStr<N>>& v) : Text_List(std::span<fio::FStr<N>>(v)) {}
+  template <std::size_t N, int R>
+  Text_List(fio::Array<fio::FStr<N>, R>& a) : Text_List(a.flat()) {}
+
+  std::size_t size() const { return n_; }
+  std::size_t width() const { return width_; }
+  fio::CharSpan operator()(std::size_t i) const { return fio::CharSpan(at_(base_, i - 1), width_); }
+  std::string_view view(std::size_t i) const { return (*this)(i).view(); }
+
+ private:
+  template <std::size_t N>
+  static char* at_fstr(void* b, std::size_t i) { return static_cast<fio::FStr<N>*>(b)[i].data(); }
+  void* base_ = nullptr;
+  std::size_t width_ = 0;
+  std::size_t n_ = 0;
+  char* (*at_)(void*, std::size_t) = nullptr;
+};
+
+// The same for texts that are only read: fixed-width arrays as above, or a list of lines of
+// their own lengths (a loaded file kept as std::string).
+class Const_Text_List {
+ public:
+  Const_Text_List() = default;
+  Const_Text_List(const Text_List& t) : list_(t), n_(t.size()), width_(t.width()) {}
+  template <std::size_t N>
+  Const_Text_List(std::span<const fio::FStr<N>> s)
+      : Const_Text_List(Text_List(std::span<fio::FStr<N>>(const_cast<fio::FStr<N>*>(s.data()), s.size()))) {}
+  template <std::size_t N>
+  Const_Text_List(std::span<fio::FStr<N>> s) : Const_Text_List(Text_List(s)) {}
+  template <std::size_t N, std::size_t M>
+  Const_Text_List(const std::array<fio::FStr<N>, M>& a) : Const_Text_List(std::span<const fio::FStr<N>>(a)) {}
+  template <std::size_t N>
+  Const_Text_List(const std::vector<fio::FStr<N>>& v) : Const_Text_List(std::span<const fio::FStr<N>>(v)) {}
+  Const_Text_List(std::span<const std::string> s) : strings_(s.data()), n_(s.size()) {
+    for (const auto& x : s) width_ = std::max(width_, x.size());
+  }
+  Const_Text_List(const std::vector<std::string>& v) : Const_Text_List(std::span<const std::string>(v)) {}
+
+  std::size_t size() const { return n_; }
+  // The element width (for lists of strings: the longest one).
+  std::size_t width() const { return width_; }
+  std::string_view view(std::size_t i) const { return strings_ ? std::string_view(strings_[i - 1]) : list_.view(i); }
+
+ private:
+  Text_List list_;
+  const std::string* strings_ = nullptr;
+  std::size_t n_ = 0;
+  std::size_t width_ = 0;
+};
+
+// Cuts the first blank-separated word off line (which is shifted left): rest_length is the
+// trimmed length of what is left, word (absent when its data is null) receives the word cut
+// or padded to its width, word_length the word's length in the line.
+void cutst(fio::CharSpan line, int32_t* rest_length = nullptr, fio::CharSpan word = {},
+           int32_t* word_length = nullptr);
+
+// Splits line into blank-separated words; a word that begins with a double quote runs to the
+// next double quote (the quotes are not kept). Clears string_error first.
+void getword(std::string_view line, Text_List words, int32_t& count);
+
+// Reads every blank-separated word of line as a number: vet gets the real values, ivet the
+// integer parts. Clears string_error first. The numbers are built digit by digit in single
+// precision. At most min(vet.size(), ivet.size()) numbers are stored; a line with more sets
+// string_error and returns with the numbers stored so far.
+void GETNUM(std::string_view line, std::span<float> vet, std::span<int32_t> ivet, int32_t& iv);
+
+// Reads every word as a number with an optional standard deviation in parentheses, as in
+// 1.2345(12), whose deviation is 0.0012. Clears string_error first; stores at most
+// min(vet.size(), std.size()) pairs (more words set string_error).
+void getnum_std(std::string_view line, std::span<float> vet, std::span<float> std, int32_t& iv);
+
+// Positions (1-based) of the separator outside double-quoted runs. At most pos.size() are
+// stored; a line with more sets string_error and stops there.
+void get_separator_pos(std::string_view line, char car, std::span<int32_t> pos, int32_t& ncar);
+
+// Case conversion of ASCII letters (copies, and in place).
+std::string u_case(std::string_view text);
+std::string l_case(std::string_view text);
+void ucase(fio::CharSpan text);
+void lcase(fio::CharSpan text);
+
+// The text without blanks, in a field as wide as its trimmed length.
+std::string pack_string(std::string_view text);
+// The trimmed text cut just before the last occurrence of the trimmed substring, in a field as
+// wide as the text's trimmed length.
+std::string strip_string(std::string_view text, std::string_view substring);
+
+// True when both lists hold the same texts (each of the first n1 texts found among the first
+// n2 of the other list); false when the counts or the element widths differ.
+bool equal_sets_text(Const_Text_List text1, int32_t n1, Const_Text_List text2, int32_t n2);
+
+// Parts of a file name: after the last separator, before the last backslash, after the last
+// dot (with the dot unless dotted is false).
+std::string get_basename(std::string_view filename, std::string_view separator);
+std::string get_dirname(std::string_view filename);
+std::string get_extension(std::string_view filename, bool dotted = true);
+
+// The lowest unit number from 1 to 499 for which connected(unit) is false (no open file is
+// connected to it), or -1 when all are in use. Without a test every number counts as free.
+void get_logunit(int32_t& lun, const std::function<bool(int32_t)>& connected = {});
 
 // ==== Keyword readers and text-file lines ==============================================
 

@@ -1,0 +1,379 @@
+// Free-format words and numbers: cutting a line into words (plain or quoted), reading the
+// words as numbers (optionally with a standard deviation in parentheses), separator positions
+// outside quotes, case conversion, blank removal, file-name parts and the free unit search.
+#include "murv_string_utilities.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace murv {
+
+void init_err_string() { string_error.clear(); }
+
+// ---- words ---------------------------------------------------------------------------------
+
+void cutst(fio::CharSpan line, int32_t* rest_length, fio::CharSpan word, int32_t* word_length) {
+  const bool has_word = word.data() != nullptr;
+  if (rest_length) *rest_length = 0;
+  if (word_length) *word_length = 0;
+  if (has_word) word = "";
+
+  line = fio::adjustl(line.view());
+  if (line.len_trim() == 0) return;
+
+  std::string_view v = line.view();
+  if (line.size() == 1) {
+    if (has_word) word = v;
+    if (word_length) *word_length = 1;
+    line = "";
+    return;
+  }
+  const std::size_t blank = v.find(' ');
+  if (blank == std::string_view::npos) {
+    // The word fills the whole field.
+    if (has_word) word = v;
+    if (word_length) *word_length = static_cast<int32_t>(fio::len_trim(v));
+    line = "";
+    return;
+  }
+  if (has_word) word = v.substr(0, blank);
+  if (word_length) *word_length = static_cast<int32_t>(fio::len_trim(v.substr(0, blank)));
+  line = std::string(v.substr(blank));
+  line = fio::adjustl(line.view());
+  if (rest_length) *rest_length = static_cast<int32_t>(line.len_trim());
+}
+
+void getword(std::string_view line, Text_List words, int32_t& count) {
+  init_err_string();
+  count = 0;
+  std::string copy(line);
+  std::string cut(copy.size(), ' ');
+  for (;;) {
+    copy = fio::adjustl(copy);
+    if (fio::len_trim(copy) == 0) return;
+
+    std::string_view word;
+    if (copy[0] == '"') {
+      const std::size_t close = copy.find('"', 1);
+      if (close == std::string::npos) {
+        string_error.set("Non balanced quotes!");
+        return;
+      }
+      // The text between the quotes, leading and inner blanks kept. An empty quoted word
+      // ("" or only blanks) is a word of its own (stored blank): the words after it count.
+      cut.assign(copy, 1, close - 1);
+      word = std::string_view(cut).substr(0, fio::len_trim(cut));
+      std::string rest = copy.substr(close + 1);
+      rest.resize(copy.size(), ' ');
+      copy = rest;
+    } else {
+      int32_t len = 0;
+      cut.assign(copy.size(), ' ');
+      cutst(fio::CharSpan(copy), nullptr, fio::CharSpan(cut), &len);
+      word = std::string_view(cut).substr(0, static_cast<std::size_t>(len));
+    }
+
+    ++count;
+    if (static_cast<std::size_t>(count) > words.size()) {
+      string_error.set("Dimension of DIRE exceeded");
+      return;
+    }
+    words(static_cast<std::size_t>(count)) = word;
+  }
+}
+
+// ---- numbers -------------------------------------------------------------------------------
+
+namespace {
+
+// x raised to the integer power m in single precision, by repeated squaring as the reference
+// run time computes real**integer (the reciprocal of the positive power for m < 0).
+float powi(float x, int32_t m) {
+  uint32_t n = m < 0 ? 0u - static_cast<uint32_t>(m) : static_cast<uint32_t>(m);
+  float y = (n % 2u) ? x : 1.0f;
+  while (n >>= 1) {
+    x = x * x;
+    if (n % 2u) y = y * x;
+  }
+  return m < 0 ? 1.0f / y : y;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+enum class NumberWord { ok, not_a_number, limits };
+
+// One upper-cased word as a number: the real built digit by digit and the integer part.
+NumberWord number_from_word(std::string_view w, float& value, int32_t& ivalue) {
+  const std::size_t n = w.size();
+  const std::size_t first_e = w.find('E');
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = w[i];
+    if (is_digit(c) || c == '.' || c == '-' || c == 'E') continue;
+    if (c == '+' && first_e != std::string_view::npos && i == first_e + 1) continue;
+    return NumberWord::not_a_number;
+  }
+
+  // Positions below are 1-based, as the digit powers are counted from them.
+  const bool negative = n > 0 && w[0] == '-';
+  const int64_t start = negative ? 2 : 1;
+  const int64_t mantissa_end = first_e == std::string_view::npos ? int64_t(n) : int64_t(first_e);
+  const std::size_t dot = w.find('.');
+  const int64_t point = dot == std::string_view::npos ? mantissa_end + 1 : int64_t(dot) + 1;
+  int64_t p = point - start - 1;
+
+  float sum = 0.0f;
+  uint32_t ival = 0;  // wraps beyond nine digits rather than trapping
+  for (int64_t i = start; i <= mantissa_end; ++i) {
+    const char c = w[static_cast<std::size_t>(i - 1)];
+    if (is_digit(c)) {
+      const int32_t d = c - '0';
+      sum = sum + static_cast<float>(d) * powi(10.0f, static_cast<int32_t>(p));
+      --p;
+      if (i < point) ival = ival * 10u + static_cast<uint32_t>(d);
+    } else if (c == '-') {
+      return NumberWord::limits;
+    }
+    // A decimal point (the first or a later one) is skipped.
+  }
+
+  int32_t expo = 0;
+  bool expo_negative = false;
+  if (first_e != std::string_view::npos) {
+    std::size_t j = first_e + 1;
+    if (j < n && (w[j] == '-' || w[j] == '+')) {
+      expo_negative = w[j] == '-';
+      ++j;
+    }
+    for (; j < n; ++j) {
+      if (!is_digit(w[j])) return NumberWord::limits;
+      // Far beyond the range of a real: the power is already infinite or zero.
+      if (expo < 100000) expo = expo * 10 + (w[j] - '0');
+    }
+  }
+
+  float r = negative ? -sum : sum;
+  if (expo > 0) r = expo_negative ? r * (1.0f / powi(10.0f, expo)) : r * powi(10.0f, expo);
+  value = r;
+  ivalue = negative ? static_cast<int32_t>(0u - ival) : static_cast<int32_t>(ival);
+  return NumberWord::ok;
+}
+
+}  // namespace
+
+void GETNUM(std::string_view line, std::span<float> vet, std::span<int32_t> ivet, int32_t& iv) {
+  init_err_string();
+  iv = 0;
+  std::fill(vet.begin(), vet.end(), 0.0f);
+  std::fill(ivet.begin(), ivet.end(), 0);
+  const std::size_t capacity = std::min(vet.size(), ivet.size());
+
+  std::string copy = fio::upper(line);
+  std::string word(copy.size(), ' ');
+  for (;;) {
+    int32_t rest = 0;
+    int32_t len = 0;
+    cutst(fio::CharSpan(copy), &rest, fio::CharSpan(word), &len);
+    if (len == 0) return;
+
+    float value = 0.0f;
+    int32_t ivalue = 0;
+    switch (number_from_word(std::string_view(word).substr(0, static_cast<std::size_t>(len)), value, ivalue)) {
+      case NumberWord::not_a_number:
+        string_error.set("The variable cannot be computed as a number in GETNUM");
+        return;
+      case NumberWord::limits:
+        string_error.set("Limits of digit variable exceeded in GETNUM");
+        return;
+      case NumberWord::ok:
+        break;
+    }
+    if (static_cast<std::size_t>(iv) >= capacity) {
+      string_error.set("Dimension of arrays exceeded in GETNUM");
+      return;
+    }
+    vet[static_cast<std::size_t>(iv)] = value;
+    ivet[static_cast<std::size_t>(iv)] = ivalue;
+    ++iv;
+    if (rest == 0) return;
+  }
+}
+
+namespace {
+// One word read by GETNUM as exactly one number.
+bool one_number(std::string_view text, float& value) {
+  float v[1] = {0.0f};
+  int32_t iv[1] = {0};
+  int32_t n = 0;
+  GETNUM(text, v, iv, n);
+  if (string_error.failed || n != 1) return false;
+  value = v[0];
+  return true;
+}
+}  // namespace
+
+void getnum_std(std::string_view line, std::span<float> vet, std::span<float> std, int32_t& iv) {
+  std::fill(vet.begin(), vet.end(), 0.0f);
+  std::fill(std.begin(), std.end(), 0.0f);
+  iv = 0;
+  init_err_string();
+  if (fio::len_trim(line) == 0) {
+    string_error.set("Blank line");
+    return;
+  }
+  const std::size_t capacity = std::min(vet.size(), std.size());
+
+  std::string copy(line);
+  std::string word(copy.size(), ' ');
+  while (fio::len_trim(copy) > 0) {
+    int32_t len = 0;
+    cutst(fio::CharSpan(copy), nullptr, fio::CharSpan(word), &len);
+    const std::string_view w = std::string_view(word).substr(0, static_cast<std::size_t>(len));
+    const std::size_t open = w.find('(');
+    const std::size_t close = w.find(')');
+    const bool has_open = open != std::string_view::npos;
+    const bool has_close = close != std::string_view::npos;
+    if (has_open != has_close || (has_open && close < open)) {
+      string_error.set("Wrong format using Standard values");
+      return;
+    }
+    if (static_cast<std::size_t>(iv) >= capacity) {
+      string_error.set("Dimension of arrays exceeded in getnum_std");
+      return;
+    }
+    const std::size_t k = static_cast<std::size_t>(iv);
+    float value = 0.0f;
+    if (!has_open) {
+      if (!one_number(w, value)) {
+        string_error.set("Bad format");
+        return;
+      }
+      ++iv;
+      vet[k] = value;
+      continue;
+    }
+
+    const std::string_view value_text = w.substr(0, open);
+    const std::string_view dev_text = w.substr(open + 1, close - open - 1);
+    if (!one_number(value_text, value)) {
+      string_error.set("Bad format");
+      return;
+    }
+    ++iv;
+    vet[k] = value;
+    float dev = 0.0f;
+    if (!one_number(dev_text, dev)) {
+      string_error.set("Bad format");
+      return;
+    }
+    // The deviation counts in units of the value's last decimal.
+    const std::size_t dot = value_text.find('.');
+    if (dot != std::string_view::npos) {
+      const auto decimals = static_cast<int32_t>(open - dot - 1);
+      dev = dev / powi(10.0f, decimals);
+    }
+    std[k] = dev;
+  }
+}
+
+void get_separator_pos(std::string_view line, char car, std::span<int32_t> pos, int32_t& ncar) {
+  ncar = 0;
+  const std::size_t last = fio::len_trim(line);
+  std::size_t i = line.find_first_not_of(' ');
+  if (i == std::string_view::npos) return;
+  for (; i < last; ++i) {
+    if (line[i] == '"') {
+      // Nothing inside a quoted run is a separator; an unclosed quote runs to the end.
+      const std::size_t close = line.find('"', i + 1);
+      if (close == std::string_view::npos || close >= last) return;
+      i = close;
+    }
+    if (line[i] != car) continue;
+    if (static_cast<std::size_t>(ncar) >= pos.size()) {
+      string_error.set("Dimension of POS exceeded in get_separator_pos");
+      return;
+    }
+    pos[static_cast<std::size_t>(ncar)] = static_cast<int32_t>(i + 1);
+    ++ncar;
+  }
+}
+
+// ---- text helpers --------------------------------------------------------------------------
+
+std::string u_case(std::string_view text) { return fio::upper(text); }
+std::string l_case(std::string_view text) { return fio::lower(text); }
+
+void ucase(fio::CharSpan text) {
+  for (std::size_t i = 0; i < text.size(); ++i) text.data()[i] = fio::upper_char(text.data()[i]);
+}
+void lcase(fio::CharSpan text) {
+  for (std::size_t i = 0; i < text.size(); ++i) text.data()[i] = fio::lower_char(text.data()[i]);
+}
+
+std::string pack_string(std::string_view text) {
+  const std::size_t n = fio::len_trim(text);
+  std::string r;
+  r.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (text[i] != ' ') r.push_back(text[i]);
+  r.resize(n, ' ');
+  return r;
+}
+
+std::string strip_string(std::string_view text, std::string_view substring) {
+  const std::string_view t = fio::trim_view(text);
+  const std::string_view s = fio::trim_view(substring);
+  std::string r(t);
+  const std::size_t k = s.empty() ? std::string_view::npos : t.rfind(s);
+  if (k != std::string_view::npos) {
+    r.resize(k);
+    r.resize(t.size(), ' ');
+  }
+  return r;
+}
+
+bool equal_sets_text(Const_Text_List text1, int32_t n1, Const_Text_List text2, int32_t n2) {
+  if (n1 != n2) return false;
+  if (text1.width() != text2.width()) return false;
+  if (n1 <= 0) return true;
+  // Never look beyond the lists themselves, whatever the counts say.
+  const std::size_t m1 = std::min<std::size_t>(static_cast<std::size_t>(n1), text1.size());
+  const std::size_t m2 = std::min<std::size_t>(static_cast<std::size_t>(n2), text2.size());
+  for (std::size_t i = 1; i <= m1; ++i) {
+    bool found = false;
+    for (std::size_t j = 1; j <= m2 && !found; ++j) found = fio::feq(text1.view(i), text2.view(j));
+    if (!found) return false;
+  }
+  return true;
+}
+
+std::string get_basename(std::string_view filename, std::string_view separator) {
+  const std::string_view s = fio::trim_view(separator);
+  const std::size_t k = s.empty() ? std::string_view::npos : filename.rfind(s);
+  if (k == std::string_view::npos) return std::string(filename);
+  return std::string(filename.substr(k + 1));
+}
+
+std::string get_dirname(std::string_view filename) {
+  const std::size_t k = filename.rfind('\\');
+  if (k == std::string_view::npos) return std::string(filename);
+  return std::string(filename.substr(0, k));
+}
+
+std::string get_extension(std::string_view filename, bool dotted) {
+  const std::string_view t = fio::trim_view(filename);
+  const std::size_t k = t.rfind('.');
+  if (k == std::string_view::npos) return {};
+  return std::string(t.substr(dotted ? k : k + 1));
+}
+
+void get_logunit(int32_t& lun, const std::function<bool(int32_t)>& connected) {
+  for (int32_t u = 1; u <= 499; ++u) {
+    if (!connected || !connected(u)) {
+      lun = u;
+      return;
+    }
+  }
+  lun = -1;
+}
+
+}  // namespace murv
