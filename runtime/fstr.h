@@ -87,6 +87,8 @@ class CharSpan {
     std::fill(p_ + k, p_ + n_, ' ');
     return *this;
   }
+  CharSpan& operator=(const std::string& v) { return *this = std::string_view(v); }
+  CharSpan& operator=(const char* v) { return *this = std::string_view(v); }
   CharSpan& operator=(const CharSpan& o) { return *this = o.view(); }
   CharSpan(const CharSpan&) = default;
 
