@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""Reference values for the degree trigonometry, Bessel functions and integer functions of
+murv_math_general, from SciPy/NumPy (scipy.special.cosdg/sindg/tandg/jv, numpy arc
+functions and arctan2) and Python's math module (factorial, gcd, lcm).
+
+Run with Debian's /usr/bin/python3 (python3-scipy, python3-numpy); writes
+murvlib/tests/data/math_scalar_trig.tsv, math_scalar_bessel.tsv and math_scalar_integer.tsv.
+Arguments are single-precision values written with 9 significant digits, so they read back
+exactly; references are computed at those exact values in double precision.
+"""
+import math
+import os
+
+import numpy as np
+from scipy import special
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "murvlib", "tests", "data")
+
+
+def f32(x):
+    return float(np.float32(x))
+
+
+def fmt(x):
+    return "%.17g" % x
+
+
+def arg(x):
+    return "%.9g" % x
+
+
+def trig_rows():
+    rows = []
+    angles = [f32(a) for a in (0, 1, 15, 30, 45, 60, 89.5, 90, 120, 135, 179, 180, 181.25, 270,
+                                359.9, 360, 720.5, -30, -45, -135.7, 1e-3, 33.333, 1000.125, -7200.5)]
+    for a in angles:
+        rows.append(("cosd", arg(a), "0", fmt(special.cosdg(a))))
+        rows.append(("sind", arg(a), "0", fmt(special.sindg(a))))
+        if abs(math.remainder(a, 180.0)) != 90.0:
+            rows.append(("tand", arg(a), "0", fmt(special.tandg(a))))
+    xs = [f32(x) for x in (-1, -0.999, -0.75, -0.5, -0.123, 0, 1e-4, 0.25, 0.5, 0.7071068, 0.866, 0.9999, 1)]
+    for x in xs:
+        rows.append(("acosd", arg(x), "0", fmt(math.degrees(np.arccos(x)))))
+        rows.append(("asind", arg(x), "0", fmt(math.degrees(np.arcsin(x)))))
+    for x in [f32(v) for v in (-1e6, -57.3, -1, -0.3, 0, 0.01, 0.5, 1, 2, 1e3)]:
+        rows.append(("atand", arg(x), "0", fmt(math.degrees(np.arctan(x)))))
+    pts = [(1, -1), (-1, -1), (1, 1), (-1, 1), (0, -1), (0.5, 2), (-3, 0.25), (2, 0), (-2, 0), (1e-3, -7)]
+    for y, x in pts:
+        y, x = f32(y), f32(x)
+        rows.append(("atan2d", arg(y), arg(x), fmt(math.degrees(np.arctan2(y, x)))))
+        # rtan: angle of (x, y) in radians, 0 when both lie below 1e-5
+        rows.append(("rtan", arg(y), arg(x), fmt(float(np.arctan2(y, x)))))
+    return rows
+
+
+def bessel_rows():
+    rows = []
+    xs = [0, 9e-6, 1e-4, 0.1, 0.5, 1, 2, 2.404825, 3, -3, 5, -5, 7.5, 7.999, 8, 8.001, 10, -10, 15.5, 20, 30, 50]
+    for n in (0, 1, 2, 3, 5, 10, 20):
+        for x in xs:
+            x = f32(x)
+            rows.append((str(n), arg(x), fmt(float(special.jv(n, x)))))
+    return rows
+
+
+def integer_rows():
+    rows = []
+    for n in range(0, 13):
+        rows.append(("factorial", str(n), "0", str(math.factorial(n))))
+        if n > 0:
+            rows.append(("factorial", str(-n), "0", str(math.factorial(n))))
+    pairs = [(12, 8), (5, 3), (7, 7), (4, 6), (2, 3), (7, 14), (1, 9), (360, 84), (97, 89), (1024, 48),
+             (6, 35), (121, 11), (30030, 7429), (2, 2), (9, 1), (65536, 3), (99991, 7)]
+    for a, b in pairs:
+        rows.append(("pgcd", str(a), str(b), str(math.gcd(a, b))))
+        rows.append(("ppcm", str(a), str(b), str(math.lcm(a, b))))
+    return rows
+
+
+def write(name, header, rows):
+    path = os.path.join(OUT, name)
+    with open(path, "w") as f:
+        f.write("# " + header + "\n")
+        for r in rows:
+            f.write("\t".join(r) + "\n")
+    print(path, len(rows))
+
+
+if __name__ == "__main__":
+    write("math_scalar_trig.tsv", "function\targ1\targ2\treference (scipy.special.*dg, numpy arc functions)", trig_rows())
+    write("math_scalar_bessel.tsv", "order\tx\tJn(x) (scipy.special.jv)", bessel_rows())
+    write("math_scalar_integer.tsv", "function\ta\tb\tresult (Python math.factorial, gcd, lcm)", integer_rows())
