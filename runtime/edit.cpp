@@ -88,7 +88,8 @@ void append_f(std::string& out, T x, int w, int d) {
   const int slen = static_cast<int>(s.size()) + (d == 0 ? 1 : 0);
   int len = (neg ? 1 : 0) + slen;
   bool lead0 = false;
-  if (zero_int && (w == 0 || len < w)) {
+  // The minimal-width form F0.d shows the zero only when nothing else is left.
+  if (zero_int && (w == 0 ? slen == 1 && d == 0 : len < w)) {
     lead0 = true;
     ++len;
   }
@@ -178,6 +179,47 @@ void append_g(std::string& out, T x, int w, int d, int e) {
   out.append(static_cast<std::size_t>(blanks), ' ');
 }
 
+template <class T>
+void append_es(std::string& out, T x, int w, int d, int e) {
+  if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
+  const bool neg = std::signbit(x);
+  std::string_view s = to_text(scratch, std::fabs(x), std::chars_format::scientific, d);
+  std::size_t epos = s.find('e');
+  std::string_view mant = s.substr(0, epos);
+  int xv = 0;
+  std::string_view es = s.substr(epos + 1);
+  if (!es.empty() && es[0] == '+') es.remove_prefix(1);
+  std::from_chars(es.data(), es.data() + es.size(), xv);
+  char ebuf[16];
+  int elen = 0;
+  const int aexp = std::abs(xv);
+  if (e > 0) {
+    char tmp[12];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, aexp);
+    int n = static_cast<int>(r.ptr - tmp);
+    if (n > e) return stars(out, w);
+    ebuf[elen++] = 'E';
+    ebuf[elen++] = xv < 0 ? '-' : '+';
+    for (int i = n; i < e; ++i) ebuf[elen++] = '0';
+    for (int i = 0; i < n; ++i) ebuf[elen++] = tmp[i];
+  } else {
+    if (aexp > 999) return stars(out, w);
+    if (aexp <= 99) ebuf[elen++] = 'E';
+    ebuf[elen++] = xv < 0 ? '-' : '+';
+    if (aexp > 99) ebuf[elen++] = static_cast<char>('0' + aexp / 100);
+    ebuf[elen++] = static_cast<char>('0' + (aexp / 10) % 10);
+    ebuf[elen++] = static_cast<char>('0' + aexp % 10);
+  }
+  const int len = (neg ? 1 : 0) + static_cast<int>(mant.size()) + (d == 0 ? 1 : 0) + elen;
+  if (w == 0) w = len;
+  if (len > w) return stars(out, w);
+  out.append(static_cast<std::size_t>(w - len), ' ');
+  if (neg) out.push_back('-');
+  out.append(mant);
+  if (d == 0) out.push_back('.');
+  out.append(ebuf, static_cast<std::size_t>(elen));
+}
+
 void append_l(std::string& out, bool v, int w) {
   if (w < 1) w = 1;
   out.append(static_cast<std::size_t>(w - 1), ' ');
@@ -219,6 +261,8 @@ template void append_f<float>(std::string&, float, int, int);
 template void append_f<double>(std::string&, double, int, int);
 template void append_e<float>(std::string&, float, int, int, int);
 template void append_e<double>(std::string&, double, int, int, int);
+template void append_es<float>(std::string&, float, int, int, int);
+template void append_es<double>(std::string&, double, int, int, int);
 template void append_g<float>(std::string&, float, int, int, int);
 template void append_g<double>(std::string&, double, int, int, int);
 template std::string edit_f<float>(float, int, int);

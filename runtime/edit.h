@@ -25,6 +25,9 @@ template <class T>
 void append_e(std::string& out, T x, int w, int d, int e = 0);
 template <class T>
 void append_g(std::string& out, T x, int w, int d, int e = 0);
+// ESw.d(Ee): one nonzero digit before the point.
+template <class T>
+void append_es(std::string& out, T x, int w, int d, int e = 0);
 void append_l(std::string& out, bool v, int w);
 
 // Inf or NaN in a field of width w (right-justified; asterisks when it does not fit).
@@ -45,6 +48,8 @@ extern template void append_f<float>(std::string&, float, int, int);
 extern template void append_f<double>(std::string&, double, int, int);
 extern template void append_e<float>(std::string&, float, int, int, int);
 extern template void append_e<double>(std::string&, double, int, int, int);
+extern template void append_es<float>(std::string&, float, int, int, int);
+extern template void append_es<double>(std::string&, double, int, int, int);
 extern template void append_g<float>(std::string&, float, int, int, int);
 extern template void append_g<double>(std::string&, double, int, int, int);
 extern template std::string edit_f<float>(float, int, int);

@@ -3,6 +3,7 @@
 
 #include "runtime/array.h"
 #include "runtime/errors.h"
+#include "runtime/format.h"
 #include "runtime/fstr.h"
 #include "runtime/items.h"
 #include "runtime/line_reader.h"

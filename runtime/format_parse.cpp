@@ -1,0 +1,347 @@
+// Parsing of format texts and the cache of parsed formats. The grammar: a parenthesised
+// list of items, case-insensitive, blanks ignored outside quoted literals, commas optional
+// between items (always around "/" and ":"), repeat counts before data descriptors, groups
+// and "/"; anything after the final ")" is ignored.
+#include <memory>
+#include <unordered_map>
+
+#include "runtime/format.h"
+
+namespace fio {
+
+class FormatParser {
+ public:
+  FormatParser(std::string_view text, Format& f) : s_(text), f_(f) {}
+
+  bool run(Status& st) {
+    f_.text_ = std::string(s_);
+    f_.toks_.clear();
+    f_.lits_.clear();
+    skip();
+    if (!eat('(')) return fail(st, "Missing initial left parenthesis in format");
+    if (!list(st, 1)) return false;
+    FormatToken end;
+    end.kind = FormatToken::End;
+    f_.toks_.push_back(end);
+    // Reversion restarts at the last group opened at the top level.
+    std::size_t rev = 0;
+    for (std::size_t i = 0; i < f_.toks_.size(); ++i)
+      if (f_.toks_[i].kind == FormatToken::GroupOpen && depth_of_[i] == 1) rev = i;
+    f_.reversion_ = rev;
+    f_.has_data_ = false;
+    f_.reversion_has_data_ = false;
+    for (std::size_t i = 0; i < f_.toks_.size(); ++i) {
+      if (f_.toks_[i].kind != FormatToken::Data) continue;
+      f_.has_data_ = true;
+      if (i >= rev) f_.reversion_has_data_ = true;
+    }
+    return true;
+  }
+
+ private:
+  bool fail(Status& st, std::string_view what) {
+    st.code = iostat::format;
+    std::size_t col = pos_ < s_.size() ? pos_ + 1 : s_.size() + 1;
+    st.message = std::string(what) + " at column " + std::to_string(col) + " of \"" + std::string(s_) + "\"";
+    return false;
+  }
+  void skip() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+  }
+  // Next significant character, upper-cased; 0 at the end of the text.
+  char peek() {
+    skip();
+    return pos_ < s_.size() ? upper_char(s_[pos_]) : '\0';
+  }
+  bool eat(char c) {
+    if (peek() != c) return false;
+    ++pos_;
+    return true;
+  }
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  // An unsigned number, blanks between its digits allowed; -1 when none is there, -2 when
+  // it is too large.
+  int32_t number() {
+    if (!digit(peek())) return -1;
+    int64_t v = 0;
+    while (digit(peek())) {
+      v = v * 10 + (s_[pos_++] - '0');
+      if (v > 100000000) {
+        while (digit(peek())) ++pos_;
+        return -2;
+      }
+    }
+    return static_cast<int32_t>(v);
+  }
+  void push(FormatToken t, int depth) {
+    f_.toks_.push_back(t);
+    depth_of_.push_back(depth);
+  }
+
+  // Items up to and including the ")" closing the current list.
+  bool list(Status& st, int depth) {
+    bool need_sep = false;  // an item was just parsed
+    for (;;) {
+      char c = peek();
+      if (c == '\0') return fail(st, "Unexpected end of format string");
+      if (c == ')') {
+        ++pos_;
+        return true;
+      }
+      if (c == ',') {
+        ++pos_;
+        if (!need_sep) return fail(st, "Unexpected comma in format");
+        need_sep = false;
+        if (peek() == ')') return fail(st, "Unexpected element ')' after comma in format");
+        continue;
+      }
+      // A missing comma between items is accepted, as the reference run time does.
+      if (!item(st, depth)) return false;
+      need_sep = true;
+    }
+  }
+
+  bool item(Status& st, int depth) {
+    char c = peek();
+    if (c == '\'' || c == '"') return literal(st, depth);
+    if (c == '/') {
+      ++pos_;
+      FormatToken t;
+      t.kind = FormatToken::Slash;
+      push(t, depth);
+      return true;
+    }
+    if (c == ':' || c == '$') {
+      ++pos_;
+      FormatToken t;
+      t.kind = c == ':' ? FormatToken::Colon : FormatToken::Dollar;
+      push(t, depth);
+      return true;
+    }
+    int32_t rep = -1;
+    const char c0 = c;
+    if (c == '*') {
+      ++pos_;
+      if (peek() != '(') return fail(st, "Left parenthesis required after '*'");
+      rep = 100000000;  // unlimited: as long as items remain
+    } else if (digit(c)) {
+      rep = number();
+      if (rep == -2) return fail(st, "Repeat count too large in format");
+      if (rep == 0) return fail(st, "Zero repeat count in format");
+    }
+    c = peek();
+    if (c == '(') {
+      ++pos_;
+      std::size_t open = f_.toks_.size();
+      FormatToken t;
+      t.kind = FormatToken::GroupOpen;
+      t.repeat = rep > 0 ? rep : 1;
+      push(t, depth);
+      if (!list(st, depth + 1)) return false;
+      FormatToken cl;
+      cl.kind = FormatToken::GroupClose;
+      cl.w = static_cast<int32_t>(open);
+      f_.toks_[open].w = static_cast<int32_t>(f_.toks_.size());
+      push(cl, depth);
+      if (c0 == '*') {
+        bool data = false;
+        for (std::size_t i = open; i < f_.toks_.size(); ++i) data = data || f_.toks_[i].kind == FormatToken::Data;
+        if (!data) return fail(st, "Unlimited group without a data descriptor in format");
+      }
+      return true;
+    }
+    if (c == '/') {
+      ++pos_;
+      FormatToken t;
+      t.kind = FormatToken::Slash;
+      t.repeat = rep > 0 ? rep : 1;
+      push(t, depth);
+      return true;
+    }
+    if (c == '\0') return fail(st, "Unexpected end of format string");
+    ++pos_;
+    FormatToken t;
+    t.repeat = rep > 0 ? rep : 1;
+    switch (c) {
+      case 'X':
+        // nX: the number before X is its count, not a repeat; a bare X is 1X.
+        t.kind = FormatToken::Skip;
+        t.w = rep > 0 ? rep : 1;
+        t.repeat = 1;
+        push(t, depth);
+        return true;
+      case 'T': {
+        if (rep > 0) return fail(st, "Repeat count not allowed before T in format");
+        char n = peek();
+        if (n == 'L' || n == 'R') ++pos_;
+        int32_t v = number();
+        if (v < 0) return fail(st, v == -2 ? "Position too large in format" : "Positive width required with T in format");
+        if (v == 0) return fail(st, "Positive width required with T in format");
+        t.kind = n == 'L' ? FormatToken::TabLeft : n == 'R' ? FormatToken::Skip : FormatToken::Tab;
+        t.w = v;
+        push(t, depth);
+        return true;
+      }
+      case 'B': {
+        char n = peek();
+        if (rep > 0 || (n != 'N' && n != 'Z')) return fail(st, "Unsupported edit descriptor in format");
+        ++pos_;
+        t.kind = n == 'N' ? FormatToken::BlankNull : FormatToken::BlankZero;
+        push(t, depth);
+        return true;
+      }
+      case 'A':
+      case 'L': {
+        t.kind = FormatToken::Data;
+        t.letter = c;
+        int32_t w = number();
+        if (w == -2) return fail(st, "Field width too large in format");
+        if (w == 0) return fail(st, "Zero width in format descriptor");
+        if (w > 0) {
+          t.has_w = true;
+          t.w = w;
+        } else if (c == 'L') {
+          t.has_w = true;
+          t.w = 2;
+        }
+        push(t, depth);
+        return true;
+      }
+      case 'I': {
+        t.kind = FormatToken::Data;
+        t.letter = 'I';
+        int32_t w = number();
+        if (w < 0) return fail(st, w == -2 ? "Field width too large in format" : "Nonnegative width required in format");
+        t.has_w = true;
+        t.w = w;
+        if (eat('.')) {
+          int32_t m = number();
+          if (m < 0) return fail(st, "Nonnegative width required in format");
+          t.m = m;
+        }
+        push(t, depth);
+        return true;
+      }
+      case 'F':
+      case 'E':
+      case 'D':
+      case 'G': {
+        t.kind = FormatToken::Data;
+        t.letter = c;
+        if (c == 'E' && peek() == 'S') {
+          ++pos_;
+          t.letter = 'S';
+        } else if (c == 'E' && peek() == 'N') {
+          return fail(st, "Unsupported edit descriptor EN in format");
+        }
+        int32_t w = number();
+        if (w < 0) return fail(st, w == -2 ? "Field width too large in format" : "Nonnegative width required in format");
+        if (w == 0 && t.letter != 'F') return fail(st, "Positive width required in format");
+        t.has_w = true;
+        t.w = w;
+        if (!eat('.')) return fail(st, "Period required in format");
+        int32_t d = number();
+        if (d < 0) return fail(st, "Nonnegative width required in format");
+        if (d == 0 && (t.letter == 'E' || t.letter == 'D' || t.letter == 'G'))
+          return fail(st, "Positive number of digits required after the period in format");
+        t.d = d;
+        if (t.letter != 'F' && t.letter != 'D' && peek() == 'E') {
+          ++pos_;
+          int32_t e = number();
+          if (e <= 0) return fail(st, "Positive exponent width required in format");
+          t.e = e;
+        }
+        push(t, depth);
+        return true;
+      }
+      default:
+        --pos_;
+        return fail(st, "Unexpected element in format");
+    }
+  }
+
+  bool literal(Status& st, int depth) {
+    char q = s_[pos_++];
+    FormatToken t;
+    t.kind = FormatToken::Literal;
+    t.lit_off = static_cast<uint32_t>(f_.lits_.size());
+    for (;;) {
+      if (pos_ >= s_.size()) return fail(st, "Unterminated character constant in format");
+      char c = s_[pos_++];
+      if (c == q) {
+        if (pos_ < s_.size() && s_[pos_] == q) {
+          f_.lits_.push_back(q);
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      f_.lits_.push_back(c);
+    }
+    t.lit_len = static_cast<uint32_t>(f_.lits_.size()) - t.lit_off;
+    push(t, depth);
+    return true;
+  }
+
+  std::string_view s_;
+  Format& f_;
+  std::size_t pos_ = 0;
+  std::vector<int> depth_of_;  // nesting depth of each token (1 = top level)
+};
+
+bool Format::parse(std::string_view text, Format& out, Status& st) {
+  FormatParser p(text, out);
+  return p.run(st);
+}
+
+namespace {
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Parsed formats by their exact text. The programs are single-threaded; the most recent
+// lookup is remembered because statements in a loop repeat the same text.
+struct FormatCache {
+  std::unordered_map<std::string, std::unique_ptr<Format>, TextHash, std::equal_to<>> map;
+  const Format* last = nullptr;
+
+  const Format* find(std::string_view text) {
+    if (last && last->text() == text) return last;
+    auto it = map.find(text);
+    if (it == map.end()) return nullptr;
+    last = it->second.get();
+    return last;
+  }
+  const Format* add(std::string_view text, std::unique_ptr<Format> f) {
+    const Format* p = f.get();
+    map.emplace(std::string(text), std::move(f));
+    last = p;
+    return p;
+  }
+};
+
+FormatCache& cache() {
+  static FormatCache c;
+  return c;
+}
+
+}  // namespace
+
+const Format* parse_format(std::string_view text, Status& st) {
+  st = Status{};
+  if (const Format* f = cache().find(text)) return f;
+  auto f = std::make_unique<Format>();
+  if (!Format::parse(text, *f, st)) return nullptr;
+  return cache().add(text, std::move(f));
+}
+
+const Format& format(std::string_view text) {
+  Status st;
+  const Format* f = parse_format(text, st);
+  if (!f) throw FormatError(st.message);
+  return *f;
+}
+
+}  // namespace fio

@@ -1,0 +1,403 @@
+// Formatted input: runs a parsed format over the targets of one read statement. Records
+// are padded with blanks as far as the format needs; blanks inside numeric fields are
+// ignored; F, E, D and G fields without a point take the last d digits as decimals.
+// Numbers are rebuilt as [-]digits[.digits][e[-]digits] and converted with
+// std::from_chars into the target's own type (correct rounding, no locale).
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "runtime/format.h"
+
+namespace fio {
+
+namespace {
+
+const char* target_name(ItemKind k) {
+  switch (k) {
+    case ItemKind::Int: return "INTEGER";
+    case ItemKind::Real4:
+    case ItemKind::Real8: return "REAL";
+    case ItemKind::Logical: return "LOGICAL";
+    case ItemKind::Char: return "CHARACTER";
+  }
+  return "?";
+}
+
+std::string shown(std::string_view field) {
+  std::string s;
+  for (char c : field) {
+    if (c == '\t') s += "\\t";
+    else s.push_back(c);
+  }
+  return "\"" + s + "\"";
+}
+
+// Removes blanks from a numeric field, or (BZ) turns the blanks after the first non-blank
+// character into zeros.
+std::string_view squeeze(std::string_view field, bool blank_zero, std::string& buf) {
+  buf.clear();
+  bool seen = false;
+  for (char c : field) {
+    if (c == ' ') {
+      if (blank_zero && seen) buf.push_back('0');
+      continue;
+    }
+    seen = true;
+    buf.push_back(c);
+  }
+  return buf;
+}
+
+// Parses an integer field; 0 ok, else the status code.
+int parse_int(std::string_view s, int32_t& out) {
+  if (s.empty()) {
+    out = 0;
+    return 0;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    ++i;
+  }
+  if (i == s.size()) return iostat::bad_value;
+  int64_t v = 0;
+  bool over = false;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c < '0' || c > '9') return iostat::bad_value;
+    if (!over) {
+      v = v * 10 + (c - '0');
+      if (v > 2147483648LL) over = true;
+    }
+  }
+  if (over || (!neg && v > 2147483647LL)) return iostat::overflow;
+  out = static_cast<int32_t>(neg ? -v : v);
+  return 0;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool ieq(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower_char(a[i]) != lower[i]) return false;
+  return true;
+}
+
+// Parses a real field (blanks already removed) with d implied decimals; 0 ok, else 5010.
+template <class T>
+int parse_real(std::string_view s, int d, T& out) {
+  if (s.empty()) {
+    out = T(0);
+    return 0;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    ++i;
+  }
+  std::string_view rest = s.substr(i);
+  if (!rest.empty() && !is_digit(rest[0]) && rest[0] != '.') {
+    // Inf, Infinity, NaN and NaN(...) in any case.
+    if (ieq(rest, "inf") || ieq(rest, "infinity")) {
+      out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+      return 0;
+    }
+    if (rest.size() >= 3 && ieq(rest.substr(0, 3), "nan") &&
+        (rest.size() == 3 || (rest[3] == '(' && rest.back() == ')'))) {
+      out = std::numeric_limits<T>::quiet_NaN();
+      return 0;
+    }
+  }
+  // Mantissa.
+  std::string_view ipart, fpart;
+  bool point = false;
+  std::size_t k = i;
+  while (k < s.size() && is_digit(s[k])) ++k;
+  ipart = s.substr(i, k - i);
+  if (k < s.size() && s[k] == '.') {
+    point = true;
+    std::size_t f0 = ++k;
+    while (k < s.size() && is_digit(s[k])) ++k;
+    fpart = s.substr(f0, k - f0);
+  }
+  // Exponent: a letter E, D or Q with an optional sign, or a bare sign; digits required.
+  int64_t expo = 0;
+  const bool has_exponent = k < s.size();
+  if (has_exponent) {
+    char c = s[k];
+    char lc = lower_char(c);
+    if (lc == 'e' || lc == 'd' || lc == 'q') {
+      ++k;
+      if (k < s.size() && (s[k] == '+' || s[k] == '-')) c = s[k++];
+      else c = '+';
+    } else if (c == '+' || c == '-') {
+      ++k;
+    } else {
+      return iostat::bad_value;
+    }
+    if (k >= s.size()) return iostat::bad_value;
+    for (; k < s.size(); ++k) {
+      if (!is_digit(s[k])) return iostat::bad_value;
+      if (expo < 100000) expo = expo * 10 + (s[k] - '0');
+    }
+    if (c == '-') expo = -expo;
+  }
+  if (ipart.empty() && fpart.empty()) {
+    // A lone sign or point reads as zero; with an exponent the zero keeps the sign.
+    out = neg && has_exponent ? -T(0) : T(0);
+    return 0;
+  }
+  if (!point) expo -= d;
+  // Rebuild for from_chars: digits, point, digits, exponent.
+  std::string buf;
+  buf.reserve(ipart.size() + fpart.size() + 16);
+  if (neg) buf.push_back('-');
+  buf.append(ipart.empty() ? std::string_view("0") : ipart);
+  if (!fpart.empty()) {
+    buf.push_back('.');
+    buf.append(fpart);
+  }
+  if (expo != 0) {
+    buf.push_back('e');
+    buf += std::to_string(expo);
+  }
+  T v{};
+  auto r = std::from_chars(buf.data(), buf.data() + buf.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond the type's range: the decimal magnitude decides between infinity and zero.
+    std::size_t lead = 0;
+    while (lead < ipart.size() && ipart[lead] == '0') ++lead;
+    int64_t mag;
+    if (lead < ipart.size()) {
+      mag = static_cast<int64_t>(ipart.size() - lead) + expo;
+    } else {
+      std::size_t z = 0;
+      while (z < fpart.size() && fpart[z] == '0') ++z;
+      mag = expo - static_cast<int64_t>(z);
+    }
+    T a = mag > 0 ? std::numeric_limits<T>::infinity() : T(0);
+    out = neg ? -a : a;
+    return 0;
+  }
+  if (r.ec != std::errc() || r.ptr != buf.data() + buf.size()) return iostat::bad_value;
+  out = v;
+  return 0;
+}
+
+class Reader {
+ public:
+  Reader(const Format& f, std::span<const InTarget> targets, LineReader* in, std::string_view record)
+      : f_(f), tg_(targets), in_(in), rec_(record) {}
+
+  Status run() {
+    if (in_) {
+      if (!in_->next(own_)) return Status::error(iostat::end_of_file, eof_message());
+      rec_ = own_;
+    }
+    const auto& toks = f_.tokens();
+    std::size_t pc = 0;
+    for (;;) {
+      const FormatToken& t = toks[pc];
+      switch (t.kind) {
+        case FormatToken::End:
+          if (next_ >= tg_.size()) return Status{};
+          if (!f_.reversion_has_data())
+            return Status::error(iostat::format, "Format \"" + f_.text() + "\" has no data descriptor for the remaining items");
+          if (!next_record()) return Status::error(iostat::end_of_file, eof_message());
+          stack_.clear();
+          pc = f_.reversion();
+          continue;
+        case FormatToken::GroupOpen:
+          stack_.push_back({pc, t.repeat});
+          ++pc;
+          continue;
+        case FormatToken::GroupClose:
+          if (--stack_.back().left > 0) {
+            pc = stack_.back().open + 1;
+          } else {
+            stack_.pop_back();
+            ++pc;
+          }
+          continue;
+        case FormatToken::Data:
+          for (int32_t r = 0; r < t.repeat; ++r) {
+            if (next_ >= tg_.size()) return Status{};
+            Status st = edit(t, tg_[next_], next_ + 1);
+            if (!st.ok()) return st;
+            ++next_;
+          }
+          break;
+        case FormatToken::Literal:
+          return Status::error(iostat::format, "Constant string in input format \"" + f_.text() + "\"");
+        case FormatToken::Skip:
+          pos_ += static_cast<std::size_t>(t.w);
+          break;
+        case FormatToken::Tab:
+          pos_ = static_cast<std::size_t>(t.w) - 1;
+          break;
+        case FormatToken::TabLeft:
+          pos_ = pos_ >= static_cast<std::size_t>(t.w) ? pos_ - static_cast<std::size_t>(t.w) : 0;
+          break;
+        case FormatToken::Slash:
+          for (int32_t r = 0; r < t.repeat; ++r)
+            if (!next_record()) return Status::error(iostat::end_of_file, eof_message());
+          break;
+        case FormatToken::Colon:
+          if (next_ >= tg_.size()) return Status{};
+          break;
+        case FormatToken::Dollar:
+          break;
+        case FormatToken::BlankNull:
+          blank_zero_ = false;
+          break;
+        case FormatToken::BlankZero:
+          blank_zero_ = true;
+          break;
+      }
+      ++pc;
+    }
+  }
+
+ private:
+  struct Frame {
+    std::size_t open;
+    int32_t left;
+  };
+
+  std::string eof_message() const {
+    std::string m = "End of file";
+    if (in_) {
+      if (!in_->name().empty()) m += " on " + in_->name();
+      if (in_->unit_number() != 0) m += " (unit " + std::to_string(in_->unit_number()) + ")";
+    }
+    return m;
+  }
+
+  bool next_record() {
+    if (!in_ || !in_->next(own_)) return false;
+    rec_ = own_;
+    pos_ = 0;
+    return true;
+  }
+
+  // The next w characters of the record, blank-padded beyond its end.
+  std::string_view take(std::size_t w) {
+    std::size_t p = pos_;
+    pos_ += w;
+    if (p + w <= rec_.size()) return rec_.substr(p, w);
+    pad_.assign(w, ' ');
+    if (p < rec_.size()) pad_.replace(0, rec_.size() - p, rec_.substr(p));
+    return pad_;
+  }
+
+  Status bad(int code, const char* what, std::size_t index, std::string_view field) const {
+    std::string m = code == iostat::overflow ? "Value overflowed during integer read"
+                                              : std::string("Bad value during ") + what + " read";
+    m += " of item " + std::to_string(index) + ", field " + shown(field) + " (format \"" + f_.text() + "\")";
+    return Status::error(code, m);
+  }
+  Status mismatch(const char* want, const InTarget& t, std::size_t index) const {
+    return Status::error(iostat::format, std::string("Expected ") + want + " for item " + std::to_string(index) +
+                                             " in formatted transfer, got " + target_name(t.kind) + " (format \"" +
+                                             f_.text() + "\")");
+  }
+
+  Status read_text(const FormatToken& t, const InTarget& tg) {
+    const std::size_t len = tg.width;
+    const std::size_t w = t.has_w ? static_cast<std::size_t>(t.w) : len;
+    std::string_view field = take(w);
+    CharSpan dst = tg.chars();
+    // A wider field gives its rightmost characters; a narrower one is padded.
+    dst = w >= len ? field.substr(w - len) : field;
+    return Status{};
+  }
+
+  Status read_logical(const FormatToken& t, const InTarget& tg, std::size_t index) {
+    std::string_view field = take(static_cast<std::size_t>(t.w));
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    if (i < field.size() && field[i] == '.') ++i;
+    char c = i < field.size() ? upper_char(field[i]) : ' ';
+    if (c != 'T' && c != 'F') return bad(iostat::bad_value, "logical", index, field);
+    tg.set_logical(c == 'T');
+    return Status{};
+  }
+
+  Status edit(const FormatToken& t, const InTarget& tg, std::size_t index) {
+    if (t.letter == 'A' || (t.letter == 'G' && tg.kind == ItemKind::Char)) {
+      if (tg.kind != ItemKind::Char) return mismatch("CHARACTER", tg, index);
+      return read_text(t, tg);
+    }
+    if (t.letter == 'L' || (t.letter == 'G' && tg.kind == ItemKind::Logical)) {
+      if (tg.kind != ItemKind::Logical) return mismatch("LOGICAL", tg, index);
+      return read_logical(t, tg, index);
+    }
+    if (t.w == 0)
+      return Status::error(iostat::format, "Positive width required for input in format \"" + f_.text() + "\"");
+    if (t.letter == 'I' || (t.letter == 'G' && tg.kind == ItemKind::Int)) {
+      if (tg.kind != ItemKind::Int) return mismatch("INTEGER", tg, index);
+      std::string_view field = take(static_cast<std::size_t>(t.w));
+      int32_t v = 0;
+      int code = parse_int(squeeze(field, blank_zero_, buf_), v);
+      if (code != 0) return bad(code, "integer", index, field);
+      tg.set_int(v);
+      return Status{};
+    }
+    if (tg.kind != ItemKind::Real4 && tg.kind != ItemKind::Real8) return mismatch("REAL", tg, index);
+    std::string_view field = take(static_cast<std::size_t>(t.w));
+    std::string_view s = squeeze(field, blank_zero_, buf_);
+    int code;
+    if (tg.kind == ItemKind::Real4) {
+      float v = 0;
+      code = parse_real(s, t.d, v);
+      if (code == 0) tg.set_real4(v);
+    } else {
+      double v = 0;
+      code = parse_real(s, t.d, v);
+      if (code == 0) tg.set_real8(v);
+    }
+    if (code != 0) return bad(code, "floating point", index, field);
+    return Status{};
+  }
+
+  const Format& f_;
+  std::span<const InTarget> tg_;
+  LineReader* in_;
+  std::string_view rec_;
+  std::string own_;
+  std::size_t pos_ = 0;
+  std::size_t next_ = 0;
+  bool blank_zero_ = false;
+  std::string pad_, buf_;
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+Status read_items(std::string_view record, const Format& f, std::span<const InTarget> targets) {
+  return Reader(f, targets, nullptr, record).run();
+}
+
+Status read_items(LineReader& in, const Format& f, std::span<const InTarget> targets) {
+  return Reader(f, targets, &in, {}).run();
+}
+
+Status read_items(std::string_view record, std::string_view fmt, std::span<const InTarget> targets) {
+  Status st;
+  const Format* f = parse_format(fmt, st);
+  if (!f) return st;
+  return read_items(record, *f, targets);
+}
+
+Status read_items(LineReader& in, std::string_view fmt, std::span<const InTarget> targets) {
+  Status st;
+  const Format* f = parse_format(fmt, st);
+  if (!f) return st;
+  return read_items(in, *f, targets);
+}
+
+}  // namespace fio

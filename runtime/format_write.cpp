@@ -1,0 +1,255 @@
+// Formatted output: runs a parsed format over the items of one write statement and builds
+// its records. Positioning (X, T, TL, TR) moves within the current record and later output
+// overwrites what is there; a record is as long as its rightmost written character.
+#include <cmath>
+
+#include "runtime/format.h"
+
+namespace fio {
+
+namespace {
+
+const char* kind_name(ItemKind k) {
+  switch (k) {
+    case ItemKind::Int: return "INTEGER";
+    case ItemKind::Real4:
+    case ItemKind::Real8: return "REAL";
+    case ItemKind::Logical: return "LOGICAL";
+    case ItemKind::Char: return "CHARACTER";
+  }
+  return "?";
+}
+
+[[noreturn]] void mismatch(const Format& f, const char* want, const OutItem& it, std::size_t index) {
+  throw FormatError(std::string("Expected ") + want + " for item " + std::to_string(index) +
+                    " in formatted transfer, got " + kind_name(it.kind) + " (format \"" + f.text() + "\")");
+}
+
+class Writer {
+ public:
+  Writer(const Format& f, std::span<const OutItem> items) : f_(f), items_(items) {}
+
+  Records run() {
+    const auto& toks = f_.tokens();
+    std::size_t pc = 0;
+    for (;;) {
+      const FormatToken& t = toks[pc];
+      switch (t.kind) {
+        case FormatToken::End:
+          if (next_ >= items_.size()) return finish();
+          if (!f_.reversion_has_data())
+            throw FormatError("Format \"" + f_.text() + "\" has no data descriptor for the remaining items");
+          end_record();
+          stack_.clear();
+          pc = f_.reversion();
+          continue;
+        case FormatToken::GroupOpen:
+          stack_.push_back({pc, t.repeat});
+          ++pc;
+          continue;
+        case FormatToken::GroupClose:
+          if (--stack_.back().left > 0) {
+            pc = stack_.back().open + 1;
+          } else {
+            stack_.pop_back();
+            ++pc;
+          }
+          continue;
+        case FormatToken::Data:
+          for (int32_t r = 0; r < t.repeat; ++r) {
+            if (next_ >= items_.size()) return finish();
+            edit(t, items_[next_], next_ + 1);
+            ++next_;
+          }
+          break;
+        case FormatToken::Literal:
+          put(f_.literal(t));
+          break;
+        case FormatToken::Skip:
+          pos_ += static_cast<std::size_t>(t.w);
+          break;
+        case FormatToken::Tab:
+          pos_ = static_cast<std::size_t>(t.w) - 1;
+          break;
+        case FormatToken::TabLeft: {
+          // The left move is limited by the end of the last output, not by the position
+          // that X or TR moved to: (a,10x,tl5,a) of "ab","c" puts c in column 11.
+          const std::size_t n = static_cast<std::size_t>(t.w);
+          if (written_ == 0) pos_ = pos_ >= n ? pos_ - n : 0;
+          else pos_ -= n < written_ ? n : written_;
+          break;
+        }
+        case FormatToken::Slash:
+          for (int32_t r = 0; r < t.repeat; ++r) end_record();
+          break;
+        case FormatToken::Colon:
+          if (next_ >= items_.size()) return finish();
+          break;
+        case FormatToken::Dollar:
+          out_.advance = false;
+          break;
+        case FormatToken::BlankNull:
+        case FormatToken::BlankZero:
+          break;
+      }
+      ++pc;
+    }
+  }
+
+ private:
+  struct Frame {
+    std::size_t open;
+    int32_t left;
+  };
+
+  Records finish() {
+    out_.lines.push_back(std::move(rec_));
+    return std::move(out_);
+  }
+  void end_record() {
+    out_.lines.push_back(std::move(rec_));
+    rec_.clear();
+    pos_ = 0;
+    written_ = 0;
+  }
+  // Writes s at the current position, overwriting.
+  void put(std::string_view s) {
+    if (pos_ + s.size() > rec_.size()) rec_.resize(pos_ + s.size(), ' ');
+    rec_.replace(pos_, s.size(), s);
+    pos_ += s.size();
+    written_ = pos_;
+  }
+  // Runs an editor that appends its field: straight into the record at its end, else
+  // through a scratch text that is then written over the record.
+  template <class Fn>
+  void field(Fn&& fn) {
+    if (pos_ >= rec_.size()) {
+      if (pos_ > rec_.size()) rec_.resize(pos_, ' ');
+      fn(rec_);
+      pos_ = rec_.size();
+      written_ = pos_;
+    } else {
+      tmp_.clear();
+      fn(tmp_);
+      put(tmp_);
+    }
+  }
+
+  void edit_text(std::string_view s, const FormatToken& t) {
+    if (!t.has_w) return put(s);
+    const std::size_t w = static_cast<std::size_t>(t.w);
+    if (w <= s.size()) return put(s.substr(0, w));
+    // A shorter text is right-justified in the field.
+    field([&](std::string& o) {
+      o.append(w - s.size(), ' ');
+      o.append(s);
+    });
+  }
+
+  template <class T>
+  void edit_real(const FormatToken& t, T x) {
+    switch (t.letter) {
+      case 'F': return field([&](std::string& o) { append_f(o, x, t.w, t.d); });
+      case 'E': return field([&](std::string& o) { append_e(o, x, t.w, t.d, t.e); });
+      case 'S': return field([&](std::string& o) { append_es(o, x, t.w, t.d, t.e); });
+      case 'G': return field([&](std::string& o) { append_g(o, x, t.w, t.d, t.e); });
+      case 'D':
+        return field([&](std::string& o) {
+          std::size_t start = o.size();
+          append_e(o, x, t.w, t.d, 0);
+          std::size_t k = o.find('E', start);
+          if (k != std::string::npos) o[k] = 'D';
+        });
+    }
+  }
+
+  void edit(const FormatToken& t, const OutItem& it, std::size_t index) {
+    switch (t.letter) {
+      case 'I':
+        if (it.kind != ItemKind::Int) mismatch(f_, "INTEGER", it, index);
+        return field([&](std::string& o) { append_i(o, it.i, t.w, t.m); });
+      case 'A':
+        if (it.kind != ItemKind::Char) mismatch(f_, "CHARACTER", it, index);
+        return edit_text(it.s, t);
+      case 'L':
+        if (it.kind != ItemKind::Logical) mismatch(f_, "LOGICAL", it, index);
+        return field([&](std::string& o) { append_l(o, it.l, t.w); });
+      case 'G':
+        // G with a non-real item edits it as Iw, Aw or Lw.
+        if (it.kind == ItemKind::Int) return field([&](std::string& o) { append_i(o, it.i, t.w); });
+        if (it.kind == ItemKind::Char) return edit_text(it.s, t);
+        if (it.kind == ItemKind::Logical) return field([&](std::string& o) { append_l(o, it.l, t.w); });
+        break;
+      default:
+        break;
+    }
+    if (it.kind == ItemKind::Real4) return edit_real(t, it.f);
+    if (it.kind == ItemKind::Real8) return edit_real(t, it.d);
+    mismatch(f_, "REAL", it, index);
+  }
+
+  const Format& f_;
+  std::span<const OutItem> items_;
+  std::size_t next_ = 0;
+  Records out_;
+  std::string rec_;
+  std::size_t pos_ = 0;
+  std::size_t written_ = 0;  // end of the last output in the record
+  std::string tmp_;
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+Records format_records(const Format& f, std::span<const OutItem> items) { return Writer(f, items).run(); }
+
+void write_items(std::ostream& os, const Format& f, std::span<const OutItem> items, bool advance) {
+  Records r = format_records(f, items);
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    os.write(r.lines[i].data(), static_cast<std::streamsize>(r.lines[i].size()));
+    if (i + 1 < r.lines.size() || (advance && r.advance)) os.put('\n');
+  }
+}
+
+std::string line_items(const Format& f, std::span<const OutItem> items) {
+  Records r = format_records(f, items);
+  if (r.lines.size() == 1) return std::move(r.lines[0]);
+  std::string s;
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    if (i) s.push_back('\n');
+    s += r.lines[i];
+  }
+  return s;
+}
+
+Status write_into_items(CharSpan dest, const Format& f, std::span<const OutItem> items) {
+  Records r = format_records(f, items);
+  if (r.lines.size() > 1)
+    return Status::error(iostat::end_of_file, "End of file: the internal write needs " + std::to_string(r.lines.size()) +
+                                                  " records, the text holds one");
+  if (r.lines[0].size() > dest.size())
+    return Status::error(iostat::end_of_record, "End of record: the internal write needs " +
+                                                    std::to_string(r.lines[0].size()) + " characters, the text holds " +
+                                                    std::to_string(dest.size()));
+  dest = r.lines[0];
+  return Status{};
+}
+
+Status write_into_items(std::span<const CharSpan> dest, const Format& f, std::span<const OutItem> items) {
+  Records r = format_records(f, items);
+  if (r.lines.size() > dest.size())
+    return Status::error(iostat::end_of_file, "End of file: the internal write needs " + std::to_string(r.lines.size()) +
+                                                  " records, the text array holds " + std::to_string(dest.size()));
+  for (std::size_t i = 0; i < r.lines.size(); ++i)
+    if (r.lines[i].size() > dest[i].size())
+      return Status::error(iostat::end_of_record, "End of record: record " + std::to_string(i + 1) + " needs " +
+                                                      std::to_string(r.lines[i].size()) + " characters, the text holds " +
+                                                      std::to_string(dest[i].size()));
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    CharSpan d = dest[i];
+    d = r.lines[i];
+  }
+  return Status{};
+}
+
+}  // namespace fio
