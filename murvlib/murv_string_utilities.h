@@ -167,6 +167,38 @@ void get_logunit(int32_t& lun, const std::function<bool(int32_t)>& connected = {
 
 // ==== Keyword readers and text-file lines ==============================================
 
+// Number of lines (records) of a file; 0 when it does not exist or cannot be read.
+void number_lines(std::string_view filename, int32_t& n);
+
+// Loads the first nlines lines of a file into lines(1..nlines), each cut or padded to the
+// element width. Clears string_error; a missing file sets it ("Not exist the file"). Only
+// as many lines as the array holds are stored; lines asked for beyond the end of the file
+// are left blank.
+void reading_lines(std::string_view filename, int32_t nlines, Text_List lines);
+
+// Keyword readers: the first line of lines(n_ini..n_end) that holds the keyword (anywhere,
+// ignoring case) gives what follows the word containing it; n_ini becomes that line's number.
+// Lines whose first non-blank character is "!" (except for read_key_strval) or the comment
+// character are skipped.
+
+// The rest of the keyword's line as written.
+void read_key_str(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string_view keyword,
+                  fio::CharSpan string, char comment = ' ');
+// The rest of the keyword's line as written ("!" lines are searched too).
+void read_key_strval(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string_view keyword,
+                     fio::CharSpan string, char comment = ' ');
+// The word after the keyword, and the numbers after that word (GETNUM).
+void read_key_strval(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string_view keyword,
+                     fio::CharSpan string, std::span<float> vet, std::span<int32_t> ivet, int32_t& iv,
+                     char comment = ' ');
+// The numbers after the keyword (GETNUM); n_ini is set only when they were read without failure.
+void read_key_value(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string_view keyword,
+                    std::span<float> vet, std::span<int32_t> ivet, int32_t& iv, char comment = ' ');
+// The numbers after the keyword with their standard deviations (as getnum_std reads them); n_ini
+// is set only when they were read without failure.
+void read_key_valuestd(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string_view keyword,
+                       std::span<float> vet1, std::span<float> vet2, int32_t& iv, char comment = ' ');
+
 // ==== Data-line format finder ==========================================================
 
 // ==== Fractions, matrix symbols and values with standard deviations as text ============
