@@ -12,6 +12,7 @@ namespace fio {
 namespace {
 
 constexpr int kEndOfRecord = -2;
+constexpr int64_t kMaxRepeat = 200000000;  // the largest repeat count r of r*value
 
 // The characters of one statement: a single internal record, or the records of a file
 // taken one after the other (the end of a record separates values like a blank).
@@ -333,19 +334,24 @@ Status read_statement(Source& src, const InTargets& targets) {
     }
     // Find the next value: blanks and record ends are passed over; a comma right after a
     // value is its separator, any other comma stands for a null value.
+    // A record end separates like a blank, and a comma after it joins it as one separator
+    // (even before the statement's first value); a semicolon after it is a null value.
     bool null_value = false;
+    bool after_record_end = false;
     for (;;) {
       int c = src.peek();
       if (is_blank(c)) {
         src.advance();
       } else if (c == kEndOfRecord) {
         if (!src.next_record()) return end_of_file();
+        after_record_end = true;
       } else if (c == ',' || c == ';') {
         src.advance();
-        if (prev == Prev::Value) {
-          prev = Prev::Comma;
-          continue;
-        }
+        const bool separator = c == ',' ? prev == Prev::Value || (prev == Prev::Start && after_record_end)
+                                        : prev == Prev::Value && !after_record_end;
+        prev = Prev::Comma;
+        after_record_end = false;
+        if (separator) continue;
         null_value = true;
         break;
       } else {
@@ -355,26 +361,22 @@ Status read_statement(Source& src, const InTargets& targets) {
     if (null_value) continue;
     if (src.peek() == '/') return {};  // the rest of the items keep their values
 
-    // A repeat count: digits followed by '*'.
+    // A repeat count: digits followed by '*'. A logical value cannot start with a digit, so
+    // there the digits are always taken as a repeat count.
     std::size_t start = src.pos();
     int64_t r = 0;
-    bool over = false;
     while (is_digit(src.peek())) {
-      r = r * 10 + (src.peek() - '0');
-      if (r > std::numeric_limits<int32_t>::max()) {
-        over = true;
-        r = std::numeric_limits<int32_t>::max();
-      }
+      if (r <= kMaxRepeat) r = r * 10 + (src.peek() - '0');
       src.advance();
     }
-    bool repeated = src.pos() > start && src.peek() == '*';
-    if (repeated) {
-      if (over) return bad("Repeat count overflow in item " + num(item) + " of list input");
+    const bool digits = src.pos() > start;
+    const bool repeated = digits && src.peek() == '*';
+    if (digits && (repeated || t.kind == ItemKind::Logical)) {
+      if (r > kMaxRepeat) return bad("Repeat count overflow in item " + num(item) + " of list input");
+      if (!repeated) return bad("Bad repeat count in item " + num(item) + " of list input");
       if (r == 0) return bad("Zero repeat count in item " + num(item) + " of list input");
       src.advance();
     } else {
-      if (src.pos() > start && t.kind == ItemKind::Logical)
-        return bad("Bad repeat count in item " + num(item) + " of list input");
       src.set_pos(start);
     }
     prev = Prev::Value;
