@@ -201,6 +201,70 @@ void read_key_valuestd(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std
 
 // ==== Data-line format finder ==========================================================
 
+// Field kinds of a data-line template, as the format finder's helpers pass them: an integer,
+// a real, the blanks before a text (the tr part), or a text of at most w characters, coded -w.
+// findfmt_no_field means the template is used up.
+inline constexpr int32_t findfmt_no_field = 0;
+inline constexpr int32_t findfmt_integer = 1;
+inline constexpr int32_t findfmt_real = 2;
+inline constexpr int32_t findfmt_blanks = 3;
+
+// Reads the next data line from lun (skipping comment lines beginning with "!" or "#" and
+// empty lines, each echoed to echo when given), or uses aline as passed when lun is null,
+// checks it against the template fmtfields (I integer, F real, 1-9 and A-E texts of up to 1-9
+// and 10-14 characters) and builds in fmtstring the read format of that line, such as
+// (i4,f6.0,tr1,a3). Sets findfmt_error_code (0 on success, -1 at end of file) and, on
+// failure, the message lines findfmt_messages.
+void FindFMT(fio::LineReader* lun, fio::CharSpan aline, std::string_view fmtfields, fio::CharSpan fmtstring,
+             std::ostream* echo = nullptr);
+// Sets the line counter (0 when nline is absent) and clears the message lines.
+void init_findfmt(int32_t nline = 0);
+// Counts n lines read by the caller itself.
+void inc_linenum(int32_t n);
+// Fills the message lines from findfmt_error_code: the message, the data line and a caret
+// under column ic.
+void findfmt_err(std::string_view aline, int32_t ic);
+// Appends one field (kind ifld, width or blank count nchar) to fmtstring, whose last character
+// in use is at lenfmt; error 9 when fmtstring is too short.
+void buildfmt(int32_t ifld, int32_t nchar, int32_t& lenfmt, fio::CharSpan fmtstring);
+// Advances ifmt and decodes that letter of the template (nfmt letters) into ifld.
+void sgetftmfield(int32_t& ifld, std::string_view fmtfields, int32_t& ifmt, int32_t nfmt);
+// Scans one numeric field of aline (trimmed length l_line) after position ipos; ncar is the
+// field's width, leading blanks included.
+void treatnumerfield(int32_t ifld, fio::CharSpan aline, int32_t l_line, int32_t& ipos, int32_t& ncar);
+// Scans one text field: ifld is -(maximum width) on entry and the width found on return;
+// nblank counts the blanks before the text.
+void treatmcharfield(int32_t& ifld, fio::CharSpan aline, int32_t l_line, int32_t& ipos, int32_t& nblank);
+// Number of columns covered by a numeric format text such as (i4,2f10.4,3x); sets string_error
+// for texts with other items.
+void NumCol_from_NumFmt(std::string_view str, int32_t& n);
+
 // ==== Fractions, matrix symbols and values with standard deviations as text ============
+
+// The value as a signed whole number ("+3", " 0", "-2") or the first fraction num/den within
+// epsg ("+1/2", "-3/4"): numerators and denominators of one digit (2 to 9 below the line), or
+// up to 24 for the two-digit form; "**/*" or "***/**" when none fits. The text is cut or
+// padded to the caller's width.
+void get_fraction_1dig(float v, fio::CharSpan fracc);
+void get_fraction_2dig(float v, fio::CharSpan fracc);
+// A translation as "( 1/2, 0  ,-1/4)" (three 4-character fields), and as "(1/2,0,-1/4)"
+// without blanks.
+fio::FStr<16> frac_trans_1dig(std::span<const float, 3> vet);
+fio::FStr<22> frac_trans_2dig(std::span<const float, 3> vet);
+
+// The coefficient a text gives: blank or "+" 1, "-" -1, "p/q" p divided by q, else the text
+// read as a real. An unreadable part (or a zero denominator) gives 0 and sets string_error.
+void read_fract(std::string_view str, float& value);
+// The coefficients of the three code letters (for example "abc" or "xyz") in one expression
+// such as "2a-b+1/2c"; a missing letter gives 0.
+void get_num_string(std::string_view str, std::span<float, 3> v, std::string_view code);
+// A matrix from a symbol such as "a-b,a+b,c": row i holds the coefficients of the i-th
+// comma-separated part. A symbol without two commas sets string_error.
+void get_mat_from_symb(std::string_view symb, fio::Mat3f& mat, std::string_view code);
+
+// value(deviation) as " 1.2346(12)": the deviation keeps two digits when its leading digit is
+// 1, else one, and the value as many decimals; a deviation below 1e-7 writes the value alone
+// with 5 decimals. Texts begin with a blank unless they begin with a minus sign.
+void setnum_std(float value, float std, fio::CharSpan line);
 
 }  // namespace murv
