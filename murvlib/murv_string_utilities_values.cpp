@@ -23,12 +23,14 @@ void fraction_text(float v, fio::CharSpan fracc, int32_t max_num, int32_t max_de
   if (zbelongn(v)) {
     fracc = "";
     const int32_t n = fio::nint(v);
+    // The sign follows the whole number, so that a tiny positive value reads " 0" like a
+    // tiny negative one.
     std::string_view fmt;
-    if (v > 0.0f)
+    if (n > 0)
       fmt = (two_digits && n >= 10) ? "(a,i2)" : "(a,i1)";
     else
       fmt = (two_digits && n < -9) ? "(i3)" : "(i2)";
-    if (v > 0.0f)
+    if (n > 0)
       (void)fio::write_into(fracc, fmt, "+", n);
     else
       (void)fio::write_into(fracc, fmt, n);
