@@ -1,0 +1,551 @@
+// Symmetry operators: products and comparisons, reading and writing operator texts, the Laue
+// and point-group tables, lattice centrings (latsym, lattice tests, lattice letters) and the
+// completion of centring vectors.
+#include "murvlib/murv_crystallographic_symmetry.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "murvlib/murv_crystallographic_symmetry_detail.h"
+
+namespace murv {
+
+using namespace symdetail;
+
+namespace {
+
+constexpr std::array<std::string_view, 16> laue_table = {
+    "-1", "2/m", "mmm", "4/m", "4/mmm", "-3 R", "-3m R", "-3", "-3m1", "-31m",
+    "6/m", "6/mmm", "m-3", "m-3m", "m3", "m3m"};
+
+constexpr std::array<std::string_view, 39> point_group_table = {
+    "1",   "-1",  "2",    "m",    "2/m", "222",  "mm2", "m2m", "2mm", "mmm",
+    "4",   "-4",  "4/m",  "422",  "4mm", "-42m", "-4m2", "4/mmm", "3", "-3",
+    "32",  "3m",  "-3m",  "312",  "31m", "-31m", "6",   "-6",  "6/m", "622",
+    "6mm", "-62m", "-6m2", "6/mmm", "23", "m-3", "432", "-43m", "m-3m"};
+
+// First five characters of the left-adjusted symbol, blank-padded.
+fio::FStr<5> five(std::string_view s) { return fio::FStr<5>(fio::adjustl(s)); }
+
+}  // namespace
+
+// ---- module state ---------------------------------------------------------------------------
+
+void init_err_symm() { symmetry_error.clear(); }
+
+// ---- applying, multiplying and comparing ------------------------------------------------------
+
+Vec3f applyso(const Sym_Op& op, const Vec3f& v) {
+  Vec3f r = matvec(op.rotation, v);
+  for (std::size_t i = 0; i < 3; ++i) r[i] = r[i] + op.translation[i];
+  return r;
+}
+
+Sym_Op product_symop(const Sym_Op& a, const Sym_Op& b) {
+  Sym_Op p;
+  p.rotation = matmul(a.rotation, b.rotation);
+  Vec3f t = matvec(a.rotation, b.translation);
+  for (std::size_t i = 0; i < 3; ++i) p.translation[i] = t[i] + a.translation[i];
+  return p;
+}
+
+Sym_Op sym_prod(const Sym_Op& a, const Sym_Op& b, bool reduce) {
+  Sym_Op p = product_symop(a, b);
+  if (reduce) p.translation = reduce_cell(p.translation);
+  return p;
+}
+
+bool equal_symop(const Sym_Op& a, const Sym_Op& b) {
+  for (std::size_t i = 0; i < 3; ++i)
+    if (std::fabs(a.translation[i] - b.translation[i]) > eps_sym) return false;
+  return a.rotation == b.rotation;
+}
+
+bool equiv_symop(const Sym_Op& a, const Sym_Op& b, std::string_view lattice) {
+  if (!(a.rotation == b.rotation)) return false;
+  Vec3f d{};
+  for (std::size_t i = 0; i < 3; ++i) d[i] = a.translation[i] - b.translation[i];
+  return lattice_trans(d, lattice);
+}
+
+bool is_new_op(const Sym_Op& op, int32_t n, std::span<const Sym_Op> list) {
+  const std::size_t m = std::min<std::size_t>(n > 0 ? std::size_t(n) : 0, list.size());
+  for (std::size_t i = 0; i < m; ++i)
+    if (equal_symop(op, list[i])) return false;
+  return true;
+}
+
+// ---- reading an operator text ---------------------------------------------------------------
+
+namespace {
+
+void read_xsym_impl(std::string_view text, int32_t start, fio::Mat3i& rotation, Vec3f* translation,
+                    bool check) {
+  init_err_symm();
+  const std::size_t L = fio::len_trim(text);
+  rotation = fio::Mat3i{};
+  if (translation) *translation = Vec3f{};
+  std::size_t pos = start < 1 ? 1 : std::size_t(start);
+
+  for (int c = 1; c <= 3; ++c) {
+    if (pos > L) {
+      symmetry_error.set(" Blank operator field");
+      return;
+    }
+    int sign = 1;
+    int mult = 1;
+    bool significant = false;
+    // The component's number: its digits, whether a '.' or '/' was read, its denominator.
+    bool in_number = false, number_done = false, seen_number = false;
+    int num_sign = 1;
+    float number = 0.0f;
+    bool decimals = false;
+    float scale = 1.0f;
+    bool denominator = false;
+    int32_t den = 0;
+    bool den_digits = false;
+    std::size_t i = pos;
+    bool ended_by_separator = false;
+    auto close_number = [&]() {
+      if (in_number) {
+        in_number = false;
+        number_done = true;
+      }
+    };
+    for (; i <= L; ++i) {
+      const char ch = text[i - 1];
+      if (ch == ' ') continue;
+      if (ch == ',' || ch == '*') {
+        ended_by_separator = true;
+        break;
+      }
+      significant = true;
+      if (is_xyz(ch)) {
+        const int j = (ch == 'x' || ch == 'X') ? 1 : (ch == 'y' || ch == 'Y') ? 2 : 3;
+        rotation(c, j) = sign * mult;
+        sign = 1;
+        mult = 1;
+        close_number();
+      } else if (ch == '+' || ch == '-') {
+        sign = ch == '+' ? 1 : -1;
+        close_number();
+      } else if (ch == '/' || ch == '.') {
+        if (number_done) {
+          symmetry_error.set(" More than one number in a component of the operator: " + std::string(text.substr(0, L)));
+          return;
+        }
+        if (!in_number) {
+          in_number = true;
+          seen_number = true;
+          num_sign = sign;
+        }
+        if (ch == '/') denominator = true;
+        else decimals = true;
+      } else if (ch >= '0' && ch <= '9') {
+        const int d = ch - '0';
+        const char next = i < L ? text[i] : ' ';
+        if (is_xyz(next)) {
+          mult = d;
+          close_number();
+          continue;
+        }
+        if (number_done) {
+          symmetry_error.set(" More than one number in a component of the operator: " + std::string(text.substr(0, L)));
+          return;
+        }
+        if (!in_number) {
+          in_number = true;
+          seen_number = true;
+          num_sign = sign;
+        }
+        if (denominator) {
+          den = den * 10 + d;
+          den_digits = true;
+        } else if (decimals) {
+          scale = scale * 10.0f;
+          number = number + float(d) / scale;
+        } else {
+          number = number * 10.0f + float(d);
+        }
+      } else {
+        symmetry_error.set(std::string(" Invalid character... ") + ch + " in operator string");
+        return;
+      }
+    }
+    pos = ended_by_separator ? i + 1 : L + 1;
+    if (seen_number && denominator && (!den_digits || den == 0)) {
+      symmetry_error.set(" Zero or missing denominator in the operator: " + std::string(text.substr(0, L)));
+      return;
+    }
+    if (translation && seen_number) {
+      float v = float(num_sign) * number;
+      if (denominator) v = v / float(den);
+      (*translation)[std::size_t(c - 1)] = v;
+    }
+    if (!significant) {
+      symmetry_error.set(" Blank operator field");
+      return;
+    }
+  }
+  if (check && determ_a_i(rotation) == 0)
+    symmetry_error.set(" The above operator is wrong: " + std::string(text));
+}
+
+}  // namespace
+
+void read_xsym(std::string_view text, int32_t start, fio::Mat3i& rotation) {
+  read_xsym_impl(text, start, rotation, nullptr, true);
+}
+void read_xsym(std::string_view text, int32_t start, fio::Mat3i& rotation, bool check) {
+  read_xsym_impl(text, start, rotation, nullptr, check);
+}
+void read_xsym(std::string_view text, int32_t start, fio::Mat3i& rotation, Vec3f& translation,
+               bool check) {
+  read_xsym_impl(text, start, rotation, &translation, check);
+}
+
+// ---- writing operator texts -------------------------------------------------------------------
+
+void get_symsymbr(const fio::Mat3f& x, const Vec3f& t, fio::CharSpan text) {
+  static constexpr char letters[3] = {'x', 'y', 'z'};
+  std::string all;
+  for (int i = 1; i <= 3; ++i) {
+    std::string row;
+    bool has_term = false;
+    for (int j = 1; j <= 3; ++j) {
+      const float c = x(i, j);
+      if (c == 0.0f) continue;
+      std::string f = fio::trim(fio::adjustl(fraction_2dig(c)));
+      std::string term;
+      if (std::fabs(std::fabs(c) - 1.0f) <= eps_sym) {
+        if (!has_term) term = c < 0.0f ? "-" : "";
+        else term = f.substr(0, 1);
+        term += letters[j - 1];
+      } else {
+        if (!has_term && !f.empty() && f[0] == '+') f.erase(0, 1);
+        const std::size_t slash = f.find('/');
+        if (slash != std::string::npos) {
+          // A numerator 1 gives way to the letter (+1/2 -> +x/2); else the letter goes before '/'.
+          std::size_t b = (!f.empty() && (f[0] == '+' || f[0] == '-')) ? 1 : 0;
+          if (f.substr(b, slash - b) == "1") f.replace(b, 1, 1, letters[j - 1]);
+          else f.insert(slash, 1, letters[j - 1]);
+          term = f;
+        } else {
+          term = f + letters[j - 1];
+        }
+      }
+      row += term;
+      has_term = true;
+    }
+    const float tv = t[std::size_t(i - 1)];
+    if (!(std::fabs(tv) <= eps_sym && has_term)) {
+      std::string f = fio::trim(fio::adjustl(fraction_2dig(tv)));
+      const float sum = std::fabs(x(i, 1)) + std::fabs(x(i, 2)) + std::fabs(x(i, 3));
+      if (sum <= 0.0006f && !f.empty() && f[0] == '+') f.erase(0, 1);
+      row += f;
+    }
+    if (i > 1) all += ',';
+    all += row;
+  }
+  text = pack_string(all);
+}
+
+void get_symsymbi(const fio::Mat3i& r, const Vec3f& t, fio::CharSpan text) {
+  static constexpr char letters[3] = {'x', 'y', 'z'};
+  std::string all;
+  for (int i = 1; i <= 3; ++i) {
+    std::string field;
+    for (int k = 1; k <= 3; ++k) {
+      const int32_t c = r(i, k);
+      if (c == 0) continue;
+      std::string prefix;
+      if (c == 1) prefix = "+";
+      else if (c == -1) prefix = "-";
+      else if (c >= 2) prefix = "+" + std::to_string(c);
+      else prefix = std::to_string(c);
+      if (k == 1 && prefix[0] == '+') prefix.erase(0, 1);
+      field += prefix;
+      field += letters[k - 1];
+    }
+    if (std::fabs(t[std::size_t(i - 1)]) > eps_sym) field += fraction_2dig(t[std::size_t(i - 1)]);
+    field += ',';
+    field = fio::adjustl(field);
+    if (!field.empty() && field[0] == '+') field.erase(0, 1);
+    if (field.size() > 15) field.resize(15);
+    all += field;
+  }
+  // The comma after the third field is dropped.
+  const std::size_t n = fio::len_trim(all);
+  if (n > 0 && all[n - 1] == ',') all.erase(n - 1, 1);
+  text = pack_string(all);
+}
+
+// ---- translation lists and hexagonal axes -------------------------------------------------
+
+void mod_trans(int32_t n, int32_t, std::span<Vec3f> translations) {
+  const std::size_t m = std::min<std::size_t>(n > 0 ? std::size_t(n) : 0, translations.size());
+  for (std::size_t i = 0; i < m; ++i) translations[i] = reduce_cell(translations[i]);
+}
+void mod_trans(int32_t n, int32_t acentric, std::span<Vec3f> translations, int32_t& code) {
+  mod_trans(n, acentric, translations);
+  code = 2 - acentric;
+}
+
+bool is_hexa(int32_t n, std::span<const fio::Mat3i> rotations) {
+  const std::size_t m = std::min<std::size_t>(n > 0 ? std::size_t(n) : 0, rotations.size());
+  for (std::size_t k = 1; k < m; ++k) {
+    const fio::Mat3i& r = rotations[k];
+    if (std::abs(r(1, 1)) + std::abs(r(2, 1)) + std::abs(r(3, 1)) > 1) return true;
+    if (std::abs(r(1, 2)) + std::abs(r(2, 2)) + std::abs(r(3, 2)) > 1) return true;
+  }
+  return false;
+}
+
+// ---- character tests ------------------------------------------------------------------------
+
+bool is_axis(char c) { return c >= '1' && c <= '6'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_plane(char c) { return std::string_view("ABCDMN").find(c) != std::string_view::npos; }
+bool is_xyz(char c) { return std::string_view("xXyYzZ").find(c) != std::string_view::npos; }
+
+// ---- Laue classes and point groups --------------------------------------------------------
+
+int32_t get_laue_num(std::string_view symbol) {
+  const fio::FStr<5> s = five(symbol);
+  for (std::size_t i = 0; i < laue_table.size(); ++i)
+    if (s == laue_table[i]) return i == 14 ? 13 : i == 15 ? 14 : int32_t(i + 1);
+  return 0;
+}
+
+int32_t get_pointgroup_num(std::string_view symbol) {
+  const fio::FStr<5> s = five(symbol);
+  for (std::size_t i = 0; i < point_group_table.size(); ++i)
+    if (s == point_group_table[i]) return int32_t(i + 1);
+  return 0;
+}
+
+void get_laue_str(int32_t n, fio::CharSpan symbol) {
+  init_err_symm();
+  if (n < 1 || n > 16) {
+    symmetry_error.set(" Laue Number Incorrect");
+    return;
+  }
+  symbol = fio::FStr<5>(laue_table[std::size_t(n - 1)]).view();
+}
+
+void get_pointgroup_str(int32_t n, fio::CharSpan symbol) {
+  init_err_symm();
+  if (n < 1 || n > 39) {
+    symmetry_error.set(" Point Group Number Incorrect");
+    return;
+  }
+  symbol = fio::FStr<5>(point_group_table[std::size_t(n - 1)]).view();
+}
+
+// ---- lattices ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float third = 1.0f / 3.0f;
+constexpr float two_thirds = 2.0f / 3.0f;
+
+void latsym_impl(std::string_view symbol, const int32_t* count, std::span<const Vec3f> vectors,
+                 bool have_vectors) {
+  init_err_symm();
+  char letter = ' ';
+  for (char c : symbol)
+    if (c != ' ' && c != '-') {
+      letter = c;
+      break;
+    }
+  Current_Lattice& cl = current_lattice;
+  cl.points = 1;
+  cl.translations = {};
+  const char u = fio::upper_char(letter);
+  auto set = [&](int32_t number, std::initializer_list<Vec3f> v) {
+    cl.letter = std::string_view(&u, 1);
+    cl.number = number;
+    cl.points = int32_t(1 + v.size());
+    std::size_t k = 1;
+    for (const Vec3f& x : v) cl.translations[k++] = x;
+  };
+  switch (u) {
+    case 'P': set(1, {}); return;
+    case 'A': set(2, {{0.0f, 0.5f, 0.5f}}); return;
+    case 'B': set(3, {{0.5f, 0.0f, 0.5f}}); return;
+    case 'C': set(4, {{0.5f, 0.5f, 0.0f}}); return;
+    case 'I': set(5, {{0.5f, 0.5f, 0.5f}}); return;
+    case 'R': set(6, {{two_thirds, third, third}, {third, two_thirds, two_thirds}}); return;
+    case 'F': set(7, {{0.5f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.5f}, {0.0f, 0.5f, 0.5f}}); return;
+    case 'Z': {
+      if (!count || !have_vectors) {
+        symmetry_error.set("Unconventional Lattice Symbol Z needs centring vectors");
+        return;
+      }
+      cl.letter = "Z";
+      cl.number = 8;
+      // A negative count gives the origin alone; more than 11 vectors are cut at 12 points.
+      const int32_t n = std::clamp<int32_t>(*count, 0, 11);
+      const int32_t m = std::min<int32_t>(n, int32_t(vectors.size()));
+      cl.points = m + 1;
+      for (int32_t k = 0; k < m; ++k) cl.translations[std::size_t(k + 1)] = vectors[std::size_t(k)];
+      return;
+    }
+    default:
+      cl.letter = std::string_view(&letter, 1);
+      symmetry_error.set(std::string("Wrong Lattice Symbol ") + letter);
+      return;
+  }
+}
+
+bool integral_minus(const Vec3f& v, const Vec3f& c) {
+  return integral(Vec3f{v[0] - c[0], v[1] - c[1], v[2] - c[2]});
+}
+
+}  // namespace
+
+void latsym(std::string_view symbol) { latsym_impl(symbol, nullptr, {}, false); }
+void latsym(std::string_view symbol, int32_t count, std::span<const Vec3f> vectors) {
+  latsym_impl(symbol, &count, vectors, true);
+}
+
+bool lattice_trans(const Vec3f& v, std::string_view letter) {
+  if (integral(v)) return true;
+  const std::string_view l = fio::trim_view(letter);
+  if (l == "A" || l == "a") return integral_minus(v, {0.0f, 0.5f, 0.5f});
+  if (l == "B" || l == "b") return integral_minus(v, {0.5f, 0.0f, 0.5f});
+  if (l == "C" || l == "c") return integral_minus(v, {0.5f, 0.5f, 0.0f});
+  if (l == "I" || l == "i") return integral_minus(v, {0.5f, 0.5f, 0.5f});
+  if (l == "R" || l == "r")
+    return integral_minus(v, {two_thirds, third, third}) || integral_minus(v, {third, two_thirds, two_thirds});
+  if (l == "F" || l == "f")
+    return integral_minus(v, {0.0f, 0.5f, 0.5f}) || integral_minus(v, {0.5f, 0.0f, 0.5f}) ||
+           integral_minus(v, {0.5f, 0.5f, 0.0f});
+  if (l == "Z") {
+    const int32_t n = std::min<int32_t>(current_lattice.points, 12);
+    for (int32_t i = 2; i <= n; ++i)
+      if (integral_minus(v, current_lattice.translations[std::size_t(i - 1)])) return true;
+    return false;
+  }
+  return false;
+}
+
+namespace {
+
+// The standard centring vectors in twelfths, in the order they are matched.
+constexpr std::array<std::array<int32_t, 3>, 6> standard_twelfths = {{
+    {0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
+// Letter index (0 A, 1 B, 2 C, 3 I, 4 R) of each standard vector.
+constexpr std::array<int, 6> standard_letter = {0, 1, 2, 3, 4, 4};
+
+std::array<int32_t, 3> twelfths(const Vec3f& v) {
+  return {fio::nint(12.0f * v[0]), fio::nint(12.0f * v[1]), fio::nint(12.0f * v[2])};
+}
+
+// -1 when the twelfths match no standard vector, else the letter index.
+int standard_match(const std::array<int32_t, 3>& k) {
+  for (std::size_t e = 0; e < standard_twelfths.size(); ++e)
+    if (k == standard_twelfths[e]) return standard_letter[e];
+  return -1;
+}
+
+// The letter that the flags A, B, C, I, R call for: F for two of A, B, C, else the last set.
+char letter_of_flags(const std::array<bool, 5>& f) {
+  if (int(f[0]) + int(f[1]) + int(f[2]) >= 2) return 'F';
+  char l = 'P';
+  static constexpr char names[5] = {'A', 'B', 'C', 'I', 'R'};
+  for (int i = 0; i < 5; ++i)
+    if (f[std::size_t(i)]) l = names[i];
+  return l;
+}
+
+}  // namespace
+
+void max_conv_lattice_type(int32_t count, std::span<const Vec3f> vectors, fio::CharSpan letter) {
+  if (count <= 0) {
+    letter = "P";
+    return;
+  }
+  std::array<bool, 5> flags{};
+  const std::size_t m = std::min<std::size_t>(std::size_t(count), vectors.size());
+  for (std::size_t j = 0; j < m; ++j) {
+    const int e = standard_match(twelfths(vectors[j]));
+    if (e >= 0) flags[std::size_t(e)] = true;
+  }
+  const char l = letter_of_flags(flags);
+  letter = std::string_view(&l, 1);
+}
+
+void get_lattice_type(int32_t count, std::span<const Vec3f> vectors, fio::CharSpan letter) {
+  if (count >= 4) {
+    letter = "Z";
+    return;
+  }
+  if (count <= 0) {
+    letter = "P";
+    return;
+  }
+  std::array<bool, 5> flags{};
+  const std::size_t m = std::min<std::size_t>(std::size_t(count), vectors.size());
+  for (std::size_t j = 0; j < m; ++j) {
+    const int e = standard_match(twelfths(vectors[j]));
+    if (e < 0) {
+      letter = "Z";
+      return;
+    }
+    flags[std::size_t(e)] = true;
+  }
+  const char l = letter_of_flags(flags);
+  letter = std::string_view(&l, 1);
+}
+
+void get_centring_vectors(int32_t& count, std::span<Vec3f> vectors) {
+  const int32_t cap = int32_t(vectors.size());
+  if (count <= 0 || cap == 0) return;
+  if (count > cap) count = cap;
+  auto multiples = [](const Vec3f& v) {
+    float big = 0.0f;
+    bool first = true;
+    for (float c : v) {
+      const float r = std::fabs(c) > eps_sym ? 1.0f / c : 0.0f;
+      if (first || r > big) big = r;
+      first = false;
+    }
+    return fio::nint(big) - 1;
+  };
+  auto scaled = [](int32_t k, const Vec3f& v) {
+    return Vec3f{float(k) * v[0], float(k) * v[1], float(k) * v[2]};
+  };
+  if (count == 1) {
+    const Vec3f a = vectors[0];
+    const int32_t p = multiples(a);
+    for (int32_t k = 2; k <= p && k <= cap; ++k) vectors[std::size_t(k - 1)] = reduce_cell(scaled(k, a));
+    count = std::max(count, std::min(p, cap));
+    return;
+  }
+  const bool three = count >= 3;
+  const Vec3f a = vectors[0], b = vectors[1];
+  const Vec3f c = three ? vectors[2] : Vec3f{};
+  const int32_t p = multiples(a), q = multiples(b), r = three ? multiples(c) : 0;
+  if (p < 0 || q < 0 || r < 0) return;
+  for (int32_t i = 0; i <= p; ++i)
+    for (int32_t j = 0; j <= q; ++j)
+      for (int32_t k = 0; k <= r; ++k) {
+        Vec3f w{};
+        for (std::size_t m = 0; m < 3; ++m)
+          w[m] = float(i) * a[m] + float(j) * b[m] + (three ? float(k) * c[m] : 0.0f);
+        w = reduce_cell(w);
+        if (std::fabs(w[0]) + std::fabs(w[1]) + std::fabs(w[2]) < 0.0006f) continue;
+        bool fresh = true;
+        for (int32_t e = 0; e < count && fresh; ++e) {
+          const Vec3f& x = vectors[std::size_t(e)];
+          if (std::fabs(w[0] - x[0]) + std::fabs(w[1] - x[1]) + std::fabs(w[2] - x[2]) < 0.0006f) fresh = false;
+        }
+        if (!fresh) continue;
+        vectors[std::size_t(count)] = w;
+        ++count;
+        if (count >= cap) return;
+      }
+}
+
+}  // namespace murv

@@ -1,0 +1,255 @@
+// Crystallographic symmetry: operators (reading, writing, products, comparisons), operators
+// from Hall symbols and from generators, lattice centrings, crystal systems, Laue classes and
+// point groups, symbols of symmetry elements and operator codes, and the space-group record.
+// The reference rotations and symbol texts live in the module's sources.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "runtime/runtime.h"
+
+namespace murv {
+
+using Vec3f = std::array<float, 3>;
+
+// ==== Records ==============================================================================
+
+// One symmetry operator x' = rotation·x + translation in cell fractions. rotation(i, j) is the
+// coefficient of input coordinate j (1 x, 2 y, 3 z) in output coordinate i, stored column by
+// column; the binary image is the 36 bytes of the rotation followed by the 12 bytes of the
+// translation (48 bytes).
+struct Sym_Op {
+  fio::Mat3i rotation{};
+  Vec3f translation{};
+};
+
+// One special (Wyckoff) position of a group.
+struct Wyckoff_Position {
+  int32_t multiplicity = 0;       // number of equivalent positions in the conventional cell
+  fio::FStr<6> site;              // the site letter (left blank by the builder)
+  int32_t point_count = 0;        // number of texts in points
+  fio::FStr<40> representative;   // representative coordinates (left blank by the builder)
+  std::array<fio::FStr<40>, 48> points{};  // the orbit as coordinate triplets (x,1/4,z ...),
+                                           // centring copies left out
+};
+
+// The special positions of a group: count of them, at most 26.
+struct Wyckoff_Set {
+  int32_t count = 0;
+  std::array<Wyckoff_Position, 26> positions{};
+};
+
+// A space group as every program of the suite knows it. Binary image 68,764 bytes (field
+// offsets in the comments; padding bytes at 147, 155 and 435). Defaults are those of a record
+// before the builder fills it.
+struct Space_Group {
+  int32_t number = 0;                          // 0: group 1..230 from the settings table, 0 otherwise
+  fio::FStr<20> hm_symbol{"unknown"};          // 4: Hermann-Mauguin symbol (chars 2..20 lower case at the end of a build)
+  fio::FStr<16> hall_symbol{"unknown"};        // 24: Hall symbol
+  fio::FStr<12> crystal_system{"unknown"};     // 40: "Triclinic" ... "Cubic"
+  fio::FStr<5> laue_class{"?"};                // 52: a symbol of the Laue-class table
+  fio::FStr<5> point_group{"?"};               // 57: a symbol of the point-group table
+  fio::FStr<5> setting_choice{"?"};            // 62: the settings table's setting code
+  fio::FStr<80> setting_note{"?"};             // 67: how the operators were obtained
+  bool hexagonal_axes = false;                 // 148: some rotation needs hexagonal axes
+  fio::FStr<1> lattice_letter{"?"};            // 152: centring letter P, A, B, C, I, R, F or Z
+  fio::FStr<2> lattice_symbol{"?"};            // 153: crystal-family letter + centring letter
+  int32_t lattice_points = 0;                  // 156: lattice points per cell, the origin counted
+  std::array<Vec3f, 12> lattice_translations{};  // 160: column 1 the origin, 2..lattice_points the centrings
+  fio::FStr<51> lattice_text{"?"};             // 304: centring description
+  fio::FStr<80> centre_text{"?"};              // 355: centrosymmetry description
+  int32_t centre_code = -1;                    // 436: 0 centric off origin, 1 acentric, 2 centric at origin, -1 not set
+  Vec3f centre_coords{};                       // 440: inversion centre (when centre_code is 0)
+  int32_t reduced_op_count = 0;                // 452: operators the builder returned (no inversion partners, no centrings)
+  int32_t multiplicity = 0;                    // 456: number of operators in ops
+  int32_t generator_count = 0;                 // 460: generators, inversion and centring excluded
+  std::array<Sym_Op, 192> ops{};               // 464: the operators; the first reduced_op_count are the builder's list
+  std::array<fio::FStr<40>, 192> op_symbols;   // 9680: the operators as text
+  Wyckoff_Set wyckoff;                         // 17360: special positions
+  std::array<Vec3f, 2> asym_unit{};            // 68740: asymmetric unit: [0] lower bounds, [1] upper bounds of x, y, z
+
+  Space_Group() { op_symbols.fill(fio::FStr<40>("?")); }
+};
+
+// ==== Module state ===========================================================================
+
+// The centring decoded last by latsym: letter, lattice number (P 1, A 2, B 3, C 4, I 5, R 6,
+// F 7, Z 8), number of lattice points and their translations (vector 1 the origin).
+struct Current_Lattice {
+  fio::FStr<1> letter;
+  int32_t number = 0;
+  int32_t points = 1;
+  std::array<Vec3f, 12> translations{};
+};
+
+// Module state: the error state through which every routine of the module reports, the
+// lattice of the group built last and whether that group needs hexagonal axes (read by the
+// symbol writers). reset() restores the start-up state.
+struct Crystallographic_Symmetry_State {
+  fio::ModuleError symmetry_error;
+  Current_Lattice current_lattice;
+  bool current_hexagonal_axes = false;
+  void reset() {
+    symmetry_error.clear();
+    current_lattice = Current_Lattice{};
+    current_hexagonal_axes = false;
+  }
+};
+inline Crystallographic_Symmetry_State crystallographic_symmetry_state;
+
+inline fio::ModuleError& symmetry_error = crystallographic_symmetry_state.symmetry_error;
+inline Current_Lattice& current_lattice = crystallographic_symmetry_state.current_lattice;
+inline bool& current_hexagonal_axes = crystallographic_symmetry_state.current_hexagonal_axes;
+
+// Flag false, message blank.
+void init_err_symm();
+
+// ==== Symmetry operators =====================================================================
+
+Vec3f applyso(const Sym_Op& op, const Vec3f& v);            // R·v + t
+Sym_Op product_symop(const Sym_Op& a, const Sym_Op& b);     // a·b (b first), not reduced
+Sym_Op sym_prod(const Sym_Op& a, const Sym_Op& b, bool reduce = true);  // a·b, translation into [0,1)
+bool equal_symop(const Sym_Op& a, const Sym_Op& b);         // same rotation, translations within 2e-4
+bool equiv_symop(const Sym_Op& a, const Sym_Op& b, std::string_view lattice);  // equal up to a lattice translation
+bool is_new_op(const Sym_Op& op, int32_t n, std::span<const Sym_Op> list);    // no list(1..n) equals op
+
+// Reads one operator text (x,y+1/2,-z) from the 1-based position start. The determinant test
+// (check) is on unless asked otherwise. Failures in symmetry_error.
+void read_xsym(std::string_view text, int32_t start, fio::Mat3i& rotation);
+void read_xsym(std::string_view text, int32_t start, fio::Mat3i& rotation, bool check);
+void read_xsym(std::string_view text, int32_t start, fio::Mat3i& rotation, Vec3f& translation,
+               bool check = true);
+
+// Operator text of a real matrix and a translation, coefficients as fractions (x+1/2,-y,z).
+void get_symsymbr(const fio::Mat3f& matrix, const Vec3f& translation, fio::CharSpan text);
+// Operator text of an integer rotation and a translation (x,y+1/2,-z).
+void get_symsymbi(const fio::Mat3i& rotation, const Vec3f& translation, fio::CharSpan text);
+
+// Every translation reduced into the cell; code (when asked for) = 2 - acentric.
+void mod_trans(int32_t n, int32_t acentric, std::span<Vec3f> translations);
+void mod_trans(int32_t n, int32_t acentric, std::span<Vec3f> translations, int32_t& code);
+
+// True when one of the rotations 2..n has a first or second column whose absolute values sum
+// to more than 1 (hexagonal axes).
+bool is_hexa(int32_t n, std::span<const fio::Mat3i> rotations);
+
+bool is_axis(char c);   // "123456"
+bool is_digit(char c);  // "0123456789"
+bool is_plane(char c);  // "ABCDMN", upper case only
+bool is_xyz(char c);    // x X y Y z Z
+
+// Laue classes (1..14, plus the aliases 15 "m3" and 16 "m3m") and point groups (1..39).
+int32_t get_laue_num(std::string_view symbol);        // 0 when not found; 15, 16 give 13, 14
+int32_t get_pointgroup_num(std::string_view symbol);  // 0 when not found
+void get_laue_str(int32_t n, fio::CharSpan symbol);        // failures in symmetry_error
+void get_pointgroup_str(int32_t n, fio::CharSpan symbol);  // failures in symmetry_error
+
+// ==== Rotation order and reference rotations ===============================================
+
+// The 36 reference rotations: entries 1..24 the proper rotations of m-3m, 25..36 those of
+// 6/mmm, in the order of International Tables; entry j is Reference_Rotations[j - 1].
+extern const std::array<fio::Mat3i, 36> Reference_Rotations;
+
+// Signed order of a rotation: 1, 2, 3, 4, 6 proper; -1 inversion, -2 reflection, -3, -4, -6
+// rotoinversions; 0 for no crystallographic rotation.
+int32_t axes_rotation(const fio::Mat3i& rotation);
+
+// Signed index of the rotation among reference rotations first..last: +j when it is entry j,
+// -j when its negative is (all proper matches tried first); 0 and symmetry_error otherwise.
+// Clears symmetry_error on entry.
+void searchop(const fio::Mat3i& rotation, int32_t first, int32_t last, int32_t& index);
+
+// ==== Lattices ===============================================================================
+
+// Decodes a centring letter into current_lattice (count and vectors only for Z: the centring
+// vectors besides the origin). Clears symmetry_error on entry.
+void latsym(std::string_view symbol);
+void latsym(std::string_view symbol, int32_t count, std::span<const Vec3f> vectors);
+
+// True when v is a lattice translation of the centring letter (Z: the vectors of
+// current_lattice).
+bool lattice_trans(const Vec3f& v, std::string_view letter);
+
+// Conventional lattice letter P, A, B, C, I, R or F that a list of count centring vectors
+// calls for.
+void max_conv_lattice_type(int32_t count, std::span<const Vec3f> vectors, fio::CharSpan letter);
+
+// Centring letter P, A, B, C, I, R, F or Z of count centring vectors.
+void get_lattice_type(int32_t count, std::span<const Vec3f> vectors, fio::CharSpan letter);
+
+// Completes count centring vectors (no zero vector) with their combinations reduced into the
+// cell; the span's size is the capacity.
+void get_centring_vectors(int32_t& count, std::span<Vec3f> vectors);
+
+// ==== Operators from a Hall symbol and from generators ======================================
+
+// Reads a Hall symbol and closes its generators into the reduced operator list (no inversion
+// partners, no centring translations; room for 24 needed in rotations and translations).
+//   crystal_system: 1..7 (0 until known); centre: 1 acentric, 2 centric at the origin,
+//   0 centric with the centre at centre_coords; lattice_index: 1..7 for P A B C I R F;
+//   n_ops: operators returned; bravais: family letter + lattice letter; n_gen: rotation
+//   parts read. Failures in symmetry_error (cleared on entry).
+void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice_index,
+                      int32_t& n_ops, std::span<fio::Mat3i> rotations, std::span<Vec3f> translations,
+                      fio::CharSpan bravais, Vec3f& centre_coords, int32_t& n_gen,
+                      std::string_view symbol);
+
+// Sorts a list of generators into centring, centre of symmetry and true generators and closes
+// the latter. n_ops: in the number of generators, out the operators returned; rotations and
+// translations: in the generators, out the operators (room for 24 needed); lattice_index
+// 1..8 for P A B C I R F Z; lattice_letter receives the letter; the other outputs as for
+// get_so_from_hall (n_gen: generators kept). Does not clear symmetry_error on entry.
+void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattice_index,
+                       int32_t& n_ops, std::span<fio::Mat3i> rotations, std::span<Vec3f> translations,
+                       fio::CharSpan bravais, Vec3f& centre_coords, int32_t& n_gen,
+                       fio::CharSpan lattice_letter);
+
+// ==== Crystal system, Laue class and point group ============================================
+
+// Crystal system 1..7 and family letter (a m o t h h c) of n reduced rotations.
+void get_crystal_system_r_op(int32_t n, std::span<const fio::Mat3i> rotations, int32_t& system,
+                             fio::CharSpan family);
+// The same from operator texts.
+void get_crystal_system_r_st(int32_t n, std::span<const std::string_view> operators,
+                             int32_t& system, fio::CharSpan family);
+
+// Laue class and point group of a group from the rotations of its reduced operators.
+void get_laue_pg(const Space_Group& group, fio::CharSpan laue, fio::CharSpan point_group);
+
+// ==== Symbols of symmetry elements and operators ============================================
+
+void get_symel(const fio::Mat3i& rotation, fio::CharSpan text);    // "  2 ( 0, 0, z)"
+void get_symkov(const fio::Mat3i& rotation, fio::CharSpan text);   // element, " -> ", Kovalev label
+void decodmatmag(const fio::Mat3i& rotation, fio::CharSpan text);  // "(-Mx,-My,-Mz)"
+// Seitz symbol {operator|translation} of operator index 1..48 (1..24 with hexagonal axes).
+void get_seitz(int32_t index, const Vec3f& translation, fio::CharSpan text);
+// Compact Seitz symbol (rotation|translation), primed when time_reversal is -1.
+void get_seitz_symbol(int32_t index, int32_t time_reversal, const Vec3f& translation,
+                      fio::CharSpan text);
+// "(" operator ";" moment part ")", such as (x,y,z;-u,-v,-w).
+void get_shubnikov_operator_symbol(const fio::Mat3i& rotation, const fio::Mat3i& magnetic_rotation,
+                                   const Vec3f& translation, fio::CharSpan text);
+// a'=..., b'=..., c'=... -> Origin: (...) of a change of basis; form "it" takes the columns.
+void get_setting_info(const fio::Mat3f& matrix, const Vec3f& origin, fio::CharSpan text,
+                      std::optional<std::string_view> form = std::nullopt);
+
+// ==== Operator texts and codes ===============================================================
+
+// (origin; basis) of a change of basis, such as (0,1/2,1/2; a,b,c).
+void get_trasfm_symbol(const fio::Mat3i& matrix, const Vec3f& origin, fio::CharSpan text);
+// A translation in parentheses, such as "( 0, 1/2, 1/2)".
+void get_transl_symbol(const Vec3f& translation, fio::CharSpan text);
+// Product op1·op2 of two operator texts (op2 first), reduced into the cell unless asked not to.
+void sym_prod_st(std::string_view op1, std::string_view op2, fio::CharSpan product, bool reduce = true);
+// Rotation (u, v, w rows) and time-reversal factor of a magnetic operator text.
+void read_msymm(std::string_view text, fio::Mat3i& rotation, float& factor, bool check = false);
+// Code "_n" or "_n.d1d2d3" of an operator number and a whole-cell translation.
+void write_symtrans_code(int32_t number, const Vec3f& translation, fio::CharSpan code);
+void read_symtrans_code(std::string_view code, int32_t& number, Vec3f& translation);
+
+}  // namespace murv

@@ -1,0 +1,74 @@
+// Shared internals of the symmetry module's sources: small helpers on operators and texts and
+// the thin calls into the mathematics and string modules that the symmetry code uses.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_math_3d.h"
+#include "murvlib/murv_math_general.h"
+#include "murvlib/murv_string_utilities.h"
+
+namespace murv::symdetail {
+
+inline constexpr float eps_sym = 0.0002f;  // translations and fraction values compare within this
+
+// The signed fraction text of a value, as the string module writes it ("+1/2", " 0", "-1").
+inline std::string fraction_2dig(float v) {
+  fio::FStr<6> f;
+  get_fraction_2dig(v, f);
+  return f.str();
+}
+
+inline Vec3f reduce_cell(const Vec3f& v) { return modulo_lat(v); }
+inline bool integral(const Vec3f& v) { return zbelongv(std::span<const float>(v)); }
+
+inline fio::Mat3i negated(const fio::Mat3i& r) {
+  fio::Mat3i m;
+  for (int k = 0; k < 9; ++k) m.a[std::size_t(k)] = -r.a[std::size_t(k)];
+  return m;
+}
+inline fio::Mat3i matmul(const fio::Mat3i& a, const fio::Mat3i& b) {
+  fio::Mat3i m;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      int32_t s = 0;
+      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
+      m(i, j) = s;
+    }
+  return m;
+}
+// R·t in single precision, term by term in the order of the columns.
+inline Vec3f matvec(const fio::Mat3i& r, const Vec3f& t) {
+  Vec3f v{};
+  for (int i = 1; i <= 3; ++i)
+    v[std::size_t(i - 1)] = float(r(i, 1)) * t[0] + float(r(i, 2)) * t[1] + float(r(i, 3)) * t[2];
+  return v;
+}
+inline bool is_identity(const fio::Mat3i& r) { return r == fio::Mat3i::identity(); }
+inline bool is_minus_identity(const fio::Mat3i& r) { return r == negated(fio::Mat3i::identity()); }
+inline bool is_zero(const fio::Mat3i& r) { return r == fio::Mat3i{}; }
+
+// Writes s into the output window (cut or blank-padded).
+inline void put(fio::CharSpan out, std::string_view s) { out = s; }
+
+// Replaces every occurrence of one character.
+inline std::string replace_char(std::string s, char from, char to) {
+  for (char& c : s)
+    if (c == from) c = to;
+  return s;
+}
+
+}  // namespace murv::symdetail
+
+namespace murv::symdetail {
+// Symmetry-element texts and Kovalev labels of reference rotation k (index k - 1) and of its
+// product with the inversion; rotation symbols of the compact Seitz notation.
+extern const std::array<std::string_view, 36> element_proper;
+extern const std::array<std::string_view, 36> element_improper;
+extern const std::array<std::string_view, 36> kovalev_proper;
+extern const std::array<std::string_view, 36> kovalev_improper;
+extern const std::array<std::string_view, 48> seitz_rotation_cubic;
+extern const std::array<std::string_view, 24> seitz_rotation_hexagonal;
+}  // namespace murv::symdetail

@@ -1,0 +1,582 @@
+// Operators of a space group from its Hall symbol and from a list of generators: the
+// generators are built as integer matrices with translations in twelfths of the cell edges
+// and closed into the group modulo the lattice, so that every comparison is exact.
+#include <cmath>
+#include <string>
+
+#include "murvlib/murv_crystallographic_symmetry_detail.h"
+
+namespace murv {
+
+using namespace symdetail;
+
+namespace {
+
+// An operator with its translation in twelfths (the augmented 4x4 matrix).
+struct Aug {
+  fio::Mat3i r{};
+  std::array<int32_t, 3> t{};
+  bool operator==(const Aug&) const = default;
+};
+
+constexpr std::size_t table_capacity = 24;
+
+std::array<int32_t, 3> mod12(std::array<int32_t, 3> t) {
+  for (auto& c : t) c = fio::modulo(c, 12);
+  return t;
+}
+
+Aug mul(const Aug& a, const Aug& b) {
+  Aug p;
+  p.r = matmul(a.r, b.r);
+  for (int i = 1; i <= 3; ++i)
+    p.t[std::size_t(i - 1)] = a.r(i, 1) * b.t[0] + a.r(i, 2) * b.t[1] + a.r(i, 3) * b.t[2] + a.t[std::size_t(i - 1)];
+  return p;
+}
+
+// Centring vectors (twelfths) subtracted from a product's translation, by lattice index
+// 1 P, 2 A, 3 B, 4 C, 5 I, 6 R, 7 F (8 Z: none).
+std::span<const std::array<int32_t, 3>> reduction_vectors(int32_t lattice) {
+  static constexpr std::array<std::array<int32_t, 3>, 1> A{{{0, 6, 6}}}, B{{{6, 0, 6}}}, C{{{6, 6, 0}}},
+      I{{{6, 6, 6}}};
+  static constexpr std::array<std::array<int32_t, 3>, 2> Rv{{{8, 4, 4}, {4, 8, 8}}};
+  static constexpr std::array<std::array<int32_t, 3>, 3> F{{{0, 6, 6}, {6, 6, 0}, {6, 0, 6}}};
+  switch (lattice) {
+    case 2: return A;
+    case 3: return B;
+    case 4: return C;
+    case 5: return I;
+    case 6: return Rv;
+    case 7: return F;
+    default: return {};
+  }
+}
+
+void reduce_by_lattice(std::array<int32_t, 3>& t, int32_t lattice) {
+  for (const auto& v : reduction_vectors(lattice))
+    if (v[0] <= t[0] && v[1] <= t[1] && v[2] <= t[2]) {
+      for (std::size_t i = 0; i < 3; ++i) t[i] -= v[i];
+      return;
+    }
+}
+
+// Whether a translation pattern (sum or difference of two translations, reduced to 0..11)
+// marks two operators with the same rotation as equal modulo the lattice.
+bool lattice_pattern(const std::array<int32_t, 3>& s, int32_t lattice) {
+  auto pair = [](int32_t a, int32_t b) { return (a == 0 && b == 0) || (a == 6 && b == 6); };
+  switch (lattice) {
+    case 2: return pair(s[1], s[2]);
+    case 3: return pair(s[0], s[2]);
+    case 4: return pair(s[0], s[1]);
+    case 5: return (s[0] == 0 && s[1] == 0 && s[2] == 0) || (s[0] == 6 && s[1] == 6 && s[2] == 6);
+    case 6: {
+      const std::array<int32_t, 3> a{0, 0, 0}, b{8, 4, 4}, c{4, 8, 8};
+      return s == a || s == b || s == c;
+    }
+    case 7: {
+      const int sixes = int(s[0] == 6) + int(s[1] == 6) + int(s[2] == 6);
+      const int zeros = int(s[0] == 0) + int(s[1] == 0) + int(s[2] == 0);
+      return sixes >= 2 || zeros >= 2;
+    }
+    default: return false;
+  }
+}
+
+// Passes of pairwise products T(i)·T(j), i <= j, until a pass adds nothing. False (with the
+// message set) when the table would exceed its capacity.
+bool close_table(std::vector<Aug>& table, int32_t lattice) {
+  while (table.size() > 1) {
+    const std::size_t n = table.size();
+    bool added = false;
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i; j < n; ++j) {
+        Aug q = mul(table[i], table[j]);
+        q.t = mod12(q.t);
+        reduce_by_lattice(q.t, lattice);
+        bool known = false;
+        for (const Aug& e : table) {
+          if (e == q) {
+            known = true;
+            break;
+          }
+          if (!(e.r == q.r)) continue;
+          std::array<int32_t, 3> s{}, d{};
+          for (std::size_t k = 0; k < 3; ++k) {
+            s[k] = fio::modulo(e.t[k] + q.t[k], 12);
+            d[k] = fio::modulo(e.t[k] - q.t[k], 12);
+          }
+          if (lattice_pattern(s, lattice) || lattice_pattern(d, lattice)) {
+            known = true;
+            break;
+          }
+        }
+        if (known) continue;
+        if (table.size() >= table_capacity) {
+          symmetry_error.set(" Dimension of Table exceeded (II)");
+          return false;
+        }
+        table.push_back(q);
+        added = true;
+      }
+    if (!added) break;
+  }
+  return true;
+}
+
+// Copies the table into the caller's arrays (translations as fractions) and fills the
+// crystal system and the Bravais symbol.
+void deliver(const std::vector<Aug>& table, std::size_t count, int32_t& crystal_system, int32_t& n_ops,
+             std::span<fio::Mat3i> rotations, std::span<Vec3f> translations, fio::CharSpan bravais,
+             char letter) {
+  n_ops = int32_t(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    rotations[k] = table[k].r;
+    translations[k] = {float(table[k].t[0]) / 12.0f, float(table[k].t[1]) / 12.0f, float(table[k].t[2]) / 12.0f};
+  }
+  fio::FStr<1> family;
+  get_crystal_system_r_op(int32_t(count), rotations, crystal_system, family);
+  const char b[2] = {family[0], letter};
+  bravais = std::string_view(b, 2);
+}
+
+// ---- Hall symbols ---------------------------------------------------------------------------
+
+// Rotation parts by order (1, 2, 3, 4, 6) and axis (x, y, z), as the images of x, y, z.
+fio::Mat3i axis_rotation(int order, int axis) {
+  using M = fio::Mat3i;
+  switch (order) {
+    case 1: return M::identity();
+    case 2:
+      if (axis == 1) return M::from_rows({{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}});
+      if (axis == 2) return M::from_rows({{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}});
+      return M::from_rows({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}});
+    case 3:
+      if (axis == 1) return M::from_rows({{{1, 0, 0}, {0, 0, -1}, {0, 1, -1}}});
+      if (axis == 2) return M::from_rows({{{-1, 0, 1}, {0, 1, 0}, {-1, 0, 0}}});
+      return M::from_rows({{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}});
+    case 4:
+      if (axis == 1) return M::from_rows({{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}});
+      if (axis == 2) return M::from_rows({{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}});
+      return M::from_rows({{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}});
+    default:  // 6
+      if (axis == 1) return M::from_rows({{{1, 0, 0}, {0, 1, -1}, {0, 1, 0}}});
+      if (axis == 2) return M::from_rows({{{0, 0, 1}, {0, 1, 0}, {-1, 0, 1}}});
+      return M::from_rows({{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}});
+  }
+}
+
+std::array<int32_t, 3> translation_symbol(char c, bool& found) {
+  found = true;
+  switch (c) {
+    case 'A': return {6, 0, 0};
+    case 'B': return {0, 6, 0};
+    case 'C': return {0, 0, 6};
+    case 'N': return {6, 6, 6};
+    case 'U': return {3, 0, 0};
+    case 'V': return {0, 3, 0};
+    case 'W': return {0, 0, 3};
+    case 'D': return {3, 3, 3};
+    default: found = false; return {0, 0, 0};
+  }
+}
+
+struct Generator {
+  Aug op;
+  int order = 1;  // 1, 2, 3, 4, 6
+  int axis = 3;   // 1 x, 2 y, 3 z, 4 prime, 5 double prime, 6 star
+};
+
+// Reads one rotation part, text(p..e) (1-based, the part may be empty). False with the
+// message set when the part is malformed.
+bool read_rotation_part(const std::string& text, std::size_t p, std::size_t e, int part_number,
+                        const std::vector<Generator>& gens, Generator& g, const std::string& symbol) {
+  auto fail = [&](const std::string& what) {
+    symmetry_error.set(" " + what + " in the Hall symbol: " + fio::trim(symbol));
+    return false;
+  };
+  auto at = [&](std::size_t k) { return k >= 1 && k <= text.size() ? text[k - 1] : ' '; };
+  std::size_t k = p;
+  bool improper = false;
+  if (at(k) == '-') {
+    improper = true;
+    ++k;
+  }
+  const char oc = at(k);
+  const std::size_t op = std::string_view("12346").find(oc);
+  if (op == std::string_view::npos) return fail(std::string("Wrong rotation order '") + oc + "'");
+  static constexpr int orders[5] = {1, 2, 3, 4, 6};
+  g.order = orders[op];
+  ++k;
+  int axis = part_number == 1 ? 3 : 0;
+  std::array<int32_t, 3> t{0, 0, 0};
+  auto default_axis = [&]() {
+    if (axis != 0) return;
+    if (part_number == 2) axis = (g.order == 2 && (gens[0].order == 3 || gens[0].order == 6)) ? 4 : 1;
+    else if (part_number == 3) axis = g.order == 3 ? 6 : 1;
+    else axis = 1;
+  };
+  int screw = 0;
+  for (; k <= e; ++k) {
+    const char c = at(k);
+    const std::size_t ax = std::string_view("XYZ'\"*").find(c);
+    if (ax != std::string_view::npos) {
+      axis = int(ax) + 1;
+      continue;
+    }
+    default_axis();
+    bool is_t = false;
+    const auto v = translation_symbol(c, is_t);
+    if (is_t) {
+      for (std::size_t m = 0; m < 3; ++m) t[m] += v[m];
+    } else if (c >= '1' && c <= '5') {
+      if (g.order == 1 || g.order == 2) return fail(std::string("Screw component ") + c + " on a rotation of order " + std::to_string(g.order));
+      // The axis is known here (a default was set above).
+      if (axis > 3) return fail("Screw component on a diagonal axis");
+      screw = c - '0';
+      t = {0, 0, 0};
+      t[std::size_t(axis - 1)] = 12 * screw / g.order;
+    }
+  }
+  default_axis();
+  // Diagonal axes exist for orders 2 and 3 only.
+  fio::Mat3i r;
+  if (axis <= 3) {
+    r = axis_rotation(g.order, axis);
+  } else {
+    if (g.order == 1 || g.order == 4 || g.order == 6) return fail("Diagonal axis on a rotation of order " + std::to_string(g.order));
+    if (g.order == 3) {
+      if (axis != 6) return fail("Face-diagonal axis on a three-fold rotation");
+      r = fio::Mat3i::from_rows({{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}});
+    } else {
+      if (axis == 6) return fail("Body-diagonal axis on a two-fold rotation");
+      const int first = gens.empty() ? axis : gens[0].axis;
+      if (axis == 4) {
+        if (first == 4 || first == 5) return fail("Face-diagonal two-fold after a face-diagonal first axis");
+        if (first == 1) r = fio::Mat3i::from_rows({{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}});
+        else if (first == 2) r = fio::Mat3i::from_rows({{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}});
+        else r = fio::Mat3i::from_rows({{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}});
+      } else {
+        if (first < 1 || first > 3) return fail("Double-prime two-fold without a first axis along x, y or z");
+        if (first == 1) r = fio::Mat3i::from_rows({{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}});
+        else if (first == 2) r = fio::Mat3i::from_rows({{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}});
+        else r = fio::Mat3i::from_rows({{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}});
+      }
+    }
+  }
+  g.axis = axis;
+  g.op.r = improper ? negated(r) : r;
+  g.op.t = t;
+  return true;
+}
+
+}  // namespace
+
+void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice_index, int32_t& n_ops,
+                      std::span<fio::Mat3i> rotations, std::span<Vec3f> translations, fio::CharSpan bravais,
+                      Vec3f& centre_coords, int32_t& n_gen, std::string_view symbol) {
+  crystal_system = 0;
+  centre = 1;
+  lattice_index = 0;
+  n_ops = 0;
+  for (auto& r : rotations) r = fio::Mat3i{};
+  for (auto& t : translations) t = Vec3f{};
+  bravais.fill();
+  centre_coords = Vec3f{};
+  n_gen = 1;
+  init_err_symm();
+  if (rotations.size() < table_capacity || translations.size() < table_capacity) {
+    symmetry_error.set(" Operator arrays too small for a Hall symbol (24 needed)");
+    return;
+  }
+
+  // The work text: the first 16 characters, upper case, left-justified.
+  std::string text = fio::upper(fio::adjustl(symbol.substr(0, std::min<std::size_t>(symbol.size(), 16))));
+  const std::size_t full = fio::len_trim(text);
+  std::size_t L = full;
+  text.resize(full);
+  const std::string caller(symbol);
+
+  std::size_t lpos = 1;
+  if (L >= 1 && text[0] == '-') {
+    centre = 2;
+    lpos = 2;
+  } else {
+    // The last "-1" before the first "(".
+    const std::size_t paren = text.find('(');
+    const std::string_view head = std::string_view(text).substr(0, paren == std::string::npos ? L : paren);
+    const std::size_t q = head.rfind("-1");
+    if (q != std::string_view::npos) {
+      std::array<int32_t, 3> sum{0, 0, 0};
+      for (std::size_t k = q + 2; k < L; ++k) {
+        bool is_t = false;
+        const auto v = translation_symbol(text[k], is_t);
+        if (is_t)
+          for (std::size_t m = 0; m < 3; ++m) sum[m] += v[m];
+      }
+      sum = mod12(sum);
+      if (sum[0] == 0 && sum[1] == 0 && sum[2] == 0) {
+        centre = 2;
+      } else {
+        centre = 0;
+        for (std::size_t m = 0; m < 3; ++m) centre_coords[m] = float(sum[m]) / 12.0f * 0.5f;
+        // The "-1" part and all after it are dropped (q is 0-based: position q+1).
+        L = q >= 1 ? q - 1 : 0;
+      }
+    }
+  }
+
+  const char letter = lpos <= full ? text[lpos - 1] : ' ';
+  const std::size_t li = std::string_view("PABCIRF").find(letter);
+  if (li == std::string_view::npos || letter == ' ') {
+    lattice_index = 0;
+    symmetry_error.set(" IBRAVL is Equal Zero");
+    return;
+  }
+  lattice_index = int32_t(li + 1);
+
+  // Rotation parts, separated by one blank, up to an origin shift in parentheses.
+  std::vector<Generator> gens;
+  std::array<int32_t, 3> shift{0, 0, 0};
+  bool have_shift = false;
+  std::size_t p = lpos + 2;
+  while (p <= L) {
+    if (text[p - 1] == '(') {
+      // Characters after "(" up to the text's last character (the closing parenthesis).
+      int comp = 0;
+      int sgn = 1;
+      for (std::size_t k = p + 1; k < full; ++k) {
+        const char c = text[k - 1];
+        if (c == ' ') continue;
+        if (c == '-') {
+          sgn = -1;
+          continue;
+        }
+        if (comp >= 3) {
+          symmetry_error.set(" More than three components in the origin shift of the Hall symbol: " + fio::trim(caller));
+          return;
+        }
+        if (c >= '1' && c <= '5') {
+          shift[std::size_t(comp)] = sgn * (c - '0');
+          sgn = 1;
+        }
+        ++comp;
+      }
+      have_shift = true;
+      break;
+    }
+    std::size_t e = p;
+    while (e <= L && text[e - 1] != ' ') ++e;
+    --e;  // last character of the part (p - 1 for an empty part)
+    if (gens.size() >= 4) {
+      symmetry_error.set(" More than four rotation parts in the Hall symbol: " + fio::trim(caller));
+      return;
+    }
+    Generator g;
+    if (!read_rotation_part(text, p, e, int(gens.size()) + 1, gens, g, caller)) return;
+    gens.push_back(g);
+    p = e + 2;
+  }
+  if (have_shift) {
+    for (Generator& g : gens) {
+      for (int i = 1; i <= 3; ++i) {
+        const int32_t rv = g.op.r(i, 1) * shift[0] + g.op.r(i, 2) * shift[1] + g.op.r(i, 3) * shift[2];
+        g.op.t[std::size_t(i - 1)] += shift[std::size_t(i - 1)] - rv;
+      }
+    }
+  }
+
+  std::vector<Aug> table;
+  table.reserve(table_capacity);
+  table.push_back(Aug{fio::Mat3i::identity(), {0, 0, 0}});
+  if (!(gens.size() == 1 && gens[0].order == 1)) {
+    for (const Generator& g : gens) {
+      Aug a = g.op;
+      a.t = mod12(a.t);
+      table.push_back(a);
+    }
+  }
+  n_gen = int32_t(gens.size());
+  if (!close_table(table, lattice_index)) return;
+
+  deliver(table, table.size(), crystal_system, n_ops, rotations, translations, bravais, letter);
+  if (symmetry_error.failed) return;
+  latsym(std::string_view(&letter, 1));
+}
+
+// ---- generators ---------------------------------------------------------------------------
+
+namespace {
+
+std::array<int32_t, 3> twelfths_of(const Vec3f& t) {
+  return {fio::nint(12.0f * t[0]), fio::nint(12.0f * t[1]), fio::nint(12.0f * t[2])};
+}
+Vec3f fractions_of(const std::array<int32_t, 3>& k) {
+  return {float(k[0]) / 12.0f, float(k[1]) / 12.0f, float(k[2]) / 12.0f};
+}
+
+}  // namespace
+
+void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattice_index, int32_t& n_ops,
+                       std::span<fio::Mat3i> rotations, std::span<Vec3f> translations, fio::CharSpan bravais,
+                       Vec3f& centre_coords, int32_t& n_gen, fio::CharSpan lattice_letter) {
+  crystal_system = 0;
+  centre = 1;
+  lattice_index = 0;
+  bravais.fill();
+  centre_coords = Vec3f{};
+  lattice_letter.fill();
+  n_gen = 0;
+  const std::size_t ng = std::min({std::size_t(std::max(n_ops, 0)), rotations.size(), translations.size()});
+  if (rotations.size() < table_capacity || translations.size() < table_capacity) {
+    symmetry_error.set(" Operator arrays too small for the generated group (24 needed)");
+    return;
+  }
+  std::vector<fio::Mat3i> R(rotations.begin(), rotations.begin() + std::ptrdiff_t(ng));
+  std::vector<Vec3f> T(translations.begin(), translations.begin() + std::ptrdiff_t(ng));
+  auto special = [&](std::size_t k) { return is_zero(R[k]) || is_identity(R[k]) || is_minus_identity(R[k]); };
+
+  // 1. Pairs with the same or opposite rotations.
+  for (std::size_t i = 0; i < ng; ++i) {
+    if (special(i)) continue;
+    for (std::size_t m = i + 1; m < ng; ++m) {
+      if (special(i)) break;
+      if (special(m)) continue;
+      const auto ti = twelfths_of(T[i]), tm = twelfths_of(T[m]);
+      if (R[m] == R[i]) {
+        if (mod12(ti) == mod12(tm)) {
+          R[m] = fio::Mat3i{};
+          T[m] = Vec3f{};
+        } else {
+          R[m] = fio::Mat3i::identity();
+          T[m] = fractions_of(mod12({ti[0] - tm[0], ti[1] - tm[1], ti[2] - tm[2]}));
+        }
+      } else if (R[m] == negated(R[i])) {
+        R[m] = negated(fio::Mat3i::identity());
+        T[m] = fractions_of(mod12({ti[0] + tm[0], ti[1] + tm[1], ti[2] + tm[2]}));
+      }
+    }
+  }
+
+  // 2. Centring translations.
+  std::array<Vec3f, 11> cvec{};
+  int32_t nc = 0;
+  std::array<bool, 5> flags{};  // A B C I R
+  bool zflag = false;
+  static constexpr std::array<std::array<int32_t, 3>, 6> standard = {{
+      {0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
+  static constexpr std::array<int, 6> letter_of = {0, 1, 2, 3, 4, 4};
+  for (std::size_t k = 0; k < ng; ++k) {
+    if (!is_identity(R[k])) continue;
+    const auto tw = twelfths_of(T[k]);
+    R[k] = fio::Mat3i{};
+    if (tw[0] == 0 && tw[1] == 0 && tw[2] == 0) continue;
+    if (nc < int32_t(cvec.size())) cvec[std::size_t(nc++)] = T[k];
+    bool matched = false;
+    for (std::size_t e = 0; e < standard.size() && !matched; ++e)
+      if (tw == standard[e]) {
+        flags[std::size_t(letter_of[e])] = true;
+        matched = true;
+      }
+    if (!matched) zflag = true;
+  }
+
+  // 3. The lattice letter: the last flag set wins, F for two of A, B, C.
+  char letter = 'P';
+  const bool fflag = int(flags[0]) + int(flags[1]) + int(flags[2]) >= 2;
+  if (!fflag) {
+    static constexpr char abc[3] = {'A', 'B', 'C'};
+    for (int k = 0; k < 3; ++k)
+      if (flags[std::size_t(k)]) letter = abc[k];
+  }
+  if (flags[3]) letter = 'I';
+  if (flags[4]) letter = 'R';
+  if (fflag) letter = 'F';
+  if (zflag) letter = 'Z';
+  lattice_index = int32_t(std::string_view("PABCIRFZ").find(letter) + 1);
+  if (letter == 'Z') get_centring_vectors(nc, cvec);
+
+  // 4. The letter and the current lattice.
+  lattice_letter = std::string_view(&letter, 1);
+  if (lattice_letter.size() == 0) {
+    symmetry_error.set(" Lattice Type couldn't be determined");
+    return;
+  }
+  latsym(std::string_view(&letter, 1), nc, std::span<const Vec3f>(cvec.data(), std::size_t(nc)));
+
+  // 5. Centre of symmetry.
+  for (std::size_t k = 0; k < ng; ++k) {
+    if (!is_minus_identity(R[k])) continue;
+    const auto tw = twelfths_of(T[k]);
+    R[k] = fio::Mat3i{};
+    if (tw[0] == 0 && tw[1] == 0 && tw[2] == 0) {
+      centre = 2;
+      centre_coords = Vec3f{};
+    } else {
+      centre = 0;
+      centre_coords = {0.5f * T[k][0], 0.5f * T[k][1], 0.5f * T[k][2]};
+    }
+  }
+
+  // 6, 7. The kept generators and their closure.
+  std::vector<Aug> table;
+  table.reserve(table_capacity);
+  table.push_back(Aug{fio::Mat3i::identity(), {0, 0, 0}});
+  for (std::size_t k = 0; k < ng; ++k) {
+    if (is_zero(R[k])) continue;
+    ++n_gen;
+    if (table.size() >= table_capacity) {
+      symmetry_error.set(" Dimension of Table exceeded (II)");
+      return;
+    }
+    table.push_back(Aug{R[k], mod12(twelfths_of(T[k]))});
+  }
+  if (!close_table(table, lattice_index)) return;
+
+  // 9. A closure that holds the inversion keeps one operator of each pair related by it.
+  std::size_t count = table.size();
+  std::size_t inv = table.size();
+  for (std::size_t k = 0; k < table.size(); ++k)
+    if (is_minus_identity(table[k].r)) {
+      inv = k;
+      break;
+    }
+  if (inv < table.size()) {
+    const Aug J = table[inv];
+    std::vector<bool> taken(table.size(), false);
+    std::vector<Aug> kept;
+    for (std::size_t k = 0; k < table.size(); ++k) {
+      if (taken[k]) continue;
+      taken[k] = true;
+      kept.push_back(table[k]);
+      Aug partner = mul(J, table[k]);
+      partner.t = mod12(partner.t);
+      for (std::size_t m = 0; m < table.size(); ++m) {
+        if (taken[m] || !(table[m].r == partner.r)) continue;
+        std::array<int32_t, 3> d{};
+        for (std::size_t c = 0; c < 3; ++c) d[c] = fio::modulo(table[m].t[c] - partner.t[c], 12);
+        const bool same = (d[0] == 0 && d[1] == 0 && d[2] == 0) ||
+                          (lattice_index != 1 && lattice_index != 8 && lattice_pattern(d, lattice_index));
+        if (same) {
+          taken[m] = true;
+          break;
+        }
+      }
+    }
+    if (centre == 1) {
+      if (J.t[0] == 0 && J.t[1] == 0 && J.t[2] == 0) {
+        centre = 2;
+      } else {
+        centre = 0;
+        centre_coords = fractions_of(J.t);
+        for (auto& c : centre_coords) c = 0.5f * c;
+      }
+    }
+    table = std::move(kept);
+    count = table.size();
+  }
+
+  // 8, 10. Results.
+  deliver(table, count, crystal_system, n_ops, rotations, translations, bravais, letter);
+}
+
+}  // namespace murv
