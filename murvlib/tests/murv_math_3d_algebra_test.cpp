@@ -1,0 +1,332 @@
+// Products, determinants, inverses, rotations, polyhedra, coordinate conversions and the
+// Jacobi diagonalisation of the 3-D algebra; volumes and eigenvalues against SciPy/NumPy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "murvlib/murv_math_3d.h"
+
+using namespace murv;
+
+namespace {
+
+class Math3d : public ::testing::Test {
+ protected:
+  void SetUp() override { math3d.reset(); }
+  void TearDown() override { math3d.reset(); }
+};
+
+fio::Mat3f mul(const fio::Mat3f& a, const fio::Mat3f& b) {
+  fio::Mat3f c;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      float s = 0;
+      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
+      c(i, j) = s;
+    }
+  return c;
+}
+
+std::string data(const char* name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+}  // namespace
+
+TEST_F(Math3d, ProductsAndCrossMatrices) {
+  EXPECT_EQ(cross_product_in({1, 0, 0}, {0, 1, 0}), (Vec3i{0, 0, 1}));
+  EXPECT_EQ(cross_product_sp({1, 2, 3}, {4, 5, 6}), (Vec3f{-3, 6, -3}));
+  EXPECT_EQ(cross_product_dp({0, 0, 1}, {1, 0, 0}), (Vec3d{0, 1, 0}));
+  // Complex members take no conjugate: i e1 x e2 = i e3.
+  const std::complex<float> I(0, 1);
+  Vec3cf c = cross_product_cmpl_sp({I, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+  EXPECT_EQ(c[2], I);
+  Vec3cd cd = cross_product_cmpl_dp({std::complex<double>(0, 1), 0.0, 0.0}, {0.0, std::complex<double>(0, 1), 0.0});
+  EXPECT_EQ(cd[2], std::complex<double>(-1, 0));
+
+  // mat_cross(v) . u = u x v, for each member.
+  const Vec3f u{0.3f, -1.2f, 2.0f}, v{1.5f, 0.25f, -0.75f};
+  fio::Mat3f m = mat_cross_sp(v);
+  Vec3f mu{};
+  for (int i = 1; i <= 3; ++i) mu[std::size_t(i - 1)] = m(i, 1) * u[0] + m(i, 2) * u[1] + m(i, 3) * u[2];
+  Vec3f uv = cross_product_sp(u, v);
+  for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(mu[std::size_t(k)], uv[std::size_t(k)]);
+  fio::Mat3i mi = mat_cross_in({1, 2, 3});
+  EXPECT_EQ(mi, fio::Mat3i::from_rows({{{0, 3, -2}, {-3, 0, 1}, {2, -1, 0}}}));
+  EXPECT_EQ(mat_cross_dp({1, 2, 3})(1, 2), 3.0);
+
+  fio::Mat3f t = tensor_product_sp({1, 2, 3}, {4, 5, 6});
+  EXPECT_EQ(t(2, 3), 12.0f);
+  EXPECT_EQ(t(3, 1), 12.0f);
+  EXPECT_EQ(tensor_product_in({1, 2, 3}, {4, 5, 6})(1, 3), 6);
+  EXPECT_EQ(tensor_product_cmpl_sp({I, 0.0f, 0.0f}, {I, 0.0f, 0.0f})(1, 1), std::complex<float>(-1, 0));
+}
+
+TEST_F(Math3d, DeterminantsAndInverses) {
+  const fio::Mat3i wi = fio::Mat3i::from_rows({{{2, -1, 0}, {1, 3, 4}, {0, 5, -2}}});
+  EXPECT_EQ(determ_a_i(wi), 2 * (3 * -2 - 4 * 5) + 1 * (-1 * -2 - 0 * 5) * -1 + 0);
+  EXPECT_EQ(determ_a_i(wi), -54);
+  EXPECT_EQ(determ_v_i({2, -1, 0}, {1, 3, 4}, {0, 5, -2}), -54);
+  fio::Mat3f wf;
+  for (std::size_t k = 0; k < 9; ++k) wf.a[k] = float(wi.a[k]);
+  EXPECT_FLOAT_EQ(determ_a_r(wf), -54.0f);
+  EXPECT_FLOAT_EQ(determ_v_r({1, 0, 0}, {0, 2, 0}, {0, 0, 3}), 6.0f);
+
+  const fio::Mat3f a = fio::Mat3f::from_rows({{{4, 1, 0.5f}, {-2, 3, 1}, {0.25f, 0, 2}}});
+  for (const fio::Mat3f& b : {invert_sp(a)}) {
+    fio::Mat3f p = mul(a, b);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) EXPECT_NEAR(p(i, j), i == j ? 1.0f : 0.0f, 1e-6f);
+  }
+  fio::Mat3d ad;
+  for (std::size_t k = 0; k < 9; ++k) ad.a[k] = double(a.a[k]);
+  fio::Mat3d bd = invert_dp(ad);
+  EXPECT_NEAR(bd(1, 1) * ad(1, 1) + bd(1, 2) * ad(2, 1) + bd(1, 3) * ad(3, 1), 1.0, 1e-14);
+
+  fio::Mat3f b;
+  int32_t ierr = -1;
+  matrix_inverse(a, b, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_NEAR(mul(a, b)(2, 2), 1.0f, 1e-6f);
+
+  // Singular: invert_sp gives zeros silently, matrix_inverse the adjugate with the report.
+  const fio::Mat3f sing = fio::Mat3f::from_rows({{{1, 2, 3}, {2, 4, 6}, {1, 0, 1}}});
+  EXPECT_EQ(invert_sp(sing), fio::Mat3f{});
+  EXPECT_FALSE(math3d.error.failed);
+  matrix_inverse(sing, b, ierr);
+  EXPECT_EQ(ierr, 1);
+  EXPECT_TRUE(math3d.error.failed);
+  EXPECT_EQ(math3d.error.text(), "Singular Matrix: inversion imposible");
+  EXPECT_EQ(b(1, 1), 4.0f * 1.0f - 6.0f * 0.0f);  // cofactor C(1,1), undivided
+  matrix_inverse(fio::Mat3f{}, b, ierr);
+  EXPECT_EQ(ierr, 1);
+  EXPECT_EQ(b, fio::Mat3f{});
+  EXPECT_EQ(math3d.error.message.size(), 150u);
+}
+
+TEST_F(Math3d, RotationsLengthsAndPlanes) {
+  Vec3f r = rotate_oz({1, 0, 0}, 90.0f);
+  EXPECT_NEAR(r[0], 0.0f, 1e-7f);
+  EXPECT_NEAR(r[1], 1.0f, 1e-7f);
+  r = rotate_ox({0, 1, 0}, 90.0f);
+  EXPECT_NEAR(r[2], 1.0f, 1e-7f);
+  r = rotate_oy({0, 0, 1}, 90.0f);
+  EXPECT_NEAR(r[0], 1.0f, 1e-7f);
+  r = rotate_oy({1, 2, 3}, -30.0f);
+  EXPECT_NEAR(r[0] * r[0] + r[1] * r[1] + r[2] * r[2], 14.0f, 1e-5f);
+  EXPECT_EQ(r[1], 2.0f);
+
+  EXPECT_FLOAT_EQ(veclength(fio::Mat3f::from_rows({{{2, 0, 0}, {0, 3, 0}, {0, 0, 1}}}), {1, 1, 0}), std::sqrt(13.0f));
+
+  float a, b, c, d;
+  get_plane_from_points({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, a, b, c, d);
+  EXPECT_EQ((std::array<float, 4>{a, b, c, d}), (std::array<float, 4>{1, 1, 1, -1}));
+  get_plane_from_points({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, a, b, c, d);
+  EXPECT_EQ((std::array<float, 4>{a, b, c, d}), (std::array<float, 4>{0, 0, 0, 0}));
+}
+
+// Polyhedra written by tools/geom_fixtures.py with ConvexHull volumes.
+TEST_F(Math3d, PolyhedronVolumesAgreeWithConvexHull) {
+  std::ifstream in(data("geom_hull_volumes.txt"));
+  ASSERT_TRUE(in) << "fixture missing";
+  std::string line;
+  std::getline(in, line);
+  int count = 0;
+  std::string name;
+  int nv;
+  float vol;
+  Vec3f cent;
+  while (in >> name >> nv >> vol >> cent[0] >> cent[1] >> cent[2]) {
+    std::vector<Vec3f> v(static_cast<std::size_t>(nv));
+    for (auto& p : v) in >> p[0] >> p[1] >> p[2];
+    EXPECT_NEAR(polyhedron_volume(nv, v, cent), vol, 2e-5f * std::max(1.0f, vol)) << name;
+    EXPECT_FALSE(math3d.error.failed) << name;
+    ++count;
+  }
+  EXPECT_EQ(count, 9);
+
+  // Fewer than four vertices, and more vertices claimed than given.
+  std::vector<Vec3f> tri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  EXPECT_EQ(polyhedron_volume(3, tri, {0.3f, 0.3f, 0}), 0.0f);
+  EXPECT_EQ(math3d.error.text(), "The number of vertices for polyhedron volume is less than 4");
+  EXPECT_EQ(polyhedron_volume(5, tri, {0.3f, 0.3f, 0}), 0.0f);
+  EXPECT_TRUE(math3d.error.failed);
+}
+
+// A polyhedron with three collinear vertices (edge midpoints of a square pyramid): the
+// degenerate triangles carry no pyramid instead of spoiling the sum.
+TEST_F(Math3d, PolyhedronVolumeWithCollinearVertices) {
+  std::vector<Vec3f> v = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 3}, {1, 0, 0}};
+  float vol = polyhedron_volume(6, v, {1, 1, 0.75f});
+  EXPECT_FALSE(std::isnan(vol));
+  EXPECT_GT(vol, 0.0f);
+}
+
+TEST_F(Math3d, CentroidOfCircleAndSphere) {
+  Vec3f cent, bary;
+  std::vector<Vec3f> p = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
+  get_centroid_coord(3, p, cent, bary);
+  ASSERT_FALSE(math3d.error.failed) << math3d.error.text();
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(cent[std::size_t(k)], 0.0f, 1e-6f);
+  EXPECT_NEAR(bary[1], 1.0f / 3.0f, 1e-7f);
+
+  // Points on a sphere of centre (1, -2, 0.5) and radius 1.5.
+  std::vector<Vec3f> s;
+  for (int i = 0; i < 7; ++i) {
+    float th = 0.3f + 0.4f * float(i), ph = 1.1f * float(i);
+    s.push_back({1.0f + 1.5f * std::sin(th) * std::cos(ph), -2.0f + 1.5f * std::sin(th) * std::sin(ph),
+                 0.5f + 1.5f * std::cos(th)});
+  }
+  get_centroid_coord(7, s, cent, bary);
+  ASSERT_FALSE(math3d.error.failed) << math3d.error.text();
+  EXPECT_NEAR(cent[0], 1.0f, 1e-4f);
+  EXPECT_NEAR(cent[1], -2.0f, 1e-4f);
+  EXPECT_NEAR(cent[2], 0.5f, 1e-4f);
+
+  struct Case {
+    std::vector<Vec3f> pts;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{0, 0, 0}, {1, 0, 0}}, "Centroid calculation needs 3 vertives as minimum"},
+      {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, "Imposible to define a Plane with the three given points"},
+      {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, "Determinant is singular to calculate Centroid point"},
+  };
+  for (const Case& c : cases) {
+    get_centroid_coord(int32_t(c.pts.size()), c.pts, cent, bary);
+    EXPECT_EQ(math3d.error.text(), c.message);
+    EXPECT_EQ(cent, (Vec3f{0, 0, 0}));
+    EXPECT_EQ(bary, (Vec3f{0, 0, 0}));
+  }
+}
+
+TEST_F(Math3d, CylindricalAndSphericalCoordinates) {
+  float r, th, ph, z;
+  struct Sph {
+    Vec3f x;
+    const char* mode;
+    float r, theta, phi;
+  };
+  const float pi = 3.14159265f;
+  const Sph cases[] = {
+      {{0, 0, 0}, "", 0, 0, 0},
+      {{0, 0, -2}, "", 2, pi, 0},
+      {{0, 0, -2}, "D", 2, 180, 0},
+      {{1e-6f, 0, 1}, "", 1, 1e-6f, 0},
+      {{1, 1, 0}, "d", std::sqrt(2.0f), 90, 45},
+      {{0, -3, 4}, "x", 5, std::acos(0.8f), -pi / 2},
+  };
+  for (const Sph& c : cases) {
+    get_spheric_coord_sp(c.x, r, th, ph, c.mode);
+    EXPECT_FLOAT_EQ(r, c.r);
+    EXPECT_NEAR(th, c.theta, 2e-6f * std::max(1.0f, c.theta));
+    EXPECT_NEAR(ph, c.phi, 2e-6f * std::max(1.0f, std::abs(c.phi)));
+    double rd, thd, phd;
+    get_spheric_coord_dp({c.x[0], c.x[1], c.x[2]}, rd, thd, phd, c.mode);
+    EXPECT_NEAR(thd, double(c.theta), 2e-6 * double(std::max(1.0f, c.theta)));
+  }
+  // Round trips.
+  Vec3f xo;
+  get_cart_from_spher_sp(2.0f, 60.0f, 30.0f, xo, "D");
+  get_spheric_coord_sp(xo, r, th, ph, "D");
+  EXPECT_NEAR(th, 60.0f, 1e-4f);
+  EXPECT_NEAR(ph, 30.0f, 1e-4f);
+  Vec3d xd;
+  get_cart_from_spher_dp(1.0, 0.5, 2.0, xd);
+  EXPECT_NEAR(xd[2], std::cos(0.5), 1e-15);
+
+  get_cylindr_coord_sp({1e-6f, -1e-6f, 5}, r, ph, z);
+  EXPECT_EQ(ph, 0.0f);
+  EXPECT_EQ(z, 5.0f);
+  get_cylindr_coord_sp({0, -1, 0}, r, ph, z, "D");
+  EXPECT_FLOAT_EQ(ph, -90.0f);
+  get_cylindr_coord_sp({0, -1, 0}, r, ph, z);
+  EXPECT_FLOAT_EQ(ph, -pi / 2);
+  get_cart_from_cylin_sp(2.0f, 90.0f, -1.0f, xo, "D");
+  EXPECT_NEAR(xo[0], 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(xo[1], 2.0f);
+  double rhod, phd, zd;
+  get_cylindr_coord_dp({-1, 0, 2}, rhod, phd, zd, "D");
+  EXPECT_DOUBLE_EQ(phd, 180.0);
+  get_cart_from_cylin_dp(1.0, 3.141592653589793, 0.0, xd);
+  EXPECT_DOUBLE_EQ(xd[0], -1.0);
+
+  set_eps(0.1f);
+  get_cylindr_coord_sp({0.05f, 0.05f, 0}, r, ph, z);
+  EXPECT_EQ(ph, 0.0f);
+  set_eps_default();
+  EXPECT_EQ(math3d.eps3d, 1e-5f);
+  get_cylindr_coord_sp({0.05f, 0.05f, 0}, r, ph, z);
+  EXPECT_FLOAT_EQ(ph, pi / 4);
+}
+
+// Eigenvalues of the matrices in tools/geom_fixtures.py against numpy.linalg.eigh, and the
+// reconstruction a = c diag(v) c^T.
+TEST_F(Math3d, DiagonalisationAgreesWithEigh) {
+  std::ifstream in(data("geom_eigen3.txt"));
+  ASSERT_TRUE(in) << "fixture missing";
+  std::string line;
+  std::getline(in, line);
+  int count = 0;
+  while (std::getline(in, line)) {
+    std::istringstream ss(line);
+    float u[6], w[3];
+    for (float& x : u) ss >> x;
+    for (float& x : w) ss >> x;
+    fio::Mat3f a = fio::Mat3f::from_rows({{{u[0], u[1], u[2]}, {u[1], u[3], u[4]}, {u[2], u[4], u[5]}}});
+    Vec3f v;
+    fio::Mat3f c;
+    matrix_diageigen(a, v, c);
+    ASSERT_FALSE(math3d.error.failed) << line;
+    Vec3f sorted = v;
+    std::sort(sorted.begin(), sorted.end());
+    const float scale = std::max({std::abs(w[0]), std::abs(w[2]), 1.0f});
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(sorted[std::size_t(k)], w[k], 2e-5f * scale) << line;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        float s = 0;
+        for (int k = 1; k <= 3; ++k) s += c(i, k) * v[std::size_t(k - 1)] * c(j, k);
+        EXPECT_NEAR(s, a(i, j), 3e-5f * scale) << line;
+      }
+    ++count;
+  }
+  EXPECT_EQ(count, 10);
+}
+
+TEST_F(Math3d, DiagonalisationEdgeCases) {
+  Vec3f v;
+  fio::Mat3f c;
+  // Distinct diagonal: unchanged, identity vectors.
+  matrix_diageigen(fio::Mat3f::from_rows({{{3, 0, 0}, {0, -1, 0}, {0, 0, 0.5f}}}), v, c);
+  EXPECT_EQ(v, (Vec3f{3, -1, 0.5f}));
+  EXPECT_EQ(c, fio::Mat3f::identity());
+  // Two equal diagonal elements: the degenerate pair is turned by 45 degrees.
+  matrix_diageigen(fio::Mat3f::from_rows({{{2, 0, 0}, {0, 2, 0}, {0, 0, 5}}}), v, c);
+  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FLOAT_EQ(c(1, 1), 0.70710677f);
+  EXPECT_FLOAT_EQ(c(2, 2), -0.70710677f);
+  EXPECT_FLOAT_EQ(v[0], 2.0f);
+  // Only the upper triangle is read.
+  Vec3f v2;
+  fio::Mat3f c2;
+  matrix_diageigen(fio::Mat3f::from_rows({{{2, 1, 0}, {99, 2, 0}, {-7, 42, 5}}}), v2, c2);
+  std::sort(v2.begin(), v2.end());
+  EXPECT_NEAR(v2[0], 1.0f, 1e-6f);
+  EXPECT_NEAR(v2[1], 3.0f, 1e-6f);
+  // The zero matrix: zero eigenvalues and an orthonormal basis, no convergence failure.
+  matrix_diageigen(fio::Mat3f{}, v, c);
+  EXPECT_FALSE(math3d.error.failed) << math3d.error.text();
+  EXPECT_EQ(v, (Vec3f{0, 0, 0}));
+  fio::Mat3f ctc = mul(c, c);  // c is a product of symmetric reflections; check c c^T = I
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      float s = 0;
+      for (int k = 1; k <= 3; ++k) s += c(i, k) * c(j, k);
+      EXPECT_NEAR(s, i == j ? 1.0f : 0.0f, 1e-6f);
+    }
+  (void)ctc;
+}
