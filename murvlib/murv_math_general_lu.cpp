@@ -110,7 +110,7 @@ fio::MatrixView<const float> as_const(fio::MatrixView<float> m) {
 void lu_decomp(fio::MatrixView<float> a, float& d, bool& singular, std::span<int32_t> indx) {
   int n = a.rows();
   d = 1.0f;
-  if (a.cols() < n || indx.size() < std::size_t(n > 0 ? n : 0)) {
+  if (n < 0 || a.cols() < n || indx.size() < std::size_t(n)) {
     singular = true;
     return;
   }
@@ -120,7 +120,7 @@ void lu_decomp(fio::MatrixView<float> a, float& d, bool& singular, std::span<int
 void lu_decomp(fio::MatrixView<float> a, float& d, bool& singular) {
   int n = a.rows();
   d = 1.0f;
-  if (a.cols() < n) {
+  if (n < 0 || a.cols() < n) {
     singular = true;
     return;
   }

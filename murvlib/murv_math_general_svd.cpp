@@ -49,7 +49,7 @@ void svd(fio::MatrixView<T> a, std::span<T> w, fio::MatrixView<T> v, const char*
   constexpr T tiny = std::numeric_limits<T>::min();
   init_err_mathgen();
   const int m = a.rows(), n = a.cols();
-  if (v.rows() != n || v.cols() != n || w.size() != std::size_t(n)) {
+  if (m < 0 || n < 0 || v.rows() != n || v.cols() != n || w.size() != std::size_t(n)) {
     err_mathgen.set(dim_message);
     return;
   }
