@@ -381,5 +381,13 @@ template <std::size_t N>
 void sort_strings(std::span<fio::FStr<N>> a) {
   detail_sort::sort_texts(a);
 }
+template <std::size_t N>
+void partition(std::vector<fio::FStr<N>>& a, int32_t& marker) {
+  partition(std::span<fio::FStr<N>>(a), marker);
+}
+template <std::size_t N>
+void sort_strings(std::vector<fio::FStr<N>>& a) {
+  sort_strings(std::span<fio::FStr<N>>(a));
+}
 
 }  // namespace murv

@@ -114,7 +114,7 @@ TEST_F(Sort, CountingSort) {
 
 TEST_F(Sort, StringSort) {
   std::vector<fio::FStr<1>> one{"b", "a", "c"};
-  sort_strings(std::span<fio::FStr<1>>(one));
+  sort_strings(one);
   EXPECT_EQ(one[0].view(), "a");
   EXPECT_EQ(one[1].view(), "b");
   EXPECT_EQ(one[2].view(), "c");
@@ -136,7 +136,7 @@ TEST_F(Sort, StringSort) {
   std::vector<std::string> ref(s);
   for (auto& t : ref) t.resize(5, ' ');
   std::sort(ref.begin(), ref.end());
-  sort_strings(std::span<std::string>(s));
+  sort_strings(s);
   for (std::size_t k = 0; k < s.size(); ++k) {
     std::string t = s[k];
     t.resize(5, ' ');
