@@ -79,6 +79,12 @@ TEST_F(Words, GetwordSplitsPlainAndQuotedWords) {
   getword("", w, n);
   EXPECT_EQ(n, 0);
   EXPECT_FALSE(string_error.failed);
+
+  fio::Array<fio::FStr<3>, 1> dire({fio::Bounds{0, 1}});  // any array of fixed-width texts
+  getword("uv wxyz", dire, n);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(dire(0), "uv");
+  EXPECT_EQ(dire(1), "wxy");
 }
 
 TEST_F(Words, GetwordKeepsTheWordsAfterAnEmptyQuotedWord) {
