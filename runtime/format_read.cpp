@@ -3,6 +3,7 @@
 // ignored; F, E, D and G fields without a point take the last d digits as decimals.
 // Numbers are rebuilt as [-]digits[.digits][e[-]digits] and converted with
 // std::from_chars into the target's own type (correct rounding, no locale).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -49,8 +50,8 @@ std::string_view squeeze(std::string_view field, bool blank_zero, std::string& b
   return buf;
 }
 
-// Parses an integer field; 0 ok, else the status code.
-int parse_int(std::string_view s, int32_t& out) {
+// Parses an integer field (blanks removed); 0 ok, else the status code.
+int parse_int(std::string_view s, bool tail_ok, int32_t& out) {
   if (s.empty()) {
     out = 0;
     return 0;
@@ -61,18 +62,20 @@ int parse_int(std::string_view s, int32_t& out) {
     neg = s[0] == '-';
     ++i;
   }
-  if (i == s.size()) return iostat::bad_value;
+  if (i == s.size()) {
+    if (!tail_ok) return iostat::bad_value;
+    out = 0;
+    return 0;
+  }
+  // Overflow is reported at the digit where it happens, before any later bad character.
+  const int64_t limit = neg ? 2147483648LL : 2147483647LL;
   int64_t v = 0;
-  bool over = false;
   for (; i < s.size(); ++i) {
     char c = s[i];
     if (c < '0' || c > '9') return iostat::bad_value;
-    if (!over) {
-      v = v * 10 + (c - '0');
-      if (v > 2147483648LL) over = true;
-    }
+    v = v * 10 + (c - '0');
+    if (v > limit) return iostat::overflow;
   }
-  if (over || (!neg && v > 2147483647LL)) return iostat::overflow;
   out = static_cast<int32_t>(neg ? -v : v);
   return 0;
 }
@@ -86,9 +89,9 @@ bool ieq(std::string_view a, std::string_view lower) {
   return true;
 }
 
-// Parses a real field (blanks already removed) with d implied decimals; 0 ok, else 5010.
+// Parses a real field (blanks removed) with d implied decimals; 0 ok, else 5010.
 template <class T>
-int parse_real(std::string_view s, int d, T& out) {
+int parse_real(std::string_view s, int d, bool tail_ok, T& out) {
   if (s.empty()) {
     out = T(0);
     return 0;
@@ -112,7 +115,7 @@ int parse_real(std::string_view s, int d, T& out) {
       return 0;
     }
   }
-  // Mantissa.
+  // Mantissa (possibly empty: "-+5" is a signed zero with an exponent).
   std::string_view ipart, fpart;
   bool point = false;
   std::size_t k = i;
@@ -130,28 +133,35 @@ int parse_real(std::string_view s, int d, T& out) {
   if (has_exponent) {
     char c = s[k];
     char lc = lower_char(c);
+    bool sign = true;
     if (lc == 'e' || lc == 'd' || lc == 'q') {
       ++k;
-      if (k < s.size() && (s[k] == '+' || s[k] == '-')) c = s[k++];
-      else c = '+';
+      if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
+        c = s[k++];
+      } else {
+        c = '+';
+        sign = false;
+      }
     } else if (c == '+' || c == '-') {
       ++k;
     } else {
       return iostat::bad_value;
     }
-    if (k >= s.size()) return iostat::bad_value;
+    if (k >= s.size() && !(sign && tail_ok)) return iostat::bad_value;
     for (; k < s.size(); ++k) {
       if (!is_digit(s[k])) return iostat::bad_value;
       if (expo < 100000) expo = expo * 10 + (s[k] - '0');
     }
     if (c == '-') expo = -expo;
   }
+  if (!point && !(ipart.empty() && fpart.empty())) expo -= d;
+  // The reference run time refuses exponents beyond four digits.
+  if (expo > 9999 || expo < -9999) return iostat::bad_value;
   if (ipart.empty() && fpart.empty()) {
-    // A lone sign or point reads as zero; with an exponent the zero keeps the sign.
-    out = neg && has_exponent ? -T(0) : T(0);
+    // A lone sign or point reads as zero; with a point or an exponent the zero keeps the sign.
+    out = neg && (point || has_exponent) ? -T(0) : T(0);
     return 0;
   }
-  if (!point) expo -= d;
   // Rebuild for from_chars: digits, point, digits, exponent.
   std::string buf;
   buf.reserve(ipart.size() + fpart.size() + 16);
@@ -287,11 +297,30 @@ class Reader {
   // The next w characters of the record, blank-padded beyond its end.
   std::string_view take(std::size_t w) {
     std::size_t p = pos_;
+    field_start_ = p;
+    field_w_ = w;
     pos_ += w;
     if (p + w <= rec_.size()) return rec_.substr(p, w);
     pad_.assign(w, ' ');
     if (p < rec_.size()) pad_.replace(0, rec_.size() - p, rec_.substr(p));
     return pad_;
+  }
+
+  // A field whose last non-blank is a sign (of an integer, or of a real's exponent) has no
+  // digits after it. The reference run time then scans on over blanks, past the field: the
+  // digits count as zero when it meets a non-blank character or the end of a file's line
+  // (an integer "-  " reads 0, a real "1.5+ " reads 1.5), but not when the sign ends the
+  // record's characters in the field, nor at the end of an internal text.
+  bool sign_tail_ok() const {
+    const std::size_t end = std::min(field_start_ + field_w_, rec_.size());
+    if (field_start_ >= end) return false;
+    std::size_t j = end;
+    while (j > field_start_ && rec_[j - 1] == ' ') --j;
+    if (j == field_start_ || j == end) return false;
+    if (rec_[j - 1] != '+' && rec_[j - 1] != '-') return false;
+    for (std::size_t k = j; k < rec_.size(); ++k)
+      if (rec_[k] != ' ') return true;
+    return in_ != nullptr;
   }
 
   Status bad(int code, const char* what, std::size_t index, std::string_view field) const {
@@ -342,7 +371,7 @@ class Reader {
       if (tg.kind != ItemKind::Int) return mismatch("INTEGER", tg, index);
       std::string_view field = take(static_cast<std::size_t>(t.w));
       int32_t v = 0;
-      int code = parse_int(squeeze(field, blank_zero_, buf_), v);
+      int code = parse_int(squeeze(field, blank_zero_, buf_), sign_tail_ok(), v);
       if (code != 0) return bad(code, "integer", index, field);
       tg.set_int(v);
       return Status{};
@@ -350,14 +379,15 @@ class Reader {
     if (tg.kind != ItemKind::Real4 && tg.kind != ItemKind::Real8) return mismatch("REAL", tg, index);
     std::string_view field = take(static_cast<std::size_t>(t.w));
     std::string_view s = squeeze(field, blank_zero_, buf_);
+    const bool tail_ok = sign_tail_ok();
     int code;
     if (tg.kind == ItemKind::Real4) {
       float v = 0;
-      code = parse_real(s, t.d, v);
+      code = parse_real(s, t.d, tail_ok, v);
       if (code == 0) tg.set_real4(v);
     } else {
       double v = 0;
-      code = parse_real(s, t.d, v);
+      code = parse_real(s, t.d, tail_ok, v);
       if (code == 0) tg.set_real8(v);
     }
     if (code != 0) return bad(code, "floating point", index, field);
@@ -370,6 +400,7 @@ class Reader {
   std::string_view rec_;
   std::string own_;
   std::size_t pos_ = 0;
+  std::size_t field_start_ = 0, field_w_ = 0;  // the last field taken
   std::size_t next_ = 0;
   bool blank_zero_ = false;
   std::string pad_, buf_;

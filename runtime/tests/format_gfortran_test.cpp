@@ -1,0 +1,430 @@
+// Differential test against gfortran, the reference run time: thousands of seeded random
+// and boundary float and double values are written with a dozen representative formats
+// (and list-directed) by a small Fortran program and by our writer, and tricky numeric
+// fields are read by both; every line must agree byte for byte. Skipped when gfortran is
+// not on PATH.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+
+#include "runtime/format.h"
+#if __has_include("runtime/list.h")
+#include "runtime/list.h"
+#define KV_HAVE_LIST 1
+#endif
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string find_on_path(const std::string& prog) {
+  const char* path = std::getenv("PATH");
+  if (!path) return {};
+  std::stringstream ss(path);
+  std::string dir;
+  while (std::getline(ss, dir, ':')) {
+    if (dir.empty()) continue;
+    fs::path p = fs::path(dir) / prog;
+    if (::access(p.c_str(), X_OK) == 0) return p.string();
+  }
+  return {};
+}
+
+// Runs argv[0] with the arguments, standard output to out_path (when given); the exit status.
+int run(const std::vector<std::string>& args, const std::string& out_path) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (!out_path.empty())
+    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> v;
+  std::string ln;
+  while (std::getline(in, ln)) v.push_back(ln);
+  return v;
+}
+
+const std::vector<std::string> kRealFormats = {"(f10.4)", "(f8.2)",  "(f15.7)", "(f6.0)",  "(e12.5)",
+                                               "(e15.8)", "(e10.3)", "(g10.3)", "(g12.5)", "(g14.6)",
+                                               "(g15.8)", "(g18.8)", "(g11.4)", "(es13.5)", "(d12.4)"};
+const std::vector<std::string> kIntFormats = {"(i6)", "(i11)", "(i8.6)", "(i3)"};
+
+template <class T>
+std::vector<T> sample_values(std::mt19937_64& rng, int n_random) {
+  using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+  std::vector<T> v;
+  const T specials[] = {T(0), -T(0), T(1), T(-1), T(0.1), T(0.5), T(9.995), T(99999.5), T(0.0999996),
+                        T(9.99995), T(0.09995), T(2.5), T(0.125), T(0.375), T(-0.5), T(1e10), T(123456.7)};
+  for (T x : specials) v.push_back(x);
+  v.push_back(std::numeric_limits<T>::max());
+  v.push_back(-std::numeric_limits<T>::max());
+  v.push_back(std::numeric_limits<T>::min());
+  v.push_back(std::numeric_limits<T>::denorm_min());
+  v.push_back(std::numeric_limits<T>::infinity());
+  v.push_back(-std::numeric_limits<T>::infinity());
+  v.push_back(std::numeric_limits<T>::quiet_NaN());
+  const int maxexp = sizeof(T) == 4 ? 38 : 120;
+  // Powers of ten, the G thresholds 10^k (1 - 0.5/10^d), and their neighbours.
+  for (int k = -maxexp; k <= maxexp; ++k) {
+    T p = static_cast<T>(std::pow(10.0L, static_cast<long double>(k)));
+    for (T x : {p, std::nextafter(p, T(0)), std::nextafter(p, std::numeric_limits<T>::infinity())}) {
+      v.push_back(x);
+      v.push_back(-x);
+    }
+    if (k < -14 || k > 14) continue;
+    for (int d = 1; d <= 17; ++d) {
+      T t = static_cast<T>(std::pow(10.0L, static_cast<long double>(k)) * (1.0L - 0.5L / std::pow(10.0L, d)));
+      v.push_back(t);
+      v.push_back(std::nextafter(t, T(0)));
+      v.push_back(std::nextafter(t, std::numeric_limits<T>::infinity()));
+    }
+  }
+  std::uniform_int_distribution<Bits> bits;
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<int> small(0, 9);
+  for (int i = 0; i < n_random; ++i) {
+    T x;
+    switch (i % 4) {
+      case 0:  // any finite bit pattern
+        do x = std::bit_cast<T>(bits(rng)); while (!std::isfinite(x));
+        break;
+      case 1:  // log-uniform over the range listings print
+        x = static_cast<T>(std::pow(10.0, unit(rng) * 24.0 - 12.0));
+        break;
+      case 2: {  // short decimals, ties of F and E rounding among them
+        int64_t m = static_cast<int64_t>(unit(rng) * 2000000.0);
+        x = static_cast<T>(static_cast<double>(m) / std::pow(10.0, small(rng)));
+        break;
+      }
+      default: {  // exact binary halves: ties to even
+        int64_t m = static_cast<int64_t>(unit(rng) * 100000.0);
+        x = static_cast<T>((static_cast<double>(m) + 0.5) / std::pow(2.0, small(rng)));
+      }
+    }
+    if (unit(rng) < 0.4) x = -x;
+    v.push_back(x);
+  }
+  return v;
+}
+
+std::string fortran_list(const std::vector<std::string>& fmts) {
+  std::string s;
+  for (std::size_t i = 0; i < fmts.size(); ++i) {
+    s += (i ? ", " : "") + std::string("'") + fmts[i] + std::string(16 - fmts[i].size(), ' ') + "'";
+    if (i % 4 == 3 && i + 1 < fmts.size()) s += " &\n      ";
+  }
+  return s;
+}
+
+// The Fortran side: values arrive as bit patterns, are printed with every format and
+// list-directed; then the read cases ("type format" line, text line) report status and bits.
+std::string fortran_program() {
+  std::string p = R"(program diff
+  implicit none
+  integer, parameter :: nrf = )" + std::to_string(kRealFormats.size()) +
+                  R"(, nif = )" + std::to_string(kIntFormats.size()) + R"(
+  character(len=16) :: rf(nrf), ifm(nif)
+  character(len=256) :: path, line, text
+  integer :: u, n4, n8, ni, nr, i, k, ios, iv
+  integer(4) :: b4
+  integer(8) :: b8
+  real(4) :: x4
+  real(8) :: x8
+  rf = [character(len=16) :: )" +
+                  fortran_list(kRealFormats) + R"(]
+  ifm = [character(len=16) :: )" +
+                  fortran_list(kIntFormats) + R"(]
+  call get_command_argument(1, path)
+  open(newunit=u, file=trim(path), status='old', action='read')
+  read(u, *) n4, n8, ni, nr
+  do i = 1, n4
+    read(u, *) b4
+    x4 = transfer(b4, x4)
+    do k = 1, nrf
+      write(*, trim(rf(k))) x4
+    end do
+    write(*, *) x4
+  end do
+  do i = 1, n8
+    read(u, *) b8
+    x8 = transfer(b8, x8)
+    do k = 1, nrf
+      write(*, trim(rf(k))) x8
+    end do
+    write(*, *) x8
+  end do
+  do i = 1, ni
+    read(u, *) iv
+    do k = 1, nif
+      write(*, trim(ifm(k))) iv
+    end do
+    write(*, *) iv
+  end do
+  do i = 1, nr
+    read(u, '(a)') line
+    read(u, '(a)') text
+    ios = 0
+    if (line(1:2) == 'r4') then
+      x4 = -9876.5
+      read(text, trim(line(4:)), iostat=ios) x4
+      write(*, '(i0,1x,i0)') ios, transfer(x4, b4)
+    else if (line(1:2) == 'r8') then
+      x8 = -98765.4321d0
+      read(text, trim(line(4:)), iostat=ios) x8
+      write(*, '(i0,1x,i0)') ios, transfer(x8, b8)
+    else
+      iv = -1234567
+      read(text, trim(line(4:)), iostat=ios) iv
+      write(*, '(i0,1x,i0)') ios, iv
+    end if
+  end do
+end program diff
+)";
+  return p;
+}
+
+struct ReadCase {
+  std::string type, fmt, text;
+};
+
+std::vector<ReadCase> read_cases(std::mt19937_64& rng) {
+  std::vector<ReadCase> v;
+  const char* fixed[][3] = {
+      {"r4", "(f8.3)", "12345678"}, {"r4", "(f8.3)", "  1.5e3 "}, {"r4", "(f8.3)", "1.5+3"},
+      {"r4", "(f8.3)", "-1.5-3"},   {"r4", "(f8.3)", " - "},      {"r4", "(f8.3)", "-e5"},
+      {"r4", "(f8.3)", "1 2 3 4"},  {"r4", "(f8.3)", "1.5d 2"},   {"r4", "(f8.3)", "1.5q2"},
+      {"r4", "(f8.3)", "1e"},       {"r4", "(f8.3)", "1.2.3"},    {"r4", "(f8.3)", "infinity"},
+      {"r4", "(f8.3)", "-inf"},     {"r4", "(f8.3)", "nan"},      {"r4", "(f8.0)", "3.4e39"},
+      {"r4", "(f8.0)", "1e-46"},    {"r4", "(f8.0)", "1e-40"},    {"r4", "(f8.0)", "-1e-50"},
+      {"r8", "(f8.0)", "1e400"},    {"r8", "(f8.0)", "1e-400"},   {"r8", "(f10.0)", "0.1"},
+      {"r8", "(e20.3)", "123456789012345678"},                    {"r4", "(f5.7)", "12345"},
+      {"r4", "(bz,f6.2)", " 1 2"},  {"r4", "(f6.2)", "1.0(5)"},   {"r4", "(f4.0)", "1,5"},
+      {"i4", "(i6)", " -12 3"},     {"i4", "(i11)", "-2147483648"}, {"i4", "(i11)", "2147483648"},
+      {"i4", "(i6)", "+"},          {"i4", "(i6)", "12.0"},       {"i4", "(i6)", "1e2"},
+      {"i4", "(bz,i6)", " 1 2"},    {"i4", "(i20)", "000000000000000000012"},
+      // A sign followed by blanks up to the field's end: the next character decides.
+      {"r8", "(f3.0)", "1+ |"},     {"r8", "(f3.0)", "1+ "},      {"r8", "(f4.0)", "1e+ 7"},
+      {"r8", "(f4.0)", "12e |"},    {"i4", "(i3)", "-  5"},       {"i4", "(i2)", "- "},
+      {"i4", "(i1)", "-"},          {"r4", "(f2.0)", "-."},       {"r4", "(f1.0)", "-"},
+      // Exponents beyond four digits, after the implied decimals.
+      {"r8", "(f12.0)", "1e-10000"}, {"r8", "(f12.3)", "1e10001"}, {"r8", "(f12.0)", "1e9999"},
+      {"r4", "(f12.3)", "1e-9999"},
+  };
+  for (auto& c : fixed) v.push_back({c[0], c[1], c[2]});
+  const char* real_fmts[] = {"(f8.3)", "(f10.0)", "(e12.4)", "(g14.6)", "(d10.2)", "(f5.2)", "(f12.5)"};
+  const char* int_fmts[] = {"(i6)", "(i11)", "(i3)"};
+  std::uniform_int_distribution<int> pick(0, 99);
+  auto digits = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + pick(rng) % 10));
+    return s;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    std::string s;
+    if (pick(rng) < 30) s += pick(rng) < 50 ? "-" : "+";
+    const bool integer = i % 5 == 0;
+    s += digits(pick(rng) % (integer ? 12 : 9));
+    if (!integer && pick(rng) < 60) s += "." + digits(pick(rng) % 6);
+    if (!integer && pick(rng) < 40) {
+      const char* letters[] = {"e", "E", "d", "D", "q", "", "e+", "e-", "D-", "+", "-"};
+      s += letters[pick(rng) % 11];
+      s += digits(pick(rng) % 4);
+    }
+    if (pick(rng) < 8) s.insert(static_cast<std::size_t>(pick(rng)) % (s.size() + 1), 1, "a,.x-"[pick(rng) % 5]);
+    for (int b = pick(rng) % 4; b > 0; --b) s.insert(static_cast<std::size_t>(pick(rng)) % (s.size() + 1), 1, ' ');
+    if (integer) {
+      v.push_back({"i4", int_fmts[pick(rng) % 3], s});
+    } else {
+      v.push_back({pick(rng) < 50 ? "r4" : "r8", real_fmts[pick(rng) % 7], s});
+    }
+  }
+  return v;
+}
+
+class GfortranDiff : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    gfortran_ = find_on_path("gfortran");
+    if (gfortran_.empty()) return;
+    // KV_SEED=<n> runs the comparison on another sample.
+    std::mt19937_64 rng(std::getenv("KV_SEED") ? std::strtoull(std::getenv("KV_SEED"), nullptr, 10) : 20261226);
+    f4_ = sample_values<float>(rng, 9000);
+    f8_ = sample_values<double>(rng, 9000);
+    std::uniform_int_distribution<int32_t> idist(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    ints_ = {0, 1, -1, 5, -5, 99, 100, 999, -99, -100, 123456, -12345, 99999999, 2147483647, -2147483647,
+             std::numeric_limits<int32_t>::min()};
+    for (int i = 0; i < 500; ++i) ints_.push_back(idist(rng) >> (i % 31));
+    reads_ = read_cases(rng);
+
+    std::string tmpl = (fs::temp_directory_path() / "kv_gfortran_XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return;
+    dir_ = tmpl;
+    const std::string src = dir_ + "/diff.f90", exe = dir_ + "/diff", data = dir_ + "/values.txt";
+    std::ofstream(src) << fortran_program();
+    {
+      std::ofstream d(data);
+      d << f4_.size() << ' ' << f8_.size() << ' ' << ints_.size() << ' ' << reads_.size() << '\n';
+      for (float x : f4_) d << static_cast<int32_t>(std::bit_cast<uint32_t>(x)) << '\n';
+      for (double x : f8_) d << static_cast<int64_t>(std::bit_cast<uint64_t>(x)) << '\n';
+      for (int32_t x : ints_) d << x << '\n';
+      for (const auto& r : reads_) d << r.type << ' ' << r.fmt << '\n' << r.text << '\n';
+    }
+    if (run({gfortran_, "-O0", "-o", exe, src}, "") != 0) {
+      compile_error_ = "gfortran failed to compile the reference program in " + dir_;
+      return;
+    }
+    if (run({exe, data}, dir_ + "/out.txt") != 0) {
+      compile_error_ = "the reference program failed in " + dir_;
+      return;
+    }
+    out_ = read_lines(dir_ + "/out.txt");
+  }
+  static void TearDownTestSuite() {
+    if (!dir_.empty() && compile_error_.empty()) {
+      std::error_code ec;
+      fs::remove_all(dir_, ec);
+    }
+  }
+  void SetUp() override {
+    if (gfortran_.empty()) GTEST_SKIP() << "gfortran is not on PATH: the differential test needs it";
+    ASSERT_TRUE(compile_error_.empty()) << compile_error_;
+    const std::size_t per_real = kRealFormats.size() + 1, per_int = kIntFormats.size() + 1;
+    ASSERT_EQ(out_.size(), (f4_.size() + f8_.size()) * per_real + ints_.size() * per_int + reads_.size());
+  }
+
+  template <class T>
+  static std::string hex(T x) {
+    std::ostringstream os;
+    os << std::hex << std::bit_cast<std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>(x);
+    return os.str();
+  }
+
+  template <class T>
+  static void compare_reals(const std::vector<T>& xs, std::size_t base, bool list) {
+    int mismatches = 0;
+    const std::size_t per = kRealFormats.size() + 1;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      for (std::size_t k = 0; k <= kRealFormats.size(); ++k) {
+        const std::string& want = out_[base + i * per + k];
+        std::string got;
+        if (k < kRealFormats.size()) {
+          if (list) continue;
+          got = fio::line(kRealFormats[k], xs[i]);
+        } else {
+          if (!list) continue;
+#ifdef KV_HAVE_LIST
+          got = fio::list_line(xs[i]);
+#else
+          continue;
+#endif
+        }
+        if (got != want && ++mismatches <= 20)
+          ADD_FAILURE() << (k < kRealFormats.size() ? kRealFormats[k] : std::string("*")) << " of " << hex(xs[i])
+                        << " (" << static_cast<double>(xs[i]) << "): got \"" << got << "\", gfortran \"" << want
+                        << "\"";
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+
+  static inline std::string gfortran_, dir_, compile_error_;
+  static inline std::vector<float> f4_;
+  static inline std::vector<double> f8_;
+  static inline std::vector<int32_t> ints_;
+  static inline std::vector<ReadCase> reads_;
+  static inline std::vector<std::string> out_;
+};
+
+TEST_F(GfortranDiff, FormattedFloats) { compare_reals(f4_, 0, false); }
+
+TEST_F(GfortranDiff, FormattedDoubles) { compare_reals(f8_, f4_.size() * (kRealFormats.size() + 1), false); }
+
+TEST_F(GfortranDiff, Integers) {
+  const std::size_t per = kIntFormats.size() + 1;
+  const std::size_t base = (f4_.size() + f8_.size()) * (kRealFormats.size() + 1);
+  int mismatches = 0;
+  for (std::size_t i = 0; i < ints_.size(); ++i)
+    for (std::size_t k = 0; k < kIntFormats.size(); ++k) {
+      std::string got = fio::line(kIntFormats[k], ints_[i]);
+      const std::string& want = out_[base + i * per + k];
+      if (got != want && ++mismatches <= 20)
+        ADD_FAILURE() << kIntFormats[k] << " of " << ints_[i] << ": got \"" << got << "\", gfortran \"" << want << "\"";
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(GfortranDiff, ListDirected) {
+#ifndef KV_HAVE_LIST
+  GTEST_SKIP() << "the list-directed writer is not built yet";
+#else
+  compare_reals(f4_, 0, true);
+  compare_reals(f8_, f4_.size() * (kRealFormats.size() + 1), true);
+  const std::size_t per = kIntFormats.size() + 1;
+  const std::size_t base = (f4_.size() + f8_.size()) * (kRealFormats.size() + 1);
+  int mismatches = 0;
+  for (std::size_t i = 0; i < ints_.size(); ++i) {
+    std::string got = fio::list_line(ints_[i]);
+    const std::string& want = out_[base + i * per + kIntFormats.size()];
+    if (got != want && ++mismatches <= 20)
+      ADD_FAILURE() << "* of " << ints_[i] << ": got \"" << got << "\", gfortran \"" << want << "\"";
+  }
+  EXPECT_EQ(mismatches, 0);
+#endif
+}
+
+TEST_F(GfortranDiff, ReadBack) {
+  const std::size_t base = (f4_.size() + f8_.size()) * (kRealFormats.size() + 1) + ints_.size() * (kIntFormats.size() + 1);
+  int mismatches = 0;
+  for (std::size_t i = 0; i < reads_.size(); ++i) {
+    const ReadCase& r = reads_[i];
+    fio::Status st;
+    std::string value;
+    if (r.type == "r4") {
+      float x = -9876.5f;
+      st = fio::read(r.text, r.fmt, x);
+      value = std::to_string(static_cast<int32_t>(std::bit_cast<uint32_t>(x)));
+    } else if (r.type == "r8") {
+      double x = -98765.4321;
+      st = fio::read(r.text, r.fmt, x);
+      value = std::to_string(static_cast<int64_t>(std::bit_cast<uint64_t>(x)));
+    } else {
+      int32_t x = -1234567;
+      st = fio::read(r.text, r.fmt, x);
+      value = std::to_string(x);
+    }
+    std::string got = std::to_string(st.code) + " " + value;
+    const std::string& want = out_[base + i];
+    if (got != want && ++mismatches <= 30)
+      ADD_FAILURE() << r.type << " " << r.fmt << " of \"" << r.text << "\": got \"" << got << "\" (" << st.message
+                    << "), gfortran \"" << want << "\"";
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
