@@ -183,6 +183,11 @@ TEST_F(Eigen, HermitianCases) {
     Diagonalize_HERM(a.cview(), 2, w, v.view());
     EXPECT_EQ(w, (std::vector<float>{1, 1}));
     check_hermitian_result(a, 2, w, v, 1e-6);
+    CMat zero(3, 3), vz(3, 3);
+    std::vector<float> wz(3);
+    Diagonalize_HERM(zero.cview(), 3, wz, vz.view());
+    EXPECT_EQ(wz, (std::vector<float>{0, 0, 0}));
+    check_hermitian_result(zero, 3, wz, vz, 1e-6);
   }
   {  // 3 I - 2 u u^H with a complex unit u: eigenvalue 3 twice, 1 once.
     std::vector<cf> u{cf(0.5f, 0.5f), cf(0.0f, -0.5f), cf(0.5f, 0.0f)};
