@@ -333,7 +333,7 @@ std::string strip_string(std::string_view text, std::string_view substring) {
 
 bool equal_sets_text(Const_Text_List text1, int32_t n1, Const_Text_List text2, int32_t n2) {
   if (n1 != n2) return false;
-  if (text1.width() != text2.width()) return false;
+  if (text1.fixed_width() && text2.fixed_width() && text1.width() != text2.width()) return false;
   if (n1 <= 0) return true;
   // Never look beyond the lists themselves, whatever the counts say.
   const std::size_t m1 = std::min<std::size_t>(static_cast<std::size_t>(n1), text1.size());

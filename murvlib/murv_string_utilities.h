@@ -105,6 +105,8 @@ class Const_Text_List {
   std::size_t size() const { return n_; }
   // The element width (for lists of strings: the longest one).
   std::size_t width() const { return width_; }
+  // False for lists of strings, whose elements have no common declared width.
+  bool fixed_width() const { return strings_ == nullptr; }
   std::string_view view(std::size_t i) const { return strings_ ? std::string_view(strings_[i - 1]) : list_.view(i); }
 
  private:

@@ -320,6 +320,10 @@ TEST_F(Words, EqualSetsText) {
   EXPECT_FALSE(equal_sets_text(xy, 2, xx, 2));
   EXPECT_FALSE(equal_sets_text(xy, 2, xy5, 2));  // element widths differ
   EXPECT_TRUE(equal_sets_text(xy, 0, yx, 0));
+  const std::vector<std::string> yx_strings{"y", "xx"};
+  EXPECT_FALSE(equal_sets_text(xy, 2, yx_strings, 2));
+  EXPECT_FALSE(equal_sets_text(std::vector<std::string>{"x", "y"}, 2, yx_strings, 2));
+  EXPECT_TRUE(equal_sets_text(std::vector<std::string>{"xx ", "y"}, 2, yx_strings, 2));
 }
 
 TEST_F(Words, FreeUnit) {
