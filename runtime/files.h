@@ -1,0 +1,59 @@
+// Files written whole or not at all: the content goes to a temporary file beside the target,
+// and only a successful commit() renames it into place. An abandoned or failed write leaves
+// the old file untouched, so a failed run never truncates a user's control file or listing.
+// Errors come back as a Status whose message names the file; nothing is thrown.
+#pragma once
+
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "runtime/status.h"
+
+namespace fio {
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  // Starts writing path (see open()).
+  explicit AtomicFile(const std::string& path, bool binary = false) { open(path, binary); }
+  AtomicFile(AtomicFile&& o) noexcept;
+  AtomicFile& operator=(AtomicFile&& o) noexcept;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  // Without a commit the temporary file is removed and the target stays as it was.
+  ~AtomicFile() { discard(); }
+
+  // Creates the temporary file in the target's directory (a symbolic link is followed, so
+  // the file it points to is the one replaced). binary: no line-end translation.
+  Status open(const std::string& path, bool binary = false);
+  bool is_open() const { return out_.is_open(); }
+  // The result of open().
+  const Status& status() const { return status_; }
+
+  // Writes go here; a stream in a failed state when the file is not open.
+  std::ostream& stream() { return out_; }
+
+  // Flushes and closes the temporary file and renames it onto the target, keeping the
+  // permissions of the file it replaces. On any failure the temporary file is removed and
+  // the target is left untouched.
+  Status commit();
+  // Drops what was written; the target is left untouched.
+  void discard();
+
+  const std::string& path() const { return path_; }
+  const std::string& temp_path() const { return temp_; }
+
+ private:
+  std::ofstream out_;
+  std::string path_;    // as given, for messages
+  std::string target_;  // the file replaced (links resolved)
+  std::string temp_;
+  Status status_;
+};
+
+// Replaces (or creates) the file with the content, atomically.
+Status write_file_atomic(const std::string& path, std::string_view content, bool binary = false);
+
+}  // namespace fio

@@ -1,0 +1,383 @@
+// The console stream, the hold-back record writer and the program's unit table.
+#include "runtime/units.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <system_error>
+
+namespace fio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ConsoleState {
+  std::ostream os;
+  ConsoleState() : os(std::cout.rdbuf()) {}
+};
+ConsoleState& console_state() {
+  static ConsoleState c;
+  return c;
+}
+
+// Where refused writes go: a stream that is always in a failed state.
+std::ostream& null_stream() {
+  static std::ostream s(nullptr);
+  s.setstate(std::ios::badbit);
+  return s;
+}
+
+std::string normalized(const std::string& path) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(fs::path(path), ec);
+  if (ec) return path;
+  fs::path p = fs::weakly_canonical(abs, ec);
+  return ec ? abs.lexically_normal().string() : p.string();
+}
+
+Status no_such_file(const std::string& path) {
+  std::error_code ec(ENOENT, std::generic_category());
+  return Status::error(ENOENT, "Cannot open file '" + path + "': " + ec.message());
+}
+
+}  // namespace
+
+std::ostream& console() { return console_state().os; }
+
+void set_console(std::streambuf* sink) {
+  std::ostream& os = console_state().os;
+  os.flush();
+  os.rdbuf(sink ? sink : std::cout.rdbuf());
+  os.clear();
+}
+
+LineReader& console_in() {
+  static LineReader in = [] {
+    LineReader r(std::cin, "standard input");
+    r.set_unit_number(5);
+    return r;
+  }();
+  return in;
+}
+
+// ---- RecordWriter ---------------------------------------------------------------------------
+
+namespace detail {
+
+void HoldBackBuf::emit(const std::string& rec) {
+  if (!sink) return;
+  sink->write(rec.data(), static_cast<std::streamsize>(rec.size()));
+  sink->put('\n');
+}
+
+void HoldBackBuf::put(char c) {
+  if (c != '\n') {
+    pending.push_back(c);
+    return;
+  }
+  if (has_held) emit(held);
+  held.swap(pending);
+  pending.clear();
+  has_held = true;
+}
+
+HoldBackBuf::int_type HoldBackBuf::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  put(traits_type::to_char_type(c));
+  return c;
+}
+
+std::streamsize HoldBackBuf::xsputn(const char* s, std::streamsize n) {
+  for (std::streamsize i = 0; i < n; ++i) put(s[i]);
+  return n;
+}
+
+// A flush passes on the records already released; the held one stays takeable.
+int HoldBackBuf::sync() {
+  if (sink) sink->flush();
+  return 0;
+}
+
+}  // namespace detail
+
+bool RecordWriter::backspace() {
+  if (!buf_.pending.empty()) {
+    buf_.pending.clear();
+    return true;
+  }
+  if (!buf_.has_held) return false;
+  buf_.held.clear();
+  buf_.has_held = false;
+  return true;
+}
+
+void RecordWriter::finish() {
+  if (buf_.has_held) buf_.emit(buf_.held);
+  buf_.held.clear();
+  buf_.has_held = false;
+  // A record left open by output without a line end is ended.
+  if (!buf_.pending.empty()) buf_.emit(buf_.pending);
+  buf_.pending.clear();
+  if (buf_.sink) buf_.sink->flush();
+}
+
+// ---- Unit -----------------------------------------------------------------------------------
+
+Unit::~Unit() = default;
+
+bool Unit::writable() const {
+  switch (kind_) {
+    case Kind::Stdin: return false;
+    case Kind::Stdout:
+    case Kind::Stderr: return true;
+    case Kind::File: return mode_ != OpenMode::Old;
+  }
+  return false;
+}
+
+Status Unit::load() {
+  if (form_ == Form::Unformatted) return rreader_.open(name_);
+  if (!in_.open(name_)) {
+    std::error_code ec(errno ? errno : EIO, std::generic_category());
+    return Status::error(ec.value(), "Cannot read file '" + name_ + "': " + ec.message());
+  }
+  in_.set_unit_number(number_);
+  return {};
+}
+
+// Starts writing the file: the part that is kept (everything for an append, else the records
+// read so far) goes to the new content first.
+Status Unit::start_output() {
+  if (writing_) return {};
+  if (!writable()) return Status::error(iostat::bad_action, "Cannot write to file opened for READ: '" + name_ + "'");
+  const bool binary = form_ == Form::Unformatted;
+  if (Status s = file_.open(name_, binary); !s.ok()) return s;
+  std::ostream& os = file_.stream();
+  if (mode_ == OpenMode::Append && existed_) {
+    std::ifstream old(name_, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    if (old.bad()) {
+      file_.discard();
+      return Status::error(EIO, "Cannot read file '" + name_ + "' to append to it");
+    }
+    os.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!binary && !content.empty() && content.back() != '\n') os.put('\n');
+  } else if (binary) {
+    // Records read so far are kept.
+    SeqRecordReader copy = rreader_;
+    copy.rewind();
+    Bytes rec;
+    SeqRecordWriter w(os, name_);
+    for (std::size_t k = 0; k < rreader_.records_read() && copy.next(rec).ok(); ++k) {
+      w.begin();
+      w.bytes(rec);
+      w.end();
+    }
+  } else {
+    for (std::size_t k = 1; k <= in_.line_number(); ++k) {
+      const std::string& r = in_.record(k);
+      os.write(r.data(), static_cast<std::streamsize>(r.size()));
+      os.put('\n');
+    }
+  }
+  writing_ = true;
+  if (binary) records_ = std::make_unique<SeqRecordWriter>(os, name_);
+  else writer_ = std::make_unique<RecordWriter>(&os);
+  return {};
+}
+
+Status Unit::finish_output(bool keep) {
+  if (!writing_) return {};
+  if (writer_) writer_->finish();
+  writer_.reset();
+  records_.reset();
+  writing_ = false;
+  if (!keep) {
+    file_.discard();
+    return {};
+  }
+  return file_.commit();
+}
+
+LineReader& Unit::in() {
+  if (kind_ == Kind::Stdin) return console_in();
+  return in_;
+}
+
+std::ostream& Unit::out() {
+  switch (kind_) {
+    case Kind::Stdout: return console();
+    case Kind::Stderr: return std::cerr;
+    case Kind::Stdin:
+      write_error_ = Status::error(iostat::bad_action, "Cannot write to the standard input");
+      return null_stream();
+    case Kind::File: break;
+  }
+  if (form_ != Form::Formatted) {
+    write_error_ = Status::error(iostat::format, "Formatted output on the unformatted file '" + name_ + "'");
+    return null_stream();
+  }
+  if (!writing_) {
+    Status s = start_output();
+    if (!s.ok()) {
+      write_error_ = s;
+      return null_stream();
+    }
+  }
+  return *writer_;
+}
+
+SeqRecordWriter& Unit::records() {
+  static SeqRecordWriter refused(null_stream(), "a unit not open for unformatted output");
+  if (kind_ != Kind::File || form_ != Form::Unformatted) {
+    write_error_ = Status::error(iostat::format, "Unformatted output on the formatted unit " + std::to_string(number_));
+    return refused;
+  }
+  if (!writing_) {
+    Status s = start_output();
+    if (!s.ok()) {
+      write_error_ = s;
+      return refused;
+    }
+  }
+  return *records_;
+}
+
+Status Unit::rewind() {
+  if (kind_ != Kind::File) return {};
+  Status s;
+  if (writing_) {
+    s = finish_output(true);
+    existed_ = true;
+    if (s.ok()) s = load();
+  }
+  // From here on a write replaces the file from the position reached by reading.
+  if (mode_ == OpenMode::Append) mode_ = OpenMode::Unknown;
+  in_.rewind();
+  rreader_.rewind();
+  return s;
+}
+
+bool Unit::backspace() {
+  if (kind_ != Kind::File || form_ != Form::Formatted) return false;
+  if (writing_ && writer_ && writer_->holding()) return writer_->backspace();
+  if (in_.line_number() == 0) return false;
+  in_.backspace();
+  return true;
+}
+
+// ---- UnitTable ------------------------------------------------------------------------------
+
+UnitTable::UnitTable() { preconnect(); }
+
+UnitTable::~UnitTable() { close_all(); }
+
+void UnitTable::preconnect() {
+  units_[0] = std::unique_ptr<Unit>(new Unit(0, Unit::Kind::Stderr));
+  units_[5] = std::unique_ptr<Unit>(new Unit(5, Unit::Kind::Stdin));
+  units_[6] = std::unique_ptr<Unit>(new Unit(6, Unit::Kind::Stdout));
+}
+
+void UnitTable::reset() {
+  close_all();
+  preconnect();
+}
+
+Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form) {
+  if (n < 0) return Status::error(iostat::bad_unit, "Bad unit number in OPEN statement");
+  if (path.empty()) return Status::error(ENOENT, "Cannot open a file without a name on unit " + std::to_string(n));
+  const std::string key = normalized(path);
+  for (const auto& [m, u] : units_) {
+    if (m == n || u->kind_ != Unit::Kind::File || u->key_ != key) continue;
+    // Two units may read one file; a file being written has one unit only.
+    if (mode != OpenMode::Old || u->mode_ != OpenMode::Old)
+      return Status::error(iostat::already_open, "File already opened in another unit: '" + path + "' is on unit " +
+                                                     std::to_string(m));
+  }
+  Status closed = close(n);
+  if (!closed.ok()) return closed;
+
+  std::unique_ptr<Unit> u(new Unit(n, Unit::Kind::File));
+  u->name_ = path;
+  u->key_ = key;
+  u->mode_ = mode;
+  u->form_ = form;
+  u->in_ = LineReader({}, path);
+  u->in_.set_unit_number(n);
+  std::error_code ec;
+  u->existed_ = fs::exists(path, ec);
+  if (u->existed_ && fs::is_directory(path, ec))
+    return Status::error(EISDIR, "Cannot open file '" + path + "': Is a directory");
+  Status s;
+  switch (mode) {
+    case OpenMode::Old:
+    case OpenMode::ReadWrite:
+      s = u->existed_ ? u->load() : no_such_file(path);
+      break;
+    case OpenMode::Unknown:
+      // A missing file is created, as an empty file when nothing is written.
+      s = u->existed_ ? u->load() : u->start_output();
+      break;
+    case OpenMode::Replace:
+    case OpenMode::Append:
+      s = u->start_output();
+      break;
+  }
+  if (!s.ok()) return s;
+  units_[n] = std::move(u);
+  return {};
+}
+
+Unit* UnitTable::find(int n) {
+  auto it = units_.find(n);
+  return it == units_.end() ? nullptr : it->second.get();
+}
+
+Unit* UnitTable::find_by_name(const std::string& path) {
+  const std::string key = normalized(path);
+  for (auto& [n, u] : units_)
+    if (u->kind_ == Unit::Kind::File && u->key_ == key) return u.get();
+  return nullptr;
+}
+
+Status UnitTable::close(int n, bool delete_file) {
+  auto it = units_.find(n);
+  if (it == units_.end()) return {};  // closing a unit that is not connected does nothing
+  Unit& u = *it->second;
+  Status s;
+  if (u.kind_ == Unit::Kind::File) {
+    if (delete_file) {
+      u.finish_output(false);
+      std::error_code ec;
+      fs::remove(u.name_, ec);
+      if (ec) s = Status::error(ec.value(), "Cannot delete file '" + u.name_ + "': " + ec.message());
+    } else {
+      s = u.finish_output(true);
+      if (s.ok() && !u.write_error_.ok()) s = u.write_error_;
+    }
+  } else if (u.kind_ != Unit::Kind::Stdin) {
+    u.out().flush();
+  }
+  units_.erase(it);
+  return s;
+}
+
+Status UnitTable::close_all() {
+  Status first;
+  while (!units_.empty()) {
+    Status s = close(units_.begin()->first);
+    if (first.ok() && !s.ok()) first = s;
+  }
+  return first;
+}
+
+int UnitTable::free_unit() const {
+  for (int n = 1; n <= 499; ++n)
+    if (units_.find(n) == units_.end()) return n;
+  return -1;
+}
+
+}  // namespace fio

@@ -1,0 +1,168 @@
+// Numbered units of a program, for the places where unit numbers show (messages, the lowest
+// free unit, "is this file already open"), the console stream that a windowed program can
+// redirect, and an output stream that holds its last record back so it can be taken again.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "runtime/binary.h"
+#include "runtime/files.h"
+#include "runtime/line_reader.h"
+#include "runtime/status.h"
+
+namespace fio {
+
+// Status numbers of the unit table (the reference run time's).
+namespace iostat {
+inline constexpr int bad_unit = 5002;      // a unit number outside 0..2147483647
+inline constexpr int already_open = 5004;  // the file is connected to another unit
+inline constexpr int bad_action = 5007;    // writing on a unit opened for reading
+}  // namespace iostat
+
+// ---- the console (unit 6) ------------------------------------------------------------------
+
+// The program's message stream: the standard output unless redirected.
+std::ostream& console();
+// Sends the console to another stream buffer (the windowed program's text area); nullptr
+// restores the standard output.
+void set_console(std::streambuf* sink);
+// The standard input as records, read when first used.
+LineReader& console_in();
+
+// ---- an output stream that can take back its last record -----------------------------------
+
+namespace detail {
+class HoldBackBuf : public std::streambuf {
+ public:
+  std::ostream* sink = nullptr;
+  std::string pending;  // the record being written (no line end yet)
+  std::string held;     // the last complete record, not yet passed on
+  bool has_held = false;
+  void put(char c);
+  void emit(const std::string& rec);
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+  int sync() override;
+};
+struct HoldBackBufHolder {
+  HoldBackBuf buf_;
+};
+}  // namespace detail
+
+// Records written here reach the sink one record late: backspace() drops the last record
+// (a record still open, after output without a line end, is ended and dropped). One record
+// can be taken back at a time. finish() (and destruction) passes on what is held.
+class RecordWriter : private detail::HoldBackBufHolder, public std::ostream {
+ public:
+  explicit RecordWriter(std::ostream* sink = nullptr) : std::ostream(&buf_) { buf_.sink = sink; }
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+  ~RecordWriter() override { finish(); }
+
+  void set_sink(std::ostream* sink) { buf_.sink = sink; }
+  bool backspace();
+  // Passes on the held record and ends an open one; then flushes the sink.
+  void finish();
+  bool holding() const { return buf_.has_held || !buf_.pending.empty(); }
+};
+
+// ---- units ---------------------------------------------------------------------------------
+
+enum class OpenMode {
+  Replace,    // output: the file is created or replaced (when the unit is closed)
+  Old,        // input: an existing file, read only
+  Unknown,    // the file may exist: it is read, and writes replace it from the position reached
+  Append,     // output after the existing content (a missing file is created)
+  ReadWrite,  // an existing file, read and then rewritten (typically after rewind())
+};
+enum class Form { Formatted, Unformatted };
+
+class UnitTable;
+
+// One connection. A file is written through an AtomicFile: the file on disk changes only when
+// the unit is closed (or rewound after writing), all at once. Writing after reading k records
+// keeps those k records and replaces the rest, as sequential files behave.
+class Unit {
+ public:
+  int number() const { return number_; }
+  const std::string& name() const { return name_; }
+  OpenMode mode() const { return mode_; }
+  Form form() const { return form_; }
+  bool is_console() const { return kind_ != Kind::File; }
+  bool writable() const;
+
+  // Formatted input: the file's records (for unit 5 the standard input).
+  LineReader& in();
+  // Formatted output: the file's RecordWriter, or the console / standard error.
+  std::ostream& out();
+  // Unformatted records.
+  SeqRecordWriter& records();
+  SeqRecordReader& record_reader() { return rreader_; }
+
+  // Reading starts again at the first record. Output written so far is committed first and
+  // read back, and a later write replaces the file from its start.
+  Status rewind();
+  // Output: drops the last record written; otherwise the last record read is given back.
+  bool backspace();
+
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+  ~Unit();
+
+ private:
+  friend class UnitTable;
+  enum class Kind { File, Stdin, Stdout, Stderr };
+  Unit(int n, Kind k) : number_(n), kind_(k) {}
+  Status start_output();
+  Status finish_output(bool keep);
+  Status load();
+
+  int number_;
+  Kind kind_;
+  std::string name_;
+  std::string key_;  // normalized path, for lookups by name
+  OpenMode mode_ = OpenMode::Unknown;
+  Form form_ = Form::Formatted;
+  bool existed_ = false;
+  bool writing_ = false;
+  Status write_error_;
+  LineReader in_;
+  SeqRecordReader rreader_;
+  AtomicFile file_;
+  std::unique_ptr<RecordWriter> writer_;
+  std::unique_ptr<SeqRecordWriter> records_;
+};
+
+// The units of one program: 0 (standard error), 5 (standard input) and 6 (the console) are
+// connected from the start.
+class UnitTable {
+ public:
+  UnitTable();
+  // Closes every unit, keeping what was written (as at the end of a program).
+  ~UnitTable();
+
+  // Connects unit n to the file; whatever was connected to n is closed first. A file can be
+  // connected to two units only when both only read it.
+  Status open(int n, const std::string& path, OpenMode mode, Form form = Form::Formatted);
+  Unit* find(int n);
+  Unit* find_by_name(const std::string& path);
+  // Disconnects n; delete_file removes the file (and anything written to it).
+  Status close(int n, bool delete_file = false);
+  Status close_all();
+  // The lowest unit number from 1 to 499 that is not connected, or -1.
+  int free_unit() const;
+  // Closes everything and connects 0, 5 and 6 again.
+  void reset();
+
+ private:
+  void preconnect();
+  std::map<int, std::unique_ptr<Unit>> units_;
+};
+
+}  // namespace fio
