@@ -366,14 +366,9 @@ std::string get_extension(std::string_view filename, bool dotted) {
   return std::string(t.substr(dotted ? k : k + 1));
 }
 
-void get_logunit(int32_t& lun, const std::function<bool(int32_t)>& connected) {
-  for (int32_t u = 1; u <= 499; ++u) {
-    if (!connected || !connected(u)) {
-      lun = u;
-      return;
-    }
-  }
-  lun = -1;
+void get_logunit(int32_t& lun, const fio::UnitTable& units) {
+  const int u = units.free_unit();
+  lun = (u >= 1 && u <= 499) ? u : -1;
 }
 
 }  // namespace murv

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -163,9 +162,9 @@ std::string get_basename(std::string_view filename, std::string_view separator);
 std::string get_dirname(std::string_view filename);
 std::string get_extension(std::string_view filename, bool dotted = true);
 
-// The lowest unit number from 1 to 499 for which connected(unit) is false (no open file is
-// connected to it), or -1 when all are in use. Without a test every number counts as free.
-void get_logunit(int32_t& lun, const std::function<bool(int32_t)>& connected = {});
+// The lowest unit number from 1 to 499 that no file of the program's unit table is connected
+// to, or -1 when all are in use.
+void get_logunit(int32_t& lun, const fio::UnitTable& units);
 
 // ==== Keyword readers and text-file lines ==============================================
 

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "murv_string_utilities.h"
@@ -327,13 +328,21 @@ TEST_F(Words, EqualSetsText) {
 }
 
 TEST_F(Words, FreeUnit) {
+  fio::UnitTable units;  // 0, 5 and 6 are connected from the start
   int32_t u = 0;
-  get_logunit(u);
+  get_logunit(u, units);
   EXPECT_EQ(u, 1);
-  get_logunit(u, [](int32_t n) { return n < 7; });
+  const auto dir = std::filesystem::temp_directory_path() / "kv_words_units";
+  std::filesystem::create_directories(dir);
+  for (int n = 1; n <= 4; ++n)
+    ASSERT_TRUE(units.open(n, (dir / ("f" + std::to_string(n))).string(), fio::OpenMode::Replace).ok());
+  get_logunit(u, units);
   EXPECT_EQ(u, 7);
-  get_logunit(u, [](int32_t) { return true; });
-  EXPECT_EQ(u, -1);
+  units.close(2, true);
+  get_logunit(u, units);
+  EXPECT_EQ(u, 2);
+  units.close_all();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
