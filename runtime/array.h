@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace fio {
@@ -115,6 +116,10 @@ class MatrixView {
  public:
   MatrixView(T* p, int rows, int cols, int ld) : p_(p), rows_(rows), cols_(cols), ld_(ld) {}
   MatrixView(T* p, int rows, int cols) : MatrixView(p, rows, cols, rows) {}
+  // A writable view converts to a read-only one.
+  template <class U>
+    requires std::is_same_v<const U, T>
+  MatrixView(const MatrixView<U>& o) : MatrixView(o.data(), o.rows(), o.cols(), o.ld()) {}
   T& operator()(int i, int j) const {
     if constexpr (bounds_checked) {
       if (i < 1 || i > rows_ || j < 1 || j > cols_) throw std::out_of_range("matrix index outside its bounds");
