@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "runtime/fstr.h"
 #include "runtime/items.h"
@@ -34,19 +35,47 @@ Status read_list(std::string_view text, const InTargets& targets);
 Status read_list(LineReader& in, const InTargets& targets);
 
 namespace detail {
-template <class... R>
-inline constexpr bool plain_targets = (!std::is_same_v<std::remove_cvref_t<R>, InTargets> && ...);
+// Targets of one statement: values, arrays and ready-made target lists may be mixed.
+template <class T>
+void add_list_target(InTargets& v, T&& x) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, InTarget>) v.push_back(x);
+  else if constexpr (std::is_same_v<U, InTargets>) v.insert(v.end(), x.begin(), x.end());
+  else add_target(v, x);
 }
+template <class... R>
+InTargets list_targets(R&&... r) {
+  InTargets v;
+  v.reserve(sizeof...(R));
+  (add_list_target(v, std::forward<R>(r)), ...);
+  return v;
+}
+template <class T>
+void add_list_item(OutItems& v, const T& x) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, OutItem>) v.push_back(x);
+  else if constexpr (std::is_same_v<U, OutItems>) v.insert(v.end(), x.begin(), x.end());
+  else add_item(v, x);
+}
+template <class... A>
+OutItems list_items(const A&... a) {
+  OutItems v;
+  v.reserve(sizeof...(A));
+  (add_list_item(v, a), ...);
+  return v;
+}
+}  // namespace detail
 
+// (A const list makes the call below resolve to the overloads above, not to these templates.)
 template <class... R>
-  requires detail::plain_targets<R...>
 Status read_list(std::string_view text, R&&... targets) {
-  return read_list(text, make_targets(targets...));
+  const InTargets t = detail::list_targets(std::forward<R>(targets)...);
+  return read_list(text, t);
 }
 template <class... R>
-  requires detail::plain_targets<R...>
 Status read_list(LineReader& in, R&&... targets) {
-  return read_list(in, make_targets(targets...));
+  const InTargets t = detail::list_targets(std::forward<R>(targets)...);
+  return read_list(in, t);
 }
 
 // ---- writing -------------------------------------------------------------------------------
@@ -59,28 +88,19 @@ void write_list(std::ostream& os, const OutItems& items);
 // status is -2 (end of record) and dest is left unchanged.
 Status write_list_into(CharSpan dest, const OutItems& items);
 
-namespace detail {
 template <class... A>
-inline constexpr bool plain_items = (!std::is_same_v<std::remove_cvref_t<A>, OutItems> && ...);
-}
-
-template <class... A>
-  requires detail::plain_items<A...>
 std::string list_line(const A&... items) {
-  return list_record(make_items(items...));
+  return list_record(detail::list_items(items...));
 }
-inline std::string list_line(const OutItems& items) { return list_record(items); }
-
 template <class... A>
-  requires detail::plain_items<A...>
 void write_list(std::ostream& os, const A&... items) {
-  write_list(os, make_items(items...));
+  const OutItems v = detail::list_items(items...);
+  write_list(os, v);
 }
-
 template <class... A>
-  requires detail::plain_items<A...>
 Status write_list_into(CharSpan dest, const A&... items) {
-  return write_list_into(dest, make_items(items...));
+  const OutItems v = detail::list_items(items...);
+  return write_list_into(dest, v);
 }
 
 }  // namespace fio

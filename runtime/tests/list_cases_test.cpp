@@ -2,6 +2,8 @@
 // writes (the exact record), plus the list-directed internal writes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,53 @@ TEST(ListCases, InternalWriteRows) {
     ++checked;
   }
   EXPECT_EQ(checked, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The typed call forms: values, texts, arrays and ready-made target or item lists mixed in
+// one statement, and target lists built in a loop.
+TEST(ListCalls, TypedAndMixedTargetsAndItems) {
+  int32_t n = 0;
+  fio::FStr<6> name;
+  std::array<float, 3> xyz{};
+  double extra = 0;
+  fio::InTargets more;
+  fio::add_target(more, extra);
+  EXPECT_TRUE(fio::read_list("4 'O1' 0.5 0.25 0.125 -1d0", n, name, xyz, more).ok());
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(name.view(), "O1    ");
+  EXPECT_EQ(xyz[2], 0.125f);
+  EXPECT_EQ(extra, -1.0);
+
+  std::vector<int32_t> v(3, -1);
+  fio::InTargets loop;
+  for (auto& x : v) fio::add_target(loop, x);
+  EXPECT_TRUE(fio::read_list("7,,9", loop).ok());  // a non-const list
+  const fio::InTargets& cloop = loop;
+  EXPECT_EQ(fio::read_list("1/", cloop).code, 0);
+  EXPECT_EQ(v, (std::vector<int32_t>{1, -1, 9}));
+  fio::LineReader in({"5 6", "7"});
+  EXPECT_EQ(fio::read_list(in, loop).code, 0);
+  EXPECT_EQ(v, (std::vector<int32_t>{5, 6, 7}));
+  EXPECT_EQ(fio::read_list(in, loop).code, fio::iostat::end_of_file);
+
+  fio::OutItems items;
+  fio::add_item(items, int32_t(2));
+  EXPECT_EQ(fio::list_line("n=", items, 1.5f), " n=           2   1.50000000    ");
+  EXPECT_EQ(fio::list_line(), "");
+  std::ostringstream os;
+  fio::write_list(os, items);
+  fio::write_list(os, name, "x");
+  EXPECT_EQ(os.str(), "           2\n O1    x\n");
+  fio::FStr<20> dest = "old";
+  EXPECT_EQ(fio::write_list_into(dest, items).code, 0);
+  EXPECT_EQ(dest.view(), "           2        ");
+  fio::FStr<10> small = "old";
+  EXPECT_EQ(fio::write_list_into(small, items, items).code, fio::iostat::end_of_record);
+  EXPECT_EQ(small.view(), "old       ");
 }
 
 }  // namespace
