@@ -139,6 +139,11 @@ void read_xsym_impl(std::string_view text, int32_t start, fio::Mat3i& rotation, 
           seen_number = true;
           num_sign = sign;
         }
+        // A second '/', a '.' after the '/' or a second '.' make no number.
+        if (denominator || (ch == '.' && decimals)) {
+          symmetry_error.set(" Malformed number in the operator: " + std::string(text.substr(0, L)));
+          return;
+        }
         if (ch == '/') denominator = true;
         else decimals = true;
       } else if (ch >= '0' && ch <= '9') {
