@@ -205,7 +205,10 @@ Vec3f cart_vector_of(CartMode m, std::string_view mode, const Vec3f& v, const Cr
     case CartMode::BusingLevyDirect: return matvec(cell.BL_M, matvec(cell.GD, v));
     case CartMode::Unknown: break;
   }
-  crys_error.set(std::string(" Unknown mode for a Cartesian vector: \"") + std::string(fio::trim_view(mode)) + "\"");
+  std::string msg = " Unknown mode for a Cartesian vector: \"";
+  msg.append(fio::trim_view(mode));
+  msg.push_back('"');
+  crys_error.set(msg);
   return Vec3f{};
 }
 }  // namespace

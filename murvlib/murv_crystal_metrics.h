@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "murvlib/murv_math_3d.h"  // Vec3f, Vec3i
+#include "runtime/binary.h"  // ByteImage
 #include "runtime/runtime.h"
 
 namespace murv {
@@ -69,10 +70,13 @@ void get_cryst_orthog_matrix(const Vec3f& lengths, const Vec3f& angles, fio::Mat
 void volume_sigma_from_cell(const Vec3f& lengths, const Vec3f& angles, const Vec3f& lengths_std,
                             const Vec3f& angles_std, float& volume, float& volume_std);
 
-// The 300-byte little-endian image of a cell record (map files of the Fourier programs).
+// The 300-byte little-endian image of a cell record (map files of the Fourier programs):
+// the reals in field order, matrices column by column, Cart_Frame at byte 296, three bytes
+// of padding (written as zeros, ignored on reading).
 inline constexpr std::size_t crystal_cell_image_size = 300;
-std::array<uint8_t, crystal_cell_image_size> crystal_cell_to_image(const Crystal_Cell& cell);
-Crystal_Cell crystal_cell_from_image(std::span<const uint8_t, crystal_cell_image_size> image);
+fio::ByteImage crystal_cell_to_image(const Crystal_Cell& cell);
+// A shorter image reads as zeros past its end (image.overrun() tells).
+Crystal_Cell crystal_cell_from_image(const fio::ByteImage& image);
 
 // ==== Frames, vectors and displacement-parameter conversions ============================
 

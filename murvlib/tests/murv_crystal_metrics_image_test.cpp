@@ -1,0 +1,92 @@
+// The 300-byte image of the cell record against a golden dump packed independently
+// (tests/data/cell_image_triclinic.txt, Python's struct), and its round trip.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "murvlib/murv_crystal_metrics.h"
+
+using namespace murv;
+
+namespace {
+
+fio::Mat3f cols(std::array<float, 9> a) {
+  fio::Mat3f m;
+  m.a = a;
+  return m;
+}
+
+// The 'triclinic' record of the fixture generator.
+Crystal_Cell triclinic_record() {
+  Crystal_Cell c;
+  c.cell_len = {5.1234f, 7.2f, 11.98765f};
+  c.cell_ang = {81.25f, 102.5f, 95.125f};
+  c.cell_len_std = {0.001f, 0.002f, 0.003f};
+  c.cell_ang_std = {0.01f, 0.02f, 0.03f};
+  c.rec_len = {0.198765f, 0.14f, 0.0851234f};
+  c.rec_ang = {97.1f, 77.25f, 84.125f};
+  c.GD = cols({26.25f, 3.125f, -13.5f, 3.125f, 51.84f, 13.0625f, -13.5f, 13.0625f, 143.7f});
+  c.GR = cols({0.0395f, -0.0012f, 0.0035f, -0.0012f, 0.0196f, -0.00175f, 0.0035f, -0.00175f, 0.00725f});
+  c.Cr_Orth_cel = cols({5.1234f, 0, 0, 0.6432f, 7.1712f, 0, -2.5951f, 1.9876f, 11.5342f});
+  c.Orth_Cr_cel = cols({0.195183f, 0, 0, -0.0175f, 0.139446f, 0, 0.046924f, -0.024031f, 0.0866989f});
+  c.BL_M = cols({0.198765f, 0, 0, 0.014402f, 0.139257f, 0, -0.0191f, 0.0128f, 0.0834202f});
+  c.BL_Minv = cols({5.0311f, 0, 0, -0.5203f, 7.1809f, 0, 1.2316f, -1.1026f, 11.9875f});
+  c.Vol_cel = 431.9876f;
+  c.RVol_cel = 0.00231488f;
+  c.Cart_Frame = 'A';
+  return c;
+}
+
+std::string hex(std::span<const uint8_t> b) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  for (uint8_t x : b) {
+    s += digits[x >> 4];
+    s += digits[x & 15];
+  }
+  return s;
+}
+
+std::string golden_hex() {
+  std::ifstream in(std::string(KV_TEST_DATA) + "/cell_image_triclinic.txt");
+  std::string line, all;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') all += line;
+  return all;
+}
+
+}  // namespace
+
+TEST(CellImage, MatchesTheGoldenDump) {
+  const fio::ByteImage img = crystal_cell_to_image(triclinic_record());
+  ASSERT_EQ(img.size(), 300u);
+  EXPECT_EQ(hex(img.bytes()), golden_hex());
+  EXPECT_EQ(img.data()[296], uint8_t('A'));
+  EXPECT_EQ(img.data()[297] | img.data()[298] | img.data()[299], 0);
+}
+
+TEST(CellImage, RoundTripsABuiltCell) {
+  Crystal_Cell cell;
+  set_crystal_cell({4.5f, 6.25f, 7.75f}, {77.5f, 101.25f, 93.0f}, cell, "a", Vec3f{0.01f, 0.02f, 0.03f},
+                   Vec3f{0.1f, 0.2f, 0.3f});
+  const fio::ByteImage img = crystal_cell_to_image(cell);
+  const Crystal_Cell back = crystal_cell_from_image(img);
+  EXPECT_EQ(hex(crystal_cell_to_image(back).bytes()), hex(img.bytes()));
+  EXPECT_EQ(back.GD, cell.GD);
+  EXPECT_EQ(back.BL_Minv, cell.BL_Minv);
+  EXPECT_EQ(back.cell_ang_std, cell.cell_ang_std);
+  EXPECT_EQ(back.Cart_Frame, 'a');
+  // Padding is ignored on reading.
+  fio::Bytes raw = img.vector();
+  raw[297] = 0x55;
+  raw[299] = 0xff;
+  EXPECT_EQ(crystal_cell_from_image(fio::ByteImage(raw)).Vol_cel, cell.Vol_cel);
+  // A truncated image reads as zeros beyond its end, without reading past it.
+  raw.resize(100);
+  const fio::ByteImage part(raw);
+  const Crystal_Cell cut = crystal_cell_from_image(part);
+  EXPECT_TRUE(part.overrun());
+  EXPECT_EQ(cut.cell_len, cell.cell_len);
+  EXPECT_EQ(cut.Vol_cel, 0.0f);
+}
