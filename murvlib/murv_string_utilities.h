@@ -218,6 +218,10 @@ inline constexpr int32_t findfmt_blanks = 3;
 // failure, the message lines findfmt_messages.
 void FindFMT(fio::LineReader* lun, fio::CharSpan aline, std::string_view fmtfields, fio::CharSpan fmtstring,
              std::ostream* echo = nullptr);
+// The same with unit numbers of the program's unit table: a unit lun above 0 is read (a unit
+// that is not connected is a read failure), an echo unit above 0 receives the records.
+void FindFMT(fio::UnitTable& units, int32_t lun, fio::CharSpan aline, std::string_view fmtfields,
+             fio::CharSpan fmtstring, int32_t echo = 0);
 // Sets the line counter (0 when nline is absent) and clears the message lines.
 void init_findfmt(int32_t nline = 0);
 // Counts n lines read by the caller itself.

@@ -254,8 +254,37 @@ void treatmcharfield(int32_t& ifld, fio::CharSpan aline, int32_t l_line, int32_t
   ifld = w;
 }
 
+namespace {
+
+// The format finder on a source of records (null: the line as passed) whose unit number is
+// shown at end of file; read_status, when not 0, is the status of a read that cannot be done.
+void find_format(fio::LineReader* lun, int32_t unit, int read_status, fio::CharSpan aline,
+                 std::string_view fmtfields, fio::CharSpan fmtstring, std::ostream* echo);
+
+}  // namespace
+
 void FindFMT(fio::LineReader* lun, fio::CharSpan aline, std::string_view fmtfields, fio::CharSpan fmtstring,
              std::ostream* echo) {
+  find_format(lun, lun ? lun->unit_number() : 0, 0, aline, fmtfields, fmtstring, echo);
+}
+
+void FindFMT(fio::UnitTable& units, int32_t lun, fio::CharSpan aline, std::string_view fmtfields,
+             fio::CharSpan fmtstring, int32_t echo) {
+  std::ostream* echo_stream = nullptr;
+  if (echo > 0) {
+    fio::Unit* e = units.find(echo);
+    if (e && e->writable()) echo_stream = &e->out();
+  }
+  if (lun <= 0) return find_format(nullptr, lun, 0, aline, fmtfields, fmtstring, echo_stream);
+  fio::Unit* u = units.find(lun);
+  if (!u) return find_format(nullptr, lun, fio::iostat::bad_unit, aline, fmtfields, fmtstring, echo_stream);
+  find_format(&u->in(), lun, 0, aline, fmtfields, fmtstring, echo_stream);
+}
+
+namespace {
+
+void find_format(fio::LineReader* lun, int32_t unit, int read_status, fio::CharSpan aline,
+                 std::string_view fmtfields, fio::CharSpan fmtstring, std::ostream* echo) {
   fmtstring = "()";
   int32_t lenfmt = 1;
   findfmt_error_code = 0;
@@ -270,12 +299,16 @@ void FindFMT(fio::LineReader* lun, fio::CharSpan aline, std::string_view fmtfiel
   const std::string fields = fio::upper(fmtfields);
   const auto nfmt = static_cast<int32_t>(fio::len_trim(fields));
 
+  if (read_status != 0) {
+    findfmt_error_code = -100 - read_status;
+    return report(aline.view(), ipos);
+  }
   if (lun) {
     std::string rec;
     for (;;) {
       if (!lun->next(rec)) {
         findfmt_error_code = -1;
-        append_message(" => Non FATAL End of file !,  logical unit: " + fio::edit_i(lun->unit_number(), 4));
+        append_message(" => Non FATAL End of file !,  logical unit: " + fio::edit_i(unit, 4));
         return;
       }
       aline = rec;
@@ -335,6 +368,8 @@ void FindFMT(fio::LineReader* lun, fio::CharSpan aline, std::string_view fmtfiel
 
   fmtstring(static_cast<std::size_t>(lenfmt)) = ')';
 }
+
+}  // namespace
 
 void NumCol_from_NumFmt(std::string_view str, int32_t& n) {
   n = 0;

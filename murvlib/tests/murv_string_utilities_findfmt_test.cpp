@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -284,6 +285,41 @@ TEST_F(FindFmt, ReadsFromAFileSkippingCommentsUntilEndOfFile) {
   EXPECT_EQ(findfmt_line_number, 0);
   EXPECT_EQ(findfmt_messages.nlines, 0);
   EXPECT_TRUE(findfmt_messages.txt[0].blank());
+}
+
+TEST_F(FindFmt, ReadsUnitsOfTheUnitTable) {
+  const auto dir = std::filesystem::temp_directory_path() / "kv_findfmt_units";
+  std::filesystem::create_directories(dir);
+  const std::string data = (dir / "job.pcr").string(), log = (dir / "job.log").string();
+  {
+    std::ofstream f(data);
+    f << "! title\n  3 0.5\n";
+  }
+  fio::UnitTable units;
+  ASSERT_TRUE(units.open(3, data, fio::OpenMode::Old).ok());
+  ASSERT_TRUE(units.open(8, log, fio::OpenMode::Replace).ok());
+  std::string line(30, ' ');
+  fio::FStr<40> fmt;
+  FindFMT(units, 3, fio::CharSpan(line), "IF", fmt, 8);
+  EXPECT_EQ(findfmt_error_code, 0);
+  EXPECT_EQ(fmt.trim(), "(i3,f4.0)");
+  FindFMT(units, 3, fio::CharSpan(line), "IF", fmt, 8);
+  EXPECT_EQ(findfmt_error_code, -1);
+  EXPECT_EQ(findfmt_messages.txt[0].trim(), " => Non FATAL End of file !,  logical unit:    3");
+
+  init_findfmt();
+  FindFMT(units, 9, fio::CharSpan(line), "IF", fmt);  // not connected
+  EXPECT_EQ(findfmt_error_code, -100 - fio::iostat::bad_unit);
+  EXPECT_EQ(findfmt_messages.txt[0].trim(), " FindFMT: read error on the data line ! status:5002");
+
+  line = "  4";  // unit 0: the line as passed
+  FindFMT(units, 0, fio::CharSpan(line), "I", fmt);
+  EXPECT_EQ(fmt.trim(), "(i3)");
+  units.close_all();
+  std::ifstream echoed(log);
+  std::string all((std::istreambuf_iterator<char>(echoed)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "! title\n  3 0.5\n");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(FindFmt, ColumnsOfANumericFormat) {
