@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <type_traits>
 
 namespace fio {
 
@@ -29,6 +30,42 @@ std::string_view to_text(std::string& buf, T ax, std::chars_format style, int pr
 }
 
 thread_local std::string scratch;
+
+// |x| with d decimals, as to_chars(fixed, d) writes it. A float times 10^d (d <= 10) is
+// exact in double, so while the product stays below 2^53 the rounding to an integer,
+// ties to even, can be done directly: several times faster than the general conversion.
+template <class T>
+std::string_view fixed_text(char (&quick)[40], T ax, int d) {
+  if constexpr (std::is_same_v<T, float>) {
+    static constexpr double p10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    if (d <= 10) {
+      const double p = static_cast<double>(ax) * p10[d];
+      if (p < 4e15) {
+        const double r = std::floor(p);
+        const double frac = p - r;
+        uint64_t n = static_cast<uint64_t>(r);
+        if (frac > 0.5 || (frac == 0.5 && (n & 1) != 0)) ++n;
+        char digits[24];
+        auto res = std::to_chars(digits, digits + sizeof digits, n);
+        int nd = static_cast<int>(res.ptr - digits);
+        int k = 0;
+        // Integer part (at least "0"), then the point and d decimals.
+        if (nd <= d) {
+          quick[k++] = '0';
+        } else {
+          for (int i = 0; i < nd - d; ++i) quick[k++] = digits[i];
+        }
+        if (d > 0) {
+          quick[k++] = '.';
+          for (int i = nd; i < d; ++i) quick[k++] = '0';
+          for (int i = nd > d ? nd - d : 0; i < nd; ++i) quick[k++] = digits[i];
+        }
+        return std::string_view(quick, static_cast<std::size_t>(k));
+      }
+    }
+  }
+  return to_text(scratch, ax, std::chars_format::fixed, d);
+}
 
 }  // namespace
 
@@ -81,7 +118,8 @@ template <class T>
 void append_f(std::string& out, T x, int w, int d) {
   if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
   const bool neg = std::signbit(x);
-  std::string_view s = to_text(scratch, std::fabs(x), std::chars_format::fixed, d);
+  char quick[40];
+  std::string_view s = fixed_text(quick, std::fabs(x), d);
   // Integer part "0": the zero is shown only when there is room for it.
   const bool zero_int = s[0] == '0' && (s.size() == 1 || s[1] == '.');
   if (zero_int) s.remove_prefix(1);

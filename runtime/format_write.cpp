@@ -27,7 +27,7 @@ const char* kind_name(ItemKind k) {
 
 class Writer {
  public:
-  Writer(const Format& f, std::span<const OutItem> items) : f_(f), items_(items) {}
+  Writer(const Format& f, std::span<const OutItem> items) : f_(f), items_(items) { rec_.reserve(160); }
 
   Records run() {
     const auto& toks = f_.tokens();
@@ -108,7 +108,8 @@ class Writer {
   }
   void end_record() {
     out_.lines.push_back(std::move(rec_));
-    rec_.clear();
+    rec_ = std::string();
+    rec_.reserve(160);
     pos_ = 0;
     written_ = 0;
   }

@@ -1,0 +1,227 @@
+// The formatted-I/O interface as the programs use it: statuses and messages for bad format
+// texts and bad data, program faults thrown for formats in code, the stream, record and
+// internal-write entry points, item lists built in loops, and reads from a line reader.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+
+#include "runtime/format.h"
+
+namespace {
+
+TEST(FormatTexts, MalformedTextsGiveStatus5006WithTheFault) {
+  struct Row {
+    const char* text;
+    const char* fault;  // part of the message
+  } rows[] = {
+      {"(f10)", "Period required"},
+      {"(i)", "width required"},
+      {"(***g10.3,g14.3)", "Left parenthesis required after '*'"},
+      {"(a,0i4)", "Zero repeat count"},
+      {"(a0)", "Zero width"},
+      {"(e10.0)", "digits required after the period"},
+      {"i3", "Missing initial left parenthesis"},
+      {"(i3", "Unexpected end"},
+      {"(i3,'abc)", "Unterminated character constant"},
+      {"(i3,,i4)", "Unexpected comma"},
+      {"(i3,)", "after comma"},
+      {"(t0,a)", "Positive width required with T"},
+      {"(3t5,a)", "Repeat count not allowed before T"},
+      {"(en12.4)", "Unsupported"},
+      {"(k3)", "Unexpected element"},
+      {"(i99999999999)", "too large"},
+      {"(*('x'))", "Unlimited group without a data descriptor"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    fio::Status st;
+    EXPECT_EQ(fio::parse_format(r.text, st), nullptr);
+    EXPECT_EQ(st.code, fio::iostat::format);
+    EXPECT_NE(st.message.find(r.fault), std::string::npos) << st.message;
+    EXPECT_NE(st.message.find(r.text), std::string::npos) << "the message shows the text: " << st.message;
+    EXPECT_THROW(fio::format(r.text), fio::FormatError);
+    // A read with the text from a file reports the status instead of throwing.
+    int32_t i = 7;
+    fio::Status rs = fio::read("123", r.text, i);
+    EXPECT_EQ(rs.code, fio::iostat::format);
+    EXPECT_EQ(i, 7);
+  }
+}
+
+TEST(FormatTexts, GrammarAndCache) {
+  // Case, blanks, optional commas around "/", text after the final ")" ignored.
+  EXPECT_EQ(fio::line(" ( 2 X , A , I 3 ) trailing", "a", 5), "  a  5");
+  EXPECT_EQ(fio::records("(I2/I2 / /'x')", 1, 2), (std::vector<std::string>{" 1", " 2", "", "x"}));
+  EXPECT_EQ(fio::line("(a,3(1x,i1))", "v", 1, 2, 3), "v 1 2 3");
+  // A missing comma between descriptors is accepted.
+  EXPECT_EQ(fio::line("(i2i3)", 1, 2), " 1  2");
+  // The unlimited group repeats as long as items remain.
+  EXPECT_EQ(fio::line("(a,*(1x,i1))", "n", 1, 2, 3, 4), "n 1 2 3 4");
+  fio::Status st;
+  const fio::Format* a = fio::parse_format("(i4,f6.0,tr1,a3)", st);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, &fio::format("(i4,f6.0,tr1,a3)"));
+  EXPECT_EQ(a, fio::parse_format(std::string("(i4,f6.0,tr1,a3)"), st));
+}
+
+TEST(FormattedWrite, WrongItemTypesAndEndlessFormatsAreProgramFaults) {
+  EXPECT_THROW(fio::line("(i4)", 1.5f), fio::FormatError);
+  EXPECT_THROW(fio::line("(f8.3)", 1), fio::FormatError);
+  EXPECT_THROW(fio::line("(a)", 1), fio::FormatError);
+  EXPECT_THROW(fio::line("(l2)", "T"), fio::FormatError);
+  try {
+    (void)fio::line("(i3,f8.2)", 1, 2);
+    FAIL() << "no exception";
+  } catch (const fio::FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("item 2"), std::string::npos) << e.what();
+  }
+  // Items remain but the format has no data descriptor to take them.
+  EXPECT_THROW(fio::line("('x')", 1), fio::FormatError);
+  EXPECT_THROW(fio::line("(i3,('x'))", 1, 2), fio::FormatError);
+}
+
+TEST(FormattedWrite, StreamsRecordsAndItemLists) {
+  std::ostringstream os;
+  fio::write(os, "(a,i3/a)", "n=", 5, "end");
+  fio::write_noadvance(os, "(a)", "prompt: ");
+  fio::write(os, "(a)", "answer");
+  EXPECT_EQ(os.str(), "n=  5\nend\nprompt: answer\n");
+
+  // Several records from line() are joined by '\n'.
+  EXPECT_EQ(fio::line("(3i2)", 1, 2, 3, 4), " 1 2 3\n 4");
+
+  // Item lists built in a loop, mixed with plain values; arrays expand element by element.
+  fio::OutItems items;
+  for (int32_t k = 1; k <= 3; ++k) fio::add_item(items, k);
+  std::vector<float> xs = {0.5f, 1.25f};
+  fio::FStr<4> name = "ab";
+  EXPECT_EQ(fio::line("(a,3i2,2f6.2,a)", name, std::span<const fio::OutItem>(items), xs, "|"),
+            "ab   1 2 3  0.50  1.25|");
+  EXPECT_EQ(fio::line("(3i2)", items), " 1 2 3");
+  // float and double keep their own precision in G editing.
+  EXPECT_EQ(fio::line("(2g10.3)", 9.995f, 9.995), "  10.0      9.99    ");
+}
+
+TEST(FormattedWrite, InternalWrites) {
+  // Into a sub-range of a format text being built at run time.
+  fio::FStr<20> f = "(i4,   g11.3,g14.3)";
+  ASSERT_TRUE(fio::write_into(f.sub(5, 7), "(i3)", 12).ok());
+  EXPECT_EQ(f.view(), "(i4, 12g11.3,g14.3) ");
+
+  fio::FStr<6> s = "ZZZZZZ";
+  fio::Status st = fio::write_into(s, "(i7)", 1);
+  EXPECT_EQ(st.code, fio::iostat::end_of_record);
+  EXPECT_FALSE(st.message.empty());
+  EXPECT_EQ(s.view(), "ZZZZZZ");
+  st = fio::write_into(s, "(a/a)", "x", "y");
+  EXPECT_EQ(st.code, fio::iostat::end_of_file);
+  EXPECT_EQ(s.view(), "ZZZZZZ");
+  EXPECT_TRUE(fio::write_into(s, "(t3,a)", "q").ok());
+  EXPECT_EQ(s.view(), "  q   ");
+
+  std::array<fio::FStr<3>, 2> arr = {"ZZZ", "ZZZ"};
+  std::vector<fio::CharSpan> spans = {arr[0].span(), arr[1].span()};
+  EXPECT_TRUE(fio::write_into(std::span<const fio::CharSpan>(spans), "(a)", "ab").ok());
+  EXPECT_EQ(arr[0].view(), "ab ");
+  EXPECT_EQ(arr[1].view(), "ZZZ");
+  EXPECT_EQ(fio::write_into(std::span<const fio::CharSpan>(spans), "(a/a/a)", "1", "2", "3").code,
+            fio::iostat::end_of_file);
+  EXPECT_EQ(arr[0].view(), "ab ");
+}
+
+TEST(FormattedRead, BadDataStatusesAndMessages) {
+  struct Row {
+    const char* record;
+    const char* fmt;
+    int code;
+    const char* says;
+  } rows[] = {
+      {"  12.0", "(i6)", 5010, "integer read of item 1, field \"  12.0\""},
+      {"99999999999", "(i11)", 5011, "overflowed"},
+      {"  1.2.3", "(f7.0)", 5010, "floating point read"},
+      {"1\t2", "(f3.0)", 5010, "\\t"},
+      {"x", "(l1)", 5010, "logical"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.record);
+    int32_t i = -1;
+    float x = -1;
+    bool b = true;
+    fio::Status st = r.fmt[1] == 'i' ? fio::read(r.record, r.fmt, i)
+                     : r.fmt[1] == 'l' ? fio::read(r.record, r.fmt, b)
+                                       : fio::read(r.record, r.fmt, x);
+    EXPECT_EQ(st.code, r.code);
+    EXPECT_NE(st.message.find(r.says), std::string::npos) << st.message;
+    EXPECT_EQ(i, -1);
+    EXPECT_EQ(x, -1.0f);
+    EXPECT_TRUE(b);
+  }
+  // Wrong target types are a format status, not an exception.
+  int32_t i = 3;
+  fio::Status st = fio::read("1.5", "(f3.1)", i);
+  EXPECT_EQ(st.code, fio::iostat::format);
+  EXPECT_NE(st.message.find("Expected REAL for item 1"), std::string::npos) << st.message;
+  // Earlier items are kept, the failing one and later ones left unchanged.
+  int32_t a = 0, b = 0, c = 0;
+  st = fio::read("  1  x  3", "(3i3)", a, b, c);
+  EXPECT_EQ(st.code, fio::iostat::bad_value);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(c, 0);
+  // A literal has no meaning in an input format.
+  EXPECT_EQ(fio::read("12", "('x',i2)", a).code, fio::iostat::format);
+}
+
+TEST(FormattedRead, LineReaderRecordsAndEndOfFile) {
+  fio::LineReader in({"  1  2", "  3", "title", "  4.5"}, "data.txt");
+  in.set_unit_number(7);
+  int32_t a = 0, b = 0, c = 0;
+  // Reversion moves to the next record; the rest of a record is skipped after a statement.
+  ASSERT_TRUE(fio::read(in, "(2i3)", a, b, c).ok());
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(c, 3);
+  fio::FStr<8> t;
+  fio::InTargets targets = fio::make_targets(t);
+  ASSERT_TRUE(fio::read_items(in, "(a)", targets).ok());
+  EXPECT_EQ(t.view(), "title   ");
+  double x = 0;
+  float y = -1;
+  fio::Status st = fio::read(in, "(f5.1/f5.1)", x, y);
+  EXPECT_EQ(st.code, fio::iostat::end_of_file);
+  EXPECT_NE(st.message.find("data.txt"), std::string::npos) << st.message;
+  EXPECT_NE(st.message.find("unit 7"), std::string::npos) << st.message;
+  EXPECT_EQ(x, 4.5);
+  EXPECT_EQ(y, -1.0f);
+  EXPECT_TRUE(fio::read(in, "(i3)", a).end_of_file());
+
+  // Reading into a sub-range of a text and from a substring view.
+  fio::FStr<10> s = "xxxxxxxxxx";
+  ASSERT_TRUE(fio::read("abcdef", "(tr1,a3)", s.sub(4, 6)).ok());
+  EXPECT_EQ(s.view(), "xxxbcdxxxx");
+  std::string_view rec = "....  25....";
+  float v = 0;
+  ASSERT_TRUE(fio::read(rec.substr(4, 4), "(f4.1)", v).ok());
+  EXPECT_EQ(v, 2.5f);
+}
+
+TEST(SingleFields, EditorsAndTheGDecision) {
+  EXPECT_EQ(fio::edit_i(-5, 4, 3), "-005");
+  EXPECT_EQ(fio::edit_i(0, 3, 0), "   ");
+  EXPECT_EQ(fio::edit_i(-2147483647 - 1, 11), "-2147483648");
+  EXPECT_EQ(fio::edit_f(2.5f, 3, 0), " 2.");
+  EXPECT_EQ(fio::edit_f(-0.4f, 2, 0), "**");
+  EXPECT_EQ(fio::edit_e(1e100, 12, 4), "  0.1000+101");
+  EXPECT_EQ(fio::edit_e(std::numeric_limits<double>::infinity(), 12, 4), "    Infinity");
+  EXPECT_EQ(fio::edit_g(99999.5f, 12, 5), " 0.10000E+06");
+  // Fixed decimals of G, or -1 for the exponent form; float and double decide apart.
+  EXPECT_EQ(fio::g_fixed_decimals(9.995f, 3), 1);
+  EXPECT_EQ(fio::g_fixed_decimals(9.995, 3), 2);
+  EXPECT_EQ(fio::g_fixed_decimals(0.0f, 5), 4);
+  EXPECT_EQ(fio::g_fixed_decimals(0.09995, 3), -1);
+  EXPECT_EQ(fio::g_fixed_decimals(1.0f, 9), 8);
+  EXPECT_EQ(fio::g_fixed_decimals(1e9f, 9), -1);
+}
+
+}  // namespace
