@@ -282,6 +282,13 @@ std::vector<ReadCase> read_cases() {
   add(true, "1 ; 3\n", {{"i4", "i4", "i4"}});
   add(true, "300000000 t\n", {{"l4", "l4"}});
   add(true, "1 200000001*\n", {{"i4", "i4"}});
+  add(false, "123456789012345678901234567890e-20 1e-400 4.9e-324 2.4703282292062328e-324 -1e-400",
+      {{"r8", "r8", "r8", "r8", "r8"}});
+  add(false, "0.1000000000000000055511151231257827 1.17549435e-38 1.4e-45 7.0064923e-46 3.40282357e38",
+      {{"r8", "r4", "r4", "r4", "r4"}});
+  add(false, "00000000000000000000001.5 1e0000000000000000000003 1e-99999999999 1e99999999999",
+      {{"r4", "r4", "r4", "r4"}});
+  add(false, "a\xc5" "b 'x\ty' \xe9", {{"a4", "a4", "a4"}});
 
   // Random lines from a vocabulary of values, separators and mistakes.
   const std::vector<std::string> vocab = {
