@@ -1,0 +1,111 @@
+// Every Hall symbol of the built-in settings table closes into a group whose crystal system,
+// Laue class and point group are those of its row, and every operator of those groups reads
+// back from its text.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_math_general.h"
+#include "murvlib/murv_symmetry_tables.h"
+
+using namespace murv;
+
+namespace {
+
+using Key = std::array<int32_t, 12>;
+Key key_of(const Sym_Op& o) {
+  Key k{};
+  for (int i = 0; i < 9; ++i) k[std::size_t(i)] = o.rotation.a[std::size_t(i)];
+  for (int i = 0; i < 3; ++i) k[std::size_t(9 + i)] = fio::modulo(fio::nint(12.0f * o.translation[std::size_t(i)]), 12);
+  return k;
+}
+
+int system_of_row(int row) {
+  for (int s = 0; s < 7; ++s)
+    if (row >= spgr_system_rows[std::size_t(s)][0] && row <= spgr_system_rows[std::size_t(s)][1]) return s + 1;
+  return 0;
+}
+
+}  // namespace
+
+TEST(SettingsTable, HallSymbolsBuildTheirRowsGroups) {
+  crystallographic_symmetry_state.reset();
+  set_spgr_info();
+  auto g = std::make_unique<Space_Group>();
+  int texts = 0;
+  for (int row = 1; row <= spgr_row_count; ++row) {
+    const Space_Group_Setting& s = Spgr_Info(row);
+    SCOPED_TRACE(std::to_string(row) + " " + s.hm_symbol.trim() + " / " + s.hall_symbol.trim());
+    int32_t sys, centre, lat, n, ngen;
+    std::vector<fio::Mat3i> rot(24);
+    std::vector<Vec3f> tr(24);
+    fio::FStr<2> bravais;
+    Vec3f c{};
+    get_so_from_hall(sys, centre, lat, n, rot, tr, bravais, c, ngen, s.hall_symbol.view());
+    ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
+    EXPECT_EQ(sys, system_of_row(row));
+
+    // The full list: inversion partners, then centring copies.
+    std::vector<Sym_Op> ops;
+    for (int32_t k = 0; k < n; ++k) ops.push_back({rot[std::size_t(k)], tr[std::size_t(k)]});
+    if (centre != 1)
+      for (int32_t k = 0; k < n; ++k) {
+        Sym_Op o;
+        for (int i = 0; i < 9; ++i) o.rotation.a[std::size_t(i)] = -rot[std::size_t(k)].a[std::size_t(i)];
+        for (int i = 0; i < 3; ++i) o.translation[std::size_t(i)] = 2.0f * c[std::size_t(i)] - tr[std::size_t(k)][std::size_t(i)];
+        ops.push_back(o);
+      }
+    const std::size_t m = ops.size();
+    for (int32_t p = 2; p <= current_lattice.points; ++p)
+      for (std::size_t k = 0; k < m; ++k) {
+        Sym_Op o = ops[k];
+        for (int i = 0; i < 3; ++i) o.translation[std::size_t(i)] += current_lattice.translations[std::size_t(p - 1)][std::size_t(i)];
+        ops.push_back(o);
+      }
+    std::set<Key> set;
+    for (Sym_Op& o : ops) {
+      o.translation = modulo_lat(o.translation);
+      set.insert(key_of(o));
+    }
+    EXPECT_EQ(set.size(), ops.size());  // no operator twice
+    for (const Sym_Op& a : ops)
+      for (const Sym_Op& b : ops) ASSERT_TRUE(set.count(key_of(sym_prod(a, b)))) << "not closed";
+
+    // Texts read back to the same operator.
+    for (const Sym_Op& o : ops) {
+      fio::FStr<40> t;
+      get_symsymbi(o.rotation, o.translation, t);
+      Sym_Op back;
+      read_xsym(t.view(), 1, back.rotation, back.translation);
+      ASSERT_FALSE(symmetry_error.failed) << t.trim();
+      EXPECT_TRUE(equal_symop(o, back)) << t.trim();
+      ++texts;
+    }
+
+    // Laue class and point group as the row names them (-3m1 and the rhombohedral names are
+    // spelled -3m by the operator classification, -3 R as -3).
+    *g = Space_Group{};
+    g->reduced_op_count = n;
+    g->centre_code = centre;
+    g->hexagonal_axes = is_hexa(n, rot);
+    for (int32_t k = 0; k < n; ++k) g->ops[std::size_t(k)] = {rot[std::size_t(k)], tr[std::size_t(k)]};
+    fio::FStr<5> laue, pg;
+    get_laue_pg(*g, laue, pg);
+    std::string want = laue_class_names[std::size_t(s.laue_index - 1)].trim();
+    if (want == "-3m1" || want == "-3m R") want = "-3m";
+    if (want == "-3 R") want = "-3";
+    EXPECT_EQ(laue.trim(), want);
+    const std::string want_pg = point_group_names[std::size_t(s.point_group_index - 1)].trim();
+    // Two orientation cases: -62m is read from the first two-fold in list order, which the
+    // closure of these symbols does not give as y,x,-z; and the C and F cells of the
+    // tetragonal rows 457 and 463 turn the axes by 45 degrees, so -4m2 and -42m swap against
+    // the row's name of the group type.
+    const std::string hall = s.hall_symbol.trim();
+    if (hall == "P -6 -2" || hall == "P -6c -2c") EXPECT_EQ(pg.trim(), "-6m2");
+    else if (row == 457) EXPECT_EQ(pg.trim(), "-42m");
+    else if (row == 463) EXPECT_EQ(pg.trim(), "-4m2");
+    else EXPECT_EQ(pg.trim(), want_pg);
+  }
+  EXPECT_GT(texts, 9000);
+}
