@@ -188,6 +188,13 @@ void get_basis_from_uvw(float dmin, const Vec3i& uvw, const Crystal_Cell& cell, 
   const int64_t np = index_limit(direct ? dmin / cell.cell_len[p] + 1.0f : cell.cell_len[p] / dmin + 1.0f);
   const int64_t nq = index_limit(direct ? dmin / cell.cell_len[q] + 1.0f : cell.cell_len[q] / dmin + 1.0f);
 
+  // A search box this large comes only from a huge axis with a tiny limit: refuse it rather
+  // than scan for hours.
+  if (double(2 * np + 1) * double(2 * nq + 1) > 4.0e8) {
+    store();
+    return;
+  }
+
   float l1 = 1.0e5f, l2 = 1.0e5f;
   int m1 = 0, m2 = 0;
   for (int64_t i = np; i >= -np; --i)

@@ -197,6 +197,9 @@ TEST_F(LatticeTest, ZoneBases) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(z.basis_1, (Vec3i{71, 121, 113}));
   EXPECT_EQ(z.basis_2, (Vec3i{117, 91, -111}));
+  // A huge axis with a tiny limit is refused at once instead of scanning a huge box.
+  get_basis_from_uvw(1.0e-6f, {2000000000, 1, 1}, cubic, z, ok);
+  EXPECT_FALSE(ok);
   // No axis, or no positive limit: no zone, and no division by zero.
   for (float dmin : {1.0f, 0.0f, -1.0f, NAN}) {
     const Vec3i axis = dmin == 1.0f ? Vec3i{0, 0, 0} : Vec3i{0, 0, 1};
@@ -263,6 +266,49 @@ TEST_F(LatticeTest, TwofoldAxesAndConventionalCells) {
     if (std::string(c.name) == "rhombohedral")
       EXPECT_TRUE(msg.trim() == "Rhombohedral, obverse setting cell" || msg.trim() == "Rhombohedral, reverse setting cell")
           << msg.trim();
+  }
+}
+
+TEST_F(LatticeTest, ConventionalCellsOfCentredLattices) {
+  // The primitive cell of a centred lattice gives back the centred cell and its centring.
+  struct Case {
+    const char* lattice;
+    Vec3f len, ang;
+    int n_axes;
+    const char* message;
+  };
+  for (const Case& c : {Case{"C", {3, 4, 5}, {90, 90, 90}, 3, "Orthorhombic, C-centred cell"},
+                        Case{"A", {3, 4, 5}, {90, 90, 90}, 3, "Orthorhombic, A-centred cell"},
+                        Case{"I", {3, 4, 5}, {90, 90, 90}, 3, "Orthorhombic, I-centred cell"},
+                        Case{"F", {3, 4, 5}, {90, 90, 90}, 3, "Orthorhombic, F-centred cell"},
+                        Case{"I", {4, 4, 6}, {90, 90, 90}, 5, "Tetragonal, I-centred cell"},
+                        Case{"C", {4, 5, 6}, {90, 105, 90}, 1, "Monoclinic, C-centred cell"},
+                        Case{"R", {5, 5, 15}, {90, 90, 120}, 3, nullptr}}) {
+    const Crystal_Cell centred = make(c.len, c.ang);
+    Crystal_Cell prim, conv;
+    fio::Mat3f t;
+    get_primitive_cell(c.lattice, centred, prim, t);
+    Twofold_Axes tw;
+    get_twofold_axes(prim, 3.0f, tw);
+    ASSERT_EQ(tw.n_axes, c.n_axes) << c.lattice << " " << c.message;
+    fio::Mat3i tr;
+    fio::FStr<60> msg;
+    bool ok = false;
+    get_conventional_cell(tw, conv, tr, msg, ok);
+    EXPECT_TRUE(ok);
+    if (c.message) {
+      EXPECT_EQ(msg.trim(), c.message);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(conv.cell_len[i], c.len[i], 1e-4) << c.message;
+        EXPECT_NEAR(conv.cell_ang[i], c.ang[i], 1e-2) << c.message;
+      }
+    } else {
+      EXPECT_EQ(msg.trim(), "Rhombohedral, obverse setting cell");
+      EXPECT_EQ(det3(tr), 3);
+      EXPECT_NEAR(conv.cell_len[0], 5.0f, 1e-4);
+      EXPECT_NEAR(conv.cell_len[2], 15.0f, 1e-3);
+      EXPECT_NEAR(conv.cell_ang[2], 120.0f, 1e-2);
+    }
   }
 }
 
