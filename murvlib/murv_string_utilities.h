@@ -168,14 +168,15 @@ void get_logunit(int32_t& lun, const fio::UnitTable& units);
 
 // ==== Keyword readers and text-file lines ==============================================
 
-// Number of lines (records) of a file; 0 when it does not exist or cannot be read.
-void number_lines(std::string_view filename, int32_t& n);
+// Number of lines (records) of a file; 0 when it does not exist or cannot be read. When the
+// file is connected to a unit of units, that unit is read from its start and rewound.
+void number_lines(std::string_view filename, int32_t& n, fio::UnitTable* units = nullptr);
 
 // Loads the first nlines lines of a file into lines(1..nlines), each cut or padded to the
-// element width. Clears string_error; a missing file sets it ("Not exist the file"). Only
-// as many lines as the array holds are stored; lines asked for beyond the end of the file
-// are left blank.
-void reading_lines(std::string_view filename, int32_t nlines, Text_List lines);
+// element width (from its unit, rewound, when the file is connected to one of units). Clears
+// string_error; a missing file sets it ("Not exist the file"). Only as many lines as the
+// array holds are stored; lines asked for beyond the end of the file are left blank.
+void reading_lines(std::string_view filename, int32_t nlines, Text_List lines, fio::UnitTable* units = nullptr);
 
 // Keyword readers: the first line of lines(n_ini..n_end) that holds the keyword (anywhere,
 // ignoring case) gives what follows the word containing it; n_ini becomes that line's number.

@@ -10,12 +10,17 @@ namespace murv {
 
 namespace {
 
-// Opens a file for reading as a whole; false when there is no such readable file.
-bool load_file(std::string_view filename, fio::LineReader& in) {
+// The records of a file: those of the unit it is connected to (rewound to its start), or the
+// file read now into own. Null when there is no such readable file.
+fio::LineReader* open_file(std::string_view filename, fio::UnitTable* units, fio::LineReader& own,
+                           fio::Unit*& unit) {
   const std::string path = fio::trim(filename);
   std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-  return in.open(path);
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
+  unit = units ? units->find_by_name(path) : nullptr;
+  if (unit && unit->rewind().ok()) return &unit->in();
+  unit = nullptr;
+  return own.open(path) ? &own : nullptr;
 }
 
 // Which lines the search skips as comments.
@@ -51,26 +56,33 @@ int32_t find_keyword(const Const_Text_List& lines, int32_t n_ini, int32_t n_end,
 
 }  // namespace
 
-void number_lines(std::string_view filename, int32_t& n) {
+void number_lines(std::string_view filename, int32_t& n, fio::UnitTable* units) {
   n = 0;
-  fio::LineReader in;
-  if (!load_file(filename, in)) return;
-  n = static_cast<int32_t>(in.record_count());
+  fio::LineReader own;
+  fio::Unit* unit = nullptr;
+  fio::LineReader* in = open_file(filename, units, own, unit);
+  if (!in) return;
+  std::string rec;
+  while (in->next(rec)) ++n;
+  if (unit) unit->rewind();
 }
 
-void reading_lines(std::string_view filename, int32_t nlines, Text_List lines) {
+void reading_lines(std::string_view filename, int32_t nlines, Text_List lines, fio::UnitTable* units) {
   init_err_string();
-  fio::LineReader in;
-  if (!load_file(filename, in)) {
+  fio::LineReader own;
+  fio::Unit* unit = nullptr;
+  fio::LineReader* in = open_file(filename, units, own, unit);
+  if (!in) {
     string_error.set("Not exist the file");
     return;
   }
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max<int32_t>(nlines, 0)), lines.size());
   std::string rec;
   for (std::size_t i = 1; i <= n; ++i) {
-    if (!in.next(rec)) rec.clear();
+    if (!in->next(rec)) rec.clear();
     lines(i) = rec;
   }
+  if (unit) unit->rewind();
 }
 
 void read_key_str(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string_view keyword,

@@ -168,6 +168,21 @@ TEST_F(Keywords, LinesOfAFile) {
   reading_lines(path, 4, two);  // never beyond the array
   EXPECT_EQ(two[1], "");
 
+  // A file connected to a unit is read through it, and the unit is left rewound.
+  fio::UnitTable units;
+  ASSERT_TRUE(units.open(4, path, fio::OpenMode::Old).ok());
+  std::string rec;
+  units.find(4)->in().next(rec);
+  units.find(4)->in().next(rec);
+  number_lines(path, n, &units);
+  EXPECT_EQ(n, 4);
+  std::vector<fio::FStr<10>> first(1);
+  reading_lines(path, 1, first, &units);
+  EXPECT_EQ(first[0], "Title  tes");
+  units.find(4)->in().next(rec);
+  EXPECT_EQ(rec, "Title  test");
+  units.close_all();
+
   number_lines((dir / "missing.cfl").string(), n);
   EXPECT_EQ(n, 0);
   reading_lines((dir / "missing.cfl").string(), 3, lines);
