@@ -162,6 +162,12 @@ float gamma_small_draw() {
 
 }  // namespace
 
+void RandomState::reset() {
+  *this = RandomState();
+  const Uniform fresh;
+  gen() = fresh;
+}
+
 float random_number() { return U(); }
 int32_t random_seed_size() { return 2; }
 void random_seed_put(std::span<const int32_t> seed) {

@@ -49,7 +49,8 @@ struct RandomState {
   int32_t vm_nk = 0;
   float vm_theta[22] = {};
   float vm_p[21] = {};
-  void reset() { *this = RandomState(); }
+  // Clears the constants and the error state and puts the generator back to its default seed.
+  void reset();
 };
 extern RandomState random_state;
 

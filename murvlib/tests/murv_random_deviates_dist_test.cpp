@@ -183,6 +183,12 @@ TEST_F(Deviates, SeededGeneratorIsReproducible) {
   EXPECT_EQ(random_seed_get(), (std::vector<int32_t>{7, 11}));
   seed(7, 12);
   EXPECT_NE(random_number(), a[0]);
+  // reset() returns to the default seed.
+  random_state.reset();
+  const float d0 = random_number();
+  random_number();
+  random_state.reset();
+  EXPECT_EQ(random_number(), d0);
   // Uniforms lie strictly inside (0, 1).
   auto u = draw([] { return random_number(); });
   for (double x : u) ASSERT_TRUE(x > 0.0 && x < 1.0);
