@@ -152,7 +152,8 @@ NumberWord number_from_word(std::string_view w, float& value, int32_t& ivalue) {
   }
 
   float r = negative ? -sum : sum;
-  if (expo > 0) r = expo_negative ? r * (1.0f / powi(10.0f, expo)) : r * powi(10.0f, expo);
+  // A zero stays zero whatever its exponent (0 times an overflowing power would be NaN).
+  if (expo > 0 && r != 0.0f) r = expo_negative ? r * (1.0f / powi(10.0f, expo)) : r * powi(10.0f, expo);
   value = r;
   ivalue = negative ? static_cast<int32_t>(0u - ival) : static_cast<int32_t>(ival);
   return NumberWord::ok;

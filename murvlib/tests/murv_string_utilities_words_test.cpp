@@ -136,6 +136,7 @@ TEST_F(Words, GetnumReadsWordsAsNumbers) {
       {"1E-3 1.5E2", {0.001f}, {1}},  // second word checked below
       {"-3.7", {-3.7f}, {-3}},
       {"E5 - 7E", {0.0f, -0.0f, 7.0f}, {0, 0, 7}},
+      {"0E99 1E-99", {0.0f, 0.0f}, {0, 1}},  // zero never becomes NaN through its exponent
       {"", {}, {}},
   };
   for (const auto& c : cases) {
