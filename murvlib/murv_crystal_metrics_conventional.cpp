@@ -160,7 +160,7 @@ void get_conventional_cell(const Twofold_Axes& tw, Crystal_Cell& cell, fio::Mat3
         return nl == int(list.size());
       });
       if (nl < 2) {
-        fail("Monoclinic cell: two lattice vectors perpendicular to the two-fold axis were not found!");
+        fail("Monoclinic basis vectors a-c not found!");
         return;
       }
       int ia = -1, ic = -1;
@@ -337,7 +337,7 @@ void get_conventional_cell(const Twofold_Axes& tw, Crystal_Cell& cell, fio::Mat3
             ib = j;
           }
       if (ia < 0) {
-        fail("Basis vectors a-b at 120 degrees of a hexagonal cell not found!");
+        fail("Hexagonal basis vectors a-b at 120 degrees not found!");
         return;
       }
       int ic = -1;

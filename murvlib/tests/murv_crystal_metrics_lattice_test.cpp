@@ -350,7 +350,16 @@ TEST_F(LatticeTest, ConventionalCellFailuresSayWhy) {
   msg = "";
   get_conventional_cell(tw, conv, tr, msg, ok);
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(msg.blank());
+  EXPECT_EQ(msg.trim(), "Hexagonal basis vectors a-b at 120 degrees not found!");
+  // One axis in a direction that no pair of short lattice vectors is perpendicular to.
+  Twofold_Axes odd = tw;
+  odd.n_axes = 1;
+  odd.tol = 0.05f;
+  odd.direct_axes[0] = {1, 0, 0};
+  odd.cart_axes[0] = {1.0f, 0.37f, 0.61f};
+  get_conventional_cell(odd, conv, tr, msg, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(msg.trim(), "Monoclinic basis vectors a-c not found!");
   // Nine axes that hold no cube within the length tolerance.
   tw.n_axes = 9;
   get_conventional_cell(tw, conv, tr, msg, ok, 0.01f);
