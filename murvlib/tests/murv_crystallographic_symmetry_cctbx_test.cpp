@@ -151,7 +151,7 @@ TEST_F(CctbxSettings, HallSymbolsCloseToTheSameGroup) {
     const char letter = s.hall[s.hall[0] == '-' ? 1 : 0];
     EXPECT_EQ(bravais[1], letter);
     EXPECT_EQ(current_lattice.letter[0], letter);
-    if (letter != 'R') EXPECT_EQ(std::string(1, letter), s.centring);
+    EXPECT_EQ(std::string(1, letter), s.centring);
     EXPECT_EQ(current_lattice.points, s.n_ltr);
     const std::set<Key> ours = expand(n, rot, tr, centre, c);
     EXPECT_EQ(ours, cctbx_ops(s));
