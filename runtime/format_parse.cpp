@@ -20,6 +20,7 @@ class FormatParser {
     skip();
     if (!eat('(')) return fail(st, "Missing initial left parenthesis in format");
     if (!list(st, 1)) return false;
+    if (!bounded(st)) return false;
     FormatToken end;
     end.kind = FormatToken::End;
     f_.toks_.push_back(end);
@@ -73,6 +74,34 @@ class FormatParser {
     }
     return static_cast<int32_t>(v);
   }
+  // Groups and "/" that consume no item repeat a fixed amount of work; very large products
+  // of repeat counts (a format read from a damaged file) would hang the program.
+  bool bounded(Status& st) {
+    const double limit = 1e7;
+    std::vector<double> cost(f_.toks_.size() + 1, 0.0);
+    for (std::size_t i = f_.toks_.size(); i-- > 0;) {
+      const FormatToken& t = f_.toks_[i];
+      if (t.kind != FormatToken::GroupOpen) continue;
+      double c = 0;
+      bool data = false;
+      for (std::size_t k = i + 1; k < static_cast<std::size_t>(t.w); ++k) {
+        const FormatToken& u = f_.toks_[k];
+        if (u.kind == FormatToken::Data) data = true;
+        if (u.kind == FormatToken::GroupOpen) {
+          c += cost[k];
+          k = static_cast<std::size_t>(u.w);
+        } else {
+          c += u.kind == FormatToken::Slash ? u.repeat : 1;
+        }
+      }
+      cost[i] = data ? 1 : c * t.repeat;
+      if (cost[i] > limit) return fail(st, "Repeat counts too large in format");
+    }
+    for (const FormatToken& t : f_.toks_)
+      if (t.kind == FormatToken::Slash && t.repeat > limit) return fail(st, "Repeat counts too large in format");
+    return true;
+  }
+
   void push(FormatToken t, int depth) {
     f_.toks_.push_back(t);
     depth_of_.push_back(depth);
@@ -132,6 +161,7 @@ class FormatParser {
     c = peek();
     if (c == '(') {
       ++pos_;
+      if (depth >= 64) return fail(st, "Format nesting too deep");
       std::size_t open = f_.toks_.size();
       FormatToken t;
       t.kind = FormatToken::GroupOpen;

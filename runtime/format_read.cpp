@@ -294,16 +294,16 @@ class Reader {
     return true;
   }
 
-  // The next w characters of the record, blank-padded beyond its end.
+  // The record's characters in the next field of w characters. Beyond the record's end
+  // the field is blank: callers treat missing characters as blanks (so BZ makes no zeros
+  // of them, as for a short line of a file).
   std::string_view take(std::size_t w) {
     std::size_t p = pos_;
     field_start_ = p;
     field_w_ = w;
     pos_ += w;
-    if (p + w <= rec_.size()) return rec_.substr(p, w);
-    pad_.assign(w, ' ');
-    if (p < rec_.size()) pad_.replace(0, rec_.size() - p, rec_.substr(p));
-    return pad_;
+    if (p >= rec_.size()) return {};
+    return rec_.substr(p, w);
   }
 
   // A field whose last non-blank is a sign (of an integer, or of a real's exponent) has no
@@ -341,7 +341,8 @@ class Reader {
     std::string_view field = take(w);
     CharSpan dst = tg.chars();
     // A wider field gives its rightmost characters; a narrower one is padded.
-    dst = w >= len ? field.substr(w - len) : field;
+    if (w >= len) dst = w - len < field.size() ? field.substr(w - len) : std::string_view();
+    else dst = field;
     return Status{};
   }
 
@@ -403,7 +404,7 @@ class Reader {
   std::size_t field_start_ = 0, field_w_ = 0;  // the last field taken
   std::size_t next_ = 0;
   bool blank_zero_ = false;
-  std::string pad_, buf_;
+  std::string buf_;
   std::vector<Frame> stack_;
 };
 

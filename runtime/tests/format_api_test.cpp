@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "runtime/format.h"
@@ -32,6 +33,8 @@ TEST(FormatTexts, MalformedTextsGiveStatus5006WithTheFault) {
       {"(k3)", "Unexpected element"},
       {"(i99999999999)", "too large"},
       {"(*('x'))", "Unlimited group without a data descriptor"},
+      {"(i3,10000(10000(tr1)))", "Repeat counts too large"},
+      {"(99999999/)", "Repeat counts too large"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
@@ -47,6 +50,53 @@ TEST(FormatTexts, MalformedTextsGiveStatus5006WithTheFault) {
     EXPECT_EQ(rs.code, fio::iostat::format);
     EXPECT_EQ(i, 7);
   }
+}
+
+TEST(FormatTexts, DeepNestingIsRefusedNotOverflowingTheStack) {
+  std::string deep(100000, '(');
+  fio::Status st;
+  EXPECT_EQ(fio::parse_format(deep, st), nullptr);
+  EXPECT_NE(st.message.find("nesting too deep"), std::string::npos) << st.message.substr(0, 80);
+  std::string ok = std::string(20, '(') + "i2" + std::string(20, ')');
+  EXPECT_NE(fio::parse_format(ok, st), nullptr) << st.message;
+}
+
+// Formats and records as a damaged file might hold them: every combination ends with a
+// status (or, for writes, a FormatError), never a crash or a hang.
+TEST(FormatTexts, RandomTextsAndRecordsNeverCrash) {
+  std::mt19937 rng(7);
+  const std::string alphabet = "()(),,,iiffeeaaggdllxxt/:'\"0123456789. *$bnzrs-+";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> len(1, 24);
+  int parsed = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string text = "(";
+    for (int k = len(rng); k > 0; --k) text.push_back(alphabet[pick(rng)]);
+    if (n % 2) text.push_back(')');
+    fio::Status st;
+    const fio::Format* f = fio::parse_format(text, st);
+    if (!f) {
+      EXPECT_EQ(st.code, fio::iostat::format);
+      continue;
+    }
+    ++parsed;
+    std::string record;
+    for (int k = len(rng); k > 0; --k) record.push_back(alphabet[pick(rng)]);
+    int32_t i = 0;
+    float x = 0;
+    double y = 0;
+    bool b = false;
+    fio::FStr<5> c;
+    fio::Status rs = fio::read(record, text, i, x, y, b, c);
+    EXPECT_TRUE(rs.code == 0 || rs.code == -1 || rs.code == 5006 || rs.code == 5010 || rs.code == 5011) << text;
+    fio::LineReader lr({record, record});
+    (void)fio::read(lr, text, c, x, i);
+    try {
+      (void)fio::records(text, 1, 2.5f, "ab", 3.5, fio::Logical(true));
+    } catch (const fio::FormatError&) {
+    }
+  }
+  EXPECT_GT(parsed, 100);
 }
 
 TEST(FormatTexts, GrammarAndCache) {

@@ -403,19 +403,22 @@ TEST_F(GfortranDiff, ReadBack) {
   int mismatches = 0;
   for (std::size_t i = 0; i < reads_.size(); ++i) {
     const ReadCase& r = reads_[i];
+    // The Fortran side reads from a 256-character text: the same blanks follow the data.
+    std::string text = r.text;
+    text.resize(256, ' ');
     fio::Status st;
     std::string value;
     if (r.type == "r4") {
       float x = -9876.5f;
-      st = fio::read(r.text, r.fmt, x);
+      st = fio::read(text, r.fmt, x);
       value = std::to_string(static_cast<int32_t>(std::bit_cast<uint32_t>(x)));
     } else if (r.type == "r8") {
       double x = -98765.4321;
-      st = fio::read(r.text, r.fmt, x);
+      st = fio::read(text, r.fmt, x);
       value = std::to_string(static_cast<int64_t>(std::bit_cast<uint64_t>(x)));
     } else {
       int32_t x = -1234567;
-      st = fio::read(r.text, r.fmt, x);
+      st = fio::read(text, r.fmt, x);
       value = std::to_string(x);
     }
     std::string got = std::to_string(st.code) + " " + value;
