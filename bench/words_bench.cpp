@@ -1,0 +1,60 @@
+// Throughput of the free-format readers on typical data-file lines: numbers, numbers with
+// standard deviations, quoted words and the data-line format finder.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string>
+
+#include "murv_string_utilities.h"
+
+namespace {
+
+void BM_GETNUM(benchmark::State& state) {
+  const std::string line = "  5.4310  5.4310  5.4310  90.000  90.000  90.000  1.0E-3  -2.5  12  7";
+  std::array<float, 16> r;
+  std::array<int32_t, 16> iv;
+  int32_t n = 0;
+  for (auto _ : state) {
+    murv::GETNUM(line, r, iv, n);
+    benchmark::DoNotOptimize(r.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 10);
+}
+BENCHMARK(BM_GETNUM);
+
+void BM_getnum_std(benchmark::State& state) {
+  const std::string line = "0.12345(12) 0.25(3) 0.7500(25) 1.0 0.52(3) 12(3)";
+  std::array<float, 8> v, s;
+  int32_t n = 0;
+  for (auto _ : state) {
+    murv::getnum_std(line, v, s, n);
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 6);
+}
+BENCHMARK(BM_getnum_std);
+
+void BM_getword(benchmark::State& state) {
+  const std::string line = "Atom O1 O \"oxygen site 1\" 0.1 0.2 0.3 Biso 0.5";
+  std::array<fio::FStr<20>, 12> w;
+  int32_t n = 0;
+  for (auto _ : state) {
+    murv::getword(line, w, n);
+    benchmark::DoNotOptimize(w.data());
+  }
+}
+BENCHMARK(BM_getword);
+
+void BM_FindFMT(benchmark::State& state) {
+  const std::string data = "  12  3.45 abc   -1.5E-03    7   0.25";
+  std::string line;
+  fio::FStr<80> fmt;
+  for (auto _ : state) {
+    line = data;
+    murv::FindFMT(nullptr, fio::CharSpan(line), "IF3FIF", fmt);
+    benchmark::DoNotOptimize(fmt.data());
+  }
+}
+BENCHMARK(BM_FindFMT);
+
+}  // namespace
