@@ -547,6 +547,7 @@ void get_centring_vectors(int32_t& count, std::span<Vec3f> vectors) {
           if (std::fabs(w[0] - x[0]) + std::fabs(w[1] - x[1]) + std::fabs(w[2] - x[2]) < 0.0006f) fresh = false;
         }
         if (!fresh) continue;
+        if (count >= cap) return;
         vectors[std::size_t(count)] = w;
         ++count;
         if (count >= cap) return;

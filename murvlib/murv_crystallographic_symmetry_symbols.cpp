@@ -570,7 +570,7 @@ void write_symtrans_code(int32_t number, const Vec3f& t, fio::CharSpan code) {
   if (shifted) {
     s += '.';
     for (int32_t v : nk) {
-      const int32_t d = v + 5;
+      const int64_t d = int64_t(v) + 5;
       s += (d >= 0 && d <= 9) ? char('0' + d) : '*';
     }
   } else if (s == "_1") {

@@ -251,4 +251,10 @@ TEST_F(Groups, CentringVectorCompletion) {
   n = 0;
   get_centring_vectors(n, v);
   EXPECT_EQ(n, 0);
+
+  // A full array takes nothing more.
+  std::vector<Vec3f> full = {{0.5f, 0.5f, 0}, {0, 0.5f, 0.5f}};
+  n = 2;
+  get_centring_vectors(n, full);
+  EXPECT_EQ(n, 2);
 }
