@@ -272,6 +272,12 @@ TEST_F(Deviates, StudentTRecomputesForNewDegreesOfFreedom) {
     auto v = draw([m] { return random_t(m); });
     EXPECT_EQ(random_state.t_m, m);
     EXPECT_LT(ks_continuous(v, tcdf(m)), kKs) << m;
+    // The heavy tails, where a bad rejection bound shows first.
+    if (m <= 3) {
+      const double tail = 2.0 * (1.0 - tcdf(m)(4.0));
+      const double seen = double(std::count_if(v.begin(), v.end(), [](double x) { return std::abs(x) > 4.0; })) / kN;
+      EXPECT_NEAR(seen, tail, 0.2 * tail) << m;
+    }
   }
 }
 
