@@ -69,7 +69,10 @@ class Text_List {
 
   std::size_t size() const { return n_; }
   std::size_t width() const { return width_; }
-  fio::CharSpan operator()(std::size_t i) const { return fio::CharSpan(at_(base_, i - 1), width_); }
+  fio::CharSpan operator()(std::size_t i) const {
+    if (i < 1 || i > n_) throw std::out_of_range("element outside the text array");
+    return fio::CharSpan(at_(base_, i - 1), width_);
+  }
   std::string_view view(std::size_t i) const { return (*this)(i).view(); }
 
  private:
@@ -106,7 +109,11 @@ class Const_Text_List {
   std::size_t width() const { return width_; }
   // False for lists of strings, whose elements have no common declared width.
   bool fixed_width() const { return strings_ == nullptr; }
-  std::string_view view(std::size_t i) const { return strings_ ? std::string_view(strings_[i - 1]) : list_.view(i); }
+  std::string_view view(std::size_t i) const {
+    if (!strings_) return list_.view(i);
+    if (i < 1 || i > n_) throw std::out_of_range("element outside the text array");
+    return strings_[i - 1];
+  }
 
  private:
   Text_List list_;
