@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_symmetry_tables.h"
 
 using namespace murv;
 
@@ -225,5 +226,41 @@ TEST_F(CctbxSettings, GeneratorsWithCentringAndInversionCloseToTheSameGroup) {
     EXPECT_EQ(sys, system_number(s.system));
     EXPECT_EQ(centre == 1, s.centre_code == 1);
     EXPECT_EQ(expand(n, rot, tr, centre, c), target);
+  }
+}
+
+// The International Tables generators of each of the 230 groups close, through
+// get_so_from_gener, to the group of one of cctbx's settings of that number.
+TEST_F(CctbxSettings, InternationalTablesGeneratorsCloseToTheirGroups) {
+  for (int number = 1; number <= 230; ++number) {
+    SCOPED_TRACE(number);
+    fio::FStr<130> text;
+    get_generators(std::to_string(number), text);
+    ASSERT_FALSE(tables_error().failed);
+    std::vector<fio::Mat3i> rot(24);
+    std::vector<Vec3f> tr(24);
+    int32_t n = 0;
+    for (const std::string& g : split(text.trim(), ';')) {
+      ASSERT_LT(n, 24);
+      read_xsym(fio::trim(fio::adjustl(g)), 1, rot[std::size_t(n)], tr[std::size_t(n)]);
+      ASSERT_FALSE(symmetry_error.failed) << g;
+      ++n;
+    }
+    int32_t sys, centre, lat, ngen;
+    fio::FStr<2> bravais;
+    fio::FStr<1> letter;
+    Vec3f c{};
+    init_err_symm();
+    get_so_from_gener(sys, centre, lat, n, rot, tr, bravais, c, ngen, letter);
+    ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
+    const std::set<Key> ours = expand(n, rot, tr, centre, c);
+    bool found = false;
+    for (const Setting& s : settings())
+      if (s.number == number && cctbx_ops(s) == ours) {
+        found = true;
+        EXPECT_EQ(sys, system_number(s.system));
+        EXPECT_EQ(centre == 1, s.centre_code == 1);
+      }
+    EXPECT_TRUE(found) << text.trim();
   }
 }
