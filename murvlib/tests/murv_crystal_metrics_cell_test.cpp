@@ -346,7 +346,7 @@ TEST_F(CellTest, DerivativesOfTheOrthogonalisationMatrix) {
       fio::Mat3f m1, m2;
       get_cryst_orthog_matrix(l1, a1, m1, frame);
       get_cryst_orthog_matrix(l2, a2, m2, frame);
-      const double step = k < 3 ? 2.0 * h : 2.0 * h * 0.017453292519943295;
+      const double step = k < 3 ? 2.0 * double(h) : 2.0 * double(h) * 0.017453292519943295;
       for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)
           EXPECT_NEAR(de[k](i, j), (double(m1(i, j)) - double(m2(i, j))) / step, 2e-3)

@@ -37,7 +37,8 @@ double metric_elem(const fio::Mat3f& m, const fio::Mat3f& g, int i, int j, bool 
   double s = 0;
   for (int k = 1; k <= 3; ++k)
     for (int l = 1; l <= 3; ++l)
-      s += column ? double(m(k, i)) * g(k, l) * m(l, j) : double(m(i, k)) * g(k, l) * m(j, l);
+      s += column ? double(m(k, i)) * double(g(k, l)) * double(m(l, j))
+                    : double(m(i, k)) * double(g(k, l)) * double(m(j, l));
   return s;
 }
 
@@ -248,11 +249,14 @@ TEST_F(LatticeTest, TwofoldAxesAndConventionalCells) {
     bool ok = false;
     get_conventional_cell(tw, conv, tr, msg, ok);
     EXPECT_TRUE(ok) << c.name << ": " << msg.trim();
-    if (c.message) EXPECT_EQ(msg.trim(), c.message) << c.name;
+    if (c.message) {
+      EXPECT_EQ(msg.trim(), c.message) << c.name;
+    }
     EXPECT_EQ(det3(tr), c.det) << c.name;
     EXPECT_NEAR(conv.Vol_cel, float(c.det) * in.Vol_cel, 1e-3f * conv.Vol_cel) << c.name;
-    if (c.conv_len[0] > 0)
+    if (c.conv_len[0] > 0) {
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(conv.cell_len[i], c.conv_len[i], 1e-3) << c.name;
+    }
     // The matrix takes the input basis to the conventional one.
     Crystal_Cell again;
     change_setting_cell(in, to_float(tr), again);
@@ -260,12 +264,17 @@ TEST_F(LatticeTest, TwofoldAxesAndConventionalCells) {
       EXPECT_NEAR(again.cell_len[i], conv.cell_len[i], 1e-4) << c.name;
       EXPECT_NEAR(again.cell_ang[i], conv.cell_ang[i], 1e-2) << c.name;
     }
-    if (std::string(c.name) == "cubic P")
+    const std::string name = c.name;
+    if (name == "cubic P") {
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(tw.axis_length[i], 4.0f, 1e-6);
-    if (std::string(c.name) == "monoclinic P") EXPECT_GT(conv.cell_ang[1], 90.0f);
-    if (std::string(c.name) == "rhombohedral")
+    }
+    if (name == "monoclinic P") {
+      EXPECT_GT(conv.cell_ang[1], 90.0f);
+    }
+    if (name == "rhombohedral") {
       EXPECT_TRUE(msg.trim() == "Rhombohedral, obverse setting cell" || msg.trim() == "Rhombohedral, reverse setting cell")
           << msg.trim();
+    }
   }
 }
 

@@ -65,10 +65,18 @@ TEST(CellPrintout, CubicCellOfEdgeFiveBuiltByTheCellBuilder) {
   int n = 0;
   while (std::getline(lines, line)) {
     ++n;
-    if (n == 7) EXPECT_EQ(line, "         a =       5.0000      b =       5.0000      c =       5.0000");
-    if (n == 9) EXPECT_EQ(line, "                        Direct Cell Volume =     125.0000");
-    if (n == 15) EXPECT_EQ(line, "                    Reciprocal Cell Volume =   0.00800000");
-    if (n == 24) EXPECT_EQ(line, " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
+    if (n == 7) {
+      EXPECT_EQ(line, "         a =       5.0000      b =       5.0000      c =       5.0000");
+    }
+    if (n == 9) {
+      EXPECT_EQ(line, "                        Direct Cell Volume =     125.0000");
+    }
+    if (n == 15) {
+      EXPECT_EQ(line, "                    Reciprocal Cell Volume =   0.00800000");
+    }
+    if (n == 24) {
+      EXPECT_EQ(line, " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
+    }
   }
   EXPECT_EQ(n, 36);
 }
