@@ -322,6 +322,35 @@ TEST_F(FindFmt, ReadsUnitsOfTheUnitTable) {
   std::filesystem::remove_all(dir);
 }
 
+// The width of an item is read as the list-directed reader reads an integer; gfortran's reads
+// of the same texts (tools/gen_findfmt_reads.py) decide the column count or the failure.
+TEST_F(FindFmt, ItemNumbersReadAsGfortranReadsThem) {
+  std::ifstream in(std::string(KV_TEST_DATA) + "/findfmt_numbers.tsv");
+  ASSERT_TRUE(in) << "missing fixture findfmt_numbers.tsv";
+  std::string rec;
+  int rows = 0;
+  while (std::getline(in, rec)) {
+    if (rec.empty() || rec[0] == '#') continue;
+    const std::size_t t1 = rec.find('\t'), t2 = rec.find('\t', t1 + 1);
+    const std::string text = rec.substr(1, t1 - 2);
+    const int ios = std::stoi(rec.substr(t1 + 1, t2 - t1 - 1));
+    const int value = std::stoi(rec.substr(t2 + 1));
+    if (text.size() + 1 > 10) continue;  // items are cut to 10 characters
+    ++rows;
+    string_utilities_state.reset();
+    int32_t n = -1;
+    NumCol_from_NumFmt("(I" + text + ")", n);
+    if (ios == 0 && value > 0) {
+      EXPECT_FALSE(string_error.failed) << text;
+      EXPECT_EQ(n, value) << text;
+    } else {
+      EXPECT_TRUE(string_error.failed) << text;
+      EXPECT_EQ(n, 0) << text;
+    }
+  }
+  EXPECT_GE(rows, 10);
+}
+
 TEST_F(FindFmt, ColumnsOfANumericFormat) {
   struct Case {
     const char* fmt;
