@@ -197,6 +197,14 @@ double bessel_envelope(int32_t n, double x) {
 
 namespace {
 
+// An order from a real value: truncated, kept within 0 .. 2^30 (0 for a value that is not a
+// number).
+int32_t order_of(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 1073741824.0) return 1073741824;
+  return int32_t(v);
+}
+
 // Secant iteration on envelope(N, a) - target from N0, N0 + 5; at most 20 steps. A step that
 // leaves the integers (a zero argument, a flat envelope) ends the search at the last order.
 int32_t secant_order(double a, int32_t n0, double target) {
@@ -206,7 +214,7 @@ int32_t secant_order(double a, int32_t n0, double target) {
   for (int it = 0; it < 20; ++it) {
     const double step = double(N1) - double(N1 - N0) / (1.0 - f0 / f1);
     if (!(std::abs(step) < 1e9)) return N1;
-    nn = int32_t(step);
+    nn = order_of(step);
     if (nn == N1) break;
     N0 = N1;
     f0 = f1;
@@ -220,14 +228,14 @@ int32_t secant_order(double a, int32_t n0, double target) {
 
 int32_t bessel_start_order_magnitude(double x, int32_t mp) {
   const double a = std::abs(x);
-  return secant_order(a, int32_t(1.1 * a) + 1, double(mp));
+  return secant_order(a, order_of(1.1 * a) + 1, double(mp));
 }
 
 int32_t bessel_start_order_digits(double x, int32_t n, int32_t mp) {
   const double a = std::abs(x);
   const double h = 0.5 * double(mp);
   const double e = bessel_envelope(n, a);
-  if (e <= h) return secant_order(a, int32_t(1.1 * a) + 1, double(mp)) + 10;
+  if (e <= h) return secant_order(a, order_of(1.1 * a) + 1, double(mp)) + 10;
   return secant_order(a, n, h + e) + 10;
 }
 
@@ -245,7 +253,10 @@ void spherical_bessel_list(int32_t n, double x, int32_t& nm, std::vector<double>
   const double sj1 = (sa - std::cos(x)) / x;
   sj[0] = sa;
   if (n >= 1) sj[1] = sj1;
-  if (n >= 2) {
+  // The backward recurrence starts above |x|: for arguments beyond 1e7 (or not a number)
+  // only the closed forms of orders 0 and 1 are given.
+  if (n >= 2 && !(std::abs(x) < 1e7)) nm = 1;
+  if (n >= 2 && nm >= 2) {
     int32_t m = bessel_start_order_magnitude(x, 200);
     if (m < n) {
       nm = m;

@@ -226,6 +226,14 @@ TEST(Spherical, BesselListAgreesWithScipy) {
   EXPECT_EQ(sj[399], 0.0);
   // Start orders stay finite where the envelope degenerates.
   EXPECT_GE(bessel_start_order_magnitude(0.0, 200), 0);
+  EXPECT_GE(bessel_start_order_magnitude(std::nan(""), 200), 0);
+  EXPECT_GE(bessel_start_order_digits(1e30, 3, 15), 0);
+  // Arguments too large for the recurrence get the closed forms of orders 0 and 1 only.
+  spherical_bessel_list(5, 1e12, nm, sj, dj);
+  EXPECT_EQ(nm, 1);
+  EXPECT_DOUBLE_EQ(sj[0], std::sin(1e12) / 1e12);
+  spherical_bessel_list(5, std::nan(""), nm, sj, dj);
+  EXPECT_EQ(nm, 1);
   EXPECT_GT(bessel_start_order_digits(10.0, 5, 15), 5);
 }
 
