@@ -11,11 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "murvlib/murv_math_3d.h"  // Vec3f
 #include "runtime/runtime.h"
 
 namespace murv {
-
-using Vec3f = std::array<float, 3>;
 
 // ==== Records ==============================================================================
 
@@ -251,5 +250,81 @@ void read_msymm(std::string_view text, fio::Mat3i& rotation, float& factor, bool
 // Code "_n" or "_n.d1d2d3" of an operator number and a whole-cell translation.
 void write_symtrans_code(int32_t number, const Vec3f& translation, fio::CharSpan code);
 void read_symtrans_code(std::string_view code, int32_t& number, Vec3f& translation);
+
+// ==== Space-group construction ===============================================================
+
+// ==== Space-group construction ====
+
+// The direction words of a Hermann-Mauguin symbol: 3 directions by 4 character positions,
+// blank where the symbol gives none; Hm_Directions[d - 1][p - 1] is direction d, position p.
+using Hm_Directions = std::array<std::array<char, 4>, 3>;
+
+// Syntax check of the direction words (allowed characters, repeated characters, axes next to
+// planes, several planes in one direction, screw axes). Clears symmetry_error first and sets
+// it on the first rule broken.
+void check_symbol_hm(const Hm_Directions& directions);
+
+// Reduced operators of a Hermann-Mauguin symbol (P 21/c, I 41/a m d, F d -3 m), inversion at
+// the origin for centric groups. Outputs: crystal_system 1..7; centre 1 acentric, 2 centric;
+// lattice P 1, A 2, B 3, C 4, I 5, R 6, F 7 (0 unrecognised); n_ops; rotations and
+// translations (room for 24 needed); bravais: family letter + lattice letter. Failures in
+// symmetry_error (cleared on entry).
+void get_so_from_hms(std::string_view symbol, int32_t& crystal_system, int32_t& centre,
+                     int32_t& lattice, int32_t& n_ops, std::span<fio::Mat3i> rotations,
+                     std::span<Vec3f> translations, fio::CharSpan bravais);
+
+// Centring, inversion centre and crystal system of a complete list of n operators. Outputs:
+// system_index 1..7, centre_code 0/1/2, lattice_index 1..8 (P A B C I R F Z), lattice_symbol
+// (family + centring letter), centre (the inversion centre when centre_code is 0); the first
+// character of symbol receives the centring letter. Sets current_lattice. More than 12
+// centring translations are refused through symmetry_error.
+void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& lattice_index, int32_t n,
+                     std::span<const fio::Mat3i> rotations, std::span<const Vec3f> translations,
+                     fio::CharSpan lattice_symbol, Vec3f& centre, fio::CharSpan symbol);
+
+// A list of operator texts as the builder reads them (any text type of the caller).
+class Generator_List {
+ public:
+  Generator_List() = default;
+  Generator_List(std::span<const std::string_view> texts) : texts_(texts.begin(), texts.end()) {}
+  template <class Range>
+    requires requires(const Range& r) { std::begin(r); std::end(r); }
+  Generator_List(const Range& range) {
+    for (const auto& t : range) texts_.push_back(as_view(t));
+  }
+  Generator_List(std::initializer_list<std::string_view> texts) : texts_(texts) {}
+  std::size_t size() const { return texts_.size(); }
+  std::string_view operator[](std::size_t i) const { return texts_[i]; }
+
+ private:
+  static std::string_view as_view(std::string_view s) { return s; }
+  template <std::size_t N>
+  static std::string_view as_view(const fio::FStr<N>& s) { return s.view(); }
+  std::vector<std::string_view> texts_;
+};
+
+// Builds a space group from a Hermann-Mauguin or Hall symbol or a number (text), from
+// generators (mode "GEN") or from a complete operator list (mode "FIX"); the mode "HMS",
+// "HAL" or "ITC" forces the kind of the text. Without a mode the kind is chosen from the text.
+// hall_wanted, when present, builds a Hermann-Mauguin symbol of the table from its Hall
+// symbol. group is reset first. Failures in symmetry_error.
+void Set_SpaceGroup(std::string_view text, Space_Group& group,
+                    std::optional<Generator_List> generators = std::nullopt,
+                    std::optional<int32_t> generator_total = std::nullopt,
+                    std::optional<std::string_view> mode = std::nullopt,
+                    std::optional<std::string_view> hall_wanted = std::nullopt);
+
+// Orbit of a special position: orbit(1) the representative (left-adjusted), then the distinct
+// images under the operators of the group without centring translations, images that differ
+// from a listed text by a centring vector left out. orbit_size counts them. The orbit is cut
+// at the room of the list (symmetry_error then says so).
+void wyckoff_orbit(const Space_Group& group, std::string_view representative, int32_t& orbit_size,
+                   std::span<fio::FStr<40>> orbit);
+
+// The 68,764-byte little-endian image of the record (binary map files); a shorter image reads
+// as zeros and blanks past its end (image.overrun() tells).
+inline constexpr std::size_t space_group_image_size = 68764;
+fio::ByteImage space_group_to_image(const Space_Group& group);
+Space_Group space_group_from_image(const fio::ByteImage& image);
 
 }  // namespace murv
