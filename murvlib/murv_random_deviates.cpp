@@ -354,7 +354,7 @@ float random_Cauchy() {
 float random_inv_gauss(float h, float b, bool first) {
   RandomState& st = random_state;
   st.error.clear();
-  if (h < 0.0f || !(b > 0.0f)) {
+  if (!(h >= 0.0f) || !(b > 0.0f)) {
     st.error.set("Impermissible Distribution Parameter Values");
     return 0.0f;
   }
@@ -517,6 +517,9 @@ int32_t random_binomial_inversion(int32_t n, float p, bool first) {
 
 int32_t random_binomial_btpe(int32_t n, float p, bool first) {
   RandomState& st = random_state;
+  // No trials, or a probability that is not a number: nothing to draw (the rejection loop
+  // would never accept).
+  if (n <= 0 || !(p == p)) return 0;
   const float pp = std::min(p, 1.0f - p);
   const float q = 1.0f - pp;
   const float np = float(n) * pp;

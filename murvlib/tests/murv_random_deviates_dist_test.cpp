@@ -423,6 +423,8 @@ TEST_F(Deviates, BinomialAndNegativeBinomial) {
     EXPECT_LT(ks_discrete(b, binom(c.n, double(c.p))), kKs) << "inversion " << c.n << " " << c.p;
     expect_moments(b, c.n * double(c.p), c.n * double(c.p) * (1 - double(c.p)), "binomial");
   }
+  EXPECT_EQ(random_binomial_btpe(100, std::nanf(""), true), 0);
+  EXPECT_EQ(random_binomial_btpe(0, 0.5f, true), 0);
   double total = 0;
   for (int32_t r = 0; r <= 12; ++r) total += double(binomial_probability(12, 0.35f, r));
   EXPECT_NEAR(total, 1.0, 1e-6);
@@ -462,6 +464,7 @@ TEST_F(Deviates, ParameterChecksAndMessages) {
       {[] { random_gamma_small(0.0f, true); }, "Shape Parameter Value Outside Permitted Range"},
       {[] { random_inv_gauss(-1.0f, 1.0f, true); }, "Impermissible Distribution Parameter Values"},
       {[] { random_inv_gauss(1.0f, 0.0f, true); }, "Impermissible Distribution Parameter Values"},
+      {[] { random_inv_gauss(std::nanf(""), 1.0f, true); }, "Impermissible Distribution Parameter Values"},
       {[] { random_inv_gauss(1e20f, 1.0f, true); }, "The Ratio H:B Is Too Small"},
       {[] { random_inv_gauss(0.5f, 1e-10f, true); }, "The Value Of B Is Too Small"},
       {[&] { random_mvnorm(0, h1, d1, f1, true, x1, ier); }, "Size Of Vector Is Non Positive"},
