@@ -251,8 +251,6 @@ void read_msymm(std::string_view text, fio::Mat3i& rotation, float& factor, bool
 void write_symtrans_code(int32_t number, const Vec3f& translation, fio::CharSpan code);
 void read_symtrans_code(std::string_view code, int32_t& number, Vec3f& translation);
 
-// ==== Space-group construction ===============================================================
-
 // ==== Space-group construction ====
 
 // The direction words of a Hermann-Mauguin symbol: 3 directions by 4 character positions,
