@@ -250,7 +250,8 @@ Status read_real(Source& src, std::size_t item, bool dbl, Value& v) {
 }
 
 // Logicals: an optional ".", then T or F in either case; the rest of the word is ignored.
-Status read_logical(Source& src, std::size_t item, Value& v) {
+// separated is set when the word's end took its separator with it.
+Status read_logical(Source& src, std::size_t item, Value& v, bool& separated) {
   bool dot = false;
   if (src.peek() == '.') {
     dot = true;
@@ -265,10 +266,18 @@ Status read_logical(Source& src, std::size_t item, Value& v) {
   v.kind = VKind::Logical;
   v.l = c == 't';
   if (ends_value(src.peek())) return {};
-  // The rest of the word. Without the leading point a slash inside it is taken with it and
-  // separates like a blank (".t./" ends the statement, "t./" does not).
+  // The rest of the word. Without the leading point the word takes a slash or the blanks
+  // after it as its separator, so a comma that follows is a null value ("tx ,f" is T, null,
+  // F), and a slash does not end the statement (".t./" ends it, "t./" does not).
   while (!ends_value(src.peek())) src.advance();
-  if (!dot && src.peek() == '/') src.advance();
+  if (dot) return {};
+  if (src.peek() == '/') {
+    src.advance();
+    separated = true;
+  } else if (is_blank(src.peek())) {
+    while (is_blank(src.peek())) src.advance();
+    separated = true;
+  }
   return {};
 }
 
@@ -308,12 +317,12 @@ Status read_character(Source& src, std::size_t item, Value& v) {
   return {};
 }
 
-Status read_value(Source& src, const InTarget& t, std::size_t item, Value& v) {
+Status read_value(Source& src, const InTarget& t, std::size_t item, Value& v, bool& separated) {
   switch (t.kind) {
     case ItemKind::Int: return read_integer(src, item, v);
     case ItemKind::Real4: return read_real(src, item, false, v);
     case ItemKind::Real8: return read_real(src, item, true, v);
-    case ItemKind::Logical: return read_logical(src, item, v);
+    case ItemKind::Logical: return read_logical(src, item, v, separated);
     case ItemKind::Char: return read_character(src, item, v);
   }
   return {};
@@ -384,7 +393,9 @@ Status read_statement(Source& src, const InTargets& targets) {
     if (repeated && ends_value(src.peek())) {
       v.kind = VKind::Null;  // r* : r null values
     } else {
-      Status s = read_value(src, t, item, v);
+      bool separated = false;
+      Status s = read_value(src, t, item, v, separated);
+      if (separated) prev = Prev::Comma;
       if (!s.ok()) {
         // A point without digits still stores its zero.
         if (v.kind == VKind::Real4 || v.kind == VKind::Real8) assign(t, v);

@@ -233,6 +233,22 @@ std::vector<std::string> our_read(const ReadCase& rc) {
 //  - a statement after one that failed or met the end of the file: gfortran continues in
 //    the middle of the failing record or refuses to read after the end; here the next
 //    statement starts at the next record (only the first statements are compared).
+//  - a value that starts with a point and has digits and '*' after it (".2*7", ".*3"):
+//    gfortran takes it for a repeat count (".*3" even stores 3); here it is a bad real.
+bool point_repeat(const std::string& b) {
+  const std::string seps = " \t\r\n,;/";
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (i > 0 && seps.find(b[i - 1]) == std::string::npos) continue;
+    std::size_t j = i;
+    if (j < b.size() && (b[j] == '+' || b[j] == '-')) ++j;
+    if (j >= b.size() || b[j] != '.') continue;
+    ++j;
+    while (j < b.size() && b[j] >= '0' && b[j] <= '9') ++j;
+    if (j < b.size() && b[j] == '*') return true;
+  }
+  return false;
+}
+
 bool slash_then_value_after_record_end(const std::string& b) {
   for (std::size_t i = 0; i < b.size(); ++i) {
     if (b[i] != '\n') continue;
@@ -275,6 +291,9 @@ std::vector<ReadCase> read_cases() {
   add(false, "-2147483648 2147483648", {{"i4", "i4"}});
   add(false, "2*2*x y", {{"a6", "a6", "a6"}});
   add(false, "12 t", {{"l4", "l4"}}, false);
+  for (const char* t : {"tx ,f t", "tx,f t", "t ,f t", ".tx ,f t", "t. ,f t", "tx/ ,f t", "tx  f t", "tx ;f t",
+                        ".tx. ,f t", "tx\t,f t"})
+    add(false, t, {{"l4", "l4", "l4"}}, false);
   add(true, ",2 3\n", {{"i4", "i4", "i4"}});
   add(true, "\n,2 3\n", {{"i4", "i4", "i4"}});
   add(true, "1\n;2 3\n", {{"i4", "i4", "i4"}});
@@ -295,7 +314,9 @@ std::vector<ReadCase> read_cases() {
       "1", "-2", "+3", "0", "42", "3*", "2*7", "2*", "1*", "0*5", ",", ", ", " ,", ";", "/", " ", "  ", "\t",
       "'a b'", "'x''y'", "\"q\"", "'abc", "abc", "a'b", "t", ".f.", "false", "x", "1.5", "-.5e-1", "1e3",
       "1.5d-2", "2.5q1", "1.5+2", ".", "1.0.0", "inf", "nan", "-0", "99999999999", "2147483647", "1e40",
-      "1e-50", "12abc", "2*'r s'", "3*1.5", "2*x", "!", "*", "T,", "-", "1.", ".5", "2*t", "'", "\"\"", "/x"};
+      "1e-50", "12abc", "2*'r s'", "3*1.5", "2*x", "!", "*", "T,", "-", "1.", ".5", "2*t", "'", "\"\"", "/x",
+      "1*'a'", "2*.t.", "'a''", "''''", "\"a\"\"b\"", "1,2", "T/", ".5e", "+.5", "-inf", "1.5Q-1",
+      "2*-3", "3*,", "t.", "f'", "x*2", ";;", ",,", " / ", "2*\"p q\"", "1d", "0.0", "-0.0", "1e+", "e", "+"};
   const std::vector<std::string> types = {"i4", "r4", "r8", "l4", "a4", "a10"};
   std::mt19937 rng(seed(20261226));
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
@@ -346,7 +367,7 @@ TEST_F(Gfortran, ListDirectedReads) {
   int compared = 0;
   for (const ReadCase& rc : cases) {
     std::vector<std::string> ours, ref;
-    bool skip_rest = rc.file && slash_then_value_after_record_end(rc.bytes);
+    bool skip_rest = (rc.file && slash_then_value_after_record_end(rc.bytes)) || point_repeat(rc.bytes);
     for (const std::string& block : our_read(rc)) {
       std::vector<std::string> ol = lines_of(block);
       ASSERT_LE(at + ol.size(), theirs.size());
