@@ -299,6 +299,25 @@ TEST_F(Dir, SequentialRecordFileGoldenBytesAndRoundTrip) {
   EXPECT_TRUE(rec.overrun());
   EXPECT_EQ(r.next(rec).code, iostat::end_of_file);
   EXPECT_EQ(r.records_read(), 3u);
+
+  // The same file through a unit: read the first record, then write; the record read is kept.
+  const std::string before = slurp(p);
+  UnitTable t;
+  ASSERT_TRUE(t.open(31, p, OpenMode::Unknown, Form::Unformatted).ok());
+  Bytes b;
+  ASSERT_TRUE(t.find(31)->record_reader().next(b).ok());
+  EXPECT_EQ(b.size(), 18u);
+  EXPECT_FALSE(t.find(31)->out());  // no formatted output on an unformatted unit
+  EXPECT_EQ(t.close(31).code, iostat::format);
+  EXPECT_EQ(slurp(p), before);  // only read: untouched
+  ASSERT_TRUE(t.open(31, p, OpenMode::Unknown, Form::Unformatted).ok());
+  ASSERT_TRUE(t.find(31)->record_reader().next(b).ok());
+  SeqRecordWriter& w = t.find(31)->records();
+  w.begin();
+  w.i32(1);
+  ASSERT_TRUE(w.end().ok());
+  ASSERT_TRUE(t.close(31).ok());
+  EXPECT_EQ(slurp(p), before.substr(0, 26) + std::string("\x04\0\0\0\x01\0\0\0\x04\0\0\0", 12));
 }
 
 TEST(SeqRecordReader, BrokenFilesAreReported) {
