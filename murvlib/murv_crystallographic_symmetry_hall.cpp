@@ -316,6 +316,11 @@ void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice
       sum = mod12(sum);
       if (sum[0] == 0 && sum[1] == 0 && sum[2] == 0) {
         centre = 2;
+        // An inversion at the origin after other rotation parts ("P 2 2 -1", which is
+        // "-P 2 2") is dropped like a leading "-": read as a rotation part it would put
+        // improper operators into the reduced list, which the centre code doubles again.
+        // As the only rotation part ("P -1") it is read and gives the identity alone.
+        if (q + 1 > lpos + 2) L = q - 1;
       } else {
         centre = 0;
         for (std::size_t m = 0; m < 3; ++m) centre_coords[m] = float(sum[m]) / 12.0f * 0.5f;

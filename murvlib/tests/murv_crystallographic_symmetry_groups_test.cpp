@@ -66,10 +66,19 @@ TEST_F(Groups, HallSymbols) {
   EXPECT_EQ(b.ngen, 2);
   EXPECT_EQ(b.texts(), (Texts{"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"}));
   EXPECT_EQ(hall("-P 2ac 2n").centre, 2);
-  // An inversion written after the rotations at the origin is read as a rotation part.
+  // An inversion at the origin written after the rotations is the leading "-" of "-P 2 2".
   b = hall("P 2 2 -1");
   EXPECT_EQ(b.centre, 2);
-  EXPECT_EQ(b.n, 8);
+  EXPECT_EQ(b.texts(), hall("-P 2 2").texts());
+  EXPECT_EQ(b.n, 4);
+  b = hall("P 4 2 3 -1");  // m-3m: the 24 rotations, the inversion at the origin
+  EXPECT_FALSE(symmetry_error.failed);
+  EXPECT_EQ(b.centre, 2);
+  EXPECT_EQ(b.n, 24);
+  b = hall("P -1");
+  EXPECT_EQ(b.centre, 2);
+  EXPECT_EQ(b.n, 1);
+  EXPECT_EQ(b.ngen, 1);
 
   // The second part defaults to a face diagonal after a six-fold; the origin shift moves it.
   b = hall("P 61 2 (0 0 -1)");
@@ -97,7 +106,7 @@ TEST_F(Groups, HallSymbolFailuresSayWhatIsWrong) {
     std::string message;
   };
   const Case cases[] = {
-      {"P 4 2 3 -1", " Dimension of Table exceeded (II)"},
+      {"P 4 2 3 -2", " Dimension of Table exceeded (II)"},  // a mirror as fourth part: 48 operators
       {"Q 2", " IBRAVL is Equal Zero"},
       {"P 21", " Screw component 1 on a rotation of order 2 in the Hall symbol: P 21"},
       {"P 5", " Wrong rotation order '5' in the Hall symbol: P 5"},
