@@ -6,7 +6,8 @@ Writes murvlib/tests/data/spherical_values.txt with lines of four kinds:
   ylm l m p theta phi value        real harmonic sqrt(2) Re/Im of scipy.special.sph_harm
                                    (cosine type p = 1, sine type p = -1; m = 0: Y itself),
                                    angles in degrees
-  sjn n x j dj                     scipy.special.spherical_jn and its derivative
+  sjn n k x j dj                   j_k(x) and its derivative (scipy.special.spherical_jn),
+                                   to be found in the list of orders 0 .. n
   slater n l z k value             the radial integral of r^(n+2) exp(-z r) j_l(k r) by
                                    scipy.integrate.quad
 Run with Debian's /usr/bin/python3 (python3-scipy).
