@@ -76,7 +76,10 @@ class Writer {
           // that X or TR moved to: (a,10x,tl5,a) of "ab","c" puts c in column 11.
           const std::size_t n = static_cast<std::size_t>(t.w);
           if (written_ == 0) pos_ = pos_ >= n ? pos_ - n : 0;
-          else pos_ -= n < written_ ? n : written_;
+          else {
+            const std::size_t back = n < written_ ? n : written_;
+            pos_ = pos_ >= back ? pos_ - back : 0;
+          }
           break;
         }
         case FormatToken::Slash:

@@ -138,6 +138,10 @@ TEST(FormattedWrite, StreamsRecordsAndItemLists) {
   fio::write(os, "(a)", "answer");
   EXPECT_EQ(os.str(), "n=  5\nend\nprompt: answer\n");
 
+  // Moving left never goes before the record's start, whatever moves came before.
+  EXPECT_EQ(fio::line("(a,t3,tl5,a)", "abcdefghij", "X"), "Xbcdefghij");
+  EXPECT_EQ(fio::line("(a,tl9,a)", "abc", "X"), "Xbc");
+
   // Several records from line() are joined by '\n'.
   EXPECT_EQ(fio::line("(3i2)", 1, 2, 3, 4), " 1 2 3\n 4");
 

@@ -267,6 +267,126 @@ std::vector<ReadCase> read_cases(std::mt19937_64& rng) {
   return v;
 }
 
+// Random layouts: formats built from data descriptors, X, T, TL, TR, "/", literals and
+// nested repeat groups, with integer or character items (0 to 12 of them), exercise
+// positioning, overwriting, reversion and the stop rule. Every group holds a data
+// descriptor, so reversion always finds one. Each position edit is followed directly by
+// a data descriptor or a literal: several moves in a row before any output make the
+// reference run time accumulate its pending moves erratically (it can even emit NUL
+// bytes), which is not a layout any format of ours relies on.
+struct LayoutCase {
+  bool ints = true;
+  std::string fmt;
+  std::vector<int32_t> iv;
+  std::vector<std::string> sv;
+};
+
+std::string gen_list(std::mt19937_64& rng, int depth, bool ints) {
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::vector<std::string> parts;
+  bool data = false;
+  const int n = 1 + pick(rng) % 5;
+  for (int i = 0; i < n || !data; ++i) {
+    const int r = pick(rng);
+    std::string item;
+    if (r < 45) {
+      data = true;
+      if (pick(rng) < 20) item += std::to_string(2 + pick(rng) % 2);
+      if (ints) {
+        const int w = 1 + pick(rng) % 6;
+        if (pick(rng) < 15) item += "g" + std::to_string(w + 2) + ".3";
+        else item += "i" + std::to_string(w) + (pick(rng) < 25 ? "." + std::to_string(pick(rng) % (w + 1)) : "");
+      } else {
+        item += pick(rng) < 40 ? "a" : "a" + std::to_string(1 + pick(rng) % 8);
+      }
+    } else if (r < 75) {
+      if (r < 55) item = std::to_string(1 + pick(rng) % 6) + "x";
+      else if (r < 63) item = "t" + std::to_string(1 + pick(rng) % 40);
+      else if (r < 70) item = "tl" + std::to_string(1 + pick(rng) % 10);
+      else item = "tr" + std::to_string(1 + pick(rng) % 6);
+      if (pick(rng) < 25) {
+        item += pick(rng) < 50 ? ",'ab'" : ",'-'";
+      } else {
+        data = true;
+        item += ints ? ",i" + std::to_string(1 + pick(rng) % 5) : (pick(rng) < 50 ? ",a" : ",a" + std::to_string(1 + pick(rng) % 8));
+      }
+    } else if (r < 82) {
+      item = pick(rng) < 30 ? "2/" : "/";
+    } else if (r < 88) {
+      const char* lits[] = {"'ab'", "' '", "'x''y'", "'-- '", "\"q\""};
+      item = lits[pick(rng) % 5];
+    } else if (depth < 3) {
+      if (pick(rng) < 60) item = std::to_string(1 + pick(rng) % 3);
+      item += "(" + gen_list(rng, depth + 1, ints) + ")";
+      data = true;  // every group holds a data descriptor
+    } else {
+      item = ints ? "i3" : "a";
+      data = true;
+    }
+    parts.push_back(item);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i];
+  return out;
+}
+
+std::vector<LayoutCase> layout_cases(std::mt19937_64& rng, int n) {
+  std::vector<LayoutCase> v;
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::uniform_int_distribution<int32_t> ival(-99999, 999999);
+  const std::string alphabet = "abcdefgXYZ0123 ";
+  for (int c = 0; c < n; ++c) {
+    LayoutCase lc;
+    lc.ints = c % 2 == 0;
+    lc.fmt = "(" + gen_list(rng, 1, lc.ints) + ")";
+    const int items = pick(rng) % 13;
+    for (int k = 0; k < items; ++k) {
+      if (lc.ints) {
+        lc.iv.push_back(ival(rng) >> (pick(rng) % 20));
+      } else {
+        std::string t;
+        for (int m = pick(rng) % 9; m > 0; --m) t.push_back(alphabet[static_cast<std::size_t>(pick(rng)) % alphabet.size()]);
+        lc.sv.push_back(t);
+      }
+    }
+    v.push_back(std::move(lc));
+  }
+  return v;
+}
+
+const char* kLayoutProgram = R"(program layouts
+  implicit none
+  type t_s
+    character(len=:), allocatable :: s
+  end type
+  type(t_s) :: it(20)
+  integer :: iv(20), u, nc, c, n, k, ln
+  character(len=1) :: kind
+  character(len=400) :: fmt, line
+  call get_command_argument(1, line)
+  open(newunit=u, file=trim(line), status='old', action='read')
+  read(u, *) nc
+  do c = 1, nc
+    read(u, '(a1,1x,i3)') kind, n
+    read(u, '(a)') fmt
+    if (kind == 'i') then
+      do k = 1, n
+        read(u, *) iv(k)
+      end do
+      write(*, trim(fmt)) (iv(k), k = 1, n)
+    else
+      do k = 1, n
+        read(u, *) ln
+        read(u, '(a)') line
+        it(k)%s = line(1:ln)
+      end do
+      write(*, trim(fmt)) (it(k)%s, k = 1, n)
+    end if
+    write(*, '(a)') '@@'
+  end do
+end program layouts
+)";
+
 class GfortranDiff : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -304,6 +424,25 @@ class GfortranDiff : public ::testing::Test {
       return;
     }
     out_ = read_lines(dir_ + "/out.txt");
+
+    layouts_ = layout_cases(rng, 2000);
+    const std::string lsrc = dir_ + "/layouts.f90", lexe = dir_ + "/layouts", ldata = dir_ + "/layouts.txt";
+    std::ofstream(lsrc) << kLayoutProgram;
+    {
+      std::ofstream d(ldata);
+      d << layouts_.size() << '\n';
+      for (const auto& c : layouts_) {
+        const std::size_t n = c.ints ? c.iv.size() : c.sv.size();
+        d << (c.ints ? 'i' : 'a') << ' ' << n << '\n' << c.fmt << '\n';
+        for (int32_t x : c.iv) d << x << '\n';
+        for (const auto& t : c.sv) d << t.size() << '\n' << t << '\n';
+      }
+    }
+    if (run({gfortran_, "-O0", "-o", lexe, lsrc}, "") != 0 || run({lexe, ldata}, dir_ + "/layouts.out") != 0) {
+      compile_error_ = "the layout reference program failed in " + dir_;
+      return;
+    }
+    layout_out_ = read_lines(dir_ + "/layouts.out");
   }
   static void TearDownTestSuite() {
     if (!dir_.empty() && compile_error_.empty()) {
@@ -359,6 +498,8 @@ class GfortranDiff : public ::testing::Test {
   static inline std::vector<int32_t> ints_;
   static inline std::vector<ReadCase> reads_;
   static inline std::vector<std::string> out_;
+  static inline std::vector<LayoutCase> layouts_;
+  static inline std::vector<std::string> layout_out_;
 };
 
 TEST_F(GfortranDiff, FormattedFloats) { compare_reals(f4_, 0, false); }
@@ -426,6 +567,32 @@ TEST_F(GfortranDiff, ReadBack) {
     if (got != want && ++mismatches <= 30)
       ADD_FAILURE() << r.type << " " << r.fmt << " of \"" << r.text << "\": got \"" << got << "\" (" << st.message
                     << "), gfortran \"" << want << "\"";
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GfortranDiff, RandomLayouts) {
+  std::size_t line = 0;
+  int mismatches = 0;
+  for (const LayoutCase& c : layouts_) {
+    std::vector<std::string> want;
+    while (line < layout_out_.size() && layout_out_[line] != "@@") want.push_back(layout_out_[line++]);
+    ASSERT_LT(line, layout_out_.size()) << "reference output ends early";
+    ++line;
+    fio::OutItems items;
+    for (int32_t x : c.iv) fio::add_item(items, x);
+    for (const auto& t : c.sv) fio::add_item(items, std::string_view(t));
+    std::vector<std::string> got = fio::format_records(fio::format(c.fmt), items).lines;
+    if (got != want && ++mismatches <= 20) {
+      std::string g, w;
+      for (const auto& x : got) g += "[" + x + "]";
+      for (const auto& x : want) w += "[" + x + "]";
+      ADD_FAILURE() << c.fmt << " with " << items.size() << " items: got " << g << ", gfortran " << w;
+    }
   }
   EXPECT_EQ(mismatches, 0);
 }
