@@ -95,4 +95,36 @@ extern const SpgrRowData spgr_rows[spgr_row_count];
 extern const GeneratorRowData it_generator_rows[it_group_count];
 }  // namespace detail
 
+// ==== Setting-equivalence table ====
+
+// One row: the Schoenflies label of a group and the coordinate transformations x' = A·x + a
+// (operator texts) from the standard setting "IT" to the settings "ML", "KO", "BC" and "ZA".
+// The five fields make a 91-character row.
+struct Setting_Equivalence_Entry {
+  fio::FStr<6> schoenflies;
+  fio::FStr<17> ml_transform;
+  fio::FStr<18> ko_transform;
+  fio::FStr<32> bc_transform;
+  fio::FStr<18> za_transform;
+};
+inline constexpr int setting_equiv_row_count = 230;
+
+// The table, absent until set_system_equiv fills it; reset() releases it.
+struct Setting_Equivalence_State {
+  std::unique_ptr<std::array<Setting_Equivalence_Entry, setting_equiv_row_count>> table;
+  void reset() { table.reset(); }
+};
+inline Setting_Equivalence_State setting_equivalence_state;
+
+// Writes all 230 rows, creating the table first when it is absent.
+void set_system_equiv();
+// Releases the table; nothing when absent.
+void remove_system_equiv();
+bool system_equiv_present();
+// Row n (space-group number 1 to 230). Reading an absent table or a row outside 1..230 is a
+// program fault (std::logic_error).
+const Setting_Equivalence_Entry& setting_equiv_table(int n);
+// The row as its 91 characters, fields in order.
+std::string setting_equiv_row_text(const Setting_Equivalence_Entry& row);
+
 }  // namespace murv
