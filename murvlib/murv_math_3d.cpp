@@ -110,11 +110,18 @@ fio::Mat3<double> tensor_product_dp(const Vec3d& u, const Vec3d& v) { return ten
 fio::Mat3<std::complex<float>> tensor_product_cmpl_sp(const Vec3cf& u, const Vec3cf& v) { return tensor(u, v); }
 fio::Mat3<std::complex<double>> tensor_product_cmpl_dp(const Vec3cd& u, const Vec3cd& v) { return tensor(u, v); }
 
-int32_t determ_a_i(const fio::Mat3i& a) { return determ(a); }
+// In 128 bits and wrapped to 32, so that huge coefficients give a wrong value rather than
+// undefined behaviour.
+__extension__ typedef __int128 Int128;
+int32_t determ_a_i(const fio::Mat3i& a) {
+  fio::Mat3<Int128> w;
+  for (std::size_t k = 0; k < 9; ++k) w.a[k] = a.a[k];
+  return int32_t(uint32_t(determ(w)));
+}
 float determ_a_r(const fio::Mat3f& a) { return determ(a); }
 
 int32_t determ_v_i(const Vec3i& a, const Vec3i& b, const Vec3i& c) {
-  return determ(fio::Mat3i::from_rows({a, b, c}));
+  return determ_a_i(fio::Mat3i::from_rows({a, b, c}));
 }
 float determ_v_r(const Vec3f& a, const Vec3f& b, const Vec3f& c) { return determ(fio::Mat3f::from_rows({a, b, c})); }
 

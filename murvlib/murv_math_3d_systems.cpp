@@ -103,7 +103,7 @@ void sist_1x3(const Vec3i& w, float t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
 void sist_2x2(const Mat2i& w, const F2& t, F2& ts, F2& x, I2& ix) {
   start2(ts, x, ix);
   math3d.error.clear();
-  const int32_t det = w(1, 1) * w(2, 2) - w(1, 2) * w(2, 1);
+  const int64_t det = int64_t(w(1, 1)) * w(2, 2) - int64_t(w(1, 2)) * w(2, 1);
   if (det != 0) {
     ts[0] = (float(w(2, 2)) * t[0] - float(w(1, 2)) * t[1]) / float(det);
     ts[1] = (float(w(1, 1)) * t[1] - float(w(2, 1)) * t[0]) / float(det);
@@ -293,16 +293,16 @@ void sist_3x3(const fio::Mat3i& w, const Vec3f& t, Vec3f& ts, Vec3f& x, Vec3i& i
     const int a = pr[0], b = pr[1];
     for (int c = 1; c <= 3; ++c) {
       const int32_t wa = m(a, c), wb = m(b, c);
-      if (std::abs(wa) > std::abs(wb)) {
+      if (std::abs(int64_t(wa)) > std::abs(int64_t(wb))) {
         if (wb == 0) continue;
-        const int32_t f = wa / wb;
+        const int64_t f = int64_t(wa) / wb;
         if (f == 0 || f * m(b, 1) != m(a, 1) || f * m(b, 2) != m(a, 2) || f * m(b, 3) != m(a, 3)) continue;
         for (int j = 1; j <= 3; ++j) m(a, j) = m(b, j);
         tm[std::size_t(a - 1)] = tm[std::size_t(b - 1)];
         break;
       } else {
         if (wa == 0) continue;
-        const int32_t f = wb / wa;
+        const int64_t f = int64_t(wb) / wa;
         if (f == 0 || f * m(a, 1) != m(b, 1) || f * m(a, 2) != m(b, 2) || f * m(a, 3) != m(b, 3)) continue;
         for (int j = 1; j <= 3; ++j) m(b, j) = m(a, j);
         tm[std::size_t(b - 1)] = tm[std::size_t(a - 1)];
@@ -329,28 +329,25 @@ struct System {
   float t[3] = {};
 };
 
-// Rank of the integer coefficients, by fraction-free elimination in 64 bits.
+// Rank of the integer coefficients from their minors, exactly (128-bit products).
+__extension__ typedef __int128 I;
 int rank_of(const System& s) {
-  int64_t a[3][3];
-  for (int i = 0; i < s.rows; ++i)
-    for (int j = 0; j < s.cols; ++j) a[i][j] = s.w[i][j];
-  int rank = 0;
-  for (int c = 0; c < s.cols && rank < s.rows; ++c) {
-    int p = -1;
-    for (int i = rank; i < s.rows; ++i)
-      if (a[i][c] != 0) {
-        p = i;
-        break;
-      }
-    if (p < 0) continue;
-    for (int j = 0; j < s.cols; ++j) std::swap(a[rank][j], a[p][j]);
-    for (int i = rank + 1; i < s.rows; ++i) {
-      const int64_t f = a[i][c], g = a[rank][c];
-      for (int j = 0; j < s.cols; ++j) a[i][j] = a[i][j] * g - a[rank][j] * f;
-    }
-    ++rank;
+  if (s.rows == 3 && s.cols == 3) {
+    const auto& w = s.w;
+    const I det = I(w[0][0]) * (I(w[1][1]) * w[2][2] - I(w[2][1]) * w[1][2]) +
+                  I(w[1][0]) * (I(w[2][1]) * w[0][2] - I(w[2][2]) * w[0][1]) +
+                  I(w[2][0]) * (I(w[1][2]) * w[0][1] - I(w[1][1]) * w[0][2]);
+    if (det != 0) return 3;
   }
-  return rank;
+  for (int r1 = 0; r1 < s.rows; ++r1)
+    for (int r2 = r1 + 1; r2 < s.rows; ++r2)
+      for (int c1 = 0; c1 < s.cols; ++c1)
+        for (int c2 = c1 + 1; c2 < s.cols; ++c2)
+          if (I(s.w[r1][c1]) * s.w[r2][c2] - I(s.w[r1][c2]) * s.w[r2][c1] != 0) return 2;
+  for (int i = 0; i < s.rows; ++i)
+    for (int j = 0; j < s.cols; ++j)
+      if (s.w[i][j] != 0) return 1;
+  return 0;
 }
 
 // True when the parametric set (ts, x, ix) lies in the solution set of every equation, its
@@ -420,7 +417,7 @@ Outcome solve_by_rank(const System& s, float* ts, float* x, int32_t* ix) {
       return solves(s, ts, x, ix) ? Outcome::Solved : Outcome::Inconsistent;
     }
     // Two unknowns of full rank: the 2x2 system, with its two rows.
-    const int64_t d = int64_t(s.w[0][0]) * s.w[1][1] - int64_t(s.w[0][1]) * s.w[1][0];
+    const I d = I(s.w[0][0]) * s.w[1][1] - I(s.w[0][1]) * s.w[1][0];
     ts[0] = (float(s.w[1][1]) * s.t[0] - float(s.w[0][1]) * s.t[1]) / float(d);
     ts[1] = (float(s.w[0][0]) * s.t[1] - float(s.w[1][0]) * s.t[0]) / float(d);
     x[0] = x[1] = 0.0f;
@@ -456,7 +453,7 @@ Outcome solve_by_rank(const System& s, float* ts, float* x, int32_t* ix) {
       const int u = f == 0 ? 1 : 0, v = f == 2 ? 1 : 2;
       for (int r1 = 0; r1 < s.rows && !done; ++r1)
         for (int r2 = r1 + 1; r2 < s.rows && !done; ++r2) {
-          const int64_t d = int64_t(s.w[r1][u]) * s.w[r2][v] - int64_t(s.w[r1][v]) * s.w[r2][u];
+          const I d = I(s.w[r1][u]) * s.w[r2][v] - I(s.w[r1][v]) * s.w[r2][u];
           if (d == 0) continue;
           const float fd = float(d);
           const float bu1 = float(s.w[r1][u]), bv1 = float(s.w[r1][v]);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -401,4 +402,22 @@ TEST_F(Systems, FixedPointsOfSymmetryOperators) {
     }
   EXPECT_GT(consistent, 1000);
   EXPECT_GT(inconsistent, 1000);
+}
+
+// Coefficients at the ends of the integer range give some answer or a report, never
+// undefined arithmetic (the sanitizer build checks this).
+TEST_F(Systems, ExtremeCoefficientsStayDefined) {
+  const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  Vec3f ts, x;
+  Vec3i ix;
+  for (const fio::Mat3i& w : {fio::Mat3i::from_rows({{{lo, -1, 0}, {-1, lo, 0}, {lo, -1, 0}}}),
+                              fio::Mat3i::from_rows({{{hi, hi, hi}, {hi, hi, hi}, {-1, lo, 1}}}),
+                              fio::Mat3i::from_rows({{{lo, 0, 0}, {-1, 0, 0}, {0, 0, 0}}})}) {
+    resolv_sist_3x3(w, {0.5f, 0.25f, 0.0f}, ts, x, ix);
+    (void)determ_a_i(w);
+  }
+  std::array<float, 2> ts2, x2;
+  std::array<int32_t, 2> ix2;
+  resolv_sist_2x2(Mat2i::from_rows({{{lo, lo}, {-1, -1}}}), {1, 0}, ts2, x2, ix2);
+  EXPECT_EQ(determ_a_i(fio::Mat3i::from_rows({{{hi, 0, 0}, {0, hi, 0}, {0, 0, 1}}})), 1);  // wrapped
 }
