@@ -92,19 +92,38 @@ float norm3(const Vec3f& a) { return euclidean_norm(3, std::span<const float>(a)
 
 }  // namespace
 
-Vec3i cross_product_in(const Vec3i& u, const Vec3i& v) { return cross(u, v); }
+// Integer members wrap to 32 bits like the determinant rather than overflow.
+namespace {
+int32_t wrap(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+Vec3<int64_t> wide(const Vec3i& v) { return {v[0], v[1], v[2]}; }
+}  // namespace
+
+Vec3i cross_product_in(const Vec3i& u, const Vec3i& v) {
+  const Vec3<int64_t> c = cross(wide(u), wide(v));
+  return {wrap(c[0]), wrap(c[1]), wrap(c[2])};
+}
 Vec3f cross_product_sp(const Vec3f& u, const Vec3f& v) { return cross(u, v); }
 Vec3d cross_product_dp(const Vec3d& u, const Vec3d& v) { return cross(u, v); }
 Vec3cf cross_product_cmpl_sp(const Vec3cf& u, const Vec3cf& v) { return cross(u, v); }
 Vec3cd cross_product_cmpl_dp(const Vec3cd& u, const Vec3cd& v) { return cross(u, v); }
 
-fio::Mat3<int32_t> mat_cross_in(const Vec3i& v) { return mat_cross(v); }
+fio::Mat3<int32_t> mat_cross_in(const Vec3i& v) {
+  const fio::Mat3<int64_t> m = mat_cross(wide(v));
+  fio::Mat3<int32_t> r;
+  for (std::size_t k = 0; k < 9; ++k) r.a[k] = wrap(m.a[k]);
+  return r;
+}
 fio::Mat3<float> mat_cross_sp(const Vec3f& v) { return mat_cross(v); }
 fio::Mat3<double> mat_cross_dp(const Vec3d& v) { return mat_cross(v); }
 fio::Mat3<std::complex<float>> mat_cross_cmpl_sp(const Vec3cf& v) { return mat_cross(v); }
 fio::Mat3<std::complex<double>> mat_cross_cmpl_dp(const Vec3cd& v) { return mat_cross(v); }
 
-fio::Mat3<int32_t> tensor_product_in(const Vec3i& u, const Vec3i& v) { return tensor(u, v); }
+fio::Mat3<int32_t> tensor_product_in(const Vec3i& u, const Vec3i& v) {
+  const fio::Mat3<int64_t> m = tensor(wide(u), wide(v));
+  fio::Mat3<int32_t> r;
+  for (std::size_t k = 0; k < 9; ++k) r.a[k] = wrap(m.a[k]);
+  return r;
+}
 fio::Mat3<float> tensor_product_sp(const Vec3f& u, const Vec3f& v) { return tensor(u, v); }
 fio::Mat3<double> tensor_product_dp(const Vec3d& u, const Vec3d& v) { return tensor(u, v); }
 fio::Mat3<std::complex<float>> tensor_product_cmpl_sp(const Vec3cf& u, const Vec3cf& v) { return tensor(u, v); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ TEST_F(Math3d, ProductsAndCrossMatrices) {
   fio::Mat3i mi = mat_cross_in({1, 2, 3});
   EXPECT_EQ(mi, fio::Mat3i::from_rows({{{0, 3, -2}, {-3, 0, 1}, {2, -1, 0}}}));
   EXPECT_EQ(mat_cross_dp({1, 2, 3})(1, 2), 3.0);
+  // Integer members wrap at the ends of the range instead of overflowing.
+  const int32_t lo = std::numeric_limits<int32_t>::min();
+  EXPECT_EQ(cross_product_in({lo, lo, 1}, {lo, 1, lo})[2], int32_t(uint32_t(uint64_t(int64_t(lo) - int64_t(lo) * lo))));
+  EXPECT_EQ(mat_cross_in({lo, 0, 0})(2, 3), lo);
+  EXPECT_EQ(tensor_product_in({lo, 1, 1}, {2, 1, 1})(1, 1), 0);
 
   fio::Mat3f t = tensor_product_sp({1, 2, 3}, {4, 5, 6});
   EXPECT_EQ(t(2, 3), 12.0f);
