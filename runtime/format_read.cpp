@@ -243,11 +243,12 @@ class Reader {
           break;
         case FormatToken::Literal:
           return Status::error(iostat::format, "Constant string in input format \"" + f_.text() + "\"");
+        // Moves to the right stop at the record's end: a later TL counts from there.
         case FormatToken::Skip:
-          pos_ += static_cast<std::size_t>(t.w);
+          pos_ = std::min(pos_ + static_cast<std::size_t>(t.w), rec_.size());
           break;
         case FormatToken::Tab:
-          pos_ = static_cast<std::size_t>(t.w) - 1;
+          pos_ = std::min(static_cast<std::size_t>(t.w) - 1, rec_.size());
           break;
         case FormatToken::TabLeft:
           pos_ = pos_ >= static_cast<std::size_t>(t.w) ? pos_ - static_cast<std::size_t>(t.w) : 0;
@@ -294,14 +295,15 @@ class Reader {
     return true;
   }
 
-  // The record's characters in the next field of w characters. Beyond the record's end
-  // the field is blank: callers treat missing characters as blanks (so BZ makes no zeros
-  // of them, as for a short line of a file).
+  // The record's characters in the next field of w characters: a field that runs past the
+  // record's end has only the characters there are (numeric fields treat the missing ones
+  // as blanks, but BZ makes no zeros of them; an A field is as wide as what is left), and
+  // the position stops at the record's end.
   std::string_view take(std::size_t w) {
     std::size_t p = pos_;
     field_start_ = p;
     field_w_ = w;
-    pos_ += w;
+    pos_ = std::min(p + w, rec_.size());
     if (p >= rec_.size()) return {};
     return rec_.substr(p, w);
   }
@@ -340,8 +342,9 @@ class Reader {
     const std::size_t w = t.has_w ? static_cast<std::size_t>(t.w) : len;
     std::string_view field = take(w);
     CharSpan dst = tg.chars();
-    // A wider field gives its rightmost characters; a narrower one is padded.
-    if (w >= len) dst = w - len < field.size() ? field.substr(w - len) : std::string_view();
+    // A field at least as wide as the target gives its rightmost characters; a narrower
+    // one is padded with blanks.
+    if (field.size() >= len) dst = field.substr(field.size() - len);
     else dst = field;
     return Status{};
   }

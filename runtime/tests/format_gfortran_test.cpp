@@ -354,6 +354,105 @@ std::vector<LayoutCase> layout_cases(std::mt19937_64& rng, int n) {
   return v;
 }
 
+// Random read layouts over an array of six 30-character records (an internal file of
+// several records): I and A fields with X, T, TL, TR, "/", groups and reversion.
+struct ReadLayoutCase {
+  bool ints = true;
+  std::string fmt;
+  int n = 0;
+  std::vector<std::string> recs;
+};
+
+std::string gen_read_list(std::mt19937_64& rng, int depth, bool ints) {
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::vector<std::string> parts;
+  bool data = false;
+  const int n = 1 + pick(rng) % 4;
+  for (int i = 0; i < n || !data; ++i) {
+    const int r = pick(rng);
+    std::string item;
+    if (r < 50 || depth >= 3) {
+      data = true;
+      if (pick(rng) < 20) item += std::to_string(2 + pick(rng) % 2);
+      item += ints ? "i" + std::to_string(1 + pick(rng) % 6) : (pick(rng) < 30 ? "a" : "a" + std::to_string(1 + pick(rng) % 9));
+    } else if (r < 60) {
+      item = std::to_string(1 + pick(rng) % 6) + "x";
+    } else if (r < 70) {
+      item = "t" + std::to_string(1 + pick(rng) % 34);
+    } else if (r < 77) {
+      item = "tl" + std::to_string(1 + pick(rng) % 10);
+    } else if (r < 82) {
+      item = "tr" + std::to_string(1 + pick(rng) % 6);
+    } else if (r < 88) {
+      item = pick(rng) < 30 ? "2/" : "/";
+    } else {
+      if (pick(rng) < 60) item = std::to_string(1 + pick(rng) % 3);
+      item += "(" + gen_read_list(rng, depth + 1, ints) + ")";
+      data = true;
+    }
+    parts.push_back(item);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i];
+  return out;
+}
+
+std::vector<ReadLayoutCase> read_layout_cases(std::mt19937_64& rng, int n) {
+  std::vector<ReadLayoutCase> v;
+  std::uniform_int_distribution<int> pick(0, 99);
+  for (int c = 0; c < n; ++c) {
+    ReadLayoutCase lc;
+    lc.ints = c % 2 == 0;
+    lc.fmt = "(" + gen_read_list(rng, 1, lc.ints) + ")";
+    lc.n = pick(rng) % 11;
+    for (int k = 0; k < 6; ++k) {
+      std::string rec;
+      for (int m = 0; m < 30; ++m) {
+        const int q = pick(rng);
+        rec.push_back(q < 25 ? ' ' : q < 97 ? static_cast<char>('0' + q % 10) : static_cast<char>('a' + q % 26));
+      }
+      lc.recs.push_back(rec);
+    }
+    v.push_back(std::move(lc));
+  }
+  return v;
+}
+
+const char* kReadLayoutProgram = R"(program readlayouts
+  implicit none
+  character(len=30) :: recs(6)
+  character(len=6) :: cv(12)
+  integer :: iv(12), u, nc, c, n, k, ios
+  character(len=1) :: kind
+  character(len=400) :: fmt, line
+  call get_command_argument(1, line)
+  open(newunit=u, file=trim(line), status='old', action='read')
+  read(u, *) nc
+  do c = 1, nc
+    read(u, '(a1,1x,i3)') kind, n
+    read(u, '(a)') fmt
+    do k = 1, 6
+      read(u, '(a)') recs(k)
+    end do
+    iv = -777
+    cv = 'ZZZZZZ'
+    if (kind == 'i') then
+      read(recs, trim(fmt), iostat=ios) (iv(k), k = 1, n)
+      write(*, '(i0)') ios
+      do k = 1, n
+        write(*, '(i0)') iv(k)
+      end do
+    else
+      read(recs, trim(fmt), iostat=ios) (cv(k), k = 1, n)
+      write(*, '(i0)') ios
+      do k = 1, n
+        write(*, '(a)') cv(k)
+      end do
+    end if
+  end do
+end program readlayouts
+)";
+
 const char* kLayoutProgram = R"(program layouts
   implicit none
   type t_s
@@ -443,6 +542,23 @@ class GfortranDiff : public ::testing::Test {
       return;
     }
     layout_out_ = read_lines(dir_ + "/layouts.out");
+
+    read_layouts_ = read_layout_cases(rng, 2000);
+    const std::string rsrc = dir_ + "/readlayouts.f90", rexe = dir_ + "/readlayouts", rdata = dir_ + "/readlayouts.txt";
+    std::ofstream(rsrc) << kReadLayoutProgram;
+    {
+      std::ofstream d(rdata);
+      d << read_layouts_.size() << '\n';
+      for (const auto& c : read_layouts_) {
+        d << (c.ints ? 'i' : 'a') << ' ' << c.n << '\n' << c.fmt << '\n';
+        for (const auto& r : c.recs) d << r << '\n';
+      }
+    }
+    if (run({gfortran_, "-O0", "-o", rexe, rsrc}, "") != 0 || run({rexe, rdata}, dir_ + "/readlayouts.out") != 0) {
+      compile_error_ = "the read layout reference program failed in " + dir_;
+      return;
+    }
+    read_layout_out_ = read_lines(dir_ + "/readlayouts.out");
   }
   static void TearDownTestSuite() {
     if (!dir_.empty() && compile_error_.empty()) {
@@ -500,6 +616,8 @@ class GfortranDiff : public ::testing::Test {
   static inline std::vector<std::string> out_;
   static inline std::vector<LayoutCase> layouts_;
   static inline std::vector<std::string> layout_out_;
+  static inline std::vector<ReadLayoutCase> read_layouts_;
+  static inline std::vector<std::string> read_layout_out_;
 };
 
 TEST_F(GfortranDiff, FormattedFloats) { compare_reals(f4_, 0, false); }
@@ -592,6 +710,37 @@ TEST_F(GfortranDiff, RandomLayouts) {
       for (const auto& x : got) g += "[" + x + "]";
       for (const auto& x : want) w += "[" + x + "]";
       ADD_FAILURE() << c.fmt << " with " << items.size() << " items: got " << g << ", gfortran " << w;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GfortranDiff, RandomReadLayouts) {
+  std::size_t line = 0;
+  int mismatches = 0;
+  for (const ReadLayoutCase& c : read_layouts_) {
+    ASSERT_LE(line + 1 + static_cast<std::size_t>(c.n), read_layout_out_.size()) << "reference output ends early";
+    std::vector<std::string> want(read_layout_out_.begin() + static_cast<std::ptrdiff_t>(line),
+                                  read_layout_out_.begin() + static_cast<std::ptrdiff_t>(line) + 1 + c.n);
+    line += 1 + static_cast<std::size_t>(c.n);
+    fio::LineReader in(c.recs);
+    std::vector<int32_t> iv(static_cast<std::size_t>(c.n), -777);
+    std::vector<fio::FStr<6>> cv(static_cast<std::size_t>(c.n), fio::FStr<6>("ZZZZZZ"));
+    fio::Status st = c.ints ? fio::read(in, c.fmt, iv) : fio::read(in, c.fmt, cv);
+    std::vector<std::string> got = {std::to_string(st.code)};
+    for (int k = 0; k < c.n; ++k)
+      got.push_back(c.ints ? std::to_string(iv[static_cast<std::size_t>(k)]) : cv[static_cast<std::size_t>(k)].str());
+    if (got != want && ++mismatches <= 20) {
+      std::string g, w, r;
+      for (const auto& x : got) g += "[" + x + "]";
+      for (const auto& x : want) w += "[" + x + "]";
+      for (const auto& x : c.recs) r += "[" + x + "]";
+      ADD_FAILURE() << c.fmt << " into " << c.n << (c.ints ? " integers" : " texts") << " from " << r << ": got " << g
+                    << ", gfortran " << w;
     }
   }
   EXPECT_EQ(mismatches, 0);
