@@ -72,7 +72,10 @@ std::vector<std::string> read_lines(const std::string& path) {
 
 const std::vector<std::string> kRealFormats = {"(f10.4)", "(f8.2)",  "(f15.7)", "(f6.0)",  "(e12.5)",
                                                "(e15.8)", "(e10.3)", "(g10.3)", "(g12.5)", "(g14.6)",
-                                               "(g15.8)", "(g18.8)", "(g11.4)", "(es13.5)", "(d12.4)"};
+                                               "(g15.8)", "(g18.8)", "(g11.4)", "(es13.5)", "(d12.4)",
+                                               // narrow fields, long decimals, exponent widths
+                                               "(f4.1)", "(f3.0)", "(e9.2)", "(g8.1)", "(g9.2)", "(f20.15)",
+                                               "(e12.4e3)", "(g13.4e3)", "(es10.2e1)"};
 const std::vector<std::string> kIntFormats = {"(i6)", "(i11)", "(i8.6)", "(i3)"};
 
 template <class T>
