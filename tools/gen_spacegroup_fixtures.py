@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""Writes the space-group construction fixtures of Murvlib's tests from cctbx (sgtbx, Debian
+python3-cctbx). Run with Debian's /usr/bin/python3; the tests need no Python.
+
+Inputs: tools/data/space_group_settings.tsv (the 612 settings: row, number, Hermann-Mauguin
+symbol, Hall symbol, setting code) and tools/data/it_generators.tsv (the 230 short symbols).
+
+Outputs (tab-separated, one line per group):
+
+murvlib/tests/data/spacegroup_settings.txt, one line per settings row, cctbx's group built
+from the row's Hall symbol:
+  row  number  hm  hall  crystal_system  centre_code  order_z  centrings  ops  gen_texts  all_texts
+
+murvlib/tests/data/spacegroup_standard.txt, one line per group number, cctbx's group of the
+short symbol in its default setting (origin at an inversion centre, hexagonal axes):
+  number  symbol  hall  crystal_system  centre_code  order_z  centrings  ops
+
+- centre_code: 1 acentric, 2 inversion at the origin, 0 inversion elsewhere;
+- centrings: the lattice translations in twelfths, "a b c" each, ';'-separated, origin first;
+- ops: every operator of the group as "r11 r12 r13 r21 r22 r23 r31 r32 r33 t1 t2 t3", rotation
+  by rows, translation in twelfths reduced into 0..11, sorted, ';'-separated;
+- gen_texts: generators as a structure reader would pass them: the representative operators,
+  the centring translations and, for a centric group, the inversion ('x,y,z' form);
+- all_texts: every operator in 'x,y,z' form (a complete operator list).
+"""
+import os
+import sys
+
+from cctbx import sgtbx
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(HERE, "..", "murvlib", "tests", "data")
+
+
+def twelfths(t):
+    out = []
+    for v in t:
+        x = v * 12
+        n = int(round(x))
+        if abs(x - n) > 1e-9:
+            raise ValueError("translation not in twelfths: %r" % (t,))
+        out.append(n % 12)
+    return out
+
+
+def op_numbers(op):
+    r = [int(x) for x in op.r().num()]
+    t = twelfths([float(x) for x in op.t().as_double()])
+    return tuple(list(r) + t)
+
+
+def describe(g):
+    if not g.is_centric():
+        code = 1
+    elif g.is_origin_centric():
+        code = 2
+    else:
+        code = 0
+    ltr = []
+    for t in g.ltr():
+        ltr.append(" ".join(str(x) for x in twelfths([float(v) for v in t.as_double()])))
+    ops = sorted(op_numbers(op) for op in g.all_ops())
+    if len(set(ops)) != g.order_z():
+        raise ValueError("duplicate operators")
+    return [g.crystal_system(), str(code), str(g.order_z()), ";".join(ltr),
+            ";".join(" ".join(str(x) for x in o) for o in ops)]
+
+
+def generator_texts(g):
+    texts = [op.as_xyz() for op in g.smx()]
+    for t in list(g.ltr())[1:]:
+        texts.append(sgtbx.rt_mx(sgtbx.rot_mx(), t).as_xyz())
+    if g.is_centric():
+        inversions = [op for op in g.all_ops() if tuple(op.r().num()) == (-1, 0, 0, 0, -1, 0, 0, 0, -1)]
+        texts.append(inversions[0].mod_positive().as_xyz())
+    return texts
+
+
+def main():
+    rows = []
+    with open(os.path.join(HERE, "data", "space_group_settings.tsv")) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            p = line.rstrip("\n").split("\t")
+            rows.append((int(p[0]), int(p[1]), p[2], p[3]))
+    out = []
+    for row, number, hm, hall in rows:
+        info = sgtbx.space_group_info(symbol="Hall: " + hall)
+        g = info.group()
+        if info.type().number() != number:
+            raise ValueError("row %d: cctbx number %d" % (row, info.type().number()))
+        out.append("\t".join([str(row), str(number), hm, hall] + describe(g) +
+                             [";".join(generator_texts(g)), ";".join(op.as_xyz() for op in g.all_ops())]))
+    with open(os.path.join(DATA, "spacegroup_settings.txt"), "w") as f:
+        f.write("# Space-group settings built by cctbx %s from the Hall symbols of the settings table.\n"
+                % getattr(sys.modules["cctbx"], "__version__", ""))
+        f.write("# row, number, hm, hall, crystal system, centre code, order, centrings (twelfths),"
+                " ops (rotation rows, translation twelfths), generator texts, all operator texts\n")
+        for l in out:
+            f.write(l + "\n")
+
+    std = []
+    with open(os.path.join(HERE, "data", "it_generators.tsv")) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            p = line.rstrip("\n").split("\t")
+            std.append((int(p[0]), p[1]))
+    out = []
+    for number, symbol in std:
+        info = sgtbx.space_group_info(symbol=symbol)
+        g = info.group()
+        if info.type().number() != number:
+            raise ValueError("group %d: cctbx number %d" % (number, info.type().number()))
+        if g.is_centric() and not g.is_origin_centric():
+            raise ValueError("group %d: default setting without the inversion at the origin" % number)
+        out.append("\t".join([str(number), symbol, info.type().hall_symbol().strip()] + describe(g)))
+    with open(os.path.join(DATA, "spacegroup_standard.txt"), "w") as f:
+        f.write("# The 230 short symbols as cctbx %s builds them (default setting: inversion at the origin,"
+                " hexagonal axes).\n" % getattr(sys.modules["cctbx"], "__version__", ""))
+        f.write("# number, symbol, hall, crystal system, centre code, order, centrings (twelfths), ops\n")
+        for l in out:
+            f.write(l + "\n")
+    print("wrote %d settings and %d standard groups" % (len(rows), len(std)))
+
+
+if __name__ == "__main__":
+    main()
