@@ -162,21 +162,26 @@ int parse_real(std::string_view s, int d, bool tail_ok, T& out) {
     out = neg && (point || has_exponent) ? -T(0) : T(0);
     return 0;
   }
-  // Rebuild for from_chars: digits, point, digits, exponent.
-  std::string buf;
-  buf.reserve(ipart.size() + fpart.size() + 16);
-  if (neg) buf.push_back('-');
-  buf.append(ipart.empty() ? std::string_view("0") : ipart);
+  // Rebuild for from_chars: digits, point, digits, exponent (on the stack for the usual
+  // short fields).
+  char local[96];
+  std::string heap;
+  const std::size_t need = ipart.size() + fpart.size() + 16;
+  char* const b = need <= sizeof local ? local : (heap.resize(need), heap.data());
+  char* e = b;
+  if (neg) *e++ = '-';
+  if (ipart.empty()) *e++ = '0';
+  e = std::copy(ipart.begin(), ipart.end(), e);
   if (!fpart.empty()) {
-    buf.push_back('.');
-    buf.append(fpart);
+    *e++ = '.';
+    e = std::copy(fpart.begin(), fpart.end(), e);
   }
   if (expo != 0) {
-    buf.push_back('e');
-    buf += std::to_string(expo);
+    *e++ = 'e';
+    e = std::to_chars(e, b + need, expo).ptr;
   }
   T v{};
-  auto r = std::from_chars(buf.data(), buf.data() + buf.size(), v);
+  auto r = std::from_chars(b, e, v);
   if (r.ec == std::errc::result_out_of_range) {
     // Beyond the type's range: the decimal magnitude decides between infinity and zero.
     std::size_t lead = 0;
@@ -193,7 +198,7 @@ int parse_real(std::string_view s, int d, bool tail_ok, T& out) {
     out = neg ? -a : a;
     return 0;
   }
-  if (r.ec != std::errc() || r.ptr != buf.data() + buf.size()) return iostat::bad_value;
+  if (r.ec != std::errc() || r.ptr != e) return iostat::bad_value;
   out = v;
   return 0;
 }
