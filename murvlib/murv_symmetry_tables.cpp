@@ -39,6 +39,21 @@ const std::array<Space_Group_Setting, spgr_row_count>& settings_rows() {
   return rows;
 }
 
+const std::array<Wyckoff_Table_Entry, wyckoff_row_count>& wyckoff_table_rows() {
+  static const auto rows = [] {
+    std::array<Wyckoff_Table_Entry, wyckoff_row_count> r{};
+    for (int i = 0; i < wyckoff_row_count; ++i) {
+      const detail::WyckoffRowData& d = detail::wyckoff_rows[i];
+      Wyckoff_Table_Entry& e = r[std::size_t(i)];
+      e.hm_symbol = d.key;
+      e.orbit_count = d.count;
+      for (int k = 0; k < d.count; ++k) e.orbits[std::size_t(k)] = d.orbits[k];
+    }
+    return r;
+  }();
+  return rows;
+}
+
 }  // namespace
 
 void SymmetryTablesState::reset() {
@@ -61,7 +76,22 @@ void set_spgr_info() {
 
 void remove_spgr_info() { symmetry_tables().spgr_info.reset(); }
 
+void set_wyckoff_info() {
+  auto& st = symmetry_tables();
+  if (!st.wyckoff_info) st.wyckoff_info = std::make_unique<std::array<Wyckoff_Table_Entry, wyckoff_row_count>>();
+  *st.wyckoff_info = wyckoff_table_rows();
+}
+
 void remove_wyckoff_info() { symmetry_tables().wyckoff_info.reset(); }
+
+bool wyckoff_info_present() { return symmetry_tables().wyckoff_info != nullptr; }
+
+const Wyckoff_Table_Entry& Wyckoff_Info(int i) {
+  auto& st = symmetry_tables();
+  if (!st.wyckoff_info) throw std::logic_error("the Wyckoff table is read before it is filled");
+  if (i < 1 || i > wyckoff_row_count) throw std::logic_error("row outside the Wyckoff table");
+  return (*st.wyckoff_info)[std::size_t(i - 1)];
+}
 
 bool spgr_info_present() { return symmetry_tables().spgr_info != nullptr; }
 
