@@ -146,6 +146,13 @@ template <class... A>
 void write(std::ostream& os, std::string_view fmt, const A&... a) {
   write_items(os, format(fmt), detail::collect(a...), true);
 }
+// A format text built at run time or taken from a file: a malformed text gives status 5006
+// and writes nothing (items of the wrong type still throw FormatError).
+Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<const OutItem> items);
+template <class... A>
+Status write_checked(std::ostream& os, std::string_view fmt, const A&... a) {
+  return write_checked_items(os, fmt, detail::collect(a...));
+}
 // The same, but the last record is not ended (a prompt); a following write continues it.
 template <class... A>
 void write_noadvance(std::ostream& os, std::string_view fmt, const A&... a) {

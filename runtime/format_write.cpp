@@ -215,6 +215,14 @@ void write_items(std::ostream& os, const Format& f, std::span<const OutItem> ite
   }
 }
 
+Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<const OutItem> items) {
+  Status st;
+  const Format* f = parse_format(fmt, st);
+  if (!f) return st;
+  write_items(os, *f, items, true);
+  return st;
+}
+
 std::string line_items(const Format& f, std::span<const OutItem> items) {
   Records r = format_records(f, items);
   if (r.lines.size() == 1) return std::move(r.lines[0]);

@@ -142,6 +142,12 @@ TEST(FormattedWrite, StreamsRecordsAndItemLists) {
   EXPECT_EQ(fio::line("(a,t3,tl5,a)", "abcdefghij", "X"), "Xbcdefghij");
   EXPECT_EQ(fio::line("(a,tl9,a)", "abc", "X"), "Xbc");
 
+  // A format built at run time from a count: a malformed text is a status, not a fault.
+  std::ostringstream built;
+  EXPECT_EQ(fio::write_checked(built, "(a,   0i3)", "n").code, fio::iostat::format);
+  EXPECT_TRUE(fio::write_checked(built, "(a,   2i3)", "n", 1, 2).ok());
+  EXPECT_EQ(built.str(), "n  1  2\n");
+
   // Several records from line() are joined by '\n'.
   EXPECT_EQ(fio::line("(3i2)", 1, 2, 3, 4), " 1 2 3\n 4");
 
