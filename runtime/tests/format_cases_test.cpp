@@ -97,7 +97,7 @@ TEST(FormatCases, InternalWrites) {
     if (c.format == "*") continue;  // list-directed: the list-directed writer's own tests
     SCOPED_TRACE(c.where());
     auto parts = kvcase::split_outside_quotes(c.inputs, " | ");
-    std::string dest_spec = parts[0];
+    std::string dest_text = parts[0];
     parts.erase(parts.begin());
     std::string items_text;
     for (std::size_t i = 0; i < parts.size(); ++i) items_text += (i ? " | " : "") + parts[i];
@@ -109,23 +109,23 @@ TEST(FormatCases, InternalWrites) {
     std::string got;
     fio::Status st;
     std::string before;
-    std::size_t q = dest_spec.find('"');
+    std::size_t q = dest_text.find('"');
     std::string init;
     if (q != std::string::npos) {
       std::size_t p = q;
-      ASSERT_TRUE(kvcase::json_string(dest_spec, p, init));
+      ASSERT_TRUE(kvcase::json_string(dest_text, p, init));
     }
-    if (dest_spec.find("positions") != std::string::npos) {  // a sub-range of a text
+    if (dest_text.find("positions") != std::string::npos) {  // a sub-range of a text
       int a = 0, b = 0;
-      ASSERT_EQ(std::sscanf(dest_spec.c_str(), "into positions %d-%d", &a, &b), 2);
+      ASSERT_EQ(std::sscanf(dest_text.c_str(), "into positions %d-%d", &a, &b), 2);
       std::string text = init;
       before = text;
       st = fio::write_into_items(fio::CharSpan(text).sub(static_cast<std::size_t>(a), static_cast<std::size_t>(b)), f,
                                  items);
       got = json(text);
-    } else if (dest_spec.find("array(") != std::string::npos) {
+    } else if (dest_text.find("array(") != std::string::npos) {
       int width = 0, n = 0;
-      ASSERT_EQ(std::sscanf(dest_spec.c_str(), "into a%d array(%d)", &width, &n), 2);
+      ASSERT_EQ(std::sscanf(dest_text.c_str(), "into a%d array(%d)", &width, &n), 2);
       std::vector<std::string> elems(static_cast<std::size_t>(n), init);
       std::vector<fio::CharSpan> spans;
       for (auto& e : elems) spans.emplace_back(e);
@@ -135,7 +135,7 @@ TEST(FormatCases, InternalWrites) {
       got += "]";
     } else {
       int width = 0;
-      ASSERT_EQ(std::sscanf(dest_spec.c_str(), "into a%d", &width), 1);
+      ASSERT_EQ(std::sscanf(dest_text.c_str(), "into a%d", &width), 1);
       std::string text = init.empty() ? std::string(static_cast<std::size_t>(width), 'Z') : init;
       before = text;
       st = fio::write_into_items(fio::CharSpan(text), f, items);
