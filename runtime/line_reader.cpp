@@ -22,7 +22,33 @@ LineReader LineReader::from_text(std::string_view text, std::string name) {
   return r;
 }
 
+LineReader LineReader::streaming(std::istream& in, std::string name) {
+  LineReader r;
+  r.name_ = std::move(name);
+  r.live_ = &in;
+  return r;
+}
+
+bool LineReader::pull() {
+  if (!live_) return false;
+  std::string line;
+  if (!std::getline(*live_, line)) {
+    live_ = nullptr;  // end of input: nothing more will come
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  recs_.push_back(std::move(line));
+  return true;
+}
+
+bool LineReader::at_end() {
+  if (pos_ < recs_.size()) return false;
+  if (live_ && live_->peek() != std::char_traits<char>::eof()) return false;
+  return true;
+}
+
 bool LineReader::open(const std::string& path) {
+  live_ = nullptr;
   recs_.clear();
   pos_ = 0;
   name_ = path;
@@ -48,7 +74,7 @@ void LineReader::split(std::string_view text) {
 }
 
 bool LineReader::next(std::string& rec) {
-  if (pos_ >= recs_.size()) {
+  if (pos_ >= recs_.size() && !pull()) {
     rec.clear();
     return false;
   }

@@ -17,6 +17,10 @@ class LineReader {
   explicit LineReader(std::vector<std::string> records, std::string name = {});
   // Reads the whole stream now.
   explicit LineReader(std::istream& in, std::string name = {});
+  // Reads the stream one line at a time, when the line is asked for (interactive input: a
+  // prompt can be answered before the input ends). Records already read stay available to
+  // backspace and rewind.
+  static LineReader streaming(std::istream& in, std::string name = {});
   static LineReader from_text(std::string_view text, std::string name = {});
 
   // Opens and loads a file; false when it cannot be read (the reader is then empty).
@@ -27,10 +31,11 @@ class LineReader {
   // The next record is the one most recently returned again (no effect at the start).
   void backspace();
   void rewind() { pos_ = 0; }
-  bool at_end() const { return pos_ >= recs_.size(); }
+  bool at_end();
 
   // Records returned so far: the 1-based number of the record last read.
   std::size_t line_number() const { return pos_; }
+  // Records held (for a streaming reader: those read so far).
   std::size_t record_count() const { return recs_.size(); }
   const std::string& record(std::size_t i) const { return recs_.at(i - 1); }  // 1-based
 
@@ -41,7 +46,9 @@ class LineReader {
 
  private:
   void split(std::string_view text);
+  bool pull();  // one more record from a streaming source
   std::vector<std::string> recs_;
+  std::istream* live_ = nullptr;
   std::size_t pos_ = 0;
   int unit_ = 0;
   std::string name_;

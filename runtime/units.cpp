@@ -56,7 +56,7 @@ void set_console(std::streambuf* sink) {
 
 LineReader& console_in() {
   static LineReader in = [] {
-    LineReader r(std::cin, "standard input");
+    LineReader r = LineReader::streaming(std::cin, "standard input");
     r.set_unit_number(5);
     return r;
   }();

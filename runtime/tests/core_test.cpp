@@ -92,3 +92,23 @@ TEST(LineReader, RecordsCrLfBackspaceRewind) {
   EXPECT_EQ(s, "one");
   EXPECT_FALSE(LineReader().open("/nonexistent/file.dat"));
 }
+
+TEST(LineReader, StreamingSourceIsReadOnDemand) {
+  std::istringstream in("first\r\nsecond\n");
+  LineReader r = LineReader::streaming(in);
+  EXPECT_EQ(r.record_count(), 0u);  // nothing read before it is asked for
+  std::string s;
+  ASSERT_TRUE(r.next(s));
+  EXPECT_EQ(s, "first");
+  EXPECT_EQ(r.record_count(), 1u);
+  r.backspace();
+  ASSERT_TRUE(r.next(s));
+  EXPECT_EQ(s, "first");
+  ASSERT_TRUE(r.next(s));
+  EXPECT_EQ(s, "second");
+  EXPECT_TRUE(r.at_end());
+  EXPECT_FALSE(r.next(s));
+  r.rewind();
+  ASSERT_TRUE(r.next(s));
+  EXPECT_EQ(s, "first");
+}
