@@ -325,4 +325,44 @@ inline constexpr std::size_t space_group_image_size = 68764;
 fio::ByteImage space_group_to_image(const Space_Group& group);
 Space_Group space_group_from_image(const fio::ByteImage& image);
 
+// ==== Printouts and setting changes ====
+
+// The "Information on Space Group" block: header lines, the inversion centre when it is away
+// from the origin, the centring vectors (lattice Z or full listing), then the compact list of
+// the reduced operators, or with full the list of all operators with their geometric
+// symbols followed by the special Wyckoff positions. Without a stream: standard output.
+void write_spacegroup(const Space_Group& group, std::ostream& out, bool full = false);
+void write_spacegroup(const Space_Group& group);
+
+// The special positions of a set, three coordinate texts to a line; the last position is
+// printed first and gets the last letter. With sort, in order of decreasing orbit size.
+void write_wyckoff(const Wyckoff_Set& set, std::string_view symbol, std::ostream& out, bool sort = false);
+
+// One operator: index, geometric symbol, rotation label, x,y,z form and Seitz symbol, and
+// with moment a second line with the action on a magnetic moment and the phase. The rows
+// are the cubic ones, or the hexagonal ones when current_hexagonal_axes is set. Clears
+// symmetry_error; a rotation outside the rows sets it (the lines are still written).
+void write_sym(std::ostream& out, int32_t index, const fio::Mat3i& rotation, const Vec3f& translation,
+               float phase, bool moment);
+
+// Inverse (R⁻¹, -R⁻¹·t) of an operator; a singular rotation gives zero outputs and
+// "Inversion Matrix Failed" in symmetry_error.
+void inverse_symm(const fio::Mat3i& rotation, const Vec3f& translation, fio::Mat3i& inverse_rotation,
+                  Vec3f& inverse_translation);
+
+// The group in a new basis with a new origin (fractions of the old basis). mat holds the new
+// basis vectors as rows, or as columns when mat_kind begins with "it" or "IT". lattice_letter,
+// when given, names the centring of the new cell instead of searching its translations.
+// new_group is left untouched on failure; failures in symmetry_error.
+void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_Group& group,
+                       Space_Group& new_group, std::optional<std::string_view> mat_kind = std::nullopt,
+                       std::optional<std::string_view> lattice_letter = std::nullopt);
+
+// Rewrites the operators of a tabulated group from one setting to another; codes "IT" (the
+// standard setting), "ML", "KO", "BC", "ZA". transform_text receives the last transformation
+// taken from the setting-equivalence table, operator_text the inverse of the last step as an
+// operator text. Failures in symmetry_error; the operators are then untouched.
+void setting_change(std::string_view from_code, std::string_view to_code, Space_Group& group,
+                    fio::CharSpan transform_text, fio::CharSpan operator_text);
+
 }  // namespace murv
