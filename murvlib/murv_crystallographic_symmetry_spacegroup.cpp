@@ -4,6 +4,7 @@
 // positions from the Wyckoff table. The tables live in murv_symmetry_tables.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_crystallographic_symmetry_detail.h"
@@ -72,9 +73,10 @@ int row_by_hm(std::string_view key12) {
     if (fio::feq(Spgr_Info(i).hm_symbol.view(), key12)) return i;
   return -1;
 }
+// key16 is upper case: comparing without case is comparing with the upper-cased Hall symbol.
 int row_by_hall(std::string_view key16) {
   for (int i = 1; i <= spgr_row_count; ++i)
-    if (fio::feq(fio::upper(Spgr_Info(i).hall_symbol.view()), key16)) return i;
+    if (fio::feq_nocase(Spgr_Info(i).hall_symbol.view(), key16)) return i;
   return -1;
 }
 int row_by_number(int32_t n) {
@@ -517,8 +519,30 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
     get_symsymbi(group.ops[std::size_t(i)].rotation, group.ops[std::size_t(i)].translation,
                  group.op_symbols[std::size_t(i)]);
 
-  // 12. Laue class and point group of a group without row.
-  if (row < 1) get_laue_pg(group, group.laue_class, group.point_group);
+  // 12. Laue class and point group of a group without row. The classification reads a
+  // reduced list: a complete list (FIX) is reduced to its distinct rotations first, one of
+  // each pair R, -R in a centric group.
+  if (row < 1) {
+    if (fix) {
+      auto reduced = std::make_unique<Space_Group>();
+      reduced->centre_code = group.centre_code;
+      reduced->hexagonal_axes = group.hexagonal_axes;
+      int32_t k = 0;
+      for (int32_t i = 0; i < n; ++i) {
+        const fio::Mat3i& r = group.ops[std::size_t(i)].rotation;
+        bool seen = false;
+        for (int32_t q = 0; q < k && !seen; ++q) {
+          const fio::Mat3i& p = reduced->ops[std::size_t(q)].rotation;
+          seen = p == r || (group.centre_code != 1 && p == negated(r));
+        }
+        if (!seen) reduced->ops[std::size_t(k++)] = group.ops[std::size_t(i)];
+      }
+      reduced->reduced_op_count = k;
+      get_laue_pg(*reduced, group.laue_class, group.point_group);
+    } else {
+      get_laue_pg(group, group.laue_class, group.point_group);
+    }
+  }
 
   // 13. The inversion operator of a group whose centre is away from the origin.
   if (group.centre_code == 0) {

@@ -10,6 +10,7 @@ Outputs (tab-separated, one line per group):
 murvlib/tests/data/spacegroup_settings.txt, one line per settings row, cctbx's group built
 from the row's Hall symbol:
   row  number  hm  hall  crystal_system  centre_code  order_z  centrings  ops  gen_texts  all_texts
+  laue  point_group
 
 murvlib/tests/data/spacegroup_standard.txt, one line per group number, cctbx's group of the
 short symbol in its default setting (origin at an inversion centre, hexagonal axes):
@@ -21,15 +22,37 @@ short symbol in its default setting (origin at an inversion centre, hexagonal ax
   by rows, translation in twelfths reduced into 0..11, sorted, ';'-separated;
 - gen_texts: generators as a structure reader would pass them: the representative operators,
   the centring translations and, for a centric group, the inversion ('x,y,z' form);
-- all_texts: every operator in 'x,y,z' form (a complete operator list).
+- all_texts: every operator in 'x,y,z' form (a complete operator list);
+- laue, point_group: the derived Laue and point groups in the setting's own basis, spelled as
+  the library's tables spell them ("-31m" and "-3m" for the two trigonal orientations on
+  hexagonal axes, "32" for 321, "3m" for 3m1).
+
+murvlib/tests/data/spacegroup_image_p212121.bin: the 68,764-byte binary image of the record
+of P 21 21 21 built by its symbol, laid out field by field from the record's layout (offsets
+and sizes below), with the operators in the builder's documented order taken from cctbx.
 """
 import os
+import struct
 import sys
 
 from cctbx import sgtbx
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "murvlib", "tests", "data")
+
+
+def oriented(symbol):
+    """'P 3 1 m' -> '31m', 'P 1 2/m 1' -> '2/m', 'R -3 m :H' -> '-3m' (library spelling)."""
+    parts = symbol.split(":")[0].split()[1:]
+    if len(parts) == 3 and parts.count("1") >= 2 and parts != ["1", "1", "1"]:
+        parts = [p for p in parts if p != "1"]  # monoclinic
+    if len(parts) == 3 and parts[0] in ("3", "-3"):
+        if parts[1] == "1":
+            return parts[0] + "1" + parts[2]     # 312, 31m, -31m
+        return parts[0] + parts[1]               # 321 -> 32, 3m1 -> 3m, -3m1 -> -3m
+    if parts == ["1", "1", "1"]:
+        return "1"
+    return "".join(parts)
 
 
 def twelfths(t):
@@ -91,12 +114,14 @@ def main():
         if info.type().number() != number:
             raise ValueError("row %d: cctbx number %d" % (row, info.type().number()))
         out.append("\t".join([str(row), str(number), hm, hall] + describe(g) +
-                             [";".join(generator_texts(g)), ";".join(op.as_xyz() for op in g.all_ops())]))
+                             [";".join(generator_texts(g)), ";".join(op.as_xyz() for op in g.all_ops()),
+                              oriented(str(sgtbx.space_group_info(group=g.build_derived_laue_group()))),
+                              oriented(str(sgtbx.space_group_info(group=g.build_derived_point_group())))]))
     with open(os.path.join(DATA, "spacegroup_settings.txt"), "w") as f:
         f.write("# Space-group settings built by cctbx %s from the Hall symbols of the settings table.\n"
                 % getattr(sys.modules["cctbx"], "__version__", ""))
         f.write("# row, number, hm, hall, crystal system, centre code, order, centrings (twelfths),"
-                " ops (rotation rows, translation twelfths), generator texts, all operator texts\n")
+                " ops (rotation rows, translation twelfths), generator texts, all operator texts, laue, point group\n")
         for l in out:
             f.write(l + "\n")
 
@@ -125,5 +150,57 @@ def main():
     print("wrote %d settings and %d standard groups" % (len(rows), len(std)))
 
 
+def text(width, value):
+    return value.ljust(width)[:width].encode("ascii")
+
+
+def write_image():
+    """P 21 21 21 (settings row 19: Hall P 2ac 2ab, Laue mmm, point group 222, box 0..12,
+    0..12, 0..24 in 1/24) as the builder leaves it."""
+    img = bytearray(68764)
+
+    def put(off, data):
+        img[off:off + len(data)] = data
+
+    ops = ["x,y,z", "x+1/2,-y+1/2,-z", "-x,y+1/2,-z+1/2", "-x+1/2,-y,z+1/2"]
+    put(0, struct.pack("<i", 19))
+    put(4, text(20, "P 21 21 21"))
+    put(24, text(16, "P 2ac 2ab"))
+    put(40, text(12, "Orthorhombic"))
+    put(52, text(5, "mmm"))
+    put(57, text(5, "222"))
+    put(62, text(5, ""))
+    put(67, text(80, "IT (Generated from Hermann-Mauguin symbol)"))
+    put(148, struct.pack("<i", 0))           # hexagonal axes: false
+    put(152, text(1, "P"))
+    put(153, text(2, "oP"))
+    put(156, struct.pack("<i", 1))           # lattice points; translations (160..303) zero
+    put(304, text(51, "  P: { 000 }"))
+    put(355, text(80, "Acentric"))
+    put(436, struct.pack("<i", 1))           # centre code; centre (440..451) zero
+    put(452, struct.pack("<iii", 4, 4, 2))   # reduced operators, multiplicity, generators
+    for k, xyz in enumerate(ops):
+        op = sgtbx.rt_mx(xyz)
+        r = [int(v) for v in op.r().num()]   # by rows
+        cols = [r[3 * j + i] for i in range(3) for j in range(3)]  # column by column
+        t = [float(v) for v in op.t().as_double()]
+        put(464 + 48 * k, struct.pack("<9i3f", *(cols + t)))
+    for k in range(192):
+        put(9680 + 40 * k, text(40, ops[k] if k < len(ops) else "?"))
+    put(17360, struct.pack("<i", 0))         # no special positions
+    for k in range(26):
+        o = 17364 + 1976 * k
+        put(o, struct.pack("<i", 0))
+        put(o + 4, text(6, ""))
+        put(o + 12, struct.pack("<i", 0))
+        put(o + 16, text(40, ""))
+        for j in range(48):
+            put(o + 56 + 40 * j, text(40, ""))
+    put(68740, struct.pack("<6f", 0.0, 0.0, 0.0, 12 / 24.0, 12 / 24.0, 24 / 24.0))
+    with open(os.path.join(DATA, "spacegroup_image_p212121.bin"), "wb") as f:
+        f.write(bytes(img))
+
+
 if __name__ == "__main__":
+    write_image()
     main()

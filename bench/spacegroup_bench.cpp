@@ -1,0 +1,52 @@
+// Timings of the space-group builder: every row of the settings table built once by its
+// Hermann-Mauguin symbol and by its Hall symbol, the 230 groups by number, and one common
+// group (a structure reader builds one group per phase; a subgroup search builds hundreds).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_symmetry_tables.h"
+
+namespace {
+
+std::vector<std::string> row_texts(bool hall) {
+  murv::set_spgr_info();
+  std::vector<std::string> t;
+  for (int i = 1; i <= murv::spgr_row_count; ++i)
+    t.push_back(hall ? murv::Spgr_Info(i).hall_symbol.trim() : murv::Spgr_Info(i).hm_symbol.trim());
+  return t;
+}
+
+void run_all(benchmark::State& st, const std::vector<std::string>& texts) {
+  auto g = std::make_unique<murv::Space_Group>();
+  for (auto _ : st) {
+    for (const std::string& s : texts) {
+      murv::Set_SpaceGroup(s, *g);
+      benchmark::DoNotOptimize(g->multiplicity);
+    }
+  }
+  st.SetItemsProcessed(st.iterations() * int64_t(texts.size()));
+}
+
+void BM_every_row_by_hm_symbol(benchmark::State& st) { run_all(st, row_texts(false)); }
+BENCHMARK(BM_every_row_by_hm_symbol)->Unit(benchmark::kMillisecond);
+
+void BM_every_row_by_hall_symbol(benchmark::State& st) { run_all(st, row_texts(true)); }
+BENCHMARK(BM_every_row_by_hall_symbol)->Unit(benchmark::kMillisecond);
+
+void BM_every_number(benchmark::State& st) {
+  std::vector<std::string> t;
+  for (int n = 1; n <= 230; ++n) t.push_back(std::to_string(n));
+  run_all(st, t);
+}
+BENCHMARK(BM_every_number)->Unit(benchmark::kMillisecond);
+
+void BM_one_group(benchmark::State& st) {
+  run_all(st, {"P 21/c"});
+}
+BENCHMARK(BM_one_group)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
