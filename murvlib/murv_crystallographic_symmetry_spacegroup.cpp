@@ -152,8 +152,8 @@ bool check_generator_total(const std::optional<Generator_List>& gens, int32_t to
 // symbol; failing that, a row keyed by another symbol of the same setting (same Hall symbol
 // in the settings table), so that full and short symbols share their positions.
 const Wyckoff_Table_Entry* wyckoff_row(std::string_view key12, int settings_row) {
+  if (!wyckoff_info_present()) return nullptr;
   const auto& table = symmetry_tables().wyckoff_info;
-  if (!table) return nullptr;
   for (const Wyckoff_Table_Entry& e : *table)
     if (fio::feq(e.hm_symbol.view(), key12)) return &e;
   if (settings_row < 1) return nullptr;
@@ -268,8 +268,7 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
   group = Space_Group{};
   group.asym_unit[1] = {1.0f, 1.0f, 1.0f};
   set_spgr_info();
-  // The Wyckoff table is filled here once the tables module provides it; until then the
-  // lookup below finds no table and leaves the set empty.
+  set_wyckoff_info();
 
   // 3. Mode word and working symbol.
   work.mode = "";

@@ -27,6 +27,11 @@ short symbol in its default setting (origin at an inversion centre, hexagonal ax
   the library's tables spell them ("-31m" and "-3m" for the two trigonal orientations on
   hexagonal axes, "32" for 321, "3m" for 3m1).
 
+murvlib/tests/data/spacegroup_wyckoff.txt, one line per row of the Wyckoff table
+(keys from tools/data/wyckoff_rows.tsv), cctbx's Wyckoff table of the setting built from the
+Hall symbol of the key's row in the settings table:
+  key  hall  count  multiplicities of the special positions in letter order (a first)
+
 murvlib/tests/data/spacegroup_image_p212121.bin: the 68,764-byte binary image of the record
 of P 21 21 21 built by its symbol, laid out field by field from the record's layout (offsets
 and sizes below), with the operators in the builder's documented order taken from cctbx.
@@ -201,6 +206,38 @@ def write_image():
         f.write(bytes(img))
 
 
+def write_wyckoff():
+    hall_of = {}
+    with open(os.path.join(HERE, "data", "space_group_settings.tsv")) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            p = line.rstrip("\n").split("\t")
+            hall_of.setdefault(p[2], p[3])  # the first row of a symbol
+    out = []
+    with open(os.path.join(HERE, "data", "wyckoff_rows.tsv")) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            p = line.rstrip("\n").split("\t")
+            key = p[1]
+            hall = hall_of[key]
+            wt = sgtbx.space_group_info(symbol="Hall: " + hall).wyckoff_table()
+            special = [wt.position(k) for k in range(wt.size())][1:]  # the general position first
+            special.reverse()
+            letters = "".join(w.letter() for w in special)
+            if letters != "abcdefghijklmnopqrstuvwxyz"[:len(special)]:
+                raise ValueError("%s: letters %s" % (key, letters))
+            out.append("\t".join([key, hall, str(len(special)), " ".join(str(w.multiplicity()) for w in special)]))
+    with open(os.path.join(DATA, "spacegroup_wyckoff.txt"), "w") as f:
+        f.write("# Special Wyckoff positions from cctbx %s for the settings of the Wyckoff table.\n"
+                % getattr(sys.modules["cctbx"], "__version__", ""))
+        f.write("# key, hall, count of special positions, their multiplicities (letters a, b, ...)\n")
+        for l in out:
+            f.write(l + "\n")
+
+
 if __name__ == "__main__":
+    write_wyckoff()
     write_image()
     main()

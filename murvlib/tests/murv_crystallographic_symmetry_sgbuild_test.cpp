@@ -354,6 +354,48 @@ TEST(WyckoffOrbit, CentringImagesAndSmallGroups) {
   EXPECT_TRUE(symmetry_error.failed);
 }
 
+TEST(SetSpaceGroupWyckoff, MirrorPositionOfP21m) {
+  const Space_Group g = build("P 21/M");
+  ASSERT_FALSE(symmetry_error.failed);
+  EXPECT_TRUE(symmetry_error.message.blank());
+  ASSERT_EQ(g.wyckoff.count, 5);
+  const Wyckoff_Position& p = g.wyckoff.positions[4];
+  EXPECT_EQ(p.point_count, 2);
+  EXPECT_EQ(p.multiplicity, 2);
+  EXPECT_EQ(p.points[0].trim(), "x,1/4,z");
+  EXPECT_EQ(p.points[1].trim(), "-x,3/4,-z");
+  EXPECT_EQ(g.wyckoff.positions[0].points[0].trim(), "0,0,0");
+  EXPECT_EQ(g.hm_symbol.trim(), "P 21/m");
+}
+
+TEST(SetSpaceGroupWyckoff, OtherSymbolsOfATabulatedSettingShareItsPositions) {
+  const Space_Group ref = build("P 21/c");
+  ASSERT_EQ(ref.wyckoff.count, 4);
+  const Space_Group full = build("P 1 21/c 1");
+  const Space_Group by_number = build("14");
+  const Space_Group by_hall = build("-P 2ybc");
+  const Space_Group cubic = build("P M 3");  // the m-3 group written without the bar
+  const Space_Group cubic_ref = build("P M -3");
+  for (const Space_Group* g : {&full, &by_number, &by_hall}) {
+    ASSERT_EQ(g->wyckoff.count, ref.wyckoff.count) << g->hm_symbol.trim();
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(g->wyckoff.positions[k].multiplicity, ref.wyckoff.positions[k].multiplicity);
+      EXPECT_EQ(g->wyckoff.positions[k].points[1], ref.wyckoff.positions[k].points[1]);
+    }
+  }
+  EXPECT_GT(cubic_ref.wyckoff.count, 0);
+  EXPECT_EQ(cubic.wyckoff.count, cubic_ref.wyckoff.count);
+}
+
+TEST(SetSpaceGroupWyckoff, SettingsWithoutARowHaveNoPositions) {
+  // Unique axis c, and a generated group.
+  for (const Space_Group& g : {build("P 1 1 21/b"), build_ops({"-x,y+1/2,-z+1/2", "-x,-y,-z"}, "GEN")}) {
+    EXPECT_FALSE(symmetry_error.failed) << symmetry_error.text();
+    EXPECT_EQ(g.wyckoff.count, 0);
+    EXPECT_EQ(g.wyckoff.positions[0].point_count, 0);
+  }
+}
+
 // ---- binary image ----------------------------------------------------------------------------------
 
 fio::Bytes read_file(const std::string& path) {

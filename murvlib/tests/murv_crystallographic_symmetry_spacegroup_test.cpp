@@ -266,4 +266,52 @@ TEST(SetSpaceGroup, InternationalTablesGeneratorsByNumberAndBySymbol) {
   }
 }
 
+// ---- special positions ---------------------------------------------------------------------------
+
+struct WyckoffExpected {
+  std::string key, hall;
+  std::vector<int> multiplicities;
+};
+
+std::vector<WyckoffExpected> load_wyckoff() {
+  std::ifstream in(std::string(KV_TEST_DATA) + "/spacegroup_wyckoff.txt");
+  std::vector<WyckoffExpected> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto f = split(line, '\t');
+    WyckoffExpected w{f[0], f[1], {}};
+    std::istringstream m(f.size() > 3 ? f[3] : "");
+    for (int v; m >> v;) w.multiplicities.push_back(v);
+    EXPECT_EQ(int(w.multiplicities.size()), std::stoi(f[2]));
+    rows.push_back(std::move(w));
+  }
+  return rows;
+}
+
+TEST(SetSpaceGroup, EveryWyckoffRowGivesCctbxMultiplicities) {
+  const auto rows = load_wyckoff();
+  ASSERT_EQ(rows.size(), 273u);
+  for (const WyckoffExpected& w : rows) {
+    SCOPED_TRACE(w.key);
+    Space_Group g;
+    Set_SpaceGroup(w.key, g);
+    ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
+    EXPECT_TRUE(symmetry_error.message.blank()) << symmetry_error.text();
+    EXPECT_EQ(g.hall_symbol.trim(), w.hall);
+    ASSERT_EQ(g.wyckoff.count, int32_t(w.multiplicities.size()));
+    for (int32_t k = 0; k < g.wyckoff.count; ++k) {
+      const Wyckoff_Position& p = g.wyckoff.positions[std::size_t(k)];
+      EXPECT_EQ(p.multiplicity, w.multiplicities[std::size_t(k)]) << "position " << k + 1;
+      EXPECT_EQ(p.multiplicity, p.point_count * g.lattice_points);
+      std::set<std::string> distinct;
+      for (int32_t j = 0; j < p.point_count; ++j) distinct.insert(p.points[std::size_t(j)].trim());
+      EXPECT_EQ(int32_t(distinct.size()), p.point_count);
+      for (int32_t j = p.point_count; j < 48; ++j) EXPECT_TRUE(p.points[std::size_t(j)].blank());
+      EXPECT_TRUE(p.site.blank());
+      EXPECT_TRUE(p.representative.blank());
+    }
+  }
+}
+
 }  // namespace
