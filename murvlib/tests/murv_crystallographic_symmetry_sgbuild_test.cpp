@@ -152,6 +152,57 @@ TEST(SetSpaceGroupCases, SymbolsOutsideTheTable) {
   EXPECT_EQ(g.multiplicity, 2);
 }
 
+struct LookupCase {
+  const char* text;
+  const char* mode;  // nullptr: no mode
+  int row;           // the settings row found
+  const char* note;
+};
+
+TEST(SetSpaceGroupCases, RowLookupsTakeTheFirstMatch) {
+  const char* hall = "Generated from Hall symbol";
+  const char* hms = "IT (Generated from Hermann-Mauguin symbol)";
+  const std::vector<LookupCase> cases = {
+      {"14", nullptr, 125, hall},
+      {"p 21/c", nullptr, 126, hms},
+      {"48", nullptr, 283, hall},
+      {"P N N N", nullptr, 284, hms},
+      {"146", nullptr, 498, hall},
+      {"R 3:R", nullptr, 499, hall},  // a suffixed symbol of the table: from its Hall symbol
+      {"I 1 2/C 1", nullptr, 113, hms},
+      {"-I 2yc", nullptr, 113, hall},
+      {"b a m b", nullptr, 375, hall},
+      {"P M 3", nullptr, 560, hms},
+      {"P M -3", nullptr, 559, hms},
+      {"P 1 21/C 1   1", "HMS", 125, hms},  // only 12 characters are compared
+      {"-P 2AC 2N", nullptr, 347, hall},
+      {"-p 2ac 2n", "hal", 347, hall},
+  };
+  for (const LookupCase& c : cases) {
+    Space_Group g;
+    if (c.mode) Set_SpaceGroup(c.text, g, std::nullopt, std::nullopt, c.mode);
+    else Set_SpaceGroup(c.text, g);
+    SCOPED_TRACE(c.text);
+    const Space_Group_Setting& r = Spgr_Info(c.row);
+    EXPECT_EQ(g.number, r.number);
+    std::string hm = r.hm_symbol.trim();
+    for (std::size_t i = 1; i < hm.size(); ++i) hm[i] = fio::lower_char(hm[i]);
+    EXPECT_EQ(g.hm_symbol.trim(), hm);
+    EXPECT_EQ(g.hall_symbol, r.hall_symbol);
+    EXPECT_EQ(g.setting_choice, r.setting_choice);
+    if (c.note) {
+      EXPECT_FALSE(symmetry_error.failed) << symmetry_error.text();
+      EXPECT_EQ(g.setting_note.trim(), c.note);
+    }
+  }
+  // R 3:R: rhombohedral axes, Laue class of its row.
+  EXPECT_EQ(build("R 3:R").laue_class.trim(), "-3 R");
+  // P M 3 and P M -3 differ only in the symbol.
+  Space_Group a = build("P M 3"), b = build("P M -3");
+  a.hm_symbol = b.hm_symbol;
+  EXPECT_EQ(space_group_to_image(a).vector(), space_group_to_image(b).vector());
+}
+
 struct MessageCase {
   const char* text;
   const char* mode;  // nullptr: no mode

@@ -198,6 +198,13 @@ TEST(SetSpaceGroup, EveryRowByHallSymbol) {
       EXPECT_EQ(g.number, e->number);
       if (*mode) {
         EXPECT_EQ(g.setting_note.trim(), "Generated from Hall symbol");
+        // Rows stand in blocks of crystal systems.
+        int system = 0;
+        for (int k = 0; k < 7; ++k)
+          if (r.row >= spgr_system_rows[std::size_t(k)][0] && r.row <= spgr_system_rows[std::size_t(k)][1]) system = k;
+        static const char* names[] = {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
+                                      "Trigonal", "Hexagonal", "Cubic"};
+        EXPECT_EQ(g.crystal_system.trim(), names[system]);
       }
     }
   }
