@@ -184,6 +184,11 @@ void get_so_from_hms(std::string_view symbol, int32_t& crystal_system, int32_t& 
     if (c == '/') acentric = 0;
   }
   const int words = direction;
+  if (letter == ' ') {
+    // A blank symbol has no lattice letter: refused like a wrong one.
+    symmetry_error.set(" Wrong space-group symbol: " + std::string(symbol));
+    return;
+  }
 
   // 3. Crystal system and Bravais symbol.
   int32_t system = 0;

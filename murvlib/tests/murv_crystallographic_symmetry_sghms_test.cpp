@@ -134,6 +134,10 @@ TEST(GetSoFromHms, SyntaxErrors) {
     EXPECT_EQ(r.lattice, c.lattice);
     EXPECT_EQ(r.n, 1);
   }
+  // A blank symbol is refused the same way.
+  const HmResult blank = hms("   ");
+  EXPECT_TRUE(symmetry_error.failed);
+  EXPECT_EQ(blank.lattice, 0);
   // The unrecognised letter writes neither the system nor the centre code.
   const HmResult x = hms("X 1");
   EXPECT_EQ(x.system, -9);
