@@ -52,8 +52,9 @@ void init_err_crys();  // flag false, message blank
 
 // Builds cell from a, b, c and alpha, beta, gamma (degrees). frame: only its first character
 // counts (empty = absent = "C"). The standard deviations are stored only when both are given.
-// Clears crys_error, sets " Bad cell parameters " when the cell is singular, and
-// " Impossible cell angles " when the angles cannot close a cell (the volume would not be real).
+// Clears crys_error, sets " Bad cell parameters " when the cell is singular or a parameter is
+// not a number, and " The provided angles cannot set a unit cell!" when the angles cannot
+// close a cell (the volume would not be real); the record is then left incomplete.
 void set_crystal_cell(const Vec3f& lengths, const Vec3f& angles, Crystal_Cell& cell,
                       std::string_view frame = {}, const std::optional<Vec3f>& lengths_std = std::nullopt,
                       const std::optional<Vec3f>& angles_std = std::nullopt);
@@ -66,7 +67,9 @@ fio::Mat3f metrics(const Vec3f& lengths, const Vec3f& angles);
 // Crystal-to-orthonormal matrix in frame A (frame starting with 'A' or 'a') or C (otherwise).
 void get_cryst_orthog_matrix(const Vec3f& lengths, const Vec3f& angles, fio::Mat3f& matrix,
                              std::string_view frame = {});
-// Volume and its standard deviation from the parameters and their standard deviations.
+// Volume and its standard deviation from the parameters and their standard deviations. Angles
+// that cannot close a cell give 0 for both and set crys_error (" The provided angles cannot
+// set a unit cell!") instead of a volume that is not a number.
 void volume_sigma_from_cell(const Vec3f& lengths, const Vec3f& angles, const Vec3f& lengths_std,
                             const Vec3f& angles_std, float& volume, float& volume_std);
 
@@ -123,8 +126,10 @@ using Niggli_Point = std::array<float, 5>;
 
 // The reduction proper: niggli_mat is reduced in place. trans (row convention: reduced vector
 // i = sum_j trans(i, j) * input vector j) is searched only when reduced_cell is given too.
-// Returns true on success; on failure crys_error holds the reason (iteration limit, or no
-// matrix with entries in -2..2 relates the two cells when trans is asked for).
+// Clears crys_error on entry and returns true on success; on failure crys_error holds the
+// reason (iteration limit, a reduced cell that the cell builder refuses, or no matrix with
+// entries in -2..2 relating the two cells when trans is asked for) and the optional outputs
+// not yet written keep their values.
 bool Niggli_Cell_NiggliMat(Niggli_Mat& niggli_mat, Niggli_Point* niggli_point = nullptr,
                            Crystal_Cell* reduced_cell = nullptr, fio::Mat3f* trans = nullptr);
 // cell_values: a, b, c, alpha, beta, gamma, replaced by the reduced ones.

@@ -32,8 +32,10 @@ bool Niggli_Cell_NiggliMat(Niggli_Mat& nm, Niggli_Point* niggli_point, Crystal_C
   float xi = 2.0f * nm[1], eta = 2.0f * nm[3], zeta = 2.0f * nm[5];
   const float eps = 1.0e-4f * std::pow(A * B * C, 1.0f / 6.0f);
 
+  // The input cell is needed only for the matrix search, which runs only when the reduced
+  // cell is asked for too.
   Crystal_Cell input_cell;
-  if (trans) cell_of_niggli(A, B, C, xi, eta, zeta, input_cell);
+  if (trans && reduced_cell) cell_of_niggli(A, B, C, xi, eta, zeta, input_cell);
 
   auto sign3 = [eps](float x) { return std::fabs(x) < eps ? 0 : (x < -eps ? -1 : 1); };
   auto sgn = [eps](float x) { return x < -eps ? -1.0f : 1.0f; };

@@ -172,23 +172,6 @@ def write_niggli(rng):
 # Records given field by field (values need not form a consistent cell: the printout and the
 # image show what the record holds). The same decimal texts go into the C++ test.
 RECORDS = {
-    # The cubic cell of edge 5 exactly as the cell builder leaves it: cos 90 is not zero in
-    # floating point, so some elements are tiny or negative zeros, which F editing shows as
-    # "-0.0000"; the values are the single-precision results of the library.
-    "cubic5": {
-        "cell_len": [5, 5, 5], "cell_ang": [90, 90, 90], "cell_len_std": [0, 0, 0],
-        "cell_ang_std": [0, 0, 0], "rec_len": [0.200000003] * 3, "rec_ang": [90, 90, 90],
-        "GD": [25, 1.53080855e-15, 1.53080855e-15, 1.53080855e-15, 25, 1.53080855e-15,
-               1.53080855e-15, 1.53080855e-15, 25],
-        "GR": [0.0400000028, 2.44929379e-18, 2.44929379e-18, 2.44929379e-18, 0.0400000028,
-               2.44929379e-18, 2.44929379e-18, 2.44929379e-18, 0.0400000028],
-        "Cr_Orth_cel": [5, 3.061617e-16, 3.061617e-16, 0, 5, 3.061617e-16, 0, 0, 5],
-        "Orth_Cr_cel": [0.200000003, -1.22464685e-17, -1.22464685e-17, -0.0, 0.200000003,
-                        -1.22464685e-17, 0, -0.0, 0.200000003],
-        "BL_M": [0.200000003, -0.0, 0, -1.22464685e-17, 0.200000003, -0.0, -1.22464685e-17,
-                 -1.22464685e-17, 0.200000003],
-        "BL_Minv": [5, 0, 0, 3.061617e-16, 5, 0, 3.061617e-16, 3.061617e-16, 5],
-        "Vol_cel": 125, "RVol_cel": 0.00800000038, "Cart_Frame": "C"},
     "triclinic": {
         "cell_len": [5.1234, 7.2, 11.98765], "cell_ang": [81.25, 102.5, 95.125],
         "cell_len_std": [0.001, 0.002, 0.003], "cell_ang_std": [0.01, 0.02, 0.03],
@@ -214,17 +197,33 @@ RECORDS = {
 }
 # Matrices above are listed column by column, as the record stores them.
 
+# Records that the Fortran program builds itself from a, b, c, alpha, beta, gamma in frame C,
+# with the cell builder's single-precision steps (degree sines and cosines through double
+# precision, the inverse by signed cofactors over the determinant). cos 90 is not zero in
+# floating point, so the cubic cell of edge 5 holds tiny off-diagonal values and negative
+# zeros, which F editing shows as "-0.000000".
+BUILT = {
+    "cubic5": [5, 5, 5, 90, 90, 90],
+}
+
 FORTRAN = r"""
 program cellprint
   implicit none
   real :: cl(3), ca(3), rl(3), ra(3), gd(3,3), gr(3,3), co(3,3), oc(3,3), bl(3,3), bli(3,3)
   real :: v, rv
   character(len=1) :: frame
-  integer :: i, n, k
+  integer :: i, n, k, kind
   read(*,*) n
   do k = 1, n
-    read(*,*) cl, ca, rl, ra, gd, gr, co, oc, bl, bli, v, rv
-    read(*,'(a1)') frame
+    read(*,*) kind
+    if (kind == 0) then
+      read(*,*) cl, ca, rl, ra, gd, gr, co, oc, bl, bli, v, rv
+      read(*,'(a1)') frame
+    else
+      read(*,*) cl, ca
+      frame = "C"
+      call build_cell(cl, ca, rl, ra, gd, gr, co, oc, bl, bli, v, rv)
+    end if
     write(*,'(a)') ""
     write(*,'(a)') "        Metric information:"
     write(*,'(a)') "        -------------------"
@@ -266,6 +265,83 @@ program cellprint
       write(*,'(3f12.6,a,3f12.4)') bl(i,:), "      ", bli(i,:)
     end do
   end do
+contains
+  real function cosd_sp(x)
+    real, intent(in) :: x
+    cosd_sp = real(cos(dble(x) * 0.017453292519943295d0))
+  end function cosd_sp
+  real function sind_sp(x)
+    real, intent(in) :: x
+    sind_sp = real(sin(dble(x) * 0.017453292519943295d0))
+  end function sind_sp
+  real function acosd_sp(x)
+    real, intent(in) :: x
+    if (x > 1.0) then
+      acosd_sp = 0.0
+    else if (x < -1.0) then
+      acosd_sp = 180.0
+    else
+      acosd_sp = real(dble(acos(x)) * 57.29577951308232d0)
+    end if
+  end function acosd_sp
+  subroutine metric(l, ang, g)
+    real, intent(in) :: l(3), ang(3)
+    real, intent(out) :: g(3,3)
+    g(1,1) = l(1)*l(1); g(2,2) = l(2)*l(2); g(3,3) = l(3)*l(3)
+    g(1,2) = l(1)*l(2)*cosd_sp(ang(3)); g(2,1) = g(1,2)
+    g(1,3) = l(1)*l(3)*cosd_sp(ang(2)); g(3,1) = g(1,3)
+    g(2,3) = l(2)*l(3)*cosd_sp(ang(1)); g(3,2) = g(2,3)
+  end subroutine metric
+  subroutine inverse(a, b)
+    real, intent(in) :: a(3,3)
+    real, intent(out) :: b(3,3)
+    real :: c(3,3), det
+    integer :: i, j
+    c(1,1) = a(2,2)*a(3,3) - a(2,3)*a(3,2)
+    c(1,2) = -(a(2,1)*a(3,3) - a(2,3)*a(3,1))
+    c(1,3) = a(2,1)*a(3,2) - a(2,2)*a(3,1)
+    c(2,1) = -(a(1,2)*a(3,3) - a(1,3)*a(3,2))
+    c(2,2) = a(1,1)*a(3,3) - a(1,3)*a(3,1)
+    c(2,3) = -(a(1,1)*a(3,2) - a(1,2)*a(3,1))
+    c(3,1) = a(1,2)*a(2,3) - a(1,3)*a(2,2)
+    c(3,2) = -(a(1,1)*a(2,3) - a(1,3)*a(2,1))
+    c(3,3) = a(1,1)*a(2,2) - a(1,2)*a(2,1)
+    det = a(1,1)*c(1,1) + a(1,2)*c(1,2) + a(1,3)*c(1,3)
+    do i = 1, 3
+      do j = 1, 3
+        b(i,j) = c(j,i) / det
+      end do
+    end do
+  end subroutine inverse
+  subroutine build_cell(cl, ca, rl, ra, gd, gr, co, oc, bl, bli, v, rv)
+    real, intent(in) :: cl(3), ca(3)
+    real, intent(out) :: rl(3), ra(3), gd(3,3), gr(3,3), co(3,3), oc(3,3), bl(3,3), bli(3,3), v, rv
+    real :: cs(3), sn(3), cgs, sgs
+    cs = (/ cosd_sp(ca(1)), cosd_sp(ca(2)), cosd_sp(ca(3)) /)
+    sn = (/ sind_sp(ca(1)), sind_sp(ca(2)), sind_sp(ca(3)) /)
+    v = cl(1)*cl(2)*cl(3)*sqrt(abs(1.0 - cs(1)*cs(1) - cs(2)*cs(2) - cs(3)*cs(3) + 2.0*cs(1)*cs(2)*cs(3)))
+    rv = 1.0 / v
+    rl(1) = sn(1)*cl(2)*cl(3)/v
+    rl(2) = sn(2)*cl(3)*cl(1)/v
+    rl(3) = sn(3)*cl(1)*cl(2)/v
+    ra(1) = acosd_sp((cs(2)*cs(3) - cs(1))/(sn(2)*sn(3)))
+    ra(2) = acosd_sp((cs(1)*cs(3) - cs(2))/(sn(1)*sn(3)))
+    ra(3) = acosd_sp((cs(1)*cs(2) - cs(3))/(sn(1)*sn(2)))
+    cgs = (cs(1)*cs(2) - cs(3))/(sn(1)*sn(2))
+    sgs = sqrt(1.0 - cgs*cgs)
+    co = 0.0
+    co(1,1) = cl(1)*sn(2)*sgs
+    co(2,1) = -cl(1)*sn(2)*cgs
+    co(2,2) = cl(2)*sn(1)
+    co(3,1) = cl(1)*cs(2)
+    co(3,2) = cl(2)*cs(1)
+    co(3,3) = cl(3)
+    call inverse(co, oc)
+    call metric(cl, ca, gd)
+    call metric(rl, ra, gr)
+    bl = transpose(oc)
+    bli = transpose(co)
+  end subroutine build_cell
 end program cellprint
 """
 
@@ -280,12 +356,16 @@ def write_printouts():
         with open(src, "w") as f:
             f.write(FORTRAN)
         subprocess.run(["gfortran", "-O0", "-o", exe, src], check=True)
+        inputs = {}
         for name, rec in RECORDS.items():
             vals = []
             for key in ORDER:
                 vals += [repr(float(x)) for x in rec[key]]
             vals += [repr(float(rec["Vol_cel"])), repr(float(rec["RVol_cel"]))]
-            stdin = "1\n" + " ".join(vals) + "\n" + rec["Cart_Frame"] + "\n"
+            inputs[name] = "1\n0\n" + " ".join(vals) + "\n" + rec["Cart_Frame"] + "\n"
+        for name, params in BUILT.items():
+            inputs[name] = "1\n1\n" + " ".join(repr(float(x)) for x in params) + "\n"
+        for name, stdin in inputs.items():
             out = subprocess.run([exe], input=stdin.encode(), stdout=subprocess.PIPE, check=True).stdout
             with open(os.path.join(DATA, "cell_print_%s.txt" % name), "wb") as f:
                 f.write(out)

@@ -166,6 +166,16 @@ TEST_F(NiggliTest, OrthorhombicExamples) {
   EXPECT_EQ(untouched(2, 2), 7.0f);
   EXPECT_EQ(nm[0], 9.0f);
   EXPECT_EQ(nm[4], 25.0f);
+  // Nor does it build the input cell for a search it will not run: a metric with a zero
+  // length, which no cell can be built from, converges without a stale cell error.
+  Niggli_Mat flat{0, 0, 1, 0, 1, 0};
+  EXPECT_TRUE(Niggli_Cell_NiggliMat(flat, nullptr, nullptr, &untouched));
+  EXPECT_FALSE(crys_error.failed) << crys_error.text();
+  EXPECT_EQ(untouched(1, 1), 7.0f);
+  // With the reduced cell asked for, the cell builder's refusal is the reduction's failure.
+  EXPECT_FALSE(Niggli_Cell_NiggliMat(flat, nullptr, &reduced, &untouched));
+  EXPECT_EQ(crys_error.text(), " Bad cell parameters");
+  EXPECT_EQ(untouched(1, 1), 7.0f);
 }
 
 TEST_F(NiggliTest, FrontEndFailures) {
