@@ -14,9 +14,6 @@
 
 namespace murv {
 
-// TEMPORARY until the symbol writers land
-void symmetry_symbol_xyz(std::string_view text, fio::CharSpan symbol);
-
 namespace {
 
 // One printed row of the operator tables: rotation in x,y,z form between parentheses,
