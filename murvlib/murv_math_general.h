@@ -115,8 +115,8 @@ int32_t imaxloc_r(std::span<const float> a);
 int32_t iminloc_i(std::span<const int32_t> a);
 int32_t iminloc_r(std::span<const float> a);
 
-// Position j in 1..n of an ascending array with xx(j) < x <= xx(j+1); 1 for x <= xx(1), n for
-// x >= xx(n). n is cut to the array's length; an empty array gives 0.
+// Position j in 1..n of an ascending array with xx(j) < x <= xx(j+1); 1 for x <= xx(1) (and for
+// a NaN x), n for x >= xx(n). n is cut to the array's length; an empty array gives 0.
 int32_t locate_i(std::span<const int32_t> xx, int32_t n, int32_t x);
 int32_t locate_r(std::span<const float> xx, int32_t n, float x);
 int32_t locate_ib(std::span<const int32_t> xx, int32_t x);

@@ -168,7 +168,9 @@ void co_prime_vector(std::span<const int32_t> v, std::span<int32_t> cop, int32_t
   }
   if (big <= 1) return;
   const int32_t np = primes_to_try(small);
-  int32_t factor = 1;
+  // The product of the primes removed divides every component; only -2^31 alone makes it
+  // 2^31, which wraps to -2^31 as 32-bit arithmetic does.
+  uint32_t factor = 1;
   for (int32_t k = 0; k < np; ++k) {
     const int32_t p = primes[std::size_t(k)];
     for (;;) {
@@ -180,10 +182,10 @@ void co_prime_vector(std::span<const int32_t> v, std::span<int32_t> cop, int32_t
         }
       if (!all) break;
       for (std::size_t i = 0; i < n; ++i) cop[i] /= p;
-      factor *= p;
+      factor *= uint32_t(p);
     }
   }
-  if (f) *f = factor;
+  if (f) *f = int32_t(factor);
 }
 
 // ---- equality ------------------------------------------------------------------------------
@@ -316,7 +318,9 @@ int32_t locate_t(std::span<const T> xx, int32_t n, T x) {
     else
       upper = middle;
   }
-  return lower;
+  // Only an x that compares with nothing (a NaN) leaves lower at 0; callers index xx(j) with
+  // the result, so it stays within 1..n.
+  return lower < 1 ? 1 : lower;
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ TEST_F(MathTests, CoPrimeVector) {
   };
   const Case cases[] = {{{4, 8, 12}, {1, 2, 3}, 4}, {{0, 6, 9}, {0, 2, 3}, 3}, {{1, 2}, {1, 2}, 1},
                         {{0, 0}, {0, 0}, 1},        {{-18, 12}, {-3, 2}, 6},  {{7919 * 2, 7919 * 3}, {2, 3}, 7919},
-                        {{}, {}, 1}};
+                        {{}, {}, 1},
+                        // 2^31 removed: the factor wraps as 32-bit arithmetic does, without overflow.
+                        {{std::numeric_limits<int32_t>::min(), 0}, {-1, 0}, std::numeric_limits<int32_t>::min()}};
   for (const auto& c : cases) {
     VI cop(c.v.size(), -99);
     int32_t f = -99;
@@ -157,6 +159,7 @@ TEST_F(MathTests, Locate) {
   EXPECT_EQ(locate_rb(V{}, 1.0f), 0);
   EXPECT_EQ(locate_r(xx, 0, 1.0f), 0);
   EXPECT_EQ(locate_r(xx, 10, 3.5f), 3);
+  EXPECT_EQ(locate_r(xx, 4, NAN), 1);  // never a position outside 1..n
   // Longer ascending array: every interior point lands in its interval.
   V grid(1000);
   for (int i = 0; i < 1000; ++i) grid[std::size_t(i)] = 0.5f * float(i);
