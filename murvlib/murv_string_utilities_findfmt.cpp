@@ -136,6 +136,7 @@ void treatnumerfield(int32_t ifld, fio::CharSpan aline, int32_t l_line, int32_t&
   // Positions are 1-based; ipos is the last character consumed. On an error ipos is left at
   // the character at fault.
   ncar = 0;
+  if (ipos < 0) ipos = 0;  // nothing lies before the line's first character
   const int32_t start = ipos;
   const bool real = ifld == findfmt_real;
   const int32_t end = std::min<int32_t>(l_line, static_cast<int32_t>(aline.size()));
@@ -217,6 +218,7 @@ void treatnumerfield(int32_t ifld, fio::CharSpan aline, int32_t l_line, int32_t&
 void treatmcharfield(int32_t& ifld, fio::CharSpan aline, int32_t l_line, int32_t& ipos, int32_t& nblank) {
   const int32_t maxw = -ifld;
   nblank = 0;
+  if (ipos < 0) ipos = 0;
   const int32_t end = std::min<int32_t>(l_line, static_cast<int32_t>(aline.size()));
   auto at = [&](int32_t p) { return aline(static_cast<std::size_t>(p)); };
   if (ipos >= end) {

@@ -205,6 +205,22 @@ TEST_F(FindFmt, MessageBlockOfEachError) {
   }
 }
 
+TEST_F(FindFmt, FieldScansCalledDirectly) {
+  // A line position before the line is taken as its start, never read before the text.
+  std::string line = "12 ab";
+  int32_t ipos = -3, ncar = -1;
+  treatnumerfield(findfmt_integer, fio::CharSpan(line), 5, ipos, ncar);
+  EXPECT_EQ(findfmt_error_code, 0);
+  EXPECT_EQ(ipos, 2);
+  EXPECT_EQ(ncar, 2);
+  int32_t kind = -2, nblank = -1;
+  ipos = -1;
+  treatmcharfield(kind, fio::CharSpan(line), 5, ipos, nblank);
+  EXPECT_EQ(findfmt_error_code, 0);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(ipos, 2);
+}
+
 TEST_F(FindFmt, FormatTextTooShort) {
   std::string line = "1 2";
   fio::FStr<6> fmt;

@@ -55,6 +55,38 @@ TEST_F(Keywords, CommentRulesDifferBetweenReaders) {
   EXPECT_EQ(r[0], 4.0f);
 }
 
+// Which line each reader finds: read_key_strval skips only lines opened by the comment
+// character, the other readers also "!" lines.
+TEST_F(Keywords, CommentLinesSkippedByEachReader) {
+  const auto lines = lines_of({"! biso 9", "  # biso 8", "biso 1.5"});
+  struct Case {
+    char comment;
+    int32_t str, strval, value, valuestd;
+  };
+  for (const Case c : {Case{' ', 2, 1, 2, 2}, Case{'#', 3, 1, 3, 3}, Case{'!', 2, 2, 2, 2}}) {
+    const float found[] = {9.0f, 8.0f, 1.5f};
+    fio::FStr<10> text;
+    float r[2], s[2];
+    int32_t iv[2], n = 0;
+    int32_t first = 1;
+    read_key_str(lines, first, 3, "biso", text, c.comment);
+    EXPECT_EQ(first, c.str) << c.comment;
+    EXPECT_EQ(text.trim(), c.str == 3 ? "1.5" : "8") << c.comment;
+    first = 1;
+    read_key_strval(lines, first, 3, "biso", text, c.comment);
+    EXPECT_EQ(first, c.strval) << c.comment;
+    first = 1;
+    read_key_value(lines, first, 3, "biso", r, iv, n, c.comment);
+    EXPECT_EQ(first, c.value) << c.comment;
+    EXPECT_EQ(r[0], found[c.value - 1]) << c.comment;
+    first = 1;
+    read_key_valuestd(lines, first, 3, "biso", r, s, n, c.comment);
+    EXPECT_EQ(first, c.valuestd) << c.comment;
+    EXPECT_EQ(r[0], found[c.valuestd - 1]) << c.comment;
+    EXPECT_FALSE(string_error.failed) << c.comment;
+  }
+}
+
 TEST_F(Keywords, KeywordInsideLongerWordAndTextAfterIt) {
   const auto lines = lines_of({"   Spgr P 1 21 1", "TITLE  My sample  2"});
   fio::FStr<20> text;
