@@ -68,6 +68,27 @@ bool slow_search(const Crystal_Cell& from, const Crystal_Cell& to, float tol, fi
   return false;
 }
 
+// A two-fold record holding the given directions of a cell, as get_twofold_axes stores them,
+// for arrangements of axes that no real lattice has.
+Twofold_Axes fabricated(const Crystal_Cell& cell, const std::vector<Vec3i>& dirs, float tol) {
+  Twofold_Axes tw;
+  const fio::Mat3f& m = cell.Cr_Orth_cel;
+  tw.cart_a = {m(1, 1), m(2, 1), m(3, 1)};
+  tw.cart_b = {m(1, 2), m(2, 2), m(3, 2)};
+  tw.cart_c = {m(1, 3), m(2, 3), m(3, 3)};
+  tw.n_axes = int32_t(dirs.size());
+  tw.tol = tol;
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    tw.direct_axes[i] = dirs[i];
+    for (int k = 0; k < 3; ++k)
+      tw.cart_axes[i][k] =
+          float(dirs[i][0]) * tw.cart_a[k] + float(dirs[i][1]) * tw.cart_b[k] + float(dirs[i][2]) * tw.cart_c[k];
+    const Vec3f& v = tw.cart_axes[i];
+    tw.axis_length[i] = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  }
+  return tw;
+}
+
 class LatticeTest : public ::testing::Test {
  protected:
   void SetUp() override { crystal_metrics_state.reset(); }
@@ -430,4 +451,52 @@ TEST_F(LatticeTest, CrystalFamilies) {
   crystal_metrics_state.reset();
   get_cryst_family(make({3, 4, 5}, {90, 90, 90}), shortf, symbol, system);
   EXPECT_EQ(shortf.str(), "Ortho");
+}
+
+TEST_F(LatticeTest, ConventionalCellFailuresOfTheTrigonalTetragonalAndHexagonalBranches) {
+  const Crystal_Cell cubic = make({4, 4, 4}, {90, 90, 90});
+  const Crystal_Cell hex = make({3, 3, 5}, {90, 90, 120});
+  const Crystal_Cell skew = make({3, 3, 5}, {80, 70, 120});
+  struct Case {
+    const char* name;
+    const Crystal_Cell* cell;
+    std::vector<Vec3i> dirs;
+    float tol;
+    const char* message;
+  };
+  const char* trigonal = "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
+  const std::vector<Case> cases = {
+      {"three axes, no pair at 120 or 60", &cubic, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}}, 3.0f, trigonal},
+      {"a pair at 120, no lattice vector normal to it", &skew, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1.0f, trigonal},
+      {"five axes, no pair at 45 or 135", &cubic, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {1, -1, 1}}, 3.0f,
+       "Basis vectors a-b not found!"},
+      {"five axes, all at 45 to another", &cubic, {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, -1, 0}, {1, 0, 1}}, 3.0f,
+       "The c-axis of a tetragonal cell was not found!"},
+      {"five coplanar axes", &cubic, {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, -1, 0}, {2, 1, 0}}, 3.0f,
+       "Error in tetragonal cell"},
+      {"seven axes in one plane", &hex,
+       {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, -1, 0}, {2, 1, 0}, {1, 2, 0}, {2, -1, 0}}, 3.0f,
+       "The c-axis of a hexagonal cell was not found!"},
+  };
+  for (const Case& c : cases) {
+    Crystal_Cell conv;
+    conv.Vol_cel = -5;
+    fio::Mat3i tr;
+    fio::FStr<80> msg;
+    bool ok = true;
+    get_conventional_cell(fabricated(*c.cell, c.dirs, c.tol), conv, tr, msg, ok);
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_EQ(msg.trim(), c.message) << c.name;
+    EXPECT_EQ(conv.Vol_cel, -5.0f) << c.name;  // no cell is built
+  }
+  // A monoclinic basis three times the input cell: the error, but the cell is still built.
+  Crystal_Cell conv;
+  fio::Mat3i tr;
+  fio::FStr<80> msg;
+  bool ok = true;
+  get_conventional_cell(fabricated(cubic, {{0, 0, 3}}, 3.0f), conv, tr, msg, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(msg.trim(), "Error in monoclinic cell");
+  EXPECT_EQ(det3(tr), 3);
+  EXPECT_NEAR(conv.Vol_cel, 3 * 64.0f, 1e-3);
 }
