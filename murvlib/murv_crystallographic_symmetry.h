@@ -27,7 +27,8 @@ struct Sym_Op {
   Vec3f translation{};
 };
 
-// One special (Wyckoff) position of a group.
+// One special (Wyckoff) position of a group. Binary image 1,976 bytes: multiplicity at 0,
+// site at 4, 2 bytes of padding, point_count at 12, representative at 16, points at 56.
 struct Wyckoff_Position {
   int32_t multiplicity = 0;       // number of equivalent positions in the conventional cell
   fio::FStr<6> site;              // the site letter (left blank by the builder)
@@ -37,7 +38,8 @@ struct Wyckoff_Position {
                                            // centring copies left out
 };
 
-// The special positions of a group: count of them, at most 26.
+// The special positions of a group: count of them (at most 26), then the positions.
+// Binary image 51,380 bytes.
 struct Wyckoff_Set {
   int32_t count = 0;
   std::array<Wyckoff_Position, 26> positions{};
@@ -337,6 +339,7 @@ void write_spacegroup(const Space_Group& group);
 // The special positions of a set, three coordinate texts to a line; the last position is
 // printed first and gets the last letter. With sort, in order of decreasing orbit size.
 void write_wyckoff(const Wyckoff_Set& set, std::string_view symbol, std::ostream& out, bool sort = false);
+void write_wyckoff(const Wyckoff_Set& set, std::string_view symbol);
 
 // One operator: index, geometric symbol, rotation label, x,y,z form and Seitz symbol, and
 // with moment a second line with the action on a magnetic moment and the phase. The rows
@@ -359,9 +362,14 @@ void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_G
                        std::optional<std::string_view> lattice_letter = std::nullopt);
 
 // Rewrites the operators of a tabulated group from one setting to another; codes "IT" (the
-// standard setting), "ML", "KO", "BC", "ZA". transform_text receives the last transformation
-// taken from the setting-equivalence table, operator_text the inverse of the last step as an
-// operator text. Failures in symmetry_error; the operators are then untouched.
+// standard setting), "ML", "KO", "BC", "ZA" in either case. transform_text receives the last
+// transformation taken from the setting-equivalence table, operator_text the inverse of the
+// last step as an operator text. The centring vectors (fewer for a primitive BC cell), the
+// centre, the Laue class and point group and the Wyckoff texts (dropped when the number of
+// lattice points changes) follow the operators; the
+// symbols, table setting code and asymmetric unit of the old setting become "unknown", "?"
+// and the whole cell. Failures (blank or unknown code, number outside 1..230, a table cell
+// that is not a cell of the group's lattice) in symmetry_error; the record is then untouched.
 void setting_change(std::string_view from_code, std::string_view to_code, Space_Group& group,
                     fio::CharSpan transform_text, fio::CharSpan operator_text);
 

@@ -336,4 +336,6 @@ void write_spacegroup(const Space_Group& g, std::ostream& out, bool full) {
 
 void write_spacegroup(const Space_Group& group) { write_spacegroup(group, std::cout, false); }
 
+void write_wyckoff(const Wyckoff_Set& set, std::string_view symbol) { write_wyckoff(set, symbol, std::cout, false); }
+
 }  // namespace murv

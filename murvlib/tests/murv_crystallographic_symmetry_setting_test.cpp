@@ -306,7 +306,9 @@ TEST(SettingChange, RoundTripsAndPrimitiveBcCells) {
       for (int32_t k = 0; k < h.multiplicity; ++k)
         for (float t : h.ops[std::size_t(k)].translation) EXPECT_TRUE(t >= 0.0f && t < 1.0f);
       EXPECT_TRUE(h.ops[0].rotation == fio::Mat3i::identity());
-      if (h.multiplicity <= 48) EXPECT_TRUE(closed(h));
+      if (h.multiplicity <= 48) {
+        EXPECT_TRUE(closed(h));
+      }
       setting_change(code, "IT", h, tt, ot);
       ASSERT_FALSE(symmetry_error.failed) << symmetry_error.message.trimmed();
       EXPECT_EQ(ops_of(h), ops_of(g));
@@ -316,6 +318,41 @@ TEST(SettingChange, RoundTripsAndPrimitiveBcCells) {
     }
   }
   EXPECT_GT(changed, 900);
+}
+
+// Special positions move with the operators and come back after the way back.
+TEST(SettingChange, WyckoffTextsFollowTheOperators) {
+  const Space_Group g = standard(227);
+  ASSERT_GT(g.wyckoff.count, 0);
+  Space_Group h = g;
+  fio::FStr<35> tt, ot;
+  setting_change("IT", "KO", h, tt, ot);  // origin shift by (1/8, 1/8, 1/8)
+  ASSERT_FALSE(symmetry_error.failed) << symmetry_error.message.trimmed();
+  ASSERT_EQ(h.wyckoff.count, g.wyckoff.count);
+  auto site = [](const fio::FStr<40>& text) {
+    Sym_Op s;
+    read_xsym(text.view(), 1, s.rotation, s.translation, false);
+    return s;
+  };
+  const Sym_Op first = site(g.wyckoff.positions[0].points[0]);
+  const Sym_Op moved = site(h.wyckoff.positions[0].points[0]);
+  EXPECT_EQ(moved.rotation, first.rotation);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(std::fmod(moved.translation[i] - first.translation[i] + 2.0f, 1.0f), 0.125f, 1e-5f);
+  setting_change("KO", "IT", h, tt, ot);
+  ASSERT_FALSE(symmetry_error.failed);
+  for (int32_t p = 0; p < g.wyckoff.count; ++p)
+    for (int32_t k = 0; k < g.wyckoff.positions[std::size_t(p)].point_count; ++k) {
+      const Sym_Op a = site(g.wyckoff.positions[std::size_t(p)].points[std::size_t(k)]);
+      const Sym_Op b = site(h.wyckoff.positions[std::size_t(p)].points[std::size_t(k)]);
+      EXPECT_EQ(key_of(a), key_of(b)) << p << " " << k;
+    }
+  // A primitive BC cell has other positions per cell: the old ones are dropped.
+  Space_Group bc = g;
+  setting_change("IT", "BC", bc, tt, ot);
+  ASSERT_FALSE(symmetry_error.failed);
+  EXPECT_EQ(bc.wyckoff.count, 0);
+  EXPECT_EQ(bc.multiplicity, 48);
 }
 
 TEST(SettingChange, TwoStepsEqualTheWayThroughIt) {
