@@ -223,9 +223,21 @@ TEST(SpaceGroupPrintout, FaceCentredGroupFullListing) {
       ASSERT_GE(s.size(), 57u) << s;
       EXPECT_EQ(s.substr(49, 8), "Symbol: ") << s;
       EXPECT_EQ(s.substr(9, 3), fio::line("(i3)", symm));
+      const std::string text = g.op_symbols[std::size_t(symm - 1)].trim();
+      EXPECT_EQ(fio::trim(s.substr(15, 34)), text.substr(0, 34));
     }
   EXPECT_EQ(symm, 192);
-  EXPECT_EQ(out.str().find(" => Special Wyckoff Positions for F d -3 m\n") != std::string::npos, g.wyckoff.count > 0);
+  // The special positions close the listing: one title, then per position its lines of three
+  // texts (109 columns) and a line holding one blank.
+  ASSERT_GT(g.wyckoff.count, 0);
+  const std::size_t w = out.str().find("\n => Special Wyckoff Positions for F d -3 m\n \n");
+  ASSERT_NE(w, std::string::npos);
+  std::size_t lines = 0;
+  for (int32_t p = 0; p < g.wyckoff.count; ++p) lines += std::size_t((g.wyckoff.positions[std::size_t(p)].point_count + 2) / 3 + 1);
+  std::vector<std::string> tail = lines_of(out.str().substr(w + 1));
+  ASSERT_EQ(tail.size(), 3 + lines);
+  for (std::size_t i = 3; i < tail.size(); ++i) EXPECT_TRUE(tail[i] == " " || tail[i].size() == 109u) << tail[i];
+  EXPECT_EQ(tail[3].substr(0, 15), "     96       " + std::string(1, char('a' + g.wyckoff.count - 1)));
 }
 
 TEST(OperatorPrintout, CubicAndHexagonalLines) {
