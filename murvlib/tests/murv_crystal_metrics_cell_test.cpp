@@ -177,6 +177,20 @@ TEST_F(CellTest, BadCellsAreReported) {
   EXPECT_TRUE(crys_error.failed);
   EXPECT_EQ(crys_error.text(), " Bad cell parameters");
   EXPECT_EQ(crys_error.message.str().substr(0, 21), " Bad cell parameters ");
+  // Over a built record, the failed call stores what it derived up to the inversion and
+  // leaves the tensors and Busing-Levy matrices of the earlier cell.
+  Crystal_Cell earlier;
+  set_crystal_cell({4, 5, 6}, {80, 95, 110}, earlier, "A");
+  Crystal_Cell over = earlier;
+  set_crystal_cell({3, 0, 7}, {90, 90, 90}, over, "x");
+  EXPECT_TRUE(crys_error.failed);
+  EXPECT_EQ(over.cell_len, (Vec3f{3, 0, 7}));
+  EXPECT_EQ(over.Cart_Frame, 'x');
+  EXPECT_EQ(over.Cr_Orth_cel(2, 2), 0.0f);
+  EXPECT_EQ(over.GD, earlier.GD);
+  EXPECT_EQ(over.GR, earlier.GR);
+  EXPECT_EQ(over.BL_M, earlier.BL_M);
+  EXPECT_EQ(over.BL_Minv, earlier.BL_Minv);
   // A later good call clears the error.
   set_crystal_cell({5, 5, 5}, {90, 90, 90}, cell);
   EXPECT_FALSE(crys_error.failed);
