@@ -33,6 +33,21 @@ constexpr double Q0[] = {-0.01562499995, 0.0001430488765, -6.911147651e-6, 7.621
 constexpr double P1[] = {1.0, 0.00183105, -3.516396496e-5, 2.457520174e-6, -2.40337019e-7};
 constexpr double Q1[] = {0.04687499995, -0.0002002690873, 8.449199096e-6, -8.8228987e-7, 1.05787412e-7};
 
+// Jn(a) for n >= 2 from its power series sum_k (-1)^k (a/2)^(n+2k) / (k! (n+k)!), in double.
+// Used only where the downward recurrence overflows (arguments below about 4e-7), where the
+// first terms already give single precision; a leading term below the double range is 0.
+float bessj_series(int32_t n, float a) {
+  const double h = 0.5 * double(a);
+  double t = 1.0;
+  for (int32_t k = 1; k <= n && t != 0.0; ++k) t *= h / double(k);
+  double s = t;
+  for (int32_t k = 1; k <= 20 && std::fabs(t) > 1e-17 * std::fabs(s); ++k) {
+    t *= -(h * h) / (double(k) * (double(n) + double(k)));
+    s += t;
+  }
+  return float(s);
+}
+
 }  // namespace
 
 // ---- module state ------------------------------------------------------------------------
@@ -159,6 +174,9 @@ float bessj(int32_t n, float x) {
     }
     sum = 2.0f * sum - bj;
     ans = ans / sum;
+    // For very small arguments the recurrence overflows single precision (inf - inf gives a
+    // NaN); the power series gives the value there.
+    if (!std::isfinite(ans)) ans = bessj_series(n, ax);
   }
   return (x < 0.0f && (n & 1) == 1) ? -ans : ans;
 }

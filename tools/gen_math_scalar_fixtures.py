@@ -60,6 +60,11 @@ def bessel_rows():
         for x in xs:
             x = f32(x)
             rows.append((str(n), arg(x), fmt(float(special.jv(n, x)))))
+    # Very small arguments, far below the order (values near the bottom of the float range).
+    for n in (2, 3, 5, 10):
+        for x in (3e-7, 1e-9, -1e-12, 1e-15):
+            x = f32(x)
+            rows.append((str(n), arg(x), fmt(float(special.jv(n, x)))))
     return rows
 
 

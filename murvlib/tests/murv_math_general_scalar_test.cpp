@@ -114,6 +114,9 @@ TEST(Bessel, AgreesWithScipy) {
     // J1 is cut to 0 below 1e-5, where it is x/2 (see SmallArgumentsSymmetryAndBranches).
     if (n == 1 && std::fabs(x) < 1e-5f) continue;
     EXPECT_NEAR(got, ref, 2e-6) << "J" << n << "(" << r[1] << ")";
+    // Small arguments, far from the zeros: the tiny values themselves to single precision.
+    if (n >= 2 && std::fabs(x) < 1e-3f && x != 0.0f)
+      EXPECT_NEAR(got, ref, 1e-5 * std::fabs(ref) + 1e-44) << "J" << n << "(" << r[1] << ")";
   }
 }
 
