@@ -147,11 +147,12 @@ TEST(InverseOperator, InvertsAndRefusesSingular) {
 // or axis forms that refuse an operator), it is an error and new_group stays as it was.
 TEST(TransformedGroup, CctbxChangeOfBasisOrError) {
   const auto cases = cctbx_cases();
-  ASSERT_EQ(cases.size(), 9u);
+  ASSERT_EQ(cases.size(), 12u);
   const std::map<std::string, bool> succeeds{
       {"p21c_identity", true},   {"p21c_origin", true},    {"p21c_to_p21n", true},
       {"p4mmm_to_c", true},      {"fm3m_primitive", true}, {"c2m_primitive", false},
       {"pmmm_double_c", false},  {"p21c_quarter_shift", false}, {"r3m_rhombohedral", false},
+      {"pm3m_to_i", true},       {"immm_origin_quarter", true}, {"p21c_det_minus", true},
   };
   for (const auto& [name, c] : cases) {
     SCOPED_TRACE(name);
