@@ -258,8 +258,14 @@ float rtan_s(float ys, float xs, bool deg) {
     if (std::fabs(y) < 1.0e-5) return 0.0f;
     a = float(half_pi);
   } else {
-    const float f = std::fabs(x) > std::fabs(y) ? float(std::atan(std::fabs(y) / std::fabs(x)))
-                                                : float(half_pi - std::atan(std::fabs(x) / std::fabs(y)));
+    // Each step is rounded to single precision: the arc tangent, pi/2 minus it, pi minus that.
+    float f;
+    if (std::fabs(x) > std::fabs(y)) {
+      f = float(std::atan(std::fabs(y) / std::fabs(x)));
+    } else {
+      f = float(std::atan(std::fabs(x) / std::fabs(y)));
+      f = float(half_pi - double(f));
+    }
     a = x < 0.0 ? float(pi - double(f)) : f;
   }
   if (y < 0.0) a = -a;

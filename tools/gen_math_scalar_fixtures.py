@@ -50,7 +50,28 @@ def trig_rows():
         rows.append(("atan2d", arg(y), arg(x), fmt(math.degrees(np.arctan2(y, x)))))
         # rtan: angle of (x, y) in radians, 0 when both lie below 1e-5
         rows.append(("rtan", arg(y), arg(x), fmt(float(np.arctan2(y, x)))))
+    # rtan_sp exactly: a float32 model of its steps (divisions and arc tangents in double,
+    # the arc tangent, pi/2 minus it and pi minus that each rounded to float32).
+    for y, x in [(1, 0.67079705), (1, 0.800943851), (-1, -0.86515528), (0.3, -0.2), (-2.5, 0.7),
+                 (0.123, 0.456), (-7, -3), (5, -6), (1e-6, 0.5), (3, 3)]:
+        y, x = f32(y), f32(x)
+        rows.append(("rtan_sp", arg(y), arg(x), arg(rtan_sp_model(y, x))))
     return rows
+
+
+def rtan_sp_model(y, x):
+    if abs(x) < 1e-5:
+        if abs(y) < 1e-5:
+            return 0.0
+        a = np.float32(math.pi / 2)
+    else:
+        if abs(x) > abs(y):
+            f = np.float32(math.atan(abs(y) / abs(x)))
+        else:
+            f = np.float32(math.atan(abs(x) / abs(y)))
+            f = np.float32(math.pi / 2 - float(f))
+        a = np.float32(math.pi - float(f)) if x < 0 else f
+    return float(-a if y < 0 else a)
 
 
 def bessel_rows():
@@ -92,6 +113,6 @@ def write(name, header, rows):
 
 
 if __name__ == "__main__":
-    write("math_scalar_trig.tsv", "function\targ1\targ2\treference (scipy.special.*dg, numpy arc functions)", trig_rows())
+    write("math_scalar_trig.tsv", "function\targ1\targ2\treference (scipy.special.*dg, numpy arc functions; rtan_sp: exact float32 model)", trig_rows())
     write("math_scalar_bessel.tsv", "order\tx\tJn(x) (scipy.special.jv)", bessel_rows())
     write("math_scalar_integer.tsv", "function\ta\tb\tresult (Python math.factorial, gcd, lcm)", integer_rows())

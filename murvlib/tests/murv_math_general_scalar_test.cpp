@@ -62,7 +62,12 @@ TEST(DegreeTrig, AgreesWithScipyInBothPrecisions) {
     else if (fn == "asind") dp = asind_dp(a), sp = asind_sp(a);
     else if (fn == "atand") dp = atand_dp(a), sp = atand_sp(a);
     else if (fn == "atan2d") dp = atan2d_dp(a, b), sp = atan2d_sp(a, b);
-    else if (fn == "rtan") {
+    else if (fn == "rtan_sp") {
+      // Rounded step by step as the single-precision member rounds: equal to the last bit.
+      rtan_sp(a, b, sp);
+      EXPECT_EQ(sp, float(ref)) << "rtan_sp(" << r[1] << ", " << r[2] << ")";
+      continue;
+    } else if (fn == "rtan") {
       rtan_dp(a, b, dp);
       rtan_sp(a, b, sp);
     } else {
