@@ -387,14 +387,16 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
     const Sym_Op& inv = group.ops[std::size_t(group.reduced_op_count)];
     bool at_lattice_point = false;
     for (const Vec3f& c : centrings) at_lattice_point = at_lattice_point || same_modulo_one(inv.translation, c);
+    // The text is rewritten only when the centre moves on or off the origin.
+    const int32_t old_code = group.centre_code;
     if (at_lattice_point) {
       group.centre_code = 2;
       group.centre_coords = {};
-      group.centre_text = "Centric (-1 at origin)";
+      if (old_code != 2) group.centre_text = "Centric (-1 at origin)";
     } else {
       group.centre_code = 0;
       for (std::size_t i = 0; i < 3; ++i) group.centre_coords[i] = 0.5f * inv.translation[i];
-      group.centre_text = "Centric (-1 not at origin)";
+      if (old_code != 0) group.centre_text = "Centric (-1 not at origin)";
     }
   }
   fio::FStr<5> laue, pg;
@@ -405,7 +407,10 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
   }
   init_err_symm();
 
-  // Symbols, table setting and asymmetric unit describe the standard setting only.
+  // Symbols, table setting and asymmetric unit describe the old setting only (an identity
+  // row of the table changes nothing of them).
+  const Aug one = Aug::identity();
+  if (l.n == one.n && l.s == one.s) return;
   group.hm_symbol = "unknown";
   group.hall_symbol = "unknown";
   group.setting_choice = "?";

@@ -273,6 +273,16 @@ TEST(SettingChange, SameCodeAndTexts) {
   EXPECT_EQ(g.op_symbols[1].trimmed(), "-x+1/2,-y,z+1/2");
   EXPECT_EQ(g.hm_symbol, "unknown");
   EXPECT_EQ(g.lattice_letter, "P");
+
+  // An identity row ("x,y,z") keeps operators and symbols.
+  Space_Group p1 = standard(2);
+  const Space_Group before2 = p1;
+  setting_change("IT", "ML", p1, tt, ot);
+  ASSERT_FALSE(symmetry_error.failed);
+  EXPECT_EQ(ops_of(p1), ops_of(before2));
+  EXPECT_EQ(p1.hm_symbol, before2.hm_symbol);
+  EXPECT_EQ(p1.hall_symbol, before2.hall_symbol);
+  EXPECT_EQ(p1.setting_note, "Changed from IT to ML");
 }
 
 // IT -> S -> IT gives back every operator for every group and setting code; every record in
@@ -330,6 +340,10 @@ TEST(SettingChange, WyckoffTextsFollowTheOperators) {
   setting_change("IT", "KO", h, tt, ot);  // origin shift by (1/8, 1/8, 1/8)
   ASSERT_FALSE(symmetry_error.failed) << symmetry_error.message.trimmed();
   ASSERT_EQ(h.wyckoff.count, g.wyckoff.count);
+  ASSERT_EQ(g.centre_code, 2);  // origin choice 2: the inversion at the origin
+  EXPECT_EQ(h.centre_code, 0);
+  EXPECT_EQ(h.centre_text, "Centric (-1 not at origin)");
+  for (float c : h.centre_coords) EXPECT_NEAR(c, 0.125f, 1e-6f);
   auto site = [](const fio::FStr<40>& text) {
     Sym_Op s;
     read_xsym(text.view(), 1, s.rotation, s.translation, false);
@@ -342,6 +356,7 @@ TEST(SettingChange, WyckoffTextsFollowTheOperators) {
     EXPECT_NEAR(std::fmod(moved.translation[i] - first.translation[i] + 2.0f, 1.0f), 0.125f, 1e-5f);
   setting_change("KO", "IT", h, tt, ot);
   ASSERT_FALSE(symmetry_error.failed);
+  EXPECT_EQ(h.centre_code, 2);
   for (int32_t p = 0; p < g.wyckoff.count; ++p)
     for (int32_t k = 0; k < g.wyckoff.positions[std::size_t(p)].point_count; ++k) {
       const Sym_Op a = site(g.wyckoff.positions[std::size_t(p)].points[std::size_t(k)]);
