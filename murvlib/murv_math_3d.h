@@ -35,6 +35,8 @@ struct Math3dState {
   }
 };
 extern Math3dState math3d;
+// The module tolerance under the name the module's routines use for it.
+inline float& eps3d = math3d.eps3d;
 
 void set_eps(float neweps);
 void set_eps_default();

@@ -3,6 +3,7 @@
 // are handed down from 3x3 to 2x3, 2x2, 1x3 and 1x2 as the coefficient pattern suggests;
 // the 2x2, 2x3 and 3x3 entry points then check the result against every equation and, when
 // rows were dropped or merged on the way, settle the case by rank and consistency.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -434,7 +435,19 @@ Outcome solve_by_rank(const System& s, float* ts, float* x, int32_t* ix) {
         ix[k] = ix2[std::size_t(k)];
       }
     } else {
-      if (s.w[r][0] != 0 && s.w[r][1] != 0 && s.w[r][2] != 0) return Outcome::NotExpressible;
+      if (s.w[r][0] != 0 && s.w[r][1] != 0 && s.w[r][2] != 0) {
+        // A plane whose normal has no zero component needs two parameters in one variable,
+        // which the one-parameter form cannot hold; its equations must still agree (every
+        // row is a multiple of row r), or there is no solution at all to report.
+        const double eps = double(math3d.eps3d);
+        for (int i = 0; i < s.rows; ++i) {
+          const double f = double(s.w[i][0]) / double(s.w[r][0]);
+          const double ft = f * double(s.t[r]);
+          if (std::abs(double(s.t[i]) - ft) > eps * std::max(1.0, std::abs(double(s.t[i])) + std::abs(ft)))
+            return Outcome::Inconsistent;
+        }
+        return Outcome::NotExpressible;
+      }
       Vec3f ts3, x3;
       Vec3i ix3;
       sist_1x3({s.w[r][0], s.w[r][1], s.w[r][2]}, s.t[r], ts3, x3, ix3);

@@ -200,6 +200,8 @@ TEST_F(Math3d, CentroidOfCircleAndSphere) {
   const Case cases[] = {
       {{{0, 0, 0}, {1, 0, 0}}, "Centroid calculation needs 3 vertives as minimum"},
       {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, "Imposible to define a Plane with the three given points"},
+      // A plane is defined (the third point is far away), but the first two points coincide.
+      {{{0, 0, 0}, {5e-5f, 0, 0}, {0, 1e4f, 0}}, "Check your points! Seems that two of them are equal"},
       {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, "Determinant is singular to calculate Centroid point"},
   };
   for (const Case& c : cases) {
@@ -335,4 +337,11 @@ TEST_F(Math3d, DiagonalisationEdgeCases) {
       EXPECT_NEAR(s, i == j ? 1.0f : 0.0f, 1e-6f);
     }
   (void)ctc;
+  // A matrix that is not a number never converges: the sweeps end and the failure is reported
+  // with the current diagonal.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  matrix_diageigen(fio::Mat3f::from_rows({{{nan, 0, 0}, {0, 1, 0}, {0, 0, 2}}}), v, c);
+  // (its trailing blank merges with the padding of the 150-character message)
+  EXPECT_EQ(math3d.error.text(), " Convergence not reached in diagonalization");
+  EXPECT_TRUE(std::isnan(v[0]));
 }

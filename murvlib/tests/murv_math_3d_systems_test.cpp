@@ -174,6 +174,13 @@ TEST_F(Systems, TwoEquationsInThreeUnknowns) {
   // Proportional rows with right-hand sides that disagree.
   resolv_sist_2x3(Mat23i::from_rows({{{1, 2, 0}, {2, 4, 0}}}), {1, 1}, ts, x, ix);
   EXPECT_EQ(math3d.error.text(), "Inconsistent solution in (2x3)");
+  // Proportional rows without zero coefficients: a plane that the one-parameter form cannot
+  // hold when they agree, no solution when they do not.
+  const Mat23i plane = Mat23i::from_rows({{{1, -2, 3}, {-2, 4, -6}}});
+  resolv_sist_2x3(plane, {0.5f, -1.0f}, ts, x, ix);
+  EXPECT_EQ(math3d.error.text(), "Inconsistent case ax+by+cz=t (1x3)");
+  resolv_sist_2x3(plane, {0.5f, 1.0f}, ts, x, ix);
+  EXPECT_EQ(math3d.error.text(), "Inconsistent solution in (2x3)");
 }
 
 TEST_F(Systems, ThreeEquationsDocumentedCases) {
@@ -205,6 +212,14 @@ TEST_F(Systems, ThreeEquationsDocumentedCases) {
   EXPECT_EQ(x, (Vec3f{1, -1, 0}));
   // The merged row's right-hand side disagrees: no solution.
   resolv_sist_3x3(w, {0.5f, 0.3f, 0.25f}, ts, x, ix);
+  EXPECT_EQ(math3d.error.text(), "Inconsistent system (3 x 3)");
+
+  // Three multiples of one equation without zero coefficients: the plane is reported as not
+  // expressible only when the equations agree.
+  const fio::Mat3i p = fio::Mat3i::from_rows({{{1, 1, 1}, {2, 2, 2}, {-1, -1, -1}}});
+  resolv_sist_3x3(p, {0.5f, 1.0f, -0.5f}, ts, x, ix);
+  EXPECT_EQ(math3d.error.text(), "Inconsistent case ax+by+cz=t (1x3)");
+  resolv_sist_3x3(p, {0.5f, 1.0f, 0.5f}, ts, x, ix);
   EXPECT_EQ(math3d.error.text(), "Inconsistent system (3 x 3)");
 }
 
@@ -310,7 +325,7 @@ TEST_F(Systems, SweepOfRankDeficientSystems) {
       const float nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
       Vec3f tb = {t[0] + 0.2f * n[0] / nn, t[1] + 0.2f * n[1] / nn, t[2] + 0.2f * n[2] / nn};
       resolv_sist_3x3(w, tb, ts, x, ix);
-      ASSERT_TRUE(math3d.error.failed) << trial;
+      ASSERT_EQ(math3d.error.text(), "Inconsistent system (3 x 3)") << trial;
       ++reported;
     }
   }
