@@ -121,6 +121,7 @@ float gamma_large_draw() {
 void gamma_large_constants(float s) {
   random_state.gl_c = s - 1.0f;
   random_state.gl_b = std::sqrt(3.0f * s - 0.75f);
+  random_state.gl_made = true;
 }
 
 // false when the shape is too small for the constants.
@@ -133,6 +134,7 @@ bool gamma_small_constants(float s) {
   st.gs_uf = st.gs_p * std::pow(kTiny / st.gs_a, s);
   st.gs_vr = 1.0f - kTiny;
   st.gs_d = st.gs_a * std::log(st.gs_a);
+  st.gs_made = true;
   return true;
 }
 
@@ -222,7 +224,7 @@ float random_gamma_large(float s, bool first) {
     random_state.error.set("Impermissible Shape Parameter Value");
     return 0.0f;
   }
-  if (first) gamma_large_constants(s);
+  if (first || !random_state.gl_made) gamma_large_constants(s);
   return gamma_large_draw();
 }
 
@@ -232,7 +234,7 @@ float random_gamma_small(float s, bool first) {
     random_state.error.set("Shape Parameter Value Outside Permitted Range");
     return 0.0f;
   }
-  if (first && !gamma_small_constants(s)) {
+  if ((first || !random_state.gs_made) && !gamma_small_constants(s)) {
     random_state.error.set("Shape Parameter Value Too Small");
     return 0.0f;
   }
@@ -247,11 +249,11 @@ float random_chisq(int32_t ndf, bool first) {
   }
   const float s = 0.5f * float(ndf);
   if (s > 1.0f) {
-    if (first) gamma_large_constants(s);
+    if (first || !random_state.gl_made) gamma_large_constants(s);
     return 2.0f * gamma_large_draw();
   }
   if (s < 1.0f) {
-    if (first) gamma_small_constants(s);
+    if (first || !random_state.gs_made) gamma_small_constants(s);
     return 2.0f * gamma_small_draw();
   }
   return 2.0f * -std::log(U());
@@ -264,7 +266,8 @@ float random_beta(float a, float b, bool first) {
     st.error.set("Impermissible Shape Parameter Value(s)");
     return 0.0f;
   }
-  if (first) {
+  if (first || !st.be_made) {
+    st.be_made = true;
     st.be_swap = b > a;
     st.be_aa = std::max(a, b);
     st.be_bb = std::min(a, b);
@@ -358,7 +361,8 @@ float random_inv_gauss(float h, float b, bool first) {
     st.error.set("Impermissible Distribution Parameter Values");
     return 0.0f;
   }
-  if (first) {
+  if (first || !st.ig_made) {
+    st.ig_made = false;  // until the constants are complete and usable
     if (h > 4.6116857e18f * b) {
       st.error.set("The Ratio H:B Is Too Small");
       return 0.0f;
@@ -378,6 +382,7 @@ float random_inv_gauss(float h, float b, bool first) {
       return 0.0f;
     }
     st.ig_e = -st.ig_quad * std::log(xm) - st.ig_c4 * (1.0f / xm + xm);
+    st.ig_made = true;
   }
   for (;;) {
     float u = U();
@@ -488,7 +493,8 @@ int32_t random_Poisson_normal_approx(float mean, int32_t normal_method, int32_t 
 
 int32_t random_binomial_inversion(int32_t n, float p, bool first) {
   RandomState& st = random_state;
-  if (first) {
+  if (first || !st.bi_made) {
+    st.bi_made = true;
     st.bi_r0 = itrunc(double(float(n + 1) * p));
     st.bi_pr = binomial_probability(n, p, st.bi_r0);
     st.bi_odds = p / (1.0f - p);
@@ -525,7 +531,8 @@ int32_t random_binomial_btpe(int32_t n, float p, bool first) {
   const float np = float(n) * pp;
   int32_t k = 0;
   if (np <= 30.0f) {
-    if (first) {
+    if (first || !st.bt_inv_made) {
+      st.bt_inv_made = true;
       st.bt_qn = powi(q, n);
       st.bt_r = pp / q;
       st.bt_g = st.bt_r * float(n + 1);
@@ -550,7 +557,8 @@ int32_t random_binomial_btpe(int32_t n, float p, bool first) {
       if (got) break;
     }
   } else {
-    if (first) {
+    if (first || !st.bt_made) {
+      st.bt_made = true;
       st.bt_npq = np * q;
       st.bt_ffm = np + pp;
       st.bt_m = itrunc(double(st.bt_ffm));

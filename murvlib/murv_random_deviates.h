@@ -23,28 +23,34 @@ void random_seed_put(std::span<const int32_t> seed);  // uses the first random_s
 std::vector<int32_t> random_seed_get();           // the seed last put (or the default seed)
 
 // Saved constants of the generators that compute them on a call with first = true, and the
-// module's error state.
+// module's error state. The *_made flags record whether a generator's constants were ever
+// computed: a call with first = false before that computes them from its own parameters
+// (zero constants would make the rejection loops draw for ever).
 struct RandomState {
   fio::ModuleError error;
   // gamma (shared by random_gamma, random_gamma_large, random_gamma_small, random_chisq)
   float gl_c = 0, gl_b = 0;                                      // large shape
   float gs_a = 0, gs_p = 0, gs_c = 0, gs_uf = 0, gs_vr = 0, gs_d = 0;  // small shape
+  bool gl_made = false, gs_made = false;
   // beta
   float be_aa = 0, be_bb = 0, be_d = 0, be_f = 0, be_h = 0, be_t = 0, be_c = 0;
-  bool be_swap = false;
+  bool be_swap = false, be_made = false;
   // Student's t, with the degrees of freedom the constants were made for
   int32_t t_m = 0;
   float t_s = 0, t_c = 0, t_a = 0, t_f = 0, t_b = 0;
   // generalised inverse Gaussian
   float ig_quad = 0, ig_c4 = 0, ig_r = 0, ig_e = 0;
+  bool ig_made = false;
   // binomial by inversion
   int32_t bi_r0 = 0;
   float bi_pr = 0, bi_odds = 0;
+  bool bi_made = false;
   // binomial by BTPE
   float bt_qn = 0, bt_r = 0, bt_g = 0;
   float bt_npq = 0, bt_ffm = 0, bt_p1 = 0, bt_xm = 0, bt_xl = 0, bt_xr = 0, bt_c = 0, bt_ll = 0, bt_lr = 0,
         bt_p2 = 0, bt_p3 = 0, bt_p4 = 0;
   int32_t bt_m = 0;
+  bool bt_inv_made = false, bt_made = false;  // small n p (inversion) and BTPE constants
   // von Mises: interval bounds theta(1 .. nk+1) and probabilities p(1 .. nk)
   int32_t vm_nk = 0;
   float vm_theta[22] = {};

@@ -261,6 +261,38 @@ TEST_F(Deviates, GammaChiSquareBeta) {
   }
 }
 
+// A call with first = false draws with the constants of the last call with first = true, its
+// own parameters ignored; before any such call it makes them from its own parameters instead
+// of rejecting for ever with zero constants.
+TEST_F(Deviates, SavedConstantsOfEarlierCalls) {
+  random_gamma(9.0f, true);
+  auto v = draw([] { return random_gamma(2.0f, false); }, 20000);
+  expect_moments(v, 9.0, 9.0, "gamma with the constants of shape 9");
+
+  random_state.reset();
+  for (float s : {2.5f, 0.4f}) {
+    const float x = random_gamma(s, false);
+    EXPECT_TRUE(x >= 0.0f && std::isfinite(x)) << s;
+  }
+  random_state.reset();
+  EXPECT_GE(random_chisq(1, false), 0.0f);
+  EXPECT_GE(random_chisq(6, false), 0.0f);
+  random_state.reset();
+  EXPECT_GT(random_inv_gauss(2.0f, 3.0f, false), 0.0f);
+  EXPECT_FALSE(random_state.error.failed);
+  random_state.reset();
+  const float b = random_beta(2.0f, 5.0f, false);
+  EXPECT_TRUE(b > 0.0f && b < 1.0f);
+  random_state.reset();
+  for (int32_t n : {20, 400}) {  // inversion and BTPE branches
+    const int32_t k = random_binomial_btpe(n, 0.3f, false);
+    EXPECT_TRUE(k >= 0 && k <= n) << n;
+  }
+  random_state.reset();
+  const int32_t k = random_binomial_inversion(20, 0.3f, false);
+  EXPECT_TRUE(k >= 0 && k <= 20);
+}
+
 TEST_F(Deviates, StudentTRecomputesForNewDegreesOfFreedom) {
   auto tcdf = [](int32_t m) {
     return [m](double t) {
