@@ -133,6 +133,12 @@ TEST_F(Svd, LinearDependence) {
     EXPECT_TRUE(info);
     Linear_DependentI(a2, 2, fio::MatrixView<const int32_t>(b.data(), 1, 2), 1, 2, info);
     EXPECT_FALSE(info);
+    // Integers pass through single precision: 2^24 + 1 becomes 2^24, so these two rows,
+    // independent as integers, are dependent as the work matrix holds them.
+    std::vector<int32_t> big{16777217, 1}, near{16777216, 1};
+    Linear_DependentI(near, 2, fio::MatrixView<const int32_t>(big.data(), 1, 2), 1, 2, info);
+    EXPECT_TRUE(info);
+    EXPECT_FALSE(err_mathgen.failed);
   }
   {  // Messages: vector length fitting neither case, and counts beyond the arrays.
     std::vector<int32_t> b(12, 1), a(4, 1);
