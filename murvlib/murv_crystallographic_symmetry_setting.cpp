@@ -338,29 +338,33 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
   if (same_cell) {
     wyckoff = group.wyckoff;
     const int32_t nw = std::clamp(wyckoff.count, 0, int32_t(wyckoff.positions.size()));
+    // x' = L·(R0·p + t0): the same free parameters, new coordinates.
+    auto move_site = [&](fio::FStr<40>& text) {
+      if (text.blank()) return true;
+      Sym_Op site;
+      read_xsym(text.view(), 1, site.rotation, site.translation, false);
+      if (symmetry_error.failed) {
+        symmetry_error.set(" Wyckoff position text not read: " + text.trim());
+        return false;
+      }
+      const Aug w = l * Aug::from(site.rotation, site.translation);
+      fio::Mat3f mr;
+      Vec3f tr{};
+      for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j) mr(i, j) = float(double(w.at(i, j)) / double(w.s));
+        tr[std::size_t(i - 1)] = translation_of(w.at(i, 4), w.s);
+      }
+      fio::FStr<40> moved;
+      get_symsymbr(mr, tr, moved);
+      text = fio::adjustl(moved.view());
+      return true;
+    };
     for (int32_t p = 0; p < nw; ++p) {
       Wyckoff_Position& pos = wyckoff.positions[std::size_t(p)];
       const int32_t size = std::clamp(pos.point_count, 0, int32_t(pos.points.size()));
-      for (int32_t k = 0; k < size; ++k) {
-        Sym_Op site;
-        read_xsym(pos.points[std::size_t(k)].view(), 1, site.rotation, site.translation, false);
-        if (symmetry_error.failed) {
-          symmetry_error.set(" Wyckoff position text not read: " + pos.points[std::size_t(k)].trim());
-          return;
-        }
-        // x' = L·(R0·p + t0): the same free parameters, new coordinates.
-        const Aug w = l * Aug::from(site.rotation, site.translation);
-        fio::Mat3f mr;
-        Vec3f tr{};
-        for (int i = 1; i <= 3; ++i) {
-          for (int j = 1; j <= 3; ++j) mr(i, j) = float(double(w.at(i, j)) / double(w.s));
-          tr[std::size_t(i - 1)] = translation_of(w.at(i, 4), w.s);
-        }
-        fio::FStr<40> text;
-        get_symsymbr(mr, tr, text);
-        pos.points[std::size_t(k)] = fio::adjustl(text.view());
-      }
-      pos.representative = pos.points[0];
+      for (int32_t k = 0; k < size; ++k)
+        if (!move_site(pos.points[std::size_t(k)])) return;
+      if (!move_site(pos.representative)) return;
     }
   }
 
