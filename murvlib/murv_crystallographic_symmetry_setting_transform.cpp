@@ -189,6 +189,13 @@ void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_G
                        Space_Group& new_group, std::optional<std::string_view> mat_kind,
                        std::optional<std::string_view> lattice_letter) {
   symmetry_error.failed = false;
+  bool finite = true;
+  for (float v : mat.a) finite = finite && std::isfinite(v);
+  for (float v : origin) finite = finite && std::isfinite(v);
+  if (!finite) {
+    symmetry_error.set(" Matrix or origin is not a number: similar_SG");
+    return;
+  }
 
   // Rows of d are the new basis vectors; P = dᵀ has them as columns.
   bool it_form = false;

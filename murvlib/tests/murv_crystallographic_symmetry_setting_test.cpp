@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -218,6 +219,19 @@ TEST(TransformedGroup, SingularMatrixLeavesNewGroup) {
   similar_transf_sg(m, Vec3f{}, old, g);
   EXPECT_TRUE(symmetry_error.failed);
   EXPECT_EQ(symmetry_error.message.trimmed(), "Inversion Matrix Failed on: similar_SG");
+  EXPECT_EQ(g.number, 99);
+
+  // Not-a-number entries and cells too large for the list of 48 translations are refused.
+  m = fio::Mat3f::identity();
+  m(2, 2) = std::nanf("");
+  similar_transf_sg(m, Vec3f{}, old, g);
+  EXPECT_TRUE(symmetry_error.failed);
+  m = fio::Mat3f::identity();
+  m(3, 3) = 50.0f;
+  similar_transf_sg(m, Vec3f{}, old, g);
+  EXPECT_TRUE(symmetry_error.failed);
+  similar_transf_sg(fio::Mat3f::identity(), Vec3f{0.0f, std::numeric_limits<float>::infinity(), 0.0f}, old, g);
+  EXPECT_TRUE(symmetry_error.failed);
   EXPECT_EQ(g.number, 99);
 }
 
