@@ -156,6 +156,69 @@ TEST_F(Eigen, DescendingSortTies) {
   EXPECT_EQ(v.v, (std::vector<float>{0, 0, 1, 0, 1, 0, 1, 0, 0}));
 }
 
+// The building blocks on their own: the reductions give a tridiagonal matrix similar to the
+// input (tred2's matrix Q with Q' A Q = T), and the QL routines diagonalise a tridiagonal
+// matrix given directly, with the identity as start for the vectors.
+TEST_F(Eigen, ReductionAndQlBuildingBlocks) {
+  const Mat a = Mat::rows({{4, 1, -2, 2}, {1, 2, 0, 1}, {-2, 0, 3, -2}, {2, 1, -2, -1}});
+  const int n = 4;
+  Mat q = a;
+  std::vector<float> d(4), e(4);
+  tred2(q.view(), n, d, e);
+  EXPECT_EQ(e[0], 0.0f);
+  Mat t(4, 4);  // the tridiagonal matrix of d (diagonal) and e(2..n) (sub-diagonal)
+  for (int i = 1; i <= n; ++i) {
+    t(i, i) = d[std::size_t(i - 1)];
+    if (i > 1) t(i, i - 1) = t(i - 1, i) = e[std::size_t(i - 1)];
+  }
+  Mat ac = a;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      double s = 0, o = 0;
+      for (int k = 1; k <= n; ++k) {
+        o += double(q(k, i)) * q(k, j);
+        for (int l = 1; l <= n; ++l) s += double(q(k, i)) * ac(k, l) * q(l, j);
+      }
+      EXPECT_NEAR(s, t(i, j), 1e-5) << i << "," << j;
+      EXPECT_NEAR(o, i == j ? 1.0 : 0.0, 1e-6) << i << "," << j;
+    }
+  Mat a1 = a;
+  std::vector<float> d1(4), e1(4);
+  tred1(a1.view(), n, d1, e1);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NEAR(d1[std::size_t(i)], d[std::size_t(i)], 1e-5f);
+    EXPECT_NEAR(std::fabs(e1[std::size_t(i)]), std::fabs(e[std::size_t(i)]), 1e-5f);
+  }
+  // Too small a vector: nothing is written.
+  std::vector<float> shortd(2, 7.0f);
+  Mat a2 = a;
+  tred1(a2.view(), n, shortd, e1);
+  EXPECT_EQ(shortd, (std::vector<float>{7, 7}));
+  EXPECT_EQ(a2.v, a.v);
+
+  // The tridiagonal matrix with diagonal (2, 2, 2) and off-diagonal (1, 1): eigenvalues
+  // 2 + sqrt2, 2 and 2 - sqrt2, unsorted from the QL routines.
+  std::vector<float> dt{2, 2, 2}, et{0, 1, 1};
+  Mat z = Mat::rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  err_mathgen.set("stale");
+  TQLI2(dt, et, 3, z.view());
+  EXPECT_FALSE(err_mathgen.failed);
+  std::vector<float> dz = dt;
+  eigsrt(dz, z.view(), 3, 1);
+  const float r2 = std::sqrt(2.0f);
+  EXPECT_NEAR(dz[0], 2 + r2, 1e-5f);
+  EXPECT_NEAR(dz[1], 2, 1e-5f);
+  EXPECT_NEAR(dz[2], 2 - r2, 1e-5f);
+  // The eigenvector of 2 + sqrt2 is (1, sqrt2, 1)/2 up to sign.
+  EXPECT_NEAR(std::fabs(z(1, 1)), 0.5f, 1e-5f);
+  EXPECT_NEAR(z(2, 1) / z(1, 1), r2, 1e-4f);
+  EXPECT_NEAR(z(3, 1) / z(1, 1), 1.0f, 1e-4f);
+  std::vector<float> dv{2, 2, 2}, ev{0, 1, 1};
+  TQLI1(dv, ev, 3);
+  eigsrt(dv, z.view(), 3, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(dv[std::size_t(i)], dz[std::size_t(i)], 1e-5f);
+}
+
 TEST_F(Eigen, HermitianCases) {
   {  // ((2, i), (-i, 2)): (3, 1); the eigenvector of 3 is proportional to (1, -i).
     CMat a(2, 2);
