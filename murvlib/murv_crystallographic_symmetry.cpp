@@ -223,8 +223,10 @@ void get_symsymbr(const fio::Mat3f& x, const Vec3f& t, fio::CharSpan text) {
       std::string f = fio::trim(fio::adjustl(fraction_2dig(c)));
       std::string term;
       if (std::fabs(std::fabs(c) - 1.0f) <= eps_sym) {
+        // The coefficient's own sign: its fraction text may be asterisks when it is only
+        // close to one.
         if (!has_term) term = c < 0.0f ? "-" : "";
-        else term = f.substr(0, 1);
+        else term = c < 0.0f ? "-" : "+";
         term += letters[j - 1];
       } else {
         if (!has_term && !f.empty() && f[0] == '+') f.erase(0, 1);
@@ -272,11 +274,14 @@ void get_symsymbi(const fio::Mat3i& r, const Vec3f& t, fio::CharSpan text) {
       field += prefix;
       field += letters[k - 1];
     }
-    if (std::fabs(t[std::size_t(i - 1)]) > eps_sym) field += fraction_2dig(t[std::size_t(i - 1)]);
+    if (std::fabs(t[std::size_t(i - 1)]) > eps_sym) field += fio::trim(fraction_2dig(t[std::size_t(i - 1)]));
     field += ',';
     field = fio::adjustl(field);
     if (!field.empty() && field[0] == '+') field.erase(0, 1);
-    if (field.size() > 15) field.resize(15);
+    // A field is at most 15 characters; a longer one (coefficients beyond one digit) is cut
+    // before its comma, so the text keeps its three components.
+    const std::size_t used = fio::len_trim(field);
+    if (used > 15) field = field.substr(0, 14) + ',';
     all += field;
   }
   // The comma after the third field is dropped.

@@ -34,6 +34,20 @@ Aug mul(const Aug& a, const Aug& b) {
   return p;
 }
 
+// Entries of a product that no finite group reaches: powers of a shear or of a matrix with
+// large coefficients grow without end, and the closure stops before its integer arithmetic
+// overflows. Operands are table entries (translations 0..11).
+bool runaway_product(const Aug& a, const Aug& b) {
+  constexpr int64_t bound = int64_t(1) << 20;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      for (int k = 1; k <= 3; ++k) {
+        const int64_t term = int64_t(a.r(i, k)) * int64_t(b.r(k, j));
+        if (term > bound || term < -bound) return true;
+      }
+  return false;
+}
+
 // Centring vectors (twelfths) subtracted from a product's translation, by lattice index
 // 1 P, 2 A, 3 B, 4 C, 5 I, 6 R, 7 F (8 Z: none).
 std::span<const std::array<int32_t, 3>> reduction_vectors(int32_t lattice) {
@@ -90,6 +104,10 @@ bool close_table(std::vector<Aug>& table, int32_t lattice) {
     bool added = false;
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = i; j < n; ++j) {
+        if (runaway_product(table[i], table[j])) {
+          symmetry_error.set(" Dimension of Table exceeded (II)");
+          return false;
+        }
         Aug q = mul(table[i], table[j]);
         q.t = mod12(q.t);
         reduce_by_lattice(q.t, lattice);
@@ -291,7 +309,7 @@ void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice
 
   // The work text: the first 16 characters, upper case, left-justified.
   std::string text = fio::upper(fio::adjustl(symbol.substr(0, std::min<std::size_t>(symbol.size(), 16))));
-  const std::size_t full = fio::len_trim(text);
+  std::size_t full = fio::len_trim(text);
   std::size_t L = full;
   text.resize(full);
   const std::string caller(symbol);
@@ -316,11 +334,19 @@ void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice
       sum = mod12(sum);
       if (sum[0] == 0 && sum[1] == 0 && sum[2] == 0) {
         centre = 2;
-        // An inversion at the origin after other rotation parts ("P 2 2 -1", which is
-        // "-P 2 2") is dropped like a leading "-": read as a rotation part it would put
-        // improper operators into the reduced list, which the centre code doubles again.
-        // As the only rotation part ("P -1") it is read and gives the identity alone.
-        if (q + 1 > lpos + 2) L = q - 1;
+        // An inversion at the origin written as a rotation part after others ("P 2 2 -1",
+        // which is "-P 2 2") is dropped like a leading "-": read as a rotation part it would
+        // put improper operators into the reduced list, which the centre code doubles
+        // again. The parts after it (an origin shift) are read as usual. As the only
+        // rotation part ("P -1") it is read and gives the identity alone.
+        if (q + 1 > lpos + 2 && text[q - 1] == ' ') {
+          std::size_t e = q;  // one past the "-1" part (0-based)
+          while (e < full && text[e] != ' ') ++e;
+          text.erase(q - 1, e - (q - 1));
+          full = fio::len_trim(text);
+          text.resize(full);
+          L = full;
+        }
       } else {
         centre = 0;
         for (std::size_t m = 0; m < 3; ++m) centre_coords[m] = float(sum[m]) / 12.0f * 0.5f;
@@ -446,9 +472,10 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
     for (std::size_t m = i + 1; m < ng; ++m) {
       if (special(i)) break;
       if (special(m)) continue;
-      const auto ti = twelfths_of(T[i]), tm = twelfths_of(T[m]);
+      // Reduced first, so that the sums and differences of huge translations stay in range.
+      const auto ti = mod12(twelfths_of(T[i])), tm = mod12(twelfths_of(T[m]));
       if (R[m] == R[i]) {
-        if (mod12(ti) == mod12(tm)) {
+        if (ti == tm) {
           R[m] = fio::Mat3i{};
           T[m] = Vec3f{};
         } else {

@@ -79,6 +79,12 @@ TEST_F(Groups, HallSymbols) {
   EXPECT_EQ(b.centre, 2);
   EXPECT_EQ(b.n, 1);
   EXPECT_EQ(b.ngen, 1);
+  // The origin shift after such an inversion still moves the generators.
+  b = hall("P 2 2 -1 (0 0 1)");
+  EXPECT_FALSE(symmetry_error.failed) << symmetry_error.text();
+  EXPECT_EQ(b.centre, 2);
+  EXPECT_EQ(b.texts(), hall("-P 2 2 (0 0 1)").texts());
+  EXPECT_EQ(b.texts()[2], "x,-y,-z+1/6");
 
   // The second part defaults to a face diagonal after a six-fold; the origin shift moves it.
   b = hall("P 61 2 (0 0 -1)");
@@ -231,6 +237,19 @@ TEST_F(Groups, Generators) {
   EXPECT_EQ(b.n, 2);
   EXPECT_TRUE(symmetry_error.failed);
   EXPECT_EQ(symmetry_error.text(), " Dimension of Table exceeded (II)");
+  // Rotations whose powers grow without end stop the closure with the same message, before
+  // the integer products overflow.
+  for (const auto& g : {std::vector<std::string_view>{"9x+9y,9y+9z,9x+9z"},
+                        std::vector<std::string_view>{"x+y,y,z", "x,x+y,z"}}) {
+    b = gener(g);
+    EXPECT_EQ(symmetry_error.text(), " Dimension of Table exceeded (II)") << g[0];
+    EXPECT_EQ(b.n, int32_t(g.size())) << g[0];
+  }
+  // Huge translations of two generators with the same rotation: their twelfths are compared
+  // in range, and the later one becomes a pure translation.
+  b = gener({"-x,-y,z+100000000000", "-x,-y,z"});
+  EXPECT_FALSE(symmetry_error.failed) << symmetry_error.text();
+  EXPECT_EQ(b.ngen, 1);
 }
 
 TEST_F(Groups, CentringVectorCompletion) {

@@ -115,6 +115,8 @@ TEST_F(Operators, OperatorTextsFromRealAndIntegerMatrices) {
   EXPECT_EQ(symbr({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 0, 0}), "0,0,0");
   EXPECT_EQ(symbr({{{0.5f, 0, 0}, {0, 2.0f / 3.0f, 0}, {0, 0, -2}}}, {0, 0, 0}), "x/2,2y/3,-2z");
   EXPECT_EQ(symbr({{{1, 0.5f, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}), "x+y/2,y,z");
+  // Coefficients within 2e-4 of one, but not fractions, are units with their own sign.
+  EXPECT_EQ(symbr({{{1.0001f, -0.9999f, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}), "x-y,y,z");
 
   EXPECT_EQ(symbi(fio::Mat3i::identity(), {0, 0.5f, 0}), "x,y+1/2,z");
   EXPECT_EQ(symbi(rows({{{-1, 1, 0}, {0, 1, 0}, {0, 0, -1}}}), {0, 0, 0.25f}), "-x+y,y,-z+1/4");
@@ -124,6 +126,8 @@ TEST_F(Operators, OperatorTextsFromRealAndIntegerMatrices) {
   EXPECT_EQ(symbi(rows({{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}}), {0, 0, 0}), ",y,z");
   EXPECT_EQ(symbi(rows({{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}}), {0, 0, 0}), "x,,z");
   EXPECT_EQ(symbi(rows({{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}), {0, 0, 0}), "x,y,");
+  // A field longer than 15 characters is cut before its comma: three components remain.
+  EXPECT_EQ(symbi(rows({{{-12, -12, -12}, {0, 1, 0}, {0, 0, 1}}}), {-1.0f / 12.0f, 0, 0}), "-12x-12y-12z-1,y,z");
   // Output shorter than the text: cut.
   fio::FStr<4> short_text;
   get_symsymbi(fio::Mat3i::identity(), {0, 0, 0}, short_text);
