@@ -142,7 +142,8 @@ float determ_a_r(const fio::Mat3f& a) { return determ(a); }
 int32_t determ_v_i(const Vec3i& a, const Vec3i& b, const Vec3i& c) {
   return determ_a_i(fio::Mat3i::from_rows({a, b, c}));
 }
-float determ_v_r(const Vec3f& a, const Vec3f& b, const Vec3f& c) { return determ(fio::Mat3f::from_rows({a, b, c})); }
+// The triple product a . (b x c), summed in the order of a's components.
+float determ_v_r(const Vec3f& a, const Vec3f& b, const Vec3f& c) { return dot(a, cross(b, c)); }
 
 fio::Mat3f invert_sp(const fio::Mat3f& a) { return invert(a); }
 fio::Mat3d invert_dp(const fio::Mat3d& a) { return invert(a); }
