@@ -389,6 +389,8 @@ void latsym_impl(std::string_view symbol, const int32_t* count, std::span<const 
     case 'F': set(7, {{0.5f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.5f}, {0.0f, 0.5f, 0.5f}}); return;
     case 'Z': {
       if (!count || !have_vectors) {
+        // The letter is kept; the lattice number and the single point stay.
+        cl.letter = "Z";
         symmetry_error.set("Unconventional Lattice Symbol Z needs centring vectors");
         return;
       }

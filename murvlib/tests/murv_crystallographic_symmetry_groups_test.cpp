@@ -157,9 +157,11 @@ TEST_F(Groups, Latsym) {
   latsym(" - ");
   EXPECT_EQ(symmetry_error.text(), "Wrong Lattice Symbol");
 
-  latsym("Z");
+  latsym("z");
   EXPECT_EQ(symmetry_error.text(), "Unconventional Lattice Symbol Z needs centring vectors");
+  EXPECT_EQ(current_lattice.letter.view(), "Z");
   EXPECT_EQ(current_lattice.number, 7);
+  EXPECT_EQ(current_lattice.points, 1);
   const std::vector<Vec3f> v(20, Vec3f{0.25f, 0, 0});
   latsym("Z", 3, v);
   EXPECT_FALSE(symmetry_error.failed);
