@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <type_traits>
@@ -22,7 +23,9 @@ inline constexpr bool bounds_checked = false;
 struct Bounds {
   int lo = 1;
   int hi = 0;
-  int extent() const { return hi >= lo ? hi - lo + 1 : 0; }
+  // hi - lo + 1 in wider arithmetic: bounds near the ends of the int range do not overflow.
+  int64_t extent64() const { return hi >= lo ? int64_t(hi) - int64_t(lo) + 1 : 0; }
+  int extent() const { return int(extent64() > INT32_MAX ? INT32_MAX : extent64()); }
 };
 
 template <class T, int R>
@@ -35,14 +38,23 @@ class Array {
 
   // Allocates with the given bounds; an empty dimension gives an empty array. Elements are
   // value-initialised.
+  // Bounds too wide for an int extent, or a size beyond memory, throw std::length_error
+  // and leave the array as it was.
   void allocate(std::array<Bounds, R> b) {
     std::size_t n = 1;
+    std::array<int, R> lo{}, ext{};
     for (int d = 0; d < R; ++d) {
-      lo_[d] = b[d].lo;
-      ext_[d] = b[d].extent();
-      n *= std::size_t(ext_[d]);
+      const int64_t e = b[std::size_t(d)].extent64();
+      if (e > INT32_MAX) throw std::length_error("array dimension too large");
+      lo[std::size_t(d)] = b[std::size_t(d)].lo;
+      ext[std::size_t(d)] = int(e);
+      if (e != 0 && n > std::numeric_limits<std::size_t>::max() / sizeof(T) / std::size_t(e))
+        throw std::length_error("array too large");
+      n *= std::size_t(e);
     }
     data_.assign(n, T{});
+    lo_ = lo;
+    ext_ = ext;
     allocated_ = true;
   }
   // Lower bounds 1; a zero or negative extent gives an empty dimension.
@@ -71,9 +83,10 @@ class Array {
     return data_[offset({int(i)...})];
   }
 
-  int lbound(int d) const { return lo_[d - 1]; }
-  int ubound(int d) const { return lo_[d - 1] + ext_[d - 1] - 1; }
-  int extent(int d) const { return ext_[d - 1]; }
+  // Dimension d counts from 1.
+  int lbound(int d) const { return lo_[dim(d)]; }
+  int ubound(int d) const { return int(int64_t(lo_[dim(d)]) + ext_[dim(d)] - 1); }
+  int extent(int d) const { return ext_[dim(d)]; }
   std::size_t size() const { return data_.size(); }
   std::size_t size_bytes() const { return data_.size() * sizeof(T); }
   T* data() { return data_.data(); }
@@ -91,10 +104,14 @@ class Array {
   }
 
  private:
+  static std::size_t dim(int d) {
+    if (d < 1 || d > R) throw std::out_of_range("array dimension outside 1..rank");
+    return std::size_t(d - 1);
+  }
   std::size_t offset(std::array<int, R> idx) const {
     std::size_t off = 0, stride = 1;
     for (int d = 0; d < R; ++d) {
-      int k = idx[d] - lo_[d];
+      const int64_t k = int64_t(idx[d]) - lo_[d];
       if constexpr (bounds_checked) {
         if (k < 0 || k >= ext_[d]) throw std::out_of_range("array index outside its bounds");
       }
@@ -153,9 +170,17 @@ struct Mat3 {
       for (int j = 0; j < 3; ++j) m.a[std::size_t(i + 3 * j)] = r[std::size_t(i)][std::size_t(j)];
     return m;
   }
-  constexpr T& operator()(int i, int j) { return a[std::size_t((i - 1) + 3 * (j - 1))]; }
-  constexpr const T& operator()(int i, int j) const { return a[std::size_t((i - 1) + 3 * (j - 1))]; }
+  constexpr T& operator()(int i, int j) { return a[at(i, j)]; }
+  constexpr const T& operator()(int i, int j) const { return a[at(i, j)]; }
   friend constexpr bool operator==(const Mat3&, const Mat3&) = default;
+
+ private:
+  static constexpr std::size_t at(int i, int j) {
+    if constexpr (bounds_checked) {
+      if (i < 1 || i > 3 || j < 1 || j > 3) throw std::out_of_range("matrix index outside 1..3");
+    }
+    return std::size_t((i - 1) + 3 * (j - 1));
+  }
 };
 
 using Mat3i = Mat3<int32_t>;

@@ -1,6 +1,8 @@
 // Little-endian fields, record images and sequential record files.
 #include "runtime/binary.h"
 
+#include "runtime/files.h"
+
 #include <bit>
 #include <cerrno>
 #include <fstream>
@@ -189,13 +191,9 @@ Status SeqRecordReader::open(const std::string& path) {
   data_.clear();
   pos_ = count_ = 0;
   name_ = path;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    std::error_code ec(errno, std::generic_category());
-    return Status::error(errno ? errno : 5000, "Cannot open file '" + path + "': " + ec.message());
-  }
-  data_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  if (f.bad()) return Status::error(5000, "Cannot read file '" + path + "'");
+  std::string content;
+  if (Status s = read_file(path, content); !s.ok()) return s;
+  data_.assign(content.begin(), content.end());
   return {};
 }
 

@@ -116,6 +116,7 @@ void append_i(std::string& out, int32_t v, int w, int m) {
 
 template <class T>
 void append_f(std::string& out, T x, int w, int d) {
+  if (w < 0 || d < 0) return stars(out, w);
   if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
   const bool neg = std::signbit(x);
   char quick[40];
@@ -142,6 +143,7 @@ void append_f(std::string& out, T x, int w, int d) {
 
 template <class T>
 void append_e(std::string& out, T x, int w, int d, int e) {
+  if (w < 0 || d < 0 || e < 0) return stars(out, w);
   if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
   const bool neg = std::signbit(x);
   const T ax = std::fabs(x);
@@ -203,6 +205,7 @@ void append_e(std::string& out, T x, int w, int d, int e) {
 
 template <class T>
 void append_g(std::string& out, T x, int w, int d, int e) {
+  if (w < 0 || d < 0 || e < 0) return stars(out, w);
   if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
   const int k = g_fixed_decimals(std::fabs(x), d);
   if (k < 0) return append_e(out, x, w, d, e);
@@ -219,6 +222,7 @@ void append_g(std::string& out, T x, int w, int d, int e) {
 
 template <class T>
 void append_es(std::string& out, T x, int w, int d, int e) {
+  if (w < 0 || d < 0 || e < 0) return stars(out, w);
   if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
   const bool neg = std::signbit(x);
   std::string_view s = to_text(scratch, std::fabs(x), std::chars_format::scientific, d);

@@ -16,7 +16,8 @@ template <class T>
 int g_fixed_decimals(T m, int d);
 
 // Each editor returns exactly w characters (or, with w = 0 where allowed, the minimal
-// width). The append_ forms add the field to out without building a temporary.
+// width); a negative digit count fills the field with asterisks, a negative width gives one. The append_ forms add
+// the field to out without building a temporary.
 void append_i(std::string& out, int32_t v, int w, int m = -1);
 template <class T>
 void append_f(std::string& out, T x, int w, int d);

@@ -3,9 +3,11 @@
 // are part of the code.
 #pragma once
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "runtime/fstr.h"
 
@@ -48,5 +50,30 @@ class FormatError : public std::logic_error {
  public:
   using std::logic_error::logic_error;
 };
+
+// The body of a program's main: returns its exit status (0 when it returns normally, or
+// what it returns). A ProgramStop ends it with its status and its message on err; a
+// FormatError (a fault in the program's own layouts) with status 2 and its message.
+// Objects of the body (unit tables, atomic files) are destroyed before this returns, so
+// files are closed as the stop unwinds.
+template <class Fn>
+int run_main(Fn&& body, std::ostream& err) {
+  try {
+    if constexpr (std::is_void_v<std::invoke_result_t<Fn&>>) {
+      body();
+      return 0;
+    } else {
+      return static_cast<int>(body());
+    }
+  } catch (const ProgramStop& s) {
+    if (*s.what()) err << s.what() << '\n';
+    err.flush();
+    return s.status();
+  } catch (const FormatError& e) {
+    err << "Format fault: " << e.what() << '\n';
+    err.flush();
+    return 2;
+  }
+}
 
 }  // namespace fio

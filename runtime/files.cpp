@@ -143,4 +143,26 @@ Status write_file_atomic(const std::string& path, std::string_view content, bool
   return f.commit();
 }
 
+Status read_file(const std::string& path, std::string& content) {
+  content.clear();
+  // C streams: a read error (EISDIR for a directory, EIO) is a status, not an exception.
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return os_error(errno, "Cannot open file '" + path + "'");
+  char buf[65536];
+  for (;;) {
+    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+    content.append(buf, n);
+    if (n < sizeof buf) break;
+  }
+  const int err = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(f);
+  if (err != 0) {
+    content.clear();
+    errno = err;
+    return os_error(err, "Cannot read file '" + path + "'");
+  }
+  return {};
+}
+
 }  // namespace fio

@@ -1,7 +1,8 @@
 // Files written whole or not at all: the content goes to a temporary file beside the target,
 // and only a successful commit() renames it into place. An abandoned or failed write leaves
 // the old file untouched, so a failed run never truncates a user's control file or listing.
-// Errors come back as a Status whose message names the file; nothing is thrown.
+// Errors come back as a Status whose message names the file; nothing is thrown. Also the
+// whole-file read that the line and record readers use.
 #pragma once
 
 #include <fstream>
@@ -55,5 +56,10 @@ class AtomicFile {
 
 // Replaces (or creates) the file with the content, atomically.
 Status write_file_atomic(const std::string& path, std::string_view content, bool binary = false);
+
+// The whole content of a file, as bytes. An error status naming the file (its number is the
+// system's error number, also left in errno) when it cannot be opened or read, for example
+// when the path is a directory; content is then empty. Never throws.
+Status read_file(const std::string& path, std::string& content);
 
 }  // namespace fio

@@ -71,6 +71,26 @@ constexpr bool feq_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Ordering of two texts as blank-padded fields (the shorter one is extended with blanks),
+// bytes compared as unsigned: negative, 0 or positive. "ab" and "ab  " are equal, "ab" < "ab!"
+// but "ab" > "ab\t" (a TAB sorts below a blank).
+constexpr int fcompare(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() > b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
+    const unsigned char y = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+// The text cut or padded with blanks to n characters, as assigning it to a text of width n.
+inline std::string cut_pad(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, n));
+  r.resize(n, ' ');
+  return r;
+}
+
 // ---- a window on caller-owned characters with fixed-width assignment ---------------------
 
 class CharSpan {

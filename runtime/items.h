@@ -60,6 +60,8 @@ inline void add_item(OutItems& v, bool x) { v.push_back({ItemKind::Logical, 0, 0
 inline void add_item(OutItems& v, std::string_view x) { v.push_back({ItemKind::Char, 0, 0, 0, false, x}); }
 inline void add_item(OutItems& v, const std::string& x) { add_item(v, std::string_view(x)); }
 inline void add_item(OutItems& v, const char* x) { add_item(v, std::string_view(x)); }
+// A single char is a text of one character (not a small integer).
+inline void add_item(OutItems& v, const char& x) { add_item(v, std::string_view(&x, 1)); }
 inline void add_item(OutItems& v, const CharSpan& x) { add_item(v, x.view()); }
 template <std::size_t N>
 inline void add_item(OutItems& v, const FStr<N>& x) { add_item(v, x.view()); }
@@ -77,6 +79,39 @@ inline void add_item(OutItems& v, const Mat3<T>& m) { for (const auto& x : m.a) 
 template <std::size_t N>
 inline void add_item(OutItems& v, const char (&x)[N]) { add_item(v, std::string_view(x, N - 1)); }
 
+// Items gathered in a loop: Items items; for (...) items << h(i) << f(i); then
+// write(os, fmt, items). A list of items passed to a writer expands to its elements.
+// Numbers are copied; a text item refers to its characters, so a text that owns them
+// (std::string, FStr, arrays of them) must be a variable that outlives the list: a
+// temporary one does not compile.
+using Items = OutItems;
+namespace detail {
+template <class T>
+struct owns_text : std::false_type {};
+template <>
+struct owns_text<char> : std::true_type {};
+template <class C, class A>
+struct owns_text<std::basic_string<char, C, A>> : std::true_type {};
+template <std::size_t N>
+struct owns_text<FStr<N>> : std::true_type {};
+template <class U, class A>
+struct owns_text<std::vector<U, A>> : owns_text<U> {};
+template <class U, std::size_t N>
+struct owns_text<std::array<U, N>> : owns_text<U> {};
+template <class U, int R>
+struct owns_text<Array<U, R>> : owns_text<U> {};
+}  // namespace detail
+template <class T>
+inline OutItems& operator<<(OutItems& v, T&& x) {
+  using U = std::remove_cvref_t<T>;
+  static_assert(std::is_lvalue_reference_v<T> || !detail::owns_text<U>::value,
+                "a text item must outlive the item list: pass a variable, not a temporary");
+  if constexpr (std::is_same_v<U, OutItem>) v.push_back(x);
+  else if constexpr (std::is_same_v<U, OutItems>) v.insert(v.end(), x.begin(), x.end());
+  else add_item(v, x);
+  return v;
+}
+
 template <class... A>
 inline OutItems make_items(const A&... a) {
   OutItems v;
@@ -93,6 +128,7 @@ inline void add_target(InTargets& v, double& x) { v.push_back({ItemKind::Real8, 
 inline void add_target(InTargets& v, bool& x) { v.push_back({ItemKind::Logical, &x, 0}); }
 inline void add_target(InTargets& v, Logical& x) { v.push_back({ItemKind::Logical, &x.v, 0}); }
 inline void add_target(InTargets& v, CharSpan x) { v.push_back({ItemKind::Char, x.data(), x.size()}); }
+inline void add_target(InTargets& v, char& x) { v.push_back({ItemKind::Char, &x, 1}); }
 template <std::size_t N>
 inline void add_target(InTargets& v, FStr<N>& x) { v.push_back({ItemKind::Char, x.data(), N}); }
 template <class T>
@@ -105,6 +141,21 @@ template <class T, int R>
 inline void add_target(InTargets& v, Array<T, R>& xs) { for (auto& x : xs.flat()) add_target(v, x); }
 template <class T>
 inline void add_target(InTargets& v, Mat3<T>& m) { for (auto& x : m.a) add_target(v, x); }
+
+// Targets gathered in a loop: Targets t; for (...) t << x(i); then read(rec, fmt, t).
+// Only variables (and character windows) can be targets, never temporaries.
+using Targets = InTargets;
+template <class T>
+inline InTargets& operator<<(InTargets& v, T& x) {
+  if constexpr (std::is_same_v<std::remove_const_t<T>, InTarget>) v.push_back(x);
+  else if constexpr (std::is_same_v<std::remove_const_t<T>, InTargets>) v.insert(v.end(), x.begin(), x.end());
+  else add_target(v, x);
+  return v;
+}
+inline InTargets& operator<<(InTargets& v, CharSpan x) {
+  add_target(v, x);
+  return v;
+}
 
 template <class... R>
 inline InTargets make_targets(R&&... r) {

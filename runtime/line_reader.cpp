@@ -1,7 +1,8 @@
 // Text sources split into records.
 #include "runtime/line_reader.h"
 
-#include <fstream>
+#include "runtime/files.h"
+
 #include <iterator>
 #include <sstream>
 
@@ -52,10 +53,8 @@ bool LineReader::open(const std::string& path) {
   recs_.clear();
   pos_ = 0;
   name_ = path;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) return false;
+  std::string text;
+  if (!read_file(path, text).ok()) return false;
   split(text);
   return true;
 }
@@ -66,7 +65,8 @@ void LineReader::split(std::string_view text) {
     std::size_t e = text.find('\n', start);
     std::size_t end = (e == std::string_view::npos) ? text.size() : e;
     std::size_t len = end - start;
-    if (e != std::string_view::npos && len > 0 && text[end - 1] == '\r') --len;
+    // CR before LF is dropped, and so is a CR that ends the text.
+    if (len > 0 && text[end - 1] == '\r') --len;
     recs_.emplace_back(text.substr(start, len));
     if (e == std::string_view::npos) break;
     start = e + 1;

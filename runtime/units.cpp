@@ -157,11 +157,10 @@ Status Unit::start_output() {
   if (Status s = file_.open(name_, binary); !s.ok()) return s;
   std::ostream& os = file_.stream();
   if (mode_ == OpenMode::Append && existed_) {
-    std::ifstream old(name_, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-    if (old.bad()) {
+    std::string content;
+    if (Status r = read_file(name_, content); !r.ok()) {
       file_.discard();
-      return Status::error(EIO, "Cannot read file '" + name_ + "' to append to it");
+      return Status::error(r.code, r.message + " to append to it");
     }
     os.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!binary && !content.empty() && content.back() != '\n') os.put('\n');

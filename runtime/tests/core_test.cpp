@@ -1,6 +1,8 @@
 // Fixed-width texts, arrays with lower bounds, integer rounding and the line reader.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <sstream>
 
 #include "runtime/runtime.h"
@@ -47,6 +49,49 @@ TEST(Numeric, ReferenceRounding) {
   EXPECT_EQ(modulo(7, -3), -2);
   EXPECT_FLOAT_EQ(modulo(-0.25f, 1.0f), 0.75f);
   EXPECT_FLOAT_EQ(mod(-1.25f, 1.0f), -0.25f);
+  // A zero divisor and mod(INT_MIN, -1) trap in hardware: here they give 0.
+  EXPECT_EQ(mod(7, 0), 0);
+  EXPECT_EQ(modulo(-7, 0), 0);
+  EXPECT_EQ(mod(INT32_MIN, -1), 0);
+  EXPECT_EQ(modulo(INT32_MIN, -1), 0);
+  EXPECT_EQ(modulo(INT32_MIN, 3), 1);
+}
+
+// Real mod and modulo as gfortran computes them (values printed with g0): the exact
+// remainder, not a - p*trunc(a/p) with a rounded quotient, and signed zeros.
+TEST(Numeric, RealRemaindersMatchTheReference) {
+  struct F { float a, p, mod, modulo; };
+  for (F c : {F{5.3f, 2.0f, 1.30000019f, 1.30000019f}, F{-5.3f, 2.0f, -1.30000019f, 0.699999809f},
+              F{5.3f, -2.0f, 1.30000019f, -0.699999809f}, F{-5.3f, -2.0f, -1.30000019f, -1.30000019f},
+              F{0.3f, 0.1f, 0.745058060e-8f, 0.745058060e-8f}, F{1.0f, 0.1f, 0.999999866e-1f, 0.999999866e-1f},
+              F{-0.0f, 3.0f, -0.0f, 0.0f}, F{7.0f, -7.0f, 0.0f, -0.0f}}) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.p);
+    EXPECT_EQ(mod(c.a, c.p), c.mod);
+    EXPECT_EQ(std::signbit(mod(c.a, c.p)), std::signbit(c.mod));
+    EXPECT_EQ(modulo(c.a, c.p), c.modulo);
+    EXPECT_EQ(std::signbit(modulo(c.a, c.p)), std::signbit(c.modulo));
+  }
+  struct D { double a, p, mod, modulo; };
+  for (D c : {D{0.3, 0.1, 0.99999999999999978e-1, 0.99999999999999978e-1},
+              D{-0.7, 0.1, -0.99999999999999922e-1, 0.83266726846886741e-16}, D{1e20, 3.0, 1.0, 1.0},
+              D{2.9999999999999996, 0.1, 0.99999999999999395e-1, 0.99999999999999395e-1}}) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.p);
+    EXPECT_EQ(mod(c.a, c.p), c.mod);
+    EXPECT_EQ(modulo(c.a, c.p), c.modulo);
+  }
+  EXPECT_TRUE(std::isnan(mod(1.0f, 0.0f)));
+}
+
+TEST(FStr, OrderingAndCutPad) {
+  struct Case { const char* a; const char* b; int sign; };
+  for (Case c : {Case{"ab", "ab  ", 0}, Case{"ab", "ab!", -1}, Case{"ab", "ab\t", 1}, Case{" b", "a", -1},
+                 Case{"\xc5", "z", 1}, Case{"", "", 0}}) {
+    const int r = fcompare(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+  }
+  EXPECT_EQ(cut_pad("abc", 5), "abc  ");
+  EXPECT_EQ(cut_pad("abcdef", 2), "ab");
+  EXPECT_EQ(cut_pad("x", 0), "");
 }
 
 TEST(Array, LowerBoundsAndColumnOrder) {
@@ -68,6 +113,29 @@ TEST(Array, LowerBoundsAndColumnOrder) {
   Mat3i m = Mat3i::from_rows({{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}});
   EXPECT_EQ(m(1, 2), 2);
   EXPECT_EQ(m.a[1], 4);  // column by column
+  if (bounds_checked) {
+    EXPECT_THROW(m(0, 1), std::out_of_range);
+    EXPECT_THROW(m(3, 4), std::out_of_range);
+    EXPECT_THROW(a.lbound(3), std::out_of_range);
+  }
+}
+
+TEST(Array, ExtremeBoundsAreRefusedNotWrapped) {
+  Array<int, 1> a;
+  a.allocate({Bounds{INT32_MAX - 1, INT32_MAX}});
+  EXPECT_EQ(a.extent(1), 2);
+  EXPECT_EQ(a.ubound(1), INT32_MAX);
+  a(INT32_MAX) = 5;
+  EXPECT_EQ(a.data()[1], 5);
+  if (bounds_checked) {
+    EXPECT_THROW(a(INT32_MIN), std::out_of_range);
+  }
+  // An extent beyond the int range, or a size beyond memory: refused, the array kept.
+  EXPECT_THROW(a.allocate({Bounds{INT32_MIN, INT32_MAX}}), std::length_error);
+  Array<double, 3> big;
+  EXPECT_THROW(big.allocate_extents({1 << 30, 1 << 30, 1 << 30}), std::length_error);
+  EXPECT_FALSE(big.allocated());
+  EXPECT_EQ(a.extent(1), 2);
 }
 
 TEST(LineReader, RecordsCrLfBackspaceRewind) {
@@ -91,6 +159,16 @@ TEST(LineReader, RecordsCrLfBackspaceRewind) {
   ASSERT_TRUE(r.next(s));
   EXPECT_EQ(s, "one");
   EXPECT_FALSE(LineReader().open("/nonexistent/file.dat"));
+  // A directory is not a file of records: refused, never thrown.
+  LineReader d;
+  EXPECT_NO_THROW(EXPECT_FALSE(d.open(testing::TempDir())));
+  EXPECT_EQ(d.record_count(), 0u);
+  // A CR that ends the text goes too; one inside a line stays.
+  LineReader t = LineReader::from_text("a\rb\r\nlast\r");
+  ASSERT_TRUE(t.next(s));
+  EXPECT_EQ(s, "a\rb");
+  ASSERT_TRUE(t.next(s));
+  EXPECT_EQ(s, "last");
 }
 
 TEST(LineReader, StreamingSourceIsReadOnDemand) {
@@ -111,4 +189,39 @@ TEST(LineReader, StreamingSourceIsReadOnDemand) {
   r.rewind();
   ASSERT_TRUE(r.next(s));
   EXPECT_EQ(s, "first");
+}
+
+TEST(Items, GatheredInLoopsForWritesAndReads) {
+  Items items;
+  for (int32_t i = 1; i <= 3; ++i) items << i << static_cast<float>(i) / 4.0f;
+  const FStr<3> tag = "ab";
+  items << tag;
+  EXPECT_EQ(line("(3(i2,f5.2),a)", items), " 1 0.25 2 0.50 3 0.75ab ");
+  int32_t h[3] = {0, 0, 0};
+  FStr<4> name;
+  std::string rec = "  1  2  3abcd";
+  Targets t;
+  for (int32_t& x : h) t << x;
+  t << name.sub(1, 2);
+  ASSERT_TRUE(read(rec, "(3i3,a2)", t).ok());
+  EXPECT_EQ(h[2], 3);
+  EXPECT_EQ(name.view(), "ab  ");
+  // A char is a one-character text, written and read as such, not a small integer.
+  char frame = 'P', sign = '?';
+  EXPECT_EQ(line("(a,a3,i2)", frame, '-', 7), "P  - 7");
+  EXPECT_EQ(list_line(frame, 'x', 1), " Px           1");
+  ASSERT_TRUE(read("  R", "(a3)", sign).ok());
+  EXPECT_EQ(sign, 'R');
+}
+
+TEST(ProgramStop, MainGetsTheStatusAndTheMessage) {
+  std::ostringstream err;
+  EXPECT_EQ(run_main([] { throw ProgramStop("=> Error: no input file", 3); }, err), 3);
+  EXPECT_EQ(err.str(), "=> Error: no input file\n");
+  err.str("");
+  EXPECT_EQ(run_main([] { return 0; }, err), 0);
+  EXPECT_EQ(run_main([] {}, err), 0);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(run_main([] { line("(i3)", 1.0f); }, err), 2);  // a fault in the program's own layout
+  EXPECT_NE(err.str().find("Expected INTEGER"), std::string::npos);
 }

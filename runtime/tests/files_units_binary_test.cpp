@@ -2,6 +2,7 @@
 // binary record files and images (golden byte dumps).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -352,6 +353,11 @@ TEST(SeqRecordReader, BrokenFilesAreReported) {
   }
   SeqRecordReader none;
   EXPECT_EQ(none.open("/nonexistent/dir/file.bin").code, 2);
+  // A directory gives a status naming it, not an exception from the stream library.
+  Status dir;
+  EXPECT_NO_THROW(dir = none.open(testing::TempDir()));
+  EXPECT_EQ(dir.code, EISDIR);
+  EXPECT_NE(dir.message.find("Cannot read file"), std::string::npos) << dir.message;
 }
 
 TEST(ByteImage, GoldenImageWithPaddingAndColumnOrder) {

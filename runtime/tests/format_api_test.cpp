@@ -282,6 +282,12 @@ TEST(SingleFields, EditorsAndTheGDecision) {
   EXPECT_EQ(fio::g_fixed_decimals(0.09995, 3), -1);
   EXPECT_EQ(fio::g_fixed_decimals(1.0f, 9), 8);
   EXPECT_EQ(fio::g_fixed_decimals(1e9f, 9), -1);
+  // Widths and digit counts a caller computed wrongly give an asterisk, never a stray read.
+  EXPECT_EQ(fio::edit_f(1.0f, 10, -1), "**********");
+  EXPECT_EQ(fio::edit_f(1.0, -3, 2), "*");
+  EXPECT_EQ(fio::edit_e(1.0f, 4, -2), "****");
+  EXPECT_EQ(fio::edit_g(1.0, 3, -1), "***");
+  EXPECT_EQ(fio::edit_i(5, -1), "*");
 }
 
 }  // namespace
