@@ -154,17 +154,45 @@ Status read_integer(Source& src, std::size_t item, Value& v) {
   return {};
 }
 
-// Converts a rebuilt number "[-]digits[.digits][e[-]digits]" correctly rounded to T;
-// beyond the range of T the result is +-Inf or +-0, as the reference run time gives.
+// Converts a rebuilt number "[-]digits[e[-]digits]" correctly rounded to T; beyond the
+// range of T the result is +-Inf or +-0, as the reference run time gives.
 template <class T>
-T convert(const std::string& text, bool neg, int64_t magnitude) {
+T convert(const char* first, const char* last, bool neg, int64_t magnitude) {
   T x{};
-  auto r = std::from_chars(text.data(), text.data() + text.size(), x);
+  auto r = std::from_chars(first, last, x);
   if (r.ec == std::errc::result_out_of_range) {
     x = magnitude > 0 ? std::numeric_limits<T>::infinity() : T(0);
     if (neg) x = -x;
   }
   return x;
+}
+
+// The usual short values exactly: an integer mantissa m that T holds exactly, scaled by a
+// power of ten that T also holds exactly, in one correctly rounded multiplication or
+// division (float: m < 2^24 and 10^k up to 10^10; double: m < 2^53 and up to 10^22).
+// False when the value is outside that range and needs the general conversion.
+template <class T>
+bool convert_short(const char* digits, std::size_t n, int64_t e10, bool neg, T& out) {
+  constexpr std::size_t max_digits = sizeof(T) == sizeof(float) ? 7 : 15;
+  constexpr int64_t max_pow = sizeof(T) == sizeof(float) ? 10 : 22;
+  std::size_t b = 0;
+  while (b < n && digits[b] == '0') ++b;
+  while (n > b && digits[n - 1] == '0') {
+    --n;
+    ++e10;
+  }
+  if (n - b > max_digits) return false;
+  if (n == b) e10 = 0;  // zero
+  if (e10 > max_pow || e10 < -max_pow) return false;
+  uint64_t m = 0;
+  for (std::size_t k = b; k < n; ++k) m = m * 10 + uint64_t(digits[k] - '0');
+  static constexpr T p10[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
+                              T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15),
+                              T(1e16), T(1e17), T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
+  T x = static_cast<T>(m);
+  x = e10 >= 0 ? x * p10[e10] : x / p10[-e10];
+  out = neg ? -x : x;
+  return true;
 }
 
 bool lower_equals(std::string_view s, std::string_view word) {
@@ -199,14 +227,22 @@ Status read_real(Source& src, std::size_t item, bool dbl, Value& v) {
     set(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN());
     return {};
   }
-  std::string digits;  // mantissa digits without the point
+  // Mantissa digits without the point, on the stack for the usual short values.
+  char local[64];
+  std::string heap;
+  char* digits = local;
+  if (t.size() - i > sizeof local) {
+    heap.resize(t.size() - i);
+    digits = heap.data();
+  }
+  std::size_t nd = 0;
   int64_t point = -1;  // digits before the point, when there is one
   for (; i < t.size(); ++i) {
     char c = t[i];
     if (is_digit(c)) {
-      digits.push_back(c);
+      digits[nd++] = c;
     } else if (c == '.' && point < 0) {
-      point = static_cast<int64_t>(digits.size());
+      point = static_cast<int64_t>(nd);
     } else {
       break;
     }
@@ -228,24 +264,43 @@ Status read_real(Source& src, std::size_t item, bool dbl, Value& v) {
     }
     if (eneg) expo = -expo;
   }
-  if (digits.empty()) {
+  if (nd == 0) {
     if (point < 0) return bad_real();
     // A point without digits: the reference run time stores zero and reports the failure.
     set(0.0, 0.0f);
     return bad("Error during floating point read");
   }
+  const int64_t before = point < 0 ? static_cast<int64_t>(nd) : point;
+  const int64_t e10 = expo - (static_cast<int64_t>(nd) - before);
+  if (dbl) {
+    double x;
+    if (convert_short(digits, nd, e10, neg, x)) {
+      set(x, 0.0f);
+      return {};
+    }
+  } else {
+    float x;
+    if (convert_short(digits, nd, e10, neg, x)) {
+      set(0.0, x);
+      return {};
+    }
+  }
+  // The general conversion of "[-]digits e e10".
   std::string text;
+  text.reserve(nd + 24);
   if (neg) text.push_back('-');
-  text += digits;
-  int64_t before = point < 0 ? static_cast<int64_t>(digits.size()) : point;
-  int64_t e10 = expo - (static_cast<int64_t>(digits.size()) - before);
+  text.append(digits, nd);
   text.push_back('e');
-  text += std::to_string(e10);
+  char eb[24];
+  text.append(eb, static_cast<std::size_t>(std::to_chars(eb, eb + sizeof eb, e10).ptr - eb));
   // Decimal magnitude of the leading significant digit, to tell overflow from underflow.
-  std::size_t lead = digits.find_first_not_of('0');
-  int64_t magnitude = lead == std::string::npos ? 0 : before - static_cast<int64_t>(lead) + expo;
-  if (dbl) set(convert<double>(text, neg, magnitude), 0.0f);
-  else set(0.0, convert<float>(text, neg, magnitude));
+  std::size_t lead = 0;
+  while (lead < nd && digits[lead] == '0') ++lead;
+  const int64_t magnitude = lead == nd ? 0 : before - static_cast<int64_t>(lead) + expo;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (dbl) set(convert<double>(first, last, neg, magnitude), 0.0f);
+  else set(0.0, convert<float>(first, last, neg, magnitude));
   return {};
 }
 

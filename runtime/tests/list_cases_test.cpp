@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <charconv>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,6 +126,67 @@ TEST(ListCases, InternalWriteRows) {
 }  // namespace
 
 namespace {
+
+// Short values take an exact shortcut; every one of them must give the correctly rounded
+// value of the general conversion, in both kinds, also for leading and trailing zeros,
+// values at the shortcut's limits (7 and 15 digits, 10^10 and 10^22) and just beyond.
+TEST(ListReals, ShortValuesAreCorrectlyRounded) {
+  std::mt19937_64 rng(20261226);
+  int mismatches = 0;
+  for (int n = 0; n < 200000 && mismatches < 10; ++n) {
+    std::string s;
+    if (rng() & 1) s.push_back('-');
+    const int lead0 = int(rng() % 3), nd = 1 + int(rng() % 17), trail0 = int(rng() % 4);
+    std::string digits(std::size_t(lead0), '0');
+    for (int k = 0; k < nd; ++k) digits.push_back(char('0' + rng() % 10));
+    digits.append(std::size_t(trail0), '0');
+    const std::size_t point = rng() % (digits.size() + 2);
+    if (point <= digits.size()) digits.insert(point, ".");
+    s += digits;
+    if (rng() % 3 != 0) s += "e" + std::to_string(int(rng() % 61) - 30);
+    float f = -1, fe = 0;
+    double d = -1, de = 0;
+    // Beyond a kind's range (left to the general conversion, compared with gfortran
+    // elsewhere) from_chars gives no value: not compared here.
+    if (std::from_chars(s.data(), s.data() + s.size(), fe).ec != std::errc() ||
+        std::from_chars(s.data(), s.data() + s.size(), de).ec != std::errc())
+      continue;
+    ASSERT_TRUE(fio::read_list(s, f, d).code == fio::iostat::end_of_file) << s;  // one value, two items
+    ASSERT_TRUE(fio::read_list(s + " " + s, f, d).ok()) << s;
+    if (std::bit_cast<uint32_t>(f) != std::bit_cast<uint32_t>(fe) ||
+        std::bit_cast<uint64_t>(d) != std::bit_cast<uint64_t>(de)) {
+      ADD_FAILURE() << s << ": float " << f << " (want " << fe << "), double " << d << " (want " << de << ")";
+      ++mismatches;
+    }
+  }
+}
+
+// Records as a damaged file might hold them, read into every kind of target from a text and
+// from a file whose list runs on over records: always a status, never a crash or a hang.
+TEST(ListReads, RandomRecordsNeverCrash) {
+  std::mt19937 rng(11);
+  const std::string alphabet = "0123456789012345.,,;/  **''\"\"tTfFeEdDqQnNiI+-\t\r!x\xc5";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> len(0, 30);
+  for (int n = 0; n < 20000; ++n) {
+    std::vector<std::string> recs(3);
+    for (auto& r : recs)
+      for (int k = len(rng); k > 0; --k) r.push_back(alphabet[pick(rng)]);
+    int32_t i = 0;
+    float x = 0;
+    double y = 0;
+    bool b = false;
+    fio::FStr<4> c;
+    std::array<int32_t, 3> v{};
+    const fio::Status s1 = fio::read_list(recs[0], i, x, y, b, c, v);
+    fio::LineReader in(recs);
+    const fio::Status s2 = fio::read_list(in, c, v, b, y, x, i);
+    const fio::Status s3 = fio::read_list(in, x);
+    for (const fio::Status* s : {&s1, &s2, &s3})
+      ASSERT_TRUE(s->code == 0 || s->code == -1 || s->code == 5010) << s->code << " " << recs[0];
+    EXPECT_FALSE((s1.code == 0) != s1.message.empty()) << recs[0];
+  }
+}
 
 // The typed call forms: values, texts, arrays and ready-made target or item lists mixed in
 // one statement, and target lists built in a loop.

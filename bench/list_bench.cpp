@@ -1,0 +1,94 @@
+// Speed of list-directed ("free format") I/O on the shapes the programs use most: a data line
+// of numbers read from a text, an atom line with a name, the same values read from a file's
+// records (with a list that runs on over two lines), and a list-directed listing line.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/fstr.h"
+#include "runtime/line_reader.h"
+#include "runtime/list.h"
+
+namespace {
+
+// h, k, l, a code and five reals, blanks and a comma as separators.
+const std::string kDataLine = "   1  -2   3   1234.56     12.34, 2    1.25   -0.50  12.5  3.5e-2";
+
+void BM_ListReadDataLine(benchmark::State& state) {
+  int32_t h, k, l, code;
+  float f, sf, a, b, c;
+  for (auto _ : state) {
+    fio::Status st = fio::read_list(kDataLine, h, k, l, f, sf, code, a, b, c);
+    benchmark::DoNotOptimize(st.code);
+    benchmark::DoNotOptimize(f);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("lines");
+}
+BENCHMARK(BM_ListReadDataLine);
+
+// An atom line: a label, a type, coordinates, occupancy and B, a repeat and a null value.
+void BM_ListReadAtomLine(benchmark::State& state) {
+  const std::string line = "Fe1  'FE+3'  0.12345  0.25000  0.50000  2*1.0 , 0.0125";
+  fio::FStr<10> label, type;
+  float x, y, z, occ, mult, biso, extra = 0;
+  for (auto _ : state) {
+    fio::Status st = fio::read_list(line, label, type, x, y, z, occ, mult, extra, biso);
+    benchmark::DoNotOptimize(st.code);
+    benchmark::DoNotOptimize(x);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("lines");
+}
+BENCHMARK(BM_ListReadAtomLine);
+
+// The data line as one record of a file among many, and a statement whose list continues on
+// the next record: the reader's record handling included.
+void BM_ListReadFromRecords(benchmark::State& state) {
+  std::vector<std::string> recs;
+  for (int i = 0; i < 1024; ++i) recs.push_back(kDataLine);
+  fio::LineReader in(recs, "data.dat");
+  int32_t h, k, l, code;
+  float f, sf, a, b, c;
+  int64_t n = 0;
+  for (auto _ : state) {
+    if (++n % 1024 == 0) in.rewind();
+    fio::Status st = fio::read_list(in, h, k, l, f, sf, code, a, b, c);
+    benchmark::DoNotOptimize(st.code);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("lines");
+}
+BENCHMARK(BM_ListReadFromRecords);
+
+void BM_ListReadAcrossTwoRecords(benchmark::State& state) {
+  fio::LineReader in(std::vector<std::string>{"  1  -2   3   1234.56", "  12.34  2  1.25  -0.50  12.5"});
+  int32_t h, k, l, code;
+  float f, sf, a, b, c;
+  for (auto _ : state) {
+    in.rewind();
+    fio::Status st = fio::read_list(in, h, k, l, f, sf, code, a, b, c);
+    benchmark::DoNotOptimize(st.code);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("statements");
+}
+BENCHMARK(BM_ListReadAcrossTwoRecords);
+
+// A list-directed listing line: h, k, l, a text and reals of both kinds.
+void BM_ListLine(benchmark::State& state) {
+  float v[4] = {1.2345f, -0.5f, 123.456f, 3.5e-5f};
+  double d = 0.1;
+  int32_t h = 1;
+  for (auto _ : state) {
+    std::string s = fio::list_line(h, -2, 3, "F2obs", v[0], v[1], v[2], v[3], d);
+    benchmark::DoNotOptimize(s);
+    h = (h + 1) & 15;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("lines");
+}
+BENCHMARK(BM_ListLine);
+
+}  // namespace
