@@ -119,7 +119,7 @@ program print_golden
   use golden
   implicit none
   character(len=40) :: ops(16), syms(16), vt(11)
-  type(wpos) :: pos(3)
+  type(wpos) :: pos(3), p21c(4)
   integer :: u
 
   ! ---- P 21/c ----
@@ -189,5 +189,14 @@ program print_golden
   close(u)
   open(newunit=u, file='print_wyckoff_sorted.txt', status='replace')
   call wyckoff(u, 3, pos, 'F d -3 m   ', [1,3,2])
+  close(u)
+
+  ! ---- the four special positions of P 21/c as the International Tables list them ----
+  p21c(1)%mult = 2; p21c(1)%nsize = 2; p21c(1)%orb(1) = '0,0,0'; p21c(1)%orb(2) = '0,1/2,1/2'
+  p21c(2)%mult = 2; p21c(2)%nsize = 2; p21c(2)%orb(1) = '1/2,0,0'; p21c(2)%orb(2) = '1/2,1/2,1/2'
+  p21c(3)%mult = 2; p21c(3)%nsize = 2; p21c(3)%orb(1) = '0,0,1/2'; p21c(3)%orb(2) = '0,1/2,0'
+  p21c(4)%mult = 2; p21c(4)%nsize = 2; p21c(4)%orb(1) = '1/2,0,1/2'; p21c(4)%orb(2) = '1/2,1/2,0'
+  open(newunit=u, file='print_wyckoff_p21c_itables.txt', status='replace')
+  call wyckoff(u, 4, p21c, 'P 1 21/c 1', [1,2,3,4])
   close(u)
 end program
