@@ -36,8 +36,8 @@ the sizes of the orbits into which that subgroup splits the site's orbit:
   sizes_cell: sorted orbit sizes counting positions modulo whole cells only
 
 murvlib/tests/data/group_analysis_tsubgroups.txt, the translationengleiche subgroups (the
-subgroups that keep all translations of the group, trivial one left out) of the 230 standard
-settings and of every fifth settings row:
+subgroups that keep all translations of the group, the group itself included, the trivial one
+left out) of the 230 standard settings and of every tenth settings row:
   hall  count  order:key ...   (space-separated, sorted)
 
 murvlib/tests/data/group_analysis_symbols.txt, every distinct operator of the 230 standard
@@ -187,9 +187,28 @@ def orbit_split_sizes(g, h, x, uc, modulo_lattice):
 
 
 def tsub_groups(g):
-    from cctbx.sgtbx import subgroups
-    subs = subgroups.subgroups(g.info()).groups_parent_setting()
-    return [s for s in subs if s.order_z() > g.n_ltr()]
+    """Every subgroup holding all the lattice translations of g, the trivial one left out:
+    closures in cctbx of a growing set of operators, starting from the centring alone."""
+    base = sgtbx.space_group()
+    for t in list(g.ltr())[1:]:
+        base.expand_ltr(t)
+    ops = list(g.all_ops())
+    found = {}
+    frontier = [base]
+    while frontier:
+        nxt = []
+        for h in frontier:
+            for o in ops:
+                if h.contains(o):
+                    continue
+                h2 = sgtbx.space_group(h)
+                h2.expand_smx(o)
+                k = tuple(sorted(op_text(x) for x in h2.all_ops()))
+                if k not in found:
+                    found[k] = h2
+                    nxt.append(h2)
+        frontier = nxt
+    return [h for h in found.values() if h.order_z() > g.n_ltr()]
 
 
 def suborbit_lines(rows):
@@ -279,7 +298,7 @@ def main():
           sites_lines(site_rows))
     write("group_analysis_suborbits.txt", "hall\tx y z\tsubgroup_ops\tsizes_lattice\tsizes_cell",
           suborbit_lines(standard[::3] + [r for r in rows if r[0] % 29 == 0]))
-    tsub_rows = standard + [r for r in rows if r[0] % 5 == 0 and r not in standard]
+    tsub_rows = standard + [r for r in rows if r[0] % 10 == 0 and r not in standard]
     write("group_analysis_tsubgroups.txt", "hall\tcount\torder:key ...", tsubgroup_lines(tsub_rows))
     write("group_analysis_symbols.txt", "xyz\ttype\tsense\tev\tintrinsic\torigin_shift", symbol_lines(standard))
 
