@@ -363,7 +363,7 @@ void sym_b_relations_op(const fio::Mat3i& rotation, std::span<int32_t, 6> codes,
 void sym_b_relations_st(std::string_view op_text, std::span<int32_t, 6> codes, std::span<float, 6> multipliers) {
   fio::Mat3i r;
   Vec3f t{};
-  read_xsym(op_text, 1, r, t, false);
+  read_xsym(op_text, 1, r, t);
   sym_b_relations_op(r, codes, multipliers);
 }
 

@@ -187,6 +187,10 @@ TEST_F(Tables, RelationsOfSingleOperators) {
       EXPECT_FALSE(symmetry_error.failed) << op;
     }
 
+  // A text read_xsym rejects is not reported: the relations come from what it read.
+  relations_of("x,y,q");
+  EXPECT_EQ(symmetry_error.text().find("Invalid"), std::string_view::npos);
+
   // A rotation of zeros fixes every parameter at zero; an earlier error is cleared.
   symmetry_error.set("earlier");
   Relations r;
