@@ -63,6 +63,9 @@ class Format {
   // Whether a data descriptor exists in the part that reversion repeats.
   bool reversion_has_data() const { return reversion_has_data_; }
   bool has_data() const { return has_data_; }
+  // Whether an E, D or G descriptor has no digits after the point: fine for reading, an
+  // error when a real is written with it.
+  bool has_no_digits_output() const { return no_digits_output_; }
 
   // Parses text; on failure returns false with a 5006 status naming the fault.
   static bool parse(std::string_view text, Format& out, Status& st);
@@ -74,6 +77,7 @@ class Format {
   std::size_t reversion_ = 0;
   bool reversion_has_data_ = false;
   bool has_data_ = false;
+  bool no_digits_output_ = false;
   friend class FormatParser;
 };
 
@@ -146,8 +150,9 @@ template <class... A>
 void write(std::ostream& os, std::string_view fmt, const A&... a) {
   write_items(os, format(fmt), detail::collect(a...), true);
 }
-// A format text built at run time or taken from a file: a malformed text gives status 5006
-// and writes nothing (items of the wrong type still throw FormatError).
+// A format text built at run time or taken from a file: a malformed text, or one that
+// cannot write reals (Ew.0, Dw.0, Gw.0), gives status 5006 and writes nothing (items of the
+// wrong type still throw FormatError).
 Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<const OutItem> items);
 template <class... A>
 Status write_checked(std::ostream& os, std::string_view fmt, const A&... a) {

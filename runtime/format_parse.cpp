@@ -17,6 +17,7 @@ class FormatParser {
     f_.text_ = std::string(s_);
     f_.toks_.clear();
     f_.lits_.clear();
+    f_.no_digits_output_ = false;
     skip();
     if (!eat('(')) return fail(st, "Missing initial left parenthesis in format");
     if (!list(st, 1)) return false;
@@ -272,8 +273,8 @@ class FormatParser {
         if (!eat('.')) return fail(st, "Period required in format");
         int32_t d = number();
         if (d < 0) return fail(st, "Nonnegative width required in format");
-        if (d == 0 && (t.letter == 'E' || t.letter == 'D' || t.letter == 'G'))
-          return fail(st, "Positive number of digits required after the period in format");
+        // Ew.0, Dw.0 and Gw.0 read as Fw.0 does; only writing a real with them is an error.
+        if (d == 0 && (t.letter == 'E' || t.letter == 'D' || t.letter == 'G')) f_.no_digits_output_ = true;
         t.d = d;
         if (t.letter != 'F' && t.letter != 'D' && peek() == 'E') {
           ++pos_;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/decimal.h"
 #include "runtime/format.h"
 
 namespace fio {
@@ -35,17 +36,18 @@ std::string shown(std::string_view field) {
 }
 
 // Removes blanks from a numeric field, or (BZ) turns the blanks after the first non-blank
-// character into zeros.
+// character into zeros. A field without blanks inside is returned as it is.
 std::string_view squeeze(std::string_view field, bool blank_zero, std::string& buf) {
+  std::size_t a = 0, e = field.size();
+  while (a < e && field[a] == ' ') ++a;
+  if (!blank_zero)
+    while (e > a && field[e - 1] == ' ') --e;
+  std::string_view core = field.substr(a, e - a);
+  if (core.find(' ') == std::string_view::npos) return core;
   buf.clear();
-  bool seen = false;
-  for (char c : field) {
-    if (c == ' ') {
-      if (blank_zero && seen) buf.push_back('0');
-      continue;
-    }
-    seen = true;
-    buf.push_back(c);
+  for (char c : core) {
+    if (c != ' ') buf.push_back(c);
+    else if (blank_zero) buf.push_back('0');
   }
   return buf;
 }
@@ -161,6 +163,16 @@ int parse_real(std::string_view s, int d, bool tail_ok, T& out) {
     // A lone sign or point reads as zero; with a point or an exponent the zero keeps the sign.
     out = neg && (point || has_exponent) ? -T(0) : T(0);
     return 0;
+  }
+  // Short values exactly, from the digits without the point.
+  {
+    char dl[24];
+    const std::size_t nd = ipart.size() + fpart.size();
+    if (nd <= sizeof dl) {
+      std::copy(ipart.begin(), ipart.end(), dl);
+      std::copy(fpart.begin(), fpart.end(), dl + ipart.size());
+      if (detail::exact_short_decimal(dl, nd, expo - static_cast<int64_t>(fpart.size()), neg, out)) return 0;
+    }
   }
   // Rebuild for from_chars: digits, point, digits, exponent (on the stack for the usual
   // short fields).

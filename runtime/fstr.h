@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace fio {
 
@@ -128,6 +129,10 @@ class CharSpan {
   }
   void fill(char c = ' ') const { std::fill(p_, p_ + n_, c); }
   friend bool operator==(const CharSpan& a, std::string_view b) { return feq(a.view(), b); }
+  // (A template: a std::string, which converts to a window, compares through string_view.)
+  template <class S>
+    requires std::is_same_v<S, CharSpan>
+  friend bool operator==(const CharSpan& a, const S& b) { return feq(a.view(), b.view()); }
 
  private:
   std::size_t check(std::size_t i) const {
@@ -182,6 +187,9 @@ class FStr {
   friend constexpr bool operator==(const FStr& a, const char* b) { return feq(a.view(), b); }
   template <std::size_t M>
   friend constexpr bool operator==(const FStr& a, const FStr<M>& b) { return feq(a.view(), b.view()); }
+  template <class S>
+    requires std::is_same_v<S, CharSpan>
+  friend bool operator==(const FStr& a, const S& b) { return feq(a.view(), b.view()); }
 
  private:
   constexpr void assign(std::string_view v) {

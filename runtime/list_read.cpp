@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "runtime/decimal.h"
 #include "runtime/list.h"
 
 namespace fio {
@@ -167,34 +168,6 @@ T convert(const char* first, const char* last, bool neg, int64_t magnitude) {
   return x;
 }
 
-// The usual short values exactly: an integer mantissa m that T holds exactly, scaled by a
-// power of ten that T also holds exactly, in one correctly rounded multiplication or
-// division (float: m < 2^24 and 10^k up to 10^10; double: m < 2^53 and up to 10^22).
-// False when the value is outside that range and needs the general conversion.
-template <class T>
-bool convert_short(const char* digits, std::size_t n, int64_t e10, bool neg, T& out) {
-  constexpr std::size_t max_digits = sizeof(T) == sizeof(float) ? 7 : 15;
-  constexpr int64_t max_pow = sizeof(T) == sizeof(float) ? 10 : 22;
-  std::size_t b = 0;
-  while (b < n && digits[b] == '0') ++b;
-  while (n > b && digits[n - 1] == '0') {
-    --n;
-    ++e10;
-  }
-  if (n - b > max_digits) return false;
-  if (n == b) e10 = 0;  // zero
-  if (e10 > max_pow || e10 < -max_pow) return false;
-  uint64_t m = 0;
-  for (std::size_t k = b; k < n; ++k) m = m * 10 + uint64_t(digits[k] - '0');
-  static constexpr T p10[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
-                              T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15),
-                              T(1e16), T(1e17), T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
-  T x = static_cast<T>(m);
-  x = e10 >= 0 ? x * p10[e10] : x / p10[-e10];
-  out = neg ? -x : x;
-  return true;
-}
-
 bool lower_equals(std::string_view s, std::string_view word) {
   if (s.size() != word.size()) return false;
   for (std::size_t i = 0; i < s.size(); ++i)
@@ -274,13 +247,13 @@ Status read_real(Source& src, std::size_t item, bool dbl, Value& v) {
   const int64_t e10 = expo - (static_cast<int64_t>(nd) - before);
   if (dbl) {
     double x;
-    if (convert_short(digits, nd, e10, neg, x)) {
+    if (detail::exact_short_decimal(digits, nd, e10, neg, x)) {
       set(x, 0.0f);
       return {};
     }
   } else {
     float x;
-    if (convert_short(digits, nd, e10, neg, x)) {
+    if (detail::exact_short_decimal(digits, nd, e10, neg, x)) {
       set(0.0, x);
       return {};
     }

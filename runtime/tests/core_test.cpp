@@ -20,6 +20,11 @@ TEST(FStr, CutPadCompareAndPositions) {
   EXPECT_FALSE(a == " ab");
   FStr<8> b = a;
   EXPECT_TRUE(a == b);
+  // Windows, fixed texts and strings compare with each other, in either order.
+  const CharSpan w = b.span();
+  const std::string s = "ab";
+  EXPECT_TRUE(a == w && w == a && w == w && w == s && a == s && s == a);
+  EXPECT_FALSE(w == FStr<3>(" ab"));
   a.sub(3, 5) = "xyzw";
   EXPECT_EQ(a.view(), "abxyz");
   EXPECT_EQ(a(1), 'a');

@@ -3,6 +3,8 @@
 // internal-write entry points, item lists built in loops, and reads from a line reader.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -21,7 +23,6 @@ TEST(FormatTexts, MalformedTextsGiveStatus5006WithTheFault) {
       {"(***g10.3,g14.3)", "Left parenthesis required after '*'"},
       {"(a,0i4)", "Zero repeat count"},
       {"(a0)", "Zero width"},
-      {"(e10.0)", "digits required after the period"},
       {"i3", "Missing initial left parenthesis"},
       {"(i3", "Unexpected end"},
       {"(i3,'abc)", "Unterminated character constant"},
@@ -126,6 +127,18 @@ TEST(FormattedWrite, WrongItemTypesAndEndlessFormatsAreProgramFaults) {
   } catch (const fio::FormatError& e) {
     EXPECT_NE(std::string(e.what()).find("item 2"), std::string::npos) << e.what();
   }
+  // E, D and G without digits after the point read (as F does) but cannot write a real;
+  // from a text built at run time that is a status.
+  EXPECT_THROW(fio::line("(i2,g10.0)", 1, 1.5f), fio::FormatError);
+  EXPECT_THROW(fio::line("(e10.0)", 1.5), fio::FormatError);
+  std::ostringstream os;
+  EXPECT_EQ(fio::write_checked(os, "(d10.0)", 1.5).code, fio::iostat::format);
+  EXPECT_EQ(os.str(), "");
+  float e = 0, g = 0, dd = 0;
+  ASSERT_TRUE(fio::read("   1.5e2     15        15", "(e10.0,g8.0,d7.0)", e, g, dd).ok());
+  EXPECT_EQ(e, 150.0f);
+  EXPECT_EQ(g, 15.0f);
+  EXPECT_EQ(dd, 15.0f);
   // Items remain but the format has no data descriptor to take them.
   EXPECT_THROW(fio::line("('x')", 1), fio::FormatError);
   EXPECT_THROW(fio::line("(i3,('x'))", 1, 2), fio::FormatError);
@@ -231,6 +244,49 @@ TEST(FormattedRead, BadDataStatusesAndMessages) {
   EXPECT_EQ(c, 0);
   // A literal has no meaning in an input format.
   EXPECT_EQ(fio::read("12", "('x',i2)", a).code, fio::iostat::format);
+}
+
+// Short fields take an exact shortcut; each must give the correctly rounded value of the
+// general conversion in both kinds, with implied decimals, points, exponents, leading and
+// trailing zeros, and mantissas at and beyond the shortcut's limits (7 and 15 digits).
+TEST(FormattedRead, ShortFieldsAreCorrectlyRounded) {
+  std::mt19937_64 rng(1226);
+  int mismatches = 0;
+  for (int n = 0; n < 100000 && mismatches < 10; ++n) {
+    std::string digits(rng() % 3, '0');
+    for (int k = 1 + int(rng() % 17); k > 0; --k) digits.push_back(char('0' + rng() % 10));
+    digits.append(rng() % 4, '0');
+    const int d = int(rng() % 6);
+    const int expo = rng() % 3 == 0 ? int(rng() % 41) - 20 : 0;
+    std::string field = (rng() & 1) ? "-" : "";
+    std::string canonical = field;
+    const std::size_t point = rng() % (digits.size() + 3);
+    if (point <= digits.size()) {
+      std::string withpoint = digits;
+      withpoint.insert(point, ".");
+      field += withpoint;
+      canonical += withpoint + "e" + std::to_string(expo);
+    } else {
+      field += digits;  // no point: the last d digits are decimals
+      canonical += digits + "e" + std::to_string(expo - d);
+    }
+    if (expo != 0) field += "E" + std::to_string(expo);
+    float fe = 0;
+    double de = 0;
+    if (std::from_chars(canonical.data(), canonical.data() + canonical.size(), fe).ec != std::errc() ||
+        std::from_chars(canonical.data(), canonical.data() + canonical.size(), de).ec != std::errc())
+      continue;
+    const std::string w = std::to_string(field.size()), fmt = "(f" + w + "." + std::to_string(d) + ",e" + w + "." +
+                                                               std::to_string(d) + ")";
+    float f = -1;
+    double x = -1;
+    ASSERT_TRUE(fio::read(field + field, fmt, f, x).ok()) << field << " " << fmt;
+    if (std::bit_cast<uint32_t>(f) != std::bit_cast<uint32_t>(fe) || std::bit_cast<uint64_t>(x) != std::bit_cast<uint64_t>(de)) {
+      ADD_FAILURE() << field << " with " << fmt << ": float " << f << " (want " << fe << "), double " << x << " (want " << de
+                    << ")";
+      ++mismatches;
+    }
+  }
 }
 
 TEST(FormattedRead, LineReaderRecordsAndEndOfFile) {
