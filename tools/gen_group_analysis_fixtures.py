@@ -14,9 +14,10 @@ the same key from their own operator lists.
 Outputs (tab-separated, '#' lines are comments):
 
 murvlib/tests/data/group_analysis_settings.txt, one line per settings row:
-  row  hall  order  key  generators
+  row  hall  order  key  generators  representatives
   generators: a small generating set of the group as operator texts, ';'-separated:
-  centring translations first, then the inversion of a centric group, then rotations.
+  centring translations first, then the inversion of a centric group, then rotations;
+  representatives: the same with every representative operator of cctbx's list.
 
 murvlib/tests/data/group_analysis_sites.txt, sites of many groups (every Wyckoff position of
 the standard settings and of every seventh settings row, with generic free parameters, some
@@ -104,6 +105,16 @@ def generators(g):
         h.expand_smx(op)
         out.append(op)
     assert h.order_z() == g.order_z()
+    return out
+
+
+def representatives(g):
+    """Centrings, the inversion of a centric group, then every representative operator."""
+    out = [sgtbx.rt_mx(sgtbx.rot_mx(), t) for t in list(g.ltr())[1:]]
+    if g.is_centric():
+        minus = (-1, 0, 0, 0, -1, 0, 0, 0, -1)
+        out.append([o for o in g.all_ops() if tuple(o.r().num()) == minus][0])
+    out.extend(g.smx())
     return out
 
 
@@ -290,8 +301,9 @@ def main():
     for row, number, hm, hall in rows:
         g = sgtbx.space_group(hall)
         gens = ";".join(str(o) for o in generators(g))
-        lines.append("\t".join([str(row), hall, str(g.order_z()), group_key(g), gens]))
-    write("group_analysis_settings.txt", "row\thall\torder\tkey\tgenerators", lines)
+        reps = ";".join(str(o) for o in representatives(g))
+        lines.append("\t".join([str(row), hall, str(g.order_z()), group_key(g), gens, reps]))
+    write("group_analysis_settings.txt", "row\thall\torder\tkey\tgenerators\trepresentatives", lines)
 
     site_rows = standard + [r for r in rows if r[0] % 7 == 0 and r not in standard]
     write("group_analysis_sites.txt", "hall\tx y z\tmultiplicity\tstabiliser_order\tstabiliser_rotations\torbit\tadp",

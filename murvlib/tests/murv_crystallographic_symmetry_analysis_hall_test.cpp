@@ -174,19 +174,23 @@ TEST_F(Hall, EverySettingGetsASymbolOfItsGroup) {
     const std::vector<std::string> f = split(line, '\t');
     ASSERT_GE(f.size(), 4u);
     SCOPED_TRACE(f[0] + " " + f[1]);
-    std::vector<std::string> gens = f.size() > 4 ? split(f[4], ';') : std::vector<std::string>{};
-    if (gens.empty()) gens.push_back("x,y,z");
-    Space_Group g = from_generators(gens);
-    ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
-    ASSERT_EQ(group_key(g), f[3]) << "the generated group";
-    const std::string symbol = derived(g);
-    ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
-    Space_Group back;
-    Set_SpaceGroup(fio::trim(symbol), back, std::nullopt, std::nullopt, "HAL");
-    ASSERT_FALSE(symmetry_error.failed) << symbol << ": " << symmetry_error.text();
-    EXPECT_EQ(group_key(back), f[3]) << symbol;
-    if (g.number != 0) ++matched;
-    else unmatched.push_back(fio::trim(symbol));
+    // A small generating set, and every representative operator.
+    for (std::size_t column : {std::size_t(4), std::size_t(5)}) {
+      std::vector<std::string> gens = f.size() > column ? split(f[column], ';') : std::vector<std::string>{};
+      if (gens.empty()) gens.push_back("x,y,z");
+      Space_Group g = from_generators(gens);
+      ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
+      ASSERT_EQ(group_key(g), f[3]) << "the generated group";
+      const std::string symbol = derived(g);
+      ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
+      Space_Group back;
+      Set_SpaceGroup(fio::trim(symbol), back, std::nullopt, std::nullopt, "HAL");
+      ASSERT_FALSE(symmetry_error.failed) << symbol << ": " << symmetry_error.text();
+      EXPECT_EQ(group_key(back), f[3]) << symbol;
+      if (column == 5) continue;
+      if (g.number != 0) ++matched;
+      else unmatched.push_back(fio::trim(symbol));
+    }
     ++checked;
   }
   EXPECT_EQ(checked, 612);
