@@ -122,7 +122,7 @@ class FormatParser {
         ++pos_;
         if (!need_sep) return fail(st, "Unexpected comma in format");
         need_sep = false;
-        if (peek() == ')') return fail(st, "Unexpected element ')' after comma in format");
+        // One comma before a ")" is accepted, as the reference run time does: "(i3,)".
         continue;
       }
       // A missing comma between items is accepted, as the reference run time does.

@@ -27,7 +27,7 @@ TEST(FormatTexts, MalformedTextsGiveStatus5006WithTheFault) {
       {"(i3", "Unexpected end"},
       {"(i3,'abc)", "Unterminated character constant"},
       {"(i3,,i4)", "Unexpected comma"},
-      {"(i3,)", "after comma"},
+      {"(i3,,)", "Unexpected comma"},
       {"(t0,a)", "Positive width required with T"},
       {"(3t5,a)", "Repeat count not allowed before T"},
       {"(en12.4)", "Unsupported"},
@@ -103,6 +103,8 @@ TEST(FormatTexts, RandomTextsAndRecordsNeverCrash) {
 TEST(FormatTexts, GrammarAndCache) {
   // Case, blanks, optional commas around "/", text after the final ")" ignored.
   EXPECT_EQ(fio::line(" ( 2 X , A , I 3 ) trailing", "a", 5), "  a  5");
+  // One comma before a closing parenthesis is accepted (a hand-edited file's format).
+  EXPECT_EQ(fio::line("(2(i3,),i4,)", 1, 2, 3), "  1  2   3");
   EXPECT_EQ(fio::records("(I2/I2 / /'x')", 1, 2), (std::vector<std::string>{" 1", " 2", "", "x"}));
   EXPECT_EQ(fio::line("(a,3(1x,i1))", "v", 1, 2, 3), "v 1 2 3");
   // A missing comma between descriptors is accepted.
