@@ -188,15 +188,31 @@ void get_suborbits(const Vec3f& x, const Space_Group& group, std::span<const int
   }
 }
 
+namespace {
+
+// The distinct operator texts of a group (trailing blanks cut), sorted.
+std::vector<std::string_view> sorted_texts(const Space_Group& g) {
+  const int32_t m = std::min<int32_t>(std::max(g.multiplicity, 0), int32_t(g.op_symbols.size()));
+  std::vector<std::string_view> t;
+  t.reserve(std::size_t(m));
+  for (int32_t i = 0; i < m; ++i) t.push_back(g.op_symbols[std::size_t(i)].trimmed());
+  std::sort(t.begin(), t.end());
+  t.erase(std::unique(t.begin(), t.end()), t.end());
+  return t;
+}
+
+// g1's texts all among g2's, both multiplicities equal and not 0.
+bool same_texts(const Space_Group& g1, const std::vector<std::string_view>& t1, const Space_Group& g2,
+                const std::vector<std::string_view>& t2) {
+  if (g1.multiplicity <= 0 || g2.multiplicity <= 0 || g1.multiplicity != g2.multiplicity) return false;
+  return std::includes(t2.begin(), t2.end(), t1.begin(), t1.end());
+}
+
+}  // namespace
+
 bool spgr_equal(const Space_Group& g1, const Space_Group& g2) {
   if (g1.multiplicity <= 0 || g2.multiplicity <= 0 || g1.multiplicity != g2.multiplicity) return false;
-  const int32_t m = std::min<int32_t>(g1.multiplicity, int32_t(g1.op_symbols.size()));
-  for (int32_t i = 0; i < m; ++i) {
-    bool found = false;
-    for (int32_t j = 0; j < m && !found; ++j) found = g1.op_symbols[std::size_t(i)] == g2.op_symbols[std::size_t(j)];
-    if (!found) return false;
-  }
-  return true;
+  return same_texts(g1, sorted_texts(g1), g2, sorted_texts(g2));
 }
 
 void get_t_subgroups(const Space_Group& group, std::span<Space_Group> subgroups, int32_t& count) {
@@ -211,6 +227,7 @@ void get_t_subgroups(const Space_Group& group, std::span<Space_Group> subgroups,
 
   // Builds the group of one generator list in the next slot; true when it is new and kept.
   const fio::ModuleError entry_error = symmetry_error;
+  std::vector<std::vector<std::string_view>> kept_texts;  // sorted texts of the kept subgroups
   bool full = false;
   auto try_list = [&](const std::vector<std::string>& gens) {
     if (std::size_t(count) >= subgroups.size()) {
@@ -227,9 +244,11 @@ void get_t_subgroups(const Space_Group& group, std::span<Space_Group> subgroups,
       symmetry_error = entry_error;
       return false;
     }
+    std::vector<std::string_view> texts = sorted_texts(slot);
     for (int32_t i = 0; i < count; ++i)
-      if (spgr_equal(slot, subgroups[std::size_t(i)])) return false;
+      if (same_texts(slot, texts, subgroups[std::size_t(i)], kept_texts[std::size_t(i)])) return false;
     get_hallsymb_from_gener(slot);
+    kept_texts.push_back(std::move(texts));
     ++count;
     return true;
   };
