@@ -61,6 +61,13 @@ class FormatParser {
     return true;
   }
   static bool digit(char c) { return c >= '0' && c <= '9'; }
+  // At an "E": whether the next significant character makes it "ES" or "EN".
+  bool next_is_es_or_en() {
+    std::size_t p = pos_ + 1;
+    while (p < s_.size() && (s_[p] == ' ' || s_[p] == '\t')) ++p;
+    const char c = p < s_.size() ? upper_char(s_[p]) : '\0';
+    return c == 'S' || c == 'N';
+  }
   // An unsigned number, blanks between its digits allowed; -1 when none is there, -2 when
   // it is too large.
   int32_t number() {
@@ -248,6 +255,7 @@ class FormatParser {
         if (eat('.')) {
           int32_t m = number();
           if (m < 0) return fail(st, "Nonnegative width required in format");
+          if (w > 0 && m > w) return fail(st, "Minimum digits exceeds field width in format");
           t.m = m;
         }
         push(t, depth);
@@ -276,7 +284,9 @@ class FormatParser {
         // Ew.0, Dw.0 and Gw.0 read as Fw.0 does; only writing a real with them is an error.
         if (d == 0 && (t.letter == 'E' || t.letter == 'D' || t.letter == 'G')) f_.no_digits_output_ = true;
         t.d = d;
-        if (t.letter != 'F' && t.letter != 'D' && peek() == 'E') {
+        // An exponent width Ee (also taken, and ignored, after F0.d); "ES" and "EN" there
+        // start the next descriptor instead.
+        if ((t.letter != 'F' || w == 0) && t.letter != 'D' && peek() == 'E' && !next_is_es_or_en()) {
           ++pos_;
           int32_t e = number();
           if (e <= 0) return fail(st, "Positive exponent width required in format");

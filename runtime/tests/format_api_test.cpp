@@ -23,6 +23,7 @@ TEST(FormatTexts, MalformedTextsGiveStatus5006WithTheFault) {
       {"(***g10.3,g14.3)", "Left parenthesis required after '*'"},
       {"(a,0i4)", "Zero repeat count"},
       {"(a0)", "Zero width"},
+      {"(i4.5)", "Minimum digits exceeds field width"},
       {"i3", "Missing initial left parenthesis"},
       {"(i3", "Unexpected end"},
       {"(i3,'abc)", "Unterminated character constant"},
@@ -105,6 +106,10 @@ TEST(FormatTexts, GrammarAndCache) {
   EXPECT_EQ(fio::line(" ( 2 X , A , I 3 ) trailing", "a", 5), "  a  5");
   // One comma before a closing parenthesis is accepted (a hand-edited file's format).
   EXPECT_EQ(fio::line("(2(i3,),i4,)", 1, 2, 3), "  1  2   3");
+  // Without commas: "ES" after a real descriptor starts the next one, not an exponent width;
+  // F0.d takes an exponent width and ignores it.
+  EXPECT_EQ(fio::line("(e12.4es10.3)", 1.5f, 2.5f), "  0.1500E+01 2.500E+00");
+  EXPECT_EQ(fio::line("(f0.3e2,i2)", 1.5f, 3), "1.500 3");
   EXPECT_EQ(fio::records("(I2/I2 / /'x')", 1, 2), (std::vector<std::string>{" 1", " 2", "", "x"}));
   EXPECT_EQ(fio::line("(a,3(1x,i1))", "v", 1, 2, 3), "v 1 2 3");
   // A missing comma between descriptors is accepted.

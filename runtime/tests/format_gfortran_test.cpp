@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -456,6 +457,62 @@ const char* kReadLayoutProgram = R"(program readlayouts
 end program readlayouts
 )";
 
+// Format texts built from the descriptors the runtime offers, with the slips a hand-edited
+// file or a run-time build can bring (a missing or zero width or count, doubled or stray
+// commas, a missing period, a width of zero): each must be accepted or refused as gfortran
+// does. Parentheses and quotes always balance (gfortran loops on an unclosed format). Left
+// out: what gfortran takes as an extension the runtime does not offer (F without a width,
+// as in "fx" or "f.2", and L0 or an exponent width 0, which blanks between pieces could
+// form) and repeat counts beyond 10^8, which the runtime refuses so that a
+// damaged file cannot make it loop.
+std::vector<std::string> acceptance_texts(std::mt19937_64& rng, int n) {
+  const std::vector<std::string> good = {"i3",   "i4.2", "i0",    "f8.2", "f0.3", "f6.0",   "e12.4", "e12.4e3", "es10.3",
+                                         "d10.2", "g10.3", "g12.5e2", "a",  "a5",  "l2",    "2x",      "x",
+                                         "t5",   "tl2",  "tr3",   "/",    "2/",  ":",     "'lit'", "\"q\"\"q\"", "''",
+                                         "bn",   "bz",   "$",     "3i4",  "2f10.4", "10a1"};
+  const std::vector<std::string> slips = {"i",  "f10", "f10.", "e12", "g10", "a0",  "0i4", "0x",  "t0",   "tl0", "i3.",
+                                          ".5", "3",   "i-3", "e10.0", "g10.0", "d10.0", "3t5", "2'x'", "i4.5",
+                                          "i0.3", "x3",  "e12.4e)", "i3.3", "i2 2", "e12.4es10.3"};
+  const std::vector<std::string> seps = {",", ",", ",", "", " ", ",,", " , "};
+  std::vector<std::string> v;
+  for (int k = 0; k < n; ++k) {
+    std::function<std::string(int)> list = [&](int depth) {
+      std::string s;
+      const int items = 1 + int(rng() % 4);
+      for (int j = 0; j < items; ++j) {
+        if (j) s += seps[rng() % seps.size()];
+        const unsigned r = unsigned(rng() % 20);
+        if (r < 2 && depth < 3) s += (rng() % 2 ? std::to_string(1 + rng() % 4) : std::string()) + "(" + list(depth + 1) + ")";
+        else if (r < 4) s += slips[rng() % slips.size()];
+        else s += good[rng() % good.size()];
+      }
+      if (rng() % 8 == 0) s += ",";  // a comma before the closing parenthesis
+      if (rng() % 16 == 0) s = "," + s;
+      return s;
+    };
+    v.push_back("(" + list(0) + ")");
+  }
+  return v;
+}
+
+// Writes nothing with each text: the status says whether gfortran accepts it (0, or -1
+// when its records overrun the buffer).
+const char* kAcceptProgram = R"(program accept
+  implicit none
+  character(200) :: t
+  character(400) :: buf(100)
+  integer :: u, n, c, ios
+  call get_command_argument(1, t)
+  open(newunit=u, file=trim(t), status='old')
+  read(u, *) n
+  do c = 1, n
+    read(u, '(a)') t
+    write(buf, trim(t), iostat=ios)
+    write(*, '(i0)') ios
+  end do
+end program accept
+)";
+
 const char* kLayoutProgram = R"(program layouts
   implicit none
   type t_s
@@ -562,6 +619,20 @@ class GfortranDiff : public ::testing::Test {
       return;
     }
     read_layout_out_ = read_lines(dir_ + "/readlayouts.out");
+
+    accept_ = acceptance_texts(rng, 3000);
+    const std::string asrc = dir_ + "/accept.f90", aexe = dir_ + "/accept", adata = dir_ + "/accept.txt";
+    std::ofstream(asrc) << kAcceptProgram;
+    {
+      std::ofstream d(adata);
+      d << accept_.size() << '\n';
+      for (const auto& t : accept_) d << t << '\n';
+    }
+    if (run({gfortran_, "-O0", "-o", aexe, asrc}, "") != 0 || run({aexe, adata}, dir_ + "/accept.out") != 0) {
+      compile_error_ = "the format acceptance reference program failed in " + dir_;
+      return;
+    }
+    accept_out_ = read_lines(dir_ + "/accept.out");
   }
   static void TearDownTestSuite() {
     if (!dir_.empty() && compile_error_.empty()) {
@@ -621,6 +692,8 @@ class GfortranDiff : public ::testing::Test {
   static inline std::vector<std::string> layout_out_;
   static inline std::vector<ReadLayoutCase> read_layouts_;
   static inline std::vector<std::string> read_layout_out_;
+  static inline std::vector<std::string> accept_;
+  static inline std::vector<std::string> accept_out_;
 };
 
 TEST_F(GfortranDiff, FormattedFloats) { compare_reals(f4_, 0, false); }
@@ -747,6 +820,32 @@ TEST_F(GfortranDiff, RandomReadLayouts) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Format texts with slips: accepted or refused (status 5006 with a message) as gfortran does.
+TEST_F(GfortranDiff, FormatTextsAcceptedOrRefused) {
+  ASSERT_EQ(accept_out_.size(), accept_.size()) << "reference output ends early";
+  int mismatches = 0, refused = 0;
+  for (std::size_t k = 0; k < accept_.size(); ++k) {
+    const bool gf_ok = accept_out_[k] == "0" || accept_out_[k] == "-1";
+    fio::Status st;
+    const bool ok = fio::parse_format(accept_[k], st) != nullptr;
+    if (!ok) {
+      ++refused;
+      EXPECT_EQ(st.code, fio::iostat::format) << accept_[k];
+      EXPECT_FALSE(st.message.empty()) << accept_[k];
+    }
+    if (ok != gf_ok && ++mismatches <= 20)
+      ADD_FAILURE() << accept_[k] << ": " << (ok ? "accepted" : "refused (" + st.message + ")") << ", gfortran status "
+                    << accept_out_[k];
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(refused, 300);
+  EXPECT_LT(refused, 2700);
 }
 
 }  // namespace
