@@ -42,6 +42,38 @@ Vec3i row(const fio::Mat3i& m, int i) { return {m(i, 1), m(i, 2), m(i, 3)}; }
 void set_row(fio::Mat3i& m, int i, const Vec3i& v) {
   for (int j = 1; j <= 3; ++j) m(i, j) = v[j - 1];
 }
+
+// Reverses row r of tr when its determinant is negative, so that the rows make a right-handed
+// set; returns the determinant then.
+int make_right_handed(fio::Mat3i& tr, int r) {
+  int det = determ_a_i(tr);
+  if (det < 0) {
+    set_row(tr, r, neg(row(tr, r)));
+    det = -det;
+  }
+  return det;
+}
+
+// The message for an orthogonal cell (orthorhombic or cubic) whose axes are the rows of tr, of
+// determinant det > 0; empty for a doubled cell that no face or body centring explains.
+std::string orthogonal_cell_message(std::string_view family, const fio::Mat3i& tr, int det) {
+  const Vec3i a = row(tr, 1), b = row(tr, 2), c = row(tr, 3);
+  std::string_view kind;
+  if (det == 1)
+    kind = "Primitive";
+  else if (det != 2)
+    kind = "F-centred";
+  else if (all_divisible_2_or_3(add(b, c)))
+    kind = "A-centred";
+  else if (all_divisible_2_or_3(add(add(a, b), c)))
+    kind = "I-centred";
+  else if (all_divisible_2_or_3(add(a, b)))
+    kind = "C-centred";
+  else if (all_divisible_2_or_3(add(a, c)))
+    kind = "B-centred";
+  if (kind.empty()) return {};
+  return std::string(family) + ", " + std::string(kind) + " cell";
+}
 }  // namespace
 
 // ==== Two-fold axes ======================================================================
@@ -182,11 +214,7 @@ void get_conventional_cell(const Twofold_Axes& tw, Crystal_Cell& cell, fio::Mat3
       }
       set_row(tr, 1, list[std::size_t(ia)]);
       set_row(tr, 3, list[std::size_t(ic)]);
-      int det = determ_a_i(tr);
-      if (det < 0) {
-        set_row(tr, 2, neg(row(tr, 2)));
-        det = -det;
-      }
+      const int det = make_right_handed(tr, 2);
       if (cos_between(cart(row(tr, 1)), cart(row(tr, 3))) > 0.0f) {
         set_row(tr, 2, neg(row(tr, 2)));
         set_row(tr, 3, neg(row(tr, 3)));
@@ -218,26 +246,8 @@ void get_conventional_cell(const Twofold_Axes& tw, Crystal_Cell& cell, fio::Mat3
                   dc = tw.direct_axes[std::size_t(o[2])];
       if (perpendicular(ca, cb) && perpendicular(ca, cc) && perpendicular(cb, cc)) {
         tr = from_rows(da, db, dc);
-        int det = determ_a_i(tr);
-        if (det < 0) {
-          set_row(tr, 3, neg(dc));
-          det = -det;
-        }
-        const Vec3i a = row(tr, 1), b = row(tr, 2), c = row(tr, 3);
-        if (det == 1) {
-          conv_message = "Orthorhombic, Primitive cell";
-        } else if (det == 2) {
-          if (all_divisible_2_or_3(add(b, c)))
-            conv_message = "Orthorhombic, A-centred cell";
-          else if (all_divisible_2_or_3(add(add(a, b), c)))
-            conv_message = "Orthorhombic, I-centred cell";
-          else if (all_divisible_2_or_3(add(a, b)))
-            conv_message = "Orthorhombic, C-centred cell";
-          else if (all_divisible_2_or_3(add(a, c)))
-            conv_message = "Orthorhombic, B-centred cell";
-        } else {
-          conv_message = "Orthorhombic, F-centred cell";
-        }
+        const int det = make_right_handed(tr, 3);
+        if (const std::string m = orthogonal_cell_message("Orthorhombic", tr, det); !m.empty()) conv_message = m;
         break;
       }
       // Trigonal: two axes at 120 (or 60) degrees and a lattice vector perpendicular to both.
@@ -272,11 +282,7 @@ void get_conventional_cell(const Twofold_Axes& tw, Crystal_Cell& cell, fio::Mat3
         fail("Trigonal/Rhombohedral test failed! Supply only one two-fold axis");
         return;
       }
-      int det = determ_a_i(tr);
-      if (det < 0) {
-        set_row(tr, 3, neg(row(tr, 3)));
-        det = -det;
-      }
+      const int det = make_right_handed(tr, 3);
       if (det == 1) {
         conv_message = "Primitive hexagonal cell";
       } else if (det == 3) {
@@ -312,11 +318,7 @@ void get_conventional_cell(const Twofold_Axes& tw, Crystal_Cell& cell, fio::Mat3
         return;
       }
       tr = from_rows(tw.direct_axes[std::size_t(ia)], tw.direct_axes[std::size_t(ib)], tw.direct_axes[std::size_t(ic)]);
-      int det = determ_a_i(tr);
-      if (det < 0) {
-        set_row(tr, 3, neg(row(tr, 3)));
-        det = -det;
-      }
+      const int det = make_right_handed(tr, 3);
       if (det == 1) {
         conv_message = "Tetragonal, Primitive cell";
       } else if (det == 2) {
@@ -348,11 +350,7 @@ void get_conventional_cell(const Twofold_Axes& tw, Crystal_Cell& cell, fio::Mat3
         return;
       }
       tr = from_rows(tw.direct_axes[std::size_t(ia)], tw.direct_axes[std::size_t(ib)], tw.direct_axes[std::size_t(ic)]);
-      int det = determ_a_i(tr);
-      if (det < 0) {
-        set_row(tr, 3, neg(row(tr, 3)));
-        det = -det;
-      }
+      const int det = make_right_handed(tr, 3);
       conv_message = det == 1 ? "Hexagonal, Primitive cell" : "Hexagonal, centred cell? possible mistake";
       break;
     }
@@ -375,26 +373,8 @@ void get_conventional_cell(const Twofold_Axes& tw, Crystal_Cell& cell, fio::Mat3
         return;
       }
       tr = from_rows(tw.direct_axes[std::size_t(ia)], tw.direct_axes[std::size_t(ib)], tw.direct_axes[std::size_t(ic)]);
-      int det = determ_a_i(tr);
-      if (det < 0) {
-        set_row(tr, 3, neg(row(tr, 3)));
-        det = -det;
-      }
-      const Vec3i a = row(tr, 1), b = row(tr, 2), c = row(tr, 3);
-      if (det == 1) {
-        conv_message = "Cubic, Primitive cell";
-      } else if (det == 2) {
-        if (all_divisible_2_or_3(add(b, c)))
-          conv_message = "Cubic, A-centred cell";
-        else if (all_divisible_2_or_3(add(add(a, b), c)))
-          conv_message = "Cubic, I-centred cell";
-        else if (all_divisible_2_or_3(add(a, b)))
-          conv_message = "Cubic, C-centred cell";
-        else if (all_divisible_2_or_3(add(a, c)))
-          conv_message = "Cubic, B-centred cell";
-      } else {
-        conv_message = "Cubic, F-centred cell";
-      }
+      const int det = make_right_handed(tr, 3);
+      if (const std::string m = orthogonal_cell_message("Cubic", tr, det); !m.empty()) conv_message = m;
       break;
     }
     default:
