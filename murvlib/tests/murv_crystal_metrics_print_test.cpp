@@ -8,17 +8,13 @@
 #include <string>
 
 #include "murvlib/murv_crystal_metrics.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
 namespace {
 
-std::string golden(const std::string& name) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string golden(const std::string& name) { return murv_test::read_test_data(name); }
 
 std::string printed(const Crystal_Cell& cell) {
   std::ostringstream os;

@@ -10,6 +10,8 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_symmetry_tables.h"  // set_spgr_info
+#include "murvlib/tests/test_support.h"
+#include "murvlib/tests/symmetry_test_support.h"
 
 using namespace murv;
 
@@ -20,13 +22,8 @@ class Hall : public ::testing::Test {
   void SetUp() override { crystallographic_symmetry_state.reset(); }
 };
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::stringstream ss(s);
-  std::string item;
-  while (std::getline(ss, item, sep)) out.push_back(item);
-  return out;
-}
+using murv_test::split;
+using murv_test::group_key;
 
 Space_Group from_generators(const std::vector<std::string>& gens) {
   Space_Group g;
@@ -38,31 +35,6 @@ std::string derived(Space_Group& g) {
   fio::FStr<20> text;
   get_hallsymb_from_gener(g, text);
   return text.str();
-}
-
-// The key of the fixtures: FNV-1a of the sorted operator texts (rotation by rows, translation
-// in 24ths reduced into the cell).
-std::string group_key(const Space_Group& g) {
-  std::vector<std::string> ops;
-  for (int32_t k = 0; k < g.multiplicity; ++k) {
-    const Sym_Op& o = g.ops[std::size_t(k)];
-    std::string s;
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) s += std::to_string(o.rotation(i, j)) + " ";
-    for (std::size_t i = 0; i < 3; ++i) s += std::to_string(fio::modulo(fio::nint(24.0f * o.translation[i]), 24)) + (i < 2 ? " " : "");
-    ops.push_back(s);
-  }
-  std::sort(ops.begin(), ops.end());
-  std::string all;
-  for (std::size_t i = 0; i < ops.size(); ++i) all += (i ? ";" : "") + ops[i];
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : all) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-  return buf;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/tests/test_support.h"
+#include "murvlib/tests/symmetry_test_support.h"
 
 using namespace murv;
 
@@ -21,20 +23,9 @@ class Orbits : public ::testing::Test {
   void SetUp() override { crystallographic_symmetry_state.reset(); }
 };
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::stringstream ss(s);
-  std::string item;
-  while (std::getline(ss, item, sep)) out.push_back(item);
-  return out;
-}
-
-Space_Group built(std::string_view symbol) {
-  Space_Group g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(symmetry_error.failed) << symbol << ": " << symmetry_error.text();
-  return g;
-}
+using murv_test::split;
+using murv_test::built;
+using murv_test::group_key;
 
 Vec3f read_vec(const std::string& s) {
   std::stringstream ss(s);
@@ -55,30 +46,6 @@ bool same_point_mod_1(const Vec3f& a, const Vec3f& b) {
     if (std::fabs(d - std::round(d)) > 2e-5f) return false;
   }
   return true;
-}
-
-// The key of the fixtures (see tools/gen_group_analysis_fixtures.py).
-std::string group_key(const Space_Group& g) {
-  std::vector<std::string> ops;
-  for (int32_t k = 0; k < g.multiplicity; ++k) {
-    const Sym_Op& o = g.ops[std::size_t(k)];
-    std::string s;
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) s += std::to_string(o.rotation(i, j)) + " ";
-    for (std::size_t i = 0; i < 3; ++i) s += std::to_string(fio::modulo(fio::nint(24.0f * o.translation[i]), 24)) + (i < 2 ? " " : "");
-    ops.push_back(s);
-  }
-  std::sort(ops.begin(), ops.end());
-  std::string all;
-  for (std::size_t i = 0; i < ops.size(); ++i) all += (i ? ";" : "") + ops[i];
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : all) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-  return buf;
 }
 
 // Number of the group's operator equal to the text modulo whole cells (0 when none).

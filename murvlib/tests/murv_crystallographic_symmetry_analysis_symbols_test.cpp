@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -116,13 +117,7 @@ bool same_mod_1(const std::array<double, 3>& a, const std::array<double, 3>& b) 
   return true;
 }
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::stringstream ss(s);
-  std::string item;
-  while (std::getline(ss, item, sep)) out.push_back(item);
-  return out;
-}
+using murv_test::split;
 
 }  // namespace
 

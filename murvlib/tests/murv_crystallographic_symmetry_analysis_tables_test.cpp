@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/tests/test_support.h"
+#include "murvlib/tests/symmetry_test_support.h"
 
 using namespace murv;
 
@@ -18,20 +20,8 @@ class Tables : public ::testing::Test {
   void SetUp() override { crystallographic_symmetry_state.reset(); }
 };
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::stringstream ss(s);
-  std::string item;
-  while (std::getline(ss, item, sep)) out.push_back(item);
-  return out;
-}
-
-Space_Group built(std::string_view symbol) {
-  Space_Group g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(symmetry_error.failed) << symbol << ": " << symmetry_error.text();
-  return g;
-}
+using murv_test::split;
+using murv_test::built;
 
 struct Relations {
   std::array<int32_t, 6> codes{};

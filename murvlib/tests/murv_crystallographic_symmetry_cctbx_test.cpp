@@ -10,6 +10,8 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_symmetry_tables.h"
+#include "murvlib/tests/test_support.h"
+#include "murvlib/tests/symmetry_test_support.h"
 
 using namespace murv;
 
@@ -22,13 +24,7 @@ struct Setting {
   std::vector<std::string> reduced, all;
 };
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string cur;
-  std::istringstream in(s);
-  while (std::getline(in, cur, sep)) out.push_back(cur);
-  return out;
-}
+using murv_test::split;
 
 const std::vector<Setting>& settings() {
   static std::vector<Setting> v = [] {
@@ -58,14 +54,9 @@ const std::vector<Setting>& settings() {
   return v;
 }
 
-// An operator up to whole cell translations: rotation and translation in twelfths mod 12.
-using Key = std::array<int32_t, 12>;
-Key key_of(const fio::Mat3i& r, const Vec3f& t) {
-  Key k{};
-  for (int i = 0; i < 9; ++i) k[std::size_t(i)] = r.a[std::size_t(i)];
-  for (int i = 0; i < 3; ++i) k[std::size_t(9 + i)] = fio::modulo(fio::nint(12.0f * t[std::size_t(i)]), 12);
-  return k;
-}
+// An operator up to whole cell translations.
+using Key = murv_test::TwelfthsKey;
+using murv_test::twelfths_key;
 
 std::set<Key> cctbx_ops(const Setting& s) {
   std::set<Key> out;
@@ -73,7 +64,7 @@ std::set<Key> cctbx_ops(const Setting& s) {
     fio::Mat3i r;
     Vec3f t;
     read_xsym(text, 1, r, t);
-    out.insert(key_of(r, t));
+    out.insert(twelfths_key(r, t));
   }
   return out;
 }
@@ -81,21 +72,13 @@ std::set<Key> cctbx_ops(const Setting& s) {
 // The full operator set of a reduced list: inversion partners and centring translations added.
 std::set<Key> expand(int32_t n, const std::vector<fio::Mat3i>& rot, const std::vector<Vec3f>& tr, int32_t centre,
                      const Vec3f& c) {
-  std::vector<Sym_Op> ops;
-  for (int32_t k = 0; k < n; ++k) ops.push_back({rot[std::size_t(k)], tr[std::size_t(k)]});
-  if (centre != 1)
-    for (int32_t k = 0; k < n; ++k) {
-      Sym_Op o;
-      for (int i = 0; i < 9; ++i) o.rotation.a[std::size_t(i)] = -rot[std::size_t(k)].a[std::size_t(i)];
-      for (int i = 0; i < 3; ++i) o.translation[std::size_t(i)] = 2.0f * c[std::size_t(i)] - tr[std::size_t(k)][std::size_t(i)];
-      ops.push_back(o);
-    }
+  const std::vector<Sym_Op> ops = murv_test::with_inversion_partners(n, rot, tr, centre, c);
   std::set<Key> out;
   for (int32_t p = 1; p <= current_lattice.points; ++p)
     for (const Sym_Op& o : ops) {
       Vec3f t = o.translation;
       for (int i = 0; i < 3; ++i) t[std::size_t(i)] += current_lattice.translations[std::size_t(p - 1)][std::size_t(i)];
-      out.insert(key_of(o.rotation, t));
+      out.insert(twelfths_key(o.rotation, t));
     }
   return out;
 }
@@ -207,7 +190,7 @@ TEST_F(CctbxSettings, GeneratorsWithCentringAndInversionCloseToTheSameGroup) {
       const bool identity = r == fio::Mat3i::identity();
       fio::Mat3i minus;
       for (int i = 0; i < 9; ++i) minus.a[std::size_t(i)] = -fio::Mat3i::identity().a[std::size_t(i)];
-      if ((identity && key_of(r, t) != key_of(r, Vec3f{})) || (r == minus && s.centre_code != 1 &&
+      if ((identity && twelfths_key(r, t) != twelfths_key(r, Vec3f{})) || (r == minus && s.centre_code != 1 &&
                                                                std::count(rot.begin(), rot.end(), minus) == 0)) {
         rot.push_back(r);
         tr.push_back(t);

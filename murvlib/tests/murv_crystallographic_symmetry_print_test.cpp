@@ -9,17 +9,13 @@
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
 namespace {
 
-std::string read_file(const std::string& name) {
-  std::ifstream f(std::string(KV_TEST_DATA) + "/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using murv_test::read_test_data;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> v;
@@ -157,7 +153,7 @@ TEST(SpaceGroupPrintout, GoldenListings) {
     SCOPED_TRACE(c.file);
     std::ostringstream out;
     write_spacegroup(c.make(), out, c.full);
-    EXPECT_EQ(out.str(), read_file(c.file));
+    EXPECT_EQ(out.str(), read_test_data(c.file));
   }
 }
 
@@ -166,8 +162,8 @@ TEST(SpaceGroupPrintout, WyckoffBlockWithAndWithoutSorting) {
   std::ostringstream unsorted, sorted;
   write_wyckoff(w, "F d -3 m   ", unsorted);
   write_wyckoff(w, "F d -3 m   ", sorted, true);
-  EXPECT_EQ(unsorted.str(), read_file("print_wyckoff_unsorted.txt"));
-  EXPECT_EQ(sorted.str(), read_file("print_wyckoff_sorted.txt"));
+  EXPECT_EQ(unsorted.str(), read_test_data("print_wyckoff_unsorted.txt"));
+  EXPECT_EQ(sorted.str(), read_test_data("print_wyckoff_sorted.txt"));
 
   std::ostringstream none;
   write_wyckoff(Wyckoff_Set{}, "P 1", none);

@@ -14,6 +14,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_symmetry_tables.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -21,14 +22,7 @@ namespace {
 
 using OpKey = std::array<int, 12>;  // rotation by rows, translation in twelfths (0..11)
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string cur;
-  std::istringstream in(s);
-  while (std::getline(in, cur, sep)) out.push_back(cur);
-  if (!s.empty() && s.back() == sep) out.push_back("");
-  return out;
-}
+using murv_test::split_fields;
 
 struct Expected {
   int row = 0, number = 0;
@@ -41,7 +35,7 @@ struct Expected {
 
 std::set<OpKey> parse_ops(const std::string& field) {
   std::set<OpKey> ops;
-  for (const std::string& o : split(field, ';')) {
+  for (const std::string& o : split_fields(field, ';')) {
     std::istringstream in(o);
     OpKey k{};
     for (int& v : k) in >> v;
@@ -51,7 +45,7 @@ std::set<OpKey> parse_ops(const std::string& field) {
 }
 std::set<std::array<int, 3>> parse_centrings(const std::string& field) {
   std::set<std::array<int, 3>> c;
-  for (const std::string& o : split(field, ';')) {
+  for (const std::string& o : split_fields(field, ';')) {
     std::istringstream in(o);
     std::array<int, 3> v{};
     in >> v[0] >> v[1] >> v[2];
@@ -66,7 +60,7 @@ std::vector<Expected> load(const char* name, bool settings) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
-    const auto f = split(line, '\t');
+    const auto f = split_fields(line, '\t');
     Expected e;
     std::size_t i = 0;
     if (settings) e.row = std::stoi(f[i++]);
@@ -79,8 +73,8 @@ std::vector<Expected> load(const char* name, bool settings) {
     e.centrings = parse_centrings(f[i++]);
     e.ops = parse_ops(f[i++]);
     if (settings) {
-      e.gen_texts = split(f[i++], ';');
-      e.all_texts = split(f[i++], ';');
+      e.gen_texts = split_fields(f[i++], ';');
+      e.all_texts = split_fields(f[i++], ';');
       e.laue = f[i++];
       e.point_group = f[i++];
     }
@@ -286,7 +280,7 @@ std::vector<WyckoffExpected> load_wyckoff() {
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
-    const auto f = split(line, '\t');
+    const auto f = split_fields(line, '\t');
     WyckoffExpected w{f[0], f[1], {}};
     std::istringstream m(f.size() > 3 ? f[3] : "");
     for (int v; m >> v;) w.multiplicities.push_back(v);

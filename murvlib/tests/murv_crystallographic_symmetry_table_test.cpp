@@ -8,18 +8,14 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_symmetry_tables.h"
+#include "murvlib/tests/symmetry_test_support.h"
 
 using namespace murv;
 
 namespace {
 
-using Key = std::array<int32_t, 12>;
-Key key_of(const Sym_Op& o) {
-  Key k{};
-  for (int i = 0; i < 9; ++i) k[std::size_t(i)] = o.rotation.a[std::size_t(i)];
-  for (int i = 0; i < 3; ++i) k[std::size_t(9 + i)] = fio::modulo(fio::nint(12.0f * o.translation[std::size_t(i)]), 12);
-  return k;
-}
+using Key = murv_test::TwelfthsKey;
+Key key_of(const Sym_Op& o) { return murv_test::twelfths_key(o.rotation, o.translation); }
 
 int system_of_row(int row) {
   for (int s = 0; s < 7; ++s)
@@ -47,15 +43,7 @@ TEST(SettingsTable, HallSymbolsBuildTheirRowsGroups) {
     EXPECT_EQ(sys, system_of_row(row));
 
     // The full list: inversion partners, then centring copies.
-    std::vector<Sym_Op> ops;
-    for (int32_t k = 0; k < n; ++k) ops.push_back({rot[std::size_t(k)], tr[std::size_t(k)]});
-    if (centre != 1)
-      for (int32_t k = 0; k < n; ++k) {
-        Sym_Op o;
-        for (int i = 0; i < 9; ++i) o.rotation.a[std::size_t(i)] = -rot[std::size_t(k)].a[std::size_t(i)];
-        for (int i = 0; i < 3; ++i) o.translation[std::size_t(i)] = 2.0f * c[std::size_t(i)] - tr[std::size_t(k)][std::size_t(i)];
-        ops.push_back(o);
-      }
+    std::vector<Sym_Op> ops = murv_test::with_inversion_partners(n, rot, tr, centre, c);
     const std::size_t m = ops.size();
     for (int32_t p = 2; p <= current_lattice.points; ++p)
       for (std::size_t k = 0; k < m; ++k) {

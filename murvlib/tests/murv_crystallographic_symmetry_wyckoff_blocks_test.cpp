@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
 namespace {
+
+using murv_test::read_test_data;
 
 struct Position {
   char letter = ' ';
@@ -68,13 +71,6 @@ double cell_distance(const std::array<double, 3>& a, const std::array<double, 3>
   return m;
 }
 
-std::string read_file(const std::string& name) {
-  std::ifstream f(std::string(KV_TEST_DATA) + "/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 }  // namespace
 
 TEST(WyckoffBlocks, OrbitsOfBuiltGroupsAgreeWithCctbx) {
@@ -122,5 +118,5 @@ TEST(WyckoffBlocks, PrintedBlockOfP21c) {
   ASSERT_FALSE(symmetry_error.failed);
   std::ostringstream out;
   write_wyckoff(g.wyckoff, "P 1 21/c 1", out);
-  EXPECT_EQ(out.str(), read_file("print_wyckoff_p21c_itables.txt"));
+  EXPECT_EQ(out.str(), read_test_data("print_wyckoff_p21c_itables.txt"));
 }

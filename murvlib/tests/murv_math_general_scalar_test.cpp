@@ -11,25 +11,16 @@
 #include <vector>
 
 #include "murvlib/murv_math_general.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
 namespace {
 
 std::vector<std::vector<std::string>> read_tsv(const std::string& name) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/" + name);
-  EXPECT_TRUE(in) << "missing fixture " << name;
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    std::string x;
-    while (std::getline(ss, x, '\t')) f.push_back(x);
-    rows.push_back(f);
-  }
-  return rows;
+  const std::string path = std::string(KV_TEST_DATA) + "/" + name;
+  EXPECT_TRUE(std::ifstream(path)) << "missing fixture " << name;
+  return murv_test::read_tsv_file(path);
 }
 
 float to_f(const std::string& s) { return std::strtof(s.c_str(), nullptr); }

@@ -10,25 +10,14 @@
 #include <vector>
 
 #include "murv_symmetry_tables.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
 namespace {
 
 std::vector<std::vector<std::string>> read_tsv(const std::string& name) {
-  std::ifstream f(std::string(KV_SOURCE_DIR) + "/tools/data/" + name);
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string c;
-    while (std::getline(ss, c, '\t')) cols.push_back(c);
-    if (line.back() == '\t') cols.emplace_back();
-    rows.push_back(cols);
-  }
-  return rows;
+  return murv_test::read_tsv_file(std::string(KV_SOURCE_DIR) + "/tools/data/" + name);
 }
 
 // First row (1-based) whose key equals the first 12 characters of the symbol; 0 for none.

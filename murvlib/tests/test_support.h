@@ -1,0 +1,51 @@
+// Small readers the fixture-driven tests share: fields of a line, rows of a tab-separated
+// file, and the whole text of a golden file.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace murv_test {
+
+// The fields of s between the separators; a text ending in the separator has no empty last
+// field (std::getline's reading).
+inline std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  std::string item;
+  while (std::getline(in, item, sep)) out.push_back(item);
+  return out;
+}
+
+// As split, but a text ending in the separator has an empty last field, so that every
+// column of a table row is there.
+inline std::vector<std::string> split_fields(const std::string& s, char sep) {
+  std::vector<std::string> out = split(s, sep);
+  if (!s.empty() && s.back() == sep) out.emplace_back();
+  return out;
+}
+
+// The rows of a tab-separated file, lines that are blank or start with '#' skipped; nothing
+// when the file cannot be opened.
+inline std::vector<std::vector<std::string>> read_tsv_file(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    rows.push_back(split_fields(line, '\t'));
+  }
+  return rows;
+}
+
+// The bytes of a file in the test data folder, as a string (empty when missing).
+inline std::string read_test_data(const std::string& name) {
+  std::ifstream in(std::string(KV_TEST_DATA) + "/" + name, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace murv_test
