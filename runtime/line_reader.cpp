@@ -3,7 +3,6 @@
 
 #include "runtime/files.h"
 
-#include <iterator>
 #include <sstream>
 
 namespace fio {
@@ -12,7 +11,11 @@ LineReader::LineReader(std::vector<std::string> records, std::string name)
     : recs_(std::move(records)), name_(std::move(name)) {}
 
 LineReader::LineReader(std::istream& in, std::string name) : name_(std::move(name)) {
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // istream::read turns a failing read of the stream's buffer (a directory opened as a file)
+  // into a failed state; the records read until then are kept.
+  std::string text;
+  char buf[16384];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<std::size_t>(in.gcount()));
   split(text);
 }
 

@@ -15,7 +15,7 @@ class LineReader {
  public:
   LineReader() = default;
   explicit LineReader(std::vector<std::string> records, std::string name = {});
-  // Reads the whole stream now.
+  // Reads the whole stream now (a stream that fails to read gives the records read before).
   explicit LineReader(std::istream& in, std::string name = {});
   // Reads the stream one line at a time, when the line is asked for (interactive input: a
   // prompt can be answered before the input ends). Records already read stay available to

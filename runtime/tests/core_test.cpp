@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "runtime/runtime.h"
@@ -168,6 +169,8 @@ TEST(LineReader, RecordsCrLfBackspaceRewind) {
   LineReader d;
   EXPECT_NO_THROW(EXPECT_FALSE(d.open(testing::TempDir())));
   EXPECT_EQ(d.record_count(), 0u);
+  std::ifstream dir_stream(testing::TempDir());
+  EXPECT_NO_THROW(EXPECT_EQ(LineReader(dir_stream).record_count(), 0u));
   // A CR that ends the text goes too; one inside a line stays.
   LineReader t = LineReader::from_text("a\rb\r\nlast\r");
   ASSERT_TRUE(t.next(s));
