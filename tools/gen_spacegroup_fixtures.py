@@ -38,26 +38,13 @@ and sizes below), with the operators in the builder's documented order taken fro
 """
 import os
 import struct
-import sys
 
 from cctbx import sgtbx
 
+from cctbx_helpers import cctbx_version, centre_code, laue_and_point_group
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "murvlib", "tests", "data")
-
-
-def oriented(symbol):
-    """'P 3 1 m' -> '31m', 'P 1 2/m 1' -> '2/m', 'R -3 m :H' -> '-3m' (library spelling)."""
-    parts = symbol.split(":")[0].split()[1:]
-    if len(parts) == 3 and parts.count("1") >= 2 and parts != ["1", "1", "1"]:
-        parts = [p for p in parts if p != "1"]  # monoclinic
-    if len(parts) == 3 and parts[0] in ("3", "-3"):
-        if parts[1] == "1":
-            return parts[0] + "1" + parts[2]     # 312, 31m, -31m
-        return parts[0] + parts[1]               # 321 -> 32, 3m1 -> 3m, -3m1 -> -3m
-    if parts == ["1", "1", "1"]:
-        return "1"
-    return "".join(parts)
 
 
 def twelfths(t):
@@ -78,12 +65,7 @@ def op_numbers(op):
 
 
 def describe(g):
-    if not g.is_centric():
-        code = 1
-    elif g.is_origin_centric():
-        code = 2
-    else:
-        code = 0
+    code = centre_code(g)
     ltr = []
     for t in g.ltr():
         ltr.append(" ".join(str(x) for x in twelfths([float(v) for v in t.as_double()])))
@@ -104,14 +86,14 @@ def generator_texts(g):
     return texts
 
 
+def read_table(name):
+    """The fields of the lines of tools/data/<name>, comment and blank lines skipped."""
+    with open(os.path.join(HERE, "data", name)) as f:
+        return [line.rstrip("\n").split("\t") for line in f if not line.startswith("#") and line.strip()]
+
+
 def main():
-    rows = []
-    with open(os.path.join(HERE, "data", "space_group_settings.tsv")) as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            p = line.rstrip("\n").split("\t")
-            rows.append((int(p[0]), int(p[1]), p[2], p[3]))
+    rows = [(int(p[0]), int(p[1]), p[2], p[3]) for p in read_table("space_group_settings.tsv")]
     out = []
     for row, number, hm, hall in rows:
         info = sgtbx.space_group_info(symbol="Hall: " + hall)
@@ -120,23 +102,16 @@ def main():
             raise ValueError("row %d: cctbx number %d" % (row, info.type().number()))
         out.append("\t".join([str(row), str(number), hm, hall] + describe(g) +
                              [";".join(generator_texts(g)), ";".join(op.as_xyz() for op in g.all_ops()),
-                              oriented(str(sgtbx.space_group_info(group=g.build_derived_laue_group()))),
-                              oriented(str(sgtbx.space_group_info(group=g.build_derived_point_group())))]))
+                              *laue_and_point_group(g)]))
     with open(os.path.join(DATA, "spacegroup_settings.txt"), "w") as f:
         f.write("# Space-group settings built by cctbx %s from the Hall symbols of the settings table.\n"
-                % getattr(sys.modules["cctbx"], "__version__", ""))
+                % cctbx_version())
         f.write("# row, number, hm, hall, crystal system, centre code, order, centrings (twelfths),"
                 " ops (rotation rows, translation twelfths), generator texts, all operator texts, laue, point group\n")
         for l in out:
             f.write(l + "\n")
 
-    std = []
-    with open(os.path.join(HERE, "data", "it_generators.tsv")) as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            p = line.rstrip("\n").split("\t")
-            std.append((int(p[0]), p[1]))
+    std = [(int(p[0]), p[1]) for p in read_table("it_generators.tsv")]
     out = []
     for number, symbol in std:
         info = sgtbx.space_group_info(symbol=symbol)
@@ -148,7 +123,7 @@ def main():
         out.append("\t".join([str(number), symbol, info.type().hall_symbol().strip()] + describe(g)))
     with open(os.path.join(DATA, "spacegroup_standard.txt"), "w") as f:
         f.write("# The 230 short symbols as cctbx %s builds them (default setting: inversion at the origin,"
-                " hexagonal axes).\n" % getattr(sys.modules["cctbx"], "__version__", ""))
+                " hexagonal axes).\n" % cctbx_version())
         f.write("# number, symbol, hall, crystal system, centre code, order, centrings (twelfths), ops\n")
         for l in out:
             f.write(l + "\n")
@@ -208,30 +183,22 @@ def write_image():
 
 def write_wyckoff():
     hall_of = {}
-    with open(os.path.join(HERE, "data", "space_group_settings.tsv")) as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            p = line.rstrip("\n").split("\t")
-            hall_of.setdefault(p[2], p[3])  # the first row of a symbol
+    for p in read_table("space_group_settings.tsv"):
+        hall_of.setdefault(p[2], p[3])  # the first row of a symbol
     out = []
-    with open(os.path.join(HERE, "data", "wyckoff_rows.tsv")) as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            p = line.rstrip("\n").split("\t")
-            key = p[1]
-            hall = hall_of[key]
-            wt = sgtbx.space_group_info(symbol="Hall: " + hall).wyckoff_table()
-            special = [wt.position(k) for k in range(wt.size())][1:]  # the general position first
-            special.reverse()
-            letters = "".join(w.letter() for w in special)
-            if letters != "abcdefghijklmnopqrstuvwxyz"[:len(special)]:
-                raise ValueError("%s: letters %s" % (key, letters))
-            out.append("\t".join([key, hall, str(len(special)), " ".join(str(w.multiplicity()) for w in special)]))
+    for p in read_table("wyckoff_rows.tsv"):
+        key = p[1]
+        hall = hall_of[key]
+        wt = sgtbx.space_group_info(symbol="Hall: " + hall).wyckoff_table()
+        special = [wt.position(k) for k in range(wt.size())][1:]  # the general position first
+        special.reverse()
+        letters = "".join(w.letter() for w in special)
+        if letters != "abcdefghijklmnopqrstuvwxyz"[:len(special)]:
+            raise ValueError("%s: letters %s" % (key, letters))
+        out.append("\t".join([key, hall, str(len(special)), " ".join(str(w.multiplicity()) for w in special)]))
     with open(os.path.join(DATA, "spacegroup_wyckoff.txt"), "w") as f:
         f.write("# Special Wyckoff positions from cctbx %s for the settings of the Wyckoff table.\n"
-                % getattr(sys.modules["cctbx"], "__version__", ""))
+                % cctbx_version())
         f.write("# key, hall, count of special positions, their multiplicities (letters a, b, ...)\n")
         for l in out:
             f.write(l + "\n")

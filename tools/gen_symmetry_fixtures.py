@@ -19,27 +19,13 @@ cctbx's symbol iterator lists (530 settings), fields separated by tabs:
 Run with Debian's /usr/bin/python3; the tests need no Python.
 """
 import os
-import sys
 
 from cctbx import sgtbx
 
+from cctbx_helpers import cctbx_version, centre_code, laue_and_point_group
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "murvlib", "tests", "data", "symmetry_settings.txt")
-
-
-def oriented(symbol):
-    """'P 3 1 m' -> '31m', 'P 1 2/m 1' -> '2/m', 'R -3 m :H' -> '-3m' (library spelling)."""
-    s = symbol.split(":")[0].split()
-    parts = s[1:]
-    if len(parts) == 3 and parts.count("1") >= 2 and parts != ["1", "1", "1"]:
-        parts = [p for p in parts if p != "1"]  # monoclinic
-    if len(parts) == 3 and parts[0] in ("3", "-3"):
-        if parts[1] == "1":
-            return parts[0] + "1" + parts[2]     # 312, 31m, -31m
-        return parts[0] + parts[1]               # 321 -> 32, 3m1 -> 3m, -3m1 -> -3m
-    if parts == ["1", "1", "1"]:
-        return "1"
-    return "".join(parts)
 
 
 def main():
@@ -48,14 +34,8 @@ def main():
         info = sgtbx.space_group_info(symbol="Hall: " + sym.hall())
         g = info.group()
         hall = sym.hall().strip()
-        pg = oriented(str(sgtbx.space_group_info(group=g.build_derived_point_group())))
-        laue = oriented(str(sgtbx.space_group_info(group=g.build_derived_laue_group())))
-        if not g.is_centric():
-            code = 1
-        elif g.is_origin_centric():
-            code = 2
-        else:
-            code = 0
+        laue, pg = laue_and_point_group(g)
+        code = centre_code(g)
         reduced = ";".join(op.as_xyz() for op in g.smx())
         allops = ";".join(op.as_xyz() for op in g.all_ops())
         lines.append("\t".join([
@@ -64,7 +44,7 @@ def main():
             reduced, allops]))
     with open(OUT, "w") as f:
         f.write("# Space-group settings from cctbx %s (sgtbx space_group_symbol_iterator).\n"
-                % getattr(sys.modules["cctbx"], "__version__", ""))
+                % cctbx_version())
         f.write("# number, hm, hall, crystal system, laue, point group, centring, centre code,"
                 " n_ltr, reduced ops, all ops (tab-separated; ops ';'-separated)\n")
         for l in lines:

@@ -1,0 +1,40 @@
+"""Helpers the fixture scripts share for describing cctbx (sgtbx) groups the way Murvlib
+spells them. Imported by scripts in this folder, run with Debian's /usr/bin/python3."""
+import sys
+
+from cctbx import sgtbx
+
+
+def cctbx_version():
+    """The version of the cctbx that wrote a fixture ('' when the module does not say)."""
+    return getattr(sys.modules["cctbx"], "__version__", "")
+
+
+def oriented(symbol):
+    """'P 3 1 m' -> '31m', 'P 1 2/m 1' -> '2/m', 'R -3 m :H' -> '-3m' (library spelling)."""
+    parts = symbol.split(":")[0].split()[1:]
+    if len(parts) == 3 and parts.count("1") >= 2 and parts != ["1", "1", "1"]:
+        parts = [p for p in parts if p != "1"]  # monoclinic
+    if len(parts) == 3 and parts[0] in ("3", "-3"):
+        if parts[1] == "1":
+            return parts[0] + "1" + parts[2]     # 312, 31m, -31m
+        return parts[0] + parts[1]               # 321 -> 32, 3m1 -> 3m, -3m1 -> -3m
+    if parts == ["1", "1", "1"]:
+        return "1"
+    return "".join(parts)
+
+
+def laue_and_point_group(g):
+    """The derived Laue class and point group of g in its own basis, in library spelling."""
+    laue = oriented(str(sgtbx.space_group_info(group=g.build_derived_laue_group())))
+    pg = oriented(str(sgtbx.space_group_info(group=g.build_derived_point_group())))
+    return laue, pg
+
+
+def centre_code(g):
+    """1 acentric, 2 inversion at the origin, 0 inversion elsewhere."""
+    if not g.is_centric():
+        return 1
+    if g.is_origin_centric():
+        return 2
+    return 0
