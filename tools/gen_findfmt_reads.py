@@ -55,31 +55,31 @@ def width(letter):
     return 10 + ord(c) - ord("A")
 
 
+def variables(tmpl, text):
+    """The Fortran variable of each template letter: i(j) for I, r(j) for F, and for a text
+    letter its character variable cut to the letter's width, written as the pattern text gives
+    it (from the position and the width)."""
+    out = []
+    for j, c in enumerate(tmpl, start=1):
+        u = c.upper()
+        if u == "I":
+            out.append("i(%d)" % j)
+        elif u == "F":
+            out.append("r(%d)" % j)
+        else:
+            out.append(text % (j, width(c)))
+    return out
+
+
 def fortran_source():
     src = [FORTRAN_HEAD]
     for k, (line, tmpl, fmt) in enumerate(CASES):
-        items = []
-        for j, c in enumerate(tmpl, start=1):
-            u = c.upper()
-            if u == "I":
-                items.append("i(%d)" % j)
-            elif u == "F":
-                items.append("r(%d)" % j)
-            else:
-                items.append("t(%d)(1:%d)" % (j, width(c)))
+        items = variables(tmpl, "t(%d)(1:%d)")
         lit = line.replace("'", "''")
         src.append("  i = -999; r = -999.0; t = repeat('?', 14)\n")
         src.append("  line = '%s'\n" % lit)
         src.append("  read(line(1:%d), '%s', iostat=ios) %s\n" % (max(len(line), 1), fmt, ", ".join(items)))
-        out = []
-        for j, c in enumerate(tmpl, start=1):
-            u = c.upper()
-            if u == "I":
-                out.append("i(%d)" % j)
-            elif u == "F":
-                out.append("r(%d)" % j)
-            else:
-                out.append("trim(t(%d)(1:%d))" % (j, width(c)))
+        out = variables(tmpl, "trim(t(%d)(1:%d))")
         # One record per case: the iostat, then each value after a "|".
         parts = ", ".join("'|', %s" % o for o in out)
         src.append("  write(*, '(i0,*(g0))') ios, %s\n" % parts)
