@@ -112,6 +112,20 @@ void read_xsym_impl(std::string_view text, int32_t start, fio::Mat3i& rotation, 
         number_done = true;
       }
     };
+    // A digit, '/' or '.' opens the component's number, or goes on with it; false (the error
+    // set) when the component already had one.
+    auto open_number = [&]() {
+      if (number_done) {
+        symmetry_error.set(" More than one number in a component of the operator: " + std::string(text.substr(0, L)));
+        return false;
+      }
+      if (!in_number) {
+        in_number = true;
+        seen_number = true;
+        num_sign = sign;
+      }
+      return true;
+    };
     for (; i <= L; ++i) {
       const char ch = text[i - 1];
       if (ch == ' ') continue;
@@ -130,15 +144,7 @@ void read_xsym_impl(std::string_view text, int32_t start, fio::Mat3i& rotation, 
         sign = ch == '+' ? 1 : -1;
         close_number();
       } else if (ch == '/' || ch == '.') {
-        if (number_done) {
-          symmetry_error.set(" More than one number in a component of the operator: " + std::string(text.substr(0, L)));
-          return;
-        }
-        if (!in_number) {
-          in_number = true;
-          seen_number = true;
-          num_sign = sign;
-        }
+        if (!open_number()) return;
         // A second '/', a '.' after the '/' or a second '.' make no number.
         if (denominator || (ch == '.' && decimals)) {
           symmetry_error.set(" Malformed number in the operator: " + std::string(text.substr(0, L)));
@@ -154,15 +160,7 @@ void read_xsym_impl(std::string_view text, int32_t start, fio::Mat3i& rotation, 
           close_number();
           continue;
         }
-        if (number_done) {
-          symmetry_error.set(" More than one number in a component of the operator: " + std::string(text.substr(0, L)));
-          return;
-        }
-        if (!in_number) {
-          in_number = true;
-          seen_number = true;
-          num_sign = sign;
-        }
+        if (!open_number()) return;
         if (denominator) {
           den = den * 10 + d;
           den_digits = true;
