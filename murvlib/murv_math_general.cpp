@@ -33,6 +33,18 @@ constexpr double Q0[] = {-0.01562499995, 0.0001430488765, -6.911147651e-6, 7.621
 constexpr double P1[] = {1.0, 0.00183105, -3.516396496e-5, 2.457520174e-6, -2.40337019e-7};
 constexpr double Q1[] = {0.04687499995, -0.0002002690873, 8.449199096e-6, -8.8228987e-7, 1.05787412e-7};
 
+// The asymptotic form of J0 and J1 for |x| >= 8: sqrt(2/(pi |x|)) (cos(xx) P(w) - z sin(xx) Q(w))
+// with z = 8/|x|, w = z² and xx = |x| - phase, the argument steps taken in single precision.
+double bessel_asymptotic(float ax, float phase, const double (&p)[5], const double (&q)[5]) {
+  const float z = 8.0f / ax;
+  const double w = double(z * z);
+  const float xx = ax - phase;
+  const double s = double(std::sin(xx));
+  const double c = double(std::cos(xx));
+  const double f = double(std::sqrt(0.63661975f / ax));
+  return f * (c * poly(p, w) - double(z) * s * poly(q, w));
+}
+
 // Jn(a) for n >= 2 from its power series sum_k (-1)^k (a/2)^(n+2k) / (k! (n+k)!), in double.
 // Used only where the downward recurrence overflows (arguments below about 4e-7), where the
 // first terms already give single precision; a leading term below the double range is 0.
@@ -99,13 +111,7 @@ float bessj0(float x) {
     const double y = double(x * x);
     return float(poly(R0, y) / poly(S0, y));
   }
-  const float z = 8.0f / ax;
-  const double w = double(z * z);
-  const float xx = ax - 0.7853982f;
-  const double s = double(std::sin(xx));
-  const double c = double(std::cos(xx));
-  const double f = double(std::sqrt(0.63661975f / ax));
-  return float(f * (c * poly(P0, w) - double(z) * s * poly(Q0, w)));
+  return float(bessel_asymptotic(ax, 0.7853982f, P0, Q0));
 }
 
 float bessj1(float x) {
@@ -115,13 +121,7 @@ float bessj1(float x) {
     const double y = double(x * x);
     return float(double(x) * poly(R1, y) / poly(S1, y));
   }
-  const float z = 8.0f / ax;
-  const double w = double(z * z);
-  const float xx = ax - 2.3561945f;
-  const double s = double(std::sin(xx));
-  const double c = double(std::cos(xx));
-  const double f = double(std::sqrt(0.63661975f / ax));
-  const double r = f * (c * poly(P1, w) - double(z) * s * poly(Q1, w));
+  const double r = bessel_asymptotic(ax, 2.3561945f, P1, Q1);
   return float(x < 0.0f ? -r : r);
 }
 
