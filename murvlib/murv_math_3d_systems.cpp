@@ -330,6 +330,19 @@ struct System {
   float t[3] = {};
 };
 
+// The system of the rows x cols coefficients w (read from 1) and right-hand sides t.
+template <class Coefficients, class Sides>
+System system_of(int rows, int cols, const Coefficients& w, const Sides& t) {
+  System s;
+  s.rows = rows;
+  s.cols = cols;
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) s.w[i][j] = w(i + 1, j + 1);
+    s.t[i] = t[std::size_t(i)];
+  }
+  return s;
+}
+
 // Rank of the integer coefficients from their minors, exactly (128-bit products).
 __extension__ typedef __int128 I;
 int rank_of(const System& s) {
@@ -527,38 +540,17 @@ void resolv_sist_1x3(const std::array<int32_t, 3>& w, float t, Vec3f& ts, Vec3f&
 void resolv_sist_2x2(const Mat2i& w, const std::array<float, 2>& t, std::array<float, 2>& ts,
                      std::array<float, 2>& x, std::array<int32_t, 2>& ix) {
   sist_2x2(w, t, ts, x, ix);
-  System s;
-  s.rows = 2;
-  s.cols = 2;
-  for (int i = 0; i < 2; ++i) {
-    for (int j = 0; j < 2; ++j) s.w[i][j] = w(i + 1, j + 1);
-    s.t[i] = t[std::size_t(i)];
-  }
-  settle(s, ts.data(), x.data(), ix.data(), "Inconsistent solution (2x2)");
+  settle(system_of(2, 2, w, t), ts.data(), x.data(), ix.data(), "Inconsistent solution (2x2)");
 }
 
 void resolv_sist_2x3(const Mat23i& w, const std::array<float, 2>& t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
   sist_2x3(w, t, ts, x, ix);
-  System s;
-  s.rows = 2;
-  s.cols = 3;
-  for (int i = 0; i < 2; ++i) {
-    for (int j = 0; j < 3; ++j) s.w[i][j] = w(i + 1, j + 1);
-    s.t[i] = t[std::size_t(i)];
-  }
-  settle(s, ts.data(), x.data(), ix.data(), "Inconsistent solution in (2x3)");
+  settle(system_of(2, 3, w, t), ts.data(), x.data(), ix.data(), "Inconsistent solution in (2x3)");
 }
 
 void resolv_sist_3x3(const fio::Mat3i& w, const Vec3f& t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
   sist_3x3(w, t, ts, x, ix);
-  System s;
-  s.rows = 3;
-  s.cols = 3;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) s.w[i][j] = w(i + 1, j + 1);
-    s.t[i] = t[std::size_t(i)];
-  }
-  settle(s, ts.data(), x.data(), ix.data(), "Inconsistent system (3 x 3)");
+  settle(system_of(3, 3, w, t), ts.data(), x.data(), ix.data(), "Inconsistent system (3 x 3)");
 }
 
 }  // namespace murv
