@@ -22,37 +22,50 @@ class FindFmt : public ::testing::Test {
   void SetUp() override { string_utilities_state.reset(); }
 };
 
+// One variable for each letter of a template (I integer, F real, 1-9 and A-E a text of that
+// width filled with '?'), and the read targets that point at them; not copied, as the targets
+// point into it.
+struct TemplateVariables {
+  std::vector<int32_t> ints;
+  std::vector<float> reals;
+  std::vector<std::string> texts;
+  fio::InTargets targets;
+
+  explicit TemplateVariables(const std::string& tmpl)
+      : ints(tmpl.size(), -999), reals(tmpl.size(), -999.0f), texts(tmpl.size()) {
+    for (std::size_t k = 0; k < tmpl.size(); ++k) {
+      const char c = fio::upper_char(tmpl[k]);
+      if (c == 'I') {
+        targets.push_back({fio::ItemKind::Int, &ints[k], 0});
+      } else if (c == 'F') {
+        targets.push_back({fio::ItemKind::Real4, &reals[k], 0});
+      } else {
+        const std::size_t w = (c >= '1' && c <= '9') ? std::size_t(c - '0') : std::size_t(10 + c - 'A');
+        texts[k].assign(w, '?');
+        targets.push_back({fio::ItemKind::Char, texts[k].data(), w});
+      }
+    }
+  }
+  TemplateVariables(const TemplateVariables&) = delete;
+  TemplateVariables& operator=(const TemplateVariables&) = delete;
+};
+
 // Reads line with fmt into targets made from the template's letters and returns the values as
 // "v1|v2|..." (integers and reals as numbers, texts trimmed).
 std::string read_back(const std::string& line, const std::string& fmt, const std::string& tmpl) {
-  std::vector<int32_t> ints(tmpl.size(), -999);
-  std::vector<float> reals(tmpl.size(), -999.0f);
-  std::vector<std::string> texts(tmpl.size());
-  fio::InTargets targets;
-  for (std::size_t k = 0; k < tmpl.size(); ++k) {
-    const char c = fio::upper_char(tmpl[k]);
-    if (c == 'I') {
-      targets.push_back({fio::ItemKind::Int, &ints[k], 0});
-    } else if (c == 'F') {
-      targets.push_back({fio::ItemKind::Real4, &reals[k], 0});
-    } else {
-      const std::size_t w = (c >= '1' && c <= '9') ? std::size_t(c - '0') : std::size_t(10 + c - 'A');
-      texts[k].assign(w, '?');
-      targets.push_back({fio::ItemKind::Char, texts[k].data(), w});
-    }
-  }
-  const fio::Status st = fio::read_items(line, fmt, targets);
+  TemplateVariables v(tmpl);
+  const fio::Status st = fio::read_items(line, fmt, v.targets);
   if (!st.ok()) return "read status " + std::to_string(st.code);
   std::ostringstream out;
   for (std::size_t k = 0; k < tmpl.size(); ++k) {
     const char c = fio::upper_char(tmpl[k]);
     if (k) out << '|';
     if (c == 'I')
-      out << ints[k];
+      out << v.ints[k];
     else if (c == 'F')
-      out << reals[k];
+      out << v.reals[k];
     else
-      out << fio::trim(texts[k]);
+      out << fio::trim(v.texts[k]);
   }
   return out.str();
 }
@@ -109,22 +122,8 @@ TEST_F(FindFmt, BuiltFormatsReadAsGfortranReadsThem) {
     EXPECT_EQ(findfmt_error_code, 0) << line;
     EXPECT_EQ(fmt.trim(), col[2]) << line;
 
-    std::vector<int32_t> ints(tmpl.size(), -999);
-    std::vector<float> reals(tmpl.size(), -999.0f);
-    std::vector<std::string> texts(tmpl.size());
-    fio::InTargets targets;
-    for (std::size_t k = 0; k < tmpl.size(); ++k) {
-      const char c = fio::upper_char(tmpl[k]);
-      if (c == 'I') {
-        targets.push_back({fio::ItemKind::Int, &ints[k], 0});
-      } else if (c == 'F') {
-        targets.push_back({fio::ItemKind::Real4, &reals[k], 0});
-      } else {
-        texts[k].assign((c >= '1' && c <= '9') ? std::size_t(c - '0') : std::size_t(10 + c - 'A'), '?');
-        targets.push_back({fio::ItemKind::Char, texts[k].data(), texts[k].size()});
-      }
-    }
-    const fio::Status st = fio::read_items(data, fmt.trim(), targets);
+    TemplateVariables v(tmpl);
+    const fio::Status st = fio::read_items(data, fmt.trim(), v.targets);
     EXPECT_EQ(st.code, std::stoi(col[3])) << line;
     if (st.code != 0) continue;
     std::vector<std::string> expect;
@@ -139,11 +138,11 @@ TEST_F(FindFmt, BuiltFormatsReadAsGfortranReadsThem) {
     for (std::size_t k = 0; k < tmpl.size(); ++k) {
       const char c = fio::upper_char(tmpl[k]);
       if (c == 'I')
-        EXPECT_EQ(ints[k], std::stoi(expect[k])) << line << " #" << k;
+        EXPECT_EQ(v.ints[k], std::stoi(expect[k])) << line << " #" << k;
       else if (c == 'F')
-        EXPECT_EQ(reals[k], std::strtof(expect[k].c_str(), nullptr)) << line << " #" << k;
+        EXPECT_EQ(v.reals[k], std::strtof(expect[k].c_str(), nullptr)) << line << " #" << k;
       else
-        EXPECT_EQ(fio::trim(texts[k]), expect[k]) << line << " #" << k;
+        EXPECT_EQ(fio::trim(v.texts[k]), expect[k]) << line << " #" << k;
     }
   }
   EXPECT_GE(rows, 10);
