@@ -55,6 +55,7 @@ bool LineReader::open(const std::string& path) {
   live_ = nullptr;
   recs_.clear();
   pos_ = 0;
+  past_end_ = false;
   name_ = path;
   std::string text;
   if (!read_file(path, text).ok()) return false;
@@ -79,13 +80,19 @@ void LineReader::split(std::string_view text) {
 bool LineReader::next(std::string& rec) {
   if (pos_ >= recs_.size() && !pull()) {
     rec.clear();
+    past_end_ = true;
     return false;
   }
+  past_end_ = false;
   rec = recs_[pos_++];
   return true;
 }
 
 void LineReader::backspace() {
+  if (past_end_) {
+    past_end_ = false;
+    return;
+  }
   if (pos_ > 0) --pos_;
 }
 

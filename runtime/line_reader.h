@@ -29,8 +29,13 @@ class LineReader {
   // The next record; false at end of file (rec is then left empty).
   bool next(std::string& rec);
   // The next record is the one most recently returned again (no effect at the start).
+  // After a read that met the end of the file, the first backspace steps back over that
+  // end only, so the next read meets it again; a second one gives the last record back.
   void backspace();
-  void rewind() { pos_ = 0; }
+  void rewind() {
+    pos_ = 0;
+    past_end_ = false;
+  }
   bool at_end();
 
   // Records returned so far: the 1-based number of the record last read.
@@ -50,6 +55,7 @@ class LineReader {
   std::vector<std::string> recs_;
   std::istream* live_ = nullptr;
   std::size_t pos_ = 0;
+  bool past_end_ = false;  // the last next() met the end of the file
   int unit_ = 0;
   std::string name_;
 };

@@ -179,6 +179,36 @@ TEST(LineReader, RecordsCrLfBackspaceRewind) {
   EXPECT_EQ(s, "last");
 }
 
+// As gfortran measured: a read that meets the end of the file leaves the file after its end;
+// one backspace steps back over the end only (the next read meets it again), a second one
+// gives the last record back. A reader giving back an optional line it did not find must
+// not see the last line twice.
+TEST(LineReader, BackspaceAfterTheEndOfTheFile) {
+  LineReader r({"a", "b"});
+  std::string s;
+  ASSERT_TRUE(r.next(s) && r.next(s));
+  EXPECT_FALSE(r.next(s));
+  r.backspace();
+  EXPECT_FALSE(r.next(s));
+  r.backspace();
+  r.backspace();
+  ASSERT_TRUE(r.next(s));
+  EXPECT_EQ(s, "b");
+  // The same through formatted and list-directed reads that run into the end.
+  LineReader f({" 12"});
+  int32_t i = 0, j = 0;
+  EXPECT_EQ(read(f, "(i3/i3)", i, j).code, iostat::end_of_file);
+  f.backspace();
+  EXPECT_EQ(read_list(f, j).code, iostat::end_of_file);
+  f.backspace();
+  f.backspace();
+  ASSERT_TRUE(read_list(f, j).ok());
+  EXPECT_EQ(j, 12);
+  r.rewind();
+  ASSERT_TRUE(r.next(s));
+  EXPECT_EQ(s, "a");
+}
+
 TEST(LineReader, StreamingSourceIsReadOnDemand) {
   std::istringstream in("first\r\nsecond\n");
   LineReader r = LineReader::streaming(in);
