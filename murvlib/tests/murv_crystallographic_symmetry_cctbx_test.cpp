@@ -154,11 +154,7 @@ TEST_F(CctbxSettings, LaueClassAndPointGroupFromHallOperators) {
     Vec3f c{};
     get_so_from_hall(sys, centre, lat, n, rot, tr, bravais, c, ngen, s.hall);
     ASSERT_FALSE(symmetry_error.failed);
-    *g = Space_Group{};
-    g->reduced_op_count = n;
-    g->centre_code = centre;
-    g->hexagonal_axes = is_hexa(n, rot);
-    for (int32_t k = 0; k < n; ++k) g->ops[std::size_t(k)] = {rot[std::size_t(k)], tr[std::size_t(k)]};
+    murv_test::hold_reduced_ops(*g, n, rot, tr, centre);
     fio::FStr<5> laue, pg;
     get_laue_pg(*g, laue, pg);
     EXPECT_EQ(laue.trim(), s.laue);

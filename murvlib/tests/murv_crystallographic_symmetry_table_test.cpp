@@ -73,11 +73,7 @@ TEST(SettingsTable, HallSymbolsBuildTheirRowsGroups) {
 
     // Laue class and point group as the row names them (-3m1 and the rhombohedral names are
     // spelled -3m by the operator classification, -3 R as -3).
-    *g = Space_Group{};
-    g->reduced_op_count = n;
-    g->centre_code = centre;
-    g->hexagonal_axes = is_hexa(n, rot);
-    for (int32_t k = 0; k < n; ++k) g->ops[std::size_t(k)] = {rot[std::size_t(k)], tr[std::size_t(k)]};
+    murv_test::hold_reduced_ops(*g, n, rot, tr, centre);
     fio::FStr<5> laue, pg;
     get_laue_pg(*g, laue, pg);
     std::string want = laue_class_names[std::size_t(s.laue_index - 1)].trim();

@@ -51,6 +51,17 @@ inline std::vector<murv::Sym_Op> with_inversion_partners(int32_t n, const std::v
   return ops;
 }
 
+// g cleared to a record of the first n operators of a reduced list, its centre code and its
+// axes (what the Laue-class and point-group classification reads).
+inline void hold_reduced_ops(murv::Space_Group& g, int32_t n, const std::vector<fio::Mat3i>& rot,
+                             const std::vector<murv::Vec3f>& tr, int32_t centre) {
+  g = murv::Space_Group{};
+  g.reduced_op_count = n;
+  g.centre_code = centre;
+  g.hexagonal_axes = murv::is_hexa(n, rot);
+  for (int32_t k = 0; k < n; ++k) g.ops[std::size_t(k)] = {rot[std::size_t(k)], tr[std::size_t(k)]};
+}
+
 // The key of the group fixtures (see tools/gen_group_analysis_fixtures.py): FNV-1a of the
 // sorted operator texts (rotation by rows, translation in 24ths reduced into the cell).
 inline std::string group_key(const murv::Space_Group& g) {
