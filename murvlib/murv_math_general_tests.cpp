@@ -47,6 +47,15 @@ int64_t mag(int32_t x) { return x < 0 ? -int64_t(x) : int64_t(x); }
 
 bool fits(std::size_t size, int32_t n) { return std::size_t(n) <= size; }
 
+// 1-based position of the first of the first n elements of v that is_nonzero accepts; 0 when
+// none is.
+template <class T, class NonZero>
+std::size_t first_nonzero(std::span<const T> v, int32_t n, NonZero is_nonzero) {
+  for (std::size_t i = 0; i < std::size_t(n); ++i)
+    if (is_nonzero(v[i])) return i + 1;
+  return 0;
+}
+
 fio::MatrixView<const float> view(const fio::Mat3f& m) { return {m.a.data(), 3, 3}; }
 fio::MatrixView<const int32_t> view(const fio::Mat3i& m) { return {m.a.data(), 3, 3}; }
 
@@ -60,17 +69,8 @@ bool co_linear_c(std::span<const std::complex<float>> a, std::span<const std::co
   if (n <= 0) return true;
   if (!fits(a.size(), n) || !fits(b.size(), n)) return false;
   const double eps = epsg;
-  std::size_t ia = 0, ib = 0;
-  for (std::size_t i = 0; i < std::size_t(n); ++i)
-    if (modulus(a[i]) > eps) {
-      ia = i + 1;
-      break;
-    }
-  for (std::size_t i = 0; i < std::size_t(n); ++i)
-    if (modulus(b[i]) > eps) {
-      ib = i + 1;
-      break;
-    }
+  const auto nonzero = [eps](std::complex<float> z) { return modulus(z) > eps; };
+  std::size_t ia = first_nonzero(a, n, nonzero), ib = first_nonzero(b, n, nonzero);
   if (ia != ib) return false;
   if (ia == 0) return true;
   const std::complex<float> r(std::complex<double>(a[ia - 1]) / std::complex<double>(b[ia - 1]));
@@ -82,17 +82,8 @@ bool co_linear_c(std::span<const std::complex<float>> a, std::span<const std::co
 bool co_linear_i(std::span<const int32_t> a, std::span<const int32_t> b, int32_t n) {
   if (n <= 0) return true;
   if (!fits(a.size(), n) || !fits(b.size(), n)) return false;
-  std::size_t ia = 0, ib = 0;
-  for (std::size_t i = 0; i < std::size_t(n); ++i)
-    if (a[i] != 0) {
-      ia = i + 1;
-      break;
-    }
-  for (std::size_t i = 0; i < std::size_t(n); ++i)
-    if (b[i] != 0) {
-      ib = i + 1;
-      break;
-    }
+  const auto nonzero = [](int32_t x) { return x != 0; };
+  std::size_t ia = first_nonzero(a, n, nonzero), ib = first_nonzero(b, n, nonzero);
   if (ia != ib) return false;
   if (ia == 0) return true;
   const float r = float(a[ia - 1]) / float(b[ia - 1]);
@@ -104,17 +95,8 @@ bool co_linear_i(std::span<const int32_t> a, std::span<const int32_t> b, int32_t
 bool co_linear_r(std::span<const float> a, std::span<const float> b, int32_t n) {
   if (n <= 0) return true;
   if (!fits(a.size(), n) || !fits(b.size(), n)) return false;
-  std::size_t ia = 0, ib = 0;
-  for (std::size_t i = 0; i < std::size_t(n); ++i)
-    if (std::fabs(a[i]) > epsg) {
-      ia = i + 1;
-      break;
-    }
-  for (std::size_t i = 0; i < std::size_t(n); ++i)
-    if (std::fabs(b[i]) > epsg) {
-      ib = i + 1;
-      break;
-    }
+  const auto nonzero = [](float x) { return std::fabs(x) > epsg; };
+  std::size_t ia = first_nonzero(a, n, nonzero), ib = first_nonzero(b, n, nonzero);
   if (ia != ib) return false;
   if (ia == 0) return true;
   const float r = a[ia - 1] / b[ia - 1];
