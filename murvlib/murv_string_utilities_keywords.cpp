@@ -54,6 +54,19 @@ int32_t find_keyword(const Const_Text_List& lines, int32_t n_ini, int32_t n_end,
   return 0;
 }
 
+// The text after the keyword into string (blank when the keyword is not found) and n_ini
+// moved to its line; false when the keyword is not found.
+bool read_key_text(const Const_Text_List& lines, int32_t& n_ini, int32_t n_end, std::string_view keyword,
+                   fio::CharSpan string, char comment, Comments rule) {
+  string = "";
+  std::string text, lower;
+  const int32_t at = find_keyword(lines, n_ini, n_end, keyword, comment, rule, text, lower);
+  if (at == 0) return false;
+  string = text;
+  n_ini = at;
+  return true;
+}
+
 }  // namespace
 
 void number_lines(std::string_view filename, int32_t& n, fio::UnitTable* units) {
@@ -87,36 +100,21 @@ void reading_lines(std::string_view filename, int32_t nlines, Text_List lines, f
 
 void read_key_str(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string_view keyword,
                   fio::CharSpan string, char comment) {
-  string = "";
-  std::string text, lower;
-  const int32_t at = find_keyword(lines, n_ini, n_end, keyword, comment, Comments::bang_or_char, text, lower);
-  if (at == 0) return;
-  string = text;
-  n_ini = at;
+  read_key_text(lines, n_ini, n_end, keyword, string, comment, Comments::bang_or_char);
 }
 
 void read_key_strval(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string_view keyword,
                      fio::CharSpan string, char comment) {
-  string = "";
-  std::string text, lower;
-  const int32_t at = find_keyword(lines, n_ini, n_end, keyword, comment, Comments::char_only, text, lower);
-  if (at == 0) return;
-  string = text;
-  n_ini = at;
+  read_key_text(lines, n_ini, n_end, keyword, string, comment, Comments::char_only);
 }
 
 void read_key_strval(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string_view keyword,
                      fio::CharSpan string, std::span<float> vet, std::span<int32_t> ivet, int32_t& iv,
                      char comment) {
-  string = "";
   std::fill(vet.begin(), vet.end(), 0.0f);
   std::fill(ivet.begin(), ivet.end(), 0);
   iv = 0;
-  std::string text, lower;
-  const int32_t at = find_keyword(lines, n_ini, n_end, keyword, comment, Comments::char_only, text, lower);
-  if (at == 0) return;
-  string = text;
-  n_ini = at;
+  if (!read_key_text(lines, n_ini, n_end, keyword, string, comment, Comments::char_only)) return;
   if (string.len_trim() == 0) return;
 
   // The output keeps the first word; the numbers are read from the rest of it.
