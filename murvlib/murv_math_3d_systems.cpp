@@ -27,6 +27,18 @@ void start3(Vec3f& ts, Vec3f& x, Vec3i& ix) {
   ix = {0, 0, 0};
 }
 
+// Puts the solution of a two-variable system into variables u and v (from 1) of a
+// three-variable one, its parameter numbers 1 and 2 renamed to u and v.
+void place_pair(int u, int v, const F2& ts2, const F2& x2, const I2& ix2, Vec3f& ts, Vec3f& x, Vec3i& ix) {
+  const int num[3] = {0, u, v};
+  ts[std::size_t(u - 1)] = ts2[0];
+  x[std::size_t(u - 1)] = x2[0];
+  ix[std::size_t(u - 1)] = num[ix2[0]];
+  ts[std::size_t(v - 1)] = ts2[1];
+  x[std::size_t(v - 1)] = x2[1];
+  ix[std::size_t(v - 1)] = num[ix2[1]];
+}
+
 // ---- the solvers as the coefficient patterns hand the cases down ----------------------
 
 void sist_1x2(const I2& w, float t, F2& ts, F2& x, I2& ix) {
@@ -86,13 +98,7 @@ void sist_1x3(const Vec3i& w, float t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
       F2 ts2, x2;
       I2 ix2;
       sist_1x2({w[std::size_t(v1)], w[std::size_t(v2)]}, t, ts2, x2, ix2);
-      const int num[3] = {0, v1 + 1, v2 + 1};
-      ts[std::size_t(v1)] = ts2[0];
-      x[std::size_t(v1)] = x2[0];
-      ix[std::size_t(v1)] = num[ix2[0]];
-      ts[std::size_t(v2)] = ts2[1];
-      x[std::size_t(v2)] = x2[1];
-      ix[std::size_t(v2)] = num[ix2[1]];
+      place_pair(v1 + 1, v2 + 1, ts2, x2, ix2, ts, x, ix);
       break;
     }
     default:
@@ -171,14 +177,8 @@ void sist_2x3(const Mat23i& w, const F2& t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
     F2 ts2, x2;
     I2 ix2;
     sist_2x2(w2, t, ts2, x2, ix2);
-    const int num[3] = {0, v1, v2};
     ix[std::size_t(k - 1)] = k;
-    ts[std::size_t(v1 - 1)] = ts2[0];
-    x[std::size_t(v1 - 1)] = x2[0];
-    ix[std::size_t(v1 - 1)] = num[ix2[0]];
-    ts[std::size_t(v2 - 1)] = ts2[1];
-    x[std::size_t(v2 - 1)] = x2[1];
-    ix[std::size_t(v2 - 1)] = num[ix2[1]];
+    place_pair(v1, v2, ts2, x2, ix2, ts, x, ix);
     return;
   }
   const bool zrow1 = w(1, 1) == 0 && w(1, 2) == 0 && w(1, 3) == 0;
@@ -207,13 +207,7 @@ void sist_2x3(const Mat23i& w, const F2& t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
     F2 ts2, x2;
     I2 ix2;
     sist_1x2({wp(2, u), wp(2, v)}, T2 - float(wp(2, j)) * ts[std::size_t(j - 1)], ts2, x2, ix2);
-    const int num[3] = {0, u, v};
-    ts[std::size_t(u - 1)] = ts2[0];
-    x[std::size_t(u - 1)] = x2[0];
-    ix[std::size_t(u - 1)] = num[ix2[0]];
-    ts[std::size_t(v - 1)] = ts2[1];
-    x[std::size_t(v - 1)] = x2[1];
-    ix[std::size_t(v - 1)] = num[ix2[1]];
+    place_pair(u, v, ts2, x2, ix2, ts, x, ix);
     return;
   }
   // z1 = 1: X1 is the parameter, X2 and X3 from the 2x2 system of columns 2 and 3.
