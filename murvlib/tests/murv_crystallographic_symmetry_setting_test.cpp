@@ -16,6 +16,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_symmetry_tables.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -77,14 +78,8 @@ struct CctbxCase {
 
 std::map<std::string, CctbxCase> cctbx_cases() {
   std::map<std::string, CctbxCase> cases;
-  std::ifstream f(std::string(KV_TEST_DATA) + "/setting_transformed_cctbx.txt");
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string c;
-    while (std::getline(ss, c, '\t')) cols.push_back(c);
+  for (const std::vector<std::string>& cols :
+       murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/setting_transformed_cctbx.txt")) {
     CctbxCase cc;
     cc.symbol = cols[1].substr(0, cols[1].find(" :"));
     std::stringstream ms(cols[2]);
