@@ -4,9 +4,6 @@
 // fields are read by both; every line must agree byte for byte. Skipped when gfortran is
 // not on PATH.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
@@ -25,51 +22,15 @@
 #include "runtime/list.h"
 #define KV_HAVE_LIST 1
 #endif
-
-extern char** environ;
+#include "runtime/tests/gfortran_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string find_on_path(const std::string& prog) {
-  const char* path = std::getenv("PATH");
-  if (!path) return {};
-  std::stringstream ss(path);
-  std::string dir;
-  while (std::getline(ss, dir, ':')) {
-    if (dir.empty()) continue;
-    fs::path p = fs::path(dir) / prog;
-    if (::access(p.c_str(), X_OK) == 0) return p.string();
-  }
-  return {};
-}
-
-// Runs argv[0] with the arguments, standard output to out_path (when given); the exit status.
-int run(const std::vector<std::string>& args, const std::string& out_path) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (!out_path.empty())
-    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> v;
-  std::string ln;
-  while (std::getline(in, ln)) v.push_back(ln);
-  return v;
-}
+using kvgfortran::find_on_path;
+using kvgfortran::read_lines;
+using kvgfortran::run;
 
 const std::vector<std::string> kRealFormats = {"(f10.4)", "(f8.2)",  "(f15.7)", "(f6.0)",  "(e12.5)",
                                                "(e15.8)", "(e10.3)", "(g10.3)", "(g12.5)", "(g14.6)",
@@ -271,6 +232,20 @@ std::vector<ReadCase> read_cases(std::mt19937_64& rng) {
   return v;
 }
 
+// The parts of a format list, separated by commas.
+std::string comma_list(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i];
+  return out;
+}
+
+// Lines shown in one message: each in brackets, so that blanks at their ends can be seen.
+std::string bracketed(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& x : lines) s += "[" + x + "]";
+  return s;
+}
+
 // Random layouts: formats built from data descriptors, X, T, TL, TR, "/", literals and
 // nested repeat groups, with integer or character items (0 to 12 of them), exercise
 // positioning, overwriting, reversion and the stop rule. Every group holds a data
@@ -329,9 +304,7 @@ std::string gen_list(std::mt19937_64& rng, int depth, bool ints) {
     }
     parts.push_back(item);
   }
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i];
-  return out;
+  return comma_list(parts);
 }
 
 std::vector<LayoutCase> layout_cases(std::mt19937_64& rng, int n) {
@@ -396,9 +369,7 @@ std::string gen_read_list(std::mt19937_64& rng, int depth, bool ints) {
     }
     parts.push_back(item);
   }
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i];
-  return out;
+  return comma_list(parts);
 }
 
 std::vector<ReadLayoutCase> read_layout_cases(std::mt19937_64& rng, int n) {
@@ -564,31 +535,21 @@ class GfortranDiff : public ::testing::Test {
     std::string tmpl = (fs::temp_directory_path() / "kv_gfortran_XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) return;
     dir_ = tmpl;
-    const std::string src = dir_ + "/diff.f90", exe = dir_ + "/diff", data = dir_ + "/values.txt";
-    std::ofstream(src) << fortran_program();
     {
-      std::ofstream d(data);
+      std::ostringstream d;
       d << f4_.size() << ' ' << f8_.size() << ' ' << ints_.size() << ' ' << reads_.size() << '\n';
       for (float x : f4_) d << static_cast<int32_t>(std::bit_cast<uint32_t>(x)) << '\n';
       for (double x : f8_) d << static_cast<int64_t>(std::bit_cast<uint64_t>(x)) << '\n';
       for (int32_t x : ints_) d << x << '\n';
       for (const auto& r : reads_) d << r.type << ' ' << r.fmt << '\n' << r.text << '\n';
+      if (!run_reference("diff", fortran_program(), d.str(), out_, "gfortran failed to compile the reference program",
+                         "the reference program failed"))
+        return;
     }
-    if (run({gfortran_, "-O0", "-o", exe, src}, "") != 0) {
-      compile_error_ = "gfortran failed to compile the reference program in " + dir_;
-      return;
-    }
-    if (run({exe, data}, dir_ + "/out.txt") != 0) {
-      compile_error_ = "the reference program failed in " + dir_;
-      return;
-    }
-    out_ = read_lines(dir_ + "/out.txt");
 
     layouts_ = layout_cases(rng, 2000);
-    const std::string lsrc = dir_ + "/layouts.f90", lexe = dir_ + "/layouts", ldata = dir_ + "/layouts.txt";
-    std::ofstream(lsrc) << kLayoutProgram;
     {
-      std::ofstream d(ldata);
+      std::ostringstream d;
       d << layouts_.size() << '\n';
       for (const auto& c : layouts_) {
         const std::size_t n = c.ints ? c.iv.size() : c.sv.size();
@@ -596,43 +557,52 @@ class GfortranDiff : public ::testing::Test {
         for (int32_t x : c.iv) d << x << '\n';
         for (const auto& t : c.sv) d << t.size() << '\n' << t << '\n';
       }
+      const std::string failure = "the layout reference program failed";
+      if (!run_reference("layouts", kLayoutProgram, d.str(), layout_out_, failure, failure)) return;
     }
-    if (run({gfortran_, "-O0", "-o", lexe, lsrc}, "") != 0 || run({lexe, ldata}, dir_ + "/layouts.out") != 0) {
-      compile_error_ = "the layout reference program failed in " + dir_;
-      return;
-    }
-    layout_out_ = read_lines(dir_ + "/layouts.out");
 
     read_layouts_ = read_layout_cases(rng, 2000);
-    const std::string rsrc = dir_ + "/readlayouts.f90", rexe = dir_ + "/readlayouts", rdata = dir_ + "/readlayouts.txt";
-    std::ofstream(rsrc) << kReadLayoutProgram;
     {
-      std::ofstream d(rdata);
+      std::ostringstream d;
       d << read_layouts_.size() << '\n';
       for (const auto& c : read_layouts_) {
         d << (c.ints ? 'i' : 'a') << ' ' << c.n << '\n' << c.fmt << '\n';
         for (const auto& r : c.recs) d << r << '\n';
       }
+      const std::string failure = "the read layout reference program failed";
+      if (!run_reference("readlayouts", kReadLayoutProgram, d.str(), read_layout_out_, failure, failure)) return;
     }
-    if (run({gfortran_, "-O0", "-o", rexe, rsrc}, "") != 0 || run({rexe, rdata}, dir_ + "/readlayouts.out") != 0) {
-      compile_error_ = "the read layout reference program failed in " + dir_;
-      return;
-    }
-    read_layout_out_ = read_lines(dir_ + "/readlayouts.out");
 
     accept_ = acceptance_texts(rng, 3000);
-    const std::string asrc = dir_ + "/accept.f90", aexe = dir_ + "/accept", adata = dir_ + "/accept.txt";
-    std::ofstream(asrc) << kAcceptProgram;
     {
-      std::ofstream d(adata);
+      std::ostringstream d;
       d << accept_.size() << '\n';
       for (const auto& t : accept_) d << t << '\n';
+      const std::string failure = "the format acceptance reference program failed";
+      if (!run_reference("accept", kAcceptProgram, d.str(), accept_out_, failure, failure)) return;
     }
-    if (run({gfortran_, "-O0", "-o", aexe, asrc}, "") != 0 || run({aexe, adata}, dir_ + "/accept.out") != 0) {
-      compile_error_ = "the format acceptance reference program failed in " + dir_;
-      return;
+  }
+  // Writes a reference program to dir_/<stem>.f90 and its input to dir_/<stem>.txt,
+  // compiles it and runs it with the input's path as its argument; its output lines, from
+  // dir_/<stem>.out, go to out. On failure compile_error_ says which step failed, in
+  // which directory (kept for a look), and false is returned.
+  static bool run_reference(const std::string& stem, const std::string& program, const std::string& data,
+                            std::vector<std::string>& out, const std::string& compile_failure,
+                            const std::string& run_failure) {
+    const std::string src = dir_ + "/" + stem + ".f90", exe = dir_ + "/" + stem, input = dir_ + "/" + stem + ".txt",
+                      output = dir_ + "/" + stem + ".out";
+    std::ofstream(src) << program;
+    std::ofstream(input) << data;
+    if (run({gfortran_, "-O0", "-o", exe, src}, "") != 0) {
+      compile_error_ = compile_failure + " in " + dir_;
+      return false;
     }
-    accept_out_ = read_lines(dir_ + "/accept.out");
+    if (run({exe, input}, output) != 0) {
+      compile_error_ = run_failure + " in " + dir_;
+      return false;
+    }
+    out = read_lines(output);
+    return true;
   }
   static void TearDownTestSuite() {
     if (!dir_.empty() && compile_error_.empty()) {
@@ -781,12 +751,9 @@ TEST_F(GfortranDiff, RandomLayouts) {
     for (int32_t x : c.iv) fio::add_item(items, x);
     for (const auto& t : c.sv) fio::add_item(items, std::string_view(t));
     std::vector<std::string> got = fio::format_records(fio::format(c.fmt), items).lines;
-    if (got != want && ++mismatches <= 20) {
-      std::string g, w;
-      for (const auto& x : got) g += "[" + x + "]";
-      for (const auto& x : want) w += "[" + x + "]";
-      ADD_FAILURE() << c.fmt << " with " << items.size() << " items: got " << g << ", gfortran " << w;
-    }
+    if (got != want && ++mismatches <= 20)
+      ADD_FAILURE() << c.fmt << " with " << items.size() << " items: got " << bracketed(got) << ", gfortran "
+                    << bracketed(want);
   }
   EXPECT_EQ(mismatches, 0);
 }
@@ -810,14 +777,9 @@ TEST_F(GfortranDiff, RandomReadLayouts) {
     std::vector<std::string> got = {std::to_string(st.code)};
     for (int k = 0; k < c.n; ++k)
       got.push_back(c.ints ? std::to_string(iv[static_cast<std::size_t>(k)]) : cv[static_cast<std::size_t>(k)].str());
-    if (got != want && ++mismatches <= 20) {
-      std::string g, w, r;
-      for (const auto& x : got) g += "[" + x + "]";
-      for (const auto& x : want) w += "[" + x + "]";
-      for (const auto& x : c.recs) r += "[" + x + "]";
-      ADD_FAILURE() << c.fmt << " into " << c.n << (c.ints ? " integers" : " texts") << " from " << r << ": got " << g
-                    << ", gfortran " << w;
-    }
+    if (got != want && ++mismatches <= 20)
+      ADD_FAILURE() << c.fmt << " into " << c.n << (c.ints ? " integers" : " texts") << " from " << bracketed(c.recs)
+                    << ": got " << bracketed(got) << ", gfortran " << bracketed(want);
   }
   EXPECT_EQ(mismatches, 0);
 }

@@ -4,9 +4,6 @@
 // item, status by status and byte for byte. Skipped when gfortran is not installed.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <bit>
@@ -21,52 +18,19 @@
 #include <vector>
 
 #include "runtime/list.h"
-
-extern char** environ;
+#include "runtime/tests/gfortran_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs argv[0] (searched on PATH) with its output in out_path; the exit status, or -1 when
-// the program could not be started.
+using kvgfortran::lines_of;
+using kvgfortran::slurp;
+
+// Runs argv[0] (searched on PATH) with its output, standard error included, in out_path;
+// the exit status, or -1 when the program could not be started.
 int run(const std::vector<std::string>& argv, const std::string& out_path) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n') {
-      v.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) v.push_back(cur);
-  return v;
+  return kvgfortran::run(argv, out_path, true);
 }
 
 // The random cases' seed; KV_GFORTRAN_SEED replaces it to explore further cases.
