@@ -67,6 +67,42 @@ std::string_view fixed_text(char (&quick)[40], T ax, int d) {
   return to_text(scratch, ax, std::chars_format::fixed, d);
 }
 
+// The decimal exponent of a scientific text of to_chars, whose 'e' stands at epos.
+int scientific_exponent(std::string_view s, std::size_t epos) {
+  int xv = 0;
+  std::string_view es = s.substr(epos + 1);
+  if (!es.empty() && es[0] == '+') es.remove_prefix(1);
+  std::from_chars(es.data(), es.data() + es.size(), xv);
+  return xv;
+}
+
+// The exponent part of an E, ES or D field for the decimal exponent expo, into ebuf: with
+// an exponent width e, the letter E, the sign and e digits; without one, E, the sign and
+// two digits, or the sign and three digits beyond 99. Its length, or -1 when the exponent
+// does not fit (the field is then all stars).
+int exponent_field(char (&ebuf)[16], int expo, int e) {
+  int elen = 0;
+  const int aexp = std::abs(expo);
+  if (e > 0) {
+    char tmp[12];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, aexp);
+    int n = static_cast<int>(r.ptr - tmp);
+    if (n > e) return -1;
+    ebuf[elen++] = 'E';
+    ebuf[elen++] = expo < 0 ? '-' : '+';
+    for (int i = n; i < e; ++i) ebuf[elen++] = '0';
+    for (int i = 0; i < n; ++i) ebuf[elen++] = tmp[i];
+  } else {
+    if (aexp > 999) return -1;
+    if (aexp <= 99) ebuf[elen++] = 'E';
+    ebuf[elen++] = expo < 0 ? '-' : '+';
+    if (aexp > 99) ebuf[elen++] = static_cast<char>('0' + aexp / 100);
+    ebuf[elen++] = static_cast<char>('0' + (aexp / 10) % 10);
+    ebuf[elen++] = static_cast<char>('0' + aexp % 10);
+  }
+  return elen;
+}
+
 }  // namespace
 
 void append_nonfinite(std::string& out, bool nan, bool negative, int w) {
@@ -160,10 +196,7 @@ void append_e(std::string& out, T x, int w, int d, int e) {
     int k = 0;
     for (std::size_t i = 0; i < epos; ++i)
       if (s[i] != '.') digits[k++] = s[i];
-    int xv = 0;
-    std::string_view es = s.substr(epos + 1);
-    if (!es.empty() && es[0] == '+') es.remove_prefix(1);
-    std::from_chars(es.data(), es.data() + es.size(), xv);
+    const int xv = scientific_exponent(s, epos);
     expo = xv + 1;
     if (d == 0) {
       // No digits shown: the value rounds to 0.E(X+1), or up to 0.E(X+2) from 5 on.
@@ -171,25 +204,8 @@ void append_e(std::string& out, T x, int w, int d, int e) {
     }
   }
   char ebuf[16];
-  int elen = 0;
-  const int aexp = std::abs(expo);
-  if (e > 0) {
-    char tmp[12];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, aexp);
-    int n = static_cast<int>(r.ptr - tmp);
-    if (n > e) return stars(out, w);
-    ebuf[elen++] = 'E';
-    ebuf[elen++] = expo < 0 ? '-' : '+';
-    for (int i = n; i < e; ++i) ebuf[elen++] = '0';
-    for (int i = 0; i < n; ++i) ebuf[elen++] = tmp[i];
-  } else {
-    if (aexp > 999) return stars(out, w);
-    if (aexp <= 99) ebuf[elen++] = 'E';
-    ebuf[elen++] = expo < 0 ? '-' : '+';
-    if (aexp > 99) ebuf[elen++] = static_cast<char>('0' + aexp / 100);
-    ebuf[elen++] = static_cast<char>('0' + (aexp / 10) % 10);
-    ebuf[elen++] = static_cast<char>('0' + aexp % 10);
-  }
+  const int elen = exponent_field(ebuf, expo, e);
+  if (elen < 0) return stars(out, w);
   int len = (neg ? 1 : 0) + 1 + nd + elen;
   if (w == 0) w = len + 1;
   if (len > w) return stars(out, w);
@@ -228,30 +244,10 @@ void append_es(std::string& out, T x, int w, int d, int e) {
   std::string_view s = to_text(scratch, std::fabs(x), std::chars_format::scientific, d);
   std::size_t epos = s.find('e');
   std::string_view mant = s.substr(0, epos);
-  int xv = 0;
-  std::string_view es = s.substr(epos + 1);
-  if (!es.empty() && es[0] == '+') es.remove_prefix(1);
-  std::from_chars(es.data(), es.data() + es.size(), xv);
+  const int xv = scientific_exponent(s, epos);
   char ebuf[16];
-  int elen = 0;
-  const int aexp = std::abs(xv);
-  if (e > 0) {
-    char tmp[12];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, aexp);
-    int n = static_cast<int>(r.ptr - tmp);
-    if (n > e) return stars(out, w);
-    ebuf[elen++] = 'E';
-    ebuf[elen++] = xv < 0 ? '-' : '+';
-    for (int i = n; i < e; ++i) ebuf[elen++] = '0';
-    for (int i = 0; i < n; ++i) ebuf[elen++] = tmp[i];
-  } else {
-    if (aexp > 999) return stars(out, w);
-    if (aexp <= 99) ebuf[elen++] = 'E';
-    ebuf[elen++] = xv < 0 ? '-' : '+';
-    if (aexp > 99) ebuf[elen++] = static_cast<char>('0' + aexp / 100);
-    ebuf[elen++] = static_cast<char>('0' + (aexp / 10) % 10);
-    ebuf[elen++] = static_cast<char>('0' + aexp % 10);
-  }
+  const int elen = exponent_field(ebuf, xv, e);
+  if (elen < 0) return stars(out, w);
   const int len = (neg ? 1 : 0) + static_cast<int>(mant.size()) + (d == 0 ? 1 : 0) + elen;
   if (w == 0) w = len;
   if (len > w) return stars(out, w);
