@@ -10,21 +10,11 @@
 
 #include "runtime/decimal.h"
 #include "runtime/format.h"
+#include "runtime/format_run.h"
 
 namespace fio {
 
 namespace {
-
-const char* target_name(ItemKind k) {
-  switch (k) {
-    case ItemKind::Int: return "INTEGER";
-    case ItemKind::Real4:
-    case ItemKind::Real8: return "REAL";
-    case ItemKind::Logical: return "LOGICAL";
-    case ItemKind::Char: return "CHARACTER";
-  }
-  return "?";
-}
 
 std::string shown(std::string_view field) {
   std::string s;
@@ -52,18 +42,20 @@ std::string_view squeeze(std::string_view field, bool blank_zero, std::string& b
   return buf;
 }
 
+// The length of a leading sign of a numeric field (0 or 1); neg says whether it is '-'.
+std::size_t sign_length(std::string_view s, bool& neg) {
+  neg = !s.empty() && s[0] == '-';
+  return !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+}
+
 // Parses an integer field (blanks removed); 0 ok, else the status code.
 int parse_int(std::string_view s, bool tail_ok, int32_t& out) {
   if (s.empty()) {
     out = 0;
     return 0;
   }
-  std::size_t i = 0;
   bool neg = false;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
-    ++i;
-  }
+  std::size_t i = sign_length(s, neg);
   if (i == s.size()) {
     if (!tail_ok) return iostat::bad_value;
     out = 0;
@@ -98,12 +90,8 @@ int parse_real(std::string_view s, int d, bool tail_ok, T& out) {
     out = T(0);
     return 0;
   }
-  std::size_t i = 0;
   bool neg = false;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
-    ++i;
-  }
+  const std::size_t i = sign_length(s, neg);
   std::string_view rest = s.substr(i);
   if (!rest.empty() && !is_digit(rest[0]) && rest[0] != '.') {
     // Inf, Infinity, NaN and NaN(...) in any case.
@@ -233,22 +221,16 @@ class Reader {
         case FormatToken::End:
           if (next_ >= tg_.size()) return Status{};
           if (!f_.reversion_has_data())
-            return Status::error(iostat::format, "Format \"" + f_.text() + "\" has no data descriptor for the remaining items");
+            return Status::error(iostat::format, detail::no_data_for_items_message(f_));
           if (!next_record()) return Status::error(iostat::end_of_file, eof_message());
-          stack_.clear();
+          groups_.clear();
           pc = f_.reversion();
           continue;
         case FormatToken::GroupOpen:
-          stack_.push_back({pc, t.repeat});
-          ++pc;
+          pc = groups_.open(pc, t.repeat);
           continue;
         case FormatToken::GroupClose:
-          if (--stack_.back().left > 0) {
-            pc = stack_.back().open + 1;
-          } else {
-            stack_.pop_back();
-            ++pc;
-          }
+          pc = groups_.close(pc);
           continue;
         case FormatToken::Data:
           for (int32_t r = 0; r < t.repeat; ++r) {
@@ -291,11 +273,6 @@ class Reader {
   }
 
  private:
-  struct Frame {
-    std::size_t open;
-    int32_t left;
-  };
-
   std::string eof_message() const {
     std::string m = "End of file";
     if (in_) {
@@ -349,9 +326,7 @@ class Reader {
     return Status::error(code, m);
   }
   Status mismatch(const char* want, const InTarget& t, std::size_t index) const {
-    return Status::error(iostat::format, std::string("Expected ") + want + " for item " + std::to_string(index) +
-                                             " in formatted transfer, got " + target_name(t.kind) + " (format \"" +
-                                             f_.text() + "\")");
+    return Status::error(iostat::format, detail::mismatch_message(f_, want, t.kind, index));
   }
 
   Status read_text(const FormatToken& t, const InTarget& tg) {
@@ -425,7 +400,7 @@ class Reader {
   std::size_t next_ = 0;
   bool blank_zero_ = false;
   std::string buf_;
-  std::vector<Frame> stack_;
+  detail::FormatGroups groups_;
 };
 
 }  // namespace

@@ -4,25 +4,14 @@
 #include <cmath>
 
 #include "runtime/format.h"
+#include "runtime/format_run.h"
 
 namespace fio {
 
 namespace {
 
-const char* kind_name(ItemKind k) {
-  switch (k) {
-    case ItemKind::Int: return "INTEGER";
-    case ItemKind::Real4:
-    case ItemKind::Real8: return "REAL";
-    case ItemKind::Logical: return "LOGICAL";
-    case ItemKind::Char: return "CHARACTER";
-  }
-  return "?";
-}
-
 [[noreturn]] void mismatch(const Format& f, const char* want, const OutItem& it, std::size_t index) {
-  throw FormatError(std::string("Expected ") + want + " for item " + std::to_string(index) +
-                    " in formatted transfer, got " + kind_name(it.kind) + " (format \"" + f.text() + "\")");
+  throw FormatError(detail::mismatch_message(f, want, it.kind, index));
 }
 
 class Writer {
@@ -38,22 +27,16 @@ class Writer {
         case FormatToken::End:
           if (next_ >= items_.size()) return finish();
           if (!f_.reversion_has_data())
-            throw FormatError("Format \"" + f_.text() + "\" has no data descriptor for the remaining items");
+            throw FormatError(detail::no_data_for_items_message(f_));
           end_record();
-          stack_.clear();
+          groups_.clear();
           pc = f_.reversion();
           continue;
         case FormatToken::GroupOpen:
-          stack_.push_back({pc, t.repeat});
-          ++pc;
+          pc = groups_.open(pc, t.repeat);
           continue;
         case FormatToken::GroupClose:
-          if (--stack_.back().left > 0) {
-            pc = stack_.back().open + 1;
-          } else {
-            stack_.pop_back();
-            ++pc;
-          }
+          pc = groups_.close(pc);
           continue;
         case FormatToken::Data:
           for (int32_t r = 0; r < t.repeat; ++r) {
@@ -100,11 +83,6 @@ class Writer {
   }
 
  private:
-  struct Frame {
-    std::size_t open;
-    int32_t left;
-  };
-
   Records finish() {
     out_.lines.push_back(std::move(rec_));
     return std::move(out_);
@@ -202,7 +180,7 @@ class Writer {
   std::size_t pos_ = 0;
   std::size_t written_ = 0;  // end of the last output in the record
   std::string tmp_;
-  std::vector<Frame> stack_;
+  detail::FormatGroups groups_;
 };
 
 }  // namespace

@@ -1,0 +1,65 @@
+// What the formatted reader and writer share while they run a parsed format over a
+// statement's items: the repeat groups they are inside of, and the texts of the faults
+// both report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/format.h"
+
+namespace fio::detail {
+
+// The open repeat groups of a running format, innermost last.
+class FormatGroups {
+ public:
+  // At the GroupOpen token at pc, with its repeat count: the token to run next.
+  std::size_t open(std::size_t pc, int32_t repeat) {
+    frames_.push_back({pc, repeat});
+    return pc + 1;
+  }
+  // At the GroupClose token at pc: the group's first token while passes are left, else the
+  // token after the group.
+  std::size_t close(std::size_t pc) {
+    if (--frames_.back().left > 0) return frames_.back().open + 1;
+    frames_.pop_back();
+    return pc + 1;
+  }
+  // Reversion leaves every group.
+  void clear() { frames_.clear(); }
+
+ private:
+  struct Frame {
+    std::size_t open;
+    int32_t left;
+  };
+  std::vector<Frame> frames_;
+};
+
+// The type of an item or target as the messages name it.
+inline const char* kind_name(ItemKind k) {
+  switch (k) {
+    case ItemKind::Int: return "INTEGER";
+    case ItemKind::Real4:
+    case ItemKind::Real8: return "REAL";
+    case ItemKind::Logical: return "LOGICAL";
+    case ItemKind::Char: return "CHARACTER";
+  }
+  return "?";
+}
+
+// A data descriptor that does not fit the type of item number index (from 1).
+inline std::string mismatch_message(const Format& f, const char* want, ItemKind got, std::size_t index) {
+  return std::string("Expected ") + want + " for item " + std::to_string(index) + " in formatted transfer, got " +
+         kind_name(got) + " (format \"" + f.text() + "\")";
+}
+
+// Items are left at the format's end, and the part that reversion repeats has no data
+// descriptor for them.
+inline std::string no_data_for_items_message(const Format& f) {
+  return "Format \"" + f.text() + "\" has no data descriptor for the remaining items";
+}
+
+}  // namespace fio::detail
