@@ -87,50 +87,6 @@ const Format& format(std::string_view text);
 // when it is malformed (never throws). Good formats are cached like format()'s.
 const Format* parse_format(std::string_view text, Status& st);
 
-// ---- item lists ----------------------------------------------------------------------------
-
-namespace detail {
-template <class T>
-void add_any(OutItems& v, const T& x) {
-  using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, OutItem>) {
-    v.push_back(x);
-  } else if constexpr (std::is_same_v<U, OutItems> || std::is_same_v<U, std::span<const OutItem>> ||
-                       std::is_same_v<U, std::span<OutItem>>) {
-    v.insert(v.end(), x.begin(), x.end());
-  } else {
-    add_item(v, x);
-  }
-}
-template <class T>
-void add_any_target(InTargets& v, T&& x) {
-  using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, InTarget>) {
-    v.push_back(x);
-  } else if constexpr (std::is_same_v<U, InTargets> || std::is_same_v<U, std::span<const InTarget>> ||
-                       std::is_same_v<U, std::span<InTarget>>) {
-    v.insert(v.end(), x.begin(), x.end());
-  } else {
-    add_target(v, x);
-  }
-}
-// Items of one statement: values, OutItem lists and spans may be mixed.
-template <class... A>
-OutItems collect(const A&... a) {
-  OutItems v;
-  v.reserve(sizeof...(A));
-  (add_any(v, a), ...);
-  return v;
-}
-template <class... R>
-InTargets collect_targets(R&&... r) {
-  InTargets v;
-  v.reserve(sizeof...(R));
-  (add_any_target(v, std::forward<R>(r)), ...);
-  return v;
-}
-}  // namespace detail
-
 // ---- formatted output ----------------------------------------------------------------------
 
 // The records of one write statement. `advance` is false when the last record stays open

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/array.h"
@@ -164,5 +165,48 @@ inline InTargets make_targets(R&&... r) {
   (add_target(v, r), ...);
   return v;
 }
+
+namespace detail {
+template <class T>
+void add_any(OutItems& v, const T& x) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, OutItem>) {
+    v.push_back(x);
+  } else if constexpr (std::is_same_v<U, OutItems> || std::is_same_v<U, std::span<const OutItem>> ||
+                       std::is_same_v<U, std::span<OutItem>>) {
+    v.insert(v.end(), x.begin(), x.end());
+  } else {
+    add_item(v, x);
+  }
+}
+template <class T>
+void add_any_target(InTargets& v, T&& x) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, InTarget>) {
+    v.push_back(x);
+  } else if constexpr (std::is_same_v<U, InTargets> || std::is_same_v<U, std::span<const InTarget>> ||
+                       std::is_same_v<U, std::span<InTarget>>) {
+    v.insert(v.end(), x.begin(), x.end());
+  } else {
+    add_target(v, x);
+  }
+}
+// Items of one statement: values, OutItem lists and spans of them may be mixed.
+template <class... A>
+OutItems collect(const A&... a) {
+  OutItems v;
+  v.reserve(sizeof...(A));
+  (add_any(v, a), ...);
+  return v;
+}
+// Targets of one statement: values, arrays and target lists or spans of them may be mixed.
+template <class... R>
+InTargets collect_targets(R&&... r) {
+  InTargets v;
+  v.reserve(sizeof...(R));
+  (add_any_target(v, std::forward<R>(r)), ...);
+  return v;
+}
+}  // namespace detail
 
 }  // namespace fio

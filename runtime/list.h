@@ -34,47 +34,15 @@ namespace fio {
 Status read_list(std::string_view text, const InTargets& targets);
 Status read_list(LineReader& in, const InTargets& targets);
 
-namespace detail {
-// Targets of one statement: values, arrays and ready-made target lists may be mixed.
-template <class T>
-void add_list_target(InTargets& v, T&& x) {
-  using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, InTarget>) v.push_back(x);
-  else if constexpr (std::is_same_v<U, InTargets>) v.insert(v.end(), x.begin(), x.end());
-  else add_target(v, x);
-}
-template <class... R>
-InTargets list_targets(R&&... r) {
-  InTargets v;
-  v.reserve(sizeof...(R));
-  (add_list_target(v, std::forward<R>(r)), ...);
-  return v;
-}
-template <class T>
-void add_list_item(OutItems& v, const T& x) {
-  using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, OutItem>) v.push_back(x);
-  else if constexpr (std::is_same_v<U, OutItems>) v.insert(v.end(), x.begin(), x.end());
-  else add_item(v, x);
-}
-template <class... A>
-OutItems list_items(const A&... a) {
-  OutItems v;
-  v.reserve(sizeof...(A));
-  (add_list_item(v, a), ...);
-  return v;
-}
-}  // namespace detail
-
 // (A const list makes the call below resolve to the overloads above, not to these templates.)
 template <class... R>
 Status read_list(std::string_view text, R&&... targets) {
-  const InTargets t = detail::list_targets(std::forward<R>(targets)...);
+  const InTargets t = detail::collect_targets(std::forward<R>(targets)...);
   return read_list(text, t);
 }
 template <class... R>
 Status read_list(LineReader& in, R&&... targets) {
-  const InTargets t = detail::list_targets(std::forward<R>(targets)...);
+  const InTargets t = detail::collect_targets(std::forward<R>(targets)...);
   return read_list(in, t);
 }
 
@@ -90,16 +58,16 @@ Status write_list_into(CharSpan dest, const OutItems& items);
 
 template <class... A>
 std::string list_line(const A&... items) {
-  return list_record(detail::list_items(items...));
+  return list_record(detail::collect(items...));
 }
 template <class... A>
 void write_list(std::ostream& os, const A&... items) {
-  const OutItems v = detail::list_items(items...);
+  const OutItems v = detail::collect(items...);
   write_list(os, v);
 }
 template <class... A>
 Status write_list_into(CharSpan dest, const A&... items) {
-  const OutItems v = detail::list_items(items...);
+  const OutItems v = detail::collect(items...);
   return write_list_into(dest, v);
 }
 
