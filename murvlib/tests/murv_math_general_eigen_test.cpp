@@ -176,8 +176,8 @@ TEST_F(Eigen, ReductionAndQlBuildingBlocks) {
     for (int j = 1; j <= n; ++j) {
       double s = 0, o = 0;
       for (int k = 1; k <= n; ++k) {
-        o += double(q(k, i)) * q(k, j);
-        for (int l = 1; l <= n; ++l) s += double(q(k, i)) * ac(k, l) * q(l, j);
+        o += double(q(k, i)) * double(q(k, j));
+        for (int l = 1; l <= n; ++l) s += double(q(k, i)) * double(ac(k, l)) * double(q(l, j));
       }
       EXPECT_NEAR(s, t(i, j), 1e-5) << i << "," << j;
       EXPECT_NEAR(o, i == j ? 1.0 : 0.0, 1e-6) << i << "," << j;

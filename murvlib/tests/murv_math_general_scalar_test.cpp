@@ -111,8 +111,9 @@ TEST(Bessel, AgreesWithScipy) {
     if (n == 1 && std::fabs(x) < 1e-5f) continue;
     EXPECT_NEAR(got, ref, 2e-6) << "J" << n << "(" << r[1] << ")";
     // Small arguments, far from the zeros: the tiny values themselves to single precision.
-    if (n >= 2 && std::fabs(x) < 1e-3f && x != 0.0f)
+    if (n >= 2 && std::fabs(x) < 1e-3f && x != 0.0f) {
       EXPECT_NEAR(got, ref, 1e-5 * std::fabs(ref) + 1e-44) << "J" << n << "(" << r[1] << ")";
+    }
   }
 }
 
