@@ -358,7 +358,7 @@ inline std::optional<int> expected_error(std::string_view text) {
 // ---- read targets with sentinel contents --------------------------------------------------
 
 // Storage for one statement's targets, preset to values a read must not produce by accident
-// so that "unchanged" can be checked.
+// so that "unchanged" can be checked: texts are filled with text_fill.
 struct TargetSet {
   std::vector<std::string> types;
   std::vector<int32_t> ints;
@@ -368,18 +368,20 @@ struct TargetSet {
   std::vector<std::string> texts;
   std::vector<std::size_t> slot;  // index into the vector of its type
   bool logical_preset = true;
+  char text_fill = 'Z';
 
   static constexpr int32_t int_sentinel = -1234567;
   static constexpr float real4_sentinel = -9876.5f;
   static constexpr double real8_sentinel = -98765.4321;
 
-  explicit TargetSet(std::vector<std::string> t, bool lpreset = true) : types(std::move(t)), logical_preset(lpreset) {
+  explicit TargetSet(std::vector<std::string> t, bool lpreset = true, char fill = 'Z')
+      : types(std::move(t)), logical_preset(lpreset), text_fill(fill) {
     for (const auto& ty : types) {
       if (ty == "i4") slot.push_back(ints.size()), ints.push_back(int_sentinel);
       else if (ty == "r4") slot.push_back(reals4.size()), reals4.push_back(real4_sentinel);
       else if (ty == "r8") slot.push_back(reals8.size()), reals8.push_back(real8_sentinel);
       else if (ty == "l4") slot.push_back(logicals.size()), logicals.push_back(lpreset);
-      else slot.push_back(texts.size()), texts.emplace_back(static_cast<std::size_t>(std::atoi(ty.c_str() + 1)), 'Z');
+      else slot.push_back(texts.size()), texts.emplace_back(static_cast<std::size_t>(std::atoi(ty.c_str() + 1)), text_fill);
     }
   }
   TargetSet(const TargetSet&) = delete;
@@ -397,6 +399,15 @@ struct TargetSet {
       else v.push_back({fio::ItemKind::Char, texts[s].data(), texts[s].size()});
     }
     return v;
+  }
+
+  // Whether got is the value the text gives (a NaN matches a NaN, a zero only a zero of its
+  // sign); nullopt when the text is no number.
+  template <class T>
+  static std::optional<bool> same_real(const std::string& text, T got) {
+    T want = 0;
+    if (!parse_float_text(text, want)) return std::nullopt;
+    return (std::isnan(want) && std::isnan(got)) || (want == got && std::signbit(want) == std::signbit(got));
   }
 
   // Compares target k with the expectation; an empty string when it matches, else a description.
@@ -422,21 +433,9 @@ struct TargetSet {
       gs.assign(buf, r.ptr);
       bool is_sentinel = ty == "r4" ? reals4[s] == real4_sentinel : reals8[s] == real8_sentinel;
       if (e.unchanged) return is_sentinel ? "" : bad(gs);
-      bool same = false;
-      if (ty == "r4") {
-        float want = 0;
-        if (!parse_float_text(e.value, want)) return bad("(unparsable expectation)");
-        float g = reals4[s];
-        same = (std::isnan(want) && std::isnan(g)) ||
-               (want == g && std::signbit(want) == std::signbit(g));
-      } else {
-        double want = 0;
-        if (!parse_float_text(e.value, want)) return bad("(unparsable expectation)");
-        double g = reals8[s];
-        same = (std::isnan(want) && std::isnan(g)) ||
-               (want == g && std::signbit(want) == std::signbit(g));
-      }
-      return same ? "" : bad(gs);
+      const std::optional<bool> same = ty == "r4" ? same_real(e.value, reals4[s]) : same_real(e.value, reals8[s]);
+      if (!same) return bad("(unparsable expectation)");
+      return *same ? "" : bad(gs);
     }
     if (ty == "l4") {
       bool got = logicals[s] != 0;
@@ -446,7 +445,7 @@ struct TargetSet {
       return got == want ? "" : bad(gs);
     }
     const std::string& got = texts[s];
-    if (e.unchanged) return got == std::string(got.size(), 'Z') ? "" : bad("\"" + got + "\"");
+    if (e.unchanged) return got == std::string(got.size(), text_fill) ? "" : bad("\"" + got + "\"");
     return got == e.value ? "" : bad("\"" + got + "\"");
   }
 };

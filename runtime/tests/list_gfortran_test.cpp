@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runtime/list.h"
+#include "runtime/tests/case_table.h"
 #include "runtime/tests/gfortran_runner.h"
 
 namespace {
@@ -82,47 +83,19 @@ std::string fortran_type(const std::string& t) {
   return "character(len=" + t.substr(1) + ")";
 }
 
-// Lines the Fortran program prints for one statement, built here from our own read.
-struct Targets {
-  std::vector<std::string> types;
-  std::vector<int32_t> i;
-  std::vector<float> f;
-  std::vector<double> d;
-  std::vector<char> l;
-  std::vector<std::string> s;
-  explicit Targets(const std::vector<std::string>& t, bool preset) : types(t) {
-    for (const auto& ty : t) {
-      i.push_back(-1234567);
-      f.push_back(-9876.5f);
-      d.push_back(-98765.4321);
-      l.push_back(preset);
-      s.emplace_back(ty[0] == 'a' ? std::stoul(ty.substr(1)) : 0, '#');
-    }
+// Lines the Fortran program prints for one statement's targets, built here from our own read.
+void print(const kvcase::TargetSet& t, std::string& out) {
+  for (std::size_t k = 0; k < t.types.size(); ++k) {
+    const auto& ty = t.types[k];
+    const std::size_t s = t.slot[k];
+    if (ty == "i4") out += std::to_string(t.ints[s]);
+    else if (ty == "r4") out += std::isnan(t.reals4[s]) ? "NaN" : std::to_string(std::bit_cast<int32_t>(t.reals4[s]));
+    else if (ty == "r8") out += std::isnan(t.reals8[s]) ? "NaN" : std::to_string(std::bit_cast<int64_t>(t.reals8[s]));
+    else if (ty == "l4") out += t.logicals[s] ? "T" : "F";
+    else out += "[" + t.texts[s] + "]";
+    out += "\n";
   }
-  fio::InTargets targets() {
-    fio::InTargets v;
-    for (std::size_t k = 0; k < types.size(); ++k) {
-      const auto& ty = types[k];
-      if (ty == "i4") v.push_back({fio::ItemKind::Int, &i[k], 0});
-      else if (ty == "r4") v.push_back({fio::ItemKind::Real4, &f[k], 0});
-      else if (ty == "r8") v.push_back({fio::ItemKind::Real8, &d[k], 0});
-      else if (ty == "l4") v.push_back({fio::ItemKind::Logical, &l[k], 0});
-      else v.push_back({fio::ItemKind::Char, s[k].data(), s[k].size()});
-    }
-    return v;
-  }
-  void print(std::string& out) const {
-    for (std::size_t k = 0; k < types.size(); ++k) {
-      const auto& ty = types[k];
-      if (ty == "i4") out += std::to_string(i[k]);
-      else if (ty == "r4") out += std::isnan(f[k]) ? "NaN" : std::to_string(std::bit_cast<int32_t>(f[k]));
-      else if (ty == "r8") out += std::isnan(d[k]) ? "NaN" : std::to_string(std::bit_cast<int64_t>(d[k]));
-      else if (ty == "l4") out += l[k] ? "T" : "F";
-      else out += "[" + s[k] + "]";
-      out += "\n";
-    }
-  }
-};
+}
 
 std::string fortran_read_program(const std::vector<ReadCase>& cases, const fs::path& dir) {
   std::string p = "program lr\n  implicit none\n";
@@ -181,11 +154,12 @@ std::vector<std::string> our_read(const ReadCase& rc) {
   std::vector<std::string> blocks;
   fio::LineReader reader = fio::LineReader::from_text(rc.bytes);
   for (const auto& types : rc.statements) {
-    Targets t(types, rc.logical_preset);
+    // Texts are preset to '#', as the Fortran program presets them.
+    kvcase::TargetSet t(types, rc.logical_preset, '#');
     fio::InTargets targets = t.targets();
     fio::Status st = rc.file ? fio::read_list(reader, targets) : fio::read_list(rc.bytes, targets);
     std::string out = std::to_string(st.code) + "\n" + st.message + "\n";
-    t.print(out);
+    print(t, out);
     blocks.push_back(out);
   }
   return blocks;
