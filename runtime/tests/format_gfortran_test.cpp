@@ -232,11 +232,28 @@ std::vector<ReadCase> read_cases(std::mt19937_64& rng) {
   return v;
 }
 
-// The parts of a format list, separated by commas.
-std::string comma_list(const std::vector<std::string>& parts) {
+// A random format list, its parts separated by commas: 1 to max_parts parts and then more
+// until one of them is a data descriptor. part(r, data) makes one part from a number r
+// from 0 to 99, drawn for it, and sets data when the part holds a data descriptor.
+std::string format_list(std::mt19937_64& rng, int max_parts, const std::function<std::string(int, bool&)>& part) {
+  std::uniform_int_distribution<int> pick(0, 99);
   std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i];
+  bool data = false;
+  const int n = 1 + pick(rng) % max_parts;
+  for (int i = 0; i < n || !data; ++i) {
+    const int r = pick(rng);
+    out += (i ? "," : "") + part(r, data);
+  }
   return out;
+}
+
+// A group around the list that inner makes, with a repeat count 1 to 3 or none.
+std::string group(std::mt19937_64& rng, const std::function<std::string()>& inner) {
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::string g;
+  if (pick(rng) < 60) g = std::to_string(1 + pick(rng) % 3);
+  g += "(" + inner() + ")";
+  return g;
 }
 
 // Lines shown in one message: each in brackets, so that blanks at their ends can be seen.
@@ -262,11 +279,7 @@ struct LayoutCase {
 
 std::string gen_list(std::mt19937_64& rng, int depth, bool ints) {
   std::uniform_int_distribution<int> pick(0, 99);
-  std::vector<std::string> parts;
-  bool data = false;
-  const int n = 1 + pick(rng) % 5;
-  for (int i = 0; i < n || !data; ++i) {
-    const int r = pick(rng);
+  return format_list(rng, 5, [&](int r, bool& data) {
     std::string item;
     if (r < 45) {
       data = true;
@@ -295,16 +308,14 @@ std::string gen_list(std::mt19937_64& rng, int depth, bool ints) {
       const char* lits[] = {"'ab'", "' '", "'x''y'", "'-- '", "\"q\""};
       item = lits[pick(rng) % 5];
     } else if (depth < 3) {
-      if (pick(rng) < 60) item = std::to_string(1 + pick(rng) % 3);
-      item += "(" + gen_list(rng, depth + 1, ints) + ")";
+      item = group(rng, [&] { return gen_list(rng, depth + 1, ints); });
       data = true;  // every group holds a data descriptor
     } else {
       item = ints ? "i3" : "a";
       data = true;
     }
-    parts.push_back(item);
-  }
-  return comma_list(parts);
+    return item;
+  });
 }
 
 std::vector<LayoutCase> layout_cases(std::mt19937_64& rng, int n) {
@@ -342,11 +353,7 @@ struct ReadLayoutCase {
 
 std::string gen_read_list(std::mt19937_64& rng, int depth, bool ints) {
   std::uniform_int_distribution<int> pick(0, 99);
-  std::vector<std::string> parts;
-  bool data = false;
-  const int n = 1 + pick(rng) % 4;
-  for (int i = 0; i < n || !data; ++i) {
-    const int r = pick(rng);
+  return format_list(rng, 4, [&](int r, bool& data) {
     std::string item;
     if (r < 50 || depth >= 3) {
       data = true;
@@ -363,13 +370,11 @@ std::string gen_read_list(std::mt19937_64& rng, int depth, bool ints) {
     } else if (r < 88) {
       item = pick(rng) < 30 ? "2/" : "/";
     } else {
-      if (pick(rng) < 60) item = std::to_string(1 + pick(rng) % 3);
-      item += "(" + gen_read_list(rng, depth + 1, ints) + ")";
+      item = group(rng, [&] { return gen_read_list(rng, depth + 1, ints); });
       data = true;
     }
-    parts.push_back(item);
-  }
-  return comma_list(parts);
+    return item;
+  });
 }
 
 std::vector<ReadLayoutCase> read_layout_cases(std::mt19937_64& rng, int n) {
