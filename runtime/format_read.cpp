@@ -223,8 +223,7 @@ class Reader {
           if (!f_.reversion_has_data())
             return Status::error(iostat::format, detail::no_data_for_items_message(f_));
           if (!next_record()) return Status::error(iostat::end_of_file, eof_message());
-          groups_.clear();
-          pc = f_.reversion();
+          pc = groups_.revert(f_);
           continue;
         case FormatToken::GroupOpen:
           pc = groups_.open(pc, t.repeat);

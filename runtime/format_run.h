@@ -27,8 +27,11 @@ class FormatGroups {
     frames_.pop_back();
     return pc + 1;
   }
-  // Reversion leaves every group.
-  void clear() { frames_.clear(); }
+  // Reversion leaves every group: the token where the format's reversion starts.
+  std::size_t revert(const Format& f) {
+    frames_.clear();
+    return f.reversion();
+  }
 
  private:
   struct Frame {

@@ -29,8 +29,7 @@ class Writer {
           if (!f_.reversion_has_data())
             throw FormatError(detail::no_data_for_items_message(f_));
           end_record();
-          groups_.clear();
-          pc = f_.reversion();
+          pc = groups_.revert(f_);
           continue;
         case FormatToken::GroupOpen:
           pc = groups_.open(pc, t.repeat);
