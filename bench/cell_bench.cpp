@@ -14,16 +14,20 @@ Crystal_Cell cell_of(Vec3f l, Vec3f a) {
   return c;
 }
 
-// No matrix matches: the whole enumeration is examined.
-void BM_TransfmMatrixFullEnumeration(benchmark::State& state) {
-  const Crystal_Cell from = cell_of({4.1f, 5.3f, 6.2f}, {78, 96, 104});
-  const Crystal_Cell to = cell_of({7, 9, 13}, {60, 70, 80});
+// Times the search for the matrix that takes the cell `from` to the cell `to`.
+void time_transfm_matrix(benchmark::State& state, const Crystal_Cell& from, const Crystal_Cell& to) {
   fio::Mat3f trans;
   bool ok = false;
   for (auto _ : state) {
     get_transfm_matrix(from, to, trans, ok);
     benchmark::DoNotOptimize(trans);
   }
+}
+
+// No matrix matches: the whole enumeration is examined.
+void BM_TransfmMatrixFullEnumeration(benchmark::State& state) {
+  const Crystal_Cell from = cell_of({4.1f, 5.3f, 6.2f}, {78, 96, 104});
+  time_transfm_matrix(state, from, cell_of({7, 9, 13}, {60, 70, 80}));
 }
 BENCHMARK(BM_TransfmMatrixFullEnumeration)->Unit(benchmark::kMillisecond);
 
@@ -32,12 +36,7 @@ void BM_TransfmMatrixLateMatch(benchmark::State& state) {
   const Crystal_Cell from = cell_of({4.1f, 5.3f, 6.2f}, {78, 96, 104});
   Crystal_Cell to;
   change_setting_cell(from, fio::Mat3f::from_rows({{{1, 1, 0}, {0, 1, 0}, {2, -1, 1}}}), to);
-  fio::Mat3f trans;
-  bool ok = false;
-  for (auto _ : state) {
-    get_transfm_matrix(from, to, trans, ok);
-    benchmark::DoNotOptimize(trans);
-  }
+  time_transfm_matrix(state, from, to);
 }
 BENCHMARK(BM_TransfmMatrixLateMatch)->Unit(benchmark::kMillisecond);
 
