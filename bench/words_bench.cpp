@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "murv_string_utilities.h"
+#include "murvlib/murv_string_utilities.h"
 
 namespace {
 

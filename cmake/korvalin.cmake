@@ -18,21 +18,24 @@ function(kv_add_test_files dir)
   endforeach()
 endfunction()
 
-# kv_library(<name> <glob-prefix> DEPS <libs>...): a static library from <prefix>.cpp and
-# <prefix>_*.cpp in the current source directory; an interface library while the module
-# has no source file yet (header-only so far).
+# kv_library(<name> <glob-prefix> [DIR <folder>] DEPS <libs>...): a static library from
+# <prefix>.cpp and <prefix>_*.cpp in <folder> (a module of more than two files keeps its
+# sources in a folder of its own; by default the current source directory) and from the
+# module's tables, <prefix>_*.cpp in tables/. The public header stays in the current
+# source directory and is included as "murvlib/<prefix>.h" from the project root.
 function(kv_library name prefix)
-  cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${prefix}.cpp"
-                                      "${CMAKE_CURRENT_SOURCE_DIR}/${prefix}_*.cpp"
-                                      "${CMAKE_CURRENT_SOURCE_DIR}/tables/${prefix}_*.cpp")
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
-    target_link_libraries(${name} PUBLIC ${KV_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
-    target_link_libraries(${name} INTERFACE ${KV_DEPS})
+  cmake_parse_arguments(KV "" "DIR" "DEPS" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(KV_DIR)
+    set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${KV_DIR}")
   endif()
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/${prefix}.cpp" "${dir}/${prefix}_*.cpp"
+                                      "${CMAKE_CURRENT_SOURCE_DIR}/tables/${prefix}_*.cpp")
+  if(NOT sources)
+    message(FATAL_ERROR "kv_library(${name}): no source file ${prefix}*.cpp in ${dir}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${KV_DEPS})
+  set_property(GLOBAL APPEND PROPERTY KV_LIBRARY_MODULES ${name})
 endfunction()

@@ -1,5 +1,5 @@
 // Filling, release and lookup of the built-in space-group tables.
-#include "murv_symmetry_tables.h"
+#include "murvlib/murv_symmetry_tables.h"
 
 #include <climits>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // m-3m and of 6/mmm in the order of International Tables), the symmetry-element texts and
 // Kovalev labels of each rotation and of its product with the inversion, and the rotation
 // symbols of the compact Seitz notation.
-#include "murvlib/murv_crystallographic_symmetry_detail.h"
+#include "murvlib/crystallographic_symmetry/murv_crystallographic_symmetry_detail.h"
 
 namespace murv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "murv_string_utilities.h"
+#include "murvlib/murv_string_utilities.h"
 #include "runtime/format.h"
 
 using namespace murv;

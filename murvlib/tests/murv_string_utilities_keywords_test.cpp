@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "murv_string_utilities.h"
+#include "murvlib/murv_string_utilities.h"
 
 using namespace murv;
 

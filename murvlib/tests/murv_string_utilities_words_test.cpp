@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "murv_string_utilities.h"
+#include "murvlib/murv_string_utilities.h"
 
 using namespace murv;
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "murv_symmetry_tables.h"
+#include "murvlib/murv_symmetry_tables.h"
 
 using namespace murv;
 

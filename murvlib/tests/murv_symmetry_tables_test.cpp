@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "murv_symmetry_tables.h"
+#include "murvlib/murv_symmetry_tables.h"
 #include "murvlib/tests/test_support.h"
 
 using namespace murv;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "murv_math_general.h"
+#include "murvlib/murv_math_general.h"
 
 namespace murv {
 

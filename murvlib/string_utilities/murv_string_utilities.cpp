@@ -1,7 +1,7 @@
 // Free-format words and numbers: cutting a line into words (plain or quoted), reading the
 // words as numbers (optionally with a standard deviation in parentheses), separator positions
 // outside quotes, case conversion, blank removal, file-name parts and the free unit search.
-#include "murv_string_utilities.h"
+#include "murvlib/murv_string_utilities.h"
 
 #include <algorithm>
 #include <limits>

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "murvlib/murv_crystal_metrics.h"
-#include "murvlib/murv_crystal_metrics_detail.h"
+#include "murvlib/crystal_metrics/murv_crystal_metrics_detail.h"
 #include "murvlib/murv_math_general.h"
 
 namespace murv {

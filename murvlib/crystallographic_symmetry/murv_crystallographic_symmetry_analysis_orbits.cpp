@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
-#include "murvlib/murv_crystallographic_symmetry_detail.h"
+#include "murvlib/crystallographic_symmetry/murv_crystallographic_symmetry_detail.h"
 
 namespace murv {
 

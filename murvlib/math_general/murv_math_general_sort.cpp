@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "murv_math_general.h"
+#include "murvlib/murv_math_general.h"
 
 namespace murv {
 

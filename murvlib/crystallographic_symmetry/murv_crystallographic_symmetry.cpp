@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "murvlib/murv_crystallographic_symmetry_detail.h"
+#include "murvlib/crystallographic_symmetry/murv_crystallographic_symmetry_detail.h"
 
 namespace murv {
 

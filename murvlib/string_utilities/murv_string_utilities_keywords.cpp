@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "murv_string_utilities.h"
+#include "murvlib/murv_string_utilities.h"
 
 namespace murv {
 

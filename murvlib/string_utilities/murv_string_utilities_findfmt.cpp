@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "murv_string_utilities.h"
+#include "murvlib/murv_string_utilities.h"
 #include "runtime/edit.h"
 #include "runtime/list.h"
 

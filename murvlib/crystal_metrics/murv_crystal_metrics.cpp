@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "murvlib/murv_crystal_metrics_detail.h"
+#include "murvlib/crystal_metrics/murv_crystal_metrics_detail.h"
 #include "murvlib/murv_math_general.h"
 #include "runtime/format.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
-#include "murvlib/murv_crystallographic_symmetry_detail.h"
+#include "murvlib/crystallographic_symmetry/murv_crystallographic_symmetry_detail.h"
 #include "murvlib/murv_math_3d.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_string_utilities.h"

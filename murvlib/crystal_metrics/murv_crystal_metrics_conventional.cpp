@@ -4,7 +4,7 @@
 #include <string>
 
 #include "murvlib/murv_crystal_metrics.h"
-#include "murvlib/murv_crystal_metrics_detail.h"
+#include "murvlib/crystal_metrics/murv_crystal_metrics_detail.h"
 #include "murvlib/murv_math_general.h"
 #include "runtime/format.h"
 
