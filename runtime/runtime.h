@@ -3,6 +3,7 @@
 
 #include "runtime/array.h"
 #include "runtime/binary.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -11,5 +12,6 @@
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
 #include "runtime/numeric.h"
+#include "runtime/process.h"
 #include "runtime/status.h"
 #include "runtime/units.h"

@@ -1,0 +1,171 @@
+// Program start with posix_spawn and waitpid, and the recorder tests put in its place.
+#include "runtime/process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace fio {
+namespace {
+
+std::atomic<ProcessRecorder*> recorder{nullptr};
+
+Status start_error(const std::string& program, int err) {
+  return Status::error(err, "Cannot start program " + program + ": " + std::strerror(err));
+}
+
+// The folder of the running executable, with its final '/'; empty when unknown.
+std::string own_folder() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, std::size_t(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A bare name found beside the running program, else the name itself (then PATH decides).
+std::string resolve_program(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const std::string beside = own_folder() + name;
+  struct stat st{};
+  if (!beside.empty() && beside != name && stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      access(beside.c_str(), X_OK) == 0)
+    return beside;
+  return name;
+}
+
+// Redirections of the child's standard output (and error) to the file.
+int add_redirections(posix_spawn_file_actions_t& actions, const ProcessOptions& o) {
+  if (o.stdout_path.empty()) {
+    return o.stderr_to_stdout ? posix_spawn_file_actions_adddup2(&actions, 1, 2) : 0;
+  }
+  int err = posix_spawn_file_actions_addopen(&actions, 1, o.stdout_path.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (err == 0 && o.stderr_to_stdout) err = posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  return err;
+}
+
+ProcessResult spawn(const std::vector<std::string>& argv, const ProcessOptions& o) {
+  ProcessResult r;
+  if (argv.empty() || argv[0].empty()) {
+    r.status = Status::error(EINVAL, "Cannot start a program without a name");
+    return r;
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const std::string program = resolve_program(argv[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int err = add_redirections(actions, o);
+  pid_t pid = -1;
+  if (err == 0) {
+    err = program.find('/') != std::string::npos
+              ? posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
+              : posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
+    r.status = start_error(argv[0], err);
+    return r;
+  }
+  r.pid = pid;
+  return o.wait ? wait_process(pid) : r;
+}
+
+void decode(int wstatus, ProcessResult& r) {
+  r.finished = true;
+  if (WIFEXITED(wstatus)) r.exit_code = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+}
+
+// One waitpid (blocking or not); true when the program has ended or cannot be waited for.
+bool wait_once(pid_t pid, bool block, ProcessResult& r) {
+  int wstatus = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid, &wstatus, block ? 0 : WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    r.status = Status::error(errno, std::string("Cannot wait for program: ") + std::strerror(errno));
+    r.finished = true;
+    return true;
+  }
+  if (got == 0) return false;
+  decode(wstatus, r);
+  return true;
+}
+
+}  // namespace
+
+ProcessResult start_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  if (ProcessRecorder* rec = recorder.load()) return rec->record(argv, options);
+  return spawn(argv, options);
+}
+
+ProcessResult wait_process(pid_t pid, const std::function<void()>& pump, int32_t poll_ms) {
+  ProcessResult r;
+  r.pid = pid;
+  if (pid <= 0) {  // a recorded start has no process behind it
+    r.finished = true;
+    return r;
+  }
+  if (!pump) {
+    wait_once(pid, true, r);
+    return r;
+  }
+  while (!wait_once(pid, false, r)) {
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
+  }
+  return r;
+}
+
+ProcessResult poll_process(pid_t pid) {
+  ProcessResult r;
+  r.pid = pid;
+  if (pid <= 0) {
+    r.finished = true;
+    return r;
+  }
+  wait_once(pid, false, r);
+  return r;
+}
+
+std::string command_line(const std::vector<std::string>& argv) {
+  std::string line;
+  for (const std::string& a : argv) {
+    if (!line.empty()) line += ' ';
+    line += a;
+  }
+  return line;
+}
+
+ProcessRecorder::ProcessRecorder() : previous_(recorder.exchange(this)) {}
+ProcessRecorder::~ProcessRecorder() { recorder.store(previous_); }
+
+ProcessResult ProcessRecorder::record(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  calls_.push_back(Call{argv, options});
+  ProcessResult r;
+  if (fail_) {
+    r.status = start_error(argv.empty() ? std::string() : argv[0], ENOENT);
+    return r;
+  }
+  r.pid = 0;
+  r.finished = true;
+  r.exit_code = exit_code_;
+  return r;
+}
+
+}  // namespace fio

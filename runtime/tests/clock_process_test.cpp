@@ -1,0 +1,139 @@
+// The fixable clock and program start by argument vector.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/clock.h"
+#include "runtime/process.h"
+
+using namespace fio;
+
+namespace {
+DateTime instant(int y, int mo, int d, int h, int mi, int s, int ms, int zone = 0) {
+  DateTime t;
+  t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s, t.millisecond = ms;
+  t.zone_minutes = zone;
+  return t;
+}
+std::string stamp(const DateTime& t) { return date_ccyymmdd(t) + " " + time_hhmmss_sss(t) + " " + zone_hhmm(t); }
+}  // namespace
+
+TEST(Clock, FixedInstantAndAdvanceCarriesThroughTheCalendar) {
+  FixedClock fixed(instant(2024, 2, 28, 23, 59, 59, 999, -330), 1.25);
+  EXPECT_EQ(stamp(local_date_time()), "20240228 235959.999 -0530");
+  EXPECT_EQ(processor_seconds(), 1.25);
+  const int64_t start = monotonic_nanoseconds();
+  fixed.advance(0.002);  // into the leap day
+  EXPECT_EQ(stamp(local_date_time()), "20240229 000000.001 -0530");
+  fixed.advance(86400.0);
+  EXPECT_EQ(date_ccyymmdd(local_date_time()), "20240301");
+  fixed.set(instant(1999, 12, 31, 23, 0, 0, 0, 60));
+  fixed.advance(3600.5);
+  EXPECT_EQ(stamp(local_date_time()), "20000101 000000.500 +0100");
+  EXPECT_DOUBLE_EQ(elapsed_seconds(start), 0.002 + 86400.0 + 3600.5);
+  EXPECT_DOUBLE_EQ(processor_seconds(), 1.25 + 0.002 + 86400.0 + 3600.5);
+  fixed.add_processor_seconds(1.0);
+  EXPECT_DOUBLE_EQ(elapsed_seconds(start), 0.002 + 86400.0 + 3600.5);
+}
+
+TEST(Clock, NestedFixedClockTakesOverAndTheSystemClockReturns) {
+  {
+    FixedClock outer(instant(2001, 1, 1, 0, 0, 0, 0));
+    {
+      FixedClock inner(instant(2002, 6, 15, 12, 30, 0, 0));
+      EXPECT_EQ(date_ccyymmdd(local_date_time()), "20020615");
+    }
+    EXPECT_EQ(date_ccyymmdd(local_date_time()), "20010101");
+  }
+  const DateTime now = local_date_time();
+  EXPECT_GE(now.year, 2020);
+  const int64_t a = monotonic_nanoseconds();
+  EXPECT_GE(monotonic_nanoseconds(), a);
+  EXPECT_GE(processor_seconds(), 0.0);
+}
+
+namespace {
+std::string temp_file(const char* name) {
+  return (std::string(testing::TempDir()) + name);
+}
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+TEST(Process, RunsArgumentVectorAndReportsExitStatus) {
+  // The arguments reach the program as they are: no shell splits or expands them.
+  const std::string out = temp_file("kv_process_out.txt");
+  ProcessOptions o;
+  o.stdout_path = out;
+  ProcessResult r = start_process({"printf", "%s|", "a b", "$HOME;", "*"}, o);
+  ASSERT_TRUE(r.ok()) << r.status.message;
+  EXPECT_EQ(slurp(out), "a b|$HOME;|*|");
+
+  r = start_process({"sh", "-c", "exit 7"});
+  EXPECT_TRUE(r.status.ok());
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(r.exit_code, 7);
+  EXPECT_FALSE(r.ok());
+
+  r = start_process({"sh", "-c", "kill -TERM $$"});
+  EXPECT_EQ(r.signal, 15);
+
+  o.stderr_to_stdout = true;
+  r = start_process({"sh", "-c", "echo err >&2; echo out"}, o);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(slurp(out), "err\nout\n");
+  std::remove(out.c_str());
+}
+
+TEST(Process, WithoutWaitingThenWaitAndPump) {
+  ProcessOptions o;
+  o.wait = false;
+  ProcessResult r = start_process({"sh", "-c", "sleep 0.05; exit 3"}, o);
+  ASSERT_TRUE(r.status.ok());
+  EXPECT_GT(r.pid, 0);
+  EXPECT_FALSE(r.finished);
+  int pumped = 0;
+  const ProcessResult done = wait_process(r.pid, [&] { ++pumped; }, 1);
+  EXPECT_TRUE(done.finished);
+  EXPECT_EQ(done.exit_code, 3);
+  EXPECT_TRUE(poll_process(done.pid).status.code != 0);  // already reaped
+}
+
+TEST(Process, StartFailuresNameTheProgram) {
+  ProcessResult r = start_process({"kv-no-such-program-here", "x"});
+  EXPECT_FALSE(r.status.ok());
+  EXPECT_NE(r.status.message.find("kv-no-such-program-here"), std::string::npos);
+  EXPECT_FALSE(r.finished);
+  EXPECT_FALSE(start_process({}).status.ok());
+  ProcessOptions o;
+  o.stdout_path = "/nonexistent-dir/out.txt";
+  EXPECT_FALSE(start_process({"true"}, o).status.ok());
+}
+
+TEST(Process, RecorderRecordsInsteadOfRunning) {
+  const std::string marker = temp_file("kv_recorder_marker");
+  std::remove(marker.c_str());
+  ProcessRecorder rec;
+  rec.set_exit_code(2);
+  ProcessOptions o;
+  o.wait = false;
+  o.stdout_path = "job.log";
+  ProcessResult r = start_process({"touch", marker}, o);
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(wait_process(r.pid).finished);
+  rec.set_start_failure(true);
+  EXPECT_FALSE(start_process({"kedlo", "job.pcr"}).status.ok());
+  ASSERT_EQ(rec.calls().size(), 2u);
+  EXPECT_EQ(rec.calls()[0].line(), "touch " + marker);
+  EXPECT_FALSE(rec.calls()[0].options.wait);
+  EXPECT_EQ(rec.calls()[0].options.stdout_path, "job.log");
+  EXPECT_EQ(rec.calls()[1].argv, (std::vector<std::string>{"kedlo", "job.pcr"}));
+  EXPECT_FALSE(std::ifstream(marker).good());
+}
