@@ -26,6 +26,34 @@ using Vec3d = Vec3<double>;
 using Vec3cf = Vec3<std::complex<float>>;
 using Vec3cd = Vec3<std::complex<double>>;
 
+// Component-wise sum and difference, a scalar multiple, and the dot product
+// a1 b1 + a2 b2 + a3 b3 summed in that order. Matrix products (Mat3 . Mat3, Mat3 . Vec3),
+// sums and transposes come with fio::Mat3.
+template <class T>
+constexpr Vec3<T> operator+(const Vec3<T>& a, const Vec3<T>& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+template <class T>
+constexpr Vec3<T> operator-(const Vec3<T>& a, const Vec3<T>& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+template <class T>
+constexpr Vec3<T> operator-(const Vec3<T>& a) {
+  return {-a[0], -a[1], -a[2]};
+}
+template <class T>
+constexpr Vec3<T> operator*(const Vec3<T>& a, T s) {
+  return {a[0] * s, a[1] * s, a[2] * s};
+}
+template <class T>
+constexpr Vec3<T> operator*(T s, const Vec3<T>& a) {
+  return {s * a[0], s * a[1], s * a[2]};
+}
+template <class T>
+constexpr T dot(const Vec3<T>& a, const Vec3<T>& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
 struct Math3dState {
   float eps3d = 1e-5f;      // tolerance of the coordinate conversions and the solvers
   fio::ModuleError error;   // set by the routines that report failures

@@ -183,6 +183,56 @@ struct Mat3 {
   }
 };
 
+// m . v: component i is m(i, 1) v1 + m(i, 2) v2 + m(i, 3) v3, summed in that order; each
+// element is first converted to the common type (an integer rotation times a real vector
+// gives a real vector, as float(r) * t term by term).
+template <class T, class U>
+constexpr std::array<std::common_type_t<T, U>, 3> operator*(const Mat3<T>& m, const std::array<U, 3>& v) {
+  using R = std::common_type_t<T, U>;
+  std::array<R, 3> r{};
+  for (int i = 1; i <= 3; ++i)
+    r[std::size_t(i - 1)] = R(m(i, 1)) * R(v[0]) + R(m(i, 2)) * R(v[1]) + R(m(i, 3)) * R(v[2]);
+  return r;
+}
+
+// a . b: element (i, j) is a(i, 1) b(1, j) + a(i, 2) b(2, j) + a(i, 3) b(3, j), in that order.
+template <class T>
+constexpr Mat3<T> operator*(const Mat3<T>& a, const Mat3<T>& b) {
+  Mat3<T> c;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) c(i, j) = a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
+  return c;
+}
+
+template <class T>
+constexpr Mat3<T> operator+(const Mat3<T>& a, const Mat3<T>& b) {
+  Mat3<T> c;
+  for (std::size_t k = 0; k < 9; ++k) c.a[k] = a.a[k] + b.a[k];
+  return c;
+}
+
+template <class T>
+constexpr Mat3<T> operator-(const Mat3<T>& a, const Mat3<T>& b) {
+  Mat3<T> c;
+  for (std::size_t k = 0; k < 9; ++k) c.a[k] = a.a[k] - b.a[k];
+  return c;
+}
+
+template <class T>
+constexpr Mat3<T> operator-(const Mat3<T>& a) {
+  Mat3<T> c;
+  for (std::size_t k = 0; k < 9; ++k) c.a[k] = -a.a[k];
+  return c;
+}
+
+template <class T>
+constexpr Mat3<T> transposed(const Mat3<T>& m) {
+  Mat3<T> t;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) t(i, j) = m(j, i);
+  return t;
+}
+
 using Mat3i = Mat3<int32_t>;
 using Mat3f = Mat3<float>;
 using Mat3d = Mat3<double>;

@@ -197,12 +197,11 @@ CartMode cart_mode(std::string_view mode) {
 }
 
 Vec3f cart_vector_of(CartMode m, std::string_view mode, const Vec3f& v, const Crystal_Cell& cell) {
-  using detail_cell::matvec;
   switch (m) {
-    case CartMode::Direct: return matvec(cell.Cr_Orth_cel, v);
-    case CartMode::Reciprocal: return matvec(cell.Cr_Orth_cel, matvec(cell.GR, v));
-    case CartMode::BusingLevy: return matvec(cell.BL_M, v);
-    case CartMode::BusingLevyDirect: return matvec(cell.BL_M, matvec(cell.GD, v));
+    case CartMode::Direct: return cell.Cr_Orth_cel * v;
+    case CartMode::Reciprocal: return cell.Cr_Orth_cel * (cell.GR * v);
+    case CartMode::BusingLevy: return cell.BL_M * v;
+    case CartMode::BusingLevyDirect: return cell.BL_M * (cell.GD * v);
     case CartMode::Unknown: break;
   }
   std::string msg = " Unknown mode for a Cartesian vector: \"";
@@ -219,15 +218,15 @@ Vec3f cart_vector(std::string_view mode, const Vec3f& v, const Crystal_Cell& cel
 
 Vec3f cart_u_vector(std::string_view mode, const Vec3f& v, const Crystal_Cell& cell) {
   Vec3f r = cart_vector_of(cart_mode(mode), mode, v, cell);
-  const float len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  const float len = std::sqrt(dot(r, r));
   if (len > 0.0f)
     for (float& x : r) x = x / len;
   return r;
 }
 
 fio::Mat3f rot_matrix(const Vec3f& axis, float angle, const Crystal_Cell* cell) {
-  Vec3f u = cell ? detail_cell::matvec(cell->Cr_Orth_cel, axis) : axis;
-  const float len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+  Vec3f u = cell ? cell->Cr_Orth_cel * axis : axis;
+  const float len = std::sqrt(dot(u, u));
   if (len < 1.1754944e-38f) {
     u = Vec3f{0.0f, 0.0f, 1.0f};
   } else {

@@ -11,7 +11,6 @@
 namespace murv {
 
 namespace {
-using detail_cell::dot3;
 
 Vec3f combine(const Vec3i& idx, const Vec3f& a, const Vec3f& b, const Vec3f& c) {
   Vec3f r;
@@ -19,14 +18,14 @@ Vec3f combine(const Vec3i& idx, const Vec3f& a, const Vec3f& b, const Vec3f& c) 
   return r;
 }
 
-float length(const Vec3f& v) { return std::sqrt(dot3(v, v)); }
+float length(const Vec3f& v) { return std::sqrt(dot(v, v)); }
 
 Vec3f unit(const Vec3f& v) {
   const float l = length(v);
   return {v[0] / l, v[1] / l, v[2] / l};
 }
 
-float cos_between(const Vec3f& u, const Vec3f& v) { return dot3(unit(u), unit(v)); }
+float cos_between(const Vec3f& u, const Vec3f& v) { return dot(unit(u), unit(v)); }
 float angle_between(const Vec3f& u, const Vec3f& v) { return acosd_sp(cos_between(u, v)); }
 
 Vec3i add(const Vec3i& u, const Vec3i& v) { return {u[0] + v[0], u[1] + v[1], u[2] + v[2]}; }

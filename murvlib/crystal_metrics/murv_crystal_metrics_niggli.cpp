@@ -175,13 +175,12 @@ void niggli_cell_type(Crystal_Cell& cell, Niggli_Point* niggli_point, Crystal_Ce
 
 void niggli_cell_vect(const Vec3f& va, const Vec3f& vb, const Vec3f& vc, Niggli_Point* niggli_point,
                       Crystal_Cell* reduced_cell, fio::Mat3f* trans) {
-  using detail_cell::dot3;
   crys_error.clear();
   if (std::fabs(determ_v_r(va, vb, vc)) < 1.0e-4f) {
     crys_error.set(" The three input vectors are nor linearly independent!");
     return;
   }
-  Niggli_Mat nm{dot3(va, va), dot3(vb, vc), dot3(vb, vb), dot3(va, vc), dot3(vc, vc), dot3(va, vb)};
+  Niggli_Mat nm{dot(va, va), dot(vb, vc), dot(vb, vb), dot(va, vc), dot(vc, vc), dot(va, vb)};
   Crystal_Cell scratch;
   if (!Niggli_Cell_NiggliMat(nm, niggli_point, &scratch, trans)) return;
   if (reduced_cell) *reduced_cell = scratch;

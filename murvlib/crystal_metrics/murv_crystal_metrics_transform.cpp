@@ -30,22 +30,21 @@ bool search_transfm(const Crystal_Cell& from, const Crystal_Cell& to, float tol,
   // arccos(G'(p, q) / (len p . len q)) that a candidate can produce is formed once per row
   // (pair), with the same single-precision operations, in the same order, as
   // change_setting_cell uses: the first match is the one a cell-by-cell search finds.
-  const fio::Mat3f& g = from.GD;
+  const fio::Mat3f gt = transposed(from.GD);
   std::vector<Vec3f> p(n_rows), t(n_rows);
   std::vector<float> len(n_rows);
   for (int x = -2; x <= 2; ++x)
     for (int y = -2; y <= 2; ++y)
       for (int z = -2; z <= 2; ++z) {
         const int r = row_index(x, y, z);
-        const float fx = float(x), fy = float(y), fz = float(z);
-        t[r] = {fx, fy, fz};
-        for (int j = 1; j <= 3; ++j) p[r][j - 1] = fx * g(1, j) + fy * g(2, j) + fz * g(3, j);
+        t[r] = {float(x), float(y), float(z)};
+        p[r] = gt * t[r];  // row r of T.G
       }
-  for (int r = 0; r < n_rows; ++r) len[r] = std::sqrt(p[r][0] * t[r][0] + p[r][1] * t[r][1] + p[r][2] * t[r][2]);
+  for (int r = 0; r < n_rows; ++r) len[r] = std::sqrt(dot(p[r], t[r]));
   std::vector<float> ang(std::size_t(n_rows) * n_rows);
   for (int r = 0; r < n_rows; ++r)
     for (int q = 0; q < n_rows; ++q) {
-      const float gpq = p[r][0] * t[q][0] + p[r][1] * t[q][1] + p[r][2] * t[q][2];
+      const float gpq = dot(p[r], t[q]);
       float a = acosd_sp(gpq / (len[r] * len[q]));
       if (a < 1.0e-5f) a = 90.0f;  // as the cell builder stores it
       ang[std::size_t(r) * n_rows + q] = a;
@@ -99,8 +98,8 @@ void change_setting_cell(const Crystal_Cell& cell, const fio::Mat3f& mat, Crysta
                          std::string_view mat_kind) {
   using namespace detail_cell;
   const bool column_form = mat_kind.size() >= 2 && (mat_kind.substr(0, 2) == "it" || mat_kind.substr(0, 2) == "IT");
-  const fio::Mat3f g = column_form ? matmul(matmul(transposed(mat), cell.GD), mat)
-                                   : matmul(matmul(mat, cell.GD), transposed(mat));
+  const fio::Mat3f g = column_form ? transposed(mat) * cell.GD * mat
+                                   : mat * cell.GD * transposed(mat);
   Vec3f l, ang;
   lengths_angles_of_metric(g, l, ang);
   set_crystal_cell(l, ang, new_cell);
@@ -133,10 +132,8 @@ void get_primitive_cell(std::string_view lat_type, const Crystal_Cell& centred_c
   }
   transfm = t;
   // Rows of T . Cr_Orth_cel^T: the Cartesian components of the new basis vectors.
-  const fio::Mat3f v = matmul(t, transposed(centred_cell.Cr_Orth_cel));
-  fio::Mat3f g;
-  for (int r = 1; r <= 3; ++r)
-    for (int s = 1; s <= 3; ++s) g(r, s) = v(r, 1) * v(s, 1) + v(r, 2) * v(s, 2) + v(r, 3) * v(s, 3);
+  const fio::Mat3f v = t * transposed(centred_cell.Cr_Orth_cel);
+  const fio::Mat3f g = v * transposed(v);
   Vec3f l, ang;
   lengths_angles_of_metric(g, l, ang);
   set_crystal_cell(l, ang, primitive_cell);
@@ -207,7 +204,7 @@ void get_basis_from_uvw(float dmin, const Vec3i& uvw, const Crystal_Cell& cell, 
       v[q] = int32_t(j);
       v[k] = int32_t(num / w[k]);
       const Vec3f fv{float(v[0]), float(v[1]), float(v[2])};
-      const float s = detail_cell::dot3(fv, detail_cell::matvec(g, fv));
+      const float s = dot(fv, g * fv);
       if (s > limit || s < 1.0e-20f) continue;
       if (s < l1) {
         if (!co_linear_i(v, best1, 3)) {

@@ -80,14 +80,6 @@ fio::Mat3<T> invert(const fio::Mat3<T>& a) {
   return b;
 }
 
-Vec3f mat_vec(const fio::Mat3f& m, const Vec3f& v) {
-  Vec3f r{};
-  for (int i = 1; i <= 3; ++i) r[std::size_t(i - 1)] = m(i, 1) * v[0] + m(i, 2) * v[1] + m(i, 3) * v[2];
-  return r;
-}
-
-float dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3f sub(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 float norm3(const Vec3f& a) { return euclidean_norm(3, std::span<const float>(a)); }
 
 }  // namespace
@@ -166,25 +158,25 @@ void matrix_inverse(const fio::Mat3f& a, fio::Mat3f& b, int32_t& ierr) {
 
 Vec3f rotate_ox(const Vec3f& v, float angle) {
   const float c = cosd_sp(angle), s = sind_sp(angle);
-  return mat_vec(fio::Mat3f::from_rows({{{1.0f, 0.0f, 0.0f}, {0.0f, c, -s}, {0.0f, s, c}}}), v);
+  return fio::Mat3f::from_rows({{{1.0f, 0.0f, 0.0f}, {0.0f, c, -s}, {0.0f, s, c}}}) * v;
 }
 Vec3f rotate_oy(const Vec3f& v, float angle) {
   const float c = cosd_sp(angle), s = sind_sp(angle);
-  return mat_vec(fio::Mat3f::from_rows({{{c, 0.0f, s}, {0.0f, 1.0f, 0.0f}, {-s, 0.0f, c}}}), v);
+  return fio::Mat3f::from_rows({{{c, 0.0f, s}, {0.0f, 1.0f, 0.0f}, {-s, 0.0f, c}}}) * v;
 }
 Vec3f rotate_oz(const Vec3f& v, float angle) {
   const float c = cosd_sp(angle), s = sind_sp(angle);
-  return mat_vec(fio::Mat3f::from_rows({{{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}}), v);
+  return fio::Mat3f::from_rows({{{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}}) * v;
 }
 
 float veclength(const fio::Mat3f& a, const Vec3f& b) {
-  Vec3f v = mat_vec(a, b);
+  Vec3f v = a * b;
   return std::sqrt(dot(v, v));
 }
 
 void get_plane_from_points(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, float& a, float& b, float& c,
                            float& d) {
-  Vec3f n = cross(sub(p2, p1), sub(p3, p1));
+  Vec3f n = cross((p2 - p1), (p3 - p1));
   a = n[0];
   b = n[1];
   c = n[2];
@@ -205,13 +197,13 @@ float polyhedron_volume(int32_t nv, std::span<const Vec3f> vert, const Vec3f& ce
     return 0.0f;
   }
   std::vector<Vec3f> r(static_cast<std::size_t>(nv));
-  for (std::size_t k = 0; k < r.size(); ++k) r[k] = sub(vert[k], cent);
+  for (std::size_t k = 0; k < r.size(); ++k) r[k] = (vert[k] - cent);
   float vol = 0.0f;
   for (int32_t i = 0; i < nv - 2; ++i) {
     for (int32_t j = i + 1; j < nv - 1; ++j) {
       for (int32_t k = j + 1; k < nv; ++k) {
         const Vec3f& ri = r[std::size_t(i)];
-        Vec3f n = cross(sub(r[std::size_t(j)], ri), sub(r[std::size_t(k)], ri));
+        Vec3f n = cross((r[std::size_t(j)] - ri), (r[std::size_t(k)] - ri));
         float nn = std::sqrt(dot(n, n));
         if (nn <= 0.0f) continue;  // degenerate triangle: no plane, no pyramid
         float area = 0.5f * nn;
@@ -222,7 +214,7 @@ float polyhedron_volume(int32_t nv, std::span<const Vec3f> vert, const Vec3f& ce
         bool face = true;
         for (int32_t m = 0; m < nv; ++m) {
           if (m == i || m == j || m == k) continue;
-          float e = dot(sub(ri, r[std::size_t(m)]), un) * h;
+          float e = dot(ri - r[std::size_t(m)], un) * h;
           if (e < -0.001f) {
             face = false;
             break;
@@ -252,7 +244,7 @@ void get_centroid_coord(int32_t nv, std::span<const Vec3f> vert, Vec3f& cent, Ve
   Vec3f rhs{};
   if (nv == 3) {
     const Vec3f &p1 = vert[0], &p2 = vert[1], &p3 = vert[2];
-    Vec3f d12 = sub(p2, p1), d13 = sub(p3, p1);
+    Vec3f d12 = (p2 - p1), d13 = (p3 - p1);
     Vec3f n = cross(d12, d13);
     if (norm3(n) <= 1e-4f) {
       math3d.error.set("Imposible to define a Plane with the three given points");
@@ -278,7 +270,7 @@ void get_centroid_coord(int32_t nv, std::span<const Vec3f> vert, Vec3f& cent, Ve
     Vec3f sxr{};
     for (int32_t k = 0; k < nv; ++k) {
       const Vec3f& p = vert[std::size_t(k)];
-      float r2 = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+      float r2 = dot(p, p);
       for (std::size_t q = 0; q < 3; ++q) {
         s[q] += p[q];
         sxr[q] += p[q] * r2;
@@ -356,7 +348,7 @@ void get_cart_from_spher_dp(double r, double theta, double phi, Vec3d& xo, std::
 }
 
 void get_spheric_coord_sp(const Vec3f& xo, float& r, float& theta, float& phi, std::string_view mode) {
-  r = std::sqrt(xo[0] * xo[0] + xo[1] * xo[1] + xo[2] * xo[2]);
+  r = std::sqrt(dot(xo, xo));
   theta = 0.0f;
   phi = 0.0f;
   if (r > 0.0f) {
@@ -374,7 +366,7 @@ void get_spheric_coord_sp(const Vec3f& xo, float& r, float& theta, float& phi, s
   }
 }
 void get_spheric_coord_dp(const Vec3d& xo, double& r, double& theta, double& phi, std::string_view mode) {
-  r = std::sqrt(xo[0] * xo[0] + xo[1] * xo[1] + xo[2] * xo[2]);
+  r = std::sqrt(dot(xo, xo));
   theta = 0.0;
   phi = 0.0;
   if (r > 0.0) {

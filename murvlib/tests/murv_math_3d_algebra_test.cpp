@@ -22,20 +22,40 @@ class Math3d : public ::testing::Test {
   void TearDown() override { math3d.reset(); }
 };
 
-fio::Mat3f mul(const fio::Mat3f& a, const fio::Mat3f& b) {
-  fio::Mat3f c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      float s = 0;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      c(i, j) = s;
-    }
-  return c;
-}
-
 std::string data(const char* name) { return std::string(KV_TEST_DATA) + "/" + name; }
 
 }  // namespace
+
+// The products sum their three terms first to last: with 1e8, 1, -1e8 the 1 is lost to
+// rounding when it is added second, and kept in any other order.
+TEST_F(Math3d, ValueTypeProductsSumInColumnOrder) {
+  const Vec3f v{1.0e8f, 1.0f, -1.0e8f};
+  const fio::Mat3f ones = fio::Mat3f::from_rows({{{1, 1, 1}, {0, 1, 0}, {2, 0, 0}}});
+  EXPECT_EQ(ones * v, (Vec3f{0.0f, 1.0f, 2.0e8f}));
+  EXPECT_EQ((dot(Vec3f{1, 1, 1}, v)), 0.0f);
+  EXPECT_EQ((dot(Vec3f{1, 1, 1}, Vec3f{1.0f, 1.0e8f, -1.0e8f})), 0.0f);
+  // An integer rotation times a real translation gives float(r) * t term by term.
+  const fio::Mat3i r = fio::Mat3i::from_rows({{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}});
+  EXPECT_EQ((r * Vec3f{0.25f, 0.5f, 1.0f / 3.0f}), (Vec3f{-0.5f, -0.25f, 1.0f / 3.0f}));
+  EXPECT_EQ((r * Vec3i{1, 2, 3}), (Vec3i{-2, -1, 3}));
+
+  // Matrix products: element (i, j) is row i of a times column j of b, in that order.
+  const fio::Mat3f b = fio::Mat3f::from_rows({{{1.0e8f, 0, 0}, {1, 1, 0}, {-1.0e8f, 0, 1}}});
+  const fio::Mat3f ab = ones * b;
+  EXPECT_EQ(ab(1, 1), 0.0f);
+  EXPECT_EQ(ab(2, 1), 1.0f);
+  EXPECT_EQ(ab(3, 1), 2.0e8f);
+  EXPECT_EQ(ab(1, 3), 1.0f);
+  EXPECT_EQ(r * r * r, fio::Mat3i::identity());
+  EXPECT_EQ(transposed(r), (fio::Mat3i::from_rows({{{0, 1, 0}, {-1, -1, 0}, {0, 0, 1}}})));
+  EXPECT_EQ(r + transposed(r), (fio::Mat3i::from_rows({{{0, 0, 0}, {0, -2, 0}, {0, 0, 2}}})));
+  EXPECT_EQ(r - r, fio::Mat3i{});
+  EXPECT_EQ(-r + r, fio::Mat3i{});
+  EXPECT_EQ((Vec3f{1, 2, 3} + Vec3f{0.5f, 0, -3}), (Vec3f{1.5f, 2, 0}));
+  EXPECT_EQ((Vec3f{1, 2, 3} - Vec3f{1, 1, 1}), (Vec3f{0, 1, 2}));
+  EXPECT_EQ((2.0f * Vec3f{1, 2, 3}), (Vec3f{2, 4, 6}));
+  EXPECT_EQ((-Vec3i{1, -2, 0}), (Vec3i{-1, 2, 0}));
+}
 
 TEST_F(Math3d, ProductsAndCrossMatrices) {
   EXPECT_EQ(cross_product_in({1, 0, 0}, {0, 1, 0}), (Vec3i{0, 0, 1}));
@@ -83,7 +103,7 @@ TEST_F(Math3d, DeterminantsAndInverses) {
 
   const fio::Mat3f a = fio::Mat3f::from_rows({{{4, 1, 0.5f}, {-2, 3, 1}, {0.25f, 0, 2}}});
   for (const fio::Mat3f& b : {invert_sp(a)}) {
-    fio::Mat3f p = mul(a, b);
+    fio::Mat3f p = a * b;
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) EXPECT_NEAR(p(i, j), i == j ? 1.0f : 0.0f, 1e-6f);
   }
@@ -97,7 +117,7 @@ TEST_F(Math3d, DeterminantsAndInverses) {
   matrix_inverse(a, b, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_FALSE(math3d.error.failed);
-  EXPECT_NEAR(mul(a, b)(2, 2), 1.0f, 1e-6f);
+  EXPECT_NEAR((a * b)(2, 2), 1.0f, 1e-6f);
 
   // Singular: invert_sp gives zeros silently, matrix_inverse the adjugate with the report.
   const fio::Mat3f sing = fio::Mat3f::from_rows({{{1, 2, 3}, {2, 4, 6}, {1, 0, 1}}});
@@ -329,7 +349,7 @@ TEST_F(Math3d, DiagonalisationEdgeCases) {
   matrix_diageigen(fio::Mat3f{}, v, c);
   EXPECT_FALSE(math3d.error.failed) << math3d.error.text();
   EXPECT_EQ(v, (Vec3f{0, 0, 0}));
-  fio::Mat3f ctc = mul(c, c);  // c is a product of symmetric reflections; check c c^T = I
+  fio::Mat3f ctc = c * c;  // c is a product of symmetric reflections; check c c^T = I
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
       float s = 0;
