@@ -1,0 +1,257 @@
+// Default values of the refinement state. Each group brings its records to their cleared
+// state and then sets its few non-zero values; what was read before the defaults (title,
+// Chi2 comment, pattern count and flags, weights, file codes) and the values that outlive a
+// reading (automatic numbering, annealing controls, the single-crystal and Laue set lines,
+// the highest parameter number, fixed phases) are kept.
+#include "refinement/kv_defaults.h"
+
+#include <algorithm>
+
+#include "refinement/kv_arrays.h"
+#include "refinement/kv_codes.h"
+#include "refinement/kv_model.h"
+#include "refinement/kv_params.h"
+#include "refinement/kv_run.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t Next_Phase_Slot = 97;  // first slot after the further parameters, 97 + Furth
+
+// The run-wide values that a reading keeps.
+void keep_run_controls(const Run_Controls& old, Run_Controls& r) {
+  r.Pcr_Title = old.Pcr_Title;
+  r.Current_Global_Chi2 = old.Current_Global_Chi2;
+  r.Old_Format_Flag = old.Old_Format_Flag;
+  r.Opt = old.Opt;
+  r.T_ini = old.T_ini;
+  r.Anneal = old.Anneal;
+  r.Accept = old.Accept;
+  r.NumTemps = old.NumTemps;
+  r.NumThCyc = old.NumThCyc;
+  r.InitConf = old.InitConf;
+  r.NAlgor = old.NAlgor;
+  r.Seed_Random = old.Seed_Random;
+  r.itypd = old.itypd;
+  r.Polarp = old.Polarp;
+  r.Polarm = old.Polarm;
+  r.UB_mat = old.UB_mat;
+}
+
+// The pattern values read before the defaults, those of the Laue set line, and the output
+// columns that the job group owns.
+void keep_pattern_controls(const Pattern_Controls& old, Pattern_Controls& c) {
+  c.Pattern_Refine_Flag = old.Pattern_Refine_Flag;
+  c.W_PAT = old.W_PAT;
+  c.Laue_Sets = old.Laue_Sets;
+  c.Inc_Spect = old.Inc_Spect;
+  c.Abs_Model = old.Abs_Model;
+  c.Det_Eff = old.Det_Eff;
+  c.Delta_SinT_Lamb = old.Delta_SinT_Lamb;
+  c.Lambda_min = old.Lambda_min;
+  c.Lambda_max = old.Lambda_max;
+  c.Lambda_norm = old.Lambda_norm;
+  c.Ipr = old.Ipr;
+  c.Ppl = old.Ppl;
+  c.Ioc = old.Ioc;
+  c.Anm = old.Anm;
+  c.Ls1 = old.Ls1;
+  c.Ls2 = old.Ls2;
+  c.Ls3 = old.Ls3;
+  c.Hkl = old.Hkl;
+  c.Fou = old.Fou;
+  c.Nsc = old.Nsc;
+}
+
+// A record cleared, apart from what keep copies back from its old content.
+template <class T, class Keep>
+void clear_keeping(T& rec, const T& cleared, Keep keep) {
+  const T old = rec;
+  rec = cleared;
+  keep(old, rec);
+}
+
+void set_pattern_ranges(Pattern_Controls& c) {
+  c.Job = 2;
+  c.Npr = 7;
+  c.Prf = 1;
+  c.Iabscor = 2;
+  c.Thmin = 1.0f;
+  c.Step = 0.02f;
+  c.Thmax = 150.0f;
+  c.Cthm = 0.91f;
+  c.Bkpos = 40.0f;
+  c.Wdt = 8.0f;
+}
+
+// Phase 1 of pattern 1: scale, U, V, W and X.
+void set_first_phase_profile() {
+  Param_State& p = params();
+  p.Phase_Values(1, PS_Scale, 1) = 0.001f;
+  p.Phase_Values(1, PS_U, 1) = 0.004133f;
+  p.Phase_Values(1, PS_V, 1) = -0.007618f;
+  p.Phase_Values(1, PS_W, 1) = 0.006255f;
+  p.Phase_Values(1, PS_X, 1) = 0.018961f;
+}
+
+template <class A, class V>
+void fill_if_allocated(A& a, const V& v) {
+  if (a.allocated()) a.fill(v);
+}
+
+void clear_refinement_arrays() {
+  Refinement_Arrays& a = arrays();
+  fill_if_allocated(a.NAMPAR, fio::FStr<20>());
+  fill_if_allocated(a.extraSXinfo, fio::FStr<60>());
+  fill_if_allocated(a.Code_ph, int8_t(1));
+  for (auto* x : {&a.ILI, &a.NUMPAR, &a.JPOUT, &a.IANA}) fill_if_allocated(*x, 0);
+  for (auto* x : {&a.SHF, &a.VLIM1, &a.VLIM2, &a.DERIV, &a.VX, &a.DVX, &a.VALX, &a.SVALX, &a.TANN, &a.TANN2,
+                  &a.HSS})
+    fill_if_allocated(*x, 0.0f);
+  fill_if_allocated(a.VL_Ch, Logical1(0));
+  for (auto* x : {&a.RJAC, &a.DERSTO, &a.SOLUC, &a.FF, &a.FHASEN, &a.HALFL, &a.HALFG, &a.GAM, &a.GGI, &a.CCI,
+                  &a.ALFI, &a.BETI, &a.SL_I, &a.DL_I, &a.ASFA, &a.BSFA, &a.FOBS, &a.SIGM, &a.CORR, &a.TXV, &a.Y,
+                  &a.VAR, &a.YC, &a.BK})
+    fill_if_allocated(*x, 0.0f);
+  for (auto* x : {&a.IREFS, &a.MLT, &a.ICOD, &a.IHKL, &a.KR, &a.IWW}) fill_if_allocated(*x, 0);
+  fill_if_allocated(a.REFS, 0.0f);
+  fill_if_allocated(a.Mhv, std::complex<float>());
+}
+
+void blank_text_tables() {
+  for (Atom_Record& at : model().Atoms) {
+    at.Atom_Label = "";
+    at.Typ = "";
+  }
+  for (Phase_Controls& p : model().Phases) {
+    p.Phase_Name = "";
+    p.Commands_Text.fill(fio::FStr<132>());
+    p.Sym_Text.fill(fio::FStr<256>());
+    p.Op_Text.fill(fio::FStr<80>());
+  }
+}
+
+}  // namespace
+
+void Default_Job_Values() {
+  Run_Controls& r = runc();
+  clear_keeping(r, Run_Controls{}, keep_run_controls);
+  r.Nph = 1;
+  r.Pcr = 1;
+  r.NCY = 1;
+  r.Mat = r.NLI = r.Rpa = r.Sym = r.Dum = r.Ias = r.Sho = r.Cry = 0;
+  r.Nconfg = r.Nsolu = r.Num_Ref = r.Nscalef = r.ISwap = 0;
+  r.Nre = 0;
+  codes().Refined_Count = 0;
+  for (Pattern_Controls& c : model().Patterns) {
+    c.Ipr = c.Ppl = c.Anm = c.Ls1 = c.Ls2 = c.Ls3 = c.Hkl = c.Fou = c.Nsc = 0;
+    c.Ioc = 1;
+  }
+  params().Last_Slot.fill(Next_Phase_Slot);
+  run().Run_Error.clear();
+  model().FF_Object_Count = 0;
+  model().Local_Frame_Count = 0;
+  std::fill(model().Harm_Sets.begin(), model().Harm_Sets.end(), Harm_Set{});
+  std::fill(model().Local_Frames.begin(), model().Local_Frames.end(), Local_Frame_Record{});
+}
+
+void Default_Pattern_Values() {
+  static const Pattern_Controls* cleared = new Pattern_Controls();
+  for (Pattern_Controls& c : model().Patterns) {
+    clear_keeping(c, *cleared, keep_pattern_controls);
+    set_pattern_ranges(c);
+  }
+  Run_Controls& r = runc();
+  r.Eps = 0.1f;
+  r.Range_Pattern = 1;
+  r.R_at = r.R_an = r.R_pr = r.R_gl = 1.0f;
+  Pattern_Controls& first = pat(1);
+  first.Lambda_Pair(1) = 1.54056f;
+  first.Lambda_Pair(2) = 1.54439f;
+  first.Lambda_Weight(1) = 1.0f;
+  first.Lambda_Weight(2) = 0.5f;
+}
+
+void Default_Phase_Values() {
+  static const Phase_Controls* cleared = new Phase_Controls();
+  Model& m = model();
+  for (Phase_Controls& p : m.Phases) {
+    p = *cleared;
+    p.Max_Amplitude = 2.0f;
+  }
+  std::fill(m.Atoms.begin(), m.Atoms.end(), Atom_Record{});
+  m.Domain_Sets = Vec<Magnetic_Domain_Set, N_DOMAIN_SETS>{};
+  m.N_vector_modes.fill(0);
+  m.Mode_Vectors.clear();
+  m.Basis_Real.fill(0);
+  m.Basis_Imag.fill(0);
+  Code_State& c = codes();
+  c.Laue.fill(0);
+  c.Aniso_Class.fill(0);
+  c.No_Atom_Refinement.fill(false);
+  runc().ipow = 0;
+  runc().Var_Real_Imag = 0;
+  Param_State& pr = params();
+  pr.Kvec_Values.fill(0);
+  pr.Kvec_Codes.fill(0);
+  pr.Kvec_Numbers.fill(0);
+}
+
+void Default_Phase_Pattern_Values() {
+  Model& m = model();
+  std::fill(m.Phase_Patterns.begin(), m.Phase_Patterns.end(), Phase_Pattern_Controls{});
+  php(1, 1).Jtyp = 2;
+  for (Phase_Controls& p : m.Phases) {
+    p.N_Domains = 0;
+    p.ATZ = 0;
+    p.Max_dst_dist = 0;
+    p.Max_dst_angles = 2.5f;
+    p.Bvs_Flag = "";
+    p.N_cations = p.N_anions = 0;
+    p.Tolerance = 0;
+    p.Bvs_Names_A.fill(fio::FStr<4>());
+    p.Bvs_Names_B.fill(fio::FStr<4>());
+    p.Dist_Restraints.fill(Distance_Restraint{});
+    p.Angle_Restraints.fill(Angle_Restraint{});
+    p.Moment_Restraints.fill(Moment_Restraint{});
+  }
+  for (Pattern_Controls& c : m.Patterns) {
+    c.Intensity_Table_Mode1 = c.Intensity_Table_Mode2 = 1;
+    c.Intensity_Table1.fill(1.0f);
+    c.Intensity_Table2.fill(1.0f);
+  }
+  runc().Lambda = 0;
+  m.Species.reset();
+  if (m.Spec_Ref_Hkl.allocated()) m.Spec_Ref_Hkl.fill(0);
+  fill_if_allocated(arrays().SPEC_REF, Logical1(0));
+}
+
+void Default_Parameter_Values() {
+  Param_State& p = params();
+  for (auto* a : {&p.Global_Values, &p.Global_Codes, &p.Atom_Values, &p.Atom_Codes}) a->fill(0.0f);
+  for (auto* a : {&p.Global_Numbers, &p.Atom_Numbers}) a->fill(0);
+  p.Phase_Numbers.fill(0);
+  p.Phase_Values.fill(0.0f);
+  p.Phase_Codes.fill(0.0f);
+  set_first_phase_profile();
+  clear_refinement_arrays();
+  blank_text_tables();
+}
+
+void Default_Work_Values() {
+  Code_State& c = codes();
+  c.Work_Cell.fill(0);
+  c.Cell_Metric.fill(0);
+}
+
+void Set_Default_Values() {
+  Default_Job_Values();
+  Default_Pattern_Values();
+  Default_Phase_Values();
+  Default_Phase_Pattern_Values();
+  Default_Parameter_Values();
+  Default_Work_Values();
+}
+
+}  // namespace kv

@@ -1,0 +1,205 @@
+// The run driver of the refinement engine: the front end's program-wide values, the state of
+// one run (file codes, the run error state, the dates of the run), the sink through which the
+// engine reaches the user, the run messages and boxes, the run-file opener, the run of one job
+// and the run utilities.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "refinement/kv_limits.h"
+#include "runtime/errors.h"
+#include "runtime/fstr.h"
+#include "runtime/units.h"
+
+namespace kv {
+
+// ---- the sink ------------------------------------------------------------------------------
+
+// What the engine shows the user. Each front end binds one: the console (standard output or
+// the log of a sequential run), the window, or a recording one in tests. The bindings apply
+// their own line forms (message_line_text below); the stop after a Stop/Warning box is the
+// engine's, not the sink's.
+class Run_Sink {
+ public:
+  virtual ~Run_Sink() = default;
+  virtual void message_line(std::string_view msg) = 0;
+  virtual void message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) = 0;
+  // The Stop/Warning box; returns when the user has closed it.
+  virtual void stop_warning(std::string_view msg) = 0;
+  // The error box; title is "Error Message" unless the caller gave one.
+  virtual void error_box(std::string_view msg, std::string_view title) = 0;
+  // The live plot after cycle (or cost evaluation) n; clearing the plot pane; the mark that
+  // makes the next update start afresh (limits and frame recomputed).
+  virtual void update_live_plot(int32_t n) = 0;
+  virtual void clear_live_plot() = 0;
+  virtual void reset_live_plot() = 0;
+  // The stop or finish request of the status file; may change the current cycle number.
+  virtual void check_stop_request(int32_t& cycle) = 0;
+};
+
+// The forms in which a line reaches the user.
+enum class Message_Form {
+  Window_Area,  // the windowed program's text area: " =>" joined, blank text an empty line
+  Window_File,  // the windowed program's log file: as the area, blank text two blanks
+  Console,      // the console build: " => " with a blank, reals F16.4, no line limit
+};
+// The line Write_Message_Line shows for msg in that form.
+std::string message_line_text(std::string_view msg, Message_Form form);
+// The line Write_Message_Value shows: sel 1 the integer (I8), 2 the real (G12.4 in the windowed
+// forms, F16.4 on the console), 3 both joined by "and ", other values the message alone.
+std::string message_value_text(std::string_view msg, int32_t ival, float rval, int32_t sel, Message_Form form);
+
+// A sink that keeps everything it is given, for tests; lines are kept in the chosen form.
+class Recording_Sink : public Run_Sink {
+ public:
+  enum class Kind { Line, Value, Stop_Box, Error_Box, Plot_Update, Plot_Clear, Plot_Reset, Stop_Check };
+  struct Event {
+    Kind kind;
+    std::string text;   // the shown line (Line, Value) or the box text
+    std::string title;  // Error_Box
+    int32_t number = 0; // Plot_Update: n; Stop_Check: the cycle handed in
+  };
+  explicit Recording_Sink(Message_Form form = Message_Form::Window_Area) : form_(form) {}
+  void message_line(std::string_view msg) override;
+  void message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) override;
+  void stop_warning(std::string_view msg) override;
+  void error_box(std::string_view msg, std::string_view title) override;
+  void update_live_plot(int32_t n) override;
+  void clear_live_plot() override;
+  void reset_live_plot() override;
+  void check_stop_request(int32_t& cycle) override;
+
+  std::vector<Event> events;
+  // The texts of the message lines (Line and Value events) in order.
+  std::vector<std::string> lines() const;
+
+ private:
+  Message_Form form_;
+};
+
+// ---- program-wide values of the front end ----------------------------------------------------
+
+// Values the front end sets, which outlive the runs (reset only at program start).
+struct Front_State {
+  // 0 the job code (control-file name without extension); n the data-file code of pattern n.
+  // Other names pcr_code (entry 0), CODEFIL, Data_File_Name.
+  Fixed<fio::FStr<512>, 0, NPATT> File_Code;
+  // Extension of pattern n's data file with its dot; blank means ".dat"; the opener stores the
+  // one it opened. Other name data_ext.
+  Vec<fio::FStr<6>, NPATT> Data_File_Ext;
+  int32_t Sequential_Flag = 0;  // 0 normal, 1 sequential (Sequential_Mode, seq_mode)
+  int32_t Numfile = 0;          // files done in sequential mode (seq_count)
+  bool Calc_File_Switch = false;  // CALC file per pattern in sequential mode (save_calc)
+  Vec<bool, 5> Seq_Keep;          // keep PRF, HKL, MIC/STR/SIZ, DIS, CALC
+  fio::FStr<256> Seq_Stem;        // the sequential series
+  int32_t Seq_First = 0, Seq_Last = 0, Seq_Step = 0, Seq_Width = 0;
+  int32_t Message_Unit = 6;       // 6 text area or standard output; 34 sequential log (out_unit)
+  fio::FStr<4> OS_Code{"UNIX"};   // "WIND" or "UNIX"
+  fio::FStr<3> OS_Short{"LIN"};   // "WIN", "LIN" or "MAC" (os_code of the console build)
+  fio::FStr<1> Path_Sep{"/"};     // directory separator
+  fio::FStr<512> Settings_Dir;    // ends with the separator
+  fio::FStr<512> Working_Dir, Dir_File_Name, Dim_File_Name;
+
+  // The units of the run, numbered by the opener's kinds; the sequential log outlives runs.
+  fio::UnitTable Units;
+  // The bound sink; null until a front end binds one.
+  std::shared_ptr<Run_Sink> Sink;
+
+  std::string_view Job_Code() const { return File_Code(0).trimmed(); }
+  void reset();
+};
+Front_State& front();
+// Binds the sink of the program (or of a test).
+void bind_sink(std::shared_ptr<Run_Sink> sink);
+Run_Sink& sink();
+
+// ---- state of one run --------------------------------------------------------------------
+
+struct Run_State {
+  Vec<fio::FStr<512>, NPATT> Irf_File_Name;  // resolution file of pattern n
+  bool Suffix_Flag = false;        // file names carry "_n" (kind 1000); cleared for every run
+  fio::FStr<4> Pattern_Suffix;     // "_" and the pattern number, or blank
+  bool Hkl_Out_Flag = false;       // the last kind 6 went past its first name
+  fio::FStr<512> Run_File_Name;    // last name tried (messages)
+  int32_t Run_File_Unit = 0;       // last unit tried
+  // The run error state: failed is Run_Failed, message is Run_Message (Run_Error,
+  // Open_Failure_Flag, Open_Failure_Text in other texts).
+  fio::RunError Run_Error;
+  fio::FStr<10> Start_Date;  // CCYYMMDD of the last Date_Time_String
+  fio::FStr<10> Start_Time;  // hhmmss.sss
+  fio::FStr<70> Date_Line;   // "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss"
+  int64_t Clock_Start = 0;   // monotonic clock at the start of the run, nanoseconds
+  bool Extinction_Warning_Set = false;  // an extinction correction was fixed to 1.0
+  fio::FStr<120> Extinction_Warning;    // the text written at the end of the job
+
+  void reset();
+};
+Run_State& run();
+inline bool Run_Failed() { return run().Run_Error.failed; }
+inline std::string_view Run_Message() { return run().Run_Error.text(); }
+
+// ---- run messages and boxes ------------------------------------------------------------------
+
+void Write_Message_Line(std::string_view msg);
+void Write_Message_Value(std::string_view msg, int32_t ival, float rval, int32_t sel);
+// Shows msg in the Stop/Warning box; stop not 0 then ends the program (fio::ProgramStop with a
+// non-zero status: a stopped run is a failed run).
+void Stop_Warning_Box(std::string_view msg, int32_t stop);
+void Error_Message_Box(std::string_view msg, std::optional<std::string_view> title = std::nullopt);
+void Update_Live_Plot(int32_t n);
+void Check_Stop_Request(int32_t& cycle);
+
+// ---- run-file opener ---------------------------------------------------------------------------
+
+// Units of the kinds.
+inline constexpr int32_t Unit_Control = 1, Unit_Listing = 7, Unit_Summary = 8;
+// Opens the file of kind nopf for pattern n and phase ph on its unit (see the table in the
+// source). On failure Run_Failed is set with the message and nothing is open on the unit.
+void Open_Run_File(int32_t nopf, int32_t n, int32_t ph);
+// " => Error opening file: " + the last name tried + " Unit:" + unit (I2).
+void Open_File_Error(int32_t unit);
+// The unit a kind writes or reads, or null when it is not open.
+fio::Unit* run_unit(int32_t unit);
+// Closes every unit the opener uses, keeping what was written (a stopped run keeps its
+// listings as far as they got).
+void close_run_units();
+
+// ---- run of one job ----------------------------------------------------------------------------
+
+// The later stages of a run, bound by the engine's build (tests bind stand-ins).
+struct Run_Stages {
+  std::function<void(std::optional<int32_t> windowed)> Read_Pcr_File;
+  std::function<void()> Conditions_Of_Run;
+  // (cycle-error flag, number of refined parameters)
+  std::function<void(int32_t& cycle_error, int32_t refined)> Refinement_Cycles;
+  std::function<void(int32_t pattern, int32_t nre)> Simulated_Annealing;
+  std::function<void(int32_t pattern)> Montecarlo_Search;
+  std::function<void(int32_t phases)> End_Of_Run_Output;
+  std::function<void()> Sequential_Mode;
+};
+Run_Stages& stages();
+
+// The job code with its run: banner, then Run_One_Job with the windowed flag, or the
+// sequential mode when Sequential_Flag is 1.
+void Write_Banner_And_Run();
+void Run_One_Job(std::optional<int32_t> windowed = std::nullopt);
+// Mode 1 starts the clock; mode 2 writes the elapsed time.
+void Write_Cpu_Time(int32_t mode);
+// The date (CCYYMMDD) and time (hhmmss.sss) of now; fills Date_Line.
+void Date_Time_String(fio::FStr<10>& date, fio::FStr<10>& time);
+
+// ---- run utilities -----------------------------------------------------------------------------
+
+// seed(1) = 0 seeds the generator from the clock; otherwise from seed(1) and seed(2).
+void Set_Random_Seed(std::span<const int32_t> seed);
+// Blanks the whole text; the second argument changes nothing.
+void Blank_String(fio::CharSpan text, std::optional<int32_t> unused = std::nullopt);
+
+}  // namespace kv

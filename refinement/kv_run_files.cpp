@@ -1,0 +1,299 @@
+// The run-file opener: every file of a run is opened by its kind, which fixes the names tried
+// (built from the job code, the data-file code of the pattern, the pattern suffix and the phase
+// number), the unit, the access and the message left when no name opens.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "refinement/kv_model.h"
+#include "refinement/kv_run.h"
+#include "runtime/format.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t Kind_Suffix = 1000;
+constexpr std::size_t Short_Message = 132;  // the line of the kinds' own messages
+constexpr std::size_t Long_Message = 512;   // the line of Open_File_Error
+
+enum class Access {
+  Old,           // an existing file, read
+  Old_Update,    // an existing file, read and then rewritten
+  Replace,       // a new file, written
+  Append,        // after an existing file's content, or a new file
+  Any,           // opened whether it exists or not
+  Existing_Old,  // asked for by name: only a name that exists is opened, read
+};
+
+// The failure message of a kind.
+enum class Failure { Open_Error, Data_File, Reflection_File, Background, Background_Create, Resolution };
+
+// What one call of the opener does.
+struct Plan {
+  int32_t unit = 0;
+  Access access = Access::Old;
+  std::vector<std::string> names;
+  Failure failure = Failure::Open_Error;
+  int32_t second_unit = 0;  // kind 2: the summary after the listing
+};
+
+// The names of one call: job code, data-file code, suffix S and phase text.
+struct Name_Parts {
+  std::string code, dcode, S, ph;
+};
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+fio::OpenMode open_mode(Access a) {
+  switch (a) {
+    case Access::Old:
+    case Access::Existing_Old: return fio::OpenMode::Old;
+    case Access::Old_Update: return fio::OpenMode::ReadWrite;
+    case Access::Replace: return fio::OpenMode::Replace;
+    case Access::Append: return fio::OpenMode::Append;
+    case Access::Any: return fio::OpenMode::Unknown;
+  }
+  return fio::OpenMode::Old;
+}
+
+std::string cut(std::string s, std::size_t width) {
+  if (s.size() > width) s.resize(width);
+  return s;
+}
+
+void fail(const std::string& message, std::size_t width) { run().Run_Error.set(cut(message, width)); }
+
+bool is_legal_kind(int32_t nopf) {
+  if (nopf < -12 || nopf > 26) return false;
+  return nopf != 0 && nopf != 23 && !(nopf >= -11 && nopf <= -2);
+}
+
+// Job codes whose first eight characters are "starting" once named a control file that was
+// created empty; such a file is opened as it is (or created when missing), never replaced.
+bool starting_job(std::string_view code) { return code.substr(0, 8) == "starting"; }
+
+Plan control_file_plan(int32_t nopf, const Name_Parts& p) {
+  Plan pl{Unit_Control, Access::Old_Update, {p.code + (nopf == 1 ? ".pcr" : ".new")}};
+  if (starting_job(p.code)) pl.access = Access::Any;
+  return pl;
+}
+
+Plan data_file_plan(const Name_Parts& p) {
+  Plan pl{4, Access::Old, {}, Failure::Data_File};
+  pl.names = {p.dcode};  // the extension is chosen per try (see try_data_file)
+  return pl;
+}
+
+Plan reflection_file_plan(int32_t n, const Name_Parts& p) {
+  Plan pl{15, Access::Old_Update, {}, Failure::Reflection_File};
+  const std::string first = pat(n).Integrated_Flag
+                                ? p.dcode + std::string(front().Data_File_Ext(n).trimmed())
+                                : p.code + p.ph + p.S + ".hkl";
+  pl.names = {first, p.dcode + p.S + ".int", "hkl" + p.ph + p.S + ".hkl", p.code + p.ph + p.S + ".int"};
+  return pl;
+}
+
+Plan profile_file_plan(int32_t ph, const Name_Parts& p) {
+  Plan pl{17, Access::Replace, {p.code + p.S + ".prf"}};
+  if (ph <= -2) {
+    pl.names = {p.code + p.S + std::to_string(-ph) + ".prf"};
+  }
+  return pl;
+}
+
+// The kinds that build their names from the job code alone or with S and ph.
+Plan simple_plan(int32_t nopf, int32_t n, const Name_Parts& p) {
+  const std::string& c = p.code;
+  const std::string& S = p.S;
+  const std::string& ph = p.ph;
+  switch (nopf) {
+    case 3: return {3, Access::Replace, {c + ".sym"}};
+    case 4: return {2, Access::Append, {c + ".rpa"}};
+    case 7: return {9, Access::Replace, {c + S + ".fou"}};
+    case 8: return {10, Access::Replace, {c + S + ".hkl"}};
+    case 9: return {11, Access::Append, {c + ".sav"}};
+    case 10: return {16, Access::Replace, {(run().Hkl_Out_Flag ? "hkl_out" : c) + ph + S + ".hkl"}};
+    case 14: return {14, Access::Replace, {c + ".sim"}};
+    case 15: return {18, Access::Replace, {c + ph + ".sch"}};
+    case 16: return {19, Access::Replace, {c + ".new"}};
+    case 17: return {21, Access::Replace, {c + (n == 0 ? ".ins" : ".inp")}};
+    case 18: return {22, Access::Replace, {c + ph + ".atm"}};
+    case 19: return {23, Access::Replace, {c + ph + S + ".sub"}};
+    case 20: return {24, Access::Old, {c + ".shp", "global.shp"}};
+    case 21: return {25, Access::Old, {c + S + ".cor", "cor" + S + ".cor"}};
+    case 22: return {26, Access::Replace, {c + ph + (n <= 1 ? std::string() : S) + "_cltr.int"}};
+    case 24: return {29, Access::Replace, {c + ph + S + ".mic"}};
+    case 25: return {31, Access::Replace, {c + ".spf"}};
+    case 26: return {32, Access::Replace, {"edma.input"}};
+    default: return {};
+  }
+}
+
+Plan make_plan(int32_t nopf, int32_t n, int32_t ph, const Name_Parts& p) {
+  Plan pl;
+  switch (nopf) {
+    case -1:
+    case 1: pl = control_file_plan(nopf, p); break;
+    case 2: pl = {Unit_Listing, Access::Replace, {p.code + ".out", p.code + ".sum"}}; pl.second_unit = Unit_Summary; break;
+    case 5: pl = data_file_plan(p); break;
+    case 6: pl = reflection_file_plan(n, p); break;
+    case 11: pl = profile_file_plan(ph, p); break;
+    case 12: pl = {12, Access::Existing_Old, {p.code + p.S + ".bac", p.dcode + ".bac"}, Failure::Background}; break;
+    case -12: pl = {12, Access::Any, {p.code + p.S + ".bac", p.dcode + ".bac"}, Failure::Background_Create}; break;
+    case 13: pl = {13, Access::Old, {std::string(run().Irf_File_Name(n).trimmed())}, Failure::Resolution}; break;
+    default: pl = simple_plan(nopf, n, p); break;
+  }
+  return pl;
+}
+
+// Whether the kind's names depend on the pattern number (S depends on it only while the flag
+// is set) and on the phase number.
+bool uses_pattern(int32_t nopf, int32_t n) {
+  const bool suffixed = run().Suffix_Flag;
+  switch (nopf) {
+    case -12: case 5: case 6: case 12: case 13: return true;
+    case 7: case 8: case 10: case 11: case 19: case 21: case 24: return suffixed;
+    case 22: return suffixed && n > 1;
+    default: return false;
+  }
+}
+bool uses_phase(int32_t nopf, int32_t ph) {
+  switch (nopf) {
+    case 6: case 10: case 15: case 18: case 19: case 22: case 24: return true;
+    case 11: return ph <= -2;
+    default: return false;
+  }
+}
+
+bool open_on(int32_t unit, const std::string& name, Access access) {
+  Run_State& r = run();
+  r.Run_File_Name = name;
+  r.Run_File_Unit = unit;
+  if (access == Access::Existing_Old && !file_exists(name)) return false;
+  if (name.empty()) return false;
+  const fio::Status st = front().Units.open(unit, name, open_mode(access));
+  if (!st.ok()) front().Units.close(unit);
+  return st.ok();
+}
+
+std::string unit_text(int32_t unit) { return fio::line("(i2)", unit); }
+
+void report_failure(const Plan& pl, const Name_Parts& p, int32_t n) {
+  const std::string U2 = unit_text(pl.unit);
+  switch (pl.failure) {
+    case Failure::Open_Error: Open_File_Error(run().Run_File_Unit); break;
+    case Failure::Data_File:
+      fail(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
+               (p.dcode.empty() ? std::string(" ") : p.dcode) + " Unit:" + U2,
+           Short_Message);
+      break;
+    case Failure::Reflection_File:
+      run().Run_File_Name = p.code + p.ph + ".hkl" + "," + "hkl" + p.ph + ".hkl" + "," + p.dcode + p.S + ".int";
+      fail(" => Error opening a (hkl)-file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + U2,
+           Short_Message);
+      break;
+    case Failure::Background:
+      fail(" => Error opening a BAC-file: " + p.code + p.S + ".bac   - or - " + p.dcode + ".bac", Short_Message);
+      break;
+    case Failure::Background_Create: fail(" => Error opening a BAC-file: " + p.dcode + ".bac", Short_Message); break;
+    case Failure::Resolution:
+      fail("Error opening Instrumental Resolution File: " + std::string(run().Irf_File_Name(n).trimmed()),
+           Long_Message);
+      break;
+  }
+}
+
+// Kind 5: the extension tried is stored before each try, so the data reader finds the one
+// that opened; ".dat" only when no extension was set.
+bool try_data_file(const Plan& pl, int32_t n) {
+  static const char* const fallbacks[] = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
+  fio::FStr<6>& ext = front().Data_File_Ext(n);
+  std::vector<std::string> exts;
+  exts.push_back(ext.blank() ? std::string(".dat") : ext.trim());
+  for (const char* e : fallbacks) exts.push_back(e);
+  for (const std::string& e : exts) {
+    ext = e;
+    if (open_on(pl.unit, pl.names[0] + e, pl.access)) return true;
+  }
+  return false;
+}
+
+// Kind 6: the flag tells kind 10 whether the reflections came from a fallback name.
+bool try_names(const Plan& pl, int32_t nopf) {
+  if (nopf == 6) run().Hkl_Out_Flag = false;
+  for (std::size_t i = 0; i < pl.names.size(); ++i) {
+    if (nopf == 6 && i > 0) run().Hkl_Out_Flag = true;
+    if (open_on(pl.unit, pl.names[i], pl.access)) return true;
+  }
+  return false;
+}
+
+// Kind 2: the listing, then the summary; the summary is not tried when the listing failed.
+bool try_listing_pair(const Plan& pl) {
+  if (!open_on(pl.unit, pl.names[0], pl.access)) return false;
+  return open_on(pl.second_unit, pl.names[1], pl.access);
+}
+
+bool numbers_in_range(int32_t nopf, int32_t n, int32_t ph) {
+  if (uses_pattern(nopf, n) && (n < 1 || n > NPATT)) {
+    fail(" => Illegal pattern number " + std::to_string(n) + " for nopf:" + std::to_string(nopf), Short_Message);
+    return false;
+  }
+  const int32_t phase = (nopf == 11) ? -ph : ph;
+  if (uses_phase(nopf, ph) && (phase < 1 || phase > NPHT)) {
+    fail(" => Illegal phase number " + std::to_string(ph) + " for nopf:" + std::to_string(nopf), Short_Message);
+    return false;
+  }
+  return true;
+}
+
+Name_Parts name_parts(int32_t n, int32_t ph) {
+  Run_State& r = run();
+  r.Pattern_Suffix = r.Suffix_Flag ? "_" + std::to_string(n) : std::string();
+  Name_Parts p;
+  p.code = std::string(front().File_Code(0).trimmed());
+  if (n >= 1 && n <= NPATT) p.dcode = std::string(front().File_Code(n).trimmed());
+  p.S = std::string(r.Pattern_Suffix.trimmed());
+  p.ph = std::to_string(ph);
+  return p;
+}
+
+}  // namespace
+
+fio::Unit* run_unit(int32_t unit) { return front().Units.find(unit); }
+
+void close_run_units() {
+  static constexpr int32_t units[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                      19, 21, 22, 23, 24, 25, 26, 29, 31, 32};
+  for (int32_t u : units) front().Units.close(u);
+}
+
+void Open_File_Error(int32_t unit) {
+  fail(" => Error opening file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + unit_text(unit),
+       Long_Message);
+}
+
+void Open_Run_File(int32_t nopf, int32_t n, int32_t ph) {
+  if (nopf == Kind_Suffix) {
+    run().Suffix_Flag = true;
+    return;
+  }
+  if (!is_legal_kind(nopf)) {
+    fail(" => Illegal option nopf:" + std::to_string(nopf), Short_Message);
+    return;
+  }
+  if (!numbers_in_range(nopf, n, ph)) return;
+  const Name_Parts p = name_parts(n, ph);
+  const Plan pl = make_plan(nopf, n, ph, p);
+  bool opened = false;
+  if (nopf == 5) opened = try_data_file(pl, n);
+  else if (nopf == 2) opened = try_listing_pair(pl);
+  else opened = try_names(pl, nopf);
+  if (!opened) report_failure(pl, p, n);
+}
+
+}  // namespace kv

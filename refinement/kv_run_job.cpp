@@ -1,0 +1,199 @@
+// The run of one job: listings opened, the control file read and treated, the work chosen by
+// the run mode, the end-of-run output, framed by the start and end dates and the elapsed time.
+// The later stages are reached through the stage table, which the engine's build binds.
+#include <cmath>
+#include <string>
+
+#include "murvlib/murv_string_utilities.h"  // findfmt_error_code, findfmt_messages
+#include "refinement/kv_arrays.h"
+#include "refinement/kv_codes.h"
+#include "refinement/kv_model.h"
+#include "refinement/kv_run.h"
+#include "refinement/kv_state.h"
+#include "runtime/clock.h"
+#include "runtime/format.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t Phase_Dimension = 16;
+constexpr int32_t Mode_Annealing = 3, Mode_Montecarlo = 2;
+
+const char* const Listing_Banner[] = {
+    "        **********************************************************",
+    "        ** PROGRAM Korvalin.2k (Version 5.30 - Mar2012-KVR MKT) **",
+    "        **********************************************************",
+    "                       M U L T I -- P A T T E R N                 ",
+    "            Rietveld, Profile Matching & Integrated Intensity     ",
+    "                 Refinement of X-ray and/or Neutron Data",
+};
+
+const char* const Message_Banner[] = {
+    " ",
+    "  **********************************************************",
+    "  ** PROGRAM Korvalin.2k (Version 5.30 - Mar2012-KVR MKT) **",
+    "  **********************************************************",
+    "                  M U L T I -- P A T T E R N",
+    "       Rietveld, Profile Matching & Integrated Intensity",
+    "           Refinement of X-ray and/or Neutron Data",
+};
+
+// One record to the listing and to the summary (each only when open).
+void write_listings(std::string_view line) {
+  for (int32_t u : {Unit_Listing, Unit_Summary})
+    if (fio::Unit* unit = run_unit(u)) unit->out() << line << '\n';
+}
+
+void stop_if_run_failed() {
+  if (Run_Failed()) Stop_Warning_Box(Run_Message(), 1);
+}
+
+// The reader's or the set-up's error: the heading, the error lines, the stopping box.
+void stop_with_error_lines(std::string_view heading) {
+  Write_Message_Line(heading);
+  const murv::Format_Error_Text& t = murv::findfmt_messages;
+  for (int32_t i = 0; i < t.nlines && i < 5; ++i) Write_Message_Line(t.txt[i].view());
+  Stop_Warning_Box(" Program interrupted", 1);
+}
+
+// dd/mm/yyyy and hh:mm:ss.sss of the last Date_Time_String.
+std::string day_text() {
+  const fio::FStr<10>& d = run().Start_Date;
+  return std::string(d.sub_view(7, 8)) + "/" + std::string(d.sub_view(5, 6)) + "/" + std::string(d.sub_view(1, 4));
+}
+std::string clock_text() {
+  const fio::FStr<10>& t = run().Start_Time;
+  return std::string(t.sub_view(1, 2)) + ":" + std::string(t.sub_view(3, 4)) + ":" + std::string(t.sub_view(5, 10));
+}
+
+// The start or end line of the messages: " => START Date:dd/mm/yyyy  Time => hh:mm:ss.sss".
+void write_frame_line(std::string_view label) {
+  const fio::FStr<80> line(std::string(label) + day_text() + "  Time => " + clock_text());
+  Write_Message_Line(" ");
+  Write_Message_Line(line.view());
+}
+
+void open_listings_and_banner() {
+  Open_Run_File(1, 1, 1);
+  stop_if_run_failed();
+  Open_Run_File(2, 1, 1);
+  stop_if_run_failed();
+  write_listings("");
+  write_listings("");
+  for (const char* line : Listing_Banner) write_listings(line);
+  write_listings("");
+  write_listings("");
+  Run_State& r = run();
+  Date_Time_String(r.Start_Date, r.Start_Time);
+  write_listings(r.Date_Line.view());
+  write_listings("");
+  write_frame_line(" => START Date:");
+  write_listings(" => PCR file code: " + std::string(front().Job_Code()));
+}
+
+void read_and_treat(std::optional<int32_t> windowed) {
+  Write_Message_Line(" => Reading control file *.PCR ...");
+  murv::findfmt_error_code = 0;
+  murv::findfmt_messages.clear();
+  stages().Read_Pcr_File(windowed);
+  stop_if_run_failed();
+  if (murv::findfmt_error_code != 0) stop_with_error_lines(" Error reading the PCR file:");
+  if (dims().npatt > 1) Open_Run_File(1000, 1, 1);
+  stages().Conditions_Of_Run();
+  stop_if_run_failed();
+  if (murv::findfmt_error_code > 0) stop_with_error_lines(" Error during treating the content of the PCR file:");
+}
+
+// The work by the run mode, then the end-of-run output unless the cycles ended in error.
+void run_the_work() {
+  const int32_t mode = std::abs(runc().Cry);
+  int32_t cycle_error = 0;
+  if (mode == Mode_Annealing) stages().Simulated_Annealing(1, runc().Nre);
+  else if (mode == Mode_Montecarlo) stages().Montecarlo_Search(1);
+  else stages().Refinement_Cycles(cycle_error, codes().Refined_Count);
+  if (cycle_error == 0) stages().End_Of_Run_Output(Phase_Dimension);
+}
+
+void finish_run() {
+  Run_State& r = run();
+  if (r.Extinction_Warning_Set) Write_Message_Line(r.Extinction_Warning.view());
+  Write_Cpu_Time(2);
+  Date_Time_String(r.Start_Date, r.Start_Time);
+  write_listings("");
+  write_listings(" => Run finished at: " + std::string(r.Date_Line.view()));
+  write_frame_line(" => END   Date:");
+  front().Units.close(Unit_Listing);
+  front().Units.close(Unit_Summary);
+}
+
+}  // namespace
+
+Run_Stages& stages() {
+  static Run_Stages s;
+  return s;
+}
+
+void Date_Time_String(fio::FStr<10>& date, fio::FStr<10>& time) {
+  const fio::DateTime now = fio::local_date_time();
+  date = fio::date_ccyymmdd(now);
+  time = fio::time_hhmmss_sss(now);
+  const std::string d = fio::date_ccyymmdd(now), t = fio::time_hhmmss_sss(now);
+  run().Date_Line = "    Date: " + d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4) + "  Time: " +
+                    t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 6);
+}
+
+void Write_Cpu_Time(int32_t mode) {
+  Run_State& r = run();
+  if (mode == 1) {
+    r.Clock_Start = fio::monotonic_nanoseconds();
+    return;
+  }
+  if (mode != 2) return;
+  // Elapsed time on the monotonic clock: right across midnight and month ends alike.
+  float t = float(fio::elapsed_seconds(r.Clock_Start));
+  const std::string seconds = fio::line("(a,f10.3,a)", "              CPU Time:", t, " seconds");
+  Write_Message_Line(" ");
+  Write_Message_Line(" ");
+  Write_Message_Line(seconds);
+  for (int32_t u : {Unit_Listing, Unit_Summary})
+    if (fio::Unit* unit = run_unit(u)) unit->out() << "\n \n" << seconds << '\n';
+  t = t / 60.0f;
+  const std::string minutes = fio::line("(a,f10.3,a)", "                       ", t, " minutes");
+  Write_Message_Line(minutes);
+  write_listings(minutes);
+}
+
+void Run_One_Job(std::optional<int32_t> windowed) {
+  reset_run_state();
+  try {
+    Write_Cpu_Time(1);
+    open_listings_and_banner();
+    read_and_treat(windowed);
+    run_the_work();
+    finish_run();
+  } catch (...) {
+    // A stop keeps what the listings hold so far; the control file is left as it was.
+    close_run_units();
+    throw;
+  }
+}
+
+void Write_Banner_And_Run() {
+  Front_State& f = front();
+  sink().clear_live_plot();
+  if (f.Sequential_Flag == 0) {
+    for (const char* line : Message_Banner) Write_Message_Line(line);
+    if (f.OS_Code == "WIND") Write_Message_Line("              (Multi_Pattern: Windows-version)");
+    else if (f.OS_Code == "UNIX" && f.OS_Short == "LIN") Write_Message_Line("              (Multi_Pattern:  Linux-version)");
+    else if (f.OS_Code == "UNIX" && f.OS_Short == "MAC") Write_Message_Line("              (Multi_Pattern:  MAC OS-version)");
+    Write_Message_Line(" ");
+    f.Numfile = 0;
+    Run_One_Job(1);
+  } else if (f.Sequential_Flag == 1) {
+    stages().Sequential_Mode();
+  }
+  sink().reset_live_plot();
+}
+
+}  // namespace kv

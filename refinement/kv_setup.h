@@ -1,0 +1,37 @@
+// Results of the run set-up: per-phase counts and modes, radiation per pattern, the
+// convergence test chosen, and the cell matrices copied before the first cycle.
+#pragma once
+
+#include <cstdint>
+
+#include "refinement/kv_limits.h"
+
+namespace kv {
+
+struct Setup_State {
+  Vec<int32_t, NPHT> Refined_Atom_Count;  // refined parameters among a phase's atom codes
+  // Distinct parameter numbers among the phase's atom, vector, domain and phase-slot codes.
+  Vec<int32_t, NPHT> NPAR_PHASE;
+  Vec<float, NPHT> Flip_Ratio;            // from Simulate_Flipping_Ratios (ratio)
+  Vec<int32_t, NPHT> Cal_Mode_Phase;      // calculation mode per phase (pattern examined last)
+  Vec<int32_t, NPATT> Cal_Mode_Patt;      // per pattern, 0-18 (Calc_Mode)
+  Vec<float, NPHT> First_Site_Occ;        // first-site occupation factor
+  float Site_Occ_Factor = 0;              // occ / (Mult / general multiplicity), listed phase
+  Vec<int32_t, NPATT> Anom_Col;           // wavelength column 1-5 (0 other): radiation index
+  Vec<int32_t, NPATT> Xray_Flag;          // pattern treated as X-ray
+  bool Shift_Conv_Test = false;           // convergence on shifts (true) or on the Chi2 change
+  // Cell matrices per phase, copied before the first cycle (Cart_To_Frac = Orth_Cr_Copy).
+  Mat<float, 9, NPHT> Orth_Cr_Copy, Cr_Orth_Copy, Orth_Cr_Rows;
+  // 1 when k is equivalent to -k; entry 0 the magnetic prepared mark (K_Equiv_Minus).
+  Fixed<int32_t, 1, NPHT, 0, N_EQ> K_Equiv_Minus_K;
+
+  void reset() { *this = Setup_State{}; }
+};
+Setup_State& setup();
+
+// The magnetic prepared mark of a phase.
+inline int32_t& Mag_Setup_Done(int32_t ph) { return setup().K_Equiv_Minus_K(ph, 0); }
+// The orthonormal-to-crystal matrix copied for a phase.
+inline float* Cart_To_Frac(int32_t ph) { return &setup().Orth_Cr_Copy(1, ph); }
+
+}  // namespace kv

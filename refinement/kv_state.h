@@ -1,0 +1,29 @@
+// Scopes of the refinement state: the values that outlive runs (Program_State) and the reset
+// that every run, and every test, starts from.
+#pragma once
+
+#include "runtime/array.h"
+#include "runtime/fstr.h"
+
+namespace kv {
+
+struct Program_State {
+  // False at start and after the codes are encoded again, true after every decoding; carries
+  // over between jobs.
+  bool Codes_Decoded = false;
+  // Laue intensity files (sets, 50): made at the first Laue pattern read in the program's life
+  // with that pattern's set count, kept across runs (LAUE_INT_FILES).
+  fio::Array<fio::FStr<80>, 2> Laue_File_Name;
+
+  void reset();
+};
+Program_State& program();
+
+// Resets every run-scoped struct: the run driver's state, codes, set-up results, parameter
+// families, the control-file model, the dimensions and the refinement arrays (released).
+// Front_State and Program_State are left as they are.
+void reset_run_state();
+// Everything, the front end's values and the program-wide state included (program start).
+void reset_program_state();
+
+}  // namespace kv
