@@ -16,15 +16,15 @@ float Dihedral_Angle_Vectors(const Vec3f& u, const Vec3f& v, const Vec3f& w) {
   const Vec3f n1 = cross_product_sp(u, v);
   const Vec3f n2 = cross_product_sp(v, w);
   const Vec3f m = cross_product_sp(n1, n2);
-  const float sign = geo::dot(m, v) < 0.0f ? -1.0f : 1.0f;
+  const float sign = dot(m, v) < 0.0f ? -1.0f : 1.0f;
   const float l1 = geo::norm(n1), l2 = geo::norm(n2);
   if (l1 < 1e-5f || l2 < 1e-5f) return 0.0f;  // three consecutive points on a line
-  const float c = geo::dot(n1, n2) / l1 / l2;
+  const float c = dot(n1, n2) / l1 / l2;
   return -sign * acosd_sp(c);
 }
 
 float Dihedral_Angle_Points(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, const Vec3f& p4) {
-  return Dihedral_Angle_Vectors(geo::sub(p2, p1), geo::sub(p3, p2), geo::sub(p4, p3));
+  return Dihedral_Angle_Vectors(p2 - p1, p3 - p2, p4 - p3);
 }
 
 // ==== Reductions ====================================================================
@@ -107,7 +107,7 @@ float Vector_Angle_Int(std::span<const int32_t> u, std::span<const int32_t> v, f
 // ==== Distances =========================================================================
 
 float Distance_Fract(const Vec3f& x0, const Vec3f& x1, const Crystal_Cell& cell) {
-  return geo::norm(geo::mat_vec(cell.Cr_Orth_cel, geo::sub(x1, x0)));
+  return geo::norm(cell.Cr_Orth_cel * (x1 - x0));
 }
 
 namespace {
@@ -121,23 +121,23 @@ Vec3f spherical_to_cartesian(const Vec3f& p) {
 
 float Distance_Sph_Cart(const Vec3f& p1, const Vec3f& p2, std::string_view mode) {
   const char c = mode.empty() ? 'C' : mode[0];
-  if (c == 'C' || c == 'c') return geo::norm(geo::sub(p2, p1));
-  if (c == 'S' || c == 's') return geo::norm(geo::sub(spherical_to_cartesian(p2), spherical_to_cartesian(p1)));
+  if (c == 'C' || c == 'c') return geo::norm(p2 - p1);
+  if (c == 'S' || c == 's') return geo::norm(spherical_to_cartesian(p2) - spherical_to_cartesian(p1));
   return 0.0f;
 }
 
 void Distance_With_Sigma(const Crystal_Cell& cell, const Deriv_Orth& deriv, const Vec3f& x0, const Vec3f& x1,
                          const Vec3f& s0, const Vec3f& s1, float& d, float& sd) {
   constexpr double to_rad = 0.017453292519943295;
-  const Vec3f delta = geo::sub(x1, x0);
-  const Vec3f x = geo::mat_vec(cell.Cr_Orth_cel, delta);
+  const Vec3f delta = x1 - x0;
+  const Vec3f x = cell.Cr_Orth_cel * delta;
   d = geo::norm(x);
   if (d <= 0.0f) {  // coincident positions: no direction, no propagated error
     sd = 0.0f;
     return;
   }
   std::array<float, 6> g{};
-  for (std::size_t k = 0; k < 6; ++k) g[k] = geo::dot(x, geo::mat_vec(deriv[k], delta));
+  for (std::size_t k = 0; k < 6; ++k) g[k] = dot(x, deriv[k] * delta);
   float s = 0.0f;
   for (int j = 1; j <= 3; ++j) {
     float h = 0.0f;
@@ -250,10 +250,10 @@ void Get_PhiTheChi(const fio::Mat3f& m, float& phi, float& theta, float& chi, st
 
 void get_euler_from_fract(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const fio::Mat3f& m, float& phi,
                           float& theta, float& chi, fio::Mat3f* frame, std::string_view mode) {
-  const Vec3f z0 = geo::mat_vec(m, geo::sub(x1, x3));
-  const Vec3f v0 = geo::mat_vec(m, geo::sub(x2, x3));
+  const Vec3f z0 = m * (x1 - x3);
+  const Vec3f v0 = m * (x2 - x3);
   const float lz = geo::norm(z0), lv = geo::norm(v0);
-  const Vec3f z = geo::scale(z0, 1.0f / lz), v = geo::scale(v0, 1.0f / lv);
+  const Vec3f z = z0 * (1.0f / lz), v = v0 * (1.0f / lv);
   const Vec3f y0 = cross_product_sp(z, v);
   const float ly = geo::norm(y0);
   if (!(lz > 0.0f && lv > 0.0f && ly > 1e-6f)) {
@@ -261,7 +261,7 @@ void get_euler_from_fract(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, con
     err_geom.set(" Error in get_euler_from_fract ... the three points do not define a plane! ");
     return;
   }
-  const Vec3f y = geo::scale(y0, 1.0f / ly);
+  const Vec3f y = y0 * (1.0f / ly);
   const Vec3f x = cross_product_sp(y, z);
   fio::Mat3f f;
   for (int i = 1; i <= 3; ++i) {

@@ -12,16 +12,8 @@
 
 namespace murv::geo {
 
-inline Vec3f sub(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-inline Vec3f add(const Vec3f& a, const Vec3f& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-inline Vec3f scale(const Vec3f& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-inline float dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+// Length of a vector (the sums, differences and dot products are those of murv_math_3d).
 inline float norm(const Vec3f& a) { return std::sqrt(dot(a, a)); }
-inline Vec3f mat_vec(const fio::Mat3f& m, const Vec3f& v) {
-  Vec3f r{};
-  for (int i = 1; i <= 3; ++i) r[std::size_t(i - 1)] = m(i, 1) * v[0] + m(i, 2) * v[1] + m(i, 3) * v[2];
-  return r;
-}
 inline Vec3f to_reals(const Vec3i& v) { return {float(v[0]), float(v[1]), float(v[2])}; }
 inline bool degrees_mode(std::string_view mode) { return !mode.empty() && (mode[0] == 'D' || mode[0] == 'd'); }
 
@@ -36,8 +28,8 @@ struct Search_Limits {
 
 // The lattice translations (i1, i2, i3) to try for the images x1 + c + i of one operator
 // image x1 (c one of the centring vectors) around x0: every translation whose image can pass
-// the plane-spacing test, whatever the cell the two positions lie in, with one cell to
-// spare on each side against rounding.
+// the plane-spacing test, whatever the cell the two positions lie in (the box is widened to
+// whole cells outwards, so rounding cannot drop a translation at its edge).
 struct Translation_Box {
   Vec3i lo{}, hi{};
 };
@@ -51,8 +43,8 @@ inline Translation_Box translation_box(const Vec3f& x0, const Vec3f& x1, std::sp
       dmax = std::max(dmax, x0[m] - x1[m] - c[m]);
     }
     const float reach = lim.dmax / lim.qd[m];
-    box.lo[m] = int32_t(std::floor(dmin - reach)) - 1;
-    box.hi[m] = int32_t(std::ceil(dmax + reach)) + 1;
+    box.lo[m] = int32_t(std::floor(dmin - reach));
+    box.hi[m] = int32_t(std::ceil(dmax + reach));
   }
   return box;
 }
@@ -82,7 +74,7 @@ bool search_images(const Vec3f& x0, const Vec3f& x1, std::span<const Vec3f> cent
       for (int32_t i3 = box.lo[2]; i3 <= box.hi[2]; ++i3)
         for (const Vec3f& c : centrings) {
           const Vec3f t = {c[0] + float(i1), c[1] + float(i2), c[2] + float(i3)};
-          const Vec3f xx = add(x1, t);
+          const Vec3f xx = x1 + t;
           bool far = false;
           for (std::size_t m = 0; m < 3 && !far; ++m) far = std::abs(xx[m] - x0[m]) * lim.qd[m] > lim.dmax;
           if (far || already_found(xx, found)) continue;
@@ -109,5 +101,99 @@ inline bool is_centric(const Space_Group& g) { return g.centre_code == 0 || g.ce
 
 // The first n characters of a label, blank-padded.
 inline std::string label_cut(std::string_view label, std::size_t n) { return fio::cut_pad(label, n); }
+
+}  // namespace murv::geo
+
+// ==== Listing pieces shared by the distance listings ======================================
+
+namespace murv::geo {
+
+// The rule lines of the distance and angle blocks.
+inline constexpr std::string_view distance_rule =
+    "    -------------------------------------------------------------------";
+inline constexpr std::string_view angle_rule = "   -------------------------------------------------------";
+inline constexpr std::string_view heading_with_operators =
+    " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext    tx   ty   tz    Sym. op.";
+
+// Lines D1 to D4 of a central atom: the framed title and the column heading.
+void write_distance_header(std::ostream& out, float dmax, std::string_view label, const Vec3f& x,
+                           std::string_view heading);
+// The inversion block (S1 and S2): the operators combined with the inversion centre, two per
+// line. title_after_empty_line: S1 starts with an empty line.
+void write_inversion_block(std::ostream& out, const Space_Group& group, bool title_after_empty_line);
+// Lines A1 to A3 of a central atom.
+void write_angle_header(std::ostream& out, std::string_view label, const Vec3f& x);
+// Line D5: a neighbour with its image, translation and operator symbol.
+void write_distance_line(std::ostream& out, int32_t i, int32_t j, int32_t k, std::string_view label_i,
+                         std::string_view label_j, float d, const Vec3f& xx, const Vec3f& t,
+                         std::string_view symbol);
+
+// The five-character name of an atom in the listings with standard deviations: its first five
+// characters, with two blanks before a one-character name and one before a name of two or
+// three characters.
+fio::FStr<5> display_name(std::string_view label);
+
+// A value with its standard deviation as the 20-character text of setnum_std.
+fio::FStr<20> value_sigma(float v, float s);
+
+}  // namespace murv::geo
+
+// ==== Restraints file and CIF geometry loops ==============================================
+
+namespace murv::geo {
+
+// A neighbour as the restraint and CIF lines name it: operator, lattice translation, distance.
+struct Bond_Data {
+  int32_t i = 0, j = 0, op = 0;
+  Vec3f tn{};
+  float d = 0.0f, sigma = 0.0f;
+};
+// An angle pair of atom i: its neighbour slots n < m with the three angles and deviations.
+struct Angle_Data {
+  int32_t i = 0, n = 0, m = 0;
+  float at_i = 0, s_i = 0, at_m = 0, s_m = 0, at_n = 0, s_n = 0;
+};
+
+// The restraints file, written whole at close(): a failed run leaves an earlier file as it was.
+class Restraints_Writer {
+ public:
+  static constexpr int32_t line_capacity = 500;
+  // Starts the file and writes its header. Failures are kept for close().
+  void open(std::string_view file_name, const Space_Group& group);
+  void distance(const Bond_Data& b, const Atom_Site_List& atoms);
+  void angle_heading(std::string_view label);
+  void angle(const Angle_Data& a, const Atom_Site_List& atoms);
+  // Writes the stores and renames the file into place; a message when anything failed or
+  // did not fit (empty otherwise).
+  std::string close();
+
+ private:
+  void store_afix(const std::string& line);
+  std::string symmetry_code(int32_t op, const Vec3f& tn) const;
+  Vec3f total_translation(int32_t op, const Vec3f& tn) const;
+
+  fio::AtomicFile file_;
+  const Space_Group* group_ = nullptr;
+  std::vector<int32_t> itnum_;
+  std::vector<fio::FStr<132>> help_, dfix_, afix_;
+  int32_t dropped_distances_ = 0, dropped_angles_ = 0;
+};
+
+// The CIF symmetry items and the bond and angle loops.
+class Cif_Geometry_Writer {
+ public:
+  static constexpr int32_t bond_capacity = 1500;
+  static constexpr int32_t angle_capacity = 6000;
+  void open(std::ostream& out, const Space_Group& group);
+  void bond(const Bond_Data& b, const Atom_Site_List& atoms);
+  void angle(const Angle_Data& a, const Atom_Site_List& atoms);
+  // Writes the loops; a message when lines did not fit (empty otherwise).
+  std::string close();
+
+ private:
+  std::ostream* out_ = nullptr;
+  std::vector<std::string> bonds_, angles_;
+  int32_t dropped_bonds_ = 0, dropped_angles_ = 0;
+};
 
 }  // namespace murv::geo

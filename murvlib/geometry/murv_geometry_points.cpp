@@ -62,7 +62,7 @@ Vec3f point_of(const Point_List& list, int32_t p) {
 // Whether x differs from one of the points 1..n of the list by a lattice translation.
 bool copy_of_found(const Point_List& list, int32_t n, const Vec3f& x) {
   for (int32_t q = n; q >= 1; --q)
-    if (lattice_trans(geo::sub(point_of(list, q), x), "P")) return true;
+    if (lattice_trans(point_of(list, q) - x, "P")) return true;
   return false;
 }
 
@@ -93,7 +93,7 @@ void Points_In_New_Cell(const fio::Mat3f& transformation, const Vec3f& origin, c
     for (int32_t t1 = lo[0]; t1 <= hi[0]; ++t1)
       for (int32_t t2 = lo[1]; t2 <= hi[1]; ++t2)
         for (int32_t t3 = lo[2]; t3 <= hi[2]; ++t3) {
-          const Vec3f y = geo::sub(geo::add(point_of(list, p), {float(t1), float(t2), float(t3)}), origin);
+          const Vec3f y = point_of(list, p) + Vec3f{float(t1), float(t2), float(t3)} - origin;
           Vec3f xn{};
           for (int j = 1; j <= 3; ++j) xn[std::size_t(j - 1)] = y[0] * inv(1, j) + y[1] * inv(2, j) + y[2] * inv(3, j);
           xn = modulo_lat(xn);
@@ -120,7 +120,7 @@ void Set_Orbits_Point_List(const Space_Group& group, Point_List& list) {
     for (int32_t j = 1; j <= group.multiplicity; ++j) {
       const Vec3f y = modulo_lat(applyso(group.ops[std::size_t(j - 1)], x0));
       for (int32_t k = 1; k <= list.num_points; ++k)
-        if (list.tag(k) == 0 && lattice_trans(geo::sub(point_of(list, k), y), group.lattice_letter.view()))
+        if (list.tag(k) == 0 && lattice_trans(point_of(list, k) - y, group.lattice_letter.view()))
           list.tag(k) = orbit;
     }
   }
