@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
+#include <optional>
 #include <sstream>
 
 #include "geometry_test_support.h"
@@ -39,17 +39,35 @@ const murv_test::Geometry_Structure& structure(const std::string& name) {
 
 std::string strip(const std::string& t) { return fio::trim(fio::adjustl(t)); }
 
-// The values of the lines that match re (group 1 the central atom's name, group 2 the value)
-// per central atom, sorted; with after, only lines that follow a line beginning with it.
-std::map<std::string, std::vector<double>> values_by_atom(const std::string& text, const std::regex& re,
+// A field of a listing line: the central atom's name and a value, or nothing when the line
+// is not of that kind.
+using Line_Field = std::optional<std::pair<std::string, double>>;
+
+// Line D5: "  (" at column 14, the central atom at 17, the distance as F9.4 at 32.
+Line_Field distance_field(const std::string& l) {
+  if (l.size() < 41 || l.compare(13, 3, "  (") != 0 || l.compare(21, 3, ")-(") != 0 || l.compare(29, 2, "):") != 0)
+    return std::nullopt;
+  return std::make_pair(strip(l.substr(16, 5)), std::stod(l.substr(31, 9)));
+}
+
+// Line A5: the central atom second, at column 14, the angle after "):" at 27.
+Line_Field angle_field(const std::string& l) {
+  if (l.size() < 30 || l.compare(0, 5, "    (") != 0 || l.compare(26, 2, "):") != 0) return std::nullopt;
+  return std::make_pair(strip(l.substr(13, 5)), std::stod(l.substr(28)));
+}
+
+// The values per central atom, sorted; with after, only lines that follow a line beginning
+// with it.
+template <class Field>
+std::map<std::string, std::vector<double>> values_by_atom(const std::string& text, Field field,
                                                           std::string_view after = {}) {
   std::map<std::string, std::vector<double>> out;
   std::istringstream in(text);
   std::string line, previous;
-  std::smatch m;
-  for (; std::getline(in, line); previous = line)
-    if ((after.empty() || previous.starts_with(after)) && std::regex_match(line, m, re))
-      out[strip(m[1].str())].push_back(std::stod(m[2].str()));
+  for (; std::getline(in, line); previous = line) {
+    if (!after.empty() && !previous.starts_with(after)) continue;
+    if (const Line_Field f = field(line)) out[f->first].push_back(f->second);
+  }
   for (auto& [k, v] : out) std::sort(v.begin(), v.end());
   return out;
 }
@@ -93,8 +111,6 @@ TEST(DistanceListings, DistancesAndAnglesAgreeWithCctbx) {
   const auto pairs = murv_test::read_pair_table();
   const auto angles = murv_test::read_angle_table();
   // Line A5 gives the angle at the central atom (second name); D5 the distance.
-  const std::regex angle_line(R"(    \(.{5}\)-\((.{5})\)-\(.{5}\):\s*(-?[0-9.]+))");
-  const std::regex distance_line(R"( .{12}  \((.{5})\)-\(.{5}\):\s*([0-9.]+)   .*)");
   for (const auto& s : murv_test::read_geometry_structures()) {
     SCOPED_TRACE(s.name);
     const Crystal_Cell cell = s.crystal_cell();
@@ -105,9 +121,9 @@ TEST(DistanceListings, DistancesAndAnglesAgreeWithCctbx) {
     ASSERT_FALSE(err_geom.failed) << err_geom.text();
     Distances_Angles_Restraints(s.dmax, s.dangl, cell, group, atoms, &sigma, false, &cif);
     ASSERT_FALSE(err_geom.failed) << err_geom.text();
-    const auto plain_angles = values_by_atom(plain.str(), angle_line, "     Atm-1");
-    const auto plain_dist = values_by_atom(plain.str(), distance_line);
-    const auto sigma_dist = values_by_atom(sigma.str(), distance_line);
+    const auto plain_angles = values_by_atom(plain.str(), angle_field, "     Atm-1");
+    const auto plain_dist = values_by_atom(plain.str(), distance_field);
+    const auto sigma_dist = values_by_atom(sigma.str(), distance_field);
     const auto cif_angles = cif_angles_by_atom(cif.str());
     for (int i = 1; i <= atoms.natoms; ++i) {
       const std::string label = atoms.atom(i).label.trim();
