@@ -210,6 +210,14 @@ TEST(DistanceListings, StandardDeviationListingRestraintsAndCif) {
   EXPECT_NE(tpcr.find("=> Total number of possible angle restraints:     0"), std::string::npos);
   EXPECT_EQ(cif2.str().find("_geom_angle"), std::string::npos);
   EXPECT_NE(cif2.str().find("_geom_bond_distance"), std::string::npos);
+
+  // A file that cannot be created is reported by name; the table is filled all the same.
+  const std::string nowhere = (dir / "missing" / "x.tpcr").string();
+  Distances_Angles_Restraints(3.0f, 2.1f, r.cell, r.group, r.atoms, nullptr, true, nullptr, nowhere);
+  EXPECT_TRUE(err_geom.failed);
+  EXPECT_NE(err_geom.text().find("Restraints file not written"), std::string_view::npos) << err_geom.text();
+  EXPECT_NE(err_geom.text().find("x.tpcr"), std::string_view::npos) << err_geom.text();
+  EXPECT_EQ(coord_info.Neigh_Count(1), 8);
   std::filesystem::remove_all(dir);
 }
 
@@ -317,4 +325,72 @@ TEST(P1Distances, NeighboursDistinctDistancesAndMatrix) {
   P1_dist(2.5f, cell, p1, small);
   EXPECT_TRUE(err_geom.failed);
   EXPECT_NE(err_geom.text().find("room for 1 neighbours"), std::string_view::npos) << err_geom.text();
+}
+
+TEST(DistanceListings, InversionBlockLayouts) {
+  // Operators combined with the inversion, two per line: with one reduced operator the block
+  // is a right half and a blank line; with 24 it fills its 12 lines and ends there.
+  struct Case {
+    const char* hall;
+    int lines;
+    const char* first;
+  } cases[] = {
+      {"-P 1", 2, "                                    => SYMM( 2): -x,-y,-z"},
+      {"-P 4 2 3", 12, " => SYMM(25): -x,-y,-z              => SYMM(26): y,-x,-z"},
+      {"-P 3", 3, "                                    => SYMM( 4): -x,-y,-z"},  // even numbers go right
+  };
+  Atom_Site_List none;
+  Alloc_Atom_List(0, none);
+  Crystal_Cell cell;
+  set_crystal_cell({5, 5, 5}, {90, 90, 90}, cell, "A");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hall);
+    Space_Group g;
+    Set_SpaceGroup(c.hall, g, std::nullopt, std::nullopt, "HAL");
+    std::ostringstream out;
+    Print_Distances_Angles(3.0f, 2.0f, cell, g, none, &out);  // an empty list writes the block alone
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), std::size_t(2 + c.lines));
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], " => Symmetry operators combined with inversion centre:");
+    EXPECT_EQ(fio::trim(lines[2]), c.first);
+    EXPECT_EQ(lines[2].size(), 80u);
+    const bool ends_blank = fio::len_trim(lines.back()) == 0;
+    EXPECT_EQ(ends_blank, c.lines != 12);
+  }
+  Space_Group acentric;
+  Set_SpaceGroup("P 4 2 3", acentric, std::nullopt, std::nullopt, "HAL");
+  std::ostringstream out;
+  Print_Distances_Angles(3.0f, 2.0f, cell, acentric, none, &out);
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(DistanceListings, EquilateralTriangleAngleDeviations) {
+  // Sides of 2 A whose ends have isotropic deviations giving 0.01 A on each side: three
+  // angles of 60 degrees with 57.29578 * sqrt(3 * 0.005^2) = 0.496 degrees.
+  Crystal_Cell cell;
+  set_crystal_cell({10, 10, 10}, {90, 90, 90}, cell, "A");
+  Space_Group p1;
+  Set_SpaceGroup("P 1", p1, std::nullopt, std::nullopt, "HAL");
+  Atom_Site_List atoms;
+  Alloc_Atom_List(3, atoms);
+  const Vec3f x[3] = {{0, 0, 0}, {0.2f, 0, 0}, {0.1f, 0.17320508f, 0}};
+  const char* labels[3] = {"Si1", "O1", "O2"};
+  for (int i = 1; i <= 3; ++i) {
+    atoms.atom(i).label = labels[i - 1];
+    atoms.atom(i).x = x[i - 1];
+    atoms.atom(i).x_std = {0.000707107f, 0.000707107f, 0.000707107f};
+  }
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kv_geometry_triangle.tpcr";
+  std::ostringstream cif;
+  Distances_Angles_Restraints(2.5f, 2.5f, cell, p1, atoms, nullptr, true, &cif, file.string());
+  ASSERT_FALSE(err_geom.failed) << err_geom.text();
+  EXPECT_NEAR(coord_info.Neigh_Sigma(1, 1), 0.01f, 1e-6f);
+  EXPECT_NE(cif.str().find(" O1   Si1  O2   60.0(5)            .   .  ?"), std::string::npos) << cif.str();
+  std::string tpcr;
+  ASSERT_TRUE(fio::read_file(file.string(), tpcr).ok());
+  EXPECT_NE(tpcr.find("AFIX    60.000    0.496  Si1  O1  O2"), std::string::npos) << tpcr;
+  std::filesystem::remove(file);
 }
