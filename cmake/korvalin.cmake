@@ -39,3 +39,42 @@ function(kv_library name prefix)
   target_link_libraries(${name} PUBLIC ${KV_DEPS})
   set_property(GLOBAL APPEND PROPERTY KV_LIBRARY_MODULES ${name})
 endfunction()
+
+# Windowed executables say so; every other executable of the build must stay free of Qt.
+function(kv_windowed_target target)
+  set_property(GLOBAL APPEND PROPERTY KV_WINDOWED_TARGETS ${target})
+endfunction()
+
+function(kv_collect_executables dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  set(found "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  foreach(d IN LISTS subdirs)
+    kv_collect_executables("${d}" sub)
+    list(APPEND found ${sub})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# A test that reads the dynamic section of every console executable (readelf) and fails
+# when Qt or OpenGL appears there. Called once, at the end of the top-level list file.
+function(kv_add_console_link_check)
+  kv_collect_executables("${PROJECT_SOURCE_DIR}" exes)
+  get_property(windowed GLOBAL PROPERTY KV_WINDOWED_TARGETS)
+  set(content "")
+  foreach(t IN LISTS exes)
+    if(NOT t IN_LIST windowed)
+      string(APPEND content "$<TARGET_FILE:${t}>\n")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/console_executables.txt" CONTENT "${content}")
+  add_test(NAME console_programs_without_qt
+           COMMAND ${CMAKE_COMMAND} -DLIST_FILE=${PROJECT_BINARY_DIR}/console_executables.txt
+                   -P "${PROJECT_SOURCE_DIR}/cmake/no_qt_check.cmake")
+endfunction()

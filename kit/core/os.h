@@ -1,0 +1,54 @@
+// Operating-system services of the windowed programs: the system's kind and separator,
+// environment, directories and files, and the command call that starts another program.
+// Commands are split into an argument vector and started without a shell, so a file name
+// in a command line cannot run anything else; the runtime's process recorder turns every
+// start into a recorded command line in tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kit::os {
+
+enum class SystemKind : int32_t { Windows = 1, Linux = 2, Mac = 3 };
+SystemKind system_kind();
+char separator();
+
+std::string environment(const std::string& name);   // "" when unset
+std::string current_directory();
+bool change_directory(const std::string& path);
+bool directory_exists(const std::string& path);
+bool make_directory(const std::string& path);
+bool file_exists(const std::string& path);
+int64_t file_size(const std::string& path);          // -1 when absent
+// Names (not paths) of the files in `dir` that match `pattern` (* and ? wildcards), sorted.
+std::vector<std::string> list_files(const std::string& dir, const std::string& pattern);
+bool delete_file(const std::string& path);
+bool copy_file(const std::string& from, const std::string& to);
+
+// The command call. Error codes as the programs test them.
+inline constexpr int32_t command_ok = 0;
+inline constexpr int32_t command_start_failed = 13;
+
+struct CommandFlags {
+  bool wait = false;         // return when the program has ended
+  bool hidden = false;       // no console window (Windows); ignored elsewhere
+  bool in_terminal = false;  // start it behind the terminal prefix
+};
+
+// Splits a command line into words at blanks; double quotes group a word with blanks.
+std::vector<std::string> split_command(const std::string& line);
+// The terminal prefix of commands that need a console: "xterm -e" when xterm is there.
+std::vector<std::string> terminal_prefix();
+
+// Starts the command; while waiting, `pump` keeps the windows repainted. Returns
+// command_ok or command_start_failed; `exit_code` receives the program's status.
+int32_t run_command(const std::string& line, const CommandFlags& flags, int32_t* exit_code = nullptr,
+                    const std::function<void()>& pump = {});
+
+// Opens a document (help page, PDF) with the desktop's viewer.
+int32_t open_document(const std::string& path);
+
+}  // namespace kit::os

@@ -1,0 +1,394 @@
+// The resource-style facade over the Qt backend: the selection of the current dialog, the
+// typed puts and gets of every field kind, and the last-error / last-answer state.
+#include "kit/front_res/front_res.h"
+
+#include "kit/core/dialog_model.h"
+#include "kit/core/os.h"
+#include "kit/qt/backend.h"
+#include "runtime/format.h"
+#include "runtime/list.h"
+
+namespace kit::res {
+
+namespace {
+
+struct FacadeState {
+  int32_t selected = 0;
+  int32_t last_error = no_error;
+  int32_t last_answer = 0;
+  int32_t exit_button = 0;
+  void reset() { *this = FacadeState{}; }
+};
+
+FacadeState state;
+
+qt::Backend& be() { return qt::Backend::instance(); }
+
+DialogState& current() {
+  if (state.selected == 0) usage_error("no dialog is selected");
+  DialogState* d = be().dialog(state.selected);
+  if (!d) usage_error("dialog " + std::to_string(state.selected) + " is not loaded");
+  return *d;
+}
+
+// A real shown with a display format such as "f8.3"; without one, as the list-directed
+// writer gives it. The shown text is trimmed.
+std::string real_text(double v, const std::string& format) {
+  std::string out;
+  if (!format.empty()) {
+    fio::Status st;
+    const fio::Format* f = fio::parse_format("(" + format + ")", st);
+    if (f && st.ok()) {
+      fio::OutItems items;
+      fio::add_item(items, v);
+      out = fio::line_items(*f, items);
+    }
+  }
+  if (out.empty()) out = fio::list_line(v);
+  auto b = out.find_first_not_of(' ');
+  auto e = out.find_last_not_of(' ');
+  return b == std::string::npos ? "" : out.substr(b, e - b + 1);
+}
+
+template <class T>
+T read_number(const std::string& text) {
+  T v{};
+  state.last_error = no_error;
+  if (text.find_first_not_of(' ') == std::string::npos || !fio::read_list(text, v).ok()) {
+    state.last_error = bad_number;
+    return T{};
+  }
+  return v;
+}
+
+Field& numeric(int32_t field, std::initializer_list<ControlKind> kinds) { return current().field_of(field, kinds); }
+
+void touched(int32_t field) { current().touched(field); }
+
+Cell& cell(int32_t field, int32_t col, int32_t row) {
+  return current().field_of(field, {ControlKind::Grid}).cell(col, row);
+}
+
+const GridColumn& column(int32_t field, int32_t col) {
+  Field& f = current().field_of(field, {ControlKind::Grid});
+  if (col < 1 || col > f.columns()) usage_error("grid " + std::to_string(field) + " has no column " + std::to_string(col));
+  return f.res->columns[static_cast<std::size_t>(col - 1)];
+}
+
+}  // namespace
+
+void start(const ResourceSet& resources, int argc, char** argv) {
+  be().start(argc, argv);
+  be().set_resources(resources);
+  state.reset();
+}
+
+int32_t last_error() { return state.last_error; }
+
+Message wait_message() { return be().wait(); }
+bool poll_message(Message& m) { return be().peek(m); }
+bool wait_message_for(int32_t ms, Message& m) { return be().wait_for(ms, m); }
+void enable_messages(MsgKind kind, bool on) { be().queue().enable(kind, on); }
+
+void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height) {
+  be().open_main_window(title, menu, width, height);
+}
+void close_main_window() { be().close_main_window(); }
+void set_main_title(const std::string& title) { be().set_window_title(title); }
+void menu_check(int32_t command, bool on) { be().menu_set_checked(command, on); }
+bool menu_is_checked(int32_t command) { return be().menu_checked(command); }
+void menu_enable(int32_t command, bool on) { be().menu_set_enabled(command, on); }
+bool menu_is_enabled(int32_t command) { return be().menu_enabled(command); }
+void menu_rename(int32_t command, const std::string& text) { be().menu_set_text(command, text); }
+void menu_add_after(int32_t after, int32_t command, const std::string& text) { be().menu_insert(after, command, text); }
+void split_main_window(int32_t panes) { be().split_panes(panes); }
+void write_pane(int32_t pane, const std::string& text) { be().pane_append(pane, text); }
+std::string pane_contents(int32_t pane) { return be().pane_text(pane); }
+void status_bar_parts(const std::vector<int32_t>& widths) { be().status_parts(widths); }
+void status_bar_text(int32_t part, const std::string& text) { be().status_text(part, text); }
+std::string status_bar_contents(int32_t part) { return be().status_text(part); }
+
+void load_dialog(int32_t id) {
+  be().load_dialog(id);
+  state.selected = id;
+}
+
+void select_dialog(int32_t id) {
+  if (!be().dialog(id)) usage_error("dialog " + std::to_string(id) + " is not loaded");
+  state.selected = id;
+}
+
+int32_t selected_dialog() { return state.selected; }
+
+void show_dialog(Show how) { be().show_dialog(current().id(), how == Show::Modal); }
+void hide_dialog() { be().hide_dialog(current().id()); }
+
+void unload_dialog() {
+  be().unload_dialog(current().id());
+  state.selected = 0;
+}
+
+bool dialog_loaded(int32_t id) { return be().dialog(id) != nullptr; }
+
+void put_text(int32_t field, const std::string& text) {
+  current().field(field).text = text;
+  touched(field);
+}
+
+std::string get_text(int32_t field) { return current().field(field).text; }
+
+void put_integer(int32_t field, int32_t value) {
+  Field& f = numeric(field, {ControlKind::Integer, ControlKind::Edit, ControlKind::Spin, ControlKind::Label});
+  if (f.kind == ControlKind::Spin) f.value = value;
+  else f.text = std::to_string(value);
+  touched(field);
+}
+
+int32_t get_integer(int32_t field) {
+  Field& f = numeric(field, {ControlKind::Integer, ControlKind::Edit, ControlKind::Spin});
+  if (f.kind == ControlKind::Spin) {
+    state.last_error = no_error;
+    return f.value;
+  }
+  return read_number<int32_t>(f.text);
+}
+
+void put_real(int32_t field, double value, const std::string& format) {
+  Field& f = numeric(field, {ControlKind::Real, ControlKind::Edit, ControlKind::Label});
+  f.text = real_text(value, format.empty() ? f.format : format);
+  touched(field);
+}
+
+double get_real(int32_t field) {
+  return read_number<double>(numeric(field, {ControlKind::Real, ControlKind::Edit}).text);
+}
+
+void put_check(int32_t field, bool on) {
+  current().field_of(field, {ControlKind::Check}).check = on;
+  touched(field);
+}
+
+bool get_check(int32_t field) { return current().field_of(field, {ControlKind::Check}).check; }
+
+void put_radio(int32_t field) {
+  DialogState& d = current();
+  d.select_radio(field);
+  for (int32_t r : d.radio_group(d.field(field).radio_first)) d.touched(r);
+}
+
+int32_t get_radio(int32_t first) {
+  DialogState& d = current();
+  Field& f = d.field_of(first, {ControlKind::Radio});
+  for (int32_t r : d.radio_group(f.radio_first))
+    if (d.field(r).check) return r;
+  return 0;
+}
+
+void put_options(int32_t field, const std::vector<std::string>& items, int32_t selected) {
+  Field& f = current().field_of(field, {ControlKind::Combo, ControlKind::List});
+  f.items = items;
+  f.option = items.empty() ? 0 : std::clamp<int32_t>(selected, 0, static_cast<int32_t>(items.size()));
+  touched(field);
+}
+
+void put_option(int32_t field, int32_t selected) {
+  Field& f = current().field_of(field, {ControlKind::Combo, ControlKind::List});
+  if (selected < 0 || selected > static_cast<int32_t>(f.items.size()))
+    usage_error("field " + std::to_string(field) + " has no entry " + std::to_string(selected));
+  f.option = selected;
+  touched(field);
+}
+
+int32_t get_option(int32_t field) { return current().field_of(field, {ControlKind::Combo, ControlKind::List}).option; }
+
+void put_range(int32_t field, int32_t lo, int32_t hi) {
+  Field& f = current().field_of(field, {ControlKind::Spin, ControlKind::Trackbar, ControlKind::Progress});
+  f.has_range = true;
+  f.lo = lo;
+  f.hi = hi;
+  f.value = std::clamp(f.value, lo, hi);
+  touched(field);
+}
+
+void put_state(int32_t field, FieldState st) {
+  current().field(field).state = st;
+  touched(field);
+}
+
+FieldState get_state(int32_t field) { return current().field(field).state; }
+
+void put_colours(int32_t field, int32_t fg, int32_t bg) {
+  Field& f = current().field(field);
+  f.fg = fg;
+  f.bg = bg;
+  touched(field);
+}
+
+void put_value(int32_t field, int32_t value) {
+  Field& f = current().field_of(field, {ControlKind::Trackbar, ControlKind::Progress, ControlKind::Spin});
+  f.value = f.has_range ? std::clamp(value, f.lo, f.hi) : value;
+  touched(field);
+}
+
+int32_t get_value(int32_t field) {
+  return current().field_of(field, {ControlKind::Trackbar, ControlKind::Progress, ControlKind::Spin}).value;
+}
+
+void grid_rows(int32_t field, int32_t rows) {
+  Field& f = current().field_of(field, {ControlKind::Grid});
+  if (rows < 0) usage_error("grid " + std::to_string(field) + " cannot have " + std::to_string(rows) + " rows");
+  std::vector<Cell> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(f.columns()));
+  for (int32_t r = 1; r <= std::min(rows, f.rows); ++r)
+    for (int32_t c = 1; c <= f.columns(); ++c)
+      cells[static_cast<std::size_t>((r - 1) * f.columns() + c - 1)] = f.cell(c, r);
+  f.cells = std::move(cells);
+  f.rows = rows;
+  f.row_labels.resize(static_cast<std::size_t>(rows));
+  touched(field);
+}
+
+void grid_row_label(int32_t field, int32_t row, const std::string& label) {
+  Field& f = current().field_of(field, {ControlKind::Grid});
+  if (row < 1 || row > f.rows) usage_error("grid " + std::to_string(field) + " has no row " + std::to_string(row));
+  f.row_labels[static_cast<std::size_t>(row - 1)] = label;
+  touched(field);
+}
+
+void put_cell_text(int32_t field, int32_t col, int32_t row, const std::string& text) {
+  cell(field, col, row).text = text;
+  touched(field);
+}
+
+std::string get_cell_text(int32_t field, int32_t col, int32_t row) { return cell(field, col, row).text; }
+
+void put_cell_integer(int32_t field, int32_t col, int32_t row, int32_t value) {
+  put_cell_text(field, col, row, std::to_string(value));
+}
+
+int32_t get_cell_integer(int32_t field, int32_t col, int32_t row) {
+  return read_number<int32_t>(cell(field, col, row).text);
+}
+
+void put_cell_real(int32_t field, int32_t col, int32_t row, double value) {
+  put_cell_text(field, col, row, real_text(value, column(field, col).format));
+}
+
+double get_cell_real(int32_t field, int32_t col, int32_t row) { return read_number<double>(cell(field, col, row).text); }
+
+void put_cell_check(int32_t field, int32_t col, int32_t row, bool on) {
+  cell(field, col, row).check = on;
+  touched(field);
+}
+
+bool get_cell_check(int32_t field, int32_t col, int32_t row) { return cell(field, col, row).check; }
+
+void put_cell_option(int32_t field, int32_t col, int32_t row, int32_t option) {
+  const GridColumn& gc = column(field, col);
+  if (option < 0 || option > static_cast<int32_t>(gc.items.size()))
+    usage_error("column " + std::to_string(col) + " of grid " + std::to_string(field) + " has no entry " +
+                std::to_string(option));
+  cell(field, col, row).option = option;
+  touched(field);
+}
+
+int32_t get_cell_option(int32_t field, int32_t col, int32_t row) { return cell(field, col, row).option; }
+
+void put_cell_state(int32_t field, int32_t col, int32_t row, FieldState st) {
+  cell(field, col, row).state = st;
+  touched(field);
+}
+
+void put_column_state(int32_t field, int32_t col, FieldState st) {
+  column(field, col);
+  current().field(field).column_states[static_cast<std::size_t>(col - 1)] = st;
+  touched(field);
+}
+
+void put_cell_colours(int32_t field, int32_t col, int32_t row, int32_t fg, int32_t bg) {
+  Cell& c = cell(field, col, row);
+  c.fg = fg;
+  c.bg = bg;
+  touched(field);
+}
+
+void select_tab(int32_t field, int32_t page) {
+  Field& f = current().field_of(field, {ControlKind::Tab});
+  if (page < 1 || page > static_cast<int32_t>(f.res->pages.size()))
+    usage_error("tab control " + std::to_string(field) + " has no page " + std::to_string(page));
+  be().select_tab(current().id(), field, page);
+}
+
+int32_t current_tab(int32_t field) { return current().field_of(field, {ControlKind::Tab}).page; }
+
+void tree_clear(int32_t field) {
+  Field& f = current().field_of(field, {ControlKind::Tree});
+  f.tree.clear();
+  f.tree_selected = 0;
+  touched(field);
+}
+
+void tree_add(int32_t field, int32_t id, int32_t parent, const std::string& text) {
+  Field& f = current().field_of(field, {ControlKind::Tree});
+  for (const TreeItem& t : f.tree)
+    if (t.id == id) usage_error("tree " + std::to_string(field) + " already has item " + std::to_string(id));
+  f.tree.push_back({id, parent, text});
+  touched(field);
+}
+
+void tree_select(int32_t field, int32_t id) {
+  current().field_of(field, {ControlKind::Tree}).tree_selected = id;
+  touched(field);
+}
+
+int32_t tree_selected(int32_t field) { return current().field_of(field, {ControlKind::Tree}).tree_selected; }
+
+int32_t message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,
+                    const std::string& title) {
+  state.last_answer = be().message_box(buttons, icon, default_button, text, title);
+  return state.last_answer;
+}
+
+int32_t last_answer() { return state.last_answer; }
+
+void select_file(int32_t flags, const std::string& filter, const std::string& title, std::string& name) {
+  state.exit_button = be().select_file(flags, filter, title, name) ? 1 : 0;
+}
+
+int32_t exit_button() { return state.exit_button; }
+void show_help(const std::string& path) { be().open_help(path); }
+int32_t open_text_window(const std::string& path, const std::string& title) {
+  return be().open_editor_window(path, title);
+}
+int32_t open_child_window(const std::string& title, int32_t height, bool read_only) {
+  return be().open_child(title, height, read_only);
+}
+void close_child_window(int32_t handle) { be().close_child(handle); }
+void child_insert_text(int32_t handle, int64_t position, const std::string& text) {
+  be().child_insert(handle, position, text);
+}
+int64_t child_text_length(int32_t handle) { return be().child_length(handle); }
+std::string child_contents(int32_t handle) { return be().child_text(handle); }
+int32_t screen_height() { return be().screen_height(); }
+
+void run_command(const std::string& line, bool wait, bool in_terminal) {
+  os::CommandFlags flags;
+  flags.wait = wait;
+  flags.in_terminal = in_terminal;
+  be().log().add("command", line);
+  int32_t code = os::run_command(line, flags, nullptr, [] { qt::Backend::instance().pump(); });
+  state.last_error = code == os::command_ok ? no_error : command_failed;
+}
+
+void start_timer(int32_t number, int32_t ms, bool repeat) { be().start_timer(number, ms, repeat); }
+void stop_timer(int32_t number) { be().stop_timer(number); }
+
+void play_script(const std::string& text) { be().set_script(text); }
+bool script_finished() { return be().script_done(); }
+const KitLog& log() { return be().log(); }
+
+void finish() {
+  be().reset();
+  state.reset();
+}
+
+}  // namespace kit::res

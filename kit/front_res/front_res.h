@@ -1,0 +1,134 @@
+// The resource-style facade of the kit: a windowed program loads its dialogs and menus by
+// number, selects the dialog whose fields it reads and writes, and pulls messages in its
+// own loop. Kit faults the program can meet (a number that does not read, a cancelled
+// file dialog) come back as "last error", "last answer" and "exit button"; a programming
+// error (an unknown dialog or field) stops with a message that names it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/core/messages.h"
+#include "kit/core/resources.h"
+#include "kit/core/script.h"
+
+namespace kit::res {
+
+// Last-error codes.
+inline constexpr int32_t no_error = 0;
+inline constexpr int32_t bad_number = 3;       // a numeric field whose text does not read
+inline constexpr int32_t command_failed = 13;  // a command that could not be started
+
+void start(const ResourceSet& resources, int argc = 0, char** argv = nullptr);
+int32_t last_error();
+
+// Messages.
+Message wait_message();
+bool poll_message(Message& m);
+bool wait_message_for(int32_t ms, Message& m);
+void enable_messages(MsgKind kind, bool on);
+
+// The main window.
+void open_main_window(const std::string& title, int32_t menu = 0, int32_t width = 0, int32_t height = 0);
+void close_main_window();
+void set_main_title(const std::string& title);
+void menu_check(int32_t command, bool on);
+bool menu_is_checked(int32_t command);
+void menu_enable(int32_t command, bool on);
+bool menu_is_enabled(int32_t command);
+void menu_rename(int32_t command, const std::string& text);
+void menu_add_after(int32_t after, int32_t command, const std::string& text);
+void split_main_window(int32_t panes);
+void write_pane(int32_t pane, const std::string& text);
+std::string pane_contents(int32_t pane);
+void status_bar_parts(const std::vector<int32_t>& widths);  // 1/10000 of the width each
+void status_bar_text(int32_t part, const std::string& text);
+std::string status_bar_contents(int32_t part);
+
+// Dialogs. Loading selects the dialog; field calls act on the selected one.
+enum class Show { Modal, Modeless, SemiModeless };
+void load_dialog(int32_t id);
+void select_dialog(int32_t id);
+int32_t selected_dialog();
+void show_dialog(Show how = Show::Modal);
+void hide_dialog();
+void unload_dialog();
+bool dialog_loaded(int32_t id);
+
+void put_text(int32_t field, const std::string& text);
+std::string get_text(int32_t field);
+void put_integer(int32_t field, int32_t value);
+int32_t get_integer(int32_t field);      // last_error() bad_number when it does not read
+void put_real(int32_t field, double value, const std::string& format = "");
+double get_real(int32_t field);
+void put_check(int32_t field, bool on);
+bool get_check(int32_t field);
+void put_radio(int32_t field);           // checks it and clears the others of its group
+int32_t get_radio(int32_t first);        // the checked radio's number in the group of `first`
+void put_options(int32_t field, const std::vector<std::string>& items, int32_t selected = 1);
+void put_option(int32_t field, int32_t selected);
+int32_t get_option(int32_t field);
+void put_range(int32_t field, int32_t lo, int32_t hi);
+void put_state(int32_t field, FieldState state);
+FieldState get_state(int32_t field);
+void put_colours(int32_t field, int32_t fg, int32_t bg = no_colour);
+void put_value(int32_t field, int32_t value);  // trackbars and progress bars
+int32_t get_value(int32_t field);
+
+// Grids.
+void grid_rows(int32_t field, int32_t rows);
+void grid_row_label(int32_t field, int32_t row, const std::string& label);
+void put_cell_text(int32_t field, int32_t col, int32_t row, const std::string& text);
+std::string get_cell_text(int32_t field, int32_t col, int32_t row);
+void put_cell_integer(int32_t field, int32_t col, int32_t row, int32_t value);
+int32_t get_cell_integer(int32_t field, int32_t col, int32_t row);
+void put_cell_real(int32_t field, int32_t col, int32_t row, double value);  // the column's format
+double get_cell_real(int32_t field, int32_t col, int32_t row);
+void put_cell_check(int32_t field, int32_t col, int32_t row, bool on);
+bool get_cell_check(int32_t field, int32_t col, int32_t row);
+void put_cell_option(int32_t field, int32_t col, int32_t row, int32_t option);
+int32_t get_cell_option(int32_t field, int32_t col, int32_t row);
+void put_cell_state(int32_t field, int32_t col, int32_t row, FieldState state);
+void put_column_state(int32_t field, int32_t col, FieldState state);
+void put_cell_colours(int32_t field, int32_t col, int32_t row, int32_t fg, int32_t bg = no_colour);
+
+// Tabs and trees.
+void select_tab(int32_t field, int32_t page);
+int32_t current_tab(int32_t field);
+void tree_clear(int32_t field);
+void tree_add(int32_t field, int32_t id, int32_t parent, const std::string& text);
+void tree_select(int32_t field, int32_t id);
+int32_t tree_selected(int32_t field);
+
+// Boxes, common dialogs and outside programs.
+int32_t message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,
+                    const std::string& title);
+int32_t last_answer();
+// The chosen name replaces `name`; exit_button() is 1 for a choice, 0 for a cancel.
+void select_file(int32_t flags, const std::string& filter, const std::string& title, std::string& name);
+int32_t exit_button();
+void show_help(const std::string& path);
+int32_t open_text_window(const std::string& path, const std::string& title = "");
+// Child windows holding a text editor (handles from 1).
+int32_t open_child_window(const std::string& title, int32_t height, bool read_only = true);
+void close_child_window(int32_t handle);
+void child_insert_text(int32_t handle, int64_t position, const std::string& text);
+int64_t child_text_length(int32_t handle);
+std::string child_contents(int32_t handle);
+int32_t screen_height();
+// Starts a command line; `wait` returns after it has ended while windows keep repainting.
+// last_error() is command_failed when it cannot start.
+void run_command(const std::string& line, bool wait, bool in_terminal = false);
+
+// Timers post TimerExpired messages with their number.
+void start_timer(int32_t number, int32_t ms, bool repeat = true);
+void stop_timer(int32_t number);
+
+// Tests: play a script, read the log, and end everything shown.
+void play_script(const std::string& text);
+bool script_finished();
+const KitLog& log();
+void finish();
+
+}  // namespace kit::res

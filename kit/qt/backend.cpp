@@ -1,0 +1,1009 @@
+// The Qt 6 Widgets backend: builds widgets from the resource model, keeps them and the
+// kit's field records in step, and turns user actions into kit messages. Every Qt signal
+// handler here only updates a field record or posts a message.
+#include "kit/qt/backend.h"
+#include "kit/qt/backend_impl.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <QElapsedTimer>
+
+#include <map>
+
+#include "kit/core/os.h"
+
+namespace kit::qt {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.size())); }
+std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
+
+QColor colour_of(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+int32_t button_bits(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
+  int32_t out = 0;
+  if (b & Qt::LeftButton) out |= mouse::left;
+  if (b & Qt::RightButton) out |= mouse::right;
+  if (b & Qt::MiddleButton) out |= mouse::middle;
+  if (m & Qt::ShiftModifier) out |= mouse::shift;
+  if (m & Qt::ControlModifier) out |= mouse::control;
+  if (m & Qt::AltModifier) out |= mouse::alt;
+  return out;
+}
+
+int32_t button_code(Qt::MouseButton b) {
+  return b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 3 : 1;
+}
+
+// A dialog window: a close request is a message, never a close.
+class KitDialog : public QDialog {
+ public:
+  KitDialog(Backend& b, int32_t id) : backend_(b), id_(id) {}
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    Message m;
+    m.kind = MsgKind::CloseRequest;
+    m.win = id_;
+    backend_.queue().post(m);
+  }
+  void reject() override {}  // Escape does not close a program's dialog behind its back
+
+ private:
+  Backend& backend_;
+  int32_t id_;
+};
+
+// The drawing area of the main window: mouse messages in pixels.
+class Canvas : public QWidget {
+ public:
+  explicit Canvas(Backend& b) : backend_(b) { setMouseTracking(true); }
+  void mouse(MsgKind kind, QMouseEvent* e, int32_t code) {
+    Message m;
+    m.kind = kind;
+    m.win = 0;
+    m.value1 = code;
+    m.x = static_cast<int32_t>(e->position().x());
+    m.y = static_cast<int32_t>(e->position().y());
+    m.buttons = button_bits(e->buttons(), e->modifiers());
+    backend_.queue().post(m);
+  }
+  void mousePressEvent(QMouseEvent* e) override { mouse(MsgKind::MouseButDown, e, button_code(e->button())); }
+  void mouseReleaseEvent(QMouseEvent* e) override { mouse(MsgKind::MouseButUp, e, button_code(e->button())); }
+  void mouseMoveEvent(QMouseEvent* e) override { mouse(MsgKind::MouseMove, e, 0); }
+  void wheelEvent(QWheelEvent* e) override {
+    Message m;
+    m.kind = MsgKind::MouseButDown;
+    m.value1 = e->angleDelta().y() > 0 ? mouse::wheel_up : mouse::wheel_down;
+    m.x = static_cast<int32_t>(e->position().x());
+    m.y = static_cast<int32_t>(e->position().y());
+    backend_.queue().post(m);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    Message m;
+    m.kind = MsgKind::Resize;
+    m.x = width();
+    m.y = height();
+    backend_.queue().post(m);
+  }
+
+ private:
+  Backend& backend_;
+};
+
+class MainWindow : public QMainWindow {
+ public:
+  explicit MainWindow(Backend& b) : backend_(b) {}
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    Message m;
+    m.kind = MsgKind::CloseRequest;
+    m.win = 0;
+    backend_.queue().post(m);
+  }
+
+ private:
+  Backend& backend_;
+};
+
+}  // namespace
+
+void Backend::Impl::activate(QWidget* w) {
+  w->raise();
+  w->activateWindow();
+  QApplication::setActiveWindow(w);
+  w->setFocus(Qt::OtherFocusReason);
+}
+
+void Backend::Impl::place_fixed(LoadedDialog&, const Control& c, QWidget* w, QWidget* parent) {
+  // Dialog units: a quarter of the average character width, an eighth of the line height.
+  QFontMetrics fm(parent->font());
+  double ux = fm.averageCharWidth() / 4.0, uy = fm.height() / 8.0;
+  w->setParent(parent);
+  w->setGeometry(static_cast<int>(c.at[0] * ux), static_cast<int>(c.at[1] * uy), static_cast<int>(c.at[2] * ux),
+                 static_cast<int>(c.at[3] * uy));
+}
+
+QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget* parent) {
+  DialogState& d = *ld.state;
+  const int32_t id = c.id;
+  QWidget* w = nullptr;
+  switch (c.kind) {
+    case ControlKind::Label: w = new QLabel(qs(c.caption), parent); break;
+    case ControlKind::Edit:
+    case ControlKind::Integer:
+    case ControlKind::Real: {
+      auto* e = new QLineEdit(parent);
+      if (c.width > 0) e->setMinimumWidth(QFontMetrics(e->font()).averageCharWidth() * std::min(c.width, 80));
+      QObject::connect(e, &QLineEdit::textEdited, [this, &d, id](const QString& t) {
+        if (!filling) d.field(id).text = ss(t);
+      });
+      w = e;
+      break;
+    }
+    case ControlKind::Spin: {
+      auto* s = new QSpinBox(parent);
+      s->setRange(c.has_range ? c.lo : -2147483647, c.has_range ? c.hi : 2147483647);
+      QObject::connect(s, qOverload<int>(&QSpinBox::valueChanged), [this, &d, id](int v) {
+        if (filling) return;
+        d.field(id).value = v;
+        user_changed(d, id);
+      });
+      w = s;
+      break;
+    }
+    case ControlKind::Check: {
+      auto* k = new QCheckBox(qs(c.caption), parent);
+      QObject::connect(k, &QCheckBox::toggled, [this, &d, id](bool on) {
+        if (filling) return;
+        d.field(id).check = on;
+        user_changed(d, id);
+      });
+      w = k;
+      break;
+    }
+    case ControlKind::Radio: {
+      auto* r = new QRadioButton(qs(c.caption), parent);
+      int32_t first = d.field(id).radio_first;
+      auto& group = ld.radio_groups[first];
+      if (!group) group = new QButtonGroup(ld.window);
+      group->addButton(r);
+      QObject::connect(r, &QRadioButton::toggled, [this, &d, id](bool on) {
+        if (filling || !on) return;
+        d.select_radio(id);
+        user_changed(d, id);
+      });
+      w = r;
+      break;
+    }
+    case ControlKind::Combo: {
+      auto* k = new QComboBox(parent);
+      QObject::connect(k, qOverload<int>(&QComboBox::currentIndexChanged), [this, &d, id](int i) {
+        if (filling) return;
+        d.field(id).option = i + 1;
+        user_changed(d, id);
+      });
+      w = k;
+      break;
+    }
+    case ControlKind::List: {
+      auto* l = new QListWidget(parent);
+      QObject::connect(l, &QListWidget::currentRowChanged, [this, &d, id](int i) {
+        if (filling) return;
+        d.field(id).option = i + 1;
+        user_changed(d, id);
+      });
+      w = l;
+      break;
+    }
+    case ControlKind::Button: {
+      auto* p = new QPushButton(qs(c.caption), parent);
+      p->setAutoDefault(false);
+      QObject::connect(p, &QPushButton::clicked, [this, &d, id] {
+        user_entered(d, id);
+        Message m;
+        m.kind = MsgKind::PushButton;
+        m.win = d.id();
+        m.value1 = id;
+        post(m);
+      });
+      w = p;
+      break;
+    }
+    case ControlKind::Picture: {
+      auto* l = new QLabel(parent);
+      w = l;
+      break;
+    }
+    case ControlKind::Grid: {
+      auto* t = new QTableWidget(parent);
+      build_grid(ld, c, t);
+      w = t;
+      break;
+    }
+    case ControlKind::Tab: {
+      auto* t = new QTabWidget(parent);
+      for (const TabPage& p : c.pages) {
+        auto* page = new QWidget(t);
+        t->addTab(page, qs(p.title));
+        load(p.dialog, page).state->share_focus_of(*ld.state);
+      }
+      QObject::connect(t, &QTabWidget::currentChanged, [this, &d, id](int i) {
+        if (filling) return;
+        d.field(id).page = i + 1;
+        Message m;
+        m.kind = MsgKind::TabChanged;
+        m.win = d.id();
+        m.value1 = id;
+        m.value2 = i + 1;
+        post(m);
+      });
+      w = t;
+      break;
+    }
+    case ControlKind::Tree: {
+      auto* t = new QTreeWidget(parent);
+      t->setHeaderHidden(true);
+      QObject::connect(t, &QTreeWidget::currentItemChanged, [this, &d, id](QTreeWidgetItem* item, QTreeWidgetItem*) {
+        if (filling || !item) return;
+        d.field(id).tree_selected = item->data(0, Qt::UserRole).toInt();
+        user_changed(d, id);
+      });
+      w = t;
+      break;
+    }
+    case ControlKind::Trackbar: {
+      auto* s = new QSlider(Qt::Horizontal, parent);
+      if (c.has_range) s->setRange(c.lo, c.hi);
+      QObject::connect(s, &QSlider::valueChanged, [this, &d, id](int v) {
+        if (filling) return;
+        d.field(id).value = v;
+        user_changed(d, id);
+      });
+      w = s;
+      break;
+    }
+    case ControlKind::Progress: {
+      auto* p = new QProgressBar(parent);
+      if (c.has_range) p->setRange(c.lo, c.hi);
+      w = p;
+      break;
+    }
+    case ControlKind::GlField: w = new QWidget(parent); break;
+    case ControlKind::Group:
+    case ControlKind::Row: break;
+  }
+  if (w && id != 0) {
+    ld.widgets[id] = w;
+    w->setObjectName(QString::number(id));
+  }
+  return w;
+}
+
+void Backend::Impl::build_grid(LoadedDialog& ld, const Control& c, QTableWidget* t) {
+  DialogState& d = *ld.state;
+  const int32_t id = c.id;
+  t->setColumnCount(static_cast<int>(c.columns.size()));
+  QStringList titles;
+  for (const auto& col : c.columns) titles << qs(col.title);
+  t->setHorizontalHeaderLabels(titles);
+  QObject::connect(t, &QTableWidget::itemChanged, [this, &d, id](QTableWidgetItem* item) {
+    if (filling) return;
+    Field& f = d.field(id);
+    int r = item->row() + 1, col = item->column() + 1;
+    if (r > f.rows || col > f.columns()) return;
+    Cell& cell = f.cell(col, r);
+    if (f.res->columns[static_cast<std::size_t>(col - 1)].kind == ControlKind::Check) {
+      bool on = item->checkState() == Qt::Checked;
+      if (on == cell.check) return;
+      cell.check = on;
+      user_changed(d, id, col, r);
+    } else {
+      cell.text = ss(item->text());
+    }
+  });
+  QObject::connect(t, &QTableWidget::currentCellChanged, [this, &d, id](int r, int col, int, int) {
+    if (r >= 0 && col >= 0) user_entered(d, id, col + 1, r + 1);
+  });
+}
+
+void Backend::Impl::build_children(LoadedDialog& ld, const std::vector<Control>& cs, QBoxLayout* layout,
+                                   QWidget* parent) {
+  for (const Control& c : cs) {
+    if (c.kind == ControlKind::Row) {
+      auto* row = new QHBoxLayout;
+      layout->addLayout(row);
+      build_children(ld, c.children, row, parent);
+      continue;
+    }
+    if (c.kind == ControlKind::Group) {
+      auto* g = new QGroupBox(qs(c.caption), parent);
+      auto* inner = new QVBoxLayout(g);
+      build_children(ld, c.children, inner, g);
+      layout->addWidget(g);
+      continue;
+    }
+    QWidget* w = build_field(ld, c, parent);
+    if (!w) continue;
+    if (!c.label.empty()) {
+      auto* pair = new QHBoxLayout;
+      pair->addWidget(new QLabel(qs(c.label), parent));
+      pair->addWidget(w, 1);
+      layout->addLayout(pair);
+    } else {
+      layout->addWidget(w);
+    }
+  }
+}
+
+LoadedDialog& Backend::Impl::load(int32_t id, QWidget* host) {
+  const ResourceSet& set = b.resources();
+  auto it = set.dialogs.find(id);
+  if (it == set.dialogs.end()) usage_error("dialog " + std::to_string(id) + " is not in the resources");
+  if (dialogs.count(id)) usage_error("dialog " + std::to_string(id) + " is already loaded");
+  LoadedDialog& ld = dialogs[id];
+  ld.state = std::make_unique<DialogState>(it->second);
+  ld.own_window = host == nullptr;
+  ld.window = host ? host : new KitDialog(b, id);
+  if (ld.own_window) ld.window->setWindowTitle(qs(it->second.title));
+  const DialogRes& res = it->second;
+  if (res.fixed) {
+    for (const Control* c : res.numbered()) {
+      if (c->kind == ControlKind::Group || c->kind == ControlKind::Row) continue;
+      QWidget* w = build_field(ld, *c, ld.window);
+      if (w && c->has_at) place_fixed(ld, *c, w, ld.window);
+    }
+    QFontMetrics fm(ld.window->font());
+    if (res.width > 0)
+      ld.window->resize(static_cast<int>(res.width * fm.averageCharWidth() / 4.0),
+                        static_cast<int>(res.height * fm.height() / 8.0));
+  } else {
+    auto* layout = new QVBoxLayout(ld.window);
+    build_children(ld, res.controls, layout, ld.window);
+  }
+  DialogState* state = ld.state.get();
+  state->on_put = [this, id](int32_t field) { refresh(loaded(id), field); };
+  for (const Control* c : res.numbered()) refresh(ld, c->id);
+  return ld;
+}
+
+void Backend::Impl::refresh_grid(Field& f, QTableWidget* t) {
+  t->setRowCount(f.rows);
+  QStringList labels;
+  for (const auto& l : f.row_labels) labels << qs(l);
+  t->setVerticalHeaderLabels(labels);
+  for (int32_t r = 1; r <= f.rows; ++r) {
+    for (int32_t col = 1; col <= f.columns(); ++col) {
+      Cell& cell = f.cell(col, r);
+      const GridColumn& gc = f.res->columns[static_cast<std::size_t>(col - 1)];
+      QTableWidgetItem* item = t->item(r - 1, col - 1);
+      if (!item) {
+        item = new QTableWidgetItem;
+        t->setItem(r - 1, col - 1, item);
+      }
+      Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+      FieldState st = f.column_states[static_cast<std::size_t>(col - 1)] == FieldState::Enabled
+                          ? cell.state
+                          : f.column_states[static_cast<std::size_t>(col - 1)];
+      if (gc.kind == ControlKind::Check) {
+        item->setCheckState(cell.check ? Qt::Checked : Qt::Unchecked);
+        if (st == FieldState::Enabled) flags |= Qt::ItemIsUserCheckable;
+      } else {
+        std::string text = cell.text;
+        if (gc.kind == ControlKind::Combo && cell.option >= 1 && cell.option <= static_cast<int32_t>(gc.items.size()))
+          text = gc.items[static_cast<std::size_t>(cell.option - 1)];
+        item->setText(qs(text));
+        if (st == FieldState::Enabled) flags |= Qt::ItemIsEditable;
+      }
+      if (st == FieldState::Disabled) flags &= ~Qt::ItemIsEnabled;
+      item->setFlags(flags);
+      if (cell.fg != no_colour) item->setForeground(colour_of(cell.fg));
+      if (cell.bg != no_colour) item->setBackground(colour_of(cell.bg));
+    }
+  }
+}
+
+void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
+  auto it = ld.widgets.find(id);
+  if (it == ld.widgets.end()) return;
+  QWidget* w = it->second;
+  Field& f = ld.state->field(id);
+  bool was = filling;
+  filling = true;
+  const QSignalBlocker block(w);
+  w->setEnabled(f.state != FieldState::Disabled);
+  switch (f.kind) {
+    case ControlKind::Label: static_cast<QLabel*>(w)->setText(qs(f.text)); break;
+    case ControlKind::Edit:
+    case ControlKind::Integer:
+    case ControlKind::Real: {
+      auto* e = static_cast<QLineEdit*>(w);
+      if (e->text() != qs(f.text)) e->setText(qs(f.text));
+      e->setReadOnly(f.state == FieldState::ReadOnly);
+      break;
+    }
+    case ControlKind::Spin: {
+      auto* s = static_cast<QSpinBox*>(w);
+      if (f.has_range) s->setRange(f.lo, f.hi);
+      s->setValue(f.value);
+      s->setReadOnly(f.state == FieldState::ReadOnly);
+      break;
+    }
+    case ControlKind::Check: static_cast<QCheckBox*>(w)->setChecked(f.check); break;
+    case ControlKind::Radio: static_cast<QRadioButton*>(w)->setChecked(f.check); break;
+    case ControlKind::Combo: {
+      auto* k = static_cast<QComboBox*>(w);
+      k->clear();
+      for (const auto& item : f.items) k->addItem(qs(item));
+      k->setCurrentIndex(f.option - 1);
+      break;
+    }
+    case ControlKind::List: {
+      auto* l = static_cast<QListWidget*>(w);
+      l->clear();
+      for (const auto& item : f.items) l->addItem(qs(item));
+      l->setCurrentRow(f.option - 1);
+      break;
+    }
+    case ControlKind::Button: static_cast<QPushButton*>(w)->setText(qs(f.text)); break;
+    case ControlKind::Grid: refresh_grid(f, static_cast<QTableWidget*>(w)); break;
+    case ControlKind::Tab: static_cast<QTabWidget*>(w)->setCurrentIndex(f.page - 1); break;
+    case ControlKind::Tree: {
+      auto* t = static_cast<QTreeWidget*>(w);
+      t->clear();
+      std::map<int32_t, QTreeWidgetItem*> items;
+      for (const TreeItem& ti : f.tree) {
+        auto parent = items.find(ti.parent);
+        auto* item = parent == items.end() ? new QTreeWidgetItem(t) : new QTreeWidgetItem(parent->second);
+        item->setText(0, qs(ti.text));
+        item->setData(0, Qt::UserRole, ti.id);
+        items[ti.id] = item;
+      }
+      t->expandAll();
+      if (auto sel = items.find(f.tree_selected); sel != items.end()) t->setCurrentItem(sel->second);
+      break;
+    }
+    case ControlKind::Trackbar: {
+      auto* s = static_cast<QSlider*>(w);
+      if (f.has_range) s->setRange(f.lo, f.hi);
+      s->setValue(f.value);
+      break;
+    }
+    case ControlKind::Progress: {
+      auto* p = static_cast<QProgressBar*>(w);
+      if (f.has_range) p->setRange(f.lo, f.hi);
+      p->setValue(f.value);
+      break;
+    }
+    case ControlKind::Picture: {
+      const ResourceSet& set = b.resources();
+      auto bm = set.bitmaps.find(f.res->image);
+      if (bm != set.bitmaps.end()) {
+        QPixmap px;
+        px.loadFromData(reinterpret_cast<const uchar*>(bm->second.bytes.data()),
+                        static_cast<uint>(bm->second.bytes.size()));
+        static_cast<QLabel*>(w)->setPixmap(px);
+      }
+      break;
+    }
+    case ControlKind::GlField:
+    case ControlKind::Group:
+    case ControlKind::Row: break;
+  }
+  if (f.kind != ControlKind::Grid) {
+    QPalette pal = w->palette();
+    if (f.fg != no_colour) pal.setColor(QPalette::Text, colour_of(f.fg)), pal.setColor(QPalette::WindowText, colour_of(f.fg));
+    if (f.bg != no_colour) pal.setColor(QPalette::Base, colour_of(f.bg));
+    w->setPalette(pal);
+  }
+  filling = was;
+}
+
+// --- Backend -------------------------------------------------------------------------
+
+Backend& Backend::instance() {
+  static Backend b;
+  return b;
+}
+
+Backend::Backend() : impl_(std::make_unique<Impl>(*this)) {}
+namespace {
+// The application object outlives the kit: Qt must not be torn down from the static
+// destructors that run after main returns (the xcb platform crashes there), so it stays
+// reachable here until the process ends.
+QApplication* kept_application = nullptr;
+}  // namespace
+
+Backend::~Backend() {
+  if (impl_ && impl_->app) kept_application = impl_->app.release();
+}
+
+void Backend::start(int argc, char** argv) {
+  if (QApplication::instance()) return;
+  if (argc > 0 && argv) {
+    impl_->argc = argc;
+    impl_->app = std::make_unique<QApplication>(impl_->argc, argv);
+  } else {
+    impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
+  }
+  QApplication::setFont(QFont("DejaVu Sans", 9));
+  QObject::connect(impl_->app.get(), &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
+    if (!now || impl_->filling) return;
+    for (auto& [id, ld] : impl_->dialogs)
+      for (auto& [fid, w] : ld.widgets)
+        if (w == now || w->isAncestorOf(now)) {
+          if (ld.state->field(fid).kind == ControlKind::Grid) return;  // cells report their own moves
+          impl_->user_entered(*ld.state, fid);
+          return;
+        }
+  });
+}
+
+const ResourceSet& Backend::resources() const {
+  if (!resources_) usage_error("no resources were given to the kit");
+  return *resources_;
+}
+
+void Backend::set_script(const std::string& text) {
+  script_ = parse_script(text);
+  scripted_ = true;
+}
+
+void Backend::pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+Message Backend::wait() {
+  while (true) {
+    pump();
+    if (auto m = queue_.peek_take()) {
+      log_.add("message", m->describe());
+      return *m;
+    }
+    if (scripted_) {
+      if (script_.done()) usage_error("test script exhausted while the program waits for a message");
+      play_step();
+    } else {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+  }
+}
+
+bool Backend::peek(Message& m) {
+  pump();
+  auto got = queue_.peek_take();
+  if (!got) return false;
+  log_.add("message", got->describe());
+  m = *got;
+  return true;
+}
+
+bool Backend::wait_for(int32_t ms, Message& m) {
+  QElapsedTimer t;
+  t.start();
+  while (true) {
+    if (peek(m)) return true;
+    if (scripted_) {
+      if (script_.done() || script_.steps[script_.next].verb == "wait") {
+        if (!script_.done()) ++script_.next;
+        return false;  // under a script a timed wait ends at once when no action is due
+      }
+      play_step();
+      continue;
+    }
+    if (t.elapsed() >= ms) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
+}
+
+DialogState& Backend::load_dialog(int32_t id) { return *impl_->load(id, nullptr).state; }
+
+DialogState* Backend::dialog(int32_t id) {
+  auto it = impl_->dialogs.find(id);
+  return it == impl_->dialogs.end() ? nullptr : it->second.state.get();
+}
+
+void Backend::show_dialog(int32_t id, bool modal) {
+  LoadedDialog& ld = impl_->loaded(id);
+  if (!ld.own_window) usage_error("dialog " + std::to_string(id) + " is a tab page");
+  ld.window->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+  ld.window->show();
+  ld.visible = true;
+  impl_->activate(ld.window);
+  ld.shown = ++impl_->show_count;
+  Message m;
+  m.kind = MsgKind::Expose;
+  m.win = id;
+  queue_.post(m);
+}
+
+void Backend::hide_dialog(int32_t id) {
+  LoadedDialog& ld = impl_->loaded(id);
+  if (ld.own_window) ld.window->hide();
+  ld.visible = false;
+}
+
+bool Backend::dialog_visible(int32_t id) const {
+  auto it = impl_->dialogs.find(id);
+  return it != impl_->dialogs.end() && it->second.visible;
+}
+
+void Backend::unload_dialog(int32_t id) {
+  LoadedDialog& ld = impl_->loaded(id);
+  // Tab pages go with their dialog.
+  for (const Control* c : ld.state->res().numbered())
+    if (c->kind == ControlKind::Tab)
+      for (const TabPage& p : c->pages) impl_->dialogs.erase(p.dialog);
+  QWidget* w = ld.own_window ? ld.window : nullptr;
+  impl_->dialogs.erase(id);
+  if (w) {
+    w->hide();
+    delete w;
+  }
+}
+
+void Backend::refresh_field(int32_t dialog, int32_t field) { impl_->refresh(impl_->loaded(dialog), field); }
+
+void Backend::select_tab(int32_t dialog, int32_t tab_field, int32_t page) {
+  DialogState& d = *impl_->loaded(dialog).state;
+  d.field_of(tab_field, {ControlKind::Tab}).page = page;
+  d.touched(tab_field);
+}
+
+// --- main window ---------------------------------------------------------------------
+
+namespace {
+
+void add_entries(Backend::Impl& impl, QMenu* menu, QMenuBar* bar, const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& e : entries) {
+    if (e.kind == MenuEntry::Kind::Separator) {
+      if (menu) menu->addSeparator();
+      continue;
+    }
+    if (e.kind == MenuEntry::Kind::Popup) {
+      QMenu* sub = menu ? menu->addMenu(qs(e.text)) : bar->addMenu(qs(e.text));
+      add_entries(impl, sub, nullptr, e.children);
+      continue;
+    }
+    QAction* a = menu ? menu->addAction(qs(e.text)) : bar->addAction(qs(e.text));
+    a->setCheckable(true);
+    a->setChecked(e.checked);
+    a->setEnabled(e.enabled);
+    int32_t cmd = e.command;
+    Backend* b = &impl.b;
+    QObject::connect(a, &QAction::triggered, [b, a, cmd] {
+      // Check marks are the program's to set: undo Qt's own toggle.
+      a->setChecked(!a->isChecked());
+      Message m;
+      m.kind = MsgKind::MenuSelect;
+      m.value1 = cmd;
+      b->queue().post(m);
+    });
+    impl.actions[cmd] = a;
+  }
+}
+
+}  // namespace
+
+void Backend::open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height) {
+  if (impl_->main) usage_error("the main window is already open");
+  impl_->main = new MainWindow(*this);
+  impl_->main->setWindowTitle(qs(title));
+  impl_->canvas = new Canvas(*this);
+  impl_->splitter = new QSplitter(Qt::Vertical);
+  impl_->splitter->addWidget(impl_->canvas);
+  impl_->main->setCentralWidget(impl_->splitter);
+  if (menu != 0) {
+    auto it = resources().menus.find(menu);
+    if (it == resources().menus.end()) usage_error("menu " + std::to_string(menu) + " is not in the resources");
+    add_entries(*impl_, nullptr, impl_->main->menuBar(), it->second.entries);
+  }
+  impl_->main->resize(width > 0 ? width : 800, height > 0 ? height : 600);
+  impl_->main->show();
+  impl_->activate(impl_->main);
+}
+
+bool Backend::main_window_open() const { return impl_->main != nullptr; }
+
+void Backend::close_main_window() {
+  delete impl_->main;
+  impl_->main = nullptr;
+  impl_->canvas = nullptr;
+  impl_->splitter = nullptr;
+  impl_->panes.clear();
+  impl_->actions.clear();
+  impl_->status_labels.clear();
+}
+
+void Backend::set_window_title(const std::string& title) {
+  if (impl_->main) impl_->main->setWindowTitle(qs(title));
+}
+
+namespace {
+QAction* action_of(Backend::Impl& impl, int32_t command) {
+  auto it = impl.actions.find(command);
+  if (it == impl.actions.end()) usage_error("the menu has no command " + std::to_string(command));
+  return it->second;
+}
+}  // namespace
+
+void Backend::menu_set_checked(int32_t command, bool on) { action_of(*impl_, command)->setChecked(on); }
+bool Backend::menu_checked(int32_t command) const { return action_of(*impl_, command)->isChecked(); }
+void Backend::menu_set_enabled(int32_t command, bool on) { action_of(*impl_, command)->setEnabled(on); }
+bool Backend::menu_enabled(int32_t command) const { return action_of(*impl_, command)->isEnabled(); }
+void Backend::menu_set_text(int32_t command, const std::string& text) { action_of(*impl_, command)->setText(qs(text)); }
+std::string Backend::menu_text(int32_t command) const { return ss(action_of(*impl_, command)->text()); }
+
+void Backend::menu_insert(int32_t after, int32_t command, const std::string& text) {
+  QAction* ref = action_of(*impl_, after);
+  if (impl_->actions.count(command)) usage_error("the menu already has command " + std::to_string(command));
+  QWidget* owner = ref->associatedObjects().isEmpty() ? nullptr : qobject_cast<QWidget*>(ref->associatedObjects().first());
+  if (!owner) usage_error("command " + std::to_string(after) + " is in no menu");
+  auto entries = ref->associatedObjects();
+  QAction* a = new QAction(qs(text), owner);
+  a->setCheckable(true);
+  Backend* b = this;
+  QObject::connect(a, &QAction::triggered, [b, a, command] {
+    a->setChecked(!a->isChecked());
+    Message m;
+    m.kind = MsgKind::MenuSelect;
+    m.value1 = command;
+    b->queue().post(m);
+  });
+  QList<QAction*> list = owner->actions();
+  int i = static_cast<int>(list.indexOf(ref));
+  QAction* before = i + 1 < list.size() ? list[i + 1] : nullptr;
+  owner->insertAction(before, a);
+  impl_->actions[command] = a;
+}
+
+void Backend::split_panes(int32_t count) {
+  if (!impl_->main) usage_error("the main window is not open");
+  for (auto* p : impl_->panes) delete p;
+  impl_->panes.clear();
+  for (int32_t i = 0; i < count; ++i) {
+    auto* t = new QPlainTextEdit;
+    t->setReadOnly(true);
+    impl_->splitter->addWidget(t);
+    impl_->panes.push_back(t);
+  }
+}
+
+void Backend::pane_append(int32_t pane, const std::string& text) {
+  if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
+    usage_error("the main window has no text pane " + std::to_string(pane));
+  impl_->panes[static_cast<std::size_t>(pane - 1)]->appendPlainText(qs(text));
+}
+
+std::string Backend::pane_text(int32_t pane) const {
+  if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
+    usage_error("the main window has no text pane " + std::to_string(pane));
+  return ss(impl_->panes[static_cast<std::size_t>(pane - 1)]->toPlainText());
+}
+
+void Backend::status_parts(const std::vector<int32_t>& widths) {
+  if (!impl_->main) usage_error("the main window is not open");
+  QStatusBar* bar = impl_->main->statusBar();
+  for (auto* l : impl_->status_labels) delete l;
+  impl_->status_labels.clear();
+  impl_->status_widths = widths;
+  for (int32_t w : widths) {
+    auto* l = new QLabel;
+    bar->addWidget(l, std::max(1, w / 100));
+    impl_->status_labels.push_back(l);
+  }
+}
+
+void Backend::status_text(int32_t part, const std::string& text) {
+  if (part < 1 || part > static_cast<int32_t>(impl_->status_labels.size()))
+    usage_error("the status bar has no part " + std::to_string(part));
+  impl_->status_labels[static_cast<std::size_t>(part - 1)]->setText(qs(text));
+}
+
+std::string Backend::status_text(int32_t part) const {
+  if (part < 1 || part > static_cast<int32_t>(impl_->status_labels.size()))
+    usage_error("the status bar has no part " + std::to_string(part));
+  return ss(impl_->status_labels[static_cast<std::size_t>(part - 1)]->text());
+}
+
+// --- child windows -------------------------------------------------------------------
+
+int32_t Backend::open_child(const std::string& title, int32_t height, bool read_only) {
+  auto* t = new QPlainTextEdit;
+  t->setWindowTitle(qs(title));
+  t->setReadOnly(read_only);
+  t->resize(600, height > 0 ? height : 400);
+  t->show();
+  int32_t handle = impl_->next_child++;
+  impl_->children[handle] = t;
+  log_.add("window", "open " + title);
+  return handle;
+}
+
+namespace {
+QPlainTextEdit* child_of(Backend::Impl& impl, int32_t handle) {
+  auto it = impl.children.find(handle);
+  if (it == impl.children.end()) usage_error("no child window " + std::to_string(handle));
+  return it->second;
+}
+}  // namespace
+
+void Backend::close_child(int32_t handle) {
+  QPlainTextEdit* t = child_of(*impl_, handle);
+  log_.add("window", "close " + ss(t->windowTitle()));
+  impl_->children.erase(handle);
+  delete t;
+}
+
+bool Backend::child_open(int32_t handle) const { return impl_->children.count(handle) != 0; }
+
+void Backend::child_insert(int32_t handle, int64_t position, const std::string& text) {
+  QPlainTextEdit* t = child_of(*impl_, handle);
+  QTextCursor c(t->document());
+  c.setPosition(static_cast<int>(std::clamp<int64_t>(position - 1, 0, t->document()->characterCount() - 1)));
+  // The editor keeps line breaks as one character; CR LF pairs become one break.
+  std::string clean;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) clean += text[i];
+  c.insertText(qs(clean));
+}
+
+int64_t Backend::child_length(int32_t handle) const {
+  return child_of(*impl_, handle)->document()->characterCount() - 1;
+}
+
+std::string Backend::child_text(int32_t handle) const { return ss(child_of(*impl_, handle)->toPlainText()); }
+
+int32_t Backend::open_editor_window(const std::string& path, const std::string& title) {
+  QFile f(qs(path));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  int32_t h = open_child(title.empty() ? path : title, 0, false);
+  child_of(*impl_, h)->setPlainText(QString::fromUtf8(f.readAll()));
+  log_.add("editor", path);
+  return h;
+}
+
+// --- boxes and common dialogs ----------------------------------------------------------
+
+namespace {
+// The next script step must answer a box or dialog.
+const ScriptStep& take_answer(Script& s, const std::string& what) {
+  if (s.done()) usage_error("test script exhausted while " + what + " waits for an answer");
+  const ScriptStep& st = s.steps[s.next];
+  if (st.verb != "answer")
+    usage_error("script line " + std::to_string(st.line) + ": " + what + " waits for an answer, not '" + st.verb + "'");
+  ++s.next;
+  return st;
+}
+}  // namespace
+
+int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,
+                             const std::string& title) {
+  log_.add("box", title + " | " + text);
+  if (scripted_) return take_answer(script_, "the box \"" + title + "\"").int_arg(0);
+  QMessageBox::StandardButtons set = QMessageBox::Ok;
+  switch (buttons) {
+    case box::ok_cancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case box::retry_cancel: set = QMessageBox::Retry | QMessageBox::Cancel; break;
+    case box::yes_no: set = QMessageBox::Yes | QMessageBox::No; break;
+    case box::yes_no_cancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    default: break;
+  }
+  QMessageBox::Icon qicon = icon == box::icon_question ? QMessageBox::Question
+                            : icon == box::icon_exclamation || icon == box::icon_stop ? QMessageBox::Warning
+                            : icon == box::icon_none ? QMessageBox::NoIcon
+                                                     : QMessageBox::Information;
+  QMessageBox mb(qicon, qs(title), qs(text), set);
+  (void)default_button;
+  int r = mb.exec();  // the kit's own box, modal when a person answers it
+  if (r == QMessageBox::No) return box::answer_no;
+  if (r == QMessageBox::Cancel) return box::answer_cancel;
+  return box::answer_ok;
+}
+
+bool Backend::select_file(int32_t flags, const std::string& filter, const std::string& title, std::string& name) {
+  log_.add("file", title + " | " + filter + " | " + std::to_string(flags));
+  if (scripted_) {
+    const ScriptStep& st = take_answer(script_, "the file dialog \"" + title + "\"");
+    if (st.int_arg(0) != 1) return false;
+    name = st.text_arg(1);
+    return true;
+  }
+  QString got;
+  if (flags & file_flags::directory)
+    got = QFileDialog::getExistingDirectory(nullptr, qs(title), qs(name));
+  else if (flags & file_flags::save)
+    got = QFileDialog::getSaveFileName(nullptr, qs(title), qs(name), qs(filter), nullptr,
+                                       (flags & file_flags::prompt_on_overwrite) ? QFileDialog::Options()
+                                                                                 : QFileDialog::DontConfirmOverwrite);
+  else
+    got = QFileDialog::getOpenFileName(nullptr, qs(title), qs(name), qs(filter));
+  if (got.isEmpty()) return false;
+  name = ss(got);
+  return true;
+}
+
+void Backend::open_help(const std::string& path) {
+  log_.add("help", path);
+  if (!scripted_) os::open_document(path);
+}
+
+int32_t Backend::screen_height() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().height() : 768;
+}
+
+void Backend::start_timer(int32_t number, int32_t ms, bool repeat) {
+  stop_timer(number);
+  auto* t = new QTimer;
+  t->setSingleShot(!repeat);
+  QObject::connect(t, &QTimer::timeout, [this, number] {
+    Message m;
+    m.kind = MsgKind::TimerExpired;
+    m.value1 = number;
+    queue_.post(m);
+  });
+  t->start(ms);
+  impl_->timers[number] = t;
+}
+
+void Backend::stop_timer(int32_t number) {
+  auto it = impl_->timers.find(number);
+  if (it == impl_->timers.end()) return;
+  delete it->second;
+  impl_->timers.erase(it);
+}
+
+void Backend::reset() {
+  std::vector<int32_t> ids;
+  for (auto& [id, ld] : impl_->dialogs)
+    if (ld.own_window) ids.push_back(id);
+  for (int32_t id : ids)
+    if (impl_->dialogs.count(id)) unload_dialog(id);
+  impl_->dialogs.clear();
+  for (auto& [h, t] : impl_->children) delete t;
+  impl_->children.clear();
+  impl_->next_child = 1;
+  for (auto& [n, t] : impl_->timers) delete t;
+  impl_->timers.clear();
+  close_main_window();
+  pump();
+  queue_.reset();
+  log_.clear();
+  script_ = Script{};
+  scripted_ = false;
+}
+
+}  // namespace kit::qt

@@ -1,0 +1,126 @@
+// The Qt 6 backend of the kit, behind a header without Qt: windows, menus, dialogs built
+// from the resource model, message boxes, file selection, editor windows, and the script
+// player that drives them in tests. Qt's signals only post messages to the kit's queue;
+// program code runs when the program takes a message, never inside a Qt slot.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/core/dialog_model.h"
+#include "kit/core/messages.h"
+#include "kit/core/resources.h"
+#include "kit/core/script.h"
+
+namespace kit::qt {
+
+// Button sets and icons of message boxes, as the programs pass them.
+namespace box {
+inline constexpr int32_t ok_only = 0, ok_cancel = 1, retry_cancel = 2, yes_no = 3, yes_no_cancel = 4;
+inline constexpr int32_t icon_none = 0, icon_info = 1, icon_question = 2, icon_exclamation = 3, icon_asterisk = 4,
+                         icon_stop = 5;
+// Answers: the button pressed.
+inline constexpr int32_t answer_ok = 1, answer_yes = 1, answer_no = 2, answer_cancel = 3;
+}  // namespace box
+
+// File-selection flags.
+namespace file_flags {
+inline constexpr int32_t save = 1, prompt_on_overwrite = 2, must_exist = 4, change_directory = 8, directory = 16;
+}
+
+class Backend {
+ public:
+  static Backend& instance();
+  ~Backend();
+
+  // Creates the application object once (platform from QT_QPA_PLATFORM).
+  void start(int argc = 0, char** argv = nullptr);
+  void set_resources(const ResourceSet& set) { resources_ = &set; }
+  const ResourceSet& resources() const;
+  MessageQueue& queue() { return queue_; }
+  KitLog& log() { return log_; }
+
+  // Scripts: while one is set, every wait plays its next step, and boxes and file
+  // dialogs take `answer` steps instead of showing themselves.
+  void set_script(const std::string& text);
+  bool scripted() const { return scripted_; }
+  bool script_done() const { return script_.done(); }
+
+  // The pull loop. wait() blocks until a message; peek() returns at once; wait_for()
+  // returns false after `ms` milliseconds without one.
+  Message wait();
+  bool peek(Message& m);
+  bool wait_for(int32_t ms, Message& m);
+  void pump();
+
+  // Dialogs. A tab control's pages are loaded with their dialog.
+  DialogState& load_dialog(int32_t id);
+  DialogState* dialog(int32_t id);
+  void show_dialog(int32_t id, bool modal);
+  void hide_dialog(int32_t id);
+  void unload_dialog(int32_t id);
+  bool dialog_visible(int32_t id) const;
+  void refresh_field(int32_t dialog, int32_t field);
+  void select_tab(int32_t dialog, int32_t tab_field, int32_t page);
+
+  // The main window, its menu, split panes with text areas, status bar and drawing area.
+  void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height);
+  bool main_window_open() const;
+  void close_main_window();
+  void set_window_title(const std::string& title);
+  void menu_set_checked(int32_t command, bool on);
+  bool menu_checked(int32_t command) const;
+  void menu_set_enabled(int32_t command, bool on);
+  bool menu_enabled(int32_t command) const;
+  void menu_set_text(int32_t command, const std::string& text);
+  std::string menu_text(int32_t command) const;
+  // Inserts an entry after `after` in the same menu.
+  void menu_insert(int32_t after, int32_t command, const std::string& text);
+  void split_panes(int32_t count);
+  void pane_append(int32_t pane, const std::string& text);
+  std::string pane_text(int32_t pane) const;
+  void status_parts(const std::vector<int32_t>& widths);  // in 1/10000 of the width
+  void status_text(int32_t part, const std::string& text);
+  std::string status_text(int32_t part) const;
+
+  // Child windows with a text editor (the info window, editor windows). Handles from 1.
+  int32_t open_child(const std::string& title, int32_t height, bool read_only);
+  void close_child(int32_t handle);
+  bool child_open(int32_t handle) const;
+  void child_insert(int32_t handle, int64_t position, const std::string& text);
+  int64_t child_length(int32_t handle) const;
+  std::string child_text(int32_t handle) const;
+  // Opens a file in an editor window; false when it cannot be read.
+  int32_t open_editor_window(const std::string& path, const std::string& title);
+
+  // Boxes and common dialogs; the answer is also kept as the last one.
+  int32_t message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,
+                      const std::string& title);
+  // The chosen name in `name` (which holds the starting name); false when cancelled.
+  bool select_file(int32_t flags, const std::string& filter, const std::string& title, std::string& name);
+  void open_help(const std::string& path);
+  int32_t screen_height() const;
+
+  // Timers post TimerExpired with their number.
+  void start_timer(int32_t number, int32_t ms, bool repeat);
+  void stop_timer(int32_t number);
+
+  // Ends everything the kit shows (tests call it between cases).
+  void reset();
+
+  struct Impl;
+
+ private:
+  Backend();
+  void play_step();
+  const ResourceSet* resources_ = nullptr;
+  MessageQueue queue_;
+  KitLog log_;
+  Script script_;
+  bool scripted_ = false;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kit::qt

@@ -1,0 +1,85 @@
+// What the backend's files share: the loaded dialogs with their widgets, the main
+// window's parts and the child windows. Private to the backend.
+#pragma once
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTimer>
+#include <QWidget>
+#include <QBoxLayout>
+#include <QTableWidget>
+#include <QApplication>
+
+#include <map>
+#include <memory>
+
+#include "kit/qt/backend.h"
+
+namespace kit::qt {
+
+struct LoadedDialog {
+  std::unique_ptr<DialogState> state;
+  QWidget* window = nullptr;       // the KitDialog, or the tab page it is built into
+  bool own_window = true;
+  std::map<int32_t, QWidget*> widgets;
+  std::map<int32_t, QButtonGroup*> radio_groups;
+  bool visible = false;
+  int64_t shown = 0;               // when it was last shown: the newest is the one a script acts on
+};
+
+
+struct Backend::Impl {
+  Backend& b;
+  std::unique_ptr<QApplication> app;
+  int argc = 1;
+  char arg0[16] = "korvalin";
+  char* argv[2] = {arg0, nullptr};
+  std::map<int32_t, LoadedDialog> dialogs;
+  int64_t show_count = 0;
+  QMainWindow* main = nullptr;
+  QWidget* canvas = nullptr;
+  QSplitter* splitter = nullptr;
+  std::vector<QPlainTextEdit*> panes;
+  std::map<int32_t, QAction*> actions;
+  std::vector<QLabel*> status_labels;
+  std::vector<int32_t> status_widths;
+  std::map<int32_t, QPlainTextEdit*> children;
+  int32_t next_child = 1;
+  std::map<int32_t, QTimer*> timers;
+  bool filling = false;                      // program-side refresh: no user messages
+
+  explicit Impl(Backend& owner) : b(owner) {}
+
+  LoadedDialog& loaded(int32_t id) {
+    auto it = dialogs.find(id);
+    if (it == dialogs.end()) usage_error("dialog " + std::to_string(id) + " is not loaded");
+    return it->second;
+  }
+
+  void post(const Message& m) { b.queue().post(m); }
+
+  void user_entered(DialogState& d, int32_t id, int32_t col = 0, int32_t row = 0) {
+    if (filling) return;
+    for (const Message& m : d.user_entered(id, col, row)) post(m);
+  }
+  void user_changed(DialogState& d, int32_t id, int32_t col = 0, int32_t row = 0) {
+    if (filling) return;
+    post(d.user_changed(id, col, row));
+  }
+
+  // --- building widgets -------------------------------------------------------------
+  QWidget* build_field(LoadedDialog& ld, const Control& c, QWidget* parent);
+  void build_children(LoadedDialog& ld, const std::vector<Control>& cs, QBoxLayout* layout, QWidget* parent);
+  void build_grid(LoadedDialog& ld, const Control& c, QTableWidget* t);
+  void refresh(LoadedDialog& ld, int32_t id);
+  void refresh_grid(Field& f, QTableWidget* t);
+  void place_fixed(LoadedDialog& ld, const Control& c, QWidget* w, QWidget* parent);
+  LoadedDialog& load(int32_t id, QWidget* host);
+  void activate(QWidget* w);
+};
+
+
+}  // namespace kit::qt

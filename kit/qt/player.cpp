@@ -1,0 +1,212 @@
+// The script player: each step acts on the widgets as a user would (focus first, then the
+// change), so the messages a program receives come from the same handlers as a person's
+// clicks. Steps act on the dialog shown last that is still visible, and on its tab pages.
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "kit/qt/backend.h"
+#include "kit/qt/backend_impl.h"
+
+namespace kit::qt {
+
+namespace {
+
+struct Target {
+  LoadedDialog* dialog = nullptr;
+  QWidget* widget = nullptr;
+  Field* field = nullptr;
+};
+
+LoadedDialog* top_dialog(Backend::Impl& impl) {
+  LoadedDialog* top = nullptr;
+  for (auto& [id, ld] : impl.dialogs)
+    if (ld.own_window && ld.visible && (!top || ld.shown > top->shown)) top = &ld;
+  return top;
+}
+
+[[noreturn]] void step_fault(const ScriptStep& st, const std::string& what) {
+  usage_error("script line " + std::to_string(st.line) + ": " + what);
+}
+
+Target find_target(Backend::Impl& impl, const ScriptStep& st, int32_t id) {
+  LoadedDialog* top = top_dialog(impl);
+  if (!top) step_fault(st, st.verb + " " + std::to_string(id) + " but no dialog is shown");
+  auto look = [&](LoadedDialog& ld) -> Target {
+    auto it = ld.widgets.find(id);
+    if (it == ld.widgets.end()) return {};
+    return {&ld, it->second, &ld.state->field(id)};
+  };
+  if (Target t = look(*top); t.widget) return t;
+  for (auto& [pid, ld] : impl.dialogs)
+    if (!ld.own_window && top->window->isAncestorOf(ld.window))
+      if (Target t = look(ld); t.widget) return t;
+  step_fault(st, "dialog " + std::to_string(top->state->id()) + " shows no field " + std::to_string(id));
+}
+
+// Moves the focus into the field, as a click or a tab would.
+void enter(Backend::Impl& impl, Target& t, int32_t col = 0, int32_t row = 0) {
+  t.widget->setFocus(Qt::MouseFocusReason);
+  impl.user_entered(*t.dialog->state, t.field->res->id, col, row);
+}
+
+void mouse_step(Backend& b, const ScriptStep& st, MsgKind kind) {
+  Message m;
+  m.kind = kind;
+  std::size_t at = 0;
+  if (kind != MsgKind::MouseMove) m.value1 = st.int_arg(at++);
+  auto [x, y] = st.pair_arg(at++);
+  m.x = x;
+  m.y = y;
+  for (; st.has(at); ++at) {
+    const std::string& w = st.args[at];
+    if (w == "shift") m.buttons |= mouse::shift;
+    else if (w == "ctrl" || w == "control") m.buttons |= mouse::control;
+    else if (w == "alt") m.buttons |= mouse::alt;
+    else if (w == "left") m.buttons |= mouse::left;
+    else if (w == "right") m.buttons |= mouse::right;
+    else if (w == "middle") m.buttons |= mouse::middle;
+    else step_fault(st, "unknown button or key '" + w + "'");
+  }
+  if (kind == MsgKind::MouseButDown && m.value1 >= 1 && m.value1 <= 3)
+    m.buttons |= m.value1 == 1 ? mouse::left : m.value1 == 2 ? mouse::right : mouse::middle;
+  b.queue().post(m);
+}
+
+void click(Backend::Impl& impl, const ScriptStep& st, Target& t) {
+  if (t.field->kind == ControlKind::Grid) {
+    auto [c, r] = st.pair_arg(1);
+    auto* table = static_cast<QTableWidget*>(t.widget);
+    QTableWidgetItem* item = table->item(r - 1, c - 1);
+    if (!item) step_fault(st, "grid " + std::to_string(t.field->res->id) + " has no cell " + st.args[1]);
+    if (!(item->flags() & Qt::ItemIsUserCheckable)) {
+      table->setCurrentCell(r - 1, c - 1);
+      return;
+    }
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    return;
+  }
+  auto* button = qobject_cast<QAbstractButton*>(t.widget);
+  if (!button) step_fault(st, "field " + std::to_string(t.field->res->id) + " is not a button");
+  if (!button->isEnabled()) step_fault(st, "field " + std::to_string(t.field->res->id) + " is disabled");
+  enter(impl, t);
+  button->click();
+}
+
+}  // namespace
+
+void Backend::play_step() {
+  const ScriptStep st = script_.steps[script_.next++];
+  Impl& impl = *impl_;
+  const std::string& v = st.verb;
+  if (v == "menu" || v == "toolbar") {
+    auto it = impl.actions.find(st.int_arg(0));
+    if (it == impl.actions.end()) step_fault(st, "no menu command " + st.args[0]);
+    if (!it->second->isEnabled()) step_fault(st, "menu command " + st.args[0] + " is greyed");
+    it->second->trigger();
+  } else if (v == "press") {
+    mouse_step(*this, st, MsgKind::MouseButDown);
+  } else if (v == "move") {
+    mouse_step(*this, st, MsgKind::MouseMove);
+  } else if (v == "release") {
+    mouse_step(*this, st, MsgKind::MouseButUp);
+  } else if (v == "wheel") {
+    Message m;
+    m.kind = MsgKind::MouseButDown;
+    std::string dir = st.text_arg(0);
+    if (dir != "up" && dir != "down") step_fault(st, "wheel turns up or down");
+    m.value1 = dir == "up" ? mouse::wheel_up : mouse::wheel_down;
+    auto [x, y] = st.pair_arg(1);
+    m.x = x;
+    m.y = y;
+    queue_.post(m);
+  } else if (v == "close") {
+    Message m;
+    m.kind = MsgKind::CloseRequest;
+    if (st.has(0)) m.win = st.int_arg(0);
+    else if (LoadedDialog* top = top_dialog(impl)) m.win = top->state->id();
+    queue_.post(m);
+  } else if (v == "answer") {
+    step_fault(st, "an answer, but no box or file dialog is open");
+  } else if (v == "wait") {
+    // A pause for timed waits; an ordinary wait goes on to the next step.
+  } else {
+    Target t = find_target(impl, st, st.int_arg(0));
+    if (!t.widget->isEnabled()) step_fault(st, "field " + st.args[0] + " is disabled");
+    if (v == "type") {
+      auto* e = qobject_cast<QLineEdit*>(t.widget);
+      auto* spin = qobject_cast<QSpinBox*>(t.widget);
+      if (!e && !spin) step_fault(st, "field " + st.args[0] + " takes no typing");
+      enter(impl, t);
+      if (e) {
+        if (e->isReadOnly()) step_fault(st, "field " + st.args[0] + " is read-only");
+        e->setText(QString::fromStdString(st.text_arg(1)));
+        t.field->text = st.text_arg(1);
+      } else {
+        spin->setValue(std::stoi(st.text_arg(1)));
+      }
+    } else if (v == "click") {
+      click(impl, st, t);
+    } else if (v == "check") {
+      auto* b = qobject_cast<QAbstractButton*>(t.widget);
+      if (!b || !b->isCheckable()) step_fault(st, "field " + st.args[0] + " is not a check box");
+      enter(impl, t);
+      bool on = st.has(1) ? st.int_arg(1) != 0 : !b->isChecked();
+      if (b->isChecked() != on) b->click();
+    } else if (v == "select") {
+      int32_t n = st.int_arg(1);
+      enter(impl, t);
+      if (auto* c = qobject_cast<QComboBox*>(t.widget)) {
+        if (n < 1 || n > c->count()) step_fault(st, "field " + st.args[0] + " has no entry " + st.args[1]);
+        c->setCurrentIndex(n - 1);
+      } else if (auto* l = qobject_cast<QListWidget*>(t.widget)) {
+        if (n < 1 || n > l->count()) step_fault(st, "field " + st.args[0] + " has no entry " + st.args[1]);
+        l->setCurrentRow(n - 1);
+      } else {
+        step_fault(st, "field " + st.args[0] + " is not a list");
+      }
+    } else if (v == "spin") {
+      enter(impl, t);
+      if (auto* s = qobject_cast<QSpinBox*>(t.widget)) s->setValue(st.int_arg(1));
+      else if (auto* sl = qobject_cast<QSlider*>(t.widget)) sl->setValue(st.int_arg(1));
+      else step_fault(st, "field " + st.args[0] + " is not a spin or trackbar");
+    } else if (v == "cell") {
+      auto* table = qobject_cast<QTableWidget*>(t.widget);
+      if (!table) step_fault(st, "field " + st.args[0] + " is not a grid");
+      auto [c, r] = st.pair_arg(1);
+      QTableWidgetItem* item = table->item(r - 1, c - 1);
+      if (!item) step_fault(st, "grid " + st.args[0] + " has no cell " + st.args[1]);
+      table->setFocus(Qt::MouseFocusReason);
+      table->setCurrentCell(r - 1, c - 1);
+      impl.user_entered(*t.dialog->state, t.field->res->id, c, r);
+      if (!(item->flags() & Qt::ItemIsEditable)) step_fault(st, "cell " + st.args[1] + " is not editable");
+      item->setText(QString::fromStdString(st.text_arg(2)));
+    } else if (v == "tab") {
+      auto* tabs = qobject_cast<QTabWidget*>(t.widget);
+      if (!tabs) step_fault(st, "field " + st.args[0] + " is not a tab control");
+      int32_t n = st.int_arg(1);
+      if (n < 1 || n > tabs->count()) step_fault(st, "tab control " + st.args[0] + " has no page " + st.args[1]);
+      tabs->setCurrentIndex(n - 1);
+    } else if (v == "tree") {
+      auto* tree = qobject_cast<QTreeWidget*>(t.widget);
+      if (!tree) step_fault(st, "field " + st.args[0] + " is not a tree");
+      int32_t want = st.int_arg(1);
+      enter(impl, t);
+      QTreeWidgetItemIterator it(tree);
+      for (; *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == want) break;
+      if (!*it) step_fault(st, "tree " + st.args[0] + " has no item " + st.args[1]);
+      tree->setCurrentItem(*it);
+    }
+  }
+  pump();
+}
+
+}  // namespace kit::qt

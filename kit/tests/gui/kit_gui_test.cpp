@@ -1,0 +1,300 @@
+// The kit driven headless by scripts, as a program's dialog routines and window handlers
+// use it: the order of field-changed messages, values read back, sub-dialogs, tab pages,
+// the main window's menu and panes, boxes and file dialogs answered by the script, and
+// scripts that can never hang a test.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/window_messages.h"
+#include "murvlib/murv_messages.h"
+#include "runtime/errors.h"
+
+const kit::ResourceSet& kit_gui_test_resources();
+
+// System libraries keep font caches and X connections until the process ends: the
+// sanitizer build is told so, and reports every other leak.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+}
+
+namespace {
+
+namespace res = kit::res;
+using kit::MsgKind;
+
+class KitGui : public ::testing::Test {
+ protected:
+  void SetUp() override { res::start(kit_gui_test_resources()); }
+  void TearDown() override { res::finish(); }
+  // The messages delivered, without the resizes that laying out a window sends.
+  static std::vector<std::string> messages() {
+    std::vector<std::string> out;
+    for (const auto& m : res::log().of("message"))
+      if (m.rfind("resize", 0) != 0) out.push_back(m);
+    return out;
+  }
+};
+
+// A sub-dialog with its own loop, which re-selects its parent when it returns.
+std::string details_dialog() {
+  int32_t parent = res::selected_dialog();
+  res::load_dialog(603);
+  res::show_dialog();
+  while (true) {
+    kit::Message m = res::wait_message();
+    if (m.kind == MsgKind::PushButton && m.value1 == kit::id_ok) break;
+  }
+  std::string note = res::get_text(1801);
+  res::unload_dialog();
+  res::select_dialog(parent);
+  return note;
+}
+
+// The dialog routine of dialog 103: the third calculation kind enables its options button.
+std::string general_dialog() {
+  res::load_dialog(103);
+  res::enable_messages(MsgKind::FieldChanged, true);
+  res::show_dialog();
+  std::string note;
+  while (true) {
+    kit::Message m = res::wait_message();
+    if (m.kind == MsgKind::FieldChanged && m.value1 >= 1001 && m.value1 <= 1003)
+      res::put_state(1040, res::get_radio(1001) == 1003 ? kit::FieldState::Enabled : kit::FieldState::Disabled);
+    if (m.kind == MsgKind::PushButton && m.value1 == 1040) note = details_dialog();
+    if (m.kind == MsgKind::PushButton && (m.value1 == kit::id_ok || m.value1 == kit::id_cancel)) break;
+  }
+  return note;
+}
+
+TEST_F(KitGui, FieldChangesArriveInTheOrderTheUserMadeThem) {
+  res::play_script(
+      "type 1023 \"Silicon test\"\nclick 1003\ncheck 1038\nselect 1220 2\nspin 1224 55\nclick 1231 1,2\n"
+      "click 1040\ntype 1801 \"inner\"\nclick 1\ntype 1221 \"12.5\"\nclick 1\n");
+  std::string note = general_dialog();
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "expose 103", "field 1023->1003", "field 1003->1003", "field 1038->1038",
+                            "field 1220->1220", "field 1224->1224", "field 1231->1231 cell (1,2)->(1,2)",
+                            "field 1224->1040", "button 1040", "expose 603", "field 1801->1", "button 1",
+                            "field 1221->1", "button 1"}));
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_EQ(note, "inner");
+  EXPECT_EQ(res::selected_dialog(), 103);
+  EXPECT_EQ(res::get_text(1023), "Silicon test");
+  EXPECT_EQ(res::get_radio(1002), 1003);
+  EXPECT_TRUE(res::get_check(1038));
+  EXPECT_EQ(res::get_option(1220), 2);
+  EXPECT_EQ(res::get_integer(1224), 55);
+  EXPECT_DOUBLE_EQ(res::get_real(1221), 12.5);
+  EXPECT_EQ(res::last_error(), res::no_error);
+  EXPECT_TRUE(res::get_cell_check(1231, 1, 2));
+  EXPECT_EQ(res::get_state(1040), kit::FieldState::Enabled);
+}
+
+TEST_F(KitGui, ValuesPutByTheProgramReadBackAndReportNothing) {
+  res::load_dialog(103);
+  res::enable_messages(MsgKind::FieldChanged, true);
+  res::put_real(1221, 3.14159);
+  EXPECT_EQ(res::get_text(1221), "3.142");  // the field's f8.3 display format
+  res::put_integer(1230, -42);
+  EXPECT_EQ(res::get_integer(1230), -42);
+  res::put_text(1230, "4x");
+  res::get_integer(1230);
+  EXPECT_EQ(res::last_error(), res::bad_number);
+  res::put_radio(1002);
+  EXPECT_EQ(res::get_radio(1001), 1002);
+  res::put_options(1220, {"a", "b"}, 2);
+  EXPECT_EQ(res::get_option(1220), 2);
+  res::put_range(1224, 5, 9);
+  EXPECT_EQ(res::get_integer(1224), 9);  // 40 clamped into the new range
+  res::grid_rows(1231, 4);
+  res::grid_row_label(1231, 4, "Coefficient #4");
+  res::put_cell_real(1231, 2, 4, 1.5);
+  EXPECT_EQ(res::get_cell_text(1231, 2, 4), "1.500");
+  res::put_cell_option(1231, 3, 4, 2);
+  EXPECT_EQ(res::get_cell_option(1231, 3, 4), 2);
+  res::put_cell_colours(1231, 2, 4, 0x0000FF);
+  res::put_column_state(1231, 1, kit::FieldState::ReadOnly);
+  res::show_dialog();
+  res::play_script("close\n");
+  EXPECT_EQ(res::wait_message().describe(), "expose 103");
+  EXPECT_EQ(res::wait_message().describe(), "close 103");
+  try {
+    res::get_text(1099);
+    FAIL();
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_STREQ(e.what(), "dialog 103 has no field 1099");
+  }
+}
+
+TEST_F(KitGui, FixedLayoutDialog) {
+  res::play_script("type 11 \"5.5\"\ncheck 14\nclick 1\n");
+  res::load_dialog(501);
+  res::enable_messages(MsgKind::FieldChanged, true);
+  res::show_dialog(res::Show::Modeless);
+  while (res::wait_message().kind != MsgKind::PushButton) {
+  }
+  EXPECT_EQ(messages(), (std::vector<std::string>{"expose 501", "field 11->14", "field 14->14", "button 1"}));
+  EXPECT_DOUBLE_EQ(res::get_real(11), 5.5);
+  EXPECT_TRUE(res::get_check(14));
+}
+
+TEST_F(KitGui, TabPagesTreesListsAndTrackbars) {
+  res::load_dialog(600);
+  res::tree_add(1510, 1, 0, "Phase 1");
+  res::tree_add(1510, 2, 1, "Atoms");
+  res::tree_add(1510, 3, 0, "Phase 2");
+  res::select_dialog(601);  // a tab page is selected before its fields are touched
+  res::put_text(1601, "si.dat");
+  res::select_dialog(600);
+  res::enable_messages(MsgKind::FieldChanged, true);
+  res::show_dialog();
+  res::play_script("tab 1500 2\ntype 1701 \"Fe2O3\"\ntree 1510 2\nselect 1511 3\nspin 1512 25\nclick 1\n");
+  while (true) {
+    kit::Message m = res::wait_message();
+    if (m.kind == MsgKind::PushButton) break;
+  }
+  EXPECT_EQ(messages(), (std::vector<std::string>{"expose 600", "tab 1500 page 2", "field 1701->1510",
+                                                  "field 1510->1510", "field 1511->1511", "field 1512->1512",
+                                                  "button 1"}));
+  EXPECT_EQ(res::current_tab(1500), 2);
+  EXPECT_EQ(res::tree_selected(1510), 2);
+  EXPECT_EQ(res::get_option(1511), 3);
+  EXPECT_EQ(res::get_value(1512), 25);
+  res::select_dialog(602);
+  EXPECT_EQ(res::get_text(1701), "Fe2O3");
+  res::select_dialog(601);
+  EXPECT_EQ(res::get_text(1601), "si.dat");
+}
+
+TEST_F(KitGui, MainWindowMenusPanesBoxesAndFileDialogs) {
+  res::open_main_window("Korvalin test", 30001, 640, 480);
+  res::split_main_window(1);
+  res::status_bar_parts({6000, 4000});
+  res::play_script(
+      "menu 40005\nmenu 40001\nanswer 1 \"si.dat\"\npress 1 \"200,150\"\nmove \"300,250\"\nrelease 1 \"420,330\"\n"
+      "menu 40004\nanswer 2\nmenu 40004\nanswer 1\n");
+  std::string loaded;
+  bool done = false;
+  while (!done) {
+    kit::Message m = res::wait_message();
+    if (m.kind == MsgKind::MenuSelect && (m.value1 == 40005 || m.value1 == 40006)) {
+      res::menu_check(40005, m.value1 == 40005);
+      res::menu_check(40006, m.value1 == 40006);
+    } else if (m.kind == MsgKind::MenuSelect && m.value1 == 40001) {
+      std::string name = "*.dat";
+      res::select_file(0, "Data files (*.dat)", "Open a data file", name);
+      if (res::exit_button() == 1) loaded = name;
+      res::write_pane(1, "Loaded " + loaded);
+      res::status_bar_text(2, loaded);
+    } else if (m.kind == MsgKind::MouseButDown) {
+      res::enable_messages(MsgKind::MouseMove, true);
+      res::enable_messages(MsgKind::MouseButUp, true);
+    } else if (m.kind == MsgKind::MenuSelect && m.value1 == 40004) {
+      res::message_box(3, 2, 1, "Do you really want to exit?", "Exit");
+      done = res::last_answer() == 1;
+    }
+  }
+  EXPECT_TRUE(res::menu_is_checked(40005));
+  EXPECT_FALSE(res::menu_is_checked(40006));
+  EXPECT_EQ(loaded, "si.dat");
+  EXPECT_EQ(res::pane_contents(1), "Loaded si.dat");
+  EXPECT_EQ(res::status_bar_contents(2), "si.dat");
+  EXPECT_EQ(messages(), (std::vector<std::string>{"menu 40005", "menu 40001", "press 1 200,150", "move 300,250",
+                                                  "release 1 420,330", "menu 40004", "menu 40004"}));
+  EXPECT_EQ(res::log().of("file"), (std::vector<std::string>{"Open a data file | Data files (*.dat) | 0"}));
+  EXPECT_EQ(res::log().of("box"),
+            (std::vector<std::string>{"Exit | Do you really want to exit?", "Exit | Do you really want to exit?"}));
+  res::menu_enable(40001, false);
+  res::menu_rename(40007, "Help...");
+  res::menu_add_after(40005, 40008, "Cyclic");
+  res::play_script("menu 40008\nmenu 40001\n");
+  EXPECT_EQ(res::wait_message().describe(), "menu 40008");
+  EXPECT_EQ(res::menu_is_enabled(40001), false);
+  try {
+    res::wait_message();
+    FAIL();
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_STREQ(e.what(), "script line 2: menu command 40001 is greyed");
+  }
+}
+
+TEST_F(KitGui, ChildWindowsCollectText) {
+  int32_t h = res::open_child_window("Info Window", 300);
+  res::child_insert_text(h, res::child_text_length(h) + 1, "A\r\n");
+  res::child_insert_text(h, res::child_text_length(h) + 1, "B\r\n");
+  EXPECT_EQ(res::child_contents(h), "A\nB\n");
+  res::close_child_window(h);
+  EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open Info Window", "close Info Window"}));
+}
+
+TEST_F(KitGui, ScriptsNeverHang) {
+  res::load_dialog(501);
+  res::show_dialog();
+  res::play_script("type 11 \"1\"\n");
+  res::wait_message();  // the expose
+  try {
+    res::wait_message();
+    FAIL();
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_STREQ(e.what(), "test script exhausted while the program waits for a message");
+  }
+  res::play_script("click 1\n");
+  try {
+    res::message_box(0, 4, 1, "Done", "Information Message");
+    FAIL();
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_STREQ(e.what(), "script line 1: the box \"Information Message\" waits for an answer, not 'click'");
+  }
+  res::play_script("type 99 \"x\"\n");
+  try {
+    res::wait_message();
+    FAIL();
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_STREQ(e.what(), "script line 1: dialog 501 shows no field 99");
+  }
+}
+
+TEST_F(KitGui, CommandsAreLoggedAndAFailedStartIsError13) {
+  res::run_command("/nonexistent/kedlo si.pcr", true);
+  EXPECT_EQ(res::last_error(), res::command_failed);
+  res::run_command("true", true);
+  EXPECT_EQ(res::last_error(), res::no_error);
+  EXPECT_EQ(res::log().of("command"), (std::vector<std::string>{"/nonexistent/kedlo si.pcr", "true"}));
+}
+
+TEST_F(KitGui, LibraryMessagesShowBoxesAndTheInfoWindow) {
+  kit::res::WindowMessages sink;
+  murv::ScopedMessageBinding bound(sink);
+  res::play_script("answer 1\nanswer 1\nanswer 2\nanswer 1\nanswer 1\n");
+  std::ostringstream unit;
+  murv::Show_Info_Box("Cell refined   ");
+  murv::Show_Warning_Box("Low counts", &unit);
+  murv::Show_Question_Box("Continue?", "Refinement");
+  EXPECT_FALSE(murv::question_answered_yes());
+  murv::Show_Error_Box("Bad atom", &unit, "Read_Atoms", false);
+  murv::Append_Info_Window("A");
+  murv::Append_Info_Window("B   ");
+  ASSERT_TRUE(murv::messages_state().info_open);
+  int32_t handle = murv::messages_state().info_handle;
+  EXPECT_EQ(res::child_contents(handle), "A\nB\n");
+  murv::Close_Info_Window();
+  EXPECT_EQ(murv::messages_state().info_handle, -1);
+  try {
+    murv::Show_Error_Box("Fatal", &unit, std::nullopt, true);
+    FAIL();
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_NE(e.status(), 0);
+  }
+  EXPECT_EQ(res::log().of("box"),
+            (std::vector<std::string>{"Information Message | Cell refined   ", "Warning Message | Low counts",
+                                      "Refinement | Continue?", "Error Message | Bad atom", "Error Message | Fatal"}));
+  EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open Info Window", "close Info Window"}));
+  EXPECT_EQ(unit.str(),
+            "****\n**** WARNING: Low counts\n****\n****\n**** ERROR: Bad atom\n****\n \n**** Subroutine: Read_Atoms\n"
+            "****\n**** ERROR: Fatal\n****\n \n**** The Program Will Stop Here.\n");
+  EXPECT_TRUE(res::script_finished());
+}
+
+}  // namespace
