@@ -215,21 +215,43 @@ std::string i10(int64_t v) {
   return s.size() > 10 ? std::string(10, '*') : std::string(10 - s.size(), ' ') + s;
 }
 
-// Releases one array; a failed release is reported and the others go on.
-template <class T, int R>
-void release(fio::Array<T, R>& a, const char* label) {
-  if (!a.allocated()) return;
-  try {
-    a.deallocate();
-  } catch (...) {
-    Write_Message_Line(cut(std::string(" => Error deallocating ") + label, Report_Width));
-  }
+template <auto M>
+constexpr Array_Release slot(std::string_view label) {
+  return {label, [](const Refinement_Arrays& a) { return (a.*M).allocated(); },
+          [](Refinement_Arrays& a) { (a.*M).deallocate(); }};
 }
+
+using A = Refinement_Arrays;
+// The order of release, with the labels of the messages.
+constexpr Array_Release Release_Order[] = {
+    slot<&A::NAMPAR>("NAMPAR"), slot<&A::ILI>("ILI"),       slot<&A::NUMPAR>("NUMPAR"),
+    slot<&A::JPOUT>("JPOUT"),   slot<&A::IANA>("IANA"),     slot<&A::SHF>("SHF"),
+    slot<&A::VLIM1>("VLM1"),    slot<&A::VLIM2>("VLM2"),    slot<&A::VL_Ch>("VL_ch"),
+    slot<&A::DERIV>("DERIV"),   slot<&A::VX>("VX"),         slot<&A::DVX>("DVX"),
+    slot<&A::VALX>("VALX"),     slot<&A::SVALX>("SVALX"),   slot<&A::RJAC>("RJAC"),
+    slot<&A::TANN>("TANN"),     slot<&A::TANN2>("TANN2"),   slot<&A::HSS>("HSS"),
+    slot<&A::DERSTO>("DERSTO"), slot<&A::SOLUC>("SOLUC"),   slot<&A::SPEC_REF>("spec_ref"),
+    slot<&A::IREFS>("IREFS"),   slot<&A::extraSXinfo>("extraSXinfo"), slot<&A::MLT>("MLT"),
+    slot<&A::ICOD>("ICOD"),     slot<&A::IHKL>("IHKL"),     slot<&A::Code_ph>("code_ph"),
+    slot<&A::FF>("FF"),         slot<&A::FHASEN>("PHASEN"), slot<&A::HALFL>("HALFL"),
+    slot<&A::HALFG>("HALFG"),   slot<&A::GAM>("GAM"),       slot<&A::GGI>("GGI"),
+    slot<&A::CCI>("CCI"),       slot<&A::ALFI>("ALFI"),     slot<&A::BETI>("BETI"),
+    slot<&A::SL_I>("SL_I"),     slot<&A::DL_I>("DL_I"),     slot<&A::ASFA>("ASFA"),
+    slot<&A::BSFA>("BSFA"),     slot<&A::FOBS>("FOBS"),     slot<&A::SIGM>("SIGM"),
+    slot<&A::CORR>("CORR"),     slot<&A::REFS>("REFS"),     slot<&A::Mhv>("Mhv"),
+    slot<&A::TXV>("TXV"),       slot<&A::Y>("Y"),           slot<&A::VAR>("VAR"),
+    slot<&A::YC>("YC"),         slot<&A::BK>("BK"),         slot<&A::KR>("KR"),
+    slot<&A::IWW>("IWW"),       slot<&A::WGHT>("WGHT"),
+};
+static_assert(std::size(Release_Order) == 53);
 
 }  // namespace
 
+std::span<const Array_Release> release_order() { return Release_Order; }
+
 void Read_Dimension_File() {
   const std::string path = find_dimension_file();
+  front().Dim_File_Name = path;
   if (path.empty()) {
     set_standard_dimensions();
     return;
@@ -276,47 +298,14 @@ void Allocate_Y_SimAnneal() {
 
 void Deallocate_Refinement_Arrays() {
   Refinement_Arrays& a = arrays();
-  release(a.NAMPAR, "NAMPAR");
-  release(a.ILI, "ILI");
-  release(a.NUMPAR, "NUMPAR");
-  release(a.JPOUT, "JPOUT");
-  release(a.IANA, "IANA");
-  release(a.SHF, "SHF");
-  release(a.VLIM1, "VLM1");
-  release(a.VLIM2, "VLM2");
-  release(a.VL_Ch, "VL_ch");
-  release(a.DERIV, "DERIV");
-  release(a.VX, "VX");
-  release(a.DVX, "DVX");
-  release(a.VALX, "VALX");
-  release(a.SVALX, "SVALX");
-  release(a.RJAC, "RJAC");
-  release(a.TANN, "TANN");
-  release(a.TANN2, "TANN2");
-  release(a.HSS, "HSS");
-  release(a.DERSTO, "DERSTO");
-  release(a.SOLUC, "SOLUC");
-  release(a.SPEC_REF, "spec_ref");
-  release(a.IREFS, "IREFS");
-  release(a.extraSXinfo, "extraSXinfo");
-  release(a.MLT, "MLT");
-  release(a.ICOD, "ICOD");
-  release(a.IHKL, "IHKL");
-  release(a.Code_ph, "code_ph");
-  release(a.FF, "FF");
-  release(a.FHASEN, "PHASEN");
-  for (auto [x, label] : {std::pair{&a.HALFL, "HALFL"}, {&a.HALFG, "HALFG"}, {&a.GAM, "GAM"}, {&a.GGI, "GGI"},
-                          {&a.CCI, "CCI"}, {&a.ALFI, "ALFI"}, {&a.BETI, "BETI"}, {&a.SL_I, "SL_I"},
-                          {&a.DL_I, "DL_I"}, {&a.ASFA, "ASFA"}, {&a.BSFA, "BSFA"}, {&a.FOBS, "FOBS"},
-                          {&a.SIGM, "SIGM"}, {&a.CORR, "CORR"}})
-    release(*x, label);
-  release(a.REFS, "REFS");
-  release(a.Mhv, "Mhv");
-  for (auto [x, label] : {std::pair{&a.TXV, "TXV"}, {&a.Y, "Y"}, {&a.VAR, "VAR"}, {&a.YC, "YC"}, {&a.BK, "BK"}})
-    release(*x, label);
-  release(a.KR, "KR");
-  release(a.IWW, "IWW");
-  release(a.WGHT, "WGHT");
+  for (const Array_Release& r : release_order()) {
+    if (!r.allocated(a)) continue;
+    try {
+      r.release(a);
+    } catch (...) {
+      Write_Message_Line(cut(" => Error deallocating " + std::string(r.label), Report_Width));
+    }
+  }
   a.Refinement_Arrays_Allocated = false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "refinement/kv_limits.h"
@@ -76,6 +77,14 @@ struct Refinement_Arrays {
   void reset();
 };
 Refinement_Arrays& arrays();
+
+// One array in the order of release, with the label of its message.
+struct Array_Release {
+  std::string_view label;
+  bool (*allocated)(const Refinement_Arrays&);
+  void (*release)(Refinement_Arrays&);
+};
+std::span<const Array_Release> release_order();
 
 // Reads MaxPOINT, MaxREFLX, MaxPARAM and MaxOVERL from korvalin.dim (the current directory,
 // else the directory in KORVALIN); standard values for what it cannot read. Dimensions that

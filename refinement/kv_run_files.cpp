@@ -60,12 +60,8 @@ fio::OpenMode open_mode(Access a) {
   return fio::OpenMode::Old;
 }
 
-std::string cut(std::string s, std::size_t width) {
-  if (s.size() > width) s.resize(width);
-  return s;
-}
 
-void fail(const std::string& message, std::size_t width) { run().Run_Error.set(cut(message, width)); }
+void fail(std::string_view message, std::size_t width) { run().Run_Error.set(message.substr(0, width)); }
 
 bool is_legal_kind(int32_t nopf) {
   if (nopf < -12 || nopf > 26) return false;
@@ -253,7 +249,9 @@ bool numbers_in_range(int32_t nopf, int32_t n, int32_t ph) {
 
 Name_Parts name_parts(int32_t n, int32_t ph) {
   Run_State& r = run();
-  r.Pattern_Suffix = r.Suffix_Flag ? "_" + std::to_string(n) : std::string();
+  std::string suffix;
+  if (r.Suffix_Flag) suffix.append("_").append(std::to_string(n));
+  r.Pattern_Suffix = suffix;
   Name_Parts p;
   p.code = std::string(front().File_Code(0).trimmed());
   if (n >= 1 && n <= NPATT) p.dcode = std::string(front().File_Code(n).trimmed());
