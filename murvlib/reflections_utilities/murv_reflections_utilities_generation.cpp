@@ -1,0 +1,240 @@
+// Reflection generation: the non-absent reflections of the asymmetric unit in a shell of
+// sin(theta)/lambda for powders (in generation order or sorted by s), every non-absent
+// reflection of an index box for single crystals, and the distinct equivalents of one
+// reflection.
+#include <string>
+#include <vector>
+
+#include "murvlib/murv_math_general.h"
+#include "murvlib/murv_reflections_utilities.h"
+#include "murvlib/reflections_utilities/murv_reflections_utilities_detail.h"
+
+namespace murv {
+
+namespace {
+
+struct Shell {
+  float smin = 0.0f, smax = 0.0f;
+};
+
+// The shell of sin(theta)/lambda; code "r" or "R" takes the values as d-spacings.
+Shell shell_of(float value1, float value2, std::string_view code) {
+  const float lo = std::min(value1, value2), hi = std::max(value1, value2);
+  const bool spacings = !code.empty() && (code[0] == 'r' || code[0] == 'R');
+  if (spacings) return {1.0f / (2.0f * hi), 1.0f / (2.0f * lo)};
+  return {lo, hi};
+}
+
+// The largest index of each component: nint(2·a·smax + 1).
+Vec3i index_maxima(const Crystal_Cell& cell, float smax) {
+  Vec3i m{};
+  for (int i = 0; i < 3; ++i) m[std::size_t(i)] = fio::nint(2.0f * cell.cell_len[std::size_t(i)] * smax + 1.0f);
+  return m;
+}
+
+bool minus_31m_number(int32_t n) {
+  switch (n) {
+    case 149: case 151: case 153: case 157: case 159: case 162: case 163: return true;
+    default: return false;
+  }
+}
+
+// Lower index limits of the powder generators: the half or quarter of the box that holds the
+// asymmetric unit of the group's class.
+Vec3i lower_limits(const Space_Group& group, const Vec3i& m) {
+  const int32_t n = group.number;
+  if (detail::rhombohedral_axes(group)) return {0, -m[1], -m[2]};
+  if (n < 1 || n > 230 || n <= 2) return {-m[0], -m[1], 0};
+  if (n <= 15) return detail::unique_axis(group) == 'a' ? Vec3i{0, -m[1], 0} : Vec3i{-m[0], 0, 0};
+  if (n >= 143 && n <= 148) return {0, -m[1], 0};
+  if (minus_31m_number(n)) return {0, 0, -m[2]};
+  return {0, 0, 0};
+}
+
+void say_full(int32_t capacity) {
+  err_refl.set("The reflection array is full: only its first " + std::to_string(capacity) +
+               " reflections are kept");
+}
+
+// The powder generation into out (its size the capacity); returns n.
+int32_t generate_powder(const Crystal_Cell& cell, const Space_Group& group, bool friedel, Shell sh,
+                        std::span<Hkl_Reflect> out) {
+  init_err_refl();
+  const Vec3i hi = index_maxima(cell, sh.smax);
+  const Vec3i lo = lower_limits(group, hi);
+  int32_t n = 0;
+  for (int32_t h = lo[0]; h <= hi[0]; ++h)
+    for (int32_t k = lo[1]; k <= hi[1]; ++k)
+      for (int32_t l = lo[2]; l <= hi[2]; ++l) {
+        const Vec3i hkl{h, k, l};
+        if (detail::is_zero(hkl)) continue;
+        const float s = hs_i(hkl, cell);
+        if (s > sh.smax || s < sh.smin) continue;
+        if (hkl_absenti(hkl, group)) continue;
+        const Vec3i r = asu_hkl(hkl, group);
+        if (detail::is_zero(r) || r == detail::neg(hkl)) continue;
+        if (std::size_t(n) >= out.size()) {
+          say_full(int32_t(out.size()));
+          return n;
+        }
+        out[std::size_t(n++)] = Hkl_Reflect{hkl, hkl_multi(hkl, group, friedel), s};
+      }
+  return n;
+}
+
+// The order in which records are written: by increasing s (sort_r), or as generated.
+std::vector<int32_t> output_order(std::span<const Hkl_Reflect> gen, int32_t n, std::optional<bool> no_order) {
+  std::vector<int32_t> order(static_cast<std::size_t>(n));
+  if (no_order.value_or(false)) {
+    for (int32_t i = 0; i < n; ++i) order[std::size_t(i)] = i + 1;
+    return order;
+  }
+  std::vector<float> s(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) s[std::size_t(i)] = gen[std::size_t(i)].s;
+  sort_r(s, n, order);
+  return order;
+}
+
+std::vector<Hkl_Reflect> sorted_powder(const Crystal_Cell& cell, const Space_Group& group, bool friedel,
+                                       float value1, float value2, std::string_view code, std::size_t capacity,
+                                       std::optional<bool> no_order) {
+  std::vector<Hkl_Reflect> gen(capacity);
+  const int32_t n = generate_powder(cell, group, friedel, shell_of(value1, value2, code), gen);
+  const std::vector<int32_t> order = output_order(gen, n, no_order);
+  std::vector<Hkl_Reflect> out(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) out[std::size_t(i)] = gen[std::size_t(order[std::size_t(i)] - 1)];
+  return out;
+}
+
+Hkl_Reflection full_record(const Hkl_Reflect& r) {
+  Hkl_Reflection f;
+  f.h = r.h;
+  f.mult = r.mult;
+  f.s = r.s;
+  return f;
+}
+
+void fill_list(Hkl_Reflection_List& list, std::span<const Hkl_Reflect> recs) {
+  init_reflist(list, int32_t(recs.size()));
+  for (std::size_t i = 0; i < recs.size(); ++i) list.ref(int32_t(i + 1)) = full_record(recs[i]);
+}
+
+// The single-crystal scan into out; returns n.
+int32_t generate_sxtal(const Crystal_Cell& cell, const Space_Group& group, float smin, float smax,
+                       std::span<Hkl_Reflect> out, std::optional<Vec3i> order, std::optional<Hkl_Index_Limits> limits) {
+  init_err_refl();
+  const Vec3i m = index_maxima(cell, smax);
+  Hkl_Index_Limits lim{{{-m[0], m[0]}, {-m[1], m[1]}, {-m[2], m[2]}}};
+  if (limits) lim = *limits;
+  const Vec3i o = order.value_or(Vec3i{3, 2, 1});
+  const int inner = o[0] - 1, middle = o[1] - 1, outer = o[2] - 1;
+  int32_t n = 0;
+  Vec3i hkl{};
+  for (int32_t a = lim[std::size_t(outer)][0]; a <= lim[std::size_t(outer)][1]; ++a)
+    for (int32_t b = lim[std::size_t(middle)][0]; b <= lim[std::size_t(middle)][1]; ++b)
+      for (int32_t c = lim[std::size_t(inner)][0]; c <= lim[std::size_t(inner)][1]; ++c) {
+        hkl[std::size_t(outer)] = a;
+        hkl[std::size_t(middle)] = b;
+        hkl[std::size_t(inner)] = c;
+        if (detail::is_zero(hkl)) continue;
+        const float s = hs_i(hkl, cell);
+        if (s > smax || s < smin) continue;
+        if (hkl_absenti(hkl, group)) continue;
+        if (std::size_t(n) >= out.size()) {
+          say_full(int32_t(out.size()));
+          return n;
+        }
+        out[std::size_t(n++)] = Hkl_Reflect{hkl, hkl_multi(hkl, group, false), s};
+      }
+  return n;
+}
+
+template <class V>
+void equivalents(const V& h, const Space_Group& group, bool friedel, int32_t& mult, std::span<V> list) {
+  const std::size_t room = std::min(list.size(), std::size_t(2 * std::max(group.reduced_op_count, 1)));
+  for (std::size_t i = 0; i < room; ++i) list[i] = V{};
+  const bool both_signs = friedel || group.centre_code != 1;
+  std::vector<V> images(std::size_t(std::max(group.reduced_op_count, 1)));
+  images[0] = h;
+  int32_t count = 1;
+  for (int32_t i = 2; i <= group.reduced_op_count; ++i) {
+    V hh;
+    if constexpr (std::is_same_v<V, Vec3i>) hh = hr_i(h, group.ops[std::size_t(i - 1)].rotation);
+    else hh = hr_r(h, group.ops[std::size_t(i - 1)].rotation);
+    bool repeat = false;
+    for (int32_t j = 0; j < count && !repeat; ++j) {
+      if constexpr (std::is_same_v<V, Vec3i>)
+        repeat = hkl_equali(hh, images[std::size_t(j)]) || (both_signs && hkl_equali(detail::neg(hh), images[std::size_t(j)]));
+      else
+        repeat = hkl_equalr(hh, images[std::size_t(j)]) || (both_signs && hkl_equalr(detail::neg(hh), images[std::size_t(j)]));
+    }
+    if (!repeat) images[std::size_t(count++)] = hh;
+  }
+  mult = both_signs ? 2 * count : count;
+  for (int32_t j = 0; j < count && std::size_t(j) < list.size(); ++j) list[std::size_t(j)] = images[std::size_t(j)];
+  if (!both_signs) return;
+  for (int32_t j = 0; j < count && std::size_t(count + j) < list.size(); ++j)
+    list[std::size_t(count + j)] = detail::neg(images[std::size_t(j)]);
+}
+
+}  // namespace
+
+void hkl_gen(const Crystal_Cell& cell, const Space_Group& group, bool friedel, float value1, float value2,
+             int32_t& n, std::span<Hkl_Reflect> reflex) {
+  n = generate_powder(cell, group, friedel, shell_of(value1, value2, ""), reflex);
+}
+
+void hkl_uni_reflect(const Crystal_Cell& cell, const Space_Group& group, bool friedel, float value1, float value2,
+                     std::string_view code, int32_t& n, std::span<Hkl_Reflect> reflex, std::optional<bool> no_order) {
+  const std::vector<Hkl_Reflect> out =
+      sorted_powder(cell, group, friedel, value1, value2, code, reflex.size(), no_order);
+  n = int32_t(out.size());
+  std::copy(out.begin(), out.end(), reflex.begin());
+}
+
+void hkl_uni_reflection(const Crystal_Cell& cell, const Space_Group& group, bool friedel, float value1,
+                        float value2, std::string_view code, int32_t& n, std::span<Hkl_Reflection> reflex,
+                        std::optional<bool> no_order) {
+  const std::vector<Hkl_Reflect> out =
+      sorted_powder(cell, group, friedel, value1, value2, code, reflex.size(), no_order);
+  n = int32_t(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    reflex[i].h = out[i].h;
+    reflex[i].mult = out[i].mult;
+    reflex[i].s = out[i].s;
+  }
+}
+
+void hkl_uni_refllist(const Crystal_Cell& cell, const Space_Group& group, bool friedel, float value1, float value2,
+                      std::string_view code, int32_t capacity, Hkl_Reflection_List& list,
+                      std::optional<bool> no_order) {
+  const std::vector<Hkl_Reflect> out = sorted_powder(cell, group, friedel, value1, value2, code,
+                                                     std::size_t(std::max(capacity, 0)), no_order);
+  fill_list(list, out);
+}
+
+void hkl_gen_sxtal_reflection(const Crystal_Cell& cell, const Space_Group& group, float smin, float smax,
+                              int32_t& n, std::span<Hkl_Reflect> reflex, std::optional<Vec3i> order,
+                              std::optional<Hkl_Index_Limits> limits) {
+  n = generate_sxtal(cell, group, smin, smax, reflex, order, limits);
+}
+
+void hkl_gen_sxtal_list(const Crystal_Cell& cell, const Space_Group& group, float smin, float smax, int32_t& n,
+                        Hkl_Reflection_List& list, std::optional<Vec3i> order,
+                        std::optional<Hkl_Index_Limits> limits) {
+  const Vec3i m = index_maxima(cell, smax);
+  const std::size_t room = std::size_t(2 * m[0] + 1) * std::size_t(2 * m[1] + 1) * std::size_t(2 * m[2] + 1);
+  std::vector<Hkl_Reflect> scratch(room);
+  n = generate_sxtal(cell, group, smin, smax, scratch, order, limits);
+  fill_list(list, std::span<const Hkl_Reflect>(scratch.data(), std::size_t(n)));
+}
+
+void hkl_equiv_listi(const Vec3i& h, const Space_Group& group, bool friedel, int32_t& mult, std::span<Vec3i> list) {
+  equivalents(h, group, friedel, mult, list);
+}
+
+void hkl_equiv_listr(const Vec3f& h, const Space_Group& group, bool friedel, int32_t& mult, std::span<Vec3f> list) {
+  equivalents(h, group, friedel, mult, list);
+}
+
+}  // namespace murv
