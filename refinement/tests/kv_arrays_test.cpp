@@ -108,6 +108,7 @@ TEST_F(Arrays, ValueTexts) {
       {"MaxPOINT = , ! a null value", 70000, true},
       {"! MaxPOINT = 50000", 70000, true},
       {"MaxPOINT = 30000 ! x" + std::string(80, ' ') + "= 9", 30000, false},
+      {"MaxPOINT = 30000" + std::string(70, ' ') + "! beyond column 80", 70000, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
