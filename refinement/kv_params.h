@@ -60,4 +60,7 @@ struct Param_State {
 };
 Param_State& params();
 
+// Mode amplitude a of a phase: the further-parameter slot 97 + a of pattern 1.
+inline float& Mode_Amp(int32_t ph, int32_t a) { return params().Phase_Values(ph, PS_Further + a, 1); }
+
 }  // namespace kv

@@ -39,6 +39,13 @@ const char* const Message_Banner[] = {
     "           Refinement of X-ray and/or Neutron Data",
 };
 
+// A stage of the table; one that this build has not bound stops the run with its name.
+template <class Fn>
+const Fn& stage(const Fn& fn, std::string_view name) {
+  if (!fn) Stop_Warning_Box(" => This build of the program has no stage " + std::string(name), 1);
+  return fn;
+}
+
 // One record to the listing and to the summary (each only when open).
 void write_listings(std::string_view line) {
   for (int32_t u : {Unit_Listing, Unit_Summary})
@@ -96,11 +103,11 @@ void read_and_treat(std::optional<int32_t> windowed) {
   Write_Message_Line(" => Reading control file *.PCR ...");
   murv::findfmt_error_code = 0;
   murv::findfmt_messages.clear();
-  stages().Read_Pcr_File(windowed);
+  stage(stages().Read_Pcr_File, "Read_Pcr_File")(windowed);
   stop_if_run_failed();
   if (murv::findfmt_error_code != 0) stop_with_error_lines(" Error reading the PCR file:");
   if (dims().npatt > 1) Open_Run_File(1000, 1, 1);
-  stages().Conditions_Of_Run();
+  stage(stages().Conditions_Of_Run, "Conditions_Of_Run")();
   stop_if_run_failed();
   if (murv::findfmt_error_code > 0) stop_with_error_lines(" Error during treating the content of the PCR file:");
 }
@@ -109,10 +116,10 @@ void read_and_treat(std::optional<int32_t> windowed) {
 void run_the_work() {
   const int32_t mode = std::abs(runc().Cry);
   int32_t cycle_error = 0;
-  if (mode == Mode_Annealing) stages().Simulated_Annealing(1, runc().Nre);
-  else if (mode == Mode_Montecarlo) stages().Montecarlo_Search(1);
-  else stages().Refinement_Cycles(cycle_error, codes().Refined_Count);
-  if (cycle_error == 0) stages().End_Of_Run_Output(Phase_Dimension);
+  if (mode == Mode_Annealing) stage(stages().Simulated_Annealing, "Simulated_Annealing")(1, runc().Nre);
+  else if (mode == Mode_Montecarlo) stage(stages().Montecarlo_Search, "Montecarlo_Search")(1);
+  else stage(stages().Refinement_Cycles, "Refinement_Cycles")(cycle_error, codes().Refined_Count);
+  if (cycle_error == 0) stage(stages().End_Of_Run_Output, "End_Of_Run_Output")(Phase_Dimension);
 }
 
 void finish_run() {
@@ -191,7 +198,7 @@ void Write_Banner_And_Run() {
     f.Numfile = 0;
     Run_One_Job(1);
   } else if (f.Sequential_Flag == 1) {
-    stages().Sequential_Mode();
+    stage(stages().Sequential_Mode, "Sequential_Mode")();
   }
   sink().reset_live_plot();
 }

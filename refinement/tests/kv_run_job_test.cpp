@@ -249,6 +249,14 @@ TEST_F(Run_Job, StopKeepsWhatTheListingsHoldAndLosesNoFile) {
   EXPECT_EQ(read_text("abc.pcr"), "COMM stand-in job\n");
 }
 
+TEST_F(Run_Job, StageNotBoundStopsWithItsName) {
+  kv::stages().End_Of_Run_Output = nullptr;
+  EXPECT_NE(run_job(), 0);
+  ASSERT_NE(stop_box(), nullptr);
+  EXPECT_EQ(stop_box()->text, " => This build of the program has no stage End_Of_Run_Output");
+  EXPECT_EQ(kv_test::read_text("abc.pcr"), "COMM stand-in job\n");
+}
+
 TEST_F(Run_Job, TreatingErrorMinusOneIsNotReported) {
   on_conditions = [] { murv::findfmt_error_code = -1; };
   EXPECT_EQ(run_job(), 0);
