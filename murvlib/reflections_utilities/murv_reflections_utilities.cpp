@@ -36,50 +36,16 @@ bool rhombohedral_axes(const Space_Group& group) {
 
 namespace {
 
-bool near(float a, float b) { return std::abs(a - b) <= hkl_tolerance; }
-
-template <class V>
-bool equal_triples(const V& h, const V& k) {
-  if constexpr (std::is_same_v<V, Vec3i>) {
-    return h == k;
-  } else {
-    return near(h[0], k[0]) && near(h[1], k[1]) && near(h[2], k[2]);
-  }
-}
-
-template <class V>
-V image(const V& h, const fio::Mat3i& r) {
-  if constexpr (std::is_same_v<V, Vec3i>) return hr_i(h, r);
-  else return hr_r(h, r);
-}
-
 template <class V>
 bool equivalent(const V& h, const V& k, const Space_Group& group, std::optional<bool> friedel) {
   const int32_t n = detail::point_group_ops(group);
   const bool with_minus = friedel.value_or(false);
   for (int32_t i = 1; i <= n; ++i) {
-    const V hh = image(h, group.ops[std::size_t(i - 1)].rotation);
-    if (equal_triples(hh, k)) return true;
-    if (with_minus && equal_triples(hh, detail::neg(k))) return true;
+    const V hh = detail::image(h, group.ops[std::size_t(i - 1)].rotation);
+    if (detail::equal_triples(hh, k)) return true;
+    if (with_minus && detail::equal_triples(hh, detail::neg(k))) return true;
   }
   return false;
-}
-
-// The distinct images of h under the reduced operators; with both_signs an image is a repeat
-// also when its negative is listed. Returns the count of listed images.
-template <class V>
-int32_t distinct_images(const V& h, const Space_Group& group, bool both_signs, std::span<V> list) {
-  list[0] = h;
-  int32_t count = 1;
-  for (int32_t i = 2; i <= group.reduced_op_count; ++i) {
-    const V hh = image(h, group.ops[std::size_t(i - 1)].rotation);
-    const V mh = detail::neg(hh);
-    bool repeat = false;
-    for (int32_t j = 0; j < count && !repeat; ++j)
-      repeat = equal_triples(hh, list[std::size_t(j)]) || (both_signs && equal_triples(mh, list[std::size_t(j)]));
-    if (!repeat && std::size_t(count) < list.size()) list[std::size_t(count++)] = hh;
-  }
-  return count;
 }
 
 // Images of the inversion partners are the negatives of the images of the reduced operators:
@@ -89,7 +55,7 @@ template <class V>
 int32_t multiplicity(const V& h, const Space_Group& group, bool friedel) {
   std::array<V, 192> list{};
   const bool both_signs = friedel || group.centre_code != 1;
-  const int32_t count = distinct_images(h, group, both_signs, std::span<V>(list));
+  const int32_t count = detail::distinct_images(h, group, both_signs, std::span<V>(list));
   return both_signs ? 2 * count : count;
 }
 
@@ -97,7 +63,7 @@ template <class V>
 bool absent(const V& h, const Space_Group& group) {
   for (int32_t i = 1; i <= group.multiplicity; ++i) {
     const Sym_Op& op = group.ops[std::size_t(i - 1)];
-    if (!equal_triples(image(h, op.rotation), h)) continue;
+    if (!detail::equal_triples(detail::image(h, op.rotation), h)) continue;
     const float p = detail::phase_cycles(h, op.translation);
     if (std::abs(p - float(fio::nint(p))) > hkl_tolerance) return true;
   }
@@ -127,7 +93,7 @@ Vec3f unit_cartesian(const V& h, const Crystal_Cell& cell) {
 
 template <class V>
 void rotate_phase(const V& h, float phase, const Sym_Op& op, V& k, float& phase_out) {
-  k = image(h, op.rotation);
+  k = detail::image(h, op.rotation);
   const double p = double(phase) - 360.0 * double(detail::phase_cycles(h, op.translation)) + 3600.0;
   phase_out = float(std::fmod(p, 360.0));
 }
@@ -135,7 +101,7 @@ void rotate_phase(const V& h, float phase, const Sym_Op& op, V& k, float& phase_
 }  // namespace
 
 bool hkl_equali(const Vec3i& h, const Vec3i& k) { return h == k; }
-bool hkl_equalr(const Vec3f& h, const Vec3f& k) { return equal_triples(h, k); }
+bool hkl_equalr(const Vec3f& h, const Vec3f& k) { return detail::equal_triples(h, k); }
 
 bool hkl_equivi(const Vec3i& h, const Vec3i& k, const Space_Group& group, std::optional<bool> friedel) {
   return equivalent(h, k, group, friedel);

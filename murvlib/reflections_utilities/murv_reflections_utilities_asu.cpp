@@ -95,14 +95,15 @@ Vec3i by_number(const Vec3i& h, const Space_Group& group) {
 }
 
 // Groups without a table number: by Laue class, the library's own spellings of the same
-// classes included ("-3m1", "m3", "m3m", and "-3 R", "-3m R" on rhombohedral axes).
+// classes included ("-3m1", "m3", "m3m", and "-3 R", "-3m R" on rhombohedral axes). "-31m"
+// takes the test of the numbered -31m groups; the generators then scan l of both signs.
 Vec3i by_laue_class(const Vec3i& h, std::string_view laue) {
   const std::string_view l = fio::trim_view(laue);
   if (l == "-1") return asu_hkl_triclinic(h);
   if (l == "2/m") return asu_hkl_monoclinic(h, "b");
   if (l == "mmm") return asu_hkl_orthorhombic(h);
   if (l == "4/m" || l == "4/mmm") return asu_hkl_tetragonal(h, l);
-  if (l == "-3" || l == "-3m") return asu_hkl_trigonal(h, l);
+  if (l == "-3" || l == "-3m" || l == "-31m") return asu_hkl_trigonal(h, l);
   if (l == "-3m1") return asu_hkl_trigonal(h, "-3m");
   if (l == "-3 R") return asu_hkl_rhombohedral(h, "-3");
   if (l == "-3m R") return asu_hkl_rhombohedral(h, "-3m");

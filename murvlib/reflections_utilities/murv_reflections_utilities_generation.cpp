@@ -44,7 +44,8 @@ bool minus_31m_number(int32_t n) {
 Vec3i lower_limits(const Space_Group& group, const Vec3i& m) {
   const int32_t n = group.number;
   if (detail::rhombohedral_axes(group)) return {0, -m[1], -m[2]};
-  if (n < 1 || n > 230 || n <= 2) return {-m[0], -m[1], 0};
+  if (n < 1 || n > 230) return fio::feq(group.laue_class.view(), "-31m") ? Vec3i{0, 0, -m[2]} : Vec3i{-m[0], -m[1], 0};
+  if (n <= 2) return {-m[0], -m[1], 0};
   if (n <= 15) return detail::unique_axis(group) == 'a' ? Vec3i{0, -m[1], 0} : Vec3i{-m[0], 0, 0};
   if (n >= 143 && n <= 148) return {0, -m[1], 0};
   if (minus_31m_number(n)) return {0, 0, -m[2]};
@@ -149,27 +150,15 @@ int32_t generate_sxtal(const Crystal_Cell& cell, const Space_Group& group, float
   return n;
 }
 
+// The distinct images of h, and with Friedel's law or in a centric group their negatives after
+// them in the same order.
 template <class V>
 void equivalents(const V& h, const Space_Group& group, bool friedel, int32_t& mult, std::span<V> list) {
   const std::size_t room = std::min(list.size(), std::size_t(2 * std::max(group.reduced_op_count, 1)));
   for (std::size_t i = 0; i < room; ++i) list[i] = V{};
   const bool both_signs = friedel || group.centre_code != 1;
   std::vector<V> images(std::size_t(std::max(group.reduced_op_count, 1)));
-  images[0] = h;
-  int32_t count = 1;
-  for (int32_t i = 2; i <= group.reduced_op_count; ++i) {
-    V hh;
-    if constexpr (std::is_same_v<V, Vec3i>) hh = hr_i(h, group.ops[std::size_t(i - 1)].rotation);
-    else hh = hr_r(h, group.ops[std::size_t(i - 1)].rotation);
-    bool repeat = false;
-    for (int32_t j = 0; j < count && !repeat; ++j) {
-      if constexpr (std::is_same_v<V, Vec3i>)
-        repeat = hkl_equali(hh, images[std::size_t(j)]) || (both_signs && hkl_equali(detail::neg(hh), images[std::size_t(j)]));
-      else
-        repeat = hkl_equalr(hh, images[std::size_t(j)]) || (both_signs && hkl_equalr(detail::neg(hh), images[std::size_t(j)]));
-    }
-    if (!repeat) images[std::size_t(count++)] = hh;
-  }
+  const int32_t count = detail::distinct_images(h, group, both_signs, std::span<V>(images));
   mult = both_signs ? 2 * count : count;
   for (int32_t j = 0; j < count && std::size_t(j) < list.size(); ++j) list[std::size_t(j)] = images[std::size_t(j)];
   if (!both_signs) return;

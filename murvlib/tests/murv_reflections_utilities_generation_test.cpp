@@ -91,6 +91,18 @@ TEST(ReflectionGeneration, SortedByIndexSortAndCapacityKeepsTheFirst) {
   EXPECT_FALSE(err_refl.failed);  // a generation that fits clears it
 }
 
+TEST(ReflectionGeneration, UnnumberedGroupsUseTheUnitOfTheirLaueClass) {
+  const Crystal_Cell cell = cell_of(5, 5, 7, 90, 90, 120);
+  for (const char* hall : {"P 3 2", "P 3 2\"", "-P 4 2", "-P 2yc"}) {
+    Space_Group g = hall_group(hall);
+    const auto numbered = powder(cell, g, 0.0f, 0.35f);
+    g.number = 0;
+    const auto unnumbered = powder(cell, g, 0.0f, 0.35f);
+    ASSERT_EQ(unnumbered.size(), numbered.size()) << hall;
+    for (std::size_t i = 0; i < numbered.size(); ++i) EXPECT_EQ(unnumbered[i].mult, numbered[i].mult) << hall;
+  }
+}
+
 TEST(ReflectionGeneration, ListsHoldExactlyTheGeneratedRecords) {
   const Crystal_Cell cell = cell_of(4, 5, 6);
   const Space_Group g = hall_group("-P 2ybc");

@@ -82,6 +82,9 @@ TEST(ReflectionOps, PhasesAndSinThetaOverLambda) {
   EXPECT_FLOAT_EQ(phase, 180.0f);
   hkl_rpi({0, 0, 3}, 10.0f, op, k, phase);  // 10 - 540 + 3600 = 3070 -> 190
   EXPECT_FLOAT_EQ(phase, 190.0f);
+  op.translation = {0.0f, 0.0f, 0.25f};
+  hkl_rpi({0, 0, 41}, 0.0f, op, k, phase);  // 0 - 3690 + 3600 = -90: the remainder keeps the sign
+  EXPECT_FLOAT_EQ(phase, -90.0f);
 
   const Crystal_Cell cubic = murv_test::cell_of(4, 4, 4);
   EXPECT_EQ(hs_i({0, 0, 0}, cubic), 0.0f);
