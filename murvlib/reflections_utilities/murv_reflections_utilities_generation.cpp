@@ -2,6 +2,8 @@
 // sin(theta)/lambda for powders (in generation order or sorted by s), every non-absent
 // reflection of an index box for single crystals, and the distinct equivalents of one
 // reflection.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,17 +21,42 @@ struct Shell {
 
 // The shell of sin(theta)/lambda; code "r" or "R" takes the values as d-spacings.
 Shell shell_of(float value1, float value2, std::string_view code) {
+  if (std::isnan(value1) || std::isnan(value2)) return {value1 + value2, value1 + value2};  // refused later
   const float lo = std::min(value1, value2), hi = std::max(value1, value2);
   const bool spacings = !code.empty() && (code[0] == 'r' || code[0] == 'R');
   if (spacings) return {1.0f / (2.0f * hi), 1.0f / (2.0f * lo)};
   return {lo, hi};
 }
 
-// The largest index of each component: nint(2·a·smax + 1).
-Vec3i index_maxima(const Crystal_Cell& cell, float smax) {
+// Index maxima beyond this mean a limit that is no number or far beyond any diffraction
+// experiment; the generators then produce nothing rather than loop over an unbounded box.
+constexpr int32_t index_bound = 10000;
+
+// The largest index of each component: nint(2·a·smax + 1); nullopt (and err_refl set) when a
+// limit is not a number or the box is out of bounds.
+std::optional<Vec3i> index_maxima(const Crystal_Cell& cell, float smin, float smax) {
   Vec3i m{};
-  for (int i = 0; i < 3; ++i) m[std::size_t(i)] = fio::nint(2.0f * cell.cell_len[std::size_t(i)] * smax + 1.0f);
+  for (int i = 0; i < 3; ++i) {
+    const float x = 2.0f * cell.cell_len[std::size_t(i)] * smax + 1.0f;
+    if (!std::isfinite(x) || !std::isfinite(smin) || std::abs(x) > float(index_bound)) {
+      err_refl.set("The sin(theta)/lambda limits give no usable index range for the cell");
+      return std::nullopt;
+    }
+    m[std::size_t(i)] = fio::nint(x);
+  }
   return m;
+}
+
+// The loop order as three distinct components 1 to 3; nullopt (and err_refl set) otherwise.
+std::optional<Vec3i> loop_order(std::optional<Vec3i> order) {
+  const Vec3i o = order.value_or(Vec3i{3, 2, 1});
+  Vec3i sorted = o;
+  std::sort(sorted.begin(), sorted.end());
+  if (sorted != Vec3i{1, 2, 3}) {
+    err_refl.set("The loop order of the single-crystal generator is not a permutation of 1, 2, 3");
+    return std::nullopt;
+  }
+  return o;
 }
 
 bool minus_31m_number(int32_t n) {
@@ -61,7 +88,9 @@ void say_full(int32_t capacity) {
 int32_t generate_powder(const Crystal_Cell& cell, const Space_Group& group, bool friedel, Shell sh,
                         std::span<Hkl_Reflect> out) {
   init_err_refl();
-  const Vec3i hi = index_maxima(cell, sh.smax);
+  const std::optional<Vec3i> maxima = index_maxima(cell, sh.smin, sh.smax);
+  if (!maxima) return 0;
+  const Vec3i hi = *maxima;
   const Vec3i lo = lower_limits(group, hi);
   int32_t n = 0;
   for (int32_t h = lo[0]; h <= hi[0]; ++h)
@@ -124,10 +153,13 @@ void fill_list(Hkl_Reflection_List& list, std::span<const Hkl_Reflect> recs) {
 int32_t generate_sxtal(const Crystal_Cell& cell, const Space_Group& group, float smin, float smax,
                        std::span<Hkl_Reflect> out, std::optional<Vec3i> order, std::optional<Hkl_Index_Limits> limits) {
   init_err_refl();
-  const Vec3i m = index_maxima(cell, smax);
+  const std::optional<Vec3i> maxima = index_maxima(cell, smin, smax);
+  const std::optional<Vec3i> loops = loop_order(order);
+  if (!maxima || !loops) return 0;
+  const Vec3i m = *maxima;
   Hkl_Index_Limits lim{{{-m[0], m[0]}, {-m[1], m[1]}, {-m[2], m[2]}}};
   if (limits) lim = *limits;
-  const Vec3i o = order.value_or(Vec3i{3, 2, 1});
+  const Vec3i o = *loops;
   const int inner = o[0] - 1, middle = o[1] - 1, outer = o[2] - 1;
   int32_t n = 0;
   Vec3i hkl{};
@@ -211,9 +243,12 @@ void hkl_gen_sxtal_reflection(const Crystal_Cell& cell, const Space_Group& group
 void hkl_gen_sxtal_list(const Crystal_Cell& cell, const Space_Group& group, float smin, float smax, int32_t& n,
                         Hkl_Reflection_List& list, std::optional<Vec3i> order,
                         std::optional<Hkl_Index_Limits> limits) {
-  const Vec3i m = index_maxima(cell, smax);
-  const std::size_t room = std::size_t(2 * m[0] + 1) * std::size_t(2 * m[1] + 1) * std::size_t(2 * m[2] + 1);
-  std::vector<Hkl_Reflect> scratch(room);
+  init_err_refl();
+  const std::optional<Vec3i> maxima = index_maxima(cell, smin, smax);
+  Vec3i m{};
+  if (maxima) m = *maxima;
+  auto side = [](int32_t x) { return std::size_t(std::max(2 * x + 1, 0)); };
+  std::vector<Hkl_Reflect> scratch(side(m[0]) * side(m[1]) * side(m[2]));
   n = generate_sxtal(cell, group, smin, smax, scratch, order, limits);
   fill_list(list, std::span<const Hkl_Reflect>(scratch.data(), std::size_t(n)));
 }

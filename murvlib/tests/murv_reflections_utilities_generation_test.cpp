@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_reflections_utilities.h"
@@ -146,6 +147,33 @@ TEST(ReflectionGeneration, SingleCrystalBoxInLoopOrder) {
   EXPECT_EQ(list.ref(1).h, (Vec3i{-1, -1, 0}));
   EXPECT_EQ(list.ref(2).h, (Vec3i{0, -1, 0}));
   EXPECT_EQ(list.ref(1).mult, 2);  // true multiplicity in P 2 without Friedel's law
+}
+
+TEST(ReflectionGeneration, UnusableLimitsAndLoopOrdersGiveNothingAndSaySo) {
+  const Crystal_Cell cell = cell_of(5, 5, 5);
+  const Space_Group g = hall_group("P 1");
+  std::vector<Hkl_Reflect> out(10);
+  struct Case {
+    float smin, smax;
+    Vec3i order;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {{0.0f, nan, {3, 2, 1}}, {nan, 0.5f, {3, 2, 1}}, {0.0f, 1e9f, {3, 2, 1}},
+                        {0.0f, 0.5f, {0, 2, 1}}, {0.0f, 0.5f, {1, 1, 2}}};
+  for (const Case& c : cases) {
+    int32_t n = -1;
+    hkl_gen_sxtal_reflection(cell, g, c.smin, c.smax, n, out, c.order);
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(err_refl.failed);
+    Hkl_Reflection_List list;
+    hkl_gen_sxtal_list(cell, g, c.smin, c.smax, n, list, c.order);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(list.nref, 0);
+  }
+  int32_t n = -1;
+  hkl_gen(cell, g, true, 0.0f, nan, n, out);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(err_refl.text(), "The sin(theta)/lambda limits give no usable index range for the cell");
 }
 
 TEST(ReflectionGeneration, EquivalentLists) {
