@@ -84,6 +84,22 @@ TEST(AsymmetryRules, RuleFollowsTheWidthOfTheRange) {
   for (const auto& [range, rule] : cases) EXPECT_EQ(murv::gl_rule_for_range(range), rule) << range;
 }
 
+TEST_F(Asymmetry, OnlyTheChosenRulesNodesEnterTheSums) {
+  // 2theta0 = 45, S_L + D_L = 0.04: a range of 0.046 degrees, the 60-point rule (entries 39 to
+  // 68). Every other entry poisoned with NaN leaves the profile as it was.
+  const Profile clean = profile(0.6f, 0.15f, 0.01f, 0.03f, 44.95f, 45.0f);
+  ASSERT_EQ(murv::gl_rule_for_range(0.0458f), 5);
+  for (std::size_t j = 0; j < std::size_t(murv::gl_table_size); ++j) {
+    if (j >= 38 && j < 68) continue;
+    prof_finger_state.gl_nodes[j] = std::nanf("");
+    prof_finger_state.gl_weights[j] = std::nanf("");
+  }
+  const Profile poisoned = profile(0.6f, 0.15f, 0.01f, 0.03f, 44.95f, 45.0f);
+  EXPECT_EQ(poisoned.value, clean.value);
+  EXPECT_EQ(poisoned.d_sl, clean.d_sl);
+  EXPECT_EQ(poisoned.d_tth0, clean.d_tth0);
+}
+
 TEST(AsymmetryUnfilled, ZeroBeforeTheTablesAreFilled) {
   prof_finger_state.reset();
   const Profile p = profile(0.3f, 0.1f, 0.02f, 0.015f, 29.98f, 30.0f);
