@@ -215,6 +215,8 @@ void init_prof_val() {
 }
 
 int32_t gl_rule_for_range(float range) {
+  if (!(range > 0.0f)) return 1;       // also a NaN range, which has no integer value
+  if (range >= 1.0f) return 14;        // at least 1000 points: the largest rule
   const auto need = int32_t(1000.0f * range);  // truncated toward zero
   int32_t k = 0;
   while (gl_npoints[std::size_t(k)] < need && k < 13) ++k;

@@ -80,7 +80,8 @@ TEST_F(Asymmetry, TablesAreTheGaussLegendreRules) {
 TEST(AsymmetryRules, RuleFollowsTheWidthOfTheRange) {
   const std::vector<std::pair<float, int32_t>> cases{
       {0.0045f, 1}, {0.0085f, 2}, {0.0555f, 5}, {1.5f, 14}, {0.2f, 9}, {0.006f, 1}, {0.0061f, 1},
-      {0.0071f, 2}, {0.0f, 1},    {-3.0f, 1},   {0.999f, 14}, {0.8f, 13}};
+      {0.0071f, 2}, {0.0f, 1},    {-3.0f, 1},   {0.999f, 14}, {0.8f, 13}, {1.0f, 14}, {179.0f, 14},
+      {std::nanf(""), 1}};
   for (const auto& [range, rule] : cases) EXPECT_EQ(murv::gl_rule_for_range(range), rule) << range;
 }
 
