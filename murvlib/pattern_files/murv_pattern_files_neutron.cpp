@@ -78,8 +78,9 @@ void nls_repair(Diffraction_Pattern& pat) {
 bool d1a_header(fio::LineReader& in, Diffraction_Pattern& pat, float& f) {
   std::string line;
   float m = 0.0f, r = 0.0f;
-  const bool ok = next_line(in, line, 180) && (pat.title = line, true) &&
-                  fio::read(in, "(16X,F8.3)", pat.step).ok() && fio::read(in, "(F8.3)", pat.xmin).ok() &&
+  const bool got_title = next_line(in, line, 180);
+  if (got_title) pat.title = line;
+  const bool ok = got_title && fio::read(in, "(16X,F8.3)", pat.step).ok() && fio::read(in, "(F8.3)", pat.xmin).ok() &&
                   fio::read(in, "(2F8.0)", m, r).ok();
   if (!ok) {
     fail(msg_instr);
