@@ -5,6 +5,7 @@
 #include "kit/core/dialog_model.h"
 #include "kit/core/os.h"
 #include "kit/qt/backend.h"
+#include "kit/qt/painter.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
 
@@ -382,12 +383,46 @@ void run_command(const std::string& line, bool wait, bool in_terminal) {
 void start_timer(int32_t number, int32_t ms, bool repeat) { be().start_timer(number, ms, repeat); }
 void stop_timer(int32_t number) { be().stop_timer(number); }
 
+gfx::Graphics& graphics() {
+  static gfx::Graphics g;
+  return g;
+}
+
+void draw_on_window(const gfx::DrawList& list) { be().show_picture(list); }
+gfx::Rgba window_picture() { return be().window_picture(); }
+std::pair<int32_t, int32_t> window_drawing_size() { return be().drawing_area_size(); }
+
+gfx::Rgba render_picture(const gfx::DrawList& list, int32_t width, int32_t height) {
+  return qt::rasterise(list, width, height);
+}
+
+void draw_onto(const gfx::DrawList& list, gfx::Rgba& picture) { qt::replay(list, picture, picture.width, picture.height); }
+
+bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string& path, int32_t width,
+                  int32_t height) {
+  std::string bytes;
+  switch (kind) {
+    case PictureFile::PostScript: bytes = gfx::write_postscript(list, false); break;
+    case PictureFile::Eps: bytes = gfx::write_postscript(list, true); break;
+    case PictureFile::Svg: bytes = gfx::write_svg(list, width, height); break;
+    case PictureFile::Hpgl: bytes = gfx::write_hpgl(list); break;
+    case PictureFile::Dxf: bytes = gfx::write_dxf(list); break;
+    case PictureFile::Cgm: bytes = gfx::write_cgm(list); break;
+    case PictureFile::Bmp: bytes = gfx::write_bmp(qt::rasterise(list, width, height)); break;
+    case PictureFile::Pcx: bytes = gfx::write_pcx(qt::rasterise(list, width, height)); break;
+    case PictureFile::Png: bytes = gfx::write_png(qt::rasterise(list, width, height)); break;
+    case PictureFile::Pdf: return qt::write_pdf(list, path);
+  }
+  return gfx::save_file(path, bytes);
+}
+
 void play_script(const std::string& text) { be().set_script(text); }
 bool script_finished() { return be().script_done(); }
 const KitLog& log() { return be().log(); }
 
 void finish() {
   be().reset();
+  graphics().reset();
   state.reset();
 }
 

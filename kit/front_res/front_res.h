@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/graphics.h"
 #include "kit/core/messages.h"
+#include "kit/core/writers.h"
 #include "kit/core/resources.h"
 #include "kit/core/script.h"
 
@@ -124,6 +126,22 @@ void run_command(const std::string& line, bool wait, bool in_terminal = false);
 // Timers post TimerExpired messages with their number.
 void start_timer(int32_t number, int32_t ms, bool repeat = true);
 void stop_timer(int32_t number);
+
+// Graphics. One graphics state serves every target; the main window shows a drawing list
+// when it is drawn there (a bitmap's list copied to the window is drawn the same way).
+gfx::Graphics& graphics();
+void draw_on_window(const gfx::DrawList& list);
+gfx::Rgba window_picture();
+std::pair<int32_t, int32_t> window_drawing_size();
+// A bitmap's picture: the list drawn on a white picture, or on top of an existing one
+// (exclusive-or commands combine with what is there).
+gfx::Rgba render_picture(const gfx::DrawList& list, int32_t width, int32_t height);
+void draw_onto(const gfx::DrawList& list, gfx::Rgba& picture);
+enum class PictureFile { PostScript, Eps, Svg, Hpgl, Dxf, Cgm, Bmp, Pcx, Png, Pdf };
+// Writes the list as a file; raster files at width x height pixels. False when the file
+// cannot be written (an existing file is then left as it was).
+bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string& path, int32_t width = 800,
+                  int32_t height = 600);
 
 // Tests: play a script, read the log, and end everything shown.
 void play_script(const std::string& text);

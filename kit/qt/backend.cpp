@@ -41,10 +41,12 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QElapsedTimer>
+#include <QPainter>
 
 #include <map>
 
 #include "kit/core/os.h"
+#include "kit/qt/painter.h"
 
 namespace kit::qt {
 
@@ -113,6 +115,14 @@ class Canvas : public QWidget {
     m.y = static_cast<int32_t>(e->position().y());
     backend_.queue().post(m);
   }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.drawImage(0, 0, picture);
+  }
+  // The retained picture: program drawing replaces it, paint events only copy it.
+  QImage picture;
+  gfx::Rgba pixels;
   void resizeEvent(QResizeEvent*) override {
     Message m;
     m.kind = MsgKind::Resize;
@@ -736,6 +746,25 @@ void Backend::open_main_window(const std::string& title, int32_t menu, int32_t w
 }
 
 bool Backend::main_window_open() const { return impl_->main != nullptr; }
+
+void Backend::show_picture(const gfx::DrawList& list) {
+  if (!impl_->canvas) usage_error("the main window is not open");
+  auto* canvas = static_cast<Canvas*>(impl_->canvas);
+  int w = std::max(1, canvas->width()), h = std::max(1, canvas->height());
+  replay(list, canvas->pixels, w, h);
+  canvas->picture = QImage(canvas->pixels.pixels.data(), w, h, w * 4, QImage::Format_RGBA8888).copy();
+  canvas->update();
+}
+
+gfx::Rgba Backend::window_picture() const {
+  if (!impl_->canvas) usage_error("the main window is not open");
+  return static_cast<Canvas*>(impl_->canvas)->pixels;
+}
+
+std::pair<int32_t, int32_t> Backend::drawing_area_size() const {
+  if (!impl_->canvas) usage_error("the main window is not open");
+  return {impl_->canvas->width(), impl_->canvas->height()};
+}
 
 void Backend::close_main_window() {
   delete impl_->main;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kit/core/dialog_model.h"
+#include "kit/core/graphics.h"
+#include "kit/core/writers.h"
 #include "kit/core/messages.h"
 #include "kit/core/resources.h"
 #include "kit/core/script.h"
@@ -81,6 +83,11 @@ class Backend {
   void split_panes(int32_t count);
   void pane_append(int32_t pane, const std::string& text);
   std::string pane_text(int32_t pane) const;
+  // The main window's drawing area keeps a picture: replaying a drawing list replaces it
+  // (exclusive-or commands combine with what is there); exposes only copy it.
+  void show_picture(const gfx::DrawList& list);
+  gfx::Rgba window_picture() const;
+  std::pair<int32_t, int32_t> drawing_area_size() const;
   void status_parts(const std::vector<int32_t>& widths);  // in 1/10000 of the width
   void status_text(int32_t part, const std::string& text);
   std::string status_text(int32_t part) const;

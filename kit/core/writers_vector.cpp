@@ -1,0 +1,378 @@
+// Vector writers: each walks the drawing list once, markers expanded to their shapes.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "kit/core/writers.h"
+#include "runtime/files.h"
+
+namespace kit::gfx {
+
+namespace {
+
+double red(int32_t c) { return (c & 0xFF) / 255.0; }
+double green(int32_t c) { return ((c >> 8) & 0xFF) / 255.0; }
+double blue(int32_t c) { return ((c >> 16) & 0xFF) / 255.0; }
+
+std::string num(double v, int decimals = 2) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::abs(v) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : v);
+  return buf;
+}
+
+// Calls line(points) and fill(points) for every command that draws geometry, and text(c)
+// for texts; the clear command fills the whole target.
+template <class Line, class Fill, class Text>
+void walk(const DrawList& list, Line line, Fill fill, Text text) {
+  for (const Command& c : list.commands) {
+    switch (c.kind) {
+      case CmdKind::Clear: fill(c.style, std::vector<Pt>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}); break;
+      case CmdKind::Polyline: line(c.style, c.pts); break;
+      case CmdKind::Polygon: fill(c.style, c.pts); break;
+      case CmdKind::Marker: {
+        Shape s = marker_shape(c, list.aspect);
+        for (auto& l : s.lines) line(c.style, l);
+        for (auto& f : s.fills) fill(c.style, f);
+        break;
+      }
+      case CmdKind::Text: text(c); break;
+    }
+  }
+}
+
+// Nearest of a small set of colours (pens, DXF colour numbers).
+template <std::size_t N>
+int32_t nearest(int32_t c, const int32_t (&table)[N], const int32_t (&codes)[N]) {
+  double best = 1e9;
+  int32_t code = codes[0];
+  for (std::size_t i = 0; i < N; ++i) {
+    double d = std::pow(red(c) - red(table[i]), 2) + std::pow(green(c) - green(table[i]), 2) +
+               std::pow(blue(c) - blue(table[i]), 2);
+    if (d < best) {
+      best = d;
+      code = codes[i];
+    }
+  }
+  return code;
+}
+
+std::string ps_string(const std::string& s) {
+  std::string out = "(";
+  for (char ch : s) {
+    if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + ")";
+}
+
+std::string xml_escape(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    switch (ch) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+const char* dash_ps(LineType t) {
+  switch (t) {
+    case LineType::Dotted: return "[1 3] 0 setdash";
+    case LineType::Dashed: return "[6 3] 0 setdash";
+    case LineType::DashDot: return "[6 3 1 3] 0 setdash";
+    default: return "[] 0 setdash";
+  }
+}
+
+}  // namespace
+
+std::string write_postscript(const DrawList& list, bool eps) {
+  // The unit square fills the page inside a margin, keeping the list's aspect.
+  const double page_w = 842, page_h = 595, margin = 36;
+  double h = page_h - 2 * margin, w = h * list.aspect;
+  if (w > page_w - 2 * margin) {
+    w = page_w - 2 * margin;
+    h = w / list.aspect;
+  }
+  const double ox = eps ? 0 : (page_w - w) / 2, oy = eps ? 0 : (page_h - h) / 2;
+  std::ostringstream o;
+  if (eps) {
+    o << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " << static_cast<int>(std::ceil(w)) << ' '
+      << static_cast<int>(std::ceil(h)) << '\n';
+  } else {
+    o << "%!PS-Adobe-3.0\n%%DocumentMedia: A4 842 595 0 () ()\n%%Orientation: Landscape\n%%Pages: 1\n";
+  }
+  o << "%%Creator: Korvalin Suite\n%%EndComments\n%%Page: 1 1\n";
+  if (!eps) o << "<< /PageSize [842 595] >> setpagedevice\n";
+  o << "1 setlinejoin 1 setlinecap\n";
+  auto pt = [&](Pt p) { return num(ox + p.x * w) + " " + num(oy + p.y * h); };
+  auto colour = [&](int32_t c) { o << num(red(c), 3) << ' ' << num(green(c), 3) << ' ' << num(blue(c), 3) << " setrgbcolor\n"; };
+  walk(
+      list,
+      [&](const Style& s, const std::vector<Pt>& pts) {
+        colour(s.colour);
+        o << num(s.line_width * h / 1000, 2) << " setlinewidth " << dash_ps(s.line_type) << '\n';
+        o << "newpath " << pt(pts[0]) << " moveto";
+        for (std::size_t i = 1; i < pts.size(); ++i) o << ' ' << pt(pts[i]) << " lineto";
+        o << " stroke\n";
+      },
+      [&](const Style& s, const std::vector<Pt>& pts) {
+        colour(s.colour);
+        o << "newpath " << pt(pts[0]) << " moveto";
+        for (std::size_t i = 1; i < pts.size(); ++i) o << ' ' << pt(pts[i]) << " lineto";
+        o << " closepath fill\n";
+      },
+      [&](const Command& c) {
+        colour(c.style.colour);
+        double size = c.size * h;
+        o << "/Helvetica findfont " << num(size) << " scalefont setfont\n"
+          << "gsave " << pt(c.pts[0]) << " translate " << num(c.rotation) << " rotate " << ps_string(c.text);
+        if (c.justify == Justify::Centre) o << " dup stringwidth pop 2 div neg 0 moveto show grestore\n";
+        else if (c.justify == Justify::Right) o << " dup stringwidth pop neg 0 moveto show grestore\n";
+        else o << " 0 0 moveto show grestore\n";
+      });
+  o << "showpage\n%%EOF\n";
+  return o.str();
+}
+
+std::string write_svg(const DrawList& list, int32_t width, int32_t height) {
+  std::ostringstream o;
+  o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width
+    << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << ' ' << height << "\">\n";
+  auto pt = [&](Pt p) { return num(p.x * width) + "," + num((1 - p.y) * height); };
+  auto rgb = [](int32_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return std::string(buf);
+  };
+  walk(
+      list,
+      [&](const Style& s, const std::vector<Pt>& pts) {
+        o << "<polyline fill=\"none\" stroke=\"" << rgb(s.colour) << "\" stroke-width=\""
+          << num(s.line_width * height / 1000) << '"';
+        if (s.line_type == LineType::Dotted) o << " stroke-dasharray=\"1,3\"";
+        if (s.line_type == LineType::Dashed) o << " stroke-dasharray=\"6,3\"";
+        if (s.line_type == LineType::DashDot) o << " stroke-dasharray=\"6,3,1,3\"";
+        o << " points=\"";
+        for (std::size_t i = 0; i < pts.size(); ++i) o << (i ? " " : "") << pt(pts[i]);
+        o << "\"/>\n";
+      },
+      [&](const Style& s, const std::vector<Pt>& pts) {
+        o << "<polygon fill=\"" << rgb(s.colour) << "\" stroke=\"none\" points=\"";
+        for (std::size_t i = 0; i < pts.size(); ++i) o << (i ? " " : "") << pt(pts[i]);
+        o << "\"/>\n";
+      },
+      [&](const Command& c) {
+        const char* anchor = c.justify == Justify::Centre ? "middle" : c.justify == Justify::Right ? "end" : "start";
+        o << "<text x=\"" << num(c.pts[0].x * width) << "\" y=\"" << num((1 - c.pts[0].y) * height)
+          << "\" font-family=\"DejaVu Sans\" font-size=\"" << num(c.size * height) << "\" fill=\""
+          << rgb(c.style.colour) << "\" text-anchor=\"" << anchor << '"';
+        if (c.rotation != 0)
+          o << " transform=\"rotate(" << num(-c.rotation) << ' ' << num(c.pts[0].x * width) << ' '
+            << num((1 - c.pts[0].y) * height) << ")\"";
+        o << '>' << xml_escape(c.text) << "</text>\n";
+      });
+  o << "</svg>\n";
+  return o.str();
+}
+
+std::string write_hpgl(const DrawList& list) {
+  static const int32_t pens[] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080};
+  static const int32_t numbers[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const double w = 10000, h = 10000 / list.aspect;
+  std::ostringstream o;
+  o << "IN;SC;PU;";
+  int32_t pen = 0;
+  auto select = [&](int32_t colour) {
+    int32_t p = nearest(colour, pens, numbers);
+    if (p != pen) o << "SP" << p << ';';
+    pen = p;
+  };
+  auto pt = [&](Pt p) { return std::to_string(std::lround(p.x * w)) + "," + std::to_string(std::lround(p.y * h)); };
+  walk(
+      list,
+      [&](const Style& s, const std::vector<Pt>& pts) {
+        select(s.colour);
+        o << "PU" << pt(pts[0]) << ";PD";
+        for (std::size_t i = 1; i < pts.size(); ++i) o << (i > 1 ? "," : "") << pt(pts[i]);
+        o << ";PU;\n";
+      },
+      [&](const Style& s, const std::vector<Pt>& pts) {
+        if (s.colour == 0xFFFFFF) return;  // white fills are the paper
+        select(s.colour);
+        o << "PU" << pt(pts[0]) << ";PM0;PD";
+        for (std::size_t i = 1; i < pts.size(); ++i) o << (i > 1 ? "," : "") << pt(pts[i]);
+        o << ";PM2;FP;PU;\n";
+      },
+      [&](const Command& c) {
+        select(c.style.colour);
+        // SI gives the capital height in cm (400 plotter units): about 0.7 of the text's size.
+        double cap_cm = 0.7 * c.size * h / 400;
+        o << "PU" << pt(c.pts[0]) << ";SI" << num(cap_cm * 0.6, 3) << ',' << num(cap_cm, 3) << ';';
+        double r = c.rotation * 3.14159265358979323846 / 180;
+        o << "DI" << num(std::cos(r), 4) << ',' << num(std::sin(r), 4) << ';';
+        int origin = c.justify == Justify::Centre ? 4 : c.justify == Justify::Right ? 7 : 1;
+        o << "LO" << origin << ";LB" << c.text << "\x03;\n";
+      });
+  o << "PU;SP0;\n";
+  return o.str();
+}
+
+std::string write_dxf(const DrawList& list) {
+  // AutoCAD colour numbers of the plain colours (7 draws black on white paper).
+  static const int32_t colours[] = {0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x808080};
+  static const int32_t numbers[] = {7, 1, 2, 3, 4, 5, 6, 8};
+  const double w = 100, h = 100 / list.aspect;
+  std::ostringstream o;
+  auto pair = [&](int code, const std::string& v) { o << code << '\n' << v << '\n'; };
+  pair(0, "SECTION");
+  pair(2, "HEADER");
+  pair(9, "$ACADVER");
+  pair(1, "AC1009");
+  pair(0, "ENDSEC");
+  pair(0, "SECTION");
+  pair(2, "ENTITIES");
+  auto common = [&](const char* entity, int32_t colour) {
+    pair(0, entity);
+    pair(8, "0");
+    pair(62, std::to_string(nearest(colour, colours, numbers)));
+  };
+  walk(
+      list,
+      [&](const Style& s, const std::vector<Pt>& pts) {
+        common("POLYLINE", s.colour);
+        pair(66, "1");
+        pair(10, "0.0");
+        pair(20, "0.0");
+        pair(30, "0.0");
+        for (const Pt& p : pts) {
+          pair(0, "VERTEX");
+          pair(8, "0");
+          pair(10, num(p.x * w, 4));
+          pair(20, num(p.y * h, 4));
+          pair(30, "0.0");
+        }
+        pair(0, "SEQEND");
+        pair(8, "0");
+      },
+      [&](const Style& s, const std::vector<Pt>& pts) {
+        if (s.colour == 0xFFFFFF) return;  // white fills are the paper
+        // A fan of three- and four-sided solids (fills are convex after clipping, or markers).
+        for (std::size_t i = 1; i + 1 < pts.size(); i += 2) {
+          Pt a = pts[0], b = pts[i], c = pts[i + 1], d = i + 2 < pts.size() ? pts[i + 2] : pts[i + 1];
+          common("SOLID", s.colour);
+          // A solid lists its corners as 1, 2, 4, 3.
+          const Pt corners[4] = {a, b, d, c};
+          for (int k = 0; k < 4; ++k) {
+            pair(10 + k, num(corners[k].x * w, 4));
+            pair(20 + k, num(corners[k].y * h, 4));
+            pair(30 + k, "0.0");
+          }
+          if (i + 2 >= pts.size()) break;
+        }
+      },
+      [&](const Command& c) {
+        common("TEXT", c.style.colour);
+        pair(10, num(c.pts[0].x * w, 4));
+        pair(20, num(c.pts[0].y * h, 4));
+        pair(30, "0.0");
+        pair(40, num(c.size * h, 4));
+        pair(1, c.text);
+        if (c.rotation != 0) pair(50, num(c.rotation, 4));
+        if (c.justify != Justify::Left) {
+          pair(72, c.justify == Justify::Centre ? "1" : "2");
+          pair(11, num(c.pts[0].x * w, 4));
+          pair(21, num(c.pts[0].y * h, 4));
+          pair(31, "0.0");
+        }
+      });
+  pair(0, "ENDSEC");
+  pair(0, "EOF");
+  return o.str();
+}
+
+namespace {
+
+// CGM binary elements: a header word (class, id, length), parameters padded to a word.
+class Cgm {
+ public:
+  void element(int cls, int id, const std::string& params) {
+    std::size_t n = params.size();
+    if (n < 31) {
+      word(static_cast<uint16_t>((cls << 12) | (id << 5) | static_cast<int>(n)));
+    } else {
+      word(static_cast<uint16_t>((cls << 12) | (id << 5) | 31));
+      word(static_cast<uint16_t>(n & 0x7FFF));
+    }
+    out_ += params;
+    if (n % 2) out_ += '\0';
+  }
+  static std::string i16(int32_t v) {
+    uint16_t u = static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32768, 32767)));
+    return std::string{static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
+  }
+  static std::string str(const std::string& s) {
+    std::string t = s.substr(0, 254);
+    return std::string(1, static_cast<char>(t.size())) + t;
+  }
+  static std::string rgb(int32_t c) {
+    return std::string{static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF), static_cast<char>((c >> 16) & 0xFF)};
+  }
+  const std::string& bytes() const { return out_; }
+
+ private:
+  void word(uint16_t w) {
+    out_ += static_cast<char>(w >> 8);
+    out_ += static_cast<char>(w & 0xFF);
+  }
+  std::string out_;
+};
+
+}  // namespace
+
+std::string write_cgm(const DrawList& list) {
+  const double w = 32767, h = 32767 / list.aspect;
+  Cgm m;
+  m.element(0, 1, Cgm::str("Korvalin Suite"));         // begin metafile
+  m.element(1, 1, Cgm::i16(1));                        // metafile version 1
+  m.element(1, 11, Cgm::i16(1) + Cgm::i16(-1) + Cgm::i16(1));  // element list: the drawing set
+  m.element(0, 3, Cgm::str("plot"));                   // begin picture
+  m.element(2, 2, Cgm::i16(1));                        // colour selection mode: direct
+  m.element(2, 6, Cgm::i16(0) + Cgm::i16(0) + Cgm::i16(static_cast<int32_t>(w)) + Cgm::i16(static_cast<int32_t>(h)));
+  m.element(0, 4, "");                                 // begin picture body
+  auto pts = [&](const std::vector<Pt>& ps) {
+    std::string s;
+    for (const Pt& p : ps) s += Cgm::i16(static_cast<int32_t>(std::lround(p.x * w))) + Cgm::i16(static_cast<int32_t>(std::lround(p.y * h)));
+    return s;
+  };
+  walk(
+      list,
+      [&](const Style& s, const std::vector<Pt>& p) {
+        m.element(5, 4, Cgm::rgb(s.colour));           // line colour
+        m.element(4, 1, pts(p));                       // polyline
+      },
+      [&](const Style& s, const std::vector<Pt>& p) {
+        m.element(5, 22, Cgm::i16(1));                 // interior style: solid
+        m.element(5, 23, Cgm::rgb(s.colour));          // fill colour
+        m.element(4, 7, pts(p));                       // polygon
+      },
+      [&](const Command& c) {
+        m.element(5, 29, Cgm::rgb(c.style.colour));    // text colour
+        m.element(5, 15, Cgm::i16(static_cast<int32_t>(std::lround(c.size * h))));  // character height
+        m.element(4, 4, pts(c.pts) + Cgm::i16(1) + Cgm::str(c.text));  // text, final
+      });
+  m.element(0, 5, "");  // end picture
+  m.element(0, 2, "");  // end metafile
+  return m.bytes();
+}
+
+bool save_file(const std::string& path, const std::string& bytes) {
+  return fio::write_file_atomic(path, bytes, true).ok();
+}
+
+}  // namespace kit::gfx

@@ -1,0 +1,126 @@
+// Graphics through the Qt backend: the live-plot picture in the main window and in a
+// bitmap, exclusive-or drawing undone exactly, and every file writer's output read back by
+// an outside program (Ghostscript, rsvg-convert, hp2xx, ezdxf, Pillow).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "kit/front_res/front_res.h"
+#include "kit/tests/live_plot.h"
+#include "runtime/process.h"
+
+const kit::ResourceSet& kit_gui_test_resources();
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+}
+
+namespace {
+
+namespace res = kit::res;
+namespace gfx = kit::gfx;
+
+class KitGuiGraphics : public ::testing::Test {
+ protected:
+  void SetUp() override { res::start(kit_gui_test_resources()); }
+  void TearDown() override { res::finish(); }
+};
+
+bool has_colour(const gfx::Rgba& p, int r, int g, int b) {
+  for (std::size_t i = 0; i + 3 < p.pixels.size(); i += 4)
+    if (p.pixels[i] == r && p.pixels[i + 1] == g && p.pixels[i + 2] == b) return true;
+  return false;
+}
+
+gfx::DrawList live_plot(int32_t w, int32_t h) {
+  gfx::Graphics& g = res::graphics();
+  g.select(gfx::TargetKind::Bitmap, 1, w, h);
+  kit_test::live_plot(g);
+  return g.current().list;
+}
+
+TEST_F(KitGuiGraphics, LivePlotInTheWindowIsTheBitmapsPicture) {
+  res::open_main_window("Live plot", 0, 640, 480);
+  auto [w, h] = res::window_drawing_size();
+  gfx::DrawList list = live_plot(w, h);
+  res::draw_on_window(list);
+  gfx::Rgba shown = res::window_picture();
+  EXPECT_EQ(shown.pixels, res::render_picture(list, w, h).pixels);
+  EXPECT_TRUE(has_colour(shown, 255, 0, 0));    // observed markers
+  EXPECT_TRUE(has_colour(shown, 0, 0, 255));    // difference curve
+  EXPECT_TRUE(has_colour(shown, 0, 128, 0));    // reflection marks
+  EXPECT_TRUE(has_colour(shown, 0, 0, 0));      // calculated line and axes
+  // For people to look at.
+  gfx::save_file("kit_live_plot_window.png", gfx::write_png(shown));
+}
+
+TEST_F(KitGuiGraphics, ExclusiveOrDrawnTwiceRestoresThePicture) {
+  gfx::DrawList list = live_plot(400, 300);
+  gfx::Rgba picture = res::render_picture(list, 400, 300);
+  const gfx::Rgba before = picture;
+  gfx::Graphics band;
+  band.select(gfx::TargetKind::Bitmap, 2, 400, 300);
+  band.mode(gfx::DrawMode::Xor);
+  band.colour_rgb(0xFFFF00);  // cyan
+  band.rectangle(0.2, 0.3, 0.7, 0.8);
+  band.fill(gfx::FillKind::Solid);
+  band.rectangle(0.25, 0.35, 0.4, 0.5);
+  res::draw_onto(band.current().list, picture);
+  EXPECT_NE(picture.pixels, before.pixels);
+  res::draw_onto(band.current().list, picture);
+  EXPECT_EQ(picture.pixels, before.pixels);
+}
+
+int run(const std::vector<std::string>& argv) {
+  fio::ProcessOptions opt;
+  opt.stdout_path = "kit_reader_output.txt";
+  opt.stderr_to_stdout = true;
+  fio::ProcessResult r = fio::start_process(argv, opt);
+  if (!r.status.ok()) return -1;  // the reader is not installed
+  return r.exit_code;
+}
+
+bool installed(const std::string& program) {
+  struct stat st {};
+  return stat(("/usr/bin/" + program).c_str(), &st) == 0;
+}
+
+TEST_F(KitGuiGraphics, OutsideReadersAcceptEveryFile) {
+  for (const char* p : {"gs", "rsvg-convert", "hp2xx", "python3"})
+    if (!installed(p)) GTEST_SKIP() << p << " is not installed (scripts/install-deps installs it)";
+  const int32_t w = 320, h = 240;
+  gfx::DrawList list = live_plot(w, h);
+  using F = res::PictureFile;
+  const std::pair<F, const char*> files[] = {{F::PostScript, "lp.ps"}, {F::Eps, "lp.eps"}, {F::Svg, "lp.svg"},
+                                             {F::Hpgl, "lp.hpgl"},     {F::Dxf, "lp.dxf"}, {F::Cgm, "lp.cgm"},
+                                             {F::Bmp, "lp.bmp"},       {F::Pcx, "lp.pcx"}, {F::Png, "lp.png"},
+                                             {F::Pdf, "lp.pdf"}};
+  for (auto& [kind, name] : files) ASSERT_TRUE(res::save_picture(list, kind, name, w, h)) << name;
+  for (const char* f : {"lp.ps", "lp.eps", "lp.pdf"})
+    EXPECT_EQ(run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r30",
+                   std::string("-sOutputFile=") + f + ".png", f}),
+              0)
+        << f;
+  EXPECT_EQ(run({"rsvg-convert", "lp.svg", "-o", "lp.svg.png"}), 0);
+  EXPECT_EQ(run({"hp2xx", "-q", "-m", "png", "-f", "lp.hpgl.png", "lp.hpgl"}), 0);
+  gfx::Rgba raster = res::render_picture(list, w, h);
+  std::ofstream("lp.rgba", std::ios::binary)
+      .write(reinterpret_cast<const char*>(raster.pixels.data()), static_cast<std::streamsize>(raster.pixels.size()));
+  // Entities of the DXF file: a polyline per line piece and marker stroke, a text per text,
+  // a solid per fill triangle pair.
+  std::size_t entities = 0;
+  for (const gfx::Command& c : list.commands) {
+    if (c.kind == gfx::CmdKind::Polyline || c.kind == gfx::CmdKind::Text) ++entities;
+    if (c.kind == gfx::CmdKind::Marker) entities += gfx::marker_shape(c, list.aspect).lines.size();
+    if (c.kind == gfx::CmdKind::Polygon && c.style.colour != 0xFFFFFF) entities += (c.pts.size() - 1) / 2;
+  }
+  std::string wh[2] = {std::to_string(w), std::to_string(h)};
+  int rc = run({"/usr/bin/python3", std::string(KV_TEST_DATA) + "/check_pictures.py", "lp.dxf", std::to_string(entities),
+                "lp.bmp", "lp.rgba", wh[0], wh[1], "lp.pcx", "lp.rgba", wh[0], wh[1], "lp.png", "lp.rgba", wh[0], wh[1]});
+  if (rc == 77) GTEST_SKIP() << "python3-ezdxf or python3-pil is not installed";
+  EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
