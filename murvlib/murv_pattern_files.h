@@ -96,7 +96,7 @@ inline fio::ModuleError& pattern_error = pattern_files_state.pattern_error;
 
 // Largest number of points a reader computes from a header before it refuses the file, so
 // that one bad header line never asks for gigabytes.
-inline constexpr int32_t max_pattern_points = 20'000'000;
+inline constexpr int32_t max_pattern_points = 2'000'000;
 
 // Gives the seven arrays npts elements (the count argument, when given, is stored first),
 // zeroed, point_status 1. A count below 1 sets the error and leaves the arrays as they were.

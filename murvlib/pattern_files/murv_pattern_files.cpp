@@ -13,6 +13,8 @@ using namespace pattern_detail;
 
 namespace pattern_detail {
 
+[[gnu::noinline]] void fail(std::string_view message) { pattern_error.set(message); }
+
 void set_extrema(Diffraction_Pattern& pat) {
   if (pat.npts < 1) return;
   pat.ymin = pat.y(1);

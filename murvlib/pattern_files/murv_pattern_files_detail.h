@@ -16,7 +16,8 @@ inline constexpr std::string_view msg_instr = " Error in Intensity file, check y
 inline constexpr std::string_view msg_instr2 = " Error in  Intensity file, check your instr parameter!";
 inline constexpr std::string_view msg_points = " Error in Intensity file, Number of points negative or zero!";
 
-inline void fail(std::string_view message) { pattern_error.set(message); }
+// Sets the module's error (out of line: messages are often built from temporaries).
+void fail(std::string_view message);
 
 // Columns i..j (1-based, inclusive) of a line; columns past its end are absent (blank).
 inline std::string_view cols(std::string_view s, std::size_t i, std::size_t j = std::string_view::npos) {
