@@ -154,7 +154,7 @@ std::string write_svg(const DrawList& list, int32_t width, int32_t height) {
       list,
       [&](const Style& s, const std::vector<Pt>& pts) {
         o << "<polyline fill=\"none\" stroke=\"" << rgb(s.colour) << "\" stroke-width=\""
-          << num(s.line_width * height / 1000) << '"';
+          << num(std::max(1.0, s.line_width * height / 1000)) << '"';  // at least a pixel, as on screen
         if (s.line_type == LineType::Dotted) o << " stroke-dasharray=\"1,3\"";
         if (s.line_type == LineType::Dashed) o << " stroke-dasharray=\"6,3\"";
         if (s.line_type == LineType::DashDot) o << " stroke-dasharray=\"6,3,1,3\"";

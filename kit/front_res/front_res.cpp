@@ -398,6 +398,8 @@ gfx::Rgba render_picture(const gfx::DrawList& list, int32_t width, int32_t heigh
 
 void draw_onto(const gfx::DrawList& list, gfx::Rgba& picture) { qt::replay(list, picture, picture.width, picture.height); }
 
+gfx::Rgba load_picture(const std::string& path) { return qt::load_picture(path); }
+
 bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string& path, int32_t width,
                   int32_t height) {
   std::string bytes;

@@ -137,6 +137,8 @@ std::pair<int32_t, int32_t> window_drawing_size();
 // (exclusive-or commands combine with what is there).
 gfx::Rgba render_picture(const gfx::DrawList& list, int32_t width, int32_t height);
 void draw_onto(const gfx::DrawList& list, gfx::Rgba& picture);
+// An image file read into a picture (empty when it cannot be read).
+gfx::Rgba load_picture(const std::string& path);
 enum class PictureFile { PostScript, Eps, Svg, Hpgl, Dxf, Cgm, Bmp, Pcx, Png, Pdf };
 // Writes the list as a file; raster files at width x height pixels. False when the file
 // cannot be written (an existing file is then left as it was).

@@ -124,6 +124,20 @@ gfx::Rgba rasterise(const gfx::DrawList& list, int32_t width, int32_t height) {
   return out;
 }
 
+gfx::Rgba load_picture(const std::string& path) {
+  gfx::Rgba out;
+  QImage img;
+  if (!img.load(QString::fromStdString(path))) return out;
+  img = img.convertToFormat(QImage::Format_RGBA8888);
+  out.width = img.width();
+  out.height = img.height();
+  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(&out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) * 4], img.constScanLine(y),
+                static_cast<std::size_t>(out.width) * 4);
+  return out;
+}
+
 bool write_pdf(const gfx::DrawList& list, const std::string& path) {
   std::string tmp = path + ".part";
   {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "kit/front_res/front_res.h"
@@ -31,6 +32,14 @@ class KitGuiGraphics : public ::testing::Test {
 bool has_colour(const gfx::Rgba& p, int r, int g, int b) {
   for (std::size_t i = 0; i + 3 < p.pixels.size(); i += 4)
     if (p.pixels[i] == r && p.pixels[i + 1] == g && p.pixels[i + 2] == b) return true;
+  return false;
+}
+
+// Renderers that smooth edges give few exact pixels: a colour within 60 levels will do.
+bool has_near_colour(const gfx::Rgba& p, int r, int g, int b) {
+  for (std::size_t i = 0; i + 3 < p.pixels.size(); i += 4)
+    if (std::abs(p.pixels[i] - r) < 60 && std::abs(p.pixels[i + 1] - g) < 60 && std::abs(p.pixels[i + 2] - b) < 60)
+      return true;
   return false;
 }
 
@@ -104,6 +113,13 @@ TEST_F(KitGuiGraphics, OutsideReadersAcceptEveryFile) {
               0)
         << f;
   EXPECT_EQ(run({"rsvg-convert", "lp.svg", "-o", "lp.svg.png"}), 0);
+  gfx::Rgba svg = res::load_picture("lp.svg");  // Qt's own SVG reader
+  EXPECT_EQ(svg.width, w);
+  EXPECT_EQ(svg.height, h);
+  EXPECT_TRUE(has_near_colour(svg, 0, 0, 255));
+  EXPECT_TRUE(has_near_colour(svg, 255, 0, 0));
+  gfx::Rgba png = res::load_picture("lp.png");
+  EXPECT_EQ(png.pixels, res::render_picture(list, w, h).pixels);
   EXPECT_EQ(run({"hp2xx", "-q", "-m", "png", "-f", "lp.hpgl.png", "lp.hpgl"}), 0);
   gfx::Rgba raster = res::render_picture(list, w, h);
   std::ofstream("lp.rgba", std::ios::binary)

@@ -92,6 +92,24 @@ TEST_F(KitGui, FieldChangesArriveInTheOrderTheUserMadeThem) {
   EXPECT_EQ(res::get_state(1040), kit::FieldState::Enabled);
 }
 
+TEST_F(KitGui, HelpOpensItsPageAndCancelEndsTheDialog) {
+  res::play_script("type 1023 \"changed\"\nclick 9\nclick 2\n");
+  res::load_dialog(103);
+  res::show_dialog();
+  int32_t closed_by = 0;
+  while (closed_by == 0) {
+    kit::Message m = res::wait_message();
+    if (m.kind != MsgKind::PushButton) continue;
+    if (m.value1 == kit::id_help) res::show_help("kedlo_htman/general.html");
+    if (m.value1 == kit::id_ok || m.value1 == kit::id_cancel) closed_by = m.value1;
+  }
+  EXPECT_EQ(closed_by, kit::id_cancel);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"expose 103", "button 9", "button 2"}));
+  EXPECT_EQ(res::log().of("help"), (std::vector<std::string>{"kedlo_htman/general.html"}));
+  res::unload_dialog();
+  EXPECT_FALSE(res::dialog_loaded(103));
+}
+
 TEST_F(KitGui, ValuesPutByTheProgramReadBackAndReportNothing) {
   res::load_dialog(103);
   res::enable_messages(MsgKind::FieldChanged, true);
