@@ -204,7 +204,13 @@ TEST_F(Neutron, D1aVarianceFactorNeedsASecondMonitorOfOneOrMore) {
 TEST_F(Neutron, ImpliedDecimalFieldsAsGfortranReadsThem) {
   // The start line of the D1A/D2B layout is an F8.3 field.
   for (const auto& row : murv_test::read_tsv_file(fixture("implied_decimals.tsv"))) {
-    if (row[1] != "(F8.3)") continue;
+    if (row[1] != "(F8.3)") {
+      // The other layouts' fields (JCP F11.3, D1B F9.3, GSAS F8.0 and F5.4) as the readers slice them.
+      float v = 0.0f;
+      ASSERT_TRUE(fio::read(row[0], row[1], v).ok()) << row[0];
+      EXPECT_EQ(v, std::stof(row[2])) << "'" << row[0] << "' " << row[1];
+      continue;
+    }
     Diffraction_Pattern p;
     auto in = text("title\n                      50\n" + row[0] + "\n  2000.0  1000.0\n" + pair_line({1}, {5.0f}) +
                    "  -1000.\n");
