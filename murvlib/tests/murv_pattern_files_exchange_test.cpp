@@ -111,6 +111,23 @@ TEST_F(Exchange, UdfUsesTheFinalHeaderValues) {
   EXPECT_EQ(p.y(5), 5.0f);
 }
 
+TEST_F(Exchange, XrdmlScanOnOneLine) {
+  std::string counts;
+  for (int i = 0; i < 4500; ++i) counts += std::to_string(i % 50) + " ";
+  auto in = text("<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.544</kAlpha2>\n\n"
+                 "<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
+                 "<startPosition>10</startPosition>\n<endPosition>100</endPosition>\n<intensities unit=\"counts\">" +
+                 counts + "</intensities>\n");
+  Diffraction_Pattern p;
+  Read_Pattern_XRDML(in, p);
+  ASSERT_FALSE(pattern_error.failed) << message();
+  EXPECT_EQ(p.npts, 4500);
+  EXPECT_EQ(p.step, 90.0f / 4499.0f);
+  EXPECT_EQ(p.y(4500), 49.0f);
+  EXPECT_EQ(p.sigma(1), 1.0f);
+  EXPECT_EQ(p.lambda2, 1.544f);
+}
+
 // ---- Socabim UXD ----------------------------------------------------------------------------
 
 TEST_F(Exchange, SocabimLayouts) {
