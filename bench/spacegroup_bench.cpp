@@ -50,3 +50,21 @@ void BM_one_group(benchmark::State& st) {
 BENCHMARK(BM_one_group)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// Every row by its symbol written compactly (blanks removed, as users type P21/c or Fm-3m):
+// the look-up that ignores blanks.
+void BM_every_row_by_compact_symbol(benchmark::State& st) {
+  std::vector<std::string> t;
+  for (const std::string& s : row_texts(false)) {
+    std::string c;
+    for (char ch : s)
+      if (ch != ' ') c += ch;
+    t.push_back(c);
+  }
+  run_all(st, t);
+}
+BENCHMARK(BM_every_row_by_compact_symbol)->Unit(benchmark::kMillisecond);
+
+}  // namespace

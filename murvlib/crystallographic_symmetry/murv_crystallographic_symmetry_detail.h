@@ -72,3 +72,13 @@ extern const std::array<std::string_view, 36> kovalev_improper;
 extern const std::array<std::string_view, 48> seitz_rotation_cubic;
 extern const std::array<std::string_view, 24> seitz_rotation_hexagonal;
 }  // namespace murv::symdetail
+
+namespace murv::symdetail {
+// Whether ops is a group modulo whole cell translations: each operator once, the identity
+// among them, and g·s in ops for every generator g and every s in ops (generators must
+// generate ops, as the builder's reduced list, inversion and centrings do).
+bool is_closed_group(std::span<const Sym_Op> ops, std::span<const Sym_Op> generators);
+// Whether the order of ops fits its centring: lattice_points times a crystallographic point
+// group order (even when centric), each rotation lattice_points times.
+bool group_order_fits(std::span<const Sym_Op> ops, int32_t lattice_points, bool centric);
+}  // namespace murv::symdetail

@@ -204,8 +204,9 @@ struct Generator {
   int axis = 3;   // 1 x, 2 y, 3 z, 4 prime, 5 double prime, 6 star
 };
 
-// Reads one rotation part, text(p..e) (1-based, the part may be empty). False with the
-// message set when the part is malformed.
+// Reads one rotation part, text(p..e) (1-based, the part may be empty): an optional "-", the
+// order, then at most one axis mark, at most one screw digit and translation letters. False
+// with the message set when the part is malformed.
 bool read_rotation_part(const std::string& text, std::size_t p, std::size_t e, int part_number,
                         const std::vector<Generator>& gens, Generator& g, const std::string& symbol) {
   auto fail = [&](const std::string& what) {
@@ -221,11 +222,12 @@ bool read_rotation_part(const std::string& text, std::size_t p, std::size_t e, i
   }
   const char oc = at(k);
   const std::size_t op = std::string_view("12346").find(oc);
-  if (op == std::string_view::npos) return fail(std::string("Wrong rotation order '") + oc + "'");
+  if (k > e || op == std::string_view::npos) return fail(std::string("Wrong rotation order '") + oc + "'");
   static constexpr int orders[5] = {1, 2, 3, 4, 6};
   g.order = orders[op];
   ++k;
   int axis = part_number == 1 ? 3 : 0;
+  bool axis_given = false;
   std::array<int32_t, 3> t{0, 0, 0};
   auto default_axis = [&]() {
     if (axis != 0) return;
@@ -238,7 +240,9 @@ bool read_rotation_part(const std::string& text, std::size_t p, std::size_t e, i
     const char c = at(k);
     const std::size_t ax = std::string_view("XYZ'\"*").find(c);
     if (ax != std::string_view::npos) {
+      if (axis_given) return fail(std::string("Second axis mark '") + c + "'");
       axis = int(ax) + 1;
+      axis_given = true;
       continue;
     }
     default_axis();
@@ -250,9 +254,12 @@ bool read_rotation_part(const std::string& text, std::size_t p, std::size_t e, i
       if (g.order == 1 || g.order == 2) return fail(std::string("Screw component ") + c + " on a rotation of order " + std::to_string(g.order));
       // The axis is known here (a default was set above).
       if (axis > 3) return fail("Screw component on a diagonal axis");
+      if (screw != 0) return fail(std::string("Second screw component ") + c);
       screw = c - '0';
       t = {0, 0, 0};
       t[std::size_t(axis - 1)] = 12 * screw / g.order;
+    } else {
+      return fail(std::string("Wrong character '") + c + "'");
     }
   }
   default_axis();
@@ -287,6 +294,136 @@ bool read_rotation_part(const std::string& text, std::size_t p, std::size_t e, i
   return true;
 }
 
+// The parts of a Hall symbol once read: the lattice letter, the rotation generators, the
+// inversion (a leading "-" or a "-1" part with its translation) and the origin shift.
+struct HallParts {
+  char letter = ' ';
+  std::vector<Generator> gens;
+  bool inversion = false;
+  std::array<int32_t, 3> inversion_t{0, 0, 0};
+  std::array<int32_t, 3> shift{0, 0, 0};
+};
+
+// An inversion part "-1" followed by translation letters only (the inversion through half
+// that translation). False, with nothing set, when the part is something else.
+bool read_inversion_part(std::string_view part, std::array<int32_t, 3>& t) {
+  if (part.size() < 2 || part[0] != '-' || part[1] != '1') return false;
+  std::array<int32_t, 3> sum{0, 0, 0};
+  for (const char c : part.substr(2)) {
+    bool is_t = false;
+    const auto v = translation_symbol(c, is_t);
+    if (!is_t) return false;
+    for (std::size_t m = 0; m < 3; ++m) sum[m] += v[m];
+  }
+  t = sum;
+  return true;
+}
+
+// The origin shift "(a b c)", three whole numbers of twelfths separated by blanks, the closing
+// parenthesis the last character of the symbol.
+bool read_origin_shift(std::string_view s, std::array<int32_t, 3>& shift, const std::string& symbol) {
+  auto fail = [&](const std::string& what) {
+    symmetry_error.set(" " + what + " of the Hall symbol: " + fio::trim(symbol));
+    return false;
+  };
+  if (s.size() < 2 || s.back() != ')') return fail("No closing parenthesis after the origin shift");
+  const std::string_view inner = s.substr(1, s.size() - 2);
+  int comp = 0;
+  std::size_t k = 0;
+  while (k < inner.size()) {
+    if (inner[k] == ' ') {
+      ++k;
+      continue;
+    }
+    int32_t sign = 1;
+    if (inner[k] == '-' || inner[k] == '+') {
+      sign = inner[k] == '-' ? -1 : 1;
+      ++k;
+    }
+    if (k >= inner.size() || !is_digit(inner[k])) {
+      const char c = k < inner.size() ? inner[k] : ')';
+      return fail(std::string("Wrong character '") + c + "' in the origin shift");
+    }
+    int32_t value = 0;
+    while (k < inner.size() && is_digit(inner[k])) {
+      if (value > 1000) return fail("Origin shift out of range");
+      value = 10 * value + (inner[k] - '0');
+      ++k;
+    }
+    if (k < inner.size() && inner[k] != ' ') return fail(std::string("Wrong character '") + inner[k] + "' in the origin shift");
+    if (comp >= 3) return fail("More than three components in the origin shift");
+    shift[std::size_t(comp++)] = sign * value;
+  }
+  if (comp < 3) return fail("Fewer than three components in the origin shift");
+  return true;
+}
+
+// Reads the whole (upper-case, trimmed) text into its parts. False with the message set.
+bool read_hall_parts(const std::string& text, const std::string& caller, HallParts& h) {
+  std::size_t lpos = 0;
+  if (!text.empty() && text[0] == '-') {
+    h.inversion = true;
+    lpos = 1;
+  }
+  h.letter = lpos < text.size() ? text[lpos] : ' ';
+  const std::size_t li = std::string_view("PABCIRF").find(h.letter);
+  if (li == std::string_view::npos || h.letter == ' ') {
+    symmetry_error.set(" IBRAVL is Equal Zero");
+    return false;
+  }
+  if (lpos + 1 >= text.size()) {
+    symmetry_error.set(" No rotation part in the Hall symbol: " + fio::trim(caller));
+    return false;
+  }
+  if (text[lpos + 1] != ' ') {
+    symmetry_error.set(" No blank after the lattice letter in the Hall symbol: " + fio::trim(caller));
+    return false;
+  }
+  // Rotation parts separated by one blank, up to an origin shift in parentheses (1-based p).
+  std::size_t p = lpos + 3;
+  const std::size_t L = text.size();
+  while (p <= L) {
+    if (text[p - 1] == '(') return read_origin_shift(std::string_view(text).substr(p - 1), h.shift, caller);
+    std::size_t e = p;
+    while (e <= L && text[e - 1] != ' ') ++e;
+    --e;  // last character of the part (p - 1 for an empty part)
+    const std::string_view part = std::string_view(text).substr(p - 1, e + 1 - p);
+    std::array<int32_t, 3> it{};
+    if (read_inversion_part(part, it)) {
+      if (h.inversion) {
+        symmetry_error.set(" More than one centre of symmetry in the Hall symbol: " + fio::trim(caller));
+        return false;
+      }
+      h.inversion = true;
+      h.inversion_t = it;
+    } else {
+      if (h.gens.size() >= 3) {
+        symmetry_error.set(" More than three rotation parts in the Hall symbol: " + fio::trim(caller));
+        return false;
+      }
+      Generator g;
+      if (!read_rotation_part(text, p, e, int(h.gens.size()) + 1, h.gens, g, caller)) return false;
+      h.gens.push_back(g);
+    }
+    p = e + 2;
+  }
+  return true;
+}
+
+// Moves every generator, the inversion included, to the shifted origin: (R, t) becomes
+// (R, t + V - R V), V the shift in twelfths.
+void apply_origin_shift(HallParts& h) {
+  const auto& V = h.shift;
+  if (V[0] == 0 && V[1] == 0 && V[2] == 0) return;
+  for (Generator& g : h.gens)
+    for (int i = 1; i <= 3; ++i) {
+      const int32_t rv = g.op.r(i, 1) * V[0] + g.op.r(i, 2) * V[1] + g.op.r(i, 3) * V[2];
+      g.op.t[std::size_t(i - 1)] += V[std::size_t(i - 1)] - rv;
+    }
+  if (h.inversion)
+    for (std::size_t i = 0; i < 3; ++i) h.inversion_t[i] += 2 * V[i];
+}
+
 }  // namespace
 
 void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice_index, int32_t& n_ops,
@@ -307,131 +444,41 @@ void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice
     return;
   }
 
-  // The work text: the first 16 characters, upper case, left-justified.
-  std::string text = fio::upper(fio::adjustl(symbol.substr(0, std::min<std::size_t>(symbol.size(), 16))));
-  std::size_t full = fio::len_trim(text);
-  std::size_t L = full;
-  text.resize(full);
+  // The work text: the whole symbol, upper case, without leading and trailing blanks.
   const std::string caller(symbol);
+  const std::string text = fio::upper(fio::trim(symbol));
+  HallParts h;
+  if (!read_hall_parts(text, caller, h)) return;
+  lattice_index = int32_t(std::string_view("PABCIRF").find(h.letter) + 1);
+  apply_origin_shift(h);
 
-  std::size_t lpos = 1;
-  if (L >= 1 && text[0] == '-') {
-    centre = 2;
-    lpos = 2;
-  } else {
-    // The last "-1" before the first "(".
-    const std::size_t paren = text.find('(');
-    const std::string_view head = std::string_view(text).substr(0, paren == std::string::npos ? L : paren);
-    const std::size_t q = head.rfind("-1");
-    if (q != std::string_view::npos) {
-      std::array<int32_t, 3> sum{0, 0, 0};
-      for (std::size_t k = q + 2; k < L; ++k) {
-        bool is_t = false;
-        const auto v = translation_symbol(text[k], is_t);
-        if (is_t)
-          for (std::size_t m = 0; m < 3; ++m) sum[m] += v[m];
-      }
-      sum = mod12(sum);
-      if (sum[0] == 0 && sum[1] == 0 && sum[2] == 0) {
-        centre = 2;
-        // An inversion at the origin written as a rotation part after others ("P 2 2 -1",
-        // which is "-P 2 2") is dropped like a leading "-": read as a rotation part it would
-        // put improper operators into the reduced list, which the centre code doubles
-        // again. The parts after it (an origin shift) are read as usual. As the only
-        // rotation part ("P -1") it is read and gives the identity alone.
-        if (q + 1 > lpos + 2 && text[q - 1] == ' ') {
-          std::size_t e = q;  // one past the "-1" part (0-based)
-          while (e < full && text[e] != ' ') ++e;
-          text.erase(q - 1, e - (q - 1));
-          full = fio::len_trim(text);
-          text.resize(full);
-          L = full;
-        }
-      } else {
-        centre = 0;
-        for (std::size_t m = 0; m < 3; ++m) centre_coords[m] = float(sum[m]) / 12.0f * 0.5f;
-        // The "-1" part and all after it are dropped (q is 0-based: position q+1).
-        L = q >= 1 ? q - 1 : 0;
-      }
-    }
-  }
-
-  const char letter = lpos <= full ? text[lpos - 1] : ' ';
-  const std::size_t li = std::string_view("PABCIRF").find(letter);
-  if (li == std::string_view::npos || letter == ' ') {
-    lattice_index = 0;
-    symmetry_error.set(" IBRAVL is Equal Zero");
-    return;
-  }
-  lattice_index = int32_t(li + 1);
-
-  // Rotation parts, separated by one blank, up to an origin shift in parentheses.
-  std::vector<Generator> gens;
-  std::array<int32_t, 3> shift{0, 0, 0};
-  bool have_shift = false;
-  std::size_t p = lpos + 2;
-  while (p <= L) {
-    if (text[p - 1] == '(') {
-      // Characters after "(" up to the text's last character (the closing parenthesis).
-      int comp = 0;
-      int sgn = 1;
-      for (std::size_t k = p + 1; k < full; ++k) {
-        const char c = text[k - 1];
-        if (c == ' ') continue;
-        if (c == '-') {
-          sgn = -1;
-          continue;
-        }
-        if (comp >= 3) {
-          symmetry_error.set(" More than three components in the origin shift of the Hall symbol: " + fio::trim(caller));
-          return;
-        }
-        if (c >= '1' && c <= '5') {
-          shift[std::size_t(comp)] = sgn * (c - '0');
-          sgn = 1;
-        }
-        ++comp;
-      }
-      have_shift = true;
-      break;
-    }
-    std::size_t e = p;
-    while (e <= L && text[e - 1] != ' ') ++e;
-    --e;  // last character of the part (p - 1 for an empty part)
-    if (gens.size() >= 4) {
-      symmetry_error.set(" More than four rotation parts in the Hall symbol: " + fio::trim(caller));
-      return;
-    }
-    Generator g;
-    if (!read_rotation_part(text, p, e, int(gens.size()) + 1, gens, g, caller)) return;
-    gens.push_back(g);
-    p = e + 2;
-  }
-  if (have_shift) {
-    for (Generator& g : gens) {
-      for (int i = 1; i <= 3; ++i) {
-        const int32_t rv = g.op.r(i, 1) * shift[0] + g.op.r(i, 2) * shift[1] + g.op.r(i, 3) * shift[2];
-        g.op.t[std::size_t(i - 1)] += shift[std::size_t(i - 1)] - rv;
-      }
+  // The centre: at the origin when the inversion carries no translation (modulo whole cells).
+  if (h.inversion) {
+    const auto tc = mod12(h.inversion_t);
+    if (tc[0] == 0 && tc[1] == 0 && tc[2] == 0) {
+      centre = 2;
+    } else {
+      centre = 0;
+      for (std::size_t m = 0; m < 3; ++m) centre_coords[m] = float(tc[m]) / 12.0f * 0.5f;
     }
   }
 
   std::vector<Aug> table;
   table.reserve(table_capacity);
   table.push_back(Aug{fio::Mat3i::identity(), {0, 0, 0}});
-  if (!(gens.size() == 1 && gens[0].order == 1)) {
-    for (const Generator& g : gens) {
+  if (!(h.gens.size() == 1 && h.gens[0].order == 1)) {
+    for (const Generator& g : h.gens) {
       Aug a = g.op;
       a.t = mod12(a.t);
       table.push_back(a);
     }
   }
-  n_gen = int32_t(gens.size());
+  n_gen = h.gens.empty() ? 1 : int32_t(h.gens.size());
   if (!close_table(table, lattice_index)) return;
 
-  deliver(table, table.size(), crystal_system, n_ops, rotations, translations, bravais, letter);
+  deliver(table, table.size(), crystal_system, n_ops, rotations, translations, bravais, h.letter);
   if (symmetry_error.failed) return;
-  latsym(std::string_view(&letter, 1));
+  latsym(std::string_view(&h.letter, 1));
 }
 
 // ---- generators ---------------------------------------------------------------------------

@@ -189,6 +189,10 @@ void get_so_from_hms(std::string_view symbol, int32_t& crystal_system, int32_t& 
     symmetry_error.set(" Wrong space-group symbol: " + std::string(symbol));
     return;
   }
+  if (words == 0) {
+    symmetry_error.set(" No symmetry direction in the Hermann-Mauguin symbol: " + fio::trim(fio::adjustl(symbol)));
+    return;
+  }
 
   // 3. Crystal system and Bravais symbol.
   int32_t system = 0;

@@ -38,23 +38,35 @@ constexpr std::string_view note_hall = "Generated from Hall symbol";
 constexpr std::string_view note_hms = "IT (Generated from Hermann-Mauguin symbol)";
 constexpr std::string_view note_itc = "Generated from explicit IT generators";
 
-// Work storage of the builders, overwritten by every construction.
+// Work storage of one construction: the builder's operators, the working symbol and mode,
+// the chosen settings row and what the builder returned.
 struct BuilderWork {
   std::array<fio::Mat3i, max_ops> rot{};
   std::array<Vec3f, max_ops> tra{};
-  fio::FStr<20> symbol;
+  std::string symbol;        // the caller's text, left-adjusted, upper case, whole
+  fio::FStr<20> letter_out;  // receives the centring letter from the generator builders
   fio::FStr<3> mode;
   fio::FStr<2> lattice_symbol;
   Vec3f centre{};
+  int row = -1;
+  int32_t n = 0, system = 0, centre_code = 1, lattice = 0, ngen = 0;
+  int32_t inversion_op = -1;  // FIX: the operator that gave the inversion centre
 };
-BuilderWork work;
 
-// The settings P N M 21, P 21 N M, P M 21 N, B A M B, C 4 2 21, C -4 B 2 and F -4 D 2.
+// The settings P N M 21, P 21 N M, P M 21 N, B A M B, C 4 2 21, C -4 B 2 and F -4 D 2, whose
+// symbols the Hermann-Mauguin builder reads as another setting: they are built from their
+// Hall symbols.
 bool is_hall_built_row(int row) {
   static constexpr std::array<int, 7> rows{211, 213, 215, 375, 429, 457, 463};
   return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
+// Generators of a tabulated group built from its Hermann-Mauguin symbol, by ranges of group
+// numbers: none for the triclinic groups; one (the unique axis) for the monoclinic groups and
+// for the groups whose symbol has one symmetry direction (4, -4, 4/m; 3, -3; 6, -6, 6/m);
+// two for the orthorhombic groups and for those with a primary and a secondary direction
+// (422 to 4/mmm, 32 to -3m, 622 to 6/mmm); three for the cubic groups (2- or 4-fold, 3-fold
+// and, in 432 to m-3m, the diagonal direction; counted alike in 23 and m-3).
 int32_t hms_generator_count(int32_t number) {
   if (number <= 2) return 0;
   if (number <= 15) return 1;
@@ -73,16 +85,104 @@ int row_by_hm(std::string_view key12) {
     if (fio::feq(Spgr_Info(i).hm_symbol.view(), key12)) return i;
   return -1;
 }
-// key16 is upper case: comparing without case is comparing with the upper-cased Hall symbol.
-int row_by_hall(std::string_view key16) {
+// key is upper case: comparing without case is comparing with the upper-cased Hall symbol.
+int row_by_hall(std::string_view key) {
   for (int i = 1; i <= spgr_row_count; ++i)
-    if (fio::feq_nocase(Spgr_Info(i).hall_symbol.view(), key16)) return i;
+    if (fio::feq_nocase(Spgr_Info(i).hall_symbol.view(), key)) return i;
   return -1;
 }
+// The default setting of a group number: the first row of the number's own block of rows
+// (the table keeps one row of No. 15 among the rows of No. 13, which is skipped).
 int row_by_number(int32_t n) {
-  for (int i = 1; i <= spgr_row_count; ++i)
-    if (Spgr_Info(i).number == n) return i;
+  for (int i = 1; i <= spgr_row_count; ++i) {
+    if (Spgr_Info(i).number != n) continue;
+    const bool stray = (i > 1 && Spgr_Info(i - 1).number > n) || (i < spgr_row_count && Spgr_Info(i + 1).number < n);
+    if (!stray) return i;
+  }
   return -1;
+}
+
+// ---- Hermann-Mauguin symbols as users type them ----------------------------------------------
+
+std::string without_blanks(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += fio::upper_char(c);
+  return out;
+}
+
+// A symbol split at its setting suffix (":1", ":2", ":H", ":R", blanks around the colon
+// allowed): the compact symbol and the suffix letter (blank without one).
+struct CompactSymbol {
+  std::string body;
+  char suffix = ' ';
+};
+CompactSymbol compact_of(std::string_view s) {
+  CompactSymbol c;
+  const std::size_t colon = s.find(':');
+  c.body = without_blanks(s.substr(0, colon));
+  if (colon != std::string_view::npos) {
+    const std::string tail = without_blanks(s.substr(colon + 1));
+    c.suffix = tail.size() == 1 ? tail[0] : '?';
+  }
+  return c;
+}
+
+// Whether a row is the setting a suffix names: ":1" and ":R" are written in the table's
+// symbols, ":2" and ":H" are the rows without suffix whose setting code says so.
+bool row_fits_suffix(const Space_Group_Setting& s, const CompactSymbol& row_symbol, char suffix) {
+  const std::string_view code = s.setting_choice.trimmed();
+  switch (suffix) {
+    case ' ': return row_symbol.suffix == ' ';
+    case '1': return row_symbol.suffix == '1';
+    case 'R': return row_symbol.suffix == 'R';
+    case '2': return row_symbol.suffix == ' ' && !code.empty() && code[0] == '2';
+    case 'H': return row_symbol.suffix == ' ' && code == "H";
+    default: return false;
+  }
+}
+
+// The row a symbol names once blanks are ignored and its suffix is read: -1 for none, -2
+// (with the message set) when it names rows of different groups.
+int row_by_compact_hm(std::string_view symbol) {
+  const CompactSymbol wanted = compact_of(symbol);
+  if (wanted.body.empty() || wanted.suffix == '?') return -1;
+  int found = -1;
+  for (int i = 1; i <= spgr_row_count; ++i) {
+    const Space_Group_Setting& s = Spgr_Info(i);
+    const CompactSymbol c = compact_of(s.hm_symbol.view());
+    if (c.body != wanted.body || !row_fits_suffix(s, c, wanted.suffix)) continue;
+    if (found < 0) {
+      found = i;
+    } else if (!(Spgr_Info(found).hall_symbol == s.hall_symbol)) {
+      symmetry_error.set(" The symbol " + fio::trim(symbol) + " could mean " + Spgr_Info(found).hm_symbol.trim() +
+                         " or " + s.hm_symbol.trim());
+      return -2;
+    }
+  }
+  return found;
+}
+
+// A Hermann-Mauguin symbol of the table: spelled as the table spells it (first 12
+// characters), else written compactly or with its setting suffix.
+int row_by_any_hm(std::string_view ws) {
+  const int row = row_by_hm(ws.substr(0, std::min<std::size_t>(12, ws.size())));
+  return row > 0 ? row : row_by_compact_hm(ws);
+}
+
+// Whether the text is a number, and whether that number is written as a whole number.
+bool is_whole_number(std::string_view s) {
+  s = fio::trim_view(s);
+  while (!s.empty() && s[0] == ' ') s.remove_prefix(1);
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return is_digit(c); });
+}
+bool reads_as_one_number(std::string_view s) {
+  std::array<float, 1> vet{};
+  std::array<int32_t, 1> ivet{};
+  int32_t iv = 0;
+  GETNUM(s, vet, ivet, iv);
+  return iv == 1 && !string_error.failed;
 }
 
 void set_table_fields(Space_Group& g, int row) {
@@ -107,7 +207,7 @@ void set_crystal_system(Space_Group& g, int32_t index) {
   if (index >= 1 && index <= 7) g.crystal_system = system_names[std::size_t(index - 1)];
 }
 
-void set_lattice_fields(Space_Group& g, int32_t lattice_index) {
+void set_lattice_fields(Space_Group& g, const BuilderWork& work, int32_t lattice_index) {
   g.lattice_letter = current_lattice.letter;
   g.lattice_points = current_lattice.points;
   g.lattice_translations = current_lattice.translations;
@@ -115,7 +215,7 @@ void set_lattice_fields(Space_Group& g, int32_t lattice_index) {
   if (lattice_index >= 1 && lattice_index <= 8) g.lattice_text = lattice_texts[std::size_t(lattice_index - 1)];
 }
 
-void set_centre(Space_Group& g, int32_t code) {
+void set_centre(Space_Group& g, const BuilderWork& work, int32_t code) {
   g.centre_code = code;
   if (code >= 0 && code <= 2) g.centre_text = centre_texts[std::size_t(code)];
   g.centre_coords = work.centre;
@@ -123,7 +223,7 @@ void set_centre(Space_Group& g, int32_t code) {
 
 // Reads the caller's operator texts into the work arrays; a text that cannot be read stops
 // the construction with read_xsym's message.
-bool read_generators(const Generator_List& gens, int32_t total) {
+bool read_generators(BuilderWork& work, const Generator_List& gens, int32_t total) {
   for (int32_t k = 0; k < total; ++k) {
     work.tra[std::size_t(k)] = Vec3f{};
     read_xsym(gens[std::size_t(k)], 1, work.rot[std::size_t(k)], work.tra[std::size_t(k)], true);
@@ -260,303 +360,387 @@ void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& latti
 
 // ---- the builder ---------------------------------------------------------------------------------
 
-void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Generator_List> generators,
-                    std::optional<int32_t> generator_total, std::optional<std::string_view> mode,
-                    std::optional<std::string_view> hall_wanted) {
-  // 1-2. Clear state, reset the record, fill the tables.
-  init_err_symm();
-  group = Space_Group{};
-  group.asym_unit[1] = {1.0f, 1.0f, 1.0f};
-  set_spgr_info();
-  set_wyckoff_info();
+namespace {
 
-  // 3. Mode word and working symbol.
-  work.mode = "";
-  work.symbol = fio::adjustl(text);
-  ucase(work.symbol);
-  const std::string_view ws = work.symbol.view();
-  const std::string_view key12 = ws.substr(0, 12);
-  const std::string_view key16 = ws.substr(0, 16);
-
-  // 4. Mode and table row.
-  int row = -1;
+// The mode of an input and its settings row: a mode given by the caller, else one chosen
+// from the text (a number, a table symbol of either kind, a compact symbol, a Hall symbol).
+// False with the message set when the text cannot name a group.
+bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode, bool have_generators,
+                         bool hall_wanted) {
+  const std::string_view ws = work.symbol;
+  work.row = -1;
   if (mode) {
     work.mode = fio::upper(fio::adjustl(*mode)).substr(0, std::min<std::size_t>(3, mode->size()));
     if (work.mode == "HMS") {
-      row = row_by_hm(key12);
+      work.row = row_by_any_hm(ws);
     } else if (work.mode == "ITC") {
-      int32_t k = 0;
-      const fio::Status s = fio::read_list(key12, k);
-      bool number = s.ok() && fio::len_trim(key12) > 0;
-      if (number) {
-        row = row_by_number(k);
-        // The generators give the standard setting, origin at an inversion centre: where the
-        // first row of the number is the first origin choice, the second-choice row follows it.
-        if (row > 0 && row < spgr_row_count) {
-          const Space_Group_Setting& s1 = Spgr_Info(row);
-          const std::string_view h = s1.hm_symbol.trimmed();
-          if (h.size() >= 2 && h.substr(h.size() - 2) == ":1" && Spgr_Info(row + 1).number == k) ++row;
-        }
+      if (is_whole_number(ws)) {
+        int32_t k = 0;
+        if (fio::read_list(ws, k).ok()) work.row = row_by_number(k);
+      } else if (reads_as_one_number(ws)) {
+        symmetry_error.set(" The space-group number must be a whole number: " + fio::trim(ws));
+        return false;
       } else {
-        row = row_by_hm(key12);
+        work.row = row_by_any_hm(ws);
       }
     } else if (work.mode == "HAL") {
-      row = row_by_hall(key16);
+      work.row = row_by_hall(ws);
     }
-  } else {
-    std::array<float, 1> vet{};
-    std::array<int32_t, 1> ivet{};
-    int32_t iv = 0;
-    GETNUM(ws, vet, ivet, iv);
-    const bool one_number = iv == 1 && !string_error.failed;
-    if (one_number) {
-      const int32_t k = ivet[0];
-      if (k < 1 || k > 230) {
-        symmetry_error.set(" Number of Space Group out of limits");
-        return;
-      }
-      row = row_by_number(k);
-      work.symbol = Spgr_Info(row).hall_symbol;
-      work.mode = "HAL";
-    } else {
-      row = row_by_hm(key12);
-      if (row > 0) {
-        work.mode = "HMS";
-        if (hall_wanted) {
-          work.mode = "HAL";
-          work.symbol = Spgr_Info(row).hall_symbol;
-        }
-        if (work.mode == "HMS" && is_hall_built_row(row)) {
-          work.mode = "HAL";
-          work.symbol = Spgr_Info(row).hall_symbol;
-        }
-      } else {
-        row = row_by_hall(key16);
-        if (row > 0) work.mode = "HAL";
-        else work.mode = generators ? "GEN" : "HAL";
-      }
-    }
+    return work.row != -2;
   }
+  if (reads_as_one_number(ws)) {
+    if (!is_whole_number(ws)) {
+      symmetry_error.set(" The space-group number must be a whole number: " + fio::trim(ws));
+      return false;
+    }
+    int32_t k = 0;
+    if (!fio::read_list(ws, k).ok() || k < 1 || k > 230) {
+      symmetry_error.set(" Number of Space Group out of limits");
+      return false;
+    }
+    work.row = row_by_number(k);
+    work.symbol = Spgr_Info(work.row).hall_symbol.trim();
+    work.mode = "HAL";
+    return true;
+  }
+  // A table symbol as the table writes it, a table Hall symbol, then a compact or suffixed
+  // Hermann-Mauguin symbol; anything else is read as a Hall symbol (or the generators).
+  work.row = row_by_hm(ws.substr(0, std::min<std::size_t>(12, ws.size())));
+  bool hm = work.row > 0;
+  if (!hm) {
+    work.row = row_by_hall(ws);
+    if (work.row > 0) {
+      work.mode = "HAL";
+      return true;
+    }
+    work.row = row_by_compact_hm(ws);
+    if (work.row == -2) return false;
+    hm = work.row > 0;
+  }
+  if (hm) {
+    work.mode = "HMS";
+    if (hall_wanted || is_hall_built_row(work.row)) {
+      work.mode = "HAL";
+      work.symbol = Spgr_Info(work.row).hall_symbol.trim();
+    }
+    return true;
+  }
+  work.mode = have_generators ? "GEN" : "HAL";
+  return true;
+}
 
-  // 5. Build.
-  int32_t n = 0, system = 0, centre = 1, lattice = 0, ngen = 0;
-  std::span<fio::Mat3i> R(work.rot);
-  std::span<Vec3f> T(work.tra);
+// FIX: the caller's operators are the whole list.
+bool build_from_complete_list(BuilderWork& work, Space_Group& group, const std::optional<Generator_List>& generators,
+                              std::optional<int32_t> generator_total) {
+  if (!generators || !generator_total) {
+    symmetry_error.set(" Generators should be provided if FIX option is Used");
+    return false;
+  }
+  const int32_t total = *generator_total;
+  if (!check_generator_total(generators, total) || !read_generators(work, *generators, total)) return false;
+  work.n = total;
+  fio::CharSpan letter = work.letter_out;
+  get_so_from_fix(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
+                  work.centre, letter);
+  for (int32_t k = 0; k < work.n; ++k)
+    if (is_minus_identity(work.rot[std::size_t(k)])) work.inversion_op = k;
+  set_lattice_fields(group, work, work.lattice);
+  group.generator_count = std::max(total - 1, 0);
+  group.centre_coords = work.centre;
+  group.setting_note = note_user;
+  set_crystal_system(group, work.system);
+  group.centre_code = work.centre_code;
+  if (work.centre_code >= 0 && work.centre_code <= 2) group.centre_text = centre_texts[std::size_t(work.centre_code)];
+  group.reduced_op_count = work.n;
+  return true;
+}
+
+// GEN: the group generated by the caller's operators.
+bool build_from_generators(BuilderWork& work, Space_Group& group, const std::optional<Generator_List>& generators,
+                           std::optional<int32_t> generator_total) {
+  if (!generators || !generator_total) {
+    symmetry_error.set(" Generators should be provided in GEN calling Set_SpaceGroup");
+    return false;
+  }
+  const int32_t total = *generator_total;
+  if (!check_generator_total(generators, total) || !read_generators(work, *generators, total)) return false;
+  work.n = total;
+  work.letter_out = std::string_view(work.symbol).substr(0, 1);
+  fio::CharSpan letter = work.letter_out.sub(1, 1);
+  get_so_from_gener(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
+                    work.centre, work.ngen, letter);
+  set_crystal_system(group, work.system);
+  group.setting_note = note_user;
+  set_lattice_fields(group, work, work.lattice);
+  return true;
+}
+
+// HAL: the group of a Hall symbol, the whole text read (the record keeps 16 characters). A
+// text that was only guessed to be a Hall symbol says so when it is none.
+void build_from_hall_symbol(BuilderWork& work, Space_Group& group, bool guessed) {
+  get_so_from_hall(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
+                   work.centre, work.ngen, work.symbol);
+  if (guessed && symmetry_error.failed)
+    symmetry_error.set(" Neither a symbol of the table nor a Hall symbol: " + work.symbol + " (" +
+                       fio::trim(fio::adjustl(symmetry_error.message.view())) + ")");
+  if (work.row > 0) set_table_fields(group, work.row);
+  else group.hall_symbol = std::string_view(work.symbol).substr(0, std::min<std::size_t>(16, work.symbol.size()));
+  set_crystal_system(group, work.system);
+  group.setting_note = note_hall;
+  set_lattice_fields(group, work, work.lattice);
+}
+
+// Whether (R, t) is an operator of the group of a Hall symbol's reduced list: a listed
+// operator or its partner through the centre c, up to a centring translation and whole cells.
+bool in_hall_group(const fio::Mat3i& r, const Vec3f& t, std::span<const fio::Mat3i> rot, std::span<const Vec3f> tra,
+                   int32_t n, const Vec3f& c, std::string_view letter) {
+  for (int32_t i = 0; i < n; ++i) {
+    const fio::Mat3i& q = rot[std::size_t(i)];
+    const Vec3f& u = tra[std::size_t(i)];
+    if (r == q && lattice_trans(Vec3f{t[0] - u[0], t[1] - u[1], t[2] - u[2]}, letter)) return true;
+    if (r == negated(q) &&
+        lattice_trans(Vec3f{t[0] - 2.0f * c[0] + u[0], t[1] - 2.0f * c[1] + u[1], t[2] - 2.0f * c[2] + u[2]}, letter))
+      return true;
+  }
+  return false;
+}
+
+// Where a group number's default setting is origin choice 1, the International Tables
+// generators (origin at an inversion centre) are moved to that origin: (R, t) becomes
+// (R, t + c - R c), c the inversion centre of the row's Hall symbol that maps every generator
+// into the row's group (the centre read from the symbol, or one of its copies half a lattice
+// translation away).
+void move_to_first_origin(BuilderWork& work, int32_t count) {
+  const std::string_view hm = Spgr_Info(work.row).hm_symbol.trimmed();
+  if (hm.size() < 2 || hm.substr(hm.size() - 2) != ":1") return;
+  std::array<fio::Mat3i, 24> rot{};
+  std::array<Vec3f, 24> tra{};
+  int32_t system = 0, centre = 1, lattice = 0, n = 0, ngen = 0;
+  fio::FStr<2> bravais;
+  Vec3f c0{};
+  get_so_from_hall(system, centre, lattice, n, rot, tra, bravais, c0, ngen, Spgr_Info(work.row).hall_symbol.view());
+  const char letter = bravais[1];
+  const std::string_view lv(&letter, 1);
+  const Current_Lattice lattice_of_row = current_lattice;  // set by the Hall builder
+  for (int k = 0; k < 8 * lattice_of_row.points; ++k) {
+    const Vec3f& L = lattice_of_row.translations[std::size_t(k / 8)];
+    const Vec3f c{c0[0] + 0.5f * (L[0] + float(k & 1)), c0[1] + 0.5f * (L[1] + float((k >> 1) & 1)),
+                  c0[2] + 0.5f * (L[2] + float((k >> 2) & 1))};
+    auto moved = [&](int32_t j) {
+      const Vec3f rc = matvec(work.rot[std::size_t(j)], c);
+      const Vec3f& t = work.tra[std::size_t(j)];
+      return Vec3f{t[0] + c[0] - rc[0], t[1] + c[1] - rc[1], t[2] + c[2] - rc[2]};
+    };
+    bool fits = true;
+    for (int32_t j = 0; j < count && fits; ++j) fits = in_hall_group(work.rot[std::size_t(j)], moved(j), rot, tra, n, c0, lv);
+    if (!fits) continue;
+    for (int32_t j = 0; j < count; ++j) work.tra[std::size_t(j)] = moved(j);
+    return;
+  }
+}
+
+// ITC: the group of the International Tables generators of a number or a short symbol.
+bool build_from_tables_generators(BuilderWork& work, Space_Group& group, std::string_view text) {
+  fio::FStr<130> gtext;
+  const bool by_number = is_whole_number(work.symbol);
+  get_generators(work.symbol, gtext);
+  if (tables_error().failed) {
+    symmetry_error.set(" Problems in SpaceGroup: " + fio::trim(work.symbol) + " => the HM symbol or the number is incorrect ");
+    return false;
+  }
+  const std::string_view g = gtext.trimmed();
+  int32_t count = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t semi = g.find(';', start);
+    const std::string_view piece = g.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+    const fio::FStr<20> op(fio::adjustl(piece));
+    if (count >= max_ops) break;
+    work.tra[std::size_t(count)] = Vec3f{};
+    read_xsym(op.view(), 1, work.rot[std::size_t(count)], work.tra[std::size_t(count)], true);
+    if (symmetry_error.failed) return false;
+    ++count;
+    if (semi == std::string_view::npos) break;
+    start = semi + 1;
+  }
+  if (by_number && work.row > 0) move_to_first_origin(work, count);
+  work.n = count;
+  work.letter_out = std::string_view(work.symbol).substr(0, 1);
+  fio::CharSpan letter = work.letter_out.sub(1, 1);
+  get_so_from_gener(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
+                    work.centre, work.ngen, letter);
+  if (work.row > 0) {
+    set_table_fields(group, work.row);
+    group.setting_note = note_itc;
+  } else {
+    group.hm_symbol = text;
+    group.generator_count = 0;
+  }
+  set_crystal_system(group, work.system);
+  set_lattice_fields(group, work, work.lattice);
+  return true;
+}
+
+// Whether the Hermann-Mauguin builder's rules describe a centring in a crystal system: the
+// centrings of International Tables' own symbols (the table's other cells, such as C and F
+// in the tetragonal system, are built from their rows).
+bool lattice_fits_system(int32_t system, int32_t lattice) {
+  static constexpr std::array<std::string_view, 7> letters{"PABCIRF", "PABCIF", "PABCIF", "PI", "PR", "P", "PIF"};
+  if (system < 1 || system > 7 || lattice < 1 || lattice > 7) return false;
+  return letters[std::size_t(system - 1)].find(lattice_letters[std::size_t(lattice - 1)]) != std::string_view::npos;
+}
+
+// HMS: the group of a Hermann-Mauguin symbol. A table row is built from its own spelling, or
+// from its Hall symbol for a suffixed symbol and for the settings the builder reads as
+// another; a symbol outside the table is read by the Hermann-Mauguin builder, which gives the
+// origin at an inversion centre and hexagonal axes, so that the suffixes ":1" and ":R" cannot
+// be honoured without a row.
+bool build_from_hm_symbol(BuilderWork& work, Space_Group& group, std::string_view text) {
+  const std::size_t colon_at = text.find(':');
+  const bool colon = colon_at != std::string_view::npos;
+  work.centre = Vec3f{};
+  const bool by_hall = (colon || is_hall_built_row(work.row)) && work.row > 0;
+  if (by_hall) {
+    work.symbol = Spgr_Info(work.row).hall_symbol.trim();
+    get_so_from_hall(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
+                     work.centre, work.ngen, work.symbol);
+  } else if (work.row > 0) {
+    // A symbol spelled as the table spells it is read as typed; a compact one in the
+    // table's spelling.
+    const std::string typed = fio::upper(fio::adjustl(text));
+    const bool as_table = fio::feq(Spgr_Info(work.row).hm_symbol.view(), std::string_view(typed).substr(0, std::min<std::size_t>(12, typed.size())));
+    get_so_from_hms(as_table ? text : Spgr_Info(work.row).hm_symbol.view(), work.system, work.centre_code, work.lattice, work.n,
+                    work.rot, work.tra, work.lattice_symbol);
+  } else if (colon) {
+    const char suffix = compact_of(text).suffix;
+    if (suffix == '1' || suffix == 'R') {
+      symmetry_error.set(" The setting " + fio::trim(fio::adjustl(text.substr(colon_at))) + " of " + fio::trim(fio::adjustl(text)) +
+                         " is not in the table of settings");
+      return false;
+    }
+    get_so_from_hms(text.substr(0, colon_at), work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra,
+                    work.lattice_symbol);
+  } else {
+    get_so_from_hms(text, work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol);
+  }
+  if (work.row < 1 && !symmetry_error.failed && !lattice_fits_system(work.system, work.lattice)) {
+    const std::string_view shown = fio::trim_view(fio::adjustl(text));
+    symmetry_error.set(std::string(" The lattice letter ") + std::string(shown.substr(0, 1)) + " does not go with a " +
+                       std::string(system_names[std::size_t(work.system - 1)]) + " symbol outside the table: " +
+                       std::string(shown));
+    return false;
+  }
+  if (work.row > 0) {
+    set_table_fields(group, work.row);
+  } else {
+    group.hm_symbol = text;
+    group.generator_count = 0;
+  }
+  set_crystal_system(group, work.system);
+  if (by_hall) {
+    group.setting_note = note_hall;
+    group.generator_count = std::max(work.ngen, 0);
+  } else {
+    group.setting_note = note_hms;
+    group.generator_count = work.row > 0 ? hms_generator_count(group.number) : 0;
+  }
+  set_lattice_fields(group, work, work.lattice);
+  set_centre(group, work, work.centre_code);
+  group.reduced_op_count = work.n;
+  return true;
+}
+
+// Runs the builder of the mode and fills the descriptive fields it decides.
+bool build_by_mode(BuilderWork& work, Space_Group& group, std::string_view text,
+                   const std::optional<Generator_List>& generators, std::optional<int32_t> generator_total,
+                   bool guessed_hall) {
   work.lattice_symbol = "";
   work.centre = Vec3f{};
-  const bool fix = work.mode == "FIX";
-  int32_t inversion_op = -1;  // FIX: the operator that gave the inversion centre
-  if (fix) {
-    if (!generators || !generator_total) {
-      symmetry_error.set(" Generators should be provided if FIX option is Used");
-      return;
-    }
-    const int32_t total = *generator_total;
-    if (!check_generator_total(generators, total)) return;
-    if (!read_generators(*generators, total)) return;
-    n = total;
-    get_so_from_fix(system, centre, lattice, n, R, T, work.lattice_symbol, work.centre, work.symbol);
-    for (int32_t k = 0; k < n; ++k)
-      if (is_minus_identity(work.rot[std::size_t(k)])) inversion_op = k;
-    set_lattice_fields(group, lattice);
-    group.generator_count = std::max(total - 1, 0);
-    group.centre_coords = work.centre;
-    group.setting_note = note_user;
-    set_crystal_system(group, system);
-    group.centre_code = centre;
-    if (centre >= 0 && centre <= 2) group.centre_text = centre_texts[std::size_t(centre)];
-    group.reduced_op_count = n;
-  } else if (work.mode == "GEN" || work.mode == "HAL" || work.mode == "ITC") {
-    if (work.mode == "GEN") {
-      if (!generators || !generator_total) {
-        symmetry_error.set(" Generators should be provided in GEN calling Set_SpaceGroup");
-        return;
-      }
-      const int32_t total = *generator_total;
-      if (!check_generator_total(generators, total)) return;
-      if (!read_generators(*generators, total)) return;
-      n = total;
-      fio::CharSpan letter = work.symbol.sub(1, 1);
-      get_so_from_gener(system, centre, lattice, n, R, T, work.lattice_symbol, work.centre, ngen, letter);
-      set_crystal_system(group, system);
-      group.setting_note = note_user;
-      set_lattice_fields(group, lattice);
-    } else if (work.mode == "HAL") {
-      get_so_from_hall(system, centre, lattice, n, R, T, work.lattice_symbol, work.centre, ngen, work.symbol.view());
-      if (row > 0) set_table_fields(group, row);
-      else group.hall_symbol = work.symbol.view().substr(0, 16);
-      set_crystal_system(group, system);
-      group.setting_note = note_hall;
-      set_lattice_fields(group, lattice);
-    } else {
-      fio::FStr<130> gtext;
-      get_generators(work.symbol.view(), gtext);
-      if (tables_error().failed) {
-        symmetry_error.set(" Problems in SpaceGroup: " + work.symbol.trim() + " => the HM symbol or the number is incorrect ");
-        return;
-      }
-      const std::string_view g = gtext.trimmed();
-      int32_t count = 0;
-      std::size_t start = 0;
-      for (;;) {
-        const std::size_t semi = g.find(';', start);
-        const std::string_view piece = g.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
-        const fio::FStr<20> op(fio::adjustl(piece));
-        if (count >= max_ops) break;
-        work.tra[std::size_t(count)] = Vec3f{};
-        read_xsym(op.view(), 1, work.rot[std::size_t(count)], work.tra[std::size_t(count)], true);
-        if (symmetry_error.failed) return;
-        ++count;
-        if (semi == std::string_view::npos) break;
-        start = semi + 1;
-      }
-      n = count;
-      fio::CharSpan letter = work.symbol.sub(1, 1);
-      get_so_from_gener(system, centre, lattice, n, R, T, work.lattice_symbol, work.centre, ngen, letter);
-      if (row > 0) {
-        set_table_fields(group, row);
-        group.setting_note = note_itc;
-      } else {
-        group.hm_symbol = text;
-        group.generator_count = 0;
-      }
-      set_crystal_system(group, system);
-      set_lattice_fields(group, lattice);
-    }
-    set_centre(group, centre);
-    group.reduced_op_count = n;
-    group.generator_count = std::max(ngen, 0);
-  } else if (work.mode == "HMS") {
-    const bool colon = text.find(':') != std::string_view::npos;
-    work.centre = Vec3f{};
-    // Settings whose symbol the Hermann-Mauguin builder reads as another setting are built
-    // from their Hall symbol, with a mode given as without one.
-    const bool by_hall = (colon || is_hall_built_row(row)) && row > 0;
-    if (by_hall) {
-      work.symbol = Spgr_Info(row).hall_symbol;
-      get_so_from_hall(system, centre, lattice, n, R, T, work.lattice_symbol, work.centre, ngen, work.symbol.view());
-    } else if (colon) {
-      get_so_from_hms(text.substr(0, text.find(':')), system, centre, lattice, n, R, T, work.lattice_symbol);
-    } else {
-      get_so_from_hms(text, system, centre, lattice, n, R, T, work.lattice_symbol);
-    }
-    if (row > 0) {
-      set_table_fields(group, row);
-    } else {
-      group.hm_symbol = text;
-      group.generator_count = 0;
-    }
-    set_crystal_system(group, system);
-    if (by_hall) {
-      group.setting_note = note_hall;
-      group.generator_count = std::max(ngen, 0);
-    } else {
-      group.setting_note = note_hms;
-      group.generator_count = row > 0 ? hms_generator_count(group.number) : 0;
-    }
-    set_lattice_fields(group, lattice);
-    set_centre(group, centre);
-    group.reduced_op_count = n;
+  if (work.mode == "FIX") return build_from_complete_list(work, group, generators, generator_total);
+  if (work.mode == "HMS") return build_from_hm_symbol(work, group, text);
+  if (work.mode == "GEN") {
+    if (!build_from_generators(work, group, generators, generator_total)) return false;
+  } else if (work.mode == "HAL") {
+    build_from_hall_symbol(work, group, guessed_hall);
+  } else if (work.mode == "ITC") {
+    if (!build_from_tables_generators(work, group, text)) return false;
   } else {
     symmetry_error.set(" Problems in SpaceGroup");
-    return;
+    return false;
   }
+  set_centre(group, work, work.centre_code);
+  group.reduced_op_count = work.n;
+  group.generator_count = std::max(work.ngen, 0);
+  return true;
+}
 
-  // 6. A failed builder ends the construction.
-  if (symmetry_error.failed) return;
-
-  // An inversion centre that is the origin up to a centring translation (Hall symbols such as
-  // B 2ab 2c -1ac) is at the origin.
-  if (centre == 0 && group.lattice_points > 1) {
-    const Vec3f c2{2.0f * work.centre[0], 2.0f * work.centre[1], 2.0f * work.centre[2]};
-    if (lattice_trans(c2, current_lattice.letter.view())) {
-      centre = 2;
-      work.centre = Vec3f{};
-      set_centre(group, centre);
-    }
+// An inversion centre that is the origin up to a centring translation (Hall symbols such as
+// B 2ab 2c -1ac) is at the origin.
+void centre_to_origin_if_centring(BuilderWork& work, Space_Group& group) {
+  if (work.centre_code != 0 || group.lattice_points <= 1) return;
+  const Vec3f c2{2.0f * work.centre[0], 2.0f * work.centre[1], 2.0f * work.centre[2]};
+  if (lattice_trans(c2, current_lattice.letter.view())) {
+    work.centre_code = 2;
+    work.centre = Vec3f{};
+    set_centre(group, work, work.centre_code);
   }
+}
 
-  // The completed list must fit the record.
-  const int32_t lp = std::max(current_lattice.points, 1);
-  const int32_t full = fix ? n : (centre == 1 ? n : 2 * n) * lp;
-  if (n > max_ops || full > max_ops) {
-    symmetry_error.set(" The group has more than 192 operators");
-    return;
-  }
-
-  // 7-8. Hexagonal axes; the builder's operators.
-  group.hexagonal_axes = is_hexa(n, R);
-  current_hexagonal_axes = group.hexagonal_axes;
+// The builder's operators, then (except for a complete list) their inversion partners and
+// every centring translation of both.
+void complete_operators(const BuilderWork& work, Space_Group& group, bool fix, int32_t lp) {
+  const int32_t n = work.n;
   for (int32_t i = 0; i < n; ++i) group.ops[std::size_t(i)] = Sym_Op{work.rot[std::size_t(i)], work.tra[std::size_t(i)]};
-
-  // 9. Completion: inversion partners, then every centring translation.
+  if (fix) return;
   int32_t m = n;
-  if (!fix) {
-    if (centre == 0 || centre == 2) {
-      for (int32_t i = 0; i < n; ++i) {
-        const Sym_Op& o = group.ops[std::size_t(i)];
-        Vec3f t{};
-        for (std::size_t k = 0; k < 3; ++k)
-          t[k] = centre == 0 ? 2.0f * group.centre_coords[k] - o.translation[k] : -o.translation[k];
-        group.ops[std::size_t(n + i)] = Sym_Op{negated(o.rotation), modulo_lat(t)};
-      }
-      m = 2 * n;
+  if (work.centre_code == 0 || work.centre_code == 2) {
+    for (int32_t i = 0; i < n; ++i) {
+      const Sym_Op& o = group.ops[std::size_t(i)];
+      Vec3f t{};
+      for (std::size_t k = 0; k < 3; ++k)
+        t[k] = work.centre_code == 0 ? 2.0f * group.centre_coords[k] - o.translation[k] : -o.translation[k];
+      group.ops[std::size_t(n + i)] = Sym_Op{negated(o.rotation), modulo_lat(t)};
     }
-    for (int32_t j = 1; j < lp; ++j) {
-      const Vec3f& L = current_lattice.translations[std::size_t(j)];
-      for (int32_t i = 0; i < m; ++i) {
-        const Sym_Op& o = group.ops[std::size_t(i)];
-        const Vec3f t{o.translation[0] + L[0], o.translation[1] + L[1], o.translation[2] + L[2]};
-        group.ops[std::size_t(j * m + i)] = Sym_Op{o.rotation, modulo_lat(t)};
-      }
+    m = 2 * n;
+  }
+  for (int32_t j = 1; j < lp; ++j) {
+    const Vec3f& L = current_lattice.translations[std::size_t(j)];
+    for (int32_t i = 0; i < m; ++i) {
+      const Sym_Op& o = group.ops[std::size_t(i)];
+      const Vec3f t{o.translation[0] + L[0], o.translation[1] + L[1], o.translation[2] + L[2]};
+      group.ops[std::size_t(j * m + i)] = Sym_Op{o.rotation, modulo_lat(t)};
     }
   }
+}
 
-  // 10-11. Multiplicity and operator texts.
-  group.multiplicity = full;
-  for (int32_t i = 0; i < std::min(group.multiplicity, max_ops); ++i)
-    get_symsymbi(group.ops[std::size_t(i)].rotation, group.ops[std::size_t(i)].translation,
-                 group.op_symbols[std::size_t(i)]);
-
-  // 12. Laue class and point group of a group without row. The classification reads a
-  // reduced list: a complete list (FIX) is reduced to its distinct rotations first, one of
-  // each pair R, -R in a centric group.
-  if (row < 1) {
-    if (fix) {
-      auto reduced = std::make_unique<Space_Group>();
-      reduced->centre_code = group.centre_code;
-      reduced->hexagonal_axes = group.hexagonal_axes;
-      int32_t k = 0;
-      for (int32_t i = 0; i < n; ++i) {
-        const fio::Mat3i& r = group.ops[std::size_t(i)].rotation;
-        bool seen = false;
-        for (int32_t q = 0; q < k && !seen; ++q) {
-          const fio::Mat3i& p = reduced->ops[std::size_t(q)].rotation;
-          seen = p == r || (group.centre_code != 1 && p == negated(r));
-        }
-        if (!seen) reduced->ops[std::size_t(k++)] = group.ops[std::size_t(i)];
-      }
-      reduced->reduced_op_count = k;
-      get_laue_pg(*reduced, group.laue_class, group.point_group);
-    } else {
-      get_laue_pg(group, group.laue_class, group.point_group);
+// Whether the completed list is a group; otherwise the message names the symbol and the
+// record loses its operators. Products are tested against the builder's list, the inversion
+// and the centring translations, which generate the completed list (a complete list is its
+// own generator set).
+bool check_group(const BuilderWork& work, Space_Group& group, std::string_view text, bool fix, int32_t lp) {
+  const std::span<const Sym_Op> all(group.ops.data(), std::size_t(std::min(group.multiplicity, max_ops)));
+  bool ok = group.multiplicity <= max_ops;
+  if (ok) {
+    std::vector<Sym_Op> gens(all.begin(), all.begin() + (fix ? std::ptrdiff_t(all.size()) : std::ptrdiff_t(work.n)));
+    if (!fix) {
+      if (work.centre_code != 1) gens.push_back(group.ops[std::size_t(work.n)]);
+      for (int32_t j = 1; j < lp; ++j) gens.push_back(Sym_Op{fio::Mat3i::identity(), current_lattice.translations[std::size_t(j)]});
     }
+    ok = group_order_fits(all, lp, work.centre_code != 1) && is_closed_group(all, gens);
   }
+  if (ok) return true;
+  const std::string shown = fix || work.mode == "GEN" ? std::string("the operators given") : fio::trim(fio::adjustl(text));
+  symmetry_error.set(" The operators of " + shown + " do not form a group");
+  group.ops.fill(Sym_Op{});
+  group.multiplicity = 0;
+  return false;
+}
 
-  // 13. The inversion operator of a group whose centre is away from the origin.
-  if (group.centre_code == 0) {
-    std::string_view inv;
-    if (!fix) inv = group.op_symbols[std::size_t(n)].trimmed();
-    else if (inversion_op >= 0) inv = group.op_symbols[std::size_t(inversion_op)].trimmed();
-    group.centre_text = std::string(group.centre_text.trimmed()) + "  Gen(-1):" + std::string(inv);
-  }
-
-  // 14. Special positions only for groups with a symbol.
-  if (group.hm_symbol.blank()) return;
-
-  // 15. Special positions from the Wyckoff table; reading their texts leaves no error behind.
+// The special positions of a tabulated group from the Wyckoff table; reading their texts
+// leaves no error behind.
+void fill_wyckoff(const BuilderWork& work, Space_Group& group, bool fix, int32_t lp) {
   const fio::ModuleError before = symmetry_error;
-  const int settings_row = (row > 0 && !fix && work.mode != "GEN") ? row : -1;
+  const int settings_row = (work.row > 0 && !fix && work.mode != "GEN") ? work.row : -1;
   if (const Wyckoff_Table_Entry* e = wyckoff_row(group.hm_symbol.view().substr(0, 12), settings_row)) {
     group.wyckoff.count = std::clamp<int32_t>(e->orbit_count, 0, int32_t(group.wyckoff.positions.size()));
     for (int32_t k = 0; k < group.wyckoff.count; ++k) {
@@ -566,8 +750,80 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
     }
   }
   symmetry_error = before;
+}
 
-  // 16. Characters 2 to 20 of the symbol in lower case.
+// Laue class and point group of a group without row, from a reduced list: a complete list
+// (FIX) is reduced to its distinct rotations first, one of each pair R, -R in a centric group.
+void classify_without_row(const BuilderWork& work, Space_Group& group, bool fix) {
+  if (!fix) {
+    get_laue_pg(group, group.laue_class, group.point_group);
+    return;
+  }
+  auto reduced = std::make_unique<Space_Group>();
+  reduced->centre_code = group.centre_code;
+  reduced->hexagonal_axes = group.hexagonal_axes;
+  int32_t k = 0;
+  for (int32_t i = 0; i < work.n; ++i) {
+    const fio::Mat3i& r = group.ops[std::size_t(i)].rotation;
+    bool seen = false;
+    for (int32_t q = 0; q < k && !seen; ++q) {
+      const fio::Mat3i& p = reduced->ops[std::size_t(q)].rotation;
+      seen = p == r || (group.centre_code != 1 && p == negated(r));
+    }
+    if (!seen) reduced->ops[std::size_t(k++)] = group.ops[std::size_t(i)];
+  }
+  reduced->reduced_op_count = k;
+  get_laue_pg(*reduced, group.laue_class, group.point_group);
+}
+
+}  // namespace
+
+void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Generator_List> generators,
+                    std::optional<int32_t> generator_total, std::optional<std::string_view> mode,
+                    std::optional<std::string_view> hall_wanted) {
+  init_err_symm();
+  group = Space_Group{};
+  group.asym_unit[1] = {1.0f, 1.0f, 1.0f};
+  set_spgr_info();
+  set_wyckoff_info();
+
+  BuilderWork work;
+  work.mode = "";
+  work.symbol = fio::upper(fio::trim(fio::adjustl(text)));
+  if (!choose_mode_and_row(work, mode, generators.has_value(), hall_wanted.has_value())) return;
+  const bool guessed_hall = !mode && work.mode == "HAL" && work.row < 1;
+  if (!build_by_mode(work, group, text, generators, generator_total, guessed_hall)) return;
+  if (symmetry_error.failed) return;
+  centre_to_origin_if_centring(work, group);
+
+  const bool fix = work.mode == "FIX";
+  const int32_t lp = std::max(current_lattice.points, 1);
+  const int32_t full = fix ? work.n : (work.centre_code == 1 ? work.n : 2 * work.n) * lp;
+  if (work.n > max_ops || full > max_ops) {
+    symmetry_error.set(" The group has more than 192 operators");
+    return;
+  }
+  group.hexagonal_axes = is_hexa(work.n, work.rot);
+  current_hexagonal_axes = group.hexagonal_axes;
+  complete_operators(work, group, fix, lp);
+  group.multiplicity = full;
+  if (!check_group(work, group, text, fix, lp)) return;
+
+  for (int32_t i = 0; i < group.multiplicity; ++i)
+    get_symsymbi(group.ops[std::size_t(i)].rotation, group.ops[std::size_t(i)].translation,
+                 group.op_symbols[std::size_t(i)]);
+  if (work.row < 1) classify_without_row(work, group, fix);
+
+  // The inversion operator of a group whose centre is away from the origin.
+  if (group.centre_code == 0) {
+    std::string_view inv;
+    if (!fix) inv = group.op_symbols[std::size_t(work.n)].trimmed();
+    else if (work.inversion_op >= 0) inv = group.op_symbols[std::size_t(work.inversion_op)].trimmed();
+    group.centre_text = std::string(group.centre_text.trimmed()) + "  Gen(-1):" + std::string(inv);
+  }
+  if (group.hm_symbol.blank()) return;
+  fill_wyckoff(work, group, fix, lp);
+  // Characters 2 to 20 of the symbol in lower case.
   for (std::size_t i = 2; i <= 20; ++i) group.hm_symbol(i) = fio::lower_char(group.hm_symbol(i));
 }
 

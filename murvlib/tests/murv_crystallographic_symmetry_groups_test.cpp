@@ -79,12 +79,23 @@ TEST_F(Groups, HallSymbols) {
   EXPECT_EQ(b.centre, 2);
   EXPECT_EQ(b.n, 1);
   EXPECT_EQ(b.ngen, 1);
-  // The origin shift after such an inversion still moves the generators.
+  // The origin shift after such an inversion moves the generators and the inversion alike.
   b = hall("P 2 2 -1 (0 0 1)");
   EXPECT_FALSE(symmetry_error.failed) << symmetry_error.text();
-  EXPECT_EQ(b.centre, 2);
+  EXPECT_EQ(b.centre, 0);
+  EXPECT_EQ(b.centre_at, (Vec3f{0.0f, 0.0f, 1.0f / 12.0f}));
   EXPECT_EQ(b.texts(), hall("-P 2 2 (0 0 1)").texts());
+  EXPECT_EQ(hall("-P 2 2 (0 0 1)").centre, 0);
   EXPECT_EQ(b.texts()[2], "x,-y,-z+1/6");
+  // Every digit of the shift counts, whatever the length of the text.
+  b = hall("P 4n 2 3 -1n (1 1 1)");
+  EXPECT_FALSE(symmetry_error.failed) << symmetry_error.text();
+  EXPECT_EQ(b.centre, 0);
+  EXPECT_EQ(b.centre_at, (Vec3f{8.0f / 12.0f * 0.5f, 8.0f / 12.0f * 0.5f, 8.0f / 12.0f * 0.5f}));  // n and twice the shift
+  b = hall("P 2 (0 0 9)");
+  EXPECT_EQ(b.texts()[1], "-x,-y,z");
+  b = hall("P 2x (0 0 9)");
+  EXPECT_EQ(b.texts()[1], "x,-y,-z+1/2");
 
   // The second part defaults to a face diagonal after a six-fold; the origin shift moves it.
   b = hall("P 61 2 (0 0 -1)");
@@ -112,7 +123,18 @@ TEST_F(Groups, HallSymbolFailuresSayWhatIsWrong) {
     std::string message;
   };
   const Case cases[] = {
-      {"P 4 2 3 -2", " Dimension of Table exceeded (II)"},  // a mirror as fourth part: 48 operators
+      {"P 4 -2 3", " Dimension of Table exceeded (II)"},  // m-3m without the inversion split off: 48 operators
+      {"P 4 2 3 -2", " More than three rotation parts in the Hall symbol: P 4 2 3 -2"},
+      {"P 4 2 -1 -1n", " More than one centre of symmetry in the Hall symbol: P 4 2 -1 -1n"},
+      {"P 2 (0 0)", " Fewer than three components in the origin shift of the Hall symbol: P 2 (0 0)"},
+      {"P 2 (0 0 1", " No closing parenthesis after the origin shift of the Hall symbol: P 2 (0 0 1"},
+      {"P 2 (0 0 1) 2", " No closing parenthesis after the origin shift of the Hall symbol: P 2 (0 0 1) 2"},
+      {"P 2 (0 x 1)", " Wrong character 'X' in the origin shift of the Hall symbol: P 2 (0 x 1)"},
+      {"P 2q", " Wrong character 'Q' in the Hall symbol: P 2q"},
+      {"P 4xz", " Second axis mark 'Z' in the Hall symbol: P 4xz"},
+      {"P 412", " Second screw component 2 in the Hall symbol: P 412"},
+      {"PM-3M", " No blank after the lattice letter in the Hall symbol: PM-3M"},
+      {"-F", " No rotation part in the Hall symbol: -F"},
       {"Q 2", " IBRAVL is Equal Zero"},
       {"P 21", " Screw component 1 on a rotation of order 2 in the Hall symbol: P 21"},
       {"P 5", " Wrong rotation order '5' in the Hall symbol: P 5"},
@@ -123,7 +145,7 @@ TEST_F(Groups, HallSymbolFailuresSayWhatIsWrong) {
       {"P 2' 2'", " Face-diagonal two-fold after a face-diagonal first axis in the Hall symbol: P 2' 2'"},
       {"P 3* 2\"", " Double-prime two-fold without a first axis along x, y or z in the Hall symbol: P 3* 2\""},
       {"P 3*1", " Screw component on a diagonal axis in the Hall symbol: P 3*1"},
-      {"P 2 2 2 2 2", " More than four rotation parts in the Hall symbol: P 2 2 2 2 2"},
+      {"P 2 2 2 2 2", " More than three rotation parts in the Hall symbol: P 2 2 2 2 2"},
       {"P 2 (1 2 3 4)", " More than three components in the origin shift of the Hall symbol: P 2 (1 2 3 4)"},
   };
   for (const Case& c : cases) {

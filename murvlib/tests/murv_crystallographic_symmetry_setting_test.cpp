@@ -45,10 +45,14 @@ Space_Group built(std::string_view symbol) {
   return g;
 }
 
-// The group of number n in the standard setting of the tables, from its generators.
+// The group of number n in the standard setting of the tables (origin at an inversion
+// centre, hexagonal axes), from the generators of its short symbol; a number alone names the
+// default setting, origin choice 1 where there are two.
 Space_Group standard(int32_t n) {
   Space_Group g;
-  Set_SpaceGroup(std::to_string(n), g, std::nullopt, std::nullopt, std::string_view("ITC"));
+  set_it_gen();
+  const std::string symbol = fio::trim(symmetry_tables().it_generator_table[std::size_t(n - 1)].sub_view(1, 10));
+  Set_SpaceGroup(symbol, g, std::nullopt, std::nullopt, std::string_view("ITC"));
   EXPECT_FALSE(symmetry_error.failed) << n << ": " << symmetry_error.message.trimmed();
   return g;
 }

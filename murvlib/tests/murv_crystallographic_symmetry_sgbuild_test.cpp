@@ -11,6 +11,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_symmetry_tables.h"
+#include "murvlib/tests/symmetry_test_support.h"
 
 using namespace murv;
 
@@ -119,14 +120,23 @@ TEST(SetSpaceGroupCases, HallWantedBuildsFromTheRowsHallSymbol) {
 }
 
 TEST(SetSpaceGroupCases, InternationalTablesGeneratorsGiveTheStandardSettingsRow) {
-  // Group 227: the generators have the inversion at the origin, which is the second origin
-  // choice, row F D -3 M (not F D -3 M:1, which comes first).
-  Space_Group g = build("227", "ITC");
+  // Group 227 by its symbol: the generators have the inversion at the origin, which is the
+  // second origin choice, row F D -3 M.
+  Space_Group g = build("F d -3 m", "ITC");
   ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
   EXPECT_EQ(g.hm_symbol.trim(), "F d -3 m");
   EXPECT_EQ(g.hall_symbol.trim(), "-F 4vw 2vw 3");
   EXPECT_EQ(g.centre_code, 2);
   EXPECT_EQ(g.multiplicity, 192);
+  // By number, as a number alone everywhere: the default setting, origin choice 1, the
+  // generators moved to that origin.
+  g = build("227", "ITC");
+  ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
+  EXPECT_EQ(g.hm_symbol.trim(), "F d -3 m:1");
+  EXPECT_EQ(g.hall_symbol.trim(), "F 4d 2 3 -1d");
+  EXPECT_EQ(g.centre_code, 0);
+  EXPECT_EQ(g.multiplicity, 192);
+  EXPECT_EQ(murv_test::group_key(g), murv_test::group_key(build("F 4d 2 3 -1d", "HAL")));
   g = build("14", "itc");
   EXPECT_EQ(g.hm_symbol.trim(), "P 1 21/c 1");
   g = build("P 99", "ITC");

@@ -14,6 +14,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_symmetry_tables.h"
+#include "murvlib/tests/symmetry_test_support.h"
 #include "murvlib/tests/test_support.h"
 
 using namespace murv;
@@ -205,13 +206,13 @@ TEST(SetSpaceGroup, EveryRowByHallSymbol) {
 }
 
 TEST(SetSpaceGroup, EveryNumberBuildsItsFirstRow) {
+  const std::vector<Expected>& rows = settings();
   for (int n = 1; n <= 230; ++n) {
+    // The first row of the number's own block (a row of No. 15 stands among those of No. 13).
     const Expected* e = nullptr;
-    for (const Expected& r : settings())
-      if (r.number == n) {
-        e = &r;
-        break;
-      }
+    for (std::size_t i = 0; i < rows.size() && !e; ++i)
+      if (rows[i].number == n && (i == 0 || rows[i - 1].number <= n) && (i + 1 == rows.size() || rows[i + 1].number >= n))
+        e = &rows[i];
     ASSERT_NE(e, nullptr);
     Space_Group g;
     Set_SpaceGroup(std::to_string(n), g);
@@ -260,9 +261,15 @@ TEST(SetSpaceGroup, InternationalTablesGeneratorsByNumberAndBySymbol) {
       Space_Group g;
       Set_SpaceGroup(text, g, std::nullopt, std::nullopt, "ITC");
       SCOPED_TRACE(text);
-      EXPECT_TRUE(same_group(g, e));
+      // The short symbol names the standard setting; a number alone names the default one,
+      // which differs from it only in the origin of the groups with two origin choices.
+      if (text == e.hm || g.hm_symbol.trimmed().find(':') == std::string_view::npos) EXPECT_TRUE(same_group(g, e));
       EXPECT_EQ(g.number, e.number);
       EXPECT_EQ(g.setting_note.trim(), "Generated from explicit IT generators");
+      // The record's labels are those of the operators it holds.
+      Space_Group h;
+      Set_SpaceGroup(g.hall_symbol.view(), h, std::nullopt, std::nullopt, "HAL");
+      EXPECT_EQ(murv_test::group_key(g), murv_test::group_key(h)) << g.hall_symbol.trim();
     }
   }
 }

@@ -1,0 +1,199 @@
+// Space-group input as users type it: every setting of an independent table (gemmi) by its
+// Hall symbol, its full and compact Hermann-Mauguin symbols, and Hall symbols with origin
+// shifts, each building that table's operator set or failing; symbols users type every day;
+// damaged symbols that must never give a set of operators that is not a group.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/tests/symmetry_test_support.h"
+#include "murvlib/tests/test_support.h"
+
+using namespace murv;
+
+namespace {
+
+std::vector<std::vector<std::string>> fixture(const std::string& name) {
+  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/" + name);
+  EXPECT_FALSE(rows.empty()) << name;
+  return rows;
+}
+
+// The outcome of one input: the key of the group built, or the failure.
+struct Outcome {
+  bool ok = false;
+  std::string key;
+  int32_t multiplicity = 0;
+  std::string message;
+};
+
+Outcome build_text(const std::string& text, std::optional<std::string_view> mode = std::nullopt) {
+  Space_Group g;
+  Set_SpaceGroup(text, g, std::nullopt, std::nullopt, mode);
+  Outcome o;
+  o.ok = !symmetry_error.failed;
+  o.message = symmetry_error.text();
+  if (o.ok) {
+    o.key = murv_test::group_key(g);
+    o.multiplicity = g.multiplicity;
+  }
+  return o;
+}
+
+}  // namespace
+
+// gemmi's Hall symbol (read as a Hall symbol), its full symbol with gemmi's suffix, and its
+// compact symbol with that suffix: each builds gemmi's operators, or fails.
+TEST(SpaceGroupInput, EverySettingOfAnIndependentTableByEachOfItsSymbols) {
+  int built = 0;
+  for (const auto& r : fixture("gemmi_settings.tsv")) {
+    ASSERT_EQ(r.size(), 7u);
+    const std::string suffix = r[2].size() > r[3].size() ? r[2].substr(r[3].size()) : "";
+    for (const std::string& text : {r[1], r[2], r[4] + suffix}) {
+      const Outcome o = build_text(text, text == r[1] ? std::optional<std::string_view>("HAL") : std::nullopt);
+      if (!o.ok) continue;
+      ++built;
+      EXPECT_EQ(o.multiplicity, std::stoi(r[5])) << text << " (" << r[2] << ")";
+      EXPECT_EQ(o.key, r[6]) << text << " (" << r[2] << ")";
+    }
+    // gemmi's own Hall symbols all build.
+    EXPECT_TRUE(build_text(r[1], "HAL").ok) << r[1];
+  }
+  EXPECT_GT(built, 1600);
+}
+
+// Hall symbols with an origin shift, the inversion included, longer than the record's field.
+TEST(SpaceGroupInput, HallSymbolsWithOriginShifts) {
+  for (const auto& r : fixture("gemmi_shifted_hall.tsv")) {
+    const Outcome o = build_text(r[0], "HAL");
+    ASSERT_TRUE(o.ok) << r[0] << ": " << o.message;
+    EXPECT_EQ(o.multiplicity, std::stoi(r[1])) << r[0];
+    EXPECT_EQ(o.key, r[2]) << r[0];
+  }
+}
+
+// Symbols as users type them: the group number and the record's symbol, or the error.
+TEST(SpaceGroupInput, SymbolsUsersType) {
+  struct Case {
+    const char* text;
+    const char* mode;    // nullptr: chosen from the text
+    int32_t number;      // 0: an error is expected
+    const char* result;  // the record's Hermann-Mauguin symbol, or the message
+  };
+  const Case cases[] = {
+      {"Fm-3m", nullptr, 225, "F m -3 m"},
+      {"Fd-3m", nullptr, 227, "F d -3 m"},
+      {"Ia-3d", nullptr, 230, "I a -3 d"},
+      {"Fm3m", nullptr, 225, "F m 3 m"},
+      {"P21/c", nullptr, 14, "P 21/c"},
+      {"R-3m", nullptr, 166, "R -3 m"},
+      {"I41/amd", nullptr, 141, "I 41/a m d"},
+      {"P63/mmc", nullptr, 194, "P 63/m m c"},
+      {"Pnma", nullptr, 62, "P n m a"},
+      {"C2/c", nullptr, 15, "C 2/c"},
+      {"P212121", nullptr, 19, "P 21 21 21"},
+      {"P121/n1", nullptr, 14, "P 1 21/n 1"},
+      {"P 4/n:2", nullptr, 85, "P 4/n"},
+      {"P 42/n:2", nullptr, 86, "P 42/n"},
+      {"I 41/a:2", nullptr, 88, "I 41/a"},
+      {"i41/a : 1", nullptr, 88, "I 41/a:1"},
+      {"R -3:H", nullptr, 148, "R -3"},
+      {"R 3 2:H", nullptr, 155, "R 3 2"},
+      {"r 3 :r", nullptr, 146, "R 3:r"},
+      {"R -3 m :R", "HMS", 166, "R -3 m:r"},
+      {"Fd-3m:1", "HMS", 227, "F d -3 m:1"},
+      {"15", nullptr, 15, "C 1 2/c 1"},
+      {"15", "ITC", 15, "C 1 2/c 1"},
+      {"227", nullptr, 227, "F d -3 m:1"},
+      {"227", "ITC", 227, "F d -3 m:1"},
+      {"F d -3 m", "ITC", 227, "F d -3 m"},
+      {"P", "HMS", 0, " No symmetry direction in the Hermann-Mauguin symbol: P"},
+      {"C -4 2 b", "HMS", 0, " The lattice letter C does not go with a Tetragonal symbol outside the table: C -4 2 b"},
+      {"C -4 2 b", nullptr, 0,
+       " Neither a symbol of the table nor a Hall symbol: C -4 2 B (Wrong rotation order 'B' in the Hall symbol: C -4 2 B)"},
+      {"C 1 1 2", nullptr, 0, " The operators of C 1 1 2 do not form a group"},
+      {"C 4 2 2", nullptr, 0, " The operators of C 4 2 2 do not form a group"},
+      {"F 4 2 2", nullptr, 0, " The operators of F 4 2 2 do not form a group"},
+      {"P 21/c:1", "HMS", 0, " The setting :1 of P 21/c:1 is not in the table of settings"},
+      {"1e2", nullptr, 0, " The space-group number must be a whole number: 1E2"},
+      {"14.5", nullptr, 0, " The space-group number must be a whole number: 14.5"},
+      {"1e2", "ITC", 0, " The space-group number must be a whole number: 1E2"},
+      {"P21/c garbage", nullptr, 0,
+       " Neither a symbol of the table nor a Hall symbol: P21/C GARBAGE (No blank after the lattice letter in the Hall symbol: P21/C GARBAGE)"},
+  };
+  for (const Case& c : cases) {
+    Space_Group g;
+    Set_SpaceGroup(c.text, g, std::nullopt, std::nullopt,
+                   c.mode ? std::optional<std::string_view>(c.mode) : std::nullopt);
+    SCOPED_TRACE(std::string(c.text) + (c.mode ? std::string(" mode ") + c.mode : ""));
+    if (c.number == 0) {
+      EXPECT_TRUE(symmetry_error.failed);
+      EXPECT_EQ(symmetry_error.text(), c.result);
+      EXPECT_EQ(g.multiplicity, 0);
+      continue;
+    }
+    ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
+    EXPECT_EQ(g.number, c.number);
+    EXPECT_EQ(g.hm_symbol.trim(), c.result);
+    // The labels are those of the operators: the record's Hall symbol builds the same set.
+    Space_Group h;
+    Set_SpaceGroup(g.hall_symbol.view(), h, std::nullopt, std::nullopt, "HAL");
+    EXPECT_EQ(murv_test::group_key(g), murv_test::group_key(h)) << g.hall_symbol.trim();
+  }
+}
+
+// Hall symbols with an origin shift keep the whole text for the build; the record keeps 16
+// characters of it.
+TEST(SpaceGroupInput, LongHallSymbolsAreReadWhole) {
+  Space_Group g;
+  Set_SpaceGroup("P 4n 2 3 -1n (1 1 1)", g);
+  ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
+  EXPECT_EQ(g.hall_symbol.view(), "P 4N 2 3 -1N (1 ");
+  EXPECT_EQ(g.centre_code, 0);
+  EXPECT_EQ(g.multiplicity, 48);
+  Set_SpaceGroup("-P 1 (0 0 1)", g);
+  EXPECT_EQ(g.centre_code, 0);
+  EXPECT_EQ(g.op_symbols[1].trim(), "-x,-y,-z+1/6");
+}
+
+// Cut, doubled and swapped characters of valid symbols: each damaged text gives a group (its
+// operators closed under products) or an error, never anything else. Seeded, so that a
+// failure repeats.
+TEST(SpaceGroupInput, DamagedSymbolsGiveAGroupOrAnError) {
+  std::vector<std::string> symbols;
+  for (const auto& r : fixture("gemmi_settings.tsv"))
+    for (const std::string& s : {r[1], r[2], r[4]}) symbols.push_back(s);
+  std::mt19937 rng(20261227u);
+  int checked = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::string s = symbols[rng() % symbols.size()];
+    if (s.size() < 2) continue;
+    const std::size_t at = rng() % s.size();
+    switch (rng() % 3) {
+      case 0: s.erase(at, 1 + rng() % 3); break;                       // cut
+      case 1: s.insert(at, s.substr(at, 1 + rng() % 3)); break;        // doubled
+      default: std::swap(s[at], s[(at + 1) % s.size()]); break;       // swapped
+    }
+    Space_Group g;
+    Set_SpaceGroup(s, g);
+    if (symmetry_error.failed) {
+      EXPECT_EQ(g.multiplicity, 0) << s;
+      continue;
+    }
+    ++checked;
+    const int32_t m = g.multiplicity;
+    ASSERT_GT(m, 0) << s;
+    std::set<murv_test::TwelfthsKey> all;
+    for (int32_t k = 0; k < m; ++k) all.insert(murv_test::twelfths_key(g.ops[std::size_t(k)].rotation, g.ops[std::size_t(k)].translation));
+    ASSERT_EQ(int32_t(all.size()), m) << s << ": an operator twice";
+    for (int32_t a = 0; a < m; ++a)
+      for (int32_t b = 0; b < m; ++b) {
+        const Sym_Op p = sym_prod(g.ops[std::size_t(a)], g.ops[std::size_t(b)]);
+        ASSERT_TRUE(all.count(murv_test::twelfths_key(p.rotation, p.translation))) << s << ": not closed";
+      }
+  }
+  EXPECT_GT(checked, 600);
+}
