@@ -78,7 +78,7 @@ namespace murv::symdetail {
 // among them, and g·s in ops for every generator g and every s in ops (generators must
 // generate ops, as the builder's reduced list, inversion and centrings do).
 bool is_closed_group(std::span<const Sym_Op> ops, std::span<const Sym_Op> generators);
-// Whether the order of ops fits its centring: lattice_points times a crystallographic point
-// group order (even when centric), each rotation lattice_points times.
+// Whether the order of a group ops fits its centring: lattice_points times a crystallographic
+// point group order (even when centric), lattice_points pure translations.
 bool group_order_fits(std::span<const Sym_Op> ops, int32_t lattice_points, bool centric);
 }  // namespace murv::symdetail

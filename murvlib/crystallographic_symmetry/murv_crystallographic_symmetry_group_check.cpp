@@ -17,7 +17,7 @@ constexpr int32_t grid = 2520;
 
 // An operator as integers: the nine rotation entries, then the translation on the grid.
 struct OpKey {
-  std::array<int32_t, 12> v{};
+  std::array<int32_t, 12> v;  // filled by key_of or key_product before use
   bool operator==(const OpKey&) const = default;
 };
 
@@ -48,35 +48,38 @@ OpKey key_product(const OpKey& a, const OpKey& b) {
   return p;
 }
 
-// Open addressing over 512 slots: room for the 192 operators of a record at most.
+// Open addressing over 512 slots holding indices into the caller's keys: room for the 192
+// operators of a record at most, and little to clear per call.
 class KeySet {
  public:
-  bool insert(const OpKey& k) {
+  explicit KeySet(std::span<const OpKey> keys) : keys_(keys) { slots_.fill(empty); }
+  bool insert(std::size_t index) {
+    const OpKey& k = keys_[index];
     for (std::size_t s = slot(k);; s = (s + 1) & mask) {
-      if (!used_[s]) {
-        used_[s] = true;
-        keys_[s] = k;
+      if (slots_[s] == empty) {
+        slots_[s] = uint16_t(index);
         return true;
       }
-      if (keys_[s] == k) return false;
+      if (keys_[slots_[s]] == k) return false;
     }
   }
   bool contains(const OpKey& k) const {
     for (std::size_t s = slot(k);; s = (s + 1) & mask) {
-      if (!used_[s]) return false;
-      if (keys_[s] == k) return true;
+      if (slots_[s] == empty) return false;
+      if (keys_[slots_[s]] == k) return true;
     }
   }
 
  private:
   static constexpr std::size_t size = 512, mask = size - 1;
+  static constexpr uint16_t empty = 0xffff;
   static std::size_t slot(const OpKey& k) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (int32_t x : k.v) h = (h ^ uint64_t(uint32_t(x))) * 0x100000001b3ull;
-    return std::size_t(h ^ (h >> 29)) & mask;
+    uint64_t h = 0;
+    for (int32_t x : k.v) h = (h + uint64_t(uint32_t(x))) * 0x9e3779b97f4a7c15ull;
+    return std::size_t(h >> 55) & mask;
   }
-  std::array<OpKey, size> keys_{};
-  std::array<bool, size> used_{};
+  std::span<const OpKey> keys_;
+  std::array<uint16_t, size> slots_;
 };
 
 bool same_mod_cells(const Sym_Op& a, const Sym_Op& b) {
@@ -104,25 +107,29 @@ bool closed_by_tolerance(std::span<const Sym_Op> ops, std::span<const Sym_Op> ge
 }  // namespace
 
 bool is_closed_group(std::span<const Sym_Op> ops, std::span<const Sym_Op> generators) {
-  if (ops.empty() || ops.size() > 256) return false;
-  KeySet set;
-  std::vector<OpKey> keys(ops.size());
+  constexpr std::size_t room = 256;
+  if (ops.empty() || ops.size() > room) return false;
+  std::array<OpKey, room> keys;
+  const std::span<const OpKey> used(keys.data(), ops.size());
+  KeySet set(used);
   for (std::size_t i = 0; i < ops.size(); ++i) {
     if (!key_of(ops[i], keys[i])) return closed_by_tolerance(ops, generators);
-    if (!set.insert(keys[i])) return false;  // an operator twice
+    if (!set.insert(i)) return false;  // an operator twice
   }
-  OpKey identity;
-  identity.v = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  const OpKey identity{{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}};
   if (!set.contains(identity)) return false;
   for (const Sym_Op& g : generators) {
     OpKey gk;
     if (!key_of(g, gk)) return closed_by_tolerance(ops, generators);
-    for (const OpKey& s : keys)
+    for (const OpKey& s : used)
       if (!set.contains(key_product(gk, s))) return false;
   }
   return true;
 }
 
+// In a group the operators with the identity rotation are its translations modulo whole cells
+// and every rotation occurs as often as they do: their count must be the number of lattice
+// points, and the count of rotations a point group order.
 bool group_order_fits(std::span<const Sym_Op> ops, int32_t lattice_points, bool centric) {
   static constexpr std::array<int32_t, 10> orders{1, 2, 3, 4, 6, 8, 12, 16, 24, 48};
   const int32_t m = int32_t(ops.size());
@@ -130,13 +137,8 @@ bool group_order_fits(std::span<const Sym_Op> ops, int32_t lattice_points, bool 
   const int32_t q = m / lattice_points;
   if (std::find(orders.begin(), orders.end(), q) == orders.end()) return false;
   if (centric && q % 2 != 0) return false;
-  std::vector<fio::Mat3i> rotations;
-  int32_t translations = 0;
-  for (const Sym_Op& o : ops) {
-    if (is_identity(o.rotation)) ++translations;
-    if (std::find(rotations.begin(), rotations.end(), o.rotation) == rotations.end()) rotations.push_back(o.rotation);
-  }
-  return translations == lattice_points && int32_t(rotations.size()) == q;
+  const auto translations = std::count_if(ops.begin(), ops.end(), [](const Sym_Op& o) { return is_identity(o.rotation); });
+  return translations == lattice_points;
 }
 
 }  // namespace murv::symdetail

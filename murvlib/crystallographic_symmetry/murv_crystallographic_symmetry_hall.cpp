@@ -1,6 +1,7 @@
 // Operators of a space group from its Hall symbol and from a list of generators: the
 // generators are built as integer matrices with translations in twelfths of the cell edges
 // and closed into the group modulo the lattice, so that every comparison is exact.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -358,6 +359,18 @@ bool read_origin_shift(std::string_view s, std::array<int32_t, 3>& shift, const 
   return true;
 }
 
+// The rotation part "1" stands only alone ("P 1", "-P 1"): beside others it adds nothing, and
+// a Hermann-Mauguin symbol such as C 1 1 2 read that way would give another group.
+bool identity_stands_alone(const HallParts& h, const std::string& caller) {
+  if (h.gens.size() < 2) return true;
+  for (const Generator& g : h.gens)
+    if (g.order == 1) {
+      symmetry_error.set(" The rotation part 1 is allowed only as the only one in the Hall symbol: " + fio::trim(caller));
+      return false;
+    }
+  return true;
+}
+
 // Reads the whole (upper-case, trimmed) text into its parts. False with the message set.
 bool read_hall_parts(const std::string& text, const std::string& caller, HallParts& h) {
   std::size_t lpos = 0;
@@ -407,7 +420,7 @@ bool read_hall_parts(const std::string& text, const std::string& caller, HallPar
     }
     p = e + 2;
   }
-  return true;
+  return identity_stands_alone(h, caller);
 }
 
 // Moves every generator, the inversion included, to the shifted origin: (R, t) becomes
@@ -467,10 +480,12 @@ void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice
   table.reserve(table_capacity);
   table.push_back(Aug{fio::Mat3i::identity(), {0, 0, 0}});
   if (!(h.gens.size() == 1 && h.gens[0].order == 1)) {
+    // A generator already in the table (a repeated axis such as the third 2 of "F 2 2 2")
+    // adds nothing to the group: listing it twice would leave it twice in the result.
     for (const Generator& g : h.gens) {
       Aug a = g.op;
       a.t = mod12(a.t);
-      table.push_back(a);
+      if (std::find(table.begin(), table.end(), a) == table.end()) table.push_back(a);
     }
   }
   n_gen = h.gens.empty() ? 1 : int32_t(h.gens.size());

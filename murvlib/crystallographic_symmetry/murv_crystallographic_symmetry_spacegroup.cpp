@@ -147,10 +147,16 @@ bool row_fits_suffix(const Space_Group_Setting& s, const CompactSymbol& row_symb
 int row_by_compact_hm(std::string_view symbol) {
   const CompactSymbol wanted = compact_of(symbol);
   if (wanted.body.empty() || wanted.suffix == '?') return -1;
+  // The table's symbols in compact form, made once (the table is filled from fixed data).
+  static const std::vector<CompactSymbol> table_compact = [] {
+    std::vector<CompactSymbol> v;
+    for (int i = 1; i <= spgr_row_count; ++i) v.push_back(compact_of(Spgr_Info(i).hm_symbol.view()));
+    return v;
+  }();
   int found = -1;
   for (int i = 1; i <= spgr_row_count; ++i) {
     const Space_Group_Setting& s = Spgr_Info(i);
-    const CompactSymbol c = compact_of(s.hm_symbol.view());
+    const CompactSymbol& c = table_compact[std::size_t(i - 1)];
     if (c.body != wanted.body || !row_fits_suffix(s, c, wanted.suffix)) continue;
     if (found < 0) {
       found = i;
@@ -624,8 +630,8 @@ bool build_from_hm_symbol(BuilderWork& work, Space_Group& group, std::string_vie
     get_so_from_hms(text, work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol);
   }
   if (work.row < 1 && !symmetry_error.failed && !lattice_fits_system(work.system, work.lattice)) {
-    const std::string_view shown = fio::trim_view(fio::adjustl(text));
-    symmetry_error.set(std::string(" The lattice letter ") + std::string(shown.substr(0, 1)) + " does not go with a " +
+    const std::string shown = fio::trim(fio::adjustl(text));
+    symmetry_error.set(std::string(" The lattice letter ") + shown.substr(0, 1) + " does not go with a " +
                        std::string(system_names[std::size_t(work.system - 1)]) + " symbol outside the table: " +
                        std::string(shown));
     return false;
@@ -720,13 +726,17 @@ void complete_operators(const BuilderWork& work, Space_Group& group, bool fix, i
 bool check_group(const BuilderWork& work, Space_Group& group, std::string_view text, bool fix, int32_t lp) {
   const std::span<const Sym_Op> all(group.ops.data(), std::size_t(std::min(group.multiplicity, max_ops)));
   bool ok = group.multiplicity <= max_ops;
-  if (ok) {
-    std::vector<Sym_Op> gens(all.begin(), all.begin() + (fix ? std::ptrdiff_t(all.size()) : std::ptrdiff_t(work.n)));
-    if (!fix) {
-      if (work.centre_code != 1) gens.push_back(group.ops[std::size_t(work.n)]);
-      for (int32_t j = 1; j < lp; ++j) gens.push_back(Sym_Op{fio::Mat3i::identity(), current_lattice.translations[std::size_t(j)]});
-    }
-    ok = group_order_fits(all, lp, work.centre_code != 1) && is_closed_group(all, gens);
+  if (ok && fix) {
+    ok = group_order_fits(all, lp, work.centre_code != 1) && is_closed_group(all, all);
+  } else if (ok) {
+    // The reduced list, the first inversion partner and the centring translations follow one
+    // another in a scratch list of at most 24 + 1 + 11 operators.
+    std::array<Sym_Op, 48> gens;
+    std::size_t k = 0;
+    for (int32_t i = 0; i < work.n && k < gens.size(); ++i) gens[k++] = group.ops[std::size_t(i)];
+    if (work.centre_code != 1 && k < gens.size()) gens[k++] = group.ops[std::size_t(work.n)];
+    for (int32_t j = 1; j < lp && k < gens.size(); ++j) gens[k++] = Sym_Op{fio::Mat3i::identity(), current_lattice.translations[std::size_t(j)]};
+    ok = group_order_fits(all, lp, work.centre_code != 1) && is_closed_group(all, std::span<const Sym_Op>(gens.data(), k));
   }
   if (ok) return true;
   const std::string shown = fix || work.mode == "GEN" ? std::string("the operators given") : fio::trim(fio::adjustl(text));

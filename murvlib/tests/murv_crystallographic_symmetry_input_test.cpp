@@ -80,7 +80,7 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
   struct Case {
     const char* text;
     const char* mode;    // nullptr: chosen from the text
-    int32_t number;      // 0: an error is expected
+    int32_t number;      // -1: an error is expected; 0: a group outside the table
     const char* result;  // the record's Hermann-Mauguin symbol, or the message
   };
   const Case cases[] = {
@@ -110,18 +110,20 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
       {"227", nullptr, 227, "F d -3 m:1"},
       {"227", "ITC", 227, "F d -3 m:1"},
       {"F d -3 m", "ITC", 227, "F d -3 m"},
-      {"P", "HMS", 0, " No symmetry direction in the Hermann-Mauguin symbol: P"},
-      {"C -4 2 b", "HMS", 0, " The lattice letter C does not go with a Tetragonal symbol outside the table: C -4 2 b"},
-      {"C -4 2 b", nullptr, 0,
+      {"P", "HMS", -1, " No symmetry direction in the Hermann-Mauguin symbol: P"},
+      {"C -4 2 b", "HMS", -1, " The lattice letter C does not go with a Tetragonal symbol outside the table: C -4 2 b"},
+      {"C -4 2 b", nullptr, -1,
        " Neither a symbol of the table nor a Hall symbol: C -4 2 B (Wrong rotation order 'B' in the Hall symbol: C -4 2 B)"},
-      {"C 1 1 2", nullptr, 0, " The operators of C 1 1 2 do not form a group"},
-      {"C 4 2 2", nullptr, 0, " The operators of C 4 2 2 do not form a group"},
-      {"F 4 2 2", nullptr, 0, " The operators of F 4 2 2 do not form a group"},
-      {"P 21/c:1", "HMS", 0, " The setting :1 of P 21/c:1 is not in the table of settings"},
-      {"1e2", nullptr, 0, " The space-group number must be a whole number: 1E2"},
-      {"14.5", nullptr, 0, " The space-group number must be a whole number: 14.5"},
-      {"1e2", "ITC", 0, " The space-group number must be a whole number: 1E2"},
-      {"P21/c garbage", nullptr, 0,
+      {"C 1 1 2", nullptr, -1,
+       " Neither a symbol of the table nor a Hall symbol: C 1 1 2 (The rotation part 1 is allowed only as the only one in the Hall symbol: C 1 1 2)"},
+      // Hall symbols whose third part repeats the second axis: the group of the first two.
+      {"C 4 2 2", nullptr, 0, "unknown"},
+      {"F 4 2 2", nullptr, 0, "unknown"},
+      {"P 21/c:1", "HMS", -1, " The setting :1 of P 21/c:1 is not in the table of settings"},
+      {"1e2", nullptr, -1, " The space-group number must be a whole number: 1E2"},
+      {"14.5", nullptr, -1, " The space-group number must be a whole number: 14.5"},
+      {"1e2", "ITC", -1, " The space-group number must be a whole number: 1E2"},
+      {"P21/c garbage", nullptr, -1,
        " Neither a symbol of the table nor a Hall symbol: P21/C GARBAGE (No blank after the lattice letter in the Hall symbol: P21/C GARBAGE)"},
   };
   for (const Case& c : cases) {
@@ -129,7 +131,7 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
     Set_SpaceGroup(c.text, g, std::nullopt, std::nullopt,
                    c.mode ? std::optional<std::string_view>(c.mode) : std::nullopt);
     SCOPED_TRACE(std::string(c.text) + (c.mode ? std::string(" mode ") + c.mode : ""));
-    if (c.number == 0) {
+    if (c.number < 0) {
       EXPECT_TRUE(symmetry_error.failed);
       EXPECT_EQ(symmetry_error.text(), c.result);
       EXPECT_EQ(g.multiplicity, 0);
