@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""Reference values for the least-squares module murv_optimization_lsq.
+
+Source: SciPy as packaged by Debian (scipy.optimize.curve_fit, scipy.optimize.least_squares
+with method='lm', which runs the double-precision MINPACK lmdif/lmder, and scipy.linalg.qr
+with pivoting=True); run with /usr/bin/python3 tools/gen_lsq_fixtures.py.
+
+Rows:
+- "gauss": a Gaussian on a linear background, b0 + b1 x + A exp(-(x - x0)^2 / (2 s^2)), sampled
+  at 201 points with seeded Poisson-like noise; sigma = sqrt(y). The data are rounded to single
+  precision first. curve_fit (absolute_sigma=True) gives the optimum and the standard deviations
+  (square roots of the covariance diagonal).
+- "problem <name> <m> <n>": test problems of More, Garbow and Hillstrom, started at their
+  standard points; least_squares(method='lm', gives x and the cost
+  0.5 ||f||^2 at its solution.
+- "qr <m> <n>": seeded matrices of single-precision values; R of the pivoted QR and the
+  permutation (1-based).
+Writes murvlib/tests/data/lsq_reference.txt: groups headed by a line of words, each followed by
+records "<tag> <count> <values...>"; a line starting with "#" is a comment. Byte-identical on
+re-runs.
+"""
+import os
+
+import numpy as np
+import scipy
+from scipy.linalg import qr
+from scipy.optimize import curve_fit, least_squares
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "murvlib", "tests", "data", "lsq_reference.txt")
+
+
+def f32(a):
+    return np.asarray(a, dtype=np.float32).astype(np.float64)
+
+
+def rec(out, tag, values):
+    values = np.asarray(values, dtype=np.float64).ravel(order="F")
+    out.append(f"{tag} {values.size} " + " ".join(repr(float(v)) for v in values))
+
+
+def gauss_model(x, b0, b1, a, x0, s):
+    return b0 + b1 * x + a * np.exp(-((x - x0) ** 2) / (2 * s * s))
+
+
+def gauss(out):
+    rng = np.random.default_rng(20261227)
+    x = f32(np.linspace(0.0, 20.0, 201))
+    truth = gauss_model(x, 50.0, 1.5, 400.0, 9.3, 1.2)
+    y = f32(rng.poisson(truth).astype(np.float64))
+    sigma = np.sqrt(y)
+    start = f32([40.0, 1.0, 300.0, 9.0, 1.5])
+    popt, pcov = curve_fit(gauss_model, x, y, p0=start, sigma=sigma, absolute_sigma=True)
+    out.append("gauss 201 5")
+    rec(out, "x", x)
+    rec(out, "y", y)
+    rec(out, "start", start)
+    rec(out, "popt", popt)
+    rec(out, "psd", np.sqrt(np.diag(pcov)))
+    chi2 = np.sum((y - gauss_model(x, *popt)) ** 2 / y) / (201 - 5)
+    rec(out, "chi2", [chi2])
+
+
+MEYER_Y = [34780, 28610, 23650, 19630, 16370, 13720, 11540, 9744, 8261, 7030, 6005, 5147, 4427, 3820, 3307, 2872]
+BARD_Y = [0.14, 0.18, 0.22, 0.25, 0.29, 0.32, 0.35, 0.39, 0.37, 0.58, 0.73, 0.96, 1.34, 2.10, 4.39]
+KOWALIK_Y = [0.1957, 0.1947, 0.1735, 0.1600, 0.0844, 0.0627, 0.0456, 0.0342, 0.0323, 0.0235, 0.0246]
+KOWALIK_U = [4.0, 2.0, 1.0, 0.5, 0.25, 0.167, 0.125, 0.1, 0.0833, 0.0714, 0.0625]
+
+
+def problems():
+    p = {}
+    p["rosenbrock"] = (2, [-1.2, 1.0], lambda x: np.array([10 * (x[1] - x[0] ** 2), 1 - x[0]]))
+
+    def helical(x):
+        th = np.arctan2(x[1], x[0]) / (2 * np.pi)
+        return np.array([10 * (x[2] - 10 * th), 10 * (np.hypot(x[0], x[1]) - 1), x[2]])
+
+    p["helical"] = (3, [-1.0, 0.0, 0.0], helical)
+    p["powell"] = (4, [3.0, -1.0, 0.0, 1.0], lambda x: np.array(
+        [x[0] + 10 * x[1], np.sqrt(5) * (x[2] - x[3]), (x[1] - 2 * x[2]) ** 2, np.sqrt(10) * (x[0] - x[3]) ** 2]))
+    t = 0.1 * np.arange(1, 11)
+    p["box3d"] = (10, [0.0, 10.0, 20.0], lambda x: np.exp(-t * x[0]) - np.exp(-t * x[1])
+                  - x[2] * (np.exp(-t) - np.exp(-10 * t)))
+    tm = 45.0 + 5.0 * np.arange(1, 17)
+    p["meyer"] = (16, [0.02, 4000.0, 250.0], lambda x: x[0] * np.exp(x[1] / (tm + x[2])) - np.array(MEYER_Y))
+    u = np.arange(1, 16)
+    v = 16 - u
+    w = np.minimum(u, v)
+    p["bard"] = (15, [1.0, 1.0, 1.0], lambda x: np.array(BARD_Y) - (x[0] + u / (v * x[1] + w * x[2])))
+    ku = np.array(KOWALIK_U)
+    p["kowalik"] = (11, [0.25, 0.39, 0.415, 0.39], lambda x: np.array(KOWALIK_Y)
+                    - x[0] * (ku * ku + ku * x[1]) / (ku * ku + ku * x[2] + x[3]))
+    i = np.arange(1, 11)
+    p["jennrich"] = (10, [0.3, 0.4], lambda x: 2 + 2 * i - (np.exp(i * x[0]) + np.exp(i * x[1])))
+    return p
+
+
+def lm_problems(out):
+    for name, (m, x0, fun) in problems().items():
+        r = least_squares(fun, np.array(x0, dtype=np.float64), method="lm", xtol=1e-12, ftol=1e-12, gtol=1e-15)
+        out.append(f"problem {name} {m} {len(x0)}")
+        rec(out, "start", x0)
+        rec(out, "x", r.x)
+        rec(out, "cost", [r.cost])
+
+
+def qr_cases(out):
+    rng = np.random.default_rng(7)
+    for m, n in [(6, 4), (8, 5), (5, 5)]:
+        a = f32(rng.uniform(-2.0, 2.0, size=(m, n)))
+        _, r, piv = qr(a, pivoting=True)
+        out.append(f"qr {m} {n}")
+        rec(out, "a", a)
+        rec(out, "r", r[:n, :n])
+        rec(out, "ipvt", piv + 1)
+        rec(out, "acnorm", np.linalg.norm(a, axis=0))
+
+
+def main():
+    out = [f"# generated by tools/gen_lsq_fixtures.py (SciPy {scipy.__version__}, NumPy {np.__version__}); do not edit"]
+    gauss(out)
+    lm_problems(out)
+    qr_cases(out)
+    with open(OUT, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()
