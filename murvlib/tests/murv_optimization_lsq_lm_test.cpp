@@ -480,3 +480,29 @@ TEST(LevenbergMarquardt, SimpleDrivers) {
   lmder1(counted, 10, 3, x, fvec, fio::MatrixView<float>(fj.data(), 10, 3), 1e-6f, 1, info, ipvt);
   EXPECT_EQ(prints, jacobians + 1);
 }
+
+// A model that stops at the first Jacobian leaves no factorisation: zero deviations without
+// inverting, the starting values kept, the module error set.
+TEST(LevenbergMarquardt, StopBeforeAnyFactorisation) {
+  LM_Der_Function f = [](int32_t m, int32_t, std::span<const float> x, std::span<float> fv, fio::MatrixView<float>,
+                         int32_t& iflag) {
+    if (iflag == 2) {
+      iflag = -1;
+      return;
+    }
+    for (int i = 0; i < m; ++i) fv[std::size_t(i)] = x[0] - float(i);
+  };
+  Lsq_Conditions c = conditions(1);
+  Lsq_State_Vector v = state({5.0f});
+  v.spv[0] = 3.0f;
+  correl(1, 1) = 42.0f;
+  float chi2 = 0;
+  std::string text(167, ' ');
+  LM_Der(f, 3, c, v, chi2, text);
+  EXPECT_EQ(v.pv[0], 5.0f);
+  EXPECT_EQ(v.spv[0], 0.0f);
+  EXPECT_EQ(correl(1, 1), 42.0f);
+  EXPECT_TRUE(lsq_err);
+  EXPECT_FALSE(c.reached);
+  EXPECT_EQ(fio::trim_view(text), "");
+}

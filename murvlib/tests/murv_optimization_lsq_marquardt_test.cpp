@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -402,4 +403,84 @@ TEST(MarquardtFit, InputErrors) {
   marquardt_fit_v2(gauss_v2, d, c, vs, ipr, chi2);
   EXPECT_TRUE(lsq_err);
   EXPECT_FALSE(c.reached);
+}
+
+// Both drivers run the same arithmetic, so they end on the same values: the record-based one
+// keeps the step accepted in the converging cycle as the first one does.
+TEST(MarquardtFit, BothFormsEndOnTheSameValues) {
+  Gauss_Data g = gauss_data();
+  const int32_t nobs = int32_t(g.x.size());
+  Lsq_Conditions c1, c2;
+  c1.icyc = c2.icyc = 30;
+  Lsq_State_Vector v1 = state(g.start), v2 = state(g.start);
+  std::ostringstream ipr;
+  std::vector<std::string> text(31, std::string(100, ' '));
+  float chi1 = 0, chi2 = 0;
+  std::vector<float> w1 = g.w, yc1 = g.yc;
+  marquardt_fit_v1(gauss_v1, g.x, g.y, w1, yc1, nobs, c1, v1, ipr, chi1, text);
+  Lsq_Data d{nobs, g.x, g.y, g.w, g.yc};
+  marquardt_fit_v2(gauss_v2, d, c2, v2, ipr, chi2, text);
+  ASSERT_TRUE(c1.reached && c2.reached);
+  EXPECT_EQ(chi1, chi2);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(v1.pv[std::size_t(k)], v2.pv[std::size_t(k)]) << k;
+    EXPECT_EQ(v1.spv[std::size_t(k)], v2.spv[std::size_t(k)]) << k;
+  }
+}
+
+// Identical derivative columns with lambda 0: the inversion fails at the second pivot, and the
+// message names that parameter.
+TEST(MarquardtStep, SingularMatrixNamesThePivot) {
+  std::vector<float> x = {1, 2, 3}, y = {1, 2, 4}, w(3, 1.0f), yc(3);
+  Point_Model_V1 twins = [](int32_t, float xv, float& ycalc, std::span<const float> a, std::optional<std::span<float>> d) {
+    ycalc = (a[0] + a[1]) * xv;
+    if (d) (*d)[0] = (*d)[1] = xv;
+  };
+  Lsq_Conditions c;
+  c.npvar = 2;
+  namfree[0] = "first";
+  namfree[1] = "second";
+  std::vector<float> a = {1.0f, 2.0f}, sa = {-1.0f, -1.0f};
+  float lambda = 0.0f, chi2 = 0;
+  int32_t ifail = 0, nt = 0;
+  lsq_err = false;
+  curfit_v1(twins, x, y, w, 3, c, a, sa, lambda, yc, chi2, ifail, nt);
+  EXPECT_EQ(ifail, 2);
+  EXPECT_EQ(lsq_err_mess.trim(), " => Singular matrix!!, problem with parameter no.:    2 -> second");
+  EXPECT_EQ(a, (std::vector<float>{1.0f, 2.0f}));
+  EXPECT_EQ(sa, (std::vector<float>{-1.0f, -1.0f}));
+}
+
+// A caller's text shorter than the fit's lines: the lines that fit are written, no more.
+TEST(MarquardtFit, ShortTextArray) {
+  Gauss_Data g = gauss_data();
+  Lsq_Conditions c;
+  c.icyc = 30;
+  Lsq_State_Vector vs = state(g.start);
+  std::ostringstream ipr;
+  std::vector<std::string> text(2, std::string(30, '?'));
+  float chi2 = 0;
+  marquardt_fit_v1(gauss_v1, g.x, g.y, g.w, g.yc, int32_t(g.x.size()), c, vs, ipr, chi2,
+                   std::span<std::string>(text.data(), 1));
+  EXPECT_EQ(text[0], " => Cycle No.:    1  Chi2 =   ");
+  EXPECT_EQ(text[1], std::string(30, '?'));
+  EXPECT_TRUE(c.reached);
+}
+
+TEST(MarquardtListing, ObservedAndCalculatedFile) {
+  std::vector<float> x = {1, 2}, y = {4, 9}, yc = {4.5f, 8.0f}, w = {0.25f, 0.0f};
+  Lsq_Conditions c;
+  c.npvar = 1;
+  Lsq_State_Vector vs = state({1.0f});
+  curv_mat(1, 1) = correl(1, 1) = 1.0f;
+  std::ostringstream ipr;
+  info_lsq_output(1.0f, 0.0f, 2, x, y, yc, w, ipr, c, vs, true);
+  std::ifstream in("LM_fit.xy");
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(),
+            "!        X             Y-obs          Y-calc           Sigma\n"
+            "          1.0000          4.0000          4.5000          2.0000\n"
+            "          2.0000          9.0000          8.0000        Infinity\n");
+  EXPECT_TRUE(has_line(ipr.str(), "  Rfact=   11.538   Rwfact=    6.934   Rex=   27.735"));
 }
