@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <ostream>
 #include <string_view>
 
 #include "murvlib/murv_crystal_metrics.h"  // Crystal_Cell, u_equiv, conversions
@@ -87,6 +89,44 @@ void Copy_Atom_List(const Atom_Site_List& source, Atom_Site_List& target);
 // ueq of every atom from its six u values, taken as U_ij; values stored as "beta" or "b_ij"
 // are converted to U_ij first.
 void Atom_List_Uequiv(const Crystal_Cell& cell, Atom_Site_List& list);
+
+// ==== Expansions and printouts ============================================================
+
+struct Space_Group;
+struct Cell_Atom_Table;
+
+// All distinct images of the active atoms in the cell: the first copy of each atom keeps its
+// label and multiplicity, the others are label_2, label_3 ... with multiplicity 1; a copy
+// whose image another operator reaches again gathers that operator's occupancy. The
+// conventional cell uses every operator of the group, the primitive cell the reduced ones
+// (with their inversion partners when the centre is at the origin). Positions in [0, 1).
+void Expand_Atom_List_P1(const Space_Group& group, const Atom_Site_List& atoms, Atom_Site_List& atoms_p1,
+                         bool conventional);
+// Density peaks (points(1..3, p) a fractional position, points(4, p) a value) merged with an
+// atom list: atoms within 0.25 angstrom of an image of a peak come first, showing the peak's
+// number as chemical symbol, then the other atoms, then the unclaimed peaks as atoms Pk_n.
+void Peaks_To_Atom_List(const Crystal_Cell& cell, const Atom_Site_List& atoms, int32_t n_points,
+                        const fio::Array<float, 2>& points, const Space_Group& group, Atom_Site_List& result);
+// The images of every atom into the table (labels label_1, label_2 ...), each atom's mult set
+// to its number of images, optionally listed on the unit. A table without room for every
+// image keeps those that fit and err_atoms says so.
+void Write_Atoms_In_Cell(std::ostream& unit, bool print, bool conventional, const Space_Group& group,
+                         Atom_Site_List& atoms, Cell_Atom_Table& table);
+// The atom list (mode 0 or 1 columns; other modes only the displacement tables) with every
+// anisotropic tensor in the other conventions and, with a cell, its principal axes. The
+// unit is standard output when absent.
+void Write_Atoms_Info(const Atom_Site_List& atoms, int32_t mode = 0, std::ostream* unit = nullptr,
+                      const Crystal_Cell* cell = nullptr);
+
+// ==== CFL writer =============================================================================
+
+// The atom block of a CFL file (standard output when no unit is given); with a cell, each
+// anisotropic line is followed by a comment line in the other convention.
+void Write_Atoms_Block_CFL(const Atom_Site_List& atoms, std::ostream* unit = nullptr,
+                           const Crystal_Cell* cell = nullptr);
+// A whole CFL file: title (when given), two comment lines, cell, space group and atoms.
+void Write_CFL(std::ostream& unit, const Crystal_Cell& cell, const Space_Group& group, const Atom_Site_List& atoms,
+               std::optional<std::string_view> title = std::nullopt);
 
 // ==== Species pairs ========================================================================
 
