@@ -3,7 +3,10 @@
 // both failure ends, correlations and the final list) against their fixed layouts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>  // getpid, for a scratch directory of this process
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -474,10 +477,19 @@ TEST(MarquardtListing, ObservedAndCalculatedFile) {
   Lsq_State_Vector vs = state({1.0f});
   curv_mat(1, 1) = correl(1, 1) = 1.0f;
   std::ostringstream ipr;
+  // The file goes to the working directory: run in a scratch directory of its own.
+  const auto here = std::filesystem::current_path();
+  const auto scratch = std::filesystem::temp_directory_path() / ("lsq_xy_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(scratch);
+  std::filesystem::current_path(scratch);
   info_lsq_output(1.0f, 0.0f, 2, x, y, yc, w, ipr, c, vs, true);
-  std::ifstream in("LM_fit.xy");
   std::stringstream s;
-  s << in.rdbuf();
+  {
+    std::ifstream in("LM_fit.xy");
+    s << in.rdbuf();
+  }
+  std::filesystem::current_path(here);
+  std::filesystem::remove_all(scratch);
   EXPECT_EQ(s.str(),
             "!        X             Y-obs          Y-calc           Sigma\n"
             "          1.0000          4.0000          4.5000          2.0000\n"
