@@ -168,6 +168,13 @@ void copy_new_values(Lsq_State_Vector& vs) {
   for (int k = 0; k < vs.np; ++k) vs.pv[std::size_t(k)] = pv_new[std::size_t(k)];
 }
 
+// The name followed by "-*", cut at its 25 characters.
+void mark_restored(fio::FStr<25>& name) {
+  const std::size_t l = name.len_trim();
+  if (l < name.size()) name[l] = '-';
+  if (l + 1 < name.size()) name[l + 1] = '*';
+}
+
 float final_lambda(float f_lambda) { return f_lambda <= 10.0f ? 0.0f : 5.0e-21f; }
 
 }  // namespace
@@ -185,7 +192,7 @@ void box_constraints(std::span<float> a, std::span<float> sa, bool& fixed, const
     if (std::fabs(old) > 1.0e-7f && std::fabs(a[j] - old) / std::fabs(old) > limit) {
       fixed = true;
       a[j] = old;
-      namfree[j] = std::string(namfree[j].trimmed()) + "-*";
+      mark_restored(namfree[j]);
       sa[j] = 0.0f;
       pv_shift[s] = 0.0f;
       pv_new[s] = old;
