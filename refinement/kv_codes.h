@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <span>
+#include <string_view>
 
 #include "murvlib/murv_crystallographic_symmetry.h"  // Space_Group
 #include "murvlib/murv_math_3d.h"                    // Vec3f
@@ -69,10 +70,18 @@ void Number_Bare_Codes(int32_t h);
 
 // ---- cell constraints ------------------------------------------------------------------------
 
+// findfmt_error_code of a cell that cannot be built (its two lines name phase and pattern).
+inline constexpr int32_t Cell_Error_Code = 101;
+
 // Imposes the phase's crystal system on Work_Cell and the six cell codes of the pattern; with a
 // counter first numbers a bare Cell_A code; without one computes Cell_Metric and fixes
-// Phase_Cell on the first call for the phase (Assign_Auto_Code).
-void CELL_const(int32_t phase, int32_t pattern, int32_t* counter = nullptr);
+// Phase_Cell on the first call for the phase (Assign_Auto_Code). False when the constrained
+// cell cannot be built: Cell_Error_Code with its lines, Cell_Metric and Phase_Cell untouched.
+bool CELL_const(int32_t phase, int32_t pattern, int32_t* counter = nullptr);
+// The reader's step after a cell line: the values of slots 6-11 (a ... gamma) through
+// CELL_const into Cell_Patt, and the six metric terms into the values of slots 6-11. On a
+// cell error the slots stay as read.
+bool Constrain_Cell_Line(int32_t phase, int32_t pattern);
 
 // ---- site-symmetry constraints ----------------------------------------------------------------
 
@@ -91,6 +100,9 @@ void Get_atompos_ctr(const murv::Vec3f& position, const murv::Space_Group& group
 void get_atombet_ctr(const murv::Vec3f& position, std::span<float, 6> betas, const murv::Space_Group& group,
                      int32_t& max_code, std::span<float, 6> codes, const Site_Stabilizer* stabilizer = nullptr,
                      std::ostream* debug = nullptr);
+
+// The six letters of the beta pattern that the stabiliser gives ("aac000", "abcdef", ...).
+std::string_view beta_pattern_letters(const murv::Space_Group& group, const Site_Stabilizer& s);
 
 // ---- keyword constraints ----------------------------------------------------------------------
 
