@@ -106,6 +106,10 @@ std::string_view beta_pattern_letters(const murv::Space_Group& group, const Site
 
 // ---- keyword constraints ----------------------------------------------------------------------
 
+// findfmt_error_code of a keyword table overflow (more than 24 "-k" vectors, 48 labels in a
+// list, 10 FIX_ or 20 SAME words): one line names phase, keyword and limit.
+inline constexpr int32_t Constraint_Table_Error_Code = 102;
+
 // Applies the vector doubling, DLIM, the VARY/FIX/FIX_/SAME keywords, the cell relations and the
 // site symmetry to the codes; bit 0 of debug writes <job>_debug.inf. A table overflow sets
 // findfmt_error_code with a message naming phase, keyword and limit.
