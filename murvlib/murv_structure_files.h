@@ -1,0 +1,80 @@
+// Structure files: the module's error state, a text file held in memory as lines, and the
+// item readers of the CFL keyword format (cell, space group, atoms with their anisotropic
+// lines, wavelength, sin(theta)/lambda range, setting transformation). Each reader takes
+// the caller's lines and a range of line numbers and reads one item from it; callers test
+// err_strfile after each call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "murvlib/murv_atoms.h"
+#include "murvlib/murv_crystal_metrics.h"
+#include "murvlib/murv_geometry.h"          // Point_List
+#include "murvlib/murv_string_utilities.h"  // Const_Text_List
+#include "runtime/runtime.h"
+
+namespace murv {
+
+// ==== Module state ==========================================================================
+
+struct Structure_Files_State {
+  fio::ModuleError err_strfile;
+  void reset() { err_strfile.clear(); }
+};
+inline Structure_Files_State structure_files_state;
+inline fio::ModuleError& err_strfile = structure_files_state.err_strfile;
+
+// Flag false, message blank.
+void Init_Err_StrFile();
+
+// ==== A text file in memory ===================================================================
+
+// The lines of one file, each cut or blank-padded to 256 characters; line(1 .. nlines).
+struct File_Lines {
+  int32_t nlines = 0;
+  fio::Array<fio::FStr<256>, 1> line;
+};
+
+// Releases flines and fills it with the lines of the file. A missing or empty file sets the
+// error ("The file " + name + " contains nothing") and leaves flines empty. The error state
+// is not cleared on entry.
+void Load_File_Lines(std::string_view filename, File_Lines& flines);
+
+// ==== CFL item readers =========================================================================
+
+// One "CELL a b c alpha beta gamma" line (no standard deviations); line is cut in place.
+void Cfl_Get_Cell_Values(fio::CharSpan line, std::array<float, 6>& cell);
+// The first line of lines(n_ini..n_end) holding "cell": exactly six numbers.
+void Cfl_Get_Cell_Array(Const_Text_List lines, int32_t n_ini, int32_t n_end, std::array<float, 6>& cell);
+// As Cfl_Get_Cell_Array, the numbers with optional standard deviations; the cell is built in
+// the Cartesian frame `frame` ("A" when empty) and carries the deviations read.
+void Cfl_Get_Cell(Const_Text_List lines, int32_t n_ini, int32_t n_end, Crystal_Cell& cell,
+                  std::string_view frame = "");
+// WAVE lambda1 [lambda2 [ratio]] (angstrom); defaults 1.54056, 1.54056, 0. Never fails.
+void Cfl_Get_Wavelength(Const_Text_List lines, int32_t n_ini, int32_t n_end, float& lambda1, float& lambda2,
+                        float& ratio);
+// RNGSL [min] max (1/angstrom); 0 to 1 without the keyword. Never fails.
+void Cfl_Get_Stl_Range(Const_Text_List lines, int32_t n_ini, int32_t n_end, float& stl_min, float& stl_max);
+// The text after SPGR (SUBG when sub is true), or after SPACEG when that is blank.
+void Cfl_Get_Space_Group(Const_Text_List lines, int32_t n_ini, int32_t n_end, std::string& symbol,
+                         bool sub = false);
+// TRANS: a 3x3 matrix row by row and an origin shift, exactly twelve numbers.
+void Cfl_Get_Transform(Const_Text_List lines, int32_t n_ini, int32_t n_end, fio::Mat3f& matrix, Vec3f& origin);
+// One ATOM line (cut in place: pass a scratch copy): label, symbol, x y z [biso [occ [moment
+// [charge]]]], numbers with optional deviations, "#" and a free text. A charge of zero is
+// taken from the symbol (O-2, Fe3+, Na+1).
+void Cfl_Get_Atom_Line(fio::CharSpan line, Atom_Site& atom);
+// One anisotropic line (U_IJ, B_IJ or BETA and six values) into the atom; kind is "u_ij",
+// "b_ij" or "beta".
+void Cfl_Get_Aniso_Line(fio::CharSpan line, Atom_Site& atom, std::string_view kind);
+// Every ATOM line of the range (keyword in column 1), each with the anisotropic line that
+// follows it, into a list allocated with room for them. An ATOM line beyond the list's room
+// is an error ("Too many atoms ...") and is not stored.
+void Cfl_Get_Atoms_Aniso(Const_Text_List lines, int32_t n_ini, int32_t n_end, Atom_Site_List& list);
+// The same walk into a point list (label, tag 0, coordinates).
+void Cfl_Get_Atom_Points(Const_Text_List lines, int32_t n_ini, int32_t n_end, Point_List& points);
+
+}  // namespace murv
