@@ -218,6 +218,22 @@ inline constexpr int32_t findfmt_integer = 1;
 inline constexpr int32_t findfmt_real = 2;
 inline constexpr int32_t findfmt_blanks = 3;
 
+// The format finder's result codes (findfmt_error_code); each positive code indexes the
+// finder's message text. Below -100: a read failure, -100 - its status.
+inline constexpr int32_t findfmt_ok = 0;
+inline constexpr int32_t findfmt_end_of_file = -1;
+inline constexpr int32_t findfmt_empty_template = 1;       // no field in the template
+inline constexpr int32_t findfmt_integer_found_real = 3;   // a point or exponent in an I field
+inline constexpr int32_t findfmt_misplaced_mark = 4;       // a point, sign or exponent out of place
+inline constexpr int32_t findfmt_invalid_template = 6;     // a template character that names no field
+inline constexpr int32_t findfmt_invalid_numeric = 7;      // a character that no number holds
+inline constexpr int32_t findfmt_empty_field = 8;          // no character where a field must be
+inline constexpr int32_t findfmt_format_too_long = 9;      // the built format exceeds its text
+inline constexpr int32_t findfmt_separator_missing = 10;   // fields not parted by a blank
+inline constexpr int32_t findfmt_incomplete_exponent = 11; // a sign after E or D with no digit
+inline constexpr int32_t findfmt_incomplete_number = 12;   // a sign with no digit
+inline constexpr int32_t findfmt_read_failure_base = -100;
+
 // Reads the next data line from lun (skipping comment lines beginning with "!" or "#" and
 // empty lines, each echoed to echo when given), or uses aline as passed when lun is null,
 // checks it against the template fmtfields (I integer, F real, 1-9 and A-E texts of up to 1-9

@@ -60,7 +60,6 @@ class FormatParser {
     ++pos_;
     return true;
   }
-  static bool digit(char c) { return c >= '0' && c <= '9'; }
   // At an "E": whether the next significant character makes it "ES" or "EN".
   bool next_is_es_or_en() {
     std::size_t p = pos_ + 1;
@@ -71,12 +70,12 @@ class FormatParser {
   // An unsigned number, blanks between its digits allowed; -1 when none is there, -2 when
   // it is too large.
   int32_t number() {
-    if (!digit(peek())) return -1;
+    if (!is_digit(peek())) return -1;
     int64_t v = 0;
-    while (digit(peek())) {
+    while (is_digit(peek())) {
       v = v * 10 + (s_[pos_++] - '0');
       if (v > 100000000) {
-        while (digit(peek())) ++pos_;
+        while (is_digit(peek())) ++pos_;
         return -2;
       }
     }
@@ -161,7 +160,7 @@ class FormatParser {
       ++pos_;
       if (peek() != '(') return fail(st, "Left parenthesis required after '*'");
       rep = 100000000;  // unlimited: as long as items remain
-    } else if (digit(c)) {
+    } else if (is_digit(c)) {
       rep = number();
       if (rep == -2) return fail(st, "Repeat count too large in format");
       if (rep == 0) return fail(st, "Zero repeat count in format");

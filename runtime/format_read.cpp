@@ -74,8 +74,6 @@ int parse_int(std::string_view s, bool tail_ok, int32_t& out) {
   return 0;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool ieq(std::string_view a, std::string_view lower) {
   if (a.size() != lower.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)

@@ -41,16 +41,9 @@ class FormatGroups {
   std::vector<Frame> frames_;
 };
 
-// The type of an item or target as the messages name it.
-inline const char* kind_name(ItemKind k) {
-  switch (k) {
-    case ItemKind::Int: return "INTEGER";
-    case ItemKind::Real4:
-    case ItemKind::Real8: return "REAL";
-    case ItemKind::Logical: return "LOGICAL";
-    case ItemKind::Char: return "CHARACTER";
-  }
-  return "?";
+// The fault of writing a real through an E, D or G descriptor without digits after the point.
+inline std::string no_digits_message(const Format& f) {
+  return "Scale factor out of range in format specifier 'E' or 'D' (format \"" + f.text() + "\")";
 }
 
 // A data descriptor that does not fit the type of item number index (from 1).

@@ -130,7 +130,7 @@ class Writer {
   template <class T>
   void edit_real(const FormatToken& t, T x) {
     if (t.d == 0 && (t.letter == 'E' || t.letter == 'D' || t.letter == 'G'))
-      throw FormatError("Scale factor out of range in format specifier 'E' or 'D' (format \"" + f_.text() + "\")");
+      throw FormatError(detail::no_digits_message(f_));
     switch (t.letter) {
       case 'F': return field([&](std::string& o) { append_f(o, x, t.w, t.d); });
       case 'E': return field([&](std::string& o) { append_e(o, x, t.w, t.d, t.e); });
@@ -199,8 +199,7 @@ Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<con
   const Format* f = parse_format(fmt, st);
   if (!f) return st;
   if (f->has_no_digits_output())
-    return Status::error(iostat::format, "Scale factor out of range in format specifier 'E' or 'D' (format \"" +
-                                             f->text() + "\")");
+    return Status::error(iostat::format, detail::no_digits_message(*f));
   write_items(os, *f, items, true);
   return st;
 }

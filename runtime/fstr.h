@@ -47,6 +47,8 @@ constexpr std::size_t index(std::string_view s, std::string_view sub, bool back 
   return p == std::string_view::npos ? 0 : p + 1;
 }
 
+// A decimal digit '0' to '9' (a character, or a character code from a stream).
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 constexpr char upper_char(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 constexpr char lower_char(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 inline std::string upper(std::string_view s) {

@@ -28,6 +28,18 @@ struct Logical {
 
 enum class ItemKind : uint8_t { Int, Real4, Real8, Logical, Char };
 
+// The type of an item or target as the runtime's messages name it.
+constexpr const char* kind_name(ItemKind k) {
+  switch (k) {
+    case ItemKind::Int: return "INTEGER";
+    case ItemKind::Real4:
+    case ItemKind::Real8: return "REAL";
+    case ItemKind::Logical: return "LOGICAL";
+    case ItemKind::Char: return "CHARACTER";
+  }
+  return "?";
+}
+
 struct OutItem {
   ItemKind kind = ItemKind::Int;
   int32_t i = 0;

@@ -56,7 +56,6 @@ class Source {
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // A character that ends an undelimited value.
 bool ends_value(int c) { return c == kEndOfRecord || is_blank(c) || c == ',' || c == ';' || c == '/'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
 char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 enum class VKind { Null, Int, Real4, Real8, Logical, Char };
@@ -81,13 +80,14 @@ VKind kind_of(ItemKind k) {
   return VKind::Null;
 }
 
+// A value's type as the messages name it: the item kinds' names, UNKNOWN for a null value.
 const char* type_name(VKind k) {
   switch (k) {
-    case VKind::Int: return "INTEGER";
-    case VKind::Real4:
-    case VKind::Real8: return "REAL";
-    case VKind::Logical: return "LOGICAL";
-    case VKind::Char: return "CHARACTER";
+    case VKind::Int: return kind_name(ItemKind::Int);
+    case VKind::Real4: return kind_name(ItemKind::Real4);
+    case VKind::Real8: return kind_name(ItemKind::Real8);
+    case VKind::Logical: return kind_name(ItemKind::Logical);
+    case VKind::Char: return kind_name(ItemKind::Char);
     case VKind::Null: break;
   }
   return "UNKNOWN";

@@ -1,13 +1,19 @@
 """Helpers the fixture scripts share for describing cctbx (sgtbx) groups the way Murvlib
 spells them. Imported by scripts in this folder, run with Debian's /usr/bin/python3."""
-import sys
+import subprocess
 
 from cctbx import sgtbx
 
 
 def cctbx_version():
-    """The version of the cctbx that wrote a fixture ('' when the module does not say)."""
-    return getattr(sys.modules["cctbx"], "__version__", "")
+    """The version of the cctbx that wrote a fixture: the Debian package's version, which stays
+    the same from run to run (the module's own __version__ carries the day it is asked)."""
+    try:
+        r = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "python3-cctbx"],
+                           capture_output=True, text=True, check=True)
+        return "(python3-cctbx " + r.stdout.strip() + ")"
+    except (OSError, subprocess.CalledProcessError):
+        return "(python3-cctbx)"
 
 
 def oriented(symbol):

@@ -101,6 +101,8 @@ def write_adp(rng):
     lines = ["# U, B and beta conversions and U_eq against cctbx adptbx (tools/gen_cell_fixtures.py).",
              "# Each case is 4 lines: cell (a b c alpha beta gamma) | U_cif (11 22 33 12 13 23) |",
              "# beta = 2 pi^2 U* (adptbx.u_cif_as_beta) | B = 8 pi^2 U (adptbx.u_as_b) and U_eq"]
+    # adptbx draws the ellipsoid's axes and rotation from Python's module-level generator.
+    random.seed(20261227)
     for _ in range(30):
         p = random_cell(rng)
         uc = uctbx.unit_cell(p)

@@ -144,248 +144,288 @@ void get_twofold_axes(const Crystal_Cell& cell, float tol, Twofold_Axes& tw) {
 
 // ==== Conventional cell ==================================================================
 
+namespace {
+
+// What a branch of the conventional-cell search leaves: rows of tr to build the cell from
+// (the message set), the same with an error to report after building it, or a failure whose
+// message is the error (no cell is built).
+enum class ConvOutcome { cell, cell_with_error, failed };
+
+// The two-fold axes and tolerances one search works with.
+struct ConvSearch {
+  const Twofold_Axes& tw;
+  float eps;   // angular tolerance (degrees)
+  float s;     // sin(eps): |cos| below it counts as perpendicular
+  float told;  // length tolerance (angstrom)
+
+  Vec3f cart(const Vec3i& idx) const { return combine(idx, tw.cart_a, tw.cart_b, tw.cart_c); }
+  Vec3f axis(int i) const { return tw.cart_axes[std::size_t(i)]; }
+  Vec3i direct(int i) const { return tw.direct_axes[std::size_t(i)]; }
+  float axis_length(int i) const { return tw.axis_length[std::size_t(i)]; }
+  bool perpendicular(const Vec3f& u, const Vec3f& v) const { return std::fabs(cos_between(u, v)) < s; }
+};
+
+// Calls take(v) on the lattice vectors of the search box of the monoclinic and trigonal
+// branches (i, j from -3 to 3, k from 0 to 3, primitive ones only) until it returns true.
+template <class Take>
+void search_box(Take&& take) {
+  for (int i = -3; i <= 3; ++i)
+    for (int j = -3; j <= 3; ++j)
+      for (int k = 0; k <= 3; ++k) {
+        const Vec3i v{i, j, k};
+        if (all_divisible_2_or_3(v)) continue;
+        if (take(v)) return;
+      }
+}
+
+// Index of the shortest of the listed vectors, skipping position skip.
+int shortest_of(const ConvSearch& cs, const Vec3i* list, int n, int skip) {
+  int best = -1;
+  float lb = 9.0e30f;
+  for (int i = 0; i < n; ++i) {
+    if (i == skip) continue;
+    const float l = length(cs.cart(list[i]));
+    if (l < lb) {
+      lb = l;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// The centring of a monoclinic cell with rows a, b, c of determinant det.
+ConvOutcome monoclinic_centring(const fio::Mat3i& tr, int det, fio::CharSpan msg) {
+  const Vec3i a = row(tr, 1), b = row(tr, 2), c = row(tr, 3);
+  if (det == 1) {
+    msg = "Monoclinic, primitive cell";
+  } else if (det == 2) {
+    if (all_divisible_2_or_3(add(b, c)))
+      msg = "Monoclinic, A-centred cell";
+    else if (all_divisible_2_or_3(add(add(a, b), c)))
+      msg = "Monoclinic, I-centred cell";
+    else if (all_divisible_2_or_3(add(a, b)))
+      msg = "Monoclinic, C-centred cell";
+  } else {
+    msg = "Error in monoclinic cell";
+    return ConvOutcome::cell_with_error;
+  }
+  return ConvOutcome::cell;
+}
+
+// One axis: b along it, a and c the two shortest lattice vectors perpendicular to it, with
+// beta obtuse.
+ConvOutcome monoclinic_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan msg) {
+  set_row(tr, 2, cs.direct(0));
+  std::array<Vec3i, 200> list{};
+  int nl = 0;
+  search_box([&](const Vec3i& v) {
+    if (!cs.perpendicular(cs.cart(v), cs.axis(0))) return false;
+    for (int i = 0; i < nl; ++i)
+      if (co_linear_i(v, list[std::size_t(i)], 3)) return false;
+    list[std::size_t(nl++)] = v;
+    return nl == int(list.size());
+  });
+  if (nl < 2) {
+    msg = "Monoclinic basis vectors a-c not found!";
+    return ConvOutcome::failed;
+  }
+  const int ia = shortest_of(cs, list.data(), nl, -1);
+  const int ic = shortest_of(cs, list.data(), nl, ia);
+  set_row(tr, 1, list[std::size_t(ia)]);
+  set_row(tr, 3, list[std::size_t(ic)]);
+  const int det = make_right_handed(tr, 2);
+  if (cos_between(cs.cart(row(tr, 1)), cs.cart(row(tr, 3))) > 0.0f) {
+    set_row(tr, 2, neg(row(tr, 2)));
+    set_row(tr, 3, neg(row(tr, 3)));
+  }
+  return monoclinic_centring(tr, det, msg);
+}
+
+// Two axes at 120 (or, reversed, 60) degrees and a lattice vector perpendicular to both;
+// da, db, dc and ca, cb, cc are the three axes ordered by length.
+ConvOutcome trigonal_cell(const ConvSearch& cs, const std::array<int, 3>& o, fio::Mat3i& tr, fio::CharSpan msg) {
+  const Vec3f ca = cs.axis(o[0]), cb = cs.axis(o[1]), cc = cs.axis(o[2]);
+  const Vec3i da = cs.direct(o[0]), db = cs.direct(o[1]), dc = cs.direct(o[2]);
+  const float th[3] = {angle_between(cb, cc), angle_between(cc, ca), angle_between(ca, cb)};
+  int k = -1, sign = 1;
+  for (int i = 0; i < 3 && k < 0; ++i)
+    if (std::fabs(th[i] - 120.0f) < cs.eps) k = i;
+  if (k < 0) {
+    sign = -1;
+    for (int i = 0; i < 3 && k < 0; ++i)
+      if (std::fabs(th[i] - 60.0f) < cs.eps) k = i;
+  }
+  constexpr std::string_view failed = "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
+  if (k < 0) {
+    msg = failed;
+    return ConvOutcome::failed;
+  }
+  const Vec3i r1 = k == 0 ? db : da;
+  Vec3i r2 = k == 2 ? db : dc;
+  if (sign < 0) r2 = neg(r2);
+  set_row(tr, 1, r1);
+  set_row(tr, 2, r2);
+  bool found = false;
+  const Vec3f c1 = cs.cart(r1), c2 = cs.cart(r2);
+  search_box([&](const Vec3i& v) {
+    const Vec3f cv = cs.cart(v);
+    if (!cs.perpendicular(cv, c1) || !cs.perpendicular(cv, c2)) return false;
+    set_row(tr, 3, v);
+    found = true;
+    return true;
+  });
+  if (!found) {
+    msg = failed;
+    return ConvOutcome::failed;
+  }
+  const int det = make_right_handed(tr, 3);
+  if (det == 1) {
+    msg = "Primitive hexagonal cell";
+  } else if (det == 3) {
+    const Vec3i t = add(add(add(row(tr, 1), row(tr, 1)), row(tr, 2)), row(tr, 3));
+    msg = all_divisible_2_or_3(t) ? "Rhombohedral, obverse setting cell" : "Rhombohedral, reverse setting cell";
+  }
+  return ConvOutcome::cell;
+}
+
+// Three axes: orthorhombic when they are mutually perpendicular (a the shortest, c the
+// longest, ties keeping the earlier position), trigonal otherwise.
+ConvOutcome three_axes_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan msg) {
+  std::array<int, 3> o = {0, 1, 2};
+  for (int i = 1; i < 3; ++i)
+    for (int j = i; j > 0 && cs.axis_length(o[j]) < cs.axis_length(o[j - 1]); --j) std::swap(o[j], o[j - 1]);
+  const Vec3f ca = cs.axis(o[0]), cb = cs.axis(o[1]), cc = cs.axis(o[2]);
+  if (!(cs.perpendicular(ca, cb) && cs.perpendicular(ca, cc) && cs.perpendicular(cb, cc)))
+    return trigonal_cell(cs, o, tr, msg);
+  tr = from_rows(cs.direct(o[0]), cs.direct(o[1]), cs.direct(o[2]));
+  const int det = make_right_handed(tr, 3);
+  if (const std::string m = orthogonal_cell_message("Orthorhombic", tr, det); !m.empty()) msg = m;
+  return ConvOutcome::cell;
+}
+
+// Five axes: a and b the shorter of each pair at 45 or 135 degrees, c the axis in no pair.
+ConvOutcome tetragonal_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan msg) {
+  bool marked[5] = {};
+  int ia = -1, ib = -1;
+  for (int i = 0; i < 5; ++i)
+    for (int j = i + 1; j < 5; ++j) {
+      const float th = angle_between(cs.axis(i), cs.axis(j));
+      if (std::fabs(th - 45.0f) < cs.eps || std::fabs(th - 135.0f) < cs.eps) {
+        marked[i] = marked[j] = true;
+        const int shorter = cs.axis_length(j) < cs.axis_length(i) ? j : i;
+        if (ia < 0)
+          ia = shorter;
+        else
+          ib = shorter;
+      }
+    }
+  int ic = -1;
+  for (int i = 0; i < 5 && ic < 0; ++i)
+    if (!marked[i]) ic = i;
+  if (ia < 0 || ib < 0 || ia == ib) {
+    msg = "Basis vectors a-b not found!";
+    return ConvOutcome::failed;
+  }
+  if (ic < 0) {
+    msg = "The c-axis of a tetragonal cell was not found!";
+    return ConvOutcome::failed;
+  }
+  tr = from_rows(cs.direct(ia), cs.direct(ib), cs.direct(ic));
+  const int det = make_right_handed(tr, 3);
+  if (det != 1 && det != 2) {
+    msg = "Error in tetragonal cell";
+    return ConvOutcome::failed;
+  }
+  msg = det == 1 ? "Tetragonal, Primitive cell" : "Tetragonal, I-centred cell";
+  return ConvOutcome::cell;
+}
+
+// Seven axes: a, b the first pair of equal length at 120 degrees, c the first axis
+// perpendicular to both.
+ConvOutcome hexagonal_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan msg) {
+  int ia = -1, ib = -1;
+  for (int i = 0; i < 7 && ia < 0; ++i)
+    for (int j = i + 1; j < 7 && ia < 0; ++j)
+      if (std::fabs(angle_between(cs.axis(i), cs.axis(j)) - 120.0f) < cs.eps &&
+          std::fabs(cs.axis_length(i) - cs.axis_length(j)) < cs.told) {
+        ia = i;
+        ib = j;
+      }
+  if (ia < 0) {
+    msg = "Hexagonal basis vectors a-b at 120 degrees not found!";
+    return ConvOutcome::failed;
+  }
+  int ic = -1;
+  for (int i = 0; i < 7 && ic < 0; ++i)
+    if (cs.perpendicular(cs.axis(i), cs.axis(ia)) && cs.perpendicular(cs.axis(i), cs.axis(ib))) ic = i;
+  if (ic < 0) {
+    msg = "The c-axis of a hexagonal cell was not found!";
+    return ConvOutcome::failed;
+  }
+  tr = from_rows(cs.direct(ia), cs.direct(ib), cs.direct(ic));
+  const int det = make_right_handed(tr, 3);
+  msg = det == 1 ? "Hexagonal, Primitive cell" : "Hexagonal, centred cell? possible mistake";
+  return ConvOutcome::cell;
+}
+
+// Nine axes: the first triple (in index order) of mutually perpendicular axes of equal length.
+ConvOutcome cubic_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan msg) {
+  int ia = -1, ib = -1, ic = -1;
+  auto equal = [&cs](int i, int j) { return std::fabs(cs.axis_length(i) - cs.axis_length(j)) < cs.told; };
+  for (int i = 0; i < 9 && ia < 0; ++i)
+    for (int j = i + 1; j < 9 && ia < 0; ++j)
+      for (int k = j + 1; k < 9 && ia < 0; ++k)
+        if (cs.perpendicular(cs.axis(i), cs.axis(j)) && cs.perpendicular(cs.axis(i), cs.axis(k)) &&
+            cs.perpendicular(cs.axis(j), cs.axis(k)) && equal(i, j) && equal(i, k) && equal(j, k)) {
+          ia = i;
+          ib = j;
+          ic = k;
+        }
+  if (ia < 0) {
+    msg = "Pseudo-cubic but tolerance too small ... ";
+    return ConvOutcome::failed;
+  }
+  tr = from_rows(cs.direct(ia), cs.direct(ib), cs.direct(ic));
+  const int det = make_right_handed(tr, 3);
+  if (const std::string m = orthogonal_cell_message("Cubic", tr, det); !m.empty()) msg = m;
+  return ConvOutcome::cell;
+}
+
+// Numbers of lattice two-fold axes by holohedry.
+constexpr int monoclinic_axes = 1;
+constexpr int orthorhombic_or_trigonal_axes = 3;
+constexpr int tetragonal_axes = 5;
+constexpr int hexagonal_axes = 7;
+constexpr int cubic_axes = 9;
+
+// The branch for the number of axes; any other number is an error.
+ConvOutcome conventional_rows(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan msg) {
+  switch (cs.tw.n_axes) {
+    case monoclinic_axes: return monoclinic_cell(cs, tr, msg);
+    case orthorhombic_or_trigonal_axes: return three_axes_cell(cs, tr, msg);
+    case tetragonal_axes: return tetragonal_cell(cs, tr, msg);
+    case hexagonal_axes: return hexagonal_cell(cs, tr, msg);
+    case cubic_axes: return cubic_cell(cs, tr, msg);
+    default: msg = fio::line("(a,i3)", "Wrong number of two-fold axes! ", cs.tw.n_axes); return ConvOutcome::failed;
+  }
+}
+
+}  // namespace
+
 void get_conventional_cell(const Twofold_Axes& tw, Crystal_Cell& cell, fio::Mat3i& tr, fio::CharSpan conv_message,
                            bool& ok, std::optional<float> told_opt) {
-  const float eps = tw.tol;
-  const float s = sind_sp(eps);
-  const float told = told_opt.value_or(0.2f);
-  auto cart = [&tw](const Vec3i& idx) { return combine(idx, tw.cart_a, tw.cart_b, tw.cart_c); };
-  auto perpendicular = [s](const Vec3f& u, const Vec3f& v) { return std::fabs(cos_between(u, v)) < s; };
-  auto fail = [&](std::string_view msg) {
-    conv_message = msg;
-    ok = false;
-  };
-
+  const ConvSearch cs{tw, tw.tol, sind_sp(tw.tol), told_opt.value_or(0.2f)};
   tr = fio::Mat3i::identity();
-  ok = true;
-  const int n = tw.n_axes;
-  if (n < 0 || n > 12) {
-    fail(fio::line("(a,i3)", "Wrong number of two-fold axes! ", n));
+  const ConvOutcome outcome = conventional_rows(cs, tr, conv_message);
+  if (outcome == ConvOutcome::failed) {
+    ok = false;
     return;
   }
-  auto axis = [&tw](int i) { return tw.cart_axes[std::size_t(i)]; };
-
-  // The first lattice vector in the search box of the monoclinic and trigonal branches that
-  // passes the test.
-  auto search_box = [](auto&& take) {
-    for (int i = -3; i <= 3; ++i)
-      for (int j = -3; j <= 3; ++j)
-        for (int k = 0; k <= 3; ++k) {
-          const Vec3i v{i, j, k};
-          if (all_divisible_2_or_3(v)) continue;
-          if (take(v)) return;
-        }
-  };
-
-  bool mono_error = false;
-  switch (n) {
-    case 1: {  // Monoclinic: b along the axis, a and c the two shortest vectors perpendicular to it.
-      set_row(tr, 2, tw.direct_axes[0]);
-      std::array<Vec3i, 200> list{};
-      int nl = 0;
-      search_box([&](const Vec3i& v) {
-        if (!perpendicular(cart(v), axis(0))) return false;
-        for (int i = 0; i < nl; ++i)
-          if (co_linear_i(v, list[std::size_t(i)], 3)) return false;
-        list[std::size_t(nl++)] = v;
-        return nl == int(list.size());
-      });
-      if (nl < 2) {
-        fail("Monoclinic basis vectors a-c not found!");
-        return;
-      }
-      int ia = -1, ic = -1;
-      float la = 9.0e30f, lc = 9.0e30f;
-      for (int i = 0; i < nl; ++i) {
-        const float l = length(cart(list[std::size_t(i)]));
-        if (l < la) {
-          la = l;
-          ia = i;
-        }
-      }
-      for (int i = 0; i < nl; ++i) {
-        if (i == ia) continue;
-        const float l = length(cart(list[std::size_t(i)]));
-        if (l < lc) {
-          lc = l;
-          ic = i;
-        }
-      }
-      set_row(tr, 1, list[std::size_t(ia)]);
-      set_row(tr, 3, list[std::size_t(ic)]);
-      const int det = make_right_handed(tr, 2);
-      if (cos_between(cart(row(tr, 1)), cart(row(tr, 3))) > 0.0f) {
-        set_row(tr, 2, neg(row(tr, 2)));
-        set_row(tr, 3, neg(row(tr, 3)));
-      }
-      const Vec3i a = row(tr, 1), b = row(tr, 2), c = row(tr, 3);
-      if (det == 1) {
-        conv_message = "Monoclinic, primitive cell";
-      } else if (det == 2) {
-        if (all_divisible_2_or_3(add(b, c)))
-          conv_message = "Monoclinic, A-centred cell";
-        else if (all_divisible_2_or_3(add(add(a, b), c)))
-          conv_message = "Monoclinic, I-centred cell";
-        else if (all_divisible_2_or_3(add(a, b)))
-          conv_message = "Monoclinic, C-centred cell";
-      } else {
-        conv_message = "Error in monoclinic cell";
-        mono_error = true;
-      }
-      break;
-    }
-    case 3: {
-      // By length: a the shortest, c the longest, ties keep the earlier position.
-      int o[3] = {0, 1, 2};
-      for (int i = 1; i < 3; ++i)
-        for (int j = i; j > 0 && tw.axis_length[std::size_t(o[j])] < tw.axis_length[std::size_t(o[j - 1])]; --j)
-          std::swap(o[j], o[j - 1]);
-      const Vec3f ca = axis(o[0]), cb = axis(o[1]), cc = axis(o[2]);
-      const Vec3i da = tw.direct_axes[std::size_t(o[0])], db = tw.direct_axes[std::size_t(o[1])],
-                  dc = tw.direct_axes[std::size_t(o[2])];
-      if (perpendicular(ca, cb) && perpendicular(ca, cc) && perpendicular(cb, cc)) {
-        tr = from_rows(da, db, dc);
-        const int det = make_right_handed(tr, 3);
-        if (const std::string m = orthogonal_cell_message("Orthorhombic", tr, det); !m.empty()) conv_message = m;
-        break;
-      }
-      // Trigonal: two axes at 120 (or 60) degrees and a lattice vector perpendicular to both.
-      const float th[3] = {angle_between(cb, cc), angle_between(cc, ca), angle_between(ca, cb)};
-      int k = -1, sign = 1;
-      for (int i = 0; i < 3 && k < 0; ++i)
-        if (std::fabs(th[i] - 120.0f) < eps) k = i;
-      if (k < 0) {
-        sign = -1;
-        for (int i = 0; i < 3 && k < 0; ++i)
-          if (std::fabs(th[i] - 60.0f) < eps) k = i;
-      }
-      if (k < 0) {
-        fail("Trigonal/Rhombohedral test failed! Supply only one two-fold axis");
-        return;
-      }
-      const Vec3i r1 = k == 0 ? db : da;
-      Vec3i r2 = k == 2 ? db : dc;
-      if (sign < 0) r2 = neg(r2);
-      set_row(tr, 1, r1);
-      set_row(tr, 2, r2);
-      ok = false;
-      const Vec3f c1 = cart(r1), c2 = cart(r2);
-      search_box([&](const Vec3i& v) {
-        const Vec3f cv = cart(v);
-        if (!perpendicular(cv, c1) || !perpendicular(cv, c2)) return false;
-        set_row(tr, 3, v);
-        ok = true;
-        return true;
-      });
-      if (!ok) {
-        fail("Trigonal/Rhombohedral test failed! Supply only one two-fold axis");
-        return;
-      }
-      const int det = make_right_handed(tr, 3);
-      if (det == 1) {
-        conv_message = "Primitive hexagonal cell";
-      } else if (det == 3) {
-        const Vec3i t = add(add(add(row(tr, 1), row(tr, 1)), row(tr, 2)), row(tr, 3));
-        conv_message = all_divisible_2_or_3(t) ? "Rhombohedral, obverse setting cell" : "Rhombohedral, reverse setting cell";
-      }
-      break;
-    }
-    case 5: {  // Tetragonal: a and b at 45/135 degrees to the diagonal axes, c the unmarked axis.
-      bool marked[5] = {};
-      int ia = -1, ib = -1;
-      for (int i = 0; i < 5; ++i)
-        for (int j = i + 1; j < 5; ++j) {
-          const float th = angle_between(axis(i), axis(j));
-          if (std::fabs(th - 45.0f) < eps || std::fabs(th - 135.0f) < eps) {
-            marked[i] = marked[j] = true;
-            const int shorter = tw.axis_length[std::size_t(j)] < tw.axis_length[std::size_t(i)] ? j : i;
-            if (ia < 0)
-              ia = shorter;
-            else
-              ib = shorter;
-          }
-        }
-      int ic = -1;
-      for (int i = 0; i < 5 && ic < 0; ++i)
-        if (!marked[i]) ic = i;
-      if (ia < 0 || ib < 0 || ia == ib) {
-        fail("Basis vectors a-b not found!");
-        return;
-      }
-      if (ic < 0) {
-        fail("The c-axis of a tetragonal cell was not found!");
-        return;
-      }
-      tr = from_rows(tw.direct_axes[std::size_t(ia)], tw.direct_axes[std::size_t(ib)], tw.direct_axes[std::size_t(ic)]);
-      const int det = make_right_handed(tr, 3);
-      if (det == 1) {
-        conv_message = "Tetragonal, Primitive cell";
-      } else if (det == 2) {
-        conv_message = "Tetragonal, I-centred cell";
-      } else {
-        fail("Error in tetragonal cell");
-        return;
-      }
-      break;
-    }
-    case 7: {  // Hexagonal: a, b of equal length at 120 degrees, c perpendicular to both.
-      int ia = -1, ib = -1;
-      for (int i = 0; i < 7 && ia < 0; ++i)
-        for (int j = i + 1; j < 7 && ia < 0; ++j)
-          if (std::fabs(angle_between(axis(i), axis(j)) - 120.0f) < eps &&
-              std::fabs(tw.axis_length[std::size_t(i)] - tw.axis_length[std::size_t(j)]) < told) {
-            ia = i;
-            ib = j;
-          }
-      if (ia < 0) {
-        fail("Hexagonal basis vectors a-b at 120 degrees not found!");
-        return;
-      }
-      int ic = -1;
-      for (int i = 0; i < 7 && ic < 0; ++i)
-        if (perpendicular(axis(i), axis(ia)) && perpendicular(axis(i), axis(ib))) ic = i;
-      if (ic < 0) {
-        fail("The c-axis of a hexagonal cell was not found!");
-        return;
-      }
-      tr = from_rows(tw.direct_axes[std::size_t(ia)], tw.direct_axes[std::size_t(ib)], tw.direct_axes[std::size_t(ic)]);
-      const int det = make_right_handed(tr, 3);
-      conv_message = det == 1 ? "Hexagonal, Primitive cell" : "Hexagonal, centred cell? possible mistake";
-      break;
-    }
-    case 9: {  // Cubic: three mutually perpendicular axes of equal length.
-      int ia = -1, ib = -1, ic = -1;
-      for (int i = 0; i < 9 && ia < 0; ++i)
-        for (int j = i + 1; j < 9 && ia < 0; ++j)
-          for (int k = j + 1; k < 9 && ia < 0; ++k) {
-            const float li = tw.axis_length[std::size_t(i)], lj = tw.axis_length[std::size_t(j)],
-                        lk = tw.axis_length[std::size_t(k)];
-            if (perpendicular(axis(i), axis(j)) && perpendicular(axis(i), axis(k)) && perpendicular(axis(j), axis(k)) &&
-                std::fabs(li - lj) < told && std::fabs(li - lk) < told && std::fabs(lj - lk) < told) {
-              ia = i;
-              ib = j;
-              ic = k;
-            }
-          }
-      if (ia < 0) {
-        fail("Pseudo-cubic but tolerance too small ... ");
-        return;
-      }
-      tr = from_rows(tw.direct_axes[std::size_t(ia)], tw.direct_axes[std::size_t(ib)], tw.direct_axes[std::size_t(ic)]);
-      const int det = make_right_handed(tr, 3);
-      if (const std::string m = orthogonal_cell_message("Cubic", tr, det); !m.empty()) conv_message = m;
-      break;
-    }
-    default:
-      fail(fio::line("(a,i3)", "Wrong number of two-fold axes! ", n));
-      return;
-  }
-
   // The conventional cell from the Cartesian vectors of the three rows.
-  const Vec3f va = cart(row(tr, 1)), vb = cart(row(tr, 2)), vc = cart(row(tr, 3));
+  const Vec3f va = cs.cart(row(tr, 1)), vb = cs.cart(row(tr, 2)), vc = cs.cart(row(tr, 3));
   set_crystal_cell(Vec3f{length(va), length(vb), length(vc)},
                    Vec3f{angle_between(vb, vc), angle_between(vc, va), angle_between(va, vb)}, cell);
-  ok = !mono_error && !crys_error.failed;
+  ok = outcome == ConvOutcome::cell && !crys_error.failed;
 }
 
 // ==== Crystal family =====================================================================

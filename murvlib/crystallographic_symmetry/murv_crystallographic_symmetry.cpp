@@ -312,7 +312,7 @@ bool is_hexa(int32_t n, std::span<const fio::Mat3i> rotations) {
 // ---- character tests ------------------------------------------------------------------------
 
 bool is_axis(char c) { return c >= '1' && c <= '6'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) { return fio::is_digit(c); }
 bool is_plane(char c) { return std::string_view("ABCDMN").find(c) != std::string_view::npos; }
 bool is_xyz(char c) { return std::string_view("xXyYzZ").find(c) != std::string_view::npos; }
 

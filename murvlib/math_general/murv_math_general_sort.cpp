@@ -17,21 +17,14 @@ namespace {
 constexpr int insertion_run = 7;  // runs of at most this many entries are finished by insertion
 constexpr int stack_size = 50;    // 25 pairs of pending bounds
 
-// The partition stacks of the two sorts, kept with the module like the original static arrays.
-struct SortStacks {
-  std::array<int32_t, stack_size + 1> istack_i{};
-  std::array<int32_t, stack_size + 1> istack_r{};
-};
-SortStacks sort_stacks;
-
 bool count_fits(int32_t n, std::size_t size) { return n <= 0 || std::size_t(n) <= size; }
 
-// indx gets the 1-based order of arr(1..n); istack is the routine's own stack (1-based).
+// indx gets the 1-based order of arr(1..n). Pending partitions wait on a stack of
+// stack_size entries (1-based), local to the call: a deeper one is the error it reports.
 template <class T>
-void index_sort(std::span<const T> arr, int32_t n, std::span<int32_t> indx,
-                std::array<int32_t, stack_size + 1>& istack, const char* name) {
+void index_sort(std::span<const T> arr, int32_t n, std::span<int32_t> indx, const char* name) {
   err_mathgen.clear();
-  istack.fill(0);
+  std::array<int32_t, stack_size + 1> istack{};
   if (!count_fits(n, arr.size()) || !count_fits(n, indx.size())) {
     err_mathgen.set(std::string(" ") + name + ": Error in dimension of input arrays");
     return;
@@ -192,11 +185,11 @@ void swap_matrices(fio::MatrixView<T> a, fio::MatrixView<T> b) {
 }  // namespace
 
 void sort_i(std::span<const int32_t> arr, int32_t n, std::span<int32_t> indx) {
-  index_sort(arr, n, indx, sort_stacks.istack_i, "sort_i");
+  index_sort(arr, n, indx, "sort_i");
 }
 
 void sort_r(std::span<const float> arr, int32_t n, std::span<int32_t> indx) {
-  index_sort(arr, n, indx, sort_stacks.istack_r, "sort_r");
+  index_sort(arr, n, indx, "sort_r");
 }
 
 void in_sort(std::span<const int32_t> id, int32_t n, std::span<const int32_t> p, std::span<int32_t> q) {

@@ -98,7 +98,7 @@ float powi(float x, int32_t m) {
   return m < 0 ? 1.0f / y : y;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using fio::is_digit;
 
 enum class NumberWord { ok, not_a_number, limits };
 

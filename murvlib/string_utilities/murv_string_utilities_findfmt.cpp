@@ -31,7 +31,7 @@ constexpr const char* findfmt_texts[] = {
 };
 constexpr const char* findfmt_read_error_text = "FindFMT: read error on the data line ! status:";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using fio::is_digit;
 bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_exponent(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
@@ -59,7 +59,7 @@ void inc_linenum(int32_t n) { findfmt_line_number += n; }
 
 void findfmt_err(std::string_view aline, int32_t ic) {
   const int32_t code = findfmt_error_code;
-  if (code == 0 || code == -1) return;
+  if (code == findfmt_ok || code == findfmt_end_of_file) return;
   findfmt_messages.clear();
 
   std::string first;
@@ -68,7 +68,7 @@ void findfmt_err(std::string_view aline, int32_t ic) {
   else if (code > 12)
     first = " FMT decode error number:" + fio::edit_i(code, 2);
   else
-    first = std::string(" ") + findfmt_read_error_text + fio::edit_i(-100 - code, 4);
+    first = std::string(" ") + findfmt_read_error_text + fio::edit_i(findfmt_read_failure_base - code, 4);
   findfmt_messages.txt[0] = first;
   findfmt_messages.nlines = 1;
 
@@ -107,7 +107,7 @@ void buildfmt(int32_t ifld, int32_t nchar, int32_t& lenfmt, fio::CharSpan fmtstr
     piece = "a" + n + ",";
   for (char c : piece) {
     if (lenfmt < 0 || static_cast<std::size_t>(lenfmt) + 1 > fmtstring.size()) {
-      findfmt_error_code = 9;
+      findfmt_error_code = findfmt_format_too_long;
       return;
     }
     ++lenfmt;
@@ -129,7 +129,7 @@ void sgetftmfield(int32_t& ifld, std::string_view fmtfields, int32_t& ifmt, int3
   else if (c >= 'A' && c <= 'E')
     ifld = -(10 + (c - 'A'));
   else
-    findfmt_error_code = 6;
+    findfmt_error_code = findfmt_invalid_template;
 }
 
 void treatnumerfield(int32_t ifld, fio::CharSpan aline, int32_t l_line, int32_t& ipos, int32_t& ncar) {
@@ -156,16 +156,16 @@ void treatnumerfield(int32_t ifld, fio::CharSpan aline, int32_t l_line, int32_t&
         at(ipos + 1) = ' ';
         c = ' ';
       } else {
-        if (sign) fail(12);
+        if (sign) fail(findfmt_incomplete_number);
         return;
       }
     }
     if (c == ' ') {
-      if (sign) return fail(12);
+      if (sign) return fail(findfmt_incomplete_number);
       ++ipos;
       ++ncar;
     } else if (is_sign(c)) {
-      if (sign) return fail(4);
+      if (sign) return fail(findfmt_misplaced_mark);
       sign = true;
       ++ipos;
       ++ncar;
@@ -176,15 +176,15 @@ void treatnumerfield(int32_t ifld, fio::CharSpan aline, int32_t l_line, int32_t&
 
   // The first significant character.
   char c = at(ipos + 1);
-  if (start > 1 && ncar == 0) return fail(10);
+  if (start > 1 && ncar == 0) return fail(findfmt_separator_missing);
   bool dot = false;
   if (c == '.') {
-    if (!real) return fail(3);
+    if (!real) return fail(findfmt_integer_found_real);
     dot = true;
   } else if (is_exponent(c)) {
     return fail(real ? 11 : 5);
   } else if (!is_digit(c)) {
-    return fail(7);
+    return fail(findfmt_invalid_numeric);
   }
   ++ipos;
   ++ncar;
@@ -194,20 +194,20 @@ void treatnumerfield(int32_t ifld, fio::CharSpan aline, int32_t l_line, int32_t&
   while (ipos < end) {
     c = at(ipos + 1);
     if (c == '.') {
-      if (dot) return fail(4);
-      if (!real) return fail(3);
+      if (dot) return fail(findfmt_misplaced_mark);
+      if (!real) return fail(findfmt_integer_found_real);
       dot = true;
     } else if (c == ' ' || c == '\t') {
-      if (is_sign(prev)) return fail(12);
+      if (is_sign(prev)) return fail(findfmt_incomplete_number);
       return;
     } else if (is_sign(c)) {
-      if (is_sign(prev)) return fail(4);
+      if (is_sign(prev)) return fail(findfmt_misplaced_mark);
       if (!(real && is_exponent(prev))) return;  // the next number begins here
     } else if (is_exponent(c)) {
-      if (is_sign(prev)) return fail(11);
-      if (c == prev) return fail(4);
+      if (is_sign(prev)) return fail(findfmt_incomplete_exponent);
+      if (c == prev) return fail(findfmt_misplaced_mark);
     } else if (!is_digit(c)) {
-      return fail(7);
+      return fail(findfmt_invalid_numeric);
     }
     ++ipos;
     ++ncar;
@@ -230,7 +230,7 @@ void treatmcharfield(int32_t& ifld, fio::CharSpan aline, int32_t l_line, int32_t
     ++ipos;
     const char c = at(ipos);
     if (c != ' ' && c != '\t') {
-      findfmt_error_code = 10;
+      findfmt_error_code = findfmt_separator_missing;
       return;
     }
     nblank = 1;
@@ -250,7 +250,7 @@ void treatmcharfield(int32_t& ifld, fio::CharSpan aline, int32_t l_line, int32_t
   }
   if (w == 0) {
     ++ipos;
-    findfmt_error_code = 8;
+    findfmt_error_code = findfmt_empty_field;
     return;
   }
   ifld = w;
@@ -289,12 +289,12 @@ void find_format(fio::LineReader* lun, int32_t unit, int read_status, fio::CharS
                  std::string_view fmtfields, fio::CharSpan fmtstring, std::ostream* echo) {
   fmtstring = "()";
   int32_t lenfmt = 1;
-  findfmt_error_code = 0;
+  findfmt_error_code = findfmt_ok;
   int32_t ipos = 0;
   ++findfmt_line_number;
 
   if (fio::len_trim(fmtfields) == 0) {
-    findfmt_error_code = 1;
+    findfmt_error_code = findfmt_empty_template;
     report(aline.view(), ipos);
     return;
   }
@@ -302,14 +302,14 @@ void find_format(fio::LineReader* lun, int32_t unit, int read_status, fio::CharS
   const auto nfmt = static_cast<int32_t>(fio::len_trim(fields));
 
   if (read_status != 0) {
-    findfmt_error_code = -100 - read_status;
+    findfmt_error_code = findfmt_read_failure_base - read_status;
     return report(aline.view(), ipos);
   }
   if (lun) {
     std::string rec;
     for (;;) {
       if (!lun->next(rec)) {
-        findfmt_error_code = -1;
+        findfmt_error_code = findfmt_end_of_file;
         append_message(" => Non FATAL End of file !,  logical unit: " + fio::edit_i(unit, 4));
         return;
       }
@@ -330,14 +330,14 @@ void find_format(fio::LineReader* lun, int32_t unit, int read_status, fio::CharS
   // Fields found in the line, while both the line and the template last.
   while (ipos < l_line) {
     sgetftmfield(ifld, fields, ifmt, nfmt);
-    if (findfmt_error_code != 0) return report(aline.view(), ipos);
+    if (findfmt_error_code != findfmt_ok) return report(aline.view(), ipos);
     if (ifld == findfmt_no_field) break;  // the rest of the line is ignored
     if (ifld > 0) {
       int32_t ncar = 0;
       treatnumerfield(ifld, aline, l_line, ipos, ncar);
-      if (findfmt_error_code != 0) return report(aline.view(), ipos);
+      if (findfmt_error_code != findfmt_ok) return report(aline.view(), ipos);
       if (ncar == 0) {
-        findfmt_error_code = 8;
+        findfmt_error_code = findfmt_empty_field;
         return;
       }
       buildfmt(ifld, ncar, lenfmt, fmtstring);
@@ -345,26 +345,26 @@ void find_format(fio::LineReader* lun, int32_t unit, int read_status, fio::CharS
       const int32_t text_kind = ifld;
       int32_t nblank = 0;
       treatmcharfield(ifld, aline, l_line, ipos, nblank);
-      if (findfmt_error_code != 0) return report(aline.view(), ipos);
+      if (findfmt_error_code != findfmt_ok) return report(aline.view(), ipos);
       if (nblank > 0) buildfmt(findfmt_blanks, nblank, lenfmt, fmtstring);
-      if (findfmt_error_code == 0) buildfmt(text_kind, ifld, lenfmt, fmtstring);
+      if (findfmt_error_code == findfmt_ok) buildfmt(text_kind, ifld, lenfmt, fmtstring);
     }
-    if (findfmt_error_code != 0) return report(aline.view(), ipos);
+    if (findfmt_error_code != findfmt_ok) return report(aline.view(), ipos);
   }
 
   // The line is used up: the remaining fields read one blank column each.
   if (ipos >= l_line) {
     for (;;) {
       sgetftmfield(ifld, fields, ifmt, nfmt);
-      if (findfmt_error_code != 0) return report(aline.view(), ipos);
+      if (findfmt_error_code != findfmt_ok) return report(aline.view(), ipos);
       if (ifld == findfmt_no_field) break;
       if (ifld > 0) {
         buildfmt(ifld, 1, lenfmt, fmtstring);
       } else {
         buildfmt(findfmt_blanks, 1, lenfmt, fmtstring);
-        if (findfmt_error_code == 0) buildfmt(ifld, -ifld, lenfmt, fmtstring);
+        if (findfmt_error_code == findfmt_ok) buildfmt(ifld, -ifld, lenfmt, fmtstring);
       }
-      if (findfmt_error_code != 0) return report(aline.view(), ipos);
+      if (findfmt_error_code != findfmt_ok) return report(aline.view(), ipos);
     }
   }
 

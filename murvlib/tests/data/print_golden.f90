@@ -1,5 +1,8 @@
 ! Reference layouts of the space-group and Wyckoff printouts, written directly with the
 ! edit descriptors of the listing (gfortran); the records are the test fixtures' records.
+! Build and run it from this folder, where it rewrites the print_*.txt files:
+!   gfortran -J /tmp -o /tmp/print_golden print_golden.f90 && /tmp/print_golden
+! (tools/check-fixtures runs it the same way in a scratch copy and compares the files).
 module golden
   implicit none
   type wpos

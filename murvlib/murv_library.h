@@ -1,0 +1,32 @@
+// The whole library's start-up state: murv::reset_all() puts every module's state struct back
+// as a program finds it when it starts. Program drivers call it before a run and test fixtures
+// that span modules before each test; a new module adds its reset here.
+#pragma once
+
+#include "murvlib/murv_atoms.h"
+#include "murvlib/murv_crystal_metrics.h"
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_math_3d.h"
+#include "murvlib/murv_math_general.h"
+#include "murvlib/murv_random_deviates.h"
+#include "murvlib/murv_spherical_functions.h"
+#include "murvlib/murv_string_utilities.h"
+#include "murvlib/murv_symmetry_tables.h"
+
+namespace murv {
+
+inline void reset_all() {
+  math_general_state.reset();
+  math3d.reset();
+  string_utilities_state.reset();
+  random_state.reset();
+  spherical_state.reset();
+  crystal_metrics_state.reset();
+  symmetry_tables().reset();
+  setting_equivalence_state.reset();
+  crystallographic_symmetry_state.reset();
+  group_analysis_state.reset();
+  atoms_state.reset();
+}
+
+}  // namespace murv

@@ -1,0 +1,53 @@
+// reset_all puts every module of the library back to its start-up state: each module's state
+// is changed, then one call must restore all of them (a module missing from reset_all fails).
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "murvlib/murv_library.h"
+
+using namespace murv;
+
+TEST(LibraryReset, EveryModuleStartsClean) {
+  const float first_draw = (reset_all(), random_number());
+
+  set_epsg(0.5f);
+  err_mathgen.set("x");
+  set_eps(0.25f);
+  math3d.error.set("x");
+  string_utilities_state.string_error.set("x");
+  string_utilities_state.findfmt_error_code = 9;
+  string_utilities_state.findfmt_line_number = 4;
+  random_seed_put(std::array<int32_t, 2>{77, 88});
+  spherical_state.error.set("x");
+  crys_error.set("x");
+  set_spgr_info();
+  set_system_equiv();
+  symmetry_tables().tables_error.set("x");
+  crystallographic_symmetry_state.symmetry_error.set("x");
+  crystallographic_symmetry_state.current_lattice.points = 4;
+  crystallographic_symmetry_state.current_hexagonal_axes = true;
+  group_analysis_state.sense_point = Vec3f{1, 2, 3};
+  err_atoms.set("x");
+
+  reset_all();
+
+  EXPECT_EQ(epsg, epsg_default);
+  EXPECT_FALSE(err_mathgen.failed);
+  EXPECT_EQ(eps3d, 1e-5f);
+  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(string_utilities_state.string_error.failed);
+  EXPECT_EQ(string_utilities_state.findfmt_error_code, 0);
+  EXPECT_EQ(string_utilities_state.findfmt_line_number, 0);
+  EXPECT_EQ(random_number(), first_draw);
+  EXPECT_FALSE(spherical_state.error.failed);
+  EXPECT_FALSE(crys_error.failed);
+  EXPECT_FALSE(symmetry_tables().spgr_info);
+  EXPECT_FALSE(setting_equivalence_state.table);
+  EXPECT_FALSE(symmetry_tables().tables_error.failed);
+  EXPECT_FALSE(crystallographic_symmetry_state.symmetry_error.failed);
+  EXPECT_EQ(crystallographic_symmetry_state.current_lattice.points, 1);
+  EXPECT_FALSE(crystallographic_symmetry_state.current_hexagonal_axes);
+  EXPECT_EQ(group_analysis_state.sense_point, Vec3f{});
+  EXPECT_FALSE(err_atoms.failed);
+}
