@@ -1,15 +1,28 @@
 # Helpers shared by the areas of the build.
 
-# kv_add_test_files(<dir> <link-library>...):
+# kv_add_test_files(<dir> <link-library>... [MODULES <module>...]):
 # every <dir>/*_test.cpp becomes a test program of its own, so that one area's tests
-# build and run independently of the others. Fixtures live in <dir>/data and are
-# reached through KV_TEST_DATA.
+# build and run independently of the others. A test named after one of the MODULES
+# (<module>_<topic>_test.cpp, the longest matching name) links that module, so its tests
+# build while another module is being worked on; any other test links the <link-library>s.
+# Fixtures live in <dir>/data and are reached through KV_TEST_DATA.
 function(kv_add_test_files dir)
+  cmake_parse_arguments(KV "" "" "MODULES" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${dir}/*_test.cpp")
   foreach(src IN LISTS test_sources)
     get_filename_component(name "${src}" NAME_WE)
+    set(libs ${KV_UNPARSED_ARGUMENTS})
+    set(best 0)
+    foreach(m IN LISTS KV_MODULES)
+      string(LENGTH "${m}" len)
+      string(FIND "${name}" "${m}_" pos)
+      if(pos EQUAL 0 AND len GREATER best)
+        set(libs ${m})
+        set(best ${len})
+      endif()
+    endforeach()
     add_executable(${name} "${src}")
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE KV_TEST_DATA="${dir}/data"
                                                KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST

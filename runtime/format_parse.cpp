@@ -137,26 +137,21 @@ class FormatParser {
     }
   }
 
+  // One item of a list: a literal, a "/", ":" or "$", a group or an edit descriptor, each
+  // with its optional repeat count.
   bool item(Status& st, int depth) {
     char c = peek();
     if (c == '\'' || c == '"') return literal(st, depth);
-    if (c == '/') {
+    if (c == '/' || c == ':' || c == '$') {
       ++pos_;
       FormatToken t;
-      t.kind = FormatToken::Slash;
-      push(t, depth);
-      return true;
-    }
-    if (c == ':' || c == '$') {
-      ++pos_;
-      FormatToken t;
-      t.kind = c == ':' ? FormatToken::Colon : FormatToken::Dollar;
+      t.kind = c == '/' ? FormatToken::Slash : c == ':' ? FormatToken::Colon : FormatToken::Dollar;
       push(t, depth);
       return true;
     }
     int32_t rep = -1;
-    const char c0 = c;
-    if (c == '*') {
+    const bool unlimited = c == '*';
+    if (unlimited) {
       ++pos_;
       if (peek() != '(') return fail(st, "Left parenthesis required after '*'");
       rep = 100000000;  // unlimited: as long as items remain
@@ -166,27 +161,7 @@ class FormatParser {
       if (rep == 0) return fail(st, "Zero repeat count in format");
     }
     c = peek();
-    if (c == '(') {
-      ++pos_;
-      if (depth >= 64) return fail(st, "Format nesting too deep");
-      std::size_t open = f_.toks_.size();
-      FormatToken t;
-      t.kind = FormatToken::GroupOpen;
-      t.repeat = rep > 0 ? rep : 1;
-      push(t, depth);
-      if (!list(st, depth + 1)) return false;
-      FormatToken cl;
-      cl.kind = FormatToken::GroupClose;
-      cl.w = static_cast<int32_t>(open);
-      f_.toks_[open].w = static_cast<int32_t>(f_.toks_.size());
-      push(cl, depth);
-      if (c0 == '*') {
-        bool data = false;
-        for (std::size_t i = open; i < f_.toks_.size(); ++i) data = data || f_.toks_[i].kind == FormatToken::Data;
-        if (!data) return fail(st, "Unlimited group without a data descriptor in format");
-      }
-      return true;
-    }
+    if (c == '(') return group(st, depth, rep, unlimited);
     if (c == '/') {
       ++pos_;
       FormatToken t;
@@ -196,108 +171,150 @@ class FormatParser {
       return true;
     }
     if (c == '\0') return fail(st, "Unexpected end of format string");
+    return descriptor(st, depth, rep, c);
+  }
+
+  // A parenthesised group repeated rep times (unlimited: "*(...)", which needs a data
+  // descriptor inside).
+  bool group(Status& st, int depth, int32_t rep, bool unlimited) {
+    ++pos_;
+    if (depth >= 64) return fail(st, "Format nesting too deep");
+    std::size_t open = f_.toks_.size();
+    FormatToken t;
+    t.kind = FormatToken::GroupOpen;
+    t.repeat = rep > 0 ? rep : 1;
+    push(t, depth);
+    if (!list(st, depth + 1)) return false;
+    FormatToken cl;
+    cl.kind = FormatToken::GroupClose;
+    cl.w = static_cast<int32_t>(open);
+    f_.toks_[open].w = static_cast<int32_t>(f_.toks_.size());
+    push(cl, depth);
+    if (unlimited) {
+      bool data = false;
+      for (std::size_t i = open; i < f_.toks_.size(); ++i) data = data || f_.toks_[i].kind == FormatToken::Data;
+      if (!data) return fail(st, "Unlimited group without a data descriptor in format");
+    }
+    return true;
+  }
+
+  // An edit descriptor whose letter c (upper-cased) is at the current position, after the
+  // repeat count rep.
+  bool descriptor(Status& st, int depth, int32_t rep, char c) {
     ++pos_;
     FormatToken t;
     t.repeat = rep > 0 ? rep : 1;
+    bool ok = true;
     switch (c) {
       case 'X':
         // nX: the number before X is its count, not a repeat; a bare X is 1X.
         t.kind = FormatToken::Skip;
         t.w = rep > 0 ? rep : 1;
         t.repeat = 1;
-        push(t, depth);
-        return true;
-      case 'T': {
-        if (rep > 0) return fail(st, "Repeat count not allowed before T in format");
-        char n = peek();
-        if (n == 'L' || n == 'R') ++pos_;
-        int32_t v = number();
-        if (v < 0) return fail(st, v == -2 ? "Position too large in format" : "Positive width required with T in format");
-        if (v == 0) return fail(st, "Positive width required with T in format");
-        t.kind = n == 'L' ? FormatToken::TabLeft : n == 'R' ? FormatToken::Skip : FormatToken::Tab;
-        t.w = v;
-        push(t, depth);
-        return true;
-      }
-      case 'B': {
-        char n = peek();
-        if (rep > 0 || (n != 'N' && n != 'Z')) return fail(st, "Unsupported edit descriptor in format");
-        ++pos_;
-        t.kind = n == 'N' ? FormatToken::BlankNull : FormatToken::BlankZero;
-        push(t, depth);
-        return true;
-      }
+        break;
+      case 'T': ok = tab(st, rep, t); break;
+      case 'B': ok = blank_mode(st, rep, t); break;
       case 'A':
-      case 'L': {
-        t.kind = FormatToken::Data;
-        t.letter = c;
-        int32_t w = number();
-        if (w == -2) return fail(st, "Field width too large in format");
-        if (w == 0) return fail(st, "Zero width in format descriptor");
-        if (w > 0) {
-          t.has_w = true;
-          t.w = w;
-        } else if (c == 'L') {
-          t.has_w = true;
-          t.w = 2;
-        }
-        push(t, depth);
-        return true;
-      }
-      case 'I': {
-        t.kind = FormatToken::Data;
-        t.letter = 'I';
-        int32_t w = number();
-        if (w < 0) return fail(st, w == -2 ? "Field width too large in format" : "Nonnegative width required in format");
-        t.has_w = true;
-        t.w = w;
-        if (eat('.')) {
-          int32_t m = number();
-          if (m < 0) return fail(st, "Nonnegative width required in format");
-          if (w > 0 && m > w) return fail(st, "Minimum digits exceeds field width in format");
-          t.m = m;
-        }
-        push(t, depth);
-        return true;
-      }
+      case 'L': ok = text_or_logical(st, c, t); break;
+      case 'I': ok = integer(st, t); break;
       case 'F':
       case 'E':
       case 'D':
-      case 'G': {
-        t.kind = FormatToken::Data;
-        t.letter = c;
-        if (c == 'E' && peek() == 'S') {
-          ++pos_;
-          t.letter = 'S';
-        } else if (c == 'E' && peek() == 'N') {
-          return fail(st, "Unsupported edit descriptor EN in format");
-        }
-        int32_t w = number();
-        if (w < 0) return fail(st, w == -2 ? "Field width too large in format" : "Nonnegative width required in format");
-        if (w == 0 && t.letter != 'F') return fail(st, "Positive width required in format");
-        t.has_w = true;
-        t.w = w;
-        if (!eat('.')) return fail(st, "Period required in format");
-        int32_t d = number();
-        if (d < 0) return fail(st, "Nonnegative width required in format");
-        // Ew.0, Dw.0 and Gw.0 read as Fw.0 does; only writing a real with them is an error.
-        if (d == 0 && (t.letter == 'E' || t.letter == 'D' || t.letter == 'G')) f_.no_digits_output_ = true;
-        t.d = d;
-        // An exponent width Ee (also taken, and ignored, after F0.d); "ES" and "EN" there
-        // start the next descriptor instead.
-        if ((t.letter != 'F' || w == 0) && t.letter != 'D' && peek() == 'E' && !next_is_es_or_en()) {
-          ++pos_;
-          int32_t e = number();
-          if (e <= 0) return fail(st, "Positive exponent width required in format");
-          t.e = e;
-        }
-        push(t, depth);
-        return true;
-      }
+      case 'G': ok = real(st, c, t); break;
       default:
         --pos_;
         return fail(st, "Unexpected element in format");
     }
+    if (ok) push(t, depth);
+    return ok;
+  }
+
+  // Tn, TLn, TRn (no repeat count).
+  bool tab(Status& st, int32_t rep, FormatToken& t) {
+    if (rep > 0) return fail(st, "Repeat count not allowed before T in format");
+    char n = peek();
+    if (n == 'L' || n == 'R') ++pos_;
+    int32_t v = number();
+    if (v < 0) return fail(st, v == -2 ? "Position too large in format" : "Positive width required with T in format");
+    if (v == 0) return fail(st, "Positive width required with T in format");
+    t.kind = n == 'L' ? FormatToken::TabLeft : n == 'R' ? FormatToken::Skip : FormatToken::Tab;
+    t.w = v;
+    return true;
+  }
+
+  // BN, BZ (no repeat count).
+  bool blank_mode(Status& st, int32_t rep, FormatToken& t) {
+    char n = peek();
+    if (rep > 0 || (n != 'N' && n != 'Z')) return fail(st, "Unsupported edit descriptor in format");
+    ++pos_;
+    t.kind = n == 'N' ? FormatToken::BlankNull : FormatToken::BlankZero;
+    return true;
+  }
+
+  // A[w], L[w] (a bare L is L2).
+  bool text_or_logical(Status& st, char c, FormatToken& t) {
+    t.kind = FormatToken::Data;
+    t.letter = c;
+    int32_t w = number();
+    if (w == -2) return fail(st, "Field width too large in format");
+    if (w == 0) return fail(st, "Zero width in format descriptor");
+    if (w > 0) {
+      t.has_w = true;
+      t.w = w;
+    } else if (c == 'L') {
+      t.has_w = true;
+      t.w = 2;
+    }
+    return true;
+  }
+
+  // Iw[.m].
+  bool integer(Status& st, FormatToken& t) {
+    t.kind = FormatToken::Data;
+    t.letter = 'I';
+    int32_t w = number();
+    if (w < 0) return fail(st, w == -2 ? "Field width too large in format" : "Nonnegative width required in format");
+    t.has_w = true;
+    t.w = w;
+    if (eat('.')) {
+      int32_t m = number();
+      if (m < 0) return fail(st, "Nonnegative width required in format");
+      if (w > 0 && m > w) return fail(st, "Minimum digits exceeds field width in format");
+      t.m = m;
+    }
+    return true;
+  }
+
+  // Fw.d, Ew.d[Ee], ESw.d[Ee], Dw.d, Gw.d[Ee].
+  bool real(Status& st, char c, FormatToken& t) {
+    t.kind = FormatToken::Data;
+    t.letter = c;
+    if (c == 'E' && peek() == 'S') {
+      ++pos_;
+      t.letter = 'S';
+    } else if (c == 'E' && peek() == 'N') {
+      return fail(st, "Unsupported edit descriptor EN in format");
+    }
+    int32_t w = number();
+    if (w < 0) return fail(st, w == -2 ? "Field width too large in format" : "Nonnegative width required in format");
+    if (w == 0 && t.letter != 'F') return fail(st, "Positive width required in format");
+    t.has_w = true;
+    t.w = w;
+    if (!eat('.')) return fail(st, "Period required in format");
+    int32_t d = number();
+    if (d < 0) return fail(st, "Nonnegative width required in format");
+    // Ew.0, Dw.0 and Gw.0 read as Fw.0 does; only writing a real with them is an error.
+    if (d == 0 && (t.letter == 'E' || t.letter == 'D' || t.letter == 'G')) f_.no_digits_output_ = true;
+    t.d = d;
+    // An exponent width Ee (also taken, and ignored, after F0.d); "ES" and "EN" there
+    // start the next descriptor instead.
+    if ((t.letter != 'F' || w == 0) && t.letter != 'D' && peek() == 'E' && !next_is_es_or_en()) {
+      ++pos_;
+      int32_t e = number();
+      if (e <= 0) return fail(st, "Positive exponent width required in format");
+      t.e = e;
+    }
+    return true;
   }
 
   bool literal(Status& st, int depth) {

@@ -1,4 +1,4 @@
-// The space-group builder's documented cases: modes and rows, messages, complete operator
+// The space-group builder: modes and rows, messages, complete operator
 // lists, centrings of many points, failures that must not pass as success, orbits of special
 // positions and the record's binary image (golden file from tools/gen_spacegroup_fixtures.py).
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// The Hermann-Mauguin builder on its own: operators of documented symbols, crystal systems,
-// counts and Bravais symbols, the syntax checks and their messages.
+// The Hermann-Mauguin builder on its own: the operators of a symbol in each crystal family,
+// crystal systems, counts and Bravais symbols, the syntax checks and their messages.
 #include <gtest/gtest.h>
 
 #include <string>

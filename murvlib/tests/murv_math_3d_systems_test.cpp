@@ -1,5 +1,5 @@
-// Solvers of small integer systems: the documented cases, and a sweep of rank-deficient
-// systems checked by substituting the parametric solution back into every equation.
+// Solvers of small integer systems: point, line and plane solution sets and inconsistent
+// systems of one to three equations, and a sweep of rank-deficient systems checked by substituting the parametric solution back into every equation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,7 +183,7 @@ TEST_F(Systems, TwoEquationsInThreeUnknowns) {
   EXPECT_EQ(math3d.error.text(), "Inconsistent solution in (2x3)");
 }
 
-TEST_F(Systems, ThreeEquationsDocumentedCases) {
+TEST_F(Systems, ThreeEquationsInThreeUnknowns) {
   Vec3f ts, x;
   Vec3i ix;
   resolv_sist_3x3(fio::Mat3i::identity(), {0.5f, 0, 0.25f}, ts, x, ix);

@@ -18,10 +18,7 @@
 #include <sstream>
 
 #include "runtime/format.h"
-#if __has_include("runtime/list.h")
 #include "runtime/list.h"
-#define KV_HAVE_LIST 1
-#endif
 #include "runtime/tests/gfortran_runner.h"
 
 namespace {
@@ -642,11 +639,7 @@ class GfortranDiff : public ::testing::Test {
           got = fio::line(kRealFormats[k], xs[i]);
         } else {
           if (!list) continue;
-#ifdef KV_HAVE_LIST
           got = fio::list_line(xs[i]);
-#else
-          continue;
-#endif
         }
         if (got != want && ++mismatches <= 20)
           ADD_FAILURE() << (k < kRealFormats.size() ? kRealFormats[k] : std::string("*")) << " of " << hex(xs[i])
@@ -690,9 +683,6 @@ TEST_F(GfortranDiff, Integers) {
 }
 
 TEST_F(GfortranDiff, ListDirected) {
-#ifndef KV_HAVE_LIST
-  GTEST_SKIP() << "the list-directed writer is not built yet";
-#else
   compare_reals(f4_, 0, true);
   compare_reals(f8_, f4_.size() * (kRealFormats.size() + 1), true);
   const std::size_t per = kIntFormats.size() + 1;
@@ -705,7 +695,6 @@ TEST_F(GfortranDiff, ListDirected) {
       ADD_FAILURE() << "* of " << ints_[i] << ": got \"" << got << "\", gfortran \"" << want << "\"";
   }
   EXPECT_EQ(mismatches, 0);
-#endif
 }
 
 TEST_F(GfortranDiff, ReadBack) {
