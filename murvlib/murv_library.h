@@ -6,12 +6,16 @@
 #include "murvlib/murv_atoms.h"
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_geometry.h"
 #include "murvlib/murv_math_3d.h"
 #include "murvlib/murv_math_general.h"
+#include "murvlib/murv_messages.h"
 #include "murvlib/murv_random_deviates.h"
 #include "murvlib/murv_spherical_functions.h"
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/murv_symmetry_tables.h"
+#include "murvlib/prof_finger.h"
+#include "murvlib/tof_profiles.h"
 
 namespace murv {
 
@@ -27,6 +31,10 @@ inline void reset_all() {
   crystallographic_symmetry_state.reset();
   group_analysis_state.reset();
   atoms_state.reset();
+  geometry_state.reset();
+  messages_state().reset();
+  tof_profiles_state.reset();
+  prof_finger_state.reset();
 }
 
 }  // namespace murv

@@ -29,6 +29,10 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   crystallographic_symmetry_state.current_hexagonal_axes = true;
   group_analysis_state.sense_point = Vec3f{1, 2, 3};
   err_atoms.set("x");
+  err_geom.set("x");
+  messages_state().answer_char = 'Y';
+  tof_profiles_state.tof_lorentzian_on = true;
+  prof_finger_state.gl_tables_ready = true;
 
   reset_all();
 
@@ -50,4 +54,8 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   EXPECT_FALSE(crystallographic_symmetry_state.current_hexagonal_axes);
   EXPECT_EQ(group_analysis_state.sense_point, Vec3f{});
   EXPECT_FALSE(err_atoms.failed);
+  EXPECT_FALSE(err_geom.failed);
+  EXPECT_EQ(messages_state().answer_char, ' ');
+  EXPECT_FALSE(tof_profiles_state.tof_lorentzian_on);
+  EXPECT_FALSE(prof_finger_state.gl_tables_ready);
 }
