@@ -250,6 +250,9 @@ void FindFMT(fio::UnitTable& units, int32_t lun, fio::CharSpan aline, std::strin
 void init_findfmt(int32_t nline = 0);
 // Counts n lines read by the caller itself.
 void inc_linenum(int32_t n);
+// The line that points a reader of a job file at the line at fault:
+// " => Please check your input file at line: " + I6 + " !".
+std::string check_input_line(int32_t line_number);
 // Fills the message lines from findfmt_error_code: the message, the data line and a caret
 // under column ic.
 void findfmt_err(std::string_view aline, int32_t ic);

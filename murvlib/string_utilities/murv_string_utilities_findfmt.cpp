@@ -45,7 +45,7 @@ void append_message(std::string_view line) {
 // The message block of a failure at column ipos of the data line.
 void report(std::string_view aline, int32_t ipos) {
   findfmt_err(aline, ipos);
-  append_message(" => Please check your input file at line: " + fio::edit_i(findfmt_line_number, 6) + " !");
+  append_message(check_input_line(findfmt_line_number));
 }
 
 }  // namespace
@@ -56,6 +56,10 @@ void init_findfmt(int32_t nline) {
 }
 
 void inc_linenum(int32_t n) { findfmt_line_number += n; }
+
+std::string check_input_line(int32_t line_number) {
+  return " => Please check your input file at line: " + fio::edit_i(line_number, 6) + " !";
+}
 
 void findfmt_err(std::string_view aline, int32_t ic) {
   const int32_t code = findfmt_error_code;
