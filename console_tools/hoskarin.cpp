@@ -72,6 +72,7 @@ constexpr float empty_r_factor = 30.0f;   // R of a place not yet filled
 constexpr float listed_r_limit = 29.0f;   // places above it are not listed
 constexpr int32_t progress_every = 100;   // SHORT-OUTPUT progress line
 constexpr int32_t solution_line_at = 99;  // SHORT-OUTPUT grid solution line
+constexpr double max_parents = 8.0e6;     // index box of a search (about 200 MB of tables)
 
 struct Satellite_Peak {
   float position = 0.0f;   // 2theta (degrees) or TOF (microseconds)
@@ -376,7 +377,32 @@ class JobReader {
     if (descending_dstar ? raw_.front() < raw_.back() : raw_.front() > raw_.back())
       std::reverse(raw_.begin(), raw_.end());
     job_.peaks.assign(raw_.size(), Satellite_Peak{});
-    for (std::size_t i = 0; i < raw_.size(); ++i) job_.peaks[i] = convert(raw_[i]);
+    for (std::size_t i = 0; i < raw_.size(); ++i) {
+      const Satellite_Peak p = convert(raw_[i]);
+      if (!(p.dstar > 0.0f) || !std::isfinite(p.dstar) || !std::isfinite(p.dstar_tol) || !std::isfinite(p.position))
+        return file_fault(" => The peak " + fio::trim(fio::adjustl(fio::line("(g14.6)", raw_[i]))) +
+                              " gives no d* above 0 within reach of the instrument",
+                          job_.list_line);
+      job_.peaks[i] = p;
+    }
+    return check_reach();
+  }
+
+  // A cell whose metric is no cell, or peaks that would need more parent reflections than a
+  // search can hold, are refused rather than searched.
+  bool check_reach() {
+    const auto& c = job_.cell;
+    const float ca = std::cos(c[3] * rad_per_degree), cb = std::cos(c[4] * rad_per_degree),
+                cg = std::cos(c[5] * rad_per_degree);
+    const float g = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+    if (!(c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f && g > 0.0f) || !std::isfinite(g))
+      return fault(" => The cell parameters describe no cell:" + fio::line("(6f10.4)", c));
+    float s = 0.0f;
+    for (const Satellite_Peak& p : job_.peaks) s = std::max(s, p.dstar);
+    // Each index limit is at most s / a* <= s a, so this box bounds the parent list.
+    const double reach = double(s) * double(std::max({c[0], c[1], c[2]}));
+    if (std::pow(2.0 * reach + 1.0, 3.0) > double(max_parents))
+      return file_fault(" => The largest peak d* reaches more parent reflections than a search can hold", job_.list_line);
     return true;
   }
 

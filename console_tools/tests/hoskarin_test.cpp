@@ -187,6 +187,29 @@ TEST(HoskarinSearch, RecoversSyntheticSatellites) {
   }
 }
 
+// Result files written by tools/write_hoskarin_goldens.py from the layouts: LONG (5 grid
+// points, NSOL 100 shown as asterisks), SHORT and NO output (251 matched grid points).
+TEST(HoskarinResultFile, ByteExactAtEachOutputLevel) {
+  struct Case {
+    std::string level;
+    std::size_t progress_lines;
+  };
+  for (const Case& c : std::vector<Case>{{"long", 5}, {"short", 2}, {"none", 0}}) {
+    SCOPED_TRACE(c.level);
+    Scratch dir;
+    dir.file("job.cfl", slurp(data_path("hoskarin_golden_" + c.level + ".cfl")));
+    const Outcome o = run_program(dir.path("job").string());
+    ASSERT_EQ(o.status, 0) << o.console;
+    EXPECT_EQ(slurp(dir.path("job.kup")), slurp(data_path("hoskarin_golden_" + c.level + ".kup")));
+    std::size_t progress = 0;
+    for (const std::string& l : lines_of(o.console)) progress += l.find("%  S:") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(progress, c.progress_lines);
+    // The processor-time block closes the console report as it closes the file.
+    EXPECT_NE(o.console.find("             CPU-hours  :           0.00\n\n => Press <enter> to finish \n"),
+              std::string::npos);
+  }
+}
+
 // ---- job reader ----------------------------------------------------------------------------
 
 const std::string cell_line = "CELL 5 6 7 90 90 90\n";
@@ -329,6 +352,13 @@ TEST(HoskarinErrors, EveryInputErrorStopsWithoutResultFile) {
       {cell_line + "CWTOL wave 0.1\n" + peaks, {" => Error reading the CWTOL values",
                                                 " => Please check your input file at line:      2 !"}},
       {cell_line + "TOFTOL ?\n" + peaks, {" => Error reading the TOFTOL values"}},
+      {"CELL 5 6 -7 90 90 90\n" + peaks, {" => The cell parameters describe no cell:    5.0000    6.0000   -7.0000   90.0000   90.0000   90.0000"}},
+      {cell_line + "CWTOL 1.5\nD*_LIST 1\n2.0\n",
+       {" => The peak 2.00000 gives no d* above 0 within reach of the instrument",
+        " => Please check your input file at line:      3 !"}},
+      {cell_line + "D_LIST 1\n0.0\n", {" => The peak 0.00000 gives no d* above 0 within reach of the instrument"}},
+      {cell_line + "TOFTOL 6000 5\nD*_LIST 1\n500\n",
+       {" => The largest peak d* reaches more parent reflections than a search can hold"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
@@ -353,6 +383,13 @@ TEST(HoskarinErrors, EmptyFileAndFailedRunKeepEarlierResult) {
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.console.find(" => The file " + job + " contains nothing\n"), std::string::npos);
   EXPECT_EQ(slurp(dir.path("job.kup")), "earlier result\n");
+
+  // A result file that cannot be made is named; nothing is read.
+  const Outcome lost = run_program(dir.path("no_such_folder/job").string());
+  EXPECT_EQ(lost.status, 1);
+  EXPECT_NE(lost.console.find(" => The result file " + dir.path("no_such_folder/job.kup").string() + " cannot be created"),
+            std::string::npos);
+  EXPECT_EQ(lost.console.find("File not found"), std::string::npos);
 }
 
 // ---- file names ------------------------------------------------------------------------------
