@@ -10,7 +10,10 @@
 #include "murvlib/murv_math_3d.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
+#include "murvlib/murv_pattern_files.h"
 #include "murvlib/murv_random_deviates.h"
+#include "murvlib/murv_reflections_utilities.h"
+#include "murvlib/murv_scattering_tables.h"
 #include "murvlib/murv_spherical_functions.h"
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/murv_symmetry_tables.h"
@@ -35,6 +38,9 @@ inline void reset_all() {
   messages_state().reset();
   tof_profiles_state.reset();
   prof_finger_state.reset();
+  reflections_utilities_state.reset();
+  scattering_tables.reset();
+  pattern_files_state.reset();
 }
 
 }  // namespace murv

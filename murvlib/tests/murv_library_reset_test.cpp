@@ -33,6 +33,11 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   messages_state().answer_char = 'Y';
   tof_profiles_state.tof_lorentzian_on = true;
   prof_finger_state.gl_tables_ready = true;
+  err_refl.set("x");
+  reflections_utilities_state.ref_cond_ready = true;
+  pattern_error.set("x");
+  pattern_files_state.socabim_separator = ';';
+  Fill_Element_Table();
 
   reset_all();
 
@@ -58,4 +63,9 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   EXPECT_EQ(messages_state().answer_char, ' ');
   EXPECT_FALSE(tof_profiles_state.tof_lorentzian_on);
   EXPECT_FALSE(prof_finger_state.gl_tables_ready);
+  EXPECT_FALSE(err_refl.failed);
+  EXPECT_FALSE(reflections_utilities_state.ref_cond_ready);
+  EXPECT_FALSE(pattern_error.failed);
+  EXPECT_EQ(pattern_files_state.socabim_separator, ' ');
+  EXPECT_FALSE(scattering_tables.Element_Table.allocated());
 }
