@@ -6,10 +6,12 @@
 #include "murvlib/murv_atoms.h"
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_density_maps.h"
 #include "murvlib/murv_geometry.h"
 #include "murvlib/murv_math_3d.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
+#include "murvlib/murv_optimization_lsq.h"
 #include "murvlib/murv_pattern_files.h"
 #include "murvlib/murv_random_deviates.h"
 #include "murvlib/murv_reflections_utilities.h"
@@ -41,6 +43,8 @@ inline void reset_all() {
   reflections_utilities_state.reset();
   scattering_tables.reset();
   pattern_files_state.reset();
+  density_maps_state.reset();
+  optimization_lsq_state.reset();
 }
 
 }  // namespace murv

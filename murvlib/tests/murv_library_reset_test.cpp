@@ -38,6 +38,8 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   pattern_error.set("x");
   pattern_files_state.socabim_separator = ';';
   Fill_Element_Table();
+  err_maps.set("x");
+  optimization_lsq_state.lsq_err = true;
 
   reset_all();
 
@@ -68,4 +70,6 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   EXPECT_FALSE(pattern_error.failed);
   EXPECT_EQ(pattern_files_state.socabim_separator, ' ');
   EXPECT_FALSE(scattering_tables.Element_Table.allocated());
+  EXPECT_FALSE(err_maps.failed);
+  EXPECT_FALSE(optimization_lsq_state.lsq_err);
 }
