@@ -82,6 +82,7 @@ TEST_F(Codewords, DecodingTableAndEncodingBack) {
   }
   EXPECT_EQ(valx(4), 6.0f);  // the first slot of number 4 in decoding order
   EXPECT_EQ(valx(5), 0.0f);  // a negative multiplier gives no starting value
+  EXPECT_EQ(valx(0), 3.0f);  // the scratch element takes the first positive bare code
   EXPECT_EQ(kv::codes().Maximum_Lcode, 5);
   kv::Encode_Codewords();
   EXPECT_FALSE(kv::program().Codes_Decoded);
@@ -347,6 +348,54 @@ TEST_F(Codewords, NumberingGapsAndClosingUp) {
     for (int32_t s = 0; s < 3; ++s) EXPECT_EQ(anum(1, s + 1), row.numbers[s]) << row.codes[0] << " " << s;
     EXPECT_EQ(kv::codes().Refined_Count, row.refined);
   }
+}
+
+// Random codes over every family: after numbering the numbers in use are exactly
+// 1 .. Refined_Count, slots that shared a number still share one (and only they), and encoding
+// then decoding again changes nothing.
+TEST_F(Codewords, NumberingClosesUpAndKeepsSharing) {
+  set_run(2, 2);
+  ph(1).Nat = 3, ph(2).Nat = 2;
+  ph(1).Nvk = 2;
+  kv::codes().Aut = true;
+  auto& p = kv::params();
+  std::vector<float*> slots;
+  for (int32_t a = 1; a <= 5; ++a)
+    for (int32_t s = 1; s <= 8; ++s) slots.push_back(&acode(a, s));
+  for (int32_t n = 1; n <= 2; ++n)
+    for (int32_t s = 1; s <= 6; ++s) slots.push_back(&p.Phase_Codes(2, s, n)), slots.push_back(&p.Global_Codes(s, n));
+  for (int32_t v = 1; v <= 2; ++v) slots.push_back(&p.Kvec_Codes(1, v, 2));
+  uint32_t seed = 99;
+  auto next = [&seed](uint32_t m) { return ((seed = seed * 1103515245u + 12345u) >> 16) % m; };
+  std::vector<int32_t> given;
+  for (float* c : slots) {
+    const uint32_t r = next(1000u) % 10u;
+    const int32_t n = r < 3 ? 0 : int32_t(1 + next(1000u) % 40u);  // numbers up to 40, many gaps
+    const float m = r == 0 ? 0.0f : r == 1 ? 1.5f : -1.0f;
+    *c = n == 0 ? m : (m < 0 ? -(10.0f * float(n) + 1.0f) : 10.0f * float(n) + std::fabs(m));
+    given.push_back(n);
+  }
+  kv::Set_Codewords();
+  const int32_t refined = kv::codes().Refined_Count;
+  std::set<int32_t> want;
+  for (int32_t n = 1; n <= refined; ++n) want.insert(n);
+  EXPECT_EQ(numbers_in_use(), want);
+  kv::Encode_Codewords();
+  std::vector<int32_t> after;
+  for (float* c : slots) after.push_back(kv::split_code(*c).number);
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    for (std::size_t j = 0; j < slots.size(); ++j)
+      if (given[i] != 0 && given[j] != 0) {
+        EXPECT_EQ(given[i] == given[j], after[i] == after[j]) << i << " " << j;
+      }
+  const std::vector<float> encoded = [&] {
+    std::vector<float> v;
+    for (float* c : slots) v.push_back(*c);
+    return v;
+  }();
+  kv::Set_Codewords();
+  kv::Encode_Codewords();
+  for (std::size_t i = 0; i < slots.size(); ++i) EXPECT_FLOAT_EQ(*slots[i], encoded[i]) << i;
 }
 
 TEST_F(Codewords, NumberingBeyondMaxParamIsTheCodeError) {
