@@ -77,4 +77,45 @@ void Cfl_Get_Atoms_Aniso(Const_Text_List lines, int32_t n_ini, int32_t n_end, At
 // The same walk into a point list (label, tag 0, coordinates).
 void Cfl_Get_Atom_Points(Const_Text_List lines, int32_t n_ini, int32_t n_end, Point_List& points);
 
+// ==== CFL structure and job description =======================================================
+
+struct Space_Group;
+
+struct Value_Range {
+  float low = 0, high = 0;
+};
+
+// The job a CFL file describes: title, phases, patterns with their radiation, wavelengths and
+// ranges in every scattering variable, and the CMDL command lines. Arrays 1-based.
+struct Job_Info {
+  fio::FStr<120> title;
+  int32_t n_phases = 0;
+  int32_t n_patterns = 0;
+  int32_t n_commands = 0;
+  fio::Array<fio::FStr<16>, 1> pattern_kind;  // XRAY_2THE, NEUT_2THE, XRAY_SXTA, NEUT_SXTA, NEUT_TOF, XRAY_ENER
+  fio::Array<fio::FStr<128>, 1> phase_name;
+  fio::Array<fio::FStr<128>, 1> command;
+  fio::Array<Value_Range, 1> stl_range;       // sin(theta)/lambda (1/angstrom)
+  fio::Array<Value_Range, 1> q_range;         // 4 pi sin(theta)/lambda
+  fio::Array<Value_Range, 1> d_range;         // angstrom
+  fio::Array<Value_Range, 1> twotheta_range;  // degrees
+  fio::Array<Value_Range, 1> energy_range;    // as read
+  fio::Array<Value_Range, 1> tof_range;       // flight time
+  fio::Array<Value_Range, 1> wavelengths;     // low: lambda1, high: lambda2
+  fio::Array<float, 1> ratio;
+  fio::Array<float, 1> dtt1;
+  fio::Array<float, 1> dtt2;
+};
+
+// Empties a job description.
+void Reset_Job_Info(Job_Info& job);
+// The job description of lines n_ini..n_end (TITLE, NPATT, PATT_n, PHASE_n, CMDL).
+void Cfl_Get_Job_Info(Const_Text_List lines, int32_t n_ini, int32_t n_end, Job_Info& job);
+// Cell, space group and atoms of phase iphase (1 when 0) of a CFL file: every atom's
+// multiplicity set, a zero occupancy replaced by the site's share of the general position and
+// anisotropic values turned into betas; with job, the job description of the phase's lines.
+void Cfl_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell, Space_Group& space_group,
+                       Atom_Site_List& atoms, std::string_view frame = "", int32_t iphase = 0,
+                       Job_Info* job = nullptr);
+
 }  // namespace murv

@@ -137,7 +137,11 @@ void Write_Atoms_Block_CFL(const Atom_Site_List& atoms, std::ostream* unit_in, c
              "    Charge    Info");
   for (int32_t i = 1; i <= atoms.natoms; ++i) {
     const Atom_Site& a = atoms.atom(i);
-    fio::write(unit, "(3a,5x,5a14,2f8.2,3x,a)", "Atom   ", a.label.view(), a.chem_symbol.view(),
+    // A label that fills its ten characters would run into the symbol and be read back as one
+    // word: such a line gets one blank between them.
+    std::string label(a.label.view());
+    if (a.label.len_trim() == label.size()) label += ' ';
+    fio::write(unit, "(3a,5x,5a14,2f8.2,3x,a)", "Atom   ", label, a.chem_symbol.view(),
                value_field(a.x[0], a.x_std[0], 14), value_field(a.x[1], a.x_std[1], 14),
                value_field(a.x[2], a.x_std[2], 14), value_field(a.biso, a.biso_std, 14),
                value_field(a.occ, a.occ_std, 14), a.moment, a.charge, "# " + std::string(a.info.view()));
