@@ -118,4 +118,14 @@ void Cfl_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell
                        Atom_Site_List& atoms, std::string_view frame = "", int32_t iphase = 0,
                        Job_Info* job = nullptr);
 
+// ==== Control-file phase reader ================================================================
+
+// Cell, space group and atoms of phase iphase (1 when 0) of a refinement control file held as
+// lines, found by the comment lines and tags the control-file writer puts around them. The
+// error state is not cleared on entry. An anisotropic atom takes its betas from the second
+// line after its atom line. A phase with fewer atom lines than its atom count is an error
+// naming the phase.
+void Pcr_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell, Space_Group& space_group,
+                       Atom_Site_List& atoms, std::string_view frame = "", int32_t iphase = 0);
+
 }  // namespace murv
