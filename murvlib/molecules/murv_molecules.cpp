@@ -3,6 +3,7 @@
 #include "murvlib/murv_molecules.h"
 
 #include <cmath>
+#include <exception>
 
 #include "murvlib/murv_geometry.h"      // Dihedral_Angle_Points
 #include "murvlib/murv_math_general.h"  // cosd_sp, sind_sp, acosd_sp
@@ -23,12 +24,8 @@ bool Molecule_Record::arrays_fit() const {
          last(atom_reserved_list_1, 2) >= n && last(atom_reserved_list_2, 2) >= n && last(connectivity, 2) >= n;
 }
 
-void Init_Molecule(Molecule_Record& molecule, std::optional<int32_t> n) {
-  // A fresh record is the reset state: blank texts, zero numbers, no arrays.
-  molecule = Molecule_Record{};
-  if (!n || *n <= 0) return;
-  const int k = *n;
-  molecule.atom_count = k;
+namespace {
+void allocate_atoms(Molecule_Record& molecule, int k) {
   molecule.atom_labels.allocate_extents({k});
   molecule.atom_symbols.allocate_extents({k});
   molecule.atom_z.allocate_extents({k});
@@ -46,6 +43,21 @@ void Init_Molecule(Molecule_Record& molecule, std::optional<int32_t> n) {
   molecule.atom_reserved_list_1.allocate_extents({10, k});
   molecule.atom_reserved_list_2.allocate_extents({10, k});
   molecule.connectivity.allocate_extents({3, k});
+}
+}  // namespace
+
+void Init_Molecule(Molecule_Record& molecule, std::optional<int32_t> n) {
+  // A fresh record is the reset state: blank texts, zero numbers, no arrays.
+  molecule = Molecule_Record{};
+  if (!n || *n <= 0) return;
+  try {
+    allocate_atoms(molecule, *n);
+    molecule.atom_count = *n;
+  } catch (const std::exception&) {
+    // No record keeps a count without its arrays: it stays reset, and the state says why.
+    molecule = Molecule_Record{};
+    err_molec.set("Error in Init_Molecule: the atom arrays cannot be allocated");
+  }
 }
 
 void Zmatrix_Coords_To_Point(const Vec3f& zm, Vec3f& p, const Vec3f& a, const Vec3f& b, const Vec3f& c) {

@@ -1,6 +1,7 @@
 // Readers of the molecule module: MOLE and MOLEX blocks from a file or from lines held in
 // memory, and the free atoms of an ATOM section.
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -70,7 +71,9 @@ Numbers read_numbers(std::string_view text) {
 // One MOLE or MOLEX block read through a line source into a molecule.
 class Block_Reader {
  public:
-  Block_Reader(NextLine next, const Block_Messages& msgs, Molecule_Record& m) : next_(std::move(next)), msgs_(msgs), m_(m) {}
+  // max_atoms: an upper bound of the atoms the input can still hold (its lines left).
+  Block_Reader(NextLine next, const Block_Messages& msgs, Molecule_Record& m, int64_t max_atoms = INT32_MAX)
+      : next_(std::move(next)), msgs_(msgs), m_(m), max_atoms_(max_atoms) {}
 
   void read() {
     if (!find_block()) return;
@@ -119,7 +122,9 @@ class Block_Reader {
     int32_t n = 0;
     const fio::Status st = fio::read_list(words.w[1].view(), n);
     if (!st.ok() || n < 1) return fail("Error reading the number of atoms in a molecule: " + fio::trim(line_));
+    if (n > max_atoms_) return fail(msg_information);  // fewer lines are left than atoms
     Init_Molecule(m_, n);
+    if (m_.atom_count != n) return false;  // the arrays could not be allocated
     m_.name = words.w[2].view();
     const std::string type = fio::upper(words.trimmed(4));
     if (type != "C" && type != "F" && type != "S" && type != "Z") return fail("Coordinates Type for Molecule Unknown! ");
@@ -270,6 +275,7 @@ class Block_Reader {
   Molecule_Record& m_;
   std::string line_ = std::string(line_width, ' ');
   bool extended_ = false;
+  int64_t max_atoms_;
 };
 
 }  // namespace
@@ -294,7 +300,9 @@ void Read_Molecule_Lines(Const_Text_List lines, int32_t& first, int32_t last, Mo
     line = std::string(lines.view(std::size_t(first)));
     return true;
   };
-  Block_Reader reader(next, lines_messages, molecule);
+  // Atom lines cannot outnumber the lines of the text: a larger count is refused before the
+  // arrays are sized for it.
+  Block_Reader reader(next, lines_messages, molecule, end);
   reader.read();
 }
 

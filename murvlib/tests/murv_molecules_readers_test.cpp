@@ -222,6 +222,8 @@ TEST(MoleculeReader, Messages) {
       {false, placed + "--S\n0 0 0 0 0 0\n1 2 3 4 5 6 7 8 9\n1 2\n", "Error reading the code of tensor S of the molecule: w"},
       {false, placed + "T\n0 0 0 0 0 0\n", "Error reading Molecule information!"},
       {true, "MOLE 2 w c\nO1 O 0 0 0\n", "Error reading Molecule information!"},
+      // More atoms than lines left: refused before any array is sized for them.
+      {true, "MOLE 2000000000 w c\nO1 O 0 0 0\n", "Error reading Molecule information!"},
       {false, "MOLE 1 w c\nO1 O VARY\n", "Error reading Molecule information (II)!"},
       {false, "MOLE 1 w c\nO1 O 1 2 3 4 5 6 7 8 9\n", "Error reading the atoms in the molecule: w"},
       {false, "MOLE 1 w c\nO1 O 1 2 3 4 5 6 7 8 9 10 11 12\n", "Error reading the atoms in the molecule: w"},
