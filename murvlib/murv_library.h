@@ -11,6 +11,7 @@
 #include "murvlib/murv_math_3d.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
+#include "murvlib/murv_molecules.h"
 #include "murvlib/murv_optimization_lsq.h"
 #include "murvlib/murv_pattern_files.h"
 #include "murvlib/murv_random_deviates.h"
@@ -45,6 +46,7 @@ inline void reset_all() {
   pattern_files_state.reset();
   density_maps_state.reset();
   optimization_lsq_state.reset();
+  molecules_state.reset();
 }
 
 }  // namespace murv

@@ -40,6 +40,7 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   Fill_Element_Table();
   err_maps.set("x");
   optimization_lsq_state.lsq_err = true;
+  err_molec.set("x");
 
   reset_all();
 
@@ -72,4 +73,5 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   EXPECT_FALSE(scattering_tables.Element_Table.allocated());
   EXPECT_FALSE(err_maps.failed);
   EXPECT_FALSE(optimization_lsq_state.lsq_err);
+  EXPECT_FALSE(err_molec.failed);
 }
