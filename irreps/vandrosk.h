@@ -1,0 +1,181 @@
+// The representation-analysis program vandrosk: symmetry operations as exact integer Seitz
+// matrices, the little group G_k of a propagation vector with its irreducible (small)
+// representations, the job read from the input file, and the routines of the run.
+// The whole program state lives in one instance of Vandrosk_State (reset() per run).
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_kvectors.h"
+#include "runtime/runtime.h"
+
+namespace vdk {
+
+inline constexpr int32_t max_gk = 48;          // elements of G_k and coset representatives
+inline constexpr int32_t max_irreps = 24;      // irreps stored
+inline constexpr int32_t max_irrep_dim = 6;    // dimension of an irrep
+inline constexpr int32_t max_sites = 250;
+inline constexpr int32_t max_site_atoms = 48;
+inline constexpr int32_t max_work_irreps = 12; // irreps per buffer of the construction
+
+// A symmetry operation as a 4 x 4 integer matrix (column by column): rotation in rows and
+// columns 1-3, translation times 24 in column 4, (4,4) = 1. Products are exact and keep
+// whole-cell translations.
+struct Seitz_Matrix {
+  std::array<int32_t, 16> m{};
+  int32_t& operator()(int i, int j) { return m[std::size_t((i - 1) + 4 * (j - 1))]; }
+  int32_t operator()(int i, int j) const { return m[std::size_t((i - 1) + 4 * (j - 1))]; }
+  static Seitz_Matrix identity();
+  static Seitz_Matrix from(const fio::Mat3i& rotation, const std::array<int32_t, 3>& t24);
+  fio::Mat3i rotation() const;
+  murv::Vec3f translation() const;  // in cell fractions (24ths divided by 24)
+};
+
+// G_k: coset representatives in generator-chain order (element 1 the identity).
+struct Little_Group_Record {
+  int32_t gk_order = 0;
+  std::array<fio::Mat3i, max_gk> gk_rotation{};
+  std::array<murv::Vec3f, max_gk> gk_translation{};
+  std::array<fio::FStr<10>, max_gk> gk_label{};
+  std::array<float, max_gk> gk_phase{};       // turns
+  std::array<fio::FStr<30>, max_gk> gk_xyz{};
+  std::array<int32_t, max_gk> gk_det{};
+  std::array<fio::FStr<40>, max_gk> gk_symbol{};
+  std::array<fio::FStr<15>, max_gk> gk_seitz{};
+};
+
+// The irreps of G_k. Entries are modulus·exp(2πi·phase), phases in turns.
+struct Irreps_Record {
+  int32_t n_irreps = 0;
+  std::array<int32_t, max_irreps> irrep_dim{};
+  // [element][irrep][row][column], 0-based indices
+  using Matrix = std::array<std::array<float, max_irrep_dim>, max_irrep_dim>;
+  std::vector<std::array<Matrix, max_irreps>> modulus_data, phase_data;
+  std::array<std::array<float, max_gk>, max_irreps> char_modulus{}, char_phase{};  // [irrep][element]
+  // The complex characters of the normalised matrices, filled by Write_Irreps.
+  std::array<std::array<float, max_gk>, max_irreps> char_real{}, char_imag{};
+  Irreps_Record();
+  // 1-based element, irrep, row, column
+  float& irrep_modulus(int el, int ir, int r, int c) { return modulus_data[std::size_t(el - 1)][std::size_t(ir - 1)][std::size_t(r - 1)][std::size_t(c - 1)]; }
+  float& irrep_phase(int el, int ir, int r, int c) { return phase_data[std::size_t(el - 1)][std::size_t(ir - 1)][std::size_t(r - 1)][std::size_t(c - 1)]; }
+  float irrep_modulus(int el, int ir, int r, int c) const { return modulus_data[std::size_t(el - 1)][std::size_t(ir - 1)][std::size_t(r - 1)][std::size_t(c - 1)]; }
+  float irrep_phase(int el, int ir, int r, int c) const { return phase_data[std::size_t(el - 1)][std::size_t(ir - 1)][std::size_t(r - 1)][std::size_t(c - 1)]; }
+};
+
+// ---- the construction of the irreps (work buffers, phases in 24ths) -------------------------
+
+struct Irrep_Buffer {
+  int32_t count = 0;
+  std::array<int32_t, max_work_irreps> dim{};
+  using Matrix = std::array<std::array<double, max_irrep_dim>, max_irrep_dim>;
+  std::vector<std::array<Matrix, max_gk>> mod, ph;                 // [irrep][element]
+  std::array<std::array<double, max_gk>, max_work_irreps> char_mod{}, char_ph{};
+  Irrep_Buffer() : mod(max_work_irreps), ph(max_work_irreps) {}
+};
+
+struct Zak_Result {
+  int32_t order = 0;
+  int32_t buffer = 0;  // 0 or 1: the buffer holding the irreps of G_k
+  std::array<Irrep_Buffer, 2> buffers;
+};
+
+// Helpers on Seitz matrices and modulus/phase pairs.
+double Translation_Phase(const murv::Vec3f& k, const Seitz_Matrix& a, const Seitz_Matrix& b);
+void Complex_To_Modulus_Phase(std::complex<double> z, double& modulus, double& phase);
+Seitz_Matrix Seitz_Product(const Seitz_Matrix& a, const Seitz_Matrix& b);
+bool Same_Rotation(int n, const Seitz_Matrix& a, const Seitz_Matrix& b);
+Seitz_Matrix Seitz_Inverse(const Seitz_Matrix& g);
+std::complex<double> entry_complex(double modulus, double phase24);
+
+// Extends the group elements(1..count-1) by the generator: appends g·H, g²·H, ... up to the
+// first power already present. next_free is 1-based. Throws fio::ProgramStop past 48.
+void Extend_Group_By_Generator(const Seitz_Matrix& generator, std::vector<Seitz_Matrix>& elements,
+                               int32_t& next_free, int32_t count);
+
+// Irreps along the generator chain gen(1..n) of the element list E (1-based, E[0] unused).
+void Irreps_By_Composition_Series(const murv::Vec3f& k, const std::vector<int32_t>& gen, int32_t n,
+                                  int32_t order, const std::vector<Seitz_Matrix>& E, Zak_Result& result);
+
+// The generators of a built group as Seitz matrices (the inversion added for a centric group),
+// and the coset representatives they generate (cosets[1..n]).
+void group_generators(const murv::Space_Group& group, std::vector<Seitz_Matrix>& generators);
+void coset_list(const std::vector<Seitz_Matrix>& generators, std::vector<Seitz_Matrix>& cosets, int32_t& n);
+// k·R − k is a reciprocal-lattice vector of the centred cell of the group.
+bool in_little_group(const murv::Vec3f& k, const fio::Mat3i& rotation, const murv::Space_Group& group);
+
+// ---- program state ---------------------------------------------------------------------------
+
+struct Site {
+  int32_t atom_count = 0;
+  std::array<fio::FStr<8>, max_site_atoms> name{};
+  std::array<murv::Vec3f, max_site_atoms> pos{};
+  std::array<fio::FStr<60>, max_site_atoms> op_text{};
+  std::array<fio::FStr<60>, max_site_atoms> op_xyz{};
+};
+
+struct Repr_Analysis_Job {
+  std::vector<fio::FStr<130>> lines;
+  fio::FStr<132> title;
+  fio::FStr<20> spg_symbol;
+  fio::FStr<120> generators;
+  bool symbol_given = false, generators_given = false, standard_symbol = false;
+  bool read_irreps = false;
+  murv::Vec3f k{};
+  fio::FStr<5> bz_label;
+  char lattice = 'P';
+  murv::Space_Group group;  // the group built at KVEC
+  murv::K_Vector_Group kgroup;
+  int32_t polar = 1, cell = 1;
+  bool basir_given = false;
+  int32_t n_sites = 0;
+  std::vector<Site> sites;
+  std::vector<std::string> split_messages;
+  bool too_many_sites = false, atoms_given = false, kvec_given = false;
+  Repr_Analysis_Job() : sites(max_sites) {}
+};
+
+struct Vandrosk_State {
+  fio::FStr<40> code, input_name, listing_name;
+  Repr_Analysis_Job job;
+  Little_Group_Record gk;
+  Irreps_Record irreps;
+  std::ostream* bsr = nullptr;  // the listing
+  std::ostream* kv = nullptr;   // the paste file
+  std::ostream* con = nullptr;  // the console
+  void reset();
+};
+Vandrosk_State& state();
+
+// ---- the routines of the run -----------------------------------------------------------------
+
+// Builds the space group from the group text, lists it and returns its generators as Seitz
+// matrices (the inversion added for centric groups). error is set when the builder fails.
+void Space_Group_Generators(std::ostream& out, std::string_view group_text, bool generators_given,
+                            const std::string* standard_symbol, murv::Space_Group& group,
+                            std::vector<Seitz_Matrix>& generators, bool& error);
+// The coset representatives (1-based list) of the space group; stops when it cannot be built.
+void Coset_Representatives(std::ostream& out, std::string_view group_text, bool generators_given,
+                           const std::string* standard_symbol, murv::Space_Group& group,
+                           std::vector<Seitz_Matrix>& cosets, int32_t& n);
+void Little_Group_Irreps(std::ostream& out, const murv::Vec3f& k, std::string_view label,
+                         std::string_view group_text, bool generators_given, const std::string* standard_symbol);
+void List_Read_Little_Group(std::ostream& out, const murv::Vec3f& k, std::string_view label,
+                            std::string_view symbol, const std::vector<fio::FStr<130>>& lines);
+void Write_Irreps();
+void Irreps_Driver(fio::LineReader* input, int32_t n_lines);
+void Expand_Site_Orbit(int32_t cell_flag, std::string_view label, const murv::Vec3f& x, int32_t site);
+void General_Information_Block(int32_t site);
+// The program: arguments after the program name; returns the exit status.
+int Repr_Analysis_Main(const std::vector<std::string>& args);
+
+// Error stop of an input fault: throws fio::ProgramStop with the message for the console.
+[[noreturn]] void input_stop(std::string_view message);
+
+}  // namespace vdk
