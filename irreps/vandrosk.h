@@ -126,7 +126,9 @@ struct Repr_Analysis_Job {
   fio::FStr<20> spg_symbol;
   fio::FStr<120> generators;
   bool symbol_given = false, generators_given = false, standard_symbol = false;
+  bool gen_keyword = false;  // the group comes from a GEN line
   bool read_irreps = false;
+  std::array<bool, max_irreps> phased{};  // LITTLE_GROUP irreps given with a line of phases
   murv::Vec3f k{};
   fio::FStr<5> bz_label;
   char lattice = 'P';
@@ -142,7 +144,7 @@ struct Repr_Analysis_Job {
 };
 
 struct Vandrosk_State {
-  fio::FStr<40> code, input_name, listing_name;
+  std::string code, input_name, listing_name;  // the job code is taken whole
   Repr_Analysis_Job job;
   Little_Group_Record gk;
   Irreps_Record irreps;
@@ -169,13 +171,14 @@ void Little_Group_Irreps(std::ostream& out, const murv::Vec3f& k, std::string_vi
 void List_Read_Little_Group(std::ostream& out, const murv::Vec3f& k, std::string_view label,
                             std::string_view symbol, const std::vector<fio::FStr<130>>& lines);
 void Write_Irreps();
-void Irreps_Driver(fio::LineReader* input, int32_t n_lines);
+void Irreps_Driver(const std::vector<std::string>& file_lines);
 void Expand_Site_Orbit(int32_t cell_flag, std::string_view label, const murv::Vec3f& x, int32_t site);
 void General_Information_Block(int32_t site);
-// The program: arguments after the program name; returns the exit status.
-int Repr_Analysis_Main(const std::vector<std::string>& args);
+// The program: arguments after the program name, the console and the keyboard; returns the
+// exit status.
+int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& console, std::istream& keyboard);
+// The text of a matrix entry re + i·im in the numeric listing of the irreps.
+std::string irrep_entry_text(double re, double im);
 
-// Error stop of an input fault: throws fio::ProgramStop with the message for the console.
-[[noreturn]] void input_stop(std::string_view message);
 
 }  // namespace vdk

@@ -1,0 +1,208 @@
+// The run of vandrosk: banner, job code and input file, the listing (.bsr) and the paste
+// file (.kv), the steps in order, the general-information block of each site and the end.
+// Both output files are written whole through atomic files: a stop still commits what was
+// written, with the error lines, and the program then exits with status 1.
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+#include "irreps/vandrosk.h"
+#include "murvlib/murv_math_general.h"
+#include "runtime/files.h"
+
+namespace vdk {
+
+namespace {
+
+void console_banner(std::ostream& con) {
+  const std::string version = "   +++ PROGRAM:Vandrosk (Version 4.00, August 2007)+++";
+  const std::string plus = "   " + std::string(version.size() - 3, '+');
+  con << "\n\n";
+  fio::write(con, "(/,a)", plus);
+  fio::write(con, "(a)", version);
+  fio::write(con, "(a,/)", plus);
+  con << '\n';
+}
+
+std::string read_code(const std::vector<std::string>& args, std::ostream& con, std::istream& keyboard) {
+  std::string code;
+  if (!args.empty()) code = fio::trim(fio::adjustl(fio::cut_pad(args[0], 132)));
+  if (code.empty()) {
+    fio::write(con, "(a)", " => Code of the Input file (XX for XX.opr or XX.smb): ");
+    con.flush();
+    std::string answer;
+    if (std::getline(keyboard, answer)) code = answer;
+  }
+  const std::size_t bang = code.find('!');
+  if (bang != std::string::npos) code.erase(bang);
+  if (!code.empty() && code.back() == '\r') code.pop_back();
+  return fio::trim(fio::adjustl(code));
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// The input file of the code: the name given with its extension, or code.cfl before code.smb.
+bool choose_input(std::string& code, std::string& input, std::vector<std::string>& tried) {
+  const std::size_t dot = code.find('.');
+  if (dot != std::string::npos) {
+    input = code;
+    code = code.substr(0, dot);
+    tried = {input};
+  } else {
+    tried = {code + ".cfl", code + ".smb"};
+    input = file_exists(tried[0]) ? tried[0] : tried[1];
+  }
+  return file_exists(input);
+}
+
+std::vector<std::string> split_lines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    std::string l = content.substr(start, end - start);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+    start = end + 1;
+  }
+  return lines;
+}
+
+void write_kv_header(std::ostream& kv) {
+  for (std::string_view s : {"   -------------------------------", "   Output of Vandrosk for Korvalin",
+                             "   -------------------------------",
+                             "   The group of lines starting with the symbol of space groups and ",
+                             "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "})
+    kv << s << '\n';
+}
+
+int commit(fio::AtomicFile& bsr, fio::AtomicFile& kv, std::ostream& con, int status) {
+  for (fio::AtomicFile* f : {&bsr, &kv}) {
+    const fio::Status st = f->commit();
+    if (!st.ok()) {
+      con << " => " << st.message << '\n';
+      status = 1;
+    }
+  }
+  return status;
+}
+
+void message_both(std::string_view m) {
+  *state().con << m << '\n';
+  *state().bsr << m << '\n';
+}
+
+}  // namespace
+
+void General_Information_Block(int32_t site) {
+  std::ostream& o = *state().bsr;
+  const Repr_Analysis_Job& j = state().job;
+  const bool axial = j.polar == 0;
+  const std::string rule = " " + std::string(124, '-');
+  const std::string v = axial ? "m(L,j)" : "d(L,j)";
+  fio::write(o, "(/,a)", rule);
+  o << (axial ? "                     General information relating the calculated basis functions with the magnetic structure"
+              : "                     General information relating the calculated basis functions with the displacement vectors")
+    << '\n';
+  fio::write(o, "(a,/)", rule);
+  o << "       The fundamental hypothesis of the representational analysis is that the vectorial Fourier coefficients are \n"
+    << "       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}\n";
+  const Site& s = j.sites[std::size_t(site - 1)];
+  std::string names;
+  for (int32_t a = 0; a < s.atom_count; ++a) names += s.name[std::size_t(a)].trim() + " ";
+  o << "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: " << names << '\n';
+  o << "       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be complex!)\n"
+    << "       The Fourier coefficients are written as: Sk(j) = u BsV(1,j)+ v BsV(2,j)+ w BsV(3,j)+ p BsV(4,j)+ q BsV(5,j)+ ...\n"
+    << "       The atomic components of the basis functions BsV(n,j) are 3D constant vectors (may be complex) written as row matrices\n"
+    << "       BsV(n,j) represents the basis vector 'n' attached to the atom 'j' \n"
+    << "       BsV(n,1:na) represents the basis vectors 'n' of the atoms 1 up to na (row of na 3D-vectors) \n";
+  o << (axial ? "       The magnetic moments should be calculated from the Fourier coefficients using the general formula: \n"
+              : "       The displacement vectors should be calculated from the Fourier coefficients using the general formula: \n");
+  o << "       \n";
+  o << "                                 " << v << " = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }\n";
+  o << "       \n       or for a single pair (k,-k)\n       \n";
+  o << "                                 " << v << " = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}\n";
+  o << "       \n"
+    << "       Where R(L) is the LATTICE translation giving the vector position of the cell labelled 'L':  R(L) = L1 a + L2 b + L3 c \n"
+    << "            \n"
+    << "       If the lattice is CENTRED the expression of R(L) contains also fractional indices (L1,L2,L3) \n";
+  o << "       The components of " << v << ", Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c\n";
+  o << "       \n";
+  const murv::Vec3f& k = j.k;
+  if (j.kgroup.minus_k_equivalent) {
+    fio::write(o, "(a,3(f8.5,a))", "       In the present case k = (", k[0], ",", k[1], ",", k[2],
+               ") is equivalent to -k and all Sk(j) should be real");
+    if (k[0] * k[0] + k[1] * k[1] + k[2] * k[2] < 0.001f) {
+      o << "       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  \n";
+    } else {
+      fio::write(o, "(a,3(i1,a))", "       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  m(L,j) = Sk(j)(-1)^{",
+                 int32_t(std::lround(2.0 * double(k[0]))), " L1 + ", int32_t(std::lround(2.0 * double(k[1]))), " L2 + ",
+                 int32_t(std::lround(2.0 * double(k[2]))), " L3 }");
+    }
+  } else {
+    fio::write(o, "(a,3(f8.5,a))", "       We consider only the propagation vector pair (k,-k) with k = (", k[0], ",", k[1], ",", k[2], ")");
+  }
+}
+
+int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& con, std::istream& keyboard) {
+  state().reset();
+  state().con = &con;
+  murv::set_epsg_default();
+  console_banner(con);
+  std::string code = read_code(args, con, keyboard), input;
+  std::vector<std::string> tried;
+  if (!choose_input(code, input, tried)) {
+    fio::write(con, "(a,a)", "  => Error opening the input file of code: ", code);
+    std::string names;
+    for (const std::string& t : tried) names += " " + t;
+    con << "  => Files tried:" << names << '\n';
+    return 1;
+  }
+  std::string content;
+  const fio::Status rs = fio::read_file(input, content);
+  if (!rs.ok()) {
+    con << "  IER: " << rs.code << '\n';
+    fio::write(con, "(a,a)", " => Error opening the input file of code: ", code);
+    return 1;
+  }
+  state().code = code;
+  state().input_name = input;
+  state().listing_name = code + ".bsr";
+  fio::AtomicFile bsr(code + ".bsr"), kv(code + ".kv");
+  for (fio::AtomicFile* f : {&bsr, &kv})
+    if (!f->is_open()) {
+      con << " => " << f->status().message << '\n';
+      return 1;
+    }
+  state().bsr = &bsr.stream();
+  state().kv = &kv.stream();
+  write_kv_header(kv.stream());
+  try {
+    Irreps_Driver(split_lines(content));
+    const Repr_Analysis_Job& j = state().job;
+    if (!j.kvec_given) {
+      message_both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
+      return commit(bsr, kv, con, 1);
+    }
+    if (j.atoms_given) {
+      for (int32_t s = 1; s <= j.n_sites; ++s) General_Information_Block(s);
+    } else if (j.too_many_sites) {
+      message_both(" => Calculation of basis functions omitted ... too many atoms given! ");
+      return commit(bsr, kv, con, 1);
+    } else {
+      message_both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
+    }
+  } catch (const fio::ProgramStop& stop) {
+    if (*stop.what()) message_both(stop.what());
+    return commit(bsr, kv, con, 1);
+  }
+  const int status = commit(bsr, kv, con, 0);
+  if (status == 0) fio::write(con, "(a,a)", " => Normal End ... Results in file: ", state().listing_name);
+  return status;
+}
+
+}  // namespace vdk
