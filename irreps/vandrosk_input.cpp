@@ -187,7 +187,7 @@ std::string atom_name(std::string_view label, int32_t n) {
 std::string xyz_packed(const fio::Mat3i& r, const murv::Vec3f& t) {
   fio::FStr<60> s;
   murv::get_symsymbi(r, t, s);
-  return murv::pack_string(s.view());
+  return fio::trim(murv::pack_string(s.view()));
 }
 
 void new_site_or_overflow(bool& overflow) {
@@ -332,7 +332,7 @@ void Expand_Site_Orbit(int32_t cell_flag, std::string_view label, const murv::Ve
   s.pos[0] = x;
   s.name[0] = atom_name(label, 1);
   s.op_text[0] = "(" + gk.gk_xyz[0].trim() + ")";
-  s.op_xyz[0] = murv::pack_string(gk.gk_xyz[0].view());
+  s.op_xyz[0] = fio::trim(murv::pack_string(gk.gk_xyz[0].view()));
   for (int32_t w = 2; w <= gk.gk_order; ++w) {
     const std::size_t e = std::size_t(w - 1);
     const murv::Vec3f y = gk.gk_rotation[e] * x + gk.gk_translation[e];

@@ -33,7 +33,7 @@ struct Listing_State {
   std::size_t next_letter = 0;
 };
 
-std::string no_blanks(std::string_view s) { return murv::pack_string(s); }
+std::string no_blanks(std::string_view s) { return fio::trim(murv::pack_string(s)); }
 
 std::string f84(double v) { return fio::line("(f8.4)", float(v)); }
 std::string i4(double v) { return fio::line("(i4)", int32_t(std::lround(v))); }
@@ -318,10 +318,14 @@ void Write_Irreps() {
 
 void List_Read_Little_Group(std::ostream& out, const murv::Vec3f& k, std::string_view label,
                             std::string_view symbol, const std::vector<fio::FStr<130>>& lines) {
-  murv::Space_Group group;
   std::vector<Seitz_Matrix> generators;
   bool error = false;
-  Space_Group_Generators(out, symbol, false, nullptr, group, generators, error);
+  Space_Group_Generators(out, symbol, false, nullptr, state().job.group, generators, error);
+  if (error) {
+    for (std::ostream* o : {&out, state().con})
+      fio::write(*o, "(a,a,a)", " => Generators of the Space group: ", fio::trim_view(symbol), " not determined!");
+    throw fio::ProgramStop("");
+  }
   fio::write(out, "(/,a)", "  ----------------------------------------------");
   fio::write(out, "(a)", "  LIST OF READ LITTLE GROUP OPERATORS AND IRREPS");
   fio::write(out, "(a,/)", "  ----------------------------------------------");

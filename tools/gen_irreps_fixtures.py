@@ -23,6 +23,11 @@ its character is tr(P L(g)). Lines:
     case  name  number  kx ky kz  order  n_irreps
     op    r11 .. r33  t1 t2 t3          (order lines)
     irrep d  re1 im1 re2 im2 ...       (n_irreps lines, characters in the op order)
+
+site_splitting_cctbx.txt: for each case of SPLITS, the orbit of a position under the whole
+group (all operators, positions told apart modulo the centred lattice) cut into the orbits of
+G_k (the operators whose rotation belongs to G_k, centrings included). One line per case:
+    number  kx ky kz  x y z  orbit-size  n_suborbits  sizes (in order of first appearance)
 """
 import os
 from fractions import Fraction as Fr
@@ -147,7 +152,64 @@ def write_characters():
         f.writelines(out)
 
 
+SPLITS = [
+    (62, "P n m a", (Fr(3, 10), Fr(0), Fr(0)), (Fr(1, 10), Fr(1, 4), Fr(3, 10))),
+    (62, "P n m a", (Fr(0), Fr(0), Fr(0)), (Fr(1, 10), Fr(1, 5), Fr(3, 10))),
+    (62, "P n m a", (Fr(1, 4), Fr(0), Fr(0)), (Fr(1, 10), Fr(1, 5), Fr(3, 10))),
+    (194, "P 63/m m c", (Fr(0), Fr(0), Fr(1, 2)), (Fr(1, 3), Fr(2, 3), Fr(1, 4))),
+    (194, "P 63/m m c", (Fr(1, 3), Fr(1, 3), Fr(0)), (Fr(1, 10), Fr(23, 100), Fr(3, 10))),
+    (194, "P 63/m m c", (Fr(1, 3), Fr(1, 3), Fr(0)), (Fr(1, 10), Fr(1, 5), Fr(3, 10))),
+    (139, "I 4/m m m", (Fr(1, 2), Fr(1, 2), Fr(0)), (Fr(0), Fr(0), Fr(1, 5))),
+    (15, "C 1 2/c 1", (Fr(0), Fr(1, 2), Fr(1, 2)), (Fr(1, 10), Fr(1, 5), Fr(3, 10))),
+    (166, "R -3 m :H", (Fr(0), Fr(0), Fr(3, 2)), (Fr(0), Fr(0), Fr(1, 5))),
+]
+
+
+def reduced(x):
+    return tuple(v - (v.numerator // v.denominator) for v in x)
+
+
+def apply(op, x):
+    r, t = rot_rows(op), trans_frac(op)
+    return tuple(sum(r[3 * i + j] * x[j] for j in range(3)) + t[i] for i in range(3))
+
+
+def write_splits():
+    out = ["# Orbits of a position split by G_k (cctbx): number k x orbit n_sub sizes\n"]
+    for number, symbol, k, x in SPLITS:
+        g = sgtbx.space_group_info(symbol=symbol).group()
+        centrings = [trans_frac(g(i, 0, 0)) for i in range(g.n_ltr())]
+
+        def key(p):
+            return min(reduced(tuple(p[c] + t[c] for c in range(3))) for t in centrings)
+
+        orbit = []
+        for op in g.all_ops():
+            p = key(apply(op, x))
+            if p not in orbit:
+                orbit.append(p)
+        gk_rots = set(little_group_rotations(g, k).keys())
+        gk_ops = [op for op in g.all_ops() if tuple(rot_rows(op)) in gk_rots]
+        label = {}
+        sizes = []
+        for p in orbit:
+            if p in label:
+                continue
+            sizes.append(0)
+            for op in gk_ops:
+                q = key(apply(op, p))
+                if q not in label:
+                    label[q] = len(sizes)
+                    sizes[-1] += 1
+        out.append("%d\t%s\t%s\t%d\t%d\t%s\n" % (number, " ".join(str(float(c)) for c in k),
+                                                  " ".join(str(float(c)) for c in x), len(orbit), len(sizes),
+                                                  " ".join(map(str, sizes))))
+    with open(os.path.join(OUT, "site_splitting_cctbx.txt"), "w") as f:
+        f.writelines(out)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     write_gk_settings()
     write_characters()
+    write_splits()
