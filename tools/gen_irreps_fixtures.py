@@ -20,7 +20,8 @@ come from the regular projective representation L(g)e_h = ω(g,h)e_[gh], ω(g,h)
 for g·h = [gh] + T: a generic Hermitian element of its commutant (the average of L Y L† over
 the group for a seeded random Y) is diagonalised, and each eigenspace carries one irrep;
 its character is tr(P L(g)). Lines:
-    case  name  number  kx ky kz  order  n_irreps
+    case  name  number  kx ky kz  order  n_irreps  symbol (the Hermann-Mauguin symbol without
+          its origin suffix, which names the same setting in the library: origin choice 2)
     op    r11 .. r33  t1 t2 t3          (order lines)
     irrep d  re1 im1 re2 im2 ...       (n_irreps lines, characters in the op order)
 
@@ -143,7 +144,8 @@ def write_characters():
         for r, t in little_group_rotations(g, k).values():
             els.append((r, [x - (x.numerator // x.denominator) for x in t]))
         irreps = small_irreps(els, k)
-        out.append("case\t%s\t%d\t%s\t%d\t%d\n" % (name, number, " ".join(str(float(c)) for c in k), len(els), len(irreps)))
+        out.append("case\t%s\t%d\t%s\t%d\t%d\t%s\n" % (name, number, " ".join(str(float(c)) for c in k), len(els), len(irreps),
+                                                   symbol.split(":")[0].strip()))
         for r, t in els:
             out.append("op\t%s\t%s\n" % (" ".join(map(str, r)), " ".join(str(int(x * 24)) for x in t)))
         for chars, d in irreps:

@@ -70,6 +70,7 @@ TEST(LittleGroup, RotationsOfGkMatchCctbxOverEverySetting) {
 struct Reference_Case {
   std::string name;
   int32_t number = 0;
+  std::string symbol;
   murv::Vec3f k{};
   std::vector<std::pair<fio::Mat3i, std::array<int32_t, 3>>> ops;
   std::vector<std::pair<int32_t, std::vector<cplx>>> irreps;
@@ -87,6 +88,8 @@ std::vector<Reference_Case> read_reference() {
       Reference_Case c;
       int32_t order = 0, n = 0;
       in >> c.name >> c.number >> c.k[0] >> c.k[1] >> c.k[2] >> order >> n;
+      std::getline(in, c.symbol);
+      c.symbol.erase(0, c.symbol.find_first_not_of(" \t"));
       cases.push_back(c);
     } else if (tag == "op") {
       fio::Mat3i r;
@@ -146,8 +149,11 @@ TEST_P(Irreps, AreSmallIrrepsOfGk) {
   SCOPED_TRACE(rc.name);
   state().reset();
   std::ostringstream out;
-  const std::string number = std::to_string(rc.number);
-  vdk::Little_Group_Irreps(out, rc.k, "GM", number, false, &number);
+  // as the input reader calls it: tabulated generators when the symbol names a standard setting
+  fio::FStr<120> gens;
+  murv::get_generators(rc.symbol, gens);
+  const bool standard = !murv::tables_error().failed;
+  vdk::Little_Group_Irreps(out, rc.k, "GM", rc.symbol, false, standard ? &rc.symbol : nullptr);
   const vdk::Little_Group_Record& gk = state().gk;
   const vdk::Irreps_Record& ir = state().irreps;
   const int32_t n = gk.gk_order, ni = ir.n_irreps;
