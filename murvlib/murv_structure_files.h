@@ -118,6 +118,17 @@ void Cfl_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell
                        Atom_Site_List& atoms, std::string_view frame = "", int32_t iphase = 0,
                        Job_Info* job = nullptr);
 
+// ==== Molecules in CFL files ====================================================================
+
+struct Mol_Crystal;
+
+// Every MOLE/MOLEX block of the lines into the molecules of a crystal whose cell is set; an
+// XYZ_FRAME line after a block (three fractional points) places and orients that molecule.
+// A file without molecule lines leaves the crystal's molecules alone. A block that cannot be
+// read ends the reading with the molecule reader's message in err_strfile; the molecules read
+// before it stay.
+void Cfl_Get_Molecules(Const_Text_List lines, int32_t nlines, Mol_Crystal& crystal);
+
 // ==== Control-file phase reader ================================================================
 
 // Cell, space group and atoms of phase iphase (1 when 0) of a refinement control file held as
