@@ -9,17 +9,11 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_structure_files.h"
+#include "murvlib/tests/test_support.h"  // lines
 
 namespace {
 
 using namespace murv;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 struct Read {
   Crystal_Cell cell;
@@ -58,7 +52,7 @@ TEST(CflStructure, WhatTheWriterWritesReadsBack) {
   atoms.atom(2).u = {0.011f, 0.012f, 0.013f, 0.001f, 0.002f, 0.003f};
   std::ostringstream out;
   Write_CFL(out, cell, g, atoms, "round trip");
-  Read r = read(lines_of(out.str()));
+  Read r = read(murv_test::lines(out.str()));
   ASSERT_FALSE(err_strfile.failed) << err_strfile.text();
   EXPECT_FLOAT_EQ(r.cell.cell_len[1], 6.1f);
   EXPECT_FLOAT_EQ(r.cell.cell_ang[1], 101.5f);
@@ -91,7 +85,7 @@ TEST(CflStructure, PhasesOccupanciesAndFailures) {
       "ATOM Ti1 Ti 0 0 0 0.3 0\n"
       "ATOM O1 O 0.305 0.305 0 0.5 0\n"
       "ATOM O2 O 0.1 0.2 0.3 0.5 0\n";
-  auto lines = lines_of(two_phase);
+  auto lines = murv_test::lines(two_phase);
   Read p1 = read(lines, 1);
   ASSERT_FALSE(err_strfile.failed);
   EXPECT_EQ(p1.atoms.natoms, 1);
@@ -105,21 +99,21 @@ TEST(CflStructure, PhasesOccupanciesAndFailures) {
   EXPECT_FLOAT_EQ(p2.atoms.atom(1).occ, 2.0f / 16.0f);
   EXPECT_FLOAT_EQ(p2.atoms.atom(3).occ, 1.0f);  // a general position
   // Without PHASE_ lines phase 2 is the last line alone: no cell there.
-  auto single = lines_of("CELL 4 4 4 90 90 90\nSPGR P 1\nATOM A1 C 0 0 0\nATOM A2 C 0.5 0.5 0.5\n");
+  auto single = murv_test::lines("CELL 4 4 4 90 90 90\nSPGR P 1\nATOM A1 C 0 0 0\nATOM A2 C 0.5 0.5 0.5\n");
   EXPECT_EQ(read(single).atoms.natoms, 2);
   read(single, 2);
   EXPECT_EQ(err_strfile.text(), " Bad Cell Parameters...");
-  read(lines_of("CELL 4 4 4 90 90 90\nATOM A1 C 0 0 0\n"));
+  read(murv_test::lines("CELL 4 4 4 90 90 90\nATOM A1 C 0 0 0\n"));
   EXPECT_EQ(err_strfile.text(), " Problems reading the Space Group symbol/number");
   // A failing last atom leaves the stored atoms untreated.
-  Read bad = read(lines_of("CELL 4 4 4 90 90 90\nSPGR P -1\nATOM A1 C 0 0 0\nATOM A2 C 0.5\n"));
+  Read bad = read(murv_test::lines("CELL 4 4 4 90 90 90\nSPGR P -1\nATOM A1 C 0 0 0\nATOM A2 C 0.5\n"));
   EXPECT_TRUE(err_strfile.failed);
   EXPECT_EQ(bad.atoms.natoms, 1);
   EXPECT_EQ(bad.atoms.atom(1).mult, 1);
 }
 
 TEST(CflStructure, JobDescriptionPatterns) {
-  auto none = lines_of("TITLE Mixed Case\nNPATT 3\n");
+  auto none = murv_test::lines("TITLE Mixed Case\nNPATT 3\n");
   Job_Info job;
   Cfl_Get_Job_Info(Const_Text_List(none), 1, 2, job);
   EXPECT_EQ(job.title.trimmed(), "MIXED CASE");
@@ -129,7 +123,7 @@ TEST(CflStructure, JobDescriptionPatterns) {
   EXPECT_FLOAT_EQ(job.stl_range(1).high, static_cast<float>(std::sin(60.0 * 3.141592653589793 / 180) / double(1.5405f)));
   EXPECT_TRUE(std::isinf(job.d_range(1).high));
   EXPECT_EQ(job.phase_name(1).trimmed(), "MIXED CASE");
-  auto patt = lines_of(
+  auto patt = murv_test::lines(
       "NPATT 3\nPATT_1 NEUT_2THE 1.594 0 0 10 5\nPATT_2 NEUT_TOF 5000 0 2000 1000 0\nPATT_3 XRAY_ENER 0 0 5 20 0\n"
       "CMDL   Calc pattern\n");
   Cfl_Get_Job_Info(Const_Text_List(patt), 1, 5, job);

@@ -7,17 +7,11 @@
 
 #include "murvlib/murv_molecules.h"
 #include "murvlib/murv_structure_files.h"
+#include "murvlib/tests/test_support.h"  // lines
 
 namespace {
 
 using namespace murv;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 Mol_Crystal crystal() {
   Mol_Crystal c;
@@ -35,7 +29,7 @@ const char* two_blocks =
     "O1 O 0.0 0.0 0.0 0 0 0 1.0 1.0\n";
 
 TEST(CflMolecules, BlocksAndFrames) {
-  auto lines = lines_of(two_blocks);
+  auto lines = murv_test::lines(two_blocks);
   Mol_Crystal c = crystal();
   Init_Err_StrFile();
   Cfl_Get_Molecules(Const_Text_List(lines), static_cast<int32_t>(lines.size()), c);
@@ -56,17 +50,17 @@ TEST(CflMolecules, BlocksAndFrames) {
 TEST(CflMolecules, NoMoleculesAndFailures) {
   Mol_Crystal c = crystal();
   c.molecule_count = 7;
-  auto none = lines_of("CELL 10 10 10 90 90 90\nATOM A C 0 0 0\n");
+  auto none = murv_test::lines("CELL 10 10 10 90 90 90\nATOM A C 0 0 0\n");
   Cfl_Get_Molecules(Const_Text_List(none), 2, c);
   EXPECT_EQ(c.molecule_count, 7);  // untouched
   // An XYZ_FRAME line with eight numbers changes nothing.
-  auto eight = lines_of("MOLE 1 One C\nO1 O 0 0 0 0 0 0 1 1\nXYZ_FRAME 0.1 0.1 0.1 0.2 0.1 0.1 0.3 0.3\n");
+  auto eight = murv_test::lines("MOLE 1 One C\nO1 O 0 0 0 0 0 0 1 1\nXYZ_FRAME 0.1 0.1 0.1 0.2 0.1 0.1 0.3 0.3\n");
   Mol_Crystal e = crystal();
   Cfl_Get_Molecules(Const_Text_List(eight), 3, e);
   ASSERT_EQ(e.molecule_count, 1);
   EXPECT_FALSE(e.molecules(1).in_crystal);
   // A second block that cannot be read: one molecule and the reader's message.
-  auto bad = lines_of("MOLE 1 One C\nO1 O 0 0 0 0 0 0 1 1\nMOLE 2 Two\nO1 O 0 0 0\n");
+  auto bad = murv_test::lines("MOLE 1 One C\nO1 O 0 0 0 0 0 0 1 1\nMOLE 2 Two\nO1 O 0 0 0\n");
   Mol_Crystal b = crystal();
   Init_Err_StrFile();
   Cfl_Get_Molecules(Const_Text_List(bad), 4, b);

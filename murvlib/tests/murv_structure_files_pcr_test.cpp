@@ -7,17 +7,11 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_structure_files.h"
+#include "murvlib/tests/test_support.h"  // lines
 
 namespace {
 
 using namespace murv;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 const char* two_phases =
     "COMM Two phases\n"
@@ -59,7 +53,7 @@ struct Read {
 };
 
 Read read(const std::string& text, int32_t phase = 0) {
-  auto lines = lines_of(text);
+  auto lines = murv_test::lines(text);
   Read r;
   Init_Err_StrFile();
   Pcr_Get_Structure(Const_Text_List(lines), static_cast<int32_t>(lines.size()), r.cell, r.group, r.atoms, "", phase);

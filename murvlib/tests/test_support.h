@@ -19,6 +19,9 @@ inline std::vector<std::string> split(const std::string& s, char sep) {
   return out;
 }
 
+// The lines of a text, without their line ends.
+inline std::vector<std::string> lines(const std::string& text) { return split(text, '\n'); }
+
 // As split, but a text ending in the separator has an empty last field, so that every
 // column of a table row is there.
 inline std::vector<std::string> split_fields(const std::string& s, char sep) {
