@@ -232,4 +232,22 @@ TEST_P(Irreps, AreSmallIrrepsOfGk) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Irreps, ::testing::Range<std::size_t>(0, 7));
 
+// Every standard group at the zone centre, the boundary points and a general line: the chain
+// of generators exhausts G_k and the irreps built along it fill the regular representation.
+TEST(Irreps, SquaredDimensionsSumToTheOrderForEveryGroup) {
+  const std::array<murv::Vec3f, 8> ks{{{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f},
+                                       {0.5f, 0.5f, 0.5f}, {1.0f / 3, 1.0f / 3, 0}, {0.25f, 0, 0}, {1, 0, 0}}};
+  for (int32_t n = 1; n <= 230; ++n)
+    for (const murv::Vec3f& k : ks) {
+      state().reset();
+      std::ostringstream out;
+      const std::string number = std::to_string(n);
+      ASSERT_NO_THROW(vdk::Little_Group_Irreps(out, k, "GM", number, false, &number)) << n;
+      int32_t sum = 0;
+      for (int32_t a = 0; a < state().irreps.n_irreps; ++a)
+        sum += state().irreps.irrep_dim[std::size_t(a)] * state().irreps.irrep_dim[std::size_t(a)];
+      EXPECT_EQ(sum, state().gk.gk_order) << "group " << n << " k " << k[0] << " " << k[1] << " " << k[2];
+    }
+}
+
 }  // namespace
