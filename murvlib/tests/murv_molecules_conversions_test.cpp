@@ -2,6 +2,9 @@
 // through Cartesian coordinates, and the frame of three reference atoms.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+
 #include "murvlib/tests/molecules_test_support.h"
 
 namespace murv {
@@ -451,6 +454,58 @@ TEST(Routes, MessagesAndDelivery) {
   Fractional_to_Spherical(f, cell);
   EXPECT_FALSE(err_molec.failed);
   EXPECT_EQ(f.coordinate_type, "S");
+}
+
+}  // namespace
+}  // namespace murv
+
+namespace murv {
+namespace {
+
+// A record whose atom count was raised beyond its arrays is refused by every routine that
+// reads the atoms, instead of being read past its end.
+TEST(AtomCount, BeyondTheArraysIsRefused) {
+  const Crystal_Cell cell = cubic10();
+  auto grown = [](std::string_view type) {
+    Molecule_Record m = test::make_molecule(type, {{{0, 0, 0}}, {{1.5f, 0, 0}}, {{1.5f, 1.5f, 0}}});
+    m.in_crystal = true;
+    m.atom_count = 40;
+    return m;
+  };
+  using Call = std::function<void(Molecule_Record&)>;
+  const std::pair<const char*, Call> calls[] = {
+      {"S", [](Molecule_Record& m) { Spherical_to_Cartesian(m); }},
+      {"Z", [](Molecule_Record& m) { Zmatrix_to_Cartesian(m); }},
+      {"F", [&](Molecule_Record& m) { Fractional_to_Cartesian(m, cell); }},
+      {"C", [&](Molecule_Record& m) { Cartesian_to_Fractional(m, cell); }},
+      {"C", [](Molecule_Record& m) { Cartesian_to_Spherical(m); }},
+      {"C", [](Molecule_Record& m) { Cartesian_to_Zmatrix(m); }},
+      {"C", [](Molecule_Record& m) { Connectivity(m); }},
+      {"C", [](Molecule_Record& m) { Fix_Reference(m, nullptr, 40, 1, 2); }},
+      {"Z", [&](Molecule_Record& m) { Zmatrix_to_Fractional(m, cell); }},
+      {"S", [](Molecule_Record& m) { Spherical_to_ZMatrix(m); }},
+  };
+  for (const auto& [type, call] : calls) {
+    Init_Err_Molec();
+    Molecule_Record m = grown(type);
+    call(m);
+    EXPECT_TRUE(err_molec.failed) << type;
+    EXPECT_NE(err_molec.text().find("the atom arrays hold fewer atoms than the atom count"), std::string_view::npos)
+        << err_molec.text();
+    EXPECT_EQ(m.coordinate_type, type);
+  }
+  Init_Err_Molec();
+  Atom_Site_List list;
+  Molecule_To_Atom_List(grown("C"), list, "C");
+  EXPECT_TRUE(err_molec.failed);
+  EXPECT_EQ(list.natoms, 0);
+  std::ostringstream out;
+  Print_Molecule(grown("C"), out);  // the header tells the count, no atom line is read
+  EXPECT_EQ(out.str().find("C1  "), std::string::npos);
+  fio::FStr<10> formula;
+  Get_Formula_Molecule(grown("C"), formula);
+  EXPECT_TRUE(formula.blank());
+  Init_Err_Molec();
 }
 
 }  // namespace
