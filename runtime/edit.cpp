@@ -76,31 +76,41 @@ int scientific_exponent(std::string_view s, std::size_t epos) {
   return xv;
 }
 
-// The exponent part of an E, ES or D field for the decimal exponent expo, into ebuf: with
-// an exponent width e, the letter E, the sign and e digits; without one, E, the sign and
-// two digits, or the sign and three digits beyond 99. Its length, or -1 when the exponent
-// does not fit (the field is then all stars).
-int exponent_field(char (&ebuf)[16], int expo, int e) {
-  int elen = 0;
-  const int aexp = std::abs(expo);
-  if (e > 0) {
-    char tmp[12];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, aexp);
-    int n = static_cast<int>(r.ptr - tmp);
-    if (n > e) return -1;
-    ebuf[elen++] = 'E';
-    ebuf[elen++] = expo < 0 ? '-' : '+';
-    for (int i = n; i < e; ++i) ebuf[elen++] = '0';
-    for (int i = 0; i < n; ++i) ebuf[elen++] = tmp[i];
-  } else {
-    if (aexp > 999) return -1;
-    if (aexp <= 99) ebuf[elen++] = 'E';
-    ebuf[elen++] = expo < 0 ? '-' : '+';
-    if (aexp > 99) ebuf[elen++] = static_cast<char>('0' + aexp / 100);
-    ebuf[elen++] = static_cast<char>('0' + (aexp / 10) % 10);
-    ebuf[elen++] = static_cast<char>('0' + aexp % 10);
+// The exponent part of an E, ES or D field for the decimal exponent expo: with an exponent
+// width e, the letter E, the sign and e digits; without one, E, the sign and two digits, or
+// the sign and three digits beyond 99. exponent_length gives its length, or -1 when the
+// exponent does not fit (the field is then all stars); append_exponent writes it. Any e
+// the field allows is written: the zeros are appended, not staged in a buffer.
+int exponent_digits(int aexp) {
+  int n = 1;
+  while (aexp >= 10) {
+    aexp /= 10;
+    ++n;
   }
-  return elen;
+  return n;
+}
+
+int exponent_length(int expo, int e) {
+  const int aexp = std::abs(expo);
+  if (e > 0) return exponent_digits(aexp) > e ? -1 : e + 2;
+  return aexp > 999 ? -1 : 4;  // E+dd, or +ddd
+}
+
+void append_exponent(std::string& out, int expo, int e) {
+  const int aexp = std::abs(expo);
+  char tmp[12];
+  const int n = static_cast<int>(std::to_chars(tmp, tmp + sizeof tmp, aexp).ptr - tmp);
+  if (e > 0) {
+    out.push_back('E');
+    out.push_back(expo < 0 ? '-' : '+');
+    out.append(static_cast<std::size_t>(e - n), '0');
+    out.append(tmp, static_cast<std::size_t>(n));
+    return;
+  }
+  if (aexp <= 99) out.push_back('E');
+  out.push_back(expo < 0 ? '-' : '+');
+  if (aexp <= 9) out.push_back('0');
+  out.append(tmp, static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -124,12 +134,16 @@ int g_fixed_decimals(T m, int d) {
   const T lo = static_cast<T>(0.1 * static_cast<double>(r_sc));
   if (m > T(0) && (m < lo || T(0.5) >= T(exp_d - m))) return -1;
   if (m == T(0)) return d - 1;
+  // The thresholds 10^(j-1) (1 - 0.5/10^d) for j = 1..d; a value past the last of them and
+  // below 10^d - 0.5 (checked above) is written with no decimals. The reference run time
+  // never evaluates the threshold of j = d + 1 itself, and in real(4) it would differ:
+  // 10^7 * (1 - 0.5e-7) rounds to 9999999, so G13.7 of 9999999.0 must stay fixed.
   T p10 = T(1);
-  for (int j = 1; j <= d + 1; ++j) {
+  for (int j = 1; j <= d; ++j) {
     if (j > 1) p10 = T(p10 * T(10));
     if (m < T(p10 * r_sc)) return d + 1 - j;
   }
-  return -1;
+  return 0;
 }
 
 void append_i(std::string& out, int32_t v, int w, int m) {
@@ -183,30 +197,26 @@ void append_e(std::string& out, T x, int w, int d, int e) {
   if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
   const bool neg = std::signbit(x);
   const T ax = std::fabs(x);
-  char digits[1100];
-  int nd = d;  // digits after the point
+  // The d digits after the point: the digits of to_chars' "D.DDDDe±X" without its point
+  // (0.DDDDD x 10^(X+1)), or d zeros for a zero.
+  std::string_view lead, rest;
   int expo = 0;
-  if (d > 1000) return stars(out, w);
-  if (ax == T(0)) {
-    for (int i = 0; i < nd; ++i) digits[i] = '0';
-  } else {
-    // D.DDDDe±X  ->  0.DDDDD x 10^(X+1)
+  if (ax != T(0)) {
     std::string_view s = to_text(scratch, ax, std::chars_format::scientific, d > 0 ? d - 1 : 0);
-    std::size_t epos = s.find('e');
-    int k = 0;
-    for (std::size_t i = 0; i < epos; ++i)
-      if (s[i] != '.') digits[k++] = s[i];
+    const std::size_t epos = s.find('e');
     const int xv = scientific_exponent(s, epos);
     expo = xv + 1;
     if (d == 0) {
       // No digits shown: the value rounds to 0.E(X+1), or up to 0.E(X+2) from 5 on.
-      expo = digits[0] >= '5' ? xv + 2 : xv + 1;
+      expo = s[0] >= '5' ? xv + 2 : xv + 1;
+    } else {
+      lead = s.substr(0, 1);
+      rest = epos > 2 ? s.substr(2, epos - 2) : std::string_view();
     }
   }
-  char ebuf[16];
-  const int elen = exponent_field(ebuf, expo, e);
+  const int elen = exponent_length(expo, e);
   if (elen < 0) return stars(out, w);
-  int len = (neg ? 1 : 0) + 1 + nd + elen;
+  int len = (neg ? 1 : 0) + 1 + d + elen;
   if (w == 0) w = len + 1;
   if (len > w) return stars(out, w);
   const bool lead0 = len < w;
@@ -215,8 +225,13 @@ void append_e(std::string& out, T x, int w, int d, int e) {
   if (neg) out.push_back('-');
   if (lead0) out.push_back('0');
   out.push_back('.');
-  out.append(digits, static_cast<std::size_t>(nd));
-  out.append(ebuf, static_cast<std::size_t>(elen));
+  if (ax == T(0)) {
+    out.append(static_cast<std::size_t>(d), '0');
+  } else {
+    out.append(lead);
+    out.append(rest);
+  }
+  append_exponent(out, expo, e);
 }
 
 template <class T>
@@ -245,8 +260,7 @@ void append_es(std::string& out, T x, int w, int d, int e) {
   std::size_t epos = s.find('e');
   std::string_view mant = s.substr(0, epos);
   const int xv = scientific_exponent(s, epos);
-  char ebuf[16];
-  const int elen = exponent_field(ebuf, xv, e);
+  const int elen = exponent_length(xv, e);
   if (elen < 0) return stars(out, w);
   const int len = (neg ? 1 : 0) + static_cast<int>(mant.size()) + (d == 0 ? 1 : 0) + elen;
   if (w == 0) w = len;
@@ -255,7 +269,7 @@ void append_es(std::string& out, T x, int w, int d, int e) {
   if (neg) out.push_back('-');
   out.append(mant);
   if (d == 0) out.push_back('.');
-  out.append(ebuf, static_cast<std::size_t>(elen));
+  append_exponent(out, xv, e);
 }
 
 void append_l(std::string& out, bool v, int w) {

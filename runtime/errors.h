@@ -51,6 +51,13 @@ class FormatError : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// A statement whose format would do more work than one statement may (see
+// kMaxStatementWork in runtime/format.h); the checked writers turn it into status 5006.
+class FormatWorkError : public FormatError {
+ public:
+  using FormatError::FormatError;
+};
+
 // The body of a program's main: returns its exit status (0 when it returns normally, or
 // what it returns). A ProgramStop ends it with its status and its message on err; a
 // FormatError (a fault in the program's own layouts) with status 2 and its message.

@@ -27,6 +27,20 @@
 
 namespace fio {
 
+// Bounds on what a format text may ask for. Format texts also come from data files, and a
+// damaged one must not make a statement allocate gigabytes or run for minutes; a text or a
+// statement beyond them gives status 5006 (or FormatError) naming the descriptor, before
+// its output is built. Reading long records is not limited: only the format's own work is.
+//   - the widest field, exponent, digit count or position of one descriptor, in columns;
+inline constexpr int32_t kMaxFormatColumns = 100000;
+//   - the work of one pass through a group (or the whole format) beyond its data items, and
+//     of all passes of a group without data items: one unit per descriptor step, per column
+//     a literal or a move covers and 16 per record, nested groups multiplied by their counts;
+inline constexpr int64_t kMaxFormatPassWork = 1000000;
+//   - the work of one statement: this much, plus kStatementWorkPerItem per item.
+inline constexpr int64_t kMaxStatementWork = 4000000;
+inline constexpr int64_t kStatementWorkPerItem = 64;
+
 // One element of a parsed format.
 struct FormatToken {
   enum Kind : uint8_t {
@@ -50,6 +64,7 @@ struct FormatToken {
   int32_t repeat = 1;
   int32_t w = 0, d = 0, e = 0, m = -1;
   uint32_t lit_off = 0, lit_len = 0;
+  uint32_t src_off = 0, src_len = 0;  // the descriptor's text in the format, for messages
 };
 
 // A parsed format text: immutable, cheap to share.
@@ -66,6 +81,10 @@ class Format {
   // Whether an E, D or G descriptor has no digits after the point: fine for reading, an
   // error when a real is written with it.
   bool has_no_digits_output() const { return no_digits_output_; }
+  // The text of a descriptor (a group with its parentheses), as messages name it.
+  std::string_view source(const FormatToken& t) const {
+    return std::string_view(text_).substr(t.src_off, t.src_len);
+  }
 
   // Parses text; on failure returns false with a 5006 status naming the fault.
   static bool parse(std::string_view text, Format& out, Status& st);
@@ -96,7 +115,7 @@ struct Records {
   bool advance = true;
 };
 // Runs the format over the items; throws FormatError on a type mismatch or a format that
-// would loop without consuming items.
+// would loop without consuming items, and FormatWorkError beyond the statement's work limit.
 Records format_records(const Format& f, std::span<const OutItem> items);
 
 void write_items(std::ostream& os, const Format& f, std::span<const OutItem> items, bool advance = true);
@@ -106,9 +125,9 @@ template <class... A>
 void write(std::ostream& os, std::string_view fmt, const A&... a) {
   write_items(os, format(fmt), detail::collect(a...), true);
 }
-// A format text built at run time or taken from a file: a malformed text, or one that
-// cannot write reals (Ew.0, Dw.0, Gw.0), gives status 5006 and writes nothing (items of the
-// wrong type still throw FormatError).
+// A format text built at run time or taken from a file: a malformed text, one that cannot
+// write reals (Ew.0, Dw.0, Gw.0) or a statement beyond the work limit gives status 5006 and
+// writes nothing (items of the wrong type still throw FormatError).
 Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<const OutItem> items);
 template <class... A>
 Status write_checked(std::ostream& os, std::string_view fmt, const A&... a) {
@@ -131,9 +150,9 @@ std::string line(std::string_view fmt, const A&... a) {
   return line_items(format(fmt), detail::collect(a...));
 }
 
-// Internal write into a caller's text: the record is padded with blanks to the width. When
-// the output is longer than the text, or the statement writes more than one record, the
-// status is -2 (end of record) and dest is left unchanged.
+// Internal write into a caller's text: the record is padded with blanks to the width. A
+// first record longer than the text gives -2 (end of record), a statement that writes more
+// than one record -1 (end of file), whichever is met first; dest is then left unchanged.
 Status write_into_items(CharSpan dest, const Format& f, std::span<const OutItem> items);
 template <class... A>
 Status write_into(CharSpan dest, std::string_view fmt, const A&... a) {

@@ -42,6 +42,8 @@ class FormatParser {
 
  private:
   bool fail(Status& st, std::string_view what) {
+    if (failed_) return false;
+    failed_ = true;
     st.code = iostat::format;
     std::size_t col = pos_ < s_.size() ? pos_ + 1 : s_.size() + 1;
     st.message = std::string(what) + " at column " + std::to_string(col) + " of \"" + std::string(s_) + "\"";
@@ -68,48 +70,88 @@ class FormatParser {
     return c == 'S' || c == 'N';
   }
   // An unsigned number, blanks between its digits allowed; -1 when none is there, -2 when
-  // it is too large.
-  int32_t number() {
+  // it is above limit.
+  int32_t number(int32_t limit = kMaxFormatColumns) {
     if (!is_digit(peek())) return -1;
     int64_t v = 0;
+    bool over = false;
     while (is_digit(peek())) {
       v = v * 10 + (s_[pos_++] - '0');
-      if (v > 100000000) {
-        while (is_digit(peek())) ++pos_;
-        return -2;
-      }
+      if (v > limit) over = true;
+      if (v > 1000000000) v = 1000000000;
     }
-    return static_cast<int32_t>(v);
+    return over ? -2 : static_cast<int32_t>(v);
   }
-  // Groups and "/" that consume no item repeat a fixed amount of work; very large products
-  // of repeat counts (a format read from a damaged file) would hang the program.
-  bool bounded(Status& st) {
-    const double limit = 1e7;
-    std::vector<double> cost(f_.toks_.size() + 1, 0.0);
-    for (std::size_t i = f_.toks_.size(); i-- > 0;) {
-      const FormatToken& t = f_.toks_[i];
-      if (t.kind != FormatToken::GroupOpen) continue;
-      double c = 0;
-      bool data = false;
-      for (std::size_t k = i + 1; k < static_cast<std::size_t>(t.w); ++k) {
-        const FormatToken& u = f_.toks_[k];
-        if (u.kind == FormatToken::Data) data = true;
-        if (u.kind == FormatToken::GroupOpen) {
-          c += cost[k];
-          k = static_cast<std::size_t>(u.w);
-        } else {
-          c += u.kind == FormatToken::Slash ? u.repeat : 1;
-        }
-      }
-      cost[i] = data ? 1 : c * t.repeat;
-      if (cost[i] > limit) return fail(st, "Repeat counts too large in format");
+  // A width, digit count or position above kMaxFormatColumns, named by its descriptor.
+  bool too_wide(Status& st) {
+    while (pos_ < s_.size() && (is_digit(s_[pos_]) || s_[pos_] == '.' || upper_char(s_[pos_]) == 'E' || s_[pos_] == ' '))
+      ++pos_;
+    return fail(st, "Width or position of '" + descriptor_text(start_) + "' exceeds the limit of " +
+                        std::to_string(kMaxFormatColumns) + " columns in format");
+  }
+  std::string descriptor_text(std::size_t start) const {
+    std::string d;
+    for (std::size_t i = start; i < pos_ && i < s_.size(); ++i)
+      if (s_[i] != ' ' && s_[i] != '\t') d.push_back(s_[i]);
+    if (d.size() > 40) d = d.substr(0, 37) + "...";
+    return d;
+  }
+  // The work of the format beyond its data items (see kMaxFormatPassWork): one pass of
+  // every group, and all passes of a group without data items, must stay within the
+  // bound, so a damaged text such as "(50(99999999()),l1)" or "(l1,(i1,9999999(/)))" is
+  // refused before it runs. Empty groups count one unit per pass.
+  static int64_t token_work(const FormatToken& t) {
+    switch (t.kind) {
+      case FormatToken::Literal: return 1 + static_cast<int64_t>(t.lit_len);
+      case FormatToken::Skip: return 1 + t.w;
+      case FormatToken::Slash: return 16 * static_cast<int64_t>(t.repeat);
+      case FormatToken::Data: return 0;
+      default: return 1;
     }
-    for (const FormatToken& t : f_.toks_)
-      if (t.kind == FormatToken::Slash && t.repeat > limit) return fail(st, "Repeat counts too large in format");
+  }
+  // One pass of the tokens [first, last) of the group opening at open (npos: the whole
+  // format): its work and whether it holds a data item. Fails when a bound is passed.
+  bool pass_work(Status& st, std::size_t open, std::size_t first, std::size_t last, int64_t& work, bool& data) {
+    work = 1;
+    data = false;
+    for (std::size_t k = first; k < last; ++k) {
+      const FormatToken& u = f_.toks_[k];
+      if (u.kind == FormatToken::GroupOpen) {
+        int64_t inner = 0;
+        bool inner_data = false;
+        if (!pass_work(st, k, k + 1, static_cast<std::size_t>(u.w), inner, inner_data)) return false;
+        if (inner_data) {
+          data = true;
+          work += inner;
+        } else {
+          const int64_t all = inner * u.repeat;
+          if (all > kMaxFormatPassWork) return over_limit(st, u);
+          work += all;
+        }
+        k = static_cast<std::size_t>(u.w);
+        continue;
+      }
+      if (u.kind == FormatToken::Data) data = true;
+      work += token_work(u);
+      if (work > kMaxFormatPassWork)
+        return open == std::string::npos ? over_limit(st, u) : over_limit(st, f_.toks_[open]);
+    }
     return true;
+  }
+  bool over_limit(Status& st, const FormatToken& t) {
+    pos_ = t.src_off + t.src_len;
+    return fail(st, "Repeat work of '" + descriptor_text(t.src_off) + "' exceeds the limit of " +
+                        std::to_string(kMaxFormatPassWork) + " steps in format");
+  }
+  bool bounded(Status& st) {
+    int64_t work = 0;
+    bool data = false;
+    return pass_work(st, std::string::npos, 0, f_.toks_.size(), work, data);
   }
 
   void push(FormatToken t, int depth) {
+    t.src_off = static_cast<uint32_t>(start_);
+    t.src_len = static_cast<uint32_t>(pos_ - start_);
     f_.toks_.push_back(t);
     depth_of_.push_back(depth);
   }
@@ -141,6 +183,7 @@ class FormatParser {
   // with its optional repeat count.
   bool item(Status& st, int depth) {
     char c = peek();
+    start_ = pos_;
     if (c == '\'' || c == '"') return literal(st, depth);
     if (c == '/' || c == ':' || c == '$') {
       ++pos_;
@@ -154,9 +197,9 @@ class FormatParser {
     if (unlimited) {
       ++pos_;
       if (peek() != '(') return fail(st, "Left parenthesis required after '*'");
-      rep = 100000000;  // unlimited: as long as items remain
+      rep = kUnlimited;  // as long as items remain
     } else if (is_digit(c)) {
-      rep = number();
+      rep = number(kUnlimited);
       if (rep == -2) return fail(st, "Repeat count too large in format");
       if (rep == 0) return fail(st, "Zero repeat count in format");
     }
@@ -177,6 +220,7 @@ class FormatParser {
   // A parenthesised group repeated rep times (unlimited: "*(...)", which needs a data
   // descriptor inside).
   bool group(Status& st, int depth, int32_t rep, bool unlimited) {
+    const std::size_t start = start_;
     ++pos_;
     if (depth >= 64) return fail(st, "Format nesting too deep");
     std::size_t open = f_.toks_.size();
@@ -189,7 +233,9 @@ class FormatParser {
     cl.kind = FormatToken::GroupClose;
     cl.w = static_cast<int32_t>(open);
     f_.toks_[open].w = static_cast<int32_t>(f_.toks_.size());
+    start_ = start;
     push(cl, depth);
+    f_.toks_[open].src_len = f_.toks_.back().src_len;
     if (unlimited) {
       bool data = false;
       for (std::size_t i = open; i < f_.toks_.size(); ++i) data = data || f_.toks_[i].kind == FormatToken::Data;
@@ -208,6 +254,7 @@ class FormatParser {
     switch (c) {
       case 'X':
         // nX: the number before X is its count, not a repeat; a bare X is 1X.
+        if (rep > kMaxFormatColumns) return too_wide(st);
         t.kind = FormatToken::Skip;
         t.w = rep > 0 ? rep : 1;
         t.repeat = 1;
@@ -235,7 +282,8 @@ class FormatParser {
     char n = peek();
     if (n == 'L' || n == 'R') ++pos_;
     int32_t v = number();
-    if (v < 0) return fail(st, v == -2 ? "Position too large in format" : "Positive width required with T in format");
+    if (v == -2) return too_wide(st);
+    if (v < 0) return fail(st, "Positive width required with T in format");
     if (v == 0) return fail(st, "Positive width required with T in format");
     t.kind = n == 'L' ? FormatToken::TabLeft : n == 'R' ? FormatToken::Skip : FormatToken::Tab;
     t.w = v;
@@ -251,19 +299,19 @@ class FormatParser {
     return true;
   }
 
-  // A[w], L[w] (a bare L is L2).
+  // A[w], L[w] (a bare L is L1).
   bool text_or_logical(Status& st, char c, FormatToken& t) {
     t.kind = FormatToken::Data;
     t.letter = c;
     int32_t w = number();
-    if (w == -2) return fail(st, "Field width too large in format");
+    if (w == -2) return too_wide(st);
     if (w == 0) return fail(st, "Zero width in format descriptor");
     if (w > 0) {
       t.has_w = true;
       t.w = w;
     } else if (c == 'L') {
       t.has_w = true;
-      t.w = 2;
+      t.w = 1;
     }
     return true;
   }
@@ -273,11 +321,13 @@ class FormatParser {
     t.kind = FormatToken::Data;
     t.letter = 'I';
     int32_t w = number();
-    if (w < 0) return fail(st, w == -2 ? "Field width too large in format" : "Nonnegative width required in format");
+    if (w == -2) return too_wide(st);
+    if (w < 0) return fail(st, "Nonnegative width required in format");
     t.has_w = true;
     t.w = w;
     if (eat('.')) {
       int32_t m = number();
+      if (m == -2) return too_wide(st);
       if (m < 0) return fail(st, "Nonnegative width required in format");
       if (w > 0 && m > w) return fail(st, "Minimum digits exceeds field width in format");
       t.m = m;
@@ -296,12 +346,14 @@ class FormatParser {
       return fail(st, "Unsupported edit descriptor EN in format");
     }
     int32_t w = number();
-    if (w < 0) return fail(st, w == -2 ? "Field width too large in format" : "Nonnegative width required in format");
+    if (w == -2) return too_wide(st);
+    if (w < 0) return fail(st, "Nonnegative width required in format");
     if (w == 0 && t.letter != 'F') return fail(st, "Positive width required in format");
     t.has_w = true;
     t.w = w;
     if (!eat('.')) return fail(st, "Period required in format");
     int32_t d = number();
+    if (d == -2) return too_wide(st);
     if (d < 0) return fail(st, "Nonnegative width required in format");
     // Ew.0, Dw.0 and Gw.0 read as Fw.0 does; only writing a real with them is an error.
     if (d == 0 && (t.letter == 'E' || t.letter == 'D' || t.letter == 'G')) f_.no_digits_output_ = true;
@@ -311,6 +363,7 @@ class FormatParser {
     if ((t.letter != 'F' || w == 0) && t.letter != 'D' && peek() == 'E' && !next_is_es_or_en()) {
       ++pos_;
       int32_t e = number();
+      if (e == -2) return too_wide(st);
       if (e <= 0) return fail(st, "Positive exponent width required in format");
       t.e = e;
     }
@@ -342,7 +395,10 @@ class FormatParser {
 
   std::string_view s_;
   Format& f_;
+  static constexpr int32_t kUnlimited = 100000000;  // the count of "*(...)"
   std::size_t pos_ = 0;
+  std::size_t start_ = 0;  // where the item being parsed began
+  bool failed_ = false;
   std::vector<int> depth_of_;  // nesting depth of each token (1 = top level)
 };
 

@@ -27,11 +27,12 @@ std::string shown(std::string_view field) {
 
 // Removes blanks from a numeric field, or (BZ) turns the blanks after the first non-blank
 // character into zeros. A field without blanks inside is returned as it is.
-std::string_view squeeze(std::string_view field, bool blank_zero, std::string& buf) {
+std::string_view squeeze(std::string_view field, bool blank_zero, std::string& buf, bool* inner = nullptr) {
   std::size_t a = 0, e = field.size();
   while (a < e && field[a] == ' ') ++a;
-  if (!blank_zero)
-    while (e > a && field[e - 1] == ' ') --e;
+  while (e > a && field[e - 1] == ' ') --e;
+  if (inner) *inner = field.substr(a, e - a).find(' ') != std::string_view::npos;
+  if (blank_zero) e = field.size();
   std::string_view core = field.substr(a, e - a);
   if (core.find(' ') == std::string_view::npos) return core;
   buf.clear();
@@ -83,7 +84,7 @@ bool ieq(std::string_view a, std::string_view lower) {
 
 // Parses a real field (blanks removed) with d implied decimals; 0 ok, else 5010.
 template <class T>
-int parse_real(std::string_view s, int d, bool tail_ok, T& out) {
+int parse_real(std::string_view s, int d, bool tail_ok, bool inner_blanks, T& out) {
   if (s.empty()) {
     out = T(0);
     return 0;
@@ -92,14 +93,16 @@ int parse_real(std::string_view s, int d, bool tail_ok, T& out) {
   const std::size_t i = sign_length(s, neg);
   std::string_view rest = s.substr(i);
   if (!rest.empty() && !is_digit(rest[0]) && rest[0] != '.') {
-    // Inf, Infinity, NaN and NaN(...) in any case.
+    // Inf, Infinity, NaN and NaN(...) in any case, written without blanks inside; a NaN
+    // keeps its sign.
+    if (inner_blanks) return iostat::bad_value;
     if (ieq(rest, "inf") || ieq(rest, "infinity")) {
       out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
       return 0;
     }
     if (rest.size() >= 3 && ieq(rest.substr(0, 3), "nan") &&
         (rest.size() == 3 || (rest[3] == '(' && rest.back() == ')'))) {
-      out = std::numeric_limits<T>::quiet_NaN();
+      out = std::copysign(std::numeric_limits<T>::quiet_NaN(), neg ? T(-1) : T(1));
       return 0;
     }
   }
@@ -204,17 +207,33 @@ int parse_real(std::string_view s, int d, bool tail_ok, T& out) {
 class Reader {
  public:
   Reader(const Format& f, std::span<const InTarget> targets, LineReader* in, std::string_view record)
-      : f_(f), tg_(targets), in_(in), rec_(record) {}
+      : f_(f),
+        tg_(targets),
+        in_(in),
+        rec_(record),
+        budget_(kMaxStatementWork + kStatementWorkPerItem * static_cast<int64_t>(targets.size())) {}
 
   Status run() {
     if (in_) {
       if (!in_->next(own_)) return Status::error(iostat::end_of_file, eof_message());
-      rec_ = own_;
+      load_record();
     }
+    Status st = run_format();
+    give_back_after_cr();
+    detail::last_statement_work = work_;
+    return st;
+  }
+
+ private:
+  Status run_format() {
     const auto& toks = f_.tokens();
     std::size_t pc = 0;
     for (;;) {
       const FormatToken& t = toks[pc];
+      if (++work_ > budget_)
+        return Status::error(iostat::format, "Format \"" + f_.text() + "\": the statement exceeds the work limit of " +
+                                                 std::to_string(budget_) + " steps at '" + std::string(f_.source(t)) +
+                                                 "'");
       switch (t.kind) {
         case FormatToken::End:
           if (next_ >= tg_.size()) return Status{};
@@ -241,9 +260,11 @@ class Reader {
           return Status::error(iostat::format, "Constant string in input format \"" + f_.text() + "\"");
         // Moves to the right stop at the record's end: a later TL counts from there.
         case FormatToken::Skip:
+          reach(pos_ + static_cast<std::size_t>(t.w));
           pos_ = std::min(pos_ + static_cast<std::size_t>(t.w), rec_.size());
           break;
         case FormatToken::Tab:
+          reach(static_cast<std::size_t>(t.w) - 1);
           pos_ = std::min(static_cast<std::size_t>(t.w) - 1, rec_.size());
           break;
         case FormatToken::TabLeft:
@@ -269,7 +290,6 @@ class Reader {
     }
   }
 
- private:
   std::string eof_message() const {
     std::string m = "End of file";
     if (in_) {
@@ -280,10 +300,30 @@ class Reader {
   }
 
   bool next_record() {
-    if (!in_ || !in_->next(own_)) return false;
-    rec_ = own_;
+    if (!in_) return false;
+    give_back_after_cr();
+    if (!in_->next(own_)) return false;
+    load_record();
     pos_ = 0;
     return true;
+  }
+
+  // In a file, a lone carriage return ends the record: the fields see the line up to it.
+  // When the statement reads or moves up to it, what follows it is the next record;
+  // otherwise the rest of the line is passed over with the record, as the reference run
+  // time does.
+  void load_record() {
+    rec_ = own_;
+    cr_ = own_.find('\r');
+    cr_reached_ = false;
+    if (cr_ != std::string::npos) rec_ = rec_.substr(0, cr_);
+  }
+  void reach(std::size_t end) {
+    if (cr_ != std::string::npos && end > cr_) cr_reached_ = true;
+  }
+  void give_back_after_cr() {
+    if (in_ && cr_ != std::string::npos && cr_reached_) in_->resume_at(cr_ + 1);
+    cr_ = std::string::npos;
   }
 
   // The record's characters in the next field of w characters: a field that runs past the
@@ -294,9 +334,21 @@ class Reader {
     std::size_t p = pos_;
     field_start_ = p;
     field_w_ = w;
+    reach(p + w);
     pos_ = std::min(p + w, rec_.size());
     if (p >= rec_.size()) return {};
     return rec_.substr(p, w);
+  }
+  // A numeric or logical field of a file's record also ends at a comma, which is passed
+  // over: "1,2" reads 1 and 2 with (i5,i5). Internal records have no such rule.
+  std::string_view take_value(std::size_t w) {
+    std::string_view field = take(w);
+    if (!in_) return field;
+    const std::size_t comma = field.find(',');
+    if (comma == std::string_view::npos) return field;
+    field_w_ = comma;
+    pos_ = field_start_ + comma + 1;
+    return field.substr(0, comma);
   }
 
   // A field whose last non-blank is a sign (of an integer, or of a real's exponent) has no
@@ -339,7 +391,7 @@ class Reader {
   }
 
   Status read_logical(const FormatToken& t, const InTarget& tg, std::size_t index) {
-    std::string_view field = take(static_cast<std::size_t>(t.w));
+    std::string_view field = take_value(static_cast<std::size_t>(t.w));
     std::size_t i = 0;
     while (i < field.size() && field[i] == ' ') ++i;
     if (i < field.size() && field[i] == '.') ++i;
@@ -362,7 +414,7 @@ class Reader {
       return Status::error(iostat::format, "Positive width required for input in format \"" + f_.text() + "\"");
     if (t.letter == 'I' || (t.letter == 'G' && tg.kind == ItemKind::Int)) {
       if (tg.kind != ItemKind::Int) return mismatch("INTEGER", tg, index);
-      std::string_view field = take(static_cast<std::size_t>(t.w));
+      std::string_view field = take_value(static_cast<std::size_t>(t.w));
       int32_t v = 0;
       int code = parse_int(squeeze(field, blank_zero_, buf_), sign_tail_ok(), v);
       if (code != 0) return bad(code, "integer", index, field);
@@ -370,17 +422,23 @@ class Reader {
       return Status{};
     }
     if (tg.kind != ItemKind::Real4 && tg.kind != ItemKind::Real8) return mismatch("REAL", tg, index);
-    std::string_view field = take(static_cast<std::size_t>(t.w));
-    std::string_view s = squeeze(field, blank_zero_, buf_);
+    std::string_view field = take_value(static_cast<std::size_t>(t.w));
+    bool inner_blanks = false;
+    std::string_view s = squeeze(field, blank_zero_, buf_, &inner_blanks);
+    // A sign followed only by blanks is +0, also where BZ makes zeros of the blanks.
+    if (blank_zero_) {
+      std::string_view core = squeeze(field, false, buf2_);
+      if (core.size() == 1 && (core[0] == '-' || core[0] == '+')) s = {};
+    }
     const bool tail_ok = sign_tail_ok();
     int code;
     if (tg.kind == ItemKind::Real4) {
       float v = 0;
-      code = parse_real(s, t.d, tail_ok, v);
+      code = parse_real(s, t.d, tail_ok, inner_blanks, v);
       if (code == 0) tg.set_real4(v);
     } else {
       double v = 0;
-      code = parse_real(s, t.d, tail_ok, v);
+      code = parse_real(s, t.d, tail_ok, inner_blanks, v);
       if (code == 0) tg.set_real8(v);
     }
     if (code != 0) return bad(code, "floating point", index, field);
@@ -396,8 +454,12 @@ class Reader {
   std::size_t field_start_ = 0, field_w_ = 0;  // the last field taken
   std::size_t next_ = 0;
   bool blank_zero_ = false;
-  std::string buf_;
+  std::string buf_, buf2_;
   detail::FormatGroups groups_;
+  std::size_t cr_ = std::string::npos;  // a lone carriage return in the file's line
+  bool cr_reached_ = false;
+  int64_t work_ = 0;
+  const int64_t budget_;
 };
 
 }  // namespace

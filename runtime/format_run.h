@@ -12,6 +12,10 @@
 
 namespace fio::detail {
 
+// The work units (see kMaxStatementWork) of the last formatted statement on this thread,
+// for the tests that check that no statement runs away.
+inline thread_local int64_t last_statement_work = 0;
+
 // The open repeat groups of a running format, innermost last.
 class FormatGroups {
  public:

@@ -16,13 +16,17 @@ namespace {
 
 class Writer {
  public:
-  Writer(const Format& f, std::span<const OutItem> items) : f_(f), items_(items) { rec_.reserve(160); }
+  Writer(const Format& f, std::span<const OutItem> items)
+      : f_(f), items_(items), budget_(kMaxStatementWork + kStatementWorkPerItem * static_cast<int64_t>(items.size())) {
+    rec_.reserve(160);
+  }
 
   Records run() {
     const auto& toks = f_.tokens();
     std::size_t pc = 0;
     for (;;) {
       const FormatToken& t = toks[pc];
+      charge(t, 1);
       switch (t.kind) {
         case FormatToken::End:
           if (next_ >= items_.size()) return finish();
@@ -40,17 +44,21 @@ class Writer {
         case FormatToken::Data:
           for (int32_t r = 0; r < t.repeat; ++r) {
             if (next_ >= items_.size()) return finish();
+            charge(t, static_cast<int64_t>(t.w) + static_cast<int64_t>(pos_ > rec_.size() ? pos_ - rec_.size() : 0));
             edit(t, items_[next_], next_ + 1);
             ++next_;
           }
           break;
         case FormatToken::Literal:
+          charge(t, static_cast<int64_t>(t.lit_len));
           put(f_.literal(t));
           break;
         case FormatToken::Skip:
+          charge(t, t.w);
           pos_ += static_cast<std::size_t>(t.w);
           break;
         case FormatToken::Tab:
+          charge(t, t.w);
           pos_ = static_cast<std::size_t>(t.w) - 1;
           break;
         case FormatToken::TabLeft: {
@@ -65,7 +73,10 @@ class Writer {
           break;
         }
         case FormatToken::Slash:
-          for (int32_t r = 0; r < t.repeat; ++r) end_record();
+          for (int32_t r = 0; r < t.repeat; ++r) {
+            charge(t, 16);
+            end_record();
+          }
           break;
         case FormatToken::Colon:
           if (next_ >= items_.size()) return finish();
@@ -82,7 +93,18 @@ class Writer {
   }
 
  private:
+  // Counts the statement's work; past its budget the statement is refused, naming the
+  // descriptor that was running (before the records grow further).
+  void charge(const FormatToken& t, int64_t units) {
+    work_ += units;
+    detail::last_statement_work = work_;
+    if (work_ > budget_)
+      throw FormatWorkError("Format \"" + f_.text() + "\": the statement exceeds the work limit of " +
+                            std::to_string(budget_) + " steps at '" + std::string(f_.source(t)) + "'");
+  }
+
   Records finish() {
+    detail::last_statement_work = work_;
     out_.lines.push_back(std::move(rec_));
     return std::move(out_);
   }
@@ -180,18 +202,25 @@ class Writer {
   std::size_t written_ = 0;  // end of the last output in the record
   std::string tmp_;
   detail::FormatGroups groups_;
+  int64_t work_ = 0;
+  const int64_t budget_;
 };
 
 }  // namespace
 
 Records format_records(const Format& f, std::span<const OutItem> items) { return Writer(f, items).run(); }
 
-void write_items(std::ostream& os, const Format& f, std::span<const OutItem> items, bool advance) {
-  Records r = format_records(f, items);
+namespace {
+void emit(std::ostream& os, const Records& r, bool advance) {
   for (std::size_t i = 0; i < r.lines.size(); ++i) {
     os.write(r.lines[i].data(), static_cast<std::streamsize>(r.lines[i].size()));
     if (i + 1 < r.lines.size() || (advance && r.advance)) os.put('\n');
   }
+}
+}  // namespace
+
+void write_items(std::ostream& os, const Format& f, std::span<const OutItem> items, bool advance) {
+  emit(os, format_records(f, items), advance);
 }
 
 Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<const OutItem> items) {
@@ -200,7 +229,11 @@ Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<con
   if (!f) return st;
   if (f->has_no_digits_output())
     return Status::error(iostat::format, detail::no_digits_message(*f));
-  write_items(os, *f, items, true);
+  try {
+    emit(os, format_records(*f, items), true);
+  } catch (const FormatWorkError& e) {
+    return Status::error(iostat::format, e.what());
+  }
   return st;
 }
 
@@ -215,9 +248,23 @@ std::string line_items(const Format& f, std::span<const OutItem> items) {
   return s;
 }
 
+// Runs the statement of an internal write; a statement beyond the work limit gives 5006.
+bool internal_records(const Format& f, std::span<const OutItem> items, Records& r, Status& st) {
+  try {
+    r = format_records(f, items);
+    return true;
+  } catch (const FormatWorkError& e) {
+    st = Status::error(iostat::format, e.what());
+    return false;
+  }
+}
+
 Status write_into_items(CharSpan dest, const Format& f, std::span<const OutItem> items) {
-  Records r = format_records(f, items);
-  if (r.lines.size() > 1)
+  Records r;
+  Status st;
+  if (!internal_records(f, items, r, st)) return st;
+  // The first record overflowing the text is met before the end of that record is.
+  if (r.lines[0].size() <= dest.size() && r.lines.size() > 1)
     return Status::error(iostat::end_of_file, "End of file: the internal write needs " + std::to_string(r.lines.size()) +
                                                   " records, the text holds one");
   if (r.lines[0].size() > dest.size())
@@ -229,15 +276,21 @@ Status write_into_items(CharSpan dest, const Format& f, std::span<const OutItem>
 }
 
 Status write_into_items(std::span<const CharSpan> dest, const Format& f, std::span<const OutItem> items) {
-  Records r = format_records(f, items);
-  if (r.lines.size() > dest.size())
-    return Status::error(iostat::end_of_file, "End of file: the internal write needs " + std::to_string(r.lines.size()) +
-                                                  " records, the text array holds " + std::to_string(dest.size()));
-  for (std::size_t i = 0; i < r.lines.size(); ++i)
+  Records r;
+  Status st;
+  if (!internal_records(f, items, r, st)) return st;
+  // Records are checked in the order they are written: an overflowing record before the
+  // array runs out gives -2, running out first gives -1.
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    if (i >= dest.size())
+      return Status::error(iostat::end_of_file, "End of file: the internal write needs " +
+                                                    std::to_string(r.lines.size()) + " records, the text array holds " +
+                                                    std::to_string(dest.size()));
     if (r.lines[i].size() > dest[i].size())
       return Status::error(iostat::end_of_record, "End of record: record " + std::to_string(i + 1) + " needs " +
                                                       std::to_string(r.lines[i].size()) + " characters, the text holds " +
                                                       std::to_string(dest[i].size()));
+  }
   for (std::size_t i = 0; i < r.lines.size(); ++i) {
     CharSpan d = dest[i];
     d = r.lines[i];

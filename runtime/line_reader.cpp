@@ -42,11 +42,12 @@ bool LineReader::pull() {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   recs_.push_back(std::move(line));
+  unterminated_ = live_->eof();
   return true;
 }
 
 bool LineReader::at_end() {
-  if (pos_ < recs_.size()) return false;
+  if (pos_ < recs_.size() || resume_ != npos_) return false;
   if (live_ && live_->peek() != std::char_traits<char>::eof()) return false;
   return true;
 }
@@ -56,6 +57,8 @@ bool LineReader::open(const std::string& path) {
   recs_.clear();
   pos_ = 0;
   past_end_ = false;
+  resume_ = piece_ = npos_;
+  unterminated_ = false;
   name_ = path;
   std::string text;
   if (!read_file(path, text).ok()) return false;
@@ -64,6 +67,7 @@ bool LineReader::open(const std::string& path) {
 }
 
 void LineReader::split(std::string_view text) {
+  unterminated_ = !text.empty() && text.back() != '\n';
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t e = text.find('\n', start);
@@ -78,6 +82,15 @@ void LineReader::split(std::string_view text) {
 }
 
 bool LineReader::next(std::string& rec) {
+  if (resume_ != npos_) {
+    const std::string& line = recs_[pos_ - 1];
+    piece_ = resume_ < line.size() ? resume_ : line.size();
+    resume_ = npos_;
+    rec.assign(line, piece_, std::string::npos);
+    past_end_ = false;
+    return true;
+  }
+  piece_ = 0;
   if (pos_ >= recs_.size() && !pull()) {
     rec.clear();
     past_end_ = true;
@@ -88,7 +101,13 @@ bool LineReader::next(std::string& rec) {
   return true;
 }
 
+void LineReader::resume_at(std::size_t offset) {
+  if (pos_ == 0 || piece_ == npos_) return;
+  resume_ = piece_ + offset;
+}
+
 void LineReader::backspace() {
+  resume_ = piece_ = npos_;
   if (past_end_) {
     past_end_ = false;
     return;

@@ -28,6 +28,13 @@ class LineReader {
 
   // The next record; false at end of file (rec is then left empty).
   bool next(std::string& rec);
+  // The next record is the rest of the one last returned, from offset on (a lone carriage
+  // return inside a line ended the record there, and the formatted reader met it).
+  void resume_at(std::size_t offset);
+  // Whether the record last returned is the file's last one and no line end follows it.
+  bool in_unterminated_last_record() const {
+    return unterminated_ && pos_ == recs_.size() && live_ == nullptr && resume_ == npos_;
+  }
   // The next record is the one most recently returned again (no effect at the start).
   // After a read that met the end of the file, the first backspace steps back over that
   // end only, so the next read meets it again; a second one gives the last record back.
@@ -35,6 +42,7 @@ class LineReader {
   void rewind() {
     pos_ = 0;
     past_end_ = false;
+    resume_ = piece_ = npos_;
   }
   bool at_end();
 
@@ -54,8 +62,12 @@ class LineReader {
   bool pull();  // one more record from a streaming source
   std::vector<std::string> recs_;
   std::istream* live_ = nullptr;
+  static constexpr std::size_t npos_ = static_cast<std::size_t>(-1);
   std::size_t pos_ = 0;
   bool past_end_ = false;  // the last next() met the end of the file
+  bool unterminated_ = false;  // the last record has no line end
+  std::size_t resume_ = npos_;  // next() returns the last record from here on
+  std::size_t piece_ = npos_;   // where the record last returned began in its line
   int unit_ = 0;
   std::string name_;
 };

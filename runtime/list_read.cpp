@@ -38,6 +38,13 @@ class Source {
   std::size_t pos() const { return pos_; }
   void set_pos(std::size_t p) { pos_ = p; }
   std::string_view record() const { return rec_; }
+  // Whether the position is at the end of a file's last record that no line end follows:
+  // the reference run time then meets the end of the file where a line end would have
+  // finished a slash or a lone sign.
+  bool at_unterminated_end() const {
+    return file_ && pos_ >= rec_.size() && file_->in_unterminated_last_record();
+  }
+  bool in_unterminated_last() const { return file_ && file_->in_unterminated_last_record(); }
   // Moves to the next record of a file; false for an internal record or at end of file.
   bool next_record() {
     if (!file_ || !file_->next(buf_)) return false;
@@ -137,6 +144,7 @@ Status read_integer(Source& src, std::size_t item, Value& v) {
   std::size_t i = 0;
   bool neg = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+  if (i == t.size() && i == 1 && src.at_unterminated_end()) return end_of_file();
   if (i == t.size()) return bad("Bad integer for item " + num(item) + " in list input");
   int64_t acc = 0;
   bool over = false;
@@ -238,6 +246,7 @@ Status read_real(Source& src, std::size_t item, bool dbl, Value& v) {
     if (eneg) expo = -expo;
   }
   if (nd == 0) {
+    if (point < 0 && t.size() == 1 && (t[0] == '+' || t[0] == '-') && src.at_unterminated_end()) return end_of_file();
     if (point < 0) return bad_real();
     // A point without digits: the reference run time stores zero and reports the failure.
     set(0.0, 0.0f);
@@ -356,6 +365,23 @@ Status read_value(Source& src, const InTarget& t, std::size_t item, Value& v, bo
   return {};
 }
 
+// A slash ends the statement; on a file's last record without a line end the reference
+// run time then meets the end of the file, and the statement reports it (the items read
+// before keep their values).
+Status slash_end(Source& src) {
+  return src.in_unterminated_last() ? end_of_file() : Status{};
+}
+
+// After the last item: a slash right after the value's blanks ends the statement as above.
+Status after_last_item(Source& src) {
+  if (!src.in_unterminated_last()) return {};
+  std::size_t p = src.pos();
+  while (is_blank(src.peek())) src.advance();
+  const bool slash = src.peek() == '/';
+  src.set_pos(p);
+  return slash ? end_of_file() : Status{};
+}
+
 Status read_statement(Source& src, const InTargets& targets) {
   enum class Prev { Start, Value, Comma } prev = Prev::Start;
   Value saved;
@@ -396,7 +422,7 @@ Status read_statement(Source& src, const InTargets& targets) {
       }
     }
     if (null_value) continue;
-    if (src.peek() == '/') return {};  // the rest of the items keep their values
+    if (src.peek() == '/') return slash_end(src);  // the rest of the items keep their values
 
     // A repeat count: digits followed by '*'. A logical value cannot start with a digit, so
     // there the digits are always taken as a repeat count.
@@ -436,7 +462,7 @@ Status read_statement(Source& src, const InTargets& targets) {
       saved = std::move(v);
     }
   }
-  return {};
+  return after_last_item(src);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Loader for the measured table of layout cases (reference/format-cases.tsv): one row per
+// Loader for the measured tables of layout cases (runtime/tests/data/format-*.tsv): one row per
 // case with the columns kind, format, inputs and expected. The helpers split the columns'
 // small syntax: output items ("r4:1.5 | a:\"ab\""), read sources ("internal \"12\" into i4,a3"),
 // expected read results ("i4=12 | a3=unchanged ; iostat=5010 (...)", statements joined by
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,24 +21,24 @@
 namespace kvcase {
 
 struct Case {
-  int line = 0;  // line number in the file, for messages
+  int line = 0;      // line number in the file, for messages
+  std::string file;  // the table's file name
   std::string kind, format, inputs, expected;
   std::string where() const {
-    return "row at line " + std::to_string(line) + ": " + kind + "\t" + format + "\t" + inputs + "\t" +
+    return file + " row at line " + std::to_string(line) + ": " + kind + "\t" + format + "\t" + inputs + "\t" +
            expected;
   }
 };
 
-inline std::string table_path() {
-#ifdef KV_SOURCE_DIR
-  return std::string(KV_SOURCE_DIR) + "/../shared/reference/format-cases.tsv";
-#else
-  return "../shared/reference/format-cases.tsv";
-#endif
+// The measured tables in the repository (tools/gen_format_cases.py writes them): the
+// runtime's design cases and the cases where it once departed from the reference.
+inline std::vector<std::string> table_paths() {
+  return {std::string(KV_TEST_DATA) + "/format-cases.tsv", std::string(KV_TEST_DATA) + "/format-departures.tsv"};
 }
+inline std::string table_path() { return table_paths().front(); }
 
-// All rows (without the header line); nullopt when the table is not on this machine.
-inline std::optional<std::vector<Case>> load_cases(const std::string& path = table_path()) {
+// The rows (without the header line) of one table; nullopt when it cannot be read.
+inline std::optional<std::vector<Case>> load_table(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<Case> rows;
@@ -49,6 +50,7 @@ inline std::optional<std::vector<Case>> load_cases(const std::string& path = tab
     if (ln.empty() || n == 1) continue;
     Case c;
     c.line = n;
+    c.file = path.substr(path.rfind('/') + 1);
     std::size_t a = ln.find('\t'), b = ln.find('\t', a + 1), d = ln.find('\t', b + 1);
     if (a == std::string::npos || b == std::string::npos || d == std::string::npos) continue;
     c.kind = ln.substr(0, a);
@@ -58,6 +60,18 @@ inline std::optional<std::vector<Case>> load_cases(const std::string& path = tab
     rows.push_back(std::move(c));
   }
   return rows;
+}
+
+// All rows of every table. A table that is missing is a failure of the test that asks,
+// never a reason to skip: the tables are part of the repository.
+inline std::vector<Case> load_cases() {
+  std::vector<Case> all;
+  for (const std::string& p : table_paths()) {
+    auto rows = load_table(p);
+    if (!rows) throw std::runtime_error("the measured case table is missing: " + p);
+    all.insert(all.end(), rows->begin(), rows->end());
+  }
+  return all;
 }
 
 inline std::vector<Case> rows_of_kind(const std::vector<Case>& all, std::string_view kind) {
@@ -151,7 +165,7 @@ inline bool parse_float_text(std::string_view t, double& v) {
     return true;
   }
   if (low == "nan") {
-    v = std::nan("");
+    v = neg ? -std::nan("") : std::nan("");  // the sign bit of a NaN is measured too
     return true;
   }
   auto r = std::from_chars(u.data(), u.data() + u.size(), v);
@@ -407,7 +421,8 @@ struct TargetSet {
   static std::optional<bool> same_real(const std::string& text, T got) {
     T want = 0;
     if (!parse_float_text(text, want)) return std::nullopt;
-    return (std::isnan(want) && std::isnan(got)) || (want == got && std::signbit(want) == std::signbit(got));
+    return (std::isnan(want) && std::isnan(got) && std::signbit(want) == std::signbit(got)) ||
+           (want == got && std::signbit(want) == std::signbit(got));
   }
 
   // Compares target k with the expectation; an empty string when it matches, else a description.

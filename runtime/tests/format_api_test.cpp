@@ -33,10 +33,23 @@ TEST(FormatTexts, MalformedTextsGiveStatus5006WithTheFault) {
       {"(3t5,a)", "Repeat count not allowed before T"},
       {"(en12.4)", "Unsupported"},
       {"(k3)", "Unexpected element"},
-      {"(i99999999999)", "too large"},
       {"(*('x'))", "Unlimited group without a data descriptor"},
-      {"(i3,10000(10000(tr1)))", "Repeat counts too large"},
-      {"(99999999/)", "Repeat counts too large"},
+      // Widths and positions beyond the limit, named by their descriptor, before anything
+      // is allocated; and work beyond the data items: groups without data (empty ones
+      // count too) and record ends that reversion would repeat.
+      {"(i99999999999)", "'i99999999999' exceeds the limit of 100000 columns"},
+      {"(t99999999i3)", "'t99999999' exceeds the limit"},
+      {"(99999999xi3)", "'99999999x' exceeds the limit"},
+      {"(f100001.2)", "'f100001.2' exceeds"},
+      {"(f10.100001)", "'f10.100001' exceeds"},
+      {"(es40.4e100001)", "'es40.4e100001' exceeds"},
+      {"(i5.100001)", "'i5.100001' exceeds"},
+      {"(tl100001,a)", "'tl100001' exceeds"},
+      {"(i3,10000(10000(tr1)))", "Repeat work of '10000(10000(tr1))' exceeds the limit of 1000000 steps"},
+      {"(99999999/)", "Repeat work of '99999999/'"},
+      {"(50(99999999()),l1)", "Repeat work of '99999999()'"},
+      {"(l1,(i1,9999999(/)))", "Repeat work of '9999999(/)'"},
+      {"(i1,300(1000('abc')))", "Repeat work of '300(1000('abc'))'"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);

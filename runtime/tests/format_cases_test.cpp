@@ -13,12 +13,11 @@ namespace {
 using kvcase::Case;
 
 const std::vector<Case>* table() {
-  static const auto rows = kvcase::load_cases();
-  return rows ? &*rows : nullptr;
+  static const std::vector<Case> rows = kvcase::load_cases();
+  return &rows;
 }
 
-#define NEED_TABLE()                                                                   \
-  if (!table()) GTEST_SKIP() << "the case table is not on this machine: " << kvcase::table_path()
+#define NEED_TABLE() ASSERT_NO_THROW(table())
 
 std::string json(const std::string& s) {
   std::string r = "\"";
@@ -127,12 +126,16 @@ TEST(FormatCases, InternalWrites) {
       int width = 0, n = 0;
       ASSERT_EQ(std::sscanf(dest_text.c_str(), "into a%d array(%d)", &width, &n), 2);
       std::vector<std::string> elems(static_cast<std::size_t>(n), init);
+      auto shown = [&] {
+        std::string a = "[";
+        for (std::size_t i = 0; i < elems.size(); ++i) a += (i ? "," : "") + json(elems[i]);
+        return a + "]";
+      };
+      before = shown();
       std::vector<fio::CharSpan> spans;
       for (auto& e : elems) spans.emplace_back(e);
       st = fio::write_into_items(std::span<const fio::CharSpan>(spans), f, items);
-      got = "[";
-      for (std::size_t i = 0; i < elems.size(); ++i) got += (i ? "," : "") + json(elems[i]);
-      got += "]";
+      got = shown();
     } else {
       int width = 0;
       ASSERT_EQ(std::sscanf(dest_text.c_str(), "into a%d", &width), 1);
@@ -143,7 +146,7 @@ TEST(FormatCases, InternalWrites) {
     }
     if (auto code = kvcase::expected_error(c.expected)) {
       EXPECT_EQ(st.code, *code);
-      EXPECT_EQ(got, json(before)) << "the text must stay unchanged";
+      EXPECT_EQ(got, before.starts_with("[") ? before : json(before)) << "the text must stay unchanged";
     } else {
       EXPECT_EQ(st.code, 0) << st.message;
       std::string want = c.expected;

@@ -18,10 +18,7 @@ namespace {
 using kvcase::Case;
 
 const std::vector<Case>& all_cases() {
-  static const std::vector<Case> rows = [] {
-    auto r = kvcase::load_cases();
-    return r ? *r : std::vector<Case>{};
-  }();
+  static const std::vector<Case> rows = kvcase::load_cases();
   return rows;
 }
 
@@ -33,7 +30,7 @@ std::vector<std::string> statement_formats(const Case& c) {
 }
 
 TEST(ListCases, ReadRows) {
-  if (all_cases().empty()) GTEST_SKIP() << "the case table is not on this machine: " << kvcase::table_path();
+  ASSERT_NO_THROW(all_cases());
   int checked = 0;
   for (const Case& c : kvcase::rows_of_kind(all_cases(), "read-list")) {
     SCOPED_TRACE(c.where());
@@ -78,7 +75,7 @@ TEST(ListCases, ReadRows) {
 }
 
 TEST(ListCases, WriteRows) {
-  if (all_cases().empty()) GTEST_SKIP() << "the case table is not on this machine: " << kvcase::table_path();
+  ASSERT_NO_THROW(all_cases());
   int checked = 0;
   for (const Case& c : kvcase::rows_of_kind(all_cases(), "write-list")) {
     SCOPED_TRACE(c.where());
@@ -94,7 +91,7 @@ TEST(ListCases, WriteRows) {
 }
 
 TEST(ListCases, InternalWriteRows) {
-  if (all_cases().empty()) GTEST_SKIP() << "the case table is not on this machine: " << kvcase::table_path();
+  ASSERT_NO_THROW(all_cases());
   int checked = 0;
   for (const Case& c : kvcase::rows_of_kind(all_cases(), "write-internal")) {
     if (c.format != "*") continue;
