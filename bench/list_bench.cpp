@@ -3,6 +3,8 @@
 // records (with a list that runs on over two lines), and a list-directed listing line.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,5 +92,70 @@ void BM_ListLine(benchmark::State& state) {
   state.SetLabel("lines");
 }
 BENCHMARK(BM_ListLine);
+
+// A million records of ten reals each (an instrument file), read list-directed one
+// statement per record, against the bare conversion of the same numbers with
+// std::from_chars: the cost of the reader's rules over the conversion itself.
+const std::string& million_lines() {
+  static const std::string text = [] {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<float> u(-1000.0f, 1000.0f);
+    std::string t;
+    t.reserve(1000000 * 100);
+    char buf[32];
+    for (int r = 0; r < 1000000; ++r) {
+      for (int k = 0; k < 10; ++k) {
+        const float x = k % 3 == 2 ? u(rng) * 1e-4f : u(rng);
+        auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, k % 4 + 2);
+        t += ' ';
+        t.append(buf, res.ptr);
+      }
+      t += '\n';
+    }
+    return t;
+  }();
+  return text;
+}
+
+void BM_ListReadMillionLines(benchmark::State& state) {
+  fio::LineReader in = fio::LineReader::from_text(million_lines());
+  float v[10];
+  for (auto _ : state) {
+    in.rewind();
+    for (int r = 0; r < 1000000; ++r) {
+      fio::Status st = fio::read_list(in, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+      benchmark::DoNotOptimize(st.code);
+    }
+    benchmark::DoNotOptimize(v[9]);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+  state.SetLabel("lines");
+}
+BENCHMARK(BM_ListReadMillionLines)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same records (already split, as the reader holds them), blanks
+// skipped by hand and each number converted by std::from_chars.
+void BM_FromCharsMillionLines(benchmark::State& state) {
+  fio::LineReader in = fio::LineReader::from_text(million_lines());
+  std::string rec;
+  float v[10];
+  for (auto _ : state) {
+    in.rewind();
+    for (int r = 0; r < 1000000; ++r) {
+      in.next(rec);
+      const char* p = rec.data();
+      const char* e = p + rec.size();
+      for (float& x : v) {
+        while (p < e && *p == ' ') ++p;
+        p = std::from_chars(p, e, x).ptr;
+      }
+      benchmark::DoNotOptimize(v[0]);
+    }
+    benchmark::DoNotOptimize(v[9]);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+  state.SetLabel("lines");
+}
+BENCHMARK(BM_FromCharsMillionLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace fio::detail {
 
@@ -13,10 +14,37 @@ namespace fio::detail {
 // exact in T (float: below 2^24 and up to 10^10; double: below 2^53 and up to 10^22) one
 // multiplication or division gives the correctly rounded value. Returns false, leaving out
 // alone, for values outside that range.
+//
+// A float beyond that range (8 to 15 digits, powers up to 10^22) goes through the correctly
+// rounded double of the same value; rounding that double to float is exact unless the
+// double lies within one of its units of a point halfway between two floats (its 29 bits
+// below float precision then read 0x0FFFFFFF, 0x10000000 or 0x10000001), and those few
+// values are left to the general parser. The results stay in float's normal range.
+template <class T>
+bool exact_short_decimal(const char* digits, std::size_t n, int64_t e10, bool neg, T& out);
+
+inline bool short_decimal_via_double(const char* digits, std::size_t n, int64_t e10, bool neg, float& out) {
+  double x;
+  if (!exact_short_decimal<double>(digits, n, e10, neg, x)) return false;
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const uint64_t low = bits & ((uint64_t(1) << 29) - 1);
+  if (low - 0x0FFFFFFFu <= 2u) return false;
+  out = static_cast<float>(x);
+  return true;
+}
+
 template <class T>
 bool exact_short_decimal(const char* digits, std::size_t n, int64_t e10, bool neg, T& out) {
   constexpr std::size_t max_digits = sizeof(T) == sizeof(float) ? 7 : 15;
   constexpr int64_t max_pow = sizeof(T) == sizeof(float) ? 10 : 22;
+  if constexpr (sizeof(T) == sizeof(float)) {
+    std::size_t b = 0, m = n;
+    while (b < m && digits[b] == '0') ++b;
+    while (m > b && digits[m - 1] == '0') --m;
+    const int64_t e = e10 + static_cast<int64_t>(n - m);
+    if (m - b > max_digits || e > max_pow || e < -max_pow) return short_decimal_via_double(digits, n, e10, neg, out);
+  }
   std::size_t b = 0;
   while (b < n && digits[b] == '0') ++b;
   while (n > b && digits[n - 1] == '0') {

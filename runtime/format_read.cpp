@@ -95,7 +95,8 @@ int parse_real(std::string_view s, int d, bool tail_ok, bool inner_blanks, T& ou
   if (!rest.empty() && !is_digit(rest[0]) && rest[0] != '.') {
     // Inf, Infinity, NaN and NaN(...) in any case, written without blanks inside; a NaN
     // keeps its sign.
-    if (inner_blanks) return iostat::bad_value;
+    const bool word = ieq(rest, "inf") || ieq(rest, "infinity") || (rest.size() >= 3 && ieq(rest.substr(0, 3), "nan"));
+    if (word && inner_blanks) return iostat::bad_value;
     if (ieq(rest, "inf") || ieq(rest, "infinity")) {
       out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
       return 0;

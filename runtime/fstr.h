@@ -13,6 +13,13 @@
 
 namespace fio {
 
+namespace detail {
+// dst[0..n) = v cut or padded with blanks; v may overlap dst. Out of line on purpose: when
+// the copy is inlined into a caller that assigns a temporary std::string, GCC 12 follows
+// the string's short-text buffer and reports a false -Warray-bounds overrun.
+void copy_padded(char* dst, std::size_t n, std::string_view v);
+}  // namespace detail
+
 // ---- free helpers on texts -------------------------------------------------------------
 
 // Position of the last non-blank character (0 for an all-blank text).
@@ -195,11 +202,15 @@ class FStr {
 
  private:
   constexpr void assign(std::string_view v) {
-    std::size_t k = v.size() < N ? v.size() : N;
-    std::array<char, N> t{};
-    for (std::size_t i = 0; i < k; ++i) t[i] = v[i];
-    for (std::size_t i = k; i < N; ++i) t[i] = ' ';
-    c_ = t;
+    if (std::is_constant_evaluated()) {
+      std::size_t k = v.size() < N ? v.size() : N;
+      std::array<char, N> t{};
+      for (std::size_t i = 0; i < k; ++i) t[i] = v[i];
+      for (std::size_t i = k; i < N; ++i) t[i] = ' ';
+      c_ = t;
+    } else {
+      detail::copy_padded(c_.data(), N, v);
+    }
   }
   std::array<char, N> c_;
 };

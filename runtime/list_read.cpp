@@ -1,7 +1,9 @@
 // List-directed reading from a text or from the records of a LineReader.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -183,6 +185,37 @@ bool lower_equals(std::string_view s, std::string_view word) {
   return true;
 }
 
+// The usual short values straight from their digits: mant holds the sig significant digits
+// (trailing zeros included) and the value is mant * 10^e10. The same exact cases as
+// detail::exact_short_decimal, without a second pass over the text.
+bool quick_convert(uint64_t mant, int sig, int64_t e10, bool neg, bool dbl, Value& v) {
+  static constexpr double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr float p10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  if (sig > 15 || e10 > 22 || e10 < -22) return false;
+  if (sig == 0) e10 = 0;
+  if (!dbl && sig <= 7 && e10 <= 10 && e10 >= -10) {
+    float x = static_cast<float>(mant);
+    x = e10 >= 0 ? x * p10f[e10] : x / p10f[-e10];
+    v.kind = VKind::Real4;
+    v.f = neg ? -x : x;
+    return true;
+  }
+  double x = static_cast<double>(mant);
+  x = e10 >= 0 ? x * p10[e10] : x / p10[-e10];
+  if (dbl) {
+    v.kind = VKind::Real8;
+    v.d = neg ? -x : x;
+    return true;
+  }
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  if ((bits & ((uint64_t(1) << 29) - 1)) - 0x0FFFFFFFu <= 2u) return false;  // see decimal.h
+  v.kind = VKind::Real4;
+  v.f = static_cast<float>(neg ? -x : x);
+  return true;
+}
+
 // Reals: an optional sign, digits with an optional point, an optional exponent written with
 // E, D or Q or as a bare sign; or Inf, Infinity, NaN, NaN(...) in any case.
 Status read_real(Source& src, std::size_t item, bool dbl, Value& v) {
@@ -218,10 +251,16 @@ Status read_real(Source& src, std::size_t item, bool dbl, Value& v) {
   }
   std::size_t nd = 0;
   int64_t point = -1;  // digits before the point, when there is one
+  uint64_t mant = 0;  // the significant digits read so far, up to 19 of them
+  int sig = 0;
   for (; i < t.size(); ++i) {
     char c = t[i];
     if (is_digit(c)) {
       digits[nd++] = c;
+      if (sig > 0 || c != '0') {
+        if (sig < 19) mant = mant * 10 + uint64_t(c - '0');
+        ++sig;
+      }
     } else if (c == '.' && point < 0) {
       point = static_cast<int64_t>(nd);
     } else {
@@ -254,6 +293,7 @@ Status read_real(Source& src, std::size_t item, bool dbl, Value& v) {
   }
   const int64_t before = point < 0 ? static_cast<int64_t>(nd) : point;
   const int64_t e10 = expo - (static_cast<int64_t>(nd) - before);
+  if (quick_convert(mant, sig, e10, neg, dbl, v)) return {};
   if (dbl) {
     double x;
     if (detail::exact_short_decimal(digits, nd, e10, neg, x)) {
@@ -267,20 +307,22 @@ Status read_real(Source& src, std::size_t item, bool dbl, Value& v) {
       return {};
     }
   }
-  // The general conversion of "[-]digits e e10".
-  std::string text;
-  text.reserve(nd + 24);
-  if (neg) text.push_back('-');
-  text.append(digits, nd);
-  text.push_back('e');
-  char eb[24];
-  text.append(eb, static_cast<std::size_t>(std::to_chars(eb, eb + sizeof eb, e10).ptr - eb));
+  // The general conversion of "[-]digits e e10" (on the stack for the usual lengths).
+  char small[96];
+  std::string big;
+  const std::size_t need = nd + 24;
+  char* const tb = need <= sizeof small ? small : (big.resize(need), big.data());
+  char* te = tb;
+  if (neg) *te++ = '-';
+  te = std::copy(digits, digits + nd, te);
+  *te++ = 'e';
+  te = std::to_chars(te, tb + need, e10).ptr;
   // Decimal magnitude of the leading significant digit, to tell overflow from underflow.
   std::size_t lead = 0;
   while (lead < nd && digits[lead] == '0') ++lead;
   const int64_t magnitude = lead == nd ? 0 : before - static_cast<int64_t>(lead) + expo;
-  const char* first = text.data();
-  const char* last = first + text.size();
+  const char* first = tb;
+  const char* last = te;
   if (dbl) set(convert<double>(first, last, neg, magnitude), 0.0f);
   else set(0.0, convert<float>(first, last, neg, magnitude));
   return {};

@@ -128,7 +128,10 @@ TEST(FormatCases, InternalWrites) {
       std::vector<std::string> elems(static_cast<std::size_t>(n), init);
       auto shown = [&] {
         std::string a = "[";
-        for (std::size_t i = 0; i < elems.size(); ++i) a += (i ? "," : "") + json(elems[i]);
+        for (std::size_t i = 0; i < elems.size(); ++i) {
+          if (i) a += ',';
+          a += json(elems[i]);
+        }
         return a + "]";
       };
       before = shown();

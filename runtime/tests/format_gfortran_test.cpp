@@ -239,7 +239,8 @@ std::string format_list(std::mt19937_64& rng, int max_parts, const std::function
   const int n = 1 + pick(rng) % max_parts;
   for (int i = 0; i < n || !data; ++i) {
     const int r = pick(rng);
-    out += (i ? "," : "") + part(r, data);
+    if (i) out += ',';
+    out += part(r, data);
   }
   return out;
 }

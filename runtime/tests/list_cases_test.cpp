@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
@@ -127,6 +128,25 @@ namespace {
 // Short values take an exact shortcut; every one of them must give the correctly rounded
 // value of the general conversion, in both kinds, also for leading and trailing zeros,
 // values at the shortcut's limits (7 and 15 digits, 10^10 and 10^22) and just beyond.
+// Decimal texts of 8 to 15 digits next to the midpoint between two floats: the float
+// shortcut through double must fall back where rounding twice could go wrong.
+TEST(ListReals, FloatsNearMidpointsAreCorrectlyRounded) {
+  std::mt19937 rng(7);
+  for (int n = 0; n < 100000; ++n) {
+    const float f = std::bit_cast<float>(static_cast<uint32_t>(0x2f000000u + rng() % 0x20000000u));
+    const double mid = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e30f))) / 2;
+    for (int digits : {8, 12, 15}) {
+      char buf[40];
+      const auto r = std::to_chars(buf, buf + sizeof buf, mid, std::chars_format::scientific, digits - 1);
+      const std::string s(buf, r.ptr);
+      float want = 0, got = 0;
+      std::from_chars(s.data(), s.data() + s.size(), want);
+      ASSERT_TRUE(fio::read_list(s, got).ok()) << s;
+      ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want)) << s;
+    }
+  }
+}
+
 TEST(ListReals, ShortValuesAreCorrectlyRounded) {
   std::mt19937_64 rng(20261226);
   int mismatches = 0;

@@ -118,7 +118,8 @@ std::string fortran_read_program(const std::vector<ReadCase>& cases, const fs::p
     for (std::size_t s = 0; s < rc.statements.size(); ++s) {
       std::string args;
       for (std::size_t k = 0; k < rc.statements[s].size(); ++k) {
-        std::string v = "v" + std::to_string(s) + "_" + std::to_string(k);
+        std::string v = "v";
+        v += std::to_string(s) + "_" + std::to_string(k);
         const auto& ty = rc.statements[s][k];
         if (ty == "i4") p += "    " + v + " = -1234567\n";
         else if (ty == "r4") p += "    " + v + " = -9876.5\n";
@@ -131,7 +132,8 @@ std::string fortran_read_program(const std::vector<ReadCase>& cases, const fs::p
       p += std::string("    read(") + (rc.file ? "10" : "rec") + ", *, iostat=ios, iomsg=msg) " + args + "\n";
       p += "    write(*,'(i0)') ios\n    write(*,'(a)') trim(msg)\n";
       for (std::size_t k = 0; k < rc.statements[s].size(); ++k) {
-        std::string v = "v" + std::to_string(s) + "_" + std::to_string(k);
+        std::string v = "v";
+        v += std::to_string(s) + "_" + std::to_string(k);
         const auto& ty = rc.statements[s][k];
         if (ty == "i4") p += "    write(*,'(i0)') " + v + "\n";
         else if (ty == "r4")
