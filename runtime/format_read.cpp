@@ -231,10 +231,8 @@ class Reader {
     std::size_t pc = 0;
     for (;;) {
       const FormatToken& t = toks[pc];
-      if (++work_ > budget_)
-        return Status::error(iostat::format, "Format \"" + f_.text() + "\": the statement exceeds the work limit of " +
-                                                 std::to_string(budget_) + " steps at '" + std::string(f_.source(t)) +
-                                                 "'");
+      if (++work_ > budget_) [[unlikely]]
+        return over_budget(t);
       switch (t.kind) {
         case FormatToken::End:
           if (next_ >= tg_.size()) return Status{};
@@ -289,6 +287,11 @@ class Reader {
       }
       ++pc;
     }
+  }
+
+  [[gnu::cold, gnu::noinline]] Status over_budget(const FormatToken& t) const {
+    return Status::error(iostat::format, "Format \"" + f_.text() + "\": the statement exceeds the work limit of " +
+                                             std::to_string(budget_) + " steps at '" + std::string(f_.source(t)) + "'");
   }
 
   std::string eof_message() const {

@@ -97,10 +97,13 @@ class Writer {
   // descriptor that was running (before the records grow further).
   void charge(const FormatToken& t, int64_t units) {
     work_ += units;
+    if (work_ > budget_) [[unlikely]]
+      over_budget(t);
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] void over_budget(const FormatToken& t) const {
     detail::last_statement_work = work_;
-    if (work_ > budget_)
-      throw FormatWorkError("Format \"" + f_.text() + "\": the statement exceeds the work limit of " +
-                            std::to_string(budget_) + " steps at '" + std::string(f_.source(t)) + "'");
+    throw FormatWorkError("Format \"" + f_.text() + "\": the statement exceeds the work limit of " +
+                          std::to_string(budget_) + " steps at '" + std::string(f_.source(t)) + "'");
   }
 
   Records finish() {
