@@ -140,3 +140,56 @@ void Pcr_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell
                        Atom_Site_List& atoms, std::string_view frame = "", int32_t iphase = 0);
 
 }  // namespace murv
+
+// ==== CIF item readers =========================================================================
+
+#include <vector>
+
+namespace murv {
+
+// Each reader seeks one item in lines(n_ini..n_end) and never sets err_strfile: a missing or
+// unreadable item leaves the default. n_ini is moved to the line of the item found. Space-group
+// and operator items are sought under the "_symmetry_" names first, then under the current
+// core-dictionary names (_space_group_name_H-M_alt, _space_group_name_Hall,
+// _space_group_symop_operation_xyz).
+
+// The six cell items, each sought from the caller's n_ini and counted only when exactly one
+// value(esd) follows it; defaults 1, 1, 1, 90, 90, 90 with deviations 0. n_ini ends on the
+// line of _cell_angle_gamma when that was read.
+void Cif_Get_Cell(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::array<float, 6>& cell,
+                  std::array<float, 6>* cell_std = nullptr);
+// _chemical_name_common, else _chemical_name_systematic; blank by default.
+void Cif_Get_Chem_Name(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string& name);
+// _chemical_formula_sum, quoted: species symbols and counts (C6 gives C and 6, Cu gives Cu and 1).
+void Cif_Get_Formula(Const_Text_List lines, int32_t& n_ini, int32_t n_end, int32_t& nspecies,
+                     std::vector<std::string>& symbols, std::vector<float>* counts = nullptr);
+// The quoted Hall symbol; blank by default and for ? or #.
+void Cif_Get_Hall(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string& symbol);
+// The quoted Hermann-Mauguin symbol with its origin or axes suffix normalised ('F d -3 m Z1'
+// gives F d -3 m :1, 'R -3 m R' gives R -3 m :R); blank by default and for ? or #.
+void Cif_Get_HM(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string& symbol);
+// _diffrn_radiation_wavelength as one plain number; 0.71073 by default.
+void Cif_Get_Wavelength(Const_Text_List lines, int32_t& n_ini, int32_t n_end, float& wavelength);
+// The quoted operators after the operator item, up to a blank line (n_ini then set to the line
+// after it), a loop_ or data_ line, or an item line after the first operator row.
+void Cif_Get_Symm_Ops(Const_Text_List lines, int32_t& n_ini, int32_t n_end, int32_t& nops,
+                      std::vector<std::string>& ops);
+// _publ_section_title, also as a text field; blank by default.
+void Cif_Get_Title(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string& title);
+// The integer part of _cell_formula_units_Z; 0 by default.
+void Cif_Get_Z(Const_Text_List lines, int32_t& n_ini, int32_t n_end, int32_t& z);
+
+// ==== CIF structure reader =====================================================================
+
+// The atom-site loop and the anisotropic loop of the range into atoms (emptied first): labels,
+// symbols, coordinates, occupancies and U values with their deviations; anisotropic records
+// are matched to atoms by the full label. Missing x, y or z columns: " Error reading atoms".
+void Cif_Get_Atoms(Const_Text_List lines, int32_t& n_ini, int32_t n_end, Atom_Site_List& atoms);
+// Cell, space group and atoms of data block `block` (1 .. 20; data_global is not a first
+// block). The group comes from the Hermann-Mauguin symbol, else the Hall symbol, else the
+// quoted operators (as generators), else the International Tables number. Every atom gets its
+// multiplicity and its occupancy as a share of the general position; U values become B or betas.
+void Cif_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell, Space_Group& space_group,
+                       Atom_Site_List& atoms, std::string_view frame = "", int32_t block = 1);
+
+}  // namespace murv
