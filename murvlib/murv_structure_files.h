@@ -193,3 +193,45 @@ void Cif_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell
                        Atom_Site_List& atoms, std::string_view frame = "", int32_t block = 1);
 
 }  // namespace murv
+
+// ==== SHELX item readers =======================================================================
+
+namespace murv {
+
+// Each reader seeks its instruction in lines(n_ini..n_end), moves n_ini to the line found and
+// never sets err_strfile; a missing instruction leaves the default.
+
+// CELL lambda a b c alpha beta gamma (exactly seven numbers), then ZERR Z and the six
+// deviations (exactly seven); everything 0 by default.
+void Shx_Get_Cell(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::array<float, 6>& cell,
+                  std::array<float, 6>* cell_std = nullptr, float* wavelength = nullptr, int32_t* z = nullptr);
+// The words of the first SFAC line, then the UNIT numbers of the same positions (0 beyond the
+// last one given; contents has room for every species and every number).
+void Shx_Get_Contents(Const_Text_List lines, int32_t& n_ini, int32_t n_end, int32_t& nspecies,
+                      std::vector<std::string>& species, std::vector<float>* contents = nullptr);
+// FVAR: the count and the values (0 beyond the last given); count 1 and every value 1 without it.
+void Shx_Get_Free_Vars(Const_Text_List lines, int32_t& n_ini, int32_t n_end, int32_t& nfvar, std::span<float> fvar);
+// LATT with exactly one number; 1 by default.
+void Shx_Get_Lattice(Const_Text_List lines, int32_t& n_ini, int32_t n_end, int32_t& latt);
+// Every SYMM text in file order; n_ini ends after the last one, or at 1 when there is none.
+void Shx_Get_Symm_Ops(Const_Text_List lines, int32_t& n_ini, int32_t n_end, int32_t& nops,
+                      std::vector<std::string>& ops);
+// The text after TITL.
+void Shx_Get_Title(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::string& title);
+
+// ==== SHELX structure reader ===================================================================
+
+// The atom lines of lines(n_ini..n_end) (up to END or HKLF) into atoms: label sfac x y z
+// [sof [U | U11 U22 =  U33 U23 U13 U12]]. Instruction lines are never atoms. Fixed
+// coordinates and occupancies, free-variable occupancies and riding U values (-0.5 .. -5 times
+// the U of the last non-hydrogen atom) are resolved. A species number outside the SFAC list is
+// an error.
+void Shx_Get_Atoms(Const_Text_List lines, int32_t n_ini, int32_t n_end, int32_t nfvar, std::span<const float> fvar,
+                   std::span<const std::string> species, const Crystal_Cell& cell, Atom_Site_List& atoms);
+// Cell, space group (SYMM operators, the inversion of a positive LATT and its centring) and
+// atoms of a SHELX .ins or .res file; multiplicities set, U values turned into B and betas.
+// A file without a CELL instruction is an error.
+void Shx_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell, Space_Group& space_group,
+                       Atom_Site_List& atoms, std::string_view frame = "");
+
+}  // namespace murv
