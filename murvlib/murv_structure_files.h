@@ -235,3 +235,20 @@ void Shx_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell
                        Atom_Site_List& atoms, std::string_view frame = "");
 
 }  // namespace murv
+
+// ==== SHELX writer =============================================================================
+
+#include "runtime/status.h"
+
+namespace murv {
+
+// Writes (replacing it whole) a SHELX instruction file for the structure: TITL, CELL, ZERR,
+// LATT with SYMM for the reduced operators, empty SFAC and UNIT, the job lines (job 0 PATT,
+// 1 TREF, 2 least squares with one line per atom, fixed occupancy 10 + occ), HKLF 4, END.
+// A group whose inversion centre is not at the origin cannot be written with LATT: nothing is
+// written, and the error comes back in the status and err_strfile; so does a failed write.
+fio::Status Shx_Put_Ins_Template(std::string_view filename, int32_t job, std::string_view title, float wavelength,
+                                 int32_t z, const Crystal_Cell& cell, const Space_Group& space_group,
+                                 const Atom_Site_List& atoms);
+
+}  // namespace murv
