@@ -252,3 +252,14 @@ fio::Status Shx_Put_Ins_Template(std::string_view filename, int32_t job, std::st
                                  const Atom_Site_List& atoms);
 
 }  // namespace murv
+
+// ==== CIF powder-profile block =================================================================
+
+namespace murv {
+
+// Writes (replacing it whole) the 18-line skeleton of a powder-profile block: data_profile, the
+// block id (? for 0), an empty profile loop with one row of placeholders, and the four
+// character-set test lines. The status reports a failed write (also in err_strfile).
+fio::Status Cif_Put_Powder_Profile(std::string_view filename, int32_t block);
+
+}  // namespace murv

@@ -18,5 +18,7 @@ std::optional<std::string> cif_unquoted(std::string_view text);
 // to the item's line.
 std::string cif_hm_text(Const_Text_List lines, int32_t& n_ini, int32_t n_end);
 std::string cif_hall_text(Const_Text_List lines, int32_t& n_ini, int32_t n_end);
+// The four character-set test lines that end CIF submission files, each with its line feed.
+std::string cif_character_set_lines();
 
 }  // namespace murv
