@@ -263,3 +263,25 @@ namespace murv {
 fio::Status Cif_Put_Powder_Profile(std::string_view filename, int32_t block);
 
 }  // namespace murv
+
+// ==== Structure-file reading by format ===========================================================
+
+namespace murv {
+
+// Reads the whole file (lines cut to 132 characters) and hands it to the reader the mode word
+// names (first three characters, any case): "cif", "pcr", "shx", anything else CFL. The file
+// name's extension plays no part. Outputs are emptied first; flines, when given, receives the
+// lines; job is filled by the CFL reader only. iphase chooses the phase or data block (SHELX
+// has one). Failures in err_strfile, cleared on entry; a missing or empty file:
+// "The file <name> contains nothing".
+void Read_Structure_File(std::string_view filename, Crystal_Cell& cell, Space_Group& space_group,
+                         Atom_Site_List& atoms, std::string_view mode = "", int32_t iphase = 0, Job_Info* job = nullptr,
+                         File_Lines* flines = nullptr, std::string_view frame = "");
+// The same into a molecular crystal: the atoms become its free atoms, and a CFL file's molecule
+// blocks its molecules (placed in the crystal when it has a cell). After a failure the crystal
+// keeps what was read, without free atoms.
+void Read_Structure_File_Mol(std::string_view filename, Mol_Crystal& crystal, std::string_view mode = "",
+                             int32_t iphase = 0, Job_Info* job = nullptr, File_Lines* flines = nullptr,
+                             std::string_view frame = "");
+
+}  // namespace murv
