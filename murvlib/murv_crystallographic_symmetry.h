@@ -25,6 +25,11 @@ namespace murv {
 struct Sym_Op {
   fio::Mat3i rotation{};
   Vec3f translation{};
+
+  // R·v + t.
+  Vec3f apply(const Vec3f& v) const { return rotation * v + translation; }
+  // This operator applied after b: (R·Rb, R·tb + t), the translation not reduced into the cell.
+  Sym_Op combine(const Sym_Op& b) const { return {rotation * b.rotation, rotation * b.translation + translation}; }
 };
 
 // One special (Wyckoff) position of a group. Binary image 1,976 bytes: multiplicity at 0,

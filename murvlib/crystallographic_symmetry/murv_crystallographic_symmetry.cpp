@@ -35,19 +35,9 @@ void init_err_symm() { symmetry_error.clear(); }
 
 // ---- applying, multiplying and comparing ------------------------------------------------------
 
-Vec3f applyso(const Sym_Op& op, const Vec3f& v) {
-  Vec3f r = matvec(op.rotation, v);
-  for (std::size_t i = 0; i < 3; ++i) r[i] = r[i] + op.translation[i];
-  return r;
-}
+Vec3f applyso(const Sym_Op& op, const Vec3f& v) { return op.apply(v); }
 
-Sym_Op product_symop(const Sym_Op& a, const Sym_Op& b) {
-  Sym_Op p;
-  p.rotation = matmul(a.rotation, b.rotation);
-  Vec3f t = matvec(a.rotation, b.translation);
-  for (std::size_t i = 0; i < 3; ++i) p.translation[i] = t[i] + a.translation[i];
-  return p;
-}
+Sym_Op product_symop(const Sym_Op& a, const Sym_Op& b) { return a.combine(b); }
 
 Sym_Op sym_prod(const Sym_Op& a, const Sym_Op& b, bool reduce) {
   Sym_Op p = product_symop(a, b);
@@ -409,7 +399,7 @@ void latsym_impl(std::string_view symbol, const int32_t* count, std::span<const 
 }
 
 bool integral_minus(const Vec3f& v, const Vec3f& c) {
-  return integral(Vec3f{v[0] - c[0], v[1] - c[1], v[2] - c[2]});
+  return integral(v - c);
 }
 
 }  // namespace

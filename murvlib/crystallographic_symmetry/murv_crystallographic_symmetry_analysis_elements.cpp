@@ -33,8 +33,6 @@ fio::Mat3i minus_identity_of(const fio::Mat3i& r) {
   return m;
 }
 
-Vec3f add(const Vec3f& a, const Vec3f& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3f sub(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Vec3f neg(const Vec3f& a) { return {-a[0], -a[1], -a[2]}; }
 Vec3f scaled(const Vec3f& a, float f) { return {a[0] * f, a[1] * f, a[2] * f}; }
 bool all_small(const Vec3f& a) {
@@ -94,8 +92,8 @@ char rotation_sense(const fio::Mat3i& r, const Vec3f& t, const Location& l, bool
   if (std::fabs(q[0] - p0[0]) <= eps_sym) q[0] = q[0] * q[0] + 0.5f;
   if (std::fabs(q[1] - p0[1]) <= eps_sym) q[1] = q[1] * q[1] + 1.0f;
   if (std::fabs(q[2] - p0[2]) <= eps_sym) q[2] = q[2] * q[2] + 1.5f;
-  const Vec3f rq = add(matvec(r, q), t);
-  const Vec3f a = sub(p1, p0), b = sub(q, p0), c = sub(rq, p0);
+  const Vec3f rq = (r * q + t);
+  const Vec3f a = (p1 - p0), b = (q - p0), c = (rq - p0);
   const fio::Mat3f m = fio::Mat3f::from_rows({{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}}});
   const float d = determ_a_r(m);
   if (proper) return d > 0.0f ? '+' : '-';
@@ -177,12 +175,12 @@ void symmetry_symbol_str(const fio::Mat3i& rotation, const Vec3f& translation, f
       s = "-1 " + point_text(scaled(t, 0.5f));
       break;
     case -2: {
-      const Vec3f u = add(matvec(r, t), t);
+      const Vec3f u = (r * t + t);
       if (all_small(u)) {
         s = "m " + location_text(solve_fixed(rm, neg(t)));
       } else {
         const Vec3f g = scaled(u, 0.5f);
-        const std::string plane = location_text(solve_fixed(rm, neg(sub(t, g))));
+        const std::string plane = location_text(solve_fixed(rm, neg((t - g))));
         const char letter = glide_letter(g);
         if (letter == 'a' || letter == 'b' || letter == 'c') s = std::string(1, letter) + " " + plane;
         else s = std::string(1, letter) + " (" + point_text(g) + ") " + plane;
@@ -195,12 +193,12 @@ void symmetry_symbol_str(const fio::Mat3i& rotation, const Vec3f& translation, f
     case 6: {
       Vec3f w = t, v = t;
       for (int32_t k = 1; k < n; ++k) {
-        v = matvec(r, v);
-        w = add(w, v);
+        v = r * v;
+        w = (w + v);
       }
       const bool screw = !all_small(w);
       const Vec3f sv = screw ? scaled(w, 1.0f / float(n)) : Vec3f{};
-      const Location axis = solve_fixed(rm, neg(sub(t, sv)));
+      const Location axis = solve_fixed(rm, neg((t - sv)));
       const char sense = rotation_sense(r, t, axis, determ_a_i(r) > 0);
       s = std::to_string(n);
       if (n != 2) s += sense;
@@ -212,8 +210,8 @@ void symmetry_symbol_str(const fio::Mat3i& rotation, const Vec3f& translation, f
     case -4:
     case -6: {
       const Location point = solve_fixed(rm, neg(t));
-      const fio::Mat3i w = minus_identity_of(matmul(r, r));
-      const Vec3f u = add(matvec(r, t), t);
+      const fio::Mat3i w = minus_identity_of(r * r);
+      const Vec3f u = (r * t + t);
       const Location axis = solve_fixed(w, neg(u));
       const char sense = rotation_sense(r, t, axis, determ_a_i(r) < 0 ? false : true);
       s = std::to_string(n) + sense + " " + location_text(axis) + "; " + location_text(point);
@@ -258,11 +256,11 @@ void set_spg_mult_table(const Space_Group& group, fio::MatrixView<int32_t> table
     const Sym_Op& a = group.ops[std::size_t(i - 1)];
     for (int32_t j = 1; j <= n; ++j) {
       const Sym_Op& b = group.ops[std::size_t(j - 1)];
-      const fio::Mat3i c = matmul(a.rotation, b.rotation);
-      const Vec3f u = add(matvec(a.rotation, b.translation), a.translation);
+      const fio::Mat3i c = a.rotation * b.rotation;
+      const Vec3f u = (a.rotation * b.translation + a.translation);
       for (int32_t k = 1; k <= n; ++k) {
         const Sym_Op& o = group.ops[std::size_t(k - 1)];
-        if (lattice_trans(sub(u, o.translation), letter) && c == o.rotation) {
+        if (lattice_trans((u - o.translation), letter) && c == o.rotation) {
           table(i, j) = k;
           break;
         }
@@ -286,7 +284,7 @@ void sym_b_relations_op(const fio::Mat3i& rotation, std::span<int32_t, 6> codes,
   fio::Mat3i rt;
   for (int i = 1; i <= 3; ++i)
     for (int k = 1; k <= 3; ++k) rt(i, k) = rotation(k, i);
-  const bool orthogonal = matmul(rt, rotation) == fio::Mat3i::identity();
+  const bool orthogonal = rt * rotation == fio::Mat3i::identity();
   const fio::Mat3i& R = orthogonal ? rotation : rt;  // the equations read R as in Rᵀ·β·R
   static constexpr std::array<std::array<int, 2>, 6> pq{{{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}}};
   std::array<std::array<int32_t, 6>, 6> m{};

@@ -157,14 +157,14 @@ std::vector<Op_Key> keys_of_hall(std::string_view symbol) {
         Vec3f t{};
         for (std::size_t k = 0; k < 3; ++k)
           t[k] = (centre == 0 ? 2.0f * centre_at[k] : 0.0f) - tra[std::size_t(i)][k];
-        ops.push_back({negated(rot[std::size_t(i)]), t});
+        ops.push_back({-rot[std::size_t(i)], t});
       }
     const std::size_t base = ops.size();
     for (int32_t p = 1; p < current_lattice.points; ++p)
       for (std::size_t i = 0; i < base; ++i) {
         const Vec3f& L = current_lattice.translations[std::size_t(p)];
         const Vec3f& t = ops[i].translation;
-        ops.push_back({ops[i].rotation, {t[0] + L[0], t[1] + L[1], t[2] + L[2]}});
+        ops.push_back({ops[i].rotation, t + L});
       }
     for (const Sym_Op& o : ops) keys.push_back(key_of(o.rotation, o.translation));
     std::sort(keys.begin(), keys.end());
@@ -208,13 +208,13 @@ void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
   for (Sym_Op& o : work) {
     bool ref = false;
     for (const Reference& r : refs)
-      if (o.rotation == r.rotation || o.rotation == negated(r.rotation)) ref = true;
+      if (o.rotation == r.rotation || o.rotation == -r.rotation) ref = true;
     if (!ref) continue;
     if ((code == 0 || code == 2) && determ_a_i(o.rotation) < 0) {
       Vec3f t{};
       for (std::size_t k = 0; k < 3; ++k)
         t[k] = (code == 0 ? 2.0f * group.centre_coords[k] : 0.0f) - o.translation[k];
-      o = Sym_Op{negated(o.rotation), t};
+      o = Sym_Op{-o.rotation, t};
     }
     kept.push_back(o);
   }
@@ -242,7 +242,7 @@ void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
     const int32_t n = std::abs(v);
     std::string axis = "  ";
     if (count_of(n) != 0) {
-      const fio::Mat3i r = v < 0 ? negated(o.rotation) : o.rotation;
+      const fio::Mat3i r = v < 0 ? -o.rotation : o.rotation;
       for (const Reference& ref : refs)
         if (ref.order == n && ref.rotation == r) {
           axis = std::string(ref.axis, 2);

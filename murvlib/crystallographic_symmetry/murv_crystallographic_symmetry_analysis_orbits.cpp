@@ -20,11 +20,10 @@ int32_t op_count(const Space_Group& g) { return std::clamp<int32_t>(g.multiplici
 // Image of x under operator k (1-based), reduced into [0,1).
 Vec3f image(const Space_Group& g, int32_t k, const Vec3f& x) {
   const Sym_Op& o = g.ops[std::size_t(k - 1)];
-  const Vec3f v = matvec(o.rotation, x);
-  return reduce_cell({v[0] + o.translation[0], v[1] + o.translation[1], v[2] + o.translation[2]});
+  const Vec3f v = o.rotation * x;
+  return reduce_cell(v + o.translation);
 }
 
-Vec3f diff(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
 void too_short(std::string_view what) {
   symmetry_error.set(std::string(" The array for the ") + std::string(what) + " has too few elements");
@@ -41,7 +40,7 @@ int32_t get_multip_pos(const Vec3f& x, const Space_Group& group) {
       const Vec3f xx = image(group, k, x);
       bool found = false;
       for (const Vec3f& p : list)
-        if (lattice_trans(diff(p, xx), group.lattice_letter.view())) {
+        if (lattice_trans((p - xx), group.lattice_letter.view())) {
           found = true;
           break;
         }
@@ -77,7 +76,7 @@ void get_orbit(const Vec3f& x, const Space_Group& group, int32_t& count, std::sp
     const Vec3f xx = image(group, k, x);
     bool dup = false;
     for (int32_t j = 0; j < count && !dup; ++j) {
-      const Vec3f d = diff(orbit[std::size_t(j)], xx);
+      const Vec3f d = (orbit[std::size_t(j)] - xx);
       dup = lattice_trans(d, own) && lattice_trans(d, letter);
     }
     if (dup) continue;
@@ -116,7 +115,7 @@ void get_stabilizer(const Vec3f& x, const Space_Group& group, int32_t& order, st
   const int32_t m = op_count(group);
   for (int32_t k = 2; k <= m; ++k) {
     const Sym_Op& o = group.ops[std::size_t(k - 1)];
-    const Vec3f v = matvec(o.rotation, x0);
+    const Vec3f v = o.rotation * x0;
     Vec3f d{};
     Vec3i s{};
     float sum = 0.0f;
@@ -155,7 +154,7 @@ void get_suborbits(const Vec3f& x, const Space_Group& group, std::span<const int
   for (int32_t k = 2; k <= m; ++k) {
     const Vec3f xx = image(group, k, x);
     bool dup = false;
-    for (int32_t j = 0; j < count && !dup; ++j) dup = lattice_trans(diff(orbit[std::size_t(j)], xx), letter);
+    for (int32_t j = 0; j < count && !dup; ++j) dup = lattice_trans((orbit[std::size_t(j)] - xx), letter);
     if (dup) continue;
     if (std::size_t(count) >= orbit.size()) {
       too_short("orbit");
@@ -179,7 +178,7 @@ void get_suborbits(const Vec3f& x, const Space_Group& group, std::span<const int
     for (std::size_t j = 0; j < nsub && subgroup[j] != 0; ++j) {
       const Vec3f xx = image(group, subgroup[j], orbit[std::size_t(e)]);
       for (int32_t i = 0; i < count; ++i)
-        if (suborbit[std::size_t(i)] == 0 && lattice_trans(diff(orbit[std::size_t(i)], xx), letter)) {
+        if (suborbit[std::size_t(i)] == 0 && lattice_trans((orbit[std::size_t(i)] - xx), letter)) {
           suborbit[std::size_t(i)] = number;
           break;
         }

@@ -24,30 +24,8 @@ inline std::string fraction_2dig(float v) {
 inline Vec3f reduce_cell(const Vec3f& v) { return modulo_lat(v); }
 inline bool integral(const Vec3f& v) { return zbelongv(std::span<const float>(v)); }
 
-inline fio::Mat3i negated(const fio::Mat3i& r) {
-  fio::Mat3i m;
-  for (int k = 0; k < 9; ++k) m.a[std::size_t(k)] = -r.a[std::size_t(k)];
-  return m;
-}
-inline fio::Mat3i matmul(const fio::Mat3i& a, const fio::Mat3i& b) {
-  fio::Mat3i m;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      int32_t s = 0;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      m(i, j) = s;
-    }
-  return m;
-}
-// R·t in single precision, term by term in the order of the columns.
-inline Vec3f matvec(const fio::Mat3i& r, const Vec3f& t) {
-  Vec3f v{};
-  for (int i = 1; i <= 3; ++i)
-    v[std::size_t(i - 1)] = float(r(i, 1)) * t[0] + float(r(i, 2)) * t[1] + float(r(i, 3)) * t[2];
-  return v;
-}
 inline bool is_identity(const fio::Mat3i& r) { return r == fio::Mat3i::identity(); }
-inline bool is_minus_identity(const fio::Mat3i& r) { return r == negated(fio::Mat3i::identity()); }
+inline bool is_minus_identity(const fio::Mat3i& r) { return r == -fio::Mat3i::identity(); }
 inline bool is_zero(const fio::Mat3i& r) { return r == fio::Mat3i{}; }
 
 // Writes s into the output window (cut or blank-padded).

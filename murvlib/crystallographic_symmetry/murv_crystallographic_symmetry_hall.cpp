@@ -29,7 +29,7 @@ std::array<int32_t, 3> mod12(std::array<int32_t, 3> t) {
 
 Aug mul(const Aug& a, const Aug& b) {
   Aug p;
-  p.r = matmul(a.r, b.r);
+  p.r = a.r * b.r;
   for (int i = 1; i <= 3; ++i)
     p.t[std::size_t(i - 1)] = a.r(i, 1) * b.t[0] + a.r(i, 2) * b.t[1] + a.r(i, 3) * b.t[2] + a.t[std::size_t(i - 1)];
   return p;
@@ -290,7 +290,7 @@ bool read_rotation_part(const std::string& text, std::size_t p, std::size_t e, i
     }
   }
   g.axis = axis;
-  g.op.r = improper ? negated(r) : r;
+  g.op.r = improper ? -r : r;
   g.op.t = t;
   return true;
 }
@@ -544,8 +544,8 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
           R[m] = fio::Mat3i::identity();
           T[m] = fractions_of(mod12({ti[0] - tm[0], ti[1] - tm[1], ti[2] - tm[2]}));
         }
-      } else if (R[m] == negated(R[i])) {
-        R[m] = negated(fio::Mat3i::identity());
+      } else if (R[m] == -R[i]) {
+        R[m] = -fio::Mat3i::identity();
         T[m] = fractions_of(mod12({ti[0] + tm[0], ti[1] + tm[1], ti[2] + tm[2]}));
       }
     }

@@ -23,7 +23,7 @@ fio::Mat3i rows(std::array<std::array<int32_t, 3>, 3> r) { return fio::Mat3i::fr
 
 // Two-fold rotation about axis u (1 x, 2 y, 3 z) and the mirror normal to it.
 fio::Mat3i two_fold(int u) {
-  fio::Mat3i m = negated(fio::Mat3i::identity());
+  fio::Mat3i m = -fio::Mat3i::identity();
   m(u, u) = 1;
   return m;
 }
@@ -50,9 +50,8 @@ struct HmWork {
 // Operator m + j = g applied after operator j, for j = 1..m.
 void apply_after(const fio::Mat3i& M, const Vec3f& u, int m, std::span<fio::Mat3i> R, std::span<Vec3f> T) {
   for (int j = 0; j < m; ++j) {
-    R[std::size_t(m + j)] = matmul(M, R[std::size_t(j)]);
-    const Vec3f v = matvec(M, T[std::size_t(j)]);
-    T[std::size_t(m + j)] = {v[0] + u[0], v[1] + u[1], v[2] + u[2]};
+    R[std::size_t(m + j)] = M * R[std::size_t(j)];
+    T[std::size_t(m + j)] = M * T[std::size_t(j)] + u;
   }
 }
 
@@ -61,9 +60,8 @@ void powers(int last, std::span<fio::Mat3i> R, std::span<Vec3f> T) {
   const fio::Mat3i M = R[1];
   const Vec3f u = T[1];
   for (int j = 2; j < last; ++j) {
-    R[std::size_t(j)] = matmul(M, R[std::size_t(j - 1)]);
-    const Vec3f v = matvec(M, T[std::size_t(j - 1)]);
-    T[std::size_t(j)] = {v[0] + u[0], v[1] + u[1], v[2] + u[2]};
+    R[std::size_t(j)] = M * R[std::size_t(j - 1)];
+    T[std::size_t(j)] = M * T[std::size_t(j - 1)] + u;
   }
 }
 
@@ -347,7 +345,7 @@ void get_so_from_hms(std::string_view symbol, int32_t& crystal_system, int32_t& 
         }
         if (shift)
           for (int op = 2; op <= 4; ++op) {
-            const Vec3f ro = matvec(r(op), o);
+            const Vec3f ro = r(op) * o;
             for (int k = 1; k <= 3; ++k) {
               float v = t(op, k) + (o[std::size_t(k - 1)] - ro[std::size_t(k - 1)]);
               if (v > 1.0f) v -= 1.0f;
@@ -480,8 +478,8 @@ void get_so_from_hms(std::string_view symbol, int32_t& crystal_system, int32_t& 
       apply_after(three, Vec3f{}, 4, R, T);
       // Operators 9..12: the three-fold after operators 5..8.
       for (int j = 0; j < 4; ++j) {
-        R[std::size_t(8 + j)] = matmul(three, R[std::size_t(4 + j)]);
-        T[std::size_t(8 + j)] = matvec(three, T[std::size_t(4 + j)]);
+        R[std::size_t(8 + j)] = three * R[std::size_t(4 + j)];
+        T[std::size_t(8 + j)] = three * T[std::size_t(4 + j)];
       }
       if (words == 3) {
         const fio::Mat3i M = d31 == '2' ? rows({{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}})

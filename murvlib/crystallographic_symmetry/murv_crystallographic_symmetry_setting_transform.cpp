@@ -26,30 +26,6 @@ fio::Mat3f to_real(const fio::Mat3i& r) {
   return m;
 }
 
-fio::Mat3f mul(const fio::Mat3f& a, const fio::Mat3f& b) {
-  fio::Mat3f m;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      float s = 0.0f;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      m(i, j) = s;
-    }
-  return m;
-}
-
-Vec3f mul(const fio::Mat3f& a, const Vec3f& v) {
-  Vec3f r{};
-  for (int i = 1; i <= 3; ++i) r[std::size_t(i - 1)] = a(i, 1) * v[0] + a(i, 2) * v[1] + a(i, 3) * v[2];
-  return r;
-}
-
-fio::Mat3f transposed(const fio::Mat3f& a) {
-  fio::Mat3f t;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) t(i, j) = a(j, i);
-  return t;
-}
-
 float component_sum(const Vec3f& v) { return v[0] + v[1] + v[2]; }
 
 bool same_translation(const Vec3f& a, const Vec3f& b) {
@@ -126,9 +102,9 @@ fio::Mat3i rounded(const fio::Mat3f& m) {
 
 // P⁻¹·(w + (W - I)·p) reduced into the cell: the translation of an operator at the new origin.
 Vec3f moved_translation(const fio::Mat3f& pinv, const fio::Mat3i& w_rot, const Vec3f& w, const Vec3f& p) {
-  const Vec3f wp = symdetail::matvec(w_rot, p);
-  const Vec3f s{w[0] + wp[0] - p[0], w[1] + wp[1] - p[1], w[2] + wp[2] - p[2]};
-  return modulo_lat(mul(pinv, s));
+  const Vec3f wp = w_rot * p;
+  const Vec3f s = w + wp - p;
+  return modulo_lat(pinv * s);
 }
 
 // Whether the texts keep each axis in its own part (1-3: x, y, z apart; 4-6: z apart).
@@ -149,17 +125,17 @@ bool axis_form_passes(std::string_view text, int32_t system) {
 // for: W = P·W'·P⁻¹, w = P·w' + p - W·p.
 bool back_in_old_group(const Sym_Op& op, const fio::Mat3f& p, const fio::Mat3f& pinv, const Vec3f& origin,
                        const Space_Group& old) {
-  const fio::Mat3f wr = mul(mul(p, to_real(op.rotation)), pinv);
+  const fio::Mat3f wr = p * to_real(op.rotation) * pinv;
   if (!zbelongm(wr)) return false;
   const fio::Mat3i w = rounded(wr);
-  const Vec3f pw = mul(p, op.translation);
-  const Vec3f wp = symdetail::matvec(w, origin);
-  const Vec3f t{pw[0] + origin[0] - wp[0], pw[1] + origin[1] - wp[1], pw[2] + origin[2] - wp[2]};
+  const Vec3f pw = p * op.translation;
+  const Vec3f wp = w * origin;
+  const Vec3f t = pw + origin - wp;
   const int32_t m = std::clamp(old.multiplicity, 0, int32_t(old.ops.size()));
   for (int32_t k = 0; k < m; ++k) {
     const Sym_Op& o = old.ops[std::size_t(k)];
     if (!(o.rotation == w)) continue;
-    const Vec3f d{t[0] - o.translation[0], t[1] - o.translation[1], t[2] - o.translation[2]};
+    const Vec3f d = t - o.translation;
     if (zbelongv(std::span<const float>(d))) return true;
   }
   return false;
@@ -181,7 +157,7 @@ void inverse_symm(const fio::Mat3i& rotation, const Vec3f& translation, fio::Mat
     return;
   }
   inverse_rotation = rounded(b);
-  const Vec3f bt = mul(b, translation);
+  const Vec3f bt = b * translation;
   inverse_translation = Vec3f{-bt[0], -bt[1], -bt[2]};
 }
 
@@ -230,7 +206,7 @@ void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_G
     std::vector<Vec3f> list;
     const int32_t points = std::clamp(group.lattice_points, 1, int32_t(group.lattice_translations.size()));
     for (int32_t k = 1; k < points; ++k) {
-      const Vec3f v = modulo_lat(mul(pinv, group.lattice_translations[std::size_t(k)]));
+      const Vec3f v = modulo_lat(pinv * group.lattice_translations[std::size_t(k)]);
       if (component_sum(v) >= eps_lattice) list.push_back(v);
     }
     if (n >= 2) {
@@ -244,7 +220,7 @@ void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_G
         for (int32_t j = 0; j < n && !done; ++j)
           for (int32_t k = 0; k < n && !done; ++k) {
             if (i == 0 && j == 0 && k == 0) continue;
-            const Vec3f v = modulo_lat(mul(pinv, Vec3f{float(i), float(j), float(k)}));
+            const Vec3f v = modulo_lat(pinv * Vec3f{float(i), float(j), float(k)});
             if (component_sum(v) < eps_lattice) continue;
             bool known = false;
             for (const Vec3f& u : list) known = known || same_translation(u, v);
@@ -270,7 +246,7 @@ void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_G
   const int32_t nops = std::clamp(group.reduced_op_count, 0, int32_t(group.ops.size()));
   for (int32_t k = 2; k <= nops; ++k) {
     const Sym_Op& op = group.ops[std::size_t(k - 1)];
-    const fio::Mat3f wn = mul(mul(pinv, to_real(op.rotation)), p);
+    const fio::Mat3f wn = pinv * to_real(op.rotation) * p;
     const fio::Mat3i wi = rounded(wn);
     bool large = false;
     for (int32_t e : wi.a) large = large || std::abs(e) >= 2;

@@ -351,7 +351,7 @@ void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& latti
     const fio::Mat3i& r = rotations[i];
     bool seen = false;
     for (const fio::Mat3i& q : reduced)
-      if (q == r || (centre_code != 1 && q == negated(r))) {
+      if (q == r || (centre_code != 1 && q == -r)) {
         seen = true;
         break;
       }
@@ -503,10 +503,8 @@ bool in_hall_group(const fio::Mat3i& r, const Vec3f& t, std::span<const fio::Mat
   for (int32_t i = 0; i < n; ++i) {
     const fio::Mat3i& q = rot[std::size_t(i)];
     const Vec3f& u = tra[std::size_t(i)];
-    if (r == q && lattice_trans(Vec3f{t[0] - u[0], t[1] - u[1], t[2] - u[2]}, letter)) return true;
-    if (r == negated(q) &&
-        lattice_trans(Vec3f{t[0] - 2.0f * c[0] + u[0], t[1] - 2.0f * c[1] + u[1], t[2] - 2.0f * c[2] + u[2]}, letter))
-      return true;
+    if (r == q && lattice_trans(t - u, letter)) return true;
+    if (r == -q && lattice_trans(t - 2.0f * c + u, letter)) return true;
   }
   return false;
 }
@@ -533,9 +531,7 @@ void move_to_first_origin(BuilderWork& work, int32_t count) {
     const Vec3f c{c0[0] + 0.5f * (L[0] + float(k & 1)), c0[1] + 0.5f * (L[1] + float((k >> 1) & 1)),
                   c0[2] + 0.5f * (L[2] + float((k >> 2) & 1))};
     auto moved = [&](int32_t j) {
-      const Vec3f rc = matvec(work.rot[std::size_t(j)], c);
-      const Vec3f& t = work.tra[std::size_t(j)];
-      return Vec3f{t[0] + c[0] - rc[0], t[1] + c[1] - rc[1], t[2] + c[2] - rc[2]};
+      return work.tra[std::size_t(j)] + c - work.rot[std::size_t(j)] * c;
     };
     bool fits = true;
     for (int32_t j = 0; j < count && fits; ++j) fits = in_hall_group(work.rot[std::size_t(j)], moved(j), rot, tra, n, c0, lv);
@@ -705,7 +701,7 @@ void complete_operators(const BuilderWork& work, Space_Group& group, bool fix, i
       Vec3f t{};
       for (std::size_t k = 0; k < 3; ++k)
         t[k] = work.centre_code == 0 ? 2.0f * group.centre_coords[k] - o.translation[k] : -o.translation[k];
-      group.ops[std::size_t(n + i)] = Sym_Op{negated(o.rotation), modulo_lat(t)};
+      group.ops[std::size_t(n + i)] = Sym_Op{-o.rotation, modulo_lat(t)};
     }
     m = 2 * n;
   }
@@ -713,8 +709,7 @@ void complete_operators(const BuilderWork& work, Space_Group& group, bool fix, i
     const Vec3f& L = current_lattice.translations[std::size_t(j)];
     for (int32_t i = 0; i < m; ++i) {
       const Sym_Op& o = group.ops[std::size_t(i)];
-      const Vec3f t{o.translation[0] + L[0], o.translation[1] + L[1], o.translation[2] + L[2]};
-      group.ops[std::size_t(j * m + i)] = Sym_Op{o.rotation, modulo_lat(t)};
+      group.ops[std::size_t(j * m + i)] = Sym_Op{o.rotation, modulo_lat(o.translation + L)};
     }
   }
 }
@@ -778,7 +773,7 @@ void classify_without_row(const BuilderWork& work, Space_Group& group, bool fix)
     bool seen = false;
     for (int32_t q = 0; q < k && !seen; ++q) {
       const fio::Mat3i& p = reduced->ops[std::size_t(q)].rotation;
-      seen = p == r || (group.centre_code != 1 && p == negated(r));
+      seen = p == r || (group.centre_code != 1 && p == -r);
     }
     if (!seen) reduced->ops[std::size_t(k++)] = group.ops[std::size_t(i)];
   }
@@ -863,10 +858,10 @@ void wyckoff_orbit(const Space_Group& group, std::string_view representative, in
   fio::FStr<40> s, sj;
   for (int32_t i = 1; i < nop; ++i) {
     const Sym_Op& op = group.ops[std::size_t(i)];
-    const fio::Mat3i Mi = matmul(op.rotation, R0);
+    const fio::Mat3i Mi = op.rotation * R0;
     fio::Mat3f X;
     for (std::size_t k = 0; k < 9; ++k) X.a[k] = float(Mi.a[k]);
-    const Vec3f rt = matvec(op.rotation, t0);
+    const Vec3f rt = op.rotation * t0;
     Vec3f t{};
     for (std::size_t k = 0; k < 3; ++k) t[k] = reduce(rt[k] + op.translation[k]);
     get_symsymbr(X, t, s);

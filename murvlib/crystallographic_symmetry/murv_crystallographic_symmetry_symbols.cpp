@@ -53,7 +53,7 @@ int32_t find_row(const fio::Mat3i& r, int32_t first, int32_t last) {
   last = std::min(last, 36);
   for (int32_t j = first; j <= last; ++j)
     if (Reference_Rotations[std::size_t(j - 1)] == r) return j;
-  const fio::Mat3i m = negated(r);
+  const fio::Mat3i m = -r;
   for (int32_t j = first; j <= last; ++j)
     if (Reference_Rotations[std::size_t(j - 1)] == m) return -j;
   return 0;
@@ -305,10 +305,10 @@ std::string operator_text(const fio::Mat3i& m, bool hexagonal, bool magnetic) {
 bool index_rotation(int32_t n, bool hexagonal, fio::Mat3i& m) {
   if (!hexagonal) {
     if (n < 1 || n > 48) return false;
-    m = n <= 24 ? Reference_Rotations[std::size_t(n - 1)] : negated(Reference_Rotations[std::size_t(n - 25)]);
+    m = n <= 24 ? Reference_Rotations[std::size_t(n - 1)] : -Reference_Rotations[std::size_t(n - 25)];
   } else {
     if (n < 1 || n > 24) return false;
-    m = n <= 12 ? Reference_Rotations[std::size_t(n + 23)] : negated(Reference_Rotations[std::size_t(n + 11)]);
+    m = n <= 12 ? Reference_Rotations[std::size_t(n + 23)] : -(Reference_Rotations[std::size_t(n + 11)]);
   }
   return true;
 }

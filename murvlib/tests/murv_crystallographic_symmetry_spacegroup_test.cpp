@@ -263,7 +263,9 @@ TEST(SetSpaceGroup, InternationalTablesGeneratorsByNumberAndBySymbol) {
       SCOPED_TRACE(text);
       // The short symbol names the standard setting; a number alone names the default one,
       // which differs from it only in the origin of the groups with two origin choices.
-      if (text == e.hm || g.hm_symbol.trimmed().find(':') == std::string_view::npos) EXPECT_TRUE(same_group(g, e));
+      if (text == e.hm || g.hm_symbol.trimmed().find(':') == std::string_view::npos) {
+        EXPECT_TRUE(same_group(g, e));
+      }
       EXPECT_EQ(g.number, e.number);
       EXPECT_EQ(g.setting_note.trim(), "Generated from explicit IT generators");
       // The record's labels are those of the operators it holds.
