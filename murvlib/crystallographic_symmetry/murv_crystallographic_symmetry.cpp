@@ -432,70 +432,30 @@ bool lattice_trans(const Vec3f& v, std::string_view letter) {
 
 namespace {
 
-// The standard centring vectors in twelfths, in the order they are matched.
-constexpr std::array<std::array<int32_t, 3>, 6> standard_twelfths = {{
-    {0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
-// Letter index (0 A, 1 B, 2 C, 3 I, 4 R) of each standard vector.
-constexpr std::array<int, 6> standard_letter = {0, 1, 2, 3, 4, 4};
-
-std::array<int32_t, 3> twelfths(const Vec3f& v) {
-  return {fio::nint(12.0f * v[0]), fio::nint(12.0f * v[1]), fio::nint(12.0f * v[2])};
-}
-
-// -1 when the twelfths match no standard vector, else the letter index.
-int standard_match(const std::array<int32_t, 3>& k) {
-  for (std::size_t e = 0; e < standard_twelfths.size(); ++e)
-    if (k == standard_twelfths[e]) return standard_letter[e];
-  return -1;
-}
-
-// The letter that the flags A, B, C, I, R call for: F for two of A, B, C, else the last set.
-char letter_of_flags(const std::array<bool, 5>& f) {
-  if (int(f[0]) + int(f[1]) + int(f[2]) >= 2) return 'F';
-  char l = 'P';
-  static constexpr char names[5] = {'A', 'B', 'C', 'I', 'R'};
-  for (int i = 0; i < 5; ++i)
-    if (f[std::size_t(i)]) l = names[i];
-  return l;
+// The centring letter of count centring vectors: vectors that match no standard centring
+// are skipped (conventional letter) or give Z (strict).
+char centring_letter(int32_t count, std::span<const Vec3f> vectors, bool strict) {
+  if (strict && count >= 4) return 'Z';
+  if (count <= 0) return 'P';
+  Centring_Flags flags{};
+  const std::size_t m = std::min<std::size_t>(std::size_t(count), vectors.size());
+  for (std::size_t j = 0; j < m; ++j) {
+    const int e = standard_match(twelfths(vectors[j]));
+    if (e >= 0) flags[std::size_t(e)] = true;
+    else if (strict) return 'Z';
+  }
+  return letter_of_flags(flags);
 }
 
 }  // namespace
 
 void max_conv_lattice_type(int32_t count, std::span<const Vec3f> vectors, fio::CharSpan letter) {
-  if (count <= 0) {
-    letter = "P";
-    return;
-  }
-  std::array<bool, 5> flags{};
-  const std::size_t m = std::min<std::size_t>(std::size_t(count), vectors.size());
-  for (std::size_t j = 0; j < m; ++j) {
-    const int e = standard_match(twelfths(vectors[j]));
-    if (e >= 0) flags[std::size_t(e)] = true;
-  }
-  const char l = letter_of_flags(flags);
+  const char l = centring_letter(count, vectors, false);
   letter = std::string_view(&l, 1);
 }
 
 void get_lattice_type(int32_t count, std::span<const Vec3f> vectors, fio::CharSpan letter) {
-  if (count >= 4) {
-    letter = "Z";
-    return;
-  }
-  if (count <= 0) {
-    letter = "P";
-    return;
-  }
-  std::array<bool, 5> flags{};
-  const std::size_t m = std::min<std::size_t>(std::size_t(count), vectors.size());
-  for (std::size_t j = 0; j < m; ++j) {
-    const int e = standard_match(twelfths(vectors[j]));
-    if (e < 0) {
-      letter = "Z";
-      return;
-    }
-    flags[std::size_t(e)] = true;
-  }
-  const char l = letter_of_flags(flags);
+  const char l = centring_letter(count, vectors, true);
   letter = std::string_view(&l, 1);
 }
 

@@ -2,8 +2,11 @@
 // the thin calls into the mathematics and string modules that the symmetry code uses.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_math_3d.h"
@@ -23,6 +26,59 @@ inline std::string fraction_2dig(float v) {
 
 inline Vec3f reduce_cell(const Vec3f& v) { return modulo_lat(v); }
 inline bool integral(const Vec3f& v) { return zbelongv(std::span<const float>(v)); }
+
+// ---- centrings ----
+
+// The standard centring vectors in twelfths, in the order they are matched: A, B, C, I and
+// the two of R.
+inline constexpr std::array<std::array<int32_t, 3>, 6> standard_twelfths = {{
+    {0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
+// Letter index (0 A, 1 B, 2 C, 3 I, 4 R) of each standard vector.
+inline constexpr std::array<int, 6> standard_letter = {0, 1, 2, 3, 4, 4};
+// Flags of the centrings A, B, C, I, R met in a list of translations.
+using Centring_Flags = std::array<bool, 5>;
+
+// A translation in twelfths, each component rounded half away from zero (not reduced).
+inline std::array<int32_t, 3> twelfths(const Vec3f& v) {
+  return {fio::nint(12.0f * v[0]), fio::nint(12.0f * v[1]), fio::nint(12.0f * v[2])};
+}
+
+// -1 when the twelfths match no standard vector, else the letter index.
+inline int standard_match(const std::array<int32_t, 3>& k) {
+  for (std::size_t e = 0; e < standard_twelfths.size(); ++e)
+    if (k == standard_twelfths[e]) return standard_letter[e];
+  return -1;
+}
+
+// The letter that the flags A, B, C, I, R call for: F for two of A, B, C, else the last set
+// (P for none).
+inline char letter_of_flags(const Centring_Flags& f) {
+  if (int(f[0]) + int(f[1]) + int(f[2]) >= 2) return 'F';
+  char l = 'P';
+  static constexpr char names[5] = {'A', 'B', 'C', 'I', 'R'};
+  for (int i = 0; i < 5; ++i)
+    if (f[std::size_t(i)]) l = names[i];
+  return l;
+}
+
+// ---- rotations ----
+
+// The distinct rotations of a list, in list order; with centric, one of each pair R, -R (the
+// first met): the reduced list that the crystal-system and Laue-class classifications read.
+inline std::vector<std::size_t> distinct_rotations(std::span<const fio::Mat3i> rotations, bool centric) {
+  std::vector<std::size_t> kept;
+  for (std::size_t i = 0; i < rotations.size(); ++i) {
+    const fio::Mat3i& r = rotations[i];
+    bool seen = false;
+    for (std::size_t q : kept)
+      if (rotations[q] == r || (centric && rotations[q] == -r)) {
+        seen = true;
+        break;
+      }
+    if (!seen) kept.push_back(i);
+  }
+  return kept;
+}
 
 inline bool is_identity(const fio::Mat3i& r) { return r == fio::Mat3i::identity(); }
 inline bool is_minus_identity(const fio::Mat3i& r) { return r == -fio::Mat3i::identity(); }

@@ -500,9 +500,6 @@ void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice
 
 namespace {
 
-std::array<int32_t, 3> twelfths_of(const Vec3f& t) {
-  return {fio::nint(12.0f * t[0]), fio::nint(12.0f * t[1]), fio::nint(12.0f * t[2])};
-}
 Vec3f fractions_of(const std::array<int32_t, 3>& k) {
   return {float(k[0]) / 12.0f, float(k[1]) / 12.0f, float(k[2]) / 12.0f};
 }
@@ -535,7 +532,7 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
       if (special(i)) break;
       if (special(m)) continue;
       // Reduced first, so that the sums and differences of huge translations stay in range.
-      const auto ti = mod12(twelfths_of(T[i])), tm = mod12(twelfths_of(T[m]));
+      const auto ti = mod12(twelfths(T[i])), tm = mod12(twelfths(T[m]));
       if (R[m] == R[i]) {
         if (ti == tm) {
           R[m] = fio::Mat3i{};
@@ -551,41 +548,25 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
     }
   }
 
-  // 2. Centring translations.
+  // Centring translations: the identity rotations with a translation (no more than the 11
+  // that a lattice holds besides the origin are kept).
   std::array<Vec3f, 11> cvec{};
   int32_t nc = 0;
-  std::array<bool, 5> flags{};  // A B C I R
+  Centring_Flags flags{};
   bool zflag = false;
-  static constexpr std::array<std::array<int32_t, 3>, 6> standard = {{
-      {0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
-  static constexpr std::array<int, 6> letter_of = {0, 1, 2, 3, 4, 4};
   for (std::size_t k = 0; k < ng; ++k) {
     if (!is_identity(R[k])) continue;
-    const auto tw = twelfths_of(T[k]);
+    const auto tw = twelfths(T[k]);
     R[k] = fio::Mat3i{};
     if (tw[0] == 0 && tw[1] == 0 && tw[2] == 0) continue;
     if (nc < int32_t(cvec.size())) cvec[std::size_t(nc++)] = T[k];
-    bool matched = false;
-    for (std::size_t e = 0; e < standard.size() && !matched; ++e)
-      if (tw == standard[e]) {
-        flags[std::size_t(letter_of[e])] = true;
-        matched = true;
-      }
-    if (!matched) zflag = true;
+    const int e = standard_match(tw);
+    if (e >= 0) flags[std::size_t(e)] = true;
+    else zflag = true;
   }
 
-  // 3. The lattice letter: the last flag set wins, F for two of A, B, C.
-  char letter = 'P';
-  const bool fflag = int(flags[0]) + int(flags[1]) + int(flags[2]) >= 2;
-  if (!fflag) {
-    static constexpr char abc[3] = {'A', 'B', 'C'};
-    for (int k = 0; k < 3; ++k)
-      if (flags[std::size_t(k)]) letter = abc[k];
-  }
-  if (flags[3]) letter = 'I';
-  if (flags[4]) letter = 'R';
-  if (fflag) letter = 'F';
-  if (zflag) letter = 'Z';
+  // The lattice letter: the last flag set wins, F for two of A, B, C, Z for any other vector.
+  const char letter = zflag ? 'Z' : letter_of_flags(flags);
   lattice_index = int32_t(std::string_view("PABCIRFZ").find(letter) + 1);
   if (letter == 'Z') get_centring_vectors(nc, cvec);
 
@@ -600,7 +581,7 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
   // 5. Centre of symmetry.
   for (std::size_t k = 0; k < ng; ++k) {
     if (!is_minus_identity(R[k])) continue;
-    const auto tw = twelfths_of(T[k]);
+    const auto tw = twelfths(T[k]);
     R[k] = fio::Mat3i{};
     if (tw[0] == 0 && tw[1] == 0 && tw[2] == 0) {
       centre = 2;
@@ -622,7 +603,7 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
       symmetry_error.set(" Dimension of Table exceeded (II)");
       return;
     }
-    table.push_back(Aug{R[k], mod12(twelfths_of(T[k]))});
+    table.push_back(Aug{R[k], mod12(twelfths(T[k]))});
   }
   if (!close_table(table, lattice_index)) return;
 

@@ -291,35 +291,23 @@ void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& latti
   // Centring translations: the identity rotations with a translation.
   std::array<Vec3f, 12> cvec{};
   int32_t nc = 0;
-  std::array<bool, 8> flag{};  // P A B C I R F Z
-  static constexpr std::array<std::array<int32_t, 3>, 6> standard{
-      {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
-  static constexpr std::array<int, 6> letter_of{1, 2, 3, 4, 5, 5};
+  Centring_Flags flags{};
+  bool other = false;  // a centring that is none of the standard ones: Z
   for (std::size_t i = 0; i < m; ++i) {
     if (!is_identity(rotations[i])) continue;
     const Vec3f& t = translations[i];
-    const std::array<int32_t, 3> v{fio::nint(12.0f * t[0]), fio::nint(12.0f * t[1]), fio::nint(12.0f * t[2])};
+    const std::array<int32_t, 3> v = twelfths(t);
     if (v[0] == 0 && v[1] == 0 && v[2] == 0) continue;
     if (nc >= int32_t(cvec.size())) {
       symmetry_error.set(" More than 12 centring translations in the operator list");
       return;
     }
     cvec[std::size_t(nc++)] = t;
-    bool matched = false;
-    for (std::size_t e = 0; e < standard.size(); ++e)
-      if (v == standard[e]) {
-        flag[std::size_t(letter_of[e])] = true;
-        matched = true;
-      }
-    if (!matched) flag[7] = true;
+    const int e = standard_match(v);
+    if (e >= 0) flags[std::size_t(e)] = true;
+    else other = true;
   }
-  char letter = 'P';
-  if (int(flag[1]) + int(flag[2]) + int(flag[3]) >= 2) {
-    letter = flag[7] ? 'Z' : 'F';
-  } else {
-    for (std::size_t k = 1; k < 8; ++k)
-      if (flag[k]) letter = lattice_letters[k];
-  }
+  const char letter = other ? 'Z' : letter_of_flags(flags);
   if (symbol.size() > 0) symbol(1) = letter;
   lattice_index = int32_t(lattice_letters.find(letter) + 1);
   latsym(std::string_view(&letter, 1), nc, std::span<const Vec3f>(cvec.data(), std::size_t(nc)));
@@ -347,16 +335,7 @@ void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& latti
   // Crystal system of the rotations, each counted once, and with the inversion present each
   // pair R, -R once: the classification expects a reduced list.
   std::vector<fio::Mat3i> reduced;
-  for (std::size_t i = 0; i < m; ++i) {
-    const fio::Mat3i& r = rotations[i];
-    bool seen = false;
-    for (const fio::Mat3i& q : reduced)
-      if (q == r || (centre_code != 1 && q == -r)) {
-        seen = true;
-        break;
-      }
-    if (!seen) reduced.push_back(r);
-  }
+  for (std::size_t i : distinct_rotations(rotations.first(m), centre_code != 1)) reduced.push_back(rotations[i]);
   fio::FStr<1> family;
   get_crystal_system_r_op(int32_t(reduced.size()), reduced, system_index, family);
   if (symmetry_error.failed) return;
@@ -767,16 +746,9 @@ void classify_without_row(const BuilderWork& work, Space_Group& group, bool fix)
   auto reduced = std::make_unique<Space_Group>();
   reduced->centre_code = group.centre_code;
   reduced->hexagonal_axes = group.hexagonal_axes;
+  const std::span<const fio::Mat3i> rotations(work.rot.data(), std::size_t(work.n));
   int32_t k = 0;
-  for (int32_t i = 0; i < work.n; ++i) {
-    const fio::Mat3i& r = group.ops[std::size_t(i)].rotation;
-    bool seen = false;
-    for (int32_t q = 0; q < k && !seen; ++q) {
-      const fio::Mat3i& p = reduced->ops[std::size_t(q)].rotation;
-      seen = p == r || (group.centre_code != 1 && p == -r);
-    }
-    if (!seen) reduced->ops[std::size_t(k++)] = group.ops[std::size_t(i)];
-  }
+  for (std::size_t i : distinct_rotations(rotations, group.centre_code != 1)) reduced->ops[std::size_t(k++)] = group.ops[i];
   reduced->reduced_op_count = k;
   get_laue_pg(*reduced, group.laue_class, group.point_group);
 }
