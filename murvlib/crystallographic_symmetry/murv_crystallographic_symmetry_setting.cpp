@@ -156,93 +156,59 @@ Vec3f moved_vector(const Aug& l, const Vec3f& v) {
 
 }  // namespace
 
-void setting_change(std::string_view from_code, std::string_view to_code, Space_Group& group,
-                    fio::CharSpan transform_text, fio::CharSpan operator_text) {
-  init_err_symm();
-  set_system_equiv();
-  std::string from(from_code.substr(0, std::min<std::size_t>(2, from_code.size())));
-  std::string to(to_code.substr(0, std::min<std::size_t>(2, to_code.size())));
-  transform_text = "";
-  operator_text = "";
-  ucase(from);
-  ucase(to);
-  from = fio::trim(from);
-  to = fio::trim(to);
-  if (from.empty() || to.empty()) {
-    symmetry_error.set(" Blank Option");
-    return;
-  }
-  if (group.number < 1 || group.number > 230) {
-    symmetry_error.set(" Space Group Not Defined...");
-    return;
-  }
-  if (!known_code(from) || !known_code(to)) {
-    symmetry_error.set(" Unknown setting code: " + (known_code(from) ? to : from));
-    return;
-  }
-  const std::string note = "Changed from " + from + " to " + to;
-  if (from == to) {
-    group.setting_note = note;
-    return;
-  }
+namespace {
 
-  // The transformations of the table row: T maps IT coordinates to those of the code.
-  const Setting_Equivalence_Entry& row = setting_equiv_table(group.number);
-  auto read_code = [&](const std::string& code, Aug& t, fio::Mat3i& r, Vec3f& v) {
+// The maps of a change of setting from the table row: l takes old coordinates to new ones and
+// q is its inverse; the inverse of the last step and the translation of the first step's
+// inverse are what the operator text shows. transform_text receives the last column read.
+struct Setting_Maps {
+  Aug l = Aug::identity(), q = Aug::identity();
+  fio::Mat3i shown_rotation = fio::Mat3i::identity();
+  Vec3f shown_translation{};
+};
+
+bool maps_between(const Setting_Equivalence_Entry& row, const std::string& from, const std::string& to,
+                  fio::CharSpan transform_text, Setting_Maps& maps) {
+  auto read_code = [&](const std::string& code, Aug& t, fio::Mat3i& r, Vec3f& v, Aug& inv) {
     transform_text = column_of(row, code);
     read_xsym(transform_text.view(), 1, r, v);
     if (symmetry_error.failed) return false;
     t = Aug::from(r, v);
+    if (!inverse(t, inv)) {
+      symmetry_error.set("Inversion Matrix Failed");
+      return false;
+    }
     return true;
   };
-  Aug l = Aug::identity(), q = Aug::identity();
-  fio::Mat3i shown_rotation = fio::Mat3i::identity();  // inverse of the last step
-  Vec3f shown_translation{};                           // translation of the first step's inverse
   fio::Mat3i r1, r2;
   Vec3f v1{}, v2{};
   Aug t1, t2, inv1, inv2;
   if (from == "IT") {
-    if (!read_code(to, t1, r1, v1)) return;
-    if (!inverse(t1, inv1)) {
-      symmetry_error.set("Inversion Matrix Failed");
-      return;
-    }
-    inverse_symm(r1, v1, r2, shown_translation);
-    l = t1;
-    q = inv1;
-  } else if (to == "IT") {
-    if (!read_code(from, t1, r1, v1)) return;
-    if (!inverse(t1, inv1)) {
-      symmetry_error.set("Inversion Matrix Failed");
-      return;
-    }
-    shown_translation = v1;
-    l = inv1;
-    q = t1;
-  } else {
-    if (!read_code(from, t1, r1, v1)) return;
-    if (!inverse(t1, inv1)) {
-      symmetry_error.set("Inversion Matrix Failed");
-      return;
-    }
-    shown_translation = v1;
-    if (!read_code(to, t2, r2, v2)) return;
-    if (!inverse(t2, inv2)) {
-      symmetry_error.set("Inversion Matrix Failed");
-      return;
-    }
-    Vec3f unused{};
-    inverse_symm(r2, v2, shown_rotation, unused);
-    if (symmetry_error.failed) return;
-    l = t2 * inv1;
-    q = t1 * inv2;
+    if (!read_code(to, t1, r1, v1, inv1)) return false;
+    inverse_symm(r1, v1, r2, maps.shown_translation);
+    maps.l = t1;
+    maps.q = inv1;
+    return true;
   }
-  get_symsymbi(shown_rotation, shown_translation, operator_text);
-  init_err_symm();
+  if (!read_code(from, t1, r1, v1, inv1)) return false;
+  maps.shown_translation = v1;
+  if (to == "IT") {
+    maps.l = inv1;
+    maps.q = t1;
+    return true;
+  }
+  if (!read_code(to, t2, r2, v2, inv2)) return false;
+  Vec3f unused{};
+  inverse_symm(r2, v2, maps.shown_rotation, unused);
+  if (symmetry_error.failed) return false;
+  maps.l = t2 * inv1;
+  maps.q = t1 * inv2;
+  return true;
+}
 
-  // The new integer lattice must be made of lattice translations of the group: every column
-  // of the inverse's linear part is the origin or a centring vector, modulo whole cells.
-  const int32_t points = std::clamp(group.lattice_points, 1, int32_t(group.lattice_translations.size()));
+// The new integer lattice must be made of lattice translations of the group: every column
+// of the inverse's linear part is the origin or a centring vector, modulo whole cells.
+bool new_cell_is_a_lattice_cell(const Aug& q, const Space_Group& group, int32_t points, const std::string& to) {
   for (int j = 1; j <= 3; ++j) {
     Vec3f col{};
     for (int i = 1; i <= 3; ++i) col[std::size_t(i - 1)] = float(double(q.at(i, j)) / double(q.s));
@@ -250,13 +216,17 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
     for (int32_t k = 0; k < points && !lattice; ++k) lattice = same_modulo_one(col, group.lattice_translations[std::size_t(k)]);
     if (!lattice) {
       symmetry_error.set(" The " + to + " cell of the table is not a cell of the lattice of this group");
-      return;
+      return false;
     }
   }
+  return true;
+}
 
-  // Centring vectors of the new setting: images of the old ones and of the old cell edges,
-  // closed under addition.
-  std::vector<Vec3f> centrings{Vec3f{}};
+// Centring vectors of the new setting: images of the old ones and of the old cell edges,
+// closed under addition (the origin first).
+bool new_centrings(const Aug& l, const Space_Group& group, int32_t points, const std::string& to,
+                   std::vector<Vec3f>& centrings) {
+  centrings.assign(1, Vec3f{});
   auto add_centring = [&](const Vec3f& v) {
     for (const Vec3f& c : centrings)
       if (same_modulo_one(c, v)) return true;
@@ -267,8 +237,6 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
   bool fits = true;
   for (int32_t k = 1; k < points; ++k) fits = fits && add_centring(moved_vector(l, group.lattice_translations[std::size_t(k)]));
   for (int j = 0; j < 3; ++j) {
-    Vec3f e{};
-    e[std::size_t(j)] = 1.0f;
     Vec3f m{};
     for (int i = 1; i <= 3; ++i) m[std::size_t(i - 1)] = translation_of(24 * l.at(i, j + 1), l.s);
     fits = fits && add_centring(m);
@@ -282,34 +250,31 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
       }
       fits = add_centring(s);
     }
-  if (!fits) {
-    symmetry_error.set(" More than 12 centring vectors in the " + to + " setting");
-    return;
-  }
+  if (!fits) symmetry_error.set(" More than 12 centring vectors in the " + to + " setting");
+  return fits;
+}
 
-  // Operators: the base ones (no centring translation) transformed in order, each distinct
-  // modulo the new lattice, then their copies by every centring vector.
+// Operators of the new setting: the base ones (no centring translation) transformed in order,
+// each distinct modulo the new lattice, then their copies by every centring vector.
+bool new_operators(const Setting_Maps& maps, const Space_Group& group, int32_t points,
+                   const std::vector<Vec3f>& centrings, const std::string& to, std::vector<Sym_Op>& ops) {
   const int32_t m = std::clamp(group.multiplicity, 0, int32_t(group.ops.size()));
   const int32_t base_count = m / points;
   std::vector<Sym_Op> base;
   for (int32_t k = 0; k < m; ++k) {
     Sym_Op op;
-    if (!conjugate(l, q, group.ops[std::size_t(k)], op)) {
+    if (!conjugate(maps.l, maps.q, group.ops[std::size_t(k)], op)) {
       symmetry_error.set(" The change of setting gives operators that are not integral");
-      return;
+      return false;
     }
     bool known = false;
     for (const Sym_Op& b : base)
-      for (const Vec3f& c : centrings) {
-        Vec3f shifted{};
-        for (std::size_t i = 0; i < 3; ++i) shifted[i] = b.translation[i] + c[i];
-        known = known || (b.rotation == op.rotation && same_modulo_one(shifted, op.translation));
-      }
+      for (const Vec3f& c : centrings) known = known || (b.rotation == op.rotation && same_modulo_one(b.translation + c, op.translation));
     if (!known) {
       if (k >= base_count && points == int32_t(centrings.size())) {
         // Same number of lattice points: a centred copy must repeat a base operator.
         symmetry_error.set(" The change of setting does not keep the group");
-        return;
+        return false;
       }
       base.push_back(op);
     }
@@ -317,10 +282,9 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
   const std::size_t total = base.size() * centrings.size();
   if (total > group.ops.size()) {
     symmetry_error.set(" More than 192 operators in the " + to + " setting");
-    return;
+    return false;
   }
-
-  std::vector<Sym_Op> ops;
+  ops.clear();
   ops.reserve(total);
   for (const Vec3f& c : centrings)
     for (const Sym_Op& b : base) {
@@ -331,45 +295,45 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
       }
       ops.push_back(o);
     }
+  return true;
+}
 
-  // Transformed Wyckoff representatives and orbits, when the cell keeps its lattice points.
-  const bool same_cell = points == int32_t(centrings.size());
-  Wyckoff_Set wyckoff;
-  if (same_cell) {
-    wyckoff = group.wyckoff;
-    const int32_t nw = std::clamp(wyckoff.count, 0, int32_t(wyckoff.positions.size()));
-    // x' = L·(R0·p + t0): the same free parameters, new coordinates.
-    auto move_site = [&](fio::FStr<40>& text) {
-      if (text.blank()) return true;
-      Sym_Op site;
-      read_xsym(text.view(), 1, site.rotation, site.translation, false);
-      if (symmetry_error.failed) {
-        symmetry_error.set(" Wyckoff position text not read: " + text.trim());
-        return false;
-      }
-      const Aug w = l * Aug::from(site.rotation, site.translation);
-      fio::Mat3f mr;
-      Vec3f tr{};
-      for (int i = 1; i <= 3; ++i) {
-        for (int j = 1; j <= 3; ++j) mr(i, j) = float(double(w.at(i, j)) / double(w.s));
-        tr[std::size_t(i - 1)] = translation_of(w.at(i, 4), w.s);
-      }
-      fio::FStr<40> moved;
-      get_symsymbr(mr, tr, moved);
-      text = fio::adjustl(moved.view());
-      return true;
-    };
-    for (int32_t p = 0; p < nw; ++p) {
-      Wyckoff_Position& pos = wyckoff.positions[std::size_t(p)];
-      const int32_t size = std::clamp(pos.point_count, 0, int32_t(pos.points.size()));
-      for (int32_t k = 0; k < size; ++k)
-        if (!move_site(pos.points[std::size_t(k)])) return;
-      if (!move_site(pos.representative)) return;
+// The Wyckoff representatives and orbits in the new coordinates, x' = L·(R0·p + t0): the same
+// free parameters, new coordinates.
+bool moved_wyckoff(const Aug& l, Wyckoff_Set& wyckoff) {
+  auto move_site = [&](fio::FStr<40>& text) {
+    if (text.blank()) return true;
+    Sym_Op site;
+    read_xsym(text.view(), 1, site.rotation, site.translation, false);
+    if (symmetry_error.failed) {
+      symmetry_error.set(" Wyckoff position text not read: " + text.trim());
+      return false;
     }
+    const Aug w = l * Aug::from(site.rotation, site.translation);
+    fio::Mat3f mr;
+    Vec3f tr{};
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) mr(i, j) = float(double(w.at(i, j)) / double(w.s));
+      tr[std::size_t(i - 1)] = translation_of(w.at(i, 4), w.s);
+    }
+    fio::FStr<40> moved;
+    get_symsymbr(mr, tr, moved);
+    text = fio::adjustl(moved.view());
+    return true;
+  };
+  const int32_t nw = std::clamp(wyckoff.count, 0, int32_t(wyckoff.positions.size()));
+  for (int32_t p = 0; p < nw; ++p) {
+    Wyckoff_Position& pos = wyckoff.positions[std::size_t(p)];
+    const int32_t size = std::clamp(pos.point_count, 0, int32_t(pos.points.size()));
+    for (int32_t k = 0; k < size; ++k)
+      if (!move_site(pos.points[std::size_t(k)])) return false;
+    if (!move_site(pos.representative)) return false;
   }
+  return true;
+}
 
-  // Write the record.
-  group.setting_note = note;
+// The operators, their texts and the centring of the new setting into the record.
+void write_operators_and_centring(Space_Group& group, const std::vector<Sym_Op>& ops, const std::vector<Vec3f>& centrings) {
   for (std::size_t k = 0; k < ops.size(); ++k) {
     group.ops[k] = ops[k];
     get_symsymbi(ops[k].rotation, ops[k].translation, group.op_symbols[k]);
@@ -386,12 +350,15 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
   get_lattice_type(int32_t(centrings.size()) - 1, std::span<const Vec3f>(centrings).subspan(1), letter);
   group.lattice_letter = letter;
   group.lattice_symbol = std::string(1, group.lattice_symbol[0]) + letter.str();
+}
 
+// The inversion centre of the new operators (its text rewritten only when the centre moves on
+// or off the origin), then the Laue class and point group of the new axes.
+void update_centre_and_classes(Space_Group& group, const std::vector<Vec3f>& centrings) {
   if (group.centre_code != 1 && group.reduced_op_count < group.multiplicity) {
     const Sym_Op& inv = group.ops[std::size_t(group.reduced_op_count)];
     bool at_lattice_point = false;
     for (const Vec3f& c : centrings) at_lattice_point = at_lattice_point || same_modulo_one(inv.translation, c);
-    // The text is rewritten only when the centre moves on or off the origin.
     const int32_t old_code = group.centre_code;
     if (at_lattice_point) {
       group.centre_code = 2;
@@ -410,11 +377,77 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
     group.point_group = pg;
   }
   init_err_symm();
+}
+
+// The two setting codes, two characters each, upper case; false with the message set when
+// one is blank or unknown, or the group has no number.
+bool read_setting_codes(std::string_view from_code, std::string_view to_code, const Space_Group& group,
+                        std::string& from, std::string& to) {
+  from = from_code.substr(0, std::min<std::size_t>(2, from_code.size()));
+  to = to_code.substr(0, std::min<std::size_t>(2, to_code.size()));
+  ucase(from);
+  ucase(to);
+  from = fio::trim(from);
+  to = fio::trim(to);
+  if (from.empty() || to.empty()) {
+    symmetry_error.set(" Blank Option");
+    return false;
+  }
+  if (group.number < 1 || group.number > 230) {
+    symmetry_error.set(" Space Group Not Defined...");
+    return false;
+  }
+  if (!known_code(from) || !known_code(to)) {
+    symmetry_error.set(" Unknown setting code: " + (known_code(from) ? to : from));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void setting_change(std::string_view from_code, std::string_view to_code, Space_Group& group,
+                    fio::CharSpan transform_text, fio::CharSpan operator_text) {
+  init_err_symm();
+  set_system_equiv();
+  transform_text = "";
+  operator_text = "";
+  std::string from, to;
+  if (!read_setting_codes(from_code, to_code, group, from, to)) return;
+  const std::string note = "Changed from " + from + " to " + to;
+  if (from == to) {
+    group.setting_note = note;
+    return;
+  }
+
+  Setting_Maps maps;
+  if (!maps_between(setting_equiv_table(group.number), from, to, transform_text, maps)) return;
+  get_symsymbi(maps.shown_rotation, maps.shown_translation, operator_text);
+  init_err_symm();
+
+  const int32_t points = std::clamp(group.lattice_points, 1, int32_t(group.lattice_translations.size()));
+  if (!new_cell_is_a_lattice_cell(maps.q, group, points, to)) return;
+  std::vector<Vec3f> centrings;
+  if (!new_centrings(maps.l, group, points, to, centrings)) return;
+  std::vector<Sym_Op> ops;
+  if (!new_operators(maps, group, points, centrings, to, ops)) return;
+
+  // Wyckoff texts follow only when the cell keeps its lattice points.
+  const bool same_cell = points == int32_t(centrings.size());
+  Wyckoff_Set wyckoff;
+  if (same_cell) {
+    wyckoff = group.wyckoff;
+    if (!moved_wyckoff(maps.l, wyckoff)) return;
+  }
+
+  group.setting_note = note;
+  write_operators_and_centring(group, ops, centrings);
+  update_centre_and_classes(group, centrings);
 
   // Symbols, table setting and asymmetric unit describe the old setting only (an identity
   // row of the table changes nothing of them).
   const Aug one = Aug::identity();
-  if (l.n == one.n && l.s == one.s) return;
+  if (maps.l.n == one.n && maps.l.s == one.s) return;
   group.hm_symbol = "unknown";
   group.hall_symbol = "unknown";
   group.setting_choice = "?";
