@@ -179,30 +179,12 @@ std::vector<Op_Key> keys_of_hall(std::string_view symbol) {
 
 namespace {
 
-void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
-  // 1. Work copy of the reduced operators.
-  const int32_t nops = std::clamp<int32_t>(group.reduced_op_count, 0, 24);
-  std::vector<Sym_Op> work(group.ops.begin(), group.ops.begin() + nops);
-  std::vector<Entry> entries;
-  const char letter = group.lattice_letter[0];
+// Retained operators: rotations among the references or their negatives, by decreasing
+// order, list order kept within one order. In a centric group an improper operator stands
+// for its partner by the inversion (a proper rotation with the partner's translation), so
+// that the symbol carries no minus sign besides the centre's and still generates the group.
+std::vector<Sym_Op> retained_operators(const Space_Group& group, std::vector<Sym_Op> work) {
   const int32_t code = group.centre_code;
-
-  // 2. Lattice part.
-  std::string text;
-  if (code == 0 || code == 1) text = std::string(1, letter);
-  else if (code == 2) text = std::string("-") + letter;
-
-  // 3. The inversion away from the origin, as an entry of order -1.
-  if (code == 0) {
-    Twelfths s{};
-    for (std::size_t i = 0; i < 3; ++i) s[i] = fio::modulo(fio::nint(24.0f * group.centre_coords[i]), 12);
-    entries.push_back({-1, "z", spell(reduce_over_centring(s, letter))});
-  }
-
-  // 4. Retained operators: rotations among the references or their negatives, by decreasing
-  // order, list order kept within one order. In a centric group an improper operator stands
-  // for its partner by the inversion (a proper rotation with the partner's translation), so
-  // that the symbol carries no minus sign besides the centre's and still generates the group.
   const auto& refs = references();
   std::vector<Sym_Op> kept;
   for (Sym_Op& o : work) {
@@ -222,50 +204,64 @@ void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
   for (int32_t ord : {6, 4, 3, 2, 1})
     for (const Sym_Op& o : kept)
       if (std::abs(axes_rotation(o.rotation)) == ord) sorted.push_back(o);
-  if (sorted.empty()) entries.push_back({1, "z", ""});
+  return sorted;
+}
 
-  // 5. Counts by order.
+// How many retained operators there are of each order (none of order 3 beside a six-fold).
+struct Order_Counts {
   int32_t c2 = 0, c3 = 0, c4 = 0, c6 = 0;
+  int32_t of(int32_t n) const { return n == 2 ? c2 : n == 3 ? c3 : n == 4 ? c4 : n == 6 ? c6 : 0; }
+};
+Order_Counts order_counts(const std::vector<Sym_Op>& sorted) {
+  Order_Counts c;
   for (const Sym_Op& o : sorted) {
     const int32_t v = std::abs(axes_rotation(o.rotation));
-    if (v == 2) ++c2;
-    if (v == 3) ++c3;
-    if (v == 4) ++c4;
-    if (v == 6) ++c6;
+    if (v == 2) ++c.c2;
+    if (v == 3) ++c.c3;
+    if (v == 4) ++c.c4;
+    if (v == 6) ++c.c6;
   }
-  if (c6 >= 1) c3 = 0;
-  auto count_of = [&](int32_t n) { return n == 2 ? c2 : n == 3 ? c3 : n == 4 ? c4 : n == 6 ? c6 : 0; };
+  if (c.c6 >= 1) c.c3 = 0;
+  return c;
+}
 
-  // 6. One generator per chosen operator.
+// The axis marks (two characters) of a retained operator, blank when its order is not counted.
+std::string axis_marks(const Sym_Op& o, const Order_Counts& counts) {
+  const int32_t v = axes_rotation(o.rotation);
+  const int32_t n = std::abs(v);
+  if (counts.of(n) == 0) return "  ";
+  const fio::Mat3i r = v < 0 ? -o.rotation : o.rotation;
+  for (const Reference& ref : references())
+    if (ref.order == n && ref.rotation == r) return std::string(ref.axis, 2);
+  return "  ";
+}
+
+// The translation part of an operator's entry: a screw digit along the axis of a three- or
+// six-fold, else the translation letters, reduced over the centring.
+std::string translation_marks(const Sym_Op& o, int32_t n, const std::string& axis, char letter) {
+  Twelfths t{};
+  for (std::size_t i = 0; i < 3; ++i) t[i] = fio::modulo(fio::nint(12.0f * o.translation[i]) + 48, 12);
+  t = reduce_over_centring(t, letter);
+  const int along = axis[0] == 'x' ? 0 : axis[0] == 'y' ? 1 : axis[0] == 'z' ? 2 : -1;
+  if ((n == 3 || n == 6) && along >= 0 && t[std::size_t((along + 1) % 3)] == 0 && t[std::size_t((along + 2) % 3)] == 0) {
+    const int32_t a = t[std::size_t(along)];
+    char digit = 0;
+    if (n == 3) digit = a == 4 ? '1' : a == 8 ? '2' : 0;
+    else digit = a == 2 ? '1' : a == 4 ? '2' : a == 8 ? '4' : a == 10 ? '5' : 0;
+    if (digit) return std::string(1, digit);
+  }
+  return spell(t);
+}
+
+// One generator entry per chosen operator: which operators a symbol of this point group
+// names, by the highest order present. False when more than four entries would be needed.
+bool add_generator_entries(const std::vector<Sym_Op>& sorted, const Order_Counts& counts, char letter,
+                           std::vector<Entry>& entries) {
   for (const Sym_Op& o : sorted) {
     const int32_t v = axes_rotation(o.rotation);
     const int32_t n = std::abs(v);
-    std::string axis = "  ";
-    if (count_of(n) != 0) {
-      const fio::Mat3i r = v < 0 ? -o.rotation : o.rotation;
-      for (const Reference& ref : refs)
-        if (ref.order == n && ref.rotation == r) {
-          axis = std::string(ref.axis, 2);
-          break;
-        }
-    }
-    Twelfths t{};
-    for (std::size_t i = 0; i < 3; ++i) t[i] = fio::modulo(fio::nint(12.0f * o.translation[i]) + 48, 12);
-    t = reduce_over_centring(t, letter);
-    std::string trans;
-    const int along = axis[0] == 'x' ? 0 : axis[0] == 'y' ? 1 : axis[0] == 'z' ? 2 : -1;
-    if ((n == 3 || n == 6) && along >= 0 && t[std::size_t((along + 1) % 3)] == 0 && t[std::size_t((along + 2) % 3)] == 0) {
-      const int32_t a = t[std::size_t(along)];
-      char digit = 0;
-      if (n == 3) digit = a == 4 ? '1' : a == 8 ? '2' : 0;
-      else digit = a == 2 ? '1' : a == 4 ? '2' : a == 8 ? '4' : a == 10 ? '5' : 0;
-      if (digit) {
-        trans = std::string(1, digit);
-        t[std::size_t(along)] = 0;
-      }
-    }
-    if (trans.empty()) trans = spell(t);
-
+    const std::string axis = axis_marks(o, counts);
+    const std::string trans = translation_marks(o, n, axis, letter);
     auto add = [&](bool both_axis_chars) {
       if (entries.size() >= 4) return false;
       entries.push_back({v, both_axis_chars ? axis : axis.substr(0, 1), trans});
@@ -274,23 +270,23 @@ void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
     bool ok = true;
     if (sorted.size() == 1) {
       ok = add(false);
-    } else if (c6 > 0) {
+    } else if (counts.c6 > 0) {
       if ((n == 6 && axis[0] == 'z') || (n == 2 && (axis == "'z" || axis == "\"z"))) ok = add(true);
-    } else if (c4 > 0) {
+    } else if (counts.c4 > 0) {
       if ((n == 4 && axis[0] == 'z') || (n == 3 && axis[0] == '*') || (n == 2 && axis == "x ")) ok = add(false);
-    } else if (c3 > 0) {
+    } else if (counts.c3 > 0) {
       if (n == 3 && (axis[0] == 'z' || axis[0] == '*')) ok = add(false);
       else if (n == 2 && (axis[0] == 'z' || axis[0] == 'x' || axis[0] == prime || axis[0] == dprime)) ok = add(true);
-    } else if (c2 > 0) {
+    } else if (counts.c2 > 0) {
       if (n == 2 && (axis == "z " || axis == "x ")) ok = add(false);
     }
-    if (!ok) {
-      symmetry_error.set(" Error in generators");
-      return;
-    }
+    if (!ok) return false;
   }
+  return true;
+}
 
-  // 7. A prime and a double prime entry: one of them goes.
+// A prime and a double prime entry: one of them goes.
+void drop_prime_or_double_prime(std::vector<Entry>& entries) {
   if (entries.size() >= 2) {
     int ip = -1, id = -1;
     for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -302,8 +298,11 @@ void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
       entries.erase(entries.begin() + (drop_double ? id : ip));
     }
   }
+}
 
-  // 8. Conventional order of the entries.
+// The conventional order of the entries (highest order first, the three-fold after the
+// two-folds of cubic groups).
+void conventional_order(std::vector<Entry>& entries) {
   auto ord = [&](std::size_t k) { return std::abs(entries[k].order); };
   auto rotate_left = [&](std::size_t from, std::size_t to) {
     std::rotate(entries.begin() + long(from), entries.begin() + long(from) + 1, entries.begin() + long(to) + 1);
@@ -326,8 +325,13 @@ void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
     if (ord(1) == 3) std::swap(entries[1], entries[2]);
     rule2();
   }
+}
 
-  // 9. The text.
+// The symbol text after the lattice part: each entry with the axis mark where the default
+// axis does not apply.
+std::string entries_text(const std::vector<Entry>& entries) {
+  auto ord = [&](std::size_t k) { return std::abs(entries[k].order); };
+  std::string text;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     const Entry& en = entries[e];
     const char a = en.axis.empty() ? ' ' : en.axis[0];
@@ -351,9 +355,12 @@ void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
     text += fio::trim(en.translation);
   }
   if (text.size() > 20) text.resize(20);
+  return text;
+}
 
-  // 10. The symbol must generate the group; otherwise the settings row of the same group
-  // gives it.
+// The symbol must generate the group; otherwise the settings row of the same group gives it.
+std::string generating_symbol(const std::string& text, const Space_Group& group) {
+  const int32_t code = group.centre_code;
   std::vector<Op_Key> own = keys_of_group(group);
   if (keys_of_hall(text) != own) {
     // The operators of each row's symbol, read once per symbol text.
@@ -363,14 +370,14 @@ void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
       if (h.empty() || (h[0] == '-') != (code == 2)) continue;
       auto it = row_keys.find(h);
       if (it == row_keys.end()) it = row_keys.emplace(h, keys_of_hall(h)).first;
-      if (it->second == own) {
-        text = h;
-        break;
-      }
+      if (it->second == own) return h;
     }
   }
+  return text;
+}
 
-  // 11. Settings row with this symbol.
+// The settings row whose Hall symbol is the text (first 16 characters), -1 for none.
+int row_of_hall_text(const std::string& text) {
   const std::string key16 = text.substr(0, std::min<std::size_t>(16, text.size()));
   int row = -1;
   for (int i = 1; i <= spgr_row_count; ++i)
@@ -378,8 +385,12 @@ void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
       row = i;
       break;
     }
+  return row;
+}
 
-  // 12. Completion: the leading blank of a symbol not centric at the origin.
+// The record takes the symbol (a leading blank when not centric at the origin) and, with a
+// row, the row's number, symbols, classes, setting code and asymmetric unit.
+void take_symbol_and_row(Space_Group& group, std::string text, int row, fio::CharSpan* out) {
   if (text.empty() || text[0] != '-') text = " " + text;
   fio::FStr<20> full(text);
   group.hall_symbol = full.view().substr(0, 16);
@@ -398,6 +409,37 @@ void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
     }
   }
   if (out) *out = full.view();
+}
+
+void hall_from_gener(Space_Group& group, fio::CharSpan* out) {
+  const int32_t nops = std::clamp<int32_t>(group.reduced_op_count, 0, 24);
+  std::vector<Entry> entries;
+  const char letter = group.lattice_letter[0];
+  const int32_t code = group.centre_code;
+
+  // The lattice part and the inversion away from the origin, as an entry of order -1.
+  std::string text;
+  if (code == 0 || code == 1) text = std::string(1, letter);
+  else if (code == 2) text = std::string("-") + letter;
+  if (code == 0) {
+    Twelfths s{};
+    for (std::size_t i = 0; i < 3; ++i) s[i] = fio::modulo(fio::nint(24.0f * group.centre_coords[i]), 12);
+    entries.push_back({-1, "z", spell(reduce_over_centring(s, letter))});
+  }
+
+  const std::vector<Sym_Op> sorted =
+      retained_operators(group, std::vector<Sym_Op>(group.ops.begin(), group.ops.begin() + nops));
+  if (sorted.empty()) entries.push_back({1, "z", ""});
+  if (!add_generator_entries(sorted, order_counts(sorted), letter, entries)) {
+    symmetry_error.set(" Error in generators");
+    return;
+  }
+  drop_prime_or_double_prime(entries);
+  conventional_order(entries);
+  text += entries_text(entries);
+  if (text.size() > 20) text.resize(20);
+  text = generating_symbol(text, group);
+  take_symbol_and_row(group, text, row_of_hall_text(text), out);
 }
 
 }  // namespace
