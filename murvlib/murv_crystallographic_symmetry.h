@@ -82,6 +82,27 @@ struct Space_Group {
   Space_Group() { op_symbols.fill(fio::FStr<40>("?")); }
 };
 
+// ==== Codes ====================================================================================
+
+// Crystal systems as the builders number them (crystal_system fields and arguments).
+namespace crystal_system_code {
+inline constexpr int32_t triclinic = 1, monoclinic = 2, orthorhombic = 3, tetragonal = 4, trigonal = 5,
+                         hexagonal = 6, cubic = 7;
+}  // namespace crystal_system_code
+
+// Lattice (centring) numbers: the letters P A B C I R F Z in this order.
+namespace lattice_code {
+inline constexpr int32_t P = 1, A = 2, B = 3, C = 4, I = 5, R = 6, F = 7, Z = 8;
+inline constexpr std::string_view letters = "PABCIRFZ";
+}  // namespace lattice_code
+
+// Values of Space_Group::centre_code and of the builders' centre indicator.
+namespace inversion_centre {
+inline constexpr int32_t off_origin = 0;  // centrosymmetric, the inversion away from the origin
+inline constexpr int32_t none = 1;        // no centre of symmetry
+inline constexpr int32_t at_origin = 2;   // centrosymmetric, the inversion at the origin
+}  // namespace inversion_centre
+
 // ==== Module state ===========================================================================
 
 // The centring decoded last by latsym: letter, lattice number (P 1, A 2, B 3, C 4, I 5, R 6,

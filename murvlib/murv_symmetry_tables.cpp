@@ -95,6 +95,8 @@ const Wyckoff_Table_Entry& Wyckoff_Info(int i) {
 
 bool spgr_info_present() { return symmetry_tables().spgr_info != nullptr; }
 
+// Writable row i, for the tests that alter a row to see that a refill restores it (declared
+// by those tests, not in the public header).
 Space_Group_Setting& Spgr_Info_mutable(int i) {
   auto& st = symmetry_tables();
   if (!st.spgr_info) throw std::logic_error("the space-group settings table is read before it is filled");

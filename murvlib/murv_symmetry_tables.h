@@ -72,7 +72,6 @@ bool spgr_info_present();
 // Row i (1 to 612) of the settings table. Reading an absent table or a row outside 1..612 is a
 // program fault (std::logic_error).
 const Space_Group_Setting& Spgr_Info(int i);
-Space_Group_Setting& Spgr_Info_mutable(int i);
 
 // Writes the 230 generator texts (120 characters each: symbol in columns 1-10, ":" in 11,
 // generators from 12).

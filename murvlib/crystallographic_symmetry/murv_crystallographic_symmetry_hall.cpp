@@ -443,7 +443,7 @@ void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice
                       std::span<fio::Mat3i> rotations, std::span<Vec3f> translations, fio::CharSpan bravais,
                       Vec3f& centre_coords, int32_t& n_gen, std::string_view symbol) {
   crystal_system = 0;
-  centre = 1;
+  centre = inversion_centre::none;
   lattice_index = 0;
   n_ops = 0;
   for (auto& r : rotations) r = fio::Mat3i{};
@@ -469,9 +469,9 @@ void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice
   if (h.inversion) {
     const auto tc = mod12(h.inversion_t);
     if (tc[0] == 0 && tc[1] == 0 && tc[2] == 0) {
-      centre = 2;
+      centre = inversion_centre::at_origin;
     } else {
-      centre = 0;
+      centre = inversion_centre::off_origin;
       for (std::size_t m = 0; m < 3; ++m) centre_coords[m] = float(tc[m]) / 12.0f * 0.5f;
     }
   }
@@ -510,7 +510,7 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
                        std::span<fio::Mat3i> rotations, std::span<Vec3f> translations, fio::CharSpan bravais,
                        Vec3f& centre_coords, int32_t& n_gen, fio::CharSpan lattice_letter) {
   crystal_system = 0;
-  centre = 1;
+  centre = inversion_centre::none;
   lattice_index = 0;
   bravais.fill();
   centre_coords = Vec3f{};
@@ -584,10 +584,10 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
     const auto tw = twelfths(T[k]);
     R[k] = fio::Mat3i{};
     if (tw[0] == 0 && tw[1] == 0 && tw[2] == 0) {
-      centre = 2;
+      centre = inversion_centre::at_origin;
       centre_coords = Vec3f{};
     } else {
-      centre = 0;
+      centre = inversion_centre::off_origin;
       centre_coords = {0.5f * T[k][0], 0.5f * T[k][1], 0.5f * T[k][2]};
     }
   }
@@ -637,11 +637,11 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
         }
       }
     }
-    if (centre == 1) {
+    if (centre == inversion_centre::none) {
       if (J.t[0] == 0 && J.t[1] == 0 && J.t[2] == 0) {
-        centre = 2;
+        centre = inversion_centre::at_origin;
       } else {
-        centre = 0;
+        centre = inversion_centre::off_origin;
         centre_coords = fractions_of(J.t);
         for (auto& c : centre_coords) c = 0.5f * c;
       }

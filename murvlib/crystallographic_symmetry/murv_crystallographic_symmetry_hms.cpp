@@ -475,32 +475,33 @@ bool split_symbol(std::string_view symbol, const fio::FStr<20>& buffer, HmBuild&
 // monoclinic symbol is rewritten in its full form with unique axis b.
 int32_t crystal_system_of(HmBuild& b, char& family) {
   HmWork& w = b.w;
+  namespace cs = crystal_system_code;
   int32_t system = 0;
   family = ' ';
   for (int p = 1; p <= 4 && system == 0; ++p) {
-    if (w.dir(2, p) == '3') system = 7, family = 'c';
-    else if (w.dir(1, p) == '3') system = 5, family = 'h';
-    else if (w.dir(1, p) == '6') system = 6, family = 'h';
-    else if (w.dir(1, p) == '4') system = 4, family = 't';
+    if (w.dir(2, p) == '3') system = cs::cubic, family = 'c';
+    else if (w.dir(1, p) == '3') system = cs::trigonal, family = 'h';
+    else if (w.dir(1, p) == '6') system = cs::hexagonal, family = 'h';
+    else if (w.dir(1, p) == '4') system = cs::tetragonal, family = 't';
   }
   if (system != 0) return system;
   if (b.words <= 1) {
     if (w.dir(1, 1) == '1' || w.dir(1, 1) == '-') {
       family = 'a';
-      return 1;
+      return cs::triclinic;
     }
     w.D[2] = w.D[1];
     w.D[1] = {' ', '1', ' ', ' ', ' '};
     w.D[3] = {' ', '1', ' ', ' ', ' '};
     family = 'm';
-    return 2;
+    return cs::monoclinic;
   }
   if (w.dir(1, 1) == '1' || w.dir(2, 1) == '1') {
     family = 'm';
-    return 2;
+    return cs::monoclinic;
   }
   family = 'o';
-  return 3;
+  return cs::orthorhombic;
 }
 
 // The syntax checks of check_symbol_hm on the split words.
@@ -539,7 +540,7 @@ void get_so_from_hms(std::string_view symbol, int32_t& crystal_system, int32_t& 
   char family = ' ';
   const int32_t system = crystal_system_of(b, family);
   crystal_system = system;
-  const char bv[2] = {family, system == 6 ? 'P' : b.letter};
+  const char bv[2] = {family, system == crystal_system_code::hexagonal ? 'P' : b.letter};
   bravais = std::string_view(bv, 2);
   if (!words_pass_checks(b.w)) return;
   latsym(std::string_view(&b.letter, 1));
@@ -548,16 +549,17 @@ void get_so_from_hms(std::string_view symbol, int32_t& crystal_system, int32_t& 
   b.d12 = b.w.dir(1, 2);
   b.d21 = b.w.dir(2, 1);
   b.d31 = b.w.dir(3, 1);
+  namespace cs = crystal_system_code;
   switch (system) {
-    case 1:
+    case cs::triclinic:
       if (b.d11 == '-') b.acentric = 0;
       break;
-    case 2: b.monoclinic(); break;
-    case 3: b.orthorhombic(); break;
-    case 4: b.tetragonal(); break;
-    case 5:
-    case 6: b.trigonal_hexagonal(); break;
-    case 7: b.cubic(); break;
+    case cs::monoclinic: b.monoclinic(); break;
+    case cs::orthorhombic: b.orthorhombic(); break;
+    case cs::tetragonal: b.tetragonal(); break;
+    case cs::trigonal:
+    case cs::hexagonal: b.trigonal_hexagonal(); break;
+    case cs::cubic: b.cubic(); break;
     default: break;
   }
   n_ops = b.n_ops;

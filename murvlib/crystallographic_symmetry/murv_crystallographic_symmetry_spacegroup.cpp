@@ -20,7 +20,7 @@ constexpr int32_t max_ops = 192;
 
 constexpr std::array<std::string_view, 7> system_names{"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
                                                        "Trigonal",  "Hexagonal",  "Cubic"};
-constexpr std::string_view lattice_letters = "PABCIRFZ";
+constexpr std::string_view lattice_letters = lattice_code::letters;
 constexpr std::array<std::string_view, 8> lattice_texts{
     "  P: { 000 }",
     "  A: { 000;  0  1/2 1/2 }+",
@@ -281,7 +281,7 @@ void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& latti
                      std::span<const fio::Mat3i> rotations, std::span<const Vec3f> translations,
                      fio::CharSpan lattice_symbol, Vec3f& centre, fio::CharSpan symbol) {
   lattice_index = 0;
-  centre_code = 1;
+  centre_code = inversion_centre::none;
   lattice_symbol.fill();
   if (symbol.size() > 0) symbol(1) = ' ';
   centre = Vec3f{};
@@ -323,19 +323,19 @@ void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& latti
     if (lattice_trans(t, std::string_view(&letter, 1))) {
       at_origin = true;
     } else {
-      centre_code = 0;
+      centre_code = inversion_centre::off_origin;
       centre = {0.5f * t[0], 0.5f * t[1], 0.5f * t[2]};
     }
   }
   if (at_origin) {
-    centre_code = 2;
+    centre_code = inversion_centre::at_origin;
     centre = Vec3f{};
   }
 
   // Crystal system of the rotations, each counted once, and with the inversion present each
   // pair R, -R once: the classification expects a reduced list.
   std::vector<fio::Mat3i> reduced;
-  for (std::size_t i : distinct_rotations(rotations.first(m), centre_code != 1)) reduced.push_back(rotations[i]);
+  for (std::size_t i : distinct_rotations(rotations.first(m), centre_code != inversion_centre::none)) reduced.push_back(rotations[i]);
   fio::FStr<1> family;
   get_crystal_system_r_op(int32_t(reduced.size()), reduced, system_index, family);
   if (symmetry_error.failed) return;
@@ -661,7 +661,7 @@ void centre_to_origin_if_centring(BuilderWork& work, Space_Group& group) {
   if (work.centre_code != 0 || group.lattice_points <= 1) return;
   const Vec3f c2{2.0f * work.centre[0], 2.0f * work.centre[1], 2.0f * work.centre[2]};
   if (lattice_trans(c2, current_lattice.letter.view())) {
-    work.centre_code = 2;
+    work.centre_code = inversion_centre::at_origin;
     work.centre = Vec3f{};
     set_centre(group, work, work.centre_code);
   }
@@ -674,12 +674,12 @@ void complete_operators(const BuilderWork& work, Space_Group& group, bool fix, i
   for (int32_t i = 0; i < n; ++i) group.ops[std::size_t(i)] = Sym_Op{work.rot[std::size_t(i)], work.tra[std::size_t(i)]};
   if (fix) return;
   int32_t m = n;
-  if (work.centre_code == 0 || work.centre_code == 2) {
+  if (work.centre_code == inversion_centre::off_origin || work.centre_code == inversion_centre::at_origin) {
     for (int32_t i = 0; i < n; ++i) {
       const Sym_Op& o = group.ops[std::size_t(i)];
       Vec3f t{};
       for (std::size_t k = 0; k < 3; ++k)
-        t[k] = work.centre_code == 0 ? 2.0f * group.centre_coords[k] - o.translation[k] : -o.translation[k];
+        t[k] = work.centre_code == inversion_centre::off_origin ? 2.0f * group.centre_coords[k] - o.translation[k] : -o.translation[k];
       group.ops[std::size_t(n + i)] = Sym_Op{-o.rotation, modulo_lat(t)};
     }
     m = 2 * n;
@@ -701,16 +701,16 @@ bool check_group(const BuilderWork& work, Space_Group& group, std::string_view t
   const std::span<const Sym_Op> all(group.ops.data(), std::size_t(std::min(group.multiplicity, max_ops)));
   bool ok = group.multiplicity <= max_ops;
   if (ok && fix) {
-    ok = group_order_fits(all, lp, work.centre_code != 1) && is_closed_group(all, all);
+    ok = group_order_fits(all, lp, work.centre_code != inversion_centre::none) && is_closed_group(all, all);
   } else if (ok) {
     // The reduced list, the first inversion partner and the centring translations follow one
     // another in a scratch list of at most 24 + 1 + 11 operators.
     std::array<Sym_Op, 48> gens;
     std::size_t k = 0;
     for (int32_t i = 0; i < work.n && k < gens.size(); ++i) gens[k++] = group.ops[std::size_t(i)];
-    if (work.centre_code != 1 && k < gens.size()) gens[k++] = group.ops[std::size_t(work.n)];
+    if (work.centre_code != inversion_centre::none && k < gens.size()) gens[k++] = group.ops[std::size_t(work.n)];
     for (int32_t j = 1; j < lp && k < gens.size(); ++j) gens[k++] = Sym_Op{fio::Mat3i::identity(), current_lattice.translations[std::size_t(j)]};
-    ok = group_order_fits(all, lp, work.centre_code != 1) && is_closed_group(all, std::span<const Sym_Op>(gens.data(), k));
+    ok = group_order_fits(all, lp, work.centre_code != inversion_centre::none) && is_closed_group(all, std::span<const Sym_Op>(gens.data(), k));
   }
   if (ok) return true;
   const std::string shown = fix || work.mode == "GEN" ? std::string("the operators given") : fio::trim(fio::adjustl(text));
@@ -748,7 +748,7 @@ void classify_without_row(const BuilderWork& work, Space_Group& group, bool fix)
   reduced->hexagonal_axes = group.hexagonal_axes;
   const std::span<const fio::Mat3i> rotations(work.rot.data(), std::size_t(work.n));
   int32_t k = 0;
-  for (std::size_t i : distinct_rotations(rotations, group.centre_code != 1)) reduced->ops[std::size_t(k++)] = group.ops[i];
+  for (std::size_t i : distinct_rotations(rotations, group.centre_code != inversion_centre::none)) reduced->ops[std::size_t(k++)] = group.ops[i];
   reduced->reduced_op_count = k;
   get_laue_pg(*reduced, group.laue_class, group.point_group);
 }
@@ -775,7 +775,7 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
 
   const bool fix = work.mode == "FIX";
   const int32_t lp = std::max(current_lattice.points, 1);
-  const int32_t full = fix ? work.n : (work.centre_code == 1 ? work.n : 2 * work.n) * lp;
+  const int32_t full = fix ? work.n : (work.centre_code == inversion_centre::none ? work.n : 2 * work.n) * lp;
   if (work.n > max_ops || full > max_ops) {
     symmetry_error.set(" The group has more than 192 operators");
     return;
@@ -792,7 +792,7 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
   if (work.row < 1) classify_without_row(work, group, fix);
 
   // The inversion operator of a group whose centre is away from the origin.
-  if (group.centre_code == 0) {
+  if (group.centre_code == inversion_centre::off_origin) {
     std::string_view inv;
     if (!fix) inv = group.op_symbols[std::size_t(work.n)].trimmed();
     else if (work.inversion_op >= 0) inv = group.op_symbols[std::size_t(work.inversion_op)].trimmed();

@@ -136,14 +136,11 @@ TEST_F(Hall, HandFilledOperatorLists) {
 // cctbx's group of that setting; the symbols the rules cannot write correctly are taken
 // from the table.
 TEST_F(Hall, EverySettingGetsASymbolOfItsGroup) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/group_analysis_settings.txt");
-  ASSERT_TRUE(in) << "missing fixture";
-  std::string line;
+  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_settings.txt");
+  ASSERT_FALSE(rows.empty()) << "missing fixture";
   int checked = 0, matched = 0;
   std::vector<std::string> unmatched;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = split(line, '\t');
+  for (const std::vector<std::string>& f : rows) {
     ASSERT_GE(f.size(), 4u);
     SCOPED_TRACE(f[0] + " " + f[1]);
     // A small generating set, and every representative operator.

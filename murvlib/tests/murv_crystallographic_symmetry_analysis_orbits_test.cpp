@@ -201,17 +201,15 @@ TEST_F(Orbits, SubgroupsOfP2m) {
 // Multiplicities, orbits and site symmetries of sites of many groups, some given outside
 // the cell.
 TEST_F(Orbits, SitesAgreeWithCctbx) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/group_analysis_sites.txt");
-  ASSERT_TRUE(in) << "missing fixture";
-  std::string line, last;
+  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_sites.txt");
+  ASSERT_FALSE(rows.empty()) << "missing fixture";
+  std::string last;
   Space_Group g;
   int checked = 0;
   std::vector<Vec3f> orbit(192);
   std::vector<int32_t> ops(192);
   std::vector<Vec3f> shifts(192);
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = split(line, '\t');
+  for (const std::vector<std::string>& f : rows) {
     ASSERT_EQ(f.size(), 7u);
     if (f[0] != last) {
       g = built(f[0]);
@@ -262,16 +260,14 @@ TEST_F(Orbits, SitesAgreeWithCctbx) {
 }
 
 TEST_F(Orbits, SuborbitsAgreeWithCctbx) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/group_analysis_suborbits.txt");
-  ASSERT_TRUE(in) << "missing fixture";
-  std::string line, last;
+  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_suborbits.txt");
+  ASSERT_FALSE(rows.empty()) << "missing fixture";
+  std::string last;
   Space_Group g;
   int checked = 0;
   std::vector<Vec3f> orbit(192);
   std::vector<int32_t> sub(192);
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = split(line, '\t');
+  for (const std::vector<std::string>& f : rows) {
     ASSERT_EQ(f.size(), 5u);
     if (f[0] != last) {
       g = built(f[0]);
@@ -301,14 +297,11 @@ TEST_F(Orbits, SuborbitsAgreeWithCctbx) {
 }
 
 TEST_F(Orbits, SubgroupsAgreeWithCctbx) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/group_analysis_tsubgroups.txt");
-  ASSERT_TRUE(in) << "missing fixture";
-  std::string line;
+  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_tsubgroups.txt");
+  ASSERT_FALSE(rows.empty()) << "missing fixture";
   std::vector<Space_Group> subs(256);
   int checked = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = split(line, '\t');
+  for (const std::vector<std::string>& f : rows) {
     ASSERT_GE(f.size(), 2u);
     SCOPED_TRACE(f[0]);
     const Space_Group g = built(f[0]);

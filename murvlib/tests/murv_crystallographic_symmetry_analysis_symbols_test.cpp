@@ -202,14 +202,11 @@ TEST_F(Symbols, SensePointIsModuleState) {
 }
 
 TEST_F(Symbols, EveryOperatorOfTheStandardGroupsAgreesWithCctbx) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/group_analysis_symbols.txt");
-  ASSERT_TRUE(in) << "missing fixture";
-  std::string line;
+  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_symbols.txt");
+  ASSERT_FALSE(rows.empty()) << "missing fixture";
   int checked = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = split(line, '\t');
-    ASSERT_EQ(f.size(), 6u) << line;
+  for (const std::vector<std::string>& f : rows) {
+    ASSERT_EQ(f.size(), 6u) << f[0];
     const std::string& xyz = f[0];
     const int type = std::stoi(f[1]);
     const int sense = std::stoi(f[2]);

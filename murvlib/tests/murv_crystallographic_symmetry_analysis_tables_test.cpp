@@ -223,14 +223,12 @@ TEST_F(Tables, RelationsHoldForInvariantTensors) {
 // The relations of all the operators of a site's symmetry together leave exactly the
 // displacement tensors that cctbx's adp_constraints allow.
 TEST_F(Tables, SiteSymmetryConstraintsAgreeWithCctbx) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/group_analysis_sites.txt");
-  ASSERT_TRUE(in) << "missing fixture";
-  std::string line, last_hall;
+  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_sites.txt");
+  ASSERT_FALSE(rows.empty()) << "missing fixture";
+  std::string last_hall;
   Space_Group g;
   int checked = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = split(line, '\t');
+  for (const std::vector<std::string>& f : rows) {
     ASSERT_EQ(f.size(), 7u);
     if (f[0] != last_hall) {
       g = built(f[0]);

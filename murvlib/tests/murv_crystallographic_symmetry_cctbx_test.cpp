@@ -29,11 +29,7 @@ using murv_test::split;
 const std::vector<Setting>& settings() {
   static std::vector<Setting> v = [] {
     std::vector<Setting> r;
-    std::ifstream in(std::string(KV_TEST_DATA) + "/symmetry_settings.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      auto f = split(line, '\t');
+    for (const std::vector<std::string>& f : murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/symmetry_settings.txt")) {
       if (f.size() != 11) continue;
       Setting s;
       s.number = std::stoi(f[0]);
@@ -158,10 +154,7 @@ TEST_F(CctbxSettings, LaueClassAndPointGroupFromHallOperators) {
     fio::FStr<5> laue, pg;
     get_laue_pg(*g, laue, pg);
     EXPECT_EQ(laue.trim(), s.laue);
-    // The orientation of -62m rests on the first two-fold in list order being y,x,-z; the
-    // closure of these two Hall symbols lists another two-fold first, so they read as -6m2.
-    if (s.hall == "P -6 -2" || s.hall == "P -6c -2c") EXPECT_EQ(pg.trim(), "-6m2");
-    else EXPECT_EQ(pg.trim(), s.pg);
+    EXPECT_EQ(pg.trim(), murv_test::classified_point_group(s.hall, s.pg));
   }
 }
 

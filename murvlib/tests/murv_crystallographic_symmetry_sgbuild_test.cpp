@@ -12,6 +12,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_symmetry_tables.h"
 #include "murvlib/tests/symmetry_test_support.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -459,13 +460,13 @@ TEST(SetSpaceGroupWyckoff, SettingsWithoutARowHaveNoPositions) {
 
 // ---- binary image ----------------------------------------------------------------------------------
 
-fio::Bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return fio::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+fio::Bytes read_file(const std::string& name) {
+  const std::string bytes = murv_test::read_test_data(name);
+  return fio::Bytes(bytes.begin(), bytes.end());
 }
 
 TEST(SpaceGroupImage, GoldenImageOfP212121) {
-  const fio::Bytes golden = read_file(std::string(KV_TEST_DATA) + "/spacegroup_image_p212121.bin");
+  const fio::Bytes golden = read_file("spacegroup_image_p212121.bin");
   ASSERT_EQ(golden.size(), space_group_image_size);
   const Space_Group g = build("P 21 21 21");
   ASSERT_FALSE(symmetry_error.failed);

@@ -56,12 +56,8 @@ std::set<std::array<int, 3>> parse_centrings(const std::string& field) {
 }
 
 std::vector<Expected> load(const char* name, bool settings) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/" + name);
   std::vector<Expected> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto f = split_fields(line, '\t');
+  for (const std::vector<std::string>& f : murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/" + name)) {
     Expected e;
     std::size_t i = 0;
     if (settings) e.row = std::stoi(f[i++]);
@@ -128,11 +124,8 @@ OpKey key_of(const Sym_Op& op) {
 }
 
 // Laue class and point group as the classification of the operators gives them.
-// The orientation of -62m rests on the first two-fold in list order; for the two settings
-// with Hall symbols P -6 -2 and P -6c -2c another two-fold comes first and they read as -6m2.
 ::testing::AssertionResult same_classes(const Space_Group& g, const Expected& e) {
-  const bool swapped = e.hall == "P -6 -2" || e.hall == "P -6c -2c";
-  const std::string pg = swapped ? "-6m2" : e.point_group;
+  const std::string pg = murv_test::classified_point_group(e.hall, e.point_group);
   if (g.laue_class == e.laue && g.point_group == pg) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << g.laue_class.trim() << " " << g.point_group.trim() << " vs " << e.laue
                                        << " " << e.point_group;
@@ -284,12 +277,8 @@ struct WyckoffExpected {
 };
 
 std::vector<WyckoffExpected> load_wyckoff() {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/spacegroup_wyckoff.txt");
   std::vector<WyckoffExpected> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto f = split_fields(line, '\t');
+  for (const std::vector<std::string>& f : murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/spacegroup_wyckoff.txt")) {
     WyckoffExpected w{f[0], f[1], {}};
     std::istringstream m(f.size() > 3 ? f[3] : "");
     for (int v; m >> v;) w.multiplicities.push_back(v);

@@ -81,15 +81,11 @@ TEST(SettingsTable, HallSymbolsBuildTheirRowsGroups) {
     if (want == "-3 R") want = "-3";
     EXPECT_EQ(laue.trim(), want);
     const std::string want_pg = point_group_names[std::size_t(s.point_group_index - 1)].trim();
-    // Two orientation cases: -62m is read from the first two-fold in list order, which the
-    // closure of these symbols does not give as y,x,-z; and the C and F cells of the
-    // tetragonal rows 457 and 463 turn the axes by 45 degrees, so -4m2 and -42m swap against
-    // the row's name of the group type.
-    const std::string hall = s.hall_symbol.trim();
-    if (hall == "P -6 -2" || hall == "P -6c -2c") EXPECT_EQ(pg.trim(), "-6m2");
-    else if (row == 457) EXPECT_EQ(pg.trim(), "-42m");
+    // The C and F cells of the tetragonal rows 457 and 463 turn the axes by 45 degrees, so
+    // -4m2 and -42m swap against the row's name of the group type.
+    if (row == 457) EXPECT_EQ(pg.trim(), "-42m");
     else if (row == 463) EXPECT_EQ(pg.trim(), "-4m2");
-    else EXPECT_EQ(pg.trim(), want_pg);
+    else EXPECT_EQ(pg.trim(), murv_test::classified_point_group(s.hall_symbol.trim(), want_pg));
   }
   EXPECT_GT(texts, 9000);
 }

@@ -12,6 +12,11 @@
 
 using namespace murv;
 
+namespace murv {
+// Writable row of the settings table, defined by the tables module for tests only.
+Space_Group_Setting& Spgr_Info_mutable(int i);
+}  // namespace murv
+
 namespace {
 
 struct Fresh : ::testing::Test {
