@@ -108,160 +108,191 @@ void get_crystal_system_r_st(int32_t n, std::span<const std::string_view> operat
 
 // ---- Laue class and point group ---------------------------------------------------------------
 
+namespace {
+
+// The rotations of a reduced list counted by signed order (index order + 6), with the first
+// operator of each order, and the Laue class and point group they call for, family by family.
+struct Order_Census {
+  const Space_Group& g;
+  fio::CharSpan laue, point_group;
+  int32_t N = 0;
+  bool centric = false;
+  std::array<int32_t, 13> cnt{};
+  std::array<int32_t, 13> first{};
+
+  int32_t n(int o) const { return cnt[std::size_t(o + 6)]; }
+  const fio::Mat3i* first_of(int o) const {
+    const int32_t k = first[std::size_t(o + 6)];
+    return k < 0 ? nullptr : &g.ops[std::size_t(k)].rotation;
+  }
+  static int32_t search(const fio::Mat3i& r, int32_t a, int32_t b) {
+    int32_t idx = 0;
+    searchop(r, a, b, idx);
+    return idx;
+  }
+  void both(std::string_view l, std::string_view p) {
+    laue = l;
+    point_group = p;
+  }
+  void cubic();
+  void hexagonal();
+  void trigonal();
+  void tetragonal();
+  void orthorhombic();
+  void monoclinic();
+};
+
+// Eight three-folds: m-3 or m-3m.
+void Order_Census::cubic() {
+  if (N == 12) both("m-3", centric ? "m-3" : "23");
+  else if (N == 24) {
+    laue = "m-3m";
+    if (centric) point_group = "m-3m";
+    else if (n(4) == 6) point_group = "432";
+    else if (n(-4) == 6) point_group = "-43m";
+  }
+}
+
+// Two six-folds: 6/m or 6/mmm, the orientation of -6m2 from the first two-fold.
+void Order_Census::hexagonal() {
+  if (N == 6) {
+    laue = "6/m";
+    if (centric) point_group = "6/m";
+    else if (n(6) == 2) point_group = "6";
+    else if (n(-6) == 2) point_group = "-6";
+  } else if (N == 12) {
+    laue = "6/mmm";
+    if (centric) {
+      point_group = "6/mmm";
+    } else {
+      if (n(-6) == 2) {
+        if (const fio::Mat3i* r = first_of(2)) point_group = search(*r, 25, 36) == 31 ? "-62m" : "-6m2";
+      }
+      if (n(6) == 2) {
+        if (n(2) == 7) point_group = "622";
+        else if (n(-2) == 6) point_group = "6mm";
+      }
+    }
+  }
+}
+
+// Two three-folds: -3 or one of the -3m classes, oriented by the first two-fold or mirror.
+void Order_Census::trigonal() {
+  if (N == 3) {
+    both("-3", centric ? "-3" : "3");
+  } else if (N == 6) {
+    if (!g.hexagonal_axes) {
+      laue = "-3m";
+      if (centric) point_group = "-3m";
+      else if (n(2) == 3) point_group = "32";
+      else if (n(-2) == 3) point_group = "3m";
+    } else if (centric) {
+      if (const fio::Mat3i* r = first_of(-2)) {
+        int32_t v = search(*r, 25, 36);
+        if (v < 0) v = -v - 12;
+        if (v == 22) both("-31m", "-31m");
+        else both("-3m", "-3m");
+      } else if (const fio::Mat3i* r2 = first_of(2)) {
+        // A reduced list of proper rotations only: the two-fold -y,-x,-z (the partner of
+        // the reflection y,x,z) marks the 31m orientation.
+        if (search(*r2, 25, 36) == 34) both("-31m", "-31m");
+        else both("-3m", "-3m");
+      }
+    } else if (n(2) == 3) {
+      if (const fio::Mat3i* r = first_of(2)) {
+        if (search(*r, 25, 36) == 34) both("-31m", "312");
+        else both("-3m", "32");
+      }
+    } else if (n(-2) == 3) {
+      if (const fio::Mat3i* r = first_of(-2)) {
+        int32_t v = search(*r, 25, 36);
+        if (v < 0) v = -v - 12;
+        if (v == 22) both("-31m", "31m");
+        else both("-3m", "3m");
+      }
+    }
+  }
+}
+
+// Two four-folds: 4/m or 4/mmm, the orientation of -42m from the first mirror.
+void Order_Census::tetragonal() {
+  if (N == 4) {
+    laue = "4/m";
+    if (centric) point_group = "4/m";
+    else if (n(4) == 2) point_group = "4";
+    else if (n(-4) == 2) point_group = "-4";
+  } else if (N == 8) {
+    laue = "4/mmm";
+    if (centric) {
+      point_group = "4/mmm";
+    } else {
+      if (n(-4) == 2) {
+        if (const fio::Mat3i* r = first_of(-2)) {
+          int32_t v = search(*r, 1, 24);
+          if (v < 0) v = 24 - v;
+          point_group = v == 28 ? "-4m2" : "-42m";
+        }
+      }
+      if (n(4) == 2) {
+        if (n(2) == 5) point_group = "422";
+        else if (n(-2) == 4) point_group = "4mm";
+      }
+    }
+  }
+}
+
+// Three two-folds: mmm, the orientation of mm2 from its two-fold.
+void Order_Census::orthorhombic() {
+  laue = "mmm";
+  if (centric) point_group = "mmm";
+  else if (n(2) == 3) point_group = "222";
+  else if (n(-2) == 2) {
+    if (const fio::Mat3i* r = first_of(2)) {
+      const int32_t v = search(*r, 1, 24);
+      point_group = v == 4 ? "2mm" : v == 3 ? "m2m" : "mm2";
+    }
+  }
+}
+
+// One two-fold: 2/m.
+void Order_Census::monoclinic() {
+  laue = "2/m";
+  if (centric) point_group = "2/m";
+  else if (n(2) == 1) point_group = "2";
+  else if (n(-2) == 1) point_group = "m";
+}
+
+}  // namespace
+
 void get_laue_pg(const Space_Group& g, fio::CharSpan laue, fio::CharSpan point_group) {
   laue.fill();
   point_group.fill();
   init_err_symm();
-  const int32_t N = std::min<int32_t>(g.reduced_op_count, int32_t(g.ops.size()));
-  if (N <= 0) {
+  Order_Census c{g, laue, point_group};
+  c.N = std::min<int32_t>(g.reduced_op_count, int32_t(g.ops.size()));
+  if (c.N <= 0) {
     symmetry_error.set(" No symmetry operators are given");
     return;
   }
-  // Counts per signed order (index order + 6) and the first operator of each order.
-  std::array<int32_t, 13> cnt{};
-  std::array<int32_t, 13> first{};
-  first.fill(-1);
-  for (int32_t k = 0; k < N; ++k) {
+  c.first.fill(-1);
+  for (int32_t k = 0; k < c.N; ++k) {
     const int32_t o = axes_rotation(g.ops[std::size_t(k)].rotation);
     if (o == 0) {
       symmetry_error.set(" Rotation Not Determined");
       return;
     }
-    ++cnt[std::size_t(o + 6)];
-    if (first[std::size_t(o + 6)] < 0) first[std::size_t(o + 6)] = k;
+    ++c.cnt[std::size_t(o + 6)];
+    if (c.first[std::size_t(o + 6)] < 0) c.first[std::size_t(o + 6)] = k;
   }
-  auto n = [&](int o) { return cnt[std::size_t(o + 6)]; };
-  auto first_of = [&](int o) -> const fio::Mat3i* {
-    const int32_t k = first[std::size_t(o + 6)];
-    return k < 0 ? nullptr : &g.ops[std::size_t(k)].rotation;
-  };
-  auto search = [](const fio::Mat3i& r, int32_t a, int32_t b) {
-    int32_t idx = 0;
-    searchop(r, a, b, idx);
-    return idx;
-  };
-  const bool centric = g.centre_code != 1;
-  const int32_t T3 = n(3) + n(-3), T6 = n(6) + n(-6), T4 = n(4) + n(-4), T2 = n(2) + n(-2);
-  auto both = [&](std::string_view l, std::string_view p) {
-    laue = l;
-    point_group = p;
-  };
-
-  if (T3 == 8) {
-    if (N == 12) both("m-3", centric ? "m-3" : "23");
-    else if (N == 24) {
-      laue = "m-3m";
-      if (centric) point_group = "m-3m";
-      else if (n(4) == 6) point_group = "432";
-      else if (n(-4) == 6) point_group = "-43m";
-    }
-    return;
-  }
-  if (T6 == 2) {
-    if (N == 6) {
-      laue = "6/m";
-      if (centric) point_group = "6/m";
-      else if (n(6) == 2) point_group = "6";
-      else if (n(-6) == 2) point_group = "-6";
-    } else if (N == 12) {
-      laue = "6/mmm";
-      if (centric) {
-        point_group = "6/mmm";
-      } else {
-        if (n(-6) == 2) {
-          if (const fio::Mat3i* r = first_of(2)) point_group = search(*r, 25, 36) == 31 ? "-62m" : "-6m2";
-        }
-        if (n(6) == 2) {
-          if (n(2) == 7) point_group = "622";
-          else if (n(-2) == 6) point_group = "6mm";
-        }
-      }
-    }
-    return;
-  }
-  if (T3 == 2) {
-    if (N == 3) {
-      both("-3", centric ? "-3" : "3");
-    } else if (N == 6) {
-      if (!g.hexagonal_axes) {
-        laue = "-3m";
-        if (centric) point_group = "-3m";
-        else if (n(2) == 3) point_group = "32";
-        else if (n(-2) == 3) point_group = "3m";
-      } else if (centric) {
-        if (const fio::Mat3i* r = first_of(-2)) {
-          int32_t v = search(*r, 25, 36);
-          if (v < 0) v = -v - 12;
-          if (v == 22) both("-31m", "-31m");
-          else both("-3m", "-3m");
-        } else if (const fio::Mat3i* r2 = first_of(2)) {
-          // A reduced list of proper rotations only: the two-fold -y,-x,-z (the partner of
-          // the reflection y,x,z) marks the 31m orientation.
-          if (search(*r2, 25, 36) == 34) both("-31m", "-31m");
-          else both("-3m", "-3m");
-        }
-      } else if (n(2) == 3) {
-        if (const fio::Mat3i* r = first_of(2)) {
-          if (search(*r, 25, 36) == 34) both("-31m", "312");
-          else both("-3m", "32");
-        }
-      } else if (n(-2) == 3) {
-        if (const fio::Mat3i* r = first_of(-2)) {
-          int32_t v = search(*r, 25, 36);
-          if (v < 0) v = -v - 12;
-          if (v == 22) both("-31m", "31m");
-          else both("-3m", "3m");
-        }
-      }
-    }
-    return;
-  }
-  if (T4 == 2) {
-    if (N == 4) {
-      laue = "4/m";
-      if (centric) point_group = "4/m";
-      else if (n(4) == 2) point_group = "4";
-      else if (n(-4) == 2) point_group = "-4";
-    } else if (N == 8) {
-      laue = "4/mmm";
-      if (centric) {
-        point_group = "4/mmm";
-      } else {
-        if (n(-4) == 2) {
-          if (const fio::Mat3i* r = first_of(-2)) {
-            int32_t v = search(*r, 1, 24);
-            if (v < 0) v = 24 - v;
-            point_group = v == 28 ? "-4m2" : "-42m";
-          }
-        }
-        if (n(4) == 2) {
-          if (n(2) == 5) point_group = "422";
-          else if (n(-2) == 4) point_group = "4mm";
-        }
-      }
-    }
-    return;
-  }
-  if (T2 == 3) {
-    laue = "mmm";
-    if (centric) point_group = "mmm";
-    else if (n(2) == 3) point_group = "222";
-    else if (n(-2) == 2) {
-      if (const fio::Mat3i* r = first_of(2)) {
-        const int32_t v = search(*r, 1, 24);
-        point_group = v == 4 ? "2mm" : v == 3 ? "m2m" : "mm2";
-      }
-    }
-    return;
-  }
-  if (T2 == 1) {
-    laue = "2/m";
-    if (centric) point_group = "2/m";
-    else if (n(2) == 1) point_group = "2";
-    else if (n(-2) == 1) point_group = "m";
-    return;
-  }
-  if (N == 1) both("-1", centric ? "-1" : "1");
+  c.centric = g.centre_code != inversion_centre::none;
+  const int32_t T3 = c.n(3) + c.n(-3), T6 = c.n(6) + c.n(-6), T4 = c.n(4) + c.n(-4), T2 = c.n(2) + c.n(-2);
+  if (T3 == 8) return c.cubic();
+  if (T6 == 2) return c.hexagonal();
+  if (T3 == 2) return c.trigonal();
+  if (T4 == 2) return c.tetragonal();
+  if (T2 == 3) return c.orthorhombic();
+  if (T2 == 1) return c.monoclinic();
+  if (c.N == 1) c.both("-1", c.centric ? "-1" : "1");
 }
 
 // ---- symmetry-element symbols -----------------------------------------------------------------
