@@ -115,16 +115,20 @@ struct Current_Lattice {
 };
 
 // Module state: the error state through which every routine of the module reports, the
-// lattice of the group built last and whether that group needs hexagonal axes (read by the
-// symbol writers). reset() restores the start-up state.
+// lattice of the group built last, whether that group needs hexagonal axes (read by the
+// symbol writers), and the auxiliary point of the operator-symbol writer's sense
+// construction, which a call whose axis has no positive component reads unchanged. reset()
+// restores the start-up state.
 struct Crystallographic_Symmetry_State {
   fio::ModuleError symmetry_error;
   Current_Lattice current_lattice;
   bool current_hexagonal_axes = false;
+  Vec3f sense_point{};
   void reset() {
     symmetry_error.clear();
     current_lattice = Current_Lattice{};
     current_hexagonal_axes = false;
+    sense_point = Vec3f{};
   }
 };
 inline Crystallographic_Symmetry_State crystallographic_symmetry_state;
@@ -400,14 +404,6 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
                     fio::CharSpan transform_text, fio::CharSpan operator_text);
 
 // ==== Group analysis ====
-
-// Scratch that outlives a call of the operator-symbol writer: the auxiliary point of the
-// sense construction, which a call whose axis has no positive component reads unchanged.
-struct Group_Analysis_State {
-  Vec3f sense_point{};
-  void reset() { sense_point = Vec3f{}; }
-};
-inline Group_Analysis_State group_analysis_state;
 
 // Hall symbol of a group built from generators, picked from its reduced operators by fixed
 // rules; a symbol that does not generate the group is replaced by the Hall symbol of the

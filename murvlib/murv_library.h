@@ -35,7 +35,6 @@ inline void reset_all() {
   symmetry_tables().reset();
   setting_equivalence_state.reset();
   crystallographic_symmetry_state.reset();
-  group_analysis_state.reset();
   atoms_state.reset();
   geometry_state.reset();
   messages_state().reset();

@@ -75,7 +75,7 @@ char rotation_sense(const fio::Mat3i& r, const Vec3f& t, const Location& l, bool
       p1[i] = l.values[i];
     }
   }
-  Vec3f& q = group_analysis_state.sense_point;
+  Vec3f& q = crystallographic_symmetry_state.sense_point;
   if (p1[0] > 0.0f) {
     q[1] = 0.7f * p1[1];
     q[2] = 0.5f * p1[2];

@@ -506,6 +506,122 @@ Vec3f fractions_of(const std::array<int32_t, 3>& k) {
 
 }  // namespace
 
+namespace {
+
+bool is_special(const fio::Mat3i& r) { return is_zero(r) || is_identity(r) || is_minus_identity(r); }
+
+// Pairs of generators with the same rotation become the second one dropped (same
+// translation) or a centring translation (their difference); pairs with opposite rotations
+// become an inversion (the sum). Translations are reduced first, so that the sums and
+// differences of huge translations stay in range.
+void reduce_generator_pairs(std::vector<fio::Mat3i>& R, std::vector<Vec3f>& T) {
+  const std::size_t ng = R.size();
+  for (std::size_t i = 0; i < ng; ++i) {
+    if (is_special(R[i])) continue;
+    for (std::size_t m = i + 1; m < ng; ++m) {
+      if (is_special(R[i])) break;
+      if (is_special(R[m])) continue;
+      const auto ti = mod12(twelfths(T[i])), tm = mod12(twelfths(T[m]));
+      if (R[m] == R[i]) {
+        if (ti == tm) {
+          R[m] = fio::Mat3i{};
+          T[m] = Vec3f{};
+        } else {
+          R[m] = fio::Mat3i::identity();
+          T[m] = fractions_of(mod12(ti - tm));
+        }
+      } else if (R[m] == -R[i]) {
+        R[m] = -fio::Mat3i::identity();
+        T[m] = fractions_of(mod12(ti + tm));
+      }
+    }
+  }
+}
+
+// The centring letter of the identity-rotation generators (each then dropped), their
+// translations kept in cvec (completed for Z), and the current lattice set from them.
+char centring_of_generators(std::vector<fio::Mat3i>& R, const std::vector<Vec3f>& T, std::array<Vec3f, 11>& cvec,
+                            int32_t& nc) {
+  Centring_Flags flags{};
+  bool zflag = false;
+  for (std::size_t k = 0; k < R.size(); ++k) {
+    if (!is_identity(R[k])) continue;
+    const auto tw = twelfths(T[k]);
+    R[k] = fio::Mat3i{};
+    if (tw[0] == 0 && tw[1] == 0 && tw[2] == 0) continue;
+    if (nc < int32_t(cvec.size())) cvec[std::size_t(nc++)] = T[k];
+    const int e = standard_match(tw);
+    if (e >= 0) flags[std::size_t(e)] = true;
+    else zflag = true;
+  }
+  // The last flag set wins, F for two of A, B, C, Z for any other vector.
+  const char letter = zflag ? 'Z' : letter_of_flags(flags);
+  if (letter == 'Z') get_centring_vectors(nc, cvec);
+  return letter;
+}
+
+// The centre of the inversion generators (each then dropped; the last one decides).
+void centre_of_generators(std::vector<fio::Mat3i>& R, const std::vector<Vec3f>& T, int32_t& centre,
+                          Vec3f& centre_coords) {
+  for (std::size_t k = 0; k < R.size(); ++k) {
+    if (!is_minus_identity(R[k])) continue;
+    const auto tw = twelfths(T[k]);
+    R[k] = fio::Mat3i{};
+    if (tw[0] == 0 && tw[1] == 0 && tw[2] == 0) {
+      centre = inversion_centre::at_origin;
+      centre_coords = Vec3f{};
+    } else {
+      centre = inversion_centre::off_origin;
+      centre_coords = 0.5f * T[k];
+    }
+  }
+}
+
+// A closure that holds the inversion keeps one operator of each pair related by it; an
+// inversion found only by the closure sets the centre.
+void keep_one_of_inversion_pairs(std::vector<Aug>& table, int32_t lattice_index, int32_t& centre, Vec3f& centre_coords) {
+  std::size_t inv = table.size();
+  for (std::size_t k = 0; k < table.size(); ++k)
+    if (is_minus_identity(table[k].r)) {
+      inv = k;
+      break;
+    }
+  if (inv == table.size()) return;
+  const Aug J = table[inv];
+  std::vector<bool> taken(table.size(), false);
+  std::vector<Aug> kept;
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    if (taken[k]) continue;
+    taken[k] = true;
+    kept.push_back(table[k]);
+    Aug partner = mul(J, table[k]);
+    partner.t = mod12(partner.t);
+    for (std::size_t m = 0; m < table.size(); ++m) {
+      if (taken[m] || !(table[m].r == partner.r)) continue;
+      std::array<int32_t, 3> d{};
+      for (std::size_t c = 0; c < 3; ++c) d[c] = fio::modulo(table[m].t[c] - partner.t[c], 12);
+      const bool same = (d[0] == 0 && d[1] == 0 && d[2] == 0) ||
+                        (lattice_index != lattice_code::P && lattice_index != lattice_code::Z && lattice_pattern(d, lattice_index));
+      if (same) {
+        taken[m] = true;
+        break;
+      }
+    }
+  }
+  if (centre == inversion_centre::none) {
+    if (J.t[0] == 0 && J.t[1] == 0 && J.t[2] == 0) {
+      centre = inversion_centre::at_origin;
+    } else {
+      centre = inversion_centre::off_origin;
+      centre_coords = fractions_of(J.t);
+      for (auto& c : centre_coords) c = 0.5f * c;
+    }
+  }
+  table = std::move(kept);
+}
+
+}  // namespace
+
 void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattice_index, int32_t& n_ops,
                        std::span<fio::Mat3i> rotations, std::span<Vec3f> translations, fio::CharSpan bravais,
                        Vec3f& centre_coords, int32_t& n_gen, fio::CharSpan lattice_letter) {
@@ -523,76 +639,21 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
   }
   std::vector<fio::Mat3i> R(rotations.begin(), rotations.begin() + std::ptrdiff_t(ng));
   std::vector<Vec3f> T(translations.begin(), translations.begin() + std::ptrdiff_t(ng));
-  auto special = [&](std::size_t k) { return is_zero(R[k]) || is_identity(R[k]) || is_minus_identity(R[k]); };
+  reduce_generator_pairs(R, T);
 
-  // 1. Pairs with the same or opposite rotations.
-  for (std::size_t i = 0; i < ng; ++i) {
-    if (special(i)) continue;
-    for (std::size_t m = i + 1; m < ng; ++m) {
-      if (special(i)) break;
-      if (special(m)) continue;
-      // Reduced first, so that the sums and differences of huge translations stay in range.
-      const auto ti = mod12(twelfths(T[i])), tm = mod12(twelfths(T[m]));
-      if (R[m] == R[i]) {
-        if (ti == tm) {
-          R[m] = fio::Mat3i{};
-          T[m] = Vec3f{};
-        } else {
-          R[m] = fio::Mat3i::identity();
-          T[m] = fractions_of(mod12({ti[0] - tm[0], ti[1] - tm[1], ti[2] - tm[2]}));
-        }
-      } else if (R[m] == -R[i]) {
-        R[m] = -fio::Mat3i::identity();
-        T[m] = fractions_of(mod12({ti[0] + tm[0], ti[1] + tm[1], ti[2] + tm[2]}));
-      }
-    }
-  }
-
-  // Centring translations: the identity rotations with a translation (no more than the 11
-  // that a lattice holds besides the origin are kept).
   std::array<Vec3f, 11> cvec{};
   int32_t nc = 0;
-  Centring_Flags flags{};
-  bool zflag = false;
-  for (std::size_t k = 0; k < ng; ++k) {
-    if (!is_identity(R[k])) continue;
-    const auto tw = twelfths(T[k]);
-    R[k] = fio::Mat3i{};
-    if (tw[0] == 0 && tw[1] == 0 && tw[2] == 0) continue;
-    if (nc < int32_t(cvec.size())) cvec[std::size_t(nc++)] = T[k];
-    const int e = standard_match(tw);
-    if (e >= 0) flags[std::size_t(e)] = true;
-    else zflag = true;
-  }
-
-  // The lattice letter: the last flag set wins, F for two of A, B, C, Z for any other vector.
-  const char letter = zflag ? 'Z' : letter_of_flags(flags);
-  lattice_index = int32_t(std::string_view("PABCIRFZ").find(letter) + 1);
-  if (letter == 'Z') get_centring_vectors(nc, cvec);
-
-  // 4. The letter and the current lattice.
+  const char letter = centring_of_generators(R, T, cvec, nc);
+  lattice_index = int32_t(lattice_code::letters.find(letter) + 1);
   lattice_letter = std::string_view(&letter, 1);
   if (lattice_letter.size() == 0) {
     symmetry_error.set(" Lattice Type couldn't be determined");
     return;
   }
   latsym(std::string_view(&letter, 1), nc, std::span<const Vec3f>(cvec.data(), std::size_t(nc)));
+  centre_of_generators(R, T, centre, centre_coords);
 
-  // 5. Centre of symmetry.
-  for (std::size_t k = 0; k < ng; ++k) {
-    if (!is_minus_identity(R[k])) continue;
-    const auto tw = twelfths(T[k]);
-    R[k] = fio::Mat3i{};
-    if (tw[0] == 0 && tw[1] == 0 && tw[2] == 0) {
-      centre = inversion_centre::at_origin;
-      centre_coords = Vec3f{};
-    } else {
-      centre = inversion_centre::off_origin;
-      centre_coords = {0.5f * T[k][0], 0.5f * T[k][1], 0.5f * T[k][2]};
-    }
-  }
-
-  // 6, 7. The kept generators and their closure.
+  // The kept generators and their closure.
   std::vector<Aug> table;
   table.reserve(table_capacity);
   table.push_back(Aug{fio::Mat3i::identity(), {0, 0, 0}});
@@ -606,52 +667,8 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
     table.push_back(Aug{R[k], mod12(twelfths(T[k]))});
   }
   if (!close_table(table, lattice_index)) return;
-
-  // 9. A closure that holds the inversion keeps one operator of each pair related by it.
-  std::size_t count = table.size();
-  std::size_t inv = table.size();
-  for (std::size_t k = 0; k < table.size(); ++k)
-    if (is_minus_identity(table[k].r)) {
-      inv = k;
-      break;
-    }
-  if (inv < table.size()) {
-    const Aug J = table[inv];
-    std::vector<bool> taken(table.size(), false);
-    std::vector<Aug> kept;
-    for (std::size_t k = 0; k < table.size(); ++k) {
-      if (taken[k]) continue;
-      taken[k] = true;
-      kept.push_back(table[k]);
-      Aug partner = mul(J, table[k]);
-      partner.t = mod12(partner.t);
-      for (std::size_t m = 0; m < table.size(); ++m) {
-        if (taken[m] || !(table[m].r == partner.r)) continue;
-        std::array<int32_t, 3> d{};
-        for (std::size_t c = 0; c < 3; ++c) d[c] = fio::modulo(table[m].t[c] - partner.t[c], 12);
-        const bool same = (d[0] == 0 && d[1] == 0 && d[2] == 0) ||
-                          (lattice_index != 1 && lattice_index != 8 && lattice_pattern(d, lattice_index));
-        if (same) {
-          taken[m] = true;
-          break;
-        }
-      }
-    }
-    if (centre == inversion_centre::none) {
-      if (J.t[0] == 0 && J.t[1] == 0 && J.t[2] == 0) {
-        centre = inversion_centre::at_origin;
-      } else {
-        centre = inversion_centre::off_origin;
-        centre_coords = fractions_of(J.t);
-        for (auto& c : centre_coords) c = 0.5f * c;
-      }
-    }
-    table = std::move(kept);
-    count = table.size();
-  }
-
-  // 8, 10. Results.
-  deliver(table, count, crystal_system, n_ops, rotations, translations, bravais, letter);
+  keep_one_of_inversion_pairs(table, lattice_index, centre, centre_coords);
+  deliver(table, table.size(), crystal_system, n_ops, rotations, translations, bravais, letter);
 }
 
 }  // namespace murv

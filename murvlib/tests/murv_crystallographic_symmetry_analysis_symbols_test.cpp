@@ -19,7 +19,7 @@ class Symbols : public ::testing::Test {
  protected:
   void SetUp() override {
     crystallographic_symmetry_state.reset();
-    group_analysis_state.reset();
+    crystallographic_symmetry_state.reset();
   }
 };
 
@@ -196,9 +196,9 @@ TEST_F(Symbols, LocationTexts) {
 // The sense construction keeps its auxiliary point between calls; reset() starts afresh.
 TEST_F(Symbols, SensePointIsModuleState) {
   symbol_of("-y,x,z");
-  EXPECT_EQ(group_analysis_state.sense_point, (Vec3f{0.5f, 1.0f, 1.5f}));
-  group_analysis_state.reset();
-  EXPECT_EQ(group_analysis_state.sense_point, (Vec3f{}));
+  EXPECT_EQ(crystallographic_symmetry_state.sense_point, (Vec3f{0.5f, 1.0f, 1.5f}));
+  crystallographic_symmetry_state.reset();
+  EXPECT_EQ(crystallographic_symmetry_state.sense_point, (Vec3f{}));
 }
 
 TEST_F(Symbols, EveryOperatorOfTheStandardGroupsAgreesWithCctbx) {

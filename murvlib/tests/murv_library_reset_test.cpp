@@ -27,7 +27,7 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   crystallographic_symmetry_state.symmetry_error.set("x");
   crystallographic_symmetry_state.current_lattice.points = 4;
   crystallographic_symmetry_state.current_hexagonal_axes = true;
-  group_analysis_state.sense_point = Vec3f{1, 2, 3};
+  crystallographic_symmetry_state.sense_point = Vec3f{1, 2, 3};
   err_atoms.set("x");
   err_geom.set("x");
   messages_state().answer_char = 'Y';
@@ -60,7 +60,7 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   EXPECT_FALSE(crystallographic_symmetry_state.symmetry_error.failed);
   EXPECT_EQ(crystallographic_symmetry_state.current_lattice.points, 1);
   EXPECT_FALSE(crystallographic_symmetry_state.current_hexagonal_axes);
-  EXPECT_EQ(group_analysis_state.sense_point, Vec3f{});
+  EXPECT_EQ(crystallographic_symmetry_state.sense_point, Vec3f{});
   EXPECT_FALSE(err_atoms.failed);
   EXPECT_FALSE(err_geom.failed);
   EXPECT_EQ(messages_state().answer_char, ' ');
