@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "runtime/decimal.h"
@@ -188,7 +189,69 @@ bool lower_equals(std::string_view s, std::string_view word) {
 // The usual short values straight from their digits: mant holds the sig significant digits
 // (trailing zeros included) and the value is mant * 10^e10. The same exact cases as
 // detail::exact_short_decimal, without a second pass over the text.
-bool quick_convert(uint64_t mant, int sig, int64_t e10, bool neg, bool dbl, Value& v) {
+bool quick_real(uint64_t mant, int sig, int64_t e10, bool neg, bool dbl, float& f, double& d);
+
+// The common value of a numeric target: an optional sign, digits with an optional point
+// and an optional exponent (E or D, optional sign, digits), ended by a separator or the
+// record's end, read straight into the target. False, with the position unchanged, for
+// anything else (a repeat count, a null value, Inf/NaN, long or odd forms): the general
+// path reads those with all its rules.
+bool fast_number(Source& src, const InTarget& t) {
+  const std::string_view rec = src.record();
+  const char* p = rec.data() + src.pos();
+  const char* const end = rec.data() + rec.size();
+  bool neg = false;
+  if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  uint64_t mant = 0;
+  int sig = 0, nd = 0, frac = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (d < 10) {
+      ++nd;
+      frac += point;
+      if (sig > 0 || d != 0) {
+        if (++sig > 15) return false;
+        mant = mant * 10 + d;
+      }
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (nd == 0) return false;
+  int64_t expo = 0;
+  bool has_exponent = false;
+  if (p < end && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) {
+    has_exponent = true;
+    ++p;
+    bool eneg = false;
+    if (p < end && (*p == '+' || *p == '-')) eneg = *p++ == '-';
+    int ed = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++ed) expo = expo * 10 + (*p - '0');
+    if (ed == 0 || ed > 4) return false;
+    if (eneg) expo = -expo;
+  }
+  if (p < end && !ends_value(static_cast<unsigned char>(*p))) return false;
+  if (t.kind == ItemKind::Int) {
+    if (point || has_exponent || sig > 10) return false;
+    const uint64_t limit = neg ? 2147483648u : 2147483647u;
+    if (mant > limit) return false;
+    t.set_int(static_cast<int32_t>(neg ? -static_cast<int64_t>(mant) : static_cast<int64_t>(mant)));
+  } else {
+    float f = 0;
+    double d = 0;
+    const bool dbl = t.kind == ItemKind::Real8;
+    if (!quick_real(mant, sig, expo - frac, neg, dbl, f, d)) return false;
+    if (dbl) t.set_real8(d);
+    else t.set_real4(f);
+  }
+  src.set_pos(static_cast<std::size_t>(p - rec.data()));
+  return true;
+}
+
+bool quick_real(uint64_t mant, int sig, int64_t e10, bool neg, bool dbl, float& f, double& d) {
   static constexpr double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   static constexpr float p10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -197,22 +260,25 @@ bool quick_convert(uint64_t mant, int sig, int64_t e10, bool neg, bool dbl, Valu
   if (!dbl && sig <= 7 && e10 <= 10 && e10 >= -10) {
     float x = static_cast<float>(mant);
     x = e10 >= 0 ? x * p10f[e10] : x / p10f[-e10];
-    v.kind = VKind::Real4;
-    v.f = neg ? -x : x;
+    f = neg ? -x : x;
     return true;
   }
   double x = static_cast<double>(mant);
   x = e10 >= 0 ? x * p10[e10] : x / p10[-e10];
   if (dbl) {
-    v.kind = VKind::Real8;
-    v.d = neg ? -x : x;
+    d = neg ? -x : x;
     return true;
   }
   uint64_t bits;
   std::memcpy(&bits, &x, sizeof bits);
   if ((bits & ((uint64_t(1) << 29) - 1)) - 0x0FFFFFFFu <= 2u) return false;  // see decimal.h
-  v.kind = VKind::Real4;
-  v.f = static_cast<float>(neg ? -x : x);
+  f = static_cast<float>(neg ? -x : x);
+  return true;
+}
+
+bool quick_convert(uint64_t mant, int sig, int64_t e10, bool neg, bool dbl, Value& v) {
+  if (!quick_real(mant, sig, e10, neg, dbl, v.f, v.d)) return false;
+  v.kind = dbl ? VKind::Real8 : VKind::Real4;
   return true;
 }
 
@@ -465,6 +531,10 @@ Status read_statement(Source& src, const InTargets& targets) {
     }
     if (null_value) continue;
     if (src.peek() == '/') return slash_end(src);  // the rest of the items keep their values
+    if (t.kind != ItemKind::Logical && t.kind != ItemKind::Char && fast_number(src, t)) {
+      prev = Prev::Value;
+      continue;
+    }
 
     // A repeat count: digits followed by '*'. A logical value cannot start with a digit, so
     // there the digits are always taken as a repeat count.
