@@ -1,0 +1,253 @@
+// Numor data: the raw run files ("numors") of the institute's diffractometers. This half of
+// the module holds the numor records and their lists, the letter blocks numor files are made
+// of, the data, temporary and instrument directories with the search of a numor's file in the
+// data tree (decompressing ".Z" numors), the powder numor readers by instrument, the summing
+// and merging of powder numors into one pattern, and the detector calibration files.
+// Every failure goes through the module's error state (numor_error): a routine clears it on
+// entry and sets it with one message when it fails; the caller tests the flag.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "murvlib/murv_pattern_files.h"
+#include "runtime/runtime.h"
+
+namespace murv {
+
+// ==== Numor records ====================================================================
+
+// One powder numor. counts(pixel, frame) and frame_values(row, frame) are column-major; code
+// that walks frame_values takes its extents from the array, not from n_angles.
+struct Powder_Numor {
+  int32_t numor = 0;
+  int32_t principal_angle = 0;
+  int32_t angle_calc_type = 0;
+  fio::FStr<32> header;
+  fio::FStr<12> instrument;
+  fio::FStr<32> title;
+  fio::FStr<8> scan_type;
+  std::array<float, 5> angles{};      // phi, chi, omega, gamma, psi
+  std::array<float, 3> scan{};        // start, step, width
+  float monitor = 0.0f;
+  float counting_time = 0.0f;         // seconds
+  float wavelength = 0.0f;            // angstrom
+  std::array<float, 5> conditions{};  // set point, regulation, sample temperature, voltmeter, field
+  int32_t n_pixels = 0;
+  int32_t n_frames = 0;
+  int32_t n_angles = 0;
+  std::array<int32_t, 11> descriptors{};
+  fio::Array<float, 2> frame_values;
+  fio::Array<float, 2> counts;
+};
+
+// One single-crystal numor (read by the module's second half).
+struct SXTAL_Numor {
+  fio::FStr<512> file_name;
+  int32_t numor = 0;
+  int32_t principal_angle = 0;
+  int32_t angle_calc_type = 0;
+  fio::FStr<32> header;
+  fio::FStr<12> instrument;
+  fio::FStr<32> title;
+  fio::FStr<8> scan_type;
+  std::array<float, 3> hkl_min{};
+  std::array<float, 3> hkl_max{};
+  std::array<float, 5> angles{};
+  fio::Mat3f ub{};
+  std::array<float, 3> hkl_step{};
+  std::array<float, 3> scan{};
+  float preset = 0.0f;
+  float wavelength = 0.0f;
+  float real_value_30 = 0.0f;
+  float coupling_factor = 0.0f;
+  std::array<float, 5> conditions{};
+  int32_t n_pixels = 0;
+  int32_t n_frames = 0;
+  int32_t n_angles = 0;
+  std::array<int32_t, 11> descriptors{};
+  int32_t n_header_lines = 0;
+  int32_t n_frame_lines = 0;
+  fio::Array<int32_t, 1> selected_frames;
+  fio::Array<float, 2> frame_values;
+  fio::Array<float, 2> counts;
+};
+
+// A named parameter group of a generic numor: N values with their names.
+struct Param_Group {
+  int32_t n = 0;
+  std::vector<fio::FStr<40>> names;
+  std::vector<fio::FStr<80>> texts;   // group 1 (experiment header)
+  std::vector<float> reals;           // groups 2-5, 7, 8 (F blocks)
+  std::vector<int32_t> ints;          // group 9 (counts)
+};
+
+// A numor with every header value under the name the file gives it.
+struct Generic_Numor {
+  int32_t numor = 0;
+  fio::FStr<4> instr;
+  fio::FStr<10> header_1;
+  fio::FStr<20> header_2;
+  fio::FStr<80> title;
+  std::array<Param_Group, 10> groups;  // groups(0) is group 1
+};
+
+// Detector positions, cell efficiencies and cells in use of one powder instrument.
+struct Detector_Calibration {
+  fio::FStr<12> name;
+  int32_t n_detectors = 0;
+  int32_t n_cells = 0;
+  fio::Array<float, 1> positions;     // n_detectors
+  fio::Array<float, 2> efficiency;    // n_cells x n_detectors
+  fio::Array<fio::Logical, 2> active;  // n_cells x n_detectors, true for a cell in use
+};
+
+// ==== Module state =====================================================================
+
+// Kinds of letter blocks, in the order that indexes block_counts and block_pos.
+enum Block_Kind : int32_t { Block_R = 1, Block_A, Block_S, Block_F, Block_I, Block_J, Block_V };
+inline constexpr int32_t n_block_kinds = 7;
+
+// Lines of a numor as the readers hold them: 80 columns each.
+using Numor_Line = fio::FStr<80>;
+
+struct Numor_Data_State {
+  fio::ModuleError numor_error;
+  bool header_only = false;
+  // Block census and positions of the last located file; block_pos(kind, occurrence, 1|2)
+  // holds the first and last line of each block.
+  std::array<int32_t, n_block_kinds> block_counts{};
+  fio::Array<int32_t, 3> block_pos;
+  // Buffers of the last block read, shared by every block reader.
+  std::vector<Numor_Line> block_text;
+  int32_t n_text_lines = 0;
+  std::vector<float> block_reals;
+  int32_t n_block_reals = 0;
+  std::vector<int32_t> block_ints;
+  int32_t n_block_ints = 0;
+  // Parts of the last file name read by the powder dispatcher, and its instrument.
+  fio::FStr<512> numor_directory_part;
+  fio::FStr<80> numor_name_part;
+  fio::FStr<4> numor_instrument;
+  // Directories (each ends with the platform's separator once set) and the search state.
+  fio::FStr<512> numor_data_directory;
+  bool data_directory_exists = false;
+  fio::FStr<512> temp_directory;
+  bool temp_directory_exists = false;
+  fio::FStr<512> instrm_directory;
+  bool instrm_directory_exists = false;
+  fio::FStr<512> geometry_directory;
+  bool geometry_directory_exists = false;
+  fio::FStr<512> uncompress_command;
+  int32_t search_year = 0;
+  int32_t search_cycle = 0;
+  // Calibration files.
+  bool calibration_loaded = false;
+  fio::FStr<160> calibration_title;
+  void reset() { *this = Numor_Data_State{}; }
+};
+inline Numor_Data_State numor_data_state;
+inline fio::ModuleError& numor_error = numor_data_state.numor_error;
+
+// The separator of directory levels on this platform.
+char numor_path_separator();
+
+// ==== Records and lists ================================================================
+
+void Init_Powder_Numor(Powder_Numor& num, std::optional<int32_t> n_angles = std::nullopt,
+                       std::optional<int32_t> n_pixels = std::nullopt,
+                       std::optional<int32_t> n_frames = std::nullopt);
+void Init_SXTAL_Numor(SXTAL_Numor& num, std::optional<int32_t> n_angles = std::nullopt,
+                      std::optional<int32_t> n_pixels = std::nullopt,
+                      std::optional<int32_t> n_frames = std::nullopt);
+void Init_Err_Numor();
+// Lists numbered from 1 (element 0 unused is avoided: list[i - 1] is record i). Note the
+// argument order (n_pixels before n_angles), unlike the initialisers.
+void Allocate_Powder_Numors(int32_t n, std::optional<int32_t> n_pixels, std::optional<int32_t> n_angles,
+                            std::optional<int32_t> n_frames, std::vector<Powder_Numor>& list);
+void Allocate_SXTAL_Numors(int32_t n, std::optional<int32_t> n_pixels, std::optional<int32_t> n_angles,
+                           std::optional<int32_t> n_frames, std::vector<SXTAL_Numor>& list);
+
+// ==== Letter blocks ====================================================================
+
+// Lines are numbered from 1: line L is lines[L - 1]. first and last are line numbers.
+void Count_Block_Types(std::span<const Numor_Line> lines, int32_t n_lines);
+void Locate_Numor_Blocks(std::span<const Numor_Line> lines, int32_t n_lines);
+void Read_Block_R(std::span<const Numor_Line> lines, int32_t first, int32_t last, int32_t& numor,
+                  int32_t& value_3);
+// The text argument's length is the caller's variable length.
+void Read_Block_A(std::span<const Numor_Line> lines, int32_t first, int32_t last, int32_t& n_chars,
+                  fio::CharSpan text);
+void Read_Block_S(std::span<const Numor_Line> lines, int32_t first, int32_t last,
+                  std::array<int32_t, 5>& values);
+void Read_Block_F(std::span<const Numor_Line> lines, int32_t first, int32_t last);
+void Read_Block_I(std::span<const Numor_Line> lines, int32_t first, int32_t last);
+void Read_Block_J(std::span<const Numor_Line> lines, int32_t first, int32_t last);
+void Read_Block_V(std::span<const Numor_Line> lines, int32_t first, int32_t last);
+// Lines before the first S letter line, and lines of one frame (its S line included).
+void Get_Numor_Frame_Layout(std::string_view file_name, int32_t& header_lines, int32_t& frame_lines);
+
+// ==== Directories and file names =======================================================
+
+void Init_Numor_Directory();
+void Init_Temp_Directory();
+void Init_Data_Directories();
+bool Directory_Exists(std::string_view path);
+void Set_Data_Directory(std::string_view directory);
+void Set_Instrm_Directory(std::optional<std::string_view> working_directory = std::nullopt,
+                          std::optional<std::string_view> instrument = std::nullopt,
+                          std::optional<int32_t> year = std::nullopt, std::optional<int32_t> cycle = std::nullopt);
+void Set_Geometry_Directory(std::optional<std::string_view> directory = std::nullopt);
+void Set_Uncompress_Command(std::string_view command);
+// Name of the next cycle directory of the backward walk (blank at year 72).
+void Next_Cycle_Dir(std::string& name, std::optional<bool> restart = std::nullopt);
+// The three-character name of the cycle directory of (year, cycle); blank for year 72.
+std::string Cycle_Dir_Name(int32_t year, int32_t cycle);
+// The readable file of a numor in the data tree, decompressing a ".Z" numor into the
+// temporary directory; blank when nothing was found. found_name gets the path last tried.
+void Get_Numor_Filename(int32_t numor, std::string_view instrument, std::string& file_name,
+                        std::optional<int32_t> year = std::nullopt, std::optional<int32_t> cycle = std::nullopt,
+                        std::string* found_name = nullptr);
+
+// ==== Powder numor readers =============================================================
+
+void Read_Powder_Numor(std::string_view file_name, std::string_view instrument, Powder_Numor& num,
+                       std::optional<bool> header_only = std::nullopt);
+void Read_Numor_D20(std::string_view file_name, Powder_Numor& num);
+void Read_Numor_D1A(std::string_view file_name, Powder_Numor& num);
+void Read_Numor_D1B(std::string_view file_name, Powder_Numor& num);
+void Read_Numor_D2B(std::string_view file_name, Powder_Numor& num);
+void Read_Numor_D4(std::string_view file_name, Powder_Numor& num);
+void Read_Generic_Numor_D20(std::string_view file_name, Generic_Numor& num);
+
+// ==== Numors to pattern ================================================================
+
+// numors and active have the list length n (active numors take part, in list order).
+void Numors_To_Pattern(std::span<const Powder_Numor> numors, int32_t n, std::span<const bool> active,
+                       Diffraction_Pattern& pattern, std::optional<float> mon = std::nullopt,
+                       std::optional<int32_t> bank = std::nullopt, const Detector_Calibration* calib = nullptr);
+void Sum_Numors_D1B_D20(std::span<const Powder_Numor> numors, int32_t n, std::span<const bool> active,
+                        Powder_Numor& sum, const Detector_Calibration* calib = nullptr);
+void Powder_Numor_To_Pattern(const Powder_Numor& numor, Diffraction_Pattern& pattern,
+                             std::optional<float> mon = std::nullopt);
+void Merge_Numors_D1A(std::span<const Powder_Numor> numors, int32_t n, std::span<const bool> active,
+                      Diffraction_Pattern& pattern, std::optional<float> mon = std::nullopt,
+                      const Detector_Calibration* calib = nullptr);
+void Merge_Numors_D4(std::span<const Powder_Numor> numors, int32_t n, std::span<const bool> active,
+                     Diffraction_Pattern& pattern, std::optional<float> mon = std::nullopt,
+                     std::optional<int32_t> bank = std::nullopt, const Detector_Calibration* calib = nullptr);
+
+// ==== Calibration files ================================================================
+
+void Read_Calibration_File(std::string_view file_name, std::string_view instrument, Detector_Calibration& calib);
+void Read_Calibration_D1A(std::string_view file_name, Detector_Calibration& calib);
+void Read_Calibration_D2B(std::string_view file_name, Detector_Calibration& calib);
+void Read_Calibration_D4(std::string_view file_name, Detector_Calibration& calib);
+void Read_Calibration_D20(std::string_view file_name, Detector_Calibration& calib);
+
+}  // namespace murv
