@@ -268,6 +268,13 @@ void merge_header(const Powder_Numor& first, std::string_view instr, float lo, f
   y_range(p);
 }
 
+// True when the calibration's arrays hold cells x detectors.
+bool calibration_covers(const Detector_Calibration& c, int32_t cells, int32_t detectors) {
+  return c.positions.allocated() && c.efficiency.allocated() && c.active.allocated() &&
+         c.positions.extent(1) >= detectors && c.efficiency.extent(1) >= cells && c.efficiency.extent(2) >= detectors &&
+         c.active.extent(1) >= cells && c.active.extent(2) >= detectors;
+}
+
 constexpr int32_t d4_banks = 9;
 constexpr int32_t d4_cells = 64;
 constexpr float d4_bank_spacing = 15.0f;
@@ -288,7 +295,7 @@ void Merge_Numors_D4(std::span<const Powder_Numor> numors, int32_t n, std::span<
   std::vector<std::size_t> idx;
   if (!merge_setup(numors, n, active, pattern, idx)) return;
   if (bank && (*bank < 1 || *bank > d4_banks)) return fail(" The D4 bank must lie between 1 and 9");
-  if (calib && (calib->n_detectors < d4_banks || calib->n_cells < d4_cells))
+  if (calib && !calibration_covers(*calib, d4_cells, d4_banks))
     return fail(" The calibration does not describe 9 banks of 64 cells");
   const float m_norm = mon.value_or(numors[idx[0]].monitor);
   float total_time = 0.0f, lo = range_start_lo, hi = range_start_hi;
@@ -343,7 +350,7 @@ void Merge_Numors_D1A(std::span<const Powder_Numor> numors, int32_t n, std::span
   if (!first.frame_values.allocated() || first.n_frames < 2 || first.frame_values.extent(2) < 2)
     return fail(" The first D1A numor needs at least two scan steps");
   const float m_norm = mon.value_or(first.frame_values(2, 1));
-  if (calib && calib->n_detectors < nd) return fail(" The calibration has fewer detectors than the numors");
+  if (calib && !calibration_covers(*calib, 1, nd)) return fail(" The calibration has fewer detectors than the numors");
   fio::write_list(fio::console(), " Number of    numors: ", n);
   fio::write_list(fio::console(), " Number of detectors: ", nd);
   const float s = std::fabs(first.frame_values(3, 1) - first.frame_values(3, 2));
