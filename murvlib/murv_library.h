@@ -12,6 +12,7 @@
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_molecules.h"
+#include "murvlib/murv_numor_data.h"
 #include "murvlib/murv_optimization_lsq.h"
 #include "murvlib/murv_pattern_files.h"
 #include "murvlib/murv_random_deviates.h"
@@ -46,6 +47,7 @@ inline void reset_all() {
   density_maps_state.reset();
   optimization_lsq_state.reset();
   molecules_state.reset();
+  numor_data_state.reset();
 }
 
 }  // namespace murv

@@ -41,6 +41,8 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   err_maps.set("x");
   optimization_lsq_state.lsq_err = true;
   err_molec.set("x");
+  numor_error.set("x");
+  numor_data_state.search_year = 11;
 
   reset_all();
 
@@ -74,4 +76,6 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   EXPECT_FALSE(err_maps.failed);
   EXPECT_FALSE(optimization_lsq_state.lsq_err);
   EXPECT_FALSE(err_molec.failed);
+  EXPECT_FALSE(numor_error.failed);
+  EXPECT_EQ(numor_data_state.search_year, 0);
 }
