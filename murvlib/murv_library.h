@@ -4,6 +4,7 @@
 #pragma once
 
 #include "murvlib/murv_atoms.h"
+#include "murvlib/murv_bond_valence.h"
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_density_maps.h"
@@ -48,6 +49,7 @@ inline void reset_all() {
   optimization_lsq_state.reset();
   molecules_state.reset();
   numor_data_state.reset();
+  bond_valence_state.reset();
 }
 
 }  // namespace murv

@@ -43,6 +43,8 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   err_molec.set("x");
   numor_error.set("x");
   numor_data_state.search_year = 11;
+  err_bvs.set("x");
+  Fill_Bvs_Parameter_Table();
 
   reset_all();
 
@@ -78,4 +80,6 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   EXPECT_FALSE(err_molec.failed);
   EXPECT_FALSE(numor_error.failed);
   EXPECT_EQ(numor_data_state.search_year, 0);
+  EXPECT_FALSE(err_bvs.failed);
+  EXPECT_FALSE(bond_valence_state.Bvs_Table.allocated());
 }
