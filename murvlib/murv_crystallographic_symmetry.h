@@ -91,10 +91,10 @@ inline constexpr int32_t triclinic = 1, monoclinic = 2, orthorhombic = 3, tetrag
 }  // namespace crystal_system_code
 
 // Lattice (centring) numbers: the letters P A B C I R F Z in this order.
-namespace lattice_code {
+namespace lattice_number {
 inline constexpr int32_t P = 1, A = 2, B = 3, C = 4, I = 5, R = 6, F = 7, Z = 8;
 inline constexpr std::string_view letters = "PABCIRFZ";
-}  // namespace lattice_code
+}  // namespace lattice_number
 
 // Values of Space_Group::centre_code and of the builders' centre indicator.
 namespace inversion_centre {

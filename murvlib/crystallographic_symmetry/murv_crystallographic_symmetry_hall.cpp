@@ -601,7 +601,7 @@ void keep_one_of_inversion_pairs(std::vector<Aug>& table, int32_t lattice_index,
       std::array<int32_t, 3> d{};
       for (std::size_t c = 0; c < 3; ++c) d[c] = fio::modulo(table[m].t[c] - partner.t[c], 12);
       const bool same = (d[0] == 0 && d[1] == 0 && d[2] == 0) ||
-                        (lattice_index != lattice_code::P && lattice_index != lattice_code::Z && lattice_pattern(d, lattice_index));
+                        (lattice_index != lattice_number::P && lattice_index != lattice_number::Z && lattice_pattern(d, lattice_index));
       if (same) {
         taken[m] = true;
         break;
@@ -644,7 +644,7 @@ void get_so_from_gener(int32_t& crystal_system, int32_t& centre, int32_t& lattic
   std::array<Vec3f, 11> cvec{};
   int32_t nc = 0;
   const char letter = centring_of_generators(R, T, cvec, nc);
-  lattice_index = int32_t(lattice_code::letters.find(letter) + 1);
+  lattice_index = int32_t(lattice_number::letters.find(letter) + 1);
   lattice_letter = std::string_view(&letter, 1);
   if (lattice_letter.size() == 0) {
     symmetry_error.set(" Lattice Type couldn't be determined");

@@ -20,7 +20,7 @@ constexpr int32_t max_ops = 192;
 
 constexpr std::array<std::string_view, 7> system_names{"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
                                                        "Trigonal",  "Hexagonal",  "Cubic"};
-constexpr std::string_view lattice_letters = lattice_code::letters;
+constexpr std::string_view lattice_letters = lattice_number::letters;
 constexpr std::array<std::string_view, 8> lattice_texts{
     "  P: { 000 }",
     "  A: { 000;  0  1/2 1/2 }+",
