@@ -38,7 +38,7 @@ const std::array<fio::FStr<80>, bvs_reference_count> reference_texts = {
     fio::FStr<80>("Published bond-valence parameters, reference 16 (citation not recorded)"),
     fio::FStr<80>("Krivovichev S.V. & Brown I.D. (2001) Z. Kristallogr. 216, 245-247"),
     fio::FStr<80>("Burns P.C., Ewing R.C. & Hawthorne F.C. (1997) Can. Mineral. 35, 1551-1570"),
-    fio::FStr<80>("Garcia-Rodriguez L. et al. (2000) Acta Cryst. B56, 565-569"),
+    fio::FStr<80>("Published bond-valence parameters, reference 19 (citation not recorded)"),
     fio::FStr<80>("Published bond-valence parameters, reference 20 (citation not recorded)"),
     fio::FStr<80>("Published bond-valence parameters, reference 21 (citation not recorded)"),
     fio::FStr<80>("Published bond-valence parameters, reference 22 (citation not recorded)"),
