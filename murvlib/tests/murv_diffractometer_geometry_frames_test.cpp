@@ -7,28 +7,14 @@
 #include <string>
 
 #include "murvlib/murv_diffractometer_geometry.h"
-#include "test_support.h"
+#include "diffractometer_test_support.h"
 
 using namespace murv;
 
-namespace {
-
-::testing::AssertionResult vectors_near(const Vec3f& a, const Vec3f& b, float tol) {
-  for (std::size_t i = 0; i < 3; ++i)
-    if (!(std::abs(a[i] - b[i]) <= tol))
-      return ::testing::AssertionFailure() << "component " << i + 1 << ": (" << a[0] << ", " << a[1] << ", " << a[2]
-                                           << ") vs (" << b[0] << ", " << b[1] << ", " << b[2] << ")";
-  return ::testing::AssertionSuccess();
-}
-
-Vec3f vec_at(const std::vector<std::string>& row, std::size_t first) {
-  return {std::stof(row[first]), std::stof(row[first + 1]), std::stof(row[first + 2])};
-}
-
-}  // namespace
+using namespace diffractometer_test;
 
 TEST(DiffractometerFrames, VectorsAgreeWithScipyRotations) {
-  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/diffractometer_frames.tsv");
+  const auto rows = fixture("diffractometer_frames.tsv");
   ASSERT_EQ(rows.size(), 24u);
   for (const auto& r : rows) {
     const float lam = std::stof(r[0]), gamma = std::stof(r[1]), nu = std::stof(r[2]);
