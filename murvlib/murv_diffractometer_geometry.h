@@ -183,4 +183,32 @@ void Normal_Beam_To_Bisecting(float gamma, float om_in, float nu, float& tth, fl
 // cannot diffract (z_y >= 0 or z zero), 1 (gamma = nu = 0) when no direction exists.
 void Laue_Angles_From_Z(const Vec3f& z, float& wave, float& gamma, float& nu, int32_t& code);
 
+// ==== Azimuthal (psi) settings ==========================================================
+
+// The azimuth psi of a reflection in diffraction position is its turn about its own
+// scattering vector; psi = 0 when the component of the crystal reference perpendicular to the
+// vector points along the component of the laboratory vertical perpendicular to it. The
+// crystal reference is M.(0, 0, 1) (c*), or M.(0, 1, 0) (b*) for h parallel to (0, 0, 1).
+// fail is true for h zero (within 1e-4), and then nothing is written.
+void Psi_Reference(const Vec3f& h, const fio::Mat3f& M, Vec3f& reference, Vec3f& lab_reference, bool& fail);
+
+// psi of the reflection h (phi-axis vector z1 = M.h) at the setting omega, chi, phi; fail
+// (psi not written) when the reference or the vertical is parallel to the vector.
+void Psi_From_Angles(const Vec3f& h, const Vec3f& z1, float om, float ch, float ph, const fio::Mat3f& M, float& psi,
+                     bool& fail);
+// The setting (omega, chi, phi) with the reflection where the starting setting puts it, at
+// azimuth psi; chi comes out in 0..180 (a start with chi < 0 returns as its twin omega + 180,
+// -chi, phi + 180). With chi at 0 or 180 omega is taken from the starting setting. On failure
+// the angles are left as they were.
+void Angles_At_Psi(const Vec3f& h, const Vec3f& z1, float psi, const fio::Mat3f& M, float& om, float& ch, float& ph,
+                   bool& fail);
+
+// A crystal turned about the direct-lattice direction [uvw] (reals; its sign is changed when
+// it points away from z1): the detector angles gamma, nu, the azimuth psi and the Euler
+// angles omega, chi, phi at which z1 diffracts, with the axis lying horizontal along
+// (cos gamma, -sin gamma, 0). Codes: 0; 1 zero vector, 2 beyond reach; -1 for a zero axis, a
+// reflection too far along the axis, or no azimuth reference; -2 when no elevation exists.
+void Axis_Psi_Setting(float wave, const Vec3f& z1, const fio::Mat3f& UB, Vec3f& uvw, float& psi, float& ch, float& ph,
+                      float& gamma, float& om, float& nu, int32_t& code);
+
 }  // namespace murv
