@@ -1,0 +1,187 @@
+// The line conventions of the control-file readers: typed lines through the format finder,
+// text lines, give-backs, the counter and the error record.
+#include "refinement/kv_pcr_lines.h"
+
+#include <ostream>
+
+#include "murvlib/murv_string_utilities.h"
+#include "runtime/edit.h"
+#include "runtime/format.h"
+#include "runtime/list.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::string_view Check_Prefix = " => Please check your input file at line: ";
+
+struct Pcr_Reading {
+  Pcr_Io io;
+  bool can_give_back = false;  // the last read took a line from the file
+};
+Pcr_Reading& reading() {
+  static Pcr_Reading r;
+  return r;
+}
+
+std::ostream* echo_stream() {
+  fio::Unit* d = pcr_io().debug;
+  return d ? &d->out() : nullptr;
+}
+
+void add_message(std::string_view line) {
+  murv::Format_Error_Text& t = murv::findfmt_messages;
+  if (t.nlines >= 5) return;
+  t.txt[t.nlines] = line;
+  ++t.nlines;
+}
+
+// The finder's lines end with the line number; its end-of-file line has none of its own.
+void complete_finder_message() {
+  const murv::Format_Error_Text& t = murv::findfmt_messages;
+  if (t.nlines > 0 && t.txt[t.nlines - 1].view().starts_with(Check_Prefix)) return;
+  add_message(pcr_check_line(murv::findfmt_line_number));
+}
+
+// The items of an accepted line through the format the finder built for it. A value the
+// format cannot take (an integer beyond 32 bits) is a read error of that line.
+bool read_accepted(std::string_view line, std::string_view fmt, const fio::InTargets& targets) {
+  const fio::Status st = fio::read_items(line, fmt, targets);
+  if (st.ok()) return true;
+  murv::findfmt_error_code = murv::findfmt_read_failure_base - st.code;
+  murv::findfmt_messages.clear();
+  add_message(" => Error reading the items of the line:");
+  add_message(fio::trim_view(line).substr(0, 132));
+  add_message(pcr_check_line(murv::findfmt_line_number));
+  return false;
+}
+
+}  // namespace
+
+Pcr_Io& pcr_io() { return reading().io; }
+
+void bind_pcr_input(fio::LineReader* in, fio::Unit* debug) {
+  Pcr_Reading& r = reading();
+  r.io.in = in;
+  r.io.debug = debug;
+  r.io.line = "";
+  r.can_give_back = false;
+  if (in && in->unit_number() == 0) in->set_unit_number(Unit_Pcr);
+}
+
+Pcr_Binding::Pcr_Binding(fio::LineReader* in, fio::Unit* debug) : in_(pcr_io().in), debug_(pcr_io().debug) {
+  bind_pcr_input(in, debug);
+}
+Pcr_Binding::~Pcr_Binding() { bind_pcr_input(in_, debug_); }
+
+// ---- typed lines ---------------------------------------------------------------------------------
+
+bool pcr_typed_items(std::string_view tmpl, const fio::InTargets& targets) {
+  Pcr_Reading& r = reading();
+  r.can_give_back = false;
+  if (!r.io.in) {
+    murv::findfmt_error_code = murv::findfmt_end_of_file;
+    murv::findfmt_messages.clear();
+    add_message(" => Non FATAL End of file !,  logical unit: " + fio::edit_i(Unit_Pcr, 4));
+    complete_finder_message();
+    return false;
+  }
+  Pcr_Line fmt;
+  murv::FindFMT(r.io.in, r.io.line.span(), tmpl, fmt.span(), echo_stream());
+  if (murv::findfmt_error_code != 0) {
+    complete_finder_message();
+    return false;
+  }
+  return read_accepted(r.io.line.view(), fmt.trimmed(), targets);
+}
+
+bool pcr_typed_text(std::string_view text, std::string_view tmpl, const fio::InTargets& targets) {
+  Pcr_Line line(text);
+  Pcr_Line fmt;
+  // The finder counts the line it checks; this one was counted when it was read.
+  --murv::findfmt_line_number;
+  murv::FindFMT(nullptr, line.span(), tmpl, fmt.span());
+  if (murv::findfmt_error_code != 0) {
+    complete_finder_message();
+    return false;
+  }
+  return read_accepted(line.view(), fmt.trimmed(), targets);
+}
+
+std::string_view pcr_last_line() { return pcr_io().line.view(); }
+
+// ---- text lines ----------------------------------------------------------------------------------
+
+bool pcr_text_line(fio::CharSpan text, Pcr_Skip skip, bool left_adjust) {
+  Pcr_Reading& r = reading();
+  r.can_give_back = false;
+  std::string rec;
+  for (;;) {
+    if (!r.io.in || !r.io.in->next(rec)) {
+      text = "";
+      return false;
+    }
+    ++murv::findfmt_line_number;
+    if (std::ostream* echo = echo_stream()) *echo << fio::trim_view(rec) << '\n';
+    if (left_adjust) rec = fio::adjustl(rec);
+    const char first = rec.empty() ? ' ' : rec.front();
+    const bool comment = (skip != Pcr_Skip::None && first == '!') || (skip == Pcr_Skip::Bang_Hash && first == '#');
+    if (!comment) break;
+  }
+  text = rec;
+  r.can_give_back = true;
+  return true;
+}
+
+void pcr_give_back() {
+  Pcr_Reading& r = reading();
+  if (!r.can_give_back || !r.io.in) return;
+  r.can_give_back = false;
+  r.io.in->backspace();
+  --murv::findfmt_line_number;
+  if (r.io.debug) r.io.debug->backspace();
+}
+
+// ---- the error record ----------------------------------------------------------------------------
+
+std::string pcr_check_line(int32_t line_number) { return murv::check_input_line(line_number); }
+
+void pcr_error(std::initializer_list<std::string_view> lines, int32_t code) {
+  murv::findfmt_error_code = code;
+  murv::findfmt_messages.clear();
+  for (std::string_view l : lines) add_message(l);
+  add_message(pcr_check_line(murv::findfmt_line_number));
+}
+
+void pcr_end_of_file(std::string_view item) {
+  murv::findfmt_error_code = Pcr_Reader_Error;
+  murv::findfmt_messages.clear();
+  add_message(" => Unexpected end of file: " + std::string(item));
+  add_message(pcr_check_line(murv::findfmt_line_number + 1));
+}
+
+void pcr_limit_error(std::string_view item, int32_t maximum) {
+  const std::string text = " => Limit exceeded: " + std::string(item) + ", maximum " + std::to_string(maximum);
+  pcr_error({text});
+}
+
+bool pcr_ok() { return murv::findfmt_error_code == 0; }
+
+// ---- values after a keyword ----------------------------------------------------------------------
+
+bool has_keyword(std::string_view line, std::string_view keyword) {
+  return line.find(keyword) != std::string_view::npos;
+}
+
+bool keyword_number(std::string_view line, std::string_view keyword, int32_t& n) {
+  const std::size_t at = line.find(keyword);
+  if (at == std::string_view::npos) return false;
+  int32_t v = n;
+  if (!fio::read_list(line.substr(at + keyword.size()), v).ok()) return false;
+  n = v;
+  return true;
+}
+
+std::string pcr_int(int32_t v, int32_t w) { return fio::edit_i(v, w); }
+
+}  // namespace kv

@@ -1,0 +1,129 @@
+// How every reader of the control file takes its lines: typed lines through the format
+// finder, whole text lines, the one-line give-back of an optional line, the line counter the
+// messages quote, the echo to the debug listing and the error record the run routine shows.
+//
+// The readers work on the control file bound here (input unit 1 of the run) and on the debug
+// listing "debug_PCR.lst" (unit 111) while it is open. The line counter is the format finder's
+// `findfmt_line_number`: typed reads count the lines the finder reads, text reads count the
+// lines they read, and a give-back counts its line off again, so a message always names the
+// line of the file it is about.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "runtime/fstr.h"
+#include "runtime/items.h"
+#include "runtime/line_reader.h"
+#include "runtime/units.h"
+
+namespace kv {
+
+// Units of the control file and of its debug listing.
+inline constexpr int32_t Unit_Pcr = 1;
+inline constexpr int32_t Unit_Pcr_Debug = 111;
+inline constexpr const char* Pcr_Debug_File = "debug_PCR.lst";
+
+// Codes the readers set themselves in findfmt_error_code.
+inline constexpr int32_t Pcr_First_Line_Error = -2;  // the title cannot be read
+inline constexpr int32_t Pcr_Reader_Error = 100;     // every error a reader finds itself
+
+// Widths of the line buffers.
+inline constexpr std::size_t Pcr_Line_Width = 512;
+using Pcr_Line = fio::FStr<Pcr_Line_Width>;
+
+// ---- the file being read ---------------------------------------------------------------------
+
+// The control file and the debug listing (null when closed). Bound for one reading.
+struct Pcr_Io {
+  fio::LineReader* in = nullptr;
+  fio::Unit* debug = nullptr;
+  Pcr_Line line;  // the data line the last typed read accepted
+};
+Pcr_Io& pcr_io();
+void bind_pcr_input(fio::LineReader* in, fio::Unit* debug = nullptr);
+
+// Binds a reader and a debug unit for a scope, restoring the former binding afterwards.
+class Pcr_Binding {
+ public:
+  explicit Pcr_Binding(fio::LineReader* in, fio::Unit* debug = nullptr);
+  ~Pcr_Binding();
+  Pcr_Binding(const Pcr_Binding&) = delete;
+  Pcr_Binding& operator=(const Pcr_Binding&) = delete;
+
+ private:
+  fio::LineReader* in_;
+  fio::Unit* debug_;
+};
+
+// ---- typed lines -------------------------------------------------------------------------------
+
+// Reads the next data line (blank lines and lines beginning with "!" or "#" are passed over,
+// echoed and counted) with the template ("i" integer, "f" real, digit n a word of n
+// characters), then its items into the targets in template order; items missing at the end
+// of the line read as zero. False when the line is missing or malformed: the error record
+// then holds the finder's lines and the line number.
+bool pcr_typed_items(std::string_view tmpl, const fio::InTargets& targets);
+template <class... R>
+bool pcr_typed_line(std::string_view tmpl, R&&... targets) {
+  fio::InTargets t;
+  (fio::add_target(t, targets), ...);
+  return pcr_typed_items(tmpl, t);
+}
+// The same checks on a text given by the caller (a CONTENT line, a line already read): no
+// line is read or counted.
+bool pcr_typed_text(std::string_view text, std::string_view tmpl, const fio::InTargets& targets);
+// The data line the last typed read accepted.
+std::string_view pcr_last_line();
+
+// ---- text lines --------------------------------------------------------------------------------
+
+enum class Pcr_Skip {
+  None,       // the next line, whatever it holds
+  Bang,       // lines beginning with "!" are passed over
+  Bang_Hash,  // lines beginning with "!" or "#" are passed over (the Laue lists)
+};
+// Reads the next line whole into text (cut or padded to its width), echoed and counted;
+// left_adjust moves it left before the comment test. Blank lines are not passed over. False
+// at the end of the file (text is then blank); the error record is left to the caller, who
+// names the item (pcr_end_of_file).
+bool pcr_text_line(fio::CharSpan text, Pcr_Skip skip = Pcr_Skip::None, bool left_adjust = false);
+template <std::size_t N>
+bool pcr_text_line(fio::FStr<N>& text, Pcr_Skip skip = Pcr_Skip::None, bool left_adjust = false) {
+  return pcr_text_line(text.span(), skip, left_adjust);
+}
+
+// Gives the line last read back to the file: the next read sees it again, the counter and
+// the debug listing drop it (so the listing holds each line once).
+void pcr_give_back();
+
+// ---- the error record ----------------------------------------------------------------------------
+
+// The line that names the line at fault: " => Please check your input file at line: " + I6 + " !".
+std::string pcr_check_line(int32_t line_number);
+// A reader's own error: code (100 as a rule), the message lines from line 1, then the
+// check line naming the current line.
+void pcr_error(std::initializer_list<std::string_view> lines, int32_t code = Pcr_Reader_Error);
+// The file ended where the reader needed a line: " => Unexpected end of file: " + item,
+// naming the line that is missing.
+void pcr_end_of_file(std::string_view item);
+// An open limit refused: " => Limit exceeded: " + item + ", maximum " + maximum.
+void pcr_limit_error(std::string_view item, int32_t maximum);
+// True while the error record is clear.
+bool pcr_ok();
+
+// ---- values after a keyword -------------------------------------------------------------------------
+
+// Whether the keyword stands anywhere in the line (case-sensitive).
+bool has_keyword(std::string_view line, std::string_view keyword);
+// The integer read free-format from the character after the first occurrence of the keyword;
+// false when the keyword is absent or no number follows it (n is then left as it was).
+bool keyword_number(std::string_view line, std::string_view keyword, int32_t& n);
+
+// The text of a number in a message: the integer right-aligned in w columns.
+std::string pcr_int(int32_t v, int32_t w);
+
+}  // namespace kv
