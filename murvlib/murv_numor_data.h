@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,6 +108,112 @@ struct Detector_Calibration {
   fio::Array<fio::Logical, 2> active;  // n_cells x n_detectors, true for a cell in use
 };
 
+// ==== Current instrument and orientation ===============================================
+
+inline constexpr int32_t max_angular_motors = 15;
+inline constexpr int32_t max_displacement_motors = 10;
+// Largest pixel count along either side of a detector the instrument file may give.
+inline constexpr int32_t max_detector_pixels = 4096;
+
+// One diffractometer and its area detector, as the instrument definition file describes it.
+// The lower-case accessors give the same fields under the names the single-crystal
+// geometry, the writer and the default instruments use.
+struct Instrument_Def {
+  fio::FStr<80> Info;
+  fio::FStr<12> Name;
+  fio::FStr<15> Geom;        // "Laue" anywhere in it marks a Laue instrument
+  fio::FStr<6> Bl_Frame;
+  fio::FStr<4> Dist_Units;
+  fio::FStr<4> Angl_Units;
+  fio::FStr<30> Det_Type;
+  float Dist_Det = 0.0f;     // sample to detector
+  float Wave_Min = 0.0f;     // angstrom
+  float Wave_Max = 0.0f;
+  float Vert_Size = 0.0f;
+  float Horiz_Size = 0.0f;
+  float Anode_Gap = 0.0f;    // vertical pixel pitch for the geometry routines
+  float Cathode_Gap = 0.0f;  // horizontal pixel pitch
+  int32_t Vert_Pixels = 0;
+  int32_t Horiz_Pixels = 0;
+  int32_t Geom_Code = 0;
+  int32_t Ipsd = 0;          // detector kind: 1 vertical cylinder, 2 flat, 3 horizontal cylinder
+  std::array<float, 3> E1{};  // the columns of the setting matrix
+  std::array<float, 3> E2{};
+  std::array<float, 3> E3{};
+  int32_t Num_Ang = 0;
+  std::array<fio::FStr<12>, max_angular_motors> Ang_Names;
+  fio::Array<float, 2> Ang_Limits{{fio::Bounds{1, max_angular_motors}, fio::Bounds{1, 2}}};  // (motor, 1 min | 2 max)
+  std::array<float, max_angular_motors> Ang_Offsets{};
+  int32_t Num_Disp = 0;
+  std::array<fio::FStr<12>, max_displacement_motors> Disp_Names;
+  fio::Array<float, 2> Disp_Limits{{fio::Bounds{1, max_displacement_motors}, fio::Bounds{1, 2}}};
+  std::array<float, max_displacement_motors> Disp_Offsets{};
+  std::array<float, 3> Det_Offsets{};
+  // Efficiency of each pixel. One storage, (horizontal, vertical) with the horizontal index
+  // running fastest, so line r of DET_ALPHAS (vertical pixel r) is one contiguous row. Read
+  // and write it through the accessors, which name their index order.
+  fio::Array<float, 2> Alphas;
+
+  bool is_laue() const { return fio::index(Geom.view(), "Laue") != 0; }
+  // The setting matrix with E1, E2, E3 as its columns, and its replacement.
+  fio::Mat3f setting() const;
+  void set_setting(const fio::Mat3f& s);
+
+  // Efficiencies: extents and elements in either index order. alphas_cover tells whether
+  // the array holds horizontal pixels 1..h and vertical pixels 1..v.
+  void allocate_alphas(int32_t horizontal, int32_t vertical, float value);
+  int32_t alphas_horizontal() const { return Alphas.allocated() ? Alphas.extent(1) : 0; }
+  int32_t alphas_vertical() const { return Alphas.allocated() ? Alphas.extent(2) : 0; }
+  bool alphas_cover(int32_t horizontal, int32_t vertical) const {
+    return horizontal <= alphas_horizontal() && vertical <= alphas_vertical();
+  }
+  float& alpha_hv(int32_t horizontal, int32_t vertical) { return Alphas(horizontal, vertical); }
+  float alpha_hv(int32_t horizontal, int32_t vertical) const { return Alphas(horizontal, vertical); }
+  float& alpha_vh(int32_t vertical, int32_t horizontal) { return Alphas(horizontal, vertical); }
+  float alpha_vh(int32_t vertical, int32_t horizontal) const { return Alphas(horizontal, vertical); }
+
+  // The same fields under their second set of names.
+  const fio::FStr<80>& info() const { return Info; }
+  const fio::FStr<12>& name_inst() const { return Name; }
+  const fio::FStr<15>& geom() const { return Geom; }
+  const fio::FStr<6>& bl_frame() const { return Bl_Frame; }
+  const fio::FStr<4>& dist_units() const { return Dist_Units; }
+  const fio::FStr<4>& angl_units() const { return Angl_Units; }
+  const fio::FStr<30>& det_type() const { return Det_Type; }
+  float dist_samp_detector() const { return Dist_Det; }
+  float wave_min() const { return Wave_Min; }
+  float wave_max() const { return Wave_Max; }
+  float vert() const { return Vert_Size; }
+  float horiz() const { return Horiz_Size; }
+  float agap() const { return Anode_Gap; }
+  float cgap() const { return Cathode_Gap; }
+  int32_t np_vert() const { return Vert_Pixels; }
+  int32_t np_horiz() const { return Horiz_Pixels; }
+  int32_t igeom() const { return Geom_Code; }
+  int32_t ipsd() const { return Ipsd; }
+  int32_t num_ang() const { return Num_Ang; }
+  int32_t num_disp() const { return Num_Disp; }
+  const std::array<float, 3>& det_offsets() const { return Det_Offsets; }
+  // Motor j (1-based): minimum (k = 1) or maximum (k = 2), offset and name.
+  float ang_limits(int32_t j, int32_t k) const { return Ang_Limits(j, k); }
+  float ang_offsets(int32_t j) const { return Ang_Offsets[std::size_t(j - 1)]; }
+  const fio::FStr<12>& ang_names(int32_t j) const { return Ang_Names[std::size_t(j - 1)]; }
+  float disp_limits(int32_t j, int32_t k) const { return Disp_Limits(j, k); }
+  float disp_offsets(int32_t j) const { return Disp_Offsets[std::size_t(j - 1)]; }
+  const fio::FStr<12>& disp_names(int32_t j) const { return Disp_Names[std::size_t(j - 1)]; }
+};
+
+// The orientation in use: the UB matrix (rows by columns, premultiplied by the setting
+// matrix conv when one was given), its inverse and the wavelength stored with it. Only
+// Set_UB_Matrix writes it.
+struct Orientation_Def {
+  bool orient_set = false;
+  float wave = 0.0f;  // angstrom
+  fio::Mat3f ub{};
+  fio::Mat3f ub_inv{};
+  fio::Mat3f conv{};
+};
+
 // ==== Module state =====================================================================
 
 // Kinds of letter blocks, in the order that indexes block_counts and block_pos.
@@ -149,10 +256,23 @@ struct Numor_Data_State {
   // Calibration files.
   bool calibration_loaded = false;
   fio::FStr<160> calibration_title;
+  // The current instrument and orientation; instrument_set once a file was read to its end
+  // or a default instrument set.
+  Instrument_Def current_instrument;
+  Orientation_Def current_orient;
+  bool instrument_set = false;
   void reset() { *this = Numor_Data_State{}; }
 };
 inline Numor_Data_State numor_data_state;
 inline fio::ModuleError& numor_error = numor_data_state.numor_error;
+inline Instrument_Def& Current_Instrument = numor_data_state.current_instrument;
+inline Orientation_Def& Current_Orient = numor_data_state.current_orient;
+inline bool& Instrument_Set = numor_data_state.instrument_set;
+inline bool& instrument_set = numor_data_state.instrument_set;
+// The orientation under the names the instrument reader gives it.
+inline fio::Mat3f& Current_UB = numor_data_state.current_orient.ub;
+inline fio::Mat3f& Current_UB_Inv = numor_data_state.current_orient.ub_inv;
+inline float& Current_Wave = numor_data_state.current_orient.wave;
 
 // The separator of directory levels on this platform.
 char numor_path_separator();
@@ -191,6 +311,25 @@ void Read_Block_J(std::span<const Numor_Line> lines, int32_t first, int32_t last
 void Read_Block_V(std::span<const Numor_Line> lines, int32_t first, int32_t last);
 // Lines before the first S letter line, and lines of one frame (its S line included).
 void Get_Numor_Frame_Layout(std::string_view file_name, int32_t& header_lines, int32_t& frame_lines);
+
+// ==== Instrument definition ============================================================
+
+// Loads an instrument definition file into Current_Instrument and, through Set_UB_Matrix,
+// its UB matrix into Current_Orient. The file is closed on every path.
+void Read_Current_Instrm(std::string_view file_name);
+// Current_Orient = (wave, S.UB, its inverse, S), S the setting matrix or the identity;
+// refused, with nothing changed, when |det(S.UB)| < 1e-5.
+void Set_UB_Matrix(float wave, const fio::Mat3f& ub, const fio::Mat3f* setting = nullptr);
+// The current instrument and orientation as an instrument file (file_form present) or as an
+// information listing.
+void Write_Current_Instrm(std::ostream& out, std::optional<bool> file_form = std::nullopt);
+// Rewrites the WAVE value and the three UBMAT rows of an instrument file in place, after a
+// byte copy of it into name + ".bak", and makes them the current orientation.
+void Update_Current_Instrm(std::string_view file_name, const fio::Mat3f& ub, float wave);
+// A built-in four-circle diffractometer, or with laue present a Laue one whose wavelength
+// limits are wave_limits (minimum, maximum) when given.
+void Set_Default_Instrument(std::optional<bool> laue = std::nullopt,
+                            std::optional<std::array<float, 2>> wave_limits = std::nullopt);
 
 // ==== Directories and file names =======================================================
 
