@@ -12,12 +12,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 
 #include "murvlib/murv_crystal_metrics.h"  // Crystal_Cell, Zone_Basis
 #include "murvlib/murv_math_3d.h"          // Vec3f
+#include "murvlib/murv_numor_data.h"       // SXTAL_Numor, Current_Instrument, Current_Orient
 #include "runtime/runtime.h"
 
 namespace murv {
@@ -128,13 +130,17 @@ enum Four_Circle_Geometry : int32_t { Geom_Chi_First = 1, Geom_Chi_Second = 2, G
 // 2 beyond reach; then all four angles are 0.
 void Bisecting_Angles(float wave, const Vec3f& z1, float& tth, float& om, float& ch, float& ph, int32_t& code);
 
-// Four-circle setting of the reflection h (real Miller indices) through UB at wave, choosing
-// the chi solution by the geometry code (2theta limits 0 and 180; upper chi limit 200 for
-// geometry 2, else 170). code 1 when out of reach (nothing written) or when 2theta lies
-// outside its limits (2theta and omega written). For geometry 1 or 2, phi and chi are brought
-// into -180..180, and chi below (upper limit - 360) moves up by 360 when the limit exceeds 180.
-void Angles_From_Hkl(const Vec3f& h, float& tth, float& om, float& ch, float& ph, int32_t& code, float wave,
-                     const fio::Mat3f& UB, int32_t geometry);
+// Four-circle setting of the reflection h (real Miller indices), choosing the chi solution by
+// the geometry code. With wave, UB and geometry all given: those, 2theta limits 0 and 180 and
+// an upper chi limit of 200 for geometry 2, else 170. Otherwise the current orientation's
+// wavelength and UB, the current instrument's geometry code, the limits of its first angular
+// motor for 2theta and the upper limit of its third for chi. code 1 when out of reach or no
+// orientation is set (nothing written) or when 2theta lies outside its limits (2theta and
+// omega written). For geometry 1 or 2, phi and chi are brought into -180..180, and chi below
+// (upper limit - 360) moves up by 360 when the limit exceeds 180.
+void Angles_From_Hkl(const Vec3f& h, float& tth, float& om, float& ch, float& ph, int32_t& code,
+                     std::optional<float> wave = std::nullopt, std::optional<fio::Mat3f> UB = std::nullopt,
+                     std::optional<int32_t> geometry = std::nullopt);
 
 // d = 1/|z| and theta = asind(wave |z|/2). code 1 (d = theta = 0) for |z| <= 1e-4; code 2 beyond
 // reach (theta = 0, d kept).
@@ -210,5 +216,88 @@ void Angles_At_Psi(const Vec3f& h, const Vec3f& z1, float psi, const fio::Mat3f&
 // reflection too far along the axis, or no azimuth reference; -2 when no elevation exists.
 void Axis_Psi_Setting(float wave, const Vec3f& z1, const fio::Mat3f& UB, Vec3f& uvw, float& psi, float& ch, float& ph,
                       float& gamma, float& om, float& nu, int32_t& code);
+
+// ==== Area-detector pixels ===============================================================
+
+// Detector kinds: 1 a cylinder curved vertically (pixel rows on an arc of radius dist about
+// a horizontal axis), 2 flat, 3 a cylinder curved horizontally (pixel columns on an arc about
+// the vertical axis).
+enum Detector_Kind : int32_t { Detector_Cylinder_Vertical = 1, Detector_Flat = 2, Detector_Cylinder_Horizontal = 3 };
+
+// The area detector in use. Pixel positions count from 0; the centre is at
+// ((nx - 1)/2, (nz - 1)/2). Lengths are in the instrument's length unit; for kind 3 off1 is an
+// angle in degrees.
+struct Detector_Frame_Type {
+  float off1 = 0.0f;   // horizontal offset, added to the horizontal coordinate
+  float off3 = 0.0f;   // vertical offset, added to the vertical coordinate
+  float dist = 0.0f;   // sample-detector distance (radius of the cylinder for kinds 1 and 3)
+  float off2 = 0.0f;   // offset added to the distance
+  float pix_x = 0.0f;  // horizontal pixel pitch
+  float pix_z = 0.0f;  // vertical pixel pitch
+  int32_t nx = 0;      // horizontal pixel count
+  int32_t nz = 0;      // vertical pixel count
+  int32_t kind = 0;    // Detector_Kind
+  bool frame_set = false;
+};
+
+// A time-of-flight area detector, filled only by Set_Tof_Detector.
+struct Tof_Detector_Type {
+  float flight_add = 0.0f;  // length added to the secondary flight path
+  float tof_dist = 0.0f;    // sample-detector distance
+  float width = 0.0f, height = 0.0f;
+  float x0 = 0.0f;          // horizontal offset
+  float dist0 = 0.0f;       // offset added to tof_dist
+  float z0 = 0.0f;          // vertical offset
+  float t0 = 0.0f;          // time offset
+  float tof_factor = 0.0f;  // time of flight per (path length x wavelength)
+  int32_t tof_nx = 0, tof_nz = 0;
+  bool set = false;
+};
+
+// The module's state: the two detectors; reset() restores the start-up zeros.
+struct Diffractometer_Geometry_State {
+  Detector_Frame_Type detector_frame;
+  Tof_Detector_Type tof_detector;
+  void reset() { *this = Diffractometer_Geometry_State{}; }
+};
+inline Diffractometer_Geometry_State diffractometer_geometry_state;
+inline Detector_Frame_Type& Detector_Frame = diffractometer_geometry_state.detector_frame;
+inline Tof_Detector_Type& Tof_Detector = diffractometer_geometry_state.tof_detector;
+
+// Sets the area detector: with all six arguments present from them, the offsets 0; with any
+// absent all of it, offsets included, from the current instrument. frame_set becomes true.
+void Set_Frame_Codes(std::optional<float> dist = std::nullopt, std::optional<float> pix_x = std::nullopt,
+                     std::optional<float> pix_z = std::nullopt, std::optional<int32_t> nx = std::nullopt,
+                     std::optional<int32_t> nz = std::nullopt, std::optional<int32_t> kind = std::nullopt);
+
+// mode >= 0: the direction (gamma, nu) of the beam reaching pixel (x, z) with the detector arm
+// at gamma_det, and the pixel's detector-plane coordinates X, Z (before the offsets); a kind
+// outside 1..3 writes nothing. mode < 0: X, Z and the pixel (x, z) reached by the direction
+// (gamma, nu); fail is true unless the pixel lies strictly inside the detector.
+void Pixel_Angles(int32_t mode, float gamma_det, float& gamma, float& nu, float& X, float& Z, float& x, float& z,
+                  bool& fail);
+// The same for the vertically curved cylinder (kind 1 layout) with gamma carrying the arm in
+// and the direction out for mode >= 0; for mode < 0 the horizontal position is that of the arm
+// (it depends on the offsets only).
+void Pixel_Angles_Cylinder(int32_t mode, float& gamma, float& nu, float& x, float& z, bool& fail);
+
+// Fills the time-of-flight detector (lengths, pixel counts, offsets, time offset and factor);
+// false, and nothing changed, unless the pixel counts, width and height are positive and the
+// factor is not zero.
+bool Set_Tof_Detector(const Tof_Detector_Type& tof);
+// mode >= 0: the direction (gamma, nu), wavelength and detector-plane X, Z of the pixel
+// (px, pz), relative to the centre, at time of flight tof; mode < 0: the pixel and tof of the
+// direction (gamma, nu) at wavelength wave. fail is set (never cleared) outside the detector,
+// for a direction 90 degrees or more from the arm, and while no detector has been set.
+void Pixel_Angles_Tof(int32_t mode, float gamma_det, float& wave, float& nu, float& gamma, float& X, float& Z,
+                      float& px, float& tof, float& pz, bool& fail);
+
+// The phi-axis vector z1 of pixel (ix horizontal, iz vertical) of frame `frame` (1-based) of a
+// numor, at the current orientation's wavelength: the numor's phi, chi, omega, gamma with the
+// scanned angles of the frame (row 4 of frame_values for "omega" and "phi" scans, rows 4..7 as
+// gamma, omega, chi, phi for "q-scan"). Returns false, z1 untouched, when the detector frame
+// was never set, its kind is outside 1..3, no wavelength is set, or the frame or its rows lie
+// outside frame_values.
+bool Calc_Scan_Hkl(int32_t iz, int32_t ix, int32_t frame, const SXTAL_Numor& numor, Vec3f& z1);
 
 }  // namespace murv

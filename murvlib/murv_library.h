@@ -8,6 +8,7 @@
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_density_maps.h"
+#include "murvlib/murv_diffractometer_geometry.h"
 #include "murvlib/murv_geometry.h"
 #include "murvlib/murv_math_3d.h"
 #include "murvlib/murv_math_general.h"
@@ -50,6 +51,7 @@ inline void reset_all() {
   molecules_state.reset();
   numor_data_state.reset();
   bond_valence_state.reset();
+  diffractometer_geometry_state.reset();
 }
 
 }  // namespace murv

@@ -44,6 +44,18 @@ void two_solution_chi_phi(const Vec3f& z1, int32_t geometry, float chi_max, floa
   if (chi_max > 180.0f && ch < chi_max - 360.0f && ch >= -180.0f) ch += 360.0f;
 }
 
+// The current orientation and instrument as the source; false when no orientation is set.
+bool instrument_source(Four_Circle_Source& src) {
+  if (!Current_Orient.orient_set) return false;
+  src.wave = Current_Orient.wave;
+  src.ub = Current_Orient.ub;
+  src.geometry = Current_Instrument.igeom();
+  src.tth_min = Current_Instrument.ang_limits(1, 1);
+  src.tth_max = Current_Instrument.ang_limits(1, 2);
+  src.chi_max = Current_Instrument.ang_limits(3, 2);
+  return true;
+}
+
 void angles_from_hkl(const Four_Circle_Source& src, const Vec3f& h, float& tth, float& om, float& ch, float& ph,
                      int32_t& code) {
   const Vec3f z1 = src.ub * h;
@@ -94,13 +106,18 @@ void Bisecting_Angles(float wave, const Vec3f& z1, float& tth, float& om, float&
   tth = 2.0f * om;
 }
 
-void Angles_From_Hkl(const Vec3f& h, float& tth, float& om, float& ch, float& ph, int32_t& code, float wave,
-                     const fio::Mat3f& UB, int32_t geometry) {
+void Angles_From_Hkl(const Vec3f& h, float& tth, float& om, float& ch, float& ph, int32_t& code,
+                     std::optional<float> wave, std::optional<fio::Mat3f> UB, std::optional<int32_t> geometry) {
   Four_Circle_Source src;
-  src.wave = wave;
-  src.ub = UB;
-  src.geometry = geometry;
-  src.chi_max = geometry == Geom_Chi_Second ? 200.0f : 170.0f;
+  if (wave && UB && geometry) {
+    src.wave = *wave;
+    src.ub = *UB;
+    src.geometry = *geometry;
+    src.chi_max = *geometry == Geom_Chi_Second ? 200.0f : 170.0f;
+  } else if (!instrument_source(src)) {
+    code = Setting_Zero_Vector;
+    return;
+  }
   angles_from_hkl(src, h, tth, om, ch, ph, code);
 }
 

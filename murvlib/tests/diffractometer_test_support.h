@@ -37,6 +37,12 @@ inline ::testing::AssertionResult angles_near(float a, float b, float tol) {
   return ::testing::AssertionFailure() << a << " vs " << b;
 }
 
+// The start-up state of the geometry module and of the numor module (instrument, orientation).
+inline void reset_states() {
+  murv::diffractometer_geometry_state.reset();
+  murv::numor_data_state.reset();
+}
+
 inline std::vector<std::vector<std::string>> fixture(const char* name) {
   return murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/" + name);
 }

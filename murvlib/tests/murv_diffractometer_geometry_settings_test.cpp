@@ -9,6 +9,7 @@
 
 #include "diffractometer_test_support.h"
 #include "murvlib/murv_diffractometer_geometry.h"
+#include "murvlib/murv_numor_data.h"
 #include "murvlib/murv_math_general.h"
 
 using namespace murv;
@@ -348,4 +349,38 @@ TEST(ReduceAngle, IntoMinus180To180) {
   const float cases[][2] = {{190, -170}, {-190, 170}, {540, -180}, {-540, 180}, {180, -180}, {-180, 180},
                             {0, 0},      {725, 5},    {-725, -5},  {179.5f, 179.5f}};
   for (const auto& c : cases) EXPECT_EQ(Reduce_Angle_180(c[0]), c[1]) << c[0];
+}
+
+TEST(AnglesFromHkl, CurrentInstrumentGivesOrientationGeometryAndLimits) {
+  reset_states();
+  float tth = 7, om = 7, ch = 7, ph = 7;
+  int32_t code = -9;
+  Angles_From_Hkl({1, 0, 0}, tth, om, ch, ph, code);  // no orientation yet
+  EXPECT_EQ(code, Setting_Zero_Vector);
+  EXPECT_EQ((std::array<float, 4>{tth, om, ch, ph}), (std::array<float, 4>{7, 7, 7, 7}));
+
+  const fio::Mat3f ub = fio::Mat3f::from_rows({{{0.1f, 0.02f, 0}, {-0.03f, 0.12f, 0.01f}, {0.02f, 0, 0.09f}}});
+  Set_UB_Matrix(1.54f, ub);
+  Current_Instrument.Geom_Code = Geom_Chi_Second;
+  Current_Instrument.Ang_Limits(1, 1) = 5.0f;
+  Current_Instrument.Ang_Limits(1, 2) = 60.0f;
+  Current_Instrument.Ang_Limits(3, 2) = 200.0f;
+  const Vec3f h{1, -2, 1};
+  float tth2 = 0, om2 = 0, ch2 = 0, ph2 = 0;
+  Angles_From_Hkl(h, tth, om, ch, ph, code);
+  Angles_From_Hkl(h, tth2, om2, ch2, ph2, code, 1.54f, ub, Geom_Chi_Second);
+  EXPECT_EQ((std::array<float, 4>{tth, om, ch, ph}), (std::array<float, 4>{tth2, om2, ch2, ph2}));
+  // 2theta of 7 0 0 lies above the motor's 60: code 1, 2theta and omega written, chi and phi kept.
+  ch = ph = 7;
+  Angles_From_Hkl({7, 0, 0}, tth, om, ch, ph, code);
+  EXPECT_EQ(code, Setting_Zero_Vector);
+  EXPECT_GT(tth, 60.0f);
+  EXPECT_EQ(om, tth / 2);
+  EXPECT_EQ(ch, 7.0f);
+  EXPECT_EQ(ph, 7.0f);
+  // ... and 2theta below the motor's 5.
+  Angles_From_Hkl({0.2f, 0, 0}, tth, om, ch, ph, code);
+  EXPECT_EQ(code, Setting_Zero_Vector);
+  EXPECT_LT(tth, 5.0f);
+  reset_states();
 }

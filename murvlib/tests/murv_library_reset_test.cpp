@@ -45,6 +45,7 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   numor_data_state.search_year = 11;
   err_bvs.set("x");
   Fill_Bvs_Parameter_Table();
+  Set_Frame_Codes(100.0f, 1.0f, 1.0f, 32, 32, 2);
 
   reset_all();
 
@@ -78,6 +79,8 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   EXPECT_FALSE(err_maps.failed);
   EXPECT_FALSE(optimization_lsq_state.lsq_err);
   EXPECT_FALSE(err_molec.failed);
+  EXPECT_FALSE(Detector_Frame.frame_set);
+  EXPECT_EQ(Detector_Frame.dist, 0.0f);
   EXPECT_FALSE(numor_error.failed);
   EXPECT_EQ(numor_data_state.search_year, 0);
   EXPECT_FALSE(err_bvs.failed);
