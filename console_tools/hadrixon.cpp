@@ -1,0 +1,571 @@
+// hadrixon: turns the molecules of a CFL file into rigid-body descriptions for the refinement
+// program. It reads up to ten MOLE or MOLEX blocks, each optionally followed by an XYZ_Frame
+// line (three fractional points: z along P1 - P3, x in the plane towards P2), and the file's
+// CELL line; each molecule with a frame is placed at P3 in that frame, converted into
+// fractional, Cartesian, spherical and Z-matrix coordinates and written as the atom lines of
+// rigid-body phases into the ".tpcr" output file, with its listing; a molecule without a frame
+// is only converted and listed.
+//
+// Usage: hadrixon input[.cfl] [output]; without an argument the program asks for both names
+// (end of input is a blank answer). The output is "output.tpcr", or "input.tpcr" when no
+// output name is given. Exit status 0 after a run, 1 when no molecule is loaded or a file
+// cannot be opened; the output file is written whole at the end, so a failed run leaves an
+// older file of that name as it was.
+//
+// Defining HADRIXON_NO_MAIN leaves out main(), for the tests that include this file.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <istream>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "murvlib/murv_library.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/format.h"
+#include "runtime/line_reader.h"
+#include "runtime/list.h"
+
+namespace hadrixon {
+
+using murv::Molecule_Record;
+using murv::Vec3f;
+
+template <class... A>
+void put(std::ostream& os, std::string_view fmt, const A&... a) {
+  fio::write(os, fmt, a...);
+}
+void put_line(std::ostream& os, std::string_view text) { fio::write(os, "(a)", text); }
+
+constexpr int32_t max_molecules = 10;
+constexpr std::size_t name_width = 150;  // file names
+constexpr std::size_t scan_width = 132;  // the program's own line scans
+
+// Which conversion of a molecule failed (0 none).
+enum Conversion_Code : int32_t {
+  conversion_ok = 0,
+  failed_fractional = 1,
+  failed_spherical = 2,
+  failed_cartesian = 3,
+  failed_zmatrix = 4
+};
+
+// The program state of one run, shared by the reading, the conversion and the writer.
+struct Hadrixon_State {
+  fio::FStr<name_width> Input_File_Name;
+  fio::FStr<name_width> Output_File_Name;
+  bool Names_Error = false;
+  std::array<Molecule_Record, max_molecules> molecules_;
+  int32_t N_Molecules = 0;
+  std::array<bool, max_molecules> xyz_given_{};
+  std::array<std::array<Vec3f, 3>, max_molecules> xyz_points_{};  // P1, P2, P3 of each molecule
+  murv::Crystal_Cell Cell;
+  bool Cell_Given = false;
+  Molecule_Record Mol_Fractional, Mol_Cartesian, Mol_Spherical, Mol_Zmatrix;
+  int32_t Conversion_Failure = conversion_ok;
+
+  // Molecule i, numbered from 1, and its frame flag and points.
+  Molecule_Record& Molecules(int32_t i) { return molecules_[std::size_t(i - 1)]; }
+  bool& Xyz_Given(int32_t i) { return xyz_given_[std::size_t(i - 1)]; }
+  Vec3f& Xyz_P(int32_t i, int32_t k) { return xyz_points_[std::size_t(i - 1)][std::size_t(k - 1)]; }
+  void reset() { *this = Hadrixon_State{}; }
+};
+inline Hadrixon_State state;
+
+// Where the run writes: the console and the output file.
+struct Io {
+  std::ostream& con;
+  std::ostream& out;
+};
+
+// ==== File names ===========================================================================
+
+// Position of the file name after the last directory separator.
+std::size_t base_start(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// The input name: ".cfl" is added when the file name (after the last separator) has no ".".
+std::string completed_input(std::string_view name) {
+  const std::string n = fio::trim(name);
+  return n.find('.', base_start(n)) == std::string::npos ? n + ".cfl" : n;
+}
+
+// The output name: from the first "." of the file name on, ".tpcr"; without one, ".tpcr" added.
+std::string completed_output(std::string_view name) {
+  const std::string n = fio::trim(name);
+  const std::size_t dot = n.find('.', base_start(n));
+  return (dot == std::string::npos ? n : n.substr(0, dot)) + ".tpcr";
+}
+
+std::string ask(std::ostream& con, std::istream& in, std::string_view prompt) {
+  fio::write_noadvance(con, "(a)", prompt);
+  con.flush();
+  std::string answer;
+  if (!std::getline(in, answer)) answer.clear();
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  return answer.substr(0, std::min(answer.size(), name_width));
+}
+
+// Fills the names from the arguments or the two prompts; Names_Error for more than two
+// arguments or a blank input name.
+void file_names(std::span<const std::string> args, std::ostream& con, std::istream& in) {
+  Hadrixon_State& s = state;
+  if (args.size() > 2) {
+    s.Names_Error = true;
+    return;
+  }
+  if (args.empty()) {
+    s.Input_File_Name = fio::trim(fio::adjustl(ask(con, in, " =>  Input Data File (.cfl ): ")));
+    s.Output_File_Name = fio::trim(fio::adjustl(ask(con, in, " => Output Data File (.tpcr): ")));
+  } else {
+    s.Input_File_Name = args[0];
+    if (args.size() == 2) s.Output_File_Name = args[1];
+  }
+  if (s.Input_File_Name.blank()) {
+    s.Names_Error = true;
+    return;
+  }
+  s.Input_File_Name = completed_input(s.Input_File_Name.view());
+  if (s.Output_File_Name.blank()) s.Output_File_Name = s.Input_File_Name;
+  s.Output_File_Name = completed_output(s.Output_File_Name.view());
+}
+
+// ==== Reading the input ======================================================================
+
+// A line as the program's own scans see it: cut to 132 characters, leading blanks removed.
+std::string scan_line(const std::string& rec) {
+  return fio::trim(fio::adjustl(std::string_view(rec).substr(0, std::min(rec.size(), scan_width))));
+}
+
+std::string where(const fio::LineReader& file) {
+  return "line " + std::to_string(file.line_number()) + " of " + state.Input_File_Name.trim();
+}
+
+// The lines after molecule i's block, up to its XYZ_Frame line, the next molecule block
+// (given back to the file) or the end of the file. True when a molecule line ended the scan.
+bool scan_after_block(fio::LineReader& file, int32_t i, std::ostream& con) {
+  std::string rec;
+  while (file.next(rec)) {
+    const std::string line = scan_line(rec);
+    const std::string lower = murv::l_case(line);
+    if (lower.starts_with("xyz_frame")) {
+      std::array<float, 9> p{};
+      if (fio::read_list(std::string_view(line).substr(9), p).ok()) {
+        for (int32_t k = 1; k <= 3; ++k)
+          state.Xyz_P(i, k) = {p[std::size_t(3 * k - 3)], p[std::size_t(3 * k - 2)], p[std::size_t(3 * k - 1)]};
+        state.Xyz_Given(i) = true;
+        return false;
+      }
+      fio::write_list(con, " => The XYZ_Frame line cannot be read (nine numbers are needed), " + where(file) +
+                               ": it is ignored");
+    } else if (lower.starts_with("mole")) {
+      file.backspace();
+      return true;
+    }
+  }
+  return false;
+}
+
+// A further molecule block after the tenth is read into a scratch record only to report it.
+void report_molecules_beyond_room(fio::LineReader& file, std::ostream& con) {
+  Molecule_Record extra;
+  murv::read_molecule(file, extra);
+  if (!murv::err_molec.failed)
+    fio::write_list(con, " => Only the first 10 molecules are read: the molecule blocks after them are not used");
+}
+
+// Up to ten molecule blocks, each with the XYZ_Frame line that follows it.
+void read_molecules(fio::LineReader& file, std::ostream& con) {
+  Hadrixon_State& s = state;
+  s.N_Molecules = 0;
+  for (int32_t i = 1; i <= max_molecules; ++i) {
+    s.N_Molecules = i;
+    murv::read_molecule(file, s.Molecules(i));
+    if (murv::err_molec.failed) {
+      const std::string m(murv::err_molec.text());
+      if (i == 1)
+        put_line(con, "  Error in read_molecule: " + m);
+      else if (m != "Molecule not found in file!")
+        put_line(con, fio::line("(a,i2,a)", "  Error in read_molecule for molecule #", i, ": ") + m +
+                          " (the molecules before it are converted)");
+      s.N_Molecules = i - 1;
+      break;
+    }
+    const bool more = scan_after_block(file, i, con);
+    if (i == max_molecules && more) report_molecules_beyond_room(file, con);
+  }
+  murv::Init_Err_Molec();
+}
+
+// The CELL lines of the whole file: the last one accepted holds. A rejected cell ends the
+// scan, and the cell accepted before it stays in force.
+void read_cell(fio::LineReader& file, std::ostream& con) {
+  Hadrixon_State& s = state;
+  file.rewind();
+  std::string rec;
+  while (file.next(rec)) {
+    const std::string line = scan_line(rec);
+    if (!murv::l_case(line).starts_with("cel")) continue;
+    std::array<float, 6> c{};
+    if (!fio::read_list(std::string_view(line).substr(std::min<std::size_t>(4, line.size())), c).ok()) {
+      fio::write_list(con, " => The CELL line cannot be read (six numbers are needed), " + where(file) +
+                               ": it is ignored");
+      continue;
+    }
+    murv::Crystal_Cell cell;
+    murv::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, cell, "A");
+    if (murv::crys_error.failed) {
+      fio::write_list(con, " => The cell of " + where(file) + " is rejected:" + std::string(murv::crys_error.text()) +
+                               (s.Cell_Given ? "; the cell accepted before stays in force" : ""));
+      return;
+    }
+    s.Cell = cell;
+    s.Cell_Given = true;
+  }
+}
+
+// ==== Rigid-body output ====================================================================
+
+constexpr std::string_view dashed_line =
+    "  ----------------------------------------------------------------------";
+constexpr std::string_view title_line = "  PROGRAM HADRIXON: Conversion of molecules to rigid bodies for Korvalin";
+constexpr std::string_view version_line = "                  (Korvalin Suite, version of December 2004)";
+constexpr std::string_view blank18 = "                  ";
+static_assert(dashed_line.size() == 72, "two blanks and 70 dashes");
+static_assert(title_line.size() == 72, "the title line has 72 characters");
+
+void heading_lines(std::ostream& os) {
+  put_line(os, dashed_line);
+  put_line(os, title_line);
+  put_line(os, dashed_line);
+  put_line(os, version_line);
+  put_line(os, blank18);
+}
+
+// The three kinds of rigid-body section.
+enum class Section { spherical, cartesian, zmatrix };
+
+struct SectionLayout {
+  std::string_view title;
+  std::string_view second_comment;
+  float p6;
+  int32_t kind;
+};
+
+SectionLayout layout(Section s) {
+  constexpr std::string_view radial =
+      "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND";
+  switch (s) {
+    case Section::spherical: return {" => Spherical internal coordinates r,the,phi", radial, 1.0f, 0};
+    case Section::cartesian: return {" => Cartesian internal coordinates xc,yc,zc", radial, 1.0f, 1};
+    case Section::zmatrix:
+      return {" => Z-matrix type: distance - bond angle - torsion angle",
+              "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND", 4.0f, 3};
+  }
+  return {};
+}
+
+// x, y, z of atom j from the fractional form (zeros when that form holds no such atom).
+Vec3f fractional_position(int32_t j) {
+  const Molecule_Record& f = state.Mol_Fractional;
+  return j <= f.atom_count ? f.coords(j) : Vec3f{0.0f, 0.0f, 0.0f};
+}
+
+void first_atom(Section s, const Molecule_Record& own, const Molecule_Record& angles, std::ostream& out) {
+  const SectionLayout l = layout(s);
+  const Molecule_Record& f = state.Mol_Fractional;
+  put(out, "(a4,1x,a4,2x,3f9.5,2f9.5,f9.5,2f9.3,i3)", own.atom_labels(1), own.atom_symbols(1), fractional_position(1),
+      f.atom_biso(1), f.atom_occupancy(1), l.p6, angles.orientation[1], angles.orientation[0], int32_t(0));
+  put(out, "(11x,8f9.2)", std::array<float, 8>{});
+  put(out, "(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)", own.coords(1), own.centre, own.orientation[2], 0.0f, int32_t(1), l.kind);
+  put(out, "(2x,7f9.2)", std::array<float, 7>{});
+}
+
+void further_atom(Section s, const Molecule_Record& own, int32_t j, std::ostream& out) {
+  const Vec3f x = fractional_position(j);
+  if (s == Section::zmatrix)
+    put(out, "(a4,1x,a4,2x,3f9.5,2f9.5,8x,3i4,7x,i3)", own.atom_labels(j), own.atom_symbols(j), x,
+        own.atom_biso(j), own.atom_occupancy(j), own.connectivity(1, j), own.connectivity(2, j),
+        own.connectivity(3, j), int32_t(0));
+  else
+    put(out, "(a4,1x,a4,2x,3f9.5,2f9.5,20x,a,i3)", own.atom_labels(j), own.atom_symbols(j), x, own.atom_biso(j),
+        own.atom_occupancy(j), " 0 0 0 ", int32_t(0));
+  put(out, "(11x,5f9.2)", std::array<float, 5>{});
+  put(out, "(2x,f9.5,2f9.3)", own.coords(j));
+  put(out, "(2x,3f9.2)", std::array<float, 3>{});
+}
+
+void write_section(Section s, std::ostream& out) {
+  const Hadrixon_State& st = state;
+  const Molecule_Record& own =
+      s == Section::spherical ? st.Mol_Spherical : s == Section::cartesian ? st.Mol_Cartesian : st.Mol_Zmatrix;
+  // theta and phi of the first atom: the spherical form's, the Z-matrix form's in its own section.
+  const Molecule_Record& angles = s == Section::zmatrix || st.Mol_Spherical.atom_count < 1 ? own : st.Mol_Spherical;
+  const SectionLayout l = layout(s);
+  put_line(out, "");
+  put_line(out, l.title);
+  put_line(out, "");
+  put_line(out, "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  put_line(out, l.second_comment);
+  first_atom(s, own, angles, out);
+  for (int32_t j = 2; j <= own.atom_count; ++j) further_atom(s, own, j, out);
+}
+
+// The rigid-body sections of the current molecule, leaving out the form the code names and
+// any form that holds no atoms (its conversion failed too). Every section takes the atoms'
+// positions from the fractional form: without it no section is written.
+void Write_Rigid_Body(int32_t code, std::ostream& out) {
+  const Hadrixon_State& st = state;
+  if (st.Mol_Fractional.atom_count < 1) return;
+  if (code != failed_spherical && st.Mol_Spherical.atom_count >= 1) write_section(Section::spherical, out);
+  if (code != failed_cartesian && st.Mol_Cartesian.atom_count >= 1) write_section(Section::cartesian, out);
+  if (code != failed_zmatrix && st.Mol_Zmatrix.atom_count >= 1) write_section(Section::zmatrix, out);
+}
+
+// ==== Conversion of the molecules ===========================================================
+
+// Failures of the conversions of one molecule: the code and message of the last one.
+struct Failures {
+  int32_t code = conversion_ok;
+  std::string message;
+  // One conversion with the molecule module's error state cleared before it.
+  template <class F>
+  void step(int32_t failure_code, F&& conversion) {
+    murv::Init_Err_Molec();
+    conversion();
+    if (!murv::err_molec.failed) return;
+    code = failure_code;
+    message = std::string(murv::err_molec.text());
+  }
+};
+
+void error_report(int32_t i, std::string_view message, const Io& io) {
+  put_line(io.out, "");
+  put(io.out, "(a,i2)", " => ERROR for Molecule #", i);
+  put_line(io.out, "   " + std::string(message));
+  put_line(io.out, "");
+  put_line(io.con, "");
+  put(io.con, "(a,i2)", " => ERROR for Molecule #", i);
+  put_line(io.con, "    " + std::string(message));
+  put_line(io.con, "");
+}
+
+// The molecule into its own working record and the other three forms, by its coordinate letter.
+Failures convert_all_forms(Molecule_Record& m) {
+  Hadrixon_State& s = state;
+  const murv::Crystal_Cell& cell = s.Cell;
+  Failures f;
+  switch (m.coordinate_type(1)) {
+    case 'F':
+      s.Mol_Fractional = m;
+      f.step(failed_spherical, [&] { murv::Fractional_to_Spherical(m, cell, &s.Mol_Spherical); });
+      f.step(failed_cartesian, [&] { murv::Spherical_to_Cartesian(s.Mol_Spherical, &s.Mol_Cartesian); });
+      f.step(failed_zmatrix, [&] { murv::Fractional_to_Zmatrix(m, cell, &s.Mol_Zmatrix); });
+      break;
+    case 'C':
+      s.Mol_Cartesian = m;
+      f.step(failed_spherical, [&] { murv::Cartesian_to_Spherical(m, &s.Mol_Spherical); });
+      f.step(failed_fractional, [&] { murv::Cartesian_to_Fractional(m, cell, &s.Mol_Fractional); });
+      f.step(failed_zmatrix, [&] { murv::Cartesian_to_Zmatrix(m, &s.Mol_Zmatrix); });
+      break;
+    case 'S':
+      s.Mol_Spherical = m;
+      f.step(failed_fractional, [&] { murv::Spherical_to_Fractional(m, cell, &s.Mol_Fractional); });
+      f.step(failed_cartesian, [&] { murv::Spherical_to_Cartesian(m, &s.Mol_Cartesian); });
+      f.step(failed_zmatrix, [&] { murv::Spherical_to_ZMatrix(m, &s.Mol_Zmatrix); });
+      break;
+    default:  // 'Z': the reader stores no other letter
+      s.Mol_Zmatrix = m;
+      f.step(failed_spherical, [&] { murv::Zmatrix_to_Spherical(m, &s.Mol_Spherical); });
+      f.step(failed_fractional, [&] { murv::Zmatrix_to_Fractional(m, cell, &s.Mol_Fractional); });
+      f.step(failed_cartesian, [&] { murv::Zmatrix_to_Cartesian(m, &s.Mol_Cartesian); });
+      break;
+  }
+  return f;
+}
+
+// The frame of molecule i's XYZ_Frame points: E (columns x, y, z) and its angles in degrees;
+// false (with the reason) when there is no cell or the points give no orthonormal frame.
+bool molecule_frame(int32_t i, fio::Mat3f& e, Vec3f& angles, std::string& reason) {
+  Hadrixon_State& s = state;
+  if (!s.Cell_Given) {
+    reason = "No cell has been given: the XYZ_Frame points of the molecule cannot be placed";
+    return false;
+  }
+  murv::Init_Err_Geom();
+  murv::get_euler_from_fract(s.Xyz_P(i, 1), s.Xyz_P(i, 2), s.Xyz_P(i, 3), s.Cell.Cr_Orth_cel, angles[0], angles[1],
+                             angles[2], &e, "D");
+  if (!murv::err_geom.failed) return true;
+  reason = std::string(murv::err_geom.text());
+  return false;
+}
+
+void frame_listing(int32_t i, const fio::Mat3f& e, std::ostream& out) {
+  Hadrixon_State& s = state;
+  put_line(out, "  Conversion of Fractional coordinates to internal coordinates given P1,P2,P3");
+  put_line(out, "  z//P1-P3, x within the plane (P1-P3,P2-P3), y completes the direct frame ");
+  put_line(out, "");
+  put_line(out, " => Euler Matrix (get_euler_from_fract)                      "
+                "Input Points                      Fractional to Cartesian");
+  const fio::Mat3f& m = s.Cell.Cr_Orth_cel;
+  for (int32_t k = 1; k <= 3; ++k)
+    put(out, "(10x,3f10.5,10x,3f10.5,10x,3f10.5)", e(k, 1), e(k, 2), e(k, 3), s.Xyz_P(i, k), m(k, 1), m(k, 2),
+        m(k, 3));
+}
+
+// The molecule placed at P3 in its frame. With Euler angles the stored angles are shifted so
+// that the matrix built from them is the frame itself.
+void place_molecule(Molecule_Record& m, int32_t i, const Vec3f& a) {
+  const bool euler = m.angle_type(1) == 'E';
+  m.orientation = euler ? Vec3f{a[0] - 90.0f, a[1], a[2] + 90.0f} : a;
+  m.centre = state.Xyz_P(i, 3);
+  m.in_crystal = true;
+  murv::Euler_Rotation_Matrix(m.angle_type.view(), m.orientation[0], m.orientation[1], m.orientation[2],
+                              m.euler_matrix);
+  m.euler_matrix_set = true;
+}
+
+void molecule_with_frame(int32_t i, const Io& io) {
+  Hadrixon_State& s = state;
+  Molecule_Record& m = s.Molecules(i);
+  put_line(io.out, "");
+  put(io.out, "(a,i2)", " => INPUT MOLECULE #", i);
+  fio::Mat3f e;
+  Vec3f angles{};
+  std::string reason;
+  if (!molecule_frame(i, e, angles, reason)) {
+    error_report(i, reason, io);
+    return;
+  }
+  frame_listing(i, e, io.out);
+  place_molecule(m, i, angles);
+  murv::Print_Molecule(m, io.out);
+  const Failures f = convert_all_forms(m);
+  s.Conversion_Failure = f.code;
+  if (f.code != conversion_ok) error_report(i, f.message, io);
+  put_line(io.out, "");
+  put(io.out, "(a,i2)", " => OUTPUT MOLECULE #", i);
+  for (const auto& [record, code] : {std::pair{&s.Mol_Spherical, failed_spherical},
+                                     std::pair{&s.Mol_Fractional, failed_fractional},
+                                     std::pair{&s.Mol_Cartesian, failed_cartesian},
+                                     std::pair{&s.Mol_Zmatrix, failed_zmatrix}})
+    if (f.code != code && record->atom_count >= 1) murv::Print_Molecule(*record, io.out);
+  Write_Rigid_Body(s.Conversion_Failure, io.out);
+}
+
+// Without a frame: listed as fractional (with a cell) or as a Z-matrix (without one); a failed
+// conversion is reported and its empty record is not listed.
+void molecule_without_frame(int32_t i, const Io& io) {
+  Hadrixon_State& s = state;
+  Molecule_Record& m = s.Molecules(i);
+  fio::write_list(io.con, " => No XYZ_Frame instruction has been given for molecule #", i);
+  Failures f;
+  std::vector<const Molecule_Record*> listed;
+  if (s.Cell_Given) {
+    fio::write_list(io.con, " => Transformation to Z-matrix of molecule #", i);
+    f.step(failed_cartesian, [&] { murv::Fractional_to_Cartesian(m, s.Cell, &s.Mol_Cartesian); });
+    f.step(failed_zmatrix, [&] { murv::Fractional_to_Zmatrix(m, s.Cell, &s.Mol_Zmatrix); });
+    s.Mol_Fractional = m;
+    listed = {&s.Mol_Fractional, &s.Mol_Cartesian, &s.Mol_Zmatrix};
+  } else {
+    fio::write_list(io.con, " => Transformation from Z-matrix to cartesian of molecule #", i);
+    s.Mol_Zmatrix = m;
+    f.step(failed_spherical, [&] { murv::Zmatrix_to_Spherical(m, &s.Mol_Spherical); });
+    f.step(failed_cartesian, [&] { murv::Zmatrix_to_Cartesian(m, &s.Mol_Cartesian); });
+    listed = {&m, &s.Mol_Spherical, &s.Mol_Cartesian};
+  }
+  if (f.code != conversion_ok) error_report(i, f.message, io);
+  for (const Molecule_Record* r : listed)
+    if (r->atom_count >= 1) murv::Print_Molecule(*r, io.out);
+}
+
+void Molecules_To_Rigid_Bodies(const Io& io) {
+  Hadrixon_State& s = state;
+  if (s.Cell_Given) murv::write_crystal_cell(s.Cell, io.out);
+  for (int32_t i = 1; i <= s.N_Molecules; ++i) {
+    if (s.Xyz_Given(i))
+      molecule_with_frame(i, io);
+    else
+      molecule_without_frame(i, io);
+  }
+}
+
+// ==== Program ================================================================================
+
+void summary(std::ostream& con) {
+  const Hadrixon_State& s = state;
+  heading_lines(con);
+  put(con, "(a,i2)", " => Number of molecules read: ", s.N_Molecules);
+  for (int32_t i = 1; i <= s.N_Molecules; ++i) {
+    const Molecule_Record& m = s.molecules_[std::size_t(i - 1)];
+    put(con, "(a,i2,a,a)", "        Name of molecule #", i, ": ", m.name.trim());
+    put(con, "(a,a)", "        Type of coordinates : ", m.coordinate_type);
+  }
+}
+
+constexpr std::string_view no_molecule = " => No molecule is loaded!... program interrupted!";
+
+// Reads the input and writes the output; the exit status.
+int32_t convert_file(std::ostream& con) {
+  Hadrixon_State& s = state;
+  const std::string input = s.Input_File_Name.trim(), output = s.Output_File_Name.trim();
+  fio::LineReader file;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(input, ec) || !file.open(input)) {
+    put_line(con, " => The input file " + input + " cannot be opened");
+    return 1;
+  }
+  fio::AtomicFile out;
+  if (const fio::Status st = out.open(output); !st.ok()) {
+    put_line(con, " => The output file " + output + " cannot be created: " + st.message);
+    return 1;
+  }
+  read_molecules(file, con);
+  read_cell(file, con);
+  if (s.N_Molecules == 0) {
+    fio::write_list(con, no_molecule);
+    return 1;
+  }
+  if (!s.Cell_Given) put_line(con, " => No cell given! ... program interrupted!");
+  heading_lines(out.stream());
+  put_line(out.stream(), "  Information about the unit cell and reference frames: ");
+  summary(con);
+  Molecules_To_Rigid_Bodies(Io{con, out.stream()});
+  if (const fio::Status st = out.commit(); !st.ok()) {
+    put_line(con, " => The output file " + output + " cannot be written: " + st.message);
+    return 1;
+  }
+  put_line(con, " => Program finished ... see output file: " + output);
+  return 0;
+}
+
+// The whole run: args are the command-line arguments after the program name.
+int32_t Rigid_Body_Conversion_Main(std::span<const std::string> args, std::ostream& con, std::istream& in) {
+  murv::reset_all();
+  state.reset();
+  file_names(args, con, in);
+  if (state.Names_Error) {
+    fio::write_list(con, no_molecule);
+    return 1;
+  }
+  return convert_file(con);
+}
+
+}  // namespace hadrixon
+
+#ifndef HADRIXON_NO_MAIN
+int main(int argc, char** argv) {
+  murv::ConsoleMessages console_messages;
+  murv::ScopedMessageBinding messages(console_messages);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return fio::run_main([&] { return hadrixon::Rigid_Body_Conversion_Main(args, std::cout, std::cin); }, std::cerr);
+}
+#endif
