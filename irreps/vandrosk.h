@@ -143,11 +143,47 @@ struct Repr_Analysis_Job {
   Repr_Analysis_Job() : sites(max_sites) {}
 };
 
+// The per-site results of the site representation, read by the decomposition and the basis
+// functions of the same site (one site at a time; every call overwrites it). [g][j] 0-based.
+struct Site_Representation_Record {
+  std::array<fio::Mat3i, max_gk> vec_rep{};          // V_g = det(R)·R (axial) or R (polar)
+  std::array<float, max_gk> chi_vec{};               // Ch(V), the trace of V_g
+  std::array<float, max_gk> chi_perm_re{}, chi_perm_im{};  // Chr(P), Chi(P)
+  std::array<std::array<int32_t, max_site_atoms>, max_gk> image_atom{};  // 1-based atom l
+  std::array<std::array<murv::Vec3f, max_site_atoms>, max_gk> return_vector{};
+  std::array<std::array<float, max_site_atoms>, max_gk> phase_turns{};  // k·a
+  std::array<char, max_site_atoms> phase_sign{};     // '+' or '-' of the operator handled last
+  std::array<int32_t, max_irreps> n_mag{}, n_perm{};
+  bool closed = true;  // every transformed atom found its image among the site's atoms
+};
+
+inline constexpr int32_t max_basis = 36;           // basis vectors per irrep (coefficient letters)
+inline constexpr int32_t max_components = 3 * max_site_atoms;
+inline constexpr int32_t max_real_constants = 50;  // r0 .. t9
+
+// The basis functions of one irrep of one site: the accepted vectors (single precision,
+// component c of vector n at [c + max_components·n], 0-based), their complex flags and the
+// table of the real constants that the expressions name.
+struct Basis_Work {
+  int32_t count = 0;
+  std::vector<std::complex<float>> store;
+  std::array<bool, max_basis> complex_flag{};
+  std::vector<float> constants;
+  bool basis_full = false, constants_full = false;  // capacity reached, later ones dropped
+  Basis_Work() : store(std::size_t(max_components * max_basis)) {}
+  void clear();
+  // 1-based vector n and component c
+  std::complex<float>& bsv(int32_t n, int32_t c) { return store[std::size_t((c - 1) + max_components * (n - 1))]; }
+  const std::complex<float>& bsv(int32_t n, int32_t c) const { return store[std::size_t((c - 1) + max_components * (n - 1))]; }
+};
+
 struct Vandrosk_State {
   std::string code, input_name, listing_name;  // the job code is taken whole
   Repr_Analysis_Job job;
   Little_Group_Record gk;
   Irreps_Record irreps;
+  Site_Representation_Record site;
+  Basis_Work basis;
   std::ostream* bsr = nullptr;  // the listing
   std::ostream* kv = nullptr;   // the paste file
   std::ostream* con = nullptr;  // the console
@@ -174,6 +210,23 @@ void Write_Irreps();
 void Irreps_Driver(const std::vector<std::string>& file_lines);
 void Expand_Site_Orbit(int32_t cell_flag, std::string_view label, const murv::Vec3f& x, int32_t site);
 void General_Information_Block(int32_t site);
+// The per-site steps: site representation, decomposition, basis functions by projection
+// (with the expressions and the paste blocks of each irrep).
+void Site_Representation(int32_t site);
+void Decompose_Representation();
+void Projection_Basis_Functions(int32_t site);
+// "(" x "," y "," z ")", or c".(" ... ")" when every term of the three components names the
+// constant c before the first ".".
+std::string Factor_Vector_Expression(std::string_view x, std::string_view y, std::string_view z);
+// The expression text of Sk(j) for atom j (1-based) of the basis in work, without the seven
+// leading blanks of its line.
+std::string Fourier_Expression(int32_t atom, const Basis_Work& work);
+// The last steps of an expression text t (blanks removed): a real and an imaginary vector
+// with one constant each joined as "(c1±i.c2).(V)" with its phase factor, the blank after
+// the colon and the "." after the imaginary unit.
+std::string Finish_Expression(std::string t, const std::vector<float>& constants);
+// The control-file block and the expressions of one irrep of a site.
+void Write_Paste_Block(int32_t site, const Basis_Work& work);
 // The program: arguments after the program name, the console and the keyboard; returns the
 // exit status.
 int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& console, std::istream& keyboard);

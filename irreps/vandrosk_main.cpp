@@ -96,6 +96,25 @@ void message_both(std::string_view m) {
   *state().bsr << m << '\n';
 }
 
+// The four steps of every site; a site whose atoms are not closed under G_k gets its table
+// only, and the next site follows. False when a site was left out.
+bool analyse_sites() {
+  bool all = true;
+  for (int32_t s = 1; s <= state().job.n_sites; ++s) {
+    Site_Representation(s);
+    if (!state().site.closed) {
+      const std::string m = fio::line("(a,i0,a)", " => Site ", s, " not analysed: its atoms are not closed under G_k");
+      message_both(m);
+      all = false;
+      continue;
+    }
+    Decompose_Representation();
+    General_Information_Block(s);
+    Projection_Basis_Functions(s);
+  }
+  return all;
+}
+
 }  // namespace
 
 void General_Information_Block(int32_t site) {
@@ -189,7 +208,10 @@ int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& con, 
       return commit(bsr, kv, con, 1);
     }
     if (j.atoms_given) {
-      for (int32_t s = 1; s <= j.n_sites; ++s) General_Information_Block(s);
+      if (!analyse_sites()) {
+        if (commit(bsr, kv, con, 0) == 0) fio::write(con, "(a,a)", " => End with sites not analysed ... Results in file: ", state().listing_name);
+        return 1;
+      }
     } else if (j.too_many_sites) {
       message_both(" => Calculation of basis functions omitted ... too many atoms given! ");
       return commit(bsr, kv, con, 1);

@@ -1,4 +1,5 @@
 // The program's single state instance.
+#include <algorithm>
 #include <iostream>
 
 #include "irreps/vandrosk.h"
@@ -7,6 +8,14 @@ namespace vdk {
 
 Irreps_Record::Irreps_Record() : modulus_data(std::size_t(max_gk)), phase_data(std::size_t(max_gk)) {}
 
+void Basis_Work::clear() {
+  count = 0;
+  std::fill(store.begin(), store.end(), std::complex<float>(0.0f, 0.0f));
+  complex_flag.fill(false);
+  constants.clear();
+  basis_full = constants_full = false;
+}
+
 void Vandrosk_State::reset() {
   code = "";
   input_name = "";
@@ -14,6 +23,8 @@ void Vandrosk_State::reset() {
   job = Repr_Analysis_Job{};
   gk = Little_Group_Record{};
   irreps = Irreps_Record{};
+  site = Site_Representation_Record{};
+  basis.clear();
   bsr = nullptr;
   kv = nullptr;
   con = &std::cout;
