@@ -512,4 +512,79 @@ TEST_P(Site_Reference_Case, RepresentationsMultiplicitiesAndInvariantSpans) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Site_Reference_Case, ::testing::Range<std::size_t>(0, 4));
 
+// ---- goldens ---------------------------------------------------------------------------------
+
+// The listing from the two empty lines before the first site on, and the whole paste file.
+TEST(Sites, SiteSectionsAndPasteBlocksMatchTheGoldens) {
+  const std::vector<std::pair<std::string, std::string>> jobs{
+      {"TITLE two sites at the X point\nSPGR P -1\nKVEC 0.5 0 0 X\nBASIR axial\nATOM Fe1 Fe 0.5 0 0\nATOM Co1 Co 0.1 0.2 0.3\n",
+       "sites_p-1_x"},
+      {"SPGR P 1 21/c 1\nKVEC 0.3 0 0.1 GP\nSUBL Fe 2\nAt   0.21 0.13 0.37\nAt   0.21 0.37 0.87\n", "sites_p21c_incommensurate"},
+  };
+  for (const auto& [smb, golden] : jobs) {
+    SCOPED_TRACE(golden);
+    const Job_Run r = run_job(smb);
+    ASSERT_EQ(r.rc, 0);
+    const std::size_t at = r.bsr.find("     CALCULATIONS FOR SITE");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(r.bsr.substr(at - 2), slurp(std::string(KV_TEST_DATA) + "/" + golden + ".bsr"));
+    EXPECT_EQ(r.kv, slurp(std::string(KV_TEST_DATA) + "/" + golden + ".kv"));
+  }
+}
+
+// ---- capacities ------------------------------------------------------------------------------
+
+// A synthetic site of 16 atoms, each the image of atom 1 under its own element of a group of
+// 16 elements, with a six-dimensional irrep of random phases: the 108 trial projections span
+// 48 dimensions, so the store fills at 36 and the constants at 50; the long parameter lines
+// are written whole.
+TEST(Basis, StoreAndConstantTableStopAtTheirCapacity) {
+  state().reset();
+  std::ostringstream con, bsr, kv;
+  state().con = &con;
+  state().bsr = &bsr;
+  state().kv = &kv;
+  vdk::Little_Group_Record& gk = state().gk;
+  vdk::Irreps_Record& ir = state().irreps;
+  vdk::Site_Representation_Record& rec = state().site;
+  vdk::Site& s = state().job.sites[0];
+  gk.gk_order = 16;
+  ir.n_irreps = 1;
+  ir.irrep_dim[0] = 6;
+  rec.n_mag[0] = 24;
+  s.atom_count = 16;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return float((seed >> 8) & 0xffff) / 65536.0f;
+  };
+  for (int32_t g = 1; g <= gk.gk_order; ++g) {
+    rec.vec_rep[std::size_t(g - 1)] = fio::Mat3i::identity();
+    rec.image_atom[std::size_t(g - 1)][0] = g;
+    for (int32_t p = 1; p <= 6; ++p)
+      for (int32_t q = 1; q <= 6; ++q) {
+        ir.irrep_modulus(g, 1, p, q) = 1.0f;
+        ir.irrep_phase(g, 1, p, q) = next();
+      }
+    s.name[std::size_t(g - 1)] = "A_" + std::to_string(g);
+    s.op_xyz[std::size_t(g - 1)] = "x,y,z";
+  }
+  vdk::Projection_Basis_Functions(1);
+  EXPECT_EQ(state().basis.count, vdk::max_basis);
+  EXPECT_EQ(int32_t(state().basis.constants.size()), vdk::max_real_constants);
+  for (const std::string& text : {con.str(), bsr.str(), kv.str()}) {
+    EXPECT_TRUE(has(text, " => Warning! 36 basis functions stored: further independent functions of this irrep are left out!"));
+    EXPECT_TRUE(has(text, " => Warning! 50 real constants stored: further values are written without a name!"));
+  }
+  EXPECT_TRUE(has(kv.str(), "    Number of basis functions: 36\n"));
+  EXPECT_TRUE(has(bsr.str(), "    t9 = "));
+  std::istringstream lines(kv.str());
+  std::string line;
+  std::size_t longest = 0;
+  while (std::getline(lines, line))
+    if (line.rfind("BASR ", 0) == 0) longest = std::max(longest, line.size());
+  EXPECT_EQ(longest, std::size_t(5 + 35 * 25 + 24)) << "36 groups of reals on one line";
+  murv::set_epsg_default();
+}
+
 }  // namespace
