@@ -512,6 +512,43 @@ TEST_P(Site_Reference_Case, RepresentationsMultiplicitiesAndInvariantSpans) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Site_Reference_Case, ::testing::Range<std::size_t>(0, 4));
 
+// ---- decomposition -------------------------------------------------------------------------
+
+// One operator, GAMMA's character 1, and irreps whose characters make N = 0.4999, -0.6, 1 - 0.5i,
+// 2 and 100: warnings on the console only, halves rounded away from zero, 100 as "**".
+TEST(Decomposition, MultiplicitiesWarningsAndTermList) {
+  state().reset();
+  std::ostringstream con, bsr;
+  state().con = &con;
+  state().bsr = &bsr;
+  murv::set_epsg(0.001f);
+  state().gk.gk_order = 1;
+  state().site.chi_vec[0] = 1.0f;
+  state().site.chi_perm_re[0] = 1.0f;
+  vdk::Irreps_Record& ir = state().irreps;
+  const std::vector<std::pair<float, float>> chars{{0.4999f, 0}, {-0.6f, 0}, {1, 0.5f}, {2, 0}, {100, 0}};
+  ir.n_irreps = int32_t(chars.size());
+  for (std::size_t a = 0; a < chars.size(); ++a) {
+    ir.char_real[a][0] = chars[a].first;
+    ir.char_imag[a][0] = chars[a].second;
+    ir.char_modulus[a][0] = 7.0f;  // not the characters: never read here
+  }
+  vdk::Decompose_Representation();
+  const std::array<int32_t, 5> want{0, -1, 1, 2, 100};
+  for (std::size_t a = 0; a < want.size(); ++a) {
+    EXPECT_EQ(state().site.n_mag[a], want[a]) << a;
+    EXPECT_EQ(state().site.n_perm[a], want[a]) << a;
+  }
+  for (const char* w : {" => Warning! Non-integer N_nu! -> 0.49990\n", " => Warning! Non-integer N_nu! ->-0.60000\n",
+                               " => Warning! Imaginary N_nu! ->-0.50000\n", " => Warning! Non-integer N_nu(Perm)! -> 0.49990\n",
+                               " => Warning! Imaginary N_nu(Perm)! ->-0.50000\n"})
+    EXPECT_TRUE(has(con.str(), w)) << w;
+  EXPECT_FALSE(has(bsr.str(), "Warning"));
+  EXPECT_TRUE(has(bsr.str(), " -> GAMMA(Mechanic):  -1 Irep_k( 2) + 1 Irep_k( 3) + 2 Irep_k( 4) +** Irep_k( 5)\n"));
+  EXPECT_TRUE(has(bsr.str(), "  GAMMA       G( 1)\n            1.0 0.0\n\nIrep_k( 1)    G( 1)\n            0.5 0.0\n"));
+  murv::set_epsg_default();
+}
+
 // ---- goldens ---------------------------------------------------------------------------------
 
 // The listing from the two empty lines before the first site on, and the whole paste file.
