@@ -50,6 +50,11 @@ struct Split_Code {
 Split_Code split_code(float code);
 // The codeword of a number and a multiplier: (10 n + |m|) with the sign of m; m when n is 0.
 float make_code(int32_t number, float mult);
+// The codeword of a slot as the control file carries it: the stored code, or, while the codes
+// are decoded, the codeword Encode_Codewords would rebuild from its number and multiplier (a
+// slot without a number keeps its multiplier under automatic numbering, else 0). Writers read
+// every code through it, so writing never needs the codes encoded first.
+float code_word(float code, int32_t number);
 
 // Decodes every family, then numbers the bare codes when Aut is set; Codes_Decoded ends true.
 // A code beyond MaxPARAM: findfmt_error_code 100 with its two lines.

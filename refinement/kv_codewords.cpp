@@ -178,6 +178,11 @@ float make_code(int32_t number, float mult) {
   return mult < 0.0f ? -c : c;
 }
 
+float code_word(float code, int32_t number) {
+  if (!program().Codes_Decoded) return code;
+  return number != 0 ? make_code(number, code) : (codes().Aut ? code : 0.0f);
+}
+
 void report_code_error(float code) {
   murv::findfmt_error_code = 100;
   murv::findfmt_messages.clear();
@@ -263,10 +268,8 @@ void Set_Codewords() {
 // ---- encoding, the highest raw number, the unrefined flags -------------------------------------
 
 void Encode_Codewords() {
-  const bool aut = codes().Aut;
-  for_each_code_slot([aut](float& code, float&, int32_t& number) {
-    code = number != 0 ? make_code(number, code) : (aut ? code : 0.0f);
-  });
+  program().Codes_Decoded = true;  // code_word encodes only while the codes are decoded
+  for_each_code_slot([](float& code, float&, int32_t& number) { code = code_word(code, number); });
   program().Codes_Decoded = false;
 }
 

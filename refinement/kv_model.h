@@ -175,6 +175,9 @@ struct Phase_Controls {
   int32_t N_Commands = 0;  // COMMANDS as typed (Phase_Commands)
   Vec<fio::FStr<132>, N_COMMAND_LINES> Commands_Text;
   int32_t Layer_Axis = 0, Layer_Order = 0;  // LAYER_A/B/C (1-3) and its order (Broad_Axis)
+  // The set-up holds the layer-axis coordinate in fractions and the rigid-body angles in
+  // radians; the control-file writer converts back only while it is set; reading clears it.
+  bool Run_Units_Set = false;
   bool Eff_Moment = false, MAG_MERGE = false, SAVE_MAG_STRF = false, Content_Flag = false;
   int32_t Mag_Dom_Set = 0;  // domain set 1-3, 0 none (Magdom_Index, MAGDOM_SET)
   fio::FStr<20> Spg_Symbol;  // SpGr_Symbol
@@ -336,5 +339,9 @@ inline Phase_Pattern_Controls& php(int32_t k, int32_t p) {
   return model().Phase_Patterns.at(std::size_t((k - 1) + NPHT * (p - 1)));
 }
 inline Atom_Record& atom(int32_t i) { return model().Atoms.at(std::size_t(i - 1)); }
+// Polarisation vector m of a phase: the table has N_vector_modes(1) rows and a column per phase.
+inline Symmetry_Mode_Vector& mode_vector(int32_t m, int32_t phase) {
+  return model().Mode_Vectors.at(std::size_t((m - 1) + model().N_vector_modes(1) * (phase - 1)));
+}
 
 }  // namespace kv

@@ -117,6 +117,15 @@ struct Records {
 // Runs the format over the items; throws FormatError on a type mismatch or a format that
 // would loop without consuming items, and FormatWorkError beyond the statement's work limit.
 Records format_records(const Format& f, std::span<const OutItem> items);
+// Where one data item of a statement landed: its record (from 0), first column (from 0) and
+// width, with the item's kind. A writer that checks what it wrote (a number shown as
+// asterisks, two numbers run together) asks for them.
+struct FieldSpan {
+  std::size_t record = 0, start = 0, width = 0;
+  ItemKind kind = ItemKind::Int;
+};
+// The same, also giving the span of every data item in item order.
+Records format_records(const Format& f, std::span<const OutItem> items, std::vector<FieldSpan>& spans);
 
 void write_items(std::ostream& os, const Format& f, std::span<const OutItem> items, bool advance = true);
 

@@ -16,8 +16,9 @@ namespace {
 
 class Writer {
  public:
-  Writer(const Format& f, std::span<const OutItem> items)
-      : f_(f), items_(items), budget_(kMaxStatementWork + kStatementWorkPerItem * static_cast<int64_t>(items.size())) {
+  Writer(const Format& f, std::span<const OutItem> items, std::vector<FieldSpan>* spans = nullptr)
+      : f_(f), items_(items), spans_(spans),
+        budget_(kMaxStatementWork + kStatementWorkPerItem * static_cast<int64_t>(items.size())) {
     rec_.reserve(160);
   }
 
@@ -45,7 +46,9 @@ class Writer {
           for (int32_t r = 0; r < t.repeat; ++r) {
             if (next_ >= items_.size()) return finish();
             charge(t, static_cast<int64_t>(t.w) + static_cast<int64_t>(pos_ > rec_.size() ? pos_ - rec_.size() : 0));
+            const std::size_t at = pos_;
             edit(t, items_[next_], next_ + 1);
+            if (spans_) spans_->push_back({out_.lines.size(), at, pos_ - at, items_[next_].kind});
             ++next_;
           }
           break;
@@ -198,6 +201,7 @@ class Writer {
 
   const Format& f_;
   std::span<const OutItem> items_;
+  std::vector<FieldSpan>* spans_;
   std::size_t next_ = 0;
   Records out_;
   std::string rec_;
@@ -212,6 +216,10 @@ class Writer {
 }  // namespace
 
 Records format_records(const Format& f, std::span<const OutItem> items) { return Writer(f, items).run(); }
+Records format_records(const Format& f, std::span<const OutItem> items, std::vector<FieldSpan>& spans) {
+  spans.clear();
+  return Writer(f, items, &spans).run();
+}
 
 namespace {
 void emit(std::ostream& os, const Records& r, bool advance) {

@@ -367,3 +367,25 @@ TEST(SingleFields, EditorsAndTheGDecision) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spans say where each item was put, across records, tabs, reversion and text widths.
+TEST(FormattedWrite, FieldSpansGiveEachItemsRecordColumnAndWidth) {
+  const fio::Format& f = fio::format("(a6,1x,i3,t20,f9.5/2x,a)");
+  const fio::OutItems items = fio::detail::collect(std::string_view("C1"), 12, 135.0f, std::string_view("abc"), std::string_view("Fe"));
+  std::vector<fio::FieldSpan> spans;
+  const fio::Records r = fio::format_records(f, items, spans);
+  ASSERT_EQ(r.lines.size(), 3u);
+  EXPECT_EQ(r.lines[0], "    C1  12         135.00000");
+  ASSERT_EQ(spans.size(), 5u);
+  const std::size_t want[5][3] = {{0, 0, 6}, {0, 7, 3}, {0, 19, 9}, {1, 2, 3}, {2, 0, 6}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(spans[i].record, want[i][0]) << i;
+    EXPECT_EQ(spans[i].start, want[i][1]) << i;
+    EXPECT_EQ(spans[i].width, want[i][2]) << i;
+  }
+  EXPECT_EQ(spans[2].kind, fio::ItemKind::Real4);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The lines of a control file being written: every statement goes through the runtime's
+// edit-descriptor writer with the layout's own descriptor text, the lines are counted, and a
+// number that would not read back fails the write instead of reaching the file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/format.h"
+
+namespace kv {
+
+// A control file held whole until it is written out. A number shown as asterisks, or one
+// that fills its field right after a non-blank character without a sign to part them (f9.5
+// of 135.0 after a digit), would be misread: the first one fails the write with
+// findfmt_error_code 100 and the line " => Value too wide for its field at line " + n, and
+// later statements are dropped. A negative number touching its neighbour reads back (the
+// format finder parts fields at a sign) and passes.
+class Pcr_Output {
+ public:
+  // One write statement: the records of fmt over the items.
+  template <class... A>
+  void put(std::string_view fmt, const A&... a) {
+    put_items(fio::format(fmt), fio::detail::collect(a...));
+  }
+  void put_items(const fio::Format& f, std::span<const fio::OutItem> items);
+
+  bool failed() const { return failed_; }
+  // Lines written so far (the number of the last one).
+  int32_t line_count() const { return lines_; }
+  // Everything written, each line ended by '\n'.
+  const std::string& text() const { return text_; }
+  void clear();
+
+ private:
+  void fail(int32_t line);
+  std::string text_;
+  std::vector<fio::FieldSpan> spans_;
+  int32_t lines_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace kv
