@@ -37,6 +37,7 @@ void keep_run_controls(const Run_Controls& old, Run_Controls& r) {
   r.Polarp = old.Polarp;
   r.Polarm = old.Polarm;
   r.UB_mat = old.UB_mat;
+  r.UB_Given = old.UB_Given;
 }
 
 // The pattern values read before the defaults, those of the Laue set line, and the output

@@ -26,6 +26,7 @@ struct Linear_Restraint {
   Vec<float, N_LR_TERMS> LR_Coef;
   Vec<int32_t, N_LR_TERMS> LR_ParNum;
   float LR_Calc = 0;
+  friend bool operator==(const Linear_Restraint&, const Linear_Restraint&) = default;
 };
 
 // One entry of the CONTENT line (element symbol, count, atomic number).
@@ -33,12 +34,14 @@ struct Content_Entry {
   fio::FStr<2> Symbol;
   int32_t Count = 0;
   int32_t Z = 0;
+  friend bool operator==(const Content_Entry&, const Content_Entry&) = default;
 };
 
 // The numerical profile of the .shp file ("GLOBAL.SHP"): points and shapes in use.
 struct Numerical_Profile {
   int32_t NP = 0;  // points, at most 150
   int32_t NT = 0;  // shapes, at most 25
+  friend bool operator==(const Numerical_Profile&, const Numerical_Profile&) = default;
 };
 
 struct Run_Controls {
@@ -76,8 +79,10 @@ struct Run_Controls {
   int32_t itypd = 0, ipow = 0;
   float Polarp = 0, Polarm = 0;
   kv::Mat<float, 3, 3> UB_mat;  // (the column Mat above hides the type's short name)
+  bool UB_Given = false;        // the UB_mat column: the matrix lines follow
   int32_t N_Linear_Restraints = 0;
   Vec<Linear_Restraint, N_LINC> Linear_Restraints;
+  friend bool operator==(const Run_Controls&, const Run_Controls&) = default;
 };
 
 // ---- per pattern ---------------------------------------------------------------------------------
@@ -85,6 +90,7 @@ struct Run_Controls {
 struct Correction_Table {  // the .cor file
   int32_t N = 0, Kind = 0, Model = 0;
   Vec<float, NPRC> A, S;
+  friend bool operator==(const Correction_Table&, const Correction_Table&) = default;
 };
 
 struct Pattern_Controls {
@@ -134,6 +140,7 @@ struct Pattern_Controls {
   // Second spectrum table of the integrated-intensity code (defaults 1.0 and 1).
   Vec<float, NPR> Intensity_Table1, Intensity_Table2;
   int32_t Intensity_Table_Mode1 = 0, Intensity_Table_Mode2 = 0;
+  friend bool operator==(const Pattern_Controls&, const Pattern_Controls&) = default;
 };
 
 // ---- per phase -------------------------------------------------------------------------------------

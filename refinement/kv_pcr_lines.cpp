@@ -153,6 +153,13 @@ void pcr_error(std::initializer_list<std::string_view> lines, int32_t code) {
   add_message(pcr_check_line(murv::findfmt_line_number));
 }
 
+void pcr_missing_line_error(std::initializer_list<std::string_view> lines) {
+  murv::findfmt_error_code = Pcr_Reader_Error;
+  murv::findfmt_messages.clear();
+  for (std::string_view l : lines) add_message(l);
+  add_message(pcr_check_line(murv::findfmt_line_number + 1));
+}
+
 void pcr_end_of_file(std::string_view item) {
   murv::findfmt_error_code = Pcr_Reader_Error;
   murv::findfmt_messages.clear();

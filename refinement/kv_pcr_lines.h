@@ -107,6 +107,8 @@ std::string pcr_check_line(int32_t line_number);
 // A reader's own error: code (100 as a rule), the message lines from line 1, then the
 // check line naming the current line.
 void pcr_error(std::initializer_list<std::string_view> lines, int32_t code = Pcr_Reader_Error);
+// The same when the file ended where the line should be: the check line names that line.
+void pcr_missing_line_error(std::initializer_list<std::string_view> lines);
 // The file ended where the reader needed a line: " => Unexpected end of file: " + item,
 // naming the line that is missing.
 void pcr_end_of_file(std::string_view item);

@@ -5,10 +5,12 @@
 
 #include "refinement/kv_arrays.h"
 #include "refinement/kv_codes.h"
+#include "refinement/kv_data.h"
 #include "refinement/kv_model.h"
 #include "refinement/kv_params.h"
 #include "refinement/kv_run.h"
 #include "refinement/kv_setup.h"
+#include "refinement/kv_spr_file.h"
 
 namespace kv {
 
@@ -167,6 +169,8 @@ void reset_run_state() {
   model().reset();
   dims().reset();
   arrays().reset();
+  data().reset();
+  spr().reset();
 }
 
 void reset_program_state() {

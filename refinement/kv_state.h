@@ -20,7 +20,8 @@ struct Program_State {
 Program_State& program();
 
 // Resets every run-scoped struct: the run driver's state, codes, set-up results, parameter
-// families, the control-file model, the dimensions and the refinement arrays (released).
+// families, the control-file model, the dimensions, the refinement arrays (released), the
+// data-input state and the profile-intensity points.
 // Front_State and Program_State are left as they are.
 void reset_run_state();
 // Everything, the front end's values and the program-wide state included (program start).

@@ -1,0 +1,267 @@
+// The frame of the control-file reader: the reading as a whole with its clean failure, the
+// start values, the title and debug listing, the comment block with the Chi2 comment, the
+// pattern header and its weights, the arrays and defaults, and the range lines at the end.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "murvlib/murv_string_utilities.h"
+#include "refinement/kv_arrays.h"
+#include "refinement/kv_codes.h"
+#include "refinement/kv_data.h"
+#include "refinement/kv_defaults.h"
+#include "refinement/kv_model.h"
+#include "refinement/kv_pcr_lines.h"
+#include "refinement/kv_pcr_reader.h"
+#include "refinement/kv_pcr_reader_detail.h"
+#include "refinement/kv_run.h"
+#include "refinement/kv_setup.h"
+#include "refinement/kv_spr_file.h"
+#include "refinement/kv_state.h"
+#include "runtime/list.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::string_view Chi2_Comment = "! Current global Chi2 (Bragg contrib.) = ";
+constexpr std::size_t Chi2_Column = 42;
+constexpr std::size_t Npatt_First = 6, Npatt_Last = 15, Flags_First = 15, Flags_Last = 132;
+constexpr std::size_t Weights_First = 6;
+constexpr float No_Chi2 = 1.0e8f;
+constexpr int32_t Live_Plot = 4;
+
+// Columns first..last (1-based) of a line, as far as it reaches.
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (line.size() < first) return {};
+  return line.substr(first - 1, last - first + 1);
+}
+
+// Step 1: what the reading starts from; what earlier readings stored in places the defaults
+// do not reach is cleared too.
+void start_values() {
+  Run_Controls& r = runc();
+  r.Opt = false;
+  codes().Aut = false;
+  r.Old_Format_Flag = true;
+  dims().npatt = 1;
+  for (Pattern_Controls& c : model().Patterns) {
+    c.W_PAT = 1.0f;
+    c.Pattern_Refine_Flag = 1;
+  }
+  r.Current_Global_Chi2 = No_Chi2;
+  codes().Cell_Set.fill(false);
+  program().Codes_Decoded = false;  // codewords are stored from here on
+  run().Irf_File_Name.fill(fio::FStr<512>());
+  data().reset();
+  spr().reset();
+  pcr::reading().reset();
+  murv::init_findfmt(0);
+  murv::findfmt_error_code = 0;
+}
+
+// Steps 2 and 3: the title, and the debug listing when it asks for one.
+bool read_title() {
+  fio::FStr<150> title;
+  if (!pcr_text_line(title)) {
+    murv::findfmt_error_code = Pcr_First_Line_Error;
+    murv::findfmt_messages.clear();
+    murv::findfmt_messages.nlines = 2;
+    murv::findfmt_messages.txt[0] = "  Error reading the *.PCR at the first line";
+    murv::findfmt_messages.txt[1] = pcr_check_line(1);
+    return false;
+  }
+  runc().Pcr_Title = title;
+  if (murv::l_case(title.view()).find("print_pcr") == std::string::npos) return true;
+  fio::UnitTable& units = front().Units;
+  if (!units.open(Unit_Pcr_Debug, Pcr_Debug_File, fio::OpenMode::Replace).ok()) return true;
+  fio::Unit* debug = units.find(Unit_Pcr_Debug);
+  debug->out() << title.trimmed() << '\n';
+  pcr_io().debug = debug;
+  return true;
+}
+
+// Step 4: the comment block; line receives the first line that is not a comment.
+bool read_comments(fio::FStr<132>& line) {
+  for (;;) {
+    if (!pcr_text_line(line, Pcr_Skip::None, true)) {
+      pcr_end_of_file("line after the title and comments");
+      return false;
+    }
+    if (line(1) != '!') return true;
+    const std::size_t at = line.view().find(Chi2_Comment);
+    if (at == std::string_view::npos) continue;
+    float chi2 = 0;
+    if (fio::read_list(columns(line.view(), Chi2_Column, line.size()), chi2).ok()) runc().Current_Global_Chi2 = chi2;
+  }
+}
+
+// Step 5.1: the pattern count and flags of the NPATT line.
+bool read_npatt_line(std::string_view line) {
+  int32_t n = 0;
+  const bool read = fio::read_list(columns(line, Npatt_First, Npatt_Last), n).ok();
+  if (read && n > NPATT) {
+    pcr_limit_error("number of patterns", NPATT);
+    return false;
+  }
+  if (!read || n < 1) {
+    pcr_error({" => The NPATT line gives no number of patterns from 1 to 50"});
+    return false;
+  }
+  dims().npatt = n;
+  std::vector<int32_t> flags(std::size_t(n), 1);
+  if (!fio::read_list(columns(line, Flags_First, Flags_Last), flags).ok()) flags.assign(std::size_t(n), 1);
+  for (int32_t p = 1; p <= n; ++p) pat(p).Pattern_Refine_Flag = flags[std::size_t(p - 1)];
+  return true;
+}
+
+// Step 5.2: the line after the NPATT line, whatever it holds, as the weights.
+bool read_weights_line() {
+  Pcr_Line line;
+  if (!pcr_text_line(line)) {
+    pcr_end_of_file("W_PAT line");
+    return false;
+  }
+  const int32_t n = dims().npatt;
+  std::vector<float> w(std::size_t(n), 1.0f);
+  if (!fio::read_list(columns(line.view(), Weights_First, line.size()), w).ok()) w.assign(std::size_t(n), 1.0f);
+  for (int32_t p = 1; p <= n; ++p) pat(p).W_PAT = w[std::size_t(p - 1)];
+  return true;
+}
+
+// Step 5, single layout: the data file of the command line, or the job code when none was given
+// (the windowed program's answer to the prompt is blank).
+void single_layout_data_file() {
+  Front_State& f = front();
+  if (!f.File_Code(1).blank()) return;
+  Write_Message_Line("==> Give the name of data file (yy for yy.dat)  ");
+  Write_Message_Line("                           (yy.uxd, or yy.acq)  ");
+  Write_Message_Line("                 (<cr> =" + std::string(f.Job_Code()) + "): ");
+  fio::FStr<512> answer;
+  Blank_String(answer.span());
+  if (answer.blank()) {
+    f.File_Code(1) = f.Job_Code();
+    f.Data_File_Ext(1) = "";
+    return;
+  }
+  const std::string_view a = answer.trimmed();
+  const std::size_t dot = a.find('.');
+  f.File_Code(1) = a.substr(0, dot);
+  f.Data_File_Ext(1) = dot == std::string_view::npos ? std::string_view() : a.substr(dot);
+}
+
+bool read_pattern_header() {
+  fio::FStr<132> line;
+  if (!read_comments(line)) return false;
+  const std::string_view key = columns(line.view(), 1, 5);
+  if (key == "npatt" || key == "NPATT") {
+    if (!read_npatt_line(line.view()) || !read_weights_line()) return false;
+    runc().Old_Format_Flag = false;
+    return true;
+  }
+  pcr_give_back();
+  single_layout_data_file();
+  return true;
+}
+
+// Step 6.
+void arrays_and_defaults() {
+  Deallocate_Refinement_Arrays();
+  Read_Dimension_File();
+  Allocate_Refinement_Arrays();
+  Set_Default_Values();
+  for (Pattern_Controls& c : model().Patterns) c.Excl_Edge_Factor = 0;
+  setup().Shift_Conv_Test = true;
+  setup().Xray_Flag.fill(0);
+}
+
+// Step 7: every weight divided by the sum of the refined patterns' weights.
+bool normalise_weights() {
+  float s = 0;
+  for (int32_t p = 1; p <= dims().npatt; ++p)
+    if (pat(p).Pattern_Refine_Flag != 0) s += pat(p).W_PAT;
+  if (s == 0.0f) {
+    pcr_error({" => W_PAT: the weights of the refined patterns sum to 0"});
+    return false;
+  }
+  for (int32_t p = 1; p <= dims().npatt; ++p) pat(p).W_PAT /= s;
+  return true;
+}
+
+// The error record and the resolution reader's flag survive the reset of a failed reading.
+void reset_keeping_error() {
+  const int32_t code = murv::findfmt_error_code, line = murv::findfmt_line_number;
+  const murv::Format_Error_Text text = murv::findfmt_messages;
+  const fio::RunError irf = run().Run_Error;
+  reset_run_state();
+  data().reset();
+  spr().reset();
+  murv::findfmt_error_code = code;
+  murv::findfmt_line_number = line;
+  murv::findfmt_messages = text;
+  run().Run_Error = irf;
+}
+
+bool read_whole_file(std::optional<int32_t> mode) {
+  if (!Read_Pcr_Header(mode) || !Read_Pattern_Level_Lines()) return false;
+  Read_Pattern_Lines();
+  if (!pcr_ok()) return false;
+  Symmetry_Constraints_Codes(0);
+  if (!pcr_ok()) return false;
+  Read_Range_Lines();
+  return true;
+}
+
+}  // namespace
+
+// ---- the reading --------------------------------------------------------------------------------
+
+Pcr_Reading::Pcr_Reading() {
+  fio::Unit* in = front().Units.find(Unit_Pcr);
+  bind_pcr_input(in ? &in->in() : nullptr);
+}
+
+Pcr_Reading::~Pcr_Reading() {
+  if (pcr_io().debug) front().Units.close(Unit_Pcr_Debug);
+  bind_pcr_input(nullptr);
+}
+
+void Read_Pcr_File(std::optional<int32_t> mode) {
+  bool ok = false;
+  {
+    Pcr_Reading reading;
+    ok = read_whole_file(mode);
+  }
+  if (!ok) reset_keeping_error();
+}
+
+bool pcr::Read_Pcr_Frame_Top() {
+  start_values();
+  if (!read_title() || !read_pattern_header()) return false;
+  arrays_and_defaults();
+  if (!normalise_weights()) return false;
+  murv::init_findfmt(murv::findfmt_line_number);
+  return true;
+}
+
+// ---- steps 25 to 28: the range lines ---------------------------------------------------------------
+
+void Read_Range_Lines() {
+  Run_Controls& r = runc();
+  const int32_t npatt = dims().npatt;
+  for (int32_t j = 1; j <= npatt; ++j) {
+    Pattern_Controls& c = pat(j);
+    if (r.Rpa != 2 && std::abs(c.Ls2) != Live_Plot) continue;
+    Pcr_Line line;
+    if (!pcr_text_line(line, Pcr_Skip::Bang)) continue;
+    (void)fio::read_list(line.view(), c.Range_Low, c.Range_High, r.Range_Pattern);
+  }
+  if (npatt == 1 && r.Cry == 0) {
+    for (int32_t k = 1; k <= r.Nph; ++k)
+      if (php(k, 1).Irf == 4) pat(1).Ls2 = 0;
+  }
+  if (r.Range_Pattern < 1 || r.Range_Pattern > npatt) r.Range_Pattern = 1;
+  if (pat(r.Range_Pattern).Ls2 == 0) pat(r.Range_Pattern).Ls2 = Live_Plot;
+}
+
+}  // namespace kv

@@ -1,0 +1,298 @@
+// The job lines of the control file and what follows them up to the per-pattern lines: the
+// weighting lines, data and resolution file names, the per-pattern limits, the output
+// options with the profile-intensity file name, and the adjustments of the run mode, the
+// windowed live plot and the sequential mode.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "murvlib/murv_symmetry_tables.h"
+#include "refinement/kv_arrays.h"
+#include "refinement/kv_codes.h"
+#include "refinement/kv_data.h"
+#include "refinement/kv_model.h"
+#include "refinement/kv_pcr_lines.h"
+#include "refinement/kv_pcr_reader.h"
+#include "refinement/kv_pcr_reader_detail.h"
+#include "refinement/kv_run.h"
+#include "runtime/list.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t Weighting_Lines = 3;
+constexpr int32_t Cry_Integrated = 1, Cry_Annealing = 3, Cry_Single_Crystal = 4;
+constexpr int32_t Uni_Laue = 10;
+constexpr int32_t Live_Plot = 4;
+constexpr float Default_A = 0.2f, Default_A_Single = 0.1f;
+
+// The displacement-geometry flag: Job 1 or 3, or Ilo 3 or -2.
+void set_cos2t(Pattern_Controls& c) { c.Cos2T_Flag = c.Job == 1 || c.Job == 3 || c.Ilo == 3 || c.Ilo == -2; }
+
+bool check_limits_of_job_line() {
+  const Run_Controls& r = runc();
+  if (r.Nph > NPHT) {
+    pcr_limit_error("number of phases", NPHT);
+    return false;
+  }
+  if (r.Nre > dims().MaxPARAM) {
+    pcr_limit_error("number of limit lines (Nre)", dims().MaxPARAM);
+    return false;
+  }
+  return true;
+}
+
+// The weighting lines of pattern p: WGHT lines (the last one counts), comments passed over,
+// the first other line given back.
+bool read_weighting_lines(int32_t p, float default_a) {
+  Weighting_Record& w = arrays().WGHT(p);
+  for (;;) {
+    Pcr_Line line;
+    if (!pcr_text_line(line, Pcr_Skip::Bang)) {
+      pcr_end_of_file("WGHT line of pattern" + pcr::i3(p));
+      return false;
+    }
+    const std::string_view key = line.sub_view(1, 4);
+    if (key != "WGHT" && key != "Wght" && key != "wght") {
+      pcr_give_back();
+      return true;
+    }
+    Weighting_Record v;
+    fio::FStr<6> word;
+    if (fio::read_list(line.view().substr(4), v.a, v.b, v.c, v.d, v.e, v.f, word).ok()) {
+      v.Refine = word == "refine";
+      w = v;
+    } else {
+      w = Weighting_Record{false, default_a, 0, 0, 0, 0, 1.0f / 3.0f};
+    }
+  }
+}
+
+// Step 9, single layout: one line of 19 columns, then its weighting lines at once.
+bool read_single_job_line() {
+  Run_Controls& r = runc();
+  Pattern_Controls& c = pat(1);
+  int32_t opt = 0, aut = 0;
+  if (!pcr_typed_line("iiiiiiiiiiiiiiiiiii", c.Job, c.Npr, r.Nph, c.Nba, c.Nex, c.Nsc, c.Nor, r.Dum, c.Iwg, c.Ilo,
+                      r.Ias, c.Res, c.Ste, r.Nre, r.Cry, c.Uni, c.Cor, opt, aut))
+    return false;
+  r.Opt = opt == 1;
+  codes().Aut = aut == 1;
+  if (c.Uni == Uni_Laue && r.Cry == 0) r.Cry = Cry_Integrated;
+  set_cos2t(c);
+  if (!check_limits_of_job_line()) return false;
+  return c.Iwg != Weighting_Lines || read_weighting_lines(1, Default_A_Single);
+}
+
+// Step 9, multi layout: the global line, then one line per pattern.
+bool read_multi_job_lines() {
+  Run_Controls& r = runc();
+  int32_t opt = 0, aut = 0;
+  if (!pcr_typed_line("iiiiiii", r.Nph, r.Dum, r.Ias, r.Nre, r.Cry, opt, aut)) return false;
+  r.Opt = opt == 1;
+  codes().Aut = aut == 1;
+  if (!check_limits_of_job_line()) return false;
+  for (int32_t p = 1; p <= dims().npatt; ++p) {
+    Pattern_Controls& c = pat(p);
+    int32_t integrated = 0;
+    if (!pcr_typed_line("iiiiiiiiiiiiii", c.Job, c.Npr, c.Nba, c.Nex, c.Nsc, c.Nor, c.Iwg, c.Ilo, c.Res, c.Ste, c.Uni,
+                        c.Cor, c.Anm, integrated))
+      return false;
+    c.Integrated_Flag = integrated != 0;
+    set_cos2t(c);
+  }
+  return true;
+}
+
+// Step 12: a data-file line split at its first dot; without a dot ".dat", or ".int" when that
+// file does not exist.
+bool read_data_file_name(int32_t p) {
+  fio::FStr<132> line;
+  if (!pcr_text_line(line, Pcr_Skip::Bang, true)) {
+    pcr_end_of_file("data file name of pattern" + pcr::i3(p));
+    return false;
+  }
+  Front_State& f = front();
+  if (f.Sequential_Flag == 1) {
+    f.File_Code(p) = f.File_Code(1);
+    f.Data_File_Ext(p) = f.Data_File_Ext(1);
+    return true;
+  }
+  const std::string_view text = line.view();
+  const std::size_t dot = text.find('.');
+  std::string name(fio::trim_view(text.substr(0, dot)));
+  fio::FStr<6> ext;
+  if (dot != std::string_view::npos) ext = text.substr(dot);
+  else ext = pcr::file_exists(name + ".dat") ? ".dat" : ".int";
+  f.File_Code(p) = name;
+  f.Data_File_Ext(p) = ext;
+  const std::string file = name + std::string(ext.trimmed());
+  if (pcr::file_exists(file)) return true;
+  pcr_error({" The data file: " + file + " does not exist! -> Pattern#" + pcr::i3(p)});
+  return false;
+}
+
+// Steps 13 to 15: the scattering entries refused beyond their table, the space-group table,
+// the one-pattern runs, the edge factor and the phase count.
+bool after_file_names() {
+  Run_Controls& r = runc();
+  for (int32_t p = 1; p <= dims().npatt; ++p)
+    if (std::abs(pat(p).Nsc) > N_SPE) {
+      pcr_limit_error("scattering-factor entries of pattern" + pcr::i3(p), N_SPE);
+      return false;
+    }
+  murv::set_spgr_info();
+  if (r.Cry != 0) {
+    dims().npatt = 1;
+    for (Pattern_Controls& c : model().Patterns) c.Npr = c.Nba = c.Nex = c.Res = c.Ste = 0;
+    r.Dum = 0;
+  }
+  if (r.Dum == 3)
+    for (Pattern_Controls& c : model().Patterns) c.Excl_Edge_Factor = 1.0f;
+  if (r.Nph == 0) r.Nph = 1;
+  if (r.Nph < 0) {
+    pcr_error({" => The number of phases (Nph) cannot be negative"});
+    return false;
+  }
+  return true;
+}
+
+// Step 16: the resolution file names.
+bool read_resolution_file_names() {
+  for (int32_t p = 1; p <= dims().npatt; ++p) {
+    if (pat(p).Res == 0) continue;
+    Pcr_Line line;
+    if (!pcr_text_line(line, Pcr_Skip::Bang, true)) {
+      pcr_missing_line_error({" Error reading the name of resolution file of pattern " + pcr::i3(p)});
+      return false;
+    }
+    run().Irf_File_Name(p) = line.view();
+    const std::string name(line.trimmed());
+    if (!pcr::file_exists(name)) {
+      pcr_error({" The IRF file: " + name + " does not exist! -> Pattern#" + pcr::i3(p)});
+      return false;
+    }
+  }
+  return true;
+}
+
+// Step 17: background sign and file flag, the limits of points and regions, the resolution file.
+bool pattern_limits_and_resolution() {
+  for (int32_t p = 1; p <= dims().npatt; ++p) {
+    Pattern_Controls& c = pat(p);
+    c.Bkg_Sign = c.Nba < 0 ? -1 : 1;
+    c.Nba = std::abs(c.Nba);
+    c.Bkg_File_Flag = (c.Nba == 1 && c.Bkg_Sign == 1) || ((c.Nba == 2 || c.Nba == 3) && c.Bkg_Sign == -1);
+    if (c.Nba > IBACP) {
+      pcr_error({"         Number of backg. points/pattern:" + pcr::i4(c.Nba),
+                 " Maximum Number of backg. points/pattern:" + pcr::i4(IBACP), " Too many background points "});
+      return false;
+    }
+    if (c.Nex > IEXCL) {
+      pcr_error({"          Number of excl. regions/pattern: " + pcr::i4(c.Nex),
+                 "  Maximum number of excl. regions/pattern: " + pcr::i4(IEXCL), " Too many excluded regions "});
+      return false;
+    }
+    if (c.Res != 0) {
+      Read_Pattern_Irf(p);
+      if (Run_Failed()) return false;
+    }
+  }
+  return true;
+}
+
+// The Ioc rule and the profile-intensity file name after an output line of pattern p.
+bool after_output_line(int32_t p) {
+  Pattern_Controls& c = pat(p);
+  if (c.Res != 0 && c.Ioc == 0) c.Ioc = 1;
+  if (c.Ipr == -1) c.Spr_File_Name = front().Job_Code();
+  if (c.Ipr != -2) return true;
+  Pcr_Line line;
+  if (!pcr_text_line(line, Pcr_Skip::Bang, true)) {
+    pcr_missing_line_error({" Error reading the name of *.spr file of pattern " + pcr::i3(p)});
+    return false;
+  }
+  c.Spr_File_Name = line.view();
+  return true;
+}
+
+bool check_restraint_count() {
+  if (runc().NLI <= N_LINC) return true;
+  pcr_limit_error("number of linear restraints (NLI)", N_LINC);
+  return false;
+}
+
+// Step 18.
+bool read_output_lines() {
+  Run_Controls& r = runc();
+  if (r.Old_Format_Flag) {
+    Pattern_Controls& c = pat(1);
+    if (!pcr_typed_line("iiiiiiiiiiiiiiiii", c.Ipr, c.Ppl, c.Ioc, r.Mat, r.Pcr, c.Ls1, c.Ls2, c.Ls3, r.NLI, c.Prf,
+                        c.Ins, r.Rpa, r.Sym, c.Hkl, c.Fou, r.Sho, c.Ana))
+      return false;
+    return check_restraint_count() && after_output_line(1);
+  }
+  if (!pcr_typed_line("iiiiii", r.Mat, r.Pcr, r.NLI, r.Rpa, r.Sym, r.Sho) || !check_restraint_count()) return false;
+  for (int32_t p = 1; p <= dims().npatt; ++p) {
+    Pattern_Controls& c = pat(p);
+    if (!pcr_typed_line("iiiiiiiiiii", c.Ipr, c.Ppl, c.Ioc, c.Ls1, c.Ls2, c.Ls3, c.Prf, c.Ins, c.Hkl, c.Fou, c.Ana) ||
+        !after_output_line(p))
+      return false;
+  }
+  return true;
+}
+
+// Steps 19 to 21.
+void mode_adjustments(std::optional<int32_t> mode) {
+  Run_Controls& r = runc();
+  bool any_live = false;
+  for (int32_t p = 1; p <= dims().npatt; ++p) any_live = any_live || pat(p).Ls2 == Live_Plot;
+  if (mode && !any_live && *mode == 1) pat(1).Ls2 = Live_Plot;
+  if (std::abs(r.Cry) >= 2) {
+    for (Pattern_Controls& c : model().Patterns) {
+      c.Ppl = c.Ls1 = c.Ls3 = c.Hkl = c.Ana = 0;
+      c.Ioc = 1;
+    }
+    r.Mat = r.Sho = 0;
+  }
+  if (r.Cry == Cry_Single_Crystal) {
+    r.Nph = 1;
+    int32_t& job = pat(1).Job;
+    job = job == 0 ? 2 : job == 1 ? 3 : job == 4 ? -4 : job;
+  }
+  if (front().Sequential_Flag != 1) return;
+  if (r.Rpa == 0 || r.Rpa == -1) r.Rpa = -2;
+  r.Sym = r.Mat = 0;
+  r.Pcr = r.Sho = 1;
+  for (Pattern_Controls& c : model().Patterns) {
+    c.Ipr = c.Ppl = c.Ls1 = c.Ls3 = c.Hkl = c.Fou = c.Ana = 0;
+    c.Ioc = 1;
+  }
+}
+
+bool read_job_lines_to_names() {
+  Run_Controls& r = runc();
+  if (!(r.Old_Format_Flag ? read_single_job_line() : read_multi_job_lines())) return false;
+  if (r.Cry == Cry_Integrated) pat(1).Integrated_Flag = true;
+  if (r.Cry == Cry_Annealing) Allocate_Y_SimAnneal();
+  if (!r.Old_Format_Flag) {
+    for (int32_t p = 1; p <= dims().npatt; ++p)
+      if (pat(p).Iwg == Weighting_Lines && !read_weighting_lines(p, Default_A)) return false;
+    for (int32_t p = 1; p <= dims().npatt; ++p)
+      if (!read_data_file_name(p)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Read_Pcr_Header(std::optional<int32_t> mode) {
+  if (!pcr::Read_Pcr_Frame_Top() || !read_job_lines_to_names() || !after_file_names() || !read_resolution_file_names() ||
+      !pattern_limits_and_resolution() || !read_output_lines())
+    return false;
+  mode_adjustments(mode);
+  return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,48 @@
+// Helpers shared by the sources of the control-file reader: the global slots of a pattern by
+// the file's index, the VARY and FIX code effects, and the reader's state within one reading.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "refinement/kv_model.h"
+#include "refinement/kv_params.h"
+
+namespace kv::pcr {
+
+// Value and code of the global coefficient with the file's index j (-12 .. 287) of pattern p.
+inline float& coeff(int32_t j, int32_t p) { return params().Global_Values(coeff_slot(j), p); }
+inline float& coeff_code(int32_t j, int32_t p) { return params().Global_Codes(coeff_slot(j), p); }
+
+// "Refine where zero": the code becomes 1.0 only when it is below 0.001 in absolute value.
+void refine_where_zero(float& code);
+// The VARY effect (refine where zero) when the VARY line names any of the keywords, then the
+// FIX effect (0) when the FIX line names any: on the codes of the indices first .. last
+// (first alone when last is absent) of pattern p. FIX wins.
+void vary_fix_keys(int32_t p, std::initializer_list<std::string_view> keys, int32_t first, int32_t last = INT32_MIN);
+// The n of keyword_n on the pattern's VARY (vary true) or FIX line, clamped to lo .. hi; false
+// when the line or the keyword is absent or no number follows.
+bool keyword_count(int32_t p, bool vary, std::string_view keyword, int32_t lo, int32_t hi, int32_t& n);
+bool vary_has(int32_t p, std::string_view keyword);
+bool fix_has(int32_t p, std::string_view keyword);
+
+// The pattern number in messages: I3.
+std::string i3(int32_t v);
+std::string i4(int32_t v);
+
+// Steps 1 to 8 of the frame: start values to the weights, the counter handed to the finder.
+bool Read_Pcr_Frame_Top();
+
+// Within one reading.
+struct Reading_State {
+  bool Laue_Table_Sized = false;  // the Laue name table was made in this reading
+  void reset() { *this = Reading_State{}; }
+};
+Reading_State& reading();
+
+// Whether a name is an existing file.
+bool file_exists(const std::string& name);
+
+}  // namespace kv::pcr
