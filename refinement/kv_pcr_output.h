@@ -1,6 +1,13 @@
 // The lines of a control file being written: every statement goes through the runtime's
 // edit-descriptor writer with the layout's own descriptor text, the lines are counted, and a
 // number that would not read back fails the write instead of reaching the file.
+//
+// The rules every block writer follows: each line is one put() with the layout's descriptor
+// text; every code is written through code_word (kv_codes.h), so the codes need not be
+// encoded first; the model is read-only, so signs, units and layer factors are applied to the
+// written copy (converted units only while the phase's Run_Units_Set says the set-up holds
+// them); the frame writes text() whole through the atomic file helpers only when failed() is
+// false, so a refused number never leaves a half-written control file.
 #pragma once
 
 #include <cstdint>

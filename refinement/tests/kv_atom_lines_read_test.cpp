@@ -702,6 +702,12 @@ TEST_F(Atom_Lines, RecordsFollowTheAtomAndReadingClearsTheUnitsMark) {
 TEST_F(Atom_Lines, StoreLimit) {
   EXPECT_FALSE(read({0, 0, 0, 0, 0, kv::NATS + 1}, "C C 0 0 0 0 1\n0\n"));
   EXPECT_EQ(murv::findfmt_messages.txt[0].trimmed(), " => Limit exceeded: atoms of all phases, maximum 830");
+  // The 51st SASH atom finds no record.
+  std::string block;
+  for (int32_t i = 1; i <= 51; ++i) block += "S SASH 0 0 0 0 1 0 0 4 0\n0\n0\n0\n0\n0\nylmp 0 1 0 0 0 1 0 0 0 1\n0\n";
+  EXPECT_FALSE(read({0, 0, 0, 0, 0, 51}, block));
+  EXPECT_EQ(murv::findfmt_messages.txt[0].trimmed(), " => Limit exceeded: SASH records, maximum 50");
+  EXPECT_EQ(kv::model().FF_Object_Count, 50);
 }
 
 // A comment stays when a later data line has none; a negative number touching its neighbour
