@@ -62,6 +62,9 @@ void write_symmetry_modes(Pcr_Output& out, int32_t phase);
 // True when atom a may be stored (the store holds NATS atoms of all phases); else the limit
 // error.
 bool atom_fits(int32_t a);
+// Stores the label and type of an atom line; an atom line without either does not read back
+// once written, so it is an error naming the line.
+bool store_names(int32_t a, std::string_view label, std::string_view typ);
 // True for a propagation-vector number 0..48; else the limit error.
 bool vector_number_fits(int32_t v);
 // Adds a line of the reader's own to the finder's message, before the line naming the line.

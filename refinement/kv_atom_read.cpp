@@ -51,6 +51,16 @@ bool read_run(int32_t a, std::string_view tmpl, int32_t lo, int32_t n, bool code
   return pcr_typed_items(tmpl, t);
 }
 
+bool store_names(int32_t a, std::string_view label, std::string_view typ) {
+  if (fio::len_trim(label) == 0 || fio::len_trim(typ) == 0) {
+    pcr_error({" => An atom line needs its label and its type"});
+    return false;
+  }
+  atom(a).Atom_Label = label;
+  atom(a).Typ = typ;
+  return true;
+}
+
 bool vector_number_fits(int32_t v) {
   if (v >= 0 && v <= N_EQ) return true;
   pcr_limit_error("propagation-vector number of an atom", N_EQ);
@@ -68,8 +78,7 @@ bool read_nuclear_atom(int32_t phase, int32_t a) {
   if (!pcr_typed_line("64fffffiiii", label, typ, xl(a, 1), xl(a, 2), xl(a, 3), xl(a, 4), xl(a, 5), r.In, r.Fin,
                       r.N_t, r.Spc))
     return false;
-  r.Atom_Label = label.view();
-  r.Typ = typ.view();
+  if (!store_names(a, label.view(), typ.view())) return false;
   take_comment(a, pcr_last_line());
   if (ph(phase).Layer_Axis == 0) warn_coordinates(a, "coordidate");
   warn_biso(a, -1.0f);

@@ -16,8 +16,7 @@ bool read_wide_first_line(int32_t a, int32_t& last) {
   if (!pcr_typed_line("44iifffffii", label, typ, r.Mag, r.Vek, xl(a, 1), xl(a, 2), xl(a, 3), xl(a, 4), xl(a, 5), r.N_t,
                       last))
     return false;
-  r.Atom_Label = label.view();
-  r.Typ = typ.view();
+  if (!store_names(a, label.view(), typ.view())) return false;
   take_comment(a, pcr_last_line());
   return true;
 }
@@ -39,8 +38,7 @@ bool read_ordinary_atom(int32_t phase, int32_t a) {
   if (!pcr_typed_line("44iiffffffff", label, typ, r.Mag, r.Vek, xl(a, 1), xl(a, 2), xl(a, 3), xl(a, 4), xl(a, 5),
                       xl(a, 6), xl(a, 7), xl(a, 8)))
     return false;
-  r.Atom_Label = label.view();
-  r.Typ = typ.view();
+  if (!store_names(a, label.view(), typ.view())) return false;
   take_comment(a, pcr_last_line());
   if (!read_run(a, "ffffffff", 1, 8, true) || !read_values(a, "fffffff", {9, 10, 11, 13, 14, 15, 12}) ||
       !read_codes(a, "fffffff", {9, 10, 11, 13, 14, 15, 12}) || !mark_vector(phase, a))

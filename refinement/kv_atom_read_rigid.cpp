@@ -112,8 +112,7 @@ bool read_rigid_atom(int32_t phase, int32_t a, int32_t& last_long) {
   for (int32_t k = 1; k <= 8; ++k) fio::add_target(t, xl(a, k));
   fio::add_target(t, r.Spc);
   if (!pcr_typed_items("64ffffffffi", t)) return false;
-  r.Atom_Label = label.view();
-  r.Typ = typ.view();
+  if (!store_names(a, label.view(), typ.view())) return false;
   take_comment(a, pcr_last_line());
   const Rigid_Class cls = rigid_class(label.view());
   if (cls == Rigid_Class::Continuation) {

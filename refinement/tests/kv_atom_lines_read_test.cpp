@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "kv_damage_support.h"
 #include "kv_test_support.h"
 #include "murvlib/murv_math_3d.h"
 #include "murvlib/murv_string_utilities.h"
@@ -724,6 +726,42 @@ TEST_F(Atom_Lines, CommentsAndTouchingNegatives) {
   int32_t phase = 1, nat = 1;
   kv::Read_Atom_Lines(phase, nat);
   EXPECT_EQ(atom(1).Atom_Info.trimmed(), "# kept");
+}
+
+// Damaged blocks (seeded): each reads, or fails naming a line of the block; a block that
+// reads and writes reads back.
+TEST_F(Atom_Lines, DamagedBlocksReadOrNameALine) {
+  struct Row {
+    Phase_Context ctx;
+    const char* block;
+  } rows[] = {{{0, 0, 0, 2, 0, 6}, Nuclear_Block}, {{6, 0, 0, 0, 0, 1}, Modes_Block},
+              {{10, 0, 0, 0, 0, 10}, Mixed_Block}, {{4, 0, 0, 0, 3, 7}, Rigid_Block}};
+  std::mt19937 rng(38);
+  int failed = 0, total = 0;
+  for (const Row& r : rows) {
+    for (int trial = 0; trial < 120; ++trial) {
+      const std::string text = kv_test::damage(r.block, rng);
+      ++total;
+      if (read(r.ctx, text)) {
+        kv::Pcr_Output out;
+        kv::Write_Atom_Lines(out, 1);
+        if (!out.failed()) {
+          const std::string written = out.text();
+          EXPECT_TRUE(read(r.ctx, written)) << messages() << text << "\n--\n" << written;
+        }
+        continue;
+      }
+      ++failed;
+      const murv::Format_Error_Text& m = murv::findfmt_messages;
+      ASSERT_GE(m.nlines, 1) << text;
+      const std::string last(m.txt[m.nlines - 1].trimmed());
+      ASSERT_EQ(last.rfind(" => Please check your input file at line: ", 0), 0u) << messages() << text;
+      const int line = std::stoi(last.substr(42, 6));
+      EXPECT_GE(line, 1) << text;
+      EXPECT_LE(line, int(kv_test::split_lines(text).size()) + 1) << messages() << text;
+    }
+  }
+  EXPECT_GT(failed, total / 4);
 }
 
 }  // namespace

@@ -8,59 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "kv_damage_support.h"
 #include "kv_pcr_test_support.h"
 #include "refinement/kv_codes.h"
 #include "refinement/kv_state.h"
 
 namespace {
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t end = text.find('\n', from);
-    v.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-    if (end == std::string::npos) break;
-    from = end + 1;
-  }
-  return v;
-}
-
-std::string join(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\n";
-  return s;
-}
-
-// One to three damages of the five kinds.
-std::string damage(const std::string& text, std::mt19937& rng) {
-  std::vector<std::string> lines = split_lines(text);
-  const int count = std::uniform_int_distribution<int>(1, 3)(rng);
-  for (int d = 0; d < count && !lines.empty(); ++d) {
-    const std::size_t i = std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(rng);
-    switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
-      case 0:
-        lines[i] = lines[i].substr(0, std::uniform_int_distribution<std::size_t>(0, lines[i].size())(rng));
-        break;
-      case 1:
-        lines.erase(lines.begin() + std::ptrdiff_t(i));
-        break;
-      case 2:
-        lines.insert(lines.begin() + std::ptrdiff_t(i), lines[i]);
-        break;
-      case 3:
-        if (i + 1 < lines.size()) std::swap(lines[i], lines[i + 1]);
-        break;
-      default:
-        if (!lines[i].empty()) {
-          const char pool[] = "0123456789-+.eE !#xX\t";
-          lines[i][std::uniform_int_distribution<std::size_t>(0, lines[i].size() - 1)(rng)] =
-              pool[std::uniform_int_distribution<std::size_t>(0, sizeof(pool) - 2)(rng)];
-        }
-    }
-  }
-  return join(lines);
-}
+using kv_test::damage;
+using kv_test::split_lines;
 
 class Pcr_Damage : public kv_test::Pcr_Test {};
 
