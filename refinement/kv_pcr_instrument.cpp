@@ -6,6 +6,7 @@
 #include <string>
 
 #include "murvlib/murv_math_general.h"
+#include "refinement/kv_atom_lines.h"
 #include "refinement/kv_codes.h"
 #include "refinement/kv_data.h"
 #include "refinement/kv_model.h"
@@ -212,7 +213,14 @@ bool read_pattern_instrument(int32_t p) {
 }  // namespace
 
 Pcr_Phase_Readers& pcr_phase_readers() {
-  static Pcr_Phase_Readers r;
+  static Pcr_Phase_Readers r = [] {
+    Pcr_Phase_Readers d;
+    d.Read_Atom_Lines = [](int32_t phase, int32_t& atom_count) {
+      int32_t k = phase;
+      Read_Atom_Lines(k, atom_count);
+    };
+    return d;
+  }();
   return r;
 }
 

@@ -56,8 +56,9 @@ bool Read_Flags_Pattern(int32_t n);
 
 // ---- the phase readers the phase loop calls -------------------------------------------------------
 
-// Bound by the engine's build (tests bind stand-ins). Each reports through the error record;
-// a reader that is not bound ends the reading with an error naming it.
+// Each reports through the error record; a reader that is not bound ends the reading with an
+// error naming it. The atom-line reader is bound from the start; the others are bound by the
+// build that has them (tests bind stand-ins).
 struct Pcr_Phase_Readers {
   // Name, COMMANDS block, header lines, space-group line and symmetry block.
   std::function<void(int32_t phase)> Read_Phase_Commands;

@@ -24,11 +24,16 @@ TEST_F(Pcr_Damage, EveryDamagedFileReadsOrNamesALine) {
   make_files({"cw.dat", "tof.old.d", "ed.int", "laue1.int", "laue2.int", "laue3.int", "laue4.int", "tof.irf",
               "laue1a.int", "laue1b.int", "laue2a.int", "laue3a.int", "flux.his"});
   kv_test::write_text("korvalin.dim", "MaxPOINT = 3000 !\nMaxREFLX = 1000 !\nMaxPARAM = 500 !\nMaxOVERL = 200 !\n");
+  kv_test::write_text("anneal.spr", kv_test::fixture("anneal.spr"));
   irf_[2].two_theta = 150.0f;
+  const auto stand_in_atoms = kv::pcr_phase_readers().Read_Atom_Lines;
   std::mt19937 rng(20261227);
   int failed = 0, total = 0;
-  for (const char* name : {"single_cw.pcr", "multi.pcr"}) {
+  for (const char* name : {"single_cw.pcr", "multi.pcr", "anneal.pcr"}) {
     const std::string original = kv_test::fixture(name);
+    // The annealing file has real nuclear atom lines: the atom reader takes them.
+    kv::pcr_phase_readers().Read_Atom_Lines =
+        std::string(name) == "anneal.pcr" ? saved_readers_.Read_Atom_Lines : stand_in_atoms;
     for (int trial = 0; trial < 150; ++trial) {
       const std::string text = damage(original, rng);
       kv::reset_run_state();

@@ -326,3 +326,40 @@ TEST_F(Pcr_Pattern_Lines, SingleCrystalRunMapsTheJob) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Pcr_Pattern_Lines, PhaseLoopCallsTheAtomReaderByTheJob) {
+  struct Case {
+    int32_t jbt, nat;
+    bool atoms;
+  };
+  for (const Case c : {Case{0, 0, true}, Case{3, 2, false}, Case{-3, 2, false}, Case{2, 0, false}, Case{2, 1, true},
+                       Case{-2, 0, false}, Case{-1, 1, true}}) {
+    int32_t calls = 0;
+    kv::pcr_phase_readers().Read_Atom_Lines = [&calls](int32_t, int32_t&) { ++calls; };
+    Single_File f;
+    f.phase = "Phase\n " + std::to_string(c.nat) + " " + std::to_string(c.jbt) + " 0 0\n 1.0 0.0";
+    ASSERT_TRUE(read_file(f)) << c.jbt;
+    EXPECT_EQ(calls, c.atoms ? 1 : 0) << c.jbt << " " << c.nat;
+  }
+}
+
+TEST_F(Pcr_Pattern_Lines, PhaseLoopReadsNuclearAtomsThroughTheAtomReader) {
+  kv::pcr_phase_readers().Read_Atom_Lines = saved_readers_.Read_Atom_Lines;
+  Single_File f;
+  f.set("Nph", 2);
+  f.phase =
+      "Phase A\n 2 0 0 0\n"
+      "O1   O    0.1 0.25 -0.5 0.5 1.0 0 0 0 0\n  11.0 21.0 0.0 0.0 0.0\n"
+      "Fe1  FE   0.0 0.0 0.0 0.3 0.5 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0\n 1.0 0.0\n"
+      "Phase B\n 1 0 0 0\nMn1  MN   0.5 0.5 0.5 0.4 1.0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0\n 2.0 0.0";
+  ASSERT_TRUE(read_file(f)) << testing::PrintToString(error_lines());
+  EXPECT_EQ(kv::atom(2).Atom_Label.trimmed(), "Fe1");
+  EXPECT_EQ(kv::atom(3).Atom_Label.trimmed(), "Mn1");
+  EXPECT_FLOAT_EQ(kv::params().Atom_Values(1, 2), 0.25f);
+  EXPECT_FLOAT_EQ(kv::params().Atom_Codes(1, 1), 11.0f);
+  EXPECT_FLOAT_EQ(kv::params().Phase_Values(2, 1, 1), 2.0f);
+}
+
+}  // namespace

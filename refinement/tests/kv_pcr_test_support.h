@@ -131,13 +131,14 @@ class Pcr_Test : public Engine_Test {
  protected:
   void SetUp() override {
     Engine_Test::SetUp();
+    saved_readers_ = kv::pcr_phase_readers();
     bind_phase_stand_ins();
     irf_.assign(kv::NPATT + 1, Irf_Stand_In{});
     kv::pattern_irf_reader() = [this](int32_t n) { apply_irf(n); };
     kv::front().File_Code(0) = "job";
   }
   void TearDown() override {
-    kv::pcr_phase_readers() = kv::Pcr_Phase_Readers{};
+    kv::pcr_phase_readers() = saved_readers_;
     kv::pattern_irf_reader() = nullptr;
     Engine_Test::TearDown();
   }
@@ -190,6 +191,7 @@ class Pcr_Test : public Engine_Test {
   Temp_Dir dir_;
   Env_Var no_dimension_dir_{"KORVALIN", nullptr};
   std::vector<Irf_Stand_In> irf_;
+  kv::Pcr_Phase_Readers saved_readers_;
 };
 
 }  // namespace kv_test

@@ -130,6 +130,28 @@ TEST_F(Pcr_Trailing, ProfileFileNamesAndFailures) {
   }
 }
 
+// A whole annealing file with the atom reader's nuclear lines and its profile-intensity file.
+TEST_F(Pcr_Trailing, AnnealingFileWithAtoms) {
+  kv::pcr_phase_readers().Read_Atom_Lines = saved_readers_.Read_Atom_Lines;
+  kv_test::write_text("anneal.spr", kv_test::fixture("anneal.spr"));
+  ASSERT_TRUE(read(kv_test::fixture("anneal.pcr"))) << testing::PrintToString(error_lines());
+  const kv::Run_Controls& r = runc();
+  EXPECT_EQ(r.Cry, 3);
+  EXPECT_EQ(kv::codes().Refined_Count, 2);
+  EXPECT_EQ(kv::arrays().NAMPAR(2).trimmed(), "y_O1");
+  EXPECT_EQ(r.Nconfg, 10);
+  EXPECT_EQ(r.Seed_Random(3), 12345);
+  EXPECT_EQ(r.Real_Imag_Switch(1), 1);
+  EXPECT_EQ(r.Num_Ref, 9);
+  EXPECT_EQ(kv::pat(1).Spr_File_Name.trimmed(), "anneal");
+  EXPECT_EQ(kv::spr().Spr_Npoi, 2);
+  EXPECT_FLOAT_EQ(kv::spr().Spr_Points[0].contrib[8], 9.0f);
+  EXPECT_FLOAT_EQ(kv::spr().Spr_Points[1].contrib[1], 0.25f);
+  EXPECT_FLOAT_EQ(kv::spr().Spr_Mean_Sigma2, 15.0f);
+  EXPECT_EQ(kv::atom(2).Atom_Label.trimmed(), "Fe1");
+  EXPECT_EQ(r.Linear_Restraints(1).LR_ParNum(2), 2);
+}
+
 TEST_F(Pcr_Trailing, SingleCrystalUbMatrix) {
   Single_File f = run_of_mode(4);
   f.trailing = " 0.84 1 2 0.9 0.1 1\n 0.1 0.2 0.3\n 0.4 0.5 0.6\n 0.7 0.8 0.9";
