@@ -386,3 +386,36 @@ TEST_F(Pcr_Frame, ResolutionReaderFailureEndsTheReading) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reading that fails still closes the debug listing with every line it read.
+TEST_F(Pcr_Frame, DebugListingIsClosedWhenTheReadingFails) {
+  EXPECT_FALSE(read("Title print_pcr\n! c\n 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n 1 2.5\n"));
+  EXPECT_EQ(kv_test::read_text(kv::Pcr_Debug_File),
+            "Title print_pcr\n! c\n 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n 1 2.5\n");
+  EXPECT_EQ(kv::front().Units.find(kv::Unit_Pcr_Debug), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The line after NPATT is the W_PAT line whatever it holds: a comment there gives weights 1.
+TEST_F(Pcr_Frame, LineAfterNpattIsTheWeightsLine) {
+  make_files({"a.dat"});
+  const std::string text =
+      "Title\nNPATT      2      1 1\n! a comment\n   1 0 0 0 0 0 0\n"
+      "   0 7 0 0 0 0 0 0 0 0 0 0 0 0\n   0 7 0 0 0 0 0 0 0 0 0 0 0 0\na.dat\na.dat\n"
+      "   0 1 0 0 0 0\n   0 0 0 0 0 0 0 0 0 0 0\n   0 0 0 0 0 0 0 0 0 0 0\n"
+      " 1.5406 1.5444 0.5 40 8 0.91 0 60 0 0\n 1.5406 1.5444 0.5 40 8 0.91 0 60 0 0\n"
+      "  5 0.1 1 1 1 1\n 10 0.05 100 0 0\n 10 0.05 100 0 0\n  0\n"
+      " 0 0 0 0 0 0 1.54 0 0\n 1 2 3 4 5 6\n 0 0 0 0 0 0\n"
+      " 0 0 0 0 0 0 1.54 0 0\n 1 2 3 4 5 6\n 0 0 0 0 0 0\nPhase\n 0 3 0 0\n 1 0\n";
+  ASSERT_TRUE(read(text)) << testing::PrintToString(error_lines());
+  EXPECT_FLOAT_EQ(pat(1).W_PAT, 0.5f);
+  EXPECT_FLOAT_EQ(pat(2).W_PAT, 0.5f);
+  EXPECT_EQ(kv::dims().npatt, 2);
+}
+
+}  // namespace

@@ -363,3 +363,19 @@ TEST_F(Pcr_Pattern_Lines, PhaseLoopReadsNuclearAtomsThroughTheAtomReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file ends where a Fourier or Chebyshev series might continue.
+TEST_F(Pcr_Pattern_Lines, EndOfFileAtTheSeriesTest) {
+  Single_File f;
+  f.set("Nba", -4);
+  f.background = " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 7 8 9 10 11 12\n 0 0 0 0 0 0";
+  f.phase = "";
+  EXPECT_FALSE(read_file(f));
+  EXPECT_EQ(error_lines(),
+            (std::vector<std::string>{" => Unexpected end of file: line after the background coefficients of pattern  1",
+                                      " => Please check your input file at line:     12 !"}));
+}
+
+}  // namespace
