@@ -4,6 +4,7 @@
 // listing; a second file read in the same process; the frame's messages with their lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -416,6 +417,45 @@ TEST_F(Pcr_Frame, LineAfterNpattIsTheWeightsLine) {
   EXPECT_FLOAT_EQ(pat(1).W_PAT, 0.5f);
   EXPECT_FLOAT_EQ(pat(2).W_PAT, 0.5f);
   EXPECT_EQ(kv::dims().npatt, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The run of a job reads its control file through the reader: unit 1 as the run opened it.
+class Pcr_Run : public kv_test::Pcr_Test {
+ protected:
+  void SetUp() override {
+    Pcr_Test::SetUp();
+    kv::Run_Stages& s = kv::stages();
+    s.Read_Pcr_File = [](std::optional<int32_t> mode) { kv::Read_Pcr_File(mode); };
+    s.Conditions_Of_Run = [this] { title = std::string(runc().Pcr_Title.trimmed()); };
+    s.Refinement_Cycles = [](int32_t&, int32_t) {};
+    s.End_Of_Run_Output = [](int32_t) {};
+  }
+  void TearDown() override {
+    kv::stages() = kv::Run_Stages{};
+    Pcr_Test::TearDown();
+  }
+  std::string title;
+};
+
+TEST_F(Pcr_Run, RunOfAJobReadsItsControlFile) {
+  kv_test::write_text("job.pcr", fixture("single_cw.pcr"));
+  kv::Run_One_Job(1);
+  EXPECT_EQ(title, "Single CW pattern print_pcr");
+  EXPECT_EQ(kv::codes().Refined_Count, 7);
+
+  kv_test::write_text("job.pcr", "Title\n 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n 1 2.5\n");
+  title.clear();
+  EXPECT_THROW(kv::Run_One_Job(1), fio::ProgramStop);
+  EXPECT_TRUE(title.empty());
+  const std::vector<std::string> shown = lines();
+  const auto at = std::find(shown.begin(), shown.end(), " => Error reading the PCR file:");
+  ASSERT_NE(at, shown.end());
+  ASSERT_GE(shown.end() - at, 5);
+  EXPECT_EQ(at[4], " => Please check your input file at line:      3 !");
 }
 
 }  // namespace
