@@ -1,0 +1,133 @@
+// Fast Fourier transforms of the Fourier-map programs: the in-place three-dimensional
+// power-of-two transform of a map's coefficient grid (radix 4 with one radix-2 pass, twiddles
+// from a quarter-wave sine table), the one-dimensional split-radix transform of power-of-two
+// length with two convolutions of profile functions built on it, and the mixed-radix
+// transform of arrays of any length and of rank 1 to 7 along all or some dimensions.
+//
+// Complex values are single-precision pairs, real part first, first index fastest.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace fourier {
+
+using Complex_SP = std::complex<float>;
+
+// ==== Three-dimensional transform of a map ================================================
+
+// A three-dimensional grid of complex values in someone else's storage: element (p, q, r),
+// p = 0..n[0]-1, q = 0..n[1]-1, r = 0..n[2]-1, at data[p*stride[0] + q*stride[1] + r*stride[2]]
+// (strides in elements). A contiguous grid has strides 1, n[0], n[0]*n[1].
+struct Complex_Grid_View {
+  Complex_SP* data = nullptr;
+  std::array<int64_t, 3> n{};
+  std::array<int64_t, 3> stride{};
+  static Complex_Grid_View contiguous(Complex_SP* data, int64_t n1, int64_t n2, int64_t n3) {
+    return {data, {n1, n2, n3}, {1, n1, n1 * n2}};
+  }
+};
+
+// Directions of FFT_3D.
+namespace fft_direction {
+inline constexpr int32_t inverse = -1;   // (1/N) sum C exp(-2 pi i p.h/N), the map synthesis
+inline constexpr int32_t tables = 0;     // builds and releases the tables only
+inline constexpr int32_t forward = 1;    // sum C exp(+2 pi i p.h/N), not normalised
+}  // namespace fft_direction
+
+// Sizes accepted by FFT_3D along each axis: 2^3 to 2^20.
+inline constexpr int64_t fft_min_size = 8;
+inline constexpr int64_t fft_max_size = 1048576;
+
+// In-place transform of the grid. ierr: 0 done; 1 refused (a size that is not a power of two
+// from 8 to 1048576, or a direction other than -1, 0, +1), the grid unchanged.
+void FFT_3D(Complex_Grid_View grid, int32_t direction, int32_t& ierr);
+
+// ==== One-dimensional split-radix transform and convolutions ===============================
+
+// Forward X(k) = sum x(j) exp(-2 pi i jk/n); with mode "INV" the inverse (1/n) sum X(k)
+// exp(+2 pi i jk/n). n must be 2^m, m = 1..20; with ierr given, another length sets it to 1
+// and leaves the array unchanged (0 otherwise). Without ierr such a length is refused the
+// same way, silently.
+void Split_Radix_FFT(std::span<Complex_SP> array, std::optional<std::string_view> mode = std::nullopt,
+                     int32_t* ierr = nullptr);
+// The same on a copy; a length that is refused gives a copy of the array unchanged.
+std::vector<Complex_SP> Split_Radix_FFT_Value(std::span<const Complex_SP> array,
+                                              std::optional<std::string_view> mode = std::nullopt);
+
+// A profile function: f(x, parameters).
+using Profile_Function = std::function<float(float, std::span<const float>)>;
+
+// Sampling of Convolve_Functions: n points from xmin to xmax.
+struct Sampling_Points {
+  int32_t n = 0;
+  float xmin = 0.0f;
+  float xmax = 0.0f;
+};
+
+// The convolution of f and g on the sampling points, normalised to area 1. n must be a power
+// of two from 2 to 1048576 (another n gives an empty result).
+std::vector<float> Convolve_Functions(const Profile_Function& f, std::span<const float> f_params,
+                                      const Profile_Function& g, std::span<const float> g_params,
+                                      const Sampling_Points& sampling);
+// The convolution on n points over -a..+a, a = f_params[0]*w, area 1 (computed on the smallest
+// power of two >= n and interpolated when that differs from n).
+std::vector<float> Convolve_Peak_Functions(const Profile_Function& f, std::span<const float> f_params,
+                                           const Profile_Function& g, std::span<const float> g_params, float w,
+                                           int32_t n);
+
+// ==== Mixed-radix transform of any length and rank ==========================================
+
+// Status of the mixed-radix function forms (the last call's allocation status).
+struct Fourier_FFT_State {
+  int32_t mixed_radix_status = 0;
+  void reset() { mixed_radix_status = 0; }
+};
+inline Fourier_FFT_State fourier_fft_state;
+
+// In place on the flat data (first index fastest) of an array of the given shape (rank 1..7):
+// along every listed dimension (1-based, default all in order) X(k) = (1/sqrt N) sum x(j)
+// exp(-+2 pi i jk/n), minus for the forward transform, plus for the inverse; N is the product
+// of the listed sizes. status: 0, or non-zero when a work array could not be allocated (the
+// remaining dimensions are then left alone).
+void Mixed_Radix_FFT(std::span<Complex_SP> data, std::span<const int32_t> shape,
+                     std::optional<std::span<const int32_t>> dims = std::nullopt, bool inverse = false,
+                     int32_t* status = nullptr);
+// One dimension of length n, span = product of the sizes up to and including it, not scaled.
+void Mixed_Radix_FFT_Pass(std::span<Complex_SP> data, int64_t total, int32_t n, int64_t span, bool inverse,
+                          int32_t* status = nullptr);
+
+// The function forms: a new array of the same shape (rank fixed by the name).
+template <std::size_t R>
+std::vector<Complex_SP> Mixed_Radix_FFT_Rank(std::span<const Complex_SP> data, const std::array<int32_t, R>& shape,
+                                             std::optional<std::span<const int32_t>> dims = std::nullopt,
+                                             bool inverse = false) {
+  static_assert(R >= 1 && R <= 7);
+  std::vector<Complex_SP> work(data.begin(), data.end());
+  fourier_fft_state.mixed_radix_status = 0;
+  Mixed_Radix_FFT(work, shape, dims, inverse, &fourier_fft_state.mixed_radix_status);
+  return work;
+}
+#define MURV_MIXED_RADIX_RANK(R)                                                                         \
+  inline std::vector<Complex_SP> Mixed_Radix_FFT_Rank##R(                                                \
+      std::span<const Complex_SP> data, const std::array<int32_t, R>& shape,                             \
+      std::optional<std::span<const int32_t>> dims = std::nullopt, bool inverse = false) {               \
+    return Mixed_Radix_FFT_Rank<R>(data, shape, dims, inverse);                                          \
+  }
+MURV_MIXED_RADIX_RANK(1)
+MURV_MIXED_RADIX_RANK(2)
+MURV_MIXED_RADIX_RANK(3)
+MURV_MIXED_RADIX_RANK(4)
+MURV_MIXED_RADIX_RANK(5)
+MURV_MIXED_RADIX_RANK(6)
+MURV_MIXED_RADIX_RANK(7)
+#undef MURV_MIXED_RADIX_RANK
+
+}  // namespace fourier

@@ -1,0 +1,307 @@
+// The spine of a run: the command line, the opening of the control file and the listing, the
+// fixed order of the steps, the banner and the closing block, the exports and the release of
+// memory and files at the end.
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "density_maps/orvast.h"
+#include "murvlib/murv_grid_export.h"
+#include "murvlib/murv_library.h"
+#include "murvlib/murv_messages.h"
+#include "murvlib/murv_string_utilities.h"
+#include "runtime/clock.h"
+#include "runtime/format.h"
+
+namespace orvast {
+
+namespace {
+
+Orvast_State the_state;
+
+constexpr std::string_view version_text = "(Version: Windows XP/Vista/7)   ";
+constexpr std::string_view box_line =
+    " !***************************************************************************!";
+static_assert(version_text.size() == 32 && box_line.size() == 78);
+
+void put_line(std::ostream& os, std::string_view text) { fio::write(os, "(a)", text); }
+
+std::string two(int32_t v) { return std::string(1, char('0' + v / 10)) + char('0' + v % 10); }
+
+// " !****  Date: dd/mm/yyyy ... Time: hh:mm:ss  ****!" from the clock.
+std::string date_line() {
+  const fio::DateTime t = fio::local_date_time();
+  std::string field(63, ' ');
+  const std::string date = "Date: " + two(t.day) + "/" + two(t.month) + "/" + std::to_string(t.year);
+  const std::string time = "Time: " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
+  field.replace(0, std::min<std::size_t>(date.size(), 16), date.substr(0, 16));
+  field.replace(49, 14, time.substr(0, 14));
+  return " !****  " + field + "  ****!";
+}
+
+// The code ends at the first full stop after the last directory separator; with none, the
+// whole name is the code and ".inp" is added to the control file's name.
+void names_from_control_file(Fourier_Instructions& ins, const std::string& listing) {
+  Orvast_State& s = state();
+  std::string input = ins.Input_File.trim();
+  const std::size_t slash = input.find_last_of('/');
+  const std::size_t dot = input.find('.', slash == std::string::npos ? 0 : slash + 1);
+  std::string stem;
+  if (dot == std::string::npos) {
+    s.code = input;
+    stem = input + ".";
+    input += ".inp";
+  } else {
+    s.code = input.substr(0, dot);
+    stem = input.substr(0, dot + 1);
+  }
+  ins.Input_File = input;
+  std::string out = fio::trim(listing);
+  const std::size_t out_slash = out.find_last_of('/');
+  if (out.empty())
+    out = stem + "fout";
+  else if (out.find('.', out_slash == std::string::npos ? 0 : out_slash + 1) == std::string::npos)
+    out += ".fout";
+  ins.Output_File = out;
+  ins.Peaks_File = stem + "pks";
+  ins.Bin_File = stem + "bin";
+  ins.Hkl_File = stem + "fou";
+}
+
+std::string ask(std::string_view prompt) {
+  Orvast_State& s = state();
+  fio::write_noadvance(*s.con, "(a)", prompt);
+  s.con->flush();
+  std::string answer;
+  if (!std::getline(*s.in, answer)) answer.clear();
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  const std::size_t first = answer.find_first_not_of(' ');
+  answer = first == std::string::npos ? std::string() : answer.substr(first);
+  if (answer.size() > name_width) answer.resize(name_width);
+  return fio::trim(answer);
+}
+
+// The exports of a run that has a grid: the code followed by ".vts" and ".pdb".
+void write_exports() {
+  Orvast_State& s = state();
+  const Rho_Grid& g = s.grid;
+  if (s.code.blank() || !g.Rho.allocated() || g.Rho.size() == 0) return;
+  const std::string stem = s.code.trim();
+  if (fio::Status st = murv::Write_Grid_VTS(g.Rho, s.ins.Cell, g.Xmin, g.Xmax, g.Ymin, g.Ymax, g.Zmin, g.Zmax, stem);
+      !st.ok()) {
+    fail(st.message);
+  }
+  if (fio::Status st = murv::Write_Atoms_PDB(s.ins.Cell, s.ins.SpG, s.ins.Atoms, stem); !st.ok()) fail(st.message);
+}
+
+bool stopped() { return state().err != 0; }
+
+void run_steps() {
+  Orvast_State& s = state();
+  Open_Fourier_Files();
+  if (stopped()) return;
+  Read_Fourier_Instructions();
+  if (stopped()) return;
+  Check_Fourier_Input();
+  if (stopped()) return;
+  if (s.ins.Mem_Density)
+    Read_MEM_Density();
+  else
+    Fourier_FFT_Map();
+  if (stopped()) return;
+  if (s.ins.given.scan) {
+    Write_Fourier_Peaks();
+    if (stopped()) return;
+  }
+  Write_Fourier_Listing(&s.listing.stream());
+  if (stopped()) return;
+  if (s.ins.given.bin) Write_Fourier_Bin();
+}
+
+}  // namespace
+
+Orvast_State& state() { return the_state; }
+
+void Orvast_State::reset() {
+  Orvast_State& s = *this;
+  s.err = 0;
+  s.code = "";
+  s.cpu_start = s.cpu_end = 0.0f;
+  s.ins = Fourier_Instructions{};
+  s.refl = Reflection_Set{};
+  s.grid = Rho_Grid{};
+  s.Peaks.deallocate();
+  s.peaks_found = 0;
+  s.Display_Title = "";
+  s.control.close(), s.hkl.close(), s.atm.close();
+  s.listing.discard();
+  s.listing_open = false;
+}
+
+std::ostream& message_unit() {
+  Orvast_State& s = state();
+  return s.listing_open ? s.listing.stream() : *s.con;
+}
+
+void fail(std::string_view text) {
+  murv::Print_Error_Message(text, &message_unit());
+  state().err = -1;
+}
+
+void fail_missing(std::string_view text, const std::string& file) {
+  fail(text);
+  if (text.find(file) == std::string_view::npos) murv::Print_Info_Message("File: " + file, &message_unit());
+}
+
+void fail_at_line(std::string_view text, const std::string& file, int32_t line) {
+  fail_missing(text, file);
+  fio::write(message_unit(), "(a)", murv::check_input_line(line));
+}
+
+void notice(std::string_view text) { murv::Print_Info_Message(text, &message_unit()); }
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::exists(name, ec);
+}
+
+void Init_Fourier_Variables() {
+  Orvast_State& s = state();
+  s.reset();
+  s.version = version_text;
+  murv::Alloc_Atom_List(max_atoms, s.ins.Atoms);
+  s.ins.Atoms.natoms = 0;
+  s.refl.list.reserve(std::size_t(max_reflections));
+}
+
+void Read_Fourier_Command_Line(std::span<const std::string> args) {
+  Orvast_State& s = state();
+  s.err = 0;
+  std::string input, listing;
+  if (args.empty()) {
+    Write_Fourier_Banner(s.con);
+    input = ask(" Input Data File (.inp): ");
+    if (input.empty()) {
+      s.err = -1;
+      return;
+    }
+    listing = ask(" Output Data File (.out): ");
+    if (listing.empty()) {
+      s.err = -1;
+      return;
+    }
+  } else if (args.size() > 2) {
+    murv::Print_Error_Message("Wrong arguments in command line", s.con);
+    s.err = -1;
+    return;
+  } else {
+    input = fio::trim(args[0]);
+    input.erase(0, std::min(input.size(), input.find_first_not_of(' ')));
+    if (args.size() == 2) listing = fio::trim(args[1]), listing.erase(0, std::min(listing.size(), listing.find_first_not_of(' ')));
+  }
+  if (input.empty()) {
+    s.err = -1;
+    return;
+  }
+  if (input.size() + 4 > name_width || listing.size() + 5 > name_width) {
+    murv::Print_Error_Message("The file name is longer than 150 characters", s.con);
+    s.err = -1;
+    return;
+  }
+  s.ins.Input_File = input;
+  names_from_control_file(s.ins, listing);
+}
+
+void Open_Fourier_Files() {
+  Orvast_State& s = state();
+  s.err = 0;
+  const std::string input = s.ins.Input_File.trim();
+  if (!file_exists(input)) {
+    fail_missing("Input Control File does not exist", input);
+    return;
+  }
+  if (!s.control.reader.open(input)) {
+    fail_missing("Opening the Input Control File: " + input, input);
+    return;
+  }
+  s.control.name = input;
+  s.control.open = true;
+  const std::string output = s.ins.Output_File.trim();
+  if (!s.listing.open(output).ok()) {
+    fail_missing("Opening the Output File", output);
+    return;
+  }
+  s.listing_open = true;
+  Write_Fourier_Banner(&s.listing.stream());
+}
+
+void Write_Fourier_Banner(std::ostream* dest) {
+  std::ostream& os = dest ? *dest : std::cout;
+  const Orvast_State& s = state();
+  const std::string line = date_line();
+  put_line(os, box_line);
+  put_line(os, " !****  FOURIER MAPS CALCULATION PROGRAM " + s.version.str() + "****!");
+  put_line(os, " !****" + std::string(51, ' ') + "Release:  " + s.release.str() + " ****!");
+  put_line(os, line);
+  put_line(os, box_line);
+  put_line(os, " ");
+}
+
+void End_Fourier_Program(std::ostream* dest) {
+  std::ostream& os = dest ? *dest : std::cout;
+  const Orvast_State& s = state();
+  if (s.err != 0) Write_Fourier_Banner(&os);
+  put_line(os, " ");
+  fio::write(os, "(a,f8.2,a)", "       Cpu Time: ", s.cpu_end - s.cpu_start, " secs");
+  put_line(os, " ");
+  put_line(os, s.err != 0 ? "       Orvast Program finished in Error" : "       Orvast Program finished OK");
+  put_line(os, " ");
+  const std::string line = date_line();
+  put_line(os, box_line);
+  put_line(os, " !****  " + std::string(s.Display_Title.view().substr(0, 63)) + "  ****!");
+  put_line(os, line);
+  put_line(os, " !****" + std::string(67, ' ') + "****!");
+  put_line(os, box_line);
+}
+
+void Free_Fourier_Arrays() {
+  Orvast_State& s = state();
+  s.grid.Rho.deallocate();
+  s.Peaks.deallocate();
+}
+
+void Close_Fourier_Units() {
+  Orvast_State& s = state();
+  s.control.close();
+  s.hkl.close();
+  s.atm.close();
+  if (!s.listing_open) return;
+  s.listing_open = false;
+  if (fio::Status st = s.listing.commit(); !st.ok()) {
+    murv::Print_Error_Message(st.message, s.con);
+    s.err = -1;
+  }
+}
+
+int32_t Fourier_Console_Main(std::span<const std::string> args, std::ostream& con, std::istream& in) {
+  murv::reset_all();
+  Init_Fourier_Variables();
+  Orvast_State& s = state();
+  s.con = &con;
+  s.in = &in;
+  Read_Fourier_Command_Line(args);
+  s.cpu_start = float(fio::processor_seconds());
+  if (s.err == 0) run_steps();
+  const int32_t step_err = s.err;
+  write_exports();
+  if (step_err != 0) s.err = step_err;
+  Free_Fourier_Arrays();
+  s.cpu_end = float(fio::processor_seconds());
+  End_Fourier_Program(s.listing_open ? &s.listing.stream() : s.con);
+  Close_Fourier_Units();
+  const int32_t status = s.err == 0 ? 0 : 1;
+  s.reset();
+  return status;
+}
+
+}  // namespace orvast

@@ -1,0 +1,367 @@
+// The Fourier control file: one instruction per line, identified by the first four characters
+// of its first word (three-letter words only whole), read into Fourier_Instructions. The first
+// error writes its message with the line it was found on and stops the reading.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "density_maps/orvast.h"
+#include "murvlib/murv_crystal_metrics.h"
+#include "murvlib/murv_messages.h"
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_scattering_tables.h"
+#include "murvlib/murv_string_utilities.h"
+
+namespace orvast {
+
+namespace {
+
+constexpr std::size_t max_numbers = 15;
+constexpr std::size_t max_form_words = 15;
+constexpr std::size_t keyword_width = 4;
+constexpr std::size_t label_width = 4;
+constexpr float tiny_occupancy = 1.0e-7f;
+
+struct Numbers {
+  std::array<float, max_numbers> v{};
+  std::array<int32_t, max_numbers> iv{};
+  int32_t n = 0;
+};
+
+Numbers numbers_of(std::string_view text) {
+  Numbers r;
+  murv::GETNUM(text, r.v, r.iv, r.n);
+  return r;
+}
+
+std::string without_leading_blanks(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
+}
+
+// The first blank-separated word of text and what follows it (left-justified).
+struct Split {
+  std::string word;
+  std::string rest;
+};
+Split split_word(std::string_view text) {
+  const std::string t = without_leading_blanks(text);
+  const std::size_t end = std::min(t.find(' '), t.size());
+  return {t.substr(0, end), without_leading_blanks(std::string_view(t).substr(end))};
+}
+
+// The first four characters of a word, blank-padded (so "end" reads "end ").
+std::string key4(std::string_view word) { return fio::cut_pad(word.substr(0, std::min(word.size(), keyword_width)), keyword_width); }
+
+// One line being interpreted: the as-read copy, the lower-case working copy and its number.
+struct Line {
+  std::string raw;
+  std::string low;
+  int32_t number = 0;
+};
+
+class Instruction_Reader {
+ public:
+  Instruction_Reader(Orvast_State& s) : s_(s), ins_(s.ins) {}
+
+  void run() {
+    std::string rec;
+    fio::LineReader& r = s_.control.reader;
+    while (s_.err == 0 && r.next(rec)) {
+      if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+      Line line{without_leading_blanks(rec), {}, int32_t(r.line_number())};
+      if (fio::len_trim(line.raw) == 0 || line.raw[0] == '!') continue;
+      line.raw = fio::trim(line.raw);
+      line.low = fio::lower(line.raw);
+      if (!dispatch(line)) break;
+    }
+    complete_line_atoms();
+  }
+
+ private:
+  void error(std::string_view text, const Line& line) { fail_at_line(text, s_.control.name, line.number); }
+
+  // False at an end instruction.
+  bool dispatch(const Line& line) {
+    const std::string k = key4(line.low);
+    if (k == "titl") title(line);
+    else if (k == "cell") cell(line);
+    else if (k == "f000") f000(line);
+    else if (k == "spgr") spgr(line);
+    else if (k == "atom") atom(line);
+    else if (k == "four") four(line);
+    else if (k == "tran") tran(line);
+    else if (k == "refl") refl(line);
+    else if (k == "grid") grid(line);
+    else if (k == "form") form(line);
+    else if (k == "file") file(line);
+    else if (k == "scan") scan(line);
+    else if (k == "list") list(line);
+    else if (k == "end ") return false;
+    else error("Unknown command name: " + k, line);
+    return true;
+  }
+
+  static std::string rest_low(const Line& line) { return split_word(line.low).rest; }
+  static std::string rest_raw(const Line& line) { return split_word(line.raw).rest; }
+
+  void title(const Line& line) {
+    const std::string rest = rest_low(line);
+    ins_.Title = rest.empty() ? std::string(" !****  Fourier Maps Calculations Program ****!") : rest;
+    ins_.given.title = true;
+  }
+
+  void cell(const Line& line) {
+    const Numbers n = numbers_of(rest_low(line));
+    if (n.n != 6) return error("Cell Parameters in Input File", line);
+    murv::set_crystal_cell({n.v[0], n.v[1], n.v[2]}, {n.v[3], n.v[4], n.v[5]}, ins_.Cell);
+    if (murv::crys_error.failed) return error(murv::crys_error.text(), line);
+    ins_.given.cell = true;
+  }
+
+  void f000(const Line& line) {
+    const Numbers n = numbers_of(rest_low(line));
+    if (n.n > 2) return error("F000 Parameters in Input File", line);
+    ins_.F000 = n.n >= 1 ? n.v[0] : 0.0f;
+    if (n.n == 2) ins_.Scale = n.v[1];
+  }
+
+  void spgr(const Line& line) {
+    ins_.Spg_Symbol = fio::upper(rest_low(line));
+    murv::Set_SpaceGroup(ins_.Spg_Symbol.view(), ins_.SpG);
+    if (murv::symmetry_error.failed) return error(murv::symmetry_error.text(), line);
+    ins_.given.spgr = true;
+  }
+
+  void atom(const Line& line) {
+    const Split label = split_word(rest_raw(line));
+    if (label.word.empty() || numbers_of(label.word).n >= 1) return error("Name of the atom not found", line);
+    const Numbers n = numbers_of(label.rest);
+    if (n.n < 3) return error("Coordinates of the atom are wrong", line);
+    murv::Atom_Site_List& list = ins_.Atoms;
+    if (list.natoms >= max_atoms) {
+      notice("You have exceeded the maximum number of atoms, skipping...");
+      return;
+    }
+    murv::Atom_Site& a = list.atom(++list.natoms);
+    murv::Reset_Atom_Site(a);
+    a.label = label.word.substr(0, label_width);
+    murv::Get_Chem_Symbol(a.label.view(), a.chem_symbol);
+    a.x = {n.v[0], n.v[1], n.v[2]};
+    a.active = true;
+    a.occ = n.n == 4 ? n.v[3] : 0.0f;
+    ++ins_.atoms_from_lines;
+    ins_.given.atoms = true;
+  }
+
+  // Multiplicities of the atoms of atom instructions, and occupancies left at zero.
+  void complete_line_atoms() {
+    if (!ins_.given.spgr || ins_.SpG.multiplicity <= 0) return;
+    for (int32_t i = 1; i <= ins_.Atoms.natoms; ++i) {
+      murv::Atom_Site& a = ins_.Atoms.atom(i);
+      a.mult = murv::get_multip_pos(a.x, ins_.SpG);
+      if (a.occ <= tiny_occupancy) a.occ = float(a.mult) / float(ins_.SpG.multiplicity);
+    }
+  }
+
+  void four(const Line& line) {
+    const Split kind = split_word(rest_low(line));
+    const std::string k = key4(kind.word);
+    if (k == "fobs") {
+      ins_.Synthesis_Type = synthesis::fobs;
+      if (!fobs_options(line)) return;
+    } else if (k == "fcal") {
+      ins_.Synthesis_Type = synthesis::fcal;
+    } else if (k == "diff") {
+      ins_.Synthesis_Type = synthesis::diff;
+    } else if (k == "patt") {
+      const std::string sub = key4(split_word(kind.rest).word);
+      if (sub == "fosq") ins_.Synthesis_Type = synthesis::patt_fobs;
+      else if (sub == "fcsq") ins_.Synthesis_Type = synthesis::patt_fcal;
+      else return error("Patterson type wrong", line);
+    } else if (k == "aabb" || k == "user") {
+      ins_.Synthesis_Type = synthesis::given_ab;
+    } else {
+      return error("Fourier Synthesis Type Wrong", line);
+    }
+    ins_.given.synthesis = true;
+  }
+
+  // The words msf, sflist and mem of a fobs line; the name after mem keeps its case.
+  bool fobs_options(const Line& line) {
+    std::string rest = split_word(split_word(line.raw).rest).rest;
+    while (!rest.empty()) {
+      const Split w = split_word(rest);
+      const std::string word = fio::lower(w.word);
+      if (word == "msf") ins_.Msf_Mode = true;
+      if (word == "sflist") ins_.Sf_List = true;
+      if (word == "mem") return mem_file(w.rest, line);
+      rest = w.rest;
+    }
+    return true;
+  }
+
+  bool mem_file(const std::string& name, const Line& line) {
+    const std::string file = fio::trim(name);
+    if (file.size() > name_width) return error("The file name is longer than 150 characters", line), false;
+    if (!file_exists(file)) {
+      fail_missing("File with Maximum Entropy Density doesn't exist!", file);
+      murv::Print_Info_Message("File: " + s_.control.name, &message_unit());
+      fio::write(message_unit(), "(a)", murv::check_input_line(line.number));
+      return false;
+    }
+    ins_.Mem_Density = true;
+    ins_.Mem_File = file;
+    return true;
+  }
+
+  void tran(const Line& line) {
+    const Split sub = split_word(rest_low(line));
+    if (key4(sub.word) == "matr") {
+      const Numbers n = numbers_of(sub.rest);
+      if (n.n == 9) {
+        for (int32_t i = 0; i < 3; ++i)
+          for (int32_t j = 0; j < 3; ++j) ins_.Transf_Matrix(i + 1, j + 1) = n.v[std::size_t(3 * i + j)];
+      } else if (n.n == 3 || n.n == 0) {
+        const int32_t first = n.n == 3 ? 2 : 1;
+        for (int32_t j = 0; j < 3 && n.n == 3; ++j) ins_.Transf_Matrix(1, j + 1) = n.v[std::size_t(j)];
+        for (int32_t row = first; row <= 3; ++row)
+          if (!matrix_row(row, line)) return;
+      } else {
+        return error("In U transformation matrix", line);
+      }
+    }
+    ins_.given.transformation = true;
+  }
+
+  // Row `row` of the matrix from the next line as read (not lower-cased, not a comment).
+  bool matrix_row(int32_t row, const Line& line) {
+    std::string rec;
+    fio::LineReader& r = s_.control.reader;
+    if (!r.next(rec)) return error("Reading the Matrix...", line), false;
+    if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+    const Line raw{rec, {}, int32_t(r.line_number())};
+    const Numbers n = numbers_of(without_leading_blanks(rec));
+    if (n.n != 3) return error("Invalid format for transformation U matrix", raw), false;
+    for (int32_t j = 0; j < 3; ++j) ins_.Transf_Matrix(row, j + 1) = n.v[std::size_t(j)];
+    return true;
+  }
+
+  void refl(const Line& line) {
+    const Split sub = split_word(rest_low(line));
+    const std::string k = key4(sub.word);
+    const Numbers n = numbers_of(sub.rest);
+    if (k == "sran") {
+      if (n.n != 2) return error("You must write the values for (Smax-Smin) range", line);
+      ins_.Smin = std::min(n.v[0], n.v[1]), ins_.Smax = std::max(n.v[0], n.v[1]);
+      ins_.smin_given = ins_.smax_given = true;
+    } else if (k == "smax") {
+      if (n.n != 1) return error("Write the value for Smax", line);
+      ins_.Smax = n.v[0], ins_.smax_given = true;
+    } else if (k == "smin") {
+      if (n.n != 1) return error("Write the value for Smin", line);
+      ins_.Smin = n.v[0], ins_.smin_given = true;
+    } else if (k == "sigm") {
+      if (n.n != 1) return error("Write the value for Sigma", line);
+      ins_.Sigma_Cut = n.v[0];
+    } else {
+      return error("In reflections limits", line);
+    }
+    ins_.given.reflection_limits = true;
+  }
+
+  void grid(const Line& line) {
+    const Numbers n = numbers_of(rest_low(line));
+    if (n.n != 3) return error("In Grid values", line);
+    ins_.grid_given = {n.iv[0], n.iv[1], n.iv[2]};
+    ins_.given.grid = true;
+  }
+
+  void form(const Line& line) {
+    std::array<fio::FStr<5>, max_form_words> words{};
+    int32_t count = 0;
+    murv::getword(rest_low(line), words, count);
+    if (count <= 0 || murv::string_error.failed)
+      return error("You are using an incorrect format for reading data...", line);
+    static constexpr std::array<std::string_view, 9> keys = {"h ", "k ", "l ", "fo", "fc", "si", "ph", "a ", "b "};
+    ins_.Column_Pos.fill(0);
+    for (int32_t w = 1; w <= count; ++w) {
+      const std::string_view two = words[std::size_t(w - 1)].view().substr(0, 2);
+      const auto it = std::find(keys.begin(), keys.end(), two);
+      if (it == keys.end()) return error("In the format instructions", line);
+      ins_.Column_Pos[std::size_t(it - keys.begin())] = w;
+    }
+    ins_.given.form = true;
+  }
+
+  void file(const Line& line) {
+    const Split sub = split_word(rest_raw(line));
+    const std::string k = key4(fio::lower(sub.word));
+    const std::string name = split_word(sub.rest).word;
+    if (name.size() > name_width) return error("The file name is longer than 150 characters", line);
+    if (k == "bin ") {
+      if (!name.empty()) {
+        const std::size_t slash = name.find_last_of('/');
+        const bool dotted = name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+        if (!dotted && name.size() + 4 > name_width) return error("The file name is longer than 150 characters", line);
+        ins_.Bin_File = dotted ? name : name + ".bin";
+      }
+      ins_.given.bin = true;
+    } else if (k == "fou ") {
+      ins_.Files_Mode |= files_reflections;
+      ins_.Hkl_File = name;
+      if (!name.empty() && !open_input(s_.hkl, name, "Opening the HKL - F's Data File: ", line)) return;
+    } else if (k == "atom") {
+      if (ins_.atoms_from_lines > 0) return error("Atom command incompatible with atoms file", line);
+      ins_.Files_Mode |= files_atoms;
+      ins_.Atm_File = name;
+      if (!name.empty() && !open_input(s_.atm, name, "Opening the ATM Data File: ", line)) return;
+    } else {
+      error("In File command...", line);
+    }
+  }
+
+  bool open_input(Input_Unit& unit, const std::string& name, std::string_view message, const Line& line) {
+    unit.close();
+    if (!file_exists(name) || !unit.reader.open(name)) return error(std::string(message) + name, line), false;
+    unit.name = name;
+    unit.open = true;
+    return true;
+  }
+
+  void scan(const Line& line) {
+    const Numbers n = numbers_of(rest_low(line));
+    if (n.n != 1) return error("You need indicate the number of peaks to found...", line);
+    ins_.Npeaks = n.iv[0];
+    ins_.given.scan = true;
+  }
+
+  void list(const Line& line) {
+    const Split sub = split_word(rest_low(line));
+    const std::string k = key4(sub.word);
+    if (k == "atom") {
+      ins_.List_Mode |= list_atoms;
+    } else if (k == "dist") {
+      const Numbers n = numbers_of(sub.rest);
+      if (n.n == 1) return error("In List Dist values", line);
+      if (n.n >= 2) ins_.Dmin = std::min(n.v[0], n.v[1]), ins_.Dmax = std::max(n.v[0], n.v[1]);
+      if (n.n >= 3) ins_.Dangl = n.v[2];
+      ins_.List_Mode |= list_distances;
+    } else {
+      error("In List command...", line);
+    }
+  }
+
+  Orvast_State& s_;
+  Fourier_Instructions& ins_;
+};
+
+}  // namespace
+
+void Read_Fourier_Instructions() {
+  Orvast_State& s = state();
+  s.err = 0;
+  Instruction_Reader(s).run();
+}
+
+}  // namespace orvast

@@ -1,0 +1,262 @@
+// The outputs of a run: the peak search and the peaks file, the listing with its map
+// statistics, and the binary map file.
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include "density_maps/fourier_bin.h"
+#include "density_maps/orvast.h"
+#include "murvlib/murv_atoms.h"
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_density_maps.h"
+#include "murvlib/murv_geometry.h"
+#include "murvlib/murv_messages.h"
+#include "runtime/format.h"
+
+namespace orvast {
+
+namespace {
+
+constexpr int32_t peak_rows = 5;
+constexpr std::size_t display_width = 75;
+constexpr std::size_t display_cut = 72;
+
+void put_line(std::ostream& os, std::string_view text) { fio::write(os, "(a)", text); }
+
+std::ostream& dest_or_console(std::ostream* dest) { return dest ? *dest : std::cout; }
+
+void section_header(std::ostream& os, std::string_view name) {
+  const Orvast_State& s = state();
+  put_line(os, " !----");
+  put_line(os, " !----  ORVAST  PROGRAM " + s.version.str());
+  put_line(os, name);
+  put_line(os, " !----  " + s.Display_Title.trim());
+  put_line(os, " !----");
+  put_line(os, " ");
+}
+
+void set_display_title() {
+  Orvast_State& s = state();
+  std::string t = s.ins.Title.trim();
+  if (t.size() > display_width) t.resize(display_width);
+  if (t.size() > display_cut) t = t.substr(0, display_cut) + "... ";
+  s.Display_Title = t;
+}
+
+void files_section(std::ostream& os) {
+  const Fourier_Instructions& ins = state().ins;
+  section_header(os, " !----     Files Information");
+  if (file_exists(ins.Input_File.trim())) fio::write(os, "(t8,a)", "  Input Data:  " + ins.Input_File.trim());
+  fio::write(os, "(t8,a)", " Output Data:  " + ins.Output_File.trim());
+  if (file_exists(ins.Hkl_File.trim())) fio::write(os, "(t8,a)", " HKL- F Data:  " + ins.Hkl_File.trim());
+  if (file_exists(ins.Atm_File.trim())) fio::write(os, "(t8,a)", "   Atom Data:  " + ins.Atm_File.trim());
+  if (ins.given.bin) fio::write(os, "(t8,a)", " Binary Data:  " + ins.Bin_File.trim());
+  if (ins.given.scan) fio::write(os, "(t8,a)", "  Peaks Data:  " + ins.Peaks_File.trim());
+  put_line(os, " ");
+}
+
+void reflection_table(std::ostream& os) {
+  const Orvast_State& s = state();
+  put_line(os, "");
+  put_line(os, "  LIST OF HKL AND STRUCTURE FACTORS READ FROM " + s.ins.Hkl_File.trim());
+  put_line(os, "  " + std::string(69, '=') + " ");
+  put_line(os, "");
+  put_line(os, "        H   K   L     Obs-SFactor   Calc-SFactor      Phase    2sinTheta/Lambda");
+  for (const murv::Hkl_Reflection& r : s.refl.list)
+    fio::write(os, "(5x,3i4,3x,2f14.5,f14.3,f16.5)", r.h, r.fobs, r.fcalc, r.phase, 2.0f * r.s);
+  for (int i = 0; i < 3; ++i) put_line(os, "");
+}
+
+void distance_part(std::ostream& os) {
+  const Fourier_Instructions& ins = state().ins;
+  murv::Atom_Site_List combined;
+  combined_peak_list(combined);
+  put_line(os, " ");
+  put_line(os, "   In the following list <Chem> corresponds to the number of the peak that ");
+  put_line(os, "   is close to a given atom, or to ** when no atom is close to the found peak");
+  murv::Write_Atoms_Info(combined, 0, &os);
+  put_line(os, " ");
+  murv::Print_Distances_Angles(ins.Dmax, ins.Dangl, ins.Cell, ins.SpG, combined, &os);
+  if (murv::err_geom.failed) {
+    put_line(os, "");
+    put_line(os, murv::err_geom.message.view());
+    put_line(os, " WARNING: Further distance calculations suppressed! ");
+  }
+  put_line(os, " ");
+  murv::Free_Atom_List(combined);
+}
+
+void unit_cell_atoms(std::ostream& os) {
+  const Fourier_Instructions& ins = state().ins;
+  section_header(os, " !----     Atoms List in the Unit Cell");
+  murv::Atom_Site_List cell_atoms;
+  murv::Expand_Atom_List_P1(ins.SpG, ins.Atoms, cell_atoms, true);
+  murv::Write_Atoms_Info(cell_atoms, 0, &os);
+  murv::Free_Atom_List(cell_atoms);
+  put_line(os, " ");
+}
+
+fourier::Fourier_Bin_Header bin_header() {
+  const Orvast_State& s = state();
+  const Fourier_Instructions& ins = s.ins;
+  const Rho_Grid& g = s.grid;
+  fourier::Fourier_Bin_Header h;
+  h.title = ins.Title.view();
+  h.release = s.release.view();
+  h.cell = ins.Cell;
+  h.spg_symbol = ins.Spg_Symbol.view();
+  h.spg = ins.SpG;
+  h.input_file = ins.Input_File.view(), h.bin_file = ins.Bin_File.view();
+  h.hkl_file = ins.Hkl_File.view(), h.atm_file = ins.Atm_File.view();
+  h.column_pos = ins.Column_Pos;
+  h.list_mode = ins.List_Mode;
+  h.dmin = ins.Dmin, h.dmax = ins.Dmax, h.dangl = ins.Dangl;
+  h.f000 = ins.F000, h.scale = ins.Scale, h.synthesis_type = ins.Synthesis_Type;
+  h.smin = ins.Smin, h.smax = ins.Smax, h.sigma_cut = ins.Sigma_Cut;
+  h.npeaks = ins.given.scan ? s.peaks_found : 0;
+  h.ngrid = {g.Nx, g.Ny, g.Nz};
+  h.rho_min = g.Rho_Min, h.rho_max = g.Rho_Max;
+  h.limits = {g.Xmin, g.Xmax, g.Ymin, g.Ymax, g.Zmin, g.Zmax};
+  h.steps = {g.Dx, g.Dy, g.Dz};
+  h.rho_average = g.Rho_Average, h.rho_sigma = g.Rho_Sigma;
+  return h;
+}
+
+}  // namespace
+
+std::string_view synthesis_name(int32_t type) {
+  switch (type) {
+    case synthesis::fobs: return "Fourier Fo     ";
+    case synthesis::fcal: return "Fourier Fc     ";
+    case synthesis::diff: return "Differ. (Fo-Fc)";
+    case synthesis::patt_fobs: return "Patterson (Fo) ";
+    case synthesis::patt_fcal: return "Patterson (Fc) ";
+    case synthesis::given_ab: return "Fourier (A,B)  ";
+    default: return "               ";
+  }
+}
+
+void combined_peak_list(murv::Atom_Site_List& result) {
+  const Orvast_State& s = state();
+  const int32_t n = s.Peaks.allocated() ? s.peaks_found : 0;
+  fio::Array<float, 2> points;
+  if (n > 0)
+    points = s.Peaks;
+  else
+    points.allocate({fio::Bounds{1, peak_rows}, fio::Bounds{1, 1}});
+  murv::Peaks_To_Atom_List(s.ins.Cell, s.ins.Atoms, n, points, s.ins.SpG, result);
+}
+
+void Write_Fourier_Peaks() {
+  Orvast_State& s = state();
+  Fourier_Instructions& ins = s.ins;
+  s.err = 0;
+  s.Peaks.deallocate();
+  s.peaks_found = 0;
+  if (ins.Npeaks <= 0) return fail("Number of peaks to found is zero");
+  s.Peaks.allocate({fio::Bounds{1, peak_rows}, fio::Bounds{1, ins.Npeaks}});
+  int32_t found = ins.Npeaks;
+  murv::Search_Rho_Peaks(s.grid.Rho, ins.SpG, ins.Cell, found, s.Peaks, true);
+  for (int32_t p = 1; p <= found; ++p) {
+    s.Peaks(5, p) = s.Peaks(4, p);
+    s.Peaks(4, p) = murv::get_occ_site({s.Peaks(1, p), s.Peaks(2, p), s.Peaks(3, p)}, ins.SpG);
+  }
+  s.peaks_found = found;
+  ins.Npeaks = found;
+  const std::string name = ins.Peaks_File.trim();
+  fio::AtomicFile file;
+  if (!file.open(name).ok()) {
+    murv::Print_Error_Message("Opening the Peaks Information File: " + name, s.con);
+    s.err = -1;
+    return;
+  }
+  List_Fourier_Peaks(&file.stream());
+  if (fio::Status st = file.commit(); !st.ok()) fail(st.message);
+}
+
+void List_Fourier_Peaks(std::ostream* dest) {
+  std::ostream& os = dest_or_console(dest);
+  const Orvast_State& s = state();
+  fio::write(os, "(t8,a,i5)", "Number of Peaks = ", s.peaks_found);
+  put_line(os, " ");
+  fio::write(os, "(t8,a,t16,a,t26,a,t36,a,t45,a,t54,a)", "Peak", "x/a", "y/b", "z/c", "Occ", "Density");
+  put_line(os, " ");
+  for (int32_t p = 1; p <= s.peaks_found; ++p) {
+    const std::string label = "Pk_" + std::to_string(p);
+    fio::write(os, "(a,5f10.4)", std::string(11 - std::min<std::size_t>(label.size(), 11), ' ') + label,
+               s.Peaks(1, p), s.Peaks(2, p), s.Peaks(3, p), s.Peaks(4, p), s.Peaks(5, p));
+  }
+}
+
+void Write_Map_Statistics(std::ostream* dest) {
+  std::ostream& os = dest_or_console(dest);
+  const Orvast_State& s = state();
+  const Rho_Grid& g = s.grid;
+  const Reflection_Set& r = s.refl;
+  fio::write(os, "(t8,a,a)", "Type: ", synthesis_name(s.ins.Synthesis_Type));
+  put_line(os, " ");
+  fio::write(os, "(t8,a,i4,t40,a,f6.3)", "Grid Dimensions:    Nx = ", g.Nx, "Dx = ", 1.0f / float(g.Nx));
+  fio::write(os, "(t28,a,i4,t40,a,f6.3)", "Ny = ", g.Ny, "Dy = ", 1.0f / float(g.Ny));
+  fio::write(os, "(t28,a,i4,t40,a,f6.3)", "Nz = ", g.Nz, "Dz = ", 1.0f / float(g.Nz));
+  put_line(os, " ");
+  fio::write(os, "(t8,a,i8)", "Reflections used: ", g.Nref_Used);
+  put_line(os, " ");
+  fio::write(os, "(t28,2(a,i4,a))", "H max = ", r.Hmax, "     ", "H min = ", r.Hmin, "     ");
+  fio::write(os, "(t28,2(a,i4,a))", "K max = ", r.Kmax, "     ", "K min = ", r.Kmin, "     ");
+  fio::write(os, "(t28,2(a,i4,a))", "L max = ", r.Lmax, "     ", "L min = ", r.Lmin, "     ");
+  put_line(os, " ");
+  fio::write(os, "(t8,a,f10.3,t38,a,f10.3)", "F000 = ", s.ins.F000, "Scale = ", s.ins.Scale);
+  put_line(os, " ");
+  fio::write(os, "(t8,a,f12.3,t38,a,f12.3)", "Density Max: ", g.Rho_Max, "Density Min: ", g.Rho_Min);
+  fio::write(os, "(t8,a,f12.3,t38,a,f12.3)", "Average Den: ", g.Rho_Average, "  Sigma Den: ", g.Rho_Sigma);
+}
+
+void Write_Fourier_Listing(std::ostream* dest) {
+  std::ostream& os = dest_or_console(dest);
+  const Orvast_State& s = state();
+  const Fourier_Instructions& ins = s.ins;
+  set_display_title();
+  files_section(os);
+  section_header(os, " !----     Cell parameters Information");
+  murv::write_crystal_cell(ins.Cell, os);
+  put_line(os, " ");
+  section_header(os, " !----     Space Group Information");
+  murv::write_spacegroup(ins.SpG, os);
+  put_line(os, " ");
+  section_header(os, " !----     FFT Information");
+  Write_Map_Statistics(&os);
+  put_line(os, " ");
+  if (ins.Atoms.natoms > 0) {
+    section_header(os, " !----     Atoms Information");
+    murv::Write_Atoms_Info(ins.Atoms, 0, &os);
+    put_line(os, " ");
+  }
+  if (s.peaks_found > 0) {
+    section_header(os, " !----     Scan Peaks Information");
+    List_Fourier_Peaks(&os);
+    put_line(os, " ");
+  }
+  if ((ins.List_Mode & list_atoms) && ins.Atoms.natoms > 0) unit_cell_atoms(os);
+  if (ins.Sf_List) {
+    section_header(os, " !----     Structure factors list in the reflections file");
+    reflection_table(os);
+  }
+  if (ins.List_Mode & list_distances) {
+    section_header(os, " !----     List of Distance/Angles (Atoms - Peaks)");
+    distance_part(os);
+  }
+}
+
+void Write_Fourier_Bin() {
+  Orvast_State& s = state();
+  s.err = 0;
+  const std::string name = s.ins.Bin_File.trim();
+  murv::Atom_Site_List combined;
+  const bool with_peaks = s.ins.given.scan && s.peaks_found > 0;
+  if (with_peaks) combined_peak_list(combined);
+  const fio::Status st =
+      fourier::Write_Fourier_Bin_File(name, bin_header(), s.ins.Atoms, s.grid.Rho, with_peaks ? &combined : nullptr);
+  if (!st.ok()) fail("Opening the Binary File: " + name), notice(st.message);
+}
+
+}  // namespace orvast

@@ -1,0 +1,145 @@
+// The map synthesis: one complex coefficient per reflection by the synthesis type, the kept
+// reflections spread over all operators of the group (each with its Friedel mate) into a
+// coefficient grid, FFT_3D with direction -1, and the densities
+//   rho(x) = Scale (1/V) [F000 + sum_h F(h) exp(-2 pi i h.x)].
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "density_maps/fourier_fft.h"
+#include "density_maps/orvast.h"
+#include "murvlib/murv_density_maps.h"
+#include "murvlib/murv_math_general.h"
+#include "runtime/numeric.h"
+
+namespace orvast {
+
+using fourier::Complex_SP;
+
+namespace {
+
+constexpr double minus_two_pi = -6.283185307179586;
+
+// The coefficient (a, b) of a reflection by synthesis type, into aux2 and aux3.
+void coefficient(murv::Hkl_Reflection& r, int32_t type) {
+  const float w = r.aux1, cp = murv::cosd_sp(r.phase), sp = murv::sind_sp(r.phase);
+  float a = 0.0f, b = 0.0f;
+  switch (type) {
+    case synthesis::fobs: a = w * r.fobs * cp, b = w * r.fobs * sp; break;
+    case synthesis::fcal: a = w * r.fcalc * cp, b = w * r.fcalc * sp; break;
+    case synthesis::diff: a = (r.fobs - r.fcalc) * cp, b = (r.fobs - r.fcalc) * sp; break;
+    case synthesis::patt_fobs: a = r.fobs * r.fobs; break;
+    case synthesis::patt_fcal: a = r.fcalc * r.fcalc; break;
+    case synthesis::given_ab: a = r.a, b = r.b; break;
+    default: break;
+  }
+  r.aux2 = a, r.aux3 = b;
+}
+
+bool skipped(const murv::Hkl_Reflection& r, const Fourier_Instructions& ins) {
+  return r.s < ins.Smin || r.s > ins.Smax || ins.Sigma_Cut * r.sfobs > r.fobs;
+}
+
+class Coefficient_Grid {
+ public:
+  Coefficient_Grid(int32_t nx, int32_t ny, int32_t nz)
+      : n_{nx, ny, nz}, c_(std::size_t(int64_t(nx) * ny * nz), Complex_SP(0.0f, 0.0f)) {}
+
+  // c' at h' and its conjugate at -h', h' brought into the upper half first.
+  void store(murv::Vec3i h, Complex_SP c) {
+    if (h[2] < 0 || (h[2] == 0 && h[0] < 0) || (h[2] == 0 && h[0] == 0 && h[1] < 0)) {
+      h = {-h[0], -h[1], -h[2]};
+      c = std::conj(c);
+    }
+    at(h) = c;
+    at({-h[0], -h[1], -h[2]}) = std::conj(c);
+  }
+
+  fourier::Complex_Grid_View view() { return fourier::Complex_Grid_View::contiguous(c_.data(), n_[0], n_[1], n_[2]); }
+  const std::vector<Complex_SP>& values() const { return c_; }
+
+ private:
+  Complex_SP& at(const murv::Vec3i& h) {
+    const int64_t p = fio::modulo(h[0], n_[0]), q = fio::modulo(h[1], n_[1]), r = fio::modulo(h[2], n_[2]);
+    return c_[std::size_t(p + int64_t(n_[0]) * (q + int64_t(n_[1]) * r))];
+  }
+  std::array<int32_t, 3> n_;
+  std::vector<Complex_SP> c_;
+};
+
+// Every operator's image of one kept reflection.
+void expand(const murv::Hkl_Reflection& r, const Fourier_Instructions& ins, float inv_v, Coefficient_Grid& grid) {
+  const Complex_SP c(r.aux2 * inv_v, r.aux3 * inv_v);
+  const bool patterson = ins.Synthesis_Type == synthesis::patt_fobs || ins.Synthesis_Type == synthesis::patt_fcal;
+  const murv::Space_Group& g = ins.SpG;
+  for (int32_t j = 0; j < g.multiplicity; ++j) {
+    const murv::Sym_Op& op = g.ops[std::size_t(j)];
+    murv::Vec3i hp{};
+    for (int32_t i = 1; i <= 3; ++i)
+      hp[std::size_t(i - 1)] = r.h[0] * op.rotation(1, i) + r.h[1] * op.rotation(2, i) + r.h[2] * op.rotation(3, i);
+    Complex_SP cp = c;
+    if (!patterson) {
+      const float dot = float(r.h[0]) * op.translation[0] + float(r.h[1]) * op.translation[1] +
+                        float(r.h[2]) * op.translation[2];
+      const float theta = float(double(dot) * minus_two_pi);
+      const float ct = std::cos(theta), st = std::sin(theta);
+      cp = Complex_SP(c.real() * ct - c.imag() * st, c.real() * st + c.imag() * ct);
+    }
+    grid.store(hp, cp);
+  }
+}
+
+void statistics(Rho_Grid& g) { murv::Calc_Rho_Statistics(g.Rho, g.Rho_Max, g.Rho_Min, g.Rho_Average, g.Rho_Sigma); }
+
+bool allocate_rho(Rho_Grid& g, int32_t nx, int32_t ny, int32_t nz) {
+  g.Rho.deallocate();
+  try {
+    g.Rho.allocate({fio::Bounds{1, std::max(nx, 0)}, fio::Bounds{1, std::max(ny, 0)}, fio::Bounds{1, std::max(nz, 0)}});
+  } catch (const std::bad_alloc&) {
+    fail("Allocating memory for RHO array");
+    return false;
+  }
+  g.Rho.fill(0.0f);
+  return true;
+}
+
+}  // namespace
+
+void Fourier_FFT_Map() {
+  Orvast_State& s = state();
+  Fourier_Instructions& ins = s.ins;
+  Rho_Grid& g = s.grid;
+  s.err = 0;
+  g.Nref_Used = 0;
+  g.Xmin = g.Ymin = g.Zmin = 0.0f;
+  g.Xmax = g.Ymax = g.Zmax = 1.0f;
+  g.Dx = 1.0f / float(g.Nx), g.Dy = 1.0f / float(g.Ny), g.Dz = 1.0f / float(g.Nz);
+  const float inv_v = 1.0f / ins.Cell.Vol_cel;
+  for (murv::Hkl_Reflection& r : s.refl.list) coefficient(r, ins.Synthesis_Type);
+  if (!allocate_rho(g, g.Nx, g.Ny, g.Nz)) return;
+  std::optional<Coefficient_Grid> grid;
+  try {
+    grid.emplace(g.Nx, g.Ny, g.Nz);
+  } catch (const std::bad_alloc&) {
+    return fail("Allocating memory for Re[RHO]");
+  }
+  for (const murv::Hkl_Reflection& r : s.refl.list) {
+    if (skipped(r, ins)) continue;
+    ++g.Nref_Used;
+    expand(r, ins, inv_v, *grid);
+  }
+  int32_t ierr = 0;
+  fourier::FFT_3D(grid->view(), fourier::fft_direction::inverse, ierr);
+  if (ierr != 0) return fail("The grid dimensions are not accepted by the FFT (powers of two from 8 to 1048576)");
+  const float n = float(int64_t(g.Nx) * g.Ny * g.Nz);
+  const float f = g.Nref_Used > 0 ? ins.F000 * inv_v : 0.0f;
+  const std::vector<Complex_SP>& c = grid->values();
+  float* rho = g.Rho.data();
+  for (std::size_t i = 0; i < c.size(); ++i) rho[i] = (c[i].real() * n + f) * ins.Scale;
+  grid.reset();
+  statistics(g);
+}
+
+}  // namespace orvast

@@ -1,0 +1,78 @@
+// What the orvast tests share: a scratch folder, a run of the program in the test process
+// with a fixed clock, and file reading.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "density_maps/fourier_bin.h"
+#include "density_maps/orvast.h"
+#include "runtime/clock.h"
+
+namespace orvast_test {
+
+namespace fs = std::filesystem;
+
+inline std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+inline std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string tmpl = (fs::temp_directory_path() / "orvast_XXXXXX").string();
+    dir_ = mkdtemp(tmpl.data());
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string file(const std::string& name, const std::string& text) const {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string read(const std::string& name) const { return slurp(dir_ / name); }
+  bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
+
+ private:
+  fs::path dir_;
+};
+
+struct Outcome {
+  int32_t status = -1;
+  std::string console;
+};
+
+// The program with the arguments and console input given, on a fixed clock (27/12/2026
+// 02:00:00, 1.5 s of processor time that does not move).
+inline Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
+  fio::FixedClock clock(fio::DateTime{2026, 12, 27, 2, 0, 0, 0, 0}, 1.5);
+  std::istringstream in(input);
+  std::ostringstream con;
+  Outcome o;
+  o.status = orvast::Fourier_Console_Main(args, con, in);
+  o.console = con.str();
+  return o;
+}
+
+// The lines of a text.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream s(text);
+  for (std::string l; std::getline(s, l);) out.push_back(l);
+  return out;
+}
+
+}  // namespace orvast_test
