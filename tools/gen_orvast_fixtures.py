@@ -6,14 +6,15 @@ maps, NumPy for the fast Fourier transforms. Run: /usr/bin/python3 tools/gen_orv
 (byte-identical on re-runs: nothing is random but the seeded choice of sampled grid points).
 
 Writes into density_maps/tests/data:
-- orvast_p21c.fou, orvast_linbo3.fou: reflection files of a P 1 21/c 1 structure and of
-  LiNbO3 in R 3 c (hexagonal axes), one line per reflection of the asymmetric unit (cctbx's
+- orvast_p21c.fou, orvast_linbo3.fou, orvast_small.fou: reflection files of a P 1 21/c 1
+  structure, of LiNbO3 in R 3 c (hexagonal axes) and of a small P 21 21 21 structure (d > 1.5 A,
+  the run whose binary map file is checked), one line per reflection of the asymmetric unit (cctbx's
   complete set to d = 0.9 A, systematic absences left out): h k l Fobs Fcal phase sigma A B.
   Fcal and phase are cctbx's structure factors (F = sum f exp(+2 pi i h.x)); Fobs, A and B are
   derived from them by factors that depend on sin(theta)/lambda alone, so they keep the
   symmetry: Fobs = Fcal (1 + 0.08 sin 17s), A + iB = Fcal exp(i phase) (1 - 0.1 cos 11s).
   Every value is rounded as written, and the maps below are computed from the rounded values.
-- orvast_maps_cctbx.txt: for each structure and synthesis type, "map <structure> <type> <nx>
+- orvast_maps_cctbx.txt: for each structure and synthesis type (the small one: fobs only), "map <structure> <type> <nx>
   <ny> <nz> <max|rho|> <count>" followed by <count> lines "i j k rho" (grid indices from 1).
   rho is cctbx's map: the coefficients of the asymmetric unit taken to P1 (expand_to_p1, which
   applies F(hR) = F(h) exp(-2 pi i h.t); the Patterson coefficients Fobs^2 move without a phase),
@@ -46,6 +47,8 @@ STRUCTURES = {
     "linbo3": dict(cell=(5.1483, 5.1483, 13.8631, 90.0, 90.0, 120.0), group="R 3 c :H",
                    atoms=[("Nb1", "Nb", (0.0, 0.0, 0.0), 0.4), ("Li1", "Li", (0.0, 0.0, 0.2829), 0.9),
                           ("O1", "O", (0.0492, 0.3446, 0.0647), 0.6)]),
+    "small": dict(cell=(3.0, 3.5, 4.0, 90.0, 90.0, 90.0), group="P 21 21 21", d_min=1.5,
+                  atoms=[("Cu1", "Cu", (0.1, 0.2, 0.3), 0.5), ("O1", "O", (0.35, 0.6, 0.05), 0.8)]),
 }
 TYPES = ["fobs", "fcal", "diff", "patt", "aabb"]
 
@@ -75,7 +78,7 @@ def reflections(name, spec):
     for label, elem, site, b in spec["atoms"]:
         scat.append(xray.scatterer(label=label, site=site, b=b, scattering_type=elem))
     xs = xray.structure(crystal_symmetry=cs, scatterers=scat)
-    ms = miller.build_set(cs, anomalous_flag=False, d_min=D_MIN)
+    ms = miller.build_set(cs, anomalous_flag=False, d_min=spec.get("d_min", D_MIN))
     fc = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
     rows = []
     for h, f, s in zip(fc.indices(), fc.data(), fc.sin_theta_over_lambda_sq().data()):
@@ -93,7 +96,7 @@ def reflections(name, spec):
         sig = float("%.4f" % (0.02 * fobs))
         rows.append((h, fobs, fcal, ph, sig, a, b))
     with open(os.path.join(OUT, "orvast_%s.fou" % name), "w") as f:
-        f.write("! %s: structure factors from cctbx, d > %.2f A\n" % (name, D_MIN))
+        f.write("! %s: structure factors from cctbx, d > %.2f A\n" % (name, spec.get("d_min", D_MIN)))
         f.write("    h   k   l        Fobs        Fcal     Phase     Sigma           A           B\n")
         for h, fobs, fcal, ph, sig, a, b in rows:
             f.write("%4d%4d%4d%12.4f%12.4f%10.3f%10.4f%12.4f%12.4f\n" % (h + (fobs, fcal, ph, sig, a, b)))
@@ -113,9 +116,9 @@ def coefficients(cs, rows, kind):
     return miller.array(ms, flex.complex_double(vals)).expand_to_p1()
 
 
-def maps(out, name, cs, rows, rng):
+def maps(out, name, cs, rows, rng, kinds):
     grid = orvast_grid(cs.unit_cell().parameters(), [r[0] for r in rows])
-    for kind in TYPES:
+    for kind in kinds:
         p1 = coefficients(cs, rows, kind)
         cg = maptbx.crystal_gridding(unit_cell=p1.unit_cell(), space_group_info=p1.space_group_info(),
                                      pre_determined_n_real=grid)
@@ -170,7 +173,7 @@ def main():
     out = ["# cctbx maps of the orvast reflection files; see tools/gen_orvast_fixtures.py"]
     for name, spec in STRUCTURES.items():
         cs, rows = reflections(name, spec)
-        maps(out, name, cs, rows, rng)
+        maps(out, name, cs, rows, rng, ["fobs"] if name == "small" else TYPES)
     with open(os.path.join(OUT, "orvast_maps_cctbx.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
     with open(os.path.join(OUT, "fft_numpy.txt"), "w") as f:

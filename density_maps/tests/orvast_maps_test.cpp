@@ -58,7 +58,7 @@ const std::vector<std::pair<std::string, std::string>> kinds = {
 
 TEST(OrvastMaps, SynthesesAgreeWithCctbx) {
   const auto maps = reference_maps();
-  ASSERT_EQ(maps.size(), 10u);
+  ASSERT_EQ(maps.size(), 11u);
   for (const Structure& st : structures)
     for (const auto& [kind, instruction] : kinds) {
       SCOPED_TRACE(st.name + " " + kind);
