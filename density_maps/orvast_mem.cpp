@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace orvast {
 namespace {
 
 constexpr int32_t max_orbit = 192;
+constexpr float min_upper_limit = 1.0f / 1048576.0f;  // a multiplier of at most 2^20 per axis
 
 struct Mem_Header {
   std::array<int32_t, 3> stored{};  // Fa, Fb, Fc
@@ -36,7 +38,10 @@ class Mem_Reader {
     std::array<int32_t, 3> mult{1, 1, 1};
     const bool complete = h.limits[1] < 1.0f || h.limits[3] < 1.0f || h.limits[5] < 1.0f;
     if (complete)
-      for (std::size_t d = 0; d < 3; ++d) mult[d] = fio::nint(1.0f / h.limits[2 * d + 1]);
+      for (std::size_t d = 0; d < 3; ++d) {
+        if (h.limits[2 * d + 1] < min_upper_limit) return error("Grid of the density file too large", 3 + int32_t(d));
+        mult[d] = fio::nint(1.0f / h.limits[2 * d + 1]);
+      }
     Rho_Grid& g = s_.grid;
     const int64_t nx = int64_t(mult[0]) * h.stored[0], ny = int64_t(mult[1]) * h.stored[1],
                   nz = int64_t(mult[2]) * h.stored[2];
@@ -85,7 +90,7 @@ class Mem_Reader {
     try {
       g.Rho.allocate({fio::Bounds{1, g.Nx}, fio::Bounds{1, g.Ny}, fio::Bounds{1, g.Nz}});
       mark_.assign(g.Rho.size(), 0);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
       mark_.clear();
       fail("Allocating memory for RHO array");
       return false;

@@ -2,6 +2,7 @@
 // statistics, and the binary map file.
 #include <algorithm>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "density_maps/fourier_bin.h"
@@ -154,7 +155,11 @@ void Write_Fourier_Peaks() {
   s.Peaks.deallocate();
   s.peaks_found = 0;
   if (ins.Npeaks <= 0) return fail("Number of peaks to found is zero");
-  s.Peaks.allocate({fio::Bounds{1, peak_rows}, fio::Bounds{1, ins.Npeaks}});
+  try {
+    s.Peaks.allocate({fio::Bounds{1, peak_rows}, fio::Bounds{1, ins.Npeaks}});
+  } catch (const std::exception&) {
+    return fail("Allocating memory for PEAKS");
+  }
   int32_t found = ins.Npeaks;
   murv::Search_Rho_Peaks(s.grid.Rho, ins.SpG, ins.Cell, found, s.Peaks, true);
   for (int32_t p = 1; p <= found; ++p) {

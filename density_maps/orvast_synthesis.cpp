@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "density_maps/fourier_fft.h"
@@ -97,7 +98,7 @@ bool allocate_rho(Rho_Grid& g, int32_t nx, int32_t ny, int32_t nz) {
   g.Rho.deallocate();
   try {
     g.Rho.allocate({fio::Bounds{1, std::max(nx, 0)}, fio::Bounds{1, std::max(ny, 0)}, fio::Bounds{1, std::max(nz, 0)}});
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     fail("Allocating memory for RHO array");
     return false;
   }
@@ -122,7 +123,7 @@ void Fourier_FFT_Map() {
   std::optional<Coefficient_Grid> grid;
   try {
     grid.emplace(g.Nx, g.Ny, g.Nz);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return fail("Allocating memory for Re[RHO]");
   }
   for (const murv::Hkl_Reflection& r : s.refl.list) {

@@ -177,4 +177,21 @@ TEST(OrvastListing, AtomsDistancesAndALongTitle) {
   EXPECT_FALSE(dir.exists("b.pks") || dir.exists("b.bin"));
 }
 
+TEST(OrvastListing, PeakLabelsMoveToTheRightOfTheirField) {
+  orvast::Orvast_State& st = orvast::state();
+  st.reset();
+  st.Peaks.allocate({fio::Bounds{1, 5}, fio::Bounds{1, 12}});
+  st.Peaks.fill(0.0f);
+  for (int32_t p = 1; p <= 12; ++p) st.Peaks(1, p) = 0.01f * float(p), st.Peaks(4, p) = 0.5f, st.Peaks(5, p) = -1.25f;
+  st.peaks_found = 12;
+  std::ostringstream os;
+  orvast::List_Fourier_Peaks(&os);
+  const std::vector<std::string> lines = lines_of(os.str());
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines[0], "       Number of Peaks =    12");
+  EXPECT_EQ(lines[10], "       Pk_7    0.0700    0.0000    0.0000    0.5000   -1.2500");
+  EXPECT_EQ(lines[15], "      Pk_12    0.1200    0.0000    0.0000    0.5000   -1.2500");
+  st.reset();
+}
+
 }  // namespace
