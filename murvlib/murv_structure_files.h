@@ -183,7 +183,9 @@ void Cif_Get_Z(Const_Text_List lines, int32_t& n_ini, int32_t n_end, int32_t& z)
 
 // The atom-site loop and the anisotropic loop of the range into atoms (emptied first): labels,
 // symbols, coordinates, occupancies and U values with their deviations; anisotropic records
-// are matched to atoms by the full label. Missing x, y or z columns: " Error reading atoms".
+// are matched to atoms by the full label. Each loop is found by the names at the start of its
+// header lines, so the two may come in either order and other loops whose names hold
+// "_atom_site_" are passed over. Missing x, y or z columns: " Error reading atoms".
 void Cif_Get_Atoms(Const_Text_List lines, int32_t& n_ini, int32_t n_end, Atom_Site_List& atoms);
 // Cell, space group and atoms of data block `block` (1 .. 20; data_global is not a first
 // block). The group comes from the Hermann-Mauguin symbol, else the Hall symbol, else the

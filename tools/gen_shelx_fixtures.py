@@ -9,13 +9,28 @@ order of its space group (centrings included) and per atom the label, scattering
 fractional site, occupancy, multiplicity and U_iso, or for anisotropic atoms the betas
 2 pi^2 U*_ij (order 11 22 33 12 13 23).
 
-Run: /usr/bin/python3 tools/gen_shelx_fixtures.py   (writes murvlib/tests/data/shelx_*)
+Second, the files our .ins writer produced (shelx_written_*.ins, committed as written by
+Shx_Put_Ins_Template; the C++ test writes them again and compares byte for byte) are read by
+cctbx without a change, into shelx_written_*.ref: the cell and the group from CELL, LATT and
+SYMM by iotbx.shelx.crystal_symmetry_from_ins, every operator of the group ("op" and the
+rotation row by row, then the translation reduced into 0 <= t < 1, sorted), and per atom line
+of cctbx's lexer (iotbx.shelx.command_stream) the label as cctbx gives it (upper case) and x, y,
+z and the site occupation factor decoded by iotbx.shelx.parsers.decode_variables with the FVAR
+values (10 + value is a fixed value). cctbx's full structure reader is not used for these: the
+writer leaves SFAC, UNIT and the U of each atom to the user, and that reader needs all three.
+
+Run: /usr/bin/python3 tools/gen_shelx_fixtures.py   (writes murvlib/tests/data/shelx_*.ref and
+the hand-written shelx_*.ins)
 Re-running gives identical files.
 """
 import math
 import os
 
+import glob
+
 import iotbx.shelx
+from iotbx.shelx import crystal_symmetry_from_ins
+from iotbx.shelx.parsers import decode_variables
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "murvlib", "tests", "data")
 
@@ -97,9 +112,31 @@ def reference(name, text):
         f.write("\n".join(out) + "\n")
 
 
+def written_reference(path):
+    cs = crystal_symmetry_from_ins.extract_from(file_name=path)
+    out = ["cell " + " ".join("%.6f" % v for v in cs.unit_cell().parameters()),
+           "ops %d" % cs.space_group().order_z()]
+    ops = []
+    for op in cs.space_group():
+        t = [v - math.floor(v) for v in op.t().as_double()]
+        ops.append("op " + " ".join("%d" % r for r in op.r().num()) + " " + " ".join("%.6f" % v for v in t))
+    out += sorted(ops)
+    free_variable = None
+    for (command, args), _line in iotbx.shelx.command_stream(filename=path):
+        if command == "FVAR":
+            free_variable = args
+        elif command == "__ATOM__":
+            values, _ = decode_variables(free_variable, args[2:6])
+            out.append("atom %s %.6f %.6f %.6f %.6f" % ((args[0],) + tuple(values)))
+    with open(path[:-4] + ".ref", "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
 def main():
     for name, text in FILES.items():
         reference(name, text)
+    for path in sorted(glob.glob(os.path.join(OUT, "shelx_written_*.ins"))):
+        written_reference(path)
 
 
 if __name__ == "__main__":

@@ -141,10 +141,19 @@ void aniso_record(const Loop_Columns& c, const std::vector<fio::FStr<20>>& words
   a->biso_std = 0;
 }
 
-// Line n moved to the first line of n..last holding the item prefix (any case).
-void find_prefix(Const_Text_List lines, int32_t& n, int32_t last, std::string_view prefix) {
-  std::string dummy(lines.width() + 1, ' ');
-  read_key_strval(lines, n, last, prefix, fio::CharSpan(dummy));
+// The first line of n..last whose item name begins with prefix (any case) and not with
+// `other`; n stays where it was without one. Only the start of the line counts, so a loop of
+// another category whose names hold the prefix (_geom_bond_atom_site_label_1) is passed over,
+// and the anisotropic loop is told from the atom-site loop whichever comes first.
+void find_loop(Const_Text_List lines, int32_t& n, int32_t last, std::string_view prefix,
+               std::string_view other = {}) {
+  for (int32_t i = std::max(n, 1); i <= last; ++i) {
+    const std::string l = fio::lower(left_trimmed(lines, i));
+    if (starts(l, prefix) && (other.empty() || !starts(l, other))) {
+      n = i;
+      return;
+    }
+  }
 }
 
 // The block table: block b runs from table[b-1] to table[b]. False when there are too many.
@@ -227,7 +236,8 @@ void Cif_Get_Atoms(Const_Text_List lines, int32_t& n_ini, int32_t n_end, Atom_Si
   Free_Atom_List(atoms);
   atoms.natoms = 0;
   const int32_t last = std::min<int32_t>(n_end, int32_t(lines.size()));
-  find_prefix(lines, n_ini, last, "_atom_site_");
+  const int32_t first = n_ini;
+  find_loop(lines, n_ini, last, "_atom_site_", "_atom_site_aniso_");
   Loop_Columns site;
   int32_t n = read_header(lines, n_ini, last, site_items, {"_atom_site_", "_oxford_atom_site_"}, site);
   if (site.col[c_x] == 0 || site.col[c_y] == 0 || site.col[c_z] == 0 || site.last_column() > int32_t(max_words)) {
@@ -235,14 +245,14 @@ void Cif_Get_Atoms(Const_Text_List lines, int32_t& n_ini, int32_t n_end, Atom_Si
     return;
   }
   std::vector<Atom_Site> read;
-  n = for_each_record(lines, n, last, site.last_column(), [&](const std::vector<fio::FStr<20>>& words) {
+  for_each_record(lines, n, last, site.last_column(), [&](const std::vector<fio::FStr<20>>& words) {
     Atom_Site a;
     Reset_Atom_Site(a);
     site_record(site, words, a);
     read.push_back(a);
   });
-  n_ini = n;
-  find_prefix(lines, n_ini, last, "_atom_site_aniso_");
+  n_ini = first;  // the anisotropic loop may stand before the atom-site loop
+  find_loop(lines, n_ini, last, "_atom_site_aniso_");
   Loop_Columns aniso;
   n = read_header(lines, n_ini, last, aniso_items, {"_atom_site_aniso"}, aniso);
   if (aniso.all() && aniso.last_column() <= int32_t(max_words) && line_holds(lines, n_ini, "_atom_site_aniso_"))

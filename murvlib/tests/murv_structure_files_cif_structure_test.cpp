@@ -117,6 +117,9 @@ TEST(CifStructure, BlocksSymmetrySourcesAndFailures) {
       {"data_a\n_cell_length_a 3\n" + atoms + "data_b\n_cell_length_a 6\n" + atoms, 3, " Error reading atoms", 0, 1},
       {"data_c\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,-y,-z'\n\n" + atoms, 1, "", 2, 1},
       {"data_c\n_space_group_IT_number 14\n" + atoms, 1, "", 4, 1},
+      // A loop whose names hold "_atom_site_" before the atom-site loop is not taken for it.
+      {"data_c\n_symmetry_space_group_name_H-M 'P -1'\nloop_\n_geom_bond_atom_site_label_1\n"
+       "_geom_bond_atom_site_label_2\nCl2 O1\n" + atoms, 1, "", 2, 1},
       {"data_c\n" + atoms, 1, " => No Space Group/No Symmetry information in this file", 0, 1},
       {"data_c\n_symmetry_space_group_name_H-M 'P 21/c'\n", 1, " Error reading atoms", 0, 1},
       {"data_c\n_symmetry_space_group_name_H-M 'Q 9'\n" + atoms, 1, " => Space group not built", 0, 1},
@@ -147,54 +150,66 @@ struct Ref_Atom {
   std::vector<double> betas;
 };
 
-TEST(CifStructure, GemmiWrittenFilesReadAsGemmiReadsThem) {
-  for (const char* name : {"cif_old_p21c", "cif_new_fd3m", "cif_hall_pnma", "cif_ops_c2m"}) {
-    SCOPED_TRACE(name);
-    File_Lines f;
-    Init_Err_StrFile();
-    Load_File_Lines(std::string(KV_TEST_DATA) + "/" + name + ".cif", f);
-    ASSERT_FALSE(err_strfile.failed);
-    Read r;
-    Cif_Get_Structure(Const_Text_List(f.line.flat()), f.nlines, r.cell, r.group, r.atoms);
-    ASSERT_FALSE(err_strfile.failed) << err_strfile.text();
+// Reads data file name.cif and compares it with name.ref (cell, operator count, and per site
+// the label, position, occupancy as a share of the general position, U and betas).
+void expect_reference_reading(const std::string& name) {
+  SCOPED_TRACE(name);
+  File_Lines f;
+  Init_Err_StrFile();
+  Load_File_Lines(std::string(KV_TEST_DATA) + "/" + name + ".cif", f);
+  ASSERT_FALSE(err_strfile.failed);
+  Read r;
+  Cif_Get_Structure(Const_Text_List(f.line.flat()), f.nlines, r.cell, r.group, r.atoms);
+  ASSERT_FALSE(err_strfile.failed) << err_strfile.text();
 
-    std::istringstream ref(murv_test::read_test_data(std::string(name) + ".ref"));
-    std::string tag;
-    double cell[6];
-    int ops = 0;
-    ref >> tag >> cell[0] >> cell[1] >> cell[2] >> cell[3] >> cell[4] >> cell[5] >> tag >> ops;
-    for (std::size_t k = 0; k < 3; ++k) {
-      EXPECT_NEAR(r.cell.cell_len[k], cell[k], 1e-5);
-      EXPECT_NEAR(r.cell.cell_ang[k], cell[k + 3], 1e-5);
-    }
-    EXPECT_EQ(r.group.multiplicity, ops);
-    std::vector<Ref_Atom> expected;
-    for (std::string line; std::getline(ref, line);) {
-      std::istringstream in(line);
-      Ref_Atom a;
-      if (!(in >> tag >> a.label >> a.x[0] >> a.x[1] >> a.x[2] >> a.occ >> a.uiso >> a.mult)) continue;
-      for (double b; in >> b;) a.betas.push_back(b);
-      expected.push_back(a);
-    }
-    ASSERT_EQ(r.atoms.natoms, static_cast<int32_t>(expected.size()));
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      const Ref_Atom& e = expected[i];
-      const Atom_Site& a = r.atoms.atom(static_cast<int32_t>(i + 1));
-      SCOPED_TRACE(e.label);
-      EXPECT_EQ(a.label.trimmed(), e.label);
-      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(a.x[k], e.x[k], 1e-6);
-      EXPECT_EQ(a.mult, e.mult);
-      EXPECT_NEAR(a.occ, e.occ * e.mult / ops, 1e-6);
-      EXPECT_NEAR(a.ueq, e.uiso, 1e-7);
-      if (e.betas.empty()) {
-        EXPECT_EQ(a.thermal_type.trimmed(), "isotr");
-        EXPECT_NEAR(a.biso, e.uiso * 78.95683, 1e-5);
-      } else {
-        EXPECT_EQ(a.thermal_type.trimmed(), "aniso");
-        for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a.u[k], e.betas[k], 2e-7) << k;
-      }
+  std::istringstream ref(murv_test::read_test_data(name + ".ref"));
+  std::string tag;
+  double cell[6];
+  int ops = 0;
+  ref >> tag >> cell[0] >> cell[1] >> cell[2] >> cell[3] >> cell[4] >> cell[5] >> tag >> ops;
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(r.cell.cell_len[k], cell[k], 1e-5);
+    EXPECT_NEAR(r.cell.cell_ang[k], cell[k + 3], 1e-5);
+  }
+  EXPECT_EQ(r.group.multiplicity, ops);
+  std::vector<Ref_Atom> expected;
+  for (std::string line; std::getline(ref, line);) {
+    std::istringstream in(line);
+    Ref_Atom a;
+    if (!(in >> tag >> a.label >> a.x[0] >> a.x[1] >> a.x[2] >> a.occ >> a.uiso >> a.mult)) continue;
+    for (double b; in >> b;) a.betas.push_back(b);
+    expected.push_back(a);
+  }
+  ASSERT_EQ(r.atoms.natoms, static_cast<int32_t>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Ref_Atom& e = expected[i];
+    const Atom_Site& a = r.atoms.atom(static_cast<int32_t>(i + 1));
+    SCOPED_TRACE(e.label);
+    EXPECT_EQ(a.label.trimmed(), e.label);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(a.x[k], e.x[k], 1e-6);
+    EXPECT_EQ(a.mult, e.mult);
+    EXPECT_NEAR(a.occ, e.occ * e.mult / ops, 1e-6);
+    EXPECT_NEAR(a.ueq, e.uiso, 1e-7);
+    if (e.betas.empty()) {
+      EXPECT_EQ(a.thermal_type.trimmed(), "isotr");
+      EXPECT_NEAR(a.biso, e.uiso * 78.95683, 1e-5);
+    } else {
+      EXPECT_EQ(a.thermal_type.trimmed(), "aniso");
+      for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a.u[k], e.betas[k], 2e-7) << k;
     }
   }
+}
+
+TEST(CifStructure, GemmiWrittenFilesReadAsGemmiReadsThem) {
+  for (const char* name : {"cif_old_p21c", "cif_new_fd3m", "cif_hall_pnma", "cif_ops_c2m"})
+    expect_reference_reading(name);
+}
+
+// Entries of the Crystallography Open Database shipped by a Debian package (sources and
+// licence in data/cif_cod_sources.txt).
+TEST(CifStructure, RealFilesReadAsGemmiReadsThem) {
+  for (const char* name : {"cif_cod_catio3", "cif_cod_paracetamol_meoh", "cif_cod_caffeine", "cif_cod_si_origin2"})
+    expect_reference_reading(name);
 }
 
 }  // namespace
