@@ -1,0 +1,15 @@
+// pilvore: reduces single-crystal integrated intensities. Usage: pilvore [job-code]; with a
+// code the job is read from code.red, without one the program asks for it on the console.
+// Exit status 0 after a normal run, 1 after a stop.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "data_reduction/pilvore.h"
+#include "runtime/errors.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return fio::run_main([&] { return pilvore::Data_Reduction_Main(args, std::cout, std::cin); }, std::cerr);
+}

@@ -1,0 +1,109 @@
+// What the data-reduction tests share: a scratch folder for jobs and outputs, a run of the
+// program with its console captured, and the columns of the intensity file and the summary.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data_reduction/pilvore.h"
+
+namespace pilvore_test {
+
+namespace fs = std::filesystem;
+
+inline std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+inline std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream s(text);
+  for (std::string l; std::getline(s, l);) out.push_back(l);
+  return out;
+}
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string tmpl = (fs::temp_directory_path() / "pilvore_XXXXXX").string();
+    dir_ = mkdtemp(tmpl.data());
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string file(const std::string& name, const std::string& text) const {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
+  std::string read(const std::string& name) const { return slurp(dir_ / name); }
+
+ private:
+  fs::path dir_;
+};
+
+struct Outcome {
+  int32_t status = -1;
+  std::string console;
+};
+
+// The program with its arguments (none: interactive) and the console input.
+inline Outcome run_program(const std::vector<std::string>& args, const std::string& input = "\n") {
+  std::istringstream in(input);
+  std::ostringstream con;
+  Outcome o;
+  o.status = pilvore::Data_Reduction_Main(args, con, in);
+  o.console = con.str();
+  return o;
+}
+
+// A job file "job.red" in the folder: the title, the reflection file, the output code "out"
+// and the keyword lines; returns the job code.
+inline std::string write_job(const Scratch& dir, const std::string& reflections, const std::string& keywords,
+                             const std::string& title = "TITLE test job") {
+  dir.file("job.red", title + "\nINPFIL " + reflections + "\nOUTFIL " + dir.path("out") + "\n" + keywords);
+  return dir.path("job");
+}
+
+// One line of the plain intensity file (3i4,2F14.4,i5,4f8.2,a).
+struct IntLine {
+  std::array<int, 3> h{};
+  double mean = 0, sigma = 0;
+  int code = 0;
+  std::string tail;
+};
+inline IntLine int_line(const std::string& l) {
+  IntLine r;
+  for (int i = 0; i < 3; ++i) r.h[std::size_t(i)] = std::stoi(l.substr(std::size_t(4 * i), 4));
+  r.mean = std::stod(l.substr(12, 14));
+  r.sigma = std::stod(l.substr(26, 14));
+  r.code = std::stoi(l.substr(40, 5));
+  r.tail = l.size() > 77 ? l.substr(77) : "";
+  return r;
+}
+
+// The number after the colon of a summary line of the console, by its leading words.
+inline double summary_value(const std::string& console, const std::string& words) {
+  const std::size_t p = console.find(words);
+  if (p == std::string::npos) return -1.0;
+  const std::size_t colon = console.find(':', p);
+  return std::stod(console.substr(colon + 1, console.find('\n', colon) - colon - 1));
+}
+
+}  // namespace pilvore_test
