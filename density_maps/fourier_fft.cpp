@@ -216,15 +216,28 @@ void copy_out(const std::vector<float>& w, Complex_Grid_View& g) {
         g.data[p * g.stride[0] + q * g.stride[1] + r * g.stride[2]] = Complex_SP(w[k], w[k + 1]);
 }
 
-// All lines along dimension d of the contiguous work copy.
+// All lines along dimension d of the contiguous work copy. Lines of the second and third
+// dimensions are gathered into a contiguous buffer first, so that the passes run on
+// neighbouring values instead of one value per cache line.
 void transform_dimension(std::vector<float>& w, const std::array<int64_t, 3>& n, int32_t d, int32_t m,
                          const Tables& t) {
   const LineTransform line(t, m);
   const int64_t stride = d == 0 ? 1 : d == 1 ? n[0] : n[0] * n[1];
+  const int64_t len = n[std::size_t(d)];
   const int64_t total = n[0] * n[1] * n[2];
-  const int64_t block = stride * n[std::size_t(d)];
+  const int64_t block = stride * len;
+  std::vector<float> buf(stride > 1 ? std::size_t(2 * len) : 0);
   for (int64_t start = 0; start < total; start += block)
-    for (int64_t off = 0; off < stride; ++off) line.run(w.data() + 2 * (start + off), stride);
+    for (int64_t off = 0; off < stride; ++off) {
+      float* x = w.data() + 2 * (start + off);
+      if (stride == 1) {
+        line.run(x, 1);
+        continue;
+      }
+      for (int64_t j = 0; j < len; ++j) buf[std::size_t(2 * j)] = x[2 * j * stride], buf[std::size_t(2 * j + 1)] = x[2 * j * stride + 1];
+      line.run(buf.data(), 1);
+      for (int64_t j = 0; j < len; ++j) x[2 * j * stride] = buf[std::size_t(2 * j)], x[2 * j * stride + 1] = buf[std::size_t(2 * j + 1)];
+    }
 }
 
 }  // namespace
