@@ -18,6 +18,12 @@ struct Data_State {
   // ("TWOTH"), which replaces the pattern's when Res is 1, 5 or 6.
   Vec<float, NPATT> Zero_i, Dtt1_i, Dtt2_i, Zerot_i, Dtt1t_i, Dtt2t_i, xcross_i, wcross_i;
   Vec<float, NPATT> Irf_Two_Theta;
+  // Time-of-flight shape values of the file (SIGMA, GAMMA, ALFBE, ALFBT), which the control-file
+  // writer shows added to the refined shifts, and whether the file gave the sigma/gamma or the
+  // alpha/beta values as a table by d-spacing (LISTSIGGAM, LISTALFBET, LIST_SIG_GAM_ALF_BET...).
+  Vec<float, NPATT> Sig2_i, Sig1_i, Sig0_i, Gamma2_i, Gamma1_i, Gamma0_i;
+  Vec<float, NPATT> Alpha0_i, Beta0_i, Alpha1_i, Beta1_i, Alpha0t_i, Beta0t_i, Alpha1t_i, Beta1t_i;
+  Vec<bool, NPATT> Irf_List_SigGam, Irf_List_AlfBet;
 
   void reset() { *this = Data_State{}; }
 };

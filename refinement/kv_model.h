@@ -145,22 +145,24 @@ struct Pattern_Controls {
 
 // ---- per phase -------------------------------------------------------------------------------------
 
+// Soft restraints of a phase as read (labels of 4 characters), with the run-wide atom numbers
+// of their ends (0 when no atom of the phase has the label).
 struct Distance_Restraint {
-  Vec<fio::FStr<6>, 2> Dist_Atoms;
-  int32_t Dist_Int = 0;
+  Vec<fio::FStr<4>, 2> Dist_Atoms;
+  int32_t Dist_Int = 0;             // symmetry operator of the second atom
   Vec<float, 3> Dist_Trans;
   float Dist_Value = 0, Dist_Sigma = 0, Dist_Real_C = 0;
+  Vec<int32_t, 2> Dist_Atom_Num;
 };
 struct Angle_Restraint {
-  Vec<fio::FStr<6>, 2> Angle_Atoms_A;
-  Vec<int32_t, 3> Angle_Int;
-  Vec<float, 3> Angle_Trans_A;
-  Vec<fio::FStr<6>, 2> Angle_Atoms_B;
-  Vec<float, 6> Angle_Trans;
+  Vec<fio::FStr<4>, 3> Angle_Atoms;
+  Vec<int32_t, 2> Angle_Int;        // operators of atoms 2 and 3
+  Mat<float, 3, 2> Angle_Trans;     // their translations
   float Angle_Value = 0, Angle_Sigma = 0, Angle_Real_C = 0;
+  Vec<int32_t, 3> Angle_Atom_Num;
 };
 struct Moment_Restraint {
-  Vec<fio::FStr<6>, 2> Mom_Restr_Atom;
+  fio::FStr<2> Mom_Restr_Atom;      // the symbol of the line
   float Mom_Restr_Value = 0, Mom_Restr_Sigma = 0;
 };
 
@@ -235,7 +237,8 @@ struct Phase_Pattern_Controls {
   int32_t Contrib = 0;  // the phase contributes (Phase_Contrib, Contr)
   // "!Irf Npr Jtyp Nsp_Ref Ph_Shift" (Npr_Phase).
   int32_t Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0, Ph_Shift = 0;
-  Mat<float, 4, 5> Pref_Dir;        // 5 directions + squared norm (Pr1 ..., PO_Dir)
+  Mat<float, 4, 5> Pref_Dir;        // 5 directions + squared norm (Pr1 ..., PO_Dir); 1 the header's
+  Mat<float, 4, 5> PO_Axes;         // multi-axial directions (Nor 2, 3) + squared reciprocal length
   float Brind = 0, Rmua = 0, Rmub = 0, Rmuc = 0;
   int32_t naxes = 0, N_Int_steps = 0, Num_ScaleFact = 0;  // (N_PO_Dirs, N_Cone_Steps)
   Vec<float, 6> Cell_Patt;          // constrained a ... gamma (Cell_Par)

@@ -44,6 +44,15 @@ void Pcr_Output::fail(int32_t line) {
   murv::findfmt_messages.txt[0] = " => Value too wide for its field at line " + std::to_string(line);
 }
 
+void Pcr_Output::refuse(std::string_view message) {
+  if (failed_) return;
+  failed_ = true;
+  murv::findfmt_error_code = 100;
+  murv::findfmt_messages.clear();
+  murv::findfmt_messages.nlines = 1;
+  murv::findfmt_messages.txt[0] = message;
+}
+
 void Pcr_Output::clear() {
   text_.clear();
   lines_ = 0;

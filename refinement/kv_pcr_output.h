@@ -35,6 +35,9 @@ class Pcr_Output {
   }
   void put_items(const fio::Format& f, std::span<const fio::OutItem> items);
 
+  // Fails the write with one message line of the caller's (a count outside its table): the
+  // error record as for a number too wide, later statements dropped.
+  void refuse(std::string_view message);
   bool failed() const { return failed_; }
   // Lines written so far (the number of the last one).
   int32_t line_count() const { return lines_; }
