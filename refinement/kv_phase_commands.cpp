@@ -378,10 +378,12 @@ bool read_bond_valence(int32_t p) {
   return true;
 }
 
-// Phase 1 starts the phase readers of a reading afresh.
+// Phase 1 starts the phase readers of a reading afresh: no restraint yet, no representation
+// counted, and the special-reflection table made again to this file's size (and counted).
 void start_phase_readers() {
   runc().Restraints_Present = false;
   runc().Total_Ireps = 0;
+  model().Spec_Ref_Hkl.deallocate();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // as the input, the phase readers run in the phase loop's order, and the error record's lines.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "kv_test_support.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/kv_atom_lines.h"
 #include "refinement/kv_defaults.h"
 #include "refinement/kv_limits.h"
 #include "refinement/kv_model.h"
@@ -62,10 +64,16 @@ class Phase_Reader_Test : public Engine_Test {
     murv::init_findfmt(0);
     murv::findfmt_error_code = 0;
   }
-  // The phase loop's steps for phase p (its atoms, if any, set by the test beforehand).
+  // The phase loop's steps for phase p.
   static bool read_phase(int32_t p) {
     kv::Read_Phase_Commands(p);
     if (!kv::pcr_ok()) return false;
+    const int32_t jbt = std::abs(kv::ph(p).Jbt);
+    if (jbt != 3 && !(jbt == 2 && kv::ph(p).Nat == 0)) {
+      int32_t phase = p, nat = kv::ph(p).Nat;
+      kv::Read_Atom_Lines(phase, nat);
+      if (!kv::pcr_ok()) return false;
+    }
     kv::Read_Phase_Lines(p);
     if (!kv::pcr_ok()) return false;
     kv::Read_Phase_Restraints(p);
