@@ -37,6 +37,9 @@ void Read_Special_Reflections(int32_t p, int32_t n);
 // to the run-wide numbers of the phase's atoms.
 void Read_Phase_Restraints(int32_t p);
 
+// Binds these readers and the atom-line reader into the control-file reader's phase loop.
+void Bind_Phase_Readers();
+
 // The messages the phase readers give (fixed texts; numbers are appended in the stated width).
 namespace phase_msg {
 inline constexpr std::string_view Name = " Error reading the phase name in PCR file. Phase: ";
