@@ -13,6 +13,7 @@
 #include "refinement/kv_pcr_lines.h"
 #include "refinement/kv_pcr_reader.h"
 #include "refinement/kv_pcr_reader_detail.h"
+#include "refinement/kv_phase_reader.h"
 
 namespace kv {
 
@@ -215,10 +216,7 @@ bool read_pattern_instrument(int32_t p) {
 Pcr_Phase_Readers& pcr_phase_readers() {
   static Pcr_Phase_Readers r = [] {
     Pcr_Phase_Readers d;
-    d.Read_Atom_Lines = [](int32_t phase, int32_t& atom_count) {
-      int32_t k = phase;
-      Read_Atom_Lines(k, atom_count);
-    };
+    Bind_Phase_Readers(d);
     return d;
   }();
   return r;

@@ -37,8 +37,10 @@ void Read_Special_Reflections(int32_t p, int32_t n);
 // to the run-wide numbers of the phase's atoms.
 void Read_Phase_Restraints(int32_t p);
 
-// Binds these readers and the atom-line reader into the control-file reader's phase loop.
-void Bind_Phase_Readers();
+// These readers and the atom-line reader as the control-file reader's phase loop calls them
+// (the loop's default binding).
+struct Pcr_Phase_Readers;
+void Bind_Phase_Readers(Pcr_Phase_Readers& r);
 
 // The messages the phase readers give (fixed texts; numbers are appended in the stated width).
 namespace phase_msg {

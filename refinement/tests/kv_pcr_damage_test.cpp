@@ -1,5 +1,5 @@
-// Damaged control files: every fixture with lines cut, dropped, doubled or swapped and
-// characters replaced (seeded). Each reading either succeeds or fails with a message that
+// Damaged control files: every fixture (the whole files of every phase form among them) with
+// lines cut, dropped, doubled or swapped and characters replaced (seeded). Each reading either succeeds or fails with a message that
 // names a line of the file (or a code-constraint error with its own lines); the sanitizer
 // build catches any crash or out-of-bounds access.
 #include <gtest/gtest.h>
@@ -26,14 +26,21 @@ TEST_F(Pcr_Damage, EveryDamagedFileReadsOrNamesALine) {
   kv_test::write_text("korvalin.dim", "MaxPOINT = 3000 !\nMaxREFLX = 1000 !\nMaxPARAM = 500 !\nMaxOVERL = 200 !\n");
   kv_test::write_text("anneal.spr", kv_test::fixture("anneal.spr"));
   irf_[2].two_theta = 150.0f;
-  const auto stand_in_atoms = kv::pcr_phase_readers().Read_Atom_Lines;
+  make_files({"p1.dat", "p2.dat"});
+  kv_test::write_text("a.hkl", "reflections\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
+  kv_test::write_text("b.hkl", "reflections\n Group: P 2/m ; more\n");
+  const kv::Pcr_Phase_Readers stand_ins = kv::pcr_phase_readers();
   std::mt19937 rng(20261227);
   int failed = 0, total = 0;
-  for (const char* name : {"single_cw.pcr", "multi.pcr", "anneal.pcr"}) {
+  for (const char* name : {"single_cw.pcr", "multi.pcr", "anneal.pcr", "phase_symmetry.pcr", "phase_magnetic.pcr",
+                           "phase_models.pcr"}) {
     const std::string original = kv_test::fixture(name);
-    // The annealing file has real nuclear atom lines: the atom reader takes them.
-    kv::pcr_phase_readers().Read_Atom_Lines =
-        std::string(name) == "anneal.pcr" ? saved_readers_.Read_Atom_Lines : stand_in_atoms;
+    // The annealing file has real nuclear atom lines: the atom reader takes them. The phase
+    // files are whole: every phase reader takes its lines.
+    const std::string n(name);
+    kv::pcr_phase_readers() = stand_ins;
+    if (n == "anneal.pcr") kv::pcr_phase_readers().Read_Atom_Lines = saved_readers_.Read_Atom_Lines;
+    if (n.starts_with("phase_")) kv::pcr_phase_readers() = saved_readers_;
     for (int trial = 0; trial < 150; ++trial) {
       const std::string text = damage(original, rng);
       kv::reset_run_state();
