@@ -1,14 +1,17 @@
-// Numor data: the raw run files ("numors") of the institute's diffractometers. This half of
-// the module holds the numor records and their lists, the letter blocks numor files are made
-// of, the data, temporary and instrument directories with the search of a numor's file in the
-// data tree (decompressing ".Z" numors), the powder numor readers by instrument, the summing
-// and merging of powder numors into one pattern, and the detector calibration files.
+// Numor data: the raw run files ("numors") of the institute's diffractometers. The module
+// holds the numor records and their lists, the letter blocks numor files are made of, the
+// data, temporary and instrument directories with the search of a numor's file in the data
+// tree (decompressing ".Z" numors), the powder and single-crystal numor readers by
+// instrument, detector frame images, the numor listings, the summing and merging of powder
+// numors into one pattern, the detector calibration files, and the current instrument with
+// its orientation: the instrument definition file read, written, updated or defaulted.
 // Every failure goes through the module's error state (numor_error): a routine clears it on
 // entry and sets it with one message when it fails; the caller tests the flag.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -223,6 +226,16 @@ inline constexpr int32_t n_block_kinds = 7;
 // Lines of a numor as the readers hold them: 80 columns each.
 using Numor_Line = fio::FStr<80>;
 
+// Where the frame blocks of one D19 numor file start, and the file it was found in.
+struct D19_Frame_Index {
+  std::string name;
+  std::uintmax_t size = 0;
+  int64_t time_stamp = 0;
+  int32_t header_lines = 0;
+  int32_t frame_lines = 0;
+  std::vector<int64_t> frame_offsets;  // byte offset of frame k's first line at k - 1
+};
+
 struct Numor_Data_State {
   fio::ModuleError numor_error;
   bool header_only = false;
@@ -258,6 +271,9 @@ struct Numor_Data_State {
   fio::FStr<160> calibration_title;
   // The current instrument and orientation; instrument_set once a file was read to its end
   // or a default instrument set.
+  // Frame index of the D19 numor files read: where each frame block starts, found once per
+  // file and kept while its size and time stamp stay the same.
+  std::vector<D19_Frame_Index> d19_index;
   Instrument_Def current_instrument;
   Orientation_Def current_orient;
   bool instrument_set = false;
@@ -322,7 +338,7 @@ void Read_Current_Instrm(std::string_view file_name);
 void Set_UB_Matrix(float wave, const fio::Mat3f& ub, const fio::Mat3f* setting = nullptr);
 // The current instrument and orientation as an instrument file (file_form present) or as an
 // information listing.
-void Write_Current_Instrm(std::ostream& out, std::optional<bool> file_form = std::nullopt);
+void Write_Current_Instrm(std::ostream& out = std::cout, std::optional<bool> file_form = std::nullopt);
 // Rewrites the WAVE value and the three UBMAT rows of an instrument file in place, after a
 // byte copy of it into name + ".bak", and makes them the current orientation.
 void Update_Current_Instrm(std::string_view file_name, const fio::Mat3f& ub, float wave);
@@ -363,6 +379,44 @@ void Read_Numor_D1B(std::string_view file_name, Powder_Numor& num);
 void Read_Numor_D2B(std::string_view file_name, Powder_Numor& num);
 void Read_Numor_D4(std::string_view file_name, Powder_Numor& num);
 void Read_Generic_Numor_D20(std::string_view file_name, Generic_Numor& num);
+
+// ==== Single-crystal numors ===========================================================
+
+// The reader of the instrument (D9, D10, D16 or D19, its first four characters in any case);
+// frames is handed on to the D19 reader. header_only present and true reads the header alone.
+void Read_SXTAL_Numor(std::string_view file_name, std::string_view instrument, SXTAL_Numor& num,
+                      std::optional<bool> header_only = std::nullopt,
+                      std::optional<std::span<const int32_t>> frames = std::nullopt);
+void Read_Numor_D9(std::string_view file_name, SXTAL_Numor& num);
+void Read_Numor_D10(std::string_view file_name, SXTAL_Numor& num);
+void Read_Numor_D16(std::string_view file_name, SXTAL_Numor& num);
+// Reads the header once per file (a second call on the file the record holds keeps it) and
+// the selected frames (all by default, in the order given), through an index of the file's
+// frame blocks kept by name, size and time stamp; no file stays open between calls.
+void Read_Numor_D19(std::string_view file_name, SXTAL_Numor& num,
+                    std::optional<std::span<const int32_t>> frames = std::nullopt);
+
+// Outcome of Get_Frame_Image.
+enum Frame_Image_Status : int32_t {
+  Frame_Image_Ok = 0,
+  Frame_Image_No_Frame = 1,       // the frame is outside the numor or holds fewer than H x V pixels
+  Frame_Image_Too_Small = 2,      // the image is smaller than H x V
+  Frame_Image_No_Efficiency = 3,  // the efficiencies do not cover the image
+};
+// Lays frame `frame` of the numor out as image(x, y), x = 1..H horizontal, y = 1..V
+// vertical (H, V the current instrument's pixel counts), in orientation 1 to 4; with
+// apply_efficiency present and true each element is multiplied by the efficiency of its
+// pixel. A refused call touches nothing.
+Frame_Image_Status Get_Frame_Image(int32_t frame, int32_t orientation, const SXTAL_Numor& num,
+                                   fio::Array<float, 2>& image, std::optional<bool> apply_efficiency = std::nullopt);
+
+// ==== Numor listings ===================================================================
+
+void Write_Numor_Info(const Generic_Numor& num, std::ostream& out = std::cout);
+void Write_Powder_Numor_Header(const Powder_Numor& num, std::ostream& out = std::cout);
+void Write_Powder_Numor_Info(const Powder_Numor& num, std::ostream& out = std::cout);
+void Write_SXTAL_Numor_Header(const SXTAL_Numor& num, std::ostream& out = std::cout);
+void Write_SXTAL_Numor_Info(const SXTAL_Numor& num, std::ostream& out = std::cout);
 
 // ==== Numors to pattern ================================================================
 

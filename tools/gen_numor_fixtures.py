@@ -14,6 +14,13 @@ Sources and how each file is derived:
     (list-directed output of each value with ES16.8), the golden values of fields without
     a decimal point (123 reads as 1.23e-6).
   * compressed/102577.Z: the one-F D1B numor compressed with `compress` (ncompress).
+  * Single-crystal numors 300001 (D9), 300002 and 300003 (D10), 300004 to 300006 (D16),
+    300010 and 300011 (D19): R, A, I and F header blocks, then per frame an S line, an F
+    block (time in ms, monitor, total counts, angles in thousandths of a degree) and an I
+    block of pixel counts. Value k of the header's F block is k / 4; I block 1 holds the
+    sizes at values 5, 7 and 24 and 11..17 at values 25..31; frame k's values are 1000 k,
+    5000 + k, 600 + k and 10000 + 500 k + 10 a for angle a = 0, 1, ...; pixel p of frame k
+    counts 100 k + p. Each file's comment in sxtal() says what it shows.
   * Calibration files of D1A, D2B, D4 and D20 in their layouts, and merge references:
     d4_one.merge, d4_two.merge, d1a_raw.merge, d1a_calib.merge hold x, y, sigma, nd of
     every grid point, from scipy.interpolate.CubicSpline with bc_type ((1, s0), (1, sn)),
@@ -378,6 +385,80 @@ def compressed():
         f.write(data)
 
 
+# ---- single-crystal numors: D9, D10, D16 and D19 -------------------------------------------
+
+def sx_a2(title, scan):
+    return block_a([title.ljust(72) + scan.ljust(8)])
+
+
+def sx_i1(n_angles, n_frames, n_pixels, detector=2):
+    v = [0] * 31
+    v[1], v[3], v[4], v[6], v[8], v[23] = detector, 3, n_angles, n_frames, 1, n_pixels
+    for k in range(7):
+        v[24 + k] = 11 + k
+    return block_i(v)
+
+
+def sx_f1():
+    return block_f([0.25 * k for k in range(1, 51)])  # value k is k / 4
+
+
+def sx_header(instr, numor, title, scan, n_angles, n_frames, n_pixels, detector=2):
+    return (block_r(numor, ["run"]) + a1(instr) + sx_a2(title, scan)
+            + sx_i1(n_angles, n_frames, n_pixels, detector) + sx_f1())
+
+
+def sx_frame_values(k, n_angles):
+    # time in ms, monitor, total counts, then the angles in thousandths of a degree
+    return [1000.0 * k, 5000.0 + k, 600.0 + k] + [10000.0 + 500.0 * k + 10.0 * a for a in range(n_angles)]
+
+
+def sx_counts(k, n_pixels):
+    return [100 * k + p for p in range(1, n_pixels + 1)]
+
+
+def sx_frame(k, n_angles, n_pixels, values=None):
+    v = sx_frame_values(k, n_angles) if values is None else values
+    return block_s((k, 0, 0, 0, 0, 0)) + block_f(v) + block_i(sx_counts(k, n_pixels))
+
+
+def sxtal():
+    # D9: three frames of one angle and six pixels; frame 2 has an empty F block.
+    lines = sx_header("D9", 300001, "Ylid at 20 K", "omega", 1, 3, 6)
+    for k in (1, 2, 3):
+        lines += sx_frame(k, 1, 6, [] if k == 2 else None)
+    write("300001", lines)
+    # D10: four angles, frames of seven values, so a q-scan whatever A block 2 says.
+    lines = sx_header("D10", 300002, "Q-scan of D10", "omega", 4, 2, 4)
+    for k in (1, 2):
+        lines += sx_frame(k, 4, 4)
+    write("300002", lines)
+    # D10 of the point detector: value 2 of I block 1 is 1.
+    write("300003", sx_header("D10", 300003, "Point detector", "omega", 1, 1, 1, detector=1) + sx_frame(1, 1, 1))
+    # D16: one angle; frames of exactly four values keep the scan type; a frame without
+    # values fails (300005), and so does a frame whose I block lacks a count (300006).
+    lines = sx_header("D16", 300004, "D16 scan", "phi", 1, 2, 4)
+    for k in (1, 2):
+        lines += sx_frame(k, 1, 4)
+    write("300004", lines)
+    lines = sx_header("D16", 300005, "D16 broken", "phi", 1, 2, 4) + sx_frame(1, 1, 4) + sx_frame(2, 1, 4, [])
+    write("300005", lines)
+    lines = sx_header("D16", 300006, "D16 short", "phi", 1, 1, 4)
+    lines += block_s((1, 0, 0, 0, 0, 0)) + block_f(sx_frame_values(1, 1)) + block_i(sx_counts(1, 3))
+    write("300006", lines)
+    # D19: five frames of a 2 x 3 detector, every frame block nine lines long; blank scan type.
+    lines = sx_header("D19", 300010, "D19 frames", "", 1, 5, 6)
+    for k in range(1, 6):
+        lines += sx_frame(k, 1, 6)
+    write("300010", lines)
+    # D19 whose second frame block is one line longer: frame 3 is not where the first
+    # block's length puts it.
+    lines = sx_header("D19", 300011, "D19 uneven", "", 1, 3, 6)
+    for k in range(1, 4):
+        lines += sx_frame(k, 1, 6) + (["extra line"] if k == 2 else [])
+    write("300011", lines)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     d20()
@@ -389,3 +470,4 @@ if __name__ == "__main__":
     calibrations()
     implied_decimals()
     compressed()
+    sxtal()
