@@ -1,0 +1,33 @@
+// Helpers shared by the sources of the control-file writer: the written copy of signed
+// values, global slots with their codewords, and the count refusal text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "refinement/kv_codes.h"
+#include "refinement/kv_model.h"
+#include "refinement/kv_params.h"
+
+namespace kv {
+class Pcr_Output;
+}
+
+namespace kv::pcr_write {
+
+// Nba as the file gives it: negative again when it was read negative.
+inline int32_t signed_nba(int32_t p) { return pat(p).Bkg_Sign < 0 ? -pat(p).Nba : pat(p).Nba; }
+// Value and codeword of global slot s of pattern p.
+inline float gv(int32_t s, int32_t p) { return params().Global_Values(s, p); }
+inline float gc(int32_t s, int32_t p) {
+  return code_word(params().Global_Codes(s, p), params().Global_Numbers(s, p));
+}
+// "<n> (maximum <max>)" for a count refused.
+inline std::string count_text(int32_t n, int32_t max) {
+  return std::to_string(n) + " (maximum " + std::to_string(max) + ")";
+}
+// The VARY line block ("!" then the line) and the FIX line (alone) of pattern p, when stored.
+void write_vary_block(Pcr_Output& out, int32_t p);
+void write_fix_line(Pcr_Output& out, int32_t p);
+
+}  // namespace kv::pcr_write

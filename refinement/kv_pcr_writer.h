@@ -1,0 +1,67 @@
+// The control-file writer: the whole control file written back with the current values and
+// codes, over the control file (Pcr 1) or as the job code + ".new", in the order of blocks the
+// reader takes them: header lines, job lines, file names, output flags, the instrument (or
+// Laue) lines of every pattern with their VARY and FIX lines, cycles and ranges, background
+// points and excluded regions, scattering factors, the refined count, the zero-shift and
+// background lines, the phases, and the global blocks (limits, search or single-crystal
+// settings, linear restraints, range lines, intensity-scale lines).
+//
+// The model is read-only: the signs of Nba, Ratio, muR and Accept, the annealing steps, the
+// layout choice and the Aut rule apply to the written copy only (so the editor may save
+// again and again); codes come through code_word, so decoded codes are never encoded first.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kv {
+
+class Pcr_Output;
+
+// Writes the control file of the run. Iscale and Idif go on the "! Iscale" lines. Failure
+// (a number that would not read back, a count beyond its table, a destination that cannot be
+// opened or written): findfmt_error_code 100 with its message line, the old file unchanged.
+// Returns true when the file was written.
+bool Write_New_Pcr(int32_t Iscale, int32_t Idif);
+
+// The name the writer writes: the job code + ".pcr" for Pcr 1, else + ".new".
+std::string Pcr_Destination_Name();
+
+// The whole control file into out (nothing is written to disk).
+void Write_Pcr_Text(Pcr_Output& out, int32_t Iscale, int32_t Idif);
+
+// The layout the writer uses: single only for one pattern read without an NPATT line whose
+// title begins "COMM"; every other file is written in the multi-pattern layout.
+bool Pcr_Single_Layout();
+// The Aut column written: 0 when Aut is off, or when some phase with Jbt 2 has Irf 0 for some
+// pattern (the refined count is then written as 0 too).
+int32_t Pcr_Written_Aut();
+int32_t Pcr_Written_Refined_Count();
+
+// ---- the blocks, in the order the writer calls them -------------------------------------------
+
+void Write_Pcr_Header_Lines(Pcr_Output& out);
+void Write_Job_Lines(Pcr_Output& out);
+void Write_File_Names(Pcr_Output& out);
+void Write_Output_Lines(Pcr_Output& out);
+void Write_Instrument_Lines(Pcr_Output& out);
+void Write_Laue_Block(Pcr_Output& out, int32_t i);
+void Write_Cycle_Lines(Pcr_Output& out);
+void Write_Points_And_Regions(Pcr_Output& out);
+void Write_Scattering_Factors(Pcr_Output& out);
+void Write_Refined_Count_Line(Pcr_Output& out);
+void Write_Zero_Shift_Lines(Pcr_Output& out);
+void Write_Limit_Lines(Pcr_Output& out);
+void Write_Search_Lines(Pcr_Output& out);
+void Write_Linear_Restraints(Pcr_Output& out);
+void Write_Range_And_Scale_Lines(Pcr_Output& out, int32_t Iscale, int32_t Idif);
+
+// ---- the phase blocks --------------------------------------------------------------------------
+
+// The writer of one phase's blocks (separators, name, commands, header, symmetry, atoms,
+// profile blocks, tail), bound by the engine's build; tests bind stand-ins. With none bound,
+// a run with phases fails with a message naming it.
+std::function<void(Pcr_Output& out, int32_t phase)>& pcr_phase_block_writer();
+
+}  // namespace kv
