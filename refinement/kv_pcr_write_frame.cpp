@@ -10,6 +10,7 @@
 #include "refinement/kv_arrays.h"
 #include "refinement/kv_codes.h"
 #include "refinement/kv_model.h"
+#include "refinement/kv_phase_writer.h"
 #include "refinement/kv_pcr_output.h"
 #include "refinement/kv_pcr_write_detail.h"
 #include "refinement/kv_pcr_writer.h"
@@ -69,7 +70,7 @@ std::string Pcr_Destination_Name() {
 }
 
 std::function<void(Pcr_Output& out, int32_t phase)>& pcr_phase_block_writer() {
-  static std::function<void(Pcr_Output&, int32_t)> w;
+  static std::function<void(Pcr_Output&, int32_t)> w = Write_Phase_Block;
   return w;
 }
 

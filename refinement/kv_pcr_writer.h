@@ -60,8 +60,8 @@ void Write_Range_And_Scale_Lines(Pcr_Output& out, int32_t Iscale, int32_t Idif);
 // ---- the phase blocks --------------------------------------------------------------------------
 
 // The writer of one phase's blocks (separators, name, commands, header, symmetry, atoms,
-// profile blocks, tail), bound by the engine's build; tests bind stand-ins. With none bound,
-// a run with phases fails with a message naming it.
+// profile blocks, tail): Write_Phase_Block (kv_phase_writer.h) unless a test binds a stand-in.
+// With none bound, a run with phases fails with a message naming it.
 std::function<void(Pcr_Output& out, int32_t phase)>& pcr_phase_block_writer();
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "refinement/kv_model.h"
 #include "refinement/kv_params.h"
 #include "refinement/kv_pcr_output.h"
+#include "refinement/kv_pcr_writer.h"
 
 namespace kv::phase_write {
 
@@ -23,7 +24,8 @@ inline bool integrated(int32_t p, int32_t k) {
   const int32_t irf = php(p, k).Irf;
   return irf == 4 || irf == -4 || runc().Cry == 4;
 }
-inline bool single_layout() { return runc().Old_Format_Flag && dims().npatt == 1; }
+// The layout the whole-file writer chose (the title rule included).
+inline bool single_layout() { return Pcr_Single_Layout(); }
 
 // Str1..Str3 of the scale line: slots 18-20 when Str is 0 or 3, or 1 with Strain_Model 0,
 // else zeros; LorSiz: slot 51 when Size_Model is -1..14 or -10 and below, else zero.

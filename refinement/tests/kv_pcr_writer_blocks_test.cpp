@@ -598,6 +598,7 @@ TEST_F(Pcr_Writer_Blocks, WritingLeavesTheModelAsItWas) {
   pat(1).Lambda_Weight(2) = 0.5f;
   pat(1).Iabscor = 4;
   pat(1).MuR_Pair(1) = 0.8f;
+  const auto bound = pcr_phase_block_writer();
   pcr_phase_block_writer() = [](Pcr_Output& o, int32_t) { o.put("(a)", "phase"); };
   const Run_Controls run_before = runc();
   const Pattern_Controls pattern_before = pat(1);
@@ -605,7 +606,7 @@ TEST_F(Pcr_Writer_Blocks, WritingLeavesTheModelAsItWas) {
   Pcr_Output first, second;
   Write_Pcr_Text(first, 0, 0);
   Write_Pcr_Text(second, 0, 0);
-  pcr_phase_block_writer() = nullptr;
+  pcr_phase_block_writer() = bound;
   EXPECT_FALSE(first.failed()) << error();
   EXPECT_EQ(first.text(), second.text());
   EXPECT_TRUE(runc() == run_before);
@@ -616,8 +617,11 @@ TEST_F(Pcr_Writer_Blocks, WritingLeavesTheModelAsItWas) {
 }
 
 TEST_F(Pcr_Writer_Blocks, PhasesNeedABoundWriter) {
+  const auto bound = kv::pcr_phase_block_writer();
+  kv::pcr_phase_block_writer() = nullptr;
   kv::Pcr_Output out;
   kv::Write_Pcr_Text(out, 0, 0);
+  kv::pcr_phase_block_writer() = bound;
   EXPECT_TRUE(out.failed());
   EXPECT_EQ(error(), "=> This build of the program has no writer of phase blocks");
 }

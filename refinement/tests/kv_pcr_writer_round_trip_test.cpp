@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ class Pcr_Round_Trip : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
+    bound_ = kv::pcr_phase_block_writer();
     kv::pcr_phase_block_writer() = write_phase_stand_in;
     make_files({"cw.dat", "tof.dat", "ed.xy", "tof.irf", "an.dat", "sx.int", "sx1.int"});
     kv_test::Irf_Stand_In& tof = irf_[2];
@@ -97,9 +99,10 @@ class Pcr_Round_Trip : public kv_test::Pcr_Test {
     tof.two_theta = 145.0f;
   }
   void TearDown() override {
-    kv::pcr_phase_block_writer() = nullptr;
+    kv::pcr_phase_block_writer() = bound_;
     Pcr_Test::TearDown();
   }
+  std::function<void(kv::Pcr_Output&, int32_t)> bound_;
   std::string write_text() {
     kv::Pcr_Output out;
     kv::Write_Pcr_Text(out, 5, 1);

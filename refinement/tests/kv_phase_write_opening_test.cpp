@@ -108,6 +108,7 @@ TEST_F(Phase_Opening, PairedDomainsWithTwin) {
 
 TEST_F(Phase_Opening, SingleLayoutHeaderWithMomentColumnAndOneDecimalPr) {
   kv::runc().Old_Format_Flag = true;
+  kv::runc().Pcr_Title = "COMM single layout";  // other titles are written in the multi layout
   kv::Phase_Controls& f = ph(1);
   f.Phase_Name = "Mag";
   f.Nat = 1, f.Mom = 2, f.Ang = 7, f.Jbt = 1, f.Nvk = 2, f.Minus_K_Added = "Y", f.More = 1;
