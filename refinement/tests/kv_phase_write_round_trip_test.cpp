@@ -136,7 +136,12 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
   // The blocks of every phase, as the frame writes them one after another.
   std::string write_phases() {
     kv::Pcr_Output out;
+    // Phases alone are read back in the layout they were read in: the whole file's title
+    // rule (a single-layout file is kept single only under a "COMM" title) is held off here.
+    const fio::FStr<150> title = kv::runc().Pcr_Title;
+    if (kv::runc().Old_Format_Flag) kv::runc().Pcr_Title = "COMM";
     for (int32_t p = 1; p <= kv::runc().Nph; ++p) kv::Write_Phase_Block(out, p);
+    kv::runc().Pcr_Title = title;
     EXPECT_FALSE(out.failed()) << murv::findfmt_messages.txt[0].view();
     return out.text();
   }
@@ -190,7 +195,12 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
   }
   std::string write_one_phase(int32_t p) {
     kv::Pcr_Output out;
+    // Phases alone are read back in the layout they were read in: the whole file's title
+    // rule (a single-layout file is kept single only under a "COMM" title) is held off here.
+    const fio::FStr<150> title = kv::runc().Pcr_Title;
+    if (kv::runc().Old_Format_Flag) kv::runc().Pcr_Title = "COMM";
     kv::Write_Phase_Block(out, p);
+    kv::runc().Pcr_Title = title;
     EXPECT_FALSE(out.failed()) << murv::findfmt_messages.txt[0].view();
     return out.text();
   }
