@@ -63,4 +63,28 @@ void BM_SingleFieldF(benchmark::State& state) {
 }
 BENCHMARK(BM_SingleFieldF);
 
+
+// A file of one line holding 50,000 records ended by lone carriage returns (an instrument
+// file written with old line ends), read one record per statement: each record costs its
+// own length, not the rest of the line.
+void BM_ReadCarriageReturnRecords(benchmark::State& state) {
+  std::string text;
+  for (int r = 0; r < 50000; ++r) text += "  12  3.25\r";
+  text += '\n';
+  fio::LineReader in = fio::LineReader::from_text(text);
+  int32_t n = 0;
+  float x = 0.0f;
+  for (auto _ : state) {
+    in.rewind();
+    for (int r = 0; r < 50000; ++r) {
+      fio::Status st = fio::read(in, "(i4,f6.2)", n, x);
+      benchmark::DoNotOptimize(st.code);
+    }
+    benchmark::DoNotOptimize(x);
+  }
+  state.SetItemsProcessed(state.iterations() * 50000);
+  state.SetLabel("records");
+}
+BENCHMARK(BM_ReadCarriageReturnRecords)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -137,12 +137,12 @@ BENCHMARK(BM_ListReadMillionLines)->Unit(benchmark::kMillisecond);
 // skipped by hand and each number converted by std::from_chars.
 void BM_FromCharsMillionLines(benchmark::State& state) {
   fio::LineReader in = fio::LineReader::from_text(million_lines());
-  std::string rec;
+  std::string_view rec;
   float v[10];
   for (auto _ : state) {
     in.rewind();
     for (int r = 0; r < 1000000; ++r) {
-      in.next(rec);
+      in.next_view(rec);
       const char* p = rec.data();
       const char* e = p + rec.size();
       for (float& x : v) {

@@ -186,13 +186,20 @@ Status read_items(LineReader& in, const Format& f, std::span<const InTarget> tar
 Status read_items(std::string_view record, std::string_view fmt, std::span<const InTarget> targets);
 Status read_items(LineReader& in, std::string_view fmt, std::span<const InTarget> targets);
 
+// Scalar targets only (the usual case) are gathered without allocating.
 template <class... R>
 Status read(std::string_view record, std::string_view fmt, R&&... targets) {
-  return read_items(record, fmt, detail::collect_targets(std::forward<R>(targets)...));
+  if constexpr (detail::all_scalar_targets<R...>)
+    return read_items(record, fmt, detail::scalar_targets(std::forward<R>(targets)...));
+  else
+    return read_items(record, fmt, detail::collect_targets(std::forward<R>(targets)...));
 }
 template <class... R>
 Status read(LineReader& in, std::string_view fmt, R&&... targets) {
-  return read_items(in, fmt, detail::collect_targets(std::forward<R>(targets)...));
+  if constexpr (detail::all_scalar_targets<R...>)
+    return read_items(in, fmt, detail::scalar_targets(std::forward<R>(targets)...));
+  else
+    return read_items(in, fmt, detail::collect_targets(std::forward<R>(targets)...));
 }
 
 }  // namespace fio

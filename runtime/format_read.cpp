@@ -216,7 +216,7 @@ class Reader {
 
   Status run() {
     if (in_) {
-      if (!in_->next(own_)) return Status::error(iostat::end_of_file, eof_message());
+      if (!in_->next_to_cr(own_)) return Status::error(iostat::end_of_file, eof_message());
       load_record();
     }
     Status st = run_format();
@@ -306,7 +306,7 @@ class Reader {
   bool next_record() {
     if (!in_) return false;
     give_back_after_cr();
-    if (!in_->next(own_)) return false;
+    if (!in_->next_to_cr(own_)) return false;
     load_record();
     pos_ = 0;
     return true;

@@ -219,6 +219,33 @@ InTargets collect_targets(R&&... r) {
   (add_any_target(v, std::forward<R>(r)), ...);
   return v;
 }
+
+// Whether a target is one scalar (one InTarget): then a statement's targets fit a fixed
+// array, and the common reads with a handful of variables allocate nothing.
+template <class T>
+struct is_scalar_target
+    : std::bool_constant<std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
+                         std::is_same_v<T, bool> || std::is_same_v<T, Logical> || std::is_same_v<T, char> ||
+                         std::is_same_v<T, CharSpan>> {};
+template <std::size_t N>
+struct is_scalar_target<FStr<N>> : std::true_type {};
+template <class... R>
+inline constexpr bool all_scalar_targets = (is_scalar_target<std::remove_cvref_t<R>>::value && ...);
+
+inline InTarget target_of(int32_t& x) { return {ItemKind::Int, &x, 0}; }
+inline InTarget target_of(float& x) { return {ItemKind::Real4, &x, 0}; }
+inline InTarget target_of(double& x) { return {ItemKind::Real8, &x, 0}; }
+inline InTarget target_of(bool& x) { return {ItemKind::Logical, &x, 0}; }
+inline InTarget target_of(Logical& x) { return {ItemKind::Logical, &x.v, 0}; }
+inline InTarget target_of(CharSpan x) { return {ItemKind::Char, x.data(), x.size()}; }
+inline InTarget target_of(char& x) { return {ItemKind::Char, &x, 1}; }
+template <std::size_t N>
+inline InTarget target_of(FStr<N>& x) { return {ItemKind::Char, x.data(), N}; }
+
+template <class... R>
+std::array<InTarget, sizeof...(R)> scalar_targets(R&&... r) {
+  return {target_of(r)...};
+}
 }  // namespace detail
 
 }  // namespace fio

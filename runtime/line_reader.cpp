@@ -3,6 +3,7 @@
 
 #include "runtime/files.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace fio {
@@ -82,22 +83,41 @@ void LineReader::split(std::string_view text) {
 }
 
 bool LineReader::next(std::string& rec) {
+  std::string_view v;
+  const bool got = next_piece(v, false);
+  rec.assign(v);
+  return got;
+}
+bool LineReader::next_to_cr(std::string& rec) {
+  std::string_view v;
+  const bool got = next_piece(v, true);
+  rec.assign(v);
+  return got;
+}
+bool LineReader::next_view(std::string_view& rec) { return next_piece(rec, false); }
+
+bool LineReader::next_piece(std::string_view& rec, bool to_cr) {
+  std::size_t from = 0;
   if (resume_ != npos_) {
-    const std::string& line = recs_[pos_ - 1];
-    piece_ = resume_ < line.size() ? resume_ : line.size();
+    from = std::min(resume_, recs_[pos_ - 1].size());
     resume_ = npos_;
-    rec.assign(line, piece_, std::string::npos);
-    past_end_ = false;
-    return true;
-  }
-  piece_ = 0;
-  if (pos_ >= recs_.size() && !pull()) {
-    rec.clear();
+  } else if (pos_ >= recs_.size() && !pull()) {
+    piece_ = 0;
+    rec = {};
     past_end_ = true;
     return false;
+  } else {
+    ++pos_;
   }
+  const std::string& line = recs_[pos_ - 1];
+  piece_ = from;
   past_end_ = false;
-  rec = recs_[pos_++];
+  std::size_t len = std::string::npos;
+  if (to_cr) {
+    const std::size_t cr = line.find('\r', from);
+    if (cr != std::string::npos) len = cr + 1 - from;
+  }
+  rec = std::string_view(line).substr(from, len);
   return true;
 }
 

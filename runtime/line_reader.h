@@ -28,6 +28,13 @@ class LineReader {
 
   // The next record; false at end of file (rec is then left empty).
   bool next(std::string& rec);
+  // As next(), but the record ends at its first carriage return, kept as its last
+  // character: the formatted reader, for which a lone carriage return ends a record, takes
+  // a line of many of them piece by piece without copying its rest each time.
+  bool next_to_cr(std::string& rec);
+  // As next(), without a copy: the view stays valid until the next call that reads a
+  // record (a streaming reader may move the records it holds when it reads more).
+  bool next_view(std::string_view& rec);
   // The next record is the rest of the one last returned, from offset on (a lone carriage
   // return inside a line ended the record there, and the formatted reader met it).
   void resume_at(std::size_t offset);
@@ -60,6 +67,7 @@ class LineReader {
  private:
   void split(std::string_view text);
   bool pull();  // one more record from a streaming source
+  bool next_piece(std::string_view& rec, bool to_cr);
   std::vector<std::string> recs_;
   std::istream* live_ = nullptr;
   static constexpr std::size_t npos_ = static_cast<std::size_t>(-1);

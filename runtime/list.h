@@ -17,6 +17,7 @@
 #pragma once
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -31,19 +32,36 @@ namespace fio {
 
 // ---- reading -------------------------------------------------------------------------------
 
-Status read_list(std::string_view text, const InTargets& targets);
-Status read_list(LineReader& in, const InTargets& targets);
+Status read_list(std::string_view text, std::span<const InTarget> targets);
+Status read_list(LineReader& in, std::span<const InTarget> targets);
+inline Status read_list(std::string_view text, const InTargets& targets) {
+  return read_list(text, std::span<const InTarget>(targets));
+}
+inline Status read_list(LineReader& in, const InTargets& targets) {
+  return read_list(in, std::span<const InTarget>(targets));
+}
 
 // (A const list makes the call below resolve to the overloads above, not to these templates.)
+// Scalar targets only (the usual case) are gathered without allocating.
 template <class... R>
 Status read_list(std::string_view text, R&&... targets) {
-  const InTargets t = detail::collect_targets(std::forward<R>(targets)...);
-  return read_list(text, t);
+  if constexpr (detail::all_scalar_targets<R...>) {
+    const auto t = detail::scalar_targets(std::forward<R>(targets)...);
+    return read_list(text, std::span<const InTarget>(t));
+  } else {
+    const InTargets t = detail::collect_targets(std::forward<R>(targets)...);
+    return read_list(text, std::span<const InTarget>(t));
+  }
 }
 template <class... R>
 Status read_list(LineReader& in, R&&... targets) {
-  const InTargets t = detail::collect_targets(std::forward<R>(targets)...);
-  return read_list(in, t);
+  if constexpr (detail::all_scalar_targets<R...>) {
+    const auto t = detail::scalar_targets(std::forward<R>(targets)...);
+    return read_list(in, std::span<const InTarget>(t));
+  } else {
+    const InTargets t = detail::collect_targets(std::forward<R>(targets)...);
+    return read_list(in, std::span<const InTarget>(t));
+  }
 }
 
 // ---- writing -------------------------------------------------------------------------------

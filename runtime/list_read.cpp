@@ -28,8 +28,7 @@ class Source {
   // Loads the statement's first record; false at end of file.
   bool start() {
     if (!file_) return true;
-    if (!file_->next(buf_)) return false;
-    rec_ = buf_;
+    if (!file_->next_view(rec_)) return false;
     pos_ = 0;
     return true;
   }
@@ -50,15 +49,13 @@ class Source {
   bool in_unterminated_last() const { return file_ && file_->in_unterminated_last_record(); }
   // Moves to the next record of a file; false for an internal record or at end of file.
   bool next_record() {
-    if (!file_ || !file_->next(buf_)) return false;
-    rec_ = buf_;
+    if (!file_ || !file_->next_view(rec_)) return false;
     pos_ = 0;
     return true;
   }
 
  private:
   std::string_view rec_;
-  std::string buf_;
   std::size_t pos_ = 0;
   LineReader* file_ = nullptr;
 };
@@ -490,7 +487,7 @@ Status after_last_item(Source& src) {
   return slash ? end_of_file() : Status{};
 }
 
-Status read_statement(Source& src, const InTargets& targets) {
+Status read_statement(Source& src, std::span<const InTarget> targets) {
   enum class Prev { Start, Value, Comma } prev = Prev::Start;
   Value saved;
   int64_t repeat_left = 0;
@@ -579,12 +576,12 @@ Status read_statement(Source& src, const InTargets& targets) {
 
 }  // namespace
 
-Status read_list(std::string_view text, const InTargets& targets) {
+Status read_list(std::string_view text, std::span<const InTarget> targets) {
   Source src(text);
   return read_statement(src, targets);
 }
 
-Status read_list(LineReader& in, const InTargets& targets) {
+Status read_list(LineReader& in, std::span<const InTarget> targets) {
   Source src(in);
   if (!src.start()) return end_of_file();
   return read_statement(src, targets);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "runtime/runtime.h"
 
@@ -262,4 +264,23 @@ TEST(ProgramStop, MainGetsTheStatusAndTheMessage) {
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(run_main([] { line("(i3)", 1.0f); }, err), 2);  // a fault in the program's own layout
   EXPECT_NE(err.str().find("Expected INTEGER"), std::string::npos);
+}
+
+// A list read from a streaming source pulls records while it holds the current one: the
+// reader keeps what it has read while the source grows (short records are the ones that
+// move when the records held are reallocated), and a quoted text runs on over records.
+TEST(LineReader, ListReadOverStreamingRecords) {
+  std::string text;
+  for (int k = 1; k <= 200; ++k) text += std::to_string(k) + "\n";
+  text += "'ab\ncd' 7\n";
+  std::istringstream in(text);
+  LineReader r = LineReader::streaming(in);
+  std::vector<int32_t> v(200);
+  ASSERT_TRUE(read_list(r, v).ok());
+  for (int k = 1; k <= 200; ++k) ASSERT_EQ(v[std::size_t(k - 1)], k);
+  FStr<6> word;
+  int32_t n = 0;
+  ASSERT_TRUE(read_list(r, word, n).ok());
+  EXPECT_EQ(word.view(), "abcd  ");
+  EXPECT_EQ(n, 7);
 }

@@ -3,9 +3,6 @@
 // standard output goes to a file, and the file is read back as text or as lines.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,7 +12,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "runtime/process.h"
 
 namespace kvgfortran {
 
@@ -33,27 +30,17 @@ inline std::string find_on_path(const std::string& prog) {
   return {};
 }
 
-// Runs args[0] (searched on PATH when it holds no '/') with the other arguments; standard
-// output goes to out_path when one is given, and standard error with it when
-// with_stderr is set. The exit status, or -1 when the program could not be started or
-// did not exit normally.
+// Runs args[0] (searched on PATH when it holds no '/') with the other arguments, through
+// the run time's process start; standard output goes to out_path when one is given, and
+// standard error with it when with_stderr is set. The exit status, or -1 when the program
+// could not be started or did not exit normally.
 inline int run(const std::vector<std::string>& args, const std::string& out_path, bool with_stderr = false) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (!out_path.empty()) {
-    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (with_stderr) posix_spawn_file_actions_adddup2(&fa, STDOUT_FILENO, STDERR_FILENO);
-  }
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  fio::ProcessOptions options;
+  options.stdout_path = out_path;
+  options.stderr_to_stdout = with_stderr && !out_path.empty();
+  const fio::ProcessResult r = fio::start_process(args, options);
+  if (!r.status.ok() || !r.finished || r.signal != 0) return -1;
+  return r.exit_code;
 }
 
 // A file's bytes.
