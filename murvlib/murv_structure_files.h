@@ -264,6 +264,14 @@ namespace murv {
 // character-set test lines. The status reports a failed write (also in err_strfile).
 fio::Status Cif_Put_Powder_Profile(std::string_view filename, int32_t block);
 
+// Writes (replacing it whole) the blank CIF submission form of a structure report: kind 0 the
+// single-crystal form, 1 the powder form, any other the lines the two share. Every value is a
+// "?" placeholder; the structure's data block is data_<block code>, data_? when it is blank.
+// The status reports a failed write (also in err_strfile).
+fio::Status Cif_Put_Report_Template(std::string_view filename, int32_t kind, std::string_view block_code);
+// The form's text, as Cif_Put_Report_Template writes it.
+std::string cif_report_template_text(int32_t kind, std::string_view block_code);
+
 }  // namespace murv
 
 // ==== Structure-file reading by format ===========================================================
