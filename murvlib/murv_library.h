@@ -30,21 +30,20 @@ namespace murv {
 
 inline void reset_all() {
   math_general_state.reset();
-  math3d.reset();
+  math_3d_state.reset();
   string_utilities_state.reset();
-  random_state.reset();
-  spherical_state.reset();
+  random_deviates_state.reset();
+  spherical_functions_state.reset();
   crystal_metrics_state.reset();
-  symmetry_tables().reset();
-  setting_equivalence_state.reset();
+  symmetry_tables_state.reset();
   crystallographic_symmetry_state.reset();
   atoms_state.reset();
   geometry_state.reset();
-  messages_state().reset();
+  messages_state.reset();
   tof_profiles_state.reset();
   prof_finger_state.reset();
   reflections_utilities_state.reset();
-  scattering_tables.reset();
+  scattering_tables_state.reset();
   pattern_files_state.reset();
   density_maps_state.reset();
   optimization_lsq_state.reset();

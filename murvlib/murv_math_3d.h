@@ -54,7 +54,7 @@ constexpr T dot(const Vec3<T>& a, const Vec3<T>& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-struct Math3dState {
+struct Math_3d_State {
   float eps3d = 1e-5f;      // tolerance of the coordinate conversions and the solvers
   fio::ModuleError error;   // set by the routines that report failures
   void reset() {
@@ -62,9 +62,9 @@ struct Math3dState {
     error.clear();
   }
 };
-extern Math3dState math3d;
+extern Math_3d_State math_3d_state;
 // The module tolerance under the name the module's routines use for it.
-inline float& eps3d = math3d.eps3d;
+inline float& eps3d = math_3d_state.eps3d;
 
 void set_eps(float neweps);
 void set_eps_default();
@@ -158,7 +158,7 @@ using Mat23i = IntMat<2, 3>;
 
 // Each solver returns, per variable k: X(k) = ts(k) + x(k) * p(ix(k)) when ix(k) > 0, and
 // X(k) = ts(k) when ix(k) = 0; a free variable has ts = 0, x = 1 and ix = k. Failures set
-// math3d.error.
+// math_3d_state.error.
 void resolv_sist_1x2(const std::array<int32_t, 2>& w, float t, std::array<float, 2>& ts, std::array<float, 2>& x,
                      std::array<int32_t, 2>& ix);
 void resolv_sist_1x3(const std::array<int32_t, 3>& w, float t, Vec3f& ts, Vec3f& x, Vec3i& ix);

@@ -46,7 +46,7 @@ bool question_answered_yes();
 
 // ==== Module state ======================================================================
 
-struct MessagesState {
+struct Messages_State {
   int32_t info_handle = -1;   // the info window's handle, -1 while closed
   bool info_open = false;
   fio::FStr<80> question_title;       // title buffer of Show_Question_Box
@@ -55,7 +55,7 @@ struct MessagesState {
   int32_t answer_button = 0;          // the button pressed for the last question (0: none)
   void reset();
 };
-MessagesState& messages_state();
+inline Messages_State messages_state;
 
 // ==== Codes and texts shared by the bindings ============================================
 

@@ -1,6 +1,6 @@
 // Random deviates from one process-wide uniform generator (xoshiro128**, seeded by two
 // integers through splitmix64). The generators are the classic rejection and inversion
-// methods in single precision; several keep constants between calls (see RandomState).
+// methods in single precision; several keep constants between calls (see Random_Deviates_State).
 #include "murvlib/murv_random_deviates.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 
 namespace murv {
 
-RandomState random_state;
+Random_Deviates_State random_deviates_state;
 
 namespace {
 
@@ -103,7 +103,7 @@ float ratio_of_uniforms() {
 }
 
 float gamma_large_draw() {
-  RandomState& st = random_state;
+  Random_Deviates_State& st = random_deviates_state;
   for (;;) {
     float u = U();
     float g = u - u * u;
@@ -119,14 +119,14 @@ float gamma_large_draw() {
 }
 
 void gamma_large_constants(float s) {
-  random_state.gl_c = s - 1.0f;
-  random_state.gl_b = std::sqrt(3.0f * s - 0.75f);
-  random_state.gl_made = true;
+  random_deviates_state.gl_c = s - 1.0f;
+  random_deviates_state.gl_b = std::sqrt(3.0f * s - 0.75f);
+  random_deviates_state.gl_made = true;
 }
 
 // false when the shape is too small for the constants.
 bool gamma_small_constants(float s) {
-  RandomState& st = random_state;
+  Random_Deviates_State& st = random_deviates_state;
   if (s < kTiny) return false;
   st.gs_a = 1.0f - s;
   st.gs_p = st.gs_a / (st.gs_a + s * std::exp(-st.gs_a));
@@ -139,7 +139,7 @@ bool gamma_small_constants(float s) {
 }
 
 float gamma_small_draw() {
-  RandomState& st = random_state;
+  Random_Deviates_State& st = random_deviates_state;
   for (;;) {
     float r = U();
     if (r >= st.gs_vr) continue;
@@ -164,8 +164,8 @@ float gamma_small_draw() {
 
 }  // namespace
 
-void RandomState::reset() {
-  *this = RandomState();
+void Random_Deviates_State::reset() {
+  *this = Random_Deviates_State();
   const Uniform fresh;
   gen() = fresh;
 }
@@ -177,7 +177,7 @@ void random_seed_put(std::span<const int32_t> seed) {
 }
 std::vector<int32_t> random_seed_get() { return {gen().seed[0], gen().seed[1]}; }
 
-void init_err_random() { random_state.error.clear(); }
+void init_err_random() { random_deviates_state.error.clear(); }
 
 float random_normal() {
   constexpr float s = 0.449871f, t = -0.386595f, a = 0.19600f, b = 0.25472f, r1 = 0.27597f, r2 = 0.27846f;
@@ -208,9 +208,9 @@ float random_exponential() {
 }
 
 float random_gamma(float s, bool first) {
-  random_state.error.clear();
+  random_deviates_state.error.clear();
   if (!(s > 0.0f)) {
-    random_state.error.set("Shape Parameter Value Must Be Positive");
+    random_deviates_state.error.set("Shape Parameter Value Must Be Positive");
     return 0.0f;
   }
   if (s > 1.0f) return random_gamma_large(s, first);
@@ -219,48 +219,48 @@ float random_gamma(float s, bool first) {
 }
 
 float random_gamma_large(float s, bool first) {
-  random_state.error.clear();
+  random_deviates_state.error.clear();
   if (!(s > 1.0f)) {
-    random_state.error.set("Impermissible Shape Parameter Value");
+    random_deviates_state.error.set("Impermissible Shape Parameter Value");
     return 0.0f;
   }
-  if (first || !random_state.gl_made) gamma_large_constants(s);
+  if (first || !random_deviates_state.gl_made) gamma_large_constants(s);
   return gamma_large_draw();
 }
 
 float random_gamma_small(float s, bool first) {
-  random_state.error.clear();
+  random_deviates_state.error.clear();
   if (!(s > 0.0f && s < 1.0f)) {
-    random_state.error.set("Shape Parameter Value Outside Permitted Range");
+    random_deviates_state.error.set("Shape Parameter Value Outside Permitted Range");
     return 0.0f;
   }
-  if ((first || !random_state.gs_made) && !gamma_small_constants(s)) {
-    random_state.error.set("Shape Parameter Value Too Small");
+  if ((first || !random_deviates_state.gs_made) && !gamma_small_constants(s)) {
+    random_deviates_state.error.set("Shape Parameter Value Too Small");
     return 0.0f;
   }
   return gamma_small_draw();
 }
 
 float random_chisq(int32_t ndf, bool first) {
-  random_state.error.clear();
+  random_deviates_state.error.clear();
   if (ndf <= 0) {
-    random_state.error.set("Shape Parameter Value Must Be Positive");
+    random_deviates_state.error.set("Shape Parameter Value Must Be Positive");
     return 0.0f;
   }
   const float s = 0.5f * float(ndf);
   if (s > 1.0f) {
-    if (first || !random_state.gl_made) gamma_large_constants(s);
+    if (first || !random_deviates_state.gl_made) gamma_large_constants(s);
     return 2.0f * gamma_large_draw();
   }
   if (s < 1.0f) {
-    if (first || !random_state.gs_made) gamma_small_constants(s);
+    if (first || !random_deviates_state.gs_made) gamma_small_constants(s);
     return 2.0f * gamma_small_draw();
   }
   return 2.0f * -std::log(U());
 }
 
 float random_beta(float a, float b, bool first) {
-  RandomState& st = random_state;
+  Random_Deviates_State& st = random_deviates_state;
   st.error.clear();
   if (!(a > 0.0f) || !(b > 0.0f)) {
     st.error.set("Impermissible Shape Parameter Value(s)");
@@ -307,7 +307,7 @@ float random_beta(float a, float b, bool first) {
 }
 
 float random_t(int32_t m) {
-  RandomState& st = random_state;
+  Random_Deviates_State& st = random_deviates_state;
   st.error.clear();
   if (m < 1) {
     st.error.set("Impermissible Degrees Of Freedom");
@@ -355,7 +355,7 @@ float random_Cauchy() {
 }
 
 float random_inv_gauss(float h, float b, bool first) {
-  RandomState& st = random_state;
+  Random_Deviates_State& st = random_deviates_state;
   st.error.clear();
   if (!(h >= 0.0f) || !(b > 0.0f)) {
     st.error.set("Impermissible Distribution Parameter Values");
@@ -395,14 +395,14 @@ float random_inv_gauss(float h, float b, bool first) {
 
 void random_mvnorm(int32_t n, std::span<const float> h, std::span<const float> d, std::span<float> f, bool first,
                    std::span<float> x, int32_t& ier) {
-  random_state.error.clear();
+  random_deviates_state.error.clear();
   if (n < 1) {
-    random_state.error.set("Size Of Vector Is Non Positive");
+    random_deviates_state.error.set("Size Of Vector Is Non Positive");
     return;
   }
   const std::size_t nn = std::size_t(n), np = nn * (nn + 1) / 2;
   if (h.size() < nn || x.size() < nn || d.size() < np || f.size() < np) {
-    random_state.error.set("Size Of Vector Exceeds The Arrays Given");
+    random_deviates_state.error.set("Size Of Vector Exceeds The Arrays Given");
     return;
   }
   // sigma(i, j), i <= j, packed by columns; F(i, j), i <= j, packed by rows (1-based).
@@ -492,7 +492,7 @@ int32_t random_Poisson_normal_approx(float mean, int32_t normal_method, int32_t 
 }
 
 int32_t random_binomial_inversion(int32_t n, float p, bool first) {
-  RandomState& st = random_state;
+  Random_Deviates_State& st = random_deviates_state;
   if (first || !st.bi_made) {
     st.bi_made = true;
     st.bi_r0 = itrunc(double(float(n + 1) * p));
@@ -522,7 +522,7 @@ int32_t random_binomial_inversion(int32_t n, float p, bool first) {
 }
 
 int32_t random_binomial_btpe(int32_t n, float p, bool first) {
-  RandomState& st = random_state;
+  Random_Deviates_State& st = random_deviates_state;
   // No trials, or a probability that is not a number: nothing to draw (the rejection loop
   // would never accept).
   if (n <= 0 || !(p == p)) return 0;
@@ -629,9 +629,9 @@ int32_t random_binomial_btpe(int32_t n, float p, bool first) {
 }
 
 int32_t random_neg_binomial(float sk, float p) {
-  random_state.error.clear();
+  random_deviates_state.error.clear();
   if (!(sk > 0.0f) || !(p > 0.0f) || !(p < 1.0f)) {
-    random_state.error.set("impermissible distribution parameter values");
+    random_deviates_state.error.set("impermissible distribution parameter values");
     return 0;
   }
   int32_t result = 0;
@@ -647,7 +647,7 @@ int32_t random_neg_binomial(float sk, float p) {
     sk -= float(whole);
   }
   if (sk > -87.33655f / std::log(1.0f - p)) {
-    random_state.error.set(" P Is Too Large For This Value Of Sk");
+    random_deviates_state.error.set(" P Is Too Large For This Value Of Sk");
     return 0;
   }
   float term = std::pow(1.0f - p, sk);
@@ -663,7 +663,7 @@ int32_t random_neg_binomial(float sk, float p) {
 }
 
 float random_von_Mises(float k, bool first) {
-  RandomState& st = random_state;
+  Random_Deviates_State& st = random_deviates_state;
   st.error.clear();
   constexpr float kPi = 3.14159265f;
   if (first) {

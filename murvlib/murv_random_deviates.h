@@ -26,7 +26,7 @@ std::vector<int32_t> random_seed_get();           // the seed last put (or the d
 // module's error state. The *_made flags record whether a generator's constants were ever
 // computed: a call with first = false before that computes them from its own parameters
 // (zero constants would make the rejection loops draw for ever).
-struct RandomState {
+struct Random_Deviates_State {
   fio::ModuleError error;
   // gamma (shared by random_gamma, random_gamma_large, random_gamma_small, random_chisq)
   float gl_c = 0, gl_b = 0;                                      // large shape
@@ -58,7 +58,7 @@ struct RandomState {
   // Clears the constants and the error state and puts the generator back to its default seed.
   void reset();
 };
-extern RandomState random_state;
+extern Random_Deviates_State random_deviates_state;
 
 void init_err_random();
 

@@ -7,7 +7,7 @@
 
 namespace murv {
 
-ScatteringTablesState scattering_tables;
+Scattering_Tables_State scattering_tables_state;
 
 namespace {
 
@@ -36,8 +36,8 @@ std::string prepared_symbol(std::string_view symbol, bool letters_only) {
 // The first row (1-based) whose symbol is exactly the two characters, or 0; fills the table
 // when it is not allocated.
 int32_t element_row(std::string_view two) {
-  if (!scattering_tables.Element_Table.allocated()) Fill_Element_Table();
-  const auto& t = scattering_tables.Element_Table;
+  if (!scattering_tables_state.Element_Table.allocated()) Fill_Element_Table();
+  const auto& t = scattering_tables_state.Element_Table;
   for (int32_t i = 1; i <= t.ubound(1); ++i)
     if (t(i).symbol.view() == two) return i;
   return 0;
@@ -45,7 +45,7 @@ int32_t element_row(std::string_view two) {
 
 }  // namespace
 
-void ScatteringTablesState::reset() {
+void Scattering_Tables_State::reset() {
   free_table(Element_Table);
   free_table(Anomalous_Table);
   free_table(Magnetic_J0_Table);
@@ -57,57 +57,57 @@ void ScatteringTablesState::reset() {
 
 // ---- Fill and release ---------------------------------------------------------------------------
 
-void Fill_Element_Table() { fill_table(scattering_tables.Element_Table, scattering_rows::element_rows); }
+void Fill_Element_Table() { fill_table(scattering_tables_state.Element_Table, scattering_rows::element_rows); }
 
-void Fill_Anomalous_Table() { fill_table(scattering_tables.Anomalous_Table, scattering_rows::anomalous_rows); }
+void Fill_Anomalous_Table() { fill_table(scattering_tables_state.Anomalous_Table, scattering_rows::anomalous_rows); }
 
 void Fill_Magnetic_Form_Tables() {
-  fill_table(scattering_tables.Magnetic_J0_Table, scattering_rows::magnetic_j0_rows);
-  fill_table(scattering_tables.Magnetic_J2_Table, scattering_rows::magnetic_j2_rows);
-  fill_table(scattering_tables.Magnetic_J4_Table, scattering_rows::magnetic_j4_rows);
-  fill_table(scattering_tables.Magnetic_J6_Table, scattering_rows::magnetic_j6_rows);
+  fill_table(scattering_tables_state.Magnetic_J0_Table, scattering_rows::magnetic_j0_rows);
+  fill_table(scattering_tables_state.Magnetic_J2_Table, scattering_rows::magnetic_j2_rows);
+  fill_table(scattering_tables_state.Magnetic_J4_Table, scattering_rows::magnetic_j4_rows);
+  fill_table(scattering_tables_state.Magnetic_J6_Table, scattering_rows::magnetic_j6_rows);
 }
 
-void Fill_Xray_Form_Table() { fill_table(scattering_tables.Xray_Form_Table, scattering_rows::xray_rows); }
+void Fill_Xray_Form_Table() { fill_table(scattering_tables_state.Xray_Form_Table, scattering_rows::xray_rows); }
 
-void Free_Element_Table() { free_table(scattering_tables.Element_Table); }
+void Free_Element_Table() { free_table(scattering_tables_state.Element_Table); }
 
-void Free_Anomalous_Table() { free_table(scattering_tables.Anomalous_Table); }
+void Free_Anomalous_Table() { free_table(scattering_tables_state.Anomalous_Table); }
 
 void Free_Magnetic_Form_Tables() {
-  free_table(scattering_tables.Magnetic_J0_Table);
-  free_table(scattering_tables.Magnetic_J2_Table);
-  free_table(scattering_tables.Magnetic_J4_Table);
-  free_table(scattering_tables.Magnetic_J6_Table);
+  free_table(scattering_tables_state.Magnetic_J0_Table);
+  free_table(scattering_tables_state.Magnetic_J2_Table);
+  free_table(scattering_tables_state.Magnetic_J4_Table);
+  free_table(scattering_tables_state.Magnetic_J6_Table);
 }
 
-void Free_Xray_Form_Table() { free_table(scattering_tables.Xray_Form_Table); }
+void Free_Xray_Form_Table() { free_table(scattering_tables_state.Xray_Form_Table); }
 
 // ---- Element lookups ----------------------------------------------------------------------------
 
 void Get_Element_Weight(std::string_view symbol, float& weight) {
   weight = 0.0f;
   const int32_t i = element_row(prepared_symbol(symbol, false));
-  if (i > 0) weight = scattering_tables.Element_Table(i).atomic_weight;
+  if (i > 0) weight = scattering_tables_state.Element_Table(i).atomic_weight;
 }
 
 void Get_Element_Cov_Radius(std::string_view symbol, float& radius) {
   radius = kDefaultCovalentRadius;
   const int32_t i = element_row(prepared_symbol(symbol, true));
-  if (i > 0) radius = scattering_tables.Element_Table(i).covalent_radius;
+  if (i > 0) radius = scattering_tables_state.Element_Table(i).covalent_radius;
 }
 
 void Get_Element_Scatt_Length(std::string_view symbol, float& b) {
   b = 0.0f;
   const int32_t i = element_row(prepared_symbol(symbol, true));
-  if (i > 0) b = scattering_tables.Element_Table(i).b_coherent;
+  if (i > 0) b = scattering_tables_state.Element_Table(i).b_coherent;
 }
 
 void Get_Element_Ionic_Radius(std::string_view symbol, int32_t valence, float& radius) {
   radius = 0.0f;
   const int32_t i = element_row(prepared_symbol(symbol, true));
   if (i == 0) return;
-  const Element_Info& row = scattering_tables.Element_Table(i);
+  const Element_Info& row = scattering_tables_state.Element_Table(i);
   for (std::size_t k = 0; k < row.oxidation_states.size(); ++k) {
     if (row.oxidation_states[k] == valence) {
       radius = row.ionic_radii[k];
@@ -125,7 +125,7 @@ void Get_Chem_Symbol(std::string_view label, fio::CharSpan symbol, int32_t* z) {
   symbol = two;
   if (z == nullptr) return;
   const int32_t i = element_row(u_case(fio::cut_pad(symbol.view(), 2)));
-  if (i > 0) *z = scattering_tables.Element_Table(i).z;
+  if (i > 0) *z = scattering_tables_state.Element_Table(i).z;
 }
 
 }  // namespace murv

@@ -69,7 +69,7 @@ struct Xray_Form_Coeff {
 // ---- Module state -------------------------------------------------------------------------------
 
 // The tables, indices from 1, allocated only while filled.
-struct ScatteringTablesState {
+struct Scattering_Tables_State {
   fio::Array<Element_Info, 1> Element_Table;           // 108 rows
   fio::Array<Anomalous_Coeff, 1> Anomalous_Table;      // 98 rows
   fio::Array<Magnetic_Form_Coeff, 1> Magnetic_J0_Table;  // 117 rows
@@ -80,7 +80,7 @@ struct ScatteringTablesState {
   // Releases every table (the state at program start).
   void reset();
 };
-extern ScatteringTablesState scattering_tables;
+extern Scattering_Tables_State scattering_tables_state;
 
 // The K-alpha1 and K-alpha2 lines of seven anodes; row k is Xray_Wavelengths[k - 1], rows 1
 // to 5 being the columns of Anomalous_Table. Constant, never filled or released.

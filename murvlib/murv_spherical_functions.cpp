@@ -10,9 +10,9 @@
 
 namespace murv {
 
-SphericalState spherical_state;
+Spherical_Functions_State spherical_functions_state;
 
-void init_err_spher() { spherical_state.error.clear(); }
+void init_err_spher() { spherical_functions_state.error.clear(); }
 
 namespace {
 
@@ -299,7 +299,7 @@ void pikout_lj_cubic(std::string_view group, CubicHarmonicList& lj, int32_t& nlj
       {"m3m", " => Allowed cubic harmonics for point group < Oh, m3m >", " => Five coefficients", 5,
        {{0, 1}, {4, 1}, {6, 1}, {8, 1}, {10, 1}}},
   };
-  spherical_state.error.clear();
+  spherical_functions_state.error.clear();
   for (const Entry& e : kGroups) {
     if (!fio::feq(group, e.group)) continue;
     nlj = e.n;
@@ -318,7 +318,7 @@ void pikout_lj_cubic(std::string_view group, CubicHarmonicList& lj, int32_t& nlj
     }
     return;
   }
-  spherical_state.error.set(" Wrong cubic point group passed to subroutine: pikout_lj_cubic ");
+  spherical_functions_state.error.set(" Wrong cubic point group passed to subroutine: pikout_lj_cubic ");
 }
 
 }  // namespace murv

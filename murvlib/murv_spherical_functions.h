@@ -17,11 +17,11 @@ namespace murv {
 
 // ==== Spherical harmonics and spherical Bessel functions ================================
 
-struct SphericalState {
+struct Spherical_Functions_State {
   fio::ModuleError error;  // set only by pikout_lj_cubic
   void reset() { error.clear(); }
 };
-extern SphericalState spherical_state;
+extern Spherical_Functions_State spherical_functions_state;
 
 void init_err_spher();
 

@@ -56,49 +56,45 @@ const std::array<Wyckoff_Table_Entry, wyckoff_row_count>& wyckoff_table_rows() {
 
 }  // namespace
 
-void SymmetryTablesState::reset() {
+void Symmetry_Tables_State::reset() {
   spgr_info.reset();
   wyckoff_info.reset();
   for (auto& t : it_generator_table) t = "";
   tables_error.clear();
-}
-
-SymmetryTablesState& symmetry_tables() {
-  static SymmetryTablesState state;
-  return state;
+  setting_equiv.reset();
 }
 
 void set_spgr_info() {
-  auto& st = symmetry_tables();
+  auto& st = symmetry_tables_state;
   if (!st.spgr_info) st.spgr_info = std::make_unique<std::array<Space_Group_Setting, spgr_row_count>>();
   *st.spgr_info = settings_rows();
 }
 
-void remove_spgr_info() { symmetry_tables().spgr_info.reset(); }
+void remove_spgr_info() { symmetry_tables_state.spgr_info.reset(); }
 
 void set_wyckoff_info() {
-  auto& st = symmetry_tables();
+  auto& st = symmetry_tables_state;
   if (!st.wyckoff_info) st.wyckoff_info = std::make_unique<std::array<Wyckoff_Table_Entry, wyckoff_row_count>>();
   *st.wyckoff_info = wyckoff_table_rows();
 }
 
-void remove_wyckoff_info() { symmetry_tables().wyckoff_info.reset(); }
+void remove_wyckoff_info() { symmetry_tables_state.wyckoff_info.reset(); }
 
-bool wyckoff_info_present() { return symmetry_tables().wyckoff_info != nullptr; }
+bool wyckoff_info_present() { return symmetry_tables_state.wyckoff_info != nullptr; }
 
 const Wyckoff_Table_Entry& Wyckoff_Info(int i) {
-  auto& st = symmetry_tables();
+  auto& st = symmetry_tables_state;
   if (!st.wyckoff_info) throw std::logic_error("the Wyckoff table is read before it is filled");
   if (i < 1 || i > wyckoff_row_count) throw std::logic_error("row outside the Wyckoff table");
   return (*st.wyckoff_info)[std::size_t(i - 1)];
 }
 
-bool spgr_info_present() { return symmetry_tables().spgr_info != nullptr; }
+bool spgr_info_present() { return symmetry_tables_state.spgr_info != nullptr; }
 
 // Writable row i, for the tests that alter a row to see that a refill restores it (declared
 // by those tests, not in the public header).
 Space_Group_Setting& Spgr_Info_mutable(int i) {
-  auto& st = symmetry_tables();
+  auto& st = symmetry_tables_state;
   if (!st.spgr_info) throw std::logic_error("the space-group settings table is read before it is filled");
   if (i < 1 || i > spgr_row_count) throw std::logic_error("row outside the space-group settings table");
   return (*st.spgr_info)[std::size_t(i - 1)];
@@ -107,7 +103,7 @@ Space_Group_Setting& Spgr_Info_mutable(int i) {
 const Space_Group_Setting& Spgr_Info(int i) { return Spgr_Info_mutable(i); }
 
 void set_it_gen() {
-  auto& t = symmetry_tables().it_generator_table;
+  auto& t = symmetry_tables_state.it_generator_table;
   for (int n = 0; n < it_group_count; ++n) {
     const detail::GeneratorRowData& d = detail::it_generator_rows[n];
     fio::FStr<120>& row = t[std::size_t(n)];
@@ -118,7 +114,7 @@ void set_it_gen() {
 }
 
 void get_generators(std::string_view symbol_or_number, fio::CharSpan generators) {
-  auto& st = symmetry_tables();
+  auto& st = symmetry_tables_state;
   st.tables_error.failed = false;  // the message of an earlier failure stays
   set_it_gen();
 

@@ -44,19 +44,6 @@ extern const std::array<fio::FStr<5>, 39> point_group_names;
 inline constexpr std::array<std::array<int, 2>, 7> spgr_system_rows{
     {{1, 14}, {15, 162}, {163, 409}, {410, 494}, {495, 526}, {527, 553}, {554, 612}}};
 
-// State of the tables module. The settings and Wyckoff tables are absent until filled and
-// released by their remove routines; the generator table exists for the whole run.
-struct SymmetryTablesState {
-  std::unique_ptr<std::array<Space_Group_Setting, spgr_row_count>> spgr_info;
-  std::unique_ptr<std::array<Wyckoff_Table_Entry, wyckoff_row_count>> wyckoff_info;
-  std::array<fio::FStr<120>, it_group_count> it_generator_table;
-  fio::ModuleError tables_error;  // written only by get_generators; no reset routine
-  void reset();                   // back to the start-up state (for tests and new runs)
-};
-SymmetryTablesState& symmetry_tables();
-
-inline fio::ModuleError& tables_error() { return symmetry_tables().tables_error; }
-
 // Writes all 612 rows, creating the table first when it is absent.
 void set_spgr_info();
 // Releases the settings table; nothing when absent.
@@ -120,12 +107,21 @@ struct Setting_Equivalence_Entry {
 };
 inline constexpr int setting_equiv_row_count = 230;
 
-// The table, absent until set_system_equiv fills it; reset() releases it.
-struct Setting_Equivalence_State {
-  std::unique_ptr<std::array<Setting_Equivalence_Entry, setting_equiv_row_count>> table;
-  void reset() { table.reset(); }
+// State of the tables module. The settings and Wyckoff tables are absent until filled and
+// released by their remove routines (the setting-equivalence table likewise); the generator
+// table exists for the whole run.
+struct Symmetry_Tables_State {
+  std::unique_ptr<std::array<Space_Group_Setting, spgr_row_count>> spgr_info;
+  std::unique_ptr<std::array<Wyckoff_Table_Entry, wyckoff_row_count>> wyckoff_info;
+  std::array<fio::FStr<120>, it_group_count> it_generator_table;
+  // The setting-equivalence table, absent until set_system_equiv fills it.
+  std::unique_ptr<std::array<Setting_Equivalence_Entry, setting_equiv_row_count>> setting_equiv;
+  fio::ModuleError tables_error;  // written only by get_generators; no reset routine
+  void reset();                   // back to the start-up state (for tests and new runs)
 };
-inline Setting_Equivalence_State setting_equivalence_state;
+inline Symmetry_Tables_State symmetry_tables_state;
+
+inline fio::ModuleError& tables_error() { return symmetry_tables_state.tables_error; }
 
 // Writes all 230 rows, creating the table first when it is absent.
 void set_system_equiv();

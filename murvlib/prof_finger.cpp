@@ -7,9 +7,9 @@
 
 namespace murv {
 
-ProfFingerState prof_finger_state;
+Prof_Finger_State prof_finger_state;
 
-void ProfFingerState::reset() {
+void Prof_Finger_State::reset() {
   gl_nodes.fill(0.0f);
   gl_weights.fill(0.0f);
   gl_tables_ready = false;
@@ -149,7 +149,7 @@ AsymSums integrate_nodes(float eta, float h, float s_l, float d_l, float tth, fl
   const int32_t k = gl_rule_for_range(tth0 - ar.phimin) - 1;
   const float tsum = tth0 + tth;
   AsymSums sm;
-  const ProfFingerState& st = prof_finger_state;
+  const Prof_Finger_State& st = prof_finger_state;
   for (int32_t i = 0; i < gl_npoints[k] / 2; ++i) {
     const std::size_t j = std::size_t(gl_offset[k] + i);
     const float x = st.gl_nodes[j], wq = st.gl_weights[j];
@@ -199,7 +199,7 @@ void psvoigtian(float x, float x0, float eta, float h, float& dx0, float& dh, fl
 }
 
 void init_prof_val() {
-  ProfFingerState& st = prof_finger_state;
+  Prof_Finger_State& st = prof_finger_state;
   for (std::size_t k = 0; k < gl_npoints.size(); ++k) {
     const int32_t n = gl_npoints[k], half = n / 2;
     for (int32_t i = 1; i <= half; ++i) {

@@ -25,13 +25,13 @@ inline constexpr std::array<int32_t, 14> gl_offset{0, 3, 8, 18, 38, 68, 108, 158
 inline constexpr int32_t gl_table_size = 1883;
 
 // Module state: the quadrature tables, empty until init_prof_val fills them.
-struct ProfFingerState {
+struct Prof_Finger_State {
   std::array<float, gl_table_size> gl_nodes{};    // positive nodes of rule k, ascending
   std::array<float, gl_table_size> gl_weights{};  // their weights (each rule's sum 1)
   bool gl_tables_ready = false;
   void reset();
 };
-extern ProfFingerState prof_finger_state;
+extern Prof_Finger_State prof_finger_state;
 
 // Fills gl_nodes and gl_weights for all 14 rules and sets gl_tables_ready.
 void init_prof_val();

@@ -10,7 +10,7 @@
 
 namespace murv {
 
-TofProfilesState tof_profiles_state;
+Tof_Profiles_State tof_profiles_state;
 
 namespace {
 

@@ -34,11 +34,11 @@ struct Deriv_TOF {
 // Module state: whether the shapes with a pseudo-Voigt include its Lorentzian component.
 // The callers set it before each call (true when the reflection's Lorentzian width
 // exceeds 0.001).
-struct TofProfilesState {
+struct Tof_Profiles_State {
   bool tof_lorentzian_on = false;
   void reset() { tof_lorentzian_on = false; }
 };
-extern TofProfilesState tof_profiles_state;
+extern Tof_Profiles_State tof_profiles_state;
 
 // Back-to-back exponentials (rise rate alfa, decay rate beta) convoluted with a Gaussian of
 // variance sigma2; dt = time of the point minus the peak position. Fields alfa, beta, dt,

@@ -45,7 +45,7 @@ TEST(LittleGroup, RotationsOfGkMatchCctbxOverEverySetting) {
     rest.erase(0, rest.find_first_not_of(" \t"));
     if (order == 0) rest.clear();
     if (row != last_row) {
-      const auto& setting = murv::symmetry_tables().spgr_info->at(std::size_t(row - 1));
+      const auto& setting = murv::symmetry_tables_state.spgr_info->at(std::size_t(row - 1));
       murv::Set_SpaceGroup(setting.hall_symbol.trimmed(), g, std::nullopt, std::nullopt, "HAL");
       ASSERT_FALSE(murv::symmetry_error.failed) << row;
       std::vector<vdk::Seitz_Matrix> gens;

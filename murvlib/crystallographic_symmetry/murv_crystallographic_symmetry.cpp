@@ -69,6 +69,131 @@ bool is_new_op(const Sym_Op& op, int32_t n, std::span<const Sym_Op> list) {
 
 namespace {
 
+// One component of an operator text ("-x+1/2", "2y", "z-0.25"), read character by
+// character: the axis terms go into the rotation row, the number (with its sign, its
+// decimals or its denominator) is the translation. Each step returns false with the error
+// set when the text makes no operator.
+class XsymComponent {
+ public:
+  XsymComponent(std::string_view text, std::size_t len, int row, fio::Mat3i& rotation)
+      : text_(text), len_(len), row_(row), rotation_(rotation) {}
+
+  bool read_char(char ch, std::size_t i) {
+    significant_ = true;
+    if (is_xyz(ch)) return axis(ch);
+    if (ch == '+' || ch == '-') {
+      sign_ = ch == '+' ? 1 : -1;
+      close_number();
+      return true;
+    }
+    if (ch == '/' || ch == '.') return point_or_slash(ch);
+    if (ch >= '0' && ch <= '9') return digit(ch - '0', i < len_ ? text_[i] : ' ');
+    symmetry_error.set(std::string(" Invalid character... ") + ch + " in operator string");
+    return false;
+  }
+
+  // After the component's last character: checks the denominator and the component.
+  bool finish(Vec3f* translation) {
+    if (seen_number_ && denominator_ && (!den_digits_ || den_ == 0)) {
+      symmetry_error.set(" Zero or missing denominator in the operator: " + whole());
+      return false;
+    }
+    if (translation && seen_number_) {
+      float v = float(num_sign_) * number_;
+      if (denominator_) v = v / float(den_);
+      (*translation)[std::size_t(row_ - 1)] = v;
+    }
+    if (!significant_) {
+      symmetry_error.set(" Blank operator field");
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string whole() const { return std::string(text_.substr(0, len_)); }
+
+  bool axis(char ch) {
+    const int j = (ch == 'x' || ch == 'X') ? 1 : (ch == 'y' || ch == 'Y') ? 2 : 3;
+    rotation_(row_, j) = sign_ * mult_;
+    sign_ = 1;
+    mult_ = 1;
+    close_number();
+    return true;
+  }
+
+  // A second '/', a '.' after the '/' or a second '.' make no number.
+  bool point_or_slash(char ch) {
+    if (!open_number()) return false;
+    if (denominator_ || (ch == '.' && decimals_)) {
+      symmetry_error.set(" Malformed number in the operator: " + whole());
+      return false;
+    }
+    if (ch == '/') denominator_ = true;
+    else decimals_ = true;
+    return true;
+  }
+
+  // A digit right before an axis letter multiplies the axis ("2x"); others build the number.
+  bool digit(int d, char next) {
+    if (is_xyz(next)) {
+      mult_ = d;
+      close_number();
+      return true;
+    }
+    if (!open_number()) return false;
+    if (denominator_) {
+      den_ = den_ * 10 + d;
+      den_digits_ = true;
+    } else if (decimals_) {
+      scale_ = scale_ * 10.0f;
+      number_ = number_ + float(d) / scale_;
+    } else {
+      number_ = number_ * 10.0f + float(d);
+    }
+    return true;
+  }
+
+  void close_number() {
+    if (in_number_) {
+      in_number_ = false;
+      number_done_ = true;
+    }
+  }
+  // A digit, '/' or '.' opens the component's number, or goes on with it; false (the error
+  // set) when the component already had one.
+  bool open_number() {
+    if (number_done_) {
+      symmetry_error.set(" More than one number in a component of the operator: " + whole());
+      return false;
+    }
+    if (!in_number_) {
+      in_number_ = true;
+      seen_number_ = true;
+      num_sign_ = sign_;
+    }
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t len_;
+  int row_;
+  fio::Mat3i& rotation_;
+  int sign_ = 1;
+  int mult_ = 1;
+  bool significant_ = false;
+  bool in_number_ = false, number_done_ = false, seen_number_ = false;
+  int num_sign_ = 1;
+  float number_ = 0.0f;
+  bool decimals_ = false;
+  float scale_ = 1.0f;
+  bool denominator_ = false;
+  int32_t den_ = 0;
+  bool den_digits_ = false;
+};
+
+// Reads the three components from position start on (blanks skipped; ',' or '*' end a
+// component); the rotation's determinant is checked when check is set.
 void read_xsym_impl(std::string_view text, int32_t start, fio::Mat3i& rotation, Vec3f* translation,
                     bool check) {
   init_err_symm();
@@ -76,46 +201,14 @@ void read_xsym_impl(std::string_view text, int32_t start, fio::Mat3i& rotation, 
   rotation = fio::Mat3i{};
   if (translation) *translation = Vec3f{};
   std::size_t pos = start < 1 ? 1 : std::size_t(start);
-
   for (int c = 1; c <= 3; ++c) {
     if (pos > L) {
       symmetry_error.set(" Blank operator field");
       return;
     }
-    int sign = 1;
-    int mult = 1;
-    bool significant = false;
-    // The component's number: its digits, whether a '.' or '/' was read, its denominator.
-    bool in_number = false, number_done = false, seen_number = false;
-    int num_sign = 1;
-    float number = 0.0f;
-    bool decimals = false;
-    float scale = 1.0f;
-    bool denominator = false;
-    int32_t den = 0;
-    bool den_digits = false;
+    XsymComponent component(text, L, c, rotation);
     std::size_t i = pos;
     bool ended_by_separator = false;
-    auto close_number = [&]() {
-      if (in_number) {
-        in_number = false;
-        number_done = true;
-      }
-    };
-    // A digit, '/' or '.' opens the component's number, or goes on with it; false (the error
-    // set) when the component already had one.
-    auto open_number = [&]() {
-      if (number_done) {
-        symmetry_error.set(" More than one number in a component of the operator: " + std::string(text.substr(0, L)));
-        return false;
-      }
-      if (!in_number) {
-        in_number = true;
-        seen_number = true;
-        num_sign = sign;
-      }
-      return true;
-    };
     for (; i <= L; ++i) {
       const char ch = text[i - 1];
       if (ch == ' ') continue;
@@ -123,62 +216,10 @@ void read_xsym_impl(std::string_view text, int32_t start, fio::Mat3i& rotation, 
         ended_by_separator = true;
         break;
       }
-      significant = true;
-      if (is_xyz(ch)) {
-        const int j = (ch == 'x' || ch == 'X') ? 1 : (ch == 'y' || ch == 'Y') ? 2 : 3;
-        rotation(c, j) = sign * mult;
-        sign = 1;
-        mult = 1;
-        close_number();
-      } else if (ch == '+' || ch == '-') {
-        sign = ch == '+' ? 1 : -1;
-        close_number();
-      } else if (ch == '/' || ch == '.') {
-        if (!open_number()) return;
-        // A second '/', a '.' after the '/' or a second '.' make no number.
-        if (denominator || (ch == '.' && decimals)) {
-          symmetry_error.set(" Malformed number in the operator: " + std::string(text.substr(0, L)));
-          return;
-        }
-        if (ch == '/') denominator = true;
-        else decimals = true;
-      } else if (ch >= '0' && ch <= '9') {
-        const int d = ch - '0';
-        const char next = i < L ? text[i] : ' ';
-        if (is_xyz(next)) {
-          mult = d;
-          close_number();
-          continue;
-        }
-        if (!open_number()) return;
-        if (denominator) {
-          den = den * 10 + d;
-          den_digits = true;
-        } else if (decimals) {
-          scale = scale * 10.0f;
-          number = number + float(d) / scale;
-        } else {
-          number = number * 10.0f + float(d);
-        }
-      } else {
-        symmetry_error.set(std::string(" Invalid character... ") + ch + " in operator string");
-        return;
-      }
+      if (!component.read_char(ch, i)) return;
     }
     pos = ended_by_separator ? i + 1 : L + 1;
-    if (seen_number && denominator && (!den_digits || den == 0)) {
-      symmetry_error.set(" Zero or missing denominator in the operator: " + std::string(text.substr(0, L)));
-      return;
-    }
-    if (translation && seen_number) {
-      float v = float(num_sign) * number;
-      if (denominator) v = v / float(den);
-      (*translation)[std::size_t(c - 1)] = v;
-    }
-    if (!significant) {
-      symmetry_error.set(" Blank operator field");
-      return;
-    }
+    if (!component.finish(translation)) return;
   }
   if (check && determ_a_i(rotation) == 0)
     symmetry_error.set(" The above operator is wrong: " + std::string(text));

@@ -414,7 +414,8 @@ void setting_change(std::string_view from_code, std::string_view to_code, Space_
   operator_text = "";
   std::string from, to;
   if (!read_setting_codes(from_code, to_code, group, from, to)) return;
-  const std::string note = "Changed from " + from + " to " + to;
+  std::string note = "Changed from ";
+  note.append(from).append(" to ").append(to);
   if (from == to) {
     group.setting_note = note;
     return;

@@ -161,88 +161,73 @@ void inverse_symm(const fio::Mat3i& rotation, const Vec3f& translation, fio::Mat
   inverse_translation = Vec3f{-bt[0], -bt[1], -bt[2]};
 }
 
-void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_Group& group,
-                       Space_Group& new_group, std::optional<std::string_view> mat_kind,
-                       std::optional<std::string_view> lattice_letter) {
-  symmetry_error.failed = false;
+namespace {
+
+bool finite_input(const fio::Mat3f& mat, const Vec3f& origin) {
   bool finite = true;
   for (float v : mat.a) finite = finite && std::isfinite(v);
   for (float v : origin) finite = finite && std::isfinite(v);
-  if (!finite) {
-    symmetry_error.set(" Matrix or origin is not a number: similar_SG");
-    return;
+  return finite;
+}
+
+// The old lattice translations and the new cell's own points (for a cell n times as
+// large), in the new basis and reduced to the centring vectors; false (the error set)
+// when they would pass the room of a group.
+bool new_lattice_translations(const Space_Group& group, const fio::Mat3f& pinv, int32_t n, std::vector<Vec3f>& list) {
+  const int32_t points = std::clamp(group.lattice_points, 1, int32_t(group.lattice_translations.size()));
+  for (int32_t k = 1; k < points; ++k) {
+    const Vec3f v = modulo_lat(pinv * group.lattice_translations[std::size_t(k)]);
+    if (component_sum(v) >= eps_lattice) list.push_back(v);
   }
-
-  // Rows of d are the new basis vectors; P = dᵀ has them as columns.
-  bool it_form = false;
-  if (mat_kind && mat_kind->size() >= 2) {
-    const std::string_view f = mat_kind->substr(0, 2);
-    it_form = f == "it" || f == "IT";
+  if (n < 2) return true;
+  const int32_t target = n + int32_t(list.size()) - 1;
+  if (target > max_translations) {
+    symmetry_error.set(" The new cell holds more than 48 lattice translations: similar_SG");
+    return false;
   }
-  const fio::Mat3f d = it_form ? transposed(mat) : mat;
-  const fio::Mat3f p = transposed(d);
+  bool done = int32_t(list.size()) >= target;
+  for (int32_t i = 0; i < n && !done; ++i)
+    for (int32_t j = 0; j < n && !done; ++j)
+      for (int32_t k = 0; k < n && !done; ++k) {
+        if (i == 0 && j == 0 && k == 0) continue;
+        const Vec3f v = modulo_lat(pinv * Vec3f{float(i), float(j), float(k)});
+        if (component_sum(v) < eps_lattice) continue;
+        bool known = false;
+        for (const Vec3f& u : list) known = known || same_translation(u, v);
+        if (known) continue;
+        list.push_back(v);
+        done = int32_t(list.size()) >= target;
+      }
+  return true;
+}
 
-  fio::FStr<80> setting;
-  get_setting_info(mat, origin, setting, it_form ? std::optional<std::string_view>("it") : std::nullopt);
-
-  const std::string old_symbol = fio::trim(pack_string(group.hm_symbol.view()));
-  const std::string_view old_system = group.crystal_system.view();
-  const float det = determ_a_r(mat);
-  const int32_t n = std::isfinite(det) && std::abs(det) < 1e6f ? int32_t(det) : 0;
-
-  fio::Mat3f pinv;
-  int32_t ifail = 0;
-  matrix_inverse(p, pinv, ifail);
-  if (ifail != 0) {
-    symmetry_error.set("Inversion Matrix Failed on: similar_SG");
-    return;
-  }
-
-  // Lattice letter of the new cell.
-  char letter = 'P';
+// The lattice letter of the new cell: the one given, or the one its translations make.
+// False (the error set) when the translations do not fit.
+bool new_lattice_letter(const Space_Group& group, const fio::Mat3f& pinv, int32_t n,
+                        std::optional<std::string_view> lattice_letter, char& letter) {
   if (lattice_letter) {
     letter = lattice_letter->empty() ? ' ' : (*lattice_letter)[0];
-  } else {
-    std::vector<Vec3f> list;
-    const int32_t points = std::clamp(group.lattice_points, 1, int32_t(group.lattice_translations.size()));
-    for (int32_t k = 1; k < points; ++k) {
-      const Vec3f v = modulo_lat(pinv * group.lattice_translations[std::size_t(k)]);
-      if (component_sum(v) >= eps_lattice) list.push_back(v);
-    }
-    if (n >= 2) {
-      const int32_t target = n + int32_t(list.size()) - 1;
-      if (target > max_translations) {
-        symmetry_error.set(" The new cell holds more than 48 lattice translations: similar_SG");
-        return;
-      }
-      bool done = int32_t(list.size()) >= target;
-      for (int32_t i = 0; i < n && !done; ++i)
-        for (int32_t j = 0; j < n && !done; ++j)
-          for (int32_t k = 0; k < n && !done; ++k) {
-            if (i == 0 && j == 0 && k == 0) continue;
-            const Vec3f v = modulo_lat(pinv * Vec3f{float(i), float(j), float(k)});
-            if (component_sum(v) < eps_lattice) continue;
-            bool known = false;
-            for (const Vec3f& u : list) known = known || same_translation(u, v);
-            if (known) continue;
-            list.push_back(v);
-            done = int32_t(list.size()) >= target;
-          }
-    }
-    if (list.size() >= 2) {
-      std::vector<Vec3f> room(max_translations);
-      std::copy(list.begin(), list.end(), room.begin());
-      int32_t count = int32_t(list.size());
-      get_centring_vectors(count, room);
-      list.assign(room.begin(), room.begin() + count);
-    }
-    letter = lattice_letter_of(list);
+    return true;
   }
+  std::vector<Vec3f> list;
+  if (!new_lattice_translations(group, pinv, n, list)) return false;
+  if (list.size() >= 2) {
+    std::vector<Vec3f> room(max_translations);
+    std::copy(list.begin(), list.end(), room.begin());
+    int32_t count = int32_t(list.size());
+    get_centring_vectors(count, room);
+    list.assign(room.begin(), room.begin() + count);
+  }
+  letter = lattice_letter_of(list);
+  return true;
+}
 
-  // Generators: the centring of the letter, then the transformed operators that stay
-  // crystallographic and pass the translation window of the old crystal system.
+// Generators: the centring of the letter, then the transformed operators that stay
+// crystallographic and pass the translation window of the old crystal system.
+std::vector<std::string> transformed_generators(const Space_Group& group, const fio::Mat3f& p,
+                                                const fio::Mat3f& pinv, const Vec3f& origin, char letter) {
   std::vector<std::string> gens = centring_generators(letter);
-  const Window first = window_by_name(old_system, letter);
+  const Window first = window_by_name(group.crystal_system.view(), letter);
   const int32_t nops = std::clamp(group.reduced_op_count, 0, int32_t(group.ops.size()));
   for (int32_t k = 2; k <= nops; ++k) {
     const Sym_Op& op = group.ops[std::size_t(k - 1)];
@@ -257,31 +242,34 @@ void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_G
     get_symsymbi(wi, t, text);
     gens.push_back(text.trim());
   }
+  return gens;
+}
 
-  // Crystal system of the generator rotations chooses the second window.
+// The generators kept: those that pass the window of the crystal system their rotations
+// make, then the inversion moved to the new origin. False (the error set) on a bad text
+// or too many generators.
+bool kept_generators(const std::vector<std::string>& gens, const Space_Group& group, const fio::Mat3f& pinv,
+                     const Vec3f& origin, char letter, std::vector<std::string>& kept) {
   std::vector<fio::Mat3i> rots(gens.size());
   for (std::size_t k = 0; k < gens.size(); ++k) {
     read_xsym(gens[k], 1, rots[k]);
-    if (symmetry_error.failed) return;
+    if (symmetry_error.failed) return false;
   }
   int32_t system = 0;
   fio::FStr<1> family;
   get_crystal_system_r_op(int32_t(rots.size()), rots, system, family);
-  if (symmetry_error.failed) return;
+  if (symmetry_error.failed) return false;
   const Window second = window_by_number(system, letter);
-
-  std::vector<std::string> kept;
   for (const std::string& g : gens) {
     fio::Mat3i r;
     Vec3f t{};
     read_xsym(g, 1, r, t);
-    if (symmetry_error.failed) return;
+    if (symmetry_error.failed) return false;
     if (!second.passes(t)) continue;
     if (!axis_form_passes(g, system)) continue;
     kept.push_back(g);
   }
-
-  // The inversion, moved to the new origin.
+  const int32_t nops = std::clamp(group.reduced_op_count, 0, int32_t(group.ops.size()));
   if (group.centre_code != 1 && nops < int32_t(group.ops.size())) {
     const Sym_Op& inv = group.ops[std::size_t(nops)];
     Vec3f t = moved_translation(pinv, inv.rotation, inv.translation, origin);
@@ -295,15 +283,17 @@ void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_G
   }
   if (int32_t(kept.size()) > max_generators) {
     symmetry_error.set(" More than 60 generators for the transformed group: similar_SG");
-    return;
+    return false;
   }
+  return true;
+}
 
-  // Build; a generator that brings in a pure translation outside the lattice of the result
-  // is dropped, last first.
-  Space_Group built;
+// Builds the group; a generator that brings in a pure translation outside the lattice of
+// the result is dropped, last first.
+bool build_without_stray_translations(std::vector<std::string>& kept, Space_Group& built) {
   for (;;) {
     Set_SpaceGroup("  ", built, Generator_List(kept), int32_t(kept.size()), std::string_view("GEN"));
-    if (symmetry_error.failed) return;
+    if (symmetry_error.failed) return false;
     bool stray = false;
     const int32_t m = std::clamp(built.multiplicity, 0, int32_t(built.ops.size()));
     for (int32_t k = 0; k < m && !stray; ++k) {
@@ -313,35 +303,83 @@ void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_G
       const bool translation = fio::adjustl(sym.view())[0] == 't';
       stray = translation && !lattice_trans(op.translation, built.lattice_letter.view());
     }
-    if (!stray || kept.empty()) break;
+    if (!stray || kept.empty()) return true;
     kept.pop_back();
   }
+}
 
-  // The result must be the whole transformed group: every operator comes from an operator of
-  // the old group, and there are as many per cell as the volume ratio asks for.
+// The result must be the whole transformed group: every operator comes from an operator of
+// the old group, and there are as many per cell as the volume ratio asks for.
+bool is_whole_transformed_group(const Space_Group& built, const Space_Group& group, const fio::Mat3f& p,
+                                const fio::Mat3f& pinv, const Vec3f& origin) {
   const int32_t m = std::clamp(built.multiplicity, 0, int32_t(built.ops.size()));
   for (int32_t k = 0; k < m; ++k)
     if (!back_in_old_group(built.ops[std::size_t(k)], p, pinv, origin, group)) {
       symmetry_error.set(" The transformed operators do not form the transformed group: similar_SG");
-      return;
+      return false;
     }
   const float expected = float(group.multiplicity) * std::abs(determ_a_r(p));
   if (std::abs(float(built.multiplicity) - expected) > 0.01f) {
     symmetry_error.set(" Operators of the transformed group lost (" + std::to_string(built.multiplicity) + " of " +
                        std::to_string(fio::nint(expected)) + "): similar_SG");
+    return false;
+  }
+  return true;
+}
+
+// The Hall symbol from the generators; a group that no Hall symbol of up to four
+// generators describes keeps it unknown.
+void set_hall_symbol_or_unknown(Space_Group& built) {
+  Space_Group probe = built;
+  get_hallsymb_from_gener(probe);
+  built.hall_symbol = symmetry_error.failed ? fio::FStr<16>("unknown") : probe.hall_symbol;
+  symmetry_error.failed = false;
+}
+
+}  // namespace
+
+void similar_transf_sg(const fio::Mat3f& mat, const Vec3f& origin, const Space_Group& group,
+                       Space_Group& new_group, std::optional<std::string_view> mat_kind,
+                       std::optional<std::string_view> lattice_letter) {
+  symmetry_error.failed = false;
+  if (!finite_input(mat, origin)) {
+    symmetry_error.set(" Matrix or origin is not a number: similar_SG");
     return;
   }
+  // Rows of d are the new basis vectors; P = dᵀ has them as columns.
+  bool it_form = false;
+  if (mat_kind && mat_kind->size() >= 2) {
+    const std::string_view f = mat_kind->substr(0, 2);
+    it_form = f == "it" || f == "IT";
+  }
+  const fio::Mat3f d = it_form ? transposed(mat) : mat;
+  const fio::Mat3f p = transposed(d);
+
+  fio::FStr<80> setting;
+  get_setting_info(mat, origin, setting, it_form ? std::optional<std::string_view>("it") : std::nullopt);
+  const std::string old_symbol = fio::trim(pack_string(group.hm_symbol.view()));
+  const float det = determ_a_r(mat);
+  const int32_t n = std::isfinite(det) && std::abs(det) < 1e6f ? int32_t(det) : 0;
+
+  fio::Mat3f pinv;
+  int32_t ifail = 0;
+  matrix_inverse(p, pinv, ifail);
+  if (ifail != 0) {
+    symmetry_error.set("Inversion Matrix Failed on: similar_SG");
+    return;
+  }
+  char letter = 'P';
+  if (!new_lattice_letter(group, pinv, n, lattice_letter, letter)) return;
+  std::vector<std::string> kept;
+  if (!kept_generators(transformed_generators(group, p, pinv, origin, letter), group, pinv, origin, letter, kept))
+    return;
+  Space_Group built;
+  if (!build_without_stray_translations(kept, built)) return;
+  if (!is_whole_transformed_group(built, group, p, pinv, origin)) return;
 
   std::string symbol = "From(" + old_symbol + ")";
   if (lattice_letter) symbol += " Lat:" + std::string(*lattice_letter);
-  // The Hall symbol from the generators; a group that no Hall symbol of up to four
-  // generators describes keeps it unknown.
-  {
-    Space_Group probe = built;
-    get_hallsymb_from_gener(probe);
-    built.hall_symbol = symmetry_error.failed ? fio::FStr<16>("unknown") : probe.hall_symbol;
-    symmetry_error.failed = false;
-  }
+  set_hall_symbol_or_unknown(built);
   built.hm_symbol = symbol;
   built.setting_note = setting;
   new_group = built;

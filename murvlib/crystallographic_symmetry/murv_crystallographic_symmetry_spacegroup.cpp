@@ -259,7 +259,7 @@ bool check_generator_total(const std::optional<Generator_List>& gens, int32_t to
 // in the settings table), so that full and short symbols share their positions.
 const Wyckoff_Table_Entry* wyckoff_row(std::string_view key12, int settings_row) {
   if (!wyckoff_info_present()) return nullptr;
-  const auto& table = symmetry_tables().wyckoff_info;
+  const auto& table = symmetry_tables_state.wyckoff_info;
   for (const Wyckoff_Table_Entry& e : *table)
     if (fio::feq(e.hm_symbol.view(), key12)) return &e;
   if (settings_row < 1) return nullptr;

@@ -11,11 +11,11 @@
 
 namespace murv {
 
-Math3dState math3d;
+Math_3d_State math_3d_state;
 
-void set_eps(float neweps) { math3d.eps3d = neweps; }
-void set_eps_default() { math3d.eps3d = 1e-5f; }
-void init_err_math3d() { math3d.error.clear(); }
+void set_eps(float neweps) { math_3d_state.eps3d = neweps; }
+void set_eps_default() { math_3d_state.eps3d = 1e-5f; }
+void init_err_math3d() { math_3d_state.error.clear(); }
 
 namespace {
 
@@ -141,7 +141,7 @@ fio::Mat3f invert_sp(const fio::Mat3f& a) { return invert(a); }
 fio::Mat3d invert_dp(const fio::Mat3d& a) { return invert(a); }
 
 void matrix_inverse(const fio::Mat3f& a, fio::Mat3f& b, int32_t& ierr) {
-  math3d.error.clear();
+  math_3d_state.error.clear();
   ierr = 0;
   float det;
   fio::Mat3f c = cofactors(a, det);
@@ -149,7 +149,7 @@ void matrix_inverse(const fio::Mat3f& a, fio::Mat3f& b, int32_t& ierr) {
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) b(i, j) = c(j, i);
     ierr = 1;
-    math3d.error.set("Singular Matrix: inversion imposible");
+    math_3d_state.error.set("Singular Matrix: inversion imposible");
     return;
   }
   for (int i = 1; i <= 3; ++i)
@@ -187,13 +187,13 @@ void get_plane_from_points(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, fl
 // triangle counts when no vertex lies beyond its plane; a triangle with a fourth vertex in
 // its plane is half of a quadrilateral face and counts half.
 float polyhedron_volume(int32_t nv, std::span<const Vec3f> vert, const Vec3f& cent) {
-  math3d.error.clear();
+  math_3d_state.error.clear();
   if (nv < 4) {
-    math3d.error.set("The number of vertices for polyhedron volume is less than 4");
+    math_3d_state.error.set("The number of vertices for polyhedron volume is less than 4");
     return 0.0f;
   }
   if (std::size_t(nv) > vert.size()) {
-    math3d.error.set("The number of vertices for polyhedron volume exceeds the vertices given");
+    math_3d_state.error.set("The number of vertices for polyhedron volume exceeds the vertices given");
     return 0.0f;
   }
   std::vector<Vec3f> r(static_cast<std::size_t>(nv));
@@ -229,15 +229,15 @@ float polyhedron_volume(int32_t nv, std::span<const Vec3f> vert, const Vec3f& ce
 }
 
 void get_centroid_coord(int32_t nv, std::span<const Vec3f> vert, Vec3f& cent, Vec3f& baryc) {
-  math3d.error.clear();
+  math_3d_state.error.clear();
   cent = {0.0f, 0.0f, 0.0f};
   baryc = {0.0f, 0.0f, 0.0f};
   if (nv < 3) {
-    math3d.error.set("Centroid calculation needs 3 vertives as minimum");
+    math_3d_state.error.set("Centroid calculation needs 3 vertives as minimum");
     return;
   }
   if (std::size_t(nv) > vert.size()) {
-    math3d.error.set("Centroid calculation needs as many vertices as the number given");
+    math_3d_state.error.set("Centroid calculation needs as many vertices as the number given");
     return;
   }
   fio::Mat3f m;
@@ -247,12 +247,12 @@ void get_centroid_coord(int32_t nv, std::span<const Vec3f> vert, Vec3f& cent, Ve
     Vec3f d12 = (p2 - p1), d13 = (p3 - p1);
     Vec3f n = cross(d12, d13);
     if (norm3(n) <= 1e-4f) {
-      math3d.error.set("Imposible to define a Plane with the three given points");
+      math_3d_state.error.set("Imposible to define a Plane with the three given points");
       return;
     }
     float l12 = norm3(d12), l13 = norm3(d13);
     if (l12 <= 1e-4f || l13 <= 1e-4f) {
-      math3d.error.set("Check your points! Seems that two of them are equal");
+      math_3d_state.error.set("Check your points! Seems that two of them are equal");
       return;
     }
     Vec3f u1 = {d12[0] / l12, d12[1] / l12, d12[2] / l12};
@@ -294,7 +294,7 @@ void get_centroid_coord(int32_t nv, std::span<const Vec3f> vert, Vec3f& cent, Ve
   }
   float det = determ_a_r(m);
   if (std::abs(det) <= 1e-4f) {
-    math3d.error.set("Determinant is singular to calculate Centroid point");
+    math_3d_state.error.set("Determinant is singular to calculate Centroid point");
     baryc = {0.0f, 0.0f, 0.0f};
     return;
   }
@@ -320,11 +320,11 @@ void get_cylindr_coord_sp(const Vec3f& xo, float& rho, float& phi, float& zeta, 
   zeta = xo[2];
   rho = std::sqrt(xo[0] * xo[0] + xo[1] * xo[1]);
   phi = 0.0f;
-  if (std::abs(xo[0]) > math3d.eps3d || std::abs(xo[1]) > math3d.eps3d) phi = std::atan2(xo[1], xo[0]);
+  if (std::abs(xo[0]) > math_3d_state.eps3d || std::abs(xo[1]) > math_3d_state.eps3d) phi = std::atan2(xo[1], xo[0]);
   if (degrees(mode)) phi = float(double(phi) * kRadToDeg);
 }
 void get_cylindr_coord_dp(const Vec3d& xo, double& rho, double& phi, double& zeta, std::string_view mode) {
-  const double eps = double(math3d.eps3d);
+  const double eps = double(math_3d_state.eps3d);
   zeta = xo[2];
   rho = std::sqrt(xo[0] * xo[0] + xo[1] * xo[1]);
   phi = 0.0;
@@ -357,8 +357,8 @@ void get_spheric_coord_sp(const Vec3f& xo, float& r, float& theta, float& phi, s
     if (q < -1.0f) q = -1.0f;
     theta = std::acos(q);
     // The distance from pi is taken in double, as pi itself is a double constant.
-    const double eps = double(math3d.eps3d);
-    if (!(theta < math3d.eps3d || std::abs(double(theta) - kPi) < eps)) phi = std::atan2(xo[1], xo[0]);
+    const double eps = double(math_3d_state.eps3d);
+    if (!(theta < math_3d_state.eps3d || std::abs(double(theta) - kPi) < eps)) phi = std::atan2(xo[1], xo[0]);
   }
   if (degrees(mode)) {
     theta = float(double(theta) * kRadToDeg);
@@ -374,7 +374,7 @@ void get_spheric_coord_dp(const Vec3d& xo, double& r, double& theta, double& phi
     if (q > 1.0) q = 1.0;
     if (q < -1.0) q = -1.0;
     theta = std::acos(q);
-    const double eps = double(math3d.eps3d);
+    const double eps = double(math_3d_state.eps3d);
     if (!(theta < eps || std::abs(theta - kPi) < eps)) phi = std::atan2(xo[1], xo[0]);
   }
   if (degrees(mode)) {
@@ -386,7 +386,7 @@ void get_spheric_coord_dp(const Vec3d& xo, double& r, double& theta, double& phi
 // ---- Jacobi diagonalisation --------------------------------------------------------------
 
 void matrix_diageigen(const fio::Mat3f& a, Vec3f& v, fio::Mat3f& c) {
-  math3d.error.clear();
+  math_3d_state.error.clear();
   // Working copy: the upper triangle of a, mirrored so that u(i, j) reads either half.
   float u[3][3];
   for (int i = 0; i < 3; ++i)
@@ -442,7 +442,7 @@ void matrix_diageigen(const fio::Mat3f& a, Vec3f& v, fio::Mat3f& c) {
     s = s1;
   }
   v = {u[0][0], u[1][1], u[2][2]};
-  math3d.error.set(" Convergence not reached in diagonalization ");
+  math_3d_state.error.set(" Convergence not reached in diagonalization ");
 }
 
 }  // namespace murv

@@ -43,7 +43,7 @@ void place_pair(int u, int v, const F2& ts2, const F2& x2, const I2& ix2, Vec3f&
 
 void sist_1x2(const I2& w, float t, F2& ts, F2& x, I2& ix) {
   start2(ts, x, ix);
-  math3d.error.clear();
+  math_3d_state.error.clear();
   const int32_t a = w[0], b = w[1];
   if (a != 0 && b != 0) {
     ix = {1, 1};
@@ -58,25 +58,25 @@ void sist_1x2(const I2& w, float t, F2& ts, F2& x, I2& ix) {
     x[0] = 0.0f;
     ix = {0, 2};
   } else {
-    if (std::abs(t) < math3d.eps3d) {
+    if (std::abs(t) < math_3d_state.eps3d) {
       ix = {1, 2};
     } else {
-      math3d.error.set("Inconsistent solution (1x2)");
+      math_3d_state.error.set("Inconsistent solution (1x2)");
     }
   }
 }
 
 void sist_1x3(const Vec3i& w, float t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
   start3(ts, x, ix);
-  math3d.error.clear();
+  math_3d_state.error.clear();
   int zeros = 0;
   for (int32_t c : w) zeros += (c == 0) ? 1 : 0;
   switch (zeros) {
     case 3:
-      if (std::abs(t) < math3d.eps3d) {
+      if (std::abs(t) < math_3d_state.eps3d) {
         ix = {1, 2, 3};
       } else {
-        math3d.error.set("Inconsistent solution (1 x 3)");
+        math_3d_state.error.set("Inconsistent solution (1 x 3)");
       }
       break;
     case 2:
@@ -102,14 +102,14 @@ void sist_1x3(const Vec3i& w, float t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
       break;
     }
     default:
-      math3d.error.set("Inconsistent case ax+by+cz=t (1x3)");
+      math_3d_state.error.set("Inconsistent case ax+by+cz=t (1x3)");
       break;
   }
 }
 
 void sist_2x2(const Mat2i& w, const F2& t, F2& ts, F2& x, I2& ix) {
   start2(ts, x, ix);
-  math3d.error.clear();
+  math_3d_state.error.clear();
   const int64_t det = int64_t(w(1, 1)) * w(2, 2) - int64_t(w(1, 2)) * w(2, 1);
   if (det != 0) {
     ts[0] = (float(w(2, 2)) * t[0] - float(w(1, 2)) * t[1]) / float(det);
@@ -119,10 +119,10 @@ void sist_2x2(const Mat2i& w, const F2& t, F2& ts, F2& x, I2& ix) {
   }
   const bool row1 = w(1, 1) == 0 && w(1, 2) == 0, row2 = w(2, 1) == 0 && w(2, 2) == 0;
   if (row1 && row2) {
-    if (std::abs(t[0]) <= math3d.eps3d && std::abs(t[1]) <= math3d.eps3d) {
+    if (std::abs(t[0]) <= math_3d_state.eps3d && std::abs(t[1]) <= math_3d_state.eps3d) {
       ix = {1, 2};
     } else {
-      math3d.error.set("Inconsistent solution (2x2)");
+      math_3d_state.error.set("Inconsistent solution (2x2)");
     }
     return;
   }
@@ -144,7 +144,7 @@ void sist_2x2(const Mat2i& w, const F2& t, F2& ts, F2& x, I2& ix) {
 
 void sist_2x3(const Mat23i& w, const F2& t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
   start3(ts, x, ix);
-  math3d.error.clear();
+  math_3d_state.error.clear();
   bool zcol[3];
   int l = 0;
   for (int j = 1; j <= 3; ++j) {
@@ -152,10 +152,10 @@ void sist_2x3(const Mat23i& w, const F2& t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
     l += zcol[j - 1] ? 1 : 0;
   }
   if (l == 3) {
-    if (std::abs(t[0]) <= math3d.eps3d && std::abs(t[1]) <= math3d.eps3d) {
+    if (std::abs(t[0]) <= math_3d_state.eps3d && std::abs(t[1]) <= math_3d_state.eps3d) {
       ix = {1, 2, 3};
     } else {
-      math3d.error.set("Inconsistent solution in (2x3)");
+      math_3d_state.error.set("Inconsistent solution in (2x3)");
     }
     return;
   }
@@ -236,7 +236,7 @@ void sist_2x3(const Mat23i& w, const F2& t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
 
 void sist_3x3(const fio::Mat3i& w, const Vec3f& t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
   start3(ts, x, ix);
-  math3d.error.clear();
+  math_3d_state.error.clear();
   const int32_t det = determ_a_i(w);
   if (det != 0) {
     fio::Mat3f wf;
@@ -256,10 +256,10 @@ void sist_3x3(const fio::Mat3i& w, const Vec3f& t, Vec3f& ts, Vec3f& x, Vec3i& i
     nz += zrow[i - 1] ? 1 : 0;
   }
   if (nz == 3) {
-    if (std::abs(t[0]) < math3d.eps3d && std::abs(t[1]) < math3d.eps3d && std::abs(t[2]) < math3d.eps3d) {
+    if (std::abs(t[0]) < math_3d_state.eps3d && std::abs(t[1]) < math_3d_state.eps3d && std::abs(t[2]) < math_3d_state.eps3d) {
       ix = {1, 2, 3};
     } else {
-      math3d.error.set("Inconsistent system (3 x 3)");
+      math_3d_state.error.set("Inconsistent system (3 x 3)");
     }
     return;
   }
@@ -361,7 +361,7 @@ int rank_of(const System& s) {
 // True when the parametric set (ts, x, ix) lies in the solution set of every equation, its
 // parameters are proper free variables, and their count is the dimension of the solution set.
 bool solves(const System& s, const float* ts, const float* x, const int32_t* ix) {
-  const float eps = math3d.eps3d;
+  const float eps = math_3d_state.eps3d;
   bool used[4] = {false, false, false, false};
   for (int k = 0; k < s.cols; ++k) {
     if (ix[k] < 0 || ix[k] > s.cols) return false;
@@ -446,7 +446,7 @@ Outcome solve_by_rank(const System& s, float* ts, float* x, int32_t* ix) {
         // A plane whose normal has no zero component needs two parameters in one variable,
         // which the one-parameter form cannot hold; its equations must still agree (every
         // row is a multiple of row r), or there is no solution at all to report.
-        const double eps = double(math3d.eps3d);
+        const double eps = double(math_3d_state.eps3d);
         for (int i = 0; i < s.rows; ++i) {
           const double f = double(s.w[i][0]) / double(s.w[r][0]);
           const double ft = f * double(s.t[r]);
@@ -464,7 +464,7 @@ Outcome solve_by_rank(const System& s, float* ts, float* x, int32_t* ix) {
         ix[k] = ix3[std::size_t(k)];
       }
     }
-    math3d.error.clear();
+    math_3d_state.error.clear();
   } else {
     // n = 3, rank 2: a line. The parameter is the first variable f whose removal leaves two
     // rows with a non-zero minor on the other two columns.
@@ -498,21 +498,21 @@ Outcome solve_by_rank(const System& s, float* ts, float* x, int32_t* ix) {
 // Checks the pattern solvers' answer and replaces it when rows were dropped or merged
 // without comparing their right-hand sides, or when a solvable case was left unsolved.
 void settle(const System& s, float* ts, float* x, int32_t* ix, const char* inconsistent) {
-  const bool unsolved = math3d.error.failed && math3d.error.text() == "Inconsistent case ax+by+cz=t (1x3)";
-  if (math3d.error.failed && !unsolved) return;  // a zero row met a non-zero right-hand side
-  if (!math3d.error.failed && solves(s, ts, x, ix)) return;
+  const bool unsolved = math_3d_state.error.failed && math_3d_state.error.text() == "Inconsistent case ax+by+cz=t (1x3)";
+  if (math_3d_state.error.failed && !unsolved) return;  // a zero row met a non-zero right-hand side
+  if (!math_3d_state.error.failed && solves(s, ts, x, ix)) return;
   float ts2[3], x2[3];
   int32_t ix2[3];
   const Outcome o = solve_by_rank(s, ts2, x2, ix2);
   if (o == Outcome::NotExpressible) {
-    math3d.error.set("Inconsistent case ax+by+cz=t (1x3)");
+    math_3d_state.error.set("Inconsistent case ax+by+cz=t (1x3)");
     return;
   }
   if (o == Outcome::Inconsistent) {
-    math3d.error.set(inconsistent);
+    math_3d_state.error.set(inconsistent);
     return;
   }
-  math3d.error.clear();
+  math_3d_state.error.clear();
   for (int k = 0; k < s.cols; ++k) {
     ts[k] = ts2[k];
     x[k] = x2[k];

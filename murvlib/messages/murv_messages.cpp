@@ -22,19 +22,14 @@ void ask(BoxKind kind, fio::FStr<80>& title_buffer, std::string_view message,
   title_buffer = "";
   if (title) title_buffer = *title;
   const MessageSink::Answer a = bound_messages().question_box(kind, message, title_buffer.view());
-  MessagesState& st = messages_state();
+  Messages_State& st = messages_state;
   st.answer_char = a.letter;
   st.answer_button = a.button;
 }
 
 }  // namespace
 
-void MessagesState::reset() { *this = MessagesState{}; }
-
-MessagesState& messages_state() {
-  static MessagesState st;
-  return st;
-}
+void Messages_State::reset() { *this = Messages_State{}; }
 
 MessageSink* bind_messages(MessageSink* sink) {
   MessageSink* previous = bound_sink();
@@ -87,15 +82,15 @@ void Show_Error_Box(std::string_view message, std::ostream* iunit, std::optional
 }
 
 void Show_Question_Box(std::string_view message, std::optional<std::string_view> title) {
-  ask(BoxKind::Question, messages_state().question_title, message, title);
+  ask(BoxKind::Question, messages_state.question_title, message, title);
 }
 
 void Show_Question_Box_Info(std::string_view message, std::optional<std::string_view> title) {
-  ask(BoxKind::QuestionInfo, messages_state().question_info_title, message, title);
+  ask(BoxKind::QuestionInfo, messages_state.question_info_title, message, title);
 }
 
 void Append_Info_Window(std::string_view text, std::optional<int32_t> mode) {
-  MessagesState& st = messages_state();
+  Messages_State& st = messages_state;
   MessageSink& sink = bound_messages();
   if (!st.info_open) {
     st.info_handle = sink.open_info_window(mode.value_or(0));
@@ -105,14 +100,14 @@ void Append_Info_Window(std::string_view text, std::optional<int32_t> mode) {
 }
 
 void Close_Info_Window() {
-  MessagesState& st = messages_state();
+  Messages_State& st = messages_state;
   if (st.info_open) bound_messages().close_info_window(st.info_handle);
   st.info_handle = -1;
   st.info_open = false;
 }
 
 bool question_answered_yes() {
-  const MessagesState& st = messages_state();
+  const Messages_State& st = messages_state;
   if (st.answer_char == 'Y' || st.answer_char == 'y') return true;
   return st.answer_char == ' ' && st.answer_button == 1;
 }

@@ -54,7 +54,7 @@ void Print_Question_Message(std::optional<std::string_view> text) {
   if (text) os << *text;
   os.flush();
   const std::string line = read_answer_line();
-  messages_state().answer_char = line.empty() ? ' ' : line[0];
+  messages_state.answer_char = line.empty() ? ' ' : line[0];
 }
 
 void Print_Plain_Message(std::string_view text) { fio::write(fio::console(), "(a)", fio::trim_view(text)); }
@@ -93,7 +93,7 @@ void ConsoleMessages::error_box(std::string_view message, std::ostream* iunit,
 MessageSink::Answer ConsoleMessages::question_box(BoxKind, std::string_view message, std::string_view) {
   Print_Question_Message(message);
   Answer a;
-  a.letter = messages_state().answer_char;
+  a.letter = messages_state.answer_char;
   return a;
 }
 

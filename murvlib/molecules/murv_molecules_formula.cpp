@@ -20,7 +20,7 @@ class Element_Counts {
   // Symbol: two characters, compared upper case with the table's symbols from the first row on.
   void add(std::string_view symbol) {
     const std::string key = fio::upper(fio::cut_pad(symbol, 2));
-    const auto& table = scattering_tables.Element_Table;
+    const auto& table = scattering_tables_state.Element_Table;
     for (int32_t r = 1; r <= element_rows; ++r)
       if (table(r).symbol.view() == key) {
         ++counts_[std::size_t(r - 1)];
@@ -31,7 +31,7 @@ class Element_Counts {
   void write(fio::CharSpan formula, float* weight) const {
     std::string text;
     float w = 0.0f;
-    const auto& table = scattering_tables.Element_Table;
+    const auto& table = scattering_tables_state.Element_Table;
     for (int32_t r = 1; r <= element_rows; ++r) {
       const int32_t n = counts_[std::size_t(r - 1)];
       if (n == 0) continue;

@@ -20,7 +20,7 @@ inline constexpr std::string_view msg_uxd_instr = " Error on Socabim UXD Intensi
 
 enum class UxdMode { none, counts, cps, theta_counts, theta_cps };
 
-struct UxdState {
+struct Uxd_Reader_State {
   UxdMode mode = UxdMode::none;
   float step_time = 1.0f;
   bool theta() const { return mode == UxdMode::theta_counts || mode == UxdMode::theta_cps; }
@@ -37,7 +37,7 @@ void uxd_value(std::string_view line, T& v) {
 }
 
 // One header line: a data keyword ends the header (true).
-bool uxd_keyword(std::string_view line, Diffraction_Pattern& pat, UxdState& u) {
+bool uxd_keyword(std::string_view line, Diffraction_Pattern& pat, Uxd_Reader_State& u) {
   if (starts(line, "_COUNTS")) u.mode = UxdMode::counts;
   else if (starts(line, "_CPS")) u.mode = UxdMode::cps;
   else if (starts(line, "_2THETACOUNTS")) u.mode = UxdMode::theta_counts;
@@ -53,7 +53,7 @@ bool uxd_keyword(std::string_view line, Diffraction_Pattern& pat, UxdState& u) {
 }
 
 // Header lines up to the data keyword, the lines the keyword's layout skips, and the count.
-bool uxd_header(fio::LineReader& in, Diffraction_Pattern& pat, UxdState& u, std::string& line) {
+bool uxd_header(fio::LineReader& in, Diffraction_Pattern& pat, Uxd_Reader_State& u, std::string& line) {
   do {
     if (!next_line(in, line, 132)) return fail(msg_uxd_mode), false;
   } while (blank(line) || !uxd_keyword(line, pat, u));
@@ -90,7 +90,7 @@ bool uxd_store(Diffraction_Pattern& pat, int32_t& k, float v) {
 
 enum class LineEnd { more, data_end, failed };
 
-LineEnd uxd_words_line(std::string_view line, Diffraction_Pattern& pat, const UxdState& u, int32_t& k) {
+LineEnd uxd_words_line(std::string_view line, Diffraction_Pattern& pat, const Uxd_Reader_State& u, int32_t& k) {
   std::array<fio::FStr<20>, 30> w;
   int32_t n = 0;
   getword(line, w, n);
@@ -103,7 +103,7 @@ LineEnd uxd_words_line(std::string_view line, Diffraction_Pattern& pat, const Ux
   return LineEnd::more;
 }
 
-LineEnd uxd_separated_line(std::string_view line, char sep, Diffraction_Pattern& pat, const UxdState& u, int32_t& k) {
+LineEnd uxd_separated_line(std::string_view line, char sep, Diffraction_Pattern& pat, const Uxd_Reader_State& u, int32_t& k) {
   std::size_t p = 0;
   bool first = true;
   for (;;) {
@@ -119,7 +119,7 @@ LineEnd uxd_separated_line(std::string_view line, char sep, Diffraction_Pattern&
 }
 
 // The data block: k intensities, up to the end of the file or the first field that is no number.
-bool uxd_data(fio::LineReader& in, Diffraction_Pattern& pat, const UxdState& u, int32_t& k) {
+bool uxd_data(fio::LineReader& in, Diffraction_Pattern& pat, const Uxd_Reader_State& u, int32_t& k) {
   std::string line;
   do {
     if (!next_line(in, line, 132)) return fail(msg_uxd_instr), false;
@@ -137,7 +137,7 @@ bool uxd_data(fio::LineReader& in, Diffraction_Pattern& pat, const UxdState& u, 
   return true;
 }
 
-void uxd_finish(Diffraction_Pattern& pat, const UxdState& u, int32_t k) {
+void uxd_finish(Diffraction_Pattern& pat, const Uxd_Reader_State& u, int32_t k) {
   pat.npts = k;
   pat.xmax = pat.xmin + float(pat.npts - 1) * pat.step;
   const float t = u.step_time > 0.0f ? u.step_time : 1.0f;
@@ -378,7 +378,7 @@ void Read_Pattern_Socabim(fio::LineReader& in, Diffraction_Pattern& pat) {
   Clear_Pattern_Error();
   zero_conditions(pat);
   pat.npts = 0;
-  UxdState u;
+  Uxd_Reader_State u;
   std::string line;
   if (!uxd_header(in, pat, u, line) || !allocate_points(pat, pat.npts)) return;
   int32_t k = 0;

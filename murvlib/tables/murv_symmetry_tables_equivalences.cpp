@@ -255,7 +255,7 @@ constexpr EquivRowData equiv_rows[setting_equiv_row_count] = {
 }  // namespace
 
 void set_system_equiv() {
-  auto& table = setting_equivalence_state.table;
+  auto& table = symmetry_tables_state.setting_equiv;
   if (!table) table = std::make_unique<std::array<Setting_Equivalence_Entry, setting_equiv_row_count>>();
   for (int i = 0; i < setting_equiv_row_count; ++i) {
     const EquivRowData& d = equiv_rows[i];
@@ -268,12 +268,12 @@ void set_system_equiv() {
   }
 }
 
-void remove_system_equiv() { setting_equivalence_state.table.reset(); }
+void remove_system_equiv() { symmetry_tables_state.setting_equiv.reset(); }
 
-bool system_equiv_present() { return bool(setting_equivalence_state.table); }
+bool system_equiv_present() { return bool(symmetry_tables_state.setting_equiv); }
 
 const Setting_Equivalence_Entry& setting_equiv_table(int n) {
-  const auto& table = setting_equivalence_state.table;
+  const auto& table = symmetry_tables_state.setting_equiv;
   if (!table) throw std::logic_error("setting-equivalence table read before it was filled");
   if (n < 1 || n > setting_equiv_row_count)
     throw std::logic_error("setting-equivalence row " + std::to_string(n) + " outside 1..230");

@@ -56,7 +56,7 @@ class CellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     crystal_metrics_state.reset();
-    math3d.reset();
+    math_3d_state.reset();
   }
 };
 

@@ -51,7 +51,7 @@ Space_Group built(std::string_view symbol) {
 Space_Group standard(int32_t n) {
   Space_Group g;
   set_it_gen();
-  const std::string symbol = fio::trim(symmetry_tables().it_generator_table[std::size_t(n - 1)].sub_view(1, 10));
+  const std::string symbol = fio::trim(symmetry_tables_state.it_generator_table[std::size_t(n - 1)].sub_view(1, 10));
   Set_SpaceGroup(symbol, g, std::nullopt, std::nullopt, std::string_view("ITC"));
   EXPECT_FALSE(symmetry_error.failed) << n << ": " << symmetry_error.message.trimmed();
   return g;

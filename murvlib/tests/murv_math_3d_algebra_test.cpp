@@ -18,8 +18,8 @@ namespace {
 
 class Math3d : public ::testing::Test {
  protected:
-  void SetUp() override { math3d.reset(); }
-  void TearDown() override { math3d.reset(); }
+  void SetUp() override { math_3d_state.reset(); }
+  void TearDown() override { math_3d_state.reset(); }
 };
 
 std::string data(const char* name) { return std::string(KV_TEST_DATA) + "/" + name; }
@@ -116,22 +116,22 @@ TEST_F(Math3d, DeterminantsAndInverses) {
   int32_t ierr = -1;
   matrix_inverse(a, b, ierr);
   EXPECT_EQ(ierr, 0);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_NEAR((a * b)(2, 2), 1.0f, 1e-6f);
 
   // Singular: invert_sp gives zeros silently, matrix_inverse the adjugate with the report.
   const fio::Mat3f sing = fio::Mat3f::from_rows({{{1, 2, 3}, {2, 4, 6}, {1, 0, 1}}});
   EXPECT_EQ(invert_sp(sing), fio::Mat3f{});
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   matrix_inverse(sing, b, ierr);
   EXPECT_EQ(ierr, 1);
-  EXPECT_TRUE(math3d.error.failed);
-  EXPECT_EQ(math3d.error.text(), "Singular Matrix: inversion imposible");
+  EXPECT_TRUE(math_3d_state.error.failed);
+  EXPECT_EQ(math_3d_state.error.text(), "Singular Matrix: inversion imposible");
   EXPECT_EQ(b(1, 1), 4.0f * 1.0f - 6.0f * 0.0f);  // cofactor C(1,1), undivided
   matrix_inverse(fio::Mat3f{}, b, ierr);
   EXPECT_EQ(ierr, 1);
   EXPECT_EQ(b, fio::Mat3f{});
-  EXPECT_EQ(math3d.error.message.size(), 150u);
+  EXPECT_EQ(math_3d_state.error.message.size(), 150u);
 }
 
 TEST_F(Math3d, RotationsLengthsAndPlanes) {
@@ -170,7 +170,7 @@ TEST_F(Math3d, PolyhedronVolumesAgreeWithConvexHull) {
     std::vector<Vec3f> v(static_cast<std::size_t>(nv));
     for (auto& p : v) in >> p[0] >> p[1] >> p[2];
     EXPECT_NEAR(polyhedron_volume(nv, v, cent), vol, 2e-5f * std::max(1.0f, vol)) << name;
-    EXPECT_FALSE(math3d.error.failed) << name;
+    EXPECT_FALSE(math_3d_state.error.failed) << name;
     ++count;
   }
   EXPECT_EQ(count, 9);
@@ -178,9 +178,9 @@ TEST_F(Math3d, PolyhedronVolumesAgreeWithConvexHull) {
   // Fewer than four vertices, and more vertices claimed than given.
   std::vector<Vec3f> tri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   EXPECT_EQ(polyhedron_volume(3, tri, {0.3f, 0.3f, 0}), 0.0f);
-  EXPECT_EQ(math3d.error.text(), "The number of vertices for polyhedron volume is less than 4");
+  EXPECT_EQ(math_3d_state.error.text(), "The number of vertices for polyhedron volume is less than 4");
   EXPECT_EQ(polyhedron_volume(5, tri, {0.3f, 0.3f, 0}), 0.0f);
-  EXPECT_TRUE(math3d.error.failed);
+  EXPECT_TRUE(math_3d_state.error.failed);
 }
 
 // A polyhedron with three collinear vertices (edge midpoints of a square pyramid): the
@@ -196,7 +196,7 @@ TEST_F(Math3d, CentroidOfCircleAndSphere) {
   Vec3f cent, bary;
   std::vector<Vec3f> p = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
   get_centroid_coord(3, p, cent, bary);
-  ASSERT_FALSE(math3d.error.failed) << math3d.error.text();
+  ASSERT_FALSE(math_3d_state.error.failed) << math_3d_state.error.text();
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(cent[std::size_t(k)], 0.0f, 1e-6f);
   EXPECT_NEAR(bary[1], 1.0f / 3.0f, 1e-7f);
 
@@ -208,7 +208,7 @@ TEST_F(Math3d, CentroidOfCircleAndSphere) {
                  0.5f + 1.5f * std::cos(th)});
   }
   get_centroid_coord(7, s, cent, bary);
-  ASSERT_FALSE(math3d.error.failed) << math3d.error.text();
+  ASSERT_FALSE(math_3d_state.error.failed) << math_3d_state.error.text();
   EXPECT_NEAR(cent[0], 1.0f, 1e-4f);
   EXPECT_NEAR(cent[1], -2.0f, 1e-4f);
   EXPECT_NEAR(cent[2], 0.5f, 1e-4f);
@@ -226,7 +226,7 @@ TEST_F(Math3d, CentroidOfCircleAndSphere) {
   };
   for (const Case& c : cases) {
     get_centroid_coord(int32_t(c.pts.size()), c.pts, cent, bary);
-    EXPECT_EQ(math3d.error.text(), c.message);
+    EXPECT_EQ(math_3d_state.error.text(), c.message);
     EXPECT_EQ(cent, (Vec3f{0, 0, 0}));
     EXPECT_EQ(bary, (Vec3f{0, 0, 0}));
   }
@@ -287,7 +287,7 @@ TEST_F(Math3d, CylindricalAndSphericalCoordinates) {
   get_cylindr_coord_sp({0.05f, 0.05f, 0}, r, ph, z);
   EXPECT_EQ(ph, 0.0f);
   set_eps_default();
-  EXPECT_EQ(math3d.eps3d, 1e-5f);
+  EXPECT_EQ(math_3d_state.eps3d, 1e-5f);
   get_cylindr_coord_sp({0.05f, 0.05f, 0}, r, ph, z);
   EXPECT_FLOAT_EQ(ph, pi / 4);
 }
@@ -309,7 +309,7 @@ TEST_F(Math3d, DiagonalisationAgreesWithEigh) {
     Vec3f v;
     fio::Mat3f c;
     matrix_diageigen(a, v, c);
-    ASSERT_FALSE(math3d.error.failed) << line;
+    ASSERT_FALSE(math_3d_state.error.failed) << line;
     Vec3f sorted = v;
     std::sort(sorted.begin(), sorted.end());
     const float scale = std::max({std::abs(w[0]), std::abs(w[2]), 1.0f});
@@ -334,7 +334,7 @@ TEST_F(Math3d, DiagonalisationEdgeCases) {
   EXPECT_EQ(c, fio::Mat3f::identity());
   // Two equal diagonal elements: the degenerate pair is turned by 45 degrees.
   matrix_diageigen(fio::Mat3f::from_rows({{{2, 0, 0}, {0, 2, 0}, {0, 0, 5}}}), v, c);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_FLOAT_EQ(c(1, 1), 0.70710677f);
   EXPECT_FLOAT_EQ(c(2, 2), -0.70710677f);
   EXPECT_FLOAT_EQ(v[0], 2.0f);
@@ -347,7 +347,7 @@ TEST_F(Math3d, DiagonalisationEdgeCases) {
   EXPECT_NEAR(v2[1], 3.0f, 1e-6f);
   // The zero matrix: zero eigenvalues and an orthonormal basis, no convergence failure.
   matrix_diageigen(fio::Mat3f{}, v, c);
-  EXPECT_FALSE(math3d.error.failed) << math3d.error.text();
+  EXPECT_FALSE(math_3d_state.error.failed) << math_3d_state.error.text();
   EXPECT_EQ(v, (Vec3f{0, 0, 0}));
   fio::Mat3f ctc = c * c;  // c is a product of symmetric reflections; check c c^T = I
   for (int i = 1; i <= 3; ++i)
@@ -362,6 +362,6 @@ TEST_F(Math3d, DiagonalisationEdgeCases) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   matrix_diageigen(fio::Mat3f::from_rows({{{nan, 0, 0}, {0, 1, 0}, {0, 0, 2}}}), v, c);
   // (its trailing blank merges with the padding of the 150-character message)
-  EXPECT_EQ(math3d.error.text(), " Convergence not reached in diagonalization");
+  EXPECT_EQ(math_3d_state.error.text(), " Convergence not reached in diagonalization");
   EXPECT_TRUE(std::isnan(v[0]));
 }

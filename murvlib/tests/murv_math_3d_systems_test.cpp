@@ -17,8 +17,8 @@ namespace {
 
 class Systems : public ::testing::Test {
  protected:
-  void SetUp() override { math3d.reset(); }
-  void TearDown() override { math3d.reset(); }
+  void SetUp() override { math_3d_state.reset(); }
+  void TearDown() override { math_3d_state.reset(); }
 };
 
 // X(k) for free-parameter values p(1..3).
@@ -86,7 +86,7 @@ TEST_F(Systems, OneEquation) {
   };
   for (const C12& c : cases) {
     resolv_sist_1x2(c.w, c.t, ts2, x2, ix2);
-    EXPECT_EQ(math3d.error.text(), c.err);
+    EXPECT_EQ(math_3d_state.error.text(), c.err);
     EXPECT_EQ(ts2, c.ts);
     EXPECT_EQ(x2, c.x);
     EXPECT_EQ(ix2, c.ix);
@@ -95,7 +95,7 @@ TEST_F(Systems, OneEquation) {
   Vec3f ts, x;
   Vec3i ix;
   resolv_sist_1x3({2, 0, 4}, 1.0f, ts, x, ix);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_EQ(ix, (Vec3i{1, 2, 1}));
   EXPECT_EQ(ts, (Vec3f{0, 0, 0.25f}));
   EXPECT_EQ(x, (Vec3f{1, 1, -0.5f}));
@@ -103,50 +103,50 @@ TEST_F(Systems, OneEquation) {
   EXPECT_EQ(ix, (Vec3i{1, 0, 3}));
   EXPECT_EQ(ts[1], 0.5f);
   resolv_sist_1x3({0, 0, 0}, 0.5f, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent solution (1 x 3)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent solution (1 x 3)");
   // A plane with three non-zero coefficients has no form with one parameter per variable.
   resolv_sist_1x3({1, 1, 1}, 0.0f, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent case ax+by+cz=t (1x3)");
-  EXPECT_EQ(math3d.error.message.size(), 150u);
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent case ax+by+cz=t (1x3)");
+  EXPECT_EQ(math_3d_state.error.message.size(), 150u);
 }
 
 TEST_F(Systems, TwoEquationsInTwoUnknowns) {
   std::array<float, 2> ts, x;
   std::array<int32_t, 2> ix;
   resolv_sist_2x2(Mat2i::from_rows({{{1, 2}, {3, 4}}}), {5, 6}, ts, x, ix);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_FLOAT_EQ(ts[0], -4.0f);
   EXPECT_FLOAT_EQ(ts[1], 4.5f);
   EXPECT_EQ(ix, (std::array<int32_t, 2>{0, 0}));
   // Both rows zero: the tolerance itself still counts as zero.
   resolv_sist_2x2(Mat2i{}, {1e-5f, 0}, ts, x, ix);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_EQ(ix, (std::array<int32_t, 2>{1, 2}));
   resolv_sist_2x2(Mat2i{}, {0.1f, 0}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent solution (2x2)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent solution (2x2)");
   // One zero column: x2 free, x1 fixed.
   resolv_sist_2x2(Mat2i::from_rows({{{2, 0}, {4, 0}}}), {1, 2}, ts, x, ix);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_EQ(ts[0], 0.5f);
   EXPECT_EQ(ix, (std::array<int32_t, 2>{0, 2}));
   // Proportional rows: solved when the right-hand sides agree, reported when they do not;
   // likewise a zero row with a non-zero right-hand side.
   resolv_sist_2x2(Mat2i::from_rows({{{1, 2}, {2, 4}}}), {1, 2}, ts, x, ix);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_EQ(ix, (std::array<int32_t, 2>{1, 1}));
   resolv_sist_2x2(Mat2i::from_rows({{{1, 2}, {2, 4}}}), {1, 3}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent solution (2x2)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent solution (2x2)");
   resolv_sist_2x2(Mat2i::from_rows({{{1, 2}, {0, 0}}}), {1, 0.5f}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent solution (2x2)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent solution (2x2)");
   resolv_sist_2x2(Mat2i::from_rows({{{2, 0}, {4, 0}}}), {1, 1}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent solution (2x2)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent solution (2x2)");
 }
 
 TEST_F(Systems, TwoEquationsInThreeUnknowns) {
   Vec3f ts, x;
   Vec3i ix;
   resolv_sist_2x3(Mat23i::from_rows({{{1, 0, 2}, {0, 1, 1}}}), {1, 2}, ts, x, ix);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_EQ(ix, (Vec3i{1, 1, 1}));
   EXPECT_FLOAT_EQ(ts[2], 0.5f);
   EXPECT_FLOAT_EQ(x[2], -0.5f);
@@ -155,7 +155,7 @@ TEST_F(Systems, TwoEquationsInThreeUnknowns) {
 
   // No zero coefficient at all: a line, solved with x1 as its parameter.
   resolv_sist_2x3(Mat23i::from_rows({{{1, 1, 1}, {1, -1, 2}}}), {1, 0.5f}, ts, x, ix);
-  EXPECT_FALSE(math3d.error.failed) << math3d.error.text();
+  EXPECT_FALSE(math_3d_state.error.failed) << math_3d_state.error.text();
   EXPECT_EQ(ix, (Vec3i{1, 1, 1}));
   for (float p : {0.0f, 1.0f, -2.5f}) {
     Vec3f X = evaluate(ts, x, ix, {p, 0, 0});
@@ -166,21 +166,21 @@ TEST_F(Systems, TwoEquationsInThreeUnknowns) {
   resolv_sist_2x3(Mat23i{}, {0, 1e-5f}, ts, x, ix);
   EXPECT_EQ(ix, (Vec3i{1, 2, 3}));
   resolv_sist_2x3(Mat23i{}, {0, 0.1f}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent solution in (2x3)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent solution in (2x3)");
   resolv_sist_2x3(Mat23i::from_rows({{{0, 2, 0}, {0, 1, 0}}}), {1, 0.5f}, ts, x, ix);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_EQ(ix, (Vec3i{1, 0, 3}));
   EXPECT_EQ(ts[1], 0.5f);
   // Proportional rows with right-hand sides that disagree.
   resolv_sist_2x3(Mat23i::from_rows({{{1, 2, 0}, {2, 4, 0}}}), {1, 1}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent solution in (2x3)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent solution in (2x3)");
   // Proportional rows without zero coefficients: a plane that the one-parameter form cannot
   // hold when they agree, no solution when they do not.
   const Mat23i plane = Mat23i::from_rows({{{1, -2, 3}, {-2, 4, -6}}});
   resolv_sist_2x3(plane, {0.5f, -1.0f}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent case ax+by+cz=t (1x3)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent case ax+by+cz=t (1x3)");
   resolv_sist_2x3(plane, {0.5f, 1.0f}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent solution in (2x3)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent solution in (2x3)");
 }
 
 TEST_F(Systems, ThreeEquationsInThreeUnknowns) {
@@ -196,31 +196,31 @@ TEST_F(Systems, ThreeEquationsInThreeUnknowns) {
   EXPECT_EQ(x, (Vec3f{1, 1, 1}));
   EXPECT_EQ(ts, (Vec3f{0, 0, 0}));
   resolv_sist_3x3(fio::Mat3i{}, {0, 0, 0.5f}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent system (3 x 3)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent system (3 x 3)");
 
   resolv_sist_3x3(fio::Mat3i::from_rows({{{0, 0, 0}, {0, 0, 0}, {0, 0, 2}}}), {0, 0, 1}, ts, x, ix);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_EQ(ix, (Vec3i{1, 2, 0}));
   EXPECT_EQ(ts[2], 0.5f);
 
   // Rows 1 and 2 merge; x3 = t3, x1 = p(1), x2 = t1 - p(1).
   const fio::Mat3i w = fio::Mat3i::from_rows({{{1, 1, 0}, {2, 2, 0}, {0, 0, 1}}});
   resolv_sist_3x3(w, {0.5f, 1.0f, 0.25f}, ts, x, ix);
-  EXPECT_FALSE(math3d.error.failed);
+  EXPECT_FALSE(math_3d_state.error.failed);
   EXPECT_EQ(ix, (Vec3i{1, 1, 0}));
   EXPECT_EQ(ts, (Vec3f{0, 0.5f, 0.25f}));
   EXPECT_EQ(x, (Vec3f{1, -1, 0}));
   // The merged row's right-hand side disagrees: no solution.
   resolv_sist_3x3(w, {0.5f, 0.3f, 0.25f}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent system (3 x 3)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent system (3 x 3)");
 
   // Three multiples of one equation without zero coefficients: the plane is reported as not
   // expressible only when the equations agree.
   const fio::Mat3i p = fio::Mat3i::from_rows({{{1, 1, 1}, {2, 2, 2}, {-1, -1, -1}}});
   resolv_sist_3x3(p, {0.5f, 1.0f, -0.5f}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent case ax+by+cz=t (1x3)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent case ax+by+cz=t (1x3)");
   resolv_sist_3x3(p, {0.5f, 1.0f, 0.5f}, ts, x, ix);
-  EXPECT_EQ(math3d.error.text(), "Inconsistent system (3 x 3)");
+  EXPECT_EQ(math_3d_state.error.text(), "Inconsistent system (3 x 3)");
 }
 
 // Cases where rows are dropped without looking at them: rows related by a ratio that is no
@@ -248,11 +248,11 @@ TEST_F(Systems, ThreeEquationsDroppedRowsAreChecked) {
   for (const Case& c : cases) {
     resolv_sist_3x3(c.w, c.t, ts, x, ix);
     if (c.consistent) {
-      ASSERT_FALSE(math3d.error.failed) << math3d.error.text();
+      ASSERT_FALSE(math_3d_state.error.failed) << math_3d_state.error.text();
       EXPECT_LT(residual(c.w, c.t, ts, x, ix), 1e-5f);
       EXPECT_EQ(free_count(ix), 3 - rank3(c.w));
     } else {
-      EXPECT_EQ(math3d.error.text(), "Inconsistent system (3 x 3)");
+      EXPECT_EQ(math_3d_state.error.text(), "Inconsistent system (3 x 3)");
     }
   }
   // The first case fixes x3, which the pattern path alone would have left free.
@@ -287,10 +287,10 @@ TEST_F(Systems, SweepOfRankDeficientSystems) {
     Vec3f ts, x;
     Vec3i ix;
     resolv_sist_3x3(w, t, ts, x, ix);
-    if (math3d.error.failed) {
+    if (math_3d_state.error.failed) {
       // Only a rank-one system whose equation has three non-zero coefficients may fail.
       ASSERT_EQ(rank, 1) << trial;
-      ASSERT_EQ(math3d.error.text(), "Inconsistent case ax+by+cz=t (1x3)") << trial;
+      ASSERT_EQ(math_3d_state.error.text(), "Inconsistent case ax+by+cz=t (1x3)") << trial;
       ++plane;
     } else {
       ASSERT_LT(residual(w, t, ts, x, ix), 2e-5f) << trial;
@@ -325,7 +325,7 @@ TEST_F(Systems, SweepOfRankDeficientSystems) {
       const float nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
       Vec3f tb = {t[0] + 0.2f * n[0] / nn, t[1] + 0.2f * n[1] / nn, t[2] + 0.2f * n[2] / nn};
       resolv_sist_3x3(w, tb, ts, x, ix);
-      ASSERT_EQ(math3d.error.text(), "Inconsistent system (3 x 3)") << trial;
+      ASSERT_EQ(math_3d_state.error.text(), "Inconsistent system (3 x 3)") << trial;
       ++reported;
     }
   }
@@ -405,12 +405,12 @@ TEST_F(Systems, FixedPointsOfSymmetryOperators) {
             Vec3i ix;
             resolv_sist_3x3(w, t, ts, x, ix);
             if (solvable) {
-              ASSERT_FALSE(math3d.error.failed) << math3d.error.text();
+              ASSERT_FALSE(math_3d_state.error.failed) << math_3d_state.error.text();
               ASSERT_LT(residual(w, t, ts, x, ix), 1e-5f);
               ASSERT_EQ(free_count(ix), 3 - rank3(w));
               ++consistent;
             } else {
-              ASSERT_TRUE(math3d.error.failed);
+              ASSERT_TRUE(math_3d_state.error.failed);
               ++inconsistent;
             }
           }

@@ -12,8 +12,8 @@ using murv::BoxKind;
 
 class Boxes : public ::testing::Test {
  protected:
-  void SetUp() override { murv::messages_state().reset(); }
-  void TearDown() override { murv::messages_state().reset(); }
+  void SetUp() override { murv::messages_state.reset(); }
+  void TearDown() override { murv::messages_state.reset(); }
   murv::RecordingMessages rec;
   murv::ScopedMessageBinding bind{rec};
   std::ostringstream unit;
@@ -79,14 +79,14 @@ TEST_F(Boxes, FatalErrorWritesItsLinesThenStopsWithAFailureStatus) {
 TEST_F(Boxes, QuestionsSetTheirTitleBufferAndKeepTheAnswer) {
   rec.answers = {1, 2};
   murv::Show_Question_Box("Overwrite?", "Files");
-  EXPECT_EQ(murv::messages_state().question_title, "Files");
+  EXPECT_EQ(murv::messages_state.question_title, "Files");
   EXPECT_TRUE(murv::question_answered_yes());
   murv::Show_Question_Box_Info("Go on?", std::string(100, 'T'));
-  EXPECT_EQ(murv::messages_state().question_info_title.view(), std::string(80, 'T'));
+  EXPECT_EQ(murv::messages_state.question_info_title.view(), std::string(80, 'T'));
   EXPECT_FALSE(murv::question_answered_yes());
   murv::Show_Question_Box("Again?");  // no title: the buffer is blanked
-  EXPECT_TRUE(murv::messages_state().question_title.blank());
-  EXPECT_EQ(murv::messages_state().answer_button, 0);
+  EXPECT_TRUE(murv::messages_state.question_title.blank());
+  EXPECT_EQ(murv::messages_state.answer_button, 0);
   ASSERT_EQ(rec.boxes.size(), 3u);
   EXPECT_EQ(rec.boxes[0].codes.buttons, 3);
   EXPECT_EQ(rec.boxes[0].codes.icon, 2);
@@ -97,19 +97,19 @@ TEST_F(Boxes, QuestionsSetTheirTitleBufferAndKeepTheAnswer) {
 TEST_F(Boxes, InfoWindowCollectsLinesUntilClosed) {
   murv::Close_Info_Window();  // nothing open: only the handle is reset
   EXPECT_TRUE(rec.windows.empty());
-  EXPECT_EQ(murv::messages_state().info_handle, -1);
+  EXPECT_EQ(murv::messages_state.info_handle, -1);
 
   murv::Append_Info_Window("A   ");
   murv::Append_Info_Window("B");
   ASSERT_EQ(rec.windows.size(), 1u);
   EXPECT_EQ(rec.windows[0].text, "A\r\nB\r\n");
   EXPECT_EQ(rec.windows[0].editor_flags, 0x80002C);
-  EXPECT_TRUE(murv::messages_state().info_open);
+  EXPECT_TRUE(murv::messages_state.info_open);
 
   murv::Close_Info_Window();
   EXPECT_TRUE(rec.windows[0].closed);
-  EXPECT_EQ(murv::messages_state().info_handle, -1);
-  EXPECT_FALSE(murv::messages_state().info_open);
+  EXPECT_EQ(murv::messages_state.info_handle, -1);
+  EXPECT_FALSE(murv::messages_state.info_open);
 
   murv::Append_Info_Window("C", 1);  // a new, empty window
   ASSERT_EQ(rec.windows.size(), 2u);

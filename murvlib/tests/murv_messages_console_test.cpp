@@ -10,14 +10,14 @@ namespace {
 class Console : public ::testing::Test {
  protected:
   void SetUp() override {
-    murv::messages_state().reset();
+    murv::messages_state.reset();
     fio::set_console(out.rdbuf());
     murv::set_message_input(&in);
   }
   void TearDown() override {
     fio::set_console(nullptr);
     murv::set_message_input(nullptr);
-    murv::messages_state().reset();
+    murv::messages_state.reset();
   }
   void give_input(std::string_view text) { in = fio::LineReader::from_text(text); }
   std::ostringstream out;
@@ -81,10 +81,10 @@ TEST_F(Console, QuestionsReadOneLetter) {
   give_input("yes please\n");
   murv::Show_Question_Box("Overwrite? ", "ignored title");
   EXPECT_EQ(out.str(), " \nOverwrite? ");
-  EXPECT_EQ(murv::messages_state().answer_char, 'y');
+  EXPECT_EQ(murv::messages_state.answer_char, 'y');
   EXPECT_TRUE(murv::question_answered_yes());
   murv::Print_Question_Message();  // end of input: blank answer
-  EXPECT_EQ(murv::messages_state().answer_char, ' ');
+  EXPECT_EQ(murv::messages_state.answer_char, ' ');
   EXPECT_FALSE(murv::question_answered_yes());
 }
 

@@ -31,7 +31,7 @@ TEST(Formula, RowOrderCountsAndWeight) {
   float weight = -1;
   Get_Formula_Atom_List(list, formula, &weight);
   EXPECT_EQ(formula, "H4C2O1");
-  EXPECT_FALSE(scattering_tables.Element_Table.allocated());  // released after the count
+  EXPECT_FALSE(scattering_tables_state.Element_Table.allocated());  // released after the count
   // Summed in single precision in row order: H, then C, then O.
   float want = 0;
   want = want + 4.0f * weight_of("H");

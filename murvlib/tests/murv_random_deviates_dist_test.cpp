@@ -33,7 +33,7 @@ void seed(int32_t a, int32_t b) {
 class Deviates : public ::testing::Test {
  protected:
   void SetUp() override {
-    random_state.reset();
+    random_deviates_state.reset();
     seed(12345, 678);
   }
 };
@@ -184,10 +184,10 @@ TEST_F(Deviates, SeededGeneratorIsReproducible) {
   seed(7, 12);
   EXPECT_NE(random_number(), a[0]);
   // reset() returns to the default seed.
-  random_state.reset();
+  random_deviates_state.reset();
   const float d0 = random_number();
   random_number();
-  random_state.reset();
+  random_deviates_state.reset();
   EXPECT_EQ(random_number(), d0);
   // Uniforms lie strictly inside (0, 1).
   auto u = draw([] { return random_number(); });
@@ -232,7 +232,7 @@ TEST_F(Deviates, GammaChiSquareBeta) {
       first = false;
       return x;
     });
-    EXPECT_FALSE(random_state.error.failed);
+    EXPECT_FALSE(random_deviates_state.error.failed);
     EXPECT_LT(ks_continuous(v, [s](double x) { return gammp(double(s), x); }), kKs) << s;
     expect_moments(v, double(s), double(s), "gamma");
   }
@@ -269,26 +269,26 @@ TEST_F(Deviates, SavedConstantsOfEarlierCalls) {
   auto v = draw([] { return random_gamma(2.0f, false); }, 20000);
   expect_moments(v, 9.0, 9.0, "gamma with the constants of shape 9");
 
-  random_state.reset();
+  random_deviates_state.reset();
   for (float s : {2.5f, 0.4f}) {
     const float x = random_gamma(s, false);
     EXPECT_TRUE(x >= 0.0f && std::isfinite(x)) << s;
   }
-  random_state.reset();
+  random_deviates_state.reset();
   EXPECT_GE(random_chisq(1, false), 0.0f);
   EXPECT_GE(random_chisq(6, false), 0.0f);
-  random_state.reset();
+  random_deviates_state.reset();
   EXPECT_GT(random_inv_gauss(2.0f, 3.0f, false), 0.0f);
-  EXPECT_FALSE(random_state.error.failed);
-  random_state.reset();
+  EXPECT_FALSE(random_deviates_state.error.failed);
+  random_deviates_state.reset();
   const float b = random_beta(2.0f, 5.0f, false);
   EXPECT_TRUE(b > 0.0f && b < 1.0f);
-  random_state.reset();
+  random_deviates_state.reset();
   for (int32_t n : {20, 400}) {  // inversion and BTPE branches
     const int32_t k = random_binomial_btpe(n, 0.3f, false);
     EXPECT_TRUE(k >= 0 && k <= n) << n;
   }
-  random_state.reset();
+  random_deviates_state.reset();
   const int32_t k = random_binomial_inversion(20, 0.3f, false);
   EXPECT_TRUE(k >= 0 && k <= 20);
 }
@@ -302,7 +302,7 @@ TEST_F(Deviates, StudentTRecomputesForNewDegreesOfFreedom) {
   };
   for (int32_t m : {1, 2, 5, 3, 30}) {
     auto v = draw([m] { return random_t(m); });
-    EXPECT_EQ(random_state.t_m, m);
+    EXPECT_EQ(random_deviates_state.t_m, m);
     EXPECT_LT(ks_continuous(v, tcdf(m)), kKs) << m;
     // The heavy tails, where a bad rejection bound shows first.
     if (m <= 3) {
@@ -324,7 +324,7 @@ TEST_F(Deviates, InverseGaussianAndVonMises) {
       first = false;
       return x;
     });
-    ASSERT_FALSE(random_state.error.failed) << random_state.error.text();
+    ASSERT_FALSE(random_deviates_state.error.failed) << random_deviates_state.error.text();
     auto pdf = [p](double x) {
       return x <= 0 ? 0.0 : std::pow(x, double(p.h) - 1) * std::exp(-0.5 * double(p.b) * (x + 1 / x));
     };
@@ -337,18 +337,18 @@ TEST_F(Deviates, InverseGaussianAndVonMises) {
       first = false;
       return x;
     });
-    ASSERT_FALSE(random_state.error.failed) << k;
+    ASSERT_FALSE(random_deviates_state.error.failed) << k;
     for (double x : v) ASSERT_LE(std::abs(x), kPi + 1e-6);
     auto pdf = [k](double x) { return std::exp(double(k) * std::cos(x)); };
     EXPECT_LT(ks_continuous(v, numeric_cdf(pdf, -kPi, kPi)), kKs) << k;
   }
   random_von_Mises(0.3f, true);
-  EXPECT_EQ(random_state.vm_nk, 1);
+  EXPECT_EQ(random_deviates_state.vm_nk, 1);
   random_von_Mises(9.5f, true);
-  EXPECT_EQ(random_state.vm_nk, 20);
-  EXPECT_FALSE(random_state.error.failed);
+  EXPECT_EQ(random_deviates_state.vm_nk, 20);
+  EXPECT_FALSE(random_deviates_state.error.failed);
   random_von_Mises(10.0f, true);
-  EXPECT_EQ(random_state.error.text(), "Error in argument k for random_von_Mises");
+  EXPECT_EQ(random_deviates_state.error.text(), "Error in argument k for random_von_Mises");
   // Integral of exp(k cos) over [0, pi] is pi I0(k).
   EXPECT_NEAR(von_Mises_integral(0.0, kPi, 2.0), float(kPi * std::cyl_bessel_i(0.0, 2.0)), 2e-3f);
 }
@@ -393,9 +393,9 @@ TEST_F(Deviates, MultivariateNormal) {
   EXPECT_FALSE(std::isnan(x2[1]));
   EXPECT_FLOAT_EQ(x2[0], x2[1]);
   random_mvnorm(0, h2, semi, f2, true, x2, ier);
-  EXPECT_EQ(random_state.error.text(), "Size Of Vector Is Non Positive");
+  EXPECT_EQ(random_deviates_state.error.text(), "Size Of Vector Is Non Positive");
   random_mvnorm(3, h2, semi, f2, true, x2, ier);  // arrays too short for n = 3
-  EXPECT_TRUE(random_state.error.failed);
+  EXPECT_TRUE(random_deviates_state.error.failed);
 }
 
 TEST_F(Deviates, PoissonFamily) {
@@ -472,7 +472,7 @@ TEST_F(Deviates, BinomialAndNegativeBinomial) {
   };
   for (Sp c : {Sp{3.0f, 0.4f}, Sp{2.5f, 0.7f}, Sp{4.3f, 0.85f}, Sp{0.6f, 0.2f}}) {
     auto v = draw_int([c] { return random_neg_binomial(c.sk, c.p); });
-    ASSERT_FALSE(random_state.error.failed);
+    ASSERT_FALSE(random_deviates_state.error.failed);
     EXPECT_LT(ks_discrete(v, negbin(double(c.sk), double(c.p))), kKs) << c.sk << " " << c.p;
   }
 }
@@ -510,14 +510,14 @@ TEST_F(Deviates, ParameterChecksAndMessages) {
   for (const Case& c : cases) {
     init_err_random();
     c.call();
-    EXPECT_TRUE(random_state.error.failed) << c.message;
-    EXPECT_EQ(random_state.error.text(), c.message);
+    EXPECT_TRUE(random_deviates_state.error.failed) << c.message;
+    EXPECT_EQ(random_deviates_state.error.text(), c.message);
   }
   // A good call clears an earlier failure.
   random_t(0);
   random_t(4);
-  EXPECT_FALSE(random_state.error.failed);
-  EXPECT_EQ(random_state.error.message.size(), 150u);
+  EXPECT_FALSE(random_deviates_state.error.failed);
+  EXPECT_EQ(random_deviates_state.error.message.size(), 150u);
 }
 
 TEST_F(Deviates, PermutationsAndLogGamma) {

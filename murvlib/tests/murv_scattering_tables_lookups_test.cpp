@@ -9,12 +9,12 @@
 
 namespace {
 
-using murv::scattering_tables;
+using murv::scattering_tables_state;
 
 class Lookups : public ::testing::Test {
  protected:
-  void SetUp() override { scattering_tables.reset(); }
-  void TearDown() override { scattering_tables.reset(); }
+  void SetUp() override { scattering_tables_state.reset(); }
+  void TearDown() override { scattering_tables_state.reset(); }
 };
 
 float weight(const char* s) {
@@ -87,25 +87,25 @@ TEST_F(Lookups, ChemicalSymbolOfALabel) {
   murv::Get_Chem_Symbol("Cl", one);
   EXPECT_EQ(one, "C");
   // without the atomic number the table is not touched
-  scattering_tables.reset();
+  scattering_tables_state.reset();
   murv::Get_Chem_Symbol("Fe", four);
-  EXPECT_FALSE(scattering_tables.Element_Table.allocated());
+  EXPECT_FALSE(scattering_tables_state.Element_Table.allocated());
 }
 
 TEST_F(Lookups, LookupsFillTheTableOnDemandAndAfterARelease) {
-  EXPECT_FALSE(scattering_tables.Element_Table.allocated());
+  EXPECT_FALSE(scattering_tables_state.Element_Table.allocated());
   EXPECT_EQ(weight("Fe"), 55.847f);
-  ASSERT_TRUE(scattering_tables.Element_Table.allocated());
-  EXPECT_EQ(scattering_tables.Element_Table.ubound(1), 108);
+  ASSERT_TRUE(scattering_tables_state.Element_Table.allocated());
+  EXPECT_EQ(scattering_tables_state.Element_Table.ubound(1), 108);
   murv::Free_Element_Table();
-  EXPECT_FALSE(scattering_tables.Element_Table.allocated());
+  EXPECT_FALSE(scattering_tables_state.Element_Table.allocated());
   EXPECT_EQ(weight("Fe"), 55.847f);
   murv::Free_Element_Table();
   int32_t z = 0;
   std::string sym(2, ' ');
   murv::Get_Chem_Symbol("Mn4", sym, &z);
   EXPECT_EQ(z, 25);
-  EXPECT_TRUE(scattering_tables.Element_Table.allocated());
+  EXPECT_TRUE(scattering_tables_state.Element_Table.allocated());
 }
 
 // All seven tables as they stand, row by row.
@@ -123,7 +123,7 @@ std::vector<T> rows(const fio::Array<T, 1>& t) {
   return v;
 }
 Snapshot snapshot() {
-  const auto& s = scattering_tables;
+  const auto& s = scattering_tables_state;
   return {rows(s.Element_Table),     rows(s.Anomalous_Table),   rows(s.Magnetic_J0_Table), rows(s.Magnetic_J2_Table),
           rows(s.Magnetic_J4_Table), rows(s.Magnetic_J6_Table), rows(s.Xray_Form_Table)};
 }
@@ -165,28 +165,28 @@ TEST_F(Lookups, FillReleaseRefillLeaveIdenticalTables) {
   EXPECT_EQ(first.m6.size(), 38u);
   EXPECT_EQ(first.x.size(), 214u);
   // a second fill keeps the storage and restores rows a user changed
-  const murv::Element_Info* storage = &scattering_tables.Element_Table(1);
-  scattering_tables.Element_Table(26).atomic_weight = 1.0f;
-  scattering_tables.Xray_Form_Table(54).c = 9.0f;
-  scattering_tables.Magnetic_J6_Table(9).coeff[0] = 9.0f;
-  scattering_tables.Anomalous_Table(26).f_prime[2] = 9.0f;
+  const murv::Element_Info* storage = &scattering_tables_state.Element_Table(1);
+  scattering_tables_state.Element_Table(26).atomic_weight = 1.0f;
+  scattering_tables_state.Xray_Form_Table(54).c = 9.0f;
+  scattering_tables_state.Magnetic_J6_Table(9).coeff[0] = 9.0f;
+  scattering_tables_state.Anomalous_Table(26).f_prime[2] = 9.0f;
   fill_all();
-  EXPECT_EQ(&scattering_tables.Element_Table(1), storage);
+  EXPECT_EQ(&scattering_tables_state.Element_Table(1), storage);
   expect_same(first, snapshot());
   // release, then refill
   free_all();
-  EXPECT_FALSE(scattering_tables.Element_Table.allocated());
-  EXPECT_FALSE(scattering_tables.Anomalous_Table.allocated());
-  EXPECT_FALSE(scattering_tables.Magnetic_J0_Table.allocated());
-  EXPECT_FALSE(scattering_tables.Magnetic_J6_Table.allocated());
-  EXPECT_FALSE(scattering_tables.Xray_Form_Table.allocated());
+  EXPECT_FALSE(scattering_tables_state.Element_Table.allocated());
+  EXPECT_FALSE(scattering_tables_state.Anomalous_Table.allocated());
+  EXPECT_FALSE(scattering_tables_state.Magnetic_J0_Table.allocated());
+  EXPECT_FALSE(scattering_tables_state.Magnetic_J6_Table.allocated());
+  EXPECT_FALSE(scattering_tables_state.Xray_Form_Table.allocated());
   free_all();
   fill_all();
   expect_same(first, snapshot());
   // the magnetic release decides table by table
-  scattering_tables.Magnetic_J2_Table.deallocate();
+  scattering_tables_state.Magnetic_J2_Table.deallocate();
   murv::Free_Magnetic_Form_Tables();
-  EXPECT_FALSE(scattering_tables.Magnetic_J4_Table.allocated());
+  EXPECT_FALSE(scattering_tables_state.Magnetic_J4_Table.allocated());
   murv::Fill_Magnetic_Form_Tables();
   expect_same(first, snapshot());
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-using murv::scattering_tables;
+using murv::scattering_tables_state;
 
 std::string data(const char* name) { return std::string(KV_TEST_DATA) + "/" + name; }
 float f32(const std::string& s) { return std::strtof(s.c_str(), nullptr); }
@@ -32,18 +32,18 @@ std::vector<std::string> words(const std::string& s) {
 class TableRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    scattering_tables.reset();
+    scattering_tables_state.reset();
     murv::Fill_Element_Table();
     murv::Fill_Anomalous_Table();
     murv::Fill_Xray_Form_Table();
     murv::Fill_Magnetic_Form_Tables();
   }
-  void TearDown() override { scattering_tables.reset(); }
+  void TearDown() override { scattering_tables_state.reset(); }
   static const fio::Array<murv::Magnetic_Form_Coeff, 1>& magnetic(const std::string& t) {
-    if (t == "j0") return scattering_tables.Magnetic_J0_Table;
-    if (t == "j2") return scattering_tables.Magnetic_J2_Table;
-    if (t == "j4") return scattering_tables.Magnetic_J4_Table;
-    return scattering_tables.Magnetic_J6_Table;
+    if (t == "j0") return scattering_tables_state.Magnetic_J0_Table;
+    if (t == "j2") return scattering_tables_state.Magnetic_J2_Table;
+    if (t == "j4") return scattering_tables_state.Magnetic_J4_Table;
+    return scattering_tables_state.Magnetic_J6_Table;
   }
 };
 
@@ -54,7 +54,7 @@ TEST_F(TableRows, FixedRowsAreKeptExactly) {
     SCOPED_TRACE(r[0] + " row " + r[1]);
     ++n;
     if (r[0] == "element") {
-      const murv::Element_Info& e = scattering_tables.Element_Table(row);
+      const murv::Element_Info& e = scattering_tables_state.Element_Table(row);
       EXPECT_EQ(e.symbol.view(), fio::cut_pad(r[2], 2));
       EXPECT_EQ(e.name.view(), fio::cut_pad(r[3], 12));
       EXPECT_EQ(e.z, std::stoi(r[4]));
@@ -70,14 +70,14 @@ TEST_F(TableRows, FixedRowsAreKeptExactly) {
       EXPECT_EQ(e.sigma_incoherent, f32(r[20]));
       EXPECT_EQ(e.sigma_absorption, f32(r[21]));
     } else if (r[0] == "anomalous") {
-      const murv::Anomalous_Coeff& a = scattering_tables.Anomalous_Table(row);
+      const murv::Anomalous_Coeff& a = scattering_tables_state.Anomalous_Table(row);
       EXPECT_EQ(a.symbol.view(), fio::cut_pad(r[2], 2));
       for (std::size_t k = 0; k < 5; ++k) {
         EXPECT_EQ(a.f_prime[k], f32(r[3 + k]));
         EXPECT_EQ(a.f_double_prime[k], f32(r[8 + k]));
       }
     } else if (r[0] == "xray") {
-      const murv::Xray_Form_Coeff& x = scattering_tables.Xray_Form_Table(row);
+      const murv::Xray_Form_Coeff& x = scattering_tables_state.Xray_Form_Table(row);
       EXPECT_EQ(x.symbol.view(), fio::cut_pad(r[2], 4));
       EXPECT_EQ(x.Z, std::stoi(r[3]));
       for (std::size_t k = 0; k < 4; ++k) {
@@ -101,7 +101,7 @@ TEST_F(TableRows, OtherRowsAreTheirSourcesValues) {
     SCOPED_TRACE(r[0] + " row " + r[1] + " " + r[2]);
     ++count[r[0]];
     if (r[0] == "element") {
-      const murv::Element_Info& e = scattering_tables.Element_Table(row);
+      const murv::Element_Info& e = scattering_tables_state.Element_Table(row);
       EXPECT_EQ(e.symbol.view(), fio::cut_pad(r[2], 2));
       EXPECT_EQ(e.name.view(), fio::cut_pad(r[3], 12));
       EXPECT_EQ(e.z, std::stoi(r[4]));
@@ -118,14 +118,14 @@ TEST_F(TableRows, OtherRowsAreTheirSourcesValues) {
       EXPECT_EQ(e.sigma_absorption, f32(r[21]));
     } else if (r[0] == "anomalous") {
       // three decimals of the source's f' and f''
-      const murv::Anomalous_Coeff& a = scattering_tables.Anomalous_Table(row);
+      const murv::Anomalous_Coeff& a = scattering_tables_state.Anomalous_Table(row);
       EXPECT_EQ(a.symbol.view(), fio::cut_pad(r[2], 2));
       for (std::size_t k = 0; k < 5; ++k) {
         EXPECT_NEAR(double(a.f_prime[k]), f64(r[4 + k]), 5.001e-4);
         EXPECT_NEAR(double(a.f_double_prime[k]), f64(r[9 + k]), 5.001e-4);
       }
     } else if (r[0] == "xray") {
-      const murv::Xray_Form_Coeff& x = scattering_tables.Xray_Form_Table(row);
+      const murv::Xray_Form_Coeff& x = scattering_tables_state.Xray_Form_Table(row);
       EXPECT_EQ(x.symbol.view(), fio::cut_pad(r[2], 4));
       EXPECT_EQ(x.Z, std::stoi(r[3]));
       for (std::size_t k = 0; k < 4; ++k) {
@@ -153,16 +153,16 @@ TEST_F(TableRows, KeysInRowOrder) {
       "OS IR PT AU HG TL PB BI PO AT RN FR RA AC TH PA U NP PU AM CM BK CF ES FM MD NO LR KU HA BS ZE D");
   ASSERT_EQ(elements.size(), 108u);
   for (int i = 1; i <= 108; ++i) {
-    const murv::Element_Info& e = scattering_tables.Element_Table(i);
+    const murv::Element_Info& e = scattering_tables_state.Element_Table(i);
     EXPECT_EQ(e.symbol.view(), fio::cut_pad(elements[std::size_t(i - 1)], 2)) << i;
     if (i <= 105) {
       EXPECT_EQ(e.z, i);
     }
     if (i <= 97) {
-      EXPECT_EQ(scattering_tables.Anomalous_Table(i).symbol.view(), fio::lower(e.symbol.view())) << i;
+      EXPECT_EQ(scattering_tables_state.Anomalous_Table(i).symbol.view(), fio::lower(e.symbol.view())) << i;
     }
   }
-  EXPECT_EQ(scattering_tables.Anomalous_Table(98).symbol.view(), "ze");
+  EXPECT_EQ(scattering_tables_state.Anomalous_Table(98).symbol.view(), "ze");
   const auto xray = words(
       "h h-1 he li li+1 be be+2 b c cv n o o-1 f f-1 ne na na+1 mg mg+2 al al+3 si siv si+4 p s cl cl-1 ar k k+1 "
       "ca ca+2 sc sc+3 ti ti+2 ti+3 ti+4 v v+2 v+3 v+5 cr cr+2 cr+3 mn mn+2 mn+3 mn+4 fe fe+2 fe+3 co co+2 co+3 ni "
@@ -174,27 +174,27 @@ TEST_F(TableRows, KeysInRowOrder) {
       "ra+2 ac ac+3 th th+4 pa u u+3 u+4 u+6 np np+3 np+4 np+6 pu pu+3 pu+4 pu+6 am cm bk cf o-2 ze d");
   ASSERT_EQ(xray.size(), 214u);
   for (int i = 1; i <= 214; ++i)
-    EXPECT_EQ(scattering_tables.Xray_Form_Table(i).symbol.view(), fio::cut_pad(xray[std::size_t(i - 1)], 4)) << i;
+    EXPECT_EQ(scattering_tables_state.Xray_Form_Table(i).symbol.view(), fio::cut_pad(xray[std::size_t(i - 1)], 4)) << i;
   // the three ion series: <j2> and <j4> rows 1-95 are the <j0> ions without the M, <j6> row
   // k the ion of row k + 57; row 96 of <j2> and <j4> is Mn5
   for (int i = 1; i <= 95; ++i) {
-    const std::string key(scattering_tables.Magnetic_J0_Table(i).symbol.view());
+    const std::string key(scattering_tables_state.Magnetic_J0_Table(i).symbol.view());
     ASSERT_EQ(key[0], 'M');
-    EXPECT_EQ(scattering_tables.Magnetic_J2_Table(i).symbol.view(), fio::cut_pad(key.substr(1), 4)) << i;
-    EXPECT_EQ(scattering_tables.Magnetic_J4_Table(i).symbol.view(), fio::cut_pad(key.substr(1), 4)) << i;
+    EXPECT_EQ(scattering_tables_state.Magnetic_J2_Table(i).symbol.view(), fio::cut_pad(key.substr(1), 4)) << i;
+    EXPECT_EQ(scattering_tables_state.Magnetic_J4_Table(i).symbol.view(), fio::cut_pad(key.substr(1), 4)) << i;
     if (i >= 58) {
-      EXPECT_EQ(scattering_tables.Magnetic_J6_Table(i - 57).symbol.view(), fio::cut_pad(key.substr(1), 4));
+      EXPECT_EQ(scattering_tables_state.Magnetic_J6_Table(i - 57).symbol.view(), fio::cut_pad(key.substr(1), 4));
     }
   }
-  EXPECT_EQ(scattering_tables.Magnetic_J0_Table(1).symbol.view(), "MSC0");
-  EXPECT_EQ(scattering_tables.Magnetic_J0_Table(8).symbol.view(), "MV0 ");
-  EXPECT_EQ(scattering_tables.Magnetic_J0_Table(49).symbol.view(), "MMO1");
-  EXPECT_EQ(scattering_tables.Magnetic_J0_Table(58).symbol.view(), "MCE2");
-  EXPECT_EQ(scattering_tables.Magnetic_J0_Table(79).symbol.view(), "MU3 ");
-  EXPECT_EQ(scattering_tables.Magnetic_J0_Table(95).symbol.view(), "MAM7");
-  EXPECT_EQ(scattering_tables.Magnetic_J2_Table(96).symbol.view(), "MN5 ");
-  EXPECT_EQ(scattering_tables.Magnetic_J4_Table(96).symbol.view(), "MN5 ");
-  EXPECT_EQ(scattering_tables.Magnetic_J6_Table(38).symbol.view(), "AM7 ");
+  EXPECT_EQ(scattering_tables_state.Magnetic_J0_Table(1).symbol.view(), "MSC0");
+  EXPECT_EQ(scattering_tables_state.Magnetic_J0_Table(8).symbol.view(), "MV0 ");
+  EXPECT_EQ(scattering_tables_state.Magnetic_J0_Table(49).symbol.view(), "MMO1");
+  EXPECT_EQ(scattering_tables_state.Magnetic_J0_Table(58).symbol.view(), "MCE2");
+  EXPECT_EQ(scattering_tables_state.Magnetic_J0_Table(79).symbol.view(), "MU3 ");
+  EXPECT_EQ(scattering_tables_state.Magnetic_J0_Table(95).symbol.view(), "MAM7");
+  EXPECT_EQ(scattering_tables_state.Magnetic_J2_Table(96).symbol.view(), "MN5 ");
+  EXPECT_EQ(scattering_tables_state.Magnetic_J4_Table(96).symbol.view(), "MN5 ");
+  EXPECT_EQ(scattering_tables_state.Magnetic_J6_Table(38).symbol.view(), "AM7 ");
 }
 
 // The first row of a table whose key is exactly the four characters (the readers' search).
@@ -206,7 +206,7 @@ int find_row(const fio::Array<murv::Magnetic_Form_Coeff, 1>& t, std::string_view
 int find_xray(std::string_view symbol) {
   const std::string key = fio::cut_pad(fio::lower(fio::adjustl(symbol)), 4);
   for (int i = 1; i <= 214; ++i)
-    if (scattering_tables.Xray_Form_Table(i).symbol.view() == key) return i;
+    if (scattering_tables_state.Xray_Form_Table(i).symbol.view() == key) return i;
   return 0;
 }
 double j_value(const murv::Magnetic_Form_Coeff& m, double s, bool j0) {
@@ -218,7 +218,7 @@ double j_value(const murv::Magnetic_Form_Coeff& m, double s, bool j0) {
 }
 
 TEST_F(TableRows, MagneticSearchesAndValues) {
-  const auto& j0 = scattering_tables.Magnetic_J0_Table;
+  const auto& j0 = scattering_tables_state.Magnetic_J0_Table;
   EXPECT_EQ(find_row(j0, "JCE2"), 98);
   EXPECT_EQ(j0(98).coeff[0], 0.031972f);
   EXPECT_EQ(find_row(j0, "JHO2"), 108);
@@ -226,23 +226,23 @@ TEST_F(TableRows, MagneticSearchesAndValues) {
   EXPECT_EQ(find_row(j0, "MO1 "), 97);
   EXPECT_EQ(j0(97).coeff, j0(116).coeff);
   EXPECT_EQ(find_row(j0, "MMO1"), 49);
-  EXPECT_EQ(find_row(scattering_tables.Magnetic_J2_Table, "MO1 "), 49);
+  EXPECT_EQ(find_row(scattering_tables_state.Magnetic_J2_Table, "MO1 "), 49);
   EXPECT_EQ(find_row(j0, "mfe3"), 0);
   EXPECT_EQ(find_row(j0, "FE3 "), 0);
   EXPECT_EQ(find_row(j0, "MMN5"), 117);
   EXPECT_EQ(find_row(j0, "MGD3"), 66);
-  EXPECT_EQ(scattering_tables.Magnetic_J6_Table(66 - 57).symbol.view(), "GD3 ");
+  EXPECT_EQ(scattering_tables_state.Magnetic_J6_Table(66 - 57).symbol.view(), "GD3 ");
   // exact zeros and negative exponents stay as they are
   EXPECT_EQ(j0(find_row(j0, "MSC2")).coeff[6], 0.0f);
   EXPECT_EQ(j0(find_row(j0, "MMN3")).coeff[5], -0.0088f);
   for (const char* k : {"PU3 ", "PU5 ", "AM2 ", "AM5 "})
-    EXPECT_EQ(scattering_tables.Magnetic_J4_Table(find_row(scattering_tables.Magnetic_J4_Table, k)).coeff[6], 0.0f) << k;
+    EXPECT_EQ(scattering_tables_state.Magnetic_J4_Table(find_row(scattering_tables_state.Magnetic_J4_Table, k)).coeff[6], 0.0f) << k;
   const auto& fe3 = j0(26);
   EXPECT_NEAR(j_value(fe3, 0.0, true), 0.9997, 1e-6);
   EXPECT_NEAR(j_value(fe3, 0.25, true), 0.6106, 5e-5);
   EXPECT_NEAR(j_value(fe3, 0.5, true), 0.1749, 5e-5);
-  EXPECT_NEAR(j_value(scattering_tables.Magnetic_J2_Table(26), 0.5, false), 0.1981, 5e-5);
-  EXPECT_EQ(j_value(scattering_tables.Magnetic_J2_Table(26), 0.0, false), 0.0);
+  EXPECT_NEAR(j_value(scattering_tables_state.Magnetic_J2_Table(26), 0.5, false), 0.1981, 5e-5);
+  EXPECT_EQ(j_value(scattering_tables_state.Magnetic_J2_Table(26), 0.0, false), 0.0);
 }
 
 TEST_F(TableRows, XraySearchesAndElectronCounts) {
@@ -254,7 +254,7 @@ TEST_F(TableRows, XraySearchesAndElectronCounts) {
   EXPECT_EQ(find_xray("Si"), 23);
   EXPECT_EQ(find_xray("Siv"), 24);
   EXPECT_EQ(find_xray("O-2"), 212);
-  const auto& t = scattering_tables.Xray_Form_Table;
+  const auto& t = scattering_tables_state.Xray_Form_Table;
   EXPECT_EQ(t(214).a, t(1).a);
   EXPECT_EQ(t(214).b, t(1).b);
   EXPECT_EQ(t(214).c, t(1).c);
@@ -289,7 +289,7 @@ TEST_F(TableRows, ElementZerosWhereTheTableGivesNone) {
     for (const auto& s : words(std::string(list))) {
       bool found = false;
       for (int i = 1; i <= 105; ++i) {
-        const murv::Element_Info& e = scattering_tables.Element_Table(i);
+        const murv::Element_Info& e = scattering_tables_state.Element_Table(i);
         if (fio::trim(e.symbol.view()) == s) {
           EXPECT_EQ(e.*f, 0.0f) << s;
           found = true;
@@ -307,18 +307,18 @@ TEST_F(TableRows, ElementZerosWhereTheTableGivesNone) {
     zero_in(std::string("PO AT RN FR AC BK CF") + late, f);
   // the values that stand in the other rows are there
   for (int i = 1; i <= 98; ++i) {
-    const murv::Element_Info& e = scattering_tables.Element_Table(i);
+    const murv::Element_Info& e = scattering_tables_state.Element_Table(i);
     EXPECT_GT(e.atomic_weight, 0.0f) << i;
     EXPECT_GT(e.vdw_radius, 0.0f) << i;
     if (!e.name.blank()) {
       EXPECT_NE(e.name[0], ' ');
     }
   }
-  EXPECT_EQ(scattering_tables.Element_Table(13).name.view(), "Aluminum    ");
-  EXPECT_EQ(scattering_tables.Element_Table(16).name.view(), "Sulfur      ");
-  EXPECT_EQ(scattering_tables.Element_Table(55).name.view(), "Cesium      ");
-  EXPECT_TRUE(scattering_tables.Element_Table(104).name.blank());
-  EXPECT_TRUE(scattering_tables.Element_Table(105).name.blank());
+  EXPECT_EQ(scattering_tables_state.Element_Table(13).name.view(), "Aluminum    ");
+  EXPECT_EQ(scattering_tables_state.Element_Table(16).name.view(), "Sulfur      ");
+  EXPECT_EQ(scattering_tables_state.Element_Table(55).name.view(), "Cesium      ");
+  EXPECT_TRUE(scattering_tables_state.Element_Table(104).name.blank());
+  EXPECT_TRUE(scattering_tables_state.Element_Table(105).name.blank());
 }
 
 TEST_F(TableRows, AnodeWavelengthsAreTheColumns) {
@@ -331,10 +331,10 @@ TEST_F(TableRows, AnodeWavelengthsAreTheColumns) {
   EXPECT_EQ(murv::Xray_Wavelengths[5].symbol.view(), "CO");
   EXPECT_EQ(murv::Xray_Wavelengths[6].k_alpha2, 1.66199f);
   // row 97 is berkelium, row 98 the zero scatterer, not californium
-  EXPECT_EQ(scattering_tables.Anomalous_Table(97).symbol.view(), "bk");
+  EXPECT_EQ(scattering_tables_state.Anomalous_Table(97).symbol.view(), "bk");
   for (std::size_t k = 0; k < 5; ++k) {
-    EXPECT_EQ(scattering_tables.Anomalous_Table(98).f_prime[k], 0.0f);
-    EXPECT_EQ(scattering_tables.Anomalous_Table(98).f_double_prime[k], 0.0f);
+    EXPECT_EQ(scattering_tables_state.Anomalous_Table(98).f_prime[k], 0.0f);
+    EXPECT_EQ(scattering_tables_state.Anomalous_Table(98).f_double_prime[k], 0.0f);
   }
 }
 

@@ -107,7 +107,7 @@ TEST(Spherical, CubicHarmonicsHaveTheirPointGroupSymmetry) {
     CubicHarmonicList lj{};
     int32_t nlj = 0;
     pikout_lj_cubic(g.name, lj, nlj);
-    ASSERT_FALSE(spherical_state.error.failed);
+    ASSERT_FALSE(spherical_functions_state.error.failed);
     for (int32_t i = 0; i < nlj; ++i) {
       const int32_t l = lj[std::size_t(i)][0], kind = lj[std::size_t(i)][1];
       for (int t = 0; t < 5; ++t) {
@@ -267,17 +267,17 @@ TEST(Spherical, AllowedCubicHarmonicsListing) {
   }
   pikout_lj_cubic("m3m", lj, nlj);
   EXPECT_EQ(nlj, 5);
-  EXPECT_FALSE(spherical_state.error.failed);
+  EXPECT_FALSE(spherical_functions_state.error.failed);
   const CubicHarmonicList before = lj;
   pikout_lj_cubic("m-3m", lj, nlj);
-  EXPECT_TRUE(spherical_state.error.failed);
-  EXPECT_EQ(spherical_state.error.text(), " Wrong cubic point group passed to subroutine: pikout_lj_cubic");
-  EXPECT_EQ(spherical_state.error.message.view().substr(0, 63),
+  EXPECT_TRUE(spherical_functions_state.error.failed);
+  EXPECT_EQ(spherical_functions_state.error.text(), " Wrong cubic point group passed to subroutine: pikout_lj_cubic");
+  EXPECT_EQ(spherical_functions_state.error.message.view().substr(0, 63),
             std::string_view(" Wrong cubic point group passed to subroutine: pikout_lj_cubic "));
   EXPECT_EQ(nlj, 5);
   EXPECT_EQ(lj, before);
   pikout_lj_cubic("M3M", lj, nlj);  // case matters
-  EXPECT_TRUE(spherical_state.error.failed);
+  EXPECT_TRUE(spherical_functions_state.error.failed);
   init_err_spher();
-  EXPECT_FALSE(spherical_state.error.failed);
+  EXPECT_FALSE(spherical_functions_state.error.failed);
 }

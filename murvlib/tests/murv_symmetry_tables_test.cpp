@@ -21,7 +21,7 @@ namespace {
 
 struct Fresh : ::testing::Test {
   void SetUp() override {
-    symmetry_tables().reset();
+    symmetry_tables_state.reset();
     set_spgr_info();
   }
 };
@@ -107,7 +107,7 @@ TEST_F(SettingsTable, OrderAndInvariants) {
 }
 
 TEST(SettingsTableLifecycle, FillReleaseFill) {
-  symmetry_tables().reset();
+  symmetry_tables_state.reset();
   EXPECT_FALSE(spgr_info_present());
   EXPECT_THROW(Spgr_Info(1), std::logic_error);
   set_spgr_info();
@@ -126,7 +126,7 @@ TEST(SettingsTableLifecycle, FillReleaseFill) {
 }
 
 TEST(GeneratorTable, Lookups) {
-  symmetry_tables().reset();
+  symmetry_tables_state.reset();
   struct Case {
     const char* key;
     const char* generators;  // nullptr: the lookup fails
@@ -175,10 +175,10 @@ TEST(GeneratorTable, Lookups) {
 }
 
 TEST(GeneratorTable, RowLayoutAndLimits) {
-  symmetry_tables().reset();
+  symmetry_tables_state.reset();
   set_it_gen();
   for (int n = 1; n <= 230; ++n) {
-    const auto& row = symmetry_tables().it_generator_table[std::size_t(n - 1)];
+    const auto& row = symmetry_tables_state.it_generator_table[std::size_t(n - 1)];
     SCOPED_TRACE(n);
     EXPECT_EQ(row(11), ':');
     EXPECT_EQ(row(12), ' ');
@@ -198,5 +198,5 @@ TEST(GeneratorTable, RowLayoutAndLimits) {
     }
     EXPECT_LE(count, 7);
   }
-  EXPECT_EQ(symmetry_tables().it_generator_table[226].view().substr(0, 11), "F d -3 m  :");
+  EXPECT_EQ(symmetry_tables_state.it_generator_table[226].view().substr(0, 11), "F d -3 m  :");
 }

@@ -30,7 +30,7 @@ int find_row(std::string_view symbol) {
 
 struct WyckoffTable : ::testing::Test {
   void SetUp() override {
-    symmetry_tables().reset();
+    symmetry_tables_state.reset();
     set_wyckoff_info();
   }
 };
@@ -114,7 +114,7 @@ TEST_F(WyckoffTable, EveryTextInTheWritersForm) {
 }
 
 TEST(WyckoffTableLifecycle, RefillAndRelease) {
-  symmetry_tables().reset();
+  symmetry_tables_state.reset();
   EXPECT_FALSE(wyckoff_info_present());
   EXPECT_THROW(Wyckoff_Info(1), std::logic_error);
   set_wyckoff_info();

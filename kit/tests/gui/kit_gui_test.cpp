@@ -294,11 +294,11 @@ TEST_F(KitGui, LibraryMessagesShowBoxesAndTheInfoWindow) {
   murv::Show_Error_Box("Bad atom", &unit, "Read_Atoms", false);
   murv::Append_Info_Window("A");
   murv::Append_Info_Window("B   ");
-  ASSERT_TRUE(murv::messages_state().info_open);
-  int32_t handle = murv::messages_state().info_handle;
+  ASSERT_TRUE(murv::messages_state.info_open);
+  int32_t handle = murv::messages_state.info_handle;
   EXPECT_EQ(res::child_contents(handle), "A\nB\n");
   murv::Close_Info_Window();
-  EXPECT_EQ(murv::messages_state().info_handle, -1);
+  EXPECT_EQ(murv::messages_state.info_handle, -1);
   try {
     murv::Show_Error_Box("Fatal", &unit, std::nullopt, true);
     FAIL();
