@@ -43,6 +43,11 @@ void rotate(fio::MatrixView<T> a, int rows, int c1, int c2, T c, T s) {
   }
 }
 
+// The Golub-Reinsch decomposition a = U diag(w) V^T (U overwrites a): Householder
+// reduction to bidiagonal form, accumulation of the right and left transformations, then
+// implicit-shift QR sweeps on the bidiagonal form. It stays one routine, in the published
+// algorithm's order, because its four stages hand on the running g, l and the norm, and
+// the results are compared to the last bit with that order.
 template <class T>
 void svd(fio::MatrixView<T> a, std::span<T> w, fio::MatrixView<T> v, const char* dim_message,
          const char* conv_message) {
