@@ -372,10 +372,10 @@ void Polyhedra_Distortion(const murv::Bvs_Atom_List& list, const murv::Space_Gro
     put(out, "(a,f8.3)", " Polyhedron volume: ", volume);
     // The centroid's own failure replaces the volume's; the centroid routine clears the
     // 3-D mathematics error state on entry, so the volume's is kept here.
-    const fio::ModuleError volume_error = murv::math3d.error;
+    const fio::ModuleError volume_error = murv::math_3d_state.error;
     Vec3f c{}, b{};
     murv::get_centroid_coord(n, v, c, b);
-    const fio::ModuleError& e = murv::math3d.error.failed ? murv::math3d.error : volume_error;
+    const fio::ModuleError& e = murv::math_3d_state.error.failed ? murv::math_3d_state.error : volume_error;
     if (e.failed) {
       const std::string line = fio::line("(t10,a)", "=>" + std::string(e.text()));
       put_line(con, line);
