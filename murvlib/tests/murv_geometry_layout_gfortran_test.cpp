@@ -7,6 +7,7 @@
 
 #include "runtime/format.h"
 #include "runtime/tests/gfortran_runner.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(GeometryLayouts, AgreeWithGfortran) {
   const std::string gfortran = kvgfortran::find_on_path("gfortran");
   if (gfortran.empty()) GTEST_SKIP() << "gfortran is not installed";
   const auto cases = layout_cases();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kv_geometry_layouts";
+  const std::filesystem::path dir = murv_test::scratch_path("kv_geometry_layouts");
   std::filesystem::create_directories(dir);
   {
     std::ofstream src(dir / "layouts.f90");

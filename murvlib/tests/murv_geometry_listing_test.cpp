@@ -10,6 +10,7 @@
 
 #include "geometry_test_support.h"
 #include "murvlib/murv_geometry.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -180,7 +181,7 @@ struct Rutile_With_Sigmas {
 
 TEST(DistanceListings, StandardDeviationListingRestraintsAndCif) {
   Rutile_With_Sigmas r;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kv_geometry_restraints";
+  const std::filesystem::path dir = murv_test::scratch_path("kv_geometry_restraints");
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "rutile.tpcr").string();
   std::filesystem::remove(file);
@@ -231,7 +232,7 @@ TEST(DistanceListings, TooManyDistancesStopsWithoutTouchingTheRestraintsFile) {
   atoms.atom(1).label = "O";
   atoms.atom(2).label = "O2";
   atoms.atom(2).x = {0.5f, 0.5f, 0.5f};
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kv_geometry_keep.tpcr";
+  const std::filesystem::path file = murv_test::scratch_path("kv_geometry_keep.tpcr");
   ASSERT_TRUE(fio::write_file_atomic(file.string(), "old content\n").ok());
   std::ostringstream cif;
   Distances_Angles_Restraints(2.0f, 1.0f, cell, p1, atoms, nullptr, true, &cif, file.string());
@@ -265,7 +266,7 @@ TEST(DistanceListings, FullRestraintAndCifStoresAreReported) {
     atoms.atom(i).label = fio::line("(a,i3.3)", "A", i);
     atoms.atom(i).x = {next(), next(), next()};
   }
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kv_geometry_full.tpcr";
+  const std::filesystem::path file = murv_test::scratch_path("kv_geometry_full.tpcr");
   std::ostringstream cif;
   Distances_Angles_Restraints(4.6f, 4.6f, cell, p1, atoms, nullptr, true, &cif, file.string());
   EXPECT_TRUE(err_geom.failed);
@@ -383,7 +384,7 @@ TEST(DistanceListings, EquilateralTriangleAngleDeviations) {
     atoms.atom(i).x = x[i - 1];
     atoms.atom(i).x_std = {0.000707107f, 0.000707107f, 0.000707107f};
   }
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kv_geometry_triangle.tpcr";
+  const std::filesystem::path file = murv_test::scratch_path("kv_geometry_triangle.tpcr");
   std::ostringstream cif;
   Distances_Angles_Restraints(2.5f, 2.5f, cell, p1, atoms, nullptr, true, &cif, file.string());
   ASSERT_FALSE(err_geom.failed) << err_geom.text();

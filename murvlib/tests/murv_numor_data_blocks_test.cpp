@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "murvlib/murv_numor_data.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -172,7 +173,7 @@ TEST(NumorBlocks, BrokenBlocksSetTheirMessages) {
 }
 
 TEST(NumorBlocks, FrameLayoutOfAMultiFrameFile) {
-  const auto dir = std::filesystem::temp_directory_path() / "numor_frame_layout";
+  const auto dir = murv_test::scratch_path("numor_frame_layout");
   std::filesystem::create_directories(dir);
   const std::string good = (dir / "good").string(), none = (dir / "noframe").string();
   {

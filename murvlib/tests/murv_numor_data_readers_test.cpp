@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "murvlib/murv_numor_data.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 namespace fs = std::filesystem;
@@ -220,7 +221,7 @@ std::string ablock(const std::string& t) { return "AAAAAAAAAA\n" + ctrl({int(t.s
 std::string rblock(int numor) { return "RRRRRRRRRR\n" + ctrl({numor, 0}) + "\n"; }
 
 std::string write_numor(const std::string& name, const std::string& content) {
-  const auto dir = fs::temp_directory_path() / "numor_readers_test";
+  const auto dir = murv_test::scratch_path("numor_readers_test");
   fs::create_directories(dir);
   const std::string p = (dir / name).string();
   std::ofstream(p) << content;
@@ -306,7 +307,7 @@ TEST(NumorReaders, BrokenNumorMessages) {
       EXPECT_FLOAT_EQ(n.counts(1, 5), 0.0f);
     }
   }
-  fs::remove_all(fs::temp_directory_path() / "numor_readers_test");
+  fs::remove_all(murv_test::scratch_path("numor_readers_test"));
 }
 
 }  // namespace

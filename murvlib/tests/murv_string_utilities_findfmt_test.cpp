@@ -12,6 +12,7 @@
 
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/format.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -303,7 +304,7 @@ TEST_F(FindFmt, ReadsFromAFileSkippingCommentsUntilEndOfFile) {
 }
 
 TEST_F(FindFmt, ReadsUnitsOfTheUnitTable) {
-  const auto dir = std::filesystem::temp_directory_path() / "kv_findfmt_units";
+  const auto dir = murv_test::scratch_path("kv_findfmt_units");
   std::filesystem::create_directories(dir);
   const std::string data = (dir / "job.pcr").string(), log = (dir / "job.log").string();
   {

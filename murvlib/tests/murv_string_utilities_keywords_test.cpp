@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -176,7 +177,7 @@ TEST_F(Keywords, RangesThatFindNothingChangeNothing) {
 }
 
 TEST_F(Keywords, LinesOfAFile) {
-  const auto dir = std::filesystem::temp_directory_path() / "kv_keywords_test";
+  const auto dir = murv_test::scratch_path("kv_keywords_test");
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "job.cfl").string();
   {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -333,7 +334,7 @@ TEST_F(Words, FreeUnit) {
   int32_t u = 0;
   get_logunit(u, units);
   EXPECT_EQ(u, 1);
-  const auto dir = std::filesystem::temp_directory_path() / "kv_words_units";
+  const auto dir = murv_test::scratch_path("kv_words_units");
   std::filesystem::create_directories(dir);
   for (int n = 1; n <= 4; ++n)
     ASSERT_TRUE(units.open(n, (dir / ("f" + std::to_string(n))).string(), fio::OpenMode::Replace).ok());

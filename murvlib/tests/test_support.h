@@ -2,6 +2,9 @@
 // file, and the whole text of a golden file.
 #pragma once
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,6 +52,12 @@ inline std::string read_test_data(const std::string& name) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// A path in the temporary folder that belongs to this test process alone: several builds
+// may run the same tests at once on one machine, so a fixed name there would be shared.
+inline std::filesystem::path scratch_path(const std::string& name) {
+  return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name);
 }
 
 }  // namespace murv_test
