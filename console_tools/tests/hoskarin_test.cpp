@@ -5,6 +5,7 @@
 // special vectors; the result file byte for byte at each output level.
 #define HOSKARIN_NO_MAIN
 #include "console_tools/hoskarin.cpp"
+#include "murvlib/tests/scratch_support.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -21,33 +22,13 @@ using namespace hoskarin;
 
 std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using murv_test::slurp;
 
 // A scratch folder for one test's job and result files.
-class Scratch {
+class Scratch : public murv_test::ScratchDir {
  public:
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "hoskarin_XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string file(const std::string& name, const std::string& text) const {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  fs::path path(const std::string& name) const { return dir_ / name; }
-
- private:
-  fs::path dir_;
+  Scratch() : ScratchDir("hoskarin") {}
+  fs::path path(const std::string& name) const { return dir() / name; }
 };
 
 struct Outcome {

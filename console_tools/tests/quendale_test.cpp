@@ -6,6 +6,8 @@
 // files made or kept, exit status).
 #define QUENDALE_NO_MAIN
 #include "console_tools/quendale.cpp"
+#include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -22,46 +24,15 @@ using namespace quendale;
 
 std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using murv_test::slurp;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream s(text);
-  for (std::string l; std::getline(s, l);) out.push_back(l);
-  return out;
-}
+inline std::vector<std::string> lines_of(const std::string& text) { return murv_test::lines(text); }
 
-// A scratch working directory for one test; the old one is restored afterwards.
-class Workdir {
+// A scratch working folder for one test; the old one is restored afterwards.
+class Workdir : public murv_test::ScratchDir {
  public:
-  Workdir() : old_(fs::current_path()) {
-    std::string tmpl = (fs::temp_directory_path() / "quendale_XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-    fs::current_path(dir_);
-  }
-  ~Workdir() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  // A name ending in "/" makes a directory.
-  void file(const std::string& name, const std::string& text) const {
-    if (name.ends_with("/"))
-      fs::create_directory(dir_ / name);
-    else
-      std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
+  Workdir() : ScratchDir("quendale", true) {}
   void copy(const std::string& fixture, const std::string& name) const { file(name, slurp(data_path(fixture))); }
-  bool has(const std::string& name) const { return fs::exists(dir_ / name); }
-  std::string read(const std::string& name) const { return slurp(dir_ / name); }
-
- private:
-  fs::path old_, dir_;
 };
 
 struct Outcome {

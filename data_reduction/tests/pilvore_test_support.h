@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "data_reduction/pilvore.h"
+#include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace pilvore_test {
 
@@ -21,41 +23,15 @@ namespace fs = std::filesystem;
 
 inline std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using murv_test::slurp;
 
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream s(text);
-  for (std::string l; std::getline(s, l);) out.push_back(l);
-  return out;
-}
+inline std::vector<std::string> lines_of(const std::string& text) { return murv_test::lines(text); }
 
-class Scratch {
+// A scratch folder for a job and its outputs.
+class Scratch : public murv_test::ScratchDir {
  public:
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "pilvore_XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string file(const std::string& name, const std::string& text) const {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
-  std::string read(const std::string& name) const { return slurp(dir_ / name); }
-
- private:
-  fs::path dir_;
+  Scratch() : ScratchDir("pilvore") {}
+  bool exists(const std::string& name) const { return has(name); }
 };
 
 struct Outcome {

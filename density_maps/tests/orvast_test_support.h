@@ -12,6 +12,7 @@
 
 #include "density_maps/fourier_bin.h"
 #include "density_maps/orvast.h"
+#include "murvlib/tests/scratch_support.h"
 #include "runtime/clock.h"
 
 namespace orvast_test {
@@ -20,34 +21,13 @@ namespace fs = std::filesystem;
 
 inline std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using murv_test::slurp;
 
-class Scratch {
+// A scratch folder for a run's control file and outputs.
+class Scratch : public murv_test::ScratchDir {
  public:
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "orvast_XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string file(const std::string& name, const std::string& text) const {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string read(const std::string& name) const { return slurp(dir_ / name); }
-  bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
-
- private:
-  fs::path dir_;
+  Scratch() : ScratchDir("orvast") {}
+  bool exists(const std::string& name) const { return has(name); }
 };
 
 struct Outcome {
