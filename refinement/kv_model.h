@@ -349,9 +349,11 @@ inline Phase_Pattern_Controls& php(int32_t k, int32_t p) {
   return model().Phase_Patterns.at(std::size_t((k - 1) + NPHT * (p - 1)));
 }
 inline Atom_Record& atom(int32_t i) { return model().Atoms.at(std::size_t(i - 1)); }
-// Polarisation vector m of a phase: the table has N_vector_modes(1) rows and a column per phase.
+// Polarisation vector m of a phase: the table has a row per vector (as many as phase 1 had when
+// it was read) and a column per phase.
 inline Symmetry_Mode_Vector& mode_vector(int32_t m, int32_t phase) {
-  return model().Mode_Vectors.at(std::size_t((m - 1) + model().N_vector_modes(1) * (phase - 1)));
+  const std::size_t rows = model().Mode_Vectors.size() / std::size_t(NPHT);
+  return model().Mode_Vectors.at(std::size_t(m - 1) + rows * std::size_t(phase - 1));
 }
 
 }  // namespace kv

@@ -1,0 +1,203 @@
+// The phase store: a phase deleted or copied in every per-phase table with its atoms in the
+// pool, its special-reflection parameters at the slots its new place gives them, its mode
+// vectors and its SASH references; the limits (16 phases, 830 atoms) and bad numbers refused
+// with their messages and no change.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kv_test_support.h"
+#include "refinement/kv_codes.h"
+#include "refinement/kv_model.h"
+#include "refinement/kv_params.h"
+#include "refinement/kv_setup.h"
+#include "refinement/kv_state.h"
+#include "refinement/kv_store.h"
+
+namespace {
+
+// Special reflections per phase in pattern 2 (pattern 1 has none).
+constexpr int32_t Spec_Count[] = {2, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+class Phase_Store : public kv_test::Engine_Test {
+ protected:
+  void fresh() {
+    kv::reset_program_state();
+    sink_ = std::make_shared<kv::Recording_Sink>();
+    kv::bind_sink(sink_);
+  }
+  // Phases 1..nat.size() with those atom counts; phase k and its atoms carry k in every table.
+  void build(const std::vector<int32_t>& nat) {
+    kv::runc().Nph = int32_t(nat.size());
+    kv::model().Spec_Ref_Hkl.allocate_extents({4, 80, kv::NPHT, kv::NPATT});
+    kv::model().N_vector_modes(1) = 2;
+    kv::model().Mode_Vectors.assign(2 * kv::NPHT, kv::Symmetry_Mode_Vector{});
+    int32_t a = 0;
+    for (int32_t k = 1; k <= int32_t(nat.size()); ++k) {
+      kv::Phase_Controls& p = kv::ph(k);
+      p.Nat = nat[std::size_t(k - 1)];
+      p.Phase_Name = "phase " + std::to_string(k);
+      p.Sym_Text(960) = "last line " + std::to_string(k);
+      p.Dis = k, p.Dist_Restraints(500).Dist_Value = float(k), p.Mag_Dom_Set = k % 3;
+      kv::php(k, 50).Ph_Shift = k;
+      kv::php(k, 2).Nsp_Ref = Spec_Count[k - 1];
+      kv::model().Spec_Ref_Hkl(1, 1, k, 2) = 10 * k;
+      kv::model().N_vector_modes(k) = k == 1 ? 2 : 1;
+      kv::mode_vector(1, k).Atm = "M" + std::to_string(k);
+      kv::params().Last_Slot(k) = 97;
+      kv::params().Kvec_Values(k, 48, 3) = float(k);
+      kv::params().Phase_Values(k, 800, 50) = float(k);
+      kv::params().Phase_Numbers(k, 1, 1) = 100 + k;
+      kv::codes().Laue(k) = k, kv::setup().K_Equiv_Minus_K(k, 48) = k, kv::setup().Orth_Cr_Copy(9, k) = float(k);
+      for (int32_t i = 1; i <= p.Nat; ++i) {
+        ++a;
+        kv::atom(a).Atom_Label = "A" + std::to_string(a);
+        kv::atom(a).Spc = a;  // the SASH record of the atom
+        kv::params().Atom_Values(a, 64) = float(a);
+        kv::params().Atom_Codes(a, 1) = 10.0f * float(a) + 1;
+      }
+    }
+    // The special reflections' parameters: phase k, reflection j at 97 + S + 3j - 2 .. 3j,
+    // S three times the reflections of the phases before it.
+    int32_t S = 0;
+    for (int32_t k = 1; k <= int32_t(nat.size()); ++k) {
+      for (int32_t j = 1; j <= Spec_Count[k - 1]; ++j)
+        for (int32_t t = 0; t < 3; ++t) {
+          kv::params().Phase_Values(k, 97 + S + 3 * j - 2 + t, 2) = float(1000 * k + 10 * j + t);
+          kv::params().Phase_Numbers(k, 97 + S + 3 * j - 2 + t, 2) = 100 * k + 10 * j + t;
+        }
+      S += 3 * Spec_Count[k - 1];
+    }
+  }
+  // Phase slot `slot` holds what build gave phase `want` (0: cleared).
+  static void expect_phase(int32_t slot, int32_t want) {
+    SCOPED_TRACE("slot " + std::to_string(slot) + " holds phase " + std::to_string(want));
+    const kv::Phase_Controls& p = kv::ph(slot);
+    EXPECT_EQ(p.Phase_Name.trim(), want ? "phase " + std::to_string(want) : "");
+    EXPECT_EQ(p.Sym_Text(960).trim(), want ? "last line " + std::to_string(want) : "");
+    EXPECT_EQ(p.Dist_Restraints(500).Dist_Value, float(want));
+    EXPECT_EQ(p.Mag_Dom_Set, want % 3);
+    EXPECT_EQ(kv::php(slot, 50).Ph_Shift, want);
+    EXPECT_EQ(kv::model().Spec_Ref_Hkl(1, 1, slot, 2), 10 * want);
+    EXPECT_EQ(kv::mode_vector(1, slot).Atm.trim(), want ? "M" + std::to_string(want) : "");
+    EXPECT_EQ(kv::params().Kvec_Values(slot, 48, 3), float(want));
+    EXPECT_EQ(kv::params().Phase_Values(slot, 800, 50), float(want));
+    EXPECT_EQ(kv::params().Phase_Numbers(slot, 1, 1), want ? 100 + want : 0);
+    EXPECT_EQ(kv::codes().Laue(slot), want);
+    EXPECT_EQ(kv::setup().K_Equiv_Minus_K(slot, 48), want);
+    EXPECT_EQ(kv::setup().Orth_Cr_Copy(9, slot), float(want));
+  }
+  // Atom entry i holds what build gave atom `want` (0: cleared).
+  static void expect_atom(int32_t i, int32_t want) {
+    EXPECT_EQ(kv::atom(i).Atom_Label.trim(), want ? "A" + std::to_string(want) : "") << i;
+    EXPECT_EQ(kv::atom(i).Spc, want) << i;
+    EXPECT_EQ(kv::params().Atom_Values(i, 64), float(want)) << i;
+    EXPECT_EQ(kv::params().Atom_Codes(i, 1), want ? 10.0f * float(want) + 1 : 0.0f) << i;
+  }
+  // The special-reflection parameters of slot `slot` in pattern 2 are those of phase `want`,
+  // starting behind 97 + S; nothing else stands behind the last ordinary slot.
+  static void expect_specials(int32_t slot, int32_t want, int32_t S) {
+    SCOPED_TRACE("specials of slot " + std::to_string(slot));
+    for (int32_t s = 98; s <= 140; ++s) {
+      const int32_t r = s - 97 - S - 1;  // 0-based position in the phase's list
+      const bool in = r >= 0 && r < 3 * Spec_Count[want - 1];
+      const int32_t j = r / 3 + 1, t = r % 3;
+      EXPECT_EQ(kv::params().Phase_Numbers(slot, s, 2), in ? 100 * want + 10 * j + t : 0) << s;
+      EXPECT_EQ(kv::params().Phase_Values(slot, s, 2), in ? float(1000 * want + 10 * j + t) : 0.0f) << s;
+    }
+  }
+};
+
+TEST_F(Phase_Store, DeletingMovesPhasesAtomsAndSpecials) {
+  const struct {
+    int32_t ip;
+    std::vector<int32_t> holds, nat;  // slots 1..3 afterwards
+    std::vector<int32_t> atoms;       // entries 1..15 afterwards
+    std::vector<int32_t> S;           // special offsets of slots 1..2 afterwards
+  } cases[] = {
+      {1, {2, 3, 0}, {5, 6, 0}, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0}, {0, 3}},
+      {2, {1, 3, 0}, {4, 6, 0}, {1, 2, 3, 4, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0}, {0, 6}},
+      {3, {1, 2, 0}, {4, 5, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0}, {0, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("delete phase " + std::to_string(c.ip));
+    fresh();
+    build({4, 5, 6});
+    ASSERT_TRUE(kv::Delete_Phase(c.ip));
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(kv::runc().Nph, 3);
+    for (int32_t k = 1; k <= 3; ++k) {
+      expect_phase(k, c.holds[std::size_t(k - 1)]);
+      EXPECT_EQ(kv::ph(k).Nat, c.nat[std::size_t(k - 1)]);
+    }
+    for (int32_t i = 1; i <= 15; ++i) expect_atom(i, c.atoms[std::size_t(i - 1)]);
+    for (int32_t k = 1; k <= 2; ++k) expect_specials(k, c.holds[std::size_t(k - 1)], c.S[std::size_t(k - 1)]);
+  }
+}
+
+TEST_F(Phase_Store, CopyEqualsItsSourceBehindTheLastPhase) {
+  for (int32_t ip = 1; ip <= 3; ++ip) {
+    SCOPED_TRACE("copy phase " + std::to_string(ip));
+    fresh();
+    build({4, 5, 6});
+    ASSERT_TRUE(kv::Copy_Phase(ip));
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(kv::runc().Nph, 3);
+    for (int32_t k = 1; k <= 3; ++k) expect_phase(k, k);
+    expect_phase(4, ip);
+    EXPECT_EQ(kv::ph(4).Nat, kv::ph(ip).Nat);
+    const int32_t first = ip == 1 ? 0 : ip == 2 ? 4 : 9;
+    for (int32_t i = 1; i <= 15; ++i) expect_atom(i, i);
+    for (int32_t i = 1; i <= kv::ph(ip).Nat; ++i) expect_atom(15 + i, first + i);
+    expect_atom(15 + kv::ph(ip).Nat + 1, 0);
+    // Behind phases 1..3 (2 + 1 + 3 reflections) the copy's specials start at 97 + 18; the
+    // other phases keep theirs.
+    expect_specials(4, ip, 18);
+    expect_specials(2, 2, 6);
+  }
+}
+
+TEST_F(Phase_Store, LimitsAndBadNumbersChangeNothing) {
+  const std::string max_phases = " => Error copying the Phase. You already have the maximum number of phases allowed!";
+  const std::string max_atoms = " => Error copying the Phase. The maximum number of atoms allowed was superada!";
+  std::vector<int32_t> fifteen(15, 1), sixteen(16, 1);
+  std::vector<int32_t> pool_820_10{810, 10}, pool_819_11{809, 11}, sixteen_full(16, 0);
+  sixteen_full[0] = 820, sixteen_full[1] = 10;
+  const struct {
+    const char* what;
+    std::vector<int32_t> nat;
+    bool copy;
+    int32_t ip;
+    std::vector<std::string> msg;
+  } cases[] = {
+      {"copy with 15 phases", fifteen, true, 15, {}},
+      {"copy with 16 phases", sixteen, true, 1, {max_phases}},
+      {"820 + 10 atoms", pool_820_10, true, 2, {}},
+      {"820 + 11 atoms", pool_819_11, true, 2, {max_atoms}},
+      {"16 phases and too many atoms", sixteen_full, true, 1, {max_phases}},
+      {"an empty phase with the pool full", {820, 10, 0}, true, 3, {}},
+      {"copy phase 0", {1, 2}, true, 0, {" => Error copying the Phase. There is no Phase 0!"}},
+      {"copy phase 3 of 2", {1, 2}, true, 3, {" => Error copying the Phase. There is no Phase 3!"}},
+      {"delete with no phase", {}, false, 1, {" => Error deleting Phase. None phase is defined at the moment!"}},
+      {"delete phase 3 of 2", {1, 2}, false, 3, {" => Error deleting Phase. There is no Phase 3!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    build(c.nat);
+    const int32_t nph = int32_t(c.nat.size());
+    const bool ok = c.copy ? kv::Copy_Phase(c.ip) : kv::Delete_Phase(c.ip);
+    EXPECT_EQ(ok, c.msg.empty());
+    EXPECT_EQ(lines(), c.msg);
+    EXPECT_EQ(kv::runc().Nph, nph);
+    if (ok) {
+      expect_phase(nph + 1, c.ip);
+      continue;
+    }
+    for (int32_t k = 1; k <= nph; ++k) EXPECT_EQ(kv::ph(k).Nat, c.nat[std::size_t(k - 1)]);
+    if (nph < kv::NPHT) expect_phase(nph + 1, 0);
+  }
+}
+
+}  // namespace
