@@ -1,0 +1,160 @@
+// The phase store against the atom-line reader and writer: after deleting phase 2 of three the
+// atom lines written for the remaining phases are those of the file with phases 1 and 3, and a
+// copied phase writes the atom lines of its source (a deletion also read back and written again);
+// symmetry modes and SASH atoms included (a SASH atom keeps its record wherever it moves).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kv_test_support.h"
+#include "murvlib/murv_string_utilities.h"
+#include "refinement/kv_atom_lines.h"
+#include "refinement/kv_model.h"
+#include "refinement/kv_params.h"
+#include "refinement/kv_pcr_lines.h"
+#include "refinement/kv_pcr_output.h"
+#include "refinement/kv_state.h"
+#include "refinement/kv_store.h"
+#include "runtime/line_reader.h"
+
+namespace {
+
+struct Phase_Block {
+  int32_t Jbt, nat;
+  const char* text;
+};
+
+// Phase 1 has the symmetry modes (their table is sized by phase 1).
+const Phase_Block Modes{6, 1, R"(Ti1  TI   0.0 0.0 0.0 0.5 1.0 0 0 0 0
+  0.0 0.0 0.0 0.0 0.0
+V_MODES 2
+   1 Ti1    GM4-        0.1 0.0 0.0 1.0
+   2 Ti1    X5+         0.0 0.25 -0.25 0.5
+A_MODES 2
+  A1_GM4-  0.01 11.0
+  A2_X5+   0.0 0.0
+)"};
+const Phase_Block Sash_Pair{0, 3, R"(O1   O    0.1 0.25 -0.5 0.5 1.0 0 0 0 0 # apical
+  11.0 21.0 0.0 0.0 0.0
+S1   SASH 0.1 0.1 0.1 0.5 1.0 0 0 5 0
+  0.0 0.0 0.0 0.0 0.0
+  1.0 2.0 3.0 4.0 5.0 6.0 7.0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0
+  1.0 2.0 3.0 4.0 5.0 6.0 7.0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0
+YLMP 3 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.5 0.0
+  1 0 1 2 2 1 3 -3 0
+  0.01 0.02 0.03 0.001 0.002 0.003
+  0.0 0.0 0.0 0.0 0.0 0.0
+S2   SASH 0.2 0.2 0.2 0.5 1.0 0 0 4 0
+  0.0 0.0 0.0 0.0 0.0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0
+klj  0 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0
+  0
+)"};
+const Phase_Block Sash_One{0, 2, R"(Fe1  FE   0.0 0.0 0.0 0.3 0.5 1 4 2 1
+  0.0 0.0 0.0 0.0 0.0
+  0.001 0.002 0.003 0.0 -0.0005 0.0001
+  31.0 41.0 51.0 0.0 0.0 0.0
+S3   SASH 0.3 0.3 0.3 0.5 1.0 0 0 4 0
+  0.0 0.0 0.0 0.0 0.0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0
+ylmp 2 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0
+  1 1 0 2 0 2
+  0.5 0.25
+  0.0 0.0
+)"};
+
+class Store_Atom_Lines : public kv_test::Engine_Test {
+ protected:
+  void SetUp() override {
+    Engine_Test::SetUp();
+    murv::string_utilities_state.reset();
+  }
+  void TearDown() override {
+    murv::string_utilities_state.reset();
+    Engine_Test::TearDown();
+  }
+  // A fresh state holding the phases, read one after another by the atom-line reader.
+  void read_phases(const std::vector<Phase_Block>& blocks) {
+    kv::reset_run_state();
+    murv::string_utilities_state.reset();
+    kv::runc().Nph = int32_t(blocks.size());
+    for (int32_t k = 1; k <= int32_t(blocks.size()); ++k) {
+      const Phase_Block& b = blocks[std::size_t(k - 1)];
+      kv::ph(k).Jbt = b.Jbt, kv::ph(k).Nat = b.nat;
+      kv::php(k, 1).Cell_Patt(1) = kv::php(k, 1).Cell_Patt(2) = kv::php(k, 1).Cell_Patt(3) = 5.0f;
+      kv::params().Last_Slot(k) = kv::PS_Further;
+      fio::LineReader in = fio::LineReader::from_text(b.text);
+      kv::Pcr_Binding bind(&in);
+      int32_t phase = k, nat = b.nat;
+      kv::Read_Atom_Lines(phase, nat);
+      ASSERT_TRUE(kv::pcr_ok()) << murv::findfmt_messages.txt[0].view();
+    }
+  }
+  static std::string written(int32_t k) {
+    kv::Pcr_Output out;
+    kv::Write_Atom_Lines(out, k);
+    EXPECT_FALSE(out.failed()) << murv::findfmt_messages.txt[0].view();
+    return out.text();
+  }
+  // The phases written, then read back from what was written (the reader numbers the SASH
+  // records afresh in atom order) and written again.
+  std::vector<std::string> written_and_read_back() {
+    const std::vector<std::string> texts = written_all();
+    std::vector<Phase_Block> blocks;
+    for (int32_t k = 1; k <= kv::runc().Nph; ++k)
+      blocks.push_back({kv::ph(k).Jbt, kv::ph(k).Nat, texts[std::size_t(k - 1)].c_str()});
+    read_phases(blocks);
+    return written_all();
+  }
+  static std::vector<std::string> written_all() {
+    std::vector<std::string> v;
+    for (int32_t k = 1; k <= kv::runc().Nph; ++k) v.push_back(written(k));
+    return v;
+  }
+};
+
+TEST_F(Store_Atom_Lines, DeletedPhaseLeavesTheFileOfTheOthers) {
+  read_phases({Modes, Sash_One});
+  const std::vector<std::string> expected = written_all();
+  read_phases({Modes, Sash_Pair, Sash_One});
+  ASSERT_TRUE(kv::Delete_Phase(2));
+  kv::runc().Nph = 2;
+  // The former third phase's SASH atom still names its own record, the third read.
+  EXPECT_EQ(kv::atom(3).Spc, 3);
+  EXPECT_EQ(kv::model().Harm_Sets[2].N, 2);
+  EXPECT_EQ(written_and_read_back(), expected);
+
+  // Deleting the modes phase moves its successors' atoms to the start of the pool.
+  read_phases({Sash_Pair, Sash_One});
+  const std::vector<std::string> tail = written_all();
+  read_phases({Modes, Sash_Pair, Sash_One});
+  ASSERT_TRUE(kv::Delete_Phase(1));
+  kv::runc().Nph = 2;
+  EXPECT_EQ(written_and_read_back(), tail);
+}
+
+TEST_F(Store_Atom_Lines, CopiedPhaseWritesItsSourcesLines) {
+  for (int32_t ip : {1, 2, 3}) {
+    SCOPED_TRACE("copy phase " + std::to_string(ip));
+    read_phases({Modes, Sash_Pair, Sash_One});
+    const std::vector<std::string> before = written_all();
+    ASSERT_TRUE(kv::Copy_Phase(ip));
+    kv::runc().Nph = 4;
+    std::vector<std::string> expected = before;
+    expected.push_back(before[std::size_t(ip - 1)]);
+    // The copy's SASH atoms share their source's records (read back, they would get records of
+    // their own and write other numbers in the Spc column).
+    EXPECT_EQ(written_all(), expected);
+  }
+}
+
+}  // namespace
