@@ -81,6 +81,20 @@ void move_spec_params(int32_t k, int32_t n, int32_t from, int32_t to) {
   move(p.Phase_Values), move(p.Phase_Codes), move(p.Phase_Numbers);
 }
 
+// The run-wide atom numbers of phase k's restraint ends follow its atoms, moved by `delta`
+// entries of the pool (0: a label that names no atom).
+void shift_restraint_atoms(int32_t k, int32_t delta) {
+  if (delta == 0) return;
+  Phase_Controls& f = ph(k);
+  auto shift = [delta](int32_t& a) {
+    if (a != 0) a += delta;
+  };
+  for (Distance_Restraint& d : f.Dist_Restraints)
+    for (int32_t& a : d.Dist_Atom_Num) shift(a);
+  for (Angle_Restraint& d : f.Angle_Restraints)
+    for (int32_t& a : d.Angle_Atom_Num) shift(a);
+}
+
 }  // namespace
 
 bool Copy_Phase(int32_t ip) {
@@ -110,6 +124,7 @@ bool Copy_Phase(int32_t ip) {
   visit_phase_tables([&](const auto& s) { s.copy(ip, nph + 1); });
   visit_atom_tables([&](const auto& s) { s.move_range(first + 1, total + 1, nat); });
   for (int32_t n = 1; n <= NPATT; ++n) move_spec_params(nph + 1, n, before(ip, n), before(nph + 1, n));
+  shift_restraint_atoms(nph + 1, total - first);
   return true;
 }
 
@@ -133,6 +148,7 @@ bool Delete_Phase(int32_t ip) {
   // Phase k (the former k + 1) now follows one phase fewer in every pattern.
   for (int32_t n = 1; n <= NPATT; ++n)
     for (int32_t k = ip; k < nph; ++k) move_spec_params(k, n, before(k + 1, n), before(k + 1, n) - (before(ip + 1, n) - before(ip, n)));
+  for (int32_t k = ip; k < nph; ++k) shift_restraint_atoms(k, -nat);
   return true;
 }
 
