@@ -1,6 +1,7 @@
 // The phase store against the control-file reader with the phase readers: deleting a phase of a
 // hand-made four-phase file gives the model of the file without that phase's block, and a copied
-// phase that of the file with the block repeated as a fifth phase; special reflections (their
+// phase that of the file with the block repeated as a fifth phase, and the phase writer writes
+// it as it writes that file's reading; special reflections (their
 // parameters behind the earlier phases' ones), restraints with their atom numbers, integrated
 // phases with domains, vectors and chiral fractions included.
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "kv_pcr_test_support.h"
+#include "refinement/kv_pcr_output.h"
 #include "refinement/kv_phase_reader.h"
+#include "refinement/kv_phase_writer.h"
 #include "refinement/kv_store.h"
 
 namespace {
@@ -109,6 +112,18 @@ std::string join(const Pieces& p, const std::vector<std::string>& phases) {
   return s + p.tail;
 }
 
+// Every phase block as the writer writes it.
+std::vector<std::string> written_blocks() {
+  std::vector<std::string> v;
+  for (int32_t k = 1; k <= kv::runc().Nph; ++k) {
+    kv::Pcr_Output out;
+    kv::Write_Phase_Block(out, k);
+    EXPECT_FALSE(out.failed()) << "phase " << k;
+    v.push_back(out.text());
+  }
+  return v;
+}
+
 class Store_Phase_Files : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
@@ -121,6 +136,14 @@ class Store_Phase_Files : public kv_test::Pcr_Test {
   std::vector<std::string> read_dump(const std::string& text) {
     EXPECT_TRUE(read(text)) << (kv_test::error_lines().empty() ? std::string("?") : kv_test::error_lines().front());
     return dump_phases();
+  }
+  // The model after the store's change, nph phases counted: as the expected file's reading
+  // gives it, and written as that reading writes it.
+  void expect_model_of(int32_t nph, const std::vector<std::string>& dump, const std::vector<std::string>& written) {
+    kv::runc().Nph = nph;
+    EXPECT_EQ(dump_phases(), dump);
+    const std::vector<std::string> blocks = written_blocks();
+    EXPECT_EQ(blocks, written);
   }
   std::string text_;
   Pieces pieces_;
@@ -140,11 +163,11 @@ TEST_F(Store_Phase_Files, DeletingAPhaseGivesTheFileWithoutIt) {
     SCOPED_TRACE("delete phase " + std::to_string(ip));
     std::vector<std::string> rest = pieces_.phases;
     rest.erase(rest.begin() + (ip - 1));
-    const std::vector<std::string> expected = read_dump(join(pieces_, rest));
+    const std::string file = join(pieces_, rest);
+    const std::vector<std::string> expected = read_dump(file), written = written_blocks();
     read_dump(text_);
     ASSERT_TRUE(kv::Delete_Phase(ip));
-    kv::runc().Nph = 3;
-    EXPECT_EQ(dump_phases(), expected);
+    expect_model_of(3, expected, written);
   }
 }
 
@@ -153,11 +176,11 @@ TEST_F(Store_Phase_Files, ACopiedPhaseIsTheFileWithItsBlockRepeated) {
     SCOPED_TRACE("copy phase " + std::to_string(ip));
     std::vector<std::string> more = pieces_.phases;
     more.push_back(pieces_.phases[std::size_t(ip - 1)]);
-    const std::vector<std::string> expected = read_dump(join(pieces_, more));
+    const std::string file = join(pieces_, more);
+    const std::vector<std::string> expected = read_dump(file), written = written_blocks();
     read_dump(text_);
     ASSERT_TRUE(kv::Copy_Phase(ip));
-    kv::runc().Nph = 5;
-    EXPECT_EQ(dump_phases(), expected);
+    expect_model_of(5, expected, written);
   }
 }
 
