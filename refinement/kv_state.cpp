@@ -7,6 +7,7 @@
 #include "refinement/kv_codes.h"
 #include "refinement/kv_data.h"
 #include "refinement/kv_model.h"
+#include "refinement/kv_param_names.h"
 #include "refinement/kv_params.h"
 #include "refinement/kv_run.h"
 #include "refinement/kv_setup.h"
@@ -171,6 +172,7 @@ void reset_run_state() {
   arrays().reset();
   data().reset();
   spr().reset();
+  name_list().reset();
 }
 
 void reset_program_state() {

@@ -21,7 +21,7 @@ Program_State& program();
 
 // Resets every run-scoped struct: the run driver's state, codes, set-up results, parameter
 // families, the control-file model, the dimensions, the refinement arrays (released), the
-// data-input state and the profile-intensity points.
+// data-input state, the profile-intensity points and the list of all parameter names.
 // Front_State and Program_State are left as they are.
 void reset_run_state();
 // Everything, the front end's values and the program-wide state included (program start).
