@@ -86,7 +86,10 @@ Numbered numbered_base(int32_t slot, const Phase_Context& c) {
   const int32_t d = slot - c.last_slot;
   if (d <= 0) return {};  // a further-parameter slot of a phase without further parameters
   static constexpr std::string_view special[] = {"Shft_ref", "DHG2_ref", "DHLo_ref"};
-  return {special[d % 3], (d + 2) / 3, 2};
+  // J in two characters; from J = 100 in three, so that no two reflections share a name of
+  // asterisks.
+  const int32_t j = (d + 2) / 3;
+  return {special[d % 3], j, j <= 99 ? 2 : 3};
 }
 
 std::string_view plain_base(int32_t slot, const Phase_Context& c) {

@@ -133,6 +133,8 @@ TEST_F(Name_Tables, PhaseSlotsFollowIrfDomainsUniAndNpr) {
       {0, 0, 0, 0, 0, 1, 98, 1, "DHG2_ref 1_ph1_pat1"},
       {0, 0, 0, 0, 0, 1, 100, 1, "Shft_ref 1_ph1_pat1"},
       {0, 0, 0, 0, 0, 16, 100, 10, "Shft_ref 1 ..?"},  // 21 characters
+      {0, 0, 0, 0, 0, 1, 394, 1, "Shft_ref99_ph1_pat1"},
+      {0, 0, 0, 0, 0, 1, 395, 1, "DHG2_ref100_ph1_pat1"},  // three digits, not asterisks
       {0, 0, 0, 0, 0, 1, 0, 1, "PAR_unknown_ph1_pat1"},
       {0, 0, 0, 0, 0, 1, 801, 1, ""},
   };
