@@ -30,16 +30,17 @@ gemmi.GroupOps, centrings included; the symbol's group only when there is no lis
 atom site the label, fractional coordinates, occupancy, U_iso, the site multiplicity (distinct
 images of the site under those operators, modulo lattice translations, within 1e-4) and, for
 anisotropic sites, the betas 2 pi^2 a*_i a*_j U_ij (order 11 22 33 12 13 23) from gemmi's U and
-reciprocal cell: the layout of the cif_*.ref files of gen_cif_structure_fixtures.py.
+reciprocal cell: the layout of the cif_*.ref files that gemmi_cif_reference.py writes.
 
 Run: /usr/bin/python3 tools/gen_cif_real_fixtures.py   (needs python3-pyobjcryst and python3-gemmi;
 writes murvlib/tests/data/cif_cod_*). Re-running gives identical files.
 """
-import math
 import os
 import shutil
 
 import gemmi
+
+from gemmi_cif_reference import write_reference
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "murvlib", "tests", "data")
 PACKAGE_DIR = "/usr/lib/python3/dist-packages/pyobjcryst/tests/testdata"
@@ -71,16 +72,6 @@ def copy_file(name, package_file):
     return dest
 
 
-def multiplicity(ops, fract):
-    images = []
-    for op in ops:
-        p = op.apply_to_xyz([fract.x, fract.y, fract.z])
-        p = [v - math.floor(v + 1e-6) for v in p]
-        if not any(all(min(abs(a - b), 1 - abs(a - b)) < 1e-4 for a, b in zip(p, q)) for q in images):
-            images.append(p)
-    return len(images)
-
-
 def listed_ops(path):
     block = gemmi.cif.read(path).sole_block()
     for tag in ("_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"):
@@ -93,22 +84,7 @@ def listed_ops(path):
 def reference(path):
     st = gemmi.read_small_structure(path)
     ops = listed_ops(path) or list(st.find_spacegroup().operations())
-    c = st.cell
-    rec = c.reciprocal()
-    ar = [rec.a, rec.b, rec.c]
-    out = ["cell %.6f %.6f %.6f %.6f %.6f %.6f" % (c.a, c.b, c.c, c.alpha, c.beta, c.gamma),
-           "ops %d" % len(ops)]
-    for s in st.sites:
-        line = "atom %s %.6f %.6f %.6f %.6f %.6f %d" % (s.label, s.fract.x, s.fract.y, s.fract.z, s.occ, s.u_iso,
-                                                       multiplicity(ops, s.fract))
-        if s.aniso.nonzero():
-            u = [s.aniso.u11, s.aniso.u22, s.aniso.u33, s.aniso.u12, s.aniso.u13, s.aniso.u23]
-            pairs = [(0, 0), (1, 1), (2, 2), (0, 1), (0, 2), (1, 2)]
-            betas = [2 * math.pi ** 2 * ar[i] * ar[j] * uij for (i, j), uij in zip(pairs, u)]
-            line += " " + " ".join("%.8f" % b for b in betas)
-        out.append(line)
-    with open(path[:-4] + ".ref", "w") as f:
-        f.write("\n".join(out) + "\n")
+    write_reference(path, st, ops)
 
 
 def main():

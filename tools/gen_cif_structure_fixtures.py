@@ -11,10 +11,11 @@ for anisotropic atoms, the betas 2 pi^2 a*_i a*_j U_ij from gemmi's U and recipr
 Run: /usr/bin/python3 tools/gen_cif_structure_fixtures.py   (writes murvlib/tests/data/cif_*)
 Re-running gives identical files.
 """
-import math
 import os
 
 import gemmi
+
+from gemmi_cif_reference import write_reference
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "murvlib", "tests", "data")
 
@@ -94,16 +95,6 @@ def write_cif(name, pairs, ops, columns, rows, aniso):
     return path
 
 
-def multiplicity(ops, fract):
-    images = []
-    for op in ops:
-        p = op.apply_to_xyz([fract.x, fract.y, fract.z])
-        p = [v - math.floor(v + 1e-6) for v in p]
-        if not any(all(min(abs(a - b), 1 - abs(a - b)) < 1e-4 for a, b in zip(p, q)) for q in images):
-            images.append(p)
-    return len(images)
-
-
 def reference(path):
     st = gemmi.read_small_structure(path)
     block = gemmi.cif.read(path).sole_block()
@@ -115,22 +106,7 @@ def reference(path):
         ops = list(gemmi.symops_from_hall(gemmi.cif.as_string(hall)))
     else:
         ops = list(gemmi.GroupOps([gemmi.Op(gemmi.cif.as_string(o)) for o in symops]))
-    c = st.cell
-    rec = c.reciprocal()
-    ar = [rec.a, rec.b, rec.c]
-    out = ["cell %.6f %.6f %.6f %.6f %.6f %.6f" % (c.a, c.b, c.c, c.alpha, c.beta, c.gamma),
-           "ops %d" % len(ops)]
-    for s in st.sites:
-        line = "atom %s %.6f %.6f %.6f %.6f %.6f %d" % (s.label, s.fract.x, s.fract.y, s.fract.z, s.occ, s.u_iso,
-                                                       multiplicity(ops, s.fract))
-        if s.aniso.nonzero():
-            u = [s.aniso.u11, s.aniso.u22, s.aniso.u33, s.aniso.u12, s.aniso.u13, s.aniso.u23]
-            pairs = [(0, 0), (1, 1), (2, 2), (0, 1), (0, 2), (1, 2)]
-            betas = [2 * math.pi ** 2 * ar[i] * ar[j] * uij for (i, j), uij in zip(pairs, u)]
-            line += " " + " ".join("%.8f" % b for b in betas)
-        out.append(line)
-    with open(path[:-4] + ".ref", "w") as f:
-        f.write("\n".join(out) + "\n")
+    write_reference(path, st, ops)
 
 
 def main():
