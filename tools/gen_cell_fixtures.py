@@ -20,10 +20,11 @@ import os
 import random
 import struct
 import subprocess
-import tempfile
 
 import numpy as np
 from cctbx import adptbx, uctbx
+
+from gfortran_helpers import ACOSD_SP, INVERSE3, built_program
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "murvlib", "tests", "data")
@@ -276,16 +277,7 @@ contains
     real, intent(in) :: x
     sind_sp = real(sin(dble(x) * 0.017453292519943295d0))
   end function sind_sp
-  real function acosd_sp(x)
-    real, intent(in) :: x
-    if (x > 1.0) then
-      acosd_sp = 0.0
-    else if (x < -1.0) then
-      acosd_sp = 180.0
-    else
-      acosd_sp = real(dble(acos(x)) * 57.29577951308232d0)
-    end if
-  end function acosd_sp
+%(acosd_sp)s
   subroutine metric(l, ang, g)
     real, intent(in) :: l(3), ang(3)
     real, intent(out) :: g(3,3)
@@ -294,27 +286,7 @@ contains
     g(1,3) = l(1)*l(3)*cosd_sp(ang(2)); g(3,1) = g(1,3)
     g(2,3) = l(2)*l(3)*cosd_sp(ang(1)); g(3,2) = g(2,3)
   end subroutine metric
-  subroutine inverse(a, b)
-    real, intent(in) :: a(3,3)
-    real, intent(out) :: b(3,3)
-    real :: c(3,3), det
-    integer :: i, j
-    c(1,1) = a(2,2)*a(3,3) - a(2,3)*a(3,2)
-    c(1,2) = -(a(2,1)*a(3,3) - a(2,3)*a(3,1))
-    c(1,3) = a(2,1)*a(3,2) - a(2,2)*a(3,1)
-    c(2,1) = -(a(1,2)*a(3,3) - a(1,3)*a(3,2))
-    c(2,2) = a(1,1)*a(3,3) - a(1,3)*a(3,1)
-    c(2,3) = -(a(1,1)*a(3,2) - a(1,2)*a(3,1))
-    c(3,1) = a(1,2)*a(2,3) - a(1,3)*a(2,2)
-    c(3,2) = -(a(1,1)*a(2,3) - a(1,3)*a(2,1))
-    c(3,3) = a(1,1)*a(2,2) - a(1,2)*a(2,1)
-    det = a(1,1)*c(1,1) + a(1,2)*c(1,2) + a(1,3)*c(1,3)
-    do i = 1, 3
-      do j = 1, 3
-        b(i,j) = c(j,i) / det
-      end do
-    end do
-  end subroutine inverse
+%(inverse3)s
   subroutine build_cell(cl, ca, rl, ra, gd, gr, co, oc, bl, bli, v, rv)
     real, intent(in) :: cl(3), ca(3)
     real, intent(out) :: rl(3), ra(3), gd(3,3), gr(3,3), co(3,3), oc(3,3), bl(3,3), bli(3,3), v, rv
@@ -338,26 +310,21 @@ contains
     co(3,1) = cl(1)*cs(2)
     co(3,2) = cl(2)*cs(1)
     co(3,3) = cl(3)
-    call inverse(co, oc)
+    call inverse3(co, oc)
     call metric(cl, ca, gd)
     call metric(rl, ra, gr)
     bl = transpose(oc)
     bli = transpose(co)
   end subroutine build_cell
 end program cellprint
-"""
+""" % {"acosd_sp": ACOSD_SP, "inverse3": INVERSE3}
 
 ORDER = ["cell_len", "cell_ang", "rec_len", "rec_ang", "GD", "GR", "Cr_Orth_cel",
          "Orth_Cr_cel", "BL_M", "BL_Minv"]
 
 
 def write_printouts():
-    with tempfile.TemporaryDirectory() as tmp:
-        src = os.path.join(tmp, "cellprint.f90")
-        exe = os.path.join(tmp, "cellprint")
-        with open(src, "w") as f:
-            f.write(FORTRAN)
-        subprocess.run(["gfortran", "-O0", "-o", exe, src], check=True)
+    with built_program(FORTRAN, "cellprint", ["-O0"]) as exe:
         inputs = {}
         for name, rec in RECORDS.items():
             vals = []

@@ -64,14 +64,14 @@ byte-identical on every run. Run from anywhere: /usr/bin/python3 tools/gen_diffr
 """
 import os
 import random
-
 import subprocess
-import tempfile
 
 import numpy as np
 import xrayutilities as xu
 from cctbx import uctbx
 from scipy.spatial.transform import Rotation
+
+from gfortran_helpers import ACOSD_SP, INVERSE3, built_program
 
 # Our circles as xrayutilities names them (see the docstring).
 EULER = xu.experiment.QConversion(["z-", "y+", "z-"], ["z-", "x+"], [0, 1, 0])
@@ -211,17 +211,16 @@ program ublisting
   implicit none
   real :: ub(3,3), gr(3,3), gd(3,3), ubi(3,3), d(6), r(6), ang(3,3), x
   integer :: i, j
-  double precision, parameter :: to_deg = 57.29577951308232d0
   read(*,*) ((ub(i,j), j=1,3), i=1,3)
   do i = 1, 3
     do j = 1, 3
       gr(i,j) = ub(1,i)*ub(1,j) + ub(2,i)*ub(2,j) + ub(3,i)*ub(3,j)
     end do
   end do
-  call invert(gr, gd)
+  call inverse3(gr, gd)
   call cellof(gr, r)
   call cellof(gd, d)
-  call invert(ub, ubi)
+  call inverse3(ub, ubi)
   write(*,'(a)') ''
   write(*,'(a)') ' => Parameters deduced from the UB matrix '
   write(*,'(a,3f12.5,4x,3f9.4)') ' => Direct     cell dimensions: ', d
@@ -247,16 +246,7 @@ program ublisting
   write(*,'(a,3f12.4,a)') '    (A*-Y  B*-Y  C*-Y)  (', ang(2,:), ')'
   write(*,'(a,3f12.4,a)') '    (A*-Z  B*-Z  C*-Z)  (', ang(3,:), ')'
 contains
-  real function acosd_sp(v)
-    real, intent(in) :: v
-    if (v > 1.0) then
-      acosd_sp = 0.0
-    else if (v < -1.0) then
-      acosd_sp = 180.0
-    else
-      acosd_sp = real(dble(acos(v)) * to_deg)
-    end if
-  end function
+%(acosd_sp)s
   subroutine cellof(g, c)
     real, intent(in) :: g(3,3)
     real, intent(out) :: c(6)
@@ -265,24 +255,9 @@ contains
     c(5) = acosd_sp(g(3,1)/(c(3)*c(1)))
     c(6) = acosd_sp(g(1,2)/(c(1)*c(2)))
   end subroutine
-  subroutine invert(a, b)
-    real, intent(in) :: a(3,3)
-    real, intent(out) :: b(3,3)
-    real :: c(3,3), det
-    c(1,1) = a(2,2)*a(3,3) - a(2,3)*a(3,2)
-    c(1,2) = -(a(2,1)*a(3,3) - a(2,3)*a(3,1))
-    c(1,3) = a(2,1)*a(3,2) - a(2,2)*a(3,1)
-    c(2,1) = -(a(1,2)*a(3,3) - a(1,3)*a(3,2))
-    c(2,2) = a(1,1)*a(3,3) - a(1,3)*a(3,1)
-    c(2,3) = -(a(1,1)*a(3,2) - a(1,2)*a(3,1))
-    c(3,1) = a(1,2)*a(2,3) - a(1,3)*a(2,2)
-    c(3,2) = -(a(1,1)*a(2,3) - a(1,3)*a(2,1))
-    c(3,3) = a(1,1)*a(2,2) - a(1,2)*a(2,1)
-    det = a(1,1)*c(1,1) + a(1,2)*c(1,2) + a(1,3)*c(1,3)
-    b = transpose(c) / det
-  end subroutine
+%(inverse3)s
 end program ublisting
-"""
+""" % {"acosd_sp": ACOSD_SP, "inverse3": INVERSE3}
 
 # The listings: a triclinic orientation and the diagonal one with a* = 0.1, b* = 0.2, c* = 0.25.
 LISTINGS = {
@@ -292,11 +267,7 @@ LISTINGS = {
 
 
 def ub_listings():
-    with tempfile.TemporaryDirectory() as tmp:
-        src, exe = os.path.join(tmp, "ublisting.f90"), os.path.join(tmp, "ublisting")
-        with open(src, "w") as f:
-            f.write(FORTRAN)
-        subprocess.run(["gfortran", "-O0", "-ffp-contract=off", "-o", exe, src], check=True)
+    with built_program(FORTRAN, "ublisting", ["-O0", "-ffp-contract=off"]) as exe:
         for name, ub in LISTINGS.items():
             out = subprocess.run([exe], input=(ub + "\n").encode(), stdout=subprocess.PIPE, check=True).stdout
             with open(os.path.join(OUT, "diffractometer_ub_listing_%s.txt" % name), "wb") as f:
