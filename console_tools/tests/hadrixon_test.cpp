@@ -39,28 +39,11 @@ class Workdir : public murv_test::ScratchDir {
   Workdir() : ScratchDir("hadrixon", true) {}
 };
 
-struct Outcome {
-  int32_t status = -1;
-  std::string console;
-};
+using murv_test::in_order;
+using murv_test::Outcome;
 
 Outcome run_program(const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream con;
-  Outcome o;
-  o.status = Rigid_Body_Conversion_Main(args, con, in);
-  o.console = con.str();
-  return o;
-}
-
-::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& marks) {
-  std::size_t at = 0;
-  for (const std::string& m : marks) {
-    const std::size_t p = text.find(m, at);
-    if (p == std::string::npos) return ::testing::AssertionFailure() << "\"" << m << "\" missing or out of order";
-    at = p + m.size();
-  }
-  return ::testing::AssertionSuccess();
+  return murv_test::run_in_process(Rigid_Body_Conversion_Main, args, input);
 }
 
 std::size_t count_of(const std::string& text, const std::string& s) {

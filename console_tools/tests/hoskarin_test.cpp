@@ -31,22 +31,14 @@ class Scratch : public murv_test::ScratchDir {
   fs::path path(const std::string& name) const { return dir() / name; }
 };
 
-struct Outcome {
-  int32_t status = -1;
-  std::string console;
-};
+using murv_test::Outcome;
 
 // The program with one argument and the console input given; the processor time stands still.
 Outcome run_program(const std::string& arg, const std::string& input = "\n") {
   fio::FixedClock clock(fio::DateTime{2026, 12, 27, 2, 0, 0, 0, 0}, 1.5);
-  std::istringstream in(input);
-  std::ostringstream con;
   const std::vector<std::string> args{arg};
-  Outcome o;
-  o.status = K_Vector_Search_Main(arg.empty() ? std::span<const std::string>() : std::span<const std::string>(args),
-                                  con, in);
-  o.console = con.str();
-  return o;
+  return murv_test::run_in_process(
+      K_Vector_Search_Main, arg.empty() ? std::span<const std::string>() : std::span<const std::string>(args), input);
 }
 
 // The reader on a job text; the job, its status and the console.

@@ -35,18 +35,11 @@ class Workdir : public murv_test::ScratchDir {
   void copy(const std::string& fixture, const std::string& name) const { file(name, slurp(data_path(fixture))); }
 };
 
-struct Outcome {
-  int32_t status = -1;
-  std::string console;
-};
+using murv_test::in_order;
+using murv_test::Outcome;
 
 Outcome run_program(const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream con;
-  Outcome o;
-  o.status = Bond_Valence_Main(args, con, in);
-  o.console = con.str();
-  return o;
+  return murv_test::run_in_process(Bond_Valence_Main, args, input);
 }
 
 // ---- the values of the generator ---------------------------------------------------------
@@ -220,30 +213,19 @@ TEST(QuendaleInstructions, BvparLinesAccumulateUpToFifteen) {
 
 // ---- whole runs ---------------------------------------------------------------------------
 
-// Positions of the listing's sections; each must come after the one before.
-::testing::AssertionResult sections_in_order(const std::string& text, const std::vector<std::string>& marks) {
-  std::size_t at = 0;
-  for (const std::string& m : marks) {
-    const std::size_t p = text.find(m, at);
-    if (p == std::string::npos) return ::testing::AssertionFailure() << "\"" << m << "\" missing or out of order";
-    at = p + m.size();
-  }
-  return ::testing::AssertionSuccess();
-}
-
 TEST(QuendaleRun, RutileWithChargesWritesEverySection) {
   Workdir w;
   w.copy("quendale_rutile.cfl", "rutile.cfl");
   const Outcome o = run_program({"rutile"});
   ASSERT_EQ(o.status, 0) << o.console;
   const std::string bvs = w.read("rutile.bvs");
-  EXPECT_TRUE(sections_in_order(
+  EXPECT_TRUE(in_order(
       bvs, {"====== PROGRAM QUENDALE ======", " => Content of the input file: ", "          BVPAR TI+4 O-2",
             "Metric information:", "Atoms information:", "Distances less than", "BONDS DISTRIBUTIONS (UP TO  3.000 )",
             "---- Distortion for Coordination Polyhedra ----", "{--- BOND-VALENCE AND POLYHEDRA DISTORTIONS ---}",
             " => Normal End of: PROGRAM QUENDALE "}));
   EXPECT_EQ(bvs.find("Information on Space Group"), std::string::npos) << "the space group goes to the console";
-  EXPECT_TRUE(sections_in_order(o.console, {"====== PROGRAM QUENDALE ======", "Information on Space Group",
+  EXPECT_TRUE(in_order(o.console, {"====== PROGRAM QUENDALE ======", "Information on Space Group",
                                             "  Title: Summary of Bond-Valence calculations for file: rutile.cfl",
                                             " => Normal End of: PROGRAM QUENDALE ",
                                             " => Results in File: rutile.bvs"}));
@@ -298,11 +280,11 @@ TEST(QuendaleRun, CifJobListsDistancesAndWritesItsCflFile) {
   w.copy("quendale_rutile.cif", "rutile.cif");
   const Outcome o = run_program({"rutile"});
   ASSERT_EQ(o.status, 0) << o.console;
-  EXPECT_TRUE(sections_in_order(o.console, {" => A CFL-file has been generated from CIF -> CFL_file.cfl",
+  EXPECT_TRUE(in_order(o.console, {" => A CFL-file has been generated from CIF -> CFL_file.cfl",
                                             "    This file may be used to add instructions for QUENDALE",
                                             "Information on Space Group", " => Normal End of: PROGRAM QUENDALE "}));
   const std::string bvs = w.read("rutile.bvs");
-  EXPECT_TRUE(sections_in_order(bvs, {" => Data obtained from CIF file: rutile.cif", "Metric information:",
+  EXPECT_TRUE(in_order(bvs, {" => Data obtained from CIF file: rutile.cif", "Metric information:",
                                       "Atoms information:", "Distances less than", "BONDS DISTRIBUTIONS (UP TO  3.200 )",
                                       " => Bond-Valence calculations imposible: ionic charges must be provided!",
                                       " => Normal End of: PROGRAM QUENDALE "}));
@@ -428,12 +410,12 @@ TEST(QuendaleFailures, Table) {
     w.file("job.map", "old map\n");
     const Outcome o = run_program(c.args, c.input);
     EXPECT_EQ(o.status, c.status);
-    EXPECT_TRUE(sections_in_order(o.console, c.console)) << o.console;
+    EXPECT_TRUE(in_order(o.console, c.console)) << o.console;
     if (c.listing.empty()) {
       EXPECT_FALSE(w.has("job.bvs"));
       EXPECT_EQ(o.console.find(normal), std::string::npos);
     } else {
-      EXPECT_TRUE(sections_in_order(w.read("job.bvs"), c.listing)) << w.read("job.bvs");
+      EXPECT_TRUE(in_order(w.read("job.bvs"), c.listing)) << w.read("job.bvs");
     }
     for (const std::string& f : c.absent)
       if (f == "job.map")

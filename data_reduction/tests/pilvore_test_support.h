@@ -34,19 +34,11 @@ class Scratch : public murv_test::ScratchDir {
   bool exists(const std::string& name) const { return has(name); }
 };
 
-struct Outcome {
-  int32_t status = -1;
-  std::string console;
-};
+using murv_test::Outcome;
 
 // The program with its arguments (none: interactive) and the console input.
 inline Outcome run_program(const std::vector<std::string>& args, const std::string& input = "\n") {
-  std::istringstream in(input);
-  std::ostringstream con;
-  Outcome o;
-  o.status = pilvore::Data_Reduction_Main(args, con, in);
-  o.console = con.str();
-  return o;
+  return murv_test::run_in_process(pilvore::Data_Reduction_Main, args, input);
 }
 
 // A job file "job.red" in the folder: the title, the reflection file, the output code "out"

@@ -30,21 +30,13 @@ class Scratch : public murv_test::ScratchDir {
   bool exists(const std::string& name) const { return has(name); }
 };
 
-struct Outcome {
-  int32_t status = -1;
-  std::string console;
-};
+using murv_test::Outcome;
 
 // The program with the arguments and console input given, on a fixed clock (27/12/2026
 // 02:00:00, 1.5 s of processor time that does not move).
 inline Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
   fio::FixedClock clock(fio::DateTime{2026, 12, 27, 2, 0, 0, 0, 0}, 1.5);
-  std::istringstream in(input);
-  std::ostringstream con;
-  Outcome o;
-  o.status = orvast::Fourier_Console_Main(args, con, in);
-  o.console = con.str();
-  return o;
+  return murv_test::run_in_process(orvast::Fourier_Console_Main, args, input);
 }
 
 // The lines of a text.

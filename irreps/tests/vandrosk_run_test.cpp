@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "irreps/vandrosk.h"
+#include "murvlib/tests/scratch_support.h"
 
 namespace {
 
@@ -22,41 +23,22 @@ struct Run_Result {
   std::optional<std::string> bsr, kv;
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using murv_test::slurp;
 
-class Scratch {
+// A scratch working folder for one test; the old one is restored afterwards.
+class Scratch : public murv_test::ScratchDir {
  public:
-  Scratch() {
-    static int n = 0;
-    dir_ = fs::temp_directory_path() / ("vandrosk_test_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  ~Scratch() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  void put(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  Scratch() : ScratchDir("vandrosk_test", true) {}
+  void put(const std::string& name, const std::string& text) { file(name, text); }
   Run_Result run(std::vector<std::string> args, const std::string& keyboard = "", const std::string& code = "job") {
+    const murv_test::Outcome o = murv_test::run_in_process(vdk::Repr_Analysis_Main, args, keyboard);
     Run_Result r;
-    std::ostringstream con;
-    std::istringstream in(keyboard);
-    r.rc = vdk::Repr_Analysis_Main(args, con, in);
-    r.console = con.str();
-    if (fs::exists(dir_ / (code + ".bsr"))) r.bsr = slurp(dir_ / (code + ".bsr"));
-    if (fs::exists(dir_ / (code + ".kv"))) r.kv = slurp(dir_ / (code + ".kv"));
+    r.rc = o.status;
+    r.console = o.console;
+    if (has(code + ".bsr")) r.bsr = read(code + ".bsr");
+    if (has(code + ".kv")) r.kv = read(code + ".kv");
     return r;
   }
-
- private:
-  fs::path dir_, old_;
 };
 
 Run_Result run_job(const std::string& smb, std::vector<std::string> args = {"job"}) {

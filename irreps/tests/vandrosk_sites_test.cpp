@@ -13,6 +13,7 @@
 
 #include "irreps/vandrosk.h"
 #include "murvlib/murv_math_general.h"
+#include "murvlib/tests/scratch_support.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ namespace fs = std::filesystem;
 using cplx = std::complex<double>;
 using vdk::state;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using murv_test::slurp;
 
 struct Job_Run {
   int rc = 0;
@@ -34,22 +30,14 @@ struct Job_Run {
 
 // Runs the job text as job.smb in a scratch directory.
 Job_Run run_job(const std::string& smb) {
-  static int n = 0;
-  const fs::path dir = fs::temp_directory_path() / ("vandrosk_sites_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-  fs::create_directories(dir);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  std::ofstream(dir / "job.smb") << smb;
+  const murv_test::ScratchDir dir("vandrosk_sites", true);
+  dir.file("job.smb", smb);
+  const murv_test::Outcome o = murv_test::run_in_process(vdk::Repr_Analysis_Main, std::vector<std::string>{"job"}, "");
   Job_Run r;
-  std::ostringstream con;
-  std::istringstream in;
-  r.rc = vdk::Repr_Analysis_Main({"job"}, con, in);
-  r.console = con.str();
-  r.bsr = slurp(dir / "job.bsr");
-  r.kv = slurp(dir / "job.kv");
-  fs::current_path(old);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  r.rc = o.status;
+  r.console = o.console;
+  r.bsr = dir.read("job.bsr");
+  r.kv = dir.read("job.kv");
   return r;
 }
 

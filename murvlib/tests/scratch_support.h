@@ -1,14 +1,18 @@
-// What the tests of the console programs share: the bytes of a file, and a scratch folder
-// of one test's own (made with a unique name, removed with everything in it afterwards)
-// that the test may also work in.
+// What the tests of the console programs share: the bytes of a file, a scratch folder of one
+// test's own (made with a unique name, removed with everything in it afterwards) that the
+// test may also work in, a run of a program's main in the test process, and a check that
+// texts stand in a listing in order.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace murv_test {
 
@@ -57,5 +61,34 @@ class ScratchDir {
  private:
   std::filesystem::path dir_, old_;
 };
+
+// What a program's main gave: its exit status and what it wrote on the console.
+struct Outcome {
+  int32_t status = -1;
+  std::string console;
+};
+
+// Runs main(args, console, keyboard), a program's main without the process around it, with
+// the console input given; keeps the status and the console.
+template <class Main, class Args>
+Outcome run_in_process(Main&& main, const Args& args, const std::string& input) {
+  std::istringstream in(input);
+  std::ostringstream con;
+  Outcome o;
+  o.status = main(args, con, in);
+  o.console = con.str();
+  return o;
+}
+
+// Each of marks stands in text after the end of the one before.
+inline ::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& marks) {
+  std::size_t at = 0;
+  for (const std::string& m : marks) {
+    const std::size_t p = text.find(m, at);
+    if (p == std::string::npos) return ::testing::AssertionFailure() << "\"" << m << "\" missing or out of order";
+    at = p + m.size();
+  }
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace murv_test
