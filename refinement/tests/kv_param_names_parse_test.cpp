@@ -147,7 +147,7 @@ TEST_F(Name_Parser, ParserCases) {
   kv::runc().Nph = 2;
   kv::dims().npatt = 4;
   atoms(1, {{"Fe1", 0}});
-  atoms(2, {{"Fe2", 0}, {"O12", 0}, {"O1", 0}, {"X_RGB", 0}});
+  atoms(2, {{"Fe2", 0}, {"O12", 0}, {"O1", 0}, {"X_RGB", 0}, {"O1", 0}});
   ph(2).Jbt = 5;
   ph(1).Furth = 1;
   ph(1).Furth_Name(1) = "Scale_Amp";
@@ -156,7 +156,7 @@ TEST_F(Name_Parser, ParserCases) {
     std::string name;
     Parameter_Name_Key key;
   } cases[] = {
-      {"Biso_O1_ph2", {kv::Name_Atom, 4, 4, 0, 2, 0}},
+      {"Biso_O1_ph2", {kv::Name_Atom, 4, 4, 0, 2, 0}},  // the first of the two atoms labelled O1
       {"  Biso_O12_ph2", {kv::Name_Atom, 4, 3, 0, 2, 0}},
       {"X_RGB_X_RGB_ph2", {kv::Name_Atom, 12, 5, 0, 2, 0}},
       {"X_X_RGB_ph2", {kv::Name_Atom, 1, 5, 0, 2, 0}},
