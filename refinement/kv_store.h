@@ -28,14 +28,23 @@ bool Copy_Pattern(int32_t k);
 bool Delete_Pattern(int32_t n);
 
 // Phase ip copied into slot Nph + 1 and its atoms appended behind the last atom; the special
-// reflections of the copy go to the parameter slots its place gives them. False, with a
-// message and no change, at 16 phases, when the atoms would pass 830, or for an ip outside
-// 1..Nph.
+// reflections of the copy go to the parameter slots its place gives them, its basis functions
+// behind the earlier phases' representations, its magnetic domains to a domain set of its own.
+// False, with a message and no change, at 16 phases, when the atoms would pass 830, the special
+// reflections the last phase slot, the representations 9 or the domain sets 3, or for an ip
+// outside 1..Nph.
 bool Copy_Phase(int32_t ip);
 // Phase ip removed: later phases move down one slot, their atoms down to close the gap, their
-// special-reflection parameters to the slots their new place gives them; the freed slot and
-// atom entries are cleared. False, with a message and no change, when no phase is defined or
-// for an ip outside 1..Nph.
+// special-reflection parameters to the slots their new place gives them, their basis functions
+// down over the removed representations, their domain sets numbered again in phase order; the
+// freed slot and atom entries are cleared. False, with a message and no change, when no phase
+// is defined or for an ip outside 1..Nph.
 bool Delete_Phase(int32_t ip);
+
+// The run-wide values the phase readers derive from the phases (Restraints_Present,
+// Magnetic_Domains_Present, Integrated_Data_Present, Has_Mode_Phase, Total_Ireps) taken again
+// over phases 1..nph and patterns 1..npatt. The copies and deletions call it for the counts
+// their callers will set; a caller that drops the last phase by lowering Nph alone calls it.
+void Set_Phase_Run_Flags(int32_t nph, int32_t npatt);
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 // The phase store: a phase copied behind the last one or deleted, in every per-phase table of
 // the run state, with its atoms in the atom pool and its special-reflection parameters.
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -95,6 +96,66 @@ void shift_restraint_atoms(int32_t k, int32_t delta) {
     for (int32_t& a : d.Angle_Atom_Num) shift(a);
 }
 
+// Representations of phase k among the run's basis functions: those of a magnetic phase whose
+// symmetry block gives basis functions (Isy -2), as the symmetry reader counts them.
+int32_t reps_of(int32_t k) {
+  const Phase_Controls& f = ph(k);
+  const int32_t j = std::abs(f.Jbt);
+  const bool magnetic = j == 1 || j == 5 || j == 10 || j == 15;
+  return f.Isy == -2 && magnetic ? std::abs(f.MagMat) : 0;
+}
+
+int32_t reps_before(int32_t ip) {
+  int32_t s = 0;
+  for (int32_t k = 1; k < ip; ++k) s += reps_of(k);
+  return s;
+}
+
+// The basis functions of the run, representation as the moving index (a phase's sets follow
+// the earlier phases').
+template <class F>
+void visit_basis_tables(F&& f) {
+  f(slots(model().Basis_Real, 3)), f(slots(model().Basis_Imag, 3));
+}
+
+// The domain sets numbered again in phase order over phases 1..nph, as the reader numbers them
+// (each owning phase one after the earlier owners); sets no phase owns are cleared.
+void pack_domain_sets(int32_t nph) {
+  Model& m = model();
+  Vec<Magnetic_Domain_Set, N_DOMAIN_SETS> packed{};
+  int32_t next = 0;
+  for (int32_t k = 1; k <= nph; ++k) {
+    int32_t& s = ph(k).Mag_Dom_Set;
+    if (s < 1 || s > N_DOMAIN_SETS) continue;
+    packed(++next) = m.Domain_Sets(s);
+    s = next;
+  }
+  m.Domain_Sets = packed;
+}
+
+int32_t domain_sets_owned(int32_t nph) {
+  int32_t n = 0;
+  for (int32_t k = 1; k <= nph; ++k) n += ph(k).Mag_Dom_Set >= 1 && ph(k).Mag_Dom_Set <= N_DOMAIN_SETS;
+  return n;
+}
+
+// Whatever would stop phase ip from being copied behind phase nph, as its message (empty: it
+// fits): its special reflections, representations and domain set.
+std::string copy_refusal(int32_t ip, int32_t nph) {
+  const Spec_Offsets before = spec_offsets();
+  for (int32_t n = 1; n <= NPATT; ++n)
+    if (params().Last_Slot(ip) + before(nph + 1, n) + 3 * php(ip, n).Nsp_Ref > MPAR)
+      return " => Error copying the Phase. Its special reflections would pass the last phase parameter!";
+  if (reps_before(nph + 1) + reps_of(ip) > NIREPS)
+    return " => Error copying the Phase. Its representations would pass the " + std::to_string(NIREPS) +
+           " allowed in a run!";
+  const int32_t s = ph(ip).Mag_Dom_Set;
+  if (s >= 1 && s <= N_DOMAIN_SETS && domain_sets_owned(nph) >= N_DOMAIN_SETS)
+    return " => Error copying the Phase. Its magnetic domains would need more than " + std::to_string(N_DOMAIN_SETS) +
+           " domain sets!";
+  return {};
+}
+
 }  // namespace
 
 bool Copy_Phase(int32_t ip) {
@@ -112,19 +173,26 @@ bool Copy_Phase(int32_t ip) {
     Write_Message_Line(" => Error copying the Phase. There is no Phase " + std::to_string(ip) + "!");
     return false;
   }
-  const Spec_Offsets before = spec_offsets();
-  bool fits = true;
-  for (int32_t n = 1; n <= NPATT; ++n)
-    fits = fits && params().Last_Slot(ip) + before(nph + 1, n) + 3 * php(ip, n).Nsp_Ref <= MPAR;
-  if (!fits) {
-    Write_Message_Line(" => Error copying the Phase. Its special reflections would pass the last phase parameter!");
+  if (const std::string refusal = copy_refusal(ip, nph); !refusal.empty()) {
+    Write_Message_Line(refusal);
     return false;
   }
+  const Spec_Offsets before = spec_offsets();
   const int32_t first = atoms_before(ip), nat = ph(ip).Nat;
+  const int32_t reps_first = reps_before(ip), reps = reps_of(ip), reps_total = reps_before(nph + 1);
   visit_phase_tables([&](const auto& s) { s.copy(ip, nph + 1); });
   visit_atom_tables([&](const auto& s) { s.move_range(first + 1, total + 1, nat); });
+  visit_basis_tables([&](const auto& s) { s.move_range(reps_first + 1, reps_total + 1, reps); });
   for (int32_t n = 1; n <= NPATT; ++n) move_spec_params(nph + 1, n, before(ip, n), before(nph + 1, n));
   shift_restraint_atoms(nph + 1, total - first);
+  // The copy owns a domain set of its own, behind the earlier owners' (the codewords of a set
+  // are decoded once per owner).
+  if (const int32_t s = ph(ip).Mag_Dom_Set; s >= 1 && s <= N_DOMAIN_SETS) {
+    const int32_t own = domain_sets_owned(nph) + 1;
+    model().Domain_Sets(own) = model().Domain_Sets(s);
+    ph(nph + 1).Mag_Dom_Set = own;
+  }
+  Set_Phase_Run_Flags(nph + 1, dims().npatt);
   return true;
 }
 
@@ -140,6 +208,11 @@ bool Delete_Phase(int32_t ip) {
   }
   const Spec_Offsets before = spec_offsets();
   const int32_t first = atoms_before(ip), nat = ph(ip).Nat, last = first + nat;
+  const int32_t reps_first = reps_before(ip), reps = reps_of(ip), reps_total = reps_before(nph + 1);
+  visit_basis_tables([&](const auto& s) {
+    s.move_range(reps_first + reps + 1, reps_first + 1, reps_total - reps_first - reps);
+    s.clear_range(reps_total - reps + 1, reps);
+  });
   visit_phase_tables([&](const auto& s) { s.remove(ip, nph); });
   visit_atom_tables([&](const auto& s) {
     s.move_range(last + 1, first + 1, NATS - last);
@@ -149,7 +222,23 @@ bool Delete_Phase(int32_t ip) {
   for (int32_t n = 1; n <= NPATT; ++n)
     for (int32_t k = ip; k < nph; ++k) move_spec_params(k, n, before(k + 1, n), before(k + 1, n) - (before(ip + 1, n) - before(ip, n)));
   for (int32_t k = ip; k < nph; ++k) shift_restraint_atoms(k, -nat);
+  pack_domain_sets(nph - 1);
+  Set_Phase_Run_Flags(nph - 1, dims().npatt);
   return true;
+}
+
+void Set_Phase_Run_Flags(int32_t nph, int32_t npatt) {
+  Run_Controls& r = runc();
+  r.Restraints_Present = r.Magnetic_Domains_Present = r.Integrated_Data_Present = r.Has_Mode_Phase = false;
+  for (int32_t k = 1; k <= nph; ++k) {
+    const Phase_Controls& f = ph(k);
+    if (f.Dis != 0 || f.Ang != 0 || f.Mom != 0) r.Restraints_Present = true;
+    if (f.N_Domains != 0) r.Magnetic_Domains_Present = true;
+    if (std::abs(f.Jbt) == 6) r.Has_Mode_Phase = true;
+    for (int32_t n = 1; n <= npatt; ++n)
+      if (std::abs(php(k, n).Irf) == 4 || r.Cry == 4) r.Integrated_Data_Present = true;
+  }
+  r.Total_Ireps = reps_before(nph + 1);
 }
 
 }  // namespace kv

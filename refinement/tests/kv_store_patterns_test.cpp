@@ -297,4 +297,18 @@ TEST_F(Pattern_Tables, CopyEqualsItsSourceAndLeavesTheOthers) {
   EXPECT_TRUE(same_weighting(kv::arrays().WGHT(4), kv::arrays().WGHT(2)));
 }
 
+// Integrated data are present while a pattern left has a phase with |Irf| 4.
+TEST_F(Pattern_Tables, IntegratedDataFlagFollowsThePatternsLeft) {
+  for (int32_t k : {1, 2}) {
+    SCOPED_TRACE("delete pattern " + std::to_string(k));
+    fresh();
+    build(2);
+    kv::runc().Nph = 1;
+    kv::php(1, 1).Irf = -4;
+    kv::runc().Integrated_Data_Present = true;
+    ASSERT_TRUE(kv::Delete_Pattern(k));
+    EXPECT_EQ(kv::runc().Integrated_Data_Present, k == 2);
+  }
+}
+
 }  // namespace

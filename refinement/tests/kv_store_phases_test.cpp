@@ -1,7 +1,8 @@
 // The phase store: a phase deleted or copied in every per-phase table with its atoms in the
 // pool, its special-reflection parameters at the slots its new place gives them, its mode
-// vectors and its SASH references; the limits (16 phases, 830 atoms) and bad numbers refused
-// with their messages and no change.
+// vectors, SASH references, basis functions and domain set; the run-wide flags of the phases
+// left; the limits (16 phases, 830 atoms, 9 representations, 3 domain sets) and bad numbers
+// refused with their messages and no change.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +20,15 @@ namespace {
 
 // Special reflections per phase in pattern 2 (pattern 1 has none).
 constexpr int32_t Spec_Count[] = {2, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// Representations with basis functions per phase (phases 2 and 3 are Isy -2 magnetic phases).
+constexpr int32_t Reps[] = {0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Basis_Real(1, 1, r, 48) for r = 1 .. 5: 10 k + j for representation j of phase k.
+std::vector<float> basis_column() {
+  std::vector<float> v;
+  for (int32_t r = 1; r <= 5; ++r) v.push_back(kv::model().Basis_Real(1, 1, r, 48));
+  return v;
+}
 
 class Phase_Store : public kv_test::Engine_Test {
  protected:
@@ -39,7 +49,13 @@ class Phase_Store : public kv_test::Engine_Test {
       p.Nat = nat[std::size_t(k - 1)];
       p.Phase_Name = "phase " + std::to_string(k);
       p.Sym_Text(960) = "last line " + std::to_string(k);
-      p.Dis = k, p.Dist_Restraints(500).Dist_Value = float(k), p.Mag_Dom_Set = k % 3;
+      p.Dis = k, p.Dist_Restraints(500).Dist_Value = float(k);
+      // Phases 1 and 3 own domain sets 1 and 2, as the reader numbers them.
+      if (k == 1 || k == 3) {
+        p.Mag_Dom_Set = (k + 1) / 2;
+        kv::model().Domain_Sets(p.Mag_Dom_Set).Dom_Pop(1, 1) = float(k);
+      }
+      if (Reps[k - 1] != 0) p.Jbt = 1, p.Isy = -2, p.MagMat = -Reps[k - 1];
       kv::php(k, 50).Ph_Shift = k;
       kv::php(k, 2).Nsp_Ref = Spec_Count[k - 1];
       kv::model().Spec_Ref_Hkl(1, 1, k, 2) = 10 * k;
@@ -58,6 +74,11 @@ class Phase_Store : public kv_test::Engine_Test {
         kv::params().Atom_Codes(a, 1) = 10.0f * float(a) + 1;
       }
     }
+    for (int32_t k = 1, r = 0; k <= int32_t(nat.size()); ++k)
+      for (int32_t j = 1; j <= Reps[k - 1]; ++j) {
+        kv::model().Basis_Real(1, 1, ++r, 48) = float(10 * k + j);
+        kv::model().Basis_Imag(3, 12, r, 1) = float(10 * k + j);
+      }
     // The special reflections' parameters: phase k, reflection j at 97 + S + 3j - 2 .. 3j,
     // S three times the reflections of the phases before it.
     int32_t S = 0;
@@ -77,7 +98,12 @@ class Phase_Store : public kv_test::Engine_Test {
     EXPECT_EQ(p.Phase_Name.trim(), want ? "phase " + std::to_string(want) : "");
     EXPECT_EQ(p.Sym_Text(960).trim(), want ? "last line " + std::to_string(want) : "");
     EXPECT_EQ(p.Dist_Restraints(500).Dist_Value, float(want));
-    EXPECT_EQ(p.Mag_Dom_Set, want % 3);
+    if (want == 1 || want == 3) {
+      ASSERT_GE(p.Mag_Dom_Set, 1);
+      EXPECT_EQ(kv::model().Domain_Sets(p.Mag_Dom_Set).Dom_Pop(1, 1), float(want));
+    } else {
+      EXPECT_EQ(p.Mag_Dom_Set, 0);
+    }
     EXPECT_EQ(kv::php(slot, 50).Ph_Shift, want);
     EXPECT_EQ(kv::model().Spec_Ref_Hkl(1, 1, slot, 2), 10 * want);
     EXPECT_EQ(kv::mode_vector(1, slot).Atm.trim(), want ? "M" + std::to_string(want) : "");
@@ -115,10 +141,12 @@ TEST_F(Phase_Store, DeletingMovesPhasesAtomsAndSpecials) {
     std::vector<int32_t> holds, nat;  // slots 1..3 afterwards
     std::vector<int32_t> atoms;       // entries 1..15 afterwards
     std::vector<int32_t> S;           // special offsets of slots 1..2 afterwards
+    std::vector<float> basis;         // representations 1..5 afterwards
+    std::vector<int32_t> sets;        // domain sets of slots 1..2 afterwards
   } cases[] = {
-      {1, {2, 3, 0}, {5, 6, 0}, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0}, {0, 3}},
-      {2, {1, 3, 0}, {4, 6, 0}, {1, 2, 3, 4, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0}, {0, 6}},
-      {3, {1, 2, 0}, {4, 5, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0}, {0, 6}},
+      {1, {2, 3, 0}, {5, 6, 0}, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0}, {0, 3}, {21, 22, 31, 0, 0}, {0, 1}},
+      {2, {1, 3, 0}, {4, 6, 0}, {1, 2, 3, 4, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0}, {0, 6}, {31, 0, 0, 0, 0}, {1, 2}},
+      {3, {1, 2, 0}, {4, 5, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0}, {0, 6}, {21, 22, 0, 0, 0}, {1, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("delete phase " + std::to_string(c.ip));
@@ -132,7 +160,16 @@ TEST_F(Phase_Store, DeletingMovesPhasesAtomsAndSpecials) {
       EXPECT_EQ(kv::ph(k).Nat, c.nat[std::size_t(k - 1)]);
     }
     for (int32_t i = 1; i <= 15; ++i) expect_atom(i, c.atoms[std::size_t(i - 1)]);
-    for (int32_t k = 1; k <= 2; ++k) expect_specials(k, c.holds[std::size_t(k - 1)], c.S[std::size_t(k - 1)]);
+    for (int32_t k = 1; k <= 2; ++k) {
+      expect_specials(k, c.holds[std::size_t(k - 1)], c.S[std::size_t(k - 1)]);
+      EXPECT_EQ(kv::ph(k).Mag_Dom_Set, c.sets[std::size_t(k - 1)]);
+    }
+    EXPECT_EQ(basis_column(), c.basis);
+    EXPECT_EQ(kv::model().Basis_Imag(3, 12, 1, 1), c.basis[0]);
+    // The set the deleted phase left is cleared behind the sets still owned.
+    EXPECT_EQ(kv::model().Domain_Sets(2).Dom_Pop(1, 1), c.ip == 2 ? 3.0f : 0.0f);
+    EXPECT_EQ(kv::model().Domain_Sets(3).Dom_Pop(1, 1), 0.0f);
+    EXPECT_EQ(kv::runc().Total_Ireps, 3 - Reps[c.ip - 1]);
   }
 }
 
@@ -155,6 +192,13 @@ TEST_F(Phase_Store, CopyEqualsItsSourceBehindTheLastPhase) {
     // other phases keep theirs.
     expect_specials(4, ip, 18);
     expect_specials(2, 2, 6);
+    // The copy's representations follow the three of phases 2 and 3; a domain-set owner's copy
+    // owns set 3, a copy of its own.
+    const std::vector<std::vector<float>> basis = {{21, 22, 31, 0, 0}, {21, 22, 31, 21, 22}, {21, 22, 31, 31, 0}};
+    EXPECT_EQ(basis_column(), basis[std::size_t(ip - 1)]);
+    EXPECT_EQ(kv::runc().Total_Ireps, 3 + Reps[ip - 1]);
+    EXPECT_EQ(kv::ph(4).Mag_Dom_Set, ip == 2 ? 0 : 3);
+    EXPECT_EQ(kv::ph(ip).Mag_Dom_Set, ip == 2 ? 0 : (ip + 1) / 2);
   }
 }
 
@@ -170,6 +214,7 @@ TEST_F(Phase_Store, LimitsAndBadNumbersChangeNothing) {
     bool copy;
     int32_t ip;
     std::vector<std::string> msg;
+    void (*prepare)() = nullptr;
   } cases[] = {
       {"copy with 15 phases", fifteen, true, 15, {}},
       {"copy with 16 phases", sixteen, true, 1, {max_phases}},
@@ -181,11 +226,20 @@ TEST_F(Phase_Store, LimitsAndBadNumbersChangeNothing) {
       {"copy phase 3 of 2", {1, 2}, true, 3, {" => Error copying the Phase. There is no Phase 3!"}},
       {"delete with no phase", {}, false, 1, {" => Error deleting Phase. None phase is defined at the moment!"}},
       {"delete phase 3 of 2", {1, 2}, false, 3, {" => Error deleting Phase. There is no Phase 3!"}},
+      {"representations 8 + 1", {1, 1, 1}, true, 3, {}, [] { kv::ph(2).MagMat = -7; }},
+      {"representations 8 + 7", {1, 1, 1}, true, 2,
+       {" => Error copying the Phase. Its representations would pass the 9 allowed in a run!"},
+       [] { kv::ph(2).MagMat = -7; }},
+      {"a domain set owner with three sets owned", {1, 1, 1, 1}, true, 1,
+       {" => Error copying the Phase. Its magnetic domains would need more than 3 domain sets!"},
+       [] { kv::ph(4).Mag_Dom_Set = 3; }},
+      {"a phase without domains with three sets owned", {1, 1, 1, 1}, true, 2, {}, [] { kv::ph(4).Mag_Dom_Set = 3; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fresh();
     build(c.nat);
+    if (c.prepare) c.prepare();
     const int32_t nph = int32_t(c.nat.size());
     const bool ok = c.copy ? kv::Copy_Phase(c.ip) : kv::Delete_Phase(c.ip);
     EXPECT_EQ(ok, c.msg.empty());
@@ -197,6 +251,44 @@ TEST_F(Phase_Store, LimitsAndBadNumbersChangeNothing) {
     }
     for (int32_t k = 1; k <= nph; ++k) EXPECT_EQ(kv::ph(k).Nat, c.nat[std::size_t(k - 1)]);
     if (nph < kv::NPHT) expect_phase(nph + 1, 0);
+  }
+}
+
+// The run-wide values the phase readers derive are those of the phases left: phase 2 alone has
+// restraints, domains, an integrated pattern and symmetry modes, phase 3 three representations.
+TEST_F(Phase_Store, RunWideFlagsAreThoseOfThePhasesLeft) {
+  struct Flags {
+    bool restraints, domains, integrated, modes;
+    int32_t reps;
+    bool operator==(const Flags&) const = default;
+  };
+  const struct {
+    const char* what;
+    bool copy;
+    int32_t ip, cry;
+    Flags after;
+  } cases[] = {
+      {"delete phase 2", false, 2, 0, {false, false, false, false, 3}},
+      {"delete phase 2 with Cry 4", false, 2, 4, {false, false, true, false, 3}},
+      {"delete phase 3", false, 3, 0, {true, true, true, true, 0}},
+      {"delete phase 1", false, 1, 0, {true, true, true, true, 3}},
+      {"copy phase 3", true, 3, 0, {true, true, true, true, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    kv::runc().Nph = 3, kv::runc().Cry = c.cry;
+    kv::dims().npatt = 2;
+    kv::ph(2).Ang = 1, kv::ph(2).N_Domains = 2, kv::ph(2).Jbt = -6, kv::php(2, 2).Irf = -4;
+    kv::ph(3).Jbt = 5, kv::ph(3).Isy = -2, kv::ph(3).MagMat = -3;
+    kv::php(3, 3).Irf = 4;  // pattern slot 3 is not counted
+    kv::Run_Controls& r = kv::runc();
+    r.Restraints_Present = r.Magnetic_Domains_Present = r.Integrated_Data_Present = r.Has_Mode_Phase = true;
+    r.Total_Ireps = 3;
+    ASSERT_TRUE(c.copy ? kv::Copy_Phase(c.ip) : kv::Delete_Phase(c.ip));
+    const Flags got{r.Restraints_Present, r.Magnetic_Domains_Present, r.Integrated_Data_Present, r.Has_Mode_Phase,
+                    r.Total_Ireps};
+    EXPECT_TRUE(got == c.after) << got.restraints << got.domains << got.integrated << got.modes << " " << got.reps;
   }
 }
 
