@@ -48,6 +48,11 @@ enum class FF_Form { Nuclear, Mixed, Multi_Vector };
 bool is_multipolar_type(std::string_view typ);
 bool read_form_factor_lines(int32_t phase, int32_t a, FF_Form form);
 void write_form_factor_lines(Pcr_Output& out, int32_t a, FF_Form form);
+// The record atom a of the phase owns as its lines are read (the atom's Spc is its number): a
+// SASH record for a SASH atom with form-factor lines in a nuclear or |Jbt| 10 phase, a local
+// frame for a multipolar type with form-factor lines in a |Jbt| 10 phase, else none.
+enum class FF_Record { None, Sash, Frame };
+FF_Record form_factor_record(int32_t phase, int32_t a);
 
 // The forms other than the nuclear one: read and written for the atoms of a phase.
 bool read_magnetic_atoms(int32_t phase, int32_t first, int32_t nat);

@@ -388,6 +388,17 @@ void start_phase_readers() {
 
 }  // namespace
 
+void Take_Phase_Contents(int32_t nph) {
+  Run_Controls& r = runc();
+  r.N_Content = 0;
+  r.Content = Vec<Content_Entry, N_CONTENT>{};
+  for (int32_t p = 1; p <= nph; ++p)
+    for (int32_t i = 1; i <= ph(p).N_Commands && i <= N_COMMAND_LINES; ++i) {
+      const std::string_view raw = ph(p).Commands_Text(i).view();
+      if (upper_left(raw).find("CONTENT") != std::string::npos) read_content(p, raw);
+    }
+}
+
 int32_t Read_Phase_Commands(int32_t p) {
   if (p == 1) start_phase_readers();
   ph(p).CHIRAL_FLAG = false;

@@ -20,6 +20,10 @@ namespace kv {
 // (restraint flag, representation count).
 int32_t Read_Phase_Commands(int32_t p);
 
+// The CONTENT table taken again from the COMMANDS lines of phases 1..nph in phase order, as
+// their reading takes it (the last CONTENT line wins); empty when no phase has one.
+void Take_Phase_Contents(int32_t nph);
+
 // The symmetry block of phase p after its space-group line (symbol as cut on that line): the
 // operator table, magnetic and displacement matrices, basis functions, time reversal and,
 // when the block gives operators, the phase's space group.

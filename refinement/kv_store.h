@@ -42,7 +42,8 @@ bool Copy_Phase(int32_t ip);
 bool Delete_Phase(int32_t ip);
 
 // The run-wide values the phase readers derive from the phases (Restraints_Present,
-// Magnetic_Domains_Present, Integrated_Data_Present, Has_Mode_Phase, Total_Ireps) taken again
+// Magnetic_Domains_Present, Integrated_Data_Present, Has_Mode_Phase, Total_Ireps, the CONTENT
+// table) taken again
 // over phases 1..nph and patterns 1..npatt. The copies and deletions call it for the counts
 // their callers will set; a caller that drops the last phase by lowering Nph alone calls it.
 void Set_Phase_Run_Flags(int32_t nph, int32_t npatt);

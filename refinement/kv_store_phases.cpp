@@ -2,12 +2,15 @@
 // the run state, with its atoms in the atom pool and its special-reflection parameters.
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
+#include "refinement/kv_atom_lines_detail.h"
 #include "refinement/kv_codes.h"
 #include "refinement/kv_model.h"
 #include "refinement/kv_params.h"
+#include "refinement/kv_phase_reader.h"
 #include "refinement/kv_run.h"
 #include "refinement/kv_setup.h"
 #include "refinement/kv_store.h"
@@ -139,6 +142,39 @@ int32_t domain_sets_owned(int32_t nph) {
   return n;
 }
 
+// The form-factor records of phases 1..nph of a kind (SASH records or local frames), or of
+// phase ip alone when ip is given.
+int32_t form_factor_records(atom_lines::FF_Record kind, int32_t nph, int32_t ip = 0) {
+  int32_t n = 0;
+  for (int32_t k = ip ? ip : 1, a = atoms_before(k); k <= (ip ? ip : nph); ++k)
+    for (int32_t i = 1; i <= ph(k).Nat; ++i) n += atom_lines::form_factor_record(k, ++a) == kind;
+  return n;
+}
+
+// The SASH records and local frames numbered again in atom order over phases 1..nph, as the
+// reader numbers them: each record goes with the atom whose Spc names it (a copied atom gets a
+// record of its own), the records no atom names are cleared.
+void pack_form_factor_records(int32_t nph) {
+  using atom_lines::FF_Record;
+  Model& m = model();
+  std::vector<Harm_Set> sets(m.Harm_Sets.size());
+  std::vector<Local_Frame_Record> frames(m.Local_Frames.size());
+  int32_t ns = 0, nf = 0;
+  auto take = [](auto& to, int32_t& n, const auto& from, int32_t& spc) {
+    if (std::size_t(n) >= to.size()) return;
+    if (spc >= 1 && std::size_t(spc) <= from.size()) to[std::size_t(n)] = from[std::size_t(spc - 1)];
+    spc = ++n;
+  };
+  for (int32_t k = 1, a = 0; k <= nph; ++k)
+    for (int32_t i = 1; i <= ph(k).Nat; ++i) {
+      const FF_Record kind = atom_lines::form_factor_record(k, ++a);
+      if (kind == FF_Record::Sash) take(sets, ns, m.Harm_Sets, atom(a).Spc);
+      if (kind == FF_Record::Frame) take(frames, nf, m.Local_Frames, atom(a).Spc);
+    }
+  m.Harm_Sets = std::move(sets), m.Local_Frames = std::move(frames);
+  m.FF_Object_Count = ns, m.Local_Frame_Count = nf;
+}
+
 // Whatever would stop phase ip from being copied behind phase nph, as its message (empty: it
 // fits): its special reflections, representations and domain set.
 std::string copy_refusal(int32_t ip, int32_t nph) {
@@ -153,6 +189,11 @@ std::string copy_refusal(int32_t ip, int32_t nph) {
   if (s >= 1 && s <= N_DOMAIN_SETS && domain_sets_owned(nph) >= N_DOMAIN_SETS)
     return " => Error copying the Phase. Its magnetic domains would need more than " + std::to_string(N_DOMAIN_SETS) +
            " domain sets!";
+  using atom_lines::FF_Record;
+  for (const auto& [kind, what] : {std::pair{FF_Record::Sash, "SASH"}, std::pair{FF_Record::Frame, "multipolar"}})
+    if (form_factor_records(kind, nph) + form_factor_records(kind, nph, ip) > N_FF_OBJECTS)
+      return " => Error copying the Phase. Its " + std::string(what) + " atoms would pass the " +
+             std::to_string(N_FF_OBJECTS) + " records allowed!";
   return {};
 }
 
@@ -192,6 +233,7 @@ bool Copy_Phase(int32_t ip) {
     model().Domain_Sets(own) = model().Domain_Sets(s);
     ph(nph + 1).Mag_Dom_Set = own;
   }
+  pack_form_factor_records(nph + 1);
   Set_Phase_Run_Flags(nph + 1, dims().npatt);
   return true;
 }
@@ -223,6 +265,7 @@ bool Delete_Phase(int32_t ip) {
     for (int32_t k = ip; k < nph; ++k) move_spec_params(k, n, before(k + 1, n), before(k + 1, n) - (before(ip + 1, n) - before(ip, n)));
   for (int32_t k = ip; k < nph; ++k) shift_restraint_atoms(k, -nat);
   pack_domain_sets(nph - 1);
+  pack_form_factor_records(nph - 1);
   Set_Phase_Run_Flags(nph - 1, dims().npatt);
   return true;
 }
@@ -239,6 +282,7 @@ void Set_Phase_Run_Flags(int32_t nph, int32_t npatt) {
       if (std::abs(php(k, n).Irf) == 4 || r.Cry == 4) r.Integrated_Data_Present = true;
   }
   r.Total_Ireps = reps_before(nph + 1);
+  Take_Phase_Contents(nph);
 }
 
 }  // namespace kv

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kv_atom_blocks_support.h"
 #include "kv_damage_support.h"
 #include "kv_test_support.h"
 #include "murvlib/murv_math_3d.h"
@@ -163,7 +164,7 @@ class Atom_Lines : public kv_test::Engine_Test {
 
 // ---- round trips per form ----------------------------------------------------------------------
 
-const char* const Nuclear_Block = R"(O1   O    0.1 0.25 -0.5 0.5 1.0 0 0 0 0 # apical
+const std::string Nuclear_Block = R"(O1   O    0.1 0.25 -0.5 0.5 1.0 0 0 0 0 # apical
   11.0 21.0 0.0 0.0 0.0
 ! a comment line between the lines of an atom
 Fe1  FE   0.0 0.0 0.0 0.3 0.5 1 4 2 1
@@ -179,25 +180,7 @@ N1   N    0.5 0.5 0.5 0.8 1.0 0 0 4 0
   0.0 0.0 0.0 0.0 0.0 0.0 0.0
   8.0 9.0 10.0 11.0 12.0 13.0 14.0
   0.0 0.0 0.0 0.0 0.0 0.0 0.0
-S1   SASH 0.1 0.1 0.1 0.5 1.0 0 0 5 0
-  0.0 0.0 0.0 0.0 0.0
-  1.0 2.0 3.0 4.0 5.0 6.0 7.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-  1.0 2.0 3.0 4.0 5.0 6.0 7.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-YLMP 3 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.5 0.0
-  1 0 1 2 2 1 3 -3 0
-  0.01 0.02 0.03 0.001 0.002 0.003
-  0.0 0.0 0.0 0.0 0.0 0.0
-S2   SASH 0.2 0.2 0.2 0.5 1.0 0 0 4 0
-  0.0 0.0 0.0 0.0 0.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-klj  0 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0
-  0
-)";
+)" + std::string(kv_test::Sash_Atoms);
 
 TEST_F(Atom_Lines, NuclearForms) {
   round_trip({0, 0, 0, 0, 0, 6}, Nuclear_Block);
@@ -733,7 +716,7 @@ TEST_F(Atom_Lines, CommentsAndTouchingNegatives) {
 TEST_F(Atom_Lines, DamagedBlocksReadOrNameALine) {
   struct Row {
     Phase_Context ctx;
-    const char* block;
+    std::string block;
   } rows[] = {{{0, 0, 0, 2, 0, 6}, Nuclear_Block}, {{6, 0, 0, 0, 0, 1}, Modes_Block},
               {{10, 0, 0, 0, 0, 10}, Mixed_Block}, {{4, 0, 0, 0, 3, 7}, Rigid_Block}};
   std::mt19937 rng(38);

@@ -21,12 +21,7 @@ namespace {
 using kv::atom;
 using kv::ph;
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t b = 0;
-  for (std::size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1) v.push_back(text.substr(b, e - b));
-  return v;
-}
+using kv_test::split_lines;
 
 class Atom_Writer : public kv_test::Engine_Test {
  protected:

@@ -6,19 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace kv_test {
+#include "kv_test_support.h"  // split_lines
 
-inline std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t end = text.find('\n', from);
-    v.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-    if (end == std::string::npos) break;
-    from = end + 1;
-  }
-  return v;
-}
+namespace kv_test {
 
 inline std::string join(const std::vector<std::string>& lines) {
   std::string s;

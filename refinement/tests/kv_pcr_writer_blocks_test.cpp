@@ -25,12 +25,7 @@ using kv::pat;
 using kv::runc;
 using Lines = std::vector<std::string>;
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t b = 0;
-  for (std::size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1) v.push_back(text.substr(b, e - b));
-  return v;
-}
+using kv_test::split_lines;
 
 void gset(int32_t s, int32_t p, float v, float c = 0) {
   kv::params().Global_Values(s, p) = v;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kv_pcr_model_support.h"
 #include "kv_pcr_test_support.h"
 #include "refinement/kv_codes.h"
 #include "refinement/kv_pcr_output.h"
@@ -20,12 +21,7 @@ namespace {
 using kv::pat;
 using kv::runc;
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t b = 0;
-  for (std::size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1) v.push_back(text.substr(b, e - b));
-  return v;
-}
+using kv_test::split_lines;
 
 // What the stand-in phase readers of kv_pcr_test_support.h read.
 void write_phase_stand_in(kv::Pcr_Output& out, int32_t k) {
@@ -42,49 +38,8 @@ void write_phase_stand_in(kv::Pcr_Output& out, int32_t k) {
           kv::code_word(kv::params().Phase_Codes(k, 1, 1), kv::params().Phase_Numbers(k, 1, 1)));
 }
 
-// The part of the model the round trip compares: run-wide controls, the patterns in use, the
-// phase-pattern controls the stand-ins read and the parameter families.
-struct Snapshot {
-  kv::Run_Controls run;
-  std::vector<kv::Pattern_Controls> patterns;
-  std::vector<int32_t> irf;
-  kv::Param_State params;
-  int32_t npatt = 0, refined = 0;
-  bool aut = false;
-  static Snapshot take() {
-    Snapshot s{kv::runc(), {}, {}, kv::params(), kv::dims().npatt, kv::codes().Refined_Count, kv::codes().Aut};
-    for (int32_t p = 1; p <= s.npatt; ++p) s.patterns.push_back(pat(p));
-    for (int32_t k = 1; k <= kv::NPHT; ++k) s.irf.push_back(kv::php(k, 1).Irf);
-    return s;
-  }
-};
-
-template <class A>
-void expect_same_array(const A& a, const A& b, const char* name) {
-  const auto fa = a.flat();
-  const auto fb = b.flat();
-  ASSERT_EQ(fa.size(), fb.size()) << name;
-  for (std::size_t i = 0; i < fa.size(); ++i)
-    if (!(fa[i] == fb[i])) {
-      ADD_FAILURE() << name << " differs at flat index " << i << ": " << fa[i] << " against " << fb[i];
-      return;
-    }
-}
-
-void expect_same_model(const Snapshot& a, const Snapshot& b) {
-  EXPECT_EQ(a.npatt, b.npatt);
-  EXPECT_EQ(a.refined, b.refined) << "Refined_Count";
-  EXPECT_EQ(a.aut, b.aut) << "Aut";
-  EXPECT_TRUE(a.run == b.run) << "Run_Controls";
-  for (std::size_t p = 0; p < a.patterns.size() && p < b.patterns.size(); ++p)
-    EXPECT_TRUE(a.patterns[p] == b.patterns[p]) << "Pattern_Controls of pattern " << p + 1;
-  EXPECT_EQ(a.irf, b.irf) << "Irf of the phases";
-  expect_same_array(a.params.Global_Values, b.params.Global_Values, "Global_Values");
-  expect_same_array(a.params.Global_Codes, b.params.Global_Codes, "Global_Codes");
-  expect_same_array(a.params.Atom_Values, b.params.Atom_Values, "Atom_Values");
-  expect_same_array(a.params.Phase_Values, b.params.Phase_Values, "Phase_Values");
-  expect_same_array(a.params.Phase_Codes, b.params.Phase_Codes, "Phase_Codes");
-}
+using Snapshot = kv_test::Model_Snapshot;
+using kv_test::expect_same_model;
 
 class Pcr_Round_Trip : public kv_test::Pcr_Test {
  protected:

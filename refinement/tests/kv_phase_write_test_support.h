@@ -17,13 +17,6 @@
 
 namespace kv_test {
 
-inline std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t b = 0;
-  for (std::size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1) v.push_back(text.substr(b, e - b));
-  return v;
-}
-
 // A value in a C printf field: an independent make of the fixed layouts (fW.D).
 inline std::string fixed(double x, int w, int d) {
   char buf[64];

@@ -1,12 +1,14 @@
 // The phase store against the atom-line reader and writer: after deleting phase 2 of three the
-// atom lines written for the remaining phases are those of the file with phases 1 and 3, and a
-// copied phase writes the atom lines of its source (a deletion also read back and written again);
-// symmetry modes and SASH atoms included (a SASH atom keeps its record wherever it moves).
+// atom lines written for the remaining phases are those of the file with phases 1 and 3, and
+// after a copy those of the file with the source's block repeated (a deletion also read back
+// and written again); symmetry modes and SASH atoms included (a SASH atom keeps its record
+// wherever it moves, the records numbered in atom order as the reader numbers them).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "kv_atom_blocks_support.h"
 #include "kv_test_support.h"
 #include "murvlib/murv_string_utilities.h"
 #include "refinement/kv_atom_lines.h"
@@ -22,7 +24,7 @@ namespace {
 
 struct Phase_Block {
   int32_t Jbt, nat;
-  const char* text;
+  std::string text;
 };
 
 // Phase 1 has the symmetry modes (their table is sized by phase 1).
@@ -37,25 +39,7 @@ A_MODES 2
 )"};
 const Phase_Block Sash_Pair{0, 3, R"(O1   O    0.1 0.25 -0.5 0.5 1.0 0 0 0 0 # apical
   11.0 21.0 0.0 0.0 0.0
-S1   SASH 0.1 0.1 0.1 0.5 1.0 0 0 5 0
-  0.0 0.0 0.0 0.0 0.0
-  1.0 2.0 3.0 4.0 5.0 6.0 7.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-  1.0 2.0 3.0 4.0 5.0 6.0 7.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-YLMP 3 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.5 0.0
-  1 0 1 2 2 1 3 -3 0
-  0.01 0.02 0.03 0.001 0.002 0.003
-  0.0 0.0 0.0 0.0 0.0 0.0
-S2   SASH 0.2 0.2 0.2 0.5 1.0 0 0 4 0
-  0.0 0.0 0.0 0.0 0.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-  0.0 0.0 0.0 0.0 0.0 0.0 0.0
-klj  0 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0
-  0
-)"};
+)" + std::string(kv_test::Sash_Atoms)};
 const Phase_Block Sash_One{0, 2, R"(Fe1  FE   0.0 0.0 0.0 0.3 0.5 1 4 2 1
   0.0 0.0 0.0 0.0 0.0
   0.001 0.002 0.003 0.0 -0.0005 0.0001
@@ -128,9 +112,13 @@ TEST_F(Store_Atom_Lines, DeletedPhaseLeavesTheFileOfTheOthers) {
   read_phases({Modes, Sash_Pair, Sash_One});
   ASSERT_TRUE(kv::Delete_Phase(2));
   kv::runc().Nph = 2;
-  // The former third phase's SASH atom still names its own record, the third read.
-  EXPECT_EQ(kv::atom(3).Spc, 3);
-  EXPECT_EQ(kv::model().Harm_Sets[2].N, 2);
+  // The former third phase's SASH atom names its record, now the first; the two records of the
+  // deleted phase are gone.
+  EXPECT_EQ(kv::atom(3).Spc, 1);
+  EXPECT_EQ(kv::model().Harm_Sets[0].N, 2);
+  EXPECT_EQ(kv::model().FF_Object_Count, 1);
+  EXPECT_EQ(kv::model().Harm_Sets[1].N, 0);
+  EXPECT_EQ(written_all(), expected);
   EXPECT_EQ(written_and_read_back(), expected);
 
   // Deleting the modes phase moves its successors' atoms to the start of the pool.
@@ -142,18 +130,20 @@ TEST_F(Store_Atom_Lines, DeletedPhaseLeavesTheFileOfTheOthers) {
   EXPECT_EQ(written_and_read_back(), tail);
 }
 
-TEST_F(Store_Atom_Lines, CopiedPhaseWritesItsSourcesLines) {
+TEST_F(Store_Atom_Lines, CopiedPhaseWritesTheLinesOfItsRepeatedBlock) {
+  const std::vector<Phase_Block> blocks = {Modes, Sash_Pair, Sash_One};
   for (int32_t ip : {1, 2, 3}) {
     SCOPED_TRACE("copy phase " + std::to_string(ip));
-    read_phases({Modes, Sash_Pair, Sash_One});
-    const std::vector<std::string> before = written_all();
+    std::vector<Phase_Block> repeated = blocks;
+    repeated.push_back(blocks[std::size_t(ip - 1)]);
+    read_phases(repeated);
+    const std::vector<std::string> expected = written_all();
+    read_phases(blocks);
     ASSERT_TRUE(kv::Copy_Phase(ip));
     kv::runc().Nph = 4;
-    std::vector<std::string> expected = before;
-    expected.push_back(before[std::size_t(ip - 1)]);
-    // The copy's SASH atoms share their source's records (read back, they would get records of
-    // their own and write other numbers in the Spc column).
+    // The copy's SASH atoms have records of their own, copies of their source's.
     EXPECT_EQ(written_all(), expected);
+    EXPECT_EQ(kv::model().FF_Object_Count, ip == 2 ? 5 : ip == 3 ? 4 : 3);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kv_pcr_model_support.h"
 #include "kv_pcr_test_support.h"
 #include "refinement/kv_pcr_output.h"
 #include "refinement/kv_phase_reader.h"
@@ -21,63 +22,7 @@ namespace {
 using kv::ph;
 using kv::php;
 
-std::string hex(float v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%a ", double(v));
-  return b;
-}
-
-// Everything the phase slot k and its atoms hold that a reading sets, as text.
-std::string dump_phase(int32_t k) {
-  const kv::Phase_Controls& f = ph(k);
-  std::string s = f.Phase_Name.trim() + "|" + f.Spg_Symbol.trim() + "|";
-  for (int32_t v : {f.Nat, f.Dis, f.Ang, f.Mom, f.Jbt, f.Isy, f.Str, f.Furth, f.Nvk, f.More, f.N_Domains, f.Nsym,
-                    f.Cen, f.Mag_Dom_Set, f.Strain_Model, f.Size_Model, f.Ext_Model, int32_t(f.CHIRAL_FLAG)})
-    s += std::to_string(v) + " ";
-  for (int32_t j = 1; j <= f.Dis; ++j) {
-    const kv::Distance_Restraint& d = f.Dist_Restraints(j);
-    s += "\ndist " + d.Dist_Atoms(1).trim() + d.Dist_Atoms(2).trim() + hex(d.Dist_Value) +
-         std::to_string(d.Dist_Atom_Num(1)) + " " + std::to_string(d.Dist_Atom_Num(2));
-  }
-  for (int32_t j = 1; j <= f.Ang; ++j) {
-    const kv::Angle_Restraint& d = f.Angle_Restraints(j);
-    s += "\nangle " + hex(d.Angle_Value);
-    for (int32_t e = 1; e <= 3; ++e) s += std::to_string(d.Angle_Atom_Num(e)) + " ";
-  }
-  const kv::Param_State& m = kv::params();
-  s += "\nlast " + std::to_string(m.Last_Slot(k));
-  for (int32_t p = 1; p <= kv::dims().npatt; ++p) {
-    const kv::Phase_Pattern_Controls& q = php(k, p);
-    s += "\npattern " + std::to_string(p) + ": ";
-    for (int32_t v : {q.Contrib, q.Irf, q.Npr, q.Jtyp, q.Nsp_Ref, q.Ph_Shift, q.naxes, q.N_Int_steps})
-      s += std::to_string(v) + " ";
-    for (int32_t c = 1; c <= 6; ++c) s += hex(q.Cell_Patt(c));
-    s += hex(q.Pref_Dir(3, 1)) + hex(q.Brind);
-    for (int32_t j = 1; j <= q.Nsp_Ref; ++j)
-      for (int32_t c = 1; c <= 4; ++c) s += std::to_string(kv::model().Spec_Ref_Hkl(c, j, k, p)) + " ";
-    s += "\nslots";
-    for (int32_t slot = 1; slot <= kv::MPAR; ++slot)
-      if (m.Phase_Values(k, slot, p) != 0 || m.Phase_Codes(k, slot, p) != 0)
-        s += " " + std::to_string(slot) + ":" + hex(m.Phase_Values(k, slot, p)) + hex(m.Phase_Codes(k, slot, p));
-  }
-  for (int32_t v = 1; v <= f.Nvk; ++v)
-    for (int32_t c = 1; c <= 3; ++c) s += hex(m.Kvec_Values(k, v, c));
-  int32_t first = 0;
-  for (int32_t q = 1; q < k; ++q) first += ph(q).Nat;
-  for (int32_t i = first + 1; i <= first + f.Nat; ++i) {
-    const kv::Atom_Record& a = kv::atom(i);
-    s += "\natom " + a.Atom_Label.trim() + " " + a.Typ.trim() + " " + std::to_string(a.N_t) + " " +
-         std::to_string(a.Spc) + " ";
-    for (int32_t slot = 1; slot <= kv::NAT_P; ++slot) s += hex(m.Atom_Values(i, slot)) + hex(m.Atom_Codes(i, slot));
-  }
-  return s;
-}
-
-std::vector<std::string> dump_phases() {
-  std::vector<std::string> v;
-  for (int32_t k = 1; k <= kv::runc().Nph; ++k) v.push_back(dump_phase(k));
-  return v;
-}
+using kv_test::dump_phases;
 
 // The file cut into its head, its phase blocks and its tail.
 struct Pieces {
@@ -99,11 +44,13 @@ Pieces cut(const std::string& text, int32_t nph) {
   return p;
 }
 
-// The file with the given phase blocks, its phase count set.
+// The file with the given phase blocks, its phase count set (the first column of the multi
+// layout's count line, the third of the single layout's job line).
 std::string join(const Pieces& p, const std::vector<std::string>& phases) {
   std::string head = p.head;
   const std::string count_line = "!Nph Dum Ias Nre Cry Opt Aut\n";
-  const std::size_t at = head.find(count_line) + count_line.size();
+  const std::size_t multi = head.find(count_line);
+  const std::size_t at = multi != std::string::npos ? multi + count_line.size() : head.find('\n', head.find("!Job Npr Nph")) + 9;
   char nph[8];
   std::snprintf(nph, sizeof nph, "%4d", int(phases.size()));
   head.replace(at, 4, nph);
@@ -168,6 +115,44 @@ TEST_F(Store_Phase_Files, DeletingAPhaseGivesTheFileWithoutIt) {
     read_dump(text_);
     ASSERT_TRUE(kv::Delete_Phase(ip));
     expect_model_of(3, expected, written);
+  }
+}
+
+// Magnetic phases: the domain sets of phases 1, 3 and 4 are numbered again behind a deleted
+// owner, the basis functions of phase 5 follow the representations of the phases before it,
+// the run-wide values are those of the phases left (the CONTENT table of phase 1 included;
+// Ias and Dum, which the profile-matching phase 2 sets on reading, stay as they were); with
+// three sets owned an owner's copy is refused.
+TEST_F(Store_Phase_Files, MagneticPhasesKeepTheirDomainSetsAndBasisFunctions) {
+  kv_test::write_text("a.hkl", "reflections of phase 7\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
+  kv_test::write_text("b.hkl", "reflections of phase 8\n Group: P 2/m ; more\n");
+  const std::string text = kv_test::fixture("phase_magnetic.pcr");
+  const Pieces pieces = cut(text, 8);
+  ASSERT_EQ(join(pieces, pieces.phases), text);
+  for (int32_t ip = 1; ip <= 8; ++ip) {
+    SCOPED_TRACE("phase " + std::to_string(ip));
+    std::vector<std::string> rest = pieces.phases, more = pieces.phases;
+    rest.erase(rest.begin() + (ip - 1));
+    more.push_back(pieces.phases[std::size_t(ip - 1)]);
+    const std::vector<std::string> without = read_dump(join(pieces, rest));
+    kv::Run_Controls run_without = kv::runc();
+    read_dump(text);
+    run_without.Ias = kv::runc().Ias, run_without.Dum = kv::runc().Dum;
+    ASSERT_TRUE(kv::Delete_Phase(ip));
+    kv::runc().Nph = 7;
+    EXPECT_EQ(dump_phases(), without);
+    EXPECT_TRUE(kv::runc() == run_without);
+    const bool owner = ip == 1 || ip == 3 || ip == 4;
+    const std::vector<std::string> repeated = owner ? std::vector<std::string>{} : read_dump(join(pieces, more));
+    kv::Run_Controls run_repeated = kv::runc();
+    read_dump(text);
+    const std::vector<std::string> before = dump_phases();
+    const kv::Run_Controls run_before = kv::runc();
+    EXPECT_EQ(kv::Copy_Phase(ip), !owner);
+    kv::runc().Nph = owner ? 8 : 9;
+    EXPECT_EQ(dump_phases(), owner ? before : repeated);
+    run_repeated.Nph = kv::runc().Nph;
+    EXPECT_TRUE(kv::runc() == (owner ? run_before : run_repeated));
   }
 }
 

@@ -1,8 +1,8 @@
 // The phase store: a phase deleted or copied in every per-phase table with its atoms in the
 // pool, its special-reflection parameters at the slots its new place gives them, its mode
 // vectors, SASH references, basis functions and domain set; the run-wide flags of the phases
-// left; the limits (16 phases, 830 atoms, 9 representations, 3 domain sets) and bad numbers
-// refused with their messages and no change.
+// left; the limits (16 phases, 830 atoms, 9 representations, 3 domain sets, 50 SASH records)
+// and bad numbers refused with their messages and no change.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -202,6 +202,14 @@ TEST_F(Phase_Store, CopyEqualsItsSourceBehindTheLastPhase) {
   }
 }
 
+// Every phase nuclear, every atom in use a SASH atom with form-factor lines (each owns a record).
+void sash_atoms() {
+  for (int32_t a = 1, k = 1; k <= kv::runc().Nph; ++k) {
+    kv::ph(k).Jbt = 0, kv::ph(k).MagMat = 0;
+    for (int32_t i = 1; i <= kv::ph(k).Nat; ++i, ++a) kv::atom(a).Typ = "SASH", kv::atom(a).N_t = 4;
+  }
+}
+
 TEST_F(Phase_Store, LimitsAndBadNumbersChangeNothing) {
   const std::string max_phases = " => Error copying the Phase. You already have the maximum number of phases allowed!";
   const std::string max_atoms = " => Error copying the Phase. The maximum number of atoms allowed was superada!";
@@ -234,6 +242,9 @@ TEST_F(Phase_Store, LimitsAndBadNumbersChangeNothing) {
        {" => Error copying the Phase. Its magnetic domains would need more than 3 domain sets!"},
        [] { kv::ph(4).Mag_Dom_Set = 3; }},
       {"a phase without domains with three sets owned", {1, 1, 1, 1}, true, 2, {}, [] { kv::ph(4).Mag_Dom_Set = 3; }},
+      {"SASH records 30 + 20", {20, 10}, true, 1, {}, sash_atoms},
+      {"SASH records 35 + 25", {10, 25}, true, 2,
+       {" => Error copying the Phase. Its SASH atoms would pass the 50 records allowed!"}, sash_atoms},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "refinement/kv_run.h"
 #include "refinement/kv_state.h"
@@ -38,6 +39,19 @@ class Temp_Dir {
  private:
   fs::path path_, old_;
 };
+
+// The lines of a text without their newlines (a last line without one included).
+inline std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = text.find('\n', from);
+    v.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return v;
+}
 
 inline void write_text(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
