@@ -176,7 +176,7 @@ void pack_form_factor_records(int32_t nph) {
 }
 
 // Whatever would stop phase ip from being copied behind phase nph, as its message (empty: it
-// fits): its special reflections, representations and domain set.
+// fits): its special reflections, representations, domain set and SASH or multipolar records.
 std::string copy_refusal(int32_t ip, int32_t nph) {
   const Spec_Offsets before = spec_offsets();
   for (int32_t n = 1; n <= NPATT; ++n)
@@ -228,9 +228,10 @@ bool Copy_Phase(int32_t ip) {
   shift_restraint_atoms(nph + 1, total - first);
   // The copy owns a domain set of its own, behind the earlier owners' (the codewords of a set
   // are decoded once per owner).
-  if (const int32_t s = ph(ip).Mag_Dom_Set; s >= 1 && s <= N_DOMAIN_SETS) {
+  if (ph(ip).Mag_Dom_Set >= 1 && ph(ip).Mag_Dom_Set <= N_DOMAIN_SETS) {
+    pack_domain_sets(nph);
     const int32_t own = domain_sets_owned(nph) + 1;
-    model().Domain_Sets(own) = model().Domain_Sets(s);
+    model().Domain_Sets(own) = model().Domain_Sets(ph(ip).Mag_Dom_Set);
     ph(nph + 1).Mag_Dom_Set = own;
   }
   pack_form_factor_records(nph + 1);
