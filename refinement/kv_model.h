@@ -208,6 +208,14 @@ struct Phase_Controls {
   Vec<int32_t, NBASIS> Ci_Indicator;  // 0 real, 1 imaginary coefficient (Bas_Icomp)
   int32_t N_Sym_Lines = 0;          // symmetry block as read
   Vec<fio::FStr<256>, N_SYM_LINES> Sym_Text;
+  // The operators the block's count line listed (Isy not 0), centring copies included: Nsym
+  // keeps only the distinct ones, while the stored lines and listed matrices hold them all, so
+  // the writer's count line takes this number.
+  int32_t Nsym_Listed = 0;
+  // For listed operator P (Isy not 0): its slot in the operator table, or for a centring copy
+  // the slot of the operator it repeats; 0 when the table was full. The writer pairs each
+  // listed operator with that slot's magnetic and displacement matrices.
+  Vec<int32_t, N_EQ> Listed_Slot;
   Vec<fio::FStr<80>, N_OP_TEXTS> Op_Text;  // texts for Set_SpaceGroup
   fio::FStr<80> Cell_Info;          // after "#" on pattern 1's cell line
   int32_t Strain_Model = 0, Size_Model = 0, Ext_Model = 0;  // last pattern wins

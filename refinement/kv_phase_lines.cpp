@@ -90,9 +90,12 @@ bool read_scale_line(int32_t p, int32_t n) {
   return true;
 }
 
+// The scale factors past the sixth, or the domain fractions past Dom5. The domain lines follow
+// whenever the first line was read in the domain form, so in the single-crystal mode (Cry 4)
+// too, whatever the phase's Irf: the writer puts them there for every integrated pattern.
 bool read_more_scale_factors(int32_t p, int32_t n) {
   const int32_t nsf = php(p, n).Num_ScaleFact, nd = ph(p).N_Domains;
-  if (!(nsf > 6 || (nd > 6 && std::abs(php(p, n).Irf) == 4))) return true;
+  if (!(nsf > 6 || (nd > 6 && integrated(p, n)))) return true;
   if (!slot_run(p, n, 20, 6)) return false;
   if (!(nsf > 12 || nd > 12)) return true;
   if (!slot_run(p, n, 26, 6)) return false;

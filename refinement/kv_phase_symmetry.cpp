@@ -295,8 +295,9 @@ bool read_operator(Block& b, int32_t P, fio::Mat3i& r, murv::Vec3f& t) {
 
 float frac_sum(float x) { return x >= 1.0f ? x - 1.0f : x; }
 
-// A kept operator with the same rotation code whose translation plus a centring vector is t.
-bool is_centring_copy(const Block& b, int32_t c, const murv::Vec3f& t) {
+// The kept operator with the same rotation code whose translation plus a centring vector is t
+// (0: none, the operator is new).
+int32_t centring_original(const Block& b, int32_t c, const murv::Vec3f& t) {
   const Phase_Controls& f = F(b);
   for (int32_t j = b.kept; j >= 1; --j) {
     if (f.Msym_Int_A(j) != c) continue;
@@ -305,24 +306,37 @@ bool is_centring_copy(const Block& b, int32_t c, const murv::Vec3f& t) {
       float d = 0;
       for (int32_t i = 1; i <= 3; ++i)
         d += std::fabs(frac_sum(f.Msym_Trans(i, j) + lv[std::size_t(i - 1)]) - t[std::size_t(i - 1)]);
-      if (d < Duplicate_Tolerance) return true;
+      if (d < Duplicate_Tolerance) return j;
     }
   }
-  return false;
+  return 0;
+}
+
+// The slot listed operator P stands for, kept for the writer of a block with listed operators.
+void note_listed_slot(const Block& b, int32_t P, int32_t slot) {
+  Phase_Controls& f = F(b);
+  if (f.Isy != 0 && P <= N_EQ) f.Listed_Slot(P) = slot;
 }
 
 // The kept slot of a new operator; 0 for a centring copy or one past the table.
 int32_t keep_operator(Block& b, int32_t P, int32_t c, const murv::Vec3f& t) {
-  if (P != 1 && b.lattice_points != 1 && b.kept >= 1 && is_centring_copy(b, c, t)) return 0;
+  if (P != 1 && b.lattice_points != 1 && b.kept >= 1) {
+    if (const int32_t original = centring_original(b, c, t); original != 0) {
+      note_listed_slot(b, P, original);
+      return 0;
+    }
+  }
   if (b.kept >= N_EQ) {
     Write_Message_Line(phase_msg::Ops_Wrong);
     Write_Message_Line(phase_msg::Ops_Supply);
+    note_listed_slot(b, P, 0);
     return 0;
   }
   Phase_Controls& f = F(b);
   ++b.kept;
   f.Msym_Int_A(b.kept) = c;
   for (int32_t i = 1; i <= 3; ++i) f.Msym_Trans(i, b.kept) = t[std::size_t(i - 1)];
+  note_listed_slot(b, P, b.kept);
   return b.kept;
 }
 
@@ -404,9 +418,12 @@ void Read_Magnetic_Symmetry(int32_t p, std::string_view symbol) {
   b.basis = f.Isy == -2 && b.magnetic;
   b.job15 = jbt == 15;
   b.ireps_offset = runc().Total_Ireps;
+  f.Nsym_Listed = 0;
+  f.Listed_Slot.fill(0);
   if (!read_counts(b)) return;
   if (f.Isy == 0) named_group_counts(b);
   else if (!check_limits(b)) return;
+  if (f.Isy != 0) f.Nsym_Listed = b.walk;
   if (codes().Laue(p) < 0 || codes().Laue(p) > 14) codes().Laue(p) = 0;
   const bool hexagonal = codes().Laue(p) >= 8 && codes().Laue(p) <= 12;
   b.first = hexagonal ? 25 : 1;

@@ -52,6 +52,20 @@ bool rotation_codes_fit(Pcr_Output& out, int32_t p) {
   return true;
 }
 
+// Each listed operator stands for a slot of the operator table, whose matrices it is written with.
+bool listed_slots_fit(Pcr_Output& out, int32_t p) {
+  const Phase_Controls& f = ph(p);
+  if (f.Isy <= 0) return true;
+  for (int32_t n = 1; n <= f.Nsym_Listed; ++n) {
+    const int32_t s = f.Listed_Slot(n);
+    if (s >= 1 && s <= f.Nsym) continue;
+    out.refuse(" => Listed operator" + pcr_int(n, 3) + " of phase" + pcr_int(p, 3) +
+               " stands for no slot of the operator table");
+    return false;
+  }
+  return true;
+}
+
 bool pattern_counts_fit(Pcr_Output& out, int32_t p) {
   int32_t m = 0;  // special reflections of the phase and the earlier ones in a pattern
   for (int32_t k = 1; k <= dims().npatt; ++k) {
@@ -191,7 +205,9 @@ void write_operators(Pcr_Output& out, int32_t p) {
   out.put("(2a)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
   if (f.MagMat != 0) out.put("(a)", "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
   if (f.DepMat != 0) out.put("(a)", "!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
-  for (int32_t n = 1; n <= f.Nsym; ++n) {
+  // Every listed operator of the group (built from the list in its order), centring copies
+  // included, each with the matrices of the table slot it stands for.
+  for (int32_t n = 1; n <= f.Nsym_Listed; ++n) {
     const murv::Sym_Op& op = f.Phase_SpaceGroup.ops[std::size_t(n - 1)];
     fio::Items items;
     for (int32_t i = 1; i <= 3; ++i) {
@@ -199,34 +215,37 @@ void write_operators(Pcr_Output& out, int32_t p) {
       items << op.translation[std::size_t(i - 1)];
     }
     out.put("(3(3i4,f12.6))", items);
-    for (int32_t j = 1; jbt == 15 && j <= f.DepMat; ++j) write_matrix(out, f.DepMat_Code(j, n), f.DepMat_Phase(j, n));
+    const int32_t s = f.Listed_Slot(n);
+    for (int32_t j = 1; jbt == 15 && j <= f.DepMat; ++j) write_matrix(out, f.DepMat_Code(j, s), f.DepMat_Phase(j, s));
     if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15)
-      for (int32_t j = 1; j <= f.MagMat; ++j) write_matrix(out, f.Mag_Rot_Code(j, n), f.Mag_Phase(j, n));
+      for (int32_t j = 1; j <= f.MagMat; ++j) write_matrix(out, f.Mag_Rot_Code(j, s), f.Mag_Phase(j, s));
   }
 }
 
+// The count line gives the operators the block lists, centring copies included (the stored
+// lines or the listed operators follow), not the distinct ones the table keeps.
 void write_symmetry_block(Pcr_Output& out, int32_t p) {
   const Phase_Controls& f = ph(p);
-  const int32_t laue = codes().Laue(p);
+  const int32_t laue = codes().Laue(p), nsym = f.Nsym_Listed;
   if (abs_jbt(p) == 15) {
     out.put("(a)", "!Nsym Cen Laue DepMat MagMat");
-    out.put("(5i4)", f.Nsym, f.Cen, laue, f.DepMat, f.MagMat);
+    out.put("(5i4)", nsym, f.Cen, laue, f.DepMat, f.MagMat);
   } else if (f.Isy == -2) {
     out.put("(a)", "! Nsym   Cen  Laue Ireps N_Bas");
-    out.put("(5i6)", f.Nsym, f.Cen, laue, f.MagMat, f.N_Bas);
+    out.put("(5i6)", nsym, f.Cen, laue, f.MagMat, f.N_Bas);
     out.put("(a)", "! Real(0)-Imaginary(1) indicator for Ci");
     fio::Items ind;
     for (int32_t i = 1; i <= f.N_Bas; ++i) ind << f.Ci_Indicator(i);
     out.put("(12i3)", ind);
   } else {
     out.put("(a)", "!Nsym Cen Laue MagMat");
-    out.put("(4i4)", f.Nsym, f.Cen, laue, f.MagMat);
+    out.put("(4i4)", nsym, f.Cen, laue, f.MagMat);
   }
   if (f.Isy < 0) {
     out.put("(a)", "!");
     for (int32_t i = 1; i <= f.N_Sym_Lines; ++i) out.put("(a)", f.Sym_Text(i).trimmed());
     out.put("(a)", "!");
-  } else if (f.Nsym != 0) {
+  } else if (nsym != 0) {
     write_operators(out, p);
   }
 }
@@ -249,6 +268,7 @@ bool Phase_Counts_Fit(Pcr_Output& out, int32_t p) {
   return fits(out, p, f.N_Commands, N_COMMAND_LINES, "command lines") &&
          (!d || fits(out, p, d->Num_Dom, N_DOMAINS, "magnetic domains")) &&
          (!listed || fits(out, p, f.Nsym, N_EQ, "symmetry operators")) &&
+         (f.Isy <= 0 || (fits(out, p, f.Nsym_Listed, N_EQ, "symmetry operators") && listed_slots_fit(out, p))) &&
          (f.Isy <= 0 || (fits(out, p, f.MagMat, NMAGM, "magnetic matrices") &&
                          fits(out, p, f.DepMat, NMAGM, "dependent matrices"))) &&
          (f.Isy != -2 || abs_jbt(p) == 15 || fits(out, p, f.N_Bas, NBASIS, "basis-function indicators")) &&

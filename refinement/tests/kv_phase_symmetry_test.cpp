@@ -87,6 +87,10 @@ TEST_F(Phase_Symmetry, MagneticCentredOperatorsKeepOneOfEachCentringCopy) {
   EXPECT_EQ(ph(1).CenMult, 2.0f);
   EXPECT_EQ(ph(1).CenMult2, 4);
   EXPECT_EQ(ph(1).N_Sym_Lines, 16);
+  EXPECT_EQ(ph(1).Nsym_Listed, 8);  // the count line, for the writer
+  std::vector<int32_t> slots;
+  for (int32_t n = 1; n <= 8; ++n) slots.push_back(ph(1).Listed_Slot(n));
+  EXPECT_EQ(slots, (std::vector<int32_t>{1, 2, 3, 4, 1, 2, 3, 4}));
   EXPECT_EQ(ph(1).Op_Text(6).trimmed(), "-x+1/2,y+1/2,-z");
   EXPECT_EQ(ph(1).Phase_SpaceGroup.multiplicity, 8);
   // Without magnetic matrices every operator stays.

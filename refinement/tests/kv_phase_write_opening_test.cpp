@@ -162,6 +162,7 @@ TEST(Reference_Rotations, TheThirtySixEntriesAreTheTablesRotations) {
 TEST_F(Phase_Opening, ListedOperatorsWithMagneticMatrices) {
   kv::Phase_Controls& f = ph(1);
   f.Jbt = 10, f.Isy = 1, f.Nsym = 2, f.Cen = 1, f.MagMat = 1;
+  f.Nsym_Listed = 2, f.Listed_Slot(1) = 1, f.Listed_Slot(2) = 2;
   kv::codes().Laue(1) = 1;
   f.Spg_Symbol = "P 1";
   murv::Sym_Op& op1 = f.Phase_SpaceGroup.ops[0];
@@ -197,7 +198,8 @@ TEST_F(Phase_Opening, SymmetryBlockForms) {
   const Case cases[] = {
       {"basis functions with three indicators and stored lines",
        [](kv::Phase_Controls& f) {
-         f.Jbt = 1, f.Isy = -2, f.Nsym = 4, f.Cen = 2, f.MagMat = 1, f.N_Bas = 3;
+         // The count line gives the operators listed, not the distinct ones kept.
+         f.Jbt = 1, f.Isy = -2, f.Nsym = 2, f.Nsym_Listed = 4, f.Cen = 2, f.MagMat = 1, f.N_Bas = 3;
          f.Ci_Indicator(2) = 1;
          f.N_Sym_Lines = 2;
          f.Sym_Text(1) = "SYMM x,y,z   ";
@@ -216,7 +218,8 @@ TEST_F(Phase_Opening, SymmetryBlockForms) {
         "  1 -1  1 -1  1"}},
       {"dependent matrices of job 15",
        [](kv::Phase_Controls& f) {
-         f.Jbt = 15, f.Isy = 1, f.Nsym = 1, f.Cen = 1, f.DepMat = 1, f.MagMat = 1;
+         f.Jbt = 15, f.Isy = 1, f.Nsym = 1, f.Nsym_Listed = 1, f.Cen = 1, f.DepMat = 1, f.MagMat = 1;
+         f.Listed_Slot(1) = 1;
          f.Phase_SpaceGroup.ops[0].rotation = fio::Mat3i{};
          for (int i = 1; i <= 3; ++i) f.Phase_SpaceGroup.ops[0].rotation(i, i) = 1;
          f.DepMat_Code(1, 1) = 2, f.Mag_Rot_Code(1, 1) = -1;
@@ -272,6 +275,10 @@ TEST_F(Phase_Opening, CountsBeyondTheirTablesRefuseTheWrite) {
   };
   const Case cases[] = {
       {"operators", [] { ph(1).Isy = 1, ph(1).Nsym = 49; }, "symmetry operators =49 of phase  1, maximum 48"},
+      {"listed operators", [] { ph(1).Isy = 1, ph(1).Nsym = 1, ph(1).Nsym_Listed = 49; }, "symmetry operators =49"},
+      {"listed operator without a slot",
+       [] { ph(1).Isy = 1, ph(1).Nsym = 1, ph(1).Nsym_Listed = 2, ph(1).Listed_Slot(1) = 1; },
+       "Listed operator  2 of phase  1 stands for no slot of the operator table"},
       {"magnetic matrices", [] { ph(1).Isy = 1, ph(1).Nsym = 1, ph(1).MagMat = 9; }, "magnetic matrices =9"},
       {"indicators", [] { ph(1).Isy = -2, ph(1).N_Bas = 13; }, "basis-function indicators =13"},
       {"matrix code", [] { ph(1).Jbt = 1, ph(1).Isy = 1, ph(1).Nsym = 1, ph(1).MagMat = 1, ph(1).Mag_Rot_Code(1, 1) = 37; },

@@ -13,6 +13,7 @@
 #include "refinement/kv_pcr_output.h"
 #include "refinement/kv_phase_reader.h"
 #include "refinement/kv_phase_writer.h"
+#include "runtime/format.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ void expect_same_phase(const kv::Phase_Controls& a, const kv::Phase_Controls& b)
   KV_SAME(Layer_Axis); KV_SAME(Layer_Order); KV_SAME(Mag_Dom_Set); KV_SAME(Spg_Symbol); KV_SAME(Spg_Symbol_Kind);
   KV_SAME(MAG_SYMMETRY_FLAG); KV_SAME(Nsym); KV_SAME(Cen); KV_SAME(MagMat); KV_SAME(N_Bas); KV_SAME(DepMat);
   KV_SAME(Mag_Rot_Code); KV_SAME(Mag_Phase); KV_SAME(DepMat_Code); KV_SAME(DepMat_Phase); KV_SAME(Time_Rev);
-  KV_SAME(Ci_Indicator); KV_SAME(N_Sym_Lines); KV_SAME(Cell_Info); KV_SAME(Strain_Model); KV_SAME(Size_Model);
+  KV_SAME(Ci_Indicator); KV_SAME(N_Sym_Lines); KV_SAME(Nsym_Listed); KV_SAME(Listed_Slot); KV_SAME(Msym_Int_A);
+  KV_SAME(Msym_Trans); KV_SAME(Phase_SpaceGroup.multiplicity); KV_SAME(Phase_SpaceGroup.lattice_points); KV_SAME(Cell_Info); KV_SAME(Strain_Model); KV_SAME(Size_Model);
   KV_SAME(Ext_Model); KV_SAME(ModS); KV_SAME(Shift_Axis); KV_SAME(Size_Axis); KV_SAME(Strain_Axis);
   KV_SAME(Shift_Cond); KV_SAME(Size_Cond); KV_SAME(Cond_Par); KV_SAME(CHIRAL_FLAG);
   for (int32_t i = 1; i <= a.Furth; ++i) EXPECT_TRUE(a.Furth_Name(i) == b.Furth_Name(i)) << "Furth_Name " << i;
@@ -84,25 +86,32 @@ Snapshot take(int32_t p) {
   return s;
 }
 
+// Slots of the domain fractions Dom1 .. Dom23 (those of the scale factors Sc2 .. Sc24).
+constexpr int32_t Dom_Slots[23] = {2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+bool domain_block(const Snapshot& a, std::size_t k) {
+  const int32_t irf = a.patterns[k].Irf;
+  return a.phase.N_Domains > 0 && a.patterns[k].Contrib != 0 && (irf == 4 || irf == -4 || kv::runc().Cry == 4);
+}
+
 // Slots the file does not carry: with N domains the integrated scale block writes the
-// fractions Dom1 .. Dom(N-1) and derives Dom-N, so the slots of Dom-N .. Dom23 are not on file.
+// fractions Dom1 .. Dom(N-1) and derives Dom-N, so the slots of Dom-N .. Dom23 are not on file
+// (after one reading Dom-N's holds the derived value, see expect_derived_domain).
 bool carried(const Snapshot& a, std::size_t i) {
-  const int32_t slot = int32_t(i % kv::MPAR) + 1, k = int32_t(i / kv::MPAR);
-  const int32_t n = a.phase.N_Domains, irf = a.patterns[std::size_t(k)].Irf;
-  if (n <= 0 || (irf != 4 && irf != -4 && kv::runc().Cry != 4)) return true;
-  static const int32_t dom_slots[23] = {2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26,
-                                        27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-  for (int32_t d = n; d <= 23; ++d)
-    if (dom_slots[d - 1] == slot) return false;
+  const int32_t slot = int32_t(i % kv::MPAR) + 1;
+  if (!domain_block(a, i / kv::MPAR)) return true;
+  for (int32_t d = a.phase.N_Domains; d <= 23; ++d)
+    if (Dom_Slots[d - 1] == slot) return false;
   return true;
 }
 
-void expect_same(const Snapshot& a, const Snapshot& b) {
+// Every slot compared, or (every_slot false) the slots the file carries.
+void expect_same(const Snapshot& a, const Snapshot& b, bool every_slot = false) {
   expect_same_phase(a.phase, b.phase);
   ASSERT_EQ(a.patterns.size(), b.patterns.size());
   for (std::size_t k = 0; k < a.patterns.size(); ++k) expect_same_phase_pattern(a.patterns[k], b.patterns[k]);
   for (std::size_t i = 0; i < a.values.size(); ++i) {
-    if (!carried(a, i)) continue;
+    if (!every_slot && !carried(a, i)) continue;
     EXPECT_EQ(a.values[i], b.values[i]) << "value of slot " << i % kv::MPAR + 1 << " pattern " << i / kv::MPAR + 1;
     EXPECT_EQ(a.codes[i], b.codes[i]) << "code of slot " << i % kv::MPAR + 1 << " pattern " << i / kv::MPAR + 1;
   }
@@ -113,17 +122,35 @@ void expect_same(const Snapshot& a, const Snapshot& b) {
   }
 }
 
+// After one reading of the written block, the slot of Dom-N holds what the writer put there:
+// 1 minus the source's Dom1 .. Dom(N-1), in f12.6. With N = 6, 12 or 18 Dom-N stands seventh
+// on its line, past the six values the reader takes: nothing to check. (From 21 domains on
+// Dom21 .. Dom23 share slots 36 to 38 with the x-Lambda/2 line read after them, a double use
+// the set-up refuses; no case here has that many.)
+void expect_derived_domain(const Snapshot& read_back, const Snapshot& source) {
+  for (std::size_t k = 0; k < source.patterns.size(); ++k) {
+    const int32_t n = source.phase.N_Domains;
+    if (!domain_block(source, k) || n % 6 == 0) continue;
+    float last = 1.0f;
+    for (int32_t d = 1; d < n; ++d) last -= source.values[k * kv::MPAR + std::size_t(Dom_Slots[d - 1] - 1)];
+    const std::size_t at = k * kv::MPAR + std::size_t(Dom_Slots[n - 1] - 1);
+    EXPECT_EQ(read_back.values[at], std::strtof(fio::line("(f12.6)", last).c_str(), nullptr))
+        << "Dom-" << n << " of pattern " << k + 1;
+    EXPECT_EQ(read_back.codes[at], 0.0f) << "Dom-" << n << " has no code on file";
+  }
+}
+
 std::vector<Snapshot> take_all() {
   std::vector<Snapshot> v;
   for (int32_t p = 1; p <= kv::runc().Nph; ++p) v.push_back(take(p));
   return v;
 }
 
-void expect_same_all(const std::vector<Snapshot>& a, const std::vector<Snapshot>& b) {
+void expect_same_all(const std::vector<Snapshot>& a, const std::vector<Snapshot>& b, bool every_slot = false) {
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t p = 0; p < a.size(); ++p) {
     SCOPED_TRACE("phase " + std::to_string(p + 1));
-    expect_same(a[p], b[p]);
+    expect_same(a[p], b[p], every_slot);
   }
 }
 
@@ -217,10 +244,6 @@ TEST_F(Phase_Round_Trip, EachPhaseComesBackAlone) {
   for (const char* name : {"phase_symmetry.pcr", "phase_magnetic.pcr", "phase_models.pcr"}) {
     prepare(name);
     for (int32_t p = 1; p <= kv::runc().Nph; ++p) {
-      // Left out: the first magnetic phase lists its centring copies among the stored symmetry
-      // lines, which the reader keeps while it counts Nsym without them; the block written with
-      // that Nsym and all the lines does not read back.
-      if (std::string(name) == "phase_magnetic.pcr" && p == 1) continue;
       SCOPED_TRACE(std::string(name) + " phase " + std::to_string(p));
       const std::string written = write_one_phase(p);
       const Snapshot first = take(p);
@@ -229,15 +252,20 @@ TEST_F(Phase_Round_Trip, EachPhaseComesBackAlone) {
         ADD_FAILURE() << testing::PrintToString(error_lines()) << "\n" << written;
         continue;
       }
-      expect_same(take(p), first);
+      const Snapshot second = take(p);
+      expect_same(second, first);
+      expect_derived_domain(second, first);
+      // A second cycle is exact in every slot.
+      ASSERT_EQ(write_one_phase(p), written);
+      ASSERT_TRUE(read_one_phase(p, written)) << testing::PrintToString(error_lines());
+      expect_same(take(p), second, true);
       EXPECT_EQ(write_one_phase(p), written);
     }
   }
 }
 
 TEST_F(Phase_Round_Trip, HandMadeFilesComeBackFieldByFieldAndByteForByte) {
-  // The magnetic file holds the phase left out above.
-  for (const char* name : {"phase_symmetry.pcr", "phase_models.pcr"}) {
+  for (const char* name : {"phase_symmetry.pcr", "phase_magnetic.pcr", "phase_models.pcr"}) {
     SCOPED_TRACE(name);
     prepare(name);
     const std::string written = write_phases();
@@ -245,9 +273,133 @@ TEST_F(Phase_Round_Trip, HandMadeFilesComeBackFieldByFieldAndByteForByte) {
     EXPECT_EQ(write_phases(), written);  // a second write: the same bytes
     expect_same_all(take_all(), first);  // and the model as the first write left it
     ASSERT_TRUE(read_phases(written)) << testing::PrintToString(error_lines()) << "\n" << written;
-    expect_same_all(take_all(), first);
-    EXPECT_EQ(write_phases(), written);  // the writer's form reads back to the same bytes
+    const std::vector<Snapshot> second = take_all();
+    expect_same_all(second, first);
+    for (std::size_t p = 0; p < first.size(); ++p) expect_derived_domain(second[p], first[p]);
+    ASSERT_EQ(write_phases(), written);  // the writer's form reads back to the same bytes
+    ASSERT_TRUE(read_phases(written)) << testing::PrintToString(error_lines());
+    expect_same_all(take_all(), second, true);  // and a second cycle is exact in every slot
   }
+}
+
+// The domain block of the integrated phase 3 of the models file (pattern 2) with N domains,
+// integrated through its Irf or through the run mode Cry 4 (where the domain lines past Dom5
+// are read whatever the Irf): the fractions Dom1 .. Dom(N-1) in binary fractions of six
+// decimals with their codes, the slots from Dom-N on holding values the file does not carry.
+// One cycle gives the fractions back and Dom-N's slot the derived value; the second is exact
+// in every slot and byte.
+TEST_F(Phase_Round_Trip, DomainFractionsComeBackAndTheLastIsDerived) {
+  struct Case {
+    int32_t n, irf, cry;
+  };
+  const Case cases[] = {{1, 4, 0}, {3, 4, 0}, {6, 4, 0}, {8, 4, 0}, {12, 4, 0}, {20, 4, 0}, {8, -1, 4}, {13, -1, 4}, {20, -1, 4}};
+  constexpr int32_t p = 3;  // contributing to pattern 2 only
+  for (const Case& c : cases) {
+    SCOPED_TRACE("N_Domains " + std::to_string(c.n) + " Irf " + std::to_string(c.irf) + " Cry " +
+                 std::to_string(c.cry));
+    prepare("phase_models.pcr");
+    kv::runc().Cry = c.cry;
+    ph(p).N_Domains = c.n;
+    php(p, 2).Irf = c.irf;
+    for (int32_t d = 1; d <= 23; ++d) {
+      const bool on_file = d < c.n;
+      kv::params().Phase_Values(p, Dom_Slots[d - 1], 2) = on_file ? float(d) / 64.0f : 9.0f + float(d);
+      kv::params().Phase_Codes(p, Dom_Slots[d - 1], 2) = on_file ? float(10 * d + 1) : 0.0f;
+    }
+    const Snapshot source = take(p);
+    const std::string written = write_one_phase(p);
+    ASSERT_TRUE(read_one_phase(p, written)) << testing::PrintToString(error_lines()) << "\n" << written;
+    const Snapshot once = take(p);
+    expect_same(once, source);  // Dom1 .. Dom(N-1) with their codes among the slots on file
+    expect_derived_domain(once, source);
+    ASSERT_EQ(write_one_phase(p), written);
+    ASSERT_TRUE(read_one_phase(p, written)) << testing::PrintToString(error_lines());
+    expect_same(take(p), once, true);
+    EXPECT_EQ(write_one_phase(p), written);
+  }
+}
+
+// The symmetry block of a written phase: from its count comment to the first profile line.
+std::string symmetry_block(const std::string& phase) {
+  const std::size_t from = phase.find("!Nsym"), to = phase.find("!-------> Profile");
+  return from == std::string::npos || to == std::string::npos ? std::string() : phase.substr(from, to - from);
+}
+
+// A magnetic phase of the C-centred group with magnetic matrices, its eight operators given as
+// matrices with every centring copy right after its operator; the copies carry the matrices of
+// the operator they repeat, so the block is in the writer's form.
+const std::string C2m_Listed_Matrices =
+    "!Nsym Cen Laue MagMat\n"
+    "   8   1   2   1\n"
+    "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3\n"
+    "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph\n"
+    "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+    "   1   0   0   0   1   0   0   0   1    0.000000\n"
+    "   1   0   0    0.500000   0   1   0    0.500000   0   0   1    0.000000\n"
+    "   1   0   0   0   1   0   0   0   1    0.000000\n"
+    "  -1   0   0    0.000000   0   1   0    0.000000   0   0  -1    0.000000\n"
+    "  -1   0   0   0   1   0   0   0  -1    0.000000\n"
+    "  -1   0   0    0.500000   0   1   0    0.500000   0   0  -1    0.000000\n"
+    "  -1   0   0   0   1   0   0   0  -1    0.000000\n"
+    "  -1   0   0    0.000000   0  -1   0    0.000000   0   0  -1    0.000000\n"
+    "   1   0   0   0   1   0   0   0   1    0.500000\n"
+    "  -1   0   0    0.500000   0  -1   0    0.500000   0   0  -1    0.000000\n"
+    "   1   0   0   0   1   0   0   0   1    0.500000\n"
+    "   1   0   0    0.000000   0  -1   0    0.000000   0   0   1    0.000000\n"
+    "  -1   0   0   0   1   0   0   0  -1    0.250000\n"
+    "   1   0   0    0.500000   0  -1   0    0.500000   0   0   1    0.000000\n"
+    "  -1   0   0   0   1   0   0   0  -1    0.250000\n";
+
+// A magnetic phase in a centred group with magnetic matrices lists eight operators of which the
+// table keeps four: the count line is written with the eight listed, as stored text lines
+// (phase 1 of the magnetic file) and as matrices, and the block reads back to Nsym 4, the same
+// table, matrices and group, and the same bytes.
+TEST_F(Phase_Round_Trip, CentredMagneticBlocksCountTheOperatorsListed) {
+  prepare("phase_magnetic.pcr");
+  const std::string stored = write_one_phase(1);
+  const std::string tail = stored.substr(stored.find("!-------> Profile"));
+  const std::string matrices =
+      "Magnetic C-centred, listed matrices\n"
+      "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   0   0   0 0.0 0.0 1.0   1   0   1   0   0          0.000   0   5   0\n!\n"
+      "C 2/m                    <--Space group symbol for hkl generation\n" +
+      C2m_Listed_Matrices + tail;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<int32_t> slots, magnetic;
+  };
+  const Case cases[] = {
+      {"stored lines", stored, {1, 2, 3, 4, 1, 2, 3, 4}, {1, 3, 1, 3}},
+      {"matrices", matrices, {1, 1, 2, 2, 3, 3, 4, 4}, {1, 3, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(read_one_phase(1, c.text)) << testing::PrintToString(error_lines());
+    const kv::Phase_Controls& f = ph(1);
+    EXPECT_EQ(f.Nsym, 4);
+    EXPECT_EQ(f.Nsym_Listed, 8);
+    std::vector<int32_t> slots, rotations, magnetic;
+    for (int32_t n = 1; n <= 8; ++n) slots.push_back(f.Listed_Slot(n));
+    for (int32_t k = 1; k <= f.Nsym; ++k) rotations.push_back(f.Msym_Int_A(k)), magnetic.push_back(f.Mag_Rot_Code(1, k));
+    EXPECT_EQ(slots, c.slots);
+    EXPECT_EQ(rotations, (std::vector<int32_t>{1, 3, -1, -3}));
+    EXPECT_EQ(magnetic, c.magnetic);
+    EXPECT_EQ(f.Phase_SpaceGroup.multiplicity, 8);
+    EXPECT_EQ(f.Phase_SpaceGroup.lattice_points, 2);
+    const std::string written = write_one_phase(1);
+    EXPECT_NE(written.find("!Nsym Cen Laue MagMat\n   8   1   2   1\n"), std::string::npos) << written;
+    if (c.text == matrices) {
+      EXPECT_EQ(symmetry_block(written), C2m_Listed_Matrices);
+    }
+    const Snapshot first = take(1);
+    ASSERT_TRUE(read_one_phase(1, written)) << testing::PrintToString(error_lines()) << "\n" << written;
+    EXPECT_EQ(ph(1).Nsym, 4);
+    expect_same(take(1), first);
+    EXPECT_EQ(write_one_phase(1), written);
+  }
+  EXPECT_EQ(ph(1).Mag_Phase(1, 3), 0.5f);
+  EXPECT_EQ(ph(1).Mag_Phase(1, 4), 0.25f);
 }
 
 }  // namespace
