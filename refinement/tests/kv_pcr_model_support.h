@@ -145,6 +145,8 @@ inline std::string dump_phase(int32_t k) {
     s += std::to_string(v) + " ";
   for (int32_t j = 1; j <= f.N_Commands; ++j) s += "\ncommand " + f.Commands_Text(j).trim();
   for (int32_t j = 1; j <= f.N_Sym_Lines; ++j) s += "\nsymmetry " + f.Sym_Text(j).trim();
+  s += "\nlisted " + std::to_string(f.Nsym_Listed) + ":";
+  for (int32_t j = 1; j <= f.Nsym_Listed && j <= kv::N_EQ; ++j) s += " " + std::to_string(f.Listed_Slot(j));
   for (int32_t j = 1; j <= f.Furth && j <= kv::N_MODE_AMPLITUDES; ++j)
     s += "\nfurther " + f.Furth_Name(j).trim() + " " + std::to_string(f.Amplitude_Flags(j));
   for (int32_t j = 1; j <= f.Dis; ++j) {

@@ -119,7 +119,8 @@ TEST_F(Store_Phase_Files, DeletingAPhaseGivesTheFileWithoutIt) {
 }
 
 // Magnetic phases: the domain sets of phases 1, 3 and 4 are numbered again behind a deleted
-// owner, the basis functions of phase 5 follow the representations of the phases before it,
+// owner, the basis functions of phase 5 follow the representations of the phases before it (the
+// phase blocks written as the reading of the file without the deleted phase writes them),
 // the run-wide values are those of the phases left (the CONTENT table of phase 1 included;
 // Ias and Dum, which the profile-matching phase 2 sets on reading, stay as they were); with
 // three sets owned an owner's copy is refused.
@@ -134,13 +135,14 @@ TEST_F(Store_Phase_Files, MagneticPhasesKeepTheirDomainSetsAndBasisFunctions) {
     std::vector<std::string> rest = pieces.phases, more = pieces.phases;
     rest.erase(rest.begin() + (ip - 1));
     more.push_back(pieces.phases[std::size_t(ip - 1)]);
-    const std::vector<std::string> without = read_dump(join(pieces, rest));
+    const std::vector<std::string> without = read_dump(join(pieces, rest)), written = written_blocks();
     kv::Run_Controls run_without = kv::runc();
     read_dump(text);
     run_without.Ias = kv::runc().Ias, run_without.Dum = kv::runc().Dum;
     ASSERT_TRUE(kv::Delete_Phase(ip));
     kv::runc().Nph = 7;
     EXPECT_EQ(dump_phases(), without);
+    EXPECT_EQ(written_blocks(), written);
     EXPECT_TRUE(kv::runc() == run_without);
     const bool owner = ip == 1 || ip == 3 || ip == 4;
     const std::vector<std::string> repeated = owner ? std::vector<std::string>{} : read_dump(join(pieces, more));

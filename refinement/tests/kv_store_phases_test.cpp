@@ -49,6 +49,7 @@ class Phase_Store : public kv_test::Engine_Test {
       p.Nat = nat[std::size_t(k - 1)];
       p.Phase_Name = "phase " + std::to_string(k);
       p.Sym_Text(960) = "last line " + std::to_string(k);
+      p.Nsym_Listed = k, p.Listed_Slot(48) = 100 + k;
       p.Dis = k, p.Dist_Restraints(500).Dist_Value = float(k);
       // Phases 1 and 3 own domain sets 1 and 2, as the reader numbers them.
       if (k == 1 || k == 3) {
@@ -97,6 +98,8 @@ class Phase_Store : public kv_test::Engine_Test {
     const kv::Phase_Controls& p = kv::ph(slot);
     EXPECT_EQ(p.Phase_Name.trim(), want ? "phase " + std::to_string(want) : "");
     EXPECT_EQ(p.Sym_Text(960).trim(), want ? "last line " + std::to_string(want) : "");
+    EXPECT_EQ(p.Nsym_Listed, want);
+    EXPECT_EQ(p.Listed_Slot(48), want ? 100 + want : 0);
     EXPECT_EQ(p.Dist_Restraints(500).Dist_Value, float(want));
     if (want == 1 || want == 3) {
       ASSERT_GE(p.Mag_Dom_Set, 1);
