@@ -33,12 +33,21 @@ void writer_error(const std::string& message) {
   murv::findfmt_messages.txt[0] = message;
 }
 
-// Some phase with Jbt 2 has Irf 0 for some pattern.
+// Irf of phase k in pattern p as the file will hold it: in the multi layout the phase block
+// writes (and stores) 2 for a |Jbt| 2 phase in every pattern it contributes to.
+int32_t written_irf(int32_t k, int32_t p) {
+  const Phase_Pattern_Controls& c = php(k, p);
+  if (!Pcr_Single_Layout() && std::abs(ph(k).Jbt) == Jbt_Profile_Matching && c.Contrib != 0) return 2;
+  return c.Irf;
+}
+
+// Some phase with Jbt 2 has Irf 0 for some pattern, as written: judged on the stored Irf, the
+// rule would give Aut 0 on the first write and 1 on the next.
 bool profile_matching_without_irf() {
   for (int32_t k = 1; k <= std::min(runc().Nph, NPHT); ++k) {
     if (ph(k).Jbt != Jbt_Profile_Matching) continue;
     for (int32_t p = 1; p <= dims().npatt; ++p)
-      if (php(k, p).Irf == 0) return true;
+      if (written_irf(k, p) == 0) return true;
   }
   return false;
 }

@@ -16,7 +16,7 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t Uni_2Theta = 0, Uni_Tof = 1, Uni_Energy = 2;
+constexpr int32_t Uni_2Theta = 0, Uni_Tof = 1, Uni_Energy = 2, Uni_Laue = 10;
 
 using pcr_write::gc;
 using pcr_write::gv;
@@ -85,9 +85,11 @@ void write_energy_zero(Pcr_Output& out, int32_t p) {
   out.put_items(fio::format("(" + fmt + ")"), items);
 }
 
+// The reader takes the zero-shift line of every pattern not given as integrated, so a Laue
+// pattern (Uni 10) gets the two-theta form: its slots 1 to 3 and 9 hold efficiency terms.
 void write_zero_line(Pcr_Output& out, int32_t p) {
   const int32_t uni = pat(p).Uni;
-  if (uni == Uni_2Theta) {
+  if (uni == Uni_2Theta || uni == Uni_Laue) {
     out.put("(a,a,i2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", p);
     out.put("(3(f9.5,f7.1),f9.6,f8.2,i4)", gv(GS_Zero, p), gc(GS_Zero, p), gv(GS_SyCos, p), gc(GS_SyCos, p),
             gv(GS_SySin, p), gc(GS_SySin, p), gv(GS_Lambda, p), gc(GS_Lambda, p), pat(p).MORE);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "refinement/kv_codes.h"
@@ -54,17 +55,37 @@ bool entry_has_table(int32_t kind, int32_t job) {
   return kind != Kind_No_Table && !(kind == Kind_Neutron && (j == 1 || j == 3));
 }
 
+// The reader takes the line of nine coefficients a1 b1 a2 b2 a3 b3 a4 b4 c as such only when
+// its third value is not 0, and a line with a 0 there as a pair of a table, so a line written
+// with a2 = 0 would not read back. The sum of the four terms does not depend on their order:
+// the written copy moves the first of terms 3, 4 and 1 whose a is at least 1e-5 into the
+// second place. With no such term the write is refused.
+void write_coefficient_line(Pcr_Output& out, int32_t k, int32_t p) {
+  const Species_Table& s = model().Species;
+  std::vector<float> a;
+  for (int32_t i = 1; i <= 9; ++i) a.push_back(s.Sp_Coef(i, k, p));
+  constexpr float Smallest_Written = 1.0e-5f;  // f12.5 writes a smaller value as 0.00000
+  if (std::abs(a[2]) < Smallest_Written) {
+    const int32_t term = std::abs(a[4]) >= Smallest_Written   ? 3
+                         : std::abs(a[6]) >= Smallest_Written ? 4
+                         : std::abs(a[0]) >= Smallest_Written ? 1
+                                                              : 0;
+    if (term == 0)
+      return out.refuse(" => The coefficients of the scattering factor " + std::string(s.Sp_Name(k, p).trimmed()) +
+                        " of pattern " + std::to_string(p) + " have no term to read back: a1 to a4 are all 0");
+    const std::size_t t = std::size_t(2 * (term - 1));
+    std::swap(a[2], a[t]);
+    std::swap(a[3], a[t + 1]);
+  }
+  out.put("(8(f12.5,1x),f12.5)", a);
+}
+
 void write_scattering_entry(Pcr_Output& out, int32_t k, int32_t p) {
   const Species_Table& s = model().Species;
   const Pattern_Controls& c = pat(p);
   out.put("(a,1x,f10.5,1x,f10.5,i4)", s.Sp_Name(k, p).view(), s.Sp_Dfp(k, p), s.Sp_Dfpp(k, p), s.Sp_Kind(k, p));
   if (!entry_has_table(s.Sp_Kind(k, p), c.Job)) return;
-  if (c.Nsc > 0) {
-    std::vector<float> a;
-    for (int32_t i = 1; i <= 9; ++i) a.push_back(s.Sp_Coef(i, k, p));
-    out.put("(8(f12.5,1x),f12.5)", a);
-    return;
-  }
+  if (c.Nsc > 0) return write_coefficient_line(out, k, p);
   const int32_t n = s.Sp_TabN(k, p);
   if (n < 0 || n > Max_Table_Pairs)
     return out.refuse(" => Too many pairs in the scattering table " + std::string(s.Sp_Name(k, p).trimmed()) +
@@ -135,6 +156,11 @@ void Write_Cycle_Lines(Pcr_Output& out) {
     } else if (c.Uni == Uni_Energy) {
       out.put("(a,i2)", "!      Emin      <Step>       Emax    -> Patt#:", p);
       out.put("(f11.4,f11.6,f11.4)", c.Thmin, c.Step, c.Thmax);
+    } else if (c.Uni == Uni_Laue) {
+      // The reader takes a range line for every pattern not given as integrated, a Laue one
+      // too; its sin(theta)/lambda limits keep the digits of the Laue set line.
+      out.put("(a,i2)", "!  SinT/L(min)       Step SinT/L(max)    PSD    Sent0  -> Patt#:", p);
+      out.put("(f11.5,f11.6,f11.5,2f8.3)", c.Thmin, c.Step, c.Thmax, c.PSD, c.Sent0);
     }
   }
   out.put("(a)", "!");

@@ -35,7 +35,8 @@ void Write_Pcr_Text(Pcr_Output& out, int32_t Iscale, int32_t Idif);
 // title begins "COMM"; every other file is written in the multi-pattern layout.
 bool Pcr_Single_Layout();
 // The Aut column written: 0 when Aut is off, or when some phase with Jbt 2 has Irf 0 for some
-// pattern (the refined count is then written as 0 too).
+// pattern as the file will hold it (in the multi layout such a phase is written with Irf 2 in
+// the patterns it contributes to); the refined count is then written as 0 too.
 int32_t Pcr_Written_Aut();
 int32_t Pcr_Written_Refined_Count();
 

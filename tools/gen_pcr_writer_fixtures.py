@@ -1,4 +1,5 @@
-"""Round-trip fixtures of the control-file writer (refinement/tests/data/pcr/rt_*.pcr).
+"""Round-trip fixtures of the control-file writer with the tests' phase stand-ins
+(refinement/tests/data/pcr/rt_single_comm.pcr, rt_multi.pcr, rt_anneal.pcr, rt_sxtal.pcr).
 
 Sources and how each file is derived: every line is written by hand from the control-file
 layouts (comment texts as the layouts quote them, values through the layouts' edit
