@@ -51,9 +51,11 @@ using kv_test::split_lines;
 //    the seed and the real/imaginary switch list.
 //  * single_crystal: single-crystal calculation (Cry 4) with anisotropic betas, extinction and
 //    the UB matrix.
+//  * magnetic_centred: a C-centred magnetic phase (Isy -1) whose stored symmetry lines list the
+//    centring copies, with the CONTENT, layer, merge and moment commands and TWIN domains.
 const char* const Fixtures[] = {"phases_nuclear", "phases_magnetic", "phases_integrated", "tof_energy",
                                 "laue",           "single_search",   "integrated",        "single_profile",
-                                "anneal_basis",   "single_crystal"};
+                                "anneal_basis",   "single_crystal",  "magnetic_centred"};
 
 class Whole_File : public kv_test::Pcr_Test {
  protected:
