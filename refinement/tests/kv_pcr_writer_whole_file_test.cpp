@@ -53,9 +53,12 @@ using kv_test::split_lines;
 //    the UB matrix.
 //  * magnetic_centred: a C-centred magnetic phase (Isy -1) whose stored symmetry lines list the
 //    centring copies, with the CONTENT, layer, merge and moment commands and TWIN domains.
+//  * profile_models: a negative Ratio (the second wavelength's widths), selective shift and size
+//    conditions with the axial microstrain, shift and size axes with a Laue-class strain, and
+//    Laue-class shift coefficients with a harmonic size and the extra strain terms.
 const char* const Fixtures[] = {"phases_nuclear", "phases_magnetic", "phases_integrated", "tof_energy",
                                 "laue",           "single_search",   "integrated",        "single_profile",
-                                "anneal_basis",   "single_crystal",  "magnetic_centred"};
+                                "anneal_basis",   "single_crystal",  "magnetic_centred",  "profile_models"};
 
 class Whole_File : public kv_test::Pcr_Test {
  protected:
