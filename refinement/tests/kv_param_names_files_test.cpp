@@ -175,8 +175,9 @@ class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterfac
 
   // The quantities that build each name that can parse, in the order of quantities(). Atoms of
   // a phase that share a label share their names: such a name has more than one.
-  static std::map<std::string, std::vector<Parameter_Name_Key>> builders() {
-    std::map<std::string, std::vector<Parameter_Name_Key>> m;
+  using Builders = std::map<std::string, std::vector<Parameter_Name_Key>>;
+  static Builders builders() {
+    Builders m;
     for (const Parameter_Name_Key& q : quantities())
       if (const kv::Param_Name n = built(q); parses(n)) m[n.str()].push_back(q);
     return m;
@@ -184,8 +185,7 @@ class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterfac
 
   // The name parses to the first quantity that builds it (a later atom of the same label is
   // found as the first, as the labels of restraint lines are); the quantities that build it.
-  static const std::vector<Parameter_Name_Key>* expect_parses_back(
-      const kv::Param_Name& n, const std::map<std::string, std::vector<Parameter_Name_Key>>& by_name) {
+  static const std::vector<Parameter_Name_Key>* expect_parses_back(const kv::Param_Name& n, const Builders& by_name) {
     int32_t status = 0;
     const Parameter_Name_Key key = parsed(n, status);
     EXPECT_EQ(status, 0) << "[" << n.view() << "]";
@@ -202,8 +202,7 @@ class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterfac
   }
 
   // Every name of the full list parses back to the quantity that builds it.
-  static void expect_listed_names_parse_back() {
-    const auto by_name = builders();
+  static void expect_listed_names_parse_back(const Builders& by_name) {
     const int32_t count = kv::List_All_Parameter_Names();
     int32_t listed = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -218,9 +217,8 @@ class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterfac
 
   // Every name the walk gives number k parses to the quantity that builds it, and one of the
   // quantities that build it carries k.
-  static void expect_walked_names_parse_back(int32_t n) {
+  static void expect_walked_names_parse_back(const Builders& by_name, int32_t n) {
     if (n < 1) return;
-    const auto by_name = builders();
     kv::arrays().NAMPAR.allocate({fio::Bounds{1, n}});
     kv::Set_Parameter_Names(n);
     for (int32_t k = 1; k <= n; ++k) {
@@ -244,18 +242,19 @@ TEST_P(Name_Files, ListedAndWalkedNamesParseBack) {
   RecordProperty("readers", kind);
   SCOPED_TRACE(GetParam() + " read with the " + kind);
 
+  const Builders by_name = builders();  // names depend on the model, not on its codes
   {
     SCOPED_TRACE("codewords");
-    expect_listed_names_parse_back();
+    expect_listed_names_parse_back(by_name);
     int32_t max = 0;
     kv::Get_Maximum_Lcode(max);
-    expect_walked_names_parse_back(max);
+    expect_walked_names_parse_back(by_name, max);
   }
   SCOPED_TRACE("decoded");
   kv::Set_Codewords();
   ASSERT_TRUE(kv::program().Codes_Decoded);
-  expect_listed_names_parse_back();
-  expect_walked_names_parse_back(std::max(kv::codes().Refined_Count, kv::codes().Maximum_Lcode));
+  expect_listed_names_parse_back(by_name);
+  expect_walked_names_parse_back(by_name, std::max(kv::codes().Refined_Count, kv::codes().Maximum_Lcode));
 }
 
 std::string test_name(const testing::TestParamInfo<std::string>& info) {
