@@ -1,9 +1,15 @@
-// Bond-valence lists built by hand for the bond-valence tests.
+// Bond-valence lists built by hand for the bond-valence tests, and the working folder each
+// test runs in.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <vector>
 
 #include "murvlib/murv_bond_valence.h"
+#include "murvlib/murv_geometry.h"
+#include "murvlib/tests/scratch_support.h"
 
 namespace murv_test {
 
@@ -34,5 +40,26 @@ inline murv::Bvs_Atom_List make_bvs_list(const std::vector<Bvs_Test_Atom>& atoms
   for (int32_t i = 1; i <= source.natoms; ++i) list.Atoms(i) = source.atom(i);
   return list;
 }
+
+// Each test runs in its own empty working folder, so the files the routines write land there,
+// and starts and ends with clean bond-valence and geometry states.
+class Bvs_Folder_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_states();
+    folder_.emplace("bvs", true);
+  }
+  void TearDown() override {
+    folder_.reset();
+    reset_states();
+  }
+
+ private:
+  static void reset_states() {
+    murv::bond_valence_state.reset();
+    murv::geometry_state.reset();
+  }
+  std::optional<ScratchDir> folder_;
+};
 
 }  // namespace murv_test

@@ -11,37 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "murvlib/tests/test_support.h"
 #include "runtime/array.h"
 
 namespace linalg_test {
 
-// A group of a fixture file: its header words and its records by tag.
-struct Group {
-  std::vector<std::string> head;
-  std::map<std::string, std::vector<double>> rec;
-};
+using Group = murv_test::RecordGroup;
 
 // A line "<tag> <count> <count values>" is a record of the current group; any other line
 // ("case 3", "svd 4 3") starts a group.
 inline std::vector<Group> read_groups(const std::string& name) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/" + name);
-  EXPECT_TRUE(in) << "missing fixture " << name;
-  std::vector<Group> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ss(line);
-    std::vector<std::string> w;
-    for (std::string t; ss >> t;) w.push_back(t);
-    if (w.size() >= 2 && !out.empty() && std::stoul(w[1]) == w.size() - 2 && w.size() > 2) {
-      std::vector<double> v;
-      for (std::size_t k = 2; k < w.size(); ++k) v.push_back(std::stod(w[k]));
-      out.back().rec[w[0]] = v;
-    } else {
-      out.push_back(Group{w, {}});
-    }
-  }
-  return out;
+  return murv_test::read_record_groups(name, [](const std::vector<std::string>& w) {
+    return w.size() > 2 && std::stoul(w[1]) == w.size() - 2;
+  });
 }
 
 // A column-major float matrix owning its storage.

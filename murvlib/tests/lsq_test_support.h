@@ -11,33 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "murvlib/tests/test_support.h"
+
 namespace lsq_test {
 
-struct Group {
-  std::vector<std::string> head;
-  std::map<std::string, std::vector<double>> rec;
-};
+using Group = murv_test::RecordGroup;
 
+// A line whose first word is one of the record tags is a record; any other starts a group.
 inline std::vector<Group> read_groups(const std::string& name) {
   static const std::set<std::string> tags = {"start", "x", "y", "cost", "popt", "psd", "chi2", "a", "r", "ipvt", "acnorm"};
-  std::ifstream in(std::string(KV_TEST_DATA) + "/" + name);
-  EXPECT_TRUE(in) << "missing fixture " << name;
-  std::vector<Group> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ss(line);
-    std::vector<std::string> w;
-    for (std::string t; ss >> t;) w.push_back(t);
-    if (tags.count(w[0]) && !out.empty()) {
-      std::vector<double> v;
-      for (std::size_t k = 2; k < w.size(); ++k) v.push_back(std::stod(w[k]));
-      out.back().rec[w[0]] = v;
-    } else {
-      out.push_back(Group{w, {}});
-    }
-  }
-  return out;
+  return murv_test::read_record_groups(name, [](const std::vector<std::string>& w) { return tags.count(w[0]) != 0; });
 }
 
 inline std::vector<float> as_float(const std::vector<double>& v) { return {v.begin(), v.end()}; }

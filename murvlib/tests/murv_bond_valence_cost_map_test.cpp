@@ -31,26 +31,7 @@ void set_neighbours(const std::vector<std::vector<Hand_Neighbour>>& rows) {
   }
 }
 
-class BondValenceCostMap : public ::testing::Test {
- protected:
-  void SetUp() override {
-    bond_valence_state.reset();
-    geometry_state.reset();
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("bvsmap_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-    bond_valence_state.reset();
-    geometry_state.reset();
-  }
-  std::filesystem::path old_, dir_;
-};
+class BondValenceCostMap : public murv_test::Bvs_Folder_Test {};
 
 Bvs_Atom_List ready_list(const std::vector<murv_test::Bvs_Test_Atom>& atoms) {
   Bvs_Atom_List l = murv_test::make_bvs_list(atoms);

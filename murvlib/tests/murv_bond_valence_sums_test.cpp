@@ -19,37 +19,7 @@ using namespace murv;
 
 namespace {
 
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Runs each test in its own empty directory, so the summary file lands there.
-void reset_states() {
-  bond_valence_state.reset();
-  geometry_state.reset();
-}
-
-class BondValenceSums : public ::testing::Test {
- protected:
-  void SetUp() override {
-    reset_states();
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("bvs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-    reset_states();
-  }
-  std::filesystem::path old_, dir_;
-};
+class BondValenceSums : public murv_test::Bvs_Folder_Test {};
 
 struct Structure {
   const char* name;
@@ -117,7 +87,7 @@ TEST_F(BondValenceSums, RutileAndHematiteMatchIndependentSums) {
   for (const Structure* s : {&rutile, &hematite}) {
     SCOPED_TRACE(s->name);
     const std::string report = run_job(*s, s->name);
-    const std::string summary = read_file(std::string(s->name) + "_sum.bvs");
+    const std::string summary = murv_test::slurp(std::string(s->name) + "_sum.bvs");
     std::vector<double> gii;
     const auto atoms = summary_atoms(summary, gii);
     ASSERT_EQ(gii.size(), 4u);
@@ -186,13 +156,13 @@ TEST_F(BondValenceSums, BondRuleOccupancyAndMissingParameter) {
             std::string::npos);
   const double v1 = std::exp((1.759 - 1.9) / 0.37), v2 = 0.5 * std::exp((1.759 - 2.1) / 0.37);
   std::vector<double> gii;
-  const auto atoms = summary_atoms(read_file("summary.bvs"), gii);
+  const auto atoms = summary_atoms(murv_test::slurp("summary.bvs"), gii);
   EXPECT_EQ(atoms.size(), 1u);  // only the bonded atom has a summary line
   EXPECT_NEAR(atoms.at("Fe1").bvs, v1 + v2, 6e-4);
   // Old GII over all five atoms; GII(a) over the bonded one, N_Atoms_UCell 4.5.
   EXPECT_NEAR(gii[0], std::sqrt(std::pow(v1 + v2 - 3.0, 2) / 5.0) * 100.0, 0.006);
   EXPECT_NEAR(gii[1], std::fabs(v1 + v2 - 3.0) * 100.0 / 4.5, 0.006);
-  EXPECT_TRUE(read_file("summary.bvs").rfind("  Subroutine Calc_BVS (MKT-DMK, version: March-2005)\n"
+  EXPECT_TRUE(murv_test::slurp("summary.bvs").rfind("  Subroutine Calc_BVS (MKT-DMK, version: March-2005)\n"
                                              "  Title: Summary of Bond-Valence calculations \n", 0) == 0);
 }
 
@@ -208,7 +178,7 @@ TEST_F(BondValenceSums, UserLinesReappliedAndJobCodeNamesTheSummary) {
   EXPECT_NE(out.str().find("   Type  1: FE+3 with type  2: O-2  d0= 2.000    B0= 0.500   => Reference: Unknown\n"),
             std::string::npos);
   EXPECT_NE(out.str().find("   Cation (Eff. radius): FE+3("), std::string::npos);
-  const std::string summary = read_file("abc_sum.bvs");
+  const std::string summary = murv_test::slurp("abc_sum.bvs");
   EXPECT_NE(summary.find("  Title: Summary of Bond-Valence calculations for file: abc.cfl\n"), std::string::npos);
   float s = 0, ss = 0;
   Bond_Valence(2.0f, 0.5f, 2.0f, 0.01f, s, ss);

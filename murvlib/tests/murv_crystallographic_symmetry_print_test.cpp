@@ -17,14 +17,6 @@ namespace {
 
 using murv_test::read_test_data;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::stringstream ss(text);
-  std::string l;
-  while (std::getline(ss, l)) v.push_back(l);
-  return v;
-}
-
 void set_ops(Space_Group& g, std::initializer_list<const char*> texts) {
   int32_t k = 0;
   for (const char* t : texts) g.op_symbols[std::size_t(k++)] = t;
@@ -181,7 +173,7 @@ TEST(SpaceGroupPrintout, LongListsStayWithinBounds) {
   for (int k = 0; k < 192; ++k) g.op_symbols[std::size_t(k)] = "x,y,z";
   std::ostringstream compact;
   write_spacegroup(g, compact);
-  std::vector<std::string> l = lines_of(compact.str());
+  std::vector<std::string> l = murv_test::lines(compact.str());
   // 12 vectors at most: 11 entries on 6 lines after the title.
   std::size_t title = 0;
   while (title < l.size() && l[title].find("Non-conventional") == std::string::npos) ++title;
@@ -194,7 +186,7 @@ TEST(SpaceGroupPrintout, LongListsStayWithinBounds) {
 
   std::ostringstream full;
   write_spacegroup(g, full, true);
-  l = lines_of(full.str());
+  l = murv_test::lines(full.str());
   EXPECT_EQ(l.back().substr(0, 15), " => SYMM(192): ");
 }
 
@@ -205,7 +197,7 @@ TEST(SpaceGroupPrintout, FaceCentredGroupFullListing) {
   ASSERT_EQ(g.multiplicity, 192);
   std::ostringstream out;
   write_spacegroup(g, out, true);
-  std::vector<std::string> l = lines_of(out.str());
+  std::vector<std::string> l = murv_test::lines(out.str());
   std::size_t t = 0;
   while (t < l.size() && l[t] != " => Centring vectors:  3") ++t;
   ASSERT_LT(t + 2, l.size());
@@ -230,7 +222,7 @@ TEST(SpaceGroupPrintout, FaceCentredGroupFullListing) {
   ASSERT_NE(w, std::string::npos);
   std::size_t lines = 0;
   for (int32_t p = 0; p < g.wyckoff.count; ++p) lines += std::size_t((g.wyckoff.positions[std::size_t(p)].point_count + 2) / 3 + 1);
-  std::vector<std::string> tail = lines_of(out.str().substr(w + 1));
+  std::vector<std::string> tail = murv_test::lines(out.str().substr(w + 1));
   ASSERT_EQ(tail.size(), 3 + lines);
   for (std::size_t i = 3; i < tail.size(); ++i) EXPECT_TRUE(tail[i] == " " || tail[i].size() == 109u) << tail[i];
   EXPECT_EQ(tail[3].substr(0, 15), "     96       " + std::string(1, char('a' + g.wyckoff.count - 1)));
@@ -274,7 +266,7 @@ TEST(OperatorPrintout, RotationOutsideTheRowsIsReported) {
   EXPECT_TRUE(symmetry_error.failed);
   const std::string msg = symmetry_error.message.trim();
   EXPECT_EQ(msg.substr(msg.size() - 49), " identical to a S.O. of the space group P 6/m m m");
-  std::vector<std::string> l = lines_of(out.str());
+  std::vector<std::string> l = murv_test::lines(out.str());
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0], "   7 :: ? :: ? :: z,x,y :: {z,x,y|  0   0   0 }");
   EXPECT_EQ(l[1], "      ( 7): (Mz,Mx,My)          MPhas:       0.0000");
@@ -302,7 +294,7 @@ TEST(OperatorPrintout, RowsMatchTheReferenceRotations) {
         std::ostringstream out;
         write_sym(out, 1, r, Vec3f{}, 0.0f, true);
         ASSERT_FALSE(symmetry_error.failed) << n;
-        std::vector<std::string> l = lines_of(out.str());
+        std::vector<std::string> l = murv_test::lines(out.str());
         const std::size_t open = l[0].find('{'), bar = l[0].find('|');
         SCOPED_TRACE(std::to_string(sign * n) + " " + xyz.trim());
         EXPECT_EQ(strip(l[0].substr(open + 1, bar - open - 1), false), xyz.trim());

@@ -7,23 +7,17 @@
 #include <vector>
 
 #include "murvlib/murv_structure_files.h"
+#include "test_support.h"
 
 namespace {
 
 using namespace murv;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
 int32_t last(const std::vector<std::string>& l) { return static_cast<int32_t>(l.size()); }
 
 TEST(CifItems, CellValuesWithDeviationsAndDefaults) {
   std::array<float, 6> cell{}, s{};
-  auto none = lines_of("data_x\n_symmetry_cell_setting monoclinic\n");
+  auto none = murv_test::lines("data_x\n_symmetry_cell_setting monoclinic\n");
   int32_t n = 1;
   Cif_Get_Cell(Const_Text_List(none), n, last(none), cell, &s);
   EXPECT_EQ(cell, (std::array<float, 6>{1, 1, 1, 90, 90, 90}));
@@ -31,7 +25,7 @@ TEST(CifItems, CellValuesWithDeviationsAndDefaults) {
   EXPECT_EQ(n, 1);
 
   // Order does not matter; two numbers after an item leave its default.
-  auto some = lines_of("_cell_angle_gamma 120\n_cell_angle_beta 104.5(2) 3\n_cell_length_a 5.4321(3)\n");
+  auto some = murv_test::lines("_cell_angle_gamma 120\n_cell_angle_beta 104.5(2) 3\n_cell_length_a 5.4321(3)\n");
   n = 1;
   Cif_Get_Cell(Const_Text_List(some), n, last(some), cell, &s);
   EXPECT_FLOAT_EQ(cell[0], 5.4321f);
@@ -52,7 +46,7 @@ TEST(CifItems, WavelengthAndZArePlainNumbers) {
       {"_cell_formula_units_Z 2.9\n", 0.71073f, 2},
   };
   for (const Case& c : cases) {
-    auto l = lines_of(c.text);
+    auto l = murv_test::lines(c.text);
     float w = 0;
     int32_t z = -1, n = 1;
     Cif_Get_Wavelength(Const_Text_List(l), n, last(l), w);
@@ -85,7 +79,7 @@ TEST(CifItems, SpaceGroupSymbols) {
       {"_symmetry_space_group_name_H-M ?\n_space_group_name_H-M_alt 'P 1 21/c 1'\n", "P 1 21/c 1", ""},
   };
   for (const Case& c : cases) {
-    auto l = lines_of(c.text);
+    auto l = murv_test::lines(c.text);
     std::string hm = "junk", hall = "junk";
     int32_t n = 1;
     Cif_Get_HM(Const_Text_List(l), n, last(l), hm);
@@ -110,7 +104,7 @@ TEST(CifItems, FormulaSpeciesAndCounts) {
       {"_chemical_formula_sum ?", {}, {}},
   };
   for (const Case& c : cases) {
-    auto l = lines_of(c.text);
+    auto l = murv_test::lines(c.text);
     int32_t n = 1, count = -1;
     std::vector<std::string> symbols;
     std::vector<float> counts;
@@ -134,7 +128,7 @@ TEST(CifItems, NamesAndTitles) {
       {"_publ_section_title 'A quoted title'\n", "", "A quoted title"},
   };
   for (const Case& c : cases) {
-    auto l = lines_of(c.text);
+    auto l = murv_test::lines(c.text);
     std::string name = "junk", title = "junk";
     int32_t n = 1;
     Cif_Get_Chem_Name(Const_Text_List(l), n, last(l), name);
@@ -164,7 +158,7 @@ TEST(CifItems, OperatorLists) {
        {"x, y, z", "-x, -y, -z"}, 1},
   };
   for (const Case& c : cases) {
-    auto l = lines_of(c.text);
+    auto l = murv_test::lines(c.text);
     int32_t n = 1, count = -1;
     std::vector<std::string> ops{"junk"};
     Cif_Get_Symm_Ops(Const_Text_List(l), n, last(l), count, ops);

@@ -10,18 +10,12 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_structure_files.h"
+#include "structure_files_test_support.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace murv;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 struct Read {
   Crystal_Cell cell;
@@ -58,7 +52,7 @@ const char* const p21c_atoms =
     "C1012 C10 1.50(1) . ? 1 2\n";
 
 TEST(CifStructure, AtomRecordsAndCompletion) {
-  Read r = read(lines_of(p21c_atoms));
+  Read r = read(murv_test::lines(p21c_atoms));
   ASSERT_FALSE(err_strfile.failed) << err_strfile.text();
   EXPECT_EQ(r.group.multiplicity, 4);
   EXPECT_FLOAT_EQ(r.cell.cell_ang[1], 100.0f);
@@ -125,7 +119,7 @@ TEST(CifStructure, BlocksSymmetrySourcesAndFailures) {
       {"data_c\n_symmetry_space_group_name_H-M 'Q 9'\n" + atoms, 1, " => Space group not built", 0, 1},
   };
   for (const Case& c : cases) {
-    Read r = read(lines_of(c.text), c.block);
+    Read r = read(murv_test::lines(c.text), c.block);
     EXPECT_EQ(err_strfile.failed, *c.error != 0) << c.text << err_strfile.text();
     EXPECT_EQ(std::string(err_strfile.text()).substr(0, std::string(c.error).size()), c.error) << c.text;
     EXPECT_FLOAT_EQ(r.cell.cell_len[0], c.a) << c.text;
@@ -138,7 +132,7 @@ TEST(CifStructure, BlocksSymmetrySourcesAndFailures) {
 
   std::string many;
   for (int i = 0; i < 21; ++i) many += "data_b" + std::to_string(i) + "\n";
-  read(lines_of(many));
+  read(murv_test::lines(many));
   EXPECT_EQ(err_strfile.text(), " => Too many phases in this file");
 }
 
@@ -163,15 +157,8 @@ void expect_reference_reading(const std::string& name) {
   ASSERT_FALSE(err_strfile.failed) << err_strfile.text();
 
   std::istringstream ref(murv_test::read_test_data(name + ".ref"));
+  const int ops = murv_test::expect_reference_cell_and_ops(ref, r.cell, r.group);
   std::string tag;
-  double cell[6];
-  int ops = 0;
-  ref >> tag >> cell[0] >> cell[1] >> cell[2] >> cell[3] >> cell[4] >> cell[5] >> tag >> ops;
-  for (std::size_t k = 0; k < 3; ++k) {
-    EXPECT_NEAR(r.cell.cell_len[k], cell[k], 1e-5);
-    EXPECT_NEAR(r.cell.cell_ang[k], cell[k + 3], 1e-5);
-  }
-  EXPECT_EQ(r.group.multiplicity, ops);
   std::vector<Ref_Atom> expected;
   for (std::string line; std::getline(ref, line);) {
     std::istringstream in(line);

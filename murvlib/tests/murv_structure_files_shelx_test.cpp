@@ -8,23 +8,17 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_structure_files.h"
+#include "structure_files_test_support.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace murv;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
 int32_t last(const std::vector<std::string>& l) { return static_cast<int32_t>(l.size()); }
 
 TEST(ShelxItems, InstructionsAndDefaults) {
-  auto l = lines_of(
+  auto l = murv_test::lines(
       "TITL a test\n! CELL 1 2 3 4 5 6 7\nCELL 0.71073 5.4 5.5 5.6 90 91 90\nZERR 4.00 0.001 0.001 0.002 0 0.01 0\n"
       "LATT -7\nSYMM -X, 1/2+Y, 1/2-Z\nSYMM X, -Y, Z\nSYMM -X, -Y, -Z\nSFAC C H N O\nUNIT 24 32 4 8\n"
       "FVAR 0.5432 0.61\n");
@@ -62,7 +56,7 @@ TEST(ShelxItems, InstructionsAndDefaults) {
   Shx_Get_Title(t, n, last(l), title);
   EXPECT_EQ(title, "a test");
 
-  auto bare = lines_of("TITL nothing\nCELL 5.4 5.5 5.6 90 91 90\n");  // six numbers do not count
+  auto bare = murv_test::lines("TITL nothing\nCELL 5.4 5.5 5.6 90 91 90\n");  // six numbers do not count
   const Const_Text_List b(bare);
   n = 1;
   Shx_Get_Cell(b, n, last(bare), cell, &s, &lambda, &z);
@@ -106,7 +100,7 @@ TEST(ShelxStructure, LatticeCodesBuildTheGroup) {
       {"LATT 5\n", 4},                        // A centring and the inversion
   };
   for (const Case& c : cases) {
-    Read r = read(lines_of(std::string("CELL 1 5 6 7 90 90 90\n") + c.lines + "SFAC C\nC1 1 0.1 0.2 0.3\n"));
+    Read r = read(murv_test::lines(std::string("CELL 1 5 6 7 90 90 90\n") + c.lines + "SFAC C\nC1 1 0.1 0.2 0.3\n"));
     ASSERT_FALSE(err_strfile.failed) << c.lines << err_strfile.text();
     EXPECT_EQ(r.group.multiplicity, c.multiplicity) << c.lines;
     EXPECT_EQ(r.atoms.natoms, 1) << c.lines;
@@ -114,7 +108,7 @@ TEST(ShelxStructure, LatticeCodesBuildTheGroup) {
 }
 
 TEST(ShelxStructure, AtomLinesAndCodes) {
-  Read r = read(lines_of("TITL codes\nCELL 0.71 5 6 7 90 90 90\nLATT -1\nSFAC C H O Ho\nUNIT 1 2 3 4\n"
+  Read r = read(murv_test::lines("TITL codes\nCELL 0.71 5 6 7 90 90 90\nLATT -1\nSFAC C H O Ho\nUNIT 1 2 3 4\n"
                          "FVAR 1.0 0.6\nWGHT 0.1 0.2 0.3 0.4\nREM 1 2 3 4 5\n"
                          "C1 1 0.1234 0.2345 0.3456 11.00000 0.05\n"
                          "H1 2 0.1 0.1 0.1 11.0 -1.2\nH2 2 0.2 0.2 0.2 11.0 -1.5\n"
@@ -151,10 +145,10 @@ TEST(ShelxStructure, AtomLinesAndCodes) {
 }
 
 TEST(ShelxStructure, BadFilesAreReported) {
-  read(lines_of("TITL x\nCELL 0.71 5 6 7 90 90 90\nSFAC C O\nC1 3 0.1 0.2 0.3 11.0 0.05\n"));
+  read(murv_test::lines("TITL x\nCELL 0.71 5 6 7 90 90 90\nSFAC C O\nC1 3 0.1 0.2 0.3 11.0 0.05\n"));
   EXPECT_TRUE(err_strfile.failed);
   EXPECT_NE(std::string(err_strfile.text()).find("Species number 3"), std::string::npos) << err_strfile.text();
-  read(lines_of("TITL x\nSFAC C O\nC1 1 0.1 0.2 0.3 11.0 0.05\n"));
+  read(murv_test::lines("TITL x\nSFAC C O\nC1 1 0.1 0.2 0.3 11.0 0.05\n"));
   EXPECT_TRUE(err_strfile.failed);
   EXPECT_NE(std::string(err_strfile.text()).find("CELL"), std::string::npos);
 }
@@ -169,19 +163,10 @@ TEST(ShelxStructure, InsFilesReadAsCctbxReadsThem) {
     Shx_Get_Structure(Const_Text_List(f.line.flat()), f.nlines, r.cell, r.group, r.atoms);
     ASSERT_FALSE(err_strfile.failed) << err_strfile.text();
     std::istringstream ref(murv_test::read_test_data(std::string(name) + ".ref"));
-    std::string tag;
-    double cell[6];
-    int ops = 0;
-    ref >> tag >> cell[0] >> cell[1] >> cell[2] >> cell[3] >> cell[4] >> cell[5] >> tag >> ops;
-    for (std::size_t k = 0; k < 3; ++k) {
-      EXPECT_NEAR(r.cell.cell_len[k], cell[k], 1e-5);
-      EXPECT_NEAR(r.cell.cell_ang[k], cell[k + 3], 1e-5);
-    }
-    EXPECT_EQ(r.group.multiplicity, ops);
+    const int ops = murv_test::expect_reference_cell_and_ops(ref, r.cell, r.group);
     int32_t i = 0;
-    std::string line;
-    std::getline(ref, line);
-    for (; std::getline(ref, line);) {
+    std::string tag;
+    for (std::string line; std::getline(ref, line);) {
       std::istringstream in(line);
       std::string label, type, kind;
       double x[3], occ;

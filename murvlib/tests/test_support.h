@@ -1,11 +1,13 @@
 // Small readers the fixture-driven tests share: fields of a line, rows of a tab-separated
-// file, and the whole text of a golden file.
+// file, groups of tagged records, and the whole text of a golden file.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,45 @@ inline std::vector<std::vector<std::string>> read_tsv_file(const std::string& pa
     rows.push_back(split_fields(line, '\t'));
   }
   return rows;
+}
+
+// A group of a fixture file of tagged records: the words of the line that starts it, and its
+// records "<tag> <count> <values...>" by tag (the values after the count).
+struct RecordGroup {
+  std::vector<std::string> head;
+  std::map<std::string, std::vector<double>> rec;
+  const std::vector<double>& at(const std::string& tag) const {
+    static const std::vector<double> none;
+    auto it = rec.find(tag);
+    EXPECT_TRUE(it != rec.end()) << "missing record " << tag;
+    return it == rec.end() ? none : it->second;
+  }
+};
+
+// The groups of the file name in the test data folder; blank lines and lines starting with
+// '#' are passed over. is_record(words) tells a record of the current group from a line that
+// starts a new group; the first line always starts one.
+template <class IsRecord>
+std::vector<RecordGroup> read_record_groups(const std::string& name, IsRecord is_record) {
+  std::ifstream in(std::string(KV_TEST_DATA) + "/" + name);
+  EXPECT_TRUE(in) << "missing fixture " << name;
+  std::vector<RecordGroup> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ss(line);
+    std::vector<std::string> w;
+    for (std::string t; ss >> t;) w.push_back(t);
+    if (w.empty()) continue;
+    if (out.empty() || !is_record(w)) {
+      out.push_back(RecordGroup{w, {}});
+      continue;
+    }
+    std::vector<double> v;
+    for (std::size_t k = 2; k < w.size(); ++k) v.push_back(std::stod(w[k]));
+    out.back().rec[w[0]] = v;
+  }
+  return out;
 }
 
 // The bytes of a file in the test data folder, as a string (empty when missing).
