@@ -176,4 +176,14 @@ void combined_peak_list(murv::Atom_Site_List& result);
 // Whether a file exists (a regular file or anything else that can be opened).
 bool file_exists(const std::string& name);
 
+// The numbers of a text as GETNUM reads them: the values, their integer parts, and how many
+// (at most 15; more set the string utilities' error).
+struct Numbers {
+  static constexpr std::size_t capacity = 15;
+  std::array<float, capacity> v{};
+  std::array<int32_t, capacity> iv{};
+  int32_t n = 0;
+};
+Numbers numbers_of(std::string_view text);
+
 }  // namespace orvast

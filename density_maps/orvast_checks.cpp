@@ -18,23 +18,11 @@ namespace orvast {
 
 namespace {
 
-constexpr std::size_t max_numbers = 15;
 constexpr std::size_t atom_label_width = 10;
 constexpr int32_t max_header_lines = 3;
 constexpr int32_t phase_line_from = 6;  // a "Phase" line ends the list from this counted line on
 constexpr float points_per_angstrom = 4.0f;  // one grid point per 0.25 angstrom
 constexpr int32_t max_grid = 1048576;
-
-struct Numbers {
-  std::array<float, max_numbers> v{};
-  std::array<int32_t, max_numbers> iv{};
-  int32_t n = 0;
-};
-Numbers numbers_of(std::string_view text) {
-  Numbers r;
-  murv::GETNUM(text, r.v, r.iv, r.n);
-  return r;
-}
 
 // Header lines of the refinement program's atom file, which carry no atom.
 bool atom_file_header(std::string_view line) {

@@ -165,6 +165,12 @@ bool file_exists(const std::string& name) {
   return !name.empty() && std::filesystem::exists(name, ec);
 }
 
+Numbers numbers_of(std::string_view text) {
+  Numbers r;
+  murv::GETNUM(text, r.v, r.iv, r.n);
+  return r;
+}
+
 void Init_Fourier_Variables() {
   Orvast_State& s = state();
   s.reset();

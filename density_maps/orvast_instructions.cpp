@@ -16,23 +16,10 @@ namespace orvast {
 
 namespace {
 
-constexpr std::size_t max_numbers = 15;
 constexpr std::size_t max_form_words = 15;
 constexpr std::size_t keyword_width = 4;
 constexpr std::size_t label_width = 4;
 constexpr float tiny_occupancy = 1.0e-7f;
-
-struct Numbers {
-  std::array<float, max_numbers> v{};
-  std::array<int32_t, max_numbers> iv{};
-  int32_t n = 0;
-};
-
-Numbers numbers_of(std::string_view text) {
-  Numbers r;
-  murv::GETNUM(text, r.v, r.iv, r.n);
-  return r;
-}
 
 std::string without_leading_blanks(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');

@@ -13,6 +13,7 @@
 #include "density_maps/fourier_bin.h"
 #include "density_maps/orvast.h"
 #include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 #include "runtime/clock.h"
 
 namespace orvast_test {
@@ -40,11 +41,6 @@ inline Outcome run(const std::vector<std::string>& args, const std::string& inpu
 }
 
 // The lines of a text.
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream s(text);
-  for (std::string l; std::getline(s, l);) out.push_back(l);
-  return out;
-}
+inline std::vector<std::string> lines_of(const std::string& text) { return murv_test::lines(text); }
 
 }  // namespace orvast_test
