@@ -6,6 +6,7 @@
 #define HOSKARIN_NO_MAIN
 #include "console_tools/hoskarin.cpp"
 #include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -63,13 +64,6 @@ ReadResult read_job(const std::string& text) {
   return r;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream s(text);
-  for (std::string l; std::getline(s, l);) out.push_back(l);
-  return out;
-}
-
 // ---- synthetic satellites ----------------------------------------------------------------
 
 struct SyntheticCase {
@@ -123,7 +117,7 @@ TEST(HoskarinSearch, RecoversSyntheticSatellites) {
     const std::string job = dir.file("job.cfl", slurp(data_path("hoskarin_" + name + ".cfl")));
     const Outcome o = run_program(dir.path("job").string());
     ASSERT_EQ(o.status, 0) << o.console;
-    const auto kup = lines_of(slurp(dir.path("job.kup")));
+    const auto kup = murv_test::lines(slurp(dir.path("job.kup")));
 
     std::istringstream first(line_after(kup, "Kx          Ky          Kz         R-factor"));
     Vec3f k{};
@@ -175,7 +169,7 @@ TEST(HoskarinResultFile, ByteExactAtEachOutputLevel) {
     ASSERT_EQ(o.status, 0) << o.console;
     EXPECT_EQ(slurp(dir.path("job.kup")), slurp(data_path("hoskarin_golden_" + c.level + ".kup")));
     std::size_t progress = 0;
-    for (const std::string& l : lines_of(o.console)) progress += l.find("%  S:") != std::string::npos ? 1 : 0;
+    for (const std::string& l : murv_test::lines(o.console)) progress += l.find("%  S:") != std::string::npos ? 1 : 0;
     EXPECT_EQ(progress, c.progress_lines);
     // The processor-time block closes the console report as it closes the file.
     EXPECT_NE(o.console.find("             CPU-hours  :           0.00\n\n => Press <enter> to finish \n"),

@@ -104,16 +104,8 @@ std::string dump(int32_t phase) {
   return s;
 }
 
-class Atom_Lines : public kv_test::Engine_Test {
+class Atom_Lines : public kv_test::Engine_Text_Test {
  protected:
-  void SetUp() override {
-    Engine_Test::SetUp();
-    murv::string_utilities_state.reset();
-  }
-  void TearDown() override {
-    murv::string_utilities_state.reset();
-    Engine_Test::TearDown();
-  }
   void set_context(const Phase_Context& c) {
     kv::reset_run_state();
     murv::string_utilities_state.reset();

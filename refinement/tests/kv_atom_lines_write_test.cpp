@@ -23,16 +23,11 @@ using kv::ph;
 
 using kv_test::split_lines;
 
-class Atom_Writer : public kv_test::Engine_Test {
+class Atom_Writer : public kv_test::Engine_Text_Test {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
-    murv::string_utilities_state.reset();
+    Engine_Text_Test::SetUp();
     kv::runc().Nph = 1;
-  }
-  void TearDown() override {
-    murv::string_utilities_state.reset();
-    Engine_Test::TearDown();
   }
   static float& xl(int32_t a, int32_t k) { return kv::params().Atom_Values(a, k); }
   static float& code(int32_t a, int32_t k) { return kv::params().Atom_Codes(a, k); }

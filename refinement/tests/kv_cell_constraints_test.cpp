@@ -23,16 +23,8 @@ using kv::PS_Cell_A;
 using kv::PS_Cell_C;
 using kv::PS_Cell_D;
 
-class Cell_Constraints : public kv_test::Engine_Test {
+class Cell_Constraints : public kv_test::Engine_Text_Test {
  protected:
-  void SetUp() override {
-    Engine_Test::SetUp();
-    murv::string_utilities_state.reset();
-  }
-  void TearDown() override {
-    murv::string_utilities_state.reset();
-    Engine_Test::TearDown();
-  }
   static float& code(int32_t slot, int32_t pattern = 1) { return kv::params().Phase_Codes(1, slot, pattern); }
   static void set_codes(const std::array<float, 6>& c, int32_t pattern = 1) {
     for (int32_t i = 0; i < 6; ++i) code(PS_Cell_A + i, pattern) = c[std::size_t(i)];

@@ -20,18 +20,13 @@ namespace {
 using kv::ph;
 using kv::php;
 
-class Codewords : public kv_test::Engine_Test {
+class Codewords : public kv_test::Engine_Text_Test {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
-    murv::string_utilities_state.reset();
+    Engine_Text_Test::SetUp();
     kv::dims().MaxPARAM = 500;
     kv::arrays().VALX.allocate({fio::Bounds{0, 500}});
     set_run(1, 1);
-  }
-  void TearDown() override {
-    murv::string_utilities_state.reset();
-    Engine_Test::TearDown();
   }
   // nph phases of one atom each over npatt refined patterns, every phase in every pattern.
   void set_run(int32_t nph, int32_t npatt) {

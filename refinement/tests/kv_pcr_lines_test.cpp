@@ -14,27 +14,12 @@ namespace {
 
 using kv_test::read_text;
 
-std::vector<std::string> messages() {
-  std::vector<std::string> v;
-  for (int32_t i = 0; i < murv::findfmt_messages.nlines; ++i) v.emplace_back(murv::findfmt_messages.txt[i].trimmed());
-  return v;
-}
-
-class Pcr_Lines : public kv_test::Engine_Test {
+class Pcr_Lines : public kv_test::Engine_Test, public kv_test::Bound_Text {
  protected:
-  void bind(const std::string& text) {
-    binding_.reset();
-    reader_ = fio::LineReader::from_text(text);
-    binding_ = std::make_unique<kv::Pcr_Binding>(&reader_);
-    murv::init_findfmt(0);
-    murv::findfmt_error_code = 0;
-  }
   void TearDown() override {
     binding_.reset();
     Engine_Test::TearDown();
   }
-  fio::LineReader reader_;
-  std::unique_ptr<kv::Pcr_Binding> binding_;
 };
 
 TEST_F(Pcr_Lines, TypedLinesPassCommentsBlanksAndHashLinesAndZeroMissingItems) {
@@ -78,7 +63,7 @@ TEST_F(Pcr_Lines, FailuresNameTheLineCountedFromTheTop) {
     EXPECT_FALSE(kv::pcr_typed_line(c.tmpl, a, b));
     if (c.code != 0) EXPECT_EQ(murv::findfmt_error_code, c.code);
     else EXPECT_LT(murv::findfmt_error_code, murv::findfmt_read_failure_base);
-    const auto m = messages();
+    const auto m = kv_test::error_lines();
     ASSERT_GE(m.size(), 2u);
     EXPECT_EQ(m.front(), c.first);
     EXPECT_EQ(m.back(), c.last);
@@ -135,14 +120,14 @@ TEST_F(Pcr_Lines, OwnErrorsEndWithTheLineTheyAreAbout) {
   kv::pcr_text_line(t);
   kv::pcr_error({" The data file: x.dat does not exist! -> Pattern#  2"});
   EXPECT_EQ(murv::findfmt_error_code, 100);
-  EXPECT_EQ(messages(), (std::vector<std::string>{" The data file: x.dat does not exist! -> Pattern#  2",
+  EXPECT_EQ(kv_test::error_lines(), (std::vector<std::string>{" The data file: x.dat does not exist! -> Pattern#  2",
                                                    " => Please check your input file at line:      2 !"}));
   EXPECT_FALSE(kv::pcr_text_line(t));
   kv::pcr_end_of_file("W_PAT line");
-  EXPECT_EQ(messages(), (std::vector<std::string>{" => Unexpected end of file: W_PAT line",
+  EXPECT_EQ(kv_test::error_lines(), (std::vector<std::string>{" => Unexpected end of file: W_PAT line",
                                                    " => Please check your input file at line:      3 !"}));
   kv::pcr_limit_error("linear restraints", 30);
-  EXPECT_EQ(messages(), (std::vector<std::string>{" => Limit exceeded: linear restraints, maximum 30",
+  EXPECT_EQ(kv_test::error_lines(), (std::vector<std::string>{" => Limit exceeded: linear restraints, maximum 30",
                                                    " => Please check your input file at line:      2 !"}));
 }
 
@@ -159,7 +144,7 @@ TEST_F(Pcr_Lines, TypedTextIsCheckedWithoutCountingALine) {
   EXPECT_EQ(n, 4);
   EXPECT_EQ(murv::findfmt_line_number, 1);
   EXPECT_FALSE(kv::pcr_typed_text("Fe 4.5", "2i", targets));
-  EXPECT_EQ(messages().back(), " => Please check your input file at line:      1 !");
+  EXPECT_EQ(kv_test::error_lines().back(), " => Please check your input file at line:      1 !");
 }
 
 TEST_F(Pcr_Lines, KeywordsAreCaseSensitiveSubstringsWithTheirNumberRightAfter) {

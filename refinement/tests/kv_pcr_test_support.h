@@ -26,14 +26,6 @@ namespace kv_test {
 
 inline std::string fixture(const std::string& name) { return read_text(std::string(KV_TEST_DATA) + "/pcr/" + name); }
 
-// The error record as trimmed lines.
-inline std::vector<std::string> error_lines() {
-  std::vector<std::string> v;
-  for (int32_t i = 0; i < murv::findfmt_messages.nlines; ++i)
-    v.emplace_back(murv::findfmt_messages.txt[i].trimmed());
-  return v;
-}
-
 inline void bind_phase_stand_ins() {
   kv::Pcr_Phase_Readers& r = kv::pcr_phase_readers();
   r.Read_Phase_Commands = [](int32_t k) {

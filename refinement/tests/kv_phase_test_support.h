@@ -20,28 +20,20 @@
 
 namespace kv_test {
 
-inline std::vector<std::string> error_lines() {
-  std::vector<std::string> v;
-  for (int32_t i = 0; i < murv::findfmt_messages.nlines; ++i) v.emplace_back(murv::findfmt_messages.txt[i].trimmed());
-  return v;
-}
-
 // The error record's last line when it names line n.
 inline std::string at_line(int32_t n) { return fio::trim(kv::pcr_check_line(n)); }
 
-class Phase_Reader_Test : public Engine_Test {
+class Phase_Reader_Test : public Engine_Text_Test, public Bound_Text {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
-    murv::string_utilities_state.reset();
+    Engine_Text_Test::SetUp();
     murv::crystallographic_symmetry_state.reset();
     kv::Set_Default_Values();
     single_pattern();
   }
   void TearDown() override {
     binding_.reset();
-    murv::string_utilities_state.reset();
-    Engine_Test::TearDown();
+    Engine_Text_Test::TearDown();
   }
   // One pattern in the single-pattern layout, profile refinement of a constant-wavelength
   // pattern with pseudo-Voigt peaks.
@@ -56,13 +48,6 @@ class Phase_Reader_Test : public Engine_Test {
     kv::dims().npatt = n;
     kv::runc().Old_Format_Flag = false;
     for (int32_t i = 1; i <= n; ++i) kv::pat(i).Npr = 5;
-  }
-  void bind(const std::string& text) {
-    binding_.reset();
-    reader_ = fio::LineReader::from_text(text);
-    binding_ = std::make_unique<kv::Pcr_Binding>(&reader_);
-    murv::init_findfmt(0);
-    murv::findfmt_error_code = 0;
   }
   // The phase loop's steps for phase p.
   static bool read_phase(int32_t p) {
@@ -82,9 +67,6 @@ class Phase_Reader_Test : public Engine_Test {
   static float value(int32_t slot, int32_t p = 1, int32_t n = 1) { return kv::params().Phase_Values(p, slot, n); }
   static float code(int32_t slot, int32_t p = 1, int32_t n = 1) { return kv::params().Phase_Codes(p, slot, n); }
   int32_t line_number() const { return murv::findfmt_line_number; }
-
-  fio::LineReader reader_;
-  std::unique_ptr<kv::Pcr_Binding> binding_;
 };
 
 // The profile lines of one pattern: scale, half widths, cell and orientation with their codes.

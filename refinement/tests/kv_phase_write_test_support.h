@@ -25,20 +25,15 @@ inline std::string fixed(double x, int w, int d) {
 }
 
 // One phase contributing to one refined pattern, multi-pattern layout.
-class Phase_Write_Test : public Engine_Test {
+class Phase_Write_Test : public Engine_Text_Test {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
-    murv::string_utilities_state.reset();
+    Engine_Text_Test::SetUp();
     kv::runc().Nph = 1;
     kv::dims().npatt = 1;
     kv::pat(1).Pattern_Refine_Flag = 1;
     kv::php(1, 1).Contrib = 1;
     kv::params().Last_Slot(1) = 97;
-  }
-  void TearDown() override {
-    murv::string_utilities_state.reset();
-    Engine_Test::TearDown();
   }
   static float& v(int32_t p, int32_t s, int32_t k = 1) { return kv::params().Phase_Values(p, s, k); }
   static float& c(int32_t p, int32_t s, int32_t k = 1) { return kv::params().Phase_Codes(p, s, k); }

@@ -24,19 +24,14 @@ namespace {
 using kv::ph;
 using kv::php;
 
-class Symmetry_Constraints : public kv_test::Engine_Test {
+class Symmetry_Constraints : public kv_test::Engine_Text_Test {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
-    murv::string_utilities_state.reset();
+    Engine_Text_Test::SetUp();
     kv::runc().Nph = 1;
     kv::dims().npatt = 1;
     kv::codes().Aut = true;
     set_group("P 1", {5, 6, 7, 90, 90, 90});
-  }
-  void TearDown() override {
-    murv::string_utilities_state.reset();
-    Engine_Test::TearDown();
   }
   static void set_group(const char* symbol, const std::array<float, 6>& cell) {
     auto& f = ph(1);

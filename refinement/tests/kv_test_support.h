@@ -13,31 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "murvlib/murv_string_utilities.h"
+#include "murvlib/tests/scratch_support.h"
+#include "refinement/kv_pcr_lines.h"
 #include "refinement/kv_run.h"
 #include "refinement/kv_state.h"
+#include "runtime/line_reader.h"
 
 namespace kv_test {
 
 namespace fs = std::filesystem;
 
 // A fresh directory made current for the life of the object, removed afterwards.
-class Temp_Dir {
+class Temp_Dir : public murv_test::ScratchDir {
  public:
-  Temp_Dir() {
-    std::string tmpl = (fs::temp_directory_path() / "kv_engine_XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-    old_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~Temp_Dir() {
-    std::error_code ec;
-    fs::current_path(old_, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_, old_;
+  Temp_Dir() : ScratchDir("kv_engine", true) {}
 };
 
 // The lines of a text without their newlines (a last line without one included).
@@ -56,11 +46,14 @@ inline std::vector<std::string> split_lines(const std::string& text) {
 inline void write_text(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
-inline std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+inline std::string read_text(const fs::path& p) { return murv_test::slurp(p); }
+
+// The format finder's error record as trimmed lines.
+inline std::vector<std::string> error_lines() {
+  std::vector<std::string> v;
+  for (int32_t i = 0; i < murv::findfmt_messages.nlines; ++i)
+    v.emplace_back(murv::findfmt_messages.txt[i].trimmed());
+  return v;
 }
 
 // Every test starts from the program's start-up state with a recording sink bound.
@@ -74,6 +67,35 @@ class Engine_Test : public ::testing::Test {
   void TearDown() override { kv::reset_program_state(); }
   std::vector<std::string> lines() const { return sink_->lines(); }
   std::shared_ptr<kv::Recording_Sink> sink_;
+};
+
+// As Engine_Test, with the string utilities' state (the format finder's record and messages)
+// clean at the start and at the end.
+class Engine_Text_Test : public Engine_Test {
+ protected:
+  void SetUp() override {
+    Engine_Test::SetUp();
+    murv::string_utilities_state.reset();
+  }
+  void TearDown() override {
+    murv::string_utilities_state.reset();
+    Engine_Test::TearDown();
+  }
+};
+
+// The control-file reader bound to a text for the readers to read, the format finder's record
+// clean; bind() again starts on a new text.
+class Bound_Text {
+ protected:
+  void bind(const std::string& text) {
+    binding_.reset();
+    reader_ = fio::LineReader::from_text(text);
+    binding_ = std::make_unique<kv::Pcr_Binding>(&reader_);
+    murv::init_findfmt(0);
+    murv::findfmt_error_code = 0;
+  }
+  fio::LineReader reader_;
+  std::unique_ptr<kv::Pcr_Binding> binding_;
 };
 
 // The environment variable set for one scope (unset when value is null).
