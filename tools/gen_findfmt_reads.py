@@ -15,7 +15,8 @@ Run: /usr/bin/python3 tools/gen_findfmt_reads.py
 import json
 import os
 import subprocess
-import tempfile
+
+from gfortran_helpers import built_program
 
 # (line, template, format the finder must build)
 CASES = [
@@ -94,12 +95,7 @@ def fortran_source():
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    with tempfile.TemporaryDirectory() as tmp:
-        f90 = os.path.join(tmp, "reads.f90")
-        exe = os.path.join(tmp, "reads")
-        with open(f90, "w") as f:
-            f.write(fortran_source())
-        subprocess.run(["gfortran", "-O0", "-o", exe, f90], check=True)
+    with built_program(fortran_source(), "reads", ["-O0"]) as exe:
         out = subprocess.run([exe], check=True, capture_output=True, text=True).stdout.splitlines()
     assert len(out) == len(CASES) + len(NUMBER_TEXTS)
     numbers = out[len(CASES):]

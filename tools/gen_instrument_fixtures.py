@@ -17,9 +17,10 @@ The output is byte-identical when re-run.
 """
 import os
 import subprocess
-import tempfile
 
 import numpy as np
+
+from gfortran_helpers import built_program
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "murvlib", "tests", "data", "numor_data", "instrument")
@@ -199,12 +200,8 @@ end program
 
 
 def writer_goldens():
-    with tempfile.TemporaryDirectory() as tmp:
-        src = os.path.join(tmp, "gen.f90")
-        with open(src, "w") as f:
-            f.write(FORTRAN)
-        subprocess.run(["gfortran", "-o", os.path.join(tmp, "gen"), src], check=True, cwd=tmp)
-        subprocess.run([os.path.join(tmp, "gen")], check=True, cwd=OUT)
+    with built_program(FORTRAN, "gen") as exe:
+        subprocess.run([exe], check=True, cwd=OUT)
 
 
 def main():

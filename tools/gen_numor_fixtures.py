@@ -33,10 +33,11 @@ The output is byte-identical when re-run.
 """
 import os
 import subprocess
-import tempfile
 
 import numpy as np
 from scipy.interpolate import CubicSpline
+
+from gfortran_helpers import built_program
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "murvlib", "tests", "data", "numor_data")
@@ -367,11 +368,8 @@ def implied_decimals():
   end do
 end program r
 """
-    with tempfile.TemporaryDirectory() as d:
-        with open(os.path.join(d, "r.f90"), "w") as f:
-            f.write(src)
-        subprocess.run(["gfortran", "-o", os.path.join(d, "r"), os.path.join(d, "r.f90")], check=True)
-        out = subprocess.run([os.path.join(d, "r")], cwd=OUT, check=True, capture_output=True, text=True).stdout
+    with built_program(src, "r") as exe:
+        out = subprocess.run([exe], cwd=OUT, check=True, capture_output=True, text=True).stdout
     with open(os.path.join(OUT, "implied_decimals.golden"), "w", newline="\n") as f:
         f.write(out)
 

@@ -14,7 +14,8 @@ The output is byte-identical when re-run.
 """
 import os
 import subprocess
-import tempfile
+
+from gfortran_helpers import built_program
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "murvlib", "tests", "data", "numor_data", "listings")
@@ -254,12 +255,7 @@ end program
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    with tempfile.TemporaryDirectory() as tmp:
-        src = os.path.join(tmp, "listings.f90")
-        with open(src, "w") as f:
-            f.write(FORTRAN)
-        exe = os.path.join(tmp, "listings")
-        subprocess.run(["gfortran", "-o", exe, src], check=True)
+    with built_program(FORTRAN, "listings") as exe:
         subprocess.run([exe], check=True, cwd=OUT)
 
 

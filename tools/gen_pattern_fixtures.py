@@ -31,6 +31,8 @@ import tempfile
 import numpy as np
 from scipy.interpolate import CubicSpline
 
+from gfortran_helpers import built_program
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "murvlib", "tests", "data", "pattern_files")
 
@@ -239,12 +241,7 @@ def gen_implied_decimals():
         src.append("  read(field, '%s') v" % fmt)
         src.append("  write(*, '(a,a,a,a,es16.8e2)') '%s', char(9), '%s', char(9), v" % (text, fmt))
     src.append("end program implied")
-    with tempfile.TemporaryDirectory() as d:
-        f90 = os.path.join(d, "implied.f90")
-        with open(f90, "w") as f:
-            f.write("\n".join(src) + "\n")
-        exe = os.path.join(d, "implied")
-        subprocess.run(["gfortran", "-o", exe, f90], check=True)
+    with built_program("\n".join(src) + "\n", "implied") as exe:
         res = subprocess.run([exe], check=True, capture_output=True, text=True)
     write("implied_decimals.tsv", "# field\tformat\tvalue read by gfortran\n" + res.stdout)
 
