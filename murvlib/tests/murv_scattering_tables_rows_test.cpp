@@ -39,13 +39,51 @@ class TableRows : public ::testing::Test {
     murv::Fill_Magnetic_Form_Tables();
   }
   void TearDown() override { scattering_tables_state.reset(); }
-  static const fio::Array<murv::Magnetic_Form_Coeff, 1>& magnetic(const std::string& t) {
-    if (t == "j0") return scattering_tables_state.Magnetic_J0_Table;
-    if (t == "j2") return scattering_tables_state.Magnetic_J2_Table;
-    if (t == "j4") return scattering_tables_state.Magnetic_J4_Table;
-    return scattering_tables_state.Magnetic_J6_Table;
-  }
 };
+
+using Fields = std::vector<std::string>;
+
+// Element row `row` holds the fields of fixture row r exactly.
+void expect_element_row(int row, const Fields& r) {
+  const murv::Element_Info& e = scattering_tables_state.Element_Table(row);
+  EXPECT_EQ(e.symbol.view(), fio::cut_pad(r[2], 2));
+  EXPECT_EQ(e.name.view(), fio::cut_pad(r[3], 12));
+  EXPECT_EQ(e.z, std::stoi(r[4]));
+  EXPECT_EQ(e.atomic_weight, f32(r[5]));
+  EXPECT_EQ(e.covalent_radius, f32(r[6]));
+  EXPECT_EQ(e.vdw_radius, f32(r[7]));
+  EXPECT_EQ(e.atomic_volume, f32(r[8]));
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(e.oxidation_states[k], std::stoi(r[9 + k]));
+    EXPECT_EQ(e.ionic_radii[k], f32(r[14 + k]));
+  }
+  EXPECT_EQ(e.b_coherent, f32(r[19]));
+  EXPECT_EQ(e.sigma_incoherent, f32(r[20]));
+  EXPECT_EQ(e.sigma_absorption, f32(r[21]));
+}
+
+// X-ray form-factor row `row` holds the fields of fixture row r exactly.
+void expect_xray_row(int row, const Fields& r) {
+  const murv::Xray_Form_Coeff& x = scattering_tables_state.Xray_Form_Table(row);
+  EXPECT_EQ(x.symbol.view(), fio::cut_pad(r[2], 4));
+  EXPECT_EQ(x.Z, std::stoi(r[3]));
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(x.a[k], f32(r[4 + k]));
+    EXPECT_EQ(x.b[k], f32(r[8 + k]));
+  }
+  EXPECT_EQ(x.c, f32(r[12]));
+}
+
+// Row `row` of the magnetic form-factor table r[0] ("j0" ... "j6") holds the fields of r exactly.
+void expect_magnetic_row(int row, const Fields& r) {
+  const auto& table = r[0] == "j0"   ? scattering_tables_state.Magnetic_J0_Table
+                      : r[0] == "j2" ? scattering_tables_state.Magnetic_J2_Table
+                      : r[0] == "j4" ? scattering_tables_state.Magnetic_J4_Table
+                                     : scattering_tables_state.Magnetic_J6_Table;
+  const murv::Magnetic_Form_Coeff& m = table(row);
+  EXPECT_EQ(m.symbol.view(), fio::cut_pad(r[2], 4));
+  for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(m.coeff[k], f32(r[3 + k]));
+}
 
 TEST_F(TableRows, FixedRowsAreKeptExactly) {
   int n = 0;
@@ -54,21 +92,7 @@ TEST_F(TableRows, FixedRowsAreKeptExactly) {
     SCOPED_TRACE(r[0] + " row " + r[1]);
     ++n;
     if (r[0] == "element") {
-      const murv::Element_Info& e = scattering_tables_state.Element_Table(row);
-      EXPECT_EQ(e.symbol.view(), fio::cut_pad(r[2], 2));
-      EXPECT_EQ(e.name.view(), fio::cut_pad(r[3], 12));
-      EXPECT_EQ(e.z, std::stoi(r[4]));
-      EXPECT_EQ(e.atomic_weight, f32(r[5]));
-      EXPECT_EQ(e.covalent_radius, f32(r[6]));
-      EXPECT_EQ(e.vdw_radius, f32(r[7]));
-      EXPECT_EQ(e.atomic_volume, f32(r[8]));
-      for (std::size_t k = 0; k < 5; ++k) {
-        EXPECT_EQ(e.oxidation_states[k], std::stoi(r[9 + k]));
-        EXPECT_EQ(e.ionic_radii[k], f32(r[14 + k]));
-      }
-      EXPECT_EQ(e.b_coherent, f32(r[19]));
-      EXPECT_EQ(e.sigma_incoherent, f32(r[20]));
-      EXPECT_EQ(e.sigma_absorption, f32(r[21]));
+      expect_element_row(row, r);
     } else if (r[0] == "anomalous") {
       const murv::Anomalous_Coeff& a = scattering_tables_state.Anomalous_Table(row);
       EXPECT_EQ(a.symbol.view(), fio::cut_pad(r[2], 2));
@@ -77,18 +101,9 @@ TEST_F(TableRows, FixedRowsAreKeptExactly) {
         EXPECT_EQ(a.f_double_prime[k], f32(r[8 + k]));
       }
     } else if (r[0] == "xray") {
-      const murv::Xray_Form_Coeff& x = scattering_tables_state.Xray_Form_Table(row);
-      EXPECT_EQ(x.symbol.view(), fio::cut_pad(r[2], 4));
-      EXPECT_EQ(x.Z, std::stoi(r[3]));
-      for (std::size_t k = 0; k < 4; ++k) {
-        EXPECT_EQ(x.a[k], f32(r[4 + k]));
-        EXPECT_EQ(x.b[k], f32(r[8 + k]));
-      }
-      EXPECT_EQ(x.c, f32(r[12]));
+      expect_xray_row(row, r);
     } else {
-      const murv::Magnetic_Form_Coeff& m = magnetic(r[0])(row);
-      EXPECT_EQ(m.symbol.view(), fio::cut_pad(r[2], 4));
-      for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(m.coeff[k], f32(r[3 + k]));
+      expect_magnetic_row(row, r);
     }
   }
   EXPECT_EQ(n, 14 + 9 + 34 + 10);
@@ -101,21 +116,7 @@ TEST_F(TableRows, OtherRowsAreTheirSourcesValues) {
     SCOPED_TRACE(r[0] + " row " + r[1] + " " + r[2]);
     ++count[r[0]];
     if (r[0] == "element") {
-      const murv::Element_Info& e = scattering_tables_state.Element_Table(row);
-      EXPECT_EQ(e.symbol.view(), fio::cut_pad(r[2], 2));
-      EXPECT_EQ(e.name.view(), fio::cut_pad(r[3], 12));
-      EXPECT_EQ(e.z, std::stoi(r[4]));
-      EXPECT_EQ(e.atomic_weight, f32(r[5]));
-      EXPECT_EQ(e.covalent_radius, f32(r[6]));
-      EXPECT_EQ(e.vdw_radius, f32(r[7]));
-      EXPECT_EQ(e.atomic_volume, f32(r[8]));  // the source's volume is rounded to 0.1 already
-      for (std::size_t k = 0; k < 5; ++k) {
-        EXPECT_EQ(e.oxidation_states[k], std::stoi(r[9 + k]));
-        EXPECT_EQ(e.ionic_radii[k], f32(r[14 + k]));
-      }
-      EXPECT_EQ(e.b_coherent, f32(r[19]));
-      EXPECT_EQ(e.sigma_incoherent, f32(r[20]));
-      EXPECT_EQ(e.sigma_absorption, f32(r[21]));
+      expect_element_row(row, r);  // the source's volume is rounded to 0.1 already
     } else if (r[0] == "anomalous") {
       // three decimals of the source's f' and f''
       const murv::Anomalous_Coeff& a = scattering_tables_state.Anomalous_Table(row);
@@ -125,18 +126,9 @@ TEST_F(TableRows, OtherRowsAreTheirSourcesValues) {
         EXPECT_NEAR(double(a.f_double_prime[k]), f64(r[9 + k]), 5.001e-4);
       }
     } else if (r[0] == "xray") {
-      const murv::Xray_Form_Coeff& x = scattering_tables_state.Xray_Form_Table(row);
-      EXPECT_EQ(x.symbol.view(), fio::cut_pad(r[2], 4));
-      EXPECT_EQ(x.Z, std::stoi(r[3]));
-      for (std::size_t k = 0; k < 4; ++k) {
-        EXPECT_EQ(x.a[k], f32(r[4 + k]));
-        EXPECT_EQ(x.b[k], f32(r[8 + k]));
-      }
-      EXPECT_EQ(x.c, f32(r[12]));
+      expect_xray_row(row, r);
     } else {
-      const murv::Magnetic_Form_Coeff& m = magnetic(r[0])(row);
-      EXPECT_EQ(m.symbol.view(), fio::cut_pad(r[2], 4));
-      for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(m.coeff[k], f32(r[3 + k]));
+      expect_magnetic_row(row, r);
     }
   }
   // every row is either fixed or from a source
