@@ -1,6 +1,9 @@
 // The time-of-flight layout of a phase's run: the scale, sigma and gamma pairs, the cell and
 // back-to-back exponential pairs, with the instrumental comment lines that show the resolution
 // file's values plus the refined shifts (or say that the file gives them as a list).
+#include <array>
+#include <string_view>
+
 #include "refinement/kv_data.h"
 #include "refinement/kv_phase_writer.h"
 #include "refinement/kv_phase_writer_detail.h"
@@ -15,26 +18,32 @@ constexpr std::string_view Shifts_Refined = " <- Instr. par. + shifts. Only shif
 constexpr std::string_view Instr_Sums = "!  Instr. par. + shifts:";
 constexpr std::string_view Only_Shifts = " <- Only shifts are refined";
 
-void write_sigma_instrumental(Pcr_Output& out, int32_t p, int32_t k) {
+// The instrumental comment of a width triple (Sigma or Gamma) of pattern k when a resolution
+// file is used: the file's three terms plus the refined shifts in phase slots first..first+2,
+// or, when the file gives the widths as a list, the line that says so.
+void write_width_instrumental(Pcr_Output& out, int32_t p, int32_t k, std::string_view list_line,
+                              std::string_view fmt, const std::array<float, 3>& file_terms, int32_t first) {
   if (pat(k).Res == 0) return;
-  const Data_State& d = data();
-  if (d.Irf_List_SigGam(k)) {
-    out.put("(a)", "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
+  if (data().Irf_List_SigGam(k)) {
+    out.put("(a)", list_line);
     return;
   }
-  out.put("(a,f10.3,2f11.3,a)", "!", d.Sig2_i(k) + value(p, 3, k), d.Sig1_i(k) + value(p, 4, k),
-          d.Sig0_i(k) + value(p, 5, k), Shifts_Refined);
+  out.put(fmt, "!", file_terms[0] + value(p, first, k), file_terms[1] + value(p, first + 1, k),
+          file_terms[2] + value(p, first + 2, k), Shifts_Refined);
+}
+
+void write_sigma_instrumental(Pcr_Output& out, int32_t p, int32_t k) {
+  const Data_State& d = data();
+  write_width_instrumental(
+      out, p, k, "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)",
+      "(a,f10.3,2f11.3,a)", {d.Sig2_i(k), d.Sig1_i(k), d.Sig0_i(k)}, 3);
 }
 
 void write_gamma_instrumental(Pcr_Output& out, int32_t p, int32_t k) {
-  if (pat(k).Res == 0) return;
   const Data_State& d = data();
-  if (d.Irf_List_SigGam(k)) {
-    out.put("(a)", "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
-    return;
-  }
-  out.put("(a,f9.3,2f10.3,a)", "!", d.Gamma2_i(k) + value(p, 46, k), d.Gamma1_i(k) + value(p, 47, k),
-          d.Gamma0_i(k) + value(p, 48, k), Shifts_Refined);
+  write_width_instrumental(
+      out, p, k, "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)",
+      "(a,f9.3,2f10.3,a)", {d.Gamma2_i(k), d.Gamma1_i(k), d.Gamma0_i(k)}, 46);
 }
 
 void write_alpha_beta_instrumental(Pcr_Output& out, int32_t p, int32_t k) {
