@@ -15,6 +15,7 @@
 
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 #include "refinement/kv_pcr_lines.h"
 #include "refinement/kv_run.h"
 #include "refinement/kv_state.h"
@@ -31,17 +32,7 @@ class Temp_Dir : public murv_test::ScratchDir {
 };
 
 // The lines of a text without their newlines (a last line without one included).
-inline std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t end = text.find('\n', from);
-    v.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-    if (end == std::string::npos) break;
-    from = end + 1;
-  }
-  return v;
-}
+inline std::vector<std::string> split_lines(const std::string& text) { return murv_test::lines(text); }
 
 inline void write_text(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
