@@ -41,6 +41,29 @@ inline murv::Bvs_Atom_List make_bvs_list(const std::vector<Bvs_Test_Atom>& atoms
   return list;
 }
 
+// A neighbour of a hand-made neighbour table: its atom number, distance and sigma.
+struct Hand_Neighbour {
+  int32_t atom;
+  float d;
+  float sd = 0.0f;
+};
+
+// The geometry's neighbour table set by hand, row i for atom i (as many atoms as rows).
+inline void set_neighbours(const std::vector<std::vector<Hand_Neighbour>>& rows) {
+  int32_t max_n = 0;
+  murv::Alloc_Coord_Info(int32_t(rows.size()), 1, 4.0f, max_n);
+  murv::Coord_Info& c = murv::coord_info;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int32_t a = int32_t(i + 1);
+    c.Neigh_Count(a) = int32_t(rows[i].size());
+    for (std::size_t j = 0; j < rows[i].size(); ++j) {
+      c.Neigh_Index(a, int32_t(j + 1)) = rows[i][j].atom;
+      c.Neigh_Dist(a, int32_t(j + 1)) = rows[i][j].d;
+      c.Neigh_Sigma(a, int32_t(j + 1)) = rows[i][j].sd;
+    }
+  }
+}
+
 // Each test runs in its own empty working folder, so the files the routines write land there,
 // and starts and ends with clean bond-valence and geometry states.
 class Bvs_Folder_Test : public ::testing::Test {

@@ -14,22 +14,7 @@ using namespace murv;
 
 namespace {
 
-struct Hand_Neighbour {
-  int32_t atom;
-  float d;
-};
-void set_neighbours(const std::vector<std::vector<Hand_Neighbour>>& rows) {
-  int32_t max_n = 0;
-  Alloc_Coord_Info(int32_t(rows.size()), 1, 4.0f, max_n);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int32_t a = int32_t(i + 1);
-    coord_info.Neigh_Count(a) = int32_t(rows[i].size());
-    for (std::size_t j = 0; j < rows[i].size(); ++j) {
-      coord_info.Neigh_Index(a, int32_t(j + 1)) = rows[i][j].atom;
-      coord_info.Neigh_Dist(a, int32_t(j + 1)) = rows[i][j].d;
-    }
-  }
-}
+using murv_test::set_neighbours;
 
 class BondValenceCostMap : public murv_test::Bvs_Folder_Test {};
 

@@ -113,24 +113,7 @@ TEST_F(BondValenceSums, RutileAndHematiteMatchIndependentSums) {
   }
 }
 
-// A neighbour table of one central atom, set by hand: (neighbour, distance, sigma).
-struct Hand_Neighbour {
-  int32_t atom;
-  float d, sd;
-};
-void set_neighbours(int32_t atoms, const std::vector<std::vector<Hand_Neighbour>>& rows) {
-  int32_t max_n = 0;
-  Alloc_Coord_Info(atoms, 1, 4.0f, max_n);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int32_t a = int32_t(i + 1);
-    coord_info.Neigh_Count(a) = int32_t(rows[i].size());
-    for (std::size_t j = 0; j < rows[i].size(); ++j) {
-      coord_info.Neigh_Index(a, int32_t(j + 1)) = rows[i][j].atom;
-      coord_info.Neigh_Dist(a, int32_t(j + 1)) = rows[i][j].d;
-      coord_info.Neigh_Sigma(a, int32_t(j + 1)) = rows[i][j].sd;
-    }
-  }
-}
+using murv_test::set_neighbours;
 
 TEST_F(BondValenceSums, BondRuleOccupancyAndMissingParameter) {
   // FE+3 bonded to two oxygens (1.9 and 2.1 A, the second half occupied), a like cation at
@@ -141,7 +124,7 @@ TEST_F(BondValenceSums, BondRuleOccupancyAndMissingParameter) {
   l.Tolerance = 0.0f;  // works as 20 %
   Fill_Table_d0(l);
   ASSERT_FALSE(err_bvs.failed) << err_bvs.text();
-  set_neighbours(5, {{{2, 1.9f, 0.001f}, {5, 1.5f, 0.0f}, {3, 2.1f, 0.002f}, {4, 2.0f, 0.0f}}, {}, {}, {}, {}});
+  set_neighbours({{{2, 1.9f, 0.001f}, {5, 1.5f, 0.0f}, {3, 2.1f, 0.002f}, {4, 2.0f, 0.0f}}, {}, {}, {}, {}});
   std::ostringstream out;
   Calc_BVS(l, out);
   const std::string report = out.str();
@@ -170,7 +153,7 @@ TEST_F(BondValenceSums, UserLinesReappliedAndJobCodeNamesTheSummary) {
   Bvs_Atom_List l = murv_test::make_bvs_list({{"Fe1", "Fe", 3.0f}, {"O1", "O", -2.0f}});
   Set_Bvs_Species(l);
   Fill_Table_d0(l);
-  set_neighbours(2, {{{2, 2.0f, 0.0f}}, {{1, 2.0f, 0.0f}}});
+  set_neighbours({{{2, 2.0f, 0.0f}}, {{1, 2.0f, 0.0f}}});
   std::ostringstream out;
   const std::vector<std::string> lines = {"FE+3 O-2 2.0 0.5"};
   Calc_BVS(l, out, lines, true, "abc");

@@ -19,6 +19,15 @@ fio::Array<float, 2> contour_array() {
   return xyz;
 }
 
+// A 2 x 2 grid that steps from 0 (first row) to 2 (second row): level 1 crosses it once.
+fio::Array<float, 2> step_grid() {
+  fio::Array<float, 2> d;
+  d.allocate_extents({2, 2});
+  d(1, 1) = d(1, 2) = 0.0f;
+  d(2, 1) = d(2, 2) = 2.0f;
+  return d;
+}
+
 fio::Array<float, 2> points_array(int cols = max_map_points) {
   fio::Array<float, 2> xyz;
   xyz.allocate_extents({4, cols});
@@ -28,10 +37,7 @@ fio::Array<float, 2> points_array(int cols = max_map_points) {
 }  // namespace
 
 TEST(Contours, ConrecCases) {
-  fio::Array<float, 2> d;
-  d.allocate_extents({2, 2});
-  d(1, 1) = d(1, 2) = 0.0f;
-  d(2, 1) = d(2, 2) = 2.0f;
+  fio::Array<float, 2> d = step_grid();
   const std::vector<float> x = {0, 1}, y = {0, 1}, z = {1};
   auto xyz = contour_array();
   int32_t n = 0;
@@ -138,10 +144,7 @@ TEST(Contours, LevelOfEveryEndInItsTriangle) {
 }
 
 TEST(Contours, FullArrayIsReported) {
-  fio::Array<float, 2> d;
-  d.allocate_extents({2, 2});
-  d(1, 1) = d(1, 2) = 0.0f;
-  d(2, 1) = d(2, 2) = 2.0f;
+  fio::Array<float, 2> d = step_grid();
   const std::vector<float> x = {0, 1}, y = {0, 1}, z = {1};
   auto xyz = contour_array();
   int32_t n = max_map_points - 2;  // room for exactly one more segment of the two
