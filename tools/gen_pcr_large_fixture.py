@@ -22,7 +22,8 @@ The output is byte-identical when re-run.
 """
 import os
 import subprocess
-import tempfile
+
+from gfortran_helpers import built_program
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "refinement", "tests", "data", "pcr")
@@ -187,12 +188,8 @@ end program
 
 
 def main():
-    with tempfile.TemporaryDirectory() as tmp:
-        src = os.path.join(tmp, "gen.f90")
-        with open(src, "w") as f:
-            f.write(PROGRAM)
-        subprocess.run(["gfortran", "-o", os.path.join(tmp, "gen"), src], check=True, cwd=tmp)
-        subprocess.run([os.path.join(tmp, "gen")], check=True, cwd=OUT)
+    with built_program(PROGRAM, "gen") as exe:
+        subprocess.run([exe], check=True, cwd=OUT)
 
 
 if __name__ == "__main__":
