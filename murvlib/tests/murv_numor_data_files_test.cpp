@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "murvlib/murv_numor_data.h"
+#include "murvlib/tests/scratch_support.h"
 #include "runtime/clock.h"
 
 using namespace murv;
@@ -21,15 +23,15 @@ class NumorTree : public ::testing::Test {
  protected:
   void SetUp() override {
     numor_data_state.reset();
-    root = fs::temp_directory_path() / ("numor_tree_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    scratch_.emplace("numor_tree");
+    root = scratch_->dir();
     fs::create_directories(root / "data" / "tmp");
     Set_Data_Directory((root / "data").string());
     ASSERT_FALSE(numor_error.failed);
     numor_data_state.temp_directory = (root / "data" / "tmp").string() + "/";
     numor_data_state.temp_directory_exists = true;
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override { scratch_.reset(); }
   // Creates data/<middle>/<rest> as a small file.
   std::string put(const std::string& middle, const std::string& rest, const std::string& content = "x\n") {
     const fs::path p = root / "data" / middle / rest;
@@ -37,6 +39,7 @@ class NumorTree : public ::testing::Test {
     std::ofstream(p) << content;
     return p.string();
   }
+  std::optional<murv_test::ScratchDir> scratch_;
   fs::path root;
 };
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "murvlib/murv_numor_data.h"
+#include "murvlib/tests/scratch_support.h"
 
 using namespace murv;
 namespace fs = std::filesystem;
@@ -26,21 +27,12 @@ fio::Mat3f rows(std::array<std::array<float, 3>, 3> r) { return fio::Mat3f::from
 std::string data(const std::string& name) {
   return std::string(KV_TEST_DATA) + "/numor_data/instrument/" + name;
 }
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-// A scratch file of the test's own, removed with the fixture.
+using murv_test::slurp;
+
+// A scratch file of the test's own, in a folder of its own removed with it (its backup too).
 class Scratch {
  public:
-  explicit Scratch(const std::string& name) : path_((fs::temp_directory_path() / ("l10n_" + name)).string()) {}
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove(path_, ec);
-    fs::remove(path_ + ".bak", ec);
-  }
+  explicit Scratch(const std::string& name) : path_(dir_.path(name)) {}
   const std::string& write(const std::string& text) const {
     std::ofstream(path_, std::ios::binary) << text;
     return path_;
@@ -48,6 +40,7 @@ class Scratch {
   const std::string& path() const { return path_; }
 
  private:
+  murv_test::ScratchDir dir_{"l10n"};
   std::string path_;
 };
 

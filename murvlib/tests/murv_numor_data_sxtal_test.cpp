@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "murvlib/murv_numor_data.h"
+#include "murvlib/tests/scratch_support.h"
 
 using namespace murv;
 namespace fs = std::filesystem;
@@ -123,7 +124,8 @@ TEST_F(Sxtal, DispatcherAndFileErrors) {
   Read_SXTAL_Numor(data("300001"), "D16", n);
   EXPECT_EQ(numor_error.text(), "This numor does not correspond with D16 Format");
   // A missing frame block is an error naming it, and no frame array is sized past the file.
-  const std::string cut = (fs::temp_directory_path() / "l10n_300001_cut").string();
+  const murv_test::ScratchDir scratch("l10n");
+  const std::string cut = scratch.path("300001_cut");
   {
     std::ifstream in(data("300001"));
     std::ofstream out(cut);
@@ -133,7 +135,6 @@ TEST_F(Sxtal, DispatcherAndFileErrors) {
   Read_Numor_D9(cut, n);
   EXPECT_TRUE(numor_error.failed);
   EXPECT_NE(numor_error.text().find("Block F4 is missing"), std::string::npos) << numor_error.text();
-  fs::remove(cut);
 }
 
 std::vector<float> column_counts(const SXTAL_Numor& n, int j) {
@@ -203,7 +204,8 @@ TEST_F(Sxtal, D19LayoutHeaderOnlyAndMarkers) {
             " Frame 3 of the numor file " + data("300011") + " does not start with its marker line");
 
   // A changed file is indexed and its header read again.
-  const std::string copy = (fs::temp_directory_path() / "l10n_300010").string();
+  const murv_test::ScratchDir scratch("l10n");
+  const std::string copy = scratch.path("300010");
   fs::copy_file(data("300010"), copy, fs::copy_options::overwrite_existing);
   Read_Numor_D19(copy, n);
   ASSERT_FALSE(numor_error.failed);

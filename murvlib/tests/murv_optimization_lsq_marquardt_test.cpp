@@ -3,8 +3,6 @@
 // both failure ends, correlations and the final list) against their fixed layouts.
 #include <gtest/gtest.h>
 
-#include <unistd.h>  // getpid, for a scratch directory of this process
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 
 #include "murvlib/murv_optimization_lsq.h"
 #include "murvlib/tests/lsq_test_support.h"
+#include "murvlib/tests/scratch_support.h"
 
 using namespace murv;
 
@@ -478,19 +477,13 @@ TEST(MarquardtListing, ObservedAndCalculatedFile) {
   curv_mat(1, 1) = correl(1, 1) = 1.0f;
   std::ostringstream ipr;
   // The file goes to the working directory: run in a scratch directory of its own.
-  const auto here = std::filesystem::current_path();
-  const auto scratch = std::filesystem::temp_directory_path() / ("lsq_xy_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(scratch);
-  std::filesystem::current_path(scratch);
-  info_lsq_output(1.0f, 0.0f, 2, x, y, yc, w, ipr, c, vs, true);
-  std::stringstream s;
+  std::string xy;
   {
-    std::ifstream in("LM_fit.xy");
-    s << in.rdbuf();
+    const murv_test::ScratchDir scratch("lsq_xy", true);
+    info_lsq_output(1.0f, 0.0f, 2, x, y, yc, w, ipr, c, vs, true);
+    xy = scratch.read("LM_fit.xy");
   }
-  std::filesystem::current_path(here);
-  std::filesystem::remove_all(scratch);
-  EXPECT_EQ(s.str(),
+  EXPECT_EQ(xy,
             "!        X             Y-obs          Y-calc           Sigma\n"
             "          1.0000          4.0000          4.5000          2.0000\n"
             "          2.0000          9.0000          8.0000        Infinity\n");

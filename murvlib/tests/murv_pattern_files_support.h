@@ -15,6 +15,7 @@
 
 #include "murvlib/murv_pattern_files.h"
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/tests/scratch_support.h"
 
 namespace pattern_test {
 
@@ -38,35 +39,12 @@ inline int open_descriptors() {
 }
 
 // A directory of its own under the system's temporary directory, removed at the end.
-class TempDir {
+class TempDir : public murv_test::ScratchDir {
  public:
-  TempDir() {
-    static int serial = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("kv_pattern_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name, const std::string& content) const {
-    const std::string p = (path_ / name).string();
-    std::ofstream(p, std::ios::binary) << content;
-    return p;
-  }
-  std::string path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : ScratchDir("kv_pattern") {}
 };
 
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using murv_test::slurp;
 
 class PatternTest : public ::testing::Test {
  protected:
