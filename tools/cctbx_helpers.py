@@ -1,8 +1,9 @@
 """Helpers the fixture scripts share for describing cctbx (sgtbx) groups the way Murvlib
-spells them. Imported by scripts in this folder, run with Debian's /usr/bin/python3."""
+spells them, and cctbx's neighbour search. Imported by scripts in this folder, run with
+Debian's /usr/bin/python3."""
 import subprocess
 
-from cctbx import sgtbx
+from cctbx import crystal, sgtbx
 
 
 def cctbx_version():
@@ -44,3 +45,18 @@ def centre_code(g):
     if g.is_origin_centric():
         return 2
     return 0
+
+
+def neighbours(cs, sites, dmax):
+    """Per central atom of the crystal symmetry cs with fractional sites (a flex.vec3_double),
+    the list of (j, distance, image position) within dmax, all j for each atom, in cctbx's
+    pair_asu_table order."""
+    asu = cs.asu_mappings(buffer_thickness=dmax)
+    asu.process_sites_frac(sites, min_distance_sym_equiv=0.01)
+    table = crystal.pair_asu_table(asu)
+    table.add_all_pairs(distance_cutoff=dmax)
+    out = {i: [] for i in range(len(sites))}
+    for d in crystal.calculate_distances(table, sites, skip_j_seq_less_than_i_seq=False):
+        image = d.rt_mx_ji * sites[d.j_seq]
+        out[d.i_seq].append((d.j_seq, d.distance, image))
+    return out

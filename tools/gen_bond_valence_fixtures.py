@@ -25,6 +25,8 @@ import yaml
 from cctbx import crystal
 from cctbx.array_family import flex
 
+from cctbx_helpers import neighbours
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "murvlib", "tests", "data", "bvs_reference.tsv")
 
@@ -50,14 +52,8 @@ def main():
     for name, hall, cell, atoms in STRUCTURES:
         cs = crystal.symmetry(unit_cell=cell, space_group_symbol="Hall: " + hall)
         sites = flex.vec3_double([a[3:6] for a in atoms])
-        asu = cs.asu_mappings(buffer_thickness=CUTOFF)
-        asu.process_sites_frac(sites, min_distance_sym_equiv=0.01)
-        table = crystal.pair_asu_table(asu)
-        table.add_all_pairs(distance_cutoff=CUTOFF)
-        bonds = {i: [] for i in range(len(atoms))}
-        for d in crystal.calculate_distances(table, sites, skip_j_seq_less_than_i_seq=False):
-            if atoms[d.i_seq][2] * atoms[d.j_seq][2] < 0:
-                bonds[d.i_seq].append(d.distance)
+        bonds = {i: [dist for j, dist, _ in nb if atoms[i][2] * atoms[j][2] < 0]
+                 for i, nb in neighbours(cs, sites, CUTOFF).items()}
         n_cell = sum(a[6] for a in atoms)
         r1s, ws = [], []
         for i, (lab, el, q, _, _, _, mult) in enumerate(atoms):

@@ -36,6 +36,8 @@ from cctbx import crystal
 from cctbx.array_family import flex
 from scipy.spatial.transform import Rotation
 
+from cctbx_helpers import neighbours
+
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "murvlib", "tests", "data")
 
 # name, Hall symbol, cell, dmax, dangl, atoms (label, x, y, z)
@@ -56,19 +58,6 @@ STRUCTURES = [
      [("C", 0, 0.5, 0.326), ("O", 0, 0.5, 0.5953), ("N", 0.1459, 0.6459, 0.1766),
       ("H1", 0.2575, 0.7575, 0.2827), ("H2", 0.1441, 0.6441, -0.038)]),
 ]
-
-
-def neighbours(cs, sites, dmax):
-    """Per central atom, the list of (j, distance, image position) within dmax."""
-    asu = cs.asu_mappings(buffer_thickness=dmax)
-    asu.process_sites_frac(sites, min_distance_sym_equiv=0.01)
-    table = crystal.pair_asu_table(asu)
-    table.add_all_pairs(distance_cutoff=dmax)
-    out = {i: [] for i in range(len(sites))}
-    for d in crystal.calculate_distances(table, sites, skip_j_seq_less_than_i_seq=False):
-        image = d.rt_mx_ji * sites[d.j_seq]
-        out[d.i_seq].append((d.j_seq, d.distance, image))
-    return out
 
 
 def angles_at(cs, centre, images, dangl):
