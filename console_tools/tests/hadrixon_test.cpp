@@ -27,7 +27,7 @@ using murv::operator-;
 using murv::Vec3d;
 using murv::Vec3i;
 
-std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+using murv_test::data_path;
 
 using murv_test::slurp;
 

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace hoskarin;
 
-std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+using murv_test::data_path;
 
 using murv_test::slurp;
 

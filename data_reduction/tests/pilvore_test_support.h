@@ -21,7 +21,7 @@ namespace pilvore_test {
 
 namespace fs = std::filesystem;
 
-inline std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+using murv_test::data_path;
 
 using murv_test::slurp;
 

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "density_maps/fourier_fft.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
 using fourier::Complex_SP;
 
-std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+using murv_test::data_path;
 
 // The same inputs as the generator: x(j) rounded to single precision.
 std::vector<Complex_SP> test_input(std::size_t n) {

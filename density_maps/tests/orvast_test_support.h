@@ -20,7 +20,7 @@ namespace orvast_test {
 
 namespace fs = std::filesystem;
 
-inline std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+using murv_test::data_path;
 
 using murv_test::slurp;
 

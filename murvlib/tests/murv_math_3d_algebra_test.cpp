@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "murvlib/murv_math_3d.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -22,7 +23,6 @@ class Math3d : public ::testing::Test {
   void TearDown() override { math_3d_state.reset(); }
 };
 
-std::string data(const char* name) { return std::string(KV_TEST_DATA) + "/" + name; }
 
 }  // namespace
 
@@ -157,7 +157,7 @@ TEST_F(Math3d, RotationsLengthsAndPlanes) {
 
 // Polyhedra written by tools/geom_fixtures.py with ConvexHull volumes.
 TEST_F(Math3d, PolyhedronVolumesAgreeWithConvexHull) {
-  std::ifstream in(data("geom_hull_volumes.txt"));
+  std::ifstream in(murv_test::data_path("geom_hull_volumes.txt"));
   ASSERT_TRUE(in) << "fixture missing";
   std::string line;
   std::getline(in, line);
@@ -295,7 +295,7 @@ TEST_F(Math3d, CylindricalAndSphericalCoordinates) {
 // Eigenvalues of the matrices in tools/geom_fixtures.py against numpy.linalg.eigh, and the
 // reconstruction a = c diag(v) c^T.
 TEST_F(Math3d, DiagonalisationAgreesWithEigh) {
-  std::ifstream in(data("geom_eigen3.txt"));
+  std::ifstream in(murv_test::data_path("geom_eigen3.txt"));
   ASSERT_TRUE(in) << "fixture missing";
   std::string line;
   std::getline(in, line);

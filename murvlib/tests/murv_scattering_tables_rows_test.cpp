@@ -19,7 +19,6 @@ namespace {
 
 using murv::scattering_tables_state;
 
-std::string data(const char* name) { return std::string(KV_TEST_DATA) + "/" + name; }
 float f32(const std::string& s) { return std::strtof(s.c_str(), nullptr); }
 double f64(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 std::vector<std::string> words(const std::string& s) {
@@ -87,7 +86,7 @@ void expect_magnetic_row(int row, const Fields& r) {
 
 TEST_F(TableRows, FixedRowsAreKeptExactly) {
   int n = 0;
-  for (const auto& r : murv_test::read_tsv_file(data("scattering_printed_rows.tsv"))) {
+  for (const auto& r : murv_test::read_tsv_file(murv_test::data_path("scattering_printed_rows.tsv"))) {
     const int row = std::stoi(r[1]);
     SCOPED_TRACE(r[0] + " row " + r[1]);
     ++n;
@@ -111,7 +110,7 @@ TEST_F(TableRows, FixedRowsAreKeptExactly) {
 
 TEST_F(TableRows, OtherRowsAreTheirSourcesValues) {
   std::map<std::string, int> count;
-  for (const auto& r : murv_test::read_tsv_file(data("scattering_source_rows.tsv"))) {
+  for (const auto& r : murv_test::read_tsv_file(murv_test::data_path("scattering_source_rows.tsv"))) {
     const int row = std::stoi(r[1]);
     SCOPED_TRACE(r[0] + " row " + r[1] + " " + r[2]);
     ++count[r[0]];

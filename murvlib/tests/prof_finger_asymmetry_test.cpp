@@ -20,7 +20,6 @@ namespace {
 
 using murv::prof_finger_state;
 
-std::string data(const char* name) { return std::string(KV_TEST_DATA) + "/" + name; }
 
 struct Profile {
   float d_tth0, d_h, d_eta, d_sl, d_dl, value;
@@ -48,7 +47,7 @@ int32_t ulps(float a, float b) {
 }
 
 TEST_F(Asymmetry, TablesAreTheGaussLegendreRules) {
-  const auto rows = murv_test::read_tsv_file(data("gauss_legendre_nodes.tsv"));
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("gauss_legendre_nodes.tsv"));
   ASSERT_EQ(rows.size(), std::size_t(murv::gl_table_size));
   std::map<int, int> seen;
   for (std::size_t k = 0; k < 14; ++k) {
@@ -129,7 +128,7 @@ TEST_F(Asymmetry, PlainBranchIsThePseudoVoigt) {
 }
 
 TEST_F(Asymmetry, ProfileAgreesWithIndependentIntegration) {
-  const auto rows = murv_test::read_tsv_file(data("axial_divergence_profiles.tsv"));
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("axial_divergence_profiles.tsv"));
   ASSERT_GT(rows.size(), 200u);
   // per case (2theta0, H, ...) the largest reference value
   std::map<std::string, double> peak;

@@ -87,9 +87,12 @@ std::vector<RecordGroup> read_record_groups(const std::string& name, IsRecord is
   return out;
 }
 
+// The path of a file in the test data folder.
+inline std::string data_path(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
 // The bytes of a file in the test data folder, as a string (empty when missing).
 inline std::string read_test_data(const std::string& name) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/" + name, std::ios::binary);
+  std::ifstream in(data_path(name), std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();

@@ -19,13 +19,12 @@ using murv::erfcc;
 using murv::erfccp;
 using murv::expi_e1;
 
-std::string data(const char* name) { return std::string(KV_TEST_DATA) + "/" + name; }
 // strtod keeps subnormal values, which std::stod rejects as out of range.
 double num(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
 TEST(TofSpecialFunctions, ErfcFitAgreesWithMpmathInBothPrecisions) {
   int n = 0;
-  for (const auto& r : murv_test::read_tsv_file(data("peak_special_functions.tsv"))) {
+  for (const auto& r : murv_test::read_tsv_file(murv_test::data_path("peak_special_functions.tsv"))) {
     if (r[0] != "erfc") continue;
     const double x = num(r[1]), ref = num(r[2]);
     ++n;
@@ -72,7 +71,7 @@ TEST(TofSpecialFunctions, ErfcDerivative) {
 
 TEST(TofSpecialFunctions, ScaledExponentialIntegralAgreesWithMpmath) {
   int n = 0;
-  for (const auto& r : murv_test::read_tsv_file(data("peak_special_functions.tsv"))) {
+  for (const auto& r : murv_test::read_tsv_file(murv_test::data_path("peak_special_functions.tsv"))) {
     if (r[0] != "e1") continue;
     const std::complex<double> z(num(r[1]), num(r[2]));
     const std::complex<double> ref(num(r[3]), num(r[4]));
