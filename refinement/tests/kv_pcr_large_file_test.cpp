@@ -1,26 +1,19 @@
 // The largest control file (tools/gen_pcr_large_fixture.py: 16 phases, 830 atoms, two
 // patterns) read through the real phase readers and written by the real phase writer: it
-// comes back byte for byte, and the written file reads again to the same bytes. The
+// comes back byte for byte, and the written file reads again to the same model and bytes. The
 // benchmark of reading and writing (bench/engine_pcr_bench.cpp) uses this file.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kv_pcr_test_support.h"
+#include "kv_pcr_model_support.h"
 #include "refinement/kv_limits.h"
 #include "refinement/kv_model.h"
 #include "refinement/kv_phase_reader.h"
 #include "refinement/kv_pcr_writer.h"
 
 namespace {
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t b = 0;
-  for (std::size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1) v.push_back(text.substr(b, e - b));
-  return v;
-}
 
 class Pcr_Large_File : public kv_test::Pcr_Test {
  protected:
@@ -45,10 +38,10 @@ TEST_F(Pcr_Large_File, SixteenPhasesOf830AtomsComeBackByteForByte) {
   for (int32_t k = 1; k <= kv::NPHT; ++k) atoms += kv::ph(k).Nat;
   EXPECT_EQ(atoms, kv::NATS);
   EXPECT_EQ(kv::atom(kv::NATS).Atom_Label.trimmed(), "N51");
-  const std::vector<std::string> a = split_lines(f1), b = split_lines(f0);
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "line " << i + 1;
+  kv_test::expect_same_lines(f1, f0, "F1 against F0");
+  const kv_test::Whole_Model m1 = kv_test::Whole_Model::take();
   EXPECT_EQ(read_and_write(f1), f1);
+  kv_test::expect_same_whole_model(kv_test::Whole_Model::take(), m1);
 }
 
 }  // namespace

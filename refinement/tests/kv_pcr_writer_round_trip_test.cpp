@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
-#include "kv_pcr_test_support.h"
 #include "refinement/kv_codes.h"
 #include "refinement/kv_pcr_output.h"
 #include "refinement/kv_pcr_writer.h"
@@ -38,13 +37,10 @@ void write_phase_stand_in(kv::Pcr_Output& out, int32_t k) {
           kv::code_word(kv::params().Phase_Codes(k, 1, 1), kv::params().Phase_Numbers(k, 1, 1)));
 }
 
-using Snapshot = kv_test::Model_Snapshot;
-using kv_test::expect_same_model;
-
-class Pcr_Round_Trip : public kv_test::Pcr_Test {
+class Pcr_Round_Trip : public kv_test::Pcr_Round_Trip_Test {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    Pcr_Round_Trip_Test::SetUp();
     bound_ = kv::pcr_phase_block_writer();
     kv::pcr_phase_block_writer() = write_phase_stand_in;
     make_files({"cw.dat", "tof.dat", "ed.xy", "tof.irf", "an.dat", "sx.int", "sx1.int"});
@@ -55,27 +51,9 @@ class Pcr_Round_Trip : public kv_test::Pcr_Test {
   }
   void TearDown() override {
     kv::pcr_phase_block_writer() = bound_;
-    Pcr_Test::TearDown();
+    Pcr_Round_Trip_Test::TearDown();
   }
   std::function<void(kv::Pcr_Output&, int32_t)> bound_;
-  std::string write_text() {
-    kv::Pcr_Output out;
-    kv::Write_Pcr_Text(out, 5, 1);
-    EXPECT_FALSE(out.failed()) << testing::PrintToString(kv_test::error_lines());
-    return out.text();
-  }
-  // F1 = write(read(F0)) and the second turn of the round trip; returns F1.
-  std::string round_trip(const std::string& f0) {
-    EXPECT_TRUE(read(f0)) << testing::PrintToString(kv_test::error_lines());
-    const Snapshot m1 = Snapshot::take();
-    const std::string f1 = write_text();
-    const Snapshot after_write = Snapshot::take();
-    expect_same_model(m1, after_write);
-    EXPECT_TRUE(read(f1)) << testing::PrintToString(kv_test::error_lines());
-    expect_same_model(m1, Snapshot::take());
-    EXPECT_EQ(split_lines(write_text()), split_lines(f1)) << "F2 against F1";
-    return f1;
-  }
 };
 
 TEST_F(Pcr_Round_Trip, NormalFormFilesComeBackByteForByte) {

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kv_pcr_round_trip_support.h"
-#include "kv_pcr_test_support.h"
+#include "kv_pcr_model_support.h"
 #include "refinement/kv_pcr_output.h"
 #include "refinement/kv_pcr_writer.h"
 #include "refinement/kv_phase_reader.h"
@@ -60,10 +59,10 @@ const char* const Fixtures[] = {"phases_nuclear", "phases_magnetic", "phases_int
                                 "laue",           "single_search",   "integrated",        "single_profile",
                                 "anneal_basis",   "single_crystal",  "magnetic_centred",  "profile_models"};
 
-class Whole_File : public kv_test::Pcr_Test {
+class Whole_File : public kv_test::Pcr_Round_Trip_Test {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    Pcr_Round_Trip_Test::SetUp();
     kv::Bind_Phase_Readers(kv::pcr_phase_readers());
     kv_test::write_text("a.hkl", "reflections of a phase\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
     make_files({"cw.dat", "p1.dat", "p2.dat", "tof.dat", "ed.xy", "tof.irf", "ed.irf", "lx.int", "lx1.int",
@@ -74,29 +73,7 @@ class Whole_File : public kv_test::Pcr_Test {
     kv::front().File_Code(1) = "";
     return read(text);
   }
-  std::string write_text() {
-    kv::Pcr_Output out;
-    kv::Write_Pcr_Text(out, 5, 1);
-    EXPECT_FALSE(out.failed()) << testing::PrintToString(kv_test::error_lines());
-    return out.text();
-  }
-  // F1 = write(read(F0)) with M1 unchanged by writing, M2 = read(F1) = M1, F2 = F1; returns F1.
-  std::string round_trip(const std::string& f0) {
-    EXPECT_TRUE(read_file(f0)) << testing::PrintToString(kv_test::error_lines());
-    const Whole_Model m1 = Whole_Model::take();
-    const std::string f1 = write_text();
-    {
-      SCOPED_TRACE("the model after writing");
-      expect_same_whole_model(m1, Whole_Model::take());
-    }
-    EXPECT_TRUE(read(f1)) << testing::PrintToString(kv_test::error_lines());
-    {
-      SCOPED_TRACE("M2 against M1");
-      expect_same_whole_model(m1, Whole_Model::take());
-    }
-    expect_same_lines(write_text(), f1, "F2 against F1");
-    return f1;
-  }
+  bool read_first(const std::string& text) override { return read_file(text); }
 };
 
 TEST_F(Whole_File, NormalFormFilesComeBackByteForByte) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kv_pcr_test_support.h"
+#include "kv_pcr_model_support.h"
 #include "refinement/kv_defaults.h"
 #include "refinement/kv_pcr_lines.h"
 #include "refinement/kv_pcr_reader.h"
@@ -21,105 +21,41 @@ using kv::ph;
 using kv::php;
 using kv_test::error_lines;
 
-// The fields of the records the phase lines carry, compared one by one.
-void expect_same_phase(const kv::Phase_Controls& a, const kv::Phase_Controls& b) {
-#define KV_SAME(f) EXPECT_TRUE(a.f == b.f) << #f
-  KV_SAME(Phase_Name); KV_SAME(Nat); KV_SAME(Dis); KV_SAME(Ang); KV_SAME(Mom); KV_SAME(Jbt); KV_SAME(Isy);
-  KV_SAME(Str); KV_SAME(Furth); KV_SAME(ATZ); KV_SAME(Nvk); KV_SAME(More); KV_SAME(Jvi); KV_SAME(Jdi);
-  KV_SAME(Hel); KV_SAME(Sol); KV_SAME(Mom2); KV_SAME(Ter); KV_SAME(N_Domains); KV_SAME(Minus_K_Added);
-  KV_SAME(Max_dst_dist); KV_SAME(Max_dst_angles); KV_SAME(Bvs_Flag); KV_SAME(N_cations); KV_SAME(N_anions);
-  KV_SAME(Tolerance); KV_SAME(Bvs_Names_A); KV_SAME(Bvs_Names_B); KV_SAME(N_Commands); KV_SAME(Commands_Text);
-  KV_SAME(Layer_Axis); KV_SAME(Layer_Order); KV_SAME(Mag_Dom_Set); KV_SAME(Spg_Symbol); KV_SAME(Spg_Symbol_Kind);
-  KV_SAME(MAG_SYMMETRY_FLAG); KV_SAME(Nsym); KV_SAME(Cen); KV_SAME(MagMat); KV_SAME(N_Bas); KV_SAME(DepMat);
-  KV_SAME(Mag_Rot_Code); KV_SAME(Mag_Phase); KV_SAME(DepMat_Code); KV_SAME(DepMat_Phase); KV_SAME(Time_Rev);
-  KV_SAME(Ci_Indicator); KV_SAME(N_Sym_Lines); KV_SAME(Nsym_Listed); KV_SAME(Listed_Slot); KV_SAME(Msym_Int_A);
-  KV_SAME(Msym_Trans); KV_SAME(Phase_SpaceGroup.multiplicity); KV_SAME(Phase_SpaceGroup.lattice_points); KV_SAME(Cell_Info); KV_SAME(Strain_Model); KV_SAME(Size_Model);
-  KV_SAME(Ext_Model); KV_SAME(ModS); KV_SAME(Shift_Axis); KV_SAME(Size_Axis); KV_SAME(Strain_Axis);
-  KV_SAME(Shift_Cond); KV_SAME(Size_Cond); KV_SAME(Cond_Par); KV_SAME(CHIRAL_FLAG);
-  for (int32_t i = 1; i <= a.Furth; ++i) EXPECT_TRUE(a.Furth_Name(i) == b.Furth_Name(i)) << "Furth_Name " << i;
-  for (int32_t j = 1; j <= a.Dis; ++j) {
-    EXPECT_TRUE(a.Dist_Restraints(j).Dist_Atoms == b.Dist_Restraints(j).Dist_Atoms);
-    EXPECT_EQ(a.Dist_Restraints(j).Dist_Int, b.Dist_Restraints(j).Dist_Int);
-    EXPECT_TRUE(a.Dist_Restraints(j).Dist_Trans == b.Dist_Restraints(j).Dist_Trans);
-    EXPECT_EQ(a.Dist_Restraints(j).Dist_Value, b.Dist_Restraints(j).Dist_Value);
-    EXPECT_EQ(a.Dist_Restraints(j).Dist_Sigma, b.Dist_Restraints(j).Dist_Sigma);
-  }
-  for (int32_t j = 1; j <= a.Mom; ++j) {
-    EXPECT_TRUE(a.Moment_Restraints(j).Mom_Restr_Atom == b.Moment_Restraints(j).Mom_Restr_Atom);
-    EXPECT_EQ(a.Moment_Restraints(j).Mom_Restr_Value, b.Moment_Restraints(j).Mom_Restr_Value);
-  }
-}
-
-void expect_same_phase_pattern(const kv::Phase_Pattern_Controls& a, const kv::Phase_Pattern_Controls& b) {
-  KV_SAME(Contrib); KV_SAME(Irf); KV_SAME(Npr); KV_SAME(Jtyp); KV_SAME(Nsp_Ref); KV_SAME(Ph_Shift);
-  KV_SAME(Pref_Dir); KV_SAME(PO_Axes); KV_SAME(Brind); KV_SAME(Rmua); KV_SAME(Rmub); KV_SAME(Rmuc);
-  KV_SAME(naxes); KV_SAME(N_Int_steps); KV_SAME(Num_ScaleFact); KV_SAME(Cell_Patt);
-#undef KV_SAME
-}
-
-struct Snapshot {
-  kv::Phase_Controls phase;
-  std::vector<kv::Phase_Pattern_Controls> patterns;
-  std::vector<float> values, codes;
-  std::vector<kv::Atom_Record> atoms;
-  std::vector<float> atom_values;
-};
-
-Snapshot take(int32_t p) {
-  Snapshot s{ph(p), {}, {}, {}, {}, {}};
-  int32_t first = 0;
-  for (int32_t q = 1; q < p; ++q) first += ph(q).Nat;
-  for (int32_t k = 1; k <= kv::dims().npatt; ++k) {
-    s.patterns.push_back(php(p, k));
-    for (int32_t slot = 1; slot <= kv::MPAR; ++slot) {
-      s.values.push_back(kv::params().Phase_Values(p, slot, k));
-      s.codes.push_back(kv::params().Phase_Codes(p, slot, k));
-    }
-  }
-  for (int32_t i = first + 1; i <= first + ph(p).Nat; ++i) {
-    s.atoms.push_back(kv::atom(i));
-    for (int32_t slot = 1; slot <= kv::NAT_P; ++slot) {
-      s.atom_values.push_back(kv::params().Atom_Values(i, slot));
-      s.atom_values.push_back(kv::params().Atom_Codes(i, slot));
-    }
-  }
-  return s;
-}
+using kv_test::Whole_Model;
 
 // Slots of the domain fractions Dom1 .. Dom23 (those of the scale factors Sc2 .. Sc24).
 constexpr int32_t Dom_Slots[23] = {2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
-bool domain_block(const Snapshot& a, std::size_t k) {
-  const int32_t irf = a.patterns[k].Irf;
-  return a.phase.N_Domains > 0 && a.patterns[k].Contrib != 0 && (irf == 4 || irf == -4 || kv::runc().Cry == 4);
+// Whether phase k (0-based) writes an integrated scale block with its domains in pattern n.
+bool domain_block(const Whole_Model& m, std::size_t k, std::size_t n) {
+  const kv::Phase_Pattern_Controls& c = m.phase_patterns[k][n];
+  return m.phases[k].N_Domains > 0 && c.Contrib != 0 && (c.Irf == 4 || c.Irf == -4 || m.run.Cry == 4);
 }
 
-// Slots the file does not carry: with N domains the integrated scale block writes the
-// fractions Dom1 .. Dom(N-1) and derives Dom-N, so the slots of Dom-N .. Dom23 are not on file
-// (after one reading Dom-N's holds the derived value, see expect_derived_domain).
-bool carried(const Snapshot& a, std::size_t i) {
-  const int32_t slot = int32_t(i % kv::MPAR) + 1;
-  if (!domain_block(a, i / kv::MPAR)) return true;
-  for (int32_t d = a.phase.N_Domains; d <= 23; ++d)
-    if (Dom_Slots[d - 1] == slot) return false;
-  return true;
+// The model a with what the file does not carry taken from b: with N domains the integrated
+// scale block writes the fractions Dom1 .. Dom(N-1) and derives Dom-N, so the slots of
+// Dom-N .. Dom23 are not on file (after one reading Dom-N's holds the derived value, see
+// expect_derived_domain); and the text after the space-group symbol, which the writer writes
+// as its own "<--Space group symbol" comment.
+Whole_Model carried_only(Whole_Model a, const Whole_Model& b) {
+  for (std::size_t k = 0; k < a.phases.size() && k < b.phases.size(); ++k) {
+    a.phases[k].Spg_Tail = b.phases[k].Spg_Tail;
+    for (std::size_t n = 0; n < a.phase_patterns[k].size(); ++n) {
+      if (!domain_block(a, k, n)) continue;
+      for (int32_t d = a.phases[k].N_Domains; d <= 23; ++d) {
+        const int32_t phase = int32_t(k + 1), pn = int32_t(n + 1), slot = Dom_Slots[d - 1];
+        a.params.Phase_Values(phase, slot, pn) = b.params.Phase_Values(phase, slot, pn);
+        a.params.Phase_Codes(phase, slot, pn) = b.params.Phase_Codes(phase, slot, pn);
+      }
+    }
+  }
+  return a;
 }
 
-// Every slot compared, or (every_slot false) the slots the file carries.
-void expect_same(const Snapshot& a, const Snapshot& b, bool every_slot = false) {
-  expect_same_phase(a.phase, b.phase);
-  ASSERT_EQ(a.patterns.size(), b.patterns.size());
-  for (std::size_t k = 0; k < a.patterns.size(); ++k) expect_same_phase_pattern(a.patterns[k], b.patterns[k]);
-  for (std::size_t i = 0; i < a.values.size(); ++i) {
-    if (!every_slot && !carried(a, i)) continue;
-    EXPECT_EQ(a.values[i], b.values[i]) << "value of slot " << i % kv::MPAR + 1 << " pattern " << i / kv::MPAR + 1;
-    EXPECT_EQ(a.codes[i], b.codes[i]) << "code of slot " << i % kv::MPAR + 1 << " pattern " << i / kv::MPAR + 1;
-  }
-  EXPECT_EQ(a.atom_values, b.atom_values);
-  for (std::size_t i = 0; i < a.atoms.size(); ++i) {
-    EXPECT_TRUE(a.atoms[i].Atom_Label == b.atoms[i].Atom_Label);
-    EXPECT_TRUE(a.atoms[i].Typ == b.atoms[i].Typ);
-  }
+// The whole model compared, or (every_slot false: a written block read back against the
+// reading of the hand-made one) what the file carries.
+void expect_same(const Whole_Model& a, const Whole_Model& b, bool every_slot = false) {
+  kv_test::expect_same_whole_model(every_slot ? a : carried_only(a, b), b);
 }
 
 // After one reading of the written block, the slot of Dom-N holds what the writer put there:
@@ -127,30 +63,19 @@ void expect_same(const Snapshot& a, const Snapshot& b, bool every_slot = false) 
 // on its line, past the six values the reader takes: nothing to check. (From 21 domains on
 // Dom21 .. Dom23 share slots 36 to 38 with the x-Lambda/2 line read after them, a double use
 // the set-up refuses; no case here has that many.)
-void expect_derived_domain(const Snapshot& read_back, const Snapshot& source) {
-  for (std::size_t k = 0; k < source.patterns.size(); ++k) {
-    const int32_t n = source.phase.N_Domains;
-    if (!domain_block(source, k) || n % 6 == 0) continue;
-    float last = 1.0f;
-    for (int32_t d = 1; d < n; ++d) last -= source.values[k * kv::MPAR + std::size_t(Dom_Slots[d - 1] - 1)];
-    const std::size_t at = k * kv::MPAR + std::size_t(Dom_Slots[n - 1] - 1);
-    EXPECT_EQ(read_back.values[at], std::strtof(fio::line("(f12.6)", last).c_str(), nullptr))
-        << "Dom-" << n << " of pattern " << k + 1;
-    EXPECT_EQ(read_back.codes[at], 0.0f) << "Dom-" << n << " has no code on file";
-  }
-}
-
-std::vector<Snapshot> take_all() {
-  std::vector<Snapshot> v;
-  for (int32_t p = 1; p <= kv::runc().Nph; ++p) v.push_back(take(p));
-  return v;
-}
-
-void expect_same_all(const std::vector<Snapshot>& a, const std::vector<Snapshot>& b, bool every_slot = false) {
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t p = 0; p < a.size(); ++p) {
-    SCOPED_TRACE("phase " + std::to_string(p + 1));
-    expect_same(a[p], b[p], every_slot);
+void expect_derived_domain(const Whole_Model& read_back, const Whole_Model& source, int32_t only = 0) {
+  for (std::size_t k = 0; k < source.phases.size(); ++k) {
+    if (only != 0 && k + 1 != std::size_t(only)) continue;
+    for (std::size_t n = 0; n < source.phase_patterns[k].size(); ++n) {
+      const int32_t nd = source.phases[k].N_Domains, phase = int32_t(k + 1), pn = int32_t(n + 1);
+      if (!domain_block(source, k, n) || nd % 6 == 0) continue;
+      float last = 1.0f;
+      for (int32_t d = 1; d < nd; ++d) last -= source.params.Phase_Values(phase, Dom_Slots[d - 1], pn);
+      const int32_t slot = Dom_Slots[nd - 1];
+      EXPECT_EQ(read_back.params.Phase_Values(phase, slot, pn), std::strtof(fio::line("(f12.6)", last).c_str(), nullptr))
+          << "phase " << phase << " Dom-" << nd << " of pattern " << pn;
+      EXPECT_EQ(read_back.params.Phase_Codes(phase, slot, pn), 0.0f) << "Dom-" << nd << " has no code on file";
+    }
   }
 }
 
@@ -190,6 +115,26 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
   // Phase p alone: its records, slots, atoms and domain set to their defaults, then its lines
   // read from text by the readers of the phase loop.
   bool read_one_phase(int32_t p, const std::string& text) {
+    const Run_Wide kept = run_wide(p);
+    clear_phase(p);
+    fio::LineReader in = fio::LineReader::from_text(text);
+    kv::Pcr_Binding binding(&in);
+    murv::init_findfmt(0);
+    murv::findfmt_error_code = 0;
+    kv::Pcr_Phase_Readers& r = kv::pcr_phase_readers();
+    r.Read_Phase_Commands(p);
+    const int32_t jbt = std::abs(ph(p).Jbt);
+    if (kv::pcr_ok() && jbt != 3 && !(jbt == 2 && ph(p).Nat == 0)) {
+      int32_t nat = ph(p).Nat;
+      r.Read_Atom_Lines(p, nat);
+    }
+    if (kv::pcr_ok()) r.Read_Phase_Lines(p);
+    if (kv::pcr_ok()) r.Read_Phase_Restraints(p);
+    restore_run_wide(p, kept);
+    return kv::pcr_ok();
+  }
+  // Phase p's records, slots, atoms and domain set to their defaults.
+  static void clear_phase(int32_t p) {
     int32_t first = 0;
     for (int32_t q = 1; q < p; ++q) first += ph(q).Nat;
     if (ph(p).Mag_Dom_Set >= 1) kv::model().Domain_Sets(ph(p).Mag_Dom_Set) = kv::Magnetic_Domain_Set{};
@@ -205,20 +150,45 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
       for (int32_t s = 1; s <= kv::MPAR; ++s) kv::params().Phase_Values(p, s, k) = kv::params().Phase_Codes(p, s, k) = 0;
     }
     kv::params().Last_Slot(p) = kv::PS_Further;
-    fio::LineReader in = fio::LineReader::from_text(text);
-    kv::Pcr_Binding binding(&in);
-    murv::init_findfmt(0);
-    murv::findfmt_error_code = 0;
-    kv::Pcr_Phase_Readers& r = kv::pcr_phase_readers();
-    r.Read_Phase_Commands(p);
-    const int32_t jbt = std::abs(ph(p).Jbt);
-    if (kv::pcr_ok() && jbt != 3 && !(jbt == 2 && ph(p).Nat == 0)) {
-      int32_t nat = ph(p).Nat;
-      r.Read_Atom_Lines(p, nat);
-    }
-    if (kv::pcr_ok()) r.Read_Phase_Lines(p);
-    if (kv::pcr_ok()) r.Read_Phase_Restraints(p);
-    return kv::pcr_ok();
+  }
+  // The run-wide values the phase loop builds over all phases (and starts afresh at phase 1):
+  // the restraint flag, the representations counted and the special-reflection table. A phase
+  // read alone counts its representations behind those of the phases before it, and the other
+  // phases keep their flag, representations and reflections.
+  struct Run_Wide {
+    bool restraints = false;
+    int32_t reps_after = 0;
+    fio::Array<int32_t, 4> spec;
+  };
+  static int32_t reps_before(int32_t p) {
+    int32_t s = 0;
+    for (int32_t q = 1; q < p; ++q)
+      if (ph(q).Isy == -2 && (std::abs(ph(q).Jbt) == 1 || std::abs(ph(q).Jbt) == 5 || std::abs(ph(q).Jbt) == 10 ||
+                              std::abs(ph(q).Jbt) == 15))
+        s += std::abs(ph(q).MagMat);
+    return s;
+  }
+  static Run_Wide run_wide(int32_t p) {
+    Run_Wide w{kv::runc().Restraints_Present, kv::runc().Total_Ireps - reps_before(p + 1), kv::model().Spec_Ref_Hkl};
+    kv::runc().Total_Ireps = reps_before(p);
+    return w;
+  }
+  static void restore_run_wide(int32_t p, Run_Wide w) {
+    kv::runc().Restraints_Present = w.restraints || kv::runc().Restraints_Present;
+    kv::runc().Total_Ireps += w.reps_after;
+    // The larger of the two tables, phase p's reflections as read, the others' as they were.
+    const fio::Array<int32_t, 4> read = kv::model().Spec_Ref_Hkl;
+    if (!read.allocated() && !w.spec.allocated()) return;
+    const bool grown = read.allocated() && (!w.spec.allocated() || read.extent(2) > w.spec.extent(2));
+    fio::Array<int32_t, 4>& t = kv::model().Spec_Ref_Hkl;
+    t = grown ? read : w.spec;
+    for (int32_t n = 1; n <= kv::NPATT; ++n)
+      for (int32_t q = 1; q <= kv::NPHT; ++q) {
+        const fio::Array<int32_t, 4>& from = q == p ? read : w.spec;
+        for (int32_t i = 1; i <= t.extent(2); ++i)
+          for (int32_t j = 1; j <= 4; ++j)
+            t(j, i, q, n) = from.allocated() && i <= from.extent(2) ? from(j, i, q, n) : 0;
+      }
   }
   std::string write_one_phase(int32_t p) {
     kv::Pcr_Output out;
@@ -246,19 +216,19 @@ TEST_F(Phase_Round_Trip, EachPhaseComesBackAlone) {
     for (int32_t p = 1; p <= kv::runc().Nph; ++p) {
       SCOPED_TRACE(std::string(name) + " phase " + std::to_string(p));
       const std::string written = write_one_phase(p);
-      const Snapshot first = take(p);
+      const Whole_Model first = Whole_Model::take();
       EXPECT_EQ(write_one_phase(p), written);
       if (!read_one_phase(p, written)) {
         ADD_FAILURE() << testing::PrintToString(error_lines()) << "\n" << written;
         continue;
       }
-      const Snapshot second = take(p);
+      const Whole_Model second = Whole_Model::take();
       expect_same(second, first);
-      expect_derived_domain(second, first);
+      expect_derived_domain(second, first, p);
       // A second cycle is exact in every slot.
       ASSERT_EQ(write_one_phase(p), written);
       ASSERT_TRUE(read_one_phase(p, written)) << testing::PrintToString(error_lines());
-      expect_same(take(p), second, true);
+      expect_same(Whole_Model::take(), second, true);
       EXPECT_EQ(write_one_phase(p), written);
     }
   }
@@ -269,16 +239,16 @@ TEST_F(Phase_Round_Trip, HandMadeFilesComeBackFieldByFieldAndByteForByte) {
     SCOPED_TRACE(name);
     prepare(name);
     const std::string written = write_phases();
-    const std::vector<Snapshot> first = take_all();
+    const Whole_Model first = Whole_Model::take();
     EXPECT_EQ(write_phases(), written);  // a second write: the same bytes
-    expect_same_all(take_all(), first);  // and the model as the first write left it
+    expect_same(Whole_Model::take(), first, true);  // and the model as the first write left it
     ASSERT_TRUE(read_phases(written)) << testing::PrintToString(error_lines()) << "\n" << written;
-    const std::vector<Snapshot> second = take_all();
-    expect_same_all(second, first);
-    for (std::size_t p = 0; p < first.size(); ++p) expect_derived_domain(second[p], first[p]);
+    const Whole_Model second = Whole_Model::take();
+    expect_same(second, first);
+    expect_derived_domain(second, first);
     ASSERT_EQ(write_phases(), written);  // the writer's form reads back to the same bytes
     ASSERT_TRUE(read_phases(written)) << testing::PrintToString(error_lines());
-    expect_same_all(take_all(), second, true);  // and a second cycle is exact in every slot
+    expect_same(Whole_Model::take(), second, true);  // and a second cycle is exact in every slot
   }
 }
 
@@ -306,15 +276,15 @@ TEST_F(Phase_Round_Trip, DomainFractionsComeBackAndTheLastIsDerived) {
       kv::params().Phase_Values(p, Dom_Slots[d - 1], 2) = on_file ? float(d) / 64.0f : 9.0f + float(d);
       kv::params().Phase_Codes(p, Dom_Slots[d - 1], 2) = on_file ? float(10 * d + 1) : 0.0f;
     }
-    const Snapshot source = take(p);
+    const Whole_Model source = Whole_Model::take();
     const std::string written = write_one_phase(p);
     ASSERT_TRUE(read_one_phase(p, written)) << testing::PrintToString(error_lines()) << "\n" << written;
-    const Snapshot once = take(p);
+    const Whole_Model once = Whole_Model::take();
     expect_same(once, source);  // Dom1 .. Dom(N-1) with their codes among the slots on file
-    expect_derived_domain(once, source);
+    expect_derived_domain(once, source, p);
     ASSERT_EQ(write_one_phase(p), written);
     ASSERT_TRUE(read_one_phase(p, written)) << testing::PrintToString(error_lines());
-    expect_same(take(p), once, true);
+    expect_same(Whole_Model::take(), once, true);
     EXPECT_EQ(write_one_phase(p), written);
   }
 }
@@ -392,10 +362,10 @@ TEST_F(Phase_Round_Trip, CentredMagneticBlocksCountTheOperatorsListed) {
     if (c.text == matrices) {
       EXPECT_EQ(symmetry_block(written), C2m_Listed_Matrices);
     }
-    const Snapshot first = take(1);
+    const Whole_Model first = Whole_Model::take();
     ASSERT_TRUE(read_one_phase(1, written)) << testing::PrintToString(error_lines()) << "\n" << written;
     EXPECT_EQ(ph(1).Nsym, 4);
-    expect_same(take(1), first);
+    expect_same(Whole_Model::take(), first);
     EXPECT_EQ(write_one_phase(1), written);
   }
   EXPECT_EQ(ph(1).Mag_Phase(1, 3), 0.5f);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
-#include "kv_pcr_test_support.h"
 #include "refinement/kv_pcr_output.h"
 #include "refinement/kv_phase_reader.h"
 #include "refinement/kv_phase_writer.h"
@@ -22,7 +21,8 @@ namespace {
 using kv::ph;
 using kv::php;
 
-using kv_test::dump_phases;
+using kv_test::expect_same_phases;
+using kv_test::Whole_Model;
 
 // The file cut into its head, its phase blocks and its tail.
 struct Pieces {
@@ -80,15 +80,16 @@ class Store_Phase_Files : public kv_test::Pcr_Test {
     text_ = kv_test::fixture("phase_models.pcr");
     pieces_ = cut(text_, 4);
   }
-  std::vector<std::string> read_dump(const std::string& text) {
+  Whole_Model read_model(const std::string& text) {
     EXPECT_TRUE(read(text)) << (kv_test::error_lines().empty() ? std::string("?") : kv_test::error_lines().front());
-    return dump_phases();
+    return Whole_Model::take();
   }
   // The model after the store's change, nph phases counted: as the expected file's reading
   // gives it, and written as that reading writes it.
-  void expect_model_of(int32_t nph, const std::vector<std::string>& dump, const std::vector<std::string>& written) {
+  void expect_model_of(int32_t nph, const Whole_Model& expected, const std::vector<std::string>& written) {
+    const bool deleted = nph < kv::runc().Nph;
     kv::runc().Nph = nph;
-    EXPECT_EQ(dump_phases(), dump);
+    expect_same_phases(Whole_Model::take(), deleted ? kv_test::with_freed_phase_slot(expected, nph + 1) : expected);
     const std::vector<std::string> blocks = written_blocks();
     EXPECT_EQ(blocks, written);
   }
@@ -111,8 +112,9 @@ TEST_F(Store_Phase_Files, DeletingAPhaseGivesTheFileWithoutIt) {
     std::vector<std::string> rest = pieces_.phases;
     rest.erase(rest.begin() + (ip - 1));
     const std::string file = join(pieces_, rest);
-    const std::vector<std::string> expected = read_dump(file), written = written_blocks();
-    read_dump(text_);
+    const Whole_Model expected = read_model(file);
+    const std::vector<std::string> written = written_blocks();
+    read_model(text_);
     ASSERT_TRUE(kv::Delete_Phase(ip));
     expect_model_of(3, expected, written);
   }
@@ -135,26 +137,27 @@ TEST_F(Store_Phase_Files, MagneticPhasesKeepTheirDomainSetsAndBasisFunctions) {
     std::vector<std::string> rest = pieces.phases, more = pieces.phases;
     rest.erase(rest.begin() + (ip - 1));
     more.push_back(pieces.phases[std::size_t(ip - 1)]);
-    const std::vector<std::string> without = read_dump(join(pieces, rest)), written = written_blocks();
+    const Whole_Model without = read_model(join(pieces, rest));
+    const std::vector<std::string> written = written_blocks();
     kv::Run_Controls run_without = kv::runc();
-    read_dump(text);
+    read_model(text);
     run_without.Ias = kv::runc().Ias, run_without.Dum = kv::runc().Dum;
     ASSERT_TRUE(kv::Delete_Phase(ip));
     kv::runc().Nph = 7;
-    EXPECT_EQ(dump_phases(), without);
+    expect_same_phases(Whole_Model::take(), kv_test::with_freed_phase_slot(without, 8));
     EXPECT_EQ(written_blocks(), written);
-    EXPECT_TRUE(kv::runc() == run_without);
+    kv_test::expect_same_run(kv::runc(), run_without);
     const bool owner = ip == 1 || ip == 3 || ip == 4;
-    const std::vector<std::string> repeated = owner ? std::vector<std::string>{} : read_dump(join(pieces, more));
+    const Whole_Model repeated = owner ? Whole_Model{} : read_model(join(pieces, more));
     kv::Run_Controls run_repeated = kv::runc();
-    read_dump(text);
-    const std::vector<std::string> before = dump_phases();
+    read_model(text);
+    const Whole_Model before = Whole_Model::take();
     const kv::Run_Controls run_before = kv::runc();
     EXPECT_EQ(kv::Copy_Phase(ip), !owner);
     kv::runc().Nph = owner ? 8 : 9;
-    EXPECT_EQ(dump_phases(), owner ? before : repeated);
+    expect_same_phases(Whole_Model::take(), owner ? before : repeated);
     run_repeated.Nph = kv::runc().Nph;
-    EXPECT_TRUE(kv::runc() == (owner ? run_before : run_repeated));
+    kv_test::expect_same_run(kv::runc(), owner ? run_before : run_repeated);
   }
 }
 
@@ -164,8 +167,9 @@ TEST_F(Store_Phase_Files, ACopiedPhaseIsTheFileWithItsBlockRepeated) {
     std::vector<std::string> more = pieces_.phases;
     more.push_back(pieces_.phases[std::size_t(ip - 1)]);
     const std::string file = join(pieces_, more);
-    const std::vector<std::string> expected = read_dump(file), written = written_blocks();
-    read_dump(text_);
+    const Whole_Model expected = read_model(file);
+    const std::vector<std::string> written = written_blocks();
+    read_model(text_);
     ASSERT_TRUE(kv::Copy_Phase(ip));
     expect_model_of(5, expected, written);
   }

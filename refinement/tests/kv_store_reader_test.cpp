@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kv_pcr_test_support.h"
+#include "kv_pcr_model_support.h"
 #include "refinement/kv_arrays.h"
 #include "refinement/kv_store.h"
 
@@ -71,50 +71,7 @@ std::string control_file(const std::vector<Pattern_Text>& p) {
   return s;
 }
 
-// What one pattern of the model holds, as the store moves it.
-struct Pattern_Model {
-  kv::Pattern_Controls controls;
-  kv::Phase_Pattern_Controls phase;
-  std::vector<float> global_values, global_codes, phase_values, phase_codes;
-  std::string file, ext, irf;
-};
-
-Pattern_Model pattern_model(int32_t p) {
-  Pattern_Model m;
-  m.controls = kv::pat(p);
-  m.phase = kv::php(1, p);
-  for (int32_t s = 1; s <= kv::NGL; ++s) {
-    m.global_values.push_back(kv::params().Global_Values(s, p));
-    m.global_codes.push_back(kv::params().Global_Codes(s, p));
-  }
-  for (int32_t s = 1; s <= kv::MPAR; ++s) {
-    m.phase_values.push_back(kv::params().Phase_Values(1, s, p));
-    m.phase_codes.push_back(kv::params().Phase_Codes(1, s, p));
-  }
-  m.file = kv::front().File_Code(p).trim(), m.ext = kv::front().Data_File_Ext(p).trim();
-  m.irf = kv::run().Irf_File_Name(p).trim();
-  return m;
-}
-
-void expect_same(const Pattern_Model& a, const Pattern_Model& b) {
-  EXPECT_TRUE(a.controls == b.controls);
-  EXPECT_EQ(a.phase.Contrib, b.phase.Contrib);
-  EXPECT_EQ(a.phase.Irf, b.phase.Irf);
-  EXPECT_EQ(a.global_values, b.global_values);
-  EXPECT_EQ(a.global_codes, b.global_codes);
-  EXPECT_EQ(a.phase_values, b.phase_values);
-  EXPECT_EQ(a.phase_codes, b.phase_codes);
-  EXPECT_EQ(a.file, b.file);
-  EXPECT_EQ(a.ext, b.ext);
-  EXPECT_EQ(a.irf, b.irf);
-}
-
-// The weights of the counted patterns normalised again, as the reader leaves them.
-void renormalise_weights() {
-  float s = 0;
-  for (int32_t p = 1; p <= kv::dims().npatt; ++p) s += kv::pat(p).W_PAT;
-  for (int32_t p = 1; p <= kv::dims().npatt; ++p) kv::pat(p).W_PAT /= s;
-}
+using kv_test::Whole_Model;
 
 class Store_Reader : public kv_test::Pcr_Test {
  protected:
@@ -131,34 +88,38 @@ class Store_Reader : public kv_test::Pcr_Test {
           return;
     };
   }
-  Pattern_Model read_one(const Pattern_Text& p) {
+  Whole_Model read_one(const Pattern_Text& p) {
     EXPECT_TRUE(read(control_file({p}))) << testing::PrintToString(kv_test::error_lines());
-    return pattern_model(1);
+    return Whole_Model::take();
   }
 };
 
 TEST_F(Store_Reader, DeletingAPatternGivesTheOtherPatternsFile) {
   for (int32_t deleted : {1, 2}) {
     SCOPED_TRACE("delete pattern " + std::to_string(deleted));
-    const Pattern_Model expected = read_one(deleted == 1 ? Second : First);
-    EXPECT_EQ(expected.controls.Anm, deleted == 1 ? 2 : 0);  // the files differ where it matters
-    EXPECT_EQ(expected.phase_values[0], deleted == 1 ? 5.0f : 2.0f);
+    const Whole_Model expected = read_one(deleted == 1 ? Second : First);
+    EXPECT_EQ(expected.patterns[0].Anm, deleted == 1 ? 2 : 0);  // the files differ where it matters
+    EXPECT_EQ(expected.params.Phase_Values(1, kv::PS_Scale, 1), deleted == 1 ? 5.0f : 2.0f);
     ASSERT_TRUE(read(control_file({First, Second}))) << testing::PrintToString(kv_test::error_lines());
     ASSERT_TRUE(kv::Delete_Pattern(deleted));
     kv::dims().npatt = 1;
-    renormalise_weights();
-    expect_same(pattern_model(1), expected);
+    kv_test::renormalise_weights();
+    // The stand-in phase reader sets no Jtyp: the default's 2 of phase 1 in pattern 1, which a
+    // real reading replaces by the pattern's Job, is not the store's to keep.
+    Whole_Model model = Whole_Model::take();
+    model.phase_patterns[0][0].Jtyp = expected.phase_patterns[0][0].Jtyp;
+    kv_test::expect_same_whole_model(model, expected);
   }
 }
 
 TEST_F(Store_Reader, ACopiedPatternOnceCountedEqualsItsSource) {
   ASSERT_TRUE(read(control_file({First, Second}))) << testing::PrintToString(kv_test::error_lines());
-  const Pattern_Model source = pattern_model(2);
+  const Whole_Model source = Whole_Model::take();
   ASSERT_TRUE(kv::Copy_Pattern(2));
   kv::dims().npatt = 3;
-  expect_same(pattern_model(3), source);
-  EXPECT_EQ(pattern_model(2).controls.W_PAT, source.controls.W_PAT);
-  renormalise_weights();
+  kv_test::expect_same_pattern_of(Whole_Model::take(), 3, 2);
+  EXPECT_EQ(kv::pat(2).W_PAT, source.patterns[1].W_PAT);
+  kv_test::renormalise_weights();
   EXPECT_FLOAT_EQ(kv::pat(1).W_PAT + kv::pat(2).W_PAT + kv::pat(3).W_PAT, 1.0f);
   EXPECT_EQ(kv::pat(3).W_PAT, kv::pat(2).W_PAT);
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
-#include "kv_pcr_test_support.h"
 #include "refinement/kv_pcr_output.h"
 #include "refinement/kv_pcr_writer.h"
 #include "refinement/kv_phase_reader.h"
@@ -24,45 +23,9 @@ namespace {
 
 using kv_test::split_lines;
 
-// The model as the comparisons see it: the snapshot and every phase as text.
-struct Whole_Model {
-  kv_test::Model_Snapshot snapshot;
-  std::vector<std::string> phases;
-  static Whole_Model take() { return {kv_test::Model_Snapshot::take(), kv_test::dump_phases()}; }
-};
+using kv_test::Whole_Model;
 
-void expect_same(const Whole_Model& a, const Whole_Model& b) {
-  kv_test::expect_same_model(a.snapshot, b.snapshot);
-  EXPECT_EQ(a.phases, b.phases);
-}
-
-// Everything pattern p holds outside its Pattern_Controls record, as text: the global slots,
-// the phase-pattern records and phase slots of the phases in use, the file names.
-std::string pattern_dump(int32_t p) {
-  const kv::Param_State& m = kv::params();
-  std::string s = kv::front().File_Code(p).trim() + "|" + kv::run().Irf_File_Name(p).trim();
-  for (int32_t g = 1; g <= kv::NGL; ++g)
-    if (m.Global_Values(g, p) != 0 || m.Global_Codes(g, p) != 0)
-      s += " " + std::to_string(g) + ":" + kv_test::hex(m.Global_Values(g, p)) + kv_test::hex(m.Global_Codes(g, p));
-  for (int32_t k = 1; k <= kv::runc().Nph; ++k) {
-    const kv::Phase_Pattern_Controls& q = kv::php(k, p);
-    s += "\nphase " + std::to_string(k) + ": ";
-    for (int32_t v : {q.Contrib, q.Irf, q.Npr, q.Jtyp, q.Nsp_Ref, q.Ph_Shift, q.naxes}) s += std::to_string(v) + " ";
-    for (int32_t c = 1; c <= 6; ++c) s += kv_test::hex(q.Cell_Patt(c));
-    for (int32_t slot = 1; slot <= kv::MPAR; ++slot)
-      if (m.Phase_Values(k, slot, p) != 0 || m.Phase_Codes(k, slot, p) != 0)
-        s += " " + std::to_string(slot) + ":" + kv_test::hex(m.Phase_Values(k, slot, p)) +
-             kv_test::hex(m.Phase_Codes(k, slot, p));
-  }
-  return s;
-}
-
-// The weights of the counted patterns normalised again, as the reader leaves them.
-void renormalise_weights() {
-  float s = 0;
-  for (int32_t p = 1; p <= kv::dims().npatt; ++p) s += kv::pat(p).W_PAT;
-  for (int32_t p = 1; p <= kv::dims().npatt; ++p) kv::pat(p).W_PAT /= s;
-}
+void expect_same(const Whole_Model& a, const Whole_Model& b) { kv_test::expect_same_whole_model(a, b); }
 
 class Store_Whole_File : public kv_test::Pcr_Test {
  protected:
@@ -112,7 +75,7 @@ TEST_F(Store_Whole_File, DeletingAPatternGivesTheOtherPatternsFile) {
     read_file(two);
     ASSERT_TRUE(kv::Delete_Pattern(deleted));
     kv::dims().npatt = 1;
-    renormalise_weights();
+    kv_test::renormalise_weights();
     expect_same(Whole_Model::take(), model);
     expect_written_as(expected, model);
   }
@@ -124,9 +87,8 @@ TEST_F(Store_Whole_File, ACopiedPatternOnceCountedEqualsItsSourceAndWritesBack) 
     read_file(kv_test::fixture("store_two_patterns.pcr"));
     ASSERT_TRUE(kv::Copy_Pattern(source));
     kv::dims().npatt = 3;
-    renormalise_weights();
-    EXPECT_TRUE(kv::pat(3) == kv::pat(source));
-    EXPECT_EQ(pattern_dump(3), pattern_dump(source));
+    kv_test::renormalise_weights();
+    kv_test::expect_same_pattern_of(Whole_Model::take(), 3, source);
     EXPECT_TRUE(kv::arrays().WGHT(3).a == kv::arrays().WGHT(source).a);
     const float sum = kv::pat(1).W_PAT + kv::pat(2).W_PAT + kv::pat(3).W_PAT;
     EXPECT_NEAR(sum, 1.0f, 1e-6f);
@@ -137,8 +99,8 @@ TEST_F(Store_Whole_File, ACopiedPatternOnceCountedEqualsItsSourceAndWritesBack) 
     read_file(written);
     Whole_Model back = Whole_Model::take();
     for (std::size_t p = 0; p < 3; ++p) {
-      EXPECT_NEAR(back.snapshot.patterns[p].W_PAT, copied.snapshot.patterns[p].W_PAT, 1e-3f);
-      back.snapshot.patterns[p].W_PAT = copied.snapshot.patterns[p].W_PAT;
+      EXPECT_NEAR(back.patterns[p].W_PAT, copied.patterns[p].W_PAT, 1e-3f);
+      back.patterns[p].W_PAT = copied.patterns[p].W_PAT;
     }
     expect_same(back, copied);
     EXPECT_EQ(split_lines(write_control_file()), split_lines(written));
@@ -152,7 +114,7 @@ TEST_F(Store_Whole_File, DeletingPhaseTwoOfThreeGivesTheFileOfPhasesOneAndThree)
   ASSERT_TRUE(kv::runc().Magnetic_Domains_Present);  // phase 2's domains
   ASSERT_TRUE(kv::Delete_Phase(2));
   kv::runc().Nph = 2;
-  expect_same(Whole_Model::take(), model);
+  expect_same(Whole_Model::take(), kv_test::with_freed_phase_slot(model, 3));
   expect_written_as(expected, model);
 }
 
