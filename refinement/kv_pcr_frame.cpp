@@ -14,6 +14,7 @@
 #include "refinement/kv_pcr_lines.h"
 #include "refinement/kv_pcr_reader.h"
 #include "refinement/kv_pcr_reader_detail.h"
+#include "refinement/kv_phase_reader.h"
 #include "refinement/kv_run.h"
 #include "refinement/kv_setup.h"
 #include "refinement/kv_spr_file.h"
@@ -209,6 +210,7 @@ bool read_whole_file(std::optional<int32_t> mode) {
   Symmetry_Constraints_Codes(0);
   if (!pcr_ok()) return false;
   Read_Range_Lines();
+  Set_Integrated_Data_Flag(runc().Nph, dims().npatt);  // from the Irf values as read and turned
   return true;
 }
 

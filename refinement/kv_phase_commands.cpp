@@ -388,6 +388,14 @@ void start_phase_readers() {
 
 }  // namespace
 
+void Set_Integrated_Data_Flag(int32_t nph, int32_t npatt) {
+  Run_Controls& r = runc();
+  r.Integrated_Data_Present = false;
+  for (int32_t k = 1; k <= nph; ++k)
+    for (int32_t n = 1; n <= npatt; ++n)
+      if (std::abs(php(k, n).Irf) == 4 || r.Cry == 4) r.Integrated_Data_Present = true;
+}
+
 void Take_Phase_Contents(int32_t nph) {
   Run_Controls& r = runc();
   r.N_Content = 0;

@@ -273,15 +273,14 @@ bool Delete_Phase(int32_t ip) {
 
 void Set_Phase_Run_Flags(int32_t nph, int32_t npatt) {
   Run_Controls& r = runc();
-  r.Restraints_Present = r.Magnetic_Domains_Present = r.Integrated_Data_Present = r.Has_Mode_Phase = false;
+  r.Restraints_Present = r.Magnetic_Domains_Present = r.Has_Mode_Phase = false;
   for (int32_t k = 1; k <= nph; ++k) {
     const Phase_Controls& f = ph(k);
     if (f.Dis != 0 || f.Ang != 0 || f.Mom != 0) r.Restraints_Present = true;
     if (f.N_Domains != 0) r.Magnetic_Domains_Present = true;
     if (std::abs(f.Jbt) == 6) r.Has_Mode_Phase = true;
-    for (int32_t n = 1; n <= npatt; ++n)
-      if (std::abs(php(k, n).Irf) == 4 || r.Cry == 4) r.Integrated_Data_Present = true;
   }
+  Set_Integrated_Data_Flag(nph, npatt);
   r.Total_Ireps = reps_before(nph + 1);
   Take_Phase_Contents(nph);
 }

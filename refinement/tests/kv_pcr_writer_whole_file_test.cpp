@@ -176,6 +176,41 @@ TEST_F(Whole_File, Normalisations) {
   }
 }
 
+// A search (Cry 2) or annealing (Cry 3) run integrates every phase: a phase given with Irf 0
+// reads with Irf 4 and the run-wide flag of integrated data set, as its written form (the
+// normal form, which holds Irf 4) reads.
+TEST_F(Whole_File, IrfZeroInASearchOrAnnealingRunReadsAsItsWrittenForm) {
+  using Edits = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* fixture;
+    Edits edits;  // every phase's Irf 4 as 0
+  };
+  const Case cases[] = {
+      {"single_search",
+       {{"   1   0   0 0.0 0.0 1.0   1   4   0", "   1   0   0 0.0 0.0 1.0   1   0   0"},
+        {"   1   0   0 1.0 1.0 0.0   0   4   0", "   1   0   0 1.0 1.0 0.0   0   0   0"}}},
+      {"anneal_basis", {{"Ph_Shift for Pattern#  1\n   4   0", "Ph_Shift for Pattern#  1\n   0   0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string normal = kv_test::fixture("rt_" + std::string(c.fixture) + ".pcr");
+    std::string f0 = normal;
+    for (const auto& [from, to] : c.edits) {
+      const std::size_t at = f0.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      f0.replace(at, from.size(), to);
+    }
+    ASSERT_TRUE(read_file(f0)) << testing::PrintToString(kv_test::error_lines());
+    for (int32_t k = 1; k <= kv::runc().Nph; ++k) EXPECT_EQ(kv::php(k, 1).Irf, 4) << "phase " << k;
+    EXPECT_TRUE(kv::runc().Integrated_Data_Present);
+    const Whole_Model m1 = Whole_Model::take();
+    const std::string f1 = write_text();
+    expect_same_lines(f1, normal, "the written file against the normal form");
+    ASSERT_TRUE(read(f1)) << testing::PrintToString(kv_test::error_lines());
+    expect_same_whole_model(m1, Whole_Model::take());
+  }
+}
+
 // Coefficients without any term a1 to a4 that the line can carry in its third place: the write
 // is refused, nothing is written, and the message names the factor and the pattern.
 TEST_F(Whole_File, CoefficientsWithoutATermToReadBackRefuseTheWrite) {
