@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kv_param_names_test_support.h"
 #include "kv_pcr_test_support.h"
 #include "refinement/kv_arrays.h"
 #include "refinement/kv_codes.h"
@@ -37,6 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using kv::Parameter_Name_Key;
+using kv_test::built;
+using kv_test::parses;
 
 fs::path pcr_folder() { return fs::path(KV_TEST_DATA) / "pcr"; }
 
@@ -49,24 +52,8 @@ std::vector<std::string> control_files() {
   return v;
 }
 
-bool parses(const kv::Param_Name& n) {
-  return n.len_trim() > 0 && n.view().find(kv::Name_Overflow_Mark) == std::string_view::npos;
-}
-
 bool is_domain_name(const kv::Param_Name& n) {
   return n.view().starts_with("Pop_") || n.view().starts_with("PMagD_");
-}
-
-kv::Param_Name built(const Parameter_Name_Key& key) {
-  kv::Param_Name n;
-  switch (key.family) {
-    case kv::Name_Global: kv::Names_Global_Params(key.slot, key.pattern, n); break;
-    case kv::Name_Atom: kv::Names_Atom_Params(key.atom, key.slot, key.phase, n); break;
-    case kv::Name_Phase: kv::Names_Phase_Params(key.phase, key.slot, key.pattern, n); break;
-    case kv::Name_Vector: kv::Names_Profile_Vk(key.phase, key.vector, key.slot, n); break;
-    default: break;
-  }
-  return n;
 }
 
 // The parameter number a quantity carries: its number array while the codes are decoded, else

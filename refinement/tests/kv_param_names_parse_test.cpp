@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kv_param_names_test_support.h"
 #include "kv_test_support.h"
 #include "refinement/kv_arrays.h"
 #include "refinement/kv_model.h"
@@ -18,12 +19,9 @@
 namespace {
 
 using kv::Parameter_Name_Key;
+using kv_test::parses;
 using kv::ph;
 using kv::php;
-
-bool parses(const kv::Param_Name& n) {
-  return n.len_trim() > 0 && n.view().find(kv::Name_Overflow_Mark) == std::string_view::npos;
-}
 
 class Name_Parser : public kv_test::Engine_Test {
  protected:
@@ -250,15 +248,7 @@ TEST_F(Name_Parser, EveryListedNameParsesBackToItself) {
     if (!parses(n)) continue;
     ++checked;
     const Parameter_Name_Key key = parse(n.view());
-    kv::Param_Name again;
-    switch (key.family) {
-      case kv::Name_Global: kv::Names_Global_Params(key.slot, key.pattern, again); break;
-      case kv::Name_Atom: kv::Names_Atom_Params(key.atom, key.slot, key.phase, again); break;
-      case kv::Name_Phase: kv::Names_Phase_Params(key.phase, key.slot, key.pattern, again); break;
-      case kv::Name_Vector: kv::Names_Profile_Vk(key.phase, key.vector, key.slot, again); break;
-      default: break;
-    }
-    EXPECT_EQ(again.str(), n.str()) << i;
+    EXPECT_EQ(kv_test::built(key).str(), n.str()) << i;
   }
   EXPECT_GT(checked, 12000);
 }

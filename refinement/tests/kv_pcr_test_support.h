@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kv_test_support.h"
@@ -25,6 +26,22 @@
 namespace kv_test {
 
 inline std::string fixture(const std::string& name) { return read_text(std::string(KV_TEST_DATA) + "/pcr/" + name); }
+
+// Texts replaced in a control file: the first occurrence of each first text by its second.
+using Text_Edits = std::vector<std::pair<std::string, std::string>>;
+
+// The text with the edits made in order; an edit whose text is not there fails the test.
+inline std::string edited(std::string text, const Text_Edits& edits) {
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "not in the text: " << from;
+      continue;
+    }
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
 
 inline void bind_phase_stand_ins() {
   kv::Pcr_Phase_Readers& r = kv::pcr_phase_readers();

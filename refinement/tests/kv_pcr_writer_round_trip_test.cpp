@@ -99,11 +99,7 @@ TEST_F(Pcr_Round_Trip, Normalisations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string f0 = kv_test::fixture("rt_single_comm.pcr");
-    const std::size_t at = f0.find(c.from);
-    ASSERT_NE(at, std::string::npos);
-    f0.replace(at, c.from.size(), c.to);
-    ASSERT_TRUE(read(f0)) << testing::PrintToString(kv_test::error_lines());
+    ASSERT_TRUE(read(kv_test::edited(kv_test::fixture("rt_single_comm.pcr"), {{c.from, c.to}}))) << testing::PrintToString(kv_test::error_lines());
     const std::string text = write_text();
     const std::vector<std::string> f1 = split_lines(text);
     ASSERT_GT(f1.size(), c.line);
@@ -112,9 +108,7 @@ TEST_F(Pcr_Round_Trip, Normalisations) {
     EXPECT_TRUE(read(text)) << testing::PrintToString(kv_test::error_lines());
   }
   // The refined count of the Aut case.
-  std::string f0 = kv_test::fixture("rt_single_comm.pcr");
-  f0.replace(f0.find(cases[1].from), cases[1].from.size(), cases[1].to);
-  ASSERT_TRUE(read(f0));
+  ASSERT_TRUE(read(kv_test::edited(kv_test::fixture("rt_single_comm.pcr"), {{cases[1].from, cases[1].to}})));
   EXPECT_NE(write_text().find("       0    !Number of refined parameters"), std::string::npos);
   EXPECT_EQ(kv::codes().Refined_Count, 3);
 }

@@ -108,11 +108,10 @@ TEST_F(Whole_File, HandMadeFilesReadAsTheirNormalForms) {
 // the writer then writes, and idempotence: a second write gives the same bytes and leaves the
 // model as the first left it, and the written file reads back and writes the same again.
 TEST_F(Whole_File, Normalisations) {
-  using Edits = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     const char* name;
     const char* fixture;
-    Edits edits;
+    kv_test::Text_Edits edits;
     std::vector<std::string> written;
     bool same_after_reading = true;
   };
@@ -154,12 +153,7 @@ TEST_F(Whole_File, Normalisations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string f0 = kv_test::fixture("rt_" + std::string(c.fixture) + ".pcr");
-    for (const auto& [from, to] : c.edits) {
-      const std::size_t at = f0.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      f0.replace(at, from.size(), to);
-    }
+    const std::string f0 = kv_test::edited(kv_test::fixture("rt_" + std::string(c.fixture) + ".pcr"), c.edits);
     ASSERT_TRUE(read_file(f0)) << testing::PrintToString(kv_test::error_lines());
     const std::string f1 = write_text();
     const std::vector<std::string> lines = split_lines(f1);
@@ -180,10 +174,9 @@ TEST_F(Whole_File, Normalisations) {
 // reads with Irf 4 and the run-wide flag of integrated data set, as its written form (the
 // normal form, which holds Irf 4) reads.
 TEST_F(Whole_File, IrfZeroInASearchOrAnnealingRunReadsAsItsWrittenForm) {
-  using Edits = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     const char* fixture;
-    Edits edits;  // every phase's Irf 4 as 0
+    kv_test::Text_Edits edits;  // every phase's Irf 4 as 0
   };
   const Case cases[] = {
       {"single_search",
@@ -194,13 +187,7 @@ TEST_F(Whole_File, IrfZeroInASearchOrAnnealingRunReadsAsItsWrittenForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     const std::string normal = kv_test::fixture("rt_" + std::string(c.fixture) + ".pcr");
-    std::string f0 = normal;
-    for (const auto& [from, to] : c.edits) {
-      const std::size_t at = f0.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      f0.replace(at, from.size(), to);
-    }
-    ASSERT_TRUE(read_file(f0)) << testing::PrintToString(kv_test::error_lines());
+    ASSERT_TRUE(read_file(kv_test::edited(normal, c.edits))) << testing::PrintToString(kv_test::error_lines());
     for (int32_t k = 1; k <= kv::runc().Nph; ++k) EXPECT_EQ(kv::php(k, 1).Irf, 4) << "phase " << k;
     EXPECT_TRUE(kv::runc().Integrated_Data_Present);
     const Whole_Model m1 = Whole_Model::take();
@@ -214,11 +201,10 @@ TEST_F(Whole_File, IrfZeroInASearchOrAnnealingRunReadsAsItsWrittenForm) {
 // Coefficients without any term a1 to a4 that the line can carry in its third place: the write
 // is refused, nothing is written, and the message names the factor and the pattern.
 TEST_F(Whole_File, CoefficientsWithoutATermToReadBackRefuseTheWrite) {
-  std::string f0 = kv_test::fixture("rt_phases_nuclear.pcr");
-  const std::string line = "    11.82940      3.37480      7.87860      0.24400      4.39590     11.82940      2.25050";
-  const std::size_t at = f0.find(line);
-  ASSERT_NE(at, std::string::npos);
-  f0.replace(at, line.size(), "    0.000001      3.37480      0.000003      0.24400      0.000000     11.82940      0.00000");
+  const std::string f0 = kv_test::edited(
+      kv_test::fixture("rt_phases_nuclear.pcr"),
+      {{"    11.82940      3.37480      7.87860      0.24400      4.39590     11.82940      2.25050",
+        "    0.000001      3.37480      0.000003      0.24400      0.000000     11.82940      0.00000"}});
   ASSERT_TRUE(read_file(f0)) << testing::PrintToString(kv_test::error_lines());
   EXPECT_FALSE(kv::Write_New_Pcr(5, 1));
   EXPECT_EQ(kv_test::error_lines(),

@@ -56,16 +56,8 @@ ylmp 2 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0
   0.0 0.0
 )"};
 
-class Store_Atom_Lines : public kv_test::Engine_Test {
+class Store_Atom_Lines : public kv_test::Engine_Text_Test {
  protected:
-  void SetUp() override {
-    Engine_Test::SetUp();
-    murv::string_utilities_state.reset();
-  }
-  void TearDown() override {
-    murv::string_utilities_state.reset();
-    Engine_Test::TearDown();
-  }
   // A fresh state holding the phases, read one after another by the atom-line reader.
   void read_phases(const std::vector<Phase_Block>& blocks) {
     kv::reset_run_state();
