@@ -3,10 +3,10 @@
 // arrays at standard dimensions for 50 patterns.
 #include <benchmark/benchmark.h>
 
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_defaults.h"
-#include "refinement/kv_limits.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_defaults.h"
+#include "refinement/state/kv_limits.h"
+#include "refinement/state/kv_state.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_pcr_reader.h"
-#include "refinement/kv_pcr_writer.h"
-#include "refinement/kv_run.h"
-#include "refinement/kv_state.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
 #include "runtime/files.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // behind the last one and the copy deleted again, with one and with ten patterns held.
 #include <benchmark/benchmark.h>
 
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_limits.h"
-#include "refinement/kv_state.h"
-#include "refinement/kv_store.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_limits.h"
+#include "refinement/state/kv_state.h"
+#include "refinement/store/kv_store.h"
 
 namespace {
 

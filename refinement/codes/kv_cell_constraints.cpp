@@ -5,9 +5,9 @@
 
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
 #include "runtime/format.h"
 
 namespace kv {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "refinement/kv_limits.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
+#include "refinement/state/kv_limits.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
 
 namespace kv {
 

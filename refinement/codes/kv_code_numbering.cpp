@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_code_families.h"
-#include "refinement/kv_codes.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/codes/kv_code_families.h"
+#include "refinement/state/kv_codes.h"
 
 namespace kv {
 

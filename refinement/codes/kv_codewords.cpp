@@ -6,13 +6,13 @@
 #include <string>
 
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_code_families.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_run.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/codes/kv_code_families.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
 #include "runtime/format.h"
 
 namespace kv {

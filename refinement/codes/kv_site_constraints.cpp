@@ -8,7 +8,7 @@
 #include <string>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
-#include "refinement/kv_codes.h"
+#include "refinement/state/kv_codes.h"
 #include "runtime/format.h"
 
 namespace kv {

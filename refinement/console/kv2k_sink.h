@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_run.h"
 
 namespace kv {
 

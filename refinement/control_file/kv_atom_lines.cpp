@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "refinement/kv_atom_lines.h"
-#include "refinement/kv_atom_lines_detail.h"
-#include "refinement/kv_run.h"
+#include "refinement/control_file/kv_atom_lines.h"
+#include "refinement/control_file/kv_atom_lines_detail.h"
+#include "refinement/state/kv_run.h"
 #include "runtime/list.h"
 
 namespace kv {

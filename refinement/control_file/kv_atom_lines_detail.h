@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "refinement/kv_code_families.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_pcr_output.h"
+#include "refinement/codes/kv_code_families.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/control_file/kv_pcr_output.h"
 
 namespace kv::atom_lines {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_atom_lines_detail.h"
-#include "refinement/kv_pcr_lines.h"
+#include "refinement/control_file/kv_atom_lines_detail.h"
+#include "refinement/control_file/kv_pcr_lines.h"
 
 namespace kv::atom_lines {
 

@@ -2,8 +2,8 @@
 // multi-vector form of |Jbt| 15, with the vector-use marks and the warnings of each form.
 #include <cstdlib>
 
-#include "refinement/kv_atom_lines_detail.h"
-#include "refinement/kv_pcr_lines.h"
+#include "refinement/control_file/kv_atom_lines_detail.h"
+#include "refinement/control_file/kv_pcr_lines.h"
 
 namespace kv::atom_lines {
 

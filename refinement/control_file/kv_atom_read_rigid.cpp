@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "murvlib/murv_math_3d.h"
-#include "refinement/kv_atom_lines.h"
-#include "refinement/kv_atom_lines_detail.h"
-#include "refinement/kv_pcr_lines.h"
+#include "refinement/control_file/kv_atom_lines.h"
+#include "refinement/control_file/kv_atom_lines_detail.h"
+#include "refinement/control_file/kv_pcr_lines.h"
 
 namespace kv::atom_lines {
 

@@ -4,7 +4,7 @@
 // is the one its Spc names.
 #include <cstdlib>
 
-#include "refinement/kv_atom_lines_detail.h"
+#include "refinement/control_file/kv_atom_lines_detail.h"
 
 namespace kv::atom_lines {
 

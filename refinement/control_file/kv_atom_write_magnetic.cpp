@@ -3,7 +3,7 @@
 // of |Jbt| 15 with its dependent waves.
 #include <cstdlib>
 
-#include "refinement/kv_atom_lines_detail.h"
+#include "refinement/control_file/kv_atom_lines_detail.h"
 
 namespace kv::atom_lines {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "refinement/kv_atom_lines.h"
-#include "refinement/kv_atom_lines_detail.h"
+#include "refinement/control_file/kv_atom_lines.h"
+#include "refinement/control_file/kv_atom_lines_detail.h"
 #include "runtime/numeric.h"
 
 namespace kv::atom_lines {

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "murvlib/murv_math_general.h"
-#include "refinement/kv_atom_lines.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_data.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_pcr_reader.h"
-#include "refinement/kv_pcr_reader_detail.h"
-#include "refinement/kv_phase_reader.h"
+#include "refinement/control_file/kv_atom_lines.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/control_file/kv_pcr_reader_detail.h"
+#include "refinement/control_file/kv_phase_reader.h"
 
 namespace kv {
 

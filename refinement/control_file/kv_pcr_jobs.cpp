@@ -7,14 +7,14 @@
 #include <string>
 
 #include "murvlib/murv_symmetry_tables.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_data.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_pcr_reader.h"
-#include "refinement/kv_pcr_reader_detail.h"
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/control_file/kv_pcr_reader_detail.h"
+#include "refinement/state/kv_run.h"
 #include "runtime/list.h"
 
 namespace kv {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "refinement/kv_model.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_pcr_reader.h"
-#include "refinement/kv_pcr_reader_detail.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/control_file/kv_pcr_reader_detail.h"
+#include "refinement/state/kv_state.h"
 
 namespace kv {
 

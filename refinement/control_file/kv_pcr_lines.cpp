@@ -1,6 +1,6 @@
 // The line conventions of the control-file readers: typed lines through the format finder,
 // text lines, give-backs, the counter and the error record.
-#include "refinement/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_lines.h"
 
 #include <ostream>
 

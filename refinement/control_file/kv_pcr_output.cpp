@@ -1,5 +1,5 @@
 // The control-file line writer and its check that every number reads back.
-#include "refinement/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_output.h"
 
 #include <string>
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_data.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_pcr_reader.h"
-#include "refinement/kv_pcr_reader_detail.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/control_file/kv_pcr_reader_detail.h"
 
 namespace kv {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
 
 namespace kv::pcr {
 

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_pcr_reader.h"
-#include "refinement/kv_pcr_reader_detail.h"
-#include "refinement/kv_spr_file.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/control_file/kv_pcr_reader_detail.h"
+#include "refinement/control_file/kv_spr_file.h"
 
 namespace kv {
 

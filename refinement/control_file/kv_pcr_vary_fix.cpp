@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_pcr_reader.h"
-#include "refinement/kv_pcr_reader_detail.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/control_file/kv_pcr_reader_detail.h"
 
 namespace kv {
 

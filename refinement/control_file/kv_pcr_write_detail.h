@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
 
 namespace kv {
 class Pcr_Output;

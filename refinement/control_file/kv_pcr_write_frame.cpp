@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_phase_writer.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_pcr_write_detail.h"
-#include "refinement/kv_pcr_writer.h"
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_phase_writer.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_write_detail.h"
+#include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/state/kv_run.h"
 #include "runtime/files.h"
 
 namespace kv {

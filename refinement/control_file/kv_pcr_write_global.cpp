@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_pcr_write_detail.h"
-#include "refinement/kv_pcr_writer.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_write_detail.h"
+#include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/state/kv_state.h"
 
 namespace kv {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_pcr_write_detail.h"
-#include "refinement/kv_pcr_writer.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_write_detail.h"
+#include "refinement/control_file/kv_pcr_writer.h"
 
 namespace kv {
 

@@ -1,8 +1,8 @@
 // The phase readers bound into the control-file reader's phase loop: name, commands, header
 // and symmetry; the atom lines; the per-pattern lines; the restraints.
-#include "refinement/kv_atom_lines.h"
-#include "refinement/kv_pcr_reader.h"
-#include "refinement/kv_phase_reader.h"
+#include "refinement/control_file/kv_atom_lines.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/control_file/kv_phase_reader.h"
 
 namespace kv {
 

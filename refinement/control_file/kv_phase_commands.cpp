@@ -9,9 +9,9 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_scattering_tables.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_limits.h"
-#include "refinement/kv_phase_reader.h"
-#include "refinement/kv_phase_reader_detail.h"
+#include "refinement/state/kv_limits.h"
+#include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/control_file/kv_phase_reader_detail.h"
 #include "runtime/list.h"
 
 namespace kv {

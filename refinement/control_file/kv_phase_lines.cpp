@@ -10,10 +10,10 @@
 
 #include "murvlib/murv_kvectors.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_state.h"
-#include "refinement/kv_phase_reader.h"
-#include "refinement/kv_phase_reader_detail.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_state.h"
+#include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/control_file/kv_phase_reader_detail.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
 

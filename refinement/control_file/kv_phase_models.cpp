@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "refinement/kv_phase_reader.h"
-#include "refinement/kv_phase_reader_detail.h"
+#include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/control_file/kv_phase_reader_detail.h"
 
 namespace kv {
 

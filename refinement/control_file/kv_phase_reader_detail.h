@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_pcr_lines.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/control_file/kv_pcr_lines.h"
 
 namespace kv::phase_detail {
 

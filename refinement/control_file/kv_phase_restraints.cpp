@@ -1,9 +1,9 @@
 // The special reflections of a phase in a pattern and the soft restraints of a phase.
 #include <algorithm>
 
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_phase_reader.h"
-#include "refinement/kv_phase_reader_detail.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/control_file/kv_phase_reader_detail.h"
 
 namespace kv {
 

@@ -2,8 +2,8 @@
 // fractions, or up to 24 scale factors), the extinction pair, the cell and x-Lambda/2 lines.
 #include <string>
 
-#include "refinement/kv_phase_writer.h"
-#include "refinement/kv_phase_writer_detail.h"
+#include "refinement/control_file/kv_phase_writer.h"
+#include "refinement/control_file/kv_phase_writer_detail.h"
 
 namespace kv {
 

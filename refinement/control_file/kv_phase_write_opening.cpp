@@ -7,11 +7,11 @@
 #include <string>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
-#include "refinement/kv_atom_lines.h"
-#include "refinement/kv_code_families.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_phase_writer.h"
-#include "refinement/kv_phase_writer_detail.h"
+#include "refinement/control_file/kv_atom_lines.h"
+#include "refinement/codes/kv_code_families.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_phase_writer.h"
+#include "refinement/control_file/kv_phase_writer_detail.h"
 #include "runtime/fstr.h"
 
 namespace kv {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "refinement/kv_phase_writer.h"
-#include "refinement/kv_phase_writer_detail.h"
+#include "refinement/control_file/kv_phase_writer.h"
+#include "refinement/control_file/kv_phase_writer_detail.h"
 
 namespace kv {
 

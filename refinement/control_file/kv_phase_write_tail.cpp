@@ -2,8 +2,8 @@
 // soft distance, angle and moment constraints.
 #include <cstdlib>
 
-#include "refinement/kv_phase_writer.h"
-#include "refinement/kv_phase_writer_detail.h"
+#include "refinement/control_file/kv_phase_writer.h"
+#include "refinement/control_file/kv_phase_writer_detail.h"
 
 namespace kv {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "refinement/kv_data.h"
-#include "refinement/kv_phase_writer.h"
-#include "refinement/kv_phase_writer_detail.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/control_file/kv_phase_writer.h"
+#include "refinement/control_file/kv_phase_writer_detail.h"
 
 namespace kv {
 

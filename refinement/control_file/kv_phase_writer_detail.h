@@ -6,11 +6,11 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_pcr_writer.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_writer.h"
 
 namespace kv::phase_write {
 

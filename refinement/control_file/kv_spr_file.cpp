@@ -1,17 +1,18 @@
 // The profile-intensity file reader: the header counts, then each point's line and its lines
 // of contributions, eight to a line after 24 skipped columns.
-#include "refinement/kv_spr_file.h"
+#include "refinement/control_file/kv_spr_file.h"
 
 #include <algorithm>
 #include <string>
 
-#include "refinement/kv_limits.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_pcr_lines.h"
+#include "refinement/state/kv_limits.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_pcr_lines.h"
 #include "runtime/edit.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -90,9 +91,13 @@ bool read_point(fio::LineReader& in, const std::string& path, Point_Line& v, Spr
 }  // namespace
 
 Spr_State& spr() {
-  static Spr_State* s = new Spr_State();
-  return *s;
+  static Spr_State s;
+  return s;
 }
+
+namespace {
+const fio::Registered_State spr_registration{"kv::spr", fio::State_Scope::Run, [] { spr().reset(); }};
+}  // namespace
 
 std::string spr_file_path(std::string_view name) {
   std::string path(fio::trim_view(name));

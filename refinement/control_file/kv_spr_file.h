@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "refinement/state/kv_limits.h"
+
 namespace kv {
 
 struct Spr_Point {
@@ -26,7 +28,7 @@ struct Spr_State {
   float Spr_Sum_Yobs = 0;     // over the points kept
   float Spr_Mean_Sigma2 = 0;  // over the points kept, 0 for none
 
-  void reset() { *this = Spr_State{}; }
+  void reset() { reset_record(*this); }
 };
 Spr_State& spr();
 

@@ -1,14 +1,15 @@
 // The naming walk: every refinable quantity of the run, in the fixed order, names the
 // parameter number its code points to, unless an earlier quantity named it.
-#include "refinement/kv_param_names.h"
+#include "refinement/names/kv_param_names.h"
 
 #include <vector>
 
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_state.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -16,6 +17,11 @@ Name_List_State& name_list() {
   static Name_List_State s;
   return s;
 }
+
+namespace {
+const fio::Registered_State name_list_registration{"kv::name_list", fio::State_Scope::Run,
+                                                   [] { name_list().reset(); }};
+}  // namespace
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "refinement/state/kv_limits.h"
 #include "runtime/fstr.h"
 
 namespace kv {
@@ -61,7 +62,7 @@ struct Parameter_Name_Key {
 // The list that List_All_Parameter_Names builds (released and built again on each call).
 struct Name_List_State {
   std::vector<Param_Name> Parameter_Name_List;
-  void reset() { Parameter_Name_List.clear(); }
+  void reset() { reset_record(*this); }
 };
 Name_List_State& name_list();
 

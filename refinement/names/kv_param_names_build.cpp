@@ -3,9 +3,9 @@
 // characters.
 #include <string>
 
-#include "refinement/kv_model.h"
-#include "refinement/kv_param_names.h"
-#include "refinement/kv_param_names_detail.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/names/kv_param_names.h"
+#include "refinement/names/kv_param_names_detail.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "refinement/kv_param_names.h"
+#include "refinement/names/kv_param_names.h"
 #include "runtime/format.h"
 
 namespace kv::names_detail {

@@ -4,10 +4,10 @@
 // N_Domains, ModS, Furth and Last_Slot (phase).
 #include <string>
 
-#include "refinement/kv_model.h"
-#include "refinement/kv_param_names.h"
-#include "refinement/kv_param_names_detail.h"
-#include "refinement/kv_params.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/names/kv_param_names.h"
+#include "refinement/names/kv_param_names_detail.h"
+#include "refinement/state/kv_params.h"
 
 namespace kv {
 

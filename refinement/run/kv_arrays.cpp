@@ -1,7 +1,7 @@
 // The refinement arrays: the dimension file, the allocation of the 53 arrays with their byte
 // count, the annealing form of Y, the release in its fixed order and the fatal report of a
 // failed allocation.
-#include "refinement/kv_arrays.h"
+#include "refinement/state/kv_arrays.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"

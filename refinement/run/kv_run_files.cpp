@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "refinement/kv_model.h"
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_run.h"
 #include "runtime/format.h"
 
 namespace kv {

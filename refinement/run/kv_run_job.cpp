@@ -5,11 +5,11 @@
 #include <string>
 
 #include "murvlib/murv_string_utilities.h"  // findfmt_error_code, findfmt_messages
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_run.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "refinement/kv_limits.h"
+#include "refinement/state/kv_limits.h"
 #include "runtime/array.h"
 #include "runtime/fstr.h"
 

@@ -11,7 +11,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"  // Space_Group
 #include "murvlib/murv_math_3d.h"                    // Vec3f
-#include "refinement/kv_limits.h"
+#include "refinement/state/kv_limits.h"
 
 namespace kv {
 
@@ -34,7 +34,7 @@ struct Code_State {
   Mat<float, 3, 3> Cell_Metric;    // (1,1) A ... (1,2) F of the reciprocal metric
   Vec<int32_t, NPHT> Laue;         // Laue class 1-14, 0 otherwise
 
-  void reset() { *this = Code_State{}; }
+  void reset() { reset_record(*this); }
 };
 Code_State& codes();
 

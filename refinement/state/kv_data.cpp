@@ -1,14 +1,19 @@
 // The data-input state of a run and the binding of the resolution-file reader.
-#include "refinement/kv_data.h"
+#include "refinement/state/kv_data.h"
 
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_run.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
 Data_State& data() {
-  static Data_State* d = new Data_State();
-  return *d;
+  static Data_State d;
+  return d;
 }
+
+namespace {
+const fio::Registered_State data_registration{"kv::data", fio::State_Scope::Run, [] { data().reset(); }};
+}  // namespace
 
 std::function<void(int32_t n)>& pattern_irf_reader() {
   static std::function<void(int32_t)> f;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "refinement/kv_limits.h"
+#include "refinement/state/kv_limits.h"
 
 namespace kv {
 
@@ -25,7 +25,7 @@ struct Data_State {
   Vec<float, NPATT> Alpha0_i, Beta0_i, Alpha1_i, Beta1_i, Alpha0t_i, Beta0t_i, Alpha1t_i, Beta1t_i;
   Vec<bool, NPATT> Irf_List_SigGam, Irf_List_AlfBet;
 
-  void reset() { *this = Data_State{}; }
+  void reset() { reset_record(*this); }
 };
 Data_State& data();
 

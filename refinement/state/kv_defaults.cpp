@@ -3,15 +3,15 @@
 // Chi2 comment, pattern count and flags, weights, file codes) and the values that outlive a
 // reading (automatic numbering, annealing controls, the single-crystal and Laue set lines,
 // the highest parameter number, fixed phases) are kept.
-#include "refinement/kv_defaults.h"
+#include "refinement/state/kv_defaults.h"
 
 #include <algorithm>
 
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_run.h"
 
 namespace kv {
 

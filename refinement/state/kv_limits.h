@@ -12,6 +12,15 @@
 
 namespace kv {
 
+// Puts a record back to its default-constructed state: every record of the engine resets this
+// way, so a field added later is reset without a list to extend. The blank record is made once
+// (some records are large) and copied, never built on the stack.
+template <class T>
+void reset_record(T& r) {
+  static const T blank{};
+  r = blank;
+}
+
 // ---- fixed limits (the listings print the first twenty as "fixed array sizes") ------------
 
 inline constexpr int32_t NPATT = 50;    // patterns
@@ -66,7 +75,7 @@ struct Dimensions {
   int32_t MaxOVERL = Standard_MaxOVERL;  // ring of overlapping reflections
   int32_t npatt = 1;                     // patterns of the run (1 without an NPATT line)
 
-  void reset() { *this = Dimensions{}; }
+  void reset() { reset_record(*this); }
 };
 Dimensions& dims();
 

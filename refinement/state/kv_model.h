@@ -11,7 +11,7 @@
 
 #include "murvlib/murv_crystal_metrics.h"            // Crystal_Cell
 #include "murvlib/murv_crystallographic_symmetry.h"  // Space_Group
-#include "refinement/kv_limits.h"
+#include "refinement/state/kv_limits.h"
 #include "runtime/array.h"
 #include "runtime/fstr.h"
 

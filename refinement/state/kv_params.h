@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "refinement/kv_limits.h"
+#include "refinement/state/kv_limits.h"
 #include "runtime/array.h"
 
 namespace kv {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "refinement/kv_limits.h"
+#include "refinement/state/kv_limits.h"
 #include "runtime/errors.h"
 #include "runtime/fstr.h"
 #include "runtime/units.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "refinement/kv_limits.h"
+#include "refinement/state/kv_limits.h"
 
 namespace kv {
 
@@ -25,7 +25,7 @@ struct Setup_State {
   // 1 when k is equivalent to -k; entry 0 the magnetic prepared mark (K_Equiv_Minus).
   Fixed<int32_t, 1, NPHT, 0, N_EQ> K_Equiv_Minus_K;
 
-  void reset() { *this = Setup_State{}; }
+  void reset() { reset_record(*this); }
 };
 Setup_State& setup();
 

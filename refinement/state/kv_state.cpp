@@ -1,31 +1,18 @@
 // The single instances of the engine's state structs and their resets.
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_state.h"
 
-#include <algorithm>
-
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_data.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_param_names.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_run.h"
-#include "refinement/kv_setup.h"
-#include "refinement/kv_spr_file.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_setup.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
-namespace {
-
-// A record in its cleared state, made once on the heap (some records are large).
-template <class T>
-const T& blank() {
-  static const T* b = new T();
-  return *b;
-}
-
-}  // namespace
-
+// One instance of each record, made on first use (so no record depends on the order in which
+// the program's static objects are made) and destroyed at exit.
 Dimensions& dims() {
   static Dimensions d;
   return d;
@@ -35,8 +22,8 @@ Front_State& front() {
   return s;
 }
 Run_State& run() {
-  static Run_State* s = new Run_State();
-  return *s;
+  static Run_State s;
+  return s;
 }
 Code_State& codes() {
   static Code_State s;
@@ -47,22 +34,42 @@ Setup_State& setup() {
   return s;
 }
 Param_State& params() {
-  static Param_State* s = new Param_State();
-  return *s;
+  static Param_State s;
+  return s;
 }
 Model& model() {
-  static Model* m = new Model();
-  return *m;
+  static Model m;
+  return m;
 }
 Refinement_Arrays& arrays() {
-  static Refinement_Arrays* a = new Refinement_Arrays();
-  return *a;
+  static Refinement_Arrays a;
+  return a;
 }
 Program_State& program() {
   static Program_State s;
   return s;
 }
 
+namespace {
+
+// The records of this file in the registry, in the order they are reset. The records of the
+// data input, the .spr reader and the parameter names register themselves where they are made.
+const fio::Registered_State registrations[] = {
+    {"kv::run", fio::State_Scope::Run, [] { run().reset(); }},
+    {"kv::codes", fio::State_Scope::Run, [] { codes().reset(); }},
+    {"kv::setup", fio::State_Scope::Run, [] { setup().reset(); }},
+    {"kv::params", fio::State_Scope::Run, [] { params().reset(); }},
+    {"kv::model", fio::State_Scope::Run, [] { model().reset(); }},
+    {"kv::dims", fio::State_Scope::Run, [] { dims().reset(); }},
+    {"kv::arrays", fio::State_Scope::Run, [] { arrays().reset(); }},
+    {"kv::front", fio::State_Scope::Program, [] { front().reset(); }},
+    {"kv::program", fio::State_Scope::Program, [] { program().reset(); }},
+};
+
+}  // namespace
+
+// The front end's units and sink are resources: the units close their files, and the other
+// fields return to their defaults.
 void Front_State::reset() {
   File_Code.fill(fio::FStr<512>());
   Data_File_Ext.fill(fio::FStr<6>());
@@ -81,7 +88,7 @@ void Front_State::reset() {
   Sink.reset();
 }
 
-void Run_State::reset() { *this = blank<Run_State>(); }
+void Run_State::reset() { reset_record(*this); }
 
 Param_State::Param_State() {
   Atom_Values.allocate_extents({NATS, NAT_P});
@@ -98,13 +105,7 @@ Param_State::Param_State() {
   Global_Numbers.allocate_extents({NGL, NPATT});
 }
 
-void Param_State::reset() {
-  for (auto* a : {&Atom_Values, &Atom_Codes, &Global_Values, &Global_Codes}) a->fill(0.0f);
-  for (auto* a : {&Atom_Numbers, &Global_Numbers}) a->fill(0);
-  for (auto* a : {&Kvec_Values, &Kvec_Codes, &Phase_Values, &Phase_Codes}) a->fill(0.0f);
-  for (auto* a : {&Kvec_Numbers, &Phase_Numbers}) a->fill(0);
-  Last_Slot.fill(0);
-}
+void Param_State::reset() { reset_record(*this); }
 
 Species_Table::Species_Table() {
   Sp_Coef.allocate_extents({N_FORM, N_SPE, NPATT});
@@ -113,18 +114,7 @@ Species_Table::Species_Table() {
   Scatt_Pair_F.allocate_extents({N_FORM, NPATT});
 }
 
-void Species_Table::reset() {
-  Sp_Name.fill(fio::FStr<4>());
-  Sp_Kind.fill(0);
-  Sp_Dfp.fill(0);
-  Sp_Dfpp.fill(0);
-  Sp_Coef.fill(0);
-  Sp_TabX.fill(0);
-  Sp_TabN.fill(0);
-  Sp_Count.fill(0);
-  Scatt_Pair_S.fill(0);
-  Scatt_Pair_F.fill(0);
-}
+void Species_Table::reset() { reset_record(*this); }
 
 Model::Model()
     : Patterns(NPATT), Phases(NPHT), Phase_Patterns(std::size_t(NPHT * NPATT)), Atoms(NATS),
@@ -133,52 +123,20 @@ Model::Model()
   Basis_Imag.allocate_extents({3, NBASIS, 9, N_EQ});
 }
 
-void Model::reset() {
-  Run = Run_Controls{};
-  std::fill(Patterns.begin(), Patterns.end(), blank<Pattern_Controls>());
-  std::fill(Phases.begin(), Phases.end(), blank<Phase_Controls>());
-  std::fill(Phase_Patterns.begin(), Phase_Patterns.end(), blank<Phase_Pattern_Controls>());
-  std::fill(Atoms.begin(), Atoms.end(), blank<Atom_Record>());
-  Domain_Sets = blank<Vec<Magnetic_Domain_Set, N_DOMAIN_SETS>>();
-  N_vector_modes.fill(0);
-  Mode_Vectors.clear();
-  FF_Object_Count = 0;
-  std::fill(Harm_Sets.begin(), Harm_Sets.end(), Harm_Set{});
-  Local_Frame_Count = 0;
-  std::fill(Local_Frames.begin(), Local_Frames.end(), Local_Frame_Record{});
-  Basis_Real.fill(0);
-  Basis_Imag.fill(0);
-  Spec_Ref_Hkl.deallocate();
-  Species.reset();
-}
+void Model::reset() { reset_record(*this); }
 
 void Refinement_Arrays::reset() {
   Deallocate_Refinement_Arrays();
   Allocated_Memory = Static_Memory;
 }
 
-void Program_State::reset() {
-  Codes_Decoded = false;
-  Laue_File_Name.deallocate();
-}
+void Program_State::reset() { reset_record(*this); }
 
-void reset_run_state() {
-  run().reset();
-  codes().reset();
-  setup().reset();
-  params().reset();
-  model().reset();
-  dims().reset();
-  arrays().reset();
-  data().reset();
-  spr().reset();
-  name_list().reset();
-}
+void reset_run_state() { fio::reset_states(fio::State_Scope::Run); }
 
 void reset_program_state() {
   reset_run_state();
-  front().reset();
-  program().reset();
+  fio::reset_states(fio::State_Scope::Program);
 }
 
 }  // namespace kv

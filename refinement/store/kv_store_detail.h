@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "refinement/kv_limits.h"
+#include "refinement/state/kv_limits.h"
 #include "runtime/array.h"
 
 namespace kv::store {

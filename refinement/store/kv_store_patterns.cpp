@@ -4,15 +4,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_data.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_run.h"
-#include "refinement/kv_setup.h"
-#include "refinement/kv_state.h"
-#include "refinement/kv_store.h"
-#include "refinement/kv_store_detail.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_setup.h"
+#include "refinement/state/kv_state.h"
+#include "refinement/store/kv_store.h"
+#include "refinement/store/kv_store_detail.h"
 
 namespace kv {
 

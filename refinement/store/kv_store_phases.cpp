@@ -6,15 +6,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "refinement/kv_atom_lines_detail.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_phase_reader.h"
-#include "refinement/kv_run.h"
-#include "refinement/kv_setup.h"
-#include "refinement/kv_store.h"
-#include "refinement/kv_store_detail.h"
+#include "refinement/control_file/kv_atom_lines_detail.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_setup.h"
+#include "refinement/store/kv_store.h"
+#include "refinement/store/kv_store_detail.h"
 
 namespace kv {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kv_test_support.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_defaults.h"
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_defaults.h"
+#include "refinement/state/kv_run.h"
 
 namespace {
 

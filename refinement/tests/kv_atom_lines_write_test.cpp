@@ -9,12 +9,12 @@
 
 #include "kv_test_support.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_atom_lines.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_state.h"
+#include "refinement/control_file/kv_atom_lines.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/state/kv_state.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "kv_test_support.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_state.h"
 
 namespace {
 

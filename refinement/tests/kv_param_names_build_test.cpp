@@ -7,9 +7,9 @@
 #include <string>
 
 #include "kv_test_support.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_param_names.h"
-#include "refinement/kv_params.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/names/kv_param_names.h"
+#include "refinement/state/kv_params.h"
 
 namespace {
 

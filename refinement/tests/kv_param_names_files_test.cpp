@@ -18,13 +18,13 @@
 
 #include "kv_param_names_test_support.h"
 #include "kv_pcr_test_support.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_param_names.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_phase_reader.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/names/kv_param_names.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/state/kv_state.h"
 
 namespace kv {
 // A key in failure messages.

@@ -10,11 +10,11 @@
 
 #include "kv_param_names_test_support.h"
 #include "kv_test_support.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_param_names.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/names/kv_param_names.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_state.h"
 
 namespace {
 

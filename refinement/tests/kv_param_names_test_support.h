@@ -2,7 +2,7 @@
 // builders give the quantity a parsed key stands for.
 #pragma once
 
-#include "refinement/kv_param_names.h"
+#include "refinement/names/kv_param_names.h"
 
 namespace kv_test {
 

@@ -10,8 +10,8 @@
 
 #include "kv_damage_support.h"
 #include "kv_pcr_test_support.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_state.h"
 
 namespace {
 

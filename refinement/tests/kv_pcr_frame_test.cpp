@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "kv_pcr_test_support.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_setup.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_setup.h"
+#include "refinement/state/kv_state.h"
 
 namespace {
 

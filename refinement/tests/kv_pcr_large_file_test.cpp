@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
-#include "refinement/kv_limits.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_phase_reader.h"
-#include "refinement/kv_pcr_writer.h"
+#include "refinement/state/kv_limits.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/control_file/kv_pcr_writer.h"
 
 namespace {
 

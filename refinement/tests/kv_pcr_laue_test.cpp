@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kv_pcr_test_support.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_state.h"
 
 namespace {
 

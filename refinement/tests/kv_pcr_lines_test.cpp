@@ -8,7 +8,7 @@
 
 #include "kv_test_support.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_lines.h"
 
 namespace {
 

@@ -17,15 +17,15 @@
 
 #include "kv_pcr_test_support.h"
 #include "kv_test_support.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_data.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_pcr_writer.h"
-#include "refinement/kv_run.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
 
 namespace kv_test {
 

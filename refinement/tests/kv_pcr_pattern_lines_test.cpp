@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kv_pcr_test_support.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 
 #include "kv_test_support.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_data.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_pcr_reader.h"
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/state/kv_run.h"
 
 namespace kv_test {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kv_pcr_test_support.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_spr_file.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/control_file/kv_spr_file.h"
 
 namespace {
 

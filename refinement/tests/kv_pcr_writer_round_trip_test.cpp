@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_pcr_writer.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/state/kv_state.h"
 
 namespace {
 

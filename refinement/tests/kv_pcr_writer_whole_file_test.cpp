@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_pcr_writer.h"
-#include "refinement/kv_phase_reader.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/control_file/kv_phase_reader.h"
 
 namespace {
 

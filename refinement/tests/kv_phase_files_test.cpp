@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kv_pcr_test_support.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_phase_reader.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/control_file/kv_phase_reader.h"
 
 namespace {
 

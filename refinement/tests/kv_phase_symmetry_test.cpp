@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kv_phase_test_support.h"
-#include "refinement/kv_codes.h"
+#include "refinement/state/kv_codes.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "kv_test_support.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_atom_lines.h"
-#include "refinement/kv_defaults.h"
-#include "refinement/kv_limits.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_phase_reader.h"
+#include "refinement/control_file/kv_atom_lines.h"
+#include "refinement/state/kv_defaults.h"
+#include "refinement/state/kv_limits.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_phase_reader.h"
 
 namespace kv_test {
 

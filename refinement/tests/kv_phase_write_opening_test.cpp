@@ -9,7 +9,7 @@
 
 #include "kv_phase_write_test_support.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
-#include "refinement/kv_codes.h"
+#include "refinement/state/kv_codes.h"
 
 namespace {
 

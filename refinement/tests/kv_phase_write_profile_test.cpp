@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kv_phase_write_test_support.h"
-#include "refinement/kv_data.h"
-#include "refinement/kv_state.h"
-#include "refinement/kv_phase_writer_detail.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_state.h"
+#include "refinement/control_file/kv_phase_writer_detail.h"
 
 namespace {
 

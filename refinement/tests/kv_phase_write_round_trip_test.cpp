@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
-#include "refinement/kv_defaults.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_pcr_reader.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_phase_reader.h"
-#include "refinement/kv_phase_writer.h"
+#include "refinement/state/kv_defaults.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/control_file/kv_phase_writer.h"
 #include "runtime/format.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "kv_test_support.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_phase_writer.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_phase_writer.h"
 
 namespace kv_test {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kv_test_support.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_run.h"
 
 namespace {
 

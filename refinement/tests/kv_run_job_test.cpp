@@ -8,9 +8,9 @@
 #include "kv_test_support.h"
 #include "murvlib/murv_random_deviates.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_run.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_run.h"
 #include "runtime/clock.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
-#include "refinement/kv_codes.h"
+#include "refinement/state/kv_codes.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "kv_test_support.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_setup.h"
-#include "refinement/kv_state.h"
-#include "refinement/kv_store.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_setup.h"
+#include "refinement/state/kv_state.h"
+#include "refinement/store/kv_store.h"
 
 namespace {
 

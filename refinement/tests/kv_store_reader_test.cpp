@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
-#include "refinement/kv_arrays.h"
-#include "refinement/kv_store.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/store/kv_store.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_pcr_writer.h"
-#include "refinement/kv_phase_reader.h"
-#include "refinement/kv_store.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/store/kv_store.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_string_utilities.h"
-#include "refinement/kv_codes.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_params.h"
-#include "refinement/kv_state.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_state.h"
 
 namespace {
 

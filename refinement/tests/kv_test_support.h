@@ -16,9 +16,9 @@
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/tests/scratch_support.h"
 #include "murvlib/tests/test_support.h"
-#include "refinement/kv_pcr_lines.h"
-#include "refinement/kv_run.h"
-#include "refinement/kv_state.h"
+#include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
 #include "runtime/line_reader.h"
 
 namespace kv_test {
