@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "refinement/kv_data.h"
-#include "refinement/kv_model.h"
-#include "refinement/kv_pcr_output.h"
-#include "refinement/kv_pcr_write_detail.h"
-#include "refinement/kv_pcr_writer.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_write_detail.h"
+#include "refinement/control_file/kv_pcr_writer.h"
 
 namespace kv {
 
@@ -34,13 +34,19 @@ void slot_values(Pcr_Output& out, int32_t p, int32_t first, int32_t n, std::stri
 }
 void six_and_codes(Pcr_Output& out, int32_t p, int32_t first) { slot_values(out, p, first, 6, "(6f12.3,/,6f12.2)"); }
 
-// The bank column of the time-of-flight and energy lines; MORE follows it (after the bank's
-// code, which the reader takes there) only when it is not 0.
-void bank_and_more(fio::OutItems& items, std::string& fmt, int32_t p) {
+// The zero, Dtt1 and Dtt2 values with their codes and the bank column under their heading, for
+// the time-of-flight and energy-dispersive lines. MORE follows the bank (after the bank's code,
+// 0, which the reader takes there) only when it is not 0.
+void write_offset_terms(Pcr_Output& out, int32_t p, const char* head1, const char* head2, std::string fmt) {
+  out.put("(a,a,i2)", head1, head2, p);
+  fio::OutItems items;
+  for (int32_t s = GS_Zero; s <= GS_Dtt2; ++s) items << gv(s, p) << gc(s, p);
   items << pat(p).Two_Theta_Bank;
-  if (pat(p).MORE == 0) return;
-  items << 0.0f << pat(p).MORE;
-  fmt += ",f8.2,i4";
+  if (pat(p).MORE != 0) {
+    items << 0.0f << pat(p).MORE;
+    fmt += ",f8.2,i4";
+  }
+  out.put_items(fio::format("(" + fmt + ")"), items);
 }
 
 void write_tof_zero(Pcr_Output& out, int32_t p) {
@@ -54,12 +60,8 @@ void write_tof_zero(Pcr_Output& out, int32_t p) {
     out.put("(a)", "! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
     out.put("(a,3f14.5)", "!", d.Zero_i(p) + gv(GS_Zero, p), d.Dtt1_i(p) + gv(GS_Dtt1, p), d.Irf_Two_Theta(p));
   }
-  out.put("(a,a,i2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", p);
-  fio::OutItems items;
-  for (int32_t s = GS_Zero; s <= GS_Dtt2; ++s) items << gv(s, p) << gc(s, p);
-  std::string fmt = "3(f10.3,f8.2),f10.3";
-  bank_and_more(items, fmt, p);
-  out.put_items(fio::format("(" + fmt + ")"), items);
+  write_offset_terms(out, p, "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#",
+                     "3(f10.3,f8.2),f10.3");
   if (c.Npr != 10) return;
   if (c.Res == 6) {
     out.put("(a)", "! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
@@ -77,12 +79,8 @@ void write_energy_zero(Pcr_Output& out, int32_t p) {
     out.put("(a,4f14.5)", "!", d.Zero_i(p) + gv(GS_Zero, p), d.Dtt1_i(p) + gv(GS_Dtt1, p),
             d.Dtt2_i(p) + gv(GS_Dtt2, p), d.Irf_Two_Theta(p));
   }
-  out.put("(a,a,i2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", p);
-  fio::OutItems items;
-  for (int32_t s = GS_Zero; s <= GS_Dtt2; ++s) items << gv(s, p) << gc(s, p);
-  std::string fmt = "3(f10.5,f8.2),f10.3";
-  bank_and_more(items, fmt, p);
-  out.put_items(fio::format("(" + fmt + ")"), items);
+  write_offset_terms(out, p, "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#",
+                     "3(f10.5,f8.2),f10.3");
 }
 
 // The reader takes the zero-shift line of every pattern not given as integrated, so a Laue
