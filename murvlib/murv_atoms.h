@@ -13,6 +13,7 @@
 #include "murvlib/murv_crystal_metrics.h"  // Crystal_Cell, u_equiv, conversions
 #include "murvlib/murv_math_3d.h"          // Vec3f
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -70,6 +71,7 @@ struct Atoms_State {
   void reset() { err_atoms.clear(); }
 };
 inline Atoms_State atoms_state;
+inline const fio::Registered_State atoms_state_registration{"atoms_state", fio::State_Scope::Library, [] { atoms_state.reset(); }};
 inline fio::ModuleError& err_atoms = atoms_state.err_atoms;
 
 // Flag false, message blank.

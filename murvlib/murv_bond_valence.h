@@ -21,6 +21,7 @@
 #include "murvlib/murv_crystal_metrics.h"            // Crystal_Cell
 #include "murvlib/murv_crystallographic_symmetry.h"  // Space_Group
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -81,6 +82,7 @@ struct Bond_Valence_State {
   }
 };
 inline Bond_Valence_State bond_valence_state;
+inline const fio::Registered_State bond_valence_state_registration{"bond_valence_state", fio::State_Scope::Library, [] { bond_valence_state.reset(); }};
 inline fio::ModuleError& err_bvs = bond_valence_state.err_bvs;
 
 // Flag false, message blank.

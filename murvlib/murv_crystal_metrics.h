@@ -14,6 +14,7 @@
 #include "murvlib/murv_math_3d.h"  // Vec3f, Vec3i
 #include "runtime/binary.h"  // ByteImage
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -46,6 +47,7 @@ struct Crystal_Metrics_State {
   void reset() { crys_error.clear(); }
 };
 inline Crystal_Metrics_State crystal_metrics_state;
+inline const fio::Registered_State crystal_metrics_state_registration{"crystal_metrics_state", fio::State_Scope::Library, [] { crystal_metrics_state.reset(); }};
 inline fio::ModuleError& crys_error = crystal_metrics_state.crys_error;
 
 void init_err_crys();  // flag false, message blank

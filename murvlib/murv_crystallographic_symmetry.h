@@ -13,6 +13,7 @@
 
 #include "murvlib/murv_math_3d.h"  // Vec3f
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -132,6 +133,7 @@ struct Crystallographic_Symmetry_State {
   }
 };
 inline Crystallographic_Symmetry_State crystallographic_symmetry_state;
+inline const fio::Registered_State crystallographic_symmetry_state_registration{"crystallographic_symmetry_state", fio::State_Scope::Library, [] { crystallographic_symmetry_state.reset(); }};
 
 inline fio::ModuleError& symmetry_error = crystallographic_symmetry_state.symmetry_error;
 inline Current_Lattice& current_lattice = crystallographic_symmetry_state.current_lattice;

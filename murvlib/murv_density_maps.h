@@ -18,6 +18,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"  // Space_Group, applyso
 #include "murvlib/murv_math_3d.h"                    // Vec3f
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -44,6 +45,7 @@ struct Density_Maps_State {
   }
 };
 inline Density_Maps_State density_maps_state;
+inline const fio::Registered_State density_maps_state_registration{"density_maps_state", fio::State_Scope::Library, [] { density_maps_state.reset(); }};
 inline fio::ModuleError& err_maps = density_maps_state.err_maps;
 
 void init_err_maps();

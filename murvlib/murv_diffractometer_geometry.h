@@ -21,6 +21,7 @@
 #include "murvlib/murv_math_3d.h"          // Vec3f
 #include "murvlib/murv_numor_data.h"       // SXTAL_Numor, Current_Instrument, Current_Orient
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -261,6 +262,7 @@ struct Diffractometer_Geometry_State {
   void reset() { *this = Diffractometer_Geometry_State{}; }
 };
 inline Diffractometer_Geometry_State diffractometer_geometry_state;
+inline const fio::Registered_State diffractometer_geometry_state_registration{"diffractometer_geometry_state", fio::State_Scope::Library, [] { diffractometer_geometry_state.reset(); }};
 inline Detector_Frame_Type& Detector_Frame = diffractometer_geometry_state.detector_frame;
 inline Tof_Detector_Type& Tof_Detector = diffractometer_geometry_state.tof_detector;
 

@@ -19,6 +19,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"   // Space_Group
 #include "murvlib/murv_math_3d.h"                     // Vec3f
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -48,6 +49,7 @@ struct Geometry_State {
   }
 };
 inline Geometry_State geometry_state;
+inline const fio::Registered_State geometry_state_registration{"geometry_state", fio::State_Scope::Library, [] { geometry_state.reset(); }};
 inline fio::ModuleError& err_geom = geometry_state.err_geom;
 inline Coord_Info& coord_info = geometry_state.coord_info;
 

@@ -1,6 +1,7 @@
 // The whole library's start-up state: murv::reset_all() puts every module's state struct back
 // as a program finds it when it starts. Program drivers call it before a run and test fixtures
-// that span modules before each test; a new module adds its reset here.
+// that span modules before each test. A new module registers its state where it defines it and
+// adds its header here.
 #pragma once
 
 #include "murvlib/murv_atoms.h"
@@ -22,35 +23,17 @@
 #include "murvlib/murv_scattering_tables.h"
 #include "murvlib/murv_spherical_functions.h"
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/murv_structure_files.h"
 #include "murvlib/murv_symmetry_tables.h"
 #include "murvlib/prof_finger.h"
 #include "murvlib/tof_profiles.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
-inline void reset_all() {
-  math_general_state.reset();
-  math_3d_state.reset();
-  string_utilities_state.reset();
-  random_deviates_state.reset();
-  spherical_functions_state.reset();
-  crystal_metrics_state.reset();
-  symmetry_tables_state.reset();
-  crystallographic_symmetry_state.reset();
-  atoms_state.reset();
-  geometry_state.reset();
-  messages_state.reset();
-  tof_profiles_state.reset();
-  prof_finger_state.reset();
-  reflections_utilities_state.reset();
-  scattering_tables_state.reset();
-  pattern_files_state.reset();
-  density_maps_state.reset();
-  optimization_lsq_state.reset();
-  molecules_state.reset();
-  numor_data_state.reset();
-  bond_valence_state.reset();
-  diffractometer_geometry_state.reset();
-}
+// Every module state registers its reset where it is defined (runtime/state_registry.h): the
+// states of the headers below with them, the others with the source file that defines them, which
+// any program that can have touched such a state links.
+inline void reset_all() { fio::reset_states(fio::State_Scope::Library); }
 
 }  // namespace murv

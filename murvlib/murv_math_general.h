@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -30,6 +31,7 @@ struct Math_General_State {
   }
 };
 inline Math_General_State math_general_state;
+inline const fio::Registered_State math_general_state_registration{"math_general_state", fio::State_Scope::Library, [] { math_general_state.reset(); }};
 
 // The names the module's routines use for its state.
 inline float& epsg = math_general_state.epsg;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -56,6 +57,7 @@ struct Messages_State {
   void reset();
 };
 inline Messages_State messages_state;
+inline const fio::Registered_State messages_state_registration{"messages_state", fio::State_Scope::Library, [] { messages_state.reset(); }};
 
 // ==== Codes and texts shared by the bindings ============================================
 

@@ -26,6 +26,7 @@
 #include "murvlib/murv_math_3d.h"                    // Vec3f
 #include "murvlib/murv_string_utilities.h"           // Const_Text_List
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -109,6 +110,7 @@ struct Molecules_State {
   void reset() { err_molec.clear(); }
 };
 inline Molecules_State molecules_state;
+inline const fio::Registered_State molecules_state_registration{"molecules_state", fio::State_Scope::Library, [] { molecules_state.reset(); }};
 inline fio::ModuleError& err_molec = molecules_state.err_molec;
 
 // Flag false, message blank.

@@ -21,6 +21,7 @@
 
 #include "murvlib/murv_pattern_files.h"
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -280,6 +281,7 @@ struct Numor_Data_State {
   void reset() { *this = Numor_Data_State{}; }
 };
 inline Numor_Data_State numor_data_state;
+inline const fio::Registered_State numor_data_state_registration{"numor_data_state", fio::State_Scope::Library, [] { numor_data_state.reset(); }};
 inline fio::ModuleError& numor_error = numor_data_state.numor_error;
 inline Instrument_Def& Current_Instrument = numor_data_state.current_instrument;
 inline Orientation_Def& Current_Orient = numor_data_state.current_orient;

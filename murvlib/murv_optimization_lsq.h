@@ -18,6 +18,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -69,6 +70,7 @@ struct Optimization_Lsq_State {
   void reset();
 };
 inline Optimization_Lsq_State optimization_lsq_state;
+inline const fio::Registered_State optimization_lsq_state_registration{"optimization_lsq_state", fio::State_Scope::Library, [] { optimization_lsq_state.reset(); }};
 
 inline bool& lsq_err = optimization_lsq_state.lsq_err;
 inline fio::FStr<150>& lsq_err_mess = optimization_lsq_state.lsq_err_mess;

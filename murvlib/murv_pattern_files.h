@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -92,6 +93,7 @@ struct Pattern_Files_State {
   }
 };
 inline Pattern_Files_State pattern_files_state;
+inline const fio::Registered_State pattern_files_state_registration{"pattern_files_state", fio::State_Scope::Library, [] { pattern_files_state.reset(); }};
 inline fio::ModuleError& pattern_error = pattern_files_state.pattern_error;
 
 // Largest number of points a reader computes from a header before it refuses the file, so

@@ -11,10 +11,14 @@
 
 #include "runtime/format.h"
 #include "runtime/list.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
 Random_Deviates_State random_deviates_state;
+namespace {
+const fio::Registered_State registration{"random_deviates_state", fio::State_Scope::Library, [] { random_deviates_state.reset(); }};
+}  // namespace
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_math_3d.h"
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -69,6 +70,7 @@ struct Reflections_Utilities_State {
   void reset() { *this = Reflections_Utilities_State{}; }
 };
 inline Reflections_Utilities_State reflections_utilities_state;
+inline const fio::Registered_State reflections_utilities_state_registration{"reflections_utilities_state", fio::State_Scope::Library, [] { reflections_utilities_state.reset(); }};
 inline fio::ModuleError& err_refl = reflections_utilities_state.err_refl;
 
 // Flag false, message blank.

@@ -4,10 +4,14 @@
 #include <string>
 
 #include "murvlib/murv_string_utilities.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
 Scattering_Tables_State scattering_tables_state;
+namespace {
+const fio::Registered_State registration{"scattering_tables_state", fio::State_Scope::Library, [] { scattering_tables_state.reset(); }};
+}  // namespace
 
 namespace {
 

@@ -7,10 +7,14 @@
 #include <ostream>
 
 #include "runtime/format.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
 Spherical_Functions_State spherical_functions_state;
+namespace {
+const fio::Registered_State registration{"spherical_functions_state", fio::State_Scope::Library, [] { spherical_functions_state.reset(); }};
+}  // namespace
 
 void init_err_spher() { spherical_functions_state.error.clear(); }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -42,6 +43,7 @@ struct String_Utilities_State {
   }
 };
 inline String_Utilities_State string_utilities_state;
+inline const fio::Registered_State string_utilities_state_registration{"string_utilities_state", fio::State_Scope::Library, [] { string_utilities_state.reset(); }};
 
 // The names the module's routines use for its state.
 inline fio::ModuleError& string_error = string_utilities_state.string_error;

@@ -25,6 +25,7 @@ struct Structure_Files_State {
   void reset() { err_strfile.clear(); }
 };
 inline Structure_Files_State structure_files_state;
+inline const fio::Registered_State structure_files_state_registration{"structure_files_state", fio::State_Scope::Library, [] { structure_files_state.reset(); }};
 inline fio::ModuleError& err_strfile = structure_files_state.err_strfile;
 
 // Flag false, message blank.
@@ -241,6 +242,7 @@ void Shx_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell
 // ==== SHELX writer =============================================================================
 
 #include "runtime/status.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
@@ -120,6 +121,7 @@ struct Symmetry_Tables_State {
   void reset();                   // back to the start-up state (for tests and new runs)
 };
 inline Symmetry_Tables_State symmetry_tables_state;
+inline const fio::Registered_State symmetry_tables_state_registration{"symmetry_tables_state", fio::State_Scope::Library, [] { symmetry_tables_state.reset(); }};
 
 inline fio::ModuleError& tables_error() { return symmetry_tables_state.tables_error; }
 

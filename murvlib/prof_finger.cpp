@@ -4,10 +4,14 @@
 
 #include <cmath>
 #include <cstddef>
+#include "runtime/state_registry.h"
 
 namespace murv {
 
 Prof_Finger_State prof_finger_state;
+namespace {
+const fio::Registered_State registration{"prof_finger_state", fio::State_Scope::Library, [] { prof_finger_state.reset(); }};
+}  // namespace
 
 void Prof_Finger_State::reset() {
   gl_nodes.fill(0.0f);

@@ -7,10 +7,14 @@
 #include <cstdint>
 
 #include "runtime/numeric.h"
+#include "runtime/state_registry.h"
 
 namespace murv {
 
 Tof_Profiles_State tof_profiles_state;
+namespace {
+const fio::Registered_State registration{"tof_profiles_state", fio::State_Scope::Library, [] { tof_profiles_state.reset(); }};
+}  // namespace
 
 namespace {
 

@@ -7,7 +7,7 @@
 ! match its output byte for byte.
 !
 ! Run (from the repository root):
-!   gfortran -o /tmp/molecule_print_reference tools/molecule_print_reference.f90
+!   gfortran -J /tmp -o /tmp/molecule_print_reference tools/molecule_print_reference.f90
 !   /tmp/molecule_print_reference > murvlib/tests/data/molecules/print_molecule.golden
 ! Nothing is random: the output is the same on every run.
 module listing

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "murvlib/murv_math_general.h"  // sind_sp, cosd_sp, euclidean_norm
+#include "runtime/state_registry.h"
 
 namespace murv {
 
 Math_3d_State math_3d_state;
+namespace {
+const fio::Registered_State registration{"math_3d_state", fio::State_Scope::Library, [] { math_3d_state.reset(); }};
+}  // namespace
 
 void set_eps(float neweps) { math_3d_state.eps3d = neweps; }
 void set_eps_default() { math_3d_state.eps3d = 1e-5f; }

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "murvlib/murv_library.h"
+#include "runtime/state_registry.h"
 
 using namespace murv;
 
@@ -85,4 +92,95 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   EXPECT_EQ(numor_data_state.search_year, 0);
   EXPECT_FALSE(err_bvs.failed);
   EXPECT_FALSE(bond_valence_state.Bvs_Table.allocated());
+}
+
+// The registry is what reset_all walks: every module state the library defines must be in it.
+// The states are found in the sources by their definition lines, so a module added without
+// registering its state fails here instead of keeping stale flags across runs.
+namespace {
+
+// Names of the module states that a source text defines ("inline X_State x_state;" in a
+// header, "X_State x_state;" in a source file).
+std::vector<std::string> defined_states(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string s = line.rfind("inline ", 0) == 0 ? line.substr(7) : line;
+    const std::size_t blank = s.find(' ');
+    if (blank == std::string::npos || s.empty() || !std::isupper(static_cast<unsigned char>(s[0]))) continue;
+    const std::string type = s.substr(0, blank), name = s.substr(blank + 1);
+    if (type.size() < 7 || type.compare(type.size() - 6, 6, "_State") != 0) continue;
+    if (name.size() < 8 || name.compare(name.size() - 7, 7, "_state;") != 0) continue;
+    if (name.find_first_of(" (){}=") != std::string::npos) continue;
+    out.push_back(name.substr(0, name.size() - 1));
+  }
+  return out;
+}
+
+std::vector<std::string> unregistered(const std::vector<std::string>& states) {
+  std::vector<std::string> missing;
+  for (const std::string& s : states) {
+    bool found = false;
+    for (const fio::State_Entry& e : fio::registered_states())
+      found = found || (e.scope == fio::State_Scope::Library && s == e.name);
+    if (!found) missing.push_back(s);
+  }
+  return missing;
+}
+
+std::vector<std::string> library_states() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> all;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(KV_SOURCE_DIR) / "murvlib")) {
+    const std::string p = e.path().string();
+    if (!e.is_regular_file() || p.find("/tests/") != std::string::npos) continue;
+    if (e.path().extension() != ".h" && e.path().extension() != ".cpp") continue;
+    std::ifstream in(e.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    for (std::string& s : defined_states(text.str())) all.push_back(std::move(s));
+  }
+  return all;
+}
+
+struct Probe_State {
+  bool dirty = false;
+  void reset() { dirty = false; }
+};
+Probe_State probe_state;
+
+}  // namespace
+
+TEST(LibraryReset, EveryModuleStateIsRegistered) {
+  // The states defined in source files register there: touch each so that its file is linked.
+  (void)&random_deviates_state, (void)&scattering_tables_state, (void)&spherical_functions_state;
+  (void)&prof_finger_state, (void)&tof_profiles_state, (void)&math_3d_state;
+  const std::vector<std::string> states = library_states();
+  EXPECT_GE(states.size(), 23u);
+  EXPECT_EQ(unregistered(states), std::vector<std::string>{});
+}
+
+TEST(LibraryReset, AStateLeftOutOfTheRegistryIsFound) {
+  // A test-only state defined as a module defines its state, and not registered.
+  const std::vector<std::string> states = defined_states("struct Probe_State {};\ninline Probe_State probe_state;\n");
+  ASSERT_EQ(states, std::vector<std::string>{"probe_state"});
+  EXPECT_EQ(unregistered(states), states);
+  probe_state.dirty = true;
+  reset_all();
+  EXPECT_TRUE(probe_state.dirty);  // nothing reaches it
+
+  static const fio::Registered_State registration{"probe_state", fio::State_Scope::Library,
+                                                  [] { probe_state.reset(); }};
+  EXPECT_EQ(unregistered(states), std::vector<std::string>{});
+  reset_all();
+  EXPECT_FALSE(probe_state.dirty);
+}
+
+TEST(LibraryReset, AFailedStructureReadIsCleared) {
+  File_Lines lines;
+  Load_File_Lines("no-such-structure-file.cfl", lines);
+  ASSERT_TRUE(err_strfile.failed);
+  reset_all();
+  EXPECT_FALSE(err_strfile.failed);
 }
