@@ -226,7 +226,10 @@ bool fast_number(Source& src, const InTarget& t) {
     bool eneg = false;
     if (p < end && (*p == '+' || *p == '-')) eneg = *p++ == '-';
     int ed = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++ed) expo = expo * 10 + (*p - '0');
+    // Up to four exponent digits are the fast path's; a longer exponent goes to the general
+    // path, so the count stops growing the value before it could overflow.
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++ed)
+      if (ed < 4) expo = expo * 10 + (*p - '0');
     if (ed == 0 || ed > 4) return false;
     if (eneg) expo = -expo;
   }
@@ -470,21 +473,24 @@ Status read_value(Source& src, const InTarget& t, std::size_t item, Value& v, bo
   return {};
 }
 
-// A slash ends the statement; on a file's last record without a line end the reference
-// run time then meets the end of the file, and the statement reports it (the items read
-// before keep their values).
-Status slash_end(Source& src) {
-  return src.in_unterminated_last() ? end_of_file() : Status{};
+// A slash ends the statement. When it is the very last character of a file's last record
+// without a line end, the reference run time then meets the end of the file, and the
+// statement reports it (the items read before keep their values); anything after the slash
+// on that record, blanks included, leaves the status clear.
+bool slash_ends_file(const Source& src) {
+  return src.in_unterminated_last() && src.pos() + 1 == src.record().size();
 }
+
+Status slash_end(Source& src) { return slash_ends_file(src) ? end_of_file() : Status{}; }
 
 // After the last item: a slash right after the value's blanks ends the statement as above.
 Status after_last_item(Source& src) {
   if (!src.in_unterminated_last()) return {};
   std::size_t p = src.pos();
   while (is_blank(src.peek())) src.advance();
-  const bool slash = src.peek() == '/';
+  const bool at_end = src.peek() == '/' && slash_ends_file(src);
   src.set_pos(p);
-  return slash ? end_of_file() : Status{};
+  return at_end ? end_of_file() : Status{};
 }
 
 Status read_statement(Source& src, std::span<const InTarget> targets) {
