@@ -11,6 +11,7 @@
 
 #include "irreps/vandrosk.h"
 #include "murvlib/murv_symmetry_tables.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string rotation_text(const fio::Mat3i& r) {
 TEST(LittleGroup, RotationsOfGkMatchCctbxOverEverySetting) {
   const std::array<murv::Vec3f, 7> ks{{{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f},
                                        {0.5f, 0.5f, 0.5f}, {1.0f / 3, 1.0f / 3, 0}, {0.25f, 0, 0}}};
-  std::ifstream f(std::string(KV_TEST_DATA) + "/gk_settings_cctbx.txt");
+  std::ifstream f(murv_test::data_path("gk_settings_cctbx.txt"));
   ASSERT_TRUE(f) << "fixture missing";
   murv::set_spgr_info();
   std::string line;
@@ -77,7 +78,7 @@ struct Reference_Case {
 };
 
 std::vector<Reference_Case> read_reference() {
-  std::ifstream f(std::string(KV_TEST_DATA) + "/irreps_characters_numpy.txt");
+  std::ifstream f(murv_test::data_path("irreps_characters_numpy.txt"));
   std::vector<Reference_Case> cases;
   std::string line;
   while (std::getline(f, line)) {

@@ -11,6 +11,7 @@
 
 #include "irreps/vandrosk.h"
 #include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ TEST(Input, LittleGroupBlockIsReadAndListed) {
 }
 
 TEST(Input, AtomSitesSplitAsCctbxOrbits) {
-  std::ifstream f(std::string(KV_TEST_DATA) + "/site_splitting_cctbx.txt");
+  std::ifstream f(murv_test::data_path("site_splitting_cctbx.txt"));
   ASSERT_TRUE(f);
   std::string line;
   int32_t cases = 0;
@@ -291,7 +292,7 @@ TEST(Listing, IrrepsTablesMatchTheGoldens) {
   for (const auto& [input, golden] : cases) {
     const Run_Result r = run_job(input);
     ASSERT_TRUE(r.bsr);
-    EXPECT_EQ(irreps_section(*r.bsr), slurp(std::string(KV_TEST_DATA) + "/" + golden)) << golden;
+    EXPECT_EQ(irreps_section(*r.bsr), slurp(murv_test::data_path(golden))) << golden;
   }
 }
 

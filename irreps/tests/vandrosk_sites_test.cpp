@@ -14,6 +14,7 @@
 #include "irreps/vandrosk.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ struct Site_Reference {
 };
 
 std::vector<Site_Reference> read_site_reference() {
-  std::ifstream f(std::string(KV_TEST_DATA) + "/site_representations_numpy.txt");
+  std::ifstream f(murv_test::data_path("site_representations_numpy.txt"));
   std::vector<Site_Reference> cases;
   std::string line;
   while (std::getline(f, line)) {
@@ -552,8 +553,8 @@ TEST(Sites, SiteSectionsAndPasteBlocksMatchTheGoldens) {
     ASSERT_EQ(r.rc, 0);
     const std::size_t at = r.bsr.find("     CALCULATIONS FOR SITE");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(r.bsr.substr(at - 2), slurp(std::string(KV_TEST_DATA) + "/" + golden + ".bsr"));
-    EXPECT_EQ(r.kv, slurp(std::string(KV_TEST_DATA) + "/" + golden + ".kv"));
+    EXPECT_EQ(r.bsr.substr(at - 2), slurp(murv_test::data_path(golden + ".bsr")));
+    EXPECT_EQ(r.kv, slurp(murv_test::data_path(golden + ".kv")));
   }
 }
 

@@ -50,7 +50,7 @@ struct BuilderWork {
   Vec3f centre{};
   int row = -1;
   int32_t n = 0, system = 0, centre_code = 1, lattice = 0, ngen = 0;
-  int32_t inversion_op = -1;  // FIX: the operator that gave the inversion centre
+  int32_t inversion_op = -1;  // the "FIX" mode: the operator that gave the inversion centre
 };
 
 // The settings P N M 21, P 21 N M, P M 21 N, B A M B, C 4 2 21, C -4 B 2 and F -4 D 2, whose
@@ -414,7 +414,7 @@ bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode
   return true;
 }
 
-// FIX: the caller's operators are the whole list.
+// The "FIX" mode: the caller's operators are the whole list.
 bool build_from_complete_list(BuilderWork& work, Space_Group& group, const std::optional<Generator_List>& generators,
                               std::optional<int32_t> generator_total) {
   if (!generators || !generator_total) {

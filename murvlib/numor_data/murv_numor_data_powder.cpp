@@ -30,7 +30,7 @@ struct Numor_File {
   std::vector<Numor_Line> lines;
 };
 
-// Steps 1-4 of every reader: reset, lines, census. False (with the error) for a file
+// What every reader does first: reset, lines, census. False (with the error) for a file
 // without lines.
 bool open_numor(std::string_view file_name, Powder_Numor& num, std::string_view problems, Numor_File& f) {
   Init_Powder_Numor(num);

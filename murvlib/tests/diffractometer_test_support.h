@@ -9,6 +9,7 @@
 
 #include "murvlib/murv_diffractometer_geometry.h"
 #include "test_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace diffractometer_test {
 
@@ -44,7 +45,7 @@ inline void reset_states() {
 }
 
 inline std::vector<std::vector<std::string>> fixture(const char* name) {
-  return murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/" + name);
+  return murv_test::read_tsv_file(murv_test::data_path(name));
 }
 
 inline float num(const std::vector<std::string>& row, std::size_t k) { return std::stof(row[k]); }

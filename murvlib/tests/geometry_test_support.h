@@ -8,6 +8,7 @@
 
 #include "murvlib/murv_geometry.h"
 #include "test_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace murv_test {
 
@@ -45,7 +46,7 @@ struct Geometry_Structure {
 
 inline std::vector<Geometry_Structure> read_geometry_structures() {
   std::vector<Geometry_Structure> out;
-  for (const auto& r : read_tsv_file(std::string(KV_TEST_DATA) + "/geom_structures.tsv")) {
+  for (const auto& r : read_tsv_file(murv_test::data_path("geom_structures.tsv"))) {
     if (r[0] == "S") {
       Geometry_Structure s;
       s.name = r[1];
@@ -65,7 +66,7 @@ inline std::vector<Geometry_Structure> read_geometry_structures() {
 using Pair_Table = std::map<std::string, std::map<int, std::map<int, std::vector<double>>>>;
 inline Pair_Table read_pair_table() {
   Pair_Table t;
-  for (const auto& r : read_tsv_file(std::string(KV_TEST_DATA) + "/geom_pairs.tsv"))
+  for (const auto& r : read_tsv_file(murv_test::data_path("geom_pairs.tsv")))
     t[r[0]][std::stoi(r[1])][std::stoi(r[2])].push_back(std::stod(r[3]));
   return t;
 }
@@ -73,7 +74,7 @@ inline Pair_Table read_pair_table() {
 // name -> central atom -> sorted angles.
 inline std::map<std::string, std::map<int, std::vector<double>>> read_angle_table() {
   std::map<std::string, std::map<int, std::vector<double>>> t;
-  for (const auto& r : read_tsv_file(std::string(KV_TEST_DATA) + "/geom_angles.tsv"))
+  for (const auto& r : read_tsv_file(murv_test::data_path("geom_angles.tsv")))
     t[r[0]][std::stoi(r[1])].push_back(std::stod(r[2]));
   return t;
 }

@@ -14,6 +14,7 @@
 #include "bond_valence_test_support.h"
 #include "murvlib/murv_geometry.h"
 #include "test_support.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -82,7 +83,7 @@ std::map<std::string, Summary_Atom> summary_atoms(const std::string& text, std::
 }
 
 TEST_F(BondValenceSums, RutileAndHematiteMatchIndependentSums) {
-  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/bvs_reference.tsv");
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("bvs_reference.tsv"));
   ASSERT_FALSE(rows.empty());
   for (const Structure* s : {&rutile, &hematite}) {
     SCOPED_TRACE(s->name);

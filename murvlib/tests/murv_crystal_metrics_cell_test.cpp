@@ -10,6 +10,7 @@
 
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_math_3d.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -17,7 +18,7 @@ namespace {
 
 // Non-comment lines of a fixture, as numbers.
 std::vector<std::vector<double>> fixture(const std::string& name) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/" + name);
+  std::ifstream in(murv_test::data_path(name));
   std::vector<std::vector<double>> out;
   std::string line;
   while (std::getline(in, line)) {

@@ -7,6 +7,7 @@
 
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/tests/cell_test_records.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -25,7 +26,7 @@ std::string hex(std::span<const uint8_t> b) {
 }
 
 std::string golden_hex() {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/cell_image_triclinic.txt");
+  std::ifstream in(murv_test::data_path("cell_image_triclinic.txt"));
   std::string line, all;
   while (std::getline(in, line))
     if (!line.empty() && line[0] != '#') all += line;

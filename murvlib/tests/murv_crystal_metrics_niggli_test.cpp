@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "murvlib/murv_crystal_metrics.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -21,7 +22,7 @@ struct NiggliCase {
 };
 
 std::vector<NiggliCase> niggli_cases() {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/cell_niggli_cctbx.txt");
+  std::ifstream in(murv_test::data_path("cell_niggli_cctbx.txt"));
   std::vector<NiggliCase> out;
   std::string line;
   std::vector<std::string> data;

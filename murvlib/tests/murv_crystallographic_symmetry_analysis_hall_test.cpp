@@ -136,7 +136,7 @@ TEST_F(Hall, HandFilledOperatorLists) {
 // cctbx's group of that setting; the symbols the rules cannot write correctly are taken
 // from the table.
 TEST_F(Hall, EverySettingGetsASymbolOfItsGroup) {
-  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_settings.txt");
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("group_analysis_settings.txt"));
   ASSERT_FALSE(rows.empty()) << "missing fixture";
   int checked = 0, matched = 0;
   std::vector<std::string> unmatched;

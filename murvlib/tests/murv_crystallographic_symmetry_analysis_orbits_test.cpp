@@ -201,7 +201,7 @@ TEST_F(Orbits, SubgroupsOfP2m) {
 // Multiplicities, orbits and site symmetries of sites of many groups, some given outside
 // the cell.
 TEST_F(Orbits, SitesAgreeWithCctbx) {
-  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_sites.txt");
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("group_analysis_sites.txt"));
   ASSERT_FALSE(rows.empty()) << "missing fixture";
   std::string last;
   Space_Group g;
@@ -260,7 +260,7 @@ TEST_F(Orbits, SitesAgreeWithCctbx) {
 }
 
 TEST_F(Orbits, SuborbitsAgreeWithCctbx) {
-  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_suborbits.txt");
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("group_analysis_suborbits.txt"));
   ASSERT_FALSE(rows.empty()) << "missing fixture";
   std::string last;
   Space_Group g;
@@ -297,7 +297,7 @@ TEST_F(Orbits, SuborbitsAgreeWithCctbx) {
 }
 
 TEST_F(Orbits, SubgroupsAgreeWithCctbx) {
-  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_tsubgroups.txt");
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("group_analysis_tsubgroups.txt"));
   ASSERT_FALSE(rows.empty()) << "missing fixture";
   std::vector<Space_Group> subs(256);
   int checked = 0;

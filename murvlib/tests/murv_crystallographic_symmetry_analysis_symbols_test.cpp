@@ -202,7 +202,7 @@ TEST_F(Symbols, SensePointIsModuleState) {
 }
 
 TEST_F(Symbols, EveryOperatorOfTheStandardGroupsAgreesWithCctbx) {
-  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_symbols.txt");
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("group_analysis_symbols.txt"));
   ASSERT_FALSE(rows.empty()) << "missing fixture";
   int checked = 0;
   for (const std::vector<std::string>& f : rows) {

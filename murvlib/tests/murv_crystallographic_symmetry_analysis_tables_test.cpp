@@ -223,7 +223,7 @@ TEST_F(Tables, RelationsHoldForInvariantTensors) {
 // The relations of all the operators of a site's symmetry together leave exactly the
 // displacement tensors that cctbx's adp_constraints allow.
 TEST_F(Tables, SiteSymmetryConstraintsAgreeWithCctbx) {
-  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/group_analysis_sites.txt");
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("group_analysis_sites.txt"));
   ASSERT_FALSE(rows.empty()) << "missing fixture";
   std::string last_hall;
   Space_Group g;

@@ -29,7 +29,7 @@ using murv_test::split;
 const std::vector<Setting>& settings() {
   static std::vector<Setting> v = [] {
     std::vector<Setting> r;
-    for (const std::vector<std::string>& f : murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/symmetry_settings.txt")) {
+    for (const std::vector<std::string>& f : murv_test::read_tsv_file(murv_test::data_path("symmetry_settings.txt"))) {
       if (f.size() != 11) continue;
       Setting s;
       s.number = std::stoi(f[0]);

@@ -17,7 +17,7 @@ using namespace murv;
 namespace {
 
 std::vector<std::vector<std::string>> fixture(const std::string& name) {
-  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/" + name);
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path(name));
   EXPECT_FALSE(rows.empty()) << name;
   return rows;
 }

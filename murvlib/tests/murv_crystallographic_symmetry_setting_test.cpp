@@ -83,7 +83,7 @@ struct CctbxCase {
 std::map<std::string, CctbxCase> cctbx_cases() {
   std::map<std::string, CctbxCase> cases;
   for (const std::vector<std::string>& cols :
-       murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/setting_transformed_cctbx.txt")) {
+       murv_test::read_tsv_file(murv_test::data_path("setting_transformed_cctbx.txt"))) {
     CctbxCase cc;
     cc.symbol = cols[1].substr(0, cols[1].find(" :"));
     std::stringstream ms(cols[2]);

@@ -57,7 +57,7 @@ std::set<std::array<int, 3>> parse_centrings(const std::string& field) {
 
 std::vector<Expected> load(const char* name, bool settings) {
   std::vector<Expected> rows;
-  for (const std::vector<std::string>& f : murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/" + name)) {
+  for (const std::vector<std::string>& f : murv_test::read_tsv_file(murv_test::data_path(name))) {
     Expected e;
     std::size_t i = 0;
     if (settings) e.row = std::stoi(f[i++]);
@@ -278,7 +278,7 @@ struct WyckoffExpected {
 
 std::vector<WyckoffExpected> load_wyckoff() {
   std::vector<WyckoffExpected> rows;
-  for (const std::vector<std::string>& f : murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/spacegroup_wyckoff.txt")) {
+  for (const std::vector<std::string>& f : murv_test::read_tsv_file(murv_test::data_path("spacegroup_wyckoff.txt"))) {
     WyckoffExpected w{f[0], f[1], {}};
     std::istringstream m(f.size() > 3 ? f[3] : "");
     for (int v; m >> v;) w.multiplicities.push_back(v);

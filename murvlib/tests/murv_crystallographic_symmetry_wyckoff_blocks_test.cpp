@@ -33,7 +33,7 @@ struct Group {
 };
 
 std::vector<Group> read_orbits() {
-  std::ifstream f(std::string(KV_TEST_DATA) + "/wyckoff_orbits.txt");
+  std::ifstream f(murv_test::data_path("wyckoff_orbits.txt"));
   std::vector<Group> groups;
   std::string line;
   while (std::getline(f, line)) {

@@ -8,6 +8,7 @@
 #include "geometry_test_support.h"
 #include "murvlib/murv_geometry.h"
 #include "murvlib/murv_math_general.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -103,7 +104,7 @@ TEST(Rotations, AxisMatricesAndEulerMatricesAgainstScipy) {
   EXPECT_TRUE(matrices_near(Matrix_PhiTheChi(0, 0.7f, 0), Matrix_Rot_Y(0.7f), 1e-7f));
   EXPECT_TRUE(matrices_near(Matrix_Rot_X(90, "d"), fio::Mat3f::from_rows({{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}), 1e-7f));
 
-  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/geom_euler.tsv");
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("geom_euler.tsv"));
   ASSERT_EQ(rows.size(), 24u);
   for (const auto& r : rows) {
     const float phi = std::stof(r[1]), theta = std::stof(r[2]), chi = std::stof(r[3]);

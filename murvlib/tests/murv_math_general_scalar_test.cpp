@@ -18,7 +18,7 @@ using namespace murv;
 namespace {
 
 std::vector<std::vector<std::string>> read_tsv(const std::string& name) {
-  const std::string path = std::string(KV_TEST_DATA) + "/" + name;
+  const std::string path = murv_test::data_path(name);
   EXPECT_TRUE(std::ifstream(path)) << "missing fixture " << name;
   return murv_test::read_tsv_file(path);
 }

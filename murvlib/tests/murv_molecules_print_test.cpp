@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "murvlib/tests/molecules_test_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace murv {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using test::make_molecule;
 
 std::string golden() {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/molecules/print_molecule.golden");
+  std::ifstream in(murv_test::data_path("molecules/print_molecule.golden"));
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

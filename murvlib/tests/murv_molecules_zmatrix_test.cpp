@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "murvlib/tests/molecules_test_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace murv {
 namespace {
@@ -340,7 +341,7 @@ Molecule_Record read_fhz(const std::string& path) {
 }
 
 std::map<std::string, std::vector<Vec3f>> fhz_reference() {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/molecules/fhz_cartesian.txt");
+  std::ifstream in(murv_test::data_path("molecules/fhz_cartesian.txt"));
   std::map<std::string, std::vector<Vec3f>> out;
   std::string name;
   int n = 0;
@@ -361,7 +362,7 @@ TEST(FenskeHall, ZmatricesAgreeWithPyobjcryst) {
   ASSERT_EQ(reference.size(), 2u);
   for (const auto& [name, want] : reference) {
     Init_Err_Molec();
-    Molecule_Record z = read_fhz(std::string(KV_TEST_DATA) + "/molecules/" + name);
+    Molecule_Record z = read_fhz(murv_test::data_path("molecules/") + name);
     ASSERT_EQ(z.atom_count, int32_t(want.size())) << name;
     Zmatrix_to_Cartesian(z);
     ASSERT_FALSE(err_molec.failed) << err_molec.text();
@@ -378,7 +379,7 @@ TEST(FenskeHall, ZmatricesAgreeWithPyobjcryst) {
 std::vector<Molecule_Record> cartesian_molecules() {
   std::vector<Molecule_Record> out;
   for (const char* name : {"ylid.fhz", "cime.fhz"}) {
-    Molecule_Record z = read_fhz(std::string(KV_TEST_DATA) + "/molecules/" + name);
+    Molecule_Record z = read_fhz(murv_test::data_path("molecules/") + name);
     Zmatrix_to_Cartesian(z);
     z.connectivity_ok = false;  // let the conversion to a Z-matrix find its own partners
     out.push_back(z);

@@ -92,8 +92,8 @@ TEST(NumorBlocks, ValueBlocksFillByFieldsAndShortLastLine) {
 }
 
 TEST(NumorBlocks, ImpliedDecimalsMatchGfortran) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/numor_data/implied_decimals.txt");
-  std::ifstream gold(std::string(KV_TEST_DATA) + "/numor_data/implied_decimals.golden");
+  std::ifstream in(murv_test::data_path("numor_data/implied_decimals.txt"));
+  std::ifstream gold(murv_test::data_path("numor_data/implied_decimals.golden"));
   std::vector<Numor_Line> ls{Numor_Line("FFFFFFFFFF"), Numor_Line(ctrl({10, 0}))};
   std::string s;
   while (std::getline(in, s)) ls.emplace_back(s);

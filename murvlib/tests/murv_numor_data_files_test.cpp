@@ -11,13 +11,14 @@
 #include "murvlib/murv_numor_data.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/clock.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string data(const std::string& name) { return std::string(KV_TEST_DATA) + "/numor_data/" + name; }
+std::string data(const std::string& name) { return murv_test::data_path("numor_data/") + name; }
 
 class NumorTree : public ::testing::Test {
  protected:

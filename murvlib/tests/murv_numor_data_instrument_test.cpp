@@ -11,6 +11,7 @@
 
 #include "murvlib/murv_numor_data.h"
 #include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ class Instrument : public ::testing::Test {
 fio::Mat3f rows(std::array<std::array<float, 3>, 3> r) { return fio::Mat3f::from_rows(r); }
 
 std::string data(const std::string& name) {
-  return std::string(KV_TEST_DATA) + "/numor_data/instrument/" + name;
+  return murv_test::data_path("numor_data/instrument/") + name;
 }
 using murv_test::slurp;
 

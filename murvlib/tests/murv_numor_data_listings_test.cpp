@@ -7,13 +7,14 @@
 #include <sstream>
 
 #include "murvlib/murv_numor_data.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
 namespace {
 
 std::string golden(const std::string& name) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/numor_data/listings/" + name, std::ios::binary);
+  std::ifstream in(murv_test::data_path("numor_data/listings/") + name, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

@@ -8,12 +8,13 @@
 #include <sstream>
 
 #include "murvlib/murv_numor_data.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
 namespace {
 
-std::string data(const std::string& name) { return std::string(KV_TEST_DATA) + "/numor_data/" + name; }
+std::string data(const std::string& name) { return murv_test::data_path("numor_data/") + name; }
 
 Powder_Numor read(const std::string& numor, const char* instr) {
   Powder_Numor n;

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string data(const std::string& name) { return std::string(KV_TEST_DATA) + "/numor_data/" + name; }
+std::string data(const std::string& name) { return murv_test::data_path("numor_data/") + name; }
 
 std::map<std::string, std::string> expected(const std::string& numor) {
   std::map<std::string, std::string> m;

@@ -16,12 +16,13 @@
 #include "murvlib/murv_pattern_files.h"
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace pattern_test {
 
 inline fio::LineReader text(const std::string& s) { return fio::LineReader::from_text(s); }
 
-inline std::string fixture(const std::string& name) { return std::string(KV_TEST_DATA) + "/pattern_files/" + name; }
+inline std::string fixture(const std::string& name) { return murv_test::data_path("pattern_files/") + name; }
 
 // "x y" columns written by the oracle program beside a fixture.
 inline std::vector<std::pair<double, double>> oracle_columns(const std::string& name) {

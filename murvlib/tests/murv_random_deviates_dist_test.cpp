@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "murvlib/murv_random_deviates.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -537,7 +538,7 @@ TEST_F(Deviates, PermutationsAndLogGamma) {
   }
   for (int c : where) EXPECT_NEAR(c, 2000, 200);
 
-  std::ifstream in(std::string(KV_TEST_DATA) + "/geom_log_gamma.txt");
+  std::ifstream in(murv_test::data_path("geom_log_gamma.txt"));
   ASSERT_TRUE(in) << "fixture missing";
   std::string line;
   std::getline(in, line);

@@ -22,7 +22,7 @@ Space_Group group_of(const std::string& hall) {
 }
 
 std::vector<std::vector<std::string>> rows_of(const std::string& name, std::size_t fields) {
-  std::vector<std::vector<std::string>> rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/" + name);
+  std::vector<std::vector<std::string>> rows = murv_test::read_tsv_file(murv_test::data_path(name));
   EXPECT_EQ(rows.size(), 612u) << name << " missing or incomplete";
   for (const auto& r : rows) EXPECT_EQ(r.size(), fields) << r[0];
   return rows;

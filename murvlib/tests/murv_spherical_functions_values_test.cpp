@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "murvlib/murv_spherical_functions.h"
+#include "murvlib/tests/test_support.h"
 
 using namespace murv;
 
@@ -20,7 +21,7 @@ using V3 = std::array<float, 3>;
 constexpr double kPi = 3.141592653589793;
 
 std::vector<std::string> fixture(const std::string& kind) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/spherical_values.txt");
+  std::ifstream in(murv_test::data_path("spherical_values.txt"));
   EXPECT_TRUE(in) << "fixture missing";
   std::vector<std::string> out;
   std::string line;

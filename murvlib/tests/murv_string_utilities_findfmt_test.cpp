@@ -94,7 +94,7 @@ TEST_F(FindFmt, TemplateCaseAndUnusedRestOfLine) {
 // (tools/gen_findfmt_reads.py): the finder builds that format, and the runtime's reader
 // gives gfortran's values and status.
 TEST_F(FindFmt, BuiltFormatsReadAsGfortranReadsThem) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/findfmt_reads.tsv");
+  std::ifstream in(murv_test::data_path("findfmt_reads.tsv"));
   ASSERT_TRUE(in) << "missing fixture findfmt_reads.tsv";
   std::string rec;
   int rows = 0;
@@ -341,7 +341,7 @@ TEST_F(FindFmt, ReadsUnitsOfTheUnitTable) {
 // The width of an item is read as the list-directed reader reads an integer; gfortran's reads
 // of the same texts (tools/gen_findfmt_reads.py) decide the column count or the failure.
 TEST_F(FindFmt, ItemNumbersReadAsGfortranReadsThem) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/findfmt_numbers.tsv");
+  std::ifstream in(murv_test::data_path("findfmt_numbers.tsv"));
   ASSERT_TRUE(in) << "missing fixture findfmt_numbers.tsv";
   std::string rec;
   int rows = 0;

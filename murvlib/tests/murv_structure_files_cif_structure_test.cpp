@@ -12,6 +12,7 @@
 #include "murvlib/murv_structure_files.h"
 #include "structure_files_test_support.h"
 #include "test_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ void expect_reference_reading(const std::string& name) {
   SCOPED_TRACE(name);
   File_Lines f;
   Init_Err_StrFile();
-  Load_File_Lines(std::string(KV_TEST_DATA) + "/" + name + ".cif", f);
+  Load_File_Lines(murv_test::data_path(name + ".cif"), f);
   ASSERT_FALSE(err_strfile.failed);
   Read r;
   Cif_Get_Structure(Const_Text_List(f.line.flat()), f.nlines, r.cell, r.group, r.atoms);

@@ -10,6 +10,7 @@
 #include "murvlib/murv_structure_files.h"
 #include "structure_files_test_support.h"
 #include "test_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST(ShelxStructure, InsFilesReadAsCctbxReadsThem) {
     SCOPED_TRACE(name);
     File_Lines f;
     Init_Err_StrFile();
-    Load_File_Lines(std::string(KV_TEST_DATA) + "/" + name + ".ins", f);
+    Load_File_Lines(murv_test::data_path(std::string(name) + ".ins"), f);
     Read r;
     Shx_Get_Structure(Const_Text_List(f.line.flat()), f.nlines, r.cell, r.group, r.atoms);
     ASSERT_FALSE(err_strfile.failed) << err_strfile.text();

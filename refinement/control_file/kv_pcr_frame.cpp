@@ -38,7 +38,7 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t l
   return line.substr(first - 1, last - first + 1);
 }
 
-// Step 1: what the reading starts from; what earlier readings stored in places the defaults
+// What the reading starts from; what earlier readings stored in places the defaults
 // do not reach is cleared too.
 void start_values() {
   Run_Controls& r = runc();
@@ -61,7 +61,7 @@ void start_values() {
   murv::findfmt_error_code = 0;
 }
 
-// Steps 2 and 3: the title, and the debug listing when it asks for one.
+// The title, and the debug listing when it asks for one.
 bool read_title() {
   fio::FStr<150> title;
   if (!pcr_text_line(title)) {
@@ -82,7 +82,7 @@ bool read_title() {
   return true;
 }
 
-// Step 4: the comment block; line receives the first line that is not a comment.
+// The comment block; line receives the first line that is not a comment.
 bool read_comments(fio::FStr<132>& line) {
   for (;;) {
     if (!pcr_text_line(line, Pcr_Skip::None, true)) {
@@ -97,7 +97,7 @@ bool read_comments(fio::FStr<132>& line) {
   }
 }
 
-// Step 5.1: the pattern count and flags of the NPATT line.
+// The pattern count and flags of the NPATT line.
 bool read_npatt_line(std::string_view line) {
   int32_t n = 0;
   const bool read = fio::read_list(columns(line, Npatt_First, Npatt_Last), n).ok();
@@ -116,7 +116,7 @@ bool read_npatt_line(std::string_view line) {
   return true;
 }
 
-// Step 5.2: the line after the NPATT line, whatever it holds, as the weights.
+// The line after the NPATT line, whatever it holds, as the weights.
 bool read_weights_line() {
   Pcr_Line line;
   if (!pcr_text_line(line)) {
@@ -130,7 +130,7 @@ bool read_weights_line() {
   return true;
 }
 
-// Step 5, single layout: the data file of the command line, or the job code when none was given
+// Single layout: the data file of the command line, or the job code when none was given
 // (the windowed program's answer to the prompt is blank).
 void single_layout_data_file() {
   Front_State& f = front();
@@ -165,7 +165,7 @@ bool read_pattern_header() {
   return true;
 }
 
-// Step 6.
+// The dimension file read again and the refinement arrays allocated for it, then the defaults.
 void arrays_and_defaults() {
   Deallocate_Refinement_Arrays();
   Read_Dimension_File();
@@ -176,7 +176,7 @@ void arrays_and_defaults() {
   setup().Xray_Flag.fill(0);
 }
 
-// Step 7: every weight divided by the sum of the refined patterns' weights.
+// Every weight divided by the sum of the refined patterns' weights.
 bool normalise_weights() {
   float s = 0;
   for (int32_t p = 1; p <= dims().npatt; ++p)
@@ -246,7 +246,7 @@ bool pcr::Read_Pcr_Frame_Top() {
   return true;
 }
 
-// ---- steps 25 to 28: the range lines ---------------------------------------------------------------
+// ---- the range lines ---------------------------------------------------------------------------
 
 void Read_Range_Lines() {
   Run_Controls& r = runc();

@@ -30,7 +30,7 @@ using pcr::coeff;
 using pcr::coeff_code;
 using pcr::vary_fix_keys;
 
-// Step 1.
+// The line with the number of refined parameters.
 bool read_refined_count() {
   Run_Controls& r = runc();
   int32_t& n = codes().Refined_Count;
@@ -43,7 +43,7 @@ bool read_refined_count() {
   return true;
 }
 
-// Step 2.3: time of flight and energy dispersive: the totals, the bank angle, the extra line.
+// Time of flight and energy dispersive: the totals, the bank angle, the extra line.
 bool tof_and_energy_values(int32_t p) {
   Pattern_Controls& c = pat(p);
   const Data_State& d = data();
@@ -78,7 +78,7 @@ bool tof_and_energy_values(int32_t p) {
   return true;
 }
 
-// Step 2.4: microabsorption.
+// Microabsorption.
 bool read_microabsorption(int32_t p) {
   if (!pcr_typed_line("ffffff", coeff(-3, p), coeff_code(-3, p), coeff(-2, p), coeff_code(-2, p), coeff(-1, p),
                       coeff_code(-1, p)))
@@ -91,7 +91,7 @@ bool read_microabsorption(int32_t p) {
   return true;
 }
 
-// Step 2.6: the profiles added to the background, their codes and the optional file codes.
+// The profiles added to the background, their codes and the optional file codes.
 bool read_extra_background(int32_t p) {
   Pattern_Controls& c = pat(p);
   float scale[N_BKG_PROFILES] = {}, code[N_BKG_PROFILES] = {};
@@ -148,7 +148,7 @@ bool series_continues(int32_t p, bool& more) {
   return true;
 }
 
-// Step 2.7, for the kinds with coefficients (Nba given with its sign).
+// The background coefficients, for the kinds with coefficients (Nba given with its sign).
 bool read_background_coefficients(int32_t p, int32_t nba) {
   if (nba == 0 || nba == -1 || nba == -3 || nba == -4 || nba == -5) {
     if (!six_and_codes(p, 1)) return false;
@@ -193,7 +193,7 @@ bool read_background_coefficients(int32_t p, int32_t nba) {
   return true;
 }
 
-// Step 2 for one pattern.
+// The instrument and background lines of one pattern.
 bool read_pattern_instrument(int32_t p) {
   Pattern_Controls& c = pat(p);
   if (!pcr_typed_line("ffffffffi", coeff(J_Zero, p), coeff_code(J_Zero, p), coeff(J_Dtt1, p), coeff_code(J_Dtt1, p),

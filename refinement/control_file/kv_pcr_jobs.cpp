@@ -69,7 +69,7 @@ bool read_weighting_lines(int32_t p, float default_a) {
   }
 }
 
-// Step 9, single layout: one line of 19 columns, then its weighting lines at once.
+// Single layout: one line of 19 columns, then its weighting lines at once.
 bool read_single_job_line() {
   Run_Controls& r = runc();
   Pattern_Controls& c = pat(1);
@@ -85,7 +85,7 @@ bool read_single_job_line() {
   return c.Iwg != Weighting_Lines || read_weighting_lines(1, Default_A_Single);
 }
 
-// Step 9, multi layout: the global line, then one line per pattern.
+// Multi layout: the global line, then one line per pattern.
 bool read_multi_job_lines() {
   Run_Controls& r = runc();
   int32_t opt = 0, aut = 0;
@@ -105,7 +105,7 @@ bool read_multi_job_lines() {
   return true;
 }
 
-// Step 12: a data-file line split at its first dot; without a dot ".dat", or ".int" when that
+// A data-file line split at its first dot; without a dot ".dat", or ".int" when that
 // file does not exist.
 bool read_data_file_name(int32_t p) {
   fio::FStr<132> line;
@@ -133,7 +133,7 @@ bool read_data_file_name(int32_t p) {
   return false;
 }
 
-// Steps 13 to 15: the scattering entries refused beyond their table, the space-group table,
+// The scattering entries refused beyond their table, the space-group table,
 // the one-pattern runs, the edge factor and the phase count.
 bool after_file_names() {
   Run_Controls& r = runc();
@@ -158,7 +158,7 @@ bool after_file_names() {
   return true;
 }
 
-// Step 16: the resolution file names.
+// The resolution file names.
 bool read_resolution_file_names() {
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     if (pat(p).Res == 0) continue;
@@ -177,7 +177,7 @@ bool read_resolution_file_names() {
   return true;
 }
 
-// Step 17: background sign and file flag, the limits of points and regions, the resolution file.
+// Background sign and file flag, the limits of points and regions, the resolution file.
 bool pattern_limits_and_resolution() {
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     Pattern_Controls& c = pat(p);
@@ -223,7 +223,7 @@ bool check_restraint_count() {
   return false;
 }
 
-// Step 18.
+// The output lines: the output switches of the run and of each pattern.
 bool read_output_lines() {
   Run_Controls& r = runc();
   if (r.Old_Format_Flag) {
@@ -243,7 +243,8 @@ bool read_output_lines() {
   return true;
 }
 
-// Steps 19 to 21.
+// The run mode's adjustments: the live plot, the sequential mode and the run mode given on the
+// command line.
 void mode_adjustments(std::optional<int32_t> mode) {
   Run_Controls& r = runc();
   bool any_live = false;

@@ -60,7 +60,7 @@ void ensure_name_rows(int32_t set) {
   t = std::move(grown);
 }
 
-// Step 3: the names of the reflection files, each one existing.
+// The names of the reflection files, each one existing.
 bool read_reflection_file_names(int32_t p) {
   const int32_t sets = pat(p).Laue_Sets;
   if (pcr::reading().Laue_Table_Sized == false) ensure_name_rows(0);
@@ -100,7 +100,7 @@ bool read_histogram_file_name(int32_t p) {
   }
 }
 
-// Step 5.
+// The incident spectrum's line: its wavelength range and its model's values.
 bool read_spectrum(int32_t p) {
   Pattern_Controls& c = pat(p);
   c.Lambda_min = c.Lambda_max = 0;
@@ -115,7 +115,7 @@ bool read_spectrum(int32_t p) {
   return true;
 }
 
-// Steps 6 and 7.
+// The absorption and detector-efficiency lines of the models the pattern uses.
 bool read_absorption_and_efficiency(int32_t p) {
   const Pattern_Controls& c = pat(p);
   if (c.Abs_Model == Abs_Exponential && !(values_and_codes(p, 0, 4) && six_value_lines(p, First_Abs_H, 4)))
@@ -124,7 +124,7 @@ bool read_absorption_and_efficiency(int32_t p) {
   return c.Det_Eff != 1 || six_value_lines(p, First_Efficiency, 2);
 }
 
-// Step 8: eff_n, flux_n, abs_n and multiphase; n is clamped to its table.
+// Eff_n, flux_n, abs_n and multiphase; n is clamped to its table.
 void laue_keywords(int32_t p) {
   int32_t n = 0;
   if (pcr::keyword_count(p, true, "eff_", 0, Efficiency_Refinable, n))

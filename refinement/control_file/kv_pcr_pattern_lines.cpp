@@ -25,7 +25,7 @@ constexpr float Table_End = -100.0f;
 constexpr int32_t Max_Table_Pairs = N_FORM - 1;  // the 60th place holds the end line
 constexpr int32_t Kind_Neutron = 0, Kind_No_Table = 2;
 
-// Step 1.1: weights (1, 0), but a ratio the resolution file gave stays.
+// Weights (1, 0), but a ratio the resolution file gave stays.
 void default_wavelength_weights() {
   for (int32_t p = 1; p <= NPATT; ++p) {
     Pattern_Controls& c = pat(p);
@@ -87,7 +87,7 @@ bool read_wavelength_line(int32_t p) {
   return true;
 }
 
-// Step 1.
+// The wavelength lines.
 bool read_wavelength_lines() {
   default_wavelength_weights();
   if (runc().Cry != 0 && pat(1).Uni != Uni_Laue) return true;
@@ -110,7 +110,7 @@ void store_range(int32_t p, const float (&v)[5]) {
   for (int i = 0; i < 5; ++i) *dest[i] = c.Res != 0 ? std::max(*dest[i], v[i]) : v[i];
 }
 
-// Step 2.
+// The cycle line and the range lines.
 bool read_cycle_and_range_lines() {
   Run_Controls& r = runc();
   float v[5] = {0, 0, 0, 0, 0};
@@ -137,7 +137,7 @@ bool in_excluded_region(const Pattern_Controls& c, float x) {
   return false;
 }
 
-// Step 3.2 for one pattern: points, regions, then the backgd keywords.
+// Points, regions, then the backgd keywords.
 bool read_points_and_regions(int32_t p) {
   Pattern_Controls& c = pat(p);
   const bool points = c.Nba >= 2 && (c.Bkg_Sign == 1 || (c.Nba >= 6 && c.Bkg_Sign == -1));
@@ -161,7 +161,7 @@ bool read_points_and_regions(int32_t p) {
   return true;
 }
 
-// Step 3.
+// The background points and excluded regions of every pattern.
 bool read_background_points() {
   if (runc().Cry != 0) return true;
   for (int32_t p = 1; p <= dims().npatt; ++p) {
@@ -212,7 +212,7 @@ bool read_coefficient_lines(int32_t k, int32_t p) {
   }
 }
 
-// Step 4 for one entry.
+// One entry of the scattering-factor lines.
 bool read_scattering_entry(int32_t k, int32_t p) {
   Species_Table& s = model().Species;
   const Pattern_Controls& c = pat(p);

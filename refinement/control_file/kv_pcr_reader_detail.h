@@ -32,7 +32,7 @@ bool fix_has(int32_t p, std::string_view keyword);
 std::string i3(int32_t v);
 std::string i4(int32_t v);
 
-// Steps 1 to 8 of the frame: start values to the weights, the counter handed to the finder.
+// The frame from its start values to the weights, the counter handed to the finder.
 bool Read_Pcr_Frame_Top();
 
 // Within one reading.

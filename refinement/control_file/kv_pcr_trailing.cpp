@@ -20,7 +20,7 @@ constexpr int32_t Cry_Montecarlo = 2, Cry_Annealing = 3, Cry_Single_Crystal = 4;
 constexpr int32_t Isy_Basis_Functions = -2;
 constexpr int32_t Max_Switches = 12;
 
-// Step 1: the limit lines.
+// The limit lines.
 bool read_limit_lines() {
   const int32_t nre = runc().Nre;
   if (nre == 0) return true;
@@ -54,7 +54,7 @@ bool read_limit_lines() {
   return true;
 }
 
-// Steps 2 and 3: the refined count of a search is the highest parameter with a limit line.
+// The refined count of a search is the highest parameter with a limit line.
 void search_refined_count() {
   int32_t n = 0;
   for (int32_t l = 1; l <= runc().Nre; ++l) n = std::max(n, arrays().ILI(l));
@@ -94,7 +94,7 @@ bool read_single_crystal_settings() {
   return true;
 }
 
-// Step 5: each set a name line and a line of coefficient and parameter-number pairs.
+// Each set a name line and a line of coefficient and parameter-number pairs.
 bool read_linear_restraints() {
   Run_Controls& r = runc();
   for (int32_t l = 1; l <= r.NLI; ++l) {

@@ -194,7 +194,7 @@ void write_quadratic_size(Pcr_Output& out, int32_t p, int32_t k, bool headed) {
   slot_run(out, p, k, 51, 6, "(6g13.5)", "(6f13.2)");
 }
 
-// Steps 4 and 5 of the strain lines: the tables of Str 1, -1, 4 and 3.
+// The strain lines' tables of Str 1, -1, 4 and 3.
 void write_strain_tables(Pcr_Output& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
   if (f.Str == 1 || f.Str == -1 || f.Str == 4) {

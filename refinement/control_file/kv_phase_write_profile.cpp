@@ -101,7 +101,7 @@ void write_extra_shape(Pcr_Output& out, int32_t p, int32_t k) {
           absorption ? "            ABS: ABSCOR1  ABSCOR2" : "            Shape: Shp1 CShp1 & Shp2 CShp2");
 }
 
-// Steps 1 to 7 of the run: the scale, width and cell lines of the pattern's layout. False
+// The scale, width and cell lines of the pattern's layout. False
 // when the run goes on at the second-wavelength line (integrated intensities).
 bool write_profile_and_cell(Pcr_Output& out, int32_t p, int32_t k, const Prepared_Columns& pc) {
   if (integrated(p, k)) {

@@ -16,6 +16,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_state.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::vector<float> numbers(const std::string& s) {
 }
 
 TEST_F(Cell_Constraints, ConstrainedCellAndMetricAgainstCctbx) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/cell_metric_cctbx.txt");
+  std::ifstream in(murv_test::data_path("cell_metric_cctbx.txt"));
   std::string line;
   int rows = 0;
   while (std::getline(in, line)) {

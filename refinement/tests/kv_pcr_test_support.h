@@ -22,10 +22,11 @@
 #include "refinement/control_file/kv_pcr_lines.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/state/kv_run.h"
+#include "murvlib/tests/test_support.h"
 
 namespace kv_test {
 
-inline std::string fixture(const std::string& name) { return read_text(std::string(KV_TEST_DATA) + "/pcr/" + name); }
+inline std::string fixture(const std::string& name) { return read_text(murv_test::data_path("pcr/") + name); }
 
 // Texts replaced in a control file: the first occurrence of each first text by its second.
 using Text_Edits = std::vector<std::pair<std::string, std::string>>;

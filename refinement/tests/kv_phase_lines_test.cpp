@@ -13,6 +13,7 @@
 #include "kv_phase_test_support.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -399,7 +400,7 @@ std::string group_of(int32_t laue, char axis) {
 }
 
 TEST_F(Phase_Lines, MetricTermsEqualCctbxReciprocalMetric) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/cell_metric_cctbx.txt");
+  std::ifstream in(murv_test::data_path("cell_metric_cctbx.txt"));
   std::string line;
   int rows = 0;
   while (std::getline(in, line)) {

@@ -13,6 +13,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/state/kv_codes.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct Site_Row {
 };
 
 std::vector<Site_Row> read_sites() {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/site_constraints_cctbx.txt");
+  std::ifstream in(murv_test::data_path("site_constraints_cctbx.txt"));
   std::vector<Site_Row> rows;
   std::string line;
   while (std::getline(in, line)) {

@@ -18,6 +18,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_state.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST_F(Symmetry_Constraints, SharedSitesAndIsotropicToAnisotropic) {
 }
 
 TEST_F(Symmetry_Constraints, BetasFromBisoAgainstCctbx) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/betas_from_biso_cctbx.txt");
+  std::ifstream in(murv_test::data_path("betas_from_biso_cctbx.txt"));
   std::string line;
   int rows = 0;
   while (std::getline(in, line)) {
@@ -337,7 +338,7 @@ TEST_F(Symmetry_Constraints, GoldenDebugListing) {
   kv::params().Phase_Codes(1, kv::PS_Cell_A, 1) = 1.0f;
   kv::Symmetry_Constraints_Codes(1);
   const std::string got = kv_test::read_text("golden_debug.inf");
-  const std::string want = kv_test::read_text(std::string(KV_TEST_DATA) + "/symmetry_constraints_debug.inf");
+  const std::string want = kv_test::read_text(murv_test::data_path("symmetry_constraints_debug.inf"));
   EXPECT_EQ(got, want);
 }
 
