@@ -10,6 +10,9 @@
 #include <random>
 #include <system_error>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace fio {
 
 namespace fs = std::filesystem;
@@ -23,6 +26,9 @@ Status os_error(int err, const std::string& what) {
   return Status::error(err != 0 ? err : 5000, what + ": " + (err != 0 ? ec.message() : std::string("I/O error")));
 }
 
+// "<pid>-<random>-<count>": the process that made a temporary name comes first, so that a
+// later writer of the same file can tell the leftovers of a dead process from the files of
+// a live one.
 std::string unique_suffix() {
   static std::atomic<unsigned> counter{0};
   static const unsigned long long base = [] {
@@ -30,11 +36,35 @@ std::string unique_suffix() {
     return (static_cast<unsigned long long>(rd()) << 32) ^ rd() ^
            static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   }();
-  char buf[40];
-  auto r = std::to_chars(buf, buf + 20, base & 0xFFFFFFFFFFFFull, 16);
+  char buf[64];
+  auto r = std::to_chars(buf, buf + 20, static_cast<long long>(::getpid()));
+  *r.ptr++ = '-';
+  r = std::to_chars(r.ptr, r.ptr + 20, base & 0xFFFFFFFFFFFFull, 16);
   *r.ptr++ = '-';
   r = std::to_chars(r.ptr, buf + sizeof buf, counter.fetch_add(1), 16);
   return std::string(buf, r.ptr);
+}
+
+// Removes the temporary files ".<stem>.<pid>-....tmp" beside the target that a process no
+// longer running left behind (a write killed before its rename). Files of a live process,
+// this one included, and names of any other form are left alone.
+void remove_stale_temporaries(const fs::path& dir, const std::string& stem) {
+  std::error_code ec;
+  const std::string prefix = "." + stem + ".";
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0)
+      continue;
+    long long pid = 0;
+    const char* first = name.data() + prefix.size();
+    const auto r = std::from_chars(first, name.data() + name.size(), pid);
+    if (r.ec != std::errc() || r.ptr == first || *r.ptr != '-' || pid <= 0) continue;
+    if (pid == static_cast<long long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    std::error_code rm;
+    fs::remove(it->path(), rm);
+  }
 }
 
 }  // namespace
@@ -72,6 +102,7 @@ Status AtomicFile::open(const std::string& path, bool binary) {
   if (fs::is_directory(target_, ec)) return status_ = Status::error(EISDIR, "Cannot open file '" + path + "': Is a directory");
   fs::path dir = fs::path(target_).parent_path();
   std::string stem = fs::path(target_).filename().string();
+  remove_stale_temporaries(dir, stem);
   // A fresh name beside the target (the same file system, so the rename is atomic),
   // created exclusively so that no existing file is ever overwritten.
   for (int attempt = 0; attempt < 100; ++attempt) {

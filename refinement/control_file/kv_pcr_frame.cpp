@@ -1,6 +1,7 @@
 // The frame of the control-file reader: the reading as a whole with its clean failure, the
 // start values, the title and debug listing, the comment block with the Chi2 comment, the
 // pattern header and its weights, the arrays and defaults, and the range lines at the end.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -126,6 +127,12 @@ bool read_weights_line() {
   const int32_t n = dims().npatt;
   std::vector<float> w(std::size_t(n), 1.0f);
   if (!fio::read_list(columns(line.view(), Weights_First, line.size()), w).ok()) w.assign(std::size_t(n), 1.0f);
+  // The list reader takes "NaN" and "Infinity" as numbers; no pattern can be weighted by them.
+  for (float x : w)
+    if (!std::isfinite(x)) {
+      pcr_error({" => The weights of the patterns (W_PAT line) must be finite numbers"});
+      return false;
+    }
   for (int32_t p = 1; p <= n; ++p) pat(p).W_PAT = w[std::size_t(p - 1)];
   return true;
 }
@@ -256,7 +263,15 @@ void Read_Range_Lines() {
     if (r.Rpa != 2 && std::abs(c.Ls2) != Live_Plot) continue;
     Pcr_Line line;
     if (!pcr_text_line(line, Pcr_Skip::Bang)) continue;
-    (void)fio::read_list(line.view(), c.Range_Low, c.Range_High, r.Range_Pattern);
+    // A range that is not finite ("NaN", "Infinity") is no range: the line is passed over as
+    // one that does not read.
+    float low = c.Range_Low, high = c.Range_High;
+    int32_t which = r.Range_Pattern;
+    (void)fio::read_list(line.view(), low, high, which);
+    if (!std::isfinite(low) || !std::isfinite(high)) continue;
+    c.Range_Low = low;
+    c.Range_High = high;
+    r.Range_Pattern = which;
   }
   if (npatt == 1 && r.Cry == 0) {
     for (int32_t k = 1; k <= r.Nph; ++k)

@@ -2,6 +2,9 @@
 // text lines, give-backs, the counter and the error record.
 #include "refinement/control_file/kv_pcr_lines.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 
 #include "murvlib/murv_string_utilities.h"
@@ -43,11 +46,37 @@ void complete_finder_message() {
   add_message(pcr_check_line(murv::findfmt_line_number));
 }
 
+// The number of the first target (1 .. n) that no reader can use, or 0: a real that holds
+// NaN or an infinity (a real beyond single precision, 1e40, reads as an infinity, and "NaN"
+// and "Infinity" read as numbers: none can be refined or written back into a file that reads
+// again), or the integer -2147483648, whose magnitude no 32-bit integer holds (the readers
+// take signs and magnitudes of coded integers apart).
+std::size_t first_unusable(const fio::InTargets& targets) {
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    const fio::InTarget& t = targets[k];
+    if (t.kind == fio::ItemKind::Int && *static_cast<const int32_t*>(t.p) == std::numeric_limits<int32_t>::min())
+      return k + 1;
+    if (t.kind == fio::ItemKind::Real4 && !std::isfinite(*static_cast<const float*>(t.p))) return k + 1;
+    if (t.kind == fio::ItemKind::Real8 && !std::isfinite(*static_cast<const double*>(t.p))) return k + 1;
+  }
+  return 0;
+}
+
 // The items of an accepted line through the format the finder built for it. A value the
-// format cannot take (an integer beyond 32 bits) is a read error of that line.
+// format cannot take (an integer beyond 32 bits) is a read error of that line, and so is a
+// number first_unusable() finds.
 bool read_accepted(std::string_view line, std::string_view fmt, const fio::InTargets& targets) {
   const fio::Status st = fio::read_items(line, fmt, targets);
-  if (st.ok()) return true;
+  if (st.ok()) {
+    const std::size_t bad = first_unusable(targets);
+    if (bad == 0) return true;
+    murv::findfmt_error_code = Pcr_Reader_Error;
+    murv::findfmt_messages.clear();
+    add_message(" => Number " + std::to_string(bad) + " of the line is out of range (not finite, or -2147483648):");
+    add_message(fio::trim_view(line).substr(0, 132));
+    add_message(pcr_check_line(murv::findfmt_line_number));
+    return false;
+  }
   murv::findfmt_error_code = murv::findfmt_read_failure_base - st.code;
   murv::findfmt_messages.clear();
   add_message(" => Error reading the items of the line:");

@@ -1,6 +1,8 @@
 // The control-file line writer and its check that every number reads back.
 #include "refinement/control_file/kv_pcr_output.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "murvlib/murv_string_utilities.h"
@@ -22,11 +24,37 @@ bool unreadable(const std::string& rec, const fio::FieldSpan& s) {
   return before != ' ' && before != '\t';
 }
 
+bool finite(const fio::OutItem& it) {
+  if (it.kind == fio::ItemKind::Real4) return std::isfinite(it.f);
+  if (it.kind == fio::ItemKind::Real8) return std::isfinite(it.d);
+  return true;
+}
+
+// The word of a heading line ("!    Zero    Code ...") over the field's columns (the last one
+// when two share them), or blank.
+std::string word_above(std::string_view heading, std::size_t start, std::size_t width) {
+  if (heading.empty() || heading.front() != '!') return {};
+  std::string word;
+  for (std::size_t b = 1; b < heading.size();) {
+    if (heading[b] == ' ' || heading[b] == '!') {
+      ++b;
+      continue;
+    }
+    std::size_t e = b;
+    while (e < heading.size() && heading[e] != ' ') ++e;
+    if (b < start + width && e > start) word = std::string(heading.substr(b, e - b));
+    b = e;
+  }
+  return word;
+}
+
 }  // namespace
 
 void Pcr_Output::put_items(const fio::Format& f, std::span<const fio::OutItem> items) {
   if (failed_) return;
   const fio::Records r = fio::format_records(f, items, spans_);
+  for (std::size_t k = 0; k < spans_.size() && k < items.size(); ++k)
+    if (!finite(items[k])) return fail_non_finite(lines_ + int32_t(spans_[k].record) + 1, spans_[k]);
   for (const fio::FieldSpan& s : spans_)
     if (numeric(s.kind) && unreadable(r.lines[s.record], s)) return fail(lines_ + int32_t(s.record) + 1);
   for (const std::string& rec : r.lines) {
@@ -42,6 +70,22 @@ void Pcr_Output::fail(int32_t line) {
   murv::findfmt_messages.clear();
   murv::findfmt_messages.nlines = 1;
   murv::findfmt_messages.txt[0] = " => Value too wide for its field at line " + std::to_string(line);
+}
+
+// A value that is not a finite number (a refinement that diverged) would be written as "NaN"
+// or "Infinity", which no reader takes back: the write is refused, naming the line and the
+// heading word of its column when the block writes one.
+void Pcr_Output::fail_non_finite(int32_t line, const fio::FieldSpan& span) {
+  std::string_view heading;
+  if (!text_.empty()) {
+    const std::size_t end = text_.size() - 1;  // the newline of the last line
+    const std::size_t begin = text_.rfind('\n', end - 1);
+    heading = std::string_view(text_).substr(begin == std::string::npos ? 0 : begin + 1,
+                                             end - (begin == std::string::npos ? 0 : begin + 1));
+  }
+  const std::string field = word_above(heading, span.start, span.width);
+  refuse(" => Value not finite (NaN or Infinity) at line " + std::to_string(line) + " of the new control file" +
+         (field.empty() ? std::string() : ", field " + field));
 }
 
 void Pcr_Output::refuse(std::string_view message) {

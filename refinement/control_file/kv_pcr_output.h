@@ -25,7 +25,9 @@ namespace kv {
 // of 135.0 after a digit), would be misread: the first one fails the write with
 // findfmt_error_code 100 and the line " => Value too wide for its field at line " + n, and
 // later statements are dropped. A negative number touching its neighbour reads back (the
-// format finder parts fields at a sign) and passes.
+// format finder parts fields at a sign) and passes. A NaN or an infinity fails the write in
+// the same way, with " => Value not finite (NaN or Infinity) at line " + n and the heading
+// word of its column.
 class Pcr_Output {
  public:
   // One write statement: the records of fmt over the items.
@@ -47,6 +49,7 @@ class Pcr_Output {
 
  private:
   void fail(int32_t line);
+  void fail_non_finite(int32_t line, const fio::FieldSpan& span);
   std::string text_;
   std::vector<fio::FieldSpan> spans_;
   int32_t lines_ = 0;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "runtime/binary.h"
@@ -80,6 +81,27 @@ TEST_F(Dir, AtomicFileCommitReplacesAndAbandonLeavesTheOldFile) {
   EXPECT_EQ(slurp(p), "new content\n");
   EXPECT_EQ(entries(), 1u);
   EXPECT_FALSE(f.commit().ok());  // nothing left to commit
+}
+
+// A write killed before its rename leaves its temporary file; the next write of the same file
+// removes it when the process that made it is gone, and leaves live processes' files and
+// names of any other form alone.
+TEST_F(Dir, AtomicFileRemovesTheLeftoversOfDeadWriters) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);  // reaped: its number is free
+  const std::string dead = path(".job.pcr." + std::to_string(child) + "-1a2b-0.tmp");
+  const std::string live = path(".job.pcr." + std::to_string(::getppid()) + "-1a2b-0.tmp");
+  const std::string other = path(".job.pcr.old-style.tmp"), other_file = path(".other.pcr." + std::to_string(child) + "-0-0.tmp");
+  for (const std::string& t : {dead, live, other, other_file}) spit(t, "partial");
+  ASSERT_TRUE(write_file_atomic(path("job.pcr"), "new\n").ok());
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(other_file));
+  EXPECT_EQ(slurp(path("job.pcr")), "new\n");
 }
 
 TEST_F(Dir, AtomicFileKeepsPermissionsAndFollowsLinks) {
