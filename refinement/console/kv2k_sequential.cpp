@@ -1,0 +1,323 @@
+// The console sequential mode: one control file refined over a numbered series of data files,
+// each run starting from what the previous one wrote back. Options come from the command line
+// or from four prompts; the log file code.log holds every run's messages; standard output
+// shows one progress line per file. After each run the listing and summary are removed and the
+// outputs asked for are kept under the data file's name; both are file-system calls, no shell.
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "refinement/console/kv2k_sink.h"
+#include "refinement/console/kv2k_state.h"
+#include "refinement/state/kv_model.h"  // Nph
+#include "refinement/state/kv_run.h"
+#include "runtime/format.h"
+#include "runtime/list.h"
+
+namespace kv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Options in the order of the letters: PRF, HKL, MIC/STR/SIZ, DIS, CALC.
+enum Keep : int32_t { Keep_Prf = 1, Keep_Hkl = 2, Keep_Mic = 3, Keep_Dis = 4, Keep_Calc = 5 };
+constexpr int32_t Max_Width = 8;  // digit positions tried for zero-padded numbers
+
+bool yes(std::string_view text) { return !text.empty() && (text[0] == 'y' || text[0] == 'Y'); }
+
+std::string number_text(int32_t n) { return std::to_string(n); }
+
+// n written over width zeros (at least its own digits).
+std::string padded_number(int32_t n, int32_t width) {
+  std::string s = number_text(n);
+  if (int32_t(s.size()) < width) s.insert(0, std::size_t(width) - s.size(), '0');
+  return s;
+}
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return fs::is_regular_file(name, ec);
+}
+
+[[noreturn]] void command_line_error(std::string_view rest) {
+  console_line("  ==> Error in command line! cmd_line=" + fio::trim(rest));
+  throw fio::ProgramStop("", 1);
+}
+
+// The rest after the first blank, left-adjusted; false when text has no blank in it.
+bool after_first_blank(std::string& text, std::string& word) {
+  const std::string t = fio::trim(text);
+  const std::size_t blank = t.find(' ');
+  if (blank == std::string::npos) return false;
+  word = t.substr(0, blank);
+  text = stripped(t.substr(blank));
+  return true;
+}
+
+// Drops the first character of text and left-adjusts the rest.
+void drop_first(std::string& text) { text = text.empty() ? text : stripped(text.substr(1)); }
+
+// The series' base name and extension from the data code (its first dot; ".dat" without one).
+// False, with a message, when the extension is wider than the run driver keeps or the base
+// wider than the series' stem.
+bool split_data_code(const std::string& data_code) {
+  Front_State& f = front();
+  Console_State& c = console_state();
+  std::string base = data_code;
+  c.Seq_Ext = ".dat";
+  if (std::size_t dot = extension_dot(base, true)) {
+    c.Seq_Ext = fio::trim(base.substr(dot - 1));
+    base.resize(dot - 1);
+  }
+  if (c.Seq_Ext.size() > fio::FStr<6>().size()) {
+    console_line("  ==> Extension of the data files longer than 6 characters: " + data_code);
+    return false;
+  }
+  if (base.size() > f.Seq_Stem.size()) {
+    console_line("  ==> Code of the data files longer than 256 characters: " + base.substr(0, 60) + "...");
+    return false;
+  }
+  f.Seq_Stem = base;
+  return true;
+}
+
+// Options from the command line: code, data code, first and last number, then the letters,
+// the wait letter and the starting count.
+bool options_from_text(const std::string& command) {
+  Front_State& f = front();
+  Console_State& c = console_state();
+  std::string text = stripped(command), code, data_code;
+  if (!after_first_blank(text, code)) command_line_error(text);
+  if (!after_first_blank(text, data_code)) command_line_error(text);
+  if (!fio::read_list(text, f.Seq_First, f.Seq_Last).ok()) command_line_error(text);
+  f.File_Code(0) = code;
+  if (!split_data_code(data_code)) return false;
+  std::string ignored;
+  for (int32_t i = 0; i < 2; ++i)
+    if (!after_first_blank(text, ignored)) text.clear();
+  for (int32_t k = Keep_Prf; k <= Keep_Calc; ++k) {
+    f.Seq_Keep(k) = yes(text);
+    drop_first(text);
+  }
+  if (!text.empty()) {
+    if (text[0] == 'n' || text[0] == 'N') c.Seq_Wait_At_End = false;
+    drop_first(text);
+    if (!text.empty()) {
+      int32_t start = 0;
+      if (!fio::read_list(text, start).ok()) start = 0;
+      f.Numfile = start;
+    }
+  }
+  return true;
+}
+
+// One number asked for; a missing or unreadable answer stops the program.
+void ask_number(std::string_view prompt, int32_t& n) {
+  fio::console() << prompt;
+  fio::console().flush();
+  fio::LineReader* k = console_state().Keyboard;
+  if (!fio::read_list(k ? *k : fio::console_in(), n).ok()) {
+    console_line("");
+    console_line("  ==> Error reading the number of a data file!");
+    throw fio::ProgramStop("", 1);
+  }
+}
+
+// Options by the prompts: code, data code, first and last number, four letters.
+bool options_from_prompts() {
+  Front_State& f = front();
+  std::string code, data_code, answer;
+  ask("  ==> Code of the starting *.pcr file (xx for xx.pcr): ", answer);
+  code = stripped(answer);
+  if (code.empty() || code.size() > Console_Max_Text) Stop_Warning_Console("  No input file has been provided! ", 1);
+  f.File_Code(0) = code;
+  console_line("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
+  std::string shown = code;
+  if (shown.size() < 17) shown.resize(17, ' ');
+  ask("                               (<cr> =" + shown + "): ", answer);
+  data_code = stripped(answer);
+  if (data_code.empty()) data_code = code;
+  if (!split_data_code(data_code)) return false;
+  ask_number("  ==> Number of the starting *.dat file: ", f.Seq_First);
+  ask_number("  ==> Number of the     last *.dat file: ", f.Seq_Last);
+  static const char* const questions[] = {
+      "  ==> Do you want to save PRF files (<cr>=n)?: ",
+      "  ==> Do you want to save HKL files of each phase (<cr>=n)?: ",
+      "  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: ",
+      "  ==> Do you want to save DIS files of each phase (<cr>=n)?: ",
+  };
+  for (int32_t k = Keep_Prf; k <= Keep_Dis; ++k) {
+    ask(questions[k - 1], answer);
+    f.Seq_Keep(k) = yes(answer);
+  }
+  return true;
+}
+
+// The log file code.log with its header; false, with a message, when it cannot be created.
+bool open_sequential_log() {
+  Front_State& f = front();
+  const std::string code = f.File_Code(0).trim(), log = code + ".log";
+  if (!f.Units.open(Console_Log_Unit, log, fio::OpenMode::Replace).ok()) {
+    console_line("  ==> The log file cannot be created: " + log);
+    return false;
+  }
+  f.Message_Unit = Console_Log_Unit;
+  std::ostream& os = f.Units.find(Console_Log_Unit)->out();
+  static const char* const banner[] = {
+      "   **********************************************************",
+      "   ** PROGRAM Korvalin.2k (Version 5.30 - Mar2012-KVR MKT) **",
+      "   **********************************************************",
+      "                  M U L T I -- P A T T E R N                ",
+      "       Rietveld, Profile Matching & Integrated Intensity",
+      "            Refinement of X-ray and/or Neutron Data",
+  };
+  os << "\n\n";
+  for (const char* line : banner) os << "     " << line << '\n';
+  const std::string platform = f.OS_Short == "WIN"   ? "           (WindowsConsole-version - Sequential mode)"
+                               : f.OS_Short == "LIN" ? "            (LinuxConsole-version - Sequential mode)"
+                               : f.OS_Short == "MAC" ? "           (MacOS Console-version - Sequential mode)"
+                                                     : "                (Console-version - Sequential mode)";
+  os << "     " << platform << "\n\n";
+  os << "                       L O G   F I L E\n\n\n";
+  os << " => Analysis of data files of code: " << f.Seq_Stem.trim() << '\n';
+  fio::write(os, "(a,i4,a,i4)", "    between  numbers ", f.Seq_First, " and ", f.Seq_Last);
+  os << " => The code of the starting *.pcr file is:" << code << '\n';
+  console_line(" ");
+  console_line("");
+  return true;
+}
+
+// The zero-padded width of the series (0 for plain numbers), from the lower number; false
+// when no file of either form is there.
+bool find_numbering() {
+  Front_State& f = front();
+  const std::string base = f.Seq_Stem.trim(), &ext = console_state().Seq_Ext;
+  const int32_t lower = std::min(f.Seq_First, f.Seq_Last);
+  const int32_t digits = int32_t(number_text(lower).size());
+  f.Seq_Width = 0;
+  if (file_exists(base + number_text(lower) + ext)) return true;
+  for (int32_t width = Max_Width; width > digits; --width) {
+    if (file_exists(base + padded_number(lower, width) + ext)) {
+      f.Seq_Width = width;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Copies source to target when the source is there, replacing the target whole; a failure is
+// reported with both names and the series goes on.
+void keep_copy(const std::string& source, const std::string& target) {
+  if (!file_exists(source)) return;
+  const std::string part = target + ".part";
+  std::error_code ec;
+  if (fs::copy_file(source, part, fs::copy_options::overwrite_existing, ec)) fs::rename(part, target, ec);
+  else if (!ec) ec = std::make_error_code(std::errc::io_error);
+  if (!ec) return;
+  fs::remove(part, ec);
+  const std::string line = " => The file " + source + " could not be copied to " + target;
+  console_line(line);
+  Write_Message_Line_Console(line);
+}
+
+void remove_output(const std::string& name) {
+  std::error_code ec;
+  if (fs::remove(name, ec) || !ec) return;
+  const std::string line = " => The file " + name + " could not be removed";
+  console_line(line);
+  Write_Message_Line_Console(line);
+}
+
+// The outputs of the run kept under the data file's name; the listing and summary removed.
+void keep_outputs(const std::string& code, const std::string& name) {
+  const Front_State& f = front();
+  remove_output(code + ".out");
+  remove_output(code + ".sum");
+  if (f.Seq_Keep(Keep_Prf)) keep_copy(code + ".prf", name + ".prf");
+  const int32_t phases = runc().Nph;
+  for (int32_t i = 1; i <= phases; ++i) {
+    const std::string p = number_text(i);
+    if (f.Seq_Keep(Keep_Hkl)) keep_copy(code + p + ".hkl", name + "_" + p + ".hkl");
+    if (f.Seq_Keep(Keep_Mic)) {
+      keep_copy(code + p + ".mic", name + "_" + p + ".mic");
+      keep_copy(code + "_strain_" + p + ".str", name + "_strain_" + p + ".str");
+      keep_copy(code + "_size_" + p + ".siz", name + "_size_" + p + ".siz");
+    }
+    if (f.Seq_Keep(Keep_Dis)) keep_copy(code + "_" + p + ".dis", name + "_" + p + ".dis");
+  }
+}
+
+float run_chi2() {
+  const Console_Links& l = console_links();
+  return l.Chi2_Global ? l.Chi2_Global() : 0.0f;
+}
+
+// Runs the job on data file number n when it is there.
+void run_number(int32_t n) {
+  Front_State& f = front();
+  Console_State& c = console_state();
+  const std::string code = f.File_Code(0).trim();
+  const std::string name = f.Seq_Stem.trim() + (f.Seq_Width == 0 ? number_text(n) : padded_number(n, f.Seq_Width));
+  if (!file_exists(name + c.Seq_Ext)) return;
+  f.File_Code(0) = code;
+  f.File_Code(1) = name;
+  f.Data_File_Ext(1) = c.Seq_Ext;
+  Run_One_Job();
+  ++f.Numfile;
+  ++c.Seq_Processed;
+  console_line(fio::line("(5x,a,t60,a,g12.3)", " ## Korvalin processing " + name + c.Seq_Ext, ": Chi2 = ", run_chi2()));
+  keep_outputs(code, name);
+  if (fio::Unit* log = f.Units.find(Console_Log_Unit)) log->out() << std::string(80, '-') << '\n';
+}
+
+void write_summary() {
+  const Front_State& f = front();
+  const Console_State& c = console_state();
+  console_line("");
+  console_line("");
+  console_line("    ");
+  if (c.Seq_Processed == 0) console_line(" => No file processed! Check the input code for data files! ");
+  console_line(fio::line("(a,i5)", " => Number of processed files: ", f.Numfile));
+  console_line(" => Normal end...Details in " + f.File_Code(0).trim() + ".log file");
+  if (c.Seq_Wait_At_End) {
+    console_line(" => Press <Enter> to close this session ....");
+    std::string ignored;
+    ask("", ignored);
+  }
+}
+
+}  // namespace
+
+int32_t Sequential_Mode_Console(std::string_view command) {
+  Front_State& f = front();
+  Console_State& c = console_state();
+  f.File_Code(0) = "";
+  f.Data_File_Ext(1) = "";
+  f.Numfile = 0;
+  c.Seq_Processed = 0;
+  const bool options = fio::trim(command).empty() ? options_from_prompts() : options_from_text(std::string(command));
+  if (!options) return 1;
+  f.Calc_File_Switch = f.Seq_Keep(Keep_Calc);
+  f.Seq_Step = f.Seq_Last < f.Seq_First ? -1 : 1;
+  c.Seq_Files = (f.Seq_Last - f.Seq_First + f.Seq_Step) / f.Seq_Step;
+  if (!open_sequential_log()) return 1;
+  if (!find_numbering()) {
+    console_line(" => Abnormal end... Illegal format of names of data files! ");
+    console_line(" => Press <Enter> to close this session ....");
+    std::string ignored;
+    ask("", ignored);
+    return 1;
+  }
+  console_line("");
+  console_line("    ----------------------------------------------------------------------------");
+  console_line("    -- Running Korvalin (Version 5.20 - Jul2011-KVR MKT) in sequential mode ... ");
+  console_line("    ----------------------------------------------------------------------------");
+  console_line("");
+  for (int32_t k = 0; k < c.Seq_Files; ++k) run_number(f.Seq_First + k * f.Seq_Step);
+  write_summary();
+  return c.Seq_Processed == 0 ? 1 : 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,110 @@
+// The console build's state and the pieces its main routine and sequential mode share: the
+// command text, the system codes, prompts and answers, the banner and file-name helpers.
+#include "refinement/console/kv2k_state.h"
+
+#include <ostream>
+
+#include "kit/core/os.h"  // the running system's kind
+#include "refinement/console/kv2k_sink.h"
+#include "refinement/state/kv_limits.h"  // reset_record
+#include "refinement/state/kv_run.h"
+#include "runtime/state_registry.h"
+#include "runtime/units.h"
+
+namespace kv {
+
+void Console_State::reset() { reset_record(*this); }
+
+Console_State& console_state() {
+  static Console_State s;
+  return s;
+}
+
+namespace {
+// The console's values live as long as the program: reset at its start with the front end's.
+const fio::Registered_State console_registration{"kv::console", fio::State_Scope::Program,
+                                                  [] { console_state().reset(); }};
+}  // namespace
+
+Console_Links& console_links() {
+  static Console_Links l;
+  return l;
+}
+
+bool rebuild_command_text(std::span<const std::string> args, std::string& text) {
+  text.clear();
+  for (const std::string& arg : args) {
+    const std::string word = fio::trim(arg);
+    if (word.size() > Console_Max_Text) {
+      console_line("  ==> Argument longer than 512 characters: " + word.substr(0, 60) + "...");
+      return false;
+    }
+    const std::string item = word.find(' ') != std::string::npos ? "\"" + word + "\"" : word;
+    text = fio::trim(text) + " " + item;
+  }
+  text = stripped(text);
+  return true;
+}
+
+void set_system_codes() {
+  Front_State& f = front();
+  switch (kit::os::system_kind()) {
+    case kit::os::SystemKind::Windows: f.OS_Code = "WIND", f.OS_Short = "WIN"; break;
+    case kit::os::SystemKind::Mac: f.OS_Code = "UNIX", f.OS_Short = "MAC"; break;
+    case kit::os::SystemKind::Linux: f.OS_Code = "UNIX", f.OS_Short = "LIN"; break;
+  }
+  f.Path_Sep = std::string(1, kit::os::separator());
+}
+
+bool ask(std::string_view prompt, std::string& answer) {
+  std::ostream& con = fio::console();
+  con << prompt;
+  con.flush();
+  fio::LineReader* k = console_state().Keyboard;
+  fio::LineReader& in = k ? *k : fio::console_in();
+  if (in.next(answer)) return true;
+  answer.clear();
+  return false;
+}
+
+void console_line(std::string_view text) {
+  std::ostream& con = fio::console();
+  con << text << '\n';
+  con.flush();
+}
+
+void Write_Console_Banner() {
+  static const char* const lines[] = {
+      "        **********************************************************",
+      "        ** PROGRAM Korvalin.2k (Version 5.30 - Mar2012-KVR MKT) **",
+      "        **********************************************************",
+      "                       M U L T I -- P A T T E R N                ",
+      "            Rietveld, Profile Matching & Integrated Intensity",
+      "                 Refinement of X-ray and/or Neutron Data",
+  };
+  for (const char* line : lines) Write_Message_Line_Console(line);
+  const fio::FStr<3>& os = front().OS_Short;
+  if (os == "WIN") Write_Message_Line_Console("                 (Multi_Pattern: WindowsConsole-version)");
+  else if (os == "LIN") Write_Message_Line_Console("                     (Multi_Pattern: Linux-version)");
+  else if (os == "MAC") Write_Message_Line_Console("                     (Multi_Pattern: MacIntosh-version)");
+  else if (os == "SOL") Write_Message_Line_Console("                     (Multi_Pattern: Solaris-version)");
+  else Write_Message_Line_Console("                     (Multi_Pattern: generic-version)");
+  Write_Message_Line_Console(" ");
+}
+
+std::string stripped(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(fio::trim_view(text.substr(first)));
+}
+
+std::size_t extension_dot(std::string_view name, bool first) {
+  // A dot in a directory name is no extension.
+  const std::size_t sep = name.find_last_of(front().OS_Short == "WIN" ? "/\\" : "/");
+  const std::size_t from = sep == std::string_view::npos ? 0 : sep + 1;
+  const std::size_t dot = first ? name.find('.', from) : name.rfind('.');
+  if (dot == std::string_view::npos || dot < from) return 0;
+  return dot + 1;
+}
+
+}  // namespace kv

@@ -1,0 +1,20 @@
+// kv2k, the console build of the refinement program.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "refinement/console/kv2k_state.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
+#include "runtime/errors.h"
+#include "runtime/units.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  kv::reset_program_state();
+  // The stages of a run that this build has; a run that reaches one it lacks stops there
+  // with a message naming it.
+  kv::stages().Read_Pcr_File = [](std::optional<int32_t> mode) { kv::Read_Pcr_File(mode); };
+  return fio::run_main([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
+}
