@@ -1,0 +1,42 @@
+// The services a reflection row takes from the data-input, profile and structure-factor
+// modules, with the stand-ins that run until those modules bind their routines.
+#include <algorithm>
+#include <cmath>
+
+#include "refinement/reflections/kv_reflection_lists.h"
+
+namespace kv {
+
+void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta) {
+  const float g2 = hg * hg, l2 = hl * hl;
+  const float P = hg * (g2 * g2 + 2.42843f * g2 * l2 + 0.07842f * l2 * l2) +
+                  hl * (2.69269f * g2 * g2 + 4.47163f * g2 * l2 + l2 * l2);
+  h = std::pow(P, 0.2f);
+  const float q = hl / h;
+  eta = std::max(((0.11116f * q - 0.47719f) * q + 1.36603f) * q, 1.0e-6f);
+}
+
+namespace {
+Reflection_Services stand_ins() {
+  Reflection_Services s;
+  s.Irf_Reflection_Widths = [](int32_t, int32_t, int32_t, float, float, float, float) {};
+  s.Irf_Lookup_Reflection = [](int32_t, int32_t, float) {};
+  s.STRAIN = [](int32_t, int32_t, const murv::Vec3f&, int32_t, float, int32_t) { return 0.0f; };
+  s.Aniso_Size_Broadening = [](int32_t, int32_t, int32_t, const murv::Vec3f&, int32_t, float) { return 0.0f; };
+  s.Hkl_Peak_Shift = [](int32_t, int32_t, int32_t, const murv::Vec3f&, int32_t, float, float) { return 0.0f; };
+  s.Pv_Fwhm_Eta = Tch_Fwhm_Eta;
+  s.Sfac_Nuclear = [](const Kernel_Call&) { return 0.0f; };
+  s.Points = [](int32_t) { return Pattern_Points{}; };
+  s.Cycle_Number = [] { return 0; };
+  return s;
+}
+}  // namespace
+
+Reflection_Services& reflection_services() {
+  static Reflection_Services s = stand_ins();
+  return s;
+}
+
+void reset_reflection_services() { reflection_services() = stand_ins(); }
+
+}  // namespace kv

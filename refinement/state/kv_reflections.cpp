@@ -1,0 +1,36 @@
+// The reflection-list state of a run and the row arithmetic of the per-reflection arrays.
+#include "refinement/state/kv_reflections.h"
+
+#include <algorithm>
+
+#include "refinement/state/kv_model.h"
+#include "runtime/state_registry.h"
+
+namespace kv {
+
+Reflection_State& reflections() {
+  static Reflection_State s;
+  return s;
+}
+
+namespace {
+const fio::Registered_State reflections_registration{"kv::reflections", fio::State_Scope::Run,
+                                                     [] { reflections().reset(); }};
+}  // namespace
+
+int32_t Rows_Before_Phase(int32_t ph, int32_t p) {
+  int32_t n = 0;
+  for (int32_t k = 1; k < ph && k <= NPHT; ++k) n += NREF(k, p);
+  return n;
+}
+
+int32_t Rows_Of_Pattern(int32_t p) {
+  const int32_t nph = std::clamp(runc().Nph, 1, NPHT);
+  return Rows_Before_Phase(nph + 1, p);
+}
+
+int32_t Integrated_Row(int32_t g) { return std::max(dims().MaxREFLX - g, 0) + 1; }
+
+int32_t Companion_Row(int32_t S, int32_t c) { return dims().MaxREFLX - S - c; }
+
+}  // namespace kv
