@@ -10,12 +10,12 @@
 
 namespace {
 
-std::string xysigma_text(int n) {
+std::string xysigma_text(int n, float step = 0.01f) {
   std::string s = "XYDATA\nTITLE benchmark\nCOND: unknown-2theta-\nFILE: bench.dat\nTEMP   295.000   295.000\n"
                   "INTER   1.0000  1.0000  0 0.00000 <- internal multipliers for X, Y-Sigma, Interpol, StepIn\n";
   for (int i = 0; i < n; ++i) {
     const float y = 100.0f + float(i % 977);
-    s += fio::line("(3f14.5)", 5.0f + 0.01f * float(i), y, 10.0f + float(i % 13)) + "\n";
+    s += fio::line("(3f14.5)", 5.0f + step * float(i), y, 10.0f + float(i % 13)) + "\n";
   }
   return s;
 }
@@ -44,6 +44,20 @@ void BM_ReadXYSigma10000(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
 }
 BENCHMARK(BM_ReadXYSigma10000)->Unit(benchmark::kMillisecond);
+
+// The file tools/bench_structure_peers.py times numpy.loadtxt on.
+void BM_ReadXYSigma100000(benchmark::State& state) {
+  const std::string text = xysigma_text(100000, 0.001f);
+  for (auto _ : state) {
+    fio::LineReader in = fio::LineReader::from_text(text);
+    murv::Diffraction_Pattern p;
+    murv::Read_Pattern_XYSigma(in, p);
+    if (murv::pattern_error.failed || p.npts != 100000) state.SkipWithError("XYSIGMA read failed");
+    benchmark::DoNotOptimize(p.y.flat().data());
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ReadXYSigma100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadXrdml50000(benchmark::State& state) {
   const std::string text = xrdml_text(50000);

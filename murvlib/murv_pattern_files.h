@@ -83,8 +83,12 @@ struct Pattern_Files_State {
   fio::FStr<6> extension;
   char socabim_separator = ' ';
   Gsas_Bank_Values gsas;
+  // A remark of the last read for the caller's listing (an XYSIGMA file whose first line was
+  // data, not a title); blank when none, cleared with the error.
+  std::string note;
   void reset() {
     pattern_error.clear();
+    note.clear();
     mode_word = "";
     tof_word = "";
     extension = "";

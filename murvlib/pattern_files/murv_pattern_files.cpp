@@ -1,5 +1,6 @@
 // The pattern record's storage, the module's error state, and the dispatcher that opens a
 // pattern file, runs the reader of its mode word and labels the record.
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +26,18 @@ void set_extrema(Diffraction_Pattern& pat) {
   }
 }
 
+void finish_points(Diffraction_Pattern& pat) {
+  set_extrema(pat);
+  if (pattern_error.failed) return;
+  if (pat.npts < 1) return fail(msg_points);
+  for (int32_t i = 1; i <= pat.npts; ++i) {
+    if (!std::isfinite(pat.x(i)) || !std::isfinite(pat.y(i)) || !std::isfinite(pat.sigma(i)))
+      return fail(" Error in Intensity file, point " + std::to_string(i) + " is not a finite number");
+    if (pat.sigma(i) < 0.0f)
+      return fail(" Error in Intensity file, point " + std::to_string(i) + " has a negative variance");
+  }
+}
+
 void set_constant_x(Diffraction_Pattern& pat) {
   for (int32_t i = 1; i <= pat.npts; ++i) pat.x(i) = pat.xmin + float(i - 1) * pat.step;
 }
@@ -37,7 +50,10 @@ void counts_as_variances(Diffraction_Pattern& pat) {
 
 // ---- record ------------------------------------------------------------------------------
 
-void Clear_Pattern_Error() { pattern_error.clear(); }
+void Clear_Pattern_Error() {
+  pattern_error.clear();
+  pattern_files_state.note.clear();
+}
 
 void Allocate_Diffraction_Pattern(Diffraction_Pattern& pat, std::optional<int32_t> npts) {
   if (npts) pat.npts = *npts;

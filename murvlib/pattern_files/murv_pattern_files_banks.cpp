@@ -103,14 +103,14 @@ void isis_ralf_bins(Diffraction_Pattern& pat, IsisBank& b) {
 void isis_close_bank(Diffraction_Pattern& pat, IsisBank& b, bool ralf) {
   if (ralf) isis_ralf_bins(pat, b);
   pat.npts = b.points;
-  if (pat.npts < 1) return;
+  if (pat.npts < 1) return finish_points(pat);  // a bank without points is refused
   pat.xmin = pat.x(1);
   pat.xmax = pat.x(pat.npts);
   if (ralf) pat.step = pat.npts >= 2 ? (pat.xmax - pat.xmin) / float(pat.npts - 1) : 0.0f;
   else pat.step = b.steps >= 1 ? b.step_sum / float(b.steps) : 0.0f;
   if (b.variance_sum < 0.1f)
     for (int32_t i = 1; i <= pat.npts; ++i) pat.sigma(i) = pat.y(i);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 // The lines of one bank: at most its counted lines and the BANK line that closes it.
@@ -162,7 +162,9 @@ bool gsas_parse_bank(std::string_view line, int32_t& words) {
 bool gsas_find_bank(fio::LineReader& in, Diffraction_Pattern& pat, const GsasMode& mode) {
   std::string line;
   bool found = false;
-  for (int32_t l = 1; l <= 7 && next_line(in, line, 80); ++l) {
+  // The header runs to the first BANK line, however long it is (exports put their own
+  // comment lines there).
+  for (int32_t l = 1; next_line(in, line, 80); ++l) {
     if (l == 1) pat.title = line;
     if (starts(line, "BANK")) {
       found = true;
@@ -256,16 +258,20 @@ void gsas_alt(fio::LineReader& in, Diffraction_Pattern& pat, const GsasMode& mod
 void gsas_data(fio::LineReader& in, Diffraction_Pattern& pat, const GsasMode& mode) {
   const Gsas_Bank_Values& g = pattern_files_state.gsas;
   const bool bin_const = fio::feq(g.bintyp.view(), "CONST");
-  if (fio::feq(g.data_type.view(), "STD") || fio::feq(g.data_type.view(), "ESD")) {
+  // A BANK line without a data type is STD, as GSAS takes it.
+  const bool std_type = fio::feq(g.data_type.view(), "STD") || fio::len_trim(g.data_type.view()) == 0;
+  if (std_type || fio::feq(g.data_type.view(), "ESD")) {
     if (!bin_const) return fail(" => Only BINTYP=CONST is allowed for ESD data");
     pat.constant_step = true;
-    if (fio::feq(g.data_type.view(), "STD")) gsas_std(in, pat, mode);
+    if (std_type) gsas_std(in, pat, mode);
     else gsas_esd(in, pat, mode);
   } else if (fio::feq(g.data_type.view(), "ALT")) {
     const bool ralf = fio::feq(g.bintyp.view(), "RALF");
     if (!ralf && !bin_const) return fail(" =>  Only BINTYP=RALF or CONST is allowed for ALT data");
     pat.constant_step = !ralf;
     gsas_alt(in, pat, mode, ralf);
+  } else {
+    fail(" => GSAS data type " + fio::trim(g.data_type.view()) + " is not read: STD, ESD or ALT only");
   }
 }
 
@@ -295,7 +301,7 @@ void Read_Pattern_ISIS(fio::LineReader& in, std::span<Diffraction_Pattern> patte
   for (int32_t i = 1; i <= banks; ++i) {
     Diffraction_Pattern& pat = patterns[std::size_t(i - 1)];
     pat.title = patterns[0].title;
-    if (!isis_bank(in, pat, counts[std::size_t(i - 1)], h)) return;
+    if (!isis_bank(in, pat, counts[std::size_t(i - 1)], h) || pattern_error.failed) return;
   }
 }
 
@@ -316,7 +322,7 @@ void Read_Pattern_GSAS(fio::LineReader& in, Diffraction_Pattern& pat, std::optio
   if (n < 1 || n > max_pattern_points) return fail(msg_instr);
   if (!allocate_points(pat, n)) return;
   gsas_data(in, pat, mode);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 }  // namespace murv

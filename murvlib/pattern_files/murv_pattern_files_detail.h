@@ -83,6 +83,10 @@ inline void zero_conditions(Diffraction_Pattern& pat) {
 
 // ymin, ymax over points 1..npts.
 void set_extrema(Diffraction_Pattern& pat);
+// The end of every reader: the extrema, and the points checked (unless the reader failed
+// already): a pattern without points, a value that is not a finite number or a negative
+// variance is refused.
+void finish_points(Diffraction_Pattern& pat);
 // x(i) = xmin + (i - 1) step for i = 1..npts.
 void set_constant_x(Diffraction_Pattern& pat);
 // sigma(i) = y(i) when y(i) > 1e-5, else 1 (the exchange formats' rule).

@@ -1,6 +1,8 @@
 // The free-format reader (comment lines, a range line, intensities) and the XYSIGMA reader
 // (x, y and standard deviation per line, with optional resampling by cubic splines).
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -157,17 +159,68 @@ bool xy_header_plain(fio::LineReader& in, Diffraction_Pattern& pat) {
   return true;
 }
 
+// A plain decimal number ([+-]digits[.digits][e[+-]digits]) read as the format's F field
+// reads it (correctly rounded); false for any other word.
+bool plain_number(std::string_view w, float& v) {
+  std::size_t k = (!w.empty() && (w[0] == '+' || w[0] == '-')) ? 1 : 0;
+  std::size_t digits = 0;
+  while (k < w.size() && fio::is_digit(w[k])) ++k, ++digits;
+  if (k < w.size() && w[k] == '.') {
+    ++k;
+    while (k < w.size() && fio::is_digit(w[k])) ++k, ++digits;
+  }
+  if (digits == 0) return false;
+  if (k < w.size() && (w[k] == 'e' || w[k] == 'E')) {
+    std::size_t e = k + 1;
+    if (e < w.size() && (w[e] == '+' || w[e] == '-')) ++e;
+    const std::size_t d = e;
+    while (e < w.size() && fio::is_digit(w[e])) ++e;
+    if (e == d || e - d > 4) return false;
+    k = e;
+  }
+  if (k != w.size()) return false;
+  const char* b = w.data() + (w[0] == '+' ? 1 : 0);
+  const auto r = std::from_chars(b, w.data() + w.size(), v);
+  return r.ec == std::errc() && r.ptr == w.data() + w.size();
+}
+
+// The common data line, two or three plain numbers and nothing else, read without the format
+// finder (which reads such a line to the same values); false sends the line to the finder.
+bool xy_plain_line(std::string_view line, float& x, float& y, float& s) {
+  if (line.size() > 180 || line.empty() || line[0] == '!' || line[0] == '#') return false;
+  std::array<std::string_view, 4> w;
+  std::size_t n = 0, k = 0;
+  while (k < line.size()) {
+    while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+    const std::size_t b = k;
+    while (k < line.size() && line[k] != ' ' && line[k] != '\t') ++k;
+    if (k > b) {
+      if (n == w.size()) return false;
+      w[n++] = line.substr(b, k - b);
+    }
+  }
+  if (n < 2 || n > 3) return false;
+  s = 0.0f;
+  return plain_number(w[0], x) && plain_number(w[1], y) && (n == 2 || plain_number(w[2], s));
+}
+
 // Data lines through the format finder; k points, sum of the variances.
 bool xy_points(fio::LineReader& in, Diffraction_Pattern& pat, const XyControls& c, float& variance_sum) {
   int32_t k = 0;
   fio::FStr<180> aline;
   fio::FStr<80> fmt;
   for (;;) {
-    FindFMT(&in, aline, "fff", fmt);
-    if (findfmt_error_code == -1) break;
-    if (findfmt_error_code != 0) return fail(" Error reading X,Y, Sigma in profile DATA file"), false;
     float x = 0.0f, y = 0.0f, s = 0.0f;
-    if (!fio::read(aline.view(), fmt.trimmed(), x, y, s).ok()) return fail(msg_instr), false;
+    std::string_view raw;
+    if (in.next_view(raw) && xy_plain_line(raw, x, y, s)) {
+      ++findfmt_line_number;
+    } else {
+      in.backspace();  // the line (or the end of the file) goes to the format finder
+      FindFMT(&in, aline, "fff", fmt);
+      if (findfmt_error_code == -1) break;
+      if (findfmt_error_code != 0) return fail(" Error reading X,Y, Sigma in profile DATA file"), false;
+      if (!fio::read(aline.view(), fmt.trimmed(), x, y, s).ok()) return fail(msg_instr), false;
+    }
     if (k >= 10 && std::fabs(x) < 1.0e-6f && y < 1.0e-6f && s < 1.0e-6f) break;
     if (k >= int32_t(pat.x.size())) return fail(msg_instr), false;
     ++k;
@@ -219,12 +272,37 @@ bool xy_resample(Diffraction_Pattern& pat, const XyControls& c) {
   return true;
 }
 
+// Two or three numbers and nothing else (x, y and its deviation).
+bool xy_data_line(std::string_view line) {
+  std::array<fio::FStr<40>, 8> w;
+  int32_t nw = 0;
+  getword(line, w, nw);
+  if (nw < 2 || nw > 3) return false;
+  for (int32_t k = 0; k < nw; ++k) {
+    std::array<float, 2> v{};
+    std::array<int32_t, 2> iv{};
+    int32_t n = 0;
+    GETNUM(w[std::size_t(k)].trimmed(), v, iv, n);
+    if (n != 1 || string_error.failed) return false;
+  }
+  return true;
+}
+
 bool xy_header(fio::LineReader& in, Diffraction_Pattern& pat, XyControls& c) {
   std::string line;
   while (in.next(line)) ++c.line_count;
   if (c.line_count < 1) return fail(msg_points), false;
   in.rewind();
   next_line(in, line, 180);
+  // A first line that reads as a data line (two numbers or more, nothing else) is data: the
+  // file has no title.
+  if (!starts(line, "XYDATA") && xy_data_line(line)) {
+    pat.title = "";
+    pattern_files_state.note = " => The first line of the XYSIGMA file is data: no title";
+    in.rewind();
+    init_findfmt(0);
+    return true;
+  }
   pat.title = line;
   return starts(line, "XYDATA") ? xy_header_xydata(in, pat, c) : xy_header_plain(in, pat);
 }
@@ -240,9 +318,10 @@ void Read_Pattern_Free(fio::LineReader& in, Diffraction_Pattern& pat) {
     fail(" Error in Intensity file, Number of intensities values is wrong!!");
     return;
   }
-  for (int32_t i = 1; i <= pat.npts; ++i) pat.sigma(i) = pat.y(i);
+  // Counts as variances; a negative count (a subtracted background) keeps its size.
+  for (int32_t i = 1; i <= pat.npts; ++i) pat.sigma(i) = std::fabs(pat.y(i));
   set_constant_x(pat);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 void Read_Pattern_XYSigma(fio::LineReader& in, Diffraction_Pattern& pat) {
@@ -265,7 +344,7 @@ void Read_Pattern_XYSigma(fio::LineReader& in, Diffraction_Pattern& pat) {
   } else if (!xy_resample(pat, c)) {
     return;
   }
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 }  // namespace murv

@@ -205,7 +205,8 @@ bool g41_data(fio::LineReader& in, Diffraction_Pattern& pat, const G41Counts& c)
     }
   } else {
     const float f = c.norm > 1.0f && c.counting > 1.0f ? c.norm / c.counting : 1.0f;
-    for (int32_t i = 1; i <= pat.npts; ++i) pat.sigma(i) = f * pat.y(i);
+    // A negative count (a subtracted background) keeps a variance of its size.
+    for (int32_t i = 1; i <= pat.npts; ++i) pat.sigma(i) = f * std::fabs(pat.y(i));
   }
   return true;
 }
@@ -248,7 +249,7 @@ void Read_Pattern_NLS(fio::LineReader& in, Diffraction_Pattern& pat) {
   zero_conditions(pat);
   if (!nls_header(in, pat) || !allocate_points(pat, pat.npts) || !nls_pairs(in, pat)) return;
   nls_repair(pat);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 void Read_Pattern_D1A_D2B(fio::LineReader& in, Diffraction_Pattern& pat) {
@@ -266,7 +267,7 @@ void Read_Pattern_D1A_D2B(fio::LineReader& in, Diffraction_Pattern& pat) {
   if (!d1a_data(in, pat, cells, lines)) return;
   pat.xmax = pat.xmin + float(pat.npts - 1) * pat.step;
   counter_variances(pat, cells, f);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 void Read_Pattern_D1A_Old(fio::LineReader& in, Diffraction_Pattern& pat) {
@@ -291,7 +292,7 @@ void Read_Pattern_D1A_Old(fio::LineReader& in, Diffraction_Pattern& pat) {
     return;
   }
   counter_variances(pat, cells, 1.0f);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 void Read_Pattern_D1B_D20(fio::LineReader& in, Diffraction_Pattern& pat) {
@@ -317,7 +318,7 @@ void Read_Pattern_D1B_D20(fio::LineReader& in, Diffraction_Pattern& pat) {
     if (c < 1) c = 1;
     pat.sigma(i) = pat.y(i) / float(c);
   }
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 void Read_Pattern_G41(fio::LineReader& in, Diffraction_Pattern& pat) {
@@ -325,7 +326,7 @@ void Read_Pattern_G41(fio::LineReader& in, Diffraction_Pattern& pat) {
   G41Counts c;
   if (!g41_header(in, pat, c) || !allocate_points(pat, c.npts) || !g41_data(in, pat, c)) return;
   set_constant_x(pat);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 void Read_Pattern_DMC(fio::LineReader& in, Diffraction_Pattern& pat) {
@@ -338,7 +339,7 @@ void Read_Pattern_DMC(fio::LineReader& in, Diffraction_Pattern& pat) {
   }
   if (!dmc_sigmas(in, pat)) return;
   set_constant_x(pat);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 void Read_Pattern_Time_Variable(fio::LineReader& in, Diffraction_Pattern& pat) {
@@ -379,7 +380,7 @@ void Read_Pattern_Time_Variable(fio::LineReader& in, Diffraction_Pattern& pat) {
     pat.y(i) = pat.y(i) * mean / t[std::size_t(i - 1)];
     pat.sigma(i) = pat.y(i);
   }
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 }  // namespace murv

@@ -145,7 +145,7 @@ void uxd_finish(Diffraction_Pattern& pat, const Uxd_Reader_State& u, int32_t k) 
   for (auto& s : pat.sigma.flat())
     if (s <= 1.0e-5f) s = 1.0f;
   set_constant_x(pat);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 // ---- CSV ---------------------------------------------------------------------------------
@@ -393,7 +393,7 @@ void Read_Pattern_CSV(fio::LineReader& in, Diffraction_Pattern& pat) {
   pat.constant_step = false;
   if (!csv_header(in, pat) || !allocate_points(pat, pat.npts) || !csv_points(in, pat)) return;
   counts_as_variances(pat);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 void Read_Pattern_UDF(fio::LineReader& in, Diffraction_Pattern& pat) {
@@ -404,7 +404,7 @@ void Read_Pattern_UDF(fio::LineReader& in, Diffraction_Pattern& pat) {
   if (!fio::read(in, "(7(F8.0,1X),F8.0)", points(pat.y, 1, pat.npts)).ok()) return fail(msg_udf);
   set_constant_x(pat);
   counts_as_variances(pat);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 void Read_Pattern_JCP(fio::LineReader& in, Diffraction_Pattern& pat) {
@@ -413,7 +413,7 @@ void Read_Pattern_JCP(fio::LineReader& in, Diffraction_Pattern& pat) {
   pat.constant_step = false;
   if (!jcp_lines(in, pat)) return;
   counts_as_variances(pat);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 void Read_Pattern_XRDML(fio::LineReader& in, Diffraction_Pattern& pat) {
@@ -421,7 +421,7 @@ void Read_Pattern_XRDML(fio::LineReader& in, Diffraction_Pattern& pat) {
   zero_conditions(pat);
   if (!xrdml_read(in, pat)) return;
   counts_as_variances(pat);
-  set_extrema(pat);
+  finish_points(pat);
 }
 
 }  // namespace murv

@@ -205,6 +205,24 @@ TEST_F(Exchange, XySigmaPlainAndScaled) {
   EXPECT_EQ(p.step, 1.0f);
 }
 
+// A file without a title line: its first line is the first point, and the caller is told.
+TEST_F(Exchange, XySigmaFirstLineOfNumbersIsData) {
+  Diffraction_Pattern p;
+  auto in = text("20.0 5 2\n20.1 6 2\n20.2 7 1\n");
+  Read_Pattern_XYSigma(in, p);
+  ASSERT_FALSE(pattern_error.failed) << message();
+  ASSERT_EQ(p.npts, 3);
+  EXPECT_EQ(p.title, "");
+  EXPECT_EQ(p.x(1), 20.0f);
+  EXPECT_EQ(p.sigma(1), 4.0f);
+  EXPECT_EQ(pattern_files_state.note, " => The first line of the XYSIGMA file is data: no title");
+  auto titled = text("20 degrees and up\n20.0 5 2\n20.1 6 2\n");  // words that are not numbers: a title
+  Read_Pattern_XYSigma(titled, p);
+  EXPECT_EQ(p.npts, 2);
+  EXPECT_EQ(p.title, "20 degrees and up");
+  EXPECT_EQ(pattern_files_state.note, "");
+}
+
 TEST_F(Exchange, XySigmaTerminatorNeedsTenPointsAndZeroDeviationsGiveCounts) {
   Diffraction_Pattern p;
   auto in = text("t\n1 5 0\n0 0 0\n2 6 0\n");
@@ -264,6 +282,32 @@ TEST_F(Exchange, GsasConstantWavelengthAndTimeOfFlight) {
   std::string next;
   ASSERT_TRUE(in2.next(next));
   EXPECT_EQ(next.substr(0, 6), "BANK 3");  // left for the next call
+}
+
+// Exports put more comment lines before the BANK line than the seven of GSAS's own files;
+// a BANK line without a data type is STD.
+TEST_F(Exchange, GsasBankAfterALongHeader) {
+  std::string file = "Exported pattern\n";
+  for (int i = 0; i < 12; ++i) file += "# comment " + std::to_string(i) + "\n";
+  file += "BANK 1 4 1 CONST 1000 5 0 0\n" + fio::line("(10(i2,f6.0))", 1, 5.0f, 1, 6.0f, 1, 7.0f, 1, 8.0f) + "\n";
+  Diffraction_Pattern p;
+  auto in = text(file);
+  Read_Pattern_GSAS(in, p);
+  ASSERT_FALSE(pattern_error.failed) << message();
+  EXPECT_EQ(p.title, "Exported pattern");
+  ASSERT_EQ(p.npts, 4);
+  EXPECT_EQ(p.y(4), 8.0f);
+  EXPECT_EQ(p.xmin, 10.0f);
+}
+
+// Negative counts (a subtracted background) keep a variance of the count's size.
+TEST_F(Exchange, FreeFormatNegativeCountsKeepAPositiveVariance) {
+  Diffraction_Pattern p;
+  auto in = text("10 0.1 11\n-4 2 3 4 5 6 7 8 9 10 11\n");
+  Read_Pattern_Free(in, p);
+  ASSERT_FALSE(pattern_error.failed) << message();
+  EXPECT_EQ(p.y(1), -4.0f);
+  EXPECT_EQ(p.sigma(1), 4.0f);
 }
 
 TEST_F(Exchange, GsasAltConstantComesOutInTheUnitOfStd) {
@@ -427,7 +471,9 @@ TEST_F(Exchange, FailureMessagesFromBrokenFiles) {
       {Read_Pattern_XYSigma, "XYDATA\n2\n3\n4\n5\n6\n", " Error in Intensity file, Number of points negative or zero!"},
       {Read_Pattern_XYSigma, "XYDATA\n2\n3\n4\nINTER 1 1 1 0\n6\n1 2 3\n2 3 4\n",
        " Error in Intensity file, Number of points negative or zero!"},
-      {gsas_cw, "t\n2\n3\n4\n5\n6\n7\nBANK 1 2 3 CONST 1 1 0 0\n", " => Error in the input GSAS-file: BANK not found!"},
+      {gsas_cw, "t\n2\n3\n4\n5\n6\n7\n8\n", " => Error in the input GSAS-file: BANK not found!"},
+      {gsas_cw, "t\nBANK 1 2 1 CONST 1000 5 0 0 FXYE\n1 2 3\n", " => GSAS data type FXYE is not read: STD, ESD or ALT only"},
+      {Read_Pattern_Free, "10 0.1 11\n1 2 3 4 nan 6 7 8 9 10 11\n", " Error in Intensity file, point 5 is not a finite number"},
       {gsas_cw, "t\nBANK 1 0 3 CONST 1000 5 0 0\n", " Error in Intensity file, check your instr parameter!"},
       {gsas_cw, "t\nBANK 1 2 x CONST 1000 5 0 0\n", " Error in Intensity file, check your instr parameter!"},
       {gsas_cw, "t\nBANK 1 2 3\n", " Error in Intensity file, check your instr parameter!"},

@@ -267,7 +267,8 @@ TEST_F(Neutron, G41Variances) {
     int flag;
     float norm, counting, sigma2, sigma7;
   };
-  const Case cases[] = {{0, 100000.0f, 50000.0f, 40.0f, -140.0f}, {0, 100000.0f, 1.0f, 20.0f, -70.0f},
+  // The negative count of point 7 keeps a positive variance.
+  const Case cases[] = {{0, 100000.0f, 50000.0f, 40.0f, 140.0f}, {0, 100000.0f, 1.0f, 20.0f, 70.0f},
                         {1, 100000.0f, 50000.0f, 4.0f, 1.0f}};
   for (const Case& c : cases) {
     Diffraction_Pattern p;

@@ -1,6 +1,7 @@
 // Every reader on cut and damaged versions of good files: each ends with its error or with
 // a consistent record (npts points within the arrays, extrema of those points), never
 // outside an array (the sanitizer build checks) and never with an exception.
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,17 +34,21 @@ std::string head(const std::string& name, int lines) {
   return all.substr(0, p == std::string::npos ? all.size() : p + 1);
 }
 
+// A read that reports no error holds points, every one finite with a variance of no sign.
 void expect_consistent(const Diffraction_Pattern& p, const std::string& what) {
-  if (pattern_error.failed || p.npts < 1) return;
+  if (pattern_error.failed) return;
+  ASSERT_GE(p.npts, 1) << what;
   ASSERT_LE(std::size_t(p.npts), p.y.size()) << what;
   ASSERT_LE(std::size_t(p.npts), p.x.size()) << what;
   ASSERT_LE(std::size_t(p.npts), p.sigma.size()) << what;
   float lo = p.y(1), hi = p.y(1);
-  for (int i = 2; i <= p.npts; ++i) lo = std::min(lo, p.y(i)), hi = std::max(hi, p.y(i));
-  if (lo == lo && hi == hi) {  // NaN counts from damaged numbers have no order
-    EXPECT_EQ(p.ymin, lo) << what;
-    EXPECT_EQ(p.ymax, hi) << what;
+  for (int i = 1; i <= p.npts; ++i) {
+    ASSERT_TRUE(std::isfinite(p.x(i)) && std::isfinite(p.y(i)) && std::isfinite(p.sigma(i))) << what;
+    ASSERT_GE(p.sigma(i), 0.0f) << what;
+    lo = std::min(lo, p.y(i)), hi = std::max(hi, p.y(i));
   }
+  EXPECT_EQ(p.ymin, lo) << what;
+  EXPECT_EQ(p.ymax, hi) << what;
 }
 
 // Prefixes of the text at every line end, and copies with single characters replaced.
