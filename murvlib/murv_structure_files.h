@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "murvlib/murv_atoms.h"
 #include "murvlib/murv_crystal_metrics.h"
@@ -22,14 +23,39 @@ namespace murv {
 
 struct Structure_Files_State {
   fio::ModuleError err_strfile;
-  void reset() { err_strfile.clear(); }
+  // Remarks of the last read that did not stop it (a file whose symmetry items disagree, a
+  // first pattern line taken as data), cleared with the error state.
+  std::vector<std::string> warnings;
+  // The file being read, named in the readers' messages (blank when the caller gave lines).
+  std::string source;
+  // Site symmetry of the CIF and SHELX readers: an image of an atom within site_tolerance
+  // (angstrom) of the atom counts as the atom itself; with move_to_site the coordinates are
+  // moved onto the special position (the mean of those images), else kept as written.
+  float site_tolerance = 0.01f;
+  bool move_to_site = false;
+  void reset() {
+    err_strfile.clear();
+    warnings.clear();
+    source.clear();
+    site_tolerance = 0.01f;
+    move_to_site = false;
+  }
 };
 inline Structure_Files_State structure_files_state;
 inline const fio::Registered_State structure_files_state_registration{"structure_files_state", fio::State_Scope::Library, [] { structure_files_state.reset(); }};
 inline fio::ModuleError& err_strfile = structure_files_state.err_strfile;
 
-// Flag false, message blank.
+// Flag false, message blank, warnings cleared.
 void Init_Err_StrFile();
+// Sets the error " => " + what + ", line N" (+ " of " + the file being read, when known).
+void strfile_refuse(std::string_view what, int32_t line);
+
+struct Space_Group;
+// The multiplicity of the site x in the group: the number of operators (centrings included)
+// over the number that map x within site_tolerance (angstrom, in the cell's metric) of itself,
+// the site test applied to the atom and its own images only. With move_to_site, x is moved
+// onto the mean of those images.
+int32_t site_multiplicity(Vec3f& x, const Space_Group& group, const Crystal_Cell& cell);
 
 // ==== A text file in memory ===================================================================
 
@@ -181,20 +207,28 @@ void Cif_Get_Title(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::st
 void Cif_Get_Z(Const_Text_List lines, int32_t& n_ini, int32_t n_end, int32_t& z);
 
 // ==== CIF structure reader =====================================================================
-
-// The atom-site loop and the anisotropic loop of the range into atoms (emptied first): labels,
-// symbols, coordinates, occupancies and U values with their deviations; anisotropic records
-// are matched to atoms by the full label. Each loop is found by the names at the start of its
-// header lines, so the two may come in either order and other loops whose names hold
-// "_atom_site_" are passed over. Missing x, y or z columns: " Error reading atoms".
+// The file is read by the CIF 1.1 grammar (values on the item's line or on later ones, ";"
+// text fields, quotes that end before white space, tabs), so loops are read by their item
+// names whatever the layout of their rows.
+// The atom-site loop (the loop holding _atom_site_fract_x) of the first block of the range that
+// has one, into atoms (emptied first): labels (the record keeps 10 characters), symbols,
+// coordinates, occupancies ("?" gives 1) and U values (B / 8 pi^2 where U is absent) with
+// their deviations; anisotropic records (U_ij or B_ij) are matched to atoms by the full label
+// through a hash. No loop with x, y and z: " Error reading atoms"; a value that is not a
+// number, an empty or ragged loop, a negative occupancy or a CIF syntax fault is refused with
+// its line (strfile_refuse).
 void Cif_Get_Atoms(Const_Text_List lines, int32_t& n_ini, int32_t n_end, Atom_Site_List& atoms);
 // Cell, space group and atoms of data block `block` (1 .. 20; data_global is not a first
-// block). The group comes from the Hermann-Mauguin symbol, else the Hall symbol, else the
-// quoted operators (as generators), else the International Tables number. Every atom gets its
-// multiplicity and its occupancy as a share of the general position; U values become B or betas.
+// block). The cell needs its three lengths (angles not given are 90); a missing, unreadable or
+// impossible value is refused. The group comes from the block's most explicit item: its
+// operator list (quoted or not), else its Hall symbol, else its Hermann-Mauguin symbol (any
+// spelling of the origin or axes suffix; one without an origin takes origin choice 1; the glide
+// e), else the table number; the other items given are built as well, and each that does not
+// build or gives another group leaves a warning in structure_files_state.warnings. Every atom
+// gets its multiplicity from its site within site_tolerance, and its occupancy as a share of
+// the general position; U values become B or betas.
 void Cif_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell, Space_Group& space_group,
                        Atom_Site_List& atoms, std::string_view frame = "", int32_t block = 1);
-
 }  // namespace murv
 
 // ==== SHELX item readers =======================================================================
@@ -225,15 +259,20 @@ void Shx_Get_Title(Const_Text_List lines, int32_t& n_ini, int32_t n_end, std::st
 // ==== SHELX structure reader ===================================================================
 
 // The atom lines of lines(n_ini..n_end) (up to END or HKLF) into atoms: label sfac x y z
-// [sof [U | U11 U22 =  U33 U23 U13 U12]]. Instruction lines are never atoms. Fixed
-// coordinates and occupancies, free-variable occupancies and riding U values (-0.5 .. -5 times
-// the U of the last non-hydrogen atom) are resolved. A species number outside the SFAC list is
-// an error.
+// [sof [U | U11 U22 U33 U23 U13 U12]], read as SHELXL reads them: text after "!" dropped,
+// lines ending in "=" joined with the next, instruction lines and Q-peaks passed over.
+// Coordinates, occupancies and U values coded 10 m + p are resolved against the free
+// variables (m 1 fixed, m above 1 free variable m), riding U values (-0.5 .. -5 times the U of
+// the last non-hydrogen atom) too. A species number outside the SFAC list, a number that does
+// not read, a free variable not given, a negative occupancy or an atom line of the wrong
+// length is refused with its line.
 void Shx_Get_Atoms(Const_Text_List lines, int32_t n_ini, int32_t n_end, int32_t nfvar, std::span<const float> fvar,
                    std::span<const std::string> species, const Crystal_Cell& cell, Atom_Site_List& atoms);
 // Cell, space group (SYMM operators, the inversion of a positive LATT and its centring) and
-// atoms of a SHELX .ins or .res file; multiplicities set, U values turned into B and betas.
-// A file without a CELL instruction is an error.
+// atoms of a SHELX .ins or .res file, the instructions read with their comments stripped and
+// continuations joined (all SFAC and FVAR lines); multiplicities set within site_tolerance, U
+// values turned into B and betas. A file without a sound CELL, with a LATT code outside
+// -7..7, a group that does not build or no atom is an error.
 void Shx_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell, Space_Group& space_group,
                        Atom_Site_List& atoms, std::string_view frame = "");
 

@@ -3,6 +3,7 @@
 // completion of centring vectors.
 #include "murvlib/murv_crystallographic_symmetry.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -143,6 +144,10 @@ class XsymComponent {
     }
     if (!open_number()) return false;
     if (denominator_) {
+      if (den_ > (INT32_MAX - d) / 10) {  // no operator has such a denominator
+        symmetry_error.set(" Denominator too large in the operator: " + whole());
+        return false;
+      }
       den_ = den_ * 10 + d;
       den_digits_ = true;
     } else if (decimals_) {
@@ -150,6 +155,10 @@ class XsymComponent {
       number_ = number_ + float(d) / scale_;
     } else {
       number_ = number_ * 10.0f + float(d);
+      if (number_ > 1.0e6f) {  // a translation of a million cells is no operator's
+        symmetry_error.set(" Number too large in the operator: " + whole());
+        return false;
+      }
     }
     return true;
   }

@@ -50,7 +50,10 @@ float charge_of_symbol(std::string_view symbol) {
 
 }  // namespace
 
-void Init_Err_StrFile() { err_strfile.clear(); }
+void Init_Err_StrFile() {
+  err_strfile.clear();
+  structure_files_state.warnings.clear();
+}
 
 void Load_File_Lines(std::string_view filename, File_Lines& flines) {
   flines.line.deallocate();

@@ -183,6 +183,11 @@ void Cfl_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell
   Cfl_Get_Space_Group(lines, n_ini, n_end, symbol);
   if (err_strfile.failed) return;
   Set_SpaceGroup(symbol.substr(0, 20), space_group);
+  // A group that does not build is a failure, never a structure without operators.
+  if (symmetry_error.failed || space_group.multiplicity <= 0) {
+    err_strfile.set(" => Space group not built: " + fio::trim(fio::adjustl(symmetry_error.text())));
+    return;
+  }
   if (n_atom_lines == 0) return;
   Cfl_Get_Atoms_Aniso(lines, n_ini, n_end, atoms);
   if (err_strfile.failed || atoms.natoms == 0) return;

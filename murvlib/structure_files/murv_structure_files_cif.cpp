@@ -54,7 +54,7 @@ std::string symbol_value(const std::string& text) {
 // and :R.
 std::string normalise_hm(std::string s) {
   const std::size_t n = fio::len_trim(s);
-  if (n < 2) return s;
+  if (n < 2 || s.find(':') != std::string::npos) return s;  // the suffix is written already
   const char c1 = static_cast<char>(std::toupper(static_cast<unsigned char>(s[n - 1])));
   const char c2 = static_cast<char>(std::toupper(static_cast<unsigned char>(s[n - 2])));
   if (c1 == '1') return (c2 == 'Z' || c2 == 'S') ? s.substr(0, n - 2) + ":1" : s;

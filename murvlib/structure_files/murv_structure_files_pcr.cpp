@@ -1,6 +1,7 @@
 // The structure of one phase of a refinement control file: cell, space group and atoms,
 // found by the writer's comment lines and tags.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
@@ -60,19 +61,31 @@ bool contains(std::string_view s, std::string_view what) { return s.find(what) !
 bool read_cell(const Range& r, Crystal_Cell& cell, std::string_view frame) {
   int32_t head = r.find([](std::string_view l) { return contains(l, "alpha") && contains(l, "gamma"); });
   int32_t at = r.next_value_line(head);
-  if (at == 0) return true;
   std::array<float, 7> v{};
-  if (numbers(values_part(r.at(at)), v) != 6) {
+  // A phase without its cell line, or with lengths or angles no cell has, is refused.
+  auto sound = [&] {
+    for (std::size_t k = 0; k < 6; ++k)
+      if (!std::isfinite(v[k]) || !(v[k] > 0) || (k >= 3 && !(v[k] < 180))) return false;
+    return true;
+  };
+  if (at == 0 || numbers(values_part(r.at(at)), v) != 6 || !sound()) {
     err_strfile.set(" => Problems reading Cell Parameters on PCR file ");
     return false;
   }
   set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame);
+  if (crys_error.failed) {
+    err_strfile.set(" => Problems reading Cell Parameters on PCR file ");
+    return false;
+  }
   return true;
 }
 
 bool read_group(const Range& r, Space_Group& group) {
   int32_t at = r.find([](std::string_view l) { return !comment(l) && contains(l, "<--Space"); });
-  if (at == 0) return true;
+  if (at == 0) {
+    err_strfile.set(" => Problems reading Space group on PCR file ");
+    return false;
+  }
   std::string_view l = r.at(at);
   std::string symbol = left(l.substr(0, l.find("<--Space")));
   symbol = fio::trim(symbol.substr(0, 20));
@@ -81,6 +94,11 @@ bool read_group(const Range& r, Space_Group& group) {
     return false;
   }
   Set_SpaceGroup(symbol, group);
+  // A group that does not build is a failure, never a phase without operators.
+  if (symmetry_error.failed || group.multiplicity <= 0) {
+    err_strfile.set(" => Space group not built: " + fio::trim(fio::adjustl(symmetry_error.text())));
+    return false;
+  }
   return true;
 }
 
@@ -107,7 +125,7 @@ bool read_atom(std::string_view line, Atom_Site& a, const Space_Group& group) {
   }
   std::array<float, 10> v{};
   int32_t n = words.size() == 2 ? numbers(rest.substr(pos), v) : 0;
-  if (n < 5) return false;
+  if (n < 5 || !std::all_of(v.begin(), v.begin() + n, [](float x) { return std::isfinite(x); })) return false;
   a.label = words[0];
   a.chem_symbol = words[1].substr(0, 2);
   a.x = {v[0], v[1], v[2]};
@@ -150,10 +168,12 @@ void Pcr_Get_Structure(Const_Text_List lines, int32_t nlines, Crystal_Cell& cell
   Range r{lines, table[static_cast<std::size_t>(p - 1)], table[static_cast<std::size_t>(p)]};
   if (!read_cell(r, cell, frame) || !read_group(r, space_group)) return;
   const int32_t count = atom_count(r);
-  if (count <= 0) return;
-  Alloc_Atom_List(count, atoms);
   int32_t head = r.find([](std::string_view l) { return contains(l, "!Atom") && contains(l, "Typ"); });
-  if (head == 0) return;
+  if (count <= 0 || head == 0) {
+    err_strfile.set(" => Phase " + std::to_string(p) + " of the PCR file holds no atom ");
+    return;
+  }
+  Alloc_Atom_List(count, atoms);
   int32_t n = 0, skip = 0;
   for (int32_t i = head + 1; i <= r.last && n < count; ++i) {
     std::string_view l = r.at(i);

@@ -40,6 +40,12 @@ bool load_lines(std::string_view filename, std::vector<fio::FStr<132>>& lines, F
   return true;
 }
 
+// Names the file in the readers' messages for the length of one read.
+struct Source_Name {
+  explicit Source_Name(std::string_view name) { structure_files_state.source = fio::trim(name); }
+  ~Source_Name() { structure_files_state.source.clear(); }
+};
+
 void read_format(Format f, const std::vector<fio::FStr<132>>& lines, Crystal_Cell& cell, Space_Group& group,
                  Atom_Site_List& atoms, std::string_view frame, int32_t iphase, Job_Info* job) {
   const Const_Text_List l(lines);
@@ -64,6 +70,7 @@ void Read_Structure_File(std::string_view filename, Crystal_Cell& cell, Space_Gr
   Init_Err_StrFile();
   std::vector<fio::FStr<132>> lines;
   if (!load_lines(filename, lines, flines)) return;
+  const Source_Name named(filename);
   read_format(format_of(mode), lines, cell, space_group, atoms, frame, iphase, job);
 }
 
@@ -77,6 +84,7 @@ void Read_Structure_File_Mol(std::string_view filename, Mol_Crystal& crystal, st
   std::vector<fio::FStr<132>> lines;
   if (!load_lines(filename, lines, flines)) return;
   const Format f = format_of(mode);
+  const Source_Name named(filename);
   read_format(f, lines, crystal.cell, crystal.space_group, scratch, frame, iphase, job);
   if (f == Format::cfl && !err_strfile.failed)
     Cfl_Get_Molecules(Const_Text_List(lines), static_cast<int32_t>(lines.size()), crystal);

@@ -73,11 +73,12 @@ TEST(CifStructure, AtomRecordsAndCompletion) {
   for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(fe.u[k], beta[k], 1e-7f) << k;
   EXPECT_NEAR(fe.u_std[0], 0.001f, 1e-7);
 
-  // O2 on an inversion centre (multiplicity 2 of 4) with occupancy 0: the site's share.
+  // O2 on an inversion centre (multiplicity 2 of 4) with occupancy 0: a vacant site stays
+  // vacant (the site's share of nothing).
   const Atom_Site& o = r.atoms.atom(2);
   EXPECT_EQ(o.chem_symbol.trimmed(), "O");
   EXPECT_EQ(o.mult, 2);
-  EXPECT_FLOAT_EQ(o.occ, 0.5f);
+  EXPECT_FLOAT_EQ(o.occ, 0.0f);
   EXPECT_FLOAT_EQ(o.x[2], 0.5f);
   EXPECT_NEAR(o.biso, 0.010f * 78.95683f, 1e-5);
   EXPECT_NEAR(o.biso_std, 0.002f * 78.95683f, 1e-6);
@@ -95,6 +96,7 @@ TEST(CifStructure, AtomRecordsAndCompletion) {
 }
 
 TEST(CifStructure, BlocksSymmetrySourcesAndFailures) {
+  auto cell = [](const char* a) { return std::string("_cell_length_a ") + a + "\n_cell_length_b 5\n_cell_length_c 5\n"; };
   const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
                             "Cl2 0.1 0.2 0.3\nO1 0 0.25 0\n";
   struct Case {
@@ -104,20 +106,20 @@ TEST(CifStructure, BlocksSymmetrySourcesAndFailures) {
     int32_t multiplicity;
     float a;
   } cases[] = {
-      {"data_global\n_cell_length_a 9\ndata_x\n_cell_length_a 4\n_symmetry_space_group_name_H-M 'P 21/c'\n" + atoms, 1,
+      {"data_global\n_cell_length_a 9\ndata_x\n" + cell("4") + "_symmetry_space_group_name_H-M 'P 21/c'\n" + atoms, 1,
        "", 4, 4},
-      {"data_a\n_cell_length_a 3\n_symmetry_space_group_name_H-M 'P -1'\n" + atoms +
-           "data_b\n_cell_length_a 6\n_symmetry_space_group_name_Hall '-P 2ybc'\n" + atoms,
+      {"data_a\n" + cell("3") + "_symmetry_space_group_name_H-M 'P -1'\n" + atoms +
+           "data_b\n" + cell("6") + "_symmetry_space_group_name_Hall '-P 2ybc'\n" + atoms,
        2, "", 4, 6},
-      {"data_a\n_cell_length_a 3\n" + atoms + "data_b\n_cell_length_a 6\n" + atoms, 3, " Error reading atoms", 0, 1},
-      {"data_c\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,-y,-z'\n\n" + atoms, 1, "", 2, 1},
-      {"data_c\n_space_group_IT_number 14\n" + atoms, 1, "", 4, 1},
+      {"data_a\n" + cell("3") + atoms + "data_b\n" + cell("6") + atoms, 3, " Error reading atoms", 0, 0},
+      {"data_c\n" + cell("1") + "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,-y,-z'\n\n" + atoms, 1, "", 2, 1},
+      {"data_c\n" + cell("1") + "_space_group_IT_number 14\n" + atoms, 1, "", 4, 1},
       // A loop whose names hold "_atom_site_" before the atom-site loop is not taken for it.
-      {"data_c\n_symmetry_space_group_name_H-M 'P -1'\nloop_\n_geom_bond_atom_site_label_1\n"
+      {"data_c\n" + cell("1") + "_symmetry_space_group_name_H-M 'P -1'\nloop_\n_geom_bond_atom_site_label_1\n"
        "_geom_bond_atom_site_label_2\nCl2 O1\n" + atoms, 1, "", 2, 1},
-      {"data_c\n" + atoms, 1, " => No Space Group/No Symmetry information in this file", 0, 1},
-      {"data_c\n_symmetry_space_group_name_H-M 'P 21/c'\n", 1, " Error reading atoms", 0, 1},
-      {"data_c\n_symmetry_space_group_name_H-M 'Q 9'\n" + atoms, 1, " => Space group not built", 0, 1},
+      {"data_c\n" + cell("1") + atoms, 1, " => No Space Group/No Symmetry information in this file", 0, 1},
+      {"data_c\n_symmetry_space_group_name_H-M 'P 21/c'\n", 1, " Error reading atoms", 0, 0},
+      {"data_c\n" + cell("1") + "_symmetry_space_group_name_H-M 'Q 9'\n" + atoms, 1, " => Space group not built", 0, 1},
   };
   for (const Case& c : cases) {
     Read r = read(murv_test::lines(c.text), c.block);

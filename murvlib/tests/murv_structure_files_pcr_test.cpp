@@ -103,8 +103,9 @@ TEST(PcrStructure, Failures) {
   EXPECT_EQ(err_strfile.text(), " => Problems reading Atoms on PCR file");
   EXPECT_EQ(a.atoms.natoms, 1);
   // Fewer atom lines than the count announces: an error naming the phase, no phantom atoms.
-  // (the atoms are the last lines of the phase: the cell lines are left out)
+  // (the atoms are the last lines of the phase: the cell lines stand before them)
   std::string short_phase = text.substr(0, text.rfind("!     a"));
+  short_phase.insert(short_phase.rfind("!Atom"), text.substr(text.rfind("!     a")));
   short_phase.replace(short_phase.find("  2   0   0 0.0"), 3, "  3");
   Read s = read(short_phase, 2);
   EXPECT_EQ(err_strfile.text(), " => Phase 2 of the PCR file announces 3 atoms but holds 2");

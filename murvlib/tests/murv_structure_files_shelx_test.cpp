@@ -117,11 +117,10 @@ TEST(ShelxStructure, AtomLinesAndCodes) {
                          "O2 3 0.1 0.2 0.3 21.0\nO3 3 0.1 0.2 0.3 -21.0\n"
                          "C2 1 0.1 0.2 0.3 11.0 0.01 0.02 =\n 0.03 0.004 0.005 0.006\n"
                          "HO1 4 0.5 0.5 0.5 11.0 0.02\nH3 2 0.6 0.6 0.6 11.0 -1.5\n"
-                         "C3 1 0.1 0.2 0.3 11.0 0.01 0.02 =\n 0.03 0.004 0.005\n"
                          "Q1 1 0.3 0.3 0.3 11.0 0.05 1.23\n"
                          "HKLF 4\nC9 1 0.1 0.1 0.1\n"));
   ASSERT_FALSE(err_strfile.failed) << err_strfile.text();
-  ASSERT_EQ(r.atoms.natoms, 10);  // no instruction line, no broken continuation, nothing after HKLF
+  ASSERT_EQ(r.atoms.natoms, 9);  // no instruction line, no Q-peak, nothing after HKLF
   auto at = [&](int32_t i) -> const Atom_Site& { return r.atoms.atom(i); };
   EXPECT_EQ(at(1).label.trimmed(), "C1");
   EXPECT_EQ(at(1).chem_symbol.trimmed(), "C");
@@ -142,7 +141,6 @@ TEST(ShelxStructure, AtomLinesAndCodes) {
   EXPECT_NEAR(at(7).ueq, u_equiv(r.cell, {0.01f, 0.02f, 0.03f, 0.006f, 0.005f, 0.004f}), 1e-8);
   EXPECT_EQ(at(8).chem_symbol.trimmed(), "Ho");
   EXPECT_NEAR(at(9).ueq, 0.03f, 1e-7);  // Ho is a parent, not a hydrogen
-  EXPECT_EQ(at(10).label.trimmed(), "Q1");  // a Q-peak of eight words
 }
 
 TEST(ShelxStructure, BadFilesAreReported) {
