@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "data_reduction/pilvore.h"
-#include "runtime/errors.h"
+#include "runtime/program_main.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_main([&] { return pilvore::Data_Reduction_Main(args, std::cout, std::cin); }, std::cerr);
+  return fio::run_program([&] { return pilvore::Data_Reduction_Main(args, std::cout, std::cin); }, std::cerr);
 }

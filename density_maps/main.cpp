@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "density_maps/orvast.h"
-#include "runtime/errors.h"
+#include "runtime/program_main.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_main([&] { return orvast::Fourier_Console_Main(args, std::cout, std::cin); }, std::cerr);
+  return fio::run_program([&] { return orvast::Fourier_Console_Main(args, std::cout, std::cin); }, std::cerr);
 }

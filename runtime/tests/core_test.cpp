@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/program_main.h"
 #include "runtime/runtime.h"
 
 using namespace fio;
@@ -264,6 +265,21 @@ TEST(ProgramStop, MainGetsTheStatusAndTheMessage) {
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(run_main([] { line("(i3)", 1.0f); }, err), 2);  // a fault in the program's own layout
   EXPECT_NE(err.str().find("Expected INTEGER"), std::string::npos);
+}
+
+// A console program's main: a failed allocation anywhere in a run ends it as an error stop,
+// never as an abort; stops and normal ends are run_main's.
+TEST(ProgramStop, ProgramsStopOnAFailedAllocation) {
+  std::ostringstream err;
+  for (auto body : {+[] { throw std::bad_alloc(); }, +[] { std::vector<double>(std::size_t(-1) / 2); }}) {
+    err.str("");
+    EXPECT_EQ(run_program(body, err), 1);
+    EXPECT_EQ(err.str(), std::string(out_of_memory_message) + "\n");
+  }
+  err.str("");
+  EXPECT_EQ(run_program([] { throw ProgramStop("=> Error: no input file", 3); }, err), 3);
+  EXPECT_EQ(err.str(), "=> Error: no input file\n");
+  EXPECT_EQ(run_program([] { return 0; }, err), 0);
 }
 
 // A list read from a streaming source pulls records while it holds the current one: the

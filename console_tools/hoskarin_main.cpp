@@ -1,0 +1,14 @@
+// The hoskarin executable: the command line to the program's main routine; a stop or a lack of
+// memory ends it with its message and status 1.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console_tools/hoskarin.h"
+#include "runtime/program_main.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return fio::run_program([&] { return hoskarin::K_Vector_Search_Main(args, std::cout, std::cin); }, std::cerr);
+}

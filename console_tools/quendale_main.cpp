@@ -1,0 +1,17 @@
+// The quendale executable: the library's messages to the console, the command line to the
+// program's main routine; a stop or a lack of memory ends it with its message and status 1.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console_tools/quendale.h"
+#include "murvlib/murv_library.h"
+#include "runtime/program_main.h"
+
+int main(int argc, char** argv) {
+  murv::ConsoleMessages console_messages;
+  murv::ScopedMessageBinding messages(console_messages);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return fio::run_program([&] { return quendale::Bond_Valence_Main(args, std::cout, std::cin); }, std::cerr);
+}
