@@ -1,8 +1,7 @@
 // The propagation-vector search on its default grid (201 x 201 x 201 trial vectors) with 20
 // peaks, the job of console_tools/tests/data/hoskarin_bench20.cfl: the special phase and the
 // grid phase as one search, without output lines.
-#define HOSKARIN_NO_MAIN
-#include "console_tools/hoskarin.cpp"
+#include "console_tools/hoskarin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,15 +14,13 @@ void BM_GridSearch201Cubed20Peaks(benchmark::State& state) {
   std::istringstream in;
   hoskarin::Run run{con, in, kup, std::string(KV_SOURCE_DIR) + "/console_tools/tests/data/hoskarin_bench20.cfl", ""};
   hoskarin::K_Vector_Job job;
-  if (hoskarin::JobReader(run, job).read() != 0) {
+  if (hoskarin::Read_K_Vector_Search_Input(run, job) != 0) {
     state.SkipWithError("the benchmark job cannot be read");
     return;
   }
   for (auto _ : state) {
     kup.str("");
-    hoskarin::Search search(run, job);
-    search.run();
-    benchmark::DoNotOptimize(search.accepted());
+    benchmark::DoNotOptimize(hoskarin::K_Vector_Search(run, job).accepted);
   }
   state.counters["trial_vectors"] = 201.0 * 201.0 * 201.0;
 }

@@ -11,8 +11,6 @@
 // written. The result file is written whole at the end: after an input error an earlier
 // result file is left as it was.
 //
-// Defining HOSKARIN_NO_MAIN leaves out main(), for the tests and the benchmark that include
-// this file.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_tools/hoskarin.h"
 #include "murvlib/murv_library.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/clock.h"
@@ -38,26 +37,7 @@
 
 namespace hoskarin {
 
-using murv::Vec3f;
-using murv::Vec3i;
-
 // ==== Job ================================================================================
-
-// Lattice codes of the job (SPGR's first letter).
-enum Lattice : int32_t {
-  lattice_p = 1,
-  lattice_r = 2,  // rhombohedral on hexagonal axes, obverse
-  lattice_f = 3,
-  lattice_i = 4,
-  lattice_c = 5,
-  lattice_a = 6,
-  lattice_b = 7
-};
-
-// The scale a peak list is given in.
-enum class ListKind { two_theta, dstar, q, d, tof };
-
-enum class OutputLevel { none, brief, full };  // NO-OUTPUT, SHORT-OUTPUT, LONG-OUTPUT
 
 // The degree and 2 pi constants of the conversions, in the precision the listings rely on.
 constexpr float rad_per_degree = 0.017453292f;
@@ -65,7 +45,6 @@ constexpr float rad_per_half_degree = 0.008726646f;
 constexpr float two_pi = 6.2831855f;
 constexpr float two_theta_per_radian = 114.59156f;  // 2 * 180 / pi
 
-constexpr int32_t line_width = 132;       // job lines are read as 132 characters
 constexpr std::size_t keyword_width = 15; // characters of a keyword that count
 constexpr int32_t max_candidates = 24;    // satellites kept per peak
 constexpr float empty_r_factor = 30.0f;   // R of a place not yet filled
@@ -73,48 +52,6 @@ constexpr float listed_r_limit = 29.0f;   // places above it are not listed
 constexpr int32_t progress_every = 100;   // SHORT-OUTPUT progress line
 constexpr int32_t solution_line_at = 99;  // SHORT-OUTPUT grid solution line
 constexpr double max_parents = 8.0e6;     // index box of a search (about 200 MB of tables)
-
-struct Satellite_Peak {
-  float position = 0.0f;   // 2theta (degrees) or TOF (microseconds)
-  float dstar = 0.0f;      // 1/d (1/angstrom)
-  float dstar_tol = 0.0f;  // half-width of the matching window (1/angstrom)
-  float read = 0.0f;       // the value as read
-};
-
-struct K_Vector_Job {
-  fio::FStr<line_width> title;
-  int32_t lattice = lattice_p;
-  int32_t harmonic = 0;
-  std::array<float, 6> cell{};
-  bool cell_given = false;
-  bool constant_wavelength = true;
-  bool time_of_flight = false;
-  float lambda = 1.0f;
-  float dtt1 = 0.0f;
-  float tolerance = 0.3f;  // degrees 2theta or microseconds
-  std::vector<Satellite_Peak> peaks;
-  bool list_given = false;
-  ListKind list_kind = ListKind::two_theta;
-  int32_t list_line = 0;  // line of the list keyword
-  int32_t nsol = 10;
-  std::array<float, 3> kmin{0.0f, 0.0f, 0.0f};
-  std::array<float, 3> kmax{1.0f, 1.0f, 1.0f};
-  std::array<int32_t, 3> ndiv{200, 200, 200};
-  int32_t kdiv_line = 0;
-  OutputLevel output = OutputLevel::brief;
-  bool commensurate = false;
-  float expected_r = 0.0f;  // percent
-  float accept_r = 0.0f;    // twice the expected R
-};
-
-// What one run writes to: the console, the console's input and the result file.
-struct Run {
-  std::ostream& con;
-  std::istream& in;
-  std::ostream& kup;
-  std::string job_file;
-  std::string result_file;
-};
 
 template <class... A>
 void put(std::ostream& os, std::string_view fmt, const A&... a) {
@@ -124,14 +61,6 @@ void put_line(std::ostream& os, std::string_view text) { fio::write(os, "(a)", t
 
 // ==== Names of the files ==================================================================
 
-struct FileNames {
-  std::string job;
-  std::string result;
-};
-
-// The job file and result file named by the argument: "job" reads job.cfl, "job.sat" reads
-// job.sat; the result is the name up to the first point after the last directory separator,
-// with ".kup".
 FileNames names_from_argument(std::string_view arg) {
   const std::string a = fio::trim(arg.substr(0, std::min<std::size_t>(arg.size(), 250)));
   const std::size_t slash = a.find_last_of('/');
@@ -179,7 +108,7 @@ class JobReader {
       if (!keyword_line(int32_t(i + 1))) return fail();
     if (!job_.cell_given) return fail_with(" => No unit cell parameters have been provided!");
     if (!job_.list_given) return fail_with(" => No list of satellite peak positions has been provided!");
-    if (!check_divisions() || !convert_peaks()) return fail();
+    if (!check_divisions() || !check_sizes() || !convert_peaks()) return fail();
     expected_r_factor();
     return 0;
   }
@@ -285,6 +214,7 @@ class JobReader {
     } else if (key == "NSOL") {
       int32_t s = 0;
       job_.nsol = fio::read_list(rest, s).ok() ? s : 10;
+      job_.nsol_line = n;
     } else if (key == "K_COMMENSURATE") {
       job_.commensurate = true;
     } else if (key == "LONG-OUTPUT") {
@@ -315,6 +245,11 @@ class JobReader {
       if (!fio::read_list(rest, v).ok())
         return file_fault(std::string(" => Error reading the ") + (tof ? "TOFTOL" : "CWTOL") + " values", n);
     }
+    if (!(v > 0.0f) || !std::isfinite(v))
+      return file_fault(tof ? " => The TOFTOL line needs a flight constant dtt1 above 0"
+                            : " => The CWTOL line needs a wavelength above 0",
+                        n);
+    if (!tof) job_.wavelength_given = true;
     (tof ? job_.dtt1 : job_.lambda) = v;
     job_.tolerance = tol;
     job_.time_of_flight = tof;
@@ -362,6 +297,24 @@ class JobReader {
     return true;
   }
 
+  // The best-solution list and the grid within their limits; each refusal gives the size.
+  bool check_sizes() {
+    if (job_.nsol > max_solutions)
+      return file_fault(" => NSOL " + std::to_string(job_.nsol) + " asks for more best solutions than a search keeps (at most " +
+                            std::to_string(max_solutions) + ")",
+                        job_.nsol_line);
+    if (job_.commensurate) return true;
+    double points = 1.0;
+    for (std::size_t i = 0; i < 3; ++i)
+      points *= job_.kmax[i] - job_.kmin[i] < 1.0e-6f ? 1.0 : double(job_.ndiv[i]) + 1.0;
+    if (points > max_grid_points)
+      return file_fault(" => The k grid of " + fio::trim(fio::adjustl(fio::line("(g12.4)", points))) +
+                            " trial vectors is more than a search can run (at most " +
+                            fio::trim(fio::adjustl(fio::line("(g12.4)", max_grid_points))) + ")",
+                        job_.kdiv_line);
+    return true;
+  }
+
   bool is_tof_list() const {
     return job_.list_kind == ListKind::tof ||
            (job_.time_of_flight && (job_.list_kind == ListKind::dstar || job_.list_kind == ListKind::q ||
@@ -373,6 +326,11 @@ class JobReader {
   bool convert_peaks() {
     if (is_tof_list() && !(job_.dtt1 > 0.0f))
       return file_fault(" => A time-of-flight list needs a TOFTOL line with dtt1 above 0", job_.list_line);
+    // A constant-wavelength list is converted with the wavelength: without a CWTOL line the
+    // search would silently take 1 angstrom and find a wrong vector.
+    if (!is_tof_list() && !job_.wavelength_given)
+      return file_fault(" => No CWTOL line: a constant-wavelength job needs its wavelength (CWTOL lambda [tolerance])",
+                        job_.list_line);
     const bool descending_dstar = job_.list_kind == ListKind::d || job_.list_kind == ListKind::tof;
     if (descending_dstar ? raw_.front() < raw_.back() : raw_.front() > raw_.back())
       std::reverse(raw_.begin(), raw_.end());
@@ -399,8 +357,8 @@ class JobReader {
       return fault(" => The cell parameters describe no cell:" + fio::line("(6f10.4)", c));
     float s = 0.0f;
     for (const Satellite_Peak& p : job_.peaks) s = std::max(s, p.dstar);
-    // Each index limit is at most s / a* <= s a, so this box bounds the parent list.
-    const double reach = double(s) * double(std::max({c[0], c[1], c[2]}));
+    // Each index limit is at most s / a* + 2 <= s a + 2, so this box bounds the parent list.
+    const double reach = double(s) * double(std::max({c[0], c[1], c[2]})) + 2.0;
     if (std::pow(2.0 * reach + 1.0, 3.0) > double(max_parents))
       return file_fault(" => The largest peak d* reaches more parent reflections than a search can hold", job_.list_line);
     return true;
@@ -444,6 +402,8 @@ class JobReader {
     job_.accept_r = 2.0f * job_.expected_r;
   }
 };
+
+int32_t Read_K_Vector_Search_Input(Run& run, K_Vector_Job& job) { return JobReader(run, job).read(); }
 
 // ==== Job listing =========================================================================
 
@@ -505,7 +465,6 @@ void list_ranges(std::ostream& f, const K_Vector_Job& job) {
   put_line(f, "");
 }
 
-// The listing of a job read and found complete (result file), with its two console lines.
 void write_job_listing(Run& run, const K_Vector_Job& job) {
   std::ostream& f = run.kup;
   list_header(f, job);
@@ -531,7 +490,7 @@ void write_job_listing(Run& run, const K_Vector_Job& job) {
 
 // The special trial vectors, in the order they are tried; 1/3 and 2/3 as 0.33333 and 0.66667.
 constexpr float t3 = 0.33333f, s3 = 0.66667f;
-constexpr std::array<Vec3f, 90> special_vectors = {{
+const std::array<Vec3f, 90> special_vectors = {{
     {0, 0, 0},          {0.5f, 0, 0},          {0, 0.5f, 0},          {0, 0, 0.5f},          {0.5f, 0.5f, 0},
     {0.5f, 0, 0.5f},    {0, 0.5f, 0.5f},       {0.5f, 0.5f, 0.5f},    {0.25f, 0, 0},         {0, 0.25f, 0},
     {0, 0, 0.25f},      {0.25f, 0.25f, 0},     {0.25f, 0, 0.25f},     {0, 0.25f, 0.25f},     {0.25f, 0.25f, 0.25f},
@@ -552,50 +511,30 @@ constexpr std::array<Vec3f, 90> special_vectors = {{
     {0.5f, 0.5f, t3},   {t3, 0.5f, 0.5f},      {t3, 0.5f, t3},        {t3, t3, 0.5f},        {0.5f, t3, t3},
 }};
 
-// A primitive lattice skips the special vectors with a component above 0.51.
-inline bool tried_for_primitive(const Vec3f& k) { return k[0] <= 0.51f && k[1] <= 0.51f && k[2] <= 0.51f; }
+bool tried_for_primitive(const Vec3f& k) { return k[0] <= 0.51f && k[1] <= 0.51f && k[2] <= 0.51f; }
 
-struct K_Solution {
-  Vec3f k{};
-  float r = empty_r_factor;  // percent
-};
-
-// The reciprocal metric of the cell in single precision, and the d* of a vector of
-// reciprocal-lattice coordinates.
-struct ReciprocalMetric {
-  float aa = 0, bb = 0, cc = 0;  // a*^2, b*^2, c*^2
-  float ab = 0, ac = 0, bc = 0;  // a*b* cos gamma*, a*c* cos beta*, b*c* cos alpha*
-  float sin_al = 0, sin_be = 0, sin_ga = 0;  // sines of the reciprocal angles
-  float astar = 0, bstar = 0, cstar = 0;
-
-  explicit ReciprocalMetric(const std::array<float, 6>& cell) {
-    const float a = cell[0], b = cell[1], c = cell[2];
-    const float ca = std::cos(cell[3] * rad_per_degree), cb = std::cos(cell[4] * rad_per_degree),
-                cg = std::cos(cell[5] * rad_per_degree);
-    const float sa = std::sqrt(std::fabs(1.0f - ca * ca)), sb = std::sqrt(std::fabs(1.0f - cb * cb)),
-                sg = std::sqrt(std::fabs(1.0f - cg * cg));
-    const float g = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
-    const float v = a * b * c * std::sqrt(g);
-    aa = sa * sa / (a * a * g);
-    bb = sb * sb / (b * b * g);
-    cc = sg * sg / (c * c * g);
-    ab = (ca * cb - cg) / (a * b * g);
-    ac = (ca * cg - cb) / (a * c * g);
-    bc = (cb * cg - ca) / (b * c * g);
-    const float cas = (cb * cg - ca) / (sb * sg), cbs = (ca * cg - cb) / (sa * sg), cgs = (ca * cb - cg) / (sa * sb);
-    sin_al = std::sqrt(std::fabs(1.0f - cas * cas));
-    sin_be = std::sqrt(std::fabs(1.0f - cbs * cbs));
-    sin_ga = std::sqrt(std::fabs(1.0f - cgs * cgs));
-    astar = b * c * sa / v;
-    bstar = a * c * sb / v;
-    cstar = a * b * sg / v;
-  }
-
-  float dstar(float x1, float x2, float x3) const {
-    return std::sqrt(aa * x1 * x1 + bb * x2 * x2 + cc * x3 * x3 + 2.0f * ab * x1 * x2 + 2.0f * ac * x1 * x3 +
-                     2.0f * bc * x2 * x3);
-  }
-};
+ReciprocalMetric::ReciprocalMetric(const std::array<float, 6>& cell) {
+  const float a = cell[0], b = cell[1], c = cell[2];
+  const float ca = std::cos(cell[3] * rad_per_degree), cb = std::cos(cell[4] * rad_per_degree),
+              cg = std::cos(cell[5] * rad_per_degree);
+  const float sa = std::sqrt(std::fabs(1.0f - ca * ca)), sb = std::sqrt(std::fabs(1.0f - cb * cb)),
+              sg = std::sqrt(std::fabs(1.0f - cg * cg));
+  const float g = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+  const float v = a * b * c * std::sqrt(g);
+  aa = sa * sa / (a * a * g);
+  bb = sb * sb / (b * b * g);
+  cc = sg * sg / (c * c * g);
+  ab = (ca * cb - cg) / (a * b * g);
+  ac = (ca * cg - cb) / (a * c * g);
+  bc = (cb * cg - ca) / (b * c * g);
+  const float cas = (cb * cg - ca) / (sb * sg), cbs = (ca * cg - cb) / (sa * sg), cgs = (ca * cb - cg) / (sa * sb);
+  sin_al = std::sqrt(std::fabs(1.0f - cas * cas));
+  sin_be = std::sqrt(std::fabs(1.0f - cbs * cbs));
+  sin_ga = std::sqrt(std::fabs(1.0f - cgs * cgs));
+  astar = b * c * sa / v;
+  bstar = a * c * sb / v;
+  cstar = a * b * sg / v;
+}
 
 // Whether (h, k, l) is a lattice vector of the centring.
 inline bool allowed(int32_t lattice, int32_t h, int32_t k, int32_t l) {
@@ -610,18 +549,17 @@ inline bool allowed(int32_t lattice, int32_t h, int32_t k, int32_t l) {
   }
 }
 
-struct IndexLimits {
-  int32_t h = 0, k = 0, l = 0;
-};
-
-// Index limits reaching the largest d* of the list (cut toward zero).
+// The reach of the largest d* along each axis, rounded up, plus one: a satellite H - k at
+// d* <= s may have a parent H beyond s itself (the satellite (0,0,2) - k of k = (0.31,0,0.17)
+// lies below |(0,0,2)|), and a component of k adds at most one to an index.
 IndexLimits index_limits(const ReciprocalMetric& m, std::span<const Satellite_Peak> peaks) {
   float s = 0.0f;
   for (const Satellite_Peak& p : peaks) s = std::max(s, p.dstar);
+  auto reach = [](float x, float y) { return int32_t(std::ceil(std::max(x, y))) + 1; };
   IndexLimits lim;
-  lim.h = std::max(int32_t(m.sin_ga * s / m.astar), int32_t(m.sin_be * s / m.astar));
-  lim.k = std::max(int32_t(m.sin_al * s / m.bstar), int32_t(m.sin_ga * s / m.bstar));
-  lim.l = std::max(int32_t(m.sin_al * s / m.cstar), int32_t(m.sin_be * s / m.cstar));
+  lim.h = reach(m.sin_ga * s / m.astar, m.sin_be * s / m.astar);
+  lim.k = reach(m.sin_al * s / m.bstar, m.sin_ga * s / m.bstar);
+  lim.l = reach(m.sin_al * s / m.cstar, m.sin_be * s / m.cstar);
   return lim;
 }
 
@@ -656,9 +594,7 @@ class Search {
     final_report();
   }
 
-  const std::vector<K_Solution>& solutions() const { return best_; }
-  int32_t accepted() const { return accepted_; }
-  int32_t matched() const { return matched_; }
+  Search_Summary summary() const { return {matched_, accepted_, best_}; }
 
  private:
   Run& run_;
@@ -670,8 +606,8 @@ class Search {
   std::vector<int32_t> cand_, ncand_;    // candidates (peak-major, max_candidates each) and counts
   std::vector<K_Solution> best_;
   float best_r_ = empty_r_factor;
-  std::vector<int32_t> best_cand_, best_ncand_;
-  std::vector<float> best_sat_;
+  std::vector<float> best_sat_;  // the satellite table of the first place
+  std::size_t best_nsat_ = 0;
   int32_t matched_ = 0, accepted_ = 0, since_progress_ = 0;
   int32_t special_ = 0;  // table index (from 1) of the probable special vector
   float special_r_ = 0.0f;
@@ -682,7 +618,7 @@ class Search {
 
   void set_up() {
     const IndexLimits lim = index_limits(metric_, job_.peaks);
-    parents_ = parent_list(lim, job_.lattice);
+    parents_ = within_reach(parent_list(lim, job_.lattice));
     put_line(run_.kup, "");
     put(run_.kup, "(a,3i3)", " => Calculated H,K,L(MAX) =", lim.h, lim.k, lim.l);
     put(run_.kup, "(a,i8)", " => Total number of generated parent reflections: ", np());
@@ -695,9 +631,7 @@ class Search {
     sat_.assign(nsat, 0.0f);
     best_sat_.assign(nsat, 0.0f);
     cand_.assign(job_.peaks.size() * max_candidates, 0);
-    best_cand_ = cand_;
     ncand_.assign(job_.peaks.size(), 0);
-    best_ncand_ = ncand_;
     best_.assign(std::size_t(std::max(job_.nsol, 1)), K_Solution{});
     best_r_ = empty_r_factor;
     points_ = 1;
@@ -705,6 +639,31 @@ class Search {
       steps_[i] = job_.kmax[i] - job_.kmin[i] < 1.0e-6f ? 0 : job_.ndiv[i];
       points_ *= int64_t(steps_[i]) + 1;
     }
+  }
+
+  // The parents that can give a satellite within some peak's window for some trial vector:
+  // |H - n k| >= |H| - |n k|, so a parent longer than the largest peak's window end plus the
+  // longest trial vector (a corner of the grid's box times the harmonic order, or a special
+  // vector) never matches and would only cost time. The margin covers the rounding of the
+  // single-precision lengths; the order of the parents kept is unchanged.
+  std::vector<Vec3i> within_reach(std::vector<Vec3i> all) const {
+    float window_end = 0.0f;
+    for (const Satellite_Peak& p : job_.peaks) window_end = std::max(window_end, p.dstar + p.dstar_tol);
+    float longest_k = 0.0f;
+    for (const Vec3f& k : special_vectors)
+      if (job_.lattice != lattice_p || tried_for_primitive(k)) longest_k = std::max(longest_k, metric_.dstar(k[0], k[1], k[2]));
+    const float order = std::max(1.0f, std::fabs(float(job_.harmonic)));
+    if (!job_.commensurate)
+      for (int corner = 0; corner < 8; ++corner) {
+        const float x = (corner & 1) ? job_.kmax[0] : job_.kmin[0], y = (corner & 2) ? job_.kmax[1] : job_.kmin[1],
+                    z = (corner & 4) ? job_.kmax[2] : job_.kmin[2];
+        longest_k = std::max(longest_k, order * metric_.dstar(x, y, z));
+      }
+    const float reach = window_end + longest_k + 1.0e-3f;
+    std::vector<Vec3i> kept;
+    for (const Vec3i& h : all)
+      if (metric_.dstar(float(h[0]), float(h[1]), float(h[2])) <= reach) kept.push_back(h);
+    return kept;
   }
 
   // d*(H_j - f k) of every parent into sat_[offset ...].
@@ -717,7 +676,7 @@ class Search {
 
   // Candidates of every peak among the first nsat satellites; false at the first peak
   // without one.
-  bool match_satellites(std::size_t nsat) {
+  bool Match_Satellites(std::size_t nsat) {
     for (std::size_t i = 0; i < job_.peaks.size(); ++i) {
       const float d = job_.peaks[i].dstar, tol = job_.peaks[i].dstar_tol;
       int32_t* c = cand_.data() + i * max_candidates;
@@ -731,7 +690,7 @@ class Search {
   }
 
   // 100 times the sum over the peaks of the closest candidate's relative distance.
-  float satellite_r_factor() const {
+  float Satellite_R_Factor() const {
     float r = 0.0f;
     for (std::size_t i = 0; i < job_.peaks.size(); ++i) {
       const float d = job_.peaks[i].dstar;
@@ -747,15 +706,14 @@ class Search {
 
   // An accepted solution into the sorted list; grid vectors take the first place from an
   // equal R-factor, special vectors only from a higher one.
-  void insert_solution(const Vec3f& k, float r, bool grid, std::size_t nsat) {
+  void Insert_Solution(const Vec3f& k, float r, bool grid, std::size_t nsat) {
     const std::size_t n = best_.size();
     if (grid ? r <= best_r_ : r < best_r_) {
       std::move_backward(best_.begin(), best_.end() - 1, best_.end());
       best_[0] = {k, r};
       best_r_ = r;
-      std::copy(cand_.begin(), cand_.end(), best_cand_.begin());
-      std::copy(ncand_.begin(), ncand_.end(), best_ncand_.begin());
       std::copy(sat_.begin(), sat_.begin() + std::ptrdiff_t(nsat), best_sat_.begin());
+      best_nsat_ = nsat;
       return;
     }
     for (std::size_t p = 1; p < n; ++p)
@@ -772,8 +730,8 @@ class Search {
       const Vec3f& k = special_vectors[x];
       if (job_.lattice == lattice_p && !tried_for_primitive(k)) continue;
       fill_satellites(k, 1.0f, 0);
-      if (!match_satellites(parents_.size())) continue;
-      const float r = satellite_r_factor();
+      if (!Match_Satellites(parents_.size())) continue;
+      const float r = Satellite_R_Factor();
       ++matched_;
       put(run_.con, "(a,i8,a,3f7.4,a,f8.4)", "     Solution:", matched_, " k =(", k, ")  R-F: ", r);
       if (r > job_.accept_r) continue;
@@ -783,7 +741,7 @@ class Search {
         special_ = int32_t(x + 1);
         special_r_ = r;
       }
-      insert_solution(k, r, false, parents_.size());
+      Insert_Solution(k, r, false, parents_.size());
     }
   }
 
@@ -828,8 +786,8 @@ class Search {
           const Vec3f k{grid_coordinate(0, i), grid_coordinate(1, j), grid_coordinate(2, l)};
           fill_satellites(k, 1.0f, 0);
           if (harmonic) fill_satellites(k, float(job_.harmonic), parents_.size());
-          if (!match_satellites(nsat)) continue;
-          grid_point(k, satellite_r_factor(), point, nsat);
+          if (!Match_Satellites(nsat)) continue;
+          grid_point(k, Satellite_R_Factor(), point, nsat);
         }
   }
 
@@ -851,7 +809,7 @@ class Search {
     }
     if (!within) return;
     ++accepted_;
-    insert_solution(k, r, true, nsat);
+    Insert_Solution(k, r, true, nsat);
   }
 
   void progress_line(const Vec3f& k, float r, int64_t point) const {
@@ -916,15 +874,17 @@ class Search {
     }
   }
 
-  // The last candidate recorded for peak i in the best solution, with its parent and order.
+  // The satellite of the best solution closest to peak i, over all parents and orders (the
+  // first of equal ones), with its parent and order.
   void satellite_row(std::size_t i) {
     const Satellite_Peak& p = job_.peaks[i];
-    const int32_t n = best_ncand_[i];
-    const int32_t j = n > 0 ? best_cand_[i * max_candidates + std::size_t(n - 1)] : 0;
-    const bool harmonic_order = j >= np();
-    const Vec3i& h = parents_[std::size_t(harmonic_order ? j - np() : j)];
+    std::size_t j = 0;
+    for (std::size_t t = 1; t < best_nsat_; ++t)
+      if (std::fabs(best_sat_[t] - p.dstar) < std::fabs(best_sat_[j] - p.dstar)) j = t;
+    const bool harmonic_order = j >= parents_.size();
+    const Vec3i& h = parents_[harmonic_order ? j - parents_.size() : j];
     const int32_t order = harmonic_order ? job_.harmonic : 1;
-    const float dcal = best_sat_[std::size_t(j)];
+    const float dcal = best_sat_[j];
     if (job_.constant_wavelength) {
       const float tth = std::asin(job_.lambda * dcal / 2.0f) * two_theta_per_radian;
       put(run_.kup, "(3x,3i3,i4,5(4x,f8.4))", h, order, dcal, p.dstar, tth, p.position, p.position - tth);
@@ -934,6 +894,12 @@ class Search {
     }
   }
 };
+
+Search_Summary K_Vector_Search(Run& run, const K_Vector_Job& job) {
+  Search search(run, job);
+  search.run();
+  return search.summary();
+}
 
 // ==== Program =============================================================================
 
@@ -979,12 +945,12 @@ int32_t search_job(std::ostream& con, std::istream& in, const FileNames& names) 
   }
   Run run{con, in, result.stream(), names.job, names.result};
   K_Vector_Job job;
-  if (JobReader(run, job).read() != 0) {
+  if (Read_K_Vector_Search_Input(run, job) != 0) {
     put_line(con, " => Some error has been found ");
     return 1;
   }
   write_job_listing(run, job);
-  Search(run, job).run();
+  K_Vector_Search(run, job);
   const float seconds = float(fio::processor_seconds()) - start;
   cpu_time_block(con, seconds);
   cpu_time_block(result.stream(), seconds);
@@ -995,7 +961,6 @@ int32_t search_job(std::ostream& con, std::istream& in, const FileNames& names) 
   return 0;
 }
 
-// The whole run: args are the command-line arguments after the program name.
 int32_t K_Vector_Search_Main(std::span<const std::string> args, std::ostream& con, std::istream& in) {
   murv::reset_all();
   banner(con);
@@ -1008,11 +973,3 @@ int32_t K_Vector_Search_Main(std::span<const std::string> args, std::ostream& co
 }
 
 }  // namespace hoskarin
-
-#ifndef HOSKARIN_NO_MAIN
-int main(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_main([&] { return hoskarin::K_Vector_Search_Main(args, std::cout, std::cin); }, std::cerr);
-}
-#endif

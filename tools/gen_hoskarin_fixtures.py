@@ -6,15 +6,20 @@ examples/hoskarin/).
 Source: cctbx (Debian's python3-cctbx), uctbx.unit_cell.d_star_sq. For a propagation vector
 k = m/q (m integer, q its common denominator) the satellite of the reciprocal-lattice vector
 H is H - k, and d*^2(H - k) = d*^2(qH - m) / q^2, so cctbx's integer d_star_sq gives every
-satellite exactly. Each job takes the distinct satellites of lowest d* (of the parents that the
-centring allows within the index limits the largest chosen peak gives the search, hmax =
-max(sin gamma*, sin beta*) s / a* and so on; with a harmonic order n also H - n k), writes them in the job's
+satellite exactly. Each job takes the distinct satellites of lowest d* (of all parents with
+indices up to 4 that the centring allows; with a harmonic order n also H - n k) and checks that
+the index limits that the largest chosen peak s gives the search, hmax = max(sin gamma*,
+sin beta*) s / a* rounded up, plus one, and so on, hold the parent of every chosen satellite;
+it writes them in the job's
 scale (2theta for a wavelength, d*, Q = 2 pi d*, d, TOF = dtt1 d) with 6 decimals, and lists
 the vectors that reproduce the peaks: every grid point of the job's search (and every built-in
 special vector that a lattice of that centring tries) whose satellites give every peak a match
 within its tolerance and an R-factor, 100 sum |d*obs - d*cal| / d*obs over the closest matches,
 below 0.01. k itself is always among them; the others are its equivalents under the metric's
 symmetry and the lattice translations.
+
+The case c2m_far_parent, a C 2/m cell with k = (0.31, 0, 0.17), holds the satellite
+(0,0,2) - k among its peaks, whose parent lies beyond the reach of the largest peak itself.
 
 Output: hoskarin_<case>.cfl per case and hoskarin_expected.txt: per case a line
 "case <name> <peaks>", one line "k kx ky kz" per listed vector and one line
@@ -74,8 +79,17 @@ CASES = [
     ("i_centred", (4.9, 5.7, 9.3, 90, 90, 90), "I", (F(3, 10), 0, F(1, 5)), 0, "Q", "CWTOL 2.4 0.05", 12),
     ("harmonic2", (5.5, 5.9, 8.8, 90, 90, 90), "P", (F(1, 5), 0, F(3, 10)), 2, "D", "CWTOL 1.5406 0.05", 12),
     ("tof", (6.2, 6.2, 9.1, 90, 90, 90), "P", (F(2, 5), 0, 0), 0, "TOF", "TOFTOL 6500 4", 10),
+    ("c2m_far_parent", (9.8, 5.6, 6.4, 90, 107.5, 90), "C", (F(31, 100), 0, F(17, 100)), 0, "2THETA",
+     "CWTOL 1.5406 0.05", 9),
 ]
 GRID = 20  # K_DIV on each axis over 0 .. 1
+# A case whose k is off that grid searches a small box around it: per axis (min, max, K_DIV).
+RANGES = {"c2m_far_parent": ((F(29, 100), F(33, 100), 4), (0, 0, 0), (F(15, 100), F(19, 100), 4))}
+FULL = ((0, 1, GRID),) * 3
+
+
+def axis_points(lo, hi, n):
+    return [F(lo)] if n == 0 else [F(lo) + (F(hi) - F(lo)) * i / n for i in range(n + 1)]
 
 
 def parents(centring, limits=(4, 4, 4)):
@@ -87,11 +101,22 @@ def parents(centring, limits=(4, 4, 4)):
 
 def index_limits(uc, s):
     """The search's index limits for a largest d* s: hmax = max(sin gamma*, sin beta*) s / a*
-    cut toward zero, and likewise for k and l (reciprocal parameters from cctbx)."""
+    rounded up, plus one, and likewise for k and l (reciprocal parameters from cctbx)."""
     ra, rb, rc, ral, rbe, rga = uc.reciprocal_parameters()
     sa, sb, sg = (math.sin(math.radians(x)) for x in (ral, rbe, rga))
-    return (max(int(sg * s / ra), int(sb * s / ra)), max(int(sa * s / rb), int(sg * s / rb)),
-            max(int(sa * s / rc), int(sb * s / rc)))
+    up = lambda x, y: math.ceil(max(x, y)) + 1
+    return (up(sg * s / ra, sb * s / ra), up(sa * s / rb, sg * s / rb), up(sa * s / rc, sb * s / rc))
+
+
+def parent_of_each(uc, par, k, harmonic, dstars):
+    """The parents whose satellites give the chosen d* values."""
+    sats = satellites(uc, par, k, harmonic)
+    n = len(par)
+    found = []
+    for d in dstars:
+        j = min(range(len(sats)), key=lambda t: abs(sats[t] - d))
+        found.append(par[j % n])
+    return found
 
 
 def satellites(uc, par, k, harmonic):
@@ -154,9 +179,9 @@ def reproduces(uc, par, k, harmonic, peaks):
     return 100.0 * r
 
 
-def equivalents(uc, par, harmonic, centring, peaks):
-    trial = [(F(i, GRID), F(j, GRID), F(l, GRID)) for i in range(GRID + 1) for j in range(GRID + 1)
-             for l in range(GRID + 1)]
+def equivalents(uc, par, harmonic, centring, peaks, ranges=FULL):
+    xs, ys, zs = (axis_points(*r) for r in ranges)
+    trial = [(x, y, z) for x in xs for y in ys for z in zs]
     trial += [tuple(F(x) for x in v) for v in SPECIAL if centring != "P" or max(v) <= F(51, 100)]
     found = []
     for k in trial:
@@ -166,7 +191,7 @@ def equivalents(uc, par, harmonic, centring, peaks):
     return found
 
 
-def job_text(name, cell, centring, harmonic, kind, inst_line, values):
+def job_text(name, cell, centring, harmonic, kind, inst_line, values, ranges=FULL):
     lines = ["! Synthetic satellites from tools/gen_hoskarin_fixtures.py (cctbx d_star_sq)",
              "TITLE synthetic satellites: %s" % name,
              "SPGR %s" % centring,
@@ -174,7 +199,8 @@ def job_text(name, cell, centring, harmonic, kind, inst_line, values):
              inst_line]
     if harmonic:
         lines.append("HARMONIC %d" % harmonic)
-    lines += ["K_RANGE 0 1 0 1 0 1", "K_DIV %d %d %d" % (GRID, GRID, GRID), "NSOL 10",
+    lines += ["K_RANGE " + " ".join("%g %g" % (float(lo), float(hi)) for lo, hi, _ in ranges),
+              "K_DIV %d %d %d" % tuple(n for _, _, n in ranges), "NSOL 10",
               "%s_LIST %d" % (kind, len(values))]
     lines += ["%.6f   1000.0   10.0" % v for v in values]
     return "\n".join(lines) + "\n"
@@ -184,12 +210,19 @@ def build_case(case):
     name, cell, centring, k, harmonic, kind, inst_line, npeaks = case
     uc = uctbx.unit_cell(cell)
     inst = instrument(inst_line)
-    # Peaks only from parents within the limits that the largest peak gives the search.
-    dstars = lowest_distinct(satellites(uc, parents(centring), k, harmonic), npeaks, 0.01)
+    # Peaks from all parents up to index 4; the search's limits must hold each one's parent.
+    wide = parents(centring)
+    dstars = lowest_distinct(satellites(uc, wide, k, harmonic), npeaks, 0.01)
     limits = index_limits(uc, max(dstars))
-    dstars = lowest_distinct(satellites(uc, parents(centring, limits), k, harmonic), npeaks, 0.01)
-    par = parents(centring, index_limits(uc, max(dstars)))
-    assert all(a >= b for a, b in zip(index_limits(uc, max(dstars)), limits)), name
+    for h in parent_of_each(uc, wide, k, harmonic, dstars):
+        assert all(abs(x) <= m for x, m in zip(h, limits)), (name, h, limits)
+    if name == "c2m_far_parent":
+        # The parent (0,0,2) lies beyond the reach of the largest peak cut toward zero.
+        ra, rb, rc, ral, rbe, rga = uc.reciprocal_parameters()
+        s = max(dstars)
+        assert max(int(math.sin(math.radians(ral)) * s / rc), int(math.sin(math.radians(rbe)) * s / rc)) < 2, name
+        assert (0, 0, 2) in parent_of_each(uc, wide, k, harmonic, dstars), name
+    par = parents(centring, limits)
     values = [peak_text(d, kind, inst) for d in dstars]
     # The job's peaks as the file states them (6 decimals), back in d*.
     written = [float("%.6f" % v) for v in values]
@@ -199,9 +232,10 @@ def build_case(case):
         peaks = [(back(v), math.cos(math.radians(v / 2.0)) * inst[2] * math.pi / 180.0 / inst[1]) for v in written]
     else:
         peaks = [(back(v), tolerance(back(v), inst)) for v in written]
-    eq = equivalents(uc, par, harmonic, centring, peaks)
+    ranges = RANGES.get(name, FULL)
+    eq = equivalents(uc, par, harmonic, centring, peaks, ranges)
     assert tuple(F(x) for x in k) in eq, name
-    return name, job_text(name, cell, centring, harmonic, kind, inst_line, values), eq, peaks
+    return name, job_text(name, cell, centring, harmonic, kind, inst_line, values, ranges), eq, peaks
 
 
 def main():
@@ -228,7 +262,6 @@ def write_bench_job():
     name, cell, centring, k, harmonic, kind, inst_line, _ = CASES[1]
     uc = uctbx.unit_cell(cell)
     dstars = lowest_distinct(satellites(uc, parents(centring), k, harmonic), 20, 0.005)
-    dstars = lowest_distinct(satellites(uc, parents(centring, index_limits(uc, max(dstars))), k, harmonic), 20, 0.005)
     values = [peak_text(d, kind, instrument(inst_line)) for d in dstars]
     lines = ["! 20 synthetic satellites on the default grid, from tools/gen_hoskarin_fixtures.py",
              "TITLE benchmark: 20 peaks, 201 x 201 x 201 trial vectors", "SPGR P",

@@ -6,10 +6,14 @@ hoskarin_golden_<level>.cfl and .kup for LONG-OUTPUT (5 grid points, NSOL 100, s
 fields that show NSOL hold asterisks), SHORT-OUTPUT and NO-OUTPUT (251 grid points, NSOL 1).
 
 The jobs: a cubic cell a = 4 (d* of a vector x is 0.25 |x|: the cosines of 90 degrees leave
-only products with zero), one peak at d* = 0.2375 with a window of 0.0135 1/angstrom, which
-leaves a single parent (0,0,0) and no special vector within reach (the longest one a primitive
-lattice tries, (1/2,1/2,1/2), has d* 0.2165); the grid runs along kx from 0.9 to 1.0, where
-every point matches, the satellite of k being 0.25 kx.
+only products with zero), one peak at d* = 0.16 with a window of 0.00522 1/angstrom, so that
+|x| of a matching satellite lies between 0.619 and 0.661. The search takes the parents with
+indices up to 2 (the reach 0.64 of the peak rounded up, plus one), and of them the 19 of
+length up to the peak's window end plus the longest trial vector (0.2165 1/angstrom, the special
+vector (1/2,1/2,1/2)): (0,0,0) and the 18 of indices (1,0,0) and (1,1,0). No special
+vector that a primitive lattice tries has a satellite H - k of such a length with any of
+them (the nearest lengths are 0.6124 and 0.6667), and along the grid, kx from 0.62 to 0.66,
+only the parent (0,0,0) matches, its satellite being 0.25 kx: every grid point matches.
 
 Run with /usr/bin/python3 from anywhere; it rewrites the six files. No randomness.
 """
@@ -38,18 +42,18 @@ def job_text(level, ndiv, nsol):
         "TITLE golden %s" % level.lower(),
         "SPGR P",
         "CELL 4 4 4 90 90 90",
-        "CWTOL 1.0 0.78",
+        "CWTOL 1.0 0.3",
         "NSOL %d" % nsol,
         "%s-OUTPUT" % level,
-        "K_RANGE 0.9 1.0 0 0 0 0",
+        "K_RANGE 0.62 0.66 0 0 0 0",
         "K_DIV %d 1 1" % ndiv,
         "D*_LIST 1",
-        "0.2375",
+        "0.16",
     ]) + "\n"
 
 
 def peak():
-    lam, tol, d = f32(1.0), f32(0.78), f32(0.2375)
+    lam, tol, d = f32(1.0), f32(0.3), f32(0.16)
     x = lam * d
     pos = f32(2.0) * f32(np.arcsin(x / f32(2.0))) / f32(0.017453292)
     dtol = tol * f32(0.008726646) * f32(np.sqrt(f32(4.0) - x * x)) / lam
@@ -63,7 +67,7 @@ def listing(level, nsol, pos, d, dtol):
            "       Korvalin Suite, propagation vectors, 2026  ", "",
            " => Title: " + title,
            " => NO. of observations:" + I(1, 5),
-           " => Angular tolerance (degrees 2theta):" + F(0.78, 8, 4),
+           " => Angular tolerance (degrees 2theta):" + F(0.3, 8, 4),
            " => Cell parameters",
            "              a=" + F(4, 10, 4) + "    b=" + F(4, 10, 4) + "      c=" + F(4, 10, 4),
            "          alpha=" + F(90, 10, 4) + " beta=" + F(90, 10, 4) + "  gamma=" + F(90, 10, 4),
@@ -84,7 +88,7 @@ def listing(level, nsol, pos, d, dtol):
            " => Primitive lattice",
            "",
            " => Propagation vector to be searched between:",
-           "     (Kxmin, Kxmax) =  (" + F(f32(0.9), 8, 4) + F(1.0, 8, 4) + ")",
+           "     (Kxmin, Kxmax) =  (" + F(f32(0.62), 8, 4) + F(f32(0.66), 8, 4) + ")",
            "     (Kymin, Kymax) =  (" + F(0, 8, 4) + F(0, 8, 4) + ")",
            "     (Kzmin, Kzmax) =  (" + F(0, 8, 4) + F(0, 8, 4) + ")",
            "",
@@ -93,16 +97,16 @@ def listing(level, nsol, pos, d, dtol):
 
 
 def grid_points(ndiv):
-    kmin, w = f32(0.9), f32(1.0) - f32(0.9)
+    kmin, w = f32(0.62), f32(0.66) - f32(0.62)
     return [kmin + f32(i) * w / f32(ndiv) for i in range(ndiv + 1)]
 
 
 def search_lines(level, ndiv, nsol, d, exp_r):
-    out = ["", " => Calculated H,K,L(MAX) =" + I(0, 3) * 3,
-           " => Total number of generated parent reflections: " + I(1, 8),
+    out = ["", " => Calculated H,K,L(MAX) =" + I(2, 3) * 3,
+           " => Total number of generated parent reflections: " + I(19, 8),
            "", " =>  Total number of points in the grid :" + I(ndiv + 1, 12), "",
-           "     I from" + I(0, 5) + " to" + I(ndiv, 9) + "  for (Kxmin, Kxmax) = (" + F(f32(0.9), 8, 4)
-           + F(1.0, 8, 4) + ")",
+           "     I from" + I(0, 5) + " to" + I(ndiv, 9) + "  for (Kxmin, Kxmax) = (" + F(f32(0.62), 8, 4)
+           + F(f32(0.66), 8, 4) + ")",
            "     J from" + I(0, 5) + " to" + I(0, 9) + "  for (Kymin, Kymax) = (" + F(0, 8, 4) + F(0, 8, 4) + ")",
            "     K from" + I(0, 5) + " to" + I(0, 9) + "  for (Kzmin, Kzmax) = (" + F(0, 8, 4) + F(0, 8, 4) + ")",
            ""]

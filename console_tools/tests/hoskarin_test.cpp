@@ -3,14 +3,16 @@
 // tools/gen_hoskarin_fixtures.py) are recovered; the job reader's conversions, defaults and
 // edge cases; every input error ends with its message, no result file and status 1; the
 // special vectors; the result file byte for byte at each output level.
-#define HOSKARIN_NO_MAIN
-#include "console_tools/hoskarin.cpp"
+#include "console_tools/hoskarin.h"
+#include "runtime/clock.h"
 #include "murvlib/tests/scratch_support.h"
 #include "murvlib/tests/test_support.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -57,7 +59,7 @@ ReadResult read_job(const std::string& text) {
   std::istringstream in;
   hoskarin::Run run{con, in, kup, job_file, dir.path("job.kup").string()};
   ReadResult r;
-  r.status = JobReader(run, r.job).read();
+  r.status = Read_K_Vector_Search_Input(run, r.job);
   if (r.status == 0) write_job_listing(run, r.job);
   r.console = con.str();
   r.listing = kup.str();
@@ -110,7 +112,7 @@ std::string line_after(const std::vector<std::string>& lines, std::string_view m
 
 TEST(HoskarinSearch, RecoversSyntheticSatellites) {
   const auto cases = synthetic_cases();
-  ASSERT_EQ(cases.size(), 5u);
+  ASSERT_EQ(cases.size(), 6u);
   for (const auto& [name, c] : cases) {
     SCOPED_TRACE(name);
     Scratch dir;
@@ -154,6 +156,29 @@ TEST(HoskarinSearch, RecoversSyntheticSatellites) {
   }
 }
 
+// The shipped example: each peak's satellite row shows the closest indexing, within 0.005
+// degrees of the observed angle (its peaks are exact satellites, written with 6 decimals).
+TEST(HoskarinSearch, ShippedExampleListsTheClosestSatellites) {
+  Scratch dir;
+  dir.file("job.cfl", slurp(std::string(KV_SOURCE_DIR) + "/examples/hoskarin/job.cfl"));
+  const Outcome o = run_program(dir.path("job").string());
+  ASSERT_EQ(o.status, 0) << o.console;
+  const auto kup = murv_test::lines(slurp(dir.path("job.kup")));
+  std::size_t row = 0;
+  for (std::size_t i = 0; i < kup.size(); ++i)
+    if (kup[i].find("-----") != std::string::npos) row = i + 1;
+  ASSERT_GT(row, 0u);
+  int rows = 0;
+  for (std::size_t i = row; i < kup.size() && !kup[i].empty(); ++i, ++rows) {
+    std::istringstream s(kup[i]);
+    int h = 0, k = 0, l = 0, n = 0;
+    float dcal = 0, dobs = 0, tcal = 0, tobs = 0, diff = 9;
+    s >> h >> k >> l >> n >> dcal >> dobs >> tcal >> tobs >> diff;
+    EXPECT_LT(std::fabs(diff), 0.005f) << kup[i];
+  }
+  EXPECT_EQ(rows, 12);
+}
+
 // Result files written by tools/write_hoskarin_goldens.py from the layouts: LONG (5 grid
 // points, NSOL 100 shown as asterisks), SHORT and NO output (251 matched grid points).
 TEST(HoskarinResultFile, ByteExactAtEachOutputLevel) {
@@ -180,6 +205,7 @@ TEST(HoskarinResultFile, ByteExactAtEachOutputLevel) {
 // ---- job reader ----------------------------------------------------------------------------
 
 const std::string cell_line = "CELL 5 6 7 90 90 90\n";
+const std::string cw = "CWTOL 1.0\n";  // the wavelength every constant-wavelength job needs
 
 TEST(HoskarinReader, ConversionsOfEachScale) {
   struct Case {
@@ -187,14 +213,14 @@ TEST(HoskarinReader, ConversionsOfEachScale) {
     std::vector<float> dstar, tol, position;
   };
   const float pi180 = 0.017453292f, pi360 = 0.008726646f;
-  auto cw = [&](float lam, float tol, float ds) { return tol * pi360 * std::sqrt(4.0f - lam * ds * lam * ds) / lam; };
+  auto cw_tol = [&](float lam, float tol, float ds) { return tol * pi360 * std::sqrt(4.0f - lam * ds * lam * ds) / lam; };
   const std::vector<Case> cases = {
       // 2theta: d* = 2 sin(theta)/lambda, tolerance cos(theta) tol pi/180 / lambda
       {"CWTOL 1.5 0.1\n2THETA_LIST 1\n30.0\n", {2.0f * std::sin(30.0f * pi360) / 1.5f},
        {std::cos(30.0f * pi360) * 0.1f * pi180 / 1.5f}, {30.0f}},
-      {"CWTOL 1.5 0.1\nD*_LIST 1\n0.4\n", {0.4f}, {cw(1.5f, 0.1f, 0.4f)},
+      {"CWTOL 1.5 0.1\nD*_LIST 1\n0.4\n", {0.4f}, {cw_tol(1.5f, 0.1f, 0.4f)},
        {2.0f * std::asin(1.5f * 0.4f / 2.0f) / pi180}},
-      {"CWTOL 1.5 0.1\nQ_LIST 1\n2.5132742\n", {2.5132742f / 6.2831855f}, {cw(1.5f, 0.1f, 2.5132742f / 6.2831855f)},
+      {"CWTOL 1.5 0.1\nQ_LIST 1\n2.5132742\n", {2.5132742f / 6.2831855f}, {cw_tol(1.5f, 0.1f, 2.5132742f / 6.2831855f)},
        {2.0f * std::asin(1.5f * (2.5132742f / 6.2831855f) / 2.0f) / pi180}},
       {"CWTOL 1.5 0.1\nD_LIST 1\n2.5\n", {1.0f / 2.5f}, {0.1f * pi360 * std::sqrt(4.0f - (1.5f / 2.5f) * (1.5f / 2.5f)) / 1.5f},
        {2.0f * std::asin(1.5f / 2.5f / 2.0f) / pi180}},
@@ -202,13 +228,13 @@ TEST(HoskarinReader, ConversionsOfEachScale) {
       {"TOFTOL 6000 5\nD_LIST 1\n2.5\n", {0.4f}, {5.0f / (6000.0f * 2.5f * 2.5f)}, {6000.0f * 2.5f}},
       {"TOFTOL 6000 5\nTOF_LIST 1\n15000\n", {6000.0f / 15000.0f}, {5.0f * 6000.0f / (15000.0f * 15000.0f)}, {15000.0f}},
       // Monotonic lists end in increasing d*; others keep their order.
-      {"D_LIST 3\n5.0\n4.0\n3.0\n", {0.2f, 0.25f, 1.0f / 3.0f}, {}, {}},
-      {"D_LIST 3\n3.0\n4.0\n5.0\n", {0.2f, 0.25f, 1.0f / 3.0f}, {}, {}},
-      {"2THETA_LIST 3\n30\n20\n40\n", {2.0f * std::sin(30.0f * pi360), 2.0f * std::sin(20.0f * pi360),
-                                       2.0f * std::sin(40.0f * pi360)}, {}, {30, 20, 40}},
-      {"D*_LIST 2\n0.5\n0.3\n", {0.3f, 0.5f}, {}, {}},
+      {cw + "D_LIST 3\n5.0\n4.0\n3.0\n", {0.2f, 0.25f, 1.0f / 3.0f}, {}, {}},
+      {cw + "D_LIST 3\n3.0\n4.0\n5.0\n", {0.2f, 0.25f, 1.0f / 3.0f}, {}, {}},
+      {cw + "2THETA_LIST 3\n30\n20\n40\n", {2.0f * std::sin(30.0f * pi360), 2.0f * std::sin(20.0f * pi360),
+                                            2.0f * std::sin(40.0f * pi360)}, {}, {30, 20, 40}},
+      {cw + "D*_LIST 2\n0.5\n0.3\n", {0.3f, 0.5f}, {}, {}},
       // Only the first number of a peak line counts.
-      {"2THETA_LIST 1\n12.345 1500. 80.\n", {2.0f * std::sin(12.345f * pi360)}, {}, {12.345f}},
+      {cw + "2THETA_LIST 1\n12.345 1500. 80.\n", {2.0f * std::sin(12.345f * pi360)}, {}, {12.345f}},
       // The list is converted with the instrument lines in force at the end of the file.
       {"2THETA_LIST 1\n30.0\nCWTOL 2.0 0.2\n", {2.0f * std::sin(30.0f * pi360) / 2.0f},
        {std::cos(30.0f * pi360) * 0.2f * pi180 / 2.0f}, {30.0f}},
@@ -241,7 +267,7 @@ TEST(HoskarinReader, ExpectedRFactorOfAnAngleList) {
 }
 
 TEST(HoskarinReader, KeywordsDefaultsAndCase) {
-  const std::string peaks = "D*_LIST 1\n0.3\n";
+  const std::string peaks = cw + "D*_LIST 1\n0.3\n";
   {
     const ReadResult r = read_job("cell 5 6 7 90 95 90\n" + peaks);
     ASSERT_EQ(r.status, 0);
@@ -257,12 +283,12 @@ TEST(HoskarinReader, KeywordsDefaultsAndCase) {
   EXPECT_EQ(read_job(cell_line + "spgr i m m m\n" + peaks).job.lattice, lattice_i);
   EXPECT_EQ(read_job(cell_line + "SPGR I\nSPGR X 1\n" + peaks).job.lattice, lattice_i);
   {
-    const ReadResult r = read_job(cell_line + "CWTOL 1.5406\n" + peaks);
+    const ReadResult r = read_job(cell_line + "CWTOL 1.5406\nD*_LIST 1\n0.3\n");
     EXPECT_FLOAT_EQ(r.job.lambda, 1.5406f);
     EXPECT_FLOAT_EQ(r.job.tolerance, 0.3f);
   }
   {
-    const ReadResult r = read_job(cell_line + "TOFTOL 6500\n" + peaks);
+    const ReadResult r = read_job(cell_line + "TOFTOL 6500\nD*_LIST 1\n0.3\n");
     EXPECT_FLOAT_EQ(r.job.dtt1, 6500.0f);
     EXPECT_FLOAT_EQ(r.job.tolerance, 20.0f);
     EXPECT_TRUE(r.job.time_of_flight);
@@ -271,7 +297,7 @@ TEST(HoskarinReader, KeywordsDefaultsAndCase) {
     EXPECT_NE(r.listing.find("     TOF = dtt1 * d,  dtt1=    6500.000\n"), std::string::npos);
   }
   EXPECT_EQ(read_job(cell_line + "NSOL many\n" + peaks).job.nsol, 10);
-  EXPECT_EQ(read_job(cell_line + "NSOL 7000\n" + peaks).job.nsol, 7000);
+  EXPECT_EQ(read_job(cell_line + "NSOL 6000\n" + peaks).job.nsol, 6000);
   EXPECT_EQ(read_job(cell_line + "NO-OUTPUT\n" + peaks).job.output, OutputLevel::none);
   EXPECT_EQ(read_job(cell_line + "LONG-OUTPUT ! all of it\n" + peaks).job.output, OutputLevel::full);
   {
@@ -295,7 +321,7 @@ TEST(HoskarinErrors, EveryInputErrorStopsWithoutResultFile) {
     std::string job;  // empty: no job file at all
     std::vector<std::string> console;
   };
-  const std::string peaks = "D*_LIST 1\n0.3\n";
+  const std::string peaks = cw + "D*_LIST 1\n0.3\n";
   const std::vector<Case> cases = {
       {"", {" => Warning! ... File not found! "}},
       {"! only comments\n\n", {" => No unit cell parameters have been provided!"}},
@@ -323,7 +349,23 @@ TEST(HoskarinErrors, EveryInputErrorStopsWithoutResultFile) {
       {cell_line + "CWTOL 1.5\nD*_LIST 1\n2.0\n",
        {" => The peak 2.00000 gives no d* above 0 within reach of the instrument",
         " => Please check your input file at line:      3 !"}},
-      {cell_line + "D_LIST 1\n0.0\n", {" => The peak 0.00000 gives no d* above 0 within reach of the instrument"}},
+      {cell_line + cw + "D_LIST 1\n0.0\n", {" => The peak 0.00000 gives no d* above 0 within reach of the instrument"}},
+      // A constant-wavelength job without its wavelength would take 1 angstrom silently.
+      {cell_line + "D*_LIST 1\n0.3\n",
+       {" => No CWTOL line: a constant-wavelength job needs its wavelength (CWTOL lambda [tolerance])",
+        " => Please check your input file at line:      2 !"}},
+      {cell_line + "TOFTOL 6000 5\n2THETA_LIST 1\n30\n",
+       {" => No CWTOL line: a constant-wavelength job needs its wavelength (CWTOL lambda [tolerance])"}},
+      {cell_line + "CWTOL 0 0.1\n" + peaks, {" => The CWTOL line needs a wavelength above 0",
+                                             " => Please check your input file at line:      2 !"}},
+      {cell_line + "TOFTOL -5\nTOF_LIST 1\n9000\n", {" => The TOFTOL line needs a flight constant dtt1 above 0"}},
+      // Sizes beyond what a search can hold or run are refused with the size asked.
+      {cell_line + "NSOL 100000000\n" + peaks,
+       {" => NSOL 100000000 asks for more best solutions than a search keeps (at most 6000)",
+        " => Please check your input file at line:      2 !"}},
+      {cell_line + "K_DIV 99999 99999 99999\n" + peaks,
+       {" => The k grid of 0.1000E+16 trial vectors is more than a search can run (at most 0.1000E+10)",
+        " => Please check your input file at line:      2 !"}},
       {cell_line + "TOFTOL 6000 5\nD*_LIST 1\n500\n",
        {" => The largest peak d* reaches more parent reflections than a search can hold"}},
   };
@@ -335,7 +377,8 @@ TEST(HoskarinErrors, EveryInputErrorStopsWithoutResultFile) {
     EXPECT_EQ(o.status, 1);
     EXPECT_FALSE(fs::exists(dir.path("job.kup")));
     for (const std::string& line : c.console) EXPECT_NE(o.console.find(line + "\n"), std::string::npos) << o.console;
-    if (c.job.find("TOFTOL ?") != std::string::npos || c.job.find("D_LIST 0") != std::string::npos) {
+    if (c.job.find("TOFTOL ?") != std::string::npos || c.job.find("D_LIST 0") != std::string::npos ||
+        c.job.find("NSOL 1000") != std::string::npos) {
       EXPECT_NE(o.console.find(" => in the file: " + dir.path("job.cfl").string() + "\n"), std::string::npos);
     }
     EXPECT_NE(o.console.find(" => Some error has been found \n\n => Press <enter> to finish \n"), std::string::npos);
@@ -401,12 +444,14 @@ TEST(HoskarinSearch, SpecialVectors) {
 }
 
 TEST(HoskarinSearch, ParentsAndIndexLimits) {
-  // a = 5 and a largest d* of 0.5 give hmax = 2.
+  // a = 5 and a largest d* of 0.5 reach 2.5 along each axis: rounded up, plus one, 4; a
+  // largest d* of 0.1 reaches 0.5, so 2.
   const ReciprocalMetric cubic({5, 5, 5, 90, 90, 90});
   const std::vector<Satellite_Peak> peaks{{0, 0.5f, 0, 0}, {0, 0.2f, 0, 0}};
   const IndexLimits lim = index_limits(cubic, peaks);
-  EXPECT_EQ(lim.h, 2);
-  EXPECT_EQ(lim.l, 2);
+  EXPECT_EQ(lim.h, 4);
+  EXPECT_EQ(lim.l, 4);
+  EXPECT_EQ(index_limits(cubic, std::vector<Satellite_Peak>{{0, 0.1f, 0, 0}}).k, 2);
   // With hmax = kmax = lmax = 1: 27 parents for P, 13 for I, (0,0,0) among them.
   EXPECT_EQ(parent_list({1, 1, 1}, lattice_p).size(), 27u);
   const auto i = parent_list({1, 1, 1}, lattice_i);
