@@ -11,10 +11,11 @@
 // output name is given. Exit status 0 after a run, 1 when no molecule is loaded or a file
 // cannot be opened; the output file is written whole at the end, so a failed run leaves an
 // older file of that name as it was.
-//
-// Defining HADRIXON_NO_MAIN leaves out main(), for the tests that include this file.
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <iostream>
 #include <istream>
@@ -24,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_tools/hadrixon.h"
 #include "murvlib/murv_library.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -33,8 +35,6 @@
 
 namespace hadrixon {
 
-using murv::Molecule_Record;
-using murv::Vec3f;
 
 template <class... A>
 void put(std::ostream& os, std::string_view fmt, const A&... a) {
@@ -42,40 +42,7 @@ void put(std::ostream& os, std::string_view fmt, const A&... a) {
 }
 void put_line(std::ostream& os, std::string_view text) { fio::write(os, "(a)", text); }
 
-constexpr int32_t max_molecules = 10;
-constexpr std::size_t name_width = 150;  // file names
 constexpr std::size_t scan_width = 132;  // the program's own line scans
-
-// Which conversion of a molecule failed (0 none).
-enum Conversion_Code : int32_t {
-  conversion_ok = 0,
-  failed_fractional = 1,
-  failed_spherical = 2,
-  failed_cartesian = 3,
-  failed_zmatrix = 4
-};
-
-// The program state of one run, shared by the reading, the conversion and the writer.
-struct Hadrixon_State {
-  fio::FStr<name_width> Input_File_Name;
-  fio::FStr<name_width> Output_File_Name;
-  bool Names_Error = false;
-  std::array<Molecule_Record, max_molecules> molecules_;
-  int32_t N_Molecules = 0;
-  std::array<bool, max_molecules> xyz_given_{};
-  std::array<std::array<Vec3f, 3>, max_molecules> xyz_points_{};  // P1, P2, P3 of each molecule
-  murv::Crystal_Cell Cell;
-  bool Cell_Given = false;
-  Molecule_Record Mol_Fractional, Mol_Cartesian, Mol_Spherical, Mol_Zmatrix;
-  int32_t Conversion_Failure = conversion_ok;
-
-  // Molecule i, numbered from 1, and its frame flag and points.
-  Molecule_Record& Molecules(int32_t i) { return molecules_[std::size_t(i - 1)]; }
-  bool& Xyz_Given(int32_t i) { return xyz_given_[std::size_t(i - 1)]; }
-  Vec3f& Xyz_P(int32_t i, int32_t k) { return xyz_points_[std::size_t(i - 1)][std::size_t(k - 1)]; }
-  void reset() { *this = Hadrixon_State{}; }
-};
-inline Hadrixon_State state;
 
 // Where the run writes: the console and the output file.
 struct Io {
@@ -113,10 +80,7 @@ std::string ask(std::ostream& con, std::istream& in, std::string_view prompt) {
   return answer.substr(0, std::min(answer.size(), name_width));
 }
 
-// Fills the names from the arguments or the two prompts; Names_Error for more than two
-// arguments or a blank input name.
-void file_names(std::span<const std::string> args, std::ostream& con, std::istream& in) {
-  Hadrixon_State& s = state;
+void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostream& con, std::istream& in) {
   if (args.size() > 2) {
     s.Names_Error = true;
     return;
@@ -144,13 +108,13 @@ std::string scan_line(const std::string& rec) {
   return fio::trim(fio::adjustl(std::string_view(rec).substr(0, std::min(rec.size(), scan_width))));
 }
 
-std::string where(const fio::LineReader& file) {
-  return "line " + std::to_string(file.line_number()) + " of " + state.Input_File_Name.trim();
+std::string where(const Hadrixon_State& s, const fio::LineReader& file) {
+  return "line " + std::to_string(file.line_number()) + " of " + s.Input_File_Name.trim();
 }
 
 // The lines after molecule i's block, up to its XYZ_Frame line, the next molecule block
 // (given back to the file) or the end of the file. True when a molecule line ended the scan.
-bool scan_after_block(fio::LineReader& file, int32_t i, std::ostream& con) {
+bool scan_after_block(Hadrixon_State& s, fio::LineReader& file, int32_t i, std::ostream& con) {
   std::string rec;
   while (file.next(rec)) {
     const std::string line = scan_line(rec);
@@ -158,12 +122,13 @@ bool scan_after_block(fio::LineReader& file, int32_t i, std::ostream& con) {
     if (lower.starts_with("xyz_frame")) {
       std::array<float, 9> p{};
       if (fio::read_list(std::string_view(line).substr(9), p).ok()) {
-        for (int32_t k = 1; k <= 3; ++k)
-          state.Xyz_P(i, k) = {p[std::size_t(3 * k - 3)], p[std::size_t(3 * k - 2)], p[std::size_t(3 * k - 1)]};
-        state.Xyz_Given(i) = true;
+        s.Xyz_P1(i) = {p[0], p[1], p[2]};
+        s.Xyz_P2(i) = {p[3], p[4], p[5]};
+        s.Xyz_P3(i) = {p[6], p[7], p[8]};
+        s.Xyz_Given(i) = true;
         return false;
       }
-      fio::write_list(con, " => The XYZ_Frame line cannot be read (nine numbers are needed), " + where(file) +
+      fio::write_list(con, " => The XYZ_Frame line cannot be read (nine numbers are needed), " + where(s, file) +
                                ": it is ignored");
     } else if (lower.starts_with("mole")) {
       file.backspace();
@@ -182,8 +147,7 @@ void report_molecules_beyond_room(fio::LineReader& file, std::ostream& con) {
 }
 
 // Up to ten molecule blocks, each with the XYZ_Frame line that follows it.
-void read_molecules(fio::LineReader& file, std::ostream& con) {
-  Hadrixon_State& s = state;
+void read_molecules(Hadrixon_State& s, fio::LineReader& file, std::ostream& con) {
   s.N_Molecules = 0;
   for (int32_t i = 1; i <= max_molecules; ++i) {
     s.N_Molecules = i;
@@ -198,7 +162,7 @@ void read_molecules(fio::LineReader& file, std::ostream& con) {
       s.N_Molecules = i - 1;
       break;
     }
-    const bool more = scan_after_block(file, i, con);
+    const bool more = scan_after_block(s, file, i, con);
     if (i == max_molecules && more) report_molecules_beyond_room(file, con);
   }
   murv::Init_Err_Molec();
@@ -206,8 +170,7 @@ void read_molecules(fio::LineReader& file, std::ostream& con) {
 
 // The CELL lines of the whole file: the last one accepted holds. A rejected cell ends the
 // scan, and the cell accepted before it stays in force.
-void read_cell(fio::LineReader& file, std::ostream& con) {
-  Hadrixon_State& s = state;
+void read_cell(Hadrixon_State& s, fio::LineReader& file, std::ostream& con) {
   file.rewind();
   std::string rec;
   while (file.next(rec)) {
@@ -215,14 +178,14 @@ void read_cell(fio::LineReader& file, std::ostream& con) {
     if (!murv::l_case(line).starts_with("cel")) continue;
     std::array<float, 6> c{};
     if (!fio::read_list(std::string_view(line).substr(std::min<std::size_t>(4, line.size())), c).ok()) {
-      fio::write_list(con, " => The CELL line cannot be read (six numbers are needed), " + where(file) +
+      fio::write_list(con, " => The CELL line cannot be read (six numbers are needed), " + where(s, file) +
                                ": it is ignored");
       continue;
     }
     murv::Crystal_Cell cell;
     murv::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, cell, "A");
     if (murv::crys_error.failed) {
-      fio::write_list(con, " => The cell of " + where(file) + " is rejected:" + std::string(murv::crys_error.text()) +
+      fio::write_list(con, " => The cell of " + where(s, file) + " is rejected:" + std::string(murv::crys_error.text()) +
                                (s.Cell_Given ? "; the cell accepted before stays in force" : ""));
       return;
     }
@@ -236,7 +199,6 @@ void read_cell(fio::LineReader& file, std::ostream& con) {
 constexpr std::string_view dashed_line =
     "  ----------------------------------------------------------------------";
 constexpr std::string_view title_line = "  PROGRAM HADRIXON: Conversion of molecules to rigid bodies for Korvalin";
-constexpr std::string_view version_line = "                  (Korvalin Suite, version of December 2004)";
 constexpr std::string_view blank18 = "                  ";
 static_assert(dashed_line.size() == 72, "two blanks and 70 dashes");
 static_assert(title_line.size() == 72, "the title line has 72 characters");
@@ -272,24 +234,45 @@ SectionLayout layout(Section s) {
   return {};
 }
 
-// x, y, z of atom j from the fractional form (zeros when that form holds no such atom).
-Vec3f fractional_position(int32_t j) {
-  const Molecule_Record& f = state.Mol_Fractional;
-  return j <= f.atom_count ? f.coords(j) : Vec3f{0.0f, 0.0f, 0.0f};
+// The atom of the fractional form that is atom j of another form. A conversion into a
+// Z-matrix orders the atoms by their connectivity, so atom j of the two forms need not be one
+// atom: it is found by its label (the same occurrence of the label when labels repeat), and
+// by its number only when the label is not there. 0 when the fractional form has no such atom.
+int32_t fractional_atom(const Hadrixon_State& s, const Molecule_Record& own, int32_t j) {
+  const Molecule_Record& f = s.Mol_Fractional;
+  const std::string label = own.atom_labels(j).trim();
+  int32_t occurrence = 0;
+  for (int32_t i = 1; i <= j; ++i) occurrence += own.atom_labels(i).trim() == label ? 1 : 0;
+  for (int32_t i = 1; i <= f.atom_count; ++i)
+    if (f.atom_labels(i).trim() == label && --occurrence == 0) return i;
+  return j <= f.atom_count ? j : 0;
 }
 
-void first_atom(Section s, const Molecule_Record& own, const Molecule_Record& angles, std::ostream& out) {
+// x, y, z, Biso and occupancy of atom j of a form, from the fractional form's same atom.
+struct FractionalColumns {
+  Vec3f x{};
+  float biso = 0.0f, occupancy = 0.0f;
+};
+FractionalColumns fractional_columns(const Hadrixon_State& s, const Molecule_Record& own, int32_t j) {
+  const int32_t i = fractional_atom(s, own, j);
+  if (i == 0) return {};
+  const Molecule_Record& f = s.Mol_Fractional;
+  return {f.coords(i), f.atom_biso(i), f.atom_occupancy(i)};
+}
+
+void first_atom(const Hadrixon_State& st, Section s, const Molecule_Record& own, const Molecule_Record& angles,
+                std::ostream& out) {
   const SectionLayout l = layout(s);
-  const Molecule_Record& f = state.Mol_Fractional;
-  put(out, "(a4,1x,a4,2x,3f9.5,2f9.5,f9.5,2f9.3,i3)", own.atom_labels(1), own.atom_symbols(1), fractional_position(1),
-      f.atom_biso(1), f.atom_occupancy(1), l.p6, angles.orientation[1], angles.orientation[0], int32_t(0));
+  const FractionalColumns f = fractional_columns(st, own, 1);
+  put(out, "(a4,1x,a4,2x,3f9.5,2f9.5,f9.5,2f9.3,i3)", own.atom_labels(1), own.atom_symbols(1), f.x, f.biso,
+      f.occupancy, l.p6, angles.orientation[1], angles.orientation[0], int32_t(0));
   put(out, "(11x,8f9.2)", std::array<float, 8>{});
   put(out, "(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)", own.coords(1), own.centre, own.orientation[2], 0.0f, int32_t(1), l.kind);
   put(out, "(2x,7f9.2)", std::array<float, 7>{});
 }
 
-void further_atom(Section s, const Molecule_Record& own, int32_t j, std::ostream& out) {
-  const Vec3f x = fractional_position(j);
+void further_atom(const Hadrixon_State& st, Section s, const Molecule_Record& own, int32_t j, std::ostream& out) {
+  const Vec3f x = fractional_columns(st, own, j).x;
   if (s == Section::zmatrix)
     put(out, "(a4,1x,a4,2x,3f9.5,2f9.5,8x,3i4,7x,i3)", own.atom_labels(j), own.atom_symbols(j), x,
         own.atom_biso(j), own.atom_occupancy(j), own.connectivity(1, j), own.connectivity(2, j),
@@ -302,8 +285,7 @@ void further_atom(Section s, const Molecule_Record& own, int32_t j, std::ostream
   put(out, "(2x,3f9.2)", std::array<float, 3>{});
 }
 
-void write_section(Section s, std::ostream& out) {
-  const Hadrixon_State& st = state;
+void write_section(const Hadrixon_State& st, Section s, std::ostream& out) {
   const Molecule_Record& own =
       s == Section::spherical ? st.Mol_Spherical : s == Section::cartesian ? st.Mol_Cartesian : st.Mol_Zmatrix;
   // theta and phi of the first atom: the spherical form's, the Z-matrix form's in its own section.
@@ -314,19 +296,17 @@ void write_section(Section s, std::ostream& out) {
   put_line(out, "");
   put_line(out, "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   put_line(out, l.second_comment);
-  first_atom(s, own, angles, out);
-  for (int32_t j = 2; j <= own.atom_count; ++j) further_atom(s, own, j, out);
+  first_atom(st, s, own, angles, out);
+  for (int32_t j = 2; j <= own.atom_count; ++j) further_atom(st, s, own, j, out);
 }
 
-// The rigid-body sections of the current molecule, leaving out the form the code names and
-// any form that holds no atoms (its conversion failed too). Every section takes the atoms'
-// positions from the fractional form: without it no section is written.
-void Write_Rigid_Body(int32_t code, std::ostream& out) {
-  const Hadrixon_State& st = state;
+// Every section takes the atoms' positions from the fractional form: without it no section
+// is written.
+void Write_Rigid_Body(const Hadrixon_State& st, int32_t code, std::ostream& out) {
   if (st.Mol_Fractional.atom_count < 1) return;
-  if (code != failed_spherical && st.Mol_Spherical.atom_count >= 1) write_section(Section::spherical, out);
-  if (code != failed_cartesian && st.Mol_Cartesian.atom_count >= 1) write_section(Section::cartesian, out);
-  if (code != failed_zmatrix && st.Mol_Zmatrix.atom_count >= 1) write_section(Section::zmatrix, out);
+  if (code != failed_spherical && st.Mol_Spherical.atom_count >= 1) write_section(st, Section::spherical, out);
+  if (code != failed_cartesian && st.Mol_Cartesian.atom_count >= 1) write_section(st, Section::cartesian, out);
+  if (code != failed_zmatrix && st.Mol_Zmatrix.atom_count >= 1) write_section(st, Section::zmatrix, out);
 }
 
 // ==== Conversion of the molecules ===========================================================
@@ -358,8 +338,7 @@ void error_report(int32_t i, std::string_view message, const Io& io) {
 }
 
 // The molecule into its own working record and the other three forms, by its coordinate letter.
-Failures convert_all_forms(Molecule_Record& m) {
-  Hadrixon_State& s = state;
+Failures convert_all_forms(Hadrixon_State& s, Molecule_Record& m) {
   const murv::Crystal_Cell& cell = s.Cell;
   Failures f;
   switch (m.coordinate_type(1)) {
@@ -393,61 +372,59 @@ Failures convert_all_forms(Molecule_Record& m) {
 
 // The frame of molecule i's XYZ_Frame points: E (columns x, y, z) and its angles in degrees;
 // false (with the reason) when there is no cell or the points give no orthonormal frame.
-bool molecule_frame(int32_t i, fio::Mat3f& e, Vec3f& angles, std::string& reason) {
-  Hadrixon_State& s = state;
+bool molecule_frame(Hadrixon_State& s, int32_t i, fio::Mat3f& e, Vec3f& angles, std::string& reason) {
   if (!s.Cell_Given) {
     reason = "No cell has been given: the XYZ_Frame points of the molecule cannot be placed";
     return false;
   }
   murv::Init_Err_Geom();
-  murv::get_euler_from_fract(s.Xyz_P(i, 1), s.Xyz_P(i, 2), s.Xyz_P(i, 3), s.Cell.Cr_Orth_cel, angles[0], angles[1],
+  murv::get_euler_from_fract(s.Xyz_P1(i), s.Xyz_P2(i), s.Xyz_P3(i), s.Cell.Cr_Orth_cel, angles[0], angles[1],
                              angles[2], &e, "D");
   if (!murv::err_geom.failed) return true;
   reason = std::string(murv::err_geom.text());
   return false;
 }
 
-void frame_listing(int32_t i, const fio::Mat3f& e, std::ostream& out) {
-  Hadrixon_State& s = state;
+void frame_listing(const Hadrixon_State& s, int32_t i, const fio::Mat3f& e, std::ostream& out) {
   put_line(out, "  Conversion of Fractional coordinates to internal coordinates given P1,P2,P3");
   put_line(out, "  z//P1-P3, x within the plane (P1-P3,P2-P3), y completes the direct frame ");
   put_line(out, "");
   put_line(out, " => Euler Matrix (get_euler_from_fract)                      "
                 "Input Points                      Fractional to Cartesian");
   const fio::Mat3f& m = s.Cell.Cr_Orth_cel;
+  const std::array<Vec3f, 3> points{s.Xyz_P1(i), s.Xyz_P2(i), s.Xyz_P3(i)};
   for (int32_t k = 1; k <= 3; ++k)
-    put(out, "(10x,3f10.5,10x,3f10.5,10x,3f10.5)", e(k, 1), e(k, 2), e(k, 3), s.Xyz_P(i, k), m(k, 1), m(k, 2),
-        m(k, 3));
+    put(out, "(10x,3f10.5,10x,3f10.5,10x,3f10.5)", e(k, 1), e(k, 2), e(k, 3), points[std::size_t(k - 1)], m(k, 1),
+        m(k, 2), m(k, 3));
 }
 
 // The molecule placed at P3 in its frame. With Euler angles the stored angles are shifted so
 // that the matrix built from them is the frame itself.
-void place_molecule(Molecule_Record& m, int32_t i, const Vec3f& a) {
+void place_molecule(const Hadrixon_State& s, Molecule_Record& m, int32_t i, const Vec3f& a) {
   const bool euler = m.angle_type(1) == 'E';
   m.orientation = euler ? Vec3f{a[0] - 90.0f, a[1], a[2] + 90.0f} : a;
-  m.centre = state.Xyz_P(i, 3);
+  m.centre = s.Xyz_P3(i);
   m.in_crystal = true;
   murv::Euler_Rotation_Matrix(m.angle_type.view(), m.orientation[0], m.orientation[1], m.orientation[2],
                               m.euler_matrix);
   m.euler_matrix_set = true;
 }
 
-void molecule_with_frame(int32_t i, const Io& io) {
-  Hadrixon_State& s = state;
+void molecule_with_frame(Hadrixon_State& s, int32_t i, const Io& io) {
   Molecule_Record& m = s.Molecules(i);
   put_line(io.out, "");
   put(io.out, "(a,i2)", " => INPUT MOLECULE #", i);
   fio::Mat3f e;
   Vec3f angles{};
   std::string reason;
-  if (!molecule_frame(i, e, angles, reason)) {
+  if (!molecule_frame(s, i, e, angles, reason)) {
     error_report(i, reason, io);
     return;
   }
-  frame_listing(i, e, io.out);
-  place_molecule(m, i, angles);
+  frame_listing(s, i, e, io.out);
+  place_molecule(s, m, i, angles);
   murv::Print_Molecule(m, io.out);
-  const Failures f = convert_all_forms(m);
+  const Failures f = convert_all_forms(s, m);
   s.Conversion_Failure = f.code;
   if (f.code != conversion_ok) error_report(i, f.message, io);
   put_line(io.out, "");
@@ -457,13 +434,12 @@ void molecule_with_frame(int32_t i, const Io& io) {
                                      std::pair{&s.Mol_Cartesian, failed_cartesian},
                                      std::pair{&s.Mol_Zmatrix, failed_zmatrix}})
     if (f.code != code && record->atom_count >= 1) murv::Print_Molecule(*record, io.out);
-  Write_Rigid_Body(s.Conversion_Failure, io.out);
+  Write_Rigid_Body(s, s.Conversion_Failure, io.out);
 }
 
 // Without a frame: listed as fractional (with a cell) or as a Z-matrix (without one); a failed
 // conversion is reported and its empty record is not listed.
-void molecule_without_frame(int32_t i, const Io& io) {
-  Hadrixon_State& s = state;
+void molecule_without_frame(Hadrixon_State& s, int32_t i, const Io& io) {
   Molecule_Record& m = s.Molecules(i);
   fio::write_list(io.con, " => No XYZ_Frame instruction has been given for molecule #", i);
   Failures f;
@@ -486,21 +462,19 @@ void molecule_without_frame(int32_t i, const Io& io) {
     if (r->atom_count >= 1) murv::Print_Molecule(*r, io.out);
 }
 
-void Molecules_To_Rigid_Bodies(const Io& io) {
-  Hadrixon_State& s = state;
+void Molecules_To_Rigid_Bodies(Hadrixon_State& s, const Io& io) {
   if (s.Cell_Given) murv::write_crystal_cell(s.Cell, io.out);
   for (int32_t i = 1; i <= s.N_Molecules; ++i) {
     if (s.Xyz_Given(i))
-      molecule_with_frame(i, io);
+      molecule_with_frame(s, i, io);
     else
-      molecule_without_frame(i, io);
+      molecule_without_frame(s, i, io);
   }
 }
 
 // ==== Program ================================================================================
 
-void summary(std::ostream& con) {
-  const Hadrixon_State& s = state;
+void summary(const Hadrixon_State& s, std::ostream& con) {
   heading_lines(con);
   put(con, "(a,i2)", " => Number of molecules read: ", s.N_Molecules);
   for (int32_t i = 1; i <= s.N_Molecules; ++i) {
@@ -510,11 +484,125 @@ void summary(std::ostream& con) {
   }
 }
 
+// ==== Checking the molecule blocks before they are read =====================================
+
+// A word that reads whole as a number (Fortran's D exponent taken as E).
+bool is_number(std::string word) {
+  for (char& c : word)
+    if (c == 'D' || c == 'd') c = 'E';
+  const char* begin = word.c_str();
+  char* end = nullptr;
+  const double v = std::strtod(begin, &end);
+  return end != begin && *end == '\0' && std::isfinite(v);
+}
+
+std::vector<std::string> words_of(std::string_view line) {
+  std::vector<std::string> w;
+  std::string word;
+  for (char ch : std::string(line) + " ")
+    if (ch == ' ' || ch == '\t' || ch == ',') {
+      if (!word.empty()) w.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  return w;
+}
+
+// The molecule blocks that the run will read, checked against the file's lines before the
+// reader sizes its arrays and takes the numbers: an atom count beyond the lines that follow,
+// and a word of an atom line that is no number (which the reader would take as a missing
+// value, so a typing error would move the atom silently), stop the run naming the file and
+// the line. Anything else is left to the reader and its own messages.
+class BlockCheck {
+ public:
+  BlockCheck(const Hadrixon_State& s, std::ostream& con) : name_(s.Input_File_Name.trim()), con_(con) {}
+
+  bool run() {
+    std::ifstream f(name_);
+    for (std::string l; std::getline(f, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      lines_.push_back(l);
+    }
+    int32_t blocks = 0;
+    for (pos_ = 0; pos_ < lines_.size() && blocks < max_molecules; ++pos_) {
+      const std::string head = fio::upper(fio::trim(fio::adjustl(lines_[pos_])));
+      if (!head.starts_with("MOLE") || lines_[pos_].find_first_not_of(' ') != 0) continue;
+      ++blocks;
+      if (!block(head)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string name_;
+  std::ostream& con_;
+  std::vector<std::string> lines_;
+  std::size_t pos_ = 0;  // index of the line looked at
+
+  bool fail(std::size_t index, const std::string& what) {
+    put_line(con_, " => " + what + ": line " + std::to_string(index + 1) + " of " + name_);
+    put_line(con_, " => No molecule is converted: mend the file and run again");
+    return false;
+  }
+
+  // The next line that is not a comment line, with its comment removed; false at the end.
+  bool next_data(std::string& line) {
+    while (++pos_ < lines_.size()) {
+      if (!lines_[pos_].empty() && lines_[pos_][0] == '!') continue;
+      line = lines_[pos_];
+      if (const std::size_t c = line.find('!'); c != std::string::npos) line.resize(c);
+      return true;
+    }
+    return false;
+  }
+
+  bool block(const std::string& head) {
+    const std::vector<std::string> w = words_of(head.substr(0, head.find('!')));
+    int32_t n = 0;
+    if (w.size() != 4 || !fio::read_list(w[1], n).ok() || n < 1) return true;  // the reader says why
+    const std::size_t mole_line = pos_;
+    if (std::size_t(n) > lines_.size() - pos_ - 1)
+      return fail(mole_line, "The molecule block announces " + std::to_string(n) + " atoms, more than the " +
+                                 std::to_string(lines_.size() - pos_ - 1) + " lines after it");
+    std::string line;
+    if (head.starts_with("MOLEX")) skip_placement();
+    for (int32_t a = 1; a <= n; ++a) {
+      if (!next_data(line)) return true;
+      std::vector<std::string> aw = words_of(line);
+      bool codes = false;
+      for (std::size_t k = 2; k < aw.size(); ++k) {
+        if (fio::upper(aw[k]).starts_with("VARY")) {
+          codes = true;
+          break;
+        }
+        if (!is_number(aw[k]))
+          return fail(pos_, "The atom line holds \"" + aw[k] + "\" where a number is expected");
+      }
+      if (codes && !next_data(line)) return true;
+    }
+    return true;
+  }
+
+  // The position line, its codes line and the lines of the TLS tensors it names.
+  void skip_placement() {
+    std::string line;
+    if (!next_data(line)) return;
+    const std::vector<std::string> w = words_of(line);
+    const std::string tls = w.size() == 8 ? fio::upper(w[7]) : std::string();
+    int32_t more = 1;
+    for (std::size_t k = 0; k < 3 && k < tls.size(); ++k) more += tls[k] == "TLS"[k] ? 2 : 0;
+    for (int32_t k = 0; k < more; ++k)
+      if (!next_data(line)) return;
+  }
+};
+
+bool check_molecule_blocks(const Hadrixon_State& s, std::ostream& con) { return BlockCheck(s, con).run(); }
+
 constexpr std::string_view no_molecule = " => No molecule is loaded!... program interrupted!";
 
 // Reads the input and writes the output; the exit status.
-int32_t convert_file(std::ostream& con) {
-  Hadrixon_State& s = state;
+int32_t convert_file(Hadrixon_State& s, std::ostream& con) {
   const std::string input = s.Input_File_Name.trim(), output = s.Output_File_Name.trim();
   fio::LineReader file;
   std::error_code ec;
@@ -527,8 +615,9 @@ int32_t convert_file(std::ostream& con) {
     put_line(con, " => The output file " + output + " cannot be created: " + st.message);
     return 1;
   }
-  read_molecules(file, con);
-  read_cell(file, con);
+  if (!check_molecule_blocks(s, con)) return 1;
+  read_molecules(s, file, con);
+  read_cell(s, file, con);
   if (s.N_Molecules == 0) {
     fio::write_list(con, no_molecule);
     return 1;
@@ -536,8 +625,8 @@ int32_t convert_file(std::ostream& con) {
   if (!s.Cell_Given) put_line(con, " => No cell given! ... program interrupted!");
   heading_lines(out.stream());
   put_line(out.stream(), "  Information about the unit cell and reference frames: ");
-  summary(con);
-  Molecules_To_Rigid_Bodies(Io{con, out.stream()});
+  summary(s, con);
+  Molecules_To_Rigid_Bodies(s, Io{con, out.stream()});
   if (const fio::Status st = out.commit(); !st.ok()) {
     put_line(con, " => The output file " + output + " cannot be written: " + st.message);
     return 1;
@@ -546,26 +635,21 @@ int32_t convert_file(std::ostream& con) {
   return 0;
 }
 
-// The whole run: args are the command-line arguments after the program name.
-int32_t Rigid_Body_Conversion_Main(std::span<const std::string> args, std::ostream& con, std::istream& in) {
+int32_t Rigid_Body_Conversion_Main(std::span<const std::string> args, std::ostream& con, std::istream& in,
+                                   Hadrixon_State& s) {
   murv::reset_all();
-  state.reset();
-  file_names(args, con, in);
-  if (state.Names_Error) {
+  s.reset();
+  file_names(s, args, con, in);
+  if (s.Names_Error) {
     fio::write_list(con, no_molecule);
     return 1;
   }
-  return convert_file(con);
+  return convert_file(s, con);
+}
+
+int32_t Rigid_Body_Conversion_Main(std::span<const std::string> args, std::ostream& con, std::istream& in) {
+  Hadrixon_State s;
+  return Rigid_Body_Conversion_Main(args, con, in, s);
 }
 
 }  // namespace hadrixon
-
-#ifndef HADRIXON_NO_MAIN
-int main(int argc, char** argv) {
-  murv::ConsoleMessages console_messages;
-  murv::ScopedMessageBinding messages(console_messages);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_main([&] { return hadrixon::Rigid_Body_Conversion_Main(args, std::cout, std::cin); }, std::cerr);
-}
-#endif

@@ -9,8 +9,6 @@
 // the program asks for the code (end of input is a blank answer, which ends the run). Exit
 // status 0 after a normal end, 1 after any error; every file is written whole, so a failed
 // run leaves older files of the same names as they were.
-//
-// Defining QUENDALE_NO_MAIN leaves out main(), for the tests that include this file.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_tools/quendale.h"
 #include "murvlib/murv_library.h"
 #include "murvlib/murv_structure_files.h"
 #include "runtime/errors.h"
@@ -48,137 +47,121 @@ constexpr std::string_view failure_line = " => PROGRAM QUENDALE finished in erro
 
 // ==== Job ================================================================================
 
-constexpr float default_dmax = 3.2f;
-constexpr float default_dangl = 0.0f;
-constexpr float default_tol = 20.0f;     // percent
-constexpr float smallest_tol = 0.001f;   // a tolerance below it gives the default
-constexpr int32_t max_bvpar_lines = 15;
-constexpr int32_t default_map_grid = 32;
-constexpr float default_map_radius = 4.0f;
+constexpr float smallest_tol = 0.001f;     // a tolerance below it gives the default
 constexpr float smallest_charge = 0.001f;  // |charge| at or below it: no bond-valence part
-
-// The settings of a job's instruction lines; each keeps its default when its line is absent.
-struct Bond_Valence_Job {
-  float Dmax = default_dmax;    // angstrom: distances computed up to it
-  float Dangl = default_dangl;  // angstrom: bonds whose angles are listed (above 0.001 only)
-  float Tol = default_tol;      // percent on the sum of the ionic radii
-  std::vector<fio::FStr<80>> Bvpar_Lines;
-  bool List_Distances = false;
-  bool Write_Restraints = false;
-  bool Polyhedra_Wanted = false;
-  bool Map_Wanted = false;
-  std::array<int32_t, 3> Map_Grid{default_map_grid, default_map_grid, default_map_grid};
-  fio::FStr<4> Map_Probe;
-  float Map_Radius = default_map_radius;
-  fio::FStr<80> Title;
-  int32_t N_Bvpar() const { return int32_t(Bvpar_Lines.size()); }
-};
 
 // ==== Instruction lines ===================================================================
 
-// Reads the instruction lines of a CFL job from every line of the file; notices about values
-// that cannot be read go to the console. False (with the message in fault) at a 16th BVPAR
-// line, which cannot be held.
-class InstructionReader {
- public:
-  InstructionReader(Bond_Valence_Job& job, std::ostream& con, std::string_view file)
-      : job_(job), con_(con), file_(file) {}
+bool InstructionReader::read(std::span<const std::string> lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!line(lines[i], int32_t(i + 1))) return false;
+  return true;
+}
 
-  bool read(std::span<const std::string> lines) {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (!line(lines[i], int32_t(i + 1))) return false;
-    return true;
+std::string InstructionReader::where(int32_t n) const { return "line " + std::to_string(n) + " of " + file_; }
+
+void InstructionReader::notice(int32_t n, std::string_view what) {
+  put_line(con_, " => Notice, " + where(n) + ": " + std::string(what));
+}
+
+bool InstructionReader::line(std::string_view raw, int32_t n) {
+  const std::string l = fio::trim(fio::adjustl(murv::u_case(raw)));
+  if (l.starts_with("TITL")) {
+    job_.Title = l.size() > 5 ? l.substr(5) : std::string();
+  } else if (l.starts_with("BVPAR")) {
+    return bvpar(l, n);
+  } else if (l.starts_with("DMAX")) {
+    return dmax(l.substr(4), n);
+  } else if (l.starts_with("TOL")) {
+    tol(l.substr(3), n);
+  } else {
+    return flags(l, n);
   }
-  const std::string& fault() const { return fault_; }
+  return true;
+}
 
- private:
-  Bond_Valence_Job& job_;
-  std::ostream& con_;
-  std::string file_;
-  std::string fault_;
-
-  std::string where(int32_t n) const { return "line " + std::to_string(n) + " of " + file_; }
-  void notice(int32_t n, std::string_view what) { put_line(con_, " => Notice, " + where(n) + ": " + std::string(what)); }
-
-  bool line(std::string_view raw, int32_t n) {
-    const std::string l = fio::trim(fio::adjustl(murv::u_case(raw)));
-    if (l.starts_with("TITL")) {
-      job_.Title = l.size() > 5 ? l.substr(5) : std::string();
-    } else if (l.starts_with("BVPAR")) {
-      return bvpar(l, n);
-    } else if (l.starts_with("DMAX")) {
-      dmax(l.substr(4), n);
-    } else if (l.starts_with("TOL")) {
-      tol(l.substr(3), n);
-    } else {
-      flags(l, n);
-    }
-    return true;
+bool InstructionReader::bvpar(const std::string& l, int32_t n) {
+  if (job_.N_Bvpar() == max_bvpar_lines) {
+    fault_ = " => Too many BVPAR lines (at most " + std::to_string(max_bvpar_lines) + "): " + where(n);
+    return false;
   }
+  const std::size_t blank = l.find(' ');
+  const std::string rest = blank == std::string::npos ? std::string() : fio::trim(fio::adjustl(l.substr(blank)));
+  job_.Bvpar_Lines.emplace_back(rest);
+  return true;
+}
 
-  bool bvpar(const std::string& l, int32_t n) {
-    if (job_.N_Bvpar() == max_bvpar_lines) {
-      fault_ = " => Too many BVPAR lines (at most " + std::to_string(max_bvpar_lines) + "): " + where(n);
+// A distance limit beyond max_dmax (or no number at all) would ask the neighbour search for
+// tables that no memory holds: refused with the value asked.
+bool InstructionReader::dmax(std::string_view rest, int32_t n) {
+  float d = 0.0f, a = 0.0f;
+  if (fio::read_list(rest, d, a).ok()) {
+    if (!(d <= max_dmax) || !(a <= max_dmax)) {
+      const float asked = d <= max_dmax ? a : d;
+      fault_ = " => The DMAX distance " + fio::trim(fio::adjustl(fio::line("(g12.4)", asked))) +
+               " exceeds the largest one a job may ask (" + fio::trim(fio::adjustl(fio::line("(f6.1)", max_dmax))) +
+               " angstrom): " + where(n);
       return false;
     }
-    const std::size_t blank = l.find(' ');
-    const std::string rest = blank == std::string::npos ? std::string() : fio::trim(fio::adjustl(l.substr(blank)));
-    job_.Bvpar_Lines.emplace_back(rest);
+    job_.Dmax = d;
+    job_.Dangl = a;
     return true;
   }
+  job_.Dmax = default_dmax;
+  job_.Dangl = default_dangl;
+  notice(n, "the DMAX values (Dmax Dangl) cannot be read; Dmax 3.2 and Dangl 0.0 are used");
+  return true;
+}
 
-  void dmax(std::string_view rest, int32_t n) {
-    float d = 0.0f, a = 0.0f;
-    if (fio::read_list(rest, d, a).ok()) {
-      job_.Dmax = d;
-      job_.Dangl = a;
-      return;
-    }
-    job_.Dmax = default_dmax;
-    job_.Dangl = default_dangl;
-    notice(n, "the DMAX values (Dmax Dangl) cannot be read; Dmax 3.2 and Dangl 0.0 are used");
+void InstructionReader::tol(std::string_view rest, int32_t n) {
+  float t = 0.0f;
+  if (!fio::read_list(rest, t).ok()) {
+    job_.Tol = default_tol;
+    notice(n, "the TOL value cannot be read; the tolerance 20.0 is used");
+    return;
   }
+  job_.Tol = t < smallest_tol ? default_tol : t;
+}
 
-  void tol(std::string_view rest, int32_t n) {
-    float t = 0.0f;
-    if (!fio::read_list(rest, t).ok()) {
-      job_.Tol = default_tol;
-      notice(n, "the TOL value cannot be read; the tolerance 20.0 is used");
-      return;
+// A map grid whose points would not fit in max_map_bytes is refused with its size.
+bool InstructionReader::map(std::string_view rest, int32_t n) {
+  std::array<int32_t, 3> grid{};
+  fio::FStr<4> probe;
+  float radius = 0.0f;
+  job_.Map_Wanted = true;
+  if (fio::read_list(rest, grid[0], grid[1], grid[2], probe, radius).ok()) {
+    const double bytes = 4.0 * std::max(grid[0], 0) * double(std::max(grid[1], 0)) * double(std::max(grid[2], 0));
+    if (bytes > max_map_bytes) {
+      fault_ = " => The MAP grid " + std::to_string(grid[0]) + " x " + std::to_string(grid[1]) + " x " +
+               std::to_string(grid[2]) + " needs " + std::to_string(int64_t(bytes / 1048576.0)) +
+               " MiB; a map may take at most " + std::to_string(int64_t(max_map_bytes / 1048576.0)) + " MiB: " + where(n);
+      return false;
     }
-    job_.Tol = t < smallest_tol ? default_tol : t;
+    job_.Map_Grid = grid;
+    job_.Map_Probe = probe;
+    job_.Map_Radius = radius;
+    return true;
   }
+  job_.Map_Grid = {default_map_grid, default_map_grid, default_map_grid};
+  job_.Map_Probe = "";
+  job_.Map_Radius = default_map_radius;
+  notice(n, "the MAP values (na nb nc probe radius) cannot be read; the grid 32 32 32, no probe and the radius 4.0 are used");
+  return true;
+}
 
-  void map(std::string_view rest, int32_t n) {
-    std::array<int32_t, 3> grid{};
-    fio::FStr<4> probe;
-    float radius = 0.0f;
-    job_.Map_Wanted = true;
-    if (fio::read_list(rest, grid[0], grid[1], grid[2], probe, radius).ok()) {
-      job_.Map_Grid = grid;
-      job_.Map_Probe = probe;
-      job_.Map_Radius = radius;
-      return;
-    }
-    job_.Map_Grid = {default_map_grid, default_map_grid, default_map_grid};
-    job_.Map_Probe = "";
-    job_.Map_Radius = default_map_radius;
-    notice(n, "the MAP values (na nb nc probe radius) cannot be read; the grid 32 32 32, no probe and the radius 4.0 are used");
+// The keywords without values, and MAP.
+bool InstructionReader::flags(const std::string& l, int32_t n) {
+  if (l.starts_with("DISTAN")) {
+    job_.List_Distances = true;
+  } else if (l.starts_with("RESTR")) {
+    job_.Write_Restraints = true;
+  } else if (l.starts_with("MAP")) {
+    return map(std::string_view(l).substr(3), n);
+  } else if (l.starts_with("VDIST")) {
+    job_.Polyhedra_Wanted = true;
   }
-
-  // The keywords without values, and MAP.
-  void flags(const std::string& l, int32_t n) {
-    if (l.starts_with("DISTAN")) {
-      job_.List_Distances = true;
-    } else if (l.starts_with("RESTR")) {
-      job_.Write_Restraints = true;
-    } else if (l.starts_with("MAP")) {
-      map(std::string_view(l).substr(3), n);
-    } else if (l.starts_with("VDIST")) {
-      job_.Polyhedra_Wanted = true;
-    }
-  }
-};
+  return true;
+}
 
 // ==== Bond distributions ==================================================================
 
@@ -482,14 +465,31 @@ struct Run {
   std::ostream& lst() { return listing.stream(); }
 };
 
+// A structure the reader accepted but whose cell or space group did not build (zero or
+// negative lengths, impossible angles, an unknown symbol): its message, empty when sound.
+// Without this check such a job runs on and lists NaN sums.
+std::string structure_fault(const Run& r) {
+  const murv::Crystal_Cell& c = r.cell;
+  const bool cell_ok = std::isfinite(c.Vol_cel) && c.Vol_cel > 0.0f && c.cell_len[0] > 0.0f && c.cell_len[1] > 0.0f &&
+                       c.cell_len[2] > 0.0f;
+  if (!cell_ok)
+    return " => The CELL parameters build no cell:" + fio::line("(3f10.4,3f9.3)", c.cell_len, c.cell_ang);
+  if (r.group.multiplicity < 1) {
+    std::string why = murv::symmetry_error.failed ? ": " + fio::trim(fio::adjustl(murv::symmetry_error.text())) : "";
+    return " => The space group of the file cannot be built" + why;
+  }
+  return {};
+}
+
 // Reads the structure; false (the message, the file and the line on the console) on failure.
 bool read_structure(Run& r) {
   murv::Read_Structure_File(r.job.name, r.cell, r.group, r.atoms, r.job.from_cif ? "CIF" : "CFL", 0, nullptr,
                             &r.flines);
   for (int32_t i = 1; i <= r.flines.nlines; ++i) r.lines.push_back(r.flines.line(i).trim());
-  if (!murv::err_strfile.failed) return true;
-  put_line(r.con, murv::err_strfile.text());
-  const int32_t at = r.job.from_cif ? 0 : fault_line(murv::err_strfile.text(), r.lines);
+  std::string message = murv::err_strfile.failed ? std::string(murv::err_strfile.text()) : structure_fault(r);
+  if (message.empty()) return true;
+  put_line(r.con, message);
+  const int32_t at = r.job.from_cif ? 0 : fault_line(message, r.lines);
   put_line(r.con, " => in the file: " + r.job.name + (at > 0 ? ", line " + std::to_string(at) : std::string()));
   put_line(r.con, "");
   put_line(r.con, failure_line);
@@ -551,6 +551,37 @@ bool bvs_failure(Run& r) {
 // sums or the map, which is reported; or in error, without the normal end.
 enum class Outcome { normal, service_failure, ended_in_error };
 
+// The BVPAR lines applied over the built-in parameters as well: the table fills its own
+// pairs first and takes the lines only for cations it lacks, so a value the user knows
+// better would be dropped without a word. Each pair the table held is noted in the listing.
+void override_built_in_pairs(Run& r, const std::vector<std::string>& user) {
+  murv::Fill_Table_d0_User(r.bvs, user);
+  if (murv::err_bvs.failed) return;
+  bool first = true;
+  for (const std::string& l : user) {
+    std::vector<std::string> w;
+    std::string word;
+    for (char ch : l + " ")
+      if (ch == ' ' || ch == ',' || ch == '\t') {
+        if (!word.empty()) w.push_back(word);
+        word.clear();
+      } else {
+        word += ch;
+      }
+    if (w.size() < 3) continue;
+    const bool first_is_cation = w[0].find('+') != std::string::npos;
+    const std::string& cation = first_is_cation ? w[0] : w[1];
+    const std::string& anion = first_is_cation ? w[1] : w[0];
+    float d0 = 0.0f, b0 = 0.0f;
+    int32_t ref = 0;
+    if (murv::Get_Bvs_Parameters(cation, anion, d0, b0, ref) != murv::bvs_lookup_found) continue;
+    if (first) put_line(r.lst(), "");
+    first = false;
+    put(r.lst(), "(a,a,a,a,a,f8.4,a,f7.4,a)", " => BVPAR: ", cation, "-", anion,
+        " takes the parameters of the BVPAR line in place of the built-in d0 =", d0, ", B0 =", b0, "");
+  }
+}
+
 // Parameters, sums and map.
 Outcome bond_valence_part(Run& r) {
   if (!build_bvs_list(r)) return Outcome::ended_in_error;
@@ -558,6 +589,7 @@ Outcome bond_valence_part(Run& r) {
   for (const auto& l : r.settings.Bvpar_Lines) user.push_back(l.trim());
   murv::Init_Err_Bvs();
   murv::Fill_Table_d0(r.bvs, user, !user.empty());
+  if (!murv::err_bvs.failed && !user.empty()) override_built_in_pairs(r, user);
   if (murv::err_bvs.failed) {
     const std::string m = "    Setting Table: " + std::string(murv::err_bvs.text());
     fail_lines(r, {"", m, failure_line});
@@ -691,13 +723,3 @@ int32_t Bond_Valence_Main(std::span<const std::string> args, std::ostream& con, 
 }
 
 }  // namespace quendale
-
-#ifndef QUENDALE_NO_MAIN
-int main(int argc, char** argv) {
-  murv::ConsoleMessages console_messages;
-  murv::ScopedMessageBinding messages(console_messages);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_main([&] { return quendale::Bond_Valence_Main(args, std::cout, std::cin); }, std::cerr);
-}
-#endif

@@ -20,8 +20,9 @@ Rows of quendale_expected.txt:
   bvs <label> <sum>              the bond-valence sum of an atom: sum over its neighbours of
                                  opposite charge within 2.4 A (the ionic-radius limit of the
                                  job lies far beyond the first shell and far below the second)
-                                 of exp((d0 - d)/B0), with the library's d0 and B0 of TI+4 and
-                                 O-2 read from murvlib/tables/murv_bond_valence_parameters.cpp
+                                 of exp((d0 - d)/B0), with d0 and B0 of TI+4 and O-2 from the
+                                 job's BVPAR line, which replaces the pair of the library's
+                                 table (murvlib/tables/murv_bond_valence_parameters.cpp)
   volume <label> <V>             ConvexHull volume of the vertices of that atom's polyhedron
   map <ia> <ib> <ic> <value>     the map of the O-2 probe on the job's grid (point
                                  (ia/na, ib/nb, ic/nc)): sum over every Ti image within the
@@ -66,6 +67,9 @@ VDIST
 MAP 8 8 8 O-2 3.0
 BVPAR TI+4 O-2 1.815 0.37
 """
+
+
+BVPAR_D0_B0 = (1.815, 0.37)  # the job's BVPAR TI+4 O-2 line
 
 
 def library_d0_b0(cation, anion_slot=0):
@@ -219,8 +223,11 @@ def main():
     write("quendale_octahedron.cfl", cfl_text("Regular octahedron", OCTA_CELL, "P m -3 m", OCTA_ATOMS,
                                               (0.0, 0.0), True, "VDIST\n"))
     write("quendale_rutile.cif", rutile.make_cif_block().as_string())
-    d0, b0 = library_d0_b0("TI+4")
-    rows = ["# d0 %.3f B0 %.3f of TI+4 against O-2" % (d0, b0)]
+    table_d0, table_b0 = library_d0_b0("TI+4")
+    d0, b0 = BVPAR_D0_B0
+    assert (d0, b0) != (table_d0, table_b0), "the BVPAR line must differ from the table to show it is used"
+    rows = ["# d0 %.3f B0 %.3f of TI+4 against O-2 (BVPAR line; the table holds d0 %.3f B0 %.3f)"
+            % (d0, b0, table_d0, table_b0)]
     rows += distribution_rows(rutile, JOB_DMAX)
     rows += distribution_rows(rutile, CIF_DMAX)
     rows += bvs_rows(rutile, RUTILE_ATOMS, d0, b0)

@@ -4,8 +4,9 @@
 // monoclinic cell whose frame and four printed forms are checked against numpy
 // (tools/gen_hadrixon_fixtures.py) and turned back into the positions; the failure codes of
 // the conversions and the sections they leave out; the reading rules and the run failures.
-#define HADRIXON_NO_MAIN
-#include "console_tools/hadrixon.cpp"
+#include "console_tools/hadrixon.h"
+#include "murvlib/murv_library.h"
+#include "runtime/format.h"
 #include "murvlib/tests/scratch_support.h"
 #include "murvlib/tests/test_support.h"
 
@@ -42,8 +43,17 @@ class Workdir : public murv_test::ScratchDir {
 using murv_test::in_order;
 using murv_test::Outcome;
 
+// The state of the last run, for the tests that look into it.
+Hadrixon_State& state() {
+  static Hadrixon_State s;
+  return s;
+}
+
 Outcome run_program(const std::vector<std::string>& args, const std::string& input = "") {
-  return murv_test::run_in_process(Rigid_Body_Conversion_Main, args, input);
+  auto main = [](std::span<const std::string> a, std::ostream& con, std::istream& in) {
+    return Rigid_Body_Conversion_Main(a, con, in, state());
+  };
+  return murv_test::run_in_process(main, args, input);
 }
 
 std::size_t count_of(const std::string& text, const std::string& s) {
@@ -79,10 +89,10 @@ TEST(HadrixonNames, Rules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "prompts: " + c.input : c.args[0]);
-    state.reset();
+    Hadrixon_State state;
     std::istringstream in(c.input);
     std::ostringstream con;
-    file_names(c.args, con, in);
+    file_names(state, c.args, con, in);
     EXPECT_EQ(state.Names_Error, c.error);
     if (!c.error) {
       EXPECT_EQ(state.Input_File_Name.trim(), c.in);
@@ -288,6 +298,81 @@ TEST(HadrixonFrame, FormsRoundTripToThePositions) {
   }
 }
 
+// ---- paracetamol: every rigid-body line is its own atom ------------------------------------
+
+struct RigidAtom {
+  std::string label;
+  Vec3f x{};         // fractional x, y, z of the first line
+  Vec3f internal{};  // the third line's internal coordinates
+  Vec3i conn{};      // the first line's connectivity (Z-matrix section, atoms after the first)
+};
+
+// The atoms of the rigid-body section with the given title, four lines each.
+std::vector<RigidAtom> rigid_section(const std::string& out, const std::string& title) {
+  const std::vector<std::string> l = lines_of(out.substr(out.find(title)));
+  std::vector<RigidAtom> atoms;
+  for (std::size_t i = 4; i + 3 < l.size() && !l[i].empty(); i += 4) {
+    RigidAtom a;
+    a.label = fio::trim(l[i].substr(0, 4));
+    a.x = {std::stof(l[i].substr(11, 9)), std::stof(l[i].substr(20, 9)), std::stof(l[i].substr(29, 9))};
+    a.internal = {std::stof(l[i + 2].substr(2, 9)), std::stof(l[i + 2].substr(11, 9)), std::stof(l[i + 2].substr(20, 9))};
+    if (!atoms.empty() && title.find("Z-matrix") != std::string::npos)
+      a.conn = {std::stoi(l[i].substr(64, 4)), std::stoi(l[i].substr(68, 4)), std::stoi(l[i].substr(72, 4))};
+    atoms.push_back(a);
+  }
+  return atoms;
+}
+
+TEST(HadrixonRigidBodies, EveryLineCarriesItsOwnAtom) {
+  Workdir w;
+  w.file("para.cfl", slurp(data_path("hadrixon_paracetamol.cfl")));
+  const Outcome o = run_program({"para"});
+  ASSERT_EQ(o.status, 0) << o.console;
+  const std::string out = w.read("para.tpcr");
+  std::map<std::string, Vec3f> x;
+  std::map<std::pair<std::string, std::string>, double> dist;
+  std::ifstream f(data_path("hadrixon_paracetamol_expected.txt"));
+  for (std::string line; std::getline(f, line);) {
+    std::istringstream s(line);
+    std::string tag, a, b;
+    s >> tag;
+    if (tag == "atom") {
+      Vec3f v{};
+      s >> a >> v[0] >> v[1] >> v[2];
+      x[a] = v;
+    } else if (tag == "dist") {
+      double d = 0;
+      s >> a >> b >> d;
+      dist[{a, b}] = dist[{b, a}] = d;
+    }
+  }
+  ASSERT_EQ(x.size(), 20u);
+  for (const char* title : {" => Spherical internal", " => Cartesian internal", " => Z-matrix type"}) {
+    SCOPED_TRACE(title);
+    const std::vector<RigidAtom> atoms = rigid_section(out, title);
+    ASSERT_EQ(atoms.size(), 20u);
+    for (const RigidAtom& a : atoms) {
+      ASSERT_EQ(x.count(a.label), 1u) << a.label;
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(a.x[k], x[a.label][k], 2e-5f) << a.label;
+    }
+  }
+  // The molecule rebuilt from the Z-matrix lines alone has the input's distances, pair by
+  // pair of labels.
+  const std::vector<RigidAtom> zm = rigid_section(out, " => Z-matrix type");
+  Printed printed;
+  for (const RigidAtom& a : zm) {
+    printed.c.push_back(a.internal);
+    printed.conn.push_back(a.conn);
+  }
+  const std::vector<Vec3d> p = from_zmatrix(printed);
+  for (std::size_t i = 0; i < zm.size(); ++i)
+    for (std::size_t j = i + 1; j < zm.size(); ++j) {
+      const Vec3d d{p[i][0] - p[j][0], p[i][1] - p[j][1], p[i][2] - p[j][2]};
+      EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), dist.at({zm[i].label, zm[j].label}), 2e-3)
+          << zm[i].label << "-" << zm[j].label;
+    }
+}
+
 TEST(HadrixonFrame, EulerAnglesAreShiftedSoTheMatrixIsTheFrame) {
   Workdir w;
   std::string text = slurp(data_path("hadrixon_frame.cfl"));
@@ -295,7 +380,7 @@ TEST(HadrixonFrame, EulerAnglesAreShiftedSoTheMatrixIsTheFrame) {
   w.file("euler.cfl", text);
   ASSERT_EQ(run_program({"euler"}).status, 0);
   const FrameReference r = frame_reference();
-  const Molecule_Record& m = state.Molecules(1);
+  const Molecule_Record& m = state().Molecules(1);
   EXPECT_EQ(m.angle_type.trim(), "E");
   EXPECT_EQ(m.centre, r.p3);
   for (int i = 1; i <= 3; ++i)
@@ -314,7 +399,7 @@ TEST(HadrixonConversions, WriterLeavesOutTheFormTheCodeNames) {
       {0, {sph, car, zm}}, {1, {sph, car, zm}}, {2, {car, zm}}, {3, {sph, zm}}, {4, {sph, car}}};
   for (const auto& [code, titles] : cases) {
     std::ostringstream os;
-    Write_Rigid_Body(code, os);
+    Write_Rigid_Body(state(), code, os);
     std::vector<std::string> got;
     for (const std::string& l : lines_of(os.str()))
       if (l.starts_with(" => ")) got.push_back(l.substr(0, std::min<std::size_t>(l.size(), 17)));
@@ -442,6 +527,7 @@ TEST(HadrixonReading, Rules) {
     w.file("job.cfl", c.text);
     const Outcome o = run_program({"job"});
     ASSERT_EQ(o.status, 0) << o.console;
+    const Hadrixon_State& state = ::state();
     EXPECT_EQ(state.N_Molecules, c.molecules);
     for (std::size_t i = 0; i < c.frames.size(); ++i) EXPECT_EQ(state.Xyz_Given(int32_t(i + 1)), c.frames[i]) << i + 1;
     EXPECT_EQ(state.Cell_Given, c.cell);
@@ -468,6 +554,16 @@ TEST(HadrixonReading, FailuresEndTheRunWithoutOutput) {
        {"  Error in read_molecule: Molecule not found in file!\n", none}},
       {"bad first block", {"job"}, "MOLE 2 m Q\nA C 0.1 0.1 0.1\nB C 0 0 0\n",
        {"  Error in read_molecule: Coordinates Type for Molecule Unknown!\n", none}},
+      // A number that does not read is named with its file and line, not taken as a zero.
+      {"unreadable coordinate", {"job"}, "CELL 10 10 10 90 90 90\nMOLE 2 m F\n! atoms\nA C 0.1 0.1x 0.1\nB C 0 0 0\n",
+       {" => The atom line holds \"0.1x\" where a number is expected: line 4 of job.cfl\n",
+        " => No molecule is converted: mend the file and run again\n"}},
+      {"unreadable coordinate after codes", {"job"},
+       "MOLE 2 m F\nA C 0.1 0.1 0.1 VARY\n1 1 1\nB C 0 0 O.5\n",
+       {" => The atom line holds \"O.5\" where a number is expected: line 4 of job.cfl\n"}},
+      // An atom count beyond the file's lines is refused before anything is sized for it.
+      {"atom count beyond the file", {"job"}, "MOLE 1000000000 m F\nA C 0 0 0\n",
+       {" => The molecule block announces 1000000000 atoms, more than the 1 lines after it: line 1 of job.cfl\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

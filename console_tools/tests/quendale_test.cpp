@@ -4,8 +4,10 @@
 // the values of tools/gen_quendale_fixtures.py, from gemmi, numpy and scipy), the same without
 // charges, the rutile CIF and its CFL file, a regular octahedron; the failure table (messages,
 // files made or kept, exit status).
-#define QUENDALE_NO_MAIN
-#include "console_tools/quendale.cpp"
+#include "console_tools/quendale.h"
+#include "murvlib/murv_library.h"
+#include "murvlib/murv_structure_files.h"
+#include "runtime/format.h"
 #include "murvlib/tests/scratch_support.h"
 #include "murvlib/tests/test_support.h"
 
@@ -362,6 +364,7 @@ TEST(QuendaleFailures, Table) {
   const std::string failed = " => PROGRAM QUENDALE finished in error!";
   const std::string normal = " => Normal End of: PROGRAM QUENDALE ";
   const std::string cell = "CELL 4.5937 4.5937 2.9587 90 90 90\nSPGR P 42/m n m\n";
+  const std::string atoms = "ATOM Ti1 Ti 0 0 0 0.5 0.125 0 4\nATOM O1 O 0.3048 0.3048 0 0.5 0.25 0 -2\n";
   const FailureCase cases[] = {
       {"blank code at the prompt", {}, {}, "\n", 1, {" => Code of the file xx.cfl(cif) (give xx): "}, {}, {}},
       {"end of input at the prompt", {}, {}, "", 1, {" => Code of the file xx.cfl(cif) (give xx): "}, {}, {}},
@@ -402,6 +405,30 @@ TEST(QuendaleFailures, Table) {
        {"job"}, "", 1, {" => Too many BVPAR lines (at most 15): line 22 of job.cfl\n" + failed},
        {"Atoms information:", " => Too many BVPAR lines (at most 15): line 22 of job.cfl\n" + failed},
        {"job_sum.bvs"}},
+      // A structure whose cell or space group does not build stops before its listing,
+      // never with NaN sums.
+      {"unknown space group", {{"job.cfl", "CELL 4.5937 4.5937 2.9587 90 90 90\nSPGR Q 99\n" + atoms}}, {"job"}, "", 1,
+       {" => The space group of the file cannot be built", " => in the file: job.cfl, line 2\n\n" + failed}, {},
+       {"job_sum.bvs"}},
+      {"zero cell", {{"job.cfl", "CELL 0 0 0 90 90 90\nSPGR P 42/m n m\n" + atoms}}, {"job"}, "", 1,
+       {" => The CELL parameters build no cell:", " => in the file: job.cfl, line 1\n\n" + failed}, {},
+       {"job_sum.bvs"}},
+      // A BVPAR line replaces a pair the built-in table holds, and the listing says so.
+      {"BVPAR over the table", {{"job.cfl", rutile_variant(true, "BVPAR TI+4 O-2 1.700 0.35\n")}}, {"job"}, "", 0,
+       {normal},
+       {" => BVPAR: TI+4-O-2 takes the parameters of the BVPAR line in place of the built-in d0 =  1.8100, B0 = 0.3700",
+        "TI+4 with type  2: O-2  d0= 1.700    B0= 0.350", normal},
+       {}},
+      // Sizes that no memory holds are refused with the size asked, before anything is allocated.
+      {"DMAX far beyond any bond", {{"job.cfl", rutile_variant(true, "DMAX 1e6 2.5\n")}}, {"job"}, "", 1,
+       {" => The DMAX distance 0.1000E+07 exceeds the largest one a job may ask (20.0 angstrom): line 7 of job.cfl\n" +
+        failed},
+       {"Atoms information:", failed}, {"job_sum.bvs"}},
+      {"map grid beyond memory", {{"job.cfl", rutile_variant(true, "MAP 100000 100000 100000 O-2 3.0\n")}}, {"job"}, "",
+       1,
+       {" => The MAP grid 100000 x 100000 x 100000 needs 3814697265 MiB; a map may take at most 2048 MiB: line 7 of "
+        "job.cfl\n" + failed},
+       {"Atoms information:", failed}, {"job_sum.bvs"}},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
