@@ -17,6 +17,14 @@ constexpr std::size_t name_column = 7;  // names of lines 2 and 3 start here (co
 constexpr std::size_t name_width = 256;
 constexpr std::size_t keyword_width = 5;
 
+// The data kinds a reflection file can have, for the message that refuses another one.
+constexpr std::string_view data_kinds_text =
+    "0 SHELX-like hkl file (3I4,2F8.2), 1 free format h k l I sigma, 2 COLL5 two lines a reflection, 3 this "
+    "program's intensity file, 4 COLL5 integer indices, 5 COLL5 real indices, 6 COLL5 6T2, 7 time-of-flight Laue, "
+    "8 flipping ratios, 9 COLL5 wide";
+
+bool known_data_kind(int32_t kind) { return kind >= data_kind::shelx && kind <= data_kind::coll5_wide; }
+
 // Columns 7 to 262 of a record, leading and trailing blanks removed.
 std::string name_field(std::string_view rec) {
   if (rec.size() < name_column) return {};
@@ -30,7 +38,11 @@ class JobFileReader {
   void read() {
     std::string rec;
     if (file_.next(rec)) job_.input_file = name_field(rec);
+    line_ = 2;
+    if (job_.input_file.empty()) fault(" => Line 2 of the job file names no reflection file (its name stands from column 7 on)");
     if (file_.next(rec)) job_.output_code = name_field(rec);
+    line_ = 3;
+    if (job_.output_code.empty()) fault(" => Line 3 of the job file gives no output code (it stands from column 7 on)");
     fio::write(run_.con, "(2a)", " => Name of the input file: ", job_.input_file);
     fio::write(run_.con, "(2a)", " => Code of the output file: ", job_.output_code);
     while (file_.next(rec)) keyword_line(rec);
@@ -101,6 +113,7 @@ class JobFileReader {
   void kind_line(std::string_view v) {
     int32_t kind = job_.data_kind;
     if (!fio::read_list(v, kind).ok()) unreadable("HKL_T");
+    if (!known_data_kind(kind)) fault(" => HKL_T " + std::to_string(kind) + " is no data kind: " + std::string(data_kinds_text));
     job_.data_kind = kind;
   }
   void symbol_line(std::string_view v) {
@@ -170,6 +183,8 @@ void read_job_dialogue(Run& run) {
   }
   read_numbers(run, " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ",
                job.data_kind, "the data kind");
+  if (!known_data_kind(job.data_kind))
+    stop_run(run, {" => The data kind " + std::to_string(job.data_kind) + " is none of " + std::string(data_kinds_text)});
 }
 
 }  // namespace pilvore

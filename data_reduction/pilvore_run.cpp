@@ -37,7 +37,9 @@ void open_job(Run& run, std::string_view arg, fio::LineReader& file) {
   run.job_file = job_code(arg) + ".red";
   if (!file.open(run.job_file)) stop_run(run, {" => File: " + run.job_file + " not found!"});
   std::string title;
-  file.next(title);
+  if (!file.next(title))
+    stop_run(run, {" => The job file " + run.job_file + " is empty: line 1 holds the title, line 2 the reflection "
+                   "file and line 3 the output code (both from column 7), then the keyword lines"});
   run.job.title = title;
 }
 

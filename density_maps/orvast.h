@@ -167,6 +167,10 @@ void fail_at_line(std::string_view text, const std::string& file, int32_t line);
 // An error about a missing file: the message and a line naming the file (unless the message
 // names it).
 void fail_missing(std::string_view text, const std::string& file);
+// A further line of an error's report (an information line, the line pointer), on the units
+// the error went to.
+void error_info(std::string_view text);
+void error_at_line(int32_t line);
 void notice(std::string_view text);
 
 // The synthesis name of a type (15 characters).

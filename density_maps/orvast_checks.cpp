@@ -23,6 +23,9 @@ constexpr int32_t max_header_lines = 3;
 constexpr int32_t phase_line_from = 6;  // a "Phase" line ends the list from this counted line on
 constexpr float points_per_angstrom = 4.0f;  // one grid point per 0.25 angstrom
 constexpr int32_t max_grid = 1048576;
+// The densities of a map (four bytes a point) may take at most 2 GiB, so the largest grid of
+// powers of two is 1024 x 1024 x 512; the transform's complex grid takes twice as much beside.
+constexpr double max_map_bytes = 2.0 * 1024.0 * 1024.0 * 1024.0;
 
 // Header lines of the refinement program's atom file, which carry no atom.
 bool atom_file_header(std::string_view line) {
@@ -185,6 +188,10 @@ std::array<int64_t, 3> sizes_from_cell(const Orvast_State& s, const std::array<i
   return n;
 }
 
+std::string grid_text(const std::array<int64_t, 3>& n) {
+  return std::to_string(n[0]) + " x " + std::to_string(n[1]) + " x " + std::to_string(n[2]);
+}
+
 void choose_grid(Orvast_State& s) {
   const Reflection_Set& rs = s.refl;
   const std::array<int64_t, 3> two_h = {2 * int64_t(std::max(std::abs(rs.Hmin), rs.Hmax)),
@@ -200,6 +207,7 @@ void choose_grid(Orvast_State& s) {
     else
       n = {g[0], g[1], g[2]};
   }
+  const std::array<int64_t, 3> asked = n;
   for (int64_t& v : n)
     for (int64_t p = 8; p <= max_grid; p *= 2)
       if (p >= v) {
@@ -208,6 +216,15 @@ void choose_grid(Orvast_State& s) {
       }
   if (std::any_of(n.begin(), n.end(), [](int64_t v) { return v > max_grid; })) {
     fail("The grid dimensions must not exceed 1048576 points along an axis");
+    return;
+  }
+  if (s.ins.given.grid && n != asked)
+    notice("Grid " + grid_text(asked) + " -> " + grid_text(n) + ": the FFT takes powers of two from 8 on each axis");
+  const double map_bytes = double(n[0]) * double(n[1]) * double(n[2]) * double(sizeof(float));
+  if (map_bytes > max_map_bytes) {
+    fail("The map grid " + grid_text(n) + " needs " + std::to_string(int64_t(map_bytes / 1048576.0)) +
+         " MiB for its densities (and twice that for the transform); a map may take at most " +
+         std::to_string(int64_t(max_map_bytes / 1048576.0)) + " MiB");
     return;
   }
   s.grid.Nx = int32_t(n[0]), s.grid.Ny = int32_t(n[1]), s.grid.Nz = int32_t(n[2]);

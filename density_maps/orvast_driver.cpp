@@ -143,19 +143,37 @@ std::ostream& message_unit() {
   return s.listing_open ? s.listing.stream() : *s.con;
 }
 
+// The units an error goes to: the message unit and, once the listing holds the messages, the
+// console as well, so that a user who runs the program sees why it stopped.
+template <class Write>
+void to_error_units(Write&& write) {
+  Orvast_State& s = state();
+  write(message_unit());
+  if (s.listing_open && s.con) write(*s.con);
+}
+
 void fail(std::string_view text) {
-  murv::Print_Error_Message(text, &message_unit());
+  to_error_units([&](std::ostream& os) { murv::Print_Error_Message(text, &os); });
   state().err = -1;
 }
 
 void fail_missing(std::string_view text, const std::string& file) {
   fail(text);
-  if (text.find(file) == std::string_view::npos) murv::Print_Info_Message("File: " + file, &message_unit());
+  if (text.find(file) == std::string_view::npos)
+    to_error_units([&](std::ostream& os) { murv::Print_Info_Message("File: " + file, &os); });
 }
 
 void fail_at_line(std::string_view text, const std::string& file, int32_t line) {
   fail_missing(text, file);
-  fio::write(message_unit(), "(a)", murv::check_input_line(line));
+  to_error_units([&](std::ostream& os) { fio::write(os, "(a)", murv::check_input_line(line)); });
+}
+
+void error_info(std::string_view text) {
+  to_error_units([&](std::ostream& os) { murv::Print_Info_Message(text, &os); });
+}
+
+void error_at_line(int32_t line) {
+  to_error_units([&](std::ostream& os) { fio::write(os, "(a)", murv::check_input_line(line)); });
 }
 
 void notice(std::string_view text) { murv::Print_Info_Message(text, &message_unit()); }

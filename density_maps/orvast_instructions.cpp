@@ -193,8 +193,8 @@ class Instruction_Reader {
     if (file.size() > name_width) return error("The file name is longer than 150 characters", line), false;
     if (!file_exists(file)) {
       fail_missing("File with Maximum Entropy Density doesn't exist!", file);
-      murv::Print_Info_Message("File: " + s_.control.name, &message_unit());
-      fio::write(message_unit(), "(a)", murv::check_input_line(line.number));
+      error_info("File: " + s_.control.name);
+      error_at_line(line.number);
       return false;
     }
     ins_.Mem_Density = true;

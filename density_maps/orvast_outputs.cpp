@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "density_maps/fourier_bin.h"
 #include "density_maps/orvast.h"
@@ -148,6 +149,34 @@ void combined_peak_list(murv::Atom_Site_List& result) {
   murv::Peaks_To_Atom_List(s.ins.Cell, s.ins.Atoms, n, points, s.ins.SpG, result);
 }
 
+// The symmetry of a Patterson map: the Laue group of the space group with its centring
+// translations (the operators' rotations without their translations, the inversion, the
+// lattice points). Reducing Patterson peaks with the space group itself would drop vectors
+// that only the Patterson symmetry makes unique, such as the Ti-Ti vector (1/2, 1/2, 1/2) of
+// rutile in P 42/m n m. The space group itself when the operators do not build a group.
+murv::Space_Group patterson_group(const murv::Space_Group& g) {
+  std::vector<std::string> generators;
+  fio::FStr<40> text;
+  for (int32_t j = 0; j < g.reduced_op_count; ++j) {
+    murv::get_symsymbi(g.ops[std::size_t(j)].rotation, {0.0f, 0.0f, 0.0f}, fio::CharSpan(text));
+    generators.push_back(text.trim());
+  }
+  const fio::Mat3i identity = fio::Mat3i::from_rows({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+  for (int32_t t = 1; t < g.lattice_points; ++t) {
+    murv::get_symsymbi(identity, g.lattice_translations[std::size_t(t)], fio::CharSpan(text));
+    generators.push_back(text.trim());
+  }
+  generators.push_back("-x,-y,-z");
+  murv::Space_Group p;
+  const fio::ModuleError kept = murv::symmetry_error;
+  murv::Set_SpaceGroup("", p, murv::Generator_List(generators), int32_t(generators.size()), "GEN");
+  const bool built = !murv::symmetry_error.failed && p.multiplicity > 0;
+  murv::symmetry_error = kept;
+  return built ? p : g;
+}
+
+bool is_patterson(int32_t type) { return type == synthesis::patt_fobs || type == synthesis::patt_fcal; }
+
 void Write_Fourier_Peaks() {
   Orvast_State& s = state();
   Fourier_Instructions& ins = s.ins;
@@ -161,10 +190,11 @@ void Write_Fourier_Peaks() {
     return fail("Allocating memory for PEAKS");
   }
   int32_t found = ins.Npeaks;
-  murv::Search_Rho_Peaks(s.grid.Rho, ins.SpG, ins.Cell, found, s.Peaks, true);
+  const murv::Space_Group group = is_patterson(ins.Synthesis_Type) ? patterson_group(ins.SpG) : ins.SpG;
+  murv::Search_Rho_Peaks(s.grid.Rho, group, ins.Cell, found, s.Peaks, true);
   for (int32_t p = 1; p <= found; ++p) {
     s.Peaks(5, p) = s.Peaks(4, p);
-    s.Peaks(4, p) = murv::get_occ_site({s.Peaks(1, p), s.Peaks(2, p), s.Peaks(3, p)}, ins.SpG);
+    s.Peaks(4, p) = murv::get_occ_site({s.Peaks(1, p), s.Peaks(2, p), s.Peaks(3, p)}, group);
   }
   s.peaks_found = found;
   ins.Npeaks = found;

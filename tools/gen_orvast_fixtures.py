@@ -14,6 +14,10 @@ Writes into density_maps/tests/data:
   derived from them by factors that depend on sin(theta)/lambda alone, so they keep the
   symmetry: Fobs = Fcal (1 + 0.08 sin 17s), A + iB = Fcal exp(i phase) (1 - 0.1 cos 11s).
   Every value is rounded as written, and the maps below are computed from the rounded values.
+- orvast_rutile.fou: rutile TiO2 in P 42/m n m (d > 1.0 A), whose Patterson map holds the
+  Ti-Ti vector (1/2, 1/2, 1/2) beside the origin peak; its map is the Patterson of Fcal^2 only
+  ("patt" of the list below with Fcal for Fobs), with the grid points (1/2, 1/2, 1/2) and the
+  origin among the sampled points.
 - orvast_maps_cctbx.txt: for each structure and synthesis type (the small one: fobs only), "map <structure> <type> <nx>
   <ny> <nz> <max|rho|> <count>" followed by <count> lines "i j k rho" (grid indices from 1).
   rho is cctbx's map: the coefficients of the asymmetric unit taken to P1 (expand_to_p1, which
@@ -49,7 +53,11 @@ STRUCTURES = {
                           ("O1", "O", (0.0492, 0.3446, 0.0647), 0.6)]),
     "small": dict(cell=(3.0, 3.5, 4.0, 90.0, 90.0, 90.0), group="P 21 21 21", d_min=1.5,
                   atoms=[("Cu1", "Cu", (0.1, 0.2, 0.3), 0.5), ("O1", "O", (0.35, 0.6, 0.05), 0.8)]),
+    "rutile": dict(cell=(4.5937, 4.5937, 2.9587, 90.0, 90.0, 90.0), group="P 42/m n m", d_min=1.0,
+                   atoms=[("Ti1", "Ti", (0.0, 0.0, 0.0), 0.6), ("O1", "O", (0.3048, 0.3048, 0.0), 0.8)]),
 }
+# The synthesis types whose maps are written, per structure.
+KINDS = {"small": ["fobs"], "rutile": ["pattc"]}
 TYPES = ["fobs", "fcal", "diff", "patt", "aabb"]
 
 
@@ -106,8 +114,8 @@ def reflections(name, spec):
 def coefficients(cs, rows, kind):
     idx = flex.miller_index([r[0] for r in rows])
     ms = miller.set(cs, idx, anomalous_flag=False)
-    if kind == "patt":
-        amp = miller.array(ms, flex.double([r[1] ** 2 for r in rows])).expand_to_p1()
+    if kind in ("patt", "pattc"):
+        amp = miller.array(ms, flex.double([(r[1] if kind == "patt" else r[2]) ** 2 for r in rows])).expand_to_p1()
         return miller.array(amp, flex.complex_double(amp.data(), flex.double(amp.size(), 0.0)))
     vals = []
     for h, fobs, fcal, ph, sig, a, b in rows:
@@ -127,6 +135,8 @@ def maps(out, name, cs, rows, rng, kinds):
         rho = fm.real_map_unpadded().as_numpy_array()
         top = np.unravel_index(np.argmax(np.abs(rho)), rho.shape)
         points = [top] + [tuple(int(v) for v in rng.integers(0, grid, 3)) for _ in range(400)]
+        if name == "rutile":
+            points += [(0, 0, 0), tuple(n // 2 for n in grid)]
         out.append("map %s %s %d %d %d %.7e %d" % ((name, kind) + grid + (np.max(np.abs(rho)), len(points))))
         for p in points:
             out.append("%d %d %d %.7e" % (p[0] + 1, p[1] + 1, p[2] + 1, rho[p]))
@@ -173,7 +183,9 @@ def main():
     out = ["# cctbx maps of the orvast reflection files; see tools/gen_orvast_fixtures.py"]
     for name, spec in STRUCTURES.items():
         cs, rows = reflections(name, spec)
-        maps(out, name, cs, rows, rng, ["fobs"] if name == "small" else TYPES)
+        # The rutile map draws its points from a generator of its own, so the other fixtures
+        # keep theirs.
+        maps(out, name, cs, rows, np.random.default_rng(2026) if name == "rutile" else rng, KINDS.get(name, TYPES))
     with open(os.path.join(OUT, "orvast_maps_cctbx.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
     with open(os.path.join(OUT, "fft_numpy.txt"), "w") as f:

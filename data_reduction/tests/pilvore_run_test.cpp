@@ -157,6 +157,9 @@ TEST_P(Stops, MessageFilesAndStatus) {
   Outcome o;
   if (c.keywords == "-") {
     o = run_program({}, in_dir(c.input, dir));
+  } else if (c.name == std::string("EmptyJobFile")) {
+    dir.file("job.red", "");
+    o = run_program({dir.path("job")}, c.input);
   } else {
     write_job(dir, dir.path("r.dat"), c.keywords);
     o = run_program({c.name == std::string("MissingJobFile") ? dir.path("none") : dir.path("job")}, c.input);
@@ -194,6 +197,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {" => Message Error:  => Error: illegal type of twin-law, TWIN_typ=9 (1 to 4 allowed)",
                   " => in the file: @job.red", " => Please check your input file at line:      5 !",
                   " => The twin law of the job cannot be used"}},
+        // A job file that says nothing, or a data kind that does not exist, is named as such.
+        StopCase{"EmptyJobFile", "", "", "",
+                 {" => The job file @job.red is empty: line 1 holds the title, line 2 the reflection file and line 3 "
+                  "the output code (both from column 7), then the keyword lines"}},
+        StopCase{"UnknownDataKind", three1, "HKL_T 42\n", "",
+                 {" => HKL_T 42 is no data kind: 0 SHELX-like hkl file (3I4,2F8.2), 1 free format h k l I sigma, 2 "
+                  "COLL5 two lines a reflection, 3 this program's intensity file, 4 COLL5 integer indices, 5 COLL5 real "
+                  "indices, 6 COLL5 6T2, 7 time-of-flight Laue, 8 flipping ratios, 9 COLL5 wide",
+                  " => in the file: @job.red", check4}},
+        StopCase{"InteractiveUnknownKind", three4, "-", "@r.dat\n@out\n\n\n42\n",
+                 {" => The data kind 42 is none of 0 SHELX-like hkl file (3I4,2F8.2), 1 free format h k l I sigma, "
+                  "2 COLL5 two lines a reflection, 3 this program's intensity file, 4 COLL5 integer indices, 5 COLL5 "
+                  "real indices, 6 COLL5 6T2, 7 time-of-flight Laue, 8 flipping ratios, 9 COLL5 wide"}},
         StopCase{"CellNotGiven", three1, "HKL_T 0\n", "", {" => UNIT CELL not GIVEN! Modify your input file."}, true},
         StopCase{"WavelengthNotGiven", three1, "CELL 5 6 7 90 90 90\n", "",
                  {" => WAVELENGTH not GIVEN! Modify your input file."}, true},

@@ -131,6 +131,10 @@ const std::vector<Failure> failures = {
     {"grid too large", head + fou + "grid 2000000 9 9\n", {{"small.fou", small_fou}},
      "The grid dimensions must not exceed 1048576 points along an axis"},
     {"scan zero", head + fou + "scan 0\n", {{"small.fou", small_fou}}, "Number of peaks to found is zero"},
+    // A map whose densities would not fit the memory a map may take is refused with its size.
+    {"grid beyond memory", head + fou + "grid 1024 1024 1024\n", {{"small.fou", small_fou}},
+     "The map grid 1024 x 1024 x 1024 needs 4096 MiB for its densities (and twice that for the transform); a map may "
+     "take at most 2048 MiB"},
     {"mem sizes", head + "four fobs mem @/m.mem\n", {{"m.mem", "c\n   0   2   2\n  0.00  1.00\n  0.00  1.00\n  0.00  1.00\nc\n"}},
      "The grid sizes of the density file must be above 0", false, 2},
     {"mem limits", head + "four fobs mem @/m.mem\n",
@@ -154,14 +158,80 @@ TEST(OrvastRun, EveryFailureEndsInError) {
     const Outcome o = run({dir.path("job.inp")});
     EXPECT_EQ(o.status, 1);
     const std::string listing = dir.read("job.fout");
-    const std::string where = f.on_console ? o.console : listing;
-    EXPECT_TRUE(contains(where, " => Message Error: " + replace_all(f.message, "@", at))) << where;
-    if (f.line > 0) {
-      EXPECT_TRUE(contains(where, murv::check_input_line(f.line))) << where;
+    // The message is in the listing and always on the console, with the line it points at.
+    for (const std::string* where : {&listing, &o.console}) {
+      if (where == &listing && f.on_console) continue;
+      EXPECT_TRUE(contains(*where, " => Message Error: " + replace_all(f.message, "@", at))) << *where;
+      if (f.line > 0) {
+        EXPECT_TRUE(contains(*where, murv::check_input_line(f.line))) << *where;
+      }
     }
     EXPECT_TRUE(contains(listing, "       Orvast Program finished in Error"));
     EXPECT_FALSE(dir.exists("job.bin"));
   }
+}
+
+// A grid that the transform cannot take as given is raised to powers of two, and the listing
+// says so.
+TEST(OrvastRun, RoundedGridIsNamedInTheListing) {
+  Scratch dir;
+  dir.file("small.fou", small_fou);
+  dir.file("job.inp", control(dir, "grid 100 20 40\n"));
+  const Outcome o = run({dir.path("job.inp")});
+  ASSERT_EQ(o.status, 0) << o.console;
+  EXPECT_TRUE(contains(dir.read("job.fout"),
+                       "Grid 100 x 20 x 40 -> 128 x 32 x 64: the FFT takes powers of two from 8 on each axis"))
+      << dir.read("job.fout");
+  dir.file("job.inp", control(dir, "grid 64 32 16\n"));
+  ASSERT_EQ(run({dir.path("job.inp")}).status, 0);
+  EXPECT_FALSE(contains(dir.read("job.fout"), "the FFT takes powers of two"));
+}
+
+// The peaks of a Patterson map are told apart by the Patterson symmetry (the Laue group with
+// the centring), not by the space group: rutile's Ti-Ti vector (1/2, 1/2, 1/2), 85 % of the
+// origin peak, is listed with the density of cctbx's map at that point.
+TEST(OrvastRun, PattersonPeaksUseThePattersonSymmetry) {
+  Scratch dir;
+  dir.file("rutile.fou", slurp(data_path("orvast_rutile.fou")));
+  dir.file("job.inp", "title rutile Patterson\ncell 4.5937 4.5937 2.9587 90 90 90\nspgr P 42/m n m\nfour patt fcsq\n"
+                      "file fou " + dir.path("rutile.fou") + "\nscan 6\n");
+  const Outcome o = run({dir.path("job.inp")});
+  ASSERT_EQ(o.status, 0) << o.console;
+  // cctbx's densities at the origin and at (1/2, 1/2, 1/2): the last two points of its map.
+  std::vector<std::string> map = lines_of(slurp(data_path("orvast_maps_cctbx.txt")));
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < map.size(); ++i)
+    if (map[i].starts_with("map rutile pattc")) at = i;
+  ASSERT_GT(at, 0u);
+  std::size_t count = 0;
+  std::istringstream(map[at].substr(map[at].rfind(' '))) >> count;
+  auto density = [&](std::size_t k) {
+    std::istringstream s(map[at + k]);
+    int i = 0, j = 0, l = 0;
+    double rho = 0;
+    s >> i >> j >> l >> rho;
+    return rho;
+  };
+  const double origin = density(count - 1), half = density(count);
+  EXPECT_NEAR(half / origin, 0.85, 0.01);
+  bool found_origin = false, found_half = false;
+  for (const std::string& line : lines_of(dir.read("job.pks"))) {
+    if (!contains(line, "Pk_")) continue;
+    std::istringstream s(line);
+    std::string name;
+    double x = 0, y = 0, z = 0, occ = 0, rho = 0;
+    s >> name >> x >> y >> z >> occ >> rho;
+    if (std::abs(x) < 1e-3 && std::abs(y) < 1e-3 && std::abs(z) < 1e-3) {
+      found_origin = true;
+      EXPECT_NEAR(rho, origin, 1e-3 * origin) << line;
+    }
+    if (std::abs(x - 0.5) < 1e-3 && std::abs(y - 0.5) < 1e-3 && std::abs(z - 0.5) < 1e-3) {
+      found_half = true;
+      EXPECT_NEAR(rho, half, 1e-3 * origin) << line;
+    }
+  }
+  EXPECT_TRUE(found_origin) << dir.read("job.pks");
+  EXPECT_TRUE(found_half) << dir.read("job.pks");
 }
 
 TEST(OrvastRun, FailuresBeforeTheListing) {
