@@ -58,7 +58,9 @@ const std::vector<std::pair<std::string, std::string>> kinds = {
 
 TEST(OrvastMaps, SynthesesAgreeWithCctbx) {
   const auto maps = reference_maps();
-  ASSERT_EQ(maps.size(), 11u);
+  // Five kinds of each structure, the small structure's fobs map and rutile's Patterson of
+  // Fcal^2, whose peaks the run test checks.
+  ASSERT_EQ(maps.size(), 12u);
   for (const Structure& st : structures)
     for (const auto& [kind, instruction] : kinds) {
       SCOPED_TRACE(st.name + " " + kind);
