@@ -201,12 +201,60 @@ std::vector<Pt> clip_polygon(const std::vector<Pt>& pts, const Box& box) {
   return poly.size() >= 3 ? poly : std::vector<Pt>{};
 }
 
+std::vector<std::vector<Pt>> hatch_lines(const Command& c, double aspect) {
+  std::vector<std::vector<Pt>> out;
+  if (c.pts.size() < 3) return out;
+  // Work in a square frame (x stretched by the aspect) turned so that the strokes run along x.
+  const double a = c.fill_angle * pi / 180, ca = std::cos(a), sa = std::sin(a);
+  const double spacing = 0.1 / (c.fill_density > 0 ? c.fill_density : 4);
+  std::vector<Pt> poly;
+  double lo = 1e300, hi = -1e300;
+  for (const Pt& p : c.pts) {
+    double x = p.x * aspect, y = p.y;
+    Pt q{x * ca + y * sa, -x * sa + y * ca};
+    lo = std::min(lo, q.y);
+    hi = std::max(hi, q.y);
+    poly.push_back(q);
+  }
+  for (double y = std::ceil(lo / spacing) * spacing; y <= hi; y += spacing) {
+    std::vector<double> xs;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      Pt p = poly[i], q = poly[(i + 1) % poly.size()];
+      if ((p.y <= y) != (q.y <= y)) xs.push_back(p.x + (y - p.y) / (q.y - p.y) * (q.x - p.x));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+      std::vector<Pt> seg;
+      for (double x : {xs[i], xs[i + 1]}) {
+        double ux = x * ca - y * sa, uy = x * sa + y * ca;
+        seg.push_back({ux / aspect, uy});
+      }
+      out.push_back(std::move(seg));
+    }
+  }
+  return out;
+}
+
+Typeface typeface_of(int32_t family) {
+  switch (std::abs(family) % 100) {
+    case 2: return Typeface::Serif;
+    case 3: return Typeface::Mono;
+    default: return Typeface::Sans;
+  }
+}
+
+double text_stretch(const Command& t, double aspect) {
+  if (t.char_width <= 0 || t.size <= 0) return 1;
+  return t.char_width * aspect / (0.6 * t.size);
+}
+
 Graphics::Graphics() { reset(); }
 
 void Graphics::reset() {
   targets_.clear();
   stack_.clear();
-  targets_.push_back(Target{});
+  targets_.push_back(std::make_unique<Target>());
+  targets_.back()->serial = next_serial_++;
   current_ = 0;
   area_ = Box{};
   ux1_ = uy1_ = 0;
@@ -223,28 +271,46 @@ void Graphics::reset() {
   palette_ = default_palette();
 }
 
-Target& Graphics::select(TargetKind kind, int32_t id, int32_t width, int32_t height) {
-  for (std::size_t i = 0; i < targets_.size(); ++i) {
-    if (targets_[i].kind == kind && targets_[i].id == id) {
-      current_ = i;
-      if (width > 0) targets_[i].width = width;
-      if (height > 0) targets_[i].height = height;
-      targets_[i].list.aspect = static_cast<double>(targets_[i].width) / targets_[i].height;
-      return targets_[i];
-    }
-  }
-  Target t;
-  t.kind = kind;
-  t.id = id;
-  if (width > 0) t.width = width;
-  if (height > 0) t.height = height;
-  t.list.aspect = static_cast<double>(t.width) / t.height;
-  targets_.push_back(std::move(t));
-  current_ = targets_.size() - 1;
-  return targets_.back();
+Target* Graphics::find_serial(uint64_t serial) const {
+  for (const auto& t : targets_)
+    if (t->serial == serial) return t.get();
+  return nullptr;
 }
 
-Target& Graphics::current() { return targets_[current_]; }
+Target& TargetRef::get() const {
+  Target* t = g_ ? g_->find_serial(serial_) : nullptr;
+  if (!t) usage_error("a graphics target was used after it was dropped");
+  return *t;
+}
+
+bool TargetRef::valid() const { return g_ && g_->find_serial(serial_) != nullptr; }
+
+TargetRef Graphics::select(TargetKind kind, int32_t id, int32_t width, int32_t height) {
+  if (width < 0 || height < 0)
+    usage_error("graphics target size " + std::to_string(width) + " x " + std::to_string(height) + " is negative");
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    Target& t = *targets_[i];
+    if (t.kind == kind && t.id == id) {
+      current_ = i;
+      if (width > 0) t.width = width;
+      if (height > 0) t.height = height;
+      t.list.aspect = static_cast<double>(t.width) / t.height;
+      return {this, t.serial};
+    }
+  }
+  auto t = std::make_unique<Target>();
+  t->kind = kind;
+  t->id = id;
+  t->serial = next_serial_++;
+  if (width > 0) t->width = width;
+  if (height > 0) t->height = height;
+  t->list.aspect = static_cast<double>(t->width) / t->height;
+  targets_.push_back(std::move(t));
+  current_ = targets_.size() - 1;
+  return {this, targets_.back()->serial};
+}
+
+Target& Graphics::current() { return *targets_[current_]; }
 
 void Graphics::push(TargetKind kind, int32_t id, int32_t width, int32_t height) {
   stack_.push_back(current_);
@@ -258,12 +324,13 @@ void Graphics::pop() {
 }
 
 bool Graphics::has_target(TargetKind kind, int32_t id) const {
-  return std::any_of(targets_.begin(), targets_.end(), [&](const Target& t) { return t.kind == kind && t.id == id; });
+  return std::any_of(targets_.begin(), targets_.end(),
+                     [&](const std::unique_ptr<Target>& t) { return t->kind == kind && t->id == id; });
 }
 
 void Graphics::drop_target(TargetKind kind, int32_t id) {
   for (std::size_t i = 0; i < targets_.size(); ++i) {
-    if (targets_[i].kind == kind && targets_[i].id == id && i != 0) {
+    if (targets_[i]->kind == kind && targets_[i]->id == id && i != 0) {
       targets_.erase(targets_.begin() + static_cast<std::ptrdiff_t>(i));
       if (current_ >= i) current_ = current_ == i ? 0 : current_ - 1;
       for (auto& s : stack_)

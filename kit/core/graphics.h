@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct Command {
 
 struct DrawList {
   double aspect = 4.0 / 3.0;      // width / height of the target, for markers and texts
+  // Lines, fills and markers drawn with smoothed edges where the target allows it (windows,
+  // bitmaps and raster files); exclusive-or commands are always drawn without, so that
+  // drawing one twice restores the picture exactly. Texts are always smoothed.
+  bool antialias = true;
   std::vector<Command> commands;
   // One line a command with coordinates to four decimals: what tests compare.
   std::string dump() const;
@@ -80,6 +85,19 @@ std::vector<std::vector<Pt>> clip_polyline(const std::vector<Pt>& pts, const Box
 // The visible part of a polygon (empty when none).
 std::vector<Pt> clip_polygon(const std::vector<Pt>& pts, const Box& box);
 
+// The lines of a hatched polygon: parallel strokes at the polygon's fill angle (degrees
+// anticlockwise on the target), `fill_density` lines per tenth of the target height (0
+// gives 4), cut to the polygon's inside (even-odd).
+std::vector<std::vector<Pt>> hatch_lines(const Command& polygon, double aspect);
+
+// The typeface of a font family code: the last two digits 2 give a serif face, 3 a
+// fixed-pitch face, anything else the sans-serif face (101, the plots' family, among them).
+enum class Typeface { Sans, Serif, Mono };
+Typeface typeface_of(int32_t family);
+// How much a text's glyphs are stretched across: a character is `char_width` of the target
+// wide against a nominal 0.6 of its height; 1 when no width is set.
+double text_stretch(const Command& text, double aspect);
+
 enum class TargetKind : int32_t { Window = 1, Bitmap = 2, PictureField = 3, HardCopy = 4 };
 
 struct Target {
@@ -87,6 +105,26 @@ struct Target {
   int32_t id = 0;
   int32_t width = 800, height = 600;   // pixels (for aspect and line widths)
   DrawList list;
+  uint64_t serial = 0;                 // unique for the life of its Graphics
+};
+
+class Graphics;
+
+// A target as select() and push() hand it back. It names the target and finds it again on
+// every use, so it stays good when later selects add targets, and a use after the target
+// was dropped stops with a message instead of reading freed memory.
+class TargetRef {
+ public:
+  Target& operator*() const { return get(); }
+  Target* operator->() const { return &get(); }
+  Target& get() const;
+  bool valid() const;
+
+ private:
+  friend class Graphics;
+  TargetRef(const Graphics* g, uint64_t serial) : g_(g), serial_(serial) {}
+  const Graphics* g_;
+  uint64_t serial_;
 };
 
 // The state programs draw through: targets on a stack, area and units, clipping, colours,
@@ -95,8 +133,10 @@ class Graphics {
  public:
   Graphics();
 
-  // Targets. A target is found or made by kind and id; select makes it current.
-  Target& select(TargetKind kind, int32_t id, int32_t width = 0, int32_t height = 0);
+  // Targets. A target is found or made by kind and id; select makes it current. Targets
+  // live until they are dropped: a reference from current() stays good while later
+  // selects add targets.
+  TargetRef select(TargetKind kind, int32_t id, int32_t width = 0, int32_t height = 0);
   Target& current();
   void push(TargetKind kind, int32_t id, int32_t width = 0, int32_t height = 0);
   void pop();
@@ -124,6 +164,8 @@ class Graphics {
   void fill(FillKind kind, int32_t density = 0, int32_t angle = 0);
   FillKind fill_kind() const { return fill_; }
   void mode(DrawMode m) { style_.mode = m; }
+  // Smoothed edges on the current target (on by default).
+  void antialias(bool on) { current().list.antialias = on; }
   // Characters: size as fractions of the target's width and height, family code,
   // justification and rotation in degrees.
   void char_size(double width, double height);
@@ -153,8 +195,11 @@ class Graphics {
   void emit_polyline(std::vector<Pt> pts);
   void emit_polygon(std::vector<Pt> pts);
   Command base(CmdKind kind) const;
+  Target* find_serial(uint64_t serial) const;
+  friend class TargetRef;
 
-  std::vector<Target> targets_;
+  std::vector<std::unique_ptr<Target>> targets_;
+  uint64_t next_serial_ = 1;
   std::vector<std::size_t> stack_;
   std::size_t current_ = 0;
   Box area_;

@@ -32,6 +32,8 @@ enum class MsgKind : int32_t {
 // Mouse buttons and modifier keys held during a mouse message (bit set).
 namespace mouse {
 inline constexpr int32_t left = 1, right = 2, middle = 4, shift = 8, control = 16, alt = 32;
+// The button a press or release reports in `value1`.
+inline constexpr int32_t button_left = 1, button_middle = 2, button_right = 3;
 // Wheel turns arrive as button presses with these codes, as the programs read them.
 inline constexpr int32_t wheel_up = 4, wheel_down = 5;
 }  // namespace mouse

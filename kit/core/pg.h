@@ -31,8 +31,22 @@ AxisOptions axis_options(std::string_view letters);
 enum class TitlePlace { Centre, Right, Rotated };
 TitlePlace title_place(std::string_view letter);
 
-// Tick positions of a range: steps of 1, 2 or 5 times a power of ten, about `wanted` of them.
+// The tick step of a range: 1, 2 or 5 times a power of ten, the one nearest to giving
+// `wanted` intervals.
+double tick_step(double lo, double hi, int32_t wanted = 5);
+// Tick positions of a range at that step.
 std::vector<double> ticks(double lo, double hi, int32_t wanted = 5);
+// Minor ticks between (and beyond) the labelled ones: a step of 1 is cut in five, 2 in four,
+// 5 in five. The labelled positions are not repeated.
+std::vector<double> minor_ticks(double lo, double hi, double step);
+// A logarithmic axis over lo..hi (both > 0): labelled ticks at the powers of ten (and at 2
+// and 5 times them when the range holds fewer than two), minor ticks at 2..9 times them.
+struct LogTicks {
+  std::vector<double> major, minor;
+};
+LogTicks log_ticks(double lo, double hi);
+// A number on a logarithmic axis: plain for 1e-4..1e5, else as 1E6.
+std::string log_label(double value);
 // A tick's number as the axis writes it: as many decimals as the step needs.
 std::string tick_label(double value, double step);
 
@@ -50,8 +64,14 @@ class Plot {
   // The plot area in fractions of the graphics area; user units over it; clipping of data
   // to the plot area.
   void area(double x1, double y1, double x2, double y2);
+  // User units in data values; on a logarithmic axis they must be above 0.
   void units(double x1, double y1, double x2, double y2);
   void clip(bool on) { clip_ = on; }
+  // Logarithmic scales: data, axes and titles drawn afterwards use them. The axis option
+  // "L" sets its axis logarithmic too.
+  void logarithmic(bool x, bool y);
+  bool log_x() const { return lx_; }
+  bool log_y() const { return ly_; }
   gfx::Box plot_box() const { return box_; }
 
   void markers(const std::vector<double>& xs, const std::vector<double>& ys, int32_t colour, gfx::Marker m,
@@ -81,7 +101,20 @@ class Plot {
 
  private:
   void with_clip(bool on);
+  double tx(double v) const;
+  double ty(double v) const;
+  // The axis tick length as fractions of the target height (x axis) or width (y axis), so
+  // both are as long in pixels.
+  double tick_height() const;
+  double tick_width() const;
+  // What a target fraction is in the plot's (transformed) user units.
+  double user_dx(double fx) const;
+  double user_dy(double fy) const;
+  double char_w() const;  // a character's width as a fraction of the target width
   gfx::Graphics& g_;
+  bool lx_ = false, ly_ = false;
+  double label_left_ = -1;   // where the y numbers end on the left, target fraction
+  double label_bottom_ = -1; // the lowest point of the x numbers, target fraction
   gfx::Box area_{0, 0, 1, 1};
   gfx::Box box_{0, 0, 1, 1};
   double ux1_ = 0, uy1_ = 0, ux2_ = 1, uy2_ = 1;

@@ -383,8 +383,10 @@ class Parser {
         if (!commands.insert(e.command).second) throw Fault{n.line, "menu command " + n.text + " used twice"};
         e.text = expect(Tok::String, "the entry's text").text;
         for (auto& [k, v] : attributes()) {
-          if (k.text == "checked") e.checked = v.text != "0";
-          else if (k.text == "enabled") e.enabled = v.text != "0";
+          if (k.text == "checked") {
+            e.checked = v.text != "0";
+            e.toggle = true;
+          } else if (k.text == "enabled") e.enabled = v.text != "0";
           else throw Fault{k.line, "unknown menu attribute '" + k.text + "'"};
         }
       } else {

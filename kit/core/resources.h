@@ -92,6 +92,7 @@ struct MenuEntry {
   int32_t command = 0;
   std::string text;
   bool checked = false;
+  bool toggle = false;   // written with checked= (0 or 1): the entry shows a check box
   bool enabled = true;
   std::vector<MenuEntry> children;
 };

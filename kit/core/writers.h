@@ -30,7 +30,9 @@ std::string write_cgm(const DrawList& list);
 
 std::string write_bmp(const Rgba& picture);  // 24 bits, bottom row first
 std::string write_pcx(const Rgba& picture);  // version 5, three 8-bit planes, run-length coded
-std::string write_png(const Rgba& picture);  // 8-bit RGBA, zlib-compressed
+// PNG with filtered rows: RGBA, RGB when opaque, a palette when at most 256 colours.
+// A picture whose pixels do not fill its size, or a zlib failure, throws.
+std::string write_png(const Rgba& picture);
 
 // Writes a file whole or not at all; false when it could not be written.
 bool save_file(const std::string& path, const std::string& bytes);

@@ -9,6 +9,8 @@
 #include "runtime/format.h"
 #include "runtime/list.h"
 
+#include <stdexcept>
+
 namespace kit::res {
 
 namespace {
@@ -98,6 +100,7 @@ void close_main_window() { be().close_main_window(); }
 void set_main_title(const std::string& title) { be().set_window_title(title); }
 void menu_check(int32_t command, bool on) { be().menu_set_checked(command, on); }
 bool menu_is_checked(int32_t command) { return be().menu_checked(command); }
+bool menu_is_toggle(int32_t command) { return be().menu_checkable(command); }
 void menu_enable(int32_t command, bool on) { be().menu_set_enabled(command, on); }
 bool menu_is_enabled(int32_t command) { return be().menu_enabled(command); }
 void menu_rename(int32_t command, const std::string& text) { be().menu_set_text(command, text); }
@@ -396,24 +399,36 @@ gfx::Rgba render_picture(const gfx::DrawList& list, int32_t width, int32_t heigh
   return qt::rasterise(list, width, height);
 }
 
-void draw_onto(const gfx::DrawList& list, gfx::Rgba& picture) { qt::replay(list, picture, picture.width, picture.height); }
+void draw_onto(const gfx::DrawList& list, gfx::Rgba& picture) {
+  const std::size_t bytes = static_cast<std::size_t>(std::max(picture.width, 0)) *
+                            static_cast<std::size_t>(std::max(picture.height, 0)) * 4;
+  if (picture.width <= 0 || picture.height <= 0 || picture.pixels.size() != bytes)
+    usage_error("cannot draw onto a picture of " + std::to_string(picture.width) + " x " +
+                std::to_string(picture.height) + " pixels holding " + std::to_string(picture.pixels.size()) +
+                " bytes: make it with render_picture first");
+  qt::replay(list, picture, picture.width, picture.height);
+}
 
 gfx::Rgba load_picture(const std::string& path) { return qt::load_picture(path); }
 
 bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string& path, int32_t width,
                   int32_t height) {
   std::string bytes;
-  switch (kind) {
-    case PictureFile::PostScript: bytes = gfx::write_postscript(list, false); break;
-    case PictureFile::Eps: bytes = gfx::write_postscript(list, true); break;
-    case PictureFile::Svg: bytes = gfx::write_svg(list, width, height); break;
-    case PictureFile::Hpgl: bytes = gfx::write_hpgl(list); break;
-    case PictureFile::Dxf: bytes = gfx::write_dxf(list); break;
-    case PictureFile::Cgm: bytes = gfx::write_cgm(list); break;
-    case PictureFile::Bmp: bytes = gfx::write_bmp(qt::rasterise(list, width, height)); break;
-    case PictureFile::Pcx: bytes = gfx::write_pcx(qt::rasterise(list, width, height)); break;
-    case PictureFile::Png: bytes = gfx::write_png(qt::rasterise(list, width, height)); break;
-    case PictureFile::Pdf: return qt::write_pdf(list, path);
+  try {
+    switch (kind) {
+      case PictureFile::PostScript: bytes = gfx::write_postscript(list, false); break;
+      case PictureFile::Eps: bytes = gfx::write_postscript(list, true); break;
+      case PictureFile::Svg: bytes = gfx::write_svg(list, width, height); break;
+      case PictureFile::Hpgl: bytes = gfx::write_hpgl(list); break;
+      case PictureFile::Dxf: bytes = gfx::write_dxf(list); break;
+      case PictureFile::Cgm: bytes = gfx::write_cgm(list); break;
+      case PictureFile::Bmp: bytes = gfx::write_bmp(qt::rasterise(list, width, height)); break;
+      case PictureFile::Pcx: bytes = gfx::write_pcx(qt::rasterise(list, width, height)); break;
+      case PictureFile::Png: bytes = gfx::write_png(qt::rasterise(list, width, height)); break;
+      case PictureFile::Pdf: return qt::write_pdf(list, path);
+    }
+  } catch (const std::runtime_error&) {
+    return false;  // an encoder that failed leaves the file as it was
   }
   return gfx::save_file(path, bytes);
 }

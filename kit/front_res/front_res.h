@@ -37,6 +37,9 @@ void close_main_window();
 void set_main_title(const std::string& title);
 void menu_check(int32_t command, bool on);
 bool menu_is_checked(int32_t command);
+// Whether the entry shows a check box: written with checked= in the resources, or checked
+// by the program since.
+bool menu_is_toggle(int32_t command);
 void menu_enable(int32_t command, bool on);
 bool menu_is_enabled(int32_t command);
 void menu_rename(int32_t command, const std::string& text);
@@ -134,7 +137,8 @@ void draw_on_window(const gfx::DrawList& list);
 gfx::Rgba window_picture();
 std::pair<int32_t, int32_t> window_drawing_size();
 // A bitmap's picture: the list drawn on a white picture, or on top of an existing one
-// (exclusive-or commands combine with what is there).
+// (exclusive-or commands combine with what is there). Drawing onto a picture without its
+// pixels stops with a message.
 gfx::Rgba render_picture(const gfx::DrawList& list, int32_t width, int32_t height);
 void draw_onto(const gfx::DrawList& list, gfx::Rgba& picture);
 // An image file read into a picture (empty when it cannot be read).

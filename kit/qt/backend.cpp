@@ -43,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
+#include <algorithm>
 #include <map>
 
 #include "kit/core/os.h"
@@ -68,9 +69,18 @@ int32_t button_bits(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
   return out;
 }
 
+// Buttons as the programs number them: 1 left, 2 middle, 3 right.
 int32_t button_code(Qt::MouseButton b) {
-  return b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 3 : 1;
+  return b == Qt::RightButton ? mouse::button_right : b == Qt::MiddleButton ? mouse::button_middle : mouse::button_left;
 }
+
+// A list or tree `rows` lines high.
+void fit_rows(QAbstractScrollArea* view, int32_t rows) {
+  QFontMetrics fm(view->font());
+  view->setFixedHeight(rows * (fm.height() + 2) + 2 * view->frameWidth() + 4);
+}
+
+bool is_push_button(const Control& c) { return c.kind == ControlKind::Button; }
 
 // A dialog window: a close request is a message, never a close.
 class KitDialog : public QDialog {
@@ -120,9 +130,8 @@ class Canvas : public QWidget {
     p.fillRect(rect(), Qt::white);
     p.drawImage(0, 0, picture);
   }
-  // The retained picture: program drawing replaces it, paint events only copy it.
+  // The retained picture: program drawing goes into it, paint events only copy it.
   QImage picture;
-  gfx::Rgba pixels;
   void resizeEvent(QResizeEvent*) override {
     Message m;
     m.kind = MsgKind::Resize;
@@ -232,6 +241,7 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
     }
     case ControlKind::List: {
       auto* l = new QListWidget(parent);
+      if (c.height > 0) fit_rows(l, c.height);
       QObject::connect(l, &QListWidget::currentRowChanged, [this, &d, id](int i) {
         if (filling) return;
         d.field(id).option = i + 1;
@@ -243,6 +253,7 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
     case ControlKind::Button: {
       auto* p = new QPushButton(qs(c.caption), parent);
       p->setAutoDefault(false);
+      p->setDefault(c.role == ButtonRole::Ok);  // Enter presses OK, as in any dialog
       QObject::connect(p, &QPushButton::clicked, [this, &d, id] {
         user_entered(d, id);
         Message m;
@@ -288,6 +299,7 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
     case ControlKind::Tree: {
       auto* t = new QTreeWidget(parent);
       t->setHeaderHidden(true);
+      if (c.height > 0) fit_rows(t, c.height);
       QObject::connect(t, &QTreeWidget::currentItemChanged, [this, &d, id](QTreeWidgetItem* item, QTreeWidgetItem*) {
         if (filling || !item) return;
         d.field(id).tree_selected = item->data(0, Qt::UserRole).toInt();
@@ -357,6 +369,9 @@ void Backend::Impl::build_children(LoadedDialog& ld, const std::vector<Control>&
     if (c.kind == ControlKind::Row) {
       auto* row = new QHBoxLayout;
       layout->addLayout(row);
+      // A row of push buttons only is a button row: right-aligned, buttons at their own width.
+      bool buttons = !c.children.empty() && std::all_of(c.children.begin(), c.children.end(), is_push_button);
+      if (buttons) row->addStretch(1);
       build_children(ld, c.children, row, parent);
       continue;
     }
@@ -374,6 +389,8 @@ void Backend::Impl::build_children(LoadedDialog& ld, const std::vector<Control>&
       pair->addWidget(new QLabel(qs(c.label), parent));
       pair->addWidget(w, 1);
       layout->addLayout(pair);
+    } else if (c.kind == ControlKind::Button && !dynamic_cast<QHBoxLayout*>(layout)) {
+      layout->addWidget(w, 0, Qt::AlignLeft);  // a button alone keeps its own width
     } else {
       layout->addWidget(w);
     }
@@ -708,14 +725,16 @@ void add_entries(Backend::Impl& impl, QMenu* menu, QMenuBar* bar, const std::vec
       continue;
     }
     QAction* a = menu ? menu->addAction(qs(e.text)) : bar->addAction(qs(e.text));
-    a->setCheckable(true);
-    a->setChecked(e.checked);
+    // Only toggle commands (written with checked=) show a check box; the program can make
+    // any other one a toggle by checking it.
+    a->setCheckable(e.toggle);
+    a->setChecked(e.toggle && e.checked);
     a->setEnabled(e.enabled);
     int32_t cmd = e.command;
     Backend* b = &impl.b;
     QObject::connect(a, &QAction::triggered, [b, a, cmd] {
       // Check marks are the program's to set: undo Qt's own toggle.
-      a->setChecked(!a->isChecked());
+      if (a->isCheckable()) a->setChecked(!a->isChecked());
       Message m;
       m.kind = MsgKind::MenuSelect;
       m.value1 = cmd;
@@ -751,14 +770,13 @@ void Backend::show_picture(const gfx::DrawList& list) {
   if (!impl_->canvas) usage_error("the main window is not open");
   auto* canvas = static_cast<Canvas*>(impl_->canvas);
   int w = std::max(1, canvas->width()), h = std::max(1, canvas->height());
-  replay(list, canvas->pixels, w, h);
-  canvas->picture = QImage(canvas->pixels.pixels.data(), w, h, w * 4, QImage::Format_RGBA8888).copy();
+  replay(list, canvas->picture, w, h);
   canvas->update();
 }
 
 gfx::Rgba Backend::window_picture() const {
   if (!impl_->canvas) usage_error("the main window is not open");
-  return static_cast<Canvas*>(impl_->canvas)->pixels;
+  return picture_of(static_cast<Canvas*>(impl_->canvas)->picture);
 }
 
 std::pair<int32_t, int32_t> Backend::drawing_area_size() const {
@@ -788,7 +806,12 @@ QAction* action_of(Backend::Impl& impl, int32_t command) {
 }
 }  // namespace
 
-void Backend::menu_set_checked(int32_t command, bool on) { action_of(*impl_, command)->setChecked(on); }
+void Backend::menu_set_checked(int32_t command, bool on) {
+  QAction* a = action_of(*impl_, command);
+  if (on) a->setCheckable(true);
+  a->setChecked(on);
+}
+bool Backend::menu_checkable(int32_t command) const { return action_of(*impl_, command)->isCheckable(); }
 bool Backend::menu_checked(int32_t command) const { return action_of(*impl_, command)->isChecked(); }
 void Backend::menu_set_enabled(int32_t command, bool on) { action_of(*impl_, command)->setEnabled(on); }
 bool Backend::menu_enabled(int32_t command) const { return action_of(*impl_, command)->isEnabled(); }
@@ -802,10 +825,9 @@ void Backend::menu_insert(int32_t after, int32_t command, const std::string& tex
   if (!owner) usage_error("command " + std::to_string(after) + " is in no menu");
   auto entries = ref->associatedObjects();
   QAction* a = new QAction(qs(text), owner);
-  a->setCheckable(true);
   Backend* b = this;
   QObject::connect(a, &QAction::triggered, [b, a, command] {
-    a->setChecked(!a->isChecked());
+    if (a->isCheckable()) a->setChecked(!a->isChecked());
     Message m;
     m.kind = MsgKind::MenuSelect;
     m.value1 = command;
@@ -1013,6 +1035,22 @@ void Backend::stop_timer(int32_t number) {
   if (it == impl_->timers.end()) return;
   delete it->second;
   impl_->timers.erase(it);
+}
+
+Backend::FieldLook Backend::field_look(int32_t dialog, int32_t field) const {
+  LoadedDialog& ld = impl_->loaded(dialog);
+  auto it = ld.widgets.find(field);
+  if (it == ld.widgets.end()) usage_error("dialog " + std::to_string(dialog) + " shows no field " + std::to_string(field));
+  QWidget* w = it->second;
+  QPoint at = w->mapTo(ld.window, QPoint(0, 0));
+  FieldLook look{at.x(), at.y(), w->width(), w->height(), false};
+  if (auto* b = qobject_cast<QPushButton*>(w)) look.default_button = b->isDefault();
+  return look;
+}
+
+std::pair<int32_t, int32_t> Backend::dialog_size(int32_t dialog) const {
+  LoadedDialog& ld = impl_->loaded(dialog);
+  return {ld.window->width(), ld.window->height()};
 }
 
 void Backend::reset() {

@@ -74,6 +74,7 @@ class Backend {
   void set_window_title(const std::string& title);
   void menu_set_checked(int32_t command, bool on);
   bool menu_checked(int32_t command) const;
+  bool menu_checkable(int32_t command) const;
   void menu_set_enabled(int32_t command, bool on);
   bool menu_enabled(int32_t command) const;
   void menu_set_text(int32_t command, const std::string& text);
@@ -113,6 +114,15 @@ class Backend {
   // Timers post TimerExpired with their number.
   void start_timer(int32_t number, int32_t ms, bool repeat);
   void stop_timer(int32_t number);
+
+  // Where a dialog's field is drawn, in pixels of the dialog, and whether it is the
+  // dialog's default button (for layout checks).
+  struct FieldLook {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    bool default_button = false;
+  };
+  FieldLook field_look(int32_t dialog, int32_t field) const;
+  std::pair<int32_t, int32_t> dialog_size(int32_t dialog) const;
 
   // Ends everything the kit shows (tests call it between cases).
   void reset();

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QCoreApplication>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -57,26 +59,57 @@ void enter(Backend::Impl& impl, Target& t, int32_t col = 0, int32_t row = 0) {
   impl.user_entered(*t.dialog->state, t.field->res->id, col, row);
 }
 
-void mouse_step(Backend& b, const ScriptStep& st, MsgKind kind) {
+Qt::MouseButton qt_button(int32_t code) {
+  switch (code) {
+    case mouse::button_left: return Qt::LeftButton;
+    case mouse::button_middle: return Qt::MiddleButton;
+    case mouse::button_right: return Qt::RightButton;
+    default: return Qt::NoButton;
+  }
+}
+
+// A press, move or release. With the main window open it is a real mouse event on its
+// drawing area, so the message comes from the same handler as a person's; otherwise the
+// message is posted as that handler would post it.
+void mouse_step(Backend& b, Backend::Impl& impl, const ScriptStep& st, MsgKind kind) {
   Message m;
   m.kind = kind;
   std::size_t at = 0;
-  if (kind != MsgKind::MouseMove) m.value1 = st.int_arg(at++);
+  if (kind != MsgKind::MouseMove) {
+    m.value1 = st.int_arg(at++);
+    if (m.value1 < mouse::button_left || m.value1 > mouse::button_right)
+      step_fault(st, "mouse button " + st.args[0] + " is not 1 (left), 2 (middle) or 3 (right)");
+  }
   auto [x, y] = st.pair_arg(at++);
   m.x = x;
   m.y = y;
+  Qt::MouseButtons held;
+  Qt::KeyboardModifiers keys;
   for (; st.has(at); ++at) {
     const std::string& w = st.args[at];
-    if (w == "shift") m.buttons |= mouse::shift;
-    else if (w == "ctrl" || w == "control") m.buttons |= mouse::control;
-    else if (w == "alt") m.buttons |= mouse::alt;
-    else if (w == "left") m.buttons |= mouse::left;
-    else if (w == "right") m.buttons |= mouse::right;
-    else if (w == "middle") m.buttons |= mouse::middle;
+    if (w == "shift") m.buttons |= mouse::shift, keys |= Qt::ShiftModifier;
+    else if (w == "ctrl" || w == "control") m.buttons |= mouse::control, keys |= Qt::ControlModifier;
+    else if (w == "alt") m.buttons |= mouse::alt, keys |= Qt::AltModifier;
+    else if (w == "left") m.buttons |= mouse::left, held |= Qt::LeftButton;
+    else if (w == "right") m.buttons |= mouse::right, held |= Qt::RightButton;
+    else if (w == "middle") m.buttons |= mouse::middle, held |= Qt::MiddleButton;
     else step_fault(st, "unknown button or key '" + w + "'");
   }
-  if (kind == MsgKind::MouseButDown && m.value1 >= 1 && m.value1 <= 3)
-    m.buttons |= m.value1 == 1 ? mouse::left : m.value1 == 2 ? mouse::right : mouse::middle;
+  const Qt::MouseButton button = qt_button(m.value1);
+  if (kind == MsgKind::MouseButDown) {
+    held |= button;
+    m.buttons |= m.value1 == mouse::button_left ? mouse::left : m.value1 == mouse::button_middle ? mouse::middle : mouse::right;
+  }
+  if (impl.canvas) {
+    const QEvent::Type type = kind == MsgKind::MouseButDown ? QEvent::MouseButtonPress
+                              : kind == MsgKind::MouseButUp ? QEvent::MouseButtonRelease
+                                                            : QEvent::MouseMove;
+    const QPointF local(x, y);
+    QMouseEvent e(type, local, impl.canvas->mapToGlobal(local), kind == MsgKind::MouseMove ? Qt::NoButton : button,
+                  held, keys);
+    QCoreApplication::sendEvent(impl.canvas, &e);
+    return;
+  }
   b.queue().post(m);
 }
 
@@ -112,11 +145,11 @@ void Backend::play_step() {
     if (!it->second->isEnabled()) step_fault(st, "menu command " + st.args[0] + " is greyed");
     it->second->trigger();
   } else if (v == "press") {
-    mouse_step(*this, st, MsgKind::MouseButDown);
+    mouse_step(*this, impl, st, MsgKind::MouseButDown);
   } else if (v == "move") {
-    mouse_step(*this, st, MsgKind::MouseMove);
+    mouse_step(*this, impl, st, MsgKind::MouseMove);
   } else if (v == "release") {
-    mouse_step(*this, st, MsgKind::MouseButUp);
+    mouse_step(*this, impl, st, MsgKind::MouseButUp);
   } else if (v == "wheel") {
     Message m;
     m.kind = MsgKind::MouseButDown;

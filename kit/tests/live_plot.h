@@ -1,6 +1,7 @@
 // A picture like the refinement program's live plot, drawn through the kit's graphics
 // state and presentation graphics: observed markers, the calculated line, the difference
-// curve, reflection marks, an excluded region, a border and axes with numbers and titles.
+// curve, reflection marks, an excluded region, a border, axes with numbers and titles
+// outside ASCII ("2θ (Å)"), a legend and a note ("χ²", "Δ").
 #pragma once
 
 #include <cmath>
@@ -47,12 +48,20 @@ inline void live_plot(kit::gfx::Graphics& g, int n = 200, int marks = 12) {
   g.fill(gfx::FillKind::Solid);
   g.rectangle(70, ymin - 3 * margin, 90, ymax + margin);  // reaches past the plot: clipped
   g.fill(gfx::FillKind::Outline);
-  plot.char_size(0.013333, 0.04);
+  plot.char_size(0.018, 0.04);
   plot.border(black);
   plot.x_axis(ymin - 3 * margin, "TN", black);
   plot.y_axis(10, "TN", black);
-  plot.x_title("2Theta", "R", black);
+  plot.x_title("2θ (Å)", "R", black);
   plot.y_title("Intensity (arb. units)", "9", black);
+  plot.legend({{"Observed", red, false, gfx::Marker::Plus},
+               {"Calculated", black},
+               {"Δ = obs − calc", blue},
+               {"Bragg positions", green}},
+              0.56, 0.84);
+  g.colour_rgb(black);
+  g.char_size(0.018, 0.04);
+  g.text(0.18, 0.78, "χ² = 1.84");
 }
 
 }  // namespace kit_test

@@ -7,8 +7,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <set>
 
 #include "kit/front_res/front_res.h"
+#include "kit/qt/painter.h"
 #include "kit/tests/live_plot.h"
 #include "runtime/process.h"
 
@@ -82,6 +85,72 @@ TEST_F(KitGuiGraphics, ExclusiveOrDrawnTwiceRestoresThePicture) {
   EXPECT_EQ(picture.pixels, before.pixels);
 }
 
+// Smoothing changes the pixels, never the drawing list; exclusive-or stays exact.
+TEST_F(KitGuiGraphics, SmoothingIsAnOptionOfTheTarget) {
+  gfx::DrawList smooth = live_plot(400, 300);
+  gfx::Graphics& g = res::graphics();
+  g.antialias(false);
+  kit_test::live_plot(g);
+  gfx::DrawList sharp = g.current().list;
+  EXPECT_TRUE(smooth.antialias);
+  EXPECT_FALSE(sharp.antialias);
+  EXPECT_EQ(smooth.dump(), sharp.dump());
+  auto colours = [](const gfx::Rgba& p) {
+    std::set<uint32_t> c;
+    for (std::size_t i = 0; i < p.pixels.size(); i += 4) c.insert(p.pixels[i] | p.pixels[i + 1] << 8 | p.pixels[i + 2] << 16);
+    return c.size();
+  };
+  // Without smoothing only the drawn colours and the text's edges; with it, many blends.
+  std::size_t n_sharp = colours(res::render_picture(sharp, 400, 300)), n_smooth = colours(res::render_picture(smooth, 400, 300));
+  EXPECT_GT(n_smooth, n_sharp + 100) << n_sharp << " " << n_smooth;
+}
+
+TEST_F(KitGuiGraphics, DrawingOntoAPictureWithoutPixelsStopsWithAMessage) {
+  gfx::DrawList list = live_plot(40, 30);
+  gfx::Rgba empty;
+  empty.width = 40;
+  empty.height = 30;  // a size, but no pixels
+  try {
+    res::draw_onto(list, empty);
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "cannot draw onto a picture of 40 x 30 pixels holding 0 bytes: make it with render_picture first");
+  }
+  gfx::Rgba none;
+  EXPECT_THROW(res::draw_onto(list, none), std::exception);
+}
+
+// Two targets drawn in turn through handles that outlive later selects (the sanitizer
+// build reports any use of freed memory).
+TEST_F(KitGuiGraphics, TwoTargetsDrawnInTurn) {
+  gfx::Graphics& g = res::graphics();
+  gfx::TargetRef window = g.select(gfx::TargetKind::Window, 0, 320, 240);
+  kit_test::live_plot(g);
+  gfx::TargetRef bitmap = g.select(gfx::TargetKind::Bitmap, 7, 160, 120);
+  kit_test::live_plot(g);
+  for (int i = 10; i < 40; ++i) g.select(gfx::TargetKind::Bitmap, i, 8, 8);
+  EXPECT_EQ(window->list.dump().substr(0, 40), bitmap->list.dump().substr(0, 40));
+  gfx::Rgba a = res::render_picture(window->list, window->width, window->height);
+  gfx::Rgba b = res::render_picture(bitmap->list, bitmap->width, bitmap->height);
+  EXPECT_EQ(a.width, 320);
+  EXPECT_EQ(b.width, 160);
+}
+
+// The kit's PNG encoder writes files no larger than Qt's, smoothed or not.
+TEST_F(KitGuiGraphics, PngFilesAreNoLargerThanQts) {
+  for (bool smooth : {true, false}) {
+    gfx::Graphics& g = res::graphics();
+    g.select(gfx::TargetKind::Bitmap, smooth ? 1 : 2, 800, 600);
+    g.antialias(smooth);
+    kit_test::live_plot(g, 3000, 500);
+    gfx::Rgba p = res::render_picture(g.current().list, 800, 600);
+    std::string ours = gfx::write_png(p), qts = kit::qt::png_by_qt(p);
+    EXPECT_LE(ours.size(), qts.size()) << (smooth ? "smoothed" : "sharp");
+    std::cout << (smooth ? "smoothed" : "sharp") << " plot: kit PNG " << ours.size() << " bytes, Qt's " << qts.size()
+              << "\n";
+  }
+}
+
 int run(const std::vector<std::string>& argv) {
   fio::ProcessOptions opt;
   opt.stdout_path = "kit_reader_output.txt";
@@ -134,7 +203,7 @@ TEST_F(KitGuiGraphics, OutsideReadersAcceptEveryFile) {
   }
   std::string wh[2] = {std::to_string(w), std::to_string(h)};
   int rc = run({"/usr/bin/python3", std::string(KV_TEST_DATA) + "/check_pictures.py", "lp.dxf", std::to_string(entities),
-                "lp.bmp", "lp.rgba", wh[0], wh[1], "lp.pcx", "lp.rgba", wh[0], wh[1], "lp.png", "lp.rgba", wh[0], wh[1]});
+                "2θ (Å)", "lp.bmp", "lp.rgba", wh[0], wh[1], "lp.pcx", "lp.rgba", wh[0], wh[1], "lp.png", "lp.rgba", wh[0], wh[1]});
   if (rc == 77) GTEST_SKIP() << "python3-ezdxf or python3-pil is not installed";
   EXPECT_EQ(rc, 0);
 }

@@ -8,6 +8,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
+#include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
 #include "runtime/errors.h"
 
@@ -236,6 +237,77 @@ TEST_F(KitGui, MainWindowMenusPanesBoxesAndFileDialogs) {
   } catch (const fio::ProgramStop& e) {
     EXPECT_STREQ(e.what(), "script line 2: menu command 40001 is greyed");
   }
+}
+
+// Buttons as the programs number them: 1 left, 2 middle, 3 right, each pressed on the
+// drawing area through a real mouse event.
+TEST_F(KitGui, MouseButtonsAreNumberedLeftMiddleRight) {
+  res::open_main_window("Mouse", 0, 400, 300);
+  res::enable_messages(MsgKind::MouseButUp, true);
+  res::play_script("press 1 \"10,20\"\nrelease 1 \"10,20\"\npress 2 \"30,40\" shift\nrelease 2 \"30,40\"\n"
+                   "press 3 \"50,60\"\nrelease 3 \"50,60\"\n");
+  struct Seen {
+    std::string text;
+    int32_t buttons;
+  };
+  std::vector<Seen> seen;
+  while (seen.size() < 6) {
+    kit::Message m = res::wait_message();
+    if (m.kind != MsgKind::Resize) seen.push_back({m.describe(), m.buttons});
+  }
+  const std::vector<std::string> want = {"press 1 10,20", "release 1 10,20", "press 2 30,40",
+                                         "release 2 30,40", "press 3 50,60",  "release 3 50,60"};
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(seen[i].text, want[i]);
+  EXPECT_EQ(seen[0].buttons, kit::mouse::left);
+  EXPECT_EQ(seen[2].buttons, kit::mouse::middle | kit::mouse::shift);
+  EXPECT_EQ(seen[4].buttons, kit::mouse::right);
+  res::play_script("press 4 \"1,1\"\n");
+  try {
+    res::wait_message();
+    FAIL();
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_STREQ(e.what(), "script line 1: mouse button 4 is not 1 (left), 2 (middle) or 3 (right)");
+  }
+}
+
+// Only toggles show check boxes; a dialog's buttons sit right-aligned at their own width
+// with OK the default; a list is as high as its resource says.
+TEST_F(KitGui, MenuTogglesButtonRowsAndListHeights) {
+  res::open_main_window("Menus", 30001, 640, 480);
+  EXPECT_FALSE(res::menu_is_toggle(40001));
+  EXPECT_FALSE(res::menu_is_toggle(40005));
+  EXPECT_TRUE(res::menu_is_toggle(40006));
+  EXPECT_TRUE(res::menu_is_checked(40006));
+  res::play_script("menu 40001\n");
+  kit::Message m = res::wait_message();
+  while (m.kind == MsgKind::Resize) m = res::wait_message();
+  EXPECT_EQ(m.describe(), "menu 40001");
+  EXPECT_FALSE(res::menu_is_checked(40001));  // a command stays a command
+  res::menu_check(40005, true);               // the program makes it a toggle
+  EXPECT_TRUE(res::menu_is_toggle(40005));
+  EXPECT_TRUE(res::menu_is_checked(40005));
+
+  auto& be = kit::qt::Backend::instance();
+  res::load_dialog(103);
+  res::show_dialog(res::Show::Modeless);
+  be.pump();
+  auto [dw, dh] = be.dialog_size(103);
+  auto ok = be.field_look(103, 1), cancel = be.field_look(103, 2), help = be.field_look(103, 9);
+  EXPECT_TRUE(ok.default_button);
+  EXPECT_FALSE(cancel.default_button || help.default_button);
+  EXPECT_LT(ok.x, cancel.x);
+  EXPECT_LT(cancel.x, help.x);
+  EXPECT_EQ(ok.y, help.y);
+  EXPECT_GT(ok.x, dw / 3);                         // pushed to the right
+  EXPECT_GT(help.x + help.width, dw - dw / 10);
+  EXPECT_LT(ok.width + cancel.width + help.width, dw / 2);  // not stretched
+  EXPECT_GT(ok.y, dh * 3 / 4);                     // at the bottom
+  res::unload_dialog();
+  res::load_dialog(600);
+  auto list = be.field_look(600, 1511), tree = be.field_look(600, 1510);
+  EXPECT_GT(list.height, 3 * 12);
+  EXPECT_LT(list.height, 3 * 26);  // three rows, not the default height of about ten
+  EXPECT_GT(tree.height, list.height);
 }
 
 TEST_F(KitGui, ChildWindowsCollectText) {
