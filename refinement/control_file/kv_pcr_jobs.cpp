@@ -195,7 +195,7 @@ bool pattern_limits_and_resolution() {
       return false;
     }
     if (c.Res != 0) {
-      Read_Pattern_Irf(p);
+      Run_Pattern_Irf_Reader(p);
       if (Run_Failed()) return false;
     }
   }

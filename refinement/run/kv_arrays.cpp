@@ -193,7 +193,10 @@ void allocate_reflection_arrays(Refinement_Arrays& a, int32_t R, int32_t n) {
 
 void allocate_point_arrays(Refinement_Arrays& a, int32_t N, int32_t n) {
   const int32_t n2 = n > 2 ? n : 2;
-  allocate_one(a.TXV, "TXV", {ext(N), ext(n)}, 4);
+  // TXV has one row more per pattern, for the extrapolated abscissa of a full pattern; it is
+  // counted as MaxPOINT rows.
+  allocate_one(a.TXV, "TXV", {ext(N > 0 ? N + 1 : 0), ext(n)}, 0);
+  arrays().Allocated_Memory += int64_t(N > 0 ? N : 0) * (n > 0 ? n : 0) * 4;
   // Y has at least two columns, like VAR, but is counted as the Part counts it, by pattern.
   allocate_one(a.Y, "Y", {ext(N), ext(n2)}, 0);
   arrays().Allocated_Memory += int64_t(N > 0 ? N : 0) * (n > 0 ? n : 0) * 4;

@@ -60,7 +60,8 @@ struct Refinement_Arrays {
       SIGM, CORR;
   fio::Array<float, 3> REFS;            // (R, 6, n) six values per reflection
   fio::Array<std::complex<float>, 2> Mhv;  // (3, R) magnetic vector
-  // 47-53: points, (N, n); Y and VAR (N, max(n, 2)).
+  // 47-53: points, (N, n); Y and VAR (N, max(n, 2)); TXV (N + 1, n), its last row the
+  // extrapolated abscissa of a full pattern.
   fio::Array<float, 2> TXV, Y, VAR, YC, BK;
   fio::Array<int32_t, 2> KR;            // first + R * last reflection of a point
   fio::Array<int32_t, 2> IWW;           // counters >= 1 (integrated: group codes)

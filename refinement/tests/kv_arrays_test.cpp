@@ -224,10 +224,12 @@ TEST_F(Arrays, StandardDimensionsOnePattern) {
   EXPECT_EQ(a.Code_ph.extent(1), 20000);
   EXPECT_EQ(a.Code_ph.extent(2), 50);
   for (const auto* x : {&a.Y, &a.VAR}) EXPECT_EQ(x->extent(2), 2);
-  for (const auto* x : {&a.TXV, &a.YC, &a.BK}) {
+  for (const auto* x : {&a.YC, &a.BK}) {
     EXPECT_EQ(x->extent(1), 70000);
     EXPECT_EQ(x->extent(2), 1);
   }
+  EXPECT_EQ(a.TXV.extent(1), 70001) << "one row for the extrapolated abscissa of a full pattern";
+  EXPECT_EQ(a.TXV.extent(2), 1);
   EXPECT_EQ(a.REFS.extent(2), 6);
   EXPECT_EQ(a.REFS.extent(3), 1);
   EXPECT_EQ(a.Mhv.extent(1), 3);

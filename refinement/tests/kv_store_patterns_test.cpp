@@ -118,7 +118,7 @@ TEST_F(Pattern_Store, ResizingKeepsColumnsBitForBit) {
     each_set_array([&](auto& a, int, bool two) {
       const std::vector<int>& from = two ? c.from_y : c.from;
       ASSERT_EQ(last_extent(a), int(from.size())) << idx;
-      EXPECT_EQ(a.extent(1), idx < 23 ? 5 : 7);
+      EXPECT_EQ(a.extent(1), idx < 23 ? 5 : idx == 23 ? 8 : 7);  // TXV has one row more
       for (std::size_t j = 0; j < from.size(); ++j) {
         if (from[j] == 0) continue;
         EXPECT_EQ(column_bytes(a, int(j + 1)), before.cols[idx][std::size_t(from[j] - 1)]) << idx << " column " << j + 1;

@@ -1,0 +1,151 @@
+// The observed-pattern reader on a real free-format file (objcryst-fox's PbSO4 neutron
+// pattern, from the installed Debian package) and on a 70000-point X,Y,sigma file read as it
+// stands and resampled to a constant step; beside each, xylib (Debian's libxy) reading the
+// same file as the peer: its DBWS reader for the free format, its text reader for the
+// X,Y,sigma points (xylib neither checks each line's layout nor resamples).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "refinement/data/kv_pattern_data.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
+#include "runtime/errors.h"
+#include "runtime/process.h"
+
+#ifdef KV_HAVE_XYLIB
+#include <xylib/xylib.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const PbSO4 = "/usr/share/doc/objcryst-fox/example/tutorial-pbso4/neutron.dat.gz";
+
+// A temporary working directory with the benchmark's files, current while it lives.
+class Bench_Dir {
+ public:
+  Bench_Dir() {
+    std::string tmpl = (fs::temp_directory_path() / "kv_data_bench_XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return;
+    path_ = tmpl;
+    old_ = fs::current_path();
+    fs::current_path(path_);
+    if (fs::exists(PbSO4)) {
+      fio::ProcessOptions o;
+      o.stdout_path = "pbso4.dat";
+      has_pbso4_ = fio::start_process({"gzip", "-dc", PbSO4}, o).ok();
+    }
+    write_xy("xy_plain.dat", "XYDATA\nh\nh\nh\nh\nh\n");
+    write_xy("xy_inter.dat", "XYDATA\nINTER 1.0 1.0 1 0.0021\nh\nh\nh\nh\n");
+    write_xy("xy_text.dat", "");
+  }
+  ~Bench_Dir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::current_path(old_, ec);
+    fs::remove_all(path_, ec);
+  }
+  bool has_pbso4() const { return has_pbso4_; }
+
+ private:
+  // 70000 irregularly spaced points from 5 degrees, a background with peaks and sigma.
+  static void write_xy(const std::string& name, const std::string& heading) {
+    std::ofstream f(name);
+    f << heading;
+    double x = 5.0;
+    char line[96];
+    for (int i = 0; i < 70000; ++i) {
+      const double y = 200 + 5000 * std::exp(-0.5 * std::pow(std::fmod(x, 7.0) - 3.5, 2) / 0.01);
+      std::snprintf(line, sizeof line, "%10.5f %12.3f %9.3f\n", x, y, std::sqrt(y));
+      f << line;
+      x += 0.0015 + 0.001 * ((i * 7919) % 100) / 100.0;
+    }
+  }
+  std::string path_;
+  fs::path old_;
+  bool has_pbso4_ = false;
+};
+
+Bench_Dir& dir() {
+  static Bench_Dir d;
+  return d;
+}
+
+// A run of one pattern with the standard arrays, reading `code`.dat in format ins.
+void start_run(const char* code, int32_t ins) {
+  kv::reset_program_state();
+  kv::front().File_Code(0) = "bench";
+  kv::Allocate_Refinement_Arrays();
+  kv::front().File_Code(1) = code;
+  kv::front().Data_File_Ext(1) = ".dat";
+  kv::pat(1).Ins = ins;
+}
+
+void read_pattern(benchmark::State& state, const char* code, int32_t ins) {
+  start_run(code, ins);
+  for (auto _ : state) {
+    kv::Read_Pattern_Data(1);
+    benchmark::DoNotOptimize(kv::data().YMAX(1));
+  }
+  state.counters["points"] = double(kv::data().NPTS(1));
+  kv::reset_program_state();
+}
+
+void BM_Read_PbSO4_Free_Format(benchmark::State& state) {
+  if (!dir().has_pbso4()) return state.SkipWithError("objcryst-fox is not installed (scripts/install-deps)");
+  read_pattern(state, "pbso4", 0);
+}
+BENCHMARK(BM_Read_PbSO4_Free_Format)->Unit(benchmark::kMicrosecond);
+
+void BM_Read_XY_Sigma_70000(benchmark::State& state) {
+  dir();
+  read_pattern(state, "xy_plain", 10);
+}
+BENCHMARK(BM_Read_XY_Sigma_70000)->Unit(benchmark::kMillisecond);
+
+void BM_Read_XY_Sigma_70000_Resampled(benchmark::State& state) {
+  dir();
+  read_pattern(state, "xy_inter", 10);
+}
+BENCHMARK(BM_Read_XY_Sigma_70000_Resampled)->Unit(benchmark::kMillisecond);
+
+#ifdef KV_HAVE_XYLIB
+void xylib_read(benchmark::State& state, const char* file, const char* format) {
+  int points = 0;
+  for (auto _ : state) {
+    std::unique_ptr<xylib::DataSet> ds(xylib::load_file(file, format));
+    const xylib::Block* b = ds->get_block(0);
+    points = b->get_point_count();
+    double s = 0;
+    for (int i = 0; i < points; ++i) s += b->get_column(2).get_value(i);
+    benchmark::DoNotOptimize(s);
+  }
+  state.counters["points"] = points;
+}
+
+void BM_Xylib_PbSO4_Dbws(benchmark::State& state) {
+  if (!dir().has_pbso4()) return state.SkipWithError("objcryst-fox is not installed (scripts/install-deps)");
+  xylib_read(state, "pbso4.dat", "dbws");
+}
+BENCHMARK(BM_Xylib_PbSO4_Dbws)->Unit(benchmark::kMicrosecond);
+
+void BM_Xylib_XY_Sigma_70000_Text(benchmark::State& state) {
+  dir();
+  xylib_read(state, "xy_text.dat", "text");
+}
+BENCHMARK(BM_Xylib_XY_Sigma_70000_Text)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace

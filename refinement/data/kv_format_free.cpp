@@ -1,0 +1,94 @@
+// Free-format data files (Ins 0): comment lines, a line with Thmin, Step and Thmax (or the
+// BANK line of one bank), then the intensities in free format. The variances are the counts.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "refinement/data/kv_pattern_formats.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_run.h"
+#include "runtime/list.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::size_t Line_Width = 132;
+constexpr int32_t Max_Heading_Lines = 8;  // lines that are neither comments nor a start line
+
+bool is_comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
+
+// Columns first .. last (1-based) of a line, shorter when the line is.
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (line.size() < first) return {};
+  return line.substr(first - 1, last - first + 1);
+}
+
+// "BANK" line: bank number and point count in columns 5-41, Thmin and Step in columns 47-90.
+void read_bank_line(std::string_view line, int32_t n) {
+  Pattern_Controls& c = pat(n);
+  Data_State& d = data();
+  int32_t bank = 0, npts = 0;
+  float thmin = 0, step = 0;
+  if (!fio::read_list(columns(line, 5, 41), bank, npts).ok() ||
+      !fio::read_list(columns(line, 47, 90), thmin, step).ok() || npts < 1)
+    intensity_file_error();
+  d.Bank_No = bank;
+  d.NPTS(n) = npts;
+  c.Thmin = thmin;
+  c.Step = step;
+  c.Thmax = thmin + float(npts - 1) * step;
+}
+
+// The start line: Thmin, Step, Thmax, and the temperature after "TSAMP" when the line has one.
+bool read_start_line(std::string_view line, int32_t n) {
+  float thmin = 0, step = 0, thmax = 0;
+  if (!fio::read_list(line, thmin, step, thmax).ok()) return false;
+  Pattern_Controls& c = pat(n);
+  Data_State& d = data();
+  c.Thmin = thmin;
+  c.Step = step;
+  c.Thmax = thmax;
+  if (const std::size_t k = line.find("TSAMP"); k != std::string_view::npos) {
+    float t = 0;
+    d.Tsample(n) = fio::read_list(line.substr(k + 5), t).ok() ? t : 0.0f;
+  }
+  d.NPTS(n) = scan_point_count(thmin, step, thmax, 1.5f);
+  return true;
+}
+
+// Up to the line that fixes the scan, passing over comments and at most seven heading lines.
+void read_scan_line(Pattern_Read& r) {
+  std::string line;
+  int32_t headings = 0;
+  for (;;) {
+    if (!r.in.next(line)) {
+      Stop_Warning_Box(" End of file *.DAT ", 1);
+      return;
+    }
+    if (line.size() > Line_Width) line.resize(Line_Width);
+    if (is_comment(line)) continue;
+    if (line.compare(0, 4, "BANK") == 0) return read_bank_line(line, r.n);
+    if (read_start_line(line, r.n)) return;
+    if (++headings >= Max_Heading_Lines) intensity_file_error();
+  }
+}
+
+}  // namespace
+
+void Read_Free_Format(Pattern_Read& r) {
+  const int32_t n = r.n;
+  read_scan_line(r);
+  const int32_t npts = data().NPTS(n);
+  check_point_limit(npts);
+  Refinement_Arrays& a = arrays();
+  std::span<float> y = a.Y.column(n).first(std::size_t(npts));
+  if (!fio::read_list(r.in, y).ok()) intensity_file_error();
+  std::span<float> var = a.VAR.column(n);
+  std::copy(y.begin(), y.end(), var.begin());
+  constant_step_abscissa(n);
+}
+
+}  // namespace kv

@@ -1,0 +1,194 @@
+// The observed-pattern reader: opening (or continuing) the data file, the reader of the
+// pattern's format, and the completion every format shares (DATT line, keeping or closing the
+// file, thinning, largest intensity, cleared profile, extrapolated abscissa). The checks and
+// stops the format readers share are here too.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "refinement/data/kv_pattern_data.h"
+#include "refinement/data/kv_pattern_formats.h"
+#include "refinement/data/kv_unit_guard.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_run.h"
+#include "murvlib/murv_string_utilities.h"
+#include "runtime/format.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t Kind_Data_File = 5;
+
+// A stream that drops what it is given: the listing of a run whose listing is not open.
+std::ostream& discarding_stream() {
+  static std::ostream s(nullptr);
+  return s;
+}
+
+std::ostream& unit_stream(int32_t unit) {
+  fio::Unit* u = run_unit(unit);
+  return u && u->writable() ? u->out() : discarding_stream();
+}
+
+// A new opening (the format finder starting at line 0), or the file the previous pattern left
+// open.
+fio::LineReader& open_data_file(int32_t n) {
+  if (!data().KEEPOPEN) {
+    murv::init_findfmt();
+    front().Units.close(Unit_Data);
+    Open_Run_File(Kind_Data_File, n, 0);
+    if (run_unit(Unit_Data) == nullptr) Stop_Warning_Box(Run_Message(), 1);
+  }
+  fio::Unit* u = run_unit(Unit_Data);
+  if (u == nullptr) Stop_Warning_Box(" ==> The data file of pattern" + fio::line("(i3)", n) + " is not open", 1);
+  return u->in();
+}
+
+// What every format starts from: a constant step, a variance ratio of 1 and one counter a point.
+void prepare_pattern(int32_t n, std::ostream& listing) {
+  Data_State& d = data();
+  d.CONST_STEP(n) = 1;
+  d.VAR_RATIO(n) = 1.0f;
+  std::span<int32_t> iww = arrays().IWW.column(n);
+  std::fill(iww.begin(), iww.end(), 1);
+  listing << "\n => Reading Intensity data  =>>\n\n";
+}
+
+std::string joined_name(int32_t n) {
+  return std::string(front().File_Code(n).trimmed()) + std::string(front().Data_File_Ext(n).trimmed());
+}
+
+// Pattern n + 1 continues the same file only when it names the same file and
+// extension.
+void keep_or_close(int32_t n) {
+  const int32_t npatt = dims().npatt;
+  if (npatt == 1 || n >= npatt || joined_name(n + 1) != joined_name(n)) {
+    Unit_Close_Guard::close(Unit_Data, data().KEEPOPEN);
+    return;
+  }
+  data().KEEPOPEN = true;
+}
+
+// Thinning: every Ste-th point stays; points are dropped, not summed.
+void thin_points(int32_t n) {
+  const int32_t s = pat(n).Ste;
+  if (s < 2) return;
+  Data_State& d = data();
+  Pattern_Controls& c = pat(n);
+  Refinement_Arrays& a = arrays();
+  d.NPTS(n) /= s;
+  c.Step *= float(s);
+  c.Thmax = c.Thmin + float(d.NPTS(n) - 1) * c.Step;
+  for (int32_t k = 2; k <= d.NPTS(n); ++k) {
+    const int32_t from = 1 + (k - 1) * s;
+    a.Y(k, n) = a.Y(from, n);
+    a.VAR(k, n) = a.VAR(from, n);
+    a.IWW(k, n) = a.IWW(from, n);
+    a.TXV(k, n) = a.TXV(from, n);
+  }
+}
+
+// The completion: the largest intensity, the cleared profile and the extrapolated abscissa. The
+// largest intensity is taken over the pattern's points only (points that
+// thinning dropped, or that an earlier pattern left in the column, do not count); TXV has
+// one row more than MaxPOINT, so a full pattern keeps its extrapolated abscissa.
+void complete_pattern(int32_t n) {
+  Data_State& d = data();
+  Refinement_Arrays& a = arrays();
+  const int32_t npts = d.NPTS(n);
+  float ymax = -std::numeric_limits<float>::max();
+  for (int32_t i = 1; i <= npts; ++i) ymax = std::max(ymax, a.Y(i, n));
+  d.YMAX(n) = ymax;
+  std::span<float> yc = a.YC.column(n);
+  std::fill(yc.begin(), yc.end(), 0.0f);
+  if (npts >= 2) a.TXV(npts + 1, n) = 2.0f * a.TXV(npts, n) - a.TXV(npts - 1, n);
+  else if (npts == 1) a.TXV(2, n) = a.TXV(1, n) + pat(n).Step;
+}
+
+}  // namespace
+
+void Read_Pattern_Data(int32_t n) {
+  Unit_Close_Guard guard(Unit_Data, data().KEEPOPEN);
+  fio::LineReader& in = open_data_file(n);
+  std::ostream& listing = unit_stream(Unit_Listing);
+  prepare_pattern(n, listing);
+  const Pattern_Format* f = find_pattern_format(pat(n).Ins);
+  if (f == nullptr) {
+    Stop_Warning_Box(" Invalid INSTR parameter ", 1);
+    return;
+  }
+  if (f->read == nullptr) {
+    Stop_Warning_Box(" => Data files of format Ins=" + fio::line("(i3)", f->instr) + " cannot be read by this build", 1);
+    return;
+  }
+  Pattern_Read r{n, in, listing, unit_stream(Unit_Summary)};
+  f->read(r);
+  const Data_State& d = data();
+  if (f->common_datt) write_datt_line(d.Numor(n), d.Bank_No, d.Tsample(n));
+  guard.release();
+  keep_or_close(n);
+  thin_points(n);
+  complete_pattern(n);
+}
+
+// ---- shared checks and stops ----
+
+std::string data_file_name(int32_t n) { return joined_name(n); }
+
+int32_t scan_point_count(float thmin, float step, float thmax, float add) {
+  const float v = (thmax - thmin) / step + add;
+  if (!std::isfinite(v) || v < 1.0f) intensity_file_error();
+  if (v >= 2147483520.0f) return std::numeric_limits<int32_t>::max();
+  return int32_t(v);
+}
+
+void check_point_limit(int32_t count) {
+  const int32_t max_point = dims().MaxPOINT;
+  if (count <= max_point) return;
+  unit_stream(Unit_Listing) << fio::line("(a,i5,a/22x,i5,a)", " => Program can handle", max_point, " points, ", count,
+                                         " points were input")
+                            << '\n';
+  Write_Message_Line(fio::line("(a,i5,a,i5,a)", " => Program can handle", max_point, " points, ", count,
+                               " points were input"));
+  Stop_Warning_Box(" Too many points ", 1);
+}
+
+void constant_step_abscissa(int32_t n) {
+  const Pattern_Controls& c = pat(n);
+  Refinement_Arrays& a = arrays();
+  for (int32_t i = 1; i <= data().NPTS(n); ++i) a.TXV(i, n) = c.Thmin + float(i - 1) * c.Step;
+}
+
+void write_datt_line(int32_t numor, int32_t bank, float tsample) {
+  if (runc().Rpa < 1) return;
+  fio::Unit* u = run_unit(Unit_Rpa);
+  if (u == nullptr || !u->writable()) return;
+  fio::write(u->out(), "(a,i8,i4,f12.2)", "DATT ", numor, bank, tsample);
+}
+
+void intensity_file_error() {
+  Stop_Warning_Box(" Error on Intensity file, check your instr parameter! ", 1);
+  throw fio::ProgramStop("", 1);  // not reached: the box stops
+}
+
+void profile_line_error() {
+  Write_Message_Line(" Error reading a profile DATA file:");
+  for (int32_t i = 0; i < murv::findfmt_messages.nlines; ++i)
+    Write_Message_Line(murv::findfmt_messages.txt[std::size_t(i)].view());
+  Stop_Warning_Box(" Program interrupted", 1);
+  throw fio::ProgramStop("", 1);
+}
+
+void profile_read_error(int32_t line) {
+  Write_Message_Line(" Error reading a profile DATA file:");
+  Write_Message_Line(fio::line("(a,i6)", " => Please check the data file at line: ", line));
+  Stop_Warning_Box(" Program interrupted", 1);
+  throw fio::ProgramStop("", 1);
+}
+
+}  // namespace kv

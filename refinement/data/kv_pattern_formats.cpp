@@ -1,0 +1,70 @@
+// The format table of the observed-pattern reader: which reader each Ins code runs and whether
+// the common DATT line follows it, and the Ins 13 readers chosen by the file's extension.
+// A row whose reader is null is a valid code that this build cannot read yet.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "refinement/data/kv_pattern_formats.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_run.h"
+
+namespace kv {
+
+namespace {
+
+// Ins code, reader, common DATT line. Formats 2 and 3 write their own DATT line, format 10
+// writes one only for a TEMP heading line, and 9, 11 to 14 write none.
+constexpr std::array<Pattern_Format, 18> Formats{{
+    {0, Read_Free_Format, true},
+    {1, nullptr, true},
+    {2, nullptr, false},
+    {3, nullptr, false},
+    {4, nullptr, true},
+    {-4, nullptr, true},
+    {5, nullptr, true},
+    {6, nullptr, true},
+    {7, nullptr, true},
+    {8, nullptr, true},
+    {9, nullptr, false},
+    {10, Read_Xy_Sigma, false},
+    {11, nullptr, false},
+    {-11, nullptr, false},
+    {12, nullptr, false},
+    {13, Read_Ins13_File, false},
+    {14, nullptr, false},
+    {-14, nullptr, false},
+}};
+
+// The spellings of each Ins 13 extension that are recognised; any other stops.
+constexpr std::array<Extension_Format, 19> Ins13_Formats{{
+    {".csv", nullptr},   {".CSV", nullptr},   {".Csv", nullptr},   {".CSv", nullptr},
+    {".udf", nullptr},   {".UDF", nullptr},   {".Udf", nullptr},   {".UDf", nullptr},
+    {".jcp", nullptr},   {".JCP", nullptr},   {".Jcp", nullptr},   {".JCp", nullptr},
+    {".XRDML", nullptr}, {".xrdml", nullptr}, {".Xrdml", nullptr}, {".XRdml", nullptr},
+    {".XRDml", nullptr}, {".XRDMl", nullptr}, {".xrdML", nullptr},
+}};
+
+}  // namespace
+
+std::span<const Pattern_Format> pattern_formats() { return Formats; }
+
+const Pattern_Format* find_pattern_format(int32_t instr) {
+  const auto it = std::find_if(Formats.begin(), Formats.end(), [&](const Pattern_Format& f) { return f.instr == instr; });
+  return it == Formats.end() ? nullptr : &*it;
+}
+
+std::span<const Extension_Format> ins13_formats() { return Ins13_Formats; }
+
+void Read_Ins13_File(Pattern_Read& r) {
+  const std::string ext(front().Data_File_Ext(r.n).trimmed());
+  r.listing << "      Data from PANalytical formats\n";
+  r.listing << "      Extension:  " << ext << '\n';
+  const auto it = std::find_if(Ins13_Formats.begin(), Ins13_Formats.end(),
+                               [&](const Extension_Format& f) { return f.ext == ext; });
+  if (it == Ins13_Formats.end()) Stop_Warning_Box(" => Unknown extension for Ins=13 data file: " + ext, 1);
+  else if (it->read == nullptr) Stop_Warning_Box(" => Data files " + ext + " of format Ins=13 cannot be read by this build", 1);
+  else it->read(r);
+}
+
+}  // namespace kv

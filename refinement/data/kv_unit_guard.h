@@ -1,0 +1,34 @@
+// A file the data-input readers keep open from one pattern to the next (the data file, the
+// resolution file): closed, with its keep-open flag cleared, when a reading leaves its scope
+// before it was completed, so a stop or a read error never leaves it open for the next
+// pattern or run.
+#pragma once
+
+#include <cstdint>
+
+#include "refinement/state/kv_run.h"
+
+namespace kv {
+
+class Unit_Close_Guard {
+ public:
+  Unit_Close_Guard(int32_t unit, bool& keep_open) : unit_(unit), keep_open_(keep_open) {}
+  ~Unit_Close_Guard() {
+    if (armed_) close(unit_, keep_open_);
+  }
+  Unit_Close_Guard(const Unit_Close_Guard&) = delete;
+  Unit_Close_Guard& operator=(const Unit_Close_Guard&) = delete;
+  // The reading completed: the caller decides the file's fate.
+  void release() { armed_ = false; }
+  static void close(int32_t unit, bool& keep_open) {
+    front().Units.close(unit);
+    keep_open = false;
+  }
+
+ private:
+  int32_t unit_;
+  bool& keep_open_;
+  bool armed_ = true;
+};
+
+}  // namespace kv
