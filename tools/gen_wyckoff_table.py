@@ -53,6 +53,10 @@ CELL_CHOICE = {  # key of cell choice 2 or 3 -> (key of cell choice 1, coordinat
     "A 2/M": ("C 2/M", 2), "I 2/M": ("C 2/M", 3), "P 2/N": ("P 2/C", 2), "P 2/A": ("P 2/C", 3),
     "P 21/N": ("P 21/C", 2), "P 21/A": ("P 21/C", 3), "A 2/N": ("C 2/C", 2), "I 2/A": ("C 2/C", 3),
 }
+# Cell-choice rows whose images stand in the letter order that International Tables (and cctbx
+# and spglib) give that setting rather than in the order of cell choice 1; the other cell-choice
+# rows keep the order of cell choice 1.
+LETTER_ORDER = {"P 2/N", "A 2/N", "I 2/A"}
 # x' in terms of x: rows of the coordinate map
 CELL_MAPS = {2: ((0, 0, -1), (0, 1, 0), (1, 0, -1)), 3: ((-1, 0, 1), (0, 1, 0), (-1, 0, 0))}
 
@@ -247,6 +251,10 @@ def main():
         if key in CELL_CHOICE:
             base, m = CELL_CHOICE[key]
             texts_of[key] = [write(canonical(compose(CELL_MAPS[m], parse(t)))) for t in texts_of[base]]
+            if key in LETTER_ORDER:
+                oracle = Oracle(hall)
+                letter_of = {t: oracle.cctbx_letter(sample_point(parse(t), rng))[0] for t in texts_of[key]}
+                texts_of[key].sort(key=lambda t: letter_of[t])
             derived_rows[key] = "cell choice"
             continue
         if key.endswith(":1"):
@@ -286,7 +294,7 @@ def main():
             pt = sample_point(parse(text), rng)
             letter, mult = oracle.cctbx_letter(pt)
             want = LETTERS[j]
-            if key in CELL_CHOICE:
+            if key in CELL_CHOICE and key not in LETTER_ORDER:
                 # cell choices 2 and 3 keep the letter order of cell choice 1: the text must be a
                 # position of the same multiplicity as the text of that letter there
                 base = CELL_CHOICE[key][0]

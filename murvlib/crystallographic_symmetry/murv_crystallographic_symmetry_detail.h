@@ -116,3 +116,44 @@ bool is_closed_group(std::span<const Sym_Op> ops, std::span<const Sym_Op> genera
 // point group order (even when centric), lattice_points pure translations.
 bool group_order_fits(std::span<const Sym_Op> ops, int32_t lattice_points, bool centric);
 }  // namespace murv::symdetail
+
+namespace murv::symdetail {
+// Look-ups of the settings table (rows 1..612; -1 for none). row_by_hm compares the 12
+// characters of a key, row_by_hall a whole Hall symbol in either case; row_by_number gives
+// the first row of a number's own block of rows (the table keeps one row of No. 15 among the
+// rows of No. 13, which is skipped).
+int row_by_hm(std::string_view key12);
+int row_by_hall(std::string_view key);
+int row_by_number(int32_t n);
+
+// A symbol split at its setting suffix (":1", ":2", ":H", ":R", blanks around the colon
+// allowed): the blank-free upper-case symbol and the suffix letter (blank without one, '?'
+// for a suffix that is none of these).
+struct CompactSymbol {
+  std::string body;
+  char suffix = ' ';
+};
+CompactSymbol compact_of(std::string_view s);
+// The row a symbol names once blanks are ignored and its suffix is read: -1 for none, -2
+// (with the message set) when it names rows of different groups.
+int row_by_compact_hm(std::string_view symbol);
+// A typed Hermann-Mauguin symbol cleaned: upper case, single blanks, underscores of
+// subscripts dropped, a closing word H or R of a rhombohedral symbol turned into its suffix.
+std::string clean_hm_text(std::string_view text);
+// The row of a typed Hermann-Mauguin symbol (upper case, trimmed): as the table spells it
+// (the whole text, at most 12 characters), cleaned, compact or suffixed, another program's
+// name of a table setting, or with e glides; -1 for none, -2 with the message set when the
+// compact form names rows of different groups.
+int row_by_typed_hm(std::string_view ws);
+// Another program's name of a setting outside the table: its written form and Hall symbol.
+bool hall_alias(std::string_view text, std::string& display, std::string& hall);
+// A compact Hermann-Mauguin symbol (no blank) written with its parts apart: C112 as C 1 1 2,
+// Fm-3m as F m -3 m; a text with blanks comes back unchanged.
+std::string spaced_hm(std::string_view s);
+// The parts after the lattice letter of a Hermann-Mauguin symbol.
+int hm_part_count(std::string_view text);
+// Whether the text is written as a whole number; whether the number reader finds exactly one
+// number in it.
+bool is_whole_number(std::string_view s);
+bool reads_as_one_number(std::string_view s);
+}  // namespace murv::symdetail

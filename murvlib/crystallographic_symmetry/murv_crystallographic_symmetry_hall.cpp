@@ -98,13 +98,17 @@ bool lattice_pattern(const std::array<int32_t, 3>& s, int32_t lattice) {
 }
 
 // Passes of pairwise products T(i)·T(j), i <= j, until a pass adds nothing. False (with the
-// message set) when the table would exceed its capacity.
+// message set) when the table would exceed its capacity. A pair whose two entries were both
+// in the table at the start of the previous pass gave a known entry then and gives it again
+// (entries are never removed), so each pass forms only the pairs with a newer entry, in the
+// order of the full pass.
 bool close_table(std::vector<Aug>& table, int32_t lattice) {
+  std::size_t done = 0;  // entries whose pairs among themselves were all formed
   while (table.size() > 1) {
     const std::size_t n = table.size();
     bool added = false;
     for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = i; j < n; ++j) {
+      for (std::size_t j = std::max(i, done); j < n; ++j) {
         if (runaway_product(table[i], table[j])) {
           symmetry_error.set(" Dimension of Table exceeded (II)");
           return false;
@@ -138,6 +142,7 @@ bool close_table(std::vector<Aug>& table, int32_t lattice) {
         added = true;
       }
     if (!added) break;
+    done = n;
   }
   return true;
 }
@@ -416,6 +421,13 @@ bool read_hall_parts(const std::string& text, const std::string& caller, HallPar
       }
       Generator g;
       if (!read_rotation_part(text, p, e, int(h.gens.size()) + 1, h.gens, g, caller)) return false;
+      // A four- or six-fold rotation is the principal axis: it stands first (P 4 4 would
+      // read a second four-fold along x and give a cubic group).
+      if (!h.gens.empty() && (g.order == 4 || g.order == 6)) {
+        symmetry_error.set(" A rotation of order " + std::to_string(g.order) +
+                           " stands only as the first part of the Hall symbol: " + fio::trim(caller));
+        return false;
+      }
       h.gens.push_back(g);
     }
     p = e + 2;

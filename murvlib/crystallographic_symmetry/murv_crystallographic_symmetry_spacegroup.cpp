@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_crystallographic_symmetry_input.h"
 #include "murvlib/crystallographic_symmetry/murv_crystallographic_symmetry_detail.h"
 #include "murvlib/murv_symmetry_tables.h"
 
@@ -51,6 +52,8 @@ struct BuilderWork {
   int row = -1;
   int32_t n = 0, system = 0, centre_code = 1, lattice = 0, ngen = 0;
   int32_t inversion_op = -1;  // the "FIX" mode: the operator that gave the inversion centre
+  bool guessed = false;       // the mode was chosen from the form of a text of no row
+  std::string alias_name, alias_hall;  // another program's name of a setting outside the table
 };
 
 // The settings P N M 21, P 21 N M, P M 21 N, B A M B, C 4 2 21, C -4 B 2 and F -4 D 2, whose
@@ -78,117 +81,6 @@ int32_t hms_generator_count(int32_t number) {
   if (number <= 176) return 1;
   if (number <= 194) return 2;
   return 3;
-}
-
-int row_by_hm(std::string_view key12) {
-  for (int i = 1; i <= spgr_row_count; ++i)
-    if (fio::feq(Spgr_Info(i).hm_symbol.view(), key12)) return i;
-  return -1;
-}
-// key is upper case: comparing without case is comparing with the upper-cased Hall symbol.
-int row_by_hall(std::string_view key) {
-  for (int i = 1; i <= spgr_row_count; ++i)
-    if (fio::feq_nocase(Spgr_Info(i).hall_symbol.view(), key)) return i;
-  return -1;
-}
-// The default setting of a group number: the first row of the number's own block of rows
-// (the table keeps one row of No. 15 among the rows of No. 13, which is skipped).
-int row_by_number(int32_t n) {
-  for (int i = 1; i <= spgr_row_count; ++i) {
-    if (Spgr_Info(i).number != n) continue;
-    const bool stray = (i > 1 && Spgr_Info(i - 1).number > n) || (i < spgr_row_count && Spgr_Info(i + 1).number < n);
-    if (!stray) return i;
-  }
-  return -1;
-}
-
-// ---- Hermann-Mauguin symbols as users type them ----------------------------------------------
-
-std::string without_blanks(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += fio::upper_char(c);
-  return out;
-}
-
-// A symbol split at its setting suffix (":1", ":2", ":H", ":R", blanks around the colon
-// allowed): the compact symbol and the suffix letter (blank without one).
-struct CompactSymbol {
-  std::string body;
-  char suffix = ' ';
-};
-CompactSymbol compact_of(std::string_view s) {
-  CompactSymbol c;
-  const std::size_t colon = s.find(':');
-  c.body = without_blanks(s.substr(0, colon));
-  if (colon != std::string_view::npos) {
-    const std::string tail = without_blanks(s.substr(colon + 1));
-    c.suffix = tail.size() == 1 ? tail[0] : '?';
-  }
-  return c;
-}
-
-// Whether a row is the setting a suffix names: ":1" and ":R" are written in the table's
-// symbols, ":2" and ":H" are the rows without suffix whose setting code says so.
-bool row_fits_suffix(const Space_Group_Setting& s, const CompactSymbol& row_symbol, char suffix) {
-  const std::string_view code = s.setting_choice.trimmed();
-  switch (suffix) {
-    case ' ': return row_symbol.suffix == ' ';
-    case '1': return row_symbol.suffix == '1';
-    case 'R': return row_symbol.suffix == 'R';
-    case '2': return row_symbol.suffix == ' ' && !code.empty() && code[0] == '2';
-    case 'H': return row_symbol.suffix == ' ' && code == "H";
-    default: return false;
-  }
-}
-
-// The row a symbol names once blanks are ignored and its suffix is read: -1 for none, -2
-// (with the message set) when it names rows of different groups.
-int row_by_compact_hm(std::string_view symbol) {
-  const CompactSymbol wanted = compact_of(symbol);
-  if (wanted.body.empty() || wanted.suffix == '?') return -1;
-  // The table's symbols in compact form, made once (the table is filled from fixed data).
-  static const std::vector<CompactSymbol> table_compact = [] {
-    std::vector<CompactSymbol> v;
-    for (int i = 1; i <= spgr_row_count; ++i) v.push_back(compact_of(Spgr_Info(i).hm_symbol.view()));
-    return v;
-  }();
-  int found = -1;
-  for (int i = 1; i <= spgr_row_count; ++i) {
-    const Space_Group_Setting& s = Spgr_Info(i);
-    const CompactSymbol& c = table_compact[std::size_t(i - 1)];
-    if (c.body != wanted.body || !row_fits_suffix(s, c, wanted.suffix)) continue;
-    if (found < 0) {
-      found = i;
-    } else if (!(Spgr_Info(found).hall_symbol == s.hall_symbol)) {
-      symmetry_error.set(" The symbol " + fio::trim(symbol) + " could mean " + Spgr_Info(found).hm_symbol.trim() +
-                         " or " + s.hm_symbol.trim());
-      return -2;
-    }
-  }
-  return found;
-}
-
-// A Hermann-Mauguin symbol of the table: spelled as the table spells it (first 12
-// characters), else written compactly or with its setting suffix.
-int row_by_any_hm(std::string_view ws) {
-  const int row = row_by_hm(ws.substr(0, std::min<std::size_t>(12, ws.size())));
-  return row > 0 ? row : row_by_compact_hm(ws);
-}
-
-// Whether the text is a number, and whether that number is written as a whole number.
-bool is_whole_number(std::string_view s) {
-  s = fio::trim_view(s);
-  while (!s.empty() && s[0] == ' ') s.remove_prefix(1);
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return is_digit(c); });
-}
-bool reads_as_one_number(std::string_view s) {
-  std::array<float, 1> vet{};
-  std::array<int32_t, 1> ivet{};
-  int32_t iv = 0;
-  GETNUM(s, vet, ivet, iv);
-  return iv == 1 && !string_error.failed;
 }
 
 void set_table_fields(Space_Group& g, int row) {
@@ -347,9 +239,26 @@ void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& latti
 
 namespace {
 
+// A number field read as one whole number 1..230 (the mode "ITC" or a text in the form of a
+// number): false with the message set otherwise.
+bool read_group_number(std::string_view ws, int32_t& k) {
+  if (!reads_as_one_number(ws)) {
+    symmetry_error.set(" Read as a space-group number, " + fio::trim(ws) + " is refused: the field holds " +
+                       (fio::trim(ws).find(' ') != std::string::npos ? "more than one number" : "no number"));
+    return false;
+  }
+  if (!is_whole_number(ws)) {
+    symmetry_error.set(" The space-group number must be a whole number: " + fio::trim(ws));
+    return false;
+  }
+  return fio::read_list(ws, k).ok();
+}
+
 // The mode of an input and its settings row: a mode given by the caller, else one chosen
-// from the text (a number, a table symbol of either kind, a compact symbol, a Hall symbol).
-// False with the message set when the text cannot name a group.
+// from the text: a number; a symbol of the table (either kind, the Hermann-Mauguin symbol as
+// users type it); another program's name of a setting outside the table; then by its form a
+// Hermann-Mauguin symbol or a Hall symbol (or the generators). False with the message set
+// when the text cannot name a group.
 bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode, bool have_generators,
                          bool hall_wanted) {
   const std::string_view ws = work.symbol;
@@ -357,29 +266,25 @@ bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode
   if (mode) {
     work.mode = fio::upper(fio::adjustl(*mode)).substr(0, std::min<std::size_t>(3, mode->size()));
     if (work.mode == "HMS") {
-      work.row = row_by_any_hm(ws);
+      work.row = row_by_typed_hm(ws);
     } else if (work.mode == "ITC") {
-      if (is_whole_number(ws)) {
+      if (spacegroup_symbol_form(ws) == Symbol_Form::number) {
         int32_t k = 0;
-        if (fio::read_list(ws, k).ok()) work.row = row_by_number(k);
-      } else if (reads_as_one_number(ws)) {
-        symmetry_error.set(" The space-group number must be a whole number: " + fio::trim(ws));
-        return false;
+        if (!read_group_number(ws, k)) return false;
+        work.row = row_by_number(k);
       } else {
-        work.row = row_by_any_hm(ws);
+        work.row = row_by_typed_hm(ws);
       }
     } else if (work.mode == "HAL") {
       work.row = row_by_hall(ws);
     }
     return work.row != -2;
   }
-  if (reads_as_one_number(ws)) {
-    if (!is_whole_number(ws)) {
-      symmetry_error.set(" The space-group number must be a whole number: " + fio::trim(ws));
-      return false;
-    }
+  const Symbol_Form form = spacegroup_symbol_form(ws);
+  if (form == Symbol_Form::number) {
     int32_t k = 0;
-    if (!fio::read_list(ws, k).ok() || k < 1 || k > 230) {
+    if (!read_group_number(ws, k)) return false;
+    if (k < 1 || k > 230) {
       symmetry_error.set(" Number of Space Group out of limits");
       return false;
     }
@@ -388,9 +293,9 @@ bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode
     work.mode = "HAL";
     return true;
   }
-  // A table symbol as the table writes it, a table Hall symbol, then a compact or suffixed
-  // Hermann-Mauguin symbol; anything else is read as a Hall symbol (or the generators).
-  work.row = row_by_hm(ws.substr(0, std::min<std::size_t>(12, ws.size())));
+  // A table symbol as the table writes it, a table Hall symbol, then the Hermann-Mauguin
+  // symbol as users type it.
+  work.row = ws.size() <= 12 ? row_by_hm(ws) : -1;
   bool hm = work.row > 0;
   if (!hm) {
     work.row = row_by_hall(ws);
@@ -398,9 +303,11 @@ bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode
       work.mode = "HAL";
       return true;
     }
-    work.row = row_by_compact_hm(ws);
-    if (work.row == -2) return false;
-    hm = work.row > 0;
+    if (form != Symbol_Form::hall) {
+      work.row = row_by_typed_hm(ws);
+      if (work.row == -2) return false;
+      hm = work.row > 0;
+    }
   }
   if (hm) {
     work.mode = "HMS";
@@ -410,7 +317,15 @@ bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode
     }
     return true;
   }
-  work.mode = have_generators ? "GEN" : "HAL";
+  work.row = -1;
+  if (hall_alias(ws, work.alias_name, work.alias_hall)) {
+    work.mode = "HAL";
+    work.symbol = work.alias_hall;
+    return true;
+  }
+  if (have_generators) work.mode = "GEN";
+  else work.mode = form == Symbol_Form::hermann_mauguin ? "HMS" : "HAL";
+  work.guessed = true;
   return true;
 }
 
@@ -460,16 +375,42 @@ bool build_from_generators(BuilderWork& work, Space_Group& group, const std::opt
   return true;
 }
 
+// A builder's message as the reason of a refusal: without its leading blank, the symbol it
+// names at its end and the words that name the notation, its first letter in lower case.
+std::string reason_of(std::string_view message, std::string_view text) {
+  std::string m = fio::trim(fio::adjustl(message));
+  const std::size_t colon = m.rfind(": ");
+  if (colon != std::string::npos && fio::upper(m.substr(colon + 2)) == fio::upper(fio::trim(fio::adjustl(text)))) {
+    m.erase(colon);
+    for (std::string_view tail : {" in the Hall symbol", " of the Hall symbol", " in the Hermann-Mauguin symbol",
+                                  " symbol outside the table"}) {
+      if (m.size() > tail.size() && m.compare(m.size() - tail.size(), tail.size(), tail) == 0) {
+        m.erase(m.size() - tail.size());
+        if (tail == std::string_view(" symbol outside the table")) m += " symbol outside the table";
+        break;
+      }
+    }
+  }
+  if (m.size() > 1 && m[0] >= 'A' && m[0] <= 'Z' && !(m[1] >= 'A' && m[1] <= 'Z')) m[0] = fio::lower_char(m[0]);
+  return m;
+}
+
+// The refusal of a text whose kind was read from its form: the form, the text and why.
+void refuse_as(std::string_view form, std::string_view text, std::string_view why) {
+  symmetry_error.set(" Read as a " + std::string(form) + ", " + fio::trim(fio::adjustl(text)) + " is refused: " +
+                     std::string(why));
+}
+
 // HAL: the group of a Hall symbol, the whole text read (the record keeps 16 characters). A
-// text that was only guessed to be a Hall symbol says so when it is none.
-void build_from_hall_symbol(BuilderWork& work, Space_Group& group, bool guessed) {
+// text read as a Hall symbol from its form says so when it is none; another program's name
+// of a setting outside the table keeps that name.
+void build_from_hall_symbol(BuilderWork& work, Space_Group& group, std::string_view text) {
   get_so_from_hall(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
                    work.centre, work.ngen, work.symbol);
-  if (guessed && symmetry_error.failed)
-    symmetry_error.set(" Neither a symbol of the table nor a Hall symbol: " + work.symbol + " (" +
-                       fio::trim(fio::adjustl(symmetry_error.message.view())) + ")");
+  if (work.guessed && symmetry_error.failed) refuse_as("Hall symbol", text, reason_of(symmetry_error.message.view(), text));
   if (work.row > 0) set_table_fields(group, work.row);
   else group.hall_symbol = std::string_view(work.symbol).substr(0, std::min<std::size_t>(16, work.symbol.size()));
+  if (!work.alias_name.empty()) group.hm_symbol = work.alias_name;
   set_crystal_system(group, work.system);
   group.setting_note = note_hall;
   set_lattice_fields(group, work, work.lattice);
@@ -576,41 +517,74 @@ bool lattice_fits_system(int32_t system, int32_t lattice) {
 // another; a symbol outside the table is read by the Hermann-Mauguin builder, which gives the
 // origin at an inversion centre and hexagonal axes, so that the suffixes ":1" and ":R" cannot
 // be honoured without a row.
+// The parts a Hermann-Mauguin symbol of a crystal system has after its lattice letter: one
+// (the unique or principal direction), or three (every direction; two in the cubic short
+// symbols and the rhombohedral ones such as R 3 m). False with the message set when the
+// symbol has other parts.
+bool parts_fit_system(std::string_view counted, std::string_view shown, int32_t system, int32_t lattice) {
+  const int parts = hm_part_count(counted);
+  static constexpr std::array<std::string_view, 7> allowed{"1", "13", "3", "13", "123", "13", "23"};
+  if (system < 1 || system > 7) return true;
+  const std::string_view ok = allowed[std::size_t(system - 1)];
+  const bool two_ok = system == 5 ? lattice == 6 : ok.find('2') != std::string_view::npos;
+  if (parts <= 3 && (parts != 2 || two_ok) && ok.find(char('0' + parts)) != std::string_view::npos) return true;
+  std::string lower(system_names[std::size_t(system - 1)]);
+  lower[0] = fio::lower_char(lower[0]);
+  std::string counts = system == 5 ? (lattice == 6 ? "1, 2 or 3" : "1 or 3") : (system == 7 ? "2 or 3" : (ok.size() == 1 ? std::string(ok) : "1 or 3"));
+  symmetry_error.set(std::string(lower[0] == 'o' ? " An " : " A ") + lower + " Hermann-Mauguin symbol has " + counts + " parts after the lattice letter: " +
+                     fio::trim(fio::adjustl(shown)));
+  return false;
+}
+
 bool build_from_hm_symbol(BuilderWork& work, Space_Group& group, std::string_view text) {
   const std::size_t colon_at = text.find(':');
   const bool colon = colon_at != std::string_view::npos;
   work.centre = Vec3f{};
-  const bool by_hall = (colon || is_hall_built_row(work.row)) && work.row > 0;
-  if (by_hall) {
+  // A row whose symbol carries a suffix is built from its Hall symbol, also when the typed
+  // text named the setting otherwise (R -3 m R).
+  const bool suffixed_row = work.row > 0 && Spgr_Info(work.row).hm_symbol.view().find(':') != std::string_view::npos;
+  const bool by_hall = (colon || suffixed_row || is_hall_built_row(work.row)) && work.row > 0;
+  // A symbol of no row is read cleaned (subscript underscores dropped), and only whole: the
+  // builder reads 20 characters.
+  const std::string cleaned = spaced_hm(clean_hm_text(colon ? text.substr(0, colon_at) : text));
+  if (work.row < 1 && cleaned.size() > 20) {
+    symmetry_error.set(" Text after the last part of the Hermann-Mauguin symbol: " + fio::trim(fio::adjustl(text)));
+  } else if (by_hall) {
     work.symbol = Spgr_Info(work.row).hall_symbol.trim();
     get_so_from_hall(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
                      work.centre, work.ngen, work.symbol);
   } else if (work.row > 0) {
-    // A symbol spelled as the table spells it is read as typed; a compact one in the
-    // table's spelling.
-    const std::string typed = fio::upper(fio::adjustl(text));
-    const bool as_table = fio::feq(Spgr_Info(work.row).hm_symbol.view(), std::string_view(typed).substr(0, std::min<std::size_t>(12, typed.size())));
+    // A symbol spelled as the table spells it is read as typed; any other in the table's
+    // spelling.
+    const std::string typed = fio::upper(fio::trim(fio::adjustl(text)));
+    const bool as_table = typed.size() <= 12 && fio::feq(Spgr_Info(work.row).hm_symbol.view(), typed);
     get_so_from_hms(as_table ? text : Spgr_Info(work.row).hm_symbol.view(), work.system, work.centre_code, work.lattice, work.n,
                     work.rot, work.tra, work.lattice_symbol);
-  } else if (colon) {
-    const char suffix = compact_of(text).suffix;
-    if (suffix == '1' || suffix == 'R') {
-      symmetry_error.set(" The setting " + fio::trim(fio::adjustl(text.substr(colon_at))) + " of " + fio::trim(fio::adjustl(text)) +
-                         " is not in the table of settings");
+  } else if (colon && (compact_of(text).suffix == '1' || compact_of(text).suffix == 'R')) {
+    symmetry_error.set(" The setting " + fio::trim(fio::adjustl(text.substr(colon_at))) + " of " + fio::trim(fio::adjustl(text)) +
+                       " is not in the table of settings");
+    return false;
+  } else {
+    get_so_from_hms(cleaned, work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol);
+  }
+  if (work.row < 1 && !symmetry_error.failed) {
+    const std::string shown = fio::trim(fio::adjustl(text));
+    bool fits = true;
+    if (!lattice_fits_system(work.system, work.lattice)) {
+      symmetry_error.set(std::string(" The lattice letter ") + shown.substr(0, 1) + " does not go with a " +
+                         std::string(system_names[std::size_t(work.system - 1)]) + " symbol outside the table: " +
+                         std::string(shown));
+      fits = false;
+    } else {
+      fits = parts_fit_system(cleaned, text, work.system, work.lattice);
+    }
+    if (!fits) {
+      if (work.guessed) refuse_as("Hermann-Mauguin symbol", text, reason_of(symmetry_error.message.view(), text));
       return false;
     }
-    get_so_from_hms(text.substr(0, colon_at), work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra,
-                    work.lattice_symbol);
-  } else {
-    get_so_from_hms(text, work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol);
   }
-  if (work.row < 1 && !symmetry_error.failed && !lattice_fits_system(work.system, work.lattice)) {
-    const std::string shown = fio::trim(fio::adjustl(text));
-    symmetry_error.set(std::string(" The lattice letter ") + shown.substr(0, 1) + " does not go with a " +
-                       std::string(system_names[std::size_t(work.system - 1)]) + " symbol outside the table: " +
-                       std::string(shown));
-    return false;
-  }
+  if (work.row < 1 && symmetry_error.failed && work.guessed)
+    refuse_as("Hermann-Mauguin symbol", text, reason_of(symmetry_error.message.view(), text));
   if (work.row > 0) {
     set_table_fields(group, work.row);
   } else {
@@ -633,8 +607,7 @@ bool build_from_hm_symbol(BuilderWork& work, Space_Group& group, std::string_vie
 
 // Runs the builder of the mode and fills the descriptive fields it decides.
 bool build_by_mode(BuilderWork& work, Space_Group& group, std::string_view text,
-                   const std::optional<Generator_List>& generators, std::optional<int32_t> generator_total,
-                   bool guessed_hall) {
+                   const std::optional<Generator_List>& generators, std::optional<int32_t> generator_total) {
   work.lattice_symbol = "";
   work.centre = Vec3f{};
   if (work.mode == "FIX") return build_from_complete_list(work, group, generators, generator_total);
@@ -642,7 +615,7 @@ bool build_by_mode(BuilderWork& work, Space_Group& group, std::string_view text,
   if (work.mode == "GEN") {
     if (!build_from_generators(work, group, generators, generator_total)) return false;
   } else if (work.mode == "HAL") {
-    build_from_hall_symbol(work, group, guessed_hall);
+    build_from_hall_symbol(work, group, text);
   } else if (work.mode == "ITC") {
     if (!build_from_tables_generators(work, group, text)) return false;
   } else {
@@ -768,8 +741,7 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
   work.mode = "";
   work.symbol = fio::upper(fio::trim(fio::adjustl(text)));
   if (!choose_mode_and_row(work, mode, generators.has_value(), hall_wanted.has_value())) return;
-  const bool guessed_hall = !mode && work.mode == "HAL" && work.row < 1;
-  if (!build_by_mode(work, group, text, generators, generator_total, guessed_hall)) return;
+  if (!build_by_mode(work, group, text, generators, generator_total)) return;
   if (symmetry_error.failed) return;
   centre_to_origin_if_centring(work, group);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_crystallographic_symmetry_input.h"
 #include "murvlib/tests/symmetry_test_support.h"
 #include "murvlib/tests/test_support.h"
 
@@ -46,7 +47,8 @@ Outcome build_text(const std::string& text, std::optional<std::string_view> mode
 }  // namespace
 
 // gemmi's Hall symbol (read as a Hall symbol), its full symbol with gemmi's suffix, and its
-// compact symbol with that suffix: each builds gemmi's operators, or fails.
+// compact symbol with that suffix: each builds gemmi's operators, or fails; the Hall symbols
+// and the full names never fail.
 TEST(SpaceGroupInput, EverySettingOfAnIndependentTableByEachOfItsSymbols) {
   int built = 0;
   for (const auto& r : fixture("gemmi_settings.tsv")) {
@@ -59,8 +61,10 @@ TEST(SpaceGroupInput, EverySettingOfAnIndependentTableByEachOfItsSymbols) {
       EXPECT_EQ(o.multiplicity, std::stoi(r[5])) << text << " (" << r[2] << ")";
       EXPECT_EQ(o.key, r[6]) << text << " (" << r[2] << ")";
     }
-    // gemmi's own Hall symbols all build.
+    // gemmi's own Hall symbols and full names all build.
     EXPECT_TRUE(build_text(r[1], "HAL").ok) << r[1];
+    const Outcome full = build_text(r[2]);
+    EXPECT_TRUE(full.ok) << r[2] << ": " << full.message;
   }
   EXPECT_GT(built, 1600);
 }
@@ -111,11 +115,15 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
       {"227", "ITC", 227, "F d -3 m:1"},
       {"F d -3 m", "ITC", 227, "F d -3 m"},
       {"P", "HMS", -1, " No symmetry direction in the Hermann-Mauguin symbol: P"},
-      {"C -4 2 b", "HMS", -1, " The lattice letter C does not go with a Tetragonal symbol outside the table: C -4 2 b"},
-      {"C -4 2 b", nullptr, -1,
-       " Neither a symbol of the table nor a Hall symbol: C -4 2 B (Wrong rotation order 'B' in the Hall symbol: C -4 2 B)"},
-      {"C 1 1 2", nullptr, -1,
-       " Neither a symbol of the table nor a Hall symbol: C 1 1 2 (The rotation part 1 is allowed only as the only one in the Hall symbol: C 1 1 2)"},
+      {"C -4 2 b", "HMS", 117, "C -4 2 b"},
+      {"C -4 b 2", nullptr, 117, "C -4 2 b"},
+      {"C 1 1 2", nullptr, 0, "C 1 1 2"},
+      {"C 1 1 2", "HAL", -1, " The rotation part 1 is allowed only as the only one in the Hall symbol: C 1 1 2"},
+      {"A b a m", "HMS", 64, "A c a m"},
+      {"Cmce", "HMS", 64, "C m c a"},
+      {"P 2_1/c", "HMS", 14, "P 21/c"},
+      {"R -3 c H", nullptr, 167, "R -3 c"},
+      {"C 2 2 2a", nullptr, 0, "C 2 2 2a"},
       // Hall symbols whose third part repeats the second axis: the group of the first two.
       {"C 4 2 2", nullptr, 0, "unknown"},
       {"F 4 2 2", nullptr, 0, "unknown"},
@@ -123,8 +131,18 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
       {"1e2", nullptr, -1, " The space-group number must be a whole number: 1E2"},
       {"14.5", nullptr, -1, " The space-group number must be a whole number: 14.5"},
       {"1e2", "ITC", -1, " The space-group number must be a whole number: 1E2"},
-      {"P21/c garbage", nullptr, -1,
-       " Neither a symbol of the table nor a Hall symbol: P21/C GARBAGE (No blank after the lattice letter in the Hall symbol: P21/C GARBAGE)"},
+      // Refusals name the form the text was read in and why.
+      {"P21/c garbage", nullptr, -1, " Read as a Hermann-Mauguin symbol, P21/c garbage is refused: the symbol: G is not allowed"},
+      {"C -4 2 x", nullptr, -1, " Read as a Hall symbol, C -4 2 x is refused: wrong rotation order 'X'"},
+      {"P 4 4", nullptr, -1,
+       " Read as a Hermann-Mauguin symbol, P 4 4 is refused: a tetragonal Hermann-Mauguin symbol has 1 or 3 parts after the lattice letter"},
+      {"P 4 4", "HAL", -1, " A rotation of order 4 stands only as the first part of the Hall symbol: P 4 4"},
+      {"P 4 4", "HMS", -1, " A tetragonal Hermann-Mauguin symbol has 1 or 3 parts after the lattice letter: P 4 4"},
+      {"P 2 2 2 2", "HMS", -1, " An orthorhombic Hermann-Mauguin symbol has 3 parts after the lattice letter: P 2 2 2 2"},
+      {"P 21/c 1 1 1", "HMS", -1, " A monoclinic Hermann-Mauguin symbol has 1 or 3 parts after the lattice letter: P 21/c 1 1 1"},
+      {"P 21/c 1", "HMS", -1, " A monoclinic Hermann-Mauguin symbol has 1 or 3 parts after the lattice letter: P 21/c 1"},
+      {"14 15", nullptr, -1, " Read as a space-group number, 14 15 is refused: the field holds more than one number"},
+      {"14 15", "ITC", -1, " Read as a space-group number, 14 15 is refused: the field holds more than one number"},
   };
   for (const Case& c : cases) {
     Space_Group g;
@@ -141,10 +159,59 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
     EXPECT_EQ(g.number, c.number);
     EXPECT_EQ(g.hm_symbol.trim(), c.result);
     // The labels are those of the operators: the record's Hall symbol builds the same set.
+    if (g.hall_symbol == "unknown") continue;  // built from a symbol outside the table
     Space_Group h;
     Set_SpaceGroup(g.hall_symbol.view(), h, std::nullopt, std::nullopt, "HAL");
     EXPECT_EQ(murv_test::group_key(g), murv_test::group_key(h)) << g.hall_symbol.trim();
   }
+}
+
+// Symbols as users type them (e glides, underscores, other programs' names, setting words,
+// too many parts), read by gemmi and cctbx: the group the fixture expects of the library
+// (gemmi's, origin choice 2 for a bare symbol of a group with two origins), or a refusal
+// where both programs refuse the text.
+TEST(SpaceGroupInput, TypedSymbolsAsIndependentProgramsReadThem) {
+  int accepted = 0, refused = 0;
+  for (const auto& r : fixture("typed_symbols.tsv")) {
+    ASSERT_EQ(r.size(), 5u);
+    const Outcome o = build_text(r[0]);
+    if (r[3] == "refused") {
+      EXPECT_FALSE(o.ok) << r[0] << " built";
+      ++refused;
+      continue;
+    }
+    ASSERT_TRUE(o.ok) << r[0] << ": " << o.message;
+    EXPECT_EQ(o.key, r[3]) << r[0];
+    ++accepted;
+  }
+  EXPECT_GT(accepted, 70);
+  EXPECT_GT(refused, 10);
+}
+
+// The normaliser that structure readers call gives the table's spelling of a typed symbol.
+TEST(SpaceGroupInput, NormalisedSymbols) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"P2_1/c", "P 21/C"},     {"p 6_3/m m c", "P 63/M M C"}, {"Cmce", "C M C A"},   {"Ccce", "C C C A"},
+      {"Ccce:1", "C C C A:1"},  {"B b m b", "B A M B"},        {"A b a m", "A C A M"}, {"R -3 c H", "R -3 C"},
+      {"R 3 R", "R 3:R"},       {"C -4 2 b", "C -4 2 B"},      {"C -4 b 2", "C -4 2 B"},
+      {"P  4_2   x", "P 42 X"},  // no row: cleaned only
+  };
+  for (const auto& [typed, want] : cases) EXPECT_EQ(normalize_hm_symbol(typed), want) << typed;
+}
+
+// The form a text is read in when no mode names it.
+TEST(SpaceGroupInput, FormsOfTexts) {
+  const std::pair<const char*, Symbol_Form> cases[] = {
+      {"14", Symbol_Form::number},           {" 14 15", Symbol_Form::number},
+      {"-5", Symbol_Form::number},           {"-P 2ybc", Symbol_Form::hall},
+      {"P 2c -2n", Symbol_Form::hall},       {"P 31 2 (0 0 1)", Symbol_Form::hall},
+      {"P 3*", Symbol_Form::hall},           {"P21/c", Symbol_Form::hermann_mauguin},
+      {"P 21 21 21", Symbol_Form::hermann_mauguin}, {"P n m a", Symbol_Form::hermann_mauguin},
+      {"C 1 1 2", Symbol_Form::hermann_mauguin},    {"P 4 4", Symbol_Form::hermann_mauguin},
+      {"R 3:H", Symbol_Form::hermann_mauguin},      {"P 2 2 2", Symbol_Form::either},
+      {"C 4 2 2", Symbol_Form::either},
+  };
+  for (const auto& [text, form] : cases) EXPECT_EQ(spacegroup_symbol_form(text), form) << text;
 }
 
 // Hall symbols with an origin shift keep the whole text for the build; the record keeps 16
@@ -168,6 +235,7 @@ TEST(SpaceGroupInput, DamagedSymbolsGiveAGroupOrAnError) {
   std::vector<std::string> symbols;
   for (const auto& r : fixture("gemmi_settings.tsv"))
     for (const std::string& s : {r[1], r[2], r[4]}) symbols.push_back(s);
+  for (const auto& r : fixture("typed_symbols.tsv")) symbols.push_back(r[0]);
   std::mt19937 rng(20261227u);
   int checked = 0;
   for (int trial = 0; trial < 4000; ++trial) {

@@ -3,6 +3,8 @@
 // back from its text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <set>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
@@ -81,11 +83,30 @@ TEST(SettingsTable, HallSymbolsBuildTheirRowsGroups) {
     if (want == "-3 R") want = "-3";
     EXPECT_EQ(laue.trim(), want);
     const std::string want_pg = point_group_names[std::size_t(s.point_group_index - 1)].trim();
-    // The C and F cells of the tetragonal rows 457 and 463 turn the axes by 45 degrees, so
-    // -4m2 and -42m swap against the row's name of the group type.
-    if (row == 457) EXPECT_EQ(pg.trim(), "-42m");
-    else if (row == 463) EXPECT_EQ(pg.trim(), "-4m2");
-    else EXPECT_EQ(pg.trim(), murv_test::classified_point_group(s.hall_symbol.trim(), want_pg));
+    EXPECT_EQ(pg.trim(), murv_test::classified_point_group(s.hall_symbol.trim(), want_pg));
   }
   EXPECT_GT(texts, 9000);
+}
+
+// The name of every row describes the row's group: the Hermann-Mauguin builder reads the name
+// into the operators of the Hall symbol (rows with a setting suffix are built from their Hall
+// symbols, and so are the seven rows whose names that builder reads as other settings).
+TEST(SettingsTable, NamesDescribeTheirRowsGroups) {
+  set_spgr_info();
+  constexpr std::array<int, 7> hall_built{211, 213, 215, 375, 429, 457, 463};
+  int compared = 0;
+  for (int row = 1; row <= spgr_row_count; ++row) {
+    const Space_Group_Setting& s = Spgr_Info(row);
+    if (s.hm_symbol.view().find(':') != std::string_view::npos) continue;
+    if (std::find(hall_built.begin(), hall_built.end(), row) != hall_built.end()) continue;
+    SCOPED_TRACE(std::to_string(row) + " " + s.hm_symbol.trim() + " / " + s.hall_symbol.trim());
+    Space_Group by_name, by_hall;
+    Set_SpaceGroup(s.hm_symbol.view(), by_name, std::nullopt, std::nullopt, "HMS");
+    ASSERT_FALSE(symmetry_error.failed) << symmetry_error.text();
+    EXPECT_EQ(by_name.setting_note.trim(), "IT (Generated from Hermann-Mauguin symbol)");
+    Set_SpaceGroup(s.hall_symbol.view(), by_hall, std::nullopt, std::nullopt, "HAL");
+    EXPECT_EQ(murv_test::group_key(by_name), murv_test::group_key(by_hall));
+    ++compared;
+  }
+  EXPECT_GT(compared, 550);
 }

@@ -120,3 +120,35 @@ TEST(WyckoffBlocks, PrintedBlockOfP21c) {
   write_wyckoff(g.wyckoff, "P 1 21/c 1", out);
   EXPECT_EQ(out.str(), read_test_data("print_wyckoff_p21c_itables.txt"));
 }
+
+// The letter of every special position of every setting of the table, the builder's (the
+// place of the position in its list), against the letters cctbx and spglib give a point of
+// it in the same setting (data/wyckoff_letters.tsv, from tools/gen_wyckoff_letter_fixtures.py).
+// Three settings keep letters neither program gives: the table's rows for cell choices 2 and
+// 3 of I 2/m, P 21/n and P 21/a list their positions in the letter order of cell choice 1.
+TEST(WyckoffBlocks, LettersAgreeWithCctbxOrSpglib) {
+  const auto rows = murv_test::read_tsv_file(std::string(KV_TEST_DATA) + "/wyckoff_letters.tsv");
+  ASSERT_GT(rows.size(), 2000u);
+  std::string built_symbol;
+  Space_Group g;
+  int kept = 0;
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 7u);
+    if (r[1] != built_symbol) {
+      built_symbol = r[1];
+      Set_SpaceGroup(built_symbol, g);
+      ASSERT_FALSE(symmetry_error.failed) << built_symbol << ": " << symmetry_error.text();
+    }
+    SCOPED_TRACE(r[1] + " " + r[3] + " " + r[4]);
+    const std::size_t j = std::size_t(r[3][0] - 'a');
+    ASSERT_LT(int32_t(j), g.wyckoff.count);
+    EXPECT_EQ(g.wyckoff.positions[j].points[0].trim(), r[4]);
+    if (r[3] == r[5] || r[3] == r[6]) continue;
+    const std::string key = fio::upper(built_symbol);
+    const bool kept_order = key == "I 2/M" || key == "I 1 2/M 1" || key == "P 21/N" || key == "P 1 21/N 1" ||
+                            key == "P 21/A" || key == "P 1 21/A 1";
+    EXPECT_TRUE(kept_order) << "cctbx " << r[5] << ", spglib " << r[6];
+    ++kept;
+  }
+  EXPECT_EQ(kept, 16);  // 8 positions, each under the short and the full symbol
+}

@@ -102,7 +102,11 @@ TEST_F(SettingsTable, OrderAndInvariants) {
   EXPECT_EQ(Spgr_Info(375).hm_symbol, "B A M B");
   EXPECT_EQ(Spgr_Info(429).hm_symbol, "C 4 2 21");
   EXPECT_EQ(Spgr_Info(463).hall_symbol, "F -4 -2cd");
-  EXPECT_EQ(point_group_names[std::size_t(Spgr_Info(457).point_group_index - 1)], "-4m2");
+  // The C and F cells of rows 457 and 463 turn the axes by 45 degrees: a carries the two-fold
+  // of C -4 2 b and the mirror normal of F -4 d 2.
+  EXPECT_EQ(Spgr_Info(457).hm_symbol, "C -4 2 B");
+  EXPECT_EQ(point_group_names[std::size_t(Spgr_Info(457).point_group_index - 1)], "-42m");
+  EXPECT_EQ(point_group_names[std::size_t(Spgr_Info(463).point_group_index - 1)], "-4m2");
   EXPECT_EQ(laue_class_names[std::size_t(Spgr_Info(499).laue_index - 1)], "-3 R");
 }
 
