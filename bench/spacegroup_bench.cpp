@@ -1,4 +1,5 @@
-// Timings of the space-group builder: every row of the settings table built once by its
+// Timings of the space-group builder (items per second: one record, or one operator list, per
+// item): every row of the settings table built once by its
 // Hermann-Mauguin symbol and by its Hall symbol, the 230 groups by number, and one common
 // group (a structure reader builds one group per phase; a subgroup search builds hundreds).
 #include <benchmark/benchmark.h>
@@ -66,5 +67,46 @@ void BM_every_row_by_compact_symbol(benchmark::State& st) {
   run_all(st, t);
 }
 BENCHMARK(BM_every_row_by_compact_symbol)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The operators alone: the Hall reader and the Hermann-Mauguin reader over every row's
+// symbol (the Hermann-Mauguin rows without a setting suffix), without the record.
+void BM_operators_from_every_hall_symbol(benchmark::State& st) {
+  const std::vector<std::string> t = row_texts(true);
+  std::vector<fio::Mat3i> rot(24);
+  std::vector<murv::Vec3f> tra(24);
+  for (auto _ : st) {
+    for (const std::string& s : t) {
+      int32_t sys = 0, centre = 0, lat = 0, n = 0, ngen = 0;
+      fio::FStr<2> bravais;
+      murv::Vec3f c{};
+      murv::get_so_from_hall(sys, centre, lat, n, rot, tra, bravais, c, ngen, s);
+      benchmark::DoNotOptimize(n);
+    }
+  }
+  st.SetItemsProcessed(st.iterations() * int64_t(t.size()));
+}
+BENCHMARK(BM_operators_from_every_hall_symbol)->Unit(benchmark::kMillisecond);
+
+void BM_operators_from_every_hm_symbol(benchmark::State& st) {
+  std::vector<std::string> t;
+  for (const std::string& s : row_texts(false))
+    if (s.find(':') == std::string::npos) t.push_back(s);
+  std::vector<fio::Mat3i> rot(24);
+  std::vector<murv::Vec3f> tra(24);
+  for (auto _ : st) {
+    for (const std::string& s : t) {
+      int32_t sys = 0, centre = 0, lat = 0, n = 0;
+      fio::FStr<2> bravais;
+      murv::get_so_from_hms(s, sys, centre, lat, n, rot, tra, bravais);
+      benchmark::DoNotOptimize(n);
+    }
+  }
+  st.SetItemsProcessed(st.iterations() * int64_t(t.size()));
+}
+BENCHMARK(BM_operators_from_every_hm_symbol)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -54,6 +54,12 @@ const std::array<Wyckoff_Table_Entry, wyckoff_row_count>& wyckoff_table_rows() {
   return rows;
 }
 
+// Whether the settings table may differ from the built-in rows: set when a writable row is
+// handed out (the tests' hook), cleared by a fill. A fill of a table that cannot differ
+// leaves it as it is: the builder fills both tables on every call, and the copies of 37 and
+// 110 kB were most of its time.
+bool spgr_info_touched = true;
+
 }  // namespace
 
 void Symmetry_Tables_State::reset() {
@@ -66,15 +72,19 @@ void Symmetry_Tables_State::reset() {
 
 void set_spgr_info() {
   auto& st = symmetry_tables_state;
+  if (st.spgr_info && !spgr_info_touched) return;
   if (!st.spgr_info) st.spgr_info = std::make_unique<std::array<Space_Group_Setting, spgr_row_count>>();
   *st.spgr_info = settings_rows();
+  spgr_info_touched = false;
 }
 
 void remove_spgr_info() { symmetry_tables_state.spgr_info.reset(); }
 
+// Only this routine writes the Wyckoff table: once filled it holds the built-in rows.
 void set_wyckoff_info() {
   auto& st = symmetry_tables_state;
-  if (!st.wyckoff_info) st.wyckoff_info = std::make_unique<std::array<Wyckoff_Table_Entry, wyckoff_row_count>>();
+  if (st.wyckoff_info) return;
+  st.wyckoff_info = std::make_unique<std::array<Wyckoff_Table_Entry, wyckoff_row_count>>();
   *st.wyckoff_info = wyckoff_table_rows();
 }
 
@@ -93,14 +103,18 @@ bool spgr_info_present() { return symmetry_tables_state.spgr_info != nullptr; }
 
 // Writable row i, for the tests that alter a row to see that a refill restores it (declared
 // by those tests, not in the public header).
-Space_Group_Setting& Spgr_Info_mutable(int i) {
+const Space_Group_Setting& Spgr_Info(int i) {
   auto& st = symmetry_tables_state;
   if (!st.spgr_info) throw std::logic_error("the space-group settings table is read before it is filled");
   if (i < 1 || i > spgr_row_count) throw std::logic_error("row outside the space-group settings table");
   return (*st.spgr_info)[std::size_t(i - 1)];
 }
 
-const Space_Group_Setting& Spgr_Info(int i) { return Spgr_Info_mutable(i); }
+Space_Group_Setting& Spgr_Info_mutable(int i) {
+  Space_Group_Setting& row = const_cast<Space_Group_Setting&>(Spgr_Info(i));
+  spgr_info_touched = true;
+  return row;
+}
 
 void set_it_gen() {
   auto& t = symmetry_tables_state.it_generator_table;

@@ -157,3 +157,10 @@ int hm_part_count(std::string_view text);
 bool is_whole_number(std::string_view s);
 bool reads_as_one_number(std::string_view s);
 }  // namespace murv::symdetail
+
+namespace murv::symdetail {
+// Empties what the space-group builder keeps of earlier constructions (the operator texts,
+// group tests and special positions of each operator list, the operators of the table's Hall
+// symbols): the next constructions make them again, with the same results.
+void forget_builder_caches();
+}  // namespace murv::symdetail

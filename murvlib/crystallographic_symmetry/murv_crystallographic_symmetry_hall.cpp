@@ -27,11 +27,16 @@ std::array<int32_t, 3> mod12(std::array<int32_t, 3> t) {
   return t;
 }
 
+// (R1, t1)(R2, t2) = (R1 R2, R1 t2 + t1); rotations are stored column by column, entry (i, j)
+// at 3 (j - 1) + i - 1.
 Aug mul(const Aug& a, const Aug& b) {
   Aug p;
-  p.r = a.r * b.r;
-  for (int i = 1; i <= 3; ++i)
-    p.t[std::size_t(i - 1)] = a.r(i, 1) * b.t[0] + a.r(i, 2) * b.t[1] + a.r(i, 3) * b.t[2] + a.t[std::size_t(i - 1)];
+  const auto& x = a.r.a;
+  const auto& y = b.r.a;
+  for (std::size_t j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i)
+      p.r.a[3 * j + i] = x[i] * y[3 * j] + x[3 + i] * y[3 * j + 1] + x[6 + i] * y[3 * j + 2];
+  for (std::size_t i = 0; i < 3; ++i) p.t[i] = x[i] * b.t[0] + x[3 + i] * b.t[1] + x[6 + i] * b.t[2] + a.t[i];
   return p;
 }
 
@@ -102,31 +107,50 @@ bool lattice_pattern(const std::array<int32_t, 3>& s, int32_t lattice) {
 // in the table at the start of the previous pass gave a known entry then and gives it again
 // (entries are never removed), so each pass forms only the pairs with a newer entry, in the
 // order of the full pass.
+//
+// Rotations are compared by a code of their nine entries (base 3, for entries -1..1, as every
+// crystallographic rotation has them; a rotation with a larger entry is compared whole), and
+// only products of such rotations can never run away.
+uint32_t rotation_code(const fio::Mat3i& r) {
+  constexpr uint32_t large = 0xffffffffu;
+  uint32_t c = 0;
+  for (int32_t v : r.a) {
+    if (v < -1 || v > 1) return large;
+    c = c * 3 + uint32_t(v + 1);
+  }
+  return c;
+}
+
 bool close_table(std::vector<Aug>& table, int32_t lattice) {
+  constexpr uint32_t large = 0xffffffffu;
+  std::array<uint32_t, table_capacity + 1> code{};
+  for (std::size_t k = 0; k < table.size(); ++k) code[k] = rotation_code(table[k].r);
   std::size_t done = 0;  // entries whose pairs among themselves were all formed
   while (table.size() > 1) {
     const std::size_t n = table.size();
     bool added = false;
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = std::max(i, done); j < n; ++j) {
-        if (runaway_product(table[i], table[j])) {
+        if ((code[i] == large || code[j] == large) && runaway_product(table[i], table[j])) {
           symmetry_error.set(" Dimension of Table exceeded (II)");
           return false;
         }
         Aug q = mul(table[i], table[j]);
         q.t = mod12(q.t);
         reduce_by_lattice(q.t, lattice);
+        const uint32_t qc = rotation_code(q.r);
         bool known = false;
-        for (const Aug& e : table) {
-          if (e == q) {
+        for (std::size_t k = 0; k < table.size(); ++k) {
+          const Aug& e = table[k];
+          if (code[k] != qc || (qc == large && !(e.r == q.r))) continue;
+          if (e.t[0] == q.t[0] && e.t[1] == q.t[1] && e.t[2] == q.t[2]) {
             known = true;
             break;
           }
-          if (!(e.r == q.r)) continue;
           std::array<int32_t, 3> s{}, d{};
-          for (std::size_t k = 0; k < 3; ++k) {
-            s[k] = fio::modulo(e.t[k] + q.t[k], 12);
-            d[k] = fio::modulo(e.t[k] - q.t[k], 12);
+          for (std::size_t m = 0; m < 3; ++m) {
+            s[m] = fio::modulo(e.t[m] + q.t[m], 12);
+            d[m] = fio::modulo(e.t[m] - q.t[m], 12);
           }
           if (lattice_pattern(s, lattice) || lattice_pattern(d, lattice)) {
             known = true;
@@ -138,6 +162,7 @@ bool close_table(std::vector<Aug>& table, int32_t lattice) {
           symmetry_error.set(" Dimension of Table exceeded (II)");
           return false;
         }
+        code[table.size()] = qc;
         table.push_back(q);
         added = true;
       }

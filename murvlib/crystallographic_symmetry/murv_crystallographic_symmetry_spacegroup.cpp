@@ -4,7 +4,10 @@
 // positions from the Wyckoff table. The tables live in murv_symmetry_tables.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_crystallographic_symmetry_input.h"
@@ -149,8 +152,7 @@ bool check_generator_total(const std::optional<Generator_List>& gens, int32_t to
 // The row of the Wyckoff table for a group: the first row keyed by the group's 12-character
 // symbol; failing that, a row keyed by another symbol of the same setting (same Hall symbol
 // in the settings table), so that full and short symbols share their positions.
-const Wyckoff_Table_Entry* wyckoff_row(std::string_view key12, int settings_row) {
-  if (!wyckoff_info_present()) return nullptr;
+const Wyckoff_Table_Entry* find_wyckoff_row(std::string_view key12, int settings_row) {
   const auto& table = symmetry_tables_state.wyckoff_info;
   for (const Wyckoff_Table_Entry& e : *table)
     if (fio::feq(e.hm_symbol.view(), key12)) return &e;
@@ -163,6 +165,21 @@ const Wyckoff_Table_Entry* wyckoff_row(std::string_view key12, int settings_row)
       if (e.hm_symbol == s.hm_symbol) return &e;
   }
   return nullptr;
+}
+
+// The same, found once per symbol and settings row (both tables hold their built-in rows).
+const Wyckoff_Table_Entry* wyckoff_row(std::string_view key12, int settings_row) {
+  if (!wyckoff_info_present()) return nullptr;
+  static std::unordered_map<std::string, std::ptrdiff_t> found;
+  std::string key(key12);
+  key += '|';
+  key += std::to_string(settings_row);
+  const auto it = found.find(key);
+  auto* base = symmetry_tables_state.wyckoff_info->data();
+  if (it != found.end()) return it->second < 0 ? nullptr : base + it->second;
+  const Wyckoff_Table_Entry* e = find_wyckoff_row(key12, settings_row);
+  found.emplace(std::move(key), e ? e - base : -1);
+  return e;
 }
 
 }  // namespace
@@ -375,6 +392,58 @@ bool build_from_generators(BuilderWork& work, Space_Group& group, const std::opt
   return true;
 }
 
+// The Hall builder on the working symbol. The operators of a table row's Hall symbol are read
+// once and kept: a later call gives the same outputs, clears the error state and sets the
+// current lattice as the builder does.
+struct HallResult {
+  int32_t system = 0, centre_code = 0, lattice = 0, n = 0, ngen = 0;
+  std::array<fio::Mat3i, 24> rot{};
+  std::array<Vec3f, 24> tra{};
+  fio::FStr<2> lattice_symbol;
+  Vec3f centre{};
+};
+std::unordered_map<std::string, HallResult>& hall_results() {
+  static std::unordered_map<std::string, HallResult> kept;
+  return kept;
+}
+
+void hall_operators(BuilderWork& work) {
+  using Result = HallResult;
+  auto& kept = hall_results();
+  if (work.row > 0) {
+    const auto it = kept.find(work.symbol);
+    if (it != kept.end()) {
+      const Result& r = it->second;
+      init_err_symm();
+      work.system = r.system;
+      work.centre_code = r.centre_code;
+      work.lattice = r.lattice;
+      work.n = r.n;
+      work.ngen = r.ngen;
+      std::copy(r.rot.begin(), r.rot.end(), work.rot.begin());
+      std::copy(r.tra.begin(), r.tra.end(), work.tra.begin());
+      work.lattice_symbol = r.lattice_symbol;
+      work.centre = r.centre;
+      latsym(r.lattice_symbol.view().substr(1, 1));
+      return;
+    }
+  }
+  get_so_from_hall(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
+                   work.centre, work.ngen, work.symbol);
+  if (work.row < 1 || symmetry_error.failed || work.n > 24) return;
+  Result r;
+  r.system = work.system;
+  r.centre_code = work.centre_code;
+  r.lattice = work.lattice;
+  r.n = work.n;
+  r.ngen = work.ngen;
+  std::copy(work.rot.begin(), work.rot.begin() + 24, r.rot.begin());
+  std::copy(work.tra.begin(), work.tra.begin() + 24, r.tra.begin());
+  r.lattice_symbol = work.lattice_symbol;
+  r.centre = work.centre;
+  kept.emplace(work.symbol, r);
+}
+
 // A builder's message as the reason of a refusal: without its leading blank, the symbol it
 // names at its end and the words that name the notation, its first letter in lower case.
 std::string reason_of(std::string_view message, std::string_view text) {
@@ -405,8 +474,7 @@ void refuse_as(std::string_view form, std::string_view text, std::string_view wh
 // text read as a Hall symbol from its form says so when it is none; another program's name
 // of a setting outside the table keeps that name.
 void build_from_hall_symbol(BuilderWork& work, Space_Group& group, std::string_view text) {
-  get_so_from_hall(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
-                   work.centre, work.ngen, work.symbol);
+  hall_operators(work);
   if (work.guessed && symmetry_error.failed) refuse_as("Hall symbol", text, reason_of(symmetry_error.message.view(), text));
   if (work.row > 0) set_table_fields(group, work.row);
   else group.hall_symbol = std::string_view(work.symbol).substr(0, std::min<std::size_t>(16, work.symbol.size()));
@@ -551,8 +619,7 @@ bool build_from_hm_symbol(BuilderWork& work, Space_Group& group, std::string_vie
     symmetry_error.set(" Text after the last part of the Hermann-Mauguin symbol: " + fio::trim(fio::adjustl(text)));
   } else if (by_hall) {
     work.symbol = Spgr_Info(work.row).hall_symbol.trim();
-    get_so_from_hall(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
-                     work.centre, work.ngen, work.symbol);
+    hall_operators(work);
   } else if (work.row > 0) {
     // A symbol spelled as the table spells it is read as typed; any other in the table's
     // spelling.
@@ -693,20 +760,137 @@ bool check_group(const BuilderWork& work, Space_Group& group, std::string_view t
   return false;
 }
 
-// The special positions of a tabulated group from the Wyckoff table; reading their texts
-// leaves no error behind.
-void fill_wyckoff(const BuilderWork& work, Space_Group& group, bool fix, int32_t lp) {
-  const fio::ModuleError before = symmetry_error;
+// The Wyckoff-table row of a group: none for a group of generators or a complete list.
+const Wyckoff_Table_Entry* wyckoff_entry(const BuilderWork& work, const Space_Group& group, bool fix) {
   const int settings_row = (work.row > 0 && !fix && work.mode != "GEN") ? work.row : -1;
-  if (const Wyckoff_Table_Entry* e = wyckoff_row(group.hm_symbol.view().substr(0, 12), settings_row)) {
-    group.wyckoff.count = std::clamp<int32_t>(e->orbit_count, 0, int32_t(group.wyckoff.positions.size()));
-    for (int32_t k = 0; k < group.wyckoff.count; ++k) {
-      Wyckoff_Position& p = group.wyckoff.positions[std::size_t(k)];
-      wyckoff_orbit(group, e->orbits[std::size_t(k)].view(), p.point_count, p.points);
-      p.multiplicity = p.point_count * lp;
-    }
+  return wyckoff_row(group.hm_symbol.view().substr(0, 12), settings_row);
+}
+
+// The special positions of a tabulated group from its Wyckoff-table row; reading their texts
+// leaves no error behind.
+void fill_wyckoff(const Wyckoff_Table_Entry& e, Space_Group& group, int32_t lp) {
+  const fio::ModuleError before = symmetry_error;
+  group.wyckoff.count = std::clamp<int32_t>(e.orbit_count, 0, int32_t(group.wyckoff.positions.size()));
+  for (int32_t k = 0; k < group.wyckoff.count; ++k) {
+    Wyckoff_Position& p = group.wyckoff.positions[std::size_t(k)];
+    wyckoff_orbit(group, e.orbits[std::size_t(k)].view(), p.point_count, p.points);
+    p.multiplicity = p.point_count * lp;
   }
   symmetry_error = before;
+}
+
+// ---- what a construction derives from its operator list, made once per list ---------------
+//
+// The operator texts, the group test and the special positions depend on nothing but the
+// completed operator list (with the builder's count, the centre code and the centring
+// vectors, which the group test reads) and, for the special positions, the Wyckoff-table
+// row. A list met before takes them from the cache: the list is compared whole, so a hit is
+// the same list, and only lists that passed the group test are kept.
+
+struct DerivedPositions {
+  std::ptrdiff_t entry = -1;  // the Wyckoff-table row, from 0
+  int32_t count = 0;
+  std::vector<int32_t> point_counts;
+  std::vector<fio::FStr<40>> points;  // the orbits one after the other
+};
+
+struct DerivedList {
+  std::vector<Sym_Op> ops;
+  std::array<Vec3f, 12> lattice{};
+  int32_t n = 0, centre_code = 0, lattice_points = 0;
+  bool fix = false;
+  std::vector<fio::FStr<40>> symbols;
+  std::vector<DerivedPositions> positions;
+};
+
+class DerivedCache {
+ public:
+  // The entry of a completed list, or nullptr.
+  DerivedList* find(uint64_t key, const Space_Group& g, const BuilderWork& work, bool fix, int32_t lp) {
+    const auto it = map_.find(key);
+    if (it == map_.end()) return nullptr;
+    DerivedList& d = it->second;
+    if (d.n != work.n || d.centre_code != work.centre_code || d.fix != fix || d.lattice_points != lp ||
+        int32_t(d.ops.size()) != g.multiplicity)
+      return nullptr;
+    if (std::memcmp(d.ops.data(), g.ops.data(), d.ops.size() * sizeof(Sym_Op)) != 0) return nullptr;
+    if (std::memcmp(d.lattice.data(), g.lattice_translations.data(), sizeof(d.lattice)) != 0) return nullptr;
+    return &d;
+  }
+  DerivedList& store(uint64_t key, const Space_Group& g, const BuilderWork& work, bool fix, int32_t lp) {
+    if (map_.size() >= capacity) map_.clear();
+    DerivedList& d = map_[key];
+    d = DerivedList{};
+    d.ops.assign(g.ops.begin(), g.ops.begin() + g.multiplicity);
+    d.lattice = g.lattice_translations;
+    d.n = work.n;
+    d.centre_code = work.centre_code;
+    d.lattice_points = lp;
+    d.fix = fix;
+    d.symbols.assign(g.op_symbols.begin(), g.op_symbols.begin() + g.multiplicity);
+    return d;
+  }
+  void clear() { map_.clear(); }
+
+ private:
+  static constexpr std::size_t capacity = 4096;
+  std::unordered_map<uint64_t, DerivedList> map_;
+};
+
+DerivedCache& derived_cache() {
+  static DerivedCache c;
+  return c;
+}
+
+uint64_t list_key(const Space_Group& g, const BuilderWork& work, bool fix, int32_t lp) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+  mix(uint64_t(uint32_t(work.n)) | uint64_t(uint32_t(work.centre_code)) << 16 | uint64_t(fix) << 24 | uint64_t(uint32_t(lp)) << 32);
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(g.ops.data());
+  const std::size_t bytes = std::size_t(g.multiplicity) * sizeof(Sym_Op);
+  for (std::size_t k = 0; k + 8 <= bytes; k += 8) {
+    uint64_t v;
+    std::memcpy(&v, b + k, 8);
+    mix(v);
+  }
+  return h;
+}
+
+// The special positions of an entry, from the cache or made and kept.
+void positions_from(DerivedList& d, const Wyckoff_Table_Entry& e, Space_Group& group, int32_t lp) {
+  const std::ptrdiff_t entry = &e - symmetry_tables_state.wyckoff_info->data();
+  for (const DerivedPositions& p : d.positions) {
+    if (p.entry != entry) continue;
+    group.wyckoff.count = p.count;
+    std::size_t at = 0;
+    for (int32_t k = 0; k < p.count; ++k) {
+      Wyckoff_Position& w = group.wyckoff.positions[std::size_t(k)];
+      w.point_count = p.point_counts[std::size_t(k)];
+      w.multiplicity = w.point_count * lp;
+      for (int32_t q = 0; q < w.point_count; ++q) w.points[std::size_t(q)] = p.points[at++];
+    }
+    return;
+  }
+  fill_wyckoff(e, group, lp);
+  DerivedPositions p;
+  p.entry = entry;
+  p.count = group.wyckoff.count;
+  for (int32_t k = 0; k < p.count; ++k) {
+    const Wyckoff_Position& w = group.wyckoff.positions[std::size_t(k)];
+    p.point_counts.push_back(w.point_count);
+    for (int32_t q = 0; q < w.point_count; ++q) p.points.push_back(w.points[std::size_t(q)]);
+  }
+  d.positions.push_back(std::move(p));
+}
+
+// A record with the defaults of a record before the builder fills it, made once.
+const Space_Group& default_record() {
+  static const auto d = [] {
+    auto g = std::make_unique<Space_Group>();
+    g->asym_unit[1] = {1.0f, 1.0f, 1.0f};
+    return g;
+  }();
+  return *d;
 }
 
 // Laue class and point group of a group without row, from a reduced list: a complete list
@@ -732,8 +916,7 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
                     std::optional<int32_t> generator_total, std::optional<std::string_view> mode,
                     std::optional<std::string_view> hall_wanted) {
   init_err_symm();
-  group = Space_Group{};
-  group.asym_unit[1] = {1.0f, 1.0f, 1.0f};
+  group = default_record();  // the defaults, the whole cell as asymmetric unit
   set_spgr_info();
   set_wyckoff_info();
 
@@ -756,11 +939,17 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
   current_hexagonal_axes = group.hexagonal_axes;
   complete_operators(work, group, fix, lp);
   group.multiplicity = full;
-  if (!check_group(work, group, text, fix, lp)) return;
-
-  for (int32_t i = 0; i < group.multiplicity; ++i)
-    get_symsymbi(group.ops[std::size_t(i)].rotation, group.ops[std::size_t(i)].translation,
-                 group.op_symbols[std::size_t(i)]);
+  const uint64_t key = list_key(group, work, fix, lp);
+  DerivedList* derived = derived_cache().find(key, group, work, fix, lp);
+  if (derived) {
+    std::copy(derived->symbols.begin(), derived->symbols.end(), group.op_symbols.begin());
+  } else {
+    if (!check_group(work, group, text, fix, lp)) return;
+    for (int32_t i = 0; i < group.multiplicity; ++i)
+      get_symsymbi(group.ops[std::size_t(i)].rotation, group.ops[std::size_t(i)].translation,
+                   group.op_symbols[std::size_t(i)]);
+    derived = &derived_cache().store(key, group, work, fix, lp);
+  }
   if (work.row < 1) classify_without_row(work, group, fix);
 
   // The inversion operator of a group whose centre is away from the origin.
@@ -771,7 +960,7 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
     group.centre_text = std::string(group.centre_text.trimmed()) + "  Gen(-1):" + std::string(inv);
   }
   if (group.hm_symbol.blank()) return;
-  fill_wyckoff(work, group, fix, lp);
+  if (const Wyckoff_Table_Entry* e = wyckoff_entry(work, group, fix)) positions_from(*derived, *e, group, lp);
   // Characters 2 to 20 of the symbol in lower case.
   for (std::size_t i = 2; i <= 20; ++i) group.hm_symbol(i) = fio::lower_char(group.hm_symbol(i));
 }
@@ -830,5 +1019,12 @@ void wyckoff_orbit(const Space_Group& group, std::string_view representative, in
     orbit[std::size_t(orbit_size++)] = fio::adjustl(s.view());
   }
 }
+
+namespace symdetail {
+void forget_builder_caches() {
+  derived_cache().clear();
+  hall_results().clear();
+}
+}  // namespace symdetail
 
 }  // namespace murv

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
@@ -86,26 +87,64 @@ namespace symdetail {
 
 // ---- look-ups of the settings table -----------------------------------------------------------
 
+namespace {
+
+// Indices of the settings table by symbol, by upper-case Hall symbol and by number: the first
+// row of each, made once from the table (which always holds its built-in rows when read).
+struct RowIndex {
+  std::unordered_map<std::string, int> hm, hall;
+  std::array<int, 231> number{};
+};
+const RowIndex& row_index() {
+  static const RowIndex x = [] {
+    RowIndex r;
+    for (int i = 1; i <= spgr_row_count; ++i) {
+      const Space_Group_Setting& s = Spgr_Info(i);
+      r.hm.emplace(std::string(s.hm_symbol.trimmed()), i);
+      r.hall.emplace(fio::upper(s.hall_symbol.trimmed()), i);
+    }
+    // The first row of a number's own block (the table keeps one row of No. 15 among the
+    // rows of No. 13, which is skipped).
+    for (int n = 1; n <= 230; ++n) {
+      r.number[std::size_t(n)] = -1;
+      for (int i = 1; i <= spgr_row_count; ++i) {
+        if (Spgr_Info(i).number != n) continue;
+        const bool stray = (i > 1 && Spgr_Info(i - 1).number > n) || (i < spgr_row_count && Spgr_Info(i + 1).number < n);
+        if (!stray) {
+          r.number[std::size_t(n)] = i;
+          break;
+        }
+      }
+    }
+    return r;
+  }();
+  return x;
+}
+
+std::string_view trimmed_right(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
 int row_by_hm(std::string_view key12) {
-  for (int i = 1; i <= spgr_row_count; ++i)
-    if (fio::feq(Spgr_Info(i).hm_symbol.view(), key12)) return i;
-  return -1;
+  key12 = trimmed_right(key12);
+  if (key12.size() > 12) return -1;
+  const auto& m = row_index().hm;
+  const auto it = m.find(std::string(key12));
+  return it == m.end() ? -1 : it->second;
 }
 
 int row_by_hall(std::string_view key) {
-  for (int i = 1; i <= spgr_row_count; ++i)
-    if (fio::feq_nocase(Spgr_Info(i).hall_symbol.view(), key)) return i;
-  return -1;
+  key = trimmed_right(key);
+  if (key.size() > 16) return -1;
+  const auto& m = row_index().hall;
+  const auto it = m.find(fio::upper(key));
+  return it == m.end() ? -1 : it->second;
 }
 
-int row_by_number(int32_t n) {
-  for (int i = 1; i <= spgr_row_count; ++i) {
-    if (Spgr_Info(i).number != n) continue;
-    const bool stray = (i > 1 && Spgr_Info(i - 1).number > n) || (i < spgr_row_count && Spgr_Info(i + 1).number < n);
-    if (!stray) return i;
-  }
-  return -1;
-}
+int row_by_number(int32_t n) { return n >= 1 && n <= 230 ? row_index().number[std::size_t(n)] : -1; }
 
 CompactSymbol compact_of(std::string_view s) {
   CompactSymbol c;
@@ -134,25 +173,34 @@ bool row_fits_suffix(const Space_Group_Setting& s, const CompactSymbol& row_symb
   }
 }
 
-// The table's symbols in compact form, made once (the table is filled from fixed data).
-const std::vector<CompactSymbol>& table_compact() {
-  static const std::vector<CompactSymbol> v = [] {
-    std::vector<CompactSymbol> t;
-    for (int i = 1; i <= spgr_row_count; ++i) t.push_back(compact_of(Spgr_Info(i).hm_symbol.view()));
-    return t;
+// The table's symbols in compact form, made once (the table is filled from fixed data), and
+// the rows of each compact body in table order.
+struct CompactIndex {
+  std::vector<CompactSymbol> symbols;
+  std::unordered_map<std::string, std::vector<int>> rows;
+};
+const CompactIndex& table_compact() {
+  static const CompactIndex x = [] {
+    CompactIndex c;
+    for (int i = 1; i <= spgr_row_count; ++i) {
+      c.symbols.push_back(compact_of(Spgr_Info(i).hm_symbol.view()));
+      c.rows[c.symbols.back().body].push_back(i);
+    }
+    return c;
   }();
-  return v;
+  return x;
 }
 
 // The row of a compact body and suffix: -1 for none, -2 (with the message set, when asked
 // for) when it names rows of different groups.
 int row_by_compact_body(const CompactSymbol& wanted, std::string_view shown, bool report) {
+  const CompactIndex& compact = table_compact();
+  const auto it = compact.rows.find(wanted.body);
+  if (it == compact.rows.end()) return -1;
   int found = -1;
-  const auto& compact = table_compact();
-  for (int i = 1; i <= spgr_row_count; ++i) {
+  for (int i : it->second) {
     const Space_Group_Setting& s = Spgr_Info(i);
-    const CompactSymbol& c = compact[std::size_t(i - 1)];
-    if (c.body != wanted.body || !row_fits_suffix(s, c, wanted.suffix)) continue;
+    if (!row_fits_suffix(s, compact.symbols[std::size_t(i - 1)], wanted.suffix)) continue;
     if (found < 0) {
       found = i;
     } else if (!(Spgr_Info(found).hall_symbol == s.hall_symbol)) {
@@ -240,7 +288,7 @@ std::string spaced_hm(std::string_view s) {
 int row_by_typed_hm(std::string_view ws) {
   const std::string cleaned = clean_hm_text(ws);
   if (cleaned.empty()) return -1;
-  int row = row_by_hm(ws.substr(0, std::min<std::size_t>(12, ws.size())));
+  int row = ws.size() <= 12 ? row_by_hm(ws) : -1;
   if (row > 0) return row;
   if (cleaned != fio::trim(ws) && cleaned.size() <= 12) {
     row = row_by_hm(cleaned);

@@ -185,7 +185,6 @@ TEST(SetSpaceGroupCases, RowLookupsTakeTheFirstMatch) {
       {"b a m b", nullptr, 375, hall},
       {"P M 3", nullptr, 560, hms},
       {"P M -3", nullptr, 559, hms},
-      {"P 1 21/C 1   1", "HMS", 125, hms},  // only 12 characters are compared
       {"-P 2AC 2N", nullptr, 347, hall},
       {"-p 2ac 2n", "hal", 347, hall},
   };
@@ -206,6 +205,11 @@ TEST(SetSpaceGroupCases, RowLookupsTakeTheFirstMatch) {
       EXPECT_EQ(g.setting_note.trim(), c.note);
     }
   }
+  // A symbol is compared whole: a part after the row's 12 characters is not dropped.
+  Space_Group g;
+  Set_SpaceGroup("P 1 21/C 1   1", g, std::nullopt, std::nullopt, "HMS");
+  EXPECT_EQ(symmetry_error.text(),
+            " A monoclinic Hermann-Mauguin symbol has 1 or 3 parts after the lattice letter: P 1 21/C 1   1");
   // R 3:R: rhombohedral axes, Laue class of its row.
   EXPECT_EQ(build("R 3:R").laue_class.trim(), "-3 R");
   // P M 3 and P M -3 differ only in the symbol.
@@ -239,12 +243,13 @@ TEST(SetSpaceGroupCases, FailuresLeaveTheDefaults) {
   }
 }
 
-TEST(SetSpaceGroupCases, BuilderFailureOnATableRowIsReported) {
-  // The first 12 characters name row P 21/C; the rest is not a valid symbol.
+TEST(SetSpaceGroupCases, TextAfterATableSymbolIsReported) {
+  // The first 12 characters spell row P 21/C; the rest is not part of a valid symbol, and the
+  // symbol is read whole.
   const Space_Group g = build("P 21/C      E", "HMS");
   EXPECT_TRUE(symmetry_error.failed);
   EXPECT_EQ(symmetry_error.text(), " The symbol: E is not allowed");
-  EXPECT_EQ(g.number, 14);
+  EXPECT_EQ(g.number, 0);
   EXPECT_EQ(g.multiplicity, 0);
 }
 

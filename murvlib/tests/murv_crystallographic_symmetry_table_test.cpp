@@ -8,6 +8,7 @@
 #include <set>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/crystallographic_symmetry/murv_crystallographic_symmetry_detail.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_symmetry_tables.h"
 #include "murvlib/tests/symmetry_test_support.h"
@@ -109,4 +110,26 @@ TEST(SettingsTable, NamesDescribeTheirRowsGroups) {
     ++compared;
   }
   EXPECT_GT(compared, 550);
+}
+
+// The builder keeps what it derives from an operator list: every row built again, by either
+// symbol, gives a record identical byte for byte to the one built with nothing kept.
+TEST(SettingsTable, RecordsBuiltAgainAreTheSame) {
+  set_spgr_info();
+  auto first = std::make_unique<Space_Group>();
+  auto again = std::make_unique<Space_Group>();
+  for (int row = 1; row <= spgr_row_count; ++row) {
+    const Space_Group_Setting& s = Spgr_Info(row);
+    for (const auto& [text, mode] : {std::pair{s.hm_symbol.trim(), std::string()}, std::pair{s.hall_symbol.trim(), std::string("HAL")}}) {
+      SCOPED_TRACE(std::to_string(row) + " " + text);
+      const auto build = [&](Space_Group& g) {
+        if (mode.empty()) Set_SpaceGroup(text, g);
+        else Set_SpaceGroup(text, g, std::nullopt, std::nullopt, mode);
+      };
+      symdetail::forget_builder_caches();
+      build(*first);
+      build(*again);
+      EXPECT_EQ(space_group_to_image(*first).vector(), space_group_to_image(*again).vector());
+    }
+  }
 }
