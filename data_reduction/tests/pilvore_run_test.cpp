@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         StopCase{"UnknownSpaceGroup", three4, "SPGR X 42\nHKL_T 4\n", "",
                  {" => The space group cannot be built from the symbol: X 42",
-                  " => Neither a symbol of the table nor a Hall symbol: X 42 (IBRAVL is Equal Zero)",
+                  " => Read as a Hall symbol, X 42 is refused: IBRAVL is Equal Zero",
                   " => in the file: @job.red", check4},
                  true},
         StopCase{"NoSpaceGroup", three4, "HKL_T 4\n", "", {" => No space-group symbol given"}, true},
