@@ -71,7 +71,12 @@ void Set_Coord_Info_Atom(int32_t atom, int32_t max_neighbours, float dmax, const
 
 // ==== Angles, distances and rotation matrices ============================================
 
+// Torsion p1-p2-p3-p4 in degrees, -180 < t <= 180, by the IUPAC convention: positive when,
+// seen along p2 -> p3, the bond p2-p1 must be turned clockwise to eclipse p3-p4 (the triple
+// product of the bond vectors is positive); anti-periplanar gives +180, and 0 when three
+// consecutive points are on a line.
 float Dihedral_Angle_Points(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, const Vec3f& p4);
+// The same from the three consecutive bond vectors u = p2 - p1, v = p3 - p2, w = p4 - p3.
 float Dihedral_Angle_Vectors(const Vec3f& u, const Vec3f& v, const Vec3f& w);
 // Angle (radians) reduced into (-pi, pi] for a >= -6 pi.
 float Angle_Mod_Pi(float a);

@@ -133,9 +133,11 @@ void Read_Free_Atoms(fio::LineReader& file, std::span<Atom_Site> atoms, int32_t&
 
 // ==== Internal coordinates and the orientation matrix =======================================
 
-// P at distance zm[0] from A, angle zm[1] with P-A-B and torsion zm[2] with P-A-B-C.
+// P at distance zm[0] from A, angle zm[1] with P-A-B and torsion zm[2] with P-A-B-C. Torsions
+// follow IUPAC (as Dihedral_Angle_Points): positive when, seen along A -> B, P must be turned
+// clockwise to eclipse C; every Z-matrix of the library, read or written, counts them so.
 void Zmatrix_Coords_To_Point(const Vec3f& zm, Vec3f& p, const Vec3f& a, const Vec3f& b, const Vec3f& c);
-// The inverse: the distance P-A, the angle P-A-B and the torsion P-A-B-C (-180 stored as 180).
+// The inverse: the distance P-A, the angle P-A-B and the torsion P-A-B-C (in -180 < t <= 180).
 void Point_To_Zmatrix_Coords(Vec3f& zm, const Vec3f& p, const Vec3f& a, const Vec3f& b, const Vec3f& c);
 // Rz(phi') . Ry(theta) . Rz(chi'), with phi' = phi + 90 and chi' = chi - 90 when code begins
 // with an upper-case "E" (Euler angles), phi' = phi and chi' = chi otherwise.

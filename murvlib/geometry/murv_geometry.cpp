@@ -12,6 +12,9 @@ void Init_Err_Geom() { err_geom.clear(); }
 
 // ==== Torsions =====================================================================
 
+// IUPAC sign: seen along the middle bond v, the torsion is positive when the first bond must
+// be turned clockwise to eclipse the last one, i.e. when (u x v) x (v x w) points along v (the
+// triple product u . (v x w) is positive). An anti-periplanar arrangement gives +180.
 float Dihedral_Angle_Vectors(const Vec3f& u, const Vec3f& v, const Vec3f& w) {
   const Vec3f n1 = cross_product_sp(u, v);
   const Vec3f n2 = cross_product_sp(v, w);
@@ -20,7 +23,7 @@ float Dihedral_Angle_Vectors(const Vec3f& u, const Vec3f& v, const Vec3f& w) {
   const float l1 = geo::norm(n1), l2 = geo::norm(n2);
   if (l1 < 1e-5f || l2 < 1e-5f) return 0.0f;  // three consecutive points on a line
   const float c = dot(n1, n2) / l1 / l2;
-  return -sign * acosd_sp(c);
+  return sign * acosd_sp(c);
 }
 
 float Dihedral_Angle_Points(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, const Vec3f& p4) {

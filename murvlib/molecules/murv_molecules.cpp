@@ -65,8 +65,10 @@ void Zmatrix_Coords_To_Point(const Vec3f& zm, Vec3f& p, const Vec3f& a, const Ve
   const float ca = cosd_sp(zm[1]);
   const float sa = std::sqrt(std::fabs(1.0f - ca * ca));
   const float ct = cosd_sp(zm[2]);
-  const float sign = zm[2] < 0.0f ? -1.0f : 1.0f;
-  // The third component is d sin(a) |sin(t)| with the sign of t.
+  // IUPAC torsion: seen along A -> B, the bond A-P turned clockwise by t eclipses B-C, so a
+  // positive t puts P on the side opposite to e3 = (B - A) x (C - B). The third component is
+  // d sin(a) |sin(t)| with the sign of -t.
+  const float sign = zm[2] > 0.0f ? -1.0f : 1.0f;
   const Vec3f local{d * ca, d * sa * ct, sign * d * std::sqrt(std::fabs(1.0f - ca * ca - (ct * ct) * (sa * sa)))};
 
   const Vec3f u = b - a;

@@ -25,13 +25,14 @@ namespace {
 }  // namespace
 
 TEST(Torsion, SignAndDegenerateCases) {
-  // Negative when the triple product of the bond vectors is positive (the opposite of IUPAC).
+  // IUPAC: seen along p2 -> p3 (+z), p4 turned clockwise from p1 gives a positive torsion, as
+  // the triple product of the bond vectors is then positive; anti-periplanar is +180.
   const Vec3f p1{1, 0, 0}, p2{0, 0, 0}, p3{0, 0, 1};
   struct Case {
     Vec3f p4;
     float expected;
-  } cases[] = {{{0, 1, 1}, -90.0f}, {{0, -1, 1}, 90.0f}, {{-1, 0, 1}, -180.0f}, {{1, 0, 1}, 0.0f},
-               {{0.5f, 0.8660254f, 1}, -60.0f}};
+  } cases[] = {{{0, 1, 1}, 90.0f}, {{0, -1, 1}, -90.0f}, {{-1, 0, 1}, 180.0f}, {{1, 0, 1}, 0.0f},
+               {{0.5f, 0.8660254f, 1}, 60.0f}, {{0.5f, -0.8660254f, 1}, -60.0f}};
   for (const Case& c : cases) {
     EXPECT_NEAR(Dihedral_Angle_Points(p1, p2, p3, c.p4), c.expected, 1e-4f) << c.p4[0] << "," << c.p4[1];
     EXPECT_EQ(Dihedral_Angle_Vectors({-1, 0, 0}, {0, 0, 1}, {c.p4[0], c.p4[1], c.p4[2] - 1}),

@@ -102,7 +102,7 @@ TEST(SphericalCartesian, CartesianToSpherical) {
 
 TEST(ZmatrixToCartesian, FirstAtomsAndTorsions) {
   const std::pair<float, Vec3f> cases[] = {
-      {0, {0, 1.5f, 0}}, {180, {3, 1.5f, 0}}, {90, {1.5f, 1.5f, -1.5f}}, {-90, {1.5f, 1.5f, 1.5f}}, {270, {1.5f, 1.5f, -1.5f}}};
+      {0, {0, 1.5f, 0}}, {180, {3, 1.5f, 0}}, {90, {1.5f, 1.5f, 1.5f}}, {-90, {1.5f, 1.5f, -1.5f}}, {270, {1.5f, 1.5f, 1.5f}}};
   for (const auto& [t, want] : cases) {
     Init_Err_Molec();
     Molecule_Record z = make_molecule(

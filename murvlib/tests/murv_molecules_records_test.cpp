@@ -59,8 +59,8 @@ TEST(InternalCoordinates, PlaceAndMeasure) {
     float back;
   };
   const Case cases[] = {
-      {0, {0, 1.5f, 0}, 0}, {180, {0, -1.5f, 0}, 180}, {90, {0, 0, 1.5f}, 90},
-      {-90, {0, 0, -1.5f}, -90}, {270, {0, 0, 1.5f}, 90},
+      {0, {0, 1.5f, 0}, 0}, {180, {0, -1.5f, 0}, 180}, {90, {0, 0, -1.5f}, 90},
+      {-90, {0, 0, 1.5f}, -90}, {270, {0, 0, -1.5f}, 90},
   };
   for (const Case& k : cases) {
     Vec3f p{};
@@ -88,7 +88,7 @@ TEST(InternalCoordinates, TransTorsionIsPlus180) {
   // Near -180 but beyond 0.001 the computed torsion stays (single precision resolves about
   // 0.02 degrees there).
   const float t = -179.9f * 3.14159265f / 180;
-  Point_To_Zmatrix_Coords(zm, {0, std::cos(t), std::sin(t)}, a, b, c);
+  Point_To_Zmatrix_Coords(zm, {0, std::cos(t), -std::sin(t)}, a, b, c);
   EXPECT_NEAR(zm[2], -179.9f, 0.03f);
   EXPECT_LT(zm[2], 0.0f);
 }

@@ -3,6 +3,7 @@
 // kind, which must keep every interatomic distance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -110,7 +111,7 @@ TEST(CartesianToZmatrix, InternalCoordinates) {
   EXPECT_EQ(out.coordinate_type, "Z");
   expect_near(out.coords(2), {1.5f, 0, 0});
   expect_near(out.coords(3), {1.5f, 90, 0}, 1e-4f);
-  expect_near(out.coords(4), {1.5f, 90, 90}, 1e-4f);
+  expect_near(out.coords(4), {1.5f, 90, -90}, 1e-4f);
   EXPECT_EQ(partners(out, 1), (Vec3i{0, 0, 0}));
   EXPECT_EQ(partners(out, 3), (Vec3i{2, 1, 0}));
   EXPECT_EQ(m.coordinate_type, "C");
@@ -126,7 +127,7 @@ TEST(CartesianToZmatrix, InternalCoordinates) {
     Cartesian_to_Zmatrix(a);
     EXPECT_EQ(partners(a, 3), (Vec3i{2, 1, 0}));
   }
-  const std::pair<Vec3f, float> torsions[] = {{{0, 0, -1.5f}, -90}, {{0, 1.5f, 0}, 0}, {{0, -1.5f, 0}, 180}};
+  const std::pair<Vec3f, float> torsions[] = {{{0, 0, -1.5f}, 90}, {{0, 1.5f, 0}, 0}, {{0, -1.5f, 0}, 180}};
   for (const auto& [x4, t] : torsions) {
     Molecule_Record a = square(x4);
     Cartesian_to_Zmatrix(a);
@@ -307,8 +308,8 @@ TEST(SphericalToZmatrix, RoutesAndMessages) {
 
 // A Fenske-Hall Z-matrix (title, atom count, then per atom its symbol followed by up to three
 // pairs (partner, value): distance, bond angle, torsion) rewritten as a MOLE block of type Z and
-// read with the block reader. Its torsions count positive the other way round (a positive
-// torsion puts the atom on the side opposite to (B - A) x (C - B)), so they enter negated.
+// read with the block reader. Its torsions follow IUPAC, as the library's do: they enter as
+// written.
 Molecule_Record read_fhz(const std::string& path) {
   std::ifstream in(path);
   std::string line;
@@ -330,7 +331,7 @@ Molecule_Record read_fhz(const std::string& path) {
       partner[k] = p;
       value[k] = v;
     }
-    block << symbol << i << " " << symbol << " " << value[0] << " " << value[1] << " " << -value[2] << " "
+    block << symbol << i << " " << symbol << " " << value[0] << " " << value[1] << " " << value[2] << " "
           << partner[0] << " " << partner[1] << " " << partner[2] << "\n";
   }
   fio::LineReader reader = fio::LineReader::from_text(block.str());
@@ -373,6 +374,29 @@ TEST(FenskeHall, ZmatricesAgreeWithPyobjcryst) {
   }
 }
 
+TEST(FenskeHall, TorsionsOfPyobjcrystsPositionsAreTheFilesOwn) {
+  // The other way: pyobjcryst's Cartesian positions, measured with the file's partners, give
+  // back the torsions as the file writes them (IUPAC), sign included.
+  for (const auto& [name, want] : fhz_reference()) {
+    Init_Err_Molec();
+    const Molecule_Record z = read_fhz(std::string(KV_TEST_DATA) + "/molecules/" + name);
+    Molecule_Record c = z;
+    c.coordinate_type = "C";
+    for (int32_t i = 1; i <= c.atom_count; ++i) c.set_coords(i, want[std::size_t(i - 1)] - want[0]);
+    c.connectivity_ok = true;
+    Cartesian_to_Zmatrix(c);
+    ASSERT_FALSE(err_molec.failed) << err_molec.text();
+    for (int32_t i = 4; i <= z.atom_count; ++i) {
+      if (std::fabs(z.coords(i)[1] - 180.0f) < 0.01f) continue;  // on a line: no torsion to measure
+      const float written = z.coords(i)[2], measured = c.coords(i)[2];
+      // torsions of 180 may come back as -180 within the file's 0.1 degree
+      float diff = std::fabs(measured - written);
+      diff = std::min(diff, 360.0f - diff);
+      EXPECT_LT(diff, 0.06f) << name << " atom " << i << ": " << measured << " vs " << written;
+    }
+  }
+}
+
 // ---- Round trips ---------------------------------------------------------------------------
 
 // Fenske-Hall molecules, and a general one, through every conversion and back: distances stay.
@@ -411,6 +435,8 @@ TEST(RoundTrips, EveryConversionKeepsDistances) {
     const std::vector<Vec3f> renumbered = test::positions(c);
     Zmatrix_to_Cartesian(a, &b);
     EXPECT_TRUE(test::same_distances(renumbered, test::positions(b), 5e-4));
+    // ... and keeps the molecule's hand: a rigid motion, no mirror.
+    EXPECT_TRUE(test::same_up_to_rigid_motion(renumbered, test::positions(b), 2e-3));
     // Z-matrix -> fractional -> Z-matrix -> spherical -> Z-matrix -> Cartesian
     Zmatrix_to_Fractional(a, cell, &b);
     Fractional_to_Zmatrix(b, cell, &d);
