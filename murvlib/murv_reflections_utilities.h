@@ -129,7 +129,9 @@ Vec3i asu_hkl_rhombohedral(const Vec3i& h, std::string_view laue);
 // ==== Reflection generation =============================================================
 // value1, value2: the sin(theta)/lambda limits in either order (code "r"/"R": d-spacings in
 // angstrom). A full output array ends the generation: n is then its size, the first n
-// reflections are kept and err_refl says so.
+// reflections are kept and err_refl says so. friedel false in an acentric group: the Friedel
+// mate -h of each reflection h of the unit follows it, with its own multiplicity, unless -h
+// is an image of h, so that the multiplicities add up to every reflection of the shell.
 
 void hkl_gen(const Crystal_Cell& cell, const Space_Group& group, bool friedel, float value1, float value2,
              int32_t& n, std::span<Hkl_Reflect> reflex);

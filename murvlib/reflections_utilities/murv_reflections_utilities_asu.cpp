@@ -163,7 +163,10 @@ Vec3i asu_hkl_trigonal(const Vec3i& h, std::string_view laue) {
   const int32_t a = r[0], b = r[1], c = r[2];
   if (key == "-3")
     return kept_if(r, (c > 0 && a + b > 0) || (a == 0 && b == 0 && c > 0) || (c == 0 && a > 0 && b >= 0));
-  if (key == "-3m") return kept_if(r, (a >= b && b >= 0) || (b > 0 && c > 0));
+  // -3m1: the 60-degree sector h, k >= 0 with l >= 0, cut in half on l = 0 only, since the
+  // two-fold (h, k, l) -> (k, h, -l) maps the sector onto itself. Every class has one member
+  // here over all of reciprocal space, and it is the one the generators (l >= 0) list.
+  if (key == "-3m") return kept_if(r, a >= 0 && b >= 0 && c >= 0 && (a >= b || c > 0));
   if (key == "-31m") return kept_if(r, (a >= b && b > 0) || (b == 0 && c >= 0));
   return none;
 }

@@ -93,6 +93,19 @@ int32_t generate_powder(const Crystal_Cell& cell, const Space_Group& group, bool
   const Vec3i hi = *maxima;
   const Vec3i lo = lower_limits(group, hi);
   int32_t n = 0;
+  // Without Friedel's law an acentric group splits a class of the Laue group into h's class
+  // and -h's unless -h is an image of h: -h then follows h, with its own multiplicity, so the
+  // list covers the whole sphere. With the law (or in a centric group) nothing is added and
+  // the order is that of the unit alone.
+  const bool anomalous = !friedel && group.centre_code == 1;
+  auto add = [&](const Vec3i& v, float s) {
+    if (std::size_t(n) >= out.size()) {
+      say_full(int32_t(out.size()));
+      return false;
+    }
+    out[std::size_t(n++)] = Hkl_Reflect{v, hkl_multi(v, group, friedel), s};
+    return true;
+  };
   for (int32_t h = lo[0]; h <= hi[0]; ++h)
     for (int32_t k = lo[1]; k <= hi[1]; ++k)
       for (int32_t l = lo[2]; l <= hi[2]; ++l) {
@@ -103,11 +116,9 @@ int32_t generate_powder(const Crystal_Cell& cell, const Space_Group& group, bool
         if (hkl_absenti(hkl, group)) continue;
         const Vec3i r = asu_hkl(hkl, group);
         if (detail::is_zero(r) || r == detail::neg(hkl)) continue;
-        if (std::size_t(n) >= out.size()) {
-          say_full(int32_t(out.size()));
-          return n;
-        }
-        out[std::size_t(n++)] = Hkl_Reflect{hkl, hkl_multi(hkl, group, friedel), s};
+        if (!add(hkl, s)) return n;
+        const Vec3i mate = detail::neg(hkl);
+        if (anomalous && !hkl_equivi(hkl, mate, group, false) && !add(mate, s)) return n;
       }
   return n;
 }
