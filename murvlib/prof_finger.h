@@ -3,7 +3,7 @@
 // divergence (Finger-Cox-Jephcoat weights integrated by tabulated Gauss-Legendre rules).
 // Every shape is a function of x - x0 with full width at half maximum H; derivatives are
 // taken with respect to the peak position x0 (not x), H and the shape parameters. Single
-// precision throughout.
+// precision at every interface.
 #pragma once
 
 #include <array>
@@ -45,7 +45,10 @@ int32_t gl_rule_for_range(float range);
 // fraction eta and width h convoluted with the axial divergence of the shape parameters
 // s_l (source width / detector distance) and d_l (detector width / detector distance).
 // Outputs: derivatives with respect to tth0 (a rigid shift), h, eta, s_l, d_l and the value.
-// With use_asym false, or s_l + d_l < 1e-5, the plain pseudo-Voigt.
+// With use_asym false, or s_l + d_l < 1e-5, the plain pseudo-Voigt. The integration runs in
+// double precision over delta = 2theta0 - range t^2, which takes the 1/sqrt singularity of
+// the weights at the peak out of the integrand (the rule of gl_rule_for_range, the 10-point
+// rule at least): within 0.3 per cent of the peak of an exact integral from 2theta0 = 2 up.
 void prof_val(float eta, float h, float s_l, float d_l, float tth, float tth0, float& d_tth0, float& d_h,
               float& d_eta, float& d_sl, float& d_dl, float& value, bool use_asym);
 

@@ -21,6 +21,12 @@
                               which removes the 1/sqrt singularity at the peak. Angles below 90
                               degrees only.
 
+  axial_divergence_grid.tsv   the same integration on a grid: 2theta0 of 2, 3, 5, 7, 10, 15, 20,
+                              30, 45, 60 and 80 degrees, four pairs of S_L, D_L (0.02 0.015,
+                              0.01 0.01, 0.03 0.01, 0.005 0.03) and two peaks (eta 0.3,
+                              H 0.1; eta 0.7, H 0.05), 41 points each from 2phi_min - 3H
+                              (0 when that is negative) to 2theta0 + 3H.
+
 Every number is written with repr() of a Python float (17 significant digits), so the files are
 byte-identical when the script is run again.
 
@@ -143,6 +149,24 @@ def axial_divergence():
           "# eta H S_L D_L 2theta0 2theta P; independent Finger-Cox-Jephcoat integration (scipy quad)\n", rows)
 
 
+def axial_divergence_grid():
+    rows = []
+    for tth0 in [2.0, 3.0, 5.0, 7.0, 10.0, 15.0, 20.0, 30.0, 45.0, 60.0, 80.0]:
+        for s, dl in [(0.02, 0.015), (0.01, 0.01), (0.03, 0.01), (0.005, 0.03)]:
+            for eta, h in [(0.3, 0.1), (0.7, 0.05)]:
+                rad = math.pi / 180.0
+                a = math.cos(tth0 * rad) * math.sqrt(1.0 + (s + dl) ** 2)
+                phimin = math.acos(a) / rad if a <= 1.0 else 0.0
+                lo, hi = max(phimin - 3.0 * h, 0.0), tth0 + 3.0 * h
+                tths = [lo + (hi - lo) * i / 40.0 for i in range(41)]
+                _, vals = fcj_profile(eta, h, s, dl, tth0, tths)
+                for x, v in zip(tths, vals):
+                    rows.append([repr(eta), repr(h), repr(s), repr(dl), repr(tth0), repr(x), repr(v)])
+    write("axial_divergence_grid.tsv",
+          "# eta H S_L D_L 2theta0 2theta P; Finger-Cox-Jephcoat integration (scipy quad) on a grid of angles\n", rows)
+
+
 special_functions()
 gauss_legendre()
 axial_divergence()
+axial_divergence_grid()

@@ -128,16 +128,21 @@ TEST_F(Asymmetry, PlainBranchIsThePseudoVoigt) {
 }
 
 TEST_F(Asymmetry, ProfileAgreesWithIndependentIntegration) {
-  const auto rows = murv_test::read_tsv_file(murv_test::data_path("axial_divergence_profiles.tsv"));
-  ASSERT_GT(rows.size(), 200u);
-  // per case (2theta0, H, ...) the largest reference value
-  std::map<std::string, double> peak;
-  auto key = [](const std::vector<std::string>& r) { return r[0] + r[1] + r[2] + r[3] + r[4]; };
-  for (const auto& r : rows) peak[key(r)] = std::max(peak[key(r)], std::stod(r[6]));
-  for (const auto& r : rows) {
-    const Profile p = profile(std::stof(r[0]), std::stof(r[1]), std::stof(r[2]), std::stof(r[3]), std::stof(r[5]),
-                              std::stof(r[4]));
-    EXPECT_NEAR(p.value, std::stod(r[6]), 5e-3 * peak[key(r)]) << "2theta0 " << r[4] << " at " << r[5];
+  // Peaks of 2theta0 from 2 to 85 degrees, four pairs of slit widths and two peak shapes, with
+  // the integral done by scipy's adaptive quadrature: within 0.3 per cent of the peak
+  // everywhere, the lowest angles (where the asymmetry matters most) included.
+  for (const char* name : {"axial_divergence_profiles.tsv", "axial_divergence_grid.tsv"}) {
+    const auto rows = murv_test::read_tsv_file(murv_test::data_path(name));
+    ASSERT_GT(rows.size(), 200u) << name;
+    // per case (eta, H, S_L, D_L, 2theta0) the largest reference value
+    std::map<std::string, double> peak;
+    auto key = [](const std::vector<std::string>& r) { return r[0] + " " + r[1] + " " + r[2] + " " + r[3] + " " + r[4]; };
+    for (const auto& r : rows) peak[key(r)] = std::max(peak[key(r)], std::stod(r[6]));
+    for (const auto& r : rows) {
+      const Profile p = profile(std::stof(r[0]), std::stof(r[1]), std::stof(r[2]), std::stof(r[3]), std::stof(r[5]),
+                                std::stof(r[4]));
+      EXPECT_NEAR(p.value, std::stod(r[6]), 3e-3 * peak[key(r)]) << name << ": " << key(r) << " at " << r[5];
+    }
   }
 }
 
@@ -185,11 +190,11 @@ TEST_F(Asymmetry, DerivativesAgreeWithCentralDifferences) {
       EXPECT_NEAR(double(p.d_tth0), -difference(in, &Inputs::tth, 1e-2 * double(c.h)), 5e-3 * scale_h);
       EXPECT_NEAR(double(p.d_h), difference(in, &Inputs::h, 1e-2 * double(c.h)), 5e-3 * scale_h);
       EXPECT_NEAR(double(p.d_eta), difference(in, &Inputs::eta, 1e-2), 3e-3 * peak);
-      // In single precision cos^2(delta) - cos^2(2theta0) cancels near the peak, so the
-      // profile carries errors of about 1e-3 of its value that change with the slit widths;
-      // the differences by the slits are good to a few per cent of the derivative's size.
-      EXPECT_NEAR(double(p.d_sl), difference(in, &Inputs::sl, 1e-3), 5e-2 * scale_sl);
-      EXPECT_NEAR(double(p.d_dl), difference(in, &Inputs::dl, 1e-3), 5e-2 * scale_sl);
+      // The profile bends with the slit widths where the flat part of the weights ends, so
+      // the steps stay small; the single-precision results limit the differences to about
+      // one per cent of the derivative's size.
+      EXPECT_NEAR(double(p.d_sl), difference(in, &Inputs::sl, 2e-4), 2e-2 * scale_sl);
+      EXPECT_NEAR(double(p.d_dl), difference(in, &Inputs::dl, 2e-4), 2e-2 * scale_sl);
     }
   }
 }
