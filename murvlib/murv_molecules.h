@@ -5,9 +5,9 @@
 //
 // Conventions of the module: single precision, angles in degrees, distances in angstroms,
 // 3x3 matrices (i, j) row i column j. A conversion takes its molecule first, further inputs
-// after it and an optional output record (a pointer, null when absent) after those; a given
-// output is emptied on entry, the work is done on a working copy, and the molecule is replaced
-// by the result only when no output is given and the call succeeds. Failures set err_molec,
+// after it and an optional output record (New_Molecule: a pointer, null when absent) after
+// those; a given output is emptied on entry, the work is done on a working copy, and the
+// molecule is replaced by the result only when no output is given and the call succeeds. Failures set err_molec,
 // which only the readers and Fix_Reference clear: callers clear it with Init_Err_Molec before
 // a call whose outcome they test.
 #pragma once
@@ -91,6 +91,16 @@ struct Molecule_Record {
   // True when every per-atom array holds atom_count atoms (always, for records built by the
   // module; a caller that changed atom_count by hand may break it).
   bool arrays_fit() const;
+
+  // The names the coordinate conversions' callers know these fields by.
+  fio::FStr<1>& coord_type() { return coordinate_type; }
+  const fio::FStr<1>& coord_type() const { return coordinate_type; }
+  bool& has_euler_matrix() { return euler_matrix_set; }
+  bool has_euler_matrix() const { return euler_matrix_set; }
+  fio::FStr<1>& rotation_type() { return angle_type; }
+  const fio::FStr<1>& rotation_type() const { return angle_type; }
+  fio::Array<float, 2>& atom_coords() { return atom_coordinates; }
+  const fio::Array<float, 2>& atom_coords() const { return atom_coordinates; }
 };
 
 // A molecular crystal: free atoms and molecules in one cell and space group.
@@ -168,40 +178,40 @@ void Mol_Crystal_To_Atom_List(const Mol_Crystal& crystal, Atom_Site_List& atoms)
 // given), renumbering the atoms when an atom has no bonded atom before it.
 void Connectivity(Molecule_Record& molecule, std::optional<float> dmin = std::nullopt,
                   std::optional<float> dmax = std::nullopt);
-void Cartesian_to_Zmatrix(Molecule_Record& molecule, Molecule_Record* new_molecule = nullptr,
+void Cartesian_to_Zmatrix(Molecule_Record& molecule, Molecule_Record* New_Molecule = nullptr,
                           const Crystal_Cell* cell = nullptr, std::optional<float> dmin = std::nullopt,
                           std::optional<float> dmax = std::nullopt);
-void Spherical_to_ZMatrix(Molecule_Record& molecule, Molecule_Record* new_molecule = nullptr,
+void Spherical_to_ZMatrix(Molecule_Record& molecule, Molecule_Record* New_Molecule = nullptr,
                           const Crystal_Cell* cell = nullptr);
 
 // ==== Conversions ===========================================================================
 
-void Spherical_to_Cartesian(Molecule_Record& molecule, Molecule_Record* new_molecule = nullptr);
-void Zmatrix_to_Cartesian(Molecule_Record& molecule, Molecule_Record* new_molecule = nullptr);
+void Spherical_to_Cartesian(Molecule_Record& molecule, Molecule_Record* New_Molecule = nullptr);
+void Zmatrix_to_Cartesian(Molecule_Record& molecule, Molecule_Record* New_Molecule = nullptr);
 void Fractional_to_Cartesian(Molecule_Record& molecule, const Crystal_Cell& cell,
-                             Molecule_Record* new_molecule = nullptr);
+                             Molecule_Record* New_Molecule = nullptr);
 void Cartesian_to_Fractional(Molecule_Record& molecule, const Crystal_Cell& cell,
-                             Molecule_Record* new_molecule = nullptr);
-void Cartesian_to_Spherical(Molecule_Record& molecule, Molecule_Record* new_molecule = nullptr);
+                             Molecule_Record* New_Molecule = nullptr);
+void Cartesian_to_Spherical(Molecule_Record& molecule, Molecule_Record* New_Molecule = nullptr);
 void Zmatrix_to_Fractional(Molecule_Record& molecule, const Crystal_Cell& cell,
-                           Molecule_Record* new_molecule = nullptr);
+                           Molecule_Record* New_Molecule = nullptr);
 void Spherical_to_Fractional(Molecule_Record& molecule, const Crystal_Cell& cell,
-                             Molecule_Record* new_molecule = nullptr);
-void Zmatrix_to_Spherical(Molecule_Record& molecule, Molecule_Record* new_molecule = nullptr);
+                             Molecule_Record* New_Molecule = nullptr);
+void Zmatrix_to_Spherical(Molecule_Record& molecule, Molecule_Record* New_Molecule = nullptr);
 void Fractional_to_Spherical(Molecule_Record& molecule, const Crystal_Cell& cell,
-                             Molecule_Record* new_molecule = nullptr);
+                             Molecule_Record* New_Molecule = nullptr);
 void Fractional_to_Zmatrix(Molecule_Record& molecule, const Crystal_Cell& cell,
-                           Molecule_Record* new_molecule = nullptr);
+                           Molecule_Record* New_Molecule = nullptr);
 
 // Puts the atoms numbered n1, n2, n3 (default 1, 2, 3) first, in that order, the others keeping
 // their order; with connectivity_ok the connectivity is renumbered to name the same atoms.
 // Clears err_molec first.
-void Fix_Reference(Molecule_Record& molecule, Molecule_Record* new_molecule = nullptr,
+void Fix_Reference(Molecule_Record& molecule, Molecule_Record* New_Molecule = nullptr,
                    std::optional<int32_t> n1 = std::nullopt, std::optional<int32_t> n2 = std::nullopt,
                    std::optional<int32_t> n3 = std::nullopt);
 // Moves a Cartesian molecule into the frame of its atoms n1 (origin), n2 (+x) and n3 (xy plane,
 // +y side); axes_matrix receives the new axes as columns, in the input frame.
-void Fix_Orient_Cartesian(Molecule_Record& molecule, Molecule_Record* new_molecule = nullptr,
+void Fix_Orient_Cartesian(Molecule_Record& molecule, Molecule_Record* New_Molecule = nullptr,
                           std::optional<int32_t> n1 = std::nullopt, std::optional<int32_t> n2 = std::nullopt,
                           std::optional<int32_t> n3 = std::nullopt, fio::Mat3f* axes_matrix = nullptr);
 

@@ -256,17 +256,17 @@ struct Numor_Data_State {
   fio::FStr<80> numor_name_part;
   fio::FStr<4> numor_instrument;
   // Directories (each ends with the platform's separator once set) and the search state.
-  fio::FStr<512> numor_data_directory;
-  bool data_directory_exists = false;
-  fio::FStr<512> temp_directory;
-  bool temp_directory_exists = false;
-  fio::FStr<512> instrm_directory;
-  bool instrm_directory_exists = false;
-  fio::FStr<512> geometry_directory;
-  bool geometry_directory_exists = false;
-  fio::FStr<512> uncompress_command;
-  int32_t search_year = 0;
-  int32_t search_cycle = 0;
+  fio::FStr<512> Data_Dir;
+  bool Data_Dir_Exists = false;
+  fio::FStr<512> Temp_Dir;
+  bool Temp_Dir_Exists = false;
+  fio::FStr<512> Instrm_Dir;
+  bool Instrm_Dir_Exists = false;
+  fio::FStr<512> Geometry_Dir;
+  bool Geometry_Dir_Exists = false;
+  fio::FStr<512> Uncompress_Cmd;
+  int32_t Search_Year = 0;
+  int32_t Search_Cycle = 0;
   // Calibration files.
   bool calibration_loaded = false;
   fio::FStr<160> calibration_title;

@@ -65,7 +65,7 @@ std::vector<std::string> command_words(std::string_view cmd) {
 // Runs the decompression command on zfile, its output going to a file beside target that
 // replaces target only when the command succeeded.
 bool decompress(const std::string& zfile, const std::string& target) {
-  std::vector<std::string> argv = command_words(st().uncompress_command.view());
+  std::vector<std::string> argv = command_words(st().Uncompress_Cmd.view());
   if (argv.empty()) {
     fail(" No decompression command is set");
     return false;
@@ -114,16 +114,16 @@ bool Directory_Exists(std::string_view path) {
 void Init_Numor_Directory() {
   std::string d = environment("KVRDATA");
   if (d.empty()) d = std::string(site_data_directory);
-  st().numor_data_directory = with_separator(d);
-  st().data_directory_exists = Directory_Exists(st().numor_data_directory.view());
+  st().Data_Dir = with_separator(d);
+  st().Data_Dir_Exists = Directory_Exists(st().Data_Dir.view());
 }
 
 void Init_Temp_Directory() {
   std::string d = environment("TEMP");
   if (d.empty()) d = environment("TMP");
   if (d.empty()) d = environment("USERPROFILE");
-  st().temp_directory = with_separator(d);
-  st().temp_directory_exists = Directory_Exists(st().temp_directory.view());
+  st().Temp_Dir = with_separator(d);
+  st().Temp_Dir_Exists = Directory_Exists(st().Temp_Dir.view());
 }
 
 void Init_Data_Directories() {
@@ -134,14 +134,14 @@ void Init_Data_Directories() {
 void Set_Data_Directory(std::string_view directory) {
   numor_error.clear();
   if (fio::len_trim(directory) == 0) {
-    st().numor_data_directory = "";
-    st().data_directory_exists = true;
+    st().Data_Dir = "";
+    st().Data_Dir_Exists = true;
     return;
   }
-  st().numor_data_directory = with_separator(directory);
-  st().data_directory_exists = Directory_Exists(st().numor_data_directory.view());
-  if (!st().data_directory_exists)
-    fail("The KVR directory: '" + st().numor_data_directory.trim() + "' doesn't exist");
+  st().Data_Dir = with_separator(directory);
+  st().Data_Dir_Exists = Directory_Exists(st().Data_Dir.view());
+  if (!st().Data_Dir_Exists)
+    fail("The KVR directory: '" + st().Data_Dir.trim() + "' doesn't exist");
 }
 
 void Set_Instrm_Directory(std::optional<std::string_view> working_directory, std::optional<std::string_view> instrument,
@@ -149,37 +149,37 @@ void Set_Instrm_Directory(std::optional<std::string_view> working_directory, std
   numor_error.clear();
   if (working_directory) {
     if (fio::len_trim(*working_directory) == 0) return fail("Provided working directory string is empty");
-    st().instrm_directory = with_separator(*working_directory);
+    st().Instrm_Dir = with_separator(*working_directory);
   } else if (instrument) {
     if (fio::len_trim(*instrument) == 0) return fail("An instrument name must be at least provided");
     const std::string middle = (year && cycle) ? Cycle_Dir_Name(*year, *cycle) : std::string("data");
-    st().instrm_directory = st().numor_data_directory.trim() + middle + sep() + fio::trim(*instrument) + sep();
+    st().Instrm_Dir = st().Data_Dir.trim() + middle + sep() + fio::trim(*instrument) + sep();
   } else {
     return fail("A working directory or an instrument name must be at least provided.");
   }
-  st().instrm_directory_exists = Directory_Exists(st().instrm_directory.view());
-  if (!st().instrm_directory_exists) {
-    fail("The INSTRM directory: '" + st().instrm_directory.trim() + "' doesn't exist");
-    st().instrm_directory = "";
+  st().Instrm_Dir_Exists = Directory_Exists(st().Instrm_Dir.view());
+  if (!st().Instrm_Dir_Exists) {
+    fail("The INSTRM directory: '" + st().Instrm_Dir.trim() + "' doesn't exist");
+    st().Instrm_Dir = "";
   }
 }
 
 void Set_Geometry_Directory(std::optional<std::string_view> directory) {
   if (!directory) {
-    st().geometry_directory = "";
-    st().geometry_directory_exists = true;
+    st().Geometry_Dir = "";
+    st().Geometry_Dir_Exists = true;
     return;
   }
-  st().geometry_directory = with_separator(*directory);
+  st().Geometry_Dir = with_separator(*directory);
   numor_error.clear();
-  st().geometry_directory_exists = Directory_Exists(st().geometry_directory.view());
-  if (!st().geometry_directory_exists) {
+  st().Geometry_Dir_Exists = Directory_Exists(st().Geometry_Dir.view());
+  if (!st().Geometry_Dir_Exists) {
     fail("The INSTRM Geometry directory doesn't exist, current directory assumed");
-    st().geometry_directory = "";
+    st().Geometry_Dir = "";
   }
 }
 
-void Set_Uncompress_Command(std::string_view command) { st().uncompress_command = command; }
+void Set_Uncompress_Command(std::string_view command) { st().Uncompress_Cmd = command; }
 
 std::string Cycle_Dir_Name(int32_t year, int32_t cycle) {
   if (year % 100 == 72) return {};
@@ -190,16 +190,16 @@ std::string Cycle_Dir_Name(int32_t year, int32_t cycle) {
 void Next_Cycle_Dir(std::string& name, std::optional<bool> restart) {
   if (restart) {
     if (*restart) {
-      st().search_year = current_year() % 100;
-      st().search_cycle = 7;
+      st().Search_Year = current_year() % 100;
+      st().Search_Cycle = 7;
     }
-  } else if (st().search_cycle == 1) {
-    st().search_cycle = 7;
-    st().search_year = st().search_year == 0 ? 99 : st().search_year - 1;
+  } else if (st().Search_Cycle == 1) {
+    st().Search_Cycle = 7;
+    st().Search_Year = st().Search_Year == 0 ? 99 : st().Search_Year - 1;
   } else {
-    --st().search_cycle;
+    --st().Search_Cycle;
   }
-  name = st().search_year == 72 ? std::string() : Cycle_Dir_Name(st().search_year, st().search_cycle);
+  name = st().Search_Year == 72 ? std::string() : Cycle_Dir_Name(st().Search_Year, st().Search_Cycle);
 }
 
 namespace {
@@ -214,7 +214,7 @@ bool try_candidate(const std::string& path, const std::string& numor_text, bool 
     return true;
   }
   if (!allow_z || !path_exists(path + ".Z")) return false;
-  const std::string target = st().temp_directory.trim() + numor_text;
+  const std::string target = st().Temp_Dir.trim() + numor_text;
   if (decompress(path + ".Z", target)) {
     found = path + ".Z";
     file_name = target;
@@ -232,14 +232,14 @@ void Get_Numor_Filename(int32_t numor, std::string_view instrument, std::string&
   std::string& found = found_name ? *found_name : found_local;
   file_name.clear();
   found.clear();
-  if (!st().data_directory_exists) Init_Data_Directories();
-  if (!st().data_directory_exists || !st().temp_directory_exists) return;
-  if (st().uncompress_command.blank()) st().uncompress_command = default_uncompress;
+  if (!st().Data_Dir_Exists) Init_Data_Directories();
+  if (!st().Data_Dir_Exists || !st().Temp_Dir_Exists) return;
+  if (st().Uncompress_Cmd.blank()) st().Uncompress_Cmd = default_uncompress;
   const std::string numor_text = six_digits(numor);
   std::string instr = left_adjusted(instrument).substr(0, 8);
   for (char& c : instr) c = fio::lower_char(c);
   const std::string tail = instr + sep() + sub_level(instr, numor_text) + numor_text;
-  const std::string root = st().numor_data_directory.trim();
+  const std::string root = st().Data_Dir.trim();
   if (year && cycle) {
     const std::string name = Cycle_Dir_Name(*year, *cycle);
     if (!name.empty() && try_candidate(root + name + sep() + tail, numor_text, true, file_name, found)) return;
@@ -248,7 +248,7 @@ void Get_Numor_Filename(int32_t numor, std::string_view instrument, std::string&
   if (try_candidate(root + "data-1" + sep() + tail, numor_text, false, file_name, found)) return;
   std::string name;
   Next_Cycle_Dir(name, true);
-  while (st().search_year != 72) {
+  while (st().Search_Year != 72) {
     if (!name.empty() && try_candidate(root + name + sep() + tail, numor_text, true, file_name, found)) return;
     Next_Cycle_Dir(name);
   }

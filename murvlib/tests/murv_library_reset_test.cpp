@@ -49,7 +49,7 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   optimization_lsq_state.lsq_err = true;
   err_molec.set("x");
   numor_error.set("x");
-  numor_data_state.search_year = 11;
+  numor_data_state.Search_Year = 11;
   err_bvs.set("x");
   Fill_Bvs_Parameter_Table();
   Set_Frame_Codes(100.0f, 1.0f, 1.0f, 32, 32, 2);
@@ -89,7 +89,7 @@ TEST(LibraryReset, EveryModuleStartsClean) {
   EXPECT_FALSE(Detector_Frame.frame_set);
   EXPECT_EQ(Detector_Frame.dist, 0.0f);
   EXPECT_FALSE(numor_error.failed);
-  EXPECT_EQ(numor_data_state.search_year, 0);
+  EXPECT_EQ(numor_data_state.Search_Year, 0);
   EXPECT_FALSE(err_bvs.failed);
   EXPECT_FALSE(bond_valence_state.Bvs_Table.allocated());
 }

@@ -44,6 +44,22 @@ TEST(MoleculeRecord, InitMoleculeResetsAndSizes) {
   EXPECT_FALSE(m.arrays_fit());
 }
 
+TEST(MoleculeRecord, OtherNamesAreTheSameFields) {
+  Molecule_Record m;
+  Init_Molecule(m, 2);
+  m.coord_type() = "Z";
+  m.rotation_type() = "E";
+  m.has_euler_matrix() = true;
+  m.atom_coords()(3, 2) = 7.5f;
+  EXPECT_EQ(m.coordinate_type, "Z");
+  EXPECT_EQ(m.angle_type, "E");
+  EXPECT_TRUE(m.euler_matrix_set);
+  EXPECT_EQ(m.atom_coordinates(3, 2), 7.5f);
+  const Molecule_Record& c = m;
+  EXPECT_EQ(&c.atom_coords(), &m.atom_coordinates);
+  EXPECT_EQ(c.coord_type(), "Z");
+}
+
 TEST(MoleculeRecord, InitErrMolecClears) {
   err_molec.set("Error");
   Init_Err_Molec();

@@ -29,8 +29,8 @@ class NumorTree : public ::testing::Test {
     fs::create_directories(root / "data" / "tmp");
     Set_Data_Directory((root / "data").string());
     ASSERT_FALSE(numor_error.failed);
-    numor_data_state.temp_directory = (root / "data" / "tmp").string() + "/";
-    numor_data_state.temp_directory_exists = true;
+    numor_data_state.Temp_Dir = (root / "data" / "tmp").string() + "/";
+    numor_data_state.Temp_Dir_Exists = true;
   }
   void TearDown() override { scratch_.reset(); }
   // Creates data/<middle>/<rest> as a small file.
@@ -75,20 +75,20 @@ TEST(NumorDirectories, SettersAndEnvironment) {
   numor_data_state.reset();
   const fs::path tmp = fs::temp_directory_path();
   Set_Data_Directory(tmp.string());
-  EXPECT_EQ(numor_data_state.numor_data_directory.trim(), tmp.string() + "/");
-  EXPECT_TRUE(numor_data_state.data_directory_exists);
+  EXPECT_EQ(numor_data_state.Data_Dir.trim(), tmp.string() + "/");
+  EXPECT_TRUE(numor_data_state.Data_Dir_Exists);
   Set_Data_Directory("/no/such/dir");
   EXPECT_EQ(numor_error.text(), "The KVR directory: '/no/such/dir/' doesn't exist");
   Set_Data_Directory("  ");
-  EXPECT_TRUE(numor_data_state.data_directory_exists);
-  EXPECT_TRUE(numor_data_state.numor_data_directory.blank());
+  EXPECT_TRUE(numor_data_state.Data_Dir_Exists);
+  EXPECT_TRUE(numor_data_state.Data_Dir.blank());
   Set_Instrm_Directory();
   EXPECT_EQ(numor_error.text(), "A working directory or an instrument name must be at least provided.");
   Set_Instrm_Directory(std::string_view(""));
   EXPECT_EQ(numor_error.text(), "Provided working directory string is empty");
   Set_Instrm_Directory(std::nullopt, std::string_view("d20"), 2011, 3);
   EXPECT_EQ(numor_error.text(), "The INSTRM directory: '113/d20/' doesn't exist");
-  EXPECT_TRUE(numor_data_state.instrm_directory.blank());
+  EXPECT_TRUE(numor_data_state.Instrm_Dir.blank());
   Set_Geometry_Directory(std::string_view("/no/geometry"));
   EXPECT_EQ(numor_error.text(), "The INSTRM Geometry directory doesn't exist, current directory assumed");
   EXPECT_FALSE(Directory_Exists("   "));
@@ -98,17 +98,17 @@ TEST(NumorDirectories, SettersAndEnvironment) {
   ::setenv("TEMP", "   ", 1);
   ::setenv("TMP", tmp.string().c_str(), 1);
   Init_Data_Directories();
-  EXPECT_EQ(numor_data_state.numor_data_directory.trim(), tmp.string() + "/");
-  EXPECT_TRUE(numor_data_state.data_directory_exists);
-  EXPECT_EQ(numor_data_state.temp_directory.trim(), tmp.string() + "/");
+  EXPECT_EQ(numor_data_state.Data_Dir.trim(), tmp.string() + "/");
+  EXPECT_TRUE(numor_data_state.Data_Dir_Exists);
+  EXPECT_EQ(numor_data_state.Temp_Dir.trim(), tmp.string() + "/");
   ::unsetenv("KVRDATA");
   ::unsetenv("TEMP");
   ::unsetenv("TMP");
   ::unsetenv("USERPROFILE");
   Init_Data_Directories();  // no site share on this platform
-  EXPECT_TRUE(numor_data_state.numor_data_directory.blank());
-  EXPECT_FALSE(numor_data_state.data_directory_exists);
-  EXPECT_FALSE(numor_data_state.temp_directory_exists);
+  EXPECT_TRUE(numor_data_state.Data_Dir.blank());
+  EXPECT_FALSE(numor_data_state.Data_Dir_Exists);
+  EXPECT_FALSE(numor_data_state.Temp_Dir_Exists);
 }
 
 TEST(NumorDirectories, CycleNamesAndWalk) {
@@ -116,8 +116,8 @@ TEST(NumorDirectories, CycleNamesAndWalk) {
   EXPECT_EQ(Cycle_Dir_Name(11, 3), "113");
   EXPECT_EQ(Cycle_Dir_Name(72, 5), "");
   std::string name;
-  numor_data_state.search_year = 0;
-  numor_data_state.search_cycle = 1;
+  numor_data_state.Search_Year = 0;
+  numor_data_state.Search_Cycle = 1;
   Next_Cycle_Dir(name);
   EXPECT_EQ(name, "997");
   Next_Cycle_Dir(name, false);
@@ -125,8 +125,8 @@ TEST(NumorDirectories, CycleNamesAndWalk) {
   Next_Cycle_Dir(name, true);
   const int32_t yy = fio::local_date_time().year % 100;
   EXPECT_EQ(name, Cycle_Dir_Name(yy, 7));
-  numor_data_state.search_year = 73;
-  numor_data_state.search_cycle = 1;
+  numor_data_state.Search_Year = 73;
+  numor_data_state.Search_Cycle = 1;
   Next_Cycle_Dir(name);
   EXPECT_EQ(name, "");
 }
@@ -148,8 +148,8 @@ TEST_F(NumorTree, CandidateOrderAndInstrumentLevel) {
   const std::string walked = put("997", "d2b/054321");
   Get_Numor_Filename(54321, "D2B", file, std::nullopt, std::nullopt, &found);
   EXPECT_EQ(file, walked);
-  EXPECT_EQ(numor_data_state.search_year, 99);
-  EXPECT_EQ(numor_data_state.search_cycle, 7);
+  EXPECT_EQ(numor_data_state.Search_Year, 99);
+  EXPECT_EQ(numor_data_state.Search_Cycle, 7);
   std::string next;
   Next_Cycle_Dir(next);  // the walk and Next_Cycle_Dir share their state
   EXPECT_EQ(next, "996");
@@ -158,7 +158,7 @@ TEST_F(NumorTree, CandidateOrderAndInstrumentLevel) {
   Get_Numor_Filename(1, "d2b", file, std::nullopt, std::nullopt, &found);
   EXPECT_EQ(file, "");
   EXPECT_EQ(found, "");
-  EXPECT_EQ(numor_data_state.search_year, 72);
+  EXPECT_EQ(numor_data_state.Search_Year, 72);
 }
 
 TEST_F(NumorTree, CompressedNumorIsDecompressedAndRead) {
