@@ -1,9 +1,9 @@
 """Helpers the fixture scripts share for describing cctbx (sgtbx) groups the way Murvlib
-spells them, and cctbx's neighbour search. Imported by scripts in this folder, run with
+spells them, cctbx's neighbour search and the choice of a reflection shell. Imported by scripts in this folder, run with
 Debian's /usr/bin/python3."""
 import subprocess
 
-from cctbx import crystal, sgtbx
+from cctbx import crystal, miller, sgtbx
 
 
 def cctbx_version():
@@ -60,3 +60,27 @@ def neighbours(cs, sites, dmax):
         image = d.rt_mx_ji * sites[d.j_seq]
         out[d.i_seq].append((d.j_seq, d.distance, image))
     return out
+
+
+def shell_limit(cs, target, d_probe):
+    """An smax (sin(theta)/lambda) with about target classes of reflections below it, halfway
+    across a gap of at least one part in a thousand between two consecutive values of the
+    reflections of cs down to d_probe (angstrom), so that no reflection lies near the limit."""
+    ms = miller.build_set(cs, anomalous_flag=False, d_min=d_probe)
+    s = sorted(set(round(0.5 / d, 9) for d in cs.unit_cell().d(ms.indices())))
+    for i in range(min(target, len(s) - 2), len(s) - 1):
+        lo, hi = s[i], s[i + 1]
+        if hi - lo > 1e-3 * hi:
+            return 0.5 * (lo + hi)
+    raise RuntimeError("no gap in the shell")
+
+
+def symmetry_of(hall, volume):
+    """The group of a Hall symbol with cctbx's any_compatible_unit_cell of that volume, its
+    parameters rounded to six decimals as the fixtures write them: (group, parameters,
+    crystal.symmetry)."""
+    g = sgtbx.space_group(hall)
+    info = sgtbx.space_group_info(group=g)
+    cell = info.any_compatible_unit_cell(volume=volume)
+    params = tuple(float("%.6f" % p) for p in cell.parameters())
+    return g, params, crystal.symmetry(unit_cell=params, space_group_info=info)

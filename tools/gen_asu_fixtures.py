@@ -25,7 +25,9 @@ Nothing is random, so a re-run writes the same bytes.
 """
 import os
 
-from cctbx import crystal, miller, sgtbx
+from cctbx import miller
+
+from cctbx_helpers import shell_limit, symmetry_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "murvlib", "tests", "data", "reflection_asu_cctbx.txt")
@@ -63,23 +65,9 @@ GROUPS = [
 ]
 
 
-def shell_limit(cs):
-    ms = miller.build_set(cs, anomalous_flag=False, d_min=0.4)
-    s = sorted(set(round(0.5 / d, 9) for d in cs.unit_cell().d(ms.indices())))
-    for i in range(min(TARGET, len(s) - 2), len(s) - 1):
-        lo, hi = s[i], s[i + 1]
-        if hi - lo > 1e-3 * hi:
-            return 0.5 * (lo + hi)
-    raise RuntimeError("no gap in the shell")
-
-
 def line(label, hall, anomalous):
-    g = sgtbx.space_group(hall)
-    info = sgtbx.space_group_info(group=g)
-    cell = info.any_compatible_unit_cell(volume=400)
-    params = tuple(float("%.6f" % p) for p in cell.parameters())
-    cs = crystal.symmetry(unit_cell=params, space_group_info=info)
-    smax = shell_limit(cs)
+    g, params, cs = symmetry_of(hall, 400)
+    smax = shell_limit(cs, TARGET, 0.4)
     d_min = 0.5 / smax
     laue = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
     anom = miller.build_set(cs, anomalous_flag=True, d_min=d_min)

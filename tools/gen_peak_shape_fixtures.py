@@ -125,6 +125,17 @@ def fcj_profile(eta, h, s, dl, tth0, tths):
     return phimin, out
 
 
+def profile_rows(eta, h, s, dl, tth0):
+    """41 points from 2phi_min - 3H (not below 0) to 2theta0 + 3H, one fixture row each."""
+    rad = math.pi / 180.0
+    a = math.cos(tth0 * rad) * math.sqrt(1.0 + (s + dl) ** 2)
+    phimin = math.acos(a) / rad if a <= 1.0 else 0.0
+    lo, hi = max(phimin - 3.0 * h, 0.0), tth0 + 3.0 * h
+    tths = [lo + (hi - lo) * i / 40.0 for i in range(41)]
+    _, vals = fcj_profile(eta, h, s, dl, tth0, tths)
+    return [[repr(eta), repr(h), repr(s), repr(dl), repr(tth0), repr(x), repr(v)] for x, v in zip(tths, vals)]
+
+
 def axial_divergence():
     cases = [  # eta, H, S_L, D_L, 2theta0
         (0.3, 0.10, 0.020, 0.015, 10.0),
@@ -137,14 +148,7 @@ def axial_divergence():
     ]
     rows = []
     for eta, h, s, dl, tth0 in cases:
-        rad = math.pi / 180.0
-        a = math.cos(tth0 * rad) * math.sqrt(1.0 + (s + dl) ** 2)
-        phimin = math.acos(a) / rad if a <= 1.0 else 0.0
-        lo, hi = phimin - 3.0 * h, tth0 + 3.0 * h
-        tths = [lo + (hi - lo) * i / 40.0 for i in range(41)]
-        _, vals = fcj_profile(eta, h, s, dl, tth0, tths)
-        for x, v in zip(tths, vals):
-            rows.append([repr(eta), repr(h), repr(s), repr(dl), repr(tth0), repr(x), repr(v)])
+        rows += profile_rows(eta, h, s, dl, tth0)
     write("axial_divergence_profiles.tsv",
           "# eta H S_L D_L 2theta0 2theta P; independent Finger-Cox-Jephcoat integration (scipy quad)\n", rows)
 
@@ -154,14 +158,7 @@ def axial_divergence_grid():
     for tth0 in [2.0, 3.0, 5.0, 7.0, 10.0, 15.0, 20.0, 30.0, 45.0, 60.0, 80.0]:
         for s, dl in [(0.02, 0.015), (0.01, 0.01), (0.03, 0.01), (0.005, 0.03)]:
             for eta, h in [(0.3, 0.1), (0.7, 0.05)]:
-                rad = math.pi / 180.0
-                a = math.cos(tth0 * rad) * math.sqrt(1.0 + (s + dl) ** 2)
-                phimin = math.acos(a) / rad if a <= 1.0 else 0.0
-                lo, hi = max(phimin - 3.0 * h, 0.0), tth0 + 3.0 * h
-                tths = [lo + (hi - lo) * i / 40.0 for i in range(41)]
-                _, vals = fcj_profile(eta, h, s, dl, tth0, tths)
-                for x, v in zip(tths, vals):
-                    rows.append([repr(eta), repr(h), repr(s), repr(dl), repr(tth0), repr(x), repr(v)])
+                rows += profile_rows(eta, h, s, dl, tth0)
     write("axial_divergence_grid.tsv",
           "# eta H S_L D_L 2theta0 2theta P; Finger-Cox-Jephcoat integration (scipy quad) on a grid of angles\n", rows)
 

@@ -31,7 +31,9 @@ True).
 """
 import os
 
-from cctbx import crystal, miller, sgtbx
+from cctbx import miller, sgtbx
+
+from cctbx_helpers import shell_limit, symmetry_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "murvlib", "tests", "data")
@@ -68,25 +70,9 @@ def absences_line(row, hall, tried):
     return "%d\t%s\t%s" % (row, hall, bits_to_hex(bits))
 
 
-def shell_limit(cs):
-    """An smax with about TARGET_CLASSES classes below it and a clear gap around it."""
-    ms = miller.build_set(cs, anomalous_flag=False, d_min=0.5)
-    s = sorted(set(round(0.5 / d, 9) for d in cs.unit_cell().d(ms.indices())))
-    start = min(TARGET_CLASSES, len(s) - 2)
-    for i in range(start, len(s) - 1):
-        lo, hi = s[i], s[i + 1]
-        if hi - lo > 1e-3 * hi:
-            return 0.5 * (lo + hi)
-    raise RuntimeError("no gap in the shell")
-
-
 def powder_line(row, hall):
-    g = sgtbx.space_group(hall)
-    info = sgtbx.space_group_info(group=g)
-    cell = info.any_compatible_unit_cell(volume=150)
-    params = tuple(float("%.6f" % p) for p in cell.parameters())
-    cs = crystal.symmetry(unit_cell=params, space_group_info=info)
-    smax = shell_limit(cs)
+    g, params, cs = symmetry_of(hall, 150)
+    smax = shell_limit(cs, TARGET_CLASSES, 0.5)
     ms = miller.build_set(cs, anomalous_flag=False, d_min=0.5 / smax)
     classes = []
     for h, m in zip(ms.indices(), ms.multiplicities().data()):
