@@ -435,8 +435,9 @@ TEST(RoundTrips, EveryConversionKeepsDistances) {
     const std::vector<Vec3f> renumbered = test::positions(c);
     Zmatrix_to_Cartesian(a, &b);
     EXPECT_TRUE(test::same_distances(renumbered, test::positions(b), 5e-4));
-    // ... and keeps the molecule's hand: a rigid motion, no mirror.
-    EXPECT_TRUE(test::same_up_to_rigid_motion(renumbered, test::positions(b), 2e-3));
+    // ... and keeps the molecule's hand: a rigid motion, no mirror (which would move atoms by
+    // angstroms; the frame of atoms 1 to 3 magnifies the rounding to a few 1e-3).
+    EXPECT_TRUE(test::same_up_to_rigid_motion(renumbered, test::positions(b), 5e-3));
     // Z-matrix -> fractional -> Z-matrix -> spherical -> Z-matrix -> Cartesian
     Zmatrix_to_Fractional(a, cell, &b);
     Fractional_to_Zmatrix(b, cell, &d);
