@@ -37,6 +37,9 @@ void time_asymmetric(benchmark::State& state, float tth0) {
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
+// 2theta0 = 80: a range of 0.006 degrees, the 10-point rule (5 nodes), the least taken
+void BM_AsymmetricProfilePerPoint80deg(benchmark::State& state) { time_asymmetric(state, 80.0f); }
+BENCHMARK(BM_AsymmetricProfilePerPoint80deg);
 // 2theta0 = 30: a range of 0.056 degrees, the 60-point rule (30 nodes)
 void BM_AsymmetricProfilePerPoint30deg(benchmark::State& state) { time_asymmetric(state, 30.0f); }
 BENCHMARK(BM_AsymmetricProfilePerPoint30deg);
