@@ -379,7 +379,7 @@ TEST(FenskeHall, TorsionsOfPyobjcrystsPositionsAreTheFilesOwn) {
   // back the torsions as the file writes them (IUPAC), sign included.
   for (const auto& [name, want] : fhz_reference()) {
     Init_Err_Molec();
-    const Molecule_Record z = read_fhz(std::string(KV_TEST_DATA) + "/molecules/" + name);
+    const Molecule_Record z = read_fhz(murv_test::data_path("molecules/") + name);
     Molecule_Record c = z;
     c.coordinate_type = "C";
     for (int32_t i = 1; i <= c.atom_count; ++i) c.set_coords(i, want[std::size_t(i - 1)] - want[0]);
