@@ -408,7 +408,7 @@ TEST(QuendaleFailures, Table) {
       // A structure whose cell or space group does not build stops before its listing,
       // never with NaN sums.
       {"unknown space group", {{"job.cfl", "CELL 4.5937 4.5937 2.9587 90 90 90\nSPGR Q 99\n" + atoms}}, {"job"}, "", 1,
-       {" => The space group of the file cannot be built", " => in the file: job.cfl, line 2\n\n" + failed}, {},
+       {" => Space group not built: ", " => in the file: job.cfl, line 2\n\n" + failed}, {},
        {"job_sum.bvs"}},
       {"zero cell", {{"job.cfl", "CELL 0 0 0 90 90 90\nSPGR P 42/m n m\n" + atoms}}, {"job"}, "", 1,
        {" => The CELL parameters build no cell:", " => in the file: job.cfl, line 1\n\n" + failed}, {},
