@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -331,6 +332,8 @@ TEST(HadrixonRigidBodies, EveryLineCarriesItsOwnAtom) {
   const std::string out = w.read("para.tpcr");
   std::map<std::string, Vec3f> x;
   std::map<std::pair<std::string, std::string>, double> dist;
+  std::vector<std::string> hand_labels;  // four atoms whose signed volume a mirror image turns
+  double hand = 0;
   std::ifstream f(data_path("hadrixon_paracetamol_expected.txt"));
   for (std::string line; std::getline(f, line);) {
     std::istringstream s(line);
@@ -344,9 +347,14 @@ TEST(HadrixonRigidBodies, EveryLineCarriesItsOwnAtom) {
       double d = 0;
       s >> a >> b >> d;
       dist[{a, b}] = dist[{b, a}] = d;
+    } else if (tag == "hand") {
+      hand_labels.resize(4);
+      for (std::string& h : hand_labels) s >> h;
+      s >> hand;
     }
   }
   ASSERT_EQ(x.size(), 20u);
+  ASSERT_EQ(hand_labels.size(), 4u);
   for (const char* title : {" => Spherical internal", " => Cartesian internal", " => Z-matrix type"}) {
     SCOPED_TRACE(title);
     const std::vector<RigidAtom> atoms = rigid_section(out, title);
@@ -371,6 +379,19 @@ TEST(HadrixonRigidBodies, EveryLineCarriesItsOwnAtom) {
       EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), dist.at({zm[i].label, zm[j].label}), 2e-3)
           << zm[i].label << "-" << zm[j].label;
     }
+  // Distances cannot tell a molecule from its mirror image: the signed volume of the methyl
+  // group, (b - a) . ((c - a) x (d - a)), built with the torsions as written, keeps the input's
+  // sign and size (a proper rigid motion keeps it; a mirror turns it).
+  std::vector<Vec3d> q;
+  for (const std::string& h : hand_labels) {
+    const auto it = std::find_if(zm.begin(), zm.end(), [&](const RigidAtom& a) { return a.label == h; });
+    ASSERT_NE(it, zm.end()) << h;
+    q.push_back(p[std::size_t(it - zm.begin())]);
+  }
+  auto from_first = [&](std::size_t k) { return Vec3d{q[k][0] - q[0][0], q[k][1] - q[0][1], q[k][2] - q[0][2]}; };
+  const Vec3d u = from_first(1), v = from_first(2), t = from_first(3);
+  const double volume = u[0] * (v[1] * t[2] - v[2] * t[1]) + u[1] * (v[2] * t[0] - v[0] * t[2]) + u[2] * (v[0] * t[1] - v[1] * t[0]);
+  EXPECT_NEAR(volume, hand, 2e-3) << "a mirror image gives " << -hand;
 }
 
 TEST(HadrixonFrame, EulerAnglesAreShiftedSoTheMatrixIsTheFrame) {
