@@ -156,7 +156,7 @@ def grid(thmin, step, npts):
     return f32(thmin + step * np.arange(npts, dtype=np.float32))
 
 
-def background_case(name, nba, uni, coeffs, thmin=10.0, step=0.05, npts=2400, bkpos=40.0, lam=1.5406, dtt1=0.0,
+def background_case(name, nba, uni, coeffs, thmin=10.0, step=0.2, npts=600, bkpos=40.0, lam=1.5406, dtt1=0.0,
                     extra=None):
     x = grid(thmin, step, npts).astype(np.float64)
     thmax = float(np.float32(thmin + step * (npts - 1)))
@@ -197,7 +197,7 @@ def background_case(name, nba, uni, coeffs, thmin=10.0, step=0.05, npts=2400, bk
     put("bk", bk)
 
 
-def interpolation_case(name, positions, heights, thmin=10.0, step=0.05, npts=1800):
+def interpolation_case(name, positions, heights, thmin=10.0, step=0.2, npts=500):
     x = grid(thmin, step, npts).astype(np.float64)
     thmax = float(np.float32(thmin + step * (npts - 1)))
     P = f32(positions).astype(float)
@@ -357,12 +357,12 @@ def main():
     solve_case("solve_40", 40, 1e4, 2.5)
     background_case("chebyshev", -5, 0, rng.normal(0, 50, 24) * np.exp(-0.2 * np.arange(24)) + np.eye(24)[0] * 400)
     background_case("cosine_cw", -4, 0, rng.normal(0, 20, 18) + np.eye(18)[0] * 300)
-    background_case("cosine_tof", -4, 1, rng.normal(0, 20, 18) + np.eye(18)[0] * 300, thmin=2000.0, step=4.0,
-                    npts=3000)
+    background_case("cosine_tof", -4, 1, rng.normal(0, 20, 18) + np.eye(18)[0] * 300, thmin=2000.0, step=15.0,
+                    npts=800)
     background_case("polynomial", 0, 0, [200.0, -30.0, 12.0, -4.0, 1.5, 0.3, 0, 0, 0, 800.0, -2000.0, 9000.0])
     background_case("polynomial_debye_cw", -1, 0, [150.0, -10.0, 4.0, 0, 0, 0],
                     extra=([40.0, -15.0, 8.0, 0.0, 0.0, 0.0], [1.54, 2.8, 4.1, 0.0, 0.0, 0.0]))
-    background_case("polynomial_debye_tof", -1, 1, [150.0, -10.0, 4.0], thmin=3000.0, step=5.0, npts=2000,
+    background_case("polynomial_debye_tof", -1, 1, [150.0, -10.0, 4.0], thmin=3000.0, step=15.0, npts=600,
                     bkpos=8000.0, dtt1=7400.0,
                     extra=([40.0, -15.0, 8.0, 5.0, 0.0, 0.0], [1.54, 2.8, 4.1, 6.0, 0.0, 0.0]))
     interpolation_case("interpolation_inside", [10.0, 22.5, 40.0, 61.3, 80.0, 99.9], [120, 180, 140, 200, 90, 75])

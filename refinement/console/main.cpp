@@ -5,7 +5,9 @@
 
 #include "refinement/console/kv2k_state.h"
 #include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/cycle/kv_cycles.h"
 #include "refinement/data/kv_resolution.h"
+#include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/errors.h"
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
   // The stages of a run that this build has; a run that reaches one it lacks stops there
   // with a message naming it.
   kv::stages().Read_Pcr_File = [](std::optional<int32_t> mode) { kv::Read_Pcr_File(mode); };
+  kv::stages().Refinement_Cycles = [](int32_t& ierr, int32_t npar) { kv::Refinement_Cycles(ierr, npar); };
+  kv::console_links().Chi2_Global = [] { return kv::cycle().Chi2_Global; };
   kv::bind_resolution_reader();  // the control-file reader reads each pattern's resolution file
   return fio::run_main([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
 }

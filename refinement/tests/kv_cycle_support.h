@@ -19,6 +19,7 @@
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
+#include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/tests/kv_test_support.h"
 
