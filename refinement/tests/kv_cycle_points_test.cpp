@@ -158,3 +158,69 @@ TEST_F(Cycle_Points_Test, PointLoopCountsAndCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Windows by the pattern's kind: the split pseudo-Voigt's right side, the time-of-flight
+// exponential tails (profile 7 keeps W H), and a phase-9 reflection's negative code word.
+TEST_F(Cycle_Points_Test, WindowsOfSplitPseudoVoigtTimeOfFlightAndPhaseNine) {
+  reflections({15.02f}, 0.2f);
+  kv::php(1, 1).Npr = 11;
+  kv::arrays().HALFL(1, 1) = 1.0f;  // right side 1.0: points 49 .. 61
+  kv::Order_Reflections_Points(1, 101);
+  EXPECT_EQ(kv::arrays().KR(48, 1), 0);
+  EXPECT_EQ(last(49), 1);
+  EXPECT_EQ(last(61), 1);
+  EXPECT_EQ(kv::arrays().KR(62, 1), 0);
+
+  kv::pat(1).Uni = 1;
+  kv::php(1, 1).Npr = 9;
+  kv::arrays().REFS(1, 4, 1) = 1.0f;
+  kv::arrays().REFS(1, 5, 1) = 1.3862944f / 0.3f;  // left tail 0.3
+  kv::arrays().REFS(1, 6, 1) = 1.3862944f / 0.8f;  // right tail 0.8
+  kv::Order_Reflections_Points(1, 101);
+  EXPECT_EQ(kv::arrays().KR(45, 1), 0);  // 15.02 - 0.5 = 14.52: from point 46
+  EXPECT_EQ(last(46), 1);
+  EXPECT_EQ(last(61), 1);                // 15.02 + 1.0 = 16.02: to point 61
+  EXPECT_EQ(kv::arrays().KR(62, 1), 0);
+  kv::php(1, 1).Npr = 7;
+  kv::Order_Reflections_Points(1, 101);
+  EXPECT_EQ(kv::arrays().KR(48, 1), 0);  // W H on both sides: points 49 .. 53
+  EXPECT_EQ(last(49), 1);
+  EXPECT_EQ(last(53), 1);
+  EXPECT_EQ(kv::arrays().KR(54, 1), 0);
+
+  kv::pat(1).Uni = 0;
+  kv::runc().Nph = 9;
+  kv::NREF(1, 1) = 0;
+  kv::NREF(9, 1) = 1;
+  kv::php(9, 1).Npr = 5;
+  kv::arrays().IREFS(1, 1) = kv::Irefs_Code(9, 1, 1, 1, 1);
+  ASSERT_LT(kv::arrays().IREFS(1, 1), 0);
+  kv::Order_Reflections_Points(1, 101);
+  EXPECT_EQ(last(52), 1);
+}
+
+// The constant-wavelength path by the pattern's calculation mode.
+TEST_F(Cycle_Points_Test, DispatchByCalculationMode) {
+  reflections({15.02f}, 0.2f);
+  kv::Order_Reflections_Points(1, 101);
+  std::string used;
+  kv::Cycle_Links& l = kv::cycle_links();
+  l = kv::Cycle_Links{};
+  l.Calc_Profile_Cw = [&](int32_t&, int32_t, float) { used = "general"; };
+  l.Calc_Profile_Cw_Fast = [&](int32_t&, int32_t, float) { used = "fast"; };
+  l.Calc_Profile_Pv = [&](int32_t&, int32_t, float) { used = "pv"; };
+  const std::pair<int32_t, const char*> rows[] = {{0, "general"}, {1, "fast"}, {5, "fast"}, {6, "general"},
+                                                  {10, "pv"},     {11, "pv"},  {15, "pv"}};
+  for (const auto& [mode, path] : rows) {
+    kv::setup().Cal_Mode_Patt(1) = mode;
+    used.clear();
+    bool g = false, lo = false;
+    kv::Profile_Path_Dispatch(1, g, lo);
+    EXPECT_EQ(used, path) << "mode " << mode;
+  }
+  l = kv::Cycle_Links{};
+}
+
+}  // namespace
