@@ -84,3 +84,17 @@ def symmetry_of(hall, volume):
     cell = info.any_compatible_unit_cell(volume=volume)
     params = tuple(float("%.6f" % p) for p in cell.parameters())
     return g, params, crystal.symmetry(unit_cell=params, space_group_info=info)
+
+
+def group_key(g):
+    """The key the symmetry tests compare operator sets by: FNV-1a 64 of the sorted operator
+    texts, rotation by rows and translation in 24ths reduced into the cell."""
+    texts = []
+    for op in g.all_ops():
+        t24 = [int(round(24 * v)) % 24 for v in op.t().as_double()]
+        texts.append(" ".join(str(v) for v in list(op.r().num()) + t24))
+    h = 0xcbf29ce484222325
+    for c in ";".join(sorted(texts)).encode():
+        h ^= c
+        h = (h * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % h

@@ -164,3 +164,21 @@ namespace murv::symdetail {
 // symbols): the next constructions make them again, with the same results.
 void forget_builder_caches();
 }  // namespace murv::symdetail
+
+namespace murv::symdetail {
+// A Hall symbol whose change of basis is written as an operator, "-R 3 2" (-y+z,x+z,-x+y+z)":
+// the whole operator list of the group in the new basis and the settings-table row whose
+// operators are the same set (-1 for none).
+struct Basis_Changed_Hall {
+  int row = -1;
+  std::vector<Sym_Op> ops;
+};
+// Whether the text ends with a parenthesis holding an operator (a comma or x, y, z), not an
+// origin shift of three numbers.
+bool has_basis_change_operator(std::string_view text);
+// Reads such a symbol; false with the message set (naming the symbol) when its Hall part or
+// its operator does not give a space group in the new basis.
+bool read_basis_changed_hall(std::string_view text, Basis_Changed_Hall& out);
+// Empties the table rows' operator sets that the matching keeps.
+void forget_basis_change_rows();
+}  // namespace murv::symdetail

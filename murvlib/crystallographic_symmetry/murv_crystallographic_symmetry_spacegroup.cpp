@@ -57,6 +57,9 @@ struct BuilderWork {
   int32_t inversion_op = -1;  // the "FIX" mode: the operator that gave the inversion centre
   bool guessed = false;       // the mode was chosen from the form of a text of no row
   std::string alias_name, alias_hall;  // another program's name of a setting outside the table
+  // A Hall symbol with a change of basis whose group is in no table row: its whole list.
+  std::vector<Sym_Op> basis_ops;
+  bool basis_changed = false;
 };
 
 // The settings P N M 21, P 21 N M, P M 21 N, B A M B, C 4 2 21, C -4 B 2 and F -4 D 2, whose
@@ -271,13 +274,39 @@ bool read_group_number(std::string_view ws, int32_t& k) {
   return fio::read_list(ws, k).ok();
 }
 
+std::string reason_of(std::string_view message, std::string_view text);
+void refuse_as(std::string_view form, std::string_view text, std::string_view why);
+
+// A Hall symbol with a change of basis written as an operator: the table row whose operators
+// are the transformed group's, built from its own Hall symbol so that the record's labels,
+// Laue class and special positions are the row's; a group of no row is kept as the whole
+// transformed list. False with the message set (in the form's words when the form was read
+// from the text).
+bool choose_basis_changed_hall(BuilderWork& work, std::string_view text, bool guessed) {
+  Basis_Changed_Hall b;
+  if (!read_basis_changed_hall(text, b)) {
+    if (guessed) refuse_as("Hall symbol", text, reason_of(symmetry_error.message.view(), text));
+    return false;
+  }
+  work.mode = "HAL";
+  if (b.row > 0) {
+    work.row = b.row;
+    work.symbol = Spgr_Info(b.row).hall_symbol.trim();
+    return true;
+  }
+  work.row = -1;
+  work.basis_ops = std::move(b.ops);
+  work.basis_changed = true;
+  return true;
+}
+
 // The mode of an input and its settings row: a mode given by the caller, else one chosen
 // from the text: a number; a symbol of the table (either kind, the Hermann-Mauguin symbol as
 // users type it); another program's name of a setting outside the table; then by its form a
 // Hermann-Mauguin symbol or a Hall symbol (or the generators). False with the message set
 // when the text cannot name a group.
-bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode, bool have_generators,
-                         bool hall_wanted) {
+bool choose_mode_and_row(BuilderWork& work, std::string_view text, std::optional<std::string_view> mode,
+                         bool have_generators, bool hall_wanted) {
   const std::string_view ws = work.symbol;
   work.row = -1;
   if (mode) {
@@ -293,6 +322,7 @@ bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode
         work.row = row_by_typed_hm(ws);
       }
     } else if (work.mode == "HAL") {
+      if (has_basis_change_operator(ws)) return choose_basis_changed_hall(work, text, false);
       work.row = row_by_hall(ws);
     }
     return work.row != -2;
@@ -310,6 +340,7 @@ bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode
     work.mode = "HAL";
     return true;
   }
+  if (form == Symbol_Form::hall && has_basis_change_operator(ws)) return choose_basis_changed_hall(work, text, true);
   // A table symbol as the table writes it, a table Hall symbol, then the Hermann-Mauguin
   // symbol as users type it.
   work.row = ws.size() <= 12 ? row_by_hm(ws) : -1;
@@ -346,6 +377,8 @@ bool choose_mode_and_row(BuilderWork& work, std::optional<std::string_view> mode
   return true;
 }
 
+void complete_list_fields(BuilderWork& work, Space_Group& group, int32_t total);
+
 // The "FIX" mode: the caller's operators are the whole list.
 bool build_from_complete_list(BuilderWork& work, Space_Group& group, const std::optional<Generator_List>& generators,
                               std::optional<int32_t> generator_total) {
@@ -355,6 +388,13 @@ bool build_from_complete_list(BuilderWork& work, Space_Group& group, const std::
   }
   const int32_t total = *generator_total;
   if (!check_generator_total(generators, total) || !read_generators(work, *generators, total)) return false;
+  complete_list_fields(work, group, total);
+  group.setting_note = note_user;
+  return true;
+}
+
+// The lattice, centre and crystal system of a complete list in the work arrays.
+void complete_list_fields(BuilderWork& work, Space_Group& group, int32_t total) {
   work.n = total;
   fio::CharSpan letter = work.letter_out;
   get_so_from_fix(work.system, work.centre_code, work.lattice, work.n, work.rot, work.tra, work.lattice_symbol,
@@ -364,11 +404,26 @@ bool build_from_complete_list(BuilderWork& work, Space_Group& group, const std::
   set_lattice_fields(group, work, work.lattice);
   group.generator_count = std::max(total - 1, 0);
   group.centre_coords = work.centre;
-  group.setting_note = note_user;
   set_crystal_system(group, work.system);
   group.centre_code = work.centre_code;
   if (work.centre_code >= 0 && work.centre_code <= 2) group.centre_text = centre_texts[std::size_t(work.centre_code)];
   group.reduced_op_count = work.n;
+}
+
+// A Hall symbol with a change of basis whose group is in no table row: the transformed list
+// is the whole list, as if given complete; the record keeps the Hall symbol as typed.
+bool build_from_basis_list(BuilderWork& work, Space_Group& group, std::string_view text) {
+  const int32_t total = int32_t(work.basis_ops.size());
+  for (int32_t k = 0; k < total; ++k) {
+    work.rot[std::size_t(k)] = work.basis_ops[std::size_t(k)].rotation;
+    work.tra[std::size_t(k)] = work.basis_ops[std::size_t(k)].translation;
+  }
+  work.mode = "FIX";
+  complete_list_fields(work, group, total);
+  if (symmetry_error.failed) return false;
+  const std::string shown = fio::trim(fio::adjustl(text));
+  group.hall_symbol = std::string_view(shown).substr(0, std::min<std::size_t>(16, shown.size()));
+  group.setting_note = note_hall;
   return true;
 }
 
@@ -677,6 +732,7 @@ bool build_by_mode(BuilderWork& work, Space_Group& group, std::string_view text,
                    const std::optional<Generator_List>& generators, std::optional<int32_t> generator_total) {
   work.lattice_symbol = "";
   work.centre = Vec3f{};
+  if (work.basis_changed) return build_from_basis_list(work, group, text);
   if (work.mode == "FIX") return build_from_complete_list(work, group, generators, generator_total);
   if (work.mode == "HMS") return build_from_hm_symbol(work, group, text);
   if (work.mode == "GEN") {
@@ -923,7 +979,7 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
   BuilderWork work;
   work.mode = "";
   work.symbol = fio::upper(fio::trim(fio::adjustl(text)));
-  if (!choose_mode_and_row(work, mode, generators.has_value(), hall_wanted.has_value())) return;
+  if (!choose_mode_and_row(work, text, mode, generators.has_value(), hall_wanted.has_value())) return;
   if (!build_by_mode(work, group, text, generators, generator_total)) return;
   if (symmetry_error.failed) return;
   centre_to_origin_if_centring(work, group);
@@ -951,6 +1007,13 @@ void Set_SpaceGroup(std::string_view text, Space_Group& group, std::optional<Gen
     derived = &derived_cache().store(key, group, work, fix, lp);
   }
   if (work.row < 1) classify_without_row(work, group, fix);
+  if (work.basis_changed && symmetry_error.failed) {
+    // A change of basis to axes the classification does not know: refused like a symbol
+    // whose operators do not form a group, with no operators left in the record.
+    group.ops.fill(Sym_Op{});
+    group.multiplicity = 0;
+    return;
+  }
 
   // The inversion operator of a group whose centre is away from the origin.
   if (group.centre_code == inversion_centre::off_origin) {
@@ -1024,6 +1087,7 @@ namespace symdetail {
 void forget_builder_caches() {
   derived_cache().clear();
   hall_results().clear();
+  forget_basis_change_rows();
 }
 }  // namespace symdetail
 

@@ -4,6 +4,7 @@
 // damaged symbols that must never give a set of operators that is not a group.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -143,6 +144,15 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
       {"P 21/c 1", "HMS", -1, " A monoclinic Hermann-Mauguin symbol has 1 or 3 parts after the lattice letter: P 21/c 1"},
       {"14 15", nullptr, -1, " Read as a space-group number, 14 15 is refused: the field holds more than one number"},
       {"14 15", "ITC", -1, " Read as a space-group number, 14 15 is refused: the field holds more than one number"},
+      // Hall symbols with a change of basis written as an operator: the row of their group.
+      {"-R 3 2\" (-y+z,x+z,-x+y+z)", nullptr, 166, "R -3 m:r"},
+      {"-R 3 2\" (-y+z,x+z,-x+y+z)", "HAL", 166, "R -3 m:r"},
+      {"-P 2ybc (z,x,y)", nullptr, 14, "P 1 1 21/a"},
+      {"P 4 (x-y,x+y,z)", nullptr, -1, " Read as a Hall symbol, P 4 (x-y,x+y,z) is refused: change of basis (x-y,x+y,z) to a cell that is no cell of the group"},
+      {"P 4 (x-y,x+y,z)", "HAL", -1, " Change of basis (x-y,x+y,z) to a cell that is no cell of the group of the Hall symbol: P 4 (x-y,x+y,z)"},
+      {"P 2y (x,y,0)", nullptr, -1, " Read as a Hall symbol, P 2y (x,y,0) is refused: singular change of basis (x,y,0)"},
+      {"P 4 (x,y,z", nullptr, -1, " Read as a Hall symbol, P 4 (x,y,z is refused: no closing parenthesis after the change of basis"},
+      {"P 4q (x,y,z)", nullptr, -1, " Read as a Hall symbol, P 4q (x,y,z) is refused: wrong character 'Q'"},
   };
   for (const Case& c : cases) {
     Space_Group g;
@@ -164,6 +174,101 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
     Set_SpaceGroup(g.hall_symbol.view(), h, std::nullopt, std::nullopt, "HAL");
     EXPECT_EQ(murv_test::group_key(g), murv_test::group_key(h)) << g.hall_symbol.trim();
   }
+}
+
+// Hall symbols whose change of basis is written as an operator, as cctbx writes them for the
+// table's settings (and a few outside it): cctbx's operator set, by the Hall mode and by the
+// form; a group of a table row is that row, its symbol, labels and special positions as the
+// row's own Hermann-Mauguin symbol gives them; a group of no row keeps the whole transformed
+// list. Refused where cctbx refuses the text and where the new cell is no cell of the group.
+TEST(SpaceGroupInput, HallSymbolsWithAChangeOfBasis) {
+  int in_table = 0, outside = 0, refused = 0;
+  for (const auto& r : fixture("hall_change_of_basis.tsv")) {
+    ASSERT_EQ(r.size(), 4u);
+    SCOPED_TRACE(r[0]);
+    for (const bool by_mode : {true, false}) {
+      const Outcome o = build_text(r[0], by_mode ? std::optional<std::string_view>("HAL") : std::nullopt);
+      if (r[1] == "refused") {
+        EXPECT_FALSE(o.ok) << "built";
+        if (!by_mode) {
+          EXPECT_TRUE(o.message.starts_with(" Read as a Hall symbol, ")) << o.message;
+        }
+        continue;
+      }
+      ASSERT_TRUE(o.ok) << o.message;
+      EXPECT_EQ(o.multiplicity, std::stoi(r[2]));
+      EXPECT_EQ(o.key, r[1]);
+    }
+    if (r[1] == "refused") {
+      ++refused;
+      continue;
+    }
+    Space_Group g;
+    Set_SpaceGroup(r[0], g);
+    ASSERT_FALSE(symmetry_error.failed);
+    if (r[3] == "none") {
+      ++outside;
+      EXPECT_EQ(g.hm_symbol.trim(), "unknown");
+      EXPECT_EQ(g.setting_note.trim(), "Generated from Hall symbol");
+      continue;
+    }
+    ++in_table;
+    auto h = std::make_unique<Space_Group>();
+    Set_SpaceGroup(r[3], *h);
+    ASSERT_FALSE(symmetry_error.failed) << r[3];
+    EXPECT_EQ(g.hm_symbol.trim(), h->hm_symbol.trim());
+    EXPECT_EQ(g.hall_symbol.trim(), h->hall_symbol.trim());
+    EXPECT_EQ(g.number, h->number);
+    EXPECT_EQ(g.laue_class.trim(), h->laue_class.trim());
+    EXPECT_EQ(g.point_group.trim(), h->point_group.trim());
+    EXPECT_EQ(g.setting_choice.trim(), h->setting_choice.trim());
+    ASSERT_EQ(g.wyckoff.count, h->wyckoff.count);
+    for (int32_t k = 0; k < g.wyckoff.count; ++k) {
+      const Wyckoff_Position& a = g.wyckoff.positions[std::size_t(k)];
+      const Wyckoff_Position& b = h->wyckoff.positions[std::size_t(k)];
+      EXPECT_EQ(a.multiplicity, b.multiplicity) << "position " << k + 1;
+      EXPECT_EQ(a.points[0].trim(), b.points[0].trim()) << "position " << k + 1;
+    }
+  }
+  EXPECT_EQ(in_table, 330);
+  EXPECT_EQ(outside, 6);
+  EXPECT_EQ(refused, 6);
+
+  // Cut, doubled and swapped characters of these texts give a group or an error (operators
+  // compared in 24ths, as the changes of basis shift origins by eighths). Seeded.
+  std::vector<std::string> texts;
+  for (const auto& r : fixture("hall_change_of_basis.tsv")) texts.push_back(r[0]);
+  std::mt19937 rng(20261228u);
+  auto key24 = [](const Sym_Op& o) {
+    std::array<int32_t, 12> k{};
+    for (std::size_t i = 0; i < 9; ++i) k[i] = o.rotation.a[i];
+    for (std::size_t i = 0; i < 3; ++i) k[9 + i] = fio::modulo(fio::nint(24.0f * o.translation[i]), 24);
+    return k;
+  };
+  int built = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    std::string s = texts[rng() % texts.size()];
+    const std::size_t at = rng() % s.size();
+    switch (rng() % 3) {
+      case 0: s.erase(at, 1 + rng() % 3); break;
+      case 1: s.insert(at, s.substr(at, 1 + rng() % 3)); break;
+      default: std::swap(s[at], s[(at + 1) % s.size()]); break;
+    }
+    auto g = std::make_unique<Space_Group>();
+    Set_SpaceGroup(s, *g);
+    if (symmetry_error.failed) {
+      EXPECT_EQ(g->multiplicity, 0) << s << ": " << symmetry_error.text();
+      continue;
+    }
+    ++built;
+    std::set<std::array<int32_t, 12>> all;
+    for (int32_t k = 0; k < g->multiplicity; ++k) all.insert(key24(g->ops[std::size_t(k)]));
+    ASSERT_EQ(int32_t(all.size()), g->multiplicity) << s << ": an operator twice";
+    for (int32_t a = 0; a < g->multiplicity; ++a)
+      for (int32_t b = 0; b < g->multiplicity; ++b)
+        ASSERT_TRUE(all.count(key24(sym_prod(g->ops[std::size_t(a)], g->ops[std::size_t(b)])))) << s << ": not closed";
+  }
+  EXPECT_GT(built, 100);
 }
 
 // Symbols as users type them (e glides, underscores, other programs' names, setting words,

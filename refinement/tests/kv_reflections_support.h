@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "murvlib/murv_crystal_metrics.h"
@@ -48,18 +49,23 @@ class Reflection_Test : public Engine_Test {
   }
 
   // Phase ph with the group of a Hall symbol (Isy 0: the record is used as it is), the cell
-  // and its metric coefficients in pattern p.
-  // A Hall symbol the library does not take (a change of basis) is replaced by hm.
+  // and its metric coefficients in pattern p. With hm, the Hall symbol (cctbx's, with a change
+  // of basis where the setting is not cctbx's reference) must build the group of that
+  // Hermann-Mauguin symbol, with its row's Laue class and point group.
   void set_phase(int32_t ph, const std::string& hall, const murv::Vec3f& len, const murv::Vec3f& ang,
                  int32_t p = 1, const std::string& hm = "") {
     kv::Phase_Controls& f = kv::ph(ph);
     murv::init_err_symm();
     murv::Set_SpaceGroup(hall, f.Phase_SpaceGroup, std::nullopt, std::nullopt, "HAL");
-    if (murv::symmetry_error.failed && !hm.empty()) {
-      murv::init_err_symm();
-      murv::Set_SpaceGroup(hm, f.Phase_SpaceGroup);
-    }
     ASSERT_FALSE(murv::symmetry_error.failed) << hall << ": " << murv::symmetry_error.text();
+    if (!hm.empty()) {
+      auto row = std::make_unique<murv::Space_Group>();
+      murv::Set_SpaceGroup(hm, *row);
+      ASSERT_FALSE(murv::symmetry_error.failed) << hm << ": " << murv::symmetry_error.text();
+      EXPECT_EQ(f.Phase_SpaceGroup.multiplicity, row->multiplicity) << hall;
+      EXPECT_EQ(f.Phase_SpaceGroup.laue_class.trim(), row->laue_class.trim()) << hall;
+      EXPECT_EQ(f.Phase_SpaceGroup.point_group.trim(), row->point_group.trim()) << hall;
+    }
     murv::set_crystal_cell(len, ang, f.Phase_Cell);
     set_metric(ph, p);
     kv::php(ph, p).Contrib = 1;
