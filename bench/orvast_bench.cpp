@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -17,10 +18,9 @@ namespace {
 constexpr int32_t n_grid = 64;
 constexpr int32_t n_reflections = 20000;
 
-void prepare_synthesis(std::ostream& con) {
+void prepare_synthesis(orvast::Orvast_State& s, std::ostream& con) {
   murv::reset_all();
-  orvast::Init_Fourier_Variables();
-  orvast::Orvast_State& s = orvast::state();
+  orvast::Init_Fourier_Variables(s);
   s.con = &con;
   murv::set_crystal_cell({10.0f, 11.0f, 12.0f}, {90.0f, 101.0f, 90.0f}, s.ins.Cell);
   murv::Set_SpaceGroup("P 1 21/c 1", s.ins.SpG);
@@ -48,13 +48,13 @@ void prepare_synthesis(std::ostream& con) {
 
 void BM_Synthesis64(benchmark::State& st) {
   std::ostringstream con;
-  prepare_synthesis(con);
+  const auto s = std::make_unique<orvast::Orvast_State>();
+  prepare_synthesis(*s, con);
   for (auto _ : st) {
-    orvast::Fourier_FFT_Map();
-    benchmark::DoNotOptimize(orvast::state().grid.Rho_Max);
+    orvast::Fourier_FFT_Map(*s);
+    benchmark::DoNotOptimize(s->grid.Rho_Max);
   }
-  st.counters["reflections"] = double(orvast::state().grid.Nref_Used);
-  orvast::state().reset();
+  st.counters["reflections"] = double(s->grid.Nref_Used);
 }
 BENCHMARK(BM_Synthesis64)->Unit(benchmark::kMillisecond);
 

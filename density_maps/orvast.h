@@ -4,9 +4,10 @@
 // given A and B) or reads a density from a maximum-entropy file, searches its peaks, and
 // writes a listing, a peaks file, the binary map file and exports for 3-D viewers.
 //
-// The whole state of a run is the module state below (one instance). Every step clears the
-// error flag on entry and sets it to -1 on failure; the driver stops the chain of steps at the
-// first failure and always ends with the closing block of the listing.
+// The whole state of a run is one Orvast_State, made by Fourier_Console_Main and handed by
+// reference to every step and helper. Every step clears the error flag on entry and sets it to
+// -1 on failure; the driver stops the chain of steps at the first failure and always ends with
+// the closing block of the listing.
 #pragma once
 
 #include <array>
@@ -128,55 +129,54 @@ struct Orvast_State {
   std::istream* in = nullptr;   // the console's input
   void reset();
 };
-Orvast_State& state();
 
 // ==== Driver (program entry, command line, banner, closing block) ==========================
 
 // The whole run; args are the arguments after the program's name. Returns the exit status:
 // 0 when the run finished OK, 1 otherwise.
 int32_t Fourier_Console_Main(std::span<const std::string> args, std::ostream& con, std::istream& in);
-void Init_Fourier_Variables();
-void Read_Fourier_Command_Line(std::span<const std::string> args);
-void Open_Fourier_Files();
-void Write_Fourier_Banner(std::ostream* dest = nullptr);
-void End_Fourier_Program(std::ostream* dest = nullptr);
-void Free_Fourier_Arrays();
-void Close_Fourier_Units();
+void Init_Fourier_Variables(Orvast_State& s);
+void Read_Fourier_Command_Line(Orvast_State& s, std::span<const std::string> args);
+void Open_Fourier_Files(Orvast_State& s);
+void Write_Fourier_Banner(const Orvast_State& s, std::ostream* dest = nullptr);
+void End_Fourier_Program(const Orvast_State& s, std::ostream* dest = nullptr);
+void Free_Fourier_Arrays(Orvast_State& s);
+void Close_Fourier_Units(Orvast_State& s);
 
 // ==== Steps ================================================================================
 
-void Read_Fourier_Instructions();
-void Check_Fourier_Input();
-void Fourier_FFT_Map();
-void Read_MEM_Density();
-void Write_Fourier_Peaks();
-void List_Fourier_Peaks(std::ostream* dest = nullptr);
-void Write_Fourier_Listing(std::ostream* dest = nullptr);
-void Write_Map_Statistics(std::ostream* dest = nullptr);
-void Write_Fourier_Bin();
+void Read_Fourier_Instructions(Orvast_State& s);
+void Check_Fourier_Input(Orvast_State& s);
+void Fourier_FFT_Map(Orvast_State& s);
+void Read_MEM_Density(Orvast_State& s);
+void Write_Fourier_Peaks(Orvast_State& s);
+void List_Fourier_Peaks(const Orvast_State& s, std::ostream* dest = nullptr);
+void Write_Fourier_Listing(Orvast_State& s, std::ostream* dest = nullptr);
+void Write_Map_Statistics(const Orvast_State& s, std::ostream* dest = nullptr);
+void Write_Fourier_Bin(Orvast_State& s);
 
 // ==== Helpers shared by the steps ===========================================================
 
 // Where a step's messages go: the listing once it is open, else the console.
-std::ostream& message_unit();
+std::ostream& message_unit(Orvast_State& s);
 // " => Message Error: " + text on the message unit; the error flag is set.
-void fail(std::string_view text);
+void fail(Orvast_State& s, std::string_view text);
 // An error on line `line` of file `file`: the message, a line naming the file (unless the
 // message names it) and the line pointer " => Please check your input file at line: ...".
-void fail_at_line(std::string_view text, const std::string& file, int32_t line);
+void fail_at_line(Orvast_State& s, std::string_view text, const std::string& file, int32_t line);
 // An error about a missing file: the message and a line naming the file (unless the message
 // names it).
-void fail_missing(std::string_view text, const std::string& file);
+void fail_missing(Orvast_State& s, std::string_view text, const std::string& file);
 // A further line of an error's report (an information line, the line pointer), on the units
 // the error went to.
-void error_info(std::string_view text);
-void error_at_line(int32_t line);
-void notice(std::string_view text);
+void error_info(Orvast_State& s, std::string_view text);
+void error_at_line(Orvast_State& s, int32_t line);
+void notice(Orvast_State& s, std::string_view text);
 
 // The synthesis name of a type (15 characters).
 std::string_view synthesis_name(int32_t type);
 // The combined list of atoms and peaks of the listing and the binary map file.
-void combined_peak_list(murv::Atom_Site_List& result);
+void combined_peak_list(const Orvast_State& s, murv::Atom_Site_List& result);
 // Whether a file exists (a regular file or anything else that can be opened).
 bool file_exists(const std::string& name);
 

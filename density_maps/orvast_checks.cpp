@@ -41,12 +41,12 @@ bool atom_file_line(Orvast_State& s, const std::string& text, int32_t number) {
   if (line.empty() || line[0] == '!' || line[0] == '#' || atom_file_header(line)) return true;
   const std::size_t end = std::min(line.find(' '), line.size());
   const std::string label = line.substr(0, end);
-  if (numbers_of(label).n >= 1) return fail_at_line("Name of the atom not found", s.atm.name, number), false;
+  if (numbers_of(label).n >= 1) return fail_at_line(s, "Name of the atom not found", s.atm.name, number), false;
   const Numbers n = numbers_of(line.substr(end));
-  if (n.n < 3) return fail_at_line("In coordinates of the atom", s.atm.name, number), false;
+  if (n.n < 3) return fail_at_line(s, "In coordinates of the atom", s.atm.name, number), false;
   murv::Atom_Site_List& list = s.ins.Atoms;
   if (list.natoms >= max_atoms) {
-    notice("You have exceeded the maximum number of atoms");
+    notice(s, "You have exceeded the maximum number of atoms");
     return true;
   }
   murv::Atom_Site& a = list.atom(++list.natoms);
@@ -112,13 +112,13 @@ class Reflection_Reader {
     const Numbers n = numbers_of(rec);
     if (n.n < 5) {
       if (++headers_ <= max_header_lines) return true;
-      fail_at_line("In the Reflections File...", s_.hkl.name, number);
+      fail_at_line(s_, "In the Reflections File...", s_.hkl.name, number);
       return false;
     }
     const murv::Vec3i h{index(n, column::h), index(n, column::k), index(n, column::l)};
     if (h[0] == 0 && h[1] == 0 && h[2] == 0) return false;
     if (int32_t(s_.refl.list.size()) >= max_reflections) {
-      notice("You have more than " + std::to_string(max_reflections) + " reflections");
+      notice(s_, "You have more than " + std::to_string(max_reflections) + " reflections");
       return false;
     }
     s_.refl.list.push_back(record(h, n));
@@ -203,7 +203,7 @@ void choose_grid(Orvast_State& s) {
     bool too_small = false;
     for (std::size_t d = 0; d < 3 && !too_small; ++d) too_small = two_h[d] >= g[d];
     if (too_small)
-      notice("Modifying your Grid dimensions: Grid > 2 H max");
+      notice(s, "Modifying your Grid dimensions: Grid > 2 H max");
     else
       n = {g[0], g[1], g[2]};
   }
@@ -215,14 +215,14 @@ void choose_grid(Orvast_State& s) {
         break;
       }
   if (std::any_of(n.begin(), n.end(), [](int64_t v) { return v > max_grid; })) {
-    fail("The grid dimensions must not exceed 1048576 points along an axis");
+    fail(s, "The grid dimensions must not exceed 1048576 points along an axis");
     return;
   }
   if (s.ins.given.grid && n != asked)
-    notice("Grid " + grid_text(asked) + " -> " + grid_text(n) + ": the FFT takes powers of two from 8 on each axis");
+    notice(s, "Grid " + grid_text(asked) + " -> " + grid_text(n) + ": the FFT takes powers of two from 8 on each axis");
   const double map_bytes = double(n[0]) * double(n[1]) * double(n[2]) * double(sizeof(float));
   if (map_bytes > max_map_bytes) {
-    fail("The map grid " + grid_text(n) + " needs " + std::to_string(int64_t(map_bytes / 1048576.0)) +
+    fail(s, "The map grid " + grid_text(n) + " needs " + std::to_string(int64_t(map_bytes / 1048576.0)) +
          " MiB for its densities (and twice that for the transform); a map may take at most " +
          std::to_string(int64_t(max_map_bytes / 1048576.0)) + " MiB");
     return;
@@ -232,24 +232,23 @@ void choose_grid(Orvast_State& s) {
 
 }  // namespace
 
-void Check_Fourier_Input() {
-  Orvast_State& s = state();
+void Check_Fourier_Input(Orvast_State& s) {
   Fourier_Instructions& ins = s.ins;
   s.err = 0;
-  if (!ins.given.cell) return fail("You must provide cell parameters");
-  if (!ins.given.spgr) return fail("You must provide the symbol of the Space Group");
+  if (!ins.given.cell) return fail(s, "You must provide cell parameters");
+  if (!ins.given.spgr) return fail(s, "You must provide the symbol of the Space Group");
   if (ins.Files_Mode & files_atoms) {
     read_atom_file(s);
     if (s.err != 0) return;
   }
   if (ins.given.atoms) site_occupancies(s);
-  if (!ins.given.synthesis) return fail("You need give the type of Fourier synthesis");
+  if (!ins.given.synthesis) return fail(s, "You need give the type of Fourier synthesis");
   if (ins.Mem_Density) return;
-  if (!(ins.Files_Mode & files_reflections)) return fail("You must provide a Reflections File");
+  if (!(ins.Files_Mode & files_reflections)) return fail(s, "You must provide a Reflections File");
   const std::array<int32_t, 9> col = columns(ins);
   if (col[column::h] == 0 || col[column::k] == 0 || col[column::l] == 0) {
     s.hkl.close();
-    return fail("No defined HKL-index");
+    return fail(s, "No defined HKL-index");
   }
   Reflection_Reader(s).run();
   const int32_t read_err = s.err;

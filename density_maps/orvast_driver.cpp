@@ -3,6 +3,7 @@
 // memory and files at the end.
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "density_maps/orvast.h"
@@ -16,8 +17,6 @@
 namespace orvast {
 
 namespace {
-
-Orvast_State the_state;
 
 constexpr std::string_view version_text = "(Version: Windows XP/Vista/7)   ";
 constexpr std::string_view box_line =
@@ -41,8 +40,7 @@ std::string date_line() {
 
 // The code ends at the first full stop after the last directory separator; with none, the
 // whole name is the code and ".inp" is added to the control file's name.
-void names_from_control_file(Fourier_Instructions& ins, const std::string& listing) {
-  Orvast_State& s = state();
+void names_from_control_file(Orvast_State& s, Fourier_Instructions& ins, const std::string& listing) {
   std::string input = ins.Input_File.trim();
   const std::size_t slash = input.find_last_of('/');
   const std::size_t dot = input.find('.', slash == std::string::npos ? 0 : slash + 1);
@@ -68,8 +66,7 @@ void names_from_control_file(Fourier_Instructions& ins, const std::string& listi
   ins.Hkl_File = stem + "fou";
 }
 
-std::string ask(std::string_view prompt) {
-  Orvast_State& s = state();
+std::string ask(Orvast_State& s, std::string_view prompt) {
   fio::write_noadvance(*s.con, "(a)", prompt);
   s.con->flush();
   std::string answer;
@@ -82,45 +79,40 @@ std::string ask(std::string_view prompt) {
 }
 
 // The exports of a run that has a grid: the code followed by ".vts" and ".pdb".
-void write_exports() {
-  Orvast_State& s = state();
+void write_exports(Orvast_State& s) {
   const Rho_Grid& g = s.grid;
   if (s.code.blank() || !g.Rho.allocated() || g.Rho.size() == 0) return;
   const std::string stem = s.code.trim();
   if (fio::Status st = murv::Write_Grid_VTS(g.Rho, s.ins.Cell, g.Xmin, g.Xmax, g.Ymin, g.Ymax, g.Zmin, g.Zmax, stem);
       !st.ok()) {
-    fail(st.message);
+    fail(s, st.message);
   }
-  if (fio::Status st = murv::Write_Atoms_PDB(s.ins.Cell, s.ins.SpG, s.ins.Atoms, stem); !st.ok()) fail(st.message);
+  if (fio::Status st = murv::Write_Atoms_PDB(s.ins.Cell, s.ins.SpG, s.ins.Atoms, stem); !st.ok()) fail(s, st.message);
 }
 
-bool stopped() { return state().err != 0; }
-
-void run_steps() {
-  Orvast_State& s = state();
-  Open_Fourier_Files();
+void run_steps(Orvast_State& s) {
+  auto stopped = [&s] { return s.err != 0; };
+  Open_Fourier_Files(s);
   if (stopped()) return;
-  Read_Fourier_Instructions();
+  Read_Fourier_Instructions(s);
   if (stopped()) return;
-  Check_Fourier_Input();
+  Check_Fourier_Input(s);
   if (stopped()) return;
   if (s.ins.Mem_Density)
-    Read_MEM_Density();
+    Read_MEM_Density(s);
   else
-    Fourier_FFT_Map();
+    Fourier_FFT_Map(s);
   if (stopped()) return;
   if (s.ins.given.scan) {
-    Write_Fourier_Peaks();
+    Write_Fourier_Peaks(s);
     if (stopped()) return;
   }
-  Write_Fourier_Listing(&s.listing.stream());
+  Write_Fourier_Listing(s, &s.listing.stream());
   if (stopped()) return;
-  if (s.ins.given.bin) Write_Fourier_Bin();
+  if (s.ins.given.bin) Write_Fourier_Bin(s);
 }
 
 }  // namespace
-
-Orvast_State& state() { return the_state; }
 
 void Orvast_State::reset() {
   Orvast_State& s = *this;
@@ -138,45 +130,43 @@ void Orvast_State::reset() {
   s.listing_open = false;
 }
 
-std::ostream& message_unit() {
-  Orvast_State& s = state();
+std::ostream& message_unit(Orvast_State& s) {
   return s.listing_open ? s.listing.stream() : *s.con;
 }
 
 // The units an error goes to: the message unit and, once the listing holds the messages, the
 // console as well, so that a user who runs the program sees why it stopped.
 template <class Write>
-void to_error_units(Write&& write) {
-  Orvast_State& s = state();
-  write(message_unit());
+void to_error_units(Orvast_State& s, Write&& write) {
+  write(message_unit(s));
   if (s.listing_open && s.con) write(*s.con);
 }
 
-void fail(std::string_view text) {
-  to_error_units([&](std::ostream& os) { murv::Print_Error_Message(text, &os); });
-  state().err = -1;
+void fail(Orvast_State& s, std::string_view text) {
+  to_error_units(s, [&](std::ostream& os) { murv::Print_Error_Message(text, &os); });
+  s.err = -1;
 }
 
-void fail_missing(std::string_view text, const std::string& file) {
-  fail(text);
+void fail_missing(Orvast_State& s, std::string_view text, const std::string& file) {
+  fail(s, text);
   if (text.find(file) == std::string_view::npos)
-    to_error_units([&](std::ostream& os) { murv::Print_Info_Message("File: " + file, &os); });
+    to_error_units(s, [&](std::ostream& os) { murv::Print_Info_Message("File: " + file, &os); });
 }
 
-void fail_at_line(std::string_view text, const std::string& file, int32_t line) {
-  fail_missing(text, file);
-  to_error_units([&](std::ostream& os) { fio::write(os, "(a)", murv::check_input_line(line)); });
+void fail_at_line(Orvast_State& s, std::string_view text, const std::string& file, int32_t line) {
+  fail_missing(s, text, file);
+  to_error_units(s, [&](std::ostream& os) { fio::write(os, "(a)", murv::check_input_line(line)); });
 }
 
-void error_info(std::string_view text) {
-  to_error_units([&](std::ostream& os) { murv::Print_Info_Message(text, &os); });
+void error_info(Orvast_State& s, std::string_view text) {
+  to_error_units(s, [&](std::ostream& os) { murv::Print_Info_Message(text, &os); });
 }
 
-void error_at_line(int32_t line) {
-  to_error_units([&](std::ostream& os) { fio::write(os, "(a)", murv::check_input_line(line)); });
+void error_at_line(Orvast_State& s, int32_t line) {
+  to_error_units(s, [&](std::ostream& os) { fio::write(os, "(a)", murv::check_input_line(line)); });
 }
 
-void notice(std::string_view text) { murv::Print_Info_Message(text, &message_unit()); }
+void notice(Orvast_State& s, std::string_view text) { murv::Print_Info_Message(text, &message_unit(s)); }
 
 bool file_exists(const std::string& name) {
   std::error_code ec;
@@ -189,8 +179,7 @@ Numbers numbers_of(std::string_view text) {
   return r;
 }
 
-void Init_Fourier_Variables() {
-  Orvast_State& s = state();
+void Init_Fourier_Variables(Orvast_State& s) {
   s.reset();
   s.version = version_text;
   murv::Alloc_Atom_List(max_atoms, s.ins.Atoms);
@@ -198,18 +187,17 @@ void Init_Fourier_Variables() {
   s.refl.list.reserve(std::size_t(max_reflections));
 }
 
-void Read_Fourier_Command_Line(std::span<const std::string> args) {
-  Orvast_State& s = state();
+void Read_Fourier_Command_Line(Orvast_State& s, std::span<const std::string> args) {
   s.err = 0;
   std::string input, listing;
   if (args.empty()) {
-    Write_Fourier_Banner(s.con);
-    input = ask(" Input Data File (.inp): ");
+    Write_Fourier_Banner(s, s.con);
+    input = ask(s, " Input Data File (.inp): ");
     if (input.empty()) {
       s.err = -1;
       return;
     }
-    listing = ask(" Output Data File (.out): ");
+    listing = ask(s, " Output Data File (.out): ");
     if (listing.empty()) {
       s.err = -1;
       return;
@@ -233,35 +221,33 @@ void Read_Fourier_Command_Line(std::span<const std::string> args) {
     return;
   }
   s.ins.Input_File = input;
-  names_from_control_file(s.ins, listing);
+  names_from_control_file(s, s.ins, listing);
 }
 
-void Open_Fourier_Files() {
-  Orvast_State& s = state();
+void Open_Fourier_Files(Orvast_State& s) {
   s.err = 0;
   const std::string input = s.ins.Input_File.trim();
   if (!file_exists(input)) {
-    fail_missing("Input Control File does not exist", input);
+    fail_missing(s, "Input Control File does not exist", input);
     return;
   }
   if (!s.control.reader.open(input)) {
-    fail_missing("Opening the Input Control File: " + input, input);
+    fail_missing(s, "Opening the Input Control File: " + input, input);
     return;
   }
   s.control.name = input;
   s.control.open = true;
   const std::string output = s.ins.Output_File.trim();
   if (!s.listing.open(output).ok()) {
-    fail_missing("Opening the Output File", output);
+    fail_missing(s, "Opening the Output File", output);
     return;
   }
   s.listing_open = true;
-  Write_Fourier_Banner(&s.listing.stream());
+  Write_Fourier_Banner(s, &s.listing.stream());
 }
 
-void Write_Fourier_Banner(std::ostream* dest) {
+void Write_Fourier_Banner(const Orvast_State& s, std::ostream* dest) {
   std::ostream& os = dest ? *dest : std::cout;
-  const Orvast_State& s = state();
   const std::string line = date_line();
   put_line(os, box_line);
   put_line(os, " !****  FOURIER MAPS CALCULATION PROGRAM " + s.version.str() + "****!");
@@ -271,10 +257,9 @@ void Write_Fourier_Banner(std::ostream* dest) {
   put_line(os, " ");
 }
 
-void End_Fourier_Program(std::ostream* dest) {
+void End_Fourier_Program(const Orvast_State& s, std::ostream* dest) {
   std::ostream& os = dest ? *dest : std::cout;
-  const Orvast_State& s = state();
-  if (s.err != 0) Write_Fourier_Banner(&os);
+  if (s.err != 0) Write_Fourier_Banner(s, &os);
   put_line(os, " ");
   fio::write(os, "(a,f8.2,a)", "       Cpu Time: ", s.cpu_end - s.cpu_start, " secs");
   put_line(os, " ");
@@ -288,14 +273,12 @@ void End_Fourier_Program(std::ostream* dest) {
   put_line(os, box_line);
 }
 
-void Free_Fourier_Arrays() {
-  Orvast_State& s = state();
+void Free_Fourier_Arrays(Orvast_State& s) {
   s.grid.Rho.deallocate();
   s.Peaks.deallocate();
 }
 
-void Close_Fourier_Units() {
-  Orvast_State& s = state();
+void Close_Fourier_Units(Orvast_State& s) {
   s.control.close();
   s.hkl.close();
   s.atm.close();
@@ -308,24 +291,25 @@ void Close_Fourier_Units() {
 }
 
 int32_t Fourier_Console_Main(std::span<const std::string> args, std::ostream& con, std::istream& in) {
+  // The run's record, made here and handed to every step; it is large (a space group, the
+  // atom list, the grid), so it lives on the heap.
+  const auto record = std::make_unique<Orvast_State>();
+  Orvast_State& s = *record;
   murv::reset_all();
-  Init_Fourier_Variables();
-  Orvast_State& s = state();
+  Init_Fourier_Variables(s);
   s.con = &con;
   s.in = &in;
-  Read_Fourier_Command_Line(args);
+  Read_Fourier_Command_Line(s, args);
   s.cpu_start = float(fio::processor_seconds());
-  if (s.err == 0) run_steps();
+  if (s.err == 0) run_steps(s);
   const int32_t step_err = s.err;
-  write_exports();
+  write_exports(s);
   if (step_err != 0) s.err = step_err;
-  Free_Fourier_Arrays();
+  Free_Fourier_Arrays(s);
   s.cpu_end = float(fio::processor_seconds());
-  End_Fourier_Program(s.listing_open ? &s.listing.stream() : s.con);
-  Close_Fourier_Units();
-  const int32_t status = s.err == 0 ? 0 : 1;
-  s.reset();
-  return status;
+  End_Fourier_Program(s, s.listing_open ? &s.listing.stream() : s.con);
+  Close_Fourier_Units(s);
+  return s.err == 0 ? 0 : 1;
 }
 
 }  // namespace orvast

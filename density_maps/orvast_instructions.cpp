@@ -66,7 +66,7 @@ class Instruction_Reader {
   }
 
  private:
-  void error(std::string_view text, const Line& line) { fail_at_line(text, s_.control.name, line.number); }
+  void error(std::string_view text, const Line& line) { fail_at_line(s_, text, s_.control.name, line.number); }
 
   // False at an end instruction.
   bool dispatch(const Line& line) {
@@ -127,7 +127,7 @@ class Instruction_Reader {
     if (n.n < 3) return error("Coordinates of the atom are wrong", line);
     murv::Atom_Site_List& list = ins_.Atoms;
     if (list.natoms >= max_atoms) {
-      notice("You have exceeded the maximum number of atoms, skipping...");
+      notice(s_, "You have exceeded the maximum number of atoms, skipping...");
       return;
     }
     murv::Atom_Site& a = list.atom(++list.natoms);
@@ -192,9 +192,9 @@ class Instruction_Reader {
     const std::string file = fio::trim(name);
     if (file.size() > name_width) return error("The file name is longer than 150 characters", line), false;
     if (!file_exists(file)) {
-      fail_missing("File with Maximum Entropy Density doesn't exist!", file);
-      error_info("File: " + s_.control.name);
-      error_at_line(line.number);
+      fail_missing(s_, "File with Maximum Entropy Density doesn't exist!", file);
+      error_info(s_, "File: " + s_.control.name);
+      error_at_line(s_, line.number);
       return false;
     }
     ins_.Mem_Density = true;
@@ -345,8 +345,7 @@ class Instruction_Reader {
 
 }  // namespace
 
-void Read_Fourier_Instructions() {
-  Orvast_State& s = state();
+void Read_Fourier_Instructions(Orvast_State& s) {
   s.err = 0;
   Instruction_Reader(s).run();
 }

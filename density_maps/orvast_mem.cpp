@@ -32,7 +32,7 @@ class Mem_Reader {
   explicit Mem_Reader(Orvast_State& s) : s_(s), name_(s.ins.Mem_File.trim()) {}
 
   void run() {
-    if (!r_.open(name_)) return fail_missing("File with Maximum Entropy Density doesn't exist!", name_);
+    if (!r_.open(name_)) return fail_missing(s_, "File with Maximum Entropy Density doesn't exist!", name_);
     Mem_Header h;
     if (!read_header(h)) return;
     std::array<int32_t, 3> mult{1, 1, 1};
@@ -58,7 +58,7 @@ class Mem_Reader {
   }
 
  private:
-  void error(std::string_view text, int32_t line) { fail_at_line(text, name_, line); }
+  void error(std::string_view text, int32_t line) { fail_at_line(s_, text, name_, line); }
 
   // A record read with its format; false after an error.
   template <class... T>
@@ -66,7 +66,7 @@ class Mem_Reader {
     const fio::Status st = fio::read(r_, fmt, targets...);
     if (st.ok()) return true;
     if (st.end_of_file())
-      fail_missing("The Maximum Entropy density file ends too early", name_);
+      fail_missing(s_, "The Maximum Entropy density file ends too early", name_);
     else
       error("Reading the Maximum Entropy density file", int32_t(r_.line_number()));
     return false;
@@ -74,7 +74,7 @@ class Mem_Reader {
 
   bool read_header(Mem_Header& h) {
     std::string comment;
-    if (!r_.next(comment)) return fail_missing("The Maximum Entropy density file ends too early", name_), false;
+    if (!r_.next(comment)) return fail_missing(s_, "The Maximum Entropy density file ends too early", name_), false;
     if (!read("(3i4)", h.stored[0], h.stored[1], h.stored[2])) return false;
     for (std::size_t d = 0; d < 3; ++d)
       if (!read("(2f6.3)", h.limits[2 * d], h.limits[2 * d + 1])) return false;
@@ -92,7 +92,7 @@ class Mem_Reader {
       mark_.assign(g.Rho.size(), 0);
     } catch (const std::exception&) {
       mark_.clear();
-      fail("Allocating memory for RHO array");
+      fail(s_, "Allocating memory for RHO array");
       return false;
     }
     g.Rho.fill(0.0f);
@@ -106,7 +106,7 @@ class Mem_Reader {
 
   bool read_values(const Mem_Header& h) {
     std::string comment;
-    if (!r_.next(comment)) return fail_missing("The Maximum Entropy density file ends too early", name_), false;
+    if (!r_.next(comment)) return fail_missing(s_, "The Maximum Entropy density file ends too early", name_), false;
     std::vector<float> v(std::size_t(int64_t(h.stored[0]) * h.stored[1] * h.stored[2]));
     if (!read("(8f10.3)", v)) return false;
     std::size_t n = 0;
@@ -155,8 +155,7 @@ class Mem_Reader {
 
 }  // namespace
 
-void Read_MEM_Density() {
-  Orvast_State& s = state();
+void Read_MEM_Density(Orvast_State& s) {
   s.err = 0;
   Mem_Reader(s).run();
 }

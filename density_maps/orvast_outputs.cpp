@@ -27,8 +27,7 @@ void put_line(std::ostream& os, std::string_view text) { fio::write(os, "(a)", t
 
 std::ostream& dest_or_console(std::ostream* dest) { return dest ? *dest : std::cout; }
 
-void section_header(std::ostream& os, std::string_view name) {
-  const Orvast_State& s = state();
+void section_header(const Orvast_State& s, std::ostream& os, std::string_view name) {
   put_line(os, " !----");
   put_line(os, " !----  ORVAST  PROGRAM " + s.version.str());
   put_line(os, name);
@@ -37,17 +36,16 @@ void section_header(std::ostream& os, std::string_view name) {
   put_line(os, " ");
 }
 
-void set_display_title() {
-  Orvast_State& s = state();
+void set_display_title(Orvast_State& s) {
   std::string t = s.ins.Title.trim();
   if (t.size() > display_width) t.resize(display_width);
   if (t.size() > display_cut) t = t.substr(0, display_cut) + "... ";
   s.Display_Title = t;
 }
 
-void files_section(std::ostream& os) {
-  const Fourier_Instructions& ins = state().ins;
-  section_header(os, " !----     Files Information");
+void files_section(const Orvast_State& s, std::ostream& os) {
+  const Fourier_Instructions& ins = s.ins;
+  section_header(s, os, " !----     Files Information");
   if (file_exists(ins.Input_File.trim())) fio::write(os, "(t8,a)", "  Input Data:  " + ins.Input_File.trim());
   fio::write(os, "(t8,a)", " Output Data:  " + ins.Output_File.trim());
   if (file_exists(ins.Hkl_File.trim())) fio::write(os, "(t8,a)", " HKL- F Data:  " + ins.Hkl_File.trim());
@@ -57,8 +55,7 @@ void files_section(std::ostream& os) {
   put_line(os, " ");
 }
 
-void reflection_table(std::ostream& os) {
-  const Orvast_State& s = state();
+void reflection_table(const Orvast_State& s, std::ostream& os) {
   put_line(os, "");
   put_line(os, "  LIST OF HKL AND STRUCTURE FACTORS READ FROM " + s.ins.Hkl_File.trim());
   put_line(os, "  " + std::string(69, '=') + " ");
@@ -69,10 +66,10 @@ void reflection_table(std::ostream& os) {
   for (int i = 0; i < 3; ++i) put_line(os, "");
 }
 
-void distance_part(std::ostream& os) {
-  const Fourier_Instructions& ins = state().ins;
+void distance_part(const Orvast_State& s, std::ostream& os) {
+  const Fourier_Instructions& ins = s.ins;
   murv::Atom_Site_List combined;
-  combined_peak_list(combined);
+  combined_peak_list(s, combined);
   put_line(os, " ");
   put_line(os, "   In the following list <Chem> corresponds to the number of the peak that ");
   put_line(os, "   is close to a given atom, or to ** when no atom is close to the found peak");
@@ -88,9 +85,9 @@ void distance_part(std::ostream& os) {
   murv::Free_Atom_List(combined);
 }
 
-void unit_cell_atoms(std::ostream& os) {
-  const Fourier_Instructions& ins = state().ins;
-  section_header(os, " !----     Atoms List in the Unit Cell");
+void unit_cell_atoms(const Orvast_State& s, std::ostream& os) {
+  const Fourier_Instructions& ins = s.ins;
+  section_header(s, os, " !----     Atoms List in the Unit Cell");
   murv::Atom_Site_List cell_atoms;
   murv::Expand_Atom_List_P1(ins.SpG, ins.Atoms, cell_atoms, true);
   murv::Write_Atoms_Info(cell_atoms, 0, &os);
@@ -98,8 +95,7 @@ void unit_cell_atoms(std::ostream& os) {
   put_line(os, " ");
 }
 
-fourier::Fourier_Bin_Header bin_header() {
-  const Orvast_State& s = state();
+fourier::Fourier_Bin_Header bin_header(const Orvast_State& s) {
   const Fourier_Instructions& ins = s.ins;
   const Rho_Grid& g = s.grid;
   fourier::Fourier_Bin_Header h;
@@ -138,8 +134,7 @@ std::string_view synthesis_name(int32_t type) {
   }
 }
 
-void combined_peak_list(murv::Atom_Site_List& result) {
-  const Orvast_State& s = state();
+void combined_peak_list(const Orvast_State& s, murv::Atom_Site_List& result) {
   const int32_t n = s.Peaks.allocated() ? s.peaks_found : 0;
   fio::Array<float, 2> points;
   if (n > 0)
@@ -177,17 +172,16 @@ murv::Space_Group patterson_group(const murv::Space_Group& g) {
 
 bool is_patterson(int32_t type) { return type == synthesis::patt_fobs || type == synthesis::patt_fcal; }
 
-void Write_Fourier_Peaks() {
-  Orvast_State& s = state();
+void Write_Fourier_Peaks(Orvast_State& s) {
   Fourier_Instructions& ins = s.ins;
   s.err = 0;
   s.Peaks.deallocate();
   s.peaks_found = 0;
-  if (ins.Npeaks <= 0) return fail("Number of peaks to found is zero");
+  if (ins.Npeaks <= 0) return fail(s, "Number of peaks to found is zero");
   try {
     s.Peaks.allocate({fio::Bounds{1, peak_rows}, fio::Bounds{1, ins.Npeaks}});
   } catch (const std::exception&) {
-    return fail("Allocating memory for PEAKS");
+    return fail(s, "Allocating memory for PEAKS");
   }
   int32_t found = ins.Npeaks;
   const murv::Space_Group group = is_patterson(ins.Synthesis_Type) ? patterson_group(ins.SpG) : ins.SpG;
@@ -205,13 +199,12 @@ void Write_Fourier_Peaks() {
     s.err = -1;
     return;
   }
-  List_Fourier_Peaks(&file.stream());
-  if (fio::Status st = file.commit(); !st.ok()) fail(st.message);
+  List_Fourier_Peaks(s, &file.stream());
+  if (fio::Status st = file.commit(); !st.ok()) fail(s, st.message);
 }
 
-void List_Fourier_Peaks(std::ostream* dest) {
+void List_Fourier_Peaks(const Orvast_State& s, std::ostream* dest) {
   std::ostream& os = dest_or_console(dest);
-  const Orvast_State& s = state();
   fio::write(os, "(t8,a,i5)", "Number of Peaks = ", s.peaks_found);
   put_line(os, " ");
   fio::write(os, "(t8,a,t16,a,t26,a,t36,a,t45,a,t54,a)", "Peak", "x/a", "y/b", "z/c", "Occ", "Density");
@@ -223,9 +216,8 @@ void List_Fourier_Peaks(std::ostream* dest) {
   }
 }
 
-void Write_Map_Statistics(std::ostream* dest) {
+void Write_Map_Statistics(const Orvast_State& s, std::ostream* dest) {
   std::ostream& os = dest_or_console(dest);
-  const Orvast_State& s = state();
   const Rho_Grid& g = s.grid;
   const Reflection_Set& r = s.refl;
   fio::write(os, "(t8,a,a)", "Type: ", synthesis_name(s.ins.Synthesis_Type));
@@ -246,52 +238,50 @@ void Write_Map_Statistics(std::ostream* dest) {
   fio::write(os, "(t8,a,f12.3,t38,a,f12.3)", "Average Den: ", g.Rho_Average, "  Sigma Den: ", g.Rho_Sigma);
 }
 
-void Write_Fourier_Listing(std::ostream* dest) {
+void Write_Fourier_Listing(Orvast_State& s, std::ostream* dest) {
   std::ostream& os = dest_or_console(dest);
-  const Orvast_State& s = state();
   const Fourier_Instructions& ins = s.ins;
-  set_display_title();
-  files_section(os);
-  section_header(os, " !----     Cell parameters Information");
+  set_display_title(s);
+  files_section(s, os);
+  section_header(s, os, " !----     Cell parameters Information");
   murv::write_crystal_cell(ins.Cell, os);
   put_line(os, " ");
-  section_header(os, " !----     Space Group Information");
+  section_header(s, os, " !----     Space Group Information");
   murv::write_spacegroup(ins.SpG, os);
   put_line(os, " ");
-  section_header(os, " !----     FFT Information");
-  Write_Map_Statistics(&os);
+  section_header(s, os, " !----     FFT Information");
+  Write_Map_Statistics(s, &os);
   put_line(os, " ");
   if (ins.Atoms.natoms > 0) {
-    section_header(os, " !----     Atoms Information");
+    section_header(s, os, " !----     Atoms Information");
     murv::Write_Atoms_Info(ins.Atoms, 0, &os);
     put_line(os, " ");
   }
   if (s.peaks_found > 0) {
-    section_header(os, " !----     Scan Peaks Information");
-    List_Fourier_Peaks(&os);
+    section_header(s, os, " !----     Scan Peaks Information");
+    List_Fourier_Peaks(s, &os);
     put_line(os, " ");
   }
-  if ((ins.List_Mode & list_atoms) && ins.Atoms.natoms > 0) unit_cell_atoms(os);
+  if ((ins.List_Mode & list_atoms) && ins.Atoms.natoms > 0) unit_cell_atoms(s, os);
   if (ins.Sf_List) {
-    section_header(os, " !----     Structure factors list in the reflections file");
-    reflection_table(os);
+    section_header(s, os, " !----     Structure factors list in the reflections file");
+    reflection_table(s, os);
   }
   if (ins.List_Mode & list_distances) {
-    section_header(os, " !----     List of Distance/Angles (Atoms - Peaks)");
-    distance_part(os);
+    section_header(s, os, " !----     List of Distance/Angles (Atoms - Peaks)");
+    distance_part(s, os);
   }
 }
 
-void Write_Fourier_Bin() {
-  Orvast_State& s = state();
+void Write_Fourier_Bin(Orvast_State& s) {
   s.err = 0;
   const std::string name = s.ins.Bin_File.trim();
   murv::Atom_Site_List combined;
   const bool with_peaks = s.ins.given.scan && s.peaks_found > 0;
-  if (with_peaks) combined_peak_list(combined);
+  if (with_peaks) combined_peak_list(s, combined);
   const fio::Status st =
-      fourier::Write_Fourier_Bin_File(name, bin_header(), s.ins.Atoms, s.grid.Rho, with_peaks ? &combined : nullptr);
-  if (!st.ok()) fail("Opening the Binary File: " + name), notice(st.message);
+      fourier::Write_Fourier_Bin_File(name, bin_header(s), s.ins.Atoms, s.grid.Rho, with_peaks ? &combined : nullptr);
+  if (!st.ok()) fail(s, "Opening the Binary File: " + name), notice(s, st.message);
 }
 
 }  // namespace orvast

@@ -94,12 +94,12 @@ void expand(const murv::Hkl_Reflection& r, const Fourier_Instructions& ins, floa
 
 void statistics(Rho_Grid& g) { murv::Calc_Rho_Statistics(g.Rho, g.Rho_Max, g.Rho_Min, g.Rho_Average, g.Rho_Sigma); }
 
-bool allocate_rho(Rho_Grid& g, int32_t nx, int32_t ny, int32_t nz) {
+bool allocate_rho(Orvast_State& s, Rho_Grid& g, int32_t nx, int32_t ny, int32_t nz) {
   g.Rho.deallocate();
   try {
     g.Rho.allocate({fio::Bounds{1, std::max(nx, 0)}, fio::Bounds{1, std::max(ny, 0)}, fio::Bounds{1, std::max(nz, 0)}});
   } catch (const std::exception&) {
-    fail("Allocating memory for RHO array");
+    fail(s, "Allocating memory for RHO array");
     return false;
   }
   g.Rho.fill(0.0f);
@@ -108,8 +108,7 @@ bool allocate_rho(Rho_Grid& g, int32_t nx, int32_t ny, int32_t nz) {
 
 }  // namespace
 
-void Fourier_FFT_Map() {
-  Orvast_State& s = state();
+void Fourier_FFT_Map(Orvast_State& s) {
   Fourier_Instructions& ins = s.ins;
   Rho_Grid& g = s.grid;
   s.err = 0;
@@ -119,12 +118,12 @@ void Fourier_FFT_Map() {
   g.Dx = 1.0f / float(g.Nx), g.Dy = 1.0f / float(g.Ny), g.Dz = 1.0f / float(g.Nz);
   const float inv_v = 1.0f / ins.Cell.Vol_cel;
   for (murv::Hkl_Reflection& r : s.refl.list) coefficient(r, ins.Synthesis_Type);
-  if (!allocate_rho(g, g.Nx, g.Ny, g.Nz)) return;
+  if (!allocate_rho(s, g, g.Nx, g.Ny, g.Nz)) return;
   std::optional<Coefficient_Grid> grid;
   try {
     grid.emplace(g.Nx, g.Ny, g.Nz);
   } catch (const std::exception&) {
-    return fail("Allocating memory for Re[RHO]");
+    return fail(s, "Allocating memory for Re[RHO]");
   }
   for (const murv::Hkl_Reflection& r : s.refl.list) {
     if (skipped(r, ins)) continue;
@@ -133,7 +132,7 @@ void Fourier_FFT_Map() {
   }
   int32_t ierr = 0;
   fourier::FFT_3D(grid->view(), fourier::fft_direction::inverse, ierr);
-  if (ierr != 0) return fail("The grid dimensions are not accepted by the FFT (powers of two from 8 to 1048576)");
+  if (ierr != 0) return fail(s, "The grid dimensions are not accepted by the FFT (powers of two from 8 to 1048576)");
   const float n = float(int64_t(g.Nx) * g.Ny * g.Nz);
   const float f = g.Nref_Used > 0 ? ins.F000 * inv_v : 0.0f;
   const std::vector<Complex_SP>& c = grid->values();

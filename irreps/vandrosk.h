@@ -1,7 +1,8 @@
 // The representation-analysis program vandrosk: symmetry operations as exact integer Seitz
 // matrices, the little group G_k of a propagation vector with its irreducible (small)
 // representations, the job read from the input file, and the routines of the run.
-// The whole program state lives in one instance of Vandrosk_State (reset() per run).
+// The state of a run is one Vandrosk_State, made by Repr_Analysis_Main (reset() at the start
+// of the run) and handed by reference to every routine that reads or writes it.
 #pragma once
 
 #include <array>
@@ -186,10 +187,10 @@ struct Vandrosk_State {
   Basis_Work basis;
   std::ostream* bsr = nullptr;  // the listing
   std::ostream* kv = nullptr;   // the paste file
-  std::ostream* con = nullptr;  // the console
+  std::ostream* con = nullptr;  // the console (standard output until a run names its own)
+  Vandrosk_State();
   void reset();
 };
-Vandrosk_State& state();
 
 // ---- the routines of the run -----------------------------------------------------------------
 
@@ -199,22 +200,22 @@ void Space_Group_Generators(std::ostream& out, std::string_view group_text, bool
                             const std::string* standard_symbol, murv::Space_Group& group,
                             std::vector<Seitz_Matrix>& generators, bool& error);
 // The coset representatives (1-based list) of the space group; stops when it cannot be built.
-void Coset_Representatives(std::ostream& out, std::string_view group_text, bool generators_given,
+void Coset_Representatives(Vandrosk_State& vs, std::ostream& out, std::string_view group_text, bool generators_given,
                            const std::string* standard_symbol, murv::Space_Group& group,
                            std::vector<Seitz_Matrix>& cosets, int32_t& n);
-void Little_Group_Irreps(std::ostream& out, const murv::Vec3f& k, std::string_view label,
+void Little_Group_Irreps(Vandrosk_State& vs, std::ostream& out, const murv::Vec3f& k, std::string_view label,
                          std::string_view group_text, bool generators_given, const std::string* standard_symbol);
-void List_Read_Little_Group(std::ostream& out, const murv::Vec3f& k, std::string_view label,
+void List_Read_Little_Group(Vandrosk_State& vs, std::ostream& out, const murv::Vec3f& k, std::string_view label,
                             std::string_view symbol, const std::vector<fio::FStr<130>>& lines);
-void Write_Irreps();
-void Irreps_Driver(const std::vector<std::string>& file_lines);
-void Expand_Site_Orbit(int32_t cell_flag, std::string_view label, const murv::Vec3f& x, int32_t site);
-void General_Information_Block(int32_t site);
+void Write_Irreps(Vandrosk_State& vs);
+void Irreps_Driver(Vandrosk_State& vs, const std::vector<std::string>& file_lines);
+void Expand_Site_Orbit(Vandrosk_State& vs, int32_t cell_flag, std::string_view label, const murv::Vec3f& x, int32_t site);
+void General_Information_Block(Vandrosk_State& vs, int32_t site);
 // The per-site steps: site representation, decomposition, basis functions by projection
 // (with the expressions and the paste blocks of each irrep).
-void Site_Representation(int32_t site);
-void Decompose_Representation();
-void Projection_Basis_Functions(int32_t site);
+void Site_Representation(Vandrosk_State& vs, int32_t site);
+void Decompose_Representation(Vandrosk_State& vs);
+void Projection_Basis_Functions(Vandrosk_State& vs, int32_t site);
 // "(" x "," y "," z ")", or c".(" ... ")" when every term of the three components names the
 // constant c before the first ".".
 std::string Factor_Vector_Expression(std::string_view x, std::string_view y, std::string_view z);
@@ -226,10 +227,13 @@ std::string Fourier_Expression(int32_t atom, const Basis_Work& work);
 // the colon and the "." after the imaginary unit.
 std::string Finish_Expression(std::string t, const std::vector<float>& constants);
 // The control-file block and the expressions of one irrep of a site.
-void Write_Paste_Block(int32_t site, const Basis_Work& work);
+void Write_Paste_Block(Vandrosk_State& vs, int32_t site, const Basis_Work& work);
 // The program: arguments after the program name, the console and the keyboard; returns the
 // exit status.
 int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& console, std::istream& keyboard);
+// The same run on a record the caller holds (tests look into it afterwards).
+int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& console, std::istream& keyboard,
+                       Vandrosk_State& vs);
 // The text of a matrix entry re + i·im in the numeric listing of the irreps.
 std::string irrep_entry_text(double re, double im);
 

@@ -25,11 +25,11 @@ void write_site_start(std::ostream& o, int32_t site) {
 }
 
 // psi = Σ_g conj(D_λμ(g))·exp(-2πi k·a_g1)·V_g e_α, placed on the image of atom 1.
-void project(int32_t nu, int32_t lambda, int32_t mu, int32_t alpha, std::vector<zd>& psi) {
-  const Site_Representation_Record& rec = state().site;
-  const Irreps_Record& ir = state().irreps;
+void project(Vandrosk_State& vs, int32_t nu, int32_t lambda, int32_t mu, int32_t alpha, std::vector<zd>& psi) {
+  const Site_Representation_Record& rec = vs.site;
+  const Irreps_Record& ir = vs.irreps;
   std::fill(psi.begin(), psi.end(), zd(0.0, 0.0));
-  for (int32_t g = 1; g <= state().gk.gk_order; ++g) {
+  for (int32_t g = 1; g <= vs.gk.gk_order; ++g) {
     const std::size_t e = std::size_t(g - 1);
     const int32_t l = rec.image_atom[e][0];
     const double a = double(ir.irrep_modulus(g, nu, lambda, mu));
@@ -40,7 +40,7 @@ void project(int32_t nu, int32_t lambda, int32_t mu, int32_t alpha, std::vector<
 }
 
 // Keeps a non-null projection that is independent of the vectors already stored.
-void accept(const std::vector<zd>& psi, int32_t ndim, Basis_Work& w) {
+void accept(Vandrosk_State& vs, const std::vector<zd>& psi, int32_t ndim, Basis_Work& w) {
   double s1 = 0.0, s2 = 0.0;
   for (int32_t c = 0; c < ndim; ++c) {
     s1 += std::abs(psi[std::size_t(c)]);
@@ -54,7 +54,7 @@ void accept(const std::vector<zd>& psi, int32_t ndim, Basis_Work& w) {
     const fio::MatrixView<const zf> b(w.store.data(), ndim, w.count, max_components);
     murv::Linear_DependentC(v, ndim, b, ndim, w.count, dependent);
     if (murv::err_mathgen.failed) {
-      *state().con << murv::err_mathgen.message.view() << '\n';
+      *vs.con << murv::err_mathgen.message.view() << '\n';
       murv::init_err_mathgen();
     }
     if (dependent) return;
@@ -108,49 +108,49 @@ void scale_vector(int32_t n, int32_t ndim, Basis_Work& w) {
     if (!murv::zbelongn(w.bsv(n, c).imag())) add_constant(w.bsv(n, c).imag(), w);
 }
 
-std::string irrep_line(int32_t nu) {
-  const Irreps_Record& ir = state().irreps;
+std::string irrep_line(Vandrosk_State& vs, int32_t nu) {
+  const Irreps_Record& ir = vs.irreps;
   return fio::line("(a,i2,a,i2,a,i2,a)", " => Basis functions of Representation IRrep(", nu, ") of dimension ",
-                   ir.irrep_dim[std::size_t(nu - 1)], " contained", state().site.n_mag[std::size_t(nu - 1)], " times in GAMMA");
+                   ir.irrep_dim[std::size_t(nu - 1)], " contained", vs.site.n_mag[std::size_t(nu - 1)], " times in GAMMA");
 }
 
-void write_kv_atoms(std::ostream& kv, int32_t site) {
-  const Site& s = state().job.sites[std::size_t(site - 1)];
+void write_kv_atoms(Vandrosk_State& vs, std::ostream& kv, int32_t site) {
+  const Site& s = vs.job.sites[std::size_t(site - 1)];
   fio::write(kv, "(a,i2)", "                 X       Y       Z           for site: ", site);
   for (int32_t a = 0; a < s.atom_count; ++a)
     fio::write(kv, "(a,a8,a,3f8.4,2a)", " -> ", s.name[std::size_t(a)], ": ", s.pos[std::size_t(a)], "  : ", s.op_text[std::size_t(a)]);
 }
 
-void write_irrep_heads(int32_t site, int32_t nu, const Basis_Work& w) {
-  std::ostream& o = *state().bsr;
-  std::ostream& kv = *state().kv;
+void write_irrep_heads(Vandrosk_State& vs, int32_t site, int32_t nu, const Basis_Work& w) {
+  std::ostream& o = *vs.bsr;
+  std::ostream& kv = *vs.kv;
   const std::string plus = "   " + std::string(87, '+');
   fio::write(o, "(/,a)", plus);
-  o << irrep_line(nu) << '\n';
+  o << irrep_line(vs, nu) << '\n';
   fio::write(o, "(a,/)", plus);
-  fio::write(kv, "(/,a)", irrep_line(nu));
+  fio::write(kv, "(/,a)", irrep_line(vs, nu));
   fio::write(kv, "(a,i2,a,i2)", "    Representation number    : ", nu, " for Site: ", site);
   fio::write(kv, "(a,i2)", "    Number of basis functions: ", w.count);
 }
 
-void warn_all(std::string_view m) {
-  *state().con << m << '\n';
-  fio::write(*state().bsr, "(/,a)", m);
-  *state().kv << m << '\n';
+void warn_all(Vandrosk_State& vs, std::string_view m) {
+  *vs.con << m << '\n';
+  fio::write(*vs.bsr, "(/,a)", m);
+  *vs.kv << m << '\n';
 }
 
-void check_count(int32_t nu, const Basis_Work& w) {
-  const int32_t expected = state().site.n_mag[std::size_t(nu - 1)] * state().irreps.irrep_dim[std::size_t(nu - 1)];
+void check_count(Vandrosk_State& vs, int32_t nu, const Basis_Work& w) {
+  const int32_t expected = vs.site.n_mag[std::size_t(nu - 1)] * vs.irreps.irrep_dim[std::size_t(nu - 1)];
   if (w.count > expected) {
-    warn_all(" => Warning! more basis functions than allowed! Look for linear dependencies ...");
+    warn_all(vs, " => Warning! more basis functions than allowed! Look for linear dependencies ...");
   } else if (w.count < expected) {
     const std::string_view m = " => Warning! less basis functions than expected ... continue ...";
-    *state().con << m << '\n';
-    fio::write(*state().bsr, "(/,a)", m);
-    *state().kv << " => Warning! less basis functions than allowed! " << '\n';
+    *vs.con << m << '\n';
+    fio::write(*vs.bsr, "(/,a)", m);
+    *vs.kv << " => Warning! less basis functions than allowed! " << '\n';
   }
-  if (w.basis_full) warn_all(" => Warning! 36 basis functions stored: further independent functions of this irrep are left out!");
-  if (w.constants_full) warn_all(" => Warning! 50 real constants stored: further values are written without a name!");
+  if (w.basis_full) warn_all(vs, " => Warning! 36 basis functions stored: further independent functions of this irrep are left out!");
+  if (w.constants_full) warn_all(vs, " => Warning! 50 real constants stored: further values are written without a name!");
 }
 
 // One row of parts of vector n for the atoms of a block: integers when every part of the
@@ -171,9 +171,9 @@ std::string component_row(const Basis_Work& w, int32_t n, int32_t ndim, int32_t 
   return row;
 }
 
-void write_components(int32_t site, const Basis_Work& w) {
-  std::ostream& o = *state().bsr;
-  const Site& s = state().job.sites[std::size_t(site - 1)];
+void write_components(Vandrosk_State& vs, int32_t site, const Basis_Work& w) {
+  std::ostream& o = *vs.bsr;
+  const Site& s = vs.job.sites[std::size_t(site - 1)];
   const int32_t n = s.atom_count, ndim = 3 * n;
   for (int32_t first = 1; first <= std::max(n, 1); first += 4) {
     const int32_t last = std::min(n, first + 3);
@@ -194,37 +194,37 @@ void write_components(int32_t site, const Basis_Work& w) {
 }
 
 // The basis functions of irrep nu: projection, scaling, listing, paste block.
-void irrep_basis(int32_t site, int32_t nu, bool& atoms_listed) {
-  Basis_Work& w = state().basis;
-  const int32_t d = state().irreps.irrep_dim[std::size_t(nu - 1)];
-  const int32_t ndim = 3 * state().job.sites[std::size_t(site - 1)].atom_count;
+void irrep_basis(Vandrosk_State& vs, int32_t site, int32_t nu, bool& atoms_listed) {
+  Basis_Work& w = vs.basis;
+  const int32_t d = vs.irreps.irrep_dim[std::size_t(nu - 1)];
+  const int32_t ndim = 3 * vs.job.sites[std::size_t(site - 1)].atom_count;
   murv::init_err_mathgen();
   w.clear();
   std::vector<zd> psi(static_cast<std::size_t>(max_components));
   for (int32_t lambda = 1; lambda <= d; ++lambda)
     for (int32_t mu = 1; mu <= d; ++mu)
       for (int32_t alpha = 1; alpha <= 3; ++alpha) {
-        project(nu, lambda, mu, alpha, psi);
-        accept(psi, ndim, w);
+        project(vs, nu, lambda, mu, alpha, psi);
+        accept(vs, psi, ndim, w);
       }
   for (int32_t n = 1; n <= w.count; ++n) scale_vector(n, ndim, w);
-  if (!atoms_listed) write_kv_atoms(*state().kv, site);
+  if (!atoms_listed) write_kv_atoms(vs, *vs.kv, site);
   atoms_listed = true;
-  write_irrep_heads(site, nu, w);
-  check_count(nu, w);
-  write_components(site, w);
-  Write_Paste_Block(site, w);
+  write_irrep_heads(vs, site, nu, w);
+  check_count(vs, nu, w);
+  write_components(vs, site, w);
+  Write_Paste_Block(vs, site, w);
 }
 
 }  // namespace
 
-void Projection_Basis_Functions(int32_t site) {
-  std::ostream& o = *state().bsr;
+void Projection_Basis_Functions(Vandrosk_State& vs, int32_t site) {
+  std::ostream& o = *vs.bsr;
   write_site_start(o, site);
   murv::set_epsg(0.002f);
   bool atoms_listed = false;
-  for (int32_t nu = 1; nu <= state().irreps.n_irreps; ++nu)
-    if (state().site.n_mag[std::size_t(nu - 1)] != 0) irrep_basis(site, nu, atoms_listed);
+  for (int32_t nu = 1; nu <= vs.irreps.n_irreps; ++nu)
+    if (vs.site.n_mag[std::size_t(nu - 1)] != 0) irrep_basis(vs, site, nu, atoms_listed);
   o << std::string(80, '-') << '\n';
 }
 

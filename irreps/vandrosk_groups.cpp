@@ -205,14 +205,14 @@ void Space_Group_Generators(std::ostream& out, std::string_view group_text, bool
     fio::write(out, "(a,i1,a,a)", " GEN(", count, "): ", group.op_symbols[std::size_t(group.reduced_op_count)]);
 }
 
-void Coset_Representatives(std::ostream& out, std::string_view group_text, bool generators_given,
+void Coset_Representatives(Vandrosk_State& vs, std::ostream& out, std::string_view group_text, bool generators_given,
                            const std::string* standard_symbol, murv::Space_Group& group,
                            std::vector<Seitz_Matrix>& cosets, int32_t& n) {
   std::vector<Seitz_Matrix> generators;
   bool error = false;
   Space_Group_Generators(out, group_text, generators_given, standard_symbol, group, generators, error);
   if (error) {
-    std::ostream& con = *state().con;
+    std::ostream& con = *vs.con;
     fio::write(con, "(a,a,a)", " => Generators of the Space group: ", fio::trim_view(group_text), " not determined!");
     fio::write(con, "(a)", " => Please provide the generators in a XX.in file");
     fio::write(out, "(a,a,a)", " => Generators of the Space group: ", fio::trim_view(group_text), " not determined!");

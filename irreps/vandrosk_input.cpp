@@ -14,14 +14,11 @@ using murv::operator-;
 
 namespace {
 
-Repr_Analysis_Job& job() { return state().job; }
-std::ostream& bsr() { return *state().bsr; }
-
 // Writes the lines of an input fault to the listing and the console, then stops.
-[[noreturn]] void line_stop(std::string_view message, std::size_t line_index) {
+[[noreturn]] void line_stop(Vandrosk_State& vs, std::string_view message, std::size_t line_index) {
   const std::string where = fio::line("(a,i6,a)", " => Please check your input file at line: ", int32_t(line_index + 1), " !");
-  const std::string file = " => Input file: " + state().input_name;
-  for (std::ostream* o : {state().bsr, state().con}) {
+  const std::string file = " => Input file: " + vs.input_name;
+  for (std::ostream* o : {vs.bsr, vs.con}) {
     *o << message << '\n' << file << '\n' << where << '\n';
   }
   throw fio::ProgramStop("");
@@ -40,32 +37,32 @@ std::vector<float> numbers_of(std::string_view text, int32_t room) {
   return v;
 }
 
-void write_start() {
+void write_start(Vandrosk_State& vs) {
   const std::string version = "   +++ PROGRAM:Vandrosk (Version 4.10, November 2012)+++";
   const std::string plus = "   " + std::string(version.size() - 3, '+');
-  bsr() << '\n';
-  fio::write(bsr(), "(/,a)", plus);
-  fio::write(bsr(), "(a)", version);
-  fio::write(bsr(), "(a,/)", plus);
+  *vs.bsr << '\n';
+  fio::write(*vs.bsr, "(/,a)", plus);
+  fio::write(*vs.bsr, "(a)", version);
+  fio::write(*vs.bsr, "(a,/)", plus);
   for (std::string_view s : {"  The calculation of the IRREPS of the little group is based in ",
                              "  Zak's procedure: a chain of normal subgroups of G_k of index 2 or 3, each step",
                              "  extending or inducing the irreps of the subgroup before it (small representations).",
                              "  The program is built on the crystallographic library Murvlib.",
                              "  Vandrosk, version 4.10 (November 2012), of the Korvalin Suite."})
-    fio::write(bsr(), "(a)", s);
-  bsr() << '\n';
+    fio::write(*vs.bsr, "(a)", s);
+  *vs.bsr << '\n';
 }
 
-void read_spgr(std::string_view value) {
-  Repr_Analysis_Job& j = job();
+void read_spgr(Vandrosk_State& vs, std::string_view value) {
+  Repr_Analysis_Job& j = vs.job;
   j.spg_symbol = value;
-  fio::write(bsr(), "(a,a)", " => Symbol of the space group: ", j.spg_symbol.trimmed());
+  fio::write(*vs.bsr, "(a,a)", " => Symbol of the space group: ", j.spg_symbol.trimmed());
   fio::FStr<120> gens;
   murv::get_generators(j.spg_symbol.view(), gens);
   if (!murv::tables_error().failed) {
     j.generators = gens;
-    fio::write(bsr(), "(3a)", " => The given space group ", j.spg_symbol.trimmed(), " is standard, IT generators will be used ");
-    fio::write(bsr(), "(a,a)", " => List of space group generators: ", j.generators.trimmed());
+    fio::write(*vs.bsr, "(3a)", " => The given space group ", j.spg_symbol.trimmed(), " is standard, IT generators will be used ");
+    fio::write(*vs.bsr, "(a,a)", " => List of space group generators: ", j.generators.trimmed());
     j.generators_given = true;
     j.standard_symbol = true;
     j.gen_keyword = false;
@@ -75,19 +72,19 @@ void read_spgr(std::string_view value) {
 
 // The LITTLE_GROUP block: counts on its line, then per operator its x,y,z line and the
 // moduli (and phases, for a negative dimension) of each irrep's matrix.
-void read_little_group(std::size_t at) {
-  Repr_Analysis_Job& j = job();
+void read_little_group(Vandrosk_State& vs, std::size_t at) {
+  Repr_Analysis_Job& j = vs.job;
   const std::vector<fio::FStr<130>>& lines = j.lines;
   const std::vector<float> head = numbers_of(lines[at].view().substr(12), 27);
-  if (head.size() < 2) line_stop(" => Error reading the numbers of the LITTLE_GROUP line", at);
+  if (head.size() < 2) line_stop(vs, " => Error reading the numbers of the LITTLE_GROUP line", at);
   const int32_t order = int32_t(head[0]), nir = int32_t(head[1]);
   if (order < 1 || order > max_gk || nir < 1 || nir > max_irreps || int32_t(head.size()) < 2 + nir)
-    line_stop(" => The LITTLE_GROUP line needs 1 to 48 operators, 1 to 24 irreps and their dimensions", at);
-  Little_Group_Record& gk = state().gk;
-  Irreps_Record& ir = state().irreps;
+    line_stop(vs, " => The LITTLE_GROUP line needs 1 to 48 operators, 1 to 24 irreps and their dimensions", at);
+  Little_Group_Record& gk = vs.gk;
+  Irreps_Record& ir = vs.irreps;
   for (int32_t r = 0; r < nir; ++r) {
     const int32_t d = int32_t(head[std::size_t(2 + r)]);
-    if (d == 0 || std::abs(d) > max_irrep_dim) line_stop(" => The dimension of an irrep of LITTLE_GROUP must be 1 to 6", at);
+    if (d == 0 || std::abs(d) > max_irrep_dim) line_stop(vs, " => The dimension of an irrep of LITTLE_GROUP must be 1 to 6", at);
     ir.irrep_dim[std::size_t(r)] = std::abs(d);
     j.phased[std::size_t(r)] = d < 0;
   }
@@ -95,7 +92,7 @@ void read_little_group(std::size_t at) {
   ir.n_irreps = nir;
   std::size_t i = at;
   auto next_line = [&]() -> std::string_view {
-    if (++i >= lines.size()) line_stop(" => The LITTLE_GROUP block ends before its last line", lines.size() - 1);
+    if (++i >= lines.size()) line_stop(vs, " => The LITTLE_GROUP block ends before its last line", lines.size() - 1);
     return lines[i].view();
   };
   for (int32_t e = 1; e <= order; ++e) {
@@ -104,14 +101,14 @@ void read_little_group(std::size_t at) {
     const std::string op = fio::cut_pad(fio::adjustl(next_line().substr(9)), 20);
     murv::read_xsym(op, 1, gk.gk_rotation[el], gk.gk_translation[el]);
     if (murv::symmetry_error.failed) {
-      *state().con << " => Error reading " << fio::trim_view(lines[i].view()) << '\n';
-      line_stop(" => Error reading " + fio::trim(lines[i].view()), i);
+      *vs.con << " => Error reading " << fio::trim_view(lines[i].view()) << '\n';
+      line_stop(vs, " => Error reading " + fio::trim(lines[i].view()), i);
     }
     for (int32_t r = 1; r <= nir; ++r) {
       const int32_t d = ir.irrep_dim[std::size_t(r - 1)];
       for (int pass = 0; pass < (j.phased[std::size_t(r - 1)] ? 2 : 1); ++pass) {
         const std::vector<float> v = numbers_of(next_line().substr(9), d * d + 1);
-        if (int32_t(v.size()) < d * d) line_stop(" => Error reading " + fio::trim(lines[i].view()), i);
+        if (int32_t(v.size()) < d * d) line_stop(vs, " => Error reading " + fio::trim(lines[i].view()), i);
         for (int32_t q = 0; q < d * d; ++q) {
           float& target = pass == 0 ? ir.irrep_modulus(e, r, q % d + 1, q / d + 1) : ir.irrep_phase(e, r, q % d + 1, q / d + 1);
           target = v[std::size_t(q)];
@@ -134,35 +131,35 @@ void snap_k(murv::Vec3f& k) {
       }
 }
 
-void read_kvec(std::string_view value, std::size_t at) {
-  Repr_Analysis_Job& j = job();
+void read_kvec(Vandrosk_State& vs, std::string_view value, std::size_t at) {
+  Repr_Analysis_Job& j = vs.job;
   murv::Vec3f k{};
   const fio::Status st = fio::read_list(value, k[0], k[1], k[2]);
-  if (!st.ok()) line_stop(" => Error reading the propagation vector of the KVEC line", at);
+  if (!st.ok()) line_stop(vs, " => Error reading the propagation vector of the KVEC line", at);
   snap_k(k);
   j.k = k;
   const std::string t = fio::trim(j.lines[at].view());
   j.bz_label = t.size() >= 2 ? t.substr(t.size() - 2) : t;
-  fio::write(bsr(), "(a,3f8.4,/,a,a2)", " => Propagation vector: ", k[0], k[1], k[2], " => BZ-point labelled as ",
+  fio::write(*vs.bsr, "(a,3f8.4,/,a,a2)", " => Propagation vector: ", k[0], k[1], k[2], " => BZ-point labelled as ",
              j.bz_label.sub_view(1, 2));
   if (!j.symbol_given && !j.generators_given) {
     const std::string m = " => No information on space group is given, please provide SPGR/GEN before KVEC !";
-    bsr() << m << '\n';
-    *state().con << m << '\n';
+    *vs.bsr << m << '\n';
+    *vs.con << m << '\n';
     throw fio::ProgramStop("");
   }
   if (j.read_irreps) {
-    fio::write(bsr(), "(a)", " => The representations of Gk are read from the input file ");
-    List_Read_Little_Group(bsr(), k, j.bz_label.view(), j.spg_symbol.view(), j.lines);
+    fio::write(*vs.bsr, "(a)", " => The representations of Gk are read from the input file ");
+    List_Read_Little_Group(vs, *vs.bsr, k, j.bz_label.view(), j.spg_symbol.view(), j.lines);
   } else {
-    fio::write(bsr(), "(a)", " => The representations of Gk will be calculated ");
+    fio::write(*vs.bsr, "(a)", " => The representations of Gk will be calculated ");
     if (j.gen_keyword) {
-      Little_Group_Irreps(bsr(), k, j.bz_label.view(), j.generators.view(), true, nullptr);
+      Little_Group_Irreps(vs, *vs.bsr, k, j.bz_label.view(), j.generators.view(), true, nullptr);
     } else if (j.standard_symbol) {
       const std::string sym = j.spg_symbol.str();
-      Little_Group_Irreps(bsr(), k, j.bz_label.view(), j.spg_symbol.view(), false, &sym);
+      Little_Group_Irreps(vs, *vs.bsr, k, j.bz_label.view(), j.spg_symbol.view(), false, &sym);
     } else {
-      Little_Group_Irreps(bsr(), k, j.bz_label.view(), j.spg_symbol.view(), false, nullptr);
+      Little_Group_Irreps(vs, *vs.bsr, k, j.bz_label.view(), j.spg_symbol.view(), false, nullptr);
     }
   }
   j.lattice = j.group.lattice_letter.view()[0];
@@ -170,13 +167,13 @@ void read_kvec(std::string_view value, std::size_t at) {
     s.op_text.fill(fio::FStr<60>());
     s.op_xyz.fill(fio::FStr<60>());
   }
-  Write_Irreps();
-  fio::write(bsr(), "(/,/,a)", " => Alternative evaluation of the propagation vector group. ");
-  fio::write(bsr(), "(a)", "    The ordering of the symmetry operators may be different ");
-  fio::write(bsr(), "(a)", "    than the sequence numbering given above                 ");
-  fio::write(bsr(), "(a)", "    --------------------------------------------------------");
+  Write_Irreps(vs);
+  fio::write(*vs.bsr, "(/,/,a)", " => Alternative evaluation of the propagation vector group. ");
+  fio::write(*vs.bsr, "(a)", "    The ordering of the symmetry operators may be different ");
+  fio::write(*vs.bsr, "(a)", "    than the sequence numbering given above                 ");
+  fio::write(*vs.bsr, "(a)", "    --------------------------------------------------------");
   murv::Build_K_Group(k, j.group, j.kgroup);
-  murv::Write_K_Group(j.kgroup, &bsr());
+  murv::Write_K_Group(j.kgroup, vs.bsr);
   j.kvec_given = true;
 }
 
@@ -190,23 +187,23 @@ std::string xyz_packed(const fio::Mat3i& r, const murv::Vec3f& t) {
   return fio::trim(murv::pack_string(s.view()));
 }
 
-void new_site_or_overflow(bool& overflow) {
-  Repr_Analysis_Job& j = job();
+void new_site_or_overflow(Vandrosk_State& vs, bool& overflow) {
+  Repr_Analysis_Job& j = vs.job;
   ++j.n_sites;
   overflow = j.n_sites > max_sites;
   if (overflow) j.too_many_sites = true;
 }
 
-void read_atom(std::string_view rest_of_line, std::size_t at) {
-  Repr_Analysis_Job& j = job();
-  if (!j.kvec_given) line_stop(" => The ATOM lines must follow the KVEC line", at);
+void read_atom(Vandrosk_State& vs, std::string_view rest_of_line, std::size_t at) {
+  Repr_Analysis_Job& j = vs.job;
+  if (!j.kvec_given) line_stop(vs, " => The ATOM lines must follow the KVEC line", at);
   std::string rest(rest_of_line);
   fio::FStr<5> label;
   fio::FStr<20> skipped;
   murv::cutst(rest, nullptr, label);
   murv::cutst(rest, nullptr, skipped);
   const std::vector<float> v = numbers_of(rest, 25);
-  if (v.size() < 3) line_stop(" => Error reading the position of the ATOM line", at);
+  if (v.size() < 3) line_stop(vs, " => Error reading the position of the ATOM line", at);
   murv::Vec3f x{v[0], v[1], v[2]};
   if (j.cell == 0) x = murv::modulo_lat(x);
   std::array<murv::Vec3f, 192> orbit{};
@@ -225,21 +222,21 @@ void read_atom(std::string_view rest_of_line, std::size_t at) {
     lab = fio::trim(fio::cut_pad(lab + "1", 5));
   }
   bool overflow = false;
-  new_site_or_overflow(overflow);
+  new_site_or_overflow(vs, overflow);
   if (overflow) return;
-  Expand_Site_Orbit(j.cell, lab, x, j.n_sites);
+  Expand_Site_Orbit(vs, j.cell, lab, x, j.n_sites);
   for (int32_t m = 2; m <= ns; ++m) {
-    new_site_or_overflow(overflow);
+    new_site_or_overflow(vs, overflow);
     if (overflow) break;
     lab.back() = char('0' + m % 10);
-    Expand_Site_Orbit(j.cell, lab, orbit[std::size_t(first[std::size_t(m)])], j.n_sites);
+    Expand_Site_Orbit(vs, j.cell, lab, orbit[std::size_t(first[std::size_t(m)])], j.n_sites);
   }
   j.atoms_given = true;
 }
 
-void match_sublattice(int32_t site, int32_t na) {
-  Repr_Analysis_Job& j = job();
-  const Little_Group_Record& gk = state().gk;
+void match_sublattice(Vandrosk_State& vs, int32_t site, int32_t na) {
+  Repr_Analysis_Job& j = vs.job;
+  const Little_Group_Record& gk = vs.gk;
   Site& s = j.sites[std::size_t(site - 1)];
   const std::string lat(1, j.lattice);
   std::vector<bool> matched(std::size_t(na), false);
@@ -258,26 +255,26 @@ void match_sublattice(int32_t site, int32_t na) {
     }
   }
   if (left == 0) return;
-  fio::write(bsr(), "(/,/,a,i2)", " Fatal error: analysis for site ", site);
+  fio::write(*vs.bsr, "(/,/,a,i2)", " Fatal error: analysis for site ", site);
   for (int32_t i = 0; i < na; ++i)
     if (!matched[std::size_t(i)])
-      fio::write(bsr(), "(2(a,3f8.4),a)", " => The atom at (", s.pos[std::size_t(i)], ") does not belong to the same sublattice as that of (",
+      fio::write(*vs.bsr, "(2(a,3f8.4),a)", " => The atom at (", s.pos[std::size_t(i)], ") does not belong to the same sublattice as that of (",
                  s.pos[0], ")");
-  *state().con << " => The program has finished with errors!\n";
+  *vs.con << " => The program has finished with errors!\n";
   throw fio::ProgramStop("");
 }
 
-void read_subl(std::string_view rest_of_line, std::size_t at) {
-  Repr_Analysis_Job& j = job();
-  if (!j.kvec_given) line_stop(" => The SUBL lines must follow the KVEC line", at);
+void read_subl(Vandrosk_State& vs, std::string_view rest_of_line, std::size_t at) {
+  Repr_Analysis_Job& j = vs.job;
+  if (!j.kvec_given) line_stop(vs, " => The SUBL lines must follow the KVEC line", at);
   std::string rest(rest_of_line);
   fio::FStr<5> label;
   murv::cutst(rest, nullptr, label);
   const std::vector<float> v = numbers_of(rest, 3);
   const int32_t na = v.empty() ? 0 : int32_t(v[0]);
-  if (na < 1 || na > max_site_atoms) line_stop(" => The number of atoms of a SUBL site must be 1 to 48", at);
+  if (na < 1 || na > max_site_atoms) line_stop(vs, " => The number of atoms of a SUBL site must be 1 to 48", at);
   bool overflow = false;
-  new_site_or_overflow(overflow);
+  new_site_or_overflow(vs, overflow);
   if (overflow) return;
   Site& s = j.sites[std::size_t(j.n_sites - 1)];
   s.atom_count = na;
@@ -286,47 +283,47 @@ void read_subl(std::string_view rest_of_line, std::size_t at) {
     murv::Vec3f x{};
     const fio::Status st = li < j.lines.size() ? fio::read_list(j.lines[li].view().substr(4), x[0], x[1], x[2]) : fio::Status{-1, ""};
     if (!st.ok()) {
-      bsr() << "  ERROR! -> exception occurred when reading sublattice positions \n";
-      line_stop(" => Error reading a sublattice position of the SUBL site " + label.trim(), std::min(li, j.lines.size() - 1));
+      *vs.bsr << "  ERROR! -> exception occurred when reading sublattice positions \n";
+      line_stop(vs, " => Error reading a sublattice position of the SUBL site " + label.trim(), std::min(li, j.lines.size() - 1));
     }
     s.name[std::size_t(i - 1)] = atom_name(label.view(), i);
     s.pos[std::size_t(i - 1)] = x;
   }
-  match_sublattice(j.n_sites, na);
+  match_sublattice(vs, j.n_sites, na);
   j.atoms_given = true;
 }
 
-void write_atoms_data() {
-  Repr_Analysis_Job& j = job();
-  fio::write(bsr(), "(/,/,a)", "      DATA ABOUT ATOMS ");
-  fio::write(bsr(), "(a,/)", "      ================ ");
-  for (const std::string& m : j.split_messages) bsr() << m << '\n';
-  if (!j.split_messages.empty()) bsr() << "   -> The total number of sites has been increased consequently\n";
-  fio::write(bsr(), "(/,a,i5)", " => No. of sites:", j.n_sites);
+void write_atoms_data(Vandrosk_State& vs) {
+  Repr_Analysis_Job& j = vs.job;
+  fio::write(*vs.bsr, "(/,/,a)", "      DATA ABOUT ATOMS ");
+  fio::write(*vs.bsr, "(a,/)", "      ================ ");
+  for (const std::string& m : j.split_messages) *vs.bsr << m << '\n';
+  if (!j.split_messages.empty()) *vs.bsr << "   -> The total number of sites has been increased consequently\n";
+  fio::write(*vs.bsr, "(/,a,i5)", " => No. of sites:", j.n_sites);
   if (j.too_many_sites) {
-    bsr() << " \n => Too many sites! Diminish the input number of atoms!\n";
-    fio::write(bsr(), "(a,i3)", " => The number of sites is limited to: ", max_sites);
+    *vs.bsr << " \n => Too many sites! Diminish the input number of atoms!\n";
+    fio::write(*vs.bsr, "(a,i3)", " => The number of sites is limited to: ", max_sites);
     j.atoms_given = false;
     return;
   }
-  if (!j.basir_given) bsr() << "\n => Warning no BASIR keyword given ... default calculation for polar vectors\n";
-  bsr() << (j.polar == 1 ? "\n => Calculation for polar vectors\n" : "\n => Calculation for axial vectors\n");
-  bsr() << "\n => List of atoms within a primitive unit cell: \n";
+  if (!j.basir_given) *vs.bsr << "\n => Warning no BASIR keyword given ... default calculation for polar vectors\n";
+  *vs.bsr << (j.polar == 1 ? "\n => Calculation for polar vectors\n" : "\n => Calculation for axial vectors\n");
+  *vs.bsr << "\n => List of atoms within a primitive unit cell: \n";
   for (int32_t s = 1; s <= j.n_sites; ++s) {
     const Site& st = j.sites[std::size_t(s - 1)];
-    fio::write(bsr(), "(a,i2)", "                 X       Y       Z           for site: ", s);
+    fio::write(*vs.bsr, "(a,i2)", "                 X       Y       Z           for site: ", s);
     for (int32_t a = 0; a < st.atom_count; ++a)
-      fio::write(bsr(), "(a,a8,a,3f8.4,2a)", " -> ", st.name[std::size_t(a)], ": ", st.pos[std::size_t(a)], "  : ",
+      fio::write(*vs.bsr, "(a,a8,a,3f8.4,2a)", " -> ", st.name[std::size_t(a)], ": ", st.pos[std::size_t(a)], "  : ",
                  st.op_text[std::size_t(a)]);
   }
 }
 
 }  // namespace
 
-void Expand_Site_Orbit(int32_t cell_flag, std::string_view label, const murv::Vec3f& x, int32_t site) {
-  const Little_Group_Record& gk = state().gk;
-  const Repr_Analysis_Job& j = job();
-  Site& s = state().job.sites[std::size_t(site - 1)];
+void Expand_Site_Orbit(Vandrosk_State& vs, int32_t cell_flag, std::string_view label, const murv::Vec3f& x, int32_t site) {
+  const Little_Group_Record& gk = vs.gk;
+  const Repr_Analysis_Job& j = vs.job;
+  Site& s = vs.job.sites[std::size_t(site - 1)];
   const std::string lat(1, j.lattice);
   s.atom_count = 1;
   s.pos[0] = x;
@@ -370,9 +367,9 @@ void Expand_Site_Orbit(int32_t cell_flag, std::string_view label, const murv::Ve
   }
 }
 
-void Irreps_Driver(const std::vector<std::string>& file_lines) {
-  Repr_Analysis_Job& j = job();
-  write_start();
+void Irreps_Driver(Vandrosk_State& vs, const std::vector<std::string>& file_lines) {
+  Repr_Analysis_Job& j = vs.job;
+  write_start(vs);
   for (const std::string& l : file_lines) j.lines.emplace_back(l);
   murv::set_epsg(0.001f);
   for (std::size_t i = 0; i < j.lines.size(); ++i) {
@@ -383,29 +380,29 @@ void Irreps_Driver(const std::vector<std::string>& file_lines) {
     const std::string value = value_after_keyword(line, blank);
     if (key == "TITLE") {
       j.title = value;
-      fio::write(bsr(), "(a,a)", " => Title:", j.title.trimmed());
+      fio::write(*vs.bsr, "(a,a)", " => Title:", j.title.trimmed());
     } else if (key == "SPGR") {
-      read_spgr(value);
+      read_spgr(vs, value);
     } else if (key == "GEN") {
       j.generators = value;
-      fio::write(bsr(), "(a,a)", " => List of space group generators: ", j.generators.trimmed());
+      fio::write(*vs.bsr, "(a,a)", " => List of space group generators: ", j.generators.trimmed());
       j.generators_given = j.gen_keyword = true;
     } else if (key == "LITTLE_GROUP") {
-      read_little_group(i);
+      read_little_group(vs, i);
     } else if (key == "KVEC") {
-      read_kvec(value, i);
+      read_kvec(vs, value, i);
     } else if (key == "BASIR") {
       const std::string up = fio::upper(line);
       if (up.find("AXI") != std::string::npos) j.polar = 0;
       if (up.find("CEL") != std::string::npos) j.cell = 0;
       j.basir_given = true;
     } else if (key == "ATOM") {
-      read_atom(line.substr(blank), i);
+      read_atom(vs, line.substr(blank), i);
     } else if (key == "SUBL") {
-      read_subl(line.substr(blank), i);
+      read_subl(vs, line.substr(blank), i);
     }
   }
-  if (j.atoms_given || j.too_many_sites) write_atoms_data();
+  if (j.atoms_given || j.too_many_sites) write_atoms_data(vs);
 }
 
 }  // namespace vdk

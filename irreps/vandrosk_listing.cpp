@@ -119,8 +119,8 @@ std::string seitz_translation(std::string_view xyz) {
   return codes;
 }
 
-void normalise_element(int32_t d, const murv::Vec3f& k, fio::FStr<30>& kov) {
-  Little_Group_Record& gk = state().gk;
+void normalise_element(Vandrosk_State& vs, int32_t d, const murv::Vec3f& k, fio::FStr<30>& kov) {
+  Little_Group_Record& gk = vs.gk;
   const std::size_t e = std::size_t(d - 1);
   std::array<int32_t, 3> L{};
   for (std::size_t c = 0; c < 3; ++c) {
@@ -135,9 +135,9 @@ void normalise_element(int32_t d, const murv::Vec3f& k, fio::FStr<30>& kov) {
   gk.gk_seitz[e] = no_blanks("{" + seitz_rotation(kov.view()) + "|" + seitz_translation(gk.gk_xyz[e].trimmed()) + "}");
 }
 
-void write_element_matrices(std::ostream& out, int32_t d, Listing_State& ls) {
-  Little_Group_Record& gk = state().gk;
-  Irreps_Record& ir = state().irreps;
+void write_element_matrices(Vandrosk_State& vs, std::ostream& out, int32_t d, Listing_State& ls) {
+  Little_Group_Record& gk = vs.gk;
+  Irreps_Record& ir = vs.irreps;
   const float corr = gk.gk_phase[std::size_t(d - 1)];
   for (int32_t i = 1; i <= ir.n_irreps; ++i) {
     fio::write(out, "(a,i2,a)", "    Matrix of IRrep(", i, "):");
@@ -175,9 +175,9 @@ std::string symbolic_field(double m, double phi, int32_t w, int32_t n, const Lis
   return s;
 }
 
-void write_symbolic_table(std::ostream& out, const Listing_State& ls) {
-  const Little_Group_Record& gk = state().gk;
-  const Irreps_Record& ir = state().irreps;
+void write_symbolic_table(Vandrosk_State& vs, std::ostream& out, const Listing_State& ls) {
+  const Little_Group_Record& gk = vs.gk;
+  const Irreps_Record& ir = vs.irreps;
   const int32_t n = gk.gk_order;
   const std::string eq = "    =============================================================================";
   fio::write(out, "(/,/,a)", eq);
@@ -268,9 +268,9 @@ void write_phase_constants(std::ostream& out, const Listing_State& ls, const mur
   }
 }
 
-void store_characters() {
-  Little_Group_Record& gk = state().gk;
-  Irreps_Record& ir = state().irreps;
+void store_characters(Vandrosk_State& vs) {
+  Little_Group_Record& gk = vs.gk;
+  Irreps_Record& ir = vs.irreps;
   for (int32_t e = 1; e <= gk.gk_order; ++e) {
     gk.gk_det[std::size_t(e - 1)] = murv::determ_a_i(gk.gk_rotation[std::size_t(e - 1)]);
     for (int32_t i = 1; i <= ir.n_irreps; ++i) {
@@ -288,11 +288,11 @@ void store_characters() {
 
 }  // namespace
 
-void Write_Irreps() {
-  std::ostream& out = *state().bsr;
-  Little_Group_Record& gk = state().gk;
-  const Irreps_Record& ir = state().irreps;
-  const murv::Vec3f k = state().job.k;
+void Write_Irreps(Vandrosk_State& vs) {
+  std::ostream& out = *vs.bsr;
+  Little_Group_Record& gk = vs.gk;
+  const Irreps_Record& ir = vs.irreps;
+  const murv::Vec3f k = vs.job.k;
   fio::write(out, "(/,a)", " ---------------------------------------------------------- ");
   fio::write(out, "(a,i3)", " => Number of elements of G_k: ", gk.gk_order);
   fio::write(out, "(a,i3)", " => Number of irreducible representations of G_k: ", ir.n_irreps);
@@ -304,25 +304,25 @@ void Write_Irreps() {
   Listing_State ls;
   for (int32_t d = 1; d <= gk.gk_order; ++d) {
     fio::FStr<30> kov;
-    normalise_element(d, k, kov);
+    normalise_element(vs, d, k, kov);
     const std::size_t e = std::size_t(d - 1);
     fio::write(out, "(a,a10,a,a25,3a)", " -> ", gk.gk_label[e], ":  ", gk.gk_xyz[e], ": ", kov.str() + "  Int. symbol: ",
                gk.gk_symbol[e].trimmed());
     fio::write(out, "(a,f8.4)", "    Phase factor for correcting input data:", gk.gk_phase[e]);
-    write_element_matrices(out, d, ls);
+    write_element_matrices(vs, out, d, ls);
   }
-  write_symbolic_table(out, ls);
+  write_symbolic_table(vs, out, ls);
   write_phase_constants(out, ls, k);
-  store_characters();
+  store_characters(vs);
 }
 
-void List_Read_Little_Group(std::ostream& out, const murv::Vec3f& k, std::string_view label,
+void List_Read_Little_Group(Vandrosk_State& vs, std::ostream& out, const murv::Vec3f& k, std::string_view label,
                             std::string_view symbol, const std::vector<fio::FStr<130>>& lines) {
   std::vector<Seitz_Matrix> generators;
   bool error = false;
-  Space_Group_Generators(out, symbol, false, nullptr, state().job.group, generators, error);
+  Space_Group_Generators(out, symbol, false, nullptr, vs.job.group, generators, error);
   if (error) {
-    for (std::ostream* o : {&out, state().con})
+    for (std::ostream* o : {&out, vs.con})
       fio::write(*o, "(a,a,a)", " => Generators of the Space group: ", fio::trim_view(symbol), " not determined!");
     throw fio::ProgramStop("");
   }
@@ -335,12 +335,12 @@ void List_Read_Little_Group(std::ostream& out, const murv::Vec3f& k, std::string
   while (i < lines.size() && fio::upper(lines[i].view().substr(0, 12)) != "LITTLE_GROUP") ++i;
   if (i >= lines.size()) return;
   out << lines[i].view() << '\n';
-  const Irreps_Record& ir = state().irreps;
-  for (int32_t e = 1; e <= state().gk.gk_order; ++e) {
+  const Irreps_Record& ir = vs.irreps;
+  for (int32_t e = 1; e <= vs.gk.gk_order; ++e) {
     if (++i < lines.size()) out << lines[i].view() << '\n';
     for (int32_t r = 1; r <= ir.n_irreps; ++r) {
       if (++i < lines.size()) out << lines[i].view() << '\n';
-      if (state().job.phased[std::size_t(r - 1)] && ++i < lines.size()) out << lines[i].view() << '\n';
+      if (vs.job.phased[std::size_t(r - 1)] && ++i < lines.size()) out << lines[i].view() << '\n';
     }
   }
 }

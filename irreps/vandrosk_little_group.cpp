@@ -98,9 +98,9 @@ fio::FStr<40> xyz_text(const Seitz_Matrix& s) {
   return t;
 }
 
-void store_results(const murv::Vec3f& k, const std::vector<Seitz_Matrix>& E, const Zak_Result& zr) {
-  Little_Group_Record& gk = state().gk;
-  Irreps_Record& ir = state().irreps;
+void store_results(Vandrosk_State& vs, const murv::Vec3f& k, const std::vector<Seitz_Matrix>& E, const Zak_Result& zr) {
+  Little_Group_Record& gk = vs.gk;
+  Irreps_Record& ir = vs.irreps;
   const Irrep_Buffer& b = zr.buffers[std::size_t(zr.buffer)];
   ir.n_irreps = b.count;
   for (int32_t r = 0; r < b.count; ++r) ir.irrep_dim[std::size_t(r)] = b.dim[std::size_t(r)];
@@ -125,14 +125,14 @@ void store_results(const murv::Vec3f& k, const std::vector<Seitz_Matrix>& E, con
 
 }  // namespace
 
-void Little_Group_Irreps(std::ostream& out, const murv::Vec3f& k, std::string_view label,
+void Little_Group_Irreps(Vandrosk_State& vs, std::ostream& out, const murv::Vec3f& k, std::string_view label,
                          std::string_view group_text, bool generators_given, const std::string* standard_symbol) {
   std::vector<Seitz_Matrix> cosets;
   int32_t n = 0;
   fio::write_list(out, " ");
   fio::write(out, "(a)", "  ");
-  murv::Space_Group& group = state().job.group;
-  Coset_Representatives(out, group_text, generators_given, standard_symbol, group, cosets, n);
+  murv::Space_Group& group = vs.job.group;
+  Coset_Representatives(vs, out, group_text, generators_given, standard_symbol, group, cosets, n);
   fio::write_list(out);
   fio::write(out, "(2a)", " => The lattice symbol is ", group.lattice_symbol);
   fio::write_list(out);
@@ -180,7 +180,7 @@ void Little_Group_Irreps(std::ostream& out, const murv::Vec3f& k, std::string_vi
     for (int32_t i = 1; i <= zr.order; ++i)
       fio::write(out, "(a,i2,a,a)", "  Operator of Gk Number(", i, "): ", xyz_text(E[std::size_t(i)]).trimmed());
   }
-  store_results(k, E, zr);
+  store_results(vs, k, E, zr);
 }
 
 }  // namespace vdk

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "irreps/vandrosk.h"
 #include "murvlib/murv_math_general.h"
@@ -91,35 +92,35 @@ int commit(fio::AtomicFile& bsr, fio::AtomicFile& kv, std::ostream& con, int sta
   return status;
 }
 
-void message_both(std::string_view m) {
-  *state().con << m << '\n';
-  *state().bsr << m << '\n';
+void message_both(Vandrosk_State& vs, std::string_view m) {
+  *vs.con << m << '\n';
+  *vs.bsr << m << '\n';
 }
 
 // The four steps of every site; a site whose atoms are not closed under G_k gets its table
 // only, and the next site follows. False when a site was left out.
-bool analyse_sites() {
+bool analyse_sites(Vandrosk_State& vs) {
   bool all = true;
-  for (int32_t s = 1; s <= state().job.n_sites; ++s) {
-    Site_Representation(s);
-    if (!state().site.closed) {
+  for (int32_t s = 1; s <= vs.job.n_sites; ++s) {
+    Site_Representation(vs, s);
+    if (!vs.site.closed) {
       const std::string m = fio::line("(a,i0,a)", " => Site ", s, " not analysed: its atoms are not closed under G_k");
-      message_both(m);
+      message_both(vs, m);
       all = false;
       continue;
     }
-    Decompose_Representation();
-    General_Information_Block(s);
-    Projection_Basis_Functions(s);
+    Decompose_Representation(vs);
+    General_Information_Block(vs, s);
+    Projection_Basis_Functions(vs, s);
   }
   return all;
 }
 
 }  // namespace
 
-void General_Information_Block(int32_t site) {
-  std::ostream& o = *state().bsr;
-  const Repr_Analysis_Job& j = state().job;
+void General_Information_Block(Vandrosk_State& vs, int32_t site) {
+  std::ostream& o = *vs.bsr;
+  const Repr_Analysis_Job& j = vs.job;
   const bool axial = j.polar == 0;
   const std::string rule = " " + std::string(124, '-');
   const std::string v = axial ? "m(L,j)" : "d(L,j)";
@@ -168,8 +169,14 @@ void General_Information_Block(int32_t site) {
 }
 
 int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& con, std::istream& keyboard) {
-  state().reset();
-  state().con = &con;
+  // The run's record is large (the job's sites, the little group and its irreps): on the heap.
+  const auto record = std::make_unique<Vandrosk_State>();
+  return Repr_Analysis_Main(args, con, keyboard, *record);
+}
+
+int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& con, std::istream& keyboard, Vandrosk_State& vs) {
+  vs.reset();
+  vs.con = &con;
   murv::set_epsg_default();
   console_banner(con);
   std::string code = read_code(args, con, keyboard), input;
@@ -188,42 +195,42 @@ int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& con, 
     fio::write(con, "(a,a)", " => Error opening the input file of code: ", code);
     return 1;
   }
-  state().code = code;
-  state().input_name = input;
-  state().listing_name = code + ".bsr";
+  vs.code = code;
+  vs.input_name = input;
+  vs.listing_name = code + ".bsr";
   fio::AtomicFile bsr(code + ".bsr"), kv(code + ".kv");
   for (fio::AtomicFile* f : {&bsr, &kv})
     if (!f->is_open()) {
       con << " => " << f->status().message << '\n';
       return 1;
     }
-  state().bsr = &bsr.stream();
-  state().kv = &kv.stream();
+  vs.bsr = &bsr.stream();
+  vs.kv = &kv.stream();
   write_kv_header(kv.stream());
   try {
-    Irreps_Driver(split_lines(content));
-    const Repr_Analysis_Job& j = state().job;
+    Irreps_Driver(vs, split_lines(content));
+    const Repr_Analysis_Job& j = vs.job;
     if (!j.kvec_given) {
-      message_both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
+      message_both(vs, " => Calculation of IRreps omitted ... no KVEC keyword given! ");
       return commit(bsr, kv, con, 1);
     }
     if (j.atoms_given) {
-      if (!analyse_sites()) {
-        if (commit(bsr, kv, con, 0) == 0) fio::write(con, "(a,a)", " => End with sites not analysed ... Results in file: ", state().listing_name);
+      if (!analyse_sites(vs)) {
+        if (commit(bsr, kv, con, 0) == 0) fio::write(con, "(a,a)", " => End with sites not analysed ... Results in file: ", vs.listing_name);
         return 1;
       }
     } else if (j.too_many_sites) {
-      message_both(" => Calculation of basis functions omitted ... too many atoms given! ");
+      message_both(vs, " => Calculation of basis functions omitted ... too many atoms given! ");
       return commit(bsr, kv, con, 1);
     } else {
-      message_both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
+      message_both(vs, " => Calculation of basis functions omitted ... no ATOM keywords given! ");
     }
   } catch (const fio::ProgramStop& stop) {
-    if (*stop.what()) message_both(stop.what());
+    if (*stop.what()) message_both(vs, stop.what());
     return commit(bsr, kv, con, 1);
   }
   const int status = commit(bsr, kv, con, 0);
-  if (status == 0) fio::write(con, "(a,a)", " => Normal End ... Results in file: ", state().listing_name);
+  if (status == 0) fio::write(con, "(a,a)", " => Normal End ... Results in file: ", vs.listing_name);
   return status;
 }
 

@@ -206,9 +206,9 @@ std::string parameter_line(const Basis_Work& w, int32_t atom, bool imag) {
   return fio::trim(line);
 }
 
-void write_block_head(std::ostream& kv, int32_t n_atoms, const Basis_Work& w) {
+void write_block_head(Vandrosk_State& vs, std::ostream& kv, int32_t n_atoms, const Basis_Work& w) {
   kv << "\n ----- Block-of-lines for PCR start just below this line\n";
-  const char first = state().job.spg_symbol.view().empty() ? ' ' : state().job.spg_symbol.view()[0];
+  const char first = vs.job.spg_symbol.view().empty() ? ' ' : vs.job.spg_symbol.view()[0];
   kv << first << " -1                           <--Space group symbol for hkl generation\n";
   kv << "! Nsym   Cen  Laue Ireps N_Bas \n";
   fio::write(kv, "(5i6)", n_atoms, 1, 1, -1, w.count);
@@ -248,11 +248,11 @@ void write_constants(std::ostream& o, const Basis_Work& w) {
 
 }  // namespace
 
-void Write_Paste_Block(int32_t site, const Basis_Work& w) {
-  std::ostream& o = *state().bsr;
-  std::ostream& kv = *state().kv;
-  const Site& s = state().job.sites[std::size_t(site - 1)];
-  write_block_head(kv, s.atom_count, w);
+void Write_Paste_Block(Vandrosk_State& vs, int32_t site, const Basis_Work& w) {
+  std::ostream& o = *vs.bsr;
+  std::ostream& kv = *vs.kv;
+  const Site& s = vs.job.sites[std::size_t(site - 1)];
+  write_block_head(vs, kv, s.atom_count, w);
   write_listing_head(o);
   for (int32_t j = 1; j <= s.atom_count; ++j) {
     const std::size_t a = std::size_t(j - 1);

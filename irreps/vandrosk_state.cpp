@@ -1,4 +1,4 @@
-// The program's single state instance.
+// The run's record: its construction and its reset at the start of a run.
 #include <algorithm>
 #include <iostream>
 
@@ -30,13 +30,6 @@ void Vandrosk_State::reset() {
   con = &std::cout;
 }
 
-Vandrosk_State& state() {
-  static Vandrosk_State s = [] {
-    Vandrosk_State v;
-    v.con = &std::cout;
-    return v;
-  }();
-  return s;
-}
+Vandrosk_State::Vandrosk_State() : con(&std::cout) {}
 
 }  // namespace vdk

@@ -12,7 +12,12 @@
 namespace {
 
 using namespace orvast_test;
-using orvast::state;
+
+// The record of the steps' run, for the tests that look into it.
+orvast::Orvast_State& state() {
+  static orvast::Orvast_State s;
+  return s;
+}
 
 // The first steps of a run on a control file in the scratch folder, up to and including the
 // checks (with synthesis, the map too); the state stays for the test to look at.
@@ -24,19 +29,19 @@ struct Steps {
 
   int32_t run(const std::string& control, bool synthesis = false) {
     murv::reset_all();
-    orvast::Init_Fourier_Variables();
+    orvast::Init_Fourier_Variables(state());
     state().con = &con;
     state().in = &in;
     const std::vector<std::string> args{dir.file("job.inp", control)};
-    orvast::Read_Fourier_Command_Line(args);
-    orvast::Open_Fourier_Files();
-    orvast::Read_Fourier_Instructions();
-    if (state().err == 0) orvast::Check_Fourier_Input();
+    orvast::Read_Fourier_Command_Line(state(), args);
+    orvast::Open_Fourier_Files(state());
+    orvast::Read_Fourier_Instructions(state());
+    if (state().err == 0) orvast::Check_Fourier_Input(state());
     if (state().err == 0 && synthesis) {
       if (state().ins.Mem_Density)
-        orvast::Read_MEM_Density();
+        orvast::Read_MEM_Density(state());
       else
-        orvast::Fourier_FFT_Map();
+        orvast::Fourier_FFT_Map(state());
     }
     state().listing.stream().flush();
     listing = slurp(state().listing.temp_path());

@@ -6,6 +6,8 @@
 // average 5 and spread sqrt(3 x 0.02) = 0.245.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "density_maps/tests/orvast_test_support.h"
 #include "murvlib/murv_atoms.h"
 #include "murvlib/murv_crystal_metrics.h"
@@ -178,14 +180,15 @@ TEST(OrvastListing, AtomsDistancesAndALongTitle) {
 }
 
 TEST(OrvastListing, PeakLabelsMoveToTheRightOfTheirField) {
-  orvast::Orvast_State& st = orvast::state();
+  const auto record = std::make_unique<orvast::Orvast_State>();
+  orvast::Orvast_State& st = *record;
   st.reset();
   st.Peaks.allocate({fio::Bounds{1, 5}, fio::Bounds{1, 12}});
   st.Peaks.fill(0.0f);
   for (int32_t p = 1; p <= 12; ++p) st.Peaks(1, p) = 0.01f * float(p), st.Peaks(4, p) = 0.5f, st.Peaks(5, p) = -1.25f;
   st.peaks_found = 12;
   std::ostringstream os;
-  orvast::List_Fourier_Peaks(&os);
+  orvast::List_Fourier_Peaks(st, &os);
   const std::vector<std::string> lines = lines_of(os.str());
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[0], "       Number of Peaks =    12");

@@ -16,7 +16,11 @@
 namespace {
 
 using cplx = std::complex<double>;
-using vdk::state;
+// The record of the runs and steps of a test, for the checks that look into it.
+vdk::Vandrosk_State& state() {
+  static vdk::Vandrosk_State s;
+  return s;
+}
 
 std::string rotation_text(const fio::Mat3i& r) {
   std::string s;
@@ -154,7 +158,7 @@ TEST_P(Irreps, AreSmallIrrepsOfGk) {
   fio::FStr<120> gens;
   murv::get_generators(rc.symbol, gens);
   const bool standard = !murv::tables_error().failed;
-  vdk::Little_Group_Irreps(out, rc.k, "GM", rc.symbol, false, standard ? &rc.symbol : nullptr);
+  vdk::Little_Group_Irreps(state(), out, rc.k, "GM", rc.symbol, false, standard ? &rc.symbol : nullptr);
   const vdk::Little_Group_Record& gk = state().gk;
   const vdk::Irreps_Record& ir = state().irreps;
   const int32_t n = gk.gk_order, ni = ir.n_irreps;
@@ -243,7 +247,7 @@ TEST(Irreps, SquaredDimensionsSumToTheOrderForEveryGroup) {
       state().reset();
       std::ostringstream out;
       const std::string number = std::to_string(n);
-      ASSERT_NO_THROW(vdk::Little_Group_Irreps(out, k, "GM", number, false, &number)) << n;
+      ASSERT_NO_THROW(vdk::Little_Group_Irreps(state(), out, k, "GM", number, false, &number)) << n;
       int32_t sum = 0;
       for (int32_t a = 0; a < state().irreps.n_irreps; ++a)
         sum += state().irreps.irrep_dim[std::size_t(a)] * state().irreps.irrep_dim[std::size_t(a)];

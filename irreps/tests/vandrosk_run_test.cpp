@@ -16,7 +16,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vdk::state;
+// The record of the runs and steps of a test, for the checks that look into it.
+vdk::Vandrosk_State& state() {
+  static vdk::Vandrosk_State s;
+  return s;
+}
+
+// The program's main on that record.
+int run_main(const std::vector<std::string>& args, std::ostream& con, std::istream& keyboard) {
+  return vdk::Repr_Analysis_Main(args, con, keyboard, state());
+}
 
 struct Run_Result {
   int rc = 0;
@@ -32,7 +41,7 @@ class Scratch : public murv_test::ScratchDir {
   Scratch() : ScratchDir("vandrosk_test", true) {}
   void put(const std::string& name, const std::string& text) { file(name, text); }
   Run_Result run(std::vector<std::string> args, const std::string& keyboard = "", const std::string& code = "job") {
-    const murv_test::Outcome o = murv_test::run_in_process(vdk::Repr_Analysis_Main, args, keyboard);
+    const murv_test::Outcome o = murv_test::run_in_process(run_main, args, keyboard);
     Run_Result r;
     r.rc = o.status;
     r.console = o.console;

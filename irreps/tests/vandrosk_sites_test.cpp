@@ -20,7 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using cplx = std::complex<double>;
-using vdk::state;
+// The record of the runs and steps of a test, for the checks that look into it.
+vdk::Vandrosk_State& state() {
+  static vdk::Vandrosk_State s;
+  return s;
+}
+
+// The program's main on that record.
+int run_main(const std::vector<std::string>& args, std::ostream& con, std::istream& keyboard) {
+  return vdk::Repr_Analysis_Main(args, con, keyboard, state());
+}
 
 using murv_test::slurp;
 
@@ -33,7 +42,7 @@ struct Job_Run {
 Job_Run run_job(const std::string& smb) {
   const murv_test::ScratchDir dir("vandrosk_sites", true);
   dir.file("job.smb", smb);
-  const murv_test::Outcome o = murv_test::run_in_process(vdk::Repr_Analysis_Main, std::vector<std::string>{"job"}, "");
+  const murv_test::Outcome o = murv_test::run_in_process(run_main, std::vector<std::string>{"job"}, "");
   Job_Run r;
   r.rc = o.status;
   r.console = o.console;
@@ -522,7 +531,7 @@ TEST(Decomposition, MultiplicitiesWarningsAndTermList) {
     ir.char_imag[a][0] = chars[a].second;
     ir.char_modulus[a][0] = 7.0f;  // not the characters: never read here
   }
-  vdk::Decompose_Representation();
+  vdk::Decompose_Representation(state());
   const std::array<int32_t, 5> want{0, -1, 1, 2, 100};
   for (std::size_t a = 0; a < want.size(); ++a) {
     EXPECT_EQ(state().site.n_mag[a], want[a]) << a;
@@ -595,7 +604,7 @@ TEST(Basis, StoreAndConstantTableStopAtTheirCapacity) {
     s.name[std::size_t(g - 1)] = "A_" + std::to_string(g);
     s.op_xyz[std::size_t(g - 1)] = "x,y,z";
   }
-  vdk::Projection_Basis_Functions(1);
+  vdk::Projection_Basis_Functions(state(), 1);
   EXPECT_EQ(state().basis.count, vdk::max_basis);
   EXPECT_EQ(int32_t(state().basis.constants.size()), vdk::max_real_constants);
   for (const std::string& text : {con.str(), bsr.str(), kv.str()}) {
