@@ -1,8 +1,11 @@
 // The control-file reader and writer on the largest file a run takes: 16 phases holding 830
-// atoms, two constant-wavelength patterns (refinement/tests/data/pcr/rt_large.pcr, which its
-// test shows reads and writes back byte for byte). The file and the data files it names are
-// set up in a fresh temporary directory. Reading includes the run's array allocation at the
-// standard dimensions; writing goes through the atomic file to job.new.
+// atoms, two constant-wavelength patterns (refinement/tests/data/pcr/rt_large.pcr, 2,781
+// lines, which its test shows reads and writes back byte for byte), and on a small one of 26
+// lines (small_job.pcr: one phase, one atom), where what the reading costs beyond its lines
+// is the clearing and allocating of the run's state; that state's parts are measured alone
+// too. The files and the data files they name are set up in a fresh temporary directory.
+// Reading includes the run's array allocation at the standard dimensions; writing goes
+// through the atomic file to job.new.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +18,8 @@
 #include "refinement/control_file/kv_pcr_lines.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_defaults.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/files.h"
@@ -26,9 +31,9 @@ namespace fs = std::filesystem;
 // A temporary working directory holding job.pcr and its data files, current while it lives.
 class Job_Dir {
  public:
-  Job_Dir() {
+  explicit Job_Dir(const char* name = "rt_large.pcr") {
     std::string text;
-    const std::string fixture = std::string(KV_SOURCE_DIR) + "/refinement/tests/data/pcr/rt_large.pcr";
+    const std::string fixture = std::string(KV_SOURCE_DIR) + "/refinement/tests/data/pcr/" + name;
     ok_ = fio::read_file(fixture, text).ok();
     std::string tmpl = (fs::temp_directory_path() / "kv_pcr_bench_XXXXXX").string();
     if (!ok_ || !mkdtemp(tmpl.data())) {
@@ -40,7 +45,7 @@ class Job_Dir {
     fs::current_path(path_);
     unsetenv("KORVALIN");  // no dimension file from outside: the standard dimensions
     ok_ = fio::write_file_atomic("job.pcr", text).ok() && fio::write_file_atomic("cw.dat", "x\n").ok() &&
-          fio::write_file_atomic("xr.dat", "x\n").ok();
+          fio::write_file_atomic("xr.dat", "x\n").ok() && fio::write_file_atomic("job.dat", "x\n").ok();
   }
   ~Job_Dir() {
     if (path_.empty()) return;
@@ -85,6 +90,47 @@ void BM_ReadLargeControlFile(benchmark::State& state) {
   kv::reset_program_state();
 }
 BENCHMARK(BM_ReadLargeControlFile)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSmallControlFile(benchmark::State& state) {
+  Job_Dir dir("small_job.pcr");
+  if (!start(state, dir)) return;
+  for (auto _ : state)
+    if (!read_job()) {
+      state.SkipWithError("reading failed");
+      break;
+    }
+  kv::reset_program_state();
+}
+BENCHMARK(BM_ReadSmallControlFile)->Unit(benchmark::kMicrosecond);
+
+// The parts of the state a reading clears and allocates, each alone.
+void BM_ResetRunState(benchmark::State& state) {
+  Job_Dir dir("small_job.pcr");
+  if (!start(state, dir) || !read_job()) return;
+  for (auto _ : state) kv::reset_run_state();
+  kv::reset_program_state();
+}
+BENCHMARK(BM_ResetRunState)->Unit(benchmark::kMicrosecond);
+
+void BM_AllocateRefinementArrays(benchmark::State& state) {
+  Job_Dir dir("small_job.pcr");
+  if (!start(state, dir)) return;
+  for (auto _ : state) {
+    kv::Deallocate_Refinement_Arrays();
+    kv::Read_Dimension_File();
+    kv::Allocate_Refinement_Arrays();
+  }
+  kv::reset_program_state();
+}
+BENCHMARK(BM_AllocateRefinementArrays)->Unit(benchmark::kMicrosecond);
+
+void BM_SetDefaultValues(benchmark::State& state) {
+  Job_Dir dir("small_job.pcr");
+  if (!start(state, dir) || !read_job()) return;
+  for (auto _ : state) kv::Set_Default_Values();
+  kv::reset_program_state();
+}
+BENCHMARK(BM_SetDefaultValues)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteLargeControlFile(benchmark::State& state) {
   Job_Dir dir;

@@ -161,6 +161,8 @@ void read_max_amplitude(int32_t phase) {
   if (at == std::string::npos) return pcr_give_back();
   f.Max_Amplitude = 2.0f;
   if (!fio::read_list(std::string_view(low).substr(at + 13), f.Max_Amplitude).ok()) f.Max_Amplitude = 2.0f;
+  if (!pcr_finite_list("The maximum amplitude of the modes (max_amplitude)", {f.Max_Amplitude})) return;
+  pcr_note_number(f.Max_Amplitude, 0);
   f.Max_Amplitude_Set = true;
 }
 
@@ -196,7 +198,7 @@ bool read_symmetry_modes(int32_t phase) {
   ph(phase).Furth = n;
   params().Last_Slot(phase) = PS_Further + n;
   read_max_amplitude(phase);
-  return read_amplitudes(phase, n);
+  return pcr_ok() && read_amplitudes(phase, n);
 }
 
 }  // namespace kv::atom_lines

@@ -2,6 +2,7 @@
 // start values, the title and debug listing, the comment block with the Chi2 comment, the
 // pattern header and its weights, the arrays and defaults, and the range lines at the end.
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "refinement/state/kv_defaults.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/control_file/kv_pcr_lines.h"
+#include "refinement/control_file/kv_pcr_output.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/control_file/kv_pcr_reader_detail.h"
+#include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/control_file/kv_phase_reader.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
@@ -58,6 +61,7 @@ void start_values() {
   data().reset();
   spr().reset();
   pcr::reading().reset();
+  pcr_clear_read_numbers();
   murv::init_findfmt(0);
   murv::findfmt_error_code = 0;
 }
@@ -113,6 +117,12 @@ bool read_npatt_line(std::string_view line) {
   dims().npatt = n;
   std::vector<int32_t> flags(std::size_t(n), 1);
   if (!fio::read_list(columns(line, Flags_First, Flags_Last), flags).ok()) flags.assign(std::size_t(n), 1);
+  // The writer gives each flag two columns (i2).
+  for (int32_t p = 1; p <= n; ++p)
+    if (flags[std::size_t(p - 1)] < -9 || flags[std::size_t(p - 1)] > 99) {
+      pcr_error({" => The flag of pattern" + pcr::i3(p) + " on the NPATT line does not fit its field (i2): 0 excludes, 1 refines"});
+      return false;
+    }
   for (int32_t p = 1; p <= n; ++p) pat(p).Pattern_Refine_Flag = flags[std::size_t(p - 1)];
   return true;
 }
@@ -210,6 +220,35 @@ void reset_keeping_error() {
   run().Run_Error = irf;
 }
 
+// Every number read must go back into the field the writer writes it in: the model is written
+// into memory, and a number the writer refuses (too wide for its field, as 99999999.9 in f9.4
+// or 2147483647 in i4) fails the reading at the line of the file that gave it, so that no
+// run saves a file its reader refuses. The writer's other refusals (a count beyond its table,
+// coefficients with no term to read back) are left to the save, which reports them.
+bool numbers_fit_their_fields() {
+  Pcr_Output out;
+  Write_Pcr_Text(out, 0, 0);
+  const Pcr_Refused_Number r = out.refused();
+  murv::findfmt_error_code = 0;
+  murv::findfmt_messages.clear();
+  if (!out.failed() || !r.set) return true;
+  const std::string field = r.field.empty() ? std::string() : ", field " + r.field;
+  char value[32];
+  std::snprintf(value, sizeof value, "%.9g", r.value);
+  const Pcr_Read_Number* n = pcr_find_read_number(r.value);
+  const std::string what = !r.finite ? " is not a finite number" : " does not fit its field (" + r.format + ")";
+  if (!n) {
+    murv::findfmt_line_number = 0;
+    pcr_error({" => The value " + std::string(value) + what + field,
+               "    at line " + std::to_string(r.line) + " of the control file as it would be written"});
+    return false;
+  }
+  murv::findfmt_line_number = n->line;
+  pcr_error({(n->item > 0 ? " => Number " + std::to_string(n->item) + " of the line, " : std::string(" => The value ")) +
+             std::string(value) + what + field});
+  return false;
+}
+
 bool read_whole_file(std::optional<int32_t> mode) {
   if (!Read_Pcr_Header(mode) || !Read_Pattern_Level_Lines()) return false;
   Read_Pattern_Lines();
@@ -218,7 +257,7 @@ bool read_whole_file(std::optional<int32_t> mode) {
   if (!pcr_ok()) return false;
   Read_Range_Lines();
   Set_Integrated_Data_Flag(runc().Nph, dims().npatt);  // from the Irf values as read and turned
-  return true;
+  return numbers_fit_their_fields();
 }
 
 }  // namespace
@@ -269,6 +308,8 @@ void Read_Range_Lines() {
     int32_t which = r.Range_Pattern;
     (void)fio::read_list(line.view(), low, high, which);
     if (!std::isfinite(low) || !std::isfinite(high)) continue;
+    pcr_note_number(low, 1);
+    pcr_note_number(high, 2);
     c.Range_Low = low;
     c.Range_High = high;
     r.Range_Pattern = which;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "murvlib/murv_symmetry_tables.h"
 #include "refinement/state/kv_arrays.h"
@@ -27,6 +28,15 @@ constexpr int32_t Uni_Laue = 10;
 constexpr int32_t Live_Plot = 4;
 constexpr float Default_A = 0.2f, Default_A_Single = 0.1f;
 
+// The scattering variable of a pattern: 0 2theta, 1 time of flight, 2 energy, 10 Laue. Any
+// other value would be read back as 2theta by some readers and not by others.
+bool uni_known(const Pattern_Controls& c, int32_t p) {
+  if (c.Uni == 0 || c.Uni == 1 || c.Uni == 2 || c.Uni == Uni_Laue) return true;
+  pcr_error({" => Uni of pattern" + pcr::i3(p) + " is" + pcr::i4(c.Uni) +
+             ": 0 (2theta), 1 (time of flight), 2 (energy) or 10 (Laue) expected"});
+  return false;
+}
+
 // The displacement-geometry flag: Job 1 or 3, or Ilo 3 or -2.
 void set_cos2t(Pattern_Controls& c) { c.Cos2T_Flag = c.Job == 1 || c.Job == 3 || c.Ilo == 3 || c.Ilo == -2; }
 
@@ -43,14 +53,17 @@ bool check_limits_of_job_line() {
   return true;
 }
 
-// The weighting lines of pattern p: WGHT lines (the last one counts), comments passed over,
-// the first other line given back.
-bool read_weighting_lines(int32_t p, float default_a) {
-  Weighting_Record& w = arrays().WGHT(p);
+// The weighting record of a pattern whose WGHT line is missing or does not read.
+Weighting_Record default_weighting(float a) { return Weighting_Record{false, a, 0, 0, 0, 0, 1.0f / 3.0f}; }
+
+// One block of weighting lines: the WGHT lines in a row (comments passed over), each read into
+// the list, or as the default when it does not read; the first other line is given back. A
+// line with a value that is not a finite number ends the reading.
+bool read_weighting_block(std::vector<Weighting_Record>& block, float default_a, int32_t first_pattern) {
   for (;;) {
     Pcr_Line line;
     if (!pcr_text_line(line, Pcr_Skip::Bang)) {
-      pcr_end_of_file("WGHT line of pattern" + pcr::i3(p));
+      pcr_end_of_file("WGHT line of pattern" + pcr::i3(first_pattern));
       return false;
     }
     const std::string_view key = line.sub_view(1, 4);
@@ -61,12 +74,29 @@ bool read_weighting_lines(int32_t p, float default_a) {
     Weighting_Record v;
     fio::FStr<6> word;
     if (fio::read_list(line.view().substr(4), v.a, v.b, v.c, v.d, v.e, v.f, word).ok()) {
+      if (!pcr_finite_list("The coefficients of a WGHT line", {v.a, v.b, v.c, v.d, v.e, v.f})) return false;
+      for (int32_t k = 0; const float x : {v.a, v.b, v.c, v.d, v.e, v.f}) pcr_note_number(x, ++k);
       v.Refine = word == "refine";
-      w = v;
+      block.push_back(v);
     } else {
-      w = Weighting_Record{false, default_a, 0, 0, 0, 0, 1.0f / 3.0f};
+      block.push_back(default_weighting(default_a));
     }
   }
+}
+
+// The weighting lines of the patterns with scheme 3, in pattern order: the writer writes one
+// WGHT line per such pattern, all in one block, so the block's lines go to those patterns one
+// by one. A block with more lines than patterns keeps its last lines (several lines for one
+// pattern overwrite each other, the last counts); a pattern left without a line gets the
+// default record.
+bool read_weighting_lines(const std::vector<int32_t>& patterns, float default_a) {
+  if (patterns.empty()) return true;
+  std::vector<Weighting_Record> block;
+  if (!read_weighting_block(block, default_a, patterns.front())) return false;
+  const std::size_t skip = block.size() > patterns.size() ? block.size() - patterns.size() : 0;
+  for (std::size_t i = 0; i < patterns.size(); ++i)
+    arrays().WGHT(patterns[i]) = skip + i < block.size() ? block[skip + i] : default_weighting(default_a);
+  return true;
 }
 
 // Single layout: one line of 19 columns, then its weighting lines at once.
@@ -77,12 +107,13 @@ bool read_single_job_line() {
   if (!pcr_typed_line("iiiiiiiiiiiiiiiiiii", c.Job, c.Npr, r.Nph, c.Nba, c.Nex, c.Nsc, c.Nor, r.Dum, c.Iwg, c.Ilo,
                       r.Ias, c.Res, c.Ste, r.Nre, r.Cry, c.Uni, c.Cor, opt, aut))
     return false;
+  if (!uni_known(c, 1)) return false;
   r.Opt = opt == 1;
   codes().Aut = aut == 1;
   if (c.Uni == Uni_Laue && r.Cry == 0) r.Cry = Cry_Integrated;
   set_cos2t(c);
   if (!check_limits_of_job_line()) return false;
-  return c.Iwg != Weighting_Lines || read_weighting_lines(1, Default_A_Single);
+  return c.Iwg != Weighting_Lines || read_weighting_lines({1}, Default_A_Single);
 }
 
 // Multi layout: the global line, then one line per pattern.
@@ -97,7 +128,8 @@ bool read_multi_job_lines() {
     Pattern_Controls& c = pat(p);
     int32_t integrated = 0;
     if (!pcr_typed_line("iiiiiiiiiiiiii", c.Job, c.Npr, c.Nba, c.Nex, c.Nsc, c.Nor, c.Iwg, c.Ilo, c.Res, c.Ste, c.Uni,
-                        c.Cor, c.Anm, integrated))
+                        c.Cor, c.Anm, integrated) ||
+        !uni_known(c, p))
       return false;
     c.Integrated_Flag = integrated != 0;
     set_cos2t(c);
@@ -105,8 +137,8 @@ bool read_multi_job_lines() {
   return true;
 }
 
-// A data-file line split at its first dot; without a dot ".dat", or ".int" when that
-// file does not exist.
+// A data-file line split at its first dot; without a dot ".dat" when that file exists, else
+// ".int" when that one does, else no extension.
 bool read_data_file_name(int32_t p) {
   fio::FStr<132> line;
   if (!pcr_text_line(line, Pcr_Skip::Bang, true)) {
@@ -124,9 +156,15 @@ bool read_data_file_name(int32_t p) {
   std::string name(fio::trim_view(text.substr(0, dot)));
   fio::FStr<6> ext;
   if (dot != std::string_view::npos) ext = text.substr(dot);
-  else ext = pcr::file_exists(name + ".dat") ? ".dat" : ".int";
+  else if (pcr::file_exists(name + ".dat")) ext = ".dat";
+  else if (pcr::file_exists(name + ".int")) ext = ".int";
   f.File_Code(p) = name;
   f.Data_File_Ext(p) = ext;
+  // A name without an extension whose ".dat" and ".int" files do not exist is kept as it was
+  // written, with a blank extension, as the single layout keeps the job code: the run's file
+  // opener then looks for it with each data-file extension in turn. (A single-layout file
+  // saved in the multi layout writes its data file so.)
+  if (ext.blank()) return true;
   const std::string file = name + std::string(ext.trimmed());
   if (pcr::file_exists(file)) return true;
   pcr_error({" The data file: " + file + " does not exist! -> Pattern#" + pcr::i3(p)});
@@ -278,8 +316,10 @@ bool read_job_lines_to_names() {
   if (r.Cry == Cry_Integrated) pat(1).Integrated_Flag = true;
   if (r.Cry == Cry_Annealing) Allocate_Y_SimAnneal();
   if (!r.Old_Format_Flag) {
+    std::vector<int32_t> weighted;
     for (int32_t p = 1; p <= dims().npatt; ++p)
-      if (pat(p).Iwg == Weighting_Lines && !read_weighting_lines(p, Default_A)) return false;
+      if (pat(p).Iwg == Weighting_Lines) weighted.push_back(p);
+    if (!read_weighting_lines(weighted, Default_A)) return false;
     for (int32_t p = 1; p <= dims().npatt; ++p)
       if (!read_data_file_name(p)) return false;
   }

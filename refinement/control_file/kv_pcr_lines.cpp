@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <vector>
 
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/edit.h"
@@ -21,6 +22,7 @@ constexpr std::string_view Check_Prefix = " => Please check your input file at l
 struct Pcr_Reading {
   Pcr_Io io;
   bool can_give_back = false;  // the last read took a line from the file
+  std::vector<Pcr_Read_Number> numbers;
 };
 Pcr_Reading& reading() {
   static Pcr_Reading r;
@@ -65,11 +67,29 @@ std::size_t first_unusable(const fio::InTargets& targets) {
 // The items of an accepted line through the format the finder built for it. A value the
 // format cannot take (an integer beyond 32 bits) is a read error of that line, and so is a
 // number first_unusable() finds.
+void note_numbers(const fio::InTargets& targets) {
+  std::vector<Pcr_Read_Number>& log = reading().numbers;
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    const fio::InTarget& t = targets[k];
+    double v;
+    switch (t.kind) {
+      case fio::ItemKind::Int: v = *static_cast<const int32_t*>(t.p); break;
+      case fio::ItemKind::Real4: v = *static_cast<const float*>(t.p); break;
+      case fio::ItemKind::Real8: v = *static_cast<const double*>(t.p); break;
+      default: continue;
+    }
+    if (v != 0) log.push_back({murv::findfmt_line_number, int32_t(k + 1), v});
+  }
+}
+
 bool read_accepted(std::string_view line, std::string_view fmt, const fio::InTargets& targets) {
   const fio::Status st = fio::read_items(line, fmt, targets);
   if (st.ok()) {
     const std::size_t bad = first_unusable(targets);
-    if (bad == 0) return true;
+    if (bad == 0) {
+      note_numbers(targets);
+      return true;
+    }
     murv::findfmt_error_code = Pcr_Reader_Error;
     murv::findfmt_messages.clear();
     add_message(" => Number " + std::to_string(bad) + " of the line is out of range (not finite, or -2147483648):");
@@ -119,6 +139,13 @@ bool pcr_typed_items(std::string_view tmpl, const fio::InTargets& targets) {
   murv::FindFMT(r.io.in, r.io.line.span(), tmpl, fmt.span(), echo_stream());
   if (murv::findfmt_error_code != 0) {
     complete_finder_message();
+    // The finder's own lines say only where it stopped; a tab in the first column (an
+    // editor's indentation) is named.
+    if (murv::findfmt_error_code != murv::findfmt_end_of_file && !r.io.line.view().empty() &&
+        r.io.line.view().front() == '\t') {
+      const int32_t code = murv::findfmt_error_code;
+      pcr_error({" => The line begins with a tab: the control file takes blanks between its values"}, code);
+    }
     return false;
   }
   return read_accepted(r.io.line.view(), fmt.trimmed(), targets);
@@ -138,6 +165,40 @@ bool pcr_typed_text(std::string_view text, std::string_view tmpl, const fio::InT
 }
 
 std::string_view pcr_last_line() { return pcr_io().line.view(); }
+
+// ---- the numbers stored --------------------------------------------------------------------------
+
+void pcr_clear_read_numbers() { reading().numbers.clear(); }
+
+void pcr_note_number(double value, int32_t item) {
+  if (value != 0) reading().numbers.push_back({murv::findfmt_line_number, item, value});
+}
+
+const Pcr_Read_Number* pcr_find_read_number(double value) {
+  const std::vector<Pcr_Read_Number>& log = reading().numbers;
+  // A number the writer refuses stands out: an exact match, as the reader stored it (a float
+  // widened to double), or with its sign put back.
+  for (auto it = log.rbegin(); it != log.rend(); ++it)
+    if (it->value == value || it->value == -value || float(it->value) == float(value)) return &*it;
+  return nullptr;
+}
+
+namespace {
+
+template <class R>
+bool finite_list(std::string_view what, const R& values) {
+  for (const auto v : values)
+    if (!std::isfinite(v)) {
+      pcr_error({" => " + std::string(what) + " must be finite numbers"});
+      return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool pcr_finite_list(std::string_view what, std::initializer_list<double> values) { return finite_list(what, values); }
+bool pcr_finite_list(std::string_view what, std::span<const float> values) { return finite_list(what, values); }
 
 // ---- text lines ----------------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,6 +79,29 @@ bool pcr_typed_line(std::string_view tmpl, R&&... targets) {
 bool pcr_typed_text(std::string_view text, std::string_view tmpl, const fio::InTargets& targets);
 // The data line the last typed read accepted.
 std::string_view pcr_last_line();
+
+// ---- the numbers stored ------------------------------------------------------------------------
+
+// Every number a typed line of this reading stored, with its line and its place (1 .. n) on
+// the line: the reader checks at its end that the writer can write each one back, and names
+// the line of a number that does not fit. Cleared at the start of each reading.
+struct Pcr_Read_Number {
+  int32_t line = 0;
+  int32_t item = 0;
+  double value = 0;
+};
+void pcr_clear_read_numbers();
+// A number a list-read line stored (the typed lines note theirs themselves).
+void pcr_note_number(double value, int32_t item);
+// The last number stored with this value, or with its negative (the writer puts back signs
+// the reader took off); null when none was.
+const Pcr_Read_Number* pcr_find_read_number(double value);
+// Item 0: the place on the line is not known (a value after a keyword or an operator).
+// A list-read line that stored a value that is not a finite number: the error naming the item
+// and the line (what names the values, as " => The weights of the patterns (W_PAT line)").
+// True when every value is finite.
+bool pcr_finite_list(std::string_view what, std::initializer_list<double> values);
+bool pcr_finite_list(std::string_view what, std::span<const float> values);
 
 // ---- text lines --------------------------------------------------------------------------------
 

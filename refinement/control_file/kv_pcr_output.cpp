@@ -48,15 +48,26 @@ std::string word_above(std::string_view heading, std::size_t start, std::size_t 
   return word;
 }
 
+double item_value(const fio::OutItem& it) {
+  switch (it.kind) {
+    case fio::ItemKind::Int: return it.i;
+    case fio::ItemKind::Real4: return it.f;
+    case fio::ItemKind::Real8: return it.d;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 void Pcr_Output::put_items(const fio::Format& f, std::span<const fio::OutItem> items) {
   if (failed_) return;
   const fio::Records r = fio::format_records(f, items, spans_);
   for (std::size_t k = 0; k < spans_.size() && k < items.size(); ++k)
-    if (!finite(items[k])) return fail_non_finite(lines_ + int32_t(spans_[k].record) + 1, spans_[k]);
-  for (const fio::FieldSpan& s : spans_)
-    if (numeric(s.kind) && unreadable(r.lines[s.record], s)) return fail(lines_ + int32_t(s.record) + 1);
+    if (!finite(items[k])) return fail_non_finite(lines_ + int32_t(spans_[k].record) + 1, spans_[k], items[k]);
+  for (std::size_t k = 0; k < spans_.size() && k < items.size(); ++k) {
+    const fio::FieldSpan& s = spans_[k];
+    if (numeric(s.kind) && unreadable(r.lines[s.record], s)) return fail(lines_ + int32_t(s.record) + 1, s, items[k]);
+  }
   for (const std::string& rec : r.lines) {
     text_ += rec;
     text_ += '\n';
@@ -64,28 +75,41 @@ void Pcr_Output::put_items(const fio::Format& f, std::span<const fio::OutItem> i
   lines_ += int32_t(r.lines.size());
 }
 
-void Pcr_Output::fail(int32_t line) {
-  failed_ = true;
-  murv::findfmt_error_code = 100;
-  murv::findfmt_messages.clear();
-  murv::findfmt_messages.nlines = 1;
-  murv::findfmt_messages.txt[0] = " => Value too wide for its field at line " + std::to_string(line);
+namespace {
+
+// The heading line above the next line to be written (the last line written), or blank.
+std::string_view last_line(const std::string& text) {
+  if (text.empty()) return {};
+  const std::size_t end = text.size() - 1;  // the newline of the last line
+  const std::size_t begin = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+  const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
+  return std::string_view(text).substr(from, end - from);
+}
+
+}  // namespace
+
+void Pcr_Output::note_refused(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item, bool finite) {
+  refused_.set = true;
+  refused_.finite = finite;
+  refused_.value = item_value(item);
+  refused_.line = line;
+  refused_.field = span.record == 0 ? word_above(last_line(text_), span.start, span.width) : std::string();
+  refused_.format = (item.kind == fio::ItemKind::Int ? "i" : "f") + std::to_string(span.width);
+}
+
+void Pcr_Output::fail(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item) {
+  note_refused(line, span, item, true);
+  refuse(" => Value too wide for its field at line " + std::to_string(line) + " of the new control file" +
+         (refused_.field.empty() ? std::string() : ", field " + refused_.field));
 }
 
 // A value that is not a finite number (a refinement that diverged) would be written as "NaN"
 // or "Infinity", which no reader takes back: the write is refused, naming the line and the
 // heading word of its column when the block writes one.
-void Pcr_Output::fail_non_finite(int32_t line, const fio::FieldSpan& span) {
-  std::string_view heading;
-  if (!text_.empty()) {
-    const std::size_t end = text_.size() - 1;  // the newline of the last line
-    const std::size_t begin = text_.rfind('\n', end - 1);
-    heading = std::string_view(text_).substr(begin == std::string::npos ? 0 : begin + 1,
-                                             end - (begin == std::string::npos ? 0 : begin + 1));
-  }
-  const std::string field = word_above(heading, span.start, span.width);
+void Pcr_Output::fail_non_finite(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item) {
+  note_refused(line, span, item, false);
   refuse(" => Value not finite (NaN or Infinity) at line " + std::to_string(line) + " of the new control file" +
-         (field.empty() ? std::string() : ", field " + field));
+         (refused_.field.empty() ? std::string() : ", field " + refused_.field));
 }
 
 void Pcr_Output::refuse(std::string_view message) {
@@ -101,6 +125,7 @@ void Pcr_Output::clear() {
   text_.clear();
   lines_ = 0;
   failed_ = false;
+  refused_ = Pcr_Refused_Number{};
 }
 
 }  // namespace kv

@@ -23,11 +23,24 @@ namespace kv {
 // A control file held whole until it is written out. A number shown as asterisks, or one
 // that fills its field right after a non-blank character without a sign to part them (f9.5
 // of 135.0 after a digit), would be misread: the first one fails the write with
-// findfmt_error_code 100 and the line " => Value too wide for its field at line " + n, and
-// later statements are dropped. A negative number touching its neighbour reads back (the
+// findfmt_error_code 100 and the line " => Value too wide for its field at line " + n +
+// " of the new control file" (with ", field " and the heading word of its column when the
+// block writes one), and later statements are dropped. A negative number touching its neighbour reads back (the
 // format finder parts fields at a sign) and passes. A NaN or an infinity fails the write in
 // the same way, with " => Value not finite (NaN or Infinity) at line " + n and the heading
 // word of its column.
+//
+// The number refused is kept (refused()), so that the reader can check a model it has just
+// read by writing it, and name the line of its file that holds the number.
+struct Pcr_Refused_Number {
+  bool set = false;
+  bool finite = true;  // false: NaN or an infinity; true: too wide for its field
+  double value = 0;
+  int32_t line = 0;     // of the new control file
+  std::string field;    // the heading word of the column, or blank
+  std::string format;   // the edit descriptor of the field ("f9.4")
+};
+
 class Pcr_Output {
  public:
   // One write statement: the records of fmt over the items.
@@ -41,6 +54,8 @@ class Pcr_Output {
   // error record as for a number too wide, later statements dropped.
   void refuse(std::string_view message);
   bool failed() const { return failed_; }
+  // The number that failed the write (set false when the write failed otherwise).
+  const Pcr_Refused_Number& refused() const { return refused_; }
   // Lines written so far (the number of the last one).
   int32_t line_count() const { return lines_; }
   // Everything written, each line ended by '\n'.
@@ -48,8 +63,10 @@ class Pcr_Output {
   void clear();
 
  private:
-  void fail(int32_t line);
-  void fail_non_finite(int32_t line, const fio::FieldSpan& span);
+  void fail(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item);
+  void fail_non_finite(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item);
+  void note_refused(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item, bool finite);
+  Pcr_Refused_Number refused_;
   std::string text_;
   std::vector<fio::FieldSpan> spans_;
   int32_t lines_ = 0;

@@ -143,6 +143,12 @@ bool read_magdom(int32_t p, int32_t s, std::string_view u) {
     pcr_error({msg(phase_msg::Domain_Population, p, 3)});
     return false;
   }
+  // The list reader takes "NaN" and "Infinity" as numbers; no domain can hold them.
+  const float pop2 = set.Chiral_Dom ? set.Dom_Pop(2, d) : 0.0f, code2 = set.Chiral_Dom ? set.Dom_Code(2, d) : 0.0f;
+  if (!pcr_finite_list("The populations and codes of the magnetic domains (MAGDOM line)",
+                       {set.Dom_Pop(1, d), pop2, set.Dom_Code(1, d), code2}))
+    return false;
+  for (const float v : {set.Dom_Pop(1, d), pop2, set.Dom_Code(1, d), code2}) pcr_note_number(v, 0);
   return true;
 }
 
@@ -171,11 +177,19 @@ bool read_commands_block(int32_t p) {
   fio::FStr<132> raw;
   for (;;) {
     if (!pcr_text_line(raw)) {
-      pcr_end_of_file("COMMANDS block of phase" + pcr_int(p, 3));
+      pcr_missing_line_error({" => END COMMANDS is missing: the COMMANDS block of phase" + pcr_int(p, 3) +
+                              " reaches the end of the file"});
       return false;
     }
     const std::string u = upper_left(raw.view());
     if (u.starts_with("END")) break;
+    // Commands begin with a keyword; a line of numbers is the phase's header, reached because
+    // the block's END COMMANDS line is missing.
+    if (!u.empty() && std::string_view("0123456789+-.").find(u.front()) != std::string_view::npos) {
+      pcr_error({" => END COMMANDS is missing: the COMMANDS block of phase" + pcr_int(p, 3) +
+                 " reaches a line of numbers"});
+      return false;
+    }
     if (++h > N_COMMAND_LINES) {
       pcr_error({msg(phase_msg::Too_Many_Commands, p, 3) + msg(phase_msg::Commands_Limit, N_COMMAND_LINES, 3)});
       return false;
@@ -216,11 +230,27 @@ bool no_atoms_refused(int32_t p, int32_t n, bool name_pattern) {
   return true;
 }
 
+// Nat, checked on its own line: not negative, and room for the phase's atoms after those of
+// the phases before it.
+bool atom_count_fits(int32_t p) {
+  const int32_t nat = ph(p).Nat;
+  if (nat < 0) {
+    pcr_error({" => Nat of phase" + pcr_int(p, 3) + " is" + pcr_int(nat, 5) + ": the number of atoms cannot be negative"});
+    return false;
+  }
+  int32_t before = 0;
+  for (int32_t q = 1; q < p; ++q) before += ph(q).Nat;
+  if (nat <= NATS - before) return true;
+  pcr_limit_error("atoms of all phases", NATS);
+  return false;
+}
+
 bool read_single_pattern_header(int32_t p, int32_t& third) {
   Phase_Controls& f = ph(p);
   Phase_Pattern_Controls& c = php(p, 1);
   if (!pcr_typed_line("iiifffiiiiifiii", f.Nat, f.Dis, third, c.Pref_Dir(1, 1), c.Pref_Dir(2, 1), c.Pref_Dir(3, 1),
-                      f.Jbt, c.Irf, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, c.Npr, f.More))
+                      f.Jbt, c.Irf, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, c.Npr, f.More) ||
+      !atom_count_fits(p))
     return false;
   c.Jtyp = pat(1).Job;
   if (no_atoms_refused(p, 1, false)) return false;
@@ -237,7 +267,8 @@ bool read_single_pattern_header(int32_t p, int32_t& third) {
 
 bool read_multi_pattern_header(int32_t p, int32_t& third) {
   Phase_Controls& f = ph(p);
-  if (!pcr_typed_line("iiiiiiifii", f.Nat, f.Dis, third, f.Jbt, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.More))
+  if (!pcr_typed_line("iiiiiiifii", f.Nat, f.Dis, third, f.Jbt, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.More) ||
+      !atom_count_fits(p))
     return false;
   if (f.More != 0) {
     if (!pcr_typed_line("iiiiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom2, f.Ter, f.N_Domains)) return false;

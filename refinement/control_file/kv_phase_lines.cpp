@@ -159,7 +159,10 @@ bool check_cell_from_file(int32_t p, int32_t n) {
   float cell[6] = {};
   fio::InTargets t;
   for (float& x : cell) t << x;
+  // A cell that does not read, or that is not finite, leaves the cell of the control file.
   if (!fio::read_list(std::string_view(second).substr(at + 5), t).ok()) return true;
+  for (const float x : cell)
+    if (!std::isfinite(x)) return true;
   float diff = 0;
   for (int32_t i = 0; i < 6; ++i) diff += std::fabs(cell[i] - value(p, PS_Cell_A + i, n));
   if (diff > 4.0f)

@@ -85,6 +85,12 @@ bool Read_Space_Group_Line(int32_t p) {
     pcr_error({msg(phase_msg::Space_Group_Line, p, 2)});
     return false;
   }
+  // A blank line where the symbol should stand would go on to the space-group builder, whose
+  // message says nothing of the line.
+  if (line.blank() && abs_jbt(p) != 3 && ph(p).Isy == 0) {
+    pcr_error({msg(phase_msg::Space_Group_Line, p, 2) + ": the line is blank"});
+    return false;
+  }
   f.Spg_Symbol = clean_symbol(line.view().substr(0, 20));
   f.Spg_Tail = line.view().substr(20, 10);
   if (abs_jbt(p) == 3 && !symbol_from_reflection_files(p, f.Spg_Symbol)) return false;
@@ -250,6 +256,9 @@ bool read_basis_line(Block& b, fio::Array<float, 4>& table, int32_t irrep, int32
     pcr_error({msg(message, b.p, 2)});
     return false;
   }
+  const std::span<const float> read(v, std::size_t(3 * f.N_Bas));
+  if (!pcr_finite_list("The basis functions (BASR and BASI lines)", read)) return false;
+  for (const float x : read) pcr_note_number(x, 0);
   for (int32_t j = 1; k > 0 && j <= f.N_Bas; ++j)
     for (int32_t c = 1; c <= 3; ++c) table(c, j, b.ireps_offset + irrep, k) = v[3 * (j - 1) + (c - 1)];
   return true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
@@ -96,39 +97,47 @@ bool tail_counts_fit(Pcr_Output& out, int32_t p) {
 
 // ---- COMMANDS -------------------------------------------------------------------------------------
 
-// The domain values that replace a MAGDOM line's text after its first ":".
-std::string domain_values(const Magnetic_Domain_Set& d, int32_t m) {
-  const std::string_view twin = d.Twin_Dom ? "TWIN" : "    ";
-  if (d.Chiral_Dom)
-    return fio::line("(2f10.5,2f8.2,4x,a)", d.Dom_Pop(1, m), d.Dom_Pop(2, m),
-                     code_word(d.Dom_Code(1, m), d.Dom_Par(1, m)), code_word(d.Dom_Code(2, m), d.Dom_Par(2, m)), twin);
-  return fio::line("(f10.5,f8.2,4x,a)", d.Dom_Pop(1, m), code_word(d.Dom_Code(1, m), d.Dom_Par(1, m)), twin);
-}
-
-// The last domain's population code (its second one for pairs) becomes 0; the MAGDOM lines
-// take the current values after their first ":".
-void update_domain_commands(int32_t p) {
-  Magnetic_Domain_Set* d = domain_set(p);
-  if (!d || d->Num_Dom < 1 || d->Num_Dom > N_DOMAINS) return;
-  const int32_t last = d->Num_Dom, j = d->Chiral_Dom ? 2 : 1;
-  d->Dom_Code(j, last) = 0;
-  d->Dom_Par(j, last) = 0;
-  int32_t m = 0;
-  Phase_Controls& f = ph(p);
-  for (int32_t i = 1; i <= f.N_Commands && m < d->Num_Dom; ++i) {
-    const std::string text(f.Commands_Text(i).view());
-    const std::size_t colon = text.find(':');
-    if (fio::upper(text).find("MAGDOM") == std::string::npos || colon == std::string::npos) continue;
-    f.Commands_Text(i) = text.substr(0, colon + 1) + domain_values(*d, ++m);
-  }
-}
-
+// The command lines as written: the MAGDOM lines take the current values after their first
+// ":", with the last domain's population code (its second one for pairs) written as 0. The
+// model is left as it is (the writer writes a copy).
 void write_commands(Pcr_Output& out, int32_t p) {
-  update_domain_commands(p);
   const Phase_Controls& f = ph(p);
   if (f.N_Commands < 1) return;
+  const Magnetic_Domain_Set* set = domain_set(p);
+  std::optional<Magnetic_Domain_Set> d;
+  if (set && set->Num_Dom >= 1 && set->Num_Dom <= N_DOMAINS) {
+    d = *set;
+    const int32_t last = d->Num_Dom, j = d->Chiral_Dom ? 2 : 1;
+    d->Dom_Code(j, last) = 0;
+    d->Dom_Par(j, last) = 0;
+  }
   out.put("(a)", "COMMANDS");
-  for (int32_t i = 1; i <= f.N_Commands; ++i) out.put("(a)", f.Commands_Text(i).trimmed());
+  int32_t m = 0;
+  for (int32_t i = 1; i <= f.N_Commands; ++i) {
+    const std::string text(f.Commands_Text(i).trimmed());
+    const std::size_t colon = text.find(':');
+    const bool domain_line = d && m < d->Num_Dom && colon != std::string::npos &&
+                             fio::upper(text).find("MAGDOM") != std::string::npos;
+    if (!domain_line) {
+      out.put("(a)", text);
+      continue;
+    }
+    // The values go through the line writer, so a population or code too wide for its field
+    // fails the write as any other number does.
+    ++m;
+    const std::string head = text.substr(0, colon + 1);
+    const bool twin = d->Twin_Dom;
+    const float c1 = code_word(d->Dom_Code(1, m), d->Dom_Par(1, m));
+    if (d->Chiral_Dom) {
+      const float c2 = code_word(d->Dom_Code(2, m), d->Dom_Par(2, m));
+      if (twin) out.put("(a,2f10.5,2f8.2,4x,a)", head, d->Dom_Pop(1, m), d->Dom_Pop(2, m), c1, c2, "TWIN");
+      else out.put("(a,2f10.5,2f8.2)", head, d->Dom_Pop(1, m), d->Dom_Pop(2, m), c1, c2);
+    } else if (twin) {
+      out.put("(a,f10.5,f8.2,4x,a)", head, d->Dom_Pop(1, m), c1, "TWIN");
+    } else {
+      out.put("(a,f10.5,f8.2)", head, d->Dom_Pop(1, m), c1);
+    }
+  }
   out.put("(a)", "END COMMANDS");
 }
 
@@ -154,11 +163,13 @@ void write_multi_header(Pcr_Output& out, int32_t p) {
   for (int32_t q = 1; q <= npatt; ++q) contrib << php(p, q).Contrib;
   out.put("(50i2)", contrib);
   for (int32_t q = 1; q <= npatt; ++q) {
-    Phase_Pattern_Controls& c = php(p, q);
+    const Phase_Pattern_Controls& c = php(p, q);
     if (c.Contrib == 0) continue;
-    if (abs_jbt(p) == 2) c.Irf = 2;
+    // A profile-matching phase is written with Irf 2 in the multi layout (the stored value is
+    // left as it is).
+    const int32_t irf = abs_jbt(p) == 2 ? 2 : c.Irf;
     out.put("(a,i3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", q);
-    out.put("(2i4,i5,2i7)", c.Irf, c.Npr, c.Jtyp, c.Nsp_Ref, c.Ph_Shift);
+    out.put("(2i4,i5,2i7)", irf, c.Npr, c.Jtyp, c.Nsp_Ref, c.Ph_Shift);
     out.put("(a,i3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", q);
     out.put("(7f7.3)", c.Pref_Dir(1, 1), c.Pref_Dir(2, 1), c.Pref_Dir(3, 1), c.Brind, c.Rmua, c.Rmub, c.Rmuc);
   }

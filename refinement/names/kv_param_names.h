@@ -67,7 +67,8 @@ struct Name_List_State {
 Name_List_State& name_list();
 
 // Names of every parameter the current model could refine, refined or not, into
-// Parameter_Name_List; returns their number.
+// Parameter_Name_List; returns their number. A slot with no name in this model (its builder
+// leaves it blank) is not listed, so the first `count` entries are never blank.
 int32_t List_All_Parameter_Names();
 
 // The quantity a name denotes (the editor's Locate_Parameter_Name). Status 0 when recognised;

@@ -317,7 +317,11 @@ int32_t List_All_Parameter_Names() {
   std::vector<Param_Name>& list = name_list().Parameter_Name_List;
   list.assign(std::size_t(list_size()), Param_Name());
   std::size_t count = 0;
-  auto next = [&]() -> Param_Name* { return count < list.size() ? &list[count++] : nullptr; };
+  // A slot a builder leaves blank (no quantity of this model) takes no place in the list.
+  auto next = [&]() -> Param_Name* {
+    if (count > 0 && list[count - 1].blank()) --count;
+    return count < list.size() ? &list[count++] : nullptr;
+  };
   const bool powder = runc().Cry <= 0;
   if (powder)
     for (int32_t t = 1; t <= dims().npatt; ++t)
@@ -340,6 +344,7 @@ int32_t List_All_Parameter_Names() {
     for (int32_t k = 1; k <= runc().Nph; ++k)
       for (int32_t s = 1; s <= (powder ? MPAR : 19); ++s)
         if (Param_Name* n = next()) Names_Phase_Params(k, s, t, *n);
+  if (count > 0 && list[count - 1].blank()) --count;
   return int32_t(count);
 }
 

@@ -117,7 +117,8 @@ TEST_F(Atom_Writer, ValueTooWideFailsTheWrite) {
   struct Row {
     int32_t slot;
     float value;
-  } rows[] = {{2, 135.0f}, {4, 12345.0f}, {5, 123456.0f}};
+    const char* field;  // the heading word over the column
+  } rows[] = {{2, 135.0f, "Y"}, {4, 12345.0f, "Biso"}, {5, 123456.0f, "Occ"}};
   for (const Row& r : rows) {
     murv::string_utilities_state.reset();
     set_atom(1, "C1", "C", {0.1f, 0.2f, 0.3f, 1.0f, 1.0f});
@@ -126,7 +127,8 @@ TEST_F(Atom_Writer, ValueTooWideFailsTheWrite) {
     EXPECT_TRUE(failed_);
     EXPECT_EQ(murv::findfmt_error_code, 100);
     EXPECT_EQ(murv::findfmt_messages.nlines, 1);
-    EXPECT_EQ(murv::findfmt_messages.txt[0].trimmed(), " => Value too wide for its field at line 2");
+    EXPECT_EQ(murv::findfmt_messages.txt[0].trimmed(),
+              " => Value too wide for its field at line 2 of the new control file, field " + std::string(r.field));
   }
 }
 

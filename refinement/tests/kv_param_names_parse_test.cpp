@@ -204,14 +204,15 @@ TEST_F(Name_Parser, ListOfAPowderRun) {
   atoms(1, {{"Fe1", 0}, {"O1", 0}});
   const int32_t count = kv::List_All_Parameter_Names();
   const auto& list = kv::name_list().Parameter_Name_List;
-  EXPECT_EQ(count, 19 + 10 + 800);
+  // 800 phase slots, one of which has no name in this model and is not listed.
+  EXPECT_EQ(count, 19 + 10 + 799);
   ASSERT_GE(list.size(), std::size_t(count));
   EXPECT_EQ(list[0].str(), kv::Param_Name("Zero_pat1").str());
   EXPECT_EQ(list[18].str(), kv::Param_Name("Bck_5_pat1").str());
   EXPECT_EQ(list[19].str(), kv::Param_Name("X_Fe1_ph1").str());
   EXPECT_EQ(list[28].str(), kv::Param_Name("Occ_O1_ph1").str());
   EXPECT_EQ(list[29].str(), kv::Param_Name("Scale_ph1_pat1").str());
-  EXPECT_EQ(list[828].str(), kv::Param_Name("DHG2_ref235_ph1_pat1").str());
+  EXPECT_EQ(list[827].str(), kv::Param_Name("DHG2_ref235_ph1_pat1").str());
 }
 
 TEST_F(Name_Parser, ListCountsFollowBackgroundAtomCodesAndVectors) {
@@ -228,14 +229,15 @@ TEST_F(Name_Parser, ListCountsFollowBackgroundAtomCodesAndVectors) {
     kv::pat(1).Nba = nba < 0 ? -nba : nba;
     kv::pat(1).Bkg_Sign = nba < 0 ? -1 : 1;
     const int32_t atom_names = 0 + 12 + 12 + 18 + 32;
-    EXPECT_EQ(kv::List_All_Parameter_Names(), 13 + n + atom_names + 3 + 800) << nba;
+    EXPECT_EQ(kv::List_All_Parameter_Names(), 13 + n + atom_names + 3 + 799) << nba;
   }
   // Not the set-up's opposite vectors: both are listed.
   kv::params().Kvec_Codes(1, 2, 1) = 21.0f;
-  EXPECT_EQ(kv::List_All_Parameter_Names(), 13 + 12 + 74 + 6 + 800);
-  // A single-crystal run: no global or vector names, 19 phase names of pattern 1.
+  EXPECT_EQ(kv::List_All_Parameter_Names(), 13 + 12 + 74 + 6 + 799);
+  // A single-crystal run: no global or vector names, the 19 phase slots of pattern 1 but the
+  // one without a name.
   kv::runc().Cry = 1;
-  EXPECT_EQ(kv::List_All_Parameter_Names(), 74 + 19);
+  EXPECT_EQ(kv::List_All_Parameter_Names(), 74 + 18);
 }
 
 TEST_F(Name_Parser, EveryListedNameParsesBackToItself) {

@@ -323,7 +323,7 @@ TEST_F(Pcr_Frame, FrameErrorsNameTheirLines) {
       {"Title\nNpatt  2\n", 0, {" => Please check your input file at line:      2 !"}},
       {with_res("0") + "! names\na.dat\n", 100, {" => Unexpected end of file: data file name of pattern  2",
                                                  " => Please check your input file at line:      9 !"}},
-      {with_res("0") + "a.dat\nmissing\n", 100, {" The data file: missing.int does not exist! -> Pattern#  2",
+      {with_res("0") + "a.dat\nmissing.xy\n", 100, {" The data file: missing.xy does not exist! -> Pattern#  2",
                                                  " => Please check your input file at line:      8 !"}},
       {with_res("1") + "a.dat\na.dat\n", 100, {" Error reading the name of resolution file of pattern   1",
                                                " => Please check your input file at line:      9 !"}},

@@ -233,7 +233,7 @@ TEST_F(Phase_Commands, ErrorsAreByteExactAndNameTheirLine) {
   const Case cases[] = {
       {"! only a remark\n", {" Error reading the phase name in PCR file. Phase:   1", at_line(1)}},
       {"Ph\n! c\n", {" Error reading the command lines of Phase:   1", at_line(2)}},
-      {"Ph\nCOMMANDS\nCONTENT Fe 4\n", {" => Unexpected end of file: COMMANDS block of phase  1", at_line(4)}},
+      {"Ph\nCOMMANDS\nCONTENT Fe 4\n", {" => END COMMANDS is missing: the COMMANDS block of phase  1 reaches the end of the file", at_line(4)}},
       {many.c_str(), {" Too many command lines for Phase:   1 # limited to:  20", at_line(23)}},
       {"Ph\nCOMMANDS\nLAYER_C x\n",
        {" Error reading the order of the supercell in layered structure. Phase:   1", at_line(3)}},

@@ -79,10 +79,11 @@ TEST_F(Phase_Opening, MultiLayoutWithDomainsAndProfileMatchingIrf) {
   };
   const std::vector<std::string> got = opening();
   EXPECT_EQ(got, want);
-  // The three results the writer leaves, and nothing more on a second write.
-  EXPECT_EQ(php(1, 1).Irf, 2);
-  EXPECT_EQ(php(1, 2).Irf, 2);
-  EXPECT_EQ(d.Dom_Code(1, 2), 0.0f);
+  // The written Irf 2 and the last domain's code 0 are the written copy's: the model is left
+  // as it was, and a second write gives the same bytes.
+  EXPECT_EQ(php(1, 1).Irf, 0);
+  EXPECT_EQ(php(1, 2).Irf, 1);
+  EXPECT_EQ(d.Dom_Code(1, 2), 21.0f);
   EXPECT_EQ(d.Dom_Code(1, 1), 11.0f);
   const std::string first = text_;
   opening();
@@ -102,8 +103,9 @@ TEST_F(Phase_Opening, PairedDomainsWithTwin) {
   const std::vector<std::string> got = opening();
   EXPECT_TRUE(contains(got, {"COMMANDS", "MAGDOM x,y,z:   0.25000   0.50000   31.00   41.00    TWIN",
                              "MAGDOM -x,y,-z:   0.75000   0.50000   51.00    0.00    TWIN", "END COMMANDS"}));
-  EXPECT_EQ(d.Dom_Code(1, 2), 51.0f);  // only the second population's code of the last domain
-  EXPECT_EQ(d.Dom_Code(2, 2), 0.0f);
+  // Only the second population's code of the last domain is written as 0; the model keeps it.
+  EXPECT_EQ(d.Dom_Code(1, 2), 51.0f);
+  EXPECT_EQ(d.Dom_Code(2, 2), 61.0f);
 }
 
 TEST_F(Phase_Opening, SingleLayoutHeaderWithMomentColumnAndOneDecimalPr) {

@@ -35,10 +35,20 @@ bool domain_block(const Whole_Model& m, std::size_t k, std::size_t n) {
 // The model a with what the file does not carry taken from b: with N domains the integrated
 // scale block writes the fractions Dom1 .. Dom(N-1) and derives Dom-N, so the slots of
 // Dom-N .. Dom23 are not on file (after one reading Dom-N's holds the derived value, see
-// expect_derived_domain); and the text after the space-group symbol, which the writer writes
-// as its own "<--Space group symbol" comment.
+// expect_derived_domain); the text after the space-group symbol, which the writer writes as
+// its own "<--Space group symbol" comment; and the domain values written in the layout.
 Whole_Model carried_only(Whole_Model a, const Whole_Model& b) {
+  // The MAGDOM command lines carry their values in the writer's layout, and the last domain's
+  // population code is written as 0.
+  for (int32_t s = 1; s <= kv::N_DOMAIN_SETS; ++s) {
+    const kv::Magnetic_Domain_Set& d = b.domains(s);
+    if (d.Num_Dom >= 1 && d.Num_Dom <= kv::N_DOMAINS) {
+      const int32_t j = d.Chiral_Dom ? 2 : 1;
+      a.domains(s).Dom_Code(j, d.Num_Dom) = d.Dom_Code(j, d.Num_Dom);
+    }
+  }
   for (std::size_t k = 0; k < a.phases.size() && k < b.phases.size(); ++k) {
+    a.phases[k].Commands_Text = b.phases[k].Commands_Text;
     a.phases[k].Spg_Tail = b.phases[k].Spg_Tail;
     for (std::size_t n = 0; n < a.phase_patterns[k].size(); ++n) {
       if (!domain_block(a, k, n)) continue;

@@ -1,0 +1,147 @@
+// Damaged numbers in whole control files: in every whole-file fixture a number replaced by a
+// value beyond its field or its type (1e40, -1e40, NaN, Infinity, 1.0e38, 99999999.9,
+// -2147483648, 2147483647), or a line duplicated, dropped or swapped (seeded). Each damaged
+// file is either refused with a message naming a line of it, or it holds only finite values,
+// is written, reads back to the same model and writes again to the same bytes: nothing the
+// reader takes is saved into a file it refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kv_damage_support.h"
+#include "kv_pcr_model_support.h"
+#include "refinement/control_file/kv_pcr_output.h"
+#include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/state/kv_codes.h"
+
+namespace {
+
+using kv_test::split_lines;
+using kv_test::Whole_Model;
+
+const char* const Fixtures[] = {"phases_nuclear", "phases_magnetic", "phases_integrated", "tof_energy",
+                                "laue",           "single_search",   "integrated",        "single_profile",
+                                "anneal_basis",   "single_crystal",  "magnetic_centred",  "profile_models"};
+
+// The lines of the damaged text that differ from the original (for the failure messages).
+std::string changed_lines(const std::string& original, const std::string& damaged) {
+  const std::vector<std::string> a = split_lines(original), b = split_lines(damaged);
+  std::string s;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (i >= a.size() || a[i] != b[i]) {
+      s += "line " + std::to_string(i + 1) + ": " + b[i] + "\n";
+      if (s.size() > 400) break;
+    }
+  return s;
+}
+
+// The first value of the parameter families that is not finite, or blank.
+std::string first_non_finite() {
+  const kv::Param_State& p = kv::params();
+  const std::pair<const char*, const fio::Array<float, 2>*> two[] = {
+      {"Global_Values", &p.Global_Values}, {"Global_Codes", &p.Global_Codes},
+      {"Atom_Values", &p.Atom_Values},     {"Atom_Codes", &p.Atom_Codes}};
+  for (const auto& [name, a] : two)
+    if (a->allocated())
+      for (float v : a->flat())
+        if (!std::isfinite(v)) return name;
+  const std::pair<const char*, const fio::Array<float, 3>*> three[] = {{"Phase_Values", &p.Phase_Values},
+                                                                       {"Phase_Codes", &p.Phase_Codes},
+                                                                       {"Kvec_Values", &p.Kvec_Values},
+                                                                       {"Kvec_Codes", &p.Kvec_Codes}};
+  for (const auto& [name, a] : three)
+    if (a->allocated())
+      for (float v : a->flat())
+        if (!std::isfinite(v)) return name;
+  return {};
+}
+
+class Value_Damage : public kv_test::Pcr_Round_Trip_Test {
+ protected:
+  void SetUp() override {
+    Pcr_Round_Trip_Test::SetUp();
+    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv_test::write_text("a.hkl", "reflections of a phase\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
+    make_files({"cw.dat", "p1.dat", "p2.dat", "tof.dat", "ed.xy", "tof.irf", "ed.irf", "lx.int", "lx1.int",
+                "lx2.int", "spec.his", "sx1.int", "job.dat", "an.dat", "sx.int"});
+  }
+  bool read_file(const std::string& text) {
+    kv::front().File_Code(1) = "";
+    return read(text);
+  }
+};
+
+TEST_F(Value_Damage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
+  std::mt19937 rng(51);
+  int refused = 0, saved = 0, faults = 0;
+  for (const char* name : Fixtures) {
+    const std::string original = kv_test::fixture("rt_" + std::string(name) + ".pcr");
+    for (int trial = 0; trial < 60 && faults < 12; ++trial) {
+      const std::string text = kv_test::damage_value(original, rng);
+      const std::string where = std::string(name) + ", trial " + std::to_string(trial) + ":\n" +
+                                changed_lines(original, text);
+      if (!read_file(text)) {
+        ++refused;
+        const int32_t code = murv::findfmt_error_code;
+        if (kv::Run_Failed() || code == kv::Cell_Error_Code || code == kv::Constraint_Table_Error_Code) continue;
+        const std::vector<std::string> e = kv_test::error_lines();
+        const std::string last = e.empty() ? std::string() : e.back();
+        const bool names_line = last.rfind(" => Please check your input file at line: ", 0) == 0 &&
+                                std::stoi(last.substr(42, 6)) >= 1 &&
+                                std::stoi(last.substr(42, 6)) <= int(split_lines(text).size()) + 1;
+        if (!names_line) {
+          ++faults;
+          ADD_FAILURE() << "refused without naming its line: " << testing::PrintToString(e) << "\n" << where;
+        }
+        continue;
+      }
+      ++saved;
+      const std::string bad = first_non_finite();
+      if (!bad.empty()) {
+        ++faults;
+        ADD_FAILURE() << "a value of " << bad << " is not finite\n" << where;
+        continue;
+      }
+      kv::Pcr_Output out;
+      kv::Write_Pcr_Text(out, 5, 1);
+      if (out.failed()) {
+        ++faults;
+        ADD_FAILURE() << "accepted but not written: " << testing::PrintToString(kv_test::error_lines()) << "\n"
+                      << where;
+        continue;
+      }
+      // The saved file reads, writes again to the same bytes and reads back to the model it
+      // was written from. (A number given with more digits than its field keeps, as a line
+      // read in the place of another leaves it, is rounded by the first save.)
+      const std::string f1 = out.text();
+      if (!read(f1)) {
+        ++faults;
+        ADD_FAILURE() << "saved into a file the reader refuses: " << testing::PrintToString(kv_test::error_lines())
+                      << "\n"
+                      << where << changed_lines(original, f1);
+        continue;
+      }
+      {
+        SCOPED_TRACE(where);
+        const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const Whole_Model m2 = Whole_Model::take();
+        kv::Pcr_Output again;
+        kv::Write_Pcr_Text(again, 5, 1);
+        kv_test::expect_same_lines(again.text(), f1, "F2 against F1");
+        EXPECT_TRUE(read(again.text()));
+        kv_test::expect_same_whole_model(m2, Whole_Model::take());
+        if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != before) ++faults;
+      }
+    }
+  }
+  std::printf("value damage: %d refused, %d saved\n", refused, saved);
+  EXPECT_EQ(faults, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(saved, 0);
+}
+
+}  // namespace
