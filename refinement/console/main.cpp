@@ -7,6 +7,7 @@
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/data/kv_resolution.h"
+#include "refinement/setup/kv_conditions.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
   kv::stages().Refinement_Cycles = [](int32_t& ierr, int32_t npar) { kv::Refinement_Cycles(ierr, npar); };
   kv::console_links().Chi2_Global = [] { return kv::cycle().Chi2_Global; };
   kv::bind_resolution_reader();  // the control-file reader reads each pattern's resolution file
+  kv::bind_setup_stage();        // the set-up of the run after the control file is read
   return fio::run_main([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
 }

@@ -37,10 +37,14 @@ struct Content_Entry {
   friend bool operator==(const Content_Entry&, const Content_Entry&) = default;
 };
 
-// The numerical profile of the .shp file ("GLOBAL.SHP"): points and shapes in use.
+// The numerical profile of the .shp file ("GLOBAL.SHP"): points and shapes in use, the NT
+// reals of its head, and per point the abscissa and the two values of each shape.
 struct Numerical_Profile {
   int32_t NP = 0;  // points, at most 150
   int32_t NT = 0;  // shapes, at most 25
+  Vec<float, INPR> Shape_Head;
+  Vec<float, NPR> X;
+  Fixed<float, 1, 2, 1, INPR, 1, NPR> Values;  // (value, shape, point)
   friend bool operator==(const Numerical_Profile&, const Numerical_Profile&) = default;
 };
 
@@ -134,9 +138,8 @@ struct Pattern_Controls {
   float Delta_SinT_Lamb = 0, Lambda_min = 0, Lambda_max = 0, Lambda_norm = 0;
   fio::FStr<80> Histogram_File_Name;
   bool Multiphase_Flag = false;     // multiphase
-  // Fixed histogram (W_HISTOGRAM); its fluxes are in BK.
+  // Fixed histogram (W_HISTOGRAM): its points; wavelengths in Setup_State, fluxes in BK.
   int32_t HIST_NPTS = 0;
-  float HIST_LAMBDA = 0;
   // Second spectrum table of the integrated-intensity code (defaults 1.0 and 1).
   Vec<float, NPR> Intensity_Table1, Intensity_Table2;
   int32_t Intensity_Table_Mode1 = 0, Intensity_Table_Mode2 = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "refinement/state/kv_limits.h"
+#include "runtime/array.h"
 
 namespace kv {
 
@@ -24,6 +25,14 @@ struct Setup_State {
   Mat<float, 9, NPHT> Orth_Cr_Copy, Cr_Orth_Copy, Orth_Cr_Rows;
   // 1 when k is equivalent to -k; entry 0 the magnetic prepared mark (K_Equiv_Minus).
   Fixed<int32_t, 1, NPHT, 0, N_EQ> K_Equiv_Minus_K;
+  // The numerical profile (.shp) has been read in this run (read once for all patterns).
+  bool Shp_Read = false;
+  // Extra background profiles (point, profile, pattern), sized by the largest NPTS and
+  // Extra_Bkg_Count of the run when the first pattern needs them (zeros elsewhere).
+  fio::Array<float, 3> Extra_Bkg_Profile;
+  // Wavelengths of the fixed incident-spectrum histograms (point, pattern); the fluxes are in
+  // BK. Grown when a later pattern's histogram is longer (W_HISTOGRAM).
+  fio::Array<float, 2> HIST_LAMBDA;
 
   void reset() { reset_record(*this); }
 };

@@ -1,0 +1,214 @@
+// The order of the run set-up: library tables, codes decoded and encoded, the two passes over
+// the patterns (run conditions, then instrument, background and data), the background values
+// once every pattern is read, the phase loop, the second decoding and its early return, the
+// limits and names, the final checks and the calculation modes.
+#include <cmath>
+#include <cstdlib>
+
+#include "murvlib/murv_math_general.h"       // set_epsg
+#include "murvlib/murv_scattering_tables.h"  // Fill_*, Free_*
+#include "murvlib/murv_string_utilities.h"   // findfmt_error_code
+#include "refinement/data/kv_resolution.h"   // Write_Irf_Listing
+#include "refinement/setup/kv_setup_detail.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_setup.h"
+
+namespace kv {
+
+using namespace setup_detail;
+
+namespace {
+
+constexpr int32_t Kind_Sym_File = 3, Kind_Rpa_File = 4;
+constexpr int32_t Cry_Montecarlo = 2, Cry_Annealing = 3;
+constexpr int32_t Uni_Integrated = 10;
+constexpr float Phase_Epsg = 0.001f;
+
+template <class Fn, class... A>
+void call(const Fn& fn, A... a) {
+  if (fn) fn(a...);
+}
+
+int32_t npatt() { return dims().npatt; }
+
+// Step 1.
+void fill_library_tables() {
+  murv::Fill_Element_Table();
+  murv::Fill_Anomalous_Table();
+  murv::Fill_Xray_Form_Table();
+  murv::Fill_Magnetic_Form_Tables();
+}
+
+// Step 23: released in this order.
+void free_library_tables() {
+  murv::Free_Element_Table();
+  murv::Free_Anomalous_Table();
+  murv::Free_Magnetic_Form_Tables();
+  murv::Free_Xray_Form_Table();
+}
+
+// Step 6.
+void search_counts_and_restraints() {
+  const Run_Controls& r = runc();
+  if (r.Cry == Cry_Montecarlo) call(setup_stages().Montecarlo_Parameter_Count);
+  if (r.NLI >= 1) Write_Linear_Restraints();
+  if (r.Cry == Cry_Annealing) call(setup_stages().Annealing_Parameter_Count);
+}
+
+// Steps 7 and 8.
+void open_output_files() {
+  const Run_Controls& r = runc();
+  if (r.Sym >= 1) {
+    Open_Run_File(Kind_Sym_File, 1, 0);
+    if (Run_Failed()) stop(Run_Message());
+  }
+  if (r.Rpa >= 1) {
+    Open_Run_File(Kind_Rpa_File, 1, 0);
+    if (Run_Failed()) stop(Run_Message());
+  }
+  out7("(/a/)", " ==> INPUT/OUTPUT OPTIONS:");
+  if (r.Sym == 1) Write_Sym_Title();
+  if (r.Rpa >= 1) Write_Rpa_Header();
+}
+
+// The first pass over the patterns: steps 3 to 15.
+void first_pass() {
+  const int32_t n = npatt();
+  for (int32_t p = 1; p <= n; ++p) Write_Data_File_Line(p);
+  out8("(a)", " => Title:" + listed_title());
+  for (int32_t p = 1; p <= n; ++p) Write_Pattern_Conditions(p);
+  search_counts_and_restraints();
+  open_output_files();
+  Write_Output_Options();
+  Write_Cycle_Conditions();
+  for (int32_t p = 1; p <= n; ++p)
+    if (!pat(p).Integrated_Flag) Write_Low_Angle_Note(p);
+  for (int32_t p = 1; p <= n; ++p) {
+    if (pat(p).Integrated_Flag) continue;
+    Write_Background_Points(p);
+    Write_Excluded_Regions(p);
+  }
+  for (int32_t p = 1; p <= n; ++p)
+    if (pat(p).Nsc != 0) Write_Supplied_Scattering(p);
+  for (int32_t p = 1; p <= n; ++p)
+    if (pat(p).Res != 0) Write_Irf_Listing(p);
+  Write_Refined_Count();
+}
+
+// The second pass: step 16 for every profile pattern and every Laue pattern.
+void second_pass() {
+  for (int32_t p = 1; p <= npatt(); ++p) {
+    const Pattern_Controls& c = pat(p);
+    if (c.Integrated_Flag && c.Uni != Uni_Integrated) continue;
+    Write_Instrument_Parameters(p);
+    if (c.Uni == Uni_Integrated) {
+      Write_Integrated_Setup(p);
+      continue;
+    }
+    Read_Pattern_Points(p);
+    if (c.Nba == 2 && c.Bkg_Sign == -1) Check_Fourier_Limit(p);
+  }
+}
+
+// Step 17.
+void backgrounds_and_radiation() {
+  for (int32_t p = 1; p <= npatt(); ++p) {
+    if (pat(p).Integrated_Flag) continue;
+    Read_Extra_Background(p);
+    Set_Background_Values(p);
+  }
+  for (int32_t p = 1; p <= npatt(); ++p) setup().Anom_Col(p) = Radiation_Index(p);
+}
+
+// Step 18 for one phase.
+void phase_steps(int32_t ph) {
+  Setup_Stages& s = setup_stages();
+  const Phase_Controls& c = kv::ph(ph);
+  const int32_t jbt = std::abs(c.Jbt);
+  call(s.Phase_Header, ph);
+  call(s.Phase_Data, ph);
+  if (!(jbt == 3 || (jbt == 2 && c.Nat == 0))) {
+    murv::set_epsg(Phase_Epsg);
+    call(s.Phase_Atoms, ph);
+    if (c.Jdi == 2) call(s.Multiple_Cell_Matrix, ph);
+    if (c.Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10) call(s.Phase_Composition, ph);
+    murv::set_epsg_default();
+  }
+  for (int32_t p = 1; p <= npatt(); ++p)
+    if (php(ph, p).Contrib != 0) call(s.Phase_Profile_Block, ph, p);
+  call(s.Phase_Constraints, ph);
+  for (int32_t p = 1; p <= npatt(); ++p) call(s.Phase_Reflections, ph, p);
+}
+
+bool any_laue_pattern() {
+  for (int32_t p = 1; p <= NPATT; ++p)
+    if (pat(p).Uni == Uni_Integrated) return true;
+  return false;
+}
+
+bool any_calculation_job() {
+  for (int32_t p = 1; p <= npatt(); ++p)
+    if (std::abs(pat(p).Job) >= 2) return true;
+  return false;
+}
+
+}  // namespace
+
+Setup_Stages& setup_stages() {
+  static Setup_Stages s;
+  return s;
+}
+
+void bind_setup_stage() {
+  stages().Conditions_Of_Run = [] { Conditions_Of_Run(); };
+}
+
+std::ostream& listing_out() { return unit_stream(Unit_Listing); }
+std::ostream& summary_out() { return unit_stream(Unit_Summary); }
+
+std::string listed_title() {
+  const std::string_view t = runc().Pcr_Title.view();
+  const std::string_view shown = t.substr(0, 4) == "COMM" ? t.substr(4) : t;
+  return std::string(fio::trim_view(shown));
+}
+
+namespace setup_detail {
+
+std::ostream& unit_stream(int32_t unit) {
+  static std::ostream discard(nullptr);
+  fio::Unit* u = run_unit(unit);
+  return u && u->writable() ? u->out() : discard;
+}
+
+void stop(std::string_view message) {
+  Stop_Warning_Box(message, 1);
+  throw fio::ProgramStop(std::string(message), 1);  // not reached: the box stops
+}
+
+}  // namespace setup_detail
+
+void Conditions_Of_Run() {
+  fill_library_tables();
+  Set_Codewords();
+  Encode_Codewords();
+  first_pass();
+  second_pass();
+  backgrounds_and_radiation();
+  for (int32_t k = 1; k <= runc().Nph; ++k) phase_steps(k);
+  if (any_laue_pattern()) call(setup_stages().Wavelength_Histogram);
+  Set_Codewords();
+  if (murv::findfmt_error_code != 0) {
+    Write_Message_Line(" => W A R N I N G : error after modifying codes! ");
+    return;
+  }
+  call(setup_stages().Limits_And_Names);
+  if (any_calculation_job()) return;
+  call(setup_stages().Final_Checks);
+  if (runc().Sym == 1) front().Units.close(Unit_Sym);
+  free_library_tables();
+  call(setup_stages().Calculation_Modes);
+}
+
+}  // namespace kv

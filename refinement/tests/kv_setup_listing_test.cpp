@@ -1,0 +1,109 @@
+// Whole set-ups of hand-made control files, read by the control-file reader and prepared by
+// Conditions_Of_Run (the phase loop left to its stand-ins): the .out, .sum, .sym and .rpa texts
+// against the layouts tools/gen_setup_listing_fixtures.py wrote through gfortran, and the
+// set-up of a real neutron pattern (PbSO4, objcryst-fox).
+#include <filesystem>
+#include <iostream>
+
+#include "kv_setup_test_support.h"
+#include "murvlib/tests/test_support.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/data/kv_resolution.h"
+#include "runtime/process.h"
+
+namespace kv_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const Pbso4_Data = "/usr/share/doc/objcryst-fox/example/tutorial-pbso4/neutron.dat.gz";
+
+class Listing_Test : public Setup_Test {
+ protected:
+  void SetUp() override {
+    Setup_Test::SetUp();
+    kv::bind_resolution_reader();
+  }
+  // Reads the fixture control file as job.pcr and runs the set-up with the listing files open.
+  void set_up_job(const std::string& pcr_name) {
+    kv::front().File_Code(0) = "job";
+    write_text("job.pcr", read_text(murv_test::data_path("pcr/" + pcr_name)));
+    ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "job.out", fio::OpenMode::Replace).ok());
+    ASSERT_TRUE(kv::front().Units.open(kv::Unit_Summary, "job.sum", fio::OpenMode::Replace).ok());
+    ASSERT_TRUE(kv::front().Units.open(kv::Unit_Pcr, "job.pcr", fio::OpenMode::Old).ok());
+    kv::Read_Pcr_File(std::nullopt);
+    kv::front().Units.close(kv::Unit_Pcr);
+    ASSERT_EQ(murv::findfmt_error_code, 0) << (error_lines().empty() ? "" : error_lines()[0]);
+    ASSERT_FALSE(kv::Run_Failed()) << kv::Run_Message();
+    kv::run().Date_Line = "    Date: 28/12/2026  Time: 03:00:00.000";
+    kv::Conditions_Of_Run();
+    kv::close_run_units();
+  }
+  // The file written by the set-up against its golden text.
+  static void expect_golden(const std::string& file, const std::string& golden) {
+    const std::string want = read_text(murv_test::data_path("setup_golden/" + golden));
+    const std::vector<std::string> got_lines = split_lines(read_text(file)), want_lines = split_lines(want);
+    for (std::size_t i = 0; i < std::max(got_lines.size(), want_lines.size()); ++i) {
+      const std::string g = i < got_lines.size() ? got_lines[i] : "<none>";
+      const std::string w = i < want_lines.size() ? want_lines[i] : "<none>";
+      if (g != w) {
+        ADD_FAILURE() << file << " line " << i + 1 << "\n got: [" << g << "]\nwant: [" << w << "]";
+        return;
+      }
+    }
+    EXPECT_EQ(read_text(file), want) << file;
+  }
+  static bool decompress(const std::string& from, const std::string& to) {
+    fio::ProcessOptions o;
+    o.stdout_path = to;
+    return fio::start_process({"gzip", "-dc", from}, o).ok();
+  }
+  Env_Var no_dimension_dir_{"KORVALIN", nullptr};
+};
+
+TEST_F(Listing_Test, RealNeutronPatternOfPbso4) {
+  if (!fs::exists(Pbso4_Data)) {
+    std::cout << "[  SKIPPED ] " << Pbso4_Data << " is missing (package objcryst-fox, scripts/install-deps)\n";
+    GTEST_SKIP();
+  }
+  ASSERT_TRUE(decompress(Pbso4_Data, "pat1.dat"));
+  kv::front().File_Code(1) = "pat1";
+  set_up_job("setup_pbso4.pcr");
+  EXPECT_EQ(kv::data().NPTS(1), 2920);
+  EXPECT_FLOAT_EQ(kv::pat(1).Thmax, 155.95f);
+  EXPECT_EQ(kv::setup().Anom_Col(1), 0);
+  // Linear background through the six points, held beyond the last one.
+  EXPECT_FLOAT_EQ(kv::arrays().BK(1, 1), 210.0f);
+  EXPECT_NEAR(kv::arrays().BK(401, 1), 200.0f, 1e-3f);  // 2theta = 30
+  EXPECT_NEAR(kv::arrays().BK(2920, 1), 170.0f, 1e-3f);
+  const std::vector<std::string> out = split_lines(read_text("job.out"));
+  EXPECT_TRUE(contains(out, "     2Thmin:      10.000000  2Thmax:     155.949997  Step:       0.050000  No. of points:   2920"));
+  EXPECT_TRUE(contains(out, " => Background height fixed to      210.00 at point (in excluded region):        10.00"));
+  expect_golden("job.out", "pbso4.out");
+  expect_golden("job.sum", "pbso4.sum");
+  expect_golden("job.sym", "pbso4.sym");
+  expect_golden("job.rpa", "pbso4.rpa");
+}
+
+TEST_F(Listing_Test, XrayPatternWithCorrectionFiles) {
+  for (const auto& [from, to] : {std::pair<const char*, const char*>{"setup_xray.dat", "pat1.dat"},
+                                 {"setup_xray.cor", "job.cor"},
+                                 {"setup_xray.wgt", "pat1.wgt"}})
+    write_text(to, read_text(murv_test::data_path(from)));
+  kv::front().File_Code(1) = "pat1";
+  set_up_job("setup_xray.pcr");
+  EXPECT_EQ(kv::setup().Anom_Col(1), 3);
+  EXPECT_EQ(kv::setup().Xray_Flag(1), 1);
+  EXPECT_EQ(kv::model().Species.Sp_Name(1, 1).trim(), "fe");
+  // Corrected intensity and variance of the first point (y 1000 at 10 degrees): corr = 1.02,
+  // vc = 0.01^2 + (0.0005 * 10)^2; then the curve's 2.0^2 at 10 degrees times 0.5 is taken off.
+  const double corr = 1.0 + 0.002 * 10.0, vc = 1e-4 + 25e-6;
+  EXPECT_NEAR(kv::arrays().Y(1, 1), 1000.0 / corr, 1e-3);
+  EXPECT_NEAR(kv::arrays().VAR(1, 1), 1000.0 / (corr * corr) + vc / 1000.0 - 0.5 * 4.0, 1e-3);
+  expect_golden("job.out", "xray.out");
+  expect_golden("job.sum", "xray.sum");
+  EXPECT_FALSE(fs::exists("job.rpa"));
+}
+
+}  // namespace
+}  // namespace kv_test

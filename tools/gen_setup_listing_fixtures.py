@@ -1,0 +1,430 @@
+#!/usr/bin/python3
+"""Golden listings of the run set-up's whole-job test (refinement/tests/data/setup_golden/):
+the .out, .sum, .sym and .rpa texts that the set-up writes for the hand-made control files in
+refinement/tests/data/pcr/setup_*.pcr, the phase loop left out.
+
+Each fixture below states the control file's values again (they are not read from it) and the
+observed data's range; the functions of this script choose the lines the set-up writes from
+those values, item by item, and every line is written by gfortran with the layout of its
+format, so the test checks both the choice of lines and their exact layout. Reals go to the
+Fortran program as the bits of their single-precision values, texts as literals.
+
+Run with Debian's python3 and gfortran installed:
+    /usr/bin/python3 tools/gen_setup_listing_fixtures.py
+The output is byte-identical when re-run.
+"""
+import os
+import struct
+import subprocess
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gfortran_helpers import built_program  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "refinement", "tests", "data", "setup_golden")
+f32 = np.float32
+
+UNITS = {"out": 7, "sum": 8, "sym": 3, "rpa": 2}
+
+
+class R:
+    """A single-precision real."""
+
+    def __init__(self, v):
+        self.v = f32(v)
+
+
+class S:
+    """A text of a fixed width (blank-padded), as the state's fixed-width fields are."""
+
+    def __init__(self, text, width):
+        self.text, self.width = text, width
+
+
+class Listing:
+    def __init__(self):
+        self.writes = []
+
+    def w(self, units, fmt, *items):
+        for u in units:
+            self.writes.append((UNITS[u], fmt, items, False))
+
+    def buffered(self, units, fmt, *items):
+        """An internal write into the 132-character buffer, then the buffer written whole."""
+        for u in units:
+            self.writes.append((UNITS[u], fmt, items, True))
+
+    def fortran(self):
+        body = []
+        for unit, fmt, items, buffered in self.writes:
+            args = ", ".join(item_text(i) for i in items)
+            if buffered:
+                body.append("  buf = ' '")
+                body.append("  write(buf, %s) %s" % (quote(fmt), args))
+                body.append("  write(%d, '(a)') buf" % unit)
+            else:
+                body.append("  write(%d, %s) %s" % (unit, quote(fmt), args))
+        opens = "\n".join("  open(%d, file='job.%s', status='replace')" % (u, n) for n, u in UNITS.items())
+        closes = "\n".join("  close(%d)" % u for u in UNITS.values())
+        return "program golden\n  implicit none\n  character(len=132) :: buf\n%s\n%s\n%s\nend program golden\n" % (
+            opens, "\n".join(body), closes)
+
+
+def quote(text):
+    return "'" + text.replace("'", "''") + "'"
+
+
+def item_text(i):
+    if isinstance(i, R):
+        bits = struct.unpack("<i", struct.pack("<f", float(i.v)))[0]
+        return "transfer(%d, 1.0)" % bits
+    if isinstance(i, S):
+        return "%s // repeat(' ', %d)" % (quote(i.text), i.width - len(i.text)) if len(i.text) < i.width else quote(
+            i.text[: i.width])
+    if isinstance(i, int):
+        return str(i)
+    return quote(i)
+
+
+def title(fx):
+    t = fx["title"]
+    return (t[4:] if t.startswith("COMM") else t).rstrip()
+
+
+def buffer132(text):
+    return S(text, 132)
+
+
+# ---- the items of the run conditions -------------------------------------------------------------
+
+def data_file_line(L, fx, p):
+    name = fx["data_code"][p - 1] + fx.get("data_ext", [""] * 9)[p - 1]
+    L.buffered(["out", "sum"], "(a,a,t40,a,f7.4)", " => DAT file code: ", name, " -> Relative contribution:",
+               R(fx["w_pat"][p - 1]))
+
+
+def job_lines(L, fx, pc):
+    job, integ = pc["job"], fx["cry"] != 0
+    if abs(job) == 0:
+        pc["xray"] = 1
+        L.w(["out", "sum"], "(a)", buffer132(" => Global Refinement of X-ray powder diffraction data"))
+        if pc["uni"] == 2:
+            L.w(["out", "sum"], "(a)", buffer132(" => Energy Dispersive X-ray data"))
+    elif abs(job) == 1:
+        L.w(["out", "sum"], "(a)", buffer132(" => Global Refinement of neutron powder data "))
+        if job < 0:
+            L.w(["out", "sum"], "(a)", buffer132(" => Neutron Time-Of-Flight data"))
+    assert not integ
+
+
+GEOMETRY = {0: "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)", 3: "    Synchrotron Debye-Scherrer Geometry"}
+ABSCISSA = {1: " => Abcisa variable is T.O.F. in microsecs", 2: " => Abcisa variable is Energy in Kev"}
+WEIGHTS = {0: " => Conventional weights: w=1.0/Variance(yobs)"}
+AXIAL_NOTE = ["    This function is convoluted with asymmetry due to axial ", "    divergence as formulated by: ",
+              "    B. van Laar and W.B. Yelon, J. Appl. Cryst. 17, 47(1984).", "    and using the method of:",
+              "    L.W. Finger, D.E. Cox and A.P. Jephcoat, J. Appl. Cryst. 27, 892 (1994).",
+              "    The peak-shape module was adapted from the published function PROFVAL of:",
+              "    L.W. Finger, J. Appl. Cryst. 31, 111 (1998)."]
+PROFILES = {
+    5: ("(a/a/a)", [" => Pseudo-Voigt function (ETA variable)",
+                    "                 X-parameter correspond to: ETA=ETA0+X*2theta",
+                    "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"]),
+    7: ("(10(a/))", [" => T-C-H Pseudo-Voigt function "] + AXIAL_NOTE),
+    9: ("(a/a/a/a)", [" => T.O.F Profile Function #1 ", "    Decay double Exponential convoluted with pseudo-Voigt:",
+                      "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
+                      "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  "]),
+}
+
+
+def background_kind(L, pc):
+    nba = pc["nba"]
+    if nba == 0:
+        L.w(["out"], "(a)", " => Background refined by polynomial function")
+    elif nba <= -6:
+        L.w(["out"], "(a,i4,a)", " => Background interpolated by cubic splines between the ", -nba, " points given")
+    elif nba == -2:
+        L.w(["out"], "(a)", " => Background adjusted by Fourier filtering ")
+    elif nba >= 2:
+        L.w(["out"], "(a,i4,a)", " => Background linearly interpolated between the ", nba, " points given")
+
+
+def pattern_conditions(L, fx, p, pc):
+    L.w(["out", "sum"], "(/a,i3/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", p)
+    job_lines(L, fx, pc)
+    if pc.get("cor", 0) != 0:
+        L.w(["out", "sum"], "(a)", " => Intensities corrections in file *.cor")
+    if pc.get("xray") and pc["ilo"] in GEOMETRY:
+        L.w(["out", "sum"], "(a)", GEOMETRY[pc["ilo"]])
+    if pc["uni"] in ABSCISSA:
+        L.w(["out", "sum"], "(a)", ABSCISSA[pc["uni"]])
+    L.w(["out"], "(a/)", " => Title:" + title(fx))
+    L.w(["out"], "(a,i4/a,i4/a,i4)", " => Number of phases: ", fx["nph"], " => Number of excluded regions: ",
+        len(pc["excluded"]), " => Number of scattering factors supplied: ", len(pc.get("species", [])))
+    if pc.get("nor") == 1:
+        L.w(["out"], "(a)", " => March-Dollase model for preferred orientation")
+    if pc["iwg"] == 3:
+        a, b, _, d, _, f = pc["wght"]
+        L.w(["out"], "(a)", " => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]")
+        L.w(["out"], "(a)", "    with P = f*max(0,yobs)+(1-f)*ycal")
+        L.w(["out"], "(/a)", "    User=gigen weighting coefficients:   a        b        d        f")
+        L.w(["out"], "(a,4f9.4)", "    WGHT                            ", R(a), R(b), R(d), R(f))
+    else:
+        L.w(["out"], "(a)", WEIGHTS[pc["iwg"]])
+    L.w(["out"], "(a)", " => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)")
+    background_kind(L, pc)
+    L.w(["out", "sum"], "(a,i4,a)", " => The ", pc["npr"], "th default profile function was selected")
+    fmt, lines = PROFILES[pc["npr"]]
+    L.w(["out"], fmt, *lines)
+
+
+def output_options(L, fx):
+    for pc in fx["patterns"]:
+        if pc.get("ipr", 0) != 0:
+            L.w(["out"], "(a)", " => Output Obs and Calc intensities on last cycle")
+        if pc["ppl"] == 1:
+            L.w(["out"], "(a)", " => Generate line printer plot")
+        if pc["prf"] != 0:
+            L.w(["out"], "(a)", " => Generate file *.PRF for plot")
+        if pc["ioc"] != 0:
+            L.w(["out"], "(a)", " => Output Integrated Intensities")
+        if pc.get("ls1", 0) != 0:
+            L.w(["out"], "(a)", " => Print reflection list")
+    if fx.get("mat", 0) != 0 and fx["refined"] >= 2:
+        L.w(["out"], "(a)", " => Output Correlation Matrix")
+    if fx["pcr"] != 0:
+        L.w(["out"], "(a)", " => Generate new input file *.PCR")
+    for p, pc in enumerate(fx["patterns"], 1):
+        assert pc["ins"] in (0, 10)
+        text = {0: " => Data supplied in free format for pattern:",
+                10: " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:"}[pc["ins"]]
+        L.w(["out", "sum"], "(/'%s',i3)" % text, p)
+        if pc.get("ls2", 0) == 1:
+            L.w(["out"], "(a)", " => Print corrected data")
+        elif abs(pc.get("ls2", 0)) == 4:
+            L.w(["out"], "(a)", " => Plot pattern at each cycle")
+        if pc.get("ana", 0) == 1:
+            L.w(["sum"], "(a)", " => Analysis of refinement at the end")
+        if pc["uni"] >= 1:
+            L.w(["out", "sum"], "(a,i2)", " => Absorption correction type:", pc["iabscor"])
+        else:
+            L.w(["out", "sum"], "(a,2f8.5)", " => Wavelengths: ", R(pc["lambda1"]), R(pc["lambda2"]))
+            L.w(["out"], "(a,f8.4)", " => Alpha2/Alpha1 ratio: ", R(pc["ratio"]))
+            L.w(["out", "sum"], "(a,f8.4)", " => Cos(Monochromator angle)= ", R(pc["cthm"]))
+            L.w(["out"], "(a,f8.3,a)", " => Asymmetry correction for angles lower than ", R(pc["asylim"]), " degrees")
+            L.w(["out", "sum"], "(a,2f8.4)", " => Absorption correction (AC), muR-eff = ", R(pc["mur"]), R(pc["mur2"]))
+            if pc["mur"] > 1e-6 and pc["iabscor"] == 2:
+                L.w(["out", "sum"], "(a)", " => AC : Cylinder Debye-Scherrer (Hewat formula)")
+        L.w(["out", "sum"], "(a,f8.2)", " => Base of peaks: 2.0*HW*", R(pc["wdt"]))
+
+
+def cycles(L, fx):
+    L.w(["out"], "(/a,i4)", " => Number of cycles: ", fx["ncy"])
+    L.w(["out"], "(a,a,f5.2/a,f5.2/a,f5.2/a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ",
+        R(fx["relax"][0]), " => for anisotropic temperature factors: ", R(fx["relax"][1]),
+        " => for halfwidth/strain/size parameters: ", R(fx["relax"][2]),
+        " => for lattice constants and propagation vectors: ", R(fx["relax"][3]))
+    L.w(["out"], "(a,f6.1)", " => EPS-value for convergence: ", R(fx["eps"]))
+
+
+def background_points(L, pc, p):
+    nba, pts = pc["nba"], pc.get("points", [])
+    if abs(nba) >= 6:
+        items = [" => Background ==> ", "    Position   Intensity"]
+        for x, h, c in pts:
+            items += [R(x), R(h), R(c)]
+        L.w(["out"], "(a/a/20(3f12.2/))", *items)
+        L.w(["out"], "(a)", " ")
+    if pc["excluded"] and nba >= 1 and any(c != 0 for _, _, c in pts):
+        for lo, hi in pc["excluded"]:
+            for x, h, _ in pts:
+                if lo <= x <= hi:
+                    L.w(["out"], "(2(a,f12.2))", " => Background height fixed to", R(h),
+                        " at point (in excluded region): ", R(x))
+    items = [" => Excluded regions for Pattern#", p, "    From     to"]
+    for lo, hi in pc["excluded"]:
+        items += [R(lo), R(hi)]
+    L.w(["out"], "(/a,i3/a/20(2f12.4/))", *items)
+
+
+def instrument(L, pc, p):
+    L.w(["out"], "(/a)", " =>--------------------------->")
+    L.w(["out"], "(a,i3)", " =>------->  PATTERN number:", p)
+    L.w(["out"], "(a)", " =>--------------------------->")
+    L.w(["out"], "(a/a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", R(pc["zero"]),
+        R(pc["zero_code"]))
+    if pc["nba"] == 0:
+        L.w(["out"], "(a/a,f8.3,a)", " => Background parameters and codes ==>",
+            " => Origin of polynomial at 2theta/TOF/E(KeV): ", R(pc["bkpos"]), "  ")
+        L.w(["out"], "(6g12.5)", *[R(v) for v in pc["coef"][0:6]])
+        L.w(["out"], "(6f12.2)", *[R(v) for v in pc["codes"][0:6]])
+    elif pc["nba"] == -2:
+        L.w(["out", "sum"], "(a,f8.2)", " => Window for Fourier filtering :", R(pc["window"]))
+    if pc["uni"] == 1:
+        L.w(["out"], "(a,2f10.3/a,2f10.3/a,f10.3)", " => D-spacing to T.O.F. coefficient dtt1 and code: ",
+            R(pc["dtt1"]), R(pc["dtt1_code"]), " => D-spacing to T.O.F. coefficient dtt2 and code: ", R(pc["dtt2"]),
+            R(0.0), " => T.O.F. 2theta average detector angle      : ", R(pc["bank"]))
+    elif pc["cos2t"]:
+        L.w(["out"], "(a,2f8.2/a,2f8.2)", " => Perpendicular Displacement parameter and code: ", R(0.0), R(0.0),
+            " => Parallel      Displacement parameter and code: ", R(0.0), R(0.0))
+    else:
+        L.w(["out"], "(a,2f8.2/a,2f8.2)", " => Displacement peak-shift parameter and code: ", R(0.0), R(0.0),
+            " => Transparency peak-shift parameter and code: ", R(0.0), R(0.0))
+
+
+def data_range(L, pc):
+    # What the observed-pattern reader writes first.
+    L.w(["out"], "(/a/)", " => Reading Intensity data  =>>")
+    if pc["iwg"] == 3:
+        L.w(["out"], "(/a)", " => File for modifying variances => " + pc["wgt_file"])
+        L.w(["out"], "(a)", " => Variances are modified according to Var= Var(statistics) - fact * corr ")
+        L.w(["out"], "(a)", "    Where corr is interpolated between the SQUARES of the given values ")
+        L.w(["out"], "(a)", " => Header: " + pc["wgt_header"])
+        L.w(["out"], "(a,f10.4)", "    Multiplier factor: ", R(pc["wgt_fact"]))
+        L.w(["out"], "(a)", "    Scattering variable: 2Theta ")
+    for u in ("sum", "out"):
+        if pc["uni"] == 1:
+            L.w([u], "(a)", " ==> T.O.F. range, and number of points:")
+            L.w([u], "(2(a,f14.6)/a,i6)", "    TOFmin: ", R(pc["thmin"]), "  TOFmax: ", R(pc["thmax"]),
+                "    No. of points: ", pc["npts"])
+        else:
+            L.w([u], "(a)", " ==> Angular range, step and number of points:")
+            L.w([u], "(3(a,f14.6),a,i6)", "     2Thmin: ", R(pc["thmin"]), "  2Thmax: ", R(pc["thmax"]), "  Step: ",
+                R(pc["step"]), "  No. of points: ", pc["npts"])
+
+
+def rpa_header(L, fx):
+    n = len(fx["patterns"])
+    L.w(["rpa"], "(a,a)", "TITL ", title(fx))
+    L.w(["rpa"], "(a,a)", "FILES => PCR-file : ", "job")
+    L.w(["rpa"], "(a,20a)", "FILES => DAT-files: ", *[S(c, 512) for c in fx["data_code"][:n]])
+    L.w(["rpa"], "(a,a)", "DATE & TIME ", S("    Date: 28/12/2026  Time: 03:00:00.000", 70))
+    L.w(["rpa"], "(a)", "REM   NPHASE    IDUM   IASG    NRELL   ICRYG ")
+    L.w(["rpa"], "(a,5(i5,3x))", "GLB1 ", fx["nph"], 0, 0, 0, fx["cry"])
+    L.w(["rpa"], "(a)", "REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI")
+    for pc in fx["patterns"]:
+        L.w(["rpa"], "(a,6(i5,3x))", "GLB1 ", pc["job"], pc["npr"], abs(pc["nba"]), len(pc["excluded"]), 0, 0)
+    L.w(["rpa"], "(a)", "REM    IWGT    ILOR   IRESO    ISTEP    IXUNIT  ICORR ")
+    for pc in fx["patterns"]:
+        L.w(["rpa"], "(a,6(i5,3x))", "GLB2 ", pc["iwg"], pc["ilo"], pc["res"], 0, pc["uni"], 0)
+    L.w(["rpa"], "(a,a)", "REM  ", " IOT   IPL   IPC   MAT   NXT  lst1  lst2  lst3  NLIN  PL_PRF")
+    for pc in fx["patterns"]:
+        L.w(["rpa"], "(a,10(i4,2x))", "OUT1 ", pc.get("ipr", 0), pc["ppl"], pc["ioc"], fx.get("mat", 0), fx["pcr"],
+            pc.get("ls1", 0), pc.get("ls2", 0), 0, 0, pc["prf"])
+    L.w(["rpa"], "(a,a)", "REM  ", " instr  JCIL  JSY  jlkh  jfou ISHOR ianaly")
+    for pc in fx["patterns"]:
+        L.w(["rpa"], "(a,7(i4,2x))", "OUT2 ", pc["ins"], fx["rpa"], fx["sym"], 0, 0, 0, 0)
+    L.w(["rpa"], "(a)", "REM    MAT   NXT   NLIN  JCIL  JSY  ISHOR ")
+    L.w(["rpa"], "(a,6(i4,2x))", "OUT1 ", 0, fx["pcr"], 0, fx["rpa"], fx["sym"], 0)
+    L.w(["rpa"], "(a)", "REM    IOT   IPL   IPC  LST1  LST2  LST3  ")
+    for pc in fx["patterns"]:
+        L.w(["rpa"], "(a,10(i4,2x))", "OUT2 ", pc.get("ipr", 0), pc["ppl"], pc["ioc"], pc.get("ls1", 0),
+            pc.get("ls2", 0), 0)
+    L.w(["rpa"], "(a)", "REM  PL_PRF INSTR  JLKH JFOU  IANALY")
+    for pc in fx["patterns"]:
+        L.w(["rpa"], "(a,10(i4,2x))", "OUT3 ", pc["prf"], pc["ins"], 0, 0, 0)
+
+
+def listing(fx):
+    L = Listing()
+    pats = fx["patterns"]
+    for p in range(1, len(pats) + 1):
+        data_file_line(L, fx, p)
+    L.w(["sum"], "(a)", " => Title:" + title(fx))
+    for p, pc in enumerate(pats, 1):
+        pattern_conditions(L, fx, p, pc)
+    L.w(["out"], "(/a/)", " ==> INPUT/OUTPUT OPTIONS:")
+    if fx["sym"] == 1:
+        L.w(["sym"], "(1x,a)", title(fx))
+    if fx["rpa"] >= 1:
+        rpa_header(L, fx)
+    output_options(L, fx)
+    cycles(L, fx)
+    for pc in pats:
+        if pc.get("sent0", 0.0) > 0 and pc["ilo"] in (0, 3, -1) and pc.get("xray"):
+            L.w(["out"], "(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=",
+                R(pc["sent0"]))
+    for p, pc in enumerate(pats, 1):
+        background_points(L, pc, p)
+    for pc in pats:
+        if pc.get("species"):
+            L.w(["out"], "(a)", " => Scattering factors ==>")
+            items = []
+            for name, dfp, dfpp, coef in pc["species"]:
+                items += [S(name, 4), R(dfp), R(dfpp)] + [R(v) for v in coef]
+            L.w(["out"], "(' -> For ',a,' Dfp=',f10.6,' Dfpp=',f10.6/'    Coefficients: ',9f10.6)", *items)
+    L.w(["out"], "(a,i5)", " => Number of Least-Squares parameters varied: ", fx["refined"])
+    for p, pc in enumerate(pats, 1):
+        instrument(L, pc, p)
+        data_range(L, pc)
+        if fx["rpa"] >= 1:
+            L.w(["rpa"], "(a,i8,i4,f12.2)", "DATT ", 0, 0, R(0.0))
+    return L
+
+
+# ---- the fixtures -------------------------------------------------------------------------------
+
+def pbso4():
+    """setup_pbso4.pcr on objcryst-fox's neutron pattern (10 to 155.95 by 0.05 degrees)."""
+    pts = [(10.0, 210.0, 0.0), (30.0, 200.0, 21.0), (60.0, 190.0, 31.0), (90.0, 185.0, 41.0), (120.0, 180.0, 51.0),
+           (150.0, 170.0, 61.0)]
+    thmin, step, thmax = f32(10.0), f32(0.05), f32(155.95)
+    npts = int(f32(f32(thmax - thmin) / step) + f32(1.5))
+    # As the control-file reader leaves them: Ls2 4 for the pattern of the range line.
+    pattern = dict(job=1, npr=5, nba=6, iwg=0, ilo=0, res=0, uni=0, ins=0, prf=1, ioc=1, ppl=0, iabscor=0, ls2=4,
+                   lambda1=1.909, lambda2=1.909, ratio=0.0, cthm=0.0, asylim=50.0, mur=0.0, mur2=0.0, wdt=8.0,
+                   excluded=[(0.0, 10.0)], points=pts, zero=-0.085, zero_code=11.0, cos2t=True,
+                   thmin=thmin, thmax=thmax, step=step, npts=npts)
+    return dict(name="pbso4", title="PbSO4 at room temperature, neutrons 1.909 A", nph=1, cry=0, pcr=1, rpa=1, sym=1,
+                ncy=10, eps=0.1, relax=(1.0, 1.0, 1.0, 1.0), refined=7, data_code=["pat1"], w_pat=[1.0],
+                patterns=[pattern])
+
+
+def xray():
+    """setup_xray.pcr on setup_xray.dat (41 points, 10 to 12 by 0.05 degrees), with the
+    intensity corrections of setup_xray.cor and the variance curve of setup_xray.wgt."""
+    thmin, step, thmax = f32(10.0), f32(0.05), f32(12.0)
+    npts = int(f32(f32(thmax - thmin) / step) + f32(1.5))
+    fe = [11.7695, 4.7611, 7.3573, 0.3072, 3.5222, 15.3535, 2.3045, 76.8805, 1.0369]
+    # Iabscor 2: the cylinder correction the reader chooses for a positive muR.
+    pattern = dict(job=0, npr=7, nba=0, iwg=3, ilo=0, res=0, uni=0, ins=0, prf=0, ioc=0, ppl=1, iabscor=2, cor=2,
+                   nor=1, ipr=1, ls1=1, ls2=1, ana=1, wght=(0.1, 0.2, 0.0, 0.03, 0.0, 0.3333),
+                   # The reader takes 2nd-muR as muR when it is given as 0.
+                   lambda1=1.54056, lambda2=1.54439, ratio=0.5, cthm=0.91, asylim=40.0, mur=0.5, mur2=0.5, wdt=8.0,
+                   sent0=4.0,
+                   excluded=[], zero=0.01, zero_code=11.0, cos2t=False, bkpos=11.0,
+                   coef=[150.0, -2.5, 0.75, 0.0, 0.0, 0.0], codes=[21.0, 31.0, 41.0, 0.0, 0.0, 0.0],
+                   species=[("fe", -1.1, 3.2, fe), ("O", 0.0, 0.0, [0.0] * 9)],
+                   wgt_file="pat1.wgt", wgt_header="Variance correction curve", wgt_fact=0.5,
+                   thmin=thmin, thmax=thmax, step=step, npts=npts)
+    return dict(name="xray", title="COMMX-ray pattern with corrected intensities and variances", nph=1, cry=0, pcr=0,
+                rpa=0, sym=0, mat=1, ncy=8, eps=0.2, relax=(0.9, 0.8, 0.7, 0.6), refined=4, data_code=["pat1"],
+                w_pat=[1.0], patterns=[pattern])
+
+
+FIXTURES = [pbso4, xray]
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for make in FIXTURES:
+        fx = make()
+        source = listing(fx).fortran()
+        with built_program(source, "golden", ("-ffree-line-length-none",)) as exe:
+            work = os.path.dirname(exe)
+            subprocess.run([exe], check=True, cwd=work)
+            for ext in UNITS:
+                with open(os.path.join(work, "job." + ext)) as f:
+                    text = f.read()
+                target = os.path.join(OUT, "%s.%s" % (fx["name"], ext))
+                if text:
+                    with open(target, "w") as g:
+                        g.write(text)
+                elif os.path.exists(target):
+                    os.remove(target)
+
+
+if __name__ == "__main__":
+    main()
