@@ -186,6 +186,8 @@ def output_options(L, fx):
             L.w(["out"], "(a)", " => Output Obs and Calc intensities on last cycle")
         if pc["ppl"] == 1:
             L.w(["out"], "(a)", " => Generate line printer plot")
+        elif pc["ppl"] == 2:
+            L.w(["out"], "(a)", " => Generate bacground file *.bac")
         if pc["prf"] != 0:
             L.w(["out"], "(a)", " => Generate file *.PRF for plot")
         if pc["ioc"] != 0:
@@ -277,6 +279,8 @@ def instrument(L, pc, p):
 def data_range(L, pc):
     # What the observed-pattern reader writes first.
     L.w(["out"], "(/a/)", " => Reading Intensity data  =>>")
+    for line in pc.get("reader_lines", []):
+        L.w(["out"], "(a)", line)
     if pc["iwg"] == 3:
         L.w(["out"], "(/a)", " => File for modifying variances => " + pc["wgt_file"])
         L.w(["out"], "(a)", " => Variances are modified according to Var= Var(statistics) - fact * corr ")
@@ -404,7 +408,25 @@ def xray():
                 w_pat=[1.0], patterns=[pattern])
 
 
-FIXTURES = [pbso4, xray]
+def tof():
+    """setup_tof.pcr on setup_tof.xy (100 points, 1000 to 1990 microseconds) with the
+    Fourier-filtered background read from setup_tof.bac."""
+    # As the reader and the set-up leave them: Prf 3 for time of flight, Ls2 4 for the pattern
+    # of the range line, Ppl 2 for the Fourier filtering (item K, before the output options).
+    pattern = dict(job=-1, npr=9, nba=-2, iwg=0, ilo=0, res=0, uni=1, ins=10, prf=3, ioc=0, ppl=2, iabscor=3, ls2=4,
+                   wdt=7.5, excluded=[], zero=2.5, zero_code=11.0, cos2t=True, window=15.0,
+                   dtt1=6000.0, dtt1_code=21.0, dtt2=-1.5, bank=145.0,
+                   # What the X,Y,sigma reader lists of the file's heading.
+                   reader_lines=[" => Heading of input data file X,Y,sigma", "",
+                                 " -> TITLE time-of-flight test pattern", " -> INSTRUMENT test bank",
+                                 " -> ! first comment", " -> ! second comment", " -> ! third comment"],
+                   thmin=f32(1000.0), thmax=f32(1990.0), step=f32(10.0), npts=100)
+    return dict(name="tof", title="Time-of-flight neutrons, Fourier-filtered background", nph=1, cry=0, pcr=1, rpa=0,
+                sym=0, ncy=6, eps=0.1, relax=(1.0, 1.0, 1.0, 1.0), refined=2, data_code=["pat1"], w_pat=[1.0],
+                patterns=[pattern])
+
+
+FIXTURES = [pbso4, xray, tof]
 
 
 def main():

@@ -105,5 +105,19 @@ TEST_F(Listing_Test, XrayPatternWithCorrectionFiles) {
   EXPECT_FALSE(fs::exists("job.rpa"));
 }
 
+TEST_F(Listing_Test, TimeOfFlightPatternWithFourierFilteredBackground) {
+  write_text("pat1.dat", read_text(murv_test::data_path("setup_tof.xy")));
+  write_text("pat1.bac", read_text(murv_test::data_path("setup_tof.bac")));
+  kv::front().File_Code(1) = "pat1";
+  set_up_job("setup_tof.pcr");
+  EXPECT_EQ(kv::pat(1).Ppl, 2);
+  EXPECT_EQ(kv::data().CONST_STEP(1), 0);
+  EXPECT_FLOAT_EQ(kv::arrays().BK(1, 1), 400.0f);  // the background file as read
+  EXPECT_FLOAT_EQ(kv::arrays().BK(100, 1), 499.0f);
+  EXPECT_EQ(kv::setup().Anom_Col(1), 0);
+  expect_golden("job.out", "tof.out");
+  expect_golden("job.sum", "tof.sum");
+}
+
 }  // namespace
 }  // namespace kv_test
