@@ -24,5 +24,8 @@ int main(int argc, char** argv) {
   kv::console_links().Chi2_Global = [] { return kv::cycle().Chi2_Global; };
   kv::bind_resolution_reader();  // the control-file reader reads each pattern's resolution file
   kv::bind_setup_stage();        // the set-up of the run after the control file is read
+  kv::cycle_links().Background_Profile = [](int32_t i, int32_t k, int32_t p) {
+    return kv::Extra_Background_Value(i, k, p);  // the extra background profiles the set-up read
+  };
   return fio::run_main([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
 }

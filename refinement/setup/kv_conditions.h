@@ -108,5 +108,8 @@ void Read_Extra_Background(int32_t p);
 void Set_Background_Values(int32_t p);
 // Step 17: the radiation index (anomalous-dispersion column) of pattern p.
 int32_t Radiation_Index(int32_t p);
+// The value at point i of extra background profile k of pattern p as read (0 outside what was
+// read), for the cycles.
+float Extra_Background_Value(int32_t i, int32_t k, int32_t p);
 
 }  // namespace kv

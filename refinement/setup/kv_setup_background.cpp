@@ -388,6 +388,12 @@ void Set_Background_Values(int32_t p) {
   add_extra_profiles(p);
 }
 
+float Extra_Background_Value(int32_t i, int32_t k, int32_t p) {
+  const fio::Array<float, 3>& e = setup().Extra_Bkg_Profile;
+  if (e.size() == 0 || i < 1 || k < 1 || p < 1 || i > e.ubound(1) || k > e.ubound(2) || p > e.ubound(3)) return 0.0f;
+  return e(i, k, p);
+}
+
 int32_t Radiation_Index(int32_t p) {
   static constexpr float W[5] = {2.28962f, 1.93597f, 1.54051f, 0.70926f, 0.556363f};
   const Pattern_Controls& c = pat(p);

@@ -164,6 +164,8 @@ TEST_F(Background_Test, AdditionalProfilesAreReadListedAndAdded) {
   kv::Read_Extra_Background(1);
   kv::Set_Background_Values(1);
   EXPECT_FLOAT_EQ(kv::arrays().BK(3, 1), 1.0f + 2.0f * 3.0f + 10.0f * 0.5f);
+  EXPECT_FLOAT_EQ(kv::Extra_Background_Value(2, 1, 1), 2.0f);  // what the cycles read
+  EXPECT_FLOAT_EQ(kv::Extra_Background_Value(4, 1, 1), 0.0f);
   const std::vector<std::string> out = listing();
   EXPECT_EQ(out, (std::vector<std::string>{"", " => Additional background profiles read :  2",
                                            "    Coefficients of the linear combination and codes : ",

@@ -151,8 +151,9 @@ TEST_F(Conditions_Test, CyclesAreForcedForCalculationsAndSearches) {
     const std::vector<std::string> out = listing();
     EXPECT_EQ(runc().NCY, c.ncy) << c.job << " " << c.cry;
     EXPECT_EQ(contains(out, " => EPS-value for convergence:    0.1"), c.eps);
-    if (c.cry != 0)
+    if (c.cry != 0) {
       EXPECT_EQ(out[2], " => Relaxation factors ==>    for coordinates:  1.00");
+    }
   }
 }
 
@@ -319,8 +320,12 @@ TEST_F(Conditions_Test, OutputOptionsAndInstrumentChoiceLists) {
     const std::vector<std::string> sum = summary(), out = listing();
     for (const std::string& l : c.present) EXPECT_TRUE(contains(out, l) || contains(sum, l)) << c.what << ": " << l;
     for (const std::string& l : c.absent) EXPECT_FALSE(contains(out, l)) << c.what << ": " << l;
-    if (std::string(c.what) == "ins -5") EXPECT_TRUE(contains(sum, " => Invalid instr parameter for pattern:  1"));
-    if (std::string(c.what) == "ls3 one phase") EXPECT_EQ(pat(1).Ls3, 0);
+    if (std::string(c.what) == "ins -5") {
+      EXPECT_TRUE(contains(sum, " => Invalid instr parameter for pattern:  1"));
+    }
+    if (std::string(c.what) == "ls3 one phase") {
+      EXPECT_EQ(pat(1).Ls3, 0);
+    }
   }
 }
 

@@ -81,7 +81,7 @@ TEST_F(Pattern_Data_Test, IntensityCorrectionsByModel) {
     int32_t model, n;
     std::vector<float> a, s;
   };
-  const float x = 2.0f, y0 = 50.0f, v0 = 40.0f;
+  const double x = 2.0, y0 = 50.0;
   const Case cases[] = {
       {1, 3, {2.0f, 0.5f, 0.25f}, {0.1f, 0.2f, 0.3f}},
       {2, 3, {1.0f, 2.0f, 4.0f}, {0.1f, 0.2f, 0.3f}},
@@ -91,7 +91,7 @@ TEST_F(Pattern_Data_Test, IntensityCorrectionsByModel) {
   for (const Case& c : cases) {
     restart();
     start(1);
-    write_free_data("pat1.dat", x, 1.0f, 1, y0);
+    write_free_data("pat1.dat", float(x), 1.0f, 1, float(y0));
     kv::Pattern_Controls& pc = pat(1);
     pc.Cor = 2, pc.Job = 1, pc.Ins = 0;
     std::string text = "cor\n2 " + std::to_string(c.model) + " " + std::to_string(c.n) + "\n";
@@ -117,7 +117,8 @@ TEST_F(Pattern_Data_Test, IntensityCorrectionsByModel) {
       }
     }
     EXPECT_NEAR(kv::arrays().Y(1, 1), y0 / corr, 1e-5 * y0 / corr) << c.model << " " << c.n;
-    EXPECT_NEAR(var(1), v0 / (corr * corr) * (y0 / v0) + vc / y0, 1e-4) << c.model << " " << c.n;
+    // The free-format reader gives each point its count as variance.
+    EXPECT_NEAR(var(1), y0 / (corr * corr) + vc / y0, 1e-4) << c.model << " " << c.n;
   }
 }
 
