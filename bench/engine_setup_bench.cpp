@@ -90,14 +90,18 @@ void BM_Setup_Pbso4(benchmark::State& state) {
   }
   kv::bind_sink(std::make_shared<kv::Recording_Sink>());
   for (auto _ : state) {
+    state.PauseTiming();  // the arrays and defaults of the run are not the set-up's work
     start_run(8000);
     kv::Pattern_Controls& c = kv::pat(1);
     c.Job = 1, c.Ins = 0, c.Npr = 5, c.Nba = 6, c.Bkg_Sign = 1, c.Lambda_Pair(1) = 1.909f;
     const float x[6] = {10, 30, 60, 90, 120, 150}, h[6] = {210, 200, 190, 185, 180, 170};
     for (int32_t j = 1; j <= 6; ++j) c.Bkg_Position(j) = x[j - 1], coeff(j) = h[j - 1];
+    state.ResumeTiming();
     pattern_part();
     benchmark::DoNotOptimize(kv::arrays().BK(2920, 1));
+    state.PauseTiming();
     kv::close_run_units();
+    state.ResumeTiming();
   }
   kv::reset_program_state();
 }
@@ -107,6 +111,7 @@ void BM_Setup_Spline_70000(benchmark::State& state) {
   (void)bench_dir();
   kv::bind_sink(std::make_shared<kv::Recording_Sink>());
   for (auto _ : state) {
+    state.PauseTiming();
     start_run(70000);
     kv::Pattern_Controls& c = kv::pat(1);
     c.Job = 2, c.Thmin = 5.0f, c.Step = 0.002f, c.Thmax = 5.0f + 69999.0f * 0.002f;
@@ -115,9 +120,12 @@ void BM_Setup_Spline_70000(benchmark::State& state) {
       c.Bkg_Position(j) = 5.0f + float(j - 1) * 0.5f;
       coeff(j) = 200.0f + 50.0f * std::sin(float(j) * 0.1f);
     }
+    state.ResumeTiming();
     pattern_part();
     benchmark::DoNotOptimize(kv::arrays().BK(70000, 1));
+    state.PauseTiming();
     kv::close_run_units();
+    state.ResumeTiming();
   }
   kv::reset_program_state();
 }
