@@ -1,0 +1,79 @@
+// The structure-factor module: the species list of every pattern and the scattering factor of
+// a species.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "refinement/state/kv_sfac.h"
+
+namespace kv {
+
+// ---- species set-up ---------------------------------------------------------------------------
+
+// The form-factor model keywords: 1-8 object models, 9-15 magnetic models.
+inline constexpr std::array<std::string_view, 15> Form_Model_Keys{
+    "SPHS", "PARA", "ELLI", "CYLI", "SASH", "TORE", "SPHE", "ANOM",
+    "MPOL", "DIPO", "QUAD", "HXAP", "OCTU", "DISP", "MULT"};
+// Position 1..15 of a keyword among the first `last` keys, 0 when it is not one.
+int32_t Form_Model_Position(std::string_view typ, int32_t last = 15);
+
+// The column of the anomalous-dispersion table for a wavelength: 1 to 4 for the first of
+// 2.28962, 1.93597, 1.54051 and 0.70926 A below lambda + 0.1, else 5; 0 without a wavelength.
+int32_t Anomalous_Column(float lambda);
+
+// The species list of pattern Ipat for the atoms of phase Iph: neutron scattering lengths
+// (Jtyp_Abs 1 or 3), X-ray coefficients with f' and f'' of column Anom_Col, or the electron
+// variant (Jtyp_Abs 4); objects get their chemical species. Lists the species on the main
+// listing; a type it cannot place, or a 17th species, stops the program.
+void Write_Scattering_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Nsc_Abs, int32_t Anom_Col,
+                             int32_t Jtyp_Abs);
+// The built-in X-ray coefficients of user species k of pattern Ipat (kind 2); its name becomes
+// lower case. A name the table lacks stops the program.
+void Check_Xray_Coefficients(int32_t k, int32_t Ipat);
+// The species set-up of a run: fills the element, anomalous, X-ray and magnetic tables, makes
+// the kind-0 user names of non-neutron patterns lower case, completes the kind-2 user species,
+// runs Write_Scattering_Tables for every phase with a structure (phase by phase, pattern by
+// pattern where it contributes), and releases the tables.
+void Set_Scattering_Species();
+// Before species Count + 1 of pattern Ipat is stored: with 16 already in the list, the message
+// line and the stop box " Too many chemical species" end the program. Returns Count + 1.
+int32_t Add_Species(int32_t& Count);
+
+// The magnetic section of Write_Scattering_Tables for a neutron phase of |Jbt| 1, 5 (in place of
+// the nuclear section), 10 or 15 (after it): (Ipat, Iph, Nat, Iat0, Nsc_Abs, running Count); it
+// stores Sp_Count(Ipat) itself. Empty: the magnetic species are not set up by this build.
+using Magnetic_Species_Section = void (*)(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0, int32_t Nsc_Abs,
+                                          int32_t& Count);
+struct Species_Services {
+  Magnetic_Species_Section Magnetic_Form_Factors = nullptr;
+};
+// Program scope: reset_program_state restores the built-in section.
+Species_Services& species_services();
+
+// ---- species scattering factors ---------------------------------------------------------------
+
+// f of the tabulated species n of pattern Ipat at abscissa x (2000 sin theta / lambda), by linear
+// interpolation; constant outside the table; f keeps its value when no interval matches.
+void Interpol_Form_Factor(int32_t Ipat, float x, int32_t n, float& f);
+// f (f0 + f', or the scattering length) and f'' of species n >= 1 of pattern Ipat for phase Iph
+// at (sin theta / lambda)^2 = Stl2: the table when the species is tabulated, else the
+// coefficients, converted by Mott-Bethe on electron patterns (0 at Stl2 = 0). n < 1: 1 and 0.
+void Species_Scattering_Factor(int32_t Ipat, int32_t Iph, int32_t n, float Stl2, float& f, float& fpp);
+
+// The complex form factor of an object atom: (Ipat, Iph, species, atom, Stl2, rotated indices,
+// fo_re, fo_im, d fo_re / d slot, d fo_im / d slot), elements 19..64 of the two 64-element
+// derivative arrays (element 0 is slot 1). The spherical-harmonic one serves "SASH", the
+// object one every other keyword; an empty entry leaves fo = 1.
+using Complex_Form_Factor = void (*)(int32_t Ipat, int32_t Iph, int32_t n, int32_t atom, float Stl2,
+                                     const std::array<float, 3>& h_rot, float& fo_re, float& fo_im,
+                                     float* dfo_re, float* dfo_im);
+struct Form_Factor_Services {
+  Complex_Form_Factor Object_Form_Factor = nullptr;
+  Complex_Form_Factor Sash_Form_Factor = nullptr;
+};
+// Program scope: reset_program_state restores the built-in form factors.
+Form_Factor_Services& form_factor_services();
+
+}  // namespace kv

@@ -1,0 +1,84 @@
+// State of the structure-factor module: the scattering and magnetic species of every atom in
+// every pattern, the prepared marks of the kernels, and the one signature that every
+// structure-factor kernel has, with the table of kernels by phase job through which the
+// profile paths, the integrated-data code and the searches reach them.
+//
+// None of it is re-entrant: the kernels share work storage and their calls never overlap.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "refinement/state/kv_limits.h"
+#include "runtime/array.h"
+
+namespace kv {
+
+// ---- kernel state ------------------------------------------------------------------------------
+
+struct Sfac_State {
+  // (atom, kind, pattern): kind 1 the scattering species (Atom_Species), kind 2 the magnetic
+  // one (Atom_Mag_Species, Magnetic_FF_Number). k > 0 species k; -k a form-factor model
+  // built on species k; 0 none (scattering factor 1).
+  fio::Array<int32_t, 3> Atom_Species;
+  // The displacive-mode positions of a phase are built (the other of the cycle's two rows of
+  // prepared marks; the first is Mag_Setup_Done, kv_setup.h). The cycle driver, the defaults
+  // and the annealing cost clear both.
+  Vec<int32_t, NPHT> Mode_Pos_Ready;
+
+  Sfac_State();
+  void reset();
+};
+Sfac_State& sfac();
+
+inline int32_t& Atom_Species(int32_t i, int32_t p) { return sfac().Atom_Species(i, 1, p); }
+inline int32_t& Atom_Mag_Species(int32_t i, int32_t p) { return sfac().Atom_Species(i, 2, p); }
+
+// ---- the kernel signature ----------------------------------------------------------------------
+
+// Miller indices as reals (plus or minus the propagation vector for a satellite).
+using Hkl_Real3 = std::array<float, 3>;
+
+// The optional trailing arguments of a kernel call; the profile drivers pass none.
+struct Sfac_Options {
+  // Chirality flag: only its presence counts (the structure of opposite chirality).
+  bool Chirality = false;
+  // Transformation D of a magnetic domain, by rows: D[k][i] is D(k+1, i+1).
+  std::optional<std::array<std::array<int32_t, 3>, 3>> D;
+  // With D: atom positions become D x + t.
+  std::optional<std::array<float, 3>> t;
+  // 'T': h becomes h D and the moments are left alone; any other letter (default 'N'): D acts
+  // on the moments.
+  std::optional<char> Option;
+  // Propagation-vector number to use instead of IHKL(reflection, pattern).
+  std::optional<int32_t> Kvec;
+  // The integer indices h, k, l of the reflection (the job +-5 kernel's extra argument).
+  std::optional<std::array<int32_t, 3>> Hkl_Int;
+  // The first reflection of the caller's form-factor cache (the variants without derivatives).
+  std::optional<int32_t> First_Reflection;
+};
+
+// Every kernel: (pattern, reflection, phase, Nsym, Nat, atoms before the phase, Cen, indices,
+// (sin theta / lambda)^2, result F2, options). It may write ASFA, BSFA, FHASEN, Mhv and add
+// its derivatives, times each parameter's multiplier, into DERIV.
+using Sfac_Kernel = void (*)(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
+                             int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
+                             const Sfac_Options& options);
+
+// The kernels the choice by phase job reaches. An empty entry is a kernel this build does not
+// have: a phase whose job needs it is refused at set-up (Check_Kernel_Choice).
+struct Kernel_Table {
+  Sfac_Kernel Sfac_Nuclear = nullptr;         // job 0, the nuclear part of +-10
+  Sfac_Kernel Sfac_Magnetic = nullptr;        // jobs +-1, +-10: moment components
+  Sfac_Kernel Sfac_Magnetic_Basis = nullptr;  // the same with Isy = -2: basis functions
+  Sfac_Kernel Sfac_Magnetic_Helix = nullptr;  // the same with Hel = 2
+  Sfac_Kernel Sfac_Rigid_Body = nullptr;      // job 4
+  Sfac_Kernel Sfac_Magnetic_Job5 = nullptr;   // jobs +-5 (takes Hkl_Int)
+  Sfac_Kernel Sfac_Job6 = nullptr;            // jobs +-6: displacive modes
+  Sfac_Kernel Sfac_Job15 = nullptr;           // jobs +-15: displacive modulations
+};
+// The program's table (program scope: reset_program_state restores the built-in kernels).
+Kernel_Table& kernel_table();
+
+}  // namespace kv

@@ -1,0 +1,165 @@
+// Shared set-up of the structure-factor tests: a run with small refinement arrays, phases
+// built from a space-group symbol and a cell, atoms and species set directly, and the
+// reference structures of refinement/tests/data/sfac_nuclear_cases.txt (written by
+// tools/gen_sfac_fixtures.py from cctbx and gemmi).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <complex>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "murvlib/murv_crystal_metrics.h"
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/tests/test_support.h"
+#include "refinement/kernels/kv_kernels.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_sfac.h"
+#include "refinement/tests/kv_test_support.h"
+
+namespace kv_test {
+
+// One reference structure with its reflections.
+struct Sfac_Case {
+  struct Species {
+    std::string type;
+    std::array<float, 9> coef{};  // a1 b1 a2 b2 a3 b3 a4 b4 c
+    float fp = 0, fpp = 0;
+    int32_t z = 0;
+  };
+  struct Atom {
+    std::string label, type;
+    float x = 0, y = 0, z = 0, biso = 0, occ = 0;
+    std::array<float, 6> beta{};
+  };
+  struct Refl {
+    std::array<float, 3> h{};
+    float stl2 = 0;
+    std::complex<double> fp, fm;  // F(h) and F(-h) of the whole cell
+  };
+  std::string name, group, radiation;
+  std::array<float, 6> cell{};
+  std::vector<Species> species;
+  std::vector<Atom> atoms;
+  std::vector<Refl> refl;
+};
+
+inline std::vector<Sfac_Case> read_sfac_cases() {
+  std::ifstream in(murv_test::data_path("sfac_nuclear_cases.txt"));
+  std::vector<Sfac_Case> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream is(line);
+    std::string key;
+    is >> key;
+    if (key == "case") {
+      out.emplace_back();
+      is >> out.back().name;
+      continue;
+    }
+    Sfac_Case& c = out.back();
+    if (key == "group") {
+      std::getline(is >> std::ws, c.group);
+    } else if (key == "cell") {
+      for (float& v : c.cell) is >> v;
+    } else if (key == "radiation") {
+      is >> c.radiation;
+    } else if (key == "species") {
+      Sfac_Case::Species s;
+      is >> s.type;
+      for (float& v : s.coef) is >> v;
+      is >> s.fp >> s.fpp >> s.z;
+      c.species.push_back(s);
+    } else if (key == "atom") {
+      Sfac_Case::Atom a;
+      is >> a.label >> a.type >> a.x >> a.y >> a.z >> a.biso >> a.occ;
+      for (float& v : a.beta) is >> v;
+      c.atoms.push_back(a);
+    } else if (key == "refl") {
+      Sfac_Case::Refl r;
+      double re, im, rm, imm;
+      is >> r.h[0] >> r.h[1] >> r.h[2] >> r.stl2 >> re >> im >> rm >> imm;
+      r.fp = {re, im};
+      r.fm = {rm, imm};
+      c.refl.push_back(r);
+    }
+  }
+  return out;
+}
+
+class Sfac_Test : public Engine_Test {
+ protected:
+  void SetUp() override {
+    Engine_Test::SetUp();
+    kv::Dimensions& d = kv::dims();
+    d.MaxREFLX = max_reflx_;
+    d.MaxPOINT = max_reflx_ + 600;
+    d.MaxPARAM = 40;
+    d.MaxOVERL = 16;
+    d.npatt = 2;
+    kv::Allocate_Refinement_Arrays();
+    kv::runc().Nph = 1;
+  }
+
+  int32_t max_reflx_ = 400;
+
+  // Phase ph with the group of a symbol, Nsym the reduced set, Cen 2 for an inversion at the
+  // origin, and the lattice multipliers.
+  static void set_phase(int32_t ph, const std::string& symbol, const std::array<float, 6>& cell) {
+    kv::Phase_Controls& f = kv::ph(ph);
+    murv::init_err_symm();
+    murv::Set_SpaceGroup(symbol, f.Phase_SpaceGroup);
+    ASSERT_FALSE(murv::symmetry_error.failed) << symbol << ": " << murv::symmetry_error.text();
+    murv::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, f.Phase_Cell);
+    const murv::Space_Group& g = f.Phase_SpaceGroup;
+    f.Nsym = g.reduced_op_count;
+    f.Cen = g.centre_code == 2 ? 2 : 1;
+    f.CenMult = float(g.lattice_points * f.Cen);
+    f.CenMult2 = (g.lattice_points * f.Cen) * (g.lattice_points * f.Cen);
+  }
+
+  // Loads a reference case as phase 1 of pattern p: species 1.. in the order of the case, the
+  // atoms after `offset` earlier ones.
+  static void load_case(const Sfac_Case& c, int32_t p = 1) {
+    set_phase(1, c.group, c.cell);
+    kv::Phase_Controls& f = kv::ph(1);
+    f.Nat = int32_t(c.atoms.size());
+    kv::php(1, p).Contrib = 1;
+    kv::php(1, p).Jtyp = c.radiation == "neutron" ? 1 : c.radiation == "electron" ? 4 : 0;
+    kv::Species_Table& s = kv::model().Species;
+    std::map<std::string, int32_t> index;
+    for (std::size_t k = 0; k < c.species.size(); ++k) {
+      const int32_t n = int32_t(k + 1);
+      const Sfac_Case::Species& sp = c.species[k];
+      index[sp.type] = n;
+      s.Sp_Name(n, p) = sp.type;
+      for (int32_t j = 1; j <= 9; ++j) s.Sp_Coef(j, n, p) = sp.coef[std::size_t(j - 1)];
+      s.Sp_Coef(11, n, p) = float(sp.z);
+      s.Sp_Dfp(n, p) = sp.fp;
+      s.Sp_Dfpp(n, p) = sp.fpp;
+    }
+    s.Sp_Count(p) = int32_t(c.species.size());
+    for (std::size_t j = 0; j < c.atoms.size(); ++j) {
+      const int32_t i = int32_t(j + 1);
+      const Sfac_Case::Atom& a = c.atoms[j];
+      kv::atom(i).Atom_Label = a.label;
+      kv::atom(i).Typ = a.type;
+      kv::Atom_Species(i, p) = index.at(a.type);
+      auto& v = kv::params().Atom_Values;
+      v(i, kv::AS_X) = a.x, v(i, kv::AS_Y) = a.y, v(i, kv::AS_Z) = a.z;
+      v(i, kv::AS_Biso) = a.biso, v(i, kv::AS_Occ) = a.occ;
+      for (int32_t m = 0; m < 6; ++m) v(i, 13 + m) = a.beta[std::size_t(m)];
+    }
+  }
+};
+
+}  // namespace kv_test
