@@ -1,5 +1,5 @@
 // The structure-factor module: the species list of every pattern and the scattering factor of
-// a species.
+// a species, the nuclear kernel, and the choice of a phase's kernel by its job.
 #pragma once
 
 #include <array>
@@ -35,7 +35,7 @@ void Check_Xray_Coefficients(int32_t k, int32_t Ipat);
 // The species set-up of a run: fills the element, anomalous, X-ray and magnetic tables, makes
 // the kind-0 user names of non-neutron patterns lower case, completes the kind-2 user species,
 // runs Write_Scattering_Tables for every phase with a structure (phase by phase, pattern by
-// pattern where it contributes), and releases the tables.
+// pattern where it contributes), releases the tables, and checks the kernel choice.
 void Set_Scattering_Species();
 // Before species Count + 1 of pattern Ipat is stored: with 16 already in the list, the message
 // line and the stop box " Too many chemical species" end the program. Returns Count + 1.
@@ -75,5 +75,25 @@ struct Form_Factor_Services {
 };
 // Program scope: reset_program_state restores the built-in form factors.
 Form_Factor_Services& form_factor_services();
+
+// ---- kernels and their choice ---------------------------------------------------------------
+
+// The kernel of phase job 0 (and of the nuclear part of +-10): F2 = NlatCen2 times the Friedel
+// mean of |F|^2 (|F(h)|^2 for single-crystal data of |Irf| 4 with |ipow| < 2); writes ASFA,
+// BSFA (times NlatCen) and, when asked, FHASEN; adds the atom derivatives to DERIV.
+void Sfac_Nuclear(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
+                  const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+
+// The kernel value of reflection Iref of phase Iph in pattern Ipat by the phase's job, stored in
+// FF(Iref, Ipat) and returned: profile-matching jobs keep FF; +-10 and +-15 reflections with a
+// nuclear and a magnetic part keep the magnetic part in Magnetic_Part. The caller clears DERIV.
+float Sfac_Dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hkl_Real, float Stl2);
+// The magnetic part of reflection r in pattern p: BK(MaxPOINT - MaxREFLX + r, p). A pattern whose
+// points reach that tail stops the program.
+float& Magnetic_Part(int32_t r, int32_t p);
+// Refuses, naming the phase, a job outside the choice table or one whose kernel this build
+// lacks, and a pattern with more points than MaxPOINT - MaxREFLX when a phase keeps magnetic
+// parts in the background's tail.
+void Check_Kernel_Choice();
 
 }  // namespace kv

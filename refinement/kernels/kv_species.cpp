@@ -387,6 +387,7 @@ void Set_Scattering_Species() {
   murv::Free_Anomalous_Table();
   murv::Free_Xray_Form_Table();
   murv::Free_Magnetic_Form_Tables();
+  Check_Kernel_Choice();
 }
 
 }  // namespace kv

@@ -160,6 +160,14 @@ class Sfac_Test : public Engine_Test {
       for (int32_t m = 0; m < 6; ++m) v(i, 13 + m) = a.beta[std::size_t(m)];
     }
   }
+
+  // F2 of reflection r through the nuclear kernel of phase 1.
+  static float nuclear(int32_t p, int32_t r, const std::array<float, 3>& h, float stl2) {
+    const kv::Phase_Controls& f = kv::ph(1);
+    float f2 = 0;
+    kv::Sfac_Nuclear(p, r, 1, f.Nsym, f.Nat, 0, f.Cen, h, stl2, f2);
+    return f2;
+  }
 };
 
 }  // namespace kv_test
