@@ -16,6 +16,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
+#include "refinement/state/kv_sfac.h"
 #include "runtime/format.h"
 
 namespace kv {
@@ -88,7 +89,7 @@ void zero_normal_equations(int32_t npar) {
 }
 
 void clear_prepared_marks() {
-  for (int32_t ph = 1; ph <= NPHT; ++ph) Mag_Setup_Done(ph) = 0;
+  for (int32_t ph = 1; ph <= NPHT; ++ph) Mag_Setup_Done(ph) = 0, sfac().Mode_Pos_Ready(ph) = 0;
   if (cycle_links().Clear_Mode_Marks) cycle_links().Clear_Mode_Marks();
 }
 
