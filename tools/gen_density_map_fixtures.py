@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Reference values for the density-map module murv_density_maps.
 
-Sources, as packaged by Debian: NumPy (statistics in float64, least squares), SciPy
+Sources, as packaged by Debian: NumPy (statistics in float64, summed exactly), exact rational arithmetic (the
+peak fit's least squares, from logarithms by mpmath rounded once to double, so that the
+results do not depend on the processor as the vectorised logarithm and LAPACK do), SciPy
 (scipy.interpolate.RegularGridInterpolator for the interpolators, extended grids and sections;
 scipy.ndimage.maximum_filter with the 18-neighbour footprint for the peak candidates), contourpy
 (python3-contourpy, which scripts/install-deps need not install: this script alone uses it) for
@@ -24,10 +26,14 @@ fastest); a line starting with "#" is a comment.
 - "maxima <n>": a map, the values at its candidates in band and scan order.
 - "group <name>": the operators (9 rotation elements by rows, then 3 translations, per operator).
 """
+import math
 import os
+
+from fractions import Fraction
 
 import contourpy
 import gemmi
+import mpmath
 import numpy as np
 import scipy
 from scipy.interpolate import RegularGridInterpolator
@@ -58,12 +64,20 @@ def lcg_map(n):
     return np.float32(1000.0) + (u - np.float32(0.5)) * np.float32(3.4641016)
 
 
+def mean_std(g):
+    """The mean and the population standard deviation with exactly rounded sums (math.fsum):
+    numpy's vectorised sums group the terms differently on different processors."""
+    v = [float(x) for x in np.asarray(g, dtype=np.float64).ravel()]
+    mean = math.fsum(v) / len(v)
+    return mean, math.sqrt(math.fsum((x - mean) ** 2 for x in v) / len(v))
+
+
 def stats(out, rng):
     def one(name, grid):
         g = np.asarray(grid, dtype=np.float64)
         out.append(f"stats {name} " + " ".join(str(d) for d in grid.shape))
         rec(out, "grid", grid)
-        rec(out, "result", [g.max(), g.min(), g.mean(), g.std()])
+        rec(out, "result", [g.max(), g.min(), *mean_std(g)])
 
     one("random", f32(rng.normal(1.0, 3.0, size=(5, 4, 3))))
     for name, delta in (("var5e-5", np.sqrt(5e-5)), ("var4e-4", 0.02)):
@@ -73,7 +87,7 @@ def stats(out, rng):
         one(name, grid)
     big = lcg_map(128 ** 3).astype(np.float64)
     out.append("stats lcg128 128 128 128")
-    rec(out, "result", [big.max(), big.min(), big.mean(), big.std()])
+    rec(out, "result", [big.max(), big.min(), *mean_std(big)])
 
 
 def interpolators(out, rng):
@@ -163,6 +177,20 @@ def offsets19():
     return [(a, b, c) for a in (-1, 0, 1) for b in (-1, 0, 1) for c in (-1, 0, 1) if abs(a) + abs(b) + abs(c) <= 2]
 
 
+def solve_exact(a, b):
+    """x with a x = b, by Gaussian elimination in rationals (a square and regular)."""
+    n = len(b)
+    m = [list(row) + [rhs] for row, rhs in zip(a, b)]
+    for c in range(n):
+        p = next(r for r in range(c, n) if m[r][c] != 0)
+        m[c], m[p] = m[p], m[c]
+        for r in range(n):
+            if r != c and m[r][c] != 0:
+                f = m[r][c] / m[c][c]
+                m[r] = [x - f * y for x, y in zip(m[r], m[c])]
+    return [m[r][n] / m[r][r] for r in range(n)]
+
+
 def peakfit(out, rng):
     n = 5
     # Two Gaussian blobs off the grid point, with noise, and one random grid (its fitted offset
@@ -175,19 +203,25 @@ def peakfit(out, rng):
             g[i, j, k] = 1000
         else:
             r2 = np.sum((centre - (np.array([i, j, k]) + np.array(shift))) ** 2, axis=-1)
-            g = np.rint(900 * np.exp(-r2 / 2.0) + rng.integers(0, 30, size=(n, n, n))).astype(np.int32)
+            noise = rng.integers(0, 30, size=(n, n, n))
+            blob = np.vectorize(lambda v: float(mpmath.exp(-mpmath.mpf(v) / 2)))(r2)
+            g = np.rint(900 * blob + noise).astype(np.int32)
+        # The normal equations of the quadratic through the 19 points, solved exactly: the
+        # design has full rank, so this is the least-squares solution.
         rows, vals = [], []
         for a, b, c in offsets19():
-            rows.append([1, a, b, c, a * a / 2, b * b / 2, c * c / 2, a * b, a * c, b * c])
-            vals.append(np.log(max(g[(i + a) % n, (j + b) % n, (k + c) % n], 1)))
-        s = np.linalg.lstsq(np.array(rows, float), np.array(vals), rcond=None)[0]
-        grad = s[1:4]
-        h = np.array([[s[4], s[7], s[8]], [s[7], s[5], s[9]], [s[8], s[9], s[6]]])
-        d = -np.linalg.solve(h, grad)
-        if np.any(np.abs(d) > 1):
-            d = np.zeros(3)
-        pos = ((np.array([i, j, k]) + d) / n) % 1.0
-        pos = np.where((pos <= 0.001) | (pos >= 0.999), 0.0, pos)
+            rows.append([Fraction(v) for v in (1, a, b, c, Fraction(a * a, 2), Fraction(b * b, 2), Fraction(c * c, 2),
+                                               a * b, a * c, b * c)])
+            vals.append(Fraction(float(mpmath.log(max(int(g[(i + a) % n, (j + b) % n, (k + c) % n]), 1)))))
+        ata = [[sum(r[p] * r[q] for r in rows) for q in range(10)] for p in range(10)]
+        atv = [sum(r[p] * v for r, v in zip(rows, vals)) for p in range(10)]
+        s = solve_exact(ata, atv)
+        h = [[s[4], s[7], s[8]], [s[7], s[5], s[9]], [s[8], s[9], s[6]]]
+        d = [-x for x in solve_exact(h, s[1:4])]
+        if any(abs(x) > 1 for x in d):
+            d = [Fraction(0)] * 3
+        pos = [float(((p + x) / n) % 1) for p, x in zip((i, j, k), d)]
+        pos = [0.0 if (p <= 0.001 or p >= 0.999) else p for p in pos]
         out.append(f"peakfit {n}")
         rec(out, "grid", g)
         rec(out, "point", [i + 1, j + 1, k + 1])

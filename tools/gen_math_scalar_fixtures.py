@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Reference values for the degree trigonometry, Bessel functions and integer functions of
-murv_math_general, from SciPy/NumPy (scipy.special.cosdg/sindg/tandg/jv, numpy arc
-functions and arctan2) and Python's math module (factorial, gcd, lcm).
+murv_math_general, from SciPy (scipy.special.cosdg/sindg/tandg/jv), mpmath (the arc
+functions and the two-argument arc tangent, in 40 digits and rounded once to double, so
+that they do not depend on the processor as numpy's vectorised ones do) and Python's math
+module (factorial, gcd, lcm).
 
-Run with Debian's /usr/bin/python3 (python3-scipy, python3-numpy); writes
+Run with Debian's /usr/bin/python3 (python3-scipy, python3-numpy, python3-mpmath); writes
 murvlib/tests/data/math_scalar_trig.tsv, math_scalar_bessel.tsv and math_scalar_integer.tsv.
 Arguments are single-precision values written with 9 significant digits, so they read back
 exactly; references are computed at those exact values in double precision.
@@ -11,8 +13,11 @@ exactly; references are computed at those exact values in double precision.
 import math
 import os
 
+import mpmath
 import numpy as np
 from scipy import special
+
+mpmath.mp.dps = 40
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "murvlib", "tests", "data")
 
@@ -29,6 +34,23 @@ def arg(x):
     return "%.9g" % x
 
 
+# The arc functions at the exact double x, in degrees (or radians), correctly rounded.
+def acosd(x):
+    return float(mpmath.degrees(mpmath.acos(x)))
+
+
+def asind(x):
+    return float(mpmath.degrees(mpmath.asin(x)))
+
+
+def atand(x):
+    return float(mpmath.degrees(mpmath.atan(x)))
+
+
+def atan2(y, x):
+    return mpmath.atan2(y, x)
+
+
 def trig_rows():
     rows = []
     angles = [f32(a) for a in (0, 1, 15, 30, 45, 60, 89.5, 90, 120, 135, 179, 180, 181.25, 270,
@@ -40,16 +62,16 @@ def trig_rows():
             rows.append(("tand", arg(a), "0", fmt(special.tandg(a))))
     xs = [f32(x) for x in (-1, -0.999, -0.75, -0.5, -0.123, 0, 1e-4, 0.25, 0.5, 0.7071068, 0.866, 0.9999, 1)]
     for x in xs:
-        rows.append(("acosd", arg(x), "0", fmt(math.degrees(np.arccos(x)))))
-        rows.append(("asind", arg(x), "0", fmt(math.degrees(np.arcsin(x)))))
+        rows.append(("acosd", arg(x), "0", fmt(acosd(x))))
+        rows.append(("asind", arg(x), "0", fmt(asind(x))))
     for x in [f32(v) for v in (-1e6, -57.3, -1, -0.3, 0, 0.01, 0.5, 1, 2, 1e3)]:
-        rows.append(("atand", arg(x), "0", fmt(math.degrees(np.arctan(x)))))
+        rows.append(("atand", arg(x), "0", fmt(atand(x))))
     pts = [(1, -1), (-1, -1), (1, 1), (-1, 1), (0, -1), (0.5, 2), (-3, 0.25), (2, 0), (-2, 0), (1e-3, -7)]
     for y, x in pts:
         y, x = f32(y), f32(x)
-        rows.append(("atan2d", arg(y), arg(x), fmt(math.degrees(np.arctan2(y, x)))))
+        rows.append(("atan2d", arg(y), arg(x), fmt(float(mpmath.degrees(atan2(y, x))))))
         # rtan: angle of (x, y) in radians, 0 when both lie below 1e-5
-        rows.append(("rtan", arg(y), arg(x), fmt(float(np.arctan2(y, x)))))
+        rows.append(("rtan", arg(y), arg(x), fmt(float(atan2(y, x)))))
     # rtan_sp exactly: a float32 model of its steps (divisions and arc tangents in double,
     # the arc tangent, pi/2 minus it and pi minus that each rounded to float32).
     for y, x in [(1, 0.67079705), (1, 0.800943851), (-1, -0.86515528), (0.3, -0.2), (-2.5, 0.7),
@@ -113,6 +135,6 @@ def write(name, header, rows):
 
 
 if __name__ == "__main__":
-    write("math_scalar_trig.tsv", "function\targ1\targ2\treference (scipy.special.*dg, numpy arc functions; rtan_sp: exact float32 model)", trig_rows())
+    write("math_scalar_trig.tsv", "function\targ1\targ2\treference (scipy.special.*dg, mpmath arc functions; rtan_sp: exact float32 model)", trig_rows())
     write("math_scalar_bessel.tsv", "order\tx\tJn(x) (scipy.special.jv)", bessel_rows())
     write("math_scalar_integer.tsv", "function\ta\tb\tresult (Python math.factorial, gcd, lcm)", integer_rows())

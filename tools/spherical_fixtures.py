@@ -8,14 +8,16 @@ Writes murvlib/tests/data/spherical_values.txt with lines of four kinds:
                                    angles in degrees
   sjn n k x j dj                   j_k(x) and its derivative (scipy.special.spherical_jn),
                                    to be found in the list of orders 0 .. n
-  slater n l z k value             the radial integral of r^(n+2) exp(-z r) j_l(k r) by
-                                   scipy.integrate.quad
-Run with Debian's /usr/bin/python3 (python3-scipy).
+  slater n l z k value             the radial integral of r^(n+2) exp(-z r) j_l(k r), by
+                                   mpmath's quadrature in 30 digits (j_l from its Bessel
+                                   function of half-integer order), rounded once to double:
+                                   the same on every processor
+Run with Debian's /usr/bin/python3 (python3-scipy, python3-mpmath).
 """
 import os
 
+import mpmath
 import numpy as np
-from scipy.integrate import quad
 from scipy.special import lpmv, sph_harm, spherical_jn
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "murvlib", "tests", "data",
@@ -28,6 +30,20 @@ def real_ylm(l, m, p, theta_deg, phi_deg):
     if m == 0:
         return y.real if p >= 1 else 0.0
     return np.sqrt(2.0) * (y.real if p >= 1 else y.imag)
+
+
+def slater(n, l, z, k):
+    """The integral of r^(n+2) exp(-z r) j_l(k r) over r > 0."""
+    with mpmath.workdps(30):
+        z, k = mpmath.mpf(z), mpmath.mpf(k)
+
+        def f(r):
+            if r == 0:
+                return mpmath.mpf(0)
+            x = k * r
+            return r ** (n + 2) * mpmath.exp(-z * r) * mpmath.sqrt(mpmath.pi / (2 * x)) * mpmath.besselj(l + 0.5, x)
+
+        return float(mpmath.quad(f, [0, 1, 4, 16, mpmath.inf]))
 
 
 def main():
@@ -48,11 +64,9 @@ def main():
                                                           spherical_jn(k, x, derivative=True)))
     for n, l, z, k in [(-1, 0, 2.0, 1.0), (0, 0, 2.0, 1.0), (1, 0, 3.0, 2.0), (2, 1, 4.0, 5.0),
                        (3, 2, 5.5, 3.0), (4, 4, 3.0, 6.0), (6, 3, 7.0, 2.5), (5, 6, 6.0, 4.0)]:
-        f = lambda r: r ** (n + 2) * np.exp(-z * r) * spherical_jn(l, k * r)
-        v = quad(f, 0, np.inf, limit=400, epsabs=1e-14, epsrel=1e-12)[0]
-        lines.append("slater %d %d %.9g %.9g %.17g" % (n, l, z, k, v))
+        lines.append("slater %d %d %.9g %.9g %.17g" % (n, l, z, k, slater(n, l, z, k)))
     with open(OUT, "w") as f:
-        f.write("# reference values from scipy.special and scipy.integrate (see tools/spherical_fixtures.py)\n")
+        f.write("# reference values from scipy.special and mpmath (see tools/spherical_fixtures.py)\n")
         f.write("\n".join(lines) + "\n")
 
 
