@@ -92,8 +92,8 @@ TEST_F(Cycle_Reliability_Test, ScorExamples) {
   for (int32_t i = 1; i <= 40; ++i) {
     const float d = (i % 2 ? 1.0f : -1.0f) * (1.0f + 0.1f * float(i));
     a().Y(i, 1) = 100.0f + d;
-    s_all += double(d) * d / 4.0;
-    if (i > 1 && i < 40) s_but_last += double(d) * d / 4.0;
+    s_all += double(d) * double(d) / 4.0;
+    if (i > 1 && i < 40) s_but_last += double(d) * double(d) / 4.0;
   }
   kv::Scor_Factor(1, 4, 0);
   EXPECT_EQ(kv::cycle().Reliability(1).Scor, 0.0f);

@@ -311,7 +311,9 @@ TEST_F(Irf_Reader, TofJobAndConversionCases) {
     EXPECT_EQ(c().Npr, k.npr);
     EXPECT_EQ(d().Zero_i(1), k.zero);
     EXPECT_EQ(d().Dtt1_i(1), k.dtt1);
-    if (k.res != 6 || std::string(k.name).starts_with("ZD2TOF")) EXPECT_EQ(d().Dtt2_i(1), k.dtt2);
+    if (k.res != 6 || std::string(k.name).starts_with("ZD2TOF")) {
+      EXPECT_EQ(d().Dtt2_i(1), k.dtt2);
+    }
   }
 }
 

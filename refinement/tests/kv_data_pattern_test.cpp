@@ -495,7 +495,7 @@ TEST_F(Pattern_Data, RealFilesOfDebianPackages) {
     EXPECT_EQ(y(1), std::stof(r[6]));
     EXPECT_EQ(y(npts()), std::stof(r[7]));
     double sy = 0, sv = 0;
-    for (int32_t i = 1; i <= npts(); ++i) sy += y(i), sv += var(i);
+    for (int32_t i = 1; i <= npts(); ++i) sy += double(y(i)), sv += double(var(i));
     EXPECT_DOUBLE_EQ(sy, std::stod(r[8]));
     EXPECT_DOUBLE_EQ(sv, std::stod(r[9]));
     ++read_files;
