@@ -42,6 +42,10 @@ void set_cos2t(Pattern_Controls& c) { c.Cos2T_Flag = c.Job == 1 || c.Job == 3 ||
 
 bool check_limits_of_job_line() {
   const Run_Controls& r = runc();
+  if (r.Nre < 0) {
+    pcr_error({" => The number of limit lines (Nre) cannot be negative"});
+    return false;
+  }
   if (r.Nph > NPHT) {
     pcr_limit_error("number of phases", NPHT);
     return false;

@@ -1,8 +1,9 @@
 // What the reader refuses on whole control files, and how: each refusal names what was
 // expected and the line at fault (a tab-indented line, a blank line where the space group
 // should stand, a COMMANDS block without its END COMMANDS, Nat out of range, an unknown Uni,
-// a number its field cannot hold, a pattern flag, a non-finite weighting coefficient); and the
-// weighting lines of several patterns with scheme 3, read and written in pattern order.
+// Nre below 0, a number its field cannot hold, a pattern flag, a non-finite weighting
+// coefficient); the weighting lines of several patterns with scheme 3, read and written in
+// pattern order; the data-file name written as read; no blank entry in the full name list.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +80,11 @@ TEST_F(Reader_Checks, RefusalsSayWhatWasExpectedAndNameTheLine) {
        {{"  5  0.10  1.00  1.00  1.00  1.00", "  123456  0.10  1.00  1.00  1.00  1.00"}},
        " => Number 1 of the line, 123456 does not fit its field (i3), field NCY",
        "  123456  0.10  1.00  1.00  1.00  1.00     10.0000   0.050000   120.0000   0.000   0.000"},
+      {"Nre below 0", "single_profile",
+       {{"   0   5   2   3   1   0   0   1   0   0   1   0   0   0   0   0   0   0   1",
+         "   0   5   2   3   1   0   0   1   0   0   1   0   0  -1   0   0   0   0   1"}},
+       " => The number of limit lines (Nre) cannot be negative",
+       "   0   5   2   3   1   0   0   1   0   0   1   0   0  -1   0   0   0   0   1"},
       {"a pattern flag beyond its two columns", "phases_integrated",
        {{"NPATT      2       1 1", "NPATT      2       1 100"}},
        " => The flag of pattern  2 on the NPATT line does not fit its field (i2): 0 excludes, 1 refines",

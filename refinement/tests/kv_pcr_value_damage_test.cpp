@@ -144,4 +144,62 @@ TEST_F(Value_Damage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
   EXPECT_GT(saved, 0);
 }
 
+// Every column of the job and output lines through values beyond those the layouts list: each
+// value is refused naming its line, or the file is saved into one that reads back to the same
+// model and writes the same bytes again.
+TEST_F(Value_Damage, CodedColumnsOfTheJobAndOutputLines) {
+  const std::string original = kv_test::fixture("rt_single_profile.pcr");
+  const std::string lines[] = {
+      "   0   5   2   3   1   0   0   1   0   0   1   0   0   0   0   0   0   0   1",
+      "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0"};
+  int faults = 0;
+  for (const std::string& line : lines)
+    for (std::size_t col = 0; col < line.size() / 4; ++col)
+      for (const int v : {-1, 3, 6, 11, 99}) {
+        std::string changed = line;
+        const std::string field = std::to_string(v);
+        changed.replace(col * 4, 4, std::string(4 - field.size(), ' ') + field);
+        const std::string text = kv_test::edited(original, {{line, changed}});
+        const std::string where = "column " + std::to_string(col + 1) + " = " + field + " of\n" + line;
+        if (faults > 8) return;
+        if (!read_file(text)) {
+          const std::vector<std::string> e = kv_test::error_lines();
+          if (kv::Run_Failed() || murv::findfmt_error_code == kv::Cell_Error_Code ||
+              murv::findfmt_error_code == kv::Constraint_Table_Error_Code)
+            continue;
+          if (e.empty() || e.back().rfind(" => Please check your input file at line: ", 0) != 0) {
+            ++faults;
+            ADD_FAILURE() << "refused without naming its line: " << testing::PrintToString(e) << "\n" << where;
+          }
+          continue;
+        }
+        kv::Pcr_Output out;
+        kv::Write_Pcr_Text(out, 5, 1);
+        if (out.failed()) {
+          ++faults;
+          ADD_FAILURE() << "accepted but not written: " << testing::PrintToString(kv_test::error_lines()) << "\n"
+                        << where;
+          continue;
+        }
+        const std::string f1 = out.text();
+        if (!read(f1)) {
+          ++faults;
+          ADD_FAILURE() << "saved into a file the reader refuses: " << testing::PrintToString(kv_test::error_lines())
+                        << "\n"
+                        << where;
+          continue;
+        }
+        SCOPED_TRACE(where);
+        const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const Whole_Model m2 = Whole_Model::take();
+        kv::Pcr_Output again;
+        kv::Write_Pcr_Text(again, 5, 1);
+        kv_test::expect_same_lines(again.text(), f1, "F2 against F1");
+        EXPECT_TRUE(read(again.text()));
+        kv_test::expect_same_whole_model(m2, Whole_Model::take());
+        if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != before) ++faults;
+      }
+  EXPECT_EQ(faults, 0);
+}
+
 }  // namespace
