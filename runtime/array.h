@@ -1,16 +1,35 @@
 // Arrays indexed as the library's formulas index them: per-dimension lower bounds, the first
 // index running fastest (column-major), bounds-checked when KV_BOUNDS_CHECK is set (debug and
 // sanitizer builds). Also a view on the leading block of a matrix and a 3x3 matrix type.
+//
+// Large arrays of numbers cost what the program touches of them, not their size: their
+// storage comes from the system as zero pages that are mapped when first written, so that
+// allocating one, or filling it with zeros, writes nothing (a run allocates its arrays for
+// the largest job, and a small job touches a few pages of them).
 #pragma once
 
 #include <array>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#define KV_ZERO_PAGES 1
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer watches heap blocks only: every block comes from the heap there.
+#undef KV_ZERO_PAGES
+#endif
 
 namespace fio {
 
@@ -19,6 +38,91 @@ inline constexpr bool bounds_checked = true;
 #else
 inline constexpr bool bounds_checked = false;
 #endif
+
+namespace detail {
+
+// Element types whose value-initialised state is all zero bits.
+template <class T>
+struct zero_is_default : std::bool_constant<std::is_arithmetic_v<T>> {};
+template <class T>
+struct zero_is_default<std::complex<T>> : std::is_floating_point<T> {};
+
+template <class T>
+bool zero_bits(const T& v) {
+  const T z{};
+  return std::memcmp(&v, &z, sizeof(T)) == 0;
+}
+
+// Blocks of this size and more are mapped from the system as zero pages.
+inline constexpr std::size_t Zero_Pages_Threshold = std::size_t(1) << 20;
+
+inline bool mapped_block(std::size_t bytes) {
+#ifdef KV_ZERO_PAGES
+  return bytes >= Zero_Pages_Threshold;
+#else
+  (void)bytes;
+  return false;
+#endif
+}
+
+inline void* allocate_zeroed(std::size_t bytes) {
+#ifdef KV_ZERO_PAGES
+  if (mapped_block(bytes)) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+  }
+#endif
+  void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+inline void free_zeroed(void* p, std::size_t bytes) noexcept {
+  if (mapped_block(bytes)) {
+#ifdef KV_ZERO_PAGES
+    ::munmap(p, bytes);
+#endif
+    return;
+  }
+  std::free(p);
+}
+
+// Zeros a block this allocator gave: a mapped block gives its pages back (they read as zero
+// and are mapped again when written), a heap block is cleared.
+inline void zero_block(void* p, std::size_t bytes) noexcept {
+#if defined(KV_ZERO_PAGES) && defined(__linux__)
+  // Private anonymous pages given back read as zero when next touched (Linux).
+  if (mapped_block(bytes) && ::madvise(p, bytes, MADV_DONTNEED) == 0) return;
+#endif
+  std::fill_n(static_cast<unsigned char*>(p), bytes, static_cast<unsigned char>(0));
+}
+
+// Storage that comes zeroed: value-initialising an element whose zero state is all zero bits
+// writes nothing.
+template <class T>
+struct Zeroed_Allocator {
+  using value_type = T;
+  Zeroed_Allocator() = default;
+  template <class U>
+  Zeroed_Allocator(const Zeroed_Allocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(allocate_zeroed(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { free_zeroed(p, n * sizeof(T)); }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    if constexpr (sizeof...(A) == 0 && zero_is_default<U>::value) return;  // already zero
+    else ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  template <class U>
+  friend bool operator==(const Zeroed_Allocator&, const Zeroed_Allocator<U>&) noexcept {
+    return true;
+  }
+};
+
+}  // namespace detail
 
 struct Bounds {
   int lo = 1;
@@ -52,7 +156,10 @@ class Array {
         throw std::length_error("array too large");
       n *= std::size_t(e);
     }
-    data_.assign(n, T{});
+    // Fresh storage: elements that are zero bits when value-initialised are not written.
+    Storage fresh;
+    fresh.resize(n);
+    data_.swap(fresh);
     lo_ = lo;
     ext_ = ext;
     allocated_ = true;
@@ -93,7 +200,15 @@ class Array {
   const T* data() const { return data_.data(); }
   std::span<T> flat() { return data_; }
   std::span<const T> flat() const { return data_; }
-  void fill(const T& v) { std::fill(data_.begin(), data_.end(), v); }
+  void fill(const T& v) {
+    if constexpr (detail::zero_is_default<T>::value) {
+      if (detail::zero_bits(v) && detail::mapped_block(size_bytes())) {
+        detail::zero_block(data_.data(), size_bytes());
+        return;
+      }
+    }
+    std::fill(data_.begin(), data_.end(), v);
+  }
 
   // Contiguous run of the first index at the given trailing indices (for R >= 2).
   template <class... I>
@@ -121,7 +236,8 @@ class Array {
     return off;
   }
 
-  std::vector<T> data_;
+  using Storage = std::vector<T, detail::Zeroed_Allocator<T>>;
+  Storage data_;
   std::array<int, R> lo_{};
   std::array<int, R> ext_{};
   bool allocated_ = false;

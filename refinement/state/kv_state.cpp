@@ -105,7 +105,9 @@ Param_State::Param_State() {
   Global_Numbers.allocate_extents({NGL, NPATT});
 }
 
-void Param_State::reset() { reset_record(*this); }
+// A fresh record: its arrays come from the system as zero pages (runtime/array.h), so the
+// reset costs what the last run touched of them, not the copy of a blank record (8 MB).
+void Param_State::reset() { *this = Param_State(); }
 
 Species_Table::Species_Table() {
   Sp_Coef.allocate_extents({N_FORM, N_SPE, NPATT});
@@ -114,7 +116,7 @@ Species_Table::Species_Table() {
   Scatt_Pair_F.allocate_extents({N_FORM, NPATT});
 }
 
-void Species_Table::reset() { reset_record(*this); }
+void Species_Table::reset() { *this = Species_Table(); }
 
 Model::Model()
     : Patterns(NPATT), Phases(NPHT), Phase_Patterns(std::size_t(NPHT * NPATT)), Atoms(NATS),

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -145,6 +146,50 @@ TEST(Array, ExtremeBoundsAreRefusedNotWrapped) {
   EXPECT_THROW(big.allocate_extents({1 << 30, 1 << 30, 1 << 30}), std::length_error);
   EXPECT_FALSE(big.allocated());
   EXPECT_EQ(a.extent(1), 2);
+}
+
+// Large arrays of numbers take zero pages from the system (allocation and a fill with zeros
+// write nothing); small ones and texts are written as before. Either way: zeros after
+// allocation and after a fill with zeros, the same storage after a fill, a negative zero kept,
+// and copies that hold the values.
+TEST(Array, ZeroedStorageSmallAndLarge) {
+  for (const int n : {10, 1 << 19}) {  // 40 bytes, 2 MB
+    SCOPED_TRACE(n);
+    Array<float, 2> a;
+    a.allocate_extents({n, 2});
+    auto zeros = [](const Array<float, 2>& x) {
+      for (const float v : x.flat())
+        if (v != 0.0f || std::signbit(v)) return false;
+      return true;
+    };
+    EXPECT_TRUE(zeros(a));
+    a(1, 1) = 1.5f;
+    a(n, 2) = -2.0f;
+    const Array<float, 2> copy = a;
+    EXPECT_EQ(copy(1, 1), 1.5f);
+    EXPECT_EQ(copy(n, 2), -2.0f);
+    const float* before = a.data();
+    a.fill(0.0f);
+    EXPECT_EQ(a.data(), before);
+    EXPECT_TRUE(zeros(a));
+    a(n / 2, 1) = 3.0f;  // written again after the fill
+    EXPECT_EQ(a(n / 2, 1), 3.0f);
+    a.fill(-0.0f);
+    EXPECT_TRUE(std::signbit(a(n, 2)));
+    a.fill(7.0f);
+    EXPECT_EQ(a(n, 1), 7.0f);
+    a.allocate_extents({n, 2});  // again after writes: zeros
+    EXPECT_TRUE(zeros(a));
+    EXPECT_EQ(copy(n, 2), -2.0f);  // the copy has storage of its own
+    Array<std::complex<float>, 1> c;
+    c.allocate_extents({n});
+    c(n) = {1.0f, -1.0f};
+    c.fill({});
+    EXPECT_EQ(c(n), std::complex<float>());
+    Array<FStr<4>, 1> t;
+    t.allocate_extents({n});
+    EXPECT_EQ(t(n).view(), "    ");
+  }
 }
 
 TEST(LineReader, RecordsCrLfBackspaceRewind) {
