@@ -8,6 +8,7 @@
 #include "refinement/data/kv_pattern_formats.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
+#include "runtime/format.h"
 
 namespace kv {
 
@@ -17,19 +18,19 @@ namespace {
 // writes one only for a TEMP heading line, and 9, 11 to 14 write none.
 constexpr std::array<Pattern_Format, 18> Formats{{
     {0, Read_Free_Format, true},
-    {1, nullptr, true},
-    {2, nullptr, false},
-    {3, nullptr, false},
-    {4, nullptr, true},
-    {-4, nullptr, true},
-    {5, nullptr, true},
-    {6, nullptr, true},
-    {7, nullptr, true},
-    {8, nullptr, true},
+    {1, Read_Two_Axis, true},
+    {2, Read_Dated_Numor, false},
+    {3, Read_Set_Numor, false},
+    {4, Read_Sigma_Lines, true},
+    {-4, Read_Dated_Scans, true},
+    {5, Read_Monitor_Heading, true},
+    {6, Read_Monitor_Pairs, true},
+    {7, Read_Triplets, true},
+    {8, Read_Sigma_Blocks, true},
     {9, nullptr, false},
     {10, Read_Xy_Sigma, false},
-    {11, nullptr, false},
-    {-11, nullptr, false},
+    {11, Read_Counting_Times, false},
+    {-11, Read_Counting_Times, false},
     {12, nullptr, false},
     {13, Read_Ins13_File, false},
     {14, nullptr, false},
@@ -65,6 +66,20 @@ void Read_Ins13_File(Pattern_Read& r) {
   if (it == Ins13_Formats.end()) Stop_Warning_Box(" => Unknown extension for Ins=13 data file: " + ext, 1);
   else if (it->read == nullptr) Stop_Warning_Box(" => Data files " + ext + " of format Ins=13 cannot be read by this build", 1);
   else it->read(r);
+}
+
+std::string next_data_line(Pattern_Read& r) {
+  std::string line;
+  if (!r.in.next(line)) intensity_file_error();
+  return line;
+}
+
+void read_layout(Pattern_Read& r, std::string_view fmt, std::span<const fio::InTarget> targets) {
+  if (!fio::read_items(r.in, fmt, targets).ok()) intensity_file_error();
+}
+
+void echo_heading_lines(Pattern_Read& r, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) r.listing << "   -> " << fio::trim_view(next_data_line(r)) << '\n';
 }
 
 }  // namespace kv

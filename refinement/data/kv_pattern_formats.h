@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/items.h"
 #include "runtime/line_reader.h"
 
 namespace kv {
@@ -49,8 +50,26 @@ std::span<const Extension_Format> ins13_formats();
 void Read_Free_Format(Pattern_Read& r);  // Ins 0
 void Read_Xy_Sigma(Pattern_Read& r);     // Ins 10
 void Read_Ins13_File(Pattern_Read& r);   // Ins 13, by extension
+void Read_Two_Axis(Pattern_Read& r);     // Ins 1: ten (counters, count) pairs a line
+void Read_Dated_Numor(Pattern_Read& r);  // Ins 2: 400 points at a step of 0.2
+void Read_Set_Numor(Pattern_Read& r);    // Ins 3: set, numor and ten instrument values
+void Read_Monitor_Pairs(Pattern_Read& r);  // Ins 6: title, step, monitors, pairs, end line
+void Read_Sigma_Lines(Pattern_Read& r);  // Ins 4: intensity and sigma lines in turn
+void Read_Dated_Scans(Pattern_Read& r);  // Ins -4: dated scans with a dead-time correction
+void Read_Monitor_Heading(Pattern_Read& r);  // Ins 5: heading, temperatures and monitors
+void Read_Triplets(Pattern_Read& r);     // Ins 7: (x, y, sigma) triplets
+void Read_Sigma_Blocks(Pattern_Read& r);  // Ins 8: a block of intensities, one of sigmas
+void Read_Counting_Times(Pattern_Read& r);  // Ins 11, -11: a counting time a point
 
 // ---- shared checks and stops ----
+
+// The next line of the data file; the end of the file stops as an unusable file.
+std::string next_data_line(Pattern_Read& r);
+// One fixed-layout read from the data file (records taken as the layout needs them); a
+// failure or the end of the file stops as an unusable file.
+void read_layout(Pattern_Read& r, std::string_view fmt, std::span<const fio::InTarget> targets);
+// Heading lines echoed to the listing, each after "   -> ".
+void echo_heading_lines(Pattern_Read& r, int32_t count);
 
 // The data file's name as opened: the data-file code and the stored extension.
 std::string data_file_name(int32_t n);
