@@ -27,11 +27,11 @@ constexpr std::array<Pattern_Format, 18> Formats{{
     {6, Read_Monitor_Pairs, true},
     {7, Read_Triplets, true},
     {8, Read_Sigma_Blocks, true},
-    {9, nullptr, false},
+    {9, Read_Uxd_File, false},
     {10, Read_Xy_Sigma, false},
     {11, Read_Counting_Times, false},
     {-11, Read_Counting_Times, false},
-    {12, nullptr, false},
+    {12, Read_Gsas_File, false},
     {13, Read_Ins13_File, false},
     {14, nullptr, false},
     {-14, nullptr, false},
@@ -39,11 +39,11 @@ constexpr std::array<Pattern_Format, 18> Formats{{
 
 // The spellings of each Ins 13 extension that are recognised; any other stops.
 constexpr std::array<Extension_Format, 19> Ins13_Formats{{
-    {".csv", nullptr},   {".CSV", nullptr},   {".Csv", nullptr},   {".CSv", nullptr},
-    {".udf", nullptr},   {".UDF", nullptr},   {".Udf", nullptr},   {".UDf", nullptr},
-    {".jcp", nullptr},   {".JCP", nullptr},   {".Jcp", nullptr},   {".JCp", nullptr},
-    {".XRDML", nullptr}, {".xrdml", nullptr}, {".Xrdml", nullptr}, {".XRdml", nullptr},
-    {".XRDml", nullptr}, {".XRDMl", nullptr}, {".xrdML", nullptr},
+    {".csv", Read_Csv_File},   {".CSV", Read_Csv_File},   {".Csv", Read_Csv_File},   {".CSv", Read_Csv_File},
+    {".udf", Read_Udf_File},   {".UDF", Read_Udf_File},   {".Udf", Read_Udf_File},   {".UDf", Read_Udf_File},
+    {".jcp", Read_Jcp_File},   {".JCP", Read_Jcp_File},   {".Jcp", Read_Jcp_File},   {".JCp", Read_Jcp_File},
+    {".XRDML", Read_Xrdml_File}, {".xrdml", Read_Xrdml_File}, {".Xrdml", Read_Xrdml_File}, {".XRdml", Read_Xrdml_File},
+    {".XRDml", Read_Xrdml_File}, {".XRDMl", Read_Xrdml_File}, {".xrdML", Read_Xrdml_File},
 }};
 
 }  // namespace

@@ -60,6 +60,16 @@ void Read_Monitor_Heading(Pattern_Read& r);  // Ins 5: heading, temperatures and
 void Read_Triplets(Pattern_Read& r);     // Ins 7: (x, y, sigma) triplets
 void Read_Sigma_Blocks(Pattern_Read& r);  // Ins 8: a block of intensities, one of sigmas
 void Read_Counting_Times(Pattern_Read& r);  // Ins 11, -11: a counting time a point
+void Read_Uxd_File(Pattern_Read& r);     // Ins 9
+void Read_Gsas_File(Pattern_Read& r);    // Ins 12: one bank
+void Read_Jcp_File(Pattern_Read& r);     // Ins 13, .jcp
+void Read_Udf_File(Pattern_Read& r);     // Ins 13, .udf
+void Read_Csv_File(Pattern_Read& r);     // Ins 13, .csv
+void Read_Xrdml_File(Pattern_Read& r);   // Ins 13, .xrdml
+// 1 + the number of words after the first: positions past the first column where a non-blank
+// follows a blank, up to the last non-blank character. An empty text gives 1.
+int32_t Count_Line_Words(std::string_view text);
+void Count_Line_Words(std::string_view text, int32_t& count);
 
 // ---- shared checks and stops ----
 
