@@ -2,7 +2,9 @@
 // pattern, from the installed Debian package) and on a 70000-point X,Y,sigma file read as it
 // stands and resampled to a constant step; beside each, xylib (Debian's libxy) reading the
 // same file as the peer: its DBWS reader for the free format, its text reader for the
-// X,Y,sigma points (xylib neither checks each line's layout nor resamples).
+// X,Y,sigma points (xylib neither checks each line's layout nor resamples). Also a one-record
+// XRDML scan of 50000 counts (xylib's XRDML reader beside it) and a 4000-channel GSAS RALF
+// bank (no peer reads GSAS).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -50,6 +52,8 @@ class Bench_Dir {
     write_xy("xy_plain.dat", "XYDATA\nh\nh\nh\nh\nh\n");
     write_xy("xy_inter.dat", "XYDATA\nINTER 1.0 1.0 1 0.0021\nh\nh\nh\nh\n");
     write_xy("xy_text.dat", "");
+    write_xrdml("scan.xrdml");
+    write_ralf("ralf.gsa");
   }
   ~Bench_Dir() {
     if (path_.empty()) return;
@@ -73,6 +77,29 @@ class Bench_Dir {
       x += 0.0015 + 0.001 * ((i * 7919) % 100) / 100.0;
     }
   }
+  // One scan of 50000 counts on a single record, under the <intensities> tag both readers know.
+  static void write_xrdml(const std::string& name) {
+    std::ofstream f(name);
+    f << "<?xml version=\"1.0\"?>\n<xrdMeasurements>\n<xrdMeasurement>\n<scan>\n<dataPoints>\n"
+      << "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>5.0</startPosition>\n"
+      << "<endPosition>105.0</endPosition>\n</positions>\n<intensities unit=\"counts\">";
+    for (int i = 0; i < 50000; ++i) f << (i ? " " : "") << 200 + (i * 7919) % 5000;
+    f << "</intensities>\n</dataPoints>\n</scan>\n</xrdMeasurement>\n</xrdMeasurements>\n";
+  }
+  // A GSAS RALF bank of 4000 channels: four (TOF, counts, sigma) triplets a record.
+  static void write_ralf(const std::string& name) {
+    std::ofstream f(name);
+    std::string bank = "BANK 1 4000 1000 RALF 32000 320 0 0 ALT";
+    bank.resize(80, ' ');
+    f << "title\n" << bank << "\n";
+    char field[32];
+    double tof = 32000;
+    for (int i = 0; i < 4000; ++i) {
+      std::snprintf(field, sizeof field, "%8.0f%7.4f%5.4f", tof, 1.0 + (i % 97) / 100.0, 0.1);
+      f << field << (i % 4 == 3 ? "\n" : "");
+      tof *= 1.0005;
+    }
+  }
   std::string path_;
   fs::path old_;
   bool has_pbso4_ = false;
@@ -84,17 +111,17 @@ Bench_Dir& dir() {
 }
 
 // A run of one pattern with the standard arrays, reading `code`.dat in format ins.
-void start_run(const char* code, int32_t ins) {
+void start_run(const char* code, int32_t ins, const char* ext = ".dat") {
   kv::reset_program_state();
   kv::front().File_Code(0) = "bench";
   kv::Allocate_Refinement_Arrays();
   kv::front().File_Code(1) = code;
-  kv::front().Data_File_Ext(1) = ".dat";
+  kv::front().Data_File_Ext(1) = ext;
   kv::pat(1).Ins = ins;
 }
 
-void read_pattern(benchmark::State& state, const char* code, int32_t ins) {
-  start_run(code, ins);
+void read_pattern(benchmark::State& state, const char* code, int32_t ins, const char* ext = ".dat") {
+  start_run(code, ins, ext);
   for (auto _ : state) {
     kv::Read_Pattern_Data(1);
     benchmark::DoNotOptimize(kv::data().YMAX(1));
@@ -121,6 +148,18 @@ void BM_Read_XY_Sigma_70000_Resampled(benchmark::State& state) {
 }
 BENCHMARK(BM_Read_XY_Sigma_70000_Resampled)->Unit(benchmark::kMillisecond);
 
+void BM_Read_Xrdml_50000_One_Record(benchmark::State& state) {
+  dir();
+  read_pattern(state, "scan", 13, ".xrdml");
+}
+BENCHMARK(BM_Read_Xrdml_50000_One_Record)->Unit(benchmark::kMillisecond);
+
+void BM_Read_Gsas_Ralf_4000(benchmark::State& state) {
+  dir();
+  read_pattern(state, "ralf", 12, ".gsa");
+}
+BENCHMARK(BM_Read_Gsas_Ralf_4000)->Unit(benchmark::kMicrosecond);
+
 #ifdef KV_HAVE_XYLIB
 void xylib_read(benchmark::State& state, const char* file, const char* format) {
   int points = 0;
@@ -146,6 +185,12 @@ void BM_Xylib_XY_Sigma_70000_Text(benchmark::State& state) {
   xylib_read(state, "xy_text.dat", "text");
 }
 BENCHMARK(BM_Xylib_XY_Sigma_70000_Text)->Unit(benchmark::kMillisecond);
+
+void BM_Xylib_Xrdml_50000_One_Record(benchmark::State& state) {
+  dir();
+  xylib_read(state, "scan.xrdml", "xrdml");
+}
+BENCHMARK(BM_Xylib_Xrdml_50000_One_Record)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -56,6 +56,7 @@ def xrdml():
     <usedWavelength intended="K-Alpha 1">
       <kAlpha1 unit="Angstrom">1.5405980</kAlpha1>
       <kAlpha2 unit="Angstrom">1.5444260</kAlpha2>
+      <kBeta unit="Angstrom">1.3922500</kBeta>
       <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>
     </usedWavelength>
     <scan appendNumber="0" mode="Continuous" scanAxis="Gonio" status="Completed">

@@ -33,8 +33,8 @@ constexpr std::array<Pattern_Format, 18> Formats{{
     {-11, Read_Counting_Times, false},
     {12, Read_Gsas_File, false},
     {13, Read_Ins13_File, false},
-    {14, nullptr, false},
-    {-14, nullptr, false},
+    {14, Read_Tof_Banks, false},
+    {-14, Read_Tof_Banks, false},
 }};
 
 // The spellings of each Ins 13 extension that are recognised; any other stops.

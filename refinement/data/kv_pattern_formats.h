@@ -61,6 +61,7 @@ void Read_Triplets(Pattern_Read& r);     // Ins 7: (x, y, sigma) triplets
 void Read_Sigma_Blocks(Pattern_Read& r);  // Ins 8: a block of intensities, one of sigmas
 void Read_Counting_Times(Pattern_Read& r);  // Ins 11, -11: a counting time a point
 void Read_Uxd_File(Pattern_Read& r);     // Ins 9
+void Read_Tof_Banks(Pattern_Read& r);    // Ins 14, -14: one bank of a time-of-flight file
 void Read_Gsas_File(Pattern_Read& r);    // Ins 12: one bank
 void Read_Jcp_File(Pattern_Read& r);     // Ins 13, .jcp
 void Read_Udf_File(Pattern_Read& r);     // Ins 13, .udf

@@ -219,8 +219,11 @@ TEST_F(Data_Files, GsasFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::optional<std::string> box = read_file(12, c.text, ".gsa", 1, 500);
-    if (c.box.empty()) EXPECT_EQ(box, std::nullopt);
-    else EXPECT_EQ(box, c.box);
+    if (c.box.empty()) {
+      EXPECT_EQ(box, std::nullopt);
+    } else {
+      EXPECT_EQ(box, c.box);
+    }
     EXPECT_EQ(kv::front().Units.find(kv::Unit_Data), nullptr);
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kv_data_test_support.h"
+#include "murvlib/tests/test_support.h"
 #include "refinement/data/kv_pattern_formats.h"
 #include "runtime/format.h"
 
@@ -344,6 +345,26 @@ TEST_F(Data_Formats, AnnouncedCountsAboveThePointLimit) {
     SCOPED_TRACE(ins);
     EXPECT_EQ(read_file(ins, text, 500), " Too many points");
     EXPECT_TRUE(has_line(shown(), " => Program can handle  500 points,  1001 points were input"));
+  }
+}
+
+// The card-image fields of these layouts read as gfortran reads them (blanks ignored, implied
+// decimals, short records padded), from tools/gen_card_image_fields.py.
+TEST(Card_Image_Fields, AsGfortranReadsThem) {
+  const auto rows = murv_test::read_tsv_file(murv_test::data_path("formats/card_image_fields.tsv"));
+  ASSERT_GT(rows.size(), 50u);
+  for (const std::vector<std::string>& r : rows) {
+    const std::string record = r[1].substr(1, r[1].size() - 2);  // the JSON string has no escapes
+    SCOPED_TRACE(r[0] + " [" + record + "]");
+    if (r[0][1] == 'i') {
+      int32_t k = -99;
+      ASSERT_TRUE(fio::read(std::string_view(record), r[0], k).ok());
+      EXPECT_EQ(k, std::stoi(r[2]));
+    } else {
+      float x = -99;
+      ASSERT_TRUE(fio::read(std::string_view(record), r[0], x).ok());
+      EXPECT_EQ(x, std::stof(r[2]));
+    }
   }
 }
 
