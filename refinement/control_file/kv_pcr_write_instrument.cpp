@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "refinement/state/kv_data.h"
+#include "refinement/state/kv_integrated.h"  // the bank angle kept while the run uses 2 sin theta
 #include "refinement/state/kv_model.h"
 #include "refinement/control_file/kv_pcr_output.h"
 #include "refinement/control_file/kv_pcr_write_detail.h"
@@ -41,7 +42,7 @@ void write_offset_terms(Pcr_Output& out, int32_t p, const char* head1, const cha
   out.put("(a,a,i2)", head1, head2, p);
   fio::OutItems items;
   for (int32_t s = GS_Zero; s <= GS_Dtt2; ++s) items << gv(s, p) << gc(s, p);
-  items << pat(p).Two_Theta_Bank;
+  items << Bank_Angle_To_Write(p);
   if (pat(p).MORE != 0) {
     items << 0.0f << pat(p).MORE;
     fmt += ",f8.2,i4";

@@ -12,6 +12,7 @@
 
 #include "murvlib/murv_math_3d.h"  // Vec3f, Vec3i
 #include "runtime/array.h"         // fio::Mat3f
+#include "runtime/format.h"        // fio::line
 
 namespace kv {
 
@@ -67,6 +68,18 @@ void reset_reflection_services();
 
 // The Thompson-Cox-Hastings total width and mixing, the stand-in of Pv_Fwhm_Eta.
 void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta);
+
+// ---- the listing and the stop of the producers ---------------------------------------------
+
+// One line of the run's listing (unit 7), when it is open.
+void Listing_Line(std::string_view line);
+// The records of a format on the listing.
+template <class... A>
+void Listing_Fmt(std::string_view fmt, const A&... a) {
+  Listing_Line(fio::line(fmt, a...));
+}
+// Shows the text in the stop box, which ends the run.
+[[noreturn]] void Stop_Run(std::string_view box);
 
 // ---- Lorentz, polarisation and absorption factor --------------------------------------------
 
@@ -131,11 +144,23 @@ struct Reflection_Identity {
   int32_t ivk = 0;    // vector number, 0 for a reflection of the lattice
 };
 
+// The preferred-orientation routine of the pattern's kind for row i (intensity 0, no
+// derivatives), which sets CORR(i, p); false for the kinds without one (Q and 1/d).
+bool Row_Correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
+                    const Reflection_Position& pos);
+
+// How a row entered the list: generated, or read from a reflection file. A read row takes the
+// whole strain term as Gaussian, has the layer term in every width, a profile-11 right half
+// without strain and size, no propagation-vector multiplier in REFS(i,3), and its starting
+// intensity (Irf 1) always from the observed pattern.
+enum class Row_Form { Generated, Read_File };
+
 // Sets up row i of pattern p for entry w of v: code word, multiplicity, vector number,
 // special-reflection link, intensity factor, instrumental terms, widths and, for a
 // profile-matching phase, the starting intensity. pos is Reflection_Entry_Position's result.
 void Set_Up_Reflection_Row(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
-                           const Reflection_Position& pos, const Reflection_Identity& id);
+                           const Reflection_Position& pos, const Reflection_Identity& id,
+                           Row_Form form = Row_Form::Generated);
 
 // ---- sorting and generation ----------------------------------------------------------------------
 
@@ -153,5 +178,16 @@ std::string Magnetic_Parent_Symbol(std::string_view letter, std::string_view lau
 // Builds, sorts and counts the block of phase ph in pattern p from its symmetry, cell and the
 // pattern's range, and writes the report to the listing.
 void Generate_Reflections(int32_t p, int32_t maxreflx, int32_t ph);
+
+// Reads the block of phase ph in pattern p from its reflection file (FILE_HKL, else the run's
+// reflection file of kind 6), sets up every row inside the pattern's range and sorts the block.
+// Bad input stops the run through the stop box.
+void Read_Reflection_File(int32_t p, int32_t maxreflx, int32_t ph);
+
+// Generates the primary reflections of phase ph for integrated data (the simulation mode): the
+// reflections of pattern p's 2theta range at the wavelength of the phase's integrated-intensity
+// file, with satellites, parked at the top rows of the pattern below the earlier phases'
+// integrated rows. ub, when given, is the phase's orientation matrix, nine reals by columns.
+void Generate_Reflections_Int(int32_t maxreflx, int32_t ph, const float* ub = nullptr, int32_t p = 1);
 
 }  // namespace kv

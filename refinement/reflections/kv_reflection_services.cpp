@@ -2,8 +2,11 @@
 // modules, with the stand-ins that run until those modules bind their routines.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "refinement/reflections/kv_reflection_lists.h"
+#include "refinement/state/kv_run.h"
+#include "runtime/errors.h"
 
 namespace kv {
 
@@ -38,5 +41,14 @@ Reflection_Services& reflection_services() {
 }
 
 void reset_reflection_services() { reflection_services() = stand_ins(); }
+
+void Listing_Line(std::string_view line) {
+  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
+}
+
+void Stop_Run(std::string_view box) {
+  Stop_Warning_Box(box, 1);
+  throw fio::ProgramStop(std::string(box), 1);  // not reached: the box stops the run
+}
 
 }  // namespace kv

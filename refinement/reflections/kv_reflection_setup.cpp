@@ -90,6 +90,7 @@ void instrumental_terms(int32_t p, int32_t w, int32_t i, const Reflection_Positi
 struct Broadening {
   float S = 0, FL = 0;
   Layer_Terms layer;
+  bool read_file = false;  // the row comes from a reflection file (Row_Form::Read_File)
 };
 
 // The time-of-flight variance and Lorentzian gamma (with or without the layer term).
@@ -151,7 +152,9 @@ void widths_profile7(int32_t p, int32_t ph, int32_t w, int32_t i, const Reflecti
   const Pattern_Controls& c = pat(p);
   const float xi = pv(ph, PS_LStrain, p), gs = pv(ph, PS_GauSiz, p);
   const float U = R.Cag_U(w, p), V = R.Cag_V(w, p), W = R.Cag_W(w, p), X = R.Cag_X(p), Y = R.Cag_Y(p);
-  const float strain_g = (1.0f - xi) * (1.0f - xi) * b.S, strain_l = xi * root(b.S);
+  // A row read from a reflection file takes the whole strain term as Gaussian.
+  const float strain_g = b.read_file ? b.S : (1.0f - xi) * (1.0f - xi) * b.S;
+  const float strain_l = b.read_file ? 0.0f : xi * root(b.S);
   float hg = 0, hl = 0;
   if (c.Uni == Uni_Cw) {
     const float cos2 = pos.costh * pos.costh;
@@ -189,17 +192,23 @@ void widths_other(int32_t p, int32_t ph, int32_t w, int32_t i, const Reflection_
     case Uni_Cw: {
       const float cos2 = pos.costh * pos.costh;
       float h2 = (S + U) * pos.tan2 + V * pos.tanth + W + gs / cos2;
+      if (b.read_file) {  // the layer term is part of the width of a row read from a file
+        const float lc = b.layer.L * 114.59156f * c.Lambda_Pair(w);
+        h2 += lc * lc / cos2;
+      }
       if (npr == 11 && pos.P <= 90.0f) h2 += pv(ph, PS_Shp1, p) / pos.tan2;
       A.REFS(i, 1, p) = root(h2);
       if (npr == 11) {
-        float r2 = (pv(ph, PS_Ur, p) + S) * pos.tan2 + pv(ph, PS_Vr, p) * pos.tanth + pv(ph, PS_Wr, p) + gs / cos2;
+        float r2 = b.read_file ? pv(ph, PS_Ur, p) * pos.tan2 + pv(ph, PS_Vr, p) * pos.tanth + pv(ph, PS_Wr, p)
+                               : (pv(ph, PS_Ur, p) + S) * pos.tan2 + pv(ph, PS_Vr, p) * pos.tanth + pv(ph, PS_Wr, p) +
+                                     gs / cos2;
         if (pos.P > 90.0f) r2 += pv(ph, PS_Shp2, p) / pos.tan2;
         A.HALFL(i, p) = root(r2);
       }
       break;
     }
     case Uni_Tof:
-      tof_widths(p, ph, i, pos, b, false);
+      tof_widths(p, ph, i, pos, b, b.read_file);
       tof_shape(p, ph, i, pos);
       break;
     case Uni_Energy:
@@ -254,15 +263,7 @@ void starting_intensity(int32_t p, int32_t ph, int32_t w, int32_t i, const murv:
     A.FF(i, p) = svc.Sfac_Nuclear({p, i, ph, f.Nsym, f.Nat, offset, f.Cen, v, s * s});
     return;
   }
-  const float rd2 = 1.0f / (pos.d * pos.d), s2 = s * s;
-  const fio::Mat3f M = Phase_Metric(ph, p);
-  float y = 0.0f;
-  switch (pat(p).Uni) {
-    case Uni_Cw: Pref_Orient_Cw(p, w, i, ph, rd2, s2, v, M, pos.sin2, y, 0); break;
-    case Uni_Tof: Pref_Orient_Tof(p, i, ph, rd2, s2, v, M, y, 0); break;
-    case Uni_Energy: Pref_Orient_Ed(p, i, ph, rd2, s2, v, M, y, 0); break;
-    default: break;
-  }
+  Row_Correction(p, ph, w, i, v, s, pos);
   const Pattern_Points pts = svc.Points(p);
   float net = 0.0f;
   if (pts.npts >= 1) {
@@ -275,7 +276,36 @@ void starting_intensity(int32_t p, int32_t ph, int32_t w, int32_t i, const murv:
   A.FF(i, p) = den != 0.0f ? top / den : top;
 }
 
+// The starting intensity of a profile-matching row read from a reflection file without
+// intensities: always from the observed pattern, with the wavelength's intensity ratio.
+void starting_intensity_read(int32_t p, int32_t ph, int32_t w, int32_t i, const Reflection_Position& pos, float lpa) {
+  Refinement_Arrays& A = arrays();
+  const Pattern_Points pts = reflection_services().Points(p);
+  float net = 0.0f;
+  if (pts.npts >= 1) {
+    const int32_t j = point_at(p, pos.P, pts);
+    net = std::fabs(A.Y(j, p) - A.BK(j, p));
+  }
+  const float K = intensity_scale(p, ph, pos, pts.npts);
+  const float top = std::max(net * A.REFS(i, 1, p) / std::max(K, 1.0f), 0.001f) * pat(p).Lambda_Weight(w);
+  const float den = float(A.MLT(i, p)) * lpa * pv(ph, PS_Scale, p);
+  A.FF(i, p) = den != 0.0f ? top / den : top;
+}
+
 }  // namespace
+
+bool Row_Correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
+                    const Reflection_Position& pos) {
+  const float rd2 = 1.0f / (pos.d * pos.d), s2 = s * s;
+  const fio::Mat3f M = Phase_Metric(ph, p);
+  float y = 0.0f;
+  switch (pat(p).Uni) {
+    case Uni_Cw: Pref_Orient_Cw(p, w, i, ph, rd2, s2, v, M, pos.sin2, y, 0); return true;
+    case Uni_Tof: Pref_Orient_Tof(p, i, ph, rd2, s2, v, M, y, 0); return true;
+    case Uni_Energy: Pref_Orient_Ed(p, i, ph, rd2, s2, v, M, y, 0); return true;
+    default: return false;
+  }
+}
 
 Reflection_Position Reflection_Entry_Position(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v,
                                               float s) {
@@ -346,8 +376,9 @@ Reflection_Position Reflection_Entry_Position(int32_t p, int32_t ph, int32_t w, 
 }
 
 void Set_Up_Reflection_Row(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
-                           const Reflection_Position& pos, const Reflection_Identity& id) {
+                           const Reflection_Position& pos, const Reflection_Identity& id, Row_Form form) {
   Refinement_Arrays& A = arrays();
+  const bool read_file = form == Row_Form::Read_File;
   const Reflection_Services& svc = reflection_services();
   A.IREFS(i, p) = Irefs_Code(ph, w, id.hkl[0], id.hkl[1], id.hkl[2]);
   A.MLT(i, p) = id.mult;
@@ -363,14 +394,17 @@ void Set_Up_Reflection_Row(int32_t p, int32_t ph, int32_t w, int32_t i, const mu
   b.S = svc.STRAIN(p, i, v, ph, rd2, kv::ph(ph).Strain_Model);
   b.FL = svc.Aniso_Size_Broadening(p, i, w, v, ph, rd2);
   b.layer = layer_terms(ph, v, pos.d);
+  b.read_file = read_file;
   if (php(ph, p).Npr == 7) widths_profile7(p, ph, w, i, pos, b);
   else widths_other(p, ph, w, i, pos, b);
   const Phase_Controls& f = kv::ph(ph);
-  const float mk = f.Eff_Moment && f.Minus_K_Added == "Y" ? float(f.Nvk) : 1.0f;
+  const float mk = !read_file && f.Eff_Moment && f.Minus_K_Added == "Y" ? float(f.Nvk) : 1.0f;
   A.REFS(i, 2, p) = pos.bare;
   A.REFS(i, 3, p) = b.layer.f * lpa * mk;
   A.REFS(i, 4, p) = pos.refs4;
-  if (std::abs(f.Jbt) == 2) starting_intensity(p, ph, w, i, v, s, pos, lpa);
+  if (std::abs(f.Jbt) != 2) return;
+  if (!read_file) starting_intensity(p, ph, w, i, v, s, pos, lpa);
+  else if (php(ph, p).Irf == 1) starting_intensity_read(p, ph, w, i, pos, lpa);
 }
 
 }  // namespace kv

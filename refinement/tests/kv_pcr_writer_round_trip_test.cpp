@@ -4,6 +4,7 @@
 // case each; the destination, its replacement and its failures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "kv_pcr_model_support.h"
 #include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_integrated.h"
 #include "refinement/control_file/kv_pcr_output.h"
 #include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/state/kv_state.h"
@@ -62,6 +64,20 @@ TEST_F(Pcr_Round_Trip, NormalFormFilesComeBackByteForByte) {
     const std::string f0 = kv_test::fixture(name);
     EXPECT_EQ(split_lines(round_trip(f0)), split_lines(f0));
   }
+}
+
+// The integrated-intensity reader of time-of-flight clusters holds 2 sin(theta_B) in the
+// pattern's bank angle for the run; the writer puts back the angle the control file gave.
+TEST_F(Pcr_Round_Trip, BankAngleHeldForTheRunIsWrittenBack) {
+  const std::string f0 = kv_test::fixture("rt_multi.pcr");
+  ASSERT_TRUE(read(f0)) << testing::PrintToString(kv_test::error_lines());
+  kv::Integrated_State& s = kv::integrated();
+  s.TwoTheta_Bank_Saved(2) = pat(2).Two_Theta_Bank;
+  s.TwoTheta_Bank_Held(2) = 1;
+  pat(2).Two_Theta_Bank = 2.0f * std::sin(72.5f * 0.017453293f);
+  EXPECT_EQ(split_lines(write_text()), split_lines(f0));
+  s.TwoTheta_Bank_Held(2) = 0;  // the run's value itself would not be the user's
+  EXPECT_NE(split_lines(write_text()), split_lines(f0));
 }
 
 TEST_F(Pcr_Round_Trip, DecodedCodesWriteTheSameBytes) {
