@@ -73,6 +73,14 @@ class Plot {
   bool log_x() const { return lx_; }
   bool log_y() const { return ly_; }
   gfx::Box plot_box() const { return box_; }
+  // Selects the plot's area and units on the graphics state, clipped to the plot area or
+  // not, for drawing in data units; the graphics state it draws through.
+  void select(bool clip) { with_clip(clip); }
+  gfx::Graphics& graphics() { return g_; }
+  double units_x1() const { return ux1_; }
+  double units_x2() const { return ux2_; }
+  double units_y1() const { return uy1_; }
+  double units_y2() const { return uy2_; }
 
   void markers(const std::vector<double>& xs, const std::vector<double>& ys, int32_t colour, gfx::Marker m,
                double size);
