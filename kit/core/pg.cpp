@@ -2,8 +2,10 @@
 // state, so every target and writer gets the same commands.
 #include "kit/core/pg.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "kit/core/dialog_model.h"
 #include "kit/core/text_out.h"
@@ -43,6 +45,66 @@ TitlePlace title_place(std::string_view letter) {
   if (letter == "9") return TitlePlace::Rotated;
   if (letter == "C" || letter.empty()) return TitlePlace::Centre;
   usage_error("unknown title placing \"" + std::string(letter) + "\"");
+}
+
+std::optional<YTitleCode> y_title_code(std::string_view code) {
+  if (code.empty() || code == "--") return std::nullopt;
+  YTitleCode c;
+  if (code.size() == 2) {
+    bool row_ok = true, turn_ok = true;
+    switch (code[0]) {
+      case 'T': c.row = TitleRow::Top; break;
+      case 'C': c.row = TitleRow::Centre; break;
+      case 'B': c.row = TitleRow::Bottom; break;
+      default: row_ok = false;
+    }
+    switch (code[1]) {
+      case 'V': c.turn = TitleTurn::Upright; break;
+      case 'R': c.turn = TitleTurn::Clockwise; break;
+      case '9': c.turn = TitleTurn::Anticlockwise; break;
+      default: turn_ok = false;
+    }
+    if (row_ok && turn_ok) return c;
+  }
+  usage_error("unknown y title code \"" + std::string(code) + "\"");
+}
+
+NumberFormat number_format(std::string_view text) {
+  NumberFormat f;
+  if (text.empty() || text == "*") return f;
+  auto bad = [&]() { return std::invalid_argument("unknown number format \"" + std::string(text) + "\""); };
+  char k = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (k != 'F' && k != 'E' && k != 'I') throw bad();
+  f.kind = k;
+  std::string_view rest = text.substr(1);
+  auto number = [&](std::string_view digits) {
+    if (digits.empty() || digits.size() > 2) throw bad();
+    int32_t v = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') throw bad();
+      v = v * 10 + (c - '0');
+    }
+    return v;
+  };
+  auto dot = rest.find('.');
+  f.width = number(rest.substr(0, dot));
+  if (dot != std::string_view::npos) f.decimals = number(rest.substr(dot + 1));
+  else if (k != 'I') throw bad();
+  if (k == 'I' && dot != std::string_view::npos) throw bad();
+  return f;
+}
+
+std::string format_number(double value, const NumberFormat& f, double step) {
+  char buf[96];
+  switch (f.kind) {
+    case 'F': std::snprintf(buf, sizeof buf, "%*.*f", f.width, f.decimals, value); break;
+    case 'E': std::snprintf(buf, sizeof buf, "%*.*E", f.width, f.decimals, value); break;
+    case 'I': std::snprintf(buf, sizeof buf, "%*.0f", f.width, std::round(value) == 0 ? 0.0 : std::round(value)); break;
+    default: return tick_label(value, step);
+  }
+  std::string s = buf;
+  auto b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
 }
 
 double tick_step(double lo, double hi, int32_t wanted) {
@@ -269,7 +331,7 @@ void Plot::x_axis(double at, std::string_view options, int32_t colour) {
   if (o.numbers) {
     for (double v : major) {
       gfx::Pt p = g_.to_target(tx(v), y);
-      g_.text(tx(v), g_.to_user({p.x, baseline}).y, lx_ ? log_label(v) : tick_label(v, step));
+      g_.text(tx(v), g_.to_user({p.x, baseline}).y, lx_ ? log_label(v) : format_number(v, fmt_, step));
     }
     label_bottom_ = baseline - 0.22 * ch_;
   } else {
@@ -301,7 +363,7 @@ void Plot::y_axis(double at, std::string_view options, int32_t colour) {
   std::size_t widest = 0;
   if (o.numbers) {
     for (double v : major) {
-      std::string label = ly_ ? log_label(v) : tick_label(v, step);
+      std::string label = ly_ ? log_label(v) : format_number(v, fmt_, step);
       widest = std::max(widest, label.size());
       gfx::Pt p = g_.to_target(x, ty(v));
       g_.text(g_.to_user({right, p.y}).x, g_.to_user({right, p.y - 0.36 * ch_}).y, label);
@@ -352,6 +414,45 @@ void Plot::y_title(const std::string& text, std::string_view place, int32_t colo
     g_.justify(gfx::Justify::Right);
     g_.rotation(0);
     g_.text(g_.to_user({right, 0}).x, mid, text);
+  }
+  g_.rotation(0);
+  g_.justify(gfx::Justify::Left);
+}
+
+void Plot::y_title_coded(const std::string& text, std::string_view code, int32_t colour) {
+  std::optional<YTitleCode> c = y_title_code(code);
+  if (!c) return;
+  with_clip(false);
+  g_.colour_rgb(colour);
+  g_.char_size(cw_, ch_);
+  const double aspect = g_.current().list.aspect;
+  const double left = label_left_ >= 0 ? label_left_ : box_.x1 - tick_width() - 0.008 / aspect - 5 * char_w();
+  const double ascent = 0.76 * ch_, descent = 0.24 * ch_, gap = 0.008 / aspect;
+  const double top = box_.y2, bottom = box_.y1, mid = (box_.y1 + box_.y2) / 2;
+  auto user = [&](double fx, double fy) { return g_.to_user({fx, fy}); };
+  if (c->turn == TitleTurn::Upright) {
+    // Level text ending left of the numbers, its top at the top, its middle at the
+    // middle or its baseline at the bottom of the axis.
+    double right = std::max(left - gap, static_cast<double>(gfx::text_length(text)) * char_w());
+    double base = c->row == TitleRow::Top ? top - ascent : c->row == TitleRow::Centre ? mid - 0.36 * ch_ : bottom;
+    g_.justify(gfx::Justify::Right);
+    g_.rotation(0);
+    gfx::Pt p = user(right, base);
+    g_.text(p.x, p.y, text);
+  } else {
+    // Turned anticlockwise the text reads upwards and its glyphs rise to the left of the
+    // baseline; turned clockwise it reads downwards with the glyphs to the right.
+    const bool up = c->turn == TitleTurn::Anticlockwise;
+    const double a = ascent / aspect, d = descent / aspect;
+    double base = up ? std::max(left - gap - d, a + 0.004 / aspect) : std::max(left - gap - a, 0.004 / aspect);
+    gfx::Justify j = gfx::Justify::Centre;
+    if (c->row == TitleRow::Top) j = up ? gfx::Justify::Right : gfx::Justify::Left;
+    if (c->row == TitleRow::Bottom) j = up ? gfx::Justify::Left : gfx::Justify::Right;
+    double along = c->row == TitleRow::Top ? top : c->row == TitleRow::Bottom ? bottom : mid;
+    g_.justify(j);
+    g_.rotation(up ? 90 : -90);
+    gfx::Pt p = user(base, along);
+    g_.text(p.x, p.y, text);
   }
   g_.rotation(0);
   g_.justify(gfx::Justify::Left);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,31 @@ LogTicks log_ticks(double lo, double hi);
 std::string log_label(double value);
 // A tick's number as the axis writes it: as many decimals as the step needs.
 std::string tick_label(double value, double step);
+
+// The Y-title placement codes "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR" and "B9": the
+// first letter puts the title at the top, centre or bottom of the axis, the second sets it
+// upright (V), turned a quarter clockwise (R) or a quarter anticlockwise (9). "--" and ""
+// mean no title (nullopt); other codes are a programming error.
+enum class TitleRow { Top, Centre, Bottom };
+enum class TitleTurn { Upright, Clockwise, Anticlockwise };
+struct YTitleCode {
+  TitleRow row = TitleRow::Centre;
+  TitleTurn turn = TitleTurn::Anticlockwise;
+  bool operator==(const YTitleCode&) const = default;
+};
+std::optional<YTitleCode> y_title_code(std::string_view code);
+
+// A number format for axis numbers, as the programs write them: "F8.3" fixed with 3
+// decimals, "E10.3" exponent form with 3 decimals, "I5" whole numbers, "" (or "*") the
+// axis's own choice by its step. The width is a minimum; numbers are drawn trimmed.
+// Other texts throw std::invalid_argument.
+struct NumberFormat {
+  char kind = 0;  // 0, 'F', 'E' or 'I'
+  int32_t width = 0, decimals = 0;
+  bool operator==(const NumberFormat&) const = default;
+};
+NumberFormat number_format(std::string_view text);
+std::string format_number(double value, const NumberFormat& format, double step);
 
 struct LegendEntry {
   std::string text;
@@ -98,6 +124,10 @@ class Plot {
   void y_axis(double at, std::string_view options, int32_t colour);
   void x_title(const std::string& text, std::string_view place, int32_t colour);
   void y_title(const std::string& text, std::string_view place, int32_t colour);
+  // The y title by its placement code ("TV" ... "B9"); "--" draws none.
+  void y_title_coded(const std::string& text, std::string_view code, int32_t colour);
+  // The format of the numbers of axes drawn afterwards (linear axes).
+  void numbers(const NumberFormat& format) { fmt_ = format; }
   // A legend box with its top left corner at (x, y) in fractions of the target.
   void legend(const std::vector<LegendEntry>& entries, double x, double y);
 
@@ -128,6 +158,7 @@ class Plot {
   double ux1_ = 0, uy1_ = 0, ux2_ = 1, uy2_ = 1;
   bool clip_ = true;
   double cw_ = 0.01, ch_ = 0.03;
+  NumberFormat fmt_;
 };
 
 }  // namespace kit::pg
