@@ -34,8 +34,6 @@
 namespace quendale {
 
 using murv::Vec3f;
-using murv::operator+;
-using murv::operator-;
 
 template <class... A>
 void put(std::ostream& os, std::string_view fmt, const A&... a) {

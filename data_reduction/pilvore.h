@@ -24,10 +24,6 @@ namespace pilvore {
 
 using murv::Vec3f;
 using murv::Vec3i;
-// The library's vector sums, differences and scalar multiples.
-using murv::operator+;
-using murv::operator-;
-using murv::operator*;
 
 // ==== Codes and limits ===================================================================
 

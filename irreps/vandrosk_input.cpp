@@ -9,9 +9,6 @@
 
 namespace vdk {
 
-using murv::operator+;
-using murv::operator-;
-
 namespace {
 
 // Writes the lines of an input fault to the listing and the console, then stops.

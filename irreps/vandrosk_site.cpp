@@ -12,9 +12,6 @@
 
 namespace vdk {
 
-using murv::operator+;
-using murv::operator-;
-
 namespace {
 
 const std::string equals_rule(80, '=');

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <complex>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -17,41 +18,63 @@ namespace murv {
 
 // ==== Module state: tolerance and error state ===========================================
 
-// Three-component vectors (1, 2, 3 = x, y, z stored at [0], [1], [2]).
+// Three-component vectors (1, 2, 3 = x, y, z stored at [0], [1], [2]). The type is the
+// runtime's, which carries the algebra (sums, scalar multiples, dot and cross products) as
+// hidden friends; matrix products (Mat3 . Mat3, Mat3 . Vec3), sums and transposes come with
+// fio::Mat3.
 template <class T>
-using Vec3 = std::array<T, 3>;
+using Vec3 = fio::Vec3<T>;
 using Vec3i = Vec3<int32_t>;
 using Vec3f = Vec3<float>;
 using Vec3d = Vec3<double>;
 using Vec3cf = Vec3<std::complex<float>>;
 using Vec3cd = Vec3<std::complex<double>>;
 
-// Component-wise sum and difference, a scalar multiple, and the dot product
-// a1 b1 + a2 b2 + a3 b3 summed in that order. Matrix products (Mat3 . Mat3, Mat3 . Vec3),
-// sums and transposes come with fio::Mat3.
-template <class T>
-constexpr Vec3<T> operator+(const Vec3<T>& a, const Vec3<T>& b) {
-  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+// The same algebra under the library's names, for code that calls murv::dot(a, b) or
+// combines plain std::array<T, 3> values: each gives what the vector's own operation gives.
+// The argument types are deduced as they stand, so these never compete with the hidden
+// friends (a tie goes to the friend, which computes the same).
+template <class A>
+concept Three_Vector = requires { typename A::value_type; } &&
+                       std::derived_from<A, std::array<typename A::value_type, 3>>;
+template <class A, class B>
+concept Three_Vectors = Three_Vector<A> && Three_Vector<B> &&
+                        std::same_as<typename A::value_type, typename B::value_type>;
+
+template <class A, class B>
+  requires Three_Vectors<A, B>
+constexpr Vec3<typename A::value_type> operator+(const A& a, const B& b) {
+  return Vec3<typename A::value_type>(a) + Vec3<typename A::value_type>(b);
 }
-template <class T>
-constexpr Vec3<T> operator-(const Vec3<T>& a, const Vec3<T>& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+template <class A, class B>
+  requires Three_Vectors<A, B>
+constexpr Vec3<typename A::value_type> operator-(const A& a, const B& b) {
+  return Vec3<typename A::value_type>(a) - Vec3<typename A::value_type>(b);
 }
-template <class T>
-constexpr Vec3<T> operator-(const Vec3<T>& a) {
-  return {-a[0], -a[1], -a[2]};
+template <class A>
+  requires Three_Vector<A>
+constexpr Vec3<typename A::value_type> operator-(const A& a) {
+  return -Vec3<typename A::value_type>(a);
 }
-template <class T>
-constexpr Vec3<T> operator*(const Vec3<T>& a, T s) {
-  return {a[0] * s, a[1] * s, a[2] * s};
+template <class A>
+  requires Three_Vector<A>
+constexpr Vec3<typename A::value_type> operator*(const A& a, typename A::value_type s) {
+  return Vec3<typename A::value_type>(a) * s;
 }
-template <class T>
-constexpr Vec3<T> operator*(T s, const Vec3<T>& a) {
-  return {s * a[0], s * a[1], s * a[2]};
+template <class A>
+  requires Three_Vector<A>
+constexpr Vec3<typename A::value_type> operator*(typename A::value_type s, const A& a) {
+  return s * Vec3<typename A::value_type>(a);
 }
-template <class T>
-constexpr T dot(const Vec3<T>& a, const Vec3<T>& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+template <class A, class B>
+  requires Three_Vectors<A, B>
+constexpr typename A::value_type dot(const A& a, const B& b) {
+  return dot(Vec3<typename A::value_type>(a), Vec3<typename A::value_type>(b));
+}
+template <class A, class B>
+  requires Three_Vectors<A, B>
+constexpr Vec3<typename A::value_type> cross(const A& a, const B& b) {
+  return cross(Vec3<typename A::value_type>(a), Vec3<typename A::value_type>(b));
 }
 
 struct Math_3d_State {

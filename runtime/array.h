@@ -1,6 +1,7 @@
 // Arrays indexed as the library's formulas index them: per-dimension lower bounds, the first
 // index running fastest (column-major), bounds-checked when KV_BOUNDS_CHECK is set (debug and
-// sanitizer builds). Also a view on the leading block of a matrix and a 3x3 matrix type.
+// sanitizer builds). Also a view on the leading block of a matrix, and the three-component
+// vector and 3x3 matrix types of the 3-D algebra.
 //
 // Large arrays of numbers cost what the program touches of them, not their size: their
 // storage comes from the system as zero pages that are mapped when first written, so that
@@ -18,6 +19,7 @@
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -269,7 +271,57 @@ class MatrixView {
   int rows_, cols_, ld_;
 };
 
-// A 3x3 matrix, 1-based (i, j), stored column by column as binary images lay it out.
+// A three-component vector, x, y, z at [0], [1], [2]: a std::array<T, 3> with the vector
+// algebra as hidden friends, so that a + b, s * a, dot(a, b) and cross(a, b) are found by
+// argument-dependent lookup from any namespace. It is built from three components, {x, y, z},
+// or from a std::array<T, 3>, and is one wherever a std::array<T, 3> is expected; its layout
+// is the array's (three contiguous components, trivially copyable).
+//
+// Every operation computes component by component in T, sums in the order x, y, z and
+// converts nothing, so an expression gives the same bits as the loop it replaces.
+template <class T>
+struct Vec3 : std::array<T, 3> {
+  using Base = std::array<T, 3>;
+
+  Vec3() = default;
+  constexpr Vec3(T x, T y, T z) : Base{x, y, z} {}
+  constexpr Vec3(const Base& a) : Base(a) {}
+  // Component by component from another component type, as T(x), T(y), T(z).
+  template <class U>
+  explicit constexpr Vec3(const Vec3<U>& o) : Base{T(o[0]), T(o[1]), T(o[2])} {}
+
+  constexpr Vec3& operator+=(const Vec3& b) {
+    for (std::size_t i = 0; i < 3; ++i) (*this)[i] += b[i];
+    return *this;
+  }
+  constexpr Vec3& operator-=(const Vec3& b) {
+    for (std::size_t i = 0; i < 3; ++i) (*this)[i] -= b[i];
+    return *this;
+  }
+  constexpr Vec3& operator*=(T s) {
+    for (std::size_t i = 0; i < 3; ++i) (*this)[i] *= s;
+    return *this;
+  }
+  constexpr Vec3& operator/=(T s) {
+    for (std::size_t i = 0; i < 3; ++i) (*this)[i] /= s;
+    return *this;
+  }
+
+  friend constexpr Vec3 operator+(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+  friend constexpr Vec3 operator-(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+  friend constexpr Vec3 operator-(const Vec3& a) { return {-a[0], -a[1], -a[2]}; }
+  friend constexpr Vec3 operator*(const Vec3& a, T s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+  friend constexpr Vec3 operator*(T s, const Vec3& a) { return {s * a[0], s * a[1], s * a[2]}; }
+  friend constexpr Vec3 operator/(const Vec3& a, T s) { return {a[0] / s, a[1] / s, a[2] / s}; }
+  // a1 b1 + a2 b2 + a3 b3, summed in that order.
+  friend constexpr T dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+  friend constexpr Vec3 cross(const Vec3& u, const Vec3& v) {
+    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  }
+};
+
+// A 3x3 matrix, 1-based (i, j), stored column by column as binary images lay it out. Its
+// products, sums and negation are hidden friends like the vector's.
 template <class T>
 struct Mat3 {
   std::array<T, 9> a{};
@@ -286,9 +338,90 @@ struct Mat3 {
       for (int j = 0; j < 3; ++j) m.a[std::size_t(i + 3 * j)] = r[std::size_t(i)][std::size_t(j)];
     return m;
   }
+  // Built from its three columns.
+  static constexpr Mat3 from_columns(const std::array<T, 3>& c1, const std::array<T, 3>& c2,
+                                     const std::array<T, 3>& c3) {
+    Mat3 m;
+    for (std::size_t i = 0; i < 3; ++i) {
+      m.a[i] = c1[i];
+      m.a[3 + i] = c2[i];
+      m.a[6 + i] = c3[i];
+    }
+    return m;
+  }
   constexpr T& operator()(int i, int j) { return a[at(i, j)]; }
   constexpr const T& operator()(int i, int j) const { return a[at(i, j)]; }
   friend constexpr bool operator==(const Mat3&, const Mat3&) = default;
+
+  // Row i and column j (1-based) as vectors, read or replaced.
+  constexpr Vec3<T> row(int i) const { return {(*this)(i, 1), (*this)(i, 2), (*this)(i, 3)}; }
+  constexpr Vec3<T> column(int j) const { return {(*this)(1, j), (*this)(2, j), (*this)(3, j)}; }
+  constexpr void set_row(int i, const std::array<T, 3>& v) {
+    for (int j = 1; j <= 3; ++j) (*this)(i, j) = v[std::size_t(j - 1)];
+  }
+  constexpr void set_column(int j, const std::array<T, 3>& v) {
+    for (int i = 1; i <= 3; ++i) (*this)(i, j) = v[std::size_t(i - 1)];
+  }
+
+  // m . v: component i is m(i, 1) v1 + m(i, 2) v2 + m(i, 3) v3, summed in that order; each
+  // element is first converted to the common type (an integer rotation times a real vector
+  // gives a real vector, as float(r) * t term by term).
+  template <class U>
+  friend constexpr Vec3<std::common_type_t<T, U>> operator*(const Mat3& m, const std::array<U, 3>& v) {
+    using R = std::common_type_t<T, U>;
+    Vec3<R> r{};
+    for (int i = 1; i <= 3; ++i)
+      r[std::size_t(i - 1)] = R(m(i, 1)) * R(v[0]) + R(m(i, 2)) * R(v[1]) + R(m(i, 3)) * R(v[2]);
+    return r;
+  }
+  // v . m, v a row vector: component j is v1 m(1, j) + v2 m(2, j) + v3 m(3, j), summed in that
+  // order, each element first converted to the common type as in m . v.
+  template <class U>
+  friend constexpr Vec3<std::common_type_t<T, U>> operator*(const std::array<U, 3>& v, const Mat3& m) {
+    using R = std::common_type_t<T, U>;
+    Vec3<R> r{};
+    for (int j = 1; j <= 3; ++j)
+      r[std::size_t(j - 1)] = R(v[0]) * R(m(1, j)) + R(v[1]) * R(m(2, j)) + R(v[2]) * R(m(3, j));
+    return r;
+  }
+  // a . b: element (i, j) is a(i, 1) b(1, j) + a(i, 2) b(2, j) + a(i, 3) b(3, j), in that order.
+  friend constexpr Mat3 operator*(const Mat3& a, const Mat3& b) {
+    Mat3 c;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) c(i, j) = a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
+    return c;
+  }
+  friend constexpr Mat3 operator+(const Mat3& a, const Mat3& b) {
+    Mat3 c;
+    for (std::size_t k = 0; k < 9; ++k) c.a[k] = a.a[k] + b.a[k];
+    return c;
+  }
+  friend constexpr Mat3 operator-(const Mat3& a, const Mat3& b) {
+    Mat3 c;
+    for (std::size_t k = 0; k < 9; ++k) c.a[k] = a.a[k] - b.a[k];
+    return c;
+  }
+  friend constexpr Mat3 operator-(const Mat3& a) {
+    Mat3 c;
+    for (std::size_t k = 0; k < 9; ++k) c.a[k] = -a.a[k];
+    return c;
+  }
+  // Every element times s.
+  friend constexpr Mat3 operator*(const Mat3& a, T s) {
+    Mat3 c;
+    for (std::size_t k = 0; k < 9; ++k) c.a[k] = a.a[k] * s;
+    return c;
+  }
+  friend constexpr Mat3 operator*(T s, const Mat3& a) {
+    Mat3 c;
+    for (std::size_t k = 0; k < 9; ++k) c.a[k] = s * a.a[k];
+    return c;
+  }
+  friend constexpr Mat3 operator/(const Mat3& a, T s) {
+    Mat3 c;
+    for (std::size_t k = 0; k < 9; ++k) c.a[k] = a.a[k] / s;
+    return c;
+  }
 
  private:
   static constexpr std::size_t at(int i, int j) {
@@ -298,48 +431,6 @@ struct Mat3 {
     return std::size_t((i - 1) + 3 * (j - 1));
   }
 };
-
-// m . v: component i is m(i, 1) v1 + m(i, 2) v2 + m(i, 3) v3, summed in that order; each
-// element is first converted to the common type (an integer rotation times a real vector
-// gives a real vector, as float(r) * t term by term).
-template <class T, class U>
-constexpr std::array<std::common_type_t<T, U>, 3> operator*(const Mat3<T>& m, const std::array<U, 3>& v) {
-  using R = std::common_type_t<T, U>;
-  std::array<R, 3> r{};
-  for (int i = 1; i <= 3; ++i)
-    r[std::size_t(i - 1)] = R(m(i, 1)) * R(v[0]) + R(m(i, 2)) * R(v[1]) + R(m(i, 3)) * R(v[2]);
-  return r;
-}
-
-// a . b: element (i, j) is a(i, 1) b(1, j) + a(i, 2) b(2, j) + a(i, 3) b(3, j), in that order.
-template <class T>
-constexpr Mat3<T> operator*(const Mat3<T>& a, const Mat3<T>& b) {
-  Mat3<T> c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) c(i, j) = a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
-  return c;
-}
-
-template <class T>
-constexpr Mat3<T> operator+(const Mat3<T>& a, const Mat3<T>& b) {
-  Mat3<T> c;
-  for (std::size_t k = 0; k < 9; ++k) c.a[k] = a.a[k] + b.a[k];
-  return c;
-}
-
-template <class T>
-constexpr Mat3<T> operator-(const Mat3<T>& a, const Mat3<T>& b) {
-  Mat3<T> c;
-  for (std::size_t k = 0; k < 9; ++k) c.a[k] = a.a[k] - b.a[k];
-  return c;
-}
-
-template <class T>
-constexpr Mat3<T> operator-(const Mat3<T>& a) {
-  Mat3<T> c;
-  for (std::size_t k = 0; k < 9; ++k) c.a[k] = -a.a[k];
-  return c;
-}
 
 template <class T>
 constexpr Mat3<T> transposed(const Mat3<T>& m) {
@@ -354,3 +445,11 @@ using Mat3f = Mat3<float>;
 using Mat3d = Mat3<double>;
 
 }  // namespace fio
+
+// A vector unpacks like the array it is: auto [x, y, z] = v.
+template <class T>
+struct std::tuple_size<fio::Vec3<T>> : std::integral_constant<std::size_t, 3> {};
+template <std::size_t I, class T>
+struct std::tuple_element<I, fio::Vec3<T>> {
+  using type = T;
+};

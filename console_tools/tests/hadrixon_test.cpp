@@ -24,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace hadrixon;
-using murv::operator+;
-using murv::operator-;
 using murv::Vec3d;
 using murv::Vec3i;
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "murvlib/murv_math_3d.h"
@@ -25,6 +27,23 @@ class Math3d : public ::testing::Test {
 
 
 }  // namespace
+
+// Code outside the library's namespace reaches the vector algebra by argument-dependent
+// lookup, without using-declarations.
+namespace outside {
+constexpr murv::Vec3f combine(const murv::Vec3f& a, const murv::Vec3f& b) { return 2.0f * a - b + a * 0.5f; }
+constexpr float project(const murv::Vec3f& a, const murv::Vec3f& b) { return dot(a, cross(a, b)) + dot(a, b); }
+}  // namespace outside
+
+// The vector is laid out and converts like the std::array it is: three contiguous
+// components, a std::array accepted where a vector is expected and the other way round;
+// another component type converts only when asked.
+static_assert(sizeof(Vec3f) == 3 * sizeof(float) && std::is_trivially_copyable_v<Vec3f> &&
+              std::is_standard_layout_v<Vec3f>);
+static_assert(std::is_convertible_v<std::array<float, 3>, Vec3f> && std::is_convertible_v<Vec3f, std::array<float, 3>>);
+static_assert(!std::is_convertible_v<Vec3i, Vec3f> && std::is_constructible_v<Vec3f, Vec3i>);
+static_assert(outside::combine(Vec3f{2, 4, 6}, Vec3f{1, 1, 1}) == Vec3f{4, 9, 14});
+static_assert(outside::project(Vec3f{1, 2, 3}, Vec3f{4, 5, 6}) == 32.0f);
 
 // The products sum their three terms first to last: with 1e8, 1, -1e8 the 1 is lost to
 // rounding when it is added second, and kept in any other order.
@@ -55,6 +74,42 @@ TEST_F(Math3d, ValueTypeProductsSumInColumnOrder) {
   EXPECT_EQ((Vec3f{1, 2, 3} - Vec3f{1, 1, 1}), (Vec3f{0, 1, 2}));
   EXPECT_EQ((2.0f * Vec3f{1, 2, 3}), (Vec3f{2, 4, 6}));
   EXPECT_EQ((-Vec3i{1, -2, 0}), (Vec3i{-1, 2, 0}));
+
+  // A row vector times a matrix sums down column j in row order: v . transposed(m) is m . v.
+  EXPECT_EQ(v * transposed(ones), ones * v);
+  EXPECT_EQ((Vec3i{1, 2, 3} * r), (Vec3i{2, -3, 3}));
+  // Compound assignment, component by component.
+  Vec3f acc{1.0e8f, 1.0f, 0.5f};
+  acc += Vec3f{-1.0e8f, 1.0f, 0.25f};
+  acc -= Vec3f{0, 1, 0};
+  acc *= 4.0f;
+  acc /= 2.0f;
+  EXPECT_EQ(acc, (Vec3f{0.0f, 2.0f, 1.5f}));
+  EXPECT_EQ((Vec3f{3, 6, 9} / 3.0f), (Vec3f{1, 2, 3}));
+  EXPECT_EQ(cross(Vec3f{1, 0, 0}, Vec3f{0, 1, 0}), (Vec3f{0, 0, 1}));
+
+  // Rows and columns in and out.
+  const fio::Mat3f c = fio::Mat3f::from_columns({1, 2, 3}, {4, 5, 6}, {7, 8, 9});
+  EXPECT_EQ(c, transposed(fio::Mat3f::from_rows({{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}})));
+  EXPECT_EQ(c.column(2), (Vec3f{4, 5, 6}));
+  EXPECT_EQ(c.row(2), (Vec3f{2, 5, 8}));
+  fio::Mat3f d = c;
+  d.set_column(1, Vec3f{});
+  d.set_row(3, {1, 1, 1});
+  EXPECT_EQ(d, (fio::Mat3f::from_rows({{{0, 4, 7}, {0, 5, 8}, {1, 1, 1}}})));
+  EXPECT_EQ(c * 2.0f, c + c);
+  EXPECT_EQ(2.0f * c / 2.0f, c);
+
+  // Plain arrays: converted, unpacked, and combined under the library's names.
+  const std::array<float, 3> plain{1, 2, 3};
+  const Vec3f p = plain;
+  const std::array<float, 3> twice = p + plain;
+  EXPECT_EQ(twice, (std::array<float, 3>{2, 4, 6}));
+  const auto [px, py, pz] = p;
+  EXPECT_EQ(px + py + pz, 6.0f);
+  EXPECT_EQ(murv::dot(plain, plain), 14.0f);
+  EXPECT_EQ(plain + plain, twice);
+  EXPECT_EQ(Vec3f(Vec3i{1, -2, 3}), (Vec3f{1, -2, 3}));
 }
 
 TEST_F(Math3d, ProductsAndCrossMatrices) {
