@@ -42,8 +42,8 @@ char lattice_letter(std::string_view lattice) {
   return ' ';
 }
 
-Vec3f minus(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3f negated(const Vec3f& a) { return {-a[0], -a[1], -a[2]}; }
+Vec3f minus(const Vec3f& a, const Vec3f& b) { return a - b; }
+Vec3f negated(const Vec3f& a) { return -a; }
 
 // Places operator g: in G_k, in the arm it reaches, or as the representative of a new arm.
 void place_operator(int32_t g, const Vec3f& k, std::string_view lattice, K_Vector_Group& gk,

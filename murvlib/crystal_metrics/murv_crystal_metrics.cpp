@@ -81,12 +81,6 @@ void get_cryst_orthog_matrix(const Vec3f& lengths, const Vec3f& angles, fio::Mat
 }
 
 namespace {
-fio::Mat3f transpose(const fio::Mat3f& m) {
-  fio::Mat3f t;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) t(i, j) = m(j, i);
-  return t;
-}
 
 bool finite3(const Vec3f& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 }  // namespace
@@ -135,8 +129,8 @@ void set_crystal_cell(const Vec3f& lengths, const Vec3f& angles, Crystal_Cell& c
 
   if (cell.Cart_Frame == 'C') {
     // Frame C is the Busing-Levy frame.
-    cell.BL_M = transpose(cell.Orth_Cr_cel);
-    cell.BL_Minv = transpose(cell.Cr_Orth_cel);
+    cell.BL_M = fio::transposed(cell.Orth_Cr_cel);
+    cell.BL_Minv = fio::transposed(cell.Cr_Orth_cel);
     return;
   }
   const Vec3f& rl = cell.rec_len;

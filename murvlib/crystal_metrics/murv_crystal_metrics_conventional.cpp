@@ -13,41 +13,27 @@ namespace murv {
 namespace {
 
 Vec3f combine(const Vec3i& idx, const Vec3f& a, const Vec3f& b, const Vec3f& c) {
-  Vec3f r;
-  for (int i = 0; i < 3; ++i) r[i] = float(idx[0]) * a[i] + float(idx[1]) * b[i] + float(idx[2]) * c[i];
-  return r;
+  return float(idx[0]) * a + float(idx[1]) * b + float(idx[2]) * c;
 }
 
 float length(const Vec3f& v) { return std::sqrt(dot(v, v)); }
 
-Vec3f unit(const Vec3f& v) {
-  const float l = length(v);
-  return {v[0] / l, v[1] / l, v[2] / l};
-}
+Vec3f unit(const Vec3f& v) { return v / length(v); }
 
 float cos_between(const Vec3f& u, const Vec3f& v) { return dot(unit(u), unit(v)); }
 float angle_between(const Vec3f& u, const Vec3f& v) { return acosd_sp(cos_between(u, v)); }
 
-Vec3i add(const Vec3i& u, const Vec3i& v) { return {u[0] + v[0], u[1] + v[1], u[2] + v[2]}; }
-Vec3i neg(const Vec3i& u) { return {-u[0], -u[1], -u[2]}; }
 
 // All components divisible by 2, or all by 3 (the zero vector included).
 bool all_divisible_2_or_3(const Vec3i& v) { return !co_prime(v, 3); }
 
-fio::Mat3i from_rows(const Vec3i& r1, const Vec3i& r2, const Vec3i& r3) {
-  return fio::Mat3i::from_rows({{{r1[0], r1[1], r1[2]}, {r2[0], r2[1], r2[2]}, {r3[0], r3[1], r3[2]}}});
-}
-Vec3i row(const fio::Mat3i& m, int i) { return {m(i, 1), m(i, 2), m(i, 3)}; }
-void set_row(fio::Mat3i& m, int i, const Vec3i& v) {
-  for (int j = 1; j <= 3; ++j) m(i, j) = v[j - 1];
-}
 
 // Reverses row r of tr when its determinant is negative, so that the rows make a right-handed
 // set; returns the determinant then.
 int make_right_handed(fio::Mat3i& tr, int r) {
   int det = determ_a_i(tr);
   if (det < 0) {
-    set_row(tr, r, neg(row(tr, r)));
+    tr.set_row(r, -tr.row(r));
     det = -det;
   }
   return det;
@@ -56,19 +42,19 @@ int make_right_handed(fio::Mat3i& tr, int r) {
 // The message for an orthogonal cell (orthorhombic or cubic) whose axes are the rows of tr, of
 // determinant det > 0; empty for a doubled cell that no face or body centring explains.
 std::string orthogonal_cell_message(std::string_view family, const fio::Mat3i& tr, int det) {
-  const Vec3i a = row(tr, 1), b = row(tr, 2), c = row(tr, 3);
+  const Vec3i a = tr.row(1), b = tr.row(2), c = tr.row(3);
   std::string_view kind;
   if (det == 1)
     kind = "Primitive";
   else if (det != 2)
     kind = "F-centred";
-  else if (all_divisible_2_or_3(add(b, c)))
+  else if (all_divisible_2_or_3(b + c))
     kind = "A-centred";
-  else if (all_divisible_2_or_3(add(add(a, b), c)))
+  else if (all_divisible_2_or_3(a + b + c))
     kind = "I-centred";
-  else if (all_divisible_2_or_3(add(a, b)))
+  else if (all_divisible_2_or_3(a + b))
     kind = "C-centred";
-  else if (all_divisible_2_or_3(add(a, c)))
+  else if (all_divisible_2_or_3(a + c))
     kind = "B-centred";
   if (kind.empty()) return {};
   return std::string(family) + ", " + std::string(kind) + " cell";
@@ -195,15 +181,15 @@ int shortest_of(const ConvSearch& cs, const Vec3i* list, int n, int skip) {
 
 // The centring of a monoclinic cell with rows a, b, c of determinant det.
 ConvOutcome monoclinic_centring(const fio::Mat3i& tr, int det, fio::CharSpan msg) {
-  const Vec3i a = row(tr, 1), b = row(tr, 2), c = row(tr, 3);
+  const Vec3i a = tr.row(1), b = tr.row(2), c = tr.row(3);
   if (det == 1) {
     msg = "Monoclinic, primitive cell";
   } else if (det == 2) {
-    if (all_divisible_2_or_3(add(b, c)))
+    if (all_divisible_2_or_3(b + c))
       msg = "Monoclinic, A-centred cell";
-    else if (all_divisible_2_or_3(add(add(a, b), c)))
+    else if (all_divisible_2_or_3(a + b + c))
       msg = "Monoclinic, I-centred cell";
-    else if (all_divisible_2_or_3(add(a, b)))
+    else if (all_divisible_2_or_3(a + b))
       msg = "Monoclinic, C-centred cell";
   } else {
     msg = "Error in monoclinic cell";
@@ -215,7 +201,7 @@ ConvOutcome monoclinic_centring(const fio::Mat3i& tr, int det, fio::CharSpan msg
 // One axis: b along it, a and c the two shortest lattice vectors perpendicular to it, with
 // beta obtuse.
 ConvOutcome monoclinic_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan msg) {
-  set_row(tr, 2, cs.direct(0));
+  tr.set_row(2, cs.direct(0));
   std::array<Vec3i, 200> list{};
   int nl = 0;
   search_box([&](const Vec3i& v) {
@@ -231,12 +217,12 @@ ConvOutcome monoclinic_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan 
   }
   const int ia = shortest_of(cs, list.data(), nl, -1);
   const int ic = shortest_of(cs, list.data(), nl, ia);
-  set_row(tr, 1, list[std::size_t(ia)]);
-  set_row(tr, 3, list[std::size_t(ic)]);
+  tr.set_row(1, list[std::size_t(ia)]);
+  tr.set_row(3, list[std::size_t(ic)]);
   const int det = make_right_handed(tr, 2);
-  if (cos_between(cs.cart(row(tr, 1)), cs.cart(row(tr, 3))) > 0.0f) {
-    set_row(tr, 2, neg(row(tr, 2)));
-    set_row(tr, 3, neg(row(tr, 3)));
+  if (cos_between(cs.cart(tr.row(1)), cs.cart(tr.row(3))) > 0.0f) {
+    tr.set_row(2, -tr.row(2));
+    tr.set_row(3, -tr.row(3));
   }
   return monoclinic_centring(tr, det, msg);
 }
@@ -262,15 +248,15 @@ ConvOutcome trigonal_cell(const ConvSearch& cs, const std::array<int, 3>& o, fio
   }
   const Vec3i r1 = k == 0 ? db : da;
   Vec3i r2 = k == 2 ? db : dc;
-  if (sign < 0) r2 = neg(r2);
-  set_row(tr, 1, r1);
-  set_row(tr, 2, r2);
+  if (sign < 0) r2 = -r2;
+  tr.set_row(1, r1);
+  tr.set_row(2, r2);
   bool found = false;
   const Vec3f c1 = cs.cart(r1), c2 = cs.cart(r2);
   search_box([&](const Vec3i& v) {
     const Vec3f cv = cs.cart(v);
     if (!cs.perpendicular(cv, c1) || !cs.perpendicular(cv, c2)) return false;
-    set_row(tr, 3, v);
+    tr.set_row(3, v);
     found = true;
     return true;
   });
@@ -282,7 +268,7 @@ ConvOutcome trigonal_cell(const ConvSearch& cs, const std::array<int, 3>& o, fio
   if (det == 1) {
     msg = "Primitive hexagonal cell";
   } else if (det == 3) {
-    const Vec3i t = add(add(add(row(tr, 1), row(tr, 1)), row(tr, 2)), row(tr, 3));
+    const Vec3i t = tr.row(1) + tr.row(1) + tr.row(2) + tr.row(3);
     msg = all_divisible_2_or_3(t) ? "Rhombohedral, obverse setting cell" : "Rhombohedral, reverse setting cell";
   }
   return ConvOutcome::cell;
@@ -297,7 +283,7 @@ ConvOutcome three_axes_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan 
   const Vec3f ca = cs.axis(o[0]), cb = cs.axis(o[1]), cc = cs.axis(o[2]);
   if (!(cs.perpendicular(ca, cb) && cs.perpendicular(ca, cc) && cs.perpendicular(cb, cc)))
     return trigonal_cell(cs, o, tr, msg);
-  tr = from_rows(cs.direct(o[0]), cs.direct(o[1]), cs.direct(o[2]));
+  tr = fio::Mat3i::from_rows({cs.direct(o[0]), cs.direct(o[1]), cs.direct(o[2])});
   const int det = make_right_handed(tr, 3);
   if (const std::string m = orthogonal_cell_message("Orthorhombic", tr, det); !m.empty()) msg = m;
   return ConvOutcome::cell;
@@ -330,7 +316,7 @@ ConvOutcome tetragonal_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan 
     msg = "The c-axis of a tetragonal cell was not found!";
     return ConvOutcome::failed;
   }
-  tr = from_rows(cs.direct(ia), cs.direct(ib), cs.direct(ic));
+  tr = fio::Mat3i::from_rows({cs.direct(ia), cs.direct(ib), cs.direct(ic)});
   const int det = make_right_handed(tr, 3);
   if (det != 1 && det != 2) {
     msg = "Error in tetragonal cell";
@@ -362,7 +348,7 @@ ConvOutcome hexagonal_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan m
     msg = "The c-axis of a hexagonal cell was not found!";
     return ConvOutcome::failed;
   }
-  tr = from_rows(cs.direct(ia), cs.direct(ib), cs.direct(ic));
+  tr = fio::Mat3i::from_rows({cs.direct(ia), cs.direct(ib), cs.direct(ic)});
   const int det = make_right_handed(tr, 3);
   msg = det == 1 ? "Hexagonal, Primitive cell" : "Hexagonal, centred cell? possible mistake";
   return ConvOutcome::cell;
@@ -385,7 +371,7 @@ ConvOutcome cubic_cell(const ConvSearch& cs, fio::Mat3i& tr, fio::CharSpan msg) 
     msg = "Pseudo-cubic but tolerance too small ... ";
     return ConvOutcome::failed;
   }
-  tr = from_rows(cs.direct(ia), cs.direct(ib), cs.direct(ic));
+  tr = fio::Mat3i::from_rows({cs.direct(ia), cs.direct(ib), cs.direct(ic)});
   const int det = make_right_handed(tr, 3);
   if (const std::string m = orthogonal_cell_message("Cubic", tr, det); !m.empty()) msg = m;
   return ConvOutcome::cell;
@@ -422,7 +408,7 @@ void get_conventional_cell(const Twofold_Axes& tw, Crystal_Cell& cell, fio::Mat3
     return;
   }
   // The conventional cell from the Cartesian vectors of the three rows.
-  const Vec3f va = cs.cart(row(tr, 1)), vb = cs.cart(row(tr, 2)), vc = cs.cart(row(tr, 3));
+  const Vec3f va = cs.cart(tr.row(1)), vb = cs.cart(tr.row(2)), vc = cs.cart(tr.row(3));
   set_crystal_cell(Vec3f{length(va), length(vb), length(vc)},
                    Vec3f{angle_between(vb, vc), angle_between(vc, va), angle_between(va, vb)}, cell);
   ok = outcome == ConvOutcome::cell && !crys_error.failed;

@@ -54,9 +54,7 @@ bool equal_symop(const Sym_Op& a, const Sym_Op& b) {
 
 bool equiv_symop(const Sym_Op& a, const Sym_Op& b, std::string_view lattice) {
   if (!(a.rotation == b.rotation)) return false;
-  Vec3f d{};
-  for (std::size_t i = 0; i < 3; ++i) d[i] = a.translation[i] - b.translation[i];
-  return lattice_trans(d, lattice);
+  return lattice_trans(a.translation - b.translation, lattice);
 }
 
 bool is_new_op(const Sym_Op& op, int32_t n, std::span<const Sym_Op> list) {
@@ -541,10 +539,7 @@ void get_centring_vectors(int32_t& count, std::span<Vec3f> vectors) {
   for (int32_t i = 0; i <= p; ++i)
     for (int32_t j = 0; j <= q; ++j)
       for (int32_t k = 0; k <= r; ++k) {
-        Vec3f w{};
-        for (std::size_t m = 0; m < 3; ++m)
-          w[m] = float(i) * a[m] + float(j) * b[m] + (three ? float(k) * c[m] : 0.0f);
-        w = reduce_cell(w);
+        const Vec3f w = reduce_cell(float(i) * a + float(j) * b + (three ? float(k) * c : Vec3f{}));
         if (std::fabs(w[0]) + std::fabs(w[1]) + std::fabs(w[2]) < 0.0006f) continue;
         bool fresh = true;
         for (int32_t e = 0; e < count && fresh; ++e) {

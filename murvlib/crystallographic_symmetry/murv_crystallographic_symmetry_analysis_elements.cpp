@@ -27,14 +27,10 @@ std::string without_leading_plus(std::string s) {
   return s;
 }
 
-fio::Mat3i minus_identity_of(const fio::Mat3i& r) {
-  fio::Mat3i m = r;
-  for (int i = 1; i <= 3; ++i) m(i, i) -= 1;
-  return m;
-}
+fio::Mat3i minus_identity_of(const fio::Mat3i& r) { return r - fio::Mat3i::identity(); }
 
-Vec3f neg(const Vec3f& a) { return {-a[0], -a[1], -a[2]}; }
-Vec3f scaled(const Vec3f& a, float f) { return {a[0] * f, a[1] * f, a[2] * f}; }
+Vec3f neg(const Vec3f& a) { return -a; }
+Vec3f scaled(const Vec3f& a, float f) { return a * f; }
 bool all_small(const Vec3f& a) {
   return std::fabs(a[0]) <= eps_sym && std::fabs(a[1]) <= eps_sym && std::fabs(a[2]) <= eps_sym;
 }
@@ -281,9 +277,7 @@ void sym_b_relations_op(const fio::Mat3i& rotation, std::span<int32_t, 6> codes,
   // Invariance of the fractional tensor: R·β·Rᵀ = β. For a rotation with Rᵀ = R⁻¹ (cubic
   // axes) this is equivalent to Rᵀ·β·R = β, whose equations are kept in that form; on
   // hexagonal axes only R·β·Rᵀ holds.
-  fio::Mat3i rt;
-  for (int i = 1; i <= 3; ++i)
-    for (int k = 1; k <= 3; ++k) rt(i, k) = rotation(k, i);
+  const fio::Mat3i rt = fio::transposed(rotation);
   const bool orthogonal = rt * rotation == fio::Mat3i::identity();
   const fio::Mat3i& R = orthogonal ? rotation : rt;  // the equations read R as in Rᵀ·β·R
   static constexpr std::array<std::array<int, 2>, 6> pq{{{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}}};

@@ -54,7 +54,7 @@ const std::array<Reference, 19>& references() {
   return refs;
 }
 
-using Twelfths = std::array<int32_t, 3>;
+using Twelfths = Vec3i;
 
 struct Letter {
   char c;
@@ -105,7 +105,7 @@ std::string spell(Twelfths t) {
     for (const Letter& l : letters)
       if (t[0] >= l.v[0] && t[1] >= l.v[1] && t[2] >= l.v[2]) {
         s += l.c;
-        for (std::size_t i = 0; i < 3; ++i) t[i] -= l.v[i];
+        t -= l.v;
         break;
       }
   }
@@ -154,9 +154,7 @@ std::vector<Op_Key> keys_of_hall(std::string_view symbol) {
     for (int32_t i = 0; i < n; ++i) ops.push_back({rot[std::size_t(i)], tra[std::size_t(i)]});
     if (centre == 0 || centre == 2)
       for (int32_t i = 0; i < n; ++i) {
-        Vec3f t{};
-        for (std::size_t k = 0; k < 3; ++k)
-          t[k] = (centre == 0 ? 2.0f * centre_at[k] : 0.0f) - tra[std::size_t(i)][k];
+        const Vec3f t = (centre == 0 ? 2.0f * centre_at : Vec3f{}) - tra[std::size_t(i)];
         ops.push_back({-rot[std::size_t(i)], t});
       }
     const std::size_t base = ops.size();
@@ -193,9 +191,7 @@ std::vector<Sym_Op> retained_operators(const Space_Group& group, std::vector<Sym
       if (o.rotation == r.rotation || o.rotation == -r.rotation) ref = true;
     if (!ref) continue;
     if ((code == 0 || code == 2) && determ_a_i(o.rotation) < 0) {
-      Vec3f t{};
-      for (std::size_t k = 0; k < 3; ++k)
-        t[k] = (code == 0 ? 2.0f * group.centre_coords[k] : 0.0f) - o.translation[k];
+      const Vec3f t = (code == 0 ? 2.0f * group.centre_coords : Vec3f{}) - o.translation;
       o = Sym_Op{-o.rotation, t};
     }
     kept.push_back(o);

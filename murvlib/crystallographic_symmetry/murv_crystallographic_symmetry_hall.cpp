@@ -16,13 +16,13 @@ namespace {
 // An operator with its translation in twelfths (the augmented 4x4 matrix).
 struct Aug {
   fio::Mat3i r{};
-  std::array<int32_t, 3> t{};
+  Vec3i t{};
   bool operator==(const Aug&) const = default;
 };
 
 constexpr std::size_t table_capacity = 24;
 
-std::array<int32_t, 3> mod12(std::array<int32_t, 3> t) {
+Vec3i mod12(Vec3i t) {
   for (auto& c : t) c = fio::modulo(c, 12);
   return t;
 }
@@ -31,12 +31,8 @@ std::array<int32_t, 3> mod12(std::array<int32_t, 3> t) {
 // at 3 (j - 1) + i - 1.
 Aug mul(const Aug& a, const Aug& b) {
   Aug p;
-  const auto& x = a.r.a;
-  const auto& y = b.r.a;
-  for (std::size_t j = 0; j < 3; ++j)
-    for (std::size_t i = 0; i < 3; ++i)
-      p.r.a[3 * j + i] = x[i] * y[3 * j] + x[3 + i] * y[3 * j + 1] + x[6 + i] * y[3 * j + 2];
-  for (std::size_t i = 0; i < 3; ++i) p.t[i] = x[i] * b.t[0] + x[3 + i] * b.t[1] + x[6 + i] * b.t[2] + a.t[i];
+  p.r = a.r * b.r;
+  p.t = a.r * b.t + a.t;
   return p;
 }
 
@@ -56,11 +52,11 @@ bool runaway_product(const Aug& a, const Aug& b) {
 
 // Centring vectors (twelfths) subtracted from a product's translation, by lattice index
 // 1 P, 2 A, 3 B, 4 C, 5 I, 6 R, 7 F (8 Z: none).
-std::span<const std::array<int32_t, 3>> reduction_vectors(int32_t lattice) {
-  static constexpr std::array<std::array<int32_t, 3>, 1> A{{{0, 6, 6}}}, B{{{6, 0, 6}}}, C{{{6, 6, 0}}},
+std::span<const Vec3i> reduction_vectors(int32_t lattice) {
+  static constexpr std::array<Vec3i, 1> A{{{0, 6, 6}}}, B{{{6, 0, 6}}}, C{{{6, 6, 0}}},
       I{{{6, 6, 6}}};
-  static constexpr std::array<std::array<int32_t, 3>, 2> Rv{{{8, 4, 4}, {4, 8, 8}}};
-  static constexpr std::array<std::array<int32_t, 3>, 3> F{{{0, 6, 6}, {6, 6, 0}, {6, 0, 6}}};
+  static constexpr std::array<Vec3i, 2> Rv{{{8, 4, 4}, {4, 8, 8}}};
+  static constexpr std::array<Vec3i, 3> F{{{0, 6, 6}, {6, 6, 0}, {6, 0, 6}}};
   switch (lattice) {
     case 2: return A;
     case 3: return B;
@@ -72,17 +68,17 @@ std::span<const std::array<int32_t, 3>> reduction_vectors(int32_t lattice) {
   }
 }
 
-void reduce_by_lattice(std::array<int32_t, 3>& t, int32_t lattice) {
+void reduce_by_lattice(Vec3i& t, int32_t lattice) {
   for (const auto& v : reduction_vectors(lattice))
     if (v[0] <= t[0] && v[1] <= t[1] && v[2] <= t[2]) {
-      for (std::size_t i = 0; i < 3; ++i) t[i] -= v[i];
+      t -= v;
       return;
     }
 }
 
 // Whether a translation pattern (sum or difference of two translations, reduced to 0..11)
 // marks two operators with the same rotation as equal modulo the lattice.
-bool lattice_pattern(const std::array<int32_t, 3>& s, int32_t lattice) {
+bool lattice_pattern(const Vec3i& s, int32_t lattice) {
   auto pair = [](int32_t a, int32_t b) { return (a == 0 && b == 0) || (a == 6 && b == 6); };
   switch (lattice) {
     case 2: return pair(s[1], s[2]);
@@ -90,7 +86,7 @@ bool lattice_pattern(const std::array<int32_t, 3>& s, int32_t lattice) {
     case 4: return pair(s[0], s[1]);
     case 5: return (s[0] == 0 && s[1] == 0 && s[2] == 0) || (s[0] == 6 && s[1] == 6 && s[2] == 6);
     case 6: {
-      const std::array<int32_t, 3> a{0, 0, 0}, b{8, 4, 4}, c{4, 8, 8};
+      const Vec3i a{0, 0, 0}, b{8, 4, 4}, c{4, 8, 8};
       return s == a || s == b || s == c;
     }
     case 7: {
@@ -147,7 +143,7 @@ bool close_table(std::vector<Aug>& table, int32_t lattice) {
             known = true;
             break;
           }
-          std::array<int32_t, 3> s{}, d{};
+          Vec3i s{}, d{};
           for (std::size_t m = 0; m < 3; ++m) {
             s[m] = fio::modulo(e.t[m] + q.t[m], 12);
             d[m] = fio::modulo(e.t[m] - q.t[m], 12);
@@ -214,7 +210,7 @@ fio::Mat3i axis_rotation(int order, int axis) {
   }
 }
 
-std::array<int32_t, 3> translation_symbol(char c, bool& found) {
+Vec3i translation_symbol(char c, bool& found) {
   found = true;
   switch (c) {
     case 'A': return {6, 0, 0};
@@ -259,7 +255,7 @@ bool read_rotation_part(const std::string& text, std::size_t p, std::size_t e, i
   ++k;
   int axis = part_number == 1 ? 3 : 0;
   bool axis_given = false;
-  std::array<int32_t, 3> t{0, 0, 0};
+  Vec3i t{0, 0, 0};
   auto default_axis = [&]() {
     if (axis != 0) return;
     if (part_number == 2) axis = (g.order == 2 && (gens[0].order == 3 || gens[0].order == 6)) ? 4 : 1;
@@ -280,7 +276,7 @@ bool read_rotation_part(const std::string& text, std::size_t p, std::size_t e, i
     bool is_t = false;
     const auto v = translation_symbol(c, is_t);
     if (is_t) {
-      for (std::size_t m = 0; m < 3; ++m) t[m] += v[m];
+      t += v;
     } else if (c >= '1' && c <= '5') {
       if (g.order == 1 || g.order == 2) return fail(std::string("Screw component ") + c + " on a rotation of order " + std::to_string(g.order));
       // The axis is known here (a default was set above).
@@ -331,20 +327,20 @@ struct HallParts {
   char letter = ' ';
   std::vector<Generator> gens;
   bool inversion = false;
-  std::array<int32_t, 3> inversion_t{0, 0, 0};
-  std::array<int32_t, 3> shift{0, 0, 0};
+  Vec3i inversion_t{0, 0, 0};
+  Vec3i shift{0, 0, 0};
 };
 
 // An inversion part "-1" followed by translation letters only (the inversion through half
 // that translation). False, with nothing set, when the part is something else.
-bool read_inversion_part(std::string_view part, std::array<int32_t, 3>& t) {
+bool read_inversion_part(std::string_view part, Vec3i& t) {
   if (part.size() < 2 || part[0] != '-' || part[1] != '1') return false;
-  std::array<int32_t, 3> sum{0, 0, 0};
+  Vec3i sum{0, 0, 0};
   for (const char c : part.substr(2)) {
     bool is_t = false;
     const auto v = translation_symbol(c, is_t);
     if (!is_t) return false;
-    for (std::size_t m = 0; m < 3; ++m) sum[m] += v[m];
+    sum += v;
   }
   t = sum;
   return true;
@@ -352,7 +348,7 @@ bool read_inversion_part(std::string_view part, std::array<int32_t, 3>& t) {
 
 // The origin shift "(a b c)", three whole numbers of twelfths separated by blanks, the closing
 // parenthesis the last character of the symbol.
-bool read_origin_shift(std::string_view s, std::array<int32_t, 3>& shift, const std::string& symbol) {
+bool read_origin_shift(std::string_view s, Vec3i& shift, const std::string& symbol) {
   auto fail = [&](const std::string& what) {
     symmetry_error.set(" " + what + " of the Hall symbol: " + fio::trim(symbol));
     return false;
@@ -431,7 +427,7 @@ bool read_hall_parts(const std::string& text, const std::string& caller, HallPar
     while (e <= L && text[e - 1] != ' ') ++e;
     --e;  // last character of the part (p - 1 for an empty part)
     const std::string_view part = std::string_view(text).substr(p - 1, e + 1 - p);
-    std::array<int32_t, 3> it{};
+    Vec3i it{};
     if (read_inversion_part(part, it)) {
       if (h.inversion) {
         symmetry_error.set(" More than one centre of symmetry in the Hall symbol: " + fio::trim(caller));
@@ -465,13 +461,8 @@ bool read_hall_parts(const std::string& text, const std::string& caller, HallPar
 void apply_origin_shift(HallParts& h) {
   const auto& V = h.shift;
   if (V[0] == 0 && V[1] == 0 && V[2] == 0) return;
-  for (Generator& g : h.gens)
-    for (int i = 1; i <= 3; ++i) {
-      const int32_t rv = g.op.r(i, 1) * V[0] + g.op.r(i, 2) * V[1] + g.op.r(i, 3) * V[2];
-      g.op.t[std::size_t(i - 1)] += V[std::size_t(i - 1)] - rv;
-    }
-  if (h.inversion)
-    for (std::size_t i = 0; i < 3; ++i) h.inversion_t[i] += 2 * V[i];
+  for (Generator& g : h.gens) g.op.t += V - g.op.r * V;
+  if (h.inversion) h.inversion_t += 2 * V;
 }
 
 }  // namespace
@@ -537,7 +528,7 @@ void get_so_from_hall(int32_t& crystal_system, int32_t& centre, int32_t& lattice
 
 namespace {
 
-Vec3f fractions_of(const std::array<int32_t, 3>& k) {
+Vec3f fractions_of(const Vec3i& k) {
   return {float(k[0]) / 12.0f, float(k[1]) / 12.0f, float(k[2]) / 12.0f};
 }
 
@@ -635,7 +626,7 @@ void keep_one_of_inversion_pairs(std::vector<Aug>& table, int32_t lattice_index,
     partner.t = mod12(partner.t);
     for (std::size_t m = 0; m < table.size(); ++m) {
       if (taken[m] || !(table[m].r == partner.r)) continue;
-      std::array<int32_t, 3> d{};
+      Vec3i d{};
       for (std::size_t c = 0; c < 3; ++c) d[c] = fio::modulo(table[m].t[c] - partner.t[c], 12);
       const bool same = (d[0] == 0 && d[1] == 0 && d[2] == 0) ||
                         (lattice_index != lattice_number::P && lattice_index != lattice_number::Z && lattice_pattern(d, lattice_index));

@@ -366,7 +366,7 @@ void update_centre_and_classes(Space_Group& group, const std::vector<Vec3f>& cen
       if (old_code != 2) group.centre_text = "Centric (-1 at origin)";
     } else {
       group.centre_code = 0;
-      for (std::size_t i = 0; i < 3; ++i) group.centre_coords[i] = 0.5f * inv.translation[i];
+      group.centre_coords = 0.5f * inv.translation;
       if (old_code != 0) group.centre_text = "Centric (-1 not at origin)";
     }
   }

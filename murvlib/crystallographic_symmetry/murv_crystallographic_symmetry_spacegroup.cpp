@@ -773,9 +773,8 @@ void complete_operators(const BuilderWork& work, Space_Group& group, bool fix, i
   if (work.centre_code == inversion_centre::off_origin || work.centre_code == inversion_centre::at_origin) {
     for (int32_t i = 0; i < n; ++i) {
       const Sym_Op& o = group.ops[std::size_t(i)];
-      Vec3f t{};
-      for (std::size_t k = 0; k < 3; ++k)
-        t[k] = work.centre_code == inversion_centre::off_origin ? 2.0f * group.centre_coords[k] - o.translation[k] : -o.translation[k];
+      const Vec3f t = work.centre_code == inversion_centre::off_origin ? 2.0f * group.centre_coords - o.translation
+                                                                       : -o.translation;
       group.ops[std::size_t(n + i)] = Sym_Op{-o.rotation, modulo_lat(t)};
     }
     m = 2 * n;

@@ -465,9 +465,7 @@ void get_setting_info(const fio::Mat3f& matrix, const Vec3f& origin, fio::CharSp
   fio::Mat3f m = matrix;
   if (form && form->size() >= 2) {
     const std::string_view f = form->substr(0, 2);
-    if (f == "it" || f == "IT")
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) m(i, j) = matrix(j, i);
+    if (f == "it" || f == "IT") m = fio::transposed(matrix);
   }
   std::string b(80, ' ');
   get_symsymbr(m, Vec3f{}, b);

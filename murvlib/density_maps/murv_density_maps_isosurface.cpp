@@ -15,7 +15,7 @@ namespace {
 // positions 0..7.
 constexpr std::array<std::array<int, 2>, 12> edge_corners = {
     {{0, 1}, {1, 2}, {3, 2}, {0, 3}, {4, 5}, {5, 6}, {7, 6}, {4, 7}, {0, 4}, {1, 5}, {3, 7}, {2, 6}}};
-constexpr std::array<std::array<float, 3>, 8> corner_position = {
+constexpr std::array<Vec3f, 8> corner_position = {
     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
 
 // Points per group of each polygon kind 0..6.
@@ -53,11 +53,7 @@ void Cube_Case_Corners(std::array<int32_t, 8>& Flags, int32_t Case) {
 Vec3f Cube_Edge_Midpoint(int32_t Edge) {
   if (Edge < 1 || Edge > 12) return {0, 0, 0};
   const auto& e = edge_corners[std::size_t(Edge - 1)];
-  Vec3f m{};
-  for (int d = 0; d < 3; ++d)
-    m[std::size_t(d)] =
-        0.5f * (corner_position[std::size_t(e[0])][std::size_t(d)] + corner_position[std::size_t(e[1])][std::size_t(d)]);
-  return m;
+  return 0.5f * (corner_position[std::size_t(e[0])] + corner_position[std::size_t(e[1])]);
 }
 
 void Cube_Edge_Point(Vec3f& Point, int32_t Edge, float Level, const std::array<float, 8>& Values) {

@@ -33,7 +33,7 @@ float min_image_distance(const Vec3f& a, const Vec3f& b, const Crystal_Cell& cel
   Vec3f d{};
   for (int c = 0; c < 3; ++c) d[std::size_t(c)] = b[std::size_t(c)] - a[std::size_t(c)] - std::round(b[std::size_t(c)] - a[std::size_t(c)]);
   auto at = [&](int u, int v, int w) {
-    return Distance_Fract(a, {a[0] + d[0] + float(u), a[1] + d[1] + float(v), a[2] + d[2] + float(w)}, cell);
+    return Distance_Fract(a, a + d + Vec3f{float(u), float(v), float(w)}, cell);
   };
   float best = at(0, 0, 0);
   if (best <= duplicate_distance) return best;

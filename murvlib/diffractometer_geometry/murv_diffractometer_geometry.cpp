@@ -82,7 +82,7 @@ void Unit_Vector(Vec3f& v, bool& null) {
   null = !(r2 > 0.0f);
   if (null) return;
   const float r = std::sqrt(r2);
-  v = {v[0] / r, v[1] / r, v[2] / r};
+  v = v / r;
 }
 
 }  // namespace murv

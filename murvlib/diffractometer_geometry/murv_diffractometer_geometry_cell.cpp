@@ -13,12 +13,7 @@ namespace {
 using Cell6 = std::array<float, 6>;
 
 // G* = UB^T.UB: element (i, j) is the scalar product of columns i and j.
-fio::Mat3f reciprocal_metric(const fio::Mat3f& ub) {
-  fio::Mat3f g;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) g(i, j) = ub(1, i) * ub(1, j) + ub(2, i) * ub(2, j) + ub(3, i) * ub(3, j);
-  return g;
-}
+fio::Mat3f reciprocal_metric(const fio::Mat3f& ub) { return fio::transposed(ub) * ub; }
 
 // Lengths sqrt(g_ii) and the angles (2,3), (3,1), (1,2) of a metric tensor.
 Cell6 cell_of_metric(const fio::Mat3f& g) {

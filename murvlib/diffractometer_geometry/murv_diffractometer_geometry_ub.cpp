@@ -22,11 +22,9 @@ constexpr std::string_view msg_plane = "Error in the calculation of reflection p
 constexpr float zone_tolerance = 0.01f;
 
 float squared(const Vec3f& v) { return dot(v, v); }
-Vec3f scaled(const Vec3f& v, float r) { return {v[0] / r, v[1] / r, v[2] / r}; }
+Vec3f scaled(const Vec3f& v, float r) { return v / r; }
 
-fio::Mat3f columns(const Vec3f& a, const Vec3f& b, const Vec3f& c) {
-  return fio::Mat3f::from_rows({{{a[0], b[0], c[0]}, {a[1], b[1], c[1]}, {a[2], b[2], c[2]}}});
-}
+fio::Mat3f columns(const Vec3f& a, const Vec3f& b, const Vec3f& c) { return fio::Mat3f::from_columns(a, b, c); }
 
 // h' G h' for a metric G.
 float metric_product(const Vec3f& x, const fio::Mat3f& g, const Vec3f& y) { return dot(x, g * y); }

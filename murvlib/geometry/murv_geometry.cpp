@@ -142,12 +142,9 @@ void Distance_With_Sigma(const Crystal_Cell& cell, const Deriv_Orth& deriv, cons
   std::array<float, 6> g{};
   for (std::size_t k = 0; k < 6; ++k) g[k] = dot(x, deriv[k] * delta);
   float s = 0.0f;
-  for (int j = 1; j <= 3; ++j) {
-    float h = 0.0f;
-    for (int i = 1; i <= 3; ++i) h += cell.Cr_Orth_cel(i, j) * x[std::size_t(i - 1)];
-    const std::size_t jj = std::size_t(j - 1);
-    s += h * h * (s1[jj] * s1[jj] + s0[jj] * s0[jj]);
-  }
+  // x . Cr_Orth_cel; each component is squared, so the sign of a zero does not matter.
+  const Vec3f h = x * cell.Cr_Orth_cel;
+  for (std::size_t j = 0; j < 3; ++j) s += h[j] * h[j] * (s1[j] * s1[j] + s0[j] * s0[j]);
   for (std::size_t k = 0; k < 3; ++k) {
     const float t = g[k] * cell.cell_len_std[k];
     s += t * t;
@@ -212,13 +209,10 @@ namespace {
 
 // Sum of |M^T.M - I| over the nine elements.
 float orthogonality_defect(const fio::Mat3f& m) {
+  const fio::Mat3f p = fio::transposed(m) * m;
   float sum = 0.0f;
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      float p = 0.0f;
-      for (int k = 1; k <= 3; ++k) p += m(k, i) * m(k, j);
-      sum += std::abs(p - (i == j ? 1.0f : 0.0f));
-    }
+    for (int j = 1; j <= 3; ++j) sum += std::abs(p(i, j) - (i == j ? 1.0f : 0.0f));
   return sum;
 }
 
@@ -266,13 +260,7 @@ void get_euler_from_fract(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, con
   }
   const Vec3f y = y0 * (1.0f / ly);
   const Vec3f x = cross_product_sp(y, z);
-  fio::Mat3f f;
-  for (int i = 1; i <= 3; ++i) {
-    const std::size_t k = std::size_t(i - 1);
-    f(i, 1) = x[k];
-    f(i, 2) = y[k];
-    f(i, 3) = z[k];
-  }
+  const fio::Mat3f f = fio::Mat3f::from_columns(x, y, z);
   if (frame) *frame = f;
   Get_PhiTheChi(f, phi, theta, chi, mode);
 }

@@ -94,9 +94,7 @@ void Points_In_New_Cell(const fio::Mat3f& transformation, const Vec3f& origin, c
       for (int32_t t2 = lo[1]; t2 <= hi[1]; ++t2)
         for (int32_t t3 = lo[2]; t3 <= hi[2]; ++t3) {
           const Vec3f y = point_of(list, p) + Vec3f{float(t1), float(t2), float(t3)} - origin;
-          Vec3f xn{};
-          for (int j = 1; j <= 3; ++j) xn[std::size_t(j - 1)] = y[0] * inv(1, j) + y[1] * inv(2, j) + y[2] * inv(3, j);
-          xn = modulo_lat(xn);
+          const Vec3f xn = modulo_lat(y * inv);
           if (copy_of_found(new_list, n, xn)) continue;
           if (n >= new_list.capacity()) {
             new_list.num_points = n;

@@ -30,11 +30,6 @@ constexpr double kPi = 3.141592653589793;
 bool degrees(std::string_view mode) { return !mode.empty() && (mode[0] == 'D' || mode[0] == 'd'); }
 
 template <class T>
-Vec3<T> cross(const Vec3<T>& u, const Vec3<T>& v) {
-  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-}
-
-template <class T>
 fio::Mat3<T> mat_cross(const Vec3<T>& v) {
   const T z{};
   return fio::Mat3<T>::from_rows({{{z, v[2], -v[1]}, {-v[2], z, v[0]}, {v[1], -v[0], z}}});
@@ -42,10 +37,7 @@ fio::Mat3<T> mat_cross(const Vec3<T>& v) {
 
 template <class T>
 fio::Mat3<T> tensor(const Vec3<T>& u, const Vec3<T>& v) {
-  fio::Mat3<T> t;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) t(i, j) = u[std::size_t(i - 1)] * v[std::size_t(j - 1)];
-  return t;
+  return fio::Mat3<T>::from_columns(u * v[0], u * v[1], u * v[2]);
 }
 
 // Expansion along the first column.
@@ -76,12 +68,8 @@ template <class T>
 fio::Mat3<T> invert(const fio::Mat3<T>& a) {
   T det;
   fio::Mat3<T> c = cofactors(a, det);
-  fio::Mat3<T> b;  // zero
-  if (std::abs(det) > std::numeric_limits<T>::min()) {
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) b(i, j) = c(j, i) / det;
-  }
-  return b;
+  if (std::abs(det) > std::numeric_limits<T>::min()) return fio::transposed(c) / det;
+  return fio::Mat3<T>{};  // zero
 }
 
 float norm3(const Vec3f& a) { return euclidean_norm(3, std::span<const float>(a)); }
@@ -150,14 +138,12 @@ void matrix_inverse(const fio::Mat3f& a, fio::Mat3f& b, int32_t& ierr) {
   float det;
   fio::Mat3f c = cofactors(a, det);
   if (std::abs(det) < 1e-20f) {
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) b(i, j) = c(j, i);
+    b = fio::transposed(c);
     ierr = 1;
     math_3d_state.error.set("Singular Matrix: inversion imposible");
     return;
   }
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) b(i, j) = c(j, i) / det;
+  b = fio::transposed(c) / det;
 }
 
 Vec3f rotate_ox(const Vec3f& v, float angle) {
@@ -184,7 +170,7 @@ void get_plane_from_points(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, fl
   a = n[0];
   b = n[1];
   c = n[2];
-  d = -(a * p2[0] + b * p2[1] + c * p2[2]);
+  d = -dot(n, p2);
 }
 
 // Sum of the pyramids from cent over every triangle of vertices that lies in a face: a
@@ -211,7 +197,7 @@ float polyhedron_volume(int32_t nv, std::span<const Vec3f> vert, const Vec3f& ce
         float nn = std::sqrt(dot(n, n));
         if (nn <= 0.0f) continue;  // degenerate triangle: no plane, no pyramid
         float area = 0.5f * nn;
-        Vec3f un = {n[0] / nn, n[1] / nn, n[2] / nn};
+        Vec3f un = n / nn;
         float h = dot(ri, un);
         if (std::abs(h) < 1e-5f) continue;
         float divisor = 3.0f;
@@ -259,13 +245,13 @@ void get_centroid_coord(int32_t nv, std::span<const Vec3f> vert, Vec3f& cent, Ve
       math_3d_state.error.set("Check your points! Seems that two of them are equal");
       return;
     }
-    Vec3f u1 = {d12[0] / l12, d12[1] / l12, d12[2] / l12};
-    Vec3f u2 = {d13[0] / l13, d13[1] / l13, d13[2] / l13};
-    Vec3f m12 = {0.5f * (p1[0] + p2[0]), 0.5f * (p1[1] + p2[1]), 0.5f * (p1[2] + p2[2])};
-    Vec3f m13 = {0.5f * (p1[0] + p3[0]), 0.5f * (p1[1] + p3[1]), 0.5f * (p1[2] + p3[2])};
+    Vec3f u1 = d12 / l12;
+    Vec3f u2 = d13 / l13;
+    Vec3f m12 = 0.5f * (p1 + p2);
+    Vec3f m13 = 0.5f * (p1 + p3);
     m = fio::Mat3f::from_rows({n, u1, u2});
     rhs = {dot(n, p2), dot(u1, m12), dot(u2, m13)};
-    for (std::size_t k = 0; k < 3; ++k) baryc[k] = (p1[k] + p2[k] + p3[k]) / 3.0f;
+    baryc = (p1 + p2 + p3) / 3.0f;
   } else {
     // Least-squares centre of a sphere: centred second moments against the centred
     // moments of rho^2.
@@ -275,10 +261,8 @@ void get_centroid_coord(int32_t nv, std::span<const Vec3f> vert, Vec3f& cent, Ve
     for (int32_t k = 0; k < nv; ++k) {
       const Vec3f& p = vert[std::size_t(k)];
       float r2 = dot(p, p);
-      for (std::size_t q = 0; q < 3; ++q) {
-        s[q] += p[q];
-        sxr[q] += p[q] * r2;
-      }
+      s += p;
+      sxr += p * r2;
       sxx += p[0] * p[0];
       sxy += p[0] * p[1];
       sxz += p[0] * p[2];
@@ -291,10 +275,8 @@ void get_centroid_coord(int32_t nv, std::span<const Vec3f> vert, Vec3f& cent, Ve
     float mxx = sxx - s[0] * s[0] / fn, mxy = sxy - s[0] * s[1] / fn, mxz = sxz - s[0] * s[2] / fn;
     float myy = syy - s[1] * s[1] / fn, myz = syz - s[1] * s[2] / fn, mzz = szz - s[2] * s[2] / fn;
     m = fio::Mat3f::from_rows({{{mxx, mxy, mxz}, {mxy, myy, myz}, {mxz, myz, mzz}}});
-    for (std::size_t q = 0; q < 3; ++q) {
-      rhs[q] = 0.5f * (sxr[q] - s[q] * sr / fn);
-      baryc[q] = s[q] / fn;
-    }
+    rhs = 0.5f * (sxr - s * sr / fn);
+    baryc = s / fn;
   }
   float det = determ_a_r(m);
   if (std::abs(det) <= 1e-4f) {
@@ -304,7 +286,7 @@ void get_centroid_coord(int32_t nv, std::span<const Vec3f> vert, Vec3f& cent, Ve
   }
   for (int k = 1; k <= 3; ++k) {
     fio::Mat3f mk = m;
-    for (int i = 1; i <= 3; ++i) mk(i, k) = rhs[std::size_t(i - 1)];
+    mk.set_column(k, rhs);
     cent[std::size_t(k - 1)] = determ_a_r(mk) / det;
   }
 }

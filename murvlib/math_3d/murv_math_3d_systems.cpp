@@ -243,7 +243,7 @@ void sist_3x3(const fio::Mat3i& w, const Vec3f& t, Vec3f& ts, Vec3f& x, Vec3i& i
     for (std::size_t k = 0; k < 9; ++k) wf.a[k] = float(w.a[k]);
     for (int k = 1; k <= 3; ++k) {
       fio::Mat3f m = wf;
-      for (int i = 1; i <= 3; ++i) m(i, k) = t[std::size_t(i - 1)];
+      m.set_column(k, t);
       ts[std::size_t(k - 1)] = determ_a_r(m) / float(det);
     }
     x = {0.0f, 0.0f, 0.0f};
@@ -292,14 +292,14 @@ void sist_3x3(const fio::Mat3i& w, const Vec3f& t, Vec3f& ts, Vec3f& x, Vec3i& i
         if (wb == 0) continue;
         const int64_t f = int64_t(wa) / wb;
         if (f == 0 || f * m(b, 1) != m(a, 1) || f * m(b, 2) != m(a, 2) || f * m(b, 3) != m(a, 3)) continue;
-        for (int j = 1; j <= 3; ++j) m(a, j) = m(b, j);
+        m.set_row(a, m.row(b));
         tm[std::size_t(a - 1)] = tm[std::size_t(b - 1)];
         break;
       } else {
         if (wa == 0) continue;
         const int64_t f = int64_t(wb) / wa;
         if (f == 0 || f * m(a, 1) != m(b, 1) || f * m(a, 2) != m(b, 2) || f * m(a, 3) != m(b, 3)) continue;
-        for (int j = 1; j <= 3; ++j) m(b, j) = m(a, j);
+        m.set_row(b, m.row(a));
         tm[std::size_t(b - 1)] = tm[std::size_t(a - 1)];
         break;
       }

@@ -76,7 +76,7 @@ void Zmatrix_Coords_To_Point(const Vec3f& zm, Vec3f& p, const Vec3f& a, const Ve
   const Vec3f nrm = cross_product_sp(u, c - b);
   const Vec3f e3 = nrm * (1.0f / std::sqrt(dot(nrm, nrm)));
   const Vec3f e2 = cross_product_sp(e3, e1);
-  for (std::size_t k = 0; k < 3; ++k) p[k] = a[k] + (e1[k] * local[0] + e2[k] * local[1] + e3[k] * local[2]);
+  p = a + (e1 * local[0] + e2 * local[1] + e3 * local[2]);
 }
 
 void Point_To_Zmatrix_Coords(Vec3f& zm, const Vec3f& p, const Vec3f& a, const Vec3f& b, const Vec3f& c) {

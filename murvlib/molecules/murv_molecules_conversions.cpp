@@ -250,12 +250,7 @@ void Fix_Orient_Cartesian(Molecule_Record& molecule, Molecule_Record* new_molecu
   const Vec3f ex = unit(w.coords(2));
   const Vec3f ez = unit(cross_product_sp(ex, w.coords(3)));
   const Vec3f ey = cross_product_sp(ez, ex);
-  if (axes_matrix)
-    for (int i = 1; i <= 3; ++i) {
-      (*axes_matrix)(i, 1) = ex[std::size_t(i - 1)];
-      (*axes_matrix)(i, 2) = ey[std::size_t(i - 1)];
-      (*axes_matrix)(i, 3) = ez[std::size_t(i - 1)];
-    }
+  if (axes_matrix) *axes_matrix = fio::Mat3f::from_columns(ex, ey, ez);
   for (int32_t j = 2; j <= w.atom_count; ++j) {
     const Vec3f c = w.coords(j);
     w.set_coords(j, {dot(ex, c), dot(ey, c), dot(ez, c)});

@@ -205,12 +205,7 @@ bool place_zmatrix_frame(const Molecule_Record& m, Molecule_Record& w, const Cry
   const Vec3f nrm = cross_product_sp(e1, x3 - x1);
   const Vec3f e3 = nrm * (1.0f / std::sqrt(dot(nrm, nrm)));
   const Vec3f e2 = cross_product_sp(e3, e1);
-  fio::Mat3f f;
-  for (int i = 1; i <= 3; ++i) {
-    f(i, 1) = e1[std::size_t(i - 1)];
-    f(i, 2) = e2[std::size_t(i - 1)];
-    f(i, 3) = e3[std::size_t(i - 1)];
-  }
+  const fio::Mat3f f = fio::Mat3f::from_columns(e1, e2, e3);
   if (cell) {
     // Atom 1 lies at centre + Orth_Cr . (E . x1) in the crystal.
     w.centre = m.centre + cell->Orth_Cr_cel * (e * x1);

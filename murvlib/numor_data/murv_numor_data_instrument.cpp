@@ -8,22 +8,12 @@
 namespace murv {
 using namespace numor_detail;
 
-fio::Mat3f Instrument_Def::setting() const {
-  fio::Mat3f s;
-  for (int i = 1; i <= 3; ++i) {
-    s(i, 1) = E1[std::size_t(i - 1)];
-    s(i, 2) = E2[std::size_t(i - 1)];
-    s(i, 3) = E3[std::size_t(i - 1)];
-  }
-  return s;
-}
+fio::Mat3f Instrument_Def::setting() const { return fio::Mat3f::from_columns(E1, E2, E3); }
 
 void Instrument_Def::set_setting(const fio::Mat3f& s) {
-  for (int i = 1; i <= 3; ++i) {
-    E1[std::size_t(i - 1)] = s(i, 1);
-    E2[std::size_t(i - 1)] = s(i, 2);
-    E3[std::size_t(i - 1)] = s(i, 3);
-  }
+  E1 = s.column(1);
+  E2 = s.column(2);
+  E3 = s.column(3);
 }
 
 void Instrument_Def::allocate_alphas(int32_t horizontal, int32_t vertical, float value) {

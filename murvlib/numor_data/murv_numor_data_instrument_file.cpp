@@ -124,7 +124,7 @@ void read_ub_rows(Instrument_Reading& r) {
       r.error(", reading the UB-matrix");
       return;
     }
-    for (int j = 1; j <= 3; ++j) r.ub(i, j) = row[std::size_t(j - 1)];
+    r.ub.set_row(i, row);
   }
   r.ub_read = true;
 }

@@ -80,15 +80,11 @@ float sin_theta_lambda(const V& h, const fio::Mat3f& gr) {
 
 template <class V>
 Vec3f unit_cartesian(const V& h, const Crystal_Cell& cell) {
-  Vec3f v{}, c{};
-  for (int i = 1; i <= 3; ++i)
-    v[std::size_t(i - 1)] = cell.GR(i, 1) * float(h[0]) + cell.GR(i, 2) * float(h[1]) + cell.GR(i, 3) * float(h[2]);
-  for (int i = 1; i <= 3; ++i)
-    c[std::size_t(i - 1)] =
-        cell.Cr_Orth_cel(i, 1) * v[0] + cell.Cr_Orth_cel(i, 2) * v[1] + cell.Cr_Orth_cel(i, 3) * v[2];
-  const float norm = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+  const Vec3f v = cell.GR * h;
+  const Vec3f c = cell.Cr_Orth_cel * v;
+  const float norm = std::sqrt(dot(c, c));
   if (norm <= 0.0f) return Vec3f{};
-  return {c[0] / norm, c[1] / norm, c[2] / norm};
+  return c / norm;
 }
 
 template <class V>
@@ -116,18 +112,9 @@ int32_t hkl_multr(const Vec3f& h, const Space_Group& group, bool friedel) { retu
 bool hkl_absenti(const Vec3i& h, const Space_Group& group) { return absent(h, group); }
 bool hkl_absentr(const Vec3f& h, const Space_Group& group) { return absent(h, group); }
 
-Vec3i hr_i(const Vec3i& h, const fio::Mat3i& r) {
-  Vec3i k{};
-  for (int j = 1; j <= 3; ++j) k[std::size_t(j - 1)] = h[0] * r(1, j) + h[1] * r(2, j) + h[2] * r(3, j);
-  return k;
-}
+Vec3i hr_i(const Vec3i& h, const fio::Mat3i& r) { return h * r; }
 
-Vec3f hr_r(const Vec3f& h, const fio::Mat3i& r) {
-  Vec3f k{};
-  for (int j = 1; j <= 3; ++j)
-    k[std::size_t(j - 1)] = h[0] * float(r(1, j)) + h[1] * float(r(2, j)) + h[2] * float(r(3, j));
-  return k;
-}
+Vec3f hr_r(const Vec3f& h, const fio::Mat3i& r) { return h * r; }
 
 void hkl_rpi(const Vec3i& h, float phase, const Sym_Op& op, Vec3i& k, float& phase_out) {
   rotate_phase(h, phase, op, k, phase_out);

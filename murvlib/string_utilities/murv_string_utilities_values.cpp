@@ -176,7 +176,7 @@ void get_mat_from_symb(std::string_view symb, fio::Mat3f& mat, std::string_view 
   for (int r = 0; r < 3; ++r) {
     std::array<float, 3> row{};
     get_num_string(without_blanks(parts[r]), row, code);
-    for (int col = 0; col < 3; ++col) mat(r + 1, col + 1) = row[std::size_t(col)];
+    mat.set_row(r + 1, row);
   }
   // Fewer than three parts: the rows that are missing would silently be zero.
   if (i == j) set_illegal(fio::trim_view(symb));

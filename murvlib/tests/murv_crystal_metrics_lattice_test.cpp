@@ -80,9 +80,7 @@ Twofold_Axes fabricated(const Crystal_Cell& cell, const std::vector<Vec3i>& dirs
   tw.tol = tol;
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     tw.direct_axes[i] = dirs[i];
-    for (int k = 0; k < 3; ++k)
-      tw.cart_axes[i][k] =
-          float(dirs[i][0]) * tw.cart_a[k] + float(dirs[i][1]) * tw.cart_b[k] + float(dirs[i][2]) * tw.cart_c[k];
+    tw.cart_axes[i] = float(dirs[i][0]) * tw.cart_a + float(dirs[i][1]) * tw.cart_b + float(dirs[i][2]) * tw.cart_c;
     const Vec3f& v = tw.cart_axes[i];
     tw.axis_length[i] = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   }
@@ -371,9 +369,7 @@ TEST_F(LatticeTest, ConventionalCellFailuresSayWhy) {
   tw.n_axes = 7;
   for (int i = 0; i < 7; ++i) {
     tw.direct_axes[i] = dirs[i];
-    for (int k = 0; k < 3; ++k)
-      tw.cart_axes[i][k] = float(dirs[i][0]) * tw.cart_a[k] + float(dirs[i][1]) * tw.cart_b[k] +
-                           float(dirs[i][2]) * tw.cart_c[k];
+    tw.cart_axes[i] = float(dirs[i][0]) * tw.cart_a + float(dirs[i][1]) * tw.cart_b + float(dirs[i][2]) * tw.cart_c;
     const Vec3f& v = tw.cart_axes[i];
     tw.axis_length[i] = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   }

@@ -185,9 +185,7 @@ TEST(TransformedGroup, SymbolSettingTextAndConventions) {
   // case "It" reads the transposed matrix by rows, another basis.
   const auto cases = cctbx_cases();
   const CctbxCase& n = cases.at("p21c_to_p21n");
-  fio::Mat3f cols;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) cols(i, j) = n.mat(j, i);
+  const fio::Mat3f cols = fio::transposed(n.mat);
   Space_Group by_rows, by_cols, mixed;
   similar_transf_sg(n.mat, Vec3f{}, old, by_rows);
   similar_transf_sg(cols, Vec3f{}, old, by_cols, std::string_view("IT"));
@@ -434,11 +432,8 @@ TEST(SettingEquivalenceTable, DeterminantsAndPrimitiveCells) {
     EXPECT_EQ(det(bc), expected);
     ++bc_dets[std::string(1, letter) + std::to_string(det(bc))];
     for (int32_t k = 1; k < g.lattice_points; ++k) {
-      const Vec3f& c = g.lattice_translations[std::size_t(k)];
-      for (int i = 1; i <= 3; ++i) {
-        const float v = float(bc(i, 1)) * c[0] + float(bc(i, 2)) * c[1] + float(bc(i, 3)) * c[2];
-        EXPECT_NEAR(v, std::round(v), 1e-4f) << "centring " << k;
-      }
+      const Vec3f v = bc * g.lattice_translations[std::size_t(k)];
+      for (const float x : v) EXPECT_NEAR(x, std::round(x), 1e-4f) << "centring " << k;
     }
   }
   EXPECT_EQ(bc_dets["F4"], 16);
