@@ -57,7 +57,6 @@ const TypeText& type_text(int32_t type) {
   return texts[std::size_t(type - 1)];
 }
 
-Vec3f row(const fio::Mat3f& m, int i) { return {m(i, 1), m(i, 2), m(i, 3)}; }
 
 // Nine numbers of a job line, row by row, into m; the numbers read before a fault stay.
 bool read_matrix(std::string_view value, fio::Mat3f& m) {
@@ -156,7 +155,7 @@ class TwinReader {
 
 void matrix_rows(std::ostream& out, const fio::Mat3f& m) {
   const std::string lead(19, ' ');
-  for (int i = 1; i <= 3; ++i) fio::write(out, "(a,3f10.5)", lead, row(m, i));
+  for (int i = 1; i <= 3; ++i) fio::write(out, "(a,3f10.5)", lead, m.row(i));
 }
 
 void write_type_text(std::ostream& out, int32_t type) {
@@ -205,9 +204,9 @@ void write_ub_part(Twin_Law& law, std::ostream& out) {
 fio::Mat3f axes_matrix(const fio::Mat3f& input, const murv::Crystal_Cell& cell) {
   fio::Mat3f a;
   for (int i = 1; i <= 3; ++i) {
-    const Vec3f r = row(input, i);
-    const float len = std::sqrt(murv::dot(r, r));
-    for (int j = 1; j <= 3; ++j) a(j, i) = cell.cell_len[std::size_t(i - 1)] * (r[std::size_t(j - 1)] / len);
+    const Vec3f r = input.row(i);
+    const float len = std::sqrt(dot(r, r));
+    a.set_column(i, cell.cell_len[std::size_t(i - 1)] * (r / len));
   }
   return a;
 }
@@ -255,7 +254,7 @@ void write_final_matrices(Twin_Law& law, std::ostream& out, std::ostream& con, c
     law.inverse_matrix[k] = murv::invert_sp(law.direct_matrix[k]);
     fio::write(out, "(a,i3)", " => Matrices for domain Number: ", n);
     for (int i = 1; i <= 3; ++i)
-      fio::write(out, "(a,3f10.5,a,3f10.5)", lead, row(law.direct_matrix[k], i), gap, row(law.inverse_matrix[k], i));
+      fio::write(out, "(a,3f10.5,a,3f10.5)", lead, law.direct_matrix[k].row(i), gap, law.inverse_matrix[k].row(i));
   }
 }
 

@@ -77,9 +77,7 @@ void expand(const murv::Hkl_Reflection& r, const Fourier_Instructions& ins, floa
   const murv::Space_Group& g = ins.SpG;
   for (int32_t j = 0; j < g.multiplicity; ++j) {
     const murv::Sym_Op& op = g.ops[std::size_t(j)];
-    murv::Vec3i hp{};
-    for (int32_t i = 1; i <= 3; ++i)
-      hp[std::size_t(i - 1)] = r.h[0] * op.rotation(1, i) + r.h[1] * op.rotation(2, i) + r.h[2] * op.rotation(3, i);
+    const murv::Vec3i hp = r.h * op.rotation;
     Complex_SP cp = c;
     if (!patterson) {
       const float dot = float(r.h[0]) * op.translation[0] + float(r.h[1]) * op.translation[1] +

@@ -175,13 +175,12 @@ TEST_P(Irreps, AreSmallIrrepsOfGk) {
       for (int32_t j = 1; j <= n; ++j) {
         const fio::Mat3i& ri = gk.gk_rotation[std::size_t(i - 1)];
         const fio::Mat3i r = ri * gk.gk_rotation[std::size_t(j - 1)];
-        std::array<int32_t, 3> t = t24(i), tj = t24(j);
-        for (int p = 1; p <= 3; ++p)
-          for (int q = 1; q <= 3; ++q) t[std::size_t(p - 1)] += ri(p, q) * tj[std::size_t(q - 1)];
+        murv::Vec3i t = t24(i);
+        t += ri * t24(j);
         const int32_t l = element_with(r);
         ASSERT_GT(l, 0);
         const std::array<int32_t, 3> tl = t24(l);
-        const cplx f = k_phase(rc.k, {t[0] - tl[0], t[1] - tl[1], t[2] - tl[2]});
+        const cplx f = k_phase(rc.k, t - tl);
         const CMatrix A = matrix(i, a), B = matrix(j, a), C = matrix(l, a);
         double worst = 0;
         for (int32_t p = 0; p < d; ++p)

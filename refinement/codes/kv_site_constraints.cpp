@@ -28,7 +28,7 @@ Site_Stabilizer stabilizer_of(const Vec3f& x, const murv::Space_Group& g, const 
 // Stabiliser operator i (2..order): the group's operator with the lattice shift added.
 murv::Sym_Op site_operator(const murv::Space_Group& g, const Site_Stabilizer& s, int32_t i) {
   murv::Sym_Op op = g.ops[std::size_t(s.operators[std::size_t(i - 1)] - 1)];
-  for (std::size_t j = 0; j < 3; ++j) op.translation[j] += s.shifts[std::size_t(i - 1)][j];
+  op.translation += s.shifts[std::size_t(i - 1)];
   return op;
 }
 
@@ -165,11 +165,11 @@ bool ties_keep_site(const std::array<Coordinate_Code, 3>& c, const Rotations& ro
     Vec3f d{};
     for (std::size_t i = 0; i < 3; ++i)
       if (c[i].n == c[j].n && (c[i].n != 0 || i == j)) d[i] = c[i].m;
-    for (const auto& r : rot)
-      for (int i = 1; i <= 3; ++i) {
-        const float rd = float(r(i, 1)) * d[0] + float(r(i, 2)) * d[1] + float(r(i, 3)) * d[2];
-        if (std::fabs(rd - d[std::size_t(i - 1)]) > 1e-4f) return false;
-      }
+    for (const auto& r : rot) {
+      const Vec3f rd = r * d;
+      for (std::size_t i = 0; i < 3; ++i)
+        if (std::fabs(rd[i] - d[i]) > 1e-4f) return false;
+    }
   }
   return params == free_dims;
 }
@@ -183,7 +183,7 @@ struct Site_Space {
 };
 
 Site_Space site_space(const Rotations& rot) {
-  std::vector<std::array<double, 3>> m;
+  std::vector<murv::Vec3d> m;
   for (const auto& r : rot)
     for (int i = 1; i <= 3; ++i)
       m.push_back({double(r(i, 1) - (i == 1)), double(r(i, 2) - (i == 2)), double(r(i, 3) - (i == 3))});
@@ -196,11 +196,11 @@ Site_Space site_space(const Rotations& rot) {
     if (std::fabs(m[best][std::size_t(col)]) < 1e-9) continue;
     std::swap(m[row], m[best]);
     const double p = m[row][std::size_t(col)];
-    for (auto& v : m[row]) v /= p;
+    m[row] /= p;
     for (std::size_t k = 0; k < m.size(); ++k)
       if (k != row && std::fabs(m[k][std::size_t(col)]) > 0) {
         const double f = m[k][std::size_t(col)];
-        for (std::size_t j = 0; j < 3; ++j) m[k][j] -= f * m[row][j];
+        m[k] -= f * m[row];
       }
     s.rows[std::size_t(s.rank)] = m[row];
     s.pivot[std::size_t(s.rank++)] = col;

@@ -85,11 +85,7 @@ int32_t equivalents(int32_t ph, const murv::Vec3f& H, std::array<murv::Vec3f, 19
   int32_t ne = g.reduced_op_count * g.centre_code;
   if (ne <= 0) ne = 2 * g.reduced_op_count;
   ne = std::clamp(ne, 0, int32_t(out.size()));
-  for (int32_t k = 0; k < ne; ++k) {
-    const fio::Mat3i& R = g.ops[std::size_t(k)].rotation;
-    for (int j = 1; j <= 3; ++j)
-      out[std::size_t(k)][std::size_t(j - 1)] = H[0] * float(R(1, j)) + H[1] * float(R(2, j)) + H[2] * float(R(3, j));
-  }
+  for (int32_t k = 0; k < ne; ++k) out[std::size_t(k)] = H * g.ops[std::size_t(k)].rotation;
   return ne;
 }
 
