@@ -22,7 +22,8 @@ namespace kv {
 // needs, bound by the engine's build; until a module is built its stand-in below runs (tests
 // bind their own). The stand-ins give what a pattern without a resolution file and a phase
 // without microstructure models would: no instrumental terms, no strain, size or shift, the
-// Thompson-Cox-Hastings total width, a zero structure factor and no points.
+// Thompson-Cox-Hastings total width and no points. The structure factor is the real one: the
+// nuclear kernel of the kernel table (Zero_Structure_Factor is the stand-in tests may bind).
 
 // One call of a structure-factor kernel: (pattern, row, phase, Nsym, Nat, atom offset, Cen,
 // hkl as reals, (sin theta/lambda)^2).
@@ -65,6 +66,9 @@ struct Reflection_Services {
 Reflection_Services& reflection_services();
 // The stand-ins of every service.
 void reset_reflection_services();
+
+// A zero structure factor, for tests that keep the kernel out of a row.
+float Zero_Structure_Factor(const Kernel_Call&);
 
 // The Thompson-Cox-Hastings total width and mixing, the stand-in of Pv_Fwhm_Eta.
 void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta);

@@ -1,11 +1,13 @@
 // The services a reflection row takes from the data-input, profile and structure-factor
-// modules, with the stand-ins that run until those modules bind their routines.
+// modules, with the stand-ins that run until those modules bind their routines; the
+// structure factor is the nuclear kernel of the kernel table.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "refinement/reflections/kv_reflection_lists.h"
 #include "refinement/state/kv_run.h"
+#include "refinement/state/kv_sfac.h"
 #include "runtime/errors.h"
 
 namespace kv {
@@ -19,7 +21,17 @@ void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta) {
   eta = std::max(((0.11116f * q - 0.47719f) * q + 1.36603f) * q, 1.0e-6f);
 }
 
+float Zero_Structure_Factor(const Kernel_Call&) { return 0.0f; }
+
 namespace {
+// F2 of the nuclear kernel that the kernel table holds, so that a kernel a test binds in the
+// table reaches the rows too.
+float table_nuclear_kernel(const Kernel_Call& c) {
+  float f2 = 0.0f;
+  kernel_table().Sfac_Nuclear(c.pattern, c.row, c.phase, c.nsym, c.nat, c.atom_offset, c.cen, c.hkl, c.s2, f2, {});
+  return f2;
+}
+
 Reflection_Services stand_ins() {
   Reflection_Services s;
   s.Irf_Reflection_Widths = [](int32_t, int32_t, int32_t, float, float, float, float) {};
@@ -28,7 +40,7 @@ Reflection_Services stand_ins() {
   s.Aniso_Size_Broadening = [](int32_t, int32_t, int32_t, const murv::Vec3f&, int32_t, float) { return 0.0f; };
   s.Hkl_Peak_Shift = [](int32_t, int32_t, int32_t, const murv::Vec3f&, int32_t, float, float) { return 0.0f; };
   s.Pv_Fwhm_Eta = Tch_Fwhm_Eta;
-  s.Sfac_Nuclear = [](const Kernel_Call&) { return 0.0f; };
+  s.Sfac_Nuclear = table_nuclear_kernel;
   s.Points = [](int32_t) { return Pattern_Points{}; };
   s.Cycle_Number = [] { return 0; };
   return s;

@@ -12,6 +12,9 @@
 #include "murvlib/murv_reflections_utilities.h"
 #include "murvlib/tests/test_support.h"
 #include "refinement/state/kv_data.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_sfac.h"
 #include "refinement/tests/kv_reflections_support.h"
 
 namespace {
@@ -194,6 +197,28 @@ TEST_F(Reflection_Test, StartingIntensityOfAProfileMatchingPhase) {
   const float s = murv::hs_r(v, f.Phase_Cell);
   kv::Set_Up_Reflection_Row(1, 1, 1, 2, v, s, kv::Reflection_Entry_Position(1, 1, 1, 2, v, s), {{2, 0, 0}, 6, 0});
   EXPECT_FLOAT_EQ(A().FF(2, 1), 7.0f * s * s + 3.0f);
+}
+
+// Without a bound stand-in the row's starting value is the nuclear kernel's F2: one atom of
+// length b in P1 gives (b Occ exp(-B s^2))^2 (the zero stand-in would leave 0).
+TEST_F(Reflection_Test, StartingIntensityFromTheNuclearKernel) {
+  set_phase(1, "P 1", {4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f});
+  kv::Phase_Controls& f = kv::ph(1);
+  f.Jbt = 2;
+  f.Nat = 1;
+  f.Nsym = 1, f.Cen = 1, f.CenMult = 1.0f, f.CenMult2 = 1;
+  kv::pat(1).Job = 1;
+  kv::php(1, 1).Jtyp = 1;
+  kv::model().Species.Sp_Dfp(1, 1) = 0.9405f;  // a neutron length
+  kv::Atom_Species(1, 1) = 1;
+  auto& a = kv::params().Atom_Values;
+  a(1, kv::AS_X) = 0.1f, a(1, kv::AS_Y) = 0.2f, a(1, kv::AS_Z) = 0.3f, a(1, kv::AS_Biso) = 0.8f;
+  a(1, kv::AS_Occ) = 0.5f;
+  const murv::Vec3f v{1.0f, 1.0f, 0.0f};
+  const float s = murv::hs_r(v, f.Phase_Cell);
+  kv::Set_Up_Reflection_Row(1, 1, 1, 1, v, s, kv::Reflection_Entry_Position(1, 1, 1, 1, v, s), {{1, 1, 0}, 1, 0});
+  const float F = 0.9405f * 0.5f * std::exp(-0.8f * s * s);
+  EXPECT_NEAR(A().FF(1, 1), F * F, 1e-5f * F * F);
 }
 
 }  // namespace

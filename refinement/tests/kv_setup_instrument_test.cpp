@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kv_setup_test_support.h"
+#include "murvlib/murv_scattering_tables.h"
 
 namespace kv_test {
 namespace {
@@ -232,6 +233,27 @@ TEST_F(Instrument_Test, SuppliedScatteringByJobAndKind) {
                            " => For fe1  Dfp=  0.000000 Dfpp=  0.000000", " =>  R*=1000/d       F(R*)   ", "",
                            "       0.00000      10.00000", "       0.50000       8.00000", " ",
                            " => For x    Dfp=  0.000000 Dfpp=  0.000000", " =>  R*=1000/d       F(R*)   ", "", " "}));
+}
+
+// The stages kv2k binds: a kind-2 species of an X-ray pattern gets the kernels module's built-in
+// coefficients (stored, listed, the name lower-cased); unbound, they would stay 0.
+TEST_F(Instrument_Test, BoundSetupTakesBuiltInXrayCoefficients) {
+  kv::Species_Table& s = kv::model().Species;
+  start(1);
+  kv::bind_setup_stage();
+  murv::Fill_Xray_Form_Table();
+  pat(1).Job = 0, pat(1).Nsc = 1;
+  s.Sp_Name(1, 1) = "O", s.Sp_Kind(1, 1) = 2;
+  kv::Write_Supplied_Scattering(1);
+  murv::Free_Xray_Form_Table();
+  EXPECT_EQ(s.Sp_Name(1, 1).trim(), "o");
+  EXPECT_FLOAT_EQ(s.Sp_Coef(1, 1, 1), 3.0485f);
+  EXPECT_FLOAT_EQ(s.Sp_Coef(8, 1, 1), 32.9089f);
+  EXPECT_FLOAT_EQ(s.Sp_Coef(9, 1, 1), 0.2508f);
+  const std::vector<std::string> out = listing();
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(out[2], "    Coefficients:   3.048500 13.277100  2.286800  5.701100  1.546300  0.323900  0.867000 32.908901"
+                    "  0.250800");
 }
 
 TEST_F(Instrument_Test, LowAngleNoteForXrayPatternsOnly) {
