@@ -22,11 +22,6 @@ using kv_test::write_text;
 
 class Data_Files : public kv_test::Data_Test {
  protected:
-  float y(int32_t i, int32_t n = 1) { return kv::arrays().Y(i, n); }
-  float var(int32_t i, int32_t n = 1) { return kv::arrays().VAR(i, n); }
-  float txv(int32_t i, int32_t n = 1) { return kv::arrays().TXV(i, n); }
-  int32_t iww(int32_t i, int32_t n = 1) { return kv::arrays().IWW(i, n); }
-  int32_t npts(int32_t n = 1) { return kv::data().NPTS(n); }
   // Patterns 1 .. npatt read text as one file of format ins and extension ext; the box text
   // of the first that stops, or nullopt.
   std::optional<std::string> read_file(int32_t ins, const std::string& text, const std::string& ext = ".dat",

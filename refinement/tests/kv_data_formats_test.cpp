@@ -24,11 +24,6 @@ const std::string Bad_File = " Error on Intensity file, check your instr paramet
 
 class Data_Formats : public kv_test::Data_Test {
  protected:
-  float y(int32_t i, int32_t n = 1) { return kv::arrays().Y(i, n); }
-  float var(int32_t i, int32_t n = 1) { return kv::arrays().VAR(i, n); }
-  float txv(int32_t i, int32_t n = 1) { return kv::arrays().TXV(i, n); }
-  int32_t iww(int32_t i, int32_t n = 1) { return kv::arrays().IWW(i, n); }
-  int32_t npts(int32_t n = 1) { return kv::data().NPTS(n); }
   // Reads text as pattern 1 of format ins; the box text when it stops.
   std::optional<std::string> read_file(int32_t ins, const std::string& text, int32_t max_point = 8000) {
     restart();

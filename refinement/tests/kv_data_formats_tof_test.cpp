@@ -18,11 +18,6 @@ using kv_test::write_text;
 
 class Tof_Banks : public kv_test::Data_Test {
  protected:
-  float y(int32_t i, int32_t n = 1) { return kv::arrays().Y(i, n); }
-  float var(int32_t i, int32_t n = 1) { return kv::arrays().VAR(i, n); }
-  float txv(int32_t i, int32_t n = 1) { return kv::arrays().TXV(i, n); }
-  int32_t iww(int32_t i, int32_t n = 1) { return kv::arrays().IWW(i, n); }
-  int32_t npts(int32_t n = 1) { return kv::data().NPTS(n); }
   // Patterns 1 .. npatt read the one file; nullopt, or the box of the first that stops.
   std::optional<std::string> read_banks(const std::string& text, int32_t npatt = 1, int32_t ins = 14) {
     restart();

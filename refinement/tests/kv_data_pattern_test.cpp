@@ -35,13 +35,7 @@ std::string bank_line(const std::string& bank_and_count, const std::string& thmi
   return line + thmin_and_step + "\n";
 }
 
-class Pattern_Data : public kv_test::Data_Test {
- protected:
-  float y(int32_t i, int32_t n = 1) { return kv::arrays().Y(i, n); }
-  float var(int32_t i, int32_t n = 1) { return kv::arrays().VAR(i, n); }
-  float txv(int32_t i, int32_t n = 1) { return kv::arrays().TXV(i, n); }
-  int32_t npts(int32_t n = 1) { return kv::data().NPTS(n); }
-};
+class Pattern_Data : public kv_test::Data_Test {};
 
 // ---- free format ----
 

@@ -32,6 +32,13 @@ class Data_Test : public Engine_Test {
     Engine_Test::TearDown();
   }
 
+  // The pattern arrays as the readers leave them.
+  float y(int32_t i, int32_t n = 1) { return kv::arrays().Y(i, n); }
+  float var(int32_t i, int32_t n = 1) { return kv::arrays().VAR(i, n); }
+  float txv(int32_t i, int32_t n = 1) { return kv::arrays().TXV(i, n); }
+  int32_t iww(int32_t i, int32_t n = 1) { return kv::arrays().IWW(i, n); }
+  int32_t npts(int32_t n = 1) { return kv::data().NPTS(n); }
+
   // A clean state between the cases of one test, the recording sink bound again.
   void restart() {
     kv::close_run_units();
