@@ -412,7 +412,7 @@ def tof():
     """setup_tof.pcr on setup_tof.xy (100 points, 1000 to 1990 microseconds) with the
     Fourier-filtered background read from setup_tof.bac."""
     # As the reader and the set-up leave them: Prf 3 for time of flight, Ls2 4 for the pattern
-    # of the range line, Ppl 2 for the Fourier filtering (item K, before the output options).
+    # of the range line, Ppl 2 for the Fourier filtering (read with the background model line, before the output options).
     pattern = dict(job=-1, npr=9, nba=-2, iwg=0, ilo=0, res=0, uni=1, ins=10, prf=3, ioc=0, ppl=2, iabscor=3, ls2=4,
                    wdt=7.5, excluded=[], zero=2.5, zero_code=11.0, cos2t=True, window=15.0,
                    dtt1=6000.0, dtt1_code=21.0, dtt2=-1.5, bank=145.0,

@@ -34,7 +34,7 @@ void call(const Fn& fn, A... a) {
 
 int32_t npatt() { return dims().npatt; }
 
-// Step 1.
+// The element, anomalous-dispersion, X-ray and magnetic form-factor tables the set-up reads.
 void fill_library_tables() {
   murv::Fill_Element_Table();
   murv::Fill_Anomalous_Table();
@@ -42,7 +42,7 @@ void fill_library_tables() {
   murv::Fill_Magnetic_Form_Tables();
 }
 
-// Step 23: released in this order.
+// Released at the end of the set-up, in this order.
 void free_library_tables() {
   murv::Free_Element_Table();
   murv::Free_Anomalous_Table();
@@ -50,7 +50,8 @@ void free_library_tables() {
   murv::Free_Xray_Form_Table();
 }
 
-// Step 6.
+// The Monte Carlo parameter count, the global linear restraints and the annealing parameter
+// count, each when the run asks for it.
 void search_counts_and_restraints() {
   const Run_Controls& r = runc();
   if (r.Cry == Cry_Montecarlo) call(setup_stages().Montecarlo_Parameter_Count);
@@ -58,7 +59,8 @@ void search_counts_and_restraints() {
   if (r.Cry == Cry_Annealing) call(setup_stages().Annealing_Parameter_Count);
 }
 
-// Steps 7 and 8.
+// The symmetry and parameter files when asked, the input/output heading, then the symmetry
+// file's title and the parameter file's header.
 void open_output_files() {
   const Run_Controls& r = runc();
   if (r.Sym >= 1) {
@@ -74,7 +76,9 @@ void open_output_files() {
   if (r.Rpa >= 1) Write_Rpa_Header();
 }
 
-// The first pass over the patterns: steps 3 to 15.
+// The first pass over the patterns: data-file lines, title, run conditions, search counts and
+// restraints, output files and options, cycles, low-angle notes, background points and excluded
+// regions, supplied scattering data, resolution listings and the refined-parameter count.
 void first_pass() {
   const int32_t n = npatt();
   for (int32_t p = 1; p <= n; ++p) Write_Data_File_Line(p);
@@ -98,7 +102,8 @@ void first_pass() {
   Write_Refined_Count();
 }
 
-// The second pass: step 16 for every profile pattern and every Laue pattern.
+// The second pass: instrument parameters and data of every profile pattern, the integrated set-up
+// of every Laue pattern.
 void second_pass() {
   for (int32_t p = 1; p <= npatt(); ++p) {
     const Pattern_Controls& c = pat(p);
@@ -113,7 +118,8 @@ void second_pass() {
   }
 }
 
-// Step 17.
+// Once every pattern is read: the extra background profiles and the background values, then the
+// radiation index of every pattern.
 void backgrounds_and_radiation() {
   for (int32_t p = 1; p <= npatt(); ++p) {
     if (pat(p).Integrated_Flag) continue;
@@ -123,7 +129,8 @@ void backgrounds_and_radiation() {
   for (int32_t p = 1; p <= npatt(); ++p) setup().Anom_Col(p) = Radiation_Index(p);
 }
 
-// Step 18 for one phase.
+// The phase loop's work for one phase: header and data, the atom tables with the phase tolerance,
+// the profile block in each pattern it contributes to, constraints and reflections.
 void phase_steps(int32_t ph) {
   Setup_Stages& s = setup_stages();
   const Phase_Controls& c = kv::ph(ph);

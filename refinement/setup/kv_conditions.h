@@ -22,12 +22,12 @@ void bind_setup_stage();
 
 // The steps of the set-up that other modules build, in the order Conditions_Of_Run calls them.
 struct Setup_Stages {
-  // Step 6: the Monte Carlo (Cry 2) and simulated-annealing (Cry 3) parameter counts.
+  // The Monte Carlo (Cry 2) and simulated-annealing (Cry 3) parameter counts.
   std::function<void()> Montecarlo_Parameter_Count;
   std::function<void()> Annealing_Parameter_Count;
-  // Step 13: the built-in X-ray coefficients of user species k of pattern p (kind 2).
+  // The built-in X-ray coefficients of user species k of pattern p (kind 2).
   std::function<void(int32_t k, int32_t p)> Check_Xray_Coefficients;
-  // Step 18, the phase loop: the phase header and its lines in each pattern; the phase data
+  // The phase loop: the phase header and its lines in each pattern; the phase data
   // heading, counts, operators and space group; the atom tables (called with the library
   // tolerance at 0.001, only for phases with atoms to list); the multiple-cell matrix
   // (Jdi 2); the composition (Jbt 0, |Jbt| 4, 6, 10); the profile block of the phase in each
@@ -41,18 +41,18 @@ struct Setup_Stages {
   std::function<void(int32_t ph, int32_t p)> Phase_Profile_Block;
   std::function<void(int32_t ph)> Phase_Constraints;
   std::function<void(int32_t ph, int32_t p)> Phase_Reflections;
-  // Step 19: the wavelength histogram of the Laue data (some Uni is 10).
+  // The wavelength histogram of the Laue data (some Uni is 10).
   std::function<void()> Wavelength_Histogram;
-  // Step 21: limits, global-search settings and names, ending with
+  // Limits, global-search settings and names, ending with
   // " => End of preliminary calculations !".
   std::function<void()> Limits_And_Names;
-  // Step 22: the final checks; step 23: the calculation modes.
+  // The final checks, then the calculation modes.
   std::function<void()> Final_Checks;
   std::function<void()> Calculation_Modes;
 };
 Setup_Stages& setup_stages();
 
-// ---- the parts of the set-up, each a step of the order (also called by the tests) --------
+// ---- the pieces of the set-up, in the order Conditions_Of_Run calls them (the tests call them too)
 
 // The main listing and the summary; a stream that drops what it is given when not open.
 std::ostream& listing_out();
@@ -61,31 +61,33 @@ std::ostream& summary_out();
 // begins with "COMM", trailing blanks cut.
 std::string listed_title();
 
-// Step 3 (item A): the data-file line and contribution of pattern p to both files.
+// The data-file line and contribution of pattern p to both files.
 void Write_Data_File_Line(int32_t p);
-// Step 5: the run conditions of pattern p (items C to L), with the numerical profile and the
+// The run conditions of pattern p (job, geometry, refinement and profile lines), with the numerical profile and the
 // intensity-correction file read first.
 void Write_Pattern_Conditions(int32_t p);
-// Step 9: the output options, data formats and instrument lines (items M to O).
+// The output options, data formats and instrument lines.
 void Write_Output_Options();
-// Step 10: NCY forced for calculations and searches, then the cycle lines (item P).
+// NCY forced for calculations and searches, then the cycle lines.
 void Write_Cycle_Conditions();
-// Step 12 (item Q): the excluded regions of pattern p.
+// The excluded regions of pattern p.
 void Write_Excluded_Regions(int32_t p);
-// Step 15 (item R).
+// The number of refined parameters.
 void Write_Refined_Count();
 
-// The weighting scheme of pattern p (item J) and the global linear restraints (step 6).
+// The weighting scheme of pattern p (part of its run conditions) and the global linear
+// restraints.
 void Write_Weighting_Scheme(int32_t p);
 void Write_Linear_Restraints();
-// Step 8: the title of the symmetry file and the header records of the parameter file.
+// The title of the symmetry file and the header records of the parameter file.
 void Write_Sym_Title();
 void Write_Rpa_Header();
-// Step 11: the low-angle scale note of pattern p; step 13: its supplied scattering data.
+// The low-angle scale note of pattern p; its supplied scattering data.
 void Write_Low_Angle_Note(int32_t p);
 void Write_Supplied_Scattering(int32_t p);
 
-// The pattern data (step 16 and the first pass of step 5).
+// The pattern data: the numerical profile and the correction file are read with the run
+// conditions, the points in the second pass.
 void Read_Numerical_Profile();
 void Read_Correction_File(int32_t p);
 // Points, corrections, weights, range listing and point limit of pattern p.
@@ -98,16 +100,17 @@ void Write_Instrument_Parameters(int32_t p);
 // Integrated-intensity (Uni 10) patterns: files, range, spectrum, absorption, efficiency.
 void Write_Integrated_Setup(int32_t p);
 
-// The background: the model line (item K), the points and the codes fixed in excluded regions
-// (step 12), the parameter listing (inside the instrument block), the Fourier-filtering limit,
-// the additional profiles and the set-up values of BK (step 17).
+// The background: the model line (with the run conditions), the points and the codes fixed in
+// excluded regions (first pass), the parameter listing (inside the instrument block), the
+// Fourier-filtering limit, the additional profiles and the set-up values of BK (once every
+// pattern is read).
 void Write_Background_Kind(int32_t p);
 void Write_Background_Points(int32_t p);
 void Write_Background_Parameters(int32_t p);
 void Check_Fourier_Limit(int32_t p);
 void Read_Extra_Background(int32_t p);
 void Set_Background_Values(int32_t p);
-// Step 17: the radiation index (anomalous-dispersion column) of pattern p.
+// The radiation index (anomalous-dispersion column) of pattern p.
 int32_t Radiation_Index(int32_t p);
 // The value at point i of extra background profile k of pattern p as read (0 outside what was
 // read), for the cycles.

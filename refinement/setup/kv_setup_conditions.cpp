@@ -23,7 +23,7 @@ constexpr std::size_t Buffer = 132;
 // A text copied into the 132-character buffer and written whole to both files.
 void both_buffer(std::string_view text) { both("(a)", padded(text, Buffer)); }
 
-// Item D: the job lines.
+// The job lines.
 void write_job_lines(int32_t p) {
   const Pattern_Controls& c = pat(p);
   const bool integrated = runc().Cry != 0 || c.Integrated_Flag;
@@ -80,7 +80,7 @@ const char* orientation_line(int32_t nor) {
   }
 }
 
-// Item F: calculation job, geometry, abscissa.
+// Calculation job, geometry, abscissa.
 void write_job_kind(int32_t p) {
   const Pattern_Controls& c = pat(p);
   if (c.Job == 2) {
@@ -109,7 +109,7 @@ void fill_quadrature_once() {
   if (!murv::prof_finger_state.gl_tables_ready) murv::init_prof_val();
 }
 
-// Item L: the profile function.
+// The profile function.
 void write_profile_function(int32_t p) {
   const Pattern_Controls& c = pat(p);
   both("(a,i4,a)", " => The ", c.Npr, "th default profile function was selected");
@@ -165,7 +165,7 @@ void write_profile_function(int32_t p) {
   }
 }
 
-// Item M, for one profile pattern.
+// The output options of one profile pattern.
 void write_pattern_outputs(int32_t p) {
   const Pattern_Controls& c = pat(p);
   if (c.Ipr != 0) out7("(a)", " => Output Obs and Calc intensities on last cycle");
@@ -177,14 +177,14 @@ void write_pattern_outputs(int32_t p) {
   if (c.Ls1 != 0) out7("(a)", " => Print reflection list");
 }
 
-// Item N.
+// The output options of the run.
 void write_run_outputs() {
   const Run_Controls& r = runc();
   if (r.Mat != 0 && codes().Refined_Count >= 2) out7("(a)", " => Output Correlation Matrix");
   if (r.Pcr != 0) out7("(a)", " => Generate new input file *.PCR");
 }
 
-// Item O.1: the data format by Ins.
+// The data format by Ins.
 void write_data_format(int32_t p) {
   const char* f = nullptr;
   switch (pat(p).Ins) {
@@ -209,7 +209,7 @@ void write_data_format(int32_t p) {
   else out8("(a,i3)", " => Invalid instr parameter for pattern:", p);
 }
 
-// Item O.5 for a constant-wavelength pattern.
+// The wavelength lines of a constant-wavelength pattern.
 void write_wavelength_block(int32_t p) {
   const Pattern_Controls& c = pat(p);
   both("(a,2f8.5)", " => Wavelengths: ", c.Lambda_Pair(1), c.Lambda_Pair(2));
@@ -226,7 +226,7 @@ void write_wavelength_block(int32_t p) {
   }
 }
 
-// Item O for one profile pattern.
+// Data format and instrument lines of one profile pattern.
 void write_pattern_format(int32_t p) {
   Pattern_Controls& c = pat(p);
   write_data_format(p);
