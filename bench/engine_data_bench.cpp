@@ -1,5 +1,5 @@
 // The observed-pattern reader on a real free-format file (objcryst-fox's PbSO4 neutron
-// pattern, from the installed Debian package) and on a 70000-point X,Y,sigma file read as it
+// pattern, committed with the test data) and on a 70000-point X,Y,sigma file read as it
 // stands and resampled to a constant step; beside each, xylib (Debian's libxy) reading the
 // same file as the peer: its DBWS reader for the free format, its text reader for the
 // X,Y,sigma points (xylib neither checks each line's layout nor resamples). Also a one-record
@@ -23,7 +23,6 @@
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/errors.h"
-#include "runtime/process.h"
 
 #ifdef KV_HAVE_XYLIB
 #include <xylib/xylib.h>
@@ -33,7 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const PbSO4 = "/usr/share/doc/objcryst-fox/example/tutorial-pbso4/neutron.dat.gz";
+// The PbSO4 round-robin neutron pattern, committed with the tests' data.
+const char* const PbSO4 = KV_SOURCE_DIR "/refinement/tests/data/real_patterns/pbso4_neutron.dat";
 
 // A temporary working directory with the benchmark's files, current while it lives.
 class Bench_Dir {
@@ -44,11 +44,8 @@ class Bench_Dir {
     path_ = tmpl;
     old_ = fs::current_path();
     fs::current_path(path_);
-    if (fs::exists(PbSO4)) {
-      fio::ProcessOptions o;
-      o.stdout_path = "pbso4.dat";
-      has_pbso4_ = fio::start_process({"gzip", "-dc", PbSO4}, o).ok();
-    }
+    std::error_code ec;
+    has_pbso4_ = fs::copy_file(PbSO4, "pbso4.dat", fs::copy_options::overwrite_existing, ec);
     write_xy("xy_plain.dat", "XYDATA\nh\nh\nh\nh\nh\n");
     write_xy("xy_inter.dat", "XYDATA\nINTER 1.0 1.0 1 0.0021\nh\nh\nh\nh\n");
     write_xy("xy_text.dat", "");
@@ -131,7 +128,7 @@ void read_pattern(benchmark::State& state, const char* code, int32_t ins, const 
 }
 
 void BM_Read_PbSO4_Free_Format(benchmark::State& state) {
-  if (!dir().has_pbso4()) return state.SkipWithError("objcryst-fox is not installed (scripts/install-deps)");
+  if (!dir().has_pbso4()) return state.SkipWithError("the PbSO4 pattern is missing from the test data");
   read_pattern(state, "pbso4", 0);
 }
 BENCHMARK(BM_Read_PbSO4_Free_Format)->Unit(benchmark::kMicrosecond);
@@ -175,7 +172,7 @@ void xylib_read(benchmark::State& state, const char* file, const char* format) {
 }
 
 void BM_Xylib_PbSO4_Dbws(benchmark::State& state) {
-  if (!dir().has_pbso4()) return state.SkipWithError("objcryst-fox is not installed (scripts/install-deps)");
+  if (!dir().has_pbso4()) return state.SkipWithError("the PbSO4 pattern is missing from the test data");
   xylib_read(state, "pbso4.dat", "dbws");
 }
 BENCHMARK(BM_Xylib_PbSO4_Dbws)->Unit(benchmark::kMicrosecond);

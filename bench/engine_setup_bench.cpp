@@ -18,13 +18,13 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
-#include "runtime/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const PbSO4 = "/usr/share/doc/objcryst-fox/example/tutorial-pbso4/neutron.dat.gz";
+// The PbSO4 round-robin neutron pattern, committed with the tests' data.
+const char* const PbSO4 = KV_SOURCE_DIR "/refinement/tests/data/real_patterns/pbso4_neutron.dat";
 
 class Bench_Dir {
  public:
@@ -34,11 +34,8 @@ class Bench_Dir {
     path_ = tmpl;
     old_ = fs::current_path();
     fs::current_path(path_);
-    if (fs::exists(PbSO4)) {
-      fio::ProcessOptions o;
-      o.stdout_path = "pat1.dat";
-      has_pbso4_ = fio::start_process({"gzip", "-dc", PbSO4}, o).ok();
-    }
+    std::error_code ec;
+    has_pbso4_ = fs::copy_file(PbSO4, "pat1.dat", fs::copy_options::overwrite_existing, ec);
   }
   ~Bench_Dir() {
     if (path_.empty()) return;
@@ -85,7 +82,7 @@ void pattern_part() {
 
 void BM_Setup_Pbso4(benchmark::State& state) {
   if (!bench_dir().has_pbso4()) {
-    state.SkipWithError("objcryst-fox is not installed");
+    state.SkipWithError("the PbSO4 pattern is missing from the test data");
     return;
   }
   kv::bind_sink(std::make_shared<kv::Recording_Sink>());

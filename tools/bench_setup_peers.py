@@ -10,14 +10,14 @@
 Prints the best of several runs in milliseconds. Run with Debian's python3:
     /usr/bin/python3 tools/bench_setup_peers.py
 """
-import gzip
 import os
 import timeit
 
 import numpy as np
 from scipy.interpolate import CubicSpline
 
-PBSO4 = "/usr/share/doc/objcryst-fox/example/tutorial-pbso4/neutron.dat.gz"
+PBSO4 = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                     "refinement", "tests", "data", "real_patterns", "pbso4_neutron.dat")
 
 
 def spline_case():
@@ -39,7 +39,7 @@ def spline_case():
 def pbso4_case():
     if not os.path.exists(PBSO4):
         return None
-    with gzip.open(PBSO4, "rt") as f:
+    with open(PBSO4) as f:
         text = f.read()
 
     def run():
@@ -55,4 +55,4 @@ def pbso4_case():
 if __name__ == "__main__":
     print("spline 70000 points, 277 knots: %.3f ms" % spline_case())
     p = pbso4_case()
-    print("PbSO4 read and linear background: %s" % ("%.3f ms" % p if p is not None else "objcryst-fox missing"))
+    print("PbSO4 read and linear background: %s" % ("%.3f ms" % p if p is not None else "pattern file missing"))

@@ -2,8 +2,9 @@
 """Fixtures of the engine's data-input tests (refinement/tests/data/data_input_*.tsv).
 
   * data_input_real_files.tsv: what the observed-pattern reader must make of real powder files
-    that Debian packages ship (the tests read the files from the installed packages and skip
-    when one is missing; they are never copied into the repository):
+    that Debian packages ship, copied unchanged (decompressed) into
+    refinement/tests/data/real_patterns, where the tests read them (README.txt there names the
+    sources and licences):
       - objcryst-fox: example/tutorial-pbso4/neutron.dat.gz and xray.dat.gz, and
         example/tutorial-cimetidine/cime.dat.gz, free-format files (Ins 0): a line with
         Thmin, Step and Thmax, then the counts. The point count is computed as the reader
@@ -35,9 +36,12 @@ OUT = os.path.join(ROOT, "refinement", "tests", "data")
 FOX = "/usr/share/doc/objcryst-fox/example"
 FITYK = "/usr/share/fityk/samples"
 
-FREE_FILES = [FOX + "/tutorial-pbso4/neutron.dat.gz", FOX + "/tutorial-pbso4/xray.dat.gz",
-              FOX + "/tutorial-cimetidine/cime.dat.gz"]
-XY_FILES = [FITYK + "/nacl01.dat", FITYK + "/SiC_Zn.dat"]
+REAL = os.path.join(OUT, "real_patterns")
+# (package file, name of the committed copy in refinement/tests/data/real_patterns)
+FREE_FILES = [(FOX + "/tutorial-pbso4/neutron.dat.gz", "pbso4_neutron.dat"),
+              (FOX + "/tutorial-pbso4/xray.dat.gz", "pbso4_xray.dat"),
+              (FOX + "/tutorial-cimetidine/cime.dat.gz", "cimetidine.dat")]
+XY_FILES = [(FITYK + "/nacl01.dat", "nacl01.dat"), (FITYK + "/SiC_Zn.dat", "SiC_Zn.dat")]
 
 
 def text_of(path):
@@ -65,10 +69,17 @@ def xy_no_heading(path):
 
 
 def write_real_files():
+    """Copies the package files into the repository (decompressed) and records what numpy makes
+    of each copy, so the tests read only committed files."""
+    os.makedirs(REAL, exist_ok=True)
     rows = ["# file\tins\tnpts\tthmin\tthmax\tstep\ty_first\ty_last\tsum_y\tsum_var"]
-    for path, reader in [(p, free_format) for p in FREE_FILES] + [(p, xy_no_heading) for p in XY_FILES]:
-        ins, npts, thmin, thmax, step, y1, yn, sy, sv = reader(path)
-        rows.append("\t".join([path, str(ins), str(npts)] +
+    for (source, name), reader in [(f, free_format) for f in FREE_FILES] + [(f, xy_no_heading) for f in XY_FILES]:
+        copy = os.path.join(REAL, name)
+        opener = gzip.open if source.endswith(".gz") else open
+        with opener(source, "rb") as src, open(copy, "wb") as dst:
+            dst.write(src.read())
+        ins, npts, thmin, thmax, step, y1, yn, sy, sv = reader(copy)
+        rows.append("\t".join([name, str(ins), str(npts)] +
                               ["%.9g" % float(v) for v in (thmin, thmax, step, y1, yn)] +
                               ["%.17g" % sy, "%.17g" % sv]))
     with open(os.path.join(OUT, "data_input_real_files.tsv"), "w", newline="\n") as f:

@@ -14,7 +14,6 @@
 #include "kv_data_test_support.h"
 #include "murvlib/tests/test_support.h"
 #include "refinement/data/kv_pattern_formats.h"
-#include "runtime/process.h"
 
 namespace {
 
@@ -455,30 +454,17 @@ TEST_F(Pattern_Data, OpenFailureShowsTheOpenersMessage) {
 
 // ---- real files of Debian's powder packages ----
 
-// Real free-format (objcryst-fox) and X,Y files (fityk, one TAB-separated), read from the
-// installed packages, against what numpy makes of them.
+// Real free-format (objcryst-fox) and X,Y files (fityk, one TAB-separated), copied from Debian's
+// powder packages into the test data, against what numpy makes of them.
 TEST_F(Pattern_Data, RealFilesOfDebianPackages) {
   const auto rows = murv_test::read_tsv_file(murv_test::data_path("data_input_real_files.tsv"));
   ASSERT_EQ(rows.size(), 5u);
-  int32_t read_files = 0;
   for (const std::vector<std::string>& r : rows) {
-    const std::string path = r[0];
-    SCOPED_TRACE(path);
-    if (!std::filesystem::exists(path)) {
-      std::cout << "[  SKIPPED ] " << path << " is missing (packages objcryst-fox and fityk, scripts/install-deps)\n";
-      continue;
-    }
+    SCOPED_TRACE(r[0]);
     restart();
     start_run(1);
-    const bool gz = path.ends_with(".gz");
-    const std::string local = "real.dat";
-    if (gz) {
-      fio::ProcessOptions o;
-      o.stdout_path = local;
-      ASSERT_TRUE(fio::start_process({"gzip", "-dc", path}, o).ok());
-    } else {
-      std::filesystem::copy_file(path, local, std::filesystem::copy_options::overwrite_existing);
-    }
+    std::filesystem::copy_file(murv_test::data_path("real_patterns/" + r[0]), "real.dat",
+                               std::filesystem::copy_options::overwrite_existing);
     pattern(1, "real", ".dat", std::stoi(r[1]));
     ASSERT_EQ(read(1), std::nullopt);
     const kv::Pattern_Controls& p = kv::pat(1);
@@ -492,9 +478,7 @@ TEST_F(Pattern_Data, RealFilesOfDebianPackages) {
     for (int32_t i = 1; i <= npts(); ++i) sy += double(y(i)), sv += double(var(i));
     EXPECT_DOUBLE_EQ(sy, std::stod(r[8]));
     EXPECT_DOUBLE_EQ(sv, std::stod(r[9]));
-    ++read_files;
   }
-  if (read_files == 0) GTEST_SKIP() << "no file of objcryst-fox or fityk is installed (scripts/install-deps)";
 }
 
 }  // namespace

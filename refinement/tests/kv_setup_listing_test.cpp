@@ -3,20 +3,16 @@
 // against the layouts tools/gen_setup_listing_fixtures.py wrote through gfortran, and the
 // set-up of a real neutron pattern (PbSO4, objcryst-fox).
 #include <filesystem>
-#include <iostream>
 
 #include "kv_setup_test_support.h"
 #include "murvlib/tests/test_support.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/data/kv_resolution.h"
-#include "runtime/process.h"
 
 namespace kv_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const Pbso4_Data = "/usr/share/doc/objcryst-fox/example/tutorial-pbso4/neutron.dat.gz";
 
 class Listing_Test : public Setup_Test {
  protected:
@@ -53,20 +49,12 @@ class Listing_Test : public Setup_Test {
     }
     EXPECT_EQ(read_text(file), want) << file;
   }
-  static bool decompress(const std::string& from, const std::string& to) {
-    fio::ProcessOptions o;
-    o.stdout_path = to;
-    return fio::start_process({"gzip", "-dc", from}, o).ok();
-  }
   Env_Var no_dimension_dir_{"KORVALIN", nullptr};
 };
 
 TEST_F(Listing_Test, RealNeutronPatternOfPbso4) {
-  if (!fs::exists(Pbso4_Data)) {
-    std::cout << "[  SKIPPED ] " << Pbso4_Data << " is missing (package objcryst-fox, scripts/install-deps)\n";
-    GTEST_SKIP();
-  }
-  ASSERT_TRUE(decompress(Pbso4_Data, "pat1.dat"));
+  fs::copy_file(murv_test::data_path("real_patterns/pbso4_neutron.dat"), "pat1.dat",
+                fs::copy_options::overwrite_existing);
   kv::front().File_Code(1) = "pat1";
   set_up_job("setup_pbso4.pcr");
   EXPECT_EQ(kv::data().NPTS(1), 2920);
