@@ -1,13 +1,55 @@
 # Helpers shared by the areas of the build.
 
-# kv_add_test_files(<dir> <link-library>... [MODULES <module>...]):
+# The compile and link options of every target the project defines (kv_apply_build_options
+# attaches them, target by target, at the end of the top-level list file): the warnings, the
+# floating-point mode, the sanitizers and the bounds checks. Nothing outside the project's own
+# targets (GoogleTest, Qt, a program that links the libraries) gets them.
+add_library(korvalin_build_options INTERFACE)
+# Results are compared to the last digit: no fused multiply-add contraction, never fast-math.
+target_compile_options(korvalin_build_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wdouble-promotion -ffp-contract=off -fno-fast-math)
+# GCC 12 with optimisation reports a concatenation such as "text" + s, where s is a
+# temporary, as an overlapping copy inside libstdc++'s inlined string code (GCC bug 105329,
+# mended in GCC 13). The warning is about the library's own code, not ours, so it is off
+# for those compilers in optimised builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(korvalin_build_options INTERFACE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-restrict>)
+endif()
+if(KORVALIN_SANITIZE)
+  target_compile_options(korvalin_build_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(korvalin_build_options INTERFACE -fsanitize=address,undefined)
+endif()
+# Bounds checks of the runtime's arrays in debug and sanitizer builds.
+if(KORVALIN_SANITIZE OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_compile_definitions(korvalin_build_options INTERFACE KV_BOUNDS_CHECK=1)
+endif()
+
+# kv_public_headers(<target> <folder>...): the target's public include folder offers the
+# repository's <folder> and nothing else, so that "<folder>/name.h" is found by the target
+# and by what links it, and a header of a library that is not linked is not. The folder is
+# a link to the source folder in <build>/include/<folder>, made when the build is configured.
+function(kv_public_headers target)
+  foreach(folder IN LISTS ARGN)
+    set(root "${PROJECT_BINARY_DIR}/include/${folder}")
+    if(NOT IS_SYMLINK "${root}/${folder}")
+      file(MAKE_DIRECTORY "${root}")
+      file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+    endif()
+    target_include_directories(${target} PUBLIC "${root}")
+  endforeach()
+endfunction()
+
+# kv_add_test_files(<dir> <link-library>... [MODULES <module>...] [SUPPORT <library>...]):
 # every <dir>/*_test.cpp becomes a test program of its own, so that one area's tests
 # build and run independently of the others. A test named after one of the MODULES
 # (<module>_<topic>_test.cpp, the longest matching name) links that module, so its tests
 # build while another module is being worked on; any other test links the <link-library>s.
+# Every test links the SUPPORT libraries (the shared test helpers, compiled once).
 # Fixtures live in <dir>/data and are reached through KV_TEST_DATA.
 function(kv_add_test_files dir)
-  cmake_parse_arguments(KV "" "" "MODULES" ${ARGN})
+  cmake_parse_arguments(KV "" "" "MODULES;SUPPORT" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${dir}/*_test.cpp")
   foreach(src IN LISTS test_sources)
     get_filename_component(name "${src}" NAME_WE)
@@ -22,7 +64,7 @@ function(kv_add_test_files dir)
       endif()
     endforeach()
     add_executable(${name} "${src}")
-    target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${libs} ${KV_SUPPORT} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE KV_TEST_DATA="${dir}/data"
                                                KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
@@ -35,7 +77,7 @@ endfunction()
 # <prefix>.cpp and <prefix>_*.cpp in <folder> (a module of more than two files keeps its
 # sources in a folder of its own; by default the current source directory) and from the
 # module's tables, <prefix>_*.cpp in tables/. The public header stays in the current
-# source directory and is included as "murvlib/<prefix>.h" from the project root.
+# source directory and is included as "murvlib/<prefix>.h".
 function(kv_library name prefix)
   cmake_parse_arguments(KV "" "DIR" "DEPS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -48,7 +90,7 @@ function(kv_library name prefix)
     message(FATAL_ERROR "kv_library(${name}): no source file ${prefix}*.cpp in ${dir}")
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  kv_public_headers(${name} murvlib)
   target_link_libraries(${name} PUBLIC ${KV_DEPS})
   set_property(GLOBAL APPEND PROPERTY KV_LIBRARY_MODULES ${name})
 endfunction()
@@ -58,21 +100,39 @@ function(kv_windowed_target target)
   set_property(GLOBAL APPEND PROPERTY KV_WINDOWED_TARGETS ${target})
 endfunction()
 
-function(kv_collect_executables dir out)
+# kv_collect_targets(<dir> <out> <type>...): the targets of those types defined in <dir> and
+# the folders below it.
+function(kv_collect_targets dir out)
   get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
   set(found "")
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    if(type IN_LIST ARGN)
       list(APPEND found ${t})
     endif()
   endforeach()
   foreach(d IN LISTS subdirs)
-    kv_collect_executables("${d}" sub)
+    kv_collect_targets("${d}" sub ${ARGN})
     list(APPEND found ${sub})
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(kv_collect_executables dir out)
+  kv_collect_targets("${dir}" found EXECUTABLE)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Gives every library and executable that the project defines korvalin_build_options, as a
+# private dependency: a target added later in any folder gets them without a line of its own.
+# Called once, at the end of the top-level list file.
+function(kv_apply_build_options)
+  kv_collect_targets("${PROJECT_SOURCE_DIR}" targets
+                     EXECUTABLE STATIC_LIBRARY SHARED_LIBRARY MODULE_LIBRARY OBJECT_LIBRARY)
+  foreach(t IN LISTS targets)
+    target_link_libraries(${t} PRIVATE korvalin_build_options)
+  endforeach()
 endfunction()
 
 # A test that reads the dynamic section of every console executable (readelf) and fails

@@ -383,12 +383,10 @@ void update_centre_and_classes(Space_Group& group, const std::vector<Vec3f>& cen
 // one is blank or unknown, or the group has no number.
 bool read_setting_codes(std::string_view from_code, std::string_view to_code, const Space_Group& group,
                         std::string& from, std::string& to) {
-  from = from_code.substr(0, std::min<std::size_t>(2, from_code.size()));
-  to = to_code.substr(0, std::min<std::size_t>(2, to_code.size()));
+  from = fio::trim(from_code.substr(0, std::min<std::size_t>(2, from_code.size())));
+  to = fio::trim(to_code.substr(0, std::min<std::size_t>(2, to_code.size())));
   ucase(from);
   ucase(to);
-  from = fio::trim(from);
-  to = fio::trim(to);
   if (from.empty() || to.empty()) {
     symmetry_error.set(" Blank Option");
     return false;

@@ -1,5 +1,7 @@
 // Small readers the fixture-driven tests share: fields of a line, rows of a tab-separated
-// file, groups of tagged records, and the whole text of a golden file.
+// file, groups of tagged records, and the whole text of a golden file. The functions that do
+// not depend on the test's own data folder are compiled once, in test_support.cpp (the
+// murv_test_support library that every test links); those that do stay inline here.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,37 +18,18 @@ namespace murv_test {
 
 // The fields of s between the separators; a text ending in the separator has no empty last
 // field (std::getline's reading).
-inline std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::istringstream in(s);
-  std::string item;
-  while (std::getline(in, item, sep)) out.push_back(item);
-  return out;
-}
+std::vector<std::string> split(const std::string& s, char sep);
 
 // The lines of a text, without their line ends.
-inline std::vector<std::string> lines(const std::string& text) { return split(text, '\n'); }
+std::vector<std::string> lines(const std::string& text);
 
 // As split, but a text ending in the separator has an empty last field, so that every
 // column of a table row is there.
-inline std::vector<std::string> split_fields(const std::string& s, char sep) {
-  std::vector<std::string> out = split(s, sep);
-  if (!s.empty() && s.back() == sep) out.emplace_back();
-  return out;
-}
+std::vector<std::string> split_fields(const std::string& s, char sep);
 
 // The rows of a tab-separated file, lines that are blank or start with '#' skipped; nothing
 // when the file cannot be opened.
-inline std::vector<std::vector<std::string>> read_tsv_file(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    rows.push_back(split_fields(line, '\t'));
-  }
-  return rows;
-}
+std::vector<std::vector<std::string>> read_tsv_file(const std::string& path);
 
 // A group of a fixture file of tagged records: the words of the line that starts it, and its
 // records "<tag> <count> <values...>" by tag (the values after the count).
@@ -100,8 +83,6 @@ inline std::string read_test_data(const std::string& name) {
 
 // A path in the temporary folder that belongs to this test process alone: several builds
 // may run the same tests at once on one machine, so a fixed name there would be shared.
-inline std::filesystem::path scratch_path(const std::string& name) {
-  return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name);
-}
+std::filesystem::path scratch_path(const std::string& name);
 
 }  // namespace murv_test
