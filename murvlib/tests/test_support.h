@@ -44,6 +44,9 @@ struct RecordGroup {
   }
 };
 
+// The readers of the test's own data folder (KV_TEST_DATA, which each test program defines;
+// the support library, compiled without it, has none of them).
+#ifdef KV_TEST_DATA
 // The groups of the file name in the test data folder; blank lines and lines starting with
 // '#' are passed over. is_record(words) tells a record of the current group from a line that
 // starts a new group; the first line always starts one.
@@ -80,6 +83,7 @@ inline std::string read_test_data(const std::string& name) {
   ss << in.rdbuf();
   return ss.str();
 }
+#endif  // KV_TEST_DATA
 
 // A path in the temporary folder that belongs to this test process alone: several builds
 // may run the same tests at once on one machine, so a fixed name there would be shared.
