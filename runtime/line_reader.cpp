@@ -1,12 +1,71 @@
 // Text sources split into records.
 #include "runtime/line_reader.h"
 
-#include "runtime/files.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 namespace fio {
+
+namespace detail {
+
+FileDescriptor::FileDescriptor(const FileDescriptor& o) : fd_(o.fd_ >= 0 ? ::fcntl(o.fd_, F_DUPFD_CLOEXEC, 0) : -1) {}
+
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::FileWindow;
+
+// The window's size: large enough that reading it costs little per record, small enough
+// that a reader's memory stays the same for any file.
+constexpr std::size_t kWindow = 64 * 1024;
+
+// Up to n bytes of the file at offset off; 0 at its end, -1 on a read error.
+long read_at(int fd, char* p, std::size_t n, std::uint64_t off) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, p, n, static_cast<off_t>(off));
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+  }
+}
+
+// The window from offset off on; false when nothing could be read there.
+bool load(int fd, FileWindow& w, std::uint64_t off) {
+  if (w.bytes.size() < kWindow) w.bytes.resize(kWindow);
+  w.off = off;
+  const long n = read_at(fd, w.bytes.data(), w.bytes.size(), off);
+  w.len = n > 0 ? static_cast<std::size_t>(n) : 0;
+  w.at_eof = n <= 0;
+  return n > 0;
+}
+
+// Where the line that goes on at offset from ends: the offset of its line end and true, or
+// the file's end and false.
+std::pair<std::uint64_t, bool> line_end(int fd, FileWindow& w, std::uint64_t from) {
+  for (;;) {
+    if (from < w.off || from >= w.off + w.len) {
+      if (w.at_eof && from == w.off + w.len) return {from, false};
+      if (!load(fd, w, from)) return {from, false};
+    }
+    const char* b = w.bytes.data();
+    const std::size_t at = static_cast<std::size_t>(from - w.off);
+    if (const void* nl = std::memchr(b + at, '\n', w.len - at))
+      return {w.off + static_cast<std::size_t>(static_cast<const char*>(nl) - b), true};
+    from = w.off + w.len;
+  }
+}
+
+}  // namespace
 
 LineReader::LineReader(std::vector<std::string> records, std::string name)
     : recs_(std::move(records)), name_(std::move(name)) {}
@@ -48,22 +107,38 @@ bool LineReader::pull() {
 }
 
 bool LineReader::at_end() {
-  if (pos_ < recs_.size() || resume_ != npos_) return false;
+  if (resume_ != npos_) return false;
+  if (fd_) {
+    if (next_off_ >= win_.off && next_off_ < win_.off + win_.len) return false;
+    if (win_.at_eof && next_off_ == win_.off + win_.len) return true;
+    char c;
+    return read_at(fd_.get(), &c, 1, next_off_) <= 0;
+  }
+  if (pos_ < recs_.size()) return false;
   if (live_ && live_->peek() != std::char_traits<char>::eof()) return false;
   return true;
 }
 
 bool LineReader::open(const std::string& path) {
-  live_ = nullptr;
-  recs_.clear();
-  pos_ = 0;
-  past_end_ = false;
-  resume_ = piece_ = npos_;
-  unterminated_ = false;
-  name_ = path;
-  std::string text;
-  if (!read_file(path, text).ok()) return false;
-  split(text);
+  *this = LineReader({}, path);
+  errno = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  detail::FileDescriptor file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  // The first window now: a file that cannot be read is refused here, as a whole read was.
+  if (!load(fd, win_, 0) && errno != 0) {
+    const int err = errno;
+    win_ = {};
+    errno = err;
+    return false;
+  }
+  fd_ = std::move(file);
   return true;
 }
 
@@ -82,6 +157,145 @@ void LineReader::split(std::string_view text) {
   }
 }
 
+// The record at next_off_ becomes the current one, in the window. The window moves on over
+// the file; what it keeps is the current record (a read that meets the end of the file
+// leaves it current) and the part of the next one read so far. It grows only for a record
+// longer than itself.
+bool LineReader::scan_record() {
+  FileWindow& w = win_;
+  if (next_off_ < w.off || next_off_ > w.off + w.len) {
+    w.off = next_off_;
+    w.len = 0;
+    w.at_eof = false;
+  }
+  std::size_t start = static_cast<std::size_t>(next_off_ - w.off);
+  std::size_t searched = start;
+  for (;;) {
+    char* b = w.bytes.data();
+    if (const void* nl = std::memchr(b + searched, '\n', w.len - searched)) {
+      const std::size_t e = static_cast<std::size_t>(static_cast<const char*>(nl) - b);
+      cur_off_ = w.off + start;
+      cur_len_ = e - start - (e > start && b[e - 1] == '\r' ? 1 : 0);  // CR before LF is dropped
+      cur_unterminated_ = false;
+      cur_valid_ = true;
+      next_off_ = w.off + e + 1;
+      return true;
+    }
+    searched = w.len;
+    if (w.at_eof) {
+      if (start == w.len) return false;
+      cur_off_ = w.off + start;
+      cur_len_ = w.len - start - (b[w.len - 1] == '\r' ? 1 : 0);  // and so is a CR that ends the file
+      cur_unterminated_ = true;
+      cur_valid_ = true;
+      next_off_ = w.off + w.len;
+      return true;
+    }
+    std::size_t keep = start;
+    if (cur_valid_ && cur_off_ >= w.off && cur_off_ - w.off < keep) keep = static_cast<std::size_t>(cur_off_ - w.off);
+    if (keep > 0) {
+      std::memmove(b, b + keep, w.len - keep);
+      w.off += keep;
+      w.len -= keep;
+      start -= keep;
+      searched -= keep;
+    }
+    if (w.bytes.size() < kWindow) w.bytes.resize(kWindow);
+    else if (w.len == w.bytes.size()) w.bytes.resize(w.bytes.size() * 2);
+    const long n = read_at(fd_.get(), w.bytes.data() + w.len, w.bytes.size() - w.len, w.off + w.len);
+    if (n <= 0) w.at_eof = true;  // the end of the file, or a read error that ends it here
+    else w.len += static_cast<std::size_t>(n);
+  }
+}
+
+// The start of the record that ends at offset off (off - 1 is its line end, or its last
+// character when it is the file's unterminated last record): after the line end before it.
+std::uint64_t LineReader::start_before(std::uint64_t off) const {
+  if (off == 0) return 0;
+  std::uint64_t end = off - 1;  // the search stops before this offset
+  while (end > 0) {
+    const std::uint64_t lo = end > kWindow ? end - kWindow : 0;
+    FileWindow& w = probe_;
+    if (lo < w.off || end > w.off + w.len) {
+      if (w.bytes.size() < kWindow) w.bytes.resize(kWindow);
+      const long n = read_at(fd_.get(), w.bytes.data(), static_cast<std::size_t>(end - lo), lo);
+      w.off = lo;
+      w.len = n > 0 ? static_cast<std::size_t>(n) : 0;
+      w.at_eof = false;
+      if (w.len < end - lo) return 0;  // the file shrank under the reader
+    }
+    const char* b = w.bytes.data() + (lo - w.off);
+    if (const void* nl = ::memrchr(b, '\n', static_cast<std::size_t>(end - lo)))
+      return lo + static_cast<std::size_t>(static_cast<const char*>(nl) - b) + 1;
+    end = lo;
+  }
+  return 0;
+}
+
+// The start of record i, walked to from the nearest record before it whose start is known.
+std::uint64_t LineReader::locate(std::size_t i) const {
+  std::size_t n = 1;
+  std::uint64_t off = 0;
+  auto consider = [&](std::size_t m, std::uint64_t at) {
+    if (m <= i && m > n) {
+      n = m;
+      off = at;
+    }
+  };
+  consider(pos_ + 1, next_off_);
+  if (cur_valid_) consider(pos_, cur_off_);
+  if (probe_n_ > 0) consider(probe_n_, probe_off_);
+  for (; n < i; ++n) {
+    const auto [end, found] = line_end(fd_.get(), probe_, off);
+    if (!found) throw std::out_of_range("LineReader::record: no record " + std::to_string(i));
+    off = end + 1;
+  }
+  // Record i exists when its start is not the file's end.
+  const auto [end, found] = line_end(fd_.get(), probe_, off);
+  if (!found && end == off) throw std::out_of_range("LineReader::record: no record " + std::to_string(i));
+  return off;
+}
+
+std::size_t LineReader::record_count() const {
+  if (!fd_) return recs_.size();
+  if (count_ != npos_) return count_;
+  std::size_t n = pos_;
+  std::uint64_t off = next_off_;
+  for (;;) {
+    const auto [end, found] = line_end(fd_.get(), probe_, off);
+    if (found) {
+      ++n;
+      off = end + 1;
+      continue;
+    }
+    if (end > off) ++n;  // an unterminated last record
+    break;
+  }
+  count_ = n;
+  return n;
+}
+
+const std::string& LineReader::record(std::size_t i) const {
+  if (!fd_) return recs_.at(i - 1);
+  if (i == 0) throw std::out_of_range("LineReader::record: no record 0");
+  if (i == pos_ && cur_valid_) {
+    probe_text_.assign(win_.bytes.data() + (cur_off_ - win_.off), cur_len_);
+    return probe_text_;
+  }
+  const std::uint64_t start = locate(i);
+  const auto [end, found] = line_end(fd_.get(), probe_, start);
+  probe_text_.resize(static_cast<std::size_t>(end - start));
+  if (start >= probe_.off && end <= probe_.off + probe_.len) {
+    probe_text_.assign(probe_.bytes.data() + (start - probe_.off), static_cast<std::size_t>(end - start));
+  } else if (read_at(fd_.get(), probe_text_.data(), probe_text_.size(), start) != static_cast<long>(probe_text_.size())) {
+    throw std::out_of_range("LineReader::record: record " + std::to_string(i) + " cannot be read again");
+  }
+  if (!probe_text_.empty() && probe_text_.back() == '\r') probe_text_.pop_back();
+  probe_n_ = i;
+  probe_off_ = start;
+  return probe_text_;
+}
+
 bool LineReader::next(std::string& rec) {
   std::string_view v;
   const bool got = next_piece(v, false);
@@ -98,18 +312,35 @@ bool LineReader::next_view(std::string_view& rec) { return next_piece(rec, false
 
 bool LineReader::next_piece(std::string_view& rec, bool to_cr) {
   std::size_t from = 0;
-  if (resume_ != npos_) {
-    from = std::min(resume_, recs_[pos_ - 1].size());
+  std::string_view line;
+  if (fd_) {
+    if (resume_ != npos_ && cur_valid_) {
+      from = std::min(resume_, cur_len_);
+    } else if (!scan_record()) {
+      resume_ = npos_;
+      piece_ = 0;
+      rec = {};
+      past_end_ = true;
+      return false;
+    } else {
+      ++pos_;
+    }
     resume_ = npos_;
-  } else if (pos_ >= recs_.size() && !pull()) {
-    piece_ = 0;
-    rec = {};
-    past_end_ = true;
-    return false;
+    line = std::string_view(win_.bytes.data() + (cur_off_ - win_.off), cur_len_);
   } else {
-    ++pos_;
+    if (resume_ != npos_) {
+      from = std::min(resume_, recs_[pos_ - 1].size());
+      resume_ = npos_;
+    } else if (pos_ >= recs_.size() && !pull()) {
+      piece_ = 0;
+      rec = {};
+      past_end_ = true;
+      return false;
+    } else {
+      ++pos_;
+    }
+    line = recs_[pos_ - 1];
   }
-  const std::string& line = recs_[pos_ - 1];
   piece_ = from;
   past_end_ = false;
   std::size_t len = std::string::npos;
@@ -117,7 +348,7 @@ bool LineReader::next_piece(std::string_view& rec, bool to_cr) {
     const std::size_t cr = line.find('\r', from);
     if (cr != std::string::npos) len = cr + 1 - from;
   }
-  rec = std::string_view(line).substr(from, len);
+  rec = line.substr(from, len);
   return true;
 }
 
@@ -132,7 +363,22 @@ void LineReader::backspace() {
     past_end_ = false;
     return;
   }
-  if (pos_ > 0) --pos_;
+  if (pos_ == 0) return;
+  if (fd_) {
+    // The record given back starts where the current one did; the one before it is found
+    // again in the file when it is needed.
+    next_off_ = cur_valid_ ? cur_off_ : start_before(next_off_);
+    cur_valid_ = false;
+  }
+  --pos_;
+}
+
+void LineReader::rewind() {
+  pos_ = 0;
+  past_end_ = false;
+  resume_ = piece_ = npos_;
+  next_off_ = 0;
+  cur_valid_ = false;
 }
 
 }  // namespace fio

@@ -1,15 +1,50 @@
 // Records of a text source, read one at a time: CR before LF is dropped, a last line without
 // a line end is still a record, and a record can be given back (backspace) or the source
 // rewound. List-directed reads pull further records through it.
+//
+// A file opened with open() is read through a window of the file (64 KiB, or the longest
+// record when that is longer), not loaded whole: the memory a reader takes does not grow
+// with the file. Records that are asked for again (backspace, rewind, record(i)) are read
+// again from the file. The other sources keep their records in memory.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fio {
+
+namespace detail {
+// An open file descriptor, closed with its owner; a copy has a descriptor of its own.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor& o);
+  FileDescriptor(FileDescriptor&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  FileDescriptor& operator=(FileDescriptor o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  ~FileDescriptor();
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Bytes of a file from a given offset on, read on demand.
+struct FileWindow {
+  std::string bytes;    // the buffer; bytes[0, len) hold the file from offset off on
+  std::uint64_t off = 0;
+  std::size_t len = 0;
+  bool at_eof = false;  // the file ends at off + len
+};
+}  // namespace detail
 
 class LineReader {
  public:
@@ -23,7 +58,9 @@ class LineReader {
   static LineReader streaming(std::istream& in, std::string name = {});
   static LineReader from_text(std::string_view text, std::string name = {});
 
-  // Opens and loads a file; false when it cannot be read (the reader is then empty).
+  // Opens a file for reading; false when it cannot be read (the reader is then empty). A
+  // directory, or a file whose first bytes cannot be read, is refused here; a read error
+  // later on ends the file there.
   bool open(const std::string& path);
 
   // The next record; false at end of file (rec is then left empty).
@@ -33,31 +70,31 @@ class LineReader {
   // a line of many of them piece by piece without copying its rest each time.
   bool next_to_cr(std::string& rec);
   // As next(), without a copy: the view stays valid until the next call that reads a
-  // record (a streaming reader may move the records it holds when it reads more).
+  // record (a file's window or a streaming reader's records move when more is read).
   bool next_view(std::string_view& rec);
   // The next record is the rest of the one last returned, from offset on (a lone carriage
   // return inside a line ended the record there, and the formatted reader met it).
   void resume_at(std::size_t offset);
   // Whether the record last returned is the file's last one and no line end follows it.
   bool in_unterminated_last_record() const {
+    if (fd_) return cur_valid_ && cur_unterminated_ && resume_ == npos_;
     return unterminated_ && pos_ == recs_.size() && live_ == nullptr && resume_ == npos_;
   }
   // The next record is the one most recently returned again (no effect at the start).
   // After a read that met the end of the file, the first backspace steps back over that
   // end only, so the next read meets it again; a second one gives the last record back.
   void backspace();
-  void rewind() {
-    pos_ = 0;
-    past_end_ = false;
-    resume_ = piece_ = npos_;
-  }
+  void rewind();
   bool at_end();
 
   // Records returned so far: the 1-based number of the record last read.
   std::size_t line_number() const { return pos_; }
-  // Records held (for a streaming reader: those read so far).
-  std::size_t record_count() const { return recs_.size(); }
-  const std::string& record(std::size_t i) const { return recs_.at(i - 1); }  // 1-based
+  // Records held (for a streaming reader: those read so far; for a file: all of its
+  // records, counted when first asked for).
+  std::size_t record_count() const;
+  // Record i (1-based; std::out_of_range past the last). For a file the text is read again
+  // and stays valid until the next call on the reader.
+  const std::string& record(std::size_t i) const;
 
   // The unit number shown in messages (0 when the source has none) and the file's name.
   int unit_number() const { return unit_; }
@@ -68,6 +105,12 @@ class LineReader {
   void split(std::string_view text);
   bool pull();  // one more record from a streaming source
   bool next_piece(std::string_view& rec, bool to_cr);
+  // File sources: the record at next_off_ into the window, the start of the record before
+  // the one at an offset, and the start of record i.
+  bool scan_record();
+  std::uint64_t start_before(std::uint64_t off) const;
+  std::uint64_t locate(std::size_t i) const;
+
   std::vector<std::string> recs_;
   std::istream* live_ = nullptr;
   static constexpr std::size_t npos_ = static_cast<std::size_t>(-1);
@@ -78,6 +121,23 @@ class LineReader {
   std::size_t piece_ = npos_;   // where the record last returned began in its line
   int unit_ = 0;
   std::string name_;
+
+  // A file source: the window the records are read from, where record pos_ + 1 starts, and
+  // record pos_ while it is at hand in the window (not after a backspace).
+  detail::FileDescriptor fd_;
+  detail::FileWindow win_;
+  std::uint64_t next_off_ = 0;
+  std::uint64_t cur_off_ = 0;
+  std::size_t cur_len_ = 0;
+  bool cur_valid_ = false;
+  bool cur_unterminated_ = false;
+  // For record(i) and record_count(): a window of their own, the last record located there
+  // (its number and start), the record's text and the number of records once counted.
+  mutable detail::FileWindow probe_;
+  mutable std::size_t probe_n_ = 0;
+  mutable std::uint64_t probe_off_ = 0;
+  mutable std::string probe_text_;
+  mutable std::size_t count_ = npos_;
 };
 
 }  // namespace fio

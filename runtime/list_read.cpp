@@ -183,10 +183,20 @@ bool lower_equals(std::string_view s, std::string_view word) {
   return true;
 }
 
-// The usual short values straight from their digits: mant holds the sig significant digits
-// (trailing zeros included) and the value is mant * 10^e10. The same exact cases as
-// detail::exact_short_decimal, without a second pass over the text.
-bool quick_real(uint64_t mant, int sig, int64_t e10, bool neg, bool dbl, float& f, double& d);
+// The usual short values straight from their digits: mant is the value of the digits as an
+// integer (the significant ones, trailing zeros included; fewer than 16 of them) and the
+// value is mant * 10^e10. The same exact cases as detail::exact_short_decimal, without a
+// second pass over the text.
+bool quick_real(uint64_t mant, int64_t e10, bool neg, bool dbl, float& f, double& d);
+
+// The digits from p on as an integer, added to mant; p is left after them.
+inline void read_digits(const char*& p, const char* end, uint64_t& mant) {
+  for (; p < end; ++p) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (d >= 10) break;
+    mant = mant * 10 + d;
+  }
+}
 
 // The common value of a numeric target: an optional sign, digits with an optional point
 // and an optional exponent (E or D, optional sign, digits), ended by a separator or the
@@ -199,25 +209,22 @@ bool fast_number(Source& src, const InTarget& t) {
   const char* const end = rec.data() + rec.size();
   bool neg = false;
   if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  // The digits before and after the point, taken in one integer: with at most 19 of them
+  // it cannot overflow, and its decimal length is the count of significant digits.
   uint64_t mant = 0;
-  int sig = 0, nd = 0, frac = 0;
+  const char* const first = p;
+  read_digits(p, end, mant);
+  std::ptrdiff_t nd = p - first;
+  std::ptrdiff_t frac = 0;
   bool point = false;
-  for (; p < end; ++p) {
-    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
-    if (d < 10) {
-      ++nd;
-      frac += point;
-      if (sig > 0 || d != 0) {
-        if (++sig > 15) return false;
-        mant = mant * 10 + d;
-      }
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
+  if (p < end && *p == '.') {
+    point = true;
+    const char* const after = ++p;
+    read_digits(p, end, mant);
+    frac = p - after;
+    nd += frac;
   }
-  if (nd == 0) return false;
+  if (nd == 0 || nd > 19) return false;
   int64_t expo = 0;
   bool has_exponent = false;
   if (p < end && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) {
@@ -235,7 +242,7 @@ bool fast_number(Source& src, const InTarget& t) {
   }
   if (p < end && !ends_value(static_cast<unsigned char>(*p))) return false;
   if (t.kind == ItemKind::Int) {
-    if (point || has_exponent || sig > 10) return false;
+    if (point || has_exponent) return false;
     const uint64_t limit = neg ? 2147483648u : 2147483647u;
     if (mant > limit) return false;
     t.set_int(static_cast<int32_t>(neg ? -static_cast<int64_t>(mant) : static_cast<int64_t>(mant)));
@@ -243,7 +250,7 @@ bool fast_number(Source& src, const InTarget& t) {
     float f = 0;
     double d = 0;
     const bool dbl = t.kind == ItemKind::Real8;
-    if (!quick_real(mant, sig, expo - frac, neg, dbl, f, d)) return false;
+    if (!quick_real(mant, expo - frac, neg, dbl, f, d)) return false;
     if (dbl) t.set_real8(d);
     else t.set_real4(f);
   }
@@ -251,13 +258,14 @@ bool fast_number(Source& src, const InTarget& t) {
   return true;
 }
 
-bool quick_real(uint64_t mant, int sig, int64_t e10, bool neg, bool dbl, float& f, double& d) {
+bool quick_real(uint64_t mant, int64_t e10, bool neg, bool dbl, float& f, double& d) {
   static constexpr double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   static constexpr float p10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  if (sig > 15 || e10 > 22 || e10 < -22) return false;
-  if (sig == 0) e10 = 0;
-  if (!dbl && sig <= 7 && e10 <= 10 && e10 >= -10) {
+  // More than 15 significant digits, or a power of ten that is not exact in a double.
+  if (mant >= 1000000000000000u || e10 > 22 || e10 < -22) return false;
+  if (mant == 0) e10 = 0;
+  if (!dbl && mant < 10000000u && e10 <= 10 && e10 >= -10) {
     float x = static_cast<float>(mant);
     x = e10 >= 0 ? x * p10f[e10] : x / p10f[-e10];
     f = neg ? -x : x;
@@ -277,7 +285,8 @@ bool quick_real(uint64_t mant, int sig, int64_t e10, bool neg, bool dbl, float& 
 }
 
 bool quick_convert(uint64_t mant, int sig, int64_t e10, bool neg, bool dbl, Value& v) {
-  if (!quick_real(mant, sig, e10, neg, dbl, v.f, v.d)) return false;
+  // mant holds the first 19 significant digits only when there are more of them.
+  if (sig > 15 || !quick_real(mant, e10, neg, dbl, v.f, v.d)) return false;
   v.kind = dbl ? VKind::Real8 : VKind::Real4;
   return true;
 }

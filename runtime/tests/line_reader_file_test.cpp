@@ -1,0 +1,161 @@
+// A file read through the reader's window gives what the same text read in memory gives,
+// whatever the calls: records, carriage returns, backspace (also over the window's start and
+// after the end), rewind, record(i), the record count and the unterminated last record. The
+// texts include an empty one, records longer than the window and many records, so that the
+// window moves, grows and is read again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/line_reader.h"
+#include "runtime/list.h"
+
+namespace {
+
+using fio::LineReader;
+
+std::string write_temp(const std::string& name, const std::string& text) {
+  const std::filesystem::path p =
+      std::filesystem::path(testing::TempDir()) / (std::to_string(::getpid()) + "_" + name);
+  std::ofstream(p, std::ios::binary) << text;
+  return p.string();
+}
+
+std::string many_records(std::mt19937& rng, int n, bool terminated) {
+  std::string t;
+  std::uniform_int_distribution<int> len(0, 300), ch(0, 40);
+  for (int r = 0; r < n; ++r) {
+    const int l = len(rng);
+    for (int k = 0; k < l; ++k) {
+      const int c = ch(rng);
+      t += c == 0 ? '\r' : static_cast<char>('a' + c % 26);
+    }
+    if (r % 7 == 0) t += '\r';
+    t += '\n';
+  }
+  if (!terminated) t += "the end without a line end";
+  return t;
+}
+
+std::vector<std::pair<std::string, std::string>> texts() {
+  std::mt19937 rng(2024);
+  std::vector<std::pair<std::string, std::string>> v = {
+      {"empty", ""},
+      {"one_line_end", "\n"},
+      {"crlf", "one\r\ntwo\n\nlast"},
+      {"lone_cr", "a\rb\r\nlast\r"},
+      {"many", many_records(rng, 3000, true)},
+      {"many_unterminated", many_records(rng, 3000, false)},
+  };
+  // Records longer than the window, one of them last and unterminated.
+  std::string longs = "short\n" + std::string(150000, 'x') + "\nmid\r\n" + std::string(70000, 'y') + "\r\n\n";
+  longs += std::string(200000, 'z');
+  v.emplace_back("long_records", longs);
+  return v;
+}
+
+TEST(LineReaderFile, ReadsAsTheSameRecordsInMemory) {
+  for (const auto& [name, text] : texts()) {
+    SCOPED_TRACE(name);
+    const std::string path = write_temp(name + ".txt", text);
+    LineReader mem = LineReader::from_text(text, path);
+    LineReader file;
+    ASSERT_TRUE(file.open(path));
+    EXPECT_EQ(file.name(), path);
+    const std::size_t count = mem.record_count();
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> op(0, 999);
+    std::string a, b;
+    std::size_t deepest = 0;
+    for (int step = 0; step < 40000; ++step) {
+      const int o = op(rng);
+      SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(o));
+      if (o < 600) {
+        ASSERT_EQ(mem.next(a), file.next(b));
+        ASSERT_EQ(a, b);
+      } else if (o < 680) {
+        ASSERT_EQ(mem.next_to_cr(a), file.next_to_cr(b));
+        ASSERT_EQ(a, b);
+        if (o < 640) {
+          mem.resume_at(a.size());
+          file.resume_at(b.size());
+        }
+      } else if (o < 760) {
+        std::string_view va, vb;
+        ASSERT_EQ(mem.next_view(va), file.next_view(vb));
+        ASSERT_EQ(va, vb);
+      } else if (o < 880) {
+        for (int k = o % 4; k >= 0; --k) {  // one to four records back
+          mem.backspace();
+          file.backspace();
+        }
+      } else if (o < 920) {
+        ASSERT_EQ(mem.at_end(), file.at_end());
+      } else if (o < 980 && count > 0) {
+        const std::size_t i = std::uniform_int_distribution<std::size_t>(1, count)(rng);
+        ASSERT_EQ(mem.record(i), file.record(i)) << "record " << i;
+      } else if (o < 999) {
+        ASSERT_EQ(file.record_count(), count);
+        EXPECT_THROW(file.record(count + 1), std::out_of_range);
+        EXPECT_THROW(file.record(0), std::out_of_range);
+      } else if (mem.at_end()) {
+        mem.rewind();
+        file.rewind();
+      }
+      ASSERT_EQ(mem.line_number(), file.line_number());
+      ASSERT_EQ(mem.in_unterminated_last_record(), file.in_unterminated_last_record());
+      deepest = std::max(deepest, mem.line_number());
+    }
+    EXPECT_EQ(deepest, count);  // the whole text was read
+    // Every record in order, as a copy of the reader (its own descriptor) reads them too.
+    file.rewind();
+    mem.rewind();
+    LineReader copy = file;
+    for (std::size_t i = 1; i <= count; ++i) {
+      ASSERT_TRUE(copy.next(b));
+      ASSERT_EQ(b, mem.record(i));
+    }
+    EXPECT_FALSE(copy.next(b));
+    std::filesystem::remove(path);
+  }
+}
+
+// A list-directed statement runs on over records while the window moves, and a file that
+// cannot be opened or is a folder is refused with its reason.
+TEST(LineReaderFile, ListReadsAcrossTheWindowAndRefusals) {
+  std::string text;
+  for (int k = 1; k <= 30000; ++k) text += std::to_string(k) + (k % 3 == 0 ? "\n" : " ,");
+  text += "'ab\ncd' 7/";
+  const std::string path = write_temp("list.txt", text);
+  LineReader r;
+  ASSERT_TRUE(r.open(path));
+  std::vector<int32_t> v(30000);
+  ASSERT_TRUE(fio::read_list(r, v).ok());
+  for (int k = 1; k <= 30000; ++k) ASSERT_EQ(v[std::size_t(k - 1)], k);
+  fio::FStr<6> word;
+  int32_t n = 0;
+  // The slash is the last character of an unterminated last record: the end of the file.
+  EXPECT_EQ(fio::read_list(r, word, n).code, fio::iostat::end_of_file);
+  EXPECT_EQ(word.view(), "abcd  ");
+  EXPECT_EQ(n, 7);
+  std::filesystem::remove(path);
+
+  LineReader bad;
+  errno = 0;
+  EXPECT_FALSE(bad.open(path));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(bad.open(testing::TempDir()));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(bad.record_count(), 0u);
+  std::string s;
+  EXPECT_FALSE(bad.next(s));
+}
+
+}  // namespace
