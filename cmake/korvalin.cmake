@@ -41,6 +41,16 @@ function(kv_public_headers target)
   endforeach()
 endfunction()
 
+# kv_test_paths(<target> <data-folder>): the test program reaches its data folder (given
+# relative to the source root) as KV_TEST_DATA and the root as KV_SOURCE_DIR. Both are
+# resolved at run time (cmake/kv_test_paths.h), so no absolute path enters the compile
+# line and the objects are shared between checkouts through the compiler cache.
+function(kv_test_paths target data_rel)
+  target_compile_options(${target} PRIVATE -include "${PROJECT_SOURCE_DIR}/cmake/kv_test_paths.h")
+  target_compile_definitions(${target} PRIVATE "KV_TEST_DATA=kv_test_paths::under_root(\"${data_rel}\")"
+                                               "KV_SOURCE_DIR=kv_test_paths::source_root()")
+endfunction()
+
 # kv_add_test_files(<dir> <link-library>... [MODULES <module>...] [SUPPORT <library>...]):
 # every <dir>/*_test.cpp becomes a test program of its own, so that one area's tests
 # build and run independently of the others. A test named after one of the MODULES
@@ -65,11 +75,11 @@ function(kv_add_test_files dir)
     endforeach()
     add_executable(${name} "${src}")
     target_link_libraries(${name} PRIVATE ${libs} ${KV_SUPPORT} GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${name} PRIVATE KV_TEST_DATA="${dir}/data"
-                                               KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    file(RELATIVE_PATH data_rel "${PROJECT_SOURCE_DIR}" "${dir}/data")
+    kv_test_paths(${name} "${data_rel}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-                         PROPERTIES TIMEOUT 600)
+                         PROPERTIES TIMEOUT 600 ENVIRONMENT "KV_SOURCE_ROOT=${PROJECT_SOURCE_DIR}")
   endforeach()
 endfunction()
 
