@@ -39,7 +39,9 @@ bool finite(float v) { return std::isfinite(v); }
 void expect_sound(const Crystal_Cell& c, const Space_Group& g, const Atom_Site_List& a, bool atoms_optional,
                   const std::string& what) {
   if (err_strfile.failed) return;
-  if (!atoms_optional) ASSERT_GE(a.natoms, 1) << what;
+  if (!atoms_optional) {
+    ASSERT_GE(a.natoms, 1) << what;
+  }
   ASSERT_GE(g.multiplicity, 1) << what;
   for (std::size_t k = 0; k < 3; ++k) {
     EXPECT_TRUE(c.cell_len[k] > 0 && finite(c.cell_len[k])) << what;
