@@ -170,8 +170,8 @@ TEST(KitGraphics, AxesTicksAreEqualAndTitlesStayInsideThePicture) {
     for (double l : tick_lengths(g.current().list, w, h)) lengths.insert(l);
     // Two lengths: major and minor, the same on both axes.
     EXPECT_EQ(lengths.size(), 2u) << w << "x" << h;
-    if (lengths.size() {
-      == 2) EXPECT_NEAR(*lengths.rbegin(), 2 * *lengths.begin(), 0.11);
+    if (lengths.size() == 2) {
+      EXPECT_NEAR(*lengths.rbegin(), 2 * *lengths.begin(), 0.11);
     }
     for (const Command& c : g.current().list.commands) {
       if (c.kind != CmdKind::Text) continue;
@@ -494,8 +494,8 @@ TEST(KitGraphics, CgmHoldsEveryElementAReaderNeeds) {
       std::size_t n = e.params.size() / 4;
       EXPECT_LE(n, 8000u);
       for (std::size_t k = got.empty() ? 0 : 1; k < n; ++k) got.push_back({e.i16(2 * k) / 32767.0, e.i16(2 * k + 1) / 32767.0});
-      if (!got.empty() {
-        && n > 0) EXPECT_NEAR(e.i16(0) / 32767.0, got[got.size() - n].x, 1e-4);
+      if (!got.empty() && n > 0) {
+        EXPECT_NEAR(e.i16(0) / 32767.0, got[got.size() - n].x, 1e-4);
       }
     }
     if (e.cls == 4 && e.id == 7) polygon_points = e.params.size() / 4;
