@@ -105,10 +105,6 @@ int32_t read_points(Pattern_Read& r, std::string_view fmt, int32_t nchan, int32_
   return done;
 }
 
-void too_few_points(int32_t n, int32_t npts) {
-  if (npts < 2) Stop_Warning_Box(" => Too few points in data file: " + data_file_name(n), 1);
-}
-
 void set_constant_range(int32_t n, const Bank_Line& b, float divisor) {
   Pattern_Controls& c = pat(n);
   c.Thmin = b.coeffs[0] / divisor;
@@ -134,7 +130,7 @@ void read_std_bank(Pattern_Read& r, const Bank_Line& b, float divisor) {
       fio::add_target(t, a.Y(i, n));
     });
   }
-  too_few_points(n, npts);
+  check_too_few_points(n, npts);
   d.NPTS(n) = npts;
   for (int32_t i = 1; i <= npts; ++i) {
     if (a.Y(i, n) <= Tiny) a.Y(i, n) = 1.0f;
@@ -156,7 +152,7 @@ void read_esd_bank(Pattern_Read& r, const Bank_Line& b, float divisor) {
     fio::add_target(t, a.Y(i, n));
     fio::add_target(t, a.VAR(i, n));
   });
-  too_few_points(n, npts);
+  check_too_few_points(n, npts);
   d.NPTS(n) = npts;
   float sum = 0.0f;
   for (int32_t i = 1; i <= npts; ++i) {
@@ -189,7 +185,7 @@ void read_alt_bank(Pattern_Read& r, const Bank_Line& b) {
     fio::add_target(t, a.Y(i, n));
     fio::add_target(t, a.VAR(i, n));
   });
-  too_few_points(n, ralf ? m - 1 : m);
+  check_too_few_points(n, ralf ? m - 1 : m);
   for (int32_t i = 1; i <= m; ++i) a.TXV(i, n) /= Tof_Divisor;
   float sum = 0.0f;
   if (ralf) {
@@ -233,7 +229,7 @@ void tof_range_cut(int32_t n) {
     a.Y(k, n) = a.Y(i, n);
     a.VAR(k, n) = a.VAR(i, n);
   }
-  too_few_points(n, k);
+  check_too_few_points(n, k);
   d.NPTS(n) = k;
   pat(n).Thmin = a.TXV(1, n);
   pat(n).Thmax = a.TXV(k, n);

@@ -62,10 +62,6 @@ void counts_as_variances(int32_t n) {
   for (int32_t i = 1; i <= data().NPTS(n); ++i) a.VAR(i, n) = a.Y(i, n) > Tiny ? a.Y(i, n) : 1.0f;
 }
 
-void too_few_points(int32_t n, int32_t npts) {
-  if (npts < 2) Stop_Warning_Box(" => Too few points in data file: " + data_file_name(n), 1);
-}
-
 }  // namespace
 
 int32_t Count_Line_Words(std::string_view text) {
@@ -184,7 +180,7 @@ void Read_Udf_File(Pattern_Read& r) {
   const int32_t npts = scan_point_count(c.Thmin, c.Step, c.Thmax, 1.2f);
   fio::write(r.listing, "(a,i5)", " -> No. of points: ", npts);
   check_point_limit(npts);
-  too_few_points(n, npts);
+  check_too_few_points(n, npts);
   d.NPTS(n) = npts;
   const int32_t full = npts / 8, rest = npts - 8 * full;
   for (int32_t k = 0; k < full; ++k) {
@@ -262,7 +258,7 @@ void Read_Csv_File(Pattern_Read& r) {
       a.Y(k, n) = y;
     }
   }
-  too_few_points(n, k);
+  check_too_few_points(n, k);
   d.NPTS(n) = k;
   counts_as_variances(n);
 }
@@ -330,7 +326,7 @@ void Read_Xrdml_File(Pattern_Read& r) {
   const std::string_view values = std::string_view(text).substr(lead);
   const int32_t npts = Count_Line_Words(values);
   check_point_limit(npts);
-  too_few_points(n, npts);
+  check_too_few_points(n, npts);
   d.NPTS(n) = npts;
   c.Step = (c.Thmax - c.Thmin) / float(npts - 1);
   if (!fio::read_list(values, arrays().Y.column(n).first(std::size_t(npts))).ok())

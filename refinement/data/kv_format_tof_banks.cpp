@@ -146,7 +146,7 @@ void Read_Tof_Banks(Pattern_Read& r) {
     k = std::max(k - 1, 0);
   }
   for (int32_t i = 1; i <= k; ++i) a.IWW(i, n) = counters(a.Y(i, n), a.VAR(i, n));
-  if (k < 2) Stop_Warning_Box(" => Too few points in data file: " + data_file_name(n), 1);
+  check_too_few_points(n, k);
   d.NPTS(n) = k;
   c.Thmin = a.TXV(1, n);
   c.Thmax = a.TXV(k, n);

@@ -150,7 +150,7 @@ void Read_Uxd_File(Pattern_Read& r) {
     if (line.size() > Line_Width) line.resize(Line_Width);
     if (!read_data_line(n, line, sep, fields, b, k)) break;
   }
-  if (k < 1) Stop_Warning_Box(" => Too few points in data file: " + data_file_name(n), 1);
+  check_too_few_points(n, k, 1);
   d.NPTS(n) = k;
   c.Thmax = c.Thmin + float(k - 1) * c.Step;
   if (b.cps) {

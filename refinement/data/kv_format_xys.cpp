@@ -166,7 +166,7 @@ void complete_points(int32_t n, float var_sum) {
   Data_State& d = data();
   Refinement_Arrays& a = arrays();
   const int32_t k = d.NPTS(n);
-  if (k < 2) Stop_Warning_Box(" => Too few points in data file: " + data_file_name(n), 1);
+  check_too_few_points(n, k);
   Pattern_Controls& c = pat(n);
   c.Thmin = a.TXV(1, n);
   c.Thmax = a.TXV(k, n);

@@ -140,6 +140,10 @@ void Read_Pattern_Data(int32_t n) {
 
 std::string data_file_name(int32_t n) { return joined_name(n); }
 
+void check_too_few_points(int32_t n, int32_t count, int32_t least) {
+  if (count < least) Stop_Warning_Box(" => Too few points in data file: " + data_file_name(n), 1);
+}
+
 int32_t scan_point_count(float thmin, float step, float thmax, float add) {
   const float v = (thmax - thmin) / step + add;
   if (!std::isfinite(v) || v < 1.0f) intensity_file_error();

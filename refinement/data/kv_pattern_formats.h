@@ -90,6 +90,9 @@ std::string data_file_name(int32_t n);
 int32_t scan_point_count(float thmin, float step, float thmax, float add);
 // The point limit: a count above MaxPOINT writes the point-limit lines and stops.
 void check_point_limit(int32_t count);
+// A pattern of fewer than least points (2 unless the format can do with one) stops with
+// " => Too few points in data file: " and the file's name.
+void check_too_few_points(int32_t n, int32_t count, int32_t least = 2);
 // TXV(i, n) = Thmin + (i - 1) Step for i = 1 .. NPTS.
 void constant_step_abscissa(int32_t n);
 // The DATT line of the .rpa file: "DATT ", numor I8, bank I4, temperature F12.2; written only
