@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "refinement/cycle/kv_profiles.h"
 #include "refinement/reflections/kv_reflection_lists.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_sfac.h"
@@ -12,14 +13,7 @@
 
 namespace kv {
 
-void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta) {
-  const float g2 = hg * hg, l2 = hl * hl;
-  const float P = hg * (g2 * g2 + 2.42843f * g2 * l2 + 0.07842f * l2 * l2) +
-                  hl * (2.69269f * g2 * g2 + 4.47163f * g2 * l2 + l2 * l2);
-  h = std::pow(P, 0.2f);
-  const float q = hl / h;
-  eta = std::max(((0.11116f * q - 0.47719f) * q + 1.36603f) * q, 1.0e-6f);
-}
+void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta) { Pv_Fwhm_Eta(hg, hl, h, eta); }
 
 float Zero_Structure_Factor(const Kernel_Call&) { return 0.0f; }
 

@@ -64,6 +64,9 @@ struct Cycle_State {
   Peak_Block Peak;
   Mat<float, NPHT, NPATT> Shape_Now, Shape_Now_R;  // eta or m of the current reflection
   Fixed<float, 1, 7, 1, NPHT, 1, NPATT> Pvii_Const;  // Pearson VII constants
+  // The factor that turns a d-spacing into the wavelength in the Ikeda-Carpenter profile
+  // (Npr 13), set by the time-of-flight path per pattern.
+  Vec<float, NPATT> Ikeda_Carpenter_Factor;
   // Background search per pattern: 1 the interval of the interpolated background's
   // derivatives, 2 the point index of their previous call.
   Mat<int32_t, 2, NPATT> Bkg_Search;

@@ -1,0 +1,673 @@
+// The general constant-wavelength path: the parameters of a reflection once per cycle
+// (Bragg angle, widths, total FWHM and mixing, position, structure factor through the kernel
+// of the phase's job, intensity correction, the trigonometry of the asymmetry correction and
+// the stored derivatives of every refined parameter) and the profile of a point (the sum of
+// its reflections with the derivatives of each parameter class, then the background, YC and
+// the normal equations).
+//
+// Derivatives are formed in two stages: per reflection the derivative of the quantity a
+// parameter acts on, times the intensity, is stored in the reflection's ring slot; per point
+// it is multiplied by the relative derivative of the peak (profile value times asymmetry
+// factor) with respect to that quantity. A table per phase and pattern, built once per cycle,
+// maps each parameter number to the quantity (its class).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "refinement/cycle/kv_cycles.h"
+#include "refinement/cycle/kv_profiles.h"
+#include "refinement/kernels/kv_kernels.h"
+#include "refinement/reflections/kv_reflection_lists.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_cycle.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_reflections.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
+#include "runtime/format.h"
+#include "runtime/state_registry.h"
+
+namespace kv {
+
+namespace {
+
+constexpr float rad_deg = 57.29578f;
+constexpr float rad2_deg = 114.59155f;
+
+// Phase rows of the constant-wavelength path.
+constexpr int32_t R_Scale = 1, R_U = 3, R_V = 4, R_W = 5, R_Asy1 = 14, R_X = 15, R_Y = 16, R_Shape = 17,
+                  R_Strain1 = 18, R_Strain15 = 32, R_Xi = 33, R_IG = 34, R_Asy2 = 35, R_Asy3 = 36, R_Asy4 = 37,
+                  R_Shift1 = 38, R_Shift3 = 40, R_41 = 41, R_42 = 42, R_U2 = 43, R_V2 = 44, R_W2 = 45, R_Ur = 46,
+                  R_Vr = 47, R_Wr = 48, R_EtaR = 49, R_XR = 50, R_Size1 = 51, R_Size9 = 59, R_Shift64 = 64,
+                  R_Shift84 = 84, R_Zero_ph = 95, R_SyCos_ph = 96, R_SySin_ph = 97;
+
+// The quantity a parameter acts on at a point (the class of its stored derivative).
+enum Cls : uint8_t {
+  C_Int = 0,    // intensity: everything not listed
+  C_HG2,        // squared (left) Gaussian width: U, V, W (also of lambda 2), special dHG2
+  C_HR2,        // squared right width of the split pseudo-Voigt: U, V, W right
+  C_IG,         // Gaussian size term
+  C_Strain,     // strain parameters
+  C_Xi,         // Lorentzian strain mixing
+  C_X, C_Y,     // X and Y (Lorentzian width of Npr 7, shape of the others)
+  C_Shape,      // the shape value eta0 or m0
+  C_EtaR,       // eta0 and X of the right side (Npr 11)
+  C_Size,       // size parameters
+  C_41, C_42,   // the second shape values
+  C_Cell,       // metric coefficients and propagation-vector components (stored twice the position)
+  C_Pos,        // position
+  C_SpecHL,     // special reflection: its Lorentzian width
+  C_Fa, C_Fb,   // asymmetry Asy1 and Asy3; Asy2 and Asy4
+  C_Count
+};
+
+struct Cw_Cache {
+  int32_t cycle = -1, npar = -1;
+  std::vector<std::vector<uint8_t>> cls;  // (ph - 1) + NPHT (p - 1): class by parameter number
+  std::vector<uint8_t> beyond;            // (k, p): the reflection lies beyond the sphere
+  void reset() { *this = Cw_Cache{}; }
+};
+Cw_Cache& cache() {
+  static Cw_Cache c;
+  return c;
+}
+const fio::Registered_State registrations[] = {
+    {"kv::cw_profile_cache", fio::State_Scope::Run, [] { cache().reset(); }},
+};
+
+float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, row, p); }
+float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
+
+// The multiplier of a parameter's word while the codes are decoded (DERIV carries it).
+float phase_mult(int32_t ph, int32_t row, int32_t p) {
+  return program().Codes_Decoded ? params().Phase_Codes(ph, row, p) : 1.0f;
+}
+float global_mult(int32_t slot, int32_t p) { return program().Codes_Decoded ? params().Global_Codes(slot, p) : 1.0f; }
+
+void add_phase(int32_t ph, int32_t row, int32_t p, float value) {
+  const int32_t n = params().Phase_Numbers(ph, row, p);
+  if (n > 0) arrays().DERIV(n) += phase_mult(ph, row, p) * value;
+}
+void add_global(int32_t slot, int32_t p, float value) {
+  const int32_t n = params().Global_Numbers(slot, p);
+  if (n > 0) arrays().DERIV(n) += global_mult(slot, p) * value;
+}
+
+// Propagation vectors of a phase whose components may be refined.
+int32_t ph_k_count(int32_t ph) {
+  const int32_t n = std::abs(kv::ph(ph).Nvk);
+  return params().Kvec_Numbers.allocated() ? std::min(n, params().Kvec_Numbers.ubound(2)) : 0;
+}
+
+// Reflections beyond the limiting sphere in this cycle, by (reflection, pattern).
+uint8_t& beyond_sphere(int32_t k, int32_t p) {
+  Cw_Cache& c = cache();
+  const std::size_t R = std::size_t(dims().MaxREFLX);
+  const std::size_t need = R * std::size_t(dims().npatt);
+  if (c.beyond.size() != need) c.beyond.assign(need, 0);
+  return c.beyond[std::size_t(k - 1) + R * std::size_t(p - 1)];
+}
+
+// The class table of phase ph in pattern p (rows in the order of the table; the first class
+// given to a parameter number stays).
+const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
+  Cw_Cache& c = cache();
+  const int32_t npar = codes().Refined_Count;
+  if (c.cycle != cycle().Icyc || c.npar != npar) {
+    c.cls.assign(std::size_t(NPHT * NPATT), {});
+    c.cycle = cycle().Icyc;
+    c.npar = npar;
+  }
+  std::vector<uint8_t>& t = c.cls[std::size_t((ph - 1) + NPHT * (p - 1))];
+  if (!t.empty()) return t;
+  t.assign(std::size_t(npar + 1), C_Int);
+  std::vector<bool> set(std::size_t(npar + 1), false);
+  auto mark = [&](int32_t n, Cls k) {
+    if (n <= 0 || n > npar || set[std::size_t(n)]) return;
+    set[std::size_t(n)] = true;
+    t[std::size_t(n)] = k;
+  };
+  const auto& num = params().Phase_Numbers;
+  auto row = [&](int32_t r, Cls k) { mark(num(ph, r, p), k); };
+  for (int32_t r : {R_U, R_V, R_W, R_U2, R_V2, R_W2}) row(r, C_HG2);
+  for (int32_t r : {R_Ur, R_Vr, R_Wr}) row(r, C_HR2);
+  row(R_IG, C_IG);
+  for (int32_t r = R_Strain1; r <= R_Strain15; ++r) row(r, C_Strain);
+  row(R_Xi, C_Xi);
+  row(R_X, C_X);
+  row(R_Y, C_Y);
+  row(R_Shape, C_Shape);
+  row(R_EtaR, C_EtaR);
+  row(R_XR, C_EtaR);
+  for (int32_t r = R_Size1; r <= R_Size9; ++r) row(r, C_Size);
+  row(R_41, C_41);
+  row(R_42, C_42);
+  for (int32_t r = PS_Cell_A; r <= PS_Cell_F; ++r) row(r, C_Cell);
+  for (int32_t j = 1; j <= ph_k_count(ph); ++j)
+    for (int32_t i = 1; i <= 3; ++i) mark(params().Kvec_Numbers(ph, j, i), C_Cell);
+  for (int32_t s : {GS_Zero, GS_SyCos, GS_SySin, GS_Lambda}) mark(params().Global_Numbers(s, p), C_Pos);
+  for (int32_t r : {R_Zero_ph, R_SyCos_ph, R_SySin_ph}) row(r, C_Pos);
+  for (int32_t r = R_Shift1; r <= R_Shift3; ++r) row(r, C_Pos);
+  if (kv::ph(ph).ModS != 0)
+    for (int32_t r = R_Shift64; r <= R_Shift84; ++r) row(r, C_Pos);
+  int32_t before = 0;
+  for (int32_t k = 1; k < ph; ++k) before += php(k, p).Nsp_Ref;
+  for (int32_t j = 1; j <= php(ph, p).Nsp_Ref; ++j) {
+    const int32_t base = 3 * (before + j - 1) + params().Last_Slot(ph) + 1;
+    if (base + 2 > params().Phase_Numbers.ubound(2)) break;
+    row(base, C_HG2);
+    row(base + 1, C_SpecHL);
+    row(base + 2, C_Pos);
+  }
+  for (int32_t r : {R_Asy1, R_Asy3}) row(r, C_Fa);
+  for (int32_t r : {R_Asy2, R_Asy4}) row(r, C_Fb);
+  return t;
+}
+
+// The indices of reflection k (satellites: plus the propagation vector of the phase).
+murv::Vec3f reflection_vector(int32_t k, int32_t p, int32_t ph, int32_t& ivk) {
+  const Refinement_Arrays& a = arrays();
+  const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(k, p));
+  murv::Vec3f v{float(hkl[0]), float(hkl[1]), float(hkl[2])};
+  ivk = a.IHKL(k, p);
+  if (ivk > 0 && ivk <= params().Kvec_Values.ubound(2))
+    for (int32_t i = 0; i < 3; ++i) v[std::size_t(i)] += params().Kvec_Values(ph, ivk, i + 1);
+  return v;
+}
+
+void negative_width_line(const char* what, float pos, int32_t ph, const char* fix) {
+  if (fio::Unit* u = run_unit(Unit_Listing))
+    fio::write(u->out(), "(a,f10.4,a,i3,a)", what, pos, " for phase no. ", ph, fix);
+}
+
+}  // namespace
+
+// ---- reflection parameters -------------------------------------------------------------------
+
+void Reflection_Params_Cw(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
+  Refinement_Arrays& a = arrays();
+  const int32_t npar = codes().Refined_Count;
+  if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
+  const int32_t code = a.IREFS(k, p);
+  const int32_t ph = Irefs_Phase(code);
+  if (php(ph, p).Contrib == 0) return;
+  const Pattern_Controls& pc = pat(p);
+  const int32_t npr = php(ph, p).Npr;
+  const int32_t wave = Irefs_Wave(code);
+  const bool lam2_uvw = wave == 2 && pc.Ratio_Negative_Flag != 0;
+  const int32_t rU = lam2_uvw ? R_U2 : R_U, rV = lam2_uvw ? R_V2 : R_V, rW = lam2_uvw ? R_W2 : R_W;
+  const float U = pv(ph, rU, p), V = pv(ph, rV, p), W = pv(ph, rW, p), IG = pv(ph, R_IG, p);
+  float dHG2 = 0, dHL = 0, dShift = 0;
+  int32_t spec = 0;
+  if (a.SPEC_REF(k, p) & 1) {
+    spec = a.ICOD(k, p);
+    dHG2 = pv(ph, spec, p);
+    dHL = pv(ph, spec + 1, p);
+    dShift = pv(ph, spec + 2, p);
+  }
+  int32_t ivk = 0;
+  const murv::Vec3f v = reflection_vector(k, p, ph, ivk);
+  const float A_ = pv(ph, PS_Cell_A, p), B_ = pv(ph, PS_Cell_B, p), C_ = pv(ph, PS_Cell_C, p);
+  const float D_ = pv(ph, PS_Cell_D, p), E_ = pv(ph, PS_Cell_E, p), F_ = pv(ph, PS_Cell_F, p);
+  const float h = v[0], kk = v[1], l = v[2];
+  const float Q = A_ * h * h + B_ * kk * kk + C_ * l * l + D_ * kk * l + E_ * h * l + F_ * h * kk;
+  const float lambda = pc.Lambda_Pair(wave == 2 ? 2 : 1);
+  const float sin2 = Q * lambda * lambda / 4.0f;
+  // Beyond the limiting sphere: nothing this cycle, and the profile skips the reflection (its
+  // values of an earlier cycle stay unused).
+  beyond_sphere(k, p) = (sin2 <= 1.0f && sin2 > 0.0f) ? 0 : 1;
+  if (beyond_sphere(k, p)) return;
+  const int32_t s = (k % dims().MaxOVERL) + 1;
+  const float cos2 = 1.0f - sin2, tan2 = sin2 / cos2;
+  const float tanth = std::sqrt(tan2), costh = std::sqrt(cos2), sinth = std::sqrt(sin2);
+  a.TANN(s) = tanth;
+  const float tth = 2.0f * std::atan(tanth);
+  const float sin2t = std::sin(tth), cos2t = std::cos(tth);
+  a.TANN2(s) = sin2t / cos2t;
+  // Axial (layer) broadening.
+  float Yd = 0.0f;
+  const Phase_Controls& pf = kv::ph(ph);
+  const float d = 1.0f / std::sqrt(Q);
+  if (pf.Layer_Axis >= 1 && pf.Layer_Axis <= 3) {
+    const std::size_t ax = std::size_t(pf.Layer_Axis - 1), o1 = (ax + 1) % 3, o2 = (ax + 2) % 3;
+    if (fio::nint(v[o1]) != 0 || fio::nint(v[o2]) != 0) {
+      const float rec = pf.Phase_Cell.rec_len[ax];
+      Yd = d * v[ax] * rec * rec;
+    }
+  }
+  const float Bd = rad2_deg * lambda * Yd / costh;
+  const Reflection_Services& svc = reflection_services();
+  const float S = svc.STRAIN ? svc.STRAIN(p, k, v, ph, Q, pf.Strain_Model) : 0.0f;
+  const float Z = svc.Aniso_Size_Broadening ? svc.Aniso_Size_Broadening(p, k, wave, v, ph, Q) : 0.0f;
+  const float xi = pv(ph, R_Xi, p);
+  float Xp = 0, Yp = 0, Up;
+  if (npr == 7) {
+    a.HSS(s) = std::sqrt(std::fabs(S));
+    Xp = pv(ph, R_X, p) + xi * a.HSS(s);
+    Yp = pv(ph, R_Y, p) + Z;
+    Up = U + (1.0f - xi) * (1.0f - xi) * S;
+  } else {
+    Up = U + S;
+  }
+  const float sigma = svc.Hkl_Peak_Shift ? svc.Hkl_Peak_Shift(p, k, wave, v, ph, tanth, Q) : 0.0f;
+  a.REFS(k, 2, p) = dShift + sigma + tth * rad_deg;
+  a.REFS(k, 4, p) = d;
+  const float pos = a.REFS(k, 2, p);
+  const bool use_asym = pos <= pc.AsyLim;
+  float HG2 = W + a.GGI(k, p) + dHG2 + IG / cos2 + Bd * Bd + (V + Up * tanth) * tanth;
+  const float c_disp = pc.Cos2T_Flag ? cos2t : costh;
+  const float xprime = pos + gv(GS_SyCos, p) * c_disp + gv(GS_SySin, p) * sin2t;
+  if (npr == 11 && xprime <= 90.0f) HG2 += pv(ph, R_41, p) / tan2;
+  if (HG2 >= 0.0f) {
+    a.HALFG(k, p) = std::sqrt(HG2);
+  } else {
+    a.HALFG(k, p) = 1.0e-10f;
+    neg_g = true;
+    negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
+  }
+  float H;
+  if (npr == 7) {
+    const float HL = dHL + a.CCI(k, p) + Xp * tanth + Yp / costh;
+    if (HL < 0.0f) {
+      a.HALFL(k, p) = 1.0e-10f;
+      neg_l = true;
+      negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
+    } else {
+      a.HALFL(k, p) = HL;
+    }
+    float eta = 0;
+    Pv_Fwhm_Eta(a.HALFG(k, p), a.HALFL(k, p), H, eta);
+    a.GAM(k, p) = eta;
+  } else {
+    H = a.HALFG(k, p);
+  }
+  if (npr == 11) {
+    float HR2 = IG / cos2 + tanth * ((S + pv(ph, R_Ur, p)) * tanth + pv(ph, R_Vr, p)) + pv(ph, R_Wr, p);
+    if (xprime > 90.0f) HR2 += pv(ph, R_42, p) / tan2;
+    a.HALFL(k, p) = HR2 < 0.0f ? 1.0e-10f : std::sqrt(HR2);
+  }
+  a.REFS(k, 1, p) = H;
+  // Structure factor and intensity correction.
+  Sfac_Dispatch(p, k, ph, Hkl_Real3{v[0], v[1], v[2]}, Q / 4.0f);
+  float T = a.FF(k, p);
+  Pref_Orient_Cw(p, wave, k, ph, Q, Q / 4.0f, v, Phase_Metric(ph, p), sin2, T, npar > 0 ? 1 : 0);
+  if (npar <= 0) return;
+  // Stored derivatives.
+  const float scale = pv(ph, R_Scale, p);
+  if (scale != 0.0f) add_phase(ph, R_Scale, p, T / scale);
+  add_phase(ph, rU, p, T * tan2);
+  add_phase(ph, rV, p, T * tanth);
+  add_phase(ph, rW, p, T);
+  if (npr == 11) {
+    add_phase(ph, R_Ur, p, T * tan2);
+    add_phase(ph, R_Vr, p, T * tanth);
+    add_phase(ph, R_Wr, p, T);
+  }
+  add_phase(ph, R_IG, p, T / cos2);
+  if (npr == 7) add_phase(ph, R_Xi, p, tanth * T * a.HSS(s));
+  else add_phase(ph, R_Xi, p, T * H);
+  switch (npr) {
+    case 7:
+      add_phase(ph, R_X, p, T);
+      add_phase(ph, R_Y, p, T / costh);
+      break;
+    case 4:
+      add_phase(ph, R_X, p, T);
+      add_phase(ph, R_Y, p, T);
+      break;
+    case 5: case 12: case 11:
+      add_phase(ph, R_X, p, T * pos);
+      break;
+    case 6:
+      add_phase(ph, R_X, p, 100.0f * T / pos);
+      add_phase(ph, R_Y, p, 10000.0f * T / (pos * pos));
+      break;
+    default: break;
+  }
+  if (npr == 4 || npr == 5 || npr == 6 || npr == 11 || npr == 12) add_phase(ph, R_Shape, p, T);
+  if (npr == 11) {
+    add_phase(ph, R_EtaR, p, T);
+    add_phase(ph, R_XR, p, T * pos);
+  }
+  const float cf = (lambda * lambda / 4.0f) * rad2_deg * T / (sinth * costh);
+  add_phase(ph, PS_Cell_A, p, cf * h * h);
+  add_phase(ph, PS_Cell_B, p, cf * kk * kk);
+  add_phase(ph, PS_Cell_C, p, cf * l * l);
+  add_phase(ph, PS_Cell_D, p, cf * kk * l);
+  add_phase(ph, PS_Cell_E, p, cf * h * l);
+  add_phase(ph, PS_Cell_F, p, cf * h * kk);
+  if (ivk > 0) {
+    const float dq[3] = {2.0f * A_ * h + F_ * kk + E_ * l, 2.0f * B_ * kk + F_ * h + D_ * l,
+                         2.0f * C_ * l + E_ * h + D_ * kk};
+    for (int32_t i = 1; i <= 3; ++i) {
+      const int32_t n = params().Kvec_Numbers(ph, ivk, i);
+      if (n <= 0) continue;
+      const float m = program().Codes_Decoded ? params().Kvec_Codes(ph, ivk, i) : 1.0f;
+      a.DERIV(n) += m * cf * dq[i - 1];
+    }
+  }
+  if (spec > 0) {
+    add_phase(ph, spec, p, T);
+    if (npr == 7) add_phase(ph, spec + 1, p, T);
+    add_phase(ph, spec + 2, p, T);
+  }
+  add_global(GS_Zero, p, T);
+  add_global(GS_SyCos, p, T * c_disp);
+  add_global(GS_SySin, p, T * sin2t);
+  add_global(GS_Lambda, p, rad2_deg * T * tanth / pc.Lambda_Pair(1));
+  add_phase(ph, R_Zero_ph, p, T);
+  add_phase(ph, R_SyCos_ph, p, T * c_disp);
+  add_phase(ph, R_SySin_ph, p, T * sin2t);
+  if (use_asym) {
+    add_phase(ph, R_Asy1, p, -T / tanth);
+    add_phase(ph, R_Asy2, p, -T / tanth);
+    add_phase(ph, R_Asy3, p, -T / a.TANN2(s));
+    add_phase(ph, R_Asy4, p, -T / a.TANN2(s));
+  }
+  if ((npr == 7 || npr == 12) && use_asym) {
+    add_phase(ph, R_41, p, T);
+    add_phase(ph, R_42, p, T);
+  } else if (npr == 4) {
+    add_phase(ph, R_41, p, T);
+    add_phase(ph, R_42, p, T);
+  } else if (npr == 11) {
+    if (xprime <= 90.0f) add_phase(ph, R_41, p, T / tan2);
+    else add_phase(ph, R_42, p, T / tan2);
+  }
+  for (int32_t j = 1; j <= npar; ++j) a.dersto(s, j) = a.DERIV(j);
+}
+
+// ---- the profile of a point --------------------------------------------------------------------
+
+namespace {
+
+// The asymmetry correction of a peak at reduced distance z: v = 1 - A (1.0e-4 when not
+// positive), the functions Fa, Fb and the relative derivatives of v by the peak position and
+// by the width (0 where v is held at its floor).
+struct Asymmetry {
+  float v = 1, A = 0, Fa = 0, Fb = 0, dpos = 0, dH = 0;
+};
+Asymmetry asymmetry(int32_t ph, int32_t p, int32_t s, float delta, float Hs) {
+  Asymmetry r;
+  const Refinement_Arrays& a = arrays();
+  const float z = delta / Hs;
+  const float e = std::exp(-z * z);
+  r.Fa = 2.0f * z * e;
+  r.Fb = r.Fa * (4.0f * z * z - 3.0f);
+  const float t1 = a.TANN(s), t2 = a.TANN2(s);
+  const float a1 = pv(ph, R_Asy1, p), a2 = pv(ph, R_Asy2, p), a3 = pv(ph, R_Asy3, p), a4 = pv(ph, R_Asy4, p);
+  r.A = (a1 * r.Fa + a2 * r.Fb) / t1 + (a3 * r.Fa + a4 * r.Fb) / t2;
+  r.v = 1.0f - r.A;
+  if (r.v <= 0.0f) {
+    r.v = 1.0e-4f;
+    return r;
+  }
+  const float dFa = (2.0f - 4.0f * z * z) * e;
+  const float dFb = dFa * (4.0f * z * z - 3.0f) + 8.0f * z * r.Fa;
+  const float dA = (a1 * dFa + a2 * dFb) / t1 + (a3 * dFa + a4 * dFb) / t2;
+  r.dpos = dA / (Hs * r.v);
+  r.dH = dA * z / (Hs * r.v);
+  return r;
+}
+
+// The Npr 7 class factors from the peak block (value the profile value, dlnv_* the
+// asymmetry terms); y_only keeps the size class to Y.
+void tch_factors(int32_t p, int32_t k, int32_t s, float value, float v_fa, float v_fb, float dlnv_pos,
+                 float dlnv_H, bool y_only, float* g) {
+  const Refinement_Arrays& a = arrays();
+  const Peak_Block& b = cycle().Peak;
+  std::fill_n(g, int(C_Count), 0.0f);
+  g[C_Int] = 1.0f;
+  if (value <= 1.0e-10f) return;
+  const int32_t ph = b.Iph;
+  const float HG = a.HALFG(k, p), HL = a.HALFL(k, p), H = a.REFS(k, 1, p);
+  float dHdG, dHdL, dEdG, dEdL;
+  Pv_Fwhm_Eta_Deriv(HG, HL, H, dHdG, dHdL, dEdG, dEdL);
+  const float aG = HG > 0.0f ? ((b.dPdE * dEdG + b.dPdG * dHdG) / value + dlnv_H * dHdG) / HG : 0.0f;
+  const float f = (b.dPdE * dEdL + b.dPdG * dHdL) / value + dlnv_H * dHdL;
+  const float hss = a.HSS(s), tanth = a.TANN(s);
+  const float aL = hss > 0.0f ? f / hss : 0.0f;
+  const float xi = pv(ph, R_Xi, p);
+  g[C_HG2] = g[C_IG] = 0.5f * aG;
+  g[C_Strain] = xi * aL + aG * tanth * (1.0f - xi) * (1.0f - xi);
+  g[C_Xi] = (xi - 1.0f) * hss * aG * tanth + f;
+  g[C_X] = f * tanth;
+  g[C_Y] = f;
+  g[C_Size] = y_only ? 0.0f : f;
+  g[C_SpecHL] = f;
+  g[C_Pos] = b.dPdT / value + dlnv_pos;
+  g[C_Cell] = 0.5f * g[C_Pos];
+  g[C_41] = b.dPdS / value;
+  g[C_42] = b.dPdD / value;
+  g[C_Fa] = v_fa;
+  g[C_Fb] = v_fb;
+}
+
+// The Npr 12 class factors.
+void axial_factors(int32_t p, int32_t k, float value, float v_fa, float v_fb, float dlnv_pos, float dlnv_H,
+                   float* g) {
+  const Peak_Block& b = cycle().Peak;
+  std::fill_n(g, int(C_Count), 0.0f);
+  g[C_Int] = 1.0f;
+  if (value <= 1.0e-10f) return;
+  const float H = arrays().REFS(k, 1, p);
+  const float gE = b.dPdE / value;
+  const float rG = (b.dPdG / value + dlnv_H + gE * pv(b.Iph, R_Xi, p)) / (2.0f * H);
+  g[C_HG2] = g[C_IG] = g[C_Strain] = rG;
+  g[C_Pos] = b.dPdT / value + dlnv_pos;
+  g[C_Cell] = 0.5f * g[C_Pos];
+  g[C_41] = b.dPdS / value;
+  g[C_42] = b.dPdD / value;
+  g[C_Shape] = g[C_X] = g[C_Xi] = gE;
+  g[C_Fa] = v_fa;
+  g[C_Fb] = v_fb;
+}
+
+// DERIV(j) += g(class of j) c DERSTO(slot, j) over the refined parameters.
+void distribute(int32_t ph, int32_t p, int32_t s, float c, const float* g) {
+  Refinement_Arrays& a = arrays();
+  const std::vector<uint8_t>& cls = class_table(ph, p);
+  const int32_t npar = codes().Refined_Count;
+  float gc[C_Count];
+  for (int32_t i = 0; i < int32_t(C_Count); ++i) gc[i] = g[i] * c;
+  float* deriv = &a.DERIV(1);
+  const float* ds = &a.dersto(s, 1);
+  const uint8_t* cl = cls.data() + 1;
+  for (int32_t j = 0; j < npar; ++j) {
+    const float d = ds[j];
+    if (d != 0.0f) deriv[j] += gc[cl[j]] * d;
+  }
+}
+
+}  // namespace
+
+float Tripled_Pv_Deriv(int32_t p, int32_t which) {
+  const Peak_Block& b = cycle().Peak;
+  const float eta = cycle().Shape_Now(b.Iph, p);
+  const float H = b.Hw;
+  const float u = b.Delta / H, up = (b.Delta + b.Dsplit) / H, um = (b.Delta - b.Dsplit) / H;
+  const float t = u * u, tp = up * up, tm = um * um;
+  switch (which) {
+    case 1:
+      return b.Wx * Pv_Profile_Eta_Deriv(tp) + (1.0f - b.Wx - b.Wy) * Pv_Profile_Eta_Deriv(t) +
+             b.Wy * Pv_Profile_Eta_Deriv(tm);
+    case 2: return Pv_Profile_Value(eta, tp) - Pv_Profile_Value(eta, t);
+    case 3: return Pv_Profile_Value(eta, tm) - Pv_Profile_Value(eta, t);
+    case 4: return (-b.Wx * up * Pv_Profile_Slope(eta, tp) + b.Wy * um * Pv_Profile_Slope(eta, tm)) * 2.0f / H;
+    default: return 0.0f;
+  }
+}
+
+void Add_Tch_Derivatives(int32_t p, int32_t k, int32_t slot, int32_t /*spec_pos*/, float c, float value, float fa,
+                         float fb, float v, bool y_only) {
+  float g[C_Count];
+  tch_factors(p, k, slot, value, fa / v, fb / v, 0.0f, 0.0f, y_only, g);
+  distribute(cycle().Peak.Iph, p, slot, c, g);
+}
+
+void Add_Axial_Pv_Derivatives(int32_t p, int32_t k, int32_t slot, float c, float value, float fa, float fb, float A,
+                              float v) {
+  float g[C_Count];
+  const Peak_Block& b = cycle().Peak;
+  // The asymmetry's position term of the fast path: 2 Delta A / v.
+  const float dpos = b.Use_Asym ? 2.0f * b.Delta * A / v : 0.0f;
+  axial_factors(p, k, value, fa / v, fb / v, dpos, 0.0f, g);
+  distribute(b.Iph, p, slot, c, g);
+}
+
+void Calc_Profile_Cw(int32_t& i, int32_t p, float x) {
+  Refinement_Arrays& a = arrays();
+  Cycle_State& cs = cycle();
+  Peak_Block& b = cs.Peak;
+  const Pattern_Controls& pc = pat(p);
+  const int32_t npar = codes().Refined_Count;
+  if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
+  float yc = 0.0f;
+  b.X_Point = x;
+  const int32_t first = cs.Cur_First(p), last = cs.Cur_Last(p);
+  const bool derivs = std::abs(pc.Job) <= 1 && npar > 0;
+  const float wdt2 = pc.Wdt * pc.Wdt;
+  const int32_t O = dims().MaxOVERL;
+  const float zero = gv(GS_Zero, p), sycos = gv(GS_SyCos, p), sysin = gv(GS_SySin, p);
+  for (int32_t k = first; first != 0 && k <= last; ++k) {
+    const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+    if (php(ph, p).Contrib == 0 || beyond_sphere(k, p)) continue;
+    const int32_t npr = php(ph, p).Npr;
+    b.Iph = ph;
+    const float H = a.REFS(k, 1, p), tthk = a.REFS(k, 2, p);
+    const float P33 = pv(ph, R_Xi, p);
+    float eta = 0, etar = 0;
+    switch (npr) {
+      case 5: case 11: case 12:
+        eta = pv(ph, R_Shape, p) + pv(ph, R_X, p) * tthk + P33 * H;
+        cs.Shape_Now(ph, p) = eta;
+        if (npr == 11) cs.Shape_Now_R(ph, p) = etar = pv(ph, R_EtaR, p) + pv(ph, R_XR, p) * tthk;
+        break;
+      case 6: {
+        const float m = pv(ph, R_Shape, p) + 100.0f * pv(ph, R_X, p) / tthk + 10000.0f * pv(ph, R_Y, p) / (tthk * tthk);
+        cs.Shape_Now(ph, p) = m;
+        Pearson_VII_Constants(ph, p, m);
+        break;
+      }
+      case 7: cs.Shape_Now(ph, p) = a.GAM(k, p); break;
+      default: break;
+    }
+    const int32_t s = (k % O) + 1;
+    b.Use_Asym = tthk <= pc.AsyLim;
+    b.Hw = H;
+    const float th_r = tthk / rad2_deg, tth_r = tthk / rad_deg;
+    const float c_disp = pc.Cos2T_Flag ? std::cos(tth_r) : std::cos(th_r);
+    b.X_Peak = tthk + zero + pv(ph, R_Zero_ph, p) + (sysin + pv(ph, R_SySin_ph, p)) * std::sin(tth_r) +
+               (sycos + pv(ph, R_SyCos_ph, p)) * c_disp;
+    const float delta = x - b.X_Peak;
+    b.Delta = delta;
+    float Hs = H, n4 = 0, es = eta, Ho = 0, eo = 0;
+    if (npr == 7 || npr == 12) {
+      b.S_L = a.SL_I(k, p) + pv(ph, R_41, p);
+      b.D_L = a.DL_I(k, p) + pv(ph, R_42, p);
+    } else if (npr == 11) {
+      b.Hw_R = a.HALFL(k, p);
+      n4 = 0.25f * ((1.0126586f * eta + 2.128934f) * H + (1.0126586f * etar + 2.128934f) * b.Hw_R);
+      Ho = b.Hw_R;
+      eo = etar;
+      if (delta > 0.0f) {
+        std::swap(Hs, Ho);
+        std::swap(es, eo);
+      }
+    }
+    const float t = delta * delta / (Hs * Hs);
+    if (t > wdt2) continue;
+    if (npr == 4) {
+      cs.Shape_Now(ph, p) = pv(ph, R_Shape, p);
+      b.Dsplit = pv(ph, R_41, p) * rad_deg * a.TANN(s);
+      b.Wx = pv(ph, R_X, p);
+      b.Wy = pv(ph, R_Y, p) + pv(ph, R_42, p) * a.TANN(s);
+    }
+    Asymmetry asy;
+    if (b.Use_Asym) asy = asymmetry(ph, p, s, delta, Hs);
+    const float omega = Profile_Function(p, npr, t, b.X_Peak);
+    const float ck = omega * a.REFS(k, 3, p) * asy.v * pv(ph, R_Scale, p);
+    yc += a.FF(k, p) * a.CORR(k, p) * ck;
+    if (!derivs) continue;
+    float g[C_Count];
+    const float vfa = b.Use_Asym ? asy.Fa / asy.v : 0.0f, vfb = b.Use_Asym ? asy.Fb / asy.v : 0.0f;
+    if (npr == 7) {
+      tch_factors(p, k, s, omega, vfa, vfb, asy.dpos, asy.dH, false, g);
+    } else if (npr == 12) {
+      axial_factors(p, k, omega, vfa, vfb, asy.dpos, asy.dH, g);
+    } else {
+      std::fill_n(g, int(C_Count), 0.0f);
+      g[C_Int] = 1.0f;
+      if (omega > 1.0e-10f) {
+        const float D = b.Dfac, W = Hs * Hs;
+        g[C_Pos] = 2.0f * delta * D / W + asy.dpos;
+        g[C_Cell] = 0.5f * g[C_Pos];
+        g[C_Fa] = vfa;
+        g[C_Fb] = vfb;
+        const float gw = (2.0f * D * t - 1.0f) / (2.0f * W) + asy.dH / (2.0f * Hs);
+        const float HR = H * omega;  // H times the profile value
+        switch (npr) {
+          case 5: {
+            const float gE = Pv_Profile_Eta_Deriv(t) / HR;
+            g[C_Shape] = g[C_X] = g[C_Xi] = gE;
+            g[C_HG2] = g[C_IG] = g[C_Strain] = gw + gE * P33 / (2.0f * H);
+            break;
+          }
+          case 6: {
+            const float aa = cs.Pvii_Const(2, ph, p), at = 1.0f + aa * t;
+            const float gM = t * cs.Pvii_Const(7, ph, p) / at + cs.Pvii_Const(5, ph, p) - std::log(at);
+            g[C_Shape] = g[C_X] = g[C_Y] = gM;
+            g[C_HG2] = g[C_IG] = g[C_Strain] = gw;
+            break;
+          }
+          case 4: {
+            const float tanth = a.TANN(s);
+            g[C_Shape] = Tripled_Pv_Deriv(p, 1) / HR;
+            g[C_X] = Tripled_Pv_Deriv(p, 2) / HR;
+            const float d3 = Tripled_Pv_Deriv(p, 3) / HR;
+            g[C_Y] = d3;
+            g[C_41] = Tripled_Pv_Deriv(p, 4) * rad_deg * tanth / HR;
+            g[C_42] = d3 * tanth;
+            g[C_HG2] = g[C_IG] = g[C_Strain] = gw;
+            break;
+          }
+          case 11: {
+            // Own side: the shape and its share of the normalisation; other side: its share only.
+            const float own_w = (2.0f * D * t - 0.25f * Hs * (1.0126586f * es + 2.128934f) / n4) / (2.0f * W) +
+                                asy.dH / (2.0f * Hs);
+            const float other_w = -0.25f * (1.0126586f * eo + 2.128934f) / (2.0f * Ho * n4);
+            const float sval = omega * n4;  // eta L + (1 - eta) G of the side
+            const float own_e = Pv_Peak_Eta_Deriv(t) / sval - 0.2531646f * Hs / n4;
+            const float other_e = -0.2531646f * Ho / n4;
+            const bool left = delta <= 0.0f;
+            const float gEL = left ? own_e : other_e, gER = left ? other_e : own_e;
+            const float gL = (left ? own_w : other_w) + gEL * P33 / (2.0f * H);
+            const float gR = left ? other_w : own_w;
+            g[C_Shape] = g[C_X] = g[C_Xi] = gEL;
+            g[C_EtaR] = gER;
+            g[C_HG2] = g[C_41] = gL;
+            g[C_HR2] = g[C_42] = gR;
+            g[C_IG] = g[C_Strain] = gL + gR;
+            break;
+          }
+          default:
+            g[C_HG2] = g[C_IG] = g[C_Strain] = gw;
+            break;
+        }
+      }
+    }
+    distribute(ph, p, s, ck, g);
+  }
+  Point_Background_And_Lsq(i, p, x, yc);
+}
+
+void Bind_Cw_Profile_Path() {
+  Cycle_Links& l = cycle_links();
+  l.Reflection_Params_Cw = Reflection_Params_Cw;
+  l.Calc_Profile_Cw = Calc_Profile_Cw;
+}
+
+}  // namespace kv
