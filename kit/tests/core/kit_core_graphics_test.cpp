@@ -17,29 +17,14 @@
 #include "kit/core/text_out.h"
 #include "kit/core/writers.h"
 #include "kit/tests/live_plot.h"
+#include "kit/tests/golden.h"
 
 namespace {
 
 using namespace kit::gfx;
 
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Compares with a committed golden file; KV_UPDATE_GOLDEN=1 writes it instead.
-void expect_golden(const std::string& name, const std::string& got) {
-  std::string path = std::string(KV_TEST_DATA) + "/" + name;
-  if (std::getenv("KV_UPDATE_GOLDEN")) {
-    std::ofstream(path, std::ios::binary) << got;
-    return;
-  }
-  std::string want = read(path);
-  ASSERT_FALSE(want.empty()) << "missing golden " << path;
-  EXPECT_EQ(got, want) << name;
-}
+using kit::test::expect_golden;
+using kit::test::read_file;
 
 DrawList live_plot_list() {
   Graphics g;
@@ -577,7 +562,7 @@ TEST(KitGraphics, SaveFileLeavesAGoodFileWhenItCannotWrite) {
   std::string path = dir + "/kit_save_test.txt";
   ASSERT_TRUE(save_file(path, "first"));
   EXPECT_FALSE(save_file(dir + "/no_such_dir/x.ps", "second"));
-  EXPECT_EQ(read(path), "first");
+  EXPECT_EQ(read_file(path), "first");
 }
 
 }  // namespace

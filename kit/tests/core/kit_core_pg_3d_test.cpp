@@ -11,29 +11,14 @@
 #include "kit/core/graphics.h"
 #include "kit/core/pg_3d.h"
 #include "kit/tests/core/render_check.h"
+#include "kit/tests/golden.h"
 
 namespace {
 
 using namespace kit;
 
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Compares with a committed golden file; KV_UPDATE_GOLDEN=1 writes it instead.
-void expect_golden(const std::string& name, const std::string& got) {
-  std::string path = std::string(KV_TEST_DATA) + "/" + name;
-  if (std::getenv("KV_UPDATE_GOLDEN")) {
-    std::ofstream(path, std::ios::binary) << got;
-    return;
-  }
-  std::string want = read(path);
-  ASSERT_FALSE(want.empty()) << "missing golden " << path;
-  EXPECT_EQ(got, want) << name;
-}
+using kit::test::expect_golden;
+using kit::test::read_file;
 
 TEST(Pg3d, ProjectionMatchesNumpy) {
   std::ifstream in(std::string(KV_TEST_DATA) + "/pg_3d_reference.txt");
