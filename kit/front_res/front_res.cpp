@@ -17,6 +17,7 @@ namespace {
 
 struct FacadeState {
   int32_t selected = 0;
+  int32_t gl_window = 0;
   int32_t last_error = no_error;
   int32_t last_answer = 0;
   int32_t exit_button = 0;
@@ -433,6 +434,64 @@ bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string
   return gfx::save_file(path, bytes);
 }
 
+m3d::Model& model3d() {
+  static m3d::Model m;
+  return m;
+}
+
+int32_t open_gl_window(const std::string& title, int32_t width, int32_t height) {
+  return be().open_gl_window(title, width, height);
+}
+
+void close_gl_window(int32_t handle) {
+  be().close_gl_window(handle);
+  if (state.gl_window == handle) state.gl_window = 0;
+}
+
+bool gl_window_open(int32_t handle) { return be().gl_window_open(handle); }
+
+void select_gl_window(int32_t handle) {
+  if (handle != 0 && !be().gl_window_open(handle)) usage_error("no GL window " + std::to_string(handle) + " to select");
+  state.gl_window = handle;
+}
+
+int32_t selected_gl_window() { return state.gl_window; }
+
+void draw_model() {
+  if (state.gl_window == 0) usage_error("no GL window is selected to draw the 3-D model in");
+  be().gl_window_show(state.gl_window, model3d(), false);
+}
+
+void swap_gl_buffers() {
+  if (state.gl_window == 0) usage_error("no GL window is selected to swap");
+  be().pump();  // the window paints the model drawn last
+}
+
+std::pair<int32_t, int32_t> gl_window_size(int32_t handle) { return be().gl_window_size(handle); }
+gfx::Rgba gl_window_picture(int32_t handle) { return be().gl_window_picture(handle); }
+bool gl_windows_draw_with_gl() { return be().gl_windows_available(); }
+
+void draw_model_on_target() {
+  gfx::Target& t = graphics().current();
+  const gfx::DrawList drawn = m3d::project(model3d(), t.width, t.height, &be().outline_font());
+  t.list.commands.insert(t.list.commands.end(), drawn.commands.begin(), drawn.commands.end());
+}
+
+bool save_model_picture(PictureFile kind, const std::string& path, int32_t width, int32_t height) {
+  std::string bytes;
+  try {
+    switch (kind) {
+      case PictureFile::Bmp: bytes = gfx::write_bmp(be().render_model(model3d(), width, height)); break;
+      case PictureFile::Pcx: bytes = gfx::write_pcx(be().render_model(model3d(), width, height)); break;
+      case PictureFile::Png: bytes = gfx::write_png(be().render_model(model3d(), width, height)); break;
+      default: return save_picture(m3d::project(model3d(), width, height, &be().outline_font()), kind, path, width, height);
+    }
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  return gfx::save_file(path, bytes);
+}
+
 void play_script(const std::string& text) { be().set_script(text); }
 bool script_finished() { return be().script_done(); }
 const KitLog& log() { return be().log(); }
@@ -440,6 +499,7 @@ const KitLog& log() { return be().log(); }
 void finish() {
   be().reset();
   graphics().reset();
+  model3d().reset();
   state.reset();
 }
 

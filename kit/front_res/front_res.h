@@ -11,6 +11,7 @@
 
 #include "kit/core/graphics.h"
 #include "kit/core/messages.h"
+#include "kit/core/model3d.h"
 #include "kit/core/writers.h"
 #include "kit/core/resources.h"
 #include "kit/core/script.h"
@@ -148,6 +149,29 @@ enum class PictureFile { PostScript, Eps, Svg, Hpgl, Dxf, Cgm, Bmp, Pcx, Png, Pd
 // cannot be written (an existing file is then left as it was).
 bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string& path, int32_t width = 800,
                   int32_t height = 600);
+
+// 3-D models and GL windows. The program builds its one model in model3d() (capacities,
+// vertices, facets, materials, solids, texts, observer, light, render method) and shows it in
+// a GL window: select the window, draw the model into it, swap the buffers. Where GL windows
+// cannot draw through GL (the offscreen platform), the window shows the projected picture.
+m3d::Model& model3d();
+int32_t open_gl_window(const std::string& title, int32_t width, int32_t height);
+void close_gl_window(int32_t handle);
+bool gl_window_open(int32_t handle);
+void select_gl_window(int32_t handle);  // 0: none
+int32_t selected_gl_window();
+// Draws the model into the selected GL window; the window shows it after swap_gl_buffers().
+void draw_model();
+void swap_gl_buffers();
+std::pair<int32_t, int32_t> gl_window_size(int32_t handle);  // the drawing surface, pixels
+gfx::Rgba gl_window_picture(int32_t handle);
+bool gl_windows_draw_with_gl();
+// Hard copy: the model projected onto the current graphics target (its whole area, farthest
+// pieces first), so that the program can draw over it and save it as any picture file; and
+// the model saved directly, vector files from the projection, raster files drawn off-screen
+// by GL where it can (else from the projection). False when the file cannot be written.
+void draw_model_on_target();
+bool save_model_picture(PictureFile kind, const std::string& path, int32_t width = 800, int32_t height = 600);
 
 // Tests: play a script, read the log, and end everything shown.
 void play_script(const std::string& text);

@@ -69,11 +69,6 @@ int32_t button_bits(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
   return out;
 }
 
-// Buttons as the programs number them: 1 left, 2 middle, 3 right.
-int32_t button_code(Qt::MouseButton b) {
-  return b == Qt::RightButton ? mouse::button_right : b == Qt::MiddleButton ? mouse::button_middle : mouse::button_left;
-}
-
 // A list or tree `rows` lines high.
 void fit_rows(QAbstractScrollArea* view, int32_t rows) {
   QFontMetrics fm(view->font());
@@ -104,27 +99,11 @@ class KitDialog : public QDialog {
 class Canvas : public QWidget {
  public:
   explicit Canvas(Backend& b) : backend_(b) { setMouseTracking(true); }
-  void mouse(MsgKind kind, QMouseEvent* e, int32_t code) {
-    Message m;
-    m.kind = kind;
-    m.win = 0;
-    m.value1 = code;
-    m.x = static_cast<int32_t>(e->position().x());
-    m.y = static_cast<int32_t>(e->position().y());
-    m.buttons = button_bits(e->buttons(), e->modifiers());
-    backend_.queue().post(m);
-  }
+  void mouse(MsgKind kind, QMouseEvent* e, int32_t code) { backend_.queue().post(mouse_message(kind, 0, e, code)); }
   void mousePressEvent(QMouseEvent* e) override { mouse(MsgKind::MouseButDown, e, button_code(e->button())); }
   void mouseReleaseEvent(QMouseEvent* e) override { mouse(MsgKind::MouseButUp, e, button_code(e->button())); }
   void mouseMoveEvent(QMouseEvent* e) override { mouse(MsgKind::MouseMove, e, 0); }
-  void wheelEvent(QWheelEvent* e) override {
-    Message m;
-    m.kind = MsgKind::MouseButDown;
-    m.value1 = e->angleDelta().y() > 0 ? mouse::wheel_up : mouse::wheel_down;
-    m.x = static_cast<int32_t>(e->position().x());
-    m.y = static_cast<int32_t>(e->position().y());
-    backend_.queue().post(m);
-  }
+  void wheelEvent(QWheelEvent* e) override { backend_.queue().post(wheel_message(0, e)); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
@@ -160,6 +139,31 @@ class MainWindow : public QMainWindow {
 };
 
 }  // namespace
+
+int32_t button_code(Qt::MouseButton b) {
+  return b == Qt::RightButton ? mouse::button_right : b == Qt::MiddleButton ? mouse::button_middle : mouse::button_left;
+}
+
+Message mouse_message(MsgKind kind, int32_t win, const QMouseEvent* e, int32_t code) {
+  Message m;
+  m.kind = kind;
+  m.win = win;
+  m.value1 = code;
+  m.x = static_cast<int32_t>(e->position().x());
+  m.y = static_cast<int32_t>(e->position().y());
+  m.buttons = button_bits(e->buttons(), e->modifiers());
+  return m;
+}
+
+Message wheel_message(int32_t win, const QWheelEvent* e) {
+  Message m;
+  m.kind = MsgKind::MouseButDown;
+  m.win = win;
+  m.value1 = e->angleDelta().y() > 0 ? mouse::wheel_up : mouse::wheel_down;
+  m.x = static_cast<int32_t>(e->position().x());
+  m.y = static_cast<int32_t>(e->position().y());
+  return m;
+}
 
 void Backend::Impl::activate(QWidget* w) {
   w->raise();
@@ -1062,6 +1066,7 @@ void Backend::reset() {
   impl_->dialogs.clear();
   for (auto& [h, t] : impl_->children) delete t;
   impl_->children.clear();
+  close_gl_windows(*impl_);
   impl_->next_child = 1;
   for (auto& [n, t] : impl_->timers) delete t;
   impl_->timers.clear();

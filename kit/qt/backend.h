@@ -13,6 +13,7 @@
 #include "kit/core/graphics.h"
 #include "kit/core/writers.h"
 #include "kit/core/messages.h"
+#include "kit/core/model3d.h"
 #include "kit/core/resources.h"
 #include "kit/core/script.h"
 
@@ -103,6 +104,30 @@ class Backend {
   // Opens a file in an editor window; false when it cannot be read.
   int32_t open_editor_window(const std::string& path, const std::string& title);
 
+  // GL windows: a child window holding an OpenGL surface (compatibility profile 2.1) that
+  // draws a 3-D model with the kit's GL renderer. Where no GL surface can be made (the
+  // offscreen platform has none) the window shows the model's projected picture instead, the
+  // kit logs "gl unavailable" once and makes no GL call. Handles are shared with the text
+  // child windows; mouse, wheel, resize, expose and close messages carry the handle.
+  int32_t open_gl_window(const std::string& title, int32_t width, int32_t height);
+  void close_gl_window(int32_t handle);
+  bool gl_window_open(int32_t handle) const;
+  // Keeps a copy of the model as the window's picture and has it drawn; `now` draws before
+  // returning (a buffer swap), otherwise at the next repaint.
+  void gl_window_show(int32_t handle, const m3d::Model& model, bool now);
+  std::pair<int32_t, int32_t> gl_window_size(int32_t handle) const;
+  // The window's picture as drawn last (GL's framebuffer, or the projected picture).
+  gfx::Rgba gl_window_picture(int32_t handle);
+  // Whether GL windows draw through GL on this platform.
+  bool gl_windows_available();
+  // The model drawn off-screen at width x height: by GL into a framebuffer object where a GL
+  // context can be made, else the projected picture rasterised.
+  gfx::Rgba render_model(const m3d::Model& model, int32_t width, int32_t height);
+  // Glyph outlines of 3-D text: the pinned font's (DejaVu Sans), unless the program gives
+  // another font (tests give a fixture); nullptr returns to the pinned one.
+  const m3d::OutlineFont& outline_font();
+  void set_outline_font(const m3d::OutlineFont* font) { font_override_ = font; }
+
   // Boxes and common dialogs; the answer is also kept as the last one.
   int32_t message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,
                       const std::string& title);
@@ -137,6 +162,7 @@ class Backend {
   KitLog log_;
   Script script_;
   bool scripted_ = false;
+  const m3d::OutlineFont* font_override_ = nullptr;
   std::unique_ptr<Impl> impl_;
 };
 

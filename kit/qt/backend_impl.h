@@ -18,7 +18,19 @@
 
 #include "kit/qt/backend.h"
 
+class QMouseEvent;
+class QWheelEvent;
+
 namespace kit::qt {
+
+class GlWindow;
+
+// Mouse and wheel events as kit messages from window `win` (`code` the button of a press or
+// release, 0 for a move); wheel turns are presses of the wheel codes.
+Message mouse_message(MsgKind kind, int32_t win, const QMouseEvent* e, int32_t code);
+Message wheel_message(int32_t win, const QWheelEvent* e);
+// Buttons as the programs number them: 1 left, 2 middle, 3 right.
+int32_t button_code(Qt::MouseButton b);
 
 struct LoadedDialog {
   std::unique_ptr<DialogState> state;
@@ -49,6 +61,8 @@ struct Backend::Impl {
   std::map<int32_t, QPlainTextEdit*> children;
   int32_t next_child = 1;
   std::map<int32_t, QTimer*> timers;
+  std::map<int32_t, GlWindow*> gl_windows;   // handles shared with the text child windows
+  bool gl_unavailable_logged = false;
   bool filling = false;                      // program-side refresh: no user messages
 
   explicit Impl(Backend& owner) : b(owner) {}
@@ -80,6 +94,9 @@ struct Backend::Impl {
   LoadedDialog& load(int32_t id, QWidget* host);
   void activate(QWidget* w);
 };
+
+// Ends every GL window (the kit's reset between tests).
+void close_gl_windows(Backend::Impl& impl);
 
 
 }  // namespace kit::qt

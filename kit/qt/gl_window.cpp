@@ -1,0 +1,282 @@
+// GL windows and off-screen GL pictures of 3-D models. A GL window draws its retained copy of
+// a model with the kit's GL renderer inside a QOpenGLWidget; where the platform offers no
+// OpenGL (the offscreen platform), it shows the model's projected drawing list instead and no
+// GL call is made at all, since a QOpenGLWidget touched there brings the program down.
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QFontMetricsF>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <map>
+
+#include "kit/core/dialog_model.h"
+#include "kit/core/model3d.h"
+#include "kit/gl/renderer.h"
+#include "kit/qt/backend.h"
+#include "kit/qt/backend_impl.h"
+#include "kit/qt/painter.h"
+
+namespace kit::qt {
+
+namespace {
+
+QSurfaceFormat gl_format() {
+  QSurfaceFormat f;
+  f.setRenderableType(QSurfaceFormat::OpenGL);
+  f.setVersion(2, 1);
+  f.setProfile(QSurfaceFormat::CompatibilityProfile);
+  f.setDepthBufferSize(24);
+  f.setSamples(0);
+  return f;
+}
+
+// Whether a GL context can be made here; asked once. The offscreen and minimal platforms
+// draw widgets without any OpenGL, even where a display would give a context.
+bool gl_contexts() {
+  static const bool ok = [] {
+    QOpenGLContext c;
+    c.setFormat(gl_format());
+    return c.create();
+  }();
+  return ok;
+}
+
+bool gl_widgets() {
+  const QString p = QGuiApplication::platformName();
+  return p != QLatin1String("offscreen") && p != QLatin1String("minimal") && gl_contexts();
+}
+
+// Glyph outlines of DejaVu Sans from Qt's font engine, in em units, kept once made.
+class QtOutlineFont : public m3d::OutlineFont {
+ public:
+  QtOutlineFont() : font_("DejaVu Sans") { font_.setPixelSize(em); }
+  const m3d::Glyph& glyph(char32_t c) const override {
+    auto it = glyphs_.find(c);
+    if (it != glyphs_.end()) return it->second;
+    const QString text = QString::fromUcs4(&c, 1);
+    QPainterPath path;
+    path.addText(0, 0, font_, text);
+    m3d::Glyph g;
+    g.advance = QFontMetricsF(font_).horizontalAdvance(text) / em;
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+      std::vector<gfx::Pt> contour;
+      for (const QPointF& p : poly) contour.push_back({p.x() / em, -p.y() / em});  // y up
+      if (contour.size() > 1 && contour.front() == contour.back()) contour.pop_back();
+      if (contour.size() > 2) g.contours.push_back(std::move(contour));
+    }
+    return glyphs_.emplace(c, std::move(g)).first->second;
+  }
+
+ private:
+  static constexpr int em = 256;
+  QFont font_;
+  mutable std::map<char32_t, m3d::Glyph> glyphs_;
+};
+
+void post_mouse(Backend& b, MsgKind kind, int32_t win, QMouseEvent* e, int32_t code) {
+  b.queue().post(mouse_message(kind, win, e, code));
+}
+
+// The GL surface: paints the window's model with the kit's renderer.
+class GlSurface : public QOpenGLWidget {
+ public:
+  GlSurface(Backend& b, int32_t handle, const m3d::Model& model) : b_(b), handle_(handle), model_(model) {
+    setFormat(gl_format());
+    setMouseTracking(true);
+  }
+  void paintGL() override {
+    const qreal dpr = devicePixelRatioF();
+    gl::draw(model_, static_cast<int32_t>(width() * dpr), static_cast<int32_t>(height() * dpr), &b_.outline_font());
+  }
+  void mousePressEvent(QMouseEvent* e) override { post_mouse(b_, MsgKind::MouseButDown, handle_, e, button_code(e->button())); }
+  void mouseReleaseEvent(QMouseEvent* e) override { post_mouse(b_, MsgKind::MouseButUp, handle_, e, button_code(e->button())); }
+  void mouseMoveEvent(QMouseEvent* e) override { post_mouse(b_, MsgKind::MouseMove, handle_, e, 0); }
+  void wheelEvent(QWheelEvent* e) override { b_.queue().post(wheel_message(handle_, e)); }
+
+ private:
+  Backend& b_;
+  int32_t handle_;
+  const m3d::Model& model_;
+};
+
+// Without GL: the projected picture of the model, made again when the model or size changes.
+class ProjectedView : public QWidget {
+ public:
+  ProjectedView(Backend& b, int32_t handle, const m3d::Model& model) : b_(b), handle_(handle), model_(model) {
+    setMouseTracking(true);
+  }
+  void redraw() {
+    const int w = std::max(1, width()), h = std::max(1, height());
+    replay(m3d::project(model_, w, h, &b_.outline_font()), picture, w, h);
+    update();
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawImage(0, 0, picture);
+  }
+  void resizeEvent(QResizeEvent*) override { redraw(); }
+  void mousePressEvent(QMouseEvent* e) override { post_mouse(b_, MsgKind::MouseButDown, handle_, e, button_code(e->button())); }
+  void mouseReleaseEvent(QMouseEvent* e) override { post_mouse(b_, MsgKind::MouseButUp, handle_, e, button_code(e->button())); }
+  void mouseMoveEvent(QMouseEvent* e) override { post_mouse(b_, MsgKind::MouseMove, handle_, e, 0); }
+  void wheelEvent(QWheelEvent* e) override { b_.queue().post(wheel_message(handle_, e)); }
+  QImage picture;
+
+ private:
+  Backend& b_;
+  int32_t handle_;
+  const m3d::Model& model_;
+};
+
+}  // namespace
+
+// A child window around either surface; a close request is a message, never a close.
+class GlWindow : public QWidget {
+ public:
+  GlWindow(Backend& b, int32_t handle, bool use_gl) : b_(b), handle_(handle) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (use_gl)
+      gl_ = new GlSurface(b, handle, model);
+    else
+      view_ = new ProjectedView(b, handle, model);
+    layout->addWidget(surface());
+  }
+  QWidget* surface() const { return gl_ ? static_cast<QWidget*>(gl_) : view_; }
+  void show_model(const m3d::Model& m, bool now) {
+    model = m;
+    if (gl_) {
+      gl_->update();
+      if (now) gl_->repaint();
+    } else {
+      view_->redraw();
+      if (now) view_->repaint();
+    }
+  }
+  gfx::Rgba picture() {
+    if (gl_) return picture_of(gl_->grabFramebuffer());
+    return picture_of(view_->picture);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    Message m;
+    m.kind = MsgKind::CloseRequest;
+    m.win = handle_;
+    b_.queue().post(m);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    Message m;
+    m.kind = MsgKind::Resize;
+    m.win = handle_;
+    m.x = surface()->width();
+    m.y = surface()->height();
+    b_.queue().post(m);
+  }
+  void showEvent(QShowEvent*) override {
+    Message m;
+    m.kind = MsgKind::Expose;
+    m.win = handle_;
+    b_.queue().post(m);
+  }
+  m3d::Model model;
+
+ private:
+  Backend& b_;
+  int32_t handle_;
+  GlSurface* gl_ = nullptr;
+  ProjectedView* view_ = nullptr;
+};
+
+namespace {
+GlWindow* gl_window_of(const Backend::Impl& impl, int32_t handle) {
+  auto it = impl.gl_windows.find(handle);
+  if (it == impl.gl_windows.end()) usage_error("no GL window " + std::to_string(handle));
+  return it->second;
+}
+}  // namespace
+
+bool Backend::gl_windows_available() { return gl_widgets(); }
+
+int32_t Backend::open_gl_window(const std::string& title, int32_t width, int32_t height) {
+  const bool use_gl = gl_widgets();
+  if (!use_gl && !impl_->gl_unavailable_logged) {
+    log_.add("gl", "unavailable");
+    impl_->gl_unavailable_logged = true;
+  }
+  const int32_t handle = impl_->next_child++;
+  auto* w = new GlWindow(*this, handle, use_gl);
+  w->setWindowTitle(QString::fromStdString(title));
+  w->resize(width > 0 ? width : 800, height > 0 ? height : 600);
+  impl_->gl_windows[handle] = w;
+  w->show();
+  log_.add("window", "open " + title);
+  return handle;
+}
+
+void Backend::close_gl_window(int32_t handle) {
+  GlWindow* w = gl_window_of(*impl_, handle);
+  log_.add("window", "close " + w->windowTitle().toStdString());
+  impl_->gl_windows.erase(handle);
+  delete w;
+}
+
+bool Backend::gl_window_open(int32_t handle) const { return impl_->gl_windows.count(handle) != 0; }
+
+void Backend::gl_window_show(int32_t handle, const m3d::Model& model, bool now) {
+  gl_window_of(*impl_, handle)->show_model(model, now);
+}
+
+std::pair<int32_t, int32_t> Backend::gl_window_size(int32_t handle) const {
+  const QWidget* s = gl_window_of(*impl_, handle)->surface();
+  return {s->width(), s->height()};
+}
+
+gfx::Rgba Backend::gl_window_picture(int32_t handle) { return gl_window_of(*impl_, handle)->picture(); }
+
+const m3d::OutlineFont& Backend::outline_font() {
+  if (font_override_) return *font_override_;
+  static const QtOutlineFont font;
+  return font;
+}
+
+gfx::Rgba Backend::render_model(const m3d::Model& model, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0)
+    usage_error("a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+  if (gl_contexts()) {
+    QOffscreenSurface surface;
+    surface.setFormat(gl_format());
+    surface.create();
+    QOpenGLContext ctx;
+    ctx.setFormat(gl_format());
+    if (ctx.create() && ctx.makeCurrent(&surface)) {
+      QOpenGLFramebufferObjectFormat ff;
+      ff.setAttachment(QOpenGLFramebufferObject::Depth);
+      QOpenGLFramebufferObject fbo(width, height, ff);
+      if (fbo.isValid() && fbo.bind()) {
+        gl::draw(model, width, height, &outline_font());
+        gfx::Rgba out = gl::read_pixels(width, height);
+        fbo.release();
+        ctx.doneCurrent();
+        return out;
+      }
+      ctx.doneCurrent();
+    }
+  }
+  return rasterise(m3d::project(model, width, height, &outline_font()), width, height);
+}
+
+void close_gl_windows(Backend::Impl& impl) {
+  for (auto& [h, w] : impl.gl_windows) delete w;
+  impl.gl_windows.clear();
+  impl.gl_unavailable_logged = false;
+}
+
+}  // namespace kit::qt
