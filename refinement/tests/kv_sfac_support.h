@@ -52,8 +52,9 @@ struct Sfac_Case {
   std::vector<Refl> refl;
 };
 
-inline std::vector<Sfac_Case> read_sfac_cases() {
-  std::ifstream in(murv_test::data_path("sfac_nuclear_cases.txt"));
+// The cases of a file of this layout (by default the nuclear kernel's own).
+inline std::vector<Sfac_Case> read_sfac_cases(const std::string& file = "sfac_nuclear_cases.txt") {
+  std::ifstream in(murv_test::data_path(file));
   std::vector<Sfac_Case> out;
   std::string line;
   while (std::getline(in, line)) {

@@ -1,0 +1,82 @@
+// The core of the global searches: the parameter places (how a searched parameter number moves,
+// sets and reads the model's atom, phase-slot and domain-population tables), the table of the
+// best solutions, the form-factor cache of a searched phase, the nuclear kernels without
+// derivatives, and the cost of a configuration against profile points or integrated
+// intensities. Single precision throughout, as the searches compare costs bit for bit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "refinement/state/kv_search.h"
+#include "runtime/array.h"
+
+namespace kv {
+
+// ---- parameter places and solutions -----------------------------------------------------------
+
+// The places lists and counts of the searched parameters ILI(1..Nre) in phase Iph of pattern
+// Ipat, whose atoms are Iat0 + 1 .. Iat0 + Nat. A parameter's places are of one kind: its atom
+// places if it has any, else its phase slots, else its domain populations.
+void Build_Parameter_Places(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, int32_t Nre);
+// Moves every place of searched parameter j by its multiplier times shift, walking its further
+// places from the cursor (which advances past them). A domain population moves alone, against
+// the dependent population: the shift is halved until that stays in 0..1, and reduced is then
+// true (the caller's trial value follows the halved shift). The moved places' old values are
+// kept for Restore_Anneal_Move.
+void Shift_Anneal_Parameter(int32_t Ipat, int32_t Iph, int32_t j, int32_t& cursor, int32_t count, float& shift,
+                            bool& reduced);
+// Puts back, bit for bit, every place the last Shift_Anneal_Parameter moved.
+void Restore_Anneal_Move();
+// Sets parameter number n to v in every place it drives (the first place takes v, every
+// further one moves by its multiplier times the change).
+void Set_Parameter_Value(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, int32_t n, float v);
+// The value of the first place of every parameter number met in the phase's places, indexed
+// by number (0..MaxPARAM; 0 for a number met nowhere).
+std::vector<float> Current_Parameter_Values(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat);
+// Stores the current configuration as solution k with its cost, moving solutions k.. down.
+void Write_Config_Params(int32_t Ipat, int32_t k, int32_t Iph, int32_t Iat0, int32_t Nat, float cost);
+// Sets every place of the searched parameters to solution 1.
+void Install_Best_Configuration(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat);
+// Sets every atom and phase place of the searched parameters to a uniform value within its
+// limits.
+void Random_Configuration(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat);
+
+// ---- form-factor cache and kernels without derivatives ----------------------------------------
+
+// The entry of the cache (first two columns of VAR) of atom i (1..Nat) at reflection Iref.
+inline int32_t Cache_Entry(int32_t Nat, int32_t refl_high, int32_t Iref, int32_t i) {
+  return Nat * (refl_high - Iref) + i;
+}
+// Fills the cache of phase Iph in pattern Ipat for the reflections refl_high down to
+// refl_low (nuclear, X-ray or electron factors in column 1, magnetic ones in column 2) and the
+// extinction correction of each reflection; Gst is the reciprocal metric tensor. More entries
+// than MaxPOINT stop the program.
+void Check_Natm_Nref(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high, int32_t refl_low,
+                     const fio::Mat3f& Gst);
+// m |F|^2 of reflection Iref of phase Iph from the cache, without derivatives; writes ASFA and
+// BSFA unless Irf is 3 or -4, when their stored parts are added instead.
+void Sfac_Nuclear_SA(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat,
+                     int32_t Iat0, int32_t Cen, const Hkl_Real3& H, float Stl2, float& F2);
+// The same with the atoms displaced by the phase's symmetry-mode amplitudes (job +-6); the
+// positions are built when Mode_Pos_Ready of the phase is clear.
+void Sfac_Modes_SA(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat,
+                   int32_t Iat0, int32_t Cen, const Hkl_Real3& H, float Stl2, float& F2);
+
+// ---- cost -------------------------------------------------------------------------------------
+
+// The cost of the current configuration of phase Iph in pattern Ipat over the reflections
+// refl_high down to refl_low: an R factor, or a reduced chi-square when Accept was given
+// negative; against the profile points of the .spr file (Ipr -1, -2) or the integrated
+// intensities. With plot present, Y, YC and TXV of the pattern take the compared values. A
+// zero or negative denominator gives 9.9999E+34.
+void Anneal_Cost(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high, int32_t refl_low, float observed_total,
+                 float& cost, std::optional<std::string_view> plot = std::nullopt);
+
+// The slot of the phase's parameter list that scale selector 1..24 names (0 for any other).
+int32_t Scale_Slot(int32_t selector);
+
+}  // namespace kv

@@ -1,0 +1,62 @@
+// State of the global searches (simulated annealing and Monte Carlo): the costs of the stored
+// solutions (their parameter values are SOLUC of the refinement arrays), the label of the cost,
+// the places lists that tie each searched parameter to the model's tables, the saved values of
+// the last move, the displaced positions of the no-derivative mode kernel, and the kernels and
+// routines the searches reach through a table because other modules own them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "refinement/state/kv_limits.h"
+#include "refinement/state/kv_sfac.h"
+#include "runtime/fstr.h"
+
+namespace kv {
+
+struct Search_State {
+  // Cost of solution k (1 the best): 9.9999E+34 at the start of a phase's annealing, 1.0e25
+  // for the Monte Carlo search.
+  Vec<float, NSOL> SOLRF;
+  fio::FStr<15> cost_label;
+  // The places lists of the searched phase: entry j (1..Nre) at index j - 1 holds the first
+  // place of searched parameter j, its further places follow from entry Nre + 1 on, parameter
+  // after parameter. Atom places are atom * 65 + slot, phase places slots 1..800, domain
+  // places k (member 1 of domain k) or d + k (member 2). The lists grow as needed.
+  std::vector<int32_t> Atom_Places, Phase_Places, Domain_Places;
+  // count(j): places of parameter j, negated for phase or domain places, 0 for none.
+  std::vector<int32_t> Place_Count;
+  // The places the last Shift_Anneal_Parameter moved, with their values before the move, so
+  // that a rejected move restores them exactly (value + m s - m s is not exact in floats).
+  struct Saved_Place {
+    float* value;
+    float old;
+  };
+  std::vector<Saved_Place> Last_Move;
+  // Displaced positions of the phase's atoms for Sfac_Modes_SA (x, y, z of atom i within the
+  // phase at index i - 1), valid while Mode_Pos_Ready of the phase is set.
+  std::vector<std::array<float, 3>> SA_Mode_Pos;
+
+  void reset() { reset_record(*this); }
+};
+Search_State& search();
+
+// The extinction correction of a reflection: sets CORR(Iref, Ipat) by the phase's model
+// (pattern, reflection, phase, scattering vector, (sin theta / lambda)^2, lambda).
+using Extinction_Routine = void (*)(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& H, float Stl2,
+                                    float Lambda);
+
+// What the searches call of other modules, with their one kernel signature. An empty kernel
+// gives 0; an empty extinction routine leaves the correction at 1.
+struct Search_Services {
+  Sfac_Kernel Sfac_Magnetic_Opt = nullptr;        // magnetic, no derivatives; reads the cache
+  Sfac_Kernel Sfac_Magnetic_Basis_Opt = nullptr;  // the same with Isy = -2
+  Sfac_Kernel Sfac_Rigid_Body_SA = nullptr;       // job 4, no derivatives
+  Sfac_Kernel Aspherical_Sfac = nullptr;          // flipping ratio (itypd 2)
+  Extinction_Routine Extinction_Correction = nullptr;
+};
+// Program scope: reset_program_state restores the built-in entries.
+Search_Services& search_services();
+
+}  // namespace kv
