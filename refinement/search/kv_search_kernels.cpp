@@ -22,6 +22,7 @@ namespace kv {
 namespace {
 
 constexpr float two_pi = 6.2831855f;
+constexpr int32_t max_ops = 192;  // operators of the largest reduced set
 
 // The scattering vector of reflection Iref: its indices, plus the phase's propagation vector
 // when the reflection has one.
@@ -91,7 +92,15 @@ void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int
   const Param_State& prm = params();
   Refinement_Arrays& ra = arrays();
   const Species_Table& sp = model().Species;
-  const int32_t nops = std::min(Nsym, int32_t(group.ops.size()));
+  const int32_t nops = std::clamp(Nsym, 0, std::min(int32_t(group.ops.size()), max_ops));
+  // h' = h R and h . t of every operator, the same for all atoms of the reflection.
+  float hr[max_ops][3], ht[max_ops];
+  for (int32_t j = 1; j <= nops; ++j) {
+    const murv::Sym_Op& op = group.ops[std::size_t(j - 1)];
+    for (int c = 1; c <= 3; ++c)
+      hr[j - 1][c - 1] = H[0] * float(op.rotation(1, c)) + H[1] * float(op.rotation(2, c)) + H[2] * float(op.rotation(3, c));
+    ht[j - 1] = H[0] * op.translation[0] + H[1] * op.translation[1] + H[2] * op.translation[2];
+  }
   float A = 0, B = 0, A2 = 0, B2 = 0;
   for (int32_t i = 1; i <= Nat; ++i) {
     const int32_t a = Iat0 + i;
@@ -104,16 +113,16 @@ void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int
     const float b11 = prm.Atom_Values(a, AS_Beta11), b22 = prm.Atom_Values(a, AS_Beta22),
                 b33 = prm.Atom_Values(a, AS_Beta33), b12 = prm.Atom_Values(a, AS_Beta12),
                 b13 = prm.Atom_Values(a, AS_Beta13), b23 = prm.Atom_Values(a, AS_Beta23);
+    // Without anisotropic terms every D is exp(-0) = 1 exactly.
+    const bool aniso = b11 != 0.0f || b22 != 0.0f || b33 != 0.0f || b12 != 0.0f || b13 != 0.0f || b23 != 0.0f;
     float C = 0, S = 0;
-    for (int32_t j = 1; j <= nops; ++j) {
-      const murv::Sym_Op& op = group.ops[std::size_t(j - 1)];
-      float hr[3];
-      for (int c = 1; c <= 3; ++c)
-        hr[c - 1] = H[0] * float(op.rotation(1, c)) + H[1] * float(op.rotation(2, c)) + H[2] * float(op.rotation(3, c));
-      const float ht = H[0] * op.translation[0] + H[1] * op.translation[1] + H[2] * op.translation[2];
-      const float d = std::exp(-(b11 * hr[0] * hr[0] + b22 * hr[1] * hr[1] + b33 * hr[2] * hr[2] +
-                                 2.0f * b12 * hr[0] * hr[1] + 2.0f * b13 * hr[0] * hr[2] + 2.0f * b23 * hr[1] * hr[2]));
-      const float phi = two_pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + ht);
+    for (int32_t j = 0; j < nops; ++j) {
+      const float* h = hr[j];
+      const float d = aniso ? std::exp(-(b11 * h[0] * h[0] + b22 * h[1] * h[1] + b33 * h[2] * h[2] +
+                                         2.0f * b12 * h[0] * h[1] + 2.0f * b13 * h[0] * h[2] +
+                                         2.0f * b23 * h[1] * h[2]))
+                            : 1.0f;
+      const float phi = two_pi * (h[0] * x[0] + h[1] * x[1] + h[2] * x[2] + ht[j]);
       C += d * std::cos(phi);
       if (Cen == 1) S += d * std::sin(phi);
     }

@@ -1,0 +1,160 @@
+// One cost evaluation of the global searches (the kernels without derivatives reading the
+// form-factor cache, then the R factor against integrated intensities):
+//  - PbSO4 (P n m a, 5 atoms, neutrons), the first 202 reflections of the unique set to
+//    2theta 155.95 deg at 1.909 A;
+//  - the 100-atom P1 structure of refinement/tests/data/sfac_p1_atoms.txt with 2000
+//    reflections of the half-space, in order of generation.
+// tools/bench_search_peers.py times cctbx's direct summation on the same 2000 reflections,
+// alternating with this program.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "murvlib/murv_crystal_metrics.h"
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_scattering_tables.h"
+#include "refinement/search/kv_searches.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_reflections.h"
+#include "refinement/state/kv_sfac.h"
+#include "refinement/state/kv_state.h"
+
+namespace {
+
+void prepare() {
+  kv::reset_run_state();
+  kv::Dimensions& d = kv::dims();
+  d.MaxREFLX = 4000;
+  d.MaxPOINT = 4000 * 100 + 4000;
+  d.MaxPARAM = 20;
+  d.MaxOVERL = 16;
+  d.npatt = 1;
+  kv::Allocate_Refinement_Arrays();
+  kv::runc().Nph = 1;
+}
+
+void set_group(const char* symbol, float a, float b, float c, float al, float be, float ga) {
+  kv::Phase_Controls& f = kv::ph(1);
+  murv::Set_SpaceGroup(symbol, f.Phase_SpaceGroup);
+  murv::set_crystal_cell({a, b, c}, {al, be, ga}, f.Phase_Cell);
+  const murv::Space_Group& g = f.Phase_SpaceGroup;
+  f.Nsym = g.reduced_op_count;
+  f.Cen = g.centre_code == 2 ? 2 : 1;
+  f.CenMult = float(g.lattice_points * f.Cen);
+  f.CenMult2 = (g.lattice_points * f.Cen) * (g.lattice_points * f.Cen);
+  kv::php(1, 1).Contrib = 1;
+  kv::php(1, 1).Jtyp = 1;
+  kv::params().Phase_Values(1, kv::PS_Scale, 1) = 1.0f;
+}
+
+int32_t species_of(const std::string& typ) {
+  kv::Species_Table& s = kv::model().Species;
+  for (int32_t k = 1; k <= s.Sp_Count(1); ++k)
+    if (s.Sp_Name(k, 1).trimmed() == typ) return k;
+  const int32_t k = ++s.Sp_Count(1);
+  s.Sp_Name(k, 1) = typ;
+  float b = 0;
+  murv::Get_Element_Scatt_Length(typ, b);
+  s.Sp_Dfp(k, 1) = b;
+  return k;
+}
+
+// Up to n reflections to d = 1.909 / (2 sin 77.975 deg), from slot MaxREFLX down, with an
+// observed value each; the unique octant with the absences of P n m a, or the half-space.
+int32_t store_reflections(bool pnma, int32_t n) {
+  const fio::Mat3f& g = kv::ph(1).Phase_Cell.GR;
+  const double dmin = 1.909 / (2.0 * std::sin(155.95 / 2.0 * 3.14159265358979 / 180.0));
+  const double s2max = 1.0 / (dmin * dmin);
+  kv::Refinement_Arrays& ra = kv::arrays();
+  const int32_t high = kv::dims().MaxREFLX;
+  int32_t count = 0;
+  for (int32_t h = -16; h <= 16 && count < n; ++h)
+    for (int32_t k = -16; k <= 16 && count < n; ++k)
+      for (int32_t l = -16; l <= 16 && count < n; ++l) {
+        if (pnma) {
+          if (h < 0 || k < 0 || l < 0 || (h == 0 && k == 0 && l == 0)) continue;
+          if ((h == 0 && (k + l) % 2) || (l == 0 && h % 2) || (k == 0 && l == 0 && h % 2) ||
+              (h == 0 && l == 0 && k % 2) || (h == 0 && k == 0 && l % 2))
+            continue;
+        } else if (!(h > 0 || (h == 0 && k > 0) || (h == 0 && k == 0 && l > 0))) {
+          continue;
+        }
+        const double s2 = double(g(1, 1)) * h * h + double(g(2, 2)) * k * k + double(g(3, 3)) * l * l +
+                          2.0 * double(g(1, 2)) * h * k + 2.0 * double(g(1, 3)) * h * l +
+                          2.0 * double(g(2, 3)) * k * l;
+        if (s2 > s2max) continue;
+        const int32_t o = high - count++;
+        ra.IREFS(o, 1) = kv::Irefs_Code(1, 1, h, k, l);
+        ra.REFS(o, 4, 1) = float(std::sqrt(s2) / 2.0);
+        ra.ICOD(o, 1) = 1;
+        ra.FOBS(o, 1) = 100.0f;
+        ra.SIGM(o, 1) = 10.0f;
+      }
+  return count;
+}
+
+void run(benchmark::State& st, int32_t n) {
+  const int32_t high = kv::dims().MaxREFLX, low = high - n + 1;
+  kv::Check_Natm_Nref(1, 1, 0, high, low, kv::ph(1).Phase_Cell.GR);
+  float cost = 0;
+  for (auto _ : st) {
+    kv::Anneal_Cost(1, 1, 0, high, low, 100.0f * float(n), cost);
+    benchmark::DoNotOptimize(cost);
+  }
+  st.counters["reflections"] = double(n);
+  st.counters["atoms"] = double(kv::ph(1).Nat);
+}
+
+void BM_search_cost_pbso4(benchmark::State& st) {
+  prepare();
+  set_group("P n m a", 8.4797f, 5.3984f, 6.9588f, 90, 90, 90);
+  struct A {
+    const char* typ;
+    float x, y, z, b, occ;
+  };
+  const A atoms[] = {{"PB", 0.1879f, 0.25f, 0.1672f, 1.48f, 0.5f},
+                     {"S", 0.0654f, 0.25f, 0.6845f, 0.42f, 0.5f},
+                     {"O", 0.9083f, 0.25f, 0.5953f, 2.07f, 0.5f},
+                     {"O", 0.1935f, 0.25f, 0.5433f, 1.36f, 0.5f},
+                     {"O", 0.0812f, 0.0271f, 0.8089f, 1.32f, 1.0f}};
+  auto& v = kv::params().Atom_Values;
+  for (int32_t i = 1; i <= 5; ++i) {
+    const A& a = atoms[i - 1];
+    kv::Atom_Species(i, 1) = species_of(a.typ);
+    v(i, 1) = a.x, v(i, 2) = a.y, v(i, 3) = a.z, v(i, 4) = a.b, v(i, 5) = a.occ;
+  }
+  kv::ph(1).Nat = 5;
+  run(st, store_reflections(true, 202));
+}
+BENCHMARK(BM_search_cost_pbso4)->Unit(benchmark::kMicrosecond);
+
+void BM_search_cost_p1_100_atoms(benchmark::State& st) {
+  prepare();
+  set_group("P 1", 10.5f, 11.3f, 12.1f, 92.0f, 97.0f, 104.0f);
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/refinement/tests/data/sfac_p1_atoms.txt");
+  std::string line;
+  int32_t n = 0;
+  auto& v = kv::params().Atom_Values;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("cell", 0) == 0) continue;
+    std::istringstream is(line);
+    std::string label, typ;
+    float x, y, z, b;
+    is >> label >> typ >> x >> y >> z >> b;
+    ++n;
+    kv::Atom_Species(n, 1) = species_of(typ);
+    v(n, kv::AS_X) = x, v(n, kv::AS_Y) = y, v(n, kv::AS_Z) = z, v(n, kv::AS_Biso) = b, v(n, kv::AS_Occ) = 1.0f;
+  }
+  kv::ph(1).Nat = n;
+  run(st, store_reflections(false, 2000));
+}
+BENCHMARK(BM_search_cost_p1_100_atoms)->Unit(benchmark::kMillisecond);
+
+}  // namespace
