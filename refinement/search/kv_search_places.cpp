@@ -175,6 +175,9 @@ void Shift_Anneal_Parameter(int32_t Ipat, int32_t Iph, int32_t j, int32_t& curso
     return;
   }
   const int32_t q = st.Domain_Places[std::size_t(j - 1)];
+  // Only the first domain place moves, but the cursor passes its further places, as they sit
+  // in the lists that the later parameters' places follow.
+  cursor += -count - 1;
   Magnetic_Domain_Set* s = domain_set(Iph);
   if (q == 0 || s == nullptr || s->Num_Dom < 1) return;
   const auto [member, k] = domain_member(*s, q);

@@ -79,4 +79,43 @@ void Anneal_Cost(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high, int
 // The slot of the phase's parameter list that scale selector 1..24 names (0 for any other).
 int32_t Scale_Slot(int32_t selector);
 
+// ---- simulated annealing ----------------------------------------------------------------------
+
+// Where a phase's annealing stands, for the run files and listings: the searched entries'
+// current values and steps, and the figures of the temperature just finished.
+struct Anneal_Progress {
+  int32_t Ipat = 0, Iph = 0, Iat0 = 0;
+  int32_t refl_high = 0, refl_low = 0;  // the reflections the search uses
+  int32_t cycle = 0;                    // of the current temperature
+  int32_t NT = 0;                       // temperature number, from 1
+  float T = 0;
+  int32_t trials = 0;                   // cost evaluations of this phase ("Num-RF-Evaluations")
+  float cost = 0, best = 0;
+  std::vector<float> x, step, average, sigma;  // by entry j at index j - 1
+  float accepted_percent = 0, mean_cost = 0, mean_abs_delta = 0, cp = 0, mean_step = 0;
+};
+
+// The run files and listings of the annealing, and the routines of other modules it calls at
+// its ends. Empty entries write nothing.
+struct Anneal_Outputs {
+  void (*Open_Run_Files)(int32_t Ipat) = nullptr;                  // .snl with Ls2 6, .anl, .cfg
+  void (*Phase_Headers)(const Anneal_Progress&) = nullptr;         // of a searched phase
+  void (*Search_Header)(const Anneal_Progress&) = nullptr;         // with the start configuration
+  void (*Cycle_Output)(const Anneal_Progress&) = nullptr;          // .cfg line and structure files
+  void (*Temperature_End)(const Anneal_Progress&) = nullptr;       // messages and .anl line
+  void (*Best_Configuration)(const Anneal_Progress&) = nullptr;    // after the final cost
+  void (*Write_Moment_Fourier_Coeffs)(int32_t Ipat, int32_t Iph, int32_t Iat0) = nullptr;
+  void (*Close_Run_Files)(int32_t Ipat) = nullptr;
+  void (*Write_Current_Phase)(int32_t Ipat) = nullptr;
+  void (*Profile_Listing)(int32_t Ipat) = nullptr;                 // Ipr -1 or -2
+};
+// Program scope: reset_program_state restores the built-in entries.
+Anneal_Outputs& anneal_outputs();
+
+// Searches, for every phase whose data in pattern Ipat are integrated intensities (|Irf| 4),
+// the values of the Nre parameters of the limits block that minimise the cost, by a Metropolis
+// search at a falling temperature with adaptive steps, and leaves the best configuration in
+// the model. Stops the program when the phase's form-factor cache does not fit.
+void Simulated_Annealing(int32_t Ipat, int32_t Nre);
+
 }  // namespace kv
