@@ -52,13 +52,14 @@ void BM_KitGouraud(benchmark::State& s) { kit_draw(s, 4); }
 void BM_KitFlat(benchmark::State& s) { kit_draw(s, 3); }
 void BM_KitSolid(benchmark::State& s) { kit_draw(s, 2); }
 
-// The peer: the same lit quads in one glBegin, a normal a facet, matrices and light set as
-// gluPerspective and gluLookAt would.
-void BM_PlainImmediateQuads(benchmark::State& state) {
+// The peer: the same lit quads in one glBegin, a normal a facet (or a normal a vertex, the
+// peer of Gouraud shading), matrices and light set as gluPerspective and gluLookAt would.
+void plain_quads(benchmark::State& state, bool vertex_normals) {
   Context c;
   const m3d::Model& m = model();
   std::vector<m3d::Vec3> normals;
   for (const m3d::Facet& f : m.facets()) normals.push_back(m.facet_normal(f));
+  const std::vector<m3d::Vec3>& vn = m.vertex_normals();
   double n = 0, f = 0;
   m.depth_range(n, f);
   const m3d::Mat4 p = m3d::perspective(m.view.fov_y, double(W) / H, n, f), v = m3d::look_at(m.view);
@@ -86,6 +87,7 @@ void BM_PlainImmediateQuads(benchmark::State& state) {
       glNormal3d(nn.x, nn.y, nn.z);
       for (int32_t q : m.facet_vertices(fa)) {
         const auto i = static_cast<std::size_t>(q - 1);
+        if (vertex_normals) glNormal3d(vn[i].x, vn[i].y, vn[i].z);
         glVertex3f(xs[i], ys[i], zs[i]);
       }
     }
@@ -93,6 +95,9 @@ void BM_PlainImmediateQuads(benchmark::State& state) {
     glFinish();
   }
 }
+
+void BM_PlainImmediateQuads(benchmark::State& s) { plain_quads(s, false); }
+void BM_PlainImmediateSmoothQuads(benchmark::State& s) { plain_quads(s, true); }
 
 void BM_ProjectedList(benchmark::State& state) {
   m3d::Model m = model();
@@ -106,4 +111,5 @@ BENCHMARK(BM_KitGouraud)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_KitFlat)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_KitSolid)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PlainImmediateQuads)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PlainImmediateSmoothQuads)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ProjectedList)->Unit(benchmark::kMillisecond)->MinTime(2);

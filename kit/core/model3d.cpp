@@ -2,6 +2,7 @@
 #include "kit/core/model3d.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -155,6 +156,11 @@ Mat4 perspective(double fov_y, double aspect, double n, double f) {
 
 // --- the store -----------------------------------------------------------------------------
 
+void Model::changed() {
+  static std::atomic<uint64_t> next{1};
+  revision_ = next++;
+}
+
 void Model::start(int32_t max_vertices, int32_t max_facets) {
   if (max_vertices < 0 || max_facets < 0)
     usage_error("a 3-D model needs room for 0 or more vertices and facets, not " + std::to_string(max_vertices) +
@@ -170,6 +176,7 @@ void Model::start(int32_t max_vertices, int32_t max_facets) {
   solids_.clear();
   texts_.clear();
   current_material_ = 1;
+  changed();
 }
 
 void Model::set_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z) {
@@ -185,6 +192,7 @@ void Model::set_vertices(std::span<const float> x, std::span<const float> y, std
   x_.assign(x.begin(), x.end());
   y_.assign(y.begin(), y.end());
   z_.assign(z.begin(), z.end());
+  changed();
 }
 
 int32_t Model::add_vertex(double x, double y, double z) {
@@ -194,6 +202,7 @@ int32_t Model::add_vertex(double x, double y, double z) {
   x_.push_back(static_cast<float>(x));
   y_.push_back(static_cast<float>(y));
   z_.push_back(static_cast<float>(z));
+  changed();
   return vertices_in_use();
 }
 
@@ -227,6 +236,7 @@ void Model::add_facet(std::span<const int32_t> v, int32_t material) {
   f.material = material;
   index_.insert(index_.end(), v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
   facets_.push_back(f);
+  changed();
 }
 
 namespace {
@@ -248,8 +258,10 @@ Vec3 Model::facet_normal(const Facet& f) const {
   return unit(newell(facet_vertices(f), [this](int32_t k) { return vertex(k); }));
 }
 
-std::vector<Vec3> Model::vertex_normals() const {
-  std::vector<Vec3> n(x_.size());
+const std::vector<Vec3>& Model::vertex_normals() const {
+  if (normals_revision_ == revision_) return vertex_normals_;
+  std::vector<Vec3>& n = vertex_normals_;
+  n.assign(x_.size(), Vec3{});
   auto at = [this](int32_t k) {
     const auto i = static_cast<std::size_t>(k - 1);
     return Vec3{x_[i], y_[i], z_[i]};
@@ -260,6 +272,7 @@ std::vector<Vec3> Model::vertex_normals() const {
     for (int32_t k : idx) n[static_cast<std::size_t>(k - 1)] = n[static_cast<std::size_t>(k - 1)] + a;
   }
   for (Vec3& v : n) v = unit(v);
+  normals_revision_ = revision_;
   return n;
 }
 

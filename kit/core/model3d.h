@@ -170,8 +170,11 @@ class Model {
   // The facet's unit normal by the right-hand rule over its vertex order (Newell's method).
   Vec3 facet_normal(const Facet& f) const;
   // Per-vertex normals: the sum of the normals of the facets around each vertex, weighted by
-  // their areas, made unit (zero for a vertex of no facet).
-  std::vector<Vec3> vertex_normals() const;
+  // their areas, made unit (zero for a vertex of no facet). Made once for each geometry.
+  const std::vector<Vec3>& vertex_normals() const;
+  // A number that changes whenever the vertices or facets change, unique among all models
+  // (a copy keeps it): renderers keep what they derive from the geometry under it.
+  uint64_t revision() const { return revision_; }
 
   // Materials by number; an undefined one is grey.
   void set_material(int32_t number, int32_t colour);
@@ -201,6 +204,7 @@ class Model {
 
  private:
   void check_room_for_facet() const;
+  void changed();
   std::vector<float> x_, y_, z_;
   std::vector<int32_t> index_;
   std::vector<Facet> facets_;
@@ -210,6 +214,9 @@ class Model {
   int32_t max_vertices_ = 0, max_facets_ = 0;
   int32_t current_material_ = 1;
   int32_t line_colour_ = 0;
+  uint64_t revision_ = 0;
+  mutable std::vector<Vec3> vertex_normals_;
+  mutable uint64_t normals_revision_ = ~uint64_t{0};
 };
 
 // The colour of a lit surface of material colour `colour` at `point` with unit normal `normal`

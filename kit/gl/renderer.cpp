@@ -1,6 +1,6 @@
 // The OpenGL 1.1 renderer of the kit's 3-D models. Facets go out in immediate mode, one
-// glBegin a kind (four-sided and three-sided facets, larger polygons one by one): for models
-// that change at every build this is faster here than compiling a display list first.
+// glBegin a kind (four-sided and three-sided facets, larger polygons one by one), with the
+// normals kept while the model's geometry stays.
 #include "kit/gl/renderer.h"
 
 #include <GL/gl.h>
@@ -50,7 +50,8 @@ void set_lighting(const m3d::Model& m) {
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
   glEnable(GL_COLOR_MATERIAL);
   glEnable(GL_LIGHT0);
-  glEnable(GL_NORMALIZE);
+  // Normals are unit and the viewing matrix keeps lengths: no GL_NORMALIZE, which costs here.
+  glDisable(GL_NORMALIZE);
 }
 
 void lighting(bool on) {
@@ -60,49 +61,85 @@ void lighting(bool on) {
     glDisable(GL_LIGHTING);
 }
 
-// Facets as filled polygons (`fill` colour when given, else their materials) or, with
-// `outline`, as their edges. Vertex normals when `smooth`, one normal a facet otherwise.
-// A filled four-sided facet is drawn as the two triangles on its diagonal from the first
-// vertex: GL may split a quad either way, and Mesa splits flat-shaded quads on the other
-// diagonal than smooth ones, so a facet that is not flat would change its shape between
-// the render methods.
-void draw_facets(const m3d::Model& m, bool smooth, int32_t fill, bool outline) {
-  std::vector<Vec3> vn;
-  if (smooth) vn = m.vertex_normals();
+// What the renderer derives from a model's geometry, kept while the geometry stays (a model
+// turned and drawn again reuses it): the facet and vertex normals as GL takes them.
+struct Geometry {
+  uint64_t revision = 0;
+  bool ready = false;
+  std::vector<GLfloat> facet_normal, vertex_normal;  // three a facet, three a vertex
+};
+
+void push(std::vector<GLfloat>& v, Vec3 p) {
+  v.push_back(static_cast<GLfloat>(p.x));
+  v.push_back(static_cast<GLfloat>(p.y));
+  v.push_back(static_cast<GLfloat>(p.z));
+}
+
+const Geometry& geometry_of(const m3d::Model& m) {
+  static Geometry g;
+  if (g.ready && g.revision == m.revision()) return g;
+  g = Geometry{};
+  g.revision = m.revision();
+  g.facet_normal.reserve(m.facets().size() * 3);
+  for (const m3d::Facet& f : m.facets()) push(g.facet_normal, m.facet_normal(f));
+  g.vertex_normal.reserve(m.xs().size() * 3);
+  for (const Vec3& n : m.vertex_normals()) push(g.vertex_normal, n);
+  g.ready = true;
+  return g;
+}
+
+enum class FacetStyle { Smooth, Flat, Unlit, OneColour, Outline };
+
+// Facets in immediate mode, the fastest way on Mesa for models this size (faster than vertex
+// arrays or a display list): filled by their materials (Smooth with vertex normals, Flat with
+// one normal a facet, Unlit with none), filled all in `one_colour`, or as their edges in
+// `one_colour` (in line mode).
+//
+// GL may split a four-sided facet into triangles on either diagonal. Mesa splits smooth quads
+// on the diagonal from the first vertex, and flat-shaded ones on the diagonal from the second
+// (so that the last vertex provokes both triangles); a facet that is not flat would then
+// change its shape between flat and Gouraud shading. Flat quads are therefore given starting
+// at their second vertex, which puts Mesa's split on the first vertex's diagonal too.
+void draw_facets(const m3d::Model& m, FacetStyle style, int32_t one_colour = 0) {
+  const Geometry& g = geometry_of(m);
   const auto xs = m.xs(), ys = m.ys(), zs = m.zs();
-  auto put = [&](int32_t k) {
-    const auto i = static_cast<std::size_t>(k - 1);
-    if (smooth) normal(vn[i]);
-    glVertex3f(xs[i], ys[i], zs[i]);
-  };
+  const GLfloat* vn = g.vertex_normal.data();
+  const bool by_material = style != FacetStyle::OneColour && style != FacetStyle::Outline;
+  if (!by_material) colour(one_colour);
   int32_t last_material = -1;
-  auto start = [&](const m3d::Facet& f) {
-    if (fill < 0 && f.material != last_material) {
+  auto start = [&](std::size_t i, const m3d::Facet& f) {
+    if (by_material && f.material != last_material) {
       colour(m.material(f.material).colour);
       last_material = f.material;
     }
-    if (!smooth) normal(m.facet_normal(f));
+    if (style == FacetStyle::Flat) glNormal3fv(g.facet_normal.data() + i * 3);
   };
-  if (fill >= 0) colour(fill);
+  auto put = [&](int32_t k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    if (style == FacetStyle::Smooth) glNormal3fv(vn + i * 3);
+    glVertex3f(xs[i], ys[i], zs[i]);
+  };
+  const auto& fs = m.facets();
   for (uint32_t sides : {4u, 3u}) {
-    glBegin(sides == 3 || !outline ? GL_TRIANGLES : GL_QUADS);
-    for (const m3d::Facet& f : m.facets()) {
+    glBegin(sides == 4 ? GL_QUADS : GL_TRIANGLES);
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+      const m3d::Facet& f = fs[i];
       if (f.count != sides) continue;
-      start(f);
+      start(i, f);
       const auto v = m.facet_vertices(f);
-      if (sides == 4 && !outline) {
-        for (int32_t k : {v[0], v[1], v[2], v[0], v[2], v[3]}) put(k);
+      if (sides == 4 && style == FacetStyle::Flat) {
+        put(v[1]), put(v[2]), put(v[3]), put(v[0]);
       } else {
         for (int32_t k : v) put(k);
       }
     }
     glEnd();
   }
-  for (const m3d::Facet& f : m.facets()) {
-    if (f.count <= 4) continue;
-    start(f);
+  for (std::size_t i = 0; i < fs.size(); ++i) {
+    if (fs[i].count <= 4) continue;
+    start(i, fs[i]);
     glBegin(GL_POLYGON);
-    for (int32_t k : m.facet_vertices(f)) put(k);
+    for (int32_t k : m.facet_vertices(fs[i])) put(k);
     glEnd();
   }
 }
@@ -264,21 +301,21 @@ void draw(const m3d::Model& m, int32_t width, int32_t height, const m3d::Outline
       // Every edge shows; the lines hide nothing.
       glDepthMask(GL_FALSE);
       glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-      draw_facets(m, false, m.line_colour(), true);
+      draw_facets(m, FacetStyle::Outline, m.line_colour());
       break;
     case m3d::RenderMethod::HiddenLine:
       // The facets in the background colour, pushed back a little, hide the edges behind them.
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1, 1);
-      draw_facets(m, false, m.background, false);
+      draw_facets(m, FacetStyle::OneColour, m.background);
       glDisable(GL_POLYGON_OFFSET_FILL);
       glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-      draw_facets(m, false, m.line_colour(), true);
+      draw_facets(m, FacetStyle::Outline, m.line_colour());
       break;
-    case m3d::RenderMethod::Solid:
-    case m3d::RenderMethod::Flat: draw_facets(m, false, -1, false); break;
+    case m3d::RenderMethod::Solid: draw_facets(m, FacetStyle::Unlit); break;
+    case m3d::RenderMethod::Flat: draw_facets(m, FacetStyle::Flat); break;
     case m3d::RenderMethod::Gouraud:
-    case m3d::RenderMethod::Phong: draw_facets(m, true, -1, false); break;
+    case m3d::RenderMethod::Phong: draw_facets(m, FacetStyle::Smooth); break;
   }
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDepthMask(GL_TRUE);
