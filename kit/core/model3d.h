@@ -230,7 +230,9 @@ std::vector<std::array<Vec3, 4>> solid_quads(const Solid& s);
 // The model as seen from its observer, projected to a drawing list for a picture of
 // width x height pixels: the background, then every facet, solid piece and text outline,
 // farthest first, coloured by the render method (lit methods by the fixed lighting, one
-// colour a facet). Pieces that reach behind the observer's near plane are left out.
+// colour a facet). A bent four-sided facet is drawn as the two triangles on its first
+// diagonal, as the GL renderer draws it. Pieces that reach behind the observer's near plane
+// are left out.
 gfx::DrawList project(const Model& model, int32_t width, int32_t height, const OutlineFont* font = nullptr);
 
 }  // namespace kit::m3d

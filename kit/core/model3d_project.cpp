@@ -3,6 +3,7 @@
 // perspective matrices as the GL renderer uses, sorted by the distance of its centre from
 // the observer and drawn farthest first.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -60,6 +61,13 @@ struct Projected {
     return true;
   }
 };
+
+// Whether a four-sided facet lies in one plane: its fourth corner within a thousandth of the
+// diagonal from the plane of the first three.
+bool planar(const std::vector<Vec3>& c) {
+  const Vec3 n = unit(cross(c[1] - c[0], c[2] - c[0]));
+  return std::abs(dot(c[3] - c[0], n)) <= 1e-3 * length(c[2] - c[0]);
+}
 
 bool outside_view(const gfx::Pt* p, uint32_t n) {
   double x1 = p[0].x, x2 = p[0].x, y1 = p[0].y, y2 = p[0].y;
@@ -140,6 +148,13 @@ gfx::DrawList project(const Model& m, int32_t width, int32_t height, const Outli
     centre = (1.0 / static_cast<double>(corners.size())) * centre;
     int32_t colour = m.material(f.material).colour;
     if (lit(method)) colour = lit_colour(colour, m.facet_normal(f), centre, m.light, eye);
+    if (corners.size() == 4 && !planar(corners) && method != RenderMethod::Wireframe &&
+        method != RenderMethod::HiddenLine) {
+      // A bent four-sided facet is the two triangles on its first diagonal, as GL draws it.
+      pj.add(PieceKind::Facet, std::array<Vec3, 3>{corners[0], corners[1], corners[2]}, colour, order++);
+      pj.add(PieceKind::Facet, std::array<Vec3, 3>{corners[0], corners[2], corners[3]}, colour, order++);
+      continue;
+    }
     pj.add(PieceKind::Facet, corners, colour, order++);
   }
   // Solids: always filled, lit in the lit methods.
