@@ -28,11 +28,11 @@ namespace kv {
 namespace {
 
 Anneal_Outputs& the_outputs() {
-  static Anneal_Outputs o;
+  static Anneal_Outputs o = built_in_anneal_outputs();
   return o;
 }
 const fio::Registered_State outputs_registration{"kv::anneal_outputs", fio::State_Scope::Program,
-                                                 [] { the_outputs() = Anneal_Outputs{}; }};
+                                                 [] { the_outputs() = built_in_anneal_outputs(); }};
 
 template <class F, class... A>
 void call(F f, A&&... a) {

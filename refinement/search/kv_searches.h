@@ -105,10 +105,16 @@ struct Anneal_Outputs {
   void (*Temperature_End)(const Anneal_Progress&) = nullptr;       // messages and .anl line
   void (*Best_Configuration)(const Anneal_Progress&) = nullptr;    // after the final cost
   void (*Write_Moment_Fourier_Coeffs)(int32_t Ipat, int32_t Iph, int32_t Iat0) = nullptr;
+  // The magnetic frame of the .snl file (phase, atoms before it, mode "a").
+  void (*Write_Anneal_Atoms)(int32_t Iph, int32_t Iat0, std::string_view mode) = nullptr;
+  // simann.kvs with Ls2 4 or 5, rewritten every cycle by the phase's job.
+  void (*Structure_File)(const Anneal_Progress&) = nullptr;
   void (*Close_Run_Files)(int32_t Ipat) = nullptr;
   void (*Write_Current_Phase)(int32_t Ipat) = nullptr;
   void (*Profile_Listing)(int32_t Ipat) = nullptr;                 // Ipr -1 or -2
 };
+// The run files and listings this module writes itself (the others empty).
+Anneal_Outputs built_in_anneal_outputs();
 // Program scope: reset_program_state restores the built-in entries.
 Anneal_Outputs& anneal_outputs();
 

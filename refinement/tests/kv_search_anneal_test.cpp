@@ -4,6 +4,7 @@
 // search bit for bit, another does not. Then the driver's guards and edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -82,6 +83,7 @@ class Search_Anneal : public kv_test::Sfac_Test {
     return v;
   }
   std::vector<float> truth_;
+  kv_test::Temp_Dir dir_;  // the run files are written in the working directory
 };
 
 TEST_F(Search_Anneal, FindsTheStructureAgainAndRepeatsWithItsSeed) {
@@ -154,6 +156,71 @@ TEST_F(Search_Anneal, GuardsAndEdgeCases) {
   headers_written = 0;
   kv::Simulated_Annealing(1, 9);
   EXPECT_NE(lines().back().find("phase 1 is not annealed"), std::string::npos) << lines().back();
+}
+
+// The run files and listings of a short search: layouts of the .anl and .cfg tables, the
+// screen and listing texts with their parameter blocks (nine parameters: two groups), and the
+// same files again from the same seed.
+TEST_F(Search_Anneal, RunFilesAndListings) {
+  kv::anneal_outputs() = kv::built_in_anneal_outputs();
+  const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
+  auto run_once = [&](int32_t s) {
+    load(cases.at(1));
+    kv::front().File_Code(0) = "job";
+    kv::ph(1).Phase_Name = "Fe bromide sulfate, a name longer than thirty characters";
+    for (int32_t n = 1; n <= 9; ++n) kv::arrays().NAMPAR(n) = "Coord_" + std::to_string(n) + "_of_atom";
+    kv::Run_Controls& run = kv::runc();
+    run.NumTemps = 2, run.Nconfg = 3, run.NumThCyc = 1, run.Nsolu = 2;
+    seed(s);
+    kv::Open_Run_File(2, 1, 0);
+    kv::Simulated_Annealing(1, 9);
+    kv::close_run_units();
+    return std::vector<std::string>{kv_test::read_text("job.anl"), kv_test::read_text("job.cfg"),
+                                    kv_test::read_text("job.out"), kv_test::read_text("job.sum")};
+  };
+  const std::vector<std::string> first = run_once(4711);
+  const auto anl = kv_test::split_lines(first[0]);
+  const auto cfg = kv_test::split_lines(first[1]);
+  std::string names;
+  for (int32_t n = 1; n <= 9; ++n) names += "  Coord_" + std::to_string(n) + "_";
+  ASSERT_EQ(anl.size(), 5u);
+  EXPECT_EQ(anl[0], "! Simulated Anneling Run from Korvalin 2000");
+  EXPECT_EQ(anl[1], "! Fe bromide sulfate, a name lon");
+  EXPECT_EQ(anl[2], "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names);
+  for (int32_t t = 1; t <= 2; ++t) {
+    EXPECT_EQ(anl[std::size_t(2 + t)].size(), 4u + 14 * 10) << anl[std::size_t(2 + t)];
+    EXPECT_EQ(anl[std::size_t(2 + t)].substr(0, 4), "   " + std::to_string(t));
+  }
+  EXPECT_EQ(anl[3].substr(4, 10), "    2.0000");  // the first temperature is T_ini
+  ASSERT_EQ(cfg.size(), 2u + 6);
+  EXPECT_EQ(cfg[0], anl[0]);
+  EXPECT_EQ(cfg[1], "! NT    Temp   R-optimum" + names);
+  for (std::size_t k = 2; k < cfg.size(); ++k) EXPECT_EQ(cfg[k].size(), 4u + 11 * 10) << cfg[k];
+  // Screen: the banner, the start cost and two groups of parameters.
+  const auto sc = lines();
+  const auto at = std::find(sc.begin(), sc.end(), " => **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
+  ASSERT_NE(at, sc.end());
+  EXPECT_EQ(at[2].substr(0, 31), " => Initial configuration cost:");
+  EXPECT_EQ(at[3], " => Initial configuration state vector:");
+  std::string group1 = "  ";
+  for (int32_t n = 1; n <= 8; ++n) group1 += " Coord_" + std::to_string(n) + "_";
+  EXPECT_EQ(at[4], " =>" + group1);
+  EXPECT_EQ(at[5], " =>          1        2        3        4        5        6        7        8");
+  EXPECT_EQ(at[7], " =>   Coord_9_");
+  EXPECT_EQ(at[8], " =>          9");
+  // The listings: per temperature the summary line, the averages, sigmas and steps; at the end
+  // every kept solution.
+  const std::string& out = first[2];
+  EXPECT_NE(out.find(" => NT:  1 Temp:  2.00 (%Acc):"), std::string::npos);
+  EXPECT_NE(out.find("  <R-factor(F2)> :"), std::string::npos);
+  EXPECT_NE(out.find(" => Average value of parameters, sigmas and steps:"), std::string::npos);
+  EXPECT_NE(out.find("     BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:  1"), std::string::npos);
+  EXPECT_NE(out.find(" -> Configuration parameters (    60 reflections):"), std::string::npos);
+  EXPECT_NE(out.find(" Sol#: 2 <R-factor(F2)>: "), std::string::npos);
+  EXPECT_EQ(first[3], out);  // the summary holds the same texts here
+  // The same seed writes the same files; another seed does not.
+  EXPECT_EQ(run_once(4711), first);
+  EXPECT_NE(run_once(5), first);
 }
 
 }  // namespace
