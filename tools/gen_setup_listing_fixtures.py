@@ -137,6 +137,7 @@ PROFILES = {
                       "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
                       "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  "]),
 }
+PROFILES[10] = PROFILES[9]
 
 
 def background_kind(L, pc):
@@ -268,6 +269,17 @@ def instrument(L, pc, p):
         L.w(["out"], "(a,2f10.3/a,2f10.3/a,f10.3)", " => D-spacing to T.O.F. coefficient dtt1 and code: ",
             R(pc["dtt1"]), R(pc["dtt1_code"]), " => D-spacing to T.O.F. coefficient dtt2 and code: ", R(pc["dtt2"]),
             R(0.0), " => T.O.F. 2theta average detector angle      : ", R(pc["bank"]))
+        if pc["npr"] == 10:
+            z, d1, d2, xc, wc = pc["thermal"]
+            L.w(["out"], "(5(a,2f10.3/))", " => T.O.F. Zero for Thermal spectrum and code : ", R(z), R(0.0),
+                " => D-spacing to T.O.F. coefficient 1 and code: ", R(d1), R(0.0),
+                " => D-spacing to T.O.F. coefficient 2 and code: ", R(d2), R(0.0),
+                " => Cross-over position in s=1/d      and code: ", R(xc), R(0.0),
+                " => Width of the cross-over region    and code: ", R(wc), R(0.0))
+    elif pc["uni"] == 2:
+        L.w(["out"], "(a,2f10.3/a,2f10.3/a,f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ",
+            R(pc["dtt1"]), R(pc["dtt1_code"]), " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", R(pc["dtt2"]),
+            R(0.0), " => X-rays Energy Dispersive 2theta detector angle: ", R(pc["bank"]))
     elif pc["cos2t"]:
         L.w(["out"], "(a,2f8.2/a,2f8.2)", " => Perpendicular Displacement parameter and code: ", R(0.0), R(0.0),
             " => Parallel      Displacement parameter and code: ", R(0.0), R(0.0))
@@ -293,10 +305,32 @@ def data_range(L, pc):
             L.w([u], "(a)", " ==> T.O.F. range, and number of points:")
             L.w([u], "(2(a,f14.6)/a,i6)", "    TOFmin: ", R(pc["thmin"]), "  TOFmax: ", R(pc["thmax"]),
                 "    No. of points: ", pc["npts"])
+        elif pc["uni"] == 2:
+            L.w([u], "(a)", " ==> Energy range, and number of points:")
+            L.w([u], "(2(a,f14.6)/a,i6)", "   Emin: ", R(pc["thmin"]), "  Emax: ", R(pc["thmax"]),
+                "    No. of points: ", pc["npts"])
         else:
             L.w([u], "(a)", " ==> Angular range, step and number of points:")
             L.w([u], "(3(a,f14.6),a,i6)", "     2Thmin: ", R(pc["thmin"]), "  2Thmax: ", R(pc["thmax"]), "  Step: ",
                 R(pc["step"]), "  No. of points: ", pc["npts"])
+
+
+def irf_listing(L, fx, pc):
+    """The resolution block of a time-of-flight pattern of Res 5 without lookup lists."""
+    assert pc["uni"] == 1 and pc["res"] == 5
+    irf = pc["irf"]
+    L.w(["out"], "(a)", " => Instrumental Resolution read from file: " + irf["file"])
+    L.w(["out"], "(a/)", " => Title of data: " + fx["irf_title"])
+    L.w(["out"], "(a,i4,a,i4)", " => The resolution function is IRESOL:", pc["res"], " for profile function #", pc["npr"])
+    L.w(["out"], "(a)", "    Input resolution parameters:")
+    L.w(["out"], "(/a)", "        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i")
+    L.w(["out"], "(4f14.5)", *[R(v) for v in irf["d2tof"]])
+    L.w(["out"], "(/a)", "        Sig2_i        Sig1_i        Sig0_i")
+    L.w(["out"], "(3f14.5)", *[R(v) for v in irf["sigma"]])
+    L.w(["out"], "(/a)", "      Gamma2_i      Gamma1_i      Gamma0_i")
+    L.w(["out"], "(3f14.5)", *[R(v) for v in irf["gamma"]])
+    L.w(["out"], "(/a)", "      Alpha0_i       Beta0_i       Alpha1_i      Beta1_i")
+    L.w(["out"], "(4f14.5/)", *[R(v) for v in irf["alfbe"]])
 
 
 def rpa_header(L, fx):
@@ -359,6 +393,9 @@ def listing(fx):
             for name, dfp, dfpp, coef in pc["species"]:
                 items += [S(name, 4), R(dfp), R(dfpp)] + [R(v) for v in coef]
             L.w(["out"], "(' -> For ',a,' Dfp=',f10.6,' Dfpp=',f10.6/'    Coefficients: ',9f10.6)", *items)
+    for pc in pats:
+        if pc["res"] != 0:
+            irf_listing(L, fx, pc)
     L.w(["out"], "(a,i5)", " => Number of Least-Squares parameters varied: ", fx["refined"])
     for p, pc in enumerate(pats, 1):
         instrument(L, pc, p)
@@ -426,13 +463,102 @@ def tof():
                 patterns=[pattern])
 
 
-FIXTURES = [pbso4, xray, tof]
+def counts(n, base, centres, height, width, lo, step):
+    """Integer counts of Gaussian peaks on a flat background at lo + i*step."""
+    out = []
+    for i in range(n):
+        x = lo + i * step
+        out.append(int(round(base + sum(height * np.exp(-((x - c) / width) ** 2) for c in centres))))
+    return out
+
+
+def free_block(comment, lo, step, hi, y):
+    rows = [comment, "%10.4f%10.4f%10.4f" % (lo, step, hi)]
+    rows += ["".join("%8d" % v for v in y[k:k + 10]) for k in range(0, len(y), 10)]
+    return rows
+
+
+def two_banks():
+    """setup_two_banks.pcr: two neutron patterns read one after the other from one free-format
+    file (setup_banks.dat, two blocks), written here."""
+    r1, r2 = (10.0, 0.1, 40.0), (60.0, 0.05, 80.0)
+    n1 = int(f32(f32(f32(r1[2]) - f32(r1[0])) / f32(r1[1])) + f32(1.5))
+    n2 = int(f32(f32(f32(r2[2]) - f32(r2[0])) / f32(r2[1])) + f32(1.5))
+    text = free_block("! Nickel, bank 1 (low angles)", *r1, counts(n1, 300, [25.2, 29.2], 900.0, 0.3, r1[0], r1[1]))
+    text += free_block("! Nickel, bank 2 (high angles)", *r2,
+                       counts(n2, 150, [65.0, 77.3], 500.0, 0.4, r2[0], r2[1]))
+    common = dict(job=1, nba=0, iwg=0, ilo=0, res=0, uni=0, ins=0, prf=1, lambda1=1.594, lambda2=1.594, ratio=0.0,
+                  cthm=0.0, mur=0.0, mur2=0.0, cos2t=True, zero_code=0.0, codes=[0.0] * 6)
+    # Ls2 4: the control-file reader gives it to the pattern of the range line (pattern 1).
+    p1 = dict(common, npr=5, ioc=1, ppl=0, ls2=4, asylim=50.0, wdt=8.0, excluded=[(0.0, 12.0)], zero=0.02, bkpos=40.0,
+              coef=[300.0, -2.0, 0.5, 0.0, 0.0, 0.0], thmin=f32(r1[0]), thmax=f32(r1[2]), step=f32(r1[1]), npts=n1)
+    p2 = dict(common, npr=7, ioc=0, ppl=1, asylim=40.0, wdt=6.0, excluded=[], zero=-0.01, bkpos=90.0,
+              coef=[150.0, 1.0, 0.0, 0.0, 0.0, 0.0], thmin=f32(r2[0]), thmax=f32(r2[2]), step=f32(r2[1]), npts=n2)
+    return dict(name="two_banks", title="Nickel, two detector banks of one neutron data file", nph=1, cry=0, pcr=1,
+                rpa=1, sym=0, ncy=8, eps=0.1, relax=(1.0, 1.0, 1.0, 1.0), refined=0, data_code=["banks", "banks"],
+                # The reader gives a data-file name without a dot the extension ".dat".
+                data_ext=[".dat", ".dat"],
+                w_pat=[0.6, 0.4], patterns=[p1, p2], files={"setup_banks.dat": text})
+
+
+def xy_file(heading, x, y):
+    rows = ["XYDATA"] + heading
+    rows += ["%10.2f%12.2f%10.3f" % (x[i], y[i], np.sqrt(y[i])) for i in range(len(x))]
+    return rows
+
+
+def tof_ed():
+    """setup_tof_ed.pcr: a time-of-flight pattern (Job -1, Npr 10) with a resolution file of
+    Res 5 (setup_tofbank.irf), and an energy-dispersive X-ray pattern (Job 0, Uni 2), each on an
+    X,Y,sigma file written here."""
+    tof_head = ["TITLE backscattering bank", "INSTRUMENT test diffractometer", "! t in microseconds",
+                "! counts per channel", "! sigma from counts"]
+    ed_head = ["TITLE energy scan, fixed angle", "DETECTOR germanium", "! E in keV", "! counts", "! sigma"]
+    tx = [2000.0 + 10.0 * i for i in range(100)]
+    ex = [10.0 + 0.1 * i for i in range(300)]
+    ty = counts(100, 400, [2300.0, 2650.0], 800.0, 20.0, 0.0, 1.0) if False else [
+        int(round(400 + 800 * np.exp(-((t - 2300.0) / 20.0) ** 2) + 500 * np.exp(-((t - 2650.0) / 25.0) ** 2)))
+        for t in tx]
+    ey = [int(round(120 + 600 * np.exp(-((e - 21.4) / 0.2) ** 2) + 300 * np.exp(-((e - 30.3) / 0.25) ** 2)))
+          for e in ex]
+    irf = ["Time-of-flight bank 1, backscattering", "! conversion and peak shape of the bank", "TWOTH 145.0",
+           "D2TOF 6000.0 -2.0 1.2", "SIGMA 40.0 20.0 1.5", "GAMMA 0.5 0.2 0.0", "ALFBE 0.08 0.03 0.1 0.02", "END"]
+    # As the reader leaves them: Ioc 1 with a resolution file; Iabscor 2 of a new job where the
+    # wavelength line's muR is 0.
+    p1 = dict(job=-1, npr=10, nba=0, iwg=0, ilo=0, res=5, uni=1, ins=10, prf=1, ioc=1, ppl=0, ls2=4, iabscor=0,
+              wdt=7.5,
+              excluded=[], zero=0.5, zero_code=0.0, cos2t=True, bkpos=2500.0, coef=[400.0, 5.0, 0, 0, 0, 0],
+              codes=[0.0] * 6,
+              # Dtt1 and Dtt2 of the control file plus those of the resolution file; its bank angle.
+              dtt1=f32(f32(1.5) + f32(6000.0)), dtt1_code=0.0, dtt2=f32(f32(-0.5) + f32(-2.0)), bank=145.0,
+              thermal=(0.5, 6100.0, -1.0, 0.35, 2.5),
+              irf=dict(file="tofbank.irf", d2tof=(6000.0, -2.0, 145.0, 1.2), sigma=(40.0, 20.0, 1.5),
+                       gamma=(0.5, 0.2, 0.0), alfbe=(0.08, 0.03, 0.1, 0.02)),
+              reader_lines=[" => Heading of input data file X,Y,sigma", ""] + [" -> " + h for h in tof_head],
+              thmin=f32(tx[0]), thmax=f32(tx[-1]), step=f32(10.0), npts=len(tx))
+    p2 = dict(job=0, npr=5, nba=0, iwg=0, ilo=0, res=0, uni=2, ins=10, prf=1, ioc=1, ppl=0, iabscor=2, wdt=5.0,
+              excluded=[], zero=0.0, zero_code=0.0, cos2t=False, bkpos=25.0, coef=[120.0, -1.0, 0, 0, 0, 0],
+              codes=[0.0] * 6, dtt1=42.0, dtt1_code=0.0, dtt2=0.1, bank=10.5,
+              reader_lines=[" => Heading of input data file X,Y,sigma", ""] + [" -> " + h for h in ed_head],
+              thmin=f32(round(ex[0], 2)), thmax=f32(round(ex[-1], 2)), step=f32(0.1), npts=len(ex))
+    return dict(name="tof_ed", title="Nickel: time of flight with a resolution file, and energy-dispersive X-rays",
+                nph=1, cry=0, pcr=1, rpa=0, sym=0, ncy=10, eps=0.2, relax=(0.8, 0.8, 0.8, 0.8), refined=0,
+                data_code=["tofbank", "edscan"], data_ext=[".dat", ".dat"], w_pat=[0.75, 0.25], patterns=[p1, p2],
+                irf_title="Time-of-flight bank 1, backscattering",
+                files={"setup_tofbank.xy": xy_file(tof_head, tx, ty), "setup_edscan.xy": xy_file(ed_head, ex, ey),
+                       "setup_tofbank.irf": irf})
+
+
+FIXTURES = [pbso4, xray, tof, two_banks, tof_ed]
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
     for make in FIXTURES:
         fx = make()
+        for name, rows in fx.get("files", {}).items():
+            with open(os.path.join(ROOT, "refinement", "tests", "data", name), "w") as f:
+                f.write("\n".join(rows) + "\n")
         source = listing(fx).fortran()
         with built_program(source, "golden", ("-ffree-line-length-none",)) as exe:
             work = os.path.dirname(exe)

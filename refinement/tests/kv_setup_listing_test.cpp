@@ -43,6 +43,7 @@ class Listing_Test : public Setup_Test {
       const std::string g = i < got_lines.size() ? got_lines[i] : "<none>";
       const std::string w = i < want_lines.size() ? want_lines[i] : "<none>";
       if (g != w) {
+        if (const char* keep = std::getenv("KV_KEEP_LISTING")) write_text(std::string(keep) + "/" + golden, read_text(file));
         ADD_FAILURE() << file << " line " << i + 1 << "\n got: [" << g << "]\nwant: [" << w << "]";
         return;
       }
@@ -105,6 +106,32 @@ TEST_F(Listing_Test, TimeOfFlightPatternWithFourierFilteredBackground) {
   EXPECT_EQ(kv::setup().Anom_Col(1), 0);
   expect_golden("job.out", "tof.out");
   expect_golden("job.sum", "tof.sum");
+}
+
+TEST_F(Listing_Test, TwoNeutronPatternsFromOneDataFile) {
+  write_text("banks.dat", read_text(murv_test::data_path("setup_banks.dat")));
+  set_up_job("setup_two_banks.pcr");
+  // The second pattern reads the file's second block.
+  EXPECT_EQ(kv::data().NPTS(1), 301);
+  EXPECT_EQ(kv::data().NPTS(2), 401);
+  EXPECT_FLOAT_EQ(kv::pat(2).Thmin, 60.0f);
+  EXPECT_FALSE(kv::data().KEEPOPEN);
+  expect_golden("job.out", "two_banks.out");
+  expect_golden("job.sum", "two_banks.sum");
+  expect_golden("job.rpa", "two_banks.rpa");
+}
+
+TEST_F(Listing_Test, TimeOfFlightWithResolutionFileAndEnergyDispersive) {
+  for (const auto& [from, to] : {std::pair<const char*, const char*>{"setup_tofbank.xy", "tofbank.dat"},
+                                 {"setup_edscan.xy", "edscan.dat"},
+                                 {"setup_tofbank.irf", "tofbank.irf"}})
+    write_text(to, read_text(murv_test::data_path(from)));
+  set_up_job("setup_tof_ed.pcr");
+  EXPECT_EQ(kv::pat(1).Npr, 10);
+  EXPECT_EQ(kv::setup().Xray_Flag(2), 1);
+  EXPECT_EQ(kv::setup().Anom_Col(2), 4);  // the wavelength line's 1.0 A: 0.70926 < 1.1
+  expect_golden("job.out", "tof_ed.out");
+  expect_golden("job.sum", "tof_ed.sum");
 }
 
 }  // namespace
