@@ -4,7 +4,8 @@ the .out, .sum, .sym and .rpa texts that the set-up writes for the hand-made con
 refinement/tests/data/pcr/setup_*.pcr, the phase loop left out.
 
 Each fixture below states the control file's values again (they are not read from it) and the
-observed data's range; the functions of this script choose the lines the set-up writes from
+observed data's range; the data, resolution and histogram files that the newer fixtures name
+(refinement/tests/data/setup_*.dat, .xy, .irf, .his) are written here too; the functions of this script choose the lines the set-up writes from
 those values, item by item, and every line is written by gfortran with the layout of its
 format, so the test checks both the choice of lines and their exact layout. Reals go to the
 Fortran program as the bits of their single-precision values, texts as literals.
@@ -107,22 +108,28 @@ def data_file_line(L, fx, p):
 
 
 def job_lines(L, fx, pc):
-    job, integ = pc["job"], fx["cry"] != 0
+    job, integ = pc["job"], fx["cry"] != 0 or pc.get("int", 0) != 0
     if abs(job) == 0:
         pc["xray"] = 1
-        L.w(["out", "sum"], "(a)", buffer132(" => Global Refinement of X-ray powder diffraction data"))
+        L.w(["out", "sum"], "(a)", buffer132(
+            " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)" if integ else
+            " => Global Refinement of X-ray powder diffraction data"))
         if pc["uni"] == 2:
             L.w(["out", "sum"], "(a)", buffer132(" => Energy Dispersive X-ray data"))
     elif abs(job) == 1:
-        L.w(["out", "sum"], "(a)", buffer132(" => Global Refinement of neutron powder data "))
+        L.w(["out", "sum"], "(a)", buffer132(
+            " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or Flipping Ratios"
+            if integ else " => Global Refinement of neutron powder data "))
         if job < 0:
             L.w(["out", "sum"], "(a)", buffer132(" => Neutron Time-Of-Flight data"))
-    assert not integ
 
 
 GEOMETRY = {0: "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)", 3: "    Synchrotron Debye-Scherrer Geometry"}
 ABSCISSA = {1: " => Abcisa variable is T.O.F. in microsecs", 2: " => Abcisa variable is Energy in Kev"}
 WEIGHTS = {0: " => Conventional weights: w=1.0/Variance(yobs)"}
+# The schemes 1 and 2 of integrated data.
+INTEGRATED_WEIGHTS = {1: " => Same weights for all reflections will be applied, using average variance",
+                      2: " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)"}
 AXIAL_NOTE = ["    This function is convoluted with asymmetry due to axial ", "    divergence as formulated by: ",
               "    B. van Laar and W.B. Yelon, J. Appl. Cryst. 17, 47(1984).", "    and using the method of:",
               "    L.W. Finger, D.E. Cox and A.P. Jephcoat, J. Appl. Cryst. 27, 892 (1994).",
@@ -157,6 +164,8 @@ def pattern_conditions(L, fx, p, pc):
     job_lines(L, fx, pc)
     if pc.get("cor", 0) != 0:
         L.w(["out", "sum"], "(a)", " => Intensities corrections in file *.cor")
+    if fx["cry"] != 0:
+        return  # a run on integrated intensities lists nothing more of the pattern here
     if pc.get("xray") and pc["ilo"] in GEOMETRY:
         L.w(["out", "sum"], "(a)", GEOMETRY[pc["ilo"]])
     if pc["uni"] in ABSCISSA:
@@ -172,8 +181,12 @@ def pattern_conditions(L, fx, p, pc):
         L.w(["out"], "(a)", "    with P = f*max(0,yobs)+(1-f)*ycal")
         L.w(["out"], "(/a)", "    User=gigen weighting coefficients:   a        b        d        f")
         L.w(["out"], "(a,4f9.4)", "    WGHT                            ", R(a), R(b), R(d), R(f))
+    elif pc.get("int", 0) and pc["iwg"] in INTEGRATED_WEIGHTS:
+        L.w(["out"], "(a)", INTEGRATED_WEIGHTS[pc["iwg"]])
     else:
         L.w(["out"], "(a)", WEIGHTS[pc["iwg"]])
+    if pc.get("int", 0):
+        return  # integrated data: no asymmetry, background or profile lines
     L.w(["out"], "(a)", " => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)")
     background_kind(L, pc)
     L.w(["out", "sum"], "(a,i4,a)", " => The ", pc["npr"], "th default profile function was selected")
@@ -181,8 +194,20 @@ def pattern_conditions(L, fx, p, pc):
     L.w(["out"], fmt, *lines)
 
 
+def run_output_options(L, fx):
+    if fx.get("mat", 0) != 0 and fx["refined"] >= 2:
+        L.w(["out"], "(a)", " => Output Correlation Matrix")
+    if fx["pcr"] != 0:
+        L.w(["out"], "(a)", " => Generate new input file *.PCR")
+
+
 def output_options(L, fx):
+    if fx["cry"] != 0:
+        run_output_options(L, fx)
+        return
     for pc in fx["patterns"]:
+        if pc.get("int", 0):
+            continue
         if pc.get("ipr", 0) != 0:
             L.w(["out"], "(a)", " => Output Obs and Calc intensities on last cycle")
         if pc["ppl"] == 1:
@@ -195,11 +220,10 @@ def output_options(L, fx):
             L.w(["out"], "(a)", " => Output Integrated Intensities")
         if pc.get("ls1", 0) != 0:
             L.w(["out"], "(a)", " => Print reflection list")
-    if fx.get("mat", 0) != 0 and fx["refined"] >= 2:
-        L.w(["out"], "(a)", " => Output Correlation Matrix")
-    if fx["pcr"] != 0:
-        L.w(["out"], "(a)", " => Generate new input file *.PCR")
+    run_output_options(L, fx)
     for p, pc in enumerate(fx["patterns"], 1):
+        if pc.get("int", 0):
+            continue
         assert pc["ins"] in (0, 10)
         text = {0: " => Data supplied in free format for pattern:",
                 10: " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:"}[pc["ins"]]
@@ -224,12 +248,19 @@ def output_options(L, fx):
 
 
 def cycles(L, fx):
-    L.w(["out"], "(/a,i4)", " => Number of cycles: ", fx["ncy"])
-    L.w(["out"], "(a,a,f5.2/a,f5.2/a,f5.2/a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ",
-        R(fx["relax"][0]), " => for anisotropic temperature factors: ", R(fx["relax"][1]),
-        " => for halfwidth/strain/size parameters: ", R(fx["relax"][2]),
-        " => for lattice constants and propagation vectors: ", R(fx["relax"][3]))
-    L.w(["out"], "(a,f6.1)", " => EPS-value for convergence: ", R(fx["eps"]))
+    # One cycle for a pattern calculation and for the global searches.
+    one = fx["cry"] >= 2 or any(abs(pc["job"]) not in (0, 1, 4) for pc in fx["patterns"])
+    L.w(["out"], "(/a,i4)", " => Number of cycles: ", 1 if one else fx["ncy"])
+    if fx["cry"] != 0:
+        L.w(["out"], "(a,a,f5.2/a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ", R(fx["relax"][0]),
+            " => for anisotropic temperature factors: ", R(fx["relax"][1]))
+    else:
+        L.w(["out"], "(a,a,f5.2/a,f5.2/a,f5.2/a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ",
+            R(fx["relax"][0]), " => for anisotropic temperature factors: ", R(fx["relax"][1]),
+            " => for halfwidth/strain/size parameters: ", R(fx["relax"][2]),
+            " => for lattice constants and propagation vectors: ", R(fx["relax"][3]))
+    if abs(fx["cry"]) < 2:
+        L.w(["out"], "(a,f6.1)", " => EPS-value for convergence: ", R(fx["eps"]))
 
 
 def background_points(L, pc, p):
@@ -252,10 +283,79 @@ def background_points(L, pc, p):
     L.w(["out"], "(/a,i3/a/20(2f12.4/))", *items)
 
 
-def instrument(L, pc, p):
+def banner(L, p):
     L.w(["out"], "(/a)", " =>--------------------------->")
     L.w(["out"], "(a,i3)", " =>------->  PATTERN number:", p)
     L.w(["out"], "(a)", " =>--------------------------->")
+
+
+def rows6(L, values, codes):
+    """Rows of six coefficients (6F12.5), each followed by the row of their codes (6F12.2)."""
+    for k in range(0, len(values), 6):
+        L.w(["out"], "(6f12.5)", *[R(v) for v in values[k:k + 6]])
+        L.w(["out"], "(6f12.2)", *[R(v) for v in codes[k:k + 6]])
+
+
+def laue(L, pc, p):
+    """The integrated-intensity set-up of a pattern with Uni 10, after its banner."""
+    banner(L, p)
+    lz = pc["laue"]
+    L.w(["out"], "(/a,i4)", " => Number of Integrated intensity files to be read: ", len(lz["files"]))
+    for k, name in enumerate(lz["files"], 1):
+        L.w(["out"], "(a,i4,a)", "      -> File #", k, ":" + name)
+    L.w(["out"], "(/a,2f9.5,a)", " => Calculated intensities to be generated in the sinTheta/Lambda range: ",
+        R(lz["stl"][0]), R(lz["stl"][1]), " reciprocal angstroms")
+    L.w(["out"], "(a,f9.5,a)", " => The width for indexing is Delta(sinTheta/Lambda): ", R(lz["delta"]),
+        " reciprocal angstroms")
+    inc = lz["inc"]
+    if inc == 0:
+        L.w(["out"], "(/a)", " => Incident spectrum assumed to be constant and equal to 1.0 for all wavelegths")
+    elif inc == 1:
+        L.w(["out"], "(/a)", " => Modelling of incident spectrum with exponential of Chebychev polynomials")
+        L.w(["out"], "(a)", "           Lambda_min          Lambda_max         Lambda_norm  (in angstroms)")
+        L.w(["out"], "(3f20.5)", *[R(v) for v in lz["lambdas"]])
+        L.w(["out"], "(a)", " -> Chebychev coefficients and refinement codes:  ")
+        rows6(L, lz["flux"], [0.0] * 60)
+    elif inc == 2:
+        waves = [w for w, _ in lz["histogram"]]
+        L.w(["out"], "(/a)", " => Modelling of incident spectrum with FIXED Histogram")
+        L.w(["out"], "(a)", "    The histogram is stored in file: " + lz["histogram_file"])
+        L.w(["out"], "(a,i5,2(a,f10.5),a)", "    It contains ", len(waves), " points between Lambda_min =",
+            R(waves[0]), " and lambda_max =", R(waves[-1]), " angstroms")
+    else:
+        L.w(["out"], "(/a)", "=> Histogram coefficients for interpolating the incident spectrum ")
+        L.w(["out"], "(a)", "    Wavelength       Flux             Code ")
+        for w, f, c in lz["histogram"]:
+            L.w(["out"], "(2f15.5,f15.2)", R(w), R(f), R(c))
+    absm = lz["abs"]
+    if absm == 0:
+        L.w(["out"], "(/a)", " => No absorption correction (Transmission factor A=1)")
+    elif absm == 1:
+        a = lz["abs_coef"]
+        L.w(["out"], "(a)", "!")
+        L.w(["out"], "(a)", " => Coefficients for modelling the absorption correction")
+        L.w(["out"], "(a)", " -> A, B, C, D coefficients (exponential) and codes")
+        L.w(["out"], "(4f12.5)", *[R(v) for v in a[0:4]])
+        L.w(["out"], "(4f12.2)", *[R(0.0)] * 4)
+        L.w(["out"], "(a)", " -> Absorption Chebychev coefficients for horizontal variable ")
+        rows6(L, a[4:16], [0.0] * 12)
+        L.w(["out"], "(a)", " -> Absorption Chebychev coefficients for vertical variable ")
+        rows6(L, a[16:28], [0.0] * 12)
+        L.w(["out"], "(a)", " ")
+    elif absm == 2:
+        L.w(["out"], "(/a)", " =>  Absorption Coefficients for pseudo-spherical correction ")
+        rows6(L, lz["abs_coef"], [0.0] * 6)
+    if lz["det"] == 0:
+        L.w(["out"], "(/a)", " => No Efficiency correction (just use 1/cos(Nu))")
+    elif lz["det"] == 1:
+        L.w(["out"], "(/a)", " => Detector Efficiency correction coefficients and codes")
+        if pc["job"] in (0, 2):
+            L.w(["out"], "(a)", " -> The First coefficient is the synchrotron polarisation: rho ")
+        rows6(L, lz["eff"], [0.0] * 12)
+
+
+def instrument(L, pc, p):
+    banner(L, p)
     L.w(["out"], "(a/a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", R(pc["zero"]),
         R(pc["zero_code"]))
     if pc["nba"] == 0:
@@ -385,7 +485,8 @@ def listing(fx):
             L.w(["out"], "(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=",
                 R(pc["sent0"]))
     for p, pc in enumerate(pats, 1):
-        background_points(L, pc, p)
+        if not pc.get("int", 0):
+            background_points(L, pc, p)
     for pc in pats:
         if pc.get("species"):
             L.w(["out"], "(a)", " => Scattering factors ==>")
@@ -398,6 +499,11 @@ def listing(fx):
             irf_listing(L, fx, pc)
     L.w(["out"], "(a,i5)", " => Number of Least-Squares parameters varied: ", fx["refined"])
     for p, pc in enumerate(pats, 1):
+        if pc.get("int", 0) and pc["uni"] != 10:
+            continue
+        if pc["uni"] == 10:
+            laue(L, pc, p)
+            continue
         instrument(L, pc, p)
         data_range(L, pc)
         if fx["rpa"] >= 1:
@@ -516,9 +622,8 @@ def tof_ed():
     ed_head = ["TITLE energy scan, fixed angle", "DETECTOR germanium", "! E in keV", "! counts", "! sigma"]
     tx = [2000.0 + 10.0 * i for i in range(100)]
     ex = [10.0 + 0.1 * i for i in range(300)]
-    ty = counts(100, 400, [2300.0, 2650.0], 800.0, 20.0, 0.0, 1.0) if False else [
-        int(round(400 + 800 * np.exp(-((t - 2300.0) / 20.0) ** 2) + 500 * np.exp(-((t - 2650.0) / 25.0) ** 2)))
-        for t in tx]
+    ty = [int(round(400 + 800 * np.exp(-((t - 2300.0) / 20.0) ** 2) + 500 * np.exp(-((t - 2650.0) / 25.0) ** 2)))
+          for t in tx]
     ey = [int(round(120 + 600 * np.exp(-((e - 21.4) / 0.2) ** 2) + 300 * np.exp(-((e - 30.3) / 0.25) ** 2)))
           for e in ex]
     irf = ["Time-of-flight bank 1, backscattering", "! conversion and peak shape of the bank", "TWOTH 145.0",
@@ -549,7 +654,83 @@ def tof_ed():
                        "setup_tofbank.irf": irf})
 
 
-FIXTURES = [pbso4, xray, tof, two_banks, tof_ed]
+def powder_scan(name, title, lo, step, hi, centres):
+    """A free-format X-ray scan and the range the reader gives it."""
+    n = int(f32(f32(f32(hi) - f32(lo)) / f32(step)) + f32(1.5))
+    rows = free_block("! " + title, lo, step, hi, counts(n, 80, centres, 700.0, 0.1, lo, step))
+    return {name: rows}, dict(thmin=f32(lo), thmax=f32(hi), step=f32(step), npts=n)
+
+
+def laue_run():
+    """setup_laue.pcr: an X-ray powder pattern and four Laue patterns (Uni 10, integrated):
+    spectrum models 1 (Chebychev), 5 (a histogram of five points), 2 (a fixed histogram read from
+    spec.his) and 0; absorption models 1 and 2; detector efficiency on a neutron (Job 1) and an
+    X-ray (Job 0) pattern. The codes are all 0."""
+    files, rng = powder_scan("setup_laue_cw.dat", "Nickel powder, Cu K-alpha", 20.0, 0.05, 40.0, [30.5, 35.4])
+    his = [(0.60, 40.0), (0.80, 95.0), (1.00, 160.0), (1.40, 210.0), (1.90, 150.0), (2.60, 70.0)]
+    files["setup_laue_spec.his"] = (["TITLE white-beam flux", "XY lambda flux", "! wavelength (A), flux"] +
+                                    ["%8.3f %10.2f" % v for v in his])
+    p1 = dict(job=0, npr=5, nba=0, iwg=0, ilo=0, res=0, uni=0, ins=0, prf=1, ioc=0, ppl=0, ls2=4, iabscor=2,
+              lambda1=1.54056, lambda2=1.54056, ratio=0.0, cthm=0.0, asylim=60.0, mur=0.0, mur2=0.0, wdt=8.0,
+              excluded=[], zero=0.0, zero_code=0.0, cos2t=False, bkpos=40.0, coef=[80.0, 0.5, 0, 0, 0, 0],
+              codes=[0.0] * 6, **rng)
+    flux = [0.0] * 60
+    for k in range(10):
+        flux[6 * k] = k + 1.0
+    flux[1], flux[8], flux[59] = 0.1, 0.2, -0.5
+    laue1 = dict(files=["lx1a.int", "lx1b.int"], stl=(0.05, 0.75), delta=0.01, inc=1, lambdas=(0.5, 3.5, 1.0),
+                 flux=flux, abs=1, det=1,
+                 abs_coef=[0.9, 0.1, 0.2, 0.3] + [1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5,
+                                                  0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.1, 1.2, 1.3],
+                 eff=[0.95, 0.01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.02])
+    laue2 = dict(files=["lx2.int"], stl=(0.02, 0.60), delta=0.005, inc=5,
+                 histogram=[(0.5, 100.0, 0.0), (1.0, 200.0, 0.0), (1.5, 180.0, 0.0), (2.0, 150.0, 0.0),
+                            (3.0, 60.0, 0.0)],
+                 abs=2, abs_coef=[0.1, 0.2, 0.3, 0.4, 0.5, 0.6], det=1, eff=[0.9, 0, 0.1, 0, 0, 0] + [0.0] * 6)
+    laue3 = dict(files=["lx3.int"], stl=(0.02, 0.60), delta=0.01, inc=2, histogram_file="spec.his", histogram=his,
+                 abs=0, det=0)
+    # A Delta(sinTheta/Lambda) of 0 is read as 0.01.
+    laue4 = dict(files=["lx4.int"], stl=(0.01, 0.50), delta=0.01, inc=0, abs=0, det=0)
+    pats = [p1]
+    for job, iwg, lz in ((1, 0, laue1), (0, 1, laue2), (1, 2, laue3), (0, 0, laue4)):
+        pats.append(dict(job=job, npr=0, nba=0, iwg=iwg, ilo=0, res=0, uni=10, ins=0, int=1, excluded=[], laue=lz))
+    return dict(name="laue", title="Nickel powder and four Laue patterns: spectrum, absorption and efficiency models",
+                nph=1, cry=0, pcr=1, rpa=0, sym=0, ncy=5, eps=0.1, relax=(1.0, 1.0, 1.0, 1.0), refined=0,
+                data_code=["cw", "lx1", "lx2", "lx3", "lx4"], data_ext=[".dat", ".int", ".int", ".int", ".int"],
+                # The reader divides the weights by their sum.
+                w_pat=[0.2] * 5, patterns=pats, files=files)
+
+
+def cry_run(cry, name, title, data_code, data_ext, ncy, pcr, refined):
+    """A run on integrated intensities (Cry 1) or a global search (Cry 2 Monte Carlo, Cry 3
+    annealing) with one X-ray powder pattern of setup_cryscan.dat. The control-file reader reads no
+    instrument or background line for such a run and sets Npr, Nba, Nex, Res and Ste to 0, so the
+    pattern's block lists a new job's values (background origin 40)."""
+    files, rng = powder_scan("setup_cryscan.dat", "Iron oxide, X-ray scan", 15.0, 0.04, 35.0, [21.3, 30.1])
+    pc = dict(job=0, npr=0, nba=0, iwg=0, ilo=0, res=0, uni=0, ins=0, excluded=[], zero=0.0, zero_code=0.0,
+              cos2t=False, bkpos=40.0, coef=[0.0] * 6, codes=[0.0] * 6, **rng)
+    # Cry 1 marks the pattern as integrated data: no pattern block, no data read.
+    pc["int"] = 1 if cry == 1 else 0
+    return dict(name=name, title=title, nph=1, cry=cry, pcr=pcr, rpa=0, sym=0, ncy=ncy, eps=0.1,
+                relax=(1.0, 1.0, 1.0, 1.0), refined=refined, data_code=[data_code], data_ext=[data_ext], w_pat=[1.0],
+                patterns=[pc], files=files)
+
+
+def cry1():
+    return cry_run(1, "cry1", "Integrated intensities of a powder pattern, run mode 1", "cryscan", ".dat", 5, 1, 0)
+
+
+def cry2():
+    # The single-pattern layout: the data file is the one of the command line.
+    return cry_run(2, "cry2", "COMMMonte Carlo search on a powder pattern", "cryscan", "", 5, 1, 1)
+
+
+def cry3():
+    # The single-pattern layout too, with the annealing block in place of the Monte Carlo one.
+    return cry_run(3, "cry3", "Simulated annealing on a powder pattern", "cryscan", "", 5, 1, 1)
+
+
+FIXTURES = [pbso4, xray, tof, two_banks, tof_ed, laue_run, cry1, cry2, cry3]
 
 
 def main():

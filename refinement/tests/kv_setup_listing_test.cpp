@@ -1,7 +1,10 @@
 // Whole set-ups of hand-made control files, read by the control-file reader and prepared by
 // Conditions_Of_Run (the phase loop left to its stand-ins): the .out, .sum, .sym and .rpa texts
-// against the layouts tools/gen_setup_listing_fixtures.py wrote through gfortran, and the
-// set-up of a real neutron pattern (PbSO4, objcryst-fox).
+// against the layouts tools/gen_setup_listing_fixtures.py wrote through gfortran: a real neutron
+// pattern (PbSO4), X-ray with corrections and variances, time of flight (Fourier background; Npr
+// 10 with a Res 5 resolution file beside an energy-dispersive pattern), two neutron banks of one
+// data file, Laue spectrum/absorption/efficiency models, and runs of Cry 1, 2 and 3.
+// With KV_KEEP_LISTING set to a folder, a listing that differs from its golden is kept there.
 #include <filesystem>
 
 #include "kv_setup_test_support.h"
@@ -132,6 +135,32 @@ TEST_F(Listing_Test, TimeOfFlightWithResolutionFileAndEnergyDispersive) {
   EXPECT_EQ(kv::setup().Anom_Col(2), 4);  // the wavelength line's 1.0 A: 0.70926 < 1.1
   expect_golden("job.out", "tof_ed.out");
   expect_golden("job.sum", "tof_ed.sum");
+}
+
+TEST_F(Listing_Test, LaueSpectrumAbsorptionAndEfficiencyModels) {
+  write_text("cw.dat", read_text(murv_test::data_path("setup_laue_cw.dat")));
+  write_text("spec.his", read_text(murv_test::data_path("setup_laue_spec.his")));
+  // The reflection files are only looked for here; the integrated-data reader reads them later.
+  for (const char* name : {"lx1.int", "lx2.int", "lx3.int", "lx4.int", "lx1a.int", "lx1b.int"})
+    write_text(name, "! reflections\n");
+  set_up_job("setup_laue.pcr");
+  EXPECT_EQ(kv::setup().Xray_Flag(3), 1);
+  expect_golden("job.out", "laue.out");
+  expect_golden("job.sum", "laue.sum");
+}
+
+TEST_F(Listing_Test, IntegratedIntensitiesAndGlobalSearchRuns) {
+  for (const char* cry : {"1", "2", "3"}) {
+    SCOPED_TRACE(std::string("Cry ") + cry);
+    restart();
+    kv::bind_resolution_reader();
+    write_text("cryscan.dat", read_text(murv_test::data_path("setup_cryscan.dat")));
+    kv::front().File_Code(1) = "cryscan";  // the data file of the command line (single-pattern layout)
+    set_up_job(std::string("setup_cry") + cry + ".pcr");
+    EXPECT_EQ(kv::runc().Cry, std::stoi(cry));
+    expect_golden("job.out", std::string("cry") + cry + ".out");
+    expect_golden("job.sum", std::string("cry") + cry + ".sum");
+  }
 }
 
 }  // namespace
