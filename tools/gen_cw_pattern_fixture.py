@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""Writes the fixture of the constant-wavelength pattern test: the calculated profile of
+PbSO4 (Pnma, the neutron case of tools/gen_sfac_fixtures.py) at 1.909 A from 12 to 98
+degrees, point by point, from independent pieces: |F|^2 of cctbx's direct summation (the
+structure-factor fixture's values, whole cell), the multiplicities of cctbx
+(miller.set.multiplicities), 2theta and the Lorentz factor 1 / (2 sin^2 theta cos theta) of
+numpy, and pseudo-Voigt peaks of unit area (FWHM^2 = U tan^2 theta + V tan theta + W, eta0)
+counted within Wdt FWHM.
+
+Run with Debian's /usr/bin/python3 from any directory:
+
+    /usr/bin/python3 tools/gen_cw_pattern_fixture.py
+
+Output: refinement/tests/data/cw_pattern_fixture.txt.
+"""
+import os
+
+import numpy as np
+from cctbx import crystal, miller
+from cctbx.array_family import flex
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(HERE, "..", "refinement", "tests", "data")
+OUT = os.path.join(DATA, "cw_pattern_fixture.txt")
+
+cases, cur = {}, None
+for line in open(os.path.join(DATA, "sfac_nuclear_cases.txt")):
+    w = line.split()
+    if not w or w[0].startswith("#"):
+        continue
+    if w[0] == "case":
+        cur = cases.setdefault(w[1], {"refl": []})
+    elif w[0] == "cell":
+        cur["cell"] = [float(v) for v in w[1:7]]
+    elif w[0] == "group":
+        cur["group"] = " ".join(w[1:])
+    elif w[0] == "refl":
+        h = tuple(int(float(v)) for v in w[1:4])
+        fp = complex(float(w[5]), float(w[6]))
+        fm = complex(float(w[7]), float(w[8]))
+        cur["refl"].append((h, 0.5 * (abs(fp) ** 2 + abs(fm) ** 2)))
+c = cases["pbso4_neutron"]
+xs = crystal.symmetry(unit_cell=c["cell"], space_group_symbol=c["group"])
+idx = [h for h, _ in c["refl"]]
+mult = list(miller.set(xs, flex.miller_index(idx), anomalous_flag=False).multiplicities().data())
+lam, U, V, W, eta, scale, Wdt = 1.909, 0.02, -0.04, 0.05, 0.35, 0.002, 8.0
+a, b, cc = c["cell"][:3]
+rows = []
+for (h, F2), m in zip(c["refl"], mult):
+    Q = (h[0] / a) ** 2 + (h[1] / b) ** 2 + (h[2] / cc) ** 2
+    s = lam * np.sqrt(Q) / 2
+    if s >= 1:
+        continue
+    th = np.arcsin(s)
+    tth = 2 * np.degrees(th)
+    if 12.0 < tth < 98.0:
+        L = 1 / (2 * s * s * np.cos(th))
+        H = np.sqrt(U * np.tan(th) ** 2 + V * np.tan(th) + W)
+        rows.append((h, F2, m, tth, L, H))
+rows.sort(key=lambda r: r[3])
+x = 10.0 + 0.05 * np.arange(1801)
+x = np.float32(x).astype(np.float64)
+yc = np.zeros_like(x)
+for h, F2, m, tth, L, H in rows:
+    d = x - tth
+    t = (d / H) ** 2
+    sel = t <= Wdt ** 2
+    pv = (1 - eta) * 0.93943727 * np.exp(-4 * np.log(2) * t[sel]) + eta * 0.63661975 / (1 + 4 * t[sel])
+    yc[sel] += F2 * m * L * scale * pv / H
+with open(OUT, "w") as f:
+    put = lambda k, v: f.write(k + " " + " ".join("%.10g" % float(a) for a in np.atleast_1d(v)) + "\n")
+    f.write("case setup\n")
+    put("values", [lam, U, V, W, eta, scale, Wdt])
+    f.write("case reflections\n")
+    for h, F2, m, tth, L, H in rows:
+        put("refl", [h[0], h[1], h[2], F2, m, tth, L, H])
+    f.write("case points\n")
+    put("x", x)
+    put("yc", yc)
+print("wrote", OUT, len(rows), "reflections")
