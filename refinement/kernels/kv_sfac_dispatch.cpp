@@ -5,6 +5,7 @@
 #include <string>
 
 #include "refinement/kernels/kv_kernels.h"
+#include "refinement/kernels/kv_rigid_bodies.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
@@ -21,6 +22,7 @@ namespace {
 Kernel_Table built_in_kernels() {
   Kernel_Table t;
   t.Sfac_Nuclear = &Sfac_Nuclear;
+  t.Sfac_Rigid_Body = &Sfac_Rigid_Body;
   return t;
 }
 

@@ -99,7 +99,9 @@ struct Rigid_State {
   Vec<bool, NPHT> ORT_DONE;      // the phase's .ort file has been written in this run
   bool Banner_Done = false;      // the set-up banner has been written in this run
   bool UIJ_CONVERTED = false;    // some free atom had its Uij turned into betas
-  int32_t Setup_Serial = 0;      // counts the set-ups, so the kernels know when theirs is stale
+  // The stamp of the last set-up, unique in the program (runs included), so the kernels know
+  // when what they took from a set-up is stale.
+  int64_t Setup_Serial = 0;
   // ---- molecules ----
   std::array<Prog_Molecule_Record, RB_MAX_MOLEC> MOLEC;  // slot k: Z-matrix group k
   Prog_Molecule_Error_State Prog_Molecule_Error;
