@@ -97,6 +97,8 @@ struct Backend::Impl {
 
 // Ends every GL window (the kit's reset between tests).
 void close_gl_windows(Backend::Impl& impl);
+// The drawing surface of GL window `handle` (a programming error when there is none).
+QWidget* gl_surface_widget(const Backend::Impl& impl, int32_t handle);
 
 
 }  // namespace kit::qt

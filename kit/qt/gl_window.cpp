@@ -203,6 +203,8 @@ GlWindow* gl_window_of(const Backend::Impl& impl, int32_t handle) {
 }
 }  // namespace
 
+QWidget* gl_surface_widget(const Backend::Impl& impl, int32_t handle) { return gl_window_of(impl, handle)->surface(); }
+
 bool Backend::gl_windows_available() { return gl_widgets(); }
 
 int32_t Backend::open_gl_window(const std::string& title, int32_t width, int32_t height) {

@@ -68,9 +68,9 @@ Qt::MouseButton qt_button(int32_t code) {
   }
 }
 
-// A press, move or release. With the main window open it is a real mouse event on its
-// drawing area, so the message comes from the same handler as a person's; otherwise the
-// message is posted as that handler would post it.
+// A press, move or release. Aimed at a GL window ("window N") or, with the main window open,
+// at its drawing area, it is a real mouse event there, so the message comes from the same
+// handler as a person's; otherwise the message is posted as that handler would post it.
 void mouse_step(Backend& b, Backend::Impl& impl, const ScriptStep& st, MsgKind kind) {
   Message m;
   m.kind = kind;
@@ -85,8 +85,14 @@ void mouse_step(Backend& b, Backend::Impl& impl, const ScriptStep& st, MsgKind k
   m.y = y;
   Qt::MouseButtons held;
   Qt::KeyboardModifiers keys;
+  QWidget* surface = impl.canvas;
   for (; st.has(at); ++at) {
     const std::string& w = st.args[at];
+    if (w == "window") {
+      if (!st.has(at + 1)) step_fault(st, "'window' needs the GL window's number");
+      surface = gl_surface_widget(impl, st.int_arg(++at));
+      continue;
+    }
     if (w == "shift") m.buttons |= mouse::shift, keys |= Qt::ShiftModifier;
     else if (w == "ctrl" || w == "control") m.buttons |= mouse::control, keys |= Qt::ControlModifier;
     else if (w == "alt") m.buttons |= mouse::alt, keys |= Qt::AltModifier;
@@ -100,14 +106,14 @@ void mouse_step(Backend& b, Backend::Impl& impl, const ScriptStep& st, MsgKind k
     held |= button;
     m.buttons |= m.value1 == mouse::button_left ? mouse::left : m.value1 == mouse::button_middle ? mouse::middle : mouse::right;
   }
-  if (impl.canvas) {
+  if (surface) {
     const QEvent::Type type = kind == MsgKind::MouseButDown ? QEvent::MouseButtonPress
                               : kind == MsgKind::MouseButUp ? QEvent::MouseButtonRelease
                                                             : QEvent::MouseMove;
     const QPointF local(x, y);
-    QMouseEvent e(type, local, impl.canvas->mapToGlobal(local), kind == MsgKind::MouseMove ? Qt::NoButton : button,
+    QMouseEvent e(type, local, surface->mapToGlobal(local), kind == MsgKind::MouseMove ? Qt::NoButton : button,
                   held, keys);
-    QCoreApplication::sendEvent(impl.canvas, &e);
+    QCoreApplication::sendEvent(surface, &e);
     return;
   }
   b.queue().post(m);
@@ -159,6 +165,11 @@ void Backend::play_step() {
     auto [x, y] = st.pair_arg(1);
     m.x = x;
     m.y = y;
+    if (st.has(2)) {
+      if (st.text_arg(2) != "window" || !st.has(3)) step_fault(st, "a wheel turn ends with 'window N' or nothing");
+      m.win = st.int_arg(3);
+      gl_surface_widget(impl, m.win);  // that window must exist
+    }
     queue_.post(m);
   } else if (v == "close") {
     Message m;

@@ -90,6 +90,59 @@ TEST_F(KitGuiGl, WithoutGlTheWindowShowsTheProjectedPicture) {
   EXPECT_TRUE(res::gl_window_open(b));
 }
 
+// A scripted user turns the model with the mouse and moves the observer with the wheel in a
+// GL window, and closes it; the program's loop works as the detector surface's does: turning
+// by (old x - new x) and (new y - old y) times 180 / width degrees about axes 2 and 1.
+TEST_F(KitGuiGl, MouseAndWheelInAGlWindowReachTheProgram) {
+  build_scene(4);
+  const int32_t h = res::open_gl_window("Surface", 220, 280);
+  res::select_gl_window(h);
+  const std::string w = " window " + std::to_string(h);
+  res::play_script("press 1 \"100,100\"" + w + "\nmove \"140,90\" left" + w + "\nrelease 1 \"140,90\"" + w +
+                   "\nwheel down \"10,10\"" + w + "\nwheel down \"10,10\"" + w + "\nwheel up \"10,10\"" + w +
+                   "\nclose " + std::to_string(h) + "\n");
+  const double r = 180.0 / res::gl_window_size(h).first;
+  m3d::Mat4 rotation;
+  double distance = 20;
+  int32_t old_x = 0, old_y = 0;
+  bool turning = false;
+  for (bool open = true; open;) {
+    const kit::Message m = res::wait_message();
+    if (m.win != h) continue;
+    switch (m.kind) {
+      case kit::MsgKind::MouseButDown:
+        if (m.value1 == kit::mouse::button_left) {
+          res::enable_messages(kit::MsgKind::MouseMove, true);
+          res::enable_messages(kit::MsgKind::MouseButUp, true);
+          old_x = m.x, old_y = m.y, turning = true;
+        }
+        if (m.value1 == kit::mouse::wheel_up) distance = std::max(10.0, distance - 5);
+        if (m.value1 == kit::mouse::wheel_down) distance = std::min(500.0, distance + 5);
+        break;
+      case kit::MsgKind::MouseButUp:
+        res::enable_messages(kit::MsgKind::MouseButUp, false);
+        turning = false;
+        break;
+      case kit::MsgKind::MouseMove:
+        if (!turning) break;
+        rotation.rotate(2, (old_x - m.x) * r);
+        rotation.rotate(1, (m.y - old_y) * r);
+        old_x = m.x, old_y = m.y;
+        break;
+      case kit::MsgKind::CloseRequest: open = false; break;
+      default: break;
+    }
+    res::model3d().view.observer = distance * rotation.column(2);
+    res::draw_model();
+    res::swap_gl_buffers();
+  }
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_EQ(distance, 25);
+  const m3d::Mat4 want = m3d::rotation(2, -40 * r) * m3d::rotation(1, -10 * r);
+  for (std::size_t k = 0; k < 16; ++k) EXPECT_NEAR(rotation.m[k], want.m[k], 1e-12) << k;
+  res::close_gl_window(h);
+}
+
 TEST_F(KitGuiGl, HardCopiesOfTheModel) {
   build_scene(4);
   using F = res::PictureFile;
