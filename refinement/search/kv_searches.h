@@ -124,4 +124,11 @@ Anneal_Outputs& anneal_outputs();
 // the model. Stops the program when the phase's form-factor cache does not fit.
 void Simulated_Annealing(int32_t Ipat, int32_t Nre);
 
+// ---- Monte Carlo ------------------------------------------------------------------------------
+
+// Draws Nconfg random configurations of the limits block's parameters for every phase with
+// integrated intensities in pattern Ipat, keeps the Nsolu best by RF2 over the first Num_Ref
+// reflections, installs the best and rates it on all reflections (run modes 2 and -2).
+void Montecarlo_Search(int32_t Ipat);
+
 }  // namespace kv
