@@ -515,3 +515,38 @@ TEST_F(Rigid_Groups, NumberingOverPhases) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listed satellite: its header, an atom on its first reference atom (the zero-distance line,
+// the short form without an angle) and an atom with its distance and angle.
+TEST_F(Rigid_Groups, SatelliteListing) {
+  set_phase(1, "P 1", {6.0f, 7.0f, 8.0f, 90.0f, 90.0f, 90.0f});
+  kv::ph(1).Jbt = 4;
+  std::vector<Rigid_Atom> at{{"C1", "C"}, {"C2", "C"}, {"C3", "C"}, {"S1", "O"}, {"S2", "O"}};
+  at[0].p6 = 1.0f, at[0].origin = {0.5f, 0.5f, 0.5f};
+  at[1].internal = {1.5f, 1.5707964f, 0.0f};
+  at[2].internal = {1.5f, 1.5707964f, 1.5707964f};
+  at[3].p6 = -2.01f, at[3].p16 = 2.03f;  // S1 on C2
+  at[4].internal = {1.2f, 1.0f, 0.0f};   // S2 1.2 A from C2, 1 rad off the line C3 -> C2
+  phase_atoms(at);
+  ASSERT_EQ(setup(5), "");
+  const std::vector<std::string>& got = raw();
+  auto has = [&](const std::string& l) { return std::find(got.begin(), got.end(), l) != got.end(); };
+  EXPECT_TRUE(has(" ==> Satellite group S  Nr  2  -> reference atoms : (C2,C3) of group Nr  1"));
+  EXPECT_TRUE(has(" **** The distance (S1)-(C2) is zero ****"));
+  EXPECT_TRUE(has(fio::line("(1X,I2,3F6.3,F8.3,2(A,I2),2(A,F6.3))", 1, xl(4, 1), xl(4, 2), xl(4, 3), 0.5f, " D(", 4,
+                            "-", 2, ") :", 0.0f, "                      RZ:", 0.0f)));
+  // S2: the angle at C2 between S2 and C3 is 180 - 57.2958 degrees.
+  const std::string head = fio::line("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :')", 2,
+                                     xl(5, 1), xl(5, 2), xl(5, 3), 0.5f, 5, 2, 1.2f, 5, 2, 3);
+  const auto line = std::find_if(got.begin(), got.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+  ASSERT_NE(line, got.end()) << head << "\n" << ::testing::PrintToString(got);
+  EXPECT_EQ(line->size(), head.size() + 8 + 10);
+  EXPECT_NEAR(std::stod(line->substr(head.size(), 8)), 122.704, 0.002);
+  EXPECT_EQ(line->substr(head.size() + 8, 4), " RZ:");
+  // The group is not listed as a standard group.
+  EXPECT_FALSE(has("==> Standard option : rigid-body group S  Nr  2"));
+}
+
+}  // namespace
