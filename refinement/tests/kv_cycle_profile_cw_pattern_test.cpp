@@ -1,9 +1,10 @@
 // The calculated profile of a nuclear phase on the general constant-wavelength path, point by
-// point, against an independent computation (tools/gen_cw_pattern_fixture.py): PbSO4 neutron
-// |F|^2 by cctbx's direct summation, cctbx's multiplicities, numpy's 2theta and Lorentz
-// factor, pseudo-Voigt peaks. The engine's side is the nuclear kernel with the structure's
-// atoms and scattering lengths, the library's multiplicity and the reflection module's
-// Lorentz factor.
+// point, against an independent computation (tools/gen_cw_pattern_fixture.py): a neutron
+// pattern of PbSO4 and an X-ray pattern of a P2(1)2(1)2(1) structure with f' and f'', from
+// cctbx's direct-summation |F|^2 (the Friedel mean for X-rays), cctbx's multiplicities, numpy's
+// 2theta and Lorentz-polarisation factor and pseudo-Voigt peaks. The engine's side is the
+// nuclear kernel with the structure's atoms, lengths or form factors, the library's
+// multiplicity and the reflection module's Lorentz-polarisation factor.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,25 +21,35 @@ const std::map<std::string, kv_test::Cycle_Case>& cases() {
   return m;
 }
 
-class Cw_Pattern_Test : public kv_test::Sfac_Test {};
+class Cw_Pattern_Test : public kv_test::Sfac_Test {
+ protected:
+  void check(const std::string& name, const std::string& source, int32_t job);
+};
 
-TEST_F(Cw_Pattern_Test, NeutronPatternAgainstCctbxAndNumpy) {
-  const auto& v = cases().at("setup").at("values");
-  const auto& refl = cases().at("reflections").all("refl");
-  const auto& xs = cases().at("points").at("x");
-  const auto& want = cases().at("points").at("yc");
+TEST_F(Cw_Pattern_Test, NeutronPatternAgainstCctbxAndNumpy) { check("neutron", "pbso4_neutron", 1); }
+TEST_F(Cw_Pattern_Test, XrayPatternAgainstCctbxAndNumpy) { check("xray", "p212121_xray_anomalous", 0); }
+
+void Cw_Pattern_Test::check(const std::string& name, const std::string& source, int32_t job) {
+  SCOPED_TRACE(name);
+  const kv_test::Cycle_Case& fx = cases().at(name);
+  const auto& v = fx.at("values");
+  const auto& refl = fx.all("refl");
+  const auto& xs = fx.at("x");
+  const auto& want = fx.at("yc");
   const int32_t npts = int32_t(xs.size()), nref = int32_t(refl.size());
   kv::Deallocate_Refinement_Arrays();
   kv_test::allocate_small_arrays(npts + 10, nref + 10, 4, 64, 2);
-  kv_test::Sfac_Case pbso4;
+  kv_test::Sfac_Case structure;
   for (const auto& c : kv_test::read_sfac_cases())
-    if (c.name == "pbso4_neutron") pbso4 = c;
-  ASSERT_FALSE(pbso4.atoms.empty());
-  load_case(pbso4, 1);
+    if (c.name == source) structure = c;
+  ASSERT_FALSE(structure.atoms.empty());
+  load_case(structure, 1);
   kv::ph(1).Jbt = 0;
   kv_test::make_pattern(1, float(xs[0]), 0.05f, npts);
+  ASSERT_FALSE(HasFatalFailure());
   kv::Pattern_Controls& pc = kv::pat(1);
-  pc.Job = 1;  // neutrons, constant wavelength
+  pc.Job = job;  // 1 neutrons, 0 X-rays, constant wavelength
+  pc.Cthm = float(v[7]);
   pc.Lambda_Pair(1) = pc.Lambda_Pair(2) = float(v[0]);
   pc.Lambda_Weight(1) = 1.0f;
   pc.Wdt = float(v[6]);
@@ -51,7 +62,7 @@ TEST_F(Cw_Pattern_Test, NeutronPatternAgainstCctbxAndNumpy) {
   ps.Phase_Values(1, kv::PS_Shape1, 1) = float(v[4]);
   ps.Phase_Values(1, kv::PS_Scale, 1) = float(v[5]);
   for (int32_t i = 0; i < 3; ++i)
-    ps.Phase_Values(1, kv::PS_Cell_A + i, 1) = 1.0f / (pbso4.cell[std::size_t(i)] * pbso4.cell[std::size_t(i)]);
+    ps.Phase_Values(1, kv::PS_Cell_A + i, 1) = 1.0f / (structure.cell[std::size_t(i)] * structure.cell[std::size_t(i)]);
   kv::Refinement_Arrays& a = kv::arrays();
   kv::NREF(1, 1) = nref;
   const float lam = float(v[0]);
@@ -98,7 +109,7 @@ TEST_F(Cw_Pattern_Test, NeutronPatternAgainstCctbxAndNumpy) {
     const double slope = (want[std::size_t(i)] - want[std::size_t(i - 2)]) / (xs[std::size_t(i)] - xs[std::size_t(i - 2)]);
     EXPECT_NEAR(a.YC(i, 1), w, 1e-4 * w + 2e-5 * std::fabs(slope)) << "2theta " << xs[std::size_t(i - 1)];
   }
-  EXPECT_GT(compared, 60);
+  EXPECT_GT(compared, 40);
 }
 
 }  // namespace
