@@ -103,6 +103,22 @@ void BM_ReadSmallControlFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSmallControlFile)->Unit(benchmark::kMicrosecond);
 
+// What a sequential run pays per file before its work: the reset of the run state (which
+// releases the refinement arrays) and the reading.
+void BM_ResetAndReadSmallControlFile(benchmark::State& state) {
+  Job_Dir dir("small_job.pcr");
+  if (!start(state, dir)) return;
+  for (auto _ : state) {
+    kv::reset_run_state();
+    if (!read_job()) {
+      state.SkipWithError("reading failed");
+      break;
+    }
+  }
+  kv::reset_program_state();
+}
+BENCHMARK(BM_ResetAndReadSmallControlFile)->Unit(benchmark::kMicrosecond);
+
 // The parts of the state a reading clears and allocates, each alone.
 void BM_ResetRunState(benchmark::State& state) {
   Job_Dir dir("small_job.pcr");

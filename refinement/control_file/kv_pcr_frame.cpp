@@ -23,6 +23,7 @@
 #include "refinement/state/kv_setup.h"
 #include "refinement/control_file/kv_spr_file.h"
 #include "refinement/state/kv_state.h"
+#include "refinement/state/kv_used_slots.h"
 #include "runtime/list.h"
 
 namespace kv {
@@ -182,11 +183,11 @@ bool read_pattern_header() {
   return true;
 }
 
-// The dimension file read again and the refinement arrays allocated for it, then the defaults.
+// The dimension file read again and the refinement arrays made for it (those of the last
+// reading kept when their bounds stay), then the defaults.
 void arrays_and_defaults() {
-  Deallocate_Refinement_Arrays();
   Read_Dimension_File();
-  Allocate_Refinement_Arrays();
+  Renew_Refinement_Arrays();
   Set_Default_Values();
   for (Pattern_Controls& c : model().Patterns) c.Excl_Edge_Factor = 0;
   setup().Shift_Conv_Test = true;
@@ -280,6 +281,8 @@ void Read_Pcr_File(std::optional<int32_t> mode) {
     Pcr_Reading reading;
     ok = read_whole_file(mode);
   }
+  // The slots read are cleared by the next reading or reset, whatever the counts are then.
+  note_used_slots();
   if (!ok) reset_keeping_error();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement/state/kv_defaults.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -128,6 +129,20 @@ void check_dimension_rules(const std::string& path) {
 
 fio::Bounds ext(int32_t d) { return fio::Bounds{1, d > 0 ? d : 0}; }
 
+// While Renew_Refinement_Arrays runs: an array that already has the bounds it would be given
+// is kept as it is instead of released and allocated again.
+bool keep_fitting_arrays = false;
+
+template <class T, int R, class B>
+bool has_bounds(const fio::Array<T, R>& a, const B& b) {
+  if (!a.allocated()) return false;
+  for (int d = 0; d < R; ++d) {
+    const fio::Bounds& x = b[std::size_t(d)];
+    if (a.extent(d + 1) != x.extent64() || (a.extent(d + 1) != 0 && a.lbound(d + 1) != x.lo)) return false;
+  }
+  return true;
+}
+
 // Allocates one array and adds its allowance (element count times the counted width).
 template <class T, int R>
 void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bounds, R> b, int64_t width) {
@@ -135,6 +150,13 @@ void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bo
   int64_t count = 1;
   for (const fio::Bounds& x : b) count *= x.extent64();
   const int64_t bytes = count * width;
+  if (keep_fitting_arrays) {
+    if (has_bounds(a, b)) {
+      A.Allocated_Memory += bytes;
+      return;
+    }
+    a.deallocate();
+  }
   if (a.allocated() || bytes > Largest_Array_Bytes) Allocation_Error(name, A.Allocated_Memory);
   try {
     a.allocate(b);
@@ -286,6 +308,25 @@ void Allocate_Refinement_Arrays() {
   allocate_reflection_arrays(a, d.MaxREFLX, d.npatt);
   allocate_point_arrays(a, d.MaxPOINT, d.npatt);
   a.Refinement_Arrays_Allocated = true;
+}
+
+void Renew_Refinement_Arrays() {
+  Refinement_Arrays& a = arrays();
+  if (!a.Refinement_Arrays_Allocated) {
+    Deallocate_Refinement_Arrays();
+    Allocate_Refinement_Arrays();
+    return;
+  }
+  keep_fitting_arrays = true;
+  try {
+    Allocate_Refinement_Arrays();
+  } catch (...) {
+    keep_fitting_arrays = false;
+    throw;
+  }
+  keep_fitting_arrays = false;
+  // The one array the defaults do not clear.
+  a.WGHT.fill(Weighting_Record{});
 }
 
 void Allocate_Y_SimAnneal() {

@@ -6,12 +6,17 @@
 #include "refinement/state/kv_defaults.h"
 
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
 
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
+#include "refinement/state/kv_used_slots.h"
 
 namespace kv {
 
@@ -96,6 +101,14 @@ void set_first_phase_profile() {
   p.Phase_Values(1, PS_X, 1) = 0.018961f;
 }
 
+// A record set to its blank byte for byte, so that a slot cleared and one never written stay
+// alike to the check of the unused slots (kv_used_slots.h).
+template <class T>
+void copy_blank(T& rec, const T& blank) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  std::memcpy(static_cast<void*>(&rec), &blank, sizeof(T));
+}
+
 template <class A, class V>
 void fill_if_allocated(A& a, const V& v) {
   if (a.allocated()) a.fill(v);
@@ -120,17 +133,27 @@ void clear_refinement_arrays() {
   fill_if_allocated(a.Mhv, std::complex<float>());
 }
 
-void blank_text_tables() {
-  for (Atom_Record& at : model().Atoms) {
-    at.Atom_Label = "";
-    at.Typ = "";
+void blank_text_tables(const Used_Slots& used) {
+  for (int32_t i = 1; i <= used.atoms; ++i) {
+    atom(i).Atom_Label = "";
+    atom(i).Typ = "";
   }
-  for (Phase_Controls& p : model().Phases) {
+  for (int32_t k = 1; k <= used.phases; ++k) {
+    Phase_Controls& p = ph(k);
     p.Phase_Name = "";
     p.Commands_Text.fill(fio::FStr<132>());
     p.Sym_Text.fill(fio::FStr<256>());
     p.Op_Text.fill(fio::FStr<80>());
   }
+}
+
+// Atom slots 1..atoms of an atom family (atom, slot) to zero; the atom index runs fastest.
+template <class T>
+void clear_atom_rows(fio::Array<T, 2>& a, int32_t atoms) {
+  if (!a.allocated()) return;
+  const int32_t rows = std::min(atoms, a.extent(1));
+  if (rows <= 0) return;
+  for (int32_t j = 1; j <= a.extent(2); ++j) std::fill_n(&a(1, j), rows, T{});
 }
 
 }  // namespace
@@ -176,12 +199,15 @@ void Default_Pattern_Values() {
 
 void Default_Phase_Values() {
   static const Phase_Controls* cleared = new Phase_Controls();
+  static const Atom_Record blank_atom{};
   Model& m = model();
-  for (Phase_Controls& p : m.Phases) {
-    p = *cleared;
+  const Used_Slots used = used_slots();
+  for (int32_t k = 1; k <= NPHT; ++k) {
+    Phase_Controls& p = ph(k);
+    if (k <= used.phases) copy_blank(p, *cleared);
     p.Max_Amplitude = 2.0f;
   }
-  std::fill(m.Atoms.begin(), m.Atoms.end(), Atom_Record{});
+  for (int32_t i = 1; i <= used.atoms; ++i) copy_blank(atom(i), blank_atom);
   m.Domain_Sets = Vec<Magnetic_Domain_Set, N_DOMAIN_SETS>{};
   m.N_vector_modes.fill(0);
   m.Mode_Vectors.clear();
@@ -200,22 +226,32 @@ void Default_Phase_Values() {
 }
 
 void Default_Phase_Pattern_Values() {
+  // Blanks of static storage: their padding is zero, as that of a cleared slot.
+  static const Phase_Pattern_Controls blank_php{};
+  static const Distance_Restraint blank_distance{};
+  static const Angle_Restraint blank_angle{};
+  static const Moment_Restraint blank_moment{};
   Model& m = model();
-  std::fill(m.Phase_Patterns.begin(), m.Phase_Patterns.end(), Phase_Pattern_Controls{});
+  const Used_Slots used = used_slots();
+  for (int32_t p = 1; p <= NPATT; ++p)
+    for (int32_t k = 1; k <= used.phases; ++k) copy_blank(php(k, p), blank_php);
   php(1, 1).Jtyp = 2;
-  for (Phase_Controls& p : m.Phases) {
+  // The phase slots beyond the used ones hold blank values in all these fields.
+  for (int32_t k = 1; k <= NPHT; ++k) {
+    Phase_Controls& p = ph(k);
+    p.Max_dst_angles = 2.5f;
+    if (k > used.phases) continue;
     p.N_Domains = 0;
     p.ATZ = 0;
     p.Max_dst_dist = 0;
-    p.Max_dst_angles = 2.5f;
     p.Bvs_Flag = "";
     p.N_cations = p.N_anions = 0;
     p.Tolerance = 0;
     p.Bvs_Names_A.fill(fio::FStr<4>());
     p.Bvs_Names_B.fill(fio::FStr<4>());
-    p.Dist_Restraints.fill(Distance_Restraint{});
-    p.Angle_Restraints.fill(Angle_Restraint{});
-    p.Moment_Restraints.fill(Moment_Restraint{});
+    p.Dist_Restraints.fill(blank_distance);
+    p.Angle_Restraints.fill(blank_angle);
+    p.Moment_Restraints.fill(blank_moment);
   }
   for (Pattern_Controls& c : m.Patterns) {
     c.Intensity_Table_Mode1 = c.Intensity_Table_Mode2 = 1;
@@ -230,14 +266,17 @@ void Default_Phase_Pattern_Values() {
 
 void Default_Parameter_Values() {
   Param_State& p = params();
-  for (auto* a : {&p.Global_Values, &p.Global_Codes, &p.Atom_Values, &p.Atom_Codes}) a->fill(0.0f);
-  for (auto* a : {&p.Global_Numbers, &p.Atom_Numbers}) a->fill(0);
+  const Used_Slots used = used_slots();
+  for (auto* a : {&p.Global_Values, &p.Global_Codes}) a->fill(0.0f);
+  p.Global_Numbers.fill(0);
+  for (auto* a : {&p.Atom_Values, &p.Atom_Codes}) clear_atom_rows(*a, used.atoms);
+  clear_atom_rows(p.Atom_Numbers, used.atoms);
   p.Phase_Numbers.fill(0);
   p.Phase_Values.fill(0.0f);
   p.Phase_Codes.fill(0.0f);
   set_first_phase_profile();
   clear_refinement_arrays();
-  blank_text_tables();
+  blank_text_tables(used);
 }
 
 void Default_Work_Values() {
@@ -246,13 +285,19 @@ void Default_Work_Values() {
   c.Cell_Metric.fill(0);
 }
 
+// The large tables are cleared over the slots the last reading (or whatever came since the
+// last clearing) used: they are noted before the job group sets Nph to 1.
 void Set_Default_Values() {
+  note_used_slots();
+  if (const std::string slot = first_unnoted_slot(used_slots()); !slot.empty())
+    throw std::logic_error("kv: " + slot + " holds values beyond the used slots (note_used_slots was not called)");
   Default_Job_Values();
   Default_Pattern_Values();
   Default_Phase_Values();
   Default_Phase_Pattern_Values();
   Default_Parameter_Values();
   Default_Work_Values();
+  forget_used_slots();
 }
 
 }  // namespace kv

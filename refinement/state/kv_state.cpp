@@ -1,12 +1,16 @@
 // The single instances of the engine's state structs and their resets.
 #include "refinement/state/kv_state.h"
 
+#include <cstring>
+#include <vector>
+
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
+#include "refinement/state/kv_used_slots.h"
 #include "runtime/state_registry.h"
 
 namespace kv {
@@ -125,7 +129,48 @@ Model::Model()
   Basis_Imag.allocate_extents({3, NBASIS, 9, N_EQ});
 }
 
-void Model::reset() { reset_record(*this); }
+// The phase, phase-and-pattern and atom tables are cleared over the slots the run used
+// (kv_used_slots.h); the rest of the record is copied from a blank made once without them.
+void Model::reset() {
+  static const Model* const blank = [] {
+    auto* m = new Model();
+    m->Phases = {};
+    m->Phase_Patterns = {};
+    m->Atoms = {};
+    return m;
+  }();
+  static const Phase_Controls* const blank_phase = new Phase_Controls();
+  static const Phase_Pattern_Controls blank_php{};
+  static const Atom_Record blank_atom{};
+  note_used_slots();
+  Used_Slots used = used_slots();
+  // What a test or a caller wrote by hand beyond the used slots is cleared too.
+  if (!first_unnoted_slot(used).empty()) used = Used_Slots{NPHT, NATS};
+  if (Phases.size() != std::size_t(NPHT) || Phase_Patterns.size() != std::size_t(NPHT * NPATT) ||
+      Atoms.size() != std::size_t(NATS)) {
+    reset_record(*this);  // tables of another size (never made so by the engine): copied whole
+    forget_used_slots();
+    return;
+  }
+  std::vector<Phase_Controls> phases;
+  std::vector<Phase_Pattern_Controls> phase_patterns;
+  std::vector<Atom_Record> atoms;
+  phases.swap(Phases);
+  phase_patterns.swap(Phase_Patterns);
+  atoms.swap(Atoms);
+  *this = *blank;
+  Phases.swap(phases);
+  Phase_Patterns.swap(phase_patterns);
+  Atoms.swap(atoms);
+  auto copy_blank = [](auto& rec, const auto& b) { std::memcpy(static_cast<void*>(&rec), &b, sizeof b); };
+  for (int32_t k = 1; k <= NPHT; ++k) {
+    if (k <= used.phases) copy_blank(ph(k), *blank_phase);
+    else clear_phase_slot_defaults(ph(k));
+    for (int32_t p = 1; p <= NPATT && k <= used.phases; ++p) copy_blank(php(k, p), blank_php);
+  }
+  for (int32_t i = 1; i <= used.atoms; ++i) copy_blank(atom(i), blank_atom);
+  forget_used_slots();
+}
 
 void Refinement_Arrays::reset() {
   Deallocate_Refinement_Arrays();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "refinement/state/kv_limits.h"
@@ -24,9 +26,19 @@ struct Slots {
     if (from == to || !has(from) || !has(to)) return;
     for (std::size_t o = 0; o < outer; ++o) std::copy_n(at(o, from), inner, at(o, to));
   }
+  // n elements from p on set to the blank, byte for byte where the type allows it: a cleared
+  // slot then looks as one the resets clear, padding included (kv_used_slots.h).
+  static void blank_range(T* p, std::size_t n) {
+    static const T blank{};  // static storage: its padding is zero
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      for (std::size_t i = 0; i < n; ++i) std::memcpy(static_cast<void*>(p + i), &blank, sizeof(T));
+    } else {
+      std::fill_n(p, n, blank);
+    }
+  }
   void clear(int32_t slot) const {
     if (!has(slot)) return;
-    for (std::size_t o = 0; o < outer; ++o) std::fill_n(at(o, slot), inner, T{});
+    for (std::size_t o = 0; o < outer; ++o) blank_range(at(o, slot), inner);
   }
   // Slots k .. last-1 receive k+1 .. last; slot last is cleared.
   void remove(int32_t k, int32_t last) const {
@@ -44,7 +56,7 @@ struct Slots {
   }
   void clear_range(int32_t first, int32_t n) const {
     if (n <= 0 || !has(first) || !has(first + n - 1)) return;
-    for (std::size_t o = 0; o < outer; ++o) std::fill_n(at(o, first), std::size_t(n) * inner, T{});
+    for (std::size_t o = 0; o < outer; ++o) blank_range(at(o, first), std::size_t(n) * inner);
   }
 };
 

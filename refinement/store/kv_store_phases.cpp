@@ -13,6 +13,7 @@
 #include "refinement/control_file/kv_phase_reader.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
+#include "refinement/state/kv_used_slots.h"
 #include "refinement/store/kv_store.h"
 #include "refinement/store/kv_store_detail.h"
 
@@ -221,6 +222,8 @@ bool Copy_Phase(int32_t ip) {
   const Spec_Offsets before = spec_offsets();
   const int32_t first = atoms_before(ip), nat = ph(ip).Nat;
   const int32_t reps_first = reps_before(ip), reps = reps_of(ip), reps_total = reps_before(nph + 1);
+  // The caller may lower Nph again: the slots written are noted for the next clearing.
+  note_used_slots(nph + 1, total + nat);
   visit_phase_tables([&](const auto& s) { s.copy(ip, nph + 1); });
   visit_atom_tables([&](const auto& s) { s.move_range(first + 1, total + 1, nat); });
   visit_basis_tables([&](const auto& s) { s.move_range(reps_first + 1, reps_total + 1, reps); });

@@ -117,6 +117,7 @@ void fill_like_an_earlier_reading() {
   runc().UB_mat(1, 2) = 0.25f;
   runc().Nre = 4;
   runc().N_Linear_Restraints = 2;
+  runc().Nph = 2;
   ph(2).Nat = 5;
   ph(2).Ang = 3;
   ph(2).Commands_Text(1) = "VARY xyz";

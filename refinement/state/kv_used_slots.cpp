@@ -1,0 +1,118 @@
+// The used slots of the model's large tables, and the check that the slots beyond them hold
+// blank records.
+#include "refinement/state/kv_used_slots.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+
+namespace kv {
+
+namespace {
+
+Used_Slots noted;
+
+Used_Slots counted() {
+  const Model& m = model();
+  Used_Slots u;
+  u.phases = std::clamp(m.Run.Nph, 1, NPHT);  // phase 1 is always set, by the defaults
+  int64_t atoms = 0;
+  for (int32_t k = 1; k <= u.phases; ++k) atoms += std::max(m.Phases[std::size_t(k - 1)].Nat, 0);
+  u.atoms = int32_t(std::min<int64_t>(atoms, NATS));
+  return u;
+}
+
+void join(Used_Slots& u, const Used_Slots& v) {
+  u.phases = std::max(u.phases, v.phases);
+  u.atoms = std::max(u.atoms, v.atoms);
+}
+
+template <class T>
+bool same_bytes(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// " (byte n)": where two records first differ.
+template <class T>
+std::string first_difference(const T& a, const T& b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  std::size_t i = 0;
+  while (i < sizeof(T) && x[i] == y[i]) ++i;
+  return " (byte " + std::to_string(i) + ")";
+}
+
+// The first row beyond `rows` of an atom family (atom, slot) that is not zero, as text.
+template <class T>
+std::string nonzero_row(const fio::Array<T, 2>& a, int32_t rows) {
+  if (!a.allocated()) return {};
+  for (int32_t j = 1; j <= a.extent(2); ++j)
+    for (int32_t i = rows + 1; i <= a.extent(1); ++i)
+      if (!same_bytes(a(i, j), T{})) return std::to_string(i);
+  return {};
+}
+
+}  // namespace
+
+void note_used_slots() { join(noted, counted()); }
+
+void note_used_slots(int32_t phases, int32_t atoms) {
+  join(noted, Used_Slots{std::clamp(phases, 0, NPHT), std::clamp(atoms, 0, NATS)});
+}
+
+Used_Slots used_slots() {
+  Used_Slots u = noted;
+  join(u, counted());
+  u.phases = std::max(u.phases, 1);
+  return u;
+}
+
+void forget_used_slots() { noted = Used_Slots{}; }
+
+// The defaults (kv_defaults.cpp) set these two in every phase slot; the check of the unused
+// slots finds any other value they set there.
+void clear_phase_slot_defaults(Phase_Controls& p) {
+  static const Phase_Controls* const blank = new Phase_Controls();
+  p.Max_Amplitude = blank->Max_Amplitude;
+  p.Max_dst_angles = blank->Max_dst_angles;
+}
+
+std::string first_unnoted_slot(const Used_Slots& used) {
+  if constexpr (!fio::bounds_checked) {
+    (void)used;
+    return {};
+  } else {
+    Model& m = model();
+    static const Phase_Controls* const blank_phase = new Phase_Controls();
+    static Phase_Controls* const scratch = new Phase_Controls();
+    for (int32_t k = used.phases + 1; k <= NPHT; ++k) {
+      std::memcpy(static_cast<void*>(scratch), &m.Phases[std::size_t(k - 1)], sizeof(Phase_Controls));
+      clear_phase_slot_defaults(*scratch);
+      if (!same_bytes(*scratch, *blank_phase)) return "phase slot " + std::to_string(k) + first_difference(*scratch, *blank_phase);
+    }
+    static const Phase_Pattern_Controls blank_php{};
+    for (int32_t p = 1; p <= NPATT; ++p)
+      for (int32_t k = used.phases + 1; k <= NPHT; ++k)
+        if (!same_bytes(php(k, p), blank_php))
+          return "the record of phase slot " + std::to_string(k) + " in pattern " + std::to_string(p);
+    static const Atom_Record blank_atom{};
+    for (int32_t i = used.atoms + 1; i <= NATS; ++i)
+      if (!same_bytes(m.Atoms[std::size_t(i - 1)], blank_atom)) return "atom slot " + std::to_string(i);
+    Param_State& s = params();
+    const std::pair<const char*, const fio::Array<float, 2>*> reals[] = {{"Atom_Values", &s.Atom_Values},
+                                                                        {"Atom_Codes", &s.Atom_Codes}};
+    for (const auto& [name, a] : reals)
+      if (std::string w = nonzero_row(*a, used.atoms); !w.empty()) return std::string(name) + " of atom slot " + w;
+    if (std::string w = nonzero_row(s.Atom_Numbers, used.atoms); !w.empty()) return "Atom_Numbers of atom slot " + w;
+    return {};
+  }
+}
+
+}  // namespace kv
