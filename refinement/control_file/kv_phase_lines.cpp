@@ -109,6 +109,15 @@ bool zero_widths(int32_t p, int32_t n) {
   return sum < 1.0e-6f;
 }
 
+// The size models whose lines the writer writes back: -14 to 22 (the harmonics 15 to 22 also
+// negative) and 30. Any other value would be read with the harmonics lines of a model the
+// writer does not know, and the saved file would not read.
+bool size_model_known(int32_t p, int32_t m) {
+  if ((m >= -22 && m <= 22) || m == 30) return true;
+  pcr_error({msg(" => Size-Model of phase", p, 3) + msg(" is", m, 4) + ": -22 to 22 or 30 expected"});
+  return false;
+}
+
 bool read_half_width_lines(int32_t p, int32_t n) {
   auto& v = params().Phase_Values;
   Phase_Controls& f = ph(p);
@@ -124,6 +133,7 @@ bool read_half_width_lines(int32_t p, int32_t n) {
   if (!pcr_typed_line("fffffffi", v(p, 3, n), v(p, 4, n), v(p, 5, n), v(p, 15, n), v(p, 16, n), v(p, 34, n),
                       v(p, 51, n), f.Size_Model))
     return false;
+  if (!size_model_known(p, f.Size_Model)) return false;
   if (zero_widths(p, n) && pat(n).Res == 0) {
     pcr_error({msg(phase_msg::Zero_Widths, p, 2) + std::string(phase_msg::Zero_Widths_End), phase_msg::Zero_Widths_Advice});
     return false;

@@ -6,6 +6,7 @@
 // reader takes is saved into a file it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -69,6 +70,8 @@ class Value_Damage : public kv_test::Pcr_Round_Trip_Test {
     make_files({"cw.dat", "p1.dat", "p2.dat", "tof.dat", "ed.xy", "tof.irf", "ed.irf", "lx.int", "lx1.int",
                 "lx2.int", "spec.his", "sx1.int", "job.dat", "an.dat", "sx.int"});
   }
+
+ public:
   bool read_file(const std::string& text) {
     kv::front().File_Code(1) = "";
     return read(text);
@@ -144,6 +147,45 @@ TEST_F(Value_Damage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
   EXPECT_GT(saved, 0);
 }
 
+// The damaged text refused with a check line naming its line (or for a cell or constraint
+// error, which the run reports), or read, saved into a file that reads back to the same model
+// and writes the same bytes again. False, with the failure added, otherwise.
+bool refused_at_its_line_or_saved(Value_Damage& t, const std::string& text, const std::string& where) {
+  if (!t.read_file(text)) {
+    const std::vector<std::string> e = kv_test::error_lines();
+    if (kv::Run_Failed() || murv::findfmt_error_code == kv::Cell_Error_Code ||
+        murv::findfmt_error_code == kv::Constraint_Table_Error_Code)
+      return true;
+    if (e.empty() || e.back().rfind(" => Please check your input file at line: ", 0) != 0) {
+      ADD_FAILURE() << "refused without naming its line: " << testing::PrintToString(e) << "\n" << where;
+      return false;
+    }
+    return true;
+  }
+  kv::Pcr_Output out;
+  kv::Write_Pcr_Text(out, 5, 1);
+  if (out.failed()) {
+    ADD_FAILURE() << "accepted but not written: " << testing::PrintToString(kv_test::error_lines()) << "\n" << where;
+    return false;
+  }
+  const std::string f1 = out.text();
+  if (!t.read_file(f1)) {
+    ADD_FAILURE() << "saved into a file the reader refuses: " << testing::PrintToString(kv_test::error_lines())
+                  << "\n"
+                  << where;
+    return false;
+  }
+  SCOPED_TRACE(where);
+  const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  const Whole_Model m2 = Whole_Model::take();
+  kv::Pcr_Output again;
+  kv::Write_Pcr_Text(again, 5, 1);
+  kv_test::expect_same_lines(again.text(), f1, "F2 against F1");
+  EXPECT_TRUE(t.read_file(again.text()));
+  kv_test::expect_same_whole_model(m2, Whole_Model::take());
+  return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before;
+}
+
 // Every column of the job and output lines through values beyond those the layouts list: each
 // value is refused naming its line, or the file is saved into one that reads back to the same
 // model and writes the same bytes again.
@@ -160,45 +202,80 @@ TEST_F(Value_Damage, CodedColumnsOfTheJobAndOutputLines) {
         const std::string field = std::to_string(v);
         changed.replace(col * 4, 4, std::string(4 - field.size(), ' ') + field);
         const std::string text = kv_test::edited(original, {{line, changed}});
-        const std::string where = "column " + std::to_string(col + 1) + " = " + field + " of\n" + line;
         if (faults > 8) return;
-        if (!read_file(text)) {
-          const std::vector<std::string> e = kv_test::error_lines();
-          if (kv::Run_Failed() || murv::findfmt_error_code == kv::Cell_Error_Code ||
-              murv::findfmt_error_code == kv::Constraint_Table_Error_Code)
-            continue;
-          if (e.empty() || e.back().rfind(" => Please check your input file at line: ", 0) != 0) {
-            ++faults;
-            ADD_FAILURE() << "refused without naming its line: " << testing::PrintToString(e) << "\n" << where;
-          }
-          continue;
-        }
-        kv::Pcr_Output out;
-        kv::Write_Pcr_Text(out, 5, 1);
-        if (out.failed()) {
+        if (!refused_at_its_line_or_saved(*this, text, "column " + std::to_string(col + 1) + " = " + field + " of\n" + line))
           ++faults;
-          ADD_FAILURE() << "accepted but not written: " << testing::PrintToString(kv_test::error_lines()) << "\n"
-                        << where;
-          continue;
-        }
-        const std::string f1 = out.text();
-        if (!read(f1)) {
-          ++faults;
-          ADD_FAILURE() << "saved into a file the reader refuses: " << testing::PrintToString(kv_test::error_lines())
-                        << "\n"
-                        << where;
-          continue;
-        }
-        SCOPED_TRACE(where);
-        const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        const Whole_Model m2 = Whole_Model::take();
-        kv::Pcr_Output again;
-        kv::Write_Pcr_Text(again, 5, 1);
-        kv_test::expect_same_lines(again.text(), f1, "F2 against F1");
-        EXPECT_TRUE(read(again.text()));
-        kv_test::expect_same_whole_model(m2, Whole_Model::take());
-        if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != before) ++faults;
       }
+  EXPECT_EQ(faults, 0);
+}
+
+// The text with item `item` (1-based, items separated by blanks) of the line after the n-th
+// line that begins with `heading` replaced by `value`, right-aligned where the item was when
+// it fits, else taking the blanks before it (one is kept).
+std::string with_item(const std::string& text, const std::string& heading, int n, int item,
+                      const std::string& value, std::string& line_out) {
+  std::vector<std::string> lines = split_lines(text);
+  std::size_t at = 0;
+  for (int seen = 0; at < lines.size(); ++at)
+    if (lines[at].rfind(heading, 0) == 0 && ++seen == n) break;
+  if (at + 1 >= lines.size()) {
+    ADD_FAILURE() << "no line after " << heading;
+    return text;
+  }
+  std::string& line = lines[at + 1];
+  std::size_t begin = 0, end = 0;
+  for (int k = 0; k < item; ++k) {
+    begin = line.find_first_not_of(' ', end);
+    if (begin == std::string::npos) {
+      ADD_FAILURE() << "no item " << item << " in " << line;
+      return text;
+    }
+    end = std::min(line.find(' ', begin), line.size());
+  }
+  const std::size_t prev = begin == 0 ? std::string::npos : line.find_last_not_of(' ', begin - 1);
+  const std::size_t gap = prev == std::string::npos ? 0 : prev + 1;
+  const std::size_t width = std::max(end - gap, (gap == 0 ? 0 : 1) + value.size());
+  line.replace(gap, end - gap, std::string(width - value.size(), ' ') + value);
+  line_out = line;
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// The coded columns of the phase blocks swept the same way: the header's Jbt, Isy and Str,
+// the pattern line's Irf, an atom line's N_t and Spc, the profile blocks' strain, size and
+// shift models, each through values the layouts do not list and values too wide for their
+// fields or for an integer.
+TEST_F(Value_Damage, CodedColumnsOfThePhaseBlocks) {
+  const struct {
+    const char* fixture;
+    const char* heading;  // the line before the swept one
+    int occurrence;
+    std::vector<std::pair<const char*, int>> items;  // column name, item number
+  } table[] = {
+      {"profile_models", "!Nat Dis", 1, {{"Jbt", 4}, {"Isy", 5}, {"Str", 6}}},
+      {"phases_magnetic", "!Nat Dis", 1, {{"Jbt", 4}, {"Isy", 5}, {"Str", 6}}},
+      {"phases_nuclear", "!Nat Dis", 1, {{"Jbt", 4}, {"Isy", 5}, {"Str", 6}}},
+      {"profile_models", "!Irf Npr", 1, {{"Irf", 1}}},
+      {"phases_magnetic", "!Irf Npr", 1, {{"Irf", 1}}},
+      {"phases_nuclear", "!Atom   Typ", 1, {{"N_t", 10}, {"Spc", 11}}},
+      {"profile_models", "!  Scale        Shape1", 1, {{"Strain-Model", 7}}},
+      {"profile_models", "!       U         V          W", 1, {{"Size-Model", 8}}},
+      {"profile_models", "!   Shift1    Shift2    Shift3    ModS", 1, {{"ModS", 4}}},
+  };
+  int faults = 0;
+  for (const auto& row : table) {
+    const std::string original = kv_test::fixture("rt_" + std::string(row.fixture) + ".pcr");
+    for (const auto& [name, item] : row.items)
+      for (const char* v : {"-1", "3", "6", "11", "99", "-99", "12345", "2147483647", "-2147483648"}) {
+        std::string line;
+        const std::string text = with_item(original, row.heading, row.occurrence, item, v, line);
+        if (faults > 8) return;
+        if (!refused_at_its_line_or_saved(*this, text,
+                                          std::string(row.fixture) + ": " + name + " = " + v + " in\n" + line))
+          ++faults;
+      }
+  }
   EXPECT_EQ(faults, 0);
 }
 
