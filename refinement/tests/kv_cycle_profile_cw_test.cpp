@@ -516,3 +516,46 @@ TEST_F(Cw_Path_Test, BeyondTheSphereAndNegativeWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+// The distributions that the other paths call give, for one reflection at one point, what the
+// general path adds for Npr 7 and 12 (without the asymmetry, whose position and width terms
+// only the general path forms).
+TEST_F(Cw_Path_Test, SharedDistributionsMatchThePath) {
+  for (int32_t npr : {7, 12}) {
+    set_shape(npr, false);
+    make_reflections(false, false);
+    kv::params().Phase_Numbers.fill(0);
+    const int32_t rows[] = {1, 3, 4, 5, 15, 16, 17, 34, 6, 8};
+    int32_t n = 0;
+    for (int32_t r : rows) kv::params().Phase_Numbers(1, r, 1) = ++n;
+    kv::params().Global_Numbers(kv::GS_Zero, 1) = ++n;
+    kv::codes().Refined_Count = n;
+    kv::cycle().Icyc += 1;
+    kv::NREF(1, 1) = 1;  // one reflection alone
+    bool ng = false, nl = false;
+    kv::Reflection_Params_Cw(1, 1, ng, nl);
+    kv::Refinement_Arrays& a = kv::arrays();
+    const int32_t slot = 1 % kv::dims().MaxOVERL + 1;
+    const float x = a.REFS(1, 2, 1) + 0.3f * a.REFS(1, 1, 1);
+    kv::cycle().Cur_First(1) = kv::cycle().Cur_Last(1) = 1;
+    int32_t i = 1;
+    kv::Calc_Profile_Cw(i, 1, x);
+    std::vector<float> path(static_cast<std::size_t>(n), 0.0f);
+    for (int32_t j = 1; j <= n; ++j) path[std::size_t(j - 1)] = a.DERIV(j);
+    for (int32_t j : {1, 2, 4, 11}) EXPECT_NE(path[std::size_t(j - 1)], 0.0f) << j;  // scale, U, W, Zero
+    // The peak block is the reflection's; its value and common factor again.
+    kv::Peak_Block& b = kv::cycle().Peak;
+    const float t = b.Delta * b.Delta / (b.Hw * b.Hw);
+    const float value = kv::Profile_Function(1, npr, t, b.X_Peak);
+    const float c = value * a.REFS(1, 3, 1) * kv::params().Phase_Values(1, 1, 1);
+    for (int32_t j = 1; j <= n; ++j) a.DERIV(j) = 0.0f;
+    if (npr == 7) kv::Add_Tch_Derivatives(1, 1, slot, 0, c, value, 0.0f, 0.0f, 1.0f, false);
+    else kv::Add_Axial_Pv_Derivatives(1, 1, slot, c, value, 0.0f, 0.0f, 0.0f, 1.0f);
+    for (int32_t j = 1; j <= n; ++j)
+      EXPECT_FLOAT_EQ(a.DERIV(j), path[std::size_t(j - 1)]) << "Npr " << npr << " parameter " << j;
+  }
+}
+
+}  // namespace
