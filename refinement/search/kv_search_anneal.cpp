@@ -181,6 +181,7 @@ bool search_phase(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nre, bool& sw
   }
   cycle().Icyc = 0;
   Search_State& st = search();
+  for (int32_t k = 1; k <= NSOL; ++k) st.Filled(k) = 0;
   for (int32_t k = 1; k <= std::min(run.Nsolu, NSOL); ++k) st.SOLRF(k) = 9.9999e34f;
 
   const std::size_t m = std::size_t(std::max(Nre, 0));

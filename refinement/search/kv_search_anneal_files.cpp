@@ -263,6 +263,7 @@ Anneal_Outputs built_in_anneal_outputs() {
   o.Best_Configuration = best_configuration;
   o.Close_Run_Files = close_run_files;
   o.Profile_Listing = profile_listing;
+  o.Write_Current_Phase = Write_Current_Phase;
   return o;
 }
 

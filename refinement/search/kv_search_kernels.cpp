@@ -9,6 +9,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/kernels/kv_kernels.h"
+#include "refinement/kernels/kv_rigid_bodies.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
@@ -16,6 +17,7 @@
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -144,7 +146,23 @@ void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int
   F2 = float(phase.CenMult2) * f2;
 }
 
+// The kernels this build has for the searches; the magnetic ones without derivatives, the
+// flipping ratio and the extinction correction join when their modules exist.
+Search_Services built_in_services() {
+  Search_Services s;
+  s.Sfac_Rigid_Body_SA = Sfac_Rigid_Body_SA;
+  return s;
+}
+Search_Services& the_search_services() {
+  static Search_Services s = built_in_services();
+  return s;
+}
+const fio::Registered_State search_services_registration{"kv::search_services", fio::State_Scope::Program,
+                                                         [] { the_search_services() = built_in_services(); }};
+
 }  // namespace
+
+Search_Services& search_services() { return the_search_services(); }
 
 void Check_Natm_Nref(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high, int32_t refl_low,
                      const fio::Mat3f& Gst) {

@@ -192,6 +192,7 @@ void Montecarlo_Search(int32_t Ipat) {
     const float rmub = php(h, Ipat).Rmub;
     for (int32_t o = mc.top; o >= mc.low; --o)
       if (ra.FOBS(o, Ipat) >= rmub * ra.SIGM(o, Ipat) && ra.FOBS(o, Ipat) > 0.0f) t_obs += ra.FOBS(o, Ipat);
+    for (int32_t s = 1; s <= NSOL; ++s) st.Filled(s) = 0;
     for (int32_t s = 1; s <= nsolu; ++s) st.SOLRF(s) = unrated_rf2;
     // A column no configuration of this run fills keeps and shows the current values.
     const std::vector<float> now = Current_Parameter_Values(Ipat, h, first_atom, ph(h).Nat);

@@ -240,9 +240,11 @@ void Write_Config_Params(int32_t Ipat, int32_t k, int32_t Iph, int32_t Iat0, int
   clear_marks(top);
   for (int32_t i = nsolu; i >= k + 1; --i) {
     st.SOLRF(i) = st.SOLRF(i - 1);
+    st.Filled(i) = st.Filled(i - 1);
     for (int32_t n = 1; n <= top; ++n) ra.SOLUC(n, i) = ra.SOLUC(n, i - 1);
   }
   st.SOLRF(k) = cost;
+  st.Filled(k) = 1;
   visit_places(Ipat, Iph, Iat0, Nat, All_Kinds, [&](const Place& p) {
     if (in_table(p.number, top) && ra.NUMPAR(p.number) != 0 && ra.IANA(p.number) == 0) {
       ra.SOLUC(p.number, k) = *p.value;

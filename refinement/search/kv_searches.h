@@ -124,6 +124,11 @@ Anneal_Outputs& anneal_outputs();
 // the model. Stops the program when the phase's form-factor cache does not fit.
 void Simulated_Annealing(int32_t Ipat, int32_t Nre);
 
+// Writes, for solutions min(Nsolu, 9) down to 1, the job code with ".so" and the solution's
+// digit: every phase as a control-file phase block with that solution's atom values (which it
+// installs in turn, ending with solution 1), the MAGDOM command lines rewritten.
+void Write_Current_Phase(int32_t Ipat);
+
 // ---- Monte Carlo ------------------------------------------------------------------------------
 
 // Draws Nconfg random configurations of the limits block's parameters for every phase with

@@ -1,5 +1,5 @@
-// The single instance of the search state, reset with every run, and the table of the
-// routines the searches reach in other modules, restored with the program state.
+// The single instance of the search state, reset with every run. The table of the routines
+// the searches reach in other modules lives with the searches (refinement/search/).
 #include "refinement/state/kv_search.h"
 
 #include "runtime/state_registry.h"
@@ -13,17 +13,8 @@ Search_State& search() {
 
 namespace {
 
-Search_Services& the_search_services() {
-  static Search_Services s;
-  return s;
-}
-
 const fio::Registered_State search_registration{"kv::search", fio::State_Scope::Run, [] { search().reset(); }};
-const fio::Registered_State search_services_registration{"kv::search_services", fio::State_Scope::Program,
-                                                         [] { the_search_services() = Search_Services{}; }};
 
 }  // namespace
-
-Search_Services& search_services() { return the_search_services(); }
 
 }  // namespace kv

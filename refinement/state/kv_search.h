@@ -19,6 +19,9 @@ struct Search_State {
   // Cost of solution k (1 the best): 9.9999E+34 at the start of a phase's annealing, 1.0e25
   // for the Monte Carlo search.
   Vec<float, NSOL> SOLRF;
+  // Solution k was stored by the current search (not a column left from an earlier one):
+  // only those are installed by the current-phase files, the others show the current values.
+  Vec<uint8_t, NSOL> Filled;
   fio::FStr<15> cost_label;
   // The places lists of the searched phase: entry j (1..Nre) at index j - 1 holds the first
   // place of searched parameter j, its further places follow from entry Nre + 1 on, parameter
