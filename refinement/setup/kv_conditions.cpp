@@ -9,6 +9,7 @@
 #include "murvlib/murv_scattering_tables.h"  // Fill_*, Free_*
 #include "murvlib/murv_string_utilities.h"   // findfmt_error_code
 #include "refinement/data/kv_resolution.h"   // Write_Irf_Listing
+#include "refinement/integrated/kv_laue.h"   // Wavelength_Histogram
 #include "refinement/kernels/kv_kernels.h"   // Check_Xray_Coefficients
 #include "refinement/setup/kv_setup_detail.h"
 #include "refinement/state/kv_codes.h"
@@ -172,6 +173,7 @@ Setup_Stages& setup_stages() {
 void bind_setup_stage() {
   stages().Conditions_Of_Run = [] { Conditions_Of_Run(); };
   setup_stages().Check_Xray_Coefficients = Check_Xray_Coefficients;  // the kernels module's
+  setup_stages().Wavelength_Histogram = Wavelength_Histogram;        // the Laue tables
 }
 
 std::ostream& listing_out() { return unit_stream(Unit_Listing); }

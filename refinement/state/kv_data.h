@@ -59,6 +59,8 @@ struct Data_State {
   // The title line of the pattern's resolution file (each pattern keeps its own file's).
   Vec<fio::FStr<132>, NPATT> Irf_Title;
   bool Irf_Keep_Open = false;      // the resolution file stays open for the next pattern
+  // Coefficients c0 .. c9 of the cylinder absorption of the last Cyl_Absorption_Coeffs call.
+  Fixed<float, 0, 9> Cyl_Coeff;
 
   void reset() { reset_record(*this); }
 };

@@ -53,6 +53,7 @@ struct Integrated_State {
   // ---- Laue tables (lph numbers the phases of the Laue patterns, 1 .. LAUE_NPH) ----
   int32_t LAUE_NPH = 0;
   Vec<int32_t, NPHT> LAUE_NREF;           // generated reflections of phase ph
+  Vec<int32_t, NPHT> LAUE_COLUMN;         // lph of phase ph, 0 when in no Laue pattern
   fio::Array<int32_t, 3> LAUE_HKL;        // (3, nmax, LAUE_NPH)
   fio::Array<float, 2> LAUE_STL;          // (nmax, LAUE_NPH) sin theta/lambda, ascending
   fio::Array<int32_t, 2> LAUE_IVK;        // (nmax, LAUE_NPH)
@@ -62,6 +63,8 @@ struct Integrated_State {
   fio::Array<float, 1> COR_LAMBDA, COR_FLUX, COR_ABS, COR_EFF, COR_EXT;
   fio::Array<int32_t, 2> COR_HKL;         // (3, records)
   int32_t LAUE_NCOR = 0;
+  // Chebychev terms of the last spectrum evaluation (non-zero leading coefficients).
+  int32_t Laue_Cheb_Count = 0;
   Vec<uint8_t, NPATT> LAUE_READ_DONE;     // the pattern's intensity files were read
   Vec<float, 100> LAUE_GRID;              // wavelength histogram of one pattern
   Vec<int32_t, 100> LAUE_HIST;
