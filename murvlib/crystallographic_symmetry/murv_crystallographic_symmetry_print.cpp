@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_crystallographic_symmetry_texts.h"
 #include "murvlib/murv_math_general.h"      // sort_i
 #include "murvlib/murv_string_utilities.h"  // frac_trans_1dig
 
@@ -169,6 +170,53 @@ void blank_line(std::ostream& out) { fio::write(out, "(a)", ""); }
 int32_t clamp_count(int32_t n, int32_t hi) { return std::clamp(n, 0, hi); }
 
 }  // namespace
+
+// ---- the operator texts by row ----------------------------------------------------------------
+
+namespace {
+
+// Each row's texts at their full widths: symbol 14, rotation 10 or 14, moment and
+// displacement 19; the cubic moment texts are built from the rotation text, the displacement
+// texts from the moment texts.
+struct Padded_Row {
+  std::string symbol, rotation, moment, displacement;
+  Operator_Texts view;
+};
+
+// Fills the padded rows in place: the views point into the strings of their own row, so the
+// rows are never copied afterwards.
+template <std::size_t N>
+bool fill_padded_rows(std::array<Padded_Row, N>& out, const std::array<OperatorRow, N>& rows) {
+  for (std::size_t k = 0; k < N; ++k) {
+    const OperatorRow& r = rows[k];
+    Padded_Row& p = out[k];
+    p.symbol = fit(r.symbol, 14);
+    p.rotation = std::string(r.rotation);
+    p.moment = fit(r.moment.empty() ? moment_of(r.rotation) : std::string(r.moment), 19);
+    p.displacement = p.moment;
+    std::replace(p.displacement.begin(), p.displacement.end(), 'M', 'D');
+    p.view = {p.symbol, p.rotation, p.moment, p.displacement};
+  }
+  return true;
+}
+
+}  // namespace
+
+const Operator_Texts* cubic_operator_texts(int32_t row) {
+  static std::array<Padded_Row, 48> rows;
+  static const bool filled = fill_padded_rows(rows, cubic_rows);
+  (void)filled;
+  if (row < 1 || row > 48) return nullptr;
+  return &rows[std::size_t(row - 1)].view;
+}
+
+const Operator_Texts* hexagonal_operator_texts(int32_t row) {
+  static std::array<Padded_Row, 24> rows;
+  static const bool filled = fill_padded_rows(rows, hexagonal_rows);
+  (void)filled;
+  if (row < 1 || row > 24) return nullptr;
+  return &rows[std::size_t(row - 1)].view;
+}
 
 // ---- one operator ---------------------------------------------------------------------------
 

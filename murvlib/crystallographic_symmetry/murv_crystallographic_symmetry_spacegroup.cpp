@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_crystallographic_symmetry_texts.h"
 #include "murvlib/murv_crystallographic_symmetry_input.h"
 #include "murvlib/crystallographic_symmetry/murv_crystallographic_symmetry_detail.h"
 #include "murvlib/murv_symmetry_tables.h"
@@ -186,6 +187,20 @@ const Wyckoff_Table_Entry* wyckoff_row(std::string_view key12, int settings_row)
 }
 
 }  // namespace
+
+std::string_view lattice_description(int32_t index) {
+  static const std::array<std::string, 8> padded = [] {
+    std::array<std::string, 8> t;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      t[k] = std::string(lattice_texts[k]);
+      t[k].resize(51, ' ');
+    }
+    return t;
+  }();
+  static const std::string blank(51, ' ');
+  if (index < 1 || index > 8) return blank;
+  return padded[std::size_t(index - 1)];
+}
 
 // ---- complete operator lists ------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/data/kv_resolution.h"
 #include "refinement/setup/kv_conditions.h"
+#include "refinement/setup/kv_phase_setup.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   kv::console_links().Chi2_Global = [] { return kv::cycle().Chi2_Global; };
   kv::bind_resolution_reader();  // the control-file reader reads each pattern's resolution file
   kv::bind_setup_stage();        // the set-up of the run after the control file is read
+  kv::bind_phase_setup_stages(); // its phase headers, atom tables and compositions
   kv::Bind_Cw_Profile_Path();  // the general constant-wavelength profile path
   kv::cycle_links().Background_Profile = [](int32_t i, int32_t k, int32_t p) {
     return kv::Extra_Background_Value(i, k, p);  // the extra background profiles the set-up read

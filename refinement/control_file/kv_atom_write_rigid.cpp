@@ -80,10 +80,12 @@ void write_continuation(Pcr_Output& out, int32_t a, Rigid_Copy& c) {
   out.put("(4x,3f9.2)", code_of(a, 9), code_of(a, 10), code_of(a, 11));
 }
 
-void write_free(Pcr_Output& out, int32_t phase, int32_t a, Rigid_Copy& c) {
+// A free atom of a rigid-body phase: the set-up turns only the group origins of layered phases
+// into fractions, so its coordinates are written as they are held.
+void write_free(Pcr_Output& out, int32_t a, Rigid_Copy& c) {
   const Atom_Record& r = atom(a);
-  out.put("(a6,1x,a4,2x,5f9.5,20x,a,i3,2x,a)", r.Atom_Label, r.Typ, c(1) * layer_factor(phase, 1),
-          c(2) * layer_factor(phase, 2), c(3) * layer_factor(phase, 3), c(4), c(5), " 0 0 0 ", r.Spc, comment_text(a));
+  out.put("(a6,1x,a4,2x,5f9.5,20x,a,i3,2x,a)", r.Atom_Label, r.Typ, c(1), c(2), c(3), c(4), c(5), " 0 0 0 ", r.Spc,
+          comment_text(a));
   out.put("(13x,5f9.2)", code_of(a, 1), code_of(a, 2), code_of(a, 3), code_of(a, 4), code_of(a, 5));
   out.put("(4x,6f9.5)", c(9), c(10), c(11), c(12), c(13), c(14));
   out.put("(4x,6f9.2)", code_of(a, 9), code_of(a, 10), code_of(a, 11), code_of(a, 12), code_of(a, 13), code_of(a, 14));
@@ -103,7 +105,7 @@ void write_rigid_atoms(Pcr_Output& out, int32_t phase, int32_t first, int32_t na
     Rigid_Copy c = written_values(phase, a, cls);
     if (cls == Rigid_Class::Group_Start) write_group_start(out, phase, a, c);
     else if (cls == Rigid_Class::Continuation) write_continuation(out, a, c);
-    else write_free(out, phase, a, c);
+    else write_free(out, a, c);
   }
 }
 

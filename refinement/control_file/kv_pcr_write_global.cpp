@@ -123,6 +123,10 @@ void Write_Laue_Block(Pcr_Output& out, int32_t i) {
   write_absorption_and_efficiency(out, i);
 }
 
+namespace {
+constexpr double Deg_Per_Rad = 57.29577951308232;
+}  // namespace
+
 void Write_Limit_Lines(Pcr_Output& out) {
   const Run_Controls& r = runc();
   if (r.Nre == 0) return;
@@ -138,13 +142,18 @@ void Write_Limit_Lines(Pcr_Output& out) {
     if (n < 1 || n > maxpar)
       return out.refuse(" => Parameter number of limit line " + std::to_string(k) + " out of range: " +
                         pcr_write::count_text(n, maxpar));
+    // A row the set-up turned into radians (an angular rigid-body parameter of an annealing
+    // run) is written in degrees again, as the file gave it; the state is not changed.
+    const bool radians = a.VL_Ch.allocated() && k <= a.VL_Ch.ubound(1) && a.VL_Ch(k) != 0;
+    auto as_given = [radians](float v) { return radians ? float(double(v) * Deg_Per_Rad) : v; };
     float step = 0;
     int32_t cond = 0;
     if (steps) {
-      step = a.VX(k) > 0.01f ? -std::max(a.DVX(k), 0.001f) : a.DVX(k);
+      const float dvx = as_given(a.DVX(k));
+      step = a.VX(k) > 0.01f ? -std::max(dvx, 0.001f) : dvx;
       cond = a.JPOUT(k);
     }
-    out.put("(i4,3f12.4,i4,2x,a)", n, a.VLIM1(n), a.VLIM2(n), step, cond, a.NAMPAR(n).view());
+    out.put("(i4,3f12.4,i4,2x,a)", n, as_given(a.VLIM1(n)), as_given(a.VLIM2(n)), step, cond, a.NAMPAR(n).view());
   }
 }
 

@@ -141,7 +141,7 @@ void phase_steps(int32_t ph) {
   if (!(jbt == 3 || (jbt == 2 && c.Nat == 0))) {
     murv::set_epsg(Phase_Epsg);
     call(s.Phase_Atoms, ph);
-    if (c.Jdi == 2) call(s.Multiple_Cell_Matrix, ph);
+    if (std::abs(c.Jdi) == 2) call(s.Multiple_Cell_Matrix, ph);
     if (c.Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10) call(s.Phase_Composition, ph);
     murv::set_epsg_default();
   }

@@ -31,7 +31,7 @@ struct Setup_Stages {
   // The phase loop: the phase header and its lines in each pattern; the phase data
   // heading, counts, operators and space group; the atom tables (called with the library
   // tolerance at 0.001, only for phases with atoms to list); the multiple-cell matrix
-  // (Jdi 2); the composition (Jbt 0, |Jbt| 4, 6, 10); the profile block of the phase in each
+  // (|Jdi| 2); the composition (Jbt 0, |Jbt| 4, 6, 10); the profile block of the phase in each
   // pattern it contributes to; its propagation vectors and constraints; its reflection list,
   // scattering tables and magnetic form factors in each pattern.
   std::function<void(int32_t ph)> Phase_Header;

@@ -6,6 +6,7 @@
 
 #include "refinement/state/kv_limits.h"
 #include "runtime/array.h"
+#include "runtime/fstr.h"
 
 namespace kv {
 
@@ -17,7 +18,12 @@ struct Setup_State {
   Vec<int32_t, NPHT> Cal_Mode_Phase;      // calculation mode per phase (pattern examined last)
   Vec<int32_t, NPATT> Cal_Mode_Patt;      // per pattern, 0-18 (Calc_Mode)
   Vec<float, NPHT> First_Site_Occ;        // first-site occupation factor
-  float Site_Occ_Factor = 0;              // occ / (Mult / general multiplicity), listed phase
+  // Per atom 1..Nat of the phase being listed: occ / (Mult / general multiplicity); the
+  // composition turns it into the occupation relative to the first site.
+  Vec<float, NATS> Site_Occ_Factor;
+  // Covalent radius of each atom (run-wide number), set before the atom tables of phases whose
+  // distances are computed (1.4 when the element is not found).
+  Vec<float, NATS> Atom_Cov_Rad;
   Vec<int32_t, NPATT> Anom_Col;           // wavelength column 1-5 (0 other): radiation index
   Vec<int32_t, NPATT> Xray_Flag;          // pattern treated as X-ray
   bool Shift_Conv_Test = false;           // convergence on shifts (true) or on the Chi2 change
@@ -33,6 +39,9 @@ struct Setup_State {
   // Wavelengths of the fixed incident-spectrum histograms (point, pattern); the fluxes are in
   // BK. Grown when a later pattern's histogram is longer (W_HISTOGRAM).
   fio::Array<float, 2> HIST_LAMBDA;
+  // The domain-contribution file (_mdom.hkl, unit 30): its column-header line, then the
+  // domain-label line that the structure-factor code writes under (Mdom_Line).
+  fio::FStr<512> Mdom_Line;
 
   void reset() { reset_record(*this); }
 };

@@ -1,0 +1,47 @@
+// The phase loop of the run set-up, first part: the phase heading and its lines in each pattern
+// (model descriptions, magnetic domains, profile matching), the phase data heading with its
+// counts, symmetry operators and space group, the initial atom tables with the site symmetry,
+// the detail lines and symmetry modes, the rigid-body table, the multiple-cell matrix and the
+// composition of the phase. Units 3 (.sym), 7 (.out), 8 (.sum) and 30 (_mdom.hkl) are the
+// run's units; a unit that is not open drops what it is given.
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+// Binds the stages of the phase loop that this module provides into setup_stages().
+void bind_phase_setup_stages();
+
+// The phase heading, then for every pattern the phase contributes to its pattern lines.
+void Write_Phase_Header(int32_t ph);
+// " =>-------> Data for PHASE:", the counts, operators and space group; the .sym block (Sym 1).
+void Write_Phase_Data(int32_t ph);
+// The symmetry block of phase ph on unit 7 or 3; for Isy 0 stores Laue and Cen of the phase.
+// Sets the library's hexagonal-axes flag for the phase. An unknown symbol stops the run.
+void Write_Symmetry_Operators(int32_t ph, int32_t unit);
+// The two fixed comment blocks of rigid-body and user-model (conical) phases, on unit 7.
+void Write_Rigid_Body_Banner(int32_t ph);
+void Write_Conical_Comments(int32_t ph);
+// The magnetic domains of phase ph in pattern p (listing, summary, and the head of _mdom.hkl
+// when the pattern's Hkl is 10).
+void Write_Magnetic_Domains(int32_t ph, int32_t p);
+
+// The initial atom tables of phase ph (covalent radii first), with Mult and Site_Occ_Factor,
+// the site symmetry on unit 3 (Sym 1), the detail lines and the symmetry modes.
+void Write_Atom_Tables(int32_t ph);
+// The rigid-body atom table (|Jbt| 4) with the degrees-to-radians conversions.
+void Write_Rigid_Body_Table(int32_t ph);
+// The site symmetry and orbit of atom i (run-wide number) of phase ph on unit 3.
+void Write_Site_Symmetry(int32_t ph, int32_t i);
+// The polarisation vectors and amplitudes of the symmetry modes (|Jbt| 6).
+void Write_Symmetry_Modes(int32_t ph);
+// The transformation matrix for multiple-cell coordinates (|Jdi| 2).
+void Write_Multiple_Cell_Matrix(int32_t ph);
+// The composition: first-site occupation, ATZ, cell content, site occupations and density.
+void Write_Phase_Composition(int32_t ph);
+
+// The run-wide number of the first atom of phase ph minus one (the earlier phases' atoms).
+int32_t atoms_before(int32_t ph);
+
+}  // namespace kv
