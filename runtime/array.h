@@ -55,8 +55,10 @@ bool zero_bits(const T& v) {
   return std::memcmp(&v, &z, sizeof(T)) == 0;
 }
 
-// Blocks of this size and more are mapped from the system as zero pages.
-inline constexpr std::size_t Zero_Pages_Threshold = std::size_t(1) << 20;
+// Blocks of this size and more are mapped from the system as zero pages (sixteen pages: the
+// per-reflection arrays of a standard run, 80 KB each, are among them, so a reading of a small
+// control file writes none of their pages).
+inline constexpr std::size_t Zero_Pages_Threshold = std::size_t(64) << 10;
 
 inline bool mapped_block(std::size_t bytes) {
 #ifdef KV_ZERO_PAGES

@@ -153,7 +153,7 @@ TEST(Array, ExtremeBoundsAreRefusedNotWrapped) {
 // allocation and after a fill with zeros, the same storage after a fill, a negative zero kept,
 // and copies that hold the values.
 TEST(Array, ZeroedStorageSmallAndLarge) {
-  for (const int n : {10, 1 << 19}) {  // 40 bytes, 2 MB
+  for (const int n : {10, 1 << 14, 1 << 19}) {  // 40 bytes, 128 KB, 2 MB
     SCOPED_TRACE(n);
     Array<float, 2> a;
     a.allocate_extents({n, 2});
