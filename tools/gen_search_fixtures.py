@@ -22,7 +22,7 @@ import periodictable.magnetic_ff  # noqa: F401  (loads the magnetic tables)
 from cctbx.eltbx import xray_scattering
 
 from cctbx_helpers import cctbx_version
-from gen_sfac_fixtures import Case, f_calc, reflections, scatterer_data, structure, suite_occupancy
+from gen_sfac_fixtures import Case, case_head_lines, f_calc, reflections, structure
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "refinement", "tests", "data")
@@ -30,22 +30,7 @@ OUT = os.path.join(ROOT, "refinement", "tests", "data")
 
 def case_lines(case):
     xs = structure(case)
-    lines = ["case %s" % case.name, "group %s" % case.hm,
-             "cell %s" % " ".join("%.5f" % v for v in case.cell), "radiation %s" % case.radiation]
-    seen = []
-    for lab, typ, *_ in case.atoms:
-        if typ in seen:
-            continue
-        seen.append(typ)
-        a, b, c, fp, fpp, z = scatterer_data(case, typ)
-        co = []
-        for k in range(4):
-            co += [a[k], b[k]]
-        lines.append("species %s %s %.6f %.6f %.6f %d" % (typ, " ".join("%.6g" % v for v in co), c, fp, fpp, z))
-    for i, (lab, typ, x, y, z, biso, occ, betas) in enumerate(case.atoms):
-        bt = betas if betas is not None else [0.0] * 6
-        lines.append("atom %s %s %.6f %.6f %.6f %.5f %.6f %s" % (
-            lab, typ, x, y, z, biso, suite_occupancy(xs, i, occ), " ".join("%.7f" % v for v in bt)))
+    lines = case_head_lines(case, xs)
     hkls = list(reflections(case, xs).indices())
     d = f_calc(xs, hkls)
     for h in hkls:

@@ -242,6 +242,27 @@ def suite_occupancy(xs, i, occ):
     return occ * xs.site_symmetry_table().get(i).multiplicity() / xs.space_group().order_z()
 
 
+def case_head_lines(case, xs):
+    """The case, group, cell, radiation, species and atom lines of a case."""
+    lines = ["case %s" % case.name, "group %s" % case.hm,
+             "cell %s" % " ".join("%.5f" % v for v in case.cell), "radiation %s" % case.radiation]
+    seen = []
+    for lab, typ, *_ in case.atoms:
+        if typ in seen:
+            continue
+        seen.append(typ)
+        a, b, c, fp, fpp, z = scatterer_data(case, typ)
+        co = []
+        for k in range(4):
+            co += [a[k], b[k]]
+        lines.append("species %s %s %.6f %.6f %.6f %d" % (typ, " ".join("%.6g" % v for v in co), c, fp, fpp, z))
+    for i, (lab, typ, x, y, z, biso, occ, betas) in enumerate(case.atoms):
+        bt = betas if betas is not None else [0.0] * 6
+        lines.append("atom %s %s %.6f %.6f %.6f %.5f %.6f %s" % (
+            lab, typ, x, y, z, biso, suite_occupancy(xs, i, occ), " ".join("%.7f" % v for v in bt)))
+    return lines
+
+
 def write_cases(cases):
     lines = ["# Structure factors by direct summation, written by tools/gen_sfac_fixtures.py %s" % cctbx_version(),
              "# case NAME / group HM / cell a b c alpha beta gamma / radiation neutron|xray|electron",
@@ -250,24 +271,7 @@ def write_cases(cases):
              "# refl h k l stl2 ReF(h) ImF(h) ReF(-h) ImF(-h)   (whole cell)", ""]
     for case in cases:
         xs = structure(case)
-        lines.append("case %s" % case.name)
-        lines.append("group %s" % case.hm)
-        lines.append("cell %s" % " ".join("%.5f" % v for v in case.cell))
-        lines.append("radiation %s" % case.radiation)
-        seen = []
-        for lab, typ, *_ in case.atoms:
-            if typ in seen:
-                continue
-            seen.append(typ)
-            a, b, c, fp, fpp, z = scatterer_data(case, typ)
-            co = []
-            for k in range(4):
-                co += [a[k], b[k]]
-            lines.append("species %s %s %.6f %.6f %.6f %d" % (typ, " ".join("%.6g" % v for v in co), c, fp, fpp, z))
-        for i, (lab, typ, x, y, z, biso, occ, betas) in enumerate(case.atoms):
-            bt = betas if betas is not None else [0.0] * 6
-            lines.append("atom %s %s %.6f %.6f %.6f %.5f %.6f %s" % (
-                lab, typ, x, y, z, biso, suite_occupancy(xs, i, occ), " ".join("%.7f" % v for v in bt)))
+        lines += case_head_lines(case, xs)
         ms = reflections(case, xs)
         hkls = list(ms.indices())
         if case.radiation == "electron":
