@@ -104,17 +104,26 @@ void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int
     ht[j - 1] = H[0] * op.translation[0] + H[1] * op.translation[1] + H[2] * op.translation[2];
   }
   float A = 0, B = 0, A2 = 0, B2 = 0;
+  // The atoms' slots are columns of the atom table (atom index fastest), and the cache holds a
+  // reflection's atoms one after the other: read them through pointers from the first atom.
+  const int32_t a0 = Nat > 0 ? Iat0 + 1 : 1;
+  const std::size_t stride = std::size_t(prm.Atom_Values.extent(1));
+  const float* const v0 = &prm.Atom_Values(a0, 1);
+  auto col = [&](int32_t slot) { return v0 + std::size_t(slot - 1) * stride; };
+  const float *c_occ = col(AS_Occ), *c_b = col(AS_Biso), *c11 = col(AS_Beta11), *c22 = col(AS_Beta22),
+              *c33 = col(AS_Beta33), *c12 = col(AS_Beta12), *c13 = col(AS_Beta13), *c23 = col(AS_Beta23);
+  const int32_t* const species = &Atom_Species(a0, Ipat);
+  const float* const cache = Nat > 0 ? &ra.VAR(Cache_Entry(Nat, refl_high, Iref, 1), 1) : nullptr;
   for (int32_t i = 1; i <= Nat; ++i) {
     const int32_t a = Iat0 + i;
-    const float occ = prm.Atom_Values(a, AS_Occ), biso = prm.Atom_Values(a, AS_Biso);
+    const std::size_t k = std::size_t(i - 1);
+    const float occ = c_occ[k], biso = c_b[k];
     const float t = occ * std::exp(-biso * Stl2);
-    const float f = ra.VAR(Cache_Entry(Nat, refl_high, Iref, i), 1);
-    const int32_t q = std::abs(Atom_Species(a, Ipat));
+    const float f = cache[k];
+    const int32_t q = std::abs(species[k]);
     const float fpp = q >= 1 && q <= N_SPE ? sp.Sp_Dfpp(q, Ipat) : 0.0f;
     const std::array<float, 3> x = position(i, a);
-    const float b11 = prm.Atom_Values(a, AS_Beta11), b22 = prm.Atom_Values(a, AS_Beta22),
-                b33 = prm.Atom_Values(a, AS_Beta33), b12 = prm.Atom_Values(a, AS_Beta12),
-                b13 = prm.Atom_Values(a, AS_Beta13), b23 = prm.Atom_Values(a, AS_Beta23);
+    const float b11 = c11[k], b22 = c22[k], b33 = c33[k], b12 = c12[k], b13 = c13[k], b23 = c23[k];
     // Without anisotropic terms every D is exp(-0) = 1 exactly.
     const bool aniso = b11 != 0.0f || b22 != 0.0f || b33 != 0.0f || b12 != 0.0f || b13 != 0.0f || b23 != 0.0f;
     float C = 0, S = 0;
