@@ -11,14 +11,21 @@ namespace kv {
 
 namespace {
 
+Form_Factor_Services built_in_form_factors() {
+  Form_Factor_Services s;
+  s.Object_Form_Factor = &Object_Form_Factor;
+  s.Sash_Form_Factor = &Sash_Form_Factor;
+  return s;
+}
+
 Form_Factor_Services& the_form_factor_services() {
-  static Form_Factor_Services s;
+  static Form_Factor_Services s = built_in_form_factors();
   return s;
 }
 
 const fio::Registered_State registrations[] = {
     {"kv::form_factor_services", fio::State_Scope::Program,
-     [] { the_form_factor_services() = Form_Factor_Services{}; }},
+     [] { the_form_factor_services() = built_in_form_factors(); }},
 };
 
 }  // namespace

@@ -76,6 +76,28 @@ struct Form_Factor_Services {
 // Program scope: reset_program_state restores the built-in form factors.
 Form_Factor_Services& form_factor_services();
 
+// The complex form factor of an atom with a form-factor model other than "SASH" (the atom's
+// Typ): particles ("ELLI", "CYLI", "PARA", and any other keyword, which scatters as 1), the
+// spheres "SPHE" and "SPHS", "ANOM" (refinable f' and f''), the multipolar keywords (1). n is
+// the atom's species (either sign), i its global index; the derivative arrays (64 elements,
+// element k - 1 for slot k), when given, are cleared and receive d fo / d slot when the phase
+// has refined atoms. A particle is set up (slots frozen, rotation built, lines on the main
+// listing) at its first evaluation in each cycle; a particle beyond atom 100 stops the program.
+void Object_Form_Factor(int32_t Ipat, int32_t Iph, int32_t n, int32_t i, float Stl2, const std::array<float, 3>& h_rot,
+                        float& fo_re, float& fo_im, float* dfo_re, float* dfo_im);
+// The shape of a particle: F at Q (1/A), polar angle theta and azimuth phi of the scattering
+// vector in the particle frame, from the copies of slots 19..31 (slots[k - 19]); v is the
+// Cartesian scattering vector. With derivs, der receives d F / d slot for slots 19-24 (0-5),
+// 26-28 (6-8: Phi, Th., Chi) and 29-31 (6-11: the weights). Keywords other than "ELLI",
+// "CYLI" and "PARA" leave F as it is.
+void Object_Shape_Factor(std::string_view key, const std::array<float, 13>& slots, float Q, float theta, float phi,
+                         bool derivs, const std::array<float, 3>& v, float& F, std::array<float, 12>& der);
+// The spherical-harmonic form factor of a "SASH" atom: core factor of species |n| times the
+// populations of the harmonic set of atom i (its Spc) with their spherical-Bessel radial
+// terms; derivatives of kappa (slot 19), P0 (20) and the populations (21 ..).
+void Sash_Form_Factor(int32_t Ipat, int32_t Iph, int32_t n, int32_t i, float Stl2, const std::array<float, 3>& h_rot,
+                      float& fo_re, float& fo_im, float* dfo_re, float* dfo_im);
+
 // ---- kernels and their choice ---------------------------------------------------------------
 
 // The kernel of phase job 0 (and of the nuclear part of +-10): F2 = NlatCen2 times the Friedel
@@ -83,6 +105,42 @@ Form_Factor_Services& form_factor_services();
 // BSFA (times NlatCen) and, when asked, FHASEN; adds the atom derivatives to DERIV.
 void Sfac_Nuclear(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
                   const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+
+// The kernel of phase job +-6: the nuclear kernel on the positions displaced by the symmetry
+// modes (built once per phase and cycle), the coordinate derivatives of atoms whose
+// coordinates are not refined themselves passed on to the refined mode amplitudes.
+void Sfac_Job6(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
+               const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+// The kernel of phase job +-15: the displacively modulated structure summed exactly over the
+// commensurate block of L1 x L2 x L3 cells, per cell; no lattice factor. Writes ASFA, BSFA
+// (unless they are a fixed contribution), FHASEN when a Fourier file is asked for, DERIV.
+void Sfac_Job15(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
+                const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+
+// The denominator of a propagation-vector component: 1 for an integer, else m of the first
+// fraction n/m (n = 1..500, m = 2..1000, n outer) within 0.001 of |x|; 1 when none is (|x| >
+// 250).
+int32_t Kvec_Denominator(float x);
+// The multipliers of the commensurate (magnetic or modulated) cell of phase Iph along a, b, c:
+// the least common multiple of the denominators of vectors 1..Nk_Count (a vector used by
+// magnetic atoms counts as commensurate); 1, 1, 1 for Nk_Count <= 0.
+void Magnetic_Cell_Multipliers(int32_t Iph, int32_t Nk_Count, std::array<int32_t, 3>& Mcel);
+// The displacement of atom K of phase Iph (job +-15) at operator Isym in the lattice cell
+// (N1, N2, N3), from its dependent waves: components along a, b, c divided by the lengths of
+// pattern 1 (fractions); 0 without waves.
+void Moment_Components_Atom(std::array<float, 3>& Mvec, int32_t Iph, int32_t K, int32_t Isym, int32_t N1, int32_t N2,
+                            int32_t N3);
+inline void Modulation_Cell_Multipliers(int32_t Iph, int32_t Nk_Count, std::array<int32_t, 3>& Mcel) {
+  Magnetic_Cell_Multipliers(Iph, Nk_Count, Mcel);
+}
+inline void Modulation_Displacement(std::array<float, 3>& Mvec, int32_t Iph, int32_t K, int32_t Isym, int32_t N1,
+                                    int32_t N2, int32_t N3) {
+  Moment_Components_Atom(Mvec, Iph, K, Isym, N1, N2, N3);
+}
+// Refuses what the job +-6 and +-15 kernels cannot compute, naming the phase: a polarisation
+// vector whose amplitude number lies outside 1..A_MODES, and an atom with displacement waves
+// whose N_t is 2 or 3 (its slots 19.. would be both waves and form-factor parameters).
+void Check_Structure_Models();
 
 // The kernel value of reflection Iref of phase Iph in pattern Ipat by the phase's job, stored in
 // FF(Iref, Ipat) and returned: profile-matching jobs keep FF; +-10 and +-15 reflections with a

@@ -23,6 +23,8 @@ Kernel_Table built_in_kernels() {
   Kernel_Table t;
   t.Sfac_Nuclear = &Sfac_Nuclear;
   t.Sfac_Rigid_Body = &Sfac_Rigid_Body;
+  t.Sfac_Job6 = &Sfac_Job6;
+  t.Sfac_Job15 = &Sfac_Job15;
   return t;
 }
 
@@ -158,6 +160,7 @@ float Sfac_Dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hk
 }
 
 void Check_Kernel_Choice() {
+  Check_Structure_Models();
   const int32_t nph = runc().Nph;
   for (int32_t n = 1; n <= nph; ++n) {
     const Phase_Controls& f = ph(n);

@@ -62,5 +62,8 @@ Param_State& params();
 
 // Mode amplitude a of a phase: the further-parameter slot 97 + a of pattern 1.
 inline float& Mode_Amp(int32_t ph, int32_t a) { return params().Phase_Values(ph, PS_Further + a, 1); }
+// Its multiplier and parameter number (0 when fixed).
+inline float& Mode_Mult(int32_t ph, int32_t a) { return params().Phase_Codes(ph, PS_Further + a, 1); }
+inline int32_t& Mode_ParNum(int32_t ph, int32_t a) { return params().Phase_Numbers(ph, PS_Further + a, 1); }
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "refinement/state/kv_limits.h"
 #include "runtime/array.h"
@@ -16,6 +17,23 @@
 namespace kv {
 
 // ---- kernel state ------------------------------------------------------------------------------
+
+// The share of one mode amplitude in the displaced position of an atom of a job +-6 phase:
+// d(x, y, z) / d(amplitude), the sum of the amplitude's records for the atom.
+struct Mode_Pos_Term {
+  int32_t Amplitude = 0;
+  std::array<float, 3> D{};
+};
+
+// Particles of the object form factors: the atoms 1..100 by global index.
+inline constexpr int32_t N_PARTICLES = 100;
+// A particle set up in the cycle of Particle_Cycle: its slots 19..31 as they were at its first
+// evaluation and its rotation R = Rz(Phi) Ry(Th.) Rz(Chi) (Rotation[i][j] is R(i+1, j+1)).
+struct Particle_Record {
+  bool Ready = false;
+  std::array<float, 13> Slots{};
+  std::array<std::array<float, 3>, 3> Rotation{};
+};
 
 struct Sfac_State {
   // (atom, kind, pattern): kind 1 the scattering species (Atom_Species), kind 2 the magnetic
@@ -26,6 +44,15 @@ struct Sfac_State {
   // prepared marks; the first is Mag_Setup_Done, kv_setup.h). The cycle driver, the defaults
   // and the annealing cost clear both.
   Vec<int32_t, NPHT> Mode_Pos_Ready;
+  // The mode cache of the job +-6 phases, by global atom: the displaced positions (x, y, z)
+  // and the amplitudes' shares in them. A phase's rebuild replaces only its own atoms'
+  // entries, so the other phases' cache stays valid with their ready marks.
+  Mat<float, NATS, 3> Mode_Positions;
+  Vec<std::vector<Mode_Pos_Term>, NATS> Mode_Pos_Deriv;
+  // The particle cache: valid for the cycle counter Particle_Cycle (cycle().Icyc; the
+  // annealing cost advances it per step), cleared when the counter differs.
+  int32_t Particle_Cycle = -1;
+  Vec<Particle_Record, N_PARTICLES> Particles;
 
   Sfac_State();
   void reset();

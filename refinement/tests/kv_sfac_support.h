@@ -9,6 +9,7 @@
 #include <array>
 #include <complex>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -45,11 +46,18 @@ struct Sfac_Case {
     float stl2 = 0;
     std::complex<double> fp, fm;  // F(h) and F(-h) of the whole cell
   };
+  // Lines of other keys (mode, amp, kvec, depmat, block, wave): key, the rest of the line, and
+  // the number of atoms read before it.
+  struct Extra {
+    std::string key, text;
+    std::size_t atoms = 0;
+  };
   std::string name, group, radiation;
   std::array<float, 6> cell{};
   std::vector<Species> species;
   std::vector<Atom> atoms;
   std::vector<Refl> refl;
+  std::vector<Extra> extra;
 };
 
 // The cases of a file of this layout (by default the nuclear kernel's own).
@@ -92,6 +100,10 @@ inline std::vector<Sfac_Case> read_sfac_cases(const std::string& file = "sfac_nu
       r.fp = {re, im};
       r.fm = {rm, imm};
       c.refl.push_back(r);
+    } else if (key != "end") {
+      std::string rest;
+      std::getline(is >> std::ws, rest);
+      c.extra.push_back({key, rest, c.atoms.size()});
     }
   }
   return out;
@@ -104,7 +116,7 @@ class Sfac_Test : public Engine_Test {
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = max_reflx_;
     d.MaxPOINT = max_reflx_ + 600;
-    d.MaxPARAM = 40;
+    d.MaxPARAM = max_param_;
     d.MaxOVERL = 16;
     d.npatt = 2;
     kv::Allocate_Refinement_Arrays();
@@ -112,6 +124,7 @@ class Sfac_Test : public Engine_Test {
   }
 
   int32_t max_reflx_ = 400;
+  int32_t max_param_ = 40;
 
   // Phase ph with the group of a symbol, Nsym the reduced set, Cen 2 for an inversion at the
   // origin, and the lattice multipliers.
@@ -170,5 +183,49 @@ class Sfac_Test : public Engine_Test {
     return f2;
   }
 };
+
+// DERIV after one kernel call against central differences of F2 for parameters 1..npar over a
+// list of reflections: eval(r) computes F2 of reflection r (with DERIV cleared before), shift(p,
+// d) moves parameter p by d (every slot with that number by its multiplier times d), step(p)
+// is the difference step (the larger of two, extrapolated). Agreement within 2e-3 of the difference plus 1e-3 of the largest
+// difference of the parameter, plus the rounding of F2 over the step.
+inline void check_derivatives(int32_t npar, std::size_t nrefl, const std::function<float(std::size_t)>& eval,
+                              const std::function<void(int32_t, float)>& shift,
+                              const std::function<float(int32_t)>& step) {
+  std::vector<std::vector<double>> an(nrefl, std::vector<double>(std::size_t(npar) + 1)), fd = an, noise = an;
+  std::vector<double> scale(std::size_t(npar) + 1, 0.0);
+  const int32_t refined = kv::codes().Refined_Count;
+  for (std::size_t j = 0; j < nrefl; ++j) {
+    for (int32_t p = 1; p <= npar; ++p) kv::arrays().DERIV(p) = 0.0f;
+    const double f2 = std::abs(eval(j));
+    for (int32_t p = 1; p <= npar; ++p) an[j][std::size_t(p)] = kv::arrays().DERIV(p);
+    kv::codes().Refined_Count = 0;
+    for (int32_t p = 1; p <= npar; ++p) {
+      // Central differences at d and d/2, extrapolated (Richardson): the truncation error of
+      // order d^4 lets d be large enough for the float kernel's rounding.
+      auto central = [&](float d) {
+        shift(p, d);
+        const double fp = eval(j);
+        shift(p, -2 * d);
+        const double fm = eval(j);
+        shift(p, d);
+        return (fp - fm) / (2.0 * double(d));
+      };
+      const float d = step(p);
+      fd[j][std::size_t(p)] = (4.0 * central(0.5f * d) - central(d)) / 3.0;
+      // What the float kernel's rounding of F2 leaves in the differences.
+      noise[j][std::size_t(p)] = 4e-6 * f2 / double(d);
+      scale[std::size_t(p)] = std::max(scale[std::size_t(p)], std::abs(fd[j][std::size_t(p)]));
+    }
+    kv::codes().Refined_Count = refined;
+  }
+  for (std::size_t j = 0; j < nrefl; ++j)
+    for (int32_t p = 1; p <= npar; ++p) {
+      const double a = an[j][std::size_t(p)], f = fd[j][std::size_t(p)];
+      ASSERT_NEAR(a, f, 2e-3 * std::abs(f) + 1e-3 * scale[std::size_t(p)] + noise[j][std::size_t(p)] + 1e-6)
+          << "parameter " << p << " reflection " << j;
+    }
+  for (int32_t p = 1; p <= npar; ++p) EXPECT_GT(scale[std::size_t(p)], 0.0) << "parameter " << p << " moves nothing";
+}
 
 }  // namespace kv_test

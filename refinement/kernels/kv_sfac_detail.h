@@ -1,0 +1,25 @@
+// What the kernels share inside the module: the nuclear kernel's summation with the atom
+// positions and coordinate derivatives of a job +-6 phase.
+#pragma once
+
+#include <cstdint>
+
+#include "refinement/state/kv_sfac.h"
+
+namespace kv::detail {
+
+// The displaced positions of a job +-6 phase and where its coordinate derivatives go.
+struct Mode_View {
+  int32_t Iph = 0;
+  // Columns x, y, z of the phase's first atom in sfac().Mode_Positions.
+  const float* x = nullptr;
+  const float* y = nullptr;
+  const float* z = nullptr;
+};
+
+// Sfac_Nuclear; with modes, the positions come from the mode cache, and the derivative of a
+// coordinate without a parameter number of its own goes to the refined amplitudes that move it.
+void Nuclear_Sum(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
+                 const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Mode_View* modes);
+
+}  // namespace kv::detail

@@ -1,0 +1,62 @@
+// The kernel of a phase described by displacive symmetry modes (job +-6): every atom at its
+// parent position plus the sum of the mode amplitudes times their polarisation vectors, built
+// once per phase and cycle into the mode cache, then the nuclear kernel on those positions.
+// The refined quantities are the amplitudes: a coordinate that has no parameter number of its
+// own passes its derivative on to every refined amplitude that moves it.
+#include "refinement/kernels/kv_kernels.h"
+#include "refinement/kernels/kv_sfac_detail.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+
+namespace kv {
+
+namespace {
+
+// Rebuilds the cache of phase Iph: only its own atoms' entries are replaced.
+void build_mode_positions(int32_t Iph, int32_t Nat, int32_t Iat0) {
+  Sfac_State& st = sfac();
+  const Model& m = model();
+  const auto& v = params().Atom_Values;
+  const int32_t n_vec = m.N_vector_modes(Iph);
+  const int32_t n_amp = ph(Iph).Furth;
+  for (int32_t j = 1; j <= Nat; ++j) {
+    const int32_t i = Iat0 + j;
+    std::vector<Mode_Pos_Term>& terms = st.Mode_Pos_Deriv(i);
+    terms.clear();
+    float p[3] = {v(i, AS_X), v(i, AS_Y), v(i, AS_Z)};
+    const std::string_view label = atom(i).Atom_Label.view();
+    for (int32_t r = 1; r <= n_vec; ++r) {
+      const Symmetry_Mode_Vector& mv = mode_vector(r, Iph);
+      // Amplitude numbers outside 1..A_MODES are refused at set-up; such a record moves nothing.
+      if (mv.Atm.view() != label || mv.Nm < 1 || mv.Nm > n_amp) continue;
+      const float vec[3] = {mv.Vx, mv.Vy, mv.Vz};
+      const float amp = Mode_Amp(Iph, mv.Nm);
+      for (int c = 0; c < 3; ++c) p[c] += amp * vec[c] * mv.Coeff;
+      if (Mode_ParNum(Iph, mv.Nm) == 0) continue;
+      Mode_Pos_Term* t = nullptr;
+      for (Mode_Pos_Term& e : terms)
+        if (e.Amplitude == mv.Nm) t = &e;
+      if (!t) t = &terms.emplace_back(Mode_Pos_Term{mv.Nm, {}});
+      for (int c = 0; c < 3; ++c) t->D[std::size_t(c)] += vec[c] * mv.Coeff;
+    }
+    for (int c = 1; c <= 3; ++c) st.Mode_Positions(i, c) = p[c - 1];
+  }
+  st.Mode_Pos_Ready(Iph) = 1;
+}
+
+}  // namespace
+
+void Sfac_Job6(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
+               const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options&) {
+  Sfac_State& st = sfac();
+  if (st.Mode_Pos_Ready(Iph) == 0) build_mode_positions(Iph, Nat, Iat0);
+  detail::Mode_View view;
+  view.Iph = Iph;
+  const int32_t first = Nat > 0 ? Iat0 + 1 : 1;
+  view.x = &st.Mode_Positions(first, 1);
+  view.y = &st.Mode_Positions(first, 2);
+  view.z = &st.Mode_Positions(first, 3);
+  detail::Nuclear_Sum(Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2, F2, &view);
+}
+
+}  // namespace kv
