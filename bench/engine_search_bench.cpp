@@ -18,6 +18,7 @@
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_scattering_tables.h"
+#include "engine_bench_support.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
@@ -28,43 +29,12 @@
 
 namespace {
 
-void prepare() {
-  kv::reset_run_state();
-  kv::Dimensions& d = kv::dims();
-  d.MaxREFLX = 4000;
-  d.MaxPOINT = 4000 * 100 + 4000;
-  d.MaxPARAM = 20;
-  d.MaxOVERL = 16;
-  d.npatt = 1;
-  kv::Allocate_Refinement_Arrays();
-  kv::runc().Nph = 1;
-}
-
+void prepare() { kv_bench::prepare_run(4000, 4000 * 100 + 4000, 20); }
 void set_group(const char* symbol, float a, float b, float c, float al, float be, float ga) {
-  kv::Phase_Controls& f = kv::ph(1);
-  murv::Set_SpaceGroup(symbol, f.Phase_SpaceGroup);
-  murv::set_crystal_cell({a, b, c}, {al, be, ga}, f.Phase_Cell);
-  const murv::Space_Group& g = f.Phase_SpaceGroup;
-  f.Nsym = g.reduced_op_count;
-  f.Cen = g.centre_code == 2 ? 2 : 1;
-  f.CenMult = float(g.lattice_points * f.Cen);
-  f.CenMult2 = (g.lattice_points * f.Cen) * (g.lattice_points * f.Cen);
-  kv::php(1, 1).Contrib = 1;
-  kv::php(1, 1).Jtyp = 1;
+  kv_bench::set_group(symbol, a, b, c, al, be, ga);
   kv::params().Phase_Values(1, kv::PS_Scale, 1) = 1.0f;
 }
-
-int32_t species_of(const std::string& typ) {
-  kv::Species_Table& s = kv::model().Species;
-  for (int32_t k = 1; k <= s.Sp_Count(1); ++k)
-    if (s.Sp_Name(k, 1).trimmed() == typ) return k;
-  const int32_t k = ++s.Sp_Count(1);
-  s.Sp_Name(k, 1) = typ;
-  float b = 0;
-  murv::Get_Element_Scatt_Length(typ, b);
-  s.Sp_Dfp(k, 1) = b;
-  return k;
-}
+using kv_bench::species_of;
 
 // Up to n reflections to d = 1.909 / (2 sin 77.975 deg), from slot MaxREFLX down, with an
 // observed value each; the unique octant with the absences of P n m a, or the half-space.
@@ -137,22 +107,8 @@ BENCHMARK(BM_search_cost_pbso4)->Unit(benchmark::kMicrosecond);
 
 void BM_search_cost_p1_100_atoms(benchmark::State& st) {
   prepare();
-  set_group("P 1", 10.5f, 11.3f, 12.1f, 92.0f, 97.0f, 104.0f);
-  std::ifstream in(std::string(KV_SOURCE_DIR) + "/refinement/tests/data/sfac_p1_atoms.txt");
-  std::string line;
-  int32_t n = 0;
-  auto& v = kv::params().Atom_Values;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#' || line.rfind("cell", 0) == 0) continue;
-    std::istringstream is(line);
-    std::string label, typ;
-    float x, y, z, b;
-    is >> label >> typ >> x >> y >> z >> b;
-    ++n;
-    kv::Atom_Species(n, 1) = species_of(typ);
-    v(n, kv::AS_X) = x, v(n, kv::AS_Y) = y, v(n, kv::AS_Z) = z, v(n, kv::AS_Biso) = b, v(n, kv::AS_Occ) = 1.0f;
-  }
-  kv::ph(1).Nat = n;
+  kv_bench::load_p1();
+  kv::params().Phase_Values(1, kv::PS_Scale, 1) = 1.0f;
   run(st, store_reflections(false, 2000));
 }
 BENCHMARK(BM_search_cost_p1_100_atoms)->Unit(benchmark::kMillisecond);

@@ -19,6 +19,7 @@
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_scattering_tables.h"
+#include "engine_bench_support.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
@@ -34,30 +35,9 @@ struct Refl {
   float stl2;
 };
 
-void prepare(int32_t maxparam) {
-  kv::reset_run_state();
-  kv::Dimensions& d = kv::dims();
-  d.MaxREFLX = 4000;
-  d.MaxPOINT = 8000;
-  d.MaxPARAM = maxparam;
-  d.MaxOVERL = 16;
-  d.npatt = 1;
-  kv::Allocate_Refinement_Arrays();
-  kv::runc().Nph = 1;
-}
-
-void set_group(const char* symbol, float a, float b, float c, float al, float be, float ga) {
-  kv::Phase_Controls& f = kv::ph(1);
-  murv::Set_SpaceGroup(symbol, f.Phase_SpaceGroup);
-  murv::set_crystal_cell({a, b, c}, {al, be, ga}, f.Phase_Cell);
-  const murv::Space_Group& g = f.Phase_SpaceGroup;
-  f.Nsym = g.reduced_op_count;
-  f.Cen = g.centre_code == 2 ? 2 : 1;
-  f.CenMult = float(g.lattice_points * f.Cen);
-  f.CenMult2 = (g.lattice_points * f.Cen) * (g.lattice_points * f.Cen);
-  kv::php(1, 1).Contrib = 1;
-  kv::php(1, 1).Jtyp = 1;
-}
+void prepare(int32_t maxparam) { kv_bench::prepare_run(4000, 8000, maxparam); }
+using kv_bench::set_group;
+using kv_bench::species_of;
 
 // Every reflection of a half-space (h > 0, or h = 0 and k > 0, or h = k = 0 and l > 0) with
 // d >= lambda / (2 sin theta_max); for P n m a only h, k, l >= 0 and the absences of the group.
@@ -90,39 +70,7 @@ std::vector<Refl> reflections(bool orthorhombic_unique) {
   return out;
 }
 
-// Species of the pattern from the element lengths, one per type.
-int32_t species_of(const std::string& typ) {
-  kv::Species_Table& s = kv::model().Species;
-  for (int32_t k = 1; k <= s.Sp_Count(1); ++k)
-    if (s.Sp_Name(k, 1).trimmed() == typ) return k;
-  const int32_t k = ++s.Sp_Count(1);
-  s.Sp_Name(k, 1) = typ;
-  float b = 0;
-  murv::Get_Element_Scatt_Length(typ, b);
-  s.Sp_Dfp(k, 1) = b;
-  return k;
-}
-
-void load_p1() {
-  set_group("P 1", 10.5f, 11.3f, 12.1f, 92.0f, 97.0f, 104.0f);
-  std::ifstream in(std::string(KV_SOURCE_DIR) + "/refinement/tests/data/sfac_p1_atoms.txt");
-  std::string line;
-  int32_t n = 0;
-  auto& v = kv::params().Atom_Values;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#' || line.rfind("cell", 0) == 0) continue;
-    std::istringstream is(line);
-    std::string label, typ;
-    float x, y, z, b;
-    is >> label >> typ >> x >> y >> z >> b;
-    ++n;
-    kv::atom(n).Atom_Label = label;
-    kv::atom(n).Typ = typ;
-    kv::Atom_Species(n, 1) = species_of(typ);
-    v(n, kv::AS_X) = x, v(n, kv::AS_Y) = y, v(n, kv::AS_Z) = z, v(n, kv::AS_Biso) = b, v(n, kv::AS_Occ) = 1.0f;
-  }
-  kv::ph(1).Nat = n;
-}
+using kv_bench::load_p1;
 
 void load_pbso4() {
   set_group("P n m a", 8.4797f, 5.3984f, 6.9588f, 90, 90, 90);

@@ -1,0 +1,83 @@
+// Set-up shared by the structure-factor and search benchmarks: a run with refinement arrays
+// of the given sizes, phase 1 from a space-group symbol and a cell (neutrons in pattern 1),
+// the pattern's species by element scattering length, and the 100-atom P 1 structure of
+// refinement/tests/data/sfac_p1_atoms.txt.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "murvlib/murv_crystal_metrics.h"
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_scattering_tables.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_sfac.h"
+#include "refinement/state/kv_state.h"
+
+namespace kv_bench {
+
+inline void prepare_run(int32_t maxreflx, int32_t maxpoint, int32_t maxparam) {
+  kv::reset_run_state();
+  kv::Dimensions& d = kv::dims();
+  d.MaxREFLX = maxreflx;
+  d.MaxPOINT = maxpoint;
+  d.MaxPARAM = maxparam;
+  d.MaxOVERL = 16;
+  d.npatt = 1;
+  kv::Allocate_Refinement_Arrays();
+  kv::runc().Nph = 1;
+}
+
+inline void set_group(const char* symbol, float a, float b, float c, float al, float be, float ga) {
+  kv::Phase_Controls& f = kv::ph(1);
+  murv::Set_SpaceGroup(symbol, f.Phase_SpaceGroup);
+  murv::set_crystal_cell({a, b, c}, {al, be, ga}, f.Phase_Cell);
+  const murv::Space_Group& g = f.Phase_SpaceGroup;
+  f.Nsym = g.reduced_op_count;
+  f.Cen = g.centre_code == 2 ? 2 : 1;
+  f.CenMult = float(g.lattice_points * f.Cen);
+  f.CenMult2 = (g.lattice_points * f.Cen) * (g.lattice_points * f.Cen);
+  kv::php(1, 1).Contrib = 1;
+  kv::php(1, 1).Jtyp = 1;
+}
+
+// The species of pattern 1 for an element symbol, added with its scattering length.
+inline int32_t species_of(const std::string& typ) {
+  kv::Species_Table& s = kv::model().Species;
+  for (int32_t k = 1; k <= s.Sp_Count(1); ++k)
+    if (s.Sp_Name(k, 1).trimmed() == typ) return k;
+  const int32_t k = ++s.Sp_Count(1);
+  s.Sp_Name(k, 1) = typ;
+  float b = 0;
+  murv::Get_Element_Scatt_Length(typ, b);
+  s.Sp_Dfp(k, 1) = b;
+  return k;
+}
+
+// The 100-atom P 1 structure as phase 1 (cell 10.5 11.3 12.1 A, 92 97 104 deg).
+inline void load_p1() {
+  set_group("P 1", 10.5f, 11.3f, 12.1f, 92.0f, 97.0f, 104.0f);
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/refinement/tests/data/sfac_p1_atoms.txt");
+  std::string line;
+  int32_t n = 0;
+  auto& v = kv::params().Atom_Values;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("cell", 0) == 0) continue;
+    std::istringstream is(line);
+    std::string label, typ;
+    float x, y, z, b;
+    is >> label >> typ >> x >> y >> z >> b;
+    ++n;
+    kv::atom(n).Atom_Label = label;
+    kv::atom(n).Typ = typ;
+    kv::Atom_Species(n, 1) = species_of(typ);
+    v(n, kv::AS_X) = x, v(n, kv::AS_Y) = y, v(n, kv::AS_Z) = z, v(n, kv::AS_Biso) = b, v(n, kv::AS_Occ) = 1.0f;
+  }
+  kv::ph(1).Nat = n;
+}
+
+}  // namespace kv_bench
