@@ -89,7 +89,7 @@ std::vector<Refl> reflections(const std::array<float, 3>& k0) {
         const float x[3] = {float(h) + k0[0], float(k) + k0[1], float(l) + k0[2]};
         double s2 = 0;
         for (int a = 1; a <= 3; ++a)
-          for (int b = 1; b <= 3; ++b) s2 += double(g(a, b)) * x[a - 1] * x[b - 1];
+          for (int b = 1; b <= 3; ++b) s2 += double(g(a, b)) * double(x[a - 1]) * double(x[b - 1]);
         out.push_back({{x[0], x[1], x[2]}, float(s2 / 4)});
       }
   std::sort(out.begin(), out.end(), [](const Refl& a, const Refl& b) { return a.stl2 < b.stl2; });

@@ -224,8 +224,8 @@ class Cw_Path_Test : public kv_test::Engine_Test {
         // Five-point central differences with steps h and 2h: their difference bounds the
         // error of the differences themselves (the curvature near a peak's centre, the
         // rounding of the float positions).
-        fd[u] = (8.0 * (Y(1) - Y(-1)) - (Y(2) - Y(-2))) / (12.0 * h);
-        const double fd2 = (8.0 * (Y(2) - Y(-2)) - (Y(4) - Y(-4))) / (24.0 * h);
+        fd[u] = (8.0 * (Y(1) - Y(-1)) - (Y(2) - Y(-2))) / (12.0 * double(h));
+        const double fd2 = (8.0 * (Y(2) - Y(-2)) - (Y(4) - Y(-4))) / (24.0 * double(h));
         est[u] = std::fabs(fd[u] - fd2);
         if (use[u]) big = std::max(big, std::fabs(fd[u]));
       }
@@ -234,7 +234,7 @@ class Cw_Path_Test : public kv_test::Engine_Test {
       for (int32_t i = 0; i < NPTS; ++i) {
         if (!use[std::size_t(i)]) continue;
         const double an = der[std::size_t(i * npar) + j];
-        if (std::fabs(an - fd[std::size_t(i)]) > ps[j].tol * big + est[std::size_t(i)]) {
+        if (std::fabs(an - fd[std::size_t(i)]) > double(ps[j].tol) * big + est[std::size_t(i)]) {
           if (++bad <= 3)
             ADD_FAILURE() << label << " " << ps[j].name << " at 2theta " << kv::arrays().TXV(i + 1, 1) << ": "
                           << an << " against " << fd[std::size_t(i)] << " (largest " << big << ")";

@@ -100,8 +100,8 @@ TEST_F(Profile_Shapes_Test, ShapesAgainstFitykAndNumpy) {
     // Half the maximum at half the FWHM (each side's own for the split pseudo-Voigt).
     const double hl = c.at("shape")[0], hr = npr == 11 ? c.at("shape")[2] : hl;
     const float top = value(c, 0.0);
-    EXPECT_NEAR(value(c, -hl / 2), 0.5f * top, 2e-6 * top) << name;
-    EXPECT_NEAR(value(c, hr / 2), 0.5f * top, 2e-6 * top) << name;
+    EXPECT_NEAR(value(c, -hl / 2), 0.5f * top, 2e-6 * double(top)) << name;
+    EXPECT_NEAR(value(c, hr / 2), 0.5f * top, 2e-6 * double(top)) << name;
   }
   EXPECT_EQ(checked, 16);
 }
@@ -140,7 +140,7 @@ TEST_F(Profile_Shapes_Test, ShapeFactorIsTheLogSlope) {
       if (c.num("npr") == 11 && d > 0) Hs = c.at("shape")[2];
       const double dvdt = dv * Hs * Hs / (2 * d);
       if (c.num("npr") == 4) continue;  // the tripled shape's factor weighs three distances
-      EXPECT_NEAR(dfac, -dvdt / v, 2e-3 * std::fabs(dfac) + 1e-4) << name << " at u " << u;
+      EXPECT_NEAR(dfac, -dvdt / double(v), 2e-3 * double(std::fabs(dfac)) + 1e-4) << name << " at u " << u;
     }
   }
   // Npr 0 always 4 ln 2; the tripled shape: the weighted slopes over the weighted values.
@@ -171,13 +171,13 @@ TEST_F(Profile_Shapes_Test, WidthFunctions) {
     float Hp, Hm, ep, em;
     kv::Pv_Fwhm_Eta(hg + e, hl, Hp, ep);
     kv::Pv_Fwhm_Eta(hg - e, hl, Hm, em);
-    EXPECT_NEAR(gH, (Hp - Hm) / (2 * e), 2e-3 * std::fabs(gH) + 1e-4);
-    EXPECT_NEAR(gE, (ep - em) / (2 * e), 2e-3 * std::fabs(gE) + 2e-3);
+    EXPECT_NEAR(gH, (Hp - Hm) / (2 * e), 2e-3 * double(std::fabs(gH)) + 1e-4);
+    EXPECT_NEAR(gE, (ep - em) / (2 * e), 2e-3 * double(std::fabs(gE)) + 2e-3);
     const float f = 1e-3f * hl;
     kv::Pv_Fwhm_Eta(hg, hl + f, Hp, ep);
     kv::Pv_Fwhm_Eta(hg, hl - f, Hm, em);
-    EXPECT_NEAR(lH, (Hp - Hm) / (2 * f), 2e-3 * std::fabs(lH) + 1e-4);
-    EXPECT_NEAR(lE, (ep - em) / (2 * f), 2e-3 * std::fabs(lE) + 2e-3);
+    EXPECT_NEAR(lH, (Hp - Hm) / (2 * f), 2e-3 * double(std::fabs(lH)) + 1e-4);
+    EXPECT_NEAR(lE, (ep - em) / (2 * f), 2e-3 * double(std::fabs(lE)) + 2e-3);
   }
   for (const auto& row : cases().at("voigt_fwhm").all("row")) {
     kv::Pv_Fwhm_Eta(float(row[0]), float(row[1]), H, eta);

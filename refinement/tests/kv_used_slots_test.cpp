@@ -168,8 +168,9 @@ TEST_F(Used_Slots, AReadingLeavesWhatAFreshProgramReads) {
     c.before();
     const float* kept = kv::arrays().RJAC.data();
     read_fixture("small_job.pcr");
-    if (std::string(c.what).find("every refinement array") != std::string::npos)
+    if (std::string(c.what).find("every refinement array") != std::string::npos) {
       EXPECT_EQ(kv::arrays().RJAC.data(), kept) << "the arrays of the same bounds are kept";
+    }
     expect_same_slots(All_Slots::take(), fresh);
   }
 }
