@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "murvlib/murv_random_deviates.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
@@ -207,26 +206,7 @@ void Montecarlo_Search(int32_t Ipat) {
     } else {
       cycle().Icyc = 1;
       for (int32_t c = 1; c <= run.Nconfg; ++c) {
-        // Draw: the first place of each searched number takes a uniform value within its
-        // limits, every further place follows by its multiplier.
-        for (int32_t n = 1; n <= refined; ++n) ra.IANA(n) = 0;
-        auto draw = [&](float& value, int32_t n, float mult) {
-          if (n < 1 || n > refined || ra.NUMPAR(n) == 0) return;
-          if (ra.IANA(n) == 0) {
-            const float v = ra.VLIM1(n) + (ra.VLIM2(n) - ra.VLIM1(n)) * murv::random_number();
-            ra.SHF(n) = v - value;
-            value = v;
-            ra.IANA(n) = 1;
-          } else {
-            value = value + mult * ra.SHF(n);
-          }
-        };
-        Param_State& pw = params();
-        for (int32_t i = first_atom + 1; i <= first_atom + ph(h).Nat; ++i)
-          for (int32_t slot = 1; slot <= NAT_P; ++slot)
-            draw(pw.Atom_Values(i, slot), pw.Atom_Numbers(i, slot), pw.Atom_Codes(i, slot));
-        for (int32_t slot = 1; slot <= MPAR; ++slot)
-          draw(pw.Phase_Values(h, slot, Ipat), pw.Phase_Numbers(h, slot, Ipat), pw.Phase_Codes(h, slot, Ipat));
+        Random_Configuration(Ipat, h, first_atom, ph(h).Nat);
         float scale_ratio = 1;
         const float rf2 = mc.rate(mc.top, mc.low, t_obs, scale_ratio);
         if (run.Nconfg == 1) {

@@ -38,30 +38,33 @@ struct Cycle_Case {
   double num(const std::string& key, std::size_t i = 0) const { return at(key).at(i); }
 };
 
-inline const std::map<std::string, Cycle_Case>& cycle_cases() {
-  static const std::map<std::string, Cycle_Case> cases = [] {
-    std::map<std::string, Cycle_Case> m;
-    std::ifstream in(murv_test::data_path("cycle_fixtures.txt"));
-    std::string line;
-    Cycle_Case* cur = nullptr;
-    while (std::getline(in, line)) {
-      std::istringstream s(line);
-      std::string key;
-      s >> key;
-      if (key == "case") {
-        std::string name;
-        s >> name;
-        cur = &m[name];
-        cur->name = name;
-        continue;
-      }
-      std::vector<double> v;
-      double x;
-      while (s >> x) v.push_back(x);
-      if (cur) cur->rows[key].push_back(v);
+// The cases of a fixture file of the test data folder ("case NAME", then "key v1 v2 ...").
+inline std::map<std::string, Cycle_Case> read_cases(const std::string& file) {
+  std::map<std::string, Cycle_Case> m;
+  std::ifstream in(murv_test::data_path(file));
+  std::string line;
+  Cycle_Case* cur = nullptr;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "case") {
+      std::string name;
+      s >> name;
+      cur = &m[name];
+      cur->name = name;
+      continue;
     }
-    return m;
-  }();
+    std::vector<double> v;
+    double x;
+    while (s >> x) v.push_back(x);
+    if (cur) cur->rows[key].push_back(v);
+  }
+  return m;
+}
+
+inline const std::map<std::string, Cycle_Case>& cycle_cases() {
+  static const std::map<std::string, Cycle_Case> cases = read_cases("cycle_fixtures.txt");
   return cases;
 }
 inline const Cycle_Case& cycle_case(const std::string& name) { return cycle_cases().at(name); }
