@@ -2,12 +2,15 @@
 // form-factor cache, then the R factor against integrated intensities):
 //  - PbSO4 (P n m a, 5 atoms, neutrons), the first 202 reflections of the unique set to
 //    2theta 155.95 deg at 1.909 A;
+//  - a whole annealing of that PbSO4 phase: 50 temperatures x 100 cycles x 10 parameters
+//    (50,000 evaluations with their moves and statistics; run files not written);
 //  - the 100-atom P1 structure of refinement/tests/data/sfac_p1_atoms.txt with 2000
 //    reflections of the half-space, in order of generation.
 // tools/bench_search_peers.py times cctbx's direct summation on the same 2000 reflections,
 // alternating with this program.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -21,6 +24,8 @@
 #include "engine_bench_support.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_cycle.h"
+#include "refinement/state/kv_integrated.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
@@ -82,8 +87,7 @@ void run(benchmark::State& st, int32_t n) {
   st.counters["atoms"] = double(kv::ph(1).Nat);
 }
 
-void BM_search_cost_pbso4(benchmark::State& st) {
-  prepare();
+void load_pbso4() {
   set_group("P n m a", 8.4797f, 5.3984f, 6.9588f, 90, 90, 90);
   struct A {
     const char* typ;
@@ -101,9 +105,67 @@ void BM_search_cost_pbso4(benchmark::State& st) {
     v(i, 1) = a.x, v(i, 2) = a.y, v(i, 3) = a.z, v(i, 4) = a.b, v(i, 5) = a.occ;
   }
   kv::ph(1).Nat = 5;
+}
+
+void BM_search_cost_pbso4(benchmark::State& st) {
+  prepare();
+  load_pbso4();
   run(st, store_reflections(true, 202));
 }
 BENCHMARK(BM_search_cost_pbso4)->Unit(benchmark::kMicrosecond);
+
+// The coordinates x, z of the four atoms on the mirror and x, y of the general O searched
+// within +-0.03 of the published structure; the observed values are the structure's own.
+void BM_simulated_annealing_pbso4(benchmark::State& st) {
+  prepare();
+  load_pbso4();
+  const int32_t n = store_reflections(true, 202);
+  kv::Refinement_Arrays& ra = kv::arrays();
+  const int32_t high = kv::dims().MaxREFLX;
+  kv::Check_Natm_Nref(1, 1, 0, high, high - n + 1, kv::ph(1).Phase_Cell.GR);
+  float total = 0;
+  for (int32_t o = high; o > high - n; --o) {
+    float f2 = 0;
+    const std::array<int32_t, 3> hkl = kv::Irefs_Hkl(ra.IREFS(o, 1));
+    const kv::Hkl_Real3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
+    kv::Sfac_Nuclear_SA(1, high, o, 1, kv::ph(1).Nsym, 5, 0, kv::ph(1).Cen, h, ra.REFS(o, 4, 1) * ra.REFS(o, 4, 1),
+                        f2);
+    ra.FOBS(o, 1) = f2, ra.SIGM(o, 1) = 0.01f * f2 + 0.1f;
+    total += f2;
+  }
+  kv::NREF_Int(1, 1) = n;
+  kv::SumF2(1, 1) = total;
+  kv::php(1, 1).Irf = 4;
+  kv::Run_Controls& run = kv::runc();
+  run.Nre = 10, run.max_sa_param = 10;
+  const int32_t places[10][2] = {{1, 1}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 3}, {4, 1}, {4, 3}, {5, 1}, {5, 2}};
+  std::vector<float> truth;
+  for (int32_t j = 1; j <= 10; ++j) {
+    const auto [i, c] = places[j - 1];
+    kv::params().Atom_Numbers(i, c) = j, kv::params().Atom_Codes(i, c) = 1.0f;
+    truth.push_back(kv::params().Atom_Values(i, c));
+    ra.ILI(j) = j, ra.NUMPAR(j) = 1;
+    ra.VLIM1(j) = truth.back() - 0.03f, ra.VLIM2(j) = truth.back() + 0.03f;
+  }
+  run.T_ini = 2.0f, run.Anneal = 0.9f, run.Accept = 0.0f;
+  run.NumTemps = 50, run.NumThCyc = 0, run.Nconfg = 100, run.InitConf = 0;
+  run.Nsolu = 1, run.Num_Ref = n, run.NAlgor = 0;
+  kv::anneal_outputs() = kv::Anneal_Outputs{};
+  double evaluations = 0;
+  for (auto _ : st) {
+    for (int32_t j = 1; j <= 10; ++j) {
+      const auto [i, c] = places[j - 1];
+      kv::params().Atom_Values(i, c) = truth[std::size_t(j - 1)];
+      ra.DVX(j) = 0.01f;
+    }
+    for (int32_t k = 1; k <= 8; ++k) run.Seed_Random(k) = 4711;
+    kv::Simulated_Annealing(1, 10);
+    evaluations += double(kv::cycle().Icyc);
+  }
+  st.counters["evaluations"] = benchmark::Counter(evaluations, benchmark::Counter::kAvgIterations);
+  st.counters["evaluations/s"] = benchmark::Counter(evaluations, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_simulated_annealing_pbso4)->Unit(benchmark::kMillisecond);
 
 void BM_search_cost_p1_100_atoms(benchmark::State& st) {
   prepare();

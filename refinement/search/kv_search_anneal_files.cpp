@@ -22,7 +22,7 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t Unit_Anl = 40, Unit_Cfg = 41, Unit_Snl = 42;
+constexpr int32_t Unit_Anl = 40, Unit_Cfg = 41, Unit_Snl = 42, Unit_Simann = 43;
 constexpr int32_t table_columns = 46;  // parameters in a line of the .anl and .cfg tables
 constexpr std::string_view run_title = "! Simulated Anneling Run from Korvalin 2000";
 
@@ -193,6 +193,25 @@ void cycle_output(const Anneal_Progress& p) {
   if ((ls2 == 4 || ls2 == 5) && out.Structure_File != nullptr) out.Structure_File(p);
 }
 
+// simann.kvs, replaced every cycle: the scene file of a crystal or magnetic phase, the mode
+// structure of a job-6 phase, nothing for the other jobs. The file is written whole and then
+// put in place, so the viewer never reads half a configuration; when it cannot be opened the
+// cycle goes on without it.
+void structure_file(const Anneal_Progress& p) {
+  const int32_t jbt = std::abs(ph(p.Iph).Jbt);
+  const Anneal_Outputs& out = anneal_outputs();
+  int32_t kind = 0;
+  if (jbt == 1 || jbt == 5) kind = -1;
+  else if (jbt == 10) kind = -10;
+  else if (jbt != 0 && jbt != 4 && jbt != 6) return;
+  if (jbt != 6 && out.Write_Studio_File == nullptr) return;
+  if (front().Units.find(Unit_Simann) != nullptr) front().Units.close(Unit_Simann);
+  if (!front().Units.open(Unit_Simann, "simann.kvs", fio::OpenMode::Replace).ok()) return;
+  if (jbt == 6) Write_Anneal_Structure(p.Iph, Unit_Simann);
+  else out.Write_Studio_File(p.Iph, p.Iat0, Unit_Simann, kind);
+  front().Units.close(Unit_Simann);
+}
+
 void temperature_end(const Anneal_Progress& p) {
   const int32_t nre = runc().Nre;
   const std::string label(search().cost_label.view());
@@ -263,6 +282,7 @@ Anneal_Outputs built_in_anneal_outputs() {
   o.Best_Configuration = best_configuration;
   o.Close_Run_Files = close_run_files;
   o.Profile_Listing = profile_listing;
+  o.Structure_File = structure_file;
   o.Write_Current_Phase = Write_Current_Phase;
   return o;
 }

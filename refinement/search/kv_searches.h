@@ -109,6 +109,9 @@ struct Anneal_Outputs {
   void (*Write_Anneal_Atoms)(int32_t Iph, int32_t Iat0, std::string_view mode) = nullptr;
   // simann.kvs with Ls2 4 or 5, rewritten every cycle by the phase's job.
   void (*Structure_File)(const Anneal_Progress&) = nullptr;
+  // The 3-D viewer's scene file of a phase (atoms before it, open unit, magnetic kind 0, -1 or
+  // -10), which the structure file of crystal and magnetic phases is.
+  void (*Write_Studio_File)(int32_t Iph, int32_t Iat0, int32_t unit, int32_t kind) = nullptr;
   void (*Close_Run_Files)(int32_t Ipat) = nullptr;
   void (*Write_Current_Phase)(int32_t Ipat) = nullptr;
   void (*Profile_Listing)(int32_t Ipat) = nullptr;                 // Ipr -1 or -2
@@ -128,6 +131,12 @@ void Simulated_Annealing(int32_t Ipat, int32_t Nre);
 // digit: every phase as a control-file phase block with that solution's atom values (which it
 // installs in turn, ending with solution 1), the MAGDOM command lines rewritten.
 void Write_Current_Phase(int32_t Ipat);
+
+// The current configuration of a phase described by symmetry modes as a small scene file of
+// the 3-D viewer, on an open unit: title, SPACEG, CELL and box lines, an Atom line per atom at
+// its displaced position with the display part of its information text, then the BOND, CONN
+// and POLY lines of the texts. A phase without atoms writes nothing.
+void Write_Anneal_Structure(int32_t Iph, int32_t unit);
 
 // ---- Monte Carlo ------------------------------------------------------------------------------
 
