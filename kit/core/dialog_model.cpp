@@ -33,6 +33,13 @@ Field make_field(const Control& c) {
   f.has_range = c.has_range;
   f.lo = c.lo;
   f.hi = c.hi;
+  f.has_real_range = c.has_real_range;
+  f.real_lo = c.real_lo;
+  f.real_hi = c.real_hi;
+  f.real_spin = is_real_spin(c);
+  f.step = c.step > 0 ? c.step : 1.0;
+  f.real_value = c.real_value;
+  if (c.kind == ControlKind::Group) f.text = c.caption;
   f.state = c.state;
   f.fg = c.fg;
   f.bg = c.bg;
@@ -63,7 +70,7 @@ void number_radios(const std::vector<Control>& cs, std::vector<std::pair<int32_t
 
 }  // namespace
 
-DialogState::DialogState(const DialogRes& res) : res_(&res) {
+DialogState::DialogState(const DialogRes& res) : title(res.title), res_(&res) {
   for (const Control* c : res.numbered()) fields_.emplace_back(c->id, make_field(*c));
   number_radios(res.controls, fields_);
   // A group whose radios are all unchecked starts on its first radio.

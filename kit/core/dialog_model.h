@@ -40,10 +40,19 @@ struct Field {
   std::vector<std::string> items;
   bool has_range = false;
   int32_t lo = 0, hi = 0;
+  // Real fields and real spins: the bounds a value must keep, the spin's value and step.
+  bool has_real_range = false;
+  double real_lo = 0, real_hi = 0;
+  double real_value = 0;
+  double step = 0;
+  bool real_spin = false;
   FieldState state = FieldState::Enabled;
+  bool visible = true;             // hidden fields and groups keep their values
   int32_t fg = no_colour, bg = no_colour;
   std::string format;
   int32_t radio_first = 0;         // radios: the first radio of the group
+  // Picture fields: the image file shown, empty while the resource bitmap shows.
+  std::string picture;
   // Grids
   int32_t rows = 0;
   std::vector<std::string> row_labels;
@@ -76,6 +85,8 @@ class DialogState {
 
   int32_t id() const { return res_->id; }
   const DialogRes& res() const { return *res_; }
+  // The window title: the resource's until the program sets another.
+  std::string title;
   // The field with this number; a programming error ("dialog 103 has no field 1099")
   // stops the program.
   Field& field(int32_t id);

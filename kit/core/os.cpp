@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/process.h"
@@ -12,6 +14,86 @@
 namespace kit::os {
 
 namespace fs = std::filesystem;
+
+FileInfo file_info(const std::string& path) {
+  FileInfo out;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return out;
+  std::tm tm{};
+  const std::time_t t = st.st_mtime;
+  if (!::localtime_r(&t, &tm)) return out;
+  out.exists = true;
+  out.size = static_cast<int64_t>(st.st_size);
+  out.year = tm.tm_year + 1900;
+  out.month = tm.tm_mon + 1;
+  out.day = tm.tm_mday;
+  out.hour = tm.tm_hour;
+  out.minute = tm.tm_min;
+  out.second = tm.tm_sec;
+  return out;
+}
+
+namespace {
+std::string trim_blanks(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+std::vector<std::string> split_at(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == sep) {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+}  // namespace
+
+std::vector<FilterEntry> parse_file_filter(const std::string& filter) {
+  std::vector<FilterEntry> out;
+  auto patterns_of = [](const std::string& list) {
+    std::vector<std::string> ps;
+    for (const std::string& p : split_at(list, ';'))
+      if (!trim_blanks(p).empty()) ps.push_back(trim_blanks(p));
+    return ps;
+  };
+  if (filter.find('|') == std::string::npos) {
+    if (!trim_blanks(filter).empty()) out.push_back({"", patterns_of(filter)});
+    return out;
+  }
+  std::vector<std::string> parts = split_at(filter, '|');
+  if (!parts.empty() && trim_blanks(parts.back()).empty()) parts.pop_back();  // the closing "|"
+  for (std::size_t i = 0; i < parts.size(); i += 2) {
+    FilterEntry e;
+    e.description = trim_blanks(parts[i]);
+    if (i + 1 < parts.size()) e.patterns = patterns_of(parts[i + 1]);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::string chooser_filter(const std::string& filter) {
+  std::string out;
+  for (const FilterEntry& e : parse_file_filter(filter)) {
+    std::string pats;
+    for (const std::string& p : e.patterns) pats += (pats.empty() ? "" : " ") + p;
+    if (!out.empty()) out += ";;";
+    out += e.description.empty() ? pats : e.description + " (" + pats + ")";
+  }
+  return out;
+}
+
+std::pair<std::string, std::string> split_start_name(const std::string& name) {
+  const auto cut = name.find_last_of(separator() == '/' ? "/" : "/\\");
+  if (cut == std::string::npos) return {"", name};
+  return {cut == 0 ? name.substr(0, 1) : name.substr(0, cut), name.substr(cut + 1)};
+}
 
 SystemKind system_kind() {
 #if defined(_WIN32)

@@ -26,6 +26,28 @@ int64_t file_size(const std::string& path);          // -1 when absent
 // Names (not paths) of the files in `dir` that match `pattern` (* and ? wildcards), sorted.
 std::vector<std::string> list_files(const std::string& dir, const std::string& pattern);
 bool delete_file(const std::string& path);
+
+// Size and last-modification time of a file, the time in local time (the zone and summer
+// time of the machine), as the programs compare them field by field.
+struct FileInfo {
+  bool exists = false;
+  int64_t size = -1;
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+FileInfo file_info(const std::string& path);
+
+// The programs' file-dialog filter "Description|*.a;*.b|Other|*.c|" as pairs of a
+// description and its patterns; a text without "|" is one pattern list.
+struct FilterEntry {
+  std::string description;
+  std::vector<std::string> patterns;
+};
+std::vector<FilterEntry> parse_file_filter(const std::string& filter);
+// The same filter in the chooser's own form: "Description (*.a *.b);;Other (*.c)".
+std::string chooser_filter(const std::string& filter);
+// A starting name such as "dir/*.pcr" split into the directory, the name or pattern: ("dir",
+// "*.pcr"); a name without a directory gives ("", name).
+std::pair<std::string, std::string> split_start_name(const std::string& name);
 bool copy_file(const std::string& from, const std::string& to);
 
 // The command call. Error codes as the programs test them.

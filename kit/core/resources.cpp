@@ -2,6 +2,8 @@
 // checks that refuse a broken resource before a program is built on it.
 #include "kit/core/resources.h"
 
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -120,6 +122,7 @@ class Parser {
   ResourceParse run() {
     try {
       while (cur_.tok != Tok::End) top_level();
+      resolve_copies();
       check_tab_pages();
     } catch (const Fault& f) {
       out_.faults.push_back({file_, f.line, f.what});
@@ -196,14 +199,42 @@ class Parser {
       if (k.text == "layout") d.fixed = v.text == "fixed";
       else if (k.text == "width") d.width = to_int(v.text, v.line, "width");
       else if (k.text == "height") d.height = to_int(v.text, v.line, "height");
+      else if (k.text == "like") d.copy_of = to_int(v.text, v.line, "like");
       else throw Fault{k.line, "unknown dialog attribute '" + k.text + "'"};
     }
     if (out_.set.dialogs.count(d.id)) fail("dialog " + std::to_string(d.id) + " defined twice");
+    if (d.copy_of != 0) {
+      // A copy has no controls of its own: an empty body may stand, or none at all.
+      if (cur_.tok == Tok::Open) {
+        advance();
+        if (cur_.tok != Tok::Close) fail("dialog " + std::to_string(d.id) + " is a copy of dialog " +
+                                         std::to_string(d.copy_of) + " and takes no controls of its own");
+        advance();
+      }
+      copies_.push_back({line, d.id});
+      out_.set.dialogs[d.id] = std::move(d);
+      return;
+    }
     expect(Tok::Open, "'{'");
     std::set<int32_t> ids;
     while (cur_.tok != Tok::Close) d.controls.push_back(control(ids));
     advance();
     out_.set.dialogs[d.id] = std::move(d);
+  }
+
+  // Copies take the controls (and the layout) of their dialog, in the order they were
+  // written, so a copy of a copy finds its source resolved.
+  void resolve_copies() {
+    for (auto& [line, id] : copies_) {
+      DialogRes& d = out_.set.dialogs[id];
+      auto src = out_.set.dialogs.find(d.copy_of);
+      if (src == out_.set.dialogs.end() || src->second.line > d.line)
+        throw Fault{line, "dialog " + std::to_string(id) + " is a copy of dialog " + std::to_string(d.copy_of) +
+                              ", which is not defined before it"};
+      d.controls = src->second.controls;
+      d.fixed = src->second.fixed;
+      if (d.width == 0) d.width = src->second.width, d.height = src->second.height;
+    }
   }
 
   Control control(std::set<int32_t>& ids) {
@@ -254,13 +285,36 @@ class Parser {
     return out;
   }
 
-  static void range(const Token& v, bool& has, int32_t& lo, int32_t& hi) {
+  static double to_real(const std::string& s, int32_t line, const std::string& what) {
+    std::size_t used = 0;
+    double v = 0;
+    try {
+      v = std::stod(s, &used);
+    } catch (...) {
+      used = 0;
+    }
+    if (used != s.size() || s.empty() || !std::isfinite(v)) throw Fault{line, "'" + s + "' is not a number (" + what + ")"};
+    return v;
+  }
+
+  // A range a..b: integer bounds set both forms, real bounds (0..1e16, 0.5..2) the real one.
+  static void range(const Token& v, bool& has, int32_t& lo, int32_t& hi, bool& has_real, double& rlo,
+                    double& rhi) {
     auto p = v.text.find("..");
     if (p == std::string::npos) throw Fault{v.line, "range '" + v.text + "' is not a..b"};
-    lo = to_int(v.text.substr(0, p), v.line, "range");
-    hi = to_int(v.text.substr(p + 2), v.line, "range");
-    if (lo > hi) throw Fault{v.line, "range '" + v.text + "' is empty"};
-    has = true;
+    const std::string a = v.text.substr(0, p), b = v.text.substr(p + 2);
+    rlo = to_real(a, v.line, "range");
+    rhi = to_real(b, v.line, "range");
+    if (rlo > rhi) throw Fault{v.line, "range '" + v.text + "' is empty"};
+    has_real = true;
+    auto integral = [](const std::string& s) {
+      return !s.empty() && s.find_first_not_of("+-0123456789") == std::string::npos;
+    };
+    if (integral(a) && integral(b) && std::fabs(rlo) <= INT32_MAX && std::fabs(rhi) <= INT32_MAX) {
+      lo = to_int(a, v.line, "range");
+      hi = to_int(b, v.line, "range");
+      has = true;
+    }
   }
 
   static int32_t colour(const Token& v) {
@@ -283,8 +337,21 @@ class Parser {
     else if (key == "format") c.format = v.text;
     else if (key == "items") c.items = split_items(v.text);
     else if (key == "checked") c.checked = v.text != "0";
-    else if (key == "value") c.value = to_int(v.text, v.line, "value");
-    else if (key == "range") range(v, c.has_range, c.lo, c.hi);
+    else if (key == "value") {
+      c.real_value = to_real(v.text, v.line, "value");
+      c.value = v.text.find_first_not_of("+-0123456789") == std::string::npos ? to_int(v.text, v.line, "value")
+                                                                              : static_cast<int32_t>(c.real_value);
+    }
+    else if (key == "range") {
+      range(v, c.has_range, c.lo, c.hi, c.has_real_range, c.real_lo, c.real_hi);
+      if (!c.has_range && c.kind != ControlKind::Real && c.kind != ControlKind::Spin)
+        throw Fault{v.line, "range '" + v.text + "' of a " + std::string(kind_word(c.kind)) + " field needs integer bounds"};
+    }
+    else if (key == "step") {
+      if (c.kind != ControlKind::Spin) throw Fault{k.line, "only a spin takes a step"};
+      c.step = to_real(v.text, v.line, "step");
+      if (!(c.step > 0)) throw Fault{v.line, "step '" + v.text + "' is not positive"};
+    }
     else if (key == "width") c.width = to_int(v.text, v.line, "width");
     else if (key == "height") c.height = to_int(v.text, v.line, "height");
     else if (key == "rows") c.rows = to_int(v.text, v.line, "rows");
@@ -329,7 +396,7 @@ class Parser {
       }
       for (auto& [key, v] : attributes()) {
         if (key.text == "format") col.format = v.text;
-        else if (key.text == "range") range(v, col.has_range, col.lo, col.hi);
+        else if (key.text == "range") range(v, col.has_range, col.lo, col.hi, col.has_real_range, col.real_lo, col.real_hi);
         else if (key.text == "items") col.items = split_items(v.text);
         else if (key.text == "width") col.width = to_int(v.text, v.line, "width");
         else throw Fault{key.line, "unknown column attribute '" + key.text + "'"};
@@ -469,7 +536,7 @@ class Parser {
   Token cur_;
   std::string file_, image_dir_;
   ResourceParse out_;
-  std::vector<std::pair<int32_t, int32_t>> pages_, image_uses_;
+  std::vector<std::pair<int32_t, int32_t>> pages_, image_uses_, copies_;
 };
 
 void collect(const std::vector<Control>& cs, std::vector<const Control*>& out) {
@@ -485,6 +552,10 @@ const char* kind_word(ControlKind k) {
   for (const auto& n : kind_names)
     if (n.kind == k) return n.word;
   return "?";
+}
+
+bool is_real_spin(const Control& c) {
+  return c.kind == ControlKind::Spin && (c.step > 0 || (c.has_real_range && !c.has_range));
 }
 
 bool is_text_entry(ControlKind k) {

@@ -19,6 +19,9 @@ enum class ControlKind {
 };
 
 const char* kind_word(ControlKind k);
+// Whether a spin holds a real value (real bounds or a step in its resource).
+struct Control;
+bool is_real_spin(const Control& c);
 // Kinds whose value the user types: leaving one of them reports a field change.
 bool is_text_entry(ControlKind k);
 
@@ -37,6 +40,8 @@ struct GridColumn {
   std::string format;                    // for reals, e.g. "f8.3"
   bool has_range = false;
   int32_t lo = 0, hi = 0;
+  bool has_real_range = false;           // real cells: range=0..1e16
+  double real_lo = 0, real_hi = 0;
   std::vector<std::string> items;        // for option cells
   int32_t width = 0;
 };
@@ -58,6 +63,12 @@ struct Control {
   int32_t value = 0;              // spins, trackbars, progress, combos (1-based option)
   bool has_range = false;
   int32_t lo = 0, hi = 0;
+  // Real fields and real spins: range=0..360 (any real bounds, 0..1e16) and step=0.5; a spin
+  // with real bounds or a step holds a real value.
+  bool has_real_range = false;
+  double real_lo = 0, real_hi = 0;
+  double step = 0;
+  double real_value = 0;          // the value of a real spin
   int32_t width = 0, height = 0;  // in characters for fields, or rows of lists
   int32_t rows = 0;               // grids
   FieldState state = FieldState::Enabled;
@@ -79,6 +90,7 @@ struct DialogRes {
   int32_t width = 0, height = 0;  // dialog units
   std::vector<Control> controls;
   int32_t line = 0;
+  int32_t copy_of = 0;            // written `like=N`: the controls of dialog N, under this number and title
 
   // The control with this number anywhere in the dialog, or null.
   const Control* find(int32_t id) const;

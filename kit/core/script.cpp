@@ -13,7 +13,7 @@ namespace {
   usage_error("script line " + std::to_string(line) + ": " + what);
 }
 
-constexpr const char* verbs[] = {"type", "click", "check", "select", "spin", "cell", "tab", "tree", "menu",
+constexpr const char* verbs[] = {"type", "click", "check", "select", "spin", "cell", "tab", "tree", "menu", "hover",
                                  "toolbar", "press", "move", "release", "wheel", "close", "answer", "wait"};
 
 bool known_verb(const std::string& v) {

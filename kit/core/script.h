@@ -12,7 +12,7 @@
 namespace kit {
 
 struct ScriptStep {
-  std::string verb;               // type click check select spin cell tab tree menu toolbar
+  std::string verb;               // type click check select spin cell tab tree menu toolbar hover
                                   // press move release wheel close answer wait; mouse and
                                   // wheel steps may end with "window N" (a GL window)
   std::vector<std::string> args;  // words and quoted texts, in order

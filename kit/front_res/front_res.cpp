@@ -94,8 +94,9 @@ bool poll_message(Message& m) { return be().peek(m); }
 bool wait_message_for(int32_t ms, Message& m) { return be().wait_for(ms, m); }
 void enable_messages(MsgKind kind, bool on) { be().queue().enable(kind, on); }
 
-void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height) {
-  be().open_main_window(title, menu, width, height);
+void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height, int32_t content_dialog) {
+  be().open_main_window(title, menu, width, height, content_dialog);
+  if (content_dialog != 0) state.selected = content_dialog;
 }
 void close_main_window() { be().close_main_window(); }
 void set_main_title(const std::string& title) { be().set_window_title(title); }
@@ -135,6 +136,31 @@ void unload_dialog() {
 
 bool dialog_loaded(int32_t id) { return be().dialog(id) != nullptr; }
 
+void put_dialog_title(const std::string& title) { be().set_dialog_title(current().id(), title); }
+std::string get_dialog_title() { return current().title; }
+
+void put_visible(int32_t field, bool visible) {
+  current().field(field).visible = visible;
+  touched(field);
+}
+
+bool get_visible(int32_t field) { return current().field(field).visible; }
+
+bool put_picture_file(int32_t field, const std::string& path) {
+  Field& f = current().field_of(field, {ControlKind::Picture});
+  if (path.empty() || !be().picture_readable(path)) return false;
+  f.picture = path;
+  touched(field);
+  return true;
+}
+
+void reset_picture(int32_t field) {
+  current().field_of(field, {ControlKind::Picture}).picture.clear();
+  touched(field);
+}
+
+std::string picture_file(int32_t field) { return current().field_of(field, {ControlKind::Picture}).picture; }
+
 void put_text(int32_t field, const std::string& text) {
   current().field(field).text = text;
   touched(field);
@@ -144,6 +170,7 @@ std::string get_text(int32_t field) { return current().field(field).text; }
 
 void put_integer(int32_t field, int32_t value) {
   Field& f = numeric(field, {ControlKind::Integer, ControlKind::Edit, ControlKind::Spin, ControlKind::Label});
+  if (f.kind == ControlKind::Spin && f.real_spin) usage_error("field " + std::to_string(field) + " is a spin of reals");
   if (f.kind == ControlKind::Spin) f.value = value;
   else f.text = std::to_string(value);
   touched(field);
@@ -152,6 +179,7 @@ void put_integer(int32_t field, int32_t value) {
 int32_t get_integer(int32_t field) {
   Field& f = numeric(field, {ControlKind::Integer, ControlKind::Edit, ControlKind::Spin});
   if (f.kind == ControlKind::Spin) {
+    if (f.real_spin) usage_error("field " + std::to_string(field) + " is a spin of reals");
     state.last_error = no_error;
     return f.value;
   }
@@ -159,13 +187,38 @@ int32_t get_integer(int32_t field) {
 }
 
 void put_real(int32_t field, double value, const std::string& format) {
-  Field& f = numeric(field, {ControlKind::Real, ControlKind::Edit, ControlKind::Label});
-  f.text = real_text(value, format.empty() ? f.format : format);
+  Field& f = numeric(field, {ControlKind::Real, ControlKind::Edit, ControlKind::Label, ControlKind::Spin});
+  if (f.kind == ControlKind::Spin) {
+    if (!f.real_spin) usage_error("field " + std::to_string(field) + " is a spin of integers");
+    f.real_value = f.has_real_range ? std::clamp(value, f.real_lo, f.real_hi) : value;
+  } else {
+    f.text = real_text(value, format.empty() ? f.format : format);
+  }
   touched(field);
 }
 
 double get_real(int32_t field) {
-  return read_number<double>(numeric(field, {ControlKind::Real, ControlKind::Edit}).text);
+  Field& f = numeric(field, {ControlKind::Real, ControlKind::Edit, ControlKind::Spin});
+  if (f.kind == ControlKind::Spin) {
+    if (!f.real_spin) usage_error("field " + std::to_string(field) + " is a spin of integers");
+    state.last_error = no_error;
+    return f.real_value;
+  }
+  const double v = read_number<double>(f.text);
+  if (state.last_error == no_error && f.has_real_range && (v < f.real_lo || v > f.real_hi))
+    state.last_error = out_of_range;
+  return v;
+}
+
+void put_real_range(int32_t field, double lo, double hi) {
+  Field& f = numeric(field, {ControlKind::Real, ControlKind::Spin});
+  if (f.kind == ControlKind::Spin && !f.real_spin) usage_error("field " + std::to_string(field) + " is a spin of integers");
+  if (!(lo <= hi)) usage_error("field " + std::to_string(field) + " cannot take an empty range");
+  f.has_real_range = true;
+  f.real_lo = lo;
+  f.real_hi = hi;
+  if (f.kind == ControlKind::Spin) f.real_value = std::clamp(f.real_value, lo, hi);
+  touched(field);
 }
 
 void put_check(int32_t field, bool on) {
@@ -208,6 +261,7 @@ int32_t get_option(int32_t field) { return current().field_of(field, {ControlKin
 
 void put_range(int32_t field, int32_t lo, int32_t hi) {
   Field& f = current().field_of(field, {ControlKind::Spin, ControlKind::Trackbar, ControlKind::Progress});
+  if (f.real_spin) return put_real_range(field, lo, hi);
   f.has_range = true;
   f.lo = lo;
   f.hi = hi;
@@ -271,11 +325,14 @@ void put_cell_integer(int32_t field, int32_t col, int32_t row, int32_t value) {
 }
 
 int32_t get_cell_integer(int32_t field, int32_t col, int32_t row) {
-  return read_number<int32_t>(cell(field, col, row).text);
+  const int32_t v = read_number<int32_t>(cell(field, col, row).text);
+  const GridColumn& gc = column(field, col);
+  if (state.last_error == no_error && gc.has_range && (v < gc.lo || v > gc.hi)) state.last_error = out_of_range;
+  return v;
 }
 
-void put_cell_real(int32_t field, int32_t col, int32_t row, double value) {
-  put_cell_text(field, col, row, real_text(value, column(field, col).format));
+void put_cell_real(int32_t field, int32_t col, int32_t row, double value, const std::string& format) {
+  put_cell_text(field, col, row, real_text(value, format.empty() ? column(field, col).format : format));
 }
 
 double get_cell_real(int32_t field, int32_t col, int32_t row) { return read_number<double>(cell(field, col, row).text); }
@@ -361,6 +418,14 @@ void select_file(int32_t flags, const std::string& filter, const std::string& ti
 
 int32_t exit_button() { return state.exit_button; }
 void show_help(const std::string& path) { be().open_help(path); }
+
+bool print_text_file(const std::string& path) {
+  const bool ok = be().print_text_file(path);
+  state.last_error = ok ? no_error : print_failed;
+  return ok;
+}
+
+os::FileInfo file_info(const std::string& path) { return os::file_info(path); }
 int32_t open_text_window(const std::string& path, const std::string& title) {
   return be().open_editor_window(path, title);
 }

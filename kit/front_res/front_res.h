@@ -12,6 +12,7 @@
 #include "kit/core/graphics.h"
 #include "kit/core/messages.h"
 #include "kit/core/model3d.h"
+#include "kit/core/os.h"
 #include "kit/core/writers.h"
 #include "kit/core/resources.h"
 #include "kit/core/script.h"
@@ -21,6 +22,8 @@ namespace kit::res {
 // Last-error codes.
 inline constexpr int32_t no_error = 0;
 inline constexpr int32_t bad_number = 3;       // a numeric field whose text does not read
+inline constexpr int32_t out_of_range = 4;     // a number outside its field's or column's range
+inline constexpr int32_t print_failed = 5;     // a hard copy that could not be made
 inline constexpr int32_t command_failed = 13;  // a command that could not be started
 
 void start(const ResourceSet& resources, int argc = 0, char** argv = nullptr);
@@ -33,7 +36,11 @@ bool wait_message_for(int32_t ms, Message& m);
 void enable_messages(MsgKind kind, bool on);
 
 // The main window.
-void open_main_window(const std::string& title, int32_t menu = 0, int32_t width = 0, int32_t height = 0);
+// With `content_dialog` the window shows that resource dialog as its content (loaded and
+// selectable at once; it goes with the window). Menu entries with a string-table text show
+// it in the first status-bar part while the pointer is on them.
+void open_main_window(const std::string& title, int32_t menu = 0, int32_t width = 0, int32_t height = 0,
+                      int32_t content_dialog = 0);
 void close_main_window();
 void set_main_title(const std::string& title);
 void menu_check(int32_t command, bool on);
@@ -62,12 +69,28 @@ void hide_dialog();
 void unload_dialog();
 bool dialog_loaded(int32_t id);
 
+// The selected dialog's title; a group box's caption is its text (put_text on the group).
+void put_dialog_title(const std::string& title);
+std::string get_dialog_title();
+// Hides or shows a field or a group box with all it holds (values are kept).
+void put_visible(int32_t field, bool visible);
+bool get_visible(int32_t field);
+// Picture fields: an image file (PNG, BMP, or any format the platform reads) shown in the
+// field; false, and the field unchanged, when it cannot be read. reset_picture shows the
+// resource bitmap again; picture_file is the file shown, "" for the bitmap.
+bool put_picture_file(int32_t field, const std::string& path);
+void reset_picture(int32_t field);
+std::string picture_file(int32_t field);
+
 void put_text(int32_t field, const std::string& text);
 std::string get_text(int32_t field);
 void put_integer(int32_t field, int32_t value);
 int32_t get_integer(int32_t field);      // last_error() bad_number when it does not read
 void put_real(int32_t field, double value, const std::string& format = "");
+// Reals of real fields and real spins; a value outside the field's range reads with
+// last_error() out_of_range (a spin keeps its value inside its range).
 double get_real(int32_t field);
+void put_real_range(int32_t field, double lo, double hi);
 void put_check(int32_t field, bool on);
 bool get_check(int32_t field);
 void put_radio(int32_t field);           // checks it and clears the others of its group
@@ -88,8 +111,10 @@ void grid_row_label(int32_t field, int32_t row, const std::string& label);
 void put_cell_text(int32_t field, int32_t col, int32_t row, const std::string& text);
 std::string get_cell_text(int32_t field, int32_t col, int32_t row);
 void put_cell_integer(int32_t field, int32_t col, int32_t row, int32_t value);
+// A column with a range: a value outside it reads with last_error() out_of_range.
 int32_t get_cell_integer(int32_t field, int32_t col, int32_t row);
-void put_cell_real(int32_t field, int32_t col, int32_t row, double value);  // the column's format
+// The cell's text in `format` ("f8.3"), or in the column's format when none is given.
+void put_cell_real(int32_t field, int32_t col, int32_t row, double value, const std::string& format = "");
 double get_cell_real(int32_t field, int32_t col, int32_t row);
 void put_cell_check(int32_t field, int32_t col, int32_t row, bool on);
 bool get_cell_check(int32_t field, int32_t col, int32_t row);
@@ -115,6 +140,10 @@ int32_t last_answer();
 void select_file(int32_t flags, const std::string& filter, const std::string& title, std::string& name);
 int32_t exit_button();
 void show_help(const std::string& path);
+// Hard copy of a text file; last_error() print_failed (and false) when it cannot be made.
+bool print_text_file(const std::string& path);
+// Size and modification time (local time) of a file.
+os::FileInfo file_info(const std::string& path);
 int32_t open_text_window(const std::string& path, const std::string& title = "");
 // Child windows holding a text editor (handles from 1).
 int32_t open_child_window(const std::string& title, int32_t height, bool read_only = true);

@@ -13,6 +13,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QImageReader>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -199,6 +201,16 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
       break;
     }
     case ControlKind::Spin: {
+      if (d.field(id).real_spin) {
+        auto* s = new QDoubleSpinBox(parent);
+        QObject::connect(s, qOverload<double>(&QDoubleSpinBox::valueChanged), [this, &d, id](double v) {
+          if (filling) return;
+          d.field(id).real_value = v;
+          user_changed(d, id);
+        });
+        w = s;
+        break;
+      }
       auto* s = new QSpinBox(parent);
       s->setRange(c.has_range ? c.lo : -2147483647, c.has_range ? c.hi : 2147483647);
       QObject::connect(s, qOverload<int>(&QSpinBox::valueChanged), [this, &d, id](int v) {
@@ -384,13 +396,19 @@ void Backend::Impl::build_children(LoadedDialog& ld, const std::vector<Control>&
       auto* inner = new QVBoxLayout(g);
       build_children(ld, c.children, inner, g);
       layout->addWidget(g);
+      if (c.id != 0) {
+        ld.widgets[c.id] = g;
+        g->setObjectName(QString::number(c.id));
+      }
       continue;
     }
     QWidget* w = build_field(ld, c, parent);
     if (!w) continue;
     if (!c.label.empty()) {
       auto* pair = new QHBoxLayout;
-      pair->addWidget(new QLabel(qs(c.label), parent));
+      auto* caption = new QLabel(qs(c.label), parent);
+      if (c.id != 0) ld.labels[c.id] = caption;
+      pair->addWidget(caption);
       pair->addWidget(w, 1);
       layout->addLayout(pair);
     } else if (c.kind == ControlKind::Button && !dynamic_cast<QHBoxLayout*>(layout)) {
@@ -477,6 +495,11 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
   filling = true;
   const QSignalBlocker block(w);
   w->setEnabled(f.state != FieldState::Disabled);
+  // Hidden fields keep their place in the record; only an explicit hide is undone, so a
+  // field of a dialog not yet shown is not shown on its own.
+  if (w->isHidden() == f.visible) w->setVisible(f.visible);
+  if (auto lab = ld.labels.find(id); lab != ld.labels.end() && lab->second->isHidden() == f.visible)
+    lab->second->setVisible(f.visible);
   switch (f.kind) {
     case ControlKind::Label: static_cast<QLabel*>(w)->setText(qs(f.text)); break;
     case ControlKind::Edit:
@@ -488,6 +511,14 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
       break;
     }
     case ControlKind::Spin: {
+      if (auto* r = qobject_cast<QDoubleSpinBox*>(w)) {
+        r->setDecimals(6);
+        r->setRange(f.has_real_range ? f.real_lo : -1e300, f.has_real_range ? f.real_hi : 1e300);
+        r->setSingleStep(f.step);
+        r->setValue(f.real_value);
+        r->setReadOnly(f.state == FieldState::ReadOnly);
+        break;
+      }
       auto* s = static_cast<QSpinBox*>(w);
       if (f.has_range) s->setRange(f.lo, f.hi);
       s->setValue(f.value);
@@ -543,7 +574,9 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
     case ControlKind::Picture: {
       const ResourceSet& set = b.resources();
       auto bm = set.bitmaps.find(f.res->image);
-      if (bm != set.bitmaps.end()) {
+      if (!f.picture.empty()) {
+        static_cast<QLabel*>(w)->setPixmap(QPixmap(qs(f.picture)));
+      } else if (bm != set.bitmaps.end()) {
         QPixmap px;
         px.loadFromData(reinterpret_cast<const uchar*>(bm->second.bytes.data()),
                         static_cast<uint>(bm->second.bytes.size()));
@@ -551,8 +584,8 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
       }
       break;
     }
+    case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(qs(f.text)); break;
     case ControlKind::GlField:
-    case ControlKind::Group:
     case ControlKind::Row: break;
   }
   if (f.kind != ControlKind::Grid) {
@@ -707,6 +740,17 @@ void Backend::unload_dialog(int32_t id) {
 
 void Backend::refresh_field(int32_t dialog, int32_t field) { impl_->refresh(impl_->loaded(dialog), field); }
 
+void Backend::set_dialog_title(int32_t dialog, const std::string& title) {
+  LoadedDialog& ld = impl_->loaded(dialog);
+  ld.state->title = title;
+  if (ld.own_window) ld.window->setWindowTitle(qs(title));
+}
+
+bool Backend::picture_readable(const std::string& path) const {
+  QImageReader r(qs(path));
+  return r.canRead();
+}
+
 void Backend::select_tab(int32_t dialog, int32_t tab_field, int32_t page) {
   DialogState& d = *impl_->loaded(dialog).state;
   d.field_of(tab_field, {ControlKind::Tab}).page = page;
@@ -750,12 +794,23 @@ void add_entries(Backend::Impl& impl, QMenu* menu, QMenuBar* bar, const std::vec
 
 }  // namespace
 
-void Backend::open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height) {
+void Backend::open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height,
+                               int32_t content_dialog) {
   if (impl_->main) usage_error("the main window is already open");
   impl_->main = new MainWindow(*this);
   impl_->main->setWindowTitle(qs(title));
   impl_->canvas = new Canvas(*this);
   impl_->splitter = new QSplitter(Qt::Vertical);
+  if (content_dialog != 0) {
+    // The dialog is the window's content: its push buttons and fields report as in any
+    // dialog (with its number), and the drawing area stays out of sight.
+    auto* host = new QWidget;
+    impl_->splitter->addWidget(host);
+    impl_->load(content_dialog, host);
+    impl_->dialogs[content_dialog].visible = true;
+    impl_->main_content = content_dialog;
+    impl_->canvas->hide();
+  }
   impl_->splitter->addWidget(impl_->canvas);
   impl_->main->setCentralWidget(impl_->splitter);
   if (menu != 0) {
@@ -763,12 +818,23 @@ void Backend::open_main_window(const std::string& title, int32_t menu, int32_t w
     if (it == resources().menus.end()) usage_error("menu " + std::to_string(menu) + " is not in the resources");
     add_entries(*impl_, nullptr, impl_->main->menuBar(), it->second.entries);
   }
+  // Menu help: the string-table text of the entry under the pointer, in the status bar.
+  for (auto& [cmd, action] : impl_->actions) {
+    auto text = resources().strings.find(cmd);
+    if (text == resources().strings.end()) continue;
+    const std::string help = text->second;
+    QObject::connect(action, &QAction::hovered, [this, help] {
+      if (!impl_->status_labels.empty()) impl_->status_labels.front()->setText(qs(help));
+      else if (impl_->main) impl_->main->statusBar()->showMessage(qs(help));
+    });
+  }
   impl_->main->resize(width > 0 ? width : 800, height > 0 ? height : 600);
   impl_->main->show();
   impl_->activate(impl_->main);
 }
 
 bool Backend::main_window_open() const { return impl_->main != nullptr; }
+int32_t Backend::main_content_dialog() const { return impl_->main_content; }
 
 void Backend::show_picture(const gfx::DrawList& list) {
   if (!impl_->canvas) usage_error("the main window is not open");
@@ -789,6 +855,10 @@ std::pair<int32_t, int32_t> Backend::drawing_area_size() const {
 }
 
 void Backend::close_main_window() {
+  if (impl_->main_content != 0) {
+    impl_->dialogs.erase(impl_->main_content);  // its widgets go with the window
+    impl_->main_content = 0;
+  }
   delete impl_->main;
   impl_->main = nullptr;
   impl_->canvas = nullptr;
@@ -989,30 +1059,55 @@ int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_butt
 }
 
 bool Backend::select_file(int32_t flags, const std::string& filter, const std::string& title, std::string& name) {
-  log_.add("file", title + " | " + filter + " | " + std::to_string(flags));
+  log_.add("file", title + " | " + filter + " | " + std::to_string(flags) + (name.empty() ? "" : " | " + name));
+  // With the change-directory flag the working directory follows the chosen file, as the
+  // programs expect when they look for a job's other files beside it.
+  auto chosen = [&](const std::string& got) {
+    name = got;
+    if (flags & file_flags::change_directory) {
+      const std::string dir = os::split_start_name(got).first;
+      if (!dir.empty()) os::change_directory(dir);
+    }
+    return true;
+  };
   if (scripted_) {
     const ScriptStep& st = take_answer(script_, "the file dialog \"" + title + "\"");
     if (st.int_arg(0) != 1) return false;
-    name = st.text_arg(1);
-    return true;
+    return chosen(st.text_arg(1));
   }
+  // A starting name "dir/*.pcr" opens in dir; a pattern is no name to propose.
+  auto [dir, start] = os::split_start_name(name);
+  if (start.find_first_of("*?") != std::string::npos) start.clear();
+  const QString initial = qs(dir.empty() ? start : start.empty() ? dir : dir + "/" + start);
+  const QString qfilter = qs(os::chooser_filter(filter));
   QString got;
   if (flags & file_flags::directory)
-    got = QFileDialog::getExistingDirectory(nullptr, qs(title), qs(name));
+    got = QFileDialog::getExistingDirectory(nullptr, qs(title), initial);
   else if (flags & file_flags::save)
-    got = QFileDialog::getSaveFileName(nullptr, qs(title), qs(name), qs(filter), nullptr,
+    got = QFileDialog::getSaveFileName(nullptr, qs(title), initial, qfilter, nullptr,
                                        (flags & file_flags::prompt_on_overwrite) ? QFileDialog::Options()
                                                                                  : QFileDialog::DontConfirmOverwrite);
   else
-    got = QFileDialog::getOpenFileName(nullptr, qs(title), qs(name), qs(filter));
+    got = QFileDialog::getOpenFileName(nullptr, qs(title), initial, qfilter);
   if (got.isEmpty()) return false;
-  name = ss(got);
-  return true;
+  return chosen(ss(got));
 }
 
 void Backend::open_help(const std::string& path) {
   log_.add("help", path);
   if (!scripted_) os::open_document(path);
+}
+
+bool Backend::print_text_file(const std::string& path) {
+  log_.add("print", path);
+  if (!os::file_exists(path)) return false;
+  if (scripted_) return true;
+  // The spooler takes the file as one argument: no shell sees its name.
+  os::CommandFlags flags;
+  flags.wait = true;
+  int32_t status = 0;
+  const std::string line = "lp \"" + path + "\"";
+  return os::run_command(line, flags, &status, [this] { pump(); }) == os::command_ok && status == 0;
 }
 
 int32_t Backend::screen_height() const {
@@ -1055,6 +1150,28 @@ Backend::FieldLook Backend::field_look(int32_t dialog, int32_t field) const {
 std::pair<int32_t, int32_t> Backend::dialog_size(int32_t dialog) const {
   LoadedDialog& ld = impl_->loaded(dialog);
   return {ld.window->width(), ld.window->height()};
+}
+
+std::string Backend::shown_text(int32_t dialog, int32_t field) const {
+  LoadedDialog& ld = impl_->loaded(dialog);
+  if (field == 0) return ss(ld.window->windowTitle());
+  auto it = ld.widgets.find(field);
+  if (it == ld.widgets.end()) usage_error("dialog " + std::to_string(dialog) + " shows no field " + std::to_string(field));
+  QWidget* w = it->second;
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return ss(g->title());
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return ss(b->text());
+  if (auto* l = qobject_cast<QLabel*>(w)) return ss(l->text());
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return ss(e->text());
+  if (auto* r = qobject_cast<QDoubleSpinBox*>(w)) return ss(r->text());
+  if (auto* s = qobject_cast<QSpinBox*>(w)) return ss(s->text());
+  return "";
+}
+
+bool Backend::field_shown(int32_t dialog, int32_t field) const {
+  LoadedDialog& ld = impl_->loaded(dialog);
+  auto it = ld.widgets.find(field);
+  if (it == ld.widgets.end()) usage_error("dialog " + std::to_string(dialog) + " shows no field " + std::to_string(field));
+  return !it->second->isHidden() && (!ld.labels.count(field) || !ld.labels.at(field)->isHidden());
 }
 
 void Backend::reset() {

@@ -66,10 +66,18 @@ class Backend {
   void unload_dialog(int32_t id);
   bool dialog_visible(int32_t id) const;
   void refresh_field(int32_t dialog, int32_t field);
+  void set_dialog_title(int32_t dialog, const std::string& title);
+  // Whether an image file can be shown in a picture field.
+  bool picture_readable(const std::string& path) const;
   void select_tab(int32_t dialog, int32_t tab_field, int32_t page);
 
   // The main window, its menu, split panes with text areas, status bar and drawing area.
-  void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height);
+  // With a content dialog the window shows that dialog (loaded here, unloaded on close) in
+  // place of the drawing area; scripts act on it while no other dialog is shown. Hovering a
+  // menu entry shows its text of the string table in the first part of the status bar.
+  void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height,
+                        int32_t content_dialog = 0);
+  int32_t main_content_dialog() const;
   bool main_window_open() const;
   void close_main_window();
   void set_window_title(const std::string& title);
@@ -134,6 +142,9 @@ class Backend {
   // The chosen name in `name` (which holds the starting name); false when cancelled.
   bool select_file(int32_t flags, const std::string& filter, const std::string& title, std::string& name);
   void open_help(const std::string& path);
+  // Hard copy of a text file: logged "print <file>"; under a script nothing is printed, else
+  // the file goes to the system's print spooler. False when the file cannot be read or sent.
+  bool print_text_file(const std::string& path);
   int32_t screen_height() const;
 
   // Timers post TimerExpired with their number.
@@ -148,6 +159,10 @@ class Backend {
   };
   FieldLook field_look(int32_t dialog, int32_t field) const;
   std::pair<int32_t, int32_t> dialog_size(int32_t dialog) const;
+  // What the widget of a field shows (a group's caption, a button's or label's text, an
+  // edit's text; field 0: the dialog's window title), and whether it is shown, for checks.
+  std::string shown_text(int32_t dialog, int32_t field) const;
+  bool field_shown(int32_t dialog, int32_t field) const;
 
   // Ends everything the kit shows (tests call it between cases).
   void reset();

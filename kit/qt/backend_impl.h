@@ -37,6 +37,7 @@ struct LoadedDialog {
   QWidget* window = nullptr;       // the KitDialog, or the tab page it is built into
   bool own_window = true;
   std::map<int32_t, QWidget*> widgets;
+  std::map<int32_t, QLabel*> labels;  // the caption placed before a field (label=)
   std::map<int32_t, QButtonGroup*> radio_groups;
   bool visible = false;
   int64_t shown = 0;               // when it was last shown: the newest is the one a script acts on
@@ -52,6 +53,7 @@ struct Backend::Impl {
   std::map<int32_t, LoadedDialog> dialogs;
   int64_t show_count = 0;
   QMainWindow* main = nullptr;
+  int32_t main_content = 0;        // the dialog shown as the main window's content
   QWidget* canvas = nullptr;
   QSplitter* splitter = nullptr;
   std::vector<QPlainTextEdit*> panes;

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -31,6 +32,9 @@ LoadedDialog* top_dialog(Backend::Impl& impl) {
   LoadedDialog* top = nullptr;
   for (auto& [id, ld] : impl.dialogs)
     if (ld.own_window && ld.visible && (!top || ld.shown > top->shown)) top = &ld;
+  // With no dialog shown, the main window's content dialog is where the user acts.
+  if (!top && impl.main_content != 0)
+    if (auto it = impl.dialogs.find(impl.main_content); it != impl.dialogs.end()) top = &it->second;
   return top;
 }
 
@@ -150,6 +154,10 @@ void Backend::play_step() {
     if (it == impl.actions.end()) step_fault(st, "no menu command " + st.args[0]);
     if (!it->second->isEnabled()) step_fault(st, "menu command " + st.args[0] + " is greyed");
     it->second->trigger();
+  } else if (v == "hover") {
+    auto it = impl.actions.find(st.int_arg(0));
+    if (it == impl.actions.end()) step_fault(st, "no menu command " + st.args[0]);
+    it->second->hover();
   } else if (v == "press") {
     mouse_step(*this, impl, st, MsgKind::MouseButDown);
   } else if (v == "move") {
@@ -187,14 +195,17 @@ void Backend::play_step() {
     if (v == "type") {
       auto* e = qobject_cast<QLineEdit*>(t.widget);
       auto* spin = qobject_cast<QSpinBox*>(t.widget);
-      if (!e && !spin) step_fault(st, "field " + st.args[0] + " takes no typing");
+      auto* real_spin = qobject_cast<QDoubleSpinBox*>(t.widget);
+      if (!e && !spin && !real_spin) step_fault(st, "field " + st.args[0] + " takes no typing");
       enter(impl, t);
       if (e) {
         if (e->isReadOnly()) step_fault(st, "field " + st.args[0] + " is read-only");
         e->setText(QString::fromStdString(st.text_arg(1)));
         t.field->text = st.text_arg(1);
-      } else {
+      } else if (spin) {
         spin->setValue(std::stoi(st.text_arg(1)));
+      } else {
+        real_spin->setValue(std::stod(st.text_arg(1)));
       }
     } else if (v == "click") {
       click(impl, st, t);
@@ -219,6 +230,7 @@ void Backend::play_step() {
     } else if (v == "spin") {
       enter(impl, t);
       if (auto* s = qobject_cast<QSpinBox*>(t.widget)) s->setValue(st.int_arg(1));
+      else if (auto* r = qobject_cast<QDoubleSpinBox*>(t.widget)) r->setValue(std::stod(st.text_arg(1)));
       else if (auto* sl = qobject_cast<QSlider*>(t.widget)) sl->setValue(st.int_arg(1));
       else step_fault(st, "field " + st.args[0] + " is not a spin or trackbar");
     } else if (v == "cell") {

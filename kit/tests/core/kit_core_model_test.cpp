@@ -2,6 +2,13 @@
 // the command call: what every windowed program relies on, without a window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <utime.h>
+
 #include "kit/core/dialog_model.h"
 #include "kit/core/messages.h"
 #include "kit/core/os.h"
@@ -138,6 +145,61 @@ TEST(KitOs, CommandsStartFromAnArgumentVectorAndAFailedStartIsError13) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(kit::os::run_command("/nonexistent/program", wait), kit::os::command_start_failed);
   EXPECT_EQ(kit::os::run_command("", wait), kit::os::command_start_failed);
+}
+
+// The programs' filters "Description|*.a;*.b|" as the chooser takes them, and starting names
+// with a directory.
+TEST(KitOs, FileFiltersAndStartingNames) {
+  struct Case {
+    const char* filter;
+    const char* chooser;
+  };
+  const Case cases[] = {
+      {"Korvalin Input File|*.pcr|", "Korvalin Input File (*.pcr)"},
+      {"Korvalin Files|*.pcr;*.out|", "Korvalin Files (*.pcr *.out)"},
+      {"Data|*.dat|All files|*.*|", "Data (*.dat);;All files (*.*)"},
+      {"Data files (*.dat)", "Data files (*.dat)"},  // already in the chooser's form
+      {"*.cif", "*.cif"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kit::os::chooser_filter(c.filter), c.chooser) << c.filter;
+  const auto two = kit::os::parse_file_filter("Korvalin Files|*.pcr;*.out|");
+  ASSERT_EQ(two.size(), 1u);
+  EXPECT_EQ(two[0].patterns, (std::vector<std::string>{"*.pcr", "*.out"}));
+  EXPECT_EQ(kit::os::split_start_name("work/jobs/*.pcr"), (std::pair<std::string, std::string>{"work/jobs", "*.pcr"}));
+  EXPECT_EQ(kit::os::split_start_name("/*.pcr"), (std::pair<std::string, std::string>{"/", "*.pcr"}));
+  EXPECT_EQ(kit::os::split_start_name("si.pcr"), (std::pair<std::string, std::string>{"", "si.pcr"}));
+  EXPECT_EQ(kit::os::split_start_name("dir/"), (std::pair<std::string, std::string>{"dir", ""}));
+}
+
+// Size and modification time as local calendar fields, against the C library's own reading.
+TEST(KitOs, FileInfoGivesSizeAndLocalTime) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kit_file_info_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string f = (dir / "a.pcr").string();
+  std::ofstream(f) << "12345\n";
+  // 2026-03-05 09:05:07 local time.
+  std::tm tm{};
+  tm.tm_year = 126;
+  tm.tm_mon = 2;
+  tm.tm_mday = 5;
+  tm.tm_hour = 9;
+  tm.tm_min = 5;
+  tm.tm_sec = 7;
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  struct utimbuf times {t, t};
+  ASSERT_EQ(::utime(f.c_str(), &times), 0);
+  const kit::os::FileInfo info = kit::os::file_info(f);
+  EXPECT_TRUE(info.exists);
+  EXPECT_EQ(info.size, 6);
+  EXPECT_EQ((std::vector<int32_t>{info.year, info.month, info.day, info.hour, info.minute, info.second}),
+            (std::vector<int32_t>{2026, 3, 5, 9, 5, 7}));
+  EXPECT_FALSE(kit::os::file_info((dir / "none.pcr").string()).exists);
+  EXPECT_EQ(kit::os::file_info((dir / "none.pcr").string()).size, -1);
+  EXPECT_FALSE(kit::os::file_info(dir.string()).exists);  // a directory is no file
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -78,12 +78,58 @@ TEST(KitResources, BrokenResourcesNameFileAndLine) {
       {"dialog 1 \"A\" {\n  edit 3\n", "t.kres:3: expected a control kind"},
       {"dialog 1 \"A\" {\n  grid 3 rows=2 {\n    column spin \"S\"\n  }\n}\n", "t.kres:3: unknown cell kind 'spin'"},
       {"toolbar 1 {\n  button 40001 image=12\n}\n", "t.kres:2: image 12 is not a bitmap of the file"},
+      {"dialog 2 \"B\" like=1\ndialog 1 \"A\" {\n}\n", "t.kres:1: dialog 2 is a copy of dialog 1, which is not defined before it"},
+      {"dialog 1 \"A\" {\n}\ndialog 2 \"B\" like=1 {\n  edit 5\n}\n",
+       "t.kres:4: dialog 2 is a copy of dialog 1 and takes no controls of its own"},
+      {"dialog 1 \"A\" {\n  check 3 range=0..0.5\n}\n", "t.kres:2: range '0..0.5' of a check field needs integer bounds"},
+      {"dialog 1 \"A\" {\n  real 3 step=0.5\n}\n", "t.kres:2: only a spin takes a step"},
+      {"dialog 1 \"A\" {\n  spin 3 step=-1\n}\n", "t.kres:2: step '-1' is not positive"},
+      {"dialog 1 \"A\" {\n  real 3 range=0..x\n}\n", "t.kres:2: 'x' is not a number (range)"},
   };
   for (const Broken& b : cases) {
     kit::ResourceParse p = kit::parse_resources(b.text, "t.kres", gui_dir);
     ASSERT_FALSE(p.ok()) << b.text;
     EXPECT_EQ(p.faults[0].text(), b.fault) << b.text;
   }
+}
+
+// A dialog declared as a copy of another: the same controls under its own number and title
+// (the phase and contribution pages of one layout); real ranges and steps.
+TEST(KitResources, CopiedDialogsAndRealRanges) {
+  const char* text =
+      "dialog 326 \"Phase 1\" {\n  group 20 \"Atoms\" {\n    real 21 range=0..1\n  }\n"
+      "  spin 22 range=0..360 step=0.5 value=90.5\n  spin 23 range=0..1e16\n  spin 24 range=1..9\n"
+      "  real 25 range=-2.5..2.5\n  grid 26 rows=1 {\n    column integer \"N\" range=1..50\n  }\n}\n"
+      "dialog 327 \"Phase 2\" like=326\n"
+      "dialog 328 \"Phase 3\" like=327 {\n}\n";
+  kit::ResourceParse p = kit::parse_resources(text, "t.kres");
+  ASSERT_TRUE(p.ok()) << p.faults[0].text();
+  for (int32_t id : {326, 327, 328}) {
+    const kit::DialogRes& d = p.set.dialogs.at(id);
+    SCOPED_TRACE(id);
+    EXPECT_EQ(d.title, "Phase " + std::to_string(id - 325));
+    ASSERT_EQ(d.numbered().size(), 7u);
+    EXPECT_EQ(d.find(20)->caption, "Atoms");
+  }
+  const kit::DialogRes& d = p.set.dialogs.at(327);
+  const kit::Control& r = *d.find(21);
+  EXPECT_TRUE(r.has_real_range && r.has_range);
+  EXPECT_EQ(r.real_hi, 1.0);
+  const kit::Control& angle = *d.find(22);
+  EXPECT_TRUE(kit::is_real_spin(angle));
+  EXPECT_EQ(angle.step, 0.5);
+  EXPECT_EQ(angle.real_value, 90.5);
+  EXPECT_EQ(angle.real_hi, 360.0);
+  const kit::Control& big = *d.find(23);
+  EXPECT_TRUE(kit::is_real_spin(big));
+  EXPECT_FALSE(big.has_range);
+  EXPECT_EQ(big.real_hi, 1e16);
+  EXPECT_FALSE(kit::is_real_spin(*d.find(24)));
+  EXPECT_EQ(d.find(25)->real_lo, -2.5);
+  EXPECT_FALSE(d.find(25)->has_range);
+  const kit::GridColumn& col = d.find(26)->columns[0];
+  EXPECT_TRUE(col.has_range);
+  EXPECT_EQ(col.hi, 50);
 }
 
 TEST(KitResources, KrescStopsTheBuildOnAFaultAndEmbedsAGoodFile) {

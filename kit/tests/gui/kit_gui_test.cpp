@@ -4,7 +4,11 @@
 // scripts that can never hang a test.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+
+#include "kit/core/writers.h"
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
@@ -222,7 +226,7 @@ TEST_F(KitGui, MainWindowMenusPanesBoxesAndFileDialogs) {
   EXPECT_EQ(res::status_bar_contents(2), "si.dat");
   EXPECT_EQ(messages(), (std::vector<std::string>{"menu 40005", "menu 40001", "press 1 200,150", "move 300,250",
                                                   "release 1 420,330", "menu 40004", "menu 40004"}));
-  EXPECT_EQ(res::log().of("file"), (std::vector<std::string>{"Open a data file | Data files (*.dat) | 0"}));
+  EXPECT_EQ(res::log().of("file"), (std::vector<std::string>{"Open a data file | Data files (*.dat) | 0 | *.dat"}));
   EXPECT_EQ(res::log().of("box"),
             (std::vector<std::string>{"Exit | Do you really want to exit?", "Exit | Do you really want to exit?"}));
   res::menu_enable(40001, false);
@@ -385,6 +389,163 @@ TEST_F(KitGui, LibraryMessagesShowBoxesAndTheInfoWindow) {
             "****\n**** WARNING: Low counts\n****\n****\n**** ERROR: Bad atom\n****\n \n**** Subroutine: Read_Atoms\n"
             "****\n**** ERROR: Fatal\n****\n \n**** The Program Will Stop Here.\n");
   EXPECT_TRUE(res::script_finished());
+}
+
+// A main window whose content is a resource dialog: its buttons report with the dialog's
+// number, scripts act on it while no dialog is shown, and menu help texts come from the
+// string table into the first status-bar part.
+TEST_F(KitGui, MainWindowContentDialogAndMenuHelp) {
+  res::open_main_window("Editor of test files", 30001, 640, 480, 181);
+  res::status_bar_parts({6400, 900, 900, 900, 900});
+  EXPECT_EQ(res::selected_dialog(), 181);
+  res::put_state(1004, kit::FieldState::Disabled);
+  res::play_script("hover 40004\nclick 1002\nmenu 40001\nclick 1004\n");
+  kit::Message m = res::wait_message();
+  EXPECT_EQ(res::status_bar_contents(1), "Exit of the program");
+  EXPECT_EQ(m.describe(), "button 1002");
+  EXPECT_EQ(m.win, 181);
+  EXPECT_EQ(res::wait_message().describe(), "menu 40001");
+  res::play_script("hover 40005\n");  // no help text: the part stays
+  EXPECT_THROW(res::wait_message(), fio::ProgramStop);
+  EXPECT_EQ(res::status_bar_contents(1), "Exit of the program");
+  res::play_script("click 1004\n");
+  try {
+    res::wait_message();
+    FAIL();
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_STREQ(e.what(), "script line 1: field 1004 is disabled");
+  }
+  // A dialog shown over the window takes the script's steps; closed, the window has them back.
+  res::load_dialog(603);
+  res::show_dialog();
+  res::play_script("click 1\nclick 1002\n");
+  EXPECT_EQ(res::wait_message().describe(), "expose 603");
+  EXPECT_EQ(res::wait_message().describe(), "button 1");
+  res::unload_dialog();
+  res::select_dialog(181);
+  EXPECT_EQ(res::wait_message().describe(), "button 1002");
+  res::close_main_window();
+  EXPECT_FALSE(res::dialog_loaded(181));
+}
+
+// Titles, group captions, hidden fields and pictures set by the program.
+TEST_F(KitGui, TitlesCaptionsHiddenFieldsAndPictures) {
+  auto& be = kit::qt::Backend::instance();
+  res::load_dialog(604);  // a copy of 602 under its own number
+  EXPECT_EQ(res::get_dialog_title(), "Phase");
+  res::put_dialog_title("Phase 7: Fe2O3");
+  EXPECT_EQ(be.shown_text(604, 0), "Phase 7: Fe2O3");
+  res::put_text(1701, "hematite");
+  EXPECT_EQ(be.shown_text(604, 1701), "hematite");
+  res::unload_dialog();
+
+  res::open_main_window("Main", 0, 640, 480, 181);
+  res::put_text(1300, "Job blocks");
+  EXPECT_EQ(be.shown_text(181, 1300), "Job blocks");
+  for (int32_t id : {1313, 1300}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(be.field_shown(181, id));
+    res::put_visible(id, false);
+    EXPECT_FALSE(be.field_shown(181, id));
+    EXPECT_FALSE(res::get_visible(id));
+    res::put_visible(id, true);
+    EXPECT_TRUE(be.field_shown(181, id));
+  }
+  // A hidden field keeps its value.
+  res::put_text(1313, "kept");
+  res::put_visible(1313, false);
+  EXPECT_EQ(res::get_text(1313), "kept");
+
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kit_pictures_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  kit::gfx::Rgba pic;
+  pic.width = 4;
+  pic.height = 3;
+  pic.pixels.assign(4 * 3 * 4, 200);
+  const std::string bmp = (dir / "job.bmp").string(), png = (dir / "job.png").string();
+  std::ofstream(bmp, std::ios::binary) << kit::gfx::write_bmp(pic);
+  std::ofstream(png, std::ios::binary) << kit::gfx::write_png(pic);
+  std::ofstream((dir / "bad.png").string()) << "not an image\n";
+  EXPECT_EQ(res::picture_file(1287), "");
+  EXPECT_TRUE(res::put_picture_file(1287, bmp));
+  EXPECT_EQ(res::picture_file(1287), bmp);
+  EXPECT_TRUE(res::put_picture_file(1287, png));
+  EXPECT_FALSE(res::put_picture_file(1287, (dir / "bad.png").string()));
+  EXPECT_FALSE(res::put_picture_file(1287, (dir / "none.png").string()));
+  EXPECT_EQ(res::picture_file(1287), png);  // a failed load leaves the picture
+  res::reset_picture(1287);
+  EXPECT_EQ(res::picture_file(1287), "");
+  fs::remove_all(dir);
+}
+
+// Real fields with a range, real spins with a step, ranged integer cells and reals put in a
+// format.
+TEST_F(KitGui, RealRangesSpinsAndCells) {
+  res::open_main_window("Main", 0, 640, 480, 181);
+  res::put_real(1310, 0.25);
+  EXPECT_EQ(res::get_text(1310), "0.250");
+  EXPECT_EQ(res::get_real(1310), 0.25);
+  EXPECT_EQ(res::last_error(), res::no_error);
+  res::play_script("type 1310 \"1.5\"\nspin 1311 180.5\ntype 1312 \"2.5e15\"\nclick 1002\n");
+  std::vector<std::string> got;
+  while (true) {
+    kit::Message m = res::wait_message();
+    got.push_back(m.describe());
+    if (m.kind == MsgKind::PushButton) break;
+  }
+  EXPECT_EQ(res::get_real(1310), 1.5);
+  EXPECT_EQ(res::last_error(), res::out_of_range);
+  EXPECT_EQ(res::get_real(1311), 180.5);
+  EXPECT_EQ(res::last_error(), res::no_error);
+  EXPECT_EQ(res::get_real(1312), 2.5e15);
+  res::put_real(1311, 400.0);  // a spin keeps inside its range
+  EXPECT_EQ(res::get_real(1311), 360.0);
+  res::put_real_range(1310, -1.0, 2.0);
+  EXPECT_EQ(res::get_real(1310), 1.5);
+  EXPECT_EQ(res::last_error(), res::no_error);
+  EXPECT_THROW(res::get_integer(1311), fio::ProgramStop);  // a real spin is no integer spin
+
+  res::put_cell_integer(1320, 1, 1, 50);
+  EXPECT_EQ(res::get_cell_integer(1320, 1, 1), 50);
+  EXPECT_EQ(res::last_error(), res::no_error);
+  res::put_cell_integer(1320, 1, 2, 51);
+  EXPECT_EQ(res::get_cell_integer(1320, 1, 2), 51);
+  EXPECT_EQ(res::last_error(), res::out_of_range);
+  res::put_cell_real(1320, 2, 1, 3.14159);
+  EXPECT_EQ(res::get_cell_text(1320, 2, 1), "3.142");
+  res::put_cell_real(1320, 2, 2, 3.14159, "f10.5");
+  EXPECT_EQ(res::get_cell_text(1320, 2, 2), "3.14159");
+}
+
+// File dialogs: the change-directory flag moves the working directory to the chosen file's;
+// the starting name is logged; text files print under a script as a log line.
+TEST_F(KitGui, FileDialogDirectoriesAndTextHardCopy) {
+  namespace fs = std::filesystem;
+  const fs::path here = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("kit_files_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "jobs");
+  std::ofstream((dir / "jobs" / "si.pcr").string()) << "COMM si\n";
+  res::play_script("answer 1 \"" + (dir / "jobs" / "si.pcr").string() + "\"\nanswer 1 \"" + (dir / "x.pcr").string() +
+                   "\"\n");
+  std::string name = dir.string() + "/*.pcr";
+  res::select_file(kit::qt::file_flags::change_directory, "Korvalin Input File|*.pcr|", "Korvalin Files (PCR)", name);
+  EXPECT_EQ(res::exit_button(), 1);
+  EXPECT_EQ(fs::current_path(), dir / "jobs");
+  name = "";
+  res::select_file(0, "Korvalin Input File|*.pcr|", "Korvalin Files (PCR)", name);
+  EXPECT_EQ(fs::current_path(), dir / "jobs");  // without the flag the directory stays
+  EXPECT_EQ(res::log().of("file"),
+            (std::vector<std::string>{"Korvalin Files (PCR) | Korvalin Input File|*.pcr| | 8 | " + dir.string() + "/*.pcr",
+                                      "Korvalin Files (PCR) | Korvalin Input File|*.pcr| | 0"}));
+  fs::current_path(here);
+
+  EXPECT_TRUE(res::print_text_file((dir / "jobs" / "si.pcr").string()));
+  EXPECT_EQ(res::last_error(), res::no_error);
+  EXPECT_FALSE(res::print_text_file((dir / "none.pcr").string()));
+  EXPECT_EQ(res::last_error(), res::print_failed);
+  EXPECT_EQ(res::log().of("print"), (std::vector<std::string>{(dir / "jobs" / "si.pcr").string(), (dir / "none.pcr").string()}));
+  fs::remove_all(dir);
 }
 
 }  // namespace
