@@ -143,6 +143,21 @@ function(kv_apply_build_options)
   foreach(t IN LISTS targets)
     target_link_libraries(${t} PRIVATE korvalin_build_options)
   endforeach()
+  # Sanitizer builds link some three hundred test programs, each with the whole engine: their
+  # debug sections (three quarters of a program) and the position-independent relocations
+  # (a third of the rest) are dropped at link time. UndefinedBehaviorSanitizer reports keep
+  # their source lines (they are compiled in) and AddressSanitizer stacks their function
+  # names. Windowed programs stay position independent, as the Qt libraries require.
+  if(KORVALIN_SANITIZE)
+    kv_collect_executables("${PROJECT_SOURCE_DIR}" exes)
+    get_property(windowed GLOBAL PROPERTY KV_WINDOWED_TARGETS)
+    foreach(t IN LISTS exes)
+      target_link_options(${t} PRIVATE -Wl,--strip-debug)
+      if(NOT t IN_LIST windowed)
+        target_link_options(${t} PRIVATE -no-pie)
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # A test that reads the dynamic section of every console executable (readelf) and fails

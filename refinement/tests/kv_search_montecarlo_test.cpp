@@ -20,6 +20,7 @@ namespace {
 using kv_test::Sfac_Case;
 
 class Search_Montecarlo : public kv_test::Sfac_Test {
+  kv_test::Temp_Dir dir_;  // the current-phase files are written in the working directory
  protected:
   void load() {
     const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
