@@ -20,10 +20,11 @@ namespace kv {
 //
 // The routines of the data-input, profile and structure-factor modules that a reflection row
 // needs, bound by the engine's build; until a module is built its stand-in below runs (tests
-// bind their own). The stand-ins give what a pattern without a resolution file and a phase
-// without microstructure models would: no instrumental terms, no strain, size or shift, the
-// Thompson-Cox-Hastings total width and no points. The structure factor is the real one: the
-// nuclear kernel of the kernel table (Zero_Structure_Factor is the stand-in tests may bind).
+// bind their own). The stand-ins give what a pattern without a resolution file would: no
+// instrumental terms, the Thompson-Cox-Hastings total width and no points. The strain, size
+// and shift are the real ones (the profile module's routines with the phase's metric), and so
+// is the structure factor: the nuclear kernel of the kernel table (Zero_Structure_Factor is
+// the stand-in tests may bind).
 
 // One call of a structure-factor kernel: (pattern, row, phase, Nsym, Nat, atom offset, Cen,
 // hkl as reals, (sin theta/lambda)^2).

@@ -1,10 +1,12 @@
 // The services a reflection row takes from the data-input, profile and structure-factor
-// modules, with the stand-ins that run until those modules bind their routines; the
-// structure factor is the nuclear kernel of the kernel table.
+// modules, with the stand-ins that run until those modules bind their routines; the strain,
+// size and shift are the profile module's routines and the structure factor is the nuclear
+// kernel of the kernel table.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "refinement/cycle/kv_microstructure.h"
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/reflections/kv_reflection_lists.h"
 #include "refinement/state/kv_run.h"
@@ -30,9 +32,21 @@ Reflection_Services stand_ins() {
   Reflection_Services s;
   s.Irf_Reflection_Widths = [](int32_t, int32_t, int32_t, float, float, float, float) {};
   s.Irf_Lookup_Reflection = [](int32_t, int32_t, float) {};
-  s.STRAIN = [](int32_t, int32_t, const murv::Vec3f&, int32_t, float, int32_t) { return 0.0f; };
-  s.Aniso_Size_Broadening = [](int32_t, int32_t, int32_t, const murv::Vec3f&, int32_t, float) { return 0.0f; };
-  s.Hkl_Peak_Shift = [](int32_t, int32_t, int32_t, const murv::Vec3f&, int32_t, float, float) { return 0.0f; };
+  s.STRAIN = [](int32_t p, int32_t i, const murv::Vec3f& v, int32_t ph, float rd2, int32_t) {
+    float S = 0.0f;
+    STRAIN(p, i, v[0], v[1], v[2], ph, S, rd2, Phase_Metric(ph, p));
+    return S;
+  };
+  s.Aniso_Size_Broadening = [](int32_t p, int32_t i, int32_t w, const murv::Vec3f& v, int32_t ph, float rd2) {
+    float Z = 0.0f;
+    Aniso_Size_Broadening(p, i, w, v[0], v[1], v[2], ph, Z, rd2, Phase_Metric(ph, p));
+    return Z;
+  };
+  s.Hkl_Peak_Shift = [](int32_t p, int32_t i, int32_t w, const murv::Vec3f& v, int32_t ph, float x, float rd2) {
+    float sh = 0.0f;
+    Hkl_Peak_Shift(p, i, w, v[0], v[1], v[2], ph, x, sh, rd2, Phase_Metric(ph, p));
+    return sh;
+  };
   s.Pv_Fwhm_Eta = Tch_Fwhm_Eta;
   s.Sfac_Nuclear = table_nuclear_kernel;
   s.Points = [](int32_t) { return Pattern_Points{}; };
