@@ -8,6 +8,7 @@
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/data/kv_resolution.h"
+#include "refinement/exports/kv_scene_files.h"
 #include "refinement/setup/kv_conditions.h"
 #include "refinement/setup/kv_phase_setup.h"
 #include "refinement/state/kv_cycle.h"
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
   kv::Bind_Cw_Profile_Path();  // the general constant-wavelength profile path
   kv::cycle_links().Background_Profile = [](int32_t i, int32_t k, int32_t p) {
     return kv::Extra_Background_Value(i, k, p);  // the extra background profiles the set-up read
+  };
+  // The scene files the cycles rewrite when Ls2 is 5.
+  kv::cycle_links().Write_Studio_File = [](int32_t phase, int32_t offset, std::ostream& out, int32_t mode) {
+    kv::Write_Studio_File(phase, offset, out, mode);
   };
   return fio::run_main([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
 }
