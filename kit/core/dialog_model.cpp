@@ -17,6 +17,27 @@ Cell& Field::cell(int32_t col, int32_t row) {
   return cells[static_cast<std::size_t>((row - 1) * nc + (col - 1))];
 }
 
+const GridColumn& Field::column(int32_t col) const {
+  if (col < 1 || col > columns())
+    usage_error("grid " + std::to_string(res ? res->id : 0) + " has no column " + std::to_string(col));
+  return grid_columns[static_cast<std::size_t>(col - 1)];
+}
+
+void Field::set_columns(int32_t count) {
+  if (count < 0) usage_error("grid " + std::to_string(res ? res->id : 0) + " cannot have " + std::to_string(count) + " columns");
+  const int32_t old = columns();
+  std::vector<Cell> kept(static_cast<std::size_t>(rows) * static_cast<std::size_t>(count));
+  for (int32_t r = 1; r <= rows; ++r)
+    for (int32_t c = 1; c <= std::min(old, count); ++c)
+      kept[static_cast<std::size_t>((r - 1) * count + c - 1)] = cell(c, r);
+  // New columns take the kind (and look) of the last one, or are text columns.
+  GridColumn added = old > 0 ? grid_columns.back() : GridColumn{};
+  added.title.clear();
+  grid_columns.resize(static_cast<std::size_t>(count), added);
+  column_states.resize(static_cast<std::size_t>(count), FieldState::Enabled);
+  cells = std::move(kept);
+}
+
 namespace {
 
 Field make_field(const Control& c) {
@@ -40,6 +61,10 @@ Field make_field(const Control& c) {
   f.step = c.step > 0 ? c.step : 1.0;
   f.real_value = c.real_value;
   if (c.kind == ControlKind::Group) f.text = c.caption;
+  if (c.kind == ControlKind::Tab) {
+    f.page_enabled.assign(c.pages.size(), true);
+    for (const TabPage& p : c.pages) f.page_titles.push_back(p.title);
+  }
   f.state = c.state;
   f.fg = c.fg;
   f.bg = c.bg;
@@ -47,6 +72,7 @@ Field make_field(const Control& c) {
   if (c.kind == ControlKind::Grid) {
     f.rows = c.rows;
     f.column_states.assign(c.columns.size(), FieldState::Enabled);
+    f.grid_columns = c.columns;
     f.cells.assign(static_cast<std::size_t>(c.rows) * c.columns.size(), Cell{});
     for (int32_t r = 1; r <= c.rows; ++r) f.row_labels.push_back("");
   }

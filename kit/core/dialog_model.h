@@ -28,6 +28,7 @@ struct TreeItem {
   int32_t id = 0;
   int32_t parent = 0;  // 0: a root item
   std::string text;
+  bool expanded = true;
 };
 
 struct Field {
@@ -57,13 +58,20 @@ struct Field {
   int32_t rows = 0;
   std::vector<std::string> row_labels;
   std::vector<FieldState> column_states;
+  std::vector<GridColumn> grid_columns;  // the resource's columns until the program sets others
   std::vector<Cell> cells;         // row-major, rows x columns
-  // Tabs and trees
+  // Tabs: the page shown, and per page its enabled state and title.
   int32_t page = 1;
+  std::vector<bool> page_enabled;
+  std::vector<std::string> page_titles;
+  // Trees
   std::vector<TreeItem> tree;
   int32_t tree_selected = 0;
 
-  int32_t columns() const { return res ? static_cast<int32_t>(res->columns.size()) : 0; }
+  int32_t columns() const { return static_cast<int32_t>(grid_columns.size()); }
+  const GridColumn& column(int32_t col) const;  // from 1; a programming error when outside
+  // Sets the number of columns; the cells of the columns kept keep their values.
+  void set_columns(int32_t count);
   Cell& cell(int32_t col, int32_t row);  // column first, from 1; a programming error when outside
 };
 

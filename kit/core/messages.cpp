@@ -52,7 +52,8 @@ std::string Message::describe() const {
         s += " cell (" + n(col_left) + "," + n(row_left) + ")->(" + n(col_entered) + "," + n(row_entered) + ")";
       return s;
     }
-    case MsgKind::TabChanged: return "tab " + n(value1) + " page " + n(value2);
+    case MsgKind::TabChanged:
+      return "tab " + n(value1) + " page " + n(value2) + " (" + n(page_left) + "->" + n(page_entered) + ")";
     case MsgKind::TimerExpired: return "timer " + n(value1);
     case MsgKind::KeyDown: return "key " + n(value1);
     case MsgKind::None: break;

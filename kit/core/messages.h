@@ -48,6 +48,8 @@ struct Message {
   // Grids: the cell left and the cell entered (column, row from 1; 0 when not a grid).
   // Grid cells are addressed column first everywhere in the kit.
   int32_t col_left = 0, row_left = 0, col_entered = 0, row_entered = 0;
+  // Tab changes: the dialogs of the page left and the page entered.
+  int32_t page_left = 0, page_entered = 0;
 
   bool operator==(const Message&) const = default;
   // One line for logs: "field 1023->1003", "button 1", "menu 40001", "field 1231->1231 cell (1,2)->(1,2)", cells as (column,row).

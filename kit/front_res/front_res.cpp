@@ -74,9 +74,7 @@ Cell& cell(int32_t field, int32_t col, int32_t row) {
 }
 
 const GridColumn& column(int32_t field, int32_t col) {
-  Field& f = current().field_of(field, {ControlKind::Grid});
-  if (col < 1 || col > f.columns()) usage_error("grid " + std::to_string(field) + " has no column " + std::to_string(col));
-  return f.res->columns[static_cast<std::size_t>(col - 1)];
+  return current().field_of(field, {ControlKind::Grid}).column(col);
 }
 
 }  // namespace
@@ -373,6 +371,62 @@ void put_cell_colours(int32_t field, int32_t col, int32_t row, int32_t fg, int32
   touched(field);
 }
 
+void grid_columns(int32_t field, int32_t count) {
+  current().field_of(field, {ControlKind::Grid}).set_columns(count);
+  touched(field);
+}
+
+int32_t grid_column_count(int32_t field) { return current().field_of(field, {ControlKind::Grid}).columns(); }
+
+namespace {
+GridColumn& column_to_set(int32_t field, int32_t col) {
+  Field& f = current().field_of(field, {ControlKind::Grid});
+  f.column(col);
+  return f.grid_columns[static_cast<std::size_t>(col - 1)];
+}
+}  // namespace
+
+void grid_column_kind(int32_t field, int32_t col, ControlKind kind) {
+  if (kind != ControlKind::Edit && kind != ControlKind::Integer && kind != ControlKind::Real &&
+      kind != ControlKind::Check && kind != ControlKind::Combo)
+    usage_error(std::string("a grid column cannot be of kind ") + kind_word(kind));
+  GridColumn& gc = column_to_set(field, col);
+  if (gc.kind != kind) {
+    Field& f = current().field(field);
+    for (int32_t r = 1; r <= f.rows; ++r) {
+      Cell& c = f.cell(col, r);
+      c.text.clear();
+      c.check = false;
+      c.option = 0;
+    }
+  }
+  gc.kind = kind;
+  touched(field);
+}
+
+void grid_column_title(int32_t field, int32_t col, const std::string& title) {
+  column_to_set(field, col).title = title;
+  touched(field);
+}
+
+void grid_column_options(int32_t field, int32_t col, const std::vector<std::string>& items) {
+  column_to_set(field, col).items = items;
+  Field& f = current().field(field);
+  for (int32_t r = 1; r <= f.rows; ++r)
+    if (f.cell(col, r).option > static_cast<int32_t>(items.size())) f.cell(col, r).option = 0;
+  touched(field);
+}
+
+void grid_column_range(int32_t field, int32_t col, int32_t lo, int32_t hi) {
+  if (lo > hi) usage_error("column " + std::to_string(col) + " of grid " + std::to_string(field) + " cannot take an empty range");
+  GridColumn& gc = column_to_set(field, col);
+  gc.has_range = true;
+  gc.lo = lo;
+  gc.hi = hi;
+}
+
+void grid_column_format(int32_t field, int32_t col, const std::string& format) { column_to_set(field, col).format = format; }
+
 void select_tab(int32_t field, int32_t page) {
   Field& f = current().field_of(field, {ControlKind::Tab});
   if (page < 1 || page > static_cast<int32_t>(f.res->pages.size()))
@@ -381,6 +435,33 @@ void select_tab(int32_t field, int32_t page) {
 }
 
 int32_t current_tab(int32_t field) { return current().field_of(field, {ControlKind::Tab}).page; }
+
+namespace {
+Field& tab_with_page(int32_t field, int32_t page) {
+  Field& f = current().field_of(field, {ControlKind::Tab});
+  if (page < 1 || page > static_cast<int32_t>(f.page_titles.size()))
+    usage_error("tab control " + std::to_string(field) + " has no page " + std::to_string(page));
+  return f;
+}
+}  // namespace
+
+void put_tab_page_state(int32_t field, int32_t page, bool enabled) {
+  tab_with_page(field, page).page_enabled[static_cast<std::size_t>(page - 1)] = enabled;
+  touched(field);
+}
+
+bool tab_page_enabled(int32_t field, int32_t page) {
+  return tab_with_page(field, page).page_enabled[static_cast<std::size_t>(page - 1)];
+}
+
+void put_tab_page_title(int32_t field, int32_t page, const std::string& title) {
+  tab_with_page(field, page).page_titles[static_cast<std::size_t>(page - 1)] = title;
+  touched(field);
+}
+
+std::string tab_page_title(int32_t field, int32_t page) {
+  return tab_with_page(field, page).page_titles[static_cast<std::size_t>(page - 1)];
+}
 
 void tree_clear(int32_t field) {
   Field& f = current().field_of(field, {ControlKind::Tree});
@@ -403,6 +484,28 @@ void tree_select(int32_t field, int32_t id) {
 }
 
 int32_t tree_selected(int32_t field) { return current().field_of(field, {ControlKind::Tree}).tree_selected; }
+
+std::string tree_selected_text(int32_t field) {
+  Field& f = current().field_of(field, {ControlKind::Tree});
+  for (const TreeItem& t : f.tree)
+    if (t.id == f.tree_selected) return t.text;
+  return "";
+}
+
+namespace {
+TreeItem& tree_item(int32_t field, int32_t id) {
+  for (TreeItem& t : current().field_of(field, {ControlKind::Tree}).tree)
+    if (t.id == id) return t;
+  usage_error("tree " + std::to_string(field) + " has no item " + std::to_string(id));
+}
+}  // namespace
+
+void tree_expand(int32_t field, int32_t id, bool expanded) {
+  tree_item(field, id).expanded = expanded;
+  touched(field);
+}
+
+bool tree_is_expanded(int32_t field, int32_t id) { return tree_item(field, id).expanded; }
 
 int32_t message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,
                     const std::string& title) {

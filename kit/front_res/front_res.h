@@ -123,14 +123,33 @@ int32_t get_cell_option(int32_t field, int32_t col, int32_t row);
 void put_cell_state(int32_t field, int32_t col, int32_t row, FieldState state);
 void put_column_state(int32_t field, int32_t col, FieldState state);
 void put_cell_colours(int32_t field, int32_t col, int32_t row, int32_t fg, int32_t bg = no_colour);
+// Columns set at run time: their number (the cells of the columns kept keep their values; new
+// columns take the last one's kind), kind (Edit, Integer, Real, Check or Combo; a changed kind
+// clears the column's cells), heading, option entries, integer range and real format.
+void grid_columns(int32_t field, int32_t count);
+int32_t grid_column_count(int32_t field);
+void grid_column_kind(int32_t field, int32_t col, ControlKind kind);
+void grid_column_title(int32_t field, int32_t col, const std::string& title);
+void grid_column_options(int32_t field, int32_t col, const std::vector<std::string>& items);
+void grid_column_range(int32_t field, int32_t col, int32_t lo, int32_t hi);
+void grid_column_format(int32_t field, int32_t col, const std::string& format);
 
 // Tabs and trees.
+// Tab pages by position from 1. A tab change reports the tab control and the page entered,
+// with the dialogs of the pages left and entered (Message::page_left, page_entered).
 void select_tab(int32_t field, int32_t page);
 int32_t current_tab(int32_t field);
+void put_tab_page_state(int32_t field, int32_t page, bool enabled);
+bool tab_page_enabled(int32_t field, int32_t page);
+void put_tab_page_title(int32_t field, int32_t page, const std::string& title);
+std::string tab_page_title(int32_t field, int32_t page);
 void tree_clear(int32_t field);
 void tree_add(int32_t field, int32_t id, int32_t parent, const std::string& text);
 void tree_select(int32_t field, int32_t id);
 int32_t tree_selected(int32_t field);
+std::string tree_selected_text(int32_t field);  // "" when nothing is selected
+void tree_expand(int32_t field, int32_t id, bool expanded);
+bool tree_is_expanded(int32_t field, int32_t id);
 
 // Boxes, common dialogs and outside programs.
 int32_t message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,

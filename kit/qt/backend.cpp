@@ -301,12 +301,15 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
       }
       QObject::connect(t, &QTabWidget::currentChanged, [this, &d, id](int i) {
         if (filling) return;
-        d.field(id).page = i + 1;
+        Field& f = d.field(id);
         Message m;
         m.kind = MsgKind::TabChanged;
         m.win = d.id();
         m.value1 = id;
         m.value2 = i + 1;
+        m.page_left = f.res->pages[static_cast<std::size_t>(f.page - 1)].dialog;
+        m.page_entered = f.res->pages[static_cast<std::size_t>(i)].dialog;
+        f.page = i + 1;
         post(m);
       });
       w = t;
@@ -321,6 +324,15 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
         d.field(id).tree_selected = item->data(0, Qt::UserRole).toInt();
         user_changed(d, id);
       });
+      // The user's expanding and collapsing is kept in the items.
+      auto keep = [this, &d, id](QTreeWidgetItem* item, bool on) {
+        if (filling) return;
+        const int32_t item_id = item->data(0, Qt::UserRole).toInt();
+        for (TreeItem& ti : d.field(id).tree)
+          if (ti.id == item_id) ti.expanded = on;
+      };
+      QObject::connect(t, &QTreeWidget::itemExpanded, [keep](QTreeWidgetItem* item) { keep(item, true); });
+      QObject::connect(t, &QTreeWidget::itemCollapsed, [keep](QTreeWidgetItem* item) { keep(item, false); });
       w = t;
       break;
     }
@@ -365,7 +377,7 @@ void Backend::Impl::build_grid(LoadedDialog& ld, const Control& c, QTableWidget*
     int r = item->row() + 1, col = item->column() + 1;
     if (r > f.rows || col > f.columns()) return;
     Cell& cell = f.cell(col, r);
-    if (f.res->columns[static_cast<std::size_t>(col - 1)].kind == ControlKind::Check) {
+    if (f.column(col).kind == ControlKind::Check) {
       bool on = item->checkState() == Qt::Checked;
       if (on == cell.check) return;
       cell.check = on;
@@ -451,6 +463,14 @@ LoadedDialog& Backend::Impl::load(int32_t id, QWidget* host) {
 }
 
 void Backend::Impl::refresh_grid(Field& f, QTableWidget* t) {
+  if (t->columnCount() != f.columns()) {
+    t->setColumnCount(f.columns());
+    // Cells of another kind are made again below.
+    t->clearContents();
+  }
+  QStringList titles;
+  for (const auto& col : f.grid_columns) titles << qs(col.title);
+  t->setHorizontalHeaderLabels(titles);
   t->setRowCount(f.rows);
   QStringList labels;
   for (const auto& l : f.row_labels) labels << qs(l);
@@ -458,7 +478,7 @@ void Backend::Impl::refresh_grid(Field& f, QTableWidget* t) {
   for (int32_t r = 1; r <= f.rows; ++r) {
     for (int32_t col = 1; col <= f.columns(); ++col) {
       Cell& cell = f.cell(col, r);
-      const GridColumn& gc = f.res->columns[static_cast<std::size_t>(col - 1)];
+      const GridColumn& gc = f.column(col);
       QTableWidgetItem* item = t->item(r - 1, col - 1);
       if (!item) {
         item = new QTableWidgetItem;
@@ -469,9 +489,11 @@ void Backend::Impl::refresh_grid(Field& f, QTableWidget* t) {
                           ? cell.state
                           : f.column_states[static_cast<std::size_t>(col - 1)];
       if (gc.kind == ControlKind::Check) {
+        item->setText("");
         item->setCheckState(cell.check ? Qt::Checked : Qt::Unchecked);
         if (st == FieldState::Enabled) flags |= Qt::ItemIsUserCheckable;
       } else {
+        item->setData(Qt::CheckStateRole, QVariant());
         std::string text = cell.text;
         if (gc.kind == ControlKind::Combo && cell.option >= 1 && cell.option <= static_cast<int32_t>(gc.items.size()))
           text = gc.items[static_cast<std::size_t>(cell.option - 1)];
@@ -543,7 +565,15 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
     }
     case ControlKind::Button: static_cast<QPushButton*>(w)->setText(qs(f.text)); break;
     case ControlKind::Grid: refresh_grid(f, static_cast<QTableWidget*>(w)); break;
-    case ControlKind::Tab: static_cast<QTabWidget*>(w)->setCurrentIndex(f.page - 1); break;
+    case ControlKind::Tab: {
+      auto* t = static_cast<QTabWidget*>(w);
+      for (int i = 0; i < t->count(); ++i) {
+        t->setTabEnabled(i, f.page_enabled[static_cast<std::size_t>(i)]);
+        t->setTabText(i, qs(f.page_titles[static_cast<std::size_t>(i)]));
+      }
+      t->setCurrentIndex(f.page - 1);
+      break;
+    }
     case ControlKind::Tree: {
       auto* t = static_cast<QTreeWidget*>(w);
       t->clear();
@@ -555,7 +585,7 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
         item->setData(0, Qt::UserRole, ti.id);
         items[ti.id] = item;
       }
-      t->expandAll();
+      for (const TreeItem& ti : f.tree) items[ti.id]->setExpanded(ti.expanded);
       if (auto sel = items.find(f.tree_selected); sel != items.end()) t->setCurrentItem(sel->second);
       break;
     }
@@ -726,10 +756,18 @@ bool Backend::dialog_visible(int32_t id) const {
 
 void Backend::unload_dialog(int32_t id) {
   LoadedDialog& ld = impl_->loaded(id);
-  // Tab pages go with their dialog.
-  for (const Control* c : ld.state->res().numbered())
-    if (c->kind == ControlKind::Tab)
-      for (const TabPage& p : c->pages) impl_->dialogs.erase(p.dialog);
+  // Tab pages go with their dialog, and the pages of tab controls on those pages.
+  std::vector<int32_t> pages;
+  auto collect = [&](auto&& self, const DialogRes& r) -> void {
+    for (const Control* c : r.numbered())
+      if (c->kind == ControlKind::Tab)
+        for (const TabPage& p : c->pages) {
+          pages.push_back(p.dialog);
+          if (auto it = impl_->dialogs.find(p.dialog); it != impl_->dialogs.end()) self(self, it->second.state->res());
+        }
+  };
+  collect(collect, ld.state->res());
+  for (int32_t p : pages) impl_->dialogs.erase(p);
   QWidget* w = ld.own_window ? ld.window : nullptr;
   impl_->dialogs.erase(id);
   if (w) {
@@ -1159,6 +1197,18 @@ std::string Backend::shown_text(int32_t dialog, int32_t field) const {
   if (it == ld.widgets.end()) usage_error("dialog " + std::to_string(dialog) + " shows no field " + std::to_string(field));
   QWidget* w = it->second;
   if (auto* g = qobject_cast<QGroupBox*>(w)) return ss(g->title());
+  auto joined = [](const QStringList& l) { return ss(l.join('|')); };
+  if (auto* t = qobject_cast<QTabWidget*>(w)) {
+    QStringList l;
+    for (int i = 0; i < t->count(); ++i) l << (t->isTabEnabled(i) ? t->tabText(i) : "(" + t->tabText(i) + ")");
+    return joined(l);
+  }
+  if (auto* t = qobject_cast<QTableWidget*>(w)) {
+    QStringList l;
+    for (int i = 0; i < t->columnCount(); ++i)
+      l << (t->horizontalHeaderItem(i) ? t->horizontalHeaderItem(i)->text() : QString());
+    return joined(l);
+  }
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return ss(b->text());
   if (auto* l = qobject_cast<QLabel*>(w)) return ss(l->text());
   if (auto* e = qobject_cast<QLineEdit*>(w)) return ss(e->text());

@@ -160,7 +160,8 @@ class Backend {
   FieldLook field_look(int32_t dialog, int32_t field) const;
   std::pair<int32_t, int32_t> dialog_size(int32_t dialog) const;
   // What the widget of a field shows (a group's caption, a button's or label's text, an
-  // edit's text; field 0: the dialog's window title), and whether it is shown, for checks.
+  // edit's text, a tab control's page titles and a grid's headings joined by "|", a disabled
+  // page in parentheses; field 0: the dialog's window title), and whether it is shown.
   std::string shown_text(int32_t dialog, int32_t field) const;
   bool field_shown(int32_t dialog, int32_t field) const;
 

@@ -249,6 +249,7 @@ void Backend::play_step() {
       if (!tabs) step_fault(st, "field " + st.args[0] + " is not a tab control");
       int32_t n = st.int_arg(1);
       if (n < 1 || n > tabs->count()) step_fault(st, "tab control " + st.args[0] + " has no page " + st.args[1]);
+      if (!tabs->isTabEnabled(n - 1)) step_fault(st, "page " + st.args[1] + " of tab control " + st.args[0] + " is disabled");
       tabs->setCurrentIndex(n - 1);
     } else if (v == "tree") {
       auto* tree = qobject_cast<QTreeWidget*>(t.widget);
@@ -259,7 +260,14 @@ void Backend::play_step() {
       for (; *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toInt() == want) break;
       if (!*it) step_fault(st, "tree " + st.args[0] + " has no item " + st.args[1]);
-      tree->setCurrentItem(*it);
+      if (st.has(2)) {
+        // "tree N item expand" or "collapse": the user opens or closes the item.
+        const std::string how = st.text_arg(2);
+        if (how != "expand" && how != "collapse") step_fault(st, "a tree item is expanded or collapsed, not '" + how + "'");
+        (*it)->setExpanded(how == "expand");
+      } else {
+        tree->setCurrentItem(*it);
+      }
     }
   }
   pump();

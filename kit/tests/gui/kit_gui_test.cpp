@@ -178,7 +178,7 @@ TEST_F(KitGui, TabPagesTreesListsAndTrackbars) {
     kit::Message m = res::wait_message();
     if (m.kind == MsgKind::PushButton) break;
   }
-  EXPECT_EQ(messages(), (std::vector<std::string>{"expose 600", "tab 1500 page 2", "field 1701->1510",
+  EXPECT_EQ(messages(), (std::vector<std::string>{"expose 600", "tab 1500 page 2 (601->602)", "field 1701->1510",
                                                   "field 1510->1510", "field 1511->1511", "field 1512->1512",
                                                   "button 1"}));
   EXPECT_EQ(res::current_tab(1500), 2);
@@ -546,6 +546,103 @@ TEST_F(KitGui, FileDialogDirectoriesAndTextHardCopy) {
   EXPECT_EQ(res::last_error(), res::print_failed);
   EXPECT_EQ(res::log().of("print"), (std::vector<std::string>{(dir / "jobs" / "si.pcr").string(), (dir / "none.pcr").string()}));
   fs::remove_all(dir);
+}
+
+// Tabs two levels deep (326 -> 108 -> 1551): changes name the pages left and entered, pages
+// are enabled and retitled at run time, and a disabled page cannot be entered.
+TEST_F(KitGui, NestedTabsWithPageStatesAndTitles) {
+  auto& be = kit::qt::Backend::instance();
+  for (int round = 0; round < 2; ++round) {  // unloading takes the nested pages with it
+    SCOPED_TRACE(round);
+    res::load_dialog(326);
+    res::put_tab_page_state(1540, 2, false);
+    res::select_dialog(108);
+    res::put_tab_page_title(1551, 2, "Pattern 2: neutrons");
+    res::select_dialog(111);
+    res::put_real(1570, 2.5);
+    res::select_dialog(326);
+    EXPECT_FALSE(res::tab_page_enabled(1540, 2));
+    EXPECT_EQ(be.shown_text(326, 1540), "Profile|(Atoms)");
+    EXPECT_EQ(be.shown_text(108, 1551), "Pattern 1|Pattern 2: neutrons");
+    res::show_dialog();
+    res::play_script("tab 1551 2\ntab 1540 2\n");
+    EXPECT_EQ(res::wait_message().describe(), "expose 326");
+    kit::Message m = res::wait_message();
+    EXPECT_EQ(m.describe(), "tab 1551 page 2 (110->111)");
+    EXPECT_EQ(m.win, 108);
+    try {
+      res::wait_message();
+      FAIL();
+    } catch (const fio::ProgramStop& e) {
+      EXPECT_STREQ(e.what(), "script line 2: page 2 of tab control 1540 is disabled");
+    }
+    res::put_tab_page_state(1540, 2, true);
+    res::play_script("tab 1540 2\ntab 1540 1\nclick 1\n");
+    EXPECT_EQ(res::wait_message().describe(), "tab 1540 page 2 (108->109)");
+    EXPECT_EQ(res::wait_message().describe(), "tab 1540 page 1 (109->108)");
+    EXPECT_EQ(res::wait_message().describe(), "button 1");
+    res::select_dialog(108);
+    EXPECT_EQ(res::current_tab(1551), 2);
+    res::select_dialog(111);
+    EXPECT_EQ(res::get_real(1570), 2.5);
+    res::select_dialog(326);
+    res::unload_dialog();
+    EXPECT_FALSE(res::dialog_loaded(111));
+  }
+}
+
+// Grid columns set at run time keep the cells of the columns kept; trees give the selected
+// item's text and keep what is expanded.
+TEST_F(KitGui, RunTimeGridColumnsAndTreeStates) {
+  auto& be = kit::qt::Backend::instance();
+  res::open_main_window("Main", 0, 640, 480, 181);
+  res::put_cell_integer(1320, 1, 1, 7);
+  res::put_cell_real(1320, 2, 2, 1.5);
+  res::grid_columns(1320, 3);
+  EXPECT_EQ(res::grid_column_count(1320), 3);
+  res::grid_column_title(1320, 3, "W");
+  res::put_cell_real(1320, 3, 1, 0.125);  // the new column is a real column like the last
+  EXPECT_EQ(res::get_cell_text(1320, 3, 1), "0.125");
+  EXPECT_EQ(be.shown_text(181, 1320), "N|V|W");
+  EXPECT_EQ(res::get_cell_integer(1320, 1, 1), 7);
+  EXPECT_EQ(res::get_cell_text(1320, 2, 2), "1.500");
+  res::grid_columns(1320, 1);
+  res::grid_columns(1320, 2);
+  EXPECT_EQ(res::get_cell_integer(1320, 1, 1), 7);
+  EXPECT_EQ(res::get_cell_text(1320, 2, 2), "");
+  res::grid_column_kind(1320, 2, kit::ControlKind::Combo);
+  res::grid_column_options(1320, 2, {"fixed", "refined"});
+  res::grid_column_title(1320, 2, "Code");
+  res::put_cell_option(1320, 2, 1, 2);
+  EXPECT_EQ(res::get_cell_option(1320, 2, 1), 2);
+  EXPECT_THROW(res::put_cell_option(1320, 2, 1, 3), fio::ProgramStop);
+  res::grid_column_kind(1320, 1, kit::ControlKind::Check);
+  res::put_cell_check(1320, 1, 2, true);
+  res::grid_column_range(1320, 2, 1, 2);
+  EXPECT_EQ(be.shown_text(181, 1320), "N|Code");
+  res::play_script("click 1320 1,1\nclick 1002\n");
+  EXPECT_EQ(res::wait_message().describe(), "button 1002");  // changes in place report only when asked
+  EXPECT_TRUE(res::get_cell_check(1320, 1, 1));
+  EXPECT_TRUE(res::get_cell_check(1320, 1, 2));
+  res::close_main_window();
+
+  res::load_dialog(600);
+  res::tree_add(1510, 1, 0, "Phase 1");
+  res::tree_add(1510, 2, 1, "Atoms");
+  res::tree_add(1510, 3, 0, "Phase 2");
+  EXPECT_EQ(res::tree_selected_text(1510), "");
+  res::tree_select(1510, 2);
+  EXPECT_EQ(res::tree_selected_text(1510), "Atoms");
+  EXPECT_TRUE(res::tree_is_expanded(1510, 1));
+  res::tree_expand(1510, 1, false);
+  EXPECT_FALSE(res::tree_is_expanded(1510, 1));
+  res::show_dialog();
+  res::play_script("tree 1510 1 expand\ntree 1510 3\nclick 1\n");
+  while (res::wait_message().kind != MsgKind::PushButton) {
+  }
+  EXPECT_TRUE(res::tree_is_expanded(1510, 1));
+  EXPECT_EQ(res::tree_selected_text(1510), "Phase 2");
+  EXPECT_THROW(res::tree_expand(1510, 9, true), fio::ProgramStop);
 }
 
 }  // namespace
