@@ -1,0 +1,66 @@
+// State of the per-cycle results listing: the work arrays that carry one cycle's update of
+// the refinable quantities from the update step to the blocks that print them, the switches
+// of the call, and the table through which the listing reaches the routines of other modules
+// (the magnetic and profile listings, the reliability factors, the Fourier-filtered
+// background), bound by the build and replaced by stand-ins in tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_limits.h"
+#include "runtime/array.h"
+#include "runtime/fstr.h"
+
+namespace kv {
+
+struct Listing_State {
+  // One flag per parameter number: its value, shift and sigma were recorded in VALX, DVX and
+  // SVALX during this call (the first quantity with a positive multiplier records them).
+  fio::Array<Logical1, 1> Par_Stored;
+  // Shift and sigma of the quantities of the block being written, by slot number.
+  fio::Array<float, 1> Cur_Shift, Cur_Sigma;
+  // Parameters stopped at a limit during this call (the entries of JPOUT).
+  int32_t Limit_Count = 0;
+  // "L.S." for every pattern, "M.L." for refined patterns weighted by Iwg 1.
+  Vec<fio::FStr<4>, NPATT> Method_Label;
+  // Factors of the listed x, y, z of the current phase (1, or the cell length of the
+  // layer axis).
+  Vec<float, 3> Layer_Mult;
+  // The six betas of an atom and their sigmas, times 10000.
+  Vec<float, 6> Beta_E4, SBeta_E4;
+  fio::FStr<256> Aux_Text;
+  int32_t Current_Phase = 0;
+  // Final: the summary and the refined-parameters file are written (last cycle, or
+  // convergence). Out: the blocks of the main listing are written (Final, or Sho = 0).
+  bool Final = false, Out = false;
+
+  // The work arrays sized for the run: by MaxPARAM, and never below the 800 slots of a
+  // phase's profile table, since Cur_Shift and Cur_Sigma are indexed by slot.
+  void size_for_run();
+  void reset();
+};
+Listing_State& listing();
+
+// The routines of other modules that the per-cycle listing calls.
+struct Listing_Links {
+  // (atom count, phase, atom offset, limit count, spherical flag, Out, Final, Par_Stored)
+  std::function<void(int32_t nat, int32_t phase, int32_t offset, int32_t& limit_count, bool spherical, bool out,
+                     bool final, fio::Array<Logical1, 1>& stored)>
+      Write_Magnetic_Results;
+  // (pattern, phase, limit count, Out, Final, Par_Stored)
+  std::function<void(int32_t p, int32_t phase, int32_t& limit_count, bool out, bool final,
+                     fio::Array<Logical1, 1>& stored)>
+      Write_Profile_Params;
+  std::function<void(int32_t p)> Rfactor_Stats_Pattern;
+  std::function<void(int32_t p, bool out, bool final, int32_t cycle, std::string_view method)>
+      Write_Reliability_Factors;
+  std::function<void(int32_t listing, int32_t cycle)> Calc_Rfactors_Phase;
+  // (pattern, work size)
+  std::function<void(int32_t p, int32_t n)> Fourier_Filter_Background;
+};
+Listing_Links& listing_links();
+
+}  // namespace kv
