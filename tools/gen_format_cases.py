@@ -16,10 +16,13 @@ program measured:
   - binary: the bytes of an unformatted sequential file.
 
 Inputs: tools/data/format_case_inputs.tsv (the cases of the runtime's design, taken once
-from its measured table) and tools/data/format_departure_inputs.tsv (cases where the
-runtime once disagreed with gfortran). Outputs, one row per input row in the same order:
+from its measured table), tools/data/format_departure_inputs.tsv (cases where the
+runtime once disagreed with gfortran) and tools/data/format_listing_inputs.tsv (the
+layouts of the per-cycle results listing, whose records depend on reversion and on
+items running out). Outputs, one row per input row in the same order:
     runtime/tests/data/format-cases.tsv
     runtime/tests/data/format-departures.tsv
+    runtime/tests/data/format-listings.tsv
 with the columns kind, format, inputs, expected. The row syntax is described in
 runtime/tests/case_table.h. The output is deterministic (no randomness, no timings).
 
@@ -40,6 +43,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLES = [
     ("tools/data/format_case_inputs.tsv", "runtime/tests/data/format-cases.tsv"),
     ("tools/data/format_departure_inputs.tsv", "runtime/tests/data/format-departures.tsv"),
+    ("tools/data/format_listing_inputs.tsv", "runtime/tests/data/format-listings.tsv"),
 ]
 
 INT_SENTINEL = -1234567

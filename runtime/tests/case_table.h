@@ -31,9 +31,11 @@ struct Case {
 };
 
 // The measured tables in the repository (tools/gen_format_cases.py writes them): the
-// runtime's design cases and the cases where it once departed from the reference.
+// runtime's design cases, the cases where it once departed from the reference, and the
+// layouts of the engine's per-cycle results listing.
 inline std::vector<std::string> table_paths() {
-  return {std::string(KV_TEST_DATA) + "/format-cases.tsv", std::string(KV_TEST_DATA) + "/format-departures.tsv"};
+  return {std::string(KV_TEST_DATA) + "/format-cases.tsv", std::string(KV_TEST_DATA) + "/format-departures.tsv",
+          std::string(KV_TEST_DATA) + "/format-listings.tsv"};
 }
 inline std::string table_path() { return table_paths().front(); }
 
