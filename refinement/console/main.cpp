@@ -9,6 +9,7 @@
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/data/kv_resolution.h"
 #include "refinement/exports/kv_scene_files.h"
+#include "refinement/listings/kv_results.h"
 #include "refinement/setup/kv_conditions.h"
 #include "refinement/setup/kv_phase_setup.h"
 #include "refinement/state/kv_cycle.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   kv::bind_setup_stage();        // the set-up of the run after the control file is read
   kv::bind_phase_setup_stages(); // its phase headers, atom tables and compositions
   kv::Bind_Cw_Profile_Path();  // the general constant-wavelength profile path
+  kv::Bind_Results_Listing();  // the per-cycle results listing
   kv::cycle_links().Background_Profile = [](int32_t i, int32_t k, int32_t p) {
     return kv::Extra_Background_Value(i, k, p);  // the extra background profiles the set-up read
   };

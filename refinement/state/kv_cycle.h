@@ -55,6 +55,11 @@ struct Cycle_State {
   Vec<float, NPATT> Chi2_Pattern;   // a pattern's Chi2 of the last cycle
   float S2_Sum = 0;                 // sum of W_PAT(p) S(p)
   float LR_Sum = 0;                 // Chi2 x sum W (Vobs - Vcal)^2 of the linear restraints
+  // The soft distance and angle restraints of each phase as the restraint routine left them:
+  // the restraints in the sum, sum W (obs - calc)^2 over that number, and the r.m.s. misfit
+  // (the calculated values are in the restraint records of the model).
+  Vec<int32_t, NPHT> Dist_Restr_N, Ang_Restr_N;
+  Vec<float, NPHT> Dist_Restr_Mean, Dist_Restr_Rms, Ang_Restr_Mean, Ang_Restr_Rms;
   int32_t Icyc = 0;                 // current cycle, 1 the first (ICYCLE)
   float Condition_Estimate = 0;     // of the last solution of the normal equations
   // Points reached by a reflection (excluded regions aside) and points with reflections
