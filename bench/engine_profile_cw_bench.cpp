@@ -7,7 +7,8 @@
 // coefficients and 13 atom parameters of a stand-in structure factor (the nuclear kernel is
 // timed by engine_sfac_bench). Timed: one profile pass with derivatives (the reflection
 // parameters and every point with its accumulation into the normal equations), and one whole
-// cycle of the driver with the path bound.
+// cycle of the driver with the path bound: the general path, the pseudo-Voigt path and the
+// fast path (Npr 5).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -213,5 +214,34 @@ void BM_cycle_cw(benchmark::State& st) {
   st.counters["parameters"] = double(f.npar);
 }
 BENCHMARK(BM_cycle_cw)->Unit(benchmark::kMillisecond);
+
+// The same cycle through the pseudo-Voigt path (mode 11, the phase Npr 7) and through the fast
+// path (mode 1, the phase Npr 5 with eta0 0.4 and its slope X).
+void BM_cycle_pv(benchmark::State& st) {
+  Cw_Fixture f;
+  kv::setup().Cal_Mode_Patt(1) = 11;
+  for (auto _ : st) {
+    int32_t ierr = 0;
+    kv::Refinement_Cycles(ierr, f.npar);
+    benchmark::DoNotOptimize(kv::cycle().Chi2_Global);
+  }
+  st.counters["parameters"] = double(f.npar);
+}
+BENCHMARK(BM_cycle_pv)->Unit(benchmark::kMillisecond);
+
+void BM_cycle_fast(benchmark::State& st) {
+  Cw_Fixture f;
+  kv::setup().Cal_Mode_Patt(1) = 1;
+  kv::php(1, 1).Npr = 5;
+  kv::params().Phase_Values(1, kv::PS_Shape1, 1) = 0.4f;
+  kv::params().Phase_Values(1, kv::PS_X, 1) = 0.001f;
+  for (auto _ : st) {
+    int32_t ierr = 0;
+    kv::Refinement_Cycles(ierr, f.npar);
+    benchmark::DoNotOptimize(kv::cycle().Chi2_Global);
+  }
+  st.counters["parameters"] = double(f.npar);
+}
+BENCHMARK(BM_cycle_fast)->Unit(benchmark::kMillisecond);
 
 }  // namespace

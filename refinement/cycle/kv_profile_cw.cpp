@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "refinement/cycle/kv_cycles.h"
+#include "refinement/cycle/kv_microstructure.h"
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/reflections/kv_reflection_lists.h"
@@ -178,16 +180,49 @@ murv::Vec3f reflection_vector(int32_t k, int32_t p, int32_t ph, int32_t& ivk) {
   return v;
 }
 
-void negative_width_line(const char* what, float pos, int32_t ph, const char* fix) {
-  if (fio::Unit* u = run_unit(Unit_Listing))
-    fio::write(u->out(), "(a,f10.4,a,i3,a)", what, pos, " for phase no. ", ph, fix);
+// The three constant-wavelength paths share their computation: the fast and pseudo-Voigt
+// paths are the general one for the phases their calculation modes admit, with their own
+// listing lines and, for the fast path, its three profile functions.
+enum class Path_Kind { General, Fast, Pv };
+
+// The listing line of a fixed negative width: which 0 the Gaussian, 1 the Lorentzian width.
+void negative_width_line(Path_Kind kind, int32_t which, float pos, int32_t ph) {
+  fio::Unit* u = run_unit(Unit_Listing);
+  if (!u) return;
+  const char* what = which == 0 ? " => Square of FWHM(G) < 0 at 2theta: "
+                     : kind == Path_Kind::Fast ? " => Lorentzian FWHM <0 at 2theta: "
+                                               : " => Lorentzian FWHM < 0 at 2theta: ";
+  const char* fix = kind == Path_Kind::Fast ? (which == 0 ? "  Fixing to HG=1.0e-10" : "  Fixing to HL=1.0e-10")
+                                            : (which == 0 ? " -> Fixing to HG=1.0e-10" : " -> Fixing to HL=1.0e-10");
+  if (kind == Path_Kind::General) fio::write(u->out(), "(a,f10.4,a,i3,a)", what, pos, " for phase no. ", ph, fix);
+  else fio::write(u->out(), "(a,f8.3,a,i4,a)", what, pos, " for phase no. ", ph, fix);
 }
+
+void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind kind);
+void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind);
 
 }  // namespace
 
 // ---- reflection parameters -------------------------------------------------------------------
 
 void Reflection_Params_Cw(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
+  reflection_params(k, p, neg_g, neg_l, Path_Kind::General);
+}
+void Reflection_Params_Cw_Fast(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
+  reflection_params(k, p, neg_g, neg_l, Path_Kind::Fast);
+}
+void Reflection_Params_Pv(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
+  reflection_params(k, p, neg_g, neg_l, Path_Kind::Pv);
+}
+
+void Sfac_Nuclear_Fast(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat, int32_t iat0,
+                       int32_t cen, const Hkl_Real3& hkl, float stl2, float& F2, const Sfac_Options& options) {
+  kernel_table().Sfac_Nuclear(pattern, reflection, phase, nsym, nat, iat0, cen, hkl, stl2, F2, options);
+}
+
+namespace {
+
+void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind kind) {
   Refinement_Arrays& a = arrays();
   const int32_t npar = codes().Refined_Count;
   if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
@@ -239,9 +274,13 @@ void Reflection_Params_Cw(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
     }
   }
   const float Bd = rad2_deg * lambda * Yd / costh;
-  const Reflection_Services& svc = reflection_services();
-  const float S = svc.STRAIN ? svc.STRAIN(p, k, v, ph, Q, pf.Strain_Model) : 0.0f;
-  const float Z = svc.Aniso_Size_Broadening ? svc.Aniso_Size_Broadening(p, k, wave, v, ph, Q) : 0.0f;
+  // Strain, size and shift with their parameter derivatives (when parameters are refined).
+  const fio::Mat3f Qf = Phase_Metric(ph, p);
+  float dS[Micro_Deriv_Count], dZ[Micro_Deriv_Count], dsig[Micro_Deriv_Count];
+  const bool micro_d = npar > 0;
+  float S = 0.0f, Z = 0.0f, sigma = 0.0f;
+  STRAIN(p, k, h, kk, l, ph, S, Q, Qf, micro_d ? dS : nullptr);
+  Aniso_Size_Broadening(p, k, wave, h, kk, l, ph, Z, Q, Qf, micro_d ? dZ : nullptr);
   const float xi = pv(ph, R_Xi, p);
   float Xp = 0, Yp = 0, Up;
   if (npr == 7) {
@@ -252,7 +291,7 @@ void Reflection_Params_Cw(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
   } else {
     Up = U + S;
   }
-  const float sigma = svc.Hkl_Peak_Shift ? svc.Hkl_Peak_Shift(p, k, wave, v, ph, tanth, Q) : 0.0f;
+  Hkl_Peak_Shift(p, k, wave, h, kk, l, ph, tanth, sigma, Q, Qf, micro_d ? dsig : nullptr);
   a.REFS(k, 2, p) = dShift + sigma + tth * rad_deg;
   a.REFS(k, 4, p) = d;
   const float pos = a.REFS(k, 2, p);
@@ -266,7 +305,7 @@ void Reflection_Params_Cw(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
   } else {
     a.HALFG(k, p) = 1.0e-10f;
     neg_g = true;
-    negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
+    negative_width_line(kind, 0, pos, ph);
   }
   float H;
   if (npr == 7) {
@@ -274,7 +313,7 @@ void Reflection_Params_Cw(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
     if (HL < 0.0f) {
       a.HALFL(k, p) = 1.0e-10f;
       neg_l = true;
-      negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
+      negative_width_line(kind, 1, pos, ph);
     } else {
       a.HALFL(k, p) = HL;
     }
@@ -349,6 +388,19 @@ void Reflection_Params_Cw(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
       a.DERIV(n) += m * cf * dq[i - 1];
     }
   }
+  // Strain (a term of U, or for Npr 7 of U and, through its root, of X), size (of Y, Npr 7)
+  // and shift (of the position) parameters.
+  const float strain_f = npr == 7 ? 0.5f * tanth * T : tan2 * T;
+  for (int32_t i = 1; i <= R_Strain15 - R_Strain1 + 1; ++i)
+    if (dS[i - 1] != 0.0f) add_phase(ph, R_Strain1 + i - 1, p, strain_f * dS[i - 1]);
+  if (npr == 7 && (pf.Size_Model != 0 || pf.Str > 1))
+    for (int32_t i = 1; i <= R_Size9 - R_Size1 + 1; ++i)
+      if (dZ[i - 1] != 0.0f) add_phase(ph, R_Size1 + i - 1, p, dZ[i - 1] * T / costh);
+  if (pf.ModS != 0)
+    for (int32_t i = 1; i <= Micro_Deriv_Count; ++i) {
+      const int32_t r = Hkl_Shift_Row(pf.ModS, i);
+      if (r > 0 && dsig[i - 1] != 0.0f) add_phase(ph, r, p, T * dsig[i - 1]);
+    }
   if (spec > 0) {
     add_phase(ph, spec, p, T);
     if (npr == 7) add_phase(ph, spec + 1, p, T);
@@ -379,6 +431,8 @@ void Reflection_Params_Cw(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
   }
   for (int32_t j = 1; j <= npar; ++j) a.dersto(s, j) = a.DERIV(j);
 }
+
+}  // namespace
 
 // ---- the profile of a point --------------------------------------------------------------------
 
@@ -518,7 +572,22 @@ void Add_Axial_Pv_Derivatives(int32_t p, int32_t k, int32_t slot, float c, float
   distribute(b.Iph, p, slot, c, g);
 }
 
-void Calc_Profile_Cw(int32_t& i, int32_t p, float x) {
+void Calc_Profile_Cw(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, Path_Kind::General); }
+void Calc_Profile_Cw_Fast(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, Path_Kind::Fast); }
+void Calc_Profile_Pv(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, Path_Kind::Pv); }
+
+const std::array<std::string_view, 19>& Calc_Mode_Names() {
+  static const std::array<std::string_view, 19> names = {
+      "CM_GENERAL",      "CM_NEUTRONS_N",   "CM_NEUTRONS_NM", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
+      "CM_XRAYS",        "CM_XRAYS_MIC",    "CM_XRAYS_RB",    "CM_PROFILEMATCH", "CM_GENERAL",
+      "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N",   "PV_NEUTRONS_NM", "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
+      "PV_XRAYS",        "PV_XRAYS_MIC",    "PV_XRAYS_RB",    "PV_PROFILEMATCH"};
+  return names;
+}
+
+namespace {
+
+void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
   Refinement_Arrays& a = arrays();
   Cycle_State& cs = cycle();
   Peak_Block& b = cs.Peak;
@@ -536,6 +605,8 @@ void Calc_Profile_Cw(int32_t& i, int32_t p, float x) {
     const int32_t ph = Irefs_Phase(a.IREFS(k, p));
     if (php(ph, p).Contrib == 0 || beyond_sphere(k, p)) continue;
     const int32_t npr = php(ph, p).Npr;
+    // The fast path knows three profile functions.
+    if (kind == Path_Kind::Fast && npr != 5 && npr != 7 && npr != 12) Stop_Run(" Illegal profile function request");
     b.Iph = ph;
     const float H = a.REFS(k, 1, p), tthk = a.REFS(k, 2, p);
     const float P33 = pv(ph, R_Xi, p);
@@ -664,10 +735,16 @@ void Calc_Profile_Cw(int32_t& i, int32_t p, float x) {
   Point_Background_And_Lsq(i, p, x, yc);
 }
 
+}  // namespace
+
 void Bind_Cw_Profile_Path() {
   Cycle_Links& l = cycle_links();
   l.Reflection_Params_Cw = Reflection_Params_Cw;
   l.Calc_Profile_Cw = Calc_Profile_Cw;
+  l.Reflection_Params_Cw_Fast = Reflection_Params_Cw_Fast;
+  l.Calc_Profile_Cw_Fast = Calc_Profile_Cw_Fast;
+  l.Reflection_Params_Pv = Reflection_Params_Pv;
+  l.Calc_Profile_Pv = Calc_Profile_Pv;
 }
 
 }  // namespace kv

@@ -11,6 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+
+#include "refinement/state/kv_sfac.h"  // Hkl_Real3, Sfac_Options
 
 namespace kv {
 
@@ -81,7 +84,25 @@ void Add_Tch_Derivatives(int32_t p, int32_t k, int32_t slot, int32_t spec_pos, f
 // The same for the axial-divergence pseudo-Voigt (Npr 12); A the asymmetry sum.
 void Add_Axial_Pv_Derivatives(int32_t p, int32_t k, int32_t slot, float c, float value, float fa, float fb, float A,
                               float v);
-// Binds the general path into cycle_links() (the kv2k stage table and the tests call it).
+// ---- the fast and pseudo-Voigt paths ------------------------------------------------------------
+//
+// Calculation modes 1 and 5 take the fast path, 10 and above the pseudo-Voigt path. Both give
+// what the general path gives for the phases those modes admit (nuclear or profile-matching
+// phases of Npr 5, 7 or 12 without microstructure models; every phase Npr 7), with their own
+// listing lines for a fixed negative width; the fast path stops at a profile function other
+// than 5, 7 and 12.
+void Reflection_Params_Cw_Fast(int32_t k, int32_t p, bool& neg_g, bool& neg_l);
+void Calc_Profile_Cw_Fast(int32_t& i, int32_t p, float x);
+void Reflection_Params_Pv(int32_t k, int32_t p, bool& neg_g, bool& neg_l);
+void Calc_Profile_Pv(int32_t& i, int32_t p, float x);
+// The structure-factor kernel of the fast path: the nuclear kernel of the kernel table.
+void Sfac_Nuclear_Fast(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat, int32_t iat0,
+                       int32_t cen, const Hkl_Real3& hkl, float stl2, float& F2, const Sfac_Options& options);
+// The names of the calculation modes 0-18, as the mode listing prints them.
+const std::array<std::string_view, 19>& Calc_Mode_Names();
+
+// Binds the three constant-wavelength paths into cycle_links() (the kv2k stage table and the
+// tests call it).
 void Bind_Cw_Profile_Path();
 
 // ---- R factors per phase ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "murvlib/murv_crystal_metrics.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/state/kv_sfac.h"
 #include "refinement/tests/kv_profile_support.h"
@@ -138,10 +139,23 @@ class Cw_Path_Test : public kv_test::Engine_Test {
 
   int32_t nref() const { return kv::reflections().NREF(1, 1); }
 
+  // The path under test: 0 general, 1 fast, 2 pseudo-Voigt.
+  int32_t path_ = 0;
+  void reflection_params(int32_t k, bool& ng, bool& nl) {
+    if (path_ == 1) kv::Reflection_Params_Cw_Fast(k, 1, ng, nl);
+    else if (path_ == 2) kv::Reflection_Params_Pv(k, 1, ng, nl);
+    else kv::Reflection_Params_Cw(k, 1, ng, nl);
+  }
+  void calc_profile(int32_t& i, float x) {
+    if (path_ == 1) kv::Calc_Profile_Cw_Fast(i, 1, x);
+    else if (path_ == 2) kv::Calc_Profile_Pv(i, 1, x);
+    else kv::Calc_Profile_Cw(i, 1, x);
+  }
+
   // YC at every point and, when derivs is given, DERIV of every point (npar values each).
   void run(std::vector<float>& yc, std::vector<float>* derivs = nullptr) {
     bool ng = false, nl = false;
-    for (int32_t k = 1; k <= nref(); ++k) kv::Reflection_Params_Cw(k, 1, ng, nl);
+    for (int32_t k = 1; k <= nref(); ++k) reflection_params(k, ng, nl);
     kv::Refinement_Arrays& a = kv::arrays();
     const int32_t R = kv::dims().MaxREFLX, npar = kv::codes().Refined_Count;
     yc.assign(NPTS, 0.0f);
@@ -152,7 +166,7 @@ class Cw_Path_Test : public kv_test::Engine_Test {
       kv::cycle().Cur_Last(1) = (kr / R) % R;
       if (kr == 0) continue;
       int32_t ii = i;
-      kv::Calc_Profile_Cw(ii, 1, a.TXV(i, 1));
+      calc_profile(ii, a.TXV(i, 1));
       yc[std::size_t(i - 1)] = a.YC(i, 1);
       if (derivs)
         for (int32_t j = 1; j <= npar; ++j) (*derivs)[std::size_t((i - 1) * npar + j - 1)] = a.DERIV(j);
@@ -192,7 +206,7 @@ class Cw_Path_Test : public kv_test::Engine_Test {
     std::vector<float> yc, der;
     {
       bool ng = false, nl = false;
-      for (int32_t k = 1; k <= nref(); ++k) kv::Reflection_Params_Cw(k, 1, ng, nl);
+      for (int32_t k = 1; k <= nref(); ++k) reflection_params(k, ng, nl);
       kv::Order_Reflections_Points(1, NPTS);
     }
     run(yc, &der);
@@ -435,6 +449,45 @@ TEST_F(Cw_Path_Test, GeometryDerivatives) {
   }
 }
 
+// The strain, size and shift parameters: quartic strain, size quadratic form and the mmm
+// shift form; then harmonic strain, harmonic size and the shift along an axis (Npr 5 and 7;
+// the size terms act on the Lorentzian width of Npr 7 only). The values make each term a few
+// per cent of its width or a hundredth of a degree, and the steps move YC by many roundings.
+TEST_F(Cw_Path_Test, MicrostructureDerivatives) {
+  murv::set_crystal_cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, kv::ph(1).Phase_Cell);
+  kv::codes().Laue(1) = 3;
+  for (int32_t round = 0; round < 2; ++round)
+    for (int32_t npr : {5, 7}) {
+      set_shape(npr, false);
+      kv::Phase_Controls& f = kv::ph(1);
+      auto pv = [](int32_t r, float v) { kv::params().Phase_Values(1, r, 1) = v; };
+      std::vector<Param> ps;
+      auto add = [&](const char* name, int32_t first, const std::vector<float>& v, float step) {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+          const int32_t r = first + int32_t(i);
+          pv(r, v[i]);
+          if (v[i] != 0.0f) ps.push_back({name + std::to_string(r), Param::Phase, r, step});
+        }
+      };
+      if (round == 0) {
+        f.Str = 1, f.Strain_Model = 3, f.Size_Model = 30, f.ModS = 103;
+        add("strain row ", 18, {0.5f, 0.4f, 0.6f, 0.3f, -0.2f, 0.35f}, -1e-2f);
+        if (npr == 7) add("size row ", 51, {0.01f, 0.008f, 0.012f, 0.002f, -0.001f, 0.003f}, 0.002f);
+        add("shift row ", 64, {0.05f, -0.04f, 0.03f}, 0.04f);
+        add("shift row ", 70, {0.004f, -0.003f, 0.002f}, 0.002f);
+      } else {
+        f.Str = 4, f.Strain_Model = 3, f.Size_Model = 18, f.ModS = 1;
+        add("strain harmonic row ", 18, {3.0f, 0.7f, -0.6f, 0.45f, 0.3f, -0.15f}, 0.05f);
+        if (npr == 7) add("size harmonic row ", 51, {0.04f, 0.01f, -0.008f, 0.006f, 0.004f, -0.003f}, 0.004f);
+        f.Shift_Axis(1) = 1.0f, f.Shift_Axis(2) = 0.0f, f.Shift_Axis(3) = 1.0f;
+        f.Shift_Axis(4) = 1.0f / 25.0f + 1.0f / 49.0f - 0.0004f;
+        add("Shift1 ", 38, {0.02f}, 0.004f);
+      }
+      make_reflections(false, false);
+      check((round == 0 ? "forms, Npr " : "harmonics, Npr ") + std::to_string(npr), ps);
+    }
+}
+
 // DERIV carries the multiplier of the word while the codes are decoded.
 TEST_F(Cw_Path_Test, DerivativesCarryTheMultiplier) {
   set_shape(5, false);
@@ -556,6 +609,150 @@ TEST_F(Cw_Path_Test, SharedDistributionsMatchThePath) {
     for (int32_t j = 1; j <= n; ++j)
       EXPECT_FLOAT_EQ(a.DERIV(j), path[std::size_t(j - 1)]) << "Npr " << npr << " parameter " << j;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The fast path (Npr 5, 7, 12) and the pseudo-Voigt path (Npr 7, also with strain, size and
+// shift models) give the general path's YC, point derivatives and normal equations on two
+// wavelengths with a special reflection and a layer phase; their own derivatives against
+// central differences.
+TEST_F(Cw_Path_Test, FastAndPseudoVoigtPathsAgreeWithTheGeneralPath) {
+  // A long c: the layer broadening d l c*^2 stays a fraction of a degree.
+  murv::set_crystal_cell({5.0f, 6.0f, 70.0f}, {90.0f, 90.0f, 90.0f}, kv::ph(1).Phase_Cell);
+  kv::codes().Laue(1) = 3;
+  struct Case {
+    int32_t path, npr;
+    bool micro;
+  };
+  kv::Refinement_Arrays& a = kv::arrays();
+  for (Case c : {Case{1, 5, false}, Case{1, 7, false}, Case{1, 12, false}, Case{2, 7, false}, Case{2, 7, true}}) {
+    const std::string label = std::string(c.path == 1 ? "fast" : "pseudo-Voigt") + " Npr " + std::to_string(c.npr) +
+                              (c.micro ? " with microstructure" : "");
+    set_shape(c.npr, true);
+    kv::Phase_Controls& f = kv::ph(1);
+    f.Layer_Axis = 3;
+    kv::pat(1).Ratio_Negative_Flag = 1;
+    auto pv = [](int32_t r, float v) { kv::params().Phase_Values(1, r, 1) = v; };
+    pv(43, 0.025f), pv(44, -0.012f), pv(45, 0.014f);
+    f.Str = 0, f.Strain_Model = 0, f.Size_Model = 0, f.ModS = 0;
+    if (c.micro) {
+      f.Str = 1, f.Strain_Model = 3, f.Size_Model = 30, f.ModS = 103;
+      for (int32_t i = 0; i < 6; ++i) pv(18 + i, 0.3f + 0.05f * float(i));
+      for (int32_t i = 0; i < 6; ++i) pv(51 + i, 0.006f - 0.001f * float(i));
+      pv(64, 0.05f), pv(65, -0.04f), pv(70, 0.004f);
+    }
+    make_reflections(true, false, 32.0f);
+    kv::params().Last_Slot(1) = 97;
+    kv::php(1, 1).Nsp_Ref = 1;
+    a.SPEC_REF(4, 1) = 1;
+    a.ICOD(4, 1) = 98;
+    pv(98, 0.003f), pv(99, 0.01f), pv(100, 0.02f);
+    std::vector<Param> ps = {{"Scale", Param::Phase, 1, -1e-2f}, {"U", Param::Phase, 3, -1e-2f},
+                             {"W", Param::Phase, 5, -1e-2f},     {"U2", Param::Phase, 43, -1e-2f},
+                             {"Zero", Param::Global, kv::GS_Zero, 0.00390625f},
+                             {"Asy1", Param::Phase, 14, -1e-2f}, {"x", Param::Atom, kv::AS_X, -1e-2f},
+                             {"X", Param::Phase, 15, -1e-2f}};
+    if (c.micro) {
+      for (int32_t r : {18, 20}) ps.push_back({"row " + std::to_string(r), Param::Phase, r, -1e-2f});
+      for (int32_t r : {51, 53}) ps.push_back({"row " + std::to_string(r), Param::Phase, r, 0.002f});
+      for (int32_t r : {64, 70}) ps.push_back({"row " + std::to_string(r), Param::Phase, r, 0.04f});
+    }
+    kv::params().Phase_Numbers.fill(0);
+    kv::params().Global_Numbers.fill(0);
+    kv::params().Atom_Numbers.fill(0);
+    for (std::size_t j = 0; j < ps.size(); ++j) number(ps[j], int32_t(j + 1));
+    const int32_t npar = int32_t(ps.size());
+    kv::codes().Refined_Count = npar;
+    kv::cycle().Icyc += 1;
+    // YC, DERIV and the normal equations of the general path, then of the path under test.
+    std::vector<float> yc[2], der[2], rjac[2], vx[2];
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      path_ = pass == 0 ? 0 : c.path;
+      {
+        bool ng = false, nl = false;
+        for (int32_t k = 1; k <= nref(); ++k) reflection_params(k, ng, nl);
+        kv::Order_Reflections_Points(1, NPTS);
+      }
+      a.RJAC.fill(0.0f);
+      a.VX.fill(0.0f);
+      run(yc[pass], &der[pass]);
+      for (int32_t j = 1; j <= npar; ++j) {
+        vx[pass].push_back(a.VX(j));
+        for (int32_t k = 1; k <= npar; ++k) rjac[pass].push_back(a.RJAC(j, k));
+      }
+    }
+    double top = 0;
+    for (float y : yc[0]) top = std::max(top, double(std::fabs(y)));
+    ASSERT_GT(top, 0.0) << label;
+    for (std::size_t i = 0; i < yc[0].size(); ++i)
+      ASSERT_NEAR(yc[1][i], yc[0][i], 1e-5 * std::max(double(std::fabs(yc[0][i])), 1e-3 * top)) << label << " " << i;
+    for (int32_t j = 0; j < npar; ++j)
+      for (int32_t k = 0; k < npar; ++k) {
+        const double s = std::sqrt(double(rjac[0][std::size_t(j * npar + j)]) * rjac[0][std::size_t(k * npar + k)]);
+        EXPECT_NEAR(rjac[1][std::size_t(j * npar + k)], rjac[0][std::size_t(j * npar + k)], 1e-5 * s) << label;
+      }
+    for (int32_t j = 0; j < npar; ++j)
+      EXPECT_NEAR(vx[1][std::size_t(j)], vx[0][std::size_t(j)],
+                  1e-5 * std::sqrt(double(rjac[0][std::size_t(j * npar + j)]) * double(NPTS)))
+          << label;
+    path_ = c.path;
+    check(label, ps);
+    path_ = 0;
+  }
+}
+
+// The listing lines of a fixed negative width on the fast and pseudo-Voigt paths, the fast
+// path's stop at a profile function it does not know, the fast kernel and the mode names.
+TEST_F(Cw_Path_Test, FastAndPseudoVoigtListingStopKernelAndNames) {
+  set_shape(7, false);
+  make_reflections(false, false);
+  kv_test::Temp_Dir dir;
+  auto& u = kv::front().Units;
+  ASSERT_TRUE(u.open(kv::Unit_Listing, "listing.txt", fio::OpenMode::Replace).ok());
+  kv::params().Phase_Values(1, 5, 1) = -1.0f;
+  kv::params().Phase_Values(1, 16, 1) = -5.0f;
+  bool ng = false, nl = false;
+  kv::Reflection_Params_Cw_Fast(1, 1, ng, nl);
+  EXPECT_TRUE(ng && nl);
+  const float t1 = kv::arrays().REFS(1, 2, 1);
+  ng = nl = false;
+  kv::Reflection_Params_Pv(2, 1, ng, nl);
+  EXPECT_TRUE(ng && nl);
+  const float t2 = kv::arrays().REFS(2, 2, 1);
+  u.close(kv::Unit_Listing);
+  char a1[16], a2[16];
+  std::snprintf(a1, sizeof a1, "%8.3f", double(t1));
+  std::snprintf(a2, sizeof a2, "%8.3f", double(t2));
+  EXPECT_EQ(kv_test::read_text("listing.txt"),
+            std::string(" => Square of FWHM(G) < 0 at 2theta: ") + a1 + " for phase no.    1  Fixing to HG=1.0e-10\n" +
+                " => Lorentzian FWHM <0 at 2theta: " + a1 + " for phase no.    1  Fixing to HL=1.0e-10\n" +
+                " => Square of FWHM(G) < 0 at 2theta: " + a2 + " for phase no.    1 -> Fixing to HG=1.0e-10\n" +
+                " => Lorentzian FWHM < 0 at 2theta: " + a2 + " for phase no.    1 -> Fixing to HL=1.0e-10\n");
+  // Npr 6 on the fast path.
+  kv::params().Phase_Values(1, 5, 1) = 0.012f;
+  kv::params().Phase_Values(1, 16, 1) = 0.02f;
+  kv::php(1, 1).Npr = 6;
+  kv::Reflection_Params_Cw_Fast(1, 1, ng, nl);
+  kv::cycle().Cur_First(1) = kv::cycle().Cur_Last(1) = 1;
+  int32_t i = 1;
+  EXPECT_THROW(kv::Calc_Profile_Cw_Fast(i, 1, kv::arrays().REFS(1, 2, 1)), fio::ProgramStop);
+  EXPECT_EQ(sink_->events.back().text, " Illegal profile function request");
+  // The fast kernel is the nuclear kernel of the table.
+  float f_fast = 0, f_nuc = 0;
+  kv::Sfac_Nuclear_Fast(1, 1, 1, 1, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.05f, f_fast, {});
+  kv::kernel_table().Sfac_Nuclear(1, 1, 1, 1, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.05f, f_nuc, {});
+  EXPECT_EQ(f_fast, f_nuc);
+  const auto& names = kv::Calc_Mode_Names();
+  EXPECT_EQ(names[0], "CM_GENERAL");
+  EXPECT_EQ(names[1], "CM_NEUTRONS_N");
+  EXPECT_EQ(names[5], "CM_XRAYS");
+  EXPECT_EQ(names[9], "CM_GENERAL");
+  EXPECT_EQ(names[11], "PV_NEUTRONS_N");
+  EXPECT_EQ(names[18], "PV_PROFILEMATCH");
+  for (std::string_view n : names) EXPECT_LE(n.size(), 15u);
 }
 
 }  // namespace
