@@ -32,12 +32,21 @@ std::string display_text(std::string_view T, bool poly, bool upper) {
   return padded(T.substr(s, end - s), Work_Width);
 }
 
+const std::string& colour_word(std::size_t row) {
+  static const std::array<std::string, 19> words = [] {
+    std::array<std::string, 19> w;
+    for (std::size_t r = 0; r < w.size(); ++r) w[r] = padded(Colour_Table[r].name, 9);
+    return w;
+  }();
+  return words[row];
+}
+
 void apply_colour(std::string& W) {
   const std::string U = fio::upper(W);
   if (U.find("COLOR") == std::string::npos) return;
   for (std::size_t r = Colour_Table.size(); r-- > 0;) {
     const Colour& c = Colour_Table[r];
-    const std::size_t at = U.find(padded(c.name, 9));
+    const std::size_t at = U.find(colour_word(r));
     if (at == std::string::npos) continue;
     W = padded(W.substr(0, at) + fio::line("(4f5.2)", c.red, c.green, c.blue, 1.0f), Work_Width);
     return;

@@ -23,6 +23,8 @@ struct Colour {
   float red, green, blue;
 };
 extern const std::array<Colour, 19> Colour_Table;
+// The name of row r (0-based) blank-padded to 9 characters, the word the searches look for.
+const std::string& colour_word(std::size_t row);
 
 // s blank-padded (or cut) to n characters.
 std::string padded(std::string_view s, std::size_t n);

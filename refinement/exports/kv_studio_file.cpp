@@ -48,7 +48,7 @@ View_Texts view_texts(std::string_view name) {
 std::string background_colour(std::string_view text) {
   for (std::size_t r = scene::Colour_Table.size(); r-- > 0;) {
     const scene::Colour& c = scene::Colour_Table[r];
-    if (text.find(padded(c.name, 9)) != std::string_view::npos)
+    if (text.find(scene::colour_word(r)) != std::string_view::npos)
       return fio::line("(4f5.2)", c.red, c.green, c.blue, 1.0f);
   }
   return std::string(text);

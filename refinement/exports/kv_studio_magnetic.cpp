@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "murvlib/murv_math_general.h"
 #include "refinement/exports/kv_scene_detail.h"
@@ -103,18 +104,17 @@ void ordinary_moment(const Block& b, int32_t a, Vec3f& R, Vec3f& I) {
 }
 
 // A repeat: an earlier atom of the phase lies within 0.001 (sum of absolute differences).
-bool repeats_earlier(const Block& b, int32_t j) {
-  const Vec3f x = atom_position(b.offset + j);
-  for (int32_t i = 1; i < j; ++i) {
-    const Vec3f y = atom_position(b.offset + i);
-    if (std::fabs(x[0] - y[0]) + std::fabs(x[1] - y[1]) + std::fabs(x[2] - y[2]) < 0.001f) return true;
-  }
+bool repeats_earlier(const std::vector<Vec3f>& x, std::size_t j) {
+  for (std::size_t i = 0; i < j; ++i)
+    if (std::fabs(x[j][0] - x[i][0]) + std::fabs(x[j][1] - x[i][1]) + std::fabs(x[j][2] - x[i][2]) < 0.001f) return true;
   return false;
 }
 
 void ordinary_atoms(Block& b) {
   const bool all = b.mode != Scene_Nuclear_Magnetic;
   const bool poly = b.mode != Scene_Magnetic && b.mode != Scene_Nuclear_Magnetic;
+  std::vector<Vec3f> x(std::size_t(std::max(ph(b.phase).Nat, 0)));
+  for (std::size_t j = 0; j < x.size(); ++j) x[j] = atom_position(b.offset + int32_t(j) + 1);
   for (int32_t j = 1; j <= ph(b.phase).Nat; ++j) {
     const int32_t a = b.offset + j;
     const Atom_Record& r = atom(a);
@@ -122,8 +122,8 @@ void ordinary_atoms(Block& b) {
     const std::string W = atom_texts(b, a, poly);
     Vec3f R, I;
     ordinary_moment(b, a, R, I);
-    if (!repeats_earlier(b, j))
-      matom_record(b.out, r.Atom_Label.view(), 6, magnetic_element(r.Typ.view()), atom_position(a), b.envelope);
+    if (!repeats_earlier(x, std::size_t(j - 1)))
+      matom_record(b.out, r.Atom_Label.view(), 6, magnetic_element(r.Typ.view()), x[std::size_t(j - 1)], b.envelope);
     skp_record(b.out, vector_number(r), r.Mag, R, I, xl(a, Slot_MagPh), W);
   }
 }
