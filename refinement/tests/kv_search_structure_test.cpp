@@ -6,11 +6,14 @@
 
 #include <filesystem>
 
+#include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/search/kv_searches.h"
+#include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/tests/kv_test_support.h"
+#include "runtime/format.h"
 #include "runtime/units.h"
 
 namespace {
@@ -126,3 +129,96 @@ TEST_F(Anneal_Structure, StructureFileByJob) {
 }
 
 }  // namespace
+
+// The run files' tables and the frames file as whole files: 47 searched parameters keep 46
+// columns with names cut to 8, and the .snl header and nuclear frames, labels only in the
+// program's first frame; an atom on the inversion centre has one position.
+class Anneal_Run_Files : public kv_test::Engine_Test {
+ protected:
+  void SetUp() override {
+    Engine_Test::SetUp();
+    kv::Dimensions& d = kv::dims();
+    d.MaxREFLX = 10, d.MaxPOINT = 100, d.MaxPARAM = 60, d.MaxOVERL = 8, d.npatt = 1;
+    kv::Allocate_Refinement_Arrays();
+    kv::front().File_Code(0) = "job";
+    kv::runc().Nph = 1;
+    kv::runc().Nre = 47;
+    kv::runc().Pcr_Title = "COMM Two atoms in P -1";
+    kv::runc().NumTemps = 3, kv::runc().Nconfg = 4;
+    for (int32_t j = 1; j <= 47; ++j) {
+      kv::arrays().ILI(j) = j;
+      kv::arrays().NAMPAR(j) = "Param" + std::to_string(j) + "_long";
+    }
+    kv::Phase_Controls& f = kv::ph(1);
+    f.Phase_Name = "Phase one";
+    f.Nat = 2;
+    murv::Set_SpaceGroup("P -1", f.Phase_SpaceGroup);
+    murv::set_crystal_cell({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, f.Phase_Cell);
+    const float xyz[2][3] = {{0.125f, 0.25f, 0.375f}, {0.0f, 0.5f, 0.5f}};
+    const char* labels[2] = {"Fe1", "O1"};
+    const char* types[2] = {"FE", "O"};
+    for (int32_t i = 1; i <= 2; ++i) {
+      kv::atom(i).Atom_Label = labels[i - 1];
+      kv::atom(i).Typ = types[i - 1];
+      for (int32_t c = 1; c <= 3; ++c) kv::params().Atom_Values(i, c) = xyz[i - 1][c - 1];
+    }
+    kv::pat(1).Ls2 = 6;
+  }
+  kv::Anneal_Progress progress(int32_t nt) const {
+    kv::Anneal_Progress p;
+    p.Ipat = 1, p.Iph = 1, p.NT = nt, p.T = 2.0f / float(nt), p.cost = 12.5f, p.mean_cost = 13.25f;
+    p.accepted_percent = 50.0f, p.mean_step = 0.125f, p.cp = 0.5f;
+    for (int32_t j = 1; j <= 47; ++j) {
+      p.x.push_back(0.001f * float(j));
+      p.average.push_back(0.01f * float(j));
+      p.sigma.push_back(0.0f), p.step.push_back(0.1f);
+    }
+    return p;
+  }
+  kv_test::Temp_Dir dir_;
+};
+
+TEST_F(Anneal_Run_Files, TablesAndFramesAsWholeFiles) {
+  const kv::Anneal_Outputs out = kv::built_in_anneal_outputs();
+  out.Open_Run_Files(1);
+  out.Phase_Headers(progress(1));
+  for (int32_t nt = 1; nt <= 2; ++nt) {
+    out.Cycle_Output(progress(nt));
+    out.Temperature_End(progress(nt));
+  }
+  out.Close_Run_Files(1);
+
+  std::string names;
+  for (int32_t j = 1; j <= 46; ++j) names += "  " + padded(("Param" + std::to_string(j) + "_long").substr(0, 8), 8);
+  std::string xs, avgs;
+  for (int32_t j = 1; j <= 46; ++j) {
+    xs += fio::line("(f10.4)", 0.001f * float(j));
+    avgs += fio::line("(f10.4)", 0.01f * float(j));
+  }
+  const std::vector<std::string> anl{
+      "! Simulated Anneling Run from Korvalin 2000",
+      "! Phase one                     ",
+      "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names,
+      "   1    2.0000   13.2500   50.0000    0.1250    0.5000" + avgs,
+      "   2    1.0000   13.2500   50.0000    0.1250    0.5000" + avgs};
+  EXPECT_EQ(kv_test::split_lines(kv_test::read_text("job.anl")), anl);
+  const std::vector<std::string> cfg{"! Simulated Anneling Run from Korvalin 2000",
+                                     "! NT    Temp   R-optimum" + names,
+                                     "   1    2.0000   12.5000" + xs, "   2    1.0000   12.5000" + xs};
+  EXPECT_EQ(kv_test::split_lines(kv_test::read_text("job.cfg")), cfg);
+  const std::vector<std::string> snl{
+      "   Korvalin Simulated Annealing for:  Two atoms in P -1",
+      "NFRAMES   12",
+      "CELL    5.0000000   6.0000000   7.0000000  90.0000000 100.0000000  90.0000000",
+      "LATT P",
+      "Crystal Structure ",
+      "   ",
+      "    0.12500000    0.25000000    0.37500000          FE    Fe1       ",
+      "    0.87500000    0.75000000    0.62500000          FE    Fe1       ",
+      "    0.00000000    0.50000000    0.50000000          O     O1        ",
+      "   ",
+      "    0.12500000    0.25000000    0.37500000                          ",
+      "    0.87500000    0.75000000    0.62500000                          ",
+      "    0.00000000    0.50000000    0.50000000                          "};
+  EXPECT_EQ(kv_test::split_lines(kv_test::read_text("job.snl")), snl);
+}
