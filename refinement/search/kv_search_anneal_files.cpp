@@ -1,14 +1,14 @@
 // The run files and listings of the simulated annealing: the temperature table (.anl), the
-// configuration table (.cfg) and the frames file (.snl) of the job, and the texts on the
-// screen, the main listing (.out) and the summary (.sum). They are the annealing's built-in
-// outputs; the structure files of the 3-D viewer come from the scene writers through the
-// table as well (empty until those writers are bound).
+// configuration table (.cfg) and the frames file (.snl) of the job, the structure file
+// simann.kvs, and the texts on the screen, the main listing (.out) and the summary (.sum).
+// They are the annealing's built-in outputs, reached through the outputs table.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/control_file/kv_spr_file.h"
+#include "refinement/exports/kv_scene_files.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
@@ -283,6 +283,10 @@ Anneal_Outputs built_in_anneal_outputs() {
   o.Close_Run_Files = close_run_files;
   o.Profile_Listing = profile_listing;
   o.Structure_File = structure_file;
+  o.Write_Studio_File = [](int32_t Iph, int32_t Iat0, int32_t unit, int32_t kind) {
+    Write_Studio_File(Iph, Iat0, unit, kind);
+  };
+  o.Write_Anneal_Atoms = [](int32_t Iph, int32_t Iat0, std::string_view) { Write_Anneal_Atoms(Iph, Iat0, Unit_Snl); };
   o.Write_Current_Phase = Write_Current_Phase;
   return o;
 }

@@ -137,6 +137,12 @@ void Write_Current_Phase(int32_t Ipat);
 // its displaced position with the display part of its information text, then the BOND, CONN
 // and POLY lines of the texts. A phase without atoms writes nothing.
 void Write_Anneal_Structure(int32_t Iph, int32_t unit);
+// The magnetic frame of phase Iph (atoms Iat0 + 1 ..) in the .snl file open on `unit`: once
+// per run the phase's header (MULT and SYMM lines of the operator list, doubled for a
+// centrosymmetric description, the identity alone for job 5), then per frame the count of
+// operators and, for every atom that carries a moment, its distinct positions in the cell
+// with the real and imaginary moment vectors and the phase each operator gives.
+void Write_Anneal_Atoms(int32_t Iph, int32_t Iat0, int32_t unit);
 
 // ---- Monte Carlo ------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
 #include "refinement/tests/kv_test_support.h"
 #include "runtime/format.h"
 #include "runtime/units.h"
@@ -221,4 +222,110 @@ TEST_F(Anneal_Run_Files, TablesAndFramesAsWholeFiles) {
       "    0.87500000    0.75000000    0.62500000                          ",
       "    0.00000000    0.50000000    0.50000000                          "};
   EXPECT_EQ(kv_test::split_lines(kv_test::read_text("job.snl")), snl);
+}
+
+// The magnetic frames of the .snl film.
+class Anneal_Frames : public kv_test::Engine_Test {
+ protected:
+  void SetUp() override {
+    Engine_Test::SetUp();
+    kv::runc().Nph = 1;
+  }
+  // Phase 1 with job jbt in the group, Cen, cell 5, 6, 7, 90, 100, 90 and one vector k.
+  void phase(int32_t jbt, const char* group, int32_t cen, int32_t nat, std::array<float, 3> k) {
+    kv::Phase_Controls& f = kv::ph(1);
+    f.Jbt = jbt, f.Cen = cen, f.Nat = nat, f.Nvk = 1, f.Minus_K_Added = "N";
+    murv::Set_SpaceGroup(group, f.Phase_SpaceGroup);
+    murv::set_crystal_cell({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, f.Phase_Cell);
+    for (int32_t c = 1; c <= 3; ++c) kv::params().Kvec_Values(1, 1, c) = k[std::size_t(c - 1)];
+  }
+  // Atom i: label, type, Mag, Vek, N_t and the values of its places 1..12.
+  static void atom(int32_t i, const char* label, int32_t mag, int32_t vek, int32_t nt, std::array<float, 12> v) {
+    kv::atom(i).Atom_Label = label;
+    kv::atom(i).Typ = "MFE3";
+    kv::atom(i).Mag = mag, kv::atom(i).Vek = vek, kv::atom(i).N_t = nt;
+    for (int32_t s = 1; s <= 12; ++s) kv::params().Atom_Values(i, s) = v[std::size_t(s - 1)];
+  }
+  std::vector<std::string> frames(int32_t count) {
+    EXPECT_TRUE(kv::front().Units.open(42, "job.snl", fio::OpenMode::Replace).ok());
+    for (int32_t n = 0; n < count; ++n) kv::Write_Anneal_Atoms(1, 0, 42);
+    kv::front().Units.close(42);
+    return kv_test::split_lines(kv_test::read_text("job.snl"));
+  }
+  static std::string symm(const char* op) { return "SYMM " + padded(op, 40); }
+  kv_test::Temp_Dir dir_;
+};
+
+const char* const Atom_Fe1 = "ATOM Fe1         0.12500     0.25000     0.37500     MFE3";
+
+TEST_F(Anneal_Frames, CentricPhaseDoublesTheOperatorsAndSkipsRepeatedPositions) {
+  phase(1, "P 1 2/m 1", 2, 2, {0.0f, 0.5f, 0.0f});
+  atom(1, "Fe1", 1, 0, 0, {0.125f, 0.25f, 0.375f, 0, 0, 1.0f, 0, 0, 0, 0, 0.5f, 0.25f});
+  atom(2, "Fe2", 0, 0, 0, {0.0f, 0.5f, 0.0f, 0, 0, 0, 2.0f, 0, 0, 0, 0, 0});
+  // Matrix set 1: rotations 1, 3, -1, -3 for the four operators; a phase shift on the second.
+  kv::Phase_Controls& f = kv::ph(1);
+  const int32_t rot[4] = {1, 3, -1, -3};
+  for (int32_t op = 1; op <= 4; ++op) f.Mag_Rot_Code(1, op) = rot[op - 1];
+  f.Mag_Phase(1, 2) = 0.125f;
+  const std::vector<std::string> frame{
+      "     8",
+      Atom_Fe1,
+      "Sk_j           1.00000     0.00000     0.00000     0.00000     0.00000     0.50000  0.25000",
+      "ATOM Fe1         0.87500     0.25000     0.62500     MFE3",
+      "Sk_j          -1.00000     0.00000     0.00000     0.00000     0.00000    -0.50000  0.37500",
+      "ATOM Fe1         0.87500     0.75000     0.62500     MFE3",
+      "Sk_j          -1.00000     0.00000     0.00000     0.00000     0.00000    -0.50000  0.75000",
+      "ATOM Fe1         0.12500     0.75000     0.37500     MFE3",
+      "Sk_j           1.00000     0.00000     0.00000     0.00000     0.00000     0.50000  0.75000",
+      "ATOM Fe2         0.00000     0.50000     0.00000     MFE3",
+      "Sk_j           0.00000     2.00000     0.00000     0.00000     0.00000     0.00000  0.00000"};
+  std::vector<std::string> expected{"MULT   8  4", symm("x,y,z"), symm("-x,y,-z"), symm("-x,-y,-z"), symm("x,-y,z")};
+  // The header once; the second frame is the first again (no phase builds up).
+  for (int32_t n = 0; n < 2; ++n) expected.insert(expected.end(), frame.begin(), frame.end());
+  EXPECT_EQ(frames(2), expected);
+}
+
+TEST_F(Anneal_Frames, ConicalPhasesKeepTheirPositions) {
+  // Job 5: the identity alone; job -5: every operator, all giving the same position. With Irf
+  // 0 the axial part comes first: cos(60) * 2 along the axis (phi 0, theta 90).
+  const std::vector<std::string> atom_lines{
+      Atom_Fe1, "Sk_j           1.00000     0.00000     0.00000     0.00000     0.00000     0.00000  0.00000",
+      "Sk_j          -0.00000     0.00000     2.00000     0.00000    -2.00000     0.00000 -0.02500"};
+  for (int32_t jbt : {5, -5}) {
+    SCOPED_TRACE(jbt);
+    kv::reset_run_state();  // each phase's header is written once per run
+    kv::runc().Nph = 1;
+    phase(jbt, "P 1 2/m 1", 1, 1, {0.0f, 0.5f, 0.0f});
+    atom(1, "Fe1", 0, 0, 0, {0.125f, 0.25f, 0.375f, 0, 0, 2.0f, 60.0f, 0.1f, 0.0f, 90.0f, 0, 0});
+    std::vector<std::string> expected{jbt == 5 ? "MULT   1  4" : "MULT   4  4", symm("x,y,z"), symm("-x,y,-z"),
+                                      symm("-x,-y,-z"), symm("x,-y,z"), jbt == 5 ? "     1" : "     4"};
+    expected.insert(expected.end(), atom_lines.begin(), atom_lines.end());
+    EXPECT_EQ(frames(1), expected);
+  }
+}
+
+TEST_F(Anneal_Frames, LatticeStepsMomentFlagsAndMissingMatrices) {
+  // Job 10 in P 1: an atom at x = -0.125 is written at 0.875 with k.t = 0.5 added to its
+  // written phase only; an atom of kind 0 carries no moment; matrix number 0 gives zero
+  // vectors; a second vector of an atom already written gives its Sk_j line alone.
+  phase(10, "P 1", 1, 4, {0.5f, 0.0f, 0.0f});
+  kv::Phase_Controls& f = kv::ph(1);
+  f.Nvk = 2;
+  for (int32_t c = 1; c <= 3; ++c) kv::params().Kvec_Values(1, 2, c) = 0.25f;
+  f.Mag_Rot_Code(1, 1) = 1, f.Mag_Rot_Code(2, 1) = 0;
+  atom(1, "Fe1", 1, 1, 1, {-0.125f, 0.25f, 0.5f, 0, 0, 1.0f, 0, 0, 0, 0, 0, 0.125f});
+  atom(2, "O1", 0, 0, 0, {0.5f, 0.5f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  atom(3, "Fe3", 2, 1, 3, {0.5f, 0.5f, 0.5f, 0, 0, 1.0f, 1.0f, 1.0f, 0, 0, 0, 0});
+  atom(4, "Fe1", 1, 2, 1, {-0.125f, 0.25f, 0.5f, 0, 0, 0, 3.0f, 0, 0, 0, 0, 0});
+  const std::vector<std::string> expected{
+      "MULT   1  1",
+      symm("x,y,z"),
+      "     1",
+      "ATOM Fe1         0.87500     0.25000     0.50000     MFE3",
+      "Sk_j           1.00000     0.00000     0.00000     0.00000     0.00000     0.00000  0.62500",
+      "ATOM Fe3         0.50000     0.50000     0.50000     MFE3",
+      "Sk_j           0.00000     0.00000     0.00000     0.00000     0.00000     0.00000  0.00000",
+      "Sk_j           0.00000     3.00000     0.00000     0.00000     0.00000     0.00000  0.25000"};
+  EXPECT_EQ(frames(1), expected);
+  EXPECT_EQ(kv::params().Atom_Values(1, 12), 0.125f);  // the model's MagPh is left alone
 }
