@@ -158,6 +158,74 @@ TEST_F(Search_Anneal, GuardsAndEdgeCases) {
   EXPECT_NE(lines().back().find("phase 1 is not annealed"), std::string::npos) << lines().back();
 }
 
+// What the driver does with a trial value, a cold temperature and a switch list, seen through
+// the outputs table: every cycle's configuration and cost, every temperature's figures.
+std::vector<kv::Anneal_Progress> cycles_seen, temperatures_seen;
+
+TEST_F(Search_Anneal, LimitsTemperatureAndSwitches) {
+  const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
+  kv::anneal_outputs().Cycle_Output = [](const kv::Anneal_Progress& p) { cycles_seen.push_back(p); };
+  kv::anneal_outputs().Temperature_End = [](const kv::Anneal_Progress& p) { temperatures_seen.push_back(p); };
+  auto run = [&](int32_t periodic, float t_ini) {
+    load(cases.at(1));
+    cycles_seen.clear(), temperatures_seen.clear();
+    for (int32_t j = 1; j <= 9; ++j) kv::arrays().JPOUT(j) = periodic;
+    kv::runc().T_ini = t_ini;
+    kv::runc().NumTemps = 4;
+    kv::Simulated_Annealing(1, 9);
+  };
+  // Trial values outside the limits re-enter from the other side (periodic) or stop at the
+  // limit (clamped): every configuration stays inside, and only clamping lands on a limit.
+  for (int32_t periodic : {1, 0}) {
+    SCOPED_TRACE(periodic);
+    run(periodic, 2.0f);
+    int32_t on_limit = 0;
+    for (const kv::Anneal_Progress& p : cycles_seen)
+      for (int32_t j = 1; j <= 9; ++j) {
+        const float x = p.x[std::size_t(j - 1)], lo = kv::arrays().VLIM1(j), hi = kv::arrays().VLIM2(j);
+        EXPECT_TRUE(x >= lo && x <= hi) << j << " " << x;
+        on_limit += x == lo || x == hi;
+      }
+    if (periodic != 0) EXPECT_EQ(on_limit, 0);
+    else EXPECT_GT(on_limit, 0);
+  }
+  // A cold search (every worse move has Delta / T far above 88.7228): p = 0, so the cost
+  // never rises from one cycle to the next, and the figures stay finite.
+  run(0, 1e-12f);
+  ASSERT_FALSE(cycles_seen.empty());
+  for (std::size_t k = 1; k < cycles_seen.size(); ++k) EXPECT_LE(cycles_seen[k].cost, cycles_seen[k - 1].cost) << k;
+  for (const kv::Anneal_Progress& t : temperatures_seen) EXPECT_TRUE(std::isfinite(t.cp) && std::isfinite(t.mean_cost));
+  // No accepted move in a temperature (a cold start at the structure itself): the mean cost
+  // is the current cost and Cp is 0.
+  load(cases.at(1));
+  temperatures_seen.clear();
+  kv::Run_Controls& rc = kv::runc();
+  rc.InitConf = 1, rc.T_ini = 1e-12f, rc.NumTemps = 1, rc.Nconfg = 3, rc.NumThCyc = 0;
+  kv::Simulated_Annealing(1, 9);
+  ASSERT_EQ(temperatures_seen.size(), 1u);
+  EXPECT_EQ(temperatures_seen[0].accepted_percent, 0.0f);
+  EXPECT_EQ(temperatures_seen[0].mean_cost, temperatures_seen[0].cost);
+  EXPECT_EQ(temperatures_seen[0].cp, 0.0f);
+  // The real-or-imaginary switch of a basis-function coefficient: with a stand-in kernel
+  // whose intensities match the observed ones only when coefficient 2 is imaginary, the
+  // search leaves it imaginary and the coefficient not listed untouched.
+  load(cases.at(1));
+  kv::Phase_Controls& f = kv::ph(1);
+  f.Jbt = 1, f.Isy = -2;
+  f.Ci_Indicator(1) = 0, f.Ci_Indicator(2) = 0;
+  kv::search_services().Sfac_Magnetic_Basis_Opt = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                                       const kv::Hkl_Real3&, float, float& F2, const kv::Sfac_Options&) {
+    F2 = kv::ph(1).Ci_Indicator(2) == 1 ? 100.0f : 60.0f;
+  };
+  for (int32_t o = 1; o <= kv::dims().MaxREFLX; ++o) kv::arrays().FOBS(o, 1) = 100.0f;
+  rc.Var_Real_Imag = 1, rc.Real_Imag_Switch(1) = 2;
+  rc.T_ini = 1e-3f, rc.NumTemps = 3;
+  kv::Simulated_Annealing(1, 9);
+  EXPECT_EQ(f.Ci_Indicator(2), 1);
+  EXPECT_EQ(f.Ci_Indicator(1), 0);
+  EXPECT_LT(kv::php(1, 1).R_BRAGG_PHASE, 1e-3f);
+}
+
 // The run files and listings of a short search: layouts of the .anl and .cfg tables, the
 // screen and listing texts with their parameter blocks (nine parameters: two groups), and the
 // same files again from the same seed.
