@@ -9,6 +9,7 @@
 
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
@@ -106,6 +107,103 @@ TEST_F(Current_Phase, MagneticPhaseWithDomainsAndMinusK) {
   ASSERT_NE(at, so1.end());
   EXPECT_EQ(at[1], "!     Phi & Theta  of Cone-axis + unused params");
   EXPECT_EQ(so1.end() - at, 2 + 8);
+}
+
+}  // namespace
+
+namespace {
+
+// The atom records of the layouts other than job 0's plain lines, by the phase's job: the
+// comment lines and the number of lines below them, with the lines the edge cases concern.
+class Current_Phase_Records : public Current_Phase {
+ protected:
+  std::vector<std::string> atom_block(int32_t jbt, const std::string& first_comment) {
+    kv::ph(1).Jbt = jbt;
+    kv::runc().Nsolu = 1;
+    kv::Write_Current_Phase(1);
+    const auto so1 = kv_test::split_lines(kv_test::read_text("job.so1"));
+    const auto at = std::find(so1.begin(), so1.end(), first_comment);
+    EXPECT_NE(at, so1.end()) << first_comment;
+    return {at, so1.end()};
+  }
+  static void values(int32_t i, std::initializer_list<std::pair<int32_t, float>> v) {
+    for (auto [k, x] : v) kv::params().Atom_Values(i, k) = x;
+  }
+};
+
+TEST_F(Current_Phase_Records, NuclearAnisotropicAndFormFactorAtoms) {
+  kv::atom(1).N_t = -2;  // the anisotropic lines follow, as for 2
+  kv::atom(2).N_t = 5;   // the form-factor comment, two pairs, then the anisotropic pair
+  kv::codes().Aniso_Class(1) = 1;
+  const auto b = atom_block(0, "!Atom   Typ       X        Y        Z     Biso      Occ     In Fin N_t  /Codes");
+  ASSERT_EQ(b.size(), 2u + 4 + 9);
+  EXPECT_EQ(b[1], "!      beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
+  EXPECT_EQ(b[4].substr(0, 4), "    ");
+  EXPECT_EQ(b[4].size(), 4u + 6 * 9);
+  EXPECT_EQ(b[8], "! Form-factor refinable parameters");
+  EXPECT_EQ(b[9].size(), 4u + 7 * 9);
+  EXPECT_EQ(b[13].size(), 4u + 6 * 9);
+}
+
+TEST_F(Current_Phase_Records, RigidBodyAtoms) {
+  // C1 defines its group (number 1) with DEG 1: angles written in degrees; X has no digit;
+  // C2 has a digit, DEG 1 and KIND 4: its first line alone; C3 KIND 2 (cylindrical).
+  kv::Phase_Controls& f = kv::ph(1);
+  f.Nat = 4;
+  const char* labels[4] = {"C1", "Xa", "C2", "C3"};
+  const int32_t kind[4] = {0, 0, 4, 2};
+  for (int32_t i = 1; i <= 4; ++i) {
+    kv::atom(i).Atom_Label = labels[i - 1];
+    kv::atom(i).Typ = "C";
+    kv::atom(i).Vek = 1;  // DEG
+    kv::atom(i).Mag = kind[i - 1];
+    kv::atom(i).Spc = 2;
+  }
+  values(1, {{7, 0.5f}, {8, 0.25f}, {10, 1.0f}});
+  values(4, {{9, 1.5f}, {10, 0.5f}, {11, 0.75f}});
+  const auto b = atom_block(4, "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  ASSERT_EQ(b.size(), 2u + 4 + 4 + 1 + 4);
+  EXPECT_EQ(b[1], "!        d      theta     phi       X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+  // Places 7 and 8 in F9.3 after six F9.5 fields: 0.5 and 0.25 radians in degrees.
+  EXPECT_EQ(b[2].substr(13 + 54, 18), "   28.648   14.324");
+  EXPECT_EQ(b[2].substr(13 + 72, 3), "  2");
+  // Line 3 of the defining atom: place 9 (F9.5), then place 10 in degrees (F9.3).
+  EXPECT_EQ(b[4].substr(4, 18), fio::line("(f9.5)", kv::params().Atom_Values(1, 9)) + "   57.296");
+  EXPECT_EQ(b[4].substr(b[4].size() - 12), "     1     0");  // DEG, KIND
+  EXPECT_EQ(b[6].substr(13 + 45, 27), "                     0 0 0 ");
+  EXPECT_EQ(b[8].size(), 4u + 6 * 9);  // places 9..14 of the label without a digit
+  EXPECT_EQ(b[10].substr(0, 2), "C2");  // KIND 4: nothing more
+  EXPECT_EQ(b[11].substr(0, 2), "C3");
+  EXPECT_EQ(b[13], "      1.50000   28.648  0.75000");  // cylindrical: d, angle in degrees, z
+}
+
+TEST_F(Current_Phase_Records, NuclearAndMagneticAtoms) {
+  kv::atom(1).N_t = 3;  // moments and betas
+  kv::atom(2).N_t = 0;  // its two lines only
+  for (int32_t jbt : {-10, 10}) {
+    SCOPED_TRACE(jbt);
+    const auto b = atom_block(jbt, "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type");
+    ASSERT_EQ(b.size(), 5u + 6 + 2);
+    EXPECT_EQ(b[1], "!Line below:Codes");
+    EXPECT_EQ(b[2], jbt < 0 ? "!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh"
+                            : "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh");
+    EXPECT_EQ(b[3], "!Line below:Codes or...");
+    EXPECT_EQ(b[4], "!    beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes");
+    EXPECT_EQ(b[7].substr(70), " <-MagPar");
+    EXPECT_EQ(b[9].substr(60), " <-Betas");
+    EXPECT_EQ(b[11].substr(0, 3), "Fe2");
+  }
+}
+
+TEST_F(Current_Phase_Records, ConeAtomsFourLinesEach) {
+  kv::ph(1).Nat = 3;
+  kv::atom(3).Atom_Label = "Mn3";
+  kv::atom(3).Typ = "MMN2";
+  const auto b = atom_block(5, "!Atom   Typ  Mag Vek    X      Y      Z       Biso   Occ      Mom     Phic   Phase");
+  ASSERT_EQ(b.size(), 2u + 12);
+  EXPECT_EQ(b[1], "!     Phi & Theta  of Cone-axis + unused params");
+  EXPECT_EQ(b[10].substr(0, 9), "Mn3    MM");
+  EXPECT_EQ(b[11].substr(0, 18), std::string(18, ' '));
 }
 
 }  // namespace
