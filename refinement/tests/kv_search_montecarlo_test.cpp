@@ -1,18 +1,26 @@
 // The Monte Carlo search on the P 21 21 21 structure of refinement/tests/data/search_sfac_cases.txt
 // (observed |F(h)|^2 from cctbx) with the engine's own nuclear kernel: the kept solutions in
 // order and installed, run mode -2 differing only in its title, a single configuration stored
-// nowhere, no kept solution, the scale refit of slots 1-5 and 12, Num_Ref 0.
+// nowhere, no kept solution, the scale refit of slots 1-5 and 12, Num_Ref 0. Then the rating
+// itself with a stand-in kernel, by hand, and the order of ties.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
 #include <cmath>
 #include <vector>
 
 #include "refinement/search/kv_searches.h"
+#include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_integrated.h"
 #include "refinement/state/kv_reflections.h"
+#include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
+#include "refinement/state/kv_sfac.h"
+#include "refinement/state/kv_search.h"
 #include "refinement/tests/kv_sfac_support.h"
 
 namespace {
@@ -149,6 +157,107 @@ TEST_F(Search_Montecarlo, EdgeCases) {
             drawn.end())
       << ::testing::PrintToString(drawn);
   EXPECT_EQ(positions(), start);
+}
+
+// The rating of a configuration with a stand-in kernel whose intensities are set per
+// reflection: RF2 = 100 sum |Fo - (calculated since the last observed reflection)| / T_obs
+// over the drawn range, by hand for each case; and the order of ties in the solution table.
+std::array<float, 4> calc_of_slot{};
+
+class Search_Montecarlo_Rating : public kv_test::Engine_Test {
+ protected:
+  void SetUp() override {
+    Engine_Test::SetUp();
+    kv::Dimensions& d = kv::dims();
+    d.MaxREFLX = 10, d.MaxPOINT = 100, d.MaxPARAM = 10, d.MaxOVERL = 8, d.npatt = 1;
+    kv::Allocate_Refinement_Arrays();
+    kv::runc().Nph = 1, kv::runc().Cry = 2;
+    kv::php(1, 1).Irf = 4;
+    kv::php(1, 1).Rmub = 1.0f;
+    kv::params().Phase_Values(1, kv::PS_Scale, 1) = 1.0f;
+    kv::search_services().Extinction_Correction = nullptr;
+    kv::kernel_table().Sfac_Nuclear = [](int32_t, int32_t o, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                         const kv::Hkl_Real3&, float, float& F2, const kv::Sfac_Options&) {
+      F2 = calc_of_slot[std::size_t(kv::dims().MaxREFLX - o)];
+    };
+    kv::NREF_Int(1, 1) = 4;
+    for (int32_t k = 0; k < 4; ++k) {
+      const int32_t o = 10 - k;
+      kv::arrays().IREFS(o, 1) = kv::Irefs_Code(1, 1, 1, 0, k);
+      kv::arrays().ICOD(o, 1) = 1;
+      kv::arrays().SIGM(o, 1) = 1.0f;
+    }
+    kv::runc().Nconfg = 1;
+  }
+  // The RF2 shown for the single drawn configuration and the one over all reflections.
+  std::pair<std::string, std::string> rate(std::array<float, 4> obs, std::array<float, 4> calc) {
+    calc_of_slot = calc;
+    float total = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+      kv::arrays().FOBS(10 - k, 1) = obs[std::size_t(k)];
+      total += obs[std::size_t(k)];
+    }
+    kv::SumF2(1, 1) = total;
+    sink_->events.clear();
+    kv::Montecarlo_Search(1);
+    std::vector<std::string> shown;
+    for (const std::string& l : lines())
+      if (l.find("RF2-Factor for the best solution (all reflections):") != std::string::npos) shown.push_back(l.substr(l.size() - 8));
+    if (kv::runc().Nconfg != 1) return {};
+    EXPECT_EQ(shown.size(), 2u);
+    return shown.size() == 2 ? std::pair{shown[0], shown[1]} : std::pair<std::string, std::string>{};
+  }
+  kv_test::Temp_Dir dir_;
+};
+
+TEST_F(Search_Montecarlo_Rating, Rf2ByHand) {
+  const std::array<float, 4> obs{100, 50, 20, 10}, calc{90, 55, 30, 5};
+  kv::runc().Num_Ref = 4;
+  // Every reflection observed: (10 + 5 + 10 + 5) / 180.
+  EXPECT_EQ(rate(obs, calc), (std::pair<std::string, std::string>{"  16.667", "  16.667"}));
+  // The second below Rmub sigma: its intensity joins the third's, and T_obs leaves it out:
+  // (10 + |20 - 85| + 5) / 130.
+  kv::arrays().SIGM(9, 1) = 60.0f;
+  EXPECT_EQ(rate(obs, calc).first, "  61.538");
+  kv::arrays().SIGM(9, 1) = 1.0f;
+  // ICOD 0 leaves the third out of the sums (its observation still counts in T_obs):
+  // (10 + 5 + 5) / 180.
+  kv::arrays().ICOD(8, 1) = 0;
+  EXPECT_EQ(rate(obs, calc).first, "  11.111");
+  kv::arrays().ICOD(8, 1) = 1;
+  // Nscalef: twice the intensities are scaled back to the observed total.
+  kv::runc().Nscalef = 1;
+  EXPECT_EQ(rate(obs, {180, 110, 60, 10}).first, "  16.667");
+  EXPECT_EQ(kv::params().Phase_Values(1, kv::PS_Scale, 1), 0.5f);  // and the scale follows
+  kv::runc().Nscalef = 0;
+  kv::params().Phase_Values(1, kv::PS_Scale, 1) = 1.0f;
+  // Num_Ref 2: the draw rates the first two reflections, (10 + 5) / 150; the final rating
+  // takes all four.
+  kv::runc().Num_Ref = 2;
+  EXPECT_EQ(rate(obs, calc), (std::pair<std::string, std::string>{"  10.000", "  16.667"}));
+}
+
+TEST_F(Search_Montecarlo_Rating, TiesGoAfterTheKeptOneAndWorseAreShownNowhere) {
+  // One drawn parameter in slot 2 (not a scale the reflections use): every configuration
+  // rates the same, so each tie goes after the configurations kept before it.
+  kv::params().Phase_Numbers(1, 2, 1) = 1, kv::params().Phase_Codes(1, 2, 1) = 1.0f;
+  kv::arrays().ILI(1) = 1, kv::arrays().NUMPAR(1) = 1;
+  kv::arrays().VLIM1(1) = 0.0f, kv::arrays().VLIM2(1) = 1.0f;
+  kv::codes().Refined_Count = 1;
+  kv::runc().Nre = 1, kv::runc().max_sa_param = 1;
+  kv::runc().Nconfg = 3, kv::runc().Nsolu = 3, kv::runc().Num_Ref = 4;
+  for (int32_t i = 1; i <= 8; ++i) kv::runc().Seed_Random(i) = 77;
+  rate({100, 50, 20, 10}, {90, 55, 30, 5});
+  for (int32_t s = 1; s <= 3; ++s) EXPECT_EQ(kv::search().SOLRF(s), kv::search().SOLRF(1)) << s;
+  const float first = kv::arrays().SOLUC(1, 1), second = kv::arrays().SOLUC(1, 2), third = kv::arrays().SOLUC(1, 3);
+  EXPECT_TRUE(first != second && second != third);
+  // The same draw with one kept solution: configurations 2 and 3 tie with it and are shown
+  // nowhere; the kept one is the first drawn.
+  kv::runc().Nsolu = 1;
+  rate({100, 50, 20, 10}, {90, 55, 30, 5});
+  EXPECT_EQ(kv::arrays().SOLUC(1, 1), first);
+  const auto l = lines();
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& t) { return t.find("th solution: ") != std::string::npos; }), 1);
 }
 
 }  // namespace
