@@ -226,6 +226,47 @@ TEST_F(Search_Anneal, LimitsTemperatureAndSwitches) {
   EXPECT_LT(kv::php(1, 1).R_BRAGG_PHASE, 1e-3f);
 }
 
+// The switches stop for the rest of the search after a temperature in which less than 5 % of
+// the counted cycles' trials (switch acceptances over cycles times Nre) took a switch. A
+// stand-in basis kernel that ignores positions (every move accepted) and rewards the
+// imaginary choice of coefficient 2, which the search starts from: a single listed switch is
+// taken back whenever it draws the real choice (about one acceptance in two cycles, below
+// 5 % of the 15 parameters' trials), twelve listed switches keep far above it. Evaluations of
+// the second temperature show which.
+TEST_F(Search_Anneal, SwitchesStopBelowFivePercent) {
+  const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
+  auto evaluations = [&](int32_t switches, int32_t temps) {
+    load(cases.at(1));
+    kv::Phase_Controls& f = kv::ph(1);
+    f.Jbt = 1, f.Isy = -2;
+    f.Ci_Indicator(2) = 1;
+    kv::search_services().Sfac_Magnetic_Basis_Opt = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                                         int32_t, const kv::Hkl_Real3&, float, float& F2,
+                                                         const kv::Sfac_Options&) {
+      F2 = kv::ph(1).Ci_Indicator(2) == 1 ? 100.0f : 60.0f;
+    };
+    for (int32_t o = 1; o <= kv::dims().MaxREFLX; ++o) kv::arrays().FOBS(o, 1) = 100.0f;
+    // Biso and Occ of the three atoms searched too: 15 parameters.
+    kv::Refinement_Arrays& ra = kv::arrays();
+    for (int32_t i = 1; i <= 3; ++i)
+      for (int32_t s = 4; s <= 5; ++s) {
+        const int32_t n = 9 + 2 * (i - 1) + (s - 3);
+        kv::params().Atom_Numbers(i, s) = n, kv::params().Atom_Codes(i, s) = 1.0f;
+        ra.ILI(n) = n, ra.NUMPAR(n) = 1;
+        ra.VLIM1(n) = 0.1f, ra.VLIM2(n) = 1.0f;
+      }
+    kv::Run_Controls& rc = kv::runc();
+    rc.Nre = 15, rc.max_sa_param = 15;
+    rc.Var_Real_Imag = switches;
+    for (int32_t k = 1; k <= switches; ++k) rc.Real_Imag_Switch(k) = 2;
+    rc.T_ini = 1e-3f, rc.NumTemps = temps, rc.Nconfg = 40, rc.NumThCyc = 0;
+    kv::Simulated_Annealing(1, 15);
+    return kv::cycle().Icyc;
+  };
+  EXPECT_EQ(evaluations(1, 2) - evaluations(1, 1), 40 * 15);
+  EXPECT_EQ(evaluations(12, 2) - evaluations(12, 1), 40 * (15 + 12));
+}
+
 // The run files and listings of a short search: layouts of the .anl and .cfg tables, the
 // screen and listing texts with their parameter blocks (nine parameters: two groups), and the
 // same files again from the same seed.
