@@ -4,7 +4,9 @@
 // cctbx's direct-summation |F|^2 (the Friedel mean for X-rays), cctbx's multiplicities, numpy's
 // 2theta and Lorentz-polarisation factor and pseudo-Voigt peaks. The engine's side is the
 // nuclear kernel with the structure's atoms, lengths or form factors, the library's
-// multiplicity and the reflection module's Lorentz-polarisation factor.
+// multiplicity and the reflection module's Lorentz-polarisation factor. The fast and
+// pseudo-Voigt paths give the general path's profile with the same kernel.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -110,6 +112,27 @@ void Cw_Pattern_Test::check(const std::string& name, const std::string& source, 
     EXPECT_NEAR(a.YC(i, 1), w, 1e-4 * w + 2e-5 * std::fabs(slope)) << "2theta " << xs[std::size_t(i - 1)];
   }
   EXPECT_GT(compared, 40);
+  // With the real kernel the fast path (this Npr 5 pattern) and the pseudo-Voigt path (the same
+  // phase as Npr 7) give the general path's YC.
+  auto same = [&](const std::vector<float>& ref, const char* what) {
+    double top = 0;
+    for (float y : ref) top = std::max(top, double(y));
+    for (int32_t i = 1; i <= npts; ++i)
+      EXPECT_NEAR(a.YC(i, 1), ref[std::size_t(i - 1)], 1e-5 * std::fabs(ref[std::size_t(i - 1)]) + 1e-7 * top)
+          << what << " at 2theta " << xs[std::size_t(i - 1)];
+  };
+  std::vector<float> general(static_cast<std::size_t>(npts), 0.0f);
+  for (int32_t i = 1; i <= npts; ++i) general[std::size_t(i - 1)] = a.YC(i, 1);
+  kv::Point_Loop(1, kv::Reflection_Params_Cw_Fast, kv::Calc_Profile_Cw_Fast, ng, nl);
+  same(general, "fast path");
+  kv::php(1, 1).Npr = 7;
+  ps.Phase_Values(1, kv::PS_Y, 1) = 0.03f;
+  for (int32_t k = 1; k <= nref; ++k) kv::Reflection_Params_Cw(k, 1, ng, nl);
+  kv::Order_Reflections_Points(1, npts);
+  kv::Point_Loop(1, kv::Reflection_Params_Cw, kv::Calc_Profile_Cw, ng, nl);
+  for (int32_t i = 1; i <= npts; ++i) general[std::size_t(i - 1)] = a.YC(i, 1);
+  kv::Point_Loop(1, kv::Reflection_Params_Pv, kv::Calc_Profile_Pv, ng, nl);
+  same(general, "pseudo-Voigt path");
 }
 
 }  // namespace
