@@ -12,6 +12,7 @@
 #include "refinement/listings/kv_results.h"
 #include "refinement/setup/kv_conditions.h"
 #include "refinement/setup/kv_phase_setup.h"
+#include "refinement/setup/kv_profile_setup.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   kv::bind_resolution_reader();  // the control-file reader reads each pattern's resolution file
   kv::bind_setup_stage();        // the set-up of the run after the control file is read
   kv::bind_phase_setup_stages(); // its phase headers, atom tables and compositions
+  kv::bind_profile_setup_stages(); // profile blocks, constraints and reflection lists
   kv::Bind_Cw_Profile_Path();  // the general constant-wavelength profile path
   kv::Bind_Results_Listing();  // the per-cycle results listing
   kv::cycle_links().Background_Profile = [](int32_t i, int32_t k, int32_t p) {

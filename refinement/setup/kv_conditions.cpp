@@ -208,6 +208,7 @@ void Conditions_Of_Run() {
   second_pass();
   backgrounds_and_radiation();
   for (int32_t k = 1; k <= runc().Nph; ++k) phase_steps(k);
+  call(setup_stages().Kernel_Choice);
   if (any_laue_pattern()) call(setup_stages().Wavelength_Histogram);
   Set_Codewords();
   if (murv::findfmt_error_code != 0) {

@@ -42,6 +42,8 @@ struct Setup_Stages {
   std::function<void(int32_t ph, int32_t p)> Phase_Profile_Block;
   std::function<void(int32_t ph)> Phase_Constraints;
   std::function<void(int32_t ph, int32_t p)> Phase_Reflections;
+  // After the phase loop: the structure-factor kernels the phases need are checked.
+  std::function<void()> Kernel_Choice;
   // The wavelength histogram of the Laue data (some Uni is 10).
   std::function<void()> Wavelength_Histogram;
   // Limits, global-search settings and names, ending with

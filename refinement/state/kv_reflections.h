@@ -64,6 +64,10 @@ struct Reflection_State {
   // wavelength 2 its U2, V2, W2 when the pattern asks for them), and the X, Y of profile 7.
   Mat<float, 2, NPATT> Cag_U, Cag_V, Cag_W;
   Vec<float, NPATT> Cag_X, Cag_Y;
+  // The working cell of the phase being prepared for a pattern, as the set-up copies it before
+  // the reflections are built: a, b, c on the diagonal, alpha at (2,3), beta at (1,3), gamma at
+  // (1,2) (upper triangle only).
+  Mat<float, 3, 3> Cell_Input;
   // The cycle in which a phase last got the warning on a March-Dollase parameter at or below
   // 1e-5 (0: not yet), so the warning is written once per phase and cycle.
   Vec<int32_t, NPHT> PO_Small_Warned_Cycle;

@@ -27,19 +27,7 @@ using kv::ph;
 using kv::php;
 
 // The gfortran layouts: case name -> lines.
-std::map<std::string, std::vector<std::string>> gfortran_layouts() {
-  std::ifstream in(murv_test::data_path("setup_phase_formats.txt"));
-  std::map<std::string, std::vector<std::string>> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream head(line.substr(3));
-    std::string name;
-    int n = 0;
-    head >> name >> n;
-    for (int i = 0; i < n && std::getline(in, line); ++i) out[name].push_back(line);
-  }
-  return out;
-}
+std::map<std::string, std::vector<std::string>> gfortran_layouts() { return fixture_blocks("setup_phase_formats.txt"); }
 
 // The lines after the first that equals `first` (exclusive), n of them.
 std::vector<std::string> after(const std::vector<std::string>& l, const std::string& first, std::size_t n) {

@@ -4,6 +4,9 @@
 // of the listing, summary and symmetry file.
 #pragma once
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,22 @@ class Phase_Setup_Test : public Setup_Test {
     ASSERT_TRUE(kv::front().Units.open(3, "job.sym", fio::OpenMode::Replace).ok());
   }
 };
+
+// The cases of a fixture written by a gfortran script: per case a line "== <name> <count>"
+// and that many lines; case name -> lines.
+inline std::map<std::string, std::vector<std::string>> fixture_blocks(const std::string& file) {
+  std::ifstream in(murv_test::data_path(file));
+  std::map<std::string, std::vector<std::string>> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream head(line.substr(3));
+    std::string name;
+    int n = 0;
+    head >> name >> n;
+    for (int i = 0; i < n && std::getline(in, line); ++i) out[name].push_back(line);
+  }
+  return out;
+}
 
 // The text of a fixed-width table entry as a string (for comparisons).
 inline std::string s(std::string_view v) { return std::string(v); }
