@@ -141,9 +141,10 @@ void Write_Studio_File(int32_t phase, int32_t offset, int32_t unit, int32_t mode
 
 void Write_Scene_Files(bool end_of_run) {
   const int32_t nph = std::min(runc().Nph, NPHT);
-  int32_t offset = 0;
-  for (int32_t p = 1; p <= nph; ++p, offset += ph(p - 1).Nat) {
+  for (int32_t p = 1; p <= nph; ++p) {
     const Phase_Controls& f = ph(p);
+    int32_t offset = 0;  // atoms of the phases before p
+    for (int32_t q = 1; q < p; ++q) offset += ph(q).Nat;
     if (end_of_run && (f.Jvi == 1 || f.Jvi == 2)) {
       Write_Drawing_Input(p);
       continue;

@@ -236,6 +236,20 @@ TEST_F(Mode_Test, Representations_And_Selection_Values) {
   }
 }
 
+// A mode that moves no atom: the arrow block holds no atom (the scale would be 1.2 / 0).
+TEST_F(Mode_Test, Mode_Without_Displacements) {
+  SetUpArrays();
+  load_case(1);
+  for (int32_t w = 1; w <= 12; ++w) kv::ph(1).Amplitude_Flags(w) = w == 2 ? 1 : -1;
+  kv::ph(1).Amplitude_Flags(1) = 0;
+  kv::Write_Mode_Structures(1, 3);
+  const std::string f2 = kv_test::read_text("abc_1_mode_2.kvs");
+  EXPECT_NE(f2.find("arrow_disp\n{\n"), std::string::npos);
+  EXPECT_TRUE(scene_records(f2, "MATOM").empty());
+  EXPECT_EQ(f2.find('*'), std::string::npos);
+  EXPECT_FALSE(fs::exists("abc_1_mode_3.kvs"));
+}
+
 TEST_F(Mode_Test, Phase_Without_Atoms) {
   set_phase(1, {"empty", "P m m m", {4, 5, 6, 90, 90, 90}, "", 6});
   kv::ph(1).Furth = 2;
@@ -304,6 +318,60 @@ TEST_F(Domain_Test, One_File_Per_Domain) {
   EXPECT_EQ(std::vector<float>(s[0].numbers.begin() + 2, s[0].numbers.begin() + 5), (std::vector<float>{-2, 1, 0.5f}));
   EXPECT_EQ(std::vector<float>(s[1].numbers.begin() + 2, s[1].numbers.begin() + 5), (std::vector<float>{-3, 0, 0}));
   EXPECT_EQ(s[1].text.substr(87), " COLOR  0.00 0.00 1.00 1.00");
+}
+
+// P x + t and the turned Fourier components against numpy, operators from cctbx's P 4/m m m.
+TEST_F(Domain_Test, Positions_And_Moments_Match_Numpy) {
+  set_phase(2, {"domains", "P 4/m m m", {4, 4, 6, 90, 90, 90}, "", 1});
+  set_vectors(2, {{0.5f, 0, 0}});
+  kv::ph(2).Mag_Dom_Set = 1;
+  kv::Magnetic_Domain_Set& set = kv::model().Domain_Sets(1);
+  set.Trans_Dom = true;
+  std::map<std::pair<int32_t, std::string>, std::vector<float>> want;
+  for (const std::string& line : split_lines(murv_test::slurp(murv_test::data_path("magdom_domains_numpy.txt")))) {
+    std::istringstream in(line);
+    std::string key, label;
+    in >> key;
+    if (key == "atom") {
+      float x[3], r[3], i[3];
+      in >> label >> x[0] >> x[1] >> x[2] >> r[0] >> r[1] >> r[2] >> i[0] >> i[1] >> i[2];
+      add_atom(2, {label, "MFE3", {x[0], x[1], x[2]}, "", 1, 1, 1,
+                   {{6, r[0]}, {7, r[1]}, {8, r[2]}, {9, i[0]}, {10, i[1]}, {11, i[2]}}});
+    } else if (key == "domain") {
+      int32_t d;
+      in >> d;
+      for (int32_t r = 1; r <= 3; ++r)
+        for (int32_t c = 1; c <= 3; ++c) in >> set.Dom_Matrix(r, c, d);
+      for (int32_t c = 1; c <= 3; ++c) in >> set.Dom_Trans(c, d);
+      set.Num_Dom = std::max(set.Num_Dom, d);
+    } else if (key == "expect") {
+      int32_t d;
+      in >> d >> label;
+      std::vector<float> v(9);
+      for (float& x : v) in >> x;
+      want[{d, label}] = v;
+    }
+  }
+  ASSERT_EQ(set.Num_Dom, 4);
+  kv::Write_Magdom_Studio_Files(2);
+  int32_t checked = 0;
+  for (int32_t d = 1; d <= 4; ++d) {
+    const std::string text = kv_test::read_text("abc_ph2_dom" + std::to_string(d) + ".kvs");
+    const auto m = scene_records(text, "MATOM");
+    const auto k = scene_records(text, "SKP");
+    ASSERT_EQ(m.size(), 3u);
+    ASSERT_EQ(k.size(), 3u);
+    for (std::size_t j = 0; j < 3; ++j) {
+      const std::vector<float>& w = want.at({d, m[j].label});
+      for (std::size_t c = 0; c < 3; ++c) {
+        EXPECT_NEAR(m[j].numbers[c], w[c], 1e-5f) << d << m[j].label;
+        EXPECT_NEAR(k[j].numbers[2 + c], w[3 + c], 1e-5f) << d << m[j].label;
+        EXPECT_NEAR(k[j].numbers[5 + c], w[6 + c], 1e-5f) << d << m[j].label;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 12);
 }
 
 TEST_F(Domain_Test, Rotations_Only_Twins_And_Basis_Functions) {

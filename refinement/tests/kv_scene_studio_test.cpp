@@ -104,8 +104,8 @@ TEST(Moment_Helpers, Operator_Symbols) {
   }
 }
 
-// Moments in two oblique cells against numpy on cctbx's cell matrices: the helpers directly,
-// the helix and cone descriptions through the records of the magnetic block.
+// Moments in two oblique cells against numpy on cctbx's cell matrices: the components helper
+// directly, the spherical, helix and cone descriptions through the records of the magnetic block.
 TEST_F(Scene_Test, Moments_Match_Numpy_On_Cctbx_Cells) {
   int32_t checked = 0;
   for (const std::string& line : split_lines(murv_test::slurp(murv_test::data_path("scene_moments_cctbx.txt")))) {
@@ -122,16 +122,16 @@ TEST_F(Scene_Test, Moments_Match_Numpy_On_Cctbx_Cells) {
     kv::front().File_Code(0) = "abc";
     set_phase(1, {"moments", "P 1", cell, "", 1});
     std::vector<float> got;
-    if (kind == "components" || kind == "spherical") {
+    if (kind == "components") {
       Vec3f out;
-      if (kind == "components") kv::Spherical_To_Components(args[0], args[1], args[2], args[3], out);
-      else
-        kv::Spherical_To_Cartesian_Moment(args[0], args[1], args[2], kv::ph(1).Phase_Cell.Orth_Cr_cel,
-                                          kv::ph(1).Phase_Cell.cell_len, out);
+      kv::Spherical_To_Components(args[0], args[1], args[2], args[3], out);
       got.assign(out.begin(), out.end());
     } else {
       Scene_Atom a{"Fe1", "MFE3", {0.1f, 0.2f, 0.3f}, "", 1, 1, 1};
-      if (kind == "helix") {
+      if (kind == "spherical") {
+        kv::ph(1).Jbt = -1;
+        a.slots = {{6, args[0]}, {7, args[1]}, {8, args[2]}};
+      } else if (kind == "helix") {
         kv::ph(1).Hel = 2;
         a.slots = {{6, args[0]}, {7, args[1]}, {9, args[2]}, {10, args[3]}, {8, args[4]}};
       } else {
@@ -142,7 +142,8 @@ TEST_F(Scene_Test, Moments_Match_Numpy_On_Cctbx_Cells) {
       set_vectors(1, {{0.5f, 0, 0}});
       for (const auto& r : scene_records(scene(1, -1), "SKP")) {
         got.insert(got.end(), r.numbers.begin() + 2, r.numbers.begin() + 5);
-        if (kind == "helix" || r.numbers[0] == 2) got.insert(got.end(), r.numbers.begin() + 5, r.numbers.begin() + 8);
+        if (kind == "helix" || (kind == "cone" && r.numbers[0] == 2))
+          got.insert(got.end(), r.numbers.begin() + 5, r.numbers.begin() + 8);
       }
       if (kind == "cone") std::rotate(got.begin(), got.begin() + 3, got.end());  // S first in the file
     }
