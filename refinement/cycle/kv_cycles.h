@@ -61,6 +61,8 @@ Cycle_Links& cycle_links();
 // Adds one observation to the normal equations: g_m = DERIV(m) w W, VX(m) += (yo - yc) g_m,
 // RJAC(m, k) += DERIV(k) g_m for m <= k <= n (upper triangle), in single precision.
 void Add_Observation(int32_t n, float w, float W, float yo_minus_yc);
+// The same with the derivatives d[0..n-1] of an observation in place of DERIV.
+void Add_Observation(int32_t n, const float* d, float w, float W, float yo_minus_yc);
 
 // The matrix listings of Mat 3 (before the linear restraints: before_restraints true) and
 // Mat 2 / Mat 3 after them, to the listing.

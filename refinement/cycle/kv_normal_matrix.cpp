@@ -81,8 +81,12 @@ Cycle_Links& cycle_links() {
 // DERIV(k) g = +-0 to a sum changes nothing, so skipping it keeps every result bit for bit.
 void Add_Observation(int32_t n, float w, float W, float yo_minus_yc) {
   if (n <= 0) return;
+  Add_Observation(n, &arrays().DERIV(1), w, W, yo_minus_yc);
+}
+
+void Add_Observation(int32_t n, const float* d, float w, float W, float yo_minus_yc) {
+  if (n <= 0) return;
   Refinement_Arrays& a = arrays();
-  const float* d = &a.DERIV(1);
   float* vx = &a.VX(1);
   float* rjac = &a.RJAC(1, 1);
   const std::size_t ld = std::size_t(a.RJAC.extent(1));

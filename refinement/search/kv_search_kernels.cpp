@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "refinement/integrated/kv_sxtal.h"  // Extinction_Correction
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/kernels/kv_rigid_bodies.h"
 #include "refinement/search/kv_searches.h"
@@ -155,11 +156,13 @@ void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int
   F2 = float(phase.CenMult2) * f2;
 }
 
-// The kernels this build has for the searches; the magnetic ones without derivatives, the
-// flipping ratio and the extinction correction join when their modules exist.
+// The kernels this build has for the searches, and the extinction correction of integrated
+// data; the magnetic ones without derivatives and the flipping ratio join when their modules
+// exist.
 Search_Services built_in_services() {
   Search_Services s;
   s.Sfac_Rigid_Body_SA = Sfac_Rigid_Body_SA;
+  s.Extinction_Correction = Extinction_Correction;
   return s;
 }
 Search_Services& the_search_services() {

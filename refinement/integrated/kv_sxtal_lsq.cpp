@@ -1,0 +1,285 @@
+// The calculated intensities of integrated data with their normal equations, and the
+// flipping-ratio simulation that shares their walk: per phase, from the highest row of its
+// block down, FF by the dispatch, CORR by the extinction correction, the scale of the
+// reflection's group (or Scale1 times its domain fraction), the half-wavelength companion,
+// the observations formed by groups of negative lines, and the weighted observation added to
+// VX and RJAC.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "refinement/cycle/kv_cycles.h"
+#include "refinement/integrated/kv_sxtal.h"
+#include "refinement/integrated/kv_sxtal_detail.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_integrated.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_setup.h"
+
+namespace kv {
+
+namespace {
+
+using namespace sxtal_detail;
+
+enum class Walk_Kind { Lsq, Lsq_Dom, Flipping_Simulation };
+
+// The scale of a reflection's group and where its derivatives go.
+class Phase_Scale {
+ public:
+  Phase_Scale(int32_t ipatt, int32_t iph, bool domain_variant)
+      : ipatt_(ipatt), iph_(iph), domains_(domain_variant && ph(iph).N_Domains >= 1) {
+    if (domains_) {
+      fr_ = Fractions_Of(ipatt, iph);
+      scale1_ = Phase_Slot(iph, PS_Scale, ipatt);
+    }
+  }
+  float t(int32_t code) const {
+    const int32_t d = std::abs(code);
+    if (!domains_) return params().Phase_Values(iph_, SCALE_SLOT[std::size_t(std::min(d, 24))], ipatt_);
+    return scale1_.value * (d >= 1 && d <= 24 ? fr_.f[std::size_t(d)].value : 0.0f);
+  }
+  // The derivatives of t v for the group of code (DERIV already holds t times those of v).
+  void derivatives(int32_t code, float v, int32_t npar) const {
+    Refinement_Arrays& a = arrays();
+    auto put = [&](int32_t n, float value, bool add) {
+      if (n < 1 || n > npar) return;
+      a.DERIV(n) = add ? a.DERIV(n) + value : value;
+    };
+    const int32_t d = std::min(std::abs(code), 24);
+    if (!domains_) {
+      const Slot_Parameter q = Phase_Slot(iph_, SCALE_SLOT[std::size_t(d)], ipatt_);
+      put(q.number, q.mult * v, false);
+      return;
+    }
+    const float frac = d >= 1 ? fr_.f[std::size_t(d)].value : 0.0f;
+    put(scale1_.number, scale1_.mult * (frac * v), false);
+    if (d == fr_.N) {
+      for (int32_t i = 1; i < fr_.N; ++i)
+        put(fr_.f[std::size_t(i)].number, -(fr_.f[std::size_t(i)].mult * (scale1_.value * v)), true);
+    } else if (d >= 1) {
+      put(fr_.f[std::size_t(d)].number, fr_.f[std::size_t(d)].mult * (scale1_.value * v), true);
+    }
+  }
+
+ private:
+  int32_t ipatt_, iph_;
+  bool domains_;
+  Domain_Fractions fr_;
+  Slot_Parameter scale1_;
+};
+
+// The variance of an observation by the pattern's scheme, and the numerator factor w.
+float lsq_variance(int32_t ipatt, int32_t iph, int32_t X, float F, float sig, float calc, float& w) {
+  const Refinement_Arrays& a = arrays();
+  w = 1.0f;
+  float V = sig * sig;
+  switch (pat(ipatt).Iwg) {
+    case 1: V = MeanVariance(iph, ipatt); break;
+    case 2: {
+      const float m = (2.0f * calc + F) / 3.0f;
+      V = sig * sig + 0.01f * (m * m);
+      break;
+    }
+    case 3: {
+      const Weighting_Record c = a.WGHT(ipatt);
+      const float s = a.REFS(X, 4, ipatt);
+      if (c.c < -1.0e-4f) w = 1.0f - std::exp(c.c * (s * s));
+      else if (c.c > 1.0e-4f) w = std::exp(c.c * (s * s));
+      const float P = c.f * F + (1.0f - c.f) * calc;
+      V = sig * sig + (c.a * P) * (c.a * P) + c.b * P + c.d + c.e * s;
+      break;
+    }
+    default: break;
+  }
+  // The previous Chi2 rescales the variances only when it was computed (0 before the first
+  // statistics, which would turn every variance to 1e-10).
+  if (php(iph, ipatt).Rmuc > 0.9f && Chi2_Intens(iph, ipatt) > 0.1f) V = V * Chi2_Intens(iph, ipatt);
+  return std::max(V, 1.0e-10f);
+}
+
+class Phase_Walk {
+ public:
+  Phase_Walk(int32_t ipatt, int32_t iph, int32_t npar, Walk_Kind kind)
+      : ipatt_(ipatt), iph_(iph), npar_(std::max(npar, 0)), kind_(kind), f_(ph(iph)), pp_(php(iph, ipatt)),
+        scale_(ipatt, iph, kind == Walk_Kind::Lsq_Dom), derivs_(kind != Walk_Kind::Flipping_Simulation && npar_ > 0),
+        acc_(std::size_t(npar_), 0.0f) {}
+
+  // Walks the block; companions continue the pattern's counter c.
+  void run(int32_t S, int32_t& c) {
+    const Block b = Phase_Block(ipatt_, iph_);
+    lambda_ = pp_.Lambda;
+    half_ = Half_Lambda_Active(ipatt_, iph_);
+    const Slot_Parameter hl = Phase_Slot(iph_, PS_Half_Lambda, ipatt_);
+    for (int32_t X = b.last; X >= b.first; --X) reflection(X, S, c, hl);
+  }
+  float observed_sum = 0.0f, calculated_sum = 0.0f;
+
+ private:
+  void clear_deriv() {
+    if (npar_ > 0) std::fill_n(&arrays().DERIV(1), npar_, 0.0f);
+  }
+  void add_acc(float factor) {
+    if (!derivs_) return;
+    const float* d = &arrays().DERIV(1);
+    for (int32_t j = 0; j < npar_; ++j) acc_[std::size_t(j)] += d[j] * factor;
+  }
+  void scale_deriv(float t) {
+    if (!derivs_) return;
+    float* d = &arrays().DERIV(1);
+    for (int32_t j = 0; j < npar_; ++j) d[j] = d[j] * t;
+  }
+
+  void reflection(int32_t X, int32_t S, int32_t& c, const Slot_Parameter& hl) {
+    Refinement_Arrays& a = arrays();
+    const Row_Indices ix = Indices_Of_Row(ipatt_, iph_, X);
+    clear_deriv();
+    const int32_t code = a.ICOD(X, ipatt_);
+    bool flipping = false;
+    float t = 0.0f;
+    if (code == 0) {
+      a.FF(X, ipatt_) = 0.0f;
+      a.CORR(X, ipatt_) = 1.0f;
+      if (half_) t = scale_.t(a.IWW(X, ipatt_));
+    } else {
+      float v = 0.0f;
+      Sfac_Dispatch_Sxtal(ipatt_, X, iph_, f_.Nsym, f_.Nat, Atom_Offset(iph_), f_.Cen, ix.hkl_int, ix.hkl, ix.s2, v);
+      a.FF(X, ipatt_) = v;
+      flipping = std::abs(f_.Jbt) == 10 && pp_.Itypdata == 2;
+      if (flipping) {
+        a.CORR(X, ipatt_) = 1.0f;
+        t = 1.0f;
+        if (runc().Cry == 4 && kind_ == Walk_Kind::Flipping_Simulation) a.FOBS(X, ipatt_) = v;
+      } else {
+        t = scale_.t(code);
+        if (pp_.Jtyp == -1) lambda_ = a.REFS(X, 5, ipatt_);
+        Extinction_Correction(ipatt_, X, iph_, ix.hkl, ix.s2, lambda_);
+        if (derivs_) {
+          scale_deriv(t);
+          scale_.derivatives(code, a.FF(X, ipatt_), npar_);
+        }
+      }
+      add_acc(a.CORR(X, ipatt_));
+    }
+    float P = 0.0f;
+    if (half_ && a.IWW(X, ipatt_) != 0) P = companion(X, S, ++c, ix, t, flipping, hl);
+    sigma_ += t * (P + a.FF(X, ipatt_) * a.CORR(X, ipatt_));
+    observation(X);
+  }
+
+  // The half-wavelength companion of row X at its slot: its FF, CORR, derivatives and term.
+  float companion(int32_t X, int32_t S, int32_t c, const Row_Indices& ix, float t, bool flipping,
+                  const Slot_Parameter& hl) {
+    Refinement_Arrays& a = arrays();
+    const int32_t Y = Companion_Slot(ipatt_, S, c);
+    const std::array<int32_t, 3> h2{2 * ix.hkl_int[0], 2 * ix.hkl_int[1], 2 * ix.hkl_int[2]};
+    const Hkl_Real3 hkl2{2.0f * ix.hkl[0], 2.0f * ix.hkl[1], 2.0f * ix.hkl[2]};
+    const float s2 = Stl2_Of(ipatt_, iph_, hkl2);
+    clear_deriv();
+    float v = 0.0f;
+    Sfac_Dispatch_Sxtal(ipatt_, X, iph_, f_.Nsym, f_.Nat, Atom_Offset(iph_), f_.Cen, h2, hkl2, s2, v);
+    a.FF(Y, ipatt_) = v;
+    Extinction_Correction(ipatt_, Y, iph_, hkl2, s2, lambda_ / 2.0f);
+    const float corr = a.CORR(Y, ipatt_), f = hl.value;
+    if (derivs_) {
+      scale_deriv(t);
+      // A flipping ratio has no scale.
+      if (!flipping) scale_.derivatives(a.ICOD(X, ipatt_) != 0 ? a.ICOD(X, ipatt_) : a.IWW(X, ipatt_), v, npar_);
+      add_acc(corr * f);
+      if (hl.number >= 1 && hl.number <= npar_) acc_[std::size_t(hl.number - 1)] += hl.mult * (v * t * corr);
+    }
+    return f * v * corr;
+  }
+
+  // Closes the observation of row X, or carries its values into the next row.
+  void observation(int32_t X) {
+    const Refinement_Arrays& a = arrays();
+    const float F = a.FOBS(X, ipatt_), sig = a.SIGM(X, ipatt_);
+    if (F >= pp_.Rmub * sig) {
+      if (kind_ == Walk_Kind::Flipping_Simulation) {
+        observed_sum += F;
+        calculated_sum += sigma_;
+      } else {
+        use(X, F, sig);
+      }
+    } else if (F < 0.0f && pp_.iPow != 0) {
+      return;  // a member of a group of overlapping reflections: carried into the next row
+    }
+    sigma_ = 0.0f;
+    if (derivs_) std::fill(acc_.begin(), acc_.end(), 0.0f);
+  }
+
+  void use(int32_t X, float F, float sig) {
+    float w = 1.0f;
+    const float V = lsq_variance(ipatt_, iph_, X, F, sig, sigma_, w);
+    if (npar_ < 1) return;
+    const float g = w * pp_.Rmua * pat(ipatt_).W_PAT / V;
+    Add_Observation(npar_, acc_.data(), g, 1.0f, F - sigma_);
+  }
+
+  int32_t ipatt_, iph_, npar_;
+  Walk_Kind kind_;
+  const Phase_Controls& f_;
+  const Phase_Pattern_Controls& pp_;
+  Phase_Scale scale_;
+  bool derivs_;
+  std::vector<float> acc_;
+  float sigma_ = 0.0f, lambda_ = 0.0f;
+  bool half_ = false;
+};
+
+void extinction_message() {
+  if (run().Extinction_Warning_Set) Write_Message_Line(run().Extinction_Warning.trimmed());
+}
+
+void walk_pattern(int32_t ipatt, int32_t npar, Walk_Kind kind, std::array<float, 16>* ratio) {
+  const int32_t S = Integrated_Rows(ipatt);
+  int32_t c = 0;
+  for (int32_t p = 1; p <= std::min(runc().Nph, NPHT); ++p) {
+    if (!Integrated_Phase(ipatt, p)) continue;
+    Phase_Walk w(ipatt, p, npar, kind);
+    w.run(S, c);
+    if (ratio) (*ratio)[std::size_t(p - 1)] = w.calculated_sum > 0.0f ? w.observed_sum / w.calculated_sum : 0.0f;
+  }
+  extinction_message();
+}
+
+}  // namespace
+
+void Sxtal_Intensities_Lsq(int32_t ipatt, int32_t NPAR) { walk_pattern(ipatt, NPAR, Walk_Kind::Lsq, nullptr); }
+
+void Sxtal_Intensities_Lsq_Dom(int32_t ipatt, int32_t NPAR) {
+  walk_pattern(ipatt, NPAR, Walk_Kind::Lsq_Dom, nullptr);
+}
+
+void Simulate_Flipping_Ratios(int32_t ipatt, std::array<float, 16>& ratio) {
+  ratio.fill(0.0f);
+  walk_pattern(ipatt, codes().Refined_Count, Walk_Kind::Flipping_Simulation, &ratio);
+}
+
+}  // namespace kv
+
+// ---- the cycle driver's links ------------------------------------------------------------------
+
+namespace kv {
+
+void Bind_Integrated_Path() {
+  Cycle_Links& l = cycle_links();
+  l.Sxtal_Intensities_Lsq = Sxtal_Intensities_Lsq;
+  l.Sxtal_Intensities_Lsq_Dom = Sxtal_Intensities_Lsq_Dom;
+  l.Simulate_Flipping_Ratios = [](int32_t p) {
+    std::array<float, 16> ratio{};
+    Simulate_Flipping_Ratios(p, ratio);
+    for (int32_t k = 1; k <= NPHT; ++k) setup().Flip_Ratio(k) = ratio[std::size_t(k - 1)];
+  };
+  l.Simulate_Sxtal_Intensities = Simulate_Sxtal_Intensities;
+  l.Sxtal_Statistics = Sxtal_Statistics;
+  l.Sxtal_Data_Kind = [](int32_t p) { return php(1, p).Itypdata; };
+  l.Chi2_Integrated = [](int32_t p, int32_t ph) { return Chi2_Intens(ph, p); };
+}
+
+}  // namespace kv
