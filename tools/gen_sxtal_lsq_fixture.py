@@ -13,7 +13,8 @@ observations' calculated intensities computed here from the model:
       domain fraction, the third 1 - f1 - f2),
   I = t FF y + t xl2 FF(2h) y(2h, lambda/2) for a line with a companion (x-Lambda/2 = xl2),
   an observation the sum of I over a run of lines with negative observed value and the line
-  that closes it (observed value and sigma of that line); lines below Rmub sigma dropped;
+  that closes it (observed value and sigma of that line); lines below Rmub sigma, or whose
+  code is 0, close their group without being used;
   weight Rmua W_PAT / V with V by the scheme Iwg: 1 MeanVariance, 2 s^2 + 0.01 ((2I + F)/3)^2,
   3 s^2 + (aP)^2 + bP + d + e sin(theta)/lambda with P = fF + (1-f)I and the numerator factor
   1 - exp(c s^2) (c < -1e-4) or exp(c s^2) (c > 1e-4), other s^2; times Chi2 when Rmuc > 0.9.
@@ -168,7 +169,8 @@ def write_case(f, name, domains, iwg, c, rmuc, fobs, sig):
     Vabs = np.zeros(NPAR)
     for n, (i, calc) in enumerate(base):
         F, s = fobs[i], sig[i]
-        if F < RMUB * s:
+        # A line of code 0 closes its group without being an observation.
+        if F < RMUB * s or ZERO[i]:
             continue
         w, var = 1.0, s * s
         if iwg == 1:

@@ -195,18 +195,19 @@ class Phase_Walk {
     return f * v * corr;
   }
 
-  // Closes the observation of row X, or carries its values into the next row.
+  // Closes the observation of row X, or carries its values into the next row. A line of
+  // code 0 (excluded) closes its group without being an observation, as in the statistics.
   void observation(int32_t X) {
     const Refinement_Arrays& a = arrays();
     const float F = a.FOBS(X, ipatt_), sig = a.SIGM(X, ipatt_);
-    if (F >= pp_.Rmub * sig) {
+    if (F >= pp_.Rmub * sig && a.ICOD(X, ipatt_) != 0) {
       if (kind_ == Walk_Kind::Flipping_Simulation) {
         observed_sum += F;
         calculated_sum += sigma_;
       } else {
         use(X, F, sig);
       }
-    } else if (F < 0.0f && pp_.iPow != 0) {
+    } else if (F < 0.0f && F < pp_.Rmub * sig && pp_.iPow != 0) {
       return;  // a member of a group of overlapping reflections: carried into the next row
     }
     sigma_ = 0.0f;
