@@ -260,4 +260,35 @@ TEST_F(Search_Montecarlo_Rating, TiesGoAfterTheKeptOneAndWorseAreShownNowhere) {
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& t) { return t.find("th solution: ") != std::string::npos; }), 1);
 }
 
+// The kept solutions in Nre/8 + 1 groups: eight parameters fill one group and leave an empty
+// one (two empty lines, as the runtime writes a layout with no item); nine put the ninth in
+// the second.
+TEST_F(Search_Montecarlo_Rating, BlocksOfEight) {
+  for (int32_t nre : {8, 9}) {
+    SCOPED_TRACE(nre);
+    for (int32_t j = 1; j <= nre; ++j) {
+      kv::params().Phase_Numbers(1, 12 + j, 1) = j, kv::params().Phase_Codes(1, 12 + j, 1) = 1.0f;
+      kv::arrays().ILI(j) = j, kv::arrays().NUMPAR(j) = 1;
+      kv::arrays().VLIM1(j) = 0.0f, kv::arrays().VLIM2(j) = 1.0f;
+    }
+    kv::codes().Refined_Count = nre;
+    kv::runc().Nre = nre, kv::runc().max_sa_param = nre;
+    kv::runc().Nconfg = 2, kv::runc().Nsolu = 1, kv::runc().Num_Ref = 4;
+    rate({100, 50, 20, 10}, {90, 55, 30, 5});
+    const auto l = lines();
+    const auto at = std::find_if(l.begin(), l.end(), [](const std::string& t) { return t.find(" Sol#: 1 RF2=") != std::string::npos; });
+    ASSERT_NE(at, l.end());
+    ASSERT_GE(l.end() - at, 5);
+    EXPECT_EQ(at[1], " =>          1        2        3        4        5        6        7        8");
+    EXPECT_EQ(at[2].size(), 3u + 2 + 8 * 9);
+    if (nre == 8) {
+      EXPECT_EQ(at[3], "");  // an empty message line carries no prefix
+      EXPECT_EQ(at[4], "");
+    } else {
+      EXPECT_EQ(at[3], " =>          9");
+      EXPECT_EQ(at[4].size(), 3u + 2 + 9);
+    }
+  }
+}
+
 }  // namespace
