@@ -69,13 +69,15 @@ void BM_Printf_Peer(benchmark::State& state) {
     char buf[256];
     for (int32_t a = 1; a <= Atoms; ++a) {
       std::snprintf(buf, sizeof buf, "ATOM %-6s  %-4s  %9.5f%9.5f%9.5f   COLOR  1.00 0.64 0.00 1.00\n",
-                    std::string(kv::atom(a).Atom_Label.trimmed()).c_str(), "FE", v(a, 1), v(a, 2), v(a, 3));
+                    std::string(kv::atom(a).Atom_Label.trimmed()).c_str(), "FE", double(v(a, 1)), double(v(a, 2)),
+                    double(v(a, 3)));
       s += buf;
     }
     for (int32_t a = 1; a <= Atoms; ++a) {
-      const double p = v(a, 7) * M_PI / 180, t = v(a, 8) * M_PI / 180, m = v(a, 6);
+      const double p = double(v(a, 7)) * M_PI / 180, t = double(v(a, 8)) * M_PI / 180, m = double(v(a, 6));
       std::snprintf(buf, sizeof buf, "MATOM %-6s  %-4s  %9.5f%9.5f%9.5f  SCALE 1.0 GROUP \n",
-                    std::string(kv::atom(a).Atom_Label.trimmed()).c_str(), "FE", v(a, 1), v(a, 2), v(a, 3));
+                    std::string(kv::atom(a).Atom_Label.trimmed()).c_str(), "FE", double(v(a, 1)), double(v(a, 2)),
+                    double(v(a, 3)));
       s += buf;
       std::snprintf(buf, sizeof buf, "SKP         %3d%3d%9.5f%9.5f%9.5f  %9.5f%9.5f%9.5f  %9.5f   COLOR  1.00 0.64 0.00 1.00\n",
                     1, 1, m * std::sin(t) * std::cos(p), m * std::sin(t) * std::sin(p), m * std::cos(t), 0.0, 0.0, 0.0, 0.0);

@@ -149,7 +149,7 @@ void scene_head(Scene_File& s, const std::string& title, const Shared_Texts& t) 
 
 // The displacements drawn as moments of the viewer's magnetic records. The scale makes the
 // largest component 1.2; with no atom moved it is 0.
-void arrow_block(Scene_File& s, int32_t phase, int32_t offset, const Shared_Texts& t,
+void arrow_block(Scene_File& s, int32_t offset, const Shared_Texts& t,
                  const std::vector<Vec3f>& kept) {
   float largest = 0;
   for (const Vec3f& k : kept)
@@ -236,7 +236,7 @@ void single_modes(int32_t phase, int32_t offset, const std::string& base, const 
     const std::vector<Vec3f> kept = partial_atoms(phase, offset, Record_Set{w, {}}, sel == 1, &file);
     if (file.unit != nullptr) {
       bond_records(file, phase, offset);
-      if (sel == 1) arrow_block(file, phase, offset, t, kept);
+      if (sel == 1) arrow_block(file, offset, t, kept);
       file.close();
     }
     put(Unit_Listing, "");
@@ -267,8 +267,8 @@ void representations(int32_t phase, int32_t offset, const std::string& base, con
       // An amplitude that is not refined enters with its value and no standard deviation.
       const float v = (q > 0 && arr.VALX.allocated()) ? arr.VALX(q) : Mode_Amp(phase, w);
       const float s = (q > 0 && arr.SVALX.allocated()) ? arr.SVALX(q) : 0.0f;
-      g2 += double(v) * v;
-      s2 += double(v * s) * (v * s);
+      g2 += double(v) * double(v);
+      s2 += double(v * s) * double(v * s);
     }
     const float G = float(std::sqrt(g2));
     const float sigma = G > 1e-6f ? float(std::sqrt(s2)) / G : 0.0f;
@@ -287,7 +287,7 @@ void representations(int32_t phase, int32_t offset, const std::string& base, con
     put(Unit_Summary, amp);
     if (file.unit != nullptr) {
       bond_records(file, phase, offset);
-      if (first == 2) arrow_block(file, phase, offset, t, kept);
+      if (first == 2) arrow_block(file, offset, t, kept);
       file.close();
     }
     put(Unit_Listing, "");

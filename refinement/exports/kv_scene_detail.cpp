@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "murvlib/murv_math_general.h"
+#include "refinement/exports/kv_scene_files.h"
 #include "refinement/state/kv_params.h"
 #include "runtime/format.h"
 
@@ -134,6 +135,55 @@ void helix_moment(float mr, float mi, float A, float B, float C, const fio::Mat3
   const murv::Vec3f v{mi * (-ca * cb * sc - sa * cc), mi * (ca * cc - sa * cb * sc), mi * (sb * sc)};
   R = crystal_components(M, L, u);
   I = crystal_components(M, L, v);
+}
+
+namespace {
+float xl(int32_t a, int32_t slot) { return params().Atom_Values(a, slot); }
+// Coefficient C_i (i = 1..9) of the basis functions at atom slots 6-11 and 13-15; a function
+// beyond the ninth has none.
+float basis_coefficient(int32_t a, int32_t i) {
+  if (i <= 6) return xl(a, 5 + i);
+  if (i <= 9) return xl(a, 13 + i - 7);
+  return 0.0f;
+}
+}  // namespace
+
+void atom_moment(int32_t phase, int32_t a, bool spherical, murv::Vec3f& R, murv::Vec3f& I) {
+  const murv::Vec3f L = cell_lengths(phase);
+  const fio::Mat3f& M = cart_to_frac(phase);
+  if (ph(phase).Hel == 2) {
+    // Mr, Mi and the angles Chi (slot 8), Phi (9), Theta (10).
+    helix_moment(xl(a, 6), xl(a, 7), xl(a, 9), xl(a, 10), xl(a, 8), M, L, R, I);
+  } else if (spherical) {
+    Spherical_To_Cartesian_Moment(xl(a, 6), xl(a, 7), xl(a, 8), M, L, R);
+    Spherical_To_Cartesian_Moment(xl(a, 9), xl(a, 10), xl(a, 11), M, L, I);
+  } else {
+    R = {xl(a, 6), xl(a, 7), xl(a, 8)};
+    I = {xl(a, 9), xl(a, 10), xl(a, 11)};
+  }
+}
+
+void basis_moment(int32_t phase, int32_t a, int32_t op, murv::Vec3f& R, murv::Vec3f& I) {
+  const Phase_Controls& f = ph(phase);
+  int32_t set = atom(a).Mag;
+  for (int32_t q = 1; q < phase; ++q) set += std::abs(ph(q).MagMat);
+  const Model& md = model();
+  R = {0, 0, 0};
+  I = {0, 0, 0};
+  for (int32_t i = 1; i <= f.N_Bas; ++i) {
+    const float c = basis_coefficient(a, i), w = float(f.Ci_Indicator(i));
+    for (int32_t k = 1; k <= 3; ++k) {
+      const float br = md.Basis_Real(k, i, set, op), bi = md.Basis_Imag(k, i, set, op);
+      R[k - 1] += c * ((1.0f - w) * br - w * bi);
+      I[k - 1] += c * ((1.0f - w) * bi + w * br);
+    }
+  }
+}
+
+std::string generated_label(std::string_view label, int32_t op) {
+  std::string l = fio::trim(label) + "_" + fio::line("(i3)", op);
+  std::erase(l, ' ');
+  return l;
 }
 
 murv::Vec3f cell_lengths(int32_t phase) { return ph(phase).Phase_Cell.cell_len; }

@@ -123,7 +123,9 @@ TEST_F(Cfl_Test, Distance_Files_Under_Their_Conditions) {
     EXPECT_NE(dis.find(" => PARVAL (Numfile/Temperature):         1     0.000"), std::string::npos);
     EXPECT_NE(dis.find("Old Global Instability Index"), std::string::npos) << "bond-valence sums";
     EXPECT_EQ(dis.find("QUENDALE finished in error"), std::string::npos);
-    if (c.cif && c.jdi == 4) EXPECT_EQ(fs::file_size("abc_" + n + "_dis.cif"), 0u);
+    if (c.cif && c.jdi == 4) {
+      EXPECT_EQ(fs::file_size("abc_" + n + "_dis.cif"), 0u);
+    }
     EXPECT_FLOAT_EQ(murv::math_general_state.epsg, 1e-5f);
   }
 }

@@ -48,9 +48,9 @@ inline void set_phase(int32_t p, const Scene_Phase& s) {
 struct Scene_Atom {
   std::string label, type;
   std::array<float, 3> x;
-  std::string info;                 // the trailing text of the atom line
+  std::string info = {};            // the trailing text of the atom line
   int32_t N_t = 0, Mag = 0, Vek = 0;
-  std::vector<std::pair<int32_t, float>> slots;  // further atom slots (moments, MagPh, Biso, Occ)
+  std::vector<std::pair<int32_t, float>> slots = {};  // further atom slots (moments, MagPh, Biso, Occ)
 };
 
 // Appends an atom to phase p (the atoms of all phases in one list, phase after phase);
