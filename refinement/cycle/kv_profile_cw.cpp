@@ -60,7 +60,9 @@ enum Cls : uint8_t {
   C_Size,       // size parameters
   C_41, C_42,   // the second shape values
   C_Cell,       // metric coefficients and propagation-vector components (stored twice the position)
-  C_Pos,        // position
+  C_Pos,        // position at the point: zero and displacement terms
+  C_PosR,       // the reflection's own position (hkl and special shifts, wavelength), which also
+                // moves the shapes that depend on the angle
   C_SpecHL,     // special reflection: its Lorentzian width
   C_Fa, C_Fb,   // asymmetry Asy1 and Asy3; Asy2 and Asy4
   C_Count
@@ -150,11 +152,12 @@ const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
   for (int32_t r = PS_Cell_A; r <= PS_Cell_F; ++r) row(r, C_Cell);
   for (int32_t j = 1; j <= ph_k_count(ph); ++j)
     for (int32_t i = 1; i <= 3; ++i) mark(params().Kvec_Numbers(ph, j, i), C_Cell);
-  for (int32_t s : {GS_Zero, GS_SyCos, GS_SySin, GS_Lambda}) mark(params().Global_Numbers(s, p), C_Pos);
+  for (int32_t s : {GS_Zero, GS_SyCos, GS_SySin}) mark(params().Global_Numbers(s, p), C_Pos);
+  mark(params().Global_Numbers(GS_Lambda, p), C_PosR);
   for (int32_t r : {R_Zero_ph, R_SyCos_ph, R_SySin_ph}) row(r, C_Pos);
-  for (int32_t r = R_Shift1; r <= R_Shift3; ++r) row(r, C_Pos);
+  for (int32_t r = R_Shift1; r <= R_Shift3; ++r) row(r, C_PosR);
   if (kv::ph(ph).ModS != 0)
-    for (int32_t r = R_Shift64; r <= R_Shift84; ++r) row(r, C_Pos);
+    for (int32_t r = R_Shift64; r <= R_Shift84; ++r) row(r, C_PosR);
   int32_t before = 0;
   for (int32_t k = 1; k < ph; ++k) before += php(k, p).Nsp_Ref;
   for (int32_t j = 1; j <= php(ph, p).Nsp_Ref; ++j) {
@@ -162,7 +165,7 @@ const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
     if (base + 2 > params().Phase_Numbers.ubound(2)) break;
     row(base, C_HG2);
     row(base + 1, C_SpecHL);
-    row(base + 2, C_Pos);
+    row(base + 2, C_PosR);
   }
   for (int32_t r : {R_Asy1, R_Asy3}) row(r, C_Fa);
   for (int32_t r : {R_Asy2, R_Asy4}) row(r, C_Fb);
@@ -492,7 +495,7 @@ void tch_factors(int32_t p, int32_t k, int32_t s, float value, float v_fa, float
   g[C_Y] = f;
   g[C_Size] = y_only ? 0.0f : f;
   g[C_SpecHL] = f;
-  g[C_Pos] = b.dPdT / value + dlnv_pos;
+  g[C_Pos] = g[C_PosR] = b.dPdT / value + dlnv_pos;
   g[C_Cell] = 0.5f * g[C_Pos];
   g[C_41] = b.dPdS / value;
   g[C_42] = b.dPdD / value;
@@ -512,7 +515,9 @@ void axial_factors(int32_t p, int32_t k, float value, float v_fa, float v_fb, fl
   const float rG = (b.dPdG / value + dlnv_H + gE * pv(b.Iph, R_Xi, p)) / (2.0f * H);
   g[C_HG2] = g[C_IG] = g[C_Strain] = rG;
   g[C_Pos] = b.dPdT / value + dlnv_pos;
-  g[C_Cell] = 0.5f * g[C_Pos];
+  // eta = eta0 + X 2theta + xi H follows the reflection's own position.
+  g[C_PosR] = g[C_Pos] + gE * pv(b.Iph, R_X, p);
+  g[C_Cell] = 0.5f * g[C_PosR];
   g[C_41] = b.dPdS / value;
   g[C_42] = b.dPdD / value;
   g[C_Shape] = g[C_X] = g[C_Xi] = gE;
@@ -675,8 +680,8 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
       if (omega > 1.0e-10f) {
         const float D = b.Dfac, W = Hs * Hs;
         g[C_Pos] = 2.0f * delta * D / W + asy.dpos;
-        g[C_Cell] = 0.5f * g[C_Pos];
         g[C_Fa] = vfa;
+        float slope = 0.0f;  // d ln(profile) / d(the reflection's 2theta) through its shape
         g[C_Fb] = vfb;
         const float gw = (2.0f * D * t - 1.0f) / (2.0f * W) + asy.dH / (2.0f * Hs);
         const float HR = H * omega;  // H times the profile value
@@ -685,6 +690,7 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
             const float gE = Pv_Profile_Eta_Deriv(t) / HR;
             g[C_Shape] = g[C_X] = g[C_Xi] = gE;
             g[C_HG2] = g[C_IG] = g[C_Strain] = gw + gE * P33 / (2.0f * H);
+            slope = gE * pv(ph, R_X, p);
             break;
           }
           case 6: {
@@ -692,6 +698,7 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
             const float gM = t * cs.Pvii_Const(7, ph, p) / at + cs.Pvii_Const(5, ph, p) - std::log(at);
             g[C_Shape] = g[C_X] = g[C_Y] = gM;
             g[C_HG2] = g[C_IG] = g[C_Strain] = gw;
+            slope = -gM * (100.0f * pv(ph, R_X, p) + 20000.0f * pv(ph, R_Y, p) / tthk) / (tthk * tthk);
             break;
           }
           case 4: {
@@ -722,12 +729,15 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
             g[C_HG2] = g[C_41] = gL;
             g[C_HR2] = g[C_42] = gR;
             g[C_IG] = g[C_Strain] = gL + gR;
+            slope = gEL * pv(ph, R_X, p) + gER * pv(ph, R_XR, p);
             break;
           }
           default:
             g[C_HG2] = g[C_IG] = g[C_Strain] = gw;
             break;
         }
+        g[C_PosR] = g[C_Pos] + slope;
+        g[C_Cell] = 0.5f * g[C_PosR];
       }
     }
     distribute(ph, p, s, ck, g);

@@ -462,18 +462,21 @@ TEST_F(Cw_Path_Test, MicrostructureDerivatives) {
       kv::Phase_Controls& f = kv::ph(1);
       auto pv = [](int32_t r, float v) { kv::params().Phase_Values(1, r, 1) = v; };
       std::vector<Param> ps;
-      auto add = [&](const char* name, int32_t first, const std::vector<float>& v, float step) {
+      auto add = [&](const char* name, int32_t first, const std::vector<float>& v, float step, float tol = 1e-3f) {
         for (std::size_t i = 0; i < v.size(); ++i) {
           const int32_t r = first + int32_t(i);
           pv(r, v[i]);
-          if (v[i] != 0.0f) ps.push_back({name + std::to_string(r), Param::Phase, r, step});
+          if (v[i] != 0.0f) ps.push_back({name + std::to_string(r), Param::Phase, r, step, tol});
         }
       };
+      // A steep eta slope of Npr 5: the shift moves the shape too.
+      if (npr == 5 && round == 0) pv(17, 0.0f), pv(15, 0.015f);
       if (round == 0) {
         f.Str = 1, f.Strain_Model = 3, f.Size_Model = 30, f.ModS = 103;
         add("strain row ", 18, {0.5f, 0.4f, 0.6f, 0.3f, -0.2f, 0.35f}, -1e-2f);
         if (npr == 7) add("size row ", 51, {0.01f, 0.008f, 0.012f, 0.002f, -0.001f, 0.003f}, 0.002f);
-        add("shift row ", 64, {0.05f, -0.04f, 0.03f}, 0.04f);
+        // The shape's share of the shift derivative is about 1e-3 of the largest: held to 1e-4.
+        add("shift row ", 64, {0.05f, -0.04f, 0.03f}, 0.04f, npr == 5 ? 1e-4f : 1e-3f);
         add("shift row ", 70, {0.004f, -0.003f, 0.002f}, 0.002f);
       } else {
         f.Str = 4, f.Strain_Model = 3, f.Size_Model = 18, f.ModS = 1;
