@@ -13,6 +13,7 @@
 #include "refinement/integrated/kv_sxtal.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/state/kv_cycle.h"
+#include "refinement/state/kv_search.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/tests/kv_integrated_sxtal_support.h"
 #include "runtime/errors.h"
@@ -123,6 +124,7 @@ class Sxtal_Dispatch_Test : public kv_test::Sxtal_Test {
       EXPECT_NEAR(an[std::size_t(j)], fd, 2e-3 * std::abs(fd) + 2e-3) << "parameter " << j;
     }
   }
+  kv_test::Temp_Dir dir_;  // the domain file is written here
   // Parameter 1 the moment, 2.. the populations (the dependent one moves the other way), or the
   // chiral fraction in slot 39.
   std::function<void(int32_t, float)> shifter() {
@@ -256,6 +258,66 @@ TEST_F(Sxtal_Dispatch_Test, AJobWithoutKernelStopsNamingPhaseAndJob) {
   kv::ph(1).Jbt = 1;
   kv::kernel_table().Sfac_Magnetic = nullptr;
   EXPECT_THROW(dispatch(), fio::ProgramStop);
+}
+
+}  // namespace
+
+namespace {
+
+// The first reflection of the cache each value-only call received.
+std::vector<int32_t> first_rows;
+void standin_magnetic_opt(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
+                          const kv::Hkl_Real3& h, float s2, float& F2, const kv::Sfac_Options& o) {
+  first_rows.push_back(o.First_Reflection ? *o.First_Reflection : 0);
+  standin_magnetic(a, b, c, d, e, f, g, h, s2, F2, o);
+}
+
+TEST_F(Sxtal_Dispatch_Test, Job15MixesTheChiralities) {
+  kv::Phase_Controls& f = kv::ph(1);
+  f.Jbt = -15, f.MagMat = 1, f.CHIRAL_FLAG = true;
+  f.Vek_Used(1) = 1, f.Dvek_Used(1) = 1;
+  kv::arrays().IHKL(7, 1) = 1;
+  kv::params().Phase_Values(1, kv::PS_Chir_Frac, 1) = 0.25f;
+  kv::params().Phase_Numbers(1, kv::PS_Chir_Frac, 1) = 2;
+  kv::params().Phase_Codes(1, kv::PS_Chir_Frac, 1) = 1.0f;
+  // The nuclear part (7, no derivatives) plus the mixed magnetic part, its derivatives too.
+  check_derivatives(2, shifter());
+  const float m = 1.7f * 1.7f * 1.06f;
+  EXPECT_NEAR(dispatch(), 7.0f + 0.25f * 1.3f * m + 0.75f * m, 1e-5f);
+  EXPECT_NEAR(kv::Magnetic_Part(7, 1), 0.25f * 1.3f * m + 0.75f * m, 1e-5f);
+  // A satellite whose vector carries no modulation has no nuclear part.
+  f.Dvek_Used(1) = 0;
+  EXPECT_NEAR(dispatch(), 0.25f * 1.3f * m + 0.75f * m, 1e-5f);
+}
+
+TEST_F(Sxtal_Dispatch_Test, SimulationUsesTheValueOnlyKernelsWithTheirDomains) {
+  kv::Phase_Controls& f = kv::ph(1);
+  f.Jbt = 1;
+  kv::Magnetic_Domain_Set& s = domains(2, false);
+  s.Trans_Dom = true;
+  kv::search_services().Sfac_Magnetic_Opt = standin_magnetic_opt;
+  kv::runc().Cry = 4;
+  kv::NREF_Int(1, 1) = 2;
+  kv::Refinement_Arrays& a = kv::arrays();
+  for (int32_t r : {top(), top() - 1}) {
+    a.IREFS(r, 1) = kv::Irefs_Code(1, 1, 1, 2, -1);
+    a.ICOD(r, 1) = 1;
+  }
+  kv::params().Phase_Values(1, kv::PS_Cell_A, 1) = 0.04f;
+  first_rows.clear();
+  seen = Seen{};
+  kv::Simulate_Sxtal_Intensities(1);
+  // Two domains per reflection, each with its matrix and translation, the cache's first row.
+  ASSERT_EQ(first_rows.size(), 4u);
+  for (int32_t r : first_rows) EXPECT_EQ(r, top());
+  for (bool t : seen.translation) EXPECT_TRUE(t);
+  // M = sum of the domains' values times their populations, unscaled, in FF and in the tail;
+  // the translations 0.5 and 1.0 add 0.025 and 0.05 to the stand-in's factors 1.6 and 0.4.
+  const float m2 = 1.7f * 1.7f, g = 1.06f;
+  const float M = m2 * 1.625f * g * s.Dom_Pop(1, 1) + m2 * 0.45f * g * s.Dom_Pop(1, 2);
+  EXPECT_NEAR(a.FF(top(), 1), M, 1e-4f);
+  EXPECT_NEAR(kv::Magnetic_Part(top(), 1), M, 1e-4f);
+  EXPECT_EQ(a.CORR(top(), 1), 1.0f);
 }
 
 }  // namespace
