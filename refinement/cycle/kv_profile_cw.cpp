@@ -287,8 +287,9 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   const float xi = pv(ph, R_Xi, p);
   float Xp = 0, Yp = 0, Up;
   if (npr == 7) {
-    a.HSS(s) = std::sqrt(std::fabs(S));
-    Xp = pv(ph, R_X, p) + xi * a.HSS(s);
+    // sqrt|S| enters the Lorentzian width; HSS keeps the sign of S for the derivatives.
+    a.HSS(s) = std::copysign(std::sqrt(std::fabs(S)), S);
+    Xp = pv(ph, R_X, p) + xi * std::fabs(a.HSS(s));
     Yp = pv(ph, R_Y, p) + Z;
     Up = U + (1.0f - xi) * (1.0f - xi) * S;
   } else {
@@ -349,7 +350,7 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
     add_phase(ph, R_Wr, p, T);
   }
   add_phase(ph, R_IG, p, T / cos2);
-  if (npr == 7) add_phase(ph, R_Xi, p, tanth * T * a.HSS(s));
+  if (npr == 7) add_phase(ph, R_Xi, p, tanth * T * std::fabs(a.HSS(s)));
   else add_phase(ph, R_Xi, p, T * H);
   switch (npr) {
     case 7:
@@ -485,8 +486,10 @@ void tch_factors(int32_t p, int32_t k, int32_t s, float value, float v_fa, float
   Pv_Fwhm_Eta_Deriv(HG, HL, H, dHdG, dHdL, dEdG, dEdL);
   const float aG = HG > 0.0f ? ((b.dPdE * dEdG + b.dPdG * dHdG) / value + dlnv_H * dHdG) / HG : 0.0f;
   const float f = (b.dPdE * dEdL + b.dPdG * dHdL) / value + dlnv_H * dHdL;
+  // HSS is sqrt|S| with the sign of S: d sqrt|S| / dS = sign(S) / (2 sqrt|S|) on the
+  // Lorentzian side, and the Gaussian side of the mixing takes S itself.
   const float hss = a.HSS(s), tanth = a.TANN(s);
-  const float aL = hss > 0.0f ? f / hss : 0.0f;
+  const float aL = hss != 0.0f ? f / hss : 0.0f;
   const float xi = pv(ph, R_Xi, p);
   g[C_HG2] = g[C_IG] = 0.5f * aG;
   g[C_Strain] = xi * aL + aG * tanth * (1.0f - xi) * (1.0f - xi);

@@ -456,8 +456,10 @@ TEST_F(Cw_Path_Test, GeometryDerivatives) {
 TEST_F(Cw_Path_Test, MicrostructureDerivatives) {
   murv::set_crystal_cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, kv::ph(1).Phase_Cell);
   kv::codes().Laue(1) = 3;
-  for (int32_t round = 0; round < 2; ++round)
+  for (int32_t round = 0; round < 3; ++round)
     for (int32_t npr : {5, 7}) {
+      // Round 2: a strain term below zero with Lorentzian mixing (Npr 7 only).
+      if (round == 2 && npr != 7) continue;
       set_shape(npr, false);
       kv::Phase_Controls& f = kv::ph(1);
       auto pv = [](int32_t r, float v) { kv::params().Phase_Values(1, r, 1) = v; };
@@ -478,6 +480,11 @@ TEST_F(Cw_Path_Test, MicrostructureDerivatives) {
         // The shape's share of the shift derivative is about 1e-3 of the largest: held to 1e-4.
         add("shift row ", 64, {0.05f, -0.04f, 0.03f}, 0.04f, npr == 5 ? 1e-4f : 1e-3f);
         add("shift row ", 70, {0.004f, -0.003f, 0.002f}, 0.002f);
+      } else if (round == 2) {
+        // S < 0 on every reflection: sqrt|S| in the Lorentzian width, S itself in the Gaussian.
+        f.Str = 1, f.Strain_Model = 3, f.Size_Model = 0, f.ModS = 0;
+        add("negative strain row ", 18, {-0.3f, -0.2f, -0.4f, -0.1f, -0.15f, -0.05f}, 1e-2f);
+        add("xi ", 33, {0.4f}, 0.02f);
       } else {
         f.Str = 4, f.Strain_Model = 3, f.Size_Model = 18, f.ModS = 1;
         add("strain harmonic row ", 18, {3.0f, 0.7f, -0.6f, 0.45f, 0.3f, -0.15f}, 0.05f);
@@ -487,7 +494,8 @@ TEST_F(Cw_Path_Test, MicrostructureDerivatives) {
         add("Shift1 ", 38, {0.02f}, 0.004f);
       }
       make_reflections(false, false);
-      check((round == 0 ? "forms, Npr " : "harmonics, Npr ") + std::to_string(npr), ps);
+      check((round == 0 ? "forms, Npr " : round == 1 ? "harmonics, Npr " : "negative strain, Npr ") + std::to_string(npr),
+            ps);
     }
 }
 
