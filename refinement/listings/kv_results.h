@@ -28,6 +28,10 @@ void Bind_Results_Listing();
 // prints (the sigma capped at 0.999999 when cap is true). A guard above 0 sets shift and
 // sigma to 0 when |shift| exceeds it, and the call returns true.
 bool Update_Quantity(float& value, int32_t p, float m, float R, int32_t k, bool cap, float guard = 0.0f);
+// The same step for a listing with work arrays of its own (the magnetic and profile
+// listings): the listed shift and sigma go to shift_out and sigma_out.
+bool Update_Quantity_Into(float& value, int32_t p, float m, float R, float& shift_out, float& sigma_out, bool cap,
+                          float guard = 0.0f);
 
 // ---- parameter limits ---------------------------------------------------------------------------
 

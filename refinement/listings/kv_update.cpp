@@ -21,11 +21,17 @@ constexpr float Sigma_Cap = 0.999999f;
 
 bool Update_Quantity(float& value, int32_t p, float m, float R, int32_t k, bool cap, float guard) {
   Listing_State& ls = listing();
+  return Update_Quantity_Into(value, p, m, R, ls.Cur_Shift(k), ls.Cur_Sigma(k), cap, guard);
+}
+
+bool Update_Quantity_Into(float& value, int32_t p, float m, float R, float& shift_out, float& sigma_out, bool cap,
+                          float guard) {
   if (p == 0) {
-    ls.Cur_Shift(k) = 0.0f;
-    ls.Cur_Sigma(k) = 0.0f;
+    shift_out = 0.0f;
+    sigma_out = 0.0f;
     return false;
   }
+  Listing_State& ls = listing();
   Refinement_Arrays& a = arrays();
   float sigma = std::fabs(m * std::sqrt(std::fabs(a.RJAC(p, p))));
   float shift = R * m * a.VX(p);
@@ -35,8 +41,8 @@ bool Update_Quantity(float& value, int32_t p, float m, float R, int32_t k, bool 
     sigma = 0.0f;
     guarded = true;
   }
-  ls.Cur_Sigma(k) = sigma;
-  ls.Cur_Shift(k) = shift;
+  sigma_out = sigma;
+  shift_out = shift;
   if (runc().Nre != 0 && p <= codes().Refined_Count)
     Apply_Limited_Shift(value, shift, m, p, ls.Limit_Count);
   else
@@ -47,7 +53,7 @@ bool Update_Quantity(float& value, int32_t p, float m, float R, int32_t k, bool 
     a.SVALX(p) = sigma;
     a.DVX(p) = shift;
   }
-  if (cap && sigma >= 1.0f) ls.Cur_Sigma(k) = Sigma_Cap;
+  if (cap && sigma >= 1.0f) sigma_out = Sigma_Cap;
   return guarded;
 }
 

@@ -150,6 +150,14 @@ TEST_F(Global_Block, MicroabsorptionGuards) {
                           window(" Warning! Some microabsorption parameter < 0"),
                           window(" Program is fixing such parameters to previous values! ")};
   EXPECT_EQ(Lines(shown.begin(), shown.begin() + 3), expected);
+  // The halved multipliers damp the next shifts: P0 is set back again, Cp and Tau reach 0.
+  kv::runc().Sho = 0;
+  const Files g = run_cycle(5);
+  EXPECT_NE(std::find(g.rpa.begin(), g.rpa.end(), "MICR    0.90000   0.00000   0.00000   0.00000   0.00000   0.00000"),
+            g.rpa.end());
+  EXPECT_EQ(std::find(g.out.begin(), g.out.end(), " => Microabsorption parameters ==> ")[1],
+            "      0.90000     0.15000     0.00000");
+  EXPECT_FLOAT_EQ(pr.Global_Codes(10, 1), 0.25f);
 }
 
 // Every background model: the titles it lists between the zero point and the peak-position

@@ -235,3 +235,74 @@ TEST_F(Results_Listing, SecondRunAppendsToTheRefinedParametersFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Limits in force: a parameter stopped at its limit is listed after the pattern blocks, just
+// before the Chi2 line, in both listings of a final cycle; with the main listing off the
+// value is still clamped and nothing is written.
+TEST_F(Results_Listing, ClampedParametersAreListedBeforeTheChi2) {
+  kv::runc().Nre = 1;
+  kv::Refinement_Arrays& a = kv::arrays();
+  a.NUMPAR(1) = 1, a.VLIM1(1) = 0.0f, a.VLIM2(1) = 0.1298828125f;
+  const Lines warning = {"",
+                         " => WARNING!! the following parameters have gone out of limits!",
+                         "",
+                         "  -> Parameter no.:   1 Fixed to:     0.1299",
+                         " ",
+                         "",
+                         " => Global user-weigthed Chi2 (Bragg contrib.):   1.25    "};
+  kv::runc().Sho = 1;
+  EXPECT_TRUE(run_cycle(1).out.empty());
+  EXPECT_FLOAT_EQ(kv::params().Atom_Values(1, 1), 0.1298828125f);
+  kv::params().Atom_Values(1, 1) = 0.125f;
+  const Files f = run_cycle(5);
+  ASSERT_GE(f.out.size(), warning.size());
+  EXPECT_EQ(Lines(f.out.end() - std::ptrdiff_t(warning.size()), f.out.end()), warning);
+  EXPECT_EQ(Lines(f.sum.end() - std::ptrdiff_t(warning.size()), f.sum.end()), warning);
+  // The recorded shift is the computed one, the value the clamped one.
+  EXPECT_FLOAT_EQ(a.VALX(1), 0.1298828125f);
+  EXPECT_FLOAT_EQ(a.DVX(1), 0.0078125f);
+}
+
+}  // namespace
+
+namespace {
+
+// The records of one final cycle in their order: phase, atoms, the profile listing's, then
+// per pattern ZERO, LAMB, MICR and the background (polynomial and Debye-like terms), then
+// the reliability records.
+TEST_F(Results_Listing, RefinedParametersRecordsInOrder) {
+  kv::Pattern_Controls& c = kv::pat(1);
+  c.MORE = 1;
+  c.Nba = 1, c.Bkg_Sign = -1;
+  kv::Param_State& pr = kv::params();
+  pr.Global_Values(9, 1) = 1.5f;
+  refine_global(1, 9, 5, 1.0f, 0.0078125f, 1.0f / 16777216.0f);
+  kv::codes().Refined_Count = 5;
+  pr.Global_Values(10, 1) = 0.5f, pr.Global_Values(11, 1) = 0.25f, pr.Global_Values(12, 1) = 0.125f;
+  pr.Global_Values(26, 1) = 2.0f, pr.Global_Values(32, 1) = 3.5f;
+  const std::string z = "   0.000    ";
+  const std::string z5 = z + z + z + z + z;
+  const Lines rpa = {"PHAS1 " + pad("Test phase", 30),
+                     "SPGR " + pad("P m -3 m", 20),
+                     "NATM    1",
+                     "COND    0   0   0   0",
+                     "ATOM Fe1      0.13281   0.25000   0.37500   0.53906   1.00000  0  0    1",
+                     "SIGM        0.00024   0.00000   0.00000   0.03125   0.00000",
+                     "PROF",
+                     "ZERO   -0.00195   0.00098",
+                     "LAMB    1.50781   0.00024",
+                     "MICR    0.50000   0.00000   0.25000   0.00000   0.12500   0.00000",
+                     "BACK    101.5    " + z5,
+                     "SIGM   0.5000    " + z5,
+                     "BACQ    2.000    " + z5,
+                     "SIGM " + z + z5,
+                     "BACD    3.500    " + z5,
+                     "SIGM " + z + z5,
+                     "RFAC"};
+  EXPECT_EQ(run_cycle(5).rpa, rpa);
+  EXPECT_FLOAT_EQ(c.Lambda_Pair(1), 1.5078125f);
+}
+
+}  // namespace
