@@ -194,7 +194,8 @@ Factors factors_of(int32_t ipatt, int32_t iph, const Statistics_Walk& w) {
   x.RF = percent(w.all.rf, SumF(iph, ipatt));
   x.RF2w = percent_sqrt(w.all.chi, w.sumF2w);
   const int32_t P = setup().NPAR_PHASE(iph), N = Nobserv(iph, ipatt);
-  if (N <= P) {
+  // A phase without integrated reflections in the pattern has nothing to warn about.
+  if (N <= P && NREF_Int(iph, ipatt) > 0) {
     Sxtal_Run_State& r = sxtal_run();
     if (!r.Dof_Warned(iph))
       Write_Message_Value(" => WARNING: no degrees of freedom left (observations - parameters) for phase:", iph, 0.0f,

@@ -201,6 +201,11 @@ TEST_F(Statistics_Test, LivePlotSimulationAndDegreesOfFreedom) {
   EXPECT_NEAR(chi, kv::Chi2_Intens(1, 1), 1e-6f * chi);
   kv::setup().NPAR_PHASE(1) = kv::Nobserv(1, 1);
   kv::Sxtal_Statistics(1, 1, 2, 1);
+  // A phase without integrated reflections: empty sums, no warning.
+  kv::runc().Nph = 2;
+  kv::setup().NPAR_PHASE(2) = 4;
+  kv::Sxtal_Statistics(1, 2, 2, 1);
+  EXPECT_EQ(kv::Chi2_Intens(2, 1), 0.0f);
   int warnings = 0;
   for (const std::string& l : lines()) warnings += l.find("no degrees of freedom") != std::string::npos;
   EXPECT_EQ(warnings, 1);
