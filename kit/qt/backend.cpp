@@ -46,6 +46,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "kit/core/os.h"
@@ -118,6 +119,24 @@ class Canvas : public QWidget {
     m.kind = MsgKind::Resize;
     m.x = width();
     m.y = height();
+    backend_.queue().post(m);
+  }
+
+ private:
+  Backend& backend_;
+};
+
+// A child window with a text editor: closing it is a close request with its handle, which
+// the program answers by closing the window.
+class TextWindow : public QPlainTextEdit {
+ public:
+  explicit TextWindow(Backend& b) : backend_(b) {}
+  int32_t handle = 0;
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    Message m;
+    m.kind = MsgKind::CloseRequest;
+    m.win = handle;
     backend_.queue().post(m);
   }
 
@@ -1004,12 +1023,13 @@ std::string Backend::status_text(int32_t part) const {
 // --- child windows -------------------------------------------------------------------
 
 int32_t Backend::open_child(const std::string& title, int32_t height, bool read_only) {
-  auto* t = new QPlainTextEdit;
+  auto* t = new TextWindow(*this);
   t->setWindowTitle(qs(title));
   t->setReadOnly(read_only);
   t->resize(600, height > 0 ? height : 400);
   t->show();
   int32_t handle = impl_->next_child++;
+  t->handle = handle;
   impl_->children[handle] = t;
   log_.add("window", "open " + title);
   return handle;
@@ -1103,7 +1123,11 @@ bool Backend::select_file(int32_t flags, const std::string& filter, const std::s
   auto chosen = [&](const std::string& got) {
     name = got;
     if (flags & file_flags::change_directory) {
-      const std::string dir = os::split_start_name(got).first;
+      // The name keeps pointing at the file once the directory has changed.
+      std::error_code ec;
+      const std::filesystem::path abs = std::filesystem::absolute(got, ec);
+      if (!ec) name = abs.lexically_normal().string();
+      const std::string dir = os::split_start_name(name).first;
       if (!dir.empty()) os::change_directory(dir);
     }
     return true;

@@ -103,6 +103,7 @@ class Backend {
   std::string status_text(int32_t part) const;
 
   // Child windows with a text editor (the info window, editor windows). Handles from 1.
+  // Closing one by the user is a close request carrying its handle.
   int32_t open_child(const std::string& title, int32_t height, bool read_only);
   void close_child(int32_t handle);
   bool child_open(int32_t handle) const;

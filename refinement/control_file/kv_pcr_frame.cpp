@@ -189,6 +189,7 @@ void arrays_and_defaults() {
   Read_Dimension_File();
   Renew_Refinement_Arrays();
   Set_Default_Values();
+  if (const std::function<void()>& editor_values = pcr_reading_defaults()) editor_values();
   for (Pattern_Controls& c : model().Patterns) c.Excl_Edge_Factor = 0;
   setup().Shift_Conv_Test = true;
   setup().Xray_Flag.fill(0);
@@ -273,6 +274,11 @@ Pcr_Reading::Pcr_Reading() {
 Pcr_Reading::~Pcr_Reading() {
   if (pcr_io().debug) front().Units.close(Unit_Pcr_Debug);
   bind_pcr_input(nullptr);
+}
+
+std::function<void()>& pcr_reading_defaults() {
+  static std::function<void()> f;
+  return f;
 }
 
 void Read_Pcr_File(std::optional<int32_t> mode) {

@@ -18,6 +18,11 @@ namespace kv {
 // findfmt_error_code and its message lines, or Run_Error of the resolution-file reader.
 void Read_Pcr_File(std::optional<int32_t> mode = std::nullopt);
 
+// The defaults step of the reading, after the refinement state's own default groups: unbound
+// in the refinement program; the control-file editor binds its new-job values, laid over the
+// groups (what the reading keeps, the title, the pattern count and weights, stays).
+std::function<void()>& pcr_reading_defaults();
+
 // The control file bound for one reading: unit 1 of front().Units as the input; on leaving
 // the scope the debug listing is closed (every return closes it) and the input unbound.
 class Pcr_Reading {

@@ -319,6 +319,12 @@ TEST_F(KitGui, ChildWindowsCollectText) {
   res::child_insert_text(h, res::child_text_length(h) + 1, "A\r\n");
   res::child_insert_text(h, res::child_text_length(h) + 1, "B\r\n");
   EXPECT_EQ(res::child_contents(h), "A\nB\n");
+  // The user's close is a request with the window's handle; the window stays until the
+  // program closes it.
+  res::play_script("close " + std::to_string(h) + "\n");
+  kit::Message m = res::wait_message();
+  EXPECT_EQ(m.kind, MsgKind::CloseRequest);
+  EXPECT_EQ(m.win, h);
   res::close_child_window(h);
   EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open Info Window", "close Info Window"}));
 }
@@ -535,9 +541,17 @@ TEST_F(KitGui, FileDialogDirectoriesAndTextHardCopy) {
   name = "";
   res::select_file(0, "Korvalin Input File|*.pcr|", "Korvalin Files (PCR)", name);
   EXPECT_EQ(fs::current_path(), dir / "jobs");  // without the flag the directory stays
+  // A relative name is made whole before the directory changes, so it still names the file.
+  fs::current_path(dir);
+  res::play_script("answer 1 \"jobs/si.pcr\"\n");
+  name = "";
+  res::select_file(kit::qt::file_flags::change_directory, "Korvalin Input File|*.pcr|", "Korvalin Files (PCR)", name);
+  EXPECT_EQ(name, (dir / "jobs" / "si.pcr").string());
+  EXPECT_EQ(fs::current_path(), dir / "jobs");
   EXPECT_EQ(res::log().of("file"),
             (std::vector<std::string>{"Korvalin Files (PCR) | Korvalin Input File|*.pcr| | 8 | " + dir.string() + "/*.pcr",
-                                      "Korvalin Files (PCR) | Korvalin Input File|*.pcr| | 0"}));
+                                      "Korvalin Files (PCR) | Korvalin Input File|*.pcr| | 0",
+                                      "Korvalin Files (PCR) | Korvalin Input File|*.pcr| | 8"}));
   fs::current_path(here);
 
   EXPECT_TRUE(res::print_text_file((dir / "jobs" / "si.pcr").string()));

@@ -1,0 +1,143 @@
+// The control-file editor kedlo: its own state beside the refinement engine's control-file
+// model (which holds the job itself; the job code is the engine's File_Code(0)), and the
+// routines of its shell: new-job defaults, the settings file, the main window and its
+// loop, the change watch and the job-file commands.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+struct ResourceSet;
+}
+
+namespace kedlo {
+
+inline constexpr int32_t Max_Tools = 10;
+inline constexpr int32_t Main_Dialog = 181;
+inline constexpr int32_t Picture_Field = 1287;
+
+// A program of the Tools menu's "User Defined" entries.
+struct User_Tool_Entry {
+  int32_t Command = 0;       // its menu command
+  std::string Text;          // the menu text, at most 20 characters
+  std::string Command_Line;  // started without waiting
+};
+
+struct Editor_State {
+  bool Pcr_Saved = false;  // written by Save or Save As since the last New, Open, Reload or Close
+  bool New_Job = false;    // the job was made by New (or a template)
+  // The control file's size (low 32 bits) and its modification time in local time (year,
+  // month, day, hour, minute, second); a size of 0 or less means nothing is recorded.
+  std::array<int32_t, 7> Pcr_File_Stamp{};
+  bool Edited = false;     // a store into the model since the last read, New, Close or save
+  bool Job_Open = false;   // the seven buttons and the file entries are enabled
+
+  // Settings (kedlo.set) and what the platform tells.
+  std::string Editor_OS_Word;  // "WIND" or "UNIX"
+  char Path_Separator = '/';
+  std::string Korvalin_Dir;    // the environment variable KORVALIN
+  std::string Editor_Path;     // outside text editor; blank: the kit's editor window
+  std::string Korvalin_Program;
+  std::string Browser_Path;
+  std::string Last_Directory;
+  std::string Manual_Dir;
+  int32_t N_Tools = 0;
+  std::array<User_Tool_Entry, Max_Tools> User_Tool{};
+
+  std::string Picture_File;    // the job's picture shown, blank for the resource bitmap
+
+  void reset();
+};
+Editor_State& editor();
+
+// Every store into the control-file model (the block dialogs) marks the job edited.
+void mark_edited();
+
+// The job code: the control file's name without ".pcr" (possibly with a directory part).
+std::string job_code();
+void set_job_code(std::string_view code);
+
+// ---- the editor's build of the control-file model -------------------------------------------
+
+// The model of an empty new job: everything cleared, the refinement arrays (when allocated)
+// cleared, the engine's default groups and the editor's own values on top.
+void Set_Editor_Defaults();
+// The editor's values alone, laid over the engine's default groups (the reading's defaults
+// step runs it in the editor).
+void Apply_Editor_Defaults();
+// The fatal-stop hook of the control-file and resolution-file readers: with fatal set it
+// shows the message and abandons the reading (a fio::ProgramStop that the read catches); the
+// editor goes on.
+void Stop_If_Fatal(std::string_view message, bool fatal);
+// Binds the editor's forms of the engine's messages, boxes and defaults step (once).
+void Bind_Editor_Engine();
+
+// ---- settings ----------------------------------------------------------------------------
+
+// Where kedlo.set is: KORVALIN's directory on Windows (the working directory without it),
+// else HOME/.kvh.
+std::string Settings_File_Name();
+// The refinement program started by default: "wkv2k" on Windows, "kv2k" elsewhere.
+std::string Default_Korvalin_Program();
+void Read_Editor_Settings();
+// False (with a box naming the file) when the file cannot be written; an older file stays.
+bool Write_Editor_Settings();
+
+// ---- the main window -----------------------------------------------------------------------
+
+const kit::ResourceSet& kedlo_resources();
+// The whole program: returns its exit status when the user exits.
+int Editor_Main(int argc, char** argv);
+void Get_Command_Line_File(int argc, char** argv);
+void Open_Main_Window();
+void Update_Status_Bar();
+void Draw_Main_Bitmap();
+void Set_File_Menu_State(bool on);
+void Set_Main_Buttons_State(bool on);
+void Set_Editor_Menus();
+void Build_Tools_Menu();
+void Check_PCR_Modified();
+void Dialog_About();
+
+// The block dialogs, the program starts and the imports, reached through this table: each
+// one shows "Sorry! This option is under construction!" until its build binds it.
+struct Editor_Dialogs {
+  std::function<void()> Dialog_General, Dialog_Patterns, Dialog_Phases, Dialog_Refinement, Dialog_Constraints,
+      Dialog_Restraints, Dialog_Output, Dialog_IRF_Editor, Launch_Korvalin, Pick_CIF_File, Pick_Shelx_File;
+  std::function<void(const std::string& kind)> Dialog_Template;  // "", "cif" or "shelx"
+  std::function<void(const std::string& extension)> Edit_Code_File;
+};
+Editor_Dialogs& editor_dialogs();
+
+// ---- job files ------------------------------------------------------------------------------
+
+void New_PCR_File();
+void Select_PCR_File();
+void Open_PCR_File();
+void Close_PCR_File();
+// True when the job was written (false after a cancel or a refused write).
+bool Save_PCR_File();
+void Save_PCR_As();
+void Reload_PCR_File();
+void Print_PCR_File();
+void Show_Unsaved_PCR();
+// Before a command that would drop an edited job: "The current job has unsaved changes. Save
+// it first?"; Yes saves (a cancelled or failed save cancels the command), No discards. True
+// when the command may go on.
+bool Confirm_Unsaved_Job();
+// The file's size and time as the stamp records them (all zeros when there is no file).
+std::array<int32_t, 7> File_Stamp(const std::string& path);
+
+// The format checker's lines (at most five) joined into one text of at most 800 characters,
+// each line trimmed and followed by a carriage return but the last.
+std::string Format_Error_Message();
+// The sequences shared by the commands. Each returns "" or the message of its failure.
+std::string Read_Sequence();
+void After_Read_Sequence();
+std::string Write_Sequence(const std::string& path);
+
+}  // namespace kedlo
