@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "refinement/state/kv_arrays.h"
@@ -62,5 +63,25 @@ struct Listing_Links {
   std::function<void(int32_t p, int32_t n)> Fourier_Filter_Background;
 };
 Listing_Links& listing_links();
+
+// Work state of the profile listing of one phase in one pattern, overwritten by every call:
+// the sigma and shift of each profile slot, the propagation vectors' sigmas and shifts, the
+// multi-axial preferred-orientation rows as listed, and the cell of the refined metric.
+struct Profile_Listing_State {
+  Vec<float, 800> Prof_Sigma, Prof_Shift;
+  fio::FStr<50> Note_Text;
+  std::string Run_Format;
+  Mat<float, 24, 3> Kvec_Sigma, Kvec_Shift;
+  Vec<float, 5> MD_R, MD_R_Sigma, MD_Frac, MD_Frac_Sigma;
+  Mat<float, 6, 6> Cell_Cov;
+  Vec<float, 6> Cell_New, Cell_Shift;
+  Vec<float, 24> Dom_Frac, Dom_Frac_Sigma;
+  void reset() { *this = Profile_Listing_State{}; }
+};
+Profile_Listing_State& profile_listing();
+
+// The profile listing of phase ph in pattern p (see kv_profile_params.cpp).
+void Write_Profile_Params(int32_t p, int32_t ph, int32_t& limit_count, bool out, bool final,
+                          fio::Array<Logical1, 1>& stored);
 
 }  // namespace kv

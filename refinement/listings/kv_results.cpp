@@ -201,6 +201,9 @@ void Bind_Results_Listing() {
     Write_Reliability_Factors(p, o, f, c, m);
   };
   l.Calc_Rfactors_Phase = [](int32_t listing_flag, int32_t c) { Calc_Rfactors_Phase(listing_flag, c); };
+  l.Write_Profile_Params = [](int32_t p, int32_t ph, int32_t& n, bool o, bool f, fio::Array<Logical1, 1>& s) {
+    Write_Profile_Params(p, ph, n, o, f, s);
+  };
 }
 
 }  // namespace kv
