@@ -9,6 +9,7 @@
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/data/kv_resolution.h"
 #include "refinement/exports/kv_scene_files.h"
+#include "refinement/integrated/kv_laue.h"
 #include "refinement/integrated/kv_sxtal.h"
 #include "refinement/listings/kv_results.h"
 #include "refinement/setup/kv_conditions.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   kv::Bind_Cw_Profile_Path();  // the general constant-wavelength profile path
   kv::Bind_Results_Listing();  // the per-cycle results listing
   kv::Bind_Integrated_Path();  // integrated data: intensities, normal equations, statistics
+  kv::Bind_Laue_Cycle_Links();  // Laue intensities and their statistics
   kv::cycle_links().Background_Profile = [](int32_t i, int32_t k, int32_t p) {
     return kv::Extra_Background_Value(i, k, p);  // the extra background profiles the set-up read
   };

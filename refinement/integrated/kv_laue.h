@@ -7,13 +7,16 @@
 // statistics live in state/kv_integrated.h.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "murvlib/murv_math_3d.h"  // Vec3f
+#include "refinement/state/kv_sfac.h"  // Hkl_Real3
 
 namespace kv {
 
@@ -91,5 +94,65 @@ void Incident_Spectrum_Value(int32_t p, float lambda, float& S);
 // 0.5 lambda_a^4 times the pattern's ninth global parameter, times the spectrum at lambda_b
 // (the table for Cor 1, the power series when its flag is 1).
 void Spectrum_Lorentz_Factor(int32_t p, float lambda_a, float lambda_b, float& R);
+
+
+// ---- calculated intensities and their agreement ------------------------------------------
+
+// The scale factor a reflection's |ICOD| selects is phase slot SCALE_SLOT(|ICOD|) (kv_sxtal.h).
+
+// What the Laue intensity routines call of other modules. An empty entry is a routine this
+// build does not have: a run that needs the extinction correction stops naming it; a merge
+// asked for is reported as not done.
+struct Laue_Services {
+  // Sets CORR(r, p) of the single-crystal form by phase k's extinction model (it reads FF(r, p))
+  // and writes its derivatives into DERIV: (pattern, reflection, phase, H, (sin theta/lambda)^2,
+  // lambda).
+  std::function<void(int32_t p, int32_t r, int32_t k, const Hkl_Real3& H, float Stl2, float lambda)>
+      Extinction_Correction;
+  // Reads back the reflection records written on the unit and averages the equivalents.
+  std::function<void(int32_t unit, int32_t phase)> Merge_Equivalents;
+  // Averages the equivalent reflections of phase ph in pattern p (job_merged.int, .mrg).
+  std::function<void(int32_t p, int32_t ph, float& result)> Merge_Equivalents_Int;
+};
+// Program scope: reset_program_state empties it.
+Laue_Services& laue_services();
+
+// F2 of reflection r (a generated reflection of the Laue tables, or an observed row) of phase k
+// in pattern p by the kernel that the phase's job chooses (none for the profile-matching jobs,
+// -4 and +-15: F2 is left as it is), with the magnetic domains of its domain set or its chiral
+// fraction, and their derivatives added to DERIV (cleared by the caller). The magnetic part
+// goes to *magnetic when given (0 when there is none), else to BK(MaxPOINT - MaxREFLX + r, p).
+// In the first cycle, with Hkl 10, a phase with domains writes one record to unit 30.
+void Sfac_Dispatch_Int(int32_t p, int32_t r, int32_t k, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
+                       const std::array<int32_t, 3>& hkl, const Hkl_Real3& H, float Stl2, float& F2, int32_t t,
+                       float* magnetic = nullptr);
+// The kernel values of the last dispatch with domains (for the domain listing): the number of
+// domains summed, whether chiral partners were, F_j and F'_j.
+struct Laue_Domain_Values {
+  int32_t n = 0;
+  bool chiral = false;
+  std::array<float, 24> F{}, F_chiral{};
+};
+const Laue_Domain_Values& laue_domain_values();
+
+// One cycle of Laue pattern p: the F2 of every observed generated reflection once, each
+// observed reflection's calculated intensity CORR scale F2 and its derivatives, the harmonic
+// groups summed and added to the normal equations (VX, RJAC) with the pattern's weights.
+void Laue_Intensities_Lsq(int32_t p, int32_t npar);
+// The same for runs with magnetic domains: every observed row on its own (indices from
+// IREFS), the domain that |ICOD| selects, the single-crystal extinction correction.
+void Laue_Intensities_Lsq_Dom(int32_t p, int32_t npar);
+// For each treated phase k (|Irf| 4 or Cry 4) of pattern p: R[k - 1] = sum Iobs / sum Icalc over
+// the observed groups (0 when the calculated sum is not positive); other entries are untouched.
+void Estimate_Phase_Scale(int32_t p, std::span<float> R);
+// The agreement factors of phase i in Laue pattern p (RF2, RF2w, RF, Chi2, and of the
+// fundamental and satellite reflections), kept in CHI2_PHASE and R_BRAGG_PHASE. Mode 0 also
+// reports them and records the largest weighted difference (Max_Delta_Sigma_Laue); mode 1 writes the end-of-run
+// listing and files; any other mode only computes. The live-plot pseudo-pattern is filled when
+// Ls2 is 4. cycle goes to the live plot.
+void Laue_Statistics(int32_t p, int32_t i, int32_t mode, int32_t cycle);
+
+// Binds the Laue routines into the cycle's links (the integrated data's Chi2 too, unless bound).
+void Bind_Laue_Cycle_Links();
 
 }  // namespace kv

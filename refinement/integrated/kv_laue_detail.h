@@ -24,5 +24,20 @@ struct Table_Point {
 };
 std::optional<Table_Point> spectrum_table_point(const Pattern_Controls& c, float lambda);
 
+// The first row of phase ph's block in pattern p less one: the block is b + 1 .. b + NREF_PHASE
+// (ph, p), below the blocks of the phases before it, and is visited from its top row down
+// (file order).
+int32_t block_base(int32_t ph, int32_t p);
+
+// Variance V and factor q of one closed observation of phase k in pattern p by the pattern's
+// Iwg (sigma^2 + p2 P^2 for scheme 2, the SHELX-like scheme 3 from WGHT with s = sin
+// theta/lambda, the mean variance for 1), scaled by the phase's last Chi2 when Rmuc > 0.9 and
+// that Chi2 exceeds chi2_floor.
+struct Observation_Weight {
+  float V = 1.0f, q = 1.0f;
+};
+Observation_Weight observation_weight(int32_t p, int32_t k, float Iobs, float sigma, float G, float s, float p2,
+                                      float chi2_floor);
+
 }  // namespace laue_detail
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "murvlib/murv_math_general.h"           // locate_r
 #include "murvlib/murv_reflections_utilities.h"  // get_maxnumref, hkl_uni_reflect, hkl_equivi
 #include "refinement/integrated/kv_laue.h"
+#include "refinement/integrated/kv_laue_detail.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_integrated.h"
 #include "refinement/state/kv_model.h"
@@ -52,12 +53,7 @@ void hold_correction_records() {
   s.COR_HKL.allocate_extents({3, m});
 }
 
-// The first row of phase ph's block in pattern p less one (the block is b + 1 .. b + NREF).
-int32_t block_base(int32_t ph, int32_t p) {
-  int32_t sum = 0;
-  for (int32_t j = 1; j <= ph; ++j) sum += NREF_Int(j, p);
-  return std::max(dims().MaxREFLX - sum, 0);
-}
+using laue_detail::block_base;
 
 // An integer form q(h) = h M h' that every operator of the group keeps (M = sum of R R' over
 // the operators, h R the image of h) and negation too: equivalent reflections share it, so a
@@ -216,6 +212,7 @@ void Wavelength_Histogram() {
     amax = std::max(amax, count);
   }
   s.LAUE_F2.allocate_extents({amax, s.LAUE_NPH});
+  s.LAUE_F2MAG.allocate_extents({amax, s.LAUE_NPH});
   hold_correction_records();
   for (int32_t p = 1; p <= npatt; ++p) Write_Wavelength_Histogram(p);
 }

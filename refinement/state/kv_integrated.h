@@ -59,6 +59,7 @@ struct Integrated_State {
   fio::Array<int32_t, 2> LAUE_IVK;        // (nmax, LAUE_NPH)
   fio::Array<uint8_t, 2> LAUE_USED;       // (nmax, LAUE_NPH) an observation is linked to it
   fio::Array<float, 2> LAUE_F2;           // (amax, LAUE_NPH)
+  fio::Array<float, 2> LAUE_F2MAG;        // (amax, LAUE_NPH) the magnetic part of LAUE_F2
   // Correction records, one per observed reflection of a phase, and their count.
   fio::Array<float, 1> COR_LAMBDA, COR_FLUX, COR_ABS, COR_EFF, COR_EXT;
   fio::Array<int32_t, 2> COR_HKL;         // (3, records)

@@ -84,6 +84,9 @@ struct Sfac_Options {
   std::optional<std::array<int32_t, 3>> Hkl_Int;
   // The first reflection of the caller's form-factor cache (the variants without derivatives).
   std::optional<int32_t> First_Reflection;
+  // 0 a plain call, 1 one domain of a domain set (with D). A call in mode 1 adds the
+  // derivatives of that domain's F2 unweighted: the caller weights them by the population.
+  std::optional<int32_t> Mode;
 };
 
 // Every kernel: (pattern, reflection, phase, Nsym, Nat, atoms before the phase, Cen, indices,
