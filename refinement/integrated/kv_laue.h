@@ -100,9 +100,10 @@ void Spectrum_Lorentz_Factor(int32_t p, float lambda_a, float lambda_b, float& R
 
 // The scale factor a reflection's |ICOD| selects is phase slot SCALE_SLOT(|ICOD|) (kv_sxtal.h).
 
-// What the Laue intensity routines call of other modules. An empty entry is a routine this
-// build does not have: a run that needs the extinction correction stops naming it; a merge
-// asked for is reported as not done.
+// What the Laue intensity routines call of other modules: the single-crystal extinction
+// correction is built in, the merges are not. An empty entry is a routine this build does not
+// have: a run that needs the extinction correction stops naming it; a merge asked for is
+// reported as not done.
 struct Laue_Services {
   // Sets CORR(r, p) of the single-crystal form by phase k's extinction model (it reads FF(r, p))
   // and writes its derivatives into DERIV: (pattern, reflection, phase, H, (sin theta/lambda)^2,
@@ -114,7 +115,7 @@ struct Laue_Services {
   // Averages the equivalent reflections of phase ph in pattern p (job_merged.int, .mrg).
   std::function<void(int32_t p, int32_t ph, float& result)> Merge_Equivalents_Int;
 };
-// Program scope: reset_program_state empties it.
+// Program scope: reset_program_state restores the built-in entries.
 Laue_Services& laue_services();
 
 // F2 of reflection r (a generated reflection of the Laue tables, or an observed row) of phase k

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "refinement/integrated/kv_laue.h"
+#include "refinement/integrated/kv_sxtal.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
@@ -27,12 +28,20 @@ namespace {
 
 constexpr int32_t Domain_Unit = 30;  // the magnetic-domain listing
 
+// The built-in routines: the single-crystal extinction correction; the merges are not built.
+Laue_Services built_in_services() {
+  Laue_Services s;
+  s.Extinction_Correction = [](int32_t p, int32_t r, int32_t k, const Hkl_Real3& H, float Stl2, float lambda) {
+    Extinction_Correction(p, r, k, H, Stl2, lambda);
+  };
+  return s;
+}
 Laue_Services& the_services() {
-  static Laue_Services s;
+  static Laue_Services s = built_in_services();
   return s;
 }
 const fio::Registered_State registrations[] = {
-    {"kv::laue_services", fio::State_Scope::Program, [] { the_services() = Laue_Services{}; }},
+    {"kv::laue_services", fio::State_Scope::Program, [] { the_services() = built_in_services(); }},
 };
 
 Laue_Domain_Values domain_values;

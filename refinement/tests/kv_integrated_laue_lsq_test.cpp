@@ -251,6 +251,7 @@ class Laue_Dom : public kv_test::Laue_Lsq_Test {
   void SetUp() override {
     Laue_Lsq_Test::SetUp();
     laue_phase(1, "-P 2ybc", {5.2f, 7.9f, 9.3f}, {90.0f, 104.5f, 90.0f});
+    built_in_extinction_ = bool(kv::laue_services().Extinction_Correction);
     // The stand-in extinction correction: CORR = c(r), no derivatives.
     kv::laue_services().Extinction_Correction = [](int32_t p, int32_t r, int32_t, const kv::Hkl_Real3&, float,
                                                    float) { kv::arrays().CORR(r, p) = 0.5f + 0.01f * float(r % 7); };
@@ -277,6 +278,7 @@ class Laue_Dom : public kv_test::Laue_Lsq_Test {
   }
   // Icalc of row r after the call, with w the scale times the domain fraction.
   static float icalc(int32_t r, float w) { return w * A().FF(r, 1) * A().CORR(r, 1); }
+  bool built_in_extinction_ = false;
 };
 
 // Three domain fractions 0.6, 0.3 and the dependent 0.1: a code-3 row lowers both refined
@@ -347,6 +349,7 @@ TEST_F(Laue_Dom, TreatedPhasesAndScaleWithoutFractions) {
 }
 
 TEST_F(Laue_Dom, DomainFormNeedsTheExtinctionCorrection) {
+  EXPECT_TRUE(built_in_extinction_) << "the single-crystal correction is built in";
   kv::laue_services().Extinction_Correction = nullptr;
   kv::php(1, 1).Irf = 4;
   rows({{{1, 0, 0}, 1, 40.0f, 2.0f, 10.0f}});
