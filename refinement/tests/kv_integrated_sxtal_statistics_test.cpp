@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/tests/kv_integrated_sxtal_support.h"
+#include "runtime/fstr.h"
 
 namespace {
 
@@ -163,6 +165,52 @@ TEST_F(Statistics_Test, FactorsAndReportLinesAgreeWithNumpyAndGfortran) {
     EXPECT_EQ(kv::integrated().Max_Delta_Sigma, -1.0f);
     kv::front().Units.close(kv::Unit_Listing);
     kv::front().Units.close(kv::Unit_Summary);
+  }
+}
+
+// The screen lines of the per-cycle report carry every factor with four decimals (the console
+// form): RF, RF2w, the satellite split and the flipping-ratio factors against numpy.
+TEST_F(Statistics_Test, ScreenLinesCarryEveryFactor) {
+  const Stat_Fixture f = read_fixture();
+  for (const Stat_Fixture::Case& c : f.cases) {
+    SCOPED_TRACE(c.name);
+    auto console = std::make_shared<kv::Recording_Sink>(kv::Message_Form::Console);
+    kv::bind_sink(console);
+    load(f, c);
+    kv::Sxtal_Statistics(1, 1, 0, 1);
+    // The value after the label of its screen line (whatever prefix the form gives the line).
+    auto value_of = [&](const std::string& label, double& v) {
+      const std::string key(fio::trim_view(label));
+      for (const std::string& l : console->lines())
+        if (l.find(key) != std::string::npos && l.rfind(':') != std::string::npos) {
+          v = std::stod(l.substr(l.rfind(':') + 1));
+          return true;
+        }
+      return false;
+    };
+    auto check = [&](const std::string& label, Factor k) {
+      double v = 0;
+      ASSERT_TRUE(value_of(label, v)) << label;
+      EXPECT_NEAR(v, c.factors[std::size_t(k)], 1e-4 + 2e-5 * std::abs(c.factors[std::size_t(k)])) << label;
+    };
+    if (c.flip) {
+      check(" =>    R(Flip)   -factor ", RFlip);
+      check(" =>    R(Flip)W  -factor ", RFlipW);
+      check(" =>    R(1-Flip) -factor ", RF2);
+      check(" =>    R(1-Flip)W-factor ", RF2w);
+      check(" =>    Chi2(I+/I-)       ", Chi2);
+    } else if (c.ipow >= 2) {
+      check(" =>    RF2 -factor ", RF2);
+      check(" =>    RF2w-factor ", RF2w);
+      check(" =>    Chi2(Intens)", Chi2);
+    } else {
+      check(" =>    RF2 -factor ", RF2);
+      check(" =>    RF2w-factor ", RF2w);
+      check(" =>    RF  -factor ", RF);
+      check(" =>    Chi2(Intens)", Chi2);
+      check(" => RF2-satellites ", RF2_s);
+      check(" => RF -satellites ", RF_s);
+    }
   }
 }
 
