@@ -142,6 +142,66 @@ inline void Modulation_Displacement(std::array<float, 3>& Mvec, int32_t Iph, int
 // whose N_t is 2 or 3 (its slots 19.. would be both waves and form-factor parameters).
 void Check_Structure_Models();
 
+// ---- magnetic kernels -------------------------------------------------------------------------
+
+// The magnetic intensity of a reflection of a phase of job +-1, +-10 or +-15 whose moments are
+// complex vectors per atom (components along the cell axes for a positive job, modulus and
+// angles for a negative one), with the magnetic matrices of every operator: the squared
+// magnetic interaction vector times NlatCen2; Mhv(., Iref) gets the structure-factor vector
+// times NlatCen; DERIV the derivatives of atom slots 1..12 (times the multiplier). The options
+// give the chirality, a magnetic domain (D, t, 'T' or 'N') and the propagation vector.
+void Sfac_Magnetic(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
+                   const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+// The same without derivatives; the magnetic form factor of atom i of the phase comes from
+// VAR(Nat (r0 - Iref) + i, 2), r0 = options.First_Reflection (computed when it is absent); the
+// propagation vector is always IHKL(Iref, Ipat).
+void Sfac_Magnetic_Opt(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
+                       const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+// The magnetic kernel of basis functions (Isy = -2): the moment of an atom's image under an
+// operator is the combination of its coefficients C1..C9 (slots 6-11, 13-15) with the basis
+// vectors of the atom's set; derivatives of slots 1..15.
+void Sfac_Magnetic_Basis(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
+                         int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
+                         const Sfac_Options& options = {});
+void Sfac_Magnetic_Basis_Opt(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
+                             int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
+                             const Sfac_Options& options = {});
+// The helix kernel (Hel = 2): every magnetic atom a Fourier component of real length Mr and
+// imaginary length Mi normal to the axis (Phi, Theta), turned by Chi about it; slots 1..12.
+void Sfac_Magnetic_Helix(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
+                         int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
+                         const Sfac_Options& options = {});
+// The conical kernel of job +-5: no symmetry, every atom a moment Mom at the half-angle Phic
+// from the first atom's cone axis with a phase; options.Hkl_Int are the integer indices.
+void Sfac_Magnetic_Job5(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
+                        int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
+                        const Sfac_Options& options = {});
+
+// The set-up shared by the magnetic kernels and the job +-15 kernel, run when the phase's
+// prepared mark (Mag_Setup_Done) is clear: every refined phase slot `phase_slot` of the
+// phase's atoms is reduced to its fractional part (sign kept), the phase's prepared moments
+// are invalidated for every pattern, and the mark is set. True when it ran.
+bool Magnetic_Phase_Setup(int32_t Iph, int32_t Iat0, int32_t Nat, int32_t phase_slot);
+// The magnetic form factor of species n of pattern Ipat at (sin theta / lambda)^2: the
+// tabulated one (2000 sin theta / lambda) when Nsc < 0 and n <= |Nsc|, else <j0>.
+float Magnetic_Form_Factor(int32_t Ipat, int32_t n, float Stl2);
+// Refuses, naming phase and atom, what the magnetic kernels cannot compute: a magnetic atom
+// whose Mag lies outside the phase's matrix (or basis-function) sets, and one without a
+// magnetic species >= 1 (jobs +-5, helices, moments and basis functions).
+void Check_Magnetic_Models();
+// The magnetic section of the species set-up (bound in species_services()).
+void Magnetic_Species_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0, int32_t Nsc_Abs, int32_t& Count);
+
+// ---- magnetic files ---------------------------------------------------------------------------
+
+// The reflection file of phase ph in pattern p (n reflections) with observed and calculated
+// F2 of the merged reflections and RF2, and for pattern 1 with SAVE_MAG_STRF the .mstf file of
+// magnetic structure factors and interaction vectors.
+void Write_Mstf_File(int32_t p, int32_t n, int32_t ph);
+// The crystallographic components of the moments' Fourier coefficients (spherical slots 6-11)
+// of phase Iph, with the cell lengths of pattern Ipat, on the main listing.
+void Write_Moment_Fourier_Coeffs(int32_t Ipat, int32_t Iph, int32_t Iat0);
+
 // The kernel value of reflection Iref of phase Iph in pattern Ipat by the phase's job, stored in
 // FF(Iref, Ipat) and returned: profile-matching jobs keep FF; +-10 and +-15 reflections with a
 // nuclear and a magnetic part keep the magnetic part in Magnetic_Part. The caller clears DERIV.

@@ -25,6 +25,10 @@ Kernel_Table built_in_kernels() {
   t.Sfac_Rigid_Body = &Sfac_Rigid_Body;
   t.Sfac_Job6 = &Sfac_Job6;
   t.Sfac_Job15 = &Sfac_Job15;
+  t.Sfac_Magnetic = &Sfac_Magnetic;
+  t.Sfac_Magnetic_Basis = &Sfac_Magnetic_Basis;
+  t.Sfac_Magnetic_Helix = &Sfac_Magnetic_Helix;
+  t.Sfac_Magnetic_Job5 = &Sfac_Magnetic_Job5;
   return t;
 }
 
@@ -161,6 +165,7 @@ float Sfac_Dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hk
 
 void Check_Kernel_Choice() {
   Check_Structure_Models();
+  Check_Magnetic_Models();
   const int32_t nph = runc().Nph;
   for (int32_t n = 1; n <= nph; ++n) {
     const Phase_Controls& f = ph(n);

@@ -230,13 +230,7 @@ void Sfac_Job15(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t N
 
   // 2. The per-phase set-up: the refined moment phases reduced to (-1, 1).
   const int32_t Nat_all = std::max(Nat, 0);
-  if (!Mag_Setup_Done(Iph)) {
-    for (int32_t j = 1; j <= Nat_all; ++j) {
-      const int32_t i = Iat0 + j;
-      if (prm.Atom_Numbers(i, 12) != 0) val(i, 12) -= std::trunc(val(i, 12));
-    }
-    Mag_Setup_Done(Iph) = 1;
-  }
+  Magnetic_Phase_Setup(Iph, Iat0, Nat_all, 12);
 
   // 3. The operators and their displacement matrices.
   const murv::Space_Group& g = f.Phase_SpaceGroup;

@@ -249,14 +249,19 @@ void xray_atom(int32_t p, int32_t i, int32_t jbt, int32_t anom_col, bool electro
   }
 }
 
+Species_Services built_in_species_services() {
+  Species_Services s;
+  s.Magnetic_Form_Factors = &Magnetic_Species_Tables;
+  return s;
+}
 Species_Services& default_species_services() {
-  static Species_Services s;
+  static Species_Services s = built_in_species_services();
   return s;
 }
 
 const fio::Registered_State registrations[] = {
     {"kv::sfac", fio::State_Scope::Run, [] { sfac().reset(); }},
-    {"kv::species_services", fio::State_Scope::Program, [] { species_services() = Species_Services{}; }},
+    {"kv::species_services", fio::State_Scope::Program, [] { species_services() = built_in_species_services(); }},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/control_file/kv_spr_file.h"
 #include "refinement/exports/kv_scene_files.h"
+#include "refinement/kernels/kv_kernels.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
@@ -288,6 +289,7 @@ Anneal_Outputs built_in_anneal_outputs() {
   };
   o.Write_Anneal_Atoms = [](int32_t Iph, int32_t Iat0, std::string_view) { Write_Anneal_Atoms(Iph, Iat0, Unit_Snl); };
   o.Write_Current_Phase = Write_Current_Phase;
+  o.Write_Moment_Fourier_Coeffs = Write_Moment_Fourier_Coeffs;
   return o;
 }
 

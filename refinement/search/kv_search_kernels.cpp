@@ -163,6 +163,8 @@ Search_Services built_in_services() {
   Search_Services s;
   s.Sfac_Rigid_Body_SA = Sfac_Rigid_Body_SA;
   s.Extinction_Correction = Extinction_Correction;
+  s.Sfac_Magnetic_Opt = Sfac_Magnetic_Opt;
+  s.Sfac_Magnetic_Basis_Opt = Sfac_Magnetic_Basis_Opt;
   return s;
 }
 Search_Services& the_search_services() {

@@ -35,6 +35,15 @@ struct Particle_Record {
   std::array<std::array<float, 3>, 3> Rotation{};
 };
 
+// The moment description of one atom for the magnetic kernels of moments and helices, in
+// components along the unit vectors of the cell axes (Bohr magnetons): the real and imaginary
+// vectors R and I, and for the moment slots 6..11 the derivatives (dR, dI) of both with
+// respect to that slot (per degree for angles).
+struct Moment_Vectors {
+  std::array<float, 3> R{}, I{};
+  std::array<std::array<float, 3>, 6> dR{}, dI{};
+};
+
 struct Sfac_State {
   // (atom, kind, pattern): kind 1 the scattering species (Atom_Species), kind 2 the magnetic
   // one (Atom_Mag_Species, Magnetic_FF_Number). k > 0 species k; -k a form-factor model
@@ -53,6 +62,17 @@ struct Sfac_State {
   // annealing cost advances it per step), cleared when the counter differs.
   int32_t Particle_Cycle = -1;
   Vec<Particle_Record, N_PARTICLES> Particles;
+
+  // The magnetic kernels' prepared moments, per phase and pattern (each pattern's cell
+  // lengths give its own vectors): ready while Mag_Vectors_Ready(ph, p) is 1. The shared set-up
+  // of a phase (Magnetic_Phase_Setup, run when Mag_Setup_Done is clear) clears the phase's
+  // row, so a kernel never takes vectors from before the mark was cleared. Moments(p) holds
+  // every atom of the run by global index once pattern p has been used.
+  Mat<int32_t, NPHT, NPATT> Mag_Vectors_Ready;
+  Vec<std::vector<Moment_Vectors>, NPATT> Moments;
+  // The cone axis of a job +-5 phase in fractional components and its derivatives with respect
+  // to the first atom's Phi and Theta (per degree): (1..3, 4..6, 7..9, phase).
+  Mat<float, 9, NPHT> Cone_Axis;
 
   Sfac_State();
   void reset();

@@ -1,0 +1,249 @@
+// The magnetic kernel of basis functions: the moment that an atom's image under operator s
+// carries is sum_Q a_Q b_Q(s), the atom's mixing coefficients C1..C9 (real or imaginary by the
+// phase's indicators) times the tabulated basis vectors of its set; the structure-factor
+// vector, the squared magnetic interaction vector and the derivatives of slots 1..15.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "refinement/kernels/kv_kernels.h"
+#include "refinement/kernels/kv_sfac_magnetic_detail.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_setup.h"
+
+namespace kv {
+
+using namespace mag;
+
+namespace {
+
+using C3 = std::array<std::complex<float>, 3>;
+constexpr int32_t max_coef = 9;
+
+// The atom slot of coefficient Q (1..9): C1..C6 in slots 6-11, C7..C9 in 13-15.
+constexpr int32_t coef_slot(int32_t Q) { return Q <= 6 ? 5 + Q : 6 + Q; }
+
+// The basis-function sets of the phases before Iph.
+int32_t sets_before(int32_t Iph) {
+  int32_t n = 0;
+  for (int32_t q = 1; q < Iph; ++q) {
+    const Phase_Controls& f = ph(q);
+    const int32_t j = f.Jbt < 0 ? -f.Jbt : f.Jbt;
+    if (f.Isy == -2 && (j == 1 || j == 10)) n += std::abs(f.MagMat);
+  }
+  return n;
+}
+
+struct Work {
+  std::vector<C3> z;            // v_s e^{i phi} per (used atom, operator)
+  std::vector<int32_t> used;
+  std::vector<float> w, w_occ;
+};
+Work& work() {
+  static Work w;
+  return w;
+}
+
+C3 rotate_basis(const M3& D, const C3& v) {
+  C3 r{};
+  for (int i = 0; i < 3; ++i)
+    r[std::size_t(i)] = D[std::size_t(i)][0] * v[0] + D[std::size_t(i)][1] * v[1] + D[std::size_t(i)][2] * v[2];
+  return r;
+}
+
+void basis(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
+           const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& o, bool opt) {
+  Work& wk = work();
+  const Phase_Controls& f = ph(Iph);
+  const murv::Space_Group& g = f.Phase_SpaceGroup;
+  Param_State& prm = params();
+  const auto& val = prm.Atom_Values;
+  const Model& md = model();
+  const Domain dom = domain_of(o, Hkl_Real);
+  M3 De{};
+  for (int i = 0; i < 3; ++i) De[std::size_t(i)][std::size_t(i)] = 1.0f;
+  if (dom.on_moments) De = dom.D;
+  const int32_t ajbt = f.Jbt < 0 ? -f.Jbt : f.Jbt;
+  const int32_t nops = std::clamp(Nsym, 0, max_ops);
+  int32_t Cen_e = Cen;
+  if ((ajbt == 10 || ajbt == 15) && f.Time_Rev(std::clamp(Nsym + 1, 1, N_EQ + 1)) == -1) Cen_e = 1;
+  Refinement_Arrays& ra = arrays();
+  int32_t k = 0;
+  if (!opt && o.Kvec) {
+    k = *o.Kvec;
+  } else if (Iref >= 1 && Iref <= ra.IHKL.extent(1)) {
+    k = ra.IHKL(Iref, Ipat);
+  }
+  Magnetic_Phase_Setup(Iph, Iat0, std::max(Nat, 0), 12);
+  const float sigma = phase_sign(Iph, k);
+  const int32_t equiv = k >= 0 && k <= N_EQ ? setup().K_Equiv_Minus_K(Iph, k) : 0;
+  const float kappa = f.Nvk == 0 ? 1.0f : (f.Hel == 1 || equiv == 0 ? 0.5f : 1.0f);
+  const float eps = o.Chirality ? -1.0f : 1.0f;
+  const float b0 = (ajbt == 10 || ajbt == 15) && Cen_e == 2 ? 0.1348f : 0.2696f;
+  const int32_t nbas = std::clamp(f.N_Bas, 0, max_coef);
+  const int32_t offset = sets_before(Iph);
+  const float* cache = opt && o.First_Reflection && Nat > 0 ? &ra.VAR(Nat * (*o.First_Reflection - Iref) + 1, 2) : nullptr;
+  const bool derivs = !opt && codes().Refined_Count != 0 && std::abs(runc().Cry) < 2 && !codes().No_Atom_Refinement(Iph);
+
+  // Rotated indices and phase shifts of the operators.
+  V3 gop[max_ops];
+  float tau[max_ops];
+  const V3& h = dom.h;
+  for (int32_t s = 1; s <= nops; ++s) {
+    if (s == 1) {
+      gop[0] = h, tau[0] = 0.0f;
+      continue;
+    }
+    const murv::Sym_Op& so = g.ops[std::size_t(s - 1)];
+    for (int c = 1; c <= 3; ++c)
+      gop[s - 1][std::size_t(c - 1)] =
+          h[0] * float(so.rotation(1, c)) + h[1] * float(so.rotation(2, c)) + h[2] * float(so.rotation(3, c));
+    tau[s - 1] = h[0] * so.translation[0] + h[1] * so.translation[1] + h[2] * so.translation[2];
+  }
+  // The basis vector b_Q(s) of set gs, with the chirality and sign of the imaginary parts.
+  auto bvec = [&](int32_t Q, int32_t gs, int32_t s) {
+    C3 b{};
+    for (int c = 0; c < 3; ++c)
+      b[std::size_t(c)] = {md.Basis_Real(c + 1, Q, gs, s), -eps * sigma * md.Basis_Imag(c + 1, Q, gs, s)};
+    return b;
+  };
+  auto coefficient_unit = [&](int32_t Q) {
+    const float ci = float(f.Ci_Indicator(Q));
+    return std::complex<float>(kappa * (1.0f - ci), -sigma * ci * kappa);
+  };
+
+  wk.used.clear(), wk.w.clear(), wk.w_occ.clear();
+  if (wk.z.size() < std::size_t(std::max(Nat, 0) * max_ops)) wk.z.resize(std::size_t(std::max(Nat, 0) * max_ops));
+  V3 re{}, im{};
+  for (int32_t j = 0; j < Nat; ++j) {
+    const int32_t i = Iat0 + j + 1;
+    const Atom_Record& a = atom(i);
+    if (!takes_part(f, a, k)) continue;
+    const int32_t gs = a.Mag + offset;
+    if (a.Mag < 1 || a.Mag > std::abs(f.MagMat) || gs > md.Basis_Real.extent(3)) continue;  // refused at set-up
+    V3 x{val(i, 1), val(i, 2), val(i, 3)};
+    if (dom.shift) {
+      const V3 y = mul(dom.D, x);
+      x = {y[0] + dom.t[0], y[1] + dom.t[1], y[2] + dom.t[2]};
+    }
+    const float fm = cache ? cache[j] : Magnetic_Form_Factor(Ipat, Atom_Mag_Species(i, Ipat), Stl2);
+    const float w_occ = b0 * fm * std::exp(-val(i, AS_Biso) * Stl2);
+    const float w = w_occ * val(i, AS_Occ);
+    std::complex<float> aq[max_coef];
+    for (int32_t Q = 1; Q <= nbas; ++Q) aq[Q - 1] = val(i, coef_slot(Q)) * coefficient_unit(Q);
+    C3* z = wk.z.data() + wk.used.size() * max_ops;
+    for (int32_t s = 1; s <= nops; ++s) {
+      C3 S{};
+      for (int32_t Q = 1; Q <= nbas; ++Q) {
+        const C3 b = bvec(Q, gs, s);
+        for (int c = 0; c < 3; ++c) S[std::size_t(c)] += aq[Q - 1] * b[std::size_t(c)];
+      }
+      const C3 v = rotate_basis(De, S);
+      const V3& gg = gop[s - 1];
+      const float phi = two_pi * (gg[0] * x[0] + gg[1] * x[1] + gg[2] * x[2] + tau[s - 1] + sigma * val(i, 12));
+      float sn, cs;
+      ::sincosf(phi, &sn, &cs);
+      const std::complex<float> e(cs, sn);
+      for (int c = 0; c < 3; ++c) {
+        const std::complex<float> zc = v[std::size_t(c)] * e;
+        z[s - 1][std::size_t(c)] = zc;
+        re[std::size_t(c)] += w * zc.real();
+        im[std::size_t(c)] += w * zc.imag();
+      }
+    }
+    wk.used.push_back(j);
+    wk.w.push_back(w);
+    wk.w_occ.push_back(w_occ);
+  }
+
+  const Axes ax = axes_of(Iph, Ipat);
+  const V3 zero{};
+  V3 gr{}, gi{};
+  const float lat2 = float(f.CenMult2);
+  // The imaginary part enters the value only for an acentric set; Mhv keeps it always.
+  F2 = lat2 * interaction(ax, h, Stl2, re, Cen_e == 1 ? im : zero, &gr, &gi);
+  if (Iref >= 1 && Iref <= ra.Mhv.extent(2))
+    for (int r = 0; r < 3; ++r) ra.Mhv(r + 1, Iref) = f.CenMult * std::complex<float>(re[std::size_t(r)], im[std::size_t(r)]);
+  if (!derivs) return;
+
+  float* deriv = ra.DERIV.data();
+  const int32_t nderiv = ra.DERIV.extent(1);
+  auto share = [&](const C3& z) {
+    return gr[0] * z[0].real() + gr[1] * z[1].real() + gr[2] * z[2].real() + gi[0] * z[0].imag() +
+           gi[1] * z[1].imag() + gi[2] * z[2].imag();
+  };
+  for (std::size_t u = 0; u < wk.used.size(); ++u) {
+    const int32_t j = wk.used[u];
+    const int32_t i = Iat0 + j + 1;
+    const int32_t gs = atom(i).Mag + offset;
+    const C3* z = wk.z.data() + u * max_ops;
+    const float w = wk.w[u];
+    float E = 0, dph = 0;
+    V3 dpos{};
+    for (int32_t s = 0; s < nops; ++s) {
+      E += share(z[s]);
+      // d z / d phi = i z.
+      const C3 iz{std::complex<float>(-z[s][0].imag(), z[s][0].real()), std::complex<float>(-z[s][1].imag(), z[s][1].real()),
+                  std::complex<float>(-z[s][2].imag(), z[s][2].real())};
+      const float d = share(iz);
+      dph += d;
+      for (int c = 0; c < 3; ++c) dpos[std::size_t(c)] += gop[s][std::size_t(c)] * d;
+    }
+    if (dom.shift) dpos = mul_t(dom.D, dpos);
+    for (int32_t slot = 1; slot <= 15; ++slot) {
+      const int32_t n = prm.Atom_Numbers(i, slot);
+      if (n < 1 || n > nderiv) continue;
+      float dv = 0;
+      if (slot <= 3) {
+        dv = w * two_pi * dpos[std::size_t(slot - 1)];
+      } else if (slot == AS_Biso) {
+        dv = -Stl2 * w * E;
+      } else if (slot == AS_Occ) {
+        dv = wk.w_occ[u] * E;
+      } else if (slot == 12) {
+        dv = w * two_pi * sigma * dph;
+      } else {
+        const int32_t Q = slot <= 11 ? slot - 5 : slot - 6;
+        if (Q > nbas) continue;
+        const std::complex<float> unit = coefficient_unit(Q);
+        const float x[3] = {val(i, 1), val(i, 2), val(i, 3)};
+        V3 xs{x[0], x[1], x[2]};
+        if (dom.shift) {
+          const V3 y = mul(dom.D, xs);
+          xs = {y[0] + dom.t[0], y[1] + dom.t[1], y[2] + dom.t[2]};
+        }
+        for (int32_t s = 1; s <= nops; ++s) {
+          const V3& gg = gop[s - 1];
+          const float phi = two_pi * (gg[0] * xs[0] + gg[1] * xs[1] + gg[2] * xs[2] + tau[s - 1] + sigma * val(i, 12));
+          float sn, cs;
+          ::sincosf(phi, &sn, &cs);
+          const std::complex<float> e = unit * std::complex<float>(cs, sn);
+          C3 b = rotate_basis(De, bvec(Q, gs, s));
+          for (auto& c : b) c *= e;
+          dv += share(b);
+        }
+        dv *= w;
+      }
+      deriv[n - 1] += prm.Atom_Codes(i, slot) * lat2 * dv;
+    }
+  }
+}
+
+}  // namespace
+
+void Sfac_Magnetic_Basis(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
+                         int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options) {
+  basis(Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2, F2, options, false);
+}
+
+void Sfac_Magnetic_Basis_Opt(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
+                             int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
+                             const Sfac_Options& options) {
+  basis(Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2, F2, options, true);
+}
+
+}  // namespace kv
