@@ -423,6 +423,16 @@ def cases():
         c.add(hh, 1, D=(-1, 0, 0, 0, 1, 0, 0, 0, -1), opt="T")
     out.append(c)
 
+    c = Case("basis_nine", "basis", "P 2 2 2", (5.1, 6.2, 7.3, 90, 90, 90), 1, isy=-2, nvk=1, nbas=9)
+    c.kvec[1] = ((0.0, 0.23, 0.0), 0)
+    for o in range(1, 5):
+        for Q in range(1, 10):
+            c.basis[(o, Q, 1)] = (tuple(numpy.round(rng.uniform(-1, 1, 3), 3)), tuple(numpy.round(rng.uniform(-1, 1, 3), 3)))
+    c.ci = {Q: Q % 2 for Q in range(1, 10)}
+    c.atom("Fe1", "MFE3", (0.11, 0.23, 0.37), 0.4, 1.0, (0.3, -0.7, 0.5, 0.9, -0.2, 0.4, 0.05), beta=(0.6, -0.3, 0.8, 0, 0, 0))
+    reflections(c, base, 1, (0, 0.23, 0))
+    out.append(c)
+
     c = Case("basis_centric_10", "basis", "P 1 21/c 1", (5.3, 5.9, 7.1, 90, 101.5, 90), 10, isy=-2, nbas=2)
     for o in (1, 2):
         for Q in (1, 2):

@@ -129,6 +129,8 @@ TEST_F(Magnetic_Kernels, DerivativesOfMomentComponents) {
          return v;
        }()},
       {"basis_centric_10", atom_slots(1, {1, 3, 4, 5, 6, 7})},
+      // all nine coefficients: C1..C6 in slots 6-11, C7..C9 in 13-15
+      {"basis_nine", atom_slots(1, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15})},
       {"cone", [] {
          auto v = atom_slots(1, {4, 5, 6, 7, 9, 10});
          for (auto s : {1, 2, 3, 8}) v.push_back({2, s});
@@ -385,9 +387,39 @@ TEST_F(Magnetic_Kernels, MagneticSpeciesOfANeutronPhase) {
   }
   kv::front().Units.close(kv::Unit_Listing);
   const std::string text = kv_test::read_text("job.out");
-  EXPECT_NE(text.find("\n => Magnetic form-factor coeff. (A,a,B,b,C,c,D)\n\n MFE3 "), std::string::npos) << text;
-  EXPECT_NE(text.find("\n MPOL   Magnetic Form-factor of an user-supplied object\n MCE2 <j0>: "), std::string::npos) << text;
-  EXPECT_NE(text.find("\n MMN5 <j2>: "), std::string::npos) << text;
+  const std::size_t at = text.find("\n => Magnetic form-factor");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.substr(at),
+            "\n => Magnetic form-factor coeff. (A,a,B,b,C,c,D)\n\n"
+            " MFE3    0.3972  13.2442   0.6295   4.9034  -0.0314   0.3496   0.0044\n"
+            " MPOL   Magnetic Form-factor of an user-supplied object\n"
+            " MCE2 <j0>:    0.2953  17.6846   0.2923   6.7329   0.4313   5.3827  -0.0194\n"
+            " MCE2 <j2>:    0.9809  18.0630   1.8413   7.7690   0.9905   2.8450   0.0120\n"
+            " MCE2 <j4>:   -0.6468  10.5330   0.4052   5.6240   0.3412   1.5350   0.0080\n"
+            " MPOL   Magnetic Form-factor of an user-supplied object\n"
+            " MMN5 <j0>:    0.7405   5.0741   0.2924  11.6655  -1.7883   0.0059   1.7557\n"
+            " MMN5 <j2>:   -0.1190   6.5989  -0.2394  10.7309   0.3505   1.4912   0.0078\n"
+            " MMN5 <j4>:    0.1924   0.3249   1.6706   6.6566  -1.8204   6.1942  -0.0433\n");
+  // A second MPOL atom of a known ion shares its species: the spin line and G1.
+  ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "again.out", fio::OpenMode::Replace).ok());
+  kv::atom(5).Atom_Label = "Ce2b";
+  kv::atom(5).Typ = "MPOL";
+  int32_t count = s.Sp_Count(1);
+  kv::Magnetic_Species_Tables(1, 1, 1, 4, 0, count);
+  EXPECT_EQ(kv::Atom_Mag_Species(5, 1), -6);
+  kv::front().Units.close(kv::Unit_Listing);
+  EXPECT_EQ(kv_test::read_text("again.out"),
+            "\n => Magnetic form-factor coeff. (A,a,B,b,C,c,D)\n\n"
+            " => Spin component of the magnetic moment <j0> :\n"
+            " MCE2    0.2953  17.6846   0.2923   6.7329   0.4313   5.3827  -0.0194\n");
+
+  // A 17th species stops the run.
+  count = 16;
+  kv::atom(5).Typ = "MMN2";
+  sink_->events.clear();
+  EXPECT_THROW(kv::Magnetic_Species_Tables(1, 1, 1, 4, 0, count), fio::ProgramStop);
+  ASSERT_FALSE(lines().empty());
+  EXPECT_EQ(lines()[0], " => Maximum number of chemical species: 16");
 
   // A type that is no ion, keyword or species stops the run.
   kv::atom(2).Typ = "mfe3";
