@@ -205,13 +205,16 @@ const std::vector<Moment_Vectors>& moments(int32_t Ipat, int32_t Iph, int32_t Ia
   Magnetic_Phase_Setup(Iph, Iat0, Nat, 12);
   std::vector<Moment_Vectors>& mv = sf.Moments(Ipat);
   if (mv.size() < std::size_t(NATS)) mv.resize(std::size_t(NATS));
-  if (!sf.Mag_Vectors_Ready(Iph, Ipat)) {
+  // The mark holds the kind prepared (1 moment components, 2 helices): a phase whose
+  // fundamentals and satellites take different kernels never reads the other's vectors.
+  const int32_t kind = helix ? 2 : 1;
+  if (sf.Mag_Vectors_Ready(Iph, Ipat) != kind) {
     if (helix) {
       prepare_helices(Ipat, Iph, Iat0, Nat, mv);
     } else {
       prepare_components(Ipat, Iph, Iat0, Nat, mv);
     }
-    sf.Mag_Vectors_Ready(Iph, Ipat) = 1;
+    sf.Mag_Vectors_Ready(Iph, Ipat) = kind;
   }
   return mv;
 }

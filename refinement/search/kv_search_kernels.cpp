@@ -156,9 +156,9 @@ void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int
   F2 = float(phase.CenMult2) * f2;
 }
 
-// The kernels this build has for the searches, and the extinction correction of integrated
-// data; the magnetic ones without derivatives and the flipping ratio join when their modules
-// exist.
+// The kernels this build has for the searches (the magnetic ones without derivatives
+// included), and the extinction correction of integrated data; the flipping ratio joins when
+// its module exists.
 Search_Services built_in_services() {
   Search_Services s;
   s.Sfac_Rigid_Body_SA = Sfac_Rigid_Body_SA;

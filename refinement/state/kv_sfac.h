@@ -64,7 +64,8 @@ struct Sfac_State {
   Vec<Particle_Record, N_PARTICLES> Particles;
 
   // The magnetic kernels' prepared moments, per phase and pattern (each pattern's cell
-  // lengths give its own vectors): ready while Mag_Vectors_Ready(ph, p) is 1. The shared set-up
+  // lengths give its own vectors): ready while Mag_Vectors_Ready(ph, p) holds their kind (1
+  // moment components, 2 helices), 0 when none is. The shared set-up
   // of a phase (Magnetic_Phase_Setup, run when Mag_Setup_Done is clear) clears the phase's
   // row, so a kernel never takes vectors from before the mark was cleared. Moments(p) holds
   // every atom of the run by global index once pattern p has been used.

@@ -246,6 +246,25 @@ TEST_F(Magnetic_Kernels, EdgeCases) {
   }
 }
 
+TEST_F(Magnetic_Kernels, ZeroOccupancyAndMomentStillHaveDerivatives) {
+  auto& prm = kv::params();
+  for (const char* name : {"complex_moment_p1", "elliptic_helix"}) {
+    SCOPED_TRACE(name);
+    const Mag_Case c = find_case(name);
+    for (int32_t slot : {5, 6}) {  // Occ; Rx, or Mr of the helix
+      load(c);
+      prm.Atom_Values(1, slot) = 0.0f;
+      check_case_derivatives(c, atom_slots(1, {slot}), 8);
+    }
+  }
+  // Hel = 1 halves the weights of a vector equivalent to -k (kappa 0.5 instead of 1).
+  const Mag_Case c = find_case("afm_half_k");
+  load(c);
+  const float full = first_call(c, c.refl[0]);
+  kv::ph(1).Hel = 1;
+  EXPECT_NEAR(first_call(c, c.refl[0]), 0.25f * full, 1e-6f * full);
+}
+
 TEST_F(Magnetic_Kernels, PreparedMomentsFollowTheirPatternAndTheSharedMark) {
   // Two patterns of different cells: each keeps its own helix vectors.
   Mag_Case c = find_case("elliptic_helix");
