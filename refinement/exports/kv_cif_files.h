@@ -1,0 +1,30 @@
+// Crystallographic information files of a run: the structure report of one pattern (a global
+// block of publication items and one block per phase with its symmetry, cell, statistics and
+// atom loops) and the powder-profile block of a pattern.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// The structure report is written on unit 61 (or on the unit that already holds the file).
+inline constexpr int32_t Cif_Unit = 61;
+
+// Writes the structure report of pattern `pattern` for the first `phases` phases into `name`
+// (replacing it). A file that cannot be created leaves any earlier file as it was and stops
+// the run with " => Error opening file: " + name.
+void Write_Structure_Cif(std::string_view name, int32_t phases, int32_t pattern);
+
+namespace cif {
+
+// The data-block name of a phase: "data_" + the first 30 characters of its name, blanks and
+// characters a block name may not hold turned into "_"; "phase" + number for a blank name.
+std::string block_name(std::string_view phase_name);
+// value(sigma) text of setnum_std without leading or trailing blanks.
+std::string value_text(float value, float sigma);
+
+}  // namespace cif
+
+}  // namespace kv
