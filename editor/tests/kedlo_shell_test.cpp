@@ -722,6 +722,32 @@ TEST_F(Kedlo, BadInputShowsABoxAndLeavesTheFile) {
   EXPECT_FALSE(editor().Pcr_Saved);
 }
 
+// Reload reads the file again over an edited model (the file entries stay enabled); a file
+// broken since shows the reader's message and leaves no job.
+TEST_F(Kedlo, ReloadReadsAgainOrLeavesNoJob) {
+  open_window();
+  const std::string text = fixture("rt_single_profile.pcr");
+  write("job.pcr", text);
+  kedlo::set_job_code("job");
+  kedlo::Open_PCR_File();
+  kv::runc().NCY = 17;
+  kedlo::mark_edited();
+  kedlo::Reload_PCR_File();
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_NE(kv::runc().NCY, 17);
+  EXPECT_FALSE(editor().Edited);
+  EXPECT_TRUE(enabled(40008));
+  write("job.pcr", replaced(text, "   0   0   0 0.0 0.0 1.0   2   2", "   x   0   0 0.0 0.0 1.0   2   2"));
+  const std::string broken = murv_test::slurp("job.pcr");
+  res::play_script("answer 1\n");
+  kedlo::Reload_PCR_File();
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].rfind("Error Message | ", 0), 0u);
+  EXPECT_EQ(kedlo::job_code(), "");
+  EXPECT_FALSE(enabled(40008));
+  EXPECT_EQ(murv_test::slurp("job.pcr"), broken);
+}
+
 // The block buttons run their dialogs (a stand-in until each is built), Print hard-copies the
 // chosen file, About shows its texts.
 TEST_F(Kedlo, ButtonsPrintAndAbout) {
