@@ -1,0 +1,43 @@
+// The calculated-profile file (.prf) that the plot programs read: observed and calculated
+// profile, background, difference, reflection positions and indices, propagation vectors
+// and excluded regions, in the block layout (Prf 1) or one of the two column layouts
+// (Prf 3: reflections after the points; Prf -3: reflections beside the points).
+//
+// The end-of-run output opens the file (unit 17) and closes it; the writers only write to
+// it. They do not look at Ins: the caller decides which patterns get a file.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace kv {
+
+inline constexpr int32_t Prf_Unit = 17;
+
+// The column layouts for Prf 3 and -3. nrefl_total: reflection records to write; nkvec_total:
+// the sum of Nvk over the phases; bkg_min: the smallest background of the pattern's points;
+// y_max: the largest Y or YC (background included) of its points. When Prf is -3 and the
+// pattern holds more reflections than points, Prf becomes 3 for the rest of the run.
+void Write_Prf_File(int32_t pattern, int32_t nrefl_total, int32_t nkvec_total, float bkg_min, float y_max);
+void Write_Prf_File(std::ostream& out, int32_t pattern, int32_t nrefl_total, int32_t nkvec_total, float bkg_min,
+                    float y_max);
+
+// The block layout for Prf 1: "3111" marker line, whole arrays eight values a line,
+// intensities unscaled.
+void Write_Prf_Blocks(int32_t pattern, int32_t nkvec_total, int32_t nrefl_total, float zero, float y_max);
+void Write_Prf_Blocks(std::ostream& out, int32_t pattern, int32_t nkvec_total, int32_t nrefl_total, float zero,
+                      float y_max);
+// The name the end-of-run driver knows the block writer by.
+inline void Write_Prf_Header(int32_t pattern, int32_t nkvec_total, int32_t nrefl_total, float zero, float y_max) {
+  Write_Prf_Blocks(pattern, nkvec_total, nrefl_total, zero, y_max);
+}
+
+// Line 1 of every layout: the job title (without a leading "COMM"), two blanks and the cell
+// and space group of phase 1, trailing blanks removed.
+std::string Prf_Title_Line(int32_t pattern);
+// The position of reflection j of the pattern as the file gives it: the stored position
+// with the zero and systematic shifts of the pattern and of the reflection's phase.
+float Prf_Reflection_Position(int32_t pattern, int32_t j);
+
+}  // namespace kv
