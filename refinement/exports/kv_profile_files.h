@@ -41,3 +41,16 @@ std::string Prf_Title_Line(int32_t pattern);
 float Prf_Reflection_Position(int32_t pattern, int32_t j);
 
 }  // namespace kv
+
+namespace kv {
+
+// The profile blocks of the main listing (unit 7). The table of X, Yobs, Ycalc and the
+// variance, 240 points a page read column by column; and the character plot of observed,
+// calculated and difference curves on 120-column lines, scale_y and scale_d counts a column
+// (0 becomes 50, written back).
+void Write_Prf_Columns(int32_t pattern);
+void Write_Prf_Columns(std::ostream& out, int32_t pattern);
+void Line_Printer_Plot(int32_t pattern, int32_t& scale_y, int32_t& scale_d);
+void Line_Printer_Plot(std::ostream& out, int32_t pattern, int32_t& scale_y, int32_t& scale_d);
+
+}  // namespace kv
