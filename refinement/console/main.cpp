@@ -13,6 +13,7 @@
 #include "refinement/integrated/kv_sxtal.h"
 #include "refinement/listings/kv_results.h"
 #include "refinement/setup/kv_conditions.h"
+#include "refinement/setup/kv_final_setup.h"
 #include "refinement/setup/kv_phase_setup.h"
 #include "refinement/setup/kv_profile_setup.h"
 #include "refinement/state/kv_cycle.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   kv::bind_setup_stage();        // the set-up of the run after the control file is read
   kv::bind_phase_setup_stages(); // its phase headers, atom tables and compositions
   kv::bind_profile_setup_stages(); // profile blocks, constraints and reflection lists
+  kv::bind_final_setup_stages();   // limits and names, final checks, calculation modes
   kv::Bind_Cw_Profile_Path();  // the general constant-wavelength profile path
   kv::Bind_Results_Listing();  // the per-cycle results listing
   kv::Bind_Integrated_Path();  // integrated data: intensities, normal equations, statistics

@@ -1,0 +1,59 @@
+// The closing steps of the run set-up: the counts of a global search in the pattern
+// conditions, the listing of limits, search settings and symbolic names that ends the
+// preliminary calculations, the final checks (every refined parameter reaches the normal
+// matrix, observed points without counts, the point budget, the pre-scaling of a single
+// flipping-ratio pattern) and the calculation modes the profile and structure-factor code use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// Routines of other modules the final checks call; kv2k binds them, the tests bind stand-ins.
+struct Final_Setup_Services {
+  // Per phase of pattern p with flipping ratios: observed over calculated sum, 0 when unusable.
+  std::function<void(int32_t p, std::array<float, 16>& ratio)> Simulate_Flipping_Ratios;
+};
+Final_Setup_Services& final_setup_services();
+
+// " => Montecarlo search for a number of " / " => Simulated Annealing for a number of " Nre
+// " parameters" on the listing and the summary; Nre 0 stops the run.
+void Write_Montecarlo_Count();
+void Write_Annealing_Count();
+
+// The name with its last "_ph1" cut when no digit follows it (phases 10 to 16 keep theirs),
+// the first 8 characters of what is left right-justified within those 8; other names as given.
+std::string Cut_Phase_One_Suffix(std::string_view name);
+// VALX of every refined cell parameter from the cell of its phase in each pattern (a and c
+// only for the hexagonal Laue classes 8 to 12).
+void Refresh_Cell_Values();
+// The unrefined-atom flags, the limits, the Monte Carlo or annealing settings, the names and
+// initial values, and " => End of preliminary calculations !".
+void Write_Limits_And_Names();
+
+// NPAR_PHASE: the distinct parameter numbers among each phase's atom, vector, domain and
+// phase-slot codes of every pattern.
+void Count_Phase_Parameters();
+// One pass over the code arrays in the search order (patterns: global then phase codes; atoms;
+// vectors then domains), recording the first place of every number 1 .. Refined_Count:
+// Refined_Atom_Count of each phase and the numbers found nowhere (each reported), returned.
+int32_t Find_Normal_Matrix_Holes();
+// Cry 0: points of profile patterns with variance at most 1e-6 get Y 1 and VAR 1e6.
+void Repair_Zero_Counts();
+// Per pattern: Irf 2 for |Jbt| 2 phases, the point budget, the flipping-ratio pre-scaling.
+void Check_Patterns_And_Flipping_Ratios();
+// The final checks in their order (NPAR_PHASE, holes for |Cry| < 2, zero counts, patterns).
+void Final_Checks();
+// The calculation modes per phase and pattern with their listing (the last set-up step).
+void Write_Calc_Mode();
+// The name of calculation mode m (0-18), blank-padded to 15 characters.
+std::string Calc_Mode_Name(int32_t m);
+
+// Binds the stages above in the set-up's stage table and the flipping-ratio routine.
+void bind_final_setup_stages();
+
+}  // namespace kv
