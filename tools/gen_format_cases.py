@@ -44,6 +44,7 @@ TABLES = [
     ("tools/data/format_case_inputs.tsv", "runtime/tests/data/format-cases.tsv"),
     ("tools/data/format_departure_inputs.tsv", "runtime/tests/data/format-departures.tsv"),
     ("tools/data/format_listing_inputs.tsv", "runtime/tests/data/format-listings.tsv"),
+    ("tools/data/format_profile_inputs.tsv", "runtime/tests/data/format-profile.tsv"),
 ]
 
 INT_SENTINEL = -1234567

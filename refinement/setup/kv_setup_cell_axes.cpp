@@ -15,6 +15,7 @@
 #include "refinement/setup/kv_setup_detail.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
+#include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
 
 namespace kv {
@@ -161,6 +162,14 @@ void Write_Cell_Constraints(int32_t ph, int32_t p, bool first_pattern) {
 
 void Write_Propagation_Vectors(int32_t ph) {
   const Phase_Controls& f = kv::ph(ph);
+  // The per-cycle listing keeps the shifts and sigmas of 24 vectors per phase.
+  if (f.Nvk > 24) {
+    const std::string msg = " => Too many propagation vectors in phase " + std::to_string(ph) + ": " +
+                            std::to_string(f.Nvk) + " (at most 24)";
+    out7("(a)", msg);
+    Write_Message_Line(msg);
+    stop(msg);
+  }
   const int32_t nvk = std::min(f.Nvk, N_EQ);
   if (nvk <= 0) return;
   Setup_State& u = setup();

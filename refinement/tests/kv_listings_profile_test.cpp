@@ -333,6 +333,39 @@ TEST_F(Profile_Listing, CellFromMetric) {
   EXPECT_FLOAT_EQ(kv::setup().Orth_Cr_Rows(2, 1), cr.Orth_Cr_cel(1, 2));
 }
 
+// Cells of four systems with a covariance of their metric coefficients (cctbx cells, numpy
+// propagation, the fixtures of the direct-cell test): the listed cell and deviations, the
+// volume and its variance from the lengths.
+TEST_F(Profile_Listing, CellAndVolumeAgainstCctbx) {
+  const auto cases = kv_test::read_cases("direct_cell_fixtures.txt");
+  for (const auto& [name, c] : cases) {
+    SCOPED_TRACE(name);
+    for (int32_t i = 0; i < 6; ++i) {
+      value(6 + i) = float(c.at("coef")[std::size_t(i)]);
+      refine(6 + i, 11 + i, 1.0f, 0.0f, 0.0f);
+      for (int32_t j = 0; j < 6; ++j) kv::arrays().RJAC(11 + i, 11 + j) = float(c.at("cov")[std::size_t(i + 6 * j)]);
+    }
+    kv::listing().Par_Stored.fill(0);
+    call(false, false);
+    const kv::Profile_Listing_State& w = kv::profile_listing();
+    const auto& cell = c.at("cell");
+    const auto& sig = c.at("sigma");
+    for (int32_t j = 1; j <= 6; ++j) {
+      EXPECT_NEAR(w.Cell_New(j), cell[std::size_t(j - 1)], 2e-6 * cell[std::size_t(j - 1)]) << j;
+      EXPECT_NEAR(w.Cell_Cov(j, j), sig[std::size_t(j - 1)], 2e-3 * sig[std::size_t(j - 1)] + 1e-9) << j;
+      EXPECT_NEAR(kv::arrays().SVALX(10 + j), sig[std::size_t(j - 1)], 2e-3 * sig[std::size_t(j - 1)] + 1e-9) << j;
+    }
+    const double d2r = 3.14159265358979 / 180.0;
+    const double ca = std::cos(cell[3] * d2r), cb = std::cos(cell[4] * d2r), cg = std::cos(cell[5] * d2r);
+    const double V = cell[0] * cell[1] * cell[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+    double rel = 0;
+    for (int32_t j = 0; j < 3; ++j) rel += sig[std::size_t(j)] * sig[std::size_t(j)] / (cell[std::size_t(j)] * cell[std::size_t(j)]);
+    EXPECT_NEAR(kv::php(1, 1).Cell_Volume(1), V, 1e-5 * V);
+    EXPECT_NEAR(kv::php(1, 1).Cell_Volume(2), rel * V * V, 5e-3 * rel * V * V);
+    EXPECT_NEAR(kv::ph(1).Phase_Cell.Vol_cel, V, 1e-5 * V);
+  }
+}
+
 // Three March-Dollase directions whose fractions no longer sum to 1.
 TEST_F(Profile_Listing, MultiAxialMarchDollase) {
   kv::pat(1).Nor = 3;

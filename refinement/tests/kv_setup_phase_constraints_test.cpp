@@ -234,6 +234,14 @@ TEST_F(Phase_Constraints_Test, PropagationVectorsAugmentedWithMinusK) {
   group_phase(1, "P 1");
   kv::Write_Phase_Constraints(1);
   EXPECT_TRUE(listing().empty());
+  // More vectors than the per-cycle listing keeps: refused before any cycle.
+  restart();
+  start(1);
+  group_phase(1, "P 1");
+  ph(1).Nvk = 25;
+  ph(1).Minus_K_Added = "N";
+  EXPECT_THROW(kv::Write_Phase_Constraints(1), fio::ProgramStop);
+  EXPECT_EQ(listing(), std::vector<std::string>{" => Too many propagation vectors in phase 1: 25 (at most 24)"});
 }
 
 TEST_F(Phase_Constraints_Test, OperatorLinesOfRestraints) {

@@ -35,7 +35,7 @@ struct Case {
 // layouts of the engine's per-cycle results listing.
 inline std::vector<std::string> table_paths() {
   return {std::string(KV_TEST_DATA) + "/format-cases.tsv", std::string(KV_TEST_DATA) + "/format-departures.tsv",
-          std::string(KV_TEST_DATA) + "/format-listings.tsv"};
+          std::string(KV_TEST_DATA) + "/format-listings.tsv", std::string(KV_TEST_DATA) + "/format-profile.tsv"};
 }
 inline std::string table_path() { return table_paths().front(); }
 
