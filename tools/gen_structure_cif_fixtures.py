@@ -13,6 +13,9 @@ script reads it with gemmi (cif.read), PyCifRW (CifFile.ReadCif) and cctbx
   - positions, Uiso (B / 8 pi^2) and the U tensor (adptbx.beta_as_u_cart of the betas);
   - occupancies relative to the first site (a shared first site of 0.3 + 0.5 gives 0.375
     and 0.625; a site of multiplicity 4 in 16 gives 1).
+The powder-profile block powder_profile.cif of kv_powder_cif_test is read by the same three
+readers; its point rows must number _pd_proc_number_of_points and hold Y, sqrt(VAR), YC and
+BK of the test's points, and its reflection rows the test's multiplicities and phases.
 It then writes refinement/tests/data/structure_report_u.txt: per anisotropic atom the six
 U_cif of cctbx's adptbx.beta_as_u_cif of the model's betas, which the test compares with the
 written loop.
@@ -113,6 +116,29 @@ for name, (cell, sigmas, hall, atoms) in MODEL.items():
             got = adptbx.u_star_as_u_cart(uc, sc.u_star)
             check(all(abs(a - b) < 6e-5 for a, b in zip(got, want)), "%s %s u_cart" % (name, label))
 
+# The powder-profile block of kv_powder_cif_test (powder_profile.cif): nine points from 10.0
+# by 0.5 with Y = 100 + 10 i, VAR = Y, YC = Y - 3, BK = 50, Zero 0.05, points on or inside
+# the excluded region 11.0-12.0 left out.
+PROFILE = os.path.join(DATA, "powder_profile.cif")
+pdoc = gemmi.cif.read(PROFILE)
+CifFile.ReadCif(PROFILE)
+iotbx.cif.reader(file_path=PROFILE)
+pb = pdoc.sole_block()
+ids = [int(v) for v in pb.find_loop("_pd_proc_point_id")]
+check(len(ids) == int(pb.find_value("_pd_proc_number_of_points")), "profile point count")
+check(ids == [1, 2, 6, 7, 8, 9], "profile point ids %s" % ids)
+for i, x, yo, yc, bk in zip(ids, pb.find_loop("_pd_proc_2theta_corrected"), pb.find_loop("_pd_proc_intensity_total"),
+                            pb.find_loop("_pd_calc_intensity_total"), pb.find_loop("_pd_proc_intensity_bkg_calc")):
+    y = 100 + 10 * i
+    v, sig = num(yo)
+    check(abs(float(x) - (10 + 0.5 * (i - 1) - 0.05)) < 1e-4, "point %d x" % i)
+    check(v == y and abs(sig - math.sqrt(y)) <= 0.5, "point %d Y %s" % (i, yo))
+    check(float(yc) == y - 3 and float(bk) == 50, "point %d YC BK" % i)
+refl = list(zip(*[list(pb.find_loop(t)) for t in ("_refln_index_h", "_refln_mult", "_pd_refln_phase_id",
+                                                  "_refln_F_squared_meas", "_refln_phase_calc")]))
+check([r[1:] for r in refl] == [("6", "1", "123.4000", "90.00"), ("192", "2", "?", "?"), ("8", "9", "77.0000", "?")],
+      "reflection rows %s" % refl)
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
@@ -123,4 +149,4 @@ with open(os.path.join(DATA, "structure_report_u.txt"), "w") as out:
         for label, (_, _, _, betas) in atoms.items():
             if betas is not None:
                 out.write("%s %s\n" % (label, " ".join("%.7f" % u for u in adptbx.beta_as_u_cif(uc, betas))))
-print("structure report: gemmi, PyCifRW and cctbx agree with the model")
+print("structure report and powder block: gemmi, PyCifRW and cctbx agree with the model")

@@ -16,6 +16,10 @@ inline constexpr int32_t Cif_Unit = 61;
 // (replacing it). A file that cannot be created leaves any earlier file as it was and stops
 // the run with " => Error opening file: " + name.
 void Write_Structure_Cif(std::string_view name, int32_t phases, int32_t pattern);
+// Writes the powder-profile block of pattern n into `name`; when the run already holds that
+// file open (an earlier pattern with the same data-file code) the block is appended. The
+// unit stays connected after the call.
+void Write_Powder_Cif(std::string_view name, int32_t n);
 
 namespace cif {
 
