@@ -463,3 +463,51 @@ TEST_F(Profile_Listing, FurtherParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hkl-dependent shifts of a Laue-class model and of hkl conditions, the S_HKL strain rows
+// with their records, the mixing parameter, and the special reflections of a TOF pattern.
+TEST_F(Profile_Listing, ShiftStrainAndSpecialReflections) {
+  kv::Phase_Controls& c = kv::ph(1);
+  c.Sol = 1, c.ModS = 102;
+  Files f = call(true, true);
+  auto it = std::find(f.out.begin(), f.out.end(), " =>        D2_200              D2_020              D2_002              D2_101");
+  ASSERT_NE(it, f.out.end());
+  const std::string t = "  0.0000  0.0000  0.0000";
+  EXPECT_EQ(*(it + 1), " " + t + " " + t + " " + t + " " + t);
+  EXPECT_EQ(*(it + 4), " =>        D4_022                   D4_121                   D4_301                   D4_103");
+  auto s = std::find(f.sum.begin(), f.sum.end(), " => Additional Shift Parameters");
+  ASSERT_NE(s, f.sum.end());
+  EXPECT_EQ(*(s + 1), "");
+  c.ModS = -3;
+  c.Shift_Cond(1, 2) = 1, c.Shift_Cond(4, 2) = 2, c.Shift_Cond(5, 2) = 1;
+  value(65) = 0.5f;
+  f = call(true, true);
+  EXPECT_TRUE(has(f.out, "     1H +   0K +   0L =   2n +/-   1   Shift-param:     0.50000     0.00000     0.00000"));
+  EXPECT_TRUE(has(f.sum, "     1H +   0K +   0L =   2n +/-   1   Shift-param:     0.50000     0.00000"));
+  c.Sol = 0;
+  // S_HKL of the triclinic class with the mixing parameter (Npr 7).
+  c.Str = 1, c.Strain_Model = 1;
+  kv::php(1, 1).Npr = 7;
+  value(33) = 0.25f;
+  f = call(true, true);
+  EXPECT_EQ(std::count_if(f.rpa.begin(), f.rpa.end(), [](const std::string& l) { return l.rfind("GSTR ", 0) == 0; }), 3);
+  EXPECT_TRUE(has(f.sum, " =>  S_301     S_130     S_103     S_013     S_031"));
+  auto m = std::find(f.out.begin(), f.out.end(), " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
+  ASSERT_NE(m, f.out.end());
+  EXPECT_EQ(*(m + 1), "       0.2500  0.0000  0.0000");
+  // Special reflections: phase 1 of a TOF pattern, its slots after the last ordinary slot.
+  c.Str = 0, c.Strain_Model = 0;
+  kv::pat(1).Uni = 1;
+  kv::php(1, 1).Nsp_Ref = 1;
+  kv::params().Last_Slot(1) = 97;
+  auto& hkl = kv::model().Spec_Ref_Hkl;
+  hkl.allocate_extents({4, 80, kv::NPHT, kv::NPATT});
+  hkl(1, 1, 1, 1) = 1, hkl(2, 1, 1, 1) = 0, hkl(3, 1, 1, 1) = -2, hkl(4, 1, 1, 1) = 0;
+  value(98) = 12.5f, value(99) = 0.5f, value(100) = -0.25f;
+  f = call(true, false);
+  EXPECT_TRUE(has(f.out, "   1   0  -2    0      12.500       0.000     0.50000     0.00000    -0.25000     0.00000"));
+}
+
+}  // namespace
