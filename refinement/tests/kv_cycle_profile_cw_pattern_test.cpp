@@ -118,7 +118,7 @@ void Cw_Pattern_Test::check(const std::string& name, const std::string& source, 
     double top = 0;
     for (float y : ref) top = std::max(top, double(y));
     for (int32_t i = 1; i <= npts; ++i)
-      EXPECT_NEAR(a.YC(i, 1), ref[std::size_t(i - 1)], 1e-5 * std::fabs(ref[std::size_t(i - 1)]) + 1e-7 * top)
+      EXPECT_NEAR(a.YC(i, 1), ref[std::size_t(i - 1)], 1e-5 * std::fabs(double(ref[std::size_t(i - 1)])) + 1e-7 * top)
           << what << " at 2theta " << xs[std::size_t(i - 1)];
   };
   std::vector<float> general(static_cast<std::size_t>(npts), 0.0f);

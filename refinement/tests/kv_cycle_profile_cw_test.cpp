@@ -702,7 +702,8 @@ TEST_F(Cw_Path_Test, FastAndPseudoVoigtPathsAgreeWithTheGeneralPath) {
       ASSERT_NEAR(yc[1][i], yc[0][i], 1e-5 * std::max(double(std::fabs(yc[0][i])), 1e-3 * top)) << label << " " << i;
     for (int32_t j = 0; j < npar; ++j)
       for (int32_t k = 0; k < npar; ++k) {
-        const double s = std::sqrt(double(rjac[0][std::size_t(j * npar + j)]) * rjac[0][std::size_t(k * npar + k)]);
+        const double s =
+            std::sqrt(double(rjac[0][std::size_t(j * npar + j)]) * double(rjac[0][std::size_t(k * npar + k)]));
         EXPECT_NEAR(rjac[1][std::size_t(j * npar + k)], rjac[0][std::size_t(j * npar + k)], 1e-5 * s) << label;
       }
     for (int32_t j = 0; j < npar; ++j)
