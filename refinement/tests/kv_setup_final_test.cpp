@@ -13,6 +13,7 @@
 #include <set>
 
 #include "kv_setup_phase_support.h"
+#include "murvlib/murv_scattering_tables.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/data/kv_resolution.h"
 #include "refinement/setup/kv_final_setup.h"
@@ -512,6 +513,26 @@ TEST_F(Flipping_Test, NoScalingWithDomainsSeveralPatternsLaueDataOrCryFour) {
   EXPECT_EQ(calls_, 0) << "two patterns";
 }
 
+
+TEST_F(Final_Setup_Test, CalculationJobEndsBeforeTheChecksAndKeepsTheTables) {
+  for (int32_t job : {0, 2}) {
+    restart();
+    calls.clear();
+    start(1);
+    kv::pat(1).Job = job;
+    kv::pat(1).Thmin = 10.0f, kv::pat(1).Step = 1.0f, kv::pat(1).Thmax = 20.0f;
+    write_free_data("pat1.dat", 10.0f, 1.0f, 11);
+    kv::front().Data_File_Ext(1) = ".dat";
+    record_stages();
+    kv::bind_final_setup_stages();
+    kv::setup().NPAR_PHASE(1) = 7;
+    kv::Conditions_Of_Run();
+    const std::vector<std::string> l = listing();
+    EXPECT_EQ(contains(l, " => No optimization for routine tasks"), job == 0) << job;
+    EXPECT_EQ(kv::setup().NPAR_PHASE(1), job == 0 ? 0 : 7) << job;
+    EXPECT_EQ(murv::scattering_tables_state.Element_Table.allocated(), job != 0) << job;
+  }
+}
 
 // ---- per-phase counts over the control files of the reader's tests --------------------------
 
