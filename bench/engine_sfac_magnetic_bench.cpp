@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_bench_support.h"
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/kernels/kv_kernels.h"
@@ -48,23 +49,11 @@ int32_t code_of(const fio::Mat3i& r) {
 }
 
 void prepare(int32_t maxparam, int32_t jbt) {
-  kv::reset_run_state();
-  kv::Dimensions& d = kv::dims();
-  d.MaxREFLX = 2100;
-  d.MaxPOINT = 4000;
-  d.MaxPARAM = maxparam;
-  d.MaxOVERL = 16;
-  d.npatt = 1;
-  kv::Allocate_Refinement_Arrays();
-  kv::runc().Nph = 1;
+  // An acentric group: Cen 1, and the pattern's phase a contributing neutron phase.
+  kv_bench::prepare_run(2100, 4000, maxparam);
+  kv_bench::set_group("P 4 21 2", 10.2f, 10.2f, 12.6f, 90, 90, 90);
   kv::Phase_Controls& f = kv::ph(1);
-  murv::Set_SpaceGroup("P 4 21 2", f.Phase_SpaceGroup);
-  murv::set_crystal_cell({10.2f, 10.2f, 12.6f}, {90, 90, 90}, f.Phase_Cell);
   const murv::Space_Group& g = f.Phase_SpaceGroup;
-  f.Nsym = g.reduced_op_count;
-  f.Cen = 1;
-  f.CenMult = float(g.lattice_points);
-  f.CenMult2 = g.lattice_points * g.lattice_points;
   f.Jbt = jbt;
   f.Nat = n_atoms;
   f.Nvk = 1;
@@ -76,8 +65,6 @@ void prepare(int32_t maxparam, int32_t jbt) {
     f.Mag_Phase(2, o) = 0.25f;
   }
   kv::params().Kvec_Values(1, 1, 1) = 0.31f, kv::params().Kvec_Values(1, 1, 3) = 0.17f;
-  kv::php(1, 1).Contrib = 1;
-  kv::php(1, 1).Jtyp = 1;
   for (int32_t k = 1; k <= 3; ++k) kv::php(1, 1).Cell_Patt(k) = f.Phase_Cell.cell_len[std::size_t(k - 1)];
   for (int32_t k = 4; k <= 6; ++k) kv::php(1, 1).Cell_Patt(k) = 90.0f;
   kv::Species_Table& s = kv::model().Species;

@@ -48,9 +48,9 @@ bool excluded(const Pattern_Controls& q, float x) {
 // The d-spacing of a time-of-flight point: the positive root of t = Dtt1 d + Dtt2 d^2.
 float tof_d(float t, float dtt1, float dtt2) {
   if (std::fabs(dtt2) < 1e-12f) return dtt1 != 0.0f ? t / dtt1 : 0.0f;
-  const double disc = double(dtt1) * dtt1 + 4.0 * dtt2 * t;
+  const double disc = double(dtt1) * double(dtt1) + 4.0 * double(dtt2) * double(t);
   if (disc < 0) return 0.0f;
-  return float((-dtt1 + std::sqrt(disc)) / (2.0 * dtt2));
+  return float((-double(dtt1) + std::sqrt(disc)) / (2.0 * double(dtt2)));
 }
 
 const char* Template[90] = {
