@@ -7,6 +7,7 @@
 
 #include "refinement/control_file/kv_spr_file.h"
 #include "refinement/kernels/kv_kernels.h"
+#include "refinement/integrated/kv_sxtal.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
@@ -302,11 +303,7 @@ void reflection_cost(Evaluation& ev, float observed_total, float& cost, bool plo
 }  // namespace
 
 int32_t Scale_Slot(int32_t selector) {
-  if (selector >= 1 && selector <= 5) return selector;
-  if (selector == 6) return 12;
-  if (selector >= 7 && selector <= 21) return selector + 13;
-  if (selector >= 22 && selector <= 24) return selector + 14;
-  return 0;
+  return selector >= 1 && selector <= 24 ? SCALE_SLOT[std::size_t(selector)] : 0;
 }
 
 void Anneal_Cost(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high, int32_t refl_low, float observed_total,
