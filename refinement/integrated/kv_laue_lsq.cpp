@@ -295,7 +295,8 @@ void Laue_Intensities_Lsq(int32_t p, int32_t npar) {
     if (php(k, p).Contrib == 0 || ngen == 0 || lph == 0) continue;
     const Phase_Controls& f = ph(k);
     const int32_t iat0 = atoms_before(k);
-    // Step 1: F2 and its derivatives once per observed generated reflection.
+    // F2 and its derivative row once per generated reflection that some observation uses;
+    // the observed rows below share them.
     rows.assign(std::size_t(ngen) * std::size_t(npar), 0.0f);
     for (int32_t g = 1; g <= ngen; ++g) {
       if (!s.LAUE_USED(g, lph)) continue;
@@ -310,7 +311,7 @@ void Laue_Intensities_Lsq(int32_t p, int32_t npar) {
       s.LAUE_F2(g, lph) = F2;
       s.LAUE_F2MAG(g, lph) = mag;
     }
-    // Step 2: the observed rows in file order.
+    // The observed rows in file order, grouped and accumulated into the normal equations.
     const int32_t base = block_base(k, p);
     hold_records(NREF_Int(k, p));
     grp.clear();

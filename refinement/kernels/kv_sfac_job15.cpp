@@ -209,7 +209,7 @@ void Sfac_Job15(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t N
   const float h[3] = {Hkl_Real[0], Hkl_Real[1], Hkl_Real[2]};
   const float s2 = Stl2;
 
-  // 1. The block of cells that every own propagation vector fits.
+  // The block of cells that every own propagation vector fits.
   int32_t V = f.Nvk < 0 ? -f.Nvk : f.Nvk;
   if (f.Minus_K_Added.view() == "Y") V /= 2;
   if (f.Nvk == 0) V = 1;
@@ -228,11 +228,11 @@ void Sfac_Job15(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t N
   const bool centric = Cen == 2;
   const float norm = 1.0f / (float(ncell) * float(centric ? 2 : 1));
 
-  // 2. The per-phase set-up: the refined moment phases reduced to (-1, 1).
+  // The per-phase set-up: the refined moment phases reduced to (-1, 1).
   const int32_t Nat_all = std::max(Nat, 0);
   Magnetic_Phase_Setup(Iph, Iat0, Nat_all, 12);
 
-  // 3. The operators and their displacement matrices.
+  // The operators and their displacement matrices.
   const murv::Space_Group& g = f.Phase_SpaceGroup;
   const int32_t nops = std::clamp(Nsym, 0, N_EQ);
   const Vec<float, 6>& cell = php(Iph, Ipat).Cell_Patt;
@@ -476,7 +476,7 @@ void Sfac_Job15(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t N
     B2 += r.O * S;
   }
 
-  // 7. The fixed contribution, added undivided, or the stored parts.
+  // The fixed contribution, added undivided, or the stored parts.
   const int32_t irf = php(Iph, Ipat).Irf;
   if (irf == 3 || irf == -4) {
     A1 += ra.ASFA(Iref, Ipat);
@@ -485,14 +485,14 @@ void Sfac_Job15(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t N
     ra.ASFA(Iref, Ipat) = A1 - B2;
     ra.BSFA(Iref, Ipat) = A2 + B1;
   }
-  // 8. The Friedel mean, or |F(h)|^2 for single-crystal data.
+  // The Friedel mean, or |F(h)|^2 for single-crystal data.
   const int32_t ipow = php(Iph, Ipat).iPow;
   const bool single = (irf == 4 || irf == -4) && std::abs(ipow) <= 1;
   const float A = A1 - B2, B = A2 + B1;
   float f2 = A1 * A1 + A2 * A2 + B1 * B1 + B2 * B2;
   if (single) f2 += 2.0f * (A2 * B1 - B2 * A1);
   F2 = f2;
-  // 9. The phase angle.
+  // The phase angle.
   if (pat(Ipat).Fou != 0) {
     const float m2 = A * A + B * B;
     float psi = 0.0f;
@@ -504,7 +504,7 @@ void Sfac_Job15(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t N
     }
     ra.FHASEN(Iref, Ipat) = psi;
   }
-  // 10. The derivatives, each times its multiplier.
+  // The derivatives, each times its multiplier.
   if (sd.empty()) return;
   const Phase_Sums ps{A1, A2, B1, B2, A, B, single};
   float* deriv = ra.DERIV.data();
