@@ -4,10 +4,16 @@
 // refinement/tests/data/sfac_p1_atoms.txt.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
@@ -19,6 +25,22 @@
 #include "refinement/state/kv_state.h"
 
 namespace kv_bench {
+
+// A working directory of its own under the temporary folder for the outputs a benchmark
+// writes, entered for the object's life and removed with what it holds.
+struct Scratch_Dir {
+  std::filesystem::path dir, old;
+  explicit Scratch_Dir(const std::string& tag) {
+    old = std::filesystem::current_path();
+    dir = std::filesystem::temp_directory_path() / (tag + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  ~Scratch_Dir() {
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+};
 
 inline void prepare_run(int32_t maxreflx, int32_t maxpoint, int32_t maxparam) {
   kv::reset_run_state();
@@ -43,6 +65,32 @@ inline void set_group(const char* symbol, float a, float b, float c, float al, f
   f.CenMult2 = (g.lattice_points * f.Cen) * (g.lattice_points * f.Cen);
   kv::php(1, 1).Contrib = 1;
   kv::php(1, 1).Jtyp = 1;
+}
+
+// A reflection of the kernel benchmarks: indices (plus a propagation vector) and (sin theta/lambda)^2.
+struct Refl {
+  kv::Hkl_Real3 h;
+  float stl2;
+};
+
+// The first n reflections of h, k, l >= 0 (0 to 20 each, each plus the offset k0) by increasing
+// d* in the metric of phase 1.
+inline std::vector<Refl> lowest_reflections(const std::array<float, 3>& k0, std::size_t n) {
+  const fio::Mat3f& g = kv::ph(1).Phase_Cell.GR;
+  std::vector<Refl> out;
+  for (int32_t h = 0; h <= 20; ++h)
+    for (int32_t k = 0; k <= 20; ++k)
+      for (int32_t l = 0; l <= 20; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const float x[3] = {float(h) + k0[0], float(k) + k0[1], float(l) + k0[2]};
+        double s2 = 0;
+        for (int a = 1; a <= 3; ++a)
+          for (int b = 1; b <= 3; ++b) s2 += double(g(a, b)) * double(x[a - 1]) * double(x[b - 1]);
+        out.push_back({{x[0], x[1], x[2]}, float(s2 / 4)});
+      }
+  std::sort(out.begin(), out.end(), [](const Refl& a, const Refl& b) { return a.stl2 < b.stl2; });
+  out.resize(n);
+  return out;
 }
 
 // The species of pattern 1 for an element symbol, added with its scattering length.

@@ -5,12 +5,10 @@
 // run; the ratio of the two is the figure.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "engine_bench_support.h"
 #include "refinement/listings/kv_listing_state.h"
 #include "refinement/listings/kv_results.h"
 #include "refinement/state/kv_arrays.h"
@@ -23,20 +21,6 @@
 namespace {
 
 constexpr int32_t Phases = 16, Atoms_Per_Phase = 25, Refined = 400;
-
-struct Scratch {
-  std::filesystem::path dir, old;
-  Scratch() {
-    old = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() / ("kv_listing_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~Scratch() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
-};
 
 void prepare() {
   kv::reset_program_state();
@@ -81,7 +65,7 @@ void prepare() {
 }
 
 void BM_Listing_Call(benchmark::State& st) {
-  Scratch s;
+  kv_bench::Scratch_Dir s("kv_listing_bench");
   prepare();
   for (auto _ : st) {
     kv::arrays().VX(1) = 0.0f;  // keep the values where they are
@@ -94,7 +78,7 @@ BENCHMARK(BM_Listing_Call)->Unit(benchmark::kMillisecond);
 // The peer: the atom lines of the main listing and summary and the ATOM and SIGM records of
 // the 400 atoms, with the same fields, through C stdio.
 void BM_Peer_Stdio_Atom_Lines(benchmark::State& st) {
-  Scratch s;
+  kv_bench::Scratch_Dir s("kv_listing_bench");
   std::FILE* o = std::fopen("peer.out", "w");
   std::FILE* u = std::fopen("peer.sum", "w");
   std::FILE* r = std::fopen("peer.rpa", "w");

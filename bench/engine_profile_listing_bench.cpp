@@ -6,12 +6,10 @@
 // ratio of the two is the figure.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "engine_bench_support.h"
 #include "refinement/listings/kv_listing_state.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
@@ -23,20 +21,6 @@
 namespace {
 
 constexpr int32_t Phases = 16, Patterns = 3, Refined_Per = 24, Refined = Phases * Patterns * Refined_Per;
-
-struct Scratch {
-  std::filesystem::path dir, old;
-  Scratch() {
-    old = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() / ("kv_profile_listing_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~Scratch() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
-};
 
 void prepare() {
   kv::reset_program_state();
@@ -77,7 +61,7 @@ void prepare() {
 }
 
 void BM_Profile_Listing_Cycle(benchmark::State& st) {
-  Scratch s;
+  kv_bench::Scratch_Dir s("kv_profile_listing_bench");
   prepare();
   for (auto _ : st) {
     kv::listing().Par_Stored.fill(0);
@@ -93,7 +77,7 @@ BENCHMARK(BM_Profile_Listing_Cycle)->Unit(benchmark::kMillisecond);
 // six cell pairs, the 16 or 19 summary pairs, the CELL, SIGM, NNVK records and the nine
 // parameter records) through C stdio.
 void BM_Peer_Stdio_Profile_Lines(benchmark::State& st) {
-  Scratch s;
+  kv_bench::Scratch_Dir s("kv_profile_listing_bench");
   std::FILE* o = std::fopen("peer.out", "w");
   std::FILE* u = std::fopen("peer.sum", "w");
   std::FILE* r = std::fopen("peer.rpa", "w");

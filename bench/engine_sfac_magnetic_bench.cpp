@@ -30,10 +30,7 @@
 
 namespace {
 
-struct Refl {
-  kv::Hkl_Real3 h;
-  float stl2;
-};
+using kv_bench::Refl;
 
 constexpr int32_t n_atoms = 20;
 constexpr int32_t n_refl = 2000;
@@ -88,23 +85,8 @@ void prepare(int32_t maxparam, int32_t jbt) {
   }
 }
 
-std::vector<Refl> reflections(const std::array<float, 3>& k0) {
-  const fio::Mat3f& g = kv::ph(1).Phase_Cell.GR;
-  std::vector<Refl> out;
-  for (int32_t h = 0; h <= 20; ++h)
-    for (int32_t k = 0; k <= 20; ++k)
-      for (int32_t l = 0; l <= 20; ++l) {
-        if (h == 0 && k == 0 && l == 0) continue;
-        const float x[3] = {float(h) + k0[0], float(k) + k0[1], float(l) + k0[2]};
-        double s2 = 0;
-        for (int a = 1; a <= 3; ++a)
-          for (int b = 1; b <= 3; ++b) s2 += double(g(a, b)) * double(x[a - 1]) * double(x[b - 1]);
-        out.push_back({{x[0], x[1], x[2]}, float(s2 / 4)});
-      }
-  std::sort(out.begin(), out.end(), [](const Refl& a, const Refl& b) { return a.stl2 < b.stl2; });
-  out.resize(n_refl);
-  return out;
-}
+// The first n_refl reflections by increasing d*, each plus the offset k0.
+std::vector<Refl> reflections(const std::array<float, 3>& k0) { return kv_bench::lowest_reflections(k0, n_refl); }
 
 void refine_atoms(int32_t last_slot) {
   auto& num = kv::params().Atom_Numbers;

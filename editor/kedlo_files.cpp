@@ -254,24 +254,8 @@ void Open_PCR_File() {
 void Close_PCR_File() {
   // An edited job is saved only when the user says so; an unedited one is just closed.
   if (!Confirm_Unsaved_Job()) return;
-  Editor_State& e = editor();
-  set_job_code("");
-  Set_Editor_Defaults();
-  kv::front().File_Code(1) = "";
-  kv::dims().npatt = 0;
-  kv::runc().Nph = 0;
-  kv::runc().Pcr = 1;
-  kv::codes().Aut = true;
-  e.Pcr_Saved = false;
-  e.New_Job = false;
-  e.Edited = false;
-  e.Pcr_File_Stamp = {};
-  e.Picture_File.clear();
-  Set_Main_Buttons_State(false);
-  Set_File_Menu_State(false);
-  Update_Status_Bar();
-  res::select_dialog(Main_Dialog);
-  res::reset_picture(Picture_Field);
+  editor().Picture_File.clear();
+  leave_no_job();
 }
 
 bool Save_PCR_File() {

@@ -288,6 +288,21 @@ void check_internal_codes(int32_t a, int32_t option, int32_t kind) {
   }
 }
 
+// A new group defined by atom a (its label's number is 1): counted (more than the maximum stops
+// the run), cleared, named by the label's prefix and started at a. Returns its number.
+int32_t new_group(int32_t a) {
+  Rigid_State& rs = rigid();
+  if (++rs.NGRP > RB_MAX_GROUPS) {
+    const std::string m = fio::line("(a,i3)", "  Number of groups greater than maximum: ", RB_MAX_GROUPS);
+    stop_run({m}, m);
+  }
+  Rigid_Body_Group& g = rb_group(rs.NGRP);
+  g = Rigid_Body_Group{};
+  g.label = rs.GRP_PREFIX(a);
+  g.first_atom = a;
+  return rs.NGRP;
+}
+
 void add_to_centre_of_mass(const Rigid_Body_Group& g, int32_t gn, int32_t a) {
   const int32_t mg = std::abs(g.option) == 2 ? g.ref_group : gn;
   Rigid_Body_Group& m = rb_group(mg);
@@ -344,15 +359,8 @@ void Rigid_Body_Groups(int32_t ipatt, int32_t iph, int32_t nat, int32_t iat0) {
       continue;
     }
     if (num == 1) {
-      if (++rs.NGRP > RB_MAX_GROUPS) {
-        const std::string m = fio::line("(a,i3)", "  Number of groups greater than maximum: ", RB_MAX_GROUPS);
-        stop_run({m}, m);
-      }
-      gn = rs.NGRP;
+      gn = new_group(a);
       Rigid_Body_Group& g = rb_group(gn);
-      g = Rigid_Body_Group{};
-      g.label = rs.GRP_PREFIX(a);
-      g.first_atom = a;
       if (std::abs(runc().Cry) >= 2) xl(a, 6) = std::abs(xl(a, 6));
       decode_p6(xl(a, 6), g.option, g.ipg);
       if (g.option < 0) listed = true;
@@ -445,15 +453,8 @@ int32_t Rigid_Body_Groups_SA(int32_t iph, int32_t nat, int32_t iat0) {
       continue;
     }
     if (num == 1) {
-      if (++rs.NGRP > RB_MAX_GROUPS) {
-        const std::string m = fio::line("(a,i3)", "  Number of groups greater than maximum: ", RB_MAX_GROUPS);
-        stop_run({m}, m);
-      }
-      gn = rs.NGRP;
+      gn = new_group(a);
       Rigid_Body_Group& g = rb_group(gn);
-      g = Rigid_Body_Group{};
-      g.label = rs.GRP_PREFIX(a);
-      g.first_atom = a;
       decode_p6(xl(a, 6), g.option, g.ipg);
       const int32_t option = std::abs(g.option);
       if (option == 2) satellite_start(g, gn, a, iph, nat, iat0, before, amat);
