@@ -1,16 +1,24 @@
 // The calculated-profile file of a 50,000-point pattern with 20,000 reflections of two
 // phases, in the column layout (Prf 3) and the block layout (Prf 1), written into memory by
 // the writers; the peer writes the Prf 3 lines with snprintf, the fastest plain way to
-// format them (same values, same widths).
+// format them (same values, same widths). The analysis of the refinement runs on the same
+// pattern (every point kept, 40 refined parameters); its peer draws the same Poisson
+// deviates with std::poisson_distribution and sums the same residual, the part of the
+// analysis that touches every point.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "engine_bench_support.h"
 #include "refinement/exports/kv_profile_files.h"
+#include "refinement/listings/kv_analysis.h"
+#include "refinement/state/kv_cycle.h"
+#include "refinement/state/kv_params.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
@@ -101,5 +109,61 @@ void BM_Printf_Peer(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 BENCHMARK(BM_Printf_Peer)->Unit(benchmark::kMillisecond);
+
+// The state the analysis reads besides the profile: widths, variances, contribution ranges
+// of eight reflections either side of the nearest one, parameter numbers, agreement sums.
+void prepare_analysis() {
+  prepare();
+  kv::Pattern_Controls& c = kv::pat(1);
+  c.Wdt = 4.0f;
+  kv::data().CONST_STEP(1) = 1;
+  kv::Refinement_Arrays& a = kv::arrays();
+  const int32_t R = kv::dims().MaxREFLX;
+  for (int32_t j = 1; j <= Refls; ++j) a.REFS(j, 1, 1) = 0.02f + 0.0005f * float(j % 50);
+  for (int32_t i = 1; i <= Points; ++i) {
+    a.VAR(i, 1) = a.Y(i, 1);
+    const int32_t j0 = int32_t((a.TXV(i, 1) - 5.0f) / 125.0f * Refls);
+    const int32_t first = std::max(j0 - 8, 1), last = std::min(j0 + 8, Refls - 1);
+    a.KR(i, 1) = first + R * last;
+  }
+  for (int32_t k = 1; k <= 2; ++k) kv::php(k, 1).Contrib = 1, kv::ph(k).Nsym = 8, kv::php(k, 1).Cell_Volume(1) = 250.0f;
+  kv::ph(1).Nat = 10, kv::ph(2).Nat = 10;
+  auto& P = kv::params();
+  for (int32_t n = 1; n <= 10; ++n) P.Global_Numbers(n + 13, 1) = n;
+  for (int32_t n = 11; n <= 20; ++n) P.Phase_Numbers(n % 2 + 1, n - 9, 1) = n;
+  for (int32_t n = 21; n <= 40; ++n) P.Atom_Numbers(n - 20, 1 + n % 4) = n;
+  kv::Pattern_Reliability& rel = kv::cycle().Reliability(1);
+  rel.All.Sum_Yobs = rel.All.Sum_Ynet = 1.0e8f, rel.All.Rp = 5.0f;
+  rel.Bragg.Chi2 = 1.8f, rel.Bragg.Residual = 9.0e4f;
+  kv::cycle().Nc(1) = Points;
+}
+
+void BM_Analysis_Of_Refinement(benchmark::State& state) {
+  prepare_analysis();
+  for (auto _ : state) {
+    std::ostringstream out, rpa;
+    kv::Vec<float, kv::NPHT> chi2, rb, rf, iobs;
+    for (int32_t k = 1; k <= 2; ++k) chi2(k) = 500.0f, rb(k) = 4.0f, rf(k) = 3.0f, iobs(k) = 1.0e6f;
+    const kv::Analysis_Figures f = kv::Analysis_Of_Refinement(out, &rpa, 1, 2, 40, chi2, rb, rf, iobs);
+    benchmark::DoNotOptimize(f.E[0]);
+  }
+}
+BENCHMARK(BM_Analysis_Of_Refinement)->Unit(benchmark::kMillisecond);
+
+void BM_Analysis_Noise_Peer(benchmark::State& state) {
+  prepare_analysis();
+  const kv::Refinement_Arrays& a = kv::arrays();
+  std::mt19937 gen(12345);
+  for (auto _ : state) {
+    float e = 0.0f;
+    for (int32_t i = 1; i <= Points; ++i) {
+      const float y = a.Y(i, 1), r = y / a.VAR(i, 1);
+      std::poisson_distribution<int32_t> draw(double(y * r));
+      e += std::fabs(y - float(draw(gen)) / r);
+    }
+    benchmark::DoNotOptimize(e);
+  }
+}
+BENCHMARK(BM_Analysis_Noise_Peer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
