@@ -16,6 +16,7 @@
 #include "kit/qt/backend.h"
 #include "kit/qt/painter.h"
 #include "kit/tests/live_plot.h"
+#include "qpainter_peer.h"
 
 namespace {
 
@@ -69,72 +70,13 @@ void BM_WindowRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowRedraw)->Unit(benchmark::kMillisecond);
 
-// The peer: the same primitives in pixel coordinates, drawn with QPainter on a QImage,
-// smoothed as the kit draws them.
-struct Direct {
-  struct Line {
-    QColor colour;
-    QPolygonF pts;
-  };
-  struct Text {
-    QColor colour;
-    QPointF at;
-    double rotation;
-    int justify;
-    QString text;
-  };
-  std::vector<Line> lines;
-  std::vector<Text> texts;
-};
-
-Direct direct_drawing(const kit::gfx::DrawList& list, int32_t w, int32_t h) {
-  Direct d;
-  auto at = [&](kit::gfx::Pt q) { return QPointF(q.x * w, (1 - q.y) * h); };
-  auto colour = [](int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
-  for (const kit::gfx::Command& c : list.commands) {
-    if (c.kind == kit::gfx::CmdKind::Polyline || c.kind == kit::gfx::CmdKind::Polygon) {
-      Direct::Line l{colour(c.style.colour), {}};
-      for (auto& p : c.pts) l.pts << at(p);
-      d.lines.push_back(l);
-    } else if (c.kind == kit::gfx::CmdKind::Marker) {
-      for (auto& s : kit::gfx::marker_shape(c, list.aspect).lines) {
-        Direct::Line l{colour(c.style.colour), {}};
-        for (auto& p : s) l.pts << at(p);
-        d.lines.push_back(l);
-      }
-    } else if (c.kind == kit::gfx::CmdKind::Text) {
-      d.texts.push_back({colour(c.style.colour), at(c.pts[0]), c.rotation, static_cast<int>(c.justify),
-                         QString::fromStdString(c.text)});
-    }
-  }
-  return d;
-}
-
 void BM_QPainterDirect(benchmark::State& state) {
   kit::res::start(no_resources());
-  const Direct d = direct_drawing(pattern(), width, height);
+  const bench_peer::Direct d = bench_peer::direct_drawing(pattern(), width, height);
   QImage img(width, height, QImage::Format_RGB32);
-  QFont font("DejaVu Sans");
-  font.setPixelSize(static_cast<int>(0.04 * height));
+  const QFont font = bench_peer::direct_font(static_cast<int>(0.04 * height));
   for (auto _ : state) {
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    for (const auto& l : d.lines) {
-      p.setPen(QPen(l.colour, 1));
-      p.drawPolyline(l.pts);
-    }
-    p.setFont(font);
-    for (const auto& t : d.texts) {
-      p.setPen(t.colour);
-      p.save();
-      p.translate(t.at);
-      p.rotate(-t.rotation);
-      double tw = p.fontMetrics().horizontalAdvance(t.text);
-      p.drawText(QPointF(t.justify == 1 ? -tw / 2 : t.justify == 2 ? -tw : 0, 0), t.text);
-      p.restore();
-    }
-    p.end();
+    bench_peer::draw_direct(img, d, font);
     benchmark::DoNotOptimize(img.constBits());
   }
 }

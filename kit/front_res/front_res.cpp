@@ -21,6 +21,7 @@ struct FacadeState {
   int32_t last_error = no_error;
   int32_t last_answer = 0;
   int32_t exit_button = 0;
+  int32_t screen_width = 0, screen_height = 0;  // fixed by a test; 0: the real screen's
   void reset() { *this = FacadeState{}; }
 };
 
@@ -541,7 +542,16 @@ void child_insert_text(int32_t handle, int64_t position, const std::string& text
 }
 int64_t child_text_length(int32_t handle) { return be().child_length(handle); }
 std::string child_contents(int32_t handle) { return be().child_text(handle); }
-int32_t screen_height() { return be().screen_height(); }
+int32_t screen_height() { return screen_size().second; }
+std::pair<int32_t, int32_t> screen_size() {
+  if (state.screen_width > 0 && state.screen_height > 0) return {state.screen_width, state.screen_height};
+  return {be().screen_width(), be().screen_height()};
+}
+void fix_screen_size(int32_t width, int32_t height) {
+  state.screen_width = width;
+  state.screen_height = height;
+}
+void repaint_windows() { be().pump_output(); }
 
 void run_command(const std::string& line, bool wait, bool in_terminal) {
   os::CommandFlags flags;

@@ -171,6 +171,13 @@ void child_insert_text(int32_t handle, int64_t position, const std::string& text
 int64_t child_text_length(int32_t handle);
 std::string child_contents(int32_t handle);
 int32_t screen_height();
+// The screen's size in pixels. A test can fix it (0, 0 returns to the real screen's);
+// screen_height() follows.
+std::pair<int32_t, int32_t> screen_size();
+void fix_screen_size(int32_t width, int32_t height);
+// Lets the windows repaint while the program is busy on its one thread: user input stays
+// in the platform's queue until the program waits for messages again.
+void repaint_windows();
 // Starts a command line; `wait` returns after it has ended while windows keep repainting.
 // last_error() is command_failed when it cannot start.
 void run_command(const std::string& line, bool wait, bool in_terminal = false);

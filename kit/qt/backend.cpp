@@ -697,6 +697,7 @@ void Backend::set_script(const std::string& text) {
 }
 
 void Backend::pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void Backend::pump_output() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 Message Backend::wait() {
   while (true) {
@@ -1175,6 +1176,11 @@ bool Backend::print_text_file(const std::string& path) {
 int32_t Backend::screen_height() const {
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().height() : 768;
+}
+
+int32_t Backend::screen_width() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().width() : 1024;
 }
 
 void Backend::start_timer(int32_t number, int32_t ms, bool repeat) {

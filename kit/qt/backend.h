@@ -57,6 +57,8 @@ class Backend {
   bool peek(Message& m);
   bool wait_for(int32_t ms, Message& m);
   void pump();
+  // Paints and other window-system events only; user input waits in Qt's queue.
+  void pump_output();
 
   // Dialogs. A tab control's pages are loaded with their dialog.
   DialogState& load_dialog(int32_t id);
@@ -147,6 +149,7 @@ class Backend {
   // the file goes to the system's print spooler. False when the file cannot be read or sent.
   bool print_text_file(const std::string& path);
   int32_t screen_height() const;
+  int32_t screen_width() const;
 
   // Timers post TimerExpired with their number.
   void start_timer(int32_t number, int32_t ms, bool repeat);

@@ -1,0 +1,81 @@
+// The windowed binding of the engine's sink: message lines to the text area (or to the log
+// of a sequential run), the two boxes through the kit, the live plot and the stop request.
+// Each line and each plot update lets the windows repaint, with user input held back until
+// the run is over, so no menu command can start another run inside this one.
+#include <memory>
+#include <ostream>
+
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/window_messages.h"
+#include "kit/qt/backend.h"
+#include "refinement/gui/wkv2k_state.h"
+#include "refinement/state/kv_run.h"
+#include "runtime/units.h"
+
+namespace wkv2k {
+
+namespace {
+
+namespace res = kit::res;
+namespace box = kit::qt::box;
+
+bool window_open() { return kit::qt::Backend::instance().main_window_open(); }
+
+// A line to the message unit: the text area (6) or the file the sequential mode opened.
+void show_line(const std::string& area_line, const std::string& file_line) {
+  kv::Front_State& f = kv::front();
+  if (f.Message_Unit != 6) {
+    if (fio::Unit* u = f.Units.find(f.Message_Unit)) {
+      u->out() << file_line << '\n';
+      return;
+    }
+  }
+  Put_Text_Window(area_line);
+  if (window_open()) res::repaint_windows();
+}
+
+class Window_Sink : public kv::Run_Sink {
+ public:
+  void message_line(std::string_view msg) override {
+    show_line(kv::message_line_text(msg, kv::Message_Form::Window_Area),
+              kv::message_line_text(msg, kv::Message_Form::Window_File));
+  }
+  void message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) override {
+    const std::string line = kv::message_value_text(msg, ival, rval, sel, kv::Message_Form::Window_Area);
+    show_line(line, line);
+  }
+  void stop_warning(std::string_view msg) override {
+    res::message_box(box::ok_only, box::icon_stop, 1, std::string(msg), "Stop/Warning Box");
+  }
+  void error_box(std::string_view msg, std::string_view title) override {
+    res::message_box(box::ok_only, box::icon_exclamation, 1, std::string(msg), std::string(title));
+  }
+  void update_live_plot(int32_t n) override {
+    if (!window_open()) return;
+    Update_Live_Plot(n);
+    res::repaint_windows();
+  }
+  void clear_live_plot() override { Clear_Plot_Pane(); }
+  void reset_live_plot() override { gui().Plot_Reset = true; }
+  void check_stop_request(int32_t& cycle) override {
+    if (gui_links().Check_Stop_Request) gui_links().Check_Stop_Request(cycle);
+  }
+
+};
+
+}  // namespace
+
+void Put_Text_Window(std::string_view text) {
+  Gui_State& s = gui();
+  const std::string line = fio::trim(text);
+  s.Text_Area += line;
+  s.Text_Area += "\r\n";
+  if (s.Text_Pane != 0 && window_open()) res::write_pane(s.Text_Pane, line);
+}
+
+void bind_window_sink() {
+  kv::bind_sink(std::make_shared<Window_Sink>());
+  res::bind_window_messages();
+}
+
+}  // namespace wkv2k

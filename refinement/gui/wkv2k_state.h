@@ -1,0 +1,115 @@
+// The windowed build wkv2k: its own state (window size, panes, the directory file, the live
+// plot's limits and picture, the zoom being dragged), the routines of its main window and of
+// its live plot, and the hooks through which the file choice, the sequential mode and the
+// stop request reach it. The run-wide values it sets (job and data-file codes, message unit,
+// sequential flag, settings and working directories) are the run driver's, in Front_State.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "kit/core/graphics.h"
+#include "kit/core/messages.h"
+#include "kit/core/resources.h"
+#include "runtime/fstr.h"
+
+namespace wkv2k {
+
+// Menu 30001 and its commands.
+inline constexpr int32_t Main_Menu = 30001;
+inline constexpr int32_t Cmd_Load = 40001, Cmd_Run = 40003, Cmd_Exit = 40004, Cmd_Sequential = 40005,
+                         Cmd_Normal = 40006, Cmd_Edit_Pcr = 40007;
+// The text area is the window's first text pane; the plot is its drawing area.
+inline constexpr int32_t Text_Pane_Handle = 1, Plot_Pane_Handle = 1;
+// The off-screen picture of the plot (a bitmap target of the kit's graphics).
+inline constexpr int32_t Plot_Bitmap_Id = 1;
+
+struct Gui_State {
+  float Shorten = 0.7f;              // share of the screen the window takes
+  bool Job_Loaded = false;           // a job has run (or been loaded)
+  fio::FStr<512> Seq_Command_Line;   // the sequential mode's arguments; blank: ask in dialog 101
+  int32_t Text_Pane = 0, Plot_Pane = 0;
+  bool Dir_File_Open = false;        // the directory file is open for rewriting
+  int32_t Window_Width = 0, Window_Height = 0;  // the main window as opened, pixels
+  // Everything appended to the text area, each line ended by CR LF.
+  std::string Text_Area;
+
+  // ---- live plot ----
+  float Plot_Xmin = 0, Plot_Xmax = 0, Plot_Ymin = 0, Plot_Ymax = 0, Plot_Ymargin = 0;
+  int32_t Plot_Bitmap = 0;           // 0 until the first drawing, then Plot_Bitmap_Id
+  bool Plot_Ready = false;           // limits and frame have been set
+  bool Plot_Reset = false;           // the next update recomputes limits and frame
+  bool Plot_Limits_Valid = false;    // the limits came from data (not the empty frame)
+  // The plot's units as the last frame set them: x, then y from bottom to top.
+  double Frame_X1 = 0, Frame_X2 = 1, Frame_Y1 = 0, Frame_Y2 = 1;
+  // What the plot pane shows: the picture last put there and the rubber band drawn over it.
+  kit::gfx::DrawList Window_List;
+  // The rectangles of the zoom being dragged, in the order drawn (cleared at each press).
+  kit::gfx::DrawList Band_List;
+
+  // ---- the zoom rectangle (fractions of the plot pane, y up) ----
+  bool Dragging = false;
+  double Corner1_X = 0, Corner1_Y = 0, Corner_X = 0, Corner_Y = 0;
+
+  void reset();
+};
+Gui_State& gui();
+
+// The directory file, open from start-up to Exit when Dir_File_Open is true.
+std::fstream& dir_file();
+
+// What the windowed build reaches through hooks: the parts bound later (file choice, the
+// sequential mode, the stop request). Unbound, Load is cancelled, the sequential mode says so,
+// and no stop request is ever found.
+struct Gui_Links {
+  std::function<bool()> Select_Pcr_And_Data_Files;  // true when the user cancelled
+  std::function<void()> Sequential_Mode_Gui;
+  std::function<void(int32_t&)> Check_Stop_Request;
+};
+Gui_Links& gui_links();
+
+// The resources compiled from resources/wkv2k.kres.
+const kit::ResourceSet& wkv2k_resources();
+
+// ---- main window ------------------------------------------------------------------------
+
+// The program's entry: the arguments as the process received them (without the program
+// name). The kit must have been started. Returns the exit status when the user leaves; a
+// stopping box ends it through fio::ProgramStop.
+int32_t Refinement_Gui_Main(std::span<const std::string> args);
+// Appends the text without trailing blanks, and CR LF, to the text area.
+void Put_Text_Window(std::string_view text);
+// dir receives the path up to and including its last separator (blank when none), name the
+// rest. path and name may be the same variable.
+void Split_Path_Name(const fio::FStr<512>& path, fio::FStr<512>& name, fio::FStr<512>& dir);
+// One message of the event loop; false when the program ends (Exit or the window closed).
+bool Handle_Message(const kit::Message& m);
+// Binds the windowed sink of the engine and the library's boxes.
+void bind_window_sink();
+// The start-up before the window opens: settings and working directory, the directory file,
+// the window's share of the screen. Exposed for the tests of its steps.
+void Read_Settings(std::span<const std::string> args);
+// The "shorten" value of the dimension file, 0.7 when absent or unusable.
+float Read_Shorten(const std::string& dim_file);
+
+// ---- live plot ----------------------------------------------------------------------------
+
+void Update_Live_Plot(int32_t count);
+void Set_Plot_Limits();
+void Set_Plot_Frame();
+// The plot pane cleared (the run's first step, and every frame).
+void Clear_Plot_Pane();
+// Without the argument (the run's updates) the calculated curve carries the background; the
+// main window's redraws pass one.
+void Draw_Live_Pattern(std::optional<int32_t> redraw = std::nullopt);
+// The plot's stored picture put back into the pane as it is.
+void Put_Plot_Bitmap();
+// The drawing list of the plot's off-screen picture (empty before the first drawing).
+const kit::gfx::DrawList& plot_bitmap_list();
+
+}  // namespace wkv2k
