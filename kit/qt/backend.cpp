@@ -463,6 +463,13 @@ LoadedDialog& Backend::Impl::load(int32_t id, QWidget* host) {
   const DialogRes& res = it->second;
   if (res.fixed) {
     for (const Control* c : res.numbered()) {
+      // A group placed at its own position is a frame drawn behind the items after it.
+      if (c->kind == ControlKind::Group && c->has_at) {
+        auto* g = new QGroupBox(qs(c->caption), ld.window);
+        ld.widgets[c->id] = g;
+        place_fixed(ld, *c, g, ld.window);
+        continue;
+      }
       if (c->kind == ControlKind::Group || c->kind == ControlKind::Row) continue;
       QWidget* w = build_field(ld, *c, ld.window);
       if (w && c->has_at) place_fixed(ld, *c, w, ld.window);
@@ -923,6 +930,7 @@ void Backend::close_main_window() {
   impl_->splitter = nullptr;
   impl_->panes.clear();
   impl_->actions.clear();
+  impl_->toolbar_actions.clear();
   impl_->status_labels.clear();
 }
 
@@ -1083,7 +1091,7 @@ int32_t Backend::open_editor_window(const std::string& path, const std::string& 
 
 namespace {
 // The next script step must answer a box or dialog.
-const ScriptStep& take_answer(Script& s, const std::string& what) {
+const ScriptStep& next_answer(Script& s, const std::string& what) {
   if (s.done()) usage_error("test script exhausted while " + what + " waits for an answer");
   const ScriptStep& st = s.steps[s.next];
   if (st.verb != "answer")
@@ -1093,10 +1101,12 @@ const ScriptStep& take_answer(Script& s, const std::string& what) {
 }
 }  // namespace
 
+const ScriptStep& Backend::take_answer(const std::string& what) { return next_answer(script_, what); }
+
 int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,
                              const std::string& title) {
   log_.add("box", title + " | " + text);
-  if (scripted_) return take_answer(script_, "the box \"" + title + "\"").int_arg(0);
+  if (scripted_) return next_answer(script_, "the box \"" + title + "\"").int_arg(0);
   QMessageBox::StandardButtons set = QMessageBox::Ok;
   switch (buttons) {
     case box::ok_cancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
@@ -1134,7 +1144,7 @@ bool Backend::select_file(int32_t flags, const std::string& filter, const std::s
     return true;
   };
   if (scripted_) {
-    const ScriptStep& st = take_answer(script_, "the file dialog \"" + title + "\"");
+    const ScriptStep& st = next_answer(script_, "the file dialog \"" + title + "\"");
     if (st.int_arg(0) != 1) return false;
     return chosen(st.text_arg(1));
   }

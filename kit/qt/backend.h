@@ -172,7 +172,13 @@ class Backend {
   // Ends everything the kit shows (tests call it between cases).
   void reset();
 
+  // Under a script: the next step, which must be an `answer` to `what` (a box, chooser or
+  // typed line); a missing answer stops the test with a message naming `what`.
+  const ScriptStep& take_answer(const std::string& what);
+
   struct Impl;
+  // The backend's widgets, for the kit's other Qt files (the item-style windows).
+  Impl& impl() { return *impl_; }
 
  private:
   Backend();

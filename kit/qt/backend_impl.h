@@ -58,6 +58,7 @@ struct Backend::Impl {
   QSplitter* splitter = nullptr;
   std::vector<QPlainTextEdit*> panes;
   std::map<int32_t, QAction*> actions;
+  std::map<int32_t, QAction*> toolbar_actions;  // item-style toolbars: buttons by command
   std::vector<QLabel*> status_labels;
   std::vector<int32_t> status_widths;
   std::map<int32_t, QPlainTextEdit*> children;

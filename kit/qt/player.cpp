@@ -150,10 +150,20 @@ void Backend::play_step() {
   Impl& impl = *impl_;
   const std::string& v = st.verb;
   if (v == "menu" || v == "toolbar") {
-    auto it = impl.actions.find(st.int_arg(0));
-    if (it == impl.actions.end()) step_fault(st, "no menu command " + st.args[0]);
-    if (!it->second->isEnabled()) step_fault(st, "menu command " + st.args[0] + " is greyed");
-    it->second->trigger();
+    QAction* action = nullptr;
+    // An item-style toolbar carries its buttons apart from the menu's entries.
+    if (v == "toolbar")
+      if (auto tb = impl.toolbar_actions.find(st.int_arg(0)); tb != impl.toolbar_actions.end()) {
+        if (!tb->second->isVisible()) step_fault(st, "toolbar button " + st.args[0] + " is hidden");
+        action = tb->second;
+      }
+    if (!action) {
+      auto it = impl.actions.find(st.int_arg(0));
+      if (it == impl.actions.end()) step_fault(st, "no menu command " + st.args[0]);
+      action = it->second;
+    }
+    if (!action->isEnabled()) step_fault(st, "menu command " + st.args[0] + " is greyed");
+    action->trigger();
   } else if (v == "hover") {
     auto it = impl.actions.find(st.int_arg(0));
     if (it == impl.actions.end()) step_fault(st, "no menu command " + st.args[0]);

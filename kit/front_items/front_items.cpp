@@ -1,0 +1,1022 @@
+// The item-style facade over the Qt backend: item records turned into the core's menu,
+// toolbar and dialog models, the command loop that calls the program's callback, boxes,
+// choosers and text windows, all in the programs' Windows-1252 bytes.
+#include "kit/front_items/front_items.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "kit/core/dialog_model.h"
+#include "kit/core/os.h"
+#include "kit/core/text_out.h"
+#include "kit/qt/backend.h"
+#include "kit/qt/item_windows.h"
+#include "runtime/clock.h"
+#include "runtime/format.h"
+#include "runtime/list.h"
+
+namespace kit::items {
+
+namespace {
+
+namespace qi = kit::qt::items;
+
+qt::Backend& be() { return qt::Backend::instance(); }
+
+// The main window's handle; text windows have the Qt side's handles (from 1) and modeless
+// boxes the numbers of their dialogs (from first_dialog).
+constexpr Window main_handle = 1 << 24;
+constexpr int32_t first_dialog = 1 << 20;
+// Captions placed before a field have numbers of their own, after the items'.
+constexpr int32_t caption_offset = 1 << 16;
+
+struct OpenDialog {
+  DialogItems* items = nullptr;
+  std::size_t count = 0;
+  bool modal = false;
+  bool done = false;
+  int32_t result = 0;
+  std::string title;
+};
+
+struct FacadeState {
+  ResourceSet set;  // the dialogs built from item arrays, while they are open
+  CommandProc proc;
+  bool main_open = false;
+  MainWindowSpec spec;
+  std::pair<int32_t, int32_t> painted_size{-1, -1};
+  std::map<int32_t, MenuItem*> menu_items;  // by handle
+  int32_t next_menu = 1;
+  std::map<int32_t, ToolButton*> tool_buttons;
+  int32_t next_tool = 1;
+  std::map<int32_t, OpenDialog> dialogs;
+  int32_t next_dialog = first_dialog;
+  int32_t modal_depth = 0;
+  int32_t last_answer = 0;
+  std::vector<FontData> fonts;
+  std::vector<int32_t> brushes;
+  std::map<std::string, std::string> bitmap_bytes;  // by lower-case name
+  std::vector<std::string> bitmaps;                 // handle - 1 -> name
+  std::vector<std::string> icons;
+};
+
+FacadeState S;
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+// --- numbers in fields -----------------------------------------------------------------
+
+std::string format_real(double v, const std::string& format) {
+  std::string out;
+  if (!format.empty()) {
+    fio::Status st;
+    const std::string f = format.front() == '(' ? format : "(" + format + ")";
+    const fio::Format* parsed = fio::parse_format(f, st);
+    if (parsed && st.ok()) {
+      fio::OutItems items;
+      fio::add_item(items, v);
+      out = fio::line_items(*parsed, items);
+    }
+  }
+  if (out.empty()) out = fio::list_line(v);
+  auto b = out.find_first_not_of(' ');
+  auto e = out.find_last_not_of(' ');
+  return b == std::string::npos ? "" : out.substr(b, e - b + 1);
+}
+
+template <class T>
+bool read_number(const std::string& text, T& v) {
+  if (text.find_first_not_of(' ') == std::string::npos) return false;
+  T got{};
+  if (!fio::read_list(text, got).ok()) return false;
+  v = got;
+  return true;
+}
+
+// --- dialogs ------------------------------------------------------------------------------
+
+bool is_closing(int32_t kind) {
+  return kind == item_kind::ok || kind == item_kind::cancel || kind == item_kind::close_button ||
+         kind == item_kind::yes || kind == item_kind::no;
+}
+
+bool spin_field(const DialogItem& it) {
+  return it.kind == item_kind::edit && it.value != DialogItem::Value::text && it.bounded && it.step > 0;
+}
+
+std::string shown_value(const DialogItem& it) {
+  switch (it.value) {
+    case DialogItem::Value::integer: return std::to_string(it.number);
+    case DialogItem::Value::real: return format_real(it.real, it.format);
+    default: return it.text;
+  }
+}
+
+int32_t chars_width(const std::string& text) { return 4 * static_cast<int32_t>(gfx::text_length(text)) + 8; }
+
+// The item array as a dialog of the core's model, laid out in dialog units: an item
+// without x and y goes below the previous one; a group frame's items go inside it.
+DialogRes build_dialog(const DialogItems& items, std::size_t count, const std::string& title,
+                       const DialogPlacement& at, int32_t id) {
+  DialogRes res;
+  res.id = id;
+  res.title = to_utf8(title);
+  res.fixed = true;
+  int32_t next_x = 7, next_y = 7, right = 0, bottom = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const DialogItem& it = items[i];
+    const int32_t pos = static_cast<int32_t>(i) + 1;
+    if (it.kind == 0) continue;
+    const std::string label = to_utf8(cut(it.label, text_length));
+    int32_t x = it.x, y = it.y;
+    if (x == 0 && y == 0) x = next_x, y = next_y;
+    int32_t w = it.width, h = it.height;
+    Control c;
+    c.id = pos;
+    c.caption = label;
+    auto caption_before = [&](int32_t& fx) {
+      if (it.label.empty()) return;
+      Control lab;
+      lab.kind = ControlKind::Label;
+      lab.id = caption_offset + pos;
+      lab.caption = label;
+      lab.has_at = true;
+      const int32_t lw = chars_width(it.label);
+      lab.at[0] = x, lab.at[1] = y + 2, lab.at[2] = lw, lab.at[3] = 10;
+      res.controls.push_back(lab);
+      fx = x + lw;
+    };
+    int32_t fx = x;
+    switch (it.kind) {
+      case item_kind::ok:
+      case item_kind::cancel:
+      case item_kind::close_button:
+      case item_kind::yes:
+      case item_kind::no:
+      case item_kind::button: {
+        c.kind = ControlKind::Button;
+        if (c.caption.empty())
+          c.caption = it.kind == item_kind::ok       ? "OK"
+                      : it.kind == item_kind::cancel ? "Cancel"
+                      : it.kind == item_kind::yes    ? "Yes"
+                      : it.kind == item_kind::no     ? "No"
+                                                     : "";
+        c.role = it.kind == item_kind::ok ? ButtonRole::Ok : it.kind == item_kind::cancel ? ButtonRole::Cancel
+                                                                                           : ButtonRole::Plain;
+        if (w == 0) w = std::max(50, chars_width(c.caption));
+        if (h == 0) h = 14;
+        break;
+      }
+      case item_kind::group:
+        c.kind = ControlKind::Group;
+        if (w == 0) w = 160;
+        if (h == 0) h = 40;
+        break;
+      case item_kind::radio:
+      case item_kind::check:
+        c.kind = it.kind == item_kind::radio ? ControlKind::Radio : ControlKind::Check;
+        c.checked = it.number != 0;
+        if (w == 0) w = chars_width(it.label) + 16;
+        if (h == 0) h = 10;
+        break;
+      case item_kind::edit:
+        caption_before(fx);
+        if (spin_field(it)) {
+          c.kind = ControlKind::Spin;
+          if (it.value == DialogItem::Value::integer) {
+            c.has_range = true;
+            c.lo = static_cast<int32_t>(it.lower);
+            c.hi = static_cast<int32_t>(it.upper);
+            c.value = std::clamp(it.number, c.lo, c.hi);
+          } else {
+            c.has_real_range = true;
+            c.real_lo = it.lower;
+            c.real_hi = it.upper;
+            c.step = it.step;
+            c.real_value = std::clamp(it.real, it.lower, it.upper);
+          }
+        } else {
+          c.kind = it.value == DialogItem::Value::integer ? ControlKind::Integer
+                   : it.value == DialogItem::Value::real  ? ControlKind::Real
+                                                          : ControlKind::Edit;
+          c.text = to_utf8(cut(shown_value(it), 256));
+        }
+        c.format = it.format;
+        if (w == 0) w = 64;
+        if (h == 0) h = 12;
+        break;
+      case item_kind::list:
+      case item_kind::drop_down:
+        caption_before(fx);
+        c.kind = it.kind == item_kind::list ? ControlKind::List : ControlKind::Combo;
+        for (const auto& e : it.list) c.items.push_back(to_utf8(e));
+        c.value = it.number;
+        if (w == 0) w = 90;
+        if (h == 0) h = it.kind == item_kind::list ? 40 : 12;
+        break;
+      case item_kind::text:
+        c.kind = ControlKind::Label;
+        if (w == 0) w = chars_width(it.label);
+        if (h == 0) h = 10;
+        break;
+      case item_kind::scroll_bar:
+        c.kind = ControlKind::Trackbar;
+        c.has_range = true;
+        c.lo = static_cast<int32_t>(it.lower);
+        c.hi = static_cast<int32_t>(it.upper);
+        c.value = std::clamp(it.number, c.lo, c.hi);
+        if (w == 0) w = 100;
+        if (h == 0) h = 10;
+        break;
+      default:
+        usage_error("dialog item " + std::to_string(pos) + " has the unknown kind " + std::to_string(it.kind));
+    }
+    c.has_at = true;
+    c.at[0] = fx, c.at[1] = y, c.at[2] = w, c.at[3] = h;
+    res.controls.push_back(c);
+    right = std::max(right, fx + w);
+    bottom = std::max(bottom, y + h);
+    next_x = x;
+    // The items after a frame start inside it, below its caption.
+    next_y = it.kind == item_kind::group ? y + 11 : y + h + 3;
+    if (it.kind == item_kind::group) next_x = x + 6;
+  }
+  res.width = at.width > 0 ? at.width : right + 7;
+  res.height = at.height > 0 ? at.height : bottom + 7;
+  return res;
+}
+
+// The widgets' state back into the records (every item, whatever closed the box).
+void copy_back(int32_t id, OpenDialog& od) {
+  DialogState* d = be().dialog(id);
+  if (!d) return;
+  for (std::size_t i = 0; i < od.count; ++i) {
+    DialogItem& it = (*od.items)[i];
+    const int32_t pos = static_cast<int32_t>(i) + 1;
+    if (!d->has_field(pos)) continue;
+    const Field& f = d->field(pos);
+    switch (it.kind) {
+      case item_kind::radio:
+      case item_kind::check: it.number = f.check ? 1 : 0; break;
+      case item_kind::list:
+      case item_kind::drop_down: it.number = f.option; break;
+      case item_kind::scroll_bar:
+        it.number = std::clamp(f.value, static_cast<int32_t>(it.lower), static_cast<int32_t>(it.upper));
+        break;
+      case item_kind::edit:
+        if (f.kind == ControlKind::Spin) {
+          if (it.value == DialogItem::Value::integer) {
+            it.number = f.value;
+            it.text = std::to_string(f.value);
+          } else {
+            it.real = f.real_value;
+            it.text = format_real(f.real_value, it.format);
+          }
+          break;
+        }
+        it.text = from_utf8(f.text);
+        if (it.value == DialogItem::Value::integer) {
+          int32_t v = it.number;
+          if (read_number(it.text, v)) {
+            if (it.bounded) {
+              const int32_t kept = std::clamp(v, static_cast<int32_t>(it.lower), static_cast<int32_t>(it.upper));
+              if (kept != v) it.text = std::to_string(kept);
+              v = kept;
+            }
+            it.number = v;
+          }
+        } else if (it.value == DialogItem::Value::real) {
+          double v = it.real;
+          if (read_number(it.text, v)) {
+            if (it.bounded) {
+              const double kept = std::clamp(v, it.lower, it.upper);
+              if (kept != v) it.text = format_real(kept, it.format);
+              v = kept;
+            }
+            it.real = v;
+          }
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void close_dialog(int32_t id, int32_t result) {
+  auto found = S.dialogs.find(id);
+  if (found == S.dialogs.end() || found->second.done) return;
+  OpenDialog& od = found->second;
+  copy_back(id, od);
+  od.done = true;
+  od.result = result;
+  for (std::size_t i = 0; i < od.count; ++i) (*od.items)[i].handle = 0;
+  be().unload_dialog(id);
+  S.set.dialogs.erase(id);
+  be().log().add("dialog", "close " + od.title + " | " + std::to_string(result));
+  if (!od.modal) S.dialogs.erase(found);
+}
+
+// An item's callback from the loop: the records are brought up to date first.
+void run_item_callback(int32_t id, int32_t pos) {
+  OpenDialog& od = S.dialogs.at(id);
+  DialogItem& it = (*od.items)[static_cast<std::size_t>(pos - 1)];
+  copy_back(id, od);
+  const int32_t r = it.callback(it);
+  if (r != 0) close_dialog(id, r);
+}
+
+void dialog_message(const Message& m) {
+  auto found = S.dialogs.find(m.win);
+  if (found == S.dialogs.end() || found->second.done) return;
+  OpenDialog& od = found->second;
+  const int32_t pos = m.value1;
+  if (m.kind == MsgKind::CloseRequest) {
+    close_dialog(m.win, item_kind::cancel);
+    return;
+  }
+  if (pos < 1 || pos > static_cast<int32_t>(od.count)) return;
+  DialogItem& it = (*od.items)[static_cast<std::size_t>(pos - 1)];
+  if (m.kind == MsgKind::PushButton) {
+    if (is_closing(it.kind)) close_dialog(m.win, it.kind);
+    else if (it.kind == item_kind::button) {
+      if (it.callback) run_item_callback(m.win, pos);
+      else close_dialog(m.win, item_kind::button);
+    }
+  } else if (m.kind == MsgKind::FieldChanged && m.value1 == m.value2 && it.kind == item_kind::scroll_bar &&
+             it.callback) {
+    run_item_callback(m.win, pos);
+  }
+}
+
+// --- menus ------------------------------------------------------------------------------
+
+std::vector<qi::MenuNode> menu_nodes(Menu& menu, bool keep, int depth) {
+  if (depth > 4) usage_error("menus nest at most three levels below the bar");
+  std::vector<qi::MenuNode> out;
+  for (MenuItem& item : menu) {
+    qi::MenuNode n;
+    if (keep) {
+      if (item.handle == 0) item.handle = S.next_menu++;
+      S.menu_items[item.handle] = &item;
+      n.key = item.handle;
+    }
+    n.text = to_utf8(item.text);
+    n.help = to_utf8(item.help);
+    n.command = item.command;
+    n.separator = (item.options & menu_flag::separator) != 0;
+    n.greyed = (item.options & (menu_flag::greyed | menu_flag::disabled)) != 0;
+    n.checked = (item.options & menu_flag::checked) != 0;
+    n.toggle = n.checked;
+    if (item.drop_down) {
+      n.drop_down = true;
+      n.children = menu_nodes(*item.drop_down, keep, depth + 1);
+    }
+    out.push_back(std::move(n));
+  }
+  return out;
+}
+
+// --- the loop ------------------------------------------------------------------------------
+
+void close_main() {
+  if (!S.main_open) return;
+  qi::forget_main_window();
+  be().close_main_window();
+  S.main_open = false;
+  be().log().add("window", "close " + to_utf8(S.spec.title));
+}
+
+void ask_close_main() {
+  if (!S.main_open) return;
+  const int32_t ok = S.spec.close ? S.spec.close(main_handle) : 1;
+  if (ok == 0) {
+    be().log().add("window", "close refused " + to_utf8(S.spec.title));
+    return;
+  }
+  close_main();
+}
+
+void deliver_command(int32_t command) {
+  const int32_t handled = S.proc ? S.proc(command, main_handle, command, 0) : 0;
+  if (handled != 0 || !(command & kit_command_bit)) return;
+  if (command == command_exit) ask_close_main();
+}
+
+void paint_main() {
+  if (!S.main_open || !S.spec.paint) return;
+  S.painted_size = be().drawing_area_size();
+  S.spec.paint(main_handle);
+}
+
+void dispatch(const Message& m) {
+  switch (m.kind) {
+    case MsgKind::MenuSelect:
+      // A modal box is open: the menus and toolbar are out of reach.
+      if (S.modal_depth > 0) {
+        be().log().add("ignored", "menu " + std::to_string(m.value1));
+        return;
+      }
+      deliver_command(m.value1);
+      return;
+    case MsgKind::CloseRequest:
+      if (m.win == 0) {
+        if (S.modal_depth == 0) ask_close_main();
+      } else if (S.dialogs.count(m.win)) {
+        dialog_message(m);
+      } else if (qi::text_window_known(m.win)) {
+        be().log().add("window", "close " + qi::text_window_caption(m.win));
+        qi::close_text_window(m.win);
+      }
+      return;
+    case MsgKind::PushButton:
+    case MsgKind::FieldChanged:
+      if (S.dialogs.count(m.win)) dialog_message(m);
+      return;
+    case MsgKind::Resize:
+      if (m.win == 0 && S.main_open && S.painted_size != be().drawing_area_size()) paint_main();
+      return;
+    default: return;
+  }
+}
+
+void step() { dispatch(be().wait()); }
+
+std::string filters_text(const FileFilters& filters) {
+  std::string out;
+  for (const auto& [d, p] : filters) out += to_utf8(d) + "|" + to_utf8(p) + "|";
+  return out;
+}
+
+bool choose_file(bool save, std::string& path, const std::string& caption, const std::string& start_dir,
+                 const FileFilters& filters, int32_t flags) {
+  const std::string filter = filters_text(filters);
+  be().log().add("file", to_utf8(caption) + " | " + filter + " | " + std::to_string(flags) +
+                             (start_dir.empty() ? "" : " | dir " + to_utf8(start_dir)) +
+                             (path.empty() ? "" : " | " + to_utf8(path)));
+  std::string got;
+  if (be().scripted()) {
+    const ScriptStep& st = be().take_answer("the file dialog \"" + to_utf8(caption) + "\"");
+    if (st.int_arg(0) == 0) return false;
+    got = st.text_arg(1);
+  } else {
+    got = qi::choose_file(save, to_utf8(caption), to_utf8(start_dir), filter, to_utf8(path),
+                          (flags & file_must_exist) != 0);
+    if (got.empty()) return false;
+  }
+  path = from_utf8(got);
+  return true;
+}
+
+}  // namespace
+
+// --- texts ----------------------------------------------------------------------------------
+
+namespace {
+// Windows-1252 bytes 0x80..0x9F; the others are Latin-1. 0 marks the five unused bytes.
+constexpr char32_t cp1252_high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+                                      0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+}  // namespace
+
+std::string to_utf8(const std::string& cp1252) {
+  std::u32string cps;
+  cps.reserve(cp1252.size());
+  for (unsigned char b : cp1252) {
+    if (b >= 0x80 && b < 0xA0) cps.push_back(cp1252_high[b - 0x80] ? cp1252_high[b - 0x80] : U'?');
+    else cps.push_back(b);
+  }
+  return gfx::utf8_encode(cps);
+}
+
+std::string from_utf8(const std::string& utf8) {
+  std::string out;
+  for (char32_t c : gfx::utf8_decode(utf8)) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char byte = '?';
+    for (int i = 0; i < 32; ++i)
+      if (cp1252_high[i] == c && c != 0) byte = static_cast<char>(0x80 + i);
+    out += byte;
+  }
+  return out;
+}
+
+// --- commands and menus ------------------------------------------------------------------------
+
+bool kit_knows_command(int32_t command) { return (command & kit_command_bit) != 0; }
+
+void set_menu_entry(MenuItem& item, const std::string& text, const std::string& help, int32_t command,
+                    int32_t options) {
+  item.text = cut(text, text_length);
+  item.help = cut(help, text_length);
+  item.drop_down = nullptr;
+  item.command = command;
+  item.options = options;
+}
+
+void set_menu_drop_down(MenuItem& item, const std::string& text, const std::string& help, Menu& child,
+                        int32_t options) {
+  item.text = cut(text, text_length);
+  item.help = cut(help, text_length);
+  item.drop_down = &child;
+  item.command = 0;
+  item.options = options | menu_flag::drop_down;
+}
+
+void set_menu_separator(MenuItem& item) {
+  item = MenuItem{};
+  item.options = menu_flag::separator;
+}
+
+void change_menu_item(MenuItem& item, int32_t state) {
+  item.options = (item.options & (menu_flag::drop_down | menu_flag::separator)) | state;
+  if (item.handle != 0 && S.menu_items.count(item.handle))
+    qi::set_menu_state(item.handle, (state & (menu_flag::greyed | menu_flag::disabled)) != 0,
+                       (state & menu_flag::checked) != 0, (state & menu_flag::checked) != 0);
+}
+
+int32_t popup_menu(Menu& menu, int32_t x, int32_t y, int32_t flags) {
+  be().log().add("popup", std::to_string(x) + "," + std::to_string(y) + " | " + std::to_string(flags));
+  int32_t chosen = 0;
+  if (be().scripted()) chosen = be().take_answer("the pop-up menu").int_arg(0);
+  else chosen = qi::popup_menu(menu_nodes(menu, false, 1), x, y);
+  if (flags & popup_returns_command) return chosen;
+  if (chosen == 0) return 0;
+  Message m;
+  m.kind = MsgKind::MenuSelect;
+  m.value1 = chosen;
+  be().queue().post(m);
+  return 1;
+}
+
+// --- toolbars ----------------------------------------------------------------------------------
+
+void add_bitmap(const std::string& name, const std::string& bytes) { S.bitmap_bytes[lower(name)] = bytes; }
+
+int32_t load_bitmap(const std::string& name) {
+  if (!S.bitmap_bytes.count(lower(name))) usage_error("no bitmap \"" + name + "\" was added to the kit");
+  S.bitmaps.push_back(lower(name));
+  return static_cast<int32_t>(S.bitmaps.size());
+}
+
+void set_tool_button(ToolButton& button, const ToolImages& images, int32_t image, int32_t command,
+                     const std::string& tip, int32_t style, int32_t state) {
+  button.images = &images;
+  button.image = image > 0 ? image : 1;
+  button.command = command;
+  button.help = cut(tip, text_length);
+  button.style = style;
+  button.state = state;
+}
+
+void show_toolbar(Toolbar& buttons) {
+  if (!S.main_open) usage_error("the main window is not open");
+  std::vector<qi::ToolNode> nodes;
+  for (ToolButton& b : buttons) {
+    if (b.handle == 0) b.handle = S.next_tool++;
+    S.tool_buttons[b.handle] = &b;
+    qi::ToolNode n;
+    n.key = b.handle;
+    n.tip = to_utf8(b.help);
+    n.command = b.command;
+    n.separator = b.style == tool_style::separator;
+    n.hidden = (b.state & tool_state::hidden) != 0;
+    if (!n.separator && b.images) {
+      if (b.images->standard >= 0) {
+        // The standard set's pictures as the programs count them from 1.
+        static const std::map<int32_t, int32_t> standard = {{6, 0}, {8, 1}, {9, 2}, {10, 3}, {13, 4}, {15, 5}};
+        auto s = standard.find(b.image);
+        n.standard = s == standard.end() ? -1 : s->second;
+      } else if (b.images->bitmap >= 1 && b.images->bitmap <= static_cast<int32_t>(S.bitmaps.size())) {
+        n.image = S.bitmap_bytes[S.bitmaps[static_cast<std::size_t>(b.images->bitmap - 1)]];
+        n.count = std::max(1, b.images->count);
+        n.index = std::clamp(b.image - 1, 0, n.count - 1);
+      }
+    }
+    nodes.push_back(std::move(n));
+  }
+  qi::set_toolbar(nodes);
+}
+
+void change_tool_button(ToolButton& button, int32_t state) {
+  button.state = state;
+  if (button.handle != 0) qi::set_tool_hidden(button.handle, (state & tool_state::hidden) != 0);
+}
+
+// --- status bar ----------------------------------------------------------------------------------
+
+void set_status_field(StatusField& field, int32_t kind, double width, const std::string& text) {
+  if (kind >= 0) field.kind = kind;
+  if (width >= 0) field.width = width;
+  field.text = cut(text, text_length);
+}
+
+void show_status_bar(const StatusBar& bar) {
+  if (!S.main_open) usage_error("the main window is not open");
+  std::vector<int32_t> widths;
+  std::vector<std::string> texts;
+  const fio::DateTime now = fio::local_date_time();
+  auto two = [](int32_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  for (const StatusField& f : bar) {
+    if (f.kind == status_kind::none) continue;
+    widths.push_back(static_cast<int32_t>(f.width * 10000 + 0.5));
+    switch (f.kind) {
+      case status_kind::time: texts.push_back(two(now.hour) + ":" + two(now.minute)); break;
+      case status_kind::date:
+        texts.push_back(two(now.month) + "/" + two(now.day) + "/" + std::to_string(now.year));
+        break;
+      // The lock keys' state is not known to the kit on every platform: their fields stay blank.
+      case status_kind::num_lock:
+      case status_kind::caps_lock: texts.emplace_back(); break;
+      default: texts.push_back(to_utf8(f.text)); break;
+    }
+  }
+  be().status_parts(widths);
+  for (std::size_t i = 0; i < texts.size(); ++i) be().status_text(static_cast<int32_t>(i) + 1, texts[i]);
+}
+
+void show_status_text(int32_t field, const std::string& text) { be().status_text(field, to_utf8(cut(text, text_length))); }
+std::string status_text(int32_t field) { return from_utf8(be().status_text(field)); }
+
+// --- main window and loop ----------------------------------------------------------------------
+
+void set_command_proc(CommandProc proc) { S.proc = std::move(proc); }
+
+Window open_main_window(const MainWindowSpec& spec) {
+  if (S.main_open) usage_error("the main window is already open");
+  S.spec = spec;
+  be().open_main_window(to_utf8(spec.title), 0, 0, 0);
+  S.main_open = true;
+  qi::place_main_window(spec.x, spec.y, spec.width, spec.height);
+  if (spec.menu_bar) qi::set_menu_bar(menu_nodes(*spec.menu_bar, true, 1));
+  if (spec.toolbar) show_toolbar(*spec.toolbar);
+  if (spec.status) show_status_bar(*spec.status);
+  if (spec.cursor) change_main_window(main_handle, spec.cursor, spec.brush);
+  else if (spec.brush) change_main_window(main_handle, 0, spec.brush);
+  be().log().add("window", "open " + to_utf8(spec.title));
+  be().pump();
+  paint_main();
+  return main_handle;
+}
+
+Window main_window() { return S.main_open ? main_handle : 0; }
+
+void change_main_window(Window window, int32_t cursor, int32_t brush, std::function<void(Window)> paint) {
+  if (window != main_handle || !S.main_open) usage_error("window " + std::to_string(window) + " is not the main window");
+  if (cursor != 0) {
+    S.spec.cursor = cursor;
+    const int32_t number = cursor;
+    qi::set_main_cursor(number == cursor_cross ? 1 : number == cursor_size_we ? 2 : number == cursor_size_ns ? 3 : 0);
+  }
+  if (brush >= 1 && brush <= static_cast<int32_t>(S.brushes.size())) {
+    S.spec.brush = brush;
+    qi::set_main_background(S.brushes[static_cast<std::size_t>(brush - 1)]);
+  }
+  if (paint) S.spec.paint = std::move(paint);
+}
+
+void repaint_window(Window window) {
+  if (window == main_handle) paint_main();
+}
+
+void run_loop(Window window) {
+  const Window w = window == 0 ? main_handle : window;
+  while (window_exists(w)) step();
+}
+
+int32_t make_brush(int32_t bgr) {
+  S.brushes.push_back(bgr);
+  return static_cast<int32_t>(S.brushes.size());
+}
+
+// Cursors are their numbers: the window shows the shape when it is given.
+int32_t load_cursor(int32_t number) { return number; }
+
+int32_t load_icon(const std::string& name) {
+  S.icons.push_back(name);
+  return static_cast<int32_t>(S.icons.size());
+}
+
+// --- dialog boxes ------------------------------------------------------------------------------
+
+DialogItem item(int32_t kind, const std::string& label, int32_t x, int32_t y, int32_t width, int32_t height) {
+  DialogItem it;
+  it.kind = kind;
+  it.label = cut(label, text_length);
+  it.x = x, it.y = y, it.width = width, it.height = height;
+  return it;
+}
+
+DialogItem text_field(const std::string& label, const std::string& text, int32_t x, int32_t y, int32_t width) {
+  DialogItem it = item(item_kind::edit, label, x, y, width);
+  it.text = cut(text, 256);
+  return it;
+}
+
+DialogItem integer_field(const std::string& label, int32_t value, int32_t lower, int32_t upper, int32_t step,
+                         int32_t x, int32_t y, int32_t width) {
+  DialogItem it = item(item_kind::edit, label, x, y, width);
+  it.value = DialogItem::Value::integer;
+  it.number = value;
+  it.bounded = true;
+  it.lower = lower, it.upper = upper, it.step = step;
+  it.text = std::to_string(value);
+  return it;
+}
+
+DialogItem real_field(const std::string& label, double value, const std::string& format, int32_t x, int32_t y,
+                      int32_t width) {
+  DialogItem it = item(item_kind::edit, label, x, y, width);
+  it.value = DialogItem::Value::real;
+  it.real = value;
+  it.format = format;
+  it.text = format_real(value, format);
+  return it;
+}
+
+int32_t dialog_box(DialogItems& items, const std::string& title, const DialogPlacement& at, bool modeless,
+                   int32_t /*font*/, std::size_t count) {
+  const std::size_t n = count == 0 ? items.size() : std::min(count, items.size());
+  const int32_t id = S.next_dialog++;
+  S.set.dialogs[id] = build_dialog(items, n, title, at, id);
+  OpenDialog& od = S.dialogs[id];
+  od.items = &items;
+  od.count = n;
+  od.modal = !modeless;
+  od.title = to_utf8(title);
+  be().load_dialog(id);
+  if (at.x > 0 || at.y > 0) qi::place_dialog(id, at.x, at.y);
+  be().show_dialog(id, !modeless);
+  for (std::size_t i = 0; i < n; ++i) items[i].handle = id;
+  be().log().add("dialog", "open " + od.title + (modeless ? " | modeless" : ""));
+  if (modeless) return id;
+  ++S.modal_depth;
+  try {
+    while (!S.dialogs.at(id).done) step();
+  } catch (...) {
+    --S.modal_depth;
+    throw;
+  }
+  --S.modal_depth;
+  const int32_t result = S.dialogs.at(id).result;
+  S.dialogs.erase(id);
+  return result;
+}
+
+namespace {
+// The open box and position of an item record, or {0, 0}.
+std::pair<int32_t, int32_t> where(const DialogItem& it) {
+  auto found = S.dialogs.find(it.handle);
+  if (it.handle == 0 || found == S.dialogs.end() || found->second.done) return {0, 0};
+  const DialogItems& items = *found->second.items;
+  if (&it < items.data() || &it >= items.data() + found->second.count) return {0, 0};
+  return {it.handle, static_cast<int32_t>(&it - items.data()) + 1};
+}
+}  // namespace
+
+void change_item_text(DialogItem& it, const std::string& text) {
+  const bool field = it.kind == item_kind::edit;
+  (field ? it.text : it.label) = cut(text, field ? 256 : text_length);
+  auto [id, pos] = where(it);
+  if (id == 0) return;
+  DialogState* d = be().dialog(id);
+  if (!d || !d->has_field(pos)) return;
+  d->field(pos).text = to_utf8(cut(text, field ? 256 : text_length));
+  d->touched(pos);
+}
+
+std::string shown_item_text(const DialogItem& it) {
+  auto [id, pos] = where(it);
+  if (id == 0) usage_error("the dialog item is in no open box");
+  return from_utf8(be().shown_text(id, pos));
+}
+
+// --- boxes and choosers ------------------------------------------------------------------------
+
+int32_t message_box(const std::string& text, const std::string& title, int32_t style) {
+  be().log().add("box", to_utf8(title) + " | " + to_utf8(text) + " | style " + std::to_string(style));
+  int32_t answer = box_answer::ok;
+  if (be().scripted()) {
+    answer = be().take_answer("the box \"" + to_utf8(title) + "\"").int_arg(0);
+  } else {
+    const int32_t icon = (style & 0xF0) == box_style::stop          ? 1
+                         : (style & 0xF0) == box_style::question    ? 2
+                         : (style & 0xF0) == box_style::exclamation ? 3
+                         : (style & 0xF0) == box_style::information ? 4
+                                                                    : 0;
+    answer = qi::message_box(to_utf8(text), to_utf8(title), style & 0x0F, icon);
+  }
+  S.last_answer = answer;
+  return answer;
+}
+
+int32_t last_box_answer() { return S.last_answer; }
+
+bool choose_open_file(std::string& path, const std::string& caption, const std::string& start_dir,
+                      const FileFilters& filters, int32_t flags) {
+  return choose_file(false, path, caption, start_dir, filters, flags);
+}
+
+bool choose_save_file(std::string& path, const std::string& caption, const std::string& start_dir,
+                      const FileFilters& filters, int32_t flags) {
+  return choose_file(true, path, caption, start_dir, filters, flags);
+}
+
+int32_t choose_colour(const std::string& caption, int32_t start) {
+  be().log().add("colour", to_utf8(caption));
+  if (be().scripted()) return be().take_answer("the colour chooser \"" + to_utf8(caption) + "\"").int_arg(0);
+  return qi::choose_colour(to_utf8(caption), start);
+}
+
+int32_t make_font(const std::string& face, int32_t points, int32_t style, double angle) {
+  S.fonts.push_back(FontData{face, points, style, angle});
+  return static_cast<int32_t>(S.fonts.size());
+}
+
+FontData font_data(int32_t font) {
+  if (font < 1 || font > static_cast<int32_t>(S.fonts.size())) usage_error("no font " + std::to_string(font));
+  return S.fonts[static_cast<std::size_t>(font - 1)];
+}
+
+int32_t turned_font(int32_t font, double angle) {
+  FontData f = font_data(font);
+  return make_font(f.face, f.points, f.style, angle);
+}
+
+int32_t choose_font(const std::string& caption, double angle) {
+  be().log().add("font", to_utf8(caption));
+  if (be().scripted()) {
+    // answer 1 "face" points [bold] [italic] [underline] [strike]; answer 0 cancels.
+    const ScriptStep& st = be().take_answer("the font chooser \"" + to_utf8(caption) + "\"");
+    if (st.int_arg(0) == 0) return 0;
+    int32_t style = 0;
+    for (std::size_t i = 3; st.has(i); ++i) {
+      const std::string w = st.text_arg(i);
+      style |= w == "bold" ? font_style::bold : w == "italic" ? font_style::italic
+               : w == "underline" ? font_style::underline : w == "strike" ? font_style::strike_out : 0;
+    }
+    return make_font(from_utf8(st.text_arg(1)), st.has(2) ? st.int_arg(2) : 10, style, angle);
+  }
+  const qi::FontChoice c = qi::choose_font(to_utf8(caption));
+  if (!c.chosen) return 0;
+  const int32_t style = (c.italic ? font_style::italic : 0) | (c.underline ? font_style::underline : 0) |
+                        (c.strike ? font_style::strike_out : 0) | (c.bold ? font_style::bold : 0);
+  return make_font(from_utf8(c.face), c.points, style, angle);
+}
+
+// --- text windows -------------------------------------------------------------------------------
+
+Window open_text_window(const std::string& caption, double x, double y, double width, double height, int32_t style,
+                        int32_t font, int32_t /*icon*/) {
+  std::string face = "DejaVu Sans";
+  int32_t points = 9;
+  if (font != 0) {
+    const FontData f = font_data(font);
+    // Only DejaVu is pinned: a fixed-pitch face asked for gets its fixed-pitch member.
+    const std::string asked = lower(f.face);
+    if (asked.find("courier") != std::string::npos || asked.find("mono") != std::string::npos ||
+        asked.find("fixed") != std::string::npos)
+      face = "DejaVu Sans Mono";
+    if (f.points > 0) points = f.points;
+  }
+  const bool popup = (static_cast<uint32_t>(style) & 0x80000000u) != 0;
+  const Window w = qi::open_text_window(to_utf8(caption), x, y, width, height, popup, face, points);
+  be().log().add("window", "open " + to_utf8(caption));
+  return w;
+}
+
+namespace {
+void need_text_window(Window w) {
+  if (!qi::text_window_open(w)) usage_error("window " + std::to_string(w) + " is not an open text window");
+}
+}  // namespace
+
+void append_line(Window window, const std::string& line) {
+  need_text_window(window);
+  qi::text_window_append(window, to_utf8(line));
+}
+
+bool read_line(Window window, std::string& line) {
+  need_text_window(window);
+  const std::string caption = qi::text_window_caption(window);
+  if (be().scripted()) {
+    const ScriptStep& st = be().take_answer("the text window \"" + caption + "\"");
+    const std::string typed = st.has(0) ? st.text_arg(0) : "";
+    be().log().add("line", caption + " | " + typed);
+    qi::text_window_append(window, typed);
+    line = from_utf8(typed);
+    return true;
+  }
+  qi::text_window_accept_input(window, true);
+  std::string got;
+  while (true) {
+    if (qi::take_typed_line(window, got)) {
+      if (qi::text_window_open(window)) qi::text_window_accept_input(window, false);
+      line = from_utf8(got);
+      return true;
+    }
+    if (!qi::text_window_open(window)) return false;
+    step();
+  }
+}
+
+void scroll_to_line(Window window, int32_t line) {
+  need_text_window(window);
+  qi::text_window_scroll(window, line);
+}
+
+bool window_exists(Window window) {
+  if (window == 0) return false;
+  if (window == main_handle) return S.main_open;
+  if (window >= first_dialog) return S.dialogs.count(window) && !S.dialogs.at(window).done;
+  return qi::text_window_open(window);
+}
+
+void destroy_window(Window window) {
+  if (window == main_handle) {
+    close_main();
+  } else if (window >= first_dialog) {
+    close_dialog(window, item_kind::cancel);
+  } else if (qi::text_window_known(window)) {
+    be().log().add("window", "close " + qi::text_window_caption(window));
+    qi::close_text_window(window);
+  }
+}
+
+void bring_to_front(Window window) {
+  need_text_window(window);
+  qi::text_window_front(window);
+}
+
+void flash_window(Window window) {
+  need_text_window(window);
+  be().log().add("window", "flash " + qi::text_window_caption(window));
+  qi::text_window_flash(window);
+}
+
+std::string text_window_contents(Window window) {
+  if (!qi::text_window_known(window)) usage_error("no text window " + std::to_string(window));
+  return from_utf8(qi::text_window_contents(window));
+}
+
+// --- small services ---------------------------------------------------------------------------
+
+void lower_case(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+void upper_case(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+bool delete_file(const std::string& path) { return os::delete_file(path); }
+
+// --- tests ------------------------------------------------------------------------------------
+
+void start(int argc, char** argv) {
+  be().start(argc, argv);
+  be().set_resources(S.set);
+  // Scroll bars report every move, so their callbacks run while the box is open.
+  be().queue().enable(MsgKind::FieldChanged, true);
+}
+
+void play_script(const std::string& text) { be().set_script(text); }
+bool script_finished() { return be().script_done(); }
+const KitLog& log() { return be().log(); }
+std::string shown_menu_bar() { return from_utf8(qi::menu_bar_dump()); }
+std::string shown_toolbar() { return from_utf8(qi::toolbar_dump()); }
+
+void finish() {
+  qi::reset();
+  be().reset();
+  S.dialogs.clear();
+  S.set = ResourceSet{};
+  S.main_open = false;
+  S.spec = MainWindowSpec{};
+  S.proc = nullptr;
+  S.painted_size = {-1, -1};
+  S.menu_items.clear();
+  S.tool_buttons.clear();
+  S.modal_depth = 0;
+  S.last_answer = 0;
+  S.fonts.clear();
+  S.brushes.clear();
+  S.bitmaps.clear();
+  S.icons.clear();
+  S.next_dialog = first_dialog;
+  be().queue().enable(MsgKind::FieldChanged, true);
+}
+
+}  // namespace kit::items
