@@ -40,6 +40,26 @@ void set_job_code(std::string_view code) { kv::front().File_Code(0) = code; }
 
 // ---- defaults -------------------------------------------------------------------------------
 
+void Apply_Pattern_Defaults(int32_t p) {
+  kv::Pattern_Controls& c = kv::pat(p);
+  c.Job = 2;
+  c.Npr = 7;
+  c.Ioc = 1;
+  c.Prf = 1;
+  c.Iabscor = 2;
+  c.Thmin = 1.0f;
+  c.Step = 0.02f;
+  c.Thmax = 150.0f;
+  c.Bkpos = 40.0f;
+  c.Wdt = 8.0f;
+  c.Cthm = 0.91f;
+  // Only the first pattern gets the copper wavelengths.
+  c.Lambda_Pair(1) = p == 1 ? 1.54056f : 0.0f;
+  c.Lambda_Pair(2) = p == 1 ? 1.54439f : 0.0f;
+  c.Lambda_Weight(1) = p == 1 ? 1.0f : 0.0f;
+  c.Lambda_Weight(2) = p == 1 ? 0.5f : 0.0f;
+}
+
 void Apply_Editor_Defaults() {
   kv::Run_Controls& r = kv::runc();
   r.Nph = 1;
@@ -48,25 +68,7 @@ void Apply_Editor_Defaults() {
   r.R_at = r.R_an = r.R_pr = r.R_gl = 1.0f;
   r.Pcr = 1;
   // Every pattern slot, counted or not: a pattern added later starts from them.
-  for (int32_t p = 1; p <= kv::NPATT; ++p) {
-    kv::Pattern_Controls& c = kv::pat(p);
-    c.Job = 2;
-    c.Npr = 7;
-    c.Ioc = 1;
-    c.Prf = 1;
-    c.Iabscor = 2;
-    c.Thmin = 1.0f;
-    c.Step = 0.02f;
-    c.Thmax = 150.0f;
-    c.Bkpos = 40.0f;
-    c.Wdt = 8.0f;
-    c.Cthm = 0.91f;
-    // Only the first pattern gets the copper wavelengths.
-    c.Lambda_Pair(1) = p == 1 ? 1.54056f : 0.0f;
-    c.Lambda_Pair(2) = p == 1 ? 1.54439f : 0.0f;
-    c.Lambda_Weight(1) = p == 1 ? 1.0f : 0.0f;
-    c.Lambda_Weight(2) = p == 1 ? 0.5f : 0.0f;
-  }
+  for (int32_t p = 1; p <= kv::NPATT; ++p) Apply_Pattern_Defaults(p);
   for (int32_t k = 1; k <= kv::NPHT; ++k) kv::ph(k).Max_dst_dist = 2.5f;
   // Every phase slot now holds a value of its own: the next clearing covers them all.
   kv::note_used_slots(kv::NPHT, 0);

@@ -69,6 +69,8 @@ void Set_Editor_Defaults();
 // The editor's values alone, laid over the engine's default groups (the reading's defaults
 // step runs it in the editor).
 void Apply_Editor_Defaults();
+// The editor's per-pattern values in slot p alone (the copper wavelengths only for pattern 1).
+void Apply_Pattern_Defaults(int32_t p);
 // The fatal-stop hook of the control-file and resolution-file readers: with fatal set it
 // shows the message and abandons the reading (a fio::ProgramStop that the read catches); the
 // editor goes on.

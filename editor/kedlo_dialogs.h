@@ -1,0 +1,71 @@
+// The editor's block dialogs of the job and its patterns: the general dialog with the
+// annealing options, the patterns dialog with its background and excluded-region pages, and
+// the pattern pages of profile data, geometry and resolution, and user scattering sets. Each
+// fills its controls from the control-file model, runs its own loop and stores on OK.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "kit/core/messages.h"
+
+namespace kedlo {
+
+void Dialog_General();
+void Dialog_Patterns();
+void Dialog_PatDataFile(int32_t c);
+void Dialog_PatGeometry(int32_t c);
+void Dialog_PatScatterForm(int32_t c);
+// Puts Dialog_General and Dialog_Patterns into the main window's table.
+void Bind_General_Dialogs();
+
+// The 22 instrumental profile slots of a phase in a pattern that a resolution file supplies:
+// U, V, W, Asy1, X, Y, GauSiz, Asy2 to Asy4, the Lorentzian strain, the U, V, W of the second
+// wavelength, Ur, Vr, Wr, Etar0 of the split pseudo-Voigt and alph0t to beta1t.
+inline constexpr int32_t Irf_Profile_Slots[22] = {3, 4, 5, 14, 15, 16, 34, 35, 36, 37, 33,
+                                                  43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
+
+// Called with the dialog's number once it is shown and after every message it handled while
+// it is still open (tests read the controls there); nothing is bound in the program.
+std::function<void(int32_t dialog, const kit::Message* m)>& dialog_probe();
+
+namespace dlg {
+
+// "Pattern 12" and the like: the number with as many digits as it needs.
+std::string pattern_word(int32_t c);
+void enable(int32_t field, bool on);
+void enable_all(std::initializer_list<int32_t> fields, bool on);
+bool is_enabled(int32_t field);
+void help(const std::string& page);
+void probe(int32_t dialog, const kit::Message* m);
+bool is_button(const kit::Message& m, int32_t id);
+// A field-change that concerns `field`: the field was left, or changed in place.
+bool changed(const kit::Message& m, int32_t field);
+bool changed_inside(const kit::Message& m, int32_t field);
+// The value as a field shows it in `format`, without blanks around it.
+std::string shown(float value, const char* format);
+
+// Reads numeric fields for an OK: the first field that does not read is remembered with its
+// caption, and the OK shows it in an error box instead of storing anything.
+class Reader {
+ public:
+  float real(int32_t field, const char* caption);
+  // A field that still shows `current` in `format` ("f8.3") gives `current` back unrounded: a
+  // value the user did not change never changes.
+  float real(int32_t field, const char* caption, float current, const char* format);
+  float cell_real(int32_t grid, int32_t col, int32_t row, const char* caption, float current, const char* format);
+  int32_t integer(int32_t field, const char* caption);
+  float cell_real(int32_t grid, int32_t col, int32_t row, const char* caption);
+  bool ok() const { return error_.empty(); }
+  // Shows the error box when a field failed; true when all read.
+  bool report() const;
+  const std::string& error() const { return error_; }
+
+ private:
+  void fail(const std::string& what);
+  std::string error_;
+};
+
+}  // namespace dlg
+}  // namespace kedlo

@@ -1,0 +1,554 @@
+// The general and pattern dialogs driven headless: what each shows for the model's values,
+// what OK, Cancel and the pages store, Add and Delete against the pattern store, and every
+// fixture of the engine's round trips confirmed through every dialog unchanged.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/kedlo_dialogs.h"
+#include "editor/kedlo_pattern_tables.h"
+#include "editor/kedlo_state.h"
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/window_messages.h"
+#include "kit/qt/backend.h"
+#include "murvlib/murv_string_utilities.h"
+#include "murvlib/tests/scratch_support.h"
+#include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_limits.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
+#include "refinement/store/kv_store.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = kit::res;
+using kedlo::editor;
+
+std::string fixture(const std::string& name) {
+  return murv_test::slurp(fs::path(KV_SOURCE_DIR) / "refinement/tests/data/pcr" / name);
+}
+
+void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::string trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
+  return s;
+}
+
+// The first line where two texts differ, for a short failure message.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const std::size_t start = a.rfind('\n', i == 0 ? 0 : i - 1);
+  const std::size_t from = start == std::string::npos ? 0 : start + 1;
+  return "got: " + a.substr(from, a.find('\n', i) - from) + "\nwant: " + b.substr(from, b.find('\n', i) - from);
+}
+
+bool on(int32_t field) { return res::get_state(field) != kit::FieldState::Disabled; }
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = std::make_unique<murv_test::ScratchDir>("kedlo_dialogs", true);
+    fs::create_directories(scratch_->dir() / "home");
+    if (const char* h = std::getenv("HOME")) old_home_ = h;
+    setenv("HOME", (scratch_->dir() / "home").c_str(), 1);
+    kv::reset_program_state();
+    murv::string_utilities_state.reset();
+    editor().reset();
+    kedlo::editor_dialogs() = {};
+    kedlo::dialog_probe() = nullptr;
+    res::start(kedlo::kedlo_resources());
+    res::bind_window_messages();
+    kedlo::Bind_Editor_Engine();
+    res::play_script("");
+    for (const char* n : {"cw.dat", "p1.dat", "p2.dat", "tof.dat", "ed.xy", "tof.irf", "ed.irf", "lx.int", "lx1.int",
+                          "lx2.int", "spec.his", "sx1.int", "job.dat", "an.dat", "sx.int"})
+      write(n, "x\n");
+    write("a.hkl", "reflections of a phase\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
+    kedlo::Read_Editor_Settings();
+    kedlo::Open_Main_Window();
+  }
+  void TearDown() override {
+    kedlo::dialog_probe() = nullptr;
+    res::finish();
+    kv::pcr_reading_defaults() = nullptr;
+    kv::pattern_irf_reader() = nullptr;
+    kv::reset_program_state();
+    if (old_home_.empty()) unsetenv("HOME");
+    else setenv("HOME", old_home_.c_str(), 1);
+    scratch_.reset();
+  }
+
+  // A new job with n patterns (the store grown with them).
+  static void new_job(int32_t n) {
+    res::play_script("");
+    editor().Edited = false;
+    kedlo::New_PCR_File();
+    for (int32_t i = 0; i < n; ++i) {
+      if (kv::dims().npatt + 1 > kv::arrays().FF.extent(2)) ASSERT_TRUE(kv::Increase_Patterns());
+      ++kv::dims().npatt;
+    }
+    kv::runc().Nph = 1;
+  }
+
+  static void open_file(const std::string& text) {
+    write("job.pcr", text);
+    kedlo::set_job_code("job");
+    kedlo::Open_PCR_File();
+    ASSERT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  }
+
+  // Runs `dialog` under `script`; `seen` is called at the dialog's opening (m null) and after
+  // each message it handled.
+  static void play(const std::function<void()>& dialog, const std::string& script,
+                   std::function<void(int32_t, const kit::Message*)> seen = nullptr) {
+    kit::qt::Backend::instance().log().clear();
+    kedlo::dialog_probe() = std::move(seen);
+    res::play_script(script);
+    try {
+      dialog();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << "\n" << testing::PrintToString(res::log().of("box"));
+    }
+    kedlo::dialog_probe() = nullptr;
+    EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
+  }
+
+  static std::vector<std::string> boxes() { return res::log().of("box"); }
+
+  std::unique_ptr<murv_test::ScratchDir> scratch_;
+  std::string old_home_;
+};
+
+// ---- general dialog and annealing options ------------------------------------------------------
+
+TEST_F(Dialogs, GeneralTitleRules) {
+  const std::string long_title(100, 'x');
+  struct Case {
+    const char* name;
+    std::string line;
+    bool single;
+    std::string typed;  // "" leaves the field
+    std::string shown, stored;
+  } cases[] = {
+      {"COMM with blanks, untouched", "  COMM   Iron oxide", true, "", "Iron oxide", "COMM   Iron oxide"},
+      {"typed, one-pattern layout", "  COMM   Iron oxide", true, "Iron oxides", "Iron oxide", "COMM Iron oxides"},
+      {"typed, NPATT layout", "COMM Iron oxide", false, "Iron oxides", "Iron oxide", "Iron oxides"},
+      {"longer than 80, untouched", "COMM " + long_title, true, "", std::string(80, 'x'), "COMM " + long_title},
+      {"longer than 80, typed", "COMM x", true, long_title, "x", "COMM " + std::string(80, 'x')},
+      {"COMMON is cut as COMM", "COMMON phase", false, "", "ON phase", "COMMON phase"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    new_job(1);
+    kv::runc().Pcr_Title = c.line;
+    kv::runc().Old_Format_Flag = c.single;
+    std::string shown;
+    play(kedlo::Dialog_General, (c.typed.empty() ? "" : "type 1023 \"" + c.typed + "\"\n") + "click 1\n",
+         [&](int32_t d, const kit::Message* m) {
+           if (d == 103 && !m) shown = res::get_text(1023);
+         });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(trimmed(std::string(kv::runc().Pcr_Title.view())), c.stored);
+  }
+}
+
+TEST_F(Dialogs, GeneralRunModes) {
+  struct Case {
+    int32_t cry;
+    std::string script;
+    bool info_box, sa_enabled;
+    int32_t radio, stored;
+  } cases[] = {
+      {0, "click 1\n", false, false, 1001, 0},
+      {1, "click 1\n", false, false, 1002, 1},
+      {3, "click 1\n", false, true, 1003, 3},
+      {2, "answer 1\nclick 2\n", true, false, 1001, 2},
+      {2, "answer 1\nclick 1\n", true, false, 1001, 2},     // no radio chosen: kept
+      {2, "answer 1\nclick 1002\nclick 1\n", true, false, 1001, 1},
+      {4, "click 1\n", false, false, 1001, 4},
+      {0, "click 1003\nclick 1\n", false, false, 1001, 3},
+      {3, "click 1001\nclick 1\n", false, true, 1003, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cry) + ": " + c.script);
+    new_job(1);
+    kv::runc().Cry = c.cry;
+    int32_t radio = 0;
+    bool sa = false;
+    std::vector<bool> sa_after;
+    play(kedlo::Dialog_General, c.script, [&](int32_t d, const kit::Message* m) {
+      if (d != 103) return;
+      if (!m) {
+        radio = res::get_radio(1001);
+        sa = on(1040);
+      } else if (m->kind == kit::MsgKind::FieldChanged) {
+        sa_after.push_back(on(1040));
+      }
+    });
+    EXPECT_EQ(boxes(), c.info_box ? std::vector<std::string>{"Information Message | Option not available in Kedlo"}
+                                  : std::vector<std::string>{});
+    EXPECT_EQ(radio, c.radio);
+    EXPECT_EQ(sa, c.sa_enabled);
+    EXPECT_EQ(kv::runc().Cry, c.stored);
+    if (c.script.rfind("click 1003", 0) == 0) {
+      EXPECT_EQ(sa_after, std::vector<bool>{true});  // enabled at once
+    }
+  }
+}
+
+TEST_F(Dialogs, AnnealingOptionsShowAndStore) {
+  new_job(1);
+  kv::Run_Controls& r = kv::runc();
+  r.Cry = 3;
+  r.NAlgor = 2;
+  r.InitConf = 0;
+  r.ISwap = 0;
+  r.Nsolu = 3;
+  r.Num_Ref = 200;
+  r.Nscalef = 1;
+  r.T_ini = 12.5f;
+  r.Anneal = 0.85f;
+  r.Accept = 0.1f;
+  r.NumTemps = 30;
+  r.Nconfg = 100;
+  r.NumThCyc = 4;
+  r.Seed_Random.fill(0);
+  r.Var_Real_Imag = 3;
+  r.Real_Imag_Switch(1) = 1;
+  r.Real_Imag_Switch(2) = 0;
+  r.Real_Imag_Switch(3) = 1;
+  std::map<std::string, std::string> seen;
+  play(kedlo::Dialog_General,
+       "click 1040\nselect 1220 2\ncheck 1228\nspin 1229 7\nspin 1230 0\nselect 1223 1\ntype 1221 \"20.0\"\nclick 1\n"
+       "click 2\n",
+       [&](int32_t d, const kit::Message* m) {
+         if (d != 146) return;
+         if (!m) {
+           seen["label"] = res::get_text(1009);
+           seen["algorithm"] = std::to_string(res::get_option(1220));
+           seen["init"] = std::to_string(res::get_option(1223));
+           seen["T"] = res::get_text(1221);
+           seen["seed"] = std::to_string(res::get_integer(1029));
+           seen["swap"] = on(1229) ? "on" : "off";
+           std::string rows;
+           for (int32_t i = 1; i <= 3; ++i)
+             rows += std::string(res::get_cell_check(1231, 1, i) ? "x" : "-");
+           seen["rows"] = rows;
+           seen["grid"] = on(1231) ? "on" : "off";
+         } else if (m->kind == kit::MsgKind::FieldChanged && m->value1 == 1220) {
+           seen["label after"] = res::get_text(1009);
+         } else if (m->kind == kit::MsgKind::FieldChanged && m->value1 == 1228) {
+           seen["swap after"] = on(1229) ? "on" : "off";
+         }
+       });
+  EXPECT_EQ(seen["label"], "Percentage of accepted configurations for convergence:");
+  EXPECT_EQ(seen["label after"], "Lowest admissible average step for convergence:");
+  EXPECT_EQ(seen["algorithm"], "1");
+  EXPECT_EQ(seen["init"], "2");
+  EXPECT_EQ(seen["T"], "12.500");
+  EXPECT_EQ(seen["seed"], "0");
+  EXPECT_EQ(seen["swap"], "off");
+  EXPECT_EQ(seen["swap after"], "on");
+  EXPECT_EQ(seen["rows"], "x-x");
+  EXPECT_EQ(seen["grid"], "on");
+  // Stored by 146's OK and kept by 103's Cancel.
+  EXPECT_EQ(r.NAlgor, 0);
+  EXPECT_EQ(r.InitConf, 1);
+  EXPECT_EQ(r.ISwap, 7);
+  EXPECT_FLOAT_EQ(r.T_ini, 20.0f);
+  EXPECT_EQ(r.Var_Real_Imag, 3);  // a count of 0 keeps the count and the flags
+  EXPECT_EQ(r.Real_Imag_Switch(1), 1);
+  EXPECT_EQ(r.Real_Imag_Switch(2), 0);
+  EXPECT_EQ(r.Real_Imag_Switch(3), 1);
+  EXPECT_EQ(r.Seed_Random(1), 0);
+  EXPECT_EQ(r.Cry, 3);
+}
+
+TEST_F(Dialogs, AnnealingRowLabelsSeedsAndCancel) {
+  struct Case {
+    int32_t seed;
+    std::string script;
+    int32_t shown, stored;
+  } cases[] = {
+      {0, "click 1\n", 0, 0}, {-5, "click 1\n", 0, 0}, {1234, "click 1\n", 1234, 1234},
+      {77, "spin 1029 99\nclick 2\n", 77, 77}, {77, "spin 1029 99\nclick 1\n", 77, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    new_job(1);
+    kv::runc().Cry = 3;
+    kv::runc().Seed_Random.fill(c.seed);
+    kv::runc().Var_Real_Imag = 0;
+    int32_t shown = -1;
+    play(kedlo::Dialog_General, "click 1040\n" + c.script + "click 1\n", [&](int32_t d, const kit::Message* m) {
+      if (d == 146 && !m) shown = res::get_integer(1029);
+    });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(kv::runc().Seed_Random(1), c.stored);
+  }
+  // The grid follows the count: off at 0, on with a count.
+  new_job(1);
+  kv::runc().Cry = 3;
+  std::vector<bool> grid;
+  play(kedlo::Dialog_General, "click 1040\nspin 1230 12\nspin 1230 0\nclick 2\nclick 2\n",
+       [&](int32_t d, const kit::Message* m) {
+         if (d == 146 && (!m || (m->kind == kit::MsgKind::FieldChanged && m->value1 == 1230))) grid.push_back(on(1231));
+       });
+  EXPECT_EQ(grid, (std::vector<bool>{false, true, false, false}));  // the last as the count is left
+  EXPECT_EQ(kv::runc().Var_Real_Imag, 0);  // cancelled
+}
+
+// ---- patterns dialog ------------------------------------------------------------------------------
+
+struct Nav {
+  std::string counter, weight;
+  std::vector<bool> states;  // First, Previous, Add, Delete, Next, Last, the five pages, weight
+};
+
+Nav nav() {
+  Nav n;
+  n.counter = res::get_text(1035);
+  n.weight = res::get_text(1132);
+  for (int32_t id : {1136, 1137, 1138, 1139, 1140, 1141, 1022, 1133, 1134, 1039, 1129, 1132}) n.states.push_back(on(id));
+  return n;
+}
+
+TEST_F(Dialogs, PatternsAddAndNavigate) {
+  new_job(0);
+  std::vector<Nav> seen;
+  auto record = [&](int32_t d, const kit::Message* m) {
+    if (d == 107 && (!m || m->kind == kit::MsgKind::PushButton)) seen.push_back(nav());
+  };
+  play(kedlo::Dialog_Patterns, "click 1138\nclick 1\n", record);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].counter, "Pattern: 0/0");
+  EXPECT_EQ(seen[0].states, (std::vector<bool>{false, false, true, false, false, false, false, false, false, false,
+                                               false, false}));
+  EXPECT_EQ(seen[1].counter, "Pattern: 1/1");
+  EXPECT_EQ(seen[1].weight, "1.0000");
+  EXPECT_EQ(seen[1].states,
+            (std::vector<bool>{false, false, true, true, false, false, true, true, true, true, true, true}));
+  EXPECT_EQ(kv::dims().npatt, 1);
+  EXPECT_EQ(kv::pat(1).Job, 2);  // the new-job values of the slot
+  EXPECT_TRUE(kv::runc().Old_Format_Flag);  // one pattern: the layout stays
+
+  // Twelve patterns: Last shows 12/12; the weight goes with Next and OK, not with Cancel.
+  new_job(12);
+  for (int32_t p = 1; p <= 12; ++p) kv::pat(p).W_PAT = 1.0f;
+  seen.clear();
+  play(kedlo::Dialog_Patterns, "click 1141\nclick 1136\nclick 1140\ntype 1132 \"0.25\"\nclick 1140\nclick 1137\n"
+                               "type 1132 \"0.5\"\nclick 1\n", record);
+  EXPECT_EQ(seen[1].counter, "Pattern: 12/12");
+  EXPECT_EQ(seen[1].states[4], false);
+  EXPECT_FLOAT_EQ(kv::pat(2).W_PAT, 0.5f);
+  EXPECT_FALSE(kv::runc().Old_Format_Flag);
+  play(kedlo::Dialog_Patterns, "click 1140\ntype 1132 \"0.75\"\nclick 2\n");
+  EXPECT_FLOAT_EQ(kv::pat(2).W_PAT, 0.5f);
+  // A weight that does not read: a box, nothing moves.
+  play(kedlo::Dialog_Patterns, "type 1132 \"abc\"\nclick 1140\nanswer 1\nclick 2\n", record);
+  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_FLOAT_EQ(kv::pat(1).W_PAT, 1.0f);
+  // At 50 patterns Add changes nothing.
+  new_job(50);
+  kv::pat(50).W_PAT = 0.3f;
+  play(kedlo::Dialog_Patterns, "click 1141\nclick 1138\nclick 1\n");
+  EXPECT_EQ(kv::dims().npatt, 50);
+  EXPECT_FLOAT_EQ(kv::pat(50).W_PAT, 0.3f);
+}
+
+TEST_F(Dialogs, PatternsDeleteMovesTheStore) {
+  struct Case {
+    const char* name;
+    int32_t patterns;
+    std::string script;
+    int32_t left;
+    std::vector<float> weights;  // of the patterns left
+    std::string counter;
+  } cases[] = {
+      {"middle of three", 3, "click 1140\nclick 1139\nclick 1\n", 2, {0.1f, 0.3f}, "Pattern: 2/2"},
+      {"last of three", 3, "click 1141\nclick 1139\nclick 1\n", 2, {0.1f, 0.2f}, "Pattern: 2/2"},
+      {"the only one", 1, "click 1139\nclick 1\n", 0, {}, "Pattern: 0/0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    new_job(c.patterns);
+    for (int32_t p = 1; p <= c.patterns; ++p) {
+      kv::pat(p).W_PAT = 0.1f * float(p);
+      kv::pat(p).Thmin = float(p);
+      kv::pat(p).Job = p;
+      kv::params().Phase_Values(1, kv::PS_Scale, p) = 10.0f * float(p);
+    }
+    const int32_t columns = kv::arrays().FF.extent(2);
+    Nav last;
+    play(kedlo::Dialog_Patterns, c.script, [&](int32_t d, const kit::Message* m) {
+      if (d == 107 && m && m->value1 == 1139) last = nav();
+    });
+    EXPECT_EQ(kv::dims().npatt, c.left);
+    EXPECT_EQ(last.counter, c.counter);
+    for (int32_t p = 1; p <= c.left; ++p) {
+      EXPECT_FLOAT_EQ(kv::pat(p).W_PAT, c.weights[std::size_t(p - 1)]) << p;
+      const float moved = c.weights[std::size_t(p - 1)] * 10.0f;
+      EXPECT_FLOAT_EQ(kv::pat(p).Thmin, moved) << p;
+      EXPECT_FLOAT_EQ(kv::params().Phase_Values(1, kv::PS_Scale, p), 100.0f * c.weights[std::size_t(p - 1)]) << p;
+    }
+    if (c.left > 0) {
+      EXPECT_EQ(kv::arrays().FF.extent(2), columns - 1);  // the store shrank with the job
+      // The freed slot as a new job has it.
+      EXPECT_EQ(kv::pat(c.patterns).Job, 2);
+      EXPECT_FLOAT_EQ(kv::pat(c.patterns).Thmin, 1.0f);
+      EXPECT_FLOAT_EQ(kv::pat(c.patterns).Step, 0.02f);
+    } else {
+      EXPECT_EQ(kv::arrays().FF.extent(2), columns);  // one pattern's arrays are kept
+      EXPECT_EQ(last.states, (std::vector<bool>{false, false, true, false, false, false, false, false, false, false,
+                                                false, false}));
+    }
+  }
+  // Add after deleting grows the store again.
+  new_job(2);
+  play(kedlo::Dialog_Patterns, "click 1139\nclick 1138\nclick 1138\nclick 1\n");
+  EXPECT_EQ(kv::dims().npatt, 3);
+  EXPECT_EQ(kv::arrays().FF.extent(2), 3);
+}
+
+TEST_F(Dialogs, BackgroundKindsBothWays) {
+  struct Case {
+    int32_t nba;
+    int32_t shown;  // 0: the resource's preselection (no radio of its own)
+    std::string pick;
+    int32_t stored;
+  } cases[] = {
+      {0, 1171, "", 0},       {-3, 1176, "", -3},     {-1, 1177, "", -1},     {-4, 1181, "", -4},
+      {-2, 1174, "", -2},     {1, 1172, "", 1},       {7, 1173, "", 7},       {-8, 1175, "", -8},
+      {0, 1171, "1173", 10},  {-4, 1181, "1175", -10}, {-5, 1171, "", -5},    {-5, 1171, "1175", -10},
+      {7, 1173, "1171", 0},   {0, 1171, "1176", -3},  {0, 1171, "1177", -1},  {0, 1171, "1181", -4},
+      {0, 1171, "1172", 1},   {-2, 1174, "1173", 10}, {-10, 1175, "1174", -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nba) + " " + c.pick);
+    new_job(1);
+    kv::pat(1).Nba = c.nba;
+    kv::pat(1).Fourier_Window = 12.5f;
+    int32_t shown = 0;
+    std::vector<bool> states;
+    play(kedlo::Dialog_Patterns, "click 1133\n" + (c.pick.empty() ? "" : "click " + c.pick + "\n") + "click 1\nclick 1\n",
+         [&](int32_t d, const kit::Message* m) {
+           if (d == 118 && !m) {
+             shown = res::get_radio(1171);
+             states = {on(1112), on(1178), on(1105)};
+           }
+         });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(states, (std::vector<bool>{c.nba == -2, c.nba == 1, c.nba == 1}));
+    EXPECT_EQ(kv::pat(1).Nba, c.stored);
+  }
+  // Browse adds ".bac" to a name without one; Cry not 0 disables the page's button.
+  new_job(1);
+  std::string name;
+  play(kedlo::Dialog_Patterns, "click 1133\nclick 1172\nclick 1105\nanswer 1 \"mybkg\"\nclick 2\nclick 2\n",
+       [&](int32_t d, const kit::Message* m) {
+         if (d == 118 && m && m->value1 == 1105) name = res::get_text(1178);
+       });
+  EXPECT_EQ(name, "mybkg.bac");
+  kv::runc().Cry = 1;
+  bool background = true;
+  play(kedlo::Dialog_Patterns, "click 2\n", [&](int32_t d, const kit::Message* m) {
+    if (d == 107 && !m) background = on(1133);
+  });
+  EXPECT_FALSE(background);
+}
+
+TEST_F(Dialogs, ExcludedRegions) {
+  new_job(1);
+  kv::pat(1).Nex = 2;
+  kv::pat(1).Excl_Low(1) = 0.0f;
+  kv::pat(1).Excl_High(1) = 5.0f;
+  kv::pat(1).Excl_Low(2) = 100.0f;
+  kv::pat(1).Excl_High(2) = 180.0f;
+  std::string title, cell;
+  // The third row left empty: refused with the box, nothing stored, then cancelled.
+  play(kedlo::Dialog_Patterns, "click 1134\nspin 1181 3\nclick 1\nanswer 1\nclick 2\nclick 2\n",
+       [&](int32_t d, const kit::Message* m) {
+         if (d == 119 && !m) {
+           title = res::get_dialog_title();
+           cell = res::get_cell_text(1182, 2, 2);
+         }
+       });
+  EXPECT_EQ(title, "Exclude Regions: Pattern 1");
+  EXPECT_EQ(cell, "180.00");
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Cells are undefined. Please check it!"});
+  EXPECT_EQ(kv::pat(1).Nex, 2);
+  // Filled: stored with both columns.
+  play(kedlo::Dialog_Patterns, "click 1134\nspin 1181 3\ncell 1182 1,3 \"60\"\ncell 1182 2,3 \"70.5\"\nclick 1\nclick 1\n");
+  EXPECT_EQ(kv::pat(1).Nex, 3);
+  EXPECT_FLOAT_EQ(kv::pat(1).Excl_Low(3), 60.0f);
+  EXPECT_FLOAT_EQ(kv::pat(1).Excl_High(3), 70.5f);
+  EXPECT_FLOAT_EQ(kv::pat(1).Excl_High(2), 180.0f);
+  // A cell that does not read refuses too.
+  play(kedlo::Dialog_Patterns, "click 1134\ncell 1182 1,1 \"x1\"\nclick 1\nanswer 1\nclick 2\nclick 2\n");
+  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_FLOAT_EQ(kv::pat(1).Excl_Low(1), 0.0f);
+}
+
+// ---- every dialog confirmed unchanged --------------------------------------------------------------
+
+// The script that confirms the general dialog, the annealing options and every page of every
+// pattern without a change.
+std::string confirm_everything() {
+  const kv::Run_Controls& r = kv::runc();
+  std::string s;
+  if (r.Cry == 2) s += "answer 1\n";
+  if (r.Cry == 3) s += "click 1040\nclick 1\n";
+  s += "click 1\n";
+  return s;
+}
+
+std::string confirm_patterns() {
+  std::string s;
+  for (int32_t p = 1; p <= kv::dims().npatt; ++p) {
+    s += "click 1022\nclick 1\nclick 1134\nclick 1\nclick 1039\nclick 1\nclick 1129\nclick 1\n";
+    if (kv::runc().Cry == 0) s += "click 1133\nclick 1\n";
+    if (p < kv::dims().npatt) s += "click 1140\n";
+  }
+  return s + "click 1\n";
+}
+
+TEST_F(Dialogs, FixturesConfirmedUnchangedSaveTheSameText) {
+  const char* const fixtures[] = {"phases_nuclear", "phases_magnetic", "phases_integrated", "tof_energy",
+                                  "laue",           "single_search",   "integrated",        "single_profile",
+                                  "anneal_basis",   "single_crystal",  "magnetic_centred",  "profile_models"};
+  for (const char* name : fixtures) {
+    SCOPED_TRACE(name);
+    open_file(fixture("rt_" + std::string(name) + ".pcr"));
+    ASSERT_TRUE(kedlo::Save_PCR_File());
+    const std::string expected = murv_test::slurp("job.pcr");
+    play(kedlo::Dialog_General, confirm_everything());
+    play(kedlo::Dialog_Patterns, confirm_patterns());
+    EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+    res::play_script("answer 1\n");
+    ASSERT_TRUE(kedlo::Save_PCR_File()) << testing::PrintToString(res::log().of("box"));
+    res::play_script("");
+    const std::string got = murv_test::slurp("job.pcr");
+    EXPECT_TRUE(got == expected) << first_difference(got, expected);
+  }
+}
+
+}  // namespace
