@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
   kv::reset_program_state();
   kv::Bind_Engine_Stages();
   kit::res::start(wkv2k::wkv2k_resources(), argc, argv);
+  wkv2k::bind_gui_parts();
   return fio::run_main([&] { return wkv2k::Refinement_Gui_Main(args); }, std::cerr);
 }

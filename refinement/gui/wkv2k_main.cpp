@@ -9,6 +9,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_string_utilities.h"  // l_case
+#include "refinement/gui/wkv2k_detail.h"
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/list.h"
@@ -136,29 +137,10 @@ void sequential_mode() {
   else kv::Error_Message_Box(" The sequential mode is not available in this build");
 }
 
-// The data file of pattern 1 from a chosen path: its directory becomes the working
-// directory (the current directory stays), the name is cut at its last dot.
-void take_chosen_data_file(const std::string& path) {
-  kv::Front_State& f = kv::front();
-  FStr<512> name(path), dir;
-  Split_Path_Name(name, name, dir);
-  f.Working_Dir = dir;
-  const std::string n = name.trim();
-  const std::size_t dot = n.rfind('.');
-  if (dot != std::string::npos) {
-    f.File_Code(1) = n.substr(0, dot);
-    f.Data_File_Ext(1) = fio::trim(n.substr(dot)).substr(0, 6);
-  } else {
-    f.File_Code(1) = n;
-    f.Data_File_Ext(1) = "";
-  }
-}
-
 // Pattern 1's data file for the job code: the second argument, the job's own files, or the
 // data-file dialog (cancelled: blank, and the run starts all the same).
 void find_data_file(std::span<const std::string> args, const std::string& code) {
   kv::Front_State& f = kv::front();
-  bool present = false;
   if (args.size() >= 2) {
     const std::string arg = adjusted_left(unquoted(args[1]));
     const std::size_t dot = arg.rfind('.');
@@ -169,23 +151,9 @@ void find_data_file(std::span<const std::string> args, const std::string& code) 
     }
     f.File_Code(1) = data;
     f.Data_File_Ext(1) = ext;
-    present = exists(data + ext) || exists(data + ".int");
+    if (exists(data + ext) || exists(data + ".int")) return;
   }
-  if (present) return;
-  for (const Data_Try& t : Data_Tries)
-    if (exists(code + t.tail)) {
-      f.File_Code(1) = code;
-      f.Data_File_Ext(1) = t.ext;
-      return;
-    }
-  std::string chosen;
-  res::select_file(kit::qt::file_flags::must_exist, Data_Filter, "Select data file", chosen);
-  if (res::exit_button() == 1) {
-    take_chosen_data_file(chosen);
-  } else {
-    f.File_Code(1) = "";
-    f.Data_File_Ext(1) = "";
-  }
+  if (!detail::find_job_data_file(code)) detail::ask_data_file();
 }
 
 // The first ten lines of the control file: true when they name no data file to look for
@@ -360,6 +328,42 @@ void exit_program() {
 }
 
 }  // namespace
+
+namespace detail {
+
+bool find_job_data_file(const std::string& code) {
+  kv::Front_State& f = kv::front();
+  for (const Data_Try& t : Data_Tries)
+    if (exists(code + t.tail)) {
+      f.File_Code(1) = code;
+      f.Data_File_Ext(1) = t.ext;
+      return true;
+    }
+  return false;
+}
+
+bool ask_data_file() {
+  kv::Front_State& f = kv::front();
+  std::string chosen;
+  res::select_file(kit::qt::file_flags::must_exist, Data_Filter, "Select data file", chosen);
+  if (res::exit_button() != 1) {
+    f.File_Code(1) = "";
+    f.Data_File_Ext(1) = "";
+    return false;
+  }
+  FStr<512> name(chosen), dir;
+  Split_Path_Name(name, name, dir);
+  f.Working_Dir = dir;
+  const std::string n = name.trim();
+  const std::size_t dot = n.rfind('.');
+  f.File_Code(1) = dot != std::string::npos ? n.substr(0, dot) : n;
+  f.Data_File_Ext(1) = dot != std::string::npos ? fio::trim(n.substr(dot)).substr(0, 6) : "";
+  return true;
+}
+
+std::string working_prefix() { return with_separator(kv::front().Working_Dir.trim()); }
+
+}  // namespace detail
 
 bool Handle_Message(const kit::Message& m) {
   Gui_State& s = gui();

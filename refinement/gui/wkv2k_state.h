@@ -97,6 +97,31 @@ void Read_Settings(std::span<const std::string> args);
 // The "shorten" value of the dimension file, 0.7 when absent or unusable.
 float Read_Shorten(const std::string& dim_file);
 
+// ---- file choice, sequential mode, stop requests --------------------------------------------
+
+// Load in normal mode: the control file chosen (a ".new" one copied over its ".pcr" first)
+// and, when the job needs one that is not found by name, pattern 1's data file. True when
+// the user cancelled (or the copy failed).
+bool Select_Pcr_And_Data_Files();
+// The sequential mode over its arguments: "code datafile first last [f1..f5 [numfile]]", or
+// blank to ask them in dialog 101.
+void Sequential_Mode_Gui(std::string_view command);
+// Dialog 101: everything blank, 0 or false unless it ends with OK.
+struct Sequential_Options {
+  std::string job, data, ext;
+  int32_t first = 0, last = 0;
+  bool keep[5] = {false, false, false, false, false};
+};
+Sequential_Options Sequential_Options_Dialog();
+// The format that writes a text and n with no blanks before n: "(a,i1)" for 1..9 up to
+// "(a,i8)" for 10000000..99999999, "(a,i9)" otherwise; width receives the digit count.
+std::string Fmt_Int_Width(int32_t n, int32_t* width = nullptr);
+// The status file's request, read once per cycle: a finish request makes the cycle the last
+// (cycle := NCY + 1); a stop request ends the program after its box.
+void Check_Stop_Request(int32_t& cycle);
+// Binds the file choice, the sequential mode (for Load and for Run) and the stop request.
+void bind_gui_parts();
+
 // ---- live plot ----------------------------------------------------------------------------
 
 void Update_Live_Plot(int32_t count);

@@ -1,0 +1,351 @@
+// The sequential mode of the windowed build: one control file refined over a numbered series
+// of data files, each run starting from what the previous one wrote back, with the options
+// from the command line or from dialog 101, a log file of the series, and the outputs asked
+// for kept under each data file's name. Also the stop and finish requests of the status file.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "kit/front_res/front_res.h"
+#include "kit/qt/backend.h"
+#include "refinement/gui/wkv2k_state.h"
+#include "refinement/state/kv_cycle.h"
+#include "refinement/state/kv_model.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
+#include "runtime/files.h"
+#include "runtime/format.h"
+#include "runtime/list.h"
+
+namespace wkv2k {
+
+namespace {
+
+namespace res = kit::res;
+namespace fs = std::filesystem;
+
+constexpr int32_t Log_Unit = 34;
+constexpr int32_t Max_Width = 8;  // digit positions tried for zero-padded numbers
+// The keep flags in their order: profile, reflections, microstructure, distances, CALC.
+enum Keep : int32_t { Keep_Prf = 1, Keep_Hkl = 2, Keep_Mic = 3, Keep_Dis = 4, Keep_Calc = 5 };
+
+constexpr int32_t Field_Job = 1007, Field_Data = 1009, Field_Ext = 1011, Field_First = 1014, Field_Last = 1015;
+constexpr int32_t Keep_Fields[5] = {1017, 1018, 1019, 1020, 1001};
+
+bool exists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && fs::is_regular_file(name, ec);
+}
+
+std::string stripped(std::string_view text) {
+  const std::size_t b = text.find_first_not_of(' ');
+  return b == std::string_view::npos ? std::string() : fio::trim(text.substr(b));
+}
+
+// The number with no leading blanks, or padded with zeros to width.
+std::string number_text(int32_t n, int32_t width = 0) {
+  std::string s = std::to_string(n);
+  if (int32_t(s.size()) < width) s.insert(0, std::size_t(width) - s.size(), '0');
+  return s;
+}
+
+[[noreturn]] void command_line_error(std::string_view command) {
+  kv::Write_Message_Line("  ==> Error in command line! cmd_line=" + fio::trim(command));
+  kv::Stop_Warning_Box("Korvalin stopped!", 1);
+  throw fio::ProgramStop("", 1);  // not reached: the stopping box ends the program
+}
+
+// A line straight to the log (the message forms would add their marker).
+void log_line(const std::string& line) {
+  if (fio::Unit* u = kv::front().Units.find(Log_Unit)) u->out() << line << '\n';
+}
+
+// The copy written whole through a temporary file; a failure is written to the log with both
+// names and the series goes on.
+void keep_copy(const std::string& source, const std::string& target) {
+  if (!exists(source)) return;
+  std::string content;
+  if (fio::read_file(source, content).ok() && fio::write_file_atomic(target, content, true).ok()) return;
+  log_line(" => The file " + source + " could not be copied to " + target);
+}
+
+void remove_output(const std::string& name) {
+  std::error_code ec;
+  if (fs::remove(name, ec) || !ec) return;
+  log_line(" => The file " + name + " could not be removed");
+}
+
+// The options of the command line: code, data file, first and last number, then up to five
+// letters and a starting count. Too few words or numbers that do not read stop the program.
+void options_from_text(const std::string& command) {
+  kv::Front_State& f = kv::front();
+  std::string text = stripped(command);
+  std::size_t blank = text.find(' ');
+  if (blank == std::string::npos) command_line_error(command);
+  const std::string code = text.substr(0, blank);
+  f.File_Code(0) = code;
+  text = stripped(text.substr(blank));
+  blank = text.find(' ');
+  if (blank == std::string::npos) command_line_error(command);
+  const std::string data = text.substr(0, blank);
+  text = stripped(text.substr(blank));
+  if (const std::size_t dot = data.rfind('.'); dot != std::string::npos) {
+    f.Seq_Stem = data.substr(0, dot);
+    f.Data_File_Ext(1) = fio::trim(data.substr(dot));
+  } else {
+    f.Seq_Stem = data;
+    f.Data_File_Ext(1) = ".dat";
+  }
+  if (!fio::read_list(text, f.Seq_First, f.Seq_Last).ok()) command_line_error(command);
+  // Past the two numbers.
+  for (int32_t k = 0; k < 2; ++k) {
+    blank = text.find(' ');
+    text = blank == std::string::npos ? std::string() : stripped(text.substr(blank));
+  }
+  for (int32_t k = Keep_Prf; k <= Keep_Calc && !text.empty(); ++k) {
+    if (text[0] == 'y' || text[0] == 'Y') f.Seq_Keep(k) = true;
+    text = stripped(text.substr(1));
+  }
+  if (!text.empty()) {
+    int32_t start = 0;
+    if (!fio::read_list(text, start).ok()) start = 0;
+    f.Numfile = start;
+  }
+}
+
+void write_log_header(const std::string& code) {
+  kv::Front_State& f = kv::front();
+  static const char* const banner[] = {
+      "   **********************************************************",
+      "   ** PROGRAM Korvalin.2k (Version 5.30 - Mar2012-KVR MKT) **",
+      "   **********************************************************",
+      "      Rietveld, Profile Matching & Integrated Intensity",
+      "           Refinement of X-ray and/or Neutron Data",
+      "        (Multi_Pattern: Windows-version - Sequential mode)",
+  };
+  log_line("");
+  log_line("");
+  for (const char* line : banner) log_line(std::string("     ") + line);
+  log_line("");
+  log_line("                     L O G   F I L E");
+  log_line("");
+  log_line("");
+  log_line(" => Analysis of data files of code: " + f.Seq_Stem.trim());
+  log_line(fio::line("(a,i4,a,i4)", "    between  numbers ", f.Seq_First, " and ", f.Seq_Last));
+  log_line(" => The code of the starting *.pcr file is:" + code);
+}
+
+void write_screen_banner() {
+  static const char* const banner[] = {
+      " ",
+      "        **********************************************************",
+      "        ** PROGRAM Korvalin.2k (Version 5.30 - Mar2012-KVR MKT) **",
+      "        **********************************************************",
+      "                       M U L T I -- P A T T E R N",
+      "            Rietveld, Profile Matching & Integrated Intensity",
+      "                 Refinement of X-ray and/or Neutron Data",
+      "                           Sequential Mode",
+      " ",
+  };
+  for (const char* line : banner) kv::Write_Message_Line(line);
+}
+
+// The numbering of the series from the lower number: plain, or zero-padded to the widest
+// width from 8 down whose file exists. False, with its messages and box, when none does.
+bool find_numbering(const std::string& command) {
+  kv::Front_State& f = kv::front();
+  const std::string stem = f.Seq_Stem.trim(), ext = f.Data_File_Ext(1).trim();
+  const int32_t g = std::min(f.Seq_First, f.Seq_Last);
+  const std::string first = stem + number_text(g);
+  f.Seq_Width = 0;
+  if (exists(first + ext)) return true;
+  std::string tried = first;
+  const int32_t digits = int32_t(number_text(g).size());
+  for (int32_t width = Max_Width; width > digits; --width) {
+    tried = stem + number_text(g, width);
+    if (exists(tried + ext)) {
+      f.Seq_Width = width;
+      return true;
+    }
+  }
+  kv::Write_Message_Line("  Command line: " + fio::trim(command));
+  kv::Write_Message_Line("  Initial file name: " + first + ext);
+  kv::Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + tried);
+  return false;
+}
+
+// The outputs of the run kept under the data file's name; the listing and summary removed.
+void keep_outputs(const std::string& code, const std::string& name) {
+  const kv::Front_State& f = kv::front();
+  remove_output(code + ".out");
+  remove_output(code + ".sum");
+  if (f.Seq_Keep(Keep_Prf)) keep_copy(code + ".prf", name + ".prf");
+  // Phases by their decimal numbers: phase 10 keeps job10.hkl as data1_10.hkl.
+  for (int32_t i = 1; i <= kv::runc().Nph; ++i) {
+    const std::string p = std::to_string(i);
+    if (f.Seq_Keep(Keep_Hkl)) keep_copy(code + p + ".hkl", name + "_" + p + ".hkl");
+    if (f.Seq_Keep(Keep_Mic)) {
+      keep_copy(code + p + ".mic", name + "_" + p + ".mic");
+      keep_copy(code + "_strain_" + p + ".str", name + "_strain_" + p + ".str");
+      keep_copy(code + "_size_" + p + ".siz", name + "_size_" + p + ".siz");
+    }
+    if (f.Seq_Keep(Keep_Dis)) keep_copy(code + "_" + p + ".dis", name + "_" + p + ".dis");
+  }
+}
+
+void run_number(const std::string& code, int32_t number) {
+  kv::Front_State& f = kv::front();
+  const std::string name = f.Seq_Stem.trim() + number_text(number, f.Seq_Width);
+  const std::string ext = f.Data_File_Ext(1).trim();
+  f.File_Code(1) = name;
+  if (!exists(name + ext)) return;
+  f.File_Code(0) = code;
+  kv::Run_One_Job();
+  ++f.Numfile;
+  f.Message_Unit = 6;
+  kv::Write_Message_Line(fio::line("(t6,a,t60,a,e12.3)", " ## Korvalin processing " + name + ext, ": Chi2 = ",
+                                   kv::cycle().Chi2_Global));
+  f.Message_Unit = Log_Unit;
+  keep_outputs(code, name);
+  log_line(std::string(80, '-'));
+}
+
+}  // namespace
+
+std::string Fmt_Int_Width(int32_t n, int32_t* width) {
+  int32_t w = 9;
+  for (int32_t digits = 1, top = 9; digits <= 8; ++digits, top = top * 10 + 9)
+    if (n >= 1 && n <= top) {
+      w = digits;
+      break;
+    }
+  if (width) *width = w;
+  return "(a,i" + std::to_string(w) + ")";
+}
+
+Sequential_Options Sequential_Options_Dialog() {
+  Sequential_Options o;
+  res::load_dialog(101);
+  res::put_text(Field_Job, "");
+  res::put_text(Field_Data, "");
+  res::put_text(Field_Ext, "");
+  res::put_integer(Field_First, 0);
+  res::put_integer(Field_Last, 0);
+  for (int32_t field : Keep_Fields) res::put_check(field, false);
+  res::show_dialog(res::Show::Modal);
+  bool ok = false;
+  for (;;) {
+    const kit::Message m = res::wait_message();
+    if (m.kind == kit::MsgKind::PushButton && m.win == 101 && (m.value1 == 1 || m.value1 == 2)) {
+      ok = m.value1 == 1;
+      break;
+    }
+    if (m.kind == kit::MsgKind::CloseRequest && m.win == 101) break;
+  }
+  if (ok) {
+    o.job = stripped(res::get_text(Field_Job));
+    o.data = stripped(res::get_text(Field_Data));
+    o.ext = stripped(res::get_text(Field_Ext));
+    o.first = res::get_integer(Field_First);
+    o.last = res::get_integer(Field_Last);
+    for (int32_t k = 0; k < 5; ++k) o.keep[k] = res::get_check(Keep_Fields[k]);
+  }
+  res::unload_dialog();
+  return o;
+}
+
+void Sequential_Mode_Gui(std::string_view command) {
+  kv::Front_State& f = kv::front();
+  f.Numfile = 0;
+  f.File_Code(0) = "";
+  f.Data_File_Ext(1) = "";
+  f.Message_Unit = 6;
+  const bool from_text = !fio::trim(command).empty();
+  if (from_text) {
+    options_from_text(std::string(command));
+  } else {
+    const Sequential_Options o = Sequential_Options_Dialog();
+    f.File_Code(0) = o.job;
+    f.Seq_Stem = o.data;
+    f.Data_File_Ext(1) = o.ext.empty() ? ".dat" : o.ext.substr(0, 6);
+    f.Seq_First = o.first;
+    f.Seq_Last = o.last;
+    for (int32_t k = Keep_Prf; k <= Keep_Calc; ++k) f.Seq_Keep(k) = o.keep[k - 1];
+  }
+  const std::string code = f.File_Code(0).trim();
+  if (code.empty()) return;
+  // Every run rewrites the control file: the starting one is kept, written whole.
+  if (exists(code + ".pcr")) {
+    std::string content;
+    if (!fio::read_file(code + ".pcr", content).ok() ||
+        !fio::write_file_atomic(code + "_init_save.pcr", content, true).ok())
+      kv::Write_Message_Line(" => The file " + code + ".pcr could not be copied to " + code + "_init_save.pcr");
+  }
+  f.Seq_Step = f.Seq_Last < f.Seq_First ? -1 : 1;
+  if (!f.Units.open(Log_Unit, code + ".log", fio::OpenMode::Replace).ok()) {
+    kv::Error_Message_Box("! Error opening the " + code + ".log file !");
+    return;
+  }
+  f.Message_Unit = Log_Unit;
+  write_log_header(code);
+  f.Message_Unit = 6;
+  write_screen_banner();
+  std::string ext = f.Data_File_Ext(1).trim();
+  if (ext.empty() || ext[0] != '.') f.Data_File_Ext(1) = ("." + ext).substr(0, 6);
+  if (!find_numbering(std::string(command))) {
+    f.Units.close(Log_Unit);
+    return;
+  }
+  kv::Write_Message_Line("    ");
+  kv::Write_Message_Line("    ----------------------------------------------------------------------------");
+  kv::Write_Message_Line("    -- Running Korvalin (Version 5.30 - Mar2012-KVR MKT) in sequential mode ... ");
+  kv::Write_Message_Line("    ----------------------------------------------------------------------------");
+  kv::Write_Message_Line("    ");
+  if (from_text) {
+    kv::Write_Message_Line("  Command line: " + fio::trim(command));
+    kv::Write_Message_Line("    ");
+  }
+  f.Message_Unit = Log_Unit;
+  if (f.Seq_Keep(Keep_Calc)) f.Calc_File_Switch = true;
+  const int32_t n = (f.Seq_Last + f.Seq_Step - f.Seq_First) / f.Seq_Step;
+  for (int32_t k = 0; k < n; ++k) run_number(code, f.Seq_First + k * f.Seq_Step);
+  f.Message_Unit = 6;
+  f.File_Code(0) = code;
+  if (f.Numfile != 0) {
+    kv::Write_Message_Value(" Number of processed files: ", f.Numfile, 0.0f, 1);
+    kv::Write_Message_Line(" => Normal end...Details in " + code + ".log file");
+  } else {
+    kv::Write_Message_Line(" WARNING!: No file processed! Check the input code for data files! ");
+  }
+  f.Units.close(Log_Unit);
+}
+
+void Check_Stop_Request(int32_t& cycle) {
+  const std::string dir = fio::trim(kit::os::environment("KORVALIN").substr(0, 256));
+  // The separator is put in even when the variable ends with one.
+  const std::string name = dir.empty() ? "korvalin.tmp" : dir + kv::front().Path_Sep.trim() + "korvalin.tmp";
+  if (!exists(name)) return;
+  std::ifstream in(name);
+  std::string line;
+  if (!in || !std::getline(in, line)) return;
+  line = line.substr(0, 256);
+  if (!line.empty() && line.back() == '\r') line.pop_back();  // a line written with CR LF
+  const std::string request = stripped(line);
+  if (request == "KORVALIN STOP REQUIRED") kv::Stop_Warning_Box("KORVALIN INTERRUPTED", 1);
+  else if (request == "KORVALIN FINISH REQUIRED") cycle = kv::runc().NCY + 1;
+}
+
+void bind_gui_parts() {
+  Gui_Links& l = gui_links();
+  l.Select_Pcr_And_Data_Files = [] { return Select_Pcr_And_Data_Files(); };
+  l.Sequential_Mode_Gui = [] { Sequential_Mode_Gui(gui().Seq_Command_Line.trim()); };
+  l.Check_Stop_Request = [](int32_t& cycle) { Check_Stop_Request(cycle); };
+  // Run in sequential mode repeats the series of the last arguments.
+  kv::stages().Sequential_Mode = [] { Sequential_Mode_Gui(gui().Seq_Command_Line.trim()); };
+}
+
+}  // namespace wkv2k
