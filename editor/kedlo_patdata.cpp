@@ -158,6 +158,7 @@ void Dialog_PatDataFile(int32_t c) {
         res::put_text(1098, id == 1162 ? "Theta_min:" : id == 1163 ? "TOF_min:" : "E_min:");
         res::put_text(1130, id == 1162 ? "Theta_max:" : id == 1163 ? "TOF_max:" : "E_max:");
         enable(1169, id == 1162);
+        if (id == 1162 && trim(res::get_text(1169)).empty()) res::put_real(1169, p.PSD, "f8.3");
         range_fields(id == 1162);
         res::select_dialog(Radiation_Page);
         wavelength_fields(id == 1162 && r.Cry == 0);

@@ -508,6 +508,322 @@ TEST_F(Dialogs, ExcludedRegions) {
   EXPECT_FLOAT_EQ(kv::pat(1).Excl_Low(1), 0.0f);
 }
 
+// ---- profile data ---------------------------------------------------------------------------------
+
+TEST_F(Dialogs, ProfileDataFileNames) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // of the job code
+    bool single;
+    std::string typed;  // "-" leaves the field
+    std::string shown, name_stored, ext_stored;
+  } cases[] = {
+      {"xrdml only", {".xrdml"}, true, "-", "job.xrdml", "keep", ".old"},
+      {"dat before csv", {".csv", ".dat"}, true, "job.csv", "job.dat", "job", ".csv"},
+      {"last dot", {}, false, "scan.v2.xy", "keep.old", "scan.v2", ".xy"},
+      {"no dot keeps the extension", {}, false, "scan", "keep.old", "scan", ".old"},
+      {"a dot of a directory", {}, false, "run.1/scan", "keep.old", "run.1/scan", ".old"},
+      {"blank", {}, false, " ", "keep.old", "", ".old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* e : {".dat", ".csv", ".xrdml"}) fs::remove(std::string("job") + e);
+    new_job(1);
+    kedlo::set_job_code("job");
+    for (const std::string& e : c.files) write("job" + e, "x\n");
+    kv::runc().Old_Format_Flag = c.single;
+    kv::front().File_Code(1) = "keep";
+    kv::front().Data_File_Ext(1) = ".old";
+    std::string shown;
+    play([] { kedlo::Dialog_PatDataFile(1); },
+         (c.typed == "-" ? std::string() : "type 1099 \"" + c.typed + "\"\n") + "click 1\n",
+         [&](int32_t d, const kit::Message* m) {
+           if (d == 300 && !m) {
+             res::select_dialog(304);
+             shown = res::get_text(1099);
+           }
+         });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(kv::front().File_Code(1).trimmed(), c.name_stored);
+    EXPECT_EQ(kv::front().Data_File_Ext(1).trimmed(), c.ext_stored);
+  }
+  // Browse on a name without extension appends the probed one.
+  write("job.dat", "x\n");
+  std::string browsed;
+  play([] { kedlo::Dialog_PatDataFile(1); }, "click 1105\nanswer 1 \"scan\"\nclick 2\n",
+       [&](int32_t d, const kit::Message* m) {
+         if (d == 300 && m && m->value1 == 1105) {
+           res::select_dialog(304);
+           browsed = res::get_text(1099);
+         }
+       });
+  EXPECT_EQ(browsed, "scan.dat");
+}
+
+TEST_F(Dialogs, ProfileDataWavelengthsAndAnodes) {
+  // The anode table, as the list shows it.
+  const std::vector<std::pair<std::string, std::pair<float, float>>> anodes = {
+      {"Cr", {2.28988f, 2.29428f}}, {"Fe", {1.93631f, 1.94043f}}, {"Cu", {1.54059f, 1.54431f}},
+      {"Mo", {0.70932f, 0.71360f}}, {"Ag", {0.55942f, 0.56380f}}, {"Co", {1.78919f, 1.79321f}},
+      {"Ni", {1.65805f, 1.66199f}}};
+  for (std::size_t i = 0; i < anodes.size(); ++i) {
+    EXPECT_EQ(kedlo::Anodes[i].name, anodes[i].first);
+    EXPECT_EQ(kedlo::Anodes[i].lambda1, anodes[i].second.first);
+    EXPECT_EQ(kedlo::Anodes[i].lambda2, anodes[i].second.second);
+    EXPECT_EQ(kedlo::Anode_Option(anodes[i].second.first), int32_t(i) + 2);
+  }
+  EXPECT_EQ(kedlo::Anode_Option(1.54060f), 4);  // Cu within 0.0001
+  EXPECT_EQ(kedlo::Anode_Option(1.5420f), 1);   // user defined
+  new_job(1);
+  kv::pat(1).Lambda_Pair(1) = 1.54060f;
+  kv::pat(1).Lambda_Weight(2) = -0.5f;
+  std::vector<std::string> seen;
+  play([] { kedlo::Dialog_PatDataFile(1); }, "tab 1441 2\nselect 1207 5\nclick 1\n",
+       [&](int32_t d, const kit::Message* m) {
+         if (d != 300 || (m && m->kind != kit::MsgKind::FieldChanged)) return;
+         res::select_dialog(303);
+         seen.push_back(std::to_string(res::get_option(1207)) + " " + res::get_text(1159) + " " + res::get_text(1160) +
+                        " " + res::get_text(1161));
+       });
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), "4 1.540600 1.544390 0.5000");
+  EXPECT_EQ(seen.back(), "5 0.709320 0.713600 0.5000");
+  EXPECT_FLOAT_EQ(kv::pat(1).Lambda_Pair(1), 0.70932f);
+  EXPECT_FLOAT_EQ(kv::pat(1).Lambda_Weight(2), 0.5f);
+  // Not a 2theta profile job: the wavelengths are off and kept.
+  new_job(1);
+  kv::runc().Cry = 1;
+  bool wave_on = true;
+  play([] { kedlo::Dialog_PatDataFile(1); }, "click 1\n", [&](int32_t d, const kit::Message* m) {
+    if (d != 300 || m) return;
+    res::select_dialog(303);
+    wave_on = on(1159) || on(1207);
+    res::select_dialog(109);
+    wave_on = wave_on || on(1168);
+  });
+  EXPECT_FALSE(wave_on);
+  EXPECT_FLOAT_EQ(kv::pat(1).Wdt, 8.0f);  // the disabled width stores nothing
+  EXPECT_FLOAT_EQ(kv::pat(1).Lambda_Pair(1), 1.54056f);
+}
+
+TEST_F(Dialogs, ProfileDataPeakShapesAndVariables) {
+  const int32_t npr_of_option[] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10, 13};
+  for (int32_t option = 1; option <= 14; ++option) {
+    SCOPED_TRACE(option);
+    const int32_t npr = npr_of_option[option - 1];
+    new_job(1);
+    kv::pat(1).Npr = npr;
+    int32_t shown = 0;
+    bool shapes = false;
+    play([] { kedlo::Dialog_PatDataFile(1); }, "click 1\n", [&](int32_t d, const kit::Message* m) {
+      if (d != 300 || m) return;
+      res::select_dialog(109);
+      shown = res::get_option(1107);
+      shapes = on(1286) && on(1288);
+    });
+    EXPECT_EQ(shown, option);
+    EXPECT_EQ(shapes, npr == 8);
+    new_job(1);
+    kv::pat(1).Npr = npr == 7 ? 5 : 7;
+    play([] { kedlo::Dialog_PatDataFile(1); }, "tab 1441 3\nselect 1107 " + std::to_string(option) + "\nclick 1\n");
+    EXPECT_EQ(kv::pat(1).Npr, npr);
+  }
+  // Time of flight and energy relabel the range and lift its limit; 2theta brings 0-360 back.
+  struct Case {
+    int32_t uni;
+    std::string min_label, max_label;
+    bool psd;
+  } cases[] = {{0, "Theta_min:", "Theta_max:", true}, {1, "TOF_min:", "TOF_max:", false}, {2, "E_min:", "E_max:", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uni);
+    new_job(1);
+    kv::pat(1).Uni = c.uni;
+    std::string labels;
+    bool psd = false;
+    play([] { kedlo::Dialog_PatDataFile(1); }, "tab 1441 3\ntype 1166 \"20000\"\nclick 1\n" +
+                                                    std::string(c.uni == 0 ? "answer 1\nclick 2\n" : ""),
+         [&](int32_t d, const kit::Message* m) {
+           if (d != 300 || m) return;
+           res::select_dialog(109);
+           labels = res::get_text(1098) + " " + res::get_text(1130);
+           psd = on(1169);
+         });
+    EXPECT_EQ(labels, c.min_label + " " + c.max_label);
+    EXPECT_EQ(psd, c.psd);
+    EXPECT_FLOAT_EQ(kv::pat(1).Thmax, c.uni == 0 ? 150.0f : 20000.0f);  // above 360 only off 2theta
+  }
+  new_job(1);
+  kv::pat(1).Uni = 1;
+  play([] { kedlo::Dialog_PatDataFile(1); }, "tab 1441 3\nclick 1162\nclick 1\n");
+  EXPECT_EQ(kv::pat(1).Uni, 0);
+}
+
+// ---- geometry and resolution ---------------------------------------------------------------------------
+
+TEST_F(Dialogs, GeometryReadsTheResolutionFileOfANewJob) {
+  write("inst.irf", "instrument\nWAVE 1.2000 1.2100 0.4\n");
+  for (bool new_one : {true, false}) {
+    SCOPED_TRACE(new_one);
+    new_job(1);
+    editor().New_Job = new_one;
+    for (int32_t k = 1; k <= kv::NPHT; ++k)
+      for (int32_t slot = 1; slot <= 70; ++slot) kv::params().Phase_Values(k, slot, 1) = 1.0f;
+    play([] { kedlo::Dialog_PatGeometry(1); }, "click 1296\ntype 1185 \"inst.irf\"\nclick 1\n");
+    EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+    EXPECT_EQ(kv::pat(1).Res, 3);
+    EXPECT_EQ(kv::run().Irf_File_Name(1).trimmed(), "inst.irf");
+    EXPECT_FLOAT_EQ(kv::pat(1).Lambda_Pair(1), new_one ? 1.2f : 1.54056f);
+    for (int32_t k = 1; k <= kv::NPHT; ++k)
+      for (int32_t slot = 1; slot <= 70; ++slot) {
+        bool listed = false;
+        for (int32_t z : kedlo::Irf_Profile_Slots) listed = listed || z == slot;
+        EXPECT_EQ(kv::params().Phase_Values(k, slot, 1), new_one && listed ? 0.0f : 1.0f) << k << " " << slot;
+      }
+  }
+  EXPECT_EQ(std::size(kedlo::Irf_Profile_Slots), 22u);
+  // A kind without a file name is refused; the dialog stays open.
+  new_job(1);
+  play([] { kedlo::Dialog_PatGeometry(1); }, "click 1296\nclick 1\nanswer 1\nclick 2\n");
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Filename for IRF is neccessary"});
+  // A file the reader cannot read: its message in a box, the corrections stored.
+  new_job(1);
+  editor().New_Job = true;
+  play([] { kedlo::Dialog_PatGeometry(1); },
+       "click 1296\ntype 1185 \"missing.irf\"\ntab 1487 2\ntype 1036 \"0.5\"\nclick 1\nanswer 1\n");
+  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_FLOAT_EQ(kv::pat(1).MuR_Pair(1), 0.5f);
+}
+
+TEST_F(Dialogs, GeometryListsAndCorrections) {
+  new_job(1);
+  kv::pat(1).Res = 4;
+  kv::run().Irf_File_Name(1) = "table.irf";
+  std::string name;
+  std::vector<bool> states;
+  play([] { kedlo::Dialog_PatGeometry(1); }, "select 1114 5\nclick 1108\nclick 2\n",
+       [&](int32_t d, const kit::Message* m) {
+         if (d != 302) return;
+         res::select_dialog(121);
+         if (!m) {
+           name = res::get_text(1185);
+           states = {res::get_radio(1108) == 20002, on(1298), on(1299)};
+         } else if (m->value1 == 1108) {
+           states.push_back(on(1185) || on(1105));
+         }
+       });
+  EXPECT_EQ(name, "table.irf");
+  EXPECT_EQ(states, (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(kv::pat(1).Ilo, 3);  // stored at once, kept on Cancel
+  EXPECT_EQ(kv::pat(1).Res, 4);
+  // Iabscor of a time-of-flight pattern both ways; Cry not 0 keeps the absorption values.
+  new_job(1);
+  kv::pat(1).Uni = 1;
+  kv::pat(1).Iabscor = 4;
+  int32_t shown = 0;
+  play([] { kedlo::Dialog_PatGeometry(1); }, "tab 1487 2\nselect 1109 2\nclick 1\n",
+       [&](int32_t d, const kit::Message* m) {
+         if (d == 302 && !m) {
+           res::select_dialog(301);
+           shown = res::get_option(1109);
+         }
+       });
+  EXPECT_EQ(shown, 5);
+  EXPECT_EQ(kv::pat(1).Iabscor, 1);
+  new_job(1);
+  kv::runc().Cry = 1;
+  kv::pat(1).MuR_Pair(1) = 0.3f;
+  bool off = false;
+  play([] { kedlo::Dialog_PatGeometry(1); }, "click 1\n", [&](int32_t d, const kit::Message* m) {
+    if (d == 302 && !m) {
+      res::select_dialog(301);
+      off = !on(1095) && !on(1096) && !on(1036) && !on(1037);
+    }
+  });
+  EXPECT_TRUE(off);
+  EXPECT_FLOAT_EQ(kv::pat(1).MuR_Pair(1), 0.3f);
+}
+
+// ---- user scattering sets ---------------------------------------------------------------------------
+
+TEST_F(Dialogs, ScatteringSetsRoundTrip) {
+  struct Case {
+    const char* name;
+    int32_t job, kind, nsc;
+    std::vector<float> values;  // coefficients, or table values
+    std::vector<float> xs;      // table abscissae
+  } cases[] = {
+      {"neutron b", 1, 0, 1, {}, {}},
+      {"9 coefficients", 0, 0, 1, {11.8f, 3.3f, 7.8f, 0.2f, 4.3f, 11.8f, 2.2f, 26.8f, 1.5f}, {}},
+      {"7 coefficients", 0, 1, 1, {0.1f, 12.0f, 0.5f, 5.0f, 0.4f, 1.0f, 0.01f}, {}},
+      {"Df only", 0, 2, 1, {}, {}},
+      {"tabulated", 0, 0, -1, {1.0f, 0.9f, 0.75f}, {0.0f, 0.1f, 0.2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    new_job(1);
+    kv::Species_Table& s = kv::model().Species;
+    kv::pat(1).Job = c.job;
+    kv::pat(1).Nsc = c.nsc;
+    s.Sp_Name(1, 1) = "Fe3";
+    s.Sp_Dfp(1, 1) = 0.25f;
+    s.Sp_Dfpp(1, 1) = c.job == 1 ? 0.0f : 1.5f;
+    s.Sp_Kind(1, 1) = c.kind;
+    for (std::size_t i = 0; i < c.values.size(); ++i) s.Sp_Coef(int32_t(i) + 1, 1, 1) = c.values[i];
+    for (std::size_t i = 0; i < c.xs.size(); ++i) s.Sp_TabX(int32_t(i) + 1, 1, 1) = c.xs[i];
+    s.Sp_TabN(1, 1) = int32_t(c.xs.size());
+    const kv::Species_Table before = s;
+    play([] { kedlo::Dialog_PatScatterForm(1); }, "click 1\n");
+    EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+    EXPECT_EQ(kv::pat(1).Nsc, c.nsc);
+    EXPECT_EQ(s.Sp_Name(1, 1).trimmed(), "Fe3");
+    EXPECT_EQ(s.Sp_Kind(1, 1), c.kind);
+    EXPECT_EQ(s.Sp_Dfp(1, 1), before.Sp_Dfp(1, 1));
+    EXPECT_EQ(s.Sp_Dfpp(1, 1), before.Sp_Dfpp(1, 1));
+    EXPECT_EQ(s.Sp_TabN(1, 1), before.Sp_TabN(1, 1));
+    for (int32_t i = 1; i <= kv::N_FORM; ++i) {
+      EXPECT_EQ(s.Sp_Coef(i, 1, 1), before.Sp_Coef(i, 1, 1)) << i;
+      EXPECT_EQ(s.Sp_TabX(i, 1, 1), before.Sp_TabX(i, 1, 1)) << i;
+    }
+  }
+}
+
+TEST_F(Dialogs, ScatteringSetsBadInput) {
+  new_job(1);
+  kv::Species_Table& s = kv::model().Species;
+  kv::pat(1).Nsc = 1;
+  s.Sp_Name(1, 1) = "Ni";
+  s.Sp_Kind(1, 1) = 2;
+  s.Sp_Dfp(1, 1) = 0.5f;
+  // Five filled cells: the set is left as it was.
+  play([] { kedlo::Dialog_PatScatterForm(1); }, "cell 1193 4,1 \"1.0\"\ncell 1193 5,1 \"2.0\"\nclick 1\nanswer 1\n");
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Format is incompatible"});
+  EXPECT_EQ(s.Sp_Kind(1, 1), 2);
+  EXPECT_EQ(kv::pat(1).Nsc, 1);
+  // More than 16 sets, a cell that does not read, a table without points: a box, the
+  // dialog open, nothing stored.
+  for (const std::string& script :
+       {std::string("spin 1186 10\ncheck 1192\nspin 1297 7\nclick 1\nanswer 1\nclick 2\n"),
+        std::string("cell 1193 2,1 \"x\"\nclick 1\nanswer 1\nclick 2\n"),
+        std::string("check 1192\nspin 1297 1\ncell 1194 1,1 \"O\"\ncell 1194 2,1 \"0\"\ncell 1194 3,1 \"0\"\nclick 1\n"
+                    "answer 1\nclick 2\n")}) {
+    SCOPED_TRACE(script);
+    play([] { kedlo::Dialog_PatScatterForm(1); }, script);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(kv::pat(1).Nsc, 1);
+    EXPECT_EQ(s.Sp_Dfp(1, 1), 0.5f);
+  }
+  // A neutron length beside a tabulated set: the table is stored behind it.
+  play([] { kedlo::Dialog_PatScatterForm(1); },
+       "check 1192\nspin 1297 1\ncell 1194 1,1 \"O\"\ncell 1194 2,1 \"0\"\ncell 1194 3,1 \"0\"\ncell 1194 4,1 \"0.1\"\n"
+       "cell 1194 5,1 \"7.5\"\ncell 1194 4,2 \"-100.0\"\ncell 1194 5,2 \"0\"\nclick 1\n");
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_EQ(kv::pat(1).Nsc, -2);
+  EXPECT_EQ(s.Sp_Name(2, 1).trimmed(), "O");
+  EXPECT_EQ(s.Sp_TabN(2, 1), 1);
+  EXPECT_FLOAT_EQ(s.Sp_Coef(1, 2, 1), 7.5f);
+  EXPECT_EQ(s.Sp_Kind(1, 1), 2);
+}
+
 // ---- every dialog confirmed unchanged --------------------------------------------------------------
 
 // The script that confirms the general dialog, the annealing options and every page of every
