@@ -93,13 +93,15 @@ struct Sxtal_Walk_Row {
   int32_t ipatt = 0, iph = 0, row = 0;
   bool member = false;  // a member of a group, closed by a later row
   float calc = 0, magnetic = 0, group_calc = 0, delta = 0, delta_w = 0;
+  float scale = 0, half_term = 0;  // the scale of the row's code and its half-wavelength term
   const char* mark = " Excl";
 };
 // The listings of other modules the statistics feed; empty entries write nothing.
 struct Sxtal_Listing_Links {
+  std::function<void(int32_t ipatt, int32_t iph)> Start_Listing;      // mode 1, before the walk
   std::function<void(const Sxtal_Walk_Row&)> Reflection_Line;         // mode 1, every row
   std::function<void(int32_t ipatt, int32_t iph)> Finish_Listing;     // mode 1, after the walk
-  std::function<void(int32_t ipatt, int32_t iph)> Calculated_Int_File; // Cry 4, every mode
+  std::function<void(int32_t ipatt, int32_t iph)> Calculated_Int_File; // Cry 4, every mode, last
 };
 // Program scope: reset_program_state empties it.
 Sxtal_Listing_Links& sxtal_listing_links();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "refinement/cycle/kv_cycles.h"
+#include "refinement/integrated/kv_integrated_output.h"
 #include "refinement/integrated/kv_sxtal.h"
 #include "refinement/integrated/kv_sxtal_detail.h"
 #include "refinement/state/kv_arrays.h"
@@ -281,6 +282,7 @@ void Bind_Integrated_Path() {
   l.Sxtal_Statistics = Sxtal_Statistics;
   l.Sxtal_Data_Kind = [](int32_t p) { return php(1, p).Itypdata; };
   l.Chi2_Integrated = [](int32_t p, int32_t ph) { return Chi2_Intens(ph, p); };
+  Bind_Integrated_Listing();
 }
 
 }  // namespace kv

@@ -117,6 +117,7 @@ class Statistics_Walk {
           const int32_t i = Companion_Row(S, ++k);
           if (i >= 1) term = s * xl2 * a.CORR(i, ipatt_) * a.FF(i, ipatt_);
         }
+        row.scale = s, row.half_term = term;
         row.calc = s * a.CORR(d, ipatt_) * a.FF(d, ipatt_) + term;
         row.magnetic = s * a.CORR(d, ipatt_) * Magnetic_Part(d, ipatt_);
         if (runc().Cry == 4) a.FOBS(d, ipatt_) = row.calc;
@@ -295,8 +296,12 @@ Sxtal_Listing_Links& sxtal_listing_links() { return the_links(); }
 void Sxtal_Statistics(int32_t ipatt, int32_t iph, int32_t mode, int32_t plot_argument) {
   SumF2w(iph, ipatt) = SumF2w_Fund(iph, ipatt) = SumF2w_Sat(iph, ipatt) = 0.0f;
   if (mode == 0) integrated().Max_Delta_Sigma = 0.0f;
+  const Sxtal_Listing_Links& l = sxtal_listing_links();
+  if (mode == 1 && l.Start_Listing) l.Start_Listing(ipatt, iph);
   Statistics_Walk w(ipatt, iph, mode);
   w.run();
+  // The phase's own largest weighted difference, the reference of its bad-reflection list.
+  if (mode == 0) integrated().Max_Delta_Sigma_Phase(iph, ipatt) = integrated().Max_Delta_Sigma;
   SumF2w(iph, ipatt) = w.sumF2w;
   SumF2w_Fund(iph, ipatt) = w.sumF2w_f;
   SumF2w_Sat(iph, ipatt) = w.sumF2w_s;
@@ -308,9 +313,7 @@ void Sxtal_Statistics(int32_t ipatt, int32_t iph, int32_t mode, int32_t plot_arg
     data().NPTS(ipatt) = w.n_plot;
     Update_Live_Plot(plot_argument);
   }
-  const Sxtal_Listing_Links& l = sxtal_listing_links();
   if (mode == 1 && l.Finish_Listing) l.Finish_Listing(ipatt, iph);
-  if (runc().Cry == 4 && l.Calculated_Int_File) l.Calculated_Int_File(ipatt, iph);
   const Data_Kind kind = kind_of(ipatt, iph);
   if (mode == 0) {
     screen_lines(kind, iph, ph(iph).Nvk, x);
@@ -318,6 +321,7 @@ void Sxtal_Statistics(int32_t ipatt, int32_t iph, int32_t mode, int32_t plot_arg
   } else if (mode == 1) {
     final_report(ipatt, iph, kind, x);
   }
+  if (runc().Cry == 4 && l.Calculated_Int_File) l.Calculated_Int_File(ipatt, iph);
 }
 
 }  // namespace kv

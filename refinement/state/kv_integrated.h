@@ -41,6 +41,9 @@ struct Integrated_State {
   bool Polar_Held = false;
   fio::FStr<512> Polar_File;  // the file that gave the set (messages)
   float Max_Delta_Sigma = 0, Max_Delta_Sigma_Laue = 0;
+  // The largest weighted difference of each phase in each pattern in its last report call (the
+  // run-wide Max_Delta_Sigma holds the last phase's): the bad-reflection list's reference.
+  Mat<float, NPHT, NPATT> Max_Delta_Sigma_Phase;
 
   // ---- per pattern ----
   Vec<float, NPATT> Smin_Pattern, Smax_Pattern;  // sin theta/lambda range of the reflections read
