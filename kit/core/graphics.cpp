@@ -83,6 +83,7 @@ std::string DrawList::dump() const {
     if (c.kind == CmdKind::Polyline) {
       out += " lt=" + std::to_string(static_cast<int>(c.style.line_type)) + " w=";
       fmt(out, c.style.line_width);
+      if (c.style.pixel_width) out += "px";
     }
     if (c.kind == CmdKind::Polygon)
       out += " f=" + std::to_string(static_cast<int>(c.fill)) + "/" + std::to_string(c.fill_density) + "/" +
@@ -98,6 +99,7 @@ std::string DrawList::dump() const {
       fmt(out, c.char_width);
       out += " j=" + std::to_string(static_cast<int>(c.justify)) + " r=";
       fmt(out, c.rotation);
+      if (c.font_style != 0) out += " fs=" + std::to_string(c.font_style);
       out += " \"" + c.text + "\"";
     }
     for (const Pt& p : c.pts) {

@@ -33,6 +33,7 @@ struct Style {
   LineType line_type = LineType::Solid;
   double line_width = 1;          // in device pixels of a 1000-pixel-high target
   DrawMode mode = DrawMode::Normal;
+  bool pixel_width = false;       // line_width in device pixels of any target (not scaled)
   bool operator==(const Style&) const = default;
 };
 
@@ -54,7 +55,13 @@ struct Command {
   int32_t font_family = 0;
   Justify justify = Justify::Left;
   double rotation = 0;            // degrees anticlockwise
+  int32_t font_style = 0;         // text_style bits
 };
+
+// Styles of a text's font.
+namespace text_style {
+inline constexpr int32_t italic = 1, underline = 2, strike_out = 4, bold = 8;
+}
 
 struct DrawList {
   double aspect = 4.0 / 3.0;      // width / height of the target, for markers and texts

@@ -2,6 +2,7 @@
 // toolbar and dialog models, the command loop that calls the program's callback, boxes,
 // choosers and text windows, all in the programs' Windows-1252 bytes.
 #include "kit/front_items/front_items.h"
+#include "kit/front_items/loop_hooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -409,10 +410,13 @@ void deliver_command(int32_t command) {
   if (command == command_exit) ask_close_main();
 }
 
+// The program's paint procedure draws the picture; without one the retained picture is
+// shown again (its list is in portions, so it fits any size).
 void paint_main() {
-  if (!S.main_open || !S.spec.paint) return;
+  if (!S.main_open) return;
   S.painted_size = be().drawing_area_size();
-  S.spec.paint(main_handle);
+  if (S.spec.paint) S.spec.paint(main_handle);
+  else if (detail::hooks().replay) detail::hooks().replay(main_handle);
 }
 
 void dispatch(const Message& m) {
@@ -438,6 +442,11 @@ void dispatch(const Message& m) {
     case MsgKind::PushButton:
     case MsgKind::FieldChanged:
       if (S.dialogs.count(m.win)) dialog_message(m);
+      return;
+    case MsgKind::MouseButDown:
+    case MsgKind::MouseButUp:
+    case MsgKind::MouseMove:
+      if (detail::hooks().mouse) detail::hooks().mouse(m);
       return;
     case MsgKind::Resize:
       if (m.win == 0 && S.main_open && S.painted_size != be().drawing_area_size()) paint_main();
@@ -475,6 +484,18 @@ bool choose_file(bool save, std::string& path, const std::string& caption, const
 }
 
 }  // namespace
+
+namespace detail {
+Hooks& hooks() {
+  static Hooks h;
+  return h;
+}
+Window main_handle() { return kit::items::main_handle; }
+int32_t main_background() {
+  const int32_t b = S.spec.brush;
+  return b >= 1 && b <= static_cast<int32_t>(S.brushes.size()) ? S.brushes[static_cast<std::size_t>(b - 1)] : 0xFFFFFF;
+}
+}  // namespace detail
 
 // --- texts ----------------------------------------------------------------------------------
 
@@ -988,6 +1009,7 @@ bool delete_file(const std::string& path) { return os::delete_file(path); }
 void start(int argc, char** argv) {
   be().start(argc, argv);
   be().set_resources(S.set);
+  qi::install_steps();
   // Scroll bars report every move, so their callbacks run while the box is open.
   be().queue().enable(MsgKind::FieldChanged, true);
 }
@@ -999,6 +1021,7 @@ std::string shown_menu_bar() { return from_utf8(qi::menu_bar_dump()); }
 std::string shown_toolbar() { return from_utf8(qi::toolbar_dump()); }
 
 void finish() {
+  if (detail::hooks().reset) detail::hooks().reset();
   qi::reset();
   be().reset();
   S.dialogs.clear();

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QApplication>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -59,6 +60,8 @@ struct Backend::Impl {
   std::vector<QPlainTextEdit*> panes;
   std::map<int32_t, QAction*> actions;
   std::map<int32_t, QAction*> toolbar_actions;  // item-style toolbars: buttons by command
+  // Script steps of the kit's other windows (item-style text windows); true when taken.
+  std::function<bool(const ScriptStep&)> extra_steps;
   std::vector<QLabel*> status_labels;
   std::vector<int32_t> status_widths;
   std::map<int32_t, QPlainTextEdit*> children;

@@ -4,10 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -74,6 +77,20 @@ class ItemTextWindow : public QPlainTextEdit {
     Message m;
     m.kind = MsgKind::CloseRequest;
     m.win = handle;
+    be().queue().post(m);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QPlainTextEdit::mouseReleaseEvent(e);
+    if (textCursor().hasSelection()) post_mark();
+  }
+
+  // A mark made: the program's mark procedure takes it from the loop.
+  void post_mark() {
+    Message m;
+    m.kind = MsgKind::MouseButUp;
+    m.win = handle;
+    m.value1 = mouse::button_left;
     be().queue().post(m);
   }
 
@@ -510,7 +527,105 @@ int32_t message_box(const std::string& text, const std::string& title, int32_t b
   }
 }
 
+TextBox text_box(int32_t family, int32_t style, double pixels, const std::string& text) {
+  const char* face = family % 100 == 3 ? "DejaVu Sans Mono" : family % 100 == 2 ? "DejaVu Serif" : "DejaVu Sans";
+  QFont f(face);
+  f.setPixelSize(std::max(1, static_cast<int>(pixels)));
+  f.setItalic(style & 1);
+  f.setUnderline(style & 2);
+  f.setStrikeOut(style & 4);
+  f.setBold(style & 8);
+  const QFontMetricsF fm(f);
+  return {fm.horizontalAdvance(qs(text)), fm.ascent(), fm.height()};
+}
+
+void set_drawing_area(int32_t width, int32_t height) {
+  QMainWindow* w = main_window();
+  QWidget* area = impl().canvas;
+  if (!area) return;
+  for (int round = 0; round < 3 && (area->width() != width || area->height() != height); ++round) {
+    w->resize(w->width() + width - area->width(), w->height() + height - area->height());
+    be().pump();
+  }
+}
+
+void expose_drawing_area() {
+  if (impl().canvas) impl().canvas->repaint();
+}
+
+int32_t drag_distance() { return QApplication::startDragDistance(); }
+
+std::vector<int32_t> main_window_rect() {
+  const QRect r = main_window()->frameGeometry();
+  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+namespace {
+std::string& fake_clipboard() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
+void set_clipboard(const std::string& text) {
+  if (be().scripted()) fake_clipboard() = text;
+  else if (QClipboard* c = QGuiApplication::clipboard()) c->setText(qs(text));
+}
+
+std::string clipboard() {
+  if (be().scripted()) return fake_clipboard();
+  QClipboard* c = QGuiApplication::clipboard();
+  return c ? ss(c->text()) : std::string();
+}
+
+std::string text_window_marked(int32_t handle) {
+  ItemTextWindow* t = text_of(handle);
+  const QTextCursor c = t->textCursor();
+  if (!c.hasSelection()) return "";
+  const QTextBlock first = t->document()->findBlock(c.selectionStart());
+  const QTextBlock last = t->document()->findBlock(c.selectionEnd());
+  std::string out;
+  for (QTextBlock b = first; b.isValid(); b = b.next()) {
+    out += ss(b.text()) + "\n";
+    if (b == last) break;
+  }
+  return out;
+}
+
+void text_window_unmark(int32_t handle) {
+  ItemTextWindow* t = text_of(handle);
+  QTextCursor c = t->textCursor();
+  c.clearSelection();
+  t->setTextCursor(c);
+}
+
+namespace {
+// The script's `mark H from,to`: lines from..to of text window H marked, as a drag would.
+bool mark_step(const ScriptStep& step) {
+  if (step.verb != "mark") return false;
+  const int32_t handle = step.int_arg(0);
+  auto it = st().texts.find(handle);
+  if (it == st().texts.end() || it->second->closed)
+    usage_error("script line " + std::to_string(step.line) + ": no text window " + step.args[0]);
+  ItemTextWindow* t = it->second;
+  const auto [from, to] = step.pair_arg(1);
+  const QTextBlock a = t->document()->findBlockByNumber(from - 1), b = t->document()->findBlockByNumber(to - 1);
+  if (!a.isValid() || !b.isValid() || to < from)
+    usage_error("script line " + std::to_string(step.line) + ": text window " + step.args[0] + " has no lines " +
+                step.args[1]);
+  QTextCursor c(t->document());
+  c.setPosition(a.position());
+  c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+  t->setTextCursor(c);
+  t->post_mark();
+  return true;
+}
+}  // namespace
+
+void install_steps() { impl().extra_steps = mark_step; }
+
 void reset() {
+  fake_clipboard().clear();
   for (auto& [h, t] : st().texts) delete t;
   st().texts.clear();
   st().next_text = 1;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/core/script.h"
+
 namespace kit::qt::items {
 
 // One menu position as the facade hands it over; `key` names it for later state changes.
@@ -97,6 +99,29 @@ std::string choose_file(bool save, const std::string& caption, const std::string
 // 1 OK, 2 Cancel, 6 Yes, 7 No.
 int32_t message_box(const std::string& text, const std::string& title, int32_t buttons, int32_t icon);
 
+// Drawing: a text's width, ascent and height in pixels for a font of the kit's family code
+// (the pinned DejaVu faces), style bits and pixel size.
+struct TextBox {
+  double width = 0, ascent = 0, height = 0;
+};
+TextBox text_box(int32_t family, int32_t style, double pixels, const std::string& text);
+// Sizes the main window so that its drawing area is width x height pixels.
+void set_drawing_area(int32_t width, int32_t height);
+// Repaints the drawing area from the picture it keeps (an expose).
+void expose_drawing_area();
+int32_t drag_distance();
+// The main window's frame on the screen: left, top, right, bottom.
+std::vector<int32_t> main_window_rect();
+// The clipboard: the system's, or under a script the kit's own (tests).
+void set_clipboard(const std::string& text);
+std::string clipboard();
+// Text windows: the whole lines a mark covers, and the mark removed. A mark made with the
+// mouse (or the script's `mark H from,to`, lines from 1) posts a release with the handle.
+std::string text_window_marked(int32_t handle);
+void text_window_unmark(int32_t handle);
+
+// Makes the script's item-window steps (`mark`) known to the player.
+void install_steps();
 // Ends the item windows (tests between cases).
 void reset();
 

@@ -57,9 +57,11 @@ void paint(QPainter& p, const gfx::DrawList& list, double w, double h, bool rast
     gfx::LineType type = gfx::LineType::Solid;
     bool operator==(const PenKey&) const = default;
   } pen_now;
+  // Widths scale with the surface, unless they are given in its pixels.
+  auto pen_width = [&](const gfx::Style& s) { return std::max(1.0, s.pixel_width ? s.line_width : s.line_width * h / 1000); };
   bool no_pen = false;
   auto use_pen = [&](const gfx::Style& s) {
-    PenKey k{s.colour, std::max(1.0, s.line_width * h / 1000), s.line_type};
+    PenKey k{s.colour, pen_width(s), s.line_type};
     if (k == pen_now && !no_pen) return;
     pen_now = k;
     no_pen = false;
@@ -99,7 +101,7 @@ void paint(QPainter& p, const gfx::DrawList& list, double w, double h, bool rast
   };
   auto set_style = [&](const gfx::Style& s) {
     const int x = s.mode == gfx::DrawMode::Xor ? 1 : 0;
-    PenKey k{s.colour, std::max(1.0, s.line_width * h / 1000), s.line_type};
+    PenKey k{s.colour, pen_width(s), s.line_type};
     if ((raster && x != mode_now) || !(k == pen_now) || no_pen) flush();
     mode(s);
     use_pen(s);
@@ -140,6 +142,7 @@ void paint(QPainter& p, const gfx::DrawList& list, double w, double h, bool rast
   QFont font;
   QString font_family;
   int font_px = -1;
+  int32_t font_style = 0;
   for (const gfx::Command& c : list.commands) {
     switch (c.kind) {
       case gfx::CmdKind::Clear:
@@ -182,12 +185,17 @@ void paint(QPainter& p, const gfx::DrawList& list, double w, double h, bool rast
         mode(c.style);
         const QString family = family_name(c.font_family);
         const int px = std::max(1, static_cast<int>(c.size * h));
-        if (family != font_family || px != font_px) {
+        if (family != font_family || px != font_px || c.font_style != font_style) {
           font = QFont(family);
           font.setPixelSize(px);
+          font.setItalic(c.font_style & gfx::text_style::italic);
+          font.setUnderline(c.font_style & gfx::text_style::underline);
+          font.setStrikeOut(c.font_style & gfx::text_style::strike_out);
+          font.setBold(c.font_style & gfx::text_style::bold);
           p.setFont(font);
           font_family = family;
           font_px = px;
+          font_style = c.font_style;
         }
         const QColor colour = colour_of(c.style.colour);
         if (no_pen || pen_now.colour != c.style.colour || pen_now.width != 1 || pen_now.type != gfx::LineType::Solid) {

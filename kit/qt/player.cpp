@@ -199,6 +199,8 @@ void Backend::play_step() {
     step_fault(st, "an answer, but no box or file dialog is open");
   } else if (v == "wait") {
     // A pause for timed waits; an ordinary wait goes on to the next step.
+  } else if (impl.extra_steps && impl.extra_steps(st)) {
+    // taken by the kit's other windows
   } else {
     Target t = find_target(impl, st, st.int_arg(0));
     if (!t.widget->isEnabled()) step_fault(st, "field " + st.args[0] + " is disabled");
