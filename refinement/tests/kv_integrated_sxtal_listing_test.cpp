@@ -321,3 +321,31 @@ TEST_F(Sxtal_Listing_Test, CalculatedIntensitiesOfEachPhaseReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sxtal_Listing_Test, PowderClusterLines) {
+  kv::pat(1).Fou = 0;
+  kv::php(1, 1).iPow = 2;
+  rows(1, {{1, 1, 0, 1, 2.0f, 3.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.20f},
+           {2, 0, 0, 1, 1.0f, 4.0f, 12.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.21f}});
+  A().MLT(top(), 1) = 4;
+  A().MLT(top() - 1, 1) = 2;
+  kv::Sxtal_Statistics(1, 1, 1, 1);
+  const std::string out = listing();
+  // Member: multiplicity, calc, magnetic part, FF, j LP and s; the observation's second line:
+  // F_o, the group sum, D_w and the mark.
+  const std::string b13(13, ' '), b14(14, ' '), b20(20, ' ');
+  EXPECT_NE(out.find(" => Ical= scale*j*LP*Corr*F2  (C.W.)\n"
+                     "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)      Dif/sig        F2cal(Nuc+Mag)"
+                     "        jLP     Sinthet/lamb\n"
+                     "   1   1   0   0     4" + b13 + "       6.0000        0.0000" + b20 +
+                     "        2.0000        3.0000       0.20000\n"
+                     "   2   0   0   0     2" + b13 + "       4.0000        0.0000" + b20 +
+                     "        1.0000        4.0000       0.21000\n" + std::string(22, ' ') +
+                     "      12.0000      10.0000" + b14 + "        1.0000     \n"),
+            std::string::npos)
+      << out;
+}
+
+}  // namespace
