@@ -349,3 +349,48 @@ TEST_F(Sxtal_Listing_Test, PowderClusterLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sxtal_Listing_Test, CalculatedIntensitiesWithVectorsAndOrientationMatrixReadBack) {
+  kv::runc().Cry = 4;
+  kv::php(1, 1).Lambda = 1.2f;
+  kv::php(1, 1).Itypdata = 0;
+  kv::php(1, 1).UB_Given = true;
+  for (int32_t i = 1; i <= 3; ++i) kv::php(1, 1).UB_Matrix(i, i) = 0.2f;
+  kv::ph(1).Nvk = 1;
+  kv::params().Kvec_Values(1, 1, 3) = 0.5f;
+  rows(1, {{1, 0, 0, 1, 4.0f, 0.9f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.1f},
+           {1, 0, 0, 1, 2.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.12f}});
+  A().IHKL(top() - 1, 1) = 1;
+  A().GAM(top(), 1) = 0.5f;  // written whatever q is, with propagation vectors
+  kv::Write_Calculated_Int_File(1, 1);
+  EXPECT_EQ(read_text("job.int"),
+            "Listing test\n"
+            "(4i4,2f13.4,i3,4f8.4)\n"
+            "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat \n"
+            "  1.2000       0       0   0.00000   0.00000    1\n"
+            "   0.2000   0.0000   0.0000\n"
+            "   0.0000   0.2000   0.0000\n"
+            "   0.0000   0.0000   0.2000\n"
+            "    1\n"
+            "    1   0.00000   0.00000   0.50000\n"
+            "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)\n"
+            "   1   0   0   0       0.0000       0.1000  1  0.9000  0.5000\n"
+            "   1   0   0   1       0.0000       0.1000  1  1.0000  0.0000\n");
+  const std::string text = read_text("job.int");
+  kv::integrated().reset();
+  kv::runc().Cry = 0;
+  kv::php(1, 1).UB_Given = false;
+  write_int(1, text);
+  kv::Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(kv::NREF_Int(1, 1), 2);
+  EXPECT_TRUE(kv::php(1, 1).UB_Given);
+  EXPECT_EQ(kv::php(1, 1).UB_Matrix(2, 2), 0.2f);
+  EXPECT_EQ(A().IHKL(top(), 1), 0);
+  EXPECT_EQ(A().IHKL(top() - 1, 1), 1);
+  EXPECT_EQ(A().ICOD(top() - 1, 1), 1);
+  EXPECT_NEAR(A().SIGM(top(), 1), 0.1f, 1e-6f);
+}
+
+}  // namespace
