@@ -673,6 +673,10 @@ std::string status_text(int32_t field) { return from_utf8(be().status_text(field
 
 void set_command_proc(CommandProc proc) { S.proc = std::move(proc); }
 
+namespace {
+void show_icon(int32_t qt_handle, int32_t icon);
+}  // namespace
+
 Window open_main_window(const MainWindowSpec& spec) {
   if (S.main_open) usage_error("the main window is already open");
   S.spec = spec;
@@ -682,6 +686,7 @@ Window open_main_window(const MainWindowSpec& spec) {
   if (spec.menu_bar) qi::set_menu_bar(menu_nodes(*spec.menu_bar, true, 1));
   if (spec.toolbar) show_toolbar(*spec.toolbar);
   if (spec.status) show_status_bar(*spec.status);
+  show_icon(0, spec.icon);
   if (spec.cursor) change_main_window(main_handle, spec.cursor, spec.brush);
   else if (spec.brush) change_main_window(main_handle, 0, spec.brush);
   be().log().add("window", "open " + to_utf8(spec.title));
@@ -724,9 +729,18 @@ int32_t make_brush(int32_t bgr) {
 int32_t load_cursor(int32_t number) { return number; }
 
 int32_t load_icon(const std::string& name) {
-  S.icons.push_back(name);
+  S.icons.push_back(lower(name));
   return static_cast<int32_t>(S.icons.size());
 }
+
+namespace {
+// An icon shows the program's bitmap of its name, when the program added one.
+void show_icon(int32_t qt_handle, int32_t icon) {
+  if (icon < 1 || icon > static_cast<int32_t>(S.icons.size())) return;
+  auto bytes = S.bitmap_bytes.find(S.icons[static_cast<std::size_t>(icon - 1)]);
+  if (bytes != S.bitmap_bytes.end()) qi::set_window_icon(qt_handle, bytes->second);
+}
+}  // namespace
 
 // --- dialog boxes ------------------------------------------------------------------------------
 
@@ -898,7 +912,7 @@ int32_t choose_font(const std::string& caption, double angle) {
 // --- text windows -------------------------------------------------------------------------------
 
 Window open_text_window(const std::string& caption, double x, double y, double width, double height, int32_t style,
-                        int32_t font, int32_t /*icon*/) {
+                        int32_t font, int32_t icon) {
   std::string face = "DejaVu Sans";
   int32_t points = 9;
   if (font != 0) {
@@ -912,6 +926,7 @@ Window open_text_window(const std::string& caption, double x, double y, double w
   }
   const bool popup = (static_cast<uint32_t>(style) & 0x80000000u) != 0;
   const Window w = qi::open_text_window(to_utf8(caption), x, y, width, height, popup, face, points);
+  show_icon(w, icon);
   be().log().add("window", "open " + to_utf8(caption));
   return w;
 }
@@ -954,6 +969,11 @@ bool read_line(Window window, std::string& line) {
 void scroll_to_line(Window window, int32_t line) {
   need_text_window(window);
   qi::text_window_scroll(window, line);
+}
+
+bool window_has_icon(Window window) {
+  if (window == main_handle) return S.main_open && qi::window_has_icon(0);
+  return qi::text_window_open(window) && qi::window_has_icon(window);
 }
 
 bool window_exists(Window window) {

@@ -146,7 +146,7 @@ void run_loop(Window window = 0);
 int32_t make_brush(int32_t bgr);
 inline constexpr int32_t cursor_arrow = 32512, cursor_cross = 32515, cursor_size_we = 32644, cursor_size_ns = 32645;
 int32_t load_cursor(int32_t number);
-int32_t load_icon(const std::string& name);
+int32_t load_icon(const std::string& name);  // names matched without case
 
 // --- dialog boxes built from items ---------------------------------------------------
 namespace item_kind {
@@ -256,6 +256,9 @@ void destroy_window(Window window);
 void bring_to_front(Window window);
 void flash_window(Window window);
 std::string text_window_contents(Window window);
+// Whether the window shows an icon: one of load_icon's names that the program added with
+// add_bitmap (tests).
+bool window_has_icon(Window window);
 
 // --- small services ------------------------------------------------------------------
 void lower_case(std::string& text);  // A-Z only, in place

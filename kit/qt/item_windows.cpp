@@ -366,6 +366,21 @@ void set_main_background(int32_t bgr) {
   impl().main->setPalette(pal);
 }
 
+namespace {
+QWidget* icon_owner(int32_t handle) { return handle == 0 ? static_cast<QWidget*>(main_window()) : text_of(handle); }
+}  // namespace
+
+void set_window_icon(int32_t handle, const std::string& image) {
+  QPixmap px;
+  px.loadFromData(reinterpret_cast<const uchar*>(image.data()), static_cast<uint>(image.size()));
+  icon_owner(handle)->setWindowIcon(QIcon(px));
+}
+
+bool window_has_icon(int32_t handle) {
+  QWidget* w = icon_owner(handle);
+  return w->testAttribute(Qt::WA_SetWindowIcon) && !w->windowIcon().isNull();
+}
+
 void place_dialog(int32_t dialog, double x, double y) {
   auto it = impl().dialogs.find(dialog);
   if (it == impl().dialogs.end() || !it->second.own_window) return;

@@ -60,6 +60,10 @@ std::string toolbar_dump();
 void place_main_window(double x, double y, double width, double height);
 void set_main_cursor(int32_t shape);  // 0 arrow, 1 cross, 2 sizing across, 3 sizing up and down
 void set_main_background(int32_t bgr);
+// Window icons from image bytes (PNG, BMP): the main window's (handle 0) or a text window's;
+// whether one is set.
+void set_window_icon(int32_t handle, const std::string& image);
+bool window_has_icon(int32_t handle);
 // A dialog window moved to fractions of the screen.
 void place_dialog(int32_t dialog, double x, double y);
 // The main window's menu, toolbar and status parts are gone (the window closed).

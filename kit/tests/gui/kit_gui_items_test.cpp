@@ -214,7 +214,7 @@ TEST_F(KitItems, ToolbarsSwapWholeWithHiddenButtonsAndSeparators) {
   EXPECT_THROW(play_steps(), fio::ProgramStop);
 }
 
-TEST_F(KitItems, ToolButtonsShowPicturesOfALoadedBitmap) {
+TEST_F(KitItems, ToolButtonsAndIconsShowPicturesOfLoadedBitmaps) {
   // Two 16 x 16 pictures side by side: red, then blue.
   kit::gfx::Rgba strip{32, 16, std::vector<uint8_t>(32 * 16 * 4, 255)};
   for (int y = 0; y < 16; ++y)
@@ -223,6 +223,7 @@ TEST_F(KitItems, ToolButtonsShowPicturesOfALoadedBitmap) {
       p[0] = x < 16 ? 255 : 0, p[1] = 0, p[2] = x < 16 ? 0 : 255;
     }
   it::add_bitmap("Zentova", kit::gfx::write_png(strip));
+  it::add_bitmap("TAVIMORE_ICON", kit::gfx::write_png(strip));
   it::ToolImages pictures{-1, it::load_bitmap("ZENTOVA"), 2};
   it::Toolbar bar(2);
   it::set_tool_button(bar[0], pictures, 2, 2020, "Run Zentova");
@@ -230,8 +231,15 @@ TEST_F(KitItems, ToolButtonsShowPicturesOfALoadedBitmap) {
   it::MainWindowSpec spec;
   spec.title = "Pictures";
   spec.toolbar = &bar;
-  it::open_main_window(spec);
+  spec.icon = it::load_icon("tavimore_icon");
+  const it::Window main = it::open_main_window(spec);
   EXPECT_EQ(it::shown_toolbar(), "#2020 Run Zentova picture 0,0,255\n#2021 Run it again picture 255,0,0\n");
+  // Icons by name show the program's bitmap of that name.
+  EXPECT_TRUE(it::window_has_icon(main));
+  EXPECT_TRUE(it::window_has_icon(it::open_text_window("With", 0, 0, 0.2, 0.2, it::text_window_style, 0,
+                                                       it::load_icon("Tavimore_Icon"))));
+  EXPECT_FALSE(it::window_has_icon(it::open_text_window("Without", 0, 0, 0.2, 0.2, it::text_window_style, 0,
+                                                        it::load_icon("other_icon"))));
   EXPECT_THROW(it::load_bitmap("missing"), fio::ProgramStop);
 }
 
