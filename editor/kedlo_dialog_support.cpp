@@ -22,6 +22,7 @@ void Bind_General_Dialogs() {
   Editor_Dialogs& d = editor_dialogs();
   d.Dialog_General = Dialog_General;
   d.Dialog_Patterns = Dialog_Patterns;
+  d.Dialog_Phases = Dialog_Phases;
 }
 
 namespace dlg {

@@ -17,7 +17,16 @@ void Dialog_Patterns();
 void Dialog_PatDataFile(int32_t c);
 void Dialog_PatGeometry(int32_t c);
 void Dialog_PatScatterForm(int32_t c);
-// Puts Dialog_General and Dialog_Patterns into the main window's table.
+void Dialog_Phases();
+void Dialog_PhaContribution(int32_t p);
+// The contribution page of pattern i for phase p (the page is the selected dialog). Reading
+// is false, with a box and nothing stored, when a field does not read.
+void Fill_Contribution_Page(int32_t p, int32_t i);
+bool Read_Contribution_Page(int32_t p, int32_t i);
+// The symmetry dialog of a phase (phase, kind of the entry the phases dialog shows); unbound,
+// the button shows "Sorry! This option is under construction!".
+std::function<void(int32_t phase, int32_t kind)>& phase_symmetry_dialog();
+// Puts Dialog_General, Dialog_Patterns and Dialog_Phases into the main window's table.
 void Bind_General_Dialogs();
 
 // The 22 instrumental profile slots of a phase in a pattern that a resolution file supplies:

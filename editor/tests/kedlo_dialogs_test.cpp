@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "kit/qt/backend.h"
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
@@ -572,6 +574,22 @@ TEST_F(Dialogs, ProfileDataWavelengthsAndAnodes) {
     EXPECT_EQ(kedlo::Anodes[i].lambda2, anodes[i].second.second);
     EXPECT_EQ(kedlo::Anode_Option(anodes[i].second.first), int32_t(i) + 2);
   }
+  // Against xraylib's K-alpha lines (tools/gen_anode_fixture.py): a transcription check.
+  std::istringstream lines(murv_test::slurp(murv_test::data_path("anode_lines_xraylib.txt")));
+  std::size_t n = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream w(line);
+    std::string sym;
+    double l1 = 0, l2 = 0;
+    w >> sym >> l1 >> l2;
+    ASSERT_LT(n, anodes.size());
+    EXPECT_EQ(kedlo::Anodes[n].name, sym);
+    EXPECT_NEAR(kedlo::Anodes[n].lambda1, l1, 7e-4) << sym;
+    EXPECT_NEAR(kedlo::Anodes[n].lambda2, l2, 7e-4) << sym;
+    ++n;
+  }
+  EXPECT_EQ(n, anodes.size());
   EXPECT_EQ(kedlo::Anode_Option(1.54060f), 4);  // Cu within 0.0001
   EXPECT_EQ(kedlo::Anode_Option(1.5420f), 1);   // user defined
   new_job(1);
@@ -824,6 +842,185 @@ TEST_F(Dialogs, ScatteringSetsBadInput) {
   EXPECT_EQ(s.Sp_Kind(1, 1), 2);
 }
 
+// ---- phases and their contributions -------------------------------------------------------------------
+
+// A job of n phases named P1, P2, ... with one atom each (A1, A2, ...) and one pattern.
+void phases_job(int32_t n) {
+  kv::runc().Nph = n;
+  for (int32_t k = 1; k <= n; ++k) {
+    kv::ph(k).Phase_Name = "P" + std::to_string(k);
+    kv::ph(k).Nat = 1;
+    kv::ph(k).ATZ = float(k);
+    kv::atom(k).Atom_Label = "A" + std::to_string(k);
+    kv::php(k, 1).Contrib = 1;
+  }
+}
+
+std::vector<std::string> phase_names() {
+  std::vector<std::string> out;
+  for (int32_t k = 1; k <= kv::runc().Nph; ++k)
+    out.push_back(std::string(kv::ph(k).Phase_Name.trimmed()) + "/" + std::string(kv::atom(k).Atom_Label.trimmed()));
+  return out;
+}
+
+TEST_F(Dialogs, PhasesAddDeleteAndNavigate) {
+  struct Case {
+    const char* name;
+    int32_t phases;
+    std::string script;
+    std::vector<std::string> left;
+    std::string title;  // after the Delete
+  } cases[] = {
+      {"phase 2 of 4", 4, "click 1140\nclick 1139\nclick 1\n", {"P1/A1", "P3/A3", "P4/A4"}, "Phase Information: Phase 3"},
+      {"the last", 4, "click 1141\nclick 1139\nclick 1\n", {"P1/A1", "P2/A2", "P3/A3"}, "Phase Information: Phase 3"},
+      {"the only one", 1, "click 1139\nclick 1\n", {}, "Phase Information: Phase 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    new_job(1);
+    phases_job(c.phases);
+    std::string title;
+    std::vector<bool> states;
+    play(kedlo::Dialog_Phases, c.script, [&](int32_t d, const kit::Message* m) {
+      if (d == 101 && m && m->value1 == 1139) {
+        title = res::get_dialog_title();
+        for (int32_t id : {1136, 1137, 1139, 1140, 1141, 1283, 1232, 1239, 1270}) states.push_back(on(id));
+      }
+    });
+    EXPECT_EQ(phase_names(), c.left);
+    EXPECT_EQ(title, c.title);
+    if (c.left.empty()) {
+      EXPECT_EQ(states, std::vector<bool>(9, false));
+    } else {
+      EXPECT_EQ(states, (std::vector<bool>{true, true, true, false, false, true, true, true, true}));
+    }
+  }
+  // Add brings the controls back; at 16 phases it keeps 16 and shows phase 16.
+  new_job(1);
+  phases_job(0);
+  std::vector<bool> after_add;
+  play(kedlo::Dialog_Phases, "click 1138\nclick 1\n", [&](int32_t d, const kit::Message* m) {
+    if (d == 101 && m && m->value1 == 1138)
+      for (int32_t id : {1283, 1232, 1239, 1270, 1139}) after_add.push_back(on(id));
+  });
+  EXPECT_EQ(after_add, std::vector<bool>(5, true));
+  EXPECT_EQ(kv::runc().Nph, 1);
+  EXPECT_EQ(kv::php(1, 1).Contrib, 1);  // one phase, one pattern
+  new_job(1);
+  phases_job(16);
+  std::string title;
+  play(kedlo::Dialog_Phases, "click 1138\nclick 2\n", [&](int32_t d, const kit::Message* m) {
+    if (d == 101 && m && m->value1 == 1138) title = res::get_dialog_title();
+  });
+  EXPECT_EQ(kv::runc().Nph, 16);
+  EXPECT_EQ(title, "Phase Information: Phase 16");
+}
+
+TEST_F(Dialogs, PhasesKindsAndCoefficients) {
+  const int32_t jbt_of_entry[] = {0, 1, -1, 2, -2, 3, -3, 4, 5, 10, -10, 15, -15};
+  for (int32_t entry = 1; entry <= 13; ++entry) {
+    SCOPED_TRACE(entry);
+    new_job(1);
+    phases_job(1);
+    kv::ph(1).Jbt = jbt_of_entry[entry - 1];
+    int32_t shown = 0;
+    play(kedlo::Dialog_Phases, "click 1\n", [&](int32_t d, const kit::Message* m) {
+      if (d == 101 && !m) shown = res::get_option(1270);
+    });
+    EXPECT_EQ(shown, entry);
+    EXPECT_EQ(kv::ph(1).Jbt, jbt_of_entry[entry - 1]);
+    kv::ph(1).Jbt = entry == 1 ? 1 : 0;
+    play(kedlo::Dialog_Phases, "select 1270 " + std::to_string(entry) + "\nclick 1\n");
+    EXPECT_EQ(kv::ph(1).Jbt, jbt_of_entry[entry - 1]);
+  }
+  // Jbt 6 has no entry: kept unless the user picks one.
+  new_job(1);
+  phases_job(1);
+  kv::ph(1).Jbt = 6;
+  play(kedlo::Dialog_Phases, "click 1\n");
+  EXPECT_EQ(kv::ph(1).Jbt, 6);
+  // The coefficient pair follows each phase: 0.0005 is automatic (stored 0), 2.5 the user's.
+  new_job(1);
+  phases_job(2);
+  kv::ph(1).ATZ = 0.0005f;
+  kv::ph(2).ATZ = 2.5f;
+  std::vector<std::string> seen;
+  play(kedlo::Dialog_Phases, "type 1239 \"Renamed\"\nclick 1140\nclick 1\n", [&](int32_t d, const kit::Message* m) {
+    if (d == 101 && (!m || m->kind == kit::MsgKind::PushButton))
+      seen.push_back(std::to_string(res::get_radio(1205)) + " " + res::get_text(1268) + (on(1268) ? " on" : " off"));
+  });
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "1205 0.00 off");
+  EXPECT_EQ(seen[1], "1206 2.50 on");
+  EXPECT_EQ(kv::ph(1).ATZ, 0.0f);
+  EXPECT_EQ(kv::ph(2).ATZ, 2.5f);
+  EXPECT_EQ(kv::ph(1).Phase_Name.trimmed(), "Renamed");  // kept when moving on
+  // Cancel keeps the current phase's fields out of the model.
+  play(kedlo::Dialog_Phases, "type 1239 \"Lost\"\nclick 2\n");
+  EXPECT_EQ(kv::ph(1).Phase_Name.trimmed(), "Renamed");
+}
+
+TEST_F(Dialogs, ContributionPages) {
+  new_job(9);
+  phases_job(1);
+  kv::Phase_Pattern_Controls& a = kv::php(1, 1);
+  kv::Phase_Pattern_Controls& b = kv::php(1, 2);
+  for (kv::Phase_Pattern_Controls* pp : {&a, &b}) {
+    pp->Contrib = 1;
+    pp->Jtyp = 1;
+    pp->Npr = 13;
+    pp->Irf = -4;
+    pp->Brind = 1.0f;
+    pp->Rmua = 0.5f;
+    pp->Rmub = 2.0f;
+    pp->Rmuc = 1.0f;
+  }
+  kv::ph(1).More = 1;
+  kv::ph(1).Jvi = 11;
+  kv::ph(1).Jbt = -2;
+  kv::php(1, 8).Contrib = 1;
+  kv::php(1, 8).Npr = 11;
+  std::vector<std::string> log;
+  std::string title, labels;
+  std::vector<bool> tabs;
+  play([] { kedlo::Dialog_PhaContribution(1); }, "tab 1170 2\ncheck 1300 0\ntab 1170 1\ncheck 1568 0\nanswer 1\nclick 1\n",
+       [&](int32_t d, const kit::Message* m) {
+         if (d != 168) return;
+         if (!m) {
+           title = res::get_dialog_title();
+           for (int32_t i = 1; i <= 7; ++i) tabs.push_back(res::tab_page_enabled(1170, i));
+           res::select_dialog(216);
+           labels = res::get_text(1317) + "|" + std::to_string(res::get_option(1307)) + "|" +
+                    std::to_string(res::get_option(1308));
+         } else if (m->kind == kit::MsgKind::TabChanged) {
+           log.push_back("tab " + std::to_string(m->page_left) + "->" + std::to_string(m->page_entered) +
+                         " contrib 2 = " + std::to_string(kv::php(1, 2).Contrib));
+         }
+       });
+  EXPECT_EQ(title, "Pattern Contribution Information for Phase   1");
+  EXPECT_EQ(tabs, std::vector<bool>(7, true));
+  EXPECT_EQ(labels, " Reflections on same cluster: Condition I|14|6");
+  // The page left is stored at the tab change (pattern 2 unticked), the page entered filled.
+  EXPECT_EQ(log, (std::vector<std::string>{"tab 216->217 contrib 2 = 1", "tab 217->216 contrib 2 = 0"}));
+  EXPECT_EQ(boxes(), std::vector<std::string>{
+                         "Information Message | Disabling this option could be affect other options. See the manual"});
+  EXPECT_EQ(b.Contrib, 0);
+  EXPECT_EQ(b.Jtyp, 1);
+  EXPECT_EQ(b.Npr, 13);
+  EXPECT_EQ(a.Contrib, 1);
+  EXPECT_EQ(a.Irf, -4);  // left on its entry
+  EXPECT_EQ(a.Npr, 13);  // Ikeda-Carpenter
+  EXPECT_EQ(kv::ph(1).More, 0);
+  EXPECT_FLOAT_EQ(a.Brind, 1.0f);
+  EXPECT_FLOAT_EQ(a.Rmub, 2.0f);
+  EXPECT_EQ(kv::php(1, 8).Npr, 11);  // no page: untouched
+  // Choosing the entries stores their codes.
+  play([] { kedlo::Dialog_PhaContribution(1); }, "select 1308 1\nselect 1308 6\nselect 1307 2\nclick 1302\nclick 1\n");
+  EXPECT_EQ(a.Irf, 4);
+  EXPECT_EQ(a.Npr, 0);
+  EXPECT_EQ(a.Jtyp, 1);
+}
+
 // ---- every dialog confirmed unchanged --------------------------------------------------------------
 
 // The script that confirms the general dialog, the annealing options and every page of every
@@ -847,6 +1044,17 @@ std::string confirm_patterns() {
   return s + "click 1\n";
 }
 
+std::string confirm_phases() {
+  std::string s;
+  for (int32_t k = 1; k <= kv::runc().Nph; ++k) {
+    s += "click 1283\n";
+    for (int32_t i = 2; i <= std::min(kv::dims().npatt, 7); ++i) s += "tab 1170 " + std::to_string(i) + "\n";
+    s += "click 1\n";
+    if (k < kv::runc().Nph) s += "click 1140\n";
+  }
+  return s + "click 1\n";
+}
+
 TEST_F(Dialogs, FixturesConfirmedUnchangedSaveTheSameText) {
   const char* const fixtures[] = {"phases_nuclear", "phases_magnetic", "phases_integrated", "tof_energy",
                                   "laue",           "single_search",   "integrated",        "single_profile",
@@ -858,6 +1066,7 @@ TEST_F(Dialogs, FixturesConfirmedUnchangedSaveTheSameText) {
     const std::string expected = murv_test::slurp("job.pcr");
     play(kedlo::Dialog_General, confirm_everything());
     play(kedlo::Dialog_Patterns, confirm_patterns());
+    play(kedlo::Dialog_Phases, confirm_phases());
     EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
     res::play_script("answer 1\n");
     ASSERT_TRUE(kedlo::Save_PCR_File()) << testing::PrintToString(res::log().of("box"));

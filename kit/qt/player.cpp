@@ -51,9 +51,11 @@ Target find_target(Backend::Impl& impl, const ScriptStep& st, int32_t id) {
     return {&ld, it->second, &ld.state->field(id)};
   };
   if (Target t = look(*top); t.widget) return t;
-  for (auto& [pid, ld] : impl.dialogs)
-    if (!ld.own_window && top->window->isAncestorOf(ld.window))
-      if (Target t = look(ld); t.widget) return t;
+  // Pages that share control numbers (one page per pattern): the page shown wins.
+  for (bool shown_only : {true, false})
+    for (auto& [pid, ld] : impl.dialogs)
+      if (!ld.own_window && top->window->isAncestorOf(ld.window) && (!shown_only || ld.window->isVisibleTo(top->window)))
+        if (Target t = look(ld); t.widget) return t;
   step_fault(st, "dialog " + std::to_string(top->state->id()) + " shows no field " + std::to_string(id));
 }
 

@@ -563,7 +563,8 @@ TEST_F(KitGui, FileDialogDirectoriesAndTextHardCopy) {
 }
 
 // Tabs two levels deep (326 -> 108 -> 1551): changes name the pages left and entered, pages
-// are enabled and retitled at run time, and a disabled page cannot be entered.
+// are enabled and retitled at run time, a disabled page cannot be entered, and a script step
+// acts on the page shown when pages share control numbers.
 TEST_F(KitGui, NestedTabsWithPageStatesAndTitles) {
   auto& be = kit::qt::Backend::instance();
   for (int round = 0; round < 2; ++round) {  // unloading takes the nested pages with it
@@ -599,6 +600,13 @@ TEST_F(KitGui, NestedTabsWithPageStatesAndTitles) {
     EXPECT_EQ(res::current_tab(1551), 2);
     res::select_dialog(111);
     EXPECT_EQ(res::get_real(1570), 2.5);
+    // Pages sharing a control number: a step acts on the page shown.
+    res::play_script("type 1570 \"7.5\"\nclick 1\n");
+    while (res::wait_message().kind != kit::MsgKind::PushButton) {
+    }
+    EXPECT_EQ(res::get_real(1570), 7.5);
+    res::select_dialog(110);
+    EXPECT_EQ(res::get_text(1570), "");
     res::select_dialog(326);
     res::unload_dialog();
     EXPECT_FALSE(res::dialog_loaded(111));
