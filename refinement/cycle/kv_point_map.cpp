@@ -57,8 +57,9 @@ void reflection_window(int32_t k, int32_t p, float& lo, float& hi) {
       L = W * (H + 1.3862944f / a.REFS(k, 5, p));
       R = W * (H + 1.3862944f / a.REFS(k, 6, p));
     }
+    // Profile 10 holds the whole time of flight, the others its variable part.
     const float d = a.REFS(k, 4, p);
-    s = gv(GS_Zero, p) + data().Zero_i(p) + c.Dtt2_Total * d * d;
+    if (npr != 10) s = gv(GS_Zero, p) + data().Zero_i(p) + c.Dtt2_Total * d * d;
   } else if (c.Uni == 2) {
     const float d = a.REFS(k, 4, p);
     s = c.Dtt2_Total / (d * d) + gv(GS_Zero, p);

@@ -758,6 +758,7 @@ void Bind_Cw_Profile_Path() {
   l.Calc_Profile_Cw_Fast = Calc_Profile_Cw_Fast;
   l.Reflection_Params_Pv = Reflection_Params_Pv;
   l.Calc_Profile_Pv = Calc_Profile_Pv;
+  Bind_Tof_Ed_Profile_Paths();
 }
 
 }  // namespace kv

@@ -101,9 +101,36 @@ void Sfac_Nuclear_Fast(int32_t pattern, int32_t reflection, int32_t phase, int32
 // The names of the calculation modes 0-18, as the mode listing prints them.
 const std::array<std::string_view, 19>& Calc_Mode_Names();
 
-// Binds the three constant-wavelength paths into cycle_links() (the kv2k stage table and the
-// tests call it).
+// Binds the three constant-wavelength paths, and with them the time-of-flight and
+// energy-dispersive paths, into cycle_links() (the kv2k stage table and the tests call it).
 void Bind_Cw_Profile_Path();
+
+// ---- the time-of-flight path ----------------------------------------------------------------------
+//
+// Profiles 7 (pseudo-Voigt), 9 (back-to-back exponentials and pseudo-Voigt), 10 (the same with
+// the epithermal-thermal crossover) and 13 (Ikeda-Carpenter and pseudo-Voigt); any other
+// profile stops with " Illegal profile function request" at its first reflection. HALFG holds
+// the Gaussian variance, REFS(r, 2) the variable part of the time of flight (profiles 7, 9, 13)
+// or the whole of it (10), REFS(r, 5) and (r, 6) alpha and beta.
+void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
+void Calc_Profile_Tof(int32_t& i, int32_t p, float x);
+// The point loop of one time-of-flight pattern with the two routines above.
+void Calc_Pattern_Tof(int32_t p, bool& neg_g, bool& neg_l);
+// From the variance sigma2, the Lorentzian width gamma and the total FWHM H: dH/dHG, dH/dHL,
+// deta/dsigma2, deta/dgamma and deta/dH (gamma held); 1 and zeros when gamma <= 0.001.
+void Tof_Width_Derivatives(float sigma2, float gamma, float H, float& dh_dhg, float& dh_dhl, float& deta_dsig2,
+                           float& deta_dgam, float& deta_dh);
+
+// ---- the energy-dispersive path --------------------------------------------------------------------
+//
+// Energy E = Zero + StE1/d + StE2/d^2 + shift; profile 7 with its two widths, every other
+// profile function with the Gaussian width alone. HALFG holds the Gaussian FWHM.
+void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
+void Calc_Profile_Ed(int32_t& i, int32_t p, float x);
+void Calc_Pattern_Ed(int32_t p, bool& neg_g, bool& neg_l);
+
+// Binds the time-of-flight and energy-dispersive paths into cycle_links().
+void Bind_Tof_Ed_Profile_Paths();
 
 // ---- R factors per phase ------------------------------------------------------------------------
 
