@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
@@ -312,6 +313,17 @@ void load_command() {
   s.Job_Loaded = true;
 }
 
+// The editors started and not yet seen to end: reaped as the loop goes on.
+std::vector<pid_t>& editors() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void reap_editors() {
+  std::vector<pid_t>& pids = editors();
+  std::erase_if(pids, [](pid_t pid) { return fio::poll_process(pid).finished; });
+}
+
 // The editor on the job's control file, started from an argument vector without waiting.
 void edit_pcr_command() {
   if (!gui().Job_Loaded) return;
@@ -320,6 +332,7 @@ void edit_pcr_command() {
   o.wait = false;
   const fio::ProcessResult r = fio::start_process({"kedlo", file}, o);
   if (!r.status.ok()) kv::Error_Message_Box("! Error starting the program kedlo " + file + " !");
+  else if (!r.finished && r.pid > 0) editors().push_back(r.pid);
 }
 
 void exit_program() {
@@ -367,6 +380,7 @@ std::string working_prefix() { return with_separator(kv::front().Working_Dir.tri
 
 bool Handle_Message(const kit::Message& m) {
   Gui_State& s = gui();
+  reap_editors();
   const bool plot = s.Job_Loaded && kit::qt::Backend::instance().main_window_open();
   switch (m.kind) {
     case kit::MsgKind::MenuSelect:

@@ -223,6 +223,7 @@ TEST_F(Gui_Parts, SeriesKeepsTheOutputsAskedFor) {
   EXPECT_EQ(data_of_runs(runs()), (std::vector<std::string>{"data2.dat"}));
   // The dialog form sets every flag from its boxes; the CALC switch, once set, stays.
   stand_ins().runs.clear();
+  fs::remove("job_init_save.pcr");
   res::play_script("type 1007 \"job\"\ntype 1009 \"data\"\ntype 1011 \"dat\"\nspin 1014 1\nspin 1015 2\n"
                    "check 1017\nclick 1\n");
   wkv2k::Sequential_Mode_Gui("");
@@ -231,6 +232,7 @@ TEST_F(Gui_Parts, SeriesKeepsTheOutputsAskedFor) {
   EXPECT_TRUE(kv::front().Seq_Keep(1));
   for (int32_t k = 2; k <= 5; ++k) EXPECT_FALSE(kv::front().Seq_Keep(k)) << k;
   EXPECT_TRUE(kv::front().Calc_File_Switch);
+  EXPECT_TRUE(has("job_init_save.pcr"));  // the dialog form saves the starting file too
 }
 
 TEST_F(Gui_Parts, SeriesThatDoNotStart) {
