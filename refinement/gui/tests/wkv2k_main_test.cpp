@@ -22,10 +22,6 @@
 #include "runtime/errors.h"
 #include "runtime/process.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;

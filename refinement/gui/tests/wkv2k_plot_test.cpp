@@ -15,10 +15,6 @@
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
-}
-
 namespace {
 
 namespace gfx = kit::gfx;

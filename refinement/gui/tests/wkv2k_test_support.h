@@ -23,6 +23,12 @@
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
 
+// The platform's font and display libraries keep what they allocate until the process ends:
+// not leaks of the program's. (One test program includes this header once.)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+}
+
 namespace wkv2k_test {
 
 namespace fs = std::filesystem;
