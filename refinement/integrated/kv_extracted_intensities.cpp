@@ -103,6 +103,15 @@ void Write_Extracted_Intensities(int32_t n, int32_t ph_n, int32_t p) {
   fio::UnitTable& units = front().Units;
   n = std::max(n, 0);
   auto row = [&](int32_t k) { return int32_t(std::lround(a.FHASEN(k, p))); };
+  // The list names rows of the pattern's reflection arrays; one outside them writes nothing.
+  n = std::min(n, dims().MaxREFLX);
+  for (int32_t k = 1; k <= n; ++k) {
+    const int32_t r = row(k);
+    if (r < 1 || r > dims().MaxREFLX) {
+      Write_Message_Value(" => Extracted intensities not written: no reflection row at list position", k, 0.0f, 1);
+      return;
+    }
+  }
 
   // ---- files and headers ----
   if (pow) {

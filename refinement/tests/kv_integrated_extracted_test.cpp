@@ -5,6 +5,7 @@
 // integrated-intensity reader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,24 @@ TEST_F(Extracted_Test, TimeOfFlightBackwardWriterKeepsTheFirstGroup) {
   EXPECT_EQ(lines[3], fio::line(f, 2, 1, 0, 80.0f, 5.0f, 1, 3.0f, -3.0f, 25.0f));
   EXPECT_EQ(lines[4], fio::line(f, 1, 1, 0, -1.0f, 3.0f, 1, 1.0f, -1.0f, 20.0f));
   EXPECT_EQ(lines[5], fio::line(f, 2, 0, 0, 150.0f, 5.0f, 1, 2.0f, -2.0f, 20.05f));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Extracted_Test, ListNamingNoRowWritesNothing) {
+  kv::ph(1).Jvi = 11;
+  positions(3);
+  A().FHASEN(2, 1) = 0.0f;
+  kv::Write_Extracted_Intensities(3, 1, 1);
+  EXPECT_FALSE(std::filesystem::exists("job1_cltr.int"));
+  bool said = false;
+  for (const std::string& l : lines())
+    if (l.find("Extracted intensities not written: no reflection row at list position") != std::string::npos &&
+        l.find_last_not_of(' ') == l.rfind('2'))
+      said = true;
+  EXPECT_TRUE(said);
 }
 
 }  // namespace
