@@ -68,6 +68,9 @@ float bessj1(float x);
 float bessj(int32_t n, float x);
 
 int32_t factorial(int32_t n);       // |n|!, exact up to |n| = 12 (wraps modulo 2^32 beyond)
+// The k-th positive root x (k = 1 the largest) of the Legendre polynomial P_n, by Newton's
+// method, with its Gauss-Legendre weight w.
+void legendre_root(int32_t n, int32_t k, double& x, double& w);
 int32_t pgcd(int32_t a, int32_t b);  // greatest common divisor (of the magnitudes)
 int32_t ppcm(int32_t a, int32_t b);  // least common multiple; the larger one when the smaller <= 1
 

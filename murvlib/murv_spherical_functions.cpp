@@ -194,6 +194,23 @@ float slater_bessel_integral(int32_t n, int32_t l, float z, float k) {
   return in;
 }
 
+double slater_bessel_integral_dp(int32_t n, int32_t l, double z, double k) {
+  if (n < -1 || l < 0 || l > n + 1) return 0.0;
+  const double g = z * z + k * k;
+  double fact = 1.0;
+  for (int32_t i = 2; i <= l; ++i) fact *= double(i);
+  const double q = std::pow(2.0 * k / g, l);
+  double im2 = fact * q / g;  // I(l - 1, l)
+  if (n == l - 1) return im2;
+  double im1 = double(2 * l + 2) * fact * q * z / (g * g);  // I(l, l)
+  for (int32_t N = l + 1; N <= n; ++N) {
+    const double in = (2.0 * z * double(N + 1) * im1 - double(N + l + 1) * double(N - l) * im2) / g;
+    im2 = im1;
+    im1 = in;
+  }
+  return im1;
+}
+
 double bessel_envelope(int32_t n, double x) {
   const double dn = double(n);
   return 0.5 * std::log10(6.28 * dn) - dn * std::log10(1.36 * x / dn);

@@ -42,6 +42,8 @@ float cubic_harmonic_of_vector(int32_t l, int32_t kind, const std::array<float, 
 float density_harmonic_of_vector(int32_t l, int32_t m, int32_t p, const std::array<float, 3>& v);
 // Integral over r from 0 to infinity of r^(n+2) exp(-z r) j_l(k r).
 float slater_bessel_integral(int32_t n, int32_t l, float z, float k);
+// The same in double precision (for sums whose terms cancel).
+double slater_bessel_integral_dp(int32_t n, int32_t l, double z, double k);
 // j_0 .. j_n(x) and their derivatives; nm is the highest order computed (sj, dj are resized
 // to n + 1 values; those above nm are left 0).
 void spherical_bessel_list(int32_t n, double x, int32_t& nm, std::vector<double>& sj, std::vector<double>& dj);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+
+#include "murvlib/murv_math_general.h"
 #include "runtime/state_registry.h"
 
 namespace murv {
@@ -83,27 +85,6 @@ Voigt<T> voigt_at(T d, T eta, T h) {
   const Peak<T> g = gauss_at(d, h), l = lorentz_at(d, h);
   const T ge = T(1) - eta;
   return {ge * g.value + eta * l.value, ge * g.dx0 + eta * l.dx0, ge * g.dh + eta * l.dh, l.value - g.value};
-}
-
-// ---- Gauss-Legendre rules ------------------------------------------------------------------
-
-// The k-th positive root (k = 1 the largest) of P_n by Newton's method, with its weight.
-void legendre_root(int32_t n, int32_t k, double& x, double& w) {
-  x = std::cos(M_PI * (k - 0.25) / (n + 0.5));
-  double dp = 0;
-  for (int it = 0; it < 100; ++it) {
-    double p0 = 1.0, p1 = x;
-    for (int32_t j = 2; j <= n; ++j) {
-      const double p2 = ((2.0 * j - 1.0) * x * p1 - (j - 1.0) * p0) / j;
-      p0 = p1;
-      p1 = p2;
-    }
-    dp = n * (x * p1 - p0) / (x * x - 1.0);
-    const double dx = p1 / dp;
-    x -= dx;
-    if (std::fabs(dx) < 1e-16) break;
-  }
-  w = 2.0 / ((1.0 - x * x) * dp * dp);
 }
 
 // ---- The axial-divergence integration ------------------------------------------------------

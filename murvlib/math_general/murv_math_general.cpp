@@ -183,6 +183,24 @@ float bessj(int32_t n, float x) {
 
 // ---- integer functions -------------------------------------------------------------------
 
+void legendre_root(int32_t n, int32_t k, double& x, double& w) {
+  x = std::cos(M_PI * (k - 0.25) / (n + 0.5));
+  double dp = 0;
+  for (int it = 0; it < 100; ++it) {
+    double p0 = 1.0, p1 = x;
+    for (int32_t j = 2; j <= n; ++j) {
+      const double p2 = ((2.0 * j - 1.0) * x * p1 - (j - 1.0) * p0) / j;
+      p0 = p1;
+      p1 = p2;
+    }
+    dp = n * (x * p1 - p0) / (x * x - 1.0);
+    const double dx = p1 / dp;
+    x -= dx;
+    if (std::fabs(dx) < 1e-16) break;
+  }
+  w = 2.0 / ((1.0 - x * x) * dp * dp);
+}
+
 int32_t factorial(int32_t n) {
   const int64_t m = std::llabs(int64_t(n));
   // Beyond 33! the product holds 32 factors of two and wraps to 0.

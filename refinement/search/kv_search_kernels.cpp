@@ -9,6 +9,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/integrated/kv_sxtal.h"  // Extinction_Correction
+#include "refinement/kernels/kv_aspherical.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/kernels/kv_rigid_bodies.h"
 #include "refinement/search/kv_searches.h"
@@ -157,14 +158,14 @@ void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int
 }
 
 // The kernels this build has for the searches (the magnetic ones without derivatives
-// included), and the extinction correction of integrated data; the flipping ratio joins when
-// its module exists.
+// included, and the flipping ratio), and the extinction correction of integrated data.
 Search_Services built_in_services() {
   Search_Services s;
   s.Sfac_Rigid_Body_SA = Sfac_Rigid_Body_SA;
   s.Extinction_Correction = Extinction_Correction;
   s.Sfac_Magnetic_Opt = Sfac_Magnetic_Opt;
   s.Sfac_Magnetic_Basis_Opt = Sfac_Magnetic_Basis_Opt;
+  s.Aspherical_Sfac = Aspherical_Sfac;
   return s;
 }
 Search_Services& the_search_services() {

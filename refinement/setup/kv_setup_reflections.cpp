@@ -11,6 +11,7 @@
 #include "refinement/integrated/kv_extinction_cylinder.h"  // Cyl_Absorption_Coeffs
 #include "refinement/integrated/kv_integrated_file.h"      // Read_Integrated_Intensities
 #include "refinement/integrated/kv_laue.h"                 // Read_Laue_Intensities
+#include "refinement/kernels/kv_aspherical.h"              // Expsum_Form_Factor, Multipole_Terms_Entry
 #include "refinement/kernels/kv_kernels.h"                 // Write_Scattering_Tables, Check_Kernel_Choice
 #include "refinement/reflections/kv_reflection_lists.h"    // the generators and readers
 #include "refinement/setup/kv_conditions.h"
@@ -118,8 +119,17 @@ void initial_form_factors(int32_t ph, int32_t p) {
   }
 }
 
-std::array<float, 2> no_form_factor_terms(int32_t, int32_t, int32_t, float) { return {0.0f, 0.0f}; }
-std::array<float, 2> no_multipole_terms(int32_t, int32_t, float, float) { return {0.0f, 0.0f}; }
+std::array<float, 2> expsum_terms(int32_t p, int32_t n, int32_t i, float s2) {
+  std::array<float, 2> f{};
+  Expsum_Form_Factor(p, n, i, s2, f[0], f[1], nullptr, nullptr);
+  return f;
+}
+// Along the first axis of the atom's local frame (c = 1).
+std::array<float, 2> multipole_terms(int32_t p, int32_t i, float s2, float c) {
+  std::array<float, 2> f{};
+  Multipole_Terms_Entry(p, i, s2, {c, 0.0f, 0.0f}, f[0], f[1], nullptr, nullptr);
+  return f;
+}
 
 Profile_Setup_Services default_services() {
   Profile_Setup_Services s;
@@ -133,8 +143,8 @@ Profile_Setup_Services default_services() {
   s.Write_Scattering_Tables = Write_Scattering_Tables;
   s.Check_Kernel_Choice = Check_Kernel_Choice;
   s.Cyl_Absorption_Coeffs = Cyl_Absorption_Coeffs;
-  s.Expsum_Form_Factor = no_form_factor_terms;
-  s.Multipole_Terms_Entry = no_multipole_terms;
+  s.Expsum_Form_Factor = expsum_terms;
+  s.Multipole_Terms_Entry = multipole_terms;
   return s;
 }
 

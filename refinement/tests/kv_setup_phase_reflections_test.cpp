@@ -337,13 +337,13 @@ TEST_F(Phase_Reflections_Test, StagesOfThePhaseLoopAreBound) {
   kv::profile_setup_services().Check_Kernel_Choice = [&] { ++checked; };
   s.Kernel_Choice();
   EXPECT_EQ(checked, 1);
-  // The built modules are bound by default; the form factors of multipolar atoms are stand-ins.
+  // The built modules are bound by default, the form factors of multipolar atoms included.
   kv::reset_profile_setup_services();
   const kv::Profile_Setup_Services& d = kv::profile_setup_services();
   EXPECT_TRUE(d.Generate_Reflections && d.Read_Reflection_File && d.Generate_Reflections_Int &&
               d.Read_Integrated_Intensities && d.Read_Laue_Intensities && d.Write_Scattering_Tables &&
               d.Check_Kernel_Choice && d.Cyl_Absorption_Coeffs);
-  EXPECT_EQ(d.Multipole_Terms_Entry(1, 1, 0.25f, 1.0f), (std::array<float, 2>{0.0f, 0.0f}));
+  EXPECT_TRUE(d.Expsum_Form_Factor && d.Multipole_Terms_Entry);
 }
 
 }  // namespace
