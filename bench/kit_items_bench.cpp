@@ -34,12 +34,17 @@ void draw_pattern(it::Surface s) {
   }
 }
 
-void BM_ItemsRetainedRedraw(benchmark::State& state) {
+it::Window bench_window() {
   it::start();
   it::MainWindowSpec spec;
   spec.title = "Bench";
   const it::Window w = it::open_main_window(spec);
   it::set_drawing_size(w, width, height);
+  return w;
+}
+
+void BM_ItemsRetainedRedraw(benchmark::State& state) {
+  const it::Window w = bench_window();
   for (auto _ : state) {
     const it::Surface s = it::begin_picture(w);
     draw_pattern(s);
@@ -52,11 +57,7 @@ void BM_ItemsRetainedRedraw(benchmark::State& state) {
 BENCHMARK(BM_ItemsRetainedRedraw)->Unit(benchmark::kMillisecond);
 
 void BM_ItemsQPainterDirect(benchmark::State& state) {
-  it::start();
-  it::MainWindowSpec spec;
-  spec.title = "Bench";
-  const it::Window w = it::open_main_window(spec);
-  it::set_drawing_size(w, width, height);
+  const it::Window w = bench_window();
   const it::Surface s = it::begin_picture(w);
   draw_pattern(s);
   it::end_picture(s);

@@ -356,14 +356,10 @@ FileTime file_time(const struct timespec& t) {
 
 // --- surfaces ----------------------------------------------------------------------------
 
-Surface begin_picture(Window window) {
-  Picture& pic = window_picture(window);
+namespace {
+// A surface on the window's retained picture, at the drawing area's size now.
+Surface picture_surface(Window window, Picture& pic) {
   const auto [w, h] = be().drawing_area_size();
-  pic.list.commands.clear();
-  gfx::Command clear;
-  clear.kind = gfx::CmdKind::Clear;
-  clear.style.colour = detail::main_background();
-  pic.list.commands.push_back(clear);
   SurfaceState st;
   st.kind = SurfaceKind::Retained;
   st.window = window;
@@ -372,18 +368,22 @@ Surface begin_picture(Window window) {
   st.tools = &pic.tools;
   return open_surface(std::move(st));
 }
+}  // namespace
+
+Surface begin_picture(Window window) {
+  Picture& pic = window_picture(window);
+  pic.list.commands.clear();
+  gfx::Command clear;
+  clear.kind = gfx::CmdKind::Clear;
+  clear.style.colour = detail::main_background();
+  pic.list.commands.push_back(clear);
+  return picture_surface(window, pic);
+}
 
 Surface add_to_picture(Window window) {
   Picture& pic = window_picture(window);
   if (pic.list.commands.empty()) return begin_picture(window);
-  const auto [w, h] = be().drawing_area_size();
-  SurfaceState st;
-  st.kind = SurfaceKind::Retained;
-  st.window = window;
-  st.width = w, st.height = h;
-  st.list = &pic.list;
-  st.tools = &pic.tools;
-  return open_surface(std::move(st));
+  return picture_surface(window, pic);
 }
 
 void end_picture(Surface s) {

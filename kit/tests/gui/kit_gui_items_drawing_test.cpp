@@ -32,6 +32,15 @@ class KitItemsDrawing : public ::testing::Test {
     it::set_drawing_size(w, width, height);
     return w;
   }
+  // A window of 400 x 300 showing a rectangle filled with `fill`.
+  static it::Window window_with_rectangle(int32_t fill, double from, double to) {
+    const it::Window w = open_window(400, 300);
+    const it::Surface s = it::begin_picture(w);
+    it::set_brush(s, fill);
+    it::rectangle(s, from, from, to, to);
+    it::end_picture(s);
+    return w;
+  }
 };
 
 // The test painter: every kind of primitive the plot program draws.
@@ -99,11 +108,8 @@ TEST_F(KitItemsDrawing, ASquareIsSquareInPixelsOnEveryShape) {
 }
 
 TEST_F(KitItemsDrawing, RetainedPicturesSurviveRepaintsAndDirectDrawingDoesNot) {
-  const it::Window w = open_window(400, 300);
-  it::Surface s = it::begin_picture(w);
-  it::set_brush(s, 0x0000FF);
-  it::rectangle(s, 0.1, 0.1, 0.4, 0.4);
-  it::end_picture(s);
+  const it::Window w = window_with_rectangle(0x0000FF, 0.1, 0.4);
+  it::Surface s = 0;
   const kit::gfx::Rgba first = it::window_pixels(w);
   kit::qt::items::expose_drawing_area();
   EXPECT_EQ(it::window_pixels(w).pixels, first.pixels);
@@ -148,11 +154,7 @@ struct Recorded {
 };
 
 TEST_F(KitItemsDrawing, MouseProceduresGetClicksDragsAndOnlyTheMaskedMoves) {
-  const it::Window w = open_window(400, 300);
-  it::Surface s = it::begin_picture(w);
-  it::set_brush(s, 0x808080);
-  it::rectangle(s, 0.2, 0.2, 0.8, 0.8);
-  it::end_picture(s);
+  const it::Window w = window_with_rectangle(0x808080, 0.2, 0.8);
   const kit::gfx::Rgba before = it::window_pixels(w);
   Recorded r;
   std::vector<bool> band_shown;
@@ -177,10 +179,7 @@ TEST_F(KitItemsDrawing, MouseProceduresGetClicksDragsAndOnlyTheMaskedMoves) {
 }
 
 TEST_F(KitItemsDrawing, MovesArriveWhenMaskedAndTheBandIsGoneAfterTheDrag) {
-  const it::Window w = open_window(400, 300);
-  it::Surface s = it::begin_picture(w);
-  it::rectangle(s, 0.2, 0.2, 0.8, 0.8);
-  it::end_picture(s);
+  const it::Window w = window_with_rectangle(0xFFFFFF, 0.2, 0.8);
   const kit::gfx::Rgba before = it::window_pixels(w);
   std::vector<std::string> seen;
   it::capture_mouse(w, [&](const it::MouseEvent& e) {
