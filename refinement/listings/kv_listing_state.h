@@ -83,5 +83,9 @@ Profile_Listing_State& profile_listing();
 // The profile listing of phase ph in pattern p (see kv_profile_params.cpp).
 void Write_Profile_Params(int32_t p, int32_t ph, int32_t& limit_count, bool out, bool final,
                           fio::Array<Logical1, 1>& stored);
+// The magnetic results of magnetic phase iph (nat atoms after the iat0 atoms of the earlier
+// phases; see kv_magnetic_results.cpp). spherical is 1 for a magnetic phase with Jbt < 0.
+void Write_Magnetic_Results(int32_t nat, int32_t iph, int32_t iat0, int32_t& limit_count, int32_t spherical,
+                            bool out, bool final, fio::Array<Logical1, 1>& stored);
 
 }  // namespace kv

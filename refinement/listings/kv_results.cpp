@@ -204,6 +204,8 @@ void Bind_Results_Listing() {
   l.Write_Profile_Params = [](int32_t p, int32_t ph, int32_t& n, bool o, bool f, fio::Array<Logical1, 1>& s) {
     Write_Profile_Params(p, ph, n, o, f, s);
   };
+  l.Write_Magnetic_Results = [](int32_t nat, int32_t ph, int32_t off, int32_t& n, bool sp, bool o, bool f,
+                                fio::Array<Logical1, 1>& s) { Write_Magnetic_Results(nat, ph, off, n, sp ? 1 : 0, o, f, s); };
 }
 
 }  // namespace kv

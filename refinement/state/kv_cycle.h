@@ -60,6 +60,9 @@ struct Cycle_State {
   // (the calculated values are in the restraint records of the model).
   Vec<int32_t, NPHT> Dist_Restr_N, Ang_Restr_N;
   Vec<float, NPHT> Dist_Restr_Mean, Dist_Restr_Rms, Ang_Restr_Mean, Ang_Restr_Rms;
+  // The moment restraints likewise: number used, sum W (Mobs - Mcal)^2 over it, r.m.s. misfit.
+  Vec<int32_t, NPHT> Mag_Restr_N;
+  Vec<float, NPHT> Mag_Restr_Sum, Mag_Restr_Rms;
   int32_t Icyc = 0;                 // current cycle, 1 the first (ICYCLE)
   float Condition_Estimate = 0;     // of the last solution of the normal equations
   // Points reached by a reflection (excluded regions aside) and points with reflections
