@@ -23,6 +23,7 @@ void Bind_General_Dialogs() {
   d.Dialog_General = Dialog_General;
   d.Dialog_Patterns = Dialog_Patterns;
   d.Dialog_Phases = Dialog_Phases;
+  d.Dialog_Output = Dialog_Output;
 }
 
 namespace dlg {

@@ -26,7 +26,15 @@ bool Read_Contribution_Page(int32_t p, int32_t i);
 // The symmetry dialog of a phase (phase, kind of the entry the phases dialog shows); unbound,
 // the button shows "Sorry! This option is under construction!".
 std::function<void(int32_t phase, int32_t kind)>& phase_symmetry_dialog();
-// Puts Dialog_General, Dialog_Patterns and Dialog_Phases into the main window's table.
+// The output dialog and its three tabs, each in the modes "F" (fill), "S" (store) and "M" (a
+// field of the tab changed); the distance grid laid out for the largest numbers of cation and
+// anion names ("ini", or any other text to keep what was typed).
+void Dialog_Output();
+void Output_General_Page(char mode);
+void Output_Pattern_Page(char mode);
+void Output_Phase_Page(char mode);
+void Layout_Distance_Grid(int32_t cations, int32_t anions, int32_t phases, const std::string& mode);
+// Puts the general, patterns, phases and output dialogs into the main window's table.
 void Bind_General_Dialogs();
 
 // The 22 instrumental profile slots of a phase in a pattern that a resolution file supplies:
@@ -70,9 +78,10 @@ class Reader {
   // Shows the error box when a field failed; true when all read.
   bool report() const;
   const std::string& error() const { return error_; }
+  // Remembers a failure of the caller's own (the first one wins).
+  void fail(const std::string& what);
 
  private:
-  void fail(const std::string& what);
   std::string error_;
 };
 

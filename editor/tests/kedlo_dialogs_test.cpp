@@ -1021,6 +1021,159 @@ TEST_F(Dialogs, ContributionPages) {
   EXPECT_EQ(a.Jtyp, 1);
 }
 
+// ---- output dialog ----------------------------------------------------------------------------------
+
+TEST_F(Dialogs, OutputGeneralPage) {
+  new_job(2);
+  kv::pat(1).Ioc = 2;
+  kv::pat(2).Job = 0;
+  kv::runc().Dum = 0;
+  kv::runc().Pcr = 0;
+  kv::runc().Pcr_Title = "COMM Two patterns";
+  std::vector<bool> rows;
+  bool layout_box = true;
+  play(kedlo::Dialog_Output, "click 1514 1,5\nclick 1019\nclick 1020\nclick 1\n", [&](int32_t d, const kit::Message* m) {
+    if (d != 326) return;
+    if (!m) {
+      layout_box = on(1299);
+      res::select_dialog(332);
+      rows = {res::get_cell_check(1514, 1, 5), res::get_cell_check(1514, 1, 6)};
+    } else if (m->kind == kit::MsgKind::FieldChanged && m->value1 == 1514) {
+      res::select_dialog(332);
+      rows.push_back(res::get_cell_check(1514, 1, 6));
+    } else if (m->kind == kit::MsgKind::FieldChanged && m->value1 == 1020) {
+      rows.push_back(res::get_check(1019));
+      res::select_dialog(327);
+      rows.push_back(res::tab_page_enabled(1552, 6));
+    }
+  });
+  EXPECT_EQ(rows, (std::vector<bool>{true, true, false, false, false}));
+  EXPECT_FALSE(layout_box);
+  EXPECT_EQ(kv::pat(1).Ioc, 0);
+  EXPECT_EQ(kv::pat(2).Ioc, 1);  // its column untouched
+  EXPECT_EQ(kv::runc().Rpa, -1);
+  EXPECT_EQ(kv::runc().Pcr, 2);
+  EXPECT_EQ(kv::runc().Dum, 0);
+  EXPECT_EQ(trimmed(std::string(kv::runc().Pcr_Title.view())), "Two patterns");  // the clear box's rule
+  EXPECT_FALSE(kv::runc().Old_Format_Flag);
+  // Cancel after changes leaves everything.
+  play(kedlo::Dialog_Output, "click 1018\nclick 1514 2,1\nclick 2\n");
+  EXPECT_EQ(kv::runc().Sym, 0);
+  EXPECT_EQ(kv::pat(2).Ls1, 0);
+  // One pattern: only a leading "COMM" marks the classic layout.
+  new_job(1);
+  kv::runc().Old_Format_Flag = false;
+  kv::runc().Pcr_Title = "Sample COMMON phase";
+  play(kedlo::Dialog_Output, "check 1299\nclick 1\n");
+  EXPECT_EQ(trimmed(std::string(kv::runc().Pcr_Title.view())), "COMM Sample COMMON phase");
+  EXPECT_TRUE(kv::runc().Old_Format_Flag);
+  play(kedlo::Dialog_Output, "check 1299\nclick 1\n");
+  EXPECT_EQ(trimmed(std::string(kv::runc().Pcr_Title.view())), "Sample COMMON phase");
+  EXPECT_FALSE(kv::runc().Old_Format_Flag);
+}
+
+TEST_F(Dialogs, OutputPatternPage) {
+  new_job(2);
+  kv::pat(1).Prf = -3;
+  kv::pat(1).Hkl = -2;
+  kv::pat(2).Prf = 1;
+  kv::pat(1).Ls2 = 1;
+  kv::pat(1).Range_Low = 10.0f;
+  kv::pat(1).Range_High = 20.0f;
+  kv::pat(2).Range_Low = 30.0f;
+  kv::pat(2).Range_High = 40.0f;
+  std::vector<bool> seen;
+  play(kedlo::Dialog_Output, "tab 1550 2\ntab 1552 6\nclick 1525 1,1\nclick 1\n", [&](int32_t d, const kit::Message* m) {
+    if (d != 326) return;
+    if (!m) {
+      res::select_dialog(141);
+      seen = {res::get_cell_check(1520, 1, 1), res::get_cell_check(1520, 2, 1)};
+      res::select_dialog(157);
+      seen.push_back(res::get_cell_check(1519, 1, 2));
+    } else if (m->kind == kit::MsgKind::FieldChanged && m->value1 == 1525) {
+      res::select_dialog(315);
+      seen.push_back(res::get_cell_check(1525, 1, 2));
+    }
+  });
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(kv::pat(1).Prf, -3);  // columns left alone keep their codes
+  EXPECT_EQ(kv::pat(1).Hkl, -2);
+  EXPECT_EQ(kv::runc().Rpa, 2);
+  EXPECT_FLOAT_EQ(kv::pat(2).Range_High, 40.0f);
+  EXPECT_EQ(kv::pat(1).Ls2, 1);  // no plot row checked
+  // Checking a row clears the others of the column; the plot row gives Ls2 4 with its range.
+  play(kedlo::Dialog_Output,
+       "tab 1550 2\ntab 1552 4\nclick 1520 1,2\ntab 1552 7\nclick 1526 1,1\ncell 1526 2,1 \"12.5\"\nclick 1\n");
+  EXPECT_EQ(kv::pat(1).Prf, 2);
+  EXPECT_EQ(kv::pat(1).Ls2, 4);
+  EXPECT_FLOAT_EQ(kv::pat(1).Range_Low, 12.5f);
+  EXPECT_EQ(kv::runc().Rpa, 2);  // the list file's rows are still checked
+  // The plot given up: the general page decides again.
+  play(kedlo::Dialog_Output, "tab 1550 2\ntab 1552 7\nclick 1526 1,1\nclick 1\n");
+  EXPECT_EQ(kv::pat(1).Ls2, 0);
+}
+
+TEST_F(Dialogs, OutputPhasePage) {
+  new_job(1);
+  phases_job(2);
+  kv::Phase_Controls& p1 = kv::ph(1);
+  kv::Phase_Controls& p2 = kv::ph(2);
+  p1.Jdi = 3;
+  p1.Bvs_Flag = "BVS";
+  p1.N_cations = 2;
+  p1.N_anions = 1;
+  p1.Bvs_Names_A(1) = "FE+3";
+  p1.Bvs_Names_A(2) = "C+4";
+  p1.Bvs_Names_B(1) = "O-2";
+  p1.Max_dst_dist = 3.2f;
+  p1.Tolerance = 5.0f;
+  p2.Jdi = 4;
+  p2.Bvs_Flag = "BVS";
+  p2.N_cations = 1;
+  p2.Bvs_Names_A(1) = "MN+2";
+  std::vector<std::string> seen;
+  play(kedlo::Dialog_Output,
+       "tab 1550 3\ntab 1553 3\ncell 1524 5,2 \"3\"\ncell 1524 2,1 \"-1.5\"\nclick 1524 1,2\nclick 1\n",
+       [&](int32_t d, const kit::Message* m) {
+         if (d != 326) return;
+         res::select_dialog(318);
+         if (!m) {
+           seen.push_back(std::to_string(res::grid_column_count(1524)) + " " + res::get_cell_text(1524, 10, 1));
+         } else if (m->kind == kit::MsgKind::FieldChanged && m->value1 == 1524 && m->col_left == 5) {
+           seen.push_back(std::to_string(res::grid_column_count(1524)) + " " + res::get_cell_text(1524, 11, 1) + " " +
+                          res::get_cell_text(1524, 8, 1));
+         }
+       });
+  EXPECT_EQ(seen, (std::vector<std::string>{"10 O-2", "11 O-2 FE+3"}));
+  EXPECT_EQ(p1.Jdi, 3);
+  EXPECT_EQ(p1.Bvs_Flag.trimmed(), "BVS");
+  EXPECT_EQ(p1.Max_dst_dist, 0.0f);  // negative: 0
+  EXPECT_EQ(p1.Bvs_Names_B(1).trimmed(), "O-2");
+  EXPECT_EQ(p2.Jdi, 3);  // GC and BVS: 3 with the mark
+  EXPECT_EQ(p2.Bvs_Flag.trimmed(), "BVS");
+  EXPECT_EQ(p2.N_cations, 3);
+  EXPECT_EQ(p1.More, 1);
+  // BVS alone gives 4; a count above 16 is refused with a box and nothing stored.
+  play(kedlo::Dialog_Output, "tab 1550 3\ntab 1553 3\nclick 1524 1,1\nclick 1\n");
+  EXPECT_EQ(p1.Jdi, 4);
+  play(kedlo::Dialog_Output, "tab 1550 3\ntab 1553 3\ncell 1524 6,1 \"20\"\nclick 1\nanswer 1\nclick 2\n");
+  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(p1.N_anions, 1);
+  // No atoms: the two atom tabs are off and the distances stay.
+  new_job(1);
+  phases_job(1);
+  kv::ph(1).Nat = 0;
+  kv::ph(1).Jdi = 3;
+  std::vector<bool> tabs;
+  play(kedlo::Dialog_Output, "click 1\n", [&](int32_t d, const kit::Message* m) {
+    if (d != 326 || m) return;
+    res::select_dialog(328);
+    for (int32_t i = 1; i <= 4; ++i) tabs.push_back(res::tab_page_enabled(1553, i));
+  });
+  EXPECT_EQ(tabs, (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(kv::ph(1).Jdi, 3);
+}
+
 // ---- every dialog confirmed unchanged --------------------------------------------------------------
 
 // The script that confirms the general dialog, the annealing options and every page of every
@@ -1055,6 +1208,14 @@ std::string confirm_phases() {
   return s + "click 1\n";
 }
 
+// Every page of the output dialog entered, then OK.
+std::string confirm_output() {
+  std::string s = "tab 1550 1\ntab 1551 2\ntab 1551 3\ntab 1550 2\n";
+  for (int32_t i = 2; i <= 7; ++i)
+    if (i != 6 || std::abs(kv::runc().Rpa) != 1) s += "tab 1552 " + std::to_string(i) + "\n";
+  return s + "tab 1550 3\nclick 1\n";
+}
+
 TEST_F(Dialogs, FixturesConfirmedUnchangedSaveTheSameText) {
   const char* const fixtures[] = {"phases_nuclear", "phases_magnetic", "phases_integrated", "tof_energy",
                                   "laue",           "single_search",   "integrated",        "single_profile",
@@ -1067,6 +1228,7 @@ TEST_F(Dialogs, FixturesConfirmedUnchangedSaveTheSameText) {
     play(kedlo::Dialog_General, confirm_everything());
     play(kedlo::Dialog_Patterns, confirm_patterns());
     play(kedlo::Dialog_Phases, confirm_phases());
+    play(kedlo::Dialog_Output, confirm_output());
     EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
     res::play_script("answer 1\n");
     ASSERT_TRUE(kedlo::Save_PCR_File()) << testing::PrintToString(res::log().of("box"));
