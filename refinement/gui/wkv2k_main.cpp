@@ -388,7 +388,12 @@ bool Handle_Message(const kit::Message& m) {
         case Cmd_Load: load_command(); break;
         case Cmd_Run:
           rewrite_dir_file(false);
-          kv::Write_Banner_And_Run();
+          // Without a job there is nothing to run: a box, and the program goes on (a run of a
+          // blank code would stop the program on the missing file).
+          if (kv::front().Sequential_Flag == 0 && kv::front().File_Code(0).blank())
+            kv::Error_Message_Box("! No PCR file has been loaded !");
+          else
+            kv::Write_Banner_And_Run();
           break;
         case Cmd_Exit: exit_program(); return false;
         case Cmd_Sequential: set_mode_marks(1); break;

@@ -246,6 +246,12 @@ TEST_F(Gui_Fixture, ModeMarksLoadAndRunInBothModes) {
   EXPECT_EQ(kv::front().Sequential_Flag, 0);
 }
 
+TEST_F(Gui_Fixture, RunBeforeAnyJobShowsABoxAndGoesOn) {
+  EXPECT_EQ(run({}, "menu 40003\nanswer 1\nmenu 40004\n"), 0);
+  EXPECT_TRUE(runs().empty());
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ! No PCR file has been loaded !"}));
+}
+
 TEST_F(Gui_Fixture, EditPcrStartsTheEditorOnceAJobHasRun) {
   write("job.pcr", Job_File);
   write("job.dat", "x\n");
