@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -1172,6 +1173,73 @@ TEST_F(Dialogs, OutputPhasePage) {
   });
   EXPECT_EQ(tabs, (std::vector<bool>{true, false, false, false}));
   EXPECT_EQ(kv::ph(1).Jdi, 3);
+}
+
+// Every check-box code of the three output tabs both ways: the model's value ticks its cell,
+// and ticking the cell from 0 stores the value.
+TEST_F(Dialogs, OutputFlagsBothWays) {
+  using Set = std::function<void(int32_t)>;
+  using Get = std::function<int32_t()>;
+  struct Case {
+    const char* name;
+    int32_t tab, sub_tab, sub_page, page, grid, row, value;
+    Set set;
+    Get get;
+  };
+  auto pattern = [](int32_t kv::Pattern_Controls::*field) {
+    return std::pair<Set, Get>{[field](int32_t v) { kv::pat(1).*field = v; }, [field] { return kv::pat(1).*field; }};
+  };
+  auto phase = [](int32_t kv::Phase_Controls::*field) {
+    return std::pair<Set, Get>{[field](int32_t v) { kv::ph(1).*field = v; }, [field] { return kv::ph(1).*field; }};
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* name, int32_t tab, int32_t sub_tab, int32_t sub_page, int32_t page, int32_t grid, int32_t row,
+                 int32_t value, std::pair<Set, Get> access) {
+    cases.push_back({name, tab, sub_tab, sub_page, page, grid, row, value, access.first, access.second});
+  };
+  using P = kv::Pattern_Controls;
+  using H = kv::Phase_Controls;
+  add("Ls1", 1, 1551, 1, 332, 1514, 1, 1, pattern(&P::Ls1));
+  add("Ls2", 1, 1551, 1, 332, 1514, 2, 1, pattern(&P::Ls2));
+  add("Ls3", 1, 1551, 1, 332, 1514, 3, 1, pattern(&P::Ls3));
+  add("Ipr 1", 1, 1551, 1, 332, 1514, 4, 1, pattern(&P::Ipr));
+  add("Ioc 1", 1, 1551, 1, 332, 1514, 5, 1, pattern(&P::Ioc));
+  add("Ioc 2", 1, 1551, 1, 332, 1514, 6, 2, pattern(&P::Ioc));
+  add("Ana", 1, 1551, 3, 335, 1516, 1, 1, pattern(&P::Ana));
+  add("Ppl 2", 2, 1552, 1, 156, 1517, 1, 2, pattern(&P::Ppl));
+  add("Ppl 3", 2, 1552, 1, 156, 1517, 2, 3, pattern(&P::Ppl));
+  for (int32_t r = 1; r <= 4; ++r) add("Fou", 2, 1552, 2, 288, 1518, r, r, pattern(&P::Fou));
+  for (int32_t r = 1; r <= 5; ++r) add("Hkl", 2, 1552, 3, 157, 1519, r, r, pattern(&P::Hkl));
+  for (int32_t r = 1; r <= 5; ++r) add("Prf", 2, 1552, 4, 141, 1520, r, r, pattern(&P::Prf));
+  add("Ipr 2", 2, 1552, 5, 155, 1521, 1, 2, pattern(&P::Ipr));
+  add("Ipr 3", 2, 1552, 5, 155, 1521, 2, 3, pattern(&P::Ipr));
+  add("Jvi 1", 3, 1553, 1, 350, 1523, 1, 1, phase(&H::Jvi));
+  add("Jvi 2", 3, 1553, 1, 350, 1523, 2, 2, phase(&H::Jvi));
+  add("Jvi 11", 3, 1553, 2, 250, 1513, 1, 11, phase(&H::Jvi));
+  add("Jdi 1", 3, 1553, 4, 317, 1522, 1, 1, phase(&H::Jdi));
+  add("Jdi -1", 3, 1553, 4, 317, 1522, 2, -1, phase(&H::Jdi));
+  add("Jdi 2", 3, 1553, 4, 317, 1522, 3, 2, phase(&H::Jdi));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " row " + std::to_string(c.row));
+    new_job(1);
+    phases_job(1);
+    kv::pat(1).Job = 2;
+    kv::ph(1).Jbt = 2;
+    c.set(c.value);
+    bool shown = false;
+    play(kedlo::Dialog_Output, "click 2\n", [&](int32_t d, const kit::Message* m) {
+      if (d == 326 && !m) {
+        res::select_dialog(c.page);
+        shown = res::get_cell_check(c.grid, 1, c.row);
+      }
+    });
+    EXPECT_TRUE(shown);
+    c.set(0);
+    play(kedlo::Dialog_Output, "tab 1550 " + std::to_string(c.tab) + "\ntab " + std::to_string(c.sub_tab) + " " +
+                                   std::to_string(c.sub_page) + "\nclick " + std::to_string(c.grid) + " 1," +
+                                   std::to_string(c.row) + "\nclick 1\n");
+    EXPECT_EQ(c.get(), c.value);
+  }
 }
 
 // ---- every dialog confirmed unchanged --------------------------------------------------------------
