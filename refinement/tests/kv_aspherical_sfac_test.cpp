@@ -271,6 +271,25 @@ TEST_F(Aspherical_Sfac_Test, EdgeCasesOfTheRatio) {
   EXPECT_NEAR(kv::arrays().FHASEN(4, 1), psi, 2e-5f);
 }
 
+TEST_F(Aspherical_Sfac_Test, OctuAtomContributesNothingAndIsNamedOnce) {
+  Temp_Dir dir;
+  ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "job.out", fio::OpenMode::Replace).ok());
+  const Flip_Case c = flip_cases()[0];
+  load(c);
+  extinction(c, 0);
+  const std::array<float, 3> h = c.refl[3].h;
+  kv::atom(4).Typ = "OCTU";  // the f orbital's atom
+  const float r1 = ratio(4, h);
+  const float asfa = kv::arrays().ASFA(4, 1);
+  kv::params().Atom_Values(4, 20) = 5.0f;  // its parameters change nothing
+  EXPECT_EQ(ratio(4, h), r1);
+  EXPECT_EQ(kv::arrays().ASFA(4, 1), asfa);
+  ratio(5, c.refl[4].h);
+  kv::close_run_units();
+  const std::string out = read_text("job.out");
+  EXPECT_EQ(out, " => Warning: atom Ce1 has the form-factor code OCTU, which has no terms: its magnetic form factor is 0\n");
+}
+
 TEST_F(Aspherical_Sfac_Test, ExtinctionFactorEdgeCases) {
   const Flip_Case c = flip_cases()[0];
   load(c);
