@@ -225,6 +225,27 @@ void Sfac_Nuclear_Fast(int32_t pattern, int32_t reflection, int32_t phase, int32
 
 namespace {
 
+// sin^2 of the Bragg angle of reflection k (phase ph) from the metric coefficients and the
+// wavelength of its component; v the indices (with the propagation vector), Q = 1/d^2.
+float bragg_sin2(int32_t k, int32_t p, int32_t ph, murv::Vec3f& v, int32_t& ivk, float& Q) {
+  v = reflection_vector(k, p, ph, ivk);
+  const float A_ = pv(ph, PS_Cell_A, p), B_ = pv(ph, PS_Cell_B, p), C_ = pv(ph, PS_Cell_C, p);
+  const float D_ = pv(ph, PS_Cell_D, p), E_ = pv(ph, PS_Cell_E, p), F_ = pv(ph, PS_Cell_F, p);
+  const float h = v[0], kk = v[1], l = v[2];
+  Q = A_ * h * h + B_ * kk * kk + C_ * l * l + D_ * kk * l + E_ * h * l + F_ * h * kk;
+  const float lambda = pat(p).Lambda_Pair(Irefs_Wave(arrays().IREFS(k, p)) == 2 ? 2 : 1);
+  return Q * lambda * lambda / 4.0f;
+}
+
+// tan(theta) and tan(2 theta) of the ring slot s, which the asymmetry correction reads.
+void set_tangents(int32_t s, float sin2) {
+  Refinement_Arrays& a = arrays();
+  const float cos2 = 1.0f - sin2, tanth = std::sqrt(sin2 / cos2);
+  a.TANN(s) = tanth;
+  const float tth = 2.0f * std::atan(tanth);
+  a.TANN2(s) = std::sin(tth) / std::cos(tth);
+}
+
 void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind kind) {
   Refinement_Arrays& a = arrays();
   const int32_t npar = codes().Refined_Count;
@@ -247,13 +268,13 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
     dShift = pv(ph, spec + 2, p);
   }
   int32_t ivk = 0;
-  const murv::Vec3f v = reflection_vector(k, p, ph, ivk);
+  murv::Vec3f v;
+  float Q = 0;
+  const float lambda = pc.Lambda_Pair(wave == 2 ? 2 : 1);
+  const float sin2 = bragg_sin2(k, p, ph, v, ivk, Q);
+  const float h = v[0], kk = v[1], l = v[2];
   const float A_ = pv(ph, PS_Cell_A, p), B_ = pv(ph, PS_Cell_B, p), C_ = pv(ph, PS_Cell_C, p);
   const float D_ = pv(ph, PS_Cell_D, p), E_ = pv(ph, PS_Cell_E, p), F_ = pv(ph, PS_Cell_F, p);
-  const float h = v[0], kk = v[1], l = v[2];
-  const float Q = A_ * h * h + B_ * kk * kk + C_ * l * l + D_ * kk * l + E_ * h * l + F_ * h * kk;
-  const float lambda = pc.Lambda_Pair(wave == 2 ? 2 : 1);
-  const float sin2 = Q * lambda * lambda / 4.0f;
   // Beyond the limiting sphere: nothing this cycle, and the profile skips the reflection (its
   // values of an earlier cycle stay unused).
   beyond_sphere(k, p) = (sin2 <= 1.0f && sin2 > 0.0f) ? 0 : 1;
@@ -261,10 +282,9 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   const int32_t s = (k % dims().MaxOVERL) + 1;
   const float cos2 = 1.0f - sin2, tan2 = sin2 / cos2;
   const float tanth = std::sqrt(tan2), costh = std::sqrt(cos2), sinth = std::sqrt(sin2);
-  a.TANN(s) = tanth;
   const float tth = 2.0f * std::atan(tanth);
   const float sin2t = std::sin(tth), cos2t = std::cos(tth);
-  a.TANN2(s) = sin2t / cos2t;
+  set_tangents(s, sin2);
   // Axial (layer) broadening.
   float Yd = 0.0f;
   const Phase_Controls& pf = kv::ph(ph);
@@ -595,6 +615,86 @@ const std::array<std::string_view, 19>& Calc_Mode_Names() {
 
 namespace {
 
+// The peak of reflection k at x as the point loop forms it: the phase's shape values of the
+// reflection (eta, the Pearson VII constants, the axial-divergence and split-profile values),
+// the peak position, the width of the side of x, the asymmetry correction and the profile
+// value. False when the reflection adds nothing at x: its phase does not contribute, it lies
+// beyond the limiting sphere, or x is further than wdt2 (squared widths) from the peak.
+struct Cw_Peak {
+  int32_t ph = 0, npr = 0, s = 0;
+  float H = 0, tthk = 0, P33 = 0, delta = 0, Hs = 0, n4 = 0, es = 0, Ho = 0, eo = 0, t = 0, omega = 0;
+  Asymmetry asy;
+};
+bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, Path_Kind kind, Cw_Peak& q) {
+  Refinement_Arrays& a = arrays();
+  Cycle_State& cs = cycle();
+  Peak_Block& b = cs.Peak;
+  const Pattern_Controls& pc = pat(p);
+  const int32_t O = dims().MaxOVERL;
+  const float zero = gv(GS_Zero, p), sycos = gv(GS_SyCos, p), sysin = gv(GS_SySin, p);
+  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  if (php(ph, p).Contrib == 0 || beyond_sphere(k, p)) return false;
+  const int32_t npr = php(ph, p).Npr;
+  // The fast path knows three profile functions.
+  if (kind == Path_Kind::Fast && npr != 5 && npr != 7 && npr != 12) Stop_Run(" Illegal profile function request");
+  b.Iph = ph;
+  b.X_Point = x;
+  const float H = a.REFS(k, 1, p), tthk = a.REFS(k, 2, p);
+  const float P33 = pv(ph, R_Xi, p);
+  float eta = 0, etar = 0;
+  switch (npr) {
+    case 5: case 11: case 12:
+      eta = pv(ph, R_Shape, p) + pv(ph, R_X, p) * tthk + P33 * H;
+      cs.Shape_Now(ph, p) = eta;
+      if (npr == 11) cs.Shape_Now_R(ph, p) = etar = pv(ph, R_EtaR, p) + pv(ph, R_XR, p) * tthk;
+      break;
+    case 6: {
+      const float m = pv(ph, R_Shape, p) + 100.0f * pv(ph, R_X, p) / tthk + 10000.0f * pv(ph, R_Y, p) / (tthk * tthk);
+      cs.Shape_Now(ph, p) = m;
+      Pearson_VII_Constants(ph, p, m);
+      break;
+    }
+    case 7: cs.Shape_Now(ph, p) = a.GAM(k, p); break;
+    default: break;
+  }
+  const int32_t s = (k % O) + 1;
+  b.Use_Asym = tthk <= pc.AsyLim;
+  b.Hw = H;
+  const float th_r = tthk / rad2_deg, tth_r = tthk / rad_deg;
+  const float c_disp = pc.Cos2T_Flag ? std::cos(tth_r) : std::cos(th_r);
+  b.X_Peak = tthk + zero + pv(ph, R_Zero_ph, p) + (sysin + pv(ph, R_SySin_ph, p)) * std::sin(tth_r) +
+             (sycos + pv(ph, R_SyCos_ph, p)) * c_disp;
+  const float delta = x - b.X_Peak;
+  b.Delta = delta;
+  float Hs = H, n4 = 0, es = eta, Ho = 0, eo = 0;
+  if (npr == 7 || npr == 12) {
+    b.S_L = a.SL_I(k, p) + pv(ph, R_41, p);
+    b.D_L = a.DL_I(k, p) + pv(ph, R_42, p);
+  } else if (npr == 11) {
+    b.Hw_R = a.HALFL(k, p);
+    n4 = 0.25f * ((1.0126586f * eta + 2.128934f) * H + (1.0126586f * etar + 2.128934f) * b.Hw_R);
+    Ho = b.Hw_R;
+    eo = etar;
+    if (delta > 0.0f) {
+      std::swap(Hs, Ho);
+      std::swap(es, eo);
+    }
+  }
+  const float t = delta * delta / (Hs * Hs);
+  if (t > wdt2) return false;
+  if (npr == 4) {
+    cs.Shape_Now(ph, p) = pv(ph, R_Shape, p);
+    b.Dsplit = pv(ph, R_41, p) * rad_deg * a.TANN(s);
+    b.Wx = pv(ph, R_X, p);
+    b.Wy = pv(ph, R_Y, p) + pv(ph, R_42, p) * a.TANN(s);
+  }
+  Asymmetry asy;
+  if (b.Use_Asym) asy = asymmetry(ph, p, s, delta, Hs);
+  const float omega = Profile_Function(p, npr, t, b.X_Peak);
+  q = Cw_Peak{ph, npr, s, H, tthk, P33, delta, Hs, n4, es, Ho, eo, t, omega, asy};
+  return true;
+}
+
 void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
   Refinement_Arrays& a = arrays();
   Cycle_State& cs = cycle();
@@ -607,67 +707,13 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
   const int32_t first = cs.Cur_First(p), last = cs.Cur_Last(p);
   const bool derivs = std::abs(pc.Job) <= 1 && npar > 0;
   const float wdt2 = pc.Wdt * pc.Wdt;
-  const int32_t O = dims().MaxOVERL;
-  const float zero = gv(GS_Zero, p), sycos = gv(GS_SyCos, p), sysin = gv(GS_SySin, p);
   for (int32_t k = first; first != 0 && k <= last; ++k) {
-    const int32_t ph = Irefs_Phase(a.IREFS(k, p));
-    if (php(ph, p).Contrib == 0 || beyond_sphere(k, p)) continue;
-    const int32_t npr = php(ph, p).Npr;
-    // The fast path knows three profile functions.
-    if (kind == Path_Kind::Fast && npr != 5 && npr != 7 && npr != 12) Stop_Run(" Illegal profile function request");
-    b.Iph = ph;
-    const float H = a.REFS(k, 1, p), tthk = a.REFS(k, 2, p);
-    const float P33 = pv(ph, R_Xi, p);
-    float eta = 0, etar = 0;
-    switch (npr) {
-      case 5: case 11: case 12:
-        eta = pv(ph, R_Shape, p) + pv(ph, R_X, p) * tthk + P33 * H;
-        cs.Shape_Now(ph, p) = eta;
-        if (npr == 11) cs.Shape_Now_R(ph, p) = etar = pv(ph, R_EtaR, p) + pv(ph, R_XR, p) * tthk;
-        break;
-      case 6: {
-        const float m = pv(ph, R_Shape, p) + 100.0f * pv(ph, R_X, p) / tthk + 10000.0f * pv(ph, R_Y, p) / (tthk * tthk);
-        cs.Shape_Now(ph, p) = m;
-        Pearson_VII_Constants(ph, p, m);
-        break;
-      }
-      case 7: cs.Shape_Now(ph, p) = a.GAM(k, p); break;
-      default: break;
-    }
-    const int32_t s = (k % O) + 1;
-    b.Use_Asym = tthk <= pc.AsyLim;
-    b.Hw = H;
-    const float th_r = tthk / rad2_deg, tth_r = tthk / rad_deg;
-    const float c_disp = pc.Cos2T_Flag ? std::cos(tth_r) : std::cos(th_r);
-    b.X_Peak = tthk + zero + pv(ph, R_Zero_ph, p) + (sysin + pv(ph, R_SySin_ph, p)) * std::sin(tth_r) +
-               (sycos + pv(ph, R_SyCos_ph, p)) * c_disp;
-    const float delta = x - b.X_Peak;
-    b.Delta = delta;
-    float Hs = H, n4 = 0, es = eta, Ho = 0, eo = 0;
-    if (npr == 7 || npr == 12) {
-      b.S_L = a.SL_I(k, p) + pv(ph, R_41, p);
-      b.D_L = a.DL_I(k, p) + pv(ph, R_42, p);
-    } else if (npr == 11) {
-      b.Hw_R = a.HALFL(k, p);
-      n4 = 0.25f * ((1.0126586f * eta + 2.128934f) * H + (1.0126586f * etar + 2.128934f) * b.Hw_R);
-      Ho = b.Hw_R;
-      eo = etar;
-      if (delta > 0.0f) {
-        std::swap(Hs, Ho);
-        std::swap(es, eo);
-      }
-    }
-    const float t = delta * delta / (Hs * Hs);
-    if (t > wdt2) continue;
-    if (npr == 4) {
-      cs.Shape_Now(ph, p) = pv(ph, R_Shape, p);
-      b.Dsplit = pv(ph, R_41, p) * rad_deg * a.TANN(s);
-      b.Wx = pv(ph, R_X, p);
-      b.Wy = pv(ph, R_Y, p) + pv(ph, R_42, p) * a.TANN(s);
-    }
-    Asymmetry asy;
-    if (b.Use_Asym) asy = asymmetry(ph, p, s, delta, Hs);
-    const float omega = Profile_Function(p, npr, t, b.X_Peak);
+    Cw_Peak q;
+    if (!prepare_peak(k, p, x, wdt2, kind, q)) continue;
+    const int32_t ph = q.ph, npr = q.npr, s = q.s;
+    const float H = q.H, tthk = q.tthk, P33 = q.P33, delta = q.delta, Hs = q.Hs, n4 = q.n4, es = q.es, Ho = q.Ho,
+                eo = q.eo, t = q.t, omega = q.omega;
+    const Asymmetry& asy = q.asy;
     const float ck = omega * a.REFS(k, 3, p) * asy.v * pv(ph, R_Scale, p);
     yc += a.FF(k, p) * a.CORR(k, p) * ck;
     if (!derivs) continue;
@@ -749,6 +795,27 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
 }
 
 }  // namespace
+
+Peak_Contribution Cw_Peak_Contribution(int32_t k, int32_t p, float x, bool cutoff) {
+  Peak_Contribution r;
+  const float w = pat(p).Wdt;
+  // The ring slot of k may hold a later reflection's tangents by now.
+  const int32_t ph = Irefs_Phase(arrays().IREFS(k, p));
+  if (php(ph, p).Contrib == 0 || beyond_sphere(k, p)) return r;
+  murv::Vec3f v;
+  int32_t ivk = 0;
+  float Q = 0;
+  set_tangents((k % dims().MaxOVERL) + 1, bragg_sin2(k, p, ph, v, ivk, Q));
+  Cw_Peak q;
+  if (!prepare_peak(k, p, x, cutoff ? w * w : HUGE_VALF, Path_Kind::General, q)) return r;
+  const Refinement_Arrays& a = arrays();
+  r.reached = true;
+  r.omega = q.omega;
+  r.asym = q.asy.v;
+  r.jlpc = q.omega * q.asy.v * a.REFS(k, 3, p) * a.CORR(k, p);
+  r.value = pv(q.ph, R_Scale, p) * a.FF(k, p) * r.jlpc;
+  return r;
+}
 
 void Bind_Cw_Profile_Path() {
   Cycle_Links& l = cycle_links();

@@ -129,6 +129,42 @@ void width_line(const char* what, float e, int32_t ph, const char* fix) {
     fio::write(u->out(), "(a,f10.4,a,i3,a)", what, e, " for phase no. ", ph, fix);
 }
 
+// The peak of reflection k at x as the point loop forms it (the shape values of the phase's
+// profile function, the energy of the peak, the cut-off at wdt2 squared widths and the
+// profile value); false when x lies beyond the cut-off.
+bool ed_peak(int32_t k, int32_t p, float x, float zero, float ste2, float wdt2, float& delta, float& t, float& omega) {
+  const Refinement_Arrays& a = arrays();
+  Cycle_State& cs = cycle();
+  Peak_Block& b = cs.Peak;
+  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  const int32_t npr = php(ph, p).Npr;
+  b.X_Point = x;
+  b.Use_Asym = false;
+  b.S_L = b.D_L = 0.0f;
+  b.Iph = ph;
+  const float H = a.REFS(k, 1, p), d = a.REFS(k, 4, p);
+  b.Hw = H;
+  b.Hw_R = H;
+  switch (npr) {
+    case 5: cs.Shape_Now(ph, p) = pv(ph, R_Shape, p) + pv(ph, R_X, p) * a.REFS(k, 2, p); break;
+    case 7: cs.Shape_Now(ph, p) = a.GAM(k, p); break;
+    case 6:
+      cs.Shape_Now(ph, p) = pv(ph, R_Shape, p);
+      Pearson_VII_Constants(ph, p, cs.Shape_Now(ph, p));
+      break;
+    default: cs.Shape_Now(ph, p) = cs.Shape_Now_R(ph, p) = pv(ph, R_Shape, p); break;
+  }
+  const float Ep = zero + a.REFS(k, 2, p) + ste2 / (d * d);
+  b.X_Peak = Ep;
+  delta = x - Ep;
+  b.Delta = delta;
+  t = delta * delta / (H * H);
+  if (t > wdt2) return false;
+  b.Dfac = 0.0f;
+  omega = Profile_Value(p, npr, t, Ep);
+  return true;
+}
+
 }  // namespace
 
 void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
@@ -276,27 +312,10 @@ void Calc_Profile_Ed(int32_t& i, int32_t p, float x) {
     if (php(ph, p).Contrib == 0) continue;
     const int32_t npr = php(ph, p).Npr;
     const int32_t s = (k % O) + 1;
-    b.Iph = ph;
-    const float H = a.REFS(k, 1, p), d = a.REFS(k, 4, p);
-    b.Hw = H;
-    b.Hw_R = H;
-    switch (npr) {
-      case 5: cs.Shape_Now(ph, p) = pv(ph, R_Shape, p) + pv(ph, R_X, p) * a.REFS(k, 2, p); break;
-      case 7: cs.Shape_Now(ph, p) = a.GAM(k, p); break;
-      case 6:
-        cs.Shape_Now(ph, p) = pv(ph, R_Shape, p);
-        Pearson_VII_Constants(ph, p, cs.Shape_Now(ph, p));
-        break;
-      default: cs.Shape_Now(ph, p) = cs.Shape_Now_R(ph, p) = pv(ph, R_Shape, p); break;
-    }
-    const float Ep = zero + a.REFS(k, 2, p) + ste2 / (d * d);
-    b.X_Peak = Ep;
-    const float delta = x - Ep;
-    b.Delta = delta;
-    const float t = delta * delta / (H * H);
-    if (t > wdt2) continue;
-    b.Dfac = 0.0f;
-    const float omega = Profile_Value(p, npr, t, Ep);
+    const float H = a.REFS(k, 1, p);
+    float delta = 0, t = 0;
+    float omega = 0;
+    if (!ed_peak(k, p, x, zero, ste2, wdt2, delta, t, omega)) continue;
     const float c = pv(ph, R_Scale, p) * omega * a.REFS(k, 3, p);
     yc += a.FF(k, p) * c * a.CORR(k, p);
     if (!derivs) continue;
@@ -344,6 +363,21 @@ void Calc_Profile_Ed(int32_t& i, int32_t p, float x) {
     Distribute_Derivatives(class_table(ph, p), s, c, g, E_Count);
   }
   Point_Background_And_Lsq(i, p, x, yc);
+}
+
+Peak_Contribution Ed_Peak_Contribution(int32_t k, int32_t p, float x) {
+  Peak_Contribution r;
+  const Refinement_Arrays& a = arrays();
+  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  if (php(ph, p).Contrib == 0) return r;
+  const float zero = gv(GS_Zero, p), ste2 = gv(GS_Dtt2, p) + data().Dtt2_i(p);
+  const float w = pat(p).Wdt;
+  float delta = 0, t = 0;
+  if (!ed_peak(k, p, x, zero, ste2, w * w, delta, t, r.omega)) return Peak_Contribution{};
+  r.reached = true;
+  r.jlpc = r.omega * a.REFS(k, 3, p) * a.CORR(k, p);
+  r.value = pv(ph, R_Scale, p) * a.FF(k, p) * r.jlpc;
+  return r;
 }
 
 void Calc_Pattern_Ed(int32_t p, bool& neg_g, bool& neg_l) {

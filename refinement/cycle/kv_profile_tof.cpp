@@ -160,7 +160,48 @@ void negative_width_line(const char* what, float value, int32_t ph, float tof, c
 
 bool tof_profile(int32_t npr) { return npr == 7 || npr == 9 || npr == 10 || npr == 13; }
 
+// The profile value of reflection k at x (the phase's profile 7, 9, 10 or 13) with the
+// derivatives in dr and the slope by position in dpos when asked; zero and dtt2 include the
+// bank's own terms.
+float tof_peak(int32_t k, int32_t p, float x, float zero, float dtt2, float bank, bool derivs, murv::Deriv_TOF& dr,
+               float& dpos) {
+  const Refinement_Arrays& a = arrays();
+  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  const int32_t npr = php(ph, p).Npr;
+  const float d = a.REFS(k, 4, p), gam = a.HALFL(k, p), eta = a.GAM(k, p);
+  const float H = a.REFS(k, 1, p), alpha = a.REFS(k, 5, p), beta = a.REFS(k, 6, p);
+  murv::tof_profiles_state.tof_lorentzian_on = gam > 0.001f;
+  const float T = npr == 10 ? a.REFS(k, 2, p) : zero + a.REFS(k, 2, p) + dtt2 * d * d;
+  const float delta = x - T;
+  float omega = 0.0f;
+  dpos = 0.0f;
+  switch (npr) {
+    case 9:
+    case 10:
+      murv::tof_jorgensen_vondreele(delta, alpha, beta, H, eta, omega, derivs ? &dr : nullptr);
+      dpos = dr.dt;
+      break;
+    case 13: {
+      const float kappa = pv(ph, R_Beta1, p) + data().Beta1_i(p);
+      murv::tof_ikeda_carpenter(delta, d, alpha, beta, H, eta, kappa, bank, omega, derivs ? &dr : nullptr);
+      dpos = dr.dt;
+      break;
+    }
+    default: {  // 7
+      float dH = 0, dE = 0, dS = 0, dD = 0;
+      if (!murv::prof_finger_state.gl_tables_ready) murv::init_prof_val();
+      murv::prof_val(eta, H, 0.0f, 0.0f, x, T, dpos, dH, dE, dS, dD, omega, false);
+      dr = murv::Deriv_TOF{};
+      dr.gamma = dH;
+      dr.eta = dE;
+      break;
+    }
+  }
+  return omega;
+}
+
 }  // namespace
+
 
 // ---- the reflection ----------------------------------------------------------------------------
 
@@ -456,37 +497,13 @@ void Calc_Profile_Tof(int32_t& i, int32_t p, float x) {
     const int32_t npr = php(ph, p).Npr;
     if (!tof_profile(npr)) Stop_Run(" Illegal profile function request");
     const int32_t s = (k % O) + 1;
-    const float d = a.REFS(k, 4, p), sig2 = a.HALFG(k, p), gam = a.HALFL(k, p), eta = a.GAM(k, p);
-    const float H = a.REFS(k, 1, p), alpha = a.REFS(k, 5, p), beta = a.REFS(k, 6, p);
+    const float d = a.REFS(k, 4, p), sig2 = a.HALFG(k, p), gam = a.HALFL(k, p);
+    const float H = a.REFS(k, 1, p);
     const bool lor = gam > 0.001f;
-    murv::tof_profiles_state.tof_lorentzian_on = lor;
-    const float T = npr == 10 ? a.REFS(k, 2, p) : zero + a.REFS(k, 2, p) + dtt2 * d * d;
-    const float delta = x - T;
-    float omega = 0.0f;
     murv::Deriv_TOF dr;
     // The slopes by position (signed as the stored position entries), H and eta.
-    float dpos = 0.0f, dH = 0.0f, dE = 0.0f, kappa = 0.0f;
-    switch (npr) {
-      case 9:
-      case 10:
-        murv::tof_jorgensen_vondreele(delta, alpha, beta, H, eta, omega, derivs ? &dr : nullptr);
-        dpos = dr.dt;
-        break;
-      case 13:
-        kappa = pv(ph, R_Beta1, p) + data().Beta1_i(p);
-        murv::tof_ikeda_carpenter(delta, d, alpha, beta, H, eta, kappa, bank, omega, derivs ? &dr : nullptr);
-        dpos = dr.dt;
-        break;
-      default: {  // 7
-        float dS = 0, dD = 0;
-        if (!murv::prof_finger_state.gl_tables_ready) murv::init_prof_val();
-        murv::prof_val(eta, H, 0.0f, 0.0f, x, T, dpos, dH, dE, dS, dD, omega, false);
-        dr = murv::Deriv_TOF{};
-        dr.gamma = dH;
-        dr.eta = dE;
-        break;
-      }
-    }
+    float dpos = 0.0f;
+    const float omega = tof_peak(k, p, x, zero, dtt2, bank, derivs, dr, dpos);
     const float c = pv(ph, R_Scale, p) * a.REFS(k, 3, p) * omega;
     yc += a.FF(k, p) * a.CORR(k, p) * c;
     if (!derivs) continue;
@@ -526,6 +543,21 @@ void Calc_Profile_Tof(int32_t& i, int32_t p, float x) {
     Distribute_Derivatives(class_table(ph, p), s, c, g, T_Count);
   }
   Point_Background_And_Lsq(i, p, x, yc);
+}
+
+Peak_Contribution Tof_Peak_Contribution(int32_t k, int32_t p, float x) {
+  Peak_Contribution r;
+  const Refinement_Arrays& a = arrays();
+  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  if (php(ph, p).Contrib == 0 || !tof_profile(php(ph, p).Npr)) return r;
+  const float zero = gv(GS_Zero, p) + data().Zero_i(p), dtt2 = gv(GS_Dtt2, p) + data().Dtt2_i(p);
+  murv::Deriv_TOF dr;
+  float dpos = 0;
+  r.reached = true;
+  r.omega = tof_peak(k, p, x, zero, dtt2, gv(GS_Lambda, p), false, dr, dpos);
+  r.jlpc = r.omega * a.REFS(k, 3, p) * a.CORR(k, p);
+  r.value = pv(ph, R_Scale, p) * a.FF(k, p) * r.jlpc;
+  return r;
 }
 
 void Calc_Pattern_Tof(int32_t p, bool& neg_g, bool& neg_l) {

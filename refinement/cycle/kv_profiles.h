@@ -84,6 +84,23 @@ void Add_Tch_Derivatives(int32_t p, int32_t k, int32_t slot, int32_t spec_pos, f
 // The same for the axial-divergence pseudo-Voigt (Npr 12); A the asymmetry sum.
 void Add_Axial_Pv_Derivatives(int32_t p, int32_t k, int32_t slot, float c, float value, float fa, float fb, float A,
                               float v);
+// ---- one reflection at one point --------------------------------------------------------------
+//
+// What reflection k of pattern p adds at x, formed by the code of the point loop of its path
+// (the shape set-up of the phase's profile function, the peak position, the asymmetry and
+// the profile value): omega the profile value, asym the asymmetry factor, jlpc jLP CORR omega
+// asym and value Scale FF jlpc, the term that enters YC. reached is false, and the rest zero,
+// when the reflection adds nothing there: its phase does not contribute, it lies beyond the
+// limiting sphere or (with the cut-off) x is further than Wdt widths from the peak. The
+// writers of the end of the run call these, so what they write is what the cycles computed.
+struct Peak_Contribution {
+  bool reached = false;
+  float omega = 0, asym = 1, jlpc = 0, value = 0;
+};
+Peak_Contribution Cw_Peak_Contribution(int32_t k, int32_t p, float x, bool cutoff = true);
+Peak_Contribution Tof_Peak_Contribution(int32_t k, int32_t p, float x);
+Peak_Contribution Ed_Peak_Contribution(int32_t k, int32_t p, float x);
+
 // ---- the fast and pseudo-Voigt paths ------------------------------------------------------------
 //
 // Calculation modes 1 and 5 take the fast path, 10 and above the pseudo-Voigt path. Both give
