@@ -317,6 +317,14 @@ TEST_F(Dialogs, AnnealingRowLabelsSeedsAndCancel) {
          if (d == 146 && (!m || (m->kind == kit::MsgKind::FieldChanged && m->value1 == 1230))) grid.push_back(on(1231));
        });
   EXPECT_EQ(grid, (std::vector<bool>{false, true, false, false}));  // the last as the count is left
+  // Row labels with one and two digits, as many rows as the count.
+  std::vector<std::string> labels;
+  play(kedlo::Dialog_General, "click 1040\nspin 1230 12\nclick 2\nclick 2\n", [&](int32_t d, const kit::Message* m) {
+    if (d == 146 && m && m->kind == kit::MsgKind::FieldChanged && m->value1 == 1230 && labels.empty())
+      labels = {std::to_string(res::grid_row_count(1231)), res::get_grid_row_label(1231, 1),
+                res::get_grid_row_label(1231, 9), res::get_grid_row_label(1231, 12)};
+  });
+  EXPECT_EQ(labels, (std::vector<std::string>{"12", "Coefficient #1", "Coefficient #9", "Coefficient #12"}));
   EXPECT_EQ(kv::runc().Var_Real_Imag, 0);  // cancelled
 }
 
@@ -493,9 +501,12 @@ TEST_F(Dialogs, ExcludedRegions) {
          if (d == 119 && !m) {
            title = res::get_dialog_title();
            cell = res::get_cell_text(1182, 2, 2);
+         } else if (d == 119 && m && m->value1 == 1181 && m->kind == kit::MsgKind::FieldChanged) {
+           title += " | " + std::to_string(res::grid_row_count(1182)) + " " + res::get_grid_row_label(1182, 3);
          }
        });
-  EXPECT_EQ(title, "Exclude Regions: Pattern 1");
+  EXPECT_EQ(title.substr(0, title.find(" | ")), "Exclude Regions: Pattern 1");
+  EXPECT_NE(title.find(" | 3 Region 3"), std::string::npos) << title;
   EXPECT_EQ(cell, "180.00");
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Cells are undefined. Please check it!"});
   EXPECT_EQ(kv::pat(1).Nex, 2);

@@ -312,6 +312,14 @@ void grid_row_label(int32_t field, int32_t row, const std::string& label) {
   touched(field);
 }
 
+std::string get_grid_row_label(int32_t field, int32_t row) {
+  const Field& f = current().field_of(field, {ControlKind::Grid});
+  if (row < 1 || row > f.rows) usage_error("grid " + std::to_string(field) + " has no row " + std::to_string(row));
+  return f.row_labels[static_cast<std::size_t>(row - 1)];
+}
+
+int32_t grid_row_count(int32_t field) { return current().field_of(field, {ControlKind::Grid}).rows; }
+
 void put_cell_text(int32_t field, int32_t col, int32_t row, const std::string& text) {
   cell(field, col, row).text = text;
   touched(field);

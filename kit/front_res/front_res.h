@@ -108,6 +108,8 @@ int32_t get_value(int32_t field);
 // Grids.
 void grid_rows(int32_t field, int32_t rows);
 void grid_row_label(int32_t field, int32_t row, const std::string& label);
+std::string get_grid_row_label(int32_t field, int32_t row);
+int32_t grid_row_count(int32_t field);
 void put_cell_text(int32_t field, int32_t col, int32_t row, const std::string& text);
 std::string get_cell_text(int32_t field, int32_t col, int32_t row);
 void put_cell_integer(int32_t field, int32_t col, int32_t row, int32_t value);

@@ -133,6 +133,9 @@ TEST_F(KitGui, ValuesPutByTheProgramReadBackAndReportNothing) {
   EXPECT_EQ(res::get_integer(1224), 9);  // 40 clamped into the new range
   res::grid_rows(1231, 4);
   res::grid_row_label(1231, 4, "Coefficient #4");
+  EXPECT_EQ(res::grid_row_count(1231), 4);
+  EXPECT_EQ(res::get_grid_row_label(1231, 4), "Coefficient #4");
+  EXPECT_EQ(res::get_grid_row_label(1231, 1), "");
   res::put_cell_real(1231, 2, 4, 1.5);
   EXPECT_EQ(res::get_cell_text(1231, 2, 4), "1.500");
   res::put_cell_option(1231, 3, 4, 2);
