@@ -62,18 +62,38 @@ cplx e1_series(cplx z) {
     const double kp1 = k + 1.0;
     c = -c * double(k) * z / (kp1 * kp1);
     s += c;
-    if (modulus(c) <= 1e-15 * modulus(s)) break;
+    // |c| <= 1e-15 |s|, compared squared.
+    if (std::norm(c) <= 1e-30 * std::norm(s)) break;
   }
   const cplx e = -kEulerGamma - std::log(z) + z * s;
   return std::exp(z) * e;
 }
 
+// 1/w by its conjugate (the moduli here lie far from overflow and underflow).
+cplx reciprocal(cplx w) {
+  const double m = w.real() * w.real() + w.imag() * w.imag();
+  return {w.real() / m, -w.imag() / m};
+}
+
+// exp(z) E1(z) = 1/(z + 1 - 1/(z + 3 - 4/(z + 5 - ...))), evaluated forward (modified Lentz)
+// until a step changes the value by less than 1e-16 (at most 120 steps).
 cplx e1_continued_fraction(cplx z) {
-  cplx t(0.0, 0.0);
-  for (int32_t k = 120; k >= 1; --k) t = double(k) / (1.0 + double(k) / (z + t));
-  cplx c = 1.0 / (z + t);
-  if (z.real() <= 0.0 && std::fabs(z.imag()) <= 1e-9) c -= cplx(0.0, kPi) * std::exp(z);
-  return c;
+  constexpr double tiny = 1e-300;
+  cplx b = z + 1.0;
+  cplx c(1.0 / tiny, 0.0);
+  cplx d = reciprocal(b);
+  cplx h = d;
+  for (int32_t i = 1; i <= 120; ++i) {
+    const double an = -double(i) * double(i);
+    b += 2.0;
+    d = reciprocal(an * d + b);
+    c = b + an * reciprocal(c);
+    const cplx del = c * d;
+    h *= del;
+    if (std::fabs(del.real() - 1.0) + std::fabs(del.imag()) < 1e-16) break;
+  }
+  if (z.real() <= 0.0 && std::fabs(z.imag()) <= 1e-9) h -= cplx(0.0, kPi) * std::exp(z);
+  return h;
 }
 
 // The common quantities of the back-to-back exponentials: normaliser, the two exp * erfc

@@ -99,6 +99,27 @@ void Compute_Background(int32_t p);
 // (Nba = +1) its transformed value.
 float Background_At_Point(int32_t i, int32_t p);
 
+// The Fourier-filtered background of a pattern with Nba -2, after a cycle's results: the
+// residual Y - YC - BK (zero in the excluded regions) low-pass filtered and added to BK; L the
+// length of the work array (the transform must fit it, or the run stops).
+void Fourier_Filter_Background(int32_t p, int32_t L);
+// Filters a(1..l) in place: m data values followed by zeros, window w in points; l2 unused.
+void Fft_Lowpass_Filter(float* a, int32_t m, float w, int32_t l2, int32_t l);
+// The radix-2 transforms it uses: real data a(1..n) (isign 1 forward, -1 inverse times n/2)
+// and nn complex values a(1..2 nn).
+void Real_Fft(float* a, int32_t n, int32_t isign);
+void Complex_Fft(float* a, int32_t nn, int32_t isign);
+
+// ---- restraints ---------------------------------------------------------------------------------
+
+// The soft distance and angle restraints of every phase and the linear restraints, added to
+// the normal equations with the weight chi2/sigma^2; the calculated values go to the restraint
+// records, the statistics to cycle().
+void Apply_Soft_Restraints(float chi2);
+void Apply_Linear_Restraints(float chi2);
+// Binds the two and the Fourier filter into cycle_links() and listing_links().
+void Bind_Restraints_And_Background_Filter();
+
 // ---- reflections per point and the point loop ----------------------------------------------------
 
 // Fills KR(1..npts, p) from the reflection windows and the excluded regions and checks the

@@ -30,6 +30,7 @@ void Bind_Engine_Stages() {
   bind_final_setup_stages();   // limits and names, final checks, calculation modes
   Bind_Cw_Profile_Path();      // the general constant-wavelength profile path
   Bind_Results_Listing();      // the per-cycle results listing
+  Bind_Restraints_And_Background_Filter();  // restraints and the Fourier-filtered background
   Bind_Integrated_Path();      // integrated data: intensities, normal equations, statistics
   Bind_Laue_Cycle_Links();     // Laue intensities and their statistics
   cycle_links().Background_Profile = [](int32_t i, int32_t k, int32_t p) {

@@ -5,6 +5,7 @@
 // Lorentzian threshold, the layer term, phases 9-16, the crossover weight), the stop on an
 // illegal profile and the phases that do not contribute.
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -388,6 +389,166 @@ TEST_F(Tof_Ed_Test, EdDerivativesAgainstCentralDifferences) {
     make_reflections(2.4f, 7.0f);
     check("ED Npr " + std::to_string(npr), ps);
   }
+}
+
+// The reflection values of the edge cases on the time-of-flight path: the Lorentzian threshold,
+// negative widths (fixed with the flags and the listing lines), the layer term, a phase coded
+// 9-16, the crossover weight of profile 10 (scipy's erfc), an illegal profile and a phase that
+// does not contribute.
+TEST_F(Tof_Ed_Test, TofReflectionEdgeCases) {
+  tof_pattern(9);
+  make_reflections(2.05f, 3.95f);
+  kv::Refinement_Arrays& a = kv::arrays();
+  bool ng = false, nl = false;
+  struct Widths {
+    const char* label;
+    float gam0, sig0;
+    bool neg_g, neg_l, lorentz;
+  };
+  const float d1 = [&] {
+    kv::Reflection_Params_Tof(1, 1, ng, nl);
+    return a.REFS(1, 4, 1);
+  }();
+  const float g_rest = 4.0f * d1 + 0.5f * d1 * d1;     // Gam-1 d + Gam-2 d^2
+  const float s_rest = (300.0f + 2.0f * d1 * d1) * d1 * d1;
+  for (const Widths& w : {Widths{"gamma below 0.001", 0.0005f - g_rest, 50.0f, false, false, false},
+                          Widths{"negative gamma", -1.0f - g_rest, 50.0f, false, true, false},
+                          Widths{"negative variance", 2.0f, -10.0f - s_rest, true, false, true},
+                          Widths{"both normal", 2.0f, 50.0f, false, false, true}}) {
+    pv(48, w.gam0);
+    pv(5, w.sig0);
+    ng = nl = false;
+    kv::Reflection_Params_Tof(1, 1, ng, nl);
+    EXPECT_EQ(ng, w.neg_g) << w.label;
+    EXPECT_EQ(nl, w.neg_l) << w.label;
+    const float HG = 2.35482f * std::sqrt(a.HALFG(1, 1));
+    if (w.neg_g) {
+      EXPECT_EQ(a.HALFG(1, 1), 1.0e-10f) << w.label;
+    }
+    if (w.neg_l) {
+      EXPECT_EQ(a.HALFL(1, 1), 1.0e-10f) << w.label;
+    }
+    if (!w.lorentz) {
+      EXPECT_EQ(a.GAM(1, 1), 0.0f) << w.label;
+      EXPECT_EQ(a.REFS(1, 1, 1), HG) << w.label;
+      if (!w.neg_l) {
+        EXPECT_NEAR(a.HALFL(1, 1), 0.0005f, 1e-6f) << w.label;
+      }
+    } else {
+      EXPECT_GT(a.GAM(1, 1), 0.0f) << w.label;
+      EXPECT_GT(a.REFS(1, 1, 1), HG) << w.label;
+    }
+  }
+  // The listing lines of the two fixes.
+  {
+    kv_test::Temp_Dir dir;
+    auto& u = kv::front().Units;
+    ASSERT_TRUE(u.open(kv::Unit_Listing, "listing.txt", fio::OpenMode::Replace).ok());
+    pv(48, -1.0f - g_rest);
+    pv(5, -10.0f - s_rest);
+    kv::Reflection_Params_Tof(1, 1, ng, nl);
+    u.close(kv::Unit_Listing);
+    const std::string text = kv_test::read_text("listing.txt");
+    EXPECT_NE(text.find(" => Square of Gaussian-FWHM <0 :"), std::string::npos) << text;
+    EXPECT_NE(text.find(" for phase no.   1 at TOF:"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Fixing to HG=1.0e-10\n => Lorentzian-FWHM <0 :"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Fixing to HL=1.0e-10\n"), std::string::npos) << text;
+    pv(48, 2.0f);
+    pv(5, 50.0f);
+  }
+  // A layered phase along a: (h 0 0) has no layer term, (0 k 0) neither (h = 0); (1 1 0) has.
+  kv::ph(1).Layer_Axis = 1;
+  auto sigma2_of = [&](int32_t h, int32_t k, int32_t l) {
+    a.IREFS(1, 1) = kv::Irefs_Code(1, 1, h, k, l);
+    kv::Reflection_Params_Tof(1, 1, ng, nl);
+    return a.HALFG(1, 1);
+  };
+  const float s200 = sigma2_of(2, 0, 0), s020 = sigma2_of(0, 2, 0), s110 = sigma2_of(1, 1, 0);
+  kv::ph(1).Layer_Axis = 0;
+  EXPECT_EQ(s200, sigma2_of(2, 0, 0));
+  EXPECT_EQ(s020, sigma2_of(0, 2, 0));
+  EXPECT_GT(s110, sigma2_of(1, 1, 0));
+  // A phase coded 9-16 (a negative code word) decodes its indices from the magnitude.
+  kv::runc().Nph = 10;
+  kv::ph(10) = kv::ph(1);
+  kv::php(10, 1) = kv::php(1, 1);
+  for (int32_t r = 1; r <= 63; ++r) kv::params().Phase_Values(10, r, 1) = kv::params().Phase_Values(1, r, 1);
+  a.IREFS(1, 1) = kv::Irefs_Code(10, 1, 1, 2, -1);
+  ASSERT_LT(a.IREFS(1, 1), 0);
+  kv::Reflection_Params_Tof(1, 1, ng, nl);
+  const float d10 = a.REFS(1, 4, 1);
+  a.IREFS(1, 1) = kv::Irefs_Code(1, 1, 1, 2, -1);
+  kv::Reflection_Params_Tof(1, 1, ng, nl);
+  EXPECT_EQ(d10, a.REFS(1, 4, 1));
+  // Profile 10: the crossover weight n = erfc(Width (x-cross - 1/d)) / 2 (scipy: 0.66431342 at
+  // d = 2.5, Width 6, x-cross 0.35), and the position between the two laws.
+  tof_pattern(10);
+  kv::params().Phase_Values(1, 6, 1) = 1.0f / 6.25f;
+  kv::params().Phase_Values(1, 9, 1) = kv::params().Phase_Values(1, 10, 1) = kv::params().Phase_Values(1, 11, 1) = 0;
+  a.IREFS(1, 1) = kv::Irefs_Code(1, 1, 1, 0, 0);
+  kv::Reflection_Params_Tof(1, 1, ng, nl);
+  const double n = 0.6643134166103271, d = 2.5;
+  const double Te = 5.0 + 5000.0 * d, Tt = -20.0 + 4990.0 * d - 15.0 / d;
+  EXPECT_NEAR(double(a.REFS(1, 2, 1)), n * Te + (1 - n) * Tt, 2e-3);
+  EXPECT_NEAR(1.0 / double(a.REFS(1, 5, 1)), (1 - n) * (60.0 - 30.0 / d) + n * (20.0 + 40.0 * d), 1e-3);
+  EXPECT_NEAR(1.0 / double(a.REFS(1, 6, 1)), (1 - n) * (40.0 - 20.0 / d) + n * (15.0 + 30.0 * d), 1e-3);
+  // An illegal profile stops at its first reflection; a phase that does not contribute gets
+  // nothing and its reflections never reach the profile.
+  kv::php(1, 1).Npr = 5;
+  EXPECT_THROW(kv::Reflection_Params_Tof(1, 1, ng, nl), fio::ProgramStop);
+  EXPECT_EQ(sink_->events.back().text, " Illegal profile function request");
+  kv::php(1, 1).Npr = 9;
+  kv::php(1, 1).Contrib = 0;
+  a.REFS(1, 1, 1) = -7.0f;
+  kv::Reflection_Params_Tof(1, 1, ng, nl);
+  EXPECT_EQ(a.REFS(1, 1, 1), -7.0f);
+  kv::cycle().Cur_First(1) = kv::cycle().Cur_Last(1) = 1;
+  int32_t i = 1;
+  kv::Calc_Profile_Tof(i, 1, a.TXV(1, 1));
+  EXPECT_EQ(a.YC(1, 1), 0.0f);
+}
+
+// Energy dispersive: a negative squared Gaussian width and a negative Lorentzian width (profile
+// 7) are fixed with the flags and their lines; the energy is StE1/d + StE2/d^2 + Zero; a
+// reflection exactly Wdt FWHMs away contributes and one beyond it does not.
+TEST_F(Tof_Ed_Test, EdReflectionEdgeCases) {
+  ed_pattern(7);
+  make_reflections(2.4f, 7.0f);
+  kv::Refinement_Arrays& a = kv::arrays();
+  bool ng = false, nl = false;
+  kv::Reflection_Params_Ed(1, 1, ng, nl);
+  const float d = a.REFS(1, 4, 1);
+  EXPECT_NEAR(a.REFS(1, 2, 1), 150.0f / d, 1e-4f);
+  EXPECT_FALSE(ng || nl);
+  {
+    kv_test::Temp_Dir dir;
+    auto& u = kv::front().Units;
+    ASSERT_TRUE(u.open(kv::Unit_Listing, "listing.txt", fio::OpenMode::Replace).ok());
+    pv(5, -10.0f);
+    pv(16, -10.0f);
+    kv::Reflection_Params_Ed(1, 1, ng, nl);
+    u.close(kv::Unit_Listing);
+    EXPECT_TRUE(ng && nl);
+    EXPECT_EQ(a.HALFG(1, 1), 1.0e-10f);
+    EXPECT_EQ(a.HALFL(1, 1), 1.0e-10f);
+    char e[16];
+    std::snprintf(e, sizeof e, "%10.4f", double(a.REFS(1, 2, 1)));
+    EXPECT_EQ(kv_test::read_text("listing.txt"),
+              std::string(" => Square of Gaussian FWHM < 0 at Energy: ") + e + " for phase no.   1 -> Fixing to HG=1.0e-10\n" +
+                  " => Lorentzian FWHM < 0 at Energy: " + e + " for phase no.   1 -> Fixing to HL=1.0e-10\n");
+    pv(5, 0.01f);
+    pv(16, 0.03f);
+  }
+  // The window: t = Wdt^2 contributes, beyond it nothing.
+  kv::Reflection_Params_Ed(1, 1, ng, nl);
+  const float Ep = 0.02f + a.REFS(1, 2, 1) + 0.05f / (d * d), H = a.REFS(1, 1, 1);
+  kv::cycle().Cur_First(1) = kv::cycle().Cur_Last(1) = 1;
+  for (int32_t i = 2; i <= kv::reflections().NREF(1, 1); ++i) a.FF(i, 1) = 0.0f;
+  int32_t i = 1;
+  kv::Calc_Profile_Ed(i, 1, Ep + 10.0f * H * 0.99999f);
+  EXPECT_GT(a.YC(1, 1), 0.0f);
+  kv::Calc_Profile_Ed(i, 1, Ep + 10.0f * H * 1.001f);
+  EXPECT_EQ(a.YC(1, 1), 0.0f);
 }
 
 }  // namespace
