@@ -1,0 +1,29 @@
+// Inputs for other structure programs written at the end of a run: the SHELX instruction
+// file of phase 1 and the input template of the console Fourier-map program. Each writer has
+// a stream form (the file's text; false and nothing written when the phase cannot be
+// written) and a run form that opens the run file, writes it and closes it.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace kv {
+
+// Job code + ".ins": title, cell with pattern n's wavelength, LATT/SYMM, SFAC/UNIT, the fixed
+// refinement and map instructions, the atoms of phase 1 and "HKLF 3" just before END (SHELX
+// stops reading instructions at HKLF). Labels are cut to four characters, kept unique.
+// A first atom with occupancy 0 is refused with a message naming it, and no file is written.
+bool Write_Shelx_Ins(std::ostream& out, int32_t n);
+void Write_Shelx_Ins(int32_t n);
+
+// Job code + ".inp": the keyword template of the console Fourier program for pattern n's
+// reflection file, with the atoms of phase 1 at their chemical occupancies. A first site of
+// occupancy 0 is refused like the SHELX file's.
+bool Write_Fourier_Template(std::ostream& out, int32_t n);
+void Write_Fourier_Template(int32_t n);
+
+// The title the structure inputs write: trimmed, from its fifth character when it begins "COMM".
+std::string export_title();
+
+}  // namespace kv
