@@ -5,7 +5,42 @@
 #include <string>
 #include <vector>
 
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_cycle.h"
+#include "refinement/state/kv_limits.h"
+
 namespace kv {
+
+// The derivative classes of the refined parameters of each phase in each pattern, as a
+// profile path's point routine distributes them: one table per phase and pattern, indexed by
+// parameter number, built on first use in a cycle and built again when the cycle or the count
+// of refined parameters changes. fill(mark) calls mark(number, class) in the path's order;
+// the first class given to a number stays, and numbers never marked keep `other`.
+struct Class_Tables {
+  int32_t cycle = -1, npar = -1;
+  std::vector<std::vector<uint8_t>> cls;  // (ph - 1) + NPHT (p - 1)
+
+  template <class Fill>
+  const std::vector<uint8_t>& get(int32_t ph, int32_t p, uint8_t other, Fill&& fill) {
+    const int32_t n = codes().Refined_Count;
+    if (cycle != kv::cycle().Icyc || npar != n) {
+      cls.assign(std::size_t(NPHT * NPATT), {});
+      cycle = kv::cycle().Icyc;
+      npar = n;
+    }
+    std::vector<uint8_t>& t = cls[std::size_t((ph - 1) + NPHT * (p - 1))];
+    if (!t.empty()) return t;
+    t.assign(std::size_t(n + 1), other);
+    std::vector<bool> set(std::size_t(n + 1), false);
+    auto mark = [&](int32_t number, uint8_t k) {
+      if (number <= 0 || number > n || set[std::size_t(number)]) return;
+      set[std::size_t(number)] = true;
+      t[std::size_t(number)] = k;
+    };
+    fill(mark);
+    return t;
+  }
+};
 
 // Q of the Debye-like background terms at x by the pattern's scattering variable.
 float debye_q(float x, int32_t p);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "refinement/cycle/kv_cycle_detail.h"
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/cycle/kv_microstructure.h"
 #include "refinement/cycle/kv_profiles.h"
@@ -69,8 +70,7 @@ enum Cls : uint8_t {
 };
 
 struct Cw_Cache {
-  int32_t cycle = -1, npar = -1;
-  std::vector<std::vector<uint8_t>> cls;  // (ph - 1) + NPHT (p - 1): class by parameter number
+  Class_Tables classes;
   std::vector<uint8_t> beyond;            // (k, p): the reflection lies beyond the sphere
   void reset() { *this = Cw_Cache{}; }
 };
@@ -118,58 +118,43 @@ uint8_t& beyond_sphere(int32_t k, int32_t p) {
 // The class table of phase ph in pattern p (rows in the order of the table; the first class
 // given to a parameter number stays).
 const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
-  Cw_Cache& c = cache();
-  const int32_t npar = codes().Refined_Count;
-  if (c.cycle != cycle().Icyc || c.npar != npar) {
-    c.cls.assign(std::size_t(NPHT * NPATT), {});
-    c.cycle = cycle().Icyc;
-    c.npar = npar;
-  }
-  std::vector<uint8_t>& t = c.cls[std::size_t((ph - 1) + NPHT * (p - 1))];
-  if (!t.empty()) return t;
-  t.assign(std::size_t(npar + 1), C_Int);
-  std::vector<bool> set(std::size_t(npar + 1), false);
-  auto mark = [&](int32_t n, Cls k) {
-    if (n <= 0 || n > npar || set[std::size_t(n)]) return;
-    set[std::size_t(n)] = true;
-    t[std::size_t(n)] = k;
-  };
-  const auto& num = params().Phase_Numbers;
-  auto row = [&](int32_t r, Cls k) { mark(num(ph, r, p), k); };
-  for (int32_t r : {R_U, R_V, R_W, R_U2, R_V2, R_W2}) row(r, C_HG2);
-  for (int32_t r : {R_Ur, R_Vr, R_Wr}) row(r, C_HR2);
-  row(R_IG, C_IG);
-  for (int32_t r = R_Strain1; r <= R_Strain15; ++r) row(r, C_Strain);
-  row(R_Xi, C_Xi);
-  row(R_X, C_X);
-  row(R_Y, C_Y);
-  row(R_Shape, C_Shape);
-  row(R_EtaR, C_EtaR);
-  row(R_XR, C_EtaR);
-  for (int32_t r = R_Size1; r <= R_Size9; ++r) row(r, C_Size);
-  row(R_41, C_41);
-  row(R_42, C_42);
-  for (int32_t r = PS_Cell_A; r <= PS_Cell_F; ++r) row(r, C_Cell);
-  for (int32_t j = 1; j <= ph_k_count(ph); ++j)
-    for (int32_t i = 1; i <= 3; ++i) mark(params().Kvec_Numbers(ph, j, i), C_Cell);
-  for (int32_t s : {GS_Zero, GS_SyCos, GS_SySin}) mark(params().Global_Numbers(s, p), C_Pos);
-  mark(params().Global_Numbers(GS_Lambda, p), C_PosR);
-  for (int32_t r : {R_Zero_ph, R_SyCos_ph, R_SySin_ph}) row(r, C_Pos);
-  for (int32_t r = R_Shift1; r <= R_Shift3; ++r) row(r, C_PosR);
-  if (kv::ph(ph).ModS != 0)
-    for (int32_t r = R_Shift64; r <= R_Shift84; ++r) row(r, C_PosR);
-  int32_t before = 0;
-  for (int32_t k = 1; k < ph; ++k) before += php(k, p).Nsp_Ref;
-  for (int32_t j = 1; j <= php(ph, p).Nsp_Ref; ++j) {
-    const int32_t base = 3 * (before + j - 1) + params().Last_Slot(ph) + 1;
-    if (base + 2 > params().Phase_Numbers.ubound(2)) break;
-    row(base, C_HG2);
-    row(base + 1, C_SpecHL);
-    row(base + 2, C_PosR);
-  }
-  for (int32_t r : {R_Asy1, R_Asy3}) row(r, C_Fa);
-  for (int32_t r : {R_Asy2, R_Asy4}) row(r, C_Fb);
-  return t;
+  return cache().classes.get(ph, p, C_Int, [&](auto& mark) {
+    const auto& num = params().Phase_Numbers;
+    auto row = [&](int32_t r, Cls k) { mark(num(ph, r, p), k); };
+    for (int32_t r : {R_U, R_V, R_W, R_U2, R_V2, R_W2}) row(r, C_HG2);
+    for (int32_t r : {R_Ur, R_Vr, R_Wr}) row(r, C_HR2);
+    row(R_IG, C_IG);
+    for (int32_t r = R_Strain1; r <= R_Strain15; ++r) row(r, C_Strain);
+    row(R_Xi, C_Xi);
+    row(R_X, C_X);
+    row(R_Y, C_Y);
+    row(R_Shape, C_Shape);
+    row(R_EtaR, C_EtaR);
+    row(R_XR, C_EtaR);
+    for (int32_t r = R_Size1; r <= R_Size9; ++r) row(r, C_Size);
+    row(R_41, C_41);
+    row(R_42, C_42);
+    for (int32_t r = PS_Cell_A; r <= PS_Cell_F; ++r) row(r, C_Cell);
+    for (int32_t j = 1; j <= ph_k_count(ph); ++j)
+      for (int32_t i = 1; i <= 3; ++i) mark(params().Kvec_Numbers(ph, j, i), C_Cell);
+    for (int32_t s : {GS_Zero, GS_SyCos, GS_SySin}) mark(params().Global_Numbers(s, p), C_Pos);
+    mark(params().Global_Numbers(GS_Lambda, p), C_PosR);
+    for (int32_t r : {R_Zero_ph, R_SyCos_ph, R_SySin_ph}) row(r, C_Pos);
+    for (int32_t r = R_Shift1; r <= R_Shift3; ++r) row(r, C_PosR);
+    if (kv::ph(ph).ModS != 0)
+      for (int32_t r = R_Shift64; r <= R_Shift84; ++r) row(r, C_PosR);
+    int32_t before = 0;
+    for (int32_t k = 1; k < ph; ++k) before += php(k, p).Nsp_Ref;
+    for (int32_t j = 1; j <= php(ph, p).Nsp_Ref; ++j) {
+      const int32_t base = 3 * (before + j - 1) + params().Last_Slot(ph) + 1;
+      if (base + 2 > params().Phase_Numbers.ubound(2)) break;
+      row(base, C_HG2);
+      row(base + 1, C_SpecHL);
+      row(base + 2, C_PosR);
+    }
+    for (int32_t r : {R_Asy1, R_Asy3}) row(r, C_Fa);
+    for (int32_t r : {R_Asy2, R_Asy4}) row(r, C_Fb);
+  });
 }
 
 // The indices of reflection k (satellites: plus the propagation vector of the phase).

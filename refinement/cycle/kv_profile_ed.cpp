@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "refinement/cycle/kv_cycle_detail.h"
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/cycle/kv_microstructure.h"
 #include "refinement/cycle/kv_profiles.h"
@@ -60,8 +61,7 @@ struct Ed_Slot_Terms {
 };
 
 struct Ed_Cache {
-  int32_t cycle = -1, npar = -1;
-  std::vector<std::vector<uint8_t>> cls;
+  Class_Tables classes;
   std::vector<Ed_Slot_Terms> slots;
   void reset() { *this = Ed_Cache{}; }
 };
@@ -83,45 +83,30 @@ float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, 
 float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
 
 const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
-  Ed_Cache& c = cache();
-  const int32_t npar = codes().Refined_Count;
-  if (c.cycle != cycle().Icyc || c.npar != npar) {
-    c.cls.assign(std::size_t(NPHT * NPATT), {});
-    c.cycle = cycle().Icyc;
-    c.npar = npar;
-  }
-  std::vector<uint8_t>& t = c.cls[std::size_t((ph - 1) + NPHT * (p - 1))];
-  if (!t.empty()) return t;
-  t.assign(std::size_t(npar + 1), E_Int);
-  std::vector<bool> set(std::size_t(npar + 1), false);
-  auto mark = [&](int32_t n, Ecls k) {
-    if (n <= 0 || n > npar || set[std::size_t(n)]) return;
-    set[std::size_t(n)] = true;
-    t[std::size_t(n)] = k;
-  };
-  auto row = [&](int32_t r, Ecls k) { mark(params().Phase_Numbers(ph, r, p), k); };
-  const int32_t npr = php(ph, p).Npr;
-  for (int32_t r = PS_Cell_A; r <= PS_Cell_F; ++r) row(r, E_D);
-  for (int32_t j = 1; j <= Kvec_Count(ph); ++j)
-    for (int32_t i = 1; i <= 3; ++i) mark(params().Kvec_Numbers(ph, j, i), E_D);
-  mark(params().Global_Numbers(GS_Zero, p), E_Pos);
-  mark(params().Global_Numbers(GS_Dtt1, p), E_E1);
-  mark(params().Global_Numbers(GS_Dtt2, p), E_Pos);
-  for (int32_t r = R_Shift1; r <= R_Shift3; ++r) row(r, E_PosR);
-  if (kv::ph(ph).ModS != 0)
-    for (int32_t r = R_Shift64; r <= R_Shift84; ++r) row(r, E_PosR);
-  for (int32_t r : {R_U, R_V, R_W, R_IG}) row(r, E_HG2);
-  for (int32_t r = R_Strain1; r <= R_Strain15; ++r) row(r, E_Strain);
-  if (npr == 7) {
-    row(R_Xi, E_Xi);
-    row(R_X, E_X);
-    row(R_Y, E_Y);
-    for (int32_t r = R_Size1; r <= R_Size9; ++r) row(r, E_Size);
-  } else {
-    row(R_Shape, E_Shape);
-    if (npr == 5) row(R_X, E_Shape);
-  }
-  return t;
+  return cache().classes.get(ph, p, E_Int, [&](auto& mark) {
+    auto row = [&](int32_t r, Ecls k) { mark(params().Phase_Numbers(ph, r, p), k); };
+    const int32_t npr = php(ph, p).Npr;
+    for (int32_t r = PS_Cell_A; r <= PS_Cell_F; ++r) row(r, E_D);
+    for (int32_t j = 1; j <= Kvec_Count(ph); ++j)
+      for (int32_t i = 1; i <= 3; ++i) mark(params().Kvec_Numbers(ph, j, i), E_D);
+    mark(params().Global_Numbers(GS_Zero, p), E_Pos);
+    mark(params().Global_Numbers(GS_Dtt1, p), E_E1);
+    mark(params().Global_Numbers(GS_Dtt2, p), E_Pos);
+    for (int32_t r = R_Shift1; r <= R_Shift3; ++r) row(r, E_PosR);
+    if (kv::ph(ph).ModS != 0)
+      for (int32_t r = R_Shift64; r <= R_Shift84; ++r) row(r, E_PosR);
+    for (int32_t r : {R_U, R_V, R_W, R_IG}) row(r, E_HG2);
+    for (int32_t r = R_Strain1; r <= R_Strain15; ++r) row(r, E_Strain);
+    if (npr == 7) {
+      row(R_Xi, E_Xi);
+      row(R_X, E_X);
+      row(R_Y, E_Y);
+      for (int32_t r = R_Size1; r <= R_Size9; ++r) row(r, E_Size);
+    } else {
+      row(R_Shape, E_Shape);
+      if (npr == 5) row(R_X, E_Shape);
+    }
+  });
 }
 
 void width_line(const char* what, float e, int32_t ph, const char* fix) {

@@ -20,6 +20,7 @@
 
 #include "murvlib/tof_profiles.h"
 #include "murvlib/prof_finger.h"
+#include "refinement/cycle/kv_cycle_detail.h"
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/cycle/kv_microstructure.h"
 #include "refinement/cycle/kv_profiles.h"
@@ -75,8 +76,7 @@ struct Slot_Terms {
 };
 
 struct Tof_Cache {
-  int32_t cycle = -1, npar = -1;
-  std::vector<std::vector<uint8_t>> cls;  // (ph - 1) + NPHT (p - 1)
+  Class_Tables classes;
   std::vector<Slot_Terms> slots;
   void reset() { *this = Tof_Cache{}; }
 };
@@ -100,57 +100,42 @@ float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
 // The class table of phase ph in pattern p, in the order of the tests of the point routine
 // (the first class given to a parameter number stays).
 const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
-  Tof_Cache& c = cache();
-  const int32_t npar = codes().Refined_Count;
-  if (c.cycle != cycle().Icyc || c.npar != npar) {
-    c.cls.assign(std::size_t(NPHT * NPATT), {});
-    c.cycle = cycle().Icyc;
-    c.npar = npar;
-  }
-  std::vector<uint8_t>& t = c.cls[std::size_t((ph - 1) + NPHT * (p - 1))];
-  if (!t.empty()) return t;
-  t.assign(std::size_t(npar + 1), T_Int);
-  std::vector<bool> set(std::size_t(npar + 1), false);
-  auto mark = [&](int32_t n, Tcls k) {
-    if (n <= 0 || n > npar || set[std::size_t(n)]) return;
-    set[std::size_t(n)] = true;
-    t[std::size_t(n)] = k;
-  };
-  const auto& num = params().Phase_Numbers;
-  auto row = [&](int32_t r, Tcls k) { mark(num(ph, r, p), k); };
-  auto word = [&](int32_t w, Tcls k) { mark(params().Global_Numbers(w, p), k); };
-  const int32_t npr = php(ph, p).Npr;
-  for (int32_t r : {R_Sig2, R_Sig1, R_Sig0}) row(r, T_Sig);
-  for (const Tof_Special_Rows& sp : Special_Rows(ph, p)) {
-    row(sp.base, T_Sig);
-    row(sp.base + 1, T_Gam);
-    row(sp.base + 2, T_Pos);
-  }
-  for (int32_t r = R_Strain1; r <= R_Strain15; ++r) row(r, T_Strain);
-  row(R_Z1, T_Sig);
-  for (int32_t r = R_Gam2; r <= R_LStr; ++r) row(r, T_Gam);
-  row(R_Xi, T_Xi);
-  for (int32_t r = R_Size1; r <= R_Size9; ++r) row(r, T_Gam);
-  for (int32_t w : {GS_Zero, GS_Dtt1, GS_Dtt2}) word(w, T_Pos);
-  for (int32_t r = R_Shift1; r <= R_Shift3; ++r) row(r, T_Pos);
-  row(R_Alph0, T_Alpha);
-  row(R_Beta0, T_Beta);
-  row(R_Alph1, T_Alpha);
-  row(R_Beta1, npr == 13 ? T_Kappa : T_Beta);
-  if (npr == 10) {
-    row(R_Alph0t, T_Alpha);
-    row(R_Beta0t, T_Beta);
-    row(R_Alph1t, T_Alpha);
-    row(R_Beta1t, T_Beta);
-    for (int32_t w : {GS_Zerot, GS_Dtt1t, GS_Dtt2t}) word(w, T_Pos);
-    for (int32_t w : {GS_Xcross, GS_Width}) word(w, T_N);
-  }
-  for (int32_t r = PS_Cell_A; r <= PS_Cell_F; ++r) row(r, T_D);
-  for (int32_t j = 1; j <= Kvec_Count(ph); ++j)
-    for (int32_t i = 1; i <= 3; ++i) mark(params().Kvec_Numbers(ph, j, i), T_D);
-  if (kv::ph(ph).ModS != 0)
-    for (int32_t r = R_Shift64; r <= R_Shift84; ++r) row(r, T_Pos);
-  return t;
+  return cache().classes.get(ph, p, T_Int, [&](auto& mark) {
+    const auto& num = params().Phase_Numbers;
+    auto row = [&](int32_t r, Tcls k) { mark(num(ph, r, p), k); };
+    auto word = [&](int32_t w, Tcls k) { mark(params().Global_Numbers(w, p), k); };
+    const int32_t npr = php(ph, p).Npr;
+    for (int32_t r : {R_Sig2, R_Sig1, R_Sig0}) row(r, T_Sig);
+    for (const Tof_Special_Rows& sp : Special_Rows(ph, p)) {
+      row(sp.base, T_Sig);
+      row(sp.base + 1, T_Gam);
+      row(sp.base + 2, T_Pos);
+    }
+    for (int32_t r = R_Strain1; r <= R_Strain15; ++r) row(r, T_Strain);
+    row(R_Z1, T_Sig);
+    for (int32_t r = R_Gam2; r <= R_LStr; ++r) row(r, T_Gam);
+    row(R_Xi, T_Xi);
+    for (int32_t r = R_Size1; r <= R_Size9; ++r) row(r, T_Gam);
+    for (int32_t w : {GS_Zero, GS_Dtt1, GS_Dtt2}) word(w, T_Pos);
+    for (int32_t r = R_Shift1; r <= R_Shift3; ++r) row(r, T_Pos);
+    row(R_Alph0, T_Alpha);
+    row(R_Beta0, T_Beta);
+    row(R_Alph1, T_Alpha);
+    row(R_Beta1, npr == 13 ? T_Kappa : T_Beta);
+    if (npr == 10) {
+      row(R_Alph0t, T_Alpha);
+      row(R_Beta0t, T_Beta);
+      row(R_Alph1t, T_Alpha);
+      row(R_Beta1t, T_Beta);
+      for (int32_t w : {GS_Zerot, GS_Dtt1t, GS_Dtt2t}) word(w, T_Pos);
+      for (int32_t w : {GS_Xcross, GS_Width}) word(w, T_N);
+    }
+    for (int32_t r = PS_Cell_A; r <= PS_Cell_F; ++r) row(r, T_D);
+    for (int32_t j = 1; j <= Kvec_Count(ph); ++j)
+      for (int32_t i = 1; i <= 3; ++i) mark(params().Kvec_Numbers(ph, j, i), T_D);
+    if (kv::ph(ph).ModS != 0)
+      for (int32_t r = R_Shift64; r <= R_Shift84; ++r) row(r, T_Pos);
+  });
 }
 
 void negative_width_line(const char* what, float value, int32_t ph, float tof, const char* fix) {
