@@ -37,16 +37,6 @@ bool neutron_cw(int32_t job) { return std::abs(job) == 1 || std::abs(job) == 3; 
 
 bool has_values(int32_t kind, int32_t job) { return kind != 2 && !(kind == 0 && neutron_cw(job)); }
 
-Set model_set(int32_t k, int32_t p) {
-  const kv::Species_Table& s = kv::model().Species;
-  Set e;
-  e.name = std::string(s.Sp_Name(k, p).trimmed());
-  e.dfp = s.Sp_Dfp(k, p);
-  e.dfpp = s.Sp_Dfpp(k, p);
-  e.kind = s.Sp_Kind(k, p);
-  return e;
-}
-
 std::string cell(int32_t grid, int32_t col, int32_t row) {
   std::string t = res::get_cell_text(grid, col, row);
   t.erase(t.find_last_not_of(' ') + 1);

@@ -179,7 +179,7 @@ void draw_picture(gfx::Graphics& g, bool redraw) {
   if (integrated) {
     for (int32_t i = 1; i <= n; ++i) {
       c[std::size_t(i - 1)] = a.YC(i, w);
-      d[std::size_t(i - 1)] = a.Y(i, w) + base - a.YC(i, w);
+      d[std::size_t(i - 1)] = double(a.Y(i, w)) + base - double(a.YC(i, w));
     }
     plot.data_set(pg::PlotStyle::Markers, x, c, Black, pg::marker_plus, 0.01);
     plot.data_set(pg::PlotStyle::Markers, x, d, Blue, pg::marker_plus, 0.01);
@@ -191,9 +191,9 @@ void draw_picture(gfx::Graphics& g, bool redraw) {
                             a.BK.allocated() && a.BK.extent(1) >= n && a.BK.extent(2) >= w;
     for (int32_t i = 1; i <= n; ++i) {
       double calc = a.YC(i, w);
-      if (!redraw && background) calc += kv::Background_At_Point(i, w);
+      if (!redraw && background) calc += double(kv::Background_At_Point(i, w));
       c[std::size_t(i - 1)] = calc;
-      d[std::size_t(i - 1)] = a.Y(i, w) + base - calc;
+      d[std::size_t(i - 1)] = double(a.Y(i, w)) + base - calc;
     }
     plot.data_set(pg::PlotStyle::Lines, x, c, Black);
     plot.data_set(pg::PlotStyle::Lines, x, d, Blue);
@@ -208,7 +208,7 @@ void draw_picture(gfx::Graphics& g, bool redraw) {
       g.colour_rgb(Green);
       for (int32_t r = 1; r <= count; ++r) {
         const double pos = a.REFS(r, 2, w);
-        if (!(pos > s.Plot_Xmin && pos < s.Plot_Xmax)) continue;
+        if (!(pos > double(s.Plot_Xmin) && pos < double(s.Plot_Xmax))) continue;
         const int32_t ph = kv::Irefs_Phase(a.IREFS(r, w));
         const double top = ymin - ph * step;
         g.line(pos, top, pos, top - 2 * step);
@@ -219,7 +219,7 @@ void draw_picture(gfx::Graphics& g, bool redraw) {
       for (int32_t k = 1; k <= nex; ++k) {
         const double x1 = std::max<double>(s.Plot_Xmin, p.Excl_Low(k));
         const double x2 = std::min<double>(s.Plot_Xmax, p.Excl_High(k));
-        if (s.Plot_Xmin < x2 && x1 < s.Plot_Xmax) g.rectangle(x1, ymin - 3 * margin, x2, ymax + margin);
+        if (double(s.Plot_Xmin) < x2 && x1 < double(s.Plot_Xmax)) g.rectangle(x1, ymin - 3 * margin, x2, ymax + margin);
       }
       g.fill(gfx::FillKind::Outline);
     }
