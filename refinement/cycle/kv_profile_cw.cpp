@@ -784,13 +784,16 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
 Peak_Contribution Cw_Peak_Contribution(int32_t k, int32_t p, float x, bool cutoff) {
   Peak_Contribution r;
   const float w = pat(p).Wdt;
-  // The ring slot of k may hold a later reflection's tangents by now.
+  // The ring slot of k may hold a later reflection's tangents by now; the asymmetry
+  // correction and the tripled pseudo-Voigt read them.
   const int32_t ph = Irefs_Phase(arrays().IREFS(k, p));
   if (php(ph, p).Contrib == 0 || beyond_sphere(k, p)) return r;
-  murv::Vec3f v;
-  int32_t ivk = 0;
-  float Q = 0;
-  set_tangents((k % dims().MaxOVERL) + 1, bragg_sin2(k, p, ph, v, ivk, Q));
+  if (php(ph, p).Npr == 4 || arrays().REFS(k, 2, p) <= pat(p).AsyLim) {
+    murv::Vec3f v;
+    int32_t ivk = 0;
+    float Q = 0;
+    set_tangents((k % dims().MaxOVERL) + 1, bragg_sin2(k, p, ph, v, ivk, Q));
+  }
   Cw_Peak q;
   if (!prepare_peak(k, p, x, cutoff ? w * w : HUGE_VALF, Path_Kind::General, q)) return r;
   const Refinement_Arrays& a = arrays();
