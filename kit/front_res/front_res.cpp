@@ -380,6 +380,10 @@ void put_cell_colours(int32_t field, int32_t col, int32_t row, int32_t fg, int32
   touched(field);
 }
 
+int32_t get_cell_colour(int32_t field, int32_t col, int32_t row) { return cell(field, col, row).fg; }
+
+FieldState get_cell_state(int32_t field, int32_t col, int32_t row) { return cell(field, col, row).state; }
+
 void grid_columns(int32_t field, int32_t count) {
   current().field_of(field, {ControlKind::Grid}).set_columns(count);
   touched(field);
@@ -486,6 +490,8 @@ void tree_add(int32_t field, int32_t id, int32_t parent, const std::string& text
   f.tree.push_back({id, parent, text});
   touched(field);
 }
+
+std::vector<TreeItem> tree_items(int32_t field) { return current().field_of(field, {ControlKind::Tree}).tree; }
 
 void tree_select(int32_t field, int32_t id) {
   current().field_of(field, {ControlKind::Tree}).tree_selected = id;

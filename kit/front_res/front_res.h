@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/dialog_model.h"
 #include "kit/core/graphics.h"
 #include "kit/core/messages.h"
 #include "kit/core/model3d.h"
@@ -125,6 +126,9 @@ int32_t get_cell_option(int32_t field, int32_t col, int32_t row);
 void put_cell_state(int32_t field, int32_t col, int32_t row, FieldState state);
 void put_column_state(int32_t field, int32_t col, FieldState state);
 void put_cell_colours(int32_t field, int32_t col, int32_t row, int32_t fg, int32_t bg = no_colour);
+// What a cell shows, read back: its text colour and state.
+int32_t get_cell_colour(int32_t field, int32_t col, int32_t row);
+FieldState get_cell_state(int32_t field, int32_t col, int32_t row);
 // Columns set at run time: their number (the cells of the columns kept keep their values; new
 // columns take the last one's kind), kind (Edit, Integer, Real, Check or Combo; a changed kind
 // clears the column's cells), heading, option entries, integer range and real format.
@@ -152,6 +156,8 @@ int32_t tree_selected(int32_t field);
 std::string tree_selected_text(int32_t field);  // "" when nothing is selected
 void tree_expand(int32_t field, int32_t id, bool expanded);
 bool tree_is_expanded(int32_t field, int32_t id);
+// Every item in the order added (identifier, parent, text, expanded state).
+std::vector<TreeItem> tree_items(int32_t field);
 
 // Boxes, common dialogs and outside programs.
 int32_t message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,

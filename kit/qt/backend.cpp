@@ -401,6 +401,14 @@ void Backend::Impl::build_grid(LoadedDialog& ld, const Control& c, QTableWidget*
       if (on == cell.check) return;
       cell.check = on;
       user_changed(d, id, col, r);
+    } else if (f.column(col).kind == ControlKind::Combo) {
+      // A typed entry text chooses that entry (the first whose text without its trailing
+      // blanks is the same).
+      const auto& items = f.column(col).items;
+      auto bare = [](std::string t) { return t.erase(t.find_last_not_of(' ') + 1); };
+      const std::string typed = bare(ss(item->text()));
+      const auto at = std::find_if(items.begin(), items.end(), [&](const std::string& e) { return bare(e) == typed; });
+      if (at != items.end()) cell.option = static_cast<int32_t>(at - items.begin()) + 1;
     } else {
       cell.text = ss(item->text());
     }

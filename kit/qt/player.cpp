@@ -279,6 +279,10 @@ void Backend::play_step() {
         const std::string how = st.text_arg(2);
         if (how != "expand" && how != "collapse") step_fault(st, "a tree item is expanded or collapsed, not '" + how + "'");
         (*it)->setExpanded(how == "expand");
+        // The view does not signal a collapse while its layout is pending (a tree filled
+        // again just before): the item's state is kept here as well.
+        for (TreeItem& ti : t.field->tree)
+          if (ti.id == want) ti.expanded = how == "expand";
       } else {
         tree->setCurrentItem(*it);
       }

@@ -670,4 +670,41 @@ TEST_F(KitGui, RunTimeGridColumnsAndTreeStates) {
   EXPECT_THROW(res::tree_expand(1510, 9, true), fio::ProgramStop);
 }
 
+// Cell colours and states and tree items read back; an option cell chosen by typing its entry; a
+// collapse scripted right after the tree was filled again.
+TEST_F(KitGui, GridAndTreeReadBack) {
+  res::open_main_window("Main", 0, 640, 480, 181);
+  res::grid_rows(1320, 3);
+  res::put_cell_colours(1320, 2, 1, 0x0000FF);
+  EXPECT_EQ(res::get_cell_colour(1320, 2, 1), 0x0000FF);
+  EXPECT_EQ(res::get_cell_colour(1320, 2, 2), kit::no_colour);
+  res::put_cell_state(1320, 1, 3, kit::FieldState::ReadOnly);
+  EXPECT_EQ(res::get_cell_state(1320, 1, 3), kit::FieldState::ReadOnly);
+  res::grid_column_kind(1320, 2, kit::ControlKind::Combo);
+  res::grid_column_options(1320, 2, {"fixed", "refined   ", "refined"});
+  res::play_script("cell 1320 2,1 refined\ncell 1320 2,2 none\nclick 1002\n");
+  while (res::wait_message().kind != MsgKind::PushButton) {
+  }
+  EXPECT_EQ(res::get_cell_option(1320, 2, 1), 2);  // the first entry with that text
+  EXPECT_EQ(res::get_cell_option(1320, 2, 2), 0);  // no entry has it
+  res::close_main_window();
+
+  res::load_dialog(600);
+  res::show_dialog();
+  res::tree_add(1510, 1, 0, "Phase 1");
+  res::tree_add(1510, 2, 1, "Atoms");
+  res::tree_clear(1510);
+  res::tree_add(1510, 3, 0, "Phase 2");
+  res::tree_add(1510, 4, 3, "Atoms");
+  const std::vector<kit::TreeItem> items = res::tree_items(1510);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1].id, 4);
+  EXPECT_EQ(items[1].parent, 3);
+  EXPECT_EQ(items[1].text, "Atoms");
+  res::play_script("tree 1510 3 collapse\nclick 1\n");
+  while (res::wait_message().kind != MsgKind::PushButton) {
+  }
+  EXPECT_FALSE(res::tree_is_expanded(1510, 3));
+}
+
 }  // namespace
