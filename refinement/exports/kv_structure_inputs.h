@@ -1,5 +1,6 @@
 // Inputs for other structure programs written at the end of a run: the SHELX instruction
-// file of phase 1 and the input template of the console Fourier-map program. Each writer has
+// file of phase 1, the input template of the console Fourier-map program and the keyword
+// files of the charge-flipping programs Superflip and EDMA. Each writer has
 // a stream form (the file's text; false and nothing written when the phase cannot be
 // written) and a run form that opens the run file, writes it and closes it.
 #pragma once
@@ -22,6 +23,22 @@ void Write_Shelx_Ins(int32_t n);
 // occupancy 0 is refused like the SHELX file's.
 bool Write_Fourier_Template(std::ostream& out, int32_t n);
 void Write_Fourier_Template(int32_t n);
+
+// Job code + ".spf": the Superflip keyword file for pattern n's reflection file, with phase
+// 1's cell, every operator of its group and its cell content.
+void Write_Superflip_Input(std::ostream& out, int32_t n);
+void Write_Superflip_Input(int32_t n);
+
+// The EDMA keyword file that reads Superflip's density: "edma.input", or job code +
+// "_edma.input" when several patterns of the run ask for it (so that the file of one job
+// does not take the name that every job would write).
+void Write_Edma_Input(std::ostream& out, int32_t n);
+void Write_Edma_Input(int32_t n);
+std::string edma_file_name();
+
+// Phase 1's cell content by species for pattern n's numbering, in the order the atoms first
+// use the species: "  Fe4  O6" (names as first letter upper case, the rest lower case).
+std::string composition_text(int32_t n);
 
 // The title the structure inputs write: trimmed, from its fifth character when it begins "COMM".
 std::string export_title();
