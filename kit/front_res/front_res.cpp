@@ -1,6 +1,7 @@
 // The resource-style facade over the Qt backend: the selection of the current dialog, the
 // typed puts and gets of every field kind, and the last-error / last-answer state.
 #include "kit/front_res/front_res.h"
+#include "kit/front_res/front_windows.h"
 
 #include "kit/core/dialog_model.h"
 #include "kit/core/os.h"
@@ -689,6 +690,7 @@ bool script_finished() { return be().script_done(); }
 const KitLog& log() { return be().log(); }
 
 void finish() {
+  finish_windows();
   be().reset();
   graphics().reset();
   model3d().reset();

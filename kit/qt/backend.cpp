@@ -873,6 +873,7 @@ void Backend::open_main_window(const std::string& title, int32_t menu, int32_t w
   impl_->main = new MainWindow(*this);
   impl_->main->setWindowTitle(qs(title));
   impl_->canvas = new Canvas(*this);
+  impl_->canvas_picture = &static_cast<Canvas*>(impl_->canvas)->picture;
   impl_->splitter = new QSplitter(Qt::Vertical);
   if (content_dialog != 0) {
     // The dialog is the window's content: its push buttons and fields report as in any
@@ -935,6 +936,7 @@ void Backend::close_main_window() {
   delete impl_->main;
   impl_->main = nullptr;
   impl_->canvas = nullptr;
+  impl_->canvas_picture = nullptr;
   impl_->splitter = nullptr;
   impl_->panes.clear();
   impl_->actions.clear();
@@ -1282,6 +1284,7 @@ void Backend::reset() {
   for (auto& [h, t] : impl_->children) delete t;
   impl_->children.clear();
   close_gl_windows(*impl_);
+  close_drawing_windows(*impl_);
   impl_->next_child = 1;
   for (auto& [n, t] : impl_->timers) delete t;
   impl_->timers.clear();

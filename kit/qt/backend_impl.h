@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QButtonGroup>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -56,6 +57,7 @@ struct Backend::Impl {
   QMainWindow* main = nullptr;
   int32_t main_content = 0;        // the dialog shown as the main window's content
   QWidget* canvas = nullptr;
+  QImage* canvas_picture = nullptr;  // the main drawing area's retained picture
   QSplitter* splitter = nullptr;
   std::vector<QPlainTextEdit*> panes;
   std::map<int32_t, QAction*> actions;
@@ -70,6 +72,9 @@ struct Backend::Impl {
   std::map<int32_t, GlWindow*> gl_windows;   // handles shared with the text child windows
   bool gl_unavailable_logged = false;
   bool filling = false;                      // program-side refresh: no user messages
+  // Dialogs shown in the side pane of a drawing child window: scripts act on the newest one
+  // while no dialog of its own window is shown.
+  std::vector<int32_t> pane_dialogs;
 
   explicit Impl(Backend& owner) : b(owner) {}
 
@@ -105,6 +110,13 @@ struct Backend::Impl {
 void close_gl_windows(Backend::Impl& impl);
 // The drawing surface of GL window `handle` (a programming error when there is none).
 QWidget* gl_surface_widget(const Backend::Impl& impl, int32_t handle);
+// The drawing surface of drawing child window `handle`, or null when it is none.
+QWidget* drawing_surface_widget(int32_t handle);
+// The script's `toolbar N [window W]` on a window that shows resource toolbars: true when
+// taken (a greyed or hidden button stops the script), false when the window shows none.
+bool resource_toolbar_step(Backend::Impl& impl, const ScriptStep& st);
+// Ends every drawing child window and forgets the toolbars and cursors (the kit's reset).
+void close_drawing_windows(Backend::Impl& impl);
 
 
 }  // namespace kit::qt

@@ -33,6 +33,8 @@ LoadedDialog* top_dialog(Backend::Impl& impl) {
   for (auto& [id, ld] : impl.dialogs)
     if (ld.own_window && ld.visible && (!top || ld.shown > top->shown)) top = &ld;
   // With no dialog shown, the main window's content dialog is where the user acts.
+  for (auto it = impl.pane_dialogs.rbegin(); !top && it != impl.pane_dialogs.rend(); ++it)
+    if (auto d = impl.dialogs.find(*it); d != impl.dialogs.end()) top = &d->second;
   if (!top && impl.main_content != 0)
     if (auto it = impl.dialogs.find(impl.main_content); it != impl.dialogs.end()) top = &it->second;
   return top;
@@ -96,7 +98,9 @@ void mouse_step(Backend& b, Backend::Impl& impl, const ScriptStep& st, MsgKind k
     const std::string& w = st.args[at];
     if (w == "window") {
       if (!st.has(at + 1)) step_fault(st, "'window' needs the GL window's number");
-      surface = gl_surface_widget(impl, st.int_arg(++at));
+      const int32_t win = st.int_arg(++at);
+      surface = drawing_surface_widget(win);
+      if (!surface) surface = gl_surface_widget(impl, win);
       continue;
     }
     if (w == "shift") m.buttons |= mouse::shift, keys |= Qt::ShiftModifier;
@@ -151,7 +155,9 @@ void Backend::play_step() {
   const ScriptStep st = script_.steps[script_.next++];
   Impl& impl = *impl_;
   const std::string& v = st.verb;
-  if (v == "menu" || v == "toolbar") {
+  if (v == "toolbar" && resource_toolbar_step(impl, st)) {
+    // a button of a resource toolbar
+  } else if (v == "menu" || v == "toolbar") {
     QAction* action = nullptr;
     // An item-style toolbar carries its buttons apart from the menu's entries.
     if (v == "toolbar")
@@ -188,7 +194,7 @@ void Backend::play_step() {
     if (st.has(2)) {
       if (st.text_arg(2) != "window" || !st.has(3)) step_fault(st, "a wheel turn ends with 'window N' or nothing");
       m.win = st.int_arg(3);
-      gl_surface_widget(impl, m.win);  // that window must exist
+      if (!drawing_surface_widget(m.win)) gl_surface_widget(impl, m.win);  // that window must exist
     }
     queue_.post(m);
   } else if (v == "close") {

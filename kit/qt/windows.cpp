@@ -1,0 +1,521 @@
+// Resource toolbars, cursor shapes and drawing child windows. A toolbar button of a command
+// that the window's menu has is the menu entry's own action, so greying or checking the
+// command changes both at once; a toolbar-only command gets an action of its window, kept
+// with the menu's so that the same calls reach it. Slots only post messages.
+#include "kit/qt/windows.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "kit/qt/backend.h"
+#include "kit/qt/backend_impl.h"
+#include "kit/qt/painter.h"
+
+namespace kit::qt {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.size())); }
+std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
+Backend& be() { return Backend::instance(); }
+Backend::Impl& impl() { return be().impl(); }
+
+void post_menu(int32_t win, int32_t command) {
+  Message m;
+  m.kind = MsgKind::MenuSelect;
+  m.win = win;
+  m.value1 = command;
+  be().queue().post(m);
+}
+
+// The drawing area of a child window: mouse messages in its pixels, with its handle.
+class DrawSurface : public QWidget {
+ public:
+  explicit DrawSurface(int32_t handle) : handle_(handle) { setMouseTracking(true); }
+  QImage picture;
+  void mousePressEvent(QMouseEvent* e) override { post(mouse_message(MsgKind::MouseButDown, handle_, e, button_code(e->button()))); }
+  void mouseReleaseEvent(QMouseEvent* e) override { post(mouse_message(MsgKind::MouseButUp, handle_, e, button_code(e->button()))); }
+  void mouseMoveEvent(QMouseEvent* e) override { post(mouse_message(MsgKind::MouseMove, handle_, e, 0)); }
+  void wheelEvent(QWheelEvent* e) override { post(wheel_message(handle_, e)); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.drawImage(0, 0, picture);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    Message m;
+    m.kind = MsgKind::Resize;
+    m.win = handle_;
+    m.x = width();
+    m.y = height();
+    post(m);
+  }
+
+ private:
+  static void post(const Message& m) { be().queue().post(m); }
+  int32_t handle_;
+};
+
+class DrawWindow : public QMainWindow {
+ public:
+  explicit DrawWindow(int32_t handle) : handle(handle) {}
+  int32_t handle;
+  DrawSurface* surface = nullptr;
+  int32_t pane_dialog = 0;
+  std::map<int32_t, QAction*> actions;
+  std::vector<QLabel*> status_labels;
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();  // the program decides
+    Message m;
+    m.kind = MsgKind::CloseRequest;
+    m.win = handle;
+    be().queue().post(m);
+  }
+  void showEvent(QShowEvent*) override {
+    Message m;
+    m.kind = MsgKind::Expose;
+    m.win = handle;
+    be().queue().post(m);
+  }
+};
+
+// What this file keeps of a window: its toolbars, their buttons and its cursor.
+struct WinState {
+  std::array<QPointer<QToolBar>, win::toolbar_positions + 1> bars{};
+  std::array<int32_t, win::toolbar_positions + 1> shown{};
+  std::array<std::map<int32_t, QPointer<QAction>>, win::toolbar_positions + 1> buttons{};
+  win::Cursor cursor = win::Cursor::Arrow;
+};
+
+struct State {
+  std::map<int32_t, DrawWindow*> windows;
+  std::map<int32_t, WinState> wins;
+};
+
+State& st() {
+  static State s;
+  return s;
+}
+
+DrawWindow* child(int32_t handle) {
+  auto it = st().windows.find(handle);
+  if (it == st().windows.end()) usage_error("no drawing window " + std::to_string(handle));
+  return it->second;
+}
+
+QMainWindow* frame_of(int32_t window) {
+  if (window == 0) {
+    if (!impl().main) usage_error("the main window is not open");
+    return impl().main;
+  }
+  return child(window);
+}
+
+std::map<int32_t, QAction*>& actions_of(int32_t window) {
+  return window == 0 ? impl().actions : child(window)->actions;
+}
+
+QWidget* surface_of(int32_t window) {
+  if (window == 0) {
+    if (!impl().canvas) usage_error("the main window is not open");
+    return impl().canvas;
+  }
+  return child(window)->surface;
+}
+
+QImage& picture_of_window(int32_t window) {
+  if (window == 0) {
+    if (!impl().canvas_picture) usage_error("the main window is not open");
+    return *impl().canvas_picture;
+  }
+  return child(window)->surface->picture;
+}
+
+// The window's state, forgotten when its frame has gone (the main window closed and opened).
+WinState& state_of(int32_t window) {
+  WinState& w = st().wins[window];
+  for (int p = 1; p <= win::toolbar_positions; ++p)
+    if (w.shown[static_cast<std::size_t>(p)] != 0 && !w.bars[static_cast<std::size_t>(p)]) {
+      w.shown[static_cast<std::size_t>(p)] = 0;
+      w.buttons[static_cast<std::size_t>(p)].clear();
+    }
+  return w;
+}
+
+QAction* find_action(int32_t window, int32_t command) {
+  auto& acts = actions_of(window);
+  auto it = acts.find(command);
+  if (it == acts.end()) usage_error("window " + std::to_string(window) + " has no command " + std::to_string(command));
+  return it->second;
+}
+
+void add_menu(int32_t window, std::map<int32_t, QAction*>& acts, QMenu* menu, QMenuBar* bar,
+              const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& e : entries) {
+    if (e.kind == MenuEntry::Kind::Separator) {
+      if (menu) menu->addSeparator();
+      continue;
+    }
+    if (e.kind == MenuEntry::Kind::Popup) {
+      add_menu(window, acts, menu ? menu->addMenu(qs(e.text)) : bar->addMenu(qs(e.text)), nullptr, e.children);
+      continue;
+    }
+    QAction* a = menu ? menu->addAction(qs(e.text)) : bar->addAction(qs(e.text));
+    a->setCheckable(e.toggle);
+    a->setChecked(e.toggle && e.checked);
+    a->setEnabled(e.enabled);
+    const int32_t cmd = e.command;
+    QObject::connect(a, &QAction::triggered, [window, a, cmd] {
+      if (a->isCheckable()) a->setChecked(!a->isChecked());  // check marks are the program's
+      post_menu(window, cmd);
+    });
+    acts[cmd] = a;
+  }
+}
+
+// Places the window's toolbars: position 1 in the top row, 4 in a row below it, 2 left, 3 right.
+void arrange(QMainWindow* frame, WinState& w) {
+  for (int p = 1; p <= win::toolbar_positions; ++p)
+    if (QToolBar* b = w.bars[static_cast<std::size_t>(p)]) {
+      frame->removeToolBarBreak(b);
+      frame->removeToolBar(b);
+    }
+  if (QToolBar* b = w.bars[1]) {
+    frame->addToolBar(Qt::TopToolBarArea, b);
+    b->show();
+  }
+  if (QToolBar* b = w.bars[4]) {
+    if (w.bars[1]) frame->addToolBarBreak(Qt::TopToolBarArea);
+    frame->addToolBar(Qt::TopToolBarArea, b);
+    b->show();
+  }
+  if (QToolBar* b = w.bars[2]) frame->addToolBar(Qt::LeftToolBarArea, b), b->show();
+  if (QToolBar* b = w.bars[3]) frame->addToolBar(Qt::RightToolBarArea, b), b->show();
+}
+
+}  // namespace
+
+QWidget* drawing_surface_widget(int32_t handle) {
+  auto it = st().windows.find(handle);
+  return it == st().windows.end() ? nullptr : it->second->surface;
+}
+
+bool resource_toolbar_step(Backend::Impl&, const ScriptStep& step) {
+  int32_t window = 0;
+  if (step.has(1)) {
+    if (step.text_arg(1) != "window" || !step.has(2))
+      usage_error("script line " + std::to_string(step.line) + ": a toolbar step ends with 'window N' or nothing");
+    window = step.int_arg(2);
+  }
+  const int32_t command = step.int_arg(0);
+  auto fault = [&](const std::string& what) {
+    usage_error("script line " + std::to_string(step.line) + ": toolbar button " + std::to_string(command) + " " + what);
+  };
+  if (window != 0 && !st().windows.count(window)) fault("is in no window " + std::to_string(window));
+  if (window == 0 && !impl().main) return false;
+  WinState& w = state_of(window);
+  bool any = false;
+  for (int p = 1; p <= win::toolbar_positions; ++p) {
+    const auto pi = static_cast<std::size_t>(p);
+    if (w.shown[pi] == 0) continue;
+    any = true;
+    auto it = w.buttons[pi].find(command);
+    if (it == w.buttons[pi].end() || !it->second) continue;
+    QAction* a = it->second;
+    if (!a->isVisible()) fault("is hidden");
+    if (!a->isEnabled()) fault("is greyed");
+    auto* button = qobject_cast<QToolButton*>(w.bars[pi]->widgetForAction(a));
+    if (button) button->click();
+    else a->trigger();
+    return true;
+  }
+  if (!any && window == 0) return false;  // no resource toolbar: the item-style or menu path
+  fault("is not shown");
+  return true;
+}
+
+void close_drawing_windows(Backend::Impl& im) {
+  for (auto& [h, w] : st().windows) {
+    if (w->pane_dialog != 0) im.dialogs.erase(w->pane_dialog);
+    delete w;
+  }
+  st().windows.clear();
+  for (auto& [h, w] : st().wins)
+    for (auto& b : w.bars) delete b.data();
+  st().wins.clear();
+  im.pane_dialogs.clear();
+}
+
+namespace win {
+
+void show_toolbar(int32_t window, int32_t position, int32_t toolbar) {
+  if (position < 1 || position > toolbar_positions)
+    usage_error("toolbar position " + std::to_string(position) + " is not 1 to 4");
+  QMainWindow* frame = frame_of(window);
+  const ResourceSet& set = be().resources();
+  const ToolbarRes* res = nullptr;
+  if (toolbar != 0) {
+    auto it = set.toolbars.find(toolbar);
+    if (it == set.toolbars.end()) usage_error("toolbar " + std::to_string(toolbar) + " is not in the resources");
+    res = &it->second;
+  }
+  WinState& w = state_of(window);
+  const auto pi = static_cast<std::size_t>(position);
+  if (QToolBar* old = w.bars[pi]) {
+    frame->removeToolBarBreak(old);
+    frame->removeToolBar(old);
+    delete old;  // the actions stay: they belong to the menu or the window
+  }
+  w.buttons[pi].clear();
+  w.shown[pi] = toolbar;
+  if (res) {
+    auto* bar = new QToolBar(qs("toolbar " + std::to_string(toolbar)), frame);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    if (position == 2 || position == 3) bar->setOrientation(Qt::Vertical);
+    auto& acts = actions_of(window);
+    for (const ToolbarButton& b : res->buttons) {
+      if (b.separator) {
+        bar->addSeparator();
+        continue;
+      }
+      QAction* a = nullptr;
+      if (auto it = acts.find(b.command); it != acts.end()) {
+        a = it->second;
+      } else {
+        a = new QAction(frame);
+        const int32_t cmd = b.command;
+        QObject::connect(a, &QAction::triggered, [window, a, cmd] {
+          if (a->isCheckable()) a->setChecked(!a->isChecked());
+          post_menu(window, cmd);
+        });
+        a->setProperty("kit_toolbar_only", true);
+        acts[b.command] = a;
+      }
+      auto tip = set.strings.find(b.command);
+      const std::string text = tip != set.strings.end() ? tip->second : b.tip;
+      a->setToolTip(qs(text));
+      if (a->text().isEmpty()) a->setText(qs(text.empty() ? std::to_string(b.command) : text));
+      if (auto img = set.bitmaps.find(b.image); b.image != 0 && img != set.bitmaps.end()) {
+        QPixmap px;
+        px.loadFromData(reinterpret_cast<const uchar*>(img->second.bytes.data()),
+                        static_cast<uint>(img->second.bytes.size()));
+        a->setIcon(QIcon(px));
+        a->setIconVisibleInMenu(false);
+      }
+      bar->addAction(a);
+      w.buttons[pi][b.command] = a;
+    }
+    w.bars[pi] = bar;
+  } else {
+    w.bars[pi] = nullptr;
+  }
+  arrange(frame, w);
+  be().log().add("toolbar", std::to_string(window) + " " + std::to_string(position) + " " + std::to_string(toolbar));
+}
+
+int32_t toolbar_at(int32_t window, int32_t position) {
+  if (position < 1 || position > toolbar_positions) return 0;
+  return state_of(window).shown[static_cast<std::size_t>(position)];
+}
+
+std::string toolbar_dump(int32_t window, int32_t position) {
+  std::string out;
+  if (position < 1 || position > toolbar_positions) return out;
+  WinState& w = state_of(window);
+  QToolBar* bar = w.bars[static_cast<std::size_t>(position)];
+  if (!bar) return out;
+  for (QAction* a : bar->actions()) {
+    if (a->isSeparator()) {
+      out += "-\n";
+      continue;
+    }
+    int32_t cmd = 0;
+    for (auto& [c, act] : w.buttons[static_cast<std::size_t>(position)])
+      if (act == a) cmd = c;
+    out += "#" + std::to_string(cmd) + " " + ss(a->toolTip());
+    if (!a->isEnabled()) out += " greyed";
+    if (a->isCheckable() && a->isChecked()) out += " [x]";
+    if (!a->isVisible()) out += " hidden";
+    out += "\n";
+  }
+  return out;
+}
+
+void command_enable(int32_t window, int32_t command, bool on) { find_action(window, command)->setEnabled(on); }
+bool command_enabled(int32_t window, int32_t command) { return find_action(window, command)->isEnabled(); }
+void command_check(int32_t window, int32_t command, bool on) {
+  QAction* a = find_action(window, command);
+  if (on) a->setCheckable(true);
+  a->setChecked(on);
+}
+bool command_checked(int32_t window, int32_t command) { return find_action(window, command)->isChecked(); }
+bool has_menu_entry(int32_t window, int32_t command) {
+  auto& acts = actions_of(window);
+  auto it = acts.find(command);
+  return it != acts.end() && !it->second->property("kit_toolbar_only").toBool();
+}
+
+void set_cursor(int32_t window, Cursor shape) {
+  static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::CrossCursor, Qt::SizeAllCursor, Qt::WaitCursor};
+  const int32_t i = static_cast<int32_t>(shape);
+  if (i < 0 || i > 3) usage_error("cursor shape " + std::to_string(i) + " is not 0 to 3");
+  surface_of(window)->setCursor(shapes[i]);
+  state_of(window).cursor = shape;
+  be().log().add("cursor", std::to_string(window) + " " + std::to_string(i));
+}
+
+Cursor cursor(int32_t window) { return state_of(window).cursor; }
+
+int32_t open_window(const ChildSpec& spec) {
+  Backend::Impl& im = impl();
+  const int32_t handle = im.next_child++;
+  auto* w = new DrawWindow(handle);
+  w->setWindowTitle(qs(spec.title));
+  w->surface = new DrawSurface(handle);
+  if (spec.pane_dialog != 0) {
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* host = new QWidget;
+    row->addWidget(host);
+    row->addWidget(w->surface, 1);
+    im.load(spec.pane_dialog, host);
+    im.dialogs[spec.pane_dialog].visible = true;
+    im.pane_dialogs.push_back(spec.pane_dialog);
+    w->pane_dialog = spec.pane_dialog;
+    host->setFixedWidth(spec.pane_width > 0 ? spec.pane_width : host->sizeHint().width());
+    w->setCentralWidget(body);
+  } else {
+    w->setCentralWidget(w->surface);
+  }
+  if (spec.menu != 0) {
+    auto it = be().resources().menus.find(spec.menu);
+    if (it == be().resources().menus.end()) {
+      delete w;
+      usage_error("menu " + std::to_string(spec.menu) + " is not in the resources");
+    }
+    add_menu(handle, w->actions, nullptr, w->menuBar(), it->second.entries);
+  }
+  st().windows[handle] = w;
+  st().wins[handle] = WinState{};
+  if (!spec.status.empty()) status_parts(handle, spec.status);
+  w->resize(spec.width > 0 ? spec.width : 600, spec.height > 0 ? spec.height : 400);
+  w->move(spec.x, spec.y);
+  w->show();
+  be().log().add("window", "open " + std::to_string(handle) + " " + spec.title);
+  return handle;
+}
+
+void close_window(int32_t handle) {
+  DrawWindow* w = child(handle);
+  if (w->pane_dialog != 0) {
+    impl().dialogs.erase(w->pane_dialog);  // its widgets go with the window
+    auto& panes = impl().pane_dialogs;
+    panes.erase(std::remove(panes.begin(), panes.end(), w->pane_dialog), panes.end());
+  }
+  st().windows.erase(handle);
+  st().wins.erase(handle);
+  delete w;
+  be().log().add("window", "close " + std::to_string(handle));
+}
+
+bool window_open(int32_t handle) { return st().windows.count(handle) != 0; }
+void set_title(int32_t handle, const std::string& text) { child(handle)->setWindowTitle(qs(text)); }
+std::string title(int32_t handle) { return ss(child(handle)->windowTitle()); }
+
+std::pair<int32_t, int32_t> position(int32_t handle) {
+  DrawWindow* w = child(handle);
+  return {w->x(), w->y()};
+}
+
+std::pair<int32_t, int32_t> drawing_size(int32_t handle) {
+  QWidget* s = surface_of(handle);
+  return {s->width(), s->height()};
+}
+
+void status_parts(int32_t handle, const std::vector<int32_t>& widths) {
+  if (handle == 0) return be().status_parts(widths);
+  DrawWindow* w = child(handle);
+  for (auto* l : w->status_labels) delete l;
+  w->status_labels.clear();
+  for (int32_t part : widths) {
+    auto* l = new QLabel;
+    w->statusBar()->addWidget(l, std::max(1, part / 100));
+    w->status_labels.push_back(l);
+  }
+}
+
+namespace {
+QLabel* status_label(int32_t handle, int32_t part) {
+  DrawWindow* w = child(handle);
+  if (part < 1 || part > static_cast<int32_t>(w->status_labels.size()))
+    usage_error("the status bar of window " + std::to_string(handle) + " has no part " + std::to_string(part));
+  return w->status_labels[static_cast<std::size_t>(part - 1)];
+}
+}  // namespace
+
+void status_text(int32_t handle, int32_t part, const std::string& text) {
+  if (handle == 0) return be().status_text(part, text);
+  status_label(handle, part)->setText(qs(text));
+}
+
+std::string status_text(int32_t handle, int32_t part) {
+  if (handle == 0) return be().status_text(part);
+  return ss(status_label(handle, part)->text());
+}
+
+void draw(int32_t handle, const gfx::DrawList& list) {
+  QWidget* s = surface_of(handle);
+  replay(list, picture_of_window(handle), std::max(1, s->width()), std::max(1, s->height()));
+  s->update();
+}
+
+void put_picture(int32_t handle, const gfx::Rgba& pic, int32_t x, int32_t y) {
+  QWidget* s = surface_of(handle);
+  QImage& onto = picture_of_window(handle);
+  const int w = std::max(1, s->width()), h = std::max(1, s->height());
+  if (onto.width() != w || onto.height() != h) {
+    onto = QImage(w, h, QImage::Format_RGB32);
+    onto.fill(Qt::white);
+  }
+  if (pic.width <= 0 || pic.height <= 0) return;
+  if (pic.pixels.size() != static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) * 4)
+    usage_error("a picture of " + std::to_string(pic.width) + " x " + std::to_string(pic.height) + " pixels holds " +
+                std::to_string(pic.pixels.size()) + " bytes");
+  const QImage src(pic.pixels.data(), pic.width, pic.height, pic.width * 4, QImage::Format_RGBX8888);
+  QPainter p(&onto);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(x, y, src);
+  p.end();
+  s->update();
+}
+
+gfx::Rgba picture(int32_t handle) {
+  QWidget* s = surface_of(handle);
+  QImage& img = picture_of_window(handle);
+  if (img.width() != s->width() || img.height() != s->height()) {
+    img = QImage(std::max(1, s->width()), std::max(1, s->height()), QImage::Format_RGB32);
+    img.fill(Qt::white);
+  }
+  return picture_of(img);
+}
+
+}  // namespace win
+
+}  // namespace kit::qt
