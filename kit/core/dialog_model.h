@@ -22,6 +22,7 @@ struct Cell {
   int32_t option = 0; // 1-based entry of an option cell, 0 none
   FieldState state = FieldState::Enabled;
   int32_t fg = no_colour, bg = no_colour;
+  bool hidden = false; // shows nothing and takes no input; its value is kept
 };
 
 struct TreeItem {
@@ -58,6 +59,7 @@ struct Field {
   int32_t rows = 0;
   std::vector<std::string> row_labels;
   std::vector<FieldState> column_states;
+  std::vector<int32_t> hidden_columns;  // columns from 1 not shown (their cells keep their values)
   std::vector<GridColumn> grid_columns;  // the resource's columns until the program sets others
   std::vector<Cell> cells;         // row-major, rows x columns
   // Tabs: the page shown, and per page its enabled state and title.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/core/graphics.h"
+#include "kit/core/pg.h"
 #include "kit/core/writers.h"
 
 namespace kit::res {
@@ -68,6 +69,9 @@ std::pair<int32_t, int32_t> window_drawing_size(int32_t window);
 // A mouse position (pixels of the drawing area) in the user units that were in force when
 // the window was last updated.
 gfx::Pt window_to_units(int32_t window, int32_t x, int32_t y);
+// The same position in the data units of a plot frame drawn in the window (its plot box,
+// linear or logarithmic axes).
+gfx::Pt window_to_plot(int32_t window, int32_t x, int32_t y, const pg::Plot& plot);
 
 // Off-screen bitmaps by handle (from 1): a white picture of width x height pixels, selected
 // as the graphics target, put on a window at (x, y) pixels, destroyed. bitmap_picture is
@@ -78,6 +82,59 @@ void put_bitmap(int32_t bitmap, int32_t window, int32_t x, int32_t y);
 void destroy_bitmap(int32_t bitmap);
 bool bitmap_exists(int32_t bitmap);
 gfx::Rgba bitmap_picture(int32_t bitmap);
+
+// Common dialogs. Under a script each takes an `answer` step (the viewer a `close` step);
+// each is logged with its title.
+//
+// File open with multiple selection: the directory and the names in it, as many as were
+// chosen. A script answers `answer 1 "dir/a.dat" "dir/b.dat" ...` (full paths, as the
+// platform's chooser gives them) or `answer 0`; one selection never spans two directories.
+// Logged "files <title> | <filter>".
+struct FileSelection {
+  bool chosen = false;
+  std::string directory;
+  std::vector<std::string> names;
+  // The selection as one text: the directory, then each name, each followed by a NUL.
+  std::string joined() const;
+};
+FileSelection select_files(const std::string& filter, const std::string& title, const std::string& start_dir = "");
+// The colour chooser: `colour` (0xBBGGRR) is the start colour and, when confirmed, the
+// chosen one. A script answers `answer 1 COLOUR` or `answer 0`. Logged "colour <title>".
+bool choose_colour(int32_t& colour, const std::string& title = "");
+// The directory chooser: `directory` holds the start and, when chosen, the chosen directory
+// (absolute); with `change_current` the current directory becomes it. A script answers
+// `answer 1 "dir"` or `answer 0`. Logged as a file dialog with the directory flag.
+bool select_directory(const std::string& title, std::string& directory, bool change_current);
+// The hard-copy options dialog: driver, file name, paper and orientation in and out. A
+// script answers `answer 1 DRIVER "file" PAPER ORIENTATION` with the words below, or `answer
+// 0`. Logged "hardcopy <title> | <driver> | <file> | <paper> | <orientation>" (the values
+// offered).
+enum class HardCopyDriver : int32_t { Printer, PostScript, Eps, Svg, Hpgl, Dxf, Cgm, Bmp, Pcx, Png, Pdf };
+enum class Paper : int32_t { A4, Letter, A3 };
+struct HardCopyOptions {
+  HardCopyDriver driver = HardCopyDriver::PostScript;
+  std::string file;
+  Paper paper = Paper::A4;
+  bool landscape = true;
+};
+const char* driver_word(HardCopyDriver d);  // printer postscript eps svg hpgl dxf cgm bmp pcx png pdf
+const char* paper_word(Paper p);            // a4 letter a3
+bool hard_copy_options(HardCopyOptions& options, const std::string& title = "Hard copy options");
+// A read-only text viewer that returns when it is closed (a script's `close` step closes
+// it). Logged "viewer <title>". view_text_file shows a file; false when it cannot be read.
+void view_text(const std::string& title, const std::string& text);
+bool view_text_file(const std::string& path, const std::string& title);
+
+// Dialog pieces of the selected dialog. Grid columns and cells hidden: they show nothing and
+// take no input, and keep their values.
+void put_column_hidden(int32_t field, int32_t col, bool hidden);
+void put_cell_hidden(int32_t field, int32_t col, int32_t row, bool hidden);
+// A picture field as a drawing target: select_picture_field makes it the graphics target at
+// width x height pixels; update_picture_field draws what was drawn there since onto its
+// picture and shows it; picture_field_picture is what the field shows.
+void select_picture_field(int32_t field, int32_t width, int32_t height);
+void update_picture_field(int32_t field);
+gfx::Rgba picture_field_picture(int32_t field);
 
 // Ends the windows' and bitmaps' state (finish() calls it).
 void finish_windows();

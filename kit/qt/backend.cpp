@@ -80,6 +80,13 @@ void fit_rows(QAbstractScrollArea* view, int32_t rows) {
 
 bool is_push_button(const Control& c) { return c.kind == ControlKind::Button; }
 
+// A read-only check box or trackbar: shown as it is, deaf to mouse and keys.
+void hold_still(QWidget* w, bool read_only) {
+  w->setAttribute(Qt::WA_TransparentForMouseEvents, read_only);
+  w->setFocusPolicy(read_only ? Qt::NoFocus : Qt::StrongFocus);
+  w->setProperty("kit_read_only", read_only);
+}
+
 // A dialog window: a close request is a message, never a close.
 class KitDialog : public QDialog {
  public:
@@ -288,6 +295,16 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
     case ControlKind::Button: {
       auto* p = new QPushButton(qs(c.caption), parent);
       p->setAutoDefault(false);
+      if (c.image != 0) {
+        // A picture button: the resource bitmap as its face.
+        if (auto bm = b.resources().bitmaps.find(c.image); bm != b.resources().bitmaps.end()) {
+          QPixmap px;
+          px.loadFromData(reinterpret_cast<const uchar*>(bm->second.bytes.data()),
+                          static_cast<uint>(bm->second.bytes.size()));
+          p->setIcon(QIcon(px));
+          p->setIconSize(px.size());
+        }
+      }
       p->setDefault(c.role == ButtonRole::Ok);  // Enter presses OK, as in any dialog
       QObject::connect(p, &QPushButton::clicked, [this, &d, id] {
         user_entered(d, id);
@@ -506,6 +523,8 @@ void Backend::Impl::refresh_grid(Field& f, QTableWidget* t) {
   for (const auto& col : f.grid_columns) titles << qs(col.title);
   t->setHorizontalHeaderLabels(titles);
   t->setRowCount(f.rows);
+  for (int32_t col = 1; col <= f.columns(); ++col)
+    t->setColumnHidden(col - 1, std::find(f.hidden_columns.begin(), f.hidden_columns.end(), col) != f.hidden_columns.end());
   QStringList labels;
   for (const auto& l : f.row_labels) labels << qs(l);
   t->setVerticalHeaderLabels(labels);
@@ -522,6 +541,13 @@ void Backend::Impl::refresh_grid(Field& f, QTableWidget* t) {
       FieldState st = f.column_states[static_cast<std::size_t>(col - 1)] == FieldState::Enabled
                           ? cell.state
                           : f.column_states[static_cast<std::size_t>(col - 1)];
+      if (cell.hidden) {
+        // Nothing shown and nothing to act on; the cell keeps its value.
+        item->setText("");
+        item->setData(Qt::CheckStateRole, QVariant());
+        item->setFlags(Qt::NoItemFlags);
+        continue;
+      }
       if (gc.kind == ControlKind::Check) {
         item->setText("");
         item->setCheckState(cell.check ? Qt::Checked : Qt::Unchecked);
@@ -581,7 +607,10 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
       s->setReadOnly(f.state == FieldState::ReadOnly);
       break;
     }
-    case ControlKind::Check: static_cast<QCheckBox*>(w)->setChecked(f.check); break;
+    case ControlKind::Check:
+      static_cast<QCheckBox*>(w)->setChecked(f.check);
+      hold_still(w, f.state == FieldState::ReadOnly);
+      break;
     case ControlKind::Radio: static_cast<QRadioButton*>(w)->setChecked(f.check); break;
     case ControlKind::Combo: {
       auto* k = static_cast<QComboBox*>(w);
@@ -627,6 +656,7 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
       auto* s = static_cast<QSlider*>(w);
       if (f.has_range) s->setRange(f.lo, f.hi);
       s->setValue(f.value);
+      hold_still(w, f.state == FieldState::ReadOnly);
       break;
     }
     case ControlKind::Progress: {
@@ -1101,17 +1131,21 @@ int32_t Backend::open_editor_window(const std::string& path, const std::string& 
 
 namespace {
 // The next script step must answer a box or dialog.
-const ScriptStep& next_answer(Script& s, const std::string& what) {
-  if (s.done()) usage_error("test script exhausted while " + what + " waits for an answer");
+const ScriptStep& next_answer(Script& s, const std::string& what, const std::string& verb = "answer") {
+  const std::string wanted = verb == "answer" ? "an answer" : "'" + verb + "'";
+  if (s.done()) usage_error("test script exhausted while " + what + " waits for " + wanted);
   const ScriptStep& st = s.steps[s.next];
-  if (st.verb != "answer")
-    usage_error("script line " + std::to_string(st.line) + ": " + what + " waits for an answer, not '" + st.verb + "'");
+  if (st.verb != verb)
+    usage_error("script line " + std::to_string(st.line) + ": " + what + " waits for " + wanted + ", not '" + st.verb + "'");
   ++s.next;
   return st;
 }
 }  // namespace
 
 const ScriptStep& Backend::take_answer(const std::string& what) { return next_answer(script_, what); }
+const ScriptStep& Backend::take_step(const std::string& verb, const std::string& what) {
+  return next_answer(script_, what, verb);
+}
 
 int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,
                              const std::string& title) {

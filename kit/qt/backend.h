@@ -175,6 +175,8 @@ class Backend {
   // Under a script: the next step, which must be an `answer` to `what` (a box, chooser or
   // typed line); a missing answer stops the test with a message naming `what`.
   const ScriptStep& take_answer(const std::string& what);
+  // The same for a step of another verb (the text viewer waits for `close`).
+  const ScriptStep& take_step(const std::string& verb, const std::string& what);
 
   struct Impl;
   // The backend's widgets, for the kit's other Qt files (the item-style windows).

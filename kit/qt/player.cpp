@@ -135,6 +135,8 @@ void click(Backend::Impl& impl, const ScriptStep& st, Target& t) {
     auto* table = static_cast<QTableWidget*>(t.widget);
     QTableWidgetItem* item = table->item(r - 1, c - 1);
     if (!item) step_fault(st, "grid " + std::to_string(t.field->res->id) + " has no cell " + st.args[1]);
+    if (item->flags() == Qt::NoItemFlags || table->isColumnHidden(c - 1))
+      step_fault(st, "cell " + st.args[1] + " of grid " + std::to_string(t.field->res->id) + " is hidden");
     if (!(item->flags() & Qt::ItemIsUserCheckable)) {
       table->setCurrentCell(r - 1, c - 1);
       return;
@@ -145,6 +147,7 @@ void click(Backend::Impl& impl, const ScriptStep& st, Target& t) {
   auto* button = qobject_cast<QAbstractButton*>(t.widget);
   if (!button) step_fault(st, "field " + std::to_string(t.field->res->id) + " is not a button");
   if (!button->isEnabled()) step_fault(st, "field " + std::to_string(t.field->res->id) + " is disabled");
+  if (button->property("kit_read_only").toBool()) step_fault(st, "field " + std::to_string(t.field->res->id) + " is read-only");
   enter(impl, t);
   button->click();
 }
@@ -232,6 +235,7 @@ void Backend::play_step() {
     } else if (v == "check") {
       auto* b = qobject_cast<QAbstractButton*>(t.widget);
       if (!b || !b->isCheckable()) step_fault(st, "field " + st.args[0] + " is not a check box");
+      if (b->property("kit_read_only").toBool()) step_fault(st, "field " + st.args[0] + " is read-only");
       enter(impl, t);
       bool on = st.has(1) ? st.int_arg(1) != 0 : !b->isChecked();
       if (b->isChecked() != on) b->click();
@@ -251,7 +255,10 @@ void Backend::play_step() {
       enter(impl, t);
       if (auto* s = qobject_cast<QSpinBox*>(t.widget)) s->setValue(st.int_arg(1));
       else if (auto* r = qobject_cast<QDoubleSpinBox*>(t.widget)) r->setValue(std::stod(st.text_arg(1)));
-      else if (auto* sl = qobject_cast<QSlider*>(t.widget)) sl->setValue(st.int_arg(1));
+      else if (auto* sl = qobject_cast<QSlider*>(t.widget)) {
+        if (sl->property("kit_read_only").toBool()) step_fault(st, "field " + st.args[0] + " is read-only");
+        sl->setValue(st.int_arg(1));
+      }
       else step_fault(st, "field " + st.args[0] + " is not a spin or trackbar");
     } else if (v == "cell") {
       auto* table = qobject_cast<QTableWidget*>(t.widget);
@@ -259,6 +266,8 @@ void Backend::play_step() {
       auto [c, r] = st.pair_arg(1);
       QTableWidgetItem* item = table->item(r - 1, c - 1);
       if (!item) step_fault(st, "grid " + st.args[0] + " has no cell " + st.args[1]);
+      if (item->flags() == Qt::NoItemFlags || table->isColumnHidden(c - 1))
+        step_fault(st, "cell " + st.args[1] + " of grid " + st.args[0] + " is hidden");
       table->setFocus(Qt::MouseFocusReason);
       table->setCurrentCell(r - 1, c - 1);
       impl.user_entered(*t.dialog->state, t.field->res->id, c, r);

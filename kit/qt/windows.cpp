@@ -6,6 +6,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -21,6 +29,7 @@
 #include <array>
 #include <map>
 
+#include "kit/core/os.h"
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
 #include "kit/qt/painter.h"
@@ -514,6 +523,89 @@ gfx::Rgba picture(int32_t handle) {
     img.fill(Qt::white);
   }
   return picture_of(img);
+}
+
+namespace {
+QLabel* picture_label(int32_t dialog, int32_t field) {
+  auto& ld = impl().loaded(dialog);
+  auto it = ld.widgets.find(field);
+  auto* label = it == ld.widgets.end() ? nullptr : qobject_cast<QLabel*>(it->second);
+  if (!label) usage_error("dialog " + std::to_string(dialog) + " has no picture field " + std::to_string(field));
+  return label;
+}
+}  // namespace
+
+void show_field_picture(int32_t dialog, int32_t field, const gfx::Rgba& pic) {
+  QLabel* label = picture_label(dialog, field);
+  if (pic.pixels.size() != static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) * 4)
+    usage_error("a picture of " + std::to_string(pic.width) + " x " + std::to_string(pic.height) + " pixels holds " +
+                std::to_string(pic.pixels.size()) + " bytes");
+  const QImage img(pic.pixels.data(), pic.width, pic.height, pic.width * 4, QImage::Format_RGBX8888);
+  label->setPixmap(QPixmap::fromImage(img.copy()));
+}
+
+gfx::Rgba field_picture(int32_t dialog, int32_t field) {
+  const QPixmap px = picture_label(dialog, field)->pixmap();
+  return picture_of(px.toImage());
+}
+
+std::vector<std::string> choose_open_files(const std::string& title, const std::string& filter,
+                                           const std::string& start_dir) {
+  const QStringList got =
+      QFileDialog::getOpenFileNames(nullptr, qs(title), qs(start_dir), qs(os::chooser_filter(filter)));
+  std::vector<std::string> out;
+  for (const QString& f : got) out.push_back(ss(f));
+  return out;
+}
+
+bool hard_copy_dialog(const std::string& title, const std::vector<std::string>& drivers,
+                      const std::vector<std::string>& papers, HardCopyChoice& choice) {
+  QDialog d;
+  d.setWindowTitle(qs(title));
+  auto* form = new QFormLayout(&d);
+  auto* driver = new QComboBox;
+  for (const std::string& n : drivers) driver->addItem(qs(n));
+  driver->setCurrentIndex(choice.driver);
+  auto* file = new QLineEdit(qs(choice.file));
+  auto* paper = new QComboBox;
+  for (const std::string& n : papers) paper->addItem(qs(n));
+  paper->setCurrentIndex(choice.paper);
+  auto* portrait = new QRadioButton("Portrait");
+  auto* landscape = new QRadioButton("Landscape");
+  (choice.landscape ? landscape : portrait)->setChecked(true);
+  auto* turn = new QWidget;
+  auto* turn_row = new QHBoxLayout(turn);
+  turn_row->addWidget(portrait);
+  turn_row->addWidget(landscape);
+  form->addRow("Driver:", driver);
+  form->addRow("File name:", file);
+  form->addRow("Paper:", paper);
+  form->addRow("Orientation:", turn);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  form->addRow(buttons);
+  if (d.exec() != QDialog::Accepted) return false;  // the kit's own dialog, modal for a person
+  choice.driver = driver->currentIndex();
+  choice.file = ss(file->text());
+  choice.paper = paper->currentIndex();
+  choice.landscape = landscape->isChecked();
+  return true;
+}
+
+void view_text(const std::string& title, const std::string& text) {
+  QDialog d;
+  d.setWindowTitle(qs(title));
+  auto* layout = new QVBoxLayout(&d);
+  auto* view = new QPlainTextEdit(qs(text));
+  view->setReadOnly(true);
+  view->setFont(QFont("DejaVu Sans Mono", 9));
+  layout->addWidget(view);
+  auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
+  QObject::connect(close, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  layout->addWidget(close);
+  d.resize(700, 500);
+  d.exec();
 }
 
 }  // namespace win

@@ -69,4 +69,26 @@ void draw(int32_t handle, const gfx::DrawList& list);
 void put_picture(int32_t handle, const gfx::Rgba& picture, int32_t x, int32_t y);
 gfx::Rgba picture(int32_t handle);
 
+// A dialog's picture field showing a picture (a drawing target of the program), and what it
+// shows now.
+void show_field_picture(int32_t dialog, int32_t field, const gfx::Rgba& picture);
+gfx::Rgba field_picture(int32_t dialog, int32_t field);
+
+// The kit's own choosers when a person answers them (the facade answers scripts itself).
+// Open with multiple selection: the chosen full paths, none when cancelled.
+std::vector<std::string> choose_open_files(const std::string& title, const std::string& filter,
+                                           const std::string& start_dir);
+// The hard-copy options: an index into `drivers` and into `papers` (from 0), the file name
+// and landscape or not; false when cancelled (the choice unchanged).
+struct HardCopyChoice {
+  int32_t driver = 0;
+  std::string file;
+  int32_t paper = 0;
+  bool landscape = true;
+};
+bool hard_copy_dialog(const std::string& title, const std::vector<std::string>& drivers,
+                      const std::vector<std::string>& papers, HardCopyChoice& choice);
+// A read-only text in a window of its own; returns when the person closes it.
+void view_text(const std::string& title, const std::string& text);
+
 }  // namespace kit::qt::win

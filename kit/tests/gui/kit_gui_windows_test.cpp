@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 
+#include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "runtime/errors.h"
@@ -249,6 +252,144 @@ TEST_F(KitWindows, BitmapsAndExclusiveOrBands) {
   const kit::gfx::Pt top_left = res::window_to_units(w, 0, 0);
   EXPECT_NEAR(top_left.x, 0, 1e-9);
   EXPECT_NEAR(top_left.y, 800, 1e-9);
+  // And in the data units of a plot frame inside that area.
+  kit::pg::Plot plot(g);
+  plot.area(0.1, 0.1, 0.9, 0.9);
+  plot.units(10, 0, 90, 100);
+  const kit::gfx::Pt at = res::window_to_plot(w, static_cast<int32_t>(std::lround(0.9 * dw)), dh / 2, plot);
+  EXPECT_NEAR(at.x, 90, 80.0 / dw);
+  EXPECT_NEAR(at.y, 50, 100.0 / dh);
+}
+
+}  // namespace
+
+namespace {
+
+// The common dialogs answered by a script: a selection of three names and a cancelled one,
+// a colour chosen and cancelled, the hard-copy options, a directory, the blocking viewer.
+TEST_F(KitWindows, ChoosersAnsweredByTheScript) {
+  res::play_script(
+      "answer 1 \"/data/run/a.dat\" \"/data/run/b.dat\" \"/data/run/c d.dat\"\n"
+      "answer 0\n"
+      "answer 1 \"/data/run/a.dat\" \"/data/other/b.dat\"\n");
+  res::FileSelection s = res::select_files("Data files|*.dat|", "Select files");
+  EXPECT_TRUE(s.chosen);
+  EXPECT_EQ(s.directory, "/data/run");
+  EXPECT_EQ(s.names, (std::vector<std::string>{"a.dat", "b.dat", "c d.dat"}));
+  EXPECT_EQ(s.joined(), std::string("/data/run\0a.dat\0b.dat\0c d.dat\0", 30));
+  EXPECT_FALSE(res::select_files("Data files|*.dat|", "Select files").chosen);
+  try {
+    res::select_files("Data files|*.dat|", "Select files");
+    ADD_FAILURE() << "a selection over two directories was taken";
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_STREQ(e.what(), "script line 3: the selection spans two directories: /data/run and /data/other");
+  }
+
+  res::play_script("answer 1 65280\nanswer 0\n");
+  int32_t colour = 0x0000FF;
+  EXPECT_TRUE(res::choose_colour(colour, "Colour of the curve"));
+  EXPECT_EQ(colour, 0x00FF00);
+  EXPECT_FALSE(res::choose_colour(colour, "Colour of the curve"));
+  EXPECT_EQ(colour, 0x00FF00);  // a cancel keeps the start colour
+
+  res::play_script("answer 1 eps \"plot.eps\" letter portrait\nanswer 0\nanswer 1 fax \"x\" a4 portrait\n");
+  res::HardCopyOptions o;
+  o.file = "tavimore.ps";
+  EXPECT_TRUE(res::hard_copy_options(o));
+  EXPECT_EQ(o.driver, res::HardCopyDriver::Eps);
+  EXPECT_EQ(o.file, "plot.eps");
+  EXPECT_EQ(o.paper, res::Paper::Letter);
+  EXPECT_FALSE(o.landscape);
+  EXPECT_FALSE(res::hard_copy_options(o));
+  EXPECT_EQ(o.file, "plot.eps");
+  EXPECT_THROW(res::hard_copy_options(o), fio::ProgramStop);  // no driver "fax"
+
+  const std::string here = kit::os::current_directory();
+  const std::string dir = std::filesystem::temp_directory_path().string();
+  res::play_script("answer 1 \"" + dir + "\"\n");
+  std::string chosen = here;
+  EXPECT_TRUE(res::select_directory("Working directory", chosen, true));
+  EXPECT_EQ(std::filesystem::path(kit::os::current_directory()), std::filesystem::path(chosen));
+  kit::os::change_directory(here);
+
+  res::play_script("close\nmenu 1\n");
+  res::view_text("Sequential results", "line 1\nline 2\n");
+  try {
+    res::view_text("Sequential results", "again");
+    ADD_FAILURE() << "the viewer took a menu step";
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_STREQ(e.what(), "script line 2: the viewer \"Sequential results\" waits for 'close', not 'menu'");
+  }
+  EXPECT_EQ(res::log().of("files"), (std::vector<std::string>(3, "Select files | Data files|*.dat|")));
+  EXPECT_EQ(res::log().of("hardcopy").front(), "Hard copy options | postscript | tavimore.ps | a4 | landscape");
+  EXPECT_EQ(res::log().of("viewer").size(), 2u);
+}
+
+// Grid columns and cells hidden keep their values and take no input.
+TEST_F(KitWindows, HiddenGridColumnsAndCells) {
+  res::load_dialog(175);
+  res::grid_rows(1750, 3);
+  res::put_cell_text(1750, 1, 2, "Scale");
+  res::put_cell_hidden(1750, 1, 2, true);
+  res::put_column_hidden(1750, 3, true);
+  res::show_dialog(res::Show::Modeless);
+  EXPECT_EQ(script_fault("cell 1750 1,1 \"Zero\"\ncell 1750 1,2 \"x\"\n"), "script line 2: cell 1,2 of grid 1750 is hidden");
+  EXPECT_EQ(script_fault("click 1750 3,1\n"), "script line 1: cell 3,1 of grid 1750 is hidden");
+  res::select_dialog(175);
+  EXPECT_EQ(res::get_cell_text(1750, 1, 2), "Scale");
+  EXPECT_EQ(res::get_cell_text(1750, 1, 1), "Zero");
+  res::put_cell_hidden(1750, 1, 2, false);
+  res::put_column_hidden(1750, 3, false);
+  res::play_script("cell 1750 1,2 \"Shift\"\nclick 1750 3,1\nclick 1\n");
+  while (true) {
+    kit::Message m = res::wait_message();
+    if (m.kind == MsgKind::PushButton) break;
+  }
+  EXPECT_EQ(res::get_cell_text(1750, 1, 2), "Shift");
+  EXPECT_TRUE(res::get_cell_check(1750, 3, 1));
+}
+
+// Picture buttons, a picture field drawn into, read-only trackbars and check boxes, a
+// field change on every trackbar move, and tree items with large numbers.
+TEST_F(KitWindows, DialogPiecesOfThePlotDialogs) {
+  res::load_dialog(147);
+  res::tree_add(1100, 2000000001, 0, "Phase 1");
+  res::tree_add(1100, 2000000002, 2000000001, "Atoms");
+  res::select_picture_field(1230, 300, 100);
+  kit::gfx::Graphics& g = res::graphics();
+  g.units(0, 0, 3, 1);
+  g.colour_rgb(0x0000FF);
+  g.fill(kit::gfx::FillKind::Solid);
+  g.rectangle(0, 0, 1, 1);
+  res::update_picture_field(1230);
+  res::show_dialog(res::Show::Modeless);
+  const kit::gfx::Rgba shown = res::picture_field_picture(1230);
+  ASSERT_EQ(shown.width, 300);
+  ASSERT_EQ(shown.height, 100);
+  EXPECT_EQ(pixel(shown, 50, 50), 0x0000FFu);
+  EXPECT_EQ(pixel(shown, 250, 50), 0xFFFFFFu);
+
+  res::enable_messages(MsgKind::FieldChanged, true);
+  res::play_script("click 1471\nspin 1473 20\nspin 1473 30\ntree 1100 2000000002\n");
+  std::vector<std::string> seen;
+  auto keep = [&](const kit::Message& m) {
+    if (m.kind == MsgKind::PushButton || m.kind == MsgKind::FieldChanged) seen.push_back(m.describe());
+  };
+  while (!res::script_finished()) keep(res::wait_message());
+  for (kit::Message m; res::poll_message(m);) keep(m);
+  // One field change a trackbar move (the same field twice, as for changes in place).
+  EXPECT_EQ(seen, (std::vector<std::string>{"button 1471", "field 1473->1473", "field 1473->1473", "field 1100->1100"}));
+  res::select_dialog(147);
+  EXPECT_EQ(res::get_value(1473), 30);
+  EXPECT_EQ(res::tree_selected(1100), 2000000002);
+
+  res::put_state(1473, kit::FieldState::ReadOnly);
+  res::put_state(1474, kit::FieldState::ReadOnly);
+  EXPECT_EQ(script_fault("spin 1473 40\n"), "script line 1: field 1473 is read-only");
+  EXPECT_EQ(script_fault("check 1474\n"), "script line 1: field 1474 is read-only");
+  res::select_dialog(147);
+  EXPECT_EQ(res::get_value(1473), 30);
+  EXPECT_FALSE(res::get_check(1474));
 }
 
 }  // namespace
