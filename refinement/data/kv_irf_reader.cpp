@@ -106,6 +106,13 @@ bool read_table_block(fio::LineReader& in, int32_t p) {
     in.next(line);  // the line after the count line is consumed all the same
     return true;
   }
+  // Comment lines before the first row are passed over: the editor writes a column heading
+  // there ("!     2-Theta ...").
+  while (in.next(line)) {
+    if (irf::is_comment(fio::adjustl(line))) continue;
+    in.backspace();
+    break;
+  }
   fio::InTargets t;
   for (int32_t i = 1; i <= n; ++i) {
     t << d.Irf_Pos(i, p) << d.Irf_Sig(i, p) << d.Irf_Gam(i, p);
