@@ -10,6 +10,7 @@
 #include "refinement/exports/kv_scene_files.h"
 #include "refinement/integrated/kv_laue.h"
 #include "refinement/integrated/kv_sxtal.h"
+#include "refinement/listings/kv_end_of_run.h"
 #include "refinement/listings/kv_results.h"
 #include "refinement/setup/kv_conditions.h"
 #include "refinement/setup/kv_final_setup.h"
@@ -31,6 +32,7 @@ void Bind_Engine_Stages() {
   Bind_Cw_Profile_Path();      // the general constant-wavelength profile path
   Bind_Results_Listing();      // the per-cycle results listing
   Bind_Restraints_And_Background_Filter();  // restraints and the Fourier-filtered background
+  Bind_End_Of_Run_Output();    // the end-of-run output and the writers it calls
   Bind_Integrated_Path();      // integrated data: intensities, normal equations, statistics
   Bind_Laue_Cycle_Links();     // Laue intensities and their statistics
   cycle_links().Background_Profile = [](int32_t i, int32_t k, int32_t p) {

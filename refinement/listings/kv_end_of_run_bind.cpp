@@ -1,0 +1,51 @@
+// The writers this build has, bound into the links of the end-of-run output, and the driver
+// bound into the run's stage table.
+#include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/exports/kv_cif_files.h"
+#include "refinement/exports/kv_profile_files.h"
+#include "refinement/exports/kv_scene_files.h"
+#include "refinement/integrated/kv_laue.h"
+#include "refinement/integrated/kv_sxtal.h"
+#include "refinement/kernels/kv_kernels.h"
+#include "refinement/listings/kv_analysis.h"
+#include "refinement/listings/kv_end_of_run.h"
+#include "refinement/state/kv_run.h"
+
+namespace kv {
+
+void Bind_End_Of_Run_Output() {
+  End_Of_Run_Links& l = end_of_run_links();
+  l.Write_New_Pcr = [](int32_t s, int32_t d) { return Write_New_Pcr(s, d); };
+  l.Write_Mode_Structures = [](int32_t ph, int32_t nat) { Write_Mode_Structures(ph, nat); };
+  l.Write_Magdom_Studio_Files = [](int32_t ph) { Write_Magdom_Studio_Files(ph); };
+  l.Write_Scene_Files = [] { Write_Scene_Files(true); };
+  l.Close_Scene_Files = [] { Close_Scene_Files(); };
+  l.Write_Cfl_And_Distances = [](int32_t ph) { Write_Cfl_And_Distances(ph); };
+  l.Laue_Statistics = [](int32_t p, int32_t ph, int32_t m, int32_t c) { Laue_Statistics(p, ph, m, c); };
+  l.Sxtal_Statistics = [](int32_t p, int32_t ph, int32_t m, int32_t c) { Sxtal_Statistics(p, ph, m, c); };
+  l.Write_Prf_Header = [](int32_t p, int32_t nvk, int32_t nref, float zero, float ymax) {
+    Write_Prf_Header(p, nvk, nref, zero, ymax);
+  };
+  l.Write_Prf_File = [](int32_t p, int32_t nref, int32_t nvk, float bmin, float ymax) {
+    Write_Prf_File(p, nref, nvk, bmin, ymax);
+  };
+  l.Write_Prf_Columns = [](int32_t p) { Write_Prf_Columns(p); };
+  l.Line_Printer_Plot = [](int32_t p, int32_t& s, int32_t& d) { Line_Printer_Plot(p, s, d); };
+  l.Write_Mstf_File = [](int32_t p, int32_t n, int32_t ph) { Write_Mstf_File(p, n, ph); };
+  l.Write_Structure_Cif = [](std::string_view name, int32_t nph, int32_t p) { Write_Structure_Cif(name, nph, p); };
+  l.Write_Powder_Cif = [](std::string_view name, int32_t p) { Write_Powder_Cif(name, p); };
+  l.Analysis_Of_Refinement = [](int32_t p, int32_t nph, int32_t npar, std::span<const float> chi2,
+                                std::span<const float> rb, std::span<const float> rf, std::span<const float> io) {
+    Vec<float, NPHT> c, b, f, s;
+    for (int32_t k = 1; k <= NPHT; ++k) {
+      c(k) = chi2[std::size_t(k - 1)];
+      b(k) = rb[std::size_t(k - 1)];
+      f(k) = rf[std::size_t(k - 1)];
+      s(k) = io[std::size_t(k - 1)];
+    }
+    Analysis_Of_Refinement(p, nph, npar, c, b, f, s);
+  };
+  stages().End_Of_Run_Output = [](int32_t n) { End_Of_Run_Output(n); };
+}
+
+}  // namespace kv

@@ -1,0 +1,110 @@
+// kv2k runs the PbSO4 neutron job to its end: the listing blocks of the end of the run, the
+// updated control file and the result files, checked against one another.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "murvlib/tests/test_support.h"
+#include "refinement/tests/kv_test_support.h"
+#include "runtime/format.h"
+#include "runtime/process.h"
+
+namespace {
+
+#if defined(KV2K_PATH)
+
+// The example's control file with its output line replaced.
+std::string control_file(const std::string& output_values) {
+  std::string t = murv_test::slurp(murv_test::data_path("pcr/setup_pbso4.pcr"));
+  const std::string head = "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  const std::size_t at = t.find(head) + head.size();
+  const std::size_t end = t.find('\n', at);
+  return t.substr(0, at) + output_values + t.substr(end);
+}
+
+int run_job(kv_test::Temp_Dir& dir, const std::string& output_values) {
+  dir.file("pbso4.pcr", control_file(output_values));
+  dir.file("pbso4n.dat", murv_test::slurp(murv_test::data_path("real_patterns/pbso4_neutron.dat")));
+  fio::ProcessOptions o;
+  o.stdout_path = "run.log";
+  o.stderr_to_stdout = true;
+  const fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4", "pbso4n"}, o);
+  EXPECT_TRUE(r.status.ok());
+  return r.finished ? r.exit_code : -1;
+}
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+//   Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+TEST(End_Of_Run_Job, PbSO4RunsToItsEndWithEveryFile) {
+  kv_test::Temp_Dir dir;
+  ASSERT_EQ(run_job(dir, "   0   2   1   1   1   0   0   0   0   3   0   1   1   1   2   0   0"), 0) << dir.read("run.log");
+  const std::string out = dir.read("pbso4.out"), sum = dir.read("pbso4.sum");
+  for (const char* t : {" => Parameters with Correlation greater that 50% ==>",
+                        "     BRAGG R-Factors and weight fractions for Pattern #  1",
+                        " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:",
+                        "    MaxPOINT=    70000 Max.num. of points(+int. Inten.)/diffraction pattern",
+                        " Pattern#  1 Phase No:   1 Phase name: PbSO4 anglesite", " => Run finished at: "})
+    EXPECT_TRUE(has(out, t)) << t;
+  EXPECT_TRUE(has(sum, "     BRAGG R-Factors and weight fractions for Pattern #  1"));
+  // The control file records this run's Chi2 for the next one.
+  EXPECT_TRUE(has(dir.read("pbso4.pcr"), "! Current global Chi2 (Bragg contrib.) = "));
+  // .rpa: the BRAG record, then the closing line.
+  const std::vector<std::string> rpa = kv_test::split_lines(dir.read("pbso4.rpa"));
+  ASSERT_GE(rpa.size(), 2u);
+  EXPECT_EQ(rpa.back(), std::string(80, '-'));
+  EXPECT_EQ(rpa[rpa.size() - 2].substr(0, 5), "BRAG1");
+  // The background file: the header and 2920 rounded values ten to a record.
+  const std::vector<std::string> bac = kv_test::split_lines(dir.read("pbso4.bac"));
+  ASSERT_EQ(bac.size(), 1u + 292u);
+  EXPECT_TRUE(has(bac[0], "  Background of: pbso4n"));
+  EXPECT_TRUE(dir.has("pbso4.prf"));
+
+  // The .hkl list (Hkl 1) against the listing: its Iobs and Icalc give the Bragg R printed.
+  const std::vector<std::string> hkl = kv_test::split_lines(dir.read("pbso4.hkl"));
+  ASSERT_GT(hkl.size(), 100u);
+  EXPECT_EQ(hkl[0].substr(0, 31), ">Phase no.:   1 PbSO4 anglesite");
+  EXPECT_EQ(hkl[1].substr(0, 24), "!  SPGR: P n m a;  CELL:");
+  double so = 0, sd = 0;
+  int32_t n_hkl = 0;
+  for (std::size_t i = 3; i < hkl.size(); ++i) {
+    if (hkl[i].size() < 78) continue;
+    int32_t code = 0, h = 0, k = 0, l = 0, m = 0;
+    float d = 0, tt = 0, hw = 0, io = 0, ic = 0, di = 0;
+    ASSERT_TRUE(fio::read(hkl[i], "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)", code, h, k, l, m, d, tt, hw, io, ic, di).ok());
+    so += double(io);
+    sd += double(std::fabs(io - ic));
+    ++n_hkl;
+  }
+  const std::size_t at = out.find(" => Bragg R-factor: ");
+  ASSERT_NE(at, std::string::npos);
+  float rb = 0;
+  ASSERT_TRUE(fio::read(out.substr(at + 20, 10), "(g10.3)", rb).ok());
+  EXPECT_NEAR(100.0 * sd / so, double(rb), 0.06);
+  // The .fou file (Fou 2, the single-crystal layout h k l F sigma): one record per listed
+  // reflection, every F and sigma non-negative.
+  const std::vector<std::string> fou = kv_test::split_lines(dir.read("pbso4.fou"));
+  ASSERT_EQ(fou[0], " Phase no.:   1 PbSO4 anglesite               ");
+  EXPECT_EQ(int32_t(fou.size()) - 1, n_hkl);
+  for (std::size_t i = 1; i < fou.size(); ++i) {
+    int32_t h = 0, k = 0, l = 0;
+    float f = -1, s = -1;
+    ASSERT_TRUE(fio::read(fou[i], "(3i4,2f8.2)", h, k, l, f, s).ok()) << fou[i];
+    EXPECT_GE(f, 0.0f);
+    EXPECT_GE(s, 0.0f);
+  }
+}
+
+TEST(End_Of_Run_Job, CifFilesOfOnePattern) {
+  kv_test::Temp_Dir dir;
+  ASSERT_EQ(run_job(dir, "   0   0   0   0   1   0   0   0   0   0   0  -1   0   0   0   0   0"), 0) << dir.read("run.log");
+  EXPECT_TRUE(has(dir.read("pbso4.cif"), "data_"));
+  EXPECT_TRUE(has(dir.read("pbso4n_prof.cif"), "_pd_proc_number_of_points"));
+}
+
+#endif
+
+}  // namespace
