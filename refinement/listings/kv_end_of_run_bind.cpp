@@ -4,6 +4,7 @@
 #include "refinement/exports/kv_cif_files.h"
 #include "refinement/exports/kv_profile_files.h"
 #include "refinement/exports/kv_scene_files.h"
+#include "refinement/integrated/kv_integrated_output.h"
 #include "refinement/integrated/kv_laue.h"
 #include "refinement/integrated/kv_sxtal.h"
 #include "refinement/kernels/kv_kernels.h"
@@ -31,6 +32,7 @@ void Bind_End_Of_Run_Output() {
   };
   l.Write_Prf_Columns = [](int32_t p) { Write_Prf_Columns(p); };
   l.Line_Printer_Plot = [](int32_t p, int32_t& s, int32_t& d) { Line_Printer_Plot(p, s, d); };
+  l.Write_Extracted_Intensities = [](int32_t n, int32_t ph, int32_t p) { Write_Extracted_Intensities(n, ph, p); };
   l.Write_Mstf_File = [](int32_t p, int32_t n, int32_t ph) { Write_Mstf_File(p, n, ph); };
   l.Write_Structure_Cif = [](std::string_view name, int32_t nph, int32_t p) { Write_Structure_Cif(name, nph, p); };
   l.Write_Powder_Cif = [](std::string_view name, int32_t p) { Write_Powder_Cif(name, p); };

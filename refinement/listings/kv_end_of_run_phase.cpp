@@ -709,8 +709,8 @@ void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
     }
     r.F2out = std::max(r.Ic / r.D, 1.0e-6f) * (0.5f + jq) + std::sqrt(std::fabs(a.FF(k, p) / r.D)) * (0.5f - jq);
     r.sOut = (0.5f + jq) * r.sig + (0.5f - jq) * r.sF;
-    store_observed(r, p, phase, s);
-    // The reflection files.
+    // The reflection files (before the stored values: extraction reuses FHASEN, FOBS and SIGM
+    // as its list, at positions up to this reflection's).
     if (r.code == 1 && pc.Fou != 0) fou_record(r, p, phase);
     if (pc.Hkl != 0 && pc.Hkl != 10) hkl_record(r, p, phase);
     if (r.code == 1 && jbt == 2) {
@@ -723,6 +723,7 @@ void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
     }
     if (runc().Rpa == 2 && r.code == 1 && jbt == 2 && r.Tk >= pc.Range_Low && r.Tk <= pc.Range_High)
       fio::write(unit_out(Unit_Sav), "(4i4,f14.3,f12.4,f12.6)", r.h, r.kk, r.l, r.mult, std::max(r.Iobs, 0.001f), r.Tk, r.d);
+    store_observed(r, p, phase, s);
     // The table of the main listing, with the micro-structure and TOF look-up lines.
     if (r.code == 2 && pc.Ioc < 2) continue;
     const int32_t no = ++s.listed;

@@ -38,7 +38,7 @@ class End_Of_Run_Test : public Engine_Test {
   void make_job(int32_t npatt, const std::vector<float>& positions = {11.0f, 12.5f}, int32_t nref_max = 16) {
     kv::front().File_Code(0) = "job";
     for (int32_t p = 1; p <= npatt; ++p) kv::front().File_Code(p) = "data";
-    allocate_small_arrays(64, std::max(nref_max, int32_t(positions.size()) + 2), 8, 16, npatt);
+    allocate_small_arrays(points + 8, std::max(nref_max, int32_t(positions.size()) + 2), 8, 16, npatt);
     kv::Run_Controls& r = kv::runc();
     r.Nph = 1;
     r.Pcr = 1;
@@ -51,6 +51,7 @@ class End_Of_Run_Test : public Engine_Test {
     kv::Refinement_Arrays& a = kv::arrays();
     for (int32_t p = 1; p <= npatt; ++p) {
       make_pattern(p, 10.0f, 0.1f, Npts);
+      for (int32_t i = Npts + 1; i <= points; ++i) a.TXV(i, p) = 10.0f + 0.1f * float(i - 1);
       kv::Pattern_Controls& c = kv::pat(p);
       c.Ioc = 1;
       c.Lambda_Pair(1) = 1.5406f;
@@ -163,6 +164,7 @@ class End_Of_Run_Test : public Engine_Test {
 
   Temp_Dir dir;
   std::vector<std::string> calls;
+  int32_t points = 56;  // the rows of the point arrays (the pattern uses the first Npts)
 };
 
 }  // namespace kv_test

@@ -2,6 +2,7 @@
 // the control-file update rule, the correlations, and the layouts of the files it writes itself.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -380,6 +381,62 @@ TEST_F(End_Of_Run_Test, ReflectionTableHeadersEverySixtyRecords) {
   for (std::size_t i = 2; i < l.size(); ++i)
     if (l[i - 2].find("   No.  Code") == 0) before.push_back(l[i].substr(0, 7));
   EXPECT_EQ(before, (std::vector<std::string>{"      1", "     61", "    121"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The simulated pattern: Poisson counts of mean Y (mean and variance both near Y), the noisy
+// counts left in Y, the header with the title after "COMM".
+TEST_F(End_Of_Run_Test, SimulatedPatternHasPoissonCounts) {
+  points = 4000;
+  make_job(1);
+  const int32_t n = 4000;
+  kv::data().NPTS(1) = n;
+  kv::Refinement_Arrays& a = kv::arrays();
+  for (int32_t i = 1; i <= n; ++i) a.Y(i, 1) = 50.0f;
+  kv::pat(1).Thmax = 409.9f;
+  kv::Write_Simulated_Pattern(1);
+  const std::vector<std::string> sim = kv_test::split_lines(dir.read("job.sim"));
+  ASSERT_EQ(sim.size(), 1u + 500u);
+  EXPECT_EQ(sim[0], "       10.000000        0.100000      409.899994   small job");
+  double s = 0, s2 = 0;
+  int32_t i = 0;
+  for (std::size_t r = 1; r < sim.size(); ++r) {
+    for (std::size_t c = 0; c + 10 <= sim[r].size(); c += 10) {
+      const double v = std::stod(sim[r].substr(c, 10));
+      ++i;
+      EXPECT_EQ(v, double(a.Y(i, 1)));
+      s += v;
+      s2 += v * v;
+    }
+  }
+  ASSERT_EQ(i, n);
+  const double mean = s / n, var = s2 / n - mean * mean;
+  EXPECT_NEAR(mean, 50.0, 0.5);  // 4.5 standard errors of the mean
+  EXPECT_NEAR(var, 50.0, 5.0);   // 4.5 standard errors of the variance
+}
+
+// Ins -11: the calculated profile follows the monitor column of the data file; the counts go
+// to Y and the variances are rescaled with the profile.
+TEST_F(End_Of_Run_Test, MonitorScalingOfTheCalculatedProfile) {
+  make_job(1);
+  dir.file("data.dat", "head 1\nhead 2\nhead 3\nhead 4\n  10.0  0.1  10.4\n"
+                       "   100        10   200        20   300        30   100        40   300        50\n");
+  kv::Refinement_Arrays& a = kv::arrays();
+  for (int32_t i = 1; i <= 6; ++i) {
+    a.YC(i, 1) = 2.0f;
+    a.VAR(i, 1) = 4.0f;
+  }
+  kv::Monitor_Scaling(1);
+  const float yc[] = {1, 2, 3, 1, 3}, var[] = {1, 4, 9, 1, 9};
+  for (int32_t i = 1; i <= 5; ++i) {
+    EXPECT_FLOAT_EQ(a.YC(i, 1), yc[i - 1]) << i;
+    EXPECT_FLOAT_EQ(a.VAR(i, 1), var[i - 1]) << i;
+    EXPECT_FLOAT_EQ(a.Y(i, 1), 10.0f * float(i)) << i;
+  }
+  EXPECT_FLOAT_EQ(a.YC(6, 1), 2.0f);  // beyond the file's points: unchanged
 }
 
 }  // namespace

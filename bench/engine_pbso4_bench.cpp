@@ -1,0 +1,76 @@
+// The PbSO4 example refined in process, from the control file to the last output file, in a
+// scratch folder: with NCY 1 (one least-squares cycle after the set-up: profile with
+// derivatives, normal matrix, solution, shifts, then the end-of-run output) and with the
+// example's NCY 20 (the cycles until convergence). The cycles of the last run are counted
+// from their headings; the cost of one cycle is the difference of the two runs over the
+// extra cycles.
+// Peers measured on this job: GSAS-II 0.28-0.39 s per cycle, libobjcryst 0.13 s per cycle
+// (tools/bench_objcryst_pbso4.py re-measures the latter).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "engine_bench_support.h"
+#include "refinement/setup/kv_build_stages.h"
+#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shows nothing; counts the cycle headings of the run.
+class Quiet_Sink : public kv::Run_Sink {
+ public:
+  int32_t cycles = 0;
+  void message_line(std::string_view m) override { cycles += m.find(">>> CYCLE:") != std::string_view::npos; }
+  void message_value(std::string_view m, int32_t, float, int32_t) override {
+    cycles += m.find(">>> CYCLE:") != std::string_view::npos;
+  }
+  void stop_warning(std::string_view) override {}
+  void error_box(std::string_view, std::string_view) override {}
+  void update_live_plot(int32_t) override {}
+  void clear_live_plot() override {}
+  void reset_live_plot() override {}
+  void check_stop_request(int32_t&) override {}
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void BM_Pbso4_Run(benchmark::State& state) {
+  const int32_t ncy = int32_t(state.range(0));
+  kv_bench::Scratch_Dir scratch("kv_pbso4_bench");
+  const fs::path ex = fs::path(KV_SOURCE_DIR) / "examples/pbso4";
+  const std::string pcr = std::regex_replace(slurp(ex / "pbso4.pcr"), std::regex("\n 20  0.10"),
+                                             "\n" + std::string(ncy < 10 ? "  " : " ") + std::to_string(ncy) + "  0.10");
+  fs::copy_file(ex / "pbso4n.dat", "pbso4n.dat", fs::copy_options::overwrite_existing);
+  int32_t cycles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    { std::ofstream("pbso4.pcr", std::ios::binary) << pcr; }
+    kv::reset_program_state();
+    auto sink = std::make_shared<Quiet_Sink>();
+    kv::bind_sink(sink);
+    kv::Bind_Engine_Stages();
+    kv::front().File_Code(0) = "pbso4";
+    kv::front().File_Code(1) = "pbso4n";
+    kv::front().Data_File_Ext(1) = ".dat";
+    state.ResumeTiming();
+    kv::Run_One_Job();
+    cycles = sink->cycles;
+  }
+  state.counters["cycles"] = cycles;
+}
+BENCHMARK(BM_Pbso4_Run)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

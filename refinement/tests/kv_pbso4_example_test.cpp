@@ -1,0 +1,179 @@
+// The PbSO4 example (examples/pbso4) refined by kv2k from start to end in a scratch copy: the
+// run converges before NCY, fits as well as the reference refinement of the same data and model
+// (examples/pbso4/reference.tsv) and lands on its structure; the control file it writes
+// refines again to the same values within two cycles; a calculation is rewritten unchanged.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "murvlib/tests/test_support.h"
+#include "refinement/tests/kv_test_support.h"
+#include "runtime/process.h"
+
+namespace {
+
+#if defined(KV2K_PATH)
+
+namespace fs = std::filesystem;
+
+struct Value {
+  double v = 0, esd = 0;
+};
+
+std::map<std::string, Value> reference() {
+  std::ifstream in(fs::path(KV_SOURCE_DIR) / "examples/pbso4/reference.tsv");
+  std::map<std::string, Value> m;
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream s(l);
+    std::string name;
+    Value v;
+    s >> name >> v.v >> v.esd;
+    m[name] = v;
+  }
+  return m;
+}
+
+// The atoms and cell of the .sum: "Pb  0.18762(  12)  0.25000(   0) ..." (esd in units of the
+// last decimal) and the six lines after " => Cell parameters      :".
+std::map<std::string, Value> refined(const std::string& sum) {
+  std::map<std::string, Value> m;
+  std::istringstream in(sum);
+  const std::regex num(R"((-?\d+\.(\d+))\(\s*(\d+)\))");
+  const char* axes[] = {"_x", "_y", "_z", "_B"};
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    for (const char* atom : {"Pb", "S", "O1", "O2", "O3"}) {
+      if (l.rfind(std::string(" ") + atom + " ", 0) != 0) continue;
+      int32_t j = 0;
+      for (std::sregex_iterator it(l.begin(), l.end(), num), end; it != end && j < 4; ++it, ++j) {
+        const double decimals = double((*it)[2].length());
+        m[std::string(atom) + axes[j]] = {std::stod((*it)[1]), std::stod((*it)[3]) * std::pow(10.0, -decimals)};
+      }
+    }
+    if (l.find(" => Cell parameters      :") == 0 && i + 3 < lines.size()) {
+      for (int32_t j = 0; j < 3; ++j) {
+        std::istringstream s(lines[i + 1 + std::size_t(j)]);
+        Value v;
+        s >> v.v >> v.esd;
+        m[std::string(1, char('a' + j))] = v;
+      }
+    }
+  }
+  return m;
+}
+
+// The conventional Rwp of the pattern (all counted points): the first "=> Rp:" line of the .sum.
+double conventional_rwp(const std::string& sum) {
+  const std::size_t at = sum.find(" => Rp:");
+  if (at == std::string::npos) return 1e9;
+  const std::size_t w = sum.find("Rwp:", at);
+  return std::stod(sum.substr(w + 4, 8));
+}
+
+// The cycle of the convergence message (1000 when the run did not converge).
+int32_t converged_at(const std::string& log) {
+  const std::string mark = " => Convergence reached at this CYCLE !!!!: CYCLE No.";
+  const std::size_t at = log.find(mark);
+  return at == std::string::npos ? 1000 : std::stoi(log.substr(at + mark.size(), 8));
+}
+
+class Pbso4_Example : public ::testing::Test {
+ protected:
+  // Copies the example (or the given control file) into a folder of the scratch directory and
+  // runs kv2k there; the exit status.
+  int run(const std::string& sub, const std::string& pcr) {
+    const fs::path d = fs::path(dir.dir()) / sub;
+    fs::create_directories(d);
+    fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", d / "pbso4n.dat");
+    kv_test::write_text(d / "pbso4.pcr", pcr);
+    fio::ProcessOptions o;
+    o.stdout_path = (d / "run.log").string();
+    o.stderr_to_stdout = true;
+    const fs::path old = fs::current_path();
+    fs::current_path(d);
+    const fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4", "pbso4n.dat"}, o);
+    fs::current_path(old);
+    return r.finished ? r.exit_code : -1;
+  }
+  std::string read(const std::string& sub, const std::string& name) {
+    return kv_test::read_text(fs::path(dir.dir()) / sub / name);
+  }
+  kv_test::Temp_Dir dir;
+};
+
+TEST_F(Pbso4_Example, RefinesToTheReferenceStructure) {
+  const std::string pcr = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+  ASSERT_EQ(run("first", pcr), 0) << read("first", "run.log");
+  const std::string log = read("first", "run.log"), sum = read("first", "pbso4.sum");
+  // Converged on the shift test before the 20 cycles.
+  EXPECT_LT(converged_at(log), 20);
+  const std::map<std::string, Value> ref = reference(), got = refined(sum);
+  // As good a fit as the reference (GSAS-II: 4.80 %).
+  EXPECT_LE(conventional_rwp(sum), 4.85);
+  for (const auto& [name, r] : ref) {
+    if (name == "Rwp" || name == "Rp" || name == "Chi2" || name.rfind("objcryst_", 0) == 0) continue;
+    ASSERT_TRUE(got.count(name)) << name;
+    const Value& g = got.at(name);
+    if (name.back() == 'y' && r.esd == 0) {
+      EXPECT_EQ(g.v, 0.25) << name;  // 4c: y fixed by the site symmetry
+    } else if (name.back() == 'B') {
+      EXPECT_NEAR(g.v, r.v, 0.4) << name;
+    } else if (name.size() == 1) {
+      // The cell: within 0.002 A of libobjcryst's on the same data, which lies 0.07 % below
+      // the reference's (its zero, -0.1285 deg, is ours too: the profile models differ).
+      EXPECT_NEAR(g.v, ref.at("objcryst_" + name).v, 0.002) << name;
+      EXPECT_NEAR(g.v, r.v, 0.007) << name;
+    } else {
+      EXPECT_NEAR(g.v, r.v, 3.0 * r.esd) << name;
+    }
+  }
+  // The profile file holds every point.
+  int32_t points = 0;
+  std::istringstream prf(read("first", "pbso4.prf"));
+  for (std::string l; std::getline(prf, l);) {
+    int32_t tabs = 0, filled = 0;
+    std::istringstream f(l);
+    for (std::string c; std::getline(f, c, '\t'); ++tabs)
+      if (c.find_first_not_of(' ') != std::string::npos) ++filled;
+    if (tabs == 5 && filled == 5) ++points;
+  }
+  EXPECT_EQ(points, 2920);
+
+  // The control file the run wrote refines again: within two cycles, to the same values.
+  const std::string refined_pcr = read("first", "pbso4.pcr");
+  ASSERT_EQ(run("again", refined_pcr), 0) << read("again", "run.log");
+  const std::string log2 = read("again", "run.log");
+  EXPECT_LE(converged_at(log2), 2);
+  const std::map<std::string, Value> again = refined(read("again", "pbso4.sum"));
+  for (const auto& [name, g] : got) {
+    if (g.esd == 0) continue;
+    EXPECT_NEAR(again.at(name).v, g.v, 1.0 * g.esd) << name;
+  }
+}
+
+// A calculation (no refined parameter) of the refined job writes its control file back
+// byte for byte, once the first run has put it in the writer's form.
+TEST_F(Pbso4_Example, CalculationRewritesTheControlFileUnchanged) {
+  std::string pcr = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+  // No refined parameter: every code 0 and the count 0.
+  pcr = std::regex_replace(pcr, std::regex(R"((\s)\d{1,3}1\.0+(?=\s))"), "$1" "0.00");
+  pcr = std::regex_replace(pcr, std::regex(R"(\n +34 +!Number)"), "\n       0    !Number");
+  ASSERT_EQ(run("calc", pcr), 0) << read("calc", "run.log");
+  const std::string once = read("calc", "pbso4.pcr");
+  ASSERT_EQ(run("calc2", once), 0) << read("calc2", "run.log");
+  EXPECT_EQ(read("calc2", "pbso4.pcr"), once);
+}
+
+#endif
+
+}  // namespace
