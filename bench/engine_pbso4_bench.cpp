@@ -47,30 +47,61 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
+// Runs the job `code` of the current folder in process (its control file names the data
+// file); the cycles it made.
+int32_t run_job(const std::string& code) {
+  kv::reset_program_state();
+  auto sink = std::make_shared<Quiet_Sink>();
+  kv::bind_sink(sink);
+  kv::Bind_Engine_Stages();
+  kv::front().File_Code(0) = code;
+  kv::Run_One_Job();
+  return sink->cycles;
+}
+
+std::string with_cycles(const std::string& pcr, int32_t ncy) {
+  return std::regex_replace(pcr, std::regex("\n 20  0.10"),
+                            "\n" + std::string(ncy < 10 ? "  " : " ") + std::to_string(ncy) + "  0.10");
+}
+
 void BM_Pbso4_Run(benchmark::State& state) {
   const int32_t ncy = int32_t(state.range(0));
   kv_bench::Scratch_Dir scratch("kv_pbso4_bench");
   const fs::path ex = fs::path(KV_SOURCE_DIR) / "examples/pbso4";
-  const std::string pcr = std::regex_replace(slurp(ex / "pbso4.pcr"), std::regex("\n 20  0.10"),
-                                             "\n" + std::string(ncy < 10 ? "  " : " ") + std::to_string(ncy) + "  0.10");
+  const std::string pcr = with_cycles(slurp(ex / "pbso4.pcr"), ncy);
   fs::copy_file(ex / "pbso4n.dat", "pbso4n.dat", fs::copy_options::overwrite_existing);
   int32_t cycles = 0;
   for (auto _ : state) {
     state.PauseTiming();
     { std::ofstream("pbso4.pcr", std::ios::binary) << pcr; }
-    kv::reset_program_state();
-    auto sink = std::make_shared<Quiet_Sink>();
-    kv::bind_sink(sink);
-    kv::Bind_Engine_Stages();
-    kv::front().File_Code(0) = "pbso4";
-    kv::front().File_Code(1) = "pbso4n";
-    kv::front().Data_File_Ext(1) = ".dat";
     state.ResumeTiming();
-    kv::Run_One_Job();
-    cycles = sink->cycles;
+    cycles = run_job("pbso4");
   }
   state.counters["cycles"] = cycles;
 }
 BENCHMARK(BM_Pbso4_Run)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The 100-atom P 1 case (bench/data, written by tools/gen_p1_bench_jobs.py): its pattern is
+// computed first by a calculation job (the simulated pattern with Poisson noise), then the
+// scale, background and the 300 coordinates are refined from shifted positions with NCY 1
+// and 3. libobjcryst takes about 10 s per cycle on a 100-atom P 1 case.
+void BM_P1_Refinement(benchmark::State& state) {
+  const int32_t ncy = int32_t(state.range(0));
+  kv_bench::Scratch_Dir scratch("kv_p1_bench");
+  const fs::path src = fs::path(KV_SOURCE_DIR);
+  fs::copy_file(src / "examples/pbso4/pbso4n.dat", "pbso4n.dat", fs::copy_options::overwrite_existing);
+  fs::copy_file(src / "bench/data/p1calc.pcr", "p1calc.pcr", fs::copy_options::overwrite_existing);
+  run_job("p1calc");
+  const std::string pcr = with_cycles(slurp(src / "bench/data/p1ref.pcr"), ncy);
+  int32_t cycles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    { std::ofstream("p1ref.pcr", std::ios::binary) << pcr; }
+    state.ResumeTiming();
+    cycles = run_job("p1ref");
+  }
+  state.counters["cycles"] = cycles;
+}
+BENCHMARK(BM_P1_Refinement)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
