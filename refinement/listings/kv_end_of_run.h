@@ -108,8 +108,6 @@ void Write_Correlations(bool with_matrix);
 bool Correlation_Percent(int32_t i, int32_t j, int32_t& percent);
 // The control-file update rule; true when the update went to ".new" by the rule (Pcr set to 2).
 bool Update_Control_File();
-// The header of the micro-structure file of phase ph in pattern p (uni the pattern's Uni).
-void Write_Microstructure_Header(std::ostream& out, int32_t p, int32_t ph);
 // The average apparent size and maximum strain of a .mic file.
 void Write_Microstructure_Averages(std::ostream& out, int32_t n_size, int32_t n_strain, float size, float size2,
                                    float strain, float strain2);

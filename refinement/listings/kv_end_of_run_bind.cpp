@@ -3,6 +3,7 @@
 #include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/exports/kv_cif_files.h"
 #include "refinement/exports/kv_contribution_files.h"
+#include "refinement/exports/kv_micro_files.h"
 #include "refinement/exports/kv_profile_files.h"
 #include "refinement/exports/kv_scene_files.h"
 #include "refinement/integrated/kv_integrated_output.h"
@@ -35,6 +36,8 @@ void Bind_End_Of_Run_Output() {
   l.Line_Printer_Plot = [](int32_t p, int32_t& s, int32_t& d) { Line_Printer_Plot(p, s, d); };
   l.Write_Extracted_Intensities = [](int32_t n, int32_t ph, int32_t p) { Write_Extracted_Intensities(n, ph, p); };
   l.Write_Mstf_File = [](int32_t p, int32_t n, int32_t ph) { Write_Mstf_File(p, n, ph); };
+  l.Write_Mic_File = [](int32_t p, int32_t k, float ic, float io, float& sa, float& se, float& sa2, float& se2,
+                        int32_t& fs, int32_t& fe) { Write_Mic_Reflection(p, k, ic, io, sa, se, sa2, se2, fs, fe); };
   l.Write_Spr_File = [](int32_t p, int32_t npts) { Write_Spr_File(p, npts); };
   l.Write_Phase_Contributions = [](int32_t p, int32_t ph) { Write_Phase_Contributions(p, ph); };
   l.Write_Structure_Cif = [](std::string_view name, int32_t nph, int32_t p) { Write_Structure_Cif(name, nph, p); };

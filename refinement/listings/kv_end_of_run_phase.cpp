@@ -9,6 +9,7 @@
 
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/cycle/kv_profiles.h"
+#include "refinement/exports/kv_micro_files.h"
 #include "refinement/listings/kv_end_of_run.h"
 #include "refinement/listings/kv_end_of_run_detail.h"
 #include "refinement/state/kv_arrays.h"
@@ -662,7 +663,7 @@ void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
   }
   const int32_t npr = pp.Npr;
   const bool mic = pc.Res != 0;
-  if (mic) Write_Microstructure_Header(open_kind(24, p, phase, Unit_Mic), p, phase);
+  if (mic) Write_Microstructure_Header(open_kind(24, p, phase, Unit_Mic), phase, p);
   Write_Reflection_Headers(p, phase);
   const Variant v = variant_of(p, phase);
   const bool family = v == Variant::C || v == Variant::D;  // 7, 9, 10, 13 without vectors, not +-10

@@ -305,20 +305,8 @@ TEST_F(End_Of_Run_Test, ArrayDimensionListing) {
   EXPECT_NE(big.str().find("static): ********* bytes"), std::string::npos);
 }
 
-TEST_F(End_Of_Run_Test, MicrostructureHeaderAndAverages) {
+TEST_F(End_Of_Run_Test, MicrostructureAverages) {
   make_job(1);
-  std::ostringstream out;
-  kv::Write_Microstructure_Header(out, 1, 1);
-  const std::vector<std::string> h = kv_test::split_lines(out.str());
-  ASSERT_EQ(h.size(), 51u);
-  EXPECT_EQ(h[2], "!  Pattern No:  1 Phase No:   1 phase one" + std::string(21, ' '));
-  EXPECT_EQ(h[15], "!  Strains are given in %% (x 10000) (Strain= e = 1/2 * beta * d)");
-  EXPECT_EQ(h[26].substr(0, 6), "!     ");
-  EXPECT_NE(h[26].find("De Keijser"), std::string::npos);
-  kv::pat(1).Uni = 1;
-  std::ostringstream tof;
-  kv::Write_Microstructure_Header(tof, 1, 1);
-  EXPECT_EQ(tof.str(), "!   Microstructural analysis not available at present for T.O.F.\n");
   std::ostringstream av;
   kv::Write_Microstructure_Averages(av, 0, 2, 0, 0, 3.0f, 5.0f);
   EXPECT_EQ(av.str(),
