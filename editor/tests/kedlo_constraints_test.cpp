@@ -182,8 +182,9 @@ TEST_F(KedloConstraints, NewAddModifyDelete) {
           "\n3001 3 + " + term_edited(2, "1.0000") + "\ncodes 11 1 21 1 31 31.5 1",
   };
   EXPECT_EQ(states.size(), expected.size()) << testing::PrintToString(states);
-  if (states.size() == expected.size())
-  for (std::size_t i = 0; i < states.size(); ++i) EXPECT_EQ(states[i], expected[i]) << i;
+  if (states.size() == expected.size()) {
+    for (std::size_t i = 0; i < states.size(); ++i) EXPECT_EQ(states[i], expected[i]) << i;
+  }
   EXPECT_TRUE(kedlo::editor().Edited);
 }
 

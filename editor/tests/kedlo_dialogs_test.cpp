@@ -106,7 +106,9 @@ class Dialogs : public ::testing::Test {
     editor().Edited = false;
     kedlo::New_PCR_File();
     for (int32_t i = 0; i < n; ++i) {
-      if (kv::dims().npatt + 1 > kv::arrays().FF.extent(2)) ASSERT_TRUE(kv::Increase_Patterns());
+      if (kv::dims().npatt + 1 > kv::arrays().FF.extent(2)) {
+        ASSERT_TRUE(kv::Increase_Patterns());
+      }
       ++kv::dims().npatt;
     }
     kv::runc().Nph = 1;

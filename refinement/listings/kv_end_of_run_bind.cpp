@@ -2,13 +2,16 @@
 // bound into the run's stage table.
 #include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/exports/kv_cif_files.h"
+#include "refinement/exports/kv_atom_coordinates.h"
 #include "refinement/exports/kv_contribution_files.h"
 #include "refinement/exports/kv_micro_files.h"
 #include "refinement/exports/kv_profile_files.h"
 #include "refinement/exports/kv_scene_files.h"
+#include "refinement/exports/kv_structure_inputs.h"
 #include "refinement/integrated/kv_integrated_output.h"
 #include "refinement/integrated/kv_laue.h"
 #include "refinement/integrated/kv_sxtal.h"
+#include "refinement/kernels/kv_aspherical.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/listings/kv_analysis.h"
 #include "refinement/listings/kv_end_of_run.h"
@@ -39,6 +42,12 @@ void Bind_End_Of_Run_Output() {
   l.Write_Mic_File = [](int32_t p, int32_t k, float ic, float io, float& sa, float& se, float& sa2, float& se2,
                         int32_t& fs, int32_t& fe) { Write_Mic_Reflection(p, k, ic, io, sa, se, sa2, se2, fs, fe); };
   l.Write_Spr_File = [](int32_t p, int32_t npts) { Write_Spr_File(p, npts); };
+  l.Write_Shelx_Ins = [](int32_t p) { Write_Shelx_Ins(p); };
+  l.Write_Fourier_Template = [](int32_t p) { Write_Fourier_Template(p); };
+  l.Write_Superflip_Input = [](int32_t p) { Write_Superflip_Input(p); };
+  l.Write_Edma_Input = [](int32_t p) { Write_Edma_Input(p); };
+  l.Write_Density_Map = [](int32_t ph, int32_t offset, int32_t nat) { Write_Density_Map(ph, offset, nat); };
+  l.Write_Atom_Coordinates = [](int32_t ph, int32_t offset) { Write_Atom_Coordinates(ph, offset); };
   l.Write_Phase_Contributions = [](int32_t p, int32_t ph) { Write_Phase_Contributions(p, ph); };
   l.Write_Structure_Cif = [](std::string_view name, int32_t nph, int32_t p) { Write_Structure_Cif(name, nph, p); };
   l.Write_Powder_Cif = [](std::string_view name, int32_t p) { Write_Powder_Cif(name, p); };

@@ -67,7 +67,9 @@ TEST_F(Atom_Coordinates_Test, Positions_Equal_The_Expansion_To_P1) {
     add_atom(1, {"Oxygen", "O", x});
     const std::vector<std::string> v = write();
     ASSERT_EQ(int32_t(v.size()) - 3, count) << ::testing::PrintToString(v);
-    if (count >= 100) EXPECT_EQ(v[102].substr(0, 9), "Oxygen_1 ");  // Oxygen_100 cut to eight characters
+    if (count >= 100) {
+      EXPECT_EQ(v[102].substr(0, 9), "Oxygen_1 ");  // Oxygen_100 cut to eight characters
+    }
     for (std::size_t k = 3; k < v.size(); ++k) {
       std::istringstream r(v[k].substr(9));
       std::array<float, 3> y{};
