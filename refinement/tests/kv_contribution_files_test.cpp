@@ -208,8 +208,8 @@ class Contribution_Test : public kv_test::Engine_Test {
     for (int32_t i = 1; i <= npts_; ++i) {
       const std::size_t j = std::size_t(i - 1);
       const double sum = double(c1[j]) + double(c2[j]);
-      EXPECT_NEAR(sum, a.YC(i, 1), 1e-5 * std::fabs(a.YC(i, 1)) + 1e-30) << "point " << i;
-      EXPECT_NEAR(w1[j], c1[j] + kv::Background_At_Point(i, 1), 1e-5 * (w1[j] + 1)) << "point " << i;
+      EXPECT_NEAR(sum, double(a.YC(i, 1)), 1e-5 * std::fabs(double(a.YC(i, 1))) + 1e-30) << "point " << i;
+      EXPECT_NEAR(w1[j], c1[j] + kv::Background_At_Point(i, 1), 1e-5f * (w1[j] + 1.0f)) << "point " << i;
       both += c1[j] > 1e-3f * top && c2[j] > 1e-3f * top;
     }
     return both;
@@ -232,7 +232,9 @@ TEST_F(Contribution_Test, PhasesSumToTheLastProfileConstantWavelength) {
   const std::vector<float> c1 = kv::Phase_Contribution_Values(1, 1);
   for (int32_t i = 1; i <= npts_; ++i) {
     const float x = kv::arrays().TXV(i, 1);
-    if (x >= 30.0f && x <= 32.5f) EXPECT_EQ(c1[std::size_t(i - 1)], 0.0f) << x;
+    if (x >= 30.0f && x <= 32.5f) {
+      EXPECT_EQ(c1[std::size_t(i - 1)], 0.0f) << x;
+    }
   }
 }
 
@@ -364,8 +366,8 @@ TEST_F(Contribution_Test, SprFileReadsBackToTheSamePoints) {
       if (kv::Irefs_Wave(a.IREFS(r, 1)) != 1) continue;
       const float cr = kv::Cw_Peak_Contribution(r, 1, a.TXV(i, 1), false).jlpc;
       ASSERT_LT(m, p.contrib.size());
-      EXPECT_NEAR(p.contrib[m], cr, 1e-4 + 1e-6 * cr) << N;
-      sum += double(scale) * double(p.contrib[m]) * a.FF(r, 1);
+      EXPECT_NEAR(p.contrib[m], cr, 1e-4f + 1e-6f * cr) << N;
+      sum += double(scale) * double(p.contrib[m]) * double(a.FF(r, 1));
       ++m;
     }
     EXPECT_EQ(std::size_t(p.n), m);

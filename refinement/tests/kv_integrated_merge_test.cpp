@@ -186,7 +186,9 @@ TEST_F(Merge_Test, GroupingRules) {
     }
     EXPECT_NEAR(summary_value(report, " => R-internal for equivalent reflections (%): "), c.r_int, 0.006f);
     EXPECT_EQ(summary_value(report, " => Number of reflections read               : "), float(c.rows.size()));
-    if (c.rows.empty()) EXPECT_EQ(summary_value(report, " => Average sigfob  equivalent reflections   : "), 0.0f);
+    if (c.rows.empty()) {
+      EXPECT_EQ(summary_value(report, " => Average sigfob  equivalent reflections   : "), 0.0f);
+    }
   }
 }
 

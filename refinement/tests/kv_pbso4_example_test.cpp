@@ -8,7 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+// GCC 12 reports a false "may be used uninitialized" inside the std::function members of
+// <regex> when it is compiled with the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 #include <string>
 #include <vector>
