@@ -129,7 +129,8 @@ int32_t total_nvk() {
   return n;
 }
 
-// Step 10.3: the per-phase exports of the first refined pattern.
+// The per-phase exports, written while the first refined pattern is handled: scene files,
+// CFL and distance files, atom coordinates.
 void phase_exports() {
   const End_Of_Run_Links& l = end_of_run_links();
   call(l.Write_Scene_Files, "Write_Scene_Files");
@@ -179,7 +180,8 @@ void profile_files(int32_t p, int32_t nref) {
   close_unit(17);
 }
 
-// Step 10: the main loop over the refined patterns.
+// Per refined pattern: weight fractions, reflection files, the per-phase reflection lists
+// or the single-crystal statistics, the R-factor block and the profile files.
 void pattern_loop() {
   const End_Of_Run_Links& l = end_of_run_links();
   End_Of_Run_State& e = end_of_run();
@@ -302,7 +304,7 @@ void End_Of_Run_Output(int32_t nph_dim) {
   const End_Of_Run_Links& l = end_of_run_links();
   Run_Controls& r = runc();
   const int32_t npatt = dims().npatt;
-  // 1. The result tables.
+  // The per-phase result tables that the reflection listings fill.
   e.RBragg_Tab = {};
   e.RF_Tab = {};
   e.Sum_Iobs_Tab = {};
@@ -314,7 +316,7 @@ void End_Of_Run_Output(int32_t nph_dim) {
     e.Min_Background(p) = 1.0e20f;
     e.Max_Intensity(p) = 0.0f;
   }
-  // 2. The Ppl files and the reference of the anomalous patterns.
+  // The plot files asked by Ppl, and the reference pattern of the anomalous differences.
   for (int32_t p = 1; p <= npatt; ++p) {
     if (!refined(p)) continue;
     const int32_t ppl = pat(p).Ppl;
@@ -325,12 +327,12 @@ void End_Of_Run_Output(int32_t nph_dim) {
     }
     if (pat(p).Anm == -1) e.Reference_Pattern = p;
   }
-  // 3. The anomalous-difference patterns.
+  // The anomalous-difference patterns, while YC still holds no background.
   anomalous_patterns();
-  // 4. The control file, then 5. its unit closed.
+  // The updated control file (or .new), then the control file's unit closed.
   if (r.Pcr != 0) Update_Control_File();
   close_unit(Unit_Control);
-  // 6. Mode structures and magnetic-domain scene files.
+  // Mode structures first: the positions they leave are the ones every later writer sees.
   for (int32_t k = 1; k <= nph(); ++k) {
     listing().Current_Phase = k;
     if (std::abs(ph(k).Jbt) == 6) call(l.Write_Mode_Structures, "Write_Mode_Structures", k, ph(k).Nat);
@@ -339,44 +341,44 @@ void End_Of_Run_Output(int32_t nph_dim) {
     listing().Current_Phase = k;
     if (ph(k).Mag_Dom_Set != 0) call(l.Write_Magdom_Studio_Files, "Write_Magdom_Studio_Files", k);
   }
-  // 7. Inverse matrix and correlations.
+  // Inverse matrix and correlations.
   if (codes().Refined_Count >= 2 && r.Mat != 0) Write_Correlations(r.Mat == 3);
-  // 8. The point-contribution file and the final profile arrays.
+  // The point-contribution file (YC without background), then the final profile arrays.
   for (int32_t p = 1; p <= npatt; ++p) {
     if (!refined(p)) continue;
     if (pat(p).Ipr == -1 && r.Cry == 0) call(l.Write_Spr_File, "Write_Spr_File", p, data().NPTS(p));
     Final_Profile_Arrays(p);
   }
-  // 9. The TOF look-up file.
+  // The TOF resolution look-up file, for the time-of-flight patterns whose Res is 0.
   bool any_irf = false;
   for (int32_t p = 1; p <= npatt; ++p) {
     e.Tof_Irf_Flag(p) = pat(p).Res == 0 && pat(p).Uni == 1;
     any_irf = any_irf || e.Tof_Irf_Flag(p);
   }
   if (any_irf) Open_Tof_Irf_File();
-  // 10. The patterns; 11. the files of the pattern loop closed.
+  // The patterns, then the files the pattern loop left open.
   pattern_loop();
   close_pattern_files();
-  // 12. The analysis of the refinement.
+  // The analysis of the refinement.
   analysis();
-  // 13. The symbolic names.
+  // The symbolic names of the refined parameters.
   Write_Symbolic_Names();
-  // 14. The background of every point.
+  // BK holds the background of every point for the writers that follow.
   for (int32_t p = 1; p <= npatt; ++p)
     for (int32_t i = 1; i <= data().NPTS(p); ++i) arrays().BK(i, p) = Background_At_Point(i, p);
-  // 15. CIF files, the sequential-results file or the end of the .rpa file.
+  // CIF files, the sequential-results file or the closing line of the .rpa file.
   if (r.Rpa == -1) cif_files();
   else if (r.Rpa == -2 || r.Rpa == -3) Write_Sequential_File();
   else if (r.Rpa > 0) fio::write(unit_out(Unit_Rpa), "(a)", std::string(80, '-'));
   close_unit(Unit_Rpa);
   close_unit(Unit_Mic);
-  // 16. Phase contributions.
+  // Phase-contribution files.
   for (int32_t p = 1; p <= npatt; ++p) {
     if (pat(p).Ipr <= 1) continue;
     for (int32_t k = 1; k <= nph(); ++k)
       if (php(k, p).Contrib != 0) call(l.Write_Phase_Contributions, "Write_Phase_Contributions", p, k);
   }
-  // 17. The array dimensions.
+  // The array dimensions used by the run.
   Write_Array_Dimensions(Unit_Listing);
 }
 
