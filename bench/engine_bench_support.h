@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,10 +22,52 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
+#include "refinement/state/kv_run.h"
 #include "refinement/state/kv_sfac.h"
 #include "refinement/state/kv_state.h"
 
 namespace kv_bench {
+
+// A run sink that shows nothing: benchmarks time the computation, not the messages.
+class Quiet_Sink : public kv::Run_Sink {
+ public:
+  void message_line(std::string_view) override {}
+  void message_value(std::string_view, int32_t, float, int32_t) override {}
+  void stop_warning(std::string_view) override {}
+  void error_box(std::string_view, std::string_view) override {}
+  void update_live_plot(int32_t) override {}
+  void clear_live_plot() override {}
+  void reset_live_plot() override {}
+  void check_stop_request(int32_t&) override {}
+};
+
+inline constexpr int32_t Stand_In_Atom_Params = 13;
+
+// F2 of a stand-in structure: a smooth function of h, k, l and 13 atom parameters, with their
+// derivatives (the profile benchmarks measure the cost of the real kernel apart).
+inline void stand_in_kernel(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3& h,
+                            float s2, float& F2, const kv::Sfac_Options&) {
+  constexpr int32_t n = Stand_In_Atom_Params;
+  const auto& ps = kv::params();
+  float re = 0, im = 0;
+  float d[n][2];
+  for (int32_t j = 0; j < n; ++j) {
+    const float x = ps.Atom_Values(j + 1, kv::AS_X);
+    const float arg = 6.2831853f * (h[0] * x + h[1] * 0.5f * x + h[2] * 0.25f);
+    const float c = std::cos(arg), s = std::sin(arg), w = std::exp(-0.5f * s2);
+    re += w * c;
+    im += w * s;
+    const float g = 6.2831853f * (h[0] + 0.5f * h[1]) * w;
+    d[j][0] = -g * s;
+    d[j][1] = g * c;
+  }
+  F2 = 100.0f * (re * re + im * im) + 10.0f;
+  kv::Refinement_Arrays& a = kv::arrays();
+  for (int32_t j = 0; j < n; ++j) {
+    const int32_t num = ps.Atom_Numbers(j + 1, kv::AS_X);
+    if (num > 0) a.DERIV(num) += 200.0f * (re * d[j][0] + im * d[j][1]);
+  }
+}
 
 // A working directory of its own under the temporary folder for the outputs a benchmark
 // writes, entered for the object's life and removed with what it holds.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_bench_support.h"
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
@@ -30,18 +31,6 @@
 #include "refinement/state/kv_state.h"
 
 namespace {
-
-class Quiet_Sink : public kv::Run_Sink {
- public:
-  void message_line(std::string_view) override {}
-  void message_value(std::string_view, int32_t, float, int32_t) override {}
-  void stop_warning(std::string_view) override {}
-  void error_box(std::string_view, std::string_view) override {}
-  void update_live_plot(int32_t) override {}
-  void clear_live_plot() override {}
-  void reset_live_plot() override {}
-  void check_stop_request(int32_t&) override {}
-};
 
 struct Bench_Case {
   int32_t npar = 0, npts = 0;
@@ -83,7 +72,7 @@ struct Cycle_Fixture {
 
   explicit Cycle_Fixture(const std::string& name) : c(read_case(name)) {
     kv::reset_run_state();
-    kv::bind_sink(std::make_shared<Quiet_Sink>());
+    kv::bind_sink(std::make_shared<kv_bench::Quiet_Sink>());
     const int32_t nref = int32_t(c.pos.size());
     kv::Dimensions& d = kv::dims();
     d.MaxPOINT = c.npts + 10;

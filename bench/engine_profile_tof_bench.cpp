@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_bench_support.h"
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/state/kv_arrays.h"
@@ -33,51 +34,13 @@
 
 namespace {
 
-class Quiet_Sink : public kv::Run_Sink {
- public:
-  void message_line(std::string_view) override {}
-  void message_value(std::string_view, int32_t, float, int32_t) override {}
-  void stop_warning(std::string_view) override {}
-  void error_box(std::string_view, std::string_view) override {}
-  void update_live_plot(int32_t) override {}
-  void clear_live_plot() override {}
-  void reset_live_plot() override {}
-  void check_stop_request(int32_t&) override {}
-};
-
-constexpr int32_t Atom_Params = 13;
-
-// The stand-in structure of the constant-wavelength benchmark.
-void stand_in_kernel(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3& h, float s2,
-                     float& F2, const kv::Sfac_Options&) {
-  const auto& ps = kv::params();
-  float re = 0, im = 0;
-  float d[Atom_Params][2];
-  for (int32_t j = 0; j < Atom_Params; ++j) {
-    const float x = ps.Atom_Values(j + 1, kv::AS_X);
-    const float arg = 6.2831853f * (h[0] * x + h[1] * 0.5f * x + h[2] * 0.25f);
-    const float c = std::cos(arg), s = std::sin(arg), w = std::exp(-0.5f * s2);
-    re += w * c;
-    im += w * s;
-    const float g = 6.2831853f * (h[0] + 0.5f * h[1]) * w;
-    d[j][0] = -g * s;
-    d[j][1] = g * c;
-  }
-  F2 = 100.0f * (re * re + im * im) + 10.0f;
-  kv::Refinement_Arrays& a = kv::arrays();
-  for (int32_t j = 0; j < Atom_Params; ++j) {
-    const int32_t n = ps.Atom_Numbers(j + 1, kv::AS_X);
-    if (n > 0) a.DERIV(n) += 200.0f * (re * d[j][0] + im * d[j][1]);
-  }
-}
-
 struct Tof_Fixture {
   int32_t npts = 2920, nref = 0, npar = 0;
 
   Tof_Fixture() {
     kv::reset_run_state();
-    kv::bind_sink(std::make_shared<Quiet_Sink>());
-    kv::kernel_table().Sfac_Nuclear = stand_in_kernel;
+    kv::bind_sink(std::make_shared<kv_bench::Quiet_Sink>());
+    kv::kernel_table().Sfac_Nuclear = kv_bench::stand_in_kernel;
     const float A = 1 / (8.48f * 8.48f), B = 1 / (5.40f * 5.40f), C = 1 / (6.96f * 6.96f), dtt1 = 7500.0f;
     const float t0 = 7200.0f, t1 = 30000.0f;
     struct R {
@@ -124,7 +87,7 @@ struct Tof_Fixture {
     kv::php(1, 1).Contrib = 1;
     kv::php(1, 1).Npr = 9;
     kv::ph(1).Jbt = 0;
-    kv::ph(1).Nat = Atom_Params;
+    kv::ph(1).Nat = kv_bench::Stand_In_Atom_Params;
     kv::data().NPTS(1) = npts;
     kv::data().CONST_STEP(1) = 0;
     kv::data().YMAX(1) = 1.0e5f;
@@ -163,7 +126,7 @@ struct Tof_Fixture {
       ps.Global_Values(14 + j, 1) = j == 0 ? 200.0f : 10.0f / float(j + 1);
       ps.Global_Numbers(14 + j, 1) = ++npar;
     }
-    for (int32_t j = 1; j <= Atom_Params; ++j) {
+    for (int32_t j = 1; j <= kv_bench::Stand_In_Atom_Params; ++j) {
       ps.Atom_Values(j, kv::AS_X) = 0.05f * float(j);
       ps.Atom_Numbers(j, kv::AS_X) = ++npar;
     }

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "engine_bench_support.h"
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_scattering_tables.h"
@@ -35,23 +36,11 @@ struct Refl {
 };
 
 // A sink that drops everything (the set-up writes its banner).
-class Null_Sink : public kv::Run_Sink {
- public:
-  void message_line(std::string_view) override {}
-  void message_value(std::string_view, int32_t, float, int32_t) override {}
-  void stop_warning(std::string_view) override {}
-  void error_box(std::string_view, std::string_view) override {}
-  void update_live_plot(int32_t) override {}
-  void clear_live_plot() override {}
-  void reset_live_plot() override {}
-  void check_stop_request(int32_t&) override {}
-};
-
 constexpr int32_t n_groups = 10, per_group = 10;
 
 void prepare() {
   kv::reset_program_state();
-  kv::bind_sink(std::make_shared<Null_Sink>());
+  kv::bind_sink(std::make_shared<kv_bench::Quiet_Sink>());
   kv::Dimensions& d = kv::dims();
   d.MaxREFLX = 2400;
   d.MaxPOINT = 5000;
