@@ -14,7 +14,7 @@ namespace kit {
 struct ScriptStep {
   std::string verb;               // type click check select spin cell tab tree menu toolbar hover
                                   // press move release wheel close answer wait mark; mouse and
-                                  // wheel steps may end with "window N" (a GL window)
+                                  // wheel, menu and toolbar steps may end with "window N"
   std::vector<std::string> args;  // words and quoted texts, in order
   int32_t line = 0;
 

@@ -85,12 +85,14 @@ int32_t open_drawing_window(const ChildWindow& spec) {
   c.status = spec.status_parts;
   c.pane_dialog = spec.pane_dialog;
   c.pane_width = spec.pane_width;
+  c.gl = spec.gl;
   return qt::win::open_window(c);
 }
 
 void close_drawing_window(int32_t window) {
   if (graphics().has_target(gfx::TargetKind::Window, window)) graphics().drop_target(gfx::TargetKind::Window, window);
   ws().units.erase(window);
+  if (selected_gl_window() == window) select_gl_window(0);
   qt::win::close_window(window);
 }
 

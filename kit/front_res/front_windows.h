@@ -44,9 +44,15 @@ struct ChildWindow {
   std::vector<int32_t> status_parts;                // 1/10000 of the width each; none: no status bar
   int32_t pane_dialog = 0;                          // resource dialog in a fixed side pane
   int32_t pane_width = 0;                           // the pane's pixels; 0: the dialog's own width
+  bool gl = false;                                  // the drawing area shows the 3-D model
 };
 // Opens a drawing child window; its number. The pane dialog is loaded with it (selectable
 // as any dialog, its messages carry its own number) and unloaded when the window closes.
+// With `gl` the drawing area is a GL window of the same number: select_gl_window,
+// draw_model and swap_gl_buffers show the 3-D model there (the projected picture where the
+// platform has no GL), gl_window_picture and window_picture give what it shows, and 2-D
+// drawing into it is refused; select_window and update_window still keep the graphics
+// units for window_to_units. close_gl_window and close_drawing_window both close it.
 int32_t open_drawing_window(const ChildWindow& spec);
 void close_drawing_window(int32_t window);
 bool drawing_window_open(int32_t window);

@@ -110,11 +110,19 @@ struct Backend::Impl {
 void close_gl_windows(Backend::Impl& impl);
 // The drawing surface of GL window `handle` (a programming error when there is none).
 QWidget* gl_surface_widget(const Backend::Impl& impl, int32_t handle);
+// The GL drawing area of drawing child window `handle`: a GL window embedded in that frame
+// (registered with the GL windows, so the GL calls reach it by the same handle), and its
+// end, called before the frame is deleted.
+QWidget* make_gl_area(Backend::Impl& impl, int32_t handle);
+void forget_gl_area(Backend::Impl& impl, int32_t handle);
 // The drawing surface of drawing child window `handle`, or null when it is none.
 QWidget* drawing_surface_widget(int32_t handle);
 // The script's `toolbar N [window W]` on a window that shows resource toolbars: true when
 // taken (a greyed or hidden button stops the script), false when the window shows none.
 bool resource_toolbar_step(Backend::Impl& impl, const ScriptStep& st);
+// The script's `menu N window W`: the menu entry of a drawing child window (a greyed entry
+// stops the script); false when the step names no window.
+bool window_menu_step(Backend::Impl& impl, const ScriptStep& st);
 // Ends every drawing child window and forgets the toolbars and cursors (the kit's reset).
 void close_drawing_windows(Backend::Impl& impl);
 

@@ -24,6 +24,7 @@
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
 #include "kit/qt/painter.h"
+#include "kit/qt/windows.h"
 
 namespace kit::qt {
 
@@ -138,10 +139,13 @@ class ProjectedView : public QWidget {
 
 }  // namespace
 
-// A child window around either surface; a close request is a message, never a close.
+// A child window around either surface; a close request is a message, never a close. An
+// embedded one is the drawing area of a drawing child window (menu, toolbars, status bar):
+// that frame posts the exposes and close requests, this widget only the resizes.
 class GlWindow : public QWidget {
  public:
-  GlWindow(Backend& b, int32_t handle, bool use_gl) : b_(b), handle_(handle) {
+  GlWindow(Backend& b, int32_t handle, bool use_gl, bool embedded = false)
+      : embedded(embedded), b_(b), handle_(handle) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (use_gl)
@@ -181,12 +185,14 @@ class GlWindow : public QWidget {
     b_.queue().post(m);
   }
   void showEvent(QShowEvent*) override {
+    if (embedded) return;
     Message m;
     m.kind = MsgKind::Expose;
     m.win = handle_;
     b_.queue().post(m);
   }
   m3d::Model model;
+  const bool embedded;
 
  private:
   Backend& b_;
@@ -207,12 +213,20 @@ QWidget* gl_surface_widget(const Backend::Impl& impl, int32_t handle) { return g
 
 bool Backend::gl_windows_available() { return gl_widgets(); }
 
-int32_t Backend::open_gl_window(const std::string& title, int32_t width, int32_t height) {
+namespace {
+// Whether a new GL surface draws through GL; "gl unavailable" is logged the first time not.
+bool new_surface_uses_gl(Backend::Impl& impl) {
   const bool use_gl = gl_widgets();
-  if (!use_gl && !impl_->gl_unavailable_logged) {
-    log_.add("gl", "unavailable");
-    impl_->gl_unavailable_logged = true;
+  if (!use_gl && !impl.gl_unavailable_logged) {
+    impl.b.log().add("gl", "unavailable");
+    impl.gl_unavailable_logged = true;
   }
+  return use_gl;
+}
+}  // namespace
+
+int32_t Backend::open_gl_window(const std::string& title, int32_t width, int32_t height) {
+  const bool use_gl = new_surface_uses_gl(*impl_);
   const int32_t handle = impl_->next_child++;
   auto* w = new GlWindow(*this, handle, use_gl);
   w->setWindowTitle(QString::fromStdString(title));
@@ -223,8 +237,17 @@ int32_t Backend::open_gl_window(const std::string& title, int32_t width, int32_t
   return handle;
 }
 
+QWidget* make_gl_area(Backend::Impl& impl, int32_t handle) {
+  auto* w = new GlWindow(impl.b, handle, new_surface_uses_gl(impl), true);
+  impl.gl_windows[handle] = w;
+  return w;
+}
+
+void forget_gl_area(Backend::Impl& impl, int32_t handle) { impl.gl_windows.erase(handle); }
+
 void Backend::close_gl_window(int32_t handle) {
   GlWindow* w = gl_window_of(*impl_, handle);
+  if (w->embedded) return win::close_window(handle);  // the frame goes, and the area with it
   log_.add("window", "close " + w->windowTitle().toStdString());
   impl_->gl_windows.erase(handle);
   delete w;
@@ -276,7 +299,8 @@ gfx::Rgba Backend::render_model(const m3d::Model& model, int32_t width, int32_t 
 }
 
 void close_gl_windows(Backend::Impl& impl) {
-  for (auto& [h, w] : impl.gl_windows) delete w;
+  for (auto& [h, w] : impl.gl_windows)
+    if (!w->embedded) delete w;  // embedded areas go with their frames
   impl.gl_windows.clear();
   impl.gl_unavailable_logged = false;
 }

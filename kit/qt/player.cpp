@@ -160,6 +160,8 @@ void Backend::play_step() {
   const std::string& v = st.verb;
   if (v == "toolbar" && resource_toolbar_step(impl, st)) {
     // a button of a resource toolbar
+  } else if (v == "menu" && window_menu_step(impl, st)) {
+    // an entry of a drawing child window's menu
   } else if (v == "menu" || v == "toolbar") {
     QAction* action = nullptr;
     // An item-style toolbar carries its buttons apart from the menu's entries.

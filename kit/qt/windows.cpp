@@ -83,7 +83,8 @@ class DrawWindow : public QMainWindow {
  public:
   explicit DrawWindow(int32_t handle) : handle(handle) {}
   int32_t handle;
-  DrawSurface* surface = nullptr;
+  DrawSurface* surface = nullptr;  // the retained 2-D picture, or null where GL draws
+  QWidget* area = nullptr;         // what the mouse and the cursor act on: either surface
   int32_t pane_dialog = 0;
   std::map<int32_t, QAction*> actions;
   std::vector<QLabel*> status_labels;
@@ -143,15 +144,20 @@ QWidget* surface_of(int32_t window) {
     if (!impl().canvas) usage_error("the main window is not open");
     return impl().canvas;
   }
-  return child(window)->surface;
+  return child(window)->area;
 }
+
+bool draws_with_gl(int32_t window) { return window != 0 && !child(window)->surface; }
 
 QImage& picture_of_window(int32_t window) {
   if (window == 0) {
     if (!impl().canvas_picture) usage_error("the main window is not open");
     return *impl().canvas_picture;
   }
-  return child(window)->surface->picture;
+  DrawWindow* w = child(window);
+  if (!w->surface)
+    usage_error("window " + std::to_string(window) + " shows a 3-D model: it takes no 2-D drawing");
+  return w->surface->picture;
 }
 
 // The window's state, forgotten when its frame has gone (the main window closed and opened).
@@ -220,7 +226,26 @@ void arrange(QMainWindow* frame, WinState& w) {
 
 QWidget* drawing_surface_widget(int32_t handle) {
   auto it = st().windows.find(handle);
-  return it == st().windows.end() ? nullptr : it->second->surface;
+  return it == st().windows.end() ? nullptr : it->second->area;
+}
+
+bool window_menu_step(Backend::Impl&, const ScriptStep& step) {
+  if (!step.has(1)) return false;
+  if (step.text_arg(1) != "window" || !step.has(2))
+    usage_error("script line " + std::to_string(step.line) + ": a menu step ends with 'window N' or nothing");
+  const int32_t window = step.int_arg(2), command = step.int_arg(0);
+  auto fault = [&](const std::string& what) {
+    usage_error("script line " + std::to_string(step.line) + ": menu command " + std::to_string(command) + " " + what);
+  };
+  if (window == 0) return false;  // the main window's own menu
+  auto it = st().windows.find(window);
+  if (it == st().windows.end()) fault("is in no window " + std::to_string(window));
+  auto a = it->second->actions.find(command);
+  if (a == it->second->actions.end() || a->second->property("kit_toolbar_only").toBool())
+    fault("is not in the menu of window " + std::to_string(window));
+  if (!a->second->isEnabled()) fault("is greyed");
+  a->second->trigger();
+  return true;
 }
 
 bool resource_toolbar_step(Backend::Impl&, const ScriptStep& step) {
@@ -260,6 +285,7 @@ bool resource_toolbar_step(Backend::Impl&, const ScriptStep& step) {
 void close_drawing_windows(Backend::Impl& im) {
   for (auto& [h, w] : st().windows) {
     if (w->pane_dialog != 0) im.dialogs.erase(w->pane_dialog);
+    if (!w->surface) forget_gl_area(im, h);
     delete w;
   }
   st().windows.clear();
@@ -392,10 +418,28 @@ Cursor cursor(int32_t window) { return state_of(window).cursor; }
 
 int32_t open_window(const ChildSpec& spec) {
   Backend::Impl& im = impl();
+  const MenuRes* menu = nullptr;  // looked up first, so that a bad number leaves nothing behind
+  if (spec.menu != 0) {
+    auto it = be().resources().menus.find(spec.menu);
+    if (it == be().resources().menus.end()) usage_error("menu " + std::to_string(spec.menu) + " is not in the resources");
+    menu = &it->second;
+  }
+  if (spec.pane_dialog != 0) {
+    if (!be().resources().dialogs.count(spec.pane_dialog))
+      usage_error("dialog " + std::to_string(spec.pane_dialog) + " is not in the resources");
+    if (im.dialogs.count(spec.pane_dialog)) usage_error("dialog " + std::to_string(spec.pane_dialog) + " is already loaded");
+  }
   const int32_t handle = im.next_child++;
   auto* w = new DrawWindow(handle);
   w->setWindowTitle(qs(spec.title));
-  w->surface = new DrawSurface(handle);
+  QWidget* body_area = nullptr;  // what goes beside the pane, or is the whole inside
+  if (spec.gl) {
+    body_area = make_gl_area(im, handle);
+    w->area = gl_surface_widget(im, handle);
+  } else {
+    w->surface = new DrawSurface(handle);
+    w->area = body_area = w->surface;
+  }
   if (spec.pane_dialog != 0) {
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
@@ -403,7 +447,7 @@ int32_t open_window(const ChildSpec& spec) {
     row->setSpacing(0);
     auto* host = new QWidget;
     row->addWidget(host);
-    row->addWidget(w->surface, 1);
+    row->addWidget(body_area, 1);
     im.load(spec.pane_dialog, host);
     im.dialogs[spec.pane_dialog].visible = true;
     im.pane_dialogs.push_back(spec.pane_dialog);
@@ -411,16 +455,9 @@ int32_t open_window(const ChildSpec& spec) {
     host->setFixedWidth(spec.pane_width > 0 ? spec.pane_width : host->sizeHint().width());
     w->setCentralWidget(body);
   } else {
-    w->setCentralWidget(w->surface);
+    w->setCentralWidget(body_area);
   }
-  if (spec.menu != 0) {
-    auto it = be().resources().menus.find(spec.menu);
-    if (it == be().resources().menus.end()) {
-      delete w;
-      usage_error("menu " + std::to_string(spec.menu) + " is not in the resources");
-    }
-    add_menu(handle, w->actions, nullptr, w->menuBar(), it->second.entries);
-  }
+  if (menu) add_menu(handle, w->actions, nullptr, w->menuBar(), menu->entries);
   st().windows[handle] = w;
   st().wins[handle] = WinState{};
   if (!spec.status.empty()) status_parts(handle, spec.status);
@@ -438,6 +475,7 @@ void close_window(int32_t handle) {
     auto& panes = impl().pane_dialogs;
     panes.erase(std::remove(panes.begin(), panes.end(), w->pane_dialog), panes.end());
   }
+  if (!w->surface) forget_gl_area(impl(), handle);
   st().windows.erase(handle);
   st().wins.erase(handle);
   delete w;
@@ -516,6 +554,7 @@ void put_picture(int32_t handle, const gfx::Rgba& pic, int32_t x, int32_t y) {
 }
 
 gfx::Rgba picture(int32_t handle) {
+  if (draws_with_gl(handle)) return be().gl_window_picture(handle);
   QWidget* s = surface_of(handle);
   QImage& img = picture_of_window(handle);
   if (img.width() != s->width() || img.height() != s->height()) {

@@ -49,8 +49,11 @@ struct ChildSpec {
   std::vector<int32_t> status;                      // status-bar parts, 1/10000 of the width
   int32_t pane_dialog = 0;                          // a resource dialog in a side pane, 0 for none
   int32_t pane_width = 0;                           // the pane's width in pixels, 0: the dialog's
+  bool gl = false;                                  // the drawing area shows the 3-D model (GL)
 };
-// Opens a drawing child window: its handle. Logged "window open <handle> <title>".
+// Opens a drawing child window: its handle. Logged "window open <handle> <title>". With `gl`
+// the drawing area is a GL window of the backend's (same handle): the GL calls draw the 3-D
+// model in it, 2-D drawing is refused, and picture() is the GL window's picture.
 int32_t open_window(const ChildSpec& spec);
 void close_window(int32_t handle);
 bool window_open(int32_t handle);

@@ -10,6 +10,7 @@
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
+#include "kit/tests/model3d_fixture.h"
 #include "runtime/errors.h"
 
 const kit::ResourceSet& kit_gui_windows_test_resources();
@@ -259,6 +260,99 @@ TEST_F(KitWindows, BitmapsAndExclusiveOrBands) {
   const kit::gfx::Pt at = res::window_to_plot(w, static_cast<int32_t>(std::lround(0.9 * dw)), dh / 2, plot);
   EXPECT_NEAR(at.x, 90, 80.0 / dw);
   EXPECT_NEAR(at.y, 50, 100.0 / dh);
+}
+
+// A GL child window with its own menu, toolbar and five-part status bar, as the 3-D model
+// view opens it: the model shows in its drawing area (through GL under xcb, projected
+// offscreen), the command states are shared by menu and toolbar, every message carries the
+// window's number, greyed commands stop a script, 2-D drawing is refused, and closing it
+// through the GL call ends the whole child window.
+TEST_F(KitWindows, GlChildWindowWithMenuToolbarAndStatusBar) {
+  res::ChildWindow spec;
+  spec.title = "Tavimore-2006 3.1";
+  spec.width = 400;
+  spec.height = 300;
+  spec.menu = 30002;
+  spec.status_parts = {2000, 2000, 2000, 2000, 2000};
+  spec.gl = true;
+  const int32_t w = res::open_drawing_window(spec);
+  EXPECT_TRUE(res::gl_window_open(w));
+  res::window_status_text(w, 1, "Model 3D");
+  res::put_toolbar(w, 1, 30106);
+  res::command_enable(w, 40051, false);
+  res::command_enable(w, 40055, false);
+  res::command_check(w, 40054, true);
+  EXPECT_EQ(res::toolbar_contents(w, 1), "#40054 Lit / Gouraud shading [x]\n#40055 Lit / Phong shading greyed\n#40059 Stop\n");
+  EXPECT_FALSE(res::command_is_enabled(w, 40051));
+
+  kit::m3d::Model& m = res::model3d();
+  kit::test::surface_model(m, 10, 4);
+  kit::test::initial_view(m);
+  m.set_method(2);  // solid unlit: the material's own colour on both platforms
+  res::select_gl_window(w);
+  res::draw_model();
+  res::swap_gl_buffers();
+  auto [dw, dh] = res::window_drawing_size(w);
+  EXPECT_EQ(res::gl_window_size(w), (std::pair<int32_t, int32_t>{dw, dh}));
+  EXPECT_LT(dh, 300);  // the menu, toolbar and status bar take their rows
+  const kit::gfx::Rgba p = res::window_picture(w);
+  ASSERT_EQ(p.width, dw);
+  EXPECT_EQ(pixel(p, 1, 1), 0xC0C0C0u);
+  int64_t model = 0;
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x) {
+      const uint32_t c = pixel(p, x, y);
+      model += std::abs(static_cast<int>(c & 0xFF) - 160) <= 2 && std::abs(static_cast<int>(c >> 8 & 0xFF) - 50) <= 2 &&
+               std::abs(static_cast<int>(c >> 16) - 192) <= 2;
+    }
+  EXPECT_GT(model, 1000);
+  // The plot program's units over the GL window, for the mouse.
+  res::select_window(w);
+  res::graphics().units(0, 0, 1200, 800);
+  res::update_window(w);
+  const kit::gfx::Pt mid = res::window_to_units(w, dw / 2, dh / 2);
+  EXPECT_NEAR(mid.x, 600, 1200.0 / dw);
+  EXPECT_NEAR(mid.y, 400, 800.0 / dh);
+  kit::gfx::DrawList line;
+  line.commands.emplace_back();
+  line.commands.back().pts = {{0, 0}, {1, 1}};
+  EXPECT_THROW(res::draw_on_window(w, line), fio::ProgramStop);
+
+  res::enable_messages(MsgKind::MouseButUp, true);
+  res::enable_messages(MsgKind::MouseMove, true);
+  const std::string in = " window " + std::to_string(w);
+  res::play_script("press 1 \"100,100\"" + in + "\nmove \"140,90\" left" + in + "\nrelease 1 \"140,90\"" + in +
+                   "\nwheel up \"10,10\"" + in + "\nmenu 40050" + in + "\ntoolbar 40054" + in + "\nclose " +
+                   std::to_string(w) + "\n");
+  std::vector<kit::Message> seen;
+  while (!res::script_finished() || seen.empty() || seen.back().kind != MsgKind::CloseRequest)
+    seen.push_back(res::wait_message());
+  std::vector<std::string> got;
+  for (const kit::Message& msg : seen) {
+    EXPECT_EQ(msg.win, w) << msg.describe();
+    if (msg.kind != MsgKind::Resize && msg.kind != MsgKind::Expose)
+      got.push_back(std::to_string(static_cast<int>(msg.kind)) + " " + std::to_string(msg.value1));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"5 1", "4 0", "6 1", "5 4", "2 40050", "2 40054", "9 0"}));
+  for (MsgKind k : {MsgKind::Expose, MsgKind::Resize})
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const kit::Message& msg) { return msg.kind == k; }));
+  EXPECT_TRUE(res::command_is_checked(w, 40054));  // check marks stay the program's
+
+  // Greyed or absent commands of the window stop the script at their line.
+  const std::pair<std::string, std::string> faults[] = {
+      {"menu 40051" + in, "script line 1: menu command 40051 is greyed"},
+      {"wait\ntoolbar 40055" + in, "script line 2: toolbar button 40055 is greyed"},
+      {"menu 40059" + in, "script line 1: menu command 40059 is not in the menu of window " + std::to_string(w)},
+      {"menu 40050 window 99", "script line 1: menu command 40050 is in no window 99"},
+  };
+  for (const auto& [script, fault] : faults) EXPECT_NE(script_fault(script).find(fault), std::string::npos) << script;
+
+  res::close_gl_window(w);
+  EXPECT_FALSE(res::drawing_window_open(w));
+  EXPECT_FALSE(res::gl_window_open(w));
+  EXPECT_EQ(res::selected_gl_window(), 0);
+  EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open " + std::to_string(w) + " Tavimore-2006 3.1",
+                                                              "close " + std::to_string(w)}));
 }
 
 }  // namespace
