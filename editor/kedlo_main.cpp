@@ -2,6 +2,7 @@
 // picture, menu 30001, a five-part status bar), its message loop, the enabling of entries
 // and buttons, the watch on the control file and the About box.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "editor/kedlo_state.h"
@@ -13,14 +14,46 @@
 #include "refinement/state/kv_model.h"
 #include "runtime/clock.h"
 
-// Made by the resource compiler from resources/kedlo.kres.
+// Made by the resource compiler from resources/kedlo.kres and the refinement pages' files.
 const kit::ResourceSet& kedlo_resources_set();
+const kit::ResourceSet& kedlo_refine_resources_set();
+const kit::ResourceSet& kedlo_refpat_resources_set();
+const kit::ResourceSet& kedlo_refatm_resources_set();
 
 namespace kedlo {
 
 namespace res = kit::res;
 
-const kit::ResourceSet& kedlo_resources() { return ::kedlo_resources_set(); }
+namespace {
+
+// Adds the entries of one resource file to the set; a number that two files use is a fault of
+// the build, stopped at the first start with the number named.
+template <class Map>
+void merge_entries(Map& into, const Map& from, const char* what) {
+  for (const auto& [id, entry] : from)
+    if (!into.emplace(id, entry).second) {
+      std::fprintf(stderr, "kedlo: %s %d is defined in two resource files\n", what, static_cast<int>(id));
+      std::abort();
+    }
+}
+
+}  // namespace
+
+const kit::ResourceSet& kedlo_resources() {
+  static const kit::ResourceSet set = [] {
+    kit::ResourceSet s = ::kedlo_resources_set();
+    for (const kit::ResourceSet* part :
+         {&::kedlo_refine_resources_set(), &::kedlo_refpat_resources_set(), &::kedlo_refatm_resources_set()}) {
+      merge_entries(s.dialogs, part->dialogs, "dialog");
+      merge_entries(s.menus, part->menus, "menu");
+      merge_entries(s.toolbars, part->toolbars, "toolbar");
+      merge_entries(s.strings, part->strings, "string");
+      merge_entries(s.bitmaps, part->bitmaps, "bitmap");
+    }
+    return s;
+  }();
+  return set;
+}
 
 namespace {
 

@@ -1,0 +1,32 @@
+// Pages of the refinement dialog that are not built yet: each shows that it is under
+// construction. A page built elsewhere takes its line out of here.
+#include "editor/kedlo_refine.h"
+
+namespace kedlo {
+
+using refpage::pending;
+
+// ---- pattern pages and phase-and-pattern pages ----------------------------------------------------
+void Dialog_RefPatBackground(int32_t) { pending(); }
+void Dialog_RefPatBackgroundCoef(int32_t) { pending(); }
+void Dialog_RefPatInstrum(int32_t) { pending(); }
+void Dialog_RefPatMicroAbs(int32_t) { pending(); }
+void Dialog_RefPhaPatIntensities(int32_t, int32_t) { pending(); }
+void Dialog_RefPhaPatMicrostruct(int32_t, int32_t) { pending(); }
+void Dialog_RefPhaPatShifts(int32_t, int32_t) { pending(); }
+void Dialog_RefPhaPatFurther(int32_t, int32_t) { pending(); }
+
+// ---- atom pages of the magnetic, rigid-body and symmetry-mode phases ------------------------------
+void Dialog_RefPhaAtm2(int32_t) { pending(); }
+void Dialog_RefPhaAtm3(int32_t) { pending(); }
+void Dialog_RefPhaAtm4(int32_t) { pending(); }
+void Dialog_RefPhaAtmModes(int32_t) { pending(); }
+void Dialog_RefPhaAtm5(int32_t) { pending(); }
+void Dialog_RefPhaAtm6(int32_t) { pending(); }
+
+// ---- pages of this group still to come -----------------------------------------------------------
+void Dialog_RefPhaAtm1(int32_t) { pending(); }
+void Dialog_RefPhaPropVec(int32_t) { pending(); }
+void Dialog_RefPhaPatProfile(int32_t, int32_t) { pending(); }
+
+}  // namespace kedlo
