@@ -275,7 +275,9 @@ void Write_Sequential_File() {
   fio::write(out, "(a,i5)", "NPHASE ", r.Nph);
   fio::Items items;
   fio::add_item(items, "PARVAL ");
-  fio::add_item(items, int32_t(0));  // the external parameter of a sequential run
+  // The external parameter of a sequential run: the file counter, which starts at the series'
+  // trailing argument and counts the files done before this one (0 in a normal run).
+  fio::add_item(items, front().Numfile);
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     fio::add_item(items, data().Tsample(p));
     fio::add_item(items, data().Numor(p));

@@ -436,12 +436,18 @@ void table_record(std::ostream& out, Variant v, const Refl& r, int32_t no, int32
   }
 }
 
-void tof_irf_row(const Refl& r, int32_t p, int32_t npr) {
+void tof_irf_row(const Refl& r, int32_t p, int32_t phase, int32_t npr) {
   End_Of_Run_State& e = end_of_run();
   if (!e.Tof_Irf_Flag(p) || e.Tof_Irf_Unit == 0) return;
   if (!(r.d > e.Tof_Irf_Last_D + 0.001f)) return;
   const Refinement_Arrays& a = arrays();
-  const float shift = npr == 10 ? r.T - pat(p).Dtt1_Total * r.d : 0.0f;
+  float shift = npr == 10 ? r.T - pat(p).Dtt1_Total * r.d : 0.0f;
+  // A special reflection carries its own shift: ICOD holds the first of its three phase slots
+  // (D-HG^2, D-HL, shift), so the shift is the third.
+  if (a.SPEC_REF(r.k, p) & 1) {
+    const int32_t slot = a.ICOD(r.k, p) + 2;
+    if (slot >= 1 && slot <= MPAR) shift += pv(phase, slot, p);
+  }
   fio::write(unit_out(e.Tof_Irf_Unit), "(f12.5,5f14.5)", r.d, a.HALFG(r.k, p), a.HALFL(r.k, p), a.REFS(r.k, 5, p),
              a.REFS(r.k, 6, p), shift);
   ++e.Tof_Irf_Rows;
@@ -732,7 +738,7 @@ void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
     if ((no - 1) % 60 == 0) table_header(list, v);
     table_record(list, v, r, no, p, phase);
     if (!family) continue;
-    tof_irf_row(r, p, npr);
+    tof_irf_row(r, p, phase, npr);
     if (mic) {
       int32_t fs = 0, fe = 0;
       call(l.Write_Mic_File, "Write_Mic_File", p, k, r.Icr, r.Iobs, s.size, s.strain, s.size2, s.strain2, fs, fe);

@@ -263,7 +263,10 @@ TEST_F(End_Of_Run_Test, SymbolicNamesAndSequentialFile) {
   kv::runc().Rpa = -3;
   kv::Write_Sequential_File();
   EXPECT_EQ(kv::runc().Rpa, -2);
+  // The next file of a series started at 7: PARVAL carries the file counter.
+  kv::front().Numfile = 7;
   kv::Write_Sequential_File();
+  kv::front().Numfile = 0;
   const std::vector<std::string> seq = kv_test::split_lines(dir.read("job.seq"));
   ASSERT_EQ(seq.size(), 2u * 12u);
   EXPECT_EQ(seq[0], "NEW_REFINEMENT       run_0001");
@@ -277,6 +280,7 @@ TEST_F(End_Of_Run_Test, SymbolicNamesAndSequentialFile) {
   EXPECT_EQ(seq[10], "     1Scale_ph1_pat1      " "     0.0000000    " "    0.99999998E-02");
   EXPECT_EQ(seq[11], "     2Zero_pat1           " "   -0.50000000    " "    0.25000000    ");
   EXPECT_EQ(seq[12], seq[0]);
+  EXPECT_EQ(seq[16].substr(0, 33), "PARVAL     7     10.0000     1001");
   kv::Write_Symbolic_Names();
   const std::string out = listing_text();
   EXPECT_NE(out.find("\n      ->  Parameter number    1 : Scale_ph1_pat1      " "    0.99999998E-02" "( +/-"
@@ -343,6 +347,11 @@ TEST_F(End_Of_Run_Test, TofLookUpFile) {
       a.HALFG(k, 1) = 0.01f;
       a.GAM(k, 1) = 0.1f;
     }
+    // The first reflection is special: its shift parameter (third slot after ICOD) is added.
+    kv::params().Last_Slot(1) = 97;
+    a.SPEC_REF(1, 1) = 1;
+    a.ICOD(1, 1) = 98;
+    kv::params().Phase_Values(1, 100, 1) = 2.5f;
     kv::End_Of_Run_Output(16);
     const std::vector<std::string> irf = kv_test::split_lines(dir.read("TOF_irf_file.irf"));
     ASSERT_EQ(irf.size(), ioc ? 16u : 15u);
@@ -350,7 +359,7 @@ TEST_F(End_Of_Run_Test, TofLookUpFile) {
     EXPECT_EQ(irf[2], "! ----------------------------------------------------  Bank 1");
     EXPECT_EQ(irf[10], "TWOTH     145.000");
     if (ioc) {
-      EXPECT_EQ(irf[13], "     1.23450       0.01000       0.00000       0.50000       0.05000       0.00000");
+      EXPECT_EQ(irf[13], "     1.23450       0.01000       0.00000       0.50000       0.05000       2.50000");
     }
     EXPECT_EQ(irf[irf.size() - 2],
               std::string("NPOINTS") + (ioc ? "     1" : "     0") +

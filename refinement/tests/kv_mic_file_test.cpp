@@ -213,7 +213,8 @@ TEST_F(Mic_Test, HeaderOfEachXVariable) {
   EXPECT_EQ(l[3].size(), 21u + 512u);
   EXPECT_EQ(l[3].substr(0, 27), "!  Code of PCR-file: ceria ");
   EXPECT_EQ(l[4].size(), 21u + 70u);
-  EXPECT_EQ(l[15], "!  Strains are given in % (x 10000) (Strain= e = 1/2 * beta * d)");
+  EXPECT_EQ(l[15], "!  Strains are given in %% (x 10000) (Strain= e = 1/2 * beta * d)");
+  EXPECT_EQ(l[34], "!      Max-strain (%%) =  1/2 (Beta-strain) * d(hkl) = 1/4 eta(app-strain Stokes-Wilson)");
   EXPECT_EQ(l[50].substr(0, 30), "!    s=1/d     HGo       HGi  ");
   kv::pat(1).Uni = 1;
   std::ostringstream tof;
