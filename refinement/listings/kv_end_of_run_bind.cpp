@@ -5,6 +5,7 @@
 #include "refinement/exports/kv_atom_coordinates.h"
 #include "refinement/exports/kv_contribution_files.h"
 #include "refinement/exports/kv_micro_files.h"
+#include "refinement/exports/kv_plot_exports.h"
 #include "refinement/exports/kv_profile_files.h"
 #include "refinement/exports/kv_scene_files.h"
 #include "refinement/exports/kv_structure_inputs.h"
@@ -36,6 +37,12 @@ void Bind_End_Of_Run_Output() {
     Write_Prf_File(p, nref, nvk, bmin, ymax);
   };
   l.Write_Prf_Columns = [](int32_t p) { Write_Prf_Columns(p); };
+  l.Write_Grace_File = [](int32_t p, int32_t nref, float ymax, int32_t n) { Write_Grace_File(p, nref, ymax, n); };
+  l.Write_Igor_File = [](int32_t p, int32_t nref, int32_t nph, int32_t n) { Write_Igor_File(p, nref, nph, n); };
+  l.Write_Pl1_Pl2_A = [](int32_t p, int32_t nref, float b, float y) { Write_Pl1_Pl2_A(p, nref, b, y); };
+  l.Write_Pl1_Pl2_B = [](int32_t p, int32_t nref, float b, float y) { Write_Pl1_Pl2_B(p, nref, b, y); };
+  l.Write_Pl1_Pl2_C = [](int32_t p, int32_t nref, float b, float y) { Write_Pl1_Pl2_C(p, nref, b, y); };
+  l.Write_Calc_File = [](int32_t p, float ymax) { Write_Calc_File(p, ymax); };
   l.Line_Printer_Plot = [](int32_t p, int32_t& s, int32_t& d) { Line_Printer_Plot(p, s, d); };
   l.Write_Extracted_Intensities = [](int32_t n, int32_t ph, int32_t p) { Write_Extracted_Intensities(n, ph, p); };
   l.Write_Mstf_File = [](int32_t p, int32_t n, int32_t ph) { Write_Mstf_File(p, n, ph); };

@@ -2,6 +2,7 @@
 // updated control file and the result files, checked against one another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -103,6 +104,29 @@ TEST(End_Of_Run_Job, CifFilesOfOnePattern) {
   ASSERT_EQ(run_job(dir, "   0   0   0   0   1   0   0   0   0   0   0  -1   0   0   0   0   0"), 0) << dir.read("run.log");
   EXPECT_TRUE(has(dir.read("pbso4.cif"), "data_"));
   EXPECT_TRUE(has(dir.read("pbso4n_prof.cif"), "_pd_proc_number_of_points"));
+}
+
+// Each profile output of the plot programs is written by the job itself, with no message of a
+// missing writer: the Grace project, the IGOR text in the .prf and the three .pl1/.pl2 variants.
+TEST(End_Of_Run_Job, PlotProgramFilesOfEachPrf) {
+  for (const char* prf : {"7", "2", "4", "5", "6"}) {
+    SCOPED_TRACE(prf);
+    kv_test::Temp_Dir dir;
+    const std::string line = std::string("   0   0   0   0   1   0   0   0   0   ") + prf + "   0   0   0   0   0   0   0";
+    ASSERT_EQ(run_job(dir, line), 0) << dir.read("run.log");
+    EXPECT_FALSE(has(dir.read("run.log"), "has no writer")) << dir.read("run.log");
+    if (prf[0] == '7') {
+      const std::vector<std::string> agr = kv_test::split_lines(dir.read("pbso4.agr"));
+      ASSERT_GT(agr.size(), 448u + 3u * 2000u);
+      EXPECT_EQ(agr[448], "@target G0.S0");
+      EXPECT_NE(std::find(agr.begin(), agr.end(), "@target G0.S3"), agr.end());
+    } else if (prf[0] == '2') {
+      EXPECT_EQ(dir.read("pbso4.prf").substr(0, 5), "IGOR\n");
+    } else {
+      EXPECT_GT(kv_test::split_lines(dir.read("pbso4.pl1")).size(), 2000u);
+      EXPECT_FALSE(dir.read("pbso4.pl2").empty());
+    }
+  }
 }
 
 #endif
