@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "editor/kedlo_dialogs.h"
+#include "editor/kedlo_ref_page_tools.h"
 #include "editor/kedlo_refine.h"
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"
@@ -139,11 +140,12 @@ void call(std::string_view name, void (*page)(int32_t, int32_t), int32_t a, int3
 
 void dispatch_pattern_button(int32_t button, int32_t p) {
   if (p < 1 || p > patterns()) return;
-  const int32_t nba = kv::pat(p).Nba;
+  // -5 is the 24-term Chebyshev background, which has no page, like -2.
+  const int32_t nba = Signed_Nba(p);
   switch (button) {
     case Background:
-      if (nba >= 2 || nba <= -5) KEDLO_PAGE(Dialog_RefPatBackground, p);
-      else if (nba != -2) KEDLO_PAGE(Dialog_RefPatBackgroundCoef, p);
+      if (nba >= 2 || nba <= -6) KEDLO_PAGE(Dialog_RefPatBackground, p);
+      else if (nba != -2 && nba != -5) KEDLO_PAGE(Dialog_RefPatBackgroundCoef, p);
       break;
     case Instrumental: KEDLO_PAGE(Dialog_RefPatInstrum, p); break;
     case Micro_Absorption: KEDLO_PAGE(Dialog_RefPatMicroAbs, p); break;
@@ -209,7 +211,7 @@ void Fill_Pattern_Tab(int32_t p) {
   res::put_range(Reduction, 0, 1000);
   res::put_integer(Reduction, c.Ste);
   if (c.Iwg >= 0 && c.Iwg <= 2) res::put_radio(Weight_Radios[c.Iwg]);
-  if (c.Nba == -2) dlg::enable(Background, false);
+  if (Signed_Nba(p) == -2 || Signed_Nba(p) == -5) dlg::enable(Background, false);
   if (kv::runc().Cry != 0) dlg::enable_all({Background, Instrumental, Micro_Absorption}, false);
   if ((c.Job != 0 && c.Job != 2) || c.Ilo != 0) dlg::enable(Micro_Absorption, false);
   res::select_dialog(Dialog);

@@ -6,16 +6,6 @@ namespace kedlo {
 
 using refpage::pending;
 
-// ---- pattern pages and phase-and-pattern pages ----------------------------------------------------
-void Dialog_RefPatBackground(int32_t) { pending(); }
-void Dialog_RefPatBackgroundCoef(int32_t) { pending(); }
-void Dialog_RefPatInstrum(int32_t) { pending(); }
-void Dialog_RefPatMicroAbs(int32_t) { pending(); }
-void Dialog_RefPhaPatIntensities(int32_t, int32_t) { pending(); }
-void Dialog_RefPhaPatMicrostruct(int32_t, int32_t) { pending(); }
-void Dialog_RefPhaPatShifts(int32_t, int32_t) { pending(); }
-void Dialog_RefPhaPatFurther(int32_t, int32_t) { pending(); }
-
 // ---- atom pages of the magnetic, rigid-body and symmetry-mode phases ------------------------------
 void Dialog_RefPhaAtm2(int32_t) { pending(); }
 void Dialog_RefPhaAtm3(int32_t) { pending(); }

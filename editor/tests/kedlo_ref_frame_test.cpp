@@ -111,6 +111,7 @@ TEST_F(KedloRefFrame, PatternButtonsTheModelDisables) {
   const std::vector<Case> cases = {
       {"plain", [] {}, {true, true, true}},
       {"Nba -2", [] { kv::pat(1).Nba = -2; }, {false, true, true}},
+      {"Nba -5", [] { kv::pat(1).Nba = -5; }, {false, true, true}},
       {"Cry 1", [] { kv::runc().Cry = 1; }, {false, false, false}},
       {"Job 1", [] { kv::pat(1).Job = 1; }, {true, true, false}},
       {"Job 2", [] { kv::pat(1).Job = 2; }, {true, true, true}},
@@ -133,7 +134,7 @@ TEST_F(KedloRefFrame, ButtonsOpenThePagesTheModelAsksFor) {
     int32_t nba;
     const char* page;  // "" for none
   };
-  for (const Nba_Case& c : {Nba_Case{2, "Dialog_RefPatBackground 1"}, Nba_Case{-5, "Dialog_RefPatBackground 1"},
+  for (const Nba_Case& c : {Nba_Case{2, "Dialog_RefPatBackground 1"}, Nba_Case{-6, "Dialog_RefPatBackground 1"},
                             Nba_Case{1, "Dialog_RefPatBackgroundCoef 1"}, Nba_Case{0, "Dialog_RefPatBackgroundCoef 1"},
                             Nba_Case{-1, "Dialog_RefPatBackgroundCoef 1"}, Nba_Case{-3, "Dialog_RefPatBackgroundCoef 1"},
                             Nba_Case{-4, "Dialog_RefPatBackgroundCoef 1"}}) {

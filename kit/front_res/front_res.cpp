@@ -375,6 +375,11 @@ void put_column_state(int32_t field, int32_t col, FieldState st) {
   touched(field);
 }
 
+FieldState get_column_state(int32_t field, int32_t col) {
+  column(field, col);
+  return current().field(field).column_states[static_cast<std::size_t>(col - 1)];
+}
+
 void put_cell_colours(int32_t field, int32_t col, int32_t row, int32_t fg, int32_t bg) {
   Cell& c = cell(field, col, row);
   c.fg = fg;
@@ -422,6 +427,10 @@ void grid_column_kind(int32_t field, int32_t col, ControlKind kind) {
 void grid_column_title(int32_t field, int32_t col, const std::string& title) {
   column_to_set(field, col).title = title;
   touched(field);
+}
+
+std::string get_grid_column_title(int32_t field, int32_t col) {
+  return current().field_of(field, {ControlKind::Grid}).column(col).title;
 }
 
 void grid_column_options(int32_t field, int32_t col, const std::vector<std::string>& items) {

@@ -125,8 +125,9 @@ void put_cell_option(int32_t field, int32_t col, int32_t row, int32_t option);
 int32_t get_cell_option(int32_t field, int32_t col, int32_t row);
 void put_cell_state(int32_t field, int32_t col, int32_t row, FieldState state);
 void put_column_state(int32_t field, int32_t col, FieldState state);
+FieldState get_column_state(int32_t field, int32_t col);
 void put_cell_colours(int32_t field, int32_t col, int32_t row, int32_t fg, int32_t bg = no_colour);
-// What a cell shows, read back: its text colour and state.
+// What a cell shows, read back: its text colour and state (a column's state apart, above).
 int32_t get_cell_colour(int32_t field, int32_t col, int32_t row);
 FieldState get_cell_state(int32_t field, int32_t col, int32_t row);
 // Columns set at run time: their number (the cells of the columns kept keep their values; new
@@ -136,6 +137,7 @@ void grid_columns(int32_t field, int32_t count);
 int32_t grid_column_count(int32_t field);
 void grid_column_kind(int32_t field, int32_t col, ControlKind kind);
 void grid_column_title(int32_t field, int32_t col, const std::string& title);
+std::string get_grid_column_title(int32_t field, int32_t col);
 void grid_column_options(int32_t field, int32_t col, const std::vector<std::string>& items);
 void grid_column_range(int32_t field, int32_t col, int32_t lo, int32_t hi);
 void grid_column_format(int32_t field, int32_t col, const std::string& format);
