@@ -7,12 +7,7 @@ namespace kedlo {
 using refpage::pending;
 
 // ---- atom pages of the magnetic, rigid-body and symmetry-mode phases ------------------------------
-void Dialog_RefPhaAtm2(int32_t) { pending(); }
 void Dialog_RefPhaAtm3(int32_t) { pending(); }
-void Dialog_RefPhaAtm4(int32_t) { pending(); }
-void Dialog_RefPhaAtmModes(int32_t) { pending(); }
-void Dialog_RefPhaAtm5(int32_t) { pending(); }
-void Dialog_RefPhaAtm6(int32_t) { pending(); }
 
 // ---- pages of this group still to come -----------------------------------------------------------
 void Dialog_RefPhaAtm1(int32_t) { pending(); }

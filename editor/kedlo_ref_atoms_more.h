@@ -1,0 +1,89 @@
+// The atom pages of the Refinement Information dialog beside the nuclear one: the
+// symmetry-mode page, the magnetic pages of jobs 1, 5, 10 and 15 and the rigid-body page, with
+// what they share: cell helpers, the thermal-term grid layouts, and grid rows that follow
+// their atom when the grid is rebuilt.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/core/dialog_model.h"
+
+namespace kedlo {
+
+// The symmetry-mode page fills its grids from the model; the counts of atoms with N_t +-2
+// and +-4, with which the page starts its bookkeeping of the thermal-term rows.
+struct Modes_Counts {
+  int32_t aniso = 0, form = 0;
+};
+Modes_Counts Fill_RefPhaAtmModes(int32_t phase, int32_t offset);
+
+// The number in a rigid-body atom label: characters 2-4 when character 2 is a digit, else
+// characters 3-4 when character 3 is; 0 when there is none. A digit run followed by other
+// characters (C1a) gives -1: such a label does not follow the numbering.
+int32_t Rigid_Label_Number(std::string_view label);
+
+namespace atompage {
+
+inline constexpr const char* Fmt = "(f10.5)";
+
+float& xv(int32_t entry, int32_t slot);
+float& xc(int32_t entry, int32_t slot);
+
+// Text cells: written trimmed, read without the blanks around them.
+void put_text(int32_t grid, int32_t col, int32_t row, std::string_view text);
+std::string get_text(int32_t grid, int32_t col, int32_t row);
+// An integer cell; false when it does not read or lies outside the column's range.
+bool get_int(int32_t grid, int32_t col, int32_t row, int32_t& value);
+
+// Rewrites the readable value cells of rows 1..rows in the given columns with the state
+// "refin" or "fixed" (display only).
+void mark_cells(int32_t grid, std::initializer_list<int32_t> cols, int32_t rows, bool refine);
+void mark_cell(int32_t grid, int32_t col, int32_t row, bool refine);
+// The same for every odd column up to last_col (0: the grid's last column).
+void mark_rows(int32_t grid, int32_t rows, bool refine, int32_t last_col = 0);
+
+// Grid rows relabelled 1..n with "Atom #" and the number.
+void label_atom_rows(int32_t grid, int32_t n);
+
+// Layouts of a 28-column thermal-term grid (value and box per term).
+enum class Thermal_Layout {
+  Betas,          // 14 columns "B11" ... "B23", columns 13 and 14 headed " " and read-only
+  Form_Factors,   // 28 columns "F 1" ... "F14"
+  Mixed,          // 28 columns "B11/F1" ... "B23/F6", "F 7" ... "F14"
+  Template,       // 28 columns as the resource heads them ("B11/F1" ... "F7" ... "F14")
+  Short_Factors,  // the resource's columns with "F1" ... "F6" over the first six terms
+};
+void layout_thermal(int32_t grid, Thermal_Layout layout);
+
+// A grid's rows as keys (an atom, or an atom and a set) so that a rebuild can keep what a row
+// shows with its key: the rows of keys already listed keep their cells, the others are
+// cleared and handed to `fill`.
+struct Row_Key {
+  int32_t atom = 0, part = 0;
+  bool operator==(const Row_Key&) const = default;
+};
+struct Cell_Copy {
+  std::string text;
+  bool check = false;
+  int32_t colour = kit::no_colour;
+  int32_t option = 0;
+};
+using Row_Copy = std::vector<Cell_Copy>;
+Row_Copy take_row(int32_t grid, int32_t row);
+void put_row(int32_t grid, int32_t row, const Row_Copy& r);
+void clear_row(int32_t grid, int32_t row);
+
+// Gives the grid one row per new key (disabled without keys), keeps the cells of rows whose
+// key it listed before, relabels every row by its atom and calls fill(row, key) for the rows
+// of new keys. `old` becomes `keys`.
+template <class Fill>
+void rebuild_rows(int32_t grid, std::vector<Row_Key>& old, const std::vector<Row_Key>& keys, Fill&& fill);
+
+}  // namespace atompage
+}  // namespace kedlo
+
+#include "editor/kedlo_ref_atoms_rows.h"

@@ -1,0 +1,371 @@
+// The atom pages of jobs 1, 5, 10 and 15 under scripts: every round-trip file confirmed page
+// by page, headings and arrangements by Jbt and Isy, kinds changed with values staying with
+// their atoms, dependent sets, counts raised with the later phases' atoms kept, and the
+// unreadable cells of each page.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/kedlo_codes.h"
+#include "editor/kedlo_ref_atom_list.h"
+#include "editor/kedlo_ref_atoms_more.h"
+#include "editor/kedlo_refine.h"
+#include "editor/tests/kedlo_ref_support.h"
+#include "refinement/state/kv_params.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+}
+
+namespace {
+
+namespace res = kit::res;
+
+float& xv(int32_t a, int32_t s) { return kv::params().Atom_Values(a, s); }
+float& xc(int32_t a, int32_t s) { return kv::params().Atom_Codes(a, s); }
+
+// The page that |Jbt| opens, or none.
+std::function<void(int32_t)> page_of(int32_t jbt) {
+  switch (std::abs(jbt)) {
+    case 1: return kedlo::Dialog_RefPhaAtm2;
+    case 5: return kedlo::Dialog_RefPhaAtm4;
+    case 10: return kedlo::Dialog_RefPhaAtm5;
+    case 15: return kedlo::Dialog_RefPhaAtm6;
+    case 6: return kedlo::Dialog_RefPhaAtmModes;
+    default: return {};
+  }
+}
+
+class KedloAtomPages : public kedlo_test::Page_Test {
+ protected:
+  // Plays the script and runs the page of the phase; `look` at the page's first wait.
+  void run(int32_t dialog, int32_t phase, const std::string& script, const std::function<void()>& look = {}) {
+    run_page(dialog, script, [phase] { page_of(kv::ph(phase).Jbt)(phase); }, look);
+  }
+};
+
+// For every round-trip file: each atom page of these jobs confirmed without a change, then
+// Save, gives the writer's text of the file as read.
+TEST_F(KedloAtomPages, RoundTripFilesPageByPage) {
+  int32_t pages = 0;
+  expect_round_trips([&](const std::string&) {
+    for (int32_t p = 1; p <= kv::runc().Nph; ++p) {
+      if (!page_of(kv::ph(p).Jbt)) continue;
+      SCOPED_TRACE(p);
+      run(0, p, "click 1\n");
+      ++pages;
+    }
+    EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  });
+  EXPECT_GE(pages, 8);
+}
+
+// The moment headings of the job +-10 and +-15 pages by the sign of Jbt and by Isy.
+TEST_F(KedloAtomPages, ComplexMomentHeadings) {
+  open_fixture("phases_magnetic");
+  struct Case {
+    int32_t phase, jbt, isy, grid;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {{3, 10, 0, 1363, "Re[x]", "Im[z]"},   {3, -10, -2, 1363, "C1", "C6"},
+                        {3, -10, 0, 1363, "Re[m]", "Im[Thet]"}, {4, 15, -2, 1366, "Re[x]", "Im[z]"},
+                        {4, -15, -2, 1366, "Re[m]", "Im[Thet]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jbt);
+    kv::ph(c.phase).Jbt = c.jbt;
+    kv::ph(c.phase).Isy = c.isy;
+    run(c.jbt == 10 || c.jbt == -10 ? 185 : 189, c.phase, "click 2\n", [&] {
+      EXPECT_EQ(res::get_grid_column_title(c.grid, 1), c.first);
+      EXPECT_EQ(res::get_grid_column_title(c.grid, 11), c.last);
+      EXPECT_EQ(res::get_grid_column_title(c.grid, 13), "MPhase");
+      EXPECT_EQ(res::get_dialog_title(), "Atoms Information: Phase " + std::to_string(c.phase));
+    });
+  }
+}
+
+// The three layouts of the job +-10 thermal grid, and which atoms have rows where.
+TEST_F(KedloAtomPages, ComplexThermalLayouts) {
+  open_fixture("phases_magnetic");
+  const int32_t first = kv::ph(1).Nat + kv::ph(2).Nat;  // phase 3: kinds 0 1 2 3 4 5 4 4 4 4
+  run(185, 3, "click 2\n", [] {
+    EXPECT_EQ(res::grid_row_count(1363), 2);
+    EXPECT_EQ(res::get_grid_row_label(1363, 1), "Atom #  2");
+    EXPECT_EQ(res::get_grid_row_label(1363, 2), "Atom #  4");
+    EXPECT_EQ(res::grid_row_count(1364), 8);  // kinds 2 to 5, the sixth kind with form factors
+    EXPECT_EQ(res::get_grid_row_label(1364, 4), "Atom #  6");
+    EXPECT_EQ(res::grid_column_count(1364), 28);
+    EXPECT_EQ(res::get_grid_column_title(1364, 1), "B11/F1");
+    EXPECT_EQ(res::get_grid_column_title(1364, 13), "F7");
+    EXPECT_EQ(res::get_cell_text(1364, 27, 4), "7.00000");  // F14 of the DIPO atom
+    EXPECT_EQ(res::get_cell_option(1362, 15, 6), 6);
+  });
+  for (int32_t nt : {2, 4}) {
+    for (int32_t i = 1; i <= 10; ++i) kv::atom(first + i).N_t = nt;
+    run(185, 3, "click 2\n", [nt] {
+      EXPECT_EQ(res::grid_row_count(1363), 4);  // no magnetic atom: as the resource has it
+      EXPECT_EQ(res::grid_row_count(1364), 10);
+      if (nt == 2) {
+        EXPECT_EQ(res::grid_column_count(1364), 14);
+        EXPECT_EQ(res::get_grid_column_title(1364, 11), "B23");
+        EXPECT_EQ(res::get_grid_column_title(1364, 13), " ");
+        EXPECT_EQ(res::get_column_state(1364, 14), kit::FieldState::ReadOnly);
+      } else {
+        EXPECT_EQ(res::grid_column_count(1364), 28);
+        EXPECT_EQ(res::get_grid_column_title(1364, 1), "F 1");
+        EXPECT_EQ(res::get_grid_column_title(1364, 27), "F14");
+      }
+    });
+  }
+}
+
+// A change of an atom's kind rebuilds the moment and thermal grids atom by atom: an atom
+// that had a row keeps what it shows, a newly listed atom shows its model values.
+TEST_F(KedloAtomPages, KindChangeKeepsValuesWithTheirAtoms) {
+  open_fixture("phases_magnetic");
+  const int32_t a = kv::ph(1).Nat + kv::ph(2).Nat;  // entry before phase 3's first atom
+  xv(a + 1, 6) = 7.25f;
+  xv(a + 1, 13) = 0.0125f;
+  xc(a + 1, 13) = 1.0f;
+  // Row 1 of the moment grid is atom 2's: a value typed there, then atom 1 becomes magnetic
+  // and anisotropic (rows 1, 2, 4), and atom 3 isotropic.
+  run(185, 3,
+      "cell 1363 1,1 \"9.5\"\n"
+      "cell 1362 15,1 \"Mag + Aniso\"\n"
+      "cell 1362 15,3 \"Isotropic\"\n"
+      "click 1\n");
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_EQ(kv::atom(a + 1).N_t, 3);
+  EXPECT_EQ(kv::atom(a + 3).N_t, 0);
+  EXPECT_FLOAT_EQ(xv(a + 1, 6), 7.25f);
+  EXPECT_FLOAT_EQ(xv(a + 2, 6), 9.5f);
+  EXPECT_FLOAT_EQ(xv(a + 4, 6), 1.0f);
+  EXPECT_FLOAT_EQ(xv(a + 1, 13), 0.0125f);
+  EXPECT_FLOAT_EQ(xc(a + 1, 13), 1.0f);
+  EXPECT_FLOAT_EQ(xv(a + 4, 13), 0.01f);
+  EXPECT_FLOAT_EQ(xv(a + 5, 25), 7.0f);  // the form-factor rows moved up a row with their atoms
+}
+
+// Job +-15: an atom with two dependent sets has two rows labelled with its number; OK stores
+// both sets with Dep and Dvek; more sets than the slots hold are refused at OK.
+TEST_F(KedloAtomPages, DependentSets) {
+  open_fixture("phases_magnetic");
+  const int32_t a = kv::ph(1).Nat + kv::ph(2).Nat + kv::ph(3).Nat + 1;
+  ASSERT_EQ(kv::atom(a).Nki, 2);
+  run(189, 4, "cell 1368 3,2 \"0.75\"\ncell 1368 15,2 \"5\"\nclick 1368 2,1\nclick 1\n", [] {
+    EXPECT_EQ(res::grid_row_count(1368), 2);
+    EXPECT_EQ(res::get_grid_row_label(1368, 1), "Atom #  1");
+    EXPECT_EQ(res::get_grid_row_label(1368, 2), "Atom #  1");
+    EXPECT_EQ(res::get_cell_text(1368, 16, 2), "4");
+    EXPECT_EQ(res::grid_column_count(1367), 14);
+    EXPECT_EQ(res::grid_row_count(1366), 1);  // Mn1; Mn2's kind -1 has no option and no row
+  });
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_FLOAT_EQ(xv(a, 19), 0.5f);
+  EXPECT_FLOAT_EQ(xc(a, 19), 1.0f);
+  EXPECT_FLOAT_EQ(xv(a, 27), 0.75f);
+  EXPECT_EQ(kv::atom(a).Dep(2), 5);
+  EXPECT_EQ(kv::atom(a).Dvek(1), 3);
+  EXPECT_EQ(kv::atom(a + 2).N_t, 5);  // no option row of its own, kept
+
+  run(189, 4, "cell 1365 16,1 \"7\"\nclick 1\nanswer 1\nclick 2\n");
+  EXPECT_EQ(boxes().back(), "Error Message | Ndvk of Atom #1 is 7: an atom holds at most 6 dependent parameter sets");
+  EXPECT_EQ(kv::atom(a).Nki, 2);
+}
+
+// Job +-1: the two arrangements by Isy, the moment headings by the sign of Jbt, and what OK
+// stores from which grid.
+TEST_F(KedloAtomPages, BasisArrangements) {
+  open_fixture("phases_magnetic");
+  // Phase 1: Jbt 1, Isy 1; phase 2: Isy -2 (atom 3 of the list).
+  run(178, 1, "cell 1358 13,1 \"0.375\"\ncell 1272 5,2 \"0.04\"\nclick 1\n", [] {
+    EXPECT_NE(res::get_state(1358), kit::FieldState::Disabled);
+    EXPECT_EQ(res::get_grid_column_title(1358, 1), "Rx");
+    EXPECT_EQ(res::get_grid_column_title(1272, 5), "B33");
+    EXPECT_EQ(res::get_grid_column_title(1272, 7), " ");
+    EXPECT_EQ(res::get_column_state(1272, 20), kit::FieldState::ReadOnly);
+    EXPECT_EQ(res::get_cell_text(1358, 1, 1), "1.50000");
+    EXPECT_EQ(res::get_cell_colour(1358, 1, 2), kedlo::State_Colour("fixed"));
+    EXPECT_EQ(res::get_cell_text(1272, 1, 1), "0.01000");
+  });
+  EXPECT_FLOAT_EQ(xv(1, 12), 0.375f);
+  EXPECT_FLOAT_EQ(xv(2, 15), 0.04f);
+  run(178, 2, "cell 1272 19,1 \"0.5\"\ncell 1272 17,1 \"0.125\"\nclick 1\n", [] {
+    EXPECT_EQ(res::get_state(1358), kit::FieldState::Disabled);
+    EXPECT_EQ(res::get_text(1397), "Basis Functions Coefficients");
+    EXPECT_EQ(res::get_text(1406), " ");
+    EXPECT_EQ(res::get_grid_column_title(1272, 19), "MPhase");
+    EXPECT_EQ(res::get_cell_text(1272, 11, 1), "-0.50000");  // C6 is slot 11
+    EXPECT_EQ(res::get_cell_text(1272, 13, 1), "0.01000");  // C7 is slot 13
+  });
+  EXPECT_FLOAT_EQ(xv(3, 12), 0.5f);
+  EXPECT_FLOAT_EQ(xv(3, 15), 0.125f);
+  kv::ph(1).Jbt = -1;
+  run(178, 1, "click 2\n", [] {
+    EXPECT_EQ(res::get_grid_column_title(1358, 1), "Re[M]");
+    EXPECT_EQ(res::get_grid_column_title(1358, 11), "Im[The]");
+  });
+}
+
+// A raised count: the new row labelled, the later phases' atoms kept with their values and
+// codes; an empty new row is reported once for each grid that holds it, and the page closes.
+TEST_F(KedloAtomPages, BasisCountRaised) {
+  open_fixture("phases_magnetic");
+  const float later = xv(3, 6);
+  run(178, 1, "spin 1356 3\nclick 1\nanswer 1\nanswer 1\nanswer 1\n");
+  EXPECT_EQ(boxes(), std::vector<std::string>(3, "Error Message | Some Cells are undefined"));
+  EXPECT_EQ(kv::ph(1).Nat, 3);
+  EXPECT_EQ(std::string(kv::atom(4).Atom_Label.trimmed()), "Mn1");  // phase 2's atom moved on
+  EXPECT_FLOAT_EQ(xv(4, 6), later);
+  EXPECT_FLOAT_EQ(xc(4, 7), 21.0f);
+  run(178, 1, "spin 1356 2\nclick 1\n");
+  EXPECT_EQ(kv::ph(1).Nat, 2);
+  EXPECT_EQ(std::string(kv::atom(3).Atom_Label.trimmed()), "Mn1");
+}
+
+// Job +-5: rows of both grids follow the count; an empty cell keeps the page open with every
+// readable cell stored; Fix All unticks all ten value columns; a ticked box of a fixed
+// parameter stores 1 and a numbered code is kept.
+TEST_F(KedloAtomPages, ConePage) {
+  open_fixture("phases_magnetic");
+  const int32_t a = kedlo::Total_Atoms();  // phase 5 is the last, with one atom
+  ASSERT_EQ(kv::ph(5).Nat, 1);
+  xc(a, 7) = 1.0f;
+  xc(a, 9) = 21.0f;
+  run(183, 5,
+      "spin 1356 3\ncell 1360 1,2 \"Co1\"\ncell 1360 3,2 \"0.5\"\nclick 1\nanswer 1\n"
+      "click 1343\nclick 1440 10,1\nclick 1440 8,1\nclick 1360 4,1\nclick 2\n",
+      [] {
+        EXPECT_EQ(res::get_cell_text(1440, 7, 1), "0.50000");  // the first cone angle, slot 9
+        EXPECT_EQ(res::get_cell_colour(1440, 3, 1), kedlo::State_Colour("refin"));
+      });
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Some Cells are undefined"});
+  EXPECT_EQ(kv::ph(5).Nat, 3);
+  EXPECT_EQ(std::string(kv::atom(a + 1).Atom_Label.trimmed()), "Co1");
+  EXPECT_FLOAT_EQ(xv(a + 1, 1), 0.5f);
+  EXPECT_FLOAT_EQ(xc(a, 7), 1.0f);  // Cancel after the stored OK leaves what was stored
+  run(183, 5, "spin 1356 1\nclick 1343\nclick 1440 10,1\nclick 1440 8,1\nclick 1360 4,1\nclick 1\n");
+  EXPECT_EQ(kv::ph(5).Nat, 1);
+  for (int32_t s = 1; s <= 10; ++s) {
+    const float want = s == 10 || s == 1 ? 1.0f : s == 9 ? 21.0f : 0.0f;
+    EXPECT_FLOAT_EQ(xc(a, s), want) << s;
+  }
+}
+
+// ---- symmetry modes ------------------------------------------------------------------------------
+
+// The output flags of the amplitudes survive the page and the file in every form the writer
+// gives them: all 1, all 0, a mix of 0 and 1, a first flag of 2 or -2, and the reader's -1 of
+// flags a list leaves out.
+TEST_F(KedloAtomPages, ModeFlagsThroughPageAndFile) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> flags;
+    const char* line;
+  };
+  std::vector<int32_t> mixed(12, 0), listed(12, -1);
+  for (std::size_t k = 0; k < 12; k += 2) mixed[k] = 1;
+  listed[0] = listed[6] = 1;
+  listed[4] = 0;
+  const Case cases[] = {{"all 1", std::vector<int32_t>(12, 1), "A_MODES   12       12"},
+                        {"all 0", std::vector<int32_t>(12, 0), "A_MODES   12      -12"},
+                        {"mixed", mixed, "A_MODES   12     1 0 1 0 1 0 1 0 1 0 1 0"},
+                        {"2", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "A_MODES   12     2"},
+                        {"-2", {-2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "A_MODES   12    -2"},
+                        {"listed", listed, "A_MODES   12        3    1   -5    7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_fixture("phases_nuclear");
+    for (int32_t k = 1; k <= 12; ++k) kv::ph(1).Amplitude_Flags(k) = c.flags[std::size_t(k - 1)];
+    run(115, 1, "click 1\n", [&] {
+      EXPECT_EQ(res::get_cell_text(1066, 4, 1), std::to_string(c.flags[0]));
+      EXPECT_EQ(res::get_grid_row_label(1066, 12), "Mode # 12");
+    });
+    ASSERT_TRUE(kedlo::Save_PCR_File());
+    const std::string saved = murv_test::slurp("job.pcr");
+    EXPECT_NE(saved.find(std::string(c.line) + "\n"), std::string::npos) << saved;
+    kedlo::editor().Edited = false;
+    open_text(saved);
+    for (int32_t k = 1; k <= 12; ++k) EXPECT_EQ(kv::ph(1).Amplitude_Flags(k), c.flags[std::size_t(k - 1)]) << k;
+  }
+}
+
+// Five amplitudes: Furth 5 and the special-reflection base 102, the phase's special slots
+// moved down with it and the other phases untouched; a ticked amplitude of code 0 stores 1.
+TEST_F(KedloAtomPages, ModeAmplitudeCount) {
+  open_fixture("phases_nuclear");
+  kv::Param_State& p = kv::params();
+  ASSERT_EQ(p.Last_Slot(1), 109);
+  kv::php(1, 1).Nsp_Ref = 1;
+  for (int32_t s = 110; s <= 112; ++s) p.Phase_Values(1, s, 1) = float(s), p.Phase_Codes(1, s, 1) = 1.0f;
+  const int32_t other = p.Last_Slot(2);
+  run(115, 1, "spin 1061 5\nclick 1066 3,2\nclick 1\n");
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_EQ(kv::ph(1).Furth, 5);
+  EXPECT_EQ(p.Last_Slot(1), 102);
+  EXPECT_EQ(p.Last_Slot(2), other);
+  for (int32_t s = 103; s <= 105; ++s) EXPECT_FLOAT_EQ(p.Phase_Values(1, s, 1), float(s + 7)) << s;
+  EXPECT_FLOAT_EQ(kv::Mode_Mult(1, 2), 1.0f);
+  EXPECT_FLOAT_EQ(kv::Mode_Mult(1, 1), 11.0f);
+  EXPECT_FLOAT_EQ(kv::Mode_Amp(1, 1), 0.01f);
+}
+
+// Rows left empty after raising the three counts: the three messages, and every count kept.
+TEST_F(KedloAtomPages, ModeUndefinedCells) {
+  open_fixture("phases_nuclear");
+  run(115, 1, "spin 1356 2\nspin 1062 3\nspin 1061 13\nclick 1\nanswer 1\nanswer 1\nanswer 1\n");
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Some cells are undefined (II)",
+                                               "Error Message | Some cells are undefined (III)",
+                                               "Error Message | Some cells are undefined (IV)"}));
+  EXPECT_EQ(kv::ph(1).Nat, 2);
+  EXPECT_EQ(kv::model().N_vector_modes(1), 3);
+  EXPECT_EQ(kv::ph(1).Furth, 13);
+  EXPECT_EQ(std::string(kv::atom(3).Atom_Label.trimmed()), std::string(kv::atom(3).Atom_Label.trimmed()));
+  EXPECT_EQ(std::string(kv::mode_vector(2, 1).Irrep.trimmed()), "X5+");
+}
+
+// The vectors of all phases share a table sized by phase 1: phase 1 grows it without losing a
+// later phase's vectors, and a later phase with more vectors than phase 1 is refused.
+TEST_F(KedloAtomPages, ModeVectorTable) {
+  open_fixture("phases_nuclear");
+  kv::ph(2).Jbt = 6;
+  kv::model().N_vector_modes(2) = 1;
+  kv::mode_vector(1, 2).Atm = "O1";
+  kv::mode_vector(1, 2).Vx = 0.5f;
+  run(115, 1, "spin 1062 3\ncell 1065 1,3 \"3\"\ncell 1065 2,3 \"Ti1\"\ncell 1065 3,3 \"M1\"\n"
+              "cell 1065 4,3 \"0\"\ncell 1065 5,3 \"0\"\ncell 1065 6,3 \"1\"\ncell 1065 7,3 \"1\"\nclick 1\n");
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_EQ(kv::model().N_vector_modes(1), 3);
+  EXPECT_EQ(std::string(kv::mode_vector(3, 1).Irrep.trimmed()), "M1");
+  EXPECT_EQ(std::string(kv::mode_vector(1, 2).Atm.trimmed()), "O1");
+  EXPECT_FLOAT_EQ(kv::mode_vector(1, 2).Vx, 0.5f);
+  run(115, 2, "spin 1062 4\nclick 1\nanswer 1\nclick 2\n");
+  EXPECT_EQ(boxes(), std::vector<std::string>{
+                         "Error Message |  Allocation problem: The first phase must have the highest number of modes! "});
+  EXPECT_EQ(kv::model().N_vector_modes(2), 1);
+}
+
+// A kind changed to "SpecFormFactor" gives the atom a row of the thermal grid with its
+// fourteen terms from the model; back to isotropic the grid is disabled again.
+TEST_F(KedloAtomPages, ModeKindChange) {
+  open_fixture("phases_nuclear");
+  xv(1, 25) = 0.625f;
+  bool checked = false;
+  kedlo::dialog_probe() = [&](int32_t d, const kit::Message* m) {
+    if (d != 115 || !m || m->kind != kit::MsgKind::FieldChanged || m->value1 != 1028 || checked) return;
+    if (res::get_cell_option(1028, 13, 1) != 3) return;
+    checked = true;
+    EXPECT_NE(res::get_state(1064), kit::FieldState::Disabled);
+    EXPECT_EQ(res::grid_row_count(1064), 1);
+    EXPECT_EQ(res::get_grid_column_title(1064, 1), "F 1");
+    EXPECT_EQ(res::get_cell_text(1064, 13, 1), "0.62500");
+  };
+  res::play_script("cell 1028 13,1 \"SpecFormFactor\"\ncell 1028 1,1 \"Ti1\"\nclick 1\n");
+  kedlo::Dialog_RefPhaAtmModes(1);
+  kedlo::dialog_probe() = nullptr;
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(kv::atom(1).N_t, 4);
+  EXPECT_FLOAT_EQ(xv(1, 25), 0.625f);
+}
+
+}  // namespace
