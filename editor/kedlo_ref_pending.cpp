@@ -10,7 +10,6 @@ using refpage::pending;
 void Dialog_RefPhaAtm3(int32_t) { pending(); }
 
 // ---- pages of this group still to come -----------------------------------------------------------
-void Dialog_RefPhaAtm1(int32_t) { pending(); }
 void Dialog_RefPhaPropVec(int32_t) { pending(); }
 void Dialog_RefPhaPatProfile(int32_t, int32_t) { pending(); }
 
