@@ -23,9 +23,19 @@ void Dialog_PhaContribution(int32_t p);
 // is false, with a box and nothing stored, when a field does not read.
 void Fill_Contribution_Page(int32_t p, int32_t i);
 bool Read_Contribution_Page(int32_t p, int32_t i);
-// The symmetry dialog of a phase (phase, kind of the entry the phases dialog shows); unbound,
-// the button shows "Sorry! This option is under construction!".
+// The symmetry dialog of a phase (phase, calculation kind of the entry the phases dialog
+// shows). The hook, when bound, runs instead of it (tests).
 std::function<void(int32_t phase, int32_t kind)>& phase_symmetry_dialog();
+void Dialog_PhaSymmetry(int32_t p, int32_t kind);
+// The three pages of the symmetry dialog for a source (0 from the symbol, -1 or 1 typed
+// operators, -2 or 2 basis functions) and the working counts, and their parts.
+void Fill_Symmetry_Pages(int32_t p, int32_t kind, int32_t source, const std::string& symbol, int32_t nsym,
+                         int32_t magmat, int32_t depmat);
+void Fill_Operators_Page(int32_t p, int32_t kind, int32_t source, const std::string& symbol);
+void Fill_Rotations_Page(int32_t kind, int32_t source, int32_t nsym, int32_t magmat, int32_t depmat);
+void Fill_Irreps_Page(int32_t p, int32_t kind, int32_t source, int32_t nsym, int32_t magmat);
+void Fill_Operator_Lines(int32_t p);
+void Fill_Basis_Lines(int32_t p);
 // The output dialog and its three tabs, each in the modes "F" (fill), "S" (store) and "M" (a
 // field of the tab changed); the distance grid laid out for the largest numbers of cation and
 // anion names ("ini", or any other text to keep what was typed).

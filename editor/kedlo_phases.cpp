@@ -188,7 +188,7 @@ struct Phases_Dialog {
           int32_t kind = kv::ph(c).Jbt;
           table_value(Kinds, res::get_option(Kind_List), &kind);
           if (phase_symmetry_dialog()) phase_symmetry_dialog()(c, kind);
-          else murv::Show_Info_Box("Sorry! This option is under construction!");
+          else Dialog_PhaSymmetry(c, kind);
           res::select_dialog(Phases);
         } else if (b == 9) {
           help("dialog_phases.htm");
