@@ -127,6 +127,12 @@ void Save_PCR_As();
 void Reload_PCR_File();
 void Print_PCR_File();
 void Show_Unsaved_PCR();
+// The refinement program run on the job and waited for, then "Re-load PCR File?"; the job's
+// file of a kind (a three-letter extension) in the outside text editor or the kit's window.
+void Launch_Korvalin();
+void Edit_Code_File(const std::string& ext);
+// Puts the two into the main window's table.
+void Bind_Program_Starts();
 // Before a command that would drop an edited job: "The current job has unsaved changes. Save
 // it first?"; Yes saves (a cancelled or failed save cancels the command), No discards. True
 // when the command may go on.

@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
   kedlo::Bind_Code_Dialogs();
   kedlo::Bind_Refinement_Dialog();
   kedlo::Bind_Import_Commands();
+  kedlo::Bind_Program_Starts();
   return kedlo::Editor_Main(argc, argv);
 }

@@ -1,0 +1,118 @@
+// Program starts of the editor: the refinement program on the current job (waited for, then
+// the job may be read again) and the job's files opened in a text editor — the user's own
+// program when the settings name one, else the kit's editor window. Command lines go to the
+// kit's command call, which splits them into an argument vector at blanks outside double
+// quotes and starts the program without a command interpreter.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/kedlo_state.h"
+#include "kit/core/os.h"
+#include "kit/front_res/front_res.h"
+#include "kit/qt/backend.h"
+#include "murvlib/murv_messages.h"
+#include "refinement/state/kv_model.h"
+
+namespace kedlo {
+
+namespace res = kit::res;
+namespace flags = kit::qt::file_flags;
+
+namespace {
+
+std::string trim(std::string t) {
+  t.erase(t.find_last_not_of(' ') + 1);
+  t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
+  return t;
+}
+
+// The name up to its last ".", whole when it has none.
+std::string without_extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string without_directory(const std::string& name) {
+  const std::size_t sep = name.rfind(editor().Path_Separator);
+  return sep == std::string::npos ? name : name.substr(sep + 1);
+}
+
+// A name with a blank inside goes in double quotes, so that it stays one argument.
+std::string argument(const std::string& name) {
+  const std::string t = trim(name);
+  return t.find(' ') == std::string::npos ? t : "\"" + t + "\"";
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+void Launch_Korvalin() {
+  Editor_State& e = editor();
+  std::string code = trim(job_code());
+  if (code.empty()) {
+    std::string name;
+    res::select_file(flags::change_directory | flags::must_exist, "Korvalin Input File|*.pcr|", "Korvalin Files (PCR)",
+                     name);
+    if (res::exit_button() != 1) return;
+    code = without_extension(name);
+  }
+  // The program reads the file on disk: a job not yet written is saved first, and a save
+  // that was cancelled or refused starts nothing.
+  if (!trim(job_code()).empty() && !e.Pcr_Saved && !Save_PCR_File()) return;
+  // The refinement program finds the data file of a one-pattern job from the code; it is
+  // asked for only when none of the usual names exists and the job reads a pattern.
+  std::string data;
+  if (kv::runc().Old_Format_Flag) {
+    const std::string own = trim(job_code());
+    const bool found = exists(code + ".dat") || exists(own + ".int") || exists(own + ".csv");
+    if (!found && std::abs(kv::pat(1).Job) <= 1) {
+      std::string name;
+      res::select_file(flags::must_exist, "Korvalin Data File|*.dat;*.int;*.csv|", "Korvalin Files (DAT, INT, etc)",
+                       name);
+      if (res::exit_button() == 1) data = without_extension(name);
+    }
+  }
+  const std::string line =
+      trim(e.Korvalin_Program) + " " + argument(without_directory(code)) + " " + argument(without_directory(data));
+  res::run_command(line, true);
+  murv::Show_Question_Box("Re-load PCR File?");
+  if (murv::question_answered_yes()) Open_PCR_File();
+}
+
+void Edit_Code_File(const std::string& ext) {
+  Editor_State& e = editor();
+  // The job's file of that kind: the first name, in order, of the files of the job's folder
+  // that begin with the code and end with the extension.
+  const std::filesystem::path code(trim(job_code()));
+  const std::string folder = code.parent_path().string();
+  std::vector<std::string> names = kit::os::list_files(folder, code.filename().string() + "*." + ext);
+  std::string file;
+  if (!names.empty()) file = folder.empty() ? names.front() : (std::filesystem::path(folder) / names.front()).string();
+  if (trim(e.Editor_Path).empty()) {
+    const int32_t handle = res::open_text_window(file, "External Kedlo Text Editor");
+    if (handle != 0) {
+      while (true) {
+        const kit::Message m = res::wait_message();
+        if (m.kind == kit::MsgKind::CloseRequest && m.win == handle) break;
+      }
+      res::close_child_window(handle);
+    }
+  } else {
+    res::run_command("\"" + trim(e.Editor_Path) + "\" \"" + trim(file) + "\"", true);
+  }
+  res::select_dialog(Main_Dialog);
+}
+
+void Bind_Program_Starts() {
+  Editor_Dialogs& d = editor_dialogs();
+  d.Launch_Korvalin = Launch_Korvalin;
+  d.Edit_Code_File = Edit_Code_File;
+}
+
+}  // namespace kedlo
