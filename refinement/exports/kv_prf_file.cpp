@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/exports/kv_profile_files.h"
@@ -233,45 +234,65 @@ void Write_Prf_File(std::ostream& out, int32_t p, int32_t nrefl_total, int32_t n
   }
 }
 
-void Write_Prf_Blocks(std::ostream& out, int32_t p, int32_t nkvec_total, int32_t nrefl_total, float zero,
-                      float y_max) {
+void Write_Prf_Blocks(std::ostream& out, int32_t p, const Prf_Block_Parts& in) {
   const Pattern_Controls& c = pat(p);
   const Refinement_Arrays& a = arrays();
   const int32_t npts = data().NPTS(p);
-  const fio::Format& array_fmt =
-      fio::format("(8(f7." + std::to_string(intensity_decimals(y_max)) + ",1x))");
+  const fio::Format& array_fmt = fio::format(in.array_format);
 
-  fio::write(out, "(a)", Prf_Title_Line(p));
-  fio::write(out, "(a,f9.4)", "3111   1.0000", zero);
+  fio::write(out, "(a)", in.title);
+  fio::write(out, "(a,f9.4)", "3111   1.0000", in.zero);
   fio::write(out, "(2f8.3,f8.5,2i8)", c.Thmax, c.Thmin, c.Step, 8, c.Uni);
-  const std::array<float, 3> sh = shift_values(p);
+  const std::array<float, 3> sh =
+      in.cw_shifts ? std::array<float, 3>{gv(GS_Zero, p), gv(GS_SyCos, p), gv(GS_SySin, p)} : shift_values(p);
   fio::write(out, "(i3,i7,5f10.5)", runc().Nph, npts, c.Lambda_Pair(1), c.Lambda_Pair(2), sh[0], sh[1], sh[2]);
   count_lines(out, p, 5, false);
 
   // Each array is one statement, so that the format's reversion wraps it eight (ten,
   // twenty-four) values a line.
   fio::OutItems items;
-  auto column = [&](const fio::Array<float, 2>& v) {
+  auto column = [&](std::span<const float> v) {
     items.clear();
-    for (int32_t i = 1; i <= npts; ++i) fio::add_item(items, v(i, p));
+    for (std::size_t i = 0; i < v.size(); ++i) fio::add_item(items, v[i]);
     fio::write_items(out, array_fmt, items);
   };
-  column(a.Y);
-  column(a.YC);
+  column(in.first);
+  column(in.second);
+  const int32_t nrefl = in.nrefl_total;
   items.clear();
-  for (int32_t j = 1; j <= nrefl_total; ++j) fio::add_item(items, a.IREFS(j, p));
+  for (int32_t j = 1; j <= nrefl; ++j) fio::add_item(items, a.IREFS(j, p));
   fio::write_items(out, fio::format("(8i10)"), items);
   items.clear();
-  for (int32_t j = 1; j <= nrefl_total; ++j) fio::add_item(items, a.REFS(j, 2, p));
+  for (int32_t j = 1; j <= nrefl; ++j) fio::add_item(items, a.REFS(j, 2, p));
   fio::write_items(out, fio::format("(10f8.3)"), items);
   fio::write(out, "(i8)", c.Nex);
   for (int32_t e = 1; e <= std::min(c.Nex, IEXCL); ++e) fio::write(out, "(2f8.2)", c.Excl_Low(e), c.Excl_High(e));
-  if (nkvec_total != 0) {
+  if (in.vectors) {
     vector_lines(out);
     items.clear();
-    for (int32_t j = 1; j <= nrefl_total; ++j) fio::add_item(items, a.IHKL(j, p));
+    for (int32_t j = 1; j <= nrefl; ++j) fio::add_item(items, a.IHKL(j, p));
     fio::write_items(out, fio::format("(24i3)"), items);
   }
+}
+
+void Write_Prf_Blocks(std::ostream& out, int32_t p, int32_t nkvec_total, int32_t nrefl_total, float zero,
+                      float y_max) {
+  const Refinement_Arrays& a = arrays();
+  const int32_t npts = std::max(data().NPTS(p), 0);
+  std::vector<float> yo(static_cast<std::size_t>(npts)), yc(static_cast<std::size_t>(npts));
+  for (int32_t i = 1; i <= npts; ++i) {
+    yo[std::size_t(i - 1)] = a.Y(i, p);
+    yc[std::size_t(i - 1)] = a.YC(i, p);
+  }
+  Prf_Block_Parts parts;
+  parts.title = Prf_Title_Line(p);
+  parts.first = yo;
+  parts.second = yc;
+  parts.array_format = "(8(f7." + std::to_string(intensity_decimals(y_max)) + ",1x))";
+  parts.zero = zero;
+  parts.nrefl_total = nrefl_total;
+  parts.vectors = nkvec_total != 0;
+  Write_Prf_Blocks(out, p, parts);
 }
 
 void Write_Prf_File(int32_t p, int32_t nrefl_total, int32_t nkvec_total, float bkg_min, float y_max) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 
 namespace kv {
@@ -28,6 +29,20 @@ void Write_Prf_File(std::ostream& out, int32_t pattern, int32_t nrefl_total, int
 void Write_Prf_Blocks(int32_t pattern, int32_t nkvec_total, int32_t nrefl_total, float zero, float y_max);
 void Write_Prf_Blocks(std::ostream& out, int32_t pattern, int32_t nkvec_total, int32_t nrefl_total, float zero,
                       float y_max);
+// The block layout from given parts: the title line, the two profile arrays (points 1..NPTS)
+// with their format, line 4's shifts (cw_shifts: Zero, SyCos and SySin whatever Uni), the
+// reflections and whether the vector lines and the IHKL block follow. Write_Prf_Blocks and the
+// anomalous-difference profile file are written by it.
+struct Prf_Block_Parts {
+  std::string title;
+  std::span<const float> first, second;
+  std::string array_format;
+  float zero = 0;
+  bool cw_shifts = false;
+  int32_t nrefl_total = 0;
+  bool vectors = false;
+};
+void Write_Prf_Blocks(std::ostream& out, int32_t pattern, const Prf_Block_Parts& parts);
 // The name the end-of-run driver knows the block writer by.
 inline void Write_Prf_Header(int32_t pattern, int32_t nkvec_total, int32_t nrefl_total, float zero, float y_max) {
   Write_Prf_Blocks(pattern, nkvec_total, nrefl_total, zero, y_max);
