@@ -135,6 +135,18 @@ fio::Status next_record(fio::SeqRecordReader& r, const std::string& path, std::s
 fio::Status read_atoms(fio::SeqRecordReader& r, const std::string& path, int32_t n, Atom_Site_List& list) {
   fio::ByteImage rec;
   if (n < 0) return wrong_record(path, r.records_read(), 0, 0);
+  if (n == 0) {
+    // Files without atoms hold an empty record here, or, in the size and strain diagrams of
+    // the refinement program, one dummy block: either is skipped.
+    fio::Bytes skipped;
+    fio::Status st = r.next(skipped);
+    if (st.code == -1)
+      return fio::Status::error(fio::iostat::corrupt_file, "The binary map file " + path + " ends before record " +
+                                                               std::to_string(r.records_read() + 1));
+    if (!st.ok()) return st;
+    murv::Alloc_Atom_List(0, list);
+    return {};
+  }
   if (fio::Status st = next_record(r, path, atom_site_image_size * std::size_t(n), rec); !st.ok()) return st;
   murv::Alloc_Atom_List(n, list);
   for (int32_t i = 1; i <= n; ++i) {

@@ -2,12 +2,14 @@
 // bound into the run's stage table.
 #include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/exports/kv_cif_files.h"
+#include "refinement/exports/kv_anomalous_files.h"
 #include "refinement/exports/kv_atom_coordinates.h"
 #include "refinement/exports/kv_contribution_files.h"
 #include "refinement/exports/kv_micro_files.h"
 #include "refinement/exports/kv_plot_exports.h"
 #include "refinement/exports/kv_profile_files.h"
 #include "refinement/exports/kv_scene_files.h"
+#include "refinement/exports/kv_size_strain_files.h"
 #include "refinement/exports/kv_structure_inputs.h"
 #include "refinement/integrated/kv_integrated_output.h"
 #include "refinement/integrated/kv_laue.h"
@@ -49,6 +51,10 @@ void Bind_End_Of_Run_Output() {
   l.Write_Mic_File = [](int32_t p, int32_t k, float ic, float io, float& sa, float& se, float& sa2, float& se2,
                         int32_t& fs, int32_t& fe) { Write_Mic_Reflection(p, k, ic, io, sa, se, sa2, se2, fs, fe); };
   l.Write_Spr_File = [](int32_t p, int32_t npts) { Write_Spr_File(p, npts); };
+  l.Write_Pgf_Sintl = [](int32_t q, int32_t ref, int32_t nq, int32_t nref) { Write_Pgf_Sintl(q, ref, nq, nref); };
+  l.Write_Anomalous_Prf = [](int32_t q, int32_t ref, int32_t nq) { Write_Anomalous_Prf(q, ref, nq); };
+  l.Write_Size_File = [](int32_t ph, int32_t p) { Write_Size_File(ph, p); };
+  l.Write_Strain_File = [](int32_t ph, int32_t p) { Write_Strain_File(ph, p); };
   l.Write_Shelx_Ins = [](int32_t p) { Write_Shelx_Ins(p); };
   l.Write_Fourier_Template = [](int32_t p) { Write_Fourier_Template(p); };
   l.Write_Superflip_Input = [](int32_t p) { Write_Superflip_Input(p); };

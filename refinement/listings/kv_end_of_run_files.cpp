@@ -1,7 +1,7 @@
 // The point files of the end of a run (background, difference, XYDATA, simulated pattern, the
 // monitor scaling), the final profile arrays, the inverse matrix and the correlations, the
 // control-file update, the symbolic names with the sequential-results file, the TOF look-up
-// file, the micro-structure header and averages and the array dimensions.
+// file, the micro-structure averages (the .mic summary) and the array dimensions.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "murvlib/murv_random_deviates.h"
 #include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/cycle/kv_cycles.h"
+#include "refinement/exports/kv_micro_files.h"
 #include "refinement/listings/kv_end_of_run.h"
 #include "refinement/listings/kv_end_of_run_detail.h"
 #include "refinement/state/kv_arrays.h"
@@ -346,30 +347,14 @@ void End_Tof_Irf_Bank() {
 
 }  // namespace eor
 
-// ---- micro-structure header and averages -----------------------------------------------------------
+// ---- micro-structure averages: the summary of the .mic writer ------------------------------------
 
 void Write_Microstructure_Averages(std::ostream& out, int32_t n_size, int32_t n_strain, float size, float size2,
                                    float strain, float strain2) {
-  if (n_size == 0) {
-    fio::write(out, "(/,a)", "  Average apparent size cannot be calculated (no size broadening)! ");
-    fio::write(out, "(a)", "  Possible reasons: (1) The broadening of reflections is resolution limited");
-    fio::write(out, "(a)", "                    (2) No size parameter has been refined");
-    fio::write(out, "(a)", "                    (3) The resolution function is not properly given");
-  } else {
-    const float m = size / float(n_size);
-    const float s = std::sqrt(std::fabs(size2 / float(n_size) - m * m));
-    fio::write(out, "(/,2(a,f9.2),a)", "  Average apparent size   and standard deviation (anisotropy): ", m, " (", s, ")");
-  }
-  if (n_strain == 0) {
-    fio::write(out, "(/,a)", "  Average apparent strain cannot be calculated! ");
-    fio::write(out, "(a)", "  Possible reasons: (1) The broadening of reflections is resolution limited");
-    fio::write(out, "(a)", "                    (2) No strain parameter has been refined");
-    fio::write(out, "(a)", "                    (3) The resolution function is not properly given");
-  } else {
-    const float m = strain / float(n_strain);
-    const float s = std::sqrt(std::fabs(strain2 / float(n_strain) - m * m));
-    fio::write(out, "(2(a,f9.4),a)", "  Average maximum strain and standard deviation (anisotropy): ", m, " (", s, ")");
-  }
+  Mic_Sums s;
+  s.sa = size, s.sa2 = size2, s.se = strain, s.se2 = strain2;
+  s.n_size = n_size, s.n_strain = n_strain;
+  Write_Mic_Summary(out, s);
 }
 
 // ---- array dimensions --------------------------------------------------------------------------------
