@@ -2,6 +2,7 @@
 #include "runtime/units.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -90,8 +91,17 @@ HoldBackBuf::int_type HoldBackBuf::overflow(int_type c) {
   return c;
 }
 
+// As put() for each character, a record's text at a time.
 std::streamsize HoldBackBuf::xsputn(const char* s, std::streamsize n) {
-  for (std::streamsize i = 0; i < n; ++i) put(s[i]);
+  std::streamsize i = 0;
+  while (i < n) {
+    const void* nl = std::memchr(s + i, '\n', static_cast<std::size_t>(n - i));
+    const std::streamsize end = nl != nullptr ? static_cast<const char*>(nl) - s : n;
+    pending.append(s + i, static_cast<std::size_t>(end - i));
+    if (nl == nullptr) break;
+    put('\n');
+    i = end + 1;
+  }
   return n;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "murvlib/murv_string_utilities.h"
 #include "refinement/exports/kv_cif_files.h"
@@ -116,7 +117,11 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
     return;
   }
   std::ostream& out = units.find(unit)->out();
-  auto line = [&out](std::string_view s) { fio::write(out, "(a)", s); };
+  // One record per line; tens of thousands of rows go out this way, so without a format.
+  auto line = [&out](std::string_view s) {
+    out.write(s.data(), std::streamsize(s.size()));
+    out.put('\n');
+  };
   const Pattern_Controls& q = pat(n);
   const Refinement_Arrays& a = arrays();
   const std::string code = n >= 1 ? fio::trim(front().File_Code(n).view()) : std::string();
@@ -180,13 +185,10 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
   for (int32_t k = 0; k < 3; ++k) line(meas[k] + (q.Uni == 0 ? fio::line("(f14.6)", mv[k]) : std::string("?")));
   for (int32_t k = 0; k < 3; ++k) line(proc[k] + (q.Uni == 0 ? fio::line("(f14.6)", pv[k]) : std::string("?")));
   line(" ");
-  line("loop_");
-  line("_pd_proc_point_id");
-  line(q.Uni == 0 ? "_pd_proc_2theta_corrected   " : q.Uni == 1 ? "_pd_proc_d_spacing " : "_pd_proc_energy_incident  ");
-  for (std::string_view t : {"_pd_proc_intensity_total", "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc", " "})
-    line(t);
+  // A loop needs at least one row (CIF readers refuse an empty one): the rows are collected
+  // first, and a pattern without points or reflections in range writes no loop.
+  std::vector<std::string> rows;
   const int32_t npts = data().NPTS(n);
-  int32_t written = 0;
   const float zero_i = data().Zero_i(n);
   for (int32_t i = 1; i <= npts; ++i) {
     const float x = a.TXV(i, n);
@@ -197,16 +199,19 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
     else buf += fio::line("(f12.4)", (x - zero) * 1000.0f);
     buf = padded(buf, q.Uni == 2 ? 24 : 20) + cif::value_text(a.Y(i, n), std::sqrt(std::max(0.0f, a.VAR(i, n)))) + " " +
           fio::line("(2f18.4)", a.YC(i, n), a.BK(i, n));
-    line(padded(buf, 132));
-    ++written;
+    rows.push_back(padded(buf, 132));
   }
-  line("_pd_proc_number_of_points" + fio::line("(i7)", written));
+  if (!rows.empty()) {
+    line("loop_");
+    line("_pd_proc_point_id");
+    line(q.Uni == 0 ? "_pd_proc_2theta_corrected   " : q.Uni == 1 ? "_pd_proc_d_spacing " : "_pd_proc_energy_incident  ");
+    for (std::string_view t : {"_pd_proc_intensity_total", "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc", " "})
+      line(t);
+    for (const std::string& r : rows) line(r);
+  }
+  line("_pd_proc_number_of_points" + fio::line("(i7)", int32_t(rows.size())));
   line(" ");
-  line("loop_");
-  for (std::string_view t : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult", "_pd_refln_phase_id",
-                             "_refln_observed_status", "_refln_F_squared_meas", "_refln_F_squared_calc",
-                             "_refln_phase_calc", "_refln_d_spacing"})
-    line(padded("      " + std::string(t), 31));
+  rows.clear();
   int32_t total = 0;
   for (int32_t f = 1; f <= NPHT; ++f) total += NREF(f, n);
   for (int32_t k = 1; k <= total; ++k) {
@@ -226,8 +231,16 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
     } else {
       idx = fio::line("(3i4)", c.h, c.k, c.l);
     }
-    line(idx + fio::line("(1x,i3,1x,i3,2x,a,2x)", a.MLT(k, n), c.phase, "o") + fobs +
-         fio::line("(f14.4)", a.FF(k, n)) + phase + fio::line("(f10.5)", a.REFS(k, 4, n)));
+    rows.push_back(idx + fio::line("(1x,i3,1x,i3,2x,a,2x)", a.MLT(k, n), c.phase, "o") + fobs +
+                   fio::line("(f14.4)", a.FF(k, n)) + phase + fio::line("(f10.5)", a.REFS(k, 4, n)));
+  }
+  if (!rows.empty()) {
+    line("loop_");
+    for (std::string_view t : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult",
+                               "_pd_refln_phase_id", "_refln_observed_status", "_refln_F_squared_meas",
+                               "_refln_F_squared_calc", "_refln_phase_calc", "_refln_d_spacing"})
+      line(padded("      " + std::string(t), 31));
+    for (const std::string& r : rows) line(r);
   }
   line(" ");
   line(padded("# The following lines are used to test the character set of files sent by", 78));
