@@ -6,9 +6,6 @@ namespace kedlo {
 
 using refpage::pending;
 
-// ---- atom pages of the magnetic, rigid-body and symmetry-mode phases ------------------------------
-void Dialog_RefPhaAtm3(int32_t) { pending(); }
-
 // ---- pages of this group still to come -----------------------------------------------------------
 void Dialog_RefPhaPropVec(int32_t) { pending(); }
 void Dialog_RefPhaPatProfile(int32_t, int32_t) { pending(); }

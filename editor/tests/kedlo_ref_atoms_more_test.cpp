@@ -24,6 +24,12 @@ namespace res = kit::res;
 float& xv(int32_t a, int32_t s) { return kv::params().Atom_Values(a, s); }
 float& xc(int32_t a, int32_t s) { return kv::params().Atom_Codes(a, s); }
 
+std::vector<std::string> labels_of(int32_t phase) {
+  std::vector<std::string> l;
+  for (int32_t i = 1; i <= kv::ph(phase).Nat; ++i) l.emplace_back(kv::atom(kedlo::Atom_Entry(phase, i)).Atom_Label.trimmed());
+  return l;
+}
+
 // The page that |Jbt| opens, or none.
 std::function<void(int32_t)> page_of(int32_t jbt) {
   switch (std::abs(jbt)) {
@@ -32,6 +38,7 @@ std::function<void(int32_t)> page_of(int32_t jbt) {
     case 10: return kedlo::Dialog_RefPhaAtm5;
     case 15: return kedlo::Dialog_RefPhaAtm6;
     case 6: return kedlo::Dialog_RefPhaAtmModes;
+    case 4: return kedlo::Dialog_RefPhaAtm3;
     default: return {};
   }
 }
@@ -45,12 +52,13 @@ class KedloAtomPages : public kedlo_test::Page_Test {
 };
 
 // For every round-trip file: each atom page of these jobs confirmed without a change, then
-// Save, gives the writer's text of the file as read.
+// Save, gives the writer's text of the file as read. The rigid-body page rebuilds its phase
+// (free atoms first, blocks relabelled) and has a test of its own.
 TEST_F(KedloAtomPages, RoundTripFilesPageByPage) {
   int32_t pages = 0;
   expect_round_trips([&](const std::string&) {
     for (int32_t p = 1; p <= kv::runc().Nph; ++p) {
-      if (!page_of(kv::ph(p).Jbt)) continue;
+      if (!page_of(kv::ph(p).Jbt) || std::abs(kv::ph(p).Jbt) == 4) continue;
       SCOPED_TRACE(p);
       run(0, p, "click 1\n");
       ++pages;
@@ -366,6 +374,125 @@ TEST_F(KedloAtomPages, ModeKindChange) {
   EXPECT_TRUE(checked);
   EXPECT_EQ(kv::atom(1).N_t, 4);
   EXPECT_FLOAT_EQ(xv(1, 25), 0.625f);
+}
+
+// ---- rigid bodies ---------------------------------------------------------------------------------
+
+TEST(KedloRigidLabels, NumberOfALabel) {
+  const std::pair<const char*, int32_t> cases[] = {{"C1", 1},    {"C2", 2},   {"O", 0},    {"N0", 0},  {"O1", 1},
+                                                   {"Phe1", 0},  {"Ph1", 1},  {"Ph12", 12}, {"C12", 12}, {"C123", 123},
+                                                   {"N01", 1},   {"C1a", -1}, {"", 0}};
+  for (const auto& [label, n] : cases) EXPECT_EQ(kedlo::Rigid_Label_Number(label), n) << label;
+}
+
+class KedloRigidPage : public KedloAtomPages {
+ protected:
+  // Phase 3 of the nuclear round-trip file, the last with atoms, relabelled; atom i gets
+  // Biso i / 10 and its own block position in slot 12.
+  int32_t rigid_phase(const std::vector<std::string>& labels) {
+    open_fixture("phases_nuclear");
+    first_ = kv::ph(1).Nat + kv::ph(2).Nat;
+    kv::ph(3).Nat = int32_t(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const int32_t a = first_ + int32_t(i) + 1;
+      kv::atom(a).Atom_Label = labels[i];
+      kv::atom(a).Mag = 100 + int32_t(i);  // KIND, which the page does not show
+      xv(a, 4) = float(i + 1) / 10.0f;
+      xv(a, 12) = float(i + 1);
+    }
+    return 3;
+  }
+  std::vector<std::string> labels() const {
+    std::vector<std::string> l;
+    for (int32_t i = 1; i <= kv::ph(3).Nat; ++i) l.emplace_back(kv::atom(first_ + i).Atom_Label.trimmed());
+    return l;
+  }
+  int32_t first_ = 0;
+};
+
+// The numbering walk: blocks and free atoms at opening, and the atom list OK rebuilds from
+// them (free atoms, then each block from its atom 1), each atom keeping what the page does
+// not show.
+TEST_F(KedloRigidPage, BlocksAndFreeAtoms) {
+  struct Case {
+    std::vector<std::string> labels;
+    int32_t free;
+    std::vector<std::string> names;
+    std::vector<std::string> after;
+    std::vector<int32_t> kinds;  // KIND of the atoms after, from the atoms they came from
+    bool bad = false;
+  };
+  const Case cases[] = {
+      {{"C1", "C2", "C3", "O", "N0"}, 2, {"C"}, {"O", "N0", "C1", "C2", "C3"}, {103, 104, 100, 101, 102}},
+      {{"O1", "Phe1", "Ph1", "Ph2"}, 1, {"O", "Ph"}, {"Phe1", "O1", "Ph1", "Ph2"}, {101, 100, 102, 103}},
+      {{"O", "N"}, 2, {}, {"O", "N"}, {100, 101}},
+      {{"C2", "C1", "C1a", "C3"}, 2, {"C"}, {"C2", "C1a", "C1", "C2"}, {100, 102, 101, 103}, true},  // last: its box stays in the log
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.labels.front());
+    const int32_t p = rigid_phase(c.labels);
+    run(167, p, c.bad ? "answer 1\nclick 1\n" : "click 1\n", [&] {
+      EXPECT_EQ(res::get_integer(1411), c.free);
+      EXPECT_EQ(res::get_state(1409) != kit::FieldState::Disabled, !c.names.empty());
+      EXPECT_EQ(res::get_state(1311) != kit::FieldState::Disabled, !c.names.empty());
+      if (c.names.empty()) return;
+      EXPECT_EQ(res::get_integer(1409), int32_t(c.names.size()));
+      for (std::size_t b = 0; b < c.names.size(); ++b) {
+        EXPECT_EQ(res::get_cell_text(1407, 1, int32_t(b) + 1), c.names[b]);
+        EXPECT_EQ(res::get_grid_row_label(1407, int32_t(b) + 1), "#" + std::to_string(b + 1));
+      }
+      EXPECT_EQ(res::get_grid_row_label(1408, res::grid_row_count(1408)), "#" + std::to_string(c.names.size()));
+    });
+    EXPECT_EQ(boxes().size(), c.bad ? 1u : 0u) << testing::PrintToString(boxes());
+    if (c.bad) {
+      EXPECT_EQ(boxes().front(), "Error Message | Bad Format for Rigid Body");
+    }
+    EXPECT_EQ(labels(), c.after);
+    for (std::size_t i = 0; i < c.kinds.size(); ++i) EXPECT_EQ(kv::atom(first_ + int32_t(i) + 1).Mag, c.kinds[i]) << i;
+    if (&c == &cases[0]) {
+      // Every atom of block C carries the position of its atom 1 (C1's 1.0), and its own B.
+      for (int32_t i = 3; i <= 5; ++i) EXPECT_FLOAT_EQ(xv(first_ + i, 12), 1.0f) << i;
+      EXPECT_FLOAT_EQ(xv(first_ + 4, 4), 0.2f);
+    }
+  }
+}
+
+// Both layouts of the internal coordinates; in the Z-matrix one "B" and "Occ" keep the model's
+// values and "Refine B_iso" leaves the grid alone.
+TEST_F(KedloRigidPage, InternalCoordinateLayouts) {
+  rigid_phase({"C1", "C2", "C3", "O", "N0"});
+  std::vector<std::vector<std::string>> seen;
+  kedlo::dialog_probe() = [&](int32_t d, const kit::Message* m) {
+    if (d != 167 || !m || m->kind != kit::MsgKind::FieldChanged || m->value1 != 1311) return;
+    std::vector<std::string> t = {std::to_string(res::grid_column_count(1408))};
+    for (int32_t c = 2; c <= res::grid_column_count(1408); c += c < 8 ? 2 : 1) t.push_back(res::get_grid_column_title(1408, c));
+    t.push_back(res::get_cell_text(1408, res::grid_column_count(1408) == 11 ? 8 : 2, 2));
+    seen.push_back(t);
+  };
+  res::play_script("check 1311\nclick 1509\ncheck 1311\ncheck 1311\nclick 1\n");
+  kedlo::Dialog_RefPhaAtm3(3);
+  kedlo::dialog_probe() = nullptr;
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], (std::vector<std::string>{"10", "Distance", "Angle", "Torsion", "N1", "N2", "N3", "1.40000"}));
+  EXPECT_EQ(seen[1], (std::vector<std::string>{"11", "R", "Theta", "Phi", "B", "", "Occ", "", "0.20000"}));
+  EXPECT_EQ(seen[2][0], "10");
+  EXPECT_FLOAT_EQ(xv(first_ + 4, 4), 0.2f);
+  EXPECT_FLOAT_EQ(xc(first_ + 4, 4), 0.0f);
+}
+
+// The phase rebuilt once stays as it is: confirmed again after saving and reading back, it
+// saves the same text, which reads without a message.
+TEST_F(KedloRigidPage, RebuiltPhaseIsStable) {
+  open_fixture("phases_nuclear");
+  run(167, 3, "click 1\n");
+  ASSERT_TRUE(kedlo::Save_PCR_File());
+  const std::string once = murv_test::slurp("job.pcr");
+  kedlo::editor().Edited = false;
+  open_text(once);
+  EXPECT_EQ(labels_of(3), (std::vector<std::string>{"O", "C1", "C2", "Cu1", "Cu2", "N01", "Z1"}));
+  run(167, 3, "click 1\n");
+  ASSERT_TRUE(kedlo::Save_PCR_File());
+  EXPECT_EQ(murv_test::slurp("job.pcr"), once);
 }
 
 }  // namespace
