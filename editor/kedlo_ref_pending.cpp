@@ -7,7 +7,6 @@ namespace kedlo {
 using refpage::pending;
 
 // ---- pages of this group still to come -----------------------------------------------------------
-void Dialog_RefPhaPropVec(int32_t) { pending(); }
 void Dialog_RefPhaPatProfile(int32_t, int32_t) { pending(); }
 
 }  // namespace kedlo
