@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/tests/kedlo_ref_support.h"
+#include "editor/tests/kedlo_ref_pages_support.h"
 #include "editor/kedlo_ref_page_tools.h"
 #include "editor/kedlo_refine.h"
-#include "kit/qt/backend.h"
 #include "refinement/state/kv_params.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -31,34 +30,11 @@ float& gc(int32_t slot) { return kv::params().Global_Codes(slot, 1); }
 
 constexpr int32_t Blue = 0xFF0000, Red = 0x0000FF, Black = 0x000000;
 
-class PatternPages : public kedlo_test::Page_Test {
+class PatternPages : public kedlo_test::Ref_Page_Test {
  protected:
   void SetUp() override {
-    Page_Test::SetUp();
+    Ref_Page_Test::SetUp();
     open_fixture("single_profile");  // one pattern, background points with codes 0, 21, 0
-  }
-
-  // Plays the script over the page; `look` runs at the page's first wait with `dialog` selected
-  // (at every wait with `every`, so that the last run sees the page before its closing button).
-  void run(int32_t dialog, const std::string& script, const std::function<void()>& page,
-           const std::function<void()>& look = {}, bool every = false) {
-    kit::qt::Backend::instance().log().clear();
-    bool looked = false;
-    kedlo::dialog_probe() = [&](int32_t d, const kit::Message*) {
-      if (d != dialog || (looked && !every) || !look) return;
-      looked = true;
-      res::select_dialog(dialog);
-      look();
-    };
-    res::play_script(script);
-    try {
-      page();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what() << "\n" << testing::PrintToString(boxes());
-    }
-    kedlo::dialog_probe() = nullptr;
-    EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
-    if (look) { EXPECT_TRUE(looked); }
   }
 
   std::string bgr(const std::string& name, const std::string& text) {
@@ -66,9 +42,6 @@ class PatternPages : public kedlo_test::Page_Test {
     return (fs::current_path() / name).string();
   }
 };
-
-std::string cell(int32_t grid, int32_t col, int32_t row = 1) { return kedlo::Strip(res::get_cell_text(grid, col, row)); }
-bool on(int32_t field) { return res::get_state(field) != FieldState::Disabled; }
 
 // ---- background points --------------------------------------------------------------------------
 
