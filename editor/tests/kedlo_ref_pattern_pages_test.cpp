@@ -113,6 +113,19 @@ TEST_F(PatternPages, PointsOkKeepsSharedCodesAndCountsTheMinimum) {
   EXPECT_FLOAT_EQ(gc(15), 21.0f);
 }
 
+// "Refine All" and "Fix All" tick and untick every height; OK stores what they show.
+TEST_F(PatternPages, PointsRefineAndFixAll) {
+  std::vector<bool> ticks;
+  run(127, "click 1342\nclick 1\n", [] { kedlo::Dialog_RefPatBackground(1); },
+      [&] { ticks = {res::get_cell_check(1201, 3, 1), res::get_cell_check(1201, 3, 3)}; }, true);
+  EXPECT_EQ(ticks, (std::vector<bool>{true, true}));
+  EXPECT_FLOAT_EQ(gc(14), 1.0f);
+  EXPECT_FLOAT_EQ(gc(15), 21.0f);
+  EXPECT_FLOAT_EQ(gc(16), 1.0f);
+  run(127, "click 1343\nclick 1\n", [] { kedlo::Dialog_RefPatBackground(1); });
+  for (int32_t s = 14; s <= 16; ++s) { EXPECT_FLOAT_EQ(gc(s), 0.0f) << s; }
+}
+
 TEST_F(PatternPages, ImportReadsBackgroundFilesAsOneTable) {
   std::string many;
   for (int32_t i = 1; i <= kv::IBACP + 1; ++i) many += std::to_string(i) + " 100\n";

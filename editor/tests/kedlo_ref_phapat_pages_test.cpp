@@ -490,6 +490,58 @@ TEST_F(PhasePages, MicrostructureClassChanges) {
   EXPECT_EQ(size_heads.back(), "Y43-");
 }
 
+// Every row of both term tables as the page lays it out: the class's option, the column
+// count and the first and last headings; spare pairs blank and read-only.
+TEST_F(PhasePages, MicrostructureTermTablesOnThePage) {
+  struct Strain_Row {
+    int32_t code, option, columns;
+    const char* last;  // heading of the last term
+  } strain[] = {{1, 1, 30, "S_031"}, {2, 2, 18, "S_103"}, {-2, 3, 18, "S_130"}, {3, 4, 12, "S_022"},
+                {4, 5, 8, "S_202"},  {5, 6, 8, "S_202"},  {6, 7, 8, "S_211"},   {7, 8, 8, "S_211"},
+                {8, 9, 8, "S_112"},  {9, 10, 8, "S_112"}, {10, 11, 8, "S_112"}, {11, 12, 8, "S_112"},
+                {12, 13, 8, "S_112"}, {13, 14, 8, "S_220"}, {14, 15, 8, "S_220"}};
+  for (const Strain_Row& r : strain) {
+    SCOPED_TRACE(r.code);
+    kv::ph(1).Str = 1, kv::ph(1).Strain_Model = r.code, kv::ph(1).Size_Model = 0;
+    run(198, "click 1\n", micro, [&] {
+      res::select_dialog(269);
+      EXPECT_EQ(res::get_option(1392), r.option);
+      ASSERT_EQ(res::grid_column_count(1402), r.columns);
+      const auto n = static_cast<int32_t>(kedlo::Strain_Terms_Of(r.code).size());
+      EXPECT_EQ(res::get_grid_column_title(1402, 1), "S_400");
+      EXPECT_EQ(res::get_grid_column_title(1402, 2 * n - 1), r.last);
+      for (int32_t k = n + 1; k <= 4; ++k) {
+        EXPECT_EQ(res::get_grid_column_title(1402, 2 * k - 1), " ");
+        EXPECT_EQ(res::get_column_state(1402, 2 * k), FieldState::ReadOnly);
+      }
+      EXPECT_EQ(res::get_column_state(1402, 2 * n - 1), FieldState::Enabled);
+    });
+    EXPECT_EQ(kv::ph(1).Strain_Model, r.code);
+  }
+  struct Size_Row {
+    int32_t code, option, columns;
+    const char* last;
+  } size[] = {{22, 1, 12, "Y22-"}, {15, 2, 18, "Y40"}, {16, 3, 14, "Y66+"}, {17, 4, 10, "K81"},
+              {18, 6, 12, "Y44+"}, {19, 7, 12, "Y66-"}, {20, 9, 10, "Y43-"}, {21, 10, 16, "Y64-"}};
+  for (const Size_Row& r : size) {
+    SCOPED_TRACE(r.code);
+    kv::ph(1).Str = 0, kv::ph(1).Strain_Model = 0, kv::ph(1).Size_Model = r.code;
+    run(198, "click 1\n", micro, [&] {
+      res::select_dialog(280);
+      EXPECT_EQ(res::get_option(1393), r.option);
+      ASSERT_EQ(res::grid_column_count(1391), r.columns);
+      EXPECT_EQ(res::get_grid_column_title(1391, 1), r.code == 17 ? "K00" : "Y00");
+      EXPECT_EQ(res::get_grid_column_title(1391, r.columns - 1), r.last);
+    });
+    EXPECT_EQ(kv::ph(1).Size_Model, r.code);
+  }
+  // The blank entry of the size list names no class: OK refuses it and stores nothing.
+  kv::ph(1).Size_Model = 22;
+  run(198, "tab 1208 2\nselect 1393 12\nclick 1\nanswer 1\nclick 2\n", micro);
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Broadening Spherical Model are undefined"});
+  EXPECT_EQ(kv::ph(1).Size_Model, 22);
+}
+
 // The term tables against the invariant forms of each class (a convention noted for the
 // classes whose table keeps the higher class's set).
 TEST_F(PhasePages, TermTablesAgainstInvariantForms) {
