@@ -38,6 +38,38 @@ int32_t Rigid_Label_Number(std::string_view label) {
 
 namespace atompage {
 
+void run_atom_page(int32_t dialog, const std::string& title, const std::string& help, const Page_Hooks& h) {
+  refpage::open(dialog, title);
+  refpage::codes().build();
+  h.fill();
+  refpage::show(dialog);
+  const kit::Message* last = nullptr;
+  kit::Message m;
+  while (true) {
+    m = refpage::next(dialog, last);
+    last = &m;
+    if (m.kind == kit::MsgKind::PushButton) {
+      if (m.value1 == 2) break;
+      if (m.value1 == 1) {
+        if (h.store()) break;
+      } else if (m.value1 == 9) {
+        if (!help.empty()) refpage::help(help);
+      } else {
+        h.button(m.value1);
+      }
+    } else if (m.kind == kit::MsgKind::FieldChanged) {
+      h.field(m);
+    }
+  }
+  refpage::close(dialog);
+}
+
+void count_field(int32_t field, int32_t count) {
+  res::put_colours(field, kit::no_colour, 65535);
+  res::put_range(field, 0, 500);
+  res::put_integer(field, count);
+}
+
 float& xv(int32_t entry, int32_t slot) { return kv::params().Atom_Values(entry, slot); }
 float& xc(int32_t entry, int32_t slot) { return kv::params().Atom_Codes(entry, slot); }
 

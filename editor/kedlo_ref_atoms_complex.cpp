@@ -132,10 +132,8 @@ struct Complex_Page {
   }
 
   void fill() {
-    res::put_colours(Count, kit::no_colour, 65535);
-    res::put_range(Count, 0, 500);
     moment_headers();
-    res::put_integer(Count, nat);
+    count_field(Count, nat);
     if (nat == 0) {
       dlg::enable_all({atoms, moments, thermal}, false);
       if (job15) dlg::enable(sets, false);
@@ -333,38 +331,22 @@ struct Complex_Page {
     phase = p;
     offset = Atom_Offset(p);
     nat = std::max(kv::ph(p).Nat, 0);
-    refpage::open(dialog, "Atoms Information: " + refpage::phase_word(p));
-    refpage::codes().build();
-    fill();
-    refpage::show(dialog);
-    const kit::Message* last = nullptr;
-    kit::Message m;
-    while (true) {
-      m = refpage::next(dialog, last);
-      last = &m;
-      if (m.kind == kit::MsgKind::PushButton) {
-        const int32_t b = m.value1;
-        if (b == 2) break;
-        if (b == 1) {
-          if (store()) break;
-        } else if (b == 9) {
-          refpage::help(job15 ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm");
-        } else if (b == Refine_Positions) {
-          mark_cells(atoms, {5, 7, 9}, rows_of_atoms(), true);
-        } else if (b == Refine_Biso) {
-          mark_cells(atoms, {11}, rows_of_atoms(), true);
-        } else if (b == Refine_Baniso) {
-          mark_rows(thermal, model_rows(false), true, 27);
-        } else if (b == Fix_All) {
-          fix_all();
-        }
-      } else if (m.kind == kit::MsgKind::FieldChanged) {
-        if (m.value1 == Count) count_changed();
-        else if (m.value1 == atoms || m.value1 == moments || m.value1 == thermal || (job15 && m.value1 == sets))
-          field_changed(m);
-      }
-    }
-    refpage::close(dialog);
+    Page_Hooks h;
+    h.fill = [this] { fill(); };
+    h.store = [this] { return store(); };
+    h.button = [this](int32_t b) {
+      if (b == Refine_Positions) mark_cells(atoms, {5, 7, 9}, rows_of_atoms(), true);
+      else if (b == Refine_Biso) mark_cells(atoms, {11}, rows_of_atoms(), true);
+      else if (b == Refine_Baniso) mark_rows(thermal, model_rows(false), true, 27);
+      else if (b == Fix_All) fix_all();
+    };
+    h.field = [this](const kit::Message& m) {
+      if (m.value1 == Count) count_changed();
+      else if (m.value1 == atoms || m.value1 == moments || m.value1 == thermal || (job15 && m.value1 == sets))
+        field_changed(m);
+    };
+    run_atom_page(dialog, "Atoms Information: " + refpage::phase_word(p),
+                  job15 ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm", h);
   }
 };
 

@@ -352,53 +352,45 @@ struct Modes_Page {
     phase = p;
     offset = Atom_Offset(p);
     nat = std::max(kv::ph(p).Nat, 0);
-    refpage::open(Dialog, "Atoms Information (Symmetry Modes): " + refpage::phase_word(p));
-    res::put_colours(Count, kit::no_colour, 65535);
-    res::put_range(Count, 0, 500);
-    refpage::codes().build();
-    Fill_RefPhaAtmModes(p, offset);
-    thermal_keys = keys_of(std::min(nat, res::grid_row_count(Atoms)));
-    if (nat == 0) thermal_keys.clear();
-    refpage::show(Dialog);
-    const kit::Message* last = nullptr;
-    kit::Message m;
-    while (true) {
-      m = refpage::next(Dialog, last);
-      last = &m;
-      if (m.kind == kit::MsgKind::PushButton) {
-        const int32_t b = m.value1;
-        if (b == 2) break;
-        if (b == 1) {
-          if (store()) break;
-        } else if (b == Refine_Positions) {
-          mark_cells(Atoms, {3, 5, 7}, atom_rows(), true);
-        } else if (b == Refine_Biso) {
-          for (int32_t i = 1; i <= atom_rows(); ++i) {
-            const int32_t o = res::get_cell_option(Atoms, Kind_Col, i);
-            if (o == 1 || o == 4) mark_cell(Atoms, 9, i, true);
-          }
-        } else if (b == Refine_Baniso) {
-          mark_rows(Thermal, static_cast<int32_t>(thermal_keys.size()), true);
-        } else if (b == Fix_All) {
-          mark_cells(Atoms, {3, 5, 7, 9, 11}, atom_rows(), false);
-          mark_rows(Thermal, static_cast<int32_t>(thermal_keys.size()), false);
-        } else if (b == Refine_Amplitudes || b == Fix_Amplitudes) {
-          mark_amplitudes(b == Refine_Amplitudes);
+    Page_Hooks h;
+    h.fill = [this] {
+      count_field(Count, nat);
+      Fill_RefPhaAtmModes(phase, offset);
+      if (nat > 0) thermal_keys = keys_of(std::min(nat, res::grid_row_count(Atoms)));
+    };
+    h.store = [this] { return store(); };
+    h.button = [this](int32_t b) {
+      if (b == Refine_Positions) {
+        mark_cells(Atoms, {3, 5, 7}, atom_rows(), true);
+      } else if (b == Refine_Biso) {
+        for (int32_t i = 1; i <= atom_rows(); ++i) {
+          const int32_t o = res::get_cell_option(Atoms, Kind_Col, i);
+          if (o == 1 || o == 4) mark_cell(Atoms, 9, i, true);
         }
-      } else if (m.kind == kit::MsgKind::FieldChanged) {
-        // The count field or a grid left or changed in place; a refine box clicked.
-        const int32_t g = m.value1;
-        if (g == Count) {
-          count_changed();
-        } else if (g == Atoms || g == Thermal) {
-          if (m.value2 == g) refpage::click(m, g, 2, Fmt, [&](int32_t c, int32_t r) { return code_of(g, c, r); });
-          if (g == Atoms) atoms_changed(atom_rows());
-        } else if (g == Amplitudes) {
-          amplitude_boxes();
-        }
+      } else if (b == Refine_Baniso) {
+        mark_rows(Thermal, static_cast<int32_t>(thermal_keys.size()), true);
+      } else if (b == Fix_All) {
+        mark_cells(Atoms, {3, 5, 7, 9, 11}, atom_rows(), false);
+        mark_rows(Thermal, static_cast<int32_t>(thermal_keys.size()), false);
+      } else if (b == Refine_Amplitudes || b == Fix_Amplitudes) {
+        mark_amplitudes(b == Refine_Amplitudes);
       }
-    }
-    refpage::close(Dialog);
+    };
+    // The count field or a grid left or changed in place; a refine box clicked. The vector
+    // grid's changes call for nothing.
+    h.field = [this](const kit::Message& m) {
+      const int32_t g = m.value1;
+      if (g == Count) {
+        count_changed();
+      } else if (g == Atoms || g == Thermal) {
+        if (m.value2 == g) refpage::click(m, g, 2, Fmt, [&](int32_t c, int32_t r) { return code_of(g, c, r); });
+        if (g == Atoms) atoms_changed(atom_rows());
+      } else if (g == Amplitudes) {
+        amplitude_boxes();
+      }
+    };
+    // The page has no help topic.
+    run_atom_page(Dialog, "Atoms Information (Symmetry Modes): " + refpage::phase_word(p), "", h);
   }
 };
 

@@ -26,12 +26,6 @@ constexpr int32_t Count = 1356;
 constexpr int32_t Refine_Positions = 1269, Refine_Biso = 1509, Fix_All = 1343;
 constexpr const char* Undefined = "Some Cells are undefined";
 
-void count_field(int32_t nat) {
-  res::put_colours(Count, kit::no_colour, 65535);
-  res::put_range(Count, 0, 500);
-  res::put_integer(Count, nat);
-}
-
 bool inside(const kit::Message& m, int32_t field) {
   return m.kind == kit::MsgKind::FieldChanged && m.value1 == field && m.value2 == field;
 }
@@ -49,7 +43,7 @@ struct Cone_Page {
   }
 
   void fill() {
-    count_field(nat);
+    count_field(Count, nat);
     if (nat == 0) {
       dlg::enable_all({Atoms, Moments}, false);
       return;
@@ -107,38 +101,26 @@ struct Cone_Page {
     phase = p;
     offset = Atom_Offset(p);
     nat = std::max(kv::ph(p).Nat, 0);
-    refpage::open(Dialog, "Atoms Information: " + refpage::phase_word(p));
-    refpage::codes().build();
-    fill();
-    refpage::show(Dialog);
-    const kit::Message* last = nullptr;
-    kit::Message m;
-    while (true) {
-      m = refpage::next(Dialog, last);
-      last = &m;
+    Page_Hooks h;
+    h.fill = [this] { fill(); };
+    h.store = [this] { return store(); };
+    h.button = [this](int32_t b) {
       const int32_t rows = std::max(res::get_integer(Count), 0);
-      if (m.kind == kit::MsgKind::PushButton) {
-        if (m.value1 == 2) break;
-        if (m.value1 == 1) {
-          if (store()) break;
-        } else if (m.value1 == 9) {
-          refpage::help("dialog_refphaatm4.htm");
-        } else if (m.value1 == Refine_Positions) {
-          mark_cells(Atoms, {3, 5, 7}, rows, true);
-        } else if (m.value1 == Refine_Biso) {
-          mark_cells(Atoms, {9}, rows, true);
-        } else if (m.value1 == Fix_All) {
-          mark_cells(Atoms, {3, 5, 7, 9, 11}, rows, false);
-          mark_cells(Moments, {1, 3, 5, 7, 9}, rows, false);
-        }
-      } else if (dlg::changed(m, Count)) {
-        count_changed();
-      } else if (inside(m, Atoms) || inside(m, Moments)) {
-        const int32_t g = m.value1;
-        refpage::click(m, g, 2, Fmt, [&](int32_t c, int32_t r) { return code_of(g, c, r); });
+      if (b == Refine_Positions) {
+        mark_cells(Atoms, {3, 5, 7}, rows, true);
+      } else if (b == Refine_Biso) {
+        mark_cells(Atoms, {9}, rows, true);
+      } else if (b == Fix_All) {
+        mark_cells(Atoms, {3, 5, 7, 9, 11}, rows, false);
+        mark_cells(Moments, {1, 3, 5, 7, 9}, rows, false);
       }
-    }
-    refpage::close(Dialog);
+    };
+    h.field = [this](const kit::Message& m) {
+      if (m.value1 == Count) count_changed();
+      else if (inside(m, Atoms) || inside(m, Moments))
+        refpage::click(m, m.value1, 2, Fmt, [&](int32_t c, int32_t r) { return code_of(m.value1, c, r); });
+    };
+    run_atom_page(Dialog, "Atoms Information: " + refpage::phase_word(p), "dialog_refphaatm4.htm", h);
   }
 };
 
@@ -188,7 +170,7 @@ struct Basis_Page {
   }
 
   void fill() {
-    count_field(nat);
+    count_field(Count, nat);
     layout();
     // The other grid keeps the resource's labels of its first rows until the count changes.
     for (int32_t r = 1; r <= std::min(4, res::grid_row_count(Others)); ++r)
@@ -279,39 +261,27 @@ struct Basis_Page {
     offset = Atom_Offset(p);
     nat = std::max(kv::ph(p).Nat, 0);
     basis = kv::ph(p).Isy == -2;
-    refpage::open(Dialog, "Atoms Information: " + refpage::phase_word(p));
-    refpage::codes().build();
-    fill();
-    refpage::show(Dialog);
-    const kit::Message* last = nullptr;
-    kit::Message m;
-    while (true) {
-      m = refpage::next(Dialog, last);
-      last = &m;
+    Page_Hooks h;
+    h.fill = [this] { fill(); };
+    h.store = [this] { return store(); };
+    h.button = [this](int32_t b) {
       const int32_t rows = std::max(res::get_integer(Count), 0);
-      if (m.kind == kit::MsgKind::PushButton) {
-        if (m.value1 == 2) break;
-        if (m.value1 == 1) {
-          if (store()) break;
-        } else if (m.value1 == 9) {
-          refpage::help("dialog_refphaatm2.htm");
-        } else if (m.value1 == Refine_Positions) {
-          mark_cells(Atoms, {5, 7, 9}, rows, true);
-        } else if (m.value1 == Refine_Biso) {
-          mark_cells(Atoms, {11}, rows, true);
-        } else if (m.value1 == Fix_All) {
-          mark_cells(Atoms, {5, 7, 9, 11, 13}, rows, false);
-          if (dlg::is_enabled(Moments)) mark_rows(Moments, res::grid_row_count(Moments), false, 13);
-          if (dlg::is_enabled(Others)) mark_rows(Others, res::grid_row_count(Others), false, basis ? 19 : 5);
-        }
-      } else if (dlg::changed(m, Count)) {
-        count_changed();
-      } else if (inside(m, Atoms) || inside(m, Moments) || inside(m, Others)) {
-        const int32_t g = m.value1;
-        refpage::click(m, g, 2, Fmt, [&](int32_t c, int32_t r) { return code_of(g, c, r); });
+      if (b == Refine_Positions) {
+        mark_cells(Atoms, {5, 7, 9}, rows, true);
+      } else if (b == Refine_Biso) {
+        mark_cells(Atoms, {11}, rows, true);
+      } else if (b == Fix_All) {
+        mark_cells(Atoms, {5, 7, 9, 11, 13}, rows, false);
+        if (dlg::is_enabled(Moments)) mark_rows(Moments, res::grid_row_count(Moments), false, 13);
+        if (dlg::is_enabled(Others)) mark_rows(Others, res::grid_row_count(Others), false, basis ? 19 : 5);
       }
-    }
-    refpage::close(Dialog);
+    };
+    h.field = [this](const kit::Message& m) {
+      if (m.value1 == Count) count_changed();
+      else if (inside(m, Atoms) || inside(m, Moments) || inside(m, Others))
+        refpage::click(m, m.value1, 2, Fmt, [&](int32_t c, int32_t r) { return code_of(m.value1, c, r); });
+    };
+    run_atom_page(Dialog, "Atoms Information: " + refpage::phase_word(p), "dialog_refphaatm2.htm", h);
   }
 };
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kit/core/dialog_model.h"
+#include "kit/core/messages.h"
 
 namespace kedlo {
 
@@ -29,6 +31,20 @@ int32_t Rigid_Label_Number(std::string_view label);
 namespace atompage {
 
 inline constexpr const char* Fmt = "(f10.5)";
+
+// One atom page's life: loaded with its title ("Atoms Information: Phase 2"), filled, shown
+// and run until Cancel, or OK when `store` says the page may close; help (button 9) shows
+// the topic when there is one; the other buttons and every field change go to the page.
+struct Page_Hooks {
+  std::function<void()> fill;
+  std::function<bool()> store;
+  std::function<void(int32_t button)> button;
+  std::function<void(const kit::Message& m)> field;
+};
+void run_atom_page(int32_t dialog, const std::string& title, const std::string& help, const Page_Hooks& hooks);
+
+// A count field of the atom pages: its colours, the range 0 to 500 and the count.
+void count_field(int32_t field, int32_t count);
 
 float& xv(int32_t entry, int32_t slot);
 float& xc(int32_t entry, int32_t slot);

@@ -323,47 +323,31 @@ struct Rigid_Page {
     phase = p;
     offset = Atom_Offset(p);
     nat = std::max(kv::ph(p).Nat, 0);
-    refpage::open(Dialog, "Atoms Information: " + refpage::phase_word(p));
-    for (int32_t f : {Free_Count, Block_Count}) {
-      res::put_colours(f, kit::no_colour, 65535);
-      res::put_range(f, 0, 500);
-    }
-    refpage::codes().build();
-    if (nat == 0) {
-      dlg::enable_all({Free, Blocks, Internal, Z_Matrix}, false);
-    } else {
+    Page_Hooks h;
+    h.fill = [this] {
+      count_field(Free_Count, 0);
+      count_field(Block_Count, 0);
+      if (nat == 0) {
+        dlg::enable_all({Free, Blocks, Internal, Z_Matrix}, false);
+        return;
+      }
       classify();
       fill();
-    }
-    refpage::show(Dialog);
-    const kit::Message* last = nullptr;
-    kit::Message m;
-    while (true) {
-      m = refpage::next(Dialog, last);
-      last = &m;
-      if (m.kind == kit::MsgKind::PushButton) {
-        const int32_t b = m.value1;
-        if (b == 2) break;
-        if (b == 1) {
-          if (store()) break;
-        } else if (b == 9) {
-          refpage::help("dialog_refphaatm3.htm");
-        } else if (b == Refine_Positions) {
-          mark_all(true, true, false);
-        } else if (b == Refine_Biso) {
-          mark_all(true, false, true);
-        } else if (b == Fix_All) {
-          mark_all(false, true, false);
-        }
-      } else if (m.kind == kit::MsgKind::FieldChanged) {
-        const int32_t f = m.value1;
-        if (f == Free_Count) free_count_changed();
-        else if (f == Block_Count) block_count_changed();
-        else if (f == Z_Matrix && m.value2 == Z_Matrix) box_changed();
-        else if (f == Free || f == Blocks || f == Internal) field_changed(m);
-      }
-    }
-    refpage::close(Dialog);
+    };
+    h.store = [this] { return store(); };
+    h.button = [this](int32_t b) {
+      if (b == Refine_Positions) mark_all(true, true, false);
+      else if (b == Refine_Biso) mark_all(true, false, true);
+      else if (b == Fix_All) mark_all(false, true, false);
+    };
+    h.field = [this](const kit::Message& m) {
+      const int32_t f = m.value1;
+      if (f == Free_Count) free_count_changed();
+      else if (f == Block_Count) block_count_changed();
+      else if (f == Z_Matrix && m.value2 == Z_Matrix) box_changed();
+      else if (f == Free || f == Blocks || f == Internal) field_changed(m);
+    };
+    run_atom_page(Dialog, "Atoms Information: " + refpage::phase_word(p), "dialog_refphaatm3.htm", h);
   }
 };
 

@@ -376,6 +376,33 @@ TEST_F(KedloAtomPages, ModeKindChange) {
   EXPECT_FLOAT_EQ(xv(1, 25), 0.625f);
 }
 
+// A count that would pass 830 atoms in all phases is refused and the page stays open.
+TEST_F(KedloAtomPages, CountsWithinTheAtomList) {
+  open_fixture("phases_magnetic");
+  kv::ph(1).Nat = 400;  // the list's entries exist up to 830
+  run(183, 5, "spin 1356 500\nclick 1\nanswer 1\nclick 2\n");
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | At most 830 atoms in all phases"});
+  EXPECT_EQ(kv::ph(5).Nat, 1);
+}
+
+// After a count change the symmetry-mode page's vector and amplitude grids stay in use: OK
+// reads them.
+TEST_F(KedloAtomPages, ModeGridsStayInUse) {
+  open_fixture("phases_nuclear");
+  bool looked = false;
+  kedlo::dialog_probe() = [&](int32_t d, const kit::Message* m) {
+    if (d != 115 || !m || m->kind != kit::MsgKind::FieldChanged || m->value1 != 1356 || looked) return;
+    looked = true;
+    EXPECT_EQ(res::get_state(1028), kit::FieldState::Disabled);
+    EXPECT_NE(res::get_state(1065), kit::FieldState::Disabled);
+    EXPECT_NE(res::get_state(1066), kit::FieldState::Disabled);
+  };
+  res::play_script("spin 1356 0\nclick 2\n");
+  kedlo::Dialog_RefPhaAtmModes(1);
+  kedlo::dialog_probe() = nullptr;
+  EXPECT_TRUE(looked);
+}
+
 // ---- rigid bodies ---------------------------------------------------------------------------------
 
 TEST(KedloRigidLabels, NumberOfALabel) {
