@@ -19,6 +19,8 @@
 #include "refinement/exports/kv_anomalous_files.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/state/kv_sfac.h"
+#include "refinement/listings/kv_end_of_run.h"
+#include "refinement/tests/kv_end_of_run_support.h"
 #include "refinement/tests/kv_profile_support.h"
 #include "runtime/clock.h"
 
@@ -360,6 +362,32 @@ TEST_F(Anomalous_Test, GoldenFiles) {
   const std::vector<std::string> p = kv_test::split_lines(dir.read("job_12.prf"));
   EXPECT_EQ(p[0], "Anomalous-Difference patterns for : Fe3O4 at the iron edge");
   EXPECT_EQ(p[1], "3111   1.0000   0.0100");
+}
+
+// The end-of-run output with the writers of this build bound: the reference (Anm -1) gives
+// pattern 2 (Anm 1) its observed-difference plot and pattern 3 (Anm 2) its simulated pair,
+// and no writer is reported missing.
+class Anomalous_Run_Test : public kv_test::End_Of_Run_Test {};
+
+TEST_F(Anomalous_Run_Test, BoundDriverWritesTheFiles) {
+  make_job(3);
+  kv::pat(1).Anm = -1;
+  kv::pat(2).Anm = 1;
+  kv::pat(3).Anm = 2;
+  kv::Bind_End_Of_Run_Output();
+  // Only the two writers under test, so that the rest of the output stays out of the way.
+  kv::End_Of_Run_Links& l = kv::end_of_run_links();
+  const kv::End_Of_Run_Links bound = l;
+  l = kv::End_Of_Run_Links{};
+  l.Write_Pgf_Sintl = bound.Write_Pgf_Sintl;
+  l.Write_Anomalous_Prf = bound.Write_Anomalous_Prf;
+  ASSERT_TRUE(bound.Write_Size_File && bound.Write_Strain_File);
+  kv::End_Of_Run_Output(16);
+  for (const char* f : {"job_21.pgf", "job_31.prf", "job_31.pgf"}) EXPECT_TRUE(dir.has(f)) << f;
+  for (const std::string& t : lines()) {
+    EXPECT_EQ(t.find("no writer Write_Pgf_Sintl"), std::string::npos) << t;
+    EXPECT_EQ(t.find("no writer Write_Anomalous_Prf"), std::string::npos) << t;
+  }
 }
 
 }  // namespace

@@ -151,6 +151,39 @@ TEST_F(Size_Strain_Test, SizesStrainsAndSigmasAgainstNumpy) {
   EXPECT_NEAR(s.Strain_Grid[std::size_t(90 + 91 * 360)], row(lt, 28, 90, 360)[2], 1e-3);
 }
 
+// A direction whose size model gives a negative F takes the last non-negative F (10 before
+// any); a direction without size broadening prints 99999 with sigma 0, and that placeholder is
+// the maximum the grid is scaled by.
+TEST_F(Size_Strain_Test, SizePlaceholders) {
+  auto set = [](int32_t slot, float v) { kv::params().Phase_Values(1, slot, 1) = v; };
+  for (int32_t slot = 51; slot <= 59; ++slot) set(slot, 0.0f);
+  const float G = 0.036475625f * 1.54056f;
+  set(53, 10.0f / (G * 49.0f));  // F = 10 along c
+  float last = -1.0f;
+  const kv::Direction_Value want = kv::Size_Along(1, 1, 0.0f, 0.0f, last);
+  EXPECT_NEAR(last, 10.0f, 1e-4f);
+  set(53, -0.01f);  // F < 0 along c
+  last = 10.0f;
+  const kv::Direction_Value got = kv::Size_Along(1, 1, 0.0f, 0.0f, last);
+  EXPECT_FLOAT_EQ(got.value, want.value);
+  EXPECT_FLOAT_EQ(got.sigma, want.sigma);
+  EXPECT_EQ(last, 10.0f);
+  set(51, 0.02f);  // along a F = G 0.02 25 becomes the last value
+  kv::Size_Along(1, 1, 90.0f, 0.0f, last);
+  EXPECT_NEAR(last, G * 0.02f * 25.0f, 1e-6f);
+
+  for (int32_t slot : {16, 34, 51, 52, 53, 54, 55, 56}) set(slot, 0.0f);
+  std::ostringstream siz;
+  std::string why;
+  ASSERT_TRUE(kv::Write_Size_File(siz, 1, 1, why));
+  const std::vector<std::string> l = kv_test::split_lines(siz.str());
+  ASSERT_EQ(l.size(), 21u + 32851u);
+  EXPECT_EQ(l[21].substr(16, 20), "99999.0000    0.0000");
+  kv_test::Temp_Dir dir;
+  kv::Write_Size_File(1, 1);
+  for (float v : kv::export_state().Size_Grid) ASSERT_FLOAT_EQ(v, 1.0f / 1.05f);
+}
+
 // Names with one and with two patterns, files and diagrams written, the grid normalised to a
 // largest radius of 1/1.05; a zero first wavelength refuses the size file and keeps the old one.
 TEST_F(Size_Strain_Test, FilesNamesAndRefusal) {
