@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -540,6 +541,33 @@ TEST_F(PhasePages, MicrostructureTermTablesOnThePage) {
   run(198, "tab 1208 2\nselect 1393 12\nclick 1\nanswer 1\nclick 2\n", micro);
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Broadening Spherical Model are undefined"});
   EXPECT_EQ(kv::ph(1).Size_Model, 22);
+}
+
+// Help on every page opens its topic in the manual directory.
+TEST_F(PhasePages, HelpTopicsOfEveryPage) {
+  struct Case {
+    int32_t dialog;
+    std::function<void()> page;
+    int32_t uni;
+    const char* topic;
+  } cases[] = {
+      {127, [] { kedlo::Dialog_RefPatBackground(1); }, 0, "dialog_refpatbackground.htm"},
+      {128, [] { kedlo::Dialog_RefPatBackgroundCoef(1); }, 0, "dialog_refpatbackground.htm"},
+      {131, [] { kedlo::Dialog_RefPatInstrum(1); }, 0, "dialog_refpatinstrum.htm"},
+      {131, [] { kedlo::Dialog_RefPatInstrum(1); }, 1, "dialog_refpatinstrum2.htm"},
+      {132, [] { kedlo::Dialog_RefPatMicroAbs(1); }, 0, "dialog_refpatmicroabs.htm"},
+      {172, further, 0, "dialog_refphapatfurther.htm"},
+      {194, intensities, 0, "dialog_refphapatintensities.htm"},
+      {199, shifts, 0, "dialog_refphapatshifts.htm"},
+      {198, micro, 0, "dialog_refphapatmicrostruct.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.topic);
+    kv::pat(1).Nba = c.dialog == 128 ? 0 : 3;
+    kv::pat(1).Uni = c.uni;
+    run(c.dialog, "click 9\nclick 2\n", c.page);
+    EXPECT_EQ(res::log().of("help"), std::vector<std::string>{kedlo::editor().Manual_Dir + c.topic});
+  }
 }
 
 // The term tables against the invariant forms of each class (a convention noted for the
