@@ -7,6 +7,5 @@ namespace kedlo {
 using refpage::pending;
 
 // ---- pages of this group still to come -----------------------------------------------------------
-void Dialog_RefPhaPatProfile(int32_t, int32_t) { pending(); }
 
 }  // namespace kedlo
