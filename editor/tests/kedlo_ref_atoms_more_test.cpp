@@ -260,6 +260,26 @@ TEST_F(KedloAtomPages, ConePage) {
   }
 }
 
+// The refine and fix buttons walk the thermal rows in step with the atoms as the model has
+// them at opening: atom 1 made anisotropic on the page adds a first row, and "Refine B_aniso"
+// marks the first eight rows (the model's atoms of kinds 2 to 5), not the ninth.
+TEST_F(KedloAtomPages, ButtonsFollowTheModelKinds) {
+  open_fixture("phases_magnetic");
+  bool looked = false;
+  kedlo::dialog_probe() = [&](int32_t d, const kit::Message* m) {
+    if (d != 185 || !m || m->kind != kit::MsgKind::PushButton || m->value1 != 1510) return;
+    looked = true;
+    ASSERT_EQ(res::grid_row_count(1364), 9);
+    EXPECT_EQ(res::get_grid_row_label(1364, 1), "Atom #  1");
+    EXPECT_EQ(res::get_cell_colour(1364, 1, 8), kedlo::State_Colour("refin"));
+    EXPECT_EQ(res::get_cell_colour(1364, 1, 9), kedlo::State_Colour("fixed"));
+  };
+  res::play_script("cell 1362 15,1 \"Anisotropic\"\ncell 1362 1,2 \"Fe2\"\nclick 1510\nclick 2\n");
+  kedlo::Dialog_RefPhaAtm5(3);
+  kedlo::dialog_probe() = nullptr;
+  EXPECT_TRUE(looked);
+}
+
 // ---- symmetry modes ------------------------------------------------------------------------------
 
 // The output flags of the amplitudes survive the page and the file in every form the writer
@@ -507,8 +527,9 @@ TEST_F(KedloRigidPage, InternalCoordinateLayouts) {
   EXPECT_FLOAT_EQ(xc(first_ + 4, 4), 0.0f);
 }
 
-// The phase rebuilt once stays as it is: confirmed again after saving and reading back, it
-// saves the same text, which reads without a message.
+// The phase rebuilt once (free atoms, four blocks, one in Z-matrix form) stays as it is:
+// confirmed again in either layout after saving and reading back, it saves the same text,
+// which reads without a message.
 TEST_F(KedloRigidPage, RebuiltPhaseIsStable) {
   open_fixture("phases_nuclear");
   run(167, 3, "click 1\n");
@@ -518,6 +539,12 @@ TEST_F(KedloRigidPage, RebuiltPhaseIsStable) {
   open_text(once);
   EXPECT_EQ(labels_of(3), (std::vector<std::string>{"O", "C1", "C2", "Cu1", "Cu2", "N01", "Z1"}));
   run(167, 3, "click 1\n");
+  ASSERT_TRUE(kedlo::Save_PCR_File());
+  EXPECT_EQ(murv_test::slurp("job.pcr"), once);
+  // Confirmed in the Z-matrix layout the phase is the same: the box changes only the columns.
+  kedlo::editor().Edited = false;
+  open_text(once);
+  run(167, 3, "check 1311\nclick 1\n");
   ASSERT_TRUE(kedlo::Save_PCR_File());
   EXPECT_EQ(murv_test::slurp("job.pcr"), once);
 }
