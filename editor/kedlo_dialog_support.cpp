@@ -24,6 +24,7 @@ void Bind_General_Dialogs() {
   d.Dialog_Patterns = Dialog_Patterns;
   d.Dialog_Phases = Dialog_Phases;
   d.Dialog_Output = Dialog_Output;
+  d.Dialog_IRF_Editor = Dialog_IRF_Editor;
 }
 
 namespace dlg {

@@ -44,6 +44,11 @@ void Output_General_Page(char mode);
 void Output_Pattern_Page(char mode);
 void Output_Phase_Page(char mode);
 void Layout_Distance_Grid(int32_t cations, int32_t anions, int32_t phases, const std::string& mode);
+// The resolution-file editor (305), and its Save and Load: the dialog's page of the kind
+// shown written to name + ".irf", and such a file read into the dialog for a kind.
+void Dialog_IRF_Editor();
+void Write_IRF_Template(const std::string& name);
+void Read_IRF_Template(const std::string& name, int32_t ireso);
 // Puts the general, patterns, phases and output dialogs into the main window's table.
 void Bind_General_Dialogs();
 
