@@ -954,6 +954,9 @@ struct Microstructure_Page {
         if (d == Micro && field == Model_List) {
           const int32_t o = option(Micro, Model_List);
           size_tab(4, o >= 3);
+          // The additional strain parameters follow the formulation: five pairs for Str 0,
+          // twelve for the others.
+          if (option(Strain_Page, Strain_List) == 3) layout_extra(chosen_str() != 0);
         } else if (d == Strain_Page && field == Strain_List) {
           strain_list_changed();
         } else if (d == Strain_Page && (field == Str_Grid || field == Xi_Grid)) {

@@ -464,6 +464,22 @@ TEST_F(PhasePages, MicrostructureStoresByStep) {
   EXPECT_FLOAT_EQ(pv(21), 0.1f);
   EXPECT_FLOAT_EQ(pv(25), 0.5f);
   EXPECT_FLOAT_EQ(pv(26), 26.0f);
+
+  // Turning the formulation to the general strain lays the additional parameters out as
+  // twelve pairs "Str1".."Str12"; OK stores them in slots 21-32 with Strain-Model 0.
+  kv::ph(1).Str = 0, kv::ph(1).Strain_Model = 9, kv::ph(1).Size_Model = 0;
+  std::string twelve = "select 1413 2\n";
+  for (int32_t k = 1; k <= 12; ++k) twelve += "cell 1398 " + std::to_string(2 * k - 1) + ",1 \"" + std::to_string(k) + "\"\n";
+  std::string last_head;
+  run(198, twelve + "click 1\n", micro, [&] {
+    res::select_dialog(244);
+    last_head = res::get_grid_column_title(1398, res::grid_column_count(1398) - 1);
+  }, true);
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_EQ(last_head, "Str12");
+  EXPECT_EQ(kv::ph(1).Str, 1);
+  EXPECT_EQ(kv::ph(1).Strain_Model, 0);
+  EXPECT_FLOAT_EQ(pv(32), 12.0f);
 }
 
 TEST_F(PhasePages, MicrostructureClassChanges) {
