@@ -130,7 +130,7 @@ void layout_thermal(int32_t grid, Thermal_Layout layout) {
       case Thermal_Layout::Form_Factors: title = ff; break;
       case Thermal_Layout::Mixed: title = l <= 6 ? mixed[l - 1] : ff; break;
       case Thermal_Layout::Template: title = l <= 6 ? mixed[l - 1] : "F" + std::to_string(l); break;
-      case Thermal_Layout::Short_Factors: title = l <= 6 ? "F" + std::to_string(l) : "F" + std::to_string(l); break;
+      case Thermal_Layout::Short_Factors: title = "F" + std::to_string(l); break;
     }
     res::grid_column_title(grid, c, title);
   }

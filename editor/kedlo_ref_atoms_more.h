@@ -16,8 +16,8 @@
 
 namespace kedlo {
 
-// The symmetry-mode page fills its grids from the model; the counts of atoms with N_t +-2
-// and +-4, with which the page starts its bookkeeping of the thermal-term rows.
+// The symmetry-mode page (the selected dialog) filled from the model; the counts of its
+// anisotropic (N_t 2) and form-factor (N_t 4) atoms, the rows of its thermal-term grid.
 struct Modes_Counts {
   int32_t aniso = 0, form = 0;
 };

@@ -280,6 +280,18 @@ TEST_F(KedloAtomPages, ButtonsFollowTheModelKinds) {
   EXPECT_TRUE(looked);
 }
 
+// From the Refinement Information dialog: "Atoms" on the tab of a job +-10 phase opens its
+// page, whose OK stores whatever the dialog's Cancel does afterwards.
+TEST_F(KedloAtomPages, OpenedFromTheRefinementDialog) {
+  open_fixture("phases_magnetic");
+  const int32_t a = kv::ph(1).Nat + kv::ph(2).Nat + 1;
+  res::play_script("tab 1093 3\nclick 1034\ncell 1362 5,1 \"0.125\"\nclick 1\nclick 2\n");
+  kedlo::Dialog_Refinement();
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_FLOAT_EQ(xv(a, 1), 0.125f);
+  EXPECT_FALSE(res::dialog_loaded(185));
+}
+
 // ---- symmetry modes ------------------------------------------------------------------------------
 
 // The output flags of the amplitudes survive the page and the file in every form the writer
