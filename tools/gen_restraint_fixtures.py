@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Fixtures of the soft distance and angle restraints and the linear restraints: distances
-and angles from Cartesian coordinates (numpy, the cell's orthogonalisation matrix), their
+"""Fixtures of the soft distance, angle and moment restraints and the linear restraints:
+distances and angles from Cartesian coordinates (numpy, the cell's orthogonalisation matrix),
+moment magnitudes from the Cartesian moment (components along the unit cell axes), their
 derivatives by central differences in double precision, and the normal-equation terms
 VX = w delta g, RJAC = w g g^T with w = chi2 / sigma^2. Writes
 refinement/tests/data/restraint_fixtures.txt."""
@@ -110,8 +111,62 @@ def main():
         lines.append(kind + 'vx ' + ' '.join(repr(float(v)) for v in VX[1:]))
         for i in range(1, npar + 1):
             lines.append(kind + 'rjac ' + ' '.join(repr(float(v)) for v in RJ[i, 1:]))
+    lines += moments(cell)
     with open(OUT, 'w') as fh:
         fh.write('\n'.join(lines) + '\n')
+
+
+def moments(cell):
+    """Moment restraints of a phase whose moments are components along the cell axes. The
+    test gives the atoms these types and N_t (the species code is characters 2 and 3 of the
+    type, the third blank when it is a digit): MFE3 1, MFE2 1, MV3 1, O 0, MFE3 2; and the
+    restraints Fe 4.5 0.1, V 2.0 0.2, Co 3.0 0.1 (no atom of that species)."""
+    E = ortho(cell)
+    E = E / np.linalg.norm(E, axis=0)  # unit vectors along a, b, c
+    mom = np.array([[2.1, -1.3, 3.2], [0.4, 3.9, -1.1], [1.2, 0.7, 1.5], [1.0, 1.0, 1.0], [3.0, 0.0, 0.0]])
+    num = [[1, 2, 3], [4, 0, 5], [6, 6, 7], [8, 8, 8], [9, 9, 9]]
+    mult = [[1, 1, 1], [1, 0, -1], [1, -1, 1], [1, 1, 1], [1, 1, 1]]
+    species = ['FE', 'FE', 'V ', 'O ', 'FE']
+    n_t = [1, 1, 1, 0, 2]
+    restraints = [('FE', 4.5, 0.1), ('V ', 2.0, 0.2), ('CO', 3.0, 0.1)]
+    npar, chi2 = 9, 1.7
+    VX = np.zeros(npar + 1)
+    RJ = np.zeros((npar + 1, npar + 1))
+    wsum = s2 = 0.0
+    count = 0
+    h = 1e-6
+    for code, target, sigma in restraints:
+        for ia in range(len(mom)):
+            if n_t[ia] in (0, 2) or species[ia] != code:
+                continue
+            size = float(np.linalg.norm(E @ mom[ia]))
+            g = np.zeros(npar + 1)
+            for c in range(3):
+                if num[ia][c] == 0:
+                    continue
+                mp = mom[ia].copy(); mp[c] += h
+                mm = mom[ia].copy(); mm[c] -= h
+                g[num[ia][c]] += mult[ia][c] * (np.linalg.norm(E @ mp) - np.linalg.norm(E @ mm)) / (2 * h)
+            w = chi2 / sigma ** 2
+            delta = target - size
+            VX += w * delta * g
+            RJ += w * np.outer(g, g)
+            wsum += delta * delta / sigma ** 2
+            s2 += delta * delta
+            count += 1
+    out = ['case moments', 'cell ' + ' '.join(repr(v) for v in cell), f'chi2 {chi2!r}', f'npar {npar}']
+    for i, m in enumerate(mom):
+        out.append('matom ' + ' '.join(repr(float(v)) for v in m) + ' ' + ' '.join(str(v) for v in num[i]) + ' ' +
+                   ' '.join(str(v) for v in mult[i]))
+    for code, target, sigma in restraints:
+        out.append(f'momdef {target!r} {sigma!r}')
+    out.append(f'momn {count}')
+    out.append('mommean ' + repr(wsum / count))
+    out.append('momrms ' + repr(math.sqrt(s2 / count)))
+    out.append('momvx ' + ' '.join(repr(float(v)) for v in VX[1:]))
+    for i in range(1, npar + 1):
+        out.append('momrjac ' + ' '.join(repr(float(v)) for v in RJ[i, 1:]))
+    return out
 
 
 if __name__ == '__main__':

@@ -1,15 +1,23 @@
-// Soft distance and angle restraints of the phases and the general linear restraints: extra
-// observations added to the normal equations once per cycle with the weight Chi2/sigma^2
-// (Chi2 the global Chi2 of the cycle), with the calculated values and the statistics that the
-// results listing prints.
+// Soft distance, angle and moment restraints of the phases and the general linear restraints:
+// extra observations added to the normal equations once per cycle with the weight
+// Chi2/sigma^2 (Chi2 the global Chi2 of the cycle), with the calculated values and the
+// statistics that the results listing prints.
 //
 // A restraint adds its whole gradient block g g^T (the coordinates of every atom it names and
 // the couplings between them; a parameter shared by several coordinates gets their sum). The
 // angle, its target and its sigma are in degrees, and so is its derivative. A restraint whose
 // geometry has no derivative (coincident atoms, an arm of zero length, a straight or null
-// angle) is skipped for the cycle with the warning of its kind.
+// angle, a null moment) is skipped for the cycle with the warning of its kind.
+//
+// A moment restraint names a magnetic species by two characters ("Fe", "V"); it acts on every
+// magnetic atom of its phase whose species code is that one, case aside. An atom's code is
+// characters 2 and 3 of its magnetic form-factor type, the third blank when it is a digit
+// ("MFE3" gives "FE", "MV3" gives "V"), the element that the species set-up takes from it.
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -231,12 +239,77 @@ void angles(int32_t phase, float chi2) {
   cycle().Ang_Restr_Rms(phase) = st.rms();
 }
 
+// The two characters of a species, upper case, a missing one blank.
+std::array<char, 2> species_code(std::string_view s) {
+  std::array<char, 2> c{' ', ' '};
+  for (std::size_t i = 0; i < 2 && i < s.size(); ++i)
+    c[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+  return c;
+}
+std::array<char, 2> atom_species_code(const Atom_Record& a) {
+  const std::string_view t = a.Typ.view();
+  std::array<char, 2> c = species_code(t.size() > 1 ? t.substr(1) : std::string_view{});
+  if (c[1] >= '0' && c[1] <= '9') c[1] = ' ';
+  return c;
+}
+
+void moments(int32_t phase, float chi2) {
+  constexpr int32_t first_moment_slot = 6;  // Rx, Ry, Rz; or the moment M alone
+  Phase_Controls& f = ph(phase);
+  const Cell_Metric m = cell_metric(phase);
+  const bool by_components = f.Jbt == 1 || f.Jbt == 10 || f.Jbt == 15;
+  const Param_State& s = params();
+  int32_t first = 0;
+  for (int32_t k = 1; k < phase; ++k) first += ph(k).Nat;
+  Stats st;
+  for (int32_t iat = first + 1; iat <= first + f.Nat; ++iat) {
+    const Atom_Record& a = atom(iat);
+    if (a.N_t == 0 || a.N_t == 2) continue;
+    const std::array<char, 2> code = atom_species_code(a);
+    for (int32_t j = 1; j <= std::min(f.Mom, NCONST); ++j) {
+      const Moment_Restraint& r = f.Moment_Restraints(j);
+      if (species_code(r.Mom_Restr_Atom.view()) != code || r.Mom_Restr_Sigma == 0.0f) continue;
+      const float w = chi2 / (r.Mom_Restr_Sigma * r.Mom_Restr_Sigma);
+      Gradient G;
+      float size = 0.0f;
+      if (by_components) {
+        V3 M{};
+        for (int32_t c = 0; c < 3; ++c) M[std::size_t(c)] = s.Atom_Values(iat, first_moment_slot + c);
+        const V3 GM = metric_times(m, M);
+        const float size2 = dot(M, GM);
+        if (!(size2 > 0.0f)) {
+          warning("moment constraint: ", j);
+          continue;
+        }
+        size = std::sqrt(size2);
+        for (int32_t c = 0; c < 3; ++c) {
+          const int32_t n = s.Atom_Numbers(iat, first_moment_slot + c);
+          const float mult = program().Codes_Decoded ? s.Atom_Codes(iat, first_moment_slot + c) : 1.0f;
+          if (n > 0) G.add(n, GM[std::size_t(c)] / size * mult);
+        }
+      } else {
+        size = s.Atom_Values(iat, first_moment_slot);
+        const int32_t n = s.Atom_Numbers(iat, first_moment_slot);
+        const float mult = program().Codes_Decoded ? s.Atom_Codes(iat, first_moment_slot) : 1.0f;
+        if (n > 0) G.add(n, mult);
+      }
+      const float delta = r.Mom_Restr_Value - size;
+      st.add(r.Mom_Restr_Sigma, delta);
+      accumulate(G, w, delta);
+    }
+  }
+  cycle().Mag_Restr_N(phase) = st.n;
+  cycle().Mag_Restr_Sum(phase) = st.mean();
+  cycle().Mag_Restr_Rms(phase) = st.rms();
+}
+
 }  // namespace
 
 void Apply_Soft_Restraints(float chi2) {
   for (int32_t phase = 1; phase <= std::min(runc().Nph, NPHT); ++phase) {
     if (ph(phase).Dis > 0) distances(phase, chi2);
     if (ph(phase).Ang > 0) angles(phase, chi2);
+    if (ph(phase).Mom > 0) moments(phase, chi2);
   }
 }
 

@@ -1,7 +1,7 @@
-// Soft distance and angle restraints and linear restraints: the calculated values, the
+// Soft distance, angle and moment restraints and linear restraints: the calculated values, the
 // normal-equation terms (the whole gradient block, shared parameters summed, multipliers
 // carried) and the statistics against numpy (tools/gen_restraint_fixtures.py: Cartesian
-// geometry, derivatives by central differences, the angle in degrees); the warnings and the
+// geometry and moments, derivatives by central differences, the angle in degrees); the warnings and the
 // statistics of restraints that cannot be applied; the linear restraints with repeated and
 // unrefined parameters.
 #include <cmath>
@@ -80,8 +80,7 @@ class Restraints_Test : public kv_test::Engine_Test {
     }
   }
   // VX and the upper triangle of RJAC against the numpy build, to 2e-4 of their largest.
-  void expect_equations(const std::string& kind) {
-    const kv_test::Cycle_Case& c = fixture();
+  void expect_equations(const std::string& kind, const kv_test::Cycle_Case& c = fixture()) {
     const auto& vx = c.at(kind + "vx");
     const auto& rj = c.all(kind + "rjac");
     double big_v = 0, big_r = 0;
@@ -166,6 +165,76 @@ TEST_F(Restraints_Test, RestraintsThatCannotBeAppliedAreSkippedWithAWarning) {
   EXPECT_EQ(kv::cycle().Ang_Restr_N(1), 0);
   EXPECT_EQ(kv::cycle().Ang_Restr_Rms(1), 0.0f);
   for (int32_t j = 1; j <= npar_; ++j) EXPECT_EQ(kv::arrays().VX(j), 0.0f);
+}
+
+// Moment restraints of phase 2 (after the four atoms of phase 1): the magnetic atoms of each
+// restraint's species (the type's characters 2 and 3, a digit there dropped, case aside),
+// atoms with N_t 0 or 2 left out, a species with no atom; components along the cell axes
+// against numpy, the moment alone for other jobs, a null moment skipped with its warning.
+TEST_F(Restraints_Test, MomentsAgreeWithNumpy) {
+  static const auto cases = kv_test::read_cases("restraint_fixtures.txt");
+  const kv_test::Cycle_Case& c = cases.at("moments");
+  ASSERT_EQ(int32_t(c.num("npar")), npar_);
+  const auto& cell = c.at("cell");
+  kv::runc().Nph = 2;
+  kv::ph(1).Nat = 4;
+  kv::Phase_Controls& f = kv::ph(2);
+  murv::set_crystal_cell({float(cell[0]), float(cell[1]), float(cell[2])},
+                         {float(cell[3]), float(cell[4]), float(cell[5])}, f.Phase_Cell);
+  f.Nat = 5;
+  f.Jbt = 1;
+  const char* types[] = {"MFE3", "MFE2", "MV3", "O", "MFE3"};
+  const int32_t n_t[] = {1, 1, 1, 0, 2};
+  int32_t i = 0;
+  for (const auto& r : c.all("matom")) {
+    const int32_t iat = 4 + i + 1;
+    kv::atom(iat).Typ = types[i];
+    kv::atom(iat).N_t = n_t[i];
+    for (int32_t k = 0; k < 3; ++k) {
+      kv::params().Atom_Values(iat, 6 + k) = float(r[std::size_t(k)]);
+      kv::params().Atom_Numbers(iat, 6 + k) = int32_t(r[std::size_t(3 + k)]);
+      kv::params().Atom_Codes(iat, 6 + k) = float(r[std::size_t(6 + k)]);
+    }
+    ++i;
+  }
+  const char* species[] = {"Fe", "V", "co"};
+  f.Mom = 0;
+  for (const auto& r : c.all("momdef")) {
+    kv::Moment_Restraint& m = f.Moment_Restraints(++f.Mom);
+    m.Mom_Restr_Atom = species[f.Mom - 1];
+    m.Mom_Restr_Value = float(r[0]);
+    m.Mom_Restr_Sigma = float(r[1]);
+  }
+  const float chi2 = float(c.num("chi2"));
+  clear_equations();
+  kv::Apply_Soft_Restraints(chi2);
+  EXPECT_EQ(kv::cycle().Mag_Restr_N(2), int32_t(c.num("momn")));
+  EXPECT_NEAR(kv::cycle().Mag_Restr_Sum(2), c.num("mommean"), 2e-4 * c.num("mommean"));
+  EXPECT_NEAR(kv::cycle().Mag_Restr_Rms(2), c.num("momrms"), 2e-5 * c.num("momrms"));
+  expect_equations("mom", c);
+
+  // Spherical moments: the restraint acts on the moment M, the first moment parameter.
+  f.Jbt = -1;
+  clear_equations();
+  kv::Apply_Soft_Restraints(chi2);
+  const float w_fe = chi2 / 0.01f, w_v = chi2 / 0.04f;
+  EXPECT_EQ(kv::cycle().Mag_Restr_N(2), 3);
+  EXPECT_NEAR(kv::arrays().VX(1), w_fe * (4.5f - 2.1f), 1e-3f);
+  EXPECT_NEAR(kv::arrays().VX(4), w_fe * (4.5f - 0.4f), 1e-3f);
+  EXPECT_NEAR(kv::arrays().VX(6), w_v * (2.0f - 1.2f), 1e-3f);
+  EXPECT_FLOAT_EQ(kv::arrays().RJAC(1, 1), w_fe);
+  EXPECT_FLOAT_EQ(kv::arrays().RJAC(6, 6), w_v);
+  EXPECT_EQ(kv::arrays().RJAC(1, 2), 0.0f);
+  EXPECT_EQ(kv::arrays().VX(2), 0.0f);
+
+  // A null moment has no direction: that atom's restraint is skipped for the cycle.
+  f.Jbt = 1;
+  for (int32_t k = 0; k < 3; ++k) kv::params().Atom_Values(7, 6 + k) = 0.0f;
+  clear_equations();
+  kv::Apply_Soft_Restraints(chi2);
+  EXPECT_EQ(lines().back(), " => Warning moment constraint:    2 not applied!");
+  EXPECT_EQ(kv::cycle().Mag_Restr_N(2), 2);
+  EXPECT_EQ(kv::arrays().VX(6), 0.0f);
 }
 
 // Value, residual, weight chi2/sigma^2 and the terms of two linear restraints: one naming a
