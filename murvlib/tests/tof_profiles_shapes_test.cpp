@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "murvlib/tests/test_support.h"
 #include "murvlib/tof_profiles.h"
 
 namespace {
@@ -325,6 +329,49 @@ TEST_F(TofShapes, IkedaCarpenterTinyGaussianPartWithoutLorentzian) {
   EXPECT_EQ(d.sigma, 0.0f);
   EXPECT_EQ(d.eta, 0.0f);
   EXPECT_EQ(d.alfa, float(double(v) / 0.3));
+}
+
+// The shapes against scipy's numerical convolutions (tools/gen_tof_shape_fixtures.py): the
+// exponential pair with the Gaussian and with the pseudo-Voigt to 1e-5 of each curve's peak;
+// the Ikeda-Carpenter shape, whose t^2 e^(-alpha t) term is a second difference in the rate,
+// to 4e-3 of its peak.
+TEST_F(TofShapes, ShapesAgreeWithScipyConvolutions) {
+  std::ifstream in(murv_test::data_path("tof_shapes_scipy.txt"));
+  ASSERT_TRUE(in) << "tof_shapes_scipy.txt";
+  struct Point {
+    double got, ref;
+  };
+  std::map<std::string, std::vector<Point>> curves;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string kind;
+    s >> kind;
+    std::vector<double> v;
+    for (double x; s >> x;) v.push_back(x);
+    float got = 0;
+    if (kind == "jvd") {
+      ASSERT_EQ(v.size(), 7u) << line;
+      tof_profiles_state.tof_lorentzian_on = v[4] != 0;
+      murv::tof_jorgensen_vondreele(float(v[5]), float(v[0]), float(v[1]), float(v[2]), float(v[3]), got);
+    } else {
+      ASSERT_EQ(kind, "ikeda");
+      ASSERT_EQ(v.size(), 10u) << line;
+      tof_profiles_state.tof_lorentzian_on = v[7] != 0;
+      murv::tof_ikeda_carpenter(float(v[8]), float(v[0]), float(v[1]), float(v[2]), float(v[3]), float(v[4]),
+                                float(v[5]), float(v[6]), got);
+    }
+    const std::string curve = line.substr(0, line.rfind(' ', line.rfind(' ') - 1));
+    curves[curve].push_back({got, v.back()});
+  }
+  ASSERT_EQ(curves.size(), 6u);
+  for (const auto& [curve, points] : curves) {
+    double peak = 0;
+    for (const Point& p : points) peak = std::max(peak, p.ref);
+    const double tol = (curve.rfind("jvd", 0) == 0 ? 1e-5 : 4e-3) * peak;
+    for (const Point& p : points) EXPECT_NEAR(p.got, p.ref, tol) << curve;
+  }
 }
 
 }  // namespace
