@@ -42,6 +42,16 @@ struct Class_Tables {
   }
 };
 
+// Keeps the intensity factor REFS(k, 3) of reflection k of pattern p at the geometric factor
+// lp_now of its current position. The row is made with the factor of the starting cell and
+// zero; at its first computation in a later pass of the cycle driver, REFS(k, 3) is scaled by
+// lp_now over the factor it last held, so the refined intensities do not depend on where the
+// cell started. Within a pass the factor stays put (the stored derivatives move the peak only);
+// the first visit of a row, and of a row made afresh, only records the factor.
+void Track_Intensity_Factor(int32_t k, int32_t p, float lp_now);
+// Starts a pass of the cycle driver over the patterns (every cycle).
+void New_Intensity_Factor_Pass();
+
 // Q of the Debye-like background terms at x by the pattern's scattering variable.
 float debye_q(float x, int32_t p);
 // sin(z)/z, 1 at z = 0.

@@ -139,6 +139,7 @@ void compute_pattern(int32_t p, bool& neg_g, bool& neg_l) {
 void powder_patterns(Cycle_Run& r, int32_t c) {
   Cycle_State& cs = cycle();
   const int32_t npatt = dims().npatt;
+  New_Intensity_Factor_Pass();
   for (int32_t p = 1; p <= npatt; ++p)
     if (profile_pattern(p) && (runc().Ias == 1 || c == 1)) Order_Reflections_Points(p, data().NPTS(p));
   for (int32_t p = 1; p <= npatt; ++p) {

@@ -11,9 +11,11 @@
 // factor) with respect to that quantity. A table per phase and pattern, built once per cycle,
 // maps each parameter number to the quantity (its class).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "refinement/cycle/kv_cycle_detail.h"
@@ -78,8 +80,26 @@ Cw_Cache& cache() {
   static Cw_Cache c;
   return c;
 }
+// The geometric factor (Lorentz, polarisation, absorption) that REFS(k, 3) of each reflection
+// holds, the REFS(k, 3) value it was last written as and the pass of that write; keyed by
+// pattern, code word and vector number, so a sort of the list keeps the link and a row made
+// afresh is noticed. The pass counts the cycle driver's passes over the patterns.
+struct Lp_Entry {
+  float lp = 0, refs3 = 0;
+  int64_t pass = 0;
+};
+struct Lp_Track {
+  std::array<std::unordered_map<uint64_t, Lp_Entry>, NPATT> rows;
+  int64_t pass = 0;
+  void reset() { *this = Lp_Track{}; }
+};
+Lp_Track& lp_track() {
+  static Lp_Track t;
+  return t;
+}
 const fio::Registered_State registrations[] = {
     {"kv::cw_profile_cache", fio::State_Scope::Run, [] { cache().reset(); }},
+    {"kv::intensity_factor_track", fio::State_Scope::Run, [] { lp_track().reset(); }},
 };
 
 float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, row, p); }
@@ -203,6 +223,25 @@ void Reflection_Params_Pv(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
   reflection_params(k, p, neg_g, neg_l, Path_Kind::Pv);
 }
 
+void New_Intensity_Factor_Pass() { ++lp_track().pass; }
+
+void Track_Intensity_Factor(int32_t k, int32_t p, float lp_now) {
+  if (p < 1 || p > NPATT || lp_now == 0.0f || !std::isfinite(lp_now)) return;
+  Refinement_Arrays& a = arrays();
+  Lp_Track& t = lp_track();
+  const uint64_t key = (uint64_t(uint32_t(a.IREFS(k, p))) << 32) | uint32_t(a.IHKL(k, p));
+  auto [it, fresh] = t.rows[std::size_t(p - 1)].try_emplace(key);
+  Lp_Entry& e = it->second;
+  float& q = a.REFS(k, 3, p);
+  if (!fresh && e.refs3 == q) {
+    if (e.pass == t.pass) return;  // once per pass
+    if (e.lp != 0.0f && lp_now != e.lp) q *= lp_now / e.lp;
+  }
+  e.lp = lp_now;
+  e.refs3 = q;
+  e.pass = t.pass;
+}
+
 void Sfac_Nuclear_Fast(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat, int32_t iat0,
                        int32_t cen, const Hkl_Real3& hkl, float stl2, float& F2, const Sfac_Options& options) {
   kernel_table().Sfac_Nuclear(pattern, reflection, phase, nsym, nat, iat0, cen, hkl, stl2, F2, options);
@@ -303,6 +342,12 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   Hkl_Peak_Shift(p, k, wave, h, kk, l, ph, tanth, sigma, Q, Qf, micro_d ? dsig : nullptr);
   a.REFS(k, 2, p) = dShift + sigma + tth * rad_deg;
   a.REFS(k, 4, p) = d;
+  {
+    // The Lorentz-polarisation-absorption factor follows the position as cell and zero refine.
+    float lp = 0.0f;
+    Lorentz_Polar_Absorption(ph, p, sin2, sinth, costh, sigma + tth * rad_deg, lp, wave);
+    Track_Intensity_Factor(k, p, lp);
+  }
   const float pos = a.REFS(k, 2, p);
   const bool use_asym = pos <= pc.AsyLim;
   float HG2 = W + a.GGI(k, p) + dHG2 + IG / cos2 + Bd * Bd + (V + Up * tanth) * tanth;

@@ -194,6 +194,12 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   }
   a.REFS(r, 2, p) = t_shift + E0;
   a.REFS(r, 4, p) = d;
+  {
+    // The Lorentz factor (d^2) follows the d-spacing as the cell refines.
+    float lp = 0.0f;
+    Lorentz_Polar_Absorption(ph, p, d, 0.0f, 1.0f, a.REFS(r, 2, p), lp, 1);
+    Track_Intensity_Factor(r, p, lp);
+  }
   const float HG2 = a.GGI(r, p) + W + IG + V * E0 + Fq * E0 * E0;
   if (HG2 >= 0.0f) {
     a.HALFG(r, p) = std::sqrt(HG2);

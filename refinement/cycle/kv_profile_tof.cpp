@@ -292,6 +292,12 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
       break;
   }
   a.REFS(r, 4, p) = d;
+  {
+    // The Lorentz factor (d^4) follows the d-spacing as the cell refines.
+    float lp = 0.0f;
+    Lorentz_Polar_Absorption(ph, p, d, 0.0f, 1.0f, a.REFS(r, 2, p), lp, 1);
+    Track_Intensity_Factor(r, p, lp);
+  }
   a.REFS(r, 5, p) = alpha;
   a.REFS(r, 6, p) = beta;
   // Widths.

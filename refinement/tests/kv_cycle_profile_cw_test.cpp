@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "murvlib/murv_crystal_metrics.h"
+#include "refinement/cycle/kv_cycle_detail.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/state/kv_sfac.h"
 #include "refinement/tests/kv_profile_support.h"
@@ -577,6 +578,58 @@ TEST_F(Cw_Path_Test, BeyondTheSphereAndNegativeWidths) {
   EXPECT_TRUE(nl);
   EXPECT_EQ(kv::arrays().HALFG(1, 1), 1.0e-10f);
   EXPECT_EQ(kv::arrays().HALFL(1, 1), 1.0e-10f);
+}
+
+// The intensity factor of a reflection follows its position from one pass of the cycles to the
+// next: REFS(k, 3) is scaled by the neutron Lorentz factor 1/(sin^2(theta) cos(theta)) of the
+// new angle over that of the old one (the cell 1 % longer in a). Within a pass it stays put, and
+// a row whose factor was written anew starts again from its new value.
+TEST_F(Cw_Path_Test, IntensityFactorFollowsThePosition) {
+  kv::pat(1).Job = 1;  // neutrons: the Lorentz factor alone
+  set_shape(5, false);
+  make_reflections(false, false);
+  kv::Refinement_Arrays& a = kv::arrays();
+  const int32_t n = nref();
+  const double lambda = kv::pat(1).Lambda_Pair(1);
+  auto lorentz = [&](double d) {
+    const double s = lambda / (2.0 * d);
+    return 1.0 / (s * s * std::sqrt(1.0 - s * s));
+  };
+  bool ng = false, nl = false;
+  auto pass = [&] {
+    kv::New_Intensity_Factor_Pass();
+    for (int32_t k = 1; k <= n; ++k) kv::Reflection_Params_Cw(k, 1, ng, nl);
+  };
+  pass();
+  std::vector<float> q0(std::size_t(n + 1)), d0(std::size_t(n + 1));
+  for (int32_t k = 1; k <= n; ++k) {
+    q0[std::size_t(k)] = a.REFS(k, 3, 1);
+    d0[std::size_t(k)] = a.REFS(k, 4, 1);
+    EXPECT_EQ(q0[std::size_t(k)], 1.0f + 0.02f * float(k)) << k;  // the first visit keeps it
+  }
+  float& A = kv::params().Phase_Values(1, kv::PS_Cell_A, 1);
+  const float A0 = A;
+  A = A0 / 1.0201f;
+  for (int32_t k = 1; k <= n; ++k) kv::Reflection_Params_Cw(k, 1, ng, nl);  // the same pass
+  for (int32_t k = 1; k <= n; ++k) EXPECT_EQ(a.REFS(k, 3, 1), q0[std::size_t(k)]) << k;
+  pass();
+  int32_t moved = 0;
+  for (int32_t k = 1; k <= n; ++k) {
+    const double d1 = a.REFS(k, 4, 1), d = d0[std::size_t(k)];
+    const double want = q0[std::size_t(k)] * lorentz(d1) / lorentz(d);
+    EXPECT_NEAR(a.REFS(k, 3, 1), want, 2e-6 * want) << k;
+    if (std::fabs(d1 - d) > 1e-4 * d) ++moved;
+  }
+  EXPECT_GT(moved, n / 2);
+  // Row 2 written anew at the new cell, then the cell back: row 2 scales from its new value.
+  const double d2 = a.REFS(2, 4, 1);
+  a.REFS(2, 3, 1) = 7.0f;
+  pass();
+  EXPECT_EQ(a.REFS(2, 3, 1), 7.0f);
+  A = A0;
+  pass();
+  EXPECT_NEAR(a.REFS(2, 3, 1), 7.0 * lorentz(d0[2]) / lorentz(d2), 2e-5);
+  for (int32_t k = 3; k <= n; ++k) EXPECT_NEAR(a.REFS(k, 3, 1), q0[std::size_t(k)], 4e-6 * q0[std::size_t(k)]) << k;
 }
 
 }  // namespace

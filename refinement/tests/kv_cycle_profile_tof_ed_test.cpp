@@ -13,6 +13,7 @@
 
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/tof_profiles.h"
+#include "refinement/cycle/kv_cycle_detail.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/state/kv_sfac.h"
 #include "refinement/tests/kv_profile_support.h"
@@ -549,6 +550,39 @@ TEST_F(Tof_Ed_Test, EdReflectionEdgeCases) {
   EXPECT_GT(a.YC(1, 1), 0.0f);
   kv::Calc_Profile_Ed(i, 1, Ep + 10.0f * H * 1.001f);
   EXPECT_EQ(a.YC(1, 1), 0.0f);
+}
+
+// The intensity factor follows the d-spacing from one pass of the cycles to the next: with the
+// cell 1 % longer in a, REFS(k, 3) scales as d^4 (time of flight) or d^2 (energy).
+TEST_F(Tof_Ed_Test, IntensityFactorFollowsTheSpacing) {
+  for (const bool tof : {true, false}) {
+    SCOPED_TRACE(tof ? "time of flight" : "energy");
+    if (tof) tof_pattern(9);
+    else ed_pattern(5);
+    pv(kv::PS_Cell_A, 1.0f / 25.0f);
+    make_reflections(2.05f, tof ? 3.95f : 7.0f);
+    kv::Refinement_Arrays& a = kv::arrays();
+    const int32_t n = nref();
+    bool ng = false, nl = false;
+    auto pass = [&] {
+      kv::New_Intensity_Factor_Pass();
+      for (int32_t k = 1; k <= n; ++k) reflection_params(k, ng, nl);
+    };
+    pass();
+    std::vector<double> q0(std::size_t(n + 1)), d0(std::size_t(n + 1));
+    for (int32_t k = 1; k <= n; ++k) {
+      q0[std::size_t(k)] = a.REFS(k, 3, 1);
+      d0[std::size_t(k)] = a.REFS(k, 4, 1);
+    }
+    pv(kv::PS_Cell_A, 1.0f / (25.0f * 1.0201f));
+    pass();
+    const double power = tof ? 4.0 : 2.0;
+    for (int32_t k = 1; k <= n; ++k) {
+      const double want = q0[std::size_t(k)] * std::pow(a.REFS(k, 4, 1) / d0[std::size_t(k)], power);
+      EXPECT_NEAR(a.REFS(k, 3, 1), want, 2e-6 * want) << k;
+    }
+    EXPECT_GT(a.REFS(n, 3, 1), q0[std::size_t(n)] * 1.0001);
+  }
 }
 
 }  // namespace
