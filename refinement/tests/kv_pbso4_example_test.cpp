@@ -92,6 +92,14 @@ int32_t converged_at(const std::string& log) {
   return at == std::string::npos ? 1000 : std::stoi(log.substr(at + mark.size(), 8));
 }
 
+// The text with its clock figures (dates, times of day, CPU seconds) blanked.
+std::string without_clock(const std::string& text) {
+  static const std::regex date(R"(Date: \d\d/\d\d/\d{4}  Time: \d\d:\d\d:\d\d\.\d{3})");
+  static const std::regex cpu(R"(CPU Time: +[0-9.]+ seconds)"), minutes(R"(\n +[0-9.]+ minutes\n)");
+  const std::string t = std::regex_replace(text, date, "Date: --  Time: --");
+  return std::regex_replace(std::regex_replace(t, cpu, "CPU Time: -- seconds"), minutes, "\n -- minutes\n");
+}
+
 class Pbso4_Example : public ::testing::Test {
  protected:
   // Copies the example (or the given control file) into a folder of the scratch directory and
@@ -126,7 +134,9 @@ TEST_F(Pbso4_Example, RefinesToTheReferenceStructure) {
   // As good a fit as the reference (GSAS-II: 4.80 %).
   EXPECT_LE(conventional_rwp(sum), 4.85);
   for (const auto& [name, r] : ref) {
-    if (name == "Rwp" || name == "Rp" || name == "Chi2" || name.rfind("objcryst_", 0) == 0) continue;
+    if (name == "Rwp" || name == "Rp" || name == "Chi2" || name.rfind("objcryst_", 0) == 0 ||
+        name.rfind("pawley_", 0) == 0)
+      continue;
     ASSERT_TRUE(got.count(name)) << name;
     const Value& g = got.at(name);
     if (name.back() == 'y' && r.esd == 0) {
@@ -134,9 +144,11 @@ TEST_F(Pbso4_Example, RefinesToTheReferenceStructure) {
     } else if (name.back() == 'B') {
       EXPECT_NEAR(g.v, r.v, 0.4) << name;
     } else if (name.size() == 1) {
-      // The cell: within 0.002 A of libobjcryst's on the same data, which lies 0.07 % below
-      // the reference's (its zero, -0.1285 deg, is ours too: the profile models differ).
+      // The cell: within 0.002 A of libobjcryst's Rietveld fit and of a Pawley fit of the
+      // same data (no structure, no asymmetry), which both lie 0.07 % below the reference's:
+      // with lambda fixed, the reference's cell needs a zero the data do not support.
       EXPECT_NEAR(g.v, ref.at("objcryst_" + name).v, 0.002) << name;
+      EXPECT_NEAR(g.v, ref.at("pawley_" + name).v, 0.002) << name;
       EXPECT_NEAR(g.v, r.v, 0.007) << name;
     } else {
       EXPECT_NEAR(g.v, r.v, 3.0 * r.esd) << name;
@@ -162,8 +174,12 @@ TEST_F(Pbso4_Example, RefinesToTheReferenceStructure) {
   const std::map<std::string, Value> again = refined(read("again", "pbso4.sum"));
   for (const auto& [name, g] : got) {
     if (g.esd == 0) continue;
-    EXPECT_NEAR(again.at(name).v, g.v, 1.0 * g.esd) << name;
+    EXPECT_NEAR(again.at(name).v, g.v, 0.1 * g.esd) << name;
   }
+  // The .sum, its clock lines aside, byte for byte as committed: a change of the engine that
+  // moves any printed figure of this job shows here. After an intended change, copy the new
+  // file from the scratch folder over refinement/tests/data/pbso4_example.sum.
+  EXPECT_EQ(without_clock(sum), without_clock(kv_test::read_text(murv_test::data_path("pbso4_example.sum"))));
 }
 
 // A calculation (no refined parameter) of the refined job writes its control file back
