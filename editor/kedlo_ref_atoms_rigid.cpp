@@ -7,7 +7,8 @@
 //
 // A block holds the atoms the numbering walk gave it (a test of label prefixes would also
 // catch atoms of other blocks, and a blank name every atom). A rebuilt atom keeps the fields
-// the page does not show from the atom its row came from; a new row starts cleared.
+// the page does not show from the atom its row came from; a new row starts cleared. A row that
+// does not read keeps the page open with nothing stored, since a rebuilt phase would lose it.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -267,6 +268,7 @@ struct Rigid_Page {
       return r >= 1 && r <= int32_t(v.size()) ? Take_Atom(v[std::size_t(r - 1)]) : Atom_Entry_Copy{};
     };
     std::vector<Atom_Entry_Copy> list;
+    bool failed = false;
     for (int32_t r = 1; r <= nf; ++r) {
       Atom_Entry_Copy a = source(free_atoms, r);
       bool ok = r <= res::grid_row_count(Free);
@@ -278,6 +280,7 @@ struct Rigid_Page {
       }
       if (!ok) {
         refpage::error("Some Cells are undefined in free atoms area");
+        failed = true;
         break;
       }
       list.push_back(a);
@@ -307,12 +310,16 @@ struct Rigid_Page {
         }
         if (!ok) {
           refpage::error("Some Cells are undefined in ridig blocks area");
+          failed = true;
           break;
         }
         list.push_back(a);
       }
       first_row += counts[b];
     }
+    // The phase is rebuilt from the grids, so an atom whose row does not read would be lost:
+    // nothing is stored and the page stays open for the user to mend the row or cancel.
+    if (failed) return false;
     if (!Set_Phase_Atom_Count(phase, static_cast<int32_t>(list.size()))) return false;
     for (std::size_t i = 0; i < list.size(); ++i) Put_Atom(Atom_Entry(phase, static_cast<int32_t>(i) + 1), list[i]);
     mark_edited();

@@ -561,4 +561,14 @@ TEST_F(KedloRigidPage, RebuiltPhaseIsStable) {
   EXPECT_EQ(murv_test::slurp("job.pcr"), once);
 }
 
+// An unreadable row would drop its atom from the rebuilt phase: each area's message once,
+// nothing stored, the page open until Cancel.
+TEST_F(KedloRigidPage, UnreadableRowsStoreNothing) {
+  rigid_phase({"C1", "C2", "C3", "O", "N0"});
+  run(167, 3, "cell 1361 3,1 \"\"\ncell 1408 2,2 \"x\"\nclick 1\nanswer 1\nanswer 1\nclick 2\n");
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Some Cells are undefined in free atoms area",
+                                               "Error Message | Some Cells are undefined in ridig blocks area"}));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"C1", "C2", "C3", "O", "N0"}));
+}
+
 }  // namespace
