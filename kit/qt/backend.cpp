@@ -508,9 +508,21 @@ LoadedDialog& Backend::Impl::load(int32_t id, QWidget* host) {
     build_children(ld, res.controls, layout, ld.window);
   }
   DialogState* state = ld.state.get();
-  state->on_put = [this, id](int32_t field) { refresh(loaded(id), field); };
+  state->on_put = [this, id](int32_t field) {
+    LoadedDialog& d = loaded(id);
+    if (d.state->field(field).kind != ControlKind::Grid) return refresh(d, field);
+    const std::pair<int32_t, int32_t> key{id, field};
+    if (std::find(pending_grids.begin(), pending_grids.end(), key) == pending_grids.end()) pending_grids.push_back(key);
+  };
   for (const Control* c : res.numbered()) refresh(ld, c->id);
   return ld;
+}
+
+void Backend::Impl::flush_grids() {
+  std::vector<std::pair<int32_t, int32_t>> grids;
+  grids.swap(pending_grids);
+  for (const auto& [dialog, field] : grids)
+    if (dialogs.count(dialog)) refresh(dialogs.at(dialog), field);
 }
 
 void Backend::Impl::refresh_grid(Field& f, QTableWidget* t) {
@@ -741,8 +753,14 @@ void Backend::set_script(const std::string& text) {
   scripted_ = true;
 }
 
-void Backend::pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-void Backend::pump_output() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void Backend::pump() {
+  impl_->flush_grids();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+void Backend::pump_output() {
+  impl_->flush_grids();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 Message Backend::wait() {
   while (true) {
@@ -795,6 +813,7 @@ DialogState* Backend::dialog(int32_t id) {
 }
 
 void Backend::show_dialog(int32_t id, bool modal) {
+  impl_->flush_grids();
   LoadedDialog& ld = impl_->loaded(id);
   if (!ld.own_window) usage_error("dialog " + std::to_string(id) + " is a tab page");
   ld.window->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
@@ -841,7 +860,10 @@ void Backend::unload_dialog(int32_t id) {
   }
 }
 
-void Backend::refresh_field(int32_t dialog, int32_t field) { impl_->refresh(impl_->loaded(dialog), field); }
+void Backend::refresh_field(int32_t dialog, int32_t field) {
+  impl_->flush_grids();
+  impl_->refresh(impl_->loaded(dialog), field);
+}
 
 void Backend::set_dialog_title(int32_t dialog, const std::string& title) {
   LoadedDialog& ld = impl_->loaded(dialog);
@@ -1259,6 +1281,7 @@ void Backend::stop_timer(int32_t number) {
 }
 
 Backend::FieldLook Backend::field_look(int32_t dialog, int32_t field) const {
+  impl_->flush_grids();
   LoadedDialog& ld = impl_->loaded(dialog);
   auto it = ld.widgets.find(field);
   if (it == ld.widgets.end()) usage_error("dialog " + std::to_string(dialog) + " shows no field " + std::to_string(field));
@@ -1270,11 +1293,13 @@ Backend::FieldLook Backend::field_look(int32_t dialog, int32_t field) const {
 }
 
 std::pair<int32_t, int32_t> Backend::dialog_size(int32_t dialog) const {
+  impl_->flush_grids();
   LoadedDialog& ld = impl_->loaded(dialog);
   return {ld.window->width(), ld.window->height()};
 }
 
 std::string Backend::shown_text(int32_t dialog, int32_t field) const {
+  impl_->flush_grids();
   LoadedDialog& ld = impl_->loaded(dialog);
   if (field == 0) return ss(ld.window->windowTitle());
   auto it = ld.widgets.find(field);
@@ -1302,6 +1327,7 @@ std::string Backend::shown_text(int32_t dialog, int32_t field) const {
 }
 
 bool Backend::field_shown(int32_t dialog, int32_t field) const {
+  impl_->flush_grids();
   LoadedDialog& ld = impl_->loaded(dialog);
   auto it = ld.widgets.find(field);
   if (it == ld.widgets.end()) usage_error("dialog " + std::to_string(dialog) + " shows no field " + std::to_string(field));

@@ -75,8 +75,14 @@ struct Backend::Impl {
   // Dialogs shown in the side pane of a drawing child window: scripts act on the newest one
   // while no dialog of its own window is shown.
   std::vector<int32_t> pane_dialogs;
+  // Grids the program changed since the widgets last showed them: a grid is rebuilt whole, so
+  // a page that writes thousands of cells has it rebuilt once, before anything reads or acts
+  // on the widgets (a wait, a show, the read-backs of the tests).
+  std::vector<std::pair<int32_t, int32_t>> pending_grids;  // dialog, field
 
   explicit Impl(Backend& owner) : b(owner) {}
+
+  void flush_grids();
 
   LoadedDialog& loaded(int32_t id) {
     auto it = dialogs.find(id);
