@@ -106,7 +106,10 @@ void fourier_records(std::ostream& out, int32_t first, int32_t r, int32_t p, flo
                      const Scales& scale) {
   const Refinement_Arrays& a = arrays();
   const int32_t kind = abs32(pat(p).Fou);
-  const float u = G > 0.0f ? std::sqrt(Iobs / G) : 1.0f;
+  // Observed moduli on the scale of the calculated ones, F_o' = F_c sqrt(I_o / G), with the
+  // sigma of I_o carried through the square root; an observation at or below zero gives
+  // F_o' = 0 with the sigma of a modulus whose square is sigma (as the single-crystal records).
+  const float u = G > 0.0f ? (Iobs > 0.0f ? std::sqrt(Iobs / G) : 0.0f) : 1.0f;
   for (int32_t m = first; m >= r; --m) {
     if (a.ICOD(m, p) == 0) continue;  // no entry; the one before it stays as it is
     const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(m, p));
@@ -116,11 +119,9 @@ void fourier_records(std::ostream& out, int32_t first, int32_t r, int32_t p, flo
     const float Fo = Fc * u;
     const float sc = scale(a.ICOD(m, p)) * a.CORR(m, p);
     float term = 0.0f;
-    if (Iobs > 0.0f) {
-      if (sc != 0.0f) term = (sigma / (2.0f * Iobs)) * u / scale(a.ICOD(m, p)) / a.CORR(m, p);
-    } else if (sc > 0.0f) {
-      term = std::sqrt(sigma / sc);
-    }
+    if (Iobs > 0.0f) term = Fo * sigma / (2.0f * Iobs);
+    else if (G > 0.0f) term = Fc * std::sqrt(std::max(sigma, 0.0f) / G);
+    else term = sc > 0.0f ? std::sqrt(std::max(sigma, 0.0f) / sc) : 1.0f;
     const float sF = std::max(0.001f * Fo, term);
     switch (kind) {
       case 1: fio::write(out, "(3i5,4f10.4)", hkl[0], hkl[1], hkl[2], Fc, phi, Fo, sF); break;

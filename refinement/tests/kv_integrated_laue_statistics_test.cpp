@@ -220,7 +220,8 @@ TEST_F(Laue_Stats, FourierRecordsOfTheFiveKinds) {
   const float Iobs = A().FOBS(r, 1), sigma = A().SIGM(r, 1), scale = pv(1, 1);
   const float G = A().FF(r, 1) * scale * A().CORR(r, 1);
   const float u = std::sqrt(Iobs / G), Fc = std::sqrt(A().FF(r, 1)), Fo = Fc * u;
-  const float sF = std::max(0.001f * Fo, (sigma / (2.0f * Iobs)) * u / scale / A().CORR(r, 1));
+  // The sigma of F_o' = F_c sqrt(I_o / G) from the sigma of I_o.
+  const float sF = std::max(0.001f * Fo, Fo * sigma / (2.0f * Iobs));
   const float phi = 0.5f * 57.29578f, s = A().REFS(r, 4, 1);
   const std::string want[] = {
       fio::line("(3i5,4f10.4)", h1, h2, h3, Fc, phi, Fo, sF), fio::line("(3i4,2f8.2)", h1, h2, h3, Fo, sF),
