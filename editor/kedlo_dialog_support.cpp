@@ -25,6 +25,7 @@ void Bind_General_Dialogs() {
   d.Dialog_Phases = Dialog_Phases;
   d.Dialog_Output = Dialog_Output;
   d.Dialog_IRF_Editor = Dialog_IRF_Editor;
+  d.Dialog_Template = Dialog_Template;
 }
 
 namespace dlg {

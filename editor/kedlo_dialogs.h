@@ -49,7 +49,16 @@ void Layout_Distance_Grid(int32_t cations, int32_t anions, int32_t phases, const
 void Dialog_IRF_Editor();
 void Write_IRF_Template(const std::string& name);
 void Read_IRF_Template(const std::string& name, int32_t ireso);
-// Puts the general, patterns, phases and output dialogs into the main window's table.
+// The simple-calculation template (213): kind "" from the Templates menu, "cif" or "shelx"
+// after the conversion commands (a structure already imported).
+void Dialog_Template(const std::string& kind);
+
+// Reads pattern c's resolution file with the engine's reader; what it reports goes into an
+// error box, and a stop of the reader ends the reading, not the editor. False when it failed.
+bool Read_Resolution_For_Pattern(int32_t c);
+
+// Puts the general, patterns, phases and output dialogs, the resolution-file editor and the
+// template into the main window's table.
 void Bind_General_Dialogs();
 
 // The 22 instrumental profile slots of a phase in a pattern that a resolution file supplies:

@@ -35,24 +35,24 @@ struct Choices {
   bool ilo = false, res = false, cor = false, nor = false, iabscor = false;
 };
 
-// Reads the pattern's resolution file with the engine's reader; what it reports goes into an
-// error box, and a stop of the reader ends the reading, not the editor.
-void read_resolution_file(int32_t c) {
+}  // namespace
+
+bool Read_Resolution_For_Pattern(int32_t c) {
   kv::Run_State& run = kv::run();
   run.Run_Error.clear();
   kv::data().Irf_Keep_Open = false;  // always from the file's start
+  bool stopped = false;  // the stop hook has shown its message
   try {
     kv::Read_Pattern_Irf(c);
   } catch (const fio::ProgramStop&) {
+    stopped = true;
   }
   kv::data().Irf_Keep_Open = false;
-  if (run.Run_Error.failed) {
-    murv::Show_Error_Box(std::string(run.Run_Error.text()));
-    run.Run_Error.clear();
-  }
+  if (!run.Run_Error.failed) return !stopped;
+  murv::Show_Error_Box(std::string(run.Run_Error.text()));
+  run.Run_Error.clear();
+  return false;
 }
-
-}  // namespace
 
 void Dialog_PatGeometry(int32_t c) {
   kv::Pattern_Controls& p = kv::pat(c);
@@ -205,7 +205,7 @@ void Dialog_PatGeometry(int32_t c) {
           continue;
         }
         if (editor().New_Job) {
-          read_resolution_file(c);
+          Read_Resolution_For_Pattern(c);
           for (int32_t k = 1; k <= kv::NPHT; ++k)
             for (int32_t slot : Irf_Profile_Slots) kv::params().Phase_Values(k, slot, c) = 0.0f;
         }

@@ -19,6 +19,7 @@ const kit::ResourceSet& kedlo_resources_set();
 const kit::ResourceSet& kedlo_refine_resources_set();
 const kit::ResourceSet& kedlo_refpat_resources_set();
 const kit::ResourceSet& kedlo_refatm_resources_set();
+const kit::ResourceSet& kedlo_template_resources_set();
 
 namespace kedlo {
 
@@ -43,7 +44,8 @@ const kit::ResourceSet& kedlo_resources() {
   static const kit::ResourceSet set = [] {
     kit::ResourceSet s = ::kedlo_resources_set();
     for (const kit::ResourceSet* part :
-         {&::kedlo_refine_resources_set(), &::kedlo_refpat_resources_set(), &::kedlo_refatm_resources_set()}) {
+         {&::kedlo_refine_resources_set(), &::kedlo_refpat_resources_set(), &::kedlo_refatm_resources_set(),
+          &::kedlo_template_resources_set()}) {
       merge_entries(s.dialogs, part->dialogs, "dialog");
       merge_entries(s.menus, part->menus, "menu");
       merge_entries(s.toolbars, part->toolbars, "toolbar");
