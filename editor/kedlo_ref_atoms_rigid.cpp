@@ -45,6 +45,10 @@ struct Block {
 
 struct Rigid_Page {
   int32_t phase = 0, nat = 0, offset = 0;
+  // OK rebuilds the phase from the grids (free atoms first, blocks relabelled), which changes
+  // the file of a phase read with another order or other labels; a page left as it was filled
+  // keeps the phase as it is.
+  bool touched = false;
   std::vector<int32_t> free_atoms;     // entries
   std::vector<Block> blocks;
   std::vector<int32_t> internal_rows;  // entry of each internal-coordinate row at opening
@@ -256,6 +260,7 @@ struct Rigid_Page {
 
   // The rebuilt atoms: the free rows, then each block's atoms. False when a count is refused.
   bool store() {
+    if (!touched) return true;
     const int32_t nf = std::max(res::get_integer(Free_Count), 0);
     const std::vector<int32_t> counts = block_counts();
     int32_t total = nf;
@@ -343,12 +348,16 @@ struct Rigid_Page {
     };
     h.store = [this] { return store(); };
     h.button = [this](int32_t b) {
+      if (b == Refine_Positions || b == Refine_Biso || b == Fix_All) touched = true;
       if (b == Refine_Positions) mark_all(true, true, false);
       else if (b == Refine_Biso) mark_all(true, false, true);
       else if (b == Fix_All) mark_all(false, true, false);
     };
     h.field = [this](const kit::Message& m) {
       const int32_t f = m.value1;
+      for (int32_t id : {m.value1, m.value2})
+        if (id == Free_Count || id == Block_Count || id == Z_Matrix || id == Free || id == Blocks || id == Internal)
+          touched = true;
       if (f == Free_Count) free_count_changed();
       else if (f == Block_Count) block_count_changed();
       else if (f == Z_Matrix && m.value2 == Z_Matrix) box_changed();

@@ -52,13 +52,13 @@ class KedloAtomPages : public kedlo_test::Page_Test {
 };
 
 // For every round-trip file: each atom page of these jobs confirmed without a change, then
-// Save, gives the writer's text of the file as read. The rigid-body page rebuilds its phase
-// (free atoms first, blocks relabelled) and has a test of its own.
+// Save, gives the writer's text of the file as read (the rigid-body page too: it rebuilds its
+// phase only when something on it changed).
 TEST_F(KedloAtomPages, RoundTripFilesPageByPage) {
   int32_t pages = 0;
   expect_round_trips([&](const std::string&) {
     for (int32_t p = 1; p <= kv::runc().Nph; ++p) {
-      if (!page_of(kv::ph(p).Jbt) || std::abs(kv::ph(p).Jbt) == 4) continue;
+      if (!page_of(kv::ph(p).Jbt)) continue;
       SCOPED_TRACE(p);
       run(0, p, "click 1\n");
       ++pages;
@@ -490,7 +490,9 @@ TEST_F(KedloRigidPage, BlocksAndFreeAtoms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.labels.front());
     const int32_t p = rigid_phase(c.labels);
-    run(167, p, c.bad ? "answer 1\nclick 1\n" : "click 1\n", [&] {
+    // Entering the free-atom count counts as a change, so OK rebuilds the phase.
+    const std::string touch = "spin 1411 " + std::to_string(c.free) + "\n";
+    run(167, p, (c.bad ? "answer 1\n" : "") + touch + "click 1\n", [&] {
       EXPECT_EQ(res::get_integer(1411), c.free);
       EXPECT_EQ(res::get_state(1409) != kit::FieldState::Disabled, !c.names.empty());
       EXPECT_EQ(res::get_state(1311) != kit::FieldState::Disabled, !c.names.empty());
@@ -544,7 +546,7 @@ TEST_F(KedloRigidPage, InternalCoordinateLayouts) {
 // which reads without a message.
 TEST_F(KedloRigidPage, RebuiltPhaseIsStable) {
   open_fixture("phases_nuclear");
-  run(167, 3, "click 1\n");
+  run(167, 3, "click 1509\nclick 1\n");
   ASSERT_TRUE(kedlo::Save_PCR_File());
   const std::string once = murv_test::slurp("job.pcr");
   kedlo::editor().Edited = false;
