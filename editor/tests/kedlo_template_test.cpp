@@ -169,6 +169,35 @@ TEST_F(KedloTemplate, ImportsShownAndKeptCancelledImportCountsForNothing) {
   EXPECT_EQ(std::string(kv::runc().Pcr_Title.trimmed()), "COMM");
 }
 
+// Import buttons whose file is missing, empty or has no six-number cell: the import's box, and
+// OK after it never fails on the model the failed import left (none, or the blank phase).
+TEST_F(KedloTemplate, FailedImportsFromTheDialog) {
+  kedlo_test::write("empty.cif", "");
+  copy_data("imports/shortcell.cfl", "short.cfl");
+  struct Case {
+    const char* button;
+    const char* file;
+    const char* box;
+  };
+  const Case cases[] = {{"1452", "gone.cif", "The required input file wasn't found"},
+                        {"1451", "gone.ins", "The required input file wasn't found"},
+                        {"1452", "empty.cif", "No lines could be read"},
+                        {"1456", "short.cfl", "Cannot read Cell parameters!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    kv::reset_program_state();
+    kedlo::editor().Edited = false;
+    run(std::string("click ") + c.button + "\nanswer 1 \"" + c.file + "\"\nanswer 1\nclick 1\n");
+    EXPECT_EQ(boxes(), (std::vector<std::string>{std::string("Error Message | ") + c.box}));
+    EXPECT_EQ(kv::dims().npatt, 1);
+    EXPECT_EQ(kv::runc().Nph, 1);
+    EXPECT_EQ(kv::ph(1).Nat, 0);
+    EXPECT_EQ(kv::pat(1).Job, 2);
+    // A file that is not there leaves no job code to save under.
+    EXPECT_EQ(kedlo::job_code().empty(), std::string(c.box).starts_with("The required"));
+  }
+}
+
 // A conversion command whose import was cancelled leaves no model: the template then starts
 // the blank job instead of completing a job that is not there.
 TEST_F(KedloTemplate, KindWithoutAModelStartsTheBlankJob) {
