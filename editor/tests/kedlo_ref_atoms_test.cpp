@@ -243,6 +243,15 @@ TEST_F(KedloRefAtoms, SpecialFormFactorBlocksGoToTheirRecords) {
       "cell 1355 9,5 \"8\"\nclick 1\n",
       [] {});
   EXPECT_EQ(res::log().of("box").size(), 0u);
+  // Read back: the "ylmp" block lists three index rows, the "klj" block two.
+  run("click 2\n", [] {
+    EXPECT_EQ(res::get_cell_text(Sash, 9, 3), "4");
+    EXPECT_EQ(res::get_cell_state(Sash, 9, 3), FieldState::Enabled);
+    EXPECT_EQ(res::get_cell_text(Sash, 9, 5), "8");
+    EXPECT_EQ(res::get_cell_state(Sash, 8, 6), FieldState::ReadOnly);
+    EXPECT_EQ(res::get_cell_text(Sash, 7, 3), "m");
+    EXPECT_EQ(res::get_cell_text(Sash, 7, 5), "j");
+  });
   EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
   EXPECT_EQ(kv::model().FF_Object_Count, 3);
   EXPECT_EQ(atom(4).Spc, 3);

@@ -69,6 +69,17 @@ TEST_F(KedloRefProfile, LayoutsByVariableAndFunction) {
        false, false, true},
       {0, 5, 8, {"U", "V", "W", "IG"}, {"Eta_0", "X", " ", " "}, {5, 6, 7, 8}, {"Asym1", "Asym2", "Asym3", "Asym4"}, false,
        false, true},
+      {0, 4, 8, {"U", "V", "W", "IG"}, {"Eta_0", "X", "Y", "Shp1"}, {}, {"Asym1", "Asym2", "Asym3", "Asym4"}, false, false,
+       true},
+      {0, 6, 8, {"U", "V", "W", "IG"}, {"m_0", "X", "Y", " "}, {7, 8}, {"Asym1", "Asym2", "Asym3", "Asym4"}, false, false,
+       true},
+      {0, 9, 8, {"U", "V", "W", "IG"}, {"Shp1", "Shp2", " ", " "}, {5, 6, 7, 8}, {"Asym1", "Asym2", "Asym3", "Asym4"}, false,
+       false, true},
+      {0, 12, 8, {"U", "V", "W", "IG"}, {"Eta_0", "X", " ", " "}, {5, 6, 7, 8}, {"Asym1", "Asym2", "Asym3", "Asym4"}, false,
+       true, true},
+      // Time of flight with Abs1 and Abs2; the S_L and D_L slots are the shape grid's then.
+      {1, 12, 20, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "Gam_2", "LStr", "LSiz"},
+       {"Extinc", "Abs1", "Abs2", " "}, {7, 8}, {"Alph0", "Beta0", "Alph1", "Beta1"}, false, false, false},
   };
   open_fixture("profile_models");
   for (const Case& c : cases) {
