@@ -4,6 +4,8 @@
 // opening of the constraints dialog on the same job (offscreen, closed by a script).
 #include <benchmark/benchmark.h>
 
+#include "kedlo_bench_job.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,26 +34,7 @@ constexpr int32_t Atoms = 500, Patterns = 10;
 bool large_job() {
   static bool ready = false;
   if (ready) return true;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const fs::path dir = fs::temp_directory_path() / ("kedlo_codes_bench_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
-  {
-    std::ifstream in(fs::path(KV_SOURCE_DIR) / "refinement/tests/data/pcr/rt_single_profile.pcr", std::ios::binary);
-    std::ofstream out("job.pcr", std::ios::binary);
-    out << in.rdbuf();
-  }
-  std::ofstream("cw.dat") << "x\n";
-  setenv("HOME", dir.c_str(), 1);
-  res::start(kedlo::kedlo_resources());
-  res::bind_window_messages();
-  kedlo::Bind_Editor_Engine();
-  kedlo::Read_Editor_Settings();
-  kedlo::Open_Main_Window();
-  res::play_script("");
-  kedlo::set_job_code("job");
-  kedlo::Open_PCR_File();
-  if (kedlo::job_code() != "job" || kv::runc().Nph < 1) return false;
+  if (!kedlo_bench::Open_Round_Trip_Job("kedlo_codes_bench")) return false;
   // Room for the job's 2,510 parameter numbers.
   kv::Deallocate_Refinement_Arrays();
   kv::dims().MaxPARAM = 4000;
