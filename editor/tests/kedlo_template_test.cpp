@@ -122,7 +122,9 @@ TEST_F(KedloTemplate, ResolutionFileOfEachKind) {
       for (int32_t z : kedlo::Irf_Profile_Slots) cleared = cleared || z == s;
       EXPECT_EQ(kv::params().Phase_Values(1, s, 1), c.res != 0 && cleared ? 0.0f : 0.5f + float(s)) << "slot " << s;
     }
-    if (c.res == 5) EXPECT_NEAR(kv::data().Dtt1_i(1), 7476.91f, 0.01f);
+    if (c.res == 5) {
+      EXPECT_NEAR(kv::data().Dtt1_i(1), 7476.91f, 0.01f);
+    }
   }
 }
 
