@@ -8,11 +8,12 @@
 
 namespace kv {
 
-// Phase p, whose atoms follow the `before` atoms of the earlier phases. The stream form
-// returns false, writing nothing, for the phases it does not write: magnetic phases
-// (|Jbt| 1, 5, 10, or 15 with Jdi not 2), modulated ones (|Jbt| 15) and Jdi -1 (atoms with
-// moments); the run form then shows a message and writes no file. A failed open is reported
-// with the file name and the run goes on.
+// Phase p, whose atoms follow the `before` atoms of the earlier phases. Magnetic phases
+// (|Jbt| 1, 5, 10, or 15 with Jdi not 2) start with their propagation vectors and carry each
+// atom's moment; modulated ones (|Jbt| 15) give the supercell and the displaced positions;
+// Jdi -1 writes ATOM and MK_P records. The operators of a centrosymmetric magnetic phase are
+// completed by their negatives in the writer's own list: the phase's group stays as read.
+// The stream form returns true. A failed open is reported with the file name and the run goes on.
 bool Write_Atom_Coordinates(std::ostream& out, int32_t p, int32_t before);
 void Write_Atom_Coordinates(int32_t p, int32_t before);
 

@@ -488,13 +488,45 @@ int32_t major_spacing(int32_t start, float range) {
   return s;
 }
 
-// A field of the data lines: right-justified in w columns; a value too wide for it is written
-// in full after one blank, so that Grace still reads a number.
-void field(std::string& line, float v, int32_t w, int32_t d) {
-  std::string f = fio::line("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
-  if (f.find('*') != std::string::npos) f = fio::line("(1x,f0." + std::to_string(d) + ")", v);
-  line += f;
-}
+// The data lines: x in 12 columns, then y in 12 columns or a tick level in 10. A value too wide
+// for its field is written in full after one blank, so that Grace still reads a number.
+class Data_Lines {
+ public:
+  Data_Lines(std::ostream& out, int32_t x_dec, int32_t y_dec)
+      : out_(out), x_(std::to_string(x_dec)), y_(std::to_string(y_dec)),
+        real_(fio::format("(f12." + x_ + ",f12." + y_ + ")")), tick_(fio::format("(f12." + x_ + ",i10)")) {}
+  void line(float x, float y) {
+    std::string l = two(real_, x, y);
+    if (l.find('*') != std::string::npos) l = field("(f12." + x_ + ")", "(1x,f0." + x_ + ")", x) +
+                                              field("(f12." + y_ + ")", "(1x,f0." + y_ + ")", y);
+    out_ << l << '\n';
+  }
+  void line(float x, int32_t level) {
+    std::string l = two(tick_, x, level);
+    if (l.find('*') != std::string::npos) l = field("(f12." + x_ + ")", "(1x,f0." + x_ + ")", x) +
+                                              field("(i10)", "(1x,i0)", level);
+    out_ << l << '\n';
+  }
+
+ private:
+  template <class Y>
+  std::string two(const fio::Format& f, float x, Y y) {
+    items_.clear();
+    fio::add_item(items_, x);
+    fio::add_item(items_, y);
+    return fio::line_items(f, items_);
+  }
+  template <class V>
+  static std::string field(const std::string& fixed, const std::string& full, V v) {
+    std::string t = fio::line(fixed, v);
+    return t.find('*') == std::string::npos ? t : fio::line(full, v);
+  }
+  std::ostream& out_;
+  std::string x_, y_;
+  const fio::Format& real_;
+  const fio::Format& tick_;
+  fio::OutItems items_;
+};
 
 struct Grace_Values {
   int32_t x_dec = 5, y_dec = 4;
@@ -575,16 +607,13 @@ void Write_Grace_File(std::ostream& out, int32_t p, int32_t nref, float max_inte
 
   // The data sets: observed, calculated and shifted difference of the points outside the
   // excluded regions, then one tick mark per reflection outside them.
-  std::string line;
+  Data_Lines lines(out, g.x_dec, g.y_dec);
   for (int32_t k = 0; k <= 2; ++k) {
     out << "@target G0.S" << k << "\n@type xy\n";
     for (int32_t j = 1; j <= npts; ++j) {
       const float x = a.TXV(j, p);
       if (excluded(p, x)) continue;
-      line.clear();
-      field(line, x, 12, g.x_dec);
-      field(line, k == 0 ? a.Y(j, p) : k == 1 ? a.YC(j, p) : diff[std::size_t(j - 1)], 12, g.y_dec);
-      out << line << '\n';
+      lines.line(x, k == 0 ? a.Y(j, p) : k == 1 ? a.YC(j, p) : diff[std::size_t(j - 1)]);
     }
   }
   out << "@target G0.S3\n@type xy\n";
@@ -592,10 +621,7 @@ void Write_Grace_File(std::ostream& out, int32_t p, int32_t nref, float max_inte
   for (int32_t r = 1; r <= nref; ++r) {
     const float pos = Grace_Reflection_Position(p, r);
     if (excluded(p, pos)) continue;
-    line.clear();
-    field(line, pos, 12, g.x_dec);
-    line += fio::line("(i10)", step * (1 - Irefs_Phase(arrays().IREFS(r, p))));
-    out << line << '\n';
+    lines.line(pos, plot_detail::trunc_int(double(step) * double(1 - Irefs_Phase(arrays().IREFS(r, p)))));
   }
 }
 

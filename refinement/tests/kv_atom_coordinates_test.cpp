@@ -1,12 +1,15 @@
 // The atom-coordinates file: positions of one atom against cctbx's expansion to P1
 // (tools/gen_atm_positions.py), the header, the names and the reduction into the cell, the
-// operator range of an atom, a multiple cell and the phases that are not written.
+// operator range of an atom, a multiple cell, the magnetic, moment and modulated records, and
+// a file that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "murvlib/tests/test_support.h"
 #include "refinement/exports/kv_atom_coordinates.h"
@@ -118,23 +121,69 @@ TEST_F(Atom_Coordinates_Test, Multiple_Cell_And_Run_File) {
   EXPECT_EQ(v[4], "Ni_2      0.90000 0.70000 0.60000");
 }
 
-TEST_F(Atom_Coordinates_Test, Phases_Not_Written_Here_Leave_No_File) {
-  for (auto [jbt, jdi] : {std::pair{1, 1}, {-10, 3}, {15, 2}, {0, -1}}) {
-    kv::model().Phases.assign(kv::model().Phases.size(), kv::Phase_Controls{});
-    set_phase(1, {"n", "P 1", {5, 5, 5, 90, 90, 90}, "", jbt});
-    kv::ph(1).Jdi = jdi;
-    std::ostringstream out;
-    EXPECT_FALSE(kv::Write_Atom_Coordinates(out, 1, 0));
-    EXPECT_EQ(out.str(), "");
-    kv::Write_Atom_Coordinates(1, 0);
-    EXPECT_FALSE(std::filesystem::exists("abc1.atm"));
+// A magnetic phase with the centre (the negated identity completes the list, moments turned by
+// the magnetic matrix, phases MagPh + k.L + the operator's phase), a Jdi -1 phase (ATOM with
+// its first MK_P, a further MK_P) and a modulated phase in a doubled cell, against the files of
+// tools/gen_atm_moment_goldens.py. The completed list is the writer's own: the group record
+// the later writers read is unchanged.
+TEST_F(Atom_Coordinates_Test, Magnetic_Moment_And_Modulated_Records) {
+  set_phase(1, {"m", "P 1", {5, 5, 5, 90, 90, 90}, "", 1});
+  kv::Phase_Controls& f1 = kv::ph(1);
+  f1.Cen = 2;
+  f1.Jdi = 3;
+  kv_test::set_vectors(1, {{0.5f, 0, 0}, {0, 0, 0.25f}});
+  f1.Vek_Used(1) = 1, f1.Vek_Used(2) = 1, f1.Dvek_Used(2) = 1;
+  f1.Mag_Rot_Code(1, 1) = 2;  // -x,-y,z
+  f1.Mag_Phase(1, 1) = 0.25f;
+  const int32_t fe = add_atom(1, {"Fe1", "FE3", {0.1f, 0.2f, -0.3f}, "", 0, 1, 1,
+                                  {{kv::AS_Biso, 0.5f}, {6, 1.5f}, {8, -2.0f}, {10, 0.5f}, {12, 0.1f},
+                                   {kv::AS_Beta11, 0.001f}, {kv::AS_Beta22, 0.002f}, {kv::AS_Beta33, 0.003f}}});
+  kv::params().Atom_Codes(fe, kv::AS_X) = 11, kv::params().Atom_Codes(fe, 6) = 21, kv::params().Atom_Codes(fe, 12) = 31;
+
+  set_phase(2, {"m2", "P 1", {4, 4, 6, 90, 90, 120}, "", 1});
+  kv::ph(2).Jdi = -1;
+  kv_test::set_vectors(2, {{0, 0, 0}, {0.5f, 0.5f, 0}});
+  add_atom(2, {"Mn1", "MN3", {0.25f, 0.5f, 0.75f}, "", 0, 0, 1, {{kv::AS_Biso, 0.4f}, {8, 3.0f}}});
+  add_atom(2, {"Mn1", "MN3", {0.25f, 0.5f, 0.75f}, "", 0, 0, 2, {{6, 1.0f}, {10, 1.0f}, {12, 0.5f}}});
+
+  set_phase(3, {"mod", "P 1", {3, 4, 5, 90, 90, 90}, "", 15});
+  kv::Phase_Controls& f3 = kv::ph(3);
+  f3.Jdi = 2;
+  f3.Trans_Matrix(1, 1) = 2, f3.Trans_Matrix(2, 2) = 1, f3.Trans_Matrix(3, 3) = 1;
+  kv_test::set_vectors(3, {{0.5f, 0, 0}});
+  f3.Dvek_Used(1) = 1;
+  const int32_t si = add_atom(3, {"Si1", "SI", {0.1f, 0.1f, 0.1f}, "", 0, 0, 0, {{kv::AS_Biso, 0.3f}}});
+  kv::params().Atom_Codes(si, kv::AS_X) = 11;
+
+  const murv::Space_Group before = f1.Phase_SpaceGroup;
+  EXPECT_EQ(write(1, 0), split_lines(kv_test::read_text(murv_test::data_path("atm_magnetic.atm"))));
+  EXPECT_EQ(f1.Phase_SpaceGroup.multiplicity, before.multiplicity);
+  EXPECT_EQ(f1.Phase_SpaceGroup.ops.size(), before.ops.size());
+  EXPECT_EQ(write(2, 1), split_lines(kv_test::read_text(murv_test::data_path("atm_moments.atm"))));
+  EXPECT_EQ(write(3, 3), split_lines(kv_test::read_text(murv_test::data_path("atm_modulated.atm"))));
+
+  // Vector numbers from 10 on keep all their digits.
+  std::vector<std::array<float, 3>> ks(10, {0, 0, 0});
+  ks[9] = {0.1f, 0.2f, 0.3f};
+  int32_t k = 0;
+  for (const auto& v : ks) {
+    ++k;
+    for (int32_t c = 0; c < 3; ++c) kv::params().Kvec_Values(2, k, c + 1) = v[std::size_t(c)];
   }
-  // A file that cannot be created: the run goes on.
+  kv::ph(2).Nvk = 10;
+  const std::vector<std::string> v = write(2, 1);
+  EXPECT_EQ(v[14].substr(0, 33), "Vk_10   0.10000  0.20000  0.30000");
+}
+
+// A file that cannot be created: the message names it and the run goes on.
+TEST_F(Atom_Coordinates_Test, Failed_Open_Leaves_The_Run_Going) {
   set_phase(1, {"n", "P 1", {5, 5, 5, 90, 90, 90}, ""});
   kv::ph(1).Jdi = 1;
   std::filesystem::create_directory("abc1.atm");
   kv::Write_Atom_Coordinates(1, 0);
   EXPECT_TRUE(std::filesystem::is_directory("abc1.atm"));
+  ASSERT_FALSE(lines().empty());
+  EXPECT_NE(lines().back().find("abc1.atm"), std::string::npos) << lines().back();
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST_F(Plot_Exports_Test, Grace_Project_Read_By_Grace_And_Its_Names) {
 }
 
 // The y decimals and the first y spacing go by strict thresholds; the spacing doubles while the
-// range holds ten or more of it; no reflections still give set 3 its two lines.
+// range holds ten or more of it; a value too wide for its field; no reflections still give set
+// 3 its two lines.
 TEST_F(Plot_Exports_Test, Grace_Number_Layout_Thresholds) {
   Case c = load_case("energy");
   kv::pat(1).Uni = 0;
@@ -189,6 +190,12 @@ TEST_F(Plot_Exports_Test, Grace_Number_Layout_Thresholds) {
     EXPECT_EQ(v[std::size_t(at + 2)].substr(12), r.y_field);
     EXPECT_NE(std::find(v.begin(), v.end(), std::string("@    yaxis  tick major") + r.major), v.end());
   }
+  // A value too wide for its field is written in full, so that Grace reads a number.
+  c.ymax = 999.0f;
+  kv::arrays().Y(1, 1) = 1.0e9f;
+  const std::vector<std::string> w = split_lines(grace(c));
+  EXPECT_EQ(w[std::size_t(std::find(w.begin(), w.end(), "@target G0.S0") - w.begin() + 2)],
+            "    20.00000 1000000000.0000");
   c.nref = 0;
   const std::vector<std::string> v = split_lines(grace(c));
   EXPECT_EQ(v[v.size() - 2], "@target G0.S3");
