@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/tests/test_support.h"
 #include "refinement/tests/kv_test_support.h"
 #include "runtime/format.h"
@@ -128,6 +129,52 @@ TEST(End_Of_Run_Job, PlotProgramFilesOfEachPrf) {
     }
   }
 }
+
+#if defined(ORVAST_PATH)
+// The Fourier template of the job (Fou 3) is an input the console Fourier program runs to its
+// end against the job's reflection file, and the highest peaks of the map sit on the atoms of
+// the phase (Pnma positions of PbSO4; the strongest nuclei Pb and O for neutrons).
+TEST(End_Of_Run_Job, FourierTemplateRunsInTheFourierProgram) {
+  kv_test::Temp_Dir dir;
+  ASSERT_EQ(run_job(dir, "   0   0   0   0   1   0   0   0   0   0   0   0   0   0   3   0   0"), 0) << dir.read("run.log");
+  ASSERT_TRUE(has(dir.read("pbso4.inp"), "pbso4.fou"));
+  fio::ProcessOptions o;
+  o.stdout_path = "orvast.log";
+  o.stderr_to_stdout = true;
+  const fio::ProcessResult r = fio::start_process({ORVAST_PATH, "pbso4"}, o);
+  ASSERT_TRUE(r.finished && r.exit_code == 0) << dir.read("orvast.log");
+  EXPECT_TRUE(has(dir.read("pbso4.fout"), "Orvast Program finished OK"));
+
+  murv::Space_Group g;
+  murv::Set_SpaceGroup("P n m a", g);
+  std::vector<murv::Vec3f> sites;
+  for (const murv::Vec3f& x : {murv::Vec3f{0.1875f, 0.25f, 0.1669f}, {0.0655f, 0.25f, 0.6841f}, {0.9078f, 0.25f, 0.5956f},
+                               {0.1938f, 0.25f, 0.5432f}, {0.0813f, 0.0274f, 0.8089f}})
+    for (int32_t s = 0; s < g.multiplicity; ++s) sites.push_back(g.ops[std::size_t(s)].apply(x));
+  // Distance in the cell (fractions, each coordinate taken modulo 1).
+  auto near_site = [&](float x, float y, float z) {
+    for (const murv::Vec3f& s : sites) {
+      float d = 0;
+      for (auto [a, b] : {std::pair{x, s[0]}, {y, s[1]}, {z, s[2]}}) {
+        const float t = std::abs(a - b - std::round(a - b));
+        d = std::max(d, t);
+      }
+      if (d < 0.03f) return true;
+    }
+    return false;
+  };
+  int32_t peaks = 0;
+  for (const std::string& line : kv_test::split_lines(dir.read("pbso4.pks"))) {
+    std::istringstream in(line);
+    std::string name;
+    float x = 0, y = 0, z = 0;
+    if (!(in >> name >> x >> y >> z) || name.rfind("Pk_", 0) != 0) continue;
+    if (++peaks > 8) break;
+    EXPECT_TRUE(near_site(x, y, z)) << line;
+  }
+  EXPECT_GT(peaks, 4);
+}
+#endif
 
 #endif
 
