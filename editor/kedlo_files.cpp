@@ -323,8 +323,23 @@ void Print_PCR_File() {
   if (!res::print_text_file(name)) murv::Show_Error_Box("The file " + name + " could not be printed");
 }
 
+void Show_File_In_Editor(const std::string& file) {
+  const Editor_State& e = editor();
+  if (trimmed(e.Editor_Path).empty()) {
+    const int32_t handle = res::open_text_window(file, "External Kedlo Text Editor");
+    if (handle != 0) {
+      while (true) {
+        const kit::Message m = res::wait_message();
+        if (m.kind == kit::MsgKind::CloseRequest && m.win == handle) break;
+      }
+      res::close_child_window(handle);
+    }
+  } else {
+    res::run_command("\"" + trimmed(e.Editor_Path) + "\" \"" + trimmed(file) + "\"", true);
+  }
+}
+
 void Show_Unsaved_PCR() {
-  Editor_State& e = editor();
   // A folder of the editor's own: no user's Unsaved.pcr is ever written over.
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -336,18 +351,7 @@ void Show_Unsaved_PCR() {
     fs::remove_all(dir, ec);
     return;
   }
-  if (trimmed(e.Editor_Path).empty()) {
-    const int32_t handle = res::open_text_window(file, "External Kedlo Text Editor");
-    if (handle != 0) {
-      while (true) {
-        const kit::Message m = res::wait_message();
-        if (m.kind == kit::MsgKind::CloseRequest && m.win == handle) break;
-      }
-      res::close_child_window(handle);
-    }
-  } else {
-    res::run_command("\"" + trimmed(e.Editor_Path) + "\" \"" + file + "\"", true);
-  }
+  Show_File_In_Editor(file);
   fs::remove_all(dir, ec);
   res::select_dialog(Main_Dialog);
 }

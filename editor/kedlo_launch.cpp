@@ -86,7 +86,6 @@ void Launch_Korvalin() {
 }
 
 void Edit_Code_File(const std::string& ext) {
-  Editor_State& e = editor();
   // The job's file of that kind: the first name, in order, of the files of the job's folder
   // that begin with the code and end with the extension.
   const std::filesystem::path code(trim(job_code()));
@@ -94,18 +93,7 @@ void Edit_Code_File(const std::string& ext) {
   std::vector<std::string> names = kit::os::list_files(folder, code.filename().string() + "*." + ext);
   std::string file;
   if (!names.empty()) file = folder.empty() ? names.front() : (std::filesystem::path(folder) / names.front()).string();
-  if (trim(e.Editor_Path).empty()) {
-    const int32_t handle = res::open_text_window(file, "External Kedlo Text Editor");
-    if (handle != 0) {
-      while (true) {
-        const kit::Message m = res::wait_message();
-        if (m.kind == kit::MsgKind::CloseRequest && m.win == handle) break;
-      }
-      res::close_child_window(handle);
-    }
-  } else {
-    res::run_command("\"" + trim(e.Editor_Path) + "\" \"" + trim(file) + "\"", true);
-  }
+  Show_File_In_Editor(file);
   res::select_dialog(Main_Dialog);
 }
 

@@ -127,6 +127,9 @@ void Save_PCR_As();
 void Reload_PCR_File();
 void Print_PCR_File();
 void Show_Unsaved_PCR();
+// The file in the outside text editor of the settings (waited for), or else in the kit's
+// editor window "External Kedlo Text Editor" until its close request.
+void Show_File_In_Editor(const std::string& file);
 // The refinement program run on the job and waited for, then "Re-load PCR File?"; the job's
 // file of a kind (a three-letter extension) in the outside text editor or the kit's window.
 void Launch_Korvalin();

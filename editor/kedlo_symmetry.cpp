@@ -80,6 +80,15 @@ void open_page(int32_t page, int32_t dialog) {
 // The cell pair of operator j in grid 1237: (column of "Num", row).
 std::pair<int32_t, int32_t> op_cell(int32_t j) { return {j % 2 == 1 ? 1 : 4, (j + 1) / 2}; }
 
+// Operator j of a stored line into its cell pair of grid 1237, when the grid has its row.
+void put_operator(int32_t j, const std::string& content) {
+  res::select_dialog(Operators_Page);
+  const auto [c, r] = op_cell(j);
+  if (r > res::grid_row_count(Op_Grid)) return;
+  res::put_cell_integer(Op_Grid, c, r, j);
+  res::put_cell_text(Op_Grid, c + 1, r, content);
+}
+
 // Keyword (the text before the first blank) and content (the rest, adjusted left) of a line.
 std::pair<std::string, std::string> split_line(std::string_view line, std::size_t width) {
   const std::string l(line);
@@ -212,12 +221,7 @@ void Fill_Operator_Lines(int32_t p) {
   for (int32_t i = 1; i <= std::min(f.N_Sym_Lines, kv::N_SYM_LINES); ++i) {
     const auto [key, content] = split_line(f.Sym_Text(i).view(), 80);
     if (key == "SYMM") {
-      ++j;
-      res::select_dialog(Operators_Page);
-      const auto [c, r] = op_cell(j);
-      if (r > res::grid_row_count(Op_Grid)) continue;
-      res::put_cell_integer(Op_Grid, c, r, j);
-      res::put_cell_text(Op_Grid, c + 1, r, content);
+      put_operator(++j, content);
     } else if (key == "MSYM") {
       put_matrix(Mag_Grid, mag_row, content);
     } else if (key == "DSYM") {
@@ -232,12 +236,7 @@ void Fill_Basis_Lines(int32_t p) {
   for (int32_t i = 1; i <= std::min(f.N_Sym_Lines, kv::N_SYM_LINES); ++i) {
     const auto [key, content] = split_line(f.Sym_Text(i).view(), 120);
     if (key == "SYMM") {
-      ++j;
-      res::select_dialog(Operators_Page);
-      const auto [c, r] = op_cell(j);
-      if (r > res::grid_row_count(Op_Grid)) continue;
-      res::put_cell_integer(Op_Grid, c, r, j);
-      res::put_cell_text(Op_Grid, c + 1, r, content);
+      put_operator(++j, content);
     } else if (key == "BASR" || key == "BASI") {
       int32_t& row = key == "BASR" ? real_row : imag_row;
       row += 2;
