@@ -1,0 +1,469 @@
+#!/usr/bin/python3
+"""Golden phase sections of the run set-up (refinement/tests/data/setup_phase_golden/): the
+.out, .sum and .sym texts that the phase loop writes (phase header and its lines in each
+pattern, phase data, symmetry operators, atom tables with the site symmetry and orbits, the
+multiple-cell matrix and the composition) for the phases of hand-made control files in
+refinement/tests/data/pcr/.
+
+Each fixture below states the control file's values again (they are not read from it), with
+the operator texts of the group's table rows and the group's operators as the library lists
+them; the functions of this script choose the lines item by item, derive the multiplicities,
+site point groups and orbits from the operators, the masses from python3-periodictable and the
+composition from those in single precision, and every line is written by gfortran with the
+layout of its format (through the writer of tools/gen_setup_listing_fixtures.py). The library's
+space-group printout, checked against gfortran by its own fixtures, stands as the line
+"@spacegroup <phase>", which kv_setup_phase_sections_test replaces by the library's printout.
+
+Run with Debian's python3, gfortran and python3-periodictable installed:
+    /usr/bin/python3 tools/gen_setup_phase_sections.py
+The output is byte-identical when re-run.
+"""
+import fractions
+import os
+import subprocess
+import sys
+
+import numpy as np
+import periodictable
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_setup_listing_fixtures import Listing, R, S  # noqa: E402
+from gfortran_helpers import built_program  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "refinement", "tests", "data", "setup_phase_golden")
+f32 = np.float32
+DASH = " " + "-" * 80
+
+
+def parse_op(text):
+    """Rotation (3x3 integers) and translation (fractions) of an operator "x+1/2,-y,z"."""
+    rot, tr = [], []
+    for part in text.split(","):
+        row, t, sign, i = [0, 0, 0], fractions.Fraction(0), 1, 0
+        tokens = part.replace("-", "+-").split("+")
+        for tok in tokens:
+            if not tok:
+                continue
+            s = -1 if tok.startswith("-") else 1
+            tok = tok.lstrip("-")
+            if tok in "xyz":
+                row["xyz".index(tok)] = s
+            else:
+                t += s * fractions.Fraction(tok)
+        rot.append(row)
+        tr.append(t)
+    return np.array(rot), tr
+
+
+def apply(op, x):
+    rot, tr = op
+    return [f32(sum(f32(rot[i][j]) * x[j] for j in range(3)) + f32(float(tr[i]))) for i in range(3)]
+
+
+def modulo(v):
+    v = f32(v) - f32(np.floor(v))
+    return f32(0) if v >= f32(1) else v
+
+
+def same(a, b, eps=0.001):
+    """Equal modulo lattice translations within eps."""
+    for i in range(3):
+        d = float(a[i]) - float(b[i])
+        if abs(d - round(d)) > eps:
+            return False
+    return True
+
+
+def xyz_text(rot, tr):
+    """Operator text as the library writes it: "x+1/2,-y+1/2,-z+1/2"."""
+    parts = []
+    for i in range(3):
+        s = ""
+        for j in range(3):
+            if rot[i][j]:
+                s += ("-" if rot[i][j] < 0 else ("+" if s else "")) + "xyz"[j]
+        t = tr[i]
+        if t:
+            s += ("+" if t > 0 else "-") + str(abs(t))
+        parts.append(s)
+    return ",".join(parts)
+
+
+# ---- the phase loop -----------------------------------------------------------------------------
+
+JOB_TYPES = {0: "    X-ray diffraction data", 1: "    Neutron diffraction data", -1: "    Neutron T.O.F. diffraction data",
+             4: "    Electron diffraction data"}
+
+
+def model_lines(L, fx):
+    jbt, ph = fx["jbt"], fx["ph"]
+    if jbt == 1:
+        L.w(["out"], "(a)", " => Magnetic Structure Refinement")
+        L.w(["sum"], "(a,i2)", " => Magnetic Structure Refinement for phase:", ph)
+    if jbt == -1:
+        L.w(["out"], "(a)", " => Magnetic Structure Refinement (Spherical)")
+        L.w(["sum"], "(a,a,i2)", " => Magnetic Structure Refinement (Spherical)", " for phase:", ph)
+    if abs(jbt) == 5:
+        L.w(["out"], "(a)", " => Magnetic model provided by user")
+        L.w(["sum"], "(a,i2)", " => Magnetic model provided by user for phase:", ph)
+        conical_comments(L, ph)
+
+
+def conical_comments(L, ph):
+    L.w(["out"], "(a,i3)", " ==> Comments on Magnetic Refinement of phase:", ph)
+    for t in ["    Magnetic structure factor calculated for a conical", "    structure following the reference:", " ",
+              "  -> Conical spiral configurations of magnetic moments, PhysRev 126(2),556 (1962)", " ",
+              "  -> P6 is the magnetic moment of the atom (in Bohr magnetons)",
+              "  -> P7 is the half-angle cone of the atom (degrees)", "  -> P8 is the magnetic phase of the atom ",
+              "  -> P9    of the first atom correspond to Phi", "  -> P10   of the first atom correspond to Theta",
+              "  (Phi,Theta) are the spherical angles(degrees) of the cone axis", " "]:
+        L.w(["out"], "(a)", t)
+    L.w(["out"], "(a/a/a/a/a)", "   It is recommended to generate the reflections using L-1 as ",
+        "   Space group symbol and use for conical structures the value",
+        "   IRF=0 (Generates satellites+ fundamentals). For a pure helix", "   IFR=-1 (only satellites are generated)",
+        "   L=P,A,B,C,F,I,R is the lattice type -> Primitive or Centered)")
+    L.w(["out"], "(a/)", "   ")
+
+
+def domains(L, fx):
+    doms = fx.get("domains", [])
+    if not doms:
+        return
+    L.w(["out", "sum"], "(a,i2)", " => Magnetic Domains read for phase:", fx["ph"])
+    for d, (matrix, pop, code) in enumerate(doms, 1):
+        L.w(["out"], "(a,i2,2(a,f12.4))", "      Matrix of Magnetic Domain #:", d, " -> Population: ", R(pop), "  Code:",
+            R(code))
+        for row in matrix:
+            L.w(["out"], "(a,3i4)", " " * 20, *row)
+
+
+def header(L, fx):
+    L.w(["out"], "(a)", DASH)
+    L.w(["out"], "(a,i2/a,a70)", " => Phase  No.", fx["ph"], "      ", S(fx["name"], 164))
+    L.w(["out"], "(a)", DASH)
+    for p, pc in enumerate(fx["patterns"], 1):
+        L.w(["out", "sum"], "(a,i3)", " =>-------> Pattern#", p)
+        if pc["jtyp"] != pc["job"]:
+            L.w(["out", "sum"], "(a,i2)", " => Different job for phase:", fx["ph"])
+            L.w(["out", "sum"], "(a)", S(JOB_TYPES[pc["jtyp"]], 80))
+        if fx["jbt"] == 0:
+            L.w(["out"], "(a)", " => Crystal Structure Refinement")
+            L.w(["sum"], "(a,i2)", " => Crystal Structure Refinement for phase:", fx["ph"])
+        model_lines(L, fx)
+        domains(L, fx)
+        if pc["npr"] != pc["pattern_npr"]:
+            for u in ("out", "sum"):
+                L.w([u], "(a,i4,a,i2)", " => The ", pc["npr"], "th profile function was selected for phase no. ",
+                    fx["ph"])
+        L.w(["out"], "(a,3f8.4)", " => Preferred orientation vector: ", *[R(v) for v in pc["pref"]])
+
+
+def symmetry_block(L, fx, unit):
+    g = fx["group"]
+    if "file" in g:  # operators read from the control file
+        laue, nmag = g["file"]
+        L.w([unit], "(/a/)", " => Symmetry operators read from file")
+        L.w([unit], "(a,i3,a,i3/)", "  => NUMSPG:", laue, " NMAGR:", nmag)
+        L.w([unit], "(a,i4)", " -> The multiplicity of the general position is:", len(g["reduced"]))
+        L.w([unit], "(a,a20)", " -> The structure is treated as", S(g["centre"], 25))
+        L.w([unit], "(/a,a)", "  No.  IT   Symmetry symbol    Rotation part", "     Associated Translation")
+    else:
+        L.w([unit], "(/a,a)", " => Symmetry information on space group: ", S(fx["symbol"], 20))
+        L.w([unit], "(a,i4)", " -> The multiplicity of the general position is:", len(g["ops"]))
+        L.w([unit], "(a,a)", " -> The space group is ", S(g["centre"], 25))
+        L.w([unit], "(a,a51)", " -> Lattice type", S(g["lattice"], 51))
+        L.w([unit], "(a/)", " -> Reduced set of symmetry operators:")
+        L.w([unit], "(a,a)", "  No.  IT   Symmetry symbol    Rotation part", "     Associated Translation")
+    for k, (row, symbol, rotation, op) in enumerate(g["reduced"], 1):
+        _, tr = parse_op(op)
+        L.w([unit], "(i4,a,i2,a,a14,a,a14,a,3f8.4,a)", k, ": (", row, ") ", S(symbol, 14), " --> ",
+            S(rotation, 10), " + {", *[R(float(t)) for t in tr], "}")
+        for j, (moment, phase) in enumerate(g.get("moments", {}).get(k, []), 1):
+            L.w([unit], "(4x,a,i2,a,a13,a,f12.4)", "  (", j, "): ", S(moment, 19), " MPhas: ", R(phase))
+        for real, imag in g.get("basis", {}).get(k, []):
+            for title, vectors in (("  Basis Vectors (Real) : ", real), ("  Basis Vectors (Imag) : ", imag)):
+                if vectors is None:
+                    continue
+                items = [title]
+                for v in vectors:
+                    items += ["("] + [R(c) for c in v] + [") "]
+                L.w([unit], "(1x,a,6(a,3f8.4,a)/26x,6(a,3f8.4,a))", *items)
+    if "indicators" in g:
+        L.w([unit], "(/a)", " => Real(0)-Imaginary(1) indicators of basis functions coefficients")
+        items = []
+        for b, c in enumerate(g["indicators"], 1):
+            items += ["  C", b, ":", c, ","]
+        L.w([unit], "(4x,9(a,i1,a,i1,a))", *items)
+
+
+def phase_data(L, fx):
+    L.w(["out"], "(/a,i2)", " =>-------> Data for PHASE:", fx["ph"])
+    if abs(fx["jbt"]) in (1, 5):
+        L.w(["out"], "(a,i4/a,i4/a,i4)", " => Number of atoms: ", len(fx["atoms"]),
+            " => Number   of   distance    constraints: ", fx["dis"], " => Number of magnetic moment constraints: ",
+            fx["mom"])
+    else:
+        L.w(["out"], "(a,i4/a,i4/a,i4)", " => Number of atoms: ", len(fx["atoms"]),
+            " => Number of distance  constraints: ", fx["dis"], " => Number of angle     constraints: ", fx["ang"])
+    symmetry_block(L, fx, "out")
+    L.w(["out"], "(a)", "@spacegroup %d" % fx["ph"])
+    if fx["sym"]:
+        L.w(["sym"], "(/a)", "            --------------------------------")
+        L.w(["sym"], "(a,i2)", "            SYMMETRY INFORMATION ON PHASE:", fx["ph"])
+        L.w(["sym"], "(a/)", "            --------------------------------")
+        symmetry_block(L, fx, "sym")
+        L.w(["sym"], "(a)", "@spacegroup %d" % fx["ph"])
+        L.w(["sym"], "(/a)", "       -------------------------------------------------")
+        L.w(["sym"], "(a,i2)", "       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:", fx["ph"])
+        L.w(["sym"], "(a/)", "       -------------------------------------------------")
+
+
+def orbit(fx, x):
+    ops = [parse_op(o) for o in fx["group"]["ops"]]
+    points, producers = [], []
+    for k, op in enumerate(ops, 1):
+        y = [modulo(v) for v in apply(op, x)]
+        if not any(same(y, p) for p in points):
+            points.append(y)
+            producers.append(k)
+    stabiliser = []
+    for k, op in enumerate(ops, 1):
+        y = apply(op, x)
+        if same(y, x):
+            shift = [fractions.Fraction(round(float(x[i]) - float(y[i]))) for i in range(3)]
+            stabiliser.append((k, [op[1][i] + shift[i] for i in range(3)]))
+    return points, producers, stabiliser
+
+
+def site_symmetry(L, fx, atom, mult, points, producers, stabiliser):
+    label, x = atom["label"], [f32(v) for v in atom["x"]]
+    L.w(["sym"], "(/a,a,a,3f10.5,a,i3)", "  -> Information on Atom: ", S(label, 6), " at position: ",
+        *[R(v) for v in x], "  Multiplicity: ", mult)
+    ops = fx["group"]["ops"]
+    if len(stabiliser) >= 2:
+        L.w(["sym"], "(a)", "     List of symmetry operators and symmetry elements of the site point group:")
+        for i, (k, tr) in enumerate(stabiliser[1:], 2):
+            rot, own = parse_op(ops[k - 1])
+            assert tr == own, "shifted stabiliser operators need their own symbol in the fixture"
+            L.w(["sym"], "(a,i2,a,t20,a,t50,a)", "     Operator ", i, ": ", S(xyz_text(rot, tr), 40),
+                fx["group"]["symbols"][k])
+        if fx["aut"]:
+            L.w(["sym"], "(a,3f10.4)", "     Codes for atom coordinates  (Automatic Constraints):", *[R(0)] * 3)
+            L.w(["sym"], "(a,6f10.4)", "     Codes for anisotropic betas (Automatic Constraints):", *[R(0)] * 6)
+    else:
+        L.w(["sym"], "(a)", "     The above atom is in a general position (no constraints in atom positions)")
+    L.w(["sym"], "(/a,a/)", "     --> Complete orbit of the atom: ", S(label, 6))
+    for j, (p, k) in enumerate(zip(points, producers), 1):
+        L.w(["sym"], "(a,i3,a,t20,3f9.5,4x,a)", "         " + label + "(", j, ")", *[R(v) for v in p], ops[k - 1])
+
+
+def atom_table(L, fx):
+    L.w(["out"], "(/a/a/a)", " => Initial parameters ==>",
+        " Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult",
+        "                             B11       B22       B33       B12       B13       B23")
+    order = f32(len(fx["group"]["ops"]))
+    for a in fx["atoms"]:
+        x = [f32(v) for v in a["x"]]
+        points, producers, stabiliser = orbit(fx, x)
+        mult = len(points)
+        a["mult"] = mult
+        a["site_occ"] = f32(a["occ"]) / (f32(mult) / order)
+        if fx["sym"]:
+            site_symmetry(L, fx, a, mult, points, producers, stabiliser)
+        L.w(["out"], "(1x,a,1x,a,12x,5f10.5,7x,4i5)", S(a["label"], 6), S(a["type"], 4), *[R(v) for v in x],
+            R(a["b"]), R(a["occ"]), 0, 0, 0, mult)
+        L.w(["out"], "(17x,a,5f10.5)", "Codes: ", *[R(0)] * 5)
+
+
+MAGNETIC_HEADS = {
+    "P": (" => Initial parameters ==>",
+          " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
+          "                            THETA       PHI       P11       P13       P14       P15       P12"),
+    "R": (" => Initial parameters ==>",
+          " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr",
+          "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase"),
+    "H": (" => Initial parameters ==>",
+          " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi",
+          "                            Phi       Theta    unused       b11       b22      b33    Mag-Phase"),
+    "C": (" => Initial parameters (Ci-> Coefficients of basis vectors) ==>",
+          " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
+          "                              C4        C5        C6        C7        C8       C9     MagPhase"),
+    "M": (" => Initial parameters ==>",
+          " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr",
+          "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase"),
+}
+
+
+def magnetic_key(fx):
+    """The column heads of a magnetic table: P (|Jbt| 5), R / H (Jbt -1, Hel 2), M / C (Jbt 1, Isy -2)."""
+    jbt = fx["jbt"]
+    if abs(jbt) == 5:
+        return "P"
+    if jbt == -1:
+        return "H" if fx.get("hel") == 2 else "R"
+    return "C" if fx.get("isy") == -2 else "M"
+
+
+def magnetic_table(L, fx):
+    key = magnetic_key(fx)
+    L.w(["out"], "(/a/a/a)", *MAGNETIC_HEADS[key])
+    tag = "P9-15->" if key == "P" else "       " if (fx.get("isy") == -2 or fx.get("hel") == 2) else " Imm-> "
+    for a in fx["atoms"]:
+        L.w(["out"], "(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5,i5)", S(a["label"], 6), S(a["type"], 4), a["mag"], a["vek"],
+            *[R(v) for v in a["x"]], R(a["b"]), R(a["occ"]), *[R(v) for v in a["moment"]])
+        L.w(["out"], "(17x,a,8f10.2)", "Codes: ", *[R(v) for v in a["codes"]])
+        L.w(["out"], "(17x,a,7f10.5)", tag, *[R(v) for v in a["more"]])
+        L.w(["out"], "(17x,a,7f10.5)", "Codes: ", *[R(v) for v in a["more_codes"]])
+
+
+def composition(L, fx):
+    atoms = fx["atoms"]
+    F = atoms[0]["site_occ"]
+    if len(atoms) >= 2 and sum(abs(float(f32(p) - f32(q))) for p, q in zip(atoms[0]["x"], atoms[1]["x"])) < 0.001:
+        F = f32(F + atoms[1]["site_occ"])
+    total = f32(0)
+    for a in atoms:
+        total = f32(total + a["site_occ"])
+    mean = f32(total / f32(len(atoms)))
+    L.w(["out"], "(/a/a/a)", " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
+        "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
+        "  (If this is not the case, change the order of atoms to obtain correct values for the content of the unit cell)")
+    if mean < f32(0.9999999):
+        L.w(["out"], "(a)", "    The phase contains sites partially occupied")
+    elif mean >= f32(1):
+        L.w(["out"], "(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", R(F))
+    s_mass = f32(0)
+    for a in atoms:
+        symbol = a["type"][:2].upper().ljust(2)
+        if not symbol[1].isalpha():
+            symbol = symbol[0] + " "
+        a["site_occ"] = f32(a["site_occ"] / F)
+        w = f32(getattr(periodictable, symbol.strip().capitalize()).mass)
+        s_mass = f32(s_mass + f32(f32(a["mult"]) * a["site_occ"]) * w)
+        L.w(["out"], "(5a,f10.4)", "      -> Atom: ", S(a["type"], 4), ",  Chemical element: ", symbol,
+            "  Atomic Mass: ", R(w))
+    atz = f32(f32(F * F) * s_mass)
+    L.w(["out"], "(a,f10.2)", " => The suggested value of ATZ is", R(atz))
+    L.w(["out"], "(a)", "    This value will be used for quantitative analysis and ouput to the PCR/NEW file")
+    L.w(["out"], "(a)", " => The chemical content of the unit cell is: ")
+    items = []
+    for i, a in enumerate(atoms):
+        items += [R(f32(a["mult"]) * a["site_occ"]), " ", S(a["type"], 4), "   " if i == len(atoms) - 1 else " + "]
+    L.w(["out"], "(20(5x,10(f8.4,a,a,a)/))", *items)
+    L.w(["out"], "(a)", " => The normalized site occupation numbers in % are: ")
+    items = []
+    for i, a in enumerate(atoms):
+        items += [R(f32(100) * a["site_occ"]), " ", S(a["label"], 6), "   " if i == len(atoms) - 1 else " : "]
+    L.w(["out"], "(20(10(5x,f8.4,a,a,a)/))", *items)
+    a_, b_, c_ = (f32(v) for v in fx["cell"][:3])
+    volume = f32(f32(a_ * b_) * c_)  # orthogonal axes
+    rho = f32(f32(1.66058) * s_mass / volume)
+    L.w(["out"], "(a,f8.3,a)", " => The density (volumic mass) of the compound is: ", R(rho), " g/cm3")
+    L.w(["sum"], "(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", fx["ph"], " is: ", R(rho), " g/cm3")
+
+
+def phase_loop(L, fx):
+    header(L, fx)
+    phase_data(L, fx)
+    if fx["jbt"] == 0:
+        atom_table(L, fx)
+        composition(L, fx)
+    else:
+        magnetic_table(L, fx)
+
+
+# ---- the fixtures ---------------------------------------------------------------------------------
+
+PNMA = {
+    "centre": "Centric (-1 at origin)",
+    "lattice": "  P: { 000 }",
+    # Table row, geometric symbol and rotation part of the reduced operators (the library's
+    # table texts of rows 1, 4, 3 and 2) and each operator.
+    "reduced": [(1, "  1", "( x, y, z)", "x,y,z"), (4, "  2 ( x, 0, 0)", "( x,-y,-z)", "x+1/2,-y+1/2,-z+1/2"),
+                (3, "  2 ( 0, y, 0)", "(-x, y,-z)", "-x,y+1/2,-z"), (2, "  2 ( 0, 0, z)", "(-x,-y, z)", "-x+1/2,-y,z+1/2")],
+    "ops": ["x,y,z", "x+1/2,-y+1/2,-z+1/2", "-x,y+1/2,-z", "-x+1/2,-y,z+1/2", "-x,-y,-z", "-x+1/2,y+1/2,z+1/2",
+            "x,-y+1/2,z", "x+1/2,y,-z+1/2"],
+    # Symmetry elements of the operators that fix a site of the fixtures.
+    "symbols": {7: "m x,1/4,z"},
+}
+
+
+def atom(label, typ, x, y, z, b, occ):
+    return {"label": label, "type": typ, "x": (x, y, z), "b": b, "occ": occ}
+
+
+def magnetic_atom(label, typ, mag, vek, values, codes, more, more_codes):
+    """An atom of a magnetic table: x, y, z, B, occ and three moment slots, their codes, and the
+    seven values of the second line (printed in the order the control file gives them)."""
+    return {"label": label, "type": typ, "mag": mag, "vek": vek, "x": values[:3], "b": values[3], "occ": values[4],
+            "moment": values[5:8], "codes": codes, "more": more, "more_codes": more_codes}
+
+
+def p2_file(nmag, second="-x,y+1/2,-z"):
+    """A 2-fold axis along b given as operators in the control file."""
+    return {"file": (2, nmag), "centre": " non-centrosymmetric",
+            "reduced": [(1, "  1", "( x, y, z)", "x,y,z"), (3, "  2 ( 0, y, 0)", "(-x, y,-z)", second)]}
+
+
+MN1 = magnetic_atom("Mn1", "MN", 1, 0, (0.1, 0.2, 0.3, 0.5, 1.0, 1.5, -2.0, 3.0), (0, 0, 0, 0, 0, 11, 21, 0),
+                    (0.5, 0.0, -0.5, 0.01, 0.02, 0.03, 0.25), (31, 0, 0, 0, 0, 0, 0))
+FE2 = magnetic_atom("Fe2", "FE", 1, 1, (0.5, 0.5, 0.5, 0.4, 0.5, 4.0, 90.0, 45.0), (0,) * 8, (0.0,) * 7, (0,) * 7)
+MN1_PLAIN = dict(MN1, more_codes=(0,) * 7)
+NEUTRON = [{"job": 1, "jtyp": 1, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}]
+
+
+FIXTURES = {
+    # refinement/tests/data/pcr/setup_pbso4.pcr: Sym 1, Aut 1, one neutron pattern.
+    "nuclear": [{
+        "ph": 1, "name": "PbSO4 anglesite", "jbt": 0, "dis": 0, "ang": 0, "sym": True, "aut": True,
+        "symbol": "P n m a", "group": PNMA, "cell": (8.4797, 5.3946, 6.9568, 90, 90, 90),
+        "patterns": [{"job": 1, "jtyp": 1, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}],
+        "atoms": [atom("Pb", "PB", 0.1875, 0.25, 0.1669, 1.40, 0.50), atom("S", "S", 0.0655, 0.25, 0.6841, 0.40, 0.50),
+                  atom("O1", "O", 0.9078, 0.25, 0.5956, 1.80, 0.50), atom("O2", "O", 0.1938, 0.25, 0.5432, 1.50, 0.50),
+                  atom("O3", "O", 0.0813, 0.0274, 0.8089, 1.30, 1.00)],
+    }],
+    # refinement/tests/data/pcr/phase_sections_magnetic.pcr, phases 1, 2 and 5: operators with
+    # magnetic matrices and two domains (heads M), basis functions (C), a conical model (P).
+    "magnetic": [
+        {"ph": 1, "name": "Listed operators with magnetic matrices, two domains, a moment restraint, a chiral vector",
+         "jbt": 1, "isy": 1, "dis": 0, "mom": 1, "sym": False, "symbol": "P 2", "patterns": NEUTRON,
+         "group": dict(p2_file(1), moments={1: [("( Mx, My, Mz)", 0.0)], 2: [("(-Mx, My,-Mz)", 0.5)]}),
+         "domains": [(((1, 0, 0), (0, 1, 0), (0, 0, 1)), 0.6, 11.0), (((-1, 0, 0), (0, -1, 0), (0, 0, -1)), 0.4, 0.0)],
+         "atoms": [MN1, FE2]},
+        # Jbt -1 with basis functions is read as Jbt 1.
+        {"ph": 2, "name": "Basis functions", "jbt": 1, "isy": -2, "dis": 0, "mom": 0, "sym": False, "symbol": "P 2",
+         "patterns": NEUTRON,
+         "group": dict(p2_file(-2, "-x,y,-z"), indicators=(1, 0, 1), basis={
+             1: [(((1, 0, 0), (0, 1, 0), (0, 0, 1)), ((0, 0, 0), (0, 0, 0), (0, 0, 2))),
+                 (((2, 0, 0), (0, 2, 0), (0, 0, 2)), ((0, 0, 0), (0, 0, 0), (0, 0, 3)))],
+             2: [(((-1, 0, 0), (0, 1, 0), (0, 0, -1)), ((0, 0, 0), (0, 0, 0), (0, 0, 4))),
+                 (((5, 0, 0), (0, 5, 0), (0, 0, 5)), ((6, 0, 0), (0, 0, 0), (0, 0, 0)))]}),
+         "atoms": [MN1_PLAIN]},
+        {"ph": 5, "name": "Job 5 with a vector given negative", "jbt": 5, "isy": 0, "dis": 0, "mom": 0, "sym": False,
+         "symbol": "P 1", "patterns": NEUTRON,
+         "group": {"centre": "Acentric", "lattice": "  P: { 000 }", "ops": ["x,y,z"],
+                   "reduced": [(1, "  1", "( x, y, z)", "x,y,z")]},
+         "atoms": [dict(MN1_PLAIN, codes=(0,) * 8)]},
+    ],
+}
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, phases in FIXTURES.items():
+        L = Listing()
+        for fx in phases:
+            phase_loop(L, fx)
+        with built_program(L.fortran(), "golden", ("-ffree-line-length-none",)) as exe:
+            work = os.path.dirname(exe)
+            subprocess.run([exe], check=True, cwd=work)
+            for ext in ("out", "sum", "sym"):
+                with open(os.path.join(work, "job." + ext)) as f:
+                    text = f.read()
+                with open(os.path.join(OUT, "%s.%s" % (name, ext)), "w") as f:
+                    f.write(text)
+
+
+if __name__ == "__main__":
+    main()
