@@ -152,6 +152,11 @@ def header(L, fx):
             L.w(["sum"], "(a,i2)", " => Crystal Structure Refinement for phase:", fx["ph"])
         model_lines(L, fx)
         domains(L, fx)
+        if abs(fx["jbt"]) == 2:
+            L.w(["out"], "(a)", " => Profile Matching (fixed scale)")
+            L.w(["sum"], "(a,i2)", " => Profile Matching (fixed scale) for phase:", fx["ph"])
+            L.w(["out"], "(a)", " => Input data if irf=2: Integrated Intensities" if fx["jbt"] == 2 else
+                " => Input data if irf=2: F(H)^2")
         if pc["npr"] != pc["pattern_npr"]:
             for u in ("out", "sum"):
                 L.w([u], "(a,i4,a,i2)", " => The ", pc["npr"], "th profile function was selected for phase no. ",
@@ -170,7 +175,7 @@ def symmetry_block(L, fx, unit):
         L.w([unit], "(/a,a)", "  No.  IT   Symmetry symbol    Rotation part", "     Associated Translation")
     else:
         L.w([unit], "(/a,a)", " => Symmetry information on space group: ", S(fx["symbol"], 20))
-        L.w([unit], "(a,i4)", " -> The multiplicity of the general position is:", len(g["ops"]))
+        L.w([unit], "(a,i4)", " -> The multiplicity of the general position is:", g["multiplicity"] if "multiplicity" in g else len(g["ops"]))
         L.w([unit], "(a,a)", " -> The space group is ", S(g["centre"], 25))
         L.w([unit], "(a,a51)", " -> Lattice type", S(g["lattice"], 51))
         L.w([unit], "(a/)", " -> Reduced set of symmetry operators:")
@@ -272,8 +277,28 @@ def atom_table(L, fx):
         if fx["sym"]:
             site_symmetry(L, fx, a, mult, points, producers, stabiliser)
         L.w(["out"], "(1x,a,1x,a,12x,5f10.5,7x,4i5)", S(a["label"], 6), S(a["type"], 4), *[R(v) for v in x],
-            R(a["b"]), R(a["occ"]), 0, 0, 0, mult)
-        L.w(["out"], "(17x,a,5f10.5)", "Codes: ", *[R(0)] * 5)
+            R(a["b"]), R(a["occ"]), a.get("in", 0), a.get("fin", 0), a.get("spc", 0), mult)
+        L.w(["out"], "(17x,a,5f10.5)", "Codes: ", *[R(v) for v in a.get("codes", (0,) * 5)])
+        icod = abs(a.get("icod", 0))
+        if icod in (2, 5):
+            L.w(["out"], "(17x,a,6f10.5)", "Betas: ", *[R(v) for v in a.get("betas", (0,) * 6)])
+            L.w(["out"], "(17x,a,6f10.5)", "Codes: ", *[R(v) for v in a.get("beta_codes", (0,) * 6)])
+        if icod == 4:
+            for g in range(2):
+                L.w(["out"], "(17x,a,7f10.5)", "Formf: ", *[R(v) for v in a["formf"][7 * g:7 * g + 7]])
+                L.w(["out"], "(17x,a,7f10.5)", "Codes: ", *[R(0)] * 7)
+            if a["type"].startswith("SASH"):
+                kind, n, matrix, terms = a["harmonics"]
+                L.w(["out"], "(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", S(kind, 4),
+                    "   Number of coefficients: ", n)
+                L.w(["out"], "(2x,a)", "Transformation matrix to local cartesian axes: ")
+                for row in matrix:
+                    L.w(["out"], "(15x,3f10.4)", *[R(v) for v in row])
+                per = {"ylmp": 3, "klj": 2}.get(kind.strip(), 0)
+                if per:
+                    L.w(["out"], "(2x,a,%d(%di3,2x))" % (12, per),
+                        "Indices of ylmp (l,m,p): " if per == 3 else "Indices of Klj (l,j): ",
+                        *[t for term in terms for t in term])
 
 
 MAGNETIC_HEADS = {
@@ -317,6 +342,15 @@ def magnetic_table(L, fx):
         L.w(["out"], "(17x,a,7f10.5)", "Codes: ", *[R(v) for v in a["more_codes"]])
 
 
+def element_mass(fx, symbol):
+    """The element's mass: the fixture's where the library's table differs from
+    periodictable's, 0 for a symbol that names no element."""
+    if symbol in fx.get("masses", {}):
+        return fx["masses"][symbol]
+    element = getattr(periodictable, symbol.capitalize(), None) if symbol else None
+    return element.mass if element is not None and hasattr(element, "mass") else 0.0
+
+
 def composition(L, fx):
     atoms = fx["atoms"]
     F = atoms[0]["site_occ"]
@@ -335,11 +369,15 @@ def composition(L, fx):
         L.w(["out"], "(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", R(F))
     s_mass = f32(0)
     for a in atoms:
-        symbol = a["type"][:2].upper().ljust(2)
-        if not symbol[1].isalpha():
+        icod = a.get("icod", 0)
+        source = a["type"][1:3] if icod == 1 else a["label"][:2] if icod == 4 else a["type"][:2]
+        symbol = source.upper().ljust(2)
+        if not ("A" <= symbol[1] <= "Z"):
             symbol = symbol[0] + " "
         a["site_occ"] = f32(a["site_occ"] / F)
-        w = f32(getattr(periodictable, symbol.strip().capitalize()).mass)
+        w = f32(element_mass(fx, symbol.strip()))
+        if icod == 4 and not a["type"].startswith("MULT"):
+            w = f32(f32(a["formf"][1]) * w)  # the mass factor of the form-factor line
         s_mass = f32(s_mass + f32(f32(a["mult"]) * a["site_occ"]) * w)
         L.w(["out"], "(5a,f10.4)", "      -> Atom: ", S(a["type"], 4), ",  Chemical element: ", symbol,
             "  Atomic Mass: ", R(w))
@@ -357,7 +395,11 @@ def composition(L, fx):
         items += [R(f32(100) * a["site_occ"]), " ", S(a["label"], 6), "   " if i == len(atoms) - 1 else " : "]
     L.w(["out"], "(20(10(5x,f8.4,a,a,a)/))", *items)
     a_, b_, c_ = (f32(v) for v in fx["cell"][:3])
-    volume = f32(f32(a_ * b_) * c_)  # orthogonal axes
+    if fx["cell"][3:] == (90, 90, 90):
+        volume = f32(f32(a_ * b_) * c_)
+    else:
+        ca, cb, cg = (np.cos(np.radians(v)) for v in fx["cell"][3:])
+        volume = f32(float(a_) * float(b_) * float(c_) * np.sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg))
     rho = f32(f32(1.66058) * s_mass / volume)
     L.w(["out"], "(a,f8.3,a)", " => The density (volumic mass) of the compound is: ", R(rho), " g/cm3")
     L.w(["sum"], "(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", fx["ph"], " is: ", R(rho), " g/cm3")
@@ -366,6 +408,8 @@ def composition(L, fx):
 def phase_loop(L, fx):
     header(L, fx)
     phase_data(L, fx)
+    if abs(fx["jbt"]) == 2 and not fx["atoms"]:
+        return
     if fx["jbt"] == 0:
         atom_table(L, fx)
         composition(L, fx)
@@ -387,6 +431,22 @@ PNMA = {
     # Symmetry elements of the operators that fix a site of the fixtures.
     "symbols": {7: "m x,1/4,z"},
 }
+
+
+# The 24 reduced operators of F m -3 m: table row, geometric symbol and rotation part.
+FM3M_REDUCED = [(row, symbol, rotation, op) for row, symbol, rotation, op in [
+    (1, "  1", "( x, y, z)", "x,y,z"), (4, "  2 ( x, 0, 0)", "( x,-y,-z)", "x,-y,-z"),
+    (3, "  2 ( 0, y, 0)", "(-x, y,-z)", "-x,y,-z"), (2, "  2 ( 0, 0, z)", "(-x,-y, z)", "-x,-y,z"),
+    (9, " 3- ( x, x, x)", "( y, z, x)", "y,z,x"), (12, " 3- (-x, x,-x)", "(-y,-z, x)", "-y,-z,x"),
+    (11, " 3- (-x,-x, x)", "( y,-z,-x)", "y,-z,-x"), (10, " 3- ( x,-x,-x)", "(-y, z,-x)", "-y,z,-x"),
+    (5, " 3+ ( x, x, x)", "( z, x, y)", "z,x,y"), (8, " 3+ (-x,-x, x)", "(-z, x,-y)", "-z,x,-y"),
+    (7, " 3+ ( x,-x,-x)", "(-z,-x, y)", "-z,-x,y"), (6, " 3+ (-x, x,-x)", "( z,-x,-y)", "z,-x,-y"),
+    (14, "  2 ( x,-x, 0)", "(-y,-x,-z)", "-y,-x,-z"), (15, " 4- ( 0, 0, z)", "( y,-x, z)", "y,-x,z"),
+    (16, " 4+ ( 0, 0, z)", "(-y, x, z)", "-y,x,z"), (13, "  2 ( x, x, 0)", "( y, x,-z)", "y,x,-z"),
+    (24, "  2 (-x, 0, x)", "(-z,-y,-x)", "-z,-y,-x"), (21, " 4+ ( 0, y, 0)", "( z, y,-x)", "z,y,-x"),
+    (22, "  2 ( x, 0, x)", "( z,-y, x)", "z,-y,x"), (23, " 4- ( 0, y, 0)", "(-z, y, x)", "-z,y,x"),
+    (19, "  2 ( 0, y,-y)", "(-x,-z,-y)", "-x,-z,-y"), (18, "  2 ( 0, y, y)", "(-x, z, y)", "-x,z,y"),
+    (17, " 4- ( x, 0, 0)", "( x, z,-y)", "x,z,-y"), (20, " 4+ ( x, 0, 0)", "( x,-z, y)", "x,-z,y")]]
 
 
 def atom(label, typ, x, y, z, b, occ):
@@ -445,6 +505,35 @@ FIXTURES = {
          "group": {"centre": "Acentric", "lattice": "  P: { 000 }", "ops": ["x,y,z"],
                    "reduced": [(1, "  1", "( x, y, z)", "x,y,z")]},
          "atoms": [dict(MN1_PLAIN, codes=(0,) * 8)]},
+    ],
+    # refinement/tests/data/pcr/hand_phases_nuclear.pcr, phases 2 and 4: a nuclear table with
+    # every kind of atom line (Icod 1 listed as 0, betas, form factors with their mass factor,
+    # harmonic sets) and its composition in an oblique cell; profile matching without atoms.
+    "nuclear_lines": [
+        {"ph": 2, "name": "Nuclear atoms of every line kind, restraints, bond valence, special reflections",
+         "jbt": 0, "dis": 1, "ang": 1, "sym": False, "aut": False, "symbol": "P -1",
+         "patterns": [{"job": 0, "jtyp": 0, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}],
+         "group": {"centre": "Centric (-1 at origin)", "lattice": "  P: { 000 }", "ops": ["x,y,z", "-x,-y,-z"],
+                   "reduced": [(1, "  1", "( x, y, z)", "x,y,z")]},
+         "cell": (5.0, 6.0, 7.0, 80.0, 85.0, 95.0),
+         # The library's element table where its masses differ from periodictable's.
+         "masses": {"FE": 55.847, "C": 12.011},
+         "atoms": [
+             dict(atom("O1", "O", 0.1, 0.25, -0.5, 0.5, 1.0), codes=(11, 21, 0, 0, 0)),
+             dict(atom("Fe1", "FE", 0.0, 0.0, 0.0, 0.3, 0.5), **{"in": 1, "fin": 4, "spc": 1, "icod": 2},
+                  betas=(0.001, 0.002, 0.003, 0.0, -0.0005, 0.0001), beta_codes=(31, 41, 51, 0, 0, 0)),
+             dict(atom("C2", "C", 0.2, 0.3, 0.4, 1.0, 1.0), icod=-2),
+             dict(atom("N1", "N", 0.5, 0.5, 0.5, 0.8, 1.0), icod=4, formf=tuple(float(k) for k in range(1, 15))),
+             dict(atom("S1", "SASH", 0.1, 0.1, 0.1, 0.5, 1.0), spc=1, icod=5,
+                  betas=(0.01, 0.02, 0.03, 0.001, 0.002, 0.003)),
+             dict(atom("S2", "SASH", 0.2, 0.2, 0.2, 0.5, 1.0), spc=2, icod=4, formf=(0.0,) * 14,
+                  harmonics=("klj", 0, ((1, 0, 0), (0, 1, 0), (0, 0, 1)), [])),
+         ]},
+        {"ph": 4, "name": "Profile matching, constant scale", "jbt": 2, "dis": 0, "ang": 0, "sym": False,
+         "symbol": "F m -3 m", "patterns": [{"job": 0, "jtyp": 0, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}],
+         "group": {"centre": "Centric (-1 at origin)", "multiplicity": 192,
+                   "lattice": "  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+", "reduced": FM3M_REDUCED},
+         "atoms": []},
     ],
 }
 

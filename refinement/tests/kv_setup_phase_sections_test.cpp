@@ -24,7 +24,8 @@ class Phase_Section_Test : public Setup_Test {
   // when empty).
   void run_phases(const std::string& pcr_name, std::vector<int32_t> phases) {
     kv::front().File_Code(0) = "job";
-    write_text("cw.dat", "");  // the data file the control files name: only its presence is checked
+    // The data and reflection files the control files name: the reader only checks that they exist.
+    for (const char* f : {"cw.dat", "a.hkl"}) write_text(f, "\n");
     write_text("job.pcr", read_text(murv_test::data_path("pcr/" + pcr_name)));
     ASSERT_TRUE(kv::front().Units.open(kv::Unit_Pcr, "job.pcr", fio::OpenMode::Old).ok());
     kv::Read_Pcr_File(std::nullopt);
@@ -94,11 +95,14 @@ TEST_P(Phase_Sections, Match_The_Gfortran_Sections) {
 }
 
 // Nuclear: PbSO4 with the symmetry file (site symmetry, orbits) and the composition. Magnetic:
-// operators with magnetic matrices and domains (heads M), basis functions (R), a conical
-// model (P).
+// operators with magnetic matrices and domains (heads M), basis functions (C), a conical
+// model (P). Nuclear lines: every kind of atom line of the nuclear table (betas, form factors
+// with their mass factor, harmonic sets) and the composition in an oblique cell, then profile
+// matching without atoms.
 INSTANTIATE_TEST_SUITE_P(Control_Files, Phase_Sections,
                          ::testing::Values(Section_Case{"nuclear", "setup_pbso4.pcr", {}},
-                                           Section_Case{"magnetic", "phase_sections_magnetic.pcr", {1, 2, 5}}),
+                                           Section_Case{"magnetic", "phase_sections_magnetic.pcr", {1, 2, 5}},
+                                           Section_Case{"nuclear_lines", "hand_phases_nuclear.pcr", {2, 4}}),
                          [](const ::testing::TestParamInfo<Section_Case>& i) { return std::string(i.param.name); });
 
 }  // namespace
