@@ -104,6 +104,16 @@ def model_lines(L, fx):
     if jbt == -1:
         L.w(["out"], "(a)", " => Magnetic Structure Refinement (Spherical)")
         L.w(["sum"], "(a,a,i2)", " => Magnetic Structure Refinement (Spherical)", " for phase:", ph)
+    if fx.get("hel") == 2:
+        L.w(["out"], "(a/a/a/a/a)", " => Multi Helical structure described in real space",
+            "    Parameters/atom: Mr, Mi, Chi, Phi, Theta, Phase (Chi & Phase should not be refined simultaneously)",
+            "    Fourier coefficients: Sk=1/2 (Mr u + i Mi v) exp{-2pii Phase}",
+            "    The angles Chi,Phi,Theta correspond to the orientation of the orthonormal frame (u,v,w)",
+            "    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix")
+        L.w(["sum"], "(a,i2)", " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ", ph)
+    if abs(jbt) == 6:
+        L.w(["out"], "(a)", " => Structural model: Structure refinement in terms of amplitudes of symmetry modes")
+        L.w(["sum"], "(a,i2)", " => Structure refinement in terms of amplitudes of symmetry modes for phase:", ph)
     if abs(jbt) == 5:
         L.w(["out"], "(a)", " => Magnetic model provided by user")
         L.w(["sum"], "(a,i2)", " => Magnetic model provided by user for phase:", ph)
@@ -374,7 +384,8 @@ def composition(L, fx):
         symbol = source.upper().ljust(2)
         if not ("A" <= symbol[1] <= "Z"):
             symbol = symbol[0] + " "
-        a["site_occ"] = f32(a["site_occ"] / F)
+        if F != 0:  # a first site of zero occupation leaves the occupations as they are
+            a["site_occ"] = f32(a["site_occ"] / F)
         w = f32(element_mass(fx, symbol.strip()))
         if icod == 4 and not a["type"].startswith("MULT"):
             w = f32(f32(a["formf"][1]) * w)  # the mass factor of the form-factor line
@@ -405,6 +416,33 @@ def composition(L, fx):
     L.w(["sum"], "(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", fx["ph"], " is: ", R(rho), " g/cm3")
 
 
+def symmetry_modes(L, fx):
+    """Polarisation vectors and amplitudes of a mode phase, then its multiple-cell matrix."""
+    vectors, amplitudes = fx["modes"]
+    L.w(["out"], "(/a)", " ==>  Polarisation Vectors of Symmetry Modes for each atom ")
+    L.w(["out"], "(a,i4)", "      Number of vector modes: ", len(vectors))
+    L.w(["out"], "(/a)", " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff")
+    labels = {a["label"] for a in fx["atoms"]}
+    for n, atm, irrep, v, coeff in vectors:
+        L.w(["out"], "(i8,2(8x,a),2x,3f10.6,f12.6)", n, S(atm, 6), S(irrep, 12), *[R(c) for c in v], R(coeff))
+    for n, atm, irrep, v, coeff in vectors:
+        if atm not in labels:
+            L.w(["out"], "(/a)", "  W A R N I N G! The following polarisation vector contribution not applied ")
+            L.w(["out"], "(i8,2(8x,a),2x,3f10.6)", n, S(atm, 6), S(irrep, 12), *[R(c) for c in v])
+            L.w(["out"], "(a)", "  The atom label " + atm.ljust(6) + " is not in the asymmetric unit! ")
+    L.w(["out"], "(/a)", " ==>   Amplitudes of Symmetry Modes  ")
+    L.w(["out"], "(a,i4)", "       Number of independent modes: ", len(amplitudes))
+    L.w(["out"], "(/a)", "   Amplitude_Name         Amplitude_value      Refinement_code     ")
+    for name, value, code in amplitudes:
+        L.w(["out"], "(6x,a,3x,f14.6,10x,f10.4)", S(name, 14), R(value), R(code))
+    if abs(fx.get("jdi", 0)) == 2:
+        L.w(["out"], "(a)", " => Transformation Matrix for Multiple Cell coordinate calculations: ")
+        L.w(["out"], "(a)", "    International Tables convention :   (a',b',c') = (a, b, c) . M " if fx["jdi"] == 2 else
+            "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ")
+        for row in fx["matrix"]:
+            L.w(["out"], "(3f6.1,f8.5)", *[R(v) for v in row])
+
+
 def phase_loop(L, fx):
     header(L, fx)
     phase_data(L, fx)
@@ -412,6 +450,13 @@ def phase_loop(L, fx):
         return
     if fx["jbt"] == 0:
         atom_table(L, fx)
+        composition(L, fx)
+    elif abs(fx["jbt"]) == 6:
+        # Outside Jdi 3 and 4 a mode phase has no atom table, so no multiplicity is computed
+        # and its atoms count with site occupation 0 in the composition.
+        for a in fx["atoms"]:
+            a["mult"], a["site_occ"] = 0, f32(0)
+        symmetry_modes(L, fx)
         composition(L, fx)
     else:
         magnetic_table(L, fx)
@@ -470,6 +515,7 @@ MN1 = magnetic_atom("Mn1", "MN", 1, 0, (0.1, 0.2, 0.3, 0.5, 1.0, 1.5, -2.0, 3.0)
                     (0.5, 0.0, -0.5, 0.01, 0.02, 0.03, 0.25), (31, 0, 0, 0, 0, 0, 0))
 FE2 = magnetic_atom("Fe2", "FE", 1, 1, (0.5, 0.5, 0.5, 0.4, 0.5, 4.0, 90.0, 45.0), (0,) * 8, (0.0,) * 7, (0,) * 7)
 MN1_PLAIN = dict(MN1, more_codes=(0,) * 7)
+P1 = {"centre": "Acentric", "lattice": "  P: { 000 }", "ops": ["x,y,z"], "reduced": [(1, "  1", "( x, y, z)", "x,y,z")]}
 NEUTRON = [{"job": 1, "jtyp": 1, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}]
 
 
@@ -502,9 +548,7 @@ FIXTURES = {
          "atoms": [MN1_PLAIN]},
         {"ph": 5, "name": "Job 5 with a vector given negative", "jbt": 5, "isy": 0, "dis": 0, "mom": 0, "sym": False,
          "symbol": "P 1", "patterns": NEUTRON,
-         "group": {"centre": "Acentric", "lattice": "  P: { 000 }", "ops": ["x,y,z"],
-                   "reduced": [(1, "  1", "( x, y, z)", "x,y,z")]},
-         "atoms": [dict(MN1_PLAIN, codes=(0,) * 8)]},
+         "group": P1, "atoms": [dict(MN1_PLAIN, codes=(0,) * 8)]},
     ],
     # refinement/tests/data/pcr/hand_phases_nuclear.pcr, phases 2 and 4: a nuclear table with
     # every kind of atom line (Icod 1 listed as 0, betas, form factors with their mass factor,
@@ -534,6 +578,30 @@ FIXTURES = {
          "group": {"centre": "Centric (-1 at origin)", "multiplicity": 192,
                    "lattice": "  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+", "reduced": FM3M_REDUCED},
          "atoms": []},
+    ],
+    # refinement/tests/data/pcr/phase_sections_spherical.pcr: spherical moment components (heads
+    # R) and a multi-helical structure (Hel 2, heads H).
+    "spherical": [
+        {"ph": 1, "name": "Spherical moment components", "jbt": -1, "isy": 0, "dis": 0, "mom": 0, "sym": False,
+         "symbol": "P 1", "patterns": NEUTRON, "group": P1, "atoms": [dict(MN1_PLAIN, codes=(0,) * 8)]},
+        {"ph": 2, "name": "Multi-helical moments in real space", "jbt": -1, "isy": 0, "hel": 2, "dis": 0, "mom": 0,
+         "sym": False, "symbol": "P 1", "patterns": NEUTRON, "group": P1, "atoms": [dict(MN1_PLAIN, codes=(0,) * 8)]},
+    ],
+    # hand_phases_nuclear.pcr, phase 1: symmetry modes (Jbt 6) in a doubled cell (Jdi 2).
+    "modes": [
+        {"ph": 1, "name": "Symmetry modes in a doubled cell FIX xyz", "jbt": 6, "jdi": 2, "dis": 0, "ang": 0,
+         "sym": False, "symbol": "P 4/m m m", "cell": (4.0, 4.0, 8.0, 90, 90, 90),
+         "patterns": [{"job": 0, "jtyp": 0, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}],
+         "group": {"centre": "Centric (-1 at origin)", "lattice": "  P: { 000 }", "multiplicity": 16,
+                   "reduced": [(1, "  1", "( x, y, z)", "x,y,z"), (16, " 4+ ( 0, 0, z)", "(-y, x, z)", "-y,x,z"),
+                               (2, "  2 ( 0, 0, z)", "(-x,-y, z)", "-x,-y,z"), (15, " 4- ( 0, 0, z)", "( y,-x, z)", "y,-x,z"),
+                               (4, "  2 ( x, 0, 0)", "( x,-y,-z)", "x,-y,-z"), (14, "  2 ( x,-x, 0)", "(-y,-x,-z)", "-y,-x,-z"),
+                               (3, "  2 ( 0, y, 0)", "(-x, y,-z)", "-x,y,-z"), (13, "  2 ( x, x, 0)", "( y, x,-z)", "y,x,-z")]},
+         "atoms": [atom("Ti1", "TI", 0.0, 0.0, 0.0, 0.5, 1.0)],
+         "modes": ([(1, "Ti1", "GM4-", (0.1, 0.0, 0.0), 1.0), (2, "Ti1", "X5+", (0.0, 0.25, -0.25), 0.5)],
+                   [("A1_GM4-", 0.01, 11.0), ("A2_X5+", 0.0, 0.0)] + [("A%d" % k, 0.0, 0.0) for k in range(3, 12)]
+                   + [("A12", -0.02, 21.0)]),
+         "matrix": ((1.0, 0.0, 0.0, 0.0), (0.0, 1.0, 0.0, 0.0), (0.0, 0.0, 2.0, 0.5))},
     ],
 }
 

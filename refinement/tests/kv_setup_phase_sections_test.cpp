@@ -98,11 +98,15 @@ TEST_P(Phase_Sections, Match_The_Gfortran_Sections) {
 // operators with magnetic matrices and domains (heads M), basis functions (C), a conical
 // model (P). Nuclear lines: every kind of atom line of the nuclear table (betas, form factors
 // with their mass factor, harmonic sets) and the composition in an oblique cell, then profile
-// matching without atoms.
+// matching without atoms. Modes: polarisation vectors and amplitudes of symmetry modes and the
+// multiple-cell matrix (Jdi 2). Spherical: moments in spherical components (R) and a
+// multi-helical structure (H).
 INSTANTIATE_TEST_SUITE_P(Control_Files, Phase_Sections,
                          ::testing::Values(Section_Case{"nuclear", "setup_pbso4.pcr", {}},
                                            Section_Case{"magnetic", "phase_sections_magnetic.pcr", {1, 2, 5}},
-                                           Section_Case{"nuclear_lines", "hand_phases_nuclear.pcr", {2, 4}}),
+                                           Section_Case{"nuclear_lines", "hand_phases_nuclear.pcr", {2, 4}},
+                                           Section_Case{"modes", "hand_phases_nuclear.pcr", {1}},
+                                           Section_Case{"spherical", "phase_sections_spherical.pcr", {}}),
                          [](const ::testing::TestParamInfo<Section_Case>& i) { return std::string(i.param.name); });
 
 }  // namespace
