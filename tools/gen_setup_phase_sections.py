@@ -104,6 +104,13 @@ def model_lines(L, fx):
     if jbt == -1:
         L.w(["out"], "(a)", " => Magnetic Structure Refinement (Spherical)")
         L.w(["sum"], "(a,a,i2)", " => Magnetic Structure Refinement (Spherical)", " for phase:", ph)
+    if abs(jbt) == 15:
+        L.w(["out"], "(a)", " => Modulated structure description")
+    if abs(jbt) in (10, 15):
+        text = (" => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement" if jbt < 0 else
+                " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement")
+        L.w(["out"], "(a)", text)
+        L.w(["sum"], "(a,a,i2)", text, " for phase:", ph)
     if fx.get("hel") == 2:
         L.w(["out"], "(a/a/a/a/a)", " => Multi Helical structure described in real space",
             "    Parameters/atom: Mr, Mi, Chi, Phi, Theta, Phase (Chi & Phase should not be refined simultaneously)",
@@ -111,6 +118,14 @@ def model_lines(L, fx):
             "    The angles Chi,Phi,Theta correspond to the orientation of the orthonormal frame (u,v,w)",
             "    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix")
         L.w(["sum"], "(a,i2)", " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ", ph)
+    if abs(jbt) == 4:
+        L.w(["out"], "(a)", " => Structural model: Rigid-Body refinement")
+        L.w(["sum"], "(a,i2)", " => Rigid-Body refinement for phase:", ph)
+        L.w(["out"], "(//a,i2)", " ==>  Rigid Body constraints for phase ", ph)
+        L.w(["out"], "(a/5x,a/a/a/)", "==>   General Rigid-Body-constraints/TLS Subroutine for Rietveld Refinements   <==",
+            S("Rigid groups, TLS and Z-matrix constraints of the Korvalin Suite refinement", 72),
+            "                 See Korvalin Manual for more informations",
+            "                 =========================================")
     if abs(jbt) == 6:
         L.w(["out"], "(a)", " => Structural model: Structure refinement in terms of amplitudes of symmetry modes")
         L.w(["sum"], "(a,i2)", " => Structure refinement in terms of amplitudes of symmetry modes for phase:", ph)
@@ -118,6 +133,8 @@ def model_lines(L, fx):
         L.w(["out"], "(a)", " => Magnetic model provided by user")
         L.w(["sum"], "(a,i2)", " => Magnetic model provided by user for phase:", ph)
         conical_comments(L, ph)
+    if fx.get("time_reversal"):
+        L.w(["out"], "(a)", " => Time reversal operations used to describe magnetic symmetry")
 
 
 def conical_comments(L, ph):
@@ -141,9 +158,16 @@ def domains(L, fx):
     if not doms:
         return
     L.w(["out", "sum"], "(a,i2)", " => Magnetic Domains read for phase:", fx["ph"])
+    chiral = isinstance(doms[0][1], tuple)
+    if chiral:
+        L.w(["out"], "(a)", "    Chirality domains are included for this phase")
     for d, (matrix, pop, code) in enumerate(doms, 1):
-        L.w(["out"], "(a,i2,2(a,f12.4))", "      Matrix of Magnetic Domain #:", d, " -> Population: ", R(pop), "  Code:",
-            R(code))
+        if chiral:
+            L.w(["out"], "(a,i2,2(a,2f12.4))", "      Matrix of Magnetic Domain #:", d, " -> Populations: ",
+                *[R(v) for v in pop], "  Codes:", *[R(v) for v in code])
+        else:
+            L.w(["out"], "(a,i2,2(a,f12.4))", "      Matrix of Magnetic Domain #:", d, " -> Population: ", R(pop),
+                "  Code:", R(code))
         for row in matrix:
             L.w(["out"], "(a,3i4)", " " * 20, *row)
 
@@ -194,6 +218,8 @@ def symmetry_block(L, fx, unit):
         _, tr = parse_op(op)
         L.w([unit], "(i4,a,i2,a,a14,a,a14,a,3f8.4,a)", k, ": (", row, ") ", S(symbol, 14), " --> ",
             S(rotation, 10), " + {", *[R(float(t)) for t in tr], "}")
+        for j, (displacement, phase) in enumerate(g.get("displacements", {}).get(k, []), 1):
+            L.w([unit], "(4x,a,i2,a,a13,a,f12.4)", "  (", j, "): ", S(displacement, 19), " DPhas: ", R(phase))
         for j, (moment, phase) in enumerate(g.get("moments", {}).get(k, []), 1):
             L.w([unit], "(4x,a,i2,a,a13,a,f12.4)", "  (", j, "): ", S(moment, 19), " MPhas: ", R(phase))
         for real, imag in g.get("basis", {}).get(k, []):
@@ -210,6 +236,8 @@ def symmetry_block(L, fx, unit):
         for b, c in enumerate(g["indicators"], 1):
             items += ["  C", b, ":", c, ","]
         L.w([unit], "(4x,9(a,i1,a,i1,a))", *items)
+    if "magnetic_centre" in g:
+        L.w([unit], "(/a/)", " => The magnetic structure is %s" % g["magnetic_centre"])
 
 
 def phase_data(L, fx):
@@ -298,17 +326,7 @@ def atom_table(L, fx):
                 L.w(["out"], "(17x,a,7f10.5)", "Formf: ", *[R(v) for v in a["formf"][7 * g:7 * g + 7]])
                 L.w(["out"], "(17x,a,7f10.5)", "Codes: ", *[R(0)] * 7)
             if a["type"].startswith("SASH"):
-                kind, n, matrix, terms = a["harmonics"]
-                L.w(["out"], "(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", S(kind, 4),
-                    "   Number of coefficients: ", n)
-                L.w(["out"], "(2x,a)", "Transformation matrix to local cartesian axes: ")
-                for row in matrix:
-                    L.w(["out"], "(15x,3f10.4)", *[R(v) for v in row])
-                per = {"ylmp": 3, "klj": 2}.get(kind.strip(), 0)
-                if per:
-                    L.w(["out"], "(2x,a,%d(%di3,2x))" % (12, per),
-                        "Indices of ylmp (l,m,p): " if per == 3 else "Indices of Klj (l,j): ",
-                        *[t for term in terms for t in term])
+                harmonic_lines(L, a["harmonics"])
 
 
 MAGNETIC_HEADS = {
@@ -328,6 +346,122 @@ MAGNETIC_HEADS = {
           " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr",
           "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase"),
 }
+
+
+DENSITY_TEXTS = {
+    "MULT": [" Scattering density approximated by multipolar development ", " List of 32 coefficients read:",
+             "     A(00+), Zed(s1), B(00+), Zed(s2), A(11+), A(11-), A(10+)",
+             "     Zed(1),  A(22+), A(22-),  A(21+), A(21-), A(20+), Zed(2)",
+             "     A(33+),  A(33-), A(32+),  A(32-), A(31+), A(31-), A(30-)",
+             "     Zed(3),  A(44+), A(44-),  A(43+), A(43-), A(42+), A(42-)", "     A(41+),  A(41-), A(40+),  Zed(4)"],
+    "DIPO": [" Scattering density from a p-orbital (l=1) ", " List of 6+1 coefficients read:",
+             "     Occ, A(11+), A(11-), Phi(11-), A(10+), Phi(10+), Zeff"],
+    "QUAD": [" Scattering density from a d-orbital (l=2) ", " List of 10+1 coefficients read:",
+             "          Occ, A(22+),   A(22-), Phi(22-), A(21+), Phi(21+), A(21-)", "     Phi(21-), A(20+), Phi(20+), Zeff"],
+    "HXAP": [" Scattering density from a f-orbital (l=3) ", " List of 14+1 coefficients read:",
+             "     Occ,      A(33+),   A(33-), Phi(33-),   A(32+), Phi(32+),   A(32-)",
+             "     Phi(32-), A(31+), Phi(31+),   A(31-), Phi(31-),   A(30+), Phi(30+)", "     Zeff"],
+    "DISP": [" Scattering density from a hybrid sp-orbital ", " List of 8+1 coefficients read:",
+             "          Occ,  A(11+),   A(11-), Phi(11-),   A(10+), Phi(10+),   A(00+)", "     Phi(00+), Zeff(p),  Zeff(s)"],
+}
+
+
+def harmonic_lines(L, harmonics):
+    kind, n, matrix, terms = harmonics
+    L.w(["out"], "(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", S(kind, 4), "   Number of coefficients: ", n)
+    L.w(["out"], "(2x,a)", "Transformation matrix to local cartesian axes: ")
+    for row in matrix:
+        L.w(["out"], "(15x,3f10.4)", *[R(v) for v in row])
+    per = {"ylmp": 3, "klj": 2}.get(kind.strip(), 0)
+    if per:
+        L.w(["out"], "(2x,a,12(%di3,2x))" % per, "Indices of ylmp (l,m,p): " if per == 3 else "Indices of Klj (l,j): ",
+            *[t for term in terms for t in term])
+
+
+def density_lines(L, a):
+    kind = a["type"]
+    for t in DENSITY_TEXTS[kind]:
+        L.w(["out"], "(2x,a)", t)
+    exponents, frame = a["density"]
+    if kind == "MULT":
+        L.w(["out"], "(2x,a,6i3)", " Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", *exponents)
+    elif kind == "DISP":
+        L.w(["out"], "(2x,a,2i3)", " Radial Model (np, ns):", *exponents)
+    else:
+        L.w(["out"], "(2x,a,i3)", " Radial Model (n):", exponents[0])
+    if isinstance(frame, str):
+        L.w(["out"], "(2x,a)", " Local cartesian axes obtained from the following info: ")
+        L.w(["out"], "(2x,a)", " -> V1 V2  Atoms 1->4 : " + frame)
+    else:
+        angle, axis = frame
+        L.w(["out"], "(2x,a)", " Rotation to local cartesian axes: ")
+        L.w(["out"], "(15x,a,f8.4,a,3f8.4)", " -> Angle: ", R(angle), "    -> Axis: ", *[R(v) for v in axis])
+
+
+def general_table(L, fx):
+    L.w(["out"], "(/a/a)", " => Initial parameters ==>",
+        " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult")
+    order = f32(fx["group"]["multiplicity"])
+    for a in fx["atoms"]:
+        a["site_occ"] = f32(a["occ"]) / (f32(a["mult"]) / order)
+        L.w(["out"], "(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", S(a["label"], 6), S(a["type"], 4), a["mag"],
+            a["vek"], *[R(v) for v in a["x"]], R(a["b"]), R(a["occ"]), a["icod"], a["spc"], a["mult"])
+        L.w(["out"], "(17x,a,5f10.2)", "Codes: ", *[R(0)] * 5)
+        icod = a["icod"]
+        if icod in (1, 3):
+            L.w(["out"], "(16x,a,7f10.5)", "Mag Par ", *[R(v) for v in a["magpar"]])
+            L.w(["out"], "(17x,a,7f10.2)", "Codes: ", *[R(v) for v in a["magpar_codes"]])
+        if icod in (2, 3, 5):
+            L.w(["out"], "(17x,a,6f10.5)", "Betas: ", *[R(v) for v in a["betas"]])
+            L.w(["out"], "(17x,a,6f10.2)", "Codes: ", *[R(0)] * 6)
+        if icod in (4, 5):
+            formf = a["formf"]
+            for g in range(len(formf) // 7):
+                L.w(["out"], "(17x,a,7f10.5)", "Formf: ", *[R(v) for v in formf[7 * g:7 * g + 7]])
+                L.w(["out"], "(17x,a,7f10.5)", "Codes: ", *[R(0)] * 7)
+            if a["type"] == "SASH":
+                harmonic_lines(L, a["harmonics"])
+            if a["type"] in DENSITY_TEXTS:
+                density_lines(L, a)
+
+
+def wave_table(L, fx):
+    L.w(["out"], "(/a/a)", " => Initial parameters ==>",
+        " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult ")
+    for a in fx["atoms"]:
+        waves = a.get("waves", [])
+        L.w(["out"], "(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", S(a["label"], 6), S(a["type"], 4), a["mag"], a["vek"],
+            *[R(v) for v in a["x"]], R(a["b"]), R(a["occ"]), a["icod"], len(waves), a["mult"])
+        L.w(["out"], "(17x,a,5f10.2)", "Codes: ", *[R(0)] * 5)
+        if a["icod"] not in (0, 2, 4):
+            L.w(["out"], "(16x,a,7f10.5)", "Mag Par ", *[R(v) for v in a["magpar"]])
+            L.w(["out"], "(17x,a,7f10.2)", "Codes: ", *[R(v) for v in a["magpar_codes"]])
+        for values, dep, dvek in waves:
+            L.w(["out"], "(17x,a,7f10.5,2i4)", "depla: ", *[R(v) for v in values], dep, dvek)
+            L.w(["out"], "(17x,a,7f10.2)", "Codes: ", *[R(0)] * 7)
+
+
+def rigid_table(L, fx):
+    """The rigid-body table: 16 slots per atom, the angular ones in F10.3 for groups given in
+    degrees; the multiplicity from the group's operators."""
+    L.w(["out"], "(/a//a/a/a/a//a/a/)", " => Initial parameters ==>",
+        " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters",
+        "    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB",
+        "    (r/xc/rho),(theta/yc/phi),(phi/zc/zeta), Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, P16:indicator   OR",
+        "     dist,       Bond-Angle,  Torsion-angle, Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, CONNECTIVITY",
+        " Atom    Ntyp                  P1        P2        P3        P4        P5        P6        P7        P8     Spc   Mult ",
+        "                               P9       P10       P11       P12       P13       P14       P15       P16")
+    order = f32(len(fx["group"]["ops"]))
+    for a in fx["atoms"]:
+        x = [f32(v) for v in a["x"]]
+        a["mult"] = len(orbit(fx, x)[0])
+        a["site_occ"] = f32(a["occ"]) / (f32(a["mult"]) / order)
+        p = [R(v) for v in a["x"]] + [R(a["b"]), R(a["occ"])] + [R(v) for v in a["slots"]]
+        L.w(["out"], "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)" if a["degrees"] else "(1x,a,1x,a,12x,8f10.5,2i5)",
+            S(a["label"], 6), S(a["type"], 4), *p[:8], 0, a["mult"])
+        L.w(["out"], "(17x,a,8f10.2)", "Codes: ", *[R(0)] * 8)
+        L.w(["out"], "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)" if a["degrees"] else "(17x,a,8f10.5)", " P9--> ", *p[8:16])
+        L.w(["out"], "(17x,a,7f10.2)", "Codes: ", *[R(0)] * 7)
 
 
 def magnetic_key(fx):
@@ -451,6 +585,14 @@ def phase_loop(L, fx):
     if fx["jbt"] == 0:
         atom_table(L, fx)
         composition(L, fx)
+    elif abs(fx["jbt"]) == 4:
+        rigid_table(L, fx)
+        composition(L, fx)
+    elif abs(fx["jbt"]) == 15:
+        wave_table(L, fx)
+    elif abs(fx["jbt"]) == 10:
+        general_table(L, fx)
+        composition(L, fx)
     elif abs(fx["jbt"]) == 6:
         # Outside Jdi 3 and 4 a mode phase has no atom table, so no multiplicity is computed
         # and its atoms count with site occupation 0 in the composition.
@@ -515,6 +657,21 @@ MN1 = magnetic_atom("Mn1", "MN", 1, 0, (0.1, 0.2, 0.3, 0.5, 1.0, 1.5, -2.0, 3.0)
                     (0.5, 0.0, -0.5, 0.01, 0.02, 0.03, 0.25), (31, 0, 0, 0, 0, 0, 0))
 FE2 = magnetic_atom("Fe2", "FE", 1, 1, (0.5, 0.5, 0.5, 0.4, 0.5, 4.0, 90.0, 45.0), (0,) * 8, (0.0,) * 7, (0,) * 7)
 MN1_PLAIN = dict(MN1, more_codes=(0,) * 7)
+# The library's element table where it differs from periodictable's (Ds is not in it).
+LIBRARY_MASSES = {"FE": 55.847, "C": 12.011, "DS": 0.0}
+SEVEN = (1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0)
+
+
+def general_atom(label, typ, mag, vek, icod, spc, **more):
+    """An atom of the general table at (0.1, 0.2, 0.3), B 0.5, occupancy 1, multiplicity 8 in P m m m."""
+    return dict(atom(label, typ, 0.1, 0.2, 0.3, 0.5, 1.0), mag=mag, vek=vek, icod=icod, spc=spc, mult=8, **more)
+
+
+def rigid_atom(label, typ, x, degrees, slots):
+    """An atom of the rigid-body table: B 1, occupancy 1, slots 6 to 16 (the last 0)."""
+    return dict(atom(label, typ, *x, 1.0, 1.0), degrees=degrees, slots=tuple(slots) + (0.0,))
+
+
 P1 = {"centre": "Acentric", "lattice": "  P: { 000 }", "ops": ["x,y,z"], "reduced": [(1, "  1", "( x, y, z)", "x,y,z")]}
 NEUTRON = [{"job": 1, "jtyp": 1, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}]
 
@@ -560,8 +717,7 @@ FIXTURES = {
          "group": {"centre": "Centric (-1 at origin)", "lattice": "  P: { 000 }", "ops": ["x,y,z", "-x,-y,-z"],
                    "reduced": [(1, "  1", "( x, y, z)", "x,y,z")]},
          "cell": (5.0, 6.0, 7.0, 80.0, 85.0, 95.0),
-         # The library's element table where its masses differ from periodictable's.
-         "masses": {"FE": 55.847, "C": 12.011},
+         "masses": LIBRARY_MASSES,
          "atoms": [
              dict(atom("O1", "O", 0.1, 0.25, -0.5, 0.5, 1.0), codes=(11, 21, 0, 0, 0)),
              dict(atom("Fe1", "FE", 0.0, 0.0, 0.0, 0.3, 0.5), **{"in": 1, "fin": 4, "spc": 1, "icod": 2},
@@ -586,6 +742,79 @@ FIXTURES = {
          "symbol": "P 1", "patterns": NEUTRON, "group": P1, "atoms": [dict(MN1_PLAIN, codes=(0,) * 8)]},
         {"ph": 2, "name": "Multi-helical moments in real space", "jbt": -1, "isy": 0, "hel": 2, "dis": 0, "mom": 0,
          "sym": False, "symbol": "P 1", "patterns": NEUTRON, "group": P1, "atoms": [dict(MN1_PLAIN, codes=(0,) * 8)]},
+    ],
+    # phase_sections_magnetic.pcr, phase 3: the general table (Jbt 10) with every Icod and the
+    # density models, time reversal, a chiral domain, all atoms on one site (first-site factor 2).
+    "general": [
+        {"ph": 3, "name": "Time reversal with multipolar atoms", "jbt": 10, "isy": 0, "dis": 0, "ang": 0,
+         "sym": False, "symbol": "P m m m", "time_reversal": True, "patterns": NEUTRON,
+         "cell": (5.0, 6.0, 7.0, 90, 90, 90), "masses": LIBRARY_MASSES,
+         "domains": [(((-1, 0, 0), (0, 1, 0), (0, 0, -1)), (0.3, 0.7), (31.0, 0.0))],
+         "group": {"centre": "Centric (-1 at origin)", "lattice": "  P: { 000 }", "multiplicity": 8,
+                   "magnetic_centre": "non-centrosymmetric",
+                   "reduced": [(1, "  1", "( x, y, z)", "x,y,z"), (4, "  2 ( x, 0, 0)", "( x,-y,-z)", "x,-y,-z"),
+                               (3, "  2 ( 0, y, 0)", "(-x, y,-z)", "-x,y,-z"), (2, "  2 ( 0, 0, z)", "(-x,-y, z)", "-x,-y,z")],
+                   "moments": {1: [("( Mx, My, Mz)", 0.0)], 2: [("( Mx,-My,-Mz)", 0.0)], 3: [("( Mx,-My, Mz)", 0.0)],
+                               4: [("( Mx, My,-Mz)", 0.0)]}},
+         "atoms": [
+             general_atom("Fe1", "FE", 1, 1, 0, 7),
+             general_atom("Fe2", "FE", 1, 1, 1, 0, magpar=(1.0, 2.0, 3.0, 0.0, 0.0, 0.0, 0.125),
+                          magpar_codes=(11,) + (0,) * 6),
+             general_atom("Fe3", "FE", 0, 1, 2, 0, betas=(0.01, 0.01, 0.01, 0, 0, 0)),
+             general_atom("Fe4", "FE", 1, 2, 3, 0, magpar=(1.0, 2.0, 3.0, 0.0, 0.0, 0.0, 0.125), magpar_codes=(0,) * 7,
+                          betas=(0.01, 0.01, 0.01, 0, 0, 0)),
+             general_atom("Mu1", "MULT", 0, 0, 4, 1, formf=SEVEN * 4 + (1.0, 2.0, 3.0, 4.0, 0, 0, 0),
+                          density=((2, 2, 3, 4, 5, 6), (30.0, (0.0, 0.0, 1.0)))),
+             general_atom("Di1", "DIPO", 0, 0, 5, 2, betas=(0.01, 0.02, 0.03, 0, 0, 0), formf=SEVEN * 2,
+                          density=((3,), "  1 2  O1 O2 O3 O4")),
+             general_atom("Qu1", "QUAD", 0, 0, 4, 3, formf=SEVEN + (1.0, 2.0, 3.0, 4.0, 0, 0, 0),
+                          density=((4,), (45.0, (1.0, 1.0, 0.0)))),
+             general_atom("Hx1", "HXAP", 0, 0, 4, 4, formf=SEVEN * 2, density=((5,), (0.0, (0.0, 0.0, 1.0)))),
+             general_atom("Ds1", "DISP", 0, 0, 4, 5, formf=SEVEN + (1.0, 2.0, 3.0, 0, 0, 0, 0),
+                          density=((2, 3), (0.0, (0.0, 0.0, 1.0)))),
+             general_atom("Sa1", "SASH", 0, 0, 4, 1, formf=SEVEN * 2,
+                          harmonics=("klj", 12, ((1, 0, 0), (0, 1, 0), (0, 0, 1)),
+                                     [(1, 0), (2, 0), (2, 2), (3, 1), (3, 3), (4, 0), (4, 2), (4, 4), (5, 1), (5, 3),
+                                      (5, 5), (6, 0)])),
+         ]},
+    ],
+    # phase_sections_magnetic.pcr, phase 4: a modulated phase (Jbt 15) with displacement and
+    # magnetic matrices and the table of displacement waves.
+    "waves": [
+        {"ph": 4, "name": "Job 15: displacement and magnetic matrices, waves", "jbt": 15, "isy": -1, "dis": 0,
+         "ang": 0, "sym": False, "symbol": "P 2", "patterns": NEUTRON,
+         "group": dict(p2_file(1, "-x,y,-z"), displacements={1: [("( Dx, Dy, Dz)", 0.0)], 2: [("(-Dx, Dy,-Dz)", 0.5)]},
+                       moments={1: [("( Mx, My, Mz)", 0.0)], 2: [("( Mx,-My, Mz)", 0.0)]}),
+         "atoms": [
+             dict(atom("Mn1", "MN", 0.1, 0.2, 0.3, 0.5, 1.0), mag=1, vek=1, icod=3, mult=2,
+                  magpar=(1.0, 2.0, 3.0, 0.0, 0.0, 0.0, 0.125), magpar_codes=(11,) + (0,) * 6,
+                  waves=[((0.5, 0, 0, 0, 0, 0, 0), 1, 3), ((0, 0.5, 0, 0, 0, 0, 0), 0, 4)]),
+             dict(atom("Mn2", "MN", 0.1, 0.2, 0.3, 0.5, 1.0), mag=1, vek=2, icod=-1, mult=2,
+                  magpar=(1.0, 2.0, 3.0, 0.0, 0.0, 0.0, 0.125), magpar_codes=(0,) * 7),
+             # Icod 5 in this table lists the magnetic-parameter slots, which a form-factor atom
+             # leaves at 0.
+             dict(atom("Ff1", "FE", 0.1, 0.2, 0.3, 0.5, 1.0), mag=0, vek=0, icod=5, mult=2, magpar=(0.0,) * 7,
+                  magpar_codes=(0,) * 7),
+         ]},
+    ],
+    # hand_phases_nuclear.pcr, phase 3: rigid bodies (groups in degrees and not, Z-matrix
+    # atoms) in P 21/c and their composition in a monoclinic cell.
+    "rigid": [
+        {"ph": 3, "name": "Rigid bodies with TLS", "jbt": 4, "dis": 0, "ang": 0, "sym": False, "symbol": "P 21/c",
+         "patterns": [{"job": 0, "jtyp": 0, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}],
+         "cell": (5.0, 6.0, 7.0, 90.0, 100.0, 90.0), "masses": LIBRARY_MASSES,
+         "group": {"centre": "Centric (-1 at origin)", "lattice": "  P: { 000 }",
+                   "ops": ["x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"],
+                   "reduced": [(1, "  1", "( x, y, z)", "x,y,z"), (3, "  2 ( 0, y, 0)", "(-x, y,-z)", "-x,y+1/2,-z+1/2")]},
+         "atoms": [
+             rigid_atom("C1", "C", (0.1, 0.2, 0.3), True, (1.0, 30.0, 45.0, 1.5, 90.0, 0.0, 0.1, 0.2, 0.3, 60.0, 0.0)),
+             rigid_atom("C2", "C", (0.0, 0.0, 0.0), True, (1.0, 2.0, 0.0, 1.4, 109.5, 120.0, 0, 0, 0, 0, 0)),
+             rigid_atom("O", "O", (0.1, 0.2, 0.3), False, (0.0, 0.0, 0.0, 0.01, 0.01, 0.01, 0, 0, 0, 0, 0)),
+             rigid_atom("Cu1", "CU", (0.5, 0.5, 0.5), False, (-2.0, 0.0, 0.0, 1.0, 0.5, 0.25, 0, 0, 0, 0, 0)),
+             rigid_atom("C10", "C", (0.0, 0.0, 0.0), False, (4.0, 1.0, 2.0, 1.0, 2.0, 3.0, 0, 0, 0, 0, 0)),
+             rigid_atom("N01", "N", (0.5, 0.5, 0.5), True, (3.0, 0.0, 0.0, 1.5, 60.0, 0.5, 0.1, 0.2, 0.3, 0.0, 0.0)),
+             rigid_atom("Z1", "C", (0.5, 0.5, 0.5), True, (4.0, 0.0, 0.0, 1.5, 109.5, 180.0, 0.1, 0.2, 0.3, 0.0, 0.0)),
+         ]},
     ],
     # hand_phases_nuclear.pcr, phase 1: symmetry modes (Jbt 6) in a doubled cell (Jdi 2).
     "modes": [

@@ -100,13 +100,21 @@ TEST_P(Phase_Sections, Match_The_Gfortran_Sections) {
 // with their mass factor, harmonic sets) and the composition in an oblique cell, then profile
 // matching without atoms. Modes: polarisation vectors and amplitudes of symmetry modes and the
 // multiple-cell matrix (Jdi 2). Spherical: moments in spherical components (R) and a
-// multi-helical structure (H).
+// multi-helical structure (H). General: the table of Jbt 10 with every Icod, the MULT, DIPO,
+// QUAD, HXAP, DISP density blocks and local axes, a SASH set of 12 terms, time reversal, a
+// chiral domain, and a composition of ten atoms on one shared site. Waves: a modulated phase
+// with displacement and magnetic matrices and its table of displacement waves. Rigid: the
+// rigid-body banner and table (groups given in degrees and not, Z-matrix atoms) and the
+// composition in a monoclinic cell.
 INSTANTIATE_TEST_SUITE_P(Control_Files, Phase_Sections,
                          ::testing::Values(Section_Case{"nuclear", "setup_pbso4.pcr", {}},
                                            Section_Case{"magnetic", "phase_sections_magnetic.pcr", {1, 2, 5}},
                                            Section_Case{"nuclear_lines", "hand_phases_nuclear.pcr", {2, 4}},
                                            Section_Case{"modes", "hand_phases_nuclear.pcr", {1}},
-                                           Section_Case{"spherical", "phase_sections_spherical.pcr", {}}),
+                                           Section_Case{"spherical", "phase_sections_spherical.pcr", {}},
+                                           Section_Case{"general", "phase_sections_magnetic.pcr", {3}},
+                                           Section_Case{"waves", "phase_sections_magnetic.pcr", {4}},
+                                           Section_Case{"rigid", "hand_phases_nuclear.pcr", {3}}),
                          [](const ::testing::TestParamInfo<Section_Case>& i) { return std::string(i.param.name); });
 
 }  // namespace
