@@ -184,6 +184,11 @@ def header(L, fx):
         if fx["jbt"] == 0:
             L.w(["out"], "(a)", " => Crystal Structure Refinement")
             L.w(["sum"], "(a,i2)", " => Crystal Structure Refinement for phase:", fx["ph"])
+        if "layer" in fx:
+            text = (" => Layered structure along " + ("a: x", "b: y", "c: z")[fx["layer"] - 1] +
+                    "-coordinates in Angstroms trasformed to fractional ")
+            L.w(["out"], "(a)", text)
+            L.w(["sum"], "(a,i2)", text + "for phase:", fx["ph"])
         model_lines(L, fx)
         domains(L, fx)
         if abs(fx["jbt"]) == 2:
@@ -308,7 +313,11 @@ def atom_table(L, fx):
     order = f32(len(fx["group"]["ops"]))
     for a in fx["atoms"]:
         x = [f32(v) for v in a["x"]]
-        points, producers, stabiliser = orbit(fx, x)
+        site = list(x)
+        if "layer" in fx:  # the site's symmetry from the layer coordinate as a fraction of the edge
+            k = fx["layer"] - 1
+            site[k] = f32(site[k] / f32(fx["cell"][k]))
+        points, producers, stabiliser = orbit(fx, site)
         mult = len(points)
         a["mult"] = mult
         a["site_occ"] = f32(a["occ"]) / (f32(mult) / order)
@@ -672,6 +681,14 @@ def rigid_atom(label, typ, x, degrees, slots):
     return dict(atom(label, typ, *x, 1.0, 1.0), degrees=degrees, slots=tuple(slots) + (0.0,))
 
 
+P4MMM = {"centre": "Centric (-1 at origin)", "lattice": "  P: { 000 }",
+         "reduced": [(1, "  1", "( x, y, z)", "x,y,z"), (16, " 4+ ( 0, 0, z)", "(-y, x, z)", "-y,x,z"),
+                     (2, "  2 ( 0, 0, z)", "(-x,-y, z)", "-x,-y,z"), (15, " 4- ( 0, 0, z)", "( y,-x, z)", "y,-x,z"),
+                     (4, "  2 ( x, 0, 0)", "( x,-y,-z)", "x,-y,-z"), (14, "  2 ( x,-x, 0)", "(-y,-x,-z)", "-y,-x,-z"),
+                     (3, "  2 ( 0, y, 0)", "(-x, y,-z)", "-x,y,-z"), (13, "  2 ( x, x, 0)", "( y, x,-z)", "y,x,-z")]}
+# The 16 operators of P 4/m m m: the reduced ones and their products with the inversion.
+P4MMM_OPS = [op for _, _, _, op in P4MMM["reduced"]]
+P4MMM_OPS += [",".join(("-" + c) if not c.startswith("-") else c[1:] for c in op.split(",")) for op in P4MMM_OPS]
 P1 = {"centre": "Acentric", "lattice": "  P: { 000 }", "ops": ["x,y,z"], "reduced": [(1, "  1", "( x, y, z)", "x,y,z")]}
 NEUTRON = [{"job": 1, "jtyp": 1, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}]
 
@@ -816,16 +833,21 @@ FIXTURES = {
              rigid_atom("Z1", "C", (0.5, 0.5, 0.5), True, (4.0, 0.0, 0.0, 1.5, 109.5, 180.0, 0.1, 0.2, 0.3, 0.0, 0.0)),
          ]},
     ],
+    # refinement/tests/data/pcr/phase_sections_layered.pcr: a layered phase along c (z in
+    # angstroms; the multiplicities from z / c).
+    "layered": [
+        {"ph": 1, "name": "Layered nuclear phase along c", "jbt": 0, "layer": 3, "dis": 0, "ang": 0, "sym": False,
+         "symbol": "P 4/m m m", "cell": (4.0, 4.0, 14.0, 90, 90, 90),
+         "patterns": [{"job": 1, "jtyp": 1, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}],
+         "group": dict(P4MMM, ops=P4MMM_OPS),
+         "atoms": [atom("Ba1", "BA", 0.0, 0.0, 3.5, 0.5, 0.125), atom("O1", "O", 0.5, 0.5, 1.75, 0.8, 0.125)]},
+    ],
     # hand_phases_nuclear.pcr, phase 1: symmetry modes (Jbt 6) in a doubled cell (Jdi 2).
     "modes": [
         {"ph": 1, "name": "Symmetry modes in a doubled cell FIX xyz", "jbt": 6, "jdi": 2, "dis": 0, "ang": 0,
          "sym": False, "symbol": "P 4/m m m", "cell": (4.0, 4.0, 8.0, 90, 90, 90),
          "patterns": [{"job": 0, "jtyp": 0, "npr": 5, "pattern_npr": 5, "pref": (0.0, 0.0, 1.0)}],
-         "group": {"centre": "Centric (-1 at origin)", "lattice": "  P: { 000 }", "multiplicity": 16,
-                   "reduced": [(1, "  1", "( x, y, z)", "x,y,z"), (16, " 4+ ( 0, 0, z)", "(-y, x, z)", "-y,x,z"),
-                               (2, "  2 ( 0, 0, z)", "(-x,-y, z)", "-x,-y,z"), (15, " 4- ( 0, 0, z)", "( y,-x, z)", "y,-x,z"),
-                               (4, "  2 ( x, 0, 0)", "( x,-y,-z)", "x,-y,-z"), (14, "  2 ( x,-x, 0)", "(-y,-x,-z)", "-y,-x,-z"),
-                               (3, "  2 ( 0, y, 0)", "(-x, y,-z)", "-x,y,-z"), (13, "  2 ( x, x, 0)", "( y, x,-z)", "y,x,-z")]},
+         "group": dict(P4MMM, multiplicity=16),
          "atoms": [atom("Ti1", "TI", 0.0, 0.0, 0.0, 0.5, 1.0)],
          "modes": ([(1, "Ti1", "GM4-", (0.1, 0.0, 0.0), 1.0), (2, "Ti1", "X5+", (0.0, 0.25, -0.25), 0.5)],
                    [("A1_GM4-", 0.01, 11.0), ("A2_X5+", 0.0, 0.0)] + [("A%d" % k, 0.0, 0.0) for k in range(3, 12)]

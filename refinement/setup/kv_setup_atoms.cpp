@@ -25,9 +25,21 @@ namespace setup_detail {
 float xl(int32_t a, int32_t k) { return params().Atom_Values(a, k); }
 float xc(int32_t a, int32_t k) { return params().Atom_Codes(a, k); }
 
+murv::Vec3f site_position(int32_t ph, int32_t a) {
+  murv::Vec3f x{xl(a, AS_X), xl(a, AS_Y), xl(a, AS_Z)};
+  const Phase_Controls& f = kv::ph(ph);
+  const int32_t k = f.Layer_Axis;
+  // Rigid-body phases hold the layer coordinate in their group origins, not in x, y, z.
+  if (k >= 1 && k <= 3 && std::abs(f.Jbt) != 4 && !f.Run_Units_Set) {
+    const float edge = php(ph, 1).Cell_Patt(k);
+    if (edge != 0.0f) x[std::size_t(k - 1)] /= edge;
+  }
+  return x;
+}
+
 void set_site_multiplicity(int32_t ph, int32_t a, int32_t i) {
   const murv::Space_Group& g = kv::ph(ph).Phase_SpaceGroup;
-  const murv::Vec3f x{xl(a, AS_X), xl(a, AS_Y), xl(a, AS_Z)};
+  const murv::Vec3f x = site_position(ph, a);
   const int32_t m = murv::get_multip_pos(x, g);
   atom(a).Mult = m;
   const float occ = xl(a, AS_Occ);

@@ -45,7 +45,7 @@ void Write_Site_Symmetry(int32_t ph, int32_t a) {
   std::ostream& out = unit_stream(Unit_Sym);
   const murv::Space_Group& g = kv::ph(ph).Phase_SpaceGroup;
   const Atom_Record& r = atom(a);
-  const murv::Vec3f x{xl(a, AS_X), xl(a, AS_Y), xl(a, AS_Z)};
+  const murv::Vec3f x = site_position(ph, a);
   int32_t count = 0, order = 0;
   std::vector<murv::Vec3f> orbit(Max_Orbit), shifts(Max_Orbit);
   std::vector<int32_t> producer(Max_Orbit), ops(Max_Orbit);
