@@ -857,6 +857,11 @@ FIXTURES = {
 }
 
 
+# phase_sections_transposed.pcr: the mode phase of hand_phases_nuclear.pcr with Jdi -2 (the
+# matrix given transposed).
+FIXTURES["transposed"] = [dict(FIXTURES["modes"][0], jdi=-2)]
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, phases in FIXTURES.items():

@@ -106,7 +106,8 @@ TEST_P(Phase_Sections, Match_The_Gfortran_Sections) {
 // with displacement and magnetic matrices and its table of displacement waves. Rigid: the
 // rigid-body banner and table (groups given in degrees and not, Z-matrix atoms) and the
 // composition in a monoclinic cell. Layered: z in angstroms along c, the multiplicities found
-// from z / c (Ba at 3.5 A of 14 A lies on 2g, not on 1b as z = 3.5 would give).
+// from z / c (Ba at 3.5 A of 14 A lies on 2g, not on 1b as z = 3.5 would give). Transposed:
+// the mode phase with Jdi -2.
 INSTANTIATE_TEST_SUITE_P(Control_Files, Phase_Sections,
                          ::testing::Values(Section_Case{"nuclear", "setup_pbso4.pcr", {}},
                                            Section_Case{"magnetic", "phase_sections_magnetic.pcr", {1, 2, 5}},
@@ -116,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Control_Files, Phase_Sections,
                                            Section_Case{"general", "phase_sections_magnetic.pcr", {3}},
                                            Section_Case{"waves", "phase_sections_magnetic.pcr", {4}},
                                            Section_Case{"rigid", "hand_phases_nuclear.pcr", {3}},
-                                           Section_Case{"layered", "phase_sections_layered.pcr", {}}),
+                                           Section_Case{"layered", "phase_sections_layered.pcr", {}},
+                                           Section_Case{"transposed", "phase_sections_transposed.pcr", {1}}),
                          [](const ::testing::TestParamInfo<Section_Case>& i) { return std::string(i.param.name); });
 
 }  // namespace
