@@ -3,6 +3,7 @@
 #include "murvlib/tof_profiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -56,44 +57,147 @@ double times_split(double start, SplitExp s) {
 // The moduli of complex values as square roots of sums of squares.
 double modulus(cplx z) { return std::sqrt(z.real() * z.real() + z.imag() * z.imag()); }
 
-cplx e1_series(cplx z) {
-  cplx s(1.0, 0.0), c(1.0, 0.0);
-  for (int32_t k = 1; k <= 150; ++k) {
-    const double kp1 = k + 1.0;
-    c = -c * double(k) * z / (kp1 * kp1);
-    s += c;
-    // |c| <= 1e-15 |s|, compared squared.
-    if (std::norm(c) <= 1e-30 * std::norm(s)) break;
-  }
-  const cplx e = -kEulerGamma - std::log(z) + z * s;
-  return std::exp(z) * e;
-}
+// exp(z) E1(z) by four forms, each used where it converges quickly and keeps its digits:
+// the power series near the origin, Taylor series about the points of a grid along the
+// negative real axis, the continued fraction elsewhere below |z| = 40 and in the right
+// half-plane beyond, and the asymptotic series in the left half-plane beyond |z| = 40.
+// Complex products are written out so that no step takes the library's checked
+// multiplication.
 
-// 1/w by its conjugate (the moduli here lie far from overflow and underflow).
-cplx reciprocal(cplx w) {
-  const double m = w.real() * w.real() + w.imag() * w.imag();
-  return {w.real() / m, -w.imag() / m};
+// k / (k + 1)^2, the factor from one series term to the next.
+constexpr int32_t kSeriesTerms = 150;
+constexpr auto kSeriesFactors = [] {
+  std::array<double, kSeriesTerms + 1> f{};
+  for (int32_t k = 1; k <= kSeriesTerms; ++k) f[std::size_t(k)] = double(k) / ((k + 1.0) * (k + 1.0));
+  return f;
+}();
+
+// E1(z) = -gamma - ln z + z sum_k (-z)^k / ((k + 1) (k + 1)!), times exp(z). Used where
+// |z| + Re z < 4 (below |z| = 6, and for the grid values), so the largest term exceeds the
+// sum by less than about exp(4).
+cplx e1_series(cplx z) {
+  const double zr = z.real(), zi = z.imag();
+  double cr = 1.0, ci = 0.0, sr = 1.0, si = 0.0;
+  for (int32_t k = 1; k <= kSeriesTerms; ++k) {
+    const double f = -kSeriesFactors[std::size_t(k)];
+    const double tr = (cr * zr - ci * zi) * f;
+    ci = (cr * zi + ci * zr) * f;
+    cr = tr;
+    sr += cr;
+    si += ci;
+    // |c| <= 1e-15 |s|, compared squared.
+    if (cr * cr + ci * ci <= 1e-30 * (sr * sr + si * si)) break;
+  }
+  const cplx lz = std::log(z);
+  const double er = -kEulerGamma - lz.real() + (zr * sr - zi * si);
+  const double ei = -lz.imag() + (zr * si + zi * sr);
+  const cplx x = std::exp(z);
+  return {x.real() * er - x.imag() * ei, x.real() * ei + x.imag() * er};
 }
 
 // exp(z) E1(z) = 1/(z + 1 - 1/(z + 3 - 4/(z + 5 - ...))), evaluated forward (modified Lentz)
-// until a step changes the value by less than 1e-16 (at most 120 steps).
+// until a step changes the value by less than 1e-16 (at most 120 steps; where it is used it
+// takes about 60 near |z| = 2 and fewer than 15 beyond |z| = 20). Reciprocals by the
+// conjugate over the squared modulus (one division each): the moduli here lie far from
+// overflow and underflow.
 cplx e1_continued_fraction(cplx z) {
   constexpr double tiny = 1e-300;
-  cplx b = z + 1.0;
-  cplx c(1.0 / tiny, 0.0);
-  cplx d = reciprocal(b);
-  cplx h = d;
+  const double zi = z.imag();
+  double br = z.real() + 1.0;
+  double cr = 1.0 / tiny, ci = 0.0;
+  double m = 1.0 / (br * br + zi * zi);
+  double dr = br * m, di = -zi * m;
+  double hr = dr, hi = di;
   for (int32_t i = 1; i <= 120; ++i) {
     const double an = -double(i) * double(i);
-    b += 2.0;
-    d = reciprocal(an * d + b);
-    c = b + an * reciprocal(c);
-    const cplx del = c * d;
-    h *= del;
-    if (std::fabs(del.real() - 1.0) + std::fabs(del.imag()) < 1e-16) break;
+    br += 2.0;
+    const double wr = an * dr + br, wi = an * di + zi;
+    m = 1.0 / (wr * wr + wi * wi);
+    dr = wr * m;
+    di = -wi * m;
+    m = 1.0 / (cr * cr + ci * ci);
+    const double rr = cr * m, ri = -ci * m;
+    cr = br + an * rr;
+    ci = zi + an * ri;
+    const double delr = cr * dr - ci * di, deli = cr * di + ci * dr;
+    const double nr = hr * delr - hi * deli;
+    hi = hr * deli + hi * delr;
+    hr = nr;
+    if (std::fabs(delr - 1.0) + std::fabs(deli) < 1e-16) break;
   }
-  if (z.real() <= 0.0 && std::fabs(z.imag()) <= 1e-9) h -= cplx(0.0, kPi) * std::exp(z);
-  return h;
+  return {hr, hi};
+}
+
+// exp(z) E1(z) ~ sum_n (-1)^n n! / z^(n+1) for |z| >= 40 in the left half-plane, summed until
+// a term falls below 1e-17 of the sum (about 30 terms at |z| = 40, 10 at |z| = 100). The
+// smallest term there is below 1e-16 of the sum, and the exponentially small -i pi exp(z)
+// that the series leaves out near the negative axis is below 1e-15 of it.
+cplx e1_asymptotic(cplx z) {
+  const double m = z.real() * z.real() + z.imag() * z.imag();
+  const double wr = z.real() / m, wi = -z.imag() / m;
+  double tr = wr, ti = wi, sr = wr, si = wi;
+  for (int32_t n = 1; n <= 40; ++n) {
+    const double f = -double(n);
+    const double nr = (tr * wr - ti * wi) * f;
+    ti = (tr * wi + ti * wr) * f;
+    tr = nr;
+    sr += tr;
+    si += ti;
+    if (tr * tr + ti * ti <= 1e-34 * (sr * sr + si * si)) break;
+  }
+  return {sr, si};
+}
+
+// Near the negative real axis beyond |z| = 6 the power series needs 40 to 130 terms. There
+// exp(z) E1(z) comes instead from its Taylor series about the nearest point z0 = -i + j i of
+// a unit grid (i = 2 ... 40, j = 0 ... 18), whose values are computed once by the forms above
+// (on the axis, j = 0, the value of the upper side of the cut, so the expansion continues the
+// upper half-plane; the lower half-plane follows by conjugation). f = exp(z) E1(z) satisfies
+// f' = f - 1/z, so with h = z - z0 the terms P_n = f^(n)(z0) h^n / n! follow from
+// P_n = (h / n) (P_(n-1) - Q_(n-1)), Q_n = -(h / z0) Q_(n-1), P_0 = f(z0), Q_0 = 1/z0.
+// |h| <= 0.71 and |z0| >= 5.3, so they fall by a factor 0.13 or more per term.
+constexpr int32_t kGridFirstRe = 2, kGridLastRe = 40, kGridLastIm = 18;
+struct E1Grid {
+  cplx f[kGridLastRe + 1][kGridLastIm + 1];
+};
+const E1Grid& e1_grid() {
+  static const E1Grid grid = [] {
+    E1Grid g;
+    for (int32_t i = kGridFirstRe; i <= kGridLastRe; ++i)
+      for (int32_t j = 0; j <= kGridLastIm; ++j) {
+        const cplx z0(-double(i), double(j));
+        g.f[i][j] = modulus(z0) - double(i) >= 4.0 ? e1_continued_fraction(z0) : e1_series(z0);
+      }
+    return g;
+  }();
+  return grid;
+}
+
+// For Im z >= 0, -40.5 < Re z < -1.5 and Im z < 18.5.
+cplx e1_taylor(cplx z) {
+  const int32_t i = int32_t(std::lround(-z.real())), j = int32_t(std::lround(z.imag()));
+  const double z0r = -double(i), z0i = double(j);
+  const double hr = z.real() - z0r, hi = z.imag() - z0i;
+  const double m = z0r * z0r + z0i * z0i;
+  const double wr = z0r / m, wi = -z0i / m;      // 1/z0
+  const double rr = -(hr * wr - hi * wi), ri = -(hr * wi + hi * wr);  // -h/z0
+  const cplx f0 = e1_grid().f[i][j];
+  double pr = f0.real(), pi = f0.imag(), qr = wr, qi = wi;
+  double sr = pr, si = pi;
+  for (int32_t n = 1; n <= 40; ++n) {
+    const double dr = pr - qr, di = pi - qi;
+    const double inv = 1.0 / double(n);
+    pr = (hr * dr - hi * di) * inv;
+    pi = (hr * di + hi * dr) * inv;
+    const double nq = qr * rr - qi * ri;
+    qi = qr * ri + qi * rr;
+    qr = nq;
+    sr += pr;
+    si += pi;
+    // this term and the scale of the ones to come below 1e-17 of the sum, compared squared
+    if (pr * pr + pi * pi + (qr * qr + qi * qi) * (hr * hr + hi * hi) <= 1e-34 * (sr * sr + si * si)) break;
+  }
+  return {sr, si};
 }
 
 // The common quantities of the back-to-back exponentials: normaliser, the two exp * erfc
@@ -161,8 +265,18 @@ float erfccp(float x) { return -1.1283792f * std::exp(-x * x); }
 std::complex<double> expi_e1(std::complex<double> z) {
   const double a0 = modulus(z);
   if (a0 == 0.0) return {1e300, 0.0};
-  const bool series = a0 <= 10.0 || (z.real() <= 0.0 && a0 < 20.0);
-  return series ? e1_series(z) : e1_continued_fraction(z);
+  const double x = z.real(), y = z.imag();
+  // On the negative real axis (|Im z| <= 1e-9) beyond |z| = 20 the value is that of the
+  // upper side of the cut, with Im = -pi exp(z), whatever the sign of Im z.
+  const bool axis = x <= 0.0 && std::fabs(y) <= 1e-9 && a0 >= 20.0;
+  if (a0 >= 40.0 && x < 0.0) {
+    const cplx h = e1_asymptotic(z);
+    return axis ? h - cplx(0.0, kPi) * std::exp(z) : h;
+  }
+  if (a0 + x >= 4.0) return e1_continued_fraction(z);
+  if (a0 < 6.0) return e1_series(z);
+  if (!std::signbit(y) || axis) return e1_taylor({x, std::fabs(y)});
+  return std::conj(e1_taylor({x, -y}));
 }
 
 // ---- Back-to-back exponentials convoluted with a Gaussian --------------------------------

@@ -78,32 +78,69 @@ TEST(TofSpecialFunctions, ScaledExponentialIntegralAgreesWithMpmath) {
     const std::complex<double> got = expi_e1(z);
     ++n;
     SCOPED_TRACE("z = (" + r[1] + ", " + r[2] + ")");
-    // z = -25 + 2e-9 i lies above the cut, where the principal value has Im = -pi exp(z);
-    // the continued fraction leaves that term out for |Im z| > 1e-9.
-    const double extra = (z.real() <= 0 && std::fabs(z.imag()) > 1e-9 && std::abs(z) >= 20)
-                             ? M_PI * std::exp(z.real())
-                             : 0.0;
-    // the series loses about eight digits to cancellation at |z| = 10
-    const double tol = 2e-8 * std::abs(ref);
+    const double tol = 1e-13 * std::abs(ref);
     EXPECT_NEAR(got.real(), ref.real(), tol);
-    EXPECT_NEAR(got.imag(), ref.imag(), tol + 1.01 * extra);
+    EXPECT_NEAR(got.imag(), ref.imag(), tol);
   }
   EXPECT_GE(n, 15);
 }
 
+// Over the range the Lorentzian parts use (the power series, the Taylor series, the continued
+// fraction and the asymptotic series all take part), against scipy.special.exp1 of complex
+// arguments, which itself lies within 5.1e-13 of mpmath there, and against mpmath (the
+// largest relative difference is 9.2e-15, in the power series near |z| = 2).
+TEST(TofSpecialFunctions, ScaledExponentialIntegralAgreesWithScipyOverTheProfileRange) {
+  double worst[2] = {0.0, 0.0};
+  std::string where[2];
+  int n = 0;
+  for (const auto& r : murv_test::read_tsv_file(murv_test::data_path("tof_scaled_e1_scipy.tsv"))) {
+    const std::complex<double> z(num(r[0]), num(r[1]));
+    const std::complex<double> got = expi_e1(z);
+    ++n;
+    for (int k = 0; k < 2; ++k) {
+      const std::complex<double> ref(num(r[2 + 2 * k]), num(r[3 + 2 * k]));
+      const double e = std::abs(got - ref) / std::abs(ref);
+      if (e > worst[k]) {
+        worst[k] = e;
+        where[k] = r[0] + ", " + r[1];
+      }
+    }
+  }
+  EXPECT_GE(n, 2000);
+  EXPECT_LE(worst[0], 1e-12) << "scipy, at z = (" << where[0] << ")";
+  EXPECT_LE(worst[1], 2e-14) << "mpmath, at z = (" << where[1] << ")";
+}
+
 TEST(TofSpecialFunctions, ScaledExponentialIntegralBranches) {
   EXPECT_EQ(expi_e1({0.0, 0.0}), std::complex<double>(1e300, 0.0));
-  // On the negative real axis beyond |z| = 20 the continued fraction subtracts i pi exp(z);
-  // 2e-9 above the axis it does not.
-  const auto on_axis = expi_e1({-25.0, 0.0});
-  const auto above = expi_e1({-25.0, 2e-9});
-  EXPECT_NEAR(on_axis.imag(), -M_PI * std::exp(-25.0), 1e-14);
-  // (the shift of 2e-9 itself moves Im by about -3.5e-12)
-  EXPECT_NEAR(above.imag() - on_axis.imag(), M_PI * std::exp(-25.0), 5e-12);
-  // |z| = 10 (series) and just above (continued fraction) join within the series' accuracy
-  const auto a = expi_e1({10.0, 0.0}), b = expi_e1({10.0 + 1e-9, 0.0});
-  EXPECT_NEAR(a.real(), b.real(), 2e-9);
-  EXPECT_NE(a.real(), b.real());
+  // On the negative real axis beyond |z| = 20 the value is that of the upper side of the cut,
+  // Im = -pi exp(z), for either sign of a zero or tiny Im z; 2e-9 above the axis it is the
+  // principal value, continuous with the axis (the shift itself moves Im by about -3.5e-12).
+  for (double x : {-25.0, -60.0}) {
+    SCOPED_TRACE(x);
+    const auto on_axis = expi_e1({x, 0.0});
+    EXPECT_NEAR(on_axis.imag(), -M_PI * std::exp(x), 1e-14 * M_PI * std::exp(x) + 1e-300);
+    EXPECT_EQ(expi_e1({x, -0.0}), on_axis);
+    EXPECT_NEAR(expi_e1({x, -5e-10}).imag(), on_axis.imag(), 1e-11);
+    EXPECT_NEAR(expi_e1({x, 2e-9}).imag(), on_axis.imag(), 5e-12);
+  }
+  // the forms join within their accuracy: the series and the continued fraction at
+  // |z| + Re z = 4, the series and the Taylor series at |z| = 6, two cells of the Taylor
+  // grid, the Taylor series and the continued fraction, and the continued fraction and the
+  // asymptotic series at |z| = 40
+  const double e = 1e-12;
+  const std::complex<double> joins[][2] = {{{-2.0, std::sqrt(32.0) - e}, {-2.0, std::sqrt(32.0) + e}},
+                                           {{-5.9, std::sqrt(1.19) - e}, {-5.9, std::sqrt(1.19) + e}},
+                                           {{-10.5 - e, 0.7}, {-10.5 + e, 0.7}},
+                                           {{-20.0, 12.5 - e}, {-20.0, 12.5 + e}},
+                                           {{-10.0, std::sqrt(96.0) - e}, {-10.0, std::sqrt(96.0) + e}},
+                                           {{-1e-12, 40.0}, {1e-12, 40.0}},
+                                           {{-30.0, std::sqrt(700.0) - e}, {-30.0, std::sqrt(700.0) + e}},
+                                           {{-39.0, std::sqrt(79.0) - e}, {-39.0, std::sqrt(79.0) + e}}};
+  for (const auto& j : joins) {
+    const auto a = expi_e1(j[0]), b = expi_e1(j[1]);
+    EXPECT_LE(std::abs(a - b), 1e-12 * std::abs(a)) << j[0];
+  }
 }
 
 }  // namespace
