@@ -1,6 +1,7 @@
 // The opening of a phase block: the name line, the COMMANDS block with its keywords and
 // magnetic domains, the header lines in the single- or multi-pattern form with their checks,
 // and the distance and bond-valence line; then the space-group line (kv_phase_symmetry.cpp).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -96,7 +97,7 @@ bool read_domain_operator(int32_t p, Magnetic_Domain_Set& set, int32_t d, std::s
                           float& phase) {
   const bool with_translation = u.find("MAGDOMT") != std::string_view::npos;
   const std::size_t start = u.find("MAGDOM") + (with_translation ? 8 : 6);
-  const std::string op(start < colon ? u.substr(start, std::min(colon - start, Domain_Operator_Width)) : "");
+  std::string op(start < colon ? u.substr(start, std::min(colon - start, Domain_Operator_Width)) : "");
   fio::Mat3i rot;
   murv::Vec3f tr{};
   phase = 0;
@@ -104,6 +105,13 @@ bool read_domain_operator(int32_t p, Magnetic_Domain_Set& set, int32_t d, std::s
     murv::read_xsym(op, 1, rot, tr);
     set.Trans_Dom = true;
   } else {
+    // "u,v,w" without a phase, as the writer writes a domain of phase 0: the matrix reader
+    // takes the text after the last comma as the phase, which would turn the third row into
+    // a copy of the second; the phase 0 is made explicit.
+    // The word TWIN may stand before the colon; it is no part of the operator.
+    for (std::size_t t = op.find("TWIN"); t != std::string::npos; t = op.find("TWIN")) op.erase(t, 4);
+    op.erase(op.find_last_not_of(' ') + 1);
+    if (std::count(op.begin(), op.end(), ',') == 2) op += ",0";
     murv::read_msymm(op, rot, phase);
   }
   if (murv::symmetry_error.failed) {

@@ -101,6 +101,13 @@ TEST_F(Phase_Commands, DomainSetsGoInPhaseOrderAndAFourthPhaseIsIgnored) {
   EXPECT_TRUE(s1.Twin_Dom);
   EXPECT_FALSE(s1.Chiral_Dom);
   EXPECT_EQ(s1.Dom_Matrix(1, 1, 2), -1);
+  // Operators without a phase ("u,v,w", as the writer writes them) read as whole matrices:
+  // the third row is not taken for the phase.
+  for (int32_t i = 1; i <= 3; ++i)
+    for (int32_t j = 1; j <= 3; ++j) {
+      EXPECT_EQ(s1.Dom_Matrix(i, j, 1), i == j ? 1 : 0) << i << j;
+      EXPECT_EQ(s1.Dom_Matrix(i, j, 2), i == j ? -1 : 0) << i << j;
+    }
   EXPECT_EQ(s1.Dom_Pop(1, 2), 0.4f);
   EXPECT_EQ(s1.Dom_Code(1, 2), 21.0f);
   const auto& s2 = kv::model().Domain_Sets(2);
