@@ -313,11 +313,15 @@ TEST_F(Cif_Runs_Test, Outside_Readers_Recover_The_Model) {
           ASSERT_LT(r, rows.size());
           const auto& p = rows[r++];
           EXPECT_EQ(std::stoi(p[0]), i);
-          if (q.Uni == 0) EXPECT_NEAR(num(p[1]), x - zero, 1e-4);
-          if (q.Uni == 2) EXPECT_NEAR(num(p[1]), (x - zero) * 1000.0, 0.01);
+          if (q.Uni == 0) {
+            EXPECT_NEAR(num(p[1]), x - zero, 1e-4);
+          }
+          if (q.Uni == 2) {
+            EXPECT_NEAR(num(p[1]), double(x - zero) * 1000.0, 0.01);
+          }
           if (q.Uni == 1) {
             const double t = x - zero - kv::data().Zero_i(f.pattern), d = num(p[1]);
-            EXPECT_NEAR(q.Dtt1_Total * d + q.Dtt2_Total * d * d, t, 0.5);
+            EXPECT_NEAR(double(q.Dtt1_Total) * d + double(q.Dtt2_Total) * d * d, t, 0.5);
           }
           EXPECT_NEAR(num(p[2]), a.Y(i, f.pattern), 0.5);
           EXPECT_NEAR(num(p[3]), std::sqrt(a.VAR(i, f.pattern)), 1.0);
@@ -345,7 +349,7 @@ TEST_F(Cif_Runs_Test, Outside_Readers_Recover_The_Model) {
             EXPECT_EQ(w[7], "?");
           } else {
             EXPECT_NEAR(num(w[5]), a.FOBS(j, f.pattern), 1e-3);
-            EXPECT_NEAR(num(w[7]), a.FHASEN(j, f.pattern) * 57.29578, 0.01);
+            EXPECT_NEAR(num(w[7]), double(a.FHASEN(j, f.pattern)) * 57.29578, 0.01);
           }
           EXPECT_NEAR(num(w[6]), a.FF(j, f.pattern), 1e-3);
         }

@@ -616,7 +616,7 @@ TEST_F(Cw_Path_Test, IntensityFactorFollowsThePosition) {
   int32_t moved = 0;
   for (int32_t k = 1; k <= n; ++k) {
     const double d1 = a.REFS(k, 4, 1), d = d0[std::size_t(k)];
-    const double want = q0[std::size_t(k)] * lorentz(d1) / lorentz(d);
+    const double want = double(q0[std::size_t(k)]) * lorentz(d1) / lorentz(d);
     EXPECT_NEAR(a.REFS(k, 3, 1), want, 2e-6 * want) << k;
     if (std::fabs(d1 - d) > 1e-4 * d) ++moved;
   }
@@ -629,7 +629,7 @@ TEST_F(Cw_Path_Test, IntensityFactorFollowsThePosition) {
   A = A0;
   pass();
   EXPECT_NEAR(a.REFS(2, 3, 1), 7.0 * lorentz(d0[2]) / lorentz(d2), 2e-5);
-  for (int32_t k = 3; k <= n; ++k) EXPECT_NEAR(a.REFS(k, 3, 1), q0[std::size_t(k)], 4e-6 * q0[std::size_t(k)]) << k;
+  for (int32_t k = 3; k <= n; ++k) EXPECT_NEAR(a.REFS(k, 3, 1), q0[std::size_t(k)], 4e-6 * double(q0[std::size_t(k)])) << k;
 }
 
 }  // namespace

@@ -578,7 +578,7 @@ TEST_F(Tof_Ed_Test, IntensityFactorFollowsTheSpacing) {
     pass();
     const double power = tof ? 4.0 : 2.0;
     for (int32_t k = 1; k <= n; ++k) {
-      const double want = q0[std::size_t(k)] * std::pow(a.REFS(k, 4, 1) / d0[std::size_t(k)], power);
+      const double want = double(q0[std::size_t(k)]) * std::pow(double(a.REFS(k, 4, 1)) / d0[std::size_t(k)], power);
       EXPECT_NEAR(a.REFS(k, 3, 1), want, 2e-6 * want) << k;
     }
     EXPECT_GT(a.REFS(n, 3, 1), q0[std::size_t(n)] * 1.0001);
