@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "editor/kedlo_dialogs.h"
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
@@ -51,12 +52,6 @@ std::string directory_of(const std::string& name) {
   return slash == std::string::npos ? "" : name.substr(0, slash);
 }
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
 }  // namespace
 
 std::string Format_Error_Message() {
@@ -64,7 +59,7 @@ std::string Format_Error_Message() {
   const murv::Format_Error_Text& t = murv::findfmt_messages;
   for (int32_t i = 0; i < t.nlines && i < 5; ++i) {
     if (i > 0) out += "\r";
-    out += trimmed(t.txt[i].view());
+    out += dlg::stripped(t.txt[i].view());
   }
   return out.substr(0, 800);
 }
@@ -325,7 +320,7 @@ void Print_PCR_File() {
 
 void Show_File_In_Editor(const std::string& file) {
   const Editor_State& e = editor();
-  if (trimmed(e.Editor_Path).empty()) {
+  if (dlg::stripped(e.Editor_Path).empty()) {
     const int32_t handle = res::open_text_window(file, "External Kedlo Text Editor");
     if (handle != 0) {
       while (true) {
@@ -335,7 +330,7 @@ void Show_File_In_Editor(const std::string& file) {
       res::close_child_window(handle);
     }
   } else {
-    res::run_command("\"" + trimmed(e.Editor_Path) + "\" \"" + trimmed(file) + "\"", true);
+    res::run_command("\"" + dlg::stripped(e.Editor_Path) + "\" \"" + dlg::stripped(file) + "\"", true);
   }
 }
 

@@ -50,12 +50,6 @@ constexpr Section Tof_Sections[] = {{Jobt, {Jobt_List, 0}}, {Tofrg, {Tof_Range, 
                                     {D2tof, {Dtt, 0}},      {Sigma, {Sig, 0}},       {Gamma, {Gam, 0}},
                                     {D2tot, {Dtt_T, 0}},    {Alfbe, {Alf_Be, 0}},    {Alfbt, {Alf_Bt, 0}}};
 
-std::string trim(std::string t) {
-  t.erase(t.find_last_not_of(' ') + 1);
-  t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
-  return t;
-}
-
 int32_t tab_of_page(int32_t page) { return page == Cw_Page ? 1 : page == Tof_Page ? 2 : page == Table_Page ? 3 : 0; }
 
 // Only the page of the kind is enabled and shown; kind 0 leaves every page disabled.
@@ -322,7 +316,7 @@ void Dialog_IRF_Editor() {
         res::put_text(File_Name, dot == std::string::npos ? name : name.substr(0, dot));
       }
     } else if (is_button(m, Save) || is_button(m, Load)) {
-      const std::string name = trim(res::get_text(File_Name));
+      const std::string name = stripped(res::get_text(File_Name));
       if (name.empty()) {
         murv::Show_Error_Box(No_Name);
       } else if (is_button(m, Save)) {

@@ -25,12 +25,6 @@ constexpr int32_t Profile_Data = 300, File_Page = 304, Radiation_Page = 303, Sha
 constexpr int32_t Anode_List = 1207, Shape_List = 1107;
 const char* const Browse_Title = "Korvalin Input Files";
 
-std::string trim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
-  return s;
-}
-
 // The first of ".dat", ".csv" and ".xrdml" that a file of the job code has, blank for none.
 std::string probed_extension() {
   const std::string code = job_code();
@@ -158,7 +152,7 @@ void Dialog_PatDataFile(int32_t c) {
         res::put_text(1098, id == 1162 ? "Theta_min:" : id == 1163 ? "TOF_min:" : "E_min:");
         res::put_text(1130, id == 1162 ? "Theta_max:" : id == 1163 ? "TOF_max:" : "E_max:");
         enable(1169, id == 1162);
-        if (id == 1162 && trim(res::get_text(1169)).empty()) res::put_real(1169, p.PSD, "f8.3");
+        if (id == 1162 && stripped(res::get_text(1169)).empty()) res::put_real(1169, p.PSD, "f8.3");
         range_fields(id == 1162);
         res::select_dialog(Radiation_Page);
         wavelength_fields(id == 1162 && r.Cry == 0);
@@ -204,7 +198,7 @@ void Dialog_PatDataFile(int32_t c) {
       res::select_dialog(File_Page);
       std::string name = res::get_text(1099);
       if (name.size() > 255) name.resize(255);
-      name = trim(name);
+      name = stripped(name);
       const int32_t ins_radio = res::get_radio(1100);
       if (!rd.report()) {
         res::select_dialog(Profile_Data);
@@ -213,7 +207,7 @@ void Dialog_PatDataFile(int32_t c) {
       // A dot of a directory name is no extension.
       const std::size_t slash = name.find_last_of("/\\");
       const std::size_t dot = name.find_last_of('.');
-      if (name == trim(shown_name)) {
+      if (name == stripped(shown_name)) {
         // The name as shown: the stored name and extension stay.
       } else if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
         f.File_Code(c) = name.substr(0, dot);

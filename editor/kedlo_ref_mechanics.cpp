@@ -62,18 +62,12 @@ void put_pair(int32_t grid, int32_t col, int32_t row, float value, float code, s
 
 namespace {
 
-std::string trimmed(std::string t) {
-  t.erase(t.find_last_not_of(' ') + 1);
-  t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
-  return t;
-}
-
 }  // namespace
 
 bool get_value(int32_t grid, int32_t col, int32_t row, float& value, std::string_view format) {
-  const std::string text = trimmed(res::get_cell_text(grid, col, row));
+  const std::string text = dlg::stripped(res::get_cell_text(grid, col, row));
   if (!text.empty() && std::isfinite(value) &&
-      text == trimmed(fio::line("(" + Kit_Format(format) + ")", value)))
+      text == dlg::stripped(fio::line("(" + Kit_Format(format) + ")", value)))
     return true;
   const double v = res::get_cell_real(grid, col, row);
   if (res::last_error() != res::no_error) return false;

@@ -35,12 +35,6 @@ constexpr int32_t Cell_Grid = 1372, Group_Symbol = 1373, Magnetic = 1375, Operat
 constexpr int32_t Atom_Grid = 1374, Moment_Grid = 1395;
 constexpr int32_t Max_Rows = 100;
 
-std::string trim(std::string t) {
-  t.erase(t.find_last_not_of(' ') + 1);
-  t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
-  return t;
-}
-
 // Whether the model holds phase 1 in pattern 1 to show and to complete.
 bool has_phase() {
   return kv::arrays().Refinement_Arrays_Allocated && kv::dims().npatt >= 1 && kv::runc().Nph >= 1;
@@ -147,7 +141,7 @@ bool complete_job(bool& structure) {
   if (res::get_radio(Default_Res) == Irf_Radio) {
     std::string name = res::get_text(Irf_Name);
     if (name.size() > 150) name.resize(150);
-    name = trim(name);
+    name = stripped(name);
     if (name.empty()) {
       murv::Show_Error_Box("Instrumental Resolution File is neccesary...");
       return false;
