@@ -12,15 +12,22 @@ per least-squares cycle (median of the cycles of the final refinement), the R fa
 refined structure, cell and zero, so that the structure of kv2k can be compared with a third
 program on the same data.
 
+With the argument "xray" the same model is refined on the round-robin X-ray pattern of
+examples/pbso4/pbso4x.dat instead (Cu K-alpha1 and K-alpha2 in the ratio 0.5, 10 to 160 deg in
+steps of 0.025 deg, the background at 160 counts): the Rwp that kv2k's X-ray job is compared
+with. libobjcryst takes the X-ray beam as unpolarised, where kv2k's job gives the monochromator
+(Cthm 0.8).
+
 Run with Debian's /usr/bin/python3 from any directory:
 
-    OMP_NUM_THREADS=1 /usr/bin/python3 tools/bench_objcryst_pbso4.py
+    OMP_NUM_THREADS=1 /usr/bin/python3 tools/bench_objcryst_pbso4.py [xray]
 
 It writes no file.
 """
 import math
 import os
 import statistics
+import sys
 import time
 
 import numpy as np
@@ -37,7 +44,8 @@ from pyobjcryst.reflectionprofile import ReflectionProfileType  # noqa: E402
 from pyobjcryst.scatteringpower import ScatteringPowerAtom  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DATA = os.path.join(HERE, "..", "examples", "pbso4", "pbso4n.dat")
+XRAY = sys.argv[1:] == ["xray"]
+DATA = os.path.join(HERE, "..", "examples", "pbso4", "pbso4x.dat" if XRAY else "pbso4n.dat")
 
 ATOMS = [("Pb", "Pb", 0.19, 0.25, 0.17), ("S", "S", 0.07, 0.25, 0.68), ("O1", "O", -0.09, 0.25, 0.59),
          ("O2", "O", 0.19, 0.25, 0.54), ("O3", "O", 0.08, 0.03, 0.81)]
@@ -65,15 +73,19 @@ def main():
         c.AddScatterer(Atom(x, y, z, label, sp))
     x, y = read_pattern()
     p = PowderPattern()
-    p.SetRadiationType(RadiationType.RAD_NEUTRON)
-    p.SetWavelength(1.909)
+    if XRAY:
+        p.SetRadiationType(RadiationType.RAD_XRAY)
+        p.GetRadiation().SetWavelength("Cu", 0.5)
+    else:
+        p.SetRadiationType(RadiationType.RAD_NEUTRON)
+        p.SetWavelength(1.909)
     p.SetPowderPatternX(x)
     p.SetPowderPatternObs(y)
     bg = p.AddPowderPatternBackground()
-    bx = np.radians(np.array([10.0, 35.0, 65.0, 95.0, 125.0, 156.0]))
-    bg.SetInterpPoints(bx, np.full(bx.shape, 200.0))
+    bx = np.radians(np.array([10.0, 35.0, 65.0, 95.0, 125.0, 160.0 if XRAY else 156.0]))
+    bg.SetInterpPoints(bx, np.full(bx.shape, 160.0 if XRAY else 200.0))
     pd = p.AddPowderPatternDiffraction(c)
-    pd.SetReflectionProfilePar(ReflectionProfileType.PROFILE_PSEUDO_VOIGT, math.radians(0.6) ** 2, 0.0, 0.0,
+    pd.SetReflectionProfilePar(ReflectionProfileType.PROFILE_PSEUDO_VOIGT, math.radians(0.1 if XRAY else 0.6) ** 2, 0.0, 0.0,
                                0.5, 0.0)
     lsq = LSQ()
     lsq.SetRefinedObj(p, 0, True, True)

@@ -1,0 +1,159 @@
+// Whole jobs of each kind run through kv2k as a user runs them, each checked against values that
+// come from outside the program: the round-robin X-ray pattern of PbSO4 against the neutron
+// refinement of the same compound (examples/pbso4/reference.tsv) and against libobjcryst's
+// fit of the same data; patterns and integrated intensities computed by
+// tools/gen_whole_job_fixtures.py (cctbx structure factors, numpy shapes, Poisson noise),
+// refined from shifted starting values back to the values that made them.
+//
+// A job is a row of the table below: the folder whose files are copied into a scratch
+// directory, the command line, and the file of expected values, one per line:
+//   name  value  esd     the refined quantity lies within 3 sigma of value, sigma being its
+//                        own standard deviation and esd (that of the reference) combined
+//   name  <=  value      the quantity is at most value
+// Quantities are the refined parameters under their symbolic names (the final block of the
+// listing), "Rwp" (not corrected for background) and "Rwp_conventional" of the first pattern,
+// and "Fract_phN" (the weight fraction of phase N in %, with its esd).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "refinement/tests/kv_test_support.h"
+#include "runtime/process.h"
+
+namespace {
+
+#if defined(KV2K_PATH)
+
+namespace fs = std::filesystem;
+
+struct Whole_Job {
+  const char* name;
+  const char* folder;              // copied whole, relative to the repository root
+  std::vector<std::string> args;   // after the program's path
+  const char* expected;            // relative to the repository root
+  const char* listing;             // the .out and .sum of the run, without extension
+};
+
+void PrintTo(const Whole_Job& j, std::ostream* os) { *os << j.name; }
+
+const std::vector<Whole_Job>& jobs() {
+  static const std::vector<Whole_Job> v = {
+      {"PbSO4_Xray", "examples/pbso4", {"pbso4x", "pbso4x.dat"}, "refinement/tests/data/whole_jobs/pbso4_xray.tsv",
+       "pbso4x"},
+  };
+  return v;
+}
+
+struct Value {
+  double v = 0, esd = 0;
+};
+
+// "      ->  Parameter number   19 : X_Pb_ph1                0.18784440    ( +/-    0.81190105E-04 )":
+// the last value of each name, so the final block wins over the cycles' listings.
+void read_parameters(const std::string& out, std::map<std::string, Value>& m) {
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    const std::size_t at = l.find("->  Parameter number ");
+    const std::size_t colon = l.find(" : ", at == std::string::npos ? 0 : at);
+    const std::size_t pm = l.find("( +/-");
+    if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
+    std::istringstream s(l.substr(colon + 3, pm - colon - 3));
+    std::string name;
+    Value v;
+    if (!(s >> name >> v.v)) continue;
+    std::istringstream e(l.substr(pm + 5));
+    e >> v.esd;
+    m[name] = v;
+  }
+}
+
+// The R factors of the first pattern and the weight fractions of the .sum.
+void read_summary(const std::string& sum, std::map<std::string, Value>& m) {
+  const std::size_t plain = sum.find(" =>  R-factors (not corrected for background) for Pattern:");
+  if (plain != std::string::npos) {
+    const std::size_t w = sum.find("Rwp:", plain);
+    m["Rwp"] = {std::stod(sum.substr(w + 4, 8)), 0};
+  }
+  const std::size_t conv = sum.find(" => Conventional Rietveld R-factors for Pattern:");
+  if (conv != std::string::npos) {
+    const std::size_t w = sum.find("Rwp:", conv);
+    m["Rwp_conventional"] = {std::stod(sum.substr(w + 4, 8)), 0};
+  }
+  // " => Phase:  1     PbSO4 anglesite" ... "Fract(%):  100.00( 0.90)"
+  std::istringstream in(sum);
+  std::string phase;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind(" => Phase:", 0) == 0) phase = std::to_string(std::stoi(l.substr(10, 4)));
+    const std::size_t f = l.find("Fract(%):");
+    if (f == std::string::npos || phase.empty() || m.count("Fract_ph" + phase)) continue;
+    const std::string t = l.substr(f + 9);
+    const std::size_t open = t.find('(');
+    m["Fract_ph" + phase] = {std::stod(t.substr(0, open)), std::stod(t.substr(open + 1))};
+  }
+}
+
+class Whole_Job_Run : public ::testing::TestWithParam<Whole_Job> {
+ protected:
+  // Copies the job's folder into the scratch directory and runs kv2k there; the exit status.
+  int run(const Whole_Job& j) {
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(KV_SOURCE_DIR) / j.folder))
+      if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(dir.dir()) / e.path().filename());
+    std::vector<std::string> argv{KV2K_PATH};
+    argv.insert(argv.end(), j.args.begin(), j.args.end());
+    fio::ProcessOptions o;
+    o.stdout_path = (fs::path(dir.dir()) / "run.log").string();
+    o.stderr_to_stdout = true;
+    const fio::ProcessResult r = fio::start_process(argv, o);
+    return r.finished ? r.exit_code : -1;
+  }
+  std::string read(const std::string& name) { return kv_test::read_text(fs::path(dir.dir()) / name); }
+  kv_test::Temp_Dir dir;
+};
+
+TEST_P(Whole_Job_Run, RefinesToTheExpectedValues) {
+  const Whole_Job& j = GetParam();
+  ASSERT_EQ(run(j), 0) << read("run.log");
+  const std::string log = read("run.log");
+  EXPECT_NE(log.find(" => Convergence reached at this CYCLE"), std::string::npos) << log;
+  std::map<std::string, Value> got;
+  read_parameters(read(std::string(j.listing) + ".out"), got);
+  read_summary(read(std::string(j.listing) + ".sum"), got);
+  std::ifstream in(fs::path(KV_SOURCE_DIR) / j.expected);
+  ASSERT_TRUE(in) << j.expected;
+  int32_t checked = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream s(l);
+    std::string name, second;
+    s >> name >> second;
+    ASSERT_TRUE(got.count(name)) << name << " is not among the run's results";
+    const Value& g = got.at(name);
+    ++checked;
+    if (second == "<=") {
+      double bound = 0;
+      s >> bound;
+      EXPECT_LE(g.v, bound) << name;
+      continue;
+    }
+    const double want = std::stod(second);
+    double esd = 0;
+    s >> esd;
+    const double sigma = std::sqrt(g.esd * g.esd + esd * esd);
+    EXPECT_GT(sigma, 0.0) << name;
+    EXPECT_NEAR(g.v, want, 3.0 * sigma) << name << " (" << std::abs(g.v - want) / sigma << " sigma)";
+  }
+  EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, Whole_Job_Run, ::testing::ValuesIn(jobs()),
+                         [](const ::testing::TestParamInfo<Whole_Job>& i) { return std::string(i.param.name); });
+
+#endif
+
+}  // namespace
