@@ -46,6 +46,10 @@ const std::vector<Whole_Job>& jobs() {
   static const std::vector<Whole_Job> v = {
       {"PbSO4_Xray", "examples/pbso4", {"pbso4x", "pbso4x.dat"}, "refinement/tests/data/whole_jobs/pbso4_xray.tsv",
        "pbso4x"},
+      {"Tof_PbSO4", "refinement/tests/data/whole_jobs/tof_pbso4", {"tof", "tof.dat"},
+       "refinement/tests/data/whole_jobs/tof_pbso4/expected.tsv", "tof"},
+      {"Two_Phases", "refinement/tests/data/whole_jobs/two_phases", {"mix", "mix.dat"},
+       "refinement/tests/data/whole_jobs/two_phases/expected.tsv", "mix"},
   };
   return v;
 }

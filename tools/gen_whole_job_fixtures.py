@@ -1,0 +1,217 @@
+#!/usr/bin/python3
+"""Writes the data files and expected values of the whole-job tests (refinement/tests/
+kv_whole_job_test.cpp): patterns and integrated intensities of known structures, computed
+here from independent pieces and counted with Poisson noise, that kv2k refines from shifted
+starting values (the control files beside the data, written by hand) back to the values that
+made them.
+
+Sources: |F|^2 of cctbx's direct summation (xray.structure.structure_factors, neutron
+scattering lengths of cctbx.eltbx.neutron, Sears 1992, converted from fm to 1e-12 cm),
+cctbx's unique reflections and multiplicities (miller.build_set, multiplicities), cctbx's
+cell volumes, periodictable's atomic weights; numpy positions, Lorentz factors and peak
+shapes of the profiles the control files name:
+
+- constant wavelength (profile 5): 2theta = 2 asin(lambda / 2d) + Zero, Lorentz factor
+  1 / (2 sin^2 theta cos theta), pseudo-Voigt peaks of unit area with
+  FWHM^2 = U tan^2 theta + V tan theta + W and eta = Eta0, counted within Wdt FWHM;
+- time of flight (profile 9, one bank): T = Zero + Dtt1 d + Dtt2 d^2, Lorentz factor
+  sin(theta_bank) d^4, back-to-back exponentials (alpha = alph0 + alph1/d,
+  beta = beta0 + beta1/d^4) convoluted with a Gaussian of variance Sig-0 + Sig-1 d^2 + Sig-2 d^4,
+  in closed form with scipy.special.erfcx;
+- the polynomial background B0 (the other terms zero).
+
+The weight fractions of a mixture are W_j = S_j Z_j M_j V_j / sum_i S_i Z_i M_i V_i from the
+generating scales S, the formula units Z, the formula weights M (periodictable) and the cell
+volumes V (cctbx).
+
+Jobs (folders of refinement/tests/data/whole_jobs/):
+- tof_pbso4: PbSO4 by time of flight, one bank at 145 deg, 9000 to 23000 us;
+- two_phases: PbSO4 and NaCl with neutrons at 1.5 A;
+- sequential: two PbSO4 patterns (the second cell 0.3 % larger), read in sequence;
+- sxtal: integrated neutron intensities (F^2 with sigma) of PbSO4.
+
+Run with Debian's /usr/bin/python3 from any directory (the noise has fixed seeds, so a run
+writes the same files again):
+
+    /usr/bin/python3 tools/gen_whole_job_fixtures.py
+"""
+import math
+import os
+
+import numpy as np
+import periodictable
+from cctbx import adptbx, crystal, miller, xray
+from cctbx.array_family import flex
+from scipy import special
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "refinement", "tests", "data", "whole_jobs")
+
+# PbSO4: the neutron refinement of examples/pbso4/reference.tsv (coordinates and B).
+PBSO4 = dict(
+    group="P n m a", cell=(8.47167, 5.39244, 6.95241, 90, 90, 90), z=4, formula={"Pb": 1, "S": 1, "O": 4},
+    atoms=[("Pb", "Pb", (0.18757, 0.25, 0.16725), 1.457), ("S", "S", (0.06520, 0.25, 0.68341), 0.479),
+           ("O1", "O", (-0.09246, 0.25, 0.59484), 1.921), ("O2", "O", (0.19366, 0.25, 0.54263), 1.347),
+           ("O3", "O", (0.08066, 0.02685, 0.80884), 1.350)])
+NACL = dict(group="F m -3 m", cell=(5.6402,) * 3 + (90,) * 3, z=4, formula={"Na": 1, "Cl": 1},
+            atoms=[("Na", "Na", (0.0, 0.0, 0.0), 1.10), ("Cl", "Cl", (0.5, 0.5, 0.5), 0.95)])
+
+
+def structure(ph, cell=None):
+    cs = crystal.symmetry(unit_cell=cell or ph["cell"], space_group_symbol=ph["group"])
+    sc = flex.xray_scatterer()
+    for label, el, site, b in ph["atoms"]:
+        sc.append(xray.scatterer(label=label, site=site, u=adptbx.b_as_u(b), scattering_type=el))
+    xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
+    xs.scattering_type_registry(table="neutron")
+    return xs
+
+
+def reflections(ph, dmin, dmax, cell=None):
+    """(h, |F|^2 in 1e-24 cm^2, multiplicity, d) of the unique reflections with dmin <= d <= dmax."""
+    xs = structure(ph, cell)
+    ms = miller.build_set(xs, anomalous_flag=False, d_min=dmin)
+    f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+    f2 = flex.norm(f.data()) / 100.0  # fm^2 -> (1e-12 cm)^2
+    out = []
+    for h, F2, m, d in zip(ms.indices(), f2, ms.multiplicities().data(), ms.d_spacings().data()):
+        if d <= dmax and F2 > 1e-10:
+            out.append((tuple(h), F2, m, d))
+    return out
+
+
+def pseudo_voigt(dx, H, eta, wdt):
+    t = (dx / H) ** 2
+    out = np.zeros_like(dx)
+    sel = t <= wdt ** 2
+    out[sel] = ((1 - eta) * 0.93943727 * np.exp(-4 * np.log(2) * t[sel]) + eta * 0.63661975 / (1 + 4 * t[sel])) / H
+    return out
+
+
+def cw_pattern(phases, lam, zero, x, wdt):
+    """sum over phases (ph, scale, U, V, W, eta, cell) of the calculated profile at x (2theta)."""
+    yc = np.zeros_like(x)
+    for ph, scale, U, V, W, eta, cell in phases:
+        dmin = lam / (2 * math.sin(math.radians(min(x[-1] + 2, 179.0) / 2)))
+        for h, F2, m, d in reflections(ph, dmin, 100.0, cell):
+            th = math.asin(lam / (2 * d))
+            L = 1 / (2 * math.sin(th) ** 2 * math.cos(th))
+            H = math.sqrt(U * math.tan(th) ** 2 + V * math.tan(th) + W)
+            yc += scale * F2 * m * L * pseudo_voigt(x - (2 * math.degrees(th) + zero), H, eta, wdt)
+    return yc
+
+
+def exp_erfc(u, y):
+    """exp(u) erfc(y) without overflow: through erfcx where y is positive."""
+    out = np.empty_like(y)
+    pos = y >= 0
+    out[pos] = np.exp(u[pos] - y[pos] ** 2) * special.erfcx(y[pos])
+    out[~pos] = np.exp(u[~pos]) * special.erfc(y[~pos])
+    return out
+
+
+def b2b_gauss(dt, a, b, s2):
+    """Back-to-back exponentials of unit area convoluted with a Gaussian of variance s2."""
+    n = a * b / (2 * (a + b))
+    r = math.sqrt(2 * s2)
+    return n * (exp_erfc(a / 2 * (a * s2 + 2 * dt), (a * s2 + dt) / r) +
+                exp_erfc(b / 2 * (b * s2 - 2 * dt), (b * s2 - dt) / r))
+
+
+def counts(yc, seed):
+    return np.random.default_rng(seed).poisson(yc).astype(np.int64)
+
+
+def mass(formula):
+    return sum(n * periodictable.elements.symbol(el).mass for el, n in formula.items())
+
+
+def write_free(path, x0, step, y, title):
+    """The free format of the neutron example: start, step, end and title, then ten counts a line."""
+    with open(path, "w") as f:
+        f.write("%8.3f %7.3f %8.3f  %s\n" % (x0, step, x0 + step * (len(y) - 1), title))
+        for i in range(0, len(y), 10):
+            f.write("".join("%8d" % v for v in y[i:i + 10]) + "\n")
+
+
+def write_expected(folder, head, rows):
+    with open(os.path.join(OUT, folder, "expected.tsv"), "w") as f:
+        f.write("".join("# " + l + "\n" for l in head))
+        f.write("# Written by tools/gen_whole_job_fixtures.py.\n# name\tvalue\tesd\n")
+        for name, v in rows:
+            f.write("%s\t%.6g\t0\n" % (name, v))
+
+
+def atom_rows(ph):
+    """The refined coordinates of the control files: x, z of the atoms on 4c, x, y, z of O3."""
+    rows = []
+    for label, el, site, b in ph["atoms"]:
+        rows += [("X_%s_ph1" % label, site[0]), ("Z_%s_ph1" % label, site[2])]
+        if label == "O3":
+            rows.append(("Y_O3_ph1", site[1]))
+    return rows
+
+
+def cell_rows(cell, ph=1):
+    return [("Cell_%s_ph%d_pat1" % (n, ph), v) for n, v in zip("ABC", cell[:3])]
+
+
+def tof_pbso4():
+    zero, dtt1, dtt2, bank = 5.0, 7000.0, -1.5, 145.0
+    sig2, sig1, sig0 = 2.0, 40.0, 5.0
+    alph0, alph1, beta0, beta1 = 0.0, 0.6, 0.03, 0.005
+    scale, b0 = 40.0, 40.0
+    x = 9000.0 + 5.0 * np.arange(2801)
+    yc = np.full_like(x, b0)
+    for h, F2, m, d in reflections(PBSO4, 1.20, 4.0):
+        T = zero + dtt1 * d + dtt2 * d * d
+        L = math.sin(math.radians(bank / 2)) * d ** 4
+        yc += scale * F2 * m * L * b2b_gauss(x - T, alph0 + alph1 / d, beta0 + beta1 / d ** 4,
+                                            sig0 + sig1 * d * d + sig2 * d ** 4)
+    y = counts(yc, 1201)
+    with open(os.path.join(OUT, "tof_pbso4", "tof.dat"), "w") as f:
+        f.write("PbSO4 time of flight, one bank at 145 deg: tools/gen_whole_job_fixtures.py\n")
+        f.write("cctbx |F|^2, back-to-back exponentials with a Gaussian, Poisson counts\n")
+        f.write("columns: TOF (us), counts, sigma of the counting law\n!\n!\n!\n")
+        # sigma is that of the counting law at the point (the root of the expected count): the
+        # root of the observed count would bias a least-squares background low by about one count.
+        for xi, yi, ci in zip(x, y, yc):
+            f.write("%10.2f %10d %10.4f\n" % (xi, yi, math.sqrt(ci)))
+        # The end line the reader stops at (a file without it still reads, but leaves the
+        # format finder's end-of-file code, which the set-up takes for a code error).
+        f.write("%10.2f %10d %10.4f\n" % (0, 0, 0))
+    write_expected("tof_pbso4", ["PbSO4 by time of flight (tof.pcr on tof.dat): the generating values."],
+                   [("Zero_pat1", zero), ("Bck_0_pat1", b0), ("Scale_ph1_pat1", scale)] +
+                   cell_rows(PBSO4["cell"]) + [("Sig-1_ph1_pat1", sig1), ("Beta0_ph1_pat1", beta0)] +
+                   atom_rows(PBSO4))
+    print("tof_pbso4: max %d counts" % y.max())
+
+
+def two_phases():
+    lam, zero, wdt, b0 = 1.5, 0.03, 8.0, 120.0
+    U, V, W, eta = 0.10, -0.25, 0.25, 0.30
+    s1, s2 = 0.8, 1.2
+    x = 10.0 + 0.05 * np.arange(2801)
+    yc = b0 + cw_pattern([(PBSO4, s1, U, V, W, eta, None), (NACL, s2, U, V, W, eta, None)], lam, zero, x, wdt)
+    y = counts(yc, 1202)
+    write_free(os.path.join(OUT, "two_phases", "mix.dat"), 10.0, 0.05, y,
+               "PbSO4 + NaCl, neutrons 1.5 A: tools/gen_whole_job_fixtures.py")
+    w = []
+    for ph, s in ((PBSO4, s1), (NACL, s2)):
+        w.append(s * ph["z"] * mass(ph["formula"]) * structure(ph).unit_cell().volume())
+    write_expected("two_phases", ["PbSO4 and NaCl (mix.pcr on mix.dat): the generating values and the weight",
+                                  "fractions (%) of the generating scales."],
+                   [("Zero_pat1", zero), ("Scale_ph1_pat1", s1), ("Scale_ph2_pat1", s2)] + cell_rows(PBSO4["cell"]) +
+                   [("Cell_A_ph2_pat1", NACL["cell"][0]), ("U-Cagl_ph1_pat1", U), ("V-Cagl_ph1_pat1", V),
+                    ("W-Cagl_ph1_pat1", W), ("EtaPV_ph1_pat1", eta), ("Bck_0_pat1", b0)] + atom_rows(PBSO4) +
+                   [("Fract_ph1", 100 * w[0] / sum(w)), ("Fract_ph2", 100 * w[1] / sum(w))])
+    print("two_phases: max %d counts, fractions %.3f %.3f" % (y.max(), 100 * w[0] / sum(w), 100 * w[1] / sum(w)))
+
+
+def main():
+    tof_pbso4()
+    two_phases()
+
+
+if __name__ == "__main__":
+    main()
