@@ -27,7 +27,7 @@ volumes V (cctbx).
 Jobs (folders of refinement/tests/data/whole_jobs/):
 - tof_pbso4: PbSO4 by time of flight, one bank at 145 deg, 9000 to 23000 us;
 - two_phases: PbSO4 and NaCl with neutrons at 1.5 A;
-- sequential: two PbSO4 patterns (the second cell 0.3 % larger), read in sequence;
+- sequential: two PbSO4 patterns (the second cell 0.1 % larger), read in sequence;
 - sxtal: integrated neutron intensities (F^2 with sigma) of PbSO4.
 
 Run with Debian's /usr/bin/python3 from any directory (the noise has fixed seeds, so a run
@@ -199,18 +199,39 @@ def two_phases():
     w = []
     for ph, s in ((PBSO4, s1), (NACL, s2)):
         w.append(s * ph["z"] * mass(ph["formula"]) * structure(ph).unit_cell().volume())
+    # Not the background: with the counts as their own variances (the free format's rule) a
+    # least-squares background comes out about one count low.
     write_expected("two_phases", ["PbSO4 and NaCl (mix.pcr on mix.dat): the generating values and the weight",
                                   "fractions (%) of the generating scales."],
                    [("Zero_pat1", zero), ("Scale_ph1_pat1", s1), ("Scale_ph2_pat1", s2)] + cell_rows(PBSO4["cell"]) +
                    [("Cell_A_ph2_pat1", NACL["cell"][0]), ("U-Cagl_ph1_pat1", U), ("V-Cagl_ph1_pat1", V),
-                    ("W-Cagl_ph1_pat1", W), ("EtaPV_ph1_pat1", eta), ("Bck_0_pat1", b0)] + atom_rows(PBSO4) +
+                    ("W-Cagl_ph1_pat1", W), ("EtaPV_ph1_pat1", eta)] + atom_rows(PBSO4) +
                    [("Fract_ph1", 100 * w[0] / sum(w)), ("Fract_ph2", 100 * w[1] / sum(w))])
     print("two_phases: max %d counts, fractions %.3f %.3f" % (y.max(), 100 * w[0] / sum(w), 100 * w[1] / sum(w)))
+
+
+def sequential():
+    lam, zero, wdt, b0 = 1.5, 0.0, 8.0, 100.0
+    U, V, W, eta = 0.10, -0.25, 0.25, 0.30
+    rows = []
+    for n, (grow, scale) in enumerate(((1.0, 1.0), (1.001, 0.9)), 1):
+        cell = tuple(v * grow for v in PBSO4["cell"][:3]) + (90, 90, 90)
+        x = 10.0 + 0.05 * np.arange(2801)
+        yc = b0 + cw_pattern([(PBSO4, scale, U, V, W, eta, cell)], lam, zero, x, wdt)
+        y = counts(yc, 1203 + n)
+        name = "seq%d" % n
+        write_free(os.path.join(OUT, "sequential", name + ".dat"), 10.0, 0.05, y,
+                   "PbSO4 %d of 2, neutrons 1.5 A: tools/gen_whole_job_fixtures.py" % n)
+        rows += [(k + "@" + name, v) for k, v in [("Scale_ph1_pat1", scale)] + cell_rows(cell) + atom_rows(PBSO4)]
+    write_expected("sequential", ["Two PbSO4 patterns refined in sequence (seq.pcr on seq1.dat, then on seq2.dat",
+                                  "from the first one's result; the second cell 0.1 % larger): the generating",
+                                  "values of each, named as in the job's .seq file after '@'."], rows)
 
 
 def main():
     tof_pbso4()
     two_phases()
+    sequential()
 
 
 if __name__ == "__main__":

@@ -12,7 +12,9 @@
 //   name  <=  value      the quantity is at most value
 // Quantities are the refined parameters under their symbolic names (the final block of the
 // listing), "Rwp" (not corrected for background) and "Rwp_conventional" of the first pattern,
-// and "Fract_phN" (the weight fraction of phase N in %, with its esd).
+// and "Fract_phN" (the weight fraction of phase N in %, with its esd). A sequential job's
+// results are those of its .seq file, one block per data file: "name@data" is the parameter
+// of the run on that data file.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,6 +52,9 @@ const std::vector<Whole_Job>& jobs() {
        "refinement/tests/data/whole_jobs/tof_pbso4/expected.tsv", "tof"},
       {"Two_Phases", "refinement/tests/data/whole_jobs/two_phases", {"mix", "mix.dat"},
        "refinement/tests/data/whole_jobs/two_phases/expected.tsv", "mix"},
+      // Options: no .prf, .hkl, .mic or .dis kept per data file, no CALC files; no wait at the end.
+      {"Sequential", "refinement/tests/data/whole_jobs/sequential", {"seq", "seq", "seq", "1", "2", "nnnnn", "n"},
+       "refinement/tests/data/whole_jobs/sequential/expected.tsv", "seq"},
   };
   return v;
 }
@@ -102,6 +107,34 @@ void read_summary(const std::string& sum, std::map<std::string, Value>& m) {
   }
 }
 
+// The blocks of the sequential-results file: "NEW_REFINEMENT       seq1", then records of
+// parameter number, name, value and deviation ("     3X_Pb_ph1       0.18754113   0.10146462E-03");
+// the number of blocks.
+int32_t read_sequential(const std::string& seq, std::map<std::string, Value>& m) {
+  std::istringstream in(seq);
+  std::string data;
+  int32_t blocks = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("NEW_REFINEMENT", 0) == 0) {
+      data = l.substr(21);
+      ++blocks;
+      continue;
+    }
+    if (l.size() < 26 || data.empty() || l.find(':') != std::string::npos) continue;
+    std::istringstream s(l.substr(6));
+    std::string name;
+    Value v;
+    if (s >> name >> v.v >> v.esd) m[name + "@" + data] = v;
+  }
+  return blocks;
+}
+
+int32_t count(const std::string& text, const std::string& what) {
+  int32_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 class Whole_Job_Run : public ::testing::TestWithParam<Whole_Job> {
  protected:
   // Copies the job's folder into the scratch directory and runs kv2k there; the exit status.
@@ -123,11 +156,19 @@ class Whole_Job_Run : public ::testing::TestWithParam<Whole_Job> {
 TEST_P(Whole_Job_Run, RefinesToTheExpectedValues) {
   const Whole_Job& j = GetParam();
   ASSERT_EQ(run(j), 0) << read("run.log");
-  const std::string log = read("run.log");
-  EXPECT_NE(log.find(" => Convergence reached at this CYCLE"), std::string::npos) << log;
+  const std::string base(j.listing);
+  const bool sequential = fs::exists(fs::path(dir.dir()) / (base + ".seq"));
+  // Every run converged: the one run's messages are on the console, a sequential series' in its log.
+  const std::string log = read(sequential ? base + ".log" : "run.log");
   std::map<std::string, Value> got;
-  read_parameters(read(std::string(j.listing) + ".out"), got);
-  read_summary(read(std::string(j.listing) + ".sum"), got);
+  int32_t runs = 1;
+  if (sequential) {
+    runs = read_sequential(read(base + ".seq"), got);
+  } else {
+    read_parameters(read(base + ".out"), got);
+    read_summary(read(base + ".sum"), got);
+  }
+  EXPECT_EQ(count(log, " => Convergence reached at this CYCLE"), runs) << log;
   std::ifstream in(fs::path(KV_SOURCE_DIR) / j.expected);
   ASSERT_TRUE(in) << j.expected;
   int32_t checked = 0;
