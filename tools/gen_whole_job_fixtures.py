@@ -228,10 +228,37 @@ def sequential():
                                   "values of each, named as in the job's .seq file after '@'."], rows)
 
 
+def sxtal():
+    scale = 2.5
+    xs = structure(PBSO4)
+    ms = miller.build_set(xs, anomalous_flag=False, d_min=0.5 / 0.7)
+    f2 = flex.norm(ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()) / 100.0
+    rng = np.random.default_rng(1205)
+    with open(os.path.join(OUT, "sxtal", "sx1.int"), "w") as f:
+        f.write("PbSO4 single crystal, neutrons 1.0 A: tools/gen_whole_job_fixtures.py (cctbx F^2, noise)\n")
+        f.write("(3i4,2f12.4,i4)\n")
+        f.write("  1.0000   0   0   0.0000   0.0000   0   0   0\n")
+        n = 0
+        for h, v in zip(ms.indices(), f2):
+            if v < 1e-6:
+                continue  # a reflection the group extinguishes
+            obs = scale * v
+            sigma = math.sqrt((0.03 * obs) ** 2 + 0.05 ** 2)
+            f.write("%4d%4d%4d%12.4f%12.4f%4d\n" % (h + (obs + rng.normal(0, sigma), sigma, 1)))
+            n += 1
+    # The names of a run mode other than 0 lose their "_ph1" (and the pattern with it).
+    rows = [(name.replace("_ph1", ""), v) for name, v in atom_rows(PBSO4)]
+    rows += [("Biso_%s" % label, b) for label, el, site, b in PBSO4["atoms"]] + [("Scale1", scale)]
+    write_expected("sxtal", ["PbSO4 from integrated neutron intensities (sx.pcr on sx1.int: F^2 of cctbx",
+                             "times 2.5, with a normal error of 3 % and 0.05): the generating values."], rows)
+    print("sxtal: %d reflections" % n)
+
+
 def main():
     tof_pbso4()
     two_phases()
     sequential()
+    sxtal()
 
 
 if __name__ == "__main__":

@@ -52,6 +52,8 @@ const std::vector<Whole_Job>& jobs() {
        "refinement/tests/data/whole_jobs/tof_pbso4/expected.tsv", "tof"},
       {"Two_Phases", "refinement/tests/data/whole_jobs/two_phases", {"mix", "mix.dat"},
        "refinement/tests/data/whole_jobs/two_phases/expected.tsv", "mix"},
+      {"Single_Crystal", "refinement/tests/data/whole_jobs/sxtal", {"sx", "sx1.int"},
+       "refinement/tests/data/whole_jobs/sxtal/expected.tsv", "sx"},
       // Options: no .prf, .hkl, .mic or .dis kept per data file, no CALC files; no wait at the end.
       {"Sequential", "refinement/tests/data/whole_jobs/sequential", {"seq", "seq", "seq", "1", "2", "nnnnn", "n"},
        "refinement/tests/data/whole_jobs/sequential/expected.tsv", "seq"},
