@@ -41,6 +41,7 @@ import os
 import numpy as np
 import periodictable
 from cctbx import adptbx, crystal, miller, xray
+from cctbx.eltbx import sasaki
 from cctbx.array_family import flex
 from scipy import special
 
@@ -57,22 +58,30 @@ NACL = dict(group="F m -3 m", cell=(5.6402,) * 3 + (90,) * 3, z=4, formula={"Na"
             atoms=[("Na", "Na", (0.0, 0.0, 0.0), 1.10), ("Cl", "Cl", (0.5, 0.5, 0.5), 0.95)])
 
 
-def structure(ph, cell=None):
+def structure(ph, cell=None, xray_lambda=None):
     cs = crystal.symmetry(unit_cell=cell or ph["cell"], space_group_symbol=ph["group"])
     sc = flex.xray_scatterer()
     for label, el, site, b in ph["atoms"]:
         sc.append(xray.scatterer(label=label, site=site, u=adptbx.b_as_u(b), scattering_type=el))
     xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
-    xs.scattering_type_registry(table="neutron")
+    if xray_lambda is None:
+        xs.scattering_type_registry(table="neutron")
+        return xs
+    xs.scattering_type_registry(table="it1992")
+    for s in xs.scatterers():
+        fp = sasaki.table(s.scattering_type).at_angstrom(xray_lambda)
+        s.fp, s.fdp = fp.fp(), fp.fdp()
     return xs
 
 
-def reflections(ph, dmin, dmax, cell=None):
-    """(h, |F|^2 in 1e-24 cm^2, multiplicity, d) of the unique reflections with dmin <= d <= dmax."""
-    xs = structure(ph, cell)
+def reflections(ph, dmin, dmax, cell=None, xray_lambda=None):
+    """(h, |F|^2, multiplicity, d) of the unique reflections with dmin <= d <= dmax: neutrons
+    in 1e-24 cm^2, or X-rays in electrons^2 with f' and f'' at xray_lambda (a centric
+    structure, so that F(h) and F(-h) have the same modulus)."""
+    xs = structure(ph, cell, xray_lambda)
     ms = miller.build_set(xs, anomalous_flag=False, d_min=dmin)
     f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
-    f2 = flex.norm(f.data()) / 100.0  # fm^2 -> (1e-12 cm)^2
+    f2 = flex.norm(f.data()) / (100.0 if xray_lambda is None else 1.0)  # fm^2 -> (1e-12 cm)^2
     out = []
     for h, F2, m, d in zip(ms.indices(), f2, ms.multiplicities().data(), ms.d_spacings().data()):
         if d <= dmax and F2 > 1e-10:
@@ -254,7 +263,31 @@ def sxtal():
     print("sxtal: %d reflections" % n)
 
 
+def energy_dispersive():
+    # kv2k takes f' and f'' of every reflection at the anode line its Lambda1 stands for: with
+    # Lambda1 0.5 A, silver K-alpha1 (0.55942 A; Sasaki's table, as in cctbx).
+    zero, ste1, b0 = 0.05, 71.0, 50.0
+    U, V, W, eta = 4.0e-5, 0.0, 0.02, 0.3
+    scale, wdt = 4.0e-4, 8.0
+    x = 20.0 + 0.02 * np.arange(3001)
+    yc = np.full_like(x, b0)
+    for h, F2, m, d in reflections(PBSO4, ste1 / 82.0, ste1 / 18.0, xray_lambda=0.55942):
+        E0 = ste1 / d
+        H = math.sqrt(W + V * E0 + U * E0 * E0)
+        yc += scale * F2 * m * d * d * pseudo_voigt(x - (zero + E0), H, eta, wdt)
+    y = counts(yc, 1206)
+    write_free(os.path.join(OUT, "energy", "ed.dat"), 20.0, 0.02, y,
+               "PbSO4 energy-dispersive X-rays: tools/gen_whole_job_fixtures.py")
+    write_expected("energy", ["PbSO4 by energy-dispersive X-rays (ed.pcr on ed.dat, energies in keV): the",
+                              "generating values. Eta, U and W of an energy-dispersive pattern have no symbolic",
+                              "name: they are parameters 15, 16 and 17 of the control file's codes."],
+                   [("Zero_pat1", zero), ("Scale_ph1_pat1", scale), ("Par15", eta), ("Par16", U), ("Par17", W)] +
+                   cell_rows(PBSO4["cell"]) + atom_rows(PBSO4))
+    print("energy: max %d counts" % y.max())
+
+
 def main():
+    energy_dispersive()
     tof_pbso4()
     two_phases()
     sequential()

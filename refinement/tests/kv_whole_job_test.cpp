@@ -11,7 +11,7 @@
 //                        own standard deviation and esd (that of the reference) combined
 //   name  <=  value      the quantity is at most value
 // Quantities are the refined parameters under their symbolic names (the final block of the
-// listing), "Rwp" (not corrected for background) and "Rwp_conventional" of the first pattern,
+// listing) and as "ParN" by their number N (some parameters have no name), "Rwp" (not corrected for background) and "Rwp_conventional" of the first pattern,
 // and "Fract_phN" (the weight fraction of phase N in %, with its esd). A sequential job's
 // results are those of its .seq file, one block per data file: "name@data" is the parameter
 // of the run on that data file.
@@ -52,6 +52,8 @@ const std::vector<Whole_Job>& jobs() {
        "refinement/tests/data/whole_jobs/tof_pbso4/expected.tsv", "tof"},
       {"Two_Phases", "refinement/tests/data/whole_jobs/two_phases", {"mix", "mix.dat"},
        "refinement/tests/data/whole_jobs/two_phases/expected.tsv", "mix"},
+      {"Energy_Dispersive", "refinement/tests/data/whole_jobs/energy", {"ed", "ed.dat"},
+       "refinement/tests/data/whole_jobs/energy/expected.tsv", "ed"},
       {"Single_Crystal", "refinement/tests/data/whole_jobs/sxtal", {"sx", "sx1.int"},
        "refinement/tests/data/whole_jobs/sxtal/expected.tsv", "sx"},
       // Options: no .prf, .hkl, .mic or .dis kept per data file, no CALC files; no wait at the end.
@@ -74,13 +76,18 @@ void read_parameters(const std::string& out, std::map<std::string, Value>& m) {
     const std::size_t colon = l.find(" : ", at == std::string::npos ? 0 : at);
     const std::size_t pm = l.find("( +/-");
     if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
-    std::istringstream s(l.substr(colon + 3, pm - colon - 3));
-    std::string name;
+    // The name fills 20 columns after " : " and may be blank.
+    const std::string field = l.substr(colon + 3, std::min<std::size_t>(20, pm - colon - 3));
+    std::istringstream s(l.substr(colon + 3 + field.size(), pm - colon - 3 - field.size()));
+    std::istringstream name(field), number(l.substr(at + 20, colon - at - 20));
     Value v;
-    if (!(s >> name >> v.v)) continue;
+    int32_t n = 0;
+    if (!(s >> v.v) || !(number >> n)) continue;
     std::istringstream e(l.substr(pm + 5));
     e >> v.esd;
-    m[name] = v;
+    m["Par" + std::to_string(n)] = v;
+    std::string id;
+    if (name >> id) m[id] = v;
   }
 }
 
