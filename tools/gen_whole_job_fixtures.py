@@ -6,7 +6,10 @@ starting values (the control files beside the data, written by hand) back to the
 made them.
 
 Sources: |F|^2 of cctbx's direct summation (xray.structure.structure_factors, neutron
-scattering lengths of cctbx.eltbx.neutron, Sears 1992, converted from fm to 1e-12 cm),
+scattering lengths of cctbx.eltbx.neutron, Sears 1992, converted from fm to 1e-12 cm; X-ray
+form factors of cctbx's it1992 table with f' and f'' of cctbx.eltbx.sasaki), magnetic
+interaction vectors summed here in numpy (the <j0> form factor of periodictable, the
+magnetic scattering constant from scipy's CODATA values),
 cctbx's unique reflections and multiplicities (miller.build_set, multiplicities), cctbx's
 cell volumes, periodictable's atomic weights; numpy positions, Lorentz factors and peak
 shapes of the profiles the control files name:
@@ -18,6 +21,8 @@ shapes of the profiles the control files name:
   sin(theta_bank) d^4, back-to-back exponentials (alpha = alph0 + alph1/d,
   beta = beta0 + beta1/d^4) convoluted with a Gaussian of variance Sig-0 + Sig-1 d^2 + Sig-2 d^4,
   in closed form with scipy.special.erfcx;
+- energy dispersive (profile 5): E = Zero + StE1/d, Lorentz factor d^2, pseudo-Voigt peaks
+  with FWHM^2 = U E^2 + V E + W;
 - the polynomial background B0 (the other terms zero).
 
 The weight fractions of a mixture are W_j = S_j Z_j M_j V_j / sum_i S_i Z_i M_i V_i from the
@@ -28,7 +33,10 @@ Jobs (folders of refinement/tests/data/whole_jobs/):
 - tof_pbso4: PbSO4 by time of flight, one bank at 145 deg, 9000 to 23000 us;
 - two_phases: PbSO4 and NaCl with neutrons at 1.5 A;
 - sequential: two PbSO4 patterns (the second cell 0.1 % larger), read in sequence;
-- sxtal: integrated neutron intensities (F^2 with sigma) of PbSO4.
+- sxtal: integrated neutron intensities (F^2 with sigma) of PbSO4;
+- energy: PbSO4 by energy-dispersive X-rays, 20 to 80 keV at 2theta 10 deg;
+- magnetic: a tetragonal antiferromagnet with k = (0, 0, 1/2), its nuclear and magnetic
+  phases sharing scale and cell, with neutrons at 2.4 A.
 
 Run with Debian's /usr/bin/python3 from any directory (the noise has fixed seeds, so a run
 writes the same files again):
@@ -43,7 +51,7 @@ import periodictable
 from cctbx import adptbx, crystal, miller, xray
 from cctbx.eltbx import sasaki
 from cctbx.array_family import flex
-from scipy import special
+from scipy import constants, special
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "refinement", "tests", "data", "whole_jobs")
@@ -286,7 +294,68 @@ def energy_dispersive():
     print("energy: max %d counts" % y.max())
 
 
+# A tetragonal antiferromagnet: Mn on 1a of P 4/m m m with O on 1b, the Mn moments along a,
+# reversed from one cell to the next along c (k = (0, 0, 1/2)).
+MNO = dict(group="P 4/m m m", cell=(3.1, 3.1, 4.2, 90, 90, 90), z=1, formula={"Mn": 1, "O": 1},
+           atoms=[("Mn", "Mn", (0.0, 0.0, 0.0), 0.40), ("O", "O", (0.5, 0.5, 0.5), 0.60)])
+# p = r_e gamma / 2 in 1e-12 cm per Bohr magneton (scipy's CODATA values).
+P_MAG = 0.5 * constants.physical_constants["classical electron radius"][0] * 100 * 1e12 * \
+    -constants.physical_constants["neutron mag. mom. to nuclear magneton ratio"][0]
+
+
+def magnetic_satellites(cell, k, moment, b, dmin):
+    """(v, |M_perp|^2, multiplicity, d) of the satellites v = G + k of a moment (along a, in Bohr
+    magnetons) on the origin of a primitive orthogonal cell: |M_perp|^2 = (p f m T)^2 (1 - e_a^2)
+    with the <j0> form factor of Mn2+ (periodictable) and T = exp(-B s^2); v and -v are one
+    powder line of multiplicity 2."""
+    a, bb, c = cell[:3]
+    j0 = periodictable.elements[25].magnetic_ff[2].j0
+    out, seen = [], set()
+    top = [int(math.ceil(x / dmin)) + 1 for x in (a, bb, c)]
+    for h in range(-top[0], top[0] + 1):
+        for kk in range(-top[1], top[1] + 1):
+            for l in range(-top[2], top[2] + 1):
+                v = (h + k[0], kk + k[1], l + k[2])
+                key = min(v, tuple(-x for x in v))
+                q = np.array([v[0] / a, v[1] / bb, v[2] / c])
+                d = 1 / np.linalg.norm(q)
+                if key in seen or d < dmin:
+                    continue
+                seen.add(key)
+                s2 = 1 / (4 * d * d)
+                f = j0[0] * math.exp(-j0[1] * s2) + j0[2] * math.exp(-j0[3] * s2) + \
+                    j0[4] * math.exp(-j0[5] * s2) + j0[6]
+                m2 = (P_MAG * f * moment * math.exp(-b * s2)) ** 2 * (1 - (q[0] * d) ** 2)
+                out.append((v, m2, 2, d))
+    return out
+
+
+def magnetic():
+    lam, zero, wdt, b0 = 2.4, 0.0, 8.0, 100.0
+    U, V, W, eta = 0.20, -0.30, 0.30, 0.30
+    scale, moment, k = 40.0, 3.8, (0.0, 0.0, 0.5)
+    x = 5.0 + 0.05 * np.arange(2301)
+    dmin = lam / (2 * math.sin(math.radians(62.0)))
+    yc = np.full_like(x, b0)
+    lines = [(F2, m, d) for h, F2, m, d in reflections(MNO, dmin, 100.0)]
+    lines += [(M2, m, d) for v, M2, m, d in magnetic_satellites(MNO["cell"], k, moment, MNO["atoms"][0][3], dmin)]
+    for F2, m, d in lines:
+        th = math.asin(lam / (2 * d))
+        L = 1 / (2 * math.sin(th) ** 2 * math.cos(th))
+        H = math.sqrt(U * math.tan(th) ** 2 + V * math.tan(th) + W)
+        yc += scale * F2 * m * L * pseudo_voigt(x - (2 * math.degrees(th) + zero), H, eta, wdt)
+    y = counts(yc, 1207)
+    write_free(os.path.join(OUT, "magnetic", "mag.dat"), 5.0, 0.05, y,
+               "Tetragonal antiferromagnet, k = (0 0 1/2), neutrons 2.4 A: tools/gen_whole_job_fixtures.py")
+    write_expected("magnetic", ["The antiferromagnet (mag.pcr on mag.dat): nuclear and magnetic phase with one",
+                                "scale and one cell; the generating values."],
+                   [("Scale_ph1_pat1", scale), ("Rx_Mn_ph2", moment), ("Cell_A_ph1_pat1", MNO["cell"][0]),
+                    ("Cell_C_ph1_pat1", MNO["cell"][2]), ("Zero_pat1", zero)])
+    print("magnetic: max %d counts, p = %.6f" % (y.max(), P_MAG))
+
+
 def main():
+    magnetic()
     energy_dispersive()
     tof_pbso4()
     two_phases()

@@ -52,6 +52,8 @@ const std::vector<Whole_Job>& jobs() {
        "refinement/tests/data/whole_jobs/tof_pbso4/expected.tsv", "tof"},
       {"Two_Phases", "refinement/tests/data/whole_jobs/two_phases", {"mix", "mix.dat"},
        "refinement/tests/data/whole_jobs/two_phases/expected.tsv", "mix"},
+      {"Magnetic_K_Half", "refinement/tests/data/whole_jobs/magnetic", {"mag", "mag.dat"},
+       "refinement/tests/data/whole_jobs/magnetic/expected.tsv", "mag"},
       {"Energy_Dispersive", "refinement/tests/data/whole_jobs/energy", {"ed", "ed.dat"},
        "refinement/tests/data/whole_jobs/energy/expected.tsv", "ed"},
       {"Single_Crystal", "refinement/tests/data/whole_jobs/sxtal", {"sx", "sx1.int"},
