@@ -10,6 +10,8 @@
 //   name  value  esd     the refined quantity lies within 3 sigma of value, sigma being its
 //                        own standard deviation and esd (that of the reference) combined
 //   name  <=  value      the quantity is at most value
+// The control file that the run writes then refines again, within two cycles, to the same values
+// within 0.3 sigma.
 // Quantities are the refined parameters under their symbolic names (the final block of the
 // listing) and as "ParN" by their number N (some parameters have no name), "Rwp" (not corrected for background) and "Rwp_conventional" of the first pattern,
 // and "Fract_phN" (the weight fraction of phase N in %, with its esd). A sequential job's
@@ -152,6 +154,10 @@ class Whole_Job_Run : public ::testing::TestWithParam<Whole_Job> {
   int run(const Whole_Job& j) {
     for (const fs::directory_entry& e : fs::directory_iterator(fs::path(KV_SOURCE_DIR) / j.folder))
       if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(dir.dir()) / e.path().filename());
+    return run_again(j);
+  }
+  // Runs kv2k on the files as they are in the scratch directory.
+  int run_again(const Whole_Job& j) {
     std::vector<std::string> argv{KV2K_PATH};
     argv.insert(argv.end(), j.args.begin(), j.args.end());
     fio::ProcessOptions o;
@@ -163,6 +169,13 @@ class Whole_Job_Run : public ::testing::TestWithParam<Whole_Job> {
   std::string read(const std::string& name) { return kv_test::read_text(fs::path(dir.dir()) / name); }
   kv_test::Temp_Dir dir;
 };
+
+// The cycle of the first convergence message (1000 when none).
+int32_t converged_at(const std::string& log) {
+  const std::string mark = " => Convergence reached at this CYCLE !!!!: CYCLE No.";
+  const std::size_t at = log.find(mark);
+  return at == std::string::npos ? 1000 : std::stoi(log.substr(at + mark.size(), 8));
+}
 
 TEST_P(Whole_Job_Run, RefinesToTheExpectedValues) {
   const Whole_Job& j = GetParam();
@@ -205,6 +218,20 @@ TEST_P(Whole_Job_Run, RefinesToTheExpectedValues) {
     EXPECT_NEAR(g.v, want, 3.0 * sigma) << name << " (" << std::abs(g.v - want) / sigma << " sigma)";
   }
   EXPECT_GT(checked, 0);
+  if (sequential) return;  // its control file already carried the first run into the second
+
+  // Again from the control file the run wrote: converged at once, the same values (each
+  // converged run stops once every shift is below Eps = 0.1 of its sigma, so the two runs
+  // may part by a few such shifts of slow, correlated parameters).
+  ASSERT_EQ(run_again(j), 0) << read("run.log");
+  EXPECT_LE(converged_at(read("run.log")), 2) << read("run.log");
+  std::map<std::string, Value> again;
+  read_parameters(read(base + ".out"), again);
+  for (const auto& [name, g] : got) {
+    if (name.rfind("Par", 0) != 0) continue;  // each parameter once, by its number
+    ASSERT_TRUE(again.count(name)) << name;
+    EXPECT_NEAR(again.at(name).v, g.v, 0.3 * g.esd) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, Whole_Job_Run, ::testing::ValuesIn(jobs()),
