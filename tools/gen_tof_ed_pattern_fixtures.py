@@ -26,7 +26,9 @@ import os
 import numpy as np
 from cctbx import crystal, miller
 from cctbx.array_family import flex
-from scipy import integrate, special
+from scipy import integrate
+
+from tof_shapes import omega
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "refinement", "tests", "data")
@@ -76,28 +78,6 @@ ALPH0, ALPH1, BETA0, BETA1 = 0.0, 0.6, 0.03, 0.005
 SCALE = 1.5
 DLO, DHI = 1.22, 3.5
 X0, STEP, NPTS = 9000.0, 5.0, 2801
-
-
-def omega(dt, a, b, s2):
-    """Back-to-back exponentials of unit area convoluted with a Gaussian of variance s2."""
-    n = a * b / (2 * (a + b))
-    r = math.sqrt(2 * s2)
-    y = (a * s2 + dt) / r
-    z = (b * s2 - dt) / r
-    u = a / 2 * (a * s2 + 2 * dt)
-    v = b / 2 * (b * s2 - 2 * dt)
-    return n * (exp_erfc(u, y) + exp_erfc(v, z))
-
-
-def exp_erfc(u, y):
-    """exp(u) erfc(y) without overflow: through erfcx where y is positive."""
-    y = np.asarray(y, dtype=float)
-    u = np.broadcast_to(u, y.shape)
-    out = np.empty_like(y)
-    pos = y >= 0
-    out[pos] = np.exp(u[pos] - y[pos] ** 2) * special.erfcx(y[pos])
-    out[~pos] = np.exp(u[~pos]) * special.erfc(y[~pos])
-    return out
 
 
 def omega_numeric(dt, a, b, s2):

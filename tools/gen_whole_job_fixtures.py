@@ -51,7 +51,9 @@ import periodictable
 from cctbx import adptbx, crystal, miller, xray
 from cctbx.eltbx import sasaki
 from cctbx.array_family import flex
-from scipy import constants, special
+from scipy import constants
+
+from tof_shapes import omega
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "refinement", "tests", "data", "whole_jobs")
@@ -118,23 +120,6 @@ def cw_pattern(phases, lam, zero, x, wdt):
     return yc
 
 
-def exp_erfc(u, y):
-    """exp(u) erfc(y) without overflow: through erfcx where y is positive."""
-    out = np.empty_like(y)
-    pos = y >= 0
-    out[pos] = np.exp(u[pos] - y[pos] ** 2) * special.erfcx(y[pos])
-    out[~pos] = np.exp(u[~pos]) * special.erfc(y[~pos])
-    return out
-
-
-def b2b_gauss(dt, a, b, s2):
-    """Back-to-back exponentials of unit area convoluted with a Gaussian of variance s2."""
-    n = a * b / (2 * (a + b))
-    r = math.sqrt(2 * s2)
-    return n * (exp_erfc(a / 2 * (a * s2 + 2 * dt), (a * s2 + dt) / r) +
-                exp_erfc(b / 2 * (b * s2 - 2 * dt), (b * s2 - dt) / r))
-
-
 def counts(yc, seed):
     return np.random.default_rng(seed).poisson(yc).astype(np.int64)
 
@@ -183,7 +168,7 @@ def tof_pbso4():
     for h, F2, m, d in reflections(PBSO4, 1.20, 4.0):
         T = zero + dtt1 * d + dtt2 * d * d
         L = math.sin(math.radians(bank / 2)) * d ** 4
-        yc += scale * F2 * m * L * b2b_gauss(x - T, alph0 + alph1 / d, beta0 + beta1 / d ** 4,
+        yc += scale * F2 * m * L * omega(x - T, alph0 + alph1 / d, beta0 + beta1 / d ** 4,
                                             sig0 + sig1 * d * d + sig2 * d ** 4)
     y = counts(yc, 1201)
     with open(os.path.join(OUT, "tof_pbso4", "tof.dat"), "w") as f:
