@@ -1,0 +1,329 @@
+// The program-wide state of the plot program tavimore-2006: one struct per module, each with
+// reset() and one instance, registered with the runtime's state registry so that a test or a
+// program start puts every module back with fio::reset_states(fio::State_Scope::Program).
+// Later modules add their fields to their own struct here, never private copies.
+//
+// The pattern of a profile slot is the library's record (murvlib/murv_pattern_files.h). The
+// plot program's own texts name some of its fields differently; they are these fields:
+//
+//   | plot program | library record                                   |
+//   |--------------|--------------------------------------------------|
+//   | scat_var     | scattering_variable                              |
+//   | conv         | lambda1, lambda2, ratio (dtt1, dtt2 for TOF)      |
+//   | bgr          | background                                       |
+//   | istat        | point_status                                     |
+//   | ncount       | contributions                                    |
+//   | has_x        | x_allocated                                      |
+//   | has_y        | y_given, y_allocated                             |
+//   | has_ycalc    | ycalc_given, ycalc_allocated                     |
+//   | has_bgr      | background_given, background_allocated           |
+//   | has_sigma    | sigma_given, sigma_allocated                     |
+//   | has_istat    | status_allocated                                 |
+//   | format_text  | instrument                                       |
+//   | source_file  | file_name                                        |
+//   | tsamp        | tsample                                          |
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "murvlib/murv_pattern_files.h"
+#include "runtime/array.h"
+#include "runtime/fstr.h"
+#include "runtime/state_registry.h"
+
+namespace pelv {
+
+inline constexpr int32_t Max_Profiles = 2000;
+inline constexpr int32_t Max_Excluded_Regions = 100;
+inline constexpr int32_t Max_Recent_Files = 5;
+inline constexpr int32_t N_Profile_Styles = 12;
+inline constexpr int32_t N_Contour_Colours = 20;
+
+// A fixed table indexed from 1, as the program's texts count its entries; an index outside
+// 1..N is a program fault.
+template <class T, int N>
+struct One_Based {
+  std::array<T, N> a{};
+  T& operator()(int i) { return a[check(i)]; }
+  const T& operator()(int i) const { return a[check(i)]; }
+  static constexpr int size() { return N; }
+  void fill(const T& v) { a.fill(v); }
+  friend bool operator==(const One_Based&, const One_Based&) = default;
+
+ private:
+  static std::size_t check(int i) {
+    if (i < 1 || i > N) throw std::out_of_range("index " + std::to_string(i) + " outside 1.." + std::to_string(N));
+    return std::size_t(i - 1);
+  }
+};
+
+// r + 256 g + 65536 b, the colours of every drawing and of the preferences file.
+constexpr int32_t rgb(int32_t r, int32_t g, int32_t b) { return r + 256 * g + 65536 * b; }
+
+// ==== Profile slots (pelv_profile_slots) ===============================================
+
+// The companion record of a profile slot: where the profile came from, what kind it is, the
+// reflection list of a .prf file and the excluded regions. Every array is 1-based; an array
+// never given a length is unallocated, which differs from one of 0 elements.
+struct Profile_Info {
+  fio::FStr<250> file_name;    // the file's name without its directory
+  fio::FStr<250> file_dir;     // the characters before the last path separator; blank for none
+  fio::FStr<10> kind;          // "DATA", "PRF", "MONO", "RAW", "SMOO", "SUMM", "AVER", "DIFF", "COPY"
+  fio::FStr<30> data_format;   // the format word of a "DATA" profile; blank otherwise
+  int32_t nphases = 0;         // phases of a .prf profile
+  int32_t nrefl = 0;           // reflections of a .prf profile (all phases)
+  fio::Array<int32_t, 1> nvk;  // propagation vectors of each phase, (1..nphases)
+  fio::Array<float, 3> pvk;    // vector v of phase p at (1..3, v, p)
+  fio::Array<int32_t, 1> ref_code;   // packed reflection code, (1..nrefl)
+  fio::Array<int32_t, 1> ref_vk;     // propagation vector of each reflection within its phase, 0 none
+  fio::Array<int32_t, 1> ref_phase;  // phase of each reflection
+  fio::Array<float, 1> ref_pos;      // position in the x unit of the slot's pattern
+  fio::Array<fio::FStr<60>, 1> ref_label;
+  int32_t nexcl = 0;                 // excluded regions, 0..100
+  One_Based<float, Max_Excluded_Regions> excl_min;
+  One_Based<float, Max_Excluded_Regions> excl_max;
+
+  // A .prf profile ("PRF" or "MONO").
+  bool is_prf() const { return kind == "PRF" || kind == "MONO"; }
+};
+
+// The list of loaded profiles: slots 1..nperfiles in list order, each a pattern and its
+// Profile_Info. Profile_Shown belongs to the slot index, not to the profile: sorting moves the
+// records only.
+struct Profile_Slots {
+  fio::Array<murv::Diffraction_Pattern, 1> Profiles;
+  fio::Array<Profile_Info, 1> Profiles_Info;
+  int32_t nperfiles = 0;
+  int32_t ProfilePRFactive = 0;   // the slot of the .prf profile, 0 when none
+  bool ProfilePRFloaded = false;  // while true, 1 <= ProfilePRFactive <= nperfiles
+  One_Based<bool, Max_Profiles> Profile_Shown;
+
+  Profile_Slots() { reset(); }
+  // Every slot empty, none loaded, all shown.
+  void reset();
+};
+inline Profile_Slots profile_slots;
+inline const fio::Registered_State profile_slots_registration{"pelv_profile_slots", fio::State_Scope::Program,
+                                                              [] { profile_slots.reset(); }};
+
+// ==== Start-up configuration (pelv_initialize) ==========================================
+
+struct Startup_Configuration {
+  fio::FStr<30> Program_Name;
+  fio::FStr<30> Program_Version;
+  fio::FStr<30> Program_Date;
+  fio::FStr<100> About_Text1;
+  fio::FStr<100> About_Text2;
+  fio::FStr<100> Home_Page_Address;
+  fio::FStr<100> Download_Page_Address;
+  int32_t Main_Width = 0;
+  int32_t Main_Height = 0;
+  int32_t Main_Back_Colour = 0;
+  int32_t Main_Text_Colour = 0;
+  bool Confirm_Exit = false;
+  fio::FStr<4> OS_Word;   // "WIND", "LINU", "MACO" or "UNKN"
+  fio::FStr<1> Path_Sep;
+  fio::FStr<2> Line_End;  // carriage return and line feed on every system
+  // Outside programs started by the menus.
+  fio::FStr<200> Explorer_Prog;
+  fio::FStr<200> Browser_Prog;
+  fio::FStr<200> PDF_Viewer_Prog;
+  fio::FStr<200> CIF_Viewer_Prog;
+  fio::FStr<200> PS_Viewer_Prog;
+  fio::FStr<200> Command_Prog;
+  fio::FStr<200> Editor_Prog;
+  fio::FStr<200> Compress_Prog;
+  // The command put before a console program's command line. Kept in 200 characters like the
+  // other program paths, so that a chosen path is never cut (the file has it trimmed).
+  fio::FStr<200> Console_Prefix;
+  // Executables of the suite and of the outside indexing programs. The refinement program
+  // is a chosen path too and keeps 200 characters.
+  fio::FStr<200> Prog_Refinement;
+  fio::FStr<30> Prog_PCR_Editor;
+  fio::FStr<30> Prog_Studio;
+  fio::FStr<30> Prog_Bond_Valence;
+  fio::FStr<30> Prog_Irreps;
+  fio::FStr<30> Prog_Fourier;
+  fio::FStr<30> Prog_Dicvol;
+  fio::FStr<30> Prog_Propagation;
+  fio::FStr<30> Prog_Treor;
+  fio::FStr<30> Prog_Ito;
+  fio::FStr<512> Startup_Dir;          // current directory when the program started
+  fio::FStr<20> Pref_File_Name;        // "tvplot050.set"
+  fio::FStr<20> Recent_File_Name;      // "tavimore.mlf"
+  One_Based<fio::FStr<200>, Max_Recent_Files> Recent_Files;  // "-" marks an empty entry
+  bool Clipboard_Shown = false;        // the clipboard dialog (128) is loaded
+  fio::FStr<512> Suite_Dir;
+  fio::FStr<512> Settings_Dir;         // holds tkv.set, tavimore.dir and korvalin.dir
+  fio::FStr<512> Last_Dir;             // last working directory
+  fio::FStr<512> Last_Job;             // last refinement job: its directory and job code
+  fio::FStr<512> Run_Job_Path;         // job path of the refinement-run dialog
+
+  void reset() { *this = Startup_Configuration{}; }
+};
+inline Startup_Configuration startup;
+inline const fio::Registered_State startup_registration{"pelv_startup_configuration", fio::State_Scope::Program,
+                                                        [] { startup.reset(); }};
+
+// ==== Preferences (pelv_preferences) ====================================================
+
+// The look of the profile drawn with this style row.
+struct Profile_Style {
+  int32_t line_colour = 0;
+  int32_t line_style = 0;     // 0 "Solid" .. 4 "DotDotDash"; negative: no line
+  int32_t line_pitch = 1;     // line width 1..5
+  int32_t marker_colour = 0;
+  int32_t marker_type = 2;    // 1 none, 2..8 the kit's marker symbols
+  int32_t marker_size = 5;    // thousandths
+  bool match_colour = true;   // the marker colour follows the line colour
+  friend bool operator==(const Profile_Style&, const Profile_Style&) = default;
+};
+
+// A title, label, legend or scale text: colour, position (the format value for the scales),
+// font 1..4, style 1..9 and size in thousandths.
+struct Text_Style {
+  int32_t colour = 0;
+  int32_t position = 0;
+  int32_t font = 1;
+  int32_t style = 1;
+  int32_t size = 0;
+  friend bool operator==(const Text_Style&, const Text_Style&) = default;
+};
+
+// The plot program's one set of preferences: the environment switches and every colour,
+// style, font and title of the drawings. The program paths the preferences dialog edits are
+// the start-up configuration's (Suite_Dir, Prog_Refinement, Editor_Prog, Browser_Prog,
+// PDF_Viewer_Prog, CIF_Viewer_Prog, PS_Viewer_Prog, Compress_Prog, Console_Prefix).
+struct Plot_Preferences {
+  bool Save_Context = false;     // "Always save context": stored, nothing else depends on it
+  bool Internal_Editor = true;   // "Use internal text editor"
+
+  // Profile k is drawn with row ((k - 1) mod 12) + 1.
+  One_Based<Profile_Style, N_Profile_Styles> profile_styles;
+
+  // 2-D graph.
+  int32_t frame_background = 0;  // clears the picture; also the "Hide negative values" patch
+  int32_t frame_foreground = 0;  // fill of the plot frame
+  fio::FStr<50> single_title;    // used when one profile is drawn and it has 5 characters or more
+  fio::FStr<50> multi_title;
+  Text_Style title_text;
+  Text_Style label_x_text;
+  Text_Style label_y_text;       // position 1..10: none, then "TV" .. "B9"
+  Text_Style legend_text;        // no colour: position, font, style, size
+  Text_Style scale_x_text;
+  Text_Style scale_y_text;
+
+  // The .prf profile.
+  int32_t ycalc_colour = 0, ycalc_line_style = 0, ycalc_pitch = 1, ycalc_marker_type = 2, ycalc_marker_size = 5;
+  int32_t ydif_colour = 0, ydif_line_style = 0, ydif_pitch = 1, ydif_marker_type = 2, ydif_marker_size = 5;
+  int32_t reflection_colour = 0;
+  int32_t reflection_pitch = 1;
+  bool live_reflections = false;
+  bool show_excluded = true;
+  int32_t excluded_colour = 0;
+  bool excluded_match_foreground = true;
+  bool ignore_excluded_at_sides = false;
+  bool hide_negative_y = true;
+
+  // 2-D contour.
+  fio::FStr<120> contour_title;
+  int32_t contour_background = 0, contour_foreground = 0, contour_min_z = 0, contour_max_z = 0;
+  int32_t contour_type = 1;
+  int32_t contour_granularity = 20;  // 4 to 20 in steps of 4
+  int32_t contour_levels = 30;       // number of levels, 3 to 50
+  One_Based<int32_t, N_Contour_Colours> contour_colours;
+
+  // 3-D and 3-D surface.
+  fio::FStr<50> graph3d_title;
+  int32_t graph3d_background = 0;
+  fio::FStr<50> surface_title;
+  int32_t surface_background = 0, surface_lattice = 0, surface_min_z = 0, surface_max_z = 0;
+  int32_t surface_type = 1;
+
+  // Quick view.
+  int32_t quickview_background = 0;
+  int32_t quickview_foreground = 0;
+  bool quickview_show_excluded = true;
+  int32_t quickview_excluded_colour = 0;  // replaced by the foreground whenever the regions are drawn
+
+  friend bool operator==(const Plot_Preferences&, const Plot_Preferences&) = default;
+  void reset();  // the defaults (Default_Graph_Preferences)
+};
+inline Plot_Preferences plot_preferences;
+inline const fio::Registered_State plot_preferences_registration{"pelv_plot_preferences", fio::State_Scope::Program,
+                                                                 [] { plot_preferences.reset(); }};
+
+// ==== Drawing (pelv_graphics) ============================================================
+
+struct Graphics_State {
+  // The parts of a .prf profile the 2-D plot draws (the "Show" dialog sets them).
+  bool ShowYcalc = true;
+  bool ShowYdif = true;
+  bool ShowRefl = true;
+  void reset() { *this = Graphics_State{}; }
+};
+inline Graphics_State graphics_state;
+inline const fio::Registered_State graphics_state_registration{"pelv_graphics", fio::State_Scope::Program,
+                                                               [] { graphics_state.reset(); }};
+
+// ==== Root window (pelv_win_root) ========================================================
+
+struct Root_Window_State {
+  // The main window with its menu and status bar is open: the routines that set menu items
+  // and status-bar parts touch them only then.
+  bool window_open = false;
+  bool ViewTarget = false;    // "View target at centre" (menu item 40111)
+  bool HklGenShown = false;   // the modeless HKL-generation dialog 156 is shown
+  void reset() { *this = Root_Window_State{}; }
+};
+inline Root_Window_State root_window;
+inline const fio::Registered_State root_window_registration{"pelv_win_root", fio::State_Scope::Program,
+                                                            [] { root_window.reset(); }};
+
+// ==== Quick view (pelv_win_qvprf) ========================================================
+
+struct QuickView_State {
+  bool QuickViewShown = false;
+  void reset() { *this = QuickView_State{}; }
+};
+inline QuickView_State quickview;
+inline const fio::Registered_State quickview_registration{"pelv_win_qvprf", fio::State_Scope::Program,
+                                                          [] { quickview.reset(); }};
+
+// ==== HKL generation ======================================================================
+
+struct HklGen_State {
+  bool hklgen_open = false;   // dialog 156 is loaded
+  int32_t hklgen_nref = 0;    // generated reflections
+  void reset() { *this = HklGen_State{}; }
+};
+inline HklGen_State hklgen;
+inline const fio::Registered_State hklgen_registration{"pelv_hklgen", fio::State_Scope::Program,
+                                                       [] { hklgen.reset(); }};
+
+// ==== Raw multi-detector files ============================================================
+
+struct Raw_File_State {
+  bool Efficiency_Correction = false;  // the counts are divided by the detector efficiencies
+  void reset() { *this = Raw_File_State{}; }
+};
+inline Raw_File_State raw_file;
+inline const fio::Registered_State raw_file_registration{"pelv_raw_file", fio::State_Scope::Program,
+                                                         [] { raw_file.reset(); }};
+
+// ==== Detector viewer, profile shifts and refinement runs ================================
+
+struct Detector_Runs_State {
+  bool Detector2D_Flag = false;    // the detector viewer has run since the last numor load
+  float Shift_Last_X_Step = 0.0f;  // last steps of the "Shift profiles" dialog
+  float Shift_Last_Y_Step = 0.0f;
+  void reset() { *this = Detector_Runs_State{}; }
+};
+inline Detector_Runs_State detector_runs;
+inline const fio::Registered_State detector_runs_registration{"pelv_detector_runs", fio::State_Scope::Program,
+                                                              [] { detector_runs.reset(); }};
+
+}  // namespace pelv
