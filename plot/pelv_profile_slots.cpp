@@ -2,9 +2,11 @@
 #include "plot/pelv_profile_slots.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <string>
+#include <numeric>
 #include <utility>
+#include <vector>
+
+#include "runtime/errors.h"
 
 namespace pelv {
 
@@ -66,22 +68,54 @@ void Swap_Profiles(murv::Diffraction_Pattern& a, murv::Diffraction_Pattern& b) {
 
 void Swap_Profile_Info(Profile_Info& a, Profile_Info& b) { std::swap(a, b); }
 
-void Sort_Profiles(int32_t order, std::span<float> keys) {
+namespace {
+
+// Puts the records of slots 1..n where `from` says: slot j receives the records of former slot
+// from[j - 1]. Each cycle of the permutation is followed with one record in hand, so every
+// record moves once and one in its place does not move.
+void apply_permutation(std::vector<int32_t> from) {
   Profile_Slots& s = profile_slots;
-  const int32_t n = s.nperfiles;
+  const int32_t n = int32_t(from.size());
+  for (int32_t start = 1; start <= n; ++start) {
+    if (from[std::size_t(start - 1)] == start || from[std::size_t(start - 1)] == 0) continue;
+    murv::Diffraction_Pattern pat = std::move(s.Profiles(start));
+    Profile_Info info = std::move(s.Profiles_Info(start));
+    int32_t j = start;
+    while (from[std::size_t(j - 1)] != start) {
+      const int32_t k = from[std::size_t(j - 1)];
+      s.Profiles(j) = std::move(s.Profiles(k));
+      s.Profiles_Info(j) = std::move(s.Profiles_Info(k));
+      from[std::size_t(j - 1)] = 0;
+      j = k;
+    }
+    s.Profiles(j) = std::move(pat);
+    s.Profiles_Info(j) = std::move(info);
+    from[std::size_t(j - 1)] = 0;
+  }
+}
+
+}  // namespace
+
+// Which exchanges the bubble sort makes depends on the keys alone, so the passes run over the
+// keys and a table of former slot numbers, and the records then move once each to where the
+// exchanges would have taken them: the same list as exchanging the records at every step,
+// without moving each of them up to nperfiles times.
+void Sort_Profiles(int32_t order, std::span<float> keys) {
+  const int32_t n = profile_slots.nperfiles;
   if ((order != 1 && order != 2) || n <= 0) return;
   if (keys.size() < std::size_t(n))
-    throw std::logic_error("Fault: /pelv_profile_slots/Sort_Profiles/01 fewer keys than profiles");
+    throw fio::ProgramStop("Fault: /pelv_profile_slots/Sort_Profiles/01 fewer keys than profiles");
+  std::vector<int32_t> from(static_cast<std::size_t>(n));
+  std::iota(from.begin(), from.end(), 1);
   for (int32_t pass = 1; pass <= n; ++pass) {
-    for (int32_t j = 1; j <= n - 1; ++j) {
-      const float kj = keys[std::size_t(j - 1)], kn = keys[std::size_t(j)];
-      const bool exchange = order == 1 ? kj > kn : kn > kj;
+    for (std::size_t j = 0; j + 1 < std::size_t(n); ++j) {
+      const bool exchange = order == 1 ? keys[j] > keys[j + 1] : keys[j + 1] > keys[j];
       if (!exchange) continue;
-      Swap_Profiles(s.Profiles(j), s.Profiles(j + 1));
-      Swap_Profile_Info(s.Profiles_Info(j), s.Profiles_Info(j + 1));
-      std::swap(keys[std::size_t(j - 1)], keys[std::size_t(j)]);
+      std::swap(keys[j], keys[j + 1]);
+      std::swap(from[j], from[j + 1]);
     }
   }
+  apply_permutation(std::move(from));
 }
 
 namespace {

@@ -33,7 +33,7 @@ using pelv::startup;
 
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-class Startup : public ::testing::Test {
+class TavimoreStartup : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_ = std::make_unique<murv_test::ScratchDir>("tavimore_start", true);
@@ -85,7 +85,7 @@ class Startup : public ::testing::Test {
   std::string old_home_;
 };
 
-TEST_F(Startup, ConfigurationTablesOfEachSystem) {
+TEST_F(TavimoreStartup, ConfigurationTablesOfEachSystem) {
   struct Case {
     const char* os;
     const char* sep;
@@ -145,14 +145,14 @@ TEST_F(Startup, ConfigurationTablesOfEachSystem) {
   EXPECT_EQ(startup.Console_Prefix.view().size(), 200u);
 }
 
-TEST_F(Startup, UnknownSystemEndsTheProgramAfterItsBox) {
+TEST_F(TavimoreStartup, UnknownSystemEndsTheProgramAfterItsBox) {
   pelv::os_word_override() = "SOLA";
   res::play_script("answer 1\n");
   EXPECT_THROW(pelv::init_configure(), fio::ProgramStop);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Fault: Unknown Operating System "}));
 }
 
-TEST_F(Startup, SuiteAndSettingsDirectories) {
+TEST_F(TavimoreStartup, SuiteAndSettingsDirectories) {
   // A tkv.set that must not be read when no suite directory is found.
   fs::create_directories(kvh());
   write(kvh() / "tkv.set", "  LastDirectory = " + dir("last").string() + "\n");
@@ -191,7 +191,7 @@ TEST_F(Startup, SuiteAndSettingsDirectories) {
   EXPECT_EQ(startup.Suite_Dir.trim(), (root_ / "stored").string());
 }
 
-TEST_F(Startup, LastWorkingDirectoryFromTheToolbarOrOwnFile) {
+TEST_F(TavimoreStartup, LastWorkingDirectoryFromTheToolbarOrOwnFile) {
   const std::string a = dir("dir a").string(), b = dir("b").string(), own = dir("own").string();
   struct Case {
     const char* what;
@@ -230,7 +230,7 @@ TEST_F(Startup, LastWorkingDirectoryFromTheToolbarOrOwnFile) {
   }
 }
 
-TEST_F(Startup, LastJobFromTheRefinementDirectoryFile) {
+TEST_F(TavimoreStartup, LastJobFromTheRefinementDirectoryFile) {
   struct Case {
     const char* what;
     const char* text;
@@ -261,7 +261,7 @@ TEST_F(Startup, LastJobFromTheRefinementDirectoryFile) {
   EXPECT_EQ(pelv::settings_file("korvalin.dir"), (home_ / ".kvh" / "korvalin.dir").string());
 }
 
-TEST_F(Startup, SettingsFilesThatCannotBeOpened) {
+TEST_F(TavimoreStartup, SettingsFilesThatCannotBeOpened) {
   const std::string last = dir("last").string();
   struct Case {
     const char* broken;  // made unreadable
@@ -301,7 +301,7 @@ TEST_F(Startup, SettingsFilesThatCannotBeOpened) {
   }
 }
 
-TEST_F(Startup, DirectoryFileIsWrittenTrimmedAndReadBack) {
+TEST_F(TavimoreStartup, DirectoryFileIsWrittenTrimmedAndReadBack) {
   const std::string last = dir("the last one").string();
   pelv::os_word_override() = "LINU";
   fs::create_directories(kvh());

@@ -63,8 +63,8 @@ void set_edited(bool fits) {
   c.Editor_Prog = "/usr/bin/emacs -nw";
   c.Browser_Prog = "/opt/web browser/bin/browse --new-window";
   c.PDF_Viewer_Prog = "evince", c.CIF_Viewer_Prog = "cifview", c.PS_Viewer_Prog = "gv -spartan", c.Compress_Prog = "xz -d";
-  c.Prog_Refinement = "/usr/local/korvalin/bin/wkv2k";
-  c.Console_Prefix = "x-terminal-emulator -e";
+  c.Prog_Refinement = "/usr/local/korvalin-suite/bin/wkv2k";
+  c.Console_Prefix = "/usr/bin/x-terminal-emulator --hold -e";
   p.profile_styles(3) = {rgb(255, 255, 0), -1, 5, 8421504, 8, 12, false};
   p.profile_styles(12) = {rgb(1, 1, 1), 4, 3, rgb(2, 2, 2), 1, 100, true};
   p.single_title = "Single: PbSO4 at 300 K";
@@ -108,7 +108,7 @@ std::vector<std::string> startup_fields() {
           c.Prog_Refinement.str(),            c.Console_Prefix.str()};
 }
 
-class Settings : public ::testing::Test {
+class TavimoreSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_ = std::make_unique<murv_test::ScratchDir>("tavimore_settings", true);
@@ -158,14 +158,14 @@ class Settings : public ::testing::Test {
   std::string old_home_;
 };
 
-TEST_F(Settings, WrittenFilesMatchGfortranGoldens) {
+TEST_F(TavimoreSettings, WrittenFilesMatchGfortranGoldens) {
   EXPECT_EQ(written(), golden("prefs_default.set"));
   EXPECT_EQ(written("local"), golden("prefs_default.set")) << "on Linux local and global are one file";
   set_edited(false);
   EXPECT_EQ(written(), golden("prefs_edited.set"));
 }
 
-TEST_F(Settings, FileReadBackRestoresEveryField) {
+TEST_F(TavimoreSettings, FileReadBackRestoresEveryField) {
   set_edited(true);
   const pelv::Plot_Preferences prefs = plot_preferences;
   const std::vector<std::string> fields = startup_fields();
@@ -203,7 +203,7 @@ TEST_F(Settings, FileReadBackRestoresEveryField) {
   EXPECT_EQ(p, prefs);
 }
 
-TEST_F(Settings, OlderLayoutsAndEditedTitlesAreRead) {
+TEST_F(TavimoreSettings, OlderLayoutsAndEditedTitlesAreRead) {
   set_edited(true);
   const pelv::Plot_Preferences prefs = plot_preferences;
   const std::vector<std::string> lines = lines_of(written());
@@ -229,8 +229,8 @@ TEST_F(Settings, OlderLayoutsAndEditedTitlesAreRead) {
     bool error = true;
     EXPECT_EQ(read_text(joined(kept), error), "");
     EXPECT_FALSE(error);
-    EXPECT_EQ(startup.Prog_Refinement.trim(), c.refinement_read ? "/usr/local/korvalin/bin/wkv2k" : "/kept/wkv2k");
-    EXPECT_EQ(startup.Console_Prefix.trim(), c.prefix_read ? "x-terminal-emulator -e" : "kept -e");
+    EXPECT_EQ(startup.Prog_Refinement.trim(), c.refinement_read ? "/usr/local/korvalin-suite/bin/wkv2k" : "/kept/wkv2k");
+    EXPECT_EQ(startup.Console_Prefix.trim(), c.prefix_read ? "/usr/bin/x-terminal-emulator --hold -e" : "kept -e");
     EXPECT_EQ(plot_preferences, prefs);
   }
   // Section titles are never compared.
@@ -243,7 +243,7 @@ TEST_F(Settings, OlderLayoutsAndEditedTitlesAreRead) {
   EXPECT_EQ(plot_preferences, prefs);
 }
 
-TEST_F(Settings, EachFailureTextFromAFileSpoiledAtItsLine) {
+TEST_F(TavimoreSettings, EachFailureTextFromAFileSpoiledAtItsLine) {
   set_edited(true);
   const std::vector<std::string> lines = lines_of(written());
   struct Case {
@@ -295,7 +295,7 @@ TEST_F(Settings, EachFailureTextFromAFileSpoiledAtItsLine) {
   EXPECT_EQ(message, "Unable to read setting file");
 }
 
-TEST_F(Settings, OnlyTheLastReadOfAGroupDecides) {
+TEST_F(TavimoreSettings, OnlyTheLastReadOfAGroupDecides) {
   set_edited(true);
   const std::vector<std::string> lines = lines_of(written());
   struct Case {
@@ -325,7 +325,7 @@ TEST_F(Settings, OnlyTheLastReadOfAGroupDecides) {
   EXPECT_EQ(plot_preferences.quickview_foreground, rgb(255, 255, 255));
 }
 
-TEST_F(Settings, WhereTheFileIsWritten) {
+TEST_F(TavimoreSettings, WhereTheFileIsWritten) {
   // A HOME deeper than 200 characters: the path is never cut.
   const fs::path deep = root_ / std::string(120, 'h') / std::string(120, 'o');
   fs::create_directories(deep);
@@ -354,10 +354,10 @@ TEST_F(Settings, WhereTheFileIsWritten) {
   EXPECT_EQ(pelv::preferences_file_path("global"), "C:\\start\\tvplot050.set");
 }
 
-class RecentFiles : public Settings {
+class TavimoreRecentFiles : public TavimoreSettings {
  protected:
   void SetUp() override {
-    Settings::SetUp();
+    TavimoreSettings::SetUp();
     res::start(pelv::tavimore_resources());
     res::bind_window_messages();
     res::play_script("");
@@ -367,7 +367,7 @@ class RecentFiles : public Settings {
   }
   void TearDown() override {
     res::finish();
-    Settings::TearDown();
+    TavimoreSettings::TearDown();
   }
   static std::vector<std::string> items() {
     std::vector<std::string> v;
@@ -377,7 +377,7 @@ class RecentFiles : public Settings {
   }
 };
 
-TEST_F(RecentFiles, ListFilesAndMenuItems) {
+TEST_F(TavimoreRecentFiles, ListFilesAndMenuItems) {
   struct Case {
     const char* what;
     const char* text;
@@ -409,7 +409,7 @@ TEST_F(RecentFiles, ListFilesAndMenuItems) {
   }
 }
 
-TEST_F(RecentFiles, ListIsSavedInTheStartupDirectory) {
+TEST_F(TavimoreRecentFiles, ListIsSavedInTheStartupDirectory) {
   const fs::path other = root_ / "elsewhere";
   fs::create_directories(other);
   startup.Recent_Files(1) = "/data/first.prf";
@@ -429,7 +429,7 @@ TEST_F(RecentFiles, ListIsSavedInTheStartupDirectory) {
   EXPECT_EQ(startup.Recent_Files(3), "third.dat");
 }
 
-TEST_F(RecentFiles, ResetClearsTheViewTargetMarkAndTheCursorReadout) {
+TEST_F(TavimoreRecentFiles, ResetClearsTheViewTargetMarkAndTheCursorReadout) {
   res::menu_check(pelv::View_Target_Item, true);
   pelv::root_window.ViewTarget = true;
   res::status_bar_text(3, "x = 12.5");

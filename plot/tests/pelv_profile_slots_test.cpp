@@ -75,7 +75,7 @@ pelv::Profile_Info data_info(const std::string& name) {
   return info;
 }
 
-class ProfileSlots : public ::testing::Test {
+class TavimoreSlots : public ::testing::Test {
  protected:
   void SetUp() override { fio::reset_states(fio::State_Scope::Program); }
   void TearDown() override { fio::reset_states(fio::State_Scope::Program); }
@@ -100,7 +100,7 @@ class ProfileSlots : public ::testing::Test {
   }
 };
 
-TEST_F(ProfileSlots, SortMovesRecordsAndKeysByStrictComparisons) {
+TEST_F(TavimoreSlots, SortMovesRecordsAndKeysByStrictComparisons) {
   struct Case {
     const char* what;
     int32_t order;
@@ -124,9 +124,14 @@ TEST_F(ProfileSlots, SortMovesRecordsAndKeysByStrictComparisons) {
     fio::reset_states(fio::State_Scope::Program);
     load(int32_t(c.keys.size()));
     profile_slots.Profile_Shown(1) = false;
+    std::vector<const float*> storage;
+    for (int32_t k = 1; k <= profile_slots.nperfiles; ++k) storage.push_back(&profile_slots.Profiles(k).y(1));
     std::vector<float> keys = c.keys;
     pelv::Sort_Profiles(c.order, keys);
     EXPECT_EQ(order(), c.slots);
+    for (int32_t k = 1; k <= profile_slots.nperfiles; ++k)
+      EXPECT_EQ(&profile_slots.Profiles(k).y(1), storage[std::size_t(c.slots[std::size_t(k - 1)] - 1)])
+          << "slot " << k << ": the arrays move with their record, never copied";
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (std::isnan(c.sorted_keys[i])) EXPECT_TRUE(std::isnan(keys[i])) << i;
       else EXPECT_EQ(keys[i], c.sorted_keys[i]) << i;
@@ -141,7 +146,7 @@ TEST_F(ProfileSlots, SortMovesRecordsAndKeysByStrictComparisons) {
   EXPECT_EQ(profile_slots.nperfiles, 0);
 }
 
-TEST_F(ProfileSlots, CopiesAreDeepAndKeepAllocationStates) {
+TEST_F(TavimoreSlots, CopiesAreDeepAndKeepAllocationStates) {
   murv::Diffraction_Pattern source = pattern("source", 4);
   source.ycalc.deallocate();
   source.ycalc_allocated = source.ycalc_given = false;
@@ -177,7 +182,7 @@ TEST_F(ProfileSlots, CopiesAreDeepAndKeepAllocationStates) {
   EXPECT_EQ(info.excl_max(2), 0.0f);
 }
 
-TEST_F(ProfileSlots, SwapOfPrfAndDataRecordsExchangesArraysExactly) {
+TEST_F(TavimoreSlots, SwapOfPrfAndDataRecordsExchangesArraysExactly) {
   pelv::Profile_Info a = prf_info(120), b = data_info("d.dat");
   const float* storage = &a.ref_pos(1);
   pelv::Swap_Profile_Info(a, b);
@@ -210,7 +215,7 @@ TEST_F(ProfileSlots, SwapOfPrfAndDataRecordsExchangesArraysExactly) {
   EXPECT_EQ(q.sigma.extent(1), 5);
 }
 
-TEST_F(ProfileSlots, EmptyingLeavesPointStatusAndCountsAlone) {
+TEST_F(TavimoreSlots, EmptyingLeavesPointStatusAndCountsAlone) {
   murv::Diffraction_Pattern p = pattern("p", 4);
   p.contributions(2) = 7;
   p.point_status(3) = -1;
@@ -239,7 +244,7 @@ TEST_F(ProfileSlots, EmptyingLeavesPointStatusAndCountsAlone) {
                info.ref_phase.allocated() || info.ref_pos.allocated() || info.ref_label.allocated());
 }
 
-TEST_F(ProfileSlots, StoreTrimsXYAndYcalcOnly) {
+TEST_F(TavimoreSlots, StoreTrimsXYAndYcalcOnly) {
   struct Case {
     const char* what;
     int32_t npts;
@@ -272,7 +277,7 @@ TEST_F(ProfileSlots, StoreTrimsXYAndYcalcOnly) {
   EXPECT_FALSE(u.x.allocated() || u.y.allocated() || u.ycalc.allocated());
 }
 
-TEST_F(ProfileSlots, ResetEmptiesLoadedSlotsAndShowsAllAgain) {
+TEST_F(TavimoreSlots, ResetEmptiesLoadedSlotsAndShowsAllAgain) {
   load(3);
   profile_slots.Profiles_Info(2) = prf_info(4);
   profile_slots.ProfilePRFactive = 2;
