@@ -83,6 +83,23 @@ function(kv_add_test_files dir)
   endforeach()
 endfunction()
 
+# kv_add_windowed_tests(<dir> <link-library>...): every <dir>/*_test.cpp of a windowed
+# program becomes a test program of its own, linking the libraries and the shared test
+# helpers, run headless on the offscreen platform; fixtures in <dir>/data (KV_TEST_DATA).
+function(kv_add_windowed_tests dir)
+  file(GLOB test_sources CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+  file(RELATIVE_PATH data_rel "${PROJECT_SOURCE_DIR}" "${dir}/data")
+  foreach(src IN LISTS test_sources)
+    get_filename_component(name "${src}" NAME_WE)
+    add_executable(${name} "${src}")
+    kv_windowed_target(${name})
+    target_link_libraries(${name} PRIVATE ${ARGN} murv_test_support GTest::gtest GTest::gtest_main)
+    kv_test_paths(${name} "${data_rel}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  endforeach()
+endfunction()
+
 # kv_library(<name> <glob-prefix> [DIR <folder>] DEPS <libs>...): a static library from
 # <prefix>.cpp and <prefix>_*.cpp in <folder> (a module of more than two files keeps its
 # sources in a folder of its own; by default the current source directory) and from the
