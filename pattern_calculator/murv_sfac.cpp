@@ -135,6 +135,9 @@ void Setup_Sfac_Single(const Atom_Site_List& atoms, std::optional<std::string_vi
   const std::string word = radiation_word(mode);
   st.rad_single = word;
   err_sfac.clear();
+  // The species belong to the radiation they were set up for.
+  st.species.clear();
+  if (st.species_of.allocated()) st.species_of.deallocate();
   const int nat = std::max(atoms.natoms, 0);
   if (!allocate_zeroed(st.AFP, {nat})) {
     err_sfac.set("Error on memory for AFP");
@@ -297,7 +300,7 @@ constexpr int partial_count = 9;
 struct Atom_Sums {
   float a = 0.0f, b = 0.0f;                 // cosine and sine sums
   std::array<float, partial_count> ca{};    // T cos(phi) times the factors above
-  std::array<float, partial_count> sb{};    // T sin(phi) times the factors above
+  std::array<float, partial_count> sb{};    // T sin(phi) times the factors above (also when centric)
 };
 
 void add_derivative(const Sfac_Derivs& deriv, int32_t code, float multiplier, float value, const char* routine) {
@@ -326,9 +329,9 @@ void reflection_sums(char mode, std::span<const Op_Terms> ops, int32_t centre_co
       const float phi = atom_phase(op, atom.x);
       const float t = aniso ? aniso_factor(op.hr, atom.u) : 1.0f;
       const float tc = t * std::cos(phi);
-      const float ts = centric ? 0.0f : t * std::sin(phi);
+      const float ts = t * std::sin(phi);
       s.a += tc;
-      s.b += ts;
+      if (!centric) s.b += ts;
       if (deriv) {
         const float h1 = float(op.hr[0]), h2 = float(op.hr[1]), h3 = float(op.hr[2]);
         const std::array<float, partial_count> p{h1, h2, h3, h1 * h1, h2 * h2, h3 * h3, h1 * h2, h1 * h3, h2 * h3};
@@ -364,9 +367,11 @@ void reflection_sums(char mode, std::span<const Op_Terms> ops, int32_t centre_co
     const Atom_Sums& s = sums[j];
     const Atom_Factors& af = factors[j];
     const float w = af.v * af.f, u = af.v * af.g;
-    // Positions: d cos / dx_i = -sin 2 pi h_i, d sin / dx_i = cos 2 pi h_i.
+    // Positions: d cos / dx_i = -sin 2 pi h_i, d sin / dx_i = cos 2 pi h_i. With the centre at
+    // the origin the sine sums are 0 whatever the atoms do.
+    const float keep_b = centric ? 0.0f : 1.0f;
     for (int i = 0; i < 3; ++i) {
-      const float da = -tp * s.sb[std::size_t(i)], db = tp * s.ca[std::size_t(i)];
+      const float da = -tp * s.sb[std::size_t(i)], db = keep_b * tp * s.ca[std::size_t(i)];
       add_derivative(deriv, atom.x_code[std::size_t(i)], atom.x_mult[std::size_t(i)],
                      d_sf2(s.a, s.b, da, db, w, u, 0.0f, 0.0f), routine);
     }
@@ -379,7 +384,7 @@ void reflection_sums(char mode, std::span<const Op_Terms> ops, int32_t centre_co
     for (int i = 0; i < 6; ++i) {
       const float scale = i < 3 ? -1.0f : -2.0f;
       const float da = aniso ? scale * s.ca[std::size_t(3 + i)] : 0.0f;
-      const float db = aniso ? scale * s.sb[std::size_t(3 + i)] : 0.0f;
+      const float db = aniso ? keep_b * scale * s.sb[std::size_t(3 + i)] : 0.0f;
       add_derivative(deriv, atom.u_code[std::size_t(i)], atom.u_mult[std::size_t(i)],
                      d_sf2(s.a, s.b, da, db, w, u, 0.0f, 0.0f), routine);
     }

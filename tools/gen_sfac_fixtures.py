@@ -12,6 +12,16 @@
                           StructureFactorCalculatorX with the Mott-Bethe conversion.
   sfac_p1_atoms.txt       the 100-atom P1 structure of the kernel benchmark.
 
+and the reference of the powder pattern calculator's structure-factor module
+(pattern_calculator/tests/data/):
+
+  calc_sfac_cases.txt     structures with, per reflection, F(h) and F(-h) from cctbx's direct
+                          summation with cctbx's own tables: "it1992" for X-rays (the rows the
+                          suite's X-ray table was made from, checked to agree), "neutron" for
+                          neutrons (F in 1e-12 cm, as the module's lengths), and for X-rays at a wavelength the suite's f' and f'' at
+                          the nearest anode line. cctbx's occupancy is the module's times
+                          M/m, the general over the site multiplicity.
+
 cctbx and gemmi get the suite's own coefficient rows and scattering lengths (read from
 murvlib/tables/murv_scattering_tables_*.cpp), so the tests judge the kernel, not the tables.
 
@@ -314,7 +324,131 @@ def write_p1(cell, atoms):
     open(os.path.join(OUT, "sfac_p1_atoms.txt"), "w").write("\n".join(lines) + "\n")
 
 
+# ---- the calculator's structure-factor module ----------------------------------------------
+
+CALC_OUT = os.path.join(ROOT, "pattern_calculator", "tests", "data", "calc_sfac_cases.txt")
+ANODES = (2.28988, 1.93631, 1.54059, 0.70932, 0.55942)
+
+
+def anode_column(lam):
+    """The anode line (1-5) nearest lam, the earlier one on a tie."""
+    best, col = 1000.0, 0
+    for k, w in enumerate(ANODES, start=1):
+        if abs(lam - w) < best:
+            best, col = abs(lam - w), k
+    return col
+
+
+def calc_structure(case):
+    """cctbx's structure of a calculator case: atoms (label, element, x, y, z, B, Occ of the
+    module, betas or None); the occupancy given to cctbx is Occ times M/m."""
+    cs = crystal.symmetry(unit_cell=case["cell"], space_group_symbol=case["group"])
+    sc = flex.xray_scatterer()
+    for lab, el, x, y, z, biso, occ, betas in case["atoms"]:
+        s = xray.scatterer(label=lab, site=(x, y, z), u=biso / (8 * math.pi ** 2), occupancy=1.0,
+                           scattering_type=el.capitalize())
+        if betas is not None:
+            s.u_star = tuple(bv / (2 * math.pi ** 2) for bv in betas)
+            s.flags.set_use_u_iso(False)
+            s.flags.set_use_u_aniso(True)
+        sc.append(s)
+    xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
+    order = xs.space_group().order_z()
+    for i, (lab, el, x, y, z, biso, occ, betas) in enumerate(case["atoms"]):
+        site_mult = xs.site_symmetry_table().get(i).multiplicity()
+        xs.scatterers()[i].occupancy = occ * order / site_mult
+    return xs
+
+
+def calc_radiation(xs, case, radiation, lam):
+    """Sets the scattering factors of radiation ("xray" or "neutron") on xs; for X-rays at a
+    wavelength the suite's f' and f'' at the nearest anode line."""
+    if radiation == "neutron":
+        xs.scattering_type_registry(table="neutron", types_without_a_scattering_contribution=[])
+        for sc in xs.scatterers():
+            sc.fp, sc.fdp = 0.0, 0.0
+        return
+    for lab, el, *_ in case["atoms"]:
+        sym = el.lower().ljust(4)
+        g = xray_scattering.it1992(el.capitalize(), True).fetch()
+        assert same_coefficients(sym, g), "the suite's row %s is not it1992's" % sym
+    xs.scattering_type_registry(table="it1992")
+    col = anode_column(lam) if lam else 0
+    for i, (lab, el, *_) in enumerate(case["atoms"]):
+        fp, fpp = (0.0, 0.0)
+        if col:
+            z = XRAY[el.lower().ljust(4)][0]
+            fp, fpp = ANOM[z][0][col - 1], ANOM[z][1][col - 1]
+        xs.scatterers()[i].fp = fp
+        xs.scatterers()[i].fdp = fpp
+
+
+def write_calculator_cases():
+    cases = [
+        dict(name="nacl", group="F m -3 m", cell=(5.6402, 5.6402, 5.6402, 90, 90, 90), d_min=0.9,
+             runs=[("xray", 0.0), ("neutron", 0.0)],
+             atoms=[("Na", "Na", 0.0, 0.0, 0.0, 1.10, 1.0 / 48, None),
+                    ("Cl", "Cl", 0.5, 0.5, 0.5, 0.95, 1.0 / 48, None)]),
+        dict(name="srtio3_template", group="P m -3 m", cell=(3.9, 3.9, 3.9, 90, 90, 90), d_min=0.8,
+             runs=[("xray", 0.0), ("neutron", 0.0)],
+             atoms=[("Sr", "Sr", 0.5, 0.5, 0.5, 0.44, 1.0, None),
+                    ("Ti", "Ti", 0.0, 0.0, 0.0, 0.34, 1.0, None),
+                    ("O", "O", 0.5, 0.0, 0.0, 0.53, 3.0, None)]),
+        dict(name="bafe2as2", group="I 4/m m m", cell=(3.9625, 3.9625, 13.0168, 90, 90, 90), d_min=1.0,
+             runs=[("xray", 1.54), ("neutron", 0.0)],
+             atoms=[("Ba", "Ba", 0.0, 0.0, 0.0, 0.61, 1.0 / 16, None),
+                    ("Fe", "Fe", 0.0, 0.5, 0.25, 0.42, 4.0 / 32, None),
+                    ("As", "As", 0.0, 0.0, 0.3545, 0.51, 4.0 / 32, None),
+                    ("X1", "O", 0.1312, 0.2447, 0.0811, 0.9, 1.0, None)]),
+        dict(name="p212121", group="P 21 21 21", cell=(5.61, 7.13, 8.32, 90, 90, 90), d_min=1.2,
+             runs=[("xray", 1.54), ("xray", 0.0), ("neutron", 0.0)],
+             atoms=[("Fe1", "Fe", 0.1123, 0.2031, 0.3377, 0.62, 1.0, None),
+                    ("S1", "S", 0.3611, 0.4452, 0.0913, 0.85, 1.0, None),
+                    ("O1", "O", 0.6201, 0.0732, 0.2214, 1.10, 0.9, None),
+                    ("O2", "O", 0.8312, 0.3321, 0.4561, 1.25, 1.0, None)]),
+        dict(name="p21c_aniso", group="P 1 21/c 1", cell=(7.12, 5.43, 9.81, 90, 104.3, 90), d_min=1.1,
+             runs=[("xray", 0.0), ("neutron", 0.0)],
+             atoms=[("Cu1", "Cu", 0.2412, 0.1177, 0.3624, 0.0, 1.0, [0.0052, 0.0081, 0.0030, 0.0004, 0.0011, -0.0007]),
+                    ("O1", "O", 0.4120, 0.3320, 0.1841, 0.72, 1.0, None),
+                    ("C1", "C", 0.0812, 0.6091, 0.0633, 0.95, 1.0, None),
+                    ("Cu2", "Cu", 0.0, 0.0, 0.0, 0.55, 0.5, None)]),
+    ]
+    lines = ["# Structure factors of the calculator's cases from cctbx's direct summation, written by",
+             "# tools/gen_sfac_fixtures.py %s" % cctbx_version(),
+             "# case NAME / group HM / cell a b c alpha beta gamma",
+             "# atom LABEL ELEMENT x y z B Occ b11 b22 b33 b12 b13 b23   (Occ: the module's; betas 0 when isotropic)",
+             "# run xray|neutron LAMBDA   (0: no wavelength)",
+             "# refl h k l stl2 ReF(h) ImF(h) ReF(-h) ImF(-h)", ""]
+    for case in cases:
+        xs = calc_structure(case)
+        lines += ["case %s" % case["name"], "group %s" % case["group"],
+                  "cell %s" % " ".join("%.5f" % v for v in case["cell"])]
+        for lab, el, x, y, z, biso, occ, betas in case["atoms"]:
+            bt = betas if betas is not None else [0.0] * 6
+            lines.append("atom %s %s %.6f %.6f %.6f %.5f %.9f %s" % (
+                lab, el, x, y, z, biso, occ, " ".join("%.7f" % v for v in bt)))
+        ms = miller.build_set(crystal_symmetry=xs, anomalous_flag=False, d_min=case["d_min"])
+        idx = sorted(ms.indices(), key=lambda h: (xs.unit_cell().d_star_sq(h), h))
+        idx = idx[::max(1, len(idx) // 40)][:40]
+        for radiation, lam in case["runs"]:
+            calc_radiation(xs, case, radiation, lam)
+            lines.append("run %s %.5f" % (radiation, lam))
+            both = list(idx) + [tuple(-i for i in h) for h in idx]
+            fc = miller.set(xs, flex.miller_index(both), anomalous_flag=True).structure_factors_from_scatterers(
+                xs, algorithm="direct").f_calc()
+            # cctbx's neutron lengths are in fm, the module's in 1e-12 cm.
+            unit = 0.1 if radiation == "neutron" else 1.0
+            f = dict(zip(fc.indices(), [unit * v for v in fc.data()]))
+            for h in idx:
+                fp_, fm_ = f[h], f[tuple(-i for i in h)]
+                lines.append("refl %d %d %d %.8f %.6f %.6f %.6f %.6f" % (
+                    h[0], h[1], h[2], xs.unit_cell().d_star_sq(h) / 4.0, fp_.real, fp_.imag, fm_.real, fm_.imag))
+        lines += ["end", ""]
+    open(CALC_OUT, "w").write("\n".join(lines))
+
+
 def main():
+    write_calculator_cases()
     write_form_factors()
     pbso4 = Case("pbso4_neutron", "P n m a", (8.4797, 5.3984, 6.9588, 90, 90, 90), "neutron", [
         ("Pb", "PB", 0.1879, 0.25, 0.1672, 1.48, 1.0, None),
