@@ -70,6 +70,7 @@ struct Sfac_List_Tables {
   fio::Array<float, 2> Aj;    // (nat, nref) cosine phase sums
   fio::Array<float, 2> Bj;    // (nat, nref) sine phase sums
   bool prepared = false;      // a preparation succeeded; the shapes say for which sizes
+  std::optional<float> lambda;  // the wavelength of that preparation (rad_list its radiation)
 };
 
 struct Sfac_State {
@@ -160,18 +161,21 @@ void Fill_Electron_Sfac_Table(const Hkl_Reflection_List& reflections, const Atom
 void Calc_Sfac_Thermal_Table(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms);
 void Calc_Sfac_Hr_Tables(const Hkl_Reflection_List& reflections, const Space_Group& group);
 
-// Whether the list tables were prepared for these sizes.
-bool sfac_list_prepared(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms,
-                        const Space_Group& group);
+// Whether the list tables were prepared for these sizes and, when the word is given, this
+// radiation (and wavelength, when given).
+bool sfac_list_prepared(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms, const Space_Group& group,
+                        std::optional<std::string_view> mode = std::nullopt,
+                        std::optional<std::optional<float>> lambda = std::nullopt);
 
 // |F|, phase (degrees, [0, 360)), A and B of every reflection, preparing the tables first when
-// they are not prepared for this list (with mode and lambda). A failed preparation leaves the
-// reflections as they were.
+// they are not prepared for this list, radiation and wavelength. A failed preparation leaves
+// the reflections as they were.
 void Sfac_Of_List(const Atom_Site_List& atoms, const Space_Group& group, Hkl_Reflection_List& reflections,
                   std::optional<std::string_view> mode = std::nullopt, std::optional<float> lambda = std::nullopt);
 // After a change of the listed atoms (1-based positions): "CO" (the default) their phase sums
 // (without the anisotropic factor), "TH" their thermal factors; then every structure factor
-// again. Any other change word changes no table.
+// again. Any other change word changes no table. Without tables for this list and radiation,
+// everything is computed afresh (Sfac_Of_List without a wavelength).
 void Update_Sfac_List(Hkl_Reflection_List& reflections, const Atom_Site_List& atoms, const Space_Group& group,
                       std::span<const int32_t> changed, std::optional<std::string_view> what = std::nullopt,
                       std::optional<std::string_view> mode = std::nullopt);

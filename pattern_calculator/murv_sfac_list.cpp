@@ -41,7 +41,9 @@ void store(Hkl_Reflection& r, float a, float b) {
   r.b = b;
   r.fcalc = std::sqrt(a * a + b * b);
   r.phase = atan2d_sp(b, a);
+  // A tiny negative angle plus 360 rounds to 360 in single precision: that is 0.
   if (r.phase < 0.0f) r.phase += 360.0f;
+  if (r.phase >= 360.0f) r.phase = 0.0f;
 }
 
 void scale(fio::Array<float, 2>& table, float m) {
@@ -55,9 +57,12 @@ float squared_s(const Hkl_Reflection& r) { return r.s * r.s; }
 
 }  // namespace
 
-bool sfac_list_prepared(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms, const Space_Group& group) {
+bool sfac_list_prepared(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms, const Space_Group& group,
+                        std::optional<std::string_view> mode, std::optional<std::optional<float>> lambda) {
   const Sfac_List_Tables& t = sfac_state.list;
   if (!t.prepared || !t.AF0.allocated() || !t.HR.allocated()) return false;
+  if (mode && sfac_state.rad_list.view() != radiation_word(mode)) return false;
+  if (lambda && *lambda != t.lambda) return false;
   return t.AF0.extent(1) == atom_count(atoms) && t.AF0.extent(2) == reflection_count(reflections) &&
          t.HR.extent(1) == reduced_ops(group) && t.HR.extent(2) == reflection_count(reflections);
 }
@@ -88,6 +93,7 @@ void Alloc_Sfac_Tables(const Hkl_Reflection_List& reflections, const Atom_Site_L
   if (err_sfac.failed) return;
   sfac_state.sfac_ready = true;
   t.prepared = true;
+  t.lambda = lambda;
 }
 
 void Fill_Sfac_Fixed_Tables(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms,
@@ -265,7 +271,9 @@ void Sum_Sfac_Neutron(Hkl_Reflection_List& reflections, const Atom_Site_List& at
 
 void Sfac_Of_List(const Atom_Site_List& atoms, const Space_Group& group, Hkl_Reflection_List& reflections,
                   std::optional<std::string_view> mode, std::optional<float> lambda) {
-  if (!sfac_list_prepared(reflections, atoms, group)) {
+  // Tables of another radiation or wavelength are prepared again: the word chooses the sums
+  // and must find its own scattering factors.
+  if (!sfac_list_prepared(reflections, atoms, group, radiation_word(mode), lambda)) {
     Alloc_Sfac_Tables(reflections, atoms, group, mode, lambda);
     if (err_sfac.failed) return;
   }
@@ -278,7 +286,8 @@ void Update_Sfac_List(Hkl_Reflection_List& reflections, const Atom_Site_List& at
                       std::span<const int32_t> changed, std::optional<std::string_view> what,
                       std::optional<std::string_view> mode) {
   // Without tables for this list there is nothing to update: everything is computed afresh.
-  if (!sfac_list_prepared(reflections, atoms, group)) return Sfac_Of_List(atoms, group, reflections, mode);
+  if (!sfac_list_prepared(reflections, atoms, group, radiation_word(mode)))
+    return Sfac_Of_List(atoms, group, reflections, mode);
   for (int32_t j : changed)
     if (j < 1 || j > atoms.natoms)
       throw fio::ProgramStop("Update_Sfac_List: atom " + std::to_string(j) + " is not in the list of " +
