@@ -262,10 +262,19 @@ void Sfac_Of_Reflection(char mode, char rad, const Vec3i& hkl, float s2, const A
   const float m = float(sfac_multiplicity_factor(group));
   const std::vector<float> f0 = by_species ? species_factors(rad, s2) : std::vector<float>{};
 
-  std::vector<Atom_Factors> factors(static_cast<std::size_t>(nat));
-  for (int32_t j = 1; j <= nat; ++j) {
+  const int32_t nop = std::clamp<int32_t>(group.reduced_op_count, 0, int32_t(group.ops.size()));
+  std::vector<Op_Terms> ops;
+  ops.reserve(std::size_t(nop));
+  for (int32_t k = 0; k < nop; ++k) {
+    const Sym_Op& op = group.ops[std::size_t(k)];
+    ops.emplace_back(hr_i(hkl, op.rotation), double(hkl[0]) * double(op.translation[0]) +
+                                                 double(hkl[1]) * double(op.translation[1]) +
+                                                 double(hkl[2]) * double(op.translation[2]));
+  }
+  auto factor_of = [&](int32_t j0) {
+    const int32_t j = j0 + 1;
     const Atom_Site& a = atoms.atom(j);
-    Atom_Factors& af = factors[std::size_t(j - 1)];
+    Atom_Factors af;
     if (rad == 'N') {
       af.f = m * st.AFP(j);
     } else if (by_species) {
@@ -276,17 +285,9 @@ void Sfac_Of_Reflection(char mode, char rad, const Vec3i& hkl, float s2, const A
     af.g = m * st.AFPP(j);
     af.dv_docc = std::exp(-a.biso * s2);
     af.v = a.occ * af.dv_docc;
-  }
-
-  const int32_t nop = std::clamp<int32_t>(group.reduced_op_count, 0, int32_t(group.ops.size()));
-  std::vector<Op_Terms> ops(static_cast<std::size_t>(nop));
-  for (int32_t k = 0; k < nop; ++k) {
-    const Sym_Op& op = group.ops[std::size_t(k)];
-    ops[std::size_t(k)].hr = hr_i(hkl, op.rotation);
-    ops[std::size_t(k)].ht = double(hkl[0]) * double(op.translation[0]) + double(hkl[1]) * double(op.translation[1]) +
-                             double(hkl[2]) * double(op.translation[2]);
-  }
-  reflection_sums(mode, ops, group.centre_code, s2, atoms, factors, sf2, deriv, fc, "Sfac_Of_Reflection");
+    return af;
+  };
+  reflection_sums(mode, ops, group.centre_code, s2, atoms, factor_of, sf2, deriv, fc, "Sfac_Of_Reflection");
 }
 
 namespace sfac_detail {
@@ -313,9 +314,10 @@ void add_derivative(const Sfac_Derivs& deriv, int32_t code, float multiplier, fl
 
 }  // namespace
 
-void reflection_sums(char mode, std::span<const Op_Terms> ops, int32_t centre_code, float s2,
-                     const Atom_Site_List& atoms, std::span<const Atom_Factors> factors, float& sf2,
-                     const Sfac_Derivs& deriv, std::complex<float>* fc, const char* routine) {
+void reflection_sums_with_derivatives(char mode, std::span<const Op_Terms> ops, int32_t centre_code, float s2,
+                                      const Atom_Site_List& atoms, std::span<const Atom_Factors> factors,
+                                      float& sf2, const Sfac_Derivs& deriv, std::complex<float>* fc,
+                                      const char* routine) {
   const bool centric = centre_code == inversion_centre::at_origin;
   const bool powder = mode == 'P' || mode == 'p';
   const std::size_t nat = factors.size();

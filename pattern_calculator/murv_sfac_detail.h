@@ -2,6 +2,8 @@
 // terms, the reports and the structure-factor sum of one reflection with its derivatives.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <optional>
@@ -60,10 +62,13 @@ bool allocate_zeroed(fio::Array<T, R>& table, std::array<int, R> extents) {
   }
 }
 
-// One reduced operator as a reflection sees it: h R_k and h . t_k.
+// One reduced operator as a reflection sees it: h R_k (also as reals, for the phases) and h . t_k.
 struct Op_Terms {
   Vec3i hr{};
   double ht = 0.0;
+  std::array<double, 3> hr_d{};
+  Op_Terms() = default;
+  Op_Terms(const Vec3i& h, double t) : hr(h), ht(t), hr_d{double(h[0]), double(h[1]), double(h[2])} {}
 };
 
 // The per-atom factors of one reflection: scattering factor f and its imaginary part g (both
@@ -72,16 +77,16 @@ struct Atom_Factors {
   float f = 0.0f, g = 0.0f, v = 0.0f, dv_docc = 0.0f;
 };
 
-// |F|^2 (and F, and the derivatives) of one reflection from the operator terms and the
-// per-atom factors, as Sfac_Of_Reflection defines them.
-void reflection_sums(char mode, std::span<const Op_Terms> ops, int32_t centre_code, float s2,
-                     const Atom_Site_List& atoms, std::span<const Atom_Factors> factors, float& sf2,
-                     const Sfac_Derivs& deriv, std::complex<float>* fc, const char* routine);
+// |F|^2, F and the derivatives of one reflection from the operator terms and the per-atom
+// factors, as Sfac_Of_Reflection defines them.
+void reflection_sums_with_derivatives(char mode, std::span<const Op_Terms> ops, int32_t centre_code, float s2,
+                                      const Atom_Site_List& atoms, std::span<const Atom_Factors> factors,
+                                      float& sf2, const Sfac_Derivs& deriv, std::complex<float>* fc,
+                                      const char* routine);
 
 // The phase of atom position x under an operator: 2 pi (h R . x + h . t), in double, rounded.
 inline float atom_phase(const Op_Terms& op, const Vec3f& x) {
-  const double d = double(op.hr[0]) * double(x[0]) + double(op.hr[1]) * double(x[1]) +
-                   double(op.hr[2]) * double(x[2]) + op.ht;
+  const double d = op.hr_d[0] * double(x[0]) + op.hr_d[1] * double(x[1]) + op.hr_d[2] * double(x[2]) + op.ht;
   return float(two_pi * d);
 }
 
@@ -93,5 +98,50 @@ inline float aniso_factor(const Vec3i& h, const Adp6& beta) {
 }
 
 inline bool is_aniso(const Atom_Site& a) { return a.thermal_type.view() == "aniso"; }
+
+// The same as reflection_sums_with_derivatives; factor_of(j) gives the factors of atom j
+// (0-based). Without derivatives one pass over the atoms, with nothing stored.
+template <class Factor_Of>
+void reflection_sums(char mode, std::span<const Op_Terms> ops, int32_t centre_code, float s2,
+                     const Atom_Site_List& atoms, Factor_Of&& factor_of, float& sf2, const Sfac_Derivs& deriv,
+                     std::complex<float>* fc, const char* routine) {
+  const int32_t nat = std::max(atoms.natoms, 0);
+  if (deriv) {
+    std::vector<Atom_Factors> factors(static_cast<std::size_t>(nat));
+    for (int32_t j = 0; j < nat; ++j) factors[std::size_t(j)] = factor_of(j);
+    reflection_sums_with_derivatives(mode, ops, centre_code, s2, atoms, factors, sf2, deriv, fc, routine);
+    return;
+  }
+  const bool centric = centre_code == inversion_centre::at_origin;
+  float c = 0.0f, d = 0.0f, e = 0.0f, g = 0.0f;
+  for (int32_t j = 0; j < nat; ++j) {
+    const Atom_Site& atom = atoms.atom(j + 1);
+    float a = 0.0f, b = 0.0f;
+    if (is_aniso(atom)) {
+      for (const Op_Terms& op : ops) {
+        const float phi = atom_phase(op, atom.x), t = aniso_factor(op.hr, atom.u);
+        a += t * std::cos(phi);
+        if (!centric) b += t * std::sin(phi);
+      }
+    } else if (centric) {
+      for (const Op_Terms& op : ops) a += std::cos(atom_phase(op, atom.x));
+    } else {
+      for (const Op_Terms& op : ops) {
+        const float phi = atom_phase(op, atom.x);
+        a += std::cos(phi);
+        b += std::sin(phi);
+      }
+    }
+    const Atom_Factors af = factor_of(j);
+    const float w = af.v * af.f, u = af.v * af.g;
+    c += a * w;
+    d += a * u;
+    e += b * w;
+    g += b * u;
+  }
+  const float a_total = c - g, b_total = d + e;
+  sf2 = (mode == 'P' || mode == 'p') ? c * c + g * g + d * d + e * e : a_total * a_total + b_total * b_total;
+  if (fc) *fc = {a_total, b_total};
+}
 
 }  // namespace murv::sfac_detail

@@ -201,13 +201,20 @@ void Calc_Sfac_Hr_Tables(const Hkl_Reflection_List& reflections, const Space_Gro
 
 namespace {
 
+// The operator terms of reflection r from HR and HTR.
+void reflection_ops(int32_t r, int32_t nop, std::vector<Op_Terms>& ops) {
+  const Sfac_List_Tables& t = sfac_state.list;
+  ops.clear();
+  for (int32_t k = 1; k <= nop; ++k) ops.emplace_back(t.HR(k, r), double(t.HTR(k, r)));
+}
+
 // The phase sums of one atom at reflection r: with_aniso false leaves out the anisotropic factor.
-void atom_phase_sums(int32_t j, int32_t r, const Atom_Site& atom, int32_t nop, bool centric, bool with_aniso) {
+void atom_phase_sums(int32_t j, int32_t r, const Atom_Site& atom, std::span<const Op_Terms> ops, bool centric,
+                     bool with_aniso) {
   Sfac_List_Tables& t = sfac_state.list;
   const bool aniso = with_aniso && is_aniso(atom);
   float a = 0.0f, b = 0.0f;
-  for (int32_t k = 1; k <= nop; ++k) {
-    const Op_Terms op{t.HR(k, r), double(t.HTR(k, r))};
+  for (const Op_Terms& op : ops) {
     const float phi = atom_phase(op, atom.x);
     const float tf = aniso ? aniso_factor(op.hr, atom.u) : 1.0f;
     a += tf * std::cos(phi);
@@ -223,8 +230,11 @@ void Calc_Sfac_Phase_Sums(const Hkl_Reflection_List& reflections, const Atom_Sit
                           const Space_Group& group) {
   const int32_t nref = reflection_count(reflections), nop = reduced_ops(group);
   const bool centric = group.centre_code == inversion_centre::at_origin;
-  for (int32_t r = 1; r <= nref; ++r)
-    for (int32_t j = 1; j <= atoms.natoms; ++j) atom_phase_sums(j, r, atoms.atom(j), nop, centric, true);
+  std::vector<Op_Terms> ops;
+  for (int32_t r = 1; r <= nref; ++r) {
+    reflection_ops(r, nop, ops);
+    for (int32_t j = 1; j <= atoms.natoms; ++j) atom_phase_sums(j, r, atoms.atom(j), ops, centric, true);
+  }
 }
 
 void Sum_Sfac_Xray(Hkl_Reflection_List& reflections, const Atom_Site_List& atoms, int32_t centre_code) {
@@ -298,8 +308,11 @@ void Update_Sfac_List(Hkl_Reflection_List& reflections, const Atom_Site_List& at
   const int32_t nref = reflection_count(reflections), nop = reduced_ops(group);
   const bool centric = group.centre_code == inversion_centre::at_origin;
   if (word == "CO") {
-    for (int32_t r = 1; r <= nref; ++r)
-      for (int32_t j : changed) atom_phase_sums(j, r, atoms.atom(j), nop, centric, false);
+    std::vector<Op_Terms> ops;
+    for (int32_t r = 1; r <= nref; ++r) {
+      reflection_ops(r, nop, ops);
+      for (int32_t j : changed) atom_phase_sums(j, r, atoms.atom(j), ops, centric, false);
+    }
   } else if (word == "TH") {
     for (int32_t r = 1; r <= nref; ++r) {
       const float s2 = squared_s(reflections.ref(r));
@@ -317,17 +330,18 @@ void Sfac_Of_Listed_Reflection(char mode, char rad, int32_t n, float s2, const A
       n > t.AF0.extent(2))
     throw fio::ProgramStop("Sfac_Of_Listed_Reflection: reflection " + std::to_string(n) +
                            " is not in the prepared tables of these atoms and group");
-  std::vector<Op_Terms> ops(static_cast<std::size_t>(nop));
-  for (int32_t k = 1; k <= nop; ++k) ops[std::size_t(k - 1)] = {t.HR(k, n), double(t.HTR(k, n))};
-  std::vector<Atom_Factors> factors(static_cast<std::size_t>(nat));
-  for (int32_t j = 1; j <= nat; ++j) {
-    Atom_Factors& af = factors[std::size_t(j - 1)];
+  std::vector<Op_Terms> ops;
+  reflection_ops(n, nop, ops);
+  auto factor_of = [&](int32_t j0) {
+    const int32_t j = j0 + 1;
+    Atom_Factors af;
     af.f = rad == 'N' ? t.AFP(j) : t.AF0(j, n);
     af.g = t.AFPP(j);
     af.v = t.Tj(j, n);
     af.dv_docc = std::exp(-atoms.atom(j).biso * s2);
-  }
-  reflection_sums(mode, ops, group.centre_code, s2, atoms, factors, sf2, deriv, fc, "Sfac_Of_Listed_Reflection");
+    return af;
+  };
+  reflection_sums(mode, ops, group.centre_code, s2, atoms, factor_of, sf2, deriv, fc, "Sfac_Of_Listed_Reflection");
 }
 
 }  // namespace murv
