@@ -113,7 +113,7 @@ void BM_calc_sfac_of_reflection(benchmark::State& state) {
   }
   report(state, f, seconds_since(t0));
 }
-BENCHMARK(BM_calc_sfac_of_reflection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_calc_sfac_of_reflection)->Unit(benchmark::kMillisecond);
 
 void BM_calc_sfac_of_list(benchmark::State& state) {
   Fixture& f = fixture();
@@ -125,6 +125,6 @@ void BM_calc_sfac_of_list(benchmark::State& state) {
   }
   report(state, f, seconds_since(t0));
 }
-BENCHMARK(BM_calc_sfac_of_list)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_calc_sfac_of_list)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,14 +11,13 @@ Run: /usr/bin/python3 tools/bench_calc_sfac_peers.py BUILD/bench/calc_sfac_bench
 (python3-cctbx; the benchmark program from a release build). Without a program it times
 cctbx alone.
 """
-import json
 import math
-import subprocess
 import sys
-import time
 
 from cctbx import crystal, miller, xray
 from cctbx.array_family import flex
+
+from bench_sfac_peers import best_of, suite_times
 
 N_ATOMS, CELL_A, S_MAX, STRIDE = 4000, 34.2, 0.6, 25
 ELEMENTS = ("O", "Si", "Fe", "Pb")
@@ -54,32 +53,10 @@ def structure():
     return xs, ms
 
 
-def best_of(f, runs=3):
-    t = []
-    for _ in range(runs):
-        t0 = time.perf_counter()
-        f()
-        t.append(time.perf_counter() - t0)
-    return min(t) * 1000.0
-
-
 def cctbx_times(xs, ms):
-    direct = best_of(lambda: ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc())
-    fft = best_of(lambda: ms.structure_factors_from_scatterers(xs, algorithm="fft").f_calc())
+    direct = best_of(lambda: ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc(), runs=3)
+    fft = best_of(lambda: ms.structure_factors_from_scatterers(xs, algorithm="fft").f_calc(), runs=3)
     return direct, fft
-
-
-def suite_times(program):
-    r = subprocess.run([program, "--benchmark_format=json", "--benchmark_repetitions=2",
-                        "--benchmark_report_aggregates_only=false"], capture_output=True, text=True, check=True)
-    out = {}
-    for b in json.loads(r.stdout)["benchmarks"]:
-        if b.get("run_type") != "iteration":
-            continue
-        unit = {"ms": 1.0, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
-        name = b["run_name"].split("/")[0]
-        out[name] = min(out.get(name, 1e30), b["real_time"] * unit)
-    return out
 
 
 def main():

@@ -177,6 +177,17 @@ def scatterer_data(case, typ):
     return a, bb, c, fp, fpp, z
 
 
+def scatterer(label, site, biso, occ, scattering_type, betas, fp=0.0, fdp=0.0):
+    """A cctbx scatterer; betas (the suite's b11 ... b23, or None) become u_star = beta / (2 pi^2)."""
+    s = xray.scatterer(label=label, site=site, u=biso / (8 * math.pi ** 2), occupancy=occ,
+                       scattering_type=scattering_type, fp=fp, fdp=fdp)
+    if betas is not None:
+        s.u_star = tuple(bv / (2 * math.pi ** 2) for bv in betas)
+        s.flags.set_use_u_iso(False)
+        s.flags.set_use_u_aniso(True)
+    return s
+
+
 def structure(case):
     cs = crystal.symmetry(unit_cell=case.cell, space_group_symbol=case.hm)
     sc = flex.xray_scatterer()
@@ -189,13 +200,7 @@ def structure(case):
             fp = 0.0
         else:
             custom[st] = xray_scattering.gaussian(a, b, c)
-        s = xray.scatterer(label=lab, site=(x, y, z), u=biso / (8 * math.pi ** 2), occupancy=occ,
-                           scattering_type=st, fp=fp, fdp=fpp)
-        if betas is not None:
-            s.u_star = tuple(bv / (2 * math.pi ** 2) for bv in betas)
-            s.flags.set_use_u_iso(False)
-            s.flags.set_use_u_aniso(True)
-        sc.append(s)
+        sc.append(scatterer(lab, (x, y, z), biso, occ, st, betas, fp, fpp))
     xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
     xs.scattering_type_registry(custom_dict=custom)
     return xs
@@ -345,13 +350,7 @@ def calc_structure(case):
     cs = crystal.symmetry(unit_cell=case["cell"], space_group_symbol=case["group"])
     sc = flex.xray_scatterer()
     for lab, el, x, y, z, biso, occ, betas in case["atoms"]:
-        s = xray.scatterer(label=lab, site=(x, y, z), u=biso / (8 * math.pi ** 2), occupancy=1.0,
-                           scattering_type=el.capitalize())
-        if betas is not None:
-            s.u_star = tuple(bv / (2 * math.pi ** 2) for bv in betas)
-            s.flags.set_use_u_iso(False)
-            s.flags.set_use_u_aniso(True)
-        sc.append(s)
+        sc.append(scatterer(lab, (x, y, z), biso, 1.0, el.capitalize(), betas))
     xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
     order = xs.space_group().order_z()
     for i, (lab, el, x, y, z, biso, occ, betas) in enumerate(case["atoms"]):
