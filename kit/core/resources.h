@@ -69,7 +69,7 @@ struct Control {
   double real_lo = 0, real_hi = 0;
   double step = 0;
   double real_value = 0;          // the value of a real spin
-  int32_t width = 0, height = 0;  // in characters for fields, or rows of lists
+  int32_t width = 0, height = 0;  // in characters for fields; rows of lists, trees and multi-line edits (an edit of height 2 or more)
   int32_t rows = 0;               // grids
   FieldState state = FieldState::Enabled;
   int32_t bg = no_colour, fg = no_colour;

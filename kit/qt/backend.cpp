@@ -218,6 +218,17 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
     case ControlKind::Edit:
     case ControlKind::Integer:
     case ControlKind::Real: {
+      if (c.kind == ControlKind::Edit && c.height > 1) {
+        // A multi-line edit: `height` rows of text, lines ended by CR LF or LF.
+        auto* t = new QPlainTextEdit(parent);
+        if (c.width > 0) t->setMinimumWidth(QFontMetrics(t->font()).averageCharWidth() * std::min(c.width, 120));
+        t->setMinimumHeight(QFontMetrics(t->font()).height() * std::min(c.height, 40) + 8);
+        QObject::connect(t, &QPlainTextEdit::textChanged, [this, &d, id, t] {
+          if (!filling) d.field(id).text = ss(t->toPlainText());
+        });
+        w = t;
+        break;
+      }
       auto* e = new QLineEdit(parent);
       if (c.width > 0) e->setMinimumWidth(QFontMetrics(e->font()).averageCharWidth() * std::min(c.width, 80));
       QObject::connect(e, &QLineEdit::textEdited, [this, &d, id](const QString& t) {
@@ -599,6 +610,13 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
     case ControlKind::Edit:
     case ControlKind::Integer:
     case ControlKind::Real: {
+      if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+        QString text = qs(f.text);
+        text.replace("\r\n", "\n");
+        if (t->toPlainText() != text) t->setPlainText(text);
+        t->setReadOnly(f.state == FieldState::ReadOnly);
+        break;
+      }
       auto* e = static_cast<QLineEdit*>(w);
       if (e->text() != qs(f.text)) e->setText(qs(f.text));
       e->setReadOnly(f.state == FieldState::ReadOnly);
@@ -1321,6 +1339,7 @@ std::string Backend::shown_text(int32_t dialog, int32_t field) const {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return ss(b->text());
   if (auto* l = qobject_cast<QLabel*>(w)) return ss(l->text());
   if (auto* e = qobject_cast<QLineEdit*>(w)) return ss(e->text());
+  if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return ss(t->toPlainText());
   if (auto* r = qobject_cast<QDoubleSpinBox*>(w)) return ss(r->text());
   if (auto* s = qobject_cast<QSpinBox*>(w)) return ss(s->text());
   return "";

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QCoreApplication>
@@ -219,13 +220,18 @@ void Backend::play_step() {
     if (!t.widget->isEnabled()) step_fault(st, "field " + st.args[0] + " is disabled");
     if (v == "type") {
       auto* e = qobject_cast<QLineEdit*>(t.widget);
+      auto* lines = qobject_cast<QPlainTextEdit*>(t.widget);
       auto* spin = qobject_cast<QSpinBox*>(t.widget);
       auto* real_spin = qobject_cast<QDoubleSpinBox*>(t.widget);
-      if (!e && !spin && !real_spin) step_fault(st, "field " + st.args[0] + " takes no typing");
+      if (!e && !lines && !spin && !real_spin) step_fault(st, "field " + st.args[0] + " takes no typing");
       enter(impl, t);
       if (e) {
         if (e->isReadOnly()) step_fault(st, "field " + st.args[0] + " is read-only");
         e->setText(QString::fromStdString(st.text_arg(1)));
+        t.field->text = st.text_arg(1);
+      } else if (lines) {
+        if (lines->isReadOnly()) step_fault(st, "field " + st.args[0] + " is read-only");
+        lines->setPlainText(QString::fromStdString(st.text_arg(1)));
         t.field->text = st.text_arg(1);
       } else if (spin) {
         spin->setValue(std::stoi(st.text_arg(1)));
