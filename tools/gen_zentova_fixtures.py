@@ -19,6 +19,9 @@ makes it absent. The fixed layouts are written by gfortran with the checker's re
                     layout (header (2(A,I3),1X,A20,A,F9.6,A,6F10.4) and (2I8,F8.2,3A), records
                     (3I4,I5,2F15.3,2(1X,F12.4))): the unique reflections of P 4/m m m, sorted
                     by 2theta, FWHM from a Caglioti curve, absent ones of I 41/a m d weak
+  zen_i2b11.hkl, zen_r3c_rhomb.hkl  SHELX lists of I 2/b 1 1 (Hall -I 2xb; the table's first
+                    setting of group 15 that fits is I 2/c 1 1) and of R -3 c on rhombohedral
+                    axes (Hall -P 3* 2n, listed as R -3 c:r)
   zen_shelx_small.hkl  four SHELX records, the second with an intensity field without a decimal
                     point (implied decimals: 12345 reads 123.45), the last 0 0 0 0.00 0.00
   zen_no_sigma.cif  a reflection loop without _refln_F_squared_sigma
@@ -441,6 +444,21 @@ def single_crystal_runs(rows, oracle):
     oracle += oracle_block("r3c", "zen_r3c.cif", 2, "R", True, 3.0, 3.0, possible_groups(refl, "R", True, 3.0, rows))
 
 
+def setting_runs(rows, oracle):
+    """Data of two non-standard settings, I 2/b 1 1 (Hall -I 2xb) and R -3 c on rhombohedral
+    axes (Hall -P 3* 2n), both as SHELX lists."""
+    rng = random.Random(77)
+    for name, hall, system, hkl in (("i2b11", "-I 2xb", "M", box(5, 4, 4, rng)),
+                                    ("r3c_rhomb", "-P 3* 2n", "R", box(4, 4, 4, rng))):
+        g = sgtbx.space_group(hall)
+        data = synthesise(g, hkl, rng, 900.0)
+        fname = "zen_" + name + ".hkl"
+        text = write_with_gfortran(os.path.join(DATA, fname), [("(3i4,2f8.2)", list(r)) for r in data])
+        refl = read_fixed(text, [4, 4, 4, 8, 8])
+        select_single(refl, 3.0)
+        oracle += oracle_block(name, fname, 0, system, True, 3.0, 3.0, possible_groups(refl, system, True, 3.0, rows))
+
+
 def powder_runs(rows, oracle):
     rng = random.Random(4711)
     cell = (6.5, 6.5, 14.1, 90.0, 90.0, 90.0)
@@ -570,6 +588,7 @@ def main():
     rows = table_rows()
     oracle = []
     single_crystal_runs(rows, oracle)
+    setting_runs(rows, oracle)
     powder_runs(rows, oracle)
     small_files()
     with open(os.path.join(DATA, "zentova_oracle.txt"), "w") as f:
