@@ -57,7 +57,9 @@ void take_group(std::unique_ptr<murv::Space_Group>& candidate) {
   Put_Space_Group_Info();
 }
 
-void build_from_symbol() {
+}  // namespace
+
+void Build_From_Symbol() {
   const std::string text = fio::trim(adjusted_left(res::get_text(ctl::symbol)));
   if (text.empty()) return;
   auto candidate = std::make_unique<murv::Space_Group>();
@@ -65,7 +67,7 @@ void build_from_symbol() {
   take_group(candidate);
 }
 
-void build_from_generators() {
+void Build_From_Generators() {
   Calculator_State& c = calculator();
   c.generators.clear();
   const std::string field = res::get_text(ctl::generators).substr(0, 512);
@@ -77,8 +79,16 @@ void build_from_generators() {
   auto candidate = std::make_unique<murv::Space_Group>();
   murv::Set_SpaceGroup("", *candidate, murv::Generator_List(c.generators), static_cast<int32_t>(c.generators.size()),
                        "gen");
+  // The generated group named from the settings table (number, symbols, setting) when it is
+  // one of its rows, so that the information fields say which group it is.
+  if (!murv::symmetry_error.failed) {
+    murv::get_hallsymb_from_gener(*candidate);
+    murv::symmetry_error.clear();
+  }
   take_group(candidate);
 }
+
+namespace {
 
 // Operators shown: all of them with "Full List", else the reduced set.
 int32_t shown_operators() {
@@ -210,6 +220,27 @@ void Show_Atom_Orbit() {
 
 const kit::ResourceSet& symcalc_resources() { return symcalc_resources_set(); }
 
+namespace {
+
+void dispatch_button(int32_t button) {
+  switch (button) {
+    case ctl::go: Build_From_Symbol(); break;
+    case ctl::from_generators: Build_From_Generators(); break;
+    case ctl::symbol_operators: Show_Symmetry_Operators(); break;
+    case ctl::wyckoff: Show_Wyckoff_Positions(); break;
+    case ctl::extinctions: Show_Extinctions(); break;
+    case ctl::orbit: Show_Atom_Orbit(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+std::function<void(const kit::Message&)>& loop_probe() {
+  static std::function<void(const kit::Message&)> probe;
+  return probe;
+}
+
 int Symcalc_Main() {
   res::bind_window_messages();
   calculator().reset();
@@ -222,17 +253,12 @@ int Symcalc_Main() {
     res::select_dialog(ctl::dialog);
     if (m.kind == kit::MsgKind::FieldChanged) {
       if (m.value1 == ctl::full_list && m.value2 == ctl::full_list && group_built()) Put_Space_Group_Info();
-      continue;
+    } else if (m.kind == kit::MsgKind::PushButton) {
+      dispatch_button(m.value1);
     }
-    if (m.kind != kit::MsgKind::PushButton) continue;
-    switch (m.value1) {
-      case ctl::go: build_from_symbol(); break;
-      case ctl::from_generators: build_from_generators(); break;
-      case ctl::symbol_operators: Show_Symmetry_Operators(); break;
-      case ctl::wyckoff: Show_Wyckoff_Positions(); break;
-      case ctl::extinctions: Show_Extinctions(); break;
-      case ctl::orbit: Show_Atom_Orbit(); break;
-      default: break;
+    if (loop_probe()) {
+      res::select_dialog(ctl::dialog);
+      loop_probe()(m);
     }
   }
   res::close_main_window();

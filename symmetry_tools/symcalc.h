@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "kit/core/messages.h"
 #include "kit/core/resources.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "runtime/fstr.h"
@@ -29,6 +31,11 @@ Calculator_State& calculator();
 // cut to 60 characters; a trailing ";" adds none.
 std::vector<fio::FStr<60>> split_generators(std::string_view field);
 
+// The builds of the two buttons: from the symbol field (nothing when it is blank) and from
+// the generators field.
+void Build_From_Symbol();
+void Build_From_Generators();
+
 void Put_Space_Group_Info();
 void Show_Symmetry_Operators();
 void Show_Wyckoff_Positions();
@@ -36,6 +43,9 @@ void Show_Extinctions();
 void Show_Atom_Orbit();
 
 const kit::ResourceSet& symcalc_resources();
+// Tests: called with each message of the loop after it was handled (the close request
+// excepted).
+std::function<void(const kit::Message&)>& loop_probe();
 // The program after the kit has started: the main window, the loop, the end.
 int Symcalc_Main();
 

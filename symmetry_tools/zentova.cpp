@@ -284,18 +284,21 @@ void dialog_loop() {
     const kit::Message m = res::wait_message();
     res::select_dialog(ctl::dialog);
     if (m.kind == kit::MsgKind::CloseRequest) break;
-    if (m.kind == kit::MsgKind::FieldChanged) {
-      if (m.value1 == ctl::format && m.value2 == ctl::format) apply_format_choice();
-      continue;
+    if (m.kind == kit::MsgKind::FieldChanged && m.value1 == ctl::format && m.value2 == ctl::format) {
+      apply_format_choice();
+    } else if (m.kind == kit::MsgKind::PushButton) {
+      if (m.value1 == ctl::help) open_help();
+      else if (m.value1 == ctl::browse) browse();
+      else if (m.value1 == ctl::run) run();
+      else if (m.value1 == ctl::exit) {
+        finish_lines();
+        res::unload_dialog();
+        return;
+      }
     }
-    if (m.kind != kit::MsgKind::PushButton) continue;
-    if (m.value1 == ctl::help) open_help();
-    else if (m.value1 == ctl::browse) browse();
-    else if (m.value1 == ctl::run) run();
-    else if (m.value1 == ctl::exit) {
-      finish_lines();
-      res::unload_dialog();
-      return;
+    if (dialog_probe()) {
+      res::select_dialog(ctl::dialog);
+      dialog_probe()(m);
     }
   }
   res::unload_dialog();
@@ -320,6 +323,11 @@ void apply_command_line(std::string argument) {
 }
 
 }  // namespace
+
+std::function<void(const kit::Message&)>& dialog_probe() {
+  static std::function<void(const kit::Message&)> probe;
+  return probe;
+}
 
 int Zentova_Main(const std::vector<std::string>& args) {
   res::bind_window_messages();

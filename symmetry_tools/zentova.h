@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kit/core/messages.h"
 #include "kit/core/resources.h"
 #include "runtime/fstr.h"
 #include "runtime/line_reader.h"
@@ -107,6 +109,9 @@ System_Rows rows_of_system(char letter);
 // ---- the program (zentova.cpp) ------------------------------------------------------------
 
 const kit::ResourceSet& zentova_resources();
+// Tests: called with each message of the dialog loop after it was handled, the dialog still
+// loaded (Exit and the close request excepted).
+std::function<void(const kit::Message&)>& dialog_probe();
 // The whole program after the kit has started: the command line (args without the program
 // name), the dialog loop and the end. Returns the exit status.
 int Zentova_Main(const std::vector<std::string>& args);

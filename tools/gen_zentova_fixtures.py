@@ -41,8 +41,10 @@ reflections between 0.01 and sin(max_angle/2)/lambda.
 
 symcalc_oracle.txt: for each group given to the calculator ("group TEXT"), its operators as
 "op r11 r12 r13 r21 r22 r23 r31 r32 r33 t1 t2 t3" (translations in twelfths, reduced into
-[0, 12)) for the reduced set ("reduced") and all operators ("full"), its special Wyckoff
-positions from a on ("wyckoff LETTER MULTIPLICITY"), and the orbit of the point (0.1, 0.2, 0.3)
+[0, 12)) for the reduced set ("reduced": without centring translations and one of each pair of
+operators related by the inversion centre, cctbx's choice) and all
+operators ("full"), its special Wyckoff positions from the last letter to a ("wyckoff LETTER
+MULTIPLICITY"), and the orbit of the point (0.1, 0.2, 0.3)
 and of one special point ("orbit x y z" then "site x y z" lines, cctbx sym_equiv_sites).
 """
 import math
@@ -548,14 +550,12 @@ def symcalc_block(text, cctbx_symbol, special):
     g = sgi.group()
     out = ["group " + text]
     reduced = [g(0, 0, i) for i in range(g.n_smx())]
-    if g.is_centric() and not g.is_origin_centric():
-        reduced += [g(0, 1, i) for i in range(g.n_smx())]
     out.append("reduced")
     out += sorted(op_line(o) for o in reduced)
     out.append("full")
     out += sorted(op_line(o) for o in g.all_ops())
     wt = sgi.wyckoff_table()
-    for i in range(wt.size() - 1, -1, -1):
+    for i in range(wt.size()):  # cctbx's table begins with the general position
         p = wt.position(i)
         if p.multiplicity() < g.order_z():
             out.append("wyckoff %s %d" % (p.letter(), p.multiplicity()))
