@@ -121,13 +121,14 @@ void pre_read_cif(const std::string& name) {
   murv::Crystal_Cell cell;
   auto group = std::make_unique<murv::Space_Group>();
   murv::Atom_Site_List atoms;
+  // A reflection CIF usually has no atoms: the reader then reports them missing, but the cell
+  // it read is used all the same.
   murv::Read_Structure_File(name, cell, *group, atoms, "CIF");
   int32_t item = 0;
-  if (!murv::err_strfile.failed) {
+  if (cell.Vol_cel > 0.0f)
     res::put_text(ctl::cell, fio::line("(3(2x,f15.5),3(2x,f8.4))", cell.cell_len[0], cell.cell_len[1], cell.cell_len[2],
                                        cell.cell_ang[0], cell.cell_ang[1], cell.cell_ang[2]));
-    item = system_item_of(group->crystal_system.view());
-  }
+  if (group->multiplicity > 0) item = system_item_of(group->crystal_system.view());
   fio::LineReader in;
   if (!in.open(name)) return;
   fio::FStr<64> value;

@@ -154,6 +154,8 @@ void Read_Checker_Control() {
     fail("Error opening the file: " + name, false);
     return;
   }
+  // The crystal system comes from the file: without a SYST line it is undefined.
+  s.system_letter = ' ';
   std::string line;
   while (in.next(line)) apply_keyword(cut(line, 132), s);
 

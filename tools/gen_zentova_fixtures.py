@@ -11,10 +11,11 @@ when the group allows it, weak (below 3 sigma) when cctbx (sgtbx, is_sys_absent)
 makes it absent. The fixed layouts are written by gfortran with the checker's read formats:
   zen_p21c.hkl      P 1 21/c 1, SHELX list (3i4,2f8.2)
   zen_pnma.hkl      P n m a, free format (blanks and commas)
-  zen_i41amd.cif    I 41/a m d (origin choice 2), CIF loop with the diffracted-beam direction
+  zen_i41amd.cif    I 41/a m d (origin choice 2, one atom), CIF loop with the diffracted-beam direction
                     cosine, two lines per reflection, (i4,2i5,2f9.5), ended by a 0 0 0 line that
                     two more reflections follow
-  zen_r3c.cif       R -3 c (hexagonal axes), CIF loop one line per reflection (i4,2i5,2f9.2)
+  zen_r3c.cif       R -3 c (hexagonal axes, no atoms, the wavelength in a one-row loop), CIF loop
+                    one line per reflection (i4,2i5,2f9.2)
   zen_powder.hkl    I 41/a m d powder list in the refinement program's per-phase reflection
                     layout (header (2(A,I3),1X,A20,A,F9.6,A,6F10.4) and (2I8,F8.2,3A), records
                     (3I4,I5,2F15.3,2(1X,F12.4))): the unique reflections of P 4/m m m, sorted
@@ -408,8 +409,9 @@ def single_crystal_runs(rows, oracle):
     data = synthesise(g, box(4, 4, 8, rng), rng, 900.0)
     head = ["data_zen_i41amd", "_cell_length_a 6.5000", "_cell_length_b 6.5000", "_cell_length_c 14.1000",
             "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
-            "_symmetry_space_group_name_H-M 'I 41/a m d'", "_symmetry_cell_setting tetragonal",
-            "_diffrn_radiation_wavelength 0.71073", "loop_", "_refln_index_h", "_refln_index_k", "_refln_index_l",
+            "_symmetry_space_group_name_H-M 'I 41/a m d'", "_diffrn_radiation_wavelength 0.71073",
+            "loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+            "_atom_site_fract_z", "Zr1 Zr 0.0000 0.7500 0.1250", "loop_", "_refln_index_h", "_refln_index_k", "_refln_index_l",
             "_refln_F_squared_meas", "_refln_F_squared_sigma", "_refln_nonius_incident_cos_astar",
             "_refln_nonius_diffracted_cos_astar", "_refln_nonius_incident_cos_bstar",
             "_refln_nonius_diffracted_cos_bstar", "_refln_nonius_incident_cos_cstar",
@@ -434,7 +436,8 @@ def single_crystal_runs(rows, oracle):
     data = synthesise(g, box(4, 4, 9, rng), rng, 900.0)
     head = ["data_zen_r3c", "_cell_length_a 4.7590", "_cell_length_b 4.7590", "_cell_length_c 12.9920",
             "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
-            "_symmetry_space_group_name_H-M 'R -3 c'", "loop_", "_diffrn_radiation_wavelength",
+            "_symmetry_space_group_name_H-M 'R -3 c'", "_symmetry_cell_setting  'rhombohedral'", "loop_",
+            "_diffrn_radiation_wavelength",
             "_diffrn_radiation_wavelength_id", "  1.54056  1", "loop_", "_refln_index_h", "_refln_index_k",
             "_refln_index_l", "_refln_F_squared_meas", "_refln_F_squared_sigma", "_refln_observed_status"]
     recs = [(None, h) for h in head]
