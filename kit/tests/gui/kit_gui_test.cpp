@@ -115,6 +115,19 @@ TEST_F(KitGui, HelpOpensItsPageAndCancelEndsTheDialog) {
   EXPECT_FALSE(res::dialog_loaded(103));
 }
 
+TEST_F(KitGui, MultiLineEditShowsLinesAndTakesTyping) {
+  res::play_script("type 1802 \"typed text\"\nclick 1\n");
+  res::load_dialog(603);
+  res::show_dialog();
+  res::put_text(1802, "first\r\nsecond");
+  EXPECT_EQ(kit::qt::Backend::instance().shown_text(603, 1802), "first\nsecond");
+  EXPECT_EQ(res::get_text(1802), "first\r\nsecond");
+  while (res::wait_message().kind != MsgKind::PushButton) {
+  }
+  EXPECT_EQ(res::get_text(1802), "typed text");
+  res::unload_dialog();
+}
+
 TEST_F(KitGui, ValuesPutByTheProgramReadBackAndReportNothing) {
   res::load_dialog(103);
   res::enable_messages(MsgKind::FieldChanged, true);
