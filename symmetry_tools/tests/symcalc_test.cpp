@@ -47,7 +47,10 @@ std::vector<Oracle_Group> oracle_groups() {
     std::istringstream w(line);
     std::string word;
     w >> word;
-    if (word == "group") out.push_back({line.substr(6)});
+    if (word == "group") {
+      out.emplace_back();
+      out.back().text = line.substr(6);
+    }
     else if (word == "reduced") ops = &out.back().reduced;
     else if (word == "full") ops = &out.back().full;
     else if (word == "op") ops->insert(line.substr(3));
@@ -75,7 +78,7 @@ std::string op_key(const std::string& text) {
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) o << r(i, j) << ' ';
   for (int i = 0; i < 3; ++i) {
-    const int twelfths = static_cast<int>(std::lround(t[std::size_t(i)] * 12.0)) % 12;
+    const int twelfths = static_cast<int>(std::lround(t[std::size_t(i)] * 12.0f)) % 12;
     o << (twelfths + 12) % 12 << (i < 2 ? " " : "");
   }
   return o.str();

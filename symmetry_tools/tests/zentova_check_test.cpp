@@ -131,8 +131,9 @@ TEST_F(Check, PossibleGroupsAgreeWithCctbx) {
     std::vector<double> values;
     for (const std::string& g : listed) values.push_back(std::stod(g.substr(g.rfind('|') + 1)));
     EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
-    if (!r.centred)
+    if (!r.centred) {
       for (const std::string& g : listed) EXPECT_EQ(g[g.find('|') + 1], 'P') << g;
+    }
   }
 }
 
