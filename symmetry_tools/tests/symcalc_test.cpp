@@ -131,7 +131,7 @@ bool same_site(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   return true;
 }
 
-class Calculator : public ::testing::Test {
+class Symcalc_Calculator : public ::testing::Test {
  protected:
   void SetUp() override {
     murv::messages_state.reset();
@@ -169,7 +169,7 @@ class Calculator : public ::testing::Test {
   static std::vector<std::string> boxes() { return res::log().of("box"); }
 };
 
-TEST_F(Calculator, DisplaysAgreeWithCctbx) {
+TEST_F(Symcalc_Calculator, DisplaysAgreeWithCctbx) {
   for (const Oracle_Group& g : oracle_groups()) {
     SCOPED_TRACE(g.text);
     res::finish();
@@ -255,7 +255,7 @@ TEST_F(Calculator, DisplaysAgreeWithCctbx) {
   }
 }
 
-TEST_F(Calculator, OperatorGridAndItsRows) {
+TEST_F(Symcalc_Calculator, OperatorGridAndItsRows) {
   std::vector<std::vector<std::string>> grids;
   std::vector<std::string> fields;
   run("type 1008 \"P 3\"\nclick 1009\ntype 1008 \"P 21/c\"\nclick 1009\ncheck 1032\n", [&](const kit::Message& m) {
@@ -281,7 +281,7 @@ TEST_F(Calculator, OperatorGridAndItsRows) {
   EXPECT_EQ(full[4], "||2");
 }
 
-TEST_F(Calculator, OperatorAndExtinctionLayouts) {
+TEST_F(Symcalc_Calculator, OperatorAndExtinctionLayouts) {
   const std::vector<std::string> ops = outputs_of("type 1008 \"P 21/c\"\nclick 1009\nclick 1006\n", 1006);
   ASSERT_EQ(ops.size(), 1u);
   // Lines joined by CR LF, none after the last; the symbol overwrites the operator text from
@@ -305,7 +305,7 @@ TEST_F(Calculator, OperatorAndExtinctionLayouts) {
   EXPECT_NE(ext[0].find("body centred (I)"), std::string::npos) << ext[0];
 }
 
-TEST_F(Calculator, GeneratorField) {
+TEST_F(Symcalc_Calculator, GeneratorField) {
   struct Split_Case {
     const char* field;
     std::vector<std::string> generators;
@@ -343,7 +343,7 @@ TEST_F(Calculator, GeneratorField) {
   EXPECT_EQ(symcalc::calculator().generators.size(), 3u);
 }
 
-TEST_F(Calculator, FailuresKeepTheGroup) {
+TEST_F(Symcalc_Calculator, FailuresKeepTheGroup) {
   std::vector<std::string> outputs;
   run("click 1009\n"                                          // blank: nothing
       "type 1008 \"P 21/c\"\nclick 1009\n"
@@ -363,7 +363,7 @@ TEST_F(Calculator, FailuresKeepTheGroup) {
 }
 
 // A whole session as a user makes it (also run on a real X server).
-TEST_F(Calculator, SmokeSession) {
+TEST_F(Symcalc_Calculator, SmokeSession) {
   const std::vector<std::string> out =
       outputs_of("type 1008 \"F d -3 m\"\nclick 1009\nclick 1006\nclick 1002\nclick 1039\n"
                  "type 1042 \"0.125 0.125 0.125\"\nclick 1040\n",

@@ -72,7 +72,7 @@ std::vector<std::string> listed_groups(const std::string& report) {
   return out;
 }
 
-class Check : public ::testing::Test {
+class Zentova_Check : public ::testing::Test {
  protected:
   void SetUp() override {
     settings().reset();
@@ -118,7 +118,7 @@ class Check : public ::testing::Test {
   std::unique_ptr<murv_test::ScratchDir> scratch_;
 };
 
-TEST_F(Check, PossibleGroupsAgreeWithCctbx) {
+TEST_F(Zentova_Check, PossibleGroupsAgreeWithCctbx) {
   const std::vector<Oracle_Run> runs = oracle_runs();
   ASSERT_EQ(runs.size(), 9u);
   for (const Oracle_Run& r : runs) {
@@ -137,7 +137,7 @@ TEST_F(Check, PossibleGroupsAgreeWithCctbx) {
   }
 }
 
-TEST_F(Check, ReportAndWindowMatchTheGoldens) {
+TEST_F(Zentova_Check, ReportAndWindowMatchTheGoldens) {
   const std::vector<Oracle_Run> runs = oracle_runs();
   auto find = [&](const std::string& name) { return *std::find_if(runs.begin(), runs.end(), [&](auto& r) { return r.name == name; }); };
   struct Case {
@@ -155,7 +155,7 @@ TEST_F(Check, ReportAndWindowMatchTheGoldens) {
   }
 }
 
-TEST_F(Check, SystemsTestTheirRowRanges) {
+TEST_F(Zentova_Check, SystemsTestTheirRowRanges) {
   struct Case {
     char letter;
     const char* label;  // 12 characters
@@ -177,7 +177,7 @@ TEST_F(Check, SystemsTestTheirRowRanges) {
   }
 }
 
-TEST_F(Check, AbsencesAtAndAboveTheThreshold) {
+TEST_F(Zentova_Check, AbsencesAtAndAboveTheThreshold) {
   // Maximum 200 and 50 % give the threshold 100 exactly. In P 1 21 1 (0k0: k odd absent):
   // 0 1 0 at 100 neither rejects nor counts; 0 3 0 at 99.99 counts; 0 5 0 at 150 is weak
   // (not above 3 sigma) and counts although above the threshold.
@@ -203,7 +203,7 @@ TEST_F(Check, AbsencesAtAndAboveTheThreshold) {
   EXPECT_FLOAT_EQ(s.threshold, 100.0f);  // absolute after the run
 }
 
-TEST_F(Check, TooFewGoodReflectionsEndTheRun) {
+TEST_F(Zentova_Check, TooFewGoodReflectionsEndTheRun) {
   struct Case {
     bool powder;
     const char* text;
@@ -238,7 +238,7 @@ TEST_F(Check, TooFewGoodReflectionsEndTheRun) {
   }
 }
 
-TEST_F(Check, PowderWithoutWavelengthIsRefused) {
+TEST_F(Zentova_Check, PowderWithoutWavelengthIsRefused) {
   settings().powder = true;
   settings().hkl_file = (fs::path(KV_TEST_DATA) / "zen_powder.hkl").string();
   settings().code = "nolambda";

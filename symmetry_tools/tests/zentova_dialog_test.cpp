@@ -53,7 +53,7 @@ Shown shown() {
   return s;
 }
 
-class Program : public ::testing::Test {
+class Zentova_Program : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("KORVALIN");
@@ -99,7 +99,7 @@ class Program : public ::testing::Test {
   std::unique_ptr<murv_test::ScratchDir> scratch_;
 };
 
-TEST_F(Program, CommandLineDirectoryAndControlFile) {
+TEST_F(Zentova_Program, CommandLineDirectoryAndControlFile) {
   scratch_->file("d/", "");
   scratch_->file("d/job.cfl",
                  "TITL Zircon\nSYST o\nCENT N\nFILE /elsewhere/zr.hkl\nCELL 6.6 6.6 5.98 90 90 90\nLAMB 1.5406\n"
@@ -123,7 +123,7 @@ TEST_F(Program, CommandLineDirectoryAndControlFile) {
   EXPECT_EQ(info_window(), "");  // Exit before any run writes nothing
 }
 
-TEST_F(Program, ControlFileFailuresEndTheProgram) {
+TEST_F(Zentova_Program, ControlFileFailuresEndTheProgram) {
   struct Case {
     const char* text;  // nullptr: no file
     std::string box;
@@ -144,7 +144,7 @@ TEST_F(Program, ControlFileFailuresEndTheProgram) {
   }
 }
 
-TEST_F(Program, PreReadOfTheChosenFile) {
+TEST_F(Zentova_Program, PreReadOfTheChosenFile) {
   const std::string cif = copy("zen_i41amd.cif"), r3c = copy("zen_r3c.cif"), powder = copy("zen_powder.hkl"),
                     pbso4 = copy("pbso4_pmmm1.hkl"), shelx = copy("zen_p21c.hkl");
   scratch_->file("late.hkl", "Pattern CELL: 1 2 3 90 90 90 Lambda: 1.54 CELL: 4 5 6 90 90 90\n 5  SPGr: F m -3 m <-\n");
@@ -198,7 +198,7 @@ TEST_F(Program, PreReadOfTheChosenFile) {
   EXPECT_EQ(res::log().of("file").front(), "Load Reflections File | Reflections File|*.hkl;*.cif| | 12");
 }
 
-TEST_F(Program, FormatItemsEnableTheirFields) {
+TEST_F(Zentova_Program, FormatItemsEnableTheirFields) {
   std::vector<Shown> s;
   ASSERT_EQ(run({}, "select 1024 4\nselect 1024 2\nselect 1024 4\nselect 1024 3\nclick 1029\n",
                 [&](const kit::Message& m) {
@@ -215,7 +215,7 @@ TEST_F(Program, FormatItemsEnableTheirFields) {
   EXPECT_FALSE(settings().powder);
 }
 
-TEST_F(Program, RunChecksTheDialogAndRunsAgain) {
+TEST_F(Zentova_Program, RunChecksTheDialogAndRunsAgain) {
   copy("zen_i2b11.hkl");
   scratch_->file("few.hkl",
                  "   1   0   0  100.00    1.00\n   0   1   0  100.00    1.00\n   1   1   1    1.00    1.00\n");
@@ -251,7 +251,7 @@ TEST_F(Program, RunChecksTheDialogAndRunsAgain) {
   EXPECT_EQ(window.substr(window.size() - 25), "\n\n Program finished OK!\n\n");
 }
 
-TEST_F(Program, CloseRequestLeavesWithoutTheClosingLines) {
+TEST_F(Zentova_Program, CloseRequestLeavesWithoutTheClosingLines) {
   copy("zen_p21c.hkl");
   ASSERT_EQ(run({}, "type 1020 \"5 6 7 90 100 90\"\ntype 1002 \"zen_p21c.hkl\"\ntype 1008 \"p\"\nclick 1028\nclose\n"), 0);
   const std::string window = info_window();
@@ -259,7 +259,7 @@ TEST_F(Program, CloseRequestLeavesWithoutTheClosingLines) {
   EXPECT_EQ(window.find("Program finished OK!"), std::string::npos);
 }
 
-TEST_F(Program, HelpFileFromTheSuiteDirectory) {
+TEST_F(Zentova_Program, HelpFileFromTheSuiteDirectory) {
   ASSERT_EQ(run({}, "click 9\nclick 1029\n"), 0);
   EXPECT_TRUE(res::log().of("help").empty());
   res::finish();
@@ -271,7 +271,7 @@ TEST_F(Program, HelpFileFromTheSuiteDirectory) {
 
 // A whole session as a user makes it (also run on a real X server): a control file, a run,
 // the report.
-TEST_F(Program, SmokeSession) {
+TEST_F(Zentova_Program, SmokeSession) {
   copy("zen_powder.hkl");
   scratch_->file("tet.cfl",
                  "TITL powder\nSYST T\nFILE zen_powder.hkl\nCELL 6.5 6.5 14.1 90 90 90\nLAMB 1.5406\nPOWD\nHKL_ 3\n"

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using zentova::settings;
 
-class Files : public ::testing::Test {
+class Zentova_Files : public ::testing::Test {
  protected:
   void SetUp() override {
     settings().reset();
@@ -43,7 +43,7 @@ class Files : public ::testing::Test {
   std::unique_ptr<murv_test::ScratchDir> scratch_;
 };
 
-TEST_F(Files, ControlFileKeywordsAtTheirColumns) {
+TEST_F(Zentova_Files, ControlFileKeywordsAtTheirColumns) {
   read_control(
       "! a comment line\n"
       "TITL    Zircon at room temperature\n"
@@ -76,7 +76,7 @@ TEST_F(Files, ControlFileKeywordsAtTheirColumns) {
   EXPECT_FLOAT_EQ(s.dfw, 0.8f);
 }
 
-TEST_F(Files, ControlFileCentringAndUnreadableNumbers) {
+TEST_F(Zentova_Files, ControlFileCentringAndUnreadableNumbers) {
   struct Case {
     const char* text;
     char centred;
@@ -103,7 +103,7 @@ TEST_F(Files, ControlFileCentringAndUnreadableNumbers) {
   }
 }
 
-TEST_F(Files, ControlFileFailuresSetTheErrorFlag) {
+TEST_F(Zentova_Files, ControlFileFailuresSetTheErrorFlag) {
   struct Case {
     const char* text;  // nullptr: no file
     std::string box;
@@ -139,7 +139,7 @@ struct Read_Case {
   float max_intensity;
 };
 
-TEST_F(Files, SingleCrystalReaders) {
+TEST_F(Zentova_Files, SingleCrystalReaders) {
   const Read_Case cases[] = {
       // Implied decimals (12345 reads 123.45) and a kept 0 0 0 record.
       {"zen_shelx_small.hkl", zentova::Format_Shelx, 4, {1, 0, 0, 120.5f, 2.25f}, {0, 0, 0, 0, 0}, 123.45f},
@@ -174,7 +174,7 @@ TEST_F(Files, SingleCrystalReaders) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(Files, PowderListStopsAtTheAngularLimit) {
+TEST_F(Zentova_Files, PowderListStopsAtTheAngularLimit) {
   // 30 declared; the 12th lies beyond 40 + 1.5 * FWHM and ends the list, its intensity still
   // counting for the maximum.
   std::string text = "Pattern test\n  30  0  0.0\n";
@@ -194,7 +194,7 @@ TEST_F(Files, PowderListStopsAtTheAngularLimit) {
   EXPECT_EQ(settings().hkl_file.trim(), "p.hkl");
 }
 
-TEST_F(Files, RealPerPhaseReflectionFile) {
+TEST_F(Zentova_Files, RealPerPhaseReflectionFile) {
   // Written by kv2k for PbSO4 (profile matching in P m m m): 204 reflections up to 155.8
   // degrees, every one below 160 + 1.5 FWHM.
   settings().powder = true;
@@ -209,7 +209,7 @@ TEST_F(Files, RealPerPhaseReflectionFile) {
   EXPECT_EQ(settings().title.view().substr(0, 26), " Pattern#  1 Phase No:   1");
 }
 
-TEST_F(Files, ReflectionFileFailures) {
+TEST_F(Zentova_Files, ReflectionFileFailures) {
   struct Case {
     const char* content;  // nullptr: no file
     bool powder, cif;
@@ -238,7 +238,7 @@ TEST_F(Files, ReflectionFileFailures) {
   }
 }
 
-TEST_F(Files, CifLookUps) {
+TEST_F(Zentova_Files, CifLookUps) {
   struct Case {
     const char* text;
     const char* key;
