@@ -1,6 +1,7 @@
 // The console main routine of the refinement program: the job from the arguments or from a
 // prompt, the banner, the log file named by a third argument, the run loop with its question
 // and the closing " END" line; "seq" or "cyc" hands over to the sequential mode.
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -152,14 +153,17 @@ void list_run_files() {
   Write_Message_Line_Console(" => PCR  File  : " + f.File_Code(0).trim());
 }
 
-// Runs the job while the answer is "s"; leaves the last answer in the state.
-void run_loop() {
+// Runs the job while the answer is "s"; leaves the last answer in the state. The status is 1
+// when some run ended in error or could not save its model.
+int32_t run_loop() {
   Front_State& f = front();
   Console_State& c = console_state();
   f.Sequential_Flag = 0;
   f.Numfile = 0;
+  int32_t status = 0;
   while (c.Answer == 's' || c.Answer == 'S') {
     Run_One_Job();
+    status = std::max(status, run().Exit_Status);
     list_run_files();
     if (c.From_Command_Line) {
       c.Answer = 'q';
@@ -170,6 +174,7 @@ void run_loop() {
     ask("         (s:same, a:another problem): ", answer);
     c.Answer = answer.empty() ? ' ' : answer[0];
   }
+  return status;
 }
 
 // The sequential mode over text; its status.
@@ -198,7 +203,7 @@ int32_t console_session() {
         status = hand_over_to_sequential(c.Command_Text);
         break;
       }
-      run_loop();
+      status = std::max(status, run_loop());
       if (c.Answer != 'a' && c.Answer != 'A') break;
       c.Answer = 's';
       c.Command_Text.clear();

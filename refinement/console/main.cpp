@@ -7,7 +7,7 @@
 #include "refinement/setup/kv_build_stages.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_state.h"
-#include "runtime/errors.h"
+#include "runtime/program_main.h"
 #include "runtime/units.h"
 
 int main(int argc, char** argv) {
@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
   kv::reset_program_state();
   kv::Bind_Engine_Stages();
   kv::console_links().Chi2_Global = [] { return kv::cycle().Chi2_Global; };
-  return fio::run_main([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
+  return fio::run_program([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
 }

@@ -35,6 +35,7 @@ constexpr std::size_t Chi2_Column = 42;
 constexpr std::size_t Npatt_First = 6, Npatt_Last = 15, Flags_First = 15, Flags_Last = 132;
 constexpr std::size_t Weights_First = 6;
 constexpr float No_Chi2 = 1.0e8f;
+constexpr float Largest_Weight = 99.999f, Largest_Range = 99999999.999f;
 constexpr int32_t Live_Plot = 4;
 
 // Columns first..last (1-based) of a line, as far as it reaches.
@@ -142,6 +143,13 @@ bool read_weights_line() {
   for (float x : w)
     if (!std::isfinite(x)) {
       pcr_error({" => The weights of the patterns (W_PAT line) must be finite numbers"});
+      return false;
+    }
+  // The weights are relative (they are divided by their sum): each one from 0 to 99.999, what
+  // the line's field holds, so that a weight of 1e38 does not swallow the others unseen.
+  for (float x : w)
+    if (x < 0.0f || x > Largest_Weight) {
+      pcr_error({" => The weights of the patterns (W_PAT line) must lie between 0 and 99.999: " + fio::trim(fio::line("(g14.6)", x))});
       return false;
     }
   for (int32_t p = 1; p <= n; ++p) pat(p).W_PAT = w[std::size_t(p - 1)];
@@ -258,6 +266,7 @@ bool read_whole_file(std::optional<int32_t> mode) {
   Symmetry_Constraints_Codes(0);
   if (!pcr_ok()) return false;
   Read_Range_Lines();
+  if (!pcr_ok()) return false;
   Set_Integrated_Data_Flag(runc().Nph, dims().npatt);  // from the Irf values as read and turned
   return numbers_fit_their_fields();
 }
@@ -317,6 +326,11 @@ void Read_Range_Lines() {
     int32_t which = r.Range_Pattern;
     (void)fio::read_list(line.view(), low, high, which);
     if (!std::isfinite(low) || !std::isfinite(high)) continue;
+    // A plot range beyond the line's field (f12.3) would not be written back: refused here.
+    if (std::fabs(low) > Largest_Range || std::fabs(high) > Largest_Range) {
+      pcr_error({" => The plot range of pattern" + pcr::i3(j) + " is beyond +/-99999999.999"});
+      return;
+    }
     pcr_note_number(low, 1);
     pcr_note_number(high, 2);
     c.Range_Low = low;

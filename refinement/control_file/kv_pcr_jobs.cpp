@@ -57,6 +57,14 @@ bool check_limits_of_job_line() {
   return true;
 }
 
+// A negative count of excluded regions reads as no region but cannot be written back: refused
+// on its line, as the writer would refuse it.
+bool excluded_count_known(const Pattern_Controls& c, int32_t p) {
+  if (c.Nex >= 0) return true;
+  pcr_error({" => The number of excluded regions (Nex) of pattern" + pcr::i3(p) + " cannot be negative"});
+  return false;
+}
+
 // The weighting record of a pattern whose WGHT line is missing or does not read.
 Weighting_Record default_weighting(float a) { return Weighting_Record{false, a, 0, 0, 0, 0, 1.0f / 3.0f}; }
 
@@ -111,7 +119,7 @@ bool read_single_job_line() {
   if (!pcr_typed_line("iiiiiiiiiiiiiiiiiii", c.Job, c.Npr, r.Nph, c.Nba, c.Nex, c.Nsc, c.Nor, r.Dum, c.Iwg, c.Ilo,
                       r.Ias, c.Res, c.Ste, r.Nre, r.Cry, c.Uni, c.Cor, opt, aut))
     return false;
-  if (!uni_known(c, 1)) return false;
+  if (!uni_known(c, 1) || !excluded_count_known(c, 1)) return false;
   r.Opt = opt == 1;
   codes().Aut = aut == 1;
   if (c.Uni == Uni_Laue && r.Cry == 0) r.Cry = Cry_Integrated;
@@ -133,7 +141,7 @@ bool read_multi_job_lines() {
     int32_t integrated = 0;
     if (!pcr_typed_line("iiiiiiiiiiiiii", c.Job, c.Npr, c.Nba, c.Nex, c.Nsc, c.Nor, c.Iwg, c.Ilo, c.Res, c.Ste, c.Uni,
                         c.Cor, c.Anm, integrated) ||
-        !uni_known(c, p))
+        !uni_known(c, p) || !excluded_count_known(c, p))
       return false;
     c.Integrated_Flag = integrated != 0;
     set_cos2t(c);

@@ -110,6 +110,13 @@ bool read_linear_restraints() {
     for (int32_t i = 0; i < N_LR_TERMS; ++i) t << coef[i] << num[i];
     if (!pcr_typed_items("fifififififififififi", t)) return false;
     for (int32_t i = 1; i <= lr.LR_Nterm; ++i) {
+      // A term names a refined parameter by its number, 1 .. the parameter table's size.
+      if (num[i - 1] < 1 || num[i - 1] > dims().MaxPARAM) {
+        pcr_error({" => Linear restraint " + std::string(lr.Linear_Set_Name.trimmed()) + ": parameter number " +
+                   std::to_string(num[i - 1]) + " of term " + std::to_string(i) + " is not a refined parameter (1 to " +
+                   std::to_string(dims().MaxPARAM) + ")"});
+        return false;
+      }
       lr.LR_Coef(i) = coef[i - 1];
       lr.LR_ParNum(i) = num[i - 1];
     }

@@ -75,7 +75,7 @@ int32_t Pcr_Written_Refined_Count() {
 }
 
 std::string Pcr_Destination_Name() {
-  return std::string(front().Job_Code()) + (runc().Pcr == 1 ? ".pcr" : ".new");
+  return std::string(front().Job_Code()) + (runc().Pcr == 1 && !run().Pcr_To_New ? ".pcr" : ".new");
 }
 
 std::function<void(Pcr_Output& out, int32_t phase)>& pcr_phase_block_writer() {

@@ -238,6 +238,13 @@ bool no_atoms_refused(int32_t p, int32_t n, bool name_pattern) {
   return true;
 }
 
+// A negative count of special reflections: refused on its line, as the writer refuses it.
+bool special_count_known(int32_t p, int32_t n) {
+  if (php(p, n).Nsp_Ref >= 0) return true;
+  pcr_error({" => The number of special reflections (Nsp_Ref) of phase" + pcr_int(p, 3) + " cannot be negative"});
+  return false;
+}
+
 // Nat, checked on its own line: not negative, and room for the phase's atoms after those of
 // the phases before it.
 bool atom_count_fits(int32_t p) {
@@ -264,7 +271,8 @@ bool read_single_pattern_header(int32_t p, int32_t& third) {
   if (no_atoms_refused(p, 1, false)) return false;
   if (f.More != 0) {
     if (!pcr_typed_line("iiiiiiffffiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom2, f.Ter, c.Brind, c.Rmua, c.Rmub, c.Rmuc,
-                        c.Jtyp, c.Nsp_Ref, c.Ph_Shift, f.N_Domains))
+                        c.Jtyp, c.Nsp_Ref, c.Ph_Shift, f.N_Domains) ||
+        !special_count_known(p, 1))
       return false;
     if (f.N_Domains != 0) runc().Magnetic_Domains_Present = true;
     c.Jtyp = pat(1).Job;
@@ -292,7 +300,8 @@ bool read_multi_pattern_header(int32_t p, int32_t& third) {
   for (int32_t n = 1; n <= npatt; ++n) {
     Phase_Pattern_Controls& c = php(p, n);
     if (c.Contrib == 0) continue;
-    if (!pcr_typed_line("iiiii", c.Irf, c.Npr, c.Jtyp, c.Nsp_Ref, c.Ph_Shift)) return false;
+    if (!pcr_typed_line("iiiii", c.Irf, c.Npr, c.Jtyp, c.Nsp_Ref, c.Ph_Shift) || !special_count_known(p, n))
+      return false;
     if (no_atoms_refused(p, n, true)) return false;
     c.Jtyp = pat(n).Job;
     if (!pcr_typed_line("fffffff", c.Pref_Dir(1, 1), c.Pref_Dir(2, 1), c.Pref_Dir(3, 1), c.Brind, c.Rmua, c.Rmub,

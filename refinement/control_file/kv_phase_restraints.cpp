@@ -35,10 +35,11 @@ void make_room(int32_t rows) {
 void Read_Special_Reflections(int32_t p, int32_t n) {
   const int32_t count = php(p, n).Nsp_Ref;
   if (count <= 0) return;
-  int32_t m0 = 0;
+  // In 64 bits: a count near the integer limit must be refused, not wrapped round.
+  int64_t m0 = 0;
   for (int32_t q = 1; q < p; ++q) m0 += std::max(php(q, n).Nsp_Ref, 0);
   const int32_t S = params().Last_Slot(p);
-  if (S + 3 * (m0 + count) > MPAR) {
+  if (int64_t(S) + 3 * (m0 + count) > MPAR) {
     pcr_limit_error("special-reflection slots of phase" + pcr_int(p, 3), MPAR);
     return;
   }
@@ -47,7 +48,7 @@ void Read_Special_Reflections(int32_t p, int32_t n) {
   auto& v = params().Phase_Values;
   auto& c = params().Phase_Codes;
   for (int32_t i = 1; i <= count; ++i) {
-    const int32_t s = S + 3 * (m0 + i);
+    const int32_t s = S + 3 * (int32_t(m0) + i);
     if (!pcr_typed_line("iiiiffffff", t(1, i, p, n), t(2, i, p, n), t(3, i, p, n), t(4, i, p, n), v(p, s - 2, n),
                         c(p, s - 2, n), v(p, s - 1, n), c(p, s - 1, n), v(p, s, n), c(p, s, n)))
       return;

@@ -258,6 +258,23 @@ void divergence(int32_t c, float chi2_first, float chi2) {
   Write_Message_Line(" WARNING: Abnormal end, final calculations and writing...");
 }
 
+// A cycle whose Chi2 or shifts are not finite numbers cannot go on: no model would be left to
+// write. The listing and the messages say so; the run then ends in error.
+void not_finite(int32_t c, std::string_view what) {
+  const std::string text = fio::line("(a,i4,a)", " ==> At cycle no.:", c, ": ") + std::string(what) +
+                           " is not a finite number (NaN or infinity)";
+  listing_line(text);
+  Write_Message_Line(text);
+  Stop_Warning_Box(" Refinement stopped: values that are not finite numbers ", 0);
+}
+
+bool shifts_finite(int32_t npar) {
+  const Refinement_Arrays& a = arrays();
+  for (int32_t k = 1; k <= npar; ++k)
+    if (!std::isfinite(a.VX(k))) return false;
+  return true;
+}
+
 // "magph" and the phase number, blank-padded to seven characters below phase 10.
 std::string magnetic_key(int32_t s) {
   std::string k = "magph" + std::to_string(s);
@@ -397,6 +414,11 @@ void Refinement_Cycles(int32_t& ierr, int32_t npar) {
     if (std::abs(pat(1).Job) > 1 && pat(1).Job != 4) break;  // a pattern calculation
     if (r.npar > 0) Write_Message_Line(" Solving L.S. equations...");
     const float chi2 = global_chi2(r, c, true);
+    if (!std::isfinite(chi2)) {
+      not_finite(c, "Chi2");
+      ierr = 1;
+      return;
+    }
     if (c == 1) {
       r.chi2_first = chi2;
       if (runc().Current_Global_Chi2 < 1.0e-4f) runc().Current_Global_Chi2 = chi2;
@@ -406,6 +428,11 @@ void Refinement_Cycles(int32_t& ierr, int32_t npar) {
       return;
     }
     if (!solve(r, c, chi2)) {
+      ierr = 1;
+      return;
+    }
+    if (!shifts_finite(r.npar)) {
+      not_finite(c, "a shift of the least-squares solution");
       ierr = 1;
       return;
     }

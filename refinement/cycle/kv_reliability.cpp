@@ -106,12 +106,23 @@ float correlated_residuals(int32_t p, const std::vector<bool>& ex, float s_bragg
   return std::sqrt(g.div(total + run * run, s_bragg));
 }
 
+// One value in its edit descriptor ("(g10.3)"), or, for a value that is not a finite number (a
+// statistic of empty or degenerate sums), the word "undefined" right-aligned in the field.
+std::string val(std::string_view fmt, float v) {
+  if (std::isfinite(v)) return fio::line(fmt, v);
+  const std::size_t at = fmt.find_first_of("0123456789");
+  const std::size_t width = at == std::string_view::npos ? 0 : std::size_t(std::stoi(std::string(fmt.substr(at))));
+  const std::string word = "undefined";
+  return word.size() >= width ? " " + word : std::string(width - word.size(), ' ') + word;
+}
+
 void write_scor(float scor) {
-  if (fio::Unit* u = run_unit(Unit_Summary)) fio::write(u->out(), "(a,f7.4)", " => Scor:", scor);
+  if (fio::Unit* u = run_unit(Unit_Summary)) u->out() << " => Scor:" << val("(f7.4)", scor) << '\n';
   if (fio::Unit* u = run_unit(Unit_Listing))
-    fio::write(u->out(), "(/,a,f7.4,/,a,/,a,/,a,/)", "   Standard deviations have to be multiplied by:", scor,
-               "   (correlated residuals) See references:", "   J.F. Berar & P. Lelann, J. Appl. Cryst. 24, 1-5 (1991)",
-               "   J.F. Berar, Acc. in Pow. Diff. II, NIST Sp.Pub. 846, 63 (1992)");
+    u->out() << "\n   Standard deviations have to be multiplied by:" << val("(f7.4)", scor) << '\n'
+             << "   (correlated residuals) See references:\n"
+             << "   J.F. Berar & P. Lelann, J. Appl. Cryst. 24, 1-5 (1991)\n"
+             << "   J.F. Berar, Acc. in Pow. Diff. II, NIST Sp.Pub. 846, 63 (1992)\n\n";
 }
 
 void stats_of_set(Reliability_Set& s, Guard& g) {
@@ -193,16 +204,17 @@ void write_set(int32_t p, const Reliability_Set& s, bool bragg, bool listing, bo
   fio::Unit* sum = summary ? run_unit(Unit_Summary) : nullptr;
   const char* heading = bragg ? " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:"
                               : " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:";
-  const std::string rf = fio::line("(a,2g10.3,a,g10.3,a,f8.4,a,i3)", " => R-Factors: ", s.Rp, s.Rwp, " Chi2:", s.Chi2,
-                                   " DW-Stat.:", s.DW, "   Patt#:", p);
-  const std::string ex = fio::line("(a,g10.3,26x,f8.4)", " => Expected :          ", s.Rexp, s.Q_D);
+  const std::string rf = " => R-Factors: " + val("(g10.3)", s.Rp) + val("(g10.3)", s.Rwp) + " Chi2:" +
+                         val("(g10.3)", s.Chi2) + " DW-Stat.:" + val("(f8.4)", s.DW) + fio::line("(a,i3)", "   Patt#:", p);
+  const std::string ex =
+      " => Expected :          " + val("(g10.3)", s.Rexp) + std::string(26, ' ') + val("(f8.4)", s.Q_D);
   const float gof = s.N > 0 ? std::sqrt(s.Residual / float(s.N)) : 0.0f;
   if (lst) {
     std::ostream& o = lst->out();
     fio::write(o, "(/,a,i3,/)", heading, p);
     o << rf << '\n' << ex << '\n';
-    fio::write(o, "(a,g10.3,a,g11.4)", " => Deviance :", s.Deviance, "     Dev*: ", s.Dev_Star);
-    fio::write(o, "(a,g9.2,a)", " => GoF-index:", gof, "     Sqrt(Residual/N)");
+    o << " => Deviance :" << val("(g10.3)", s.Deviance) << "     Dev*: " << val("(g11.4)", s.Dev_Star) << '\n';
+    o << " => GoF-index:" << val("(g9.2)", gof) << "     Sqrt(Residual/N)\n";
   }
   if (!bragg) {
     Write_Message_Line(rf.substr(0, 132));
@@ -220,39 +232,42 @@ void write_set(int32_t p, const Reliability_Set& s, bool bragg, bool listing, bo
                s.Sum_Yobs, s.Sum_Ycal, s.Sum_wYobs2, s.Residual, cycle().Condition_Estimate);
   if (lst) {
     std::ostream& o = lst->out();
-    fio::write(o, "(a,3g10.3,g11.4)", " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", s.Rp_B, s.Rwp_B, s.Rexp_B,
-               s.Chi2_B);
+    o << " => Conventional Rietveld Rp,Rwp,Re and Chi2: " << val("(g10.3)", s.Rp_B) << val("(g10.3)", s.Rwp_B)
+      << val("(g10.3)", s.Rexp_B) << val("(g11.4)", s.Chi2_B) << '\n';
     o << " => (Values obtained using Ynet, but true sigma(y))\n";
     fio::write(o, "(a,2g14.4)", " =>  SumYnet, Sum(w Ynet**2): ", s.Sum_Ynet, s.Sum_wYnet2);
   }
   if (!bragg) {
     Write_Message_Value(" Conventional Rietveld R-factors for Pattern:", p, 0.0f, 1);
-    Write_Message_Line(fio::line("(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", s.Rp_B, " Rwp:", s.Rwp_B, " Rexp:",
-                                 s.Rexp_B, "                        Chi2:", s.Chi2_B));
+    Write_Message_Line(" => Rp:" + val("(g10.3)", s.Rp_B) + " Rwp:" + val("(g10.3)", s.Rwp_B) + " Rexp:" +
+                       val("(f8.2)", s.Rexp_B) + "                        Chi2:" + val("(g10.3)", s.Chi2_B));
   }
   if (sum) {
     std::ostream& o = sum->out();
     fio::write(o, "(a,i3)", " =>  R-factors (not corrected for background) for Pattern:", p);
-    fio::write(o, "(a,g10.3,a,g10.3,a,f8.2,a,g10.3,2x,a,a)", " => Rp:", s.Rp, " Rwp:", s.Rwp, " Rexp:", s.Rexp,
-               " Chi2:", s.Chi2, std::string(method), " refinement");
+    o << " => Rp:" << val("(g10.3)", s.Rp) << " Rwp:" << val("(g10.3)", s.Rwp) << " Rexp:" << val("(f8.2)", s.Rexp)
+      << " Chi2:" << val("(g10.3)", s.Chi2) << "  " << method << " refinement\n";
     fio::write(o, "(a,i3)", " => Conventional Rietveld R-factors for Pattern:", p);
-    fio::write(o, "(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", s.Rp_B, " Rwp:", s.Rwp_B, " Rexp:", s.Rexp_B,
-               " Chi2:", s.Chi2_B);
-    fio::write(o, "(a,g10.3,a,g11.4)", " => Deviance: ", s.Deviance, "     Dev*  : ", s.Dev_Star);
-    fio::write(o, "(a,f9.4,a,f10.4)", " => DW-Stat.: ", s.DW, "     DW-exp: ", s.Q_D);
+    o << " => Rp:" << val("(g10.3)", s.Rp_B) << " Rwp:" << val("(g10.3)", s.Rwp_B) << " Rexp:" << val("(f8.2)", s.Rexp_B)
+      << " Chi2:" << val("(g10.3)", s.Chi2_B) << '\n';
+    o << " => Deviance: " << val("(g10.3)", s.Deviance) << "     Dev*  : " << val("(g11.4)", s.Dev_Star) << '\n';
+    o << " => DW-Stat.: " << val("(f9.4)", s.DW) << "     DW-exp: " << val("(f10.4)", s.Q_D) << '\n';
   }
   if (runc().Rpa > 0) {
     if (fio::Unit* u = run_unit(Unit_Rfactor)) {
       std::ostream& o = u->out();
-      fio::write(o, "(a,4g11.4)", bragg ? "RFBR " : "RFAR ", s.Rp, s.Rwp, s.Rexp, s.Chi2);
-      fio::write(o, "(a,4g11.4,i8)", bragg ? "RFBC " : "RFAC ", s.Rp_B, s.Rwp_B, s.Rexp_B, s.Chi2_B, s.Dof);
-      fio::write(o, "(a,4g11.4)", bragg ? "DEVB " : "DEVA ", s.Deviance, s.Dev_Star, s.DW, s.Q_D);
+      const auto four = [](float a, float b, float c, float d) {
+        return val("(g11.4)", a) + val("(g11.4)", b) + val("(g11.4)", c) + val("(g11.4)", d);
+      };
+      o << (bragg ? "RFBR " : "RFAR ") << four(s.Rp, s.Rwp, s.Rexp, s.Chi2) << '\n';
+      o << (bragg ? "RFBC " : "RFAC ") << four(s.Rp_B, s.Rwp_B, s.Rexp_B, s.Chi2_B) << fio::line("(i8)", s.Dof) << '\n';
+      o << (bragg ? "DEVB " : "DEVA ") << four(s.Deviance, s.Dev_Star, s.DW, s.Q_D) << '\n';
     }
   }
   if (sum) {
-    const char* fmt = bragg ? "(a,f12.3)" : "(a,f8.3)";
+    const char* fmt = bragg ? "(f12.3)" : "(f8.3)";
     for (fio::Unit* u : {lst, sum})
-      if (u) fio::write(u->out(), fmt, " => N-sigma of the GoF: ", s.N_Sigma);
+      if (u) u->out() << " => N-sigma of the GoF: " << val(fmt, s.N_Sigma) << '\n';
   }
 }
 

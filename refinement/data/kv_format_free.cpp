@@ -1,5 +1,8 @@
 // Free-format data files (Ins 0): comment lines, a line with Thmin, Step and Thmax (or the
 // BANK line of one bank), then the intensities in free format. The variances are the counts.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +20,7 @@ namespace {
 
 constexpr std::size_t Line_Width = 132;
 constexpr int32_t Max_Heading_Lines = 8;  // lines that are neither comments nor a start line
+constexpr double Lowest_Count = -100000.0, Highest_Count = 2147483647.0;
 
 bool is_comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
 
@@ -76,6 +80,51 @@ void read_scan_line(Pattern_Read& r) {
   }
 }
 
+// A count of the file refused: the file, its line and why; the run stops.
+[[noreturn]] void refuse_count(int32_t n, std::size_t line, const std::string& why) {
+  Write_Message_Line(" => Error in data file " + data_file_name(n) + " at line " + std::to_string(line) + ": " + why);
+  Stop_Warning_Box(" Program interrupted", 1);
+  throw fio::ProgramStop("", 1);  // not reached: the box stops
+}
+
+// One count as written: a plain decimal number (a comma, a repeat count or any other text is
+// refused), finite, above -100000 (a small negative count of a subtracted background passes)
+// and at most 2147483647, the largest count a 32-bit counter gives.
+float count_value(int32_t n, std::size_t line, std::string_view word) {
+  const std::string text(word);
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0') refuse_count(n, line, "\"" + text + "\" is not a count");
+  if (!std::isfinite(v)) refuse_count(n, line, "the count " + text + " is not a finite number");
+  if (v <= Lowest_Count || v > Highest_Count)
+    refuse_count(n, line, "the count " + text + " is out of range (above -100000 and at most 2147483647)");
+  return float(v);
+}
+
+// The counts, npts of them, in free format over the lines after the scan line; the rest of the
+// file may hold blank lines and comments only.
+void read_counts(Pattern_Read& r, std::span<float> y) {
+  const int32_t n = r.n;
+  std::size_t k = 0;
+  std::string line;
+  while (r.in.next(line)) {
+    if (is_comment(line)) continue;
+    const std::size_t at = r.in.line_number();
+    for (std::size_t b = line.find_first_not_of(" \t\r"); b != std::string::npos;
+         b = line.find_first_not_of(" \t\r", b)) {
+      const std::size_t e = std::min(line.find_first_of(" \t\r", b), line.size());
+      const float v = count_value(n, at, std::string_view(line).substr(b, e - b));
+      if (k == y.size())
+        refuse_count(n, at, "more counts than the " + std::to_string(y.size()) + " the scan line announces");
+      y[k++] = v;
+      b = e;
+    }
+  }
+  if (k < y.size())
+    refuse_count(n, r.in.line_number(), "the file ends after " + std::to_string(k) + " counts, the scan line announces " +
+                                            std::to_string(y.size()));
+}
+
 }  // namespace
 
 void Read_Free_Format(Pattern_Read& r) {
@@ -85,7 +134,7 @@ void Read_Free_Format(Pattern_Read& r) {
   check_point_limit(npts);
   Refinement_Arrays& a = arrays();
   std::span<float> y = a.Y.column(n).first(std::size_t(npts));
-  if (!fio::read_list(r.in, y).ok()) intensity_file_error();
+  read_counts(r, y);
   std::span<float> var = a.VAR.column(n);
   std::copy(y.begin(), y.end(), var.begin());
   constant_step_abscissa(n);

@@ -119,6 +119,9 @@ void Read_Pattern_Data(int32_t n) {
   prepare_pattern(n, listing);
   const Pattern_Format* f = find_pattern_format(pat(n).Ins);
   if (f == nullptr) {
+    Write_Message_Line(" => Ins =" + std::to_string(pat(n).Ins) + " of pattern " + std::to_string(n) + " in " +
+                       std::string(front().Job_Code()) + ".pcr is no data-file format (data file " + data_file_name(n) +
+                       ")");
     Stop_Warning_Box(" Invalid INSTR parameter ", 1);
     return;
   }
@@ -154,11 +157,14 @@ int32_t scan_point_count(float thmin, float step, float thmax, float add) {
 void check_point_limit(int32_t count) {
   const int32_t max_point = dims().MaxPOINT;
   if (count <= max_point) return;
-  unit_stream(Unit_Listing) << fio::line("(a,i5,a/22x,i5,a)", " => Program can handle", max_point, " points, ", count,
-                                         " points were input")
-                            << '\n';
-  Write_Message_Line(fio::line("(a,i5,a,i5,a)", " => Program can handle", max_point, " points, ", count,
-                               " points were input"));
+  // Five digits as a rule, more when the counts need them (never asterisks).
+  const auto digits = [](int32_t v) {
+    const std::string s = std::to_string(v);
+    return s.size() < 5 ? std::string(5 - s.size(), ' ') + s : s;
+  };
+  unit_stream(Unit_Listing) << " => Program can handle" << digits(max_point) << " points, \n"
+                            << std::string(22, ' ') << digits(count) << " points were input\n";
+  Write_Message_Line(" => Program can handle" + digits(max_point) + " points, " + digits(count) + " points were input");
   Stop_Warning_Box(" Too many points ", 1);
 }
 

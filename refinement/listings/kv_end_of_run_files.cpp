@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "murvlib/murv_random_deviates.h"
+#include "murvlib/murv_string_utilities.h"
 #include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/exports/kv_micro_files.h"
@@ -204,6 +205,20 @@ void Write_Correlations(bool with_matrix) {
 
 // ---- the control file ----------------------------------------------------------------------------
 
+namespace {
+
+// The writer refused the model (a value beyond its field, a count beyond its table, a file
+// that cannot be written): its message, with the line of the control file that holds the
+// value, and the program's status that tells a script the run did not save its result.
+void model_not_saved() {
+  Write_Message_Line(" => ERROR: the refined model was NOT saved: the control file is left as it was, no .new was written");
+  const murv::Format_Error_Text& t = murv::findfmt_messages;
+  for (int32_t i = 0; i < t.nlines && i < 5; ++i) Write_Message_Line(t.txt[i].view());
+  run().Exit_Status = 1;
+}
+
+}  // namespace
+
 bool Update_Control_File() {
   Run_Controls& r = runc();
   bool no_calc_job = true;
@@ -225,12 +240,36 @@ bool Update_Control_File() {
   r.Current_Global_Chi2 = chi2;
   const End_Of_Run_State& e = end_of_run();
   const End_Of_Run_Links& l = end_of_run_links();
-  if (l.Write_New_Pcr) l.Write_New_Pcr(e.Iscale, e.Idif);
-  else missing_writer("Write_New_Pcr");
-  if (to_new) {
+  if (!l.Write_New_Pcr) {
+    missing_writer("Write_New_Pcr");
+    return to_new;
+  }
+  // An edit saved while the run went on is kept: the model goes to the .new beside it.
+  const std::string pcr_name = std::string(front().Job_Code()) + ".pcr";
+  const bool edited = r.Pcr == 1 && Control_File_Changed(pcr_name);
+  if (edited) run().Pcr_To_New = true;
+  bool written = l.Write_New_Pcr(e.Iscale, e.Idif);
+  if (!written && r.Pcr == 1 && !run().Pcr_To_New) {
+    // The control file itself cannot be replaced: the .new is tried before giving up.
+    run().Pcr_To_New = true;
+    written = l.Write_New_Pcr(e.Iscale, e.Idif);
+  }
+  if (!written) {
+    model_not_saved();
+    return to_new;
+  }
+  if (edited) {
+    Write_Message_Line(" W A R N I N G! ");
+    Write_Message_Line(" The control file " + pcr_name + " was changed during the run and is left as it is");
+    Write_Message_Line(" Current parameters are saved in the file " + Pcr_Destination_Name());
+  } else if (to_new) {
     Write_Message_Line(" W A R N I N G! ");
     Write_Message_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
     Write_Message_Line(" Current parameters are saved in a file of extension NEW ");
+  } else if (run().Pcr_To_New) {
+    Write_Message_Line(" W A R N I N G! ");
+    Write_Message_Line(" The control file " + pcr_name + " could not be replaced: the current parameters are saved in " +
+                       Pcr_Destination_Name());
   }
   return to_new;
 }

@@ -6,6 +6,7 @@
 #include "refinement/listings/kv_listing_detail.h"
 #include "refinement/listings/kv_listing_state.h"
 #include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
 
@@ -78,14 +79,16 @@ void Write_Linear_Restraints(bool o, bool f) {
     for (int32_t u = 1; u <= nli; ++u) {
       const Linear_Restraint& r = rc.Linear_Restraints(u);
       out("(a,a,a,2f10.5,f12.5)", "    Indentifier: ", r.Linear_Set_Name, "      ", r.LR_Obs, r.LR_Calc,
-          (r.LR_Obs - r.LR_Calc) / r.LR_Sig);
+          ratio(r.LR_Obs - r.LR_Calc, r.LR_Sig));
       // The equation: "coef*value+" per term, the last plus sign replaced by the result.
       const int32_t nt = std::clamp(r.LR_Nterm, 0, N_LR_TERMS);
       fio::Items it;
       it << "    - Equation#" << u << " -> ";
       for (int32_t j = 1; j <= nt; ++j) {
+        // A term beyond the refined parameters adds nothing (as in the cycle): shown as 0.
         const int32_t p = r.LR_ParNum(j);
-        it << r.LR_Coef(j) << "*" << a.VALX(p) - a.DVX(p) << "+";
+        const bool refined = p >= 1 && p <= codes().Refined_Count;
+        it << r.LR_Coef(j) << "*" << (refined ? a.VALX(p) - a.DVX(p) : 0.0f) << "+";
       }
       std::string text = nt > 0 ? fio::line("(a,i2,a," + std::to_string(nt) + "(f10.5,a,f10.5,a))", it)
                                 : fio::line("(a,i2,a)", it);

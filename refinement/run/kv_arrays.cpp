@@ -21,6 +21,7 @@ namespace kv {
 namespace {
 
 constexpr int64_t Largest_Array_Bytes = INT32_MAX;  // a byte size beyond 32 bits fails
+constexpr int32_t Largest_Dimension = 1000000000;
 constexpr std::size_t Dimension_Line_Width = 80;
 constexpr std::size_t Report_Width = 80;  // lines of Allocation_Error
 
@@ -115,7 +116,11 @@ std::vector<std::string> dimension_file_lines(const std::string& content) {
 void check_dimension_rules(const std::string& path) {
   const Dimensions& d = dims();
   std::string rule;
-  if (d.MaxPOINT < d.MaxREFLX) rule = "MaxPOINT must not be below MaxREFLX";
+  // Each dimension is added to and multiplied by the others before any array is made: one
+  // beyond a billion (no array of that many elements fits in memory anyway) would overflow.
+  if (std::max({d.MaxPOINT, d.MaxREFLX, d.MaxPARAM, d.MaxOVERL}) > Largest_Dimension)
+    rule = "no dimension may exceed " + std::to_string(Largest_Dimension);
+  else if (d.MaxPOINT < d.MaxREFLX) rule = "MaxPOINT must not be below MaxREFLX";
   else if (int64_t(d.MaxREFLX) * (int64_t(d.MaxREFLX) + 1) > INT32_MAX)
     rule = "MaxREFLX*(MaxREFLX+1) must not exceed 2147483647";
   if (rule.empty()) return;
@@ -157,13 +162,13 @@ void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bo
     }
     a.deallocate();
   }
-  if (a.allocated() || bytes > Largest_Array_Bytes) Allocation_Error(name, A.Allocated_Memory);
+  if (a.allocated() || bytes > Largest_Array_Bytes) Allocation_Error(name, A.Allocated_Memory, bytes);
   try {
     a.allocate(b);
   } catch (const std::length_error&) {
-    Allocation_Error(name, A.Allocated_Memory);
+    Allocation_Error(name, A.Allocated_Memory, bytes);
   } catch (const std::bad_alloc&) {
-    Allocation_Error(name, A.Allocated_Memory);
+    Allocation_Error(name, A.Allocated_Memory, bytes);
   }
   A.Allocated_Memory += bytes;
 }
@@ -353,8 +358,10 @@ void Deallocate_Refinement_Arrays() {
   a.Refinement_Arrays_Allocated = false;
 }
 
-void Allocation_Error(std::string_view name, int64_t allocated_bytes) {
+void Allocation_Error(std::string_view name, int64_t allocated_bytes, int64_t requested_bytes) {
   Write_Message_Line(cut(" => Error allocating " + fio::trim(name), Report_Width));
+  if (requested_bytes >= 0)
+    Write_Message_Line(" => Not enough memory for " + fio::trim(name) + ": " + std::to_string(requested_bytes) + " bytes");
   Write_Message_Line(cut("    Already allocated memory: " + i10(allocated_bytes) + " bytes", Report_Width));
   Write_Message_Line("    Deallocation of memory and stop proceeds");
   Deallocate_Refinement_Arrays();

@@ -2,11 +2,13 @@
 // (built from the job code, the data-file code of the pattern, the pattern suffix and the phase
 // number), the unit, the access and the message left when no name opens.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 
 namespace kv {
@@ -273,6 +275,25 @@ void close_run_units() {
 void Open_File_Error(int32_t unit) {
   fail(" => Error opening file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + unit_text(unit),
        Long_Message);
+}
+
+void Note_Control_File(const std::string& name) {
+  Run_State& r = run();
+  std::string bytes;
+  if (!fio::read_file(name, bytes).ok()) {
+    r.Control_File_Size = -1;
+    return;
+  }
+  r.Control_File_Size = int64_t(bytes.size());
+  r.Control_File_Hash = std::hash<std::string>{}(bytes);
+}
+
+bool Control_File_Changed(const std::string& name) {
+  const Run_State& r = run();
+  if (r.Control_File_Size < 0) return false;
+  std::string bytes;
+  if (!fio::read_file(name, bytes).ok()) return true;
+  return int64_t(bytes.size()) != r.Control_File_Size || std::hash<std::string>{}(bytes) != r.Control_File_Hash;
 }
 
 void Open_Run_File(int32_t nopf, int32_t n, int32_t ph) {

@@ -59,6 +59,7 @@ void stop_if_run_failed() {
 // The reader's or the set-up's error: the heading, the error lines, the stopping box.
 void stop_with_error_lines(std::string_view heading) {
   Write_Message_Line(heading);
+  Write_Message_Line(" => Control file: " + std::string(front().Job_Code()) + ".pcr");
   const murv::Format_Error_Text& t = murv::findfmt_messages;
   for (int32_t i = 0; i < t.nlines && i < 5; ++i) Write_Message_Line(t.txt[i].view());
   Stop_Warning_Box(" Program interrupted", 1);
@@ -84,6 +85,7 @@ void write_frame_line(std::string_view label) {
 void open_listings_and_banner() {
   Open_Run_File(1, 1, 1);
   stop_if_run_failed();
+  Note_Control_File(std::string(front().Job_Code()) + ".pcr");
   Open_Run_File(2, 1, 1);
   stop_if_run_failed();
   write_listings("");
@@ -119,7 +121,13 @@ void run_the_work() {
   if (mode == Mode_Annealing) stage(stages().Simulated_Annealing, "Simulated_Annealing")(1, runc().Nre);
   else if (mode == Mode_Montecarlo) stage(stages().Montecarlo_Search, "Montecarlo_Search")(1);
   else stage(stages().Refinement_Cycles, "Refinement_Cycles")(cycle_error, codes().Refined_Count);
-  if (cycle_error == 0) stage(stages().End_Of_Run_Output, "End_Of_Run_Output")(Phase_Dimension);
+  if (cycle_error == 0) {
+    stage(stages().End_Of_Run_Output, "End_Of_Run_Output")(Phase_Dimension);
+    return;
+  }
+  // The cycles ended in error: no end-of-run output, and the program's status says so.
+  Write_Message_Line(" => The refinement ended in error: no result file was written and the control file is left as it was");
+  run().Exit_Status = 1;
 }
 
 void finish_run() {

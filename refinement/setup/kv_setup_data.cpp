@@ -136,7 +136,10 @@ void weights_and_range(int32_t p) {
 void check_points(int32_t p) {
   const int32_t n = data().NPTS(p), max_point = dims().MaxPOINT;
   if (n <= max_point) return;
-  out7("(a,i5,a/5x,i5,a)", " => Program can handle only", max_point, " points", n, " points were input");
+  // Five digits as a rule, more when the counts need them (never asterisks).
+  const auto iw = [](int32_t v) { return "(i" + std::to_string(std::max<std::size_t>(5, std::to_string(v).size())) + ")"; };
+  out7("(a,a,a/5x,a,a)", " => Program can handle only", fio::line(iw(max_point), max_point), " points",
+       fio::line(iw(n), n), " points were input");
   Write_Message_Line(" Too many data points NPTS>MaxPOINT!");
   stop(" Too many data points ");
 }

@@ -97,7 +97,8 @@ void Allocate_Refinement_Arrays();
 void Allocate_Y_SimAnneal();
 // Releases every allocated array in the release order; the flag becomes false.
 void Deallocate_Refinement_Arrays();
-// Reports the failed allocation of `name`, releases everything and stops the program.
-[[noreturn]] void Allocation_Error(std::string_view name, int64_t allocated_bytes);
+// Reports the failed allocation of `name` (of requested_bytes, when known), releases
+// everything and stops the program.
+[[noreturn]] void Allocation_Error(std::string_view name, int64_t allocated_bytes, int64_t requested_bytes = -1);
 
 }  // namespace kv

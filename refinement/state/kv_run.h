@@ -138,11 +138,24 @@ struct Run_State {
   int64_t Clock_Start = 0;   // monotonic clock at the start of the run, nanoseconds
   bool Extinction_Warning_Set = false;  // an extinction correction was fixed to 1.0
   fio::FStr<120> Extinction_Warning;    // the text written at the end of the job
+  // The status the program ends with after this run: 1 when its cycles ended in error or its
+  // refined model could not be saved, though the run itself went to its end.
+  int32_t Exit_Status = 0;
+  // The control file as the run opened it: its size (-1 when not taken) and a hash of its
+  // bytes, so that the end of the run sees an edit saved meanwhile.
+  int64_t Control_File_Size = -1;
+  std::size_t Control_File_Hash = 0;
+  // The model is written to the job code + ".new", whatever Pcr says.
+  bool Pcr_To_New = false;
 
   void reset();
 };
 Run_State& run();
 inline bool Run_Failed() { return run().Run_Error.failed; }
+// Takes the fingerprint of the control file the run reads; Control_File_Changed tells whether
+// the file of that name no longer holds those bytes (edited, replaced or removed since).
+void Note_Control_File(const std::string& name);
+bool Control_File_Changed(const std::string& name);
 inline std::string_view Run_Message() { return run().Run_Error.text(); }
 
 // ---- run messages and boxes ------------------------------------------------------------------

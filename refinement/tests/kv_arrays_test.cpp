@@ -182,6 +182,8 @@ TEST_F(Arrays, DimensionsThatWouldCorruptTheLinksAreRefused) {
       {"MaxPOINT = 70000 !\nMaxREFLX = 50000 !\nMaxPARAM = 10 !\nMaxOVERL = 10 !\n",
        " => Error in file korvalin.dim: MaxPOINT = 70000, MaxREFLX = 50000: "
        "MaxREFLX*(MaxREFLX+1) must not exceed 2147483647"},
+      {"MaxPOINT = 2147483647 !\nMaxREFLX = 200 !\nMaxPARAM = 10 !\nMaxOVERL = 10 !\n",
+       " => Error in file korvalin.dim: MaxPOINT = 2147483647, MaxREFLX = 200: no dimension may exceed 1000000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -313,6 +315,7 @@ TEST_F(Arrays, FailedAllocationReportsReleasesAndStops) {
   // Arrays 1-14 were counted before RJAC (50000 x 50000 reals) failed.
   const int64_t counted = Static + 20 * 50000 + 7 * 4 * 50000 + 50000 + 3 * 4 * 50000 + 2 * 4 * 50001;
   EXPECT_EQ(lines(), (std::vector<std::string>{" => Error allocating RJAC",
+                                               " => Not enough memory for RJAC: 10000000000 bytes",
                                                " =>    Already allocated memory:   " + std::to_string(counted) + " bytes",
                                                " =>    Deallocation of memory and stop proceeds"}));
   EXPECT_EQ(std::to_string(counted).size(), 8u);  // so the I10 field holds two leading blanks
@@ -325,9 +328,10 @@ TEST_F(Arrays, FailedAnnealingFormOfY) {
   kv::Allocate_Refinement_Arrays();
   kv::dims().MaxPOINT = 300000000;  // 8 x MaxPOINT bytes beyond 32 bits
   EXPECT_NE(stops([] { kv::Allocate_Y_SimAnneal(); }), 0);
-  ASSERT_EQ(lines().size(), 3u);
+  ASSERT_EQ(lines().size(), 4u);
   EXPECT_EQ(lines()[0], " => Error allocating Y_SimAnneal");
-  EXPECT_EQ(lines()[2], " =>    Deallocation of memory and stop proceeds");
+  EXPECT_EQ(lines()[1], " => Not enough memory for Y_SimAnneal: 2400000000 bytes");
+  EXPECT_EQ(lines()[3], " =>    Deallocation of memory and stop proceeds");
   for (const kv::Array_Release& r : kv::release_order()) EXPECT_FALSE(r.allocated(kv::arrays())) << r.label;
 }
 

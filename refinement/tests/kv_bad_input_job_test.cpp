@@ -1,0 +1,186 @@
+// kv2k given damaged control, data and dimension files, run as a user runs it: each small
+// reproducing file stops with a message that names the file (and the line where there is one)
+// and a status that tells a script the run failed, or runs to its end without printing a
+// number that is not finite; a model that could not be saved is said so, with status 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "refinement/tests/kv_test_support.h"
+#include "runtime/process.h"
+
+namespace {
+
+#if defined(KV2K_PATH)
+
+namespace fs = std::filesystem;
+
+std::string example(const char* name) { return kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4" / name); }
+
+// text with its first occurrence of from replaced by to (the test fails when from is absent).
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The data file with the third count of its first data line replaced by value.
+std::string with_count(const std::string& value) { return replaced(example("pbso4n.dat"), "   219", " " + value); }
+
+struct Job {
+  std::string pcr = example("pbso4.pcr"), dat = example("pbso4n.dat");
+  std::vector<std::pair<std::string, std::string>> extra;  // further files: name, text
+};
+
+struct Outcome {
+  int status = -1;
+  std::string log;
+};
+
+Outcome run_job(kv_test::Temp_Dir& dir, const Job& job, const std::function<void()>& pump = {}) {
+  dir.file("pbso4.pcr", job.pcr);
+  dir.file("pbso4n.dat", job.dat);
+  for (const auto& [name, text] : job.extra) dir.file(name, text);
+  fio::ProcessOptions o;
+  o.stdout_path = "run.log";
+  o.stderr_to_stdout = true;
+  o.wait = !pump;
+  fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4", "pbso4n.dat"}, o);
+  if (pump) r = fio::wait_process(r.pid, pump, 5);
+  Outcome out;
+  out.status = r.finished && r.signal == 0 ? r.exit_code : -1;
+  out.log = dir.read("run.log");
+  return out;
+}
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// No statistic, value or message of the run shows a number that is not finite.
+void expect_finite_numbers(kv_test::Temp_Dir& dir, const std::string& log) {
+  for (const std::string& name : {std::string("run.log"), std::string("pbso4.out"), std::string("pbso4.sum")}) {
+    const std::string text = name == "run.log" ? log : (dir.has(name) ? dir.read(name) : "");
+    for (const char* bad : {"NaN", "Infinity", "nan", "inf "}) EXPECT_FALSE(has(text, bad)) << name << ": " << bad;
+  }
+}
+
+const std::string Output_Line = "   1   1   0   1   1   0\n";  // !Mat Pcr NLI Rpa Sym Sho
+
+TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
+  const std::string dim = "MaxPOINT = 2147483647 !\nMaxREFLX = 20000 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n";
+  const struct Case {
+    const char* name;
+    Job job;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"huge count of special reflections",
+       {replaced(example("pbso4.pcr"), "   0   5    1      0      0", "   0   5    1  800000000      0")},
+       {"Limit exceeded: special-reflection slots of phase  1", "Please check your input file at line:     44",
+        "Control file: pbso4.pcr"}},
+      {"negative count of special reflections",
+       {replaced(example("pbso4.pcr"), "   0   5    1      0      0", "   0   5    1     -3      0")},
+       {"(Nsp_Ref) of phase  1 cannot be negative", "line:     44"}},
+      {"negative count of excluded regions",
+       {replaced(example("pbso4.pcr"), "   1   5   0   0   0   0", "   1   5   0  -1   0   0")},
+       {"(Nex) of pattern  1 cannot be negative", "line:      8"}},
+      {"linear restraint on parameter 0",
+       {replaced(replaced(example("pbso4.pcr"), Output_Line, "   1   1   1   1   1   0\n"), "!  2Th1/TOF1",
+                 "LR1       1  0.0 0.01\n  1.0 0\n!  2Th1/TOF1")},
+       {"Linear restraint LR1: parameter number 0 of term 1 is not a refined parameter (1 to 500)", "line:     74"}},
+      {"weight of 1e38", {replaced(example("pbso4.pcr"), "W_PAT   1.000", "W_PAT   1.0e38")},
+       {"(W_PAT line) must lie between 0 and 99.999", "line:      4"}},
+      {"MaxPOINT at the integer limit", {example("pbso4.pcr"), example("pbso4n.dat"), {{"korvalin.dim", dim}}},
+       {"Error in file korvalin.dim", "no dimension may exceed 1000000000"}},
+      {"infinite count", {example("pbso4.pcr"), with_count("Infinity")},
+       {"Error in data file pbso4n.dat at line 2: the count Infinity is not a finite number"}},
+      {"NaN count", {example("pbso4.pcr"), with_count("NaN")}, {"pbso4n.dat at line 2: the count NaN is not a finite"}},
+      {"count of 1e40", {example("pbso4.pcr"), with_count("1e40")}, {"pbso4n.dat at line 2: the count 1e40 is out of range"}},
+      {"count of 3.4e38", {example("pbso4.pcr"), with_count("3.4e38")}, {"the count 3.4e38 is out of range"}},
+      {"count beyond 32 bits", {example("pbso4.pcr"), with_count("2147483648")}, {"the count 2147483648 is out of range"}},
+      {"large negative count", {example("pbso4.pcr"), with_count("-100000")}, {"the count -100000 is out of range"}},
+      {"decimal comma", {example("pbso4.pcr"), with_count("1,5")}, {"pbso4n.dat at line 2: \"1,5\" is not a count"}},
+      {"200 counts more than announced",
+       {example("pbso4.pcr"), example("pbso4n.dat") + std::string(20, ' ') + [] {
+          std::string s;
+          for (int i = 0; i < 200; ++i) s += " 100";
+          return s + "\n";
+        }()},
+       {"pbso4n.dat at line 294: more counts than the 2920 the scan line announces"}},
+      {"file shorter than announced",
+       {example("pbso4.pcr"), example("pbso4n.dat").substr(0, example("pbso4n.dat").rfind('\n', example("pbso4n.dat").size() - 2) + 1)},
+       {"pbso4n.dat at line 292: the file ends after 2910 counts, the scan line announces 2920"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kv_test::Temp_Dir dir;
+    const Outcome r = run_job(dir, c.job);
+    EXPECT_EQ(r.status, 1) << r.log;
+    for (const std::string& m : c.messages) EXPECT_TRUE(has(r.log, m)) << m << "\n" << r.log;
+    EXPECT_FALSE(has(r.log, "Normal end")) << r.log;
+    EXPECT_FALSE(has(r.log, "runtime error")) << r.log;
+    // The control file is left as it was and no .new stands beside it.
+    EXPECT_EQ(dir.read("pbso4.pcr"), c.job.pcr);
+    EXPECT_FALSE(dir.has("pbso4.new"));
+  }
+}
+
+// Counts that are all 0 fit nothing: the run ends without printing a statistic that is not a
+// finite number, and the status tells the failure when the cycles could not go on.
+TEST(Bad_Input_Job, ZeroCountsPrintNoNonFiniteStatistic) {
+  Job job;
+  std::string dat = job.dat;
+  for (std::size_t at = dat.find('\n', dat.find("10.000 0.050")) + 1; at < dat.size(); ++at)
+    if (dat[at] >= '1' && dat[at] <= '9') dat[at] = '0';
+  job.dat = dat;
+  kv_test::Temp_Dir dir;
+  const Outcome r = run_job(dir, job);
+  EXPECT_GE(r.status, 0) << r.log;
+  expect_finite_numbers(dir, r.log);
+  if (r.status == 0) EXPECT_TRUE(has(r.log, "Normal end")) << r.log;
+  else EXPECT_TRUE(has(r.log, "no result file was written")) << r.log;
+}
+
+// A model the writer cannot save (here the .new is a folder) is said so, exit status 1.
+TEST(Bad_Input_Job, ModelNotSavedIsReportedWithStatus) {
+  Job job;
+  job.pcr = replaced(job.pcr, Output_Line, "   1   2   0   1   1   0\n");  // Pcr 2: the model goes to the .new
+  kv_test::Temp_Dir dir;
+  fs::create_directories(fs::path(dir.dir()) / "pbso4.new" / "in_the_way");
+  const Outcome r = run_job(dir, job);
+  EXPECT_EQ(r.status, 1) << r.log;
+  EXPECT_TRUE(has(r.log, "ERROR: the refined model was NOT saved")) << r.log;
+  EXPECT_TRUE(has(r.log, "pbso4.new")) << r.log;
+  EXPECT_FALSE(has(r.log, "Current parameters are saved")) << r.log;
+  EXPECT_EQ(dir.read("pbso4.pcr"), job.pcr);
+}
+
+// An edit saved while the run goes on is kept; the model goes to the .new, and the run says so.
+TEST(Bad_Input_Job, EditSavedDuringTheRunIsKept) {
+  Job job;
+  // Thirty cycles whatever the shifts (Eps 0), so the run is still going when the edit lands.
+  job.pcr = replaced(job.pcr, " 20  0.10  1.00", " 30  0.00  1.00");
+  const std::string edited = job.pcr + "! an edit saved during the run\n";
+  kv_test::Temp_Dir dir;
+  bool saved = false;
+  const Outcome r = run_job(dir, job, [&] {
+    // The listing is opened just after the run has read the control file's fingerprint.
+    if (!saved && dir.has("pbso4.out")) {
+      kv_test::write_text(fs::path(dir.dir()) / "pbso4.pcr", edited);
+      saved = true;
+    }
+  });
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(r.status, 0) << r.log;
+  EXPECT_EQ(dir.read("pbso4.pcr"), edited);
+  ASSERT_TRUE(dir.has("pbso4.new"));
+  EXPECT_TRUE(has(dir.read("pbso4.new"), "! Current global Chi2"));
+  EXPECT_TRUE(has(r.log, "The control file pbso4.pcr was changed during the run and is left as it is")) << r.log;
+  EXPECT_TRUE(has(r.log, "Current parameters are saved in the file pbso4.new")) << r.log;
+}
+
+#endif
+
+}  // namespace
