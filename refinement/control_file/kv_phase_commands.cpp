@@ -238,10 +238,16 @@ bool no_atoms_refused(int32_t p, int32_t n, bool name_pattern) {
   return true;
 }
 
-// A negative count of special reflections: refused on its line, as the writer refuses it.
+// The count of special reflections, on its own line: not negative (the writer refuses that),
+// and not beyond the parameter slots, three for each reflection.
 bool special_count_known(int32_t p, int32_t n) {
-  if (php(p, n).Nsp_Ref >= 0) return true;
-  pcr_error({" => The number of special reflections (Nsp_Ref) of phase" + pcr_int(p, 3) + " cannot be negative"});
+  const int32_t count = php(p, n).Nsp_Ref;
+  if (count < 0) {
+    pcr_error({" => The number of special reflections (Nsp_Ref) of phase" + pcr_int(p, 3) + " cannot be negative"});
+    return false;
+  }
+  if (count <= MPAR / 3) return true;
+  pcr_limit_error("special reflections of phase" + pcr_int(p, 3), MPAR / 3);
   return false;
 }
 

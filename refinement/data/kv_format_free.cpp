@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "refinement/data/kv_pattern_formats.h"
 #include "refinement/state/kv_arrays.h"
@@ -83,7 +85,7 @@ void read_scan_line(Pattern_Read& r) {
 // A count of the file refused: the file, its line and why; the run stops.
 [[noreturn]] void refuse_count(int32_t n, std::size_t line, const std::string& why) {
   Write_Message_Line(" => Error in data file " + data_file_name(n) + " at line " + std::to_string(line) + ": " + why);
-  Stop_Warning_Box(" Program interrupted", 1);
+  Stop_Warning_Box(" Error on Intensity file, check your instr parameter! ", 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops
 }
 
@@ -101,13 +103,46 @@ float count_value(int32_t n, std::size_t line, std::string_view word) {
   return float(v);
 }
 
-// The counts, npts of them, in free format over the lines after the scan line; the rest of the
-// file may hold blank lines and comments only.
-void read_counts(Pattern_Read& r, std::span<float> y) {
-  const int32_t n = r.n;
-  std::size_t k = 0;
+// Whether the words are a scan line of another pattern kept in the file: Thmin, Step and Thmax
+// with a positive step, and no fourth number.
+bool another_scan_line(std::string_view line) {
+  std::istringstream in{std::string(line)};
+  std::vector<std::string> w;
+  for (std::string s; w.size() < 4 && in >> s;) w.push_back(s);
+  if (w.empty() || w[0].rfind("BANK", 0) == 0) return !w.empty();
+  double v[4] = {};
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    char* end = nullptr;
+    v[i] = std::strtod(w[i].c_str(), &end);
+    if (*end != '\0') {
+      if (i < 3) return false;
+      break;
+    }
+    if (i == 3) return false;
+  }
+  return w.size() >= 3 && v[1] > 0.0 && v[2] > v[0];
+}
+
+// After the counts of a pattern that is the file's last to be read: blank lines, comments or
+// further patterns (each beginning with its scan line); more counts are refused.
+void check_after_counts(Pattern_Read& r, std::size_t announced) {
   std::string line;
   while (r.in.next(line)) {
+    if (is_comment(line) || line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (another_scan_line(line)) return;
+    refuse_count(r.n, r.in.line_number(), "more counts than the " + std::to_string(announced) + " the scan line announces");
+  }
+}
+
+// The counts, npts of them, in free format over the lines after the scan line. When the next
+// pattern reads on in the same file the reading stops at the line of the last count; else the
+// rest of the file may hold blank lines and comments only.
+void read_counts(Pattern_Read& r, std::span<float> y) {
+  const int32_t n = r.n;
+  const bool shared = n < dims().npatt && data_file_name(n + 1) == data_file_name(n);
+  std::size_t k = 0;
+  std::string line;
+  while (k < y.size() && r.in.next(line)) {
     if (is_comment(line)) continue;
     const std::size_t at = r.in.line_number();
     for (std::size_t b = line.find_first_not_of(" \t\r"); b != std::string::npos;
@@ -123,6 +158,7 @@ void read_counts(Pattern_Read& r, std::span<float> y) {
   if (k < y.size())
     refuse_count(n, r.in.line_number(), "the file ends after " + std::to_string(k) + " counts, the scan line announces " +
                                             std::to_string(y.size()));
+  if (!shared) check_after_counts(r, y.size());
 }
 
 }  // namespace

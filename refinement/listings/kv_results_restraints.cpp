@@ -6,7 +6,6 @@
 #include "refinement/listings/kv_listing_detail.h"
 #include "refinement/listings/kv_listing_state.h"
 #include "refinement/state/kv_arrays.h"
-#include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
 
@@ -85,9 +84,9 @@ void Write_Linear_Restraints(bool o, bool f) {
       fio::Items it;
       it << "    - Equation#" << u << " -> ";
       for (int32_t j = 1; j <= nt; ++j) {
-        // A term beyond the refined parameters adds nothing (as in the cycle): shown as 0.
+        // A term beyond the parameter table adds nothing: shown as 0.
         const int32_t p = r.LR_ParNum(j);
-        const bool refined = p >= 1 && p <= codes().Refined_Count;
+        const bool refined = p >= 1 && p <= dims().MaxPARAM;
         it << r.LR_Coef(j) << "*" << (refined ? a.VALX(p) - a.DVX(p) : 0.0f) << "+";
       }
       std::string text = nt > 0 ? fio::line("(a,i2,a," + std::to_string(nt) + "(f10.5,a,f10.5,a))", it)

@@ -58,8 +58,8 @@ void stop_if_run_failed() {
 
 // The reader's or the set-up's error: the heading, the error lines, the stopping box.
 void stop_with_error_lines(std::string_view heading) {
-  Write_Message_Line(heading);
   Write_Message_Line(" => Control file: " + std::string(front().Job_Code()) + ".pcr");
+  Write_Message_Line(heading);
   const murv::Format_Error_Text& t = murv::findfmt_messages;
   for (int32_t i = 0; i < t.nlines && i < 5; ++i) Write_Message_Line(t.txt[i].view());
   Stop_Warning_Box(" Program interrupted", 1);

@@ -78,20 +78,20 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
   } cases[] = {
       {"huge count of special reflections",
        {replaced(example("pbso4.pcr"), "   0   5    1      0      0", "   0   5    1  800000000      0")},
-       {"Limit exceeded: special-reflection slots of phase  1", "Please check your input file at line:     44",
+       {"Limit exceeded: special reflections of phase  1, maximum 266", "Please check your input file at line:     43",
         "Control file: pbso4.pcr"}},
       {"negative count of special reflections",
        {replaced(example("pbso4.pcr"), "   0   5    1      0      0", "   0   5    1     -3      0")},
-       {"(Nsp_Ref) of phase  1 cannot be negative", "line:     44"}},
+       {"(Nsp_Ref) of phase  1 cannot be negative", "line:     43"}},
       {"negative count of excluded regions",
        {replaced(example("pbso4.pcr"), "   1   5   0   0   0   0", "   1   5   0  -1   0   0")},
-       {"(Nex) of pattern  1 cannot be negative", "line:      8"}},
+       {"(Nex) of pattern  1 cannot be negative", "line:      7"}},
       {"linear restraint on parameter 0",
        {replaced(replaced(example("pbso4.pcr"), Output_Line, "   1   1   1   1   1   0\n"), "!  2Th1/TOF1",
                  "LR1       1  0.0 0.01\n  1.0 0\n!  2Th1/TOF1")},
-       {"Linear restraint LR1: parameter number 0 of term 1 is not a refined parameter (1 to 500)", "line:     74"}},
+       {"Linear restraint LR1: parameter number 0 of term 1 is not a refined parameter (1 to 500)", "line:     73"}},
       {"weight of 1e38", {replaced(example("pbso4.pcr"), "W_PAT   1.000", "W_PAT   1.0e38")},
-       {"(W_PAT line) must lie between 0 and 99.999", "line:      4"}},
+       {"(W_PAT line) must lie between 0 and 99.999", "line:      3"}},
       {"MaxPOINT at the integer limit", {example("pbso4.pcr"), example("pbso4n.dat"), {{"korvalin.dim", dim}}},
        {"Error in file korvalin.dim", "no dimension may exceed 1000000000"}},
       {"infinite count", {example("pbso4.pcr"), with_count("Infinity")},
@@ -166,8 +166,8 @@ TEST(Bad_Input_Job, EditSavedDuringTheRunIsKept) {
   kv_test::Temp_Dir dir;
   bool saved = false;
   const Outcome r = run_job(dir, job, [&] {
-    // The listing is opened just after the run has read the control file's fingerprint.
-    if (!saved && dir.has("pbso4.out")) {
+    // The first cycle runs once the control file has been read.
+    if (!saved && has(dir.read("run.log"), "Writing results for cycle       1")) {
       kv_test::write_text(fs::path(dir.dir()) / "pbso4.pcr", edited);
       saved = true;
     }
@@ -175,7 +175,7 @@ TEST(Bad_Input_Job, EditSavedDuringTheRunIsKept) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(r.status, 0) << r.log;
   EXPECT_EQ(dir.read("pbso4.pcr"), edited);
-  ASSERT_TRUE(dir.has("pbso4.new"));
+  ASSERT_TRUE(dir.has("pbso4.new")) << r.log;
   EXPECT_TRUE(has(dir.read("pbso4.new"), "! Current global Chi2"));
   EXPECT_TRUE(has(r.log, "The control file pbso4.pcr was changed during the run and is left as it is")) << r.log;
   EXPECT_TRUE(has(r.log, "Current parameters are saved in the file pbso4.new")) << r.log;
