@@ -35,7 +35,9 @@ struct Sums {
     res += w * d * d;
     wyobs2 += w * yo * yo;
     wynet2 += w * yn * yn;
-    inv_yt += 1.0f / yt;
+    // A point the model gives no intensity (no background, far from every peak) has no
+    // 1/Ycalc: it would make the deviance's X term, and with it Dev*, infinite or NaN.
+    if (std::fabs(yt) > 1.0e-10f) inv_yt += 1.0f / yt;
     if (std::fabs(yo) > 1.0e-10f && std::fabs(yt) > 1.0e-10f) dev += yo * std::log(std::fabs(yo / yt)) - (yo - yt);
   }
 };
