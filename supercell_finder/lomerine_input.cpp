@@ -1,0 +1,239 @@
+// The finder's job file (.sat) and the header of its listing (.sup).
+#include <cmath>
+
+#include "runtime/format.h"
+#include "runtime/list.h"
+#include "runtime/state_registry.h"
+#include "supercell_finder/lomerine_var.h"
+
+namespace lomerine {
+
+namespace {
+Lomerine_Var var;
+const fio::Registered_State registration{"lomerine::var", fio::State_Scope::Program, [] { var.reset(); }};
+
+constexpr float deg = 3.14159265f / 180.0f;
+
+void listing(Finder_Io& io, const std::string& line) { *io.listing << line << '\n'; }
+
+[[noreturn]] void stop(Finder_Io& io, const std::string& message) {
+  mess(io, message);
+  throw Finder_Stop{message};
+}
+
+// The next data line, or the message's end of the run when the file has none.
+std::string data_line(fio::LineReader& in, Finder_Io& io, const char* message) {
+  std::string line;
+  if (!lomerine_get_texte(in, line)) stop(io, message);
+  return line;
+}
+
+// A list-directed read of a data line whose unreadable or missing numbers stay zero.
+template <class... T>
+void read_lenient(const std::string& line, T&... values) {
+  (void)fio::read_list(line, values...);
+}
+
+// A list-directed read of a data line that must hold every value.
+template <class... T>
+void read_strict(const std::string& line, Finder_Io& io, const char* message, T&... values) {
+  if (!fio::read_list(line, values...).ok()) stop(io, message);
+}
+
+void read_counts_cell_positions(fio::LineReader& in, Finder_Io& io, Job& j) {
+  read_lenient(data_line(in, io, " => Error reading NOBS, Nsol, Idat, Ind & Kvt"), j.NOBS, j.TOL, j.NSOL, j.IDAT,
+               j.IND, j.KVT);
+  if (j.NOBS > max_obs) stop(io, fio::line("(a,i2)", " => Too many lines!, the maximum is: ", max_obs));
+  if (j.NOBS < 1) stop(io, " => The number of observed lines must be at least 1!");
+  if (j.IDAT != 1 && j.IDAT != 2) stop(io, " => Idat must be 1 (2theta) or 2 (1/d)!");
+  read_lenient(data_line(in, io, " => Error reading cell parameters & Wavelength"), j.cell[0], j.cell[1], j.cell[2],
+               j.cell[3], j.cell[4], j.cell[5], j.lambda);
+  if (j.cell[0] <= 0 || j.cell[1] <= 0 || j.cell[2] <= 0) stop(io, " => Cell lengths must be positive!");
+  if (j.IDAT == 1 && j.lambda <= 0) stop(io, " => The wavelength must be positive with 2theta positions!");
+  for (int32_t i = 0; i < j.NOBS; ++i) {
+    j.obs[static_cast<std::size_t>(i)] = 0;
+    read_lenient(data_line(in, io, " => Error reading list of input data (2theta/ d*)"), j.obs[static_cast<std::size_t>(i)]);
+  }
+}
+
+void read_supercell_lines(fio::LineReader& in, Finder_Io& io, Job& j) {
+  read_lenient(data_line(in, io, " => IaMax, IbMax & IcMax"), j.IaMax, j.IbMax, j.IcMax);
+  std::string line;
+  bool complete = lomerine_get_texte(in, line) && fio::read_list(line, j.NTRIALS, j.CSYSTEM).ok();
+  complete = complete && lomerine_get_texte(in, line) &&
+             fio::read_list(line, j.delta[0], j.delta[1], j.delta[2], j.delta[3], j.delta[4], j.delta[5]).ok();
+  if (!complete) {
+    j.NTRIALS = 1;
+    return;
+  }
+  for (std::size_t p = 0; p < 6; ++p) {
+    j.lower[p] = j.cell[p] - j.delta[p];
+    j.upper[p] = j.cell[p] + j.delta[p];
+  }
+}
+
+void read_kvector_lines(fio::LineReader& in, Finder_Io& io, Job& j) {
+  const char* lattice = " => Error reading lattice and harmonic index";
+  read_strict(data_line(in, io, lattice), io, lattice, j.ILAT, j.N_harmonic);
+  const char* conditions = " => Error reading conditions on k-vector search";
+  read_strict(data_line(in, io, conditions), io, conditions, j.IAXE, j.IXY, j.IZ0, j.IYZ, j.IX0, j.IXZ, j.IY0,
+              j.ICOND);
+  if (j.ICOND != 0) {
+    const char* ranges = " => Error reading k-vector ranges";
+    read_strict(data_line(in, io, ranges), io, ranges, j.Kx_min, j.Kx_max, j.Ky_min, j.Ky_max, j.Kz_min, j.Kz_max);
+    const char* divisions = " => Error reading number of divisions of k-vector ranges";
+    read_strict(data_line(in, io, divisions), io, divisions, j.N_div_a, j.N_div_b, j.N_div_c);
+    const std::array<std::pair<float, int32_t>, 3> axes{
+        {{j.Kx_max - j.Kx_min, j.N_div_a}, {j.Ky_max - j.Ky_min, j.N_div_b}, {j.Kz_max - j.Kz_min, j.N_div_c}}};
+    for (const auto& [range, div] : axes)
+      if (range >= 0.000001f && div <= 0) stop(io, " => The number of divisions of a k-vector range must be positive!");
+  }
+  const char* rmax = " => Error reading R-max to output solutions";
+  read_strict(data_line(in, io, rmax), io, rmax, j.R_admis);
+}
+
+void derive_positions(Job& j) {
+  float sum = 0;
+  j.s_max = 0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(j.NOBS); ++i) {
+    if (j.IDAT == 1) {
+      j.two_theta[i] = j.obs[i];
+      j.dstar[i] = 2.0f * std::sin(j.two_theta[i] * 0.5f * deg) / j.lambda;
+      j.tol[i] = deg * j.TOL * std::cos(j.two_theta[i] * 0.5f * deg) / j.lambda;
+    } else {
+      j.dstar[i] = j.obs[i];
+      j.tol[i] = j.TOL;
+      j.two_theta[i] = 2.0f * std::asin(j.lambda * j.dstar[i] * 0.5f) / deg;
+    }
+    sum += j.tol[i] / j.dstar[i];
+    j.s_max = std::max(j.s_max, j.dstar[i] + 10.0f * j.tol[i]);
+  }
+  j.expected_r = 100.0f * sum;
+}
+
+void write_header(Finder_Io& io, const Job& j) {
+  listing(io, "");
+  listing(io, "");
+  listing(io, "   " + std::string(45, '*'));
+  listing(io, "   *            PROGRAM LOMERINE               *");
+  listing(io, "   " + std::string(45, '*'));
+  listing(io, "");
+  listing(io, " => Title: " + j.title.str());
+  listing(io, fio::line("(a,i5)", " => NO. of observations:", j.NOBS));
+  if (j.IDAT == 1) {
+    listing(io, fio::line("(a,f8.4)", " => Angular tolerance (degrees 2theta):", j.TOL));
+  } else {
+    listing(io, fio::line("(a,f8.6)", " => Tolerance in 1/d=2sin(theta)/Lambda (1/angstroms):", j.tol[0]));
+  }
+  listing(io, " => Cell parameters & Lambda:");
+  listing(io, fio::line("(a,f10.4,a,f10.4,a,f10.4)", "              a=", j.cell[0], "    b=", j.cell[1], "      c=", j.cell[2]));
+  listing(io, fio::line("(a,f10.4,a,f10.4,a,f10.4)", "          alpha=", j.cell[3], " beta=", j.cell[4], "  gamma=", j.cell[5]));
+  listing(io, fio::line("(a,f8.5)", "     Wavelength=", j.lambda));
+  listing(io, "");
+  listing(io, "");
+  listing(io, fio::line("(a,i2)", " => Number of solutions to be retained: ", j.NSOL));
+  listing(io, " => Input superstructure reflections:");
+  listing(io, "");
+  listing(io, "    2*Theta      Dstar      Error");
+  for (int32_t i = 0; i < j.NOBS; ++i) {
+    const auto n = static_cast<std::size_t>(i);
+    listing(io, fio::line("(5x,f6.2,5x,f6.4,5x,f6.4,i5)", j.two_theta[n], j.dstar[n], j.tol[n], i + 1));
+  }
+  listing(io, "");
+  listing(io, " => The R_factor used below is defined as:");
+  listing(io, "    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d");
+  listing(io, fio::line("(a,i3,a)", "    (where the sum is extended to", j.NOBS, " terms)"));
+  const std::string expected = fio::line("(a,f6.4)", " => The expected maximum R-factor for a solution is: ", j.expected_r);
+  listing(io, expected);
+  mess(io, "");
+  mess(io, expected);
+  if (j.KVT == 0) {
+    listing(io, "");
+    listing(io, fio::line("(a,i2,a,i2,a,i2,a)", " => Maximum cell:", j.IaMax, "a x", j.IbMax, "b x", j.IcMax, "c"));
+    listing(io, "");
+    listing(io, " => The Figure of Merit is defined as:  ");
+    listing(io, "    F.O.M.  = 100/(R_factor x NRef)");
+    listing(io, "    (where NRef is the total number of generated reflections)");
+    listing(io, "");
+  } else if (j.KVT == 1) {
+    listing(io, "");
+    listing(io, fio::line("(a,i2,a,i2)", " => Lattice = ", j.ILAT, " => Harmonic index = ", j.N_harmonic));
+    static const char* const centring[] = {" => Primitive lattice", " => Rhombohedral lattice on hexagonal indices",
+                                           " => F-Centered lattice", " => I-Centered lattice", " => C-Centered lattice"};
+    if (j.ILAT >= 1 && j.ILAT <= 5) listing(io, centring[j.ILAT - 1]);
+    if (j.ICOND != 0) {
+      listing(io, "");
+      listing(io, " => Propagation vector to be searched between:");
+      listing(io, fio::line("(a,2f8.4,a)", "     (Kxmin, Kxmax) =  (", j.Kx_min, j.Kx_max, ")"));
+      listing(io, fio::line("(a,2f8.4,a)", "     (Kymin, Kymax) =  (", j.Ky_min, j.Ky_max, ")"));
+      listing(io, fio::line("(a,2f8.4,a)", "     (Kzmin, Kzmax) =  (", j.Kz_min, j.Kz_max, ")"));
+      listing(io, "");
+    }
+    auto condition = [&](bool on, const char* text) {
+      if (!on) return;
+      listing(io, "");
+      listing(io, text);
+    };
+    condition(j.IAXE == 1, " => Propagation vector : // A*");
+    condition(j.IAXE == 2, " => Propagation vector : // B*");
+    condition(j.IAXE == 3, " => Propagation vector : // C*");
+    condition(j.IXY == 1, " => Propagation vector : Components X & Y equal");
+    condition(j.IYZ == 1, " => Propagation vector : Components Y & Z equal");
+    condition(j.IXZ == 1, " => Propagation vector : Components X & Z equal");
+    condition(j.IX0 == 1, " => Propagation vector : Component X zero ");
+    condition(j.IY0 == 1, " => Propagation vector : Component Y zero ");
+    condition(j.IZ0 == 1, " => Propagation vector : Component Z zero ");
+  }
+  for (const char* line : {"", " => Writing partial results ...", ""}) {
+    listing(io, line);
+    mess(io, line);
+  }
+}
+
+}  // namespace
+
+void Lomerine_Var::reset() {
+  job = Job{};
+  cell = {};
+  metric = Metric{};
+  refl.clear();
+  NGEN = Hmax = Kmax = Lmax = 0;
+  random = std::mt19937{};
+}
+
+Lomerine_Var& lomerine_var() { return var; }
+
+void mess(Finder_Io& io, const std::string& text) {
+  std::string line = fio::trim(text);
+  if (line.size() > 132) line.resize(132);
+  io.window(line);
+}
+
+bool lomerine_get_texte(fio::LineReader& in, std::string& line) {
+  std::string rec;
+  while (in.next(rec)) {
+    if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+    if (rec.size() > 120) rec.resize(120);
+    line = fio::adjustl(rec);
+    if (!line.empty() && line[0] == '!') continue;
+    return true;
+  }
+  line.clear();
+  return false;
+}
+
+void input_data(fio::LineReader& in, Finder_Io& io) {
+  Job& j = var.job;
+  j = Job{};
+  std::string title;
+  if (!in.next(title)) stop(io, " => Error reading the title: the job file is empty");
+  if (!title.empty() && title.back() == '\r') title.pop_back();
+  j.title = title;
+  read_counts_cell_positions(in, io, j);
+  if (j.KVT == 0) read_supercell_lines(in, io, j);
+  if (j.KVT == 1) read_kvector_lines(in, io, j);
+  derive_positions(j);
+  write_header(io, j);
+}
+
+}  // namespace lomerine

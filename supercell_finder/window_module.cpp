@@ -1,0 +1,153 @@
+// The finder's window and its run sequence: the job file from the command line or the file
+// dialog, the plotting programs' directory file, one search, the CPU-time report and the
+// wait for the user's last line.
+#include "supercell_finder/window_module.h"
+
+#include <fstream>
+
+#include "kit/core/os.h"
+#include "kit/front_items/front_items.h"
+#include "runtime/clock.h"
+#include "runtime/files.h"
+#include "runtime/format.h"
+#include "runtime/state_registry.h"
+
+namespace lomerine {
+
+namespace it = kit::items;
+
+namespace {
+Window_Module module;
+const fio::Registered_State registration{"lomerine::window", fio::State_Scope::Program, [] { module.reset(); }};
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The directory file's path and the last directory it held.
+struct Directory_File {
+  std::string path = "tavimore.dir";
+  std::string last;  // with its separator when not blank
+};
+
+Directory_File read_directory_file() {
+  Directory_File d;
+  std::string env = kit::os::environment("Tavimore");
+  if (env.empty()) env = kit::os::environment("TAVIMORE");
+  if (env.empty()) return d;
+  const char sep = kit::os::separator();
+  if (!is_separator(env.back())) env += sep;
+  d.path = env + "tavimore.dir";
+  std::ifstream in(d.path);
+  std::string first;
+  if (in && std::getline(in, first)) {
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    if (first.size() > 80) first.resize(80);
+    d.last = fio::trim(fio::adjustl(first));
+    if (!d.last.empty() && !is_separator(d.last.back())) d.last += sep;
+  }
+  return d;
+}
+
+void cpu_report(Finder_Io& io, double seconds) {
+  const float s = static_cast<float>(seconds), m = s / 60.0f, h = m / 60.0f;
+  mess(io, "                  Total CPU-Time");
+  mess(io, fio::line("(a,f14.2)", "             CPU-seconds: ", s));
+  mess(io, fio::line("(a,f14.2)", "             CPU-minutes: ", m));
+  mess(io, fio::line("(a,f14.2)", "             CPU-hours  : ", h));
+}
+
+}  // namespace
+
+Window_Module& window_module() { return module; }
+
+void open_finder_window() {
+  const int32_t courier = it::make_font("courier", 9);
+  module.main_window = it::open_text_window("Lomerine", 0.05, 0.05, 0.7, 0.8, it::text_window_style, courier);
+}
+
+Finder_Io window_io(std::ostream* listing) {
+  Finder_Io io;
+  io.window = [](const std::string& line) { it::append_line(module.main_window, line); };
+  io.read_line = [] {
+    std::string line;
+    if (!it::read_line(module.main_window, line)) return std::string();
+    return line;
+  };
+  io.listing = listing;
+  return io;
+}
+
+int lomerine_main(const std::string& arguments) {
+  lomerine_var().reset();
+  std::string command = arguments.substr(0, std::min<std::size_t>(arguments.size(), 80));
+  command = fio::adjustl(command);
+  const std::string name = command.substr(0, command.find(' '));
+
+  open_finder_window();
+  std::ofstream nowhere;
+  Finder_Io io = window_io(&nowhere);
+  mess(io, "   " + std::string(43, '*'));
+  mess(io, "   *            PROGRAM LOMERINE             *");
+  mess(io, "   " + std::string(43, '*'));
+
+  Directory_File dir = read_directory_file();
+  std::string input, output;
+  if (!name.empty()) {
+    input = name + ".sat";
+    output = name + ".sup";
+  } else {
+    std::string path;
+    if (it::choose_open_file(path, "Select input Supercell file:", dir.last, {{"Input Supercell files", "*.sat; *.pic"}},
+                             it::file_must_exist)) {
+      const std::size_t cut = path.find_last_of("\\/");
+      const std::string file = cut == std::string::npos ? path : path.substr(cut + 1);
+      if (cut != std::string::npos) {
+        dir.last = path.substr(0, cut + 1);
+        kit::os::change_directory(dir.last);
+      }
+      input = file;
+      const std::size_t dot = file.find('.');
+      output = (dot == std::string::npos ? std::string() : file.substr(0, dot)) + ".sup";
+    }
+  }
+
+  fio::LineReader in;
+  if (input.empty() || !in.open(input)) {
+    mess(io, " => Warning! ... File not found!");
+    io.read_line();  // the window stays readable until the user confirms
+    return 1;
+  }
+  fio::AtomicFile sup(output);
+  if (!sup.is_open()) {
+    mess(io, " => Warning! ... The file " + output + " cannot be written!");
+    return 1;
+  }
+  io.listing = &sup.stream();
+  const double start = fio::processor_seconds();
+  bool header = false;
+  try {
+    input_data(in, io);
+    header = true;
+    const int32_t kvt = lomerine_var().job.KVT;
+    if (kvt == 0) {
+      superlattice(io);
+    } else if (kvt == 1) {
+      kvec_grid_search(io);
+    } else {
+      mess(io, " => Invalid KV parameter!");
+    }
+  } catch (const Finder_Stop& stop) {
+    // A search that ended early keeps its listing; a job that could not be read leaves an
+    // older listing of the same name as it was.
+    if (header) (void)sup.commit();
+    if (!stop.waited) io.read_line();
+    return stop.status;
+  }
+  cpu_report(io, fio::processor_seconds() - start);
+  if (!sup.commit().ok()) mess(io, " => Warning! ... The file " + output + " cannot be written!");
+  mess(io, " ==> Results stored in the " + fio::trim(output) + " file");
+  io.read_line();
+  if (kit::os::file_exists(dir.path)) (void)fio::write_file_atomic(dir.path, fio::trim(dir.last) + "\n");
+  return 0;
+}
+
+}  // namespace lomerine
