@@ -221,6 +221,8 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
       if (c.kind == ControlKind::Edit && c.height > 1) {
         // A multi-line edit: `height` rows of text, lines ended by CR LF or LF.
         auto* t = new QPlainTextEdit(parent);
+        t->setFont(QFont("DejaVu Sans Mono", 9));  // texts laid out in columns
+        t->setLineWrapMode(QPlainTextEdit::NoWrap);
         if (c.width > 0) t->setMinimumWidth(QFontMetrics(t->font()).averageCharWidth() * std::min(c.width, 120));
         t->setMinimumHeight(QFontMetrics(t->font()).height() * std::min(c.height, 40) + 8);
         QObject::connect(t, &QPlainTextEdit::textChanged, [this, &d, id, t] {
@@ -418,6 +420,10 @@ void Backend::Impl::build_grid(LoadedDialog& ld, const Control& c, QTableWidget*
   QStringList titles;
   for (const auto& col : c.columns) titles << qs(col.title);
   t->setHorizontalHeaderLabels(titles);
+  // A column's width in characters, when its resource gives one.
+  for (std::size_t i = 0; i < c.columns.size(); ++i)
+    if (c.columns[i].width > 0)
+      t->setColumnWidth(static_cast<int>(i), QFontMetrics(t->font()).averageCharWidth() * c.columns[i].width + 8);
   QObject::connect(t, &QTableWidget::itemChanged, [this, &d, id](QTableWidgetItem* item) {
     if (filling) return;
     Field& f = d.field(id);
@@ -1113,6 +1119,8 @@ std::string Backend::status_text(int32_t part) const {
 
 int32_t Backend::open_child(const std::string& title, int32_t height, bool read_only) {
   auto* t = new TextWindow(*this);
+  // Listings are laid out in columns: a fixed-pitch font keeps them.
+  t->setFont(QFont("DejaVu Sans Mono", 9));
   t->setWindowTitle(qs(title));
   t->setReadOnly(read_only);
   t->resize(600, height > 0 ? height : 400);
