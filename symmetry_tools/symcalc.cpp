@@ -30,10 +30,6 @@ constexpr int32_t Max_Extinction_Lines = 100;
 constexpr int32_t Max_Orbit = 192;
 constexpr std::string_view Site_Letters = "abcdefghijklmnopqrstuvwxyz";
 
-std::string adjusted_left(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
 
 bool group_built() { return calculator().group->multiplicity > 0; }
 
@@ -60,7 +56,7 @@ void take_group(std::unique_ptr<murv::Space_Group>& candidate) {
 }  // namespace
 
 void Build_From_Symbol() {
-  const std::string text = fio::trim(adjusted_left(res::get_text(ctl::symbol)));
+  const std::string text = fio::trim(fio::adjustl(res::get_text(ctl::symbol)));
   if (text.empty()) return;
   auto candidate = std::make_unique<murv::Space_Group>();
   murv::Set_SpaceGroup(text, *candidate);
@@ -105,7 +101,7 @@ Calculator_State& calculator() {
 
 std::vector<fio::FStr<60>> split_generators(std::string_view field) {
   std::vector<fio::FStr<60>> list;
-  std::string rest = adjusted_left(field);
+  std::string rest = fio::adjustl(field);
   while (static_cast<int32_t>(list.size()) < Max_Generators && !fio::trim(rest).empty()) {
     const std::size_t semi = rest.find(';');
     if (semi == std::string::npos) {

@@ -32,10 +32,6 @@ constexpr int32_t Items_Single_Crystal = 3;  // items 1-3 of 1024; item 4 is pow
 constexpr int32_t Item_Powder = 4, Item_Cif = 3, Item_Shelx = 1;
 constexpr int32_t Item_No_System = 7;
 
-std::string adjusted_left(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
 
 std::string after(const std::string& text, std::string_view key) {
   const std::size_t p = text.find(key);
@@ -174,9 +170,9 @@ void pre_read_list(const std::string& name) {
       res::put_real(ctl::lambda, s.lambda, "f12.4");
     }
   }
-  if (line.find("CELL:") != std::string::npos) res::put_text(ctl::cell, fio::trim(adjusted_left(after(line, "CELL:"))));
+  if (line.find("CELL:") != std::string::npos) res::put_text(ctl::cell, fio::trim(fio::adjustl(after(line, "CELL:"))));
   if (!in.next(line) || line.find("SPGr:") == std::string::npos) return;
-  std::string symbol = adjusted_left(after(line, "SPGr:"));
+  std::string symbol = fio::adjustl(after(line, "SPGr:"));
   if (const std::size_t arrow = symbol.find("<-"); arrow != std::string::npos) symbol.erase(arrow);
   symbol = fio::trim(symbol);
   if (symbol.empty()) return;

@@ -43,10 +43,6 @@ std::string padded(std::string s, std::size_t n) {
   return s;
 }
 
-std::string adjusted_left(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
 
 // The two outputs of a run. Lines to the information window lose their trailing blanks there;
 // the report keeps each line as written.
@@ -162,7 +158,7 @@ std::vector<Possible_Group> possible_groups(const Reflection_Set& set, const Sys
     const murv::Space_Group_Setting& row = murv::Spgr_Info(r);
     if (std::any_of(list.begin(), list.end(), [&](const Possible_Group& p) { return p.number == row.number; }))
       continue;
-    const std::string hm = adjusted_left(row.hm_symbol.view());
+    const std::string hm = fio::adjustl(row.hm_symbol.view());
     const std::string hall = std::string(row.hall_symbol.view().substr(0, 15));
     if (!s.check_centred && (hm.empty() || hm[0] != 'P')) continue;
     // Two Hall symbols of the table have 16 characters (an origin shift "(0 0 -1)"): their

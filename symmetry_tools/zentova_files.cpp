@@ -16,10 +16,6 @@ namespace {
 
 std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
-std::string adjusted_left(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
 
 // Columns from `col` (1-based) to the end of the line.
 std::string_view from_column(std::string_view line, std::size_t col) {
@@ -47,8 +43,8 @@ std::string name_part(std::string_view path) {
 
 void apply_keyword(std::string_view line, Checker_Settings& s) {
   const std::string key = fio::upper(cut(line, 4));
-  if (key == "TITL") s.title = cut(adjusted_left(from_column(line, 6)), 80);
-  else if (key == "FILE") s.hkl_file = adjusted_left(from_column(line, 6));
+  if (key == "TITL") s.title = cut(fio::adjustl(from_column(line, 6)), 80);
+  else if (key == "FILE") s.hkl_file = fio::adjustl(from_column(line, 6));
   else if (key == "SYST") s.system_letter = first_non_blank(from_column(line, 5));
   else if (key == "CENT") s.centred_letter = first_non_blank(from_column(line, 5));
   else if (key == "THRE") read_value(from_column(line, 5), s.threshold);
@@ -232,16 +228,16 @@ void Read_Cif_Cell_Setting(fio::LineReader& unit, std::string_view key, fio::FSt
   unit.rewind();
   std::string line;
   while (unit.next(line)) {
-    line = adjusted_left(cut(line, 256));
+    line = fio::adjustl(cut(line, 256));
     if (line.compare(0, tag.size(), tag) != 0) continue;
-    std::string v = fio::trim(adjusted_left(line.substr(tag.size())));
+    std::string v = fio::trim(fio::adjustl(line.substr(tag.size())));
     if (!v.empty() && v[0] == '?') v.clear();
     if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') v = v.substr(1, v.size() - 2);
     if (v.empty() && k == "wave") {
       // A one-row loop: the tag, the identifier tag, then the row of values.
-      if (unit.next(line) && fio::lower(fio::trim(adjusted_left(line))) == "_diffrn_radiation_wavelength_id" &&
+      if (unit.next(line) && fio::lower(fio::trim(fio::adjustl(line))) == "_diffrn_radiation_wavelength_id" &&
           unit.next(line)) {
-        const std::string row = adjusted_left(line);
+        const std::string row = fio::adjustl(line);
         v = row.substr(0, row.find(' '));
       }
     }
