@@ -6,6 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <vector>
 
 #include "murvlib/murv_atoms.h"
 #include "murvlib/murv_crystal_metrics.h"
@@ -71,6 +75,8 @@ struct Selvora_State {
   murv::Space_Group P1_Group;
   murv::Hkl_Reflection_List Calc_Reflections;
   murv::Diffraction_Pattern Calc_Pattern;
+  // The seed of the supercell's random displacements; unset, each run takes one from the clock.
+  std::optional<std::vector<int32_t>> Random_Seed;
 };
 
 // The number of points of the job's 2theta grid: the integer part of (Thmax - Thmin) / Step
@@ -88,5 +94,23 @@ float window_factor(float eta);
 // is not added. A reflection with sin(theta) or cos(theta) 0 adds nothing.
 void Accumulate_Pattern(const Powder_Job& job, const murv::Hkl_Reflection_List& reflections,
                         murv::Diffraction_Pattern& pattern);
+
+// ---- The calculation run (selvora_run.cpp) ---------------------------------------------------
+
+// The pattern of the job: the scattering atoms (the job's, or with Supercell_On the N1 x N2 x N3
+// supercell in P 1), the unique reflections up to Smax, their structure factors, the profile,
+// then the pattern file Output_Data_File and the listing Job_Code + ".powder", both written
+// whole. A failure shows its error box, sets Command_State to 1 and writes nothing.
+void Calc_Powder_Pattern(Selvora_State& st);
+// The supercell atoms from the orbit positions of the job atoms (with their Biso and
+// symbols): for the cells i1, i2, i3 (i1 slowest) and each position m, the position displaced
+// by (2 r - 1) box along each axis (three uniform numbers r), over N; label symbol_i1i2i3
+// (two digits each), occupancy 1. The generator is seeded with seed, or from the clock.
+void Generate_Supercell_Atoms(std::span<const murv::Vec3f> positions, std::span<const float> biso,
+                              std::span<const fio::FStr<4>> symbols, const std::array<int32_t, 3>& n,
+                              const murv::Vec3f& box, murv::Atom_Site_List& atoms,
+                              const std::optional<std::vector<int32_t>>& seed);
+// The ".powder" listing of the last run.
+void Write_Powder_Listing(const Selvora_State& st, std::ostream& os);
 
 }  // namespace selvora
