@@ -40,6 +40,13 @@ comparisons in single precision (numpy.float32) as the checker does them. Powder
 distinct positions (sin(theta)/lambda steps of at least 0.0001) of cctbx's unique non-absent
 reflections between 0.01 and sin(max_angle/2)/lambda.
 
+golden_p21c.spg, golden_p21c_window.txt, golden_powder.spg, golden_powder_window.txt: the report
+and the information window's text (each line without its trailing blanks and ended by CR LF,
+after the window's first line) of the P 21/c run (title "P 21/c synthetic data") and of the
+powder run, every formatted line written by gfortran with the checker's layouts ((f8.4),
+(f8.2), (i5), (f12.4), (i3), the reflection rows and the 74-character group rows); the group
+order is the library's index sort, ported here.
+
 symcalc_oracle.txt: for each group given to the calculator ("group TEXT"), its operators as
 "op r11 r12 r13 r21 r22 r23 r31 r32 r33 t1 t2 t3" (translations in twelfths, reduced into
 [0, 12)) for the reduced set ("reduced": without centring translations and one of each pair of
