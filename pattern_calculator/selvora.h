@@ -9,6 +9,8 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "murvlib/murv_atoms.h"
@@ -112,5 +114,27 @@ void Generate_Supercell_Atoms(std::span<const murv::Vec3f> positions, std::span<
                               const std::optional<std::vector<int32_t>>& seed);
 // The ".powder" listing of the last run.
 void Write_Powder_Listing(const Selvora_State& st, std::ostream& os);
+
+// ---- Job files (selvora_files.cpp) --------------------------------------------------------
+
+// The file selectors of the job files, which the window opens before calling the writers.
+inline constexpr std::string_view job_file_filter = "Powder Pattern Calculation File|*.cfl;*.cif|";
+inline constexpr std::string_view job_file_title = "Powder Pattern Calculation";
+inline constexpr std::string_view template_filter = "CFL file|*.cfl;*.cif|";
+inline constexpr std::string_view template_start_name = "SrTiO3_Template.cfl";
+inline constexpr std::string_view template_title = "Saving Template for Powder Pattern Calculation";
+
+// Reads Job_File_Name (a CFL or CIF file; without an extension the .cif, else the .cfl file
+// that exists) into the structure and, from a CFL file, the job keywords before its first
+// atom line. A failure shows its error box and sets Command_State to 1; the job stays as it was.
+void Read_Job_File(Selvora_State& st);
+// The job as a CFL file with the job keywords.
+void write_job_lines(const Selvora_State& st, std::ostream& os);
+// Writes the job to Job_Code + ".cfl", or, with a blank Job_Code, to the path chosen in the
+// save selector (nullopt when it was cancelled: nothing is written), which then names the job.
+void Write_Job_CFL(Selvora_State& st, std::optional<std::string> chosen = std::nullopt);
+// Writes the strontium titanate template with the current instrument values to the chosen
+// path (nullopt: cancelled, nothing changes) and names the job after it.
+void Write_Template_CFL(Selvora_State& st, std::optional<std::string> chosen);
 
 }  // namespace selvora
