@@ -50,6 +50,18 @@ TEST(FStr, OverlappingSpanAssignment) {
   EXPECT_EQ(s, "aabcde");
 }
 
+// An empty view holds a null pointer: the copy must not hand it to memmove (UBSan stops on
+// that even for a length of zero).
+TEST(FStr, EmptyViewAssignsBlanks) {
+  FStr<4> a = "ab";
+  a = std::string_view{};
+  EXPECT_EQ(a.view(), "    ");
+  std::string s = "xyz";
+  CharSpan span(s);
+  span = std::string_view{};
+  EXPECT_EQ(s, "   ");
+}
+
 TEST(Numeric, ReferenceRounding) {
   struct Case { float x; int32_t n; };
   for (Case c : {Case{2.5f, 3}, Case{-2.5f, -3}, Case{0.49999997f, 0}, Case{-0.5f, -1}, Case{1e20f, 2147483647}})
