@@ -10,6 +10,7 @@
 
 #include "refinement/console/kv2k_sink.h"
 #include "refinement/console/kv2k_state.h"
+#include "refinement/state/kv_cycle.h"  // Chi2_Global
 #include "refinement/state/kv_model.h"  // Nph
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
@@ -249,10 +250,8 @@ void keep_outputs(const std::string& code, const std::string& name) {
   }
 }
 
-float run_chi2() {
-  const Console_Links& l = console_links();
-  return l.Chi2_Global ? l.Chi2_Global() : 0.0f;
-}
+// The global Chi2 of the run's last cycle, shown on the progress line.
+float run_chi2() { return cycle().Chi2_Global; }
 
 // Runs the job on data file number n when it is there.
 void run_number(int32_t n) {

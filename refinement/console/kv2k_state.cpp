@@ -26,11 +26,6 @@ const fio::Registered_State console_registration{"kv::console", fio::State_Scope
                                                   [] { console_state().reset(); }};
 }  // namespace
 
-Console_Links& console_links() {
-  static Console_Links l;
-  return l;
-}
-
 bool rebuild_command_text(std::span<const std::string> args, std::string& text) {
   text.clear();
   for (const std::string& arg : args) {

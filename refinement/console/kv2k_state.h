@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,13 +35,6 @@ struct Console_State {
   void reset();
 };
 Console_State& console_state();
-
-// What the console build reads of modules that bind themselves: the global Chi2 of the
-// run's last cycle, shown on the sequential progress line (0 while nothing is bound).
-struct Console_Links {
-  std::function<float()> Chi2_Global;
-};
-Console_Links& console_links();
 
 // The console build's entry: the arguments as the process received them (without the program
 // name), answers read from the keyboard. Returns the exit status: 0 after the normal end,

@@ -5,7 +5,6 @@
 
 #include "refinement/console/kv2k_state.h"
 #include "refinement/setup/kv_build_stages.h"
-#include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/program_main.h"
 #include "runtime/units.h"
@@ -14,6 +13,5 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   kv::reset_program_state();
   kv::Bind_Engine_Stages();
-  kv::console_links().Chi2_Global = [] { return kv::cycle().Chi2_Global; };
   return fio::run_program([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
 }

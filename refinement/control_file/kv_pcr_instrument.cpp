@@ -14,6 +14,7 @@
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/control_file/kv_pcr_reader_detail.h"
 #include "refinement/control_file/kv_phase_reader.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -213,14 +214,23 @@ bool read_pattern_instrument(int32_t p) {
 
 }  // namespace
 
+namespace {
+Pcr_Phase_Readers built_in_phase_readers() {
+  Pcr_Phase_Readers d;
+  Bind_Phase_Readers(d);
+  return d;
+}
+}  // namespace
+
 Pcr_Phase_Readers& pcr_phase_readers() {
-  static Pcr_Phase_Readers r = [] {
-    Pcr_Phase_Readers d;
-    Bind_Phase_Readers(d);
-    return d;
-  }();
+  static Pcr_Phase_Readers r = built_in_phase_readers();
   return r;
 }
+
+namespace {
+const fio::Registered_State phase_readers_registration{"kv::pcr_phase_readers", fio::State_Scope::Program,
+                                                       [] { pcr_phase_readers() = built_in_phase_readers(); }};
+}  // namespace
 
 bool Read_Instrument_Lines() {
   if (!read_refined_count()) return false;

@@ -54,11 +54,13 @@ bool read_limit_lines() {
   return true;
 }
 
-// The refined count of a search is the highest parameter with a limit line.
+// The refined count of a search is the highest parameter with a limit line; the searches
+// take their parameters from 1 to that number.
 void search_refined_count() {
   int32_t n = 0;
   for (int32_t l = 1; l <= runc().Nre; ++l) n = std::max(n, arrays().ILI(l));
   codes().Refined_Count = n;
+  runc().max_sa_param = n;
 }
 
 bool read_annealing_settings() {

@@ -16,6 +16,7 @@
 #include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/files.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -82,6 +83,11 @@ std::function<void(Pcr_Output& out, int32_t phase)>& pcr_phase_block_writer() {
   static std::function<void(Pcr_Output&, int32_t)> w = Write_Phase_Block;
   return w;
 }
+
+namespace {
+const fio::Registered_State block_writer_registration{"kv::pcr_phase_block_writer", fio::State_Scope::Program,
+                                                      [] { pcr_phase_block_writer() = Write_Phase_Block; }};
+}  // namespace
 
 void Write_Pcr_Text(Pcr_Output& out, int32_t Iscale, int32_t Idif) {
   murv::findfmt_error_code = 0;

@@ -36,10 +36,7 @@ const Fn& need(const Fn& fn, std::string_view name) {
 }
 
 bool taking_part(int32_t p) { return pat(p).Pattern_Refine_Flag != 0; }
-bool holds_integrated(int32_t p) {
-  const auto& f = cycle_links().Holds_Integrated;
-  return f ? f(p) : (pat(p).Integrated_Flag || pat(p).Uni == 10);
-}
+bool holds_integrated(int32_t p) { return pat(p).Integrated_Flag || pat(p).Uni == 10; }
 bool profile_pattern(int32_t p) { return taking_part(p) && !holds_integrated(p); }
 int32_t signed_nba(int32_t p) { return pat(p).Bkg_Sign < 0 ? -pat(p).Nba : pat(p).Nba; }
 
@@ -90,7 +87,6 @@ void zero_normal_equations(int32_t npar) {
 
 void clear_prepared_marks() {
   for (int32_t ph = 1; ph <= NPHT; ++ph) Mag_Setup_Done(ph) = 0, sfac().Mode_Pos_Ready(ph) = 0;
-  if (cycle_links().Clear_Mode_Marks) cycle_links().Clear_Mode_Marks();
 }
 
 void recompute_background(int32_t p) {

@@ -30,11 +30,10 @@ struct Cycle_Links {
   Reflection_Params_Fn Reflection_Params_Cw, Reflection_Params_Cw_Fast, Reflection_Params_Pv,
       Reflection_Params_Tof, Reflection_Params_Ed;
   Calc_Profile_Fn Calc_Profile_Cw, Calc_Profile_Cw_Fast, Calc_Profile_Pv, Calc_Profile_Tof, Calc_Profile_Ed;
-  // Integrated data: the pattern holds integrated intensities; its single-crystal data kind
+  // Integrated data: the single-crystal data kind of a pattern
   // (2 flipping ratios); the routines that add them to the normal equations (pattern, NPAR);
   // the simulations; the statistics (pattern, phase, mode, cycle or aux) and the stored Chi2
   // of a phase's integrated data in a pattern.
-  std::function<bool(int32_t p)> Holds_Integrated;
   std::function<int32_t(int32_t p)> Sxtal_Data_Kind;
   std::function<void(int32_t p, int32_t npar)> Laue_Intensities_Lsq, Laue_Intensities_Lsq_Dom,
       Sxtal_Intensities_Lsq, Sxtal_Intensities_Lsq_Dom;
@@ -50,9 +49,6 @@ struct Cycle_Links {
   std::function<void(int32_t phase, int32_t offset, std::ostream& out, int32_t mark)> Write_Studio_File;
   // The value at point i of the pattern's extra background profile k (read with the data).
   std::function<float(int32_t i, int32_t k, int32_t p)> Background_Profile;
-  // Clears the structure-factor kernels' per-phase prepared marks of the mode positions (the
-  // magnetic marks are cleared by the driver itself).
-  std::function<void()> Clear_Mode_Marks;
 };
 Cycle_Links& cycle_links();
 
@@ -117,8 +113,6 @@ void Complex_Fft(float* a, int32_t nn, int32_t isign);
 // records, the statistics to cycle().
 void Apply_Soft_Restraints(float chi2);
 void Apply_Linear_Restraints(float chi2);
-// Binds the two and the Fourier filter into cycle_links() and listing_links().
-void Bind_Restraints_And_Background_Filter();
 
 // ---- reflections per point and the point loop ----------------------------------------------------
 

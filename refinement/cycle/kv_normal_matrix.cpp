@@ -13,6 +13,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -75,6 +76,11 @@ Cycle_Links& cycle_links() {
   static Cycle_Links l;
   return l;
 }
+
+namespace {
+const fio::Registered_State cycle_links_registration{"kv::cycle_links", fio::State_Scope::Program,
+                                        [] { cycle_links() = Cycle_Links{}; }};
+}  // namespace
 
 // g_m = DERIV(m) w W once per parameter; each column k of the upper triangle is then updated
 // over its rows 1..k, which lie together in memory, and only for non-zero DERIV(k): adding

@@ -850,15 +850,4 @@ Peak_Contribution Cw_Peak_Contribution(int32_t k, int32_t p, float x, bool cutof
   return r;
 }
 
-void Bind_Cw_Profile_Path() {
-  Cycle_Links& l = cycle_links();
-  l.Reflection_Params_Cw = Reflection_Params_Cw;
-  l.Calc_Profile_Cw = Calc_Profile_Cw;
-  l.Reflection_Params_Cw_Fast = Reflection_Params_Cw_Fast;
-  l.Calc_Profile_Cw_Fast = Calc_Profile_Cw_Fast;
-  l.Reflection_Params_Pv = Reflection_Params_Pv;
-  l.Calc_Profile_Pv = Calc_Profile_Pv;
-  Bind_Tof_Ed_Profile_Paths();
-}
-
 }  // namespace kv

@@ -375,12 +375,4 @@ void Calc_Pattern_Ed(int32_t p, bool& neg_g, bool& neg_l) {
   Point_Loop(p, Reflection_Params_Ed, Calc_Profile_Ed, neg_g, neg_l);
 }
 
-void Bind_Tof_Ed_Profile_Paths() {
-  Cycle_Links& l = cycle_links();
-  l.Reflection_Params_Tof = Reflection_Params_Tof;
-  l.Calc_Profile_Tof = Calc_Profile_Tof;
-  l.Reflection_Params_Ed = Reflection_Params_Ed;
-  l.Calc_Profile_Ed = Calc_Profile_Ed;
-}
-
 }  // namespace kv

@@ -118,10 +118,6 @@ void Sfac_Nuclear_Fast(int32_t pattern, int32_t reflection, int32_t phase, int32
 // The names of the calculation modes 0-18, as the mode listing prints them.
 const std::array<std::string_view, 19>& Calc_Mode_Names();
 
-// Binds the three constant-wavelength paths, and with them the time-of-flight and
-// energy-dispersive paths, into cycle_links() (the kv2k stage table and the tests call it).
-void Bind_Cw_Profile_Path();
-
 // ---- the time-of-flight path ----------------------------------------------------------------------
 //
 // Profiles 7 (pseudo-Voigt), 9 (back-to-back exponentials and pseudo-Voigt), 10 (the same with
@@ -145,9 +141,6 @@ void Tof_Width_Derivatives(float sigma2, float gamma, float H, float& dh_dhg, fl
 void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
 void Calc_Profile_Ed(int32_t& i, int32_t p, float x);
 void Calc_Pattern_Ed(int32_t p, bool& neg_g, bool& neg_l);
-
-// Binds the time-of-flight and energy-dispersive paths into cycle_links().
-void Bind_Tof_Ed_Profile_Paths();
 
 // ---- R factors per phase ------------------------------------------------------------------------
 

@@ -342,10 +342,4 @@ void Apply_Linear_Restraints(float chi2) {
   }
 }
 
-void Bind_Restraints_And_Background_Filter() {
-  cycle_links().Apply_Soft_Restraints = [](float chi2) { Apply_Soft_Restraints(chi2); };
-  cycle_links().Apply_Linear_Restraints = [](float chi2) { Apply_Linear_Restraints(chi2); };
-  listing_links().Fourier_Filter_Background = [](int32_t p, int32_t n) { Fourier_Filter_Background(p, n); };
-}
-
 }  // namespace kv

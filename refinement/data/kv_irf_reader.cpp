@@ -310,6 +310,4 @@ void Read_Pattern_Irf(int32_t p) {
   if (std::abs(c.Job) == 1 || std::abs(c.Job) == 3) pat(p).Cthm = 0.0f;
 }
 
-void bind_resolution_reader() { pattern_irf_reader() = Read_Pattern_Irf; }
-
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "refinement/cycle/kv_profiles.h"  // Pv_To_Voigt_Breadths
 #include "refinement/data/kv_resolution.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
@@ -48,25 +49,6 @@ bool table_point(int32_t p, float x, Table_Point& t) {
 
 }  // namespace
 
-void pv_to_voigt_breadths_stand_in(float h, float eta, float& hg, float& hl) {
-  constexpr float pi = 3.14159265358979f;
-  const float sqrt_pi_ln2 = std::sqrt(pi / std::log(2.0f));
-  const float phi = 2.0f * (eta / pi + (1.0f - eta) / sqrt_pi_ln2);
-  const float beta = h / phi;
-  if (phi < 2.0f / pi) {
-    hg = 2.0f * beta / sqrt_pi_ln2;
-    hl = 0.0f;
-    return;
-  }
-  hg = 2.0f * beta * (1.8706f * phi * phi - 2.2043f * phi + 0.642f + 1.4187f * std::sqrt(phi - 2.0f / pi)) / sqrt_pi_ln2;
-  hl = (2.0f / pi) * beta * (2.0207f - 0.4803f * phi - 1.7756f * phi * phi);
-}
-
-Resolution_Services& resolution_services() {
-  static Resolution_Services s{pv_to_voigt_breadths_stand_in};
-  return s;
-}
-
 void Irf_Reflection_Widths(int32_t p, int32_t k, int32_t r, float x, float t2, float t1, float c) {
   const Data_State& d = data();
   Refinement_Arrays& a = arrays();
@@ -90,7 +72,7 @@ void Irf_Reflection_Widths(int32_t p, int32_t k, int32_t r, float x, float t2, f
       const float h = std::sqrt(U * t2 + V * t1 + W);
       const float eta = X + Y * x;
       float hg = 0, hl = 0;
-      resolution_services().Pv_To_Voigt_Breadths(h, eta, hg, hl);
+      Pv_To_Voigt_Breadths(h, eta, hg, hl);
       a.GGI(r, p) = hg * hg;
       a.CCI(r, p) = hl;
       break;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace kv {
 
@@ -12,8 +11,6 @@ namespace kv {
 // pattern's block ended) into Data_State and the pattern's record. Failure through Run_Error;
 // only a damaged LOOKUP table of a time-of-flight block stops the program.
 void Read_Pattern_Irf(int32_t p);
-// Makes Read_Pattern_Irf the resolution reader of the control-file reader.
-void bind_resolution_reader();
 
 // The resolution block of the main listing for pattern p (Res not 0).
 void Write_Irf_Listing(int32_t p);
@@ -28,15 +25,5 @@ void Irf_Reflection_Widths(int32_t p, int32_t k, int32_t r, float x, float t2, f
 // Time-of-flight reflection r of pattern p at d-spacing d (angstrom): the lists in force
 // interpolated into GGI (sigma^2), CCI (gamma), ALFI, BETI and SL_I (shift).
 void Irf_Lookup_Reflection(int32_t p, int32_t r, float d);
-
-// What the resolution routines use of the profile computation, reached through this table so
-// that the module does not depend on it: the Gaussian and Lorentzian FWHM (hg, hl) of the
-// Voigt function equivalent to a pseudo-Voigt of FWHM h and Lorentzian fraction eta. Bound to
-// the stand-in below until the profile module binds its own.
-struct Resolution_Services {
-  std::function<void(float h, float eta, float& hg, float& hl)> Pv_To_Voigt_Breadths;
-};
-Resolution_Services& resolution_services();
-void pv_to_voigt_breadths_stand_in(float h, float eta, float& hg, float& hl);
 
 }  // namespace kv

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "refinement/integrated/kv_sxtal.h"  // Sxtal_Walk_Row
+
 namespace kv {
 
 // The Fourier reflection file of the statistics' listing call.
@@ -35,9 +37,10 @@ void Write_Calculated_Int_File(int32_t ph, int32_t p);
 // the listing.
 void Write_Extracted_Intensities(int32_t n, int32_t ph, int32_t p);
 
-// Binds the reflection listing, the side files, the Fourier lines, the merges and the file of
-// calculated intensities into the statistics' listing links (and the merges into the Laue
-// services). Bind_Integrated_Path calls it.
-void Bind_Integrated_Listing();
+// The reflection listing of mode 1 of the statistics, with its side files and Fourier lines:
+// opened before the walk over the rows, one line per row, closed (and merged) after it.
+void Sxtal_Listing_Start(int32_t ipatt, int32_t iph);
+void Sxtal_Listing_Row(const Sxtal_Walk_Row& row);
+void Sxtal_Listing_Finish(int32_t ipatt, int32_t iph);
 
 }  // namespace kv

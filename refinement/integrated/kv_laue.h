@@ -153,7 +153,4 @@ void Estimate_Phase_Scale(int32_t p, std::span<float> R);
 // Ls2 is 4. cycle goes to the live plot.
 void Laue_Statistics(int32_t p, int32_t i, int32_t mode, int32_t cycle);
 
-// Binds the Laue routines into the cycle's links (the integrated data's Chi2 too, unless bound).
-void Bind_Laue_Cycle_Links();
-
 }  // namespace kv

@@ -464,12 +464,4 @@ void Estimate_Phase_Scale(int32_t p, std::span<float> R) {
   write_extinction_warning();
 }
 
-void Bind_Laue_Cycle_Links() {
-  Cycle_Links& l = cycle_links();
-  l.Laue_Intensities_Lsq = Laue_Intensities_Lsq;
-  l.Laue_Intensities_Lsq_Dom = Laue_Intensities_Lsq_Dom;
-  l.Laue_Statistics = Laue_Statistics;
-  if (!l.Chi2_Integrated) l.Chi2_Integrated = [](int32_t p, int32_t ph) { return integrated().CHI2_PHASE(ph, p); };
-}
-
 }  // namespace kv

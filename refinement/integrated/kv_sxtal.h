@@ -106,8 +106,4 @@ struct Sxtal_Listing_Links {
 // Program scope: reset_program_state empties it.
 Sxtal_Listing_Links& sxtal_listing_links();
 
-// Binds these routines into the cycle driver's links (and the extinction correction into the
-// searches' services).
-void Bind_Integrated_Path();
-
 }  // namespace kv

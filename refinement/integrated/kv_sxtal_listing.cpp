@@ -330,6 +330,10 @@ void Finish_Listing(int32_t ipatt, int32_t iph) {
 
 }  // namespace
 
+void Sxtal_Listing_Start(int32_t ipatt, int32_t iph) { Start_Listing(ipatt, iph); }
+void Sxtal_Listing_Row(const Sxtal_Walk_Row& row) { Reflection_Line(row); }
+void Sxtal_Listing_Finish(int32_t ipatt, int32_t iph) { Finish_Listing(ipatt, iph); }
+
 void Write_Calculated_Int_File(int32_t iph, int32_t p) {
   const Refinement_Arrays& a = arrays();
   const Phase_Pattern_Controls& pp = php(iph, p);
@@ -379,17 +383,6 @@ void Write_Calculated_Int_File(int32_t iph, int32_t p) {
   }
   // Closed at once, so the file is complete on disk whatever the run does next.
   units.close(Unit_Calc_Int);
-}
-
-void Bind_Integrated_Listing() {
-  Sxtal_Listing_Links& l = sxtal_listing_links();
-  l.Start_Listing = Start_Listing;
-  l.Reflection_Line = Reflection_Line;
-  l.Finish_Listing = Finish_Listing;
-  l.Calculated_Int_File = [](int32_t ipatt, int32_t iph) { Write_Calculated_Int_File(iph, ipatt); };
-  Laue_Services& s = laue_services();
-  s.Merge_Equivalents = Merge_Equivalents;
-  s.Merge_Equivalents_Int = Merge_Equivalents_Int;
 }
 
 }  // namespace kv

@@ -269,20 +269,4 @@ void Simulate_Flipping_Ratios(int32_t ipatt, std::array<float, 16>& ratio) {
 
 namespace kv {
 
-void Bind_Integrated_Path() {
-  Cycle_Links& l = cycle_links();
-  l.Sxtal_Intensities_Lsq = Sxtal_Intensities_Lsq;
-  l.Sxtal_Intensities_Lsq_Dom = Sxtal_Intensities_Lsq_Dom;
-  l.Simulate_Flipping_Ratios = [](int32_t p) {
-    std::array<float, 16> ratio{};
-    Simulate_Flipping_Ratios(p, ratio);
-    for (int32_t k = 1; k <= NPHT; ++k) setup().Flip_Ratio(k) = ratio[std::size_t(k - 1)];
-  };
-  l.Simulate_Sxtal_Intensities = Simulate_Sxtal_Intensities;
-  l.Sxtal_Statistics = Sxtal_Statistics;
-  l.Sxtal_Data_Kind = [](int32_t p) { return php(1, p).Itypdata; };
-  l.Chi2_Integrated = [](int32_t p, int32_t ph) { return Chi2_Intens(ph, p); };
-  Bind_Integrated_Listing();
-}
-
 }  // namespace kv

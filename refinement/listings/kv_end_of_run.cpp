@@ -29,6 +29,11 @@ End_Of_Run_Links& end_of_run_links() {
   return l;
 }
 
+namespace {
+const fio::Registered_State end_of_run_links_registration{"kv::end_of_run_links", fio::State_Scope::Program,
+                                        [] { end_of_run_links() = End_Of_Run_Links{}; }};
+}  // namespace
+
 End_Of_Run_State& end_of_run() {
   static End_Of_Run_State s;
   return s;

@@ -89,9 +89,6 @@ End_Of_Run_State& end_of_run();
 // per-phase work arrays (16).
 void End_Of_Run_Output(int32_t nph_dim);
 
-// Binds the driver into the run's stage table and every writer this build has into the links.
-void Bind_End_Of_Run_Output();
-
 // ---- steps with their own layouts (the driver calls them; tests call them directly) -----------
 
 // The Ppl files of pattern p on unit 12 (kind -12): 2 background, 3 difference, 4 XYDATA.

@@ -21,6 +21,11 @@ Listing_Links& listing_links() {
   return l;
 }
 
+namespace {
+const fio::Registered_State listing_links_registration{"kv::listing_links", fio::State_Scope::Program,
+                                        [] { listing_links() = Listing_Links{}; }};
+}  // namespace
+
 void Listing_State::size_for_run() {
   const int32_t n = std::max(dims().MaxPARAM, Listing_Slots);
   if (Par_Stored.extent(1) != n) {

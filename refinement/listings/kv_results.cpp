@@ -193,19 +193,4 @@ void Write_Refinement_Results(int32_t cycle_no, int32_t status) {
   }
 }
 
-void Bind_Results_Listing() {
-  cycle_links().Write_Refinement_Results = [](int32_t c, int32_t s) { Write_Refinement_Results(c, s); };
-  Listing_Links& l = listing_links();
-  l.Rfactor_Stats_Pattern = [](int32_t p) { Rfactor_Stats_Pattern(p); };
-  l.Write_Reliability_Factors = [](int32_t p, bool o, bool f, int32_t c, std::string_view m) {
-    Write_Reliability_Factors(p, o, f, c, m);
-  };
-  l.Calc_Rfactors_Phase = [](int32_t listing_flag, int32_t c) { Calc_Rfactors_Phase(listing_flag, c); };
-  l.Write_Profile_Params = [](int32_t p, int32_t ph, int32_t& n, bool o, bool f, fio::Array<Logical1, 1>& s) {
-    Write_Profile_Params(p, ph, n, o, f, s);
-  };
-  l.Write_Magnetic_Results = [](int32_t nat, int32_t ph, int32_t off, int32_t& n, bool sp, bool o, bool f,
-                                fio::Array<Logical1, 1>& s) { Write_Magnetic_Results(nat, ph, off, n, sp ? 1 : 0, o, f, s); };
-}
-
 }  // namespace kv

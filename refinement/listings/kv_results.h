@@ -15,9 +15,6 @@ inline constexpr int32_t Converged_Status = 123;
 
 // The results of cycle `cycle`; status 123 when the cycle driver found convergence.
 void Write_Refinement_Results(int32_t cycle, int32_t status);
-// Binds Write_Refinement_Results into the cycle driver and the routines of the cycle module
-// that it calls into listing_links().
-void Bind_Results_Listing();
 
 // ---- the update step ------------------------------------------------------------------------
 

@@ -19,12 +19,12 @@ namespace kv {
 // ---- services of other modules ------------------------------------------------------------
 //
 // The routines of the data-input, profile and structure-factor modules that a reflection row
-// needs, bound by the engine's build; until a module is built its stand-in below runs (tests
-// bind their own). The stand-ins give what a pattern without a resolution file would: no
-// instrumental terms, the Thompson-Cox-Hastings total width and no points. The strain, size
-// and shift are the real ones (the profile module's routines with the phase's metric), and so
-// is the structure factor: the nuclear kernel of the kernel table (Zero_Structure_Factor is
-// the stand-in tests may bind).
+// needs, reached through this table so that a test can set each term of a row on its own. Its
+// built-in entries are the modules' own routines: the instrumental widths of the resolution
+// file, the strain, size and shift of the profile module with the phase's metric, the
+// Thompson-Cox-Hastings total width, the nuclear kernel of the kernel table, the pattern's
+// observed points and the current cycle. Program scope: reset_program_state (and
+// reset_reflection_services) restore them.
 
 // One call of a structure-factor kernel: (pattern, row, phase, Nsym, Nat, atom offset, Cen,
 // hkl as reals, (sin theta/lambda)^2).
@@ -65,13 +65,13 @@ struct Reflection_Services {
   std::function<int32_t()> Cycle_Number;
 };
 Reflection_Services& reflection_services();
-// The stand-ins of every service.
+// The built-in routines of every service.
 void reset_reflection_services();
 
 // A zero structure factor, for tests that keep the kernel out of a row.
 float Zero_Structure_Factor(const Kernel_Call&);
 
-// The Thompson-Cox-Hastings total width and mixing, the stand-in of Pv_Fwhm_Eta.
+// The Thompson-Cox-Hastings total width and mixing, the built-in Pv_Fwhm_Eta.
 void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta);
 
 // ---- the listing and the stop of the producers ---------------------------------------------

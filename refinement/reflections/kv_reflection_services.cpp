@@ -1,17 +1,21 @@
 // The services a reflection row takes from the data-input, profile and structure-factor
-// modules, with the stand-ins that run until those modules bind their routines; the strain,
-// size and shift are the profile module's routines and the structure factor is the nuclear
-// kernel of the kernel table.
+// modules, each bound to that module's routine: the resolution file's widths, the strain,
+// size and shift of the profile module, the nuclear kernel of the kernel table, the pattern's
+// points and the cycle counter.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "refinement/cycle/kv_microstructure.h"
 #include "refinement/cycle/kv_profiles.h"
+#include "refinement/data/kv_resolution.h"
 #include "refinement/reflections/kv_reflection_lists.h"
+#include "refinement/state/kv_cycle.h"
+#include "refinement/state/kv_data.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_sfac.h"
 #include "runtime/errors.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -28,10 +32,10 @@ float table_nuclear_kernel(const Kernel_Call& c) {
   return f2;
 }
 
-Reflection_Services stand_ins() {
+Reflection_Services built_in_services() {
   Reflection_Services s;
-  s.Irf_Reflection_Widths = [](int32_t, int32_t, int32_t, float, float, float, float) {};
-  s.Irf_Lookup_Reflection = [](int32_t, int32_t, float) {};
+  s.Irf_Reflection_Widths = Irf_Reflection_Widths;
+  s.Irf_Lookup_Reflection = Irf_Lookup_Reflection;
   s.STRAIN = [](int32_t p, int32_t i, const murv::Vec3f& v, int32_t ph, float rd2, int32_t) {
     float S = 0.0f;
     STRAIN(p, i, v[0], v[1], v[2], ph, S, rd2, Phase_Metric(ph, p));
@@ -49,18 +53,23 @@ Reflection_Services stand_ins() {
   };
   s.Pv_Fwhm_Eta = Tch_Fwhm_Eta;
   s.Sfac_Nuclear = table_nuclear_kernel;
-  s.Points = [](int32_t) { return Pattern_Points{}; };
-  s.Cycle_Number = [] { return 0; };
+  s.Points = [](int32_t p) { return Pattern_Points{data().NPTS(p), data().CONST_STEP(p) != 0}; };
+  s.Cycle_Number = [] { return cycle().Icyc; };
   return s;
 }
+
+Reflection_Services& the_services() {
+  static Reflection_Services s = built_in_services();
+  return s;
+}
+
+const fio::Registered_State registration{"kv::reflection_services", fio::State_Scope::Program,
+                                         [] { the_services() = built_in_services(); }};
 }  // namespace
 
-Reflection_Services& reflection_services() {
-  static Reflection_Services s = stand_ins();
-  return s;
-}
+Reflection_Services& reflection_services() { return the_services(); }
 
-void reset_reflection_services() { reflection_services() = stand_ins(); }
+void reset_reflection_services() { reflection_services() = built_in_services(); }
 
 void Listing_Line(std::string_view line) {
   if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';

@@ -12,6 +12,7 @@
 #include "refinement/state/kv_state.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -148,6 +149,11 @@ Run_Stages& stages() {
   static Run_Stages s;
   return s;
 }
+
+namespace {
+const fio::Registered_State stages_registration{"kv::stages", fio::State_Scope::Program,
+                                        [] { stages() = Run_Stages{}; }};
+}  // namespace
 
 void Date_Time_String(fio::FStr<10>& date, fio::FStr<10>& time) {
   const fio::DateTime now = fio::local_date_time();

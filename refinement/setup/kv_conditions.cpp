@@ -16,6 +16,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -170,11 +171,10 @@ Setup_Stages& setup_stages() {
   return s;
 }
 
-void bind_setup_stage() {
-  stages().Conditions_Of_Run = [] { Conditions_Of_Run(); };
-  setup_stages().Check_Xray_Coefficients = Check_Xray_Coefficients;  // the kernels module's
-  setup_stages().Wavelength_Histogram = Wavelength_Histogram;        // the Laue tables
-}
+namespace {
+const fio::Registered_State setup_stages_registration{"kv::setup_stages", fio::State_Scope::Program,
+                                        [] { setup_stages() = Setup_Stages{}; }};
+}  // namespace
 
 std::ostream& listing_out() { return unit_stream(Unit_Listing); }
 std::ostream& summary_out() { return unit_stream(Unit_Summary); }

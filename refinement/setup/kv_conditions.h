@@ -16,10 +16,6 @@ namespace kv {
 
 // The whole set-up; a fatal input error stops the program (fio::ProgramStop) after its box.
 void Conditions_Of_Run();
-// Makes Conditions_Of_Run the set-up stage of the run's stage table and binds the set-up's
-// stages that the built modules provide (the built-in X-ray coefficients of the kernels, the
-// Laue tables and wavelength histogram).
-void bind_setup_stage();
 
 // The steps of the set-up that other modules build, in the order Conditions_Of_Run calls them.
 struct Setup_Stages {

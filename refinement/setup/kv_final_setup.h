@@ -53,7 +53,4 @@ void Write_Calc_Mode();
 // The name of calculation mode m (0-18), blank-padded to 15 characters.
 std::string Calc_Mode_Name(int32_t m);
 
-// Binds the stages above in the set-up's stage table and the flipping-ratio routine.
-void bind_final_setup_stages();
-
 }  // namespace kv

@@ -10,9 +10,6 @@
 
 namespace kv {
 
-// Binds the stages of the phase loop that this module provides into setup_stages().
-void bind_phase_setup_stages();
-
 // The phase heading, then for every pattern the phase contributes to its pattern lines.
 void Write_Phase_Header(int32_t ph);
 // " =>-------> Data for PHASE:", the counts, operators and space group; the .sym block (Sym 1).

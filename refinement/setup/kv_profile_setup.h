@@ -17,9 +17,6 @@
 
 namespace kv {
 
-// Binds the profile, constraint and reflection stages of the phase loop into setup_stages().
-void bind_profile_setup_stages();
-
 // ---- routines of other modules the phase loop calls --------------------------------------
 //
 // Bound to the built modules by default (reset_profile_setup_services); the two form-factor

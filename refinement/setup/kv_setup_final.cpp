@@ -21,6 +21,7 @@
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -141,6 +142,11 @@ Final_Setup_Services& final_setup_services() {
   static Final_Setup_Services s;
   return s;
 }
+
+namespace {
+const fio::Registered_State final_setup_services_registration{"kv::final_setup_services", fio::State_Scope::Program,
+                                        [] { final_setup_services() = Final_Setup_Services{}; }};
+}  // namespace
 
 void Count_Phase_Parameters() {
   const int32_t n = codes().Refined_Count;
@@ -265,18 +271,6 @@ void Write_Calc_Mode() {
   for (int32_t i = 1; i <= n; ++i)
     out7("(a,i3,2x,a)", " => Calculation mode for patter#: ", i, Calc_Mode_Name(st.Cal_Mode_Patt(i)));
   out7("(a)", " ");
-}
-
-void bind_final_setup_stages() {
-  Setup_Stages& s = setup_stages();
-  s.Montecarlo_Parameter_Count = Write_Montecarlo_Count;
-  s.Annealing_Parameter_Count = Write_Annealing_Count;
-  s.Limits_And_Names = Write_Limits_And_Names;
-  s.Final_Checks = Final_Checks;
-  s.Calculation_Modes = Write_Calc_Mode;
-  final_setup_services().Simulate_Flipping_Ratios = [](int32_t p, std::array<float, 16>& ratio) {
-    Simulate_Flipping_Ratios(p, ratio);
-  };
 }
 
 }  // namespace kv

@@ -24,6 +24,7 @@
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -155,6 +156,11 @@ Profile_Setup_Services& profile_setup_services() {
   return s;
 }
 
+namespace {
+const fio::Registered_State profile_setup_services_registration{"kv::profile_setup_services", fio::State_Scope::Program,
+                                        [] { profile_setup_services() = default_services(); }};
+}  // namespace
+
 void reset_profile_setup_services() { profile_setup_services() = default_services(); }
 
 void Set_Usable_Range(int32_t p) {
@@ -234,16 +240,6 @@ void Prepare_Phase_Pattern(int32_t ph, int32_t p) {
       tables(p, ph, f.Nat, std::abs(pat(p).Nsc), r, std::abs(php(ph, p).Jtyp));
   initial_form_factors(ph, p);
   List_Phase_Reflections(ph, p);
-}
-
-void bind_profile_setup_stages() {
-  Setup_Stages& s = setup_stages();
-  s.Phase_Profile_Block = Write_Profile_Block;
-  s.Phase_Constraints = Write_Phase_Constraints;
-  s.Phase_Reflections = Prepare_Phase_Pattern;
-  s.Kernel_Choice = [] {
-    if (const auto& check = profile_setup_services().Check_Kernel_Choice) check();
-  };
 }
 
 }  // namespace kv

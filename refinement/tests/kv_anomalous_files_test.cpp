@@ -18,6 +18,7 @@
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/exports/kv_anomalous_files.h"
 #include "refinement/kernels/kv_kernels.h"
+#include "refinement/setup/kv_build_stages.h"
 #include "refinement/state/kv_sfac.h"
 #include "refinement/listings/kv_end_of_run.h"
 #include "refinement/tests/kv_end_of_run_support.h"

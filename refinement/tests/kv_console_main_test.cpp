@@ -73,7 +73,7 @@ TEST_F(Console_Main, CommandLines) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.args[0] + (r.args.size() > 1 ? " " + r.args[1] : ""));
-    kv::reset_program_state();
+    restart_program();
     jobs.clear();
     std::filesystem::create_directories("w.d");
     job(r.pcr);
@@ -165,7 +165,7 @@ TEST_F(Console_Main, SequentialWordsHandOver) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.args.empty() ? r.keys : r.args[0]);
-    kv::reset_program_state();
+    restart_program();
     jobs.clear();
     const std::size_t from = out().size();
     ASSERT_EQ(run(r.args, r.keys), 0);
@@ -209,7 +209,7 @@ TEST_F(Console_Main, PlatformLines) {
   dir.file("d1.dat", "");
   for (const auto& r : rows) {
     SCOPED_TRACE(r.os);
-    kv::reset_program_state();
+    restart_program();
     kv::bind_console_sink();
     kv::front().OS_Short = r.os;
     const std::size_t from = out().size();
@@ -250,7 +250,7 @@ TEST_F(Console_Main, FailuresEndWithNonZeroStatus) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    kv::reset_program_state();
+    restart_program();
     fail_run = r.fail_run;
     const std::size_t from = out().size();
     EXPECT_NE(run(r.args, r.keys), 0);

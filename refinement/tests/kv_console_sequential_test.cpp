@@ -126,7 +126,7 @@ TEST_F(Console_Sequential, NumberingOfTheSeries) {
   std::filesystem::create_directory("r.d");
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    kv::reset_program_state();
+    restart_program();
     jobs.clear();
     data_files(r.files);
     std::vector<std::string> args{"seq", "job"};
@@ -174,7 +174,7 @@ TEST_F(Console_Sequential, OptionLetters) {
     std::string shown;
     for (const std::string& l : r.letters) shown += l + " ";
     SCOPED_TRACE(shown);
-    kv::reset_program_state();
+    restart_program();
     jobs.clear();
     for (const std::string& f : all) std::filesystem::remove(f);
     std::vector<std::string> args{"seq", "job", "d", "1", "1"};
@@ -248,7 +248,7 @@ TEST_F(Console_Sequential, CommandLineErrors) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.rest);
-    kv::reset_program_state();
+    restart_program();
     const std::size_t from = out().size();
     EXPECT_NE(run(r.args), 0);
     EXPECT_EQ(out().substr(from), "  ==> Error in command line! cmd_line=" + r.rest + "\n");
@@ -267,7 +267,7 @@ TEST_F(Console_Sequential, AbnormalEnds) {
       << out();
   EXPECT_TRUE(jobs.empty());
 
-  kv::reset_program_state();
+  restart_program();
   fail_run = false;
   kv::stages().Refinement_Cycles = [this](int32_t&, int32_t) {
     if (jobs.size() == 2) kv::Stop_Warning_Box(" => The stand-in job failed", 1);

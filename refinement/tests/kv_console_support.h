@@ -13,6 +13,7 @@
 #include "kv_test_support.h"
 #include "refinement/console/kv2k_state.h"
 #include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/clock.h"
@@ -44,19 +45,29 @@ class Console_Test : public Engine_Test {
   void SetUp() override {
     Engine_Test::SetUp();
     fio::set_console(out_.rdbuf());
+    bind_stand_in_stages();
+  }
+  // The program's state as at its start, with the stand-in stages bound again (the reset
+  // empties the stage table, which the program binds after it).
+  void restart_program() {
+    kv::reset_program_state();
+    bind_stand_in_stages();
+  }
+  void bind_stand_in_stages() {
     kv::Run_Stages& s = kv::stages();
     s.Read_Pcr_File = [this](std::optional<int32_t>) { read_stand_in(); };
     s.Conditions_Of_Run = [this] {
       if (fail_run) kv::Stop_Warning_Box(" => The stand-in job failed", 1);
     };
-    s.Refinement_Cycles = [this](int32_t&, int32_t) { clock.advance(2.0); };
+    s.Refinement_Cycles = [this](int32_t&, int32_t) {
+      clock.advance(2.0);
+      kv::cycle().Chi2_Global = chi2_now;
+    };
     s.End_Of_Run_Output = [this](int32_t) { write_outputs(); };
-    kv::console_links().Chi2_Global = [this] { return chi2_now; };
   }
   void TearDown() override {
     fio::set_console(nullptr);
     kv::stages() = kv::Run_Stages{};
-    kv::console_links() = kv::Console_Links{};
     kv::console_state().reset();
     Engine_Test::TearDown();
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement/state/kv_sfac.h"
 #include "refinement/tests/kv_cycle_support.h"
 
 namespace {
@@ -380,10 +381,10 @@ TEST_F(Cycle_Driver_Test, IntegratedDataAndPreparedMarks) {
   kv::codes().Refined_Count = 1;
   std::vector<std::string> calls;
   kv::Cycle_Links& l = kv::cycle_links();
-  l.Clear_Mode_Marks = [&] { calls.push_back("marks"); };
   l.Sxtal_Intensities_Lsq = [&](int32_t p, int32_t n) {
     calls.push_back("sxtal " + std::to_string(p) + " " + std::to_string(n));
     EXPECT_EQ(kv::Mag_Setup_Done(3), 0);
+    EXPECT_EQ(kv::sfac().Mode_Pos_Ready(3), 0);
     kv::arrays().RJAC(1, 1) = 4.0f;
     kv::arrays().VX(1) = 2.0f;
   };
@@ -393,10 +394,11 @@ TEST_F(Cycle_Driver_Test, IntegratedDataAndPreparedMarks) {
   };
   l.Chi2_Integrated = [](int32_t, int32_t) { return 6.0f; };
   kv::Mag_Setup_Done(3) = 1;
+  kv::sfac().Mode_Pos_Ready(3) = 1;
   int32_t ierr = 0;
   run(ierr);
   EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"marks", "sxtal 1 1", "stats 1 1 2 1"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"sxtal 1 1", "stats 1 1 2 1"}));
   EXPECT_EQ(kv::cycle().Chi2_Global, 3.0f);
   EXPECT_EQ(kv::arrays().RJAC(1, 1), 0.25f * 3.0f);  // the inverse scaled by Chi2
   EXPECT_EQ(kv::arrays().VX(1), 0.5f);
@@ -406,7 +408,7 @@ TEST_F(Cycle_Driver_Test, IntegratedDataAndPreparedMarks) {
   l.Sxtal_Data_Kind = [](int32_t) { return 2; };
   l.Simulate_Flipping_Ratios = [&](int32_t p) { calls.push_back("flipping " + std::to_string(p)); };
   run(ierr);
-  EXPECT_EQ(calls, (std::vector<std::string>{"marks", "flipping 1", "stats 1 1 2 1"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"flipping 1", "stats 1 1 2 1"}));
   EXPECT_TRUE(has_line(" => Simulation of flipping ratios"));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement/setup/kv_build_stages.h"
 #include "refinement/tests/kv_profile_support.h"
 
 namespace {

@@ -3,11 +3,13 @@
 // widths of a reflection by kind, the pseudo-Voigt kind against numpy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "kv_data_test_support.h"
 #include "murvlib/tests/test_support.h"
+#include "refinement/cycle/kv_profiles.h"
 #include "refinement/data/kv_resolution.h"
 
 namespace {
@@ -432,20 +434,16 @@ TEST_F(Irf_Widths, TimeOfFlightLookups) {
   EXPECT_EQ(ggi(), 0.0f) << "a list of no rows stores nothing";
 }
 
-// The widths reach the profile module's breadth conversion through the services table.
-TEST_F(Irf_Widths, PseudoVoigtThroughTheServicesTable) {
-  kv::Resolution_Services saved = kv::resolution_services();
-  float h_seen = 0, eta_seen = 0;
-  kv::resolution_services().Pv_To_Voigt_Breadths = [&](float h, float eta, float& hg, float& hl) {
-    h_seen = h, eta_seen = eta, hg = 3, hl = 4;
-  };
+// Res -1 gives a pseudo-Voigt (H, eta): its Voigt breadths, put back through the
+// Thompson-Cox-Hastings total width and mixing, give that H and eta again.
+TEST_F(Irf_Widths, PseudoVoigtBreadthsGiveBackTheFileWidth) {
   params(-1, 0, 0, 0.04f, 0.3f, 0.01f, 0);
-  at_two_theta(20);
-  kv::resolution_services() = saved;
-  EXPECT_FLOAT_EQ(h_seen, 0.2f);
-  EXPECT_FLOAT_EQ(eta_seen, 0.5f);
-  EXPECT_EQ(ggi(), 9.0f);
-  EXPECT_EQ(cci(), 4.0f);
+  at_two_theta(20);  // H = sqrt(W) = 0.2, eta = X + Y 2theta = 0.5
+  ASSERT_GT(ggi(), 0.0f);
+  float h = 0, eta = 0;
+  kv::Pv_Fwhm_Eta(std::sqrt(ggi()), cci(), h, eta);
+  EXPECT_NEAR(h, 0.2f, 0.002f);
+  EXPECT_NEAR(eta, 0.5f, 0.02f);  // the closed approximation of the breadths
 }
 
 }  // namespace

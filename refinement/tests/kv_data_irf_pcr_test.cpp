@@ -7,6 +7,7 @@
 #include "kv_pcr_test_support.h"
 #include "refinement/control_file/kv_phase_reader.h"
 #include "refinement/data/kv_resolution.h"
+#include "refinement/setup/kv_build_stages.h"
 #include "refinement/state/kv_data.h"
 
 namespace {

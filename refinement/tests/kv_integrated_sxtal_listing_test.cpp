@@ -13,6 +13,7 @@
 #include "refinement/integrated/kv_integrated_file.h"
 #include "refinement/integrated/kv_integrated_output.h"
 #include "refinement/integrated/kv_sxtal.h"
+#include "refinement/setup/kv_build_stages.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/state/kv_state.h"
 #include "refinement/tests/kv_integrated_support.h"

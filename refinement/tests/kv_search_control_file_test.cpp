@@ -4,6 +4,7 @@
 // (Cry 3, atom coordinates searched) and one Monte Carlo file (Cry 2, a scale searched).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,11 @@ TEST_F(Search_Control_File, SolutionReferenceCountAndStepsReadBack) {
     ASSERT_TRUE(read(f0)) << testing::PrintToString(kv_test::error_lines());
     kv::Set_Codewords();  // the parameter numbers of the places, as the run's set-up gives them
     ASSERT_GT(kv::runc().Nre, 0);
+    // The searches visit the parameters 1 .. the largest number of a limit line: with none
+    // they would keep and install no solution.
+    int32_t largest = 0;
+    for (int32_t j = 1; j <= kv::runc().Nre; ++j) largest = std::max(largest, kv::arrays().ILI(j));
+    EXPECT_EQ(kv::runc().max_sa_param, largest);
     const std::vector<float> solution = leave_solution(37);
     EXPECT_EQ(current_values(), solution);
     const Whole_Model m1 = Whole_Model::take();

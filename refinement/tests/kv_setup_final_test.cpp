@@ -16,6 +16,7 @@
 #include "murvlib/murv_scattering_tables.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/data/kv_resolution.h"
+#include "refinement/setup/kv_build_stages.h"
 #include "refinement/setup/kv_final_setup.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"

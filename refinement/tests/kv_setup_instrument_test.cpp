@@ -5,6 +5,7 @@
 
 #include "kv_setup_test_support.h"
 #include "murvlib/murv_scattering_tables.h"
+#include "refinement/setup/kv_build_stages.h"
 
 namespace kv_test {
 namespace {

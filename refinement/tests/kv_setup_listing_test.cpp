@@ -11,6 +11,7 @@
 #include "murvlib/tests/test_support.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/data/kv_resolution.h"
+#include "refinement/setup/kv_build_stages.h"
 
 namespace kv_test {
 namespace {

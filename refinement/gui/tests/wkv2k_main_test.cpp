@@ -268,6 +268,7 @@ TEST_F(Gui_Fixture, EditPcrStartsTheEditorOnceAJobHasRun) {
   // A start that fails names the program.
   recorder.set_start_failure(true);
   kv::reset_program_state();
+  wkv2k_test::bind_stand_in_stages();  // as the program binds its stages after the reset
   EXPECT_EQ(run({"job"}, "menu 40007\nanswer 1\nmenu 40004\n"), 0);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ! Error starting the program kedlo job.pcr !"}));
 }
