@@ -2,6 +2,7 @@
 // with atoms displaced at random), the unique reflections up to Smax, their structure factors,
 // the profile, and the two output files (the pattern file and the ".powder" listing), each
 // written whole or not at all.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -177,9 +178,16 @@ void Calc_Powder_Pattern(Selvora_State& st) {
   const murv::Crystal_Cell& cell = st.Supercell_On ? st.Super_Cell : st.Job_Cell;
   const murv::Space_Group& group = st.Supercell_On ? st.P1_Group : st.Job_Group;
   const int32_t mult = st.Supercell_On ? 1 : 2 * group.reduced_op_count;
-  const int32_t capacity = murv::get_maxnumref(st.Smax, cell.Vol_cel, std::nullopt, mult);
+  // The estimate divides the reflections of the sphere by the multiplicity, which undercounts
+  // a small cell of high symmetry (its many reflections on mirror planes have fewer images):
+  // a list that fills up is generated again with twice the room.
+  int32_t capacity = std::max(murv::get_maxnumref(st.Smax, cell.Vol_cel, std::nullopt, mult), 16);
   try {
-    murv::hkl_uni_refllist(cell, group, true, 0.0f, st.Smax, "s", capacity, st.Calc_Reflections);
+    for (;;) {
+      murv::hkl_uni_refllist(cell, group, true, 0.0f, st.Smax, "s", capacity, st.Calc_Reflections);
+      if (st.Calc_Reflections.nref < capacity || capacity > std::numeric_limits<int32_t>::max() / 2) break;
+      capacity *= 2;
+    }
   } catch (const std::bad_alloc&) {
     return fail(st, "Error allocating the reflection list");
   }

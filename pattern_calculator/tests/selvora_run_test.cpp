@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,6 +245,87 @@ TEST_F(SelvoraRun, NoReflectionGivesTheBackground) {
   for (int i = 0; i < 8; ++i) eight += "         20.0000";
   EXPECT_EQ(lines[2], eight);
   EXPECT_EQ(lines[3], "         20.0000         20.0000         20.0000");
+}
+
+// The 2theta of every reflection of an X-ray run against the peaks pymatgen's XRDCalculator
+// finds (tools/gen_selvora_peaks.py), both ways, within 0.001 degrees: each pymatgen peak is a
+// reflection of the run, and each reflection with |F|^2 above 1e-3 of the strongest a peak.
+TEST_F(SelvoraRun, PeakPositionsAgreeWithPymatgen) {
+  std::ifstream in(murv_test::data_path("selvora_peaks.txt"));
+  ASSERT_TRUE(in);
+  struct Case {
+    std::string name, group;
+    std::array<float, 6> cell{};
+    std::vector<Atom_Line> atoms;
+    std::vector<std::string> labels, elements;
+    std::vector<double> peaks;
+  };
+  std::vector<Case> cases;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ss(line);
+    std::string tag;
+    if (!(ss >> tag) || tag[0] == '#') continue;
+    if (tag == "case") {
+      cases.emplace_back();
+      ss >> cases.back().name;
+    } else if (tag == "group") {
+      std::getline(ss >> std::ws, cases.back().group);
+    } else if (tag == "cell") {
+      for (float& v : cases.back().cell) ss >> v;
+    } else if (tag == "atom") {
+      Case& c = cases.back();
+      c.labels.emplace_back();
+      c.elements.emplace_back();
+      Atom_Line a{};
+      ss >> c.labels.back() >> c.elements.back() >> a.x >> a.y >> a.z;
+      c.atoms.push_back(a);
+    } else if (tag == "peak") {
+      double tt;
+      ss >> tt;
+      cases.back().peaks.push_back(tt);
+    }
+  }
+  ASSERT_EQ(cases.size(), 3u);
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    murv::Space_Group group;
+    murv::Set_SpaceGroup(c.group, group);
+    for (std::size_t i = 0; i < c.atoms.size(); ++i) {
+      c.atoms[i].label = c.labels[i].c_str();
+      c.atoms[i].chem = c.elements[i].c_str();
+      c.atoms[i].biso = 0.5f;
+      c.atoms[i].occ = murv::get_occ_site({c.atoms[i].x, c.atoms[i].y, c.atoms[i].z}, group);
+    }
+    Selvora_State st;
+    set_structure(st, c.group.c_str(), {c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]}, c.atoms);
+    st.job.Jobtype = jobtype::xrays;
+    st.job.Lambda = 1.5406f;
+    st.job.Thmin = 10.0f;
+    st.job.Thmax = 120.0f;
+    st.Job_Code = c.name;
+    st.Output_Data_File = c.name + ".dat";
+    Calc_Powder_Pattern(st);
+    ASSERT_EQ(st.Command_State, command_state::ok);
+    std::vector<double> ours;
+    float strongest = 0;
+    for (int32_t i = 1; i <= st.Calc_Reflections.nref; ++i) strongest = std::max(strongest, st.Calc_Reflections.ref(i).fcalc);
+    auto near_one = [](double tt, const std::vector<double>& list) {
+      for (double v : list)
+        if (std::abs(v - tt) <= 0.001) return true;
+      return false;
+    };
+    std::vector<double> strong;
+    for (int32_t i = 1; i <= st.Calc_Reflections.nref; ++i) {
+      const murv::Hkl_Reflection& r = st.Calc_Reflections.ref(i);
+      const double tt = 2.0 * std::asin(double(r.s) * 1.5406) * 57.29577951308232;
+      if (tt < 10.0 || tt > 120.0) continue;
+      ours.push_back(tt);
+      if (r.fcalc * r.fcalc > 1e-3f * strongest * strongest) strong.push_back(tt);
+    }
+    for (double p : c.peaks) EXPECT_TRUE(near_one(p, ours)) << "pymatgen peak at " << p;
+    for (double t : strong) EXPECT_TRUE(near_one(t, c.peaks)) << "reflection at " << t;
+    EXPECT_GT(strong.size(), 10u);
+  }
 }
 
 }  // namespace
