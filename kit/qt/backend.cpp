@@ -46,6 +46,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -630,7 +631,9 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
     }
     case ControlKind::Spin: {
       if (auto* r = qobject_cast<QDoubleSpinBox*>(w)) {
-        r->setDecimals(6);
+        // The decimals of the spin's format (f4.2 shows two), six without one.
+        const std::size_t dot = f.format.find('.');
+        r->setDecimals(dot == std::string::npos ? 6 : std::clamp(std::atoi(f.format.c_str() + dot + 1), 0, 12));
         r->setRange(f.has_real_range ? f.real_lo : -1e300, f.has_real_range ? f.real_hi : 1e300);
         r->setSingleStep(f.step);
         r->setValue(f.real_value);

@@ -122,6 +122,8 @@ TEST_F(KitGui, MultiLineEditShowsLinesAndTakesTyping) {
   res::put_text(1802, "first\r\nsecond");
   EXPECT_EQ(kit::qt::Backend::instance().shown_text(603, 1802), "first\nsecond");
   EXPECT_EQ(res::get_text(1802), "first\r\nsecond");
+  // A real spin shows the decimals of its format.
+  EXPECT_EQ(kit::qt::Backend::instance().shown_text(603, 1803), "3.00");
   while (res::wait_message().kind != MsgKind::PushButton) {
   }
   EXPECT_EQ(res::get_text(1802), "typed text");
