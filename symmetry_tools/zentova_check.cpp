@@ -257,6 +257,10 @@ bool powder_cell(murv::Crystal_Cell& cell) {
   return false;
 }
 
+void commit_report(fio::AtomicFile& report, const std::string& name) {
+  if (!report.commit().ok()) murv::Show_Error_Box("Error writing the report file " + name);
+}
+
 }  // namespace
 
 System_Rows rows_of_system(char letter) {
@@ -286,7 +290,7 @@ void Check_Space_Groups() {
   const int32_t n_good = select_good(set, out);
   if (n_good < Min_Good) {
     // The run ends here; the dialog stays for a run with other settings.
-    report.commit();
+    commit_report(report, report_name);
     too_few_good();
     return;
   }
@@ -295,7 +299,7 @@ void Check_Space_Groups() {
   std::vector<Possible_Group> list = possible_groups(set, rows, s.threshold, *group);
   write_summary(out, n_good, set.max_intensity, s.threshold, rows, list.size());
   write_table(out, list, &cell, *group);
-  report.commit();
+  commit_report(report, report_name);
 }
 
 }  // namespace zentova
