@@ -35,6 +35,8 @@ Jobs (folders of refinement/tests/data/whole_jobs/):
 - sequential: two PbSO4 patterns (the second cell 0.1 % larger), read in sequence;
 - sxtal: integrated neutron intensities (F^2 with sigma) of PbSO4;
 - energy: PbSO4 by energy-dispersive X-rays, 20 to 80 keV at 2theta 10 deg;
+- profile_matching: a PbSO4 pattern fitted with free intensities (cell, zero, widths), its
+  tolerances from a Pawley fit of the same data in scipy;
 - magnetic: a tetragonal antiferromagnet with k = (0, 0, 1/2), its nuclear and magnetic
   phases sharing scale and cell, with neutrons at 2.4 A.
 
@@ -51,7 +53,7 @@ import periodictable
 from cctbx import adptbx, crystal, miller, xray
 from cctbx.eltbx import sasaki
 from cctbx.array_family import flex
-from scipy import constants
+from scipy import constants, optimize
 
 from tof_shapes import omega
 
@@ -136,6 +138,21 @@ def write_free(path, x0, step, y, title):
             f.write("".join("%8d" % v for v in y[i:i + 10]) + "\n")
 
 
+def write_xy_sigma(path, x, y, yc, title):
+    """The X, Y, sigma format: six comment lines, then x, count and sigma a line. sigma is that of
+    the counting law at the point (the root of the expected count): the root of the observed
+    count would bias a least-squares background low by about one count."""
+    with open(path, "w") as f:
+        f.write(title + "\n")
+        f.write("cctbx |F|^2, Poisson counts\n")
+        f.write("columns: x, counts, sigma of the counting law\n!\n!\n!\n")
+        for xi, yi, ci in zip(x, y, yc):
+            f.write("%10.2f %10d %10.4f\n" % (xi, yi, math.sqrt(ci)))
+        # The end line the reader stops at (a file without it still reads, but leaves the
+        # format finder's end-of-file code, which the set-up takes for a code error).
+        f.write("%10.2f %10d %10.4f\n" % (0, 0, 0))
+
+
 def write_expected(folder, head, rows):
     with open(os.path.join(OUT, folder, "expected.tsv"), "w") as f:
         f.write("".join("# " + l + "\n" for l in head))
@@ -171,17 +188,8 @@ def tof_pbso4():
         yc += scale * F2 * m * L * omega(x - T, alph0 + alph1 / d, beta0 + beta1 / d ** 4,
                                             sig0 + sig1 * d * d + sig2 * d ** 4)
     y = counts(yc, 1201)
-    with open(os.path.join(OUT, "tof_pbso4", "tof.dat"), "w") as f:
-        f.write("PbSO4 time of flight, one bank at 145 deg: tools/gen_whole_job_fixtures.py\n")
-        f.write("cctbx |F|^2, back-to-back exponentials with a Gaussian, Poisson counts\n")
-        f.write("columns: TOF (us), counts, sigma of the counting law\n!\n!\n!\n")
-        # sigma is that of the counting law at the point (the root of the expected count): the
-        # root of the observed count would bias a least-squares background low by about one count.
-        for xi, yi, ci in zip(x, y, yc):
-            f.write("%10.2f %10d %10.4f\n" % (xi, yi, math.sqrt(ci)))
-        # The end line the reader stops at (a file without it still reads, but leaves the
-        # format finder's end-of-file code, which the set-up takes for a code error).
-        f.write("%10.2f %10d %10.4f\n" % (0, 0, 0))
+    write_xy_sigma(os.path.join(OUT, "tof_pbso4", "tof.dat"), x, y, yc,
+                   "PbSO4 time of flight, one bank at 145 deg: tools/gen_whole_job_fixtures.py")
     write_expected("tof_pbso4", ["PbSO4 by time of flight (tof.pcr on tof.dat): the generating values."],
                    [("Zero_pat1", zero), ("Bck_0_pat1", b0), ("Scale_ph1_pat1", scale)] +
                    cell_rows(PBSO4["cell"]) + [("Sig-1_ph1_pat1", sig1), ("Beta0_ph1_pat1", beta0)] +
@@ -339,7 +347,67 @@ def magnetic():
     print("magnetic: max %d counts, p = %.6f" % (y.max(), P_MAG))
 
 
+def pawley_esds(x, y, sigma, lam, start, wdt):
+    """Standard deviations of zero, cell, widths and background from a Pawley fit of the pattern
+    (scipy's least_squares; every reflection's intensity solved linearly at each step, so the
+    covariance includes the correlations with the intensities that the cycles of a
+    profile-matching job leave out). start: zero, a, b, c, U, V, W, eta, B0."""
+    xs = crystal.symmetry(unit_cell=PBSO4["cell"], space_group_symbol=PBSO4["group"])
+    ms = miller.build_set(xs, anomalous_flag=False, d_min=lam / (2 * math.sin(math.radians(x[-1] / 2 + 1))))
+    ms = ms.select(~ms.sys_absent_flags().data())
+    hkl = np.array(list(ms.indices()), float)
+    mult = np.array(list(ms.multiplicities().data()), float)
+
+    def design(q):
+        zero, a, b, c, U, V, W, eta, b0 = q
+        d = 1 / np.sqrt((hkl[:, 0] / a) ** 2 + (hkl[:, 1] / b) ** 2 + (hkl[:, 2] / c) ** 2)
+        cols = []
+        for dk, m in zip(d, mult):
+            s = lam / (2 * dk)
+            if s >= 1:
+                continue
+            th = math.asin(s)
+            H = math.sqrt(U * math.tan(th) ** 2 + V * math.tan(th) + W)
+            cols.append(m / (2 * s * s * math.cos(th)) * pseudo_voigt(x - (2 * math.degrees(th) + zero), H, eta, wdt))
+        return np.array(cols).T, b0
+
+    def residual(q):
+        A, b0 = design(q)
+        Aw = A / sigma[:, None]
+        I = np.linalg.lstsq(Aw, (y - b0) / sigma, rcond=None)[0]
+        return (y - b0 - A @ I) / sigma
+
+    fit = optimize.least_squares(residual, start, x_scale=np.maximum(np.abs(start), 1e-3) * 1e-3)
+    J = fit.jac
+    chi2 = np.sum(fit.fun ** 2) / (len(y) - len(start) - len(hkl))
+    return np.sqrt(np.diag(np.linalg.inv(J.T @ J)) * max(chi2, 1.0))
+
+
+def profile_matching():
+    # Sharp peaks over a short range: free intensities of overlapping peaks converge slowly.
+    lam, zero, wdt, b0 = 1.5, 0.04, 8.0, 100.0
+    U, V, W, eta = 0.05, -0.10, 0.10, 0.30
+    x = 10.0 + 0.05 * np.arange(1801)
+    yc = b0 + cw_pattern([(PBSO4, 1.0, U, V, W, eta, None)], lam, zero, x, wdt)
+    y = counts(yc, 1208)
+    write_xy_sigma(os.path.join(OUT, "profile_matching", "pm.dat"), x, y, yc,
+                   "PbSO4 for profile matching, neutrons 1.5 A: tools/gen_whole_job_fixtures.py")
+    true = [zero, *PBSO4["cell"][:3], U, V, W, eta, b0]
+    esd = pawley_esds(x, y, np.sqrt(yc), lam, np.array(true), wdt)
+    names = ["Zero_pat1", "Cell_A_ph1_pat1", "Cell_B_ph1_pat1", "Cell_C_ph1_pat1", "U-Cagl_ph1_pat1",
+             "V-Cagl_ph1_pat1", "W-Cagl_ph1_pat1", "EtaPV_ph1_pat1", "Bck_0_pat1"]
+    with open(os.path.join(OUT, "profile_matching", "expected.tsv"), "w") as f:
+        f.write("# PbSO4 by profile matching with constant scale (pm.pcr on pm.dat, no structure in the job): the\n"
+                "# generating cell, zero, widths and background. The esd is that of a Pawley fit of the same data\n"
+                "# (scipy, the intensities solved with the other parameters): the cycles' own esds leave out\n"
+                "# the correlations with the extracted intensities.\n"
+                "# Written by tools/gen_whole_job_fixtures.py.\n# name\tvalue\tesd\n")
+        for n, v, e in zip(names, true, esd):
+            f.write("%s\t%.6g\t%.2g\n" % (n, v, e))
+
+
 def main():
+    profile_matching()
     magnetic()
     energy_dispersive()
     tof_pbso4()

@@ -10,8 +10,8 @@
 //   name  value  esd     the refined quantity lies within 3 sigma of value, sigma being its
 //                        own standard deviation and esd (that of the reference) combined
 //   name  <=  value      the quantity is at most value
-// The control file that the run writes then refines again, within two cycles, to the same values
-// within 0.3 sigma.
+// The control file that the run writes then refines again, within two cycles (profile matching:
+// to convergence), to the same values within 0.3 sigma.
 // Quantities are the refined parameters under their symbolic names (the final block of the
 // listing) and as "ParN" by their number N (some parameters have no name), "Rwp" (not corrected for background) and "Rwp_conventional" of the first pattern,
 // and "Fract_phN" (the weight fraction of phase N in %, with its esd). A sequential job's
@@ -42,6 +42,9 @@ struct Whole_Job {
   std::vector<std::string> args;   // after the program's path
   const char* expected;            // relative to the repository root
   const char* listing;             // the .out and .sum of the run, without extension
+  // The cycles the run from the written control file may take: profile matching starts its
+  // free intensities from the pattern again.
+  int32_t again_within = 2;
 };
 
 void PrintTo(const Whole_Job& j, std::ostream* os) { *os << j.name; }
@@ -54,6 +57,8 @@ const std::vector<Whole_Job>& jobs() {
        "refinement/tests/data/whole_jobs/tof_pbso4/expected.tsv", "tof"},
       {"Two_Phases", "refinement/tests/data/whole_jobs/two_phases", {"mix", "mix.dat"},
        "refinement/tests/data/whole_jobs/two_phases/expected.tsv", "mix"},
+      {"Profile_Matching", "refinement/tests/data/whole_jobs/profile_matching", {"pm", "pm.dat"},
+       "refinement/tests/data/whole_jobs/profile_matching/expected.tsv", "pm", 200},
       {"Magnetic_K_Half", "refinement/tests/data/whole_jobs/magnetic", {"mag", "mag.dat"},
        "refinement/tests/data/whole_jobs/magnetic/expected.tsv", "mag"},
       {"Energy_Dispersive", "refinement/tests/data/whole_jobs/energy", {"ed", "ed.dat"},
@@ -224,7 +229,7 @@ TEST_P(Whole_Job_Run, RefinesToTheExpectedValues) {
   // converged run stops once every shift is below Eps = 0.1 of its sigma, so the two runs
   // may part by a few such shifts of slow, correlated parameters).
   ASSERT_EQ(run_again(j), 0) << read("run.log");
-  EXPECT_LE(converged_at(read("run.log")), 2) << read("run.log");
+  EXPECT_LE(converged_at(read("run.log")), j.again_within) << read("run.log");
   std::map<std::string, Value> again;
   read_parameters(read(base + ".out"), again);
   for (const auto& [name, g] : got) {
