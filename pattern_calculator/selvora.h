@@ -81,6 +81,10 @@ struct Selvora_State {
   std::optional<std::vector<int32_t>> Random_Seed;
 };
 
+// Job_File_Name, Job_Code, Output_Data_File and Work_Directory blank, the job record, Backgd
+// and Smax at their defaults; the structure, supercell and list choices are kept.
+void Set_Default_Job_Values(Selvora_State& st);
+
 // The number of points of the job's 2theta grid: the integer part of (Thmax - Thmin) / Step
 // + 1.02 (0 for a step that is not positive or a range that is not).
 int32_t pattern_points(const Powder_Job& job);

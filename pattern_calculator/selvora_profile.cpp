@@ -44,6 +44,16 @@ float smax_of(const Powder_Job& job) {
   return murv::sind_sp(std::min((job.Thmax + 10.0f) * 0.5f, 90.0f)) / job.Lambda;
 }
 
+void Set_Default_Job_Values(Selvora_State& st) {
+  st.Job_File_Name = "";
+  st.Job_Code = "";
+  st.Output_Data_File = "";
+  st.Work_Directory = "";
+  st.job = Powder_Job{};
+  st.Backgd = 20.0f;
+  st.Smax = smax_of(st.job);
+}
+
 int32_t pattern_points(const Powder_Job& job) {
   if (!(job.Step > 0.0f) || !(job.Thmax > job.Thmin)) return 0;
   const float n = (job.Thmax - job.Thmin) / job.Step + 1.02f;
