@@ -36,6 +36,19 @@ std::optional<std::string> save_selector(std::string_view filter, std::string_vi
   return start;
 }
 
+// Writes the job under its code, or under the name the save selector gives; false when the
+// selector was cancelled or the file could not be written.
+bool save_job(Selvora_State& st) {
+  if (st.Job_Code.trimmed().empty()) {
+    const std::optional<std::string> path = save_selector(job_file_filter, job_file_title, "");
+    if (!path) return false;
+    Write_Job_CFL(st, path);
+  } else {
+    Write_Job_CFL(st);
+  }
+  return st.Command_State == command_state::ok;
+}
+
 void read_and_show(Selvora_State& st) {
   Read_Job_File(st);
   if (st.Command_State == command_state::ok) Job_To_Dialog(st);
@@ -115,15 +128,7 @@ void Do_Menu_Command(Selvora_State& st, int32_t command) {
       break;
     case cmd::close:
       Dialog_To_Job(st);
-      if (st.Command_State != command_state::ok) return;
-      if (st.Job_Code.trimmed().empty()) {
-        const std::optional<std::string> path = save_selector(job_file_filter, job_file_title, "");
-        if (!path) return;
-        Write_Job_CFL(st, path);
-      } else {
-        Write_Job_CFL(st);
-      }
-      if (st.Command_State != command_state::ok) return;
+      if (st.Command_State != command_state::ok || !save_job(st)) return;
       Default_Job(st);
       Set_Job_Controls(false);
       break;
@@ -132,13 +137,7 @@ void Do_Menu_Command(Selvora_State& st, int32_t command) {
       Dialog_To_Job(st);
       if (st.Command_State != command_state::ok) return;
       if (command == cmd::save_as) st.Job_Code = "";
-      if (st.Job_Code.trimmed().empty()) {
-        const std::optional<std::string> path = save_selector(job_file_filter, job_file_title, "");
-        if (!path) return;
-        Write_Job_CFL(st, path);
-      } else {
-        Write_Job_CFL(st);
-      }
+      save_job(st);
       break;
     }
     case cmd::exit:

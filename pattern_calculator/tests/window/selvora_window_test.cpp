@@ -178,6 +178,27 @@ TEST_F(Selvora_Program, CalculationTemplateAndResults) {
   EXPECT_TRUE(fs::exists("SrTiO3_Template.powder"));
 }
 
+// Save as always asks for the name and the job takes it; Save then writes under that code;
+// Close of a broken dialog keeps the job open, of a valid one writes it and greys the job.
+TEST_F(Selvora_Program, SaveAndClose) {
+  const std::string saved = (fs::current_path() / "mine.cfl").string();
+  std::vector<bool> calculate_on;
+  ASSERT_EQ(run(typed_job + "menu 40006\nanswer 1 \"" + saved + "\"\ntype 1002 \"Second title\"\nmenu 40003\n" +
+                    "type 1017 \"\"\nmenu 40005\nanswer 1\ntype 1017 \"1.56\"\nmenu 40005\nmenu 40008\n",
+                [&](const kit::Message& m, Selvora_State&) {
+                  if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::close)
+                    calculate_on.push_back(res::command_is_enabled(0, cmd::calculate));
+                }),
+            0);
+  EXPECT_EQ(res::log().of("file").size(), 1u);  // only Save as asked
+  EXPECT_EQ(state.Job_File_Name, "");           // Close reset the job
+  EXPECT_EQ(calculate_on, (std::vector<bool>{true, false}));
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Problem reading wavelength value!"});
+  const std::string text = scratch_->read("mine.cfl");
+  EXPECT_EQ(text.substr(0, 19), "Title  Second title");
+  EXPECT_NE(text.find("\nJobtype   Neutrons\n"), std::string::npos);
+}
+
 // Cancelled selectors read and change nothing, and the program goes on.
 TEST_F(Selvora_Program, CancelledSelectors) {
   ASSERT_EQ(run("menu 40002\nanswer 0\nmenu 40014\nanswer 0\nmenu 40008\n"), 0);
