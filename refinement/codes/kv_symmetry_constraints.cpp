@@ -291,13 +291,30 @@ void fix_by_labels(int32_t a, const Keyword_Tables& k) {
   }
 }
 
+// The fractional position of an atom as read: a layered phase (LAYER_A, _B, _C) gives the
+// coordinate along its stacking axis in Angstroms until the set-up converts it, so the site
+// symmetry is found from that coordinate divided by the cell edge (a z of c/2 is the special
+// z = 1/2, not a general position).
+murv::Vec3f fractional_site(int32_t phase, int32_t a) {
+  const auto& v = params().Atom_Values;
+  murv::Vec3f x{v(a, 1), v(a, 2), v(a, 3)};
+  const Phase_Controls& f = ph(phase);
+  const int32_t k = f.Layer_Axis;
+  if (k >= 1 && k <= 3 && !f.Run_Units_Set) {
+    const float edge = php(phase, 1).Cell_Patt(k);
+    if (edge != 0.0f) x[std::size_t(k - 1)] /= edge;
+  }
+  return x;
+}
+
 void site_symmetry_of_atom(int32_t phase, int32_t first, int32_t a, const Keyword_Tables& k, std::ostream* dbg) {
   isotropic_to_anisotropic(phase, a);
   vary_displacement(a, k);
   if (share_site(first, a)) return;
   const murv::Space_Group& g = ph(phase).Phase_SpaceGroup;
   auto& v = params().Atom_Values;
-  const murv::Vec3f x{v(a, 1), v(a, 2), v(a, 3)};
+  const murv::Vec3f x = fractional_site(phase, a);
+
   Site_Stabilizer st;
   murv::get_stabilizer(x, g, st.order, st.operators, st.shifts);
   vary_positions(a, k);

@@ -191,11 +191,11 @@ void widths_other(int32_t p, int32_t ph, int32_t w, int32_t i, const Reflection_
   switch (c.Uni) {
     case Uni_Cw: {
       const float cos2 = pos.costh * pos.costh;
-      float h2 = (S + U) * pos.tan2 + V * pos.tanth + W + gs / cos2;
-      if (b.read_file) {  // the layer term is part of the width of a row read from a file
-        const float lc = b.layer.L * 114.59156f * c.Lambda_Pair(w);
-        h2 += lc * lc / cos2;
-      }
+      // The layer broadening of a reflection off the stacking row is part of its width from
+      // the start, as the cycles compute it: the points a peak reaches are chosen from this
+      // width before the first cycle, and a narrower one cut the broadened peak short.
+      const float lc = b.layer.L * 114.59156f * c.Lambda_Pair(w);
+      float h2 = (S + U) * pos.tan2 + V * pos.tanth + W + gs / cos2 + lc * lc / cos2;
       if (npr == 11 && pos.P <= 90.0f) h2 += pv(ph, PS_Shp1, p) / pos.tan2;
       A.REFS(i, 1, p) = root(h2);
       if (npr == 11) {

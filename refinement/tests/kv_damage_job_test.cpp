@@ -38,6 +38,10 @@ const Damaged_Job Jobs[] = {
     {"refinement/tests/data/whole_jobs/tof_pbso4", "tof.pcr", {"tof", "tof.dat"}, 40},
     {"refinement/tests/data/whole_jobs/two_phases", "mix.pcr", {"mix", "mix.dat"}, 40},
     {"refinement/tests/data/whole_jobs/sxtal", "sx.pcr", {"sx", "sx1.int"}, 40},
+    {"refinement/tests/data/whole_jobs/magnetic", "mag.pcr", {"mag", "mag.dat"}, 20},
+    {"refinement/tests/data/whole_jobs/energy", "ed.pcr", {"ed", "ed.dat"}, 20},
+    {"refinement/tests/data/whole_jobs/energy_nobkg", "ed0.pcr", {"ed0", "ed0.dat"}, 20},
+    {"refinement/tests/data/whole_jobs/layer", "layer.pcr", {"layer", "layer.dat"}, 20},
     {"refinement/tests/data/whole_jobs/sequential", "seq.pcr", {"seq", "seq", "seq", "1", "2", "nnnnn", "n"}, 40},
 };
 
@@ -120,7 +124,7 @@ TEST(Damage_Job, MutantsNeverCrashNorEndNormallyWithoutTheirModel) {
       pending.push_back(std::move(m));
     }
   }
-  ASSERT_GE(pending.size(), 300u);
+  ASSERT_GE(pending.size(), 380u);
   std::vector<Mutant> running;
   std::vector<std::string> faults;
   std::size_t next = 0;

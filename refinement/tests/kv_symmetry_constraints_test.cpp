@@ -268,6 +268,24 @@ TEST_F(Symmetry_Constraints, SharedSitesAndIsotropicToAnisotropic) {
   EXPECT_EQ(code(d, kv::AS_Beta12), 0.0f);
 }
 
+// A layered phase reads its stacking coordinate in Angstroms: the site is that of the
+// coordinate over the cell edge (z = c/2 is the mirror plane z = 1/2, which fixes z and b13,
+// b23), not the general z that 3.15 read as a fraction would give.
+TEST_F(Symmetry_Constraints, LayeredPhaseSitesFromTheirFractionalCoordinate) {
+  set_group("P 4/m m m", {4, 4, 6.3f, 90, 90, 90});
+  ph(1).Layer_Axis = 3;
+  const int32_t a = add_atom("Fe1", "Fe", 0, {0.3f, 0.3f, 3.15f});
+  const int32_t d = add_atom("O1", "O", 2, {0.3f, 0.3f, 3.15f});
+  code(a, 1) = 1.0f, code(a, 3) = 1.0f;
+  for (int32_t s = kv::AS_Beta11; s <= kv::AS_Beta23; ++s) code(d, s) = 1.0f;
+  kv::Symmetry_Constraints_Codes(0);
+  EXPECT_FLOAT_EQ(code(a, 2), code(a, 1));  // x, x, 1/2
+  EXPECT_EQ(code(a, 3), 0.0f);
+  EXPECT_EQ(code(d, kv::AS_Beta13), 0.0f);
+  EXPECT_EQ(code(d, kv::AS_Beta23), 0.0f);
+  EXPECT_FLOAT_EQ(kv::params().Atom_Values(a, 3), 3.15f) << "the value itself stays in Angstroms";
+}
+
 TEST_F(Symmetry_Constraints, BetasFromBisoAgainstCctbx) {
   std::ifstream in(murv_test::data_path("betas_from_biso_cctbx.txt"));
   std::string line;

@@ -63,6 +63,12 @@ const std::vector<Whole_Job>& jobs() {
        "refinement/tests/data/whole_jobs/magnetic/expected.tsv", "mag"},
       {"Energy_Dispersive", "refinement/tests/data/whole_jobs/energy", {"ed", "ed.dat"},
        "refinement/tests/data/whole_jobs/energy/expected.tsv", "ed"},
+      // Most points without any calculated intensity (tools/gen_layer_job_fixture.py).
+      {"Energy_Dispersive_No_Background", "refinement/tests/data/whole_jobs/energy_nobkg", {"ed0", "ed0.dat"},
+       "refinement/tests/data/whole_jobs/energy_nobkg/expected.tsv", "ed0"},
+      // z in Angstroms along c, one atom on the mirror plane (tools/gen_layer_job_fixture.py).
+      {"Layer_C", "refinement/tests/data/whole_jobs/layer", {"layer", "layer.dat"},
+       "refinement/tests/data/whole_jobs/layer/expected.tsv", "layer"},
       {"Single_Crystal", "refinement/tests/data/whole_jobs/sxtal", {"sx", "sx1.int"},
        "refinement/tests/data/whole_jobs/sxtal/expected.tsv", "sx"},
       // Options: no .prf, .hkl, .mic or .dis kept per data file, no CALC files; no wait at the end.
@@ -198,6 +204,10 @@ TEST_P(Whole_Job_Run, RefinesToTheExpectedValues) {
     read_summary(read(base + ".sum"), got);
   }
   EXPECT_EQ(count(log, " => Convergence reached at this CYCLE"), runs) << log;
+  // No statistic or value of the run is a number that is not finite, or one that could not be
+  // computed.
+  for (const std::string& text : {log, sequential ? std::string() : read(base + ".out") + read(base + ".sum")})
+    for (const char* bad : {"NaN", "Infinity", "undefined"}) EXPECT_EQ(count(text, bad), 0) << bad;
   std::ifstream in(fs::path(KV_SOURCE_DIR) / j.expected);
   ASSERT_TRUE(in) << j.expected;
   int32_t checked = 0;
