@@ -157,10 +157,10 @@ int32_t scan_point_count(float thmin, float step, float thmax, float add) {
 void check_point_limit(int32_t count) {
   const int32_t max_point = dims().MaxPOINT;
   if (count <= max_point) return;
-  // Five digits as a rule, more when the counts need them (never asterisks).
+  // Five columns as a rule, more when a count needs them, always after a blank (never asterisks).
   const auto digits = [](int32_t v) {
     const std::string s = std::to_string(v);
-    return s.size() < 5 ? std::string(5 - s.size(), ' ') + s : s;
+    return std::string(std::max<std::size_t>(5, s.size() + 1) - s.size(), ' ') + s;
   };
   unit_stream(Unit_Listing) << " => Program can handle" << digits(max_point) << " points, \n"
                             << std::string(22, ' ') << digits(count) << " points were input\n";

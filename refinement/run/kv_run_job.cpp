@@ -110,7 +110,14 @@ void read_and_treat(std::optional<int32_t> windowed) {
   stop_if_run_failed();
   if (murv::findfmt_error_code != 0) stop_with_error_lines(" Error reading the PCR file:");
   if (dims().npatt > 1) Open_Run_File(1000, 1, 1);
-  stage(stages().Conditions_Of_Run, "Conditions_Of_Run")();
+  try {
+    stage(stages().Conditions_Of_Run, "Conditions_Of_Run")();
+  } catch (const fio::ProgramStop&) {
+    // A refusal of the set-up names what it refuses; this line names the job it belongs to.
+    Write_Message_Line(" => The run stopped while treating the content of the control file " +
+                       std::string(front().Job_Code()) + ".pcr");
+    throw;
+  }
   stop_if_run_failed();
   if (murv::findfmt_error_code > 0) stop_with_error_lines(" Error during treating the content of the PCR file:");
 }
