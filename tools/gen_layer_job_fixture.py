@@ -25,8 +25,8 @@ import os
 
 import numpy as np
 
-from gen_whole_job_fixtures import OUT, PBSO4, atom_rows, cell_rows, counts, pseudo_voigt, reflections, write_expected, \
-    write_free
+from gen_whole_job_fixtures import (OUT, PBSO4, atom_rows, cell_rows, counts, ed_pattern, pseudo_voigt, reflections,
+                                    write_expected, write_free)
 
 # Sr on 1a, Ti on 1b (z = 1/2, the mirror plane), O1 on 1c, O2 on 4i with a free z.
 LAYERED = dict(group="P 4/m m m", cell=(3.90, 3.90, 6.30, 90, 90, 90), z=1, formula={"Sr": 1, "Ti": 1, "O": 3},
@@ -65,11 +65,7 @@ def energy_without_background():
     U, V, W, eta = 4.0e-5, 0.0, 0.02, 0.3
     scale, wdt = 4.0e-3, 3.0
     x = 20.0 + 0.02 * np.arange(3001)
-    yc = np.zeros_like(x)
-    for h, F2, m, d in reflections(PBSO4, ste1 / 82.0, ste1 / 18.0, xray_lambda=0.55942):
-        E0 = ste1 / d
-        H = math.sqrt(W + V * E0 + U * E0 * E0)
-        yc += scale * F2 * m * d * d * pseudo_voigt(x - (zero + E0), H, eta, wdt)
+    yc = ed_pattern(x, 0.0, zero, ste1, U, V, W, eta, scale, wdt)
     # Counts ten times those of the job with background: with the counts as their own variances
     # (the free format's rule) a scale fitted to low counts comes out low by about 1/count.
     y = counts(yc, 1209)

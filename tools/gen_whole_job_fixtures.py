@@ -264,18 +264,24 @@ def sxtal():
     print("sxtal: %d reflections" % n)
 
 
-def energy_dispersive():
-    # kv2k takes f' and f'' of every reflection at the anode line its Lambda1 stands for: with
-    # Lambda1 0.5 A, silver K-alpha1 (0.55942 A; Sasaki's table, as in cctbx).
-    zero, ste1, b0 = 0.05, 71.0, 50.0
-    U, V, W, eta = 4.0e-5, 0.0, 0.02, 0.3
-    scale, wdt = 4.0e-4, 8.0
-    x = 20.0 + 0.02 * np.arange(3001)
+def ed_pattern(x, b0, zero, ste1, U, V, W, eta, scale, wdt):
+    """The energy-dispersive profile of PbSO4 at x (keV) over the background b0. kv2k takes f' and
+    f'' of every reflection at the anode line its Lambda1 stands for: with Lambda1 0.5 A, silver
+    K-alpha1 (0.55942 A; Sasaki's table, as in cctbx)."""
     yc = np.full_like(x, b0)
     for h, F2, m, d in reflections(PBSO4, ste1 / 82.0, ste1 / 18.0, xray_lambda=0.55942):
         E0 = ste1 / d
         H = math.sqrt(W + V * E0 + U * E0 * E0)
         yc += scale * F2 * m * d * d * pseudo_voigt(x - (zero + E0), H, eta, wdt)
+    return yc
+
+
+def energy_dispersive():
+    zero, ste1, b0 = 0.05, 71.0, 50.0
+    U, V, W, eta = 4.0e-5, 0.0, 0.02, 0.3
+    scale, wdt = 4.0e-4, 8.0
+    x = 20.0 + 0.02 * np.arange(3001)
+    yc = ed_pattern(x, b0, zero, ste1, U, V, W, eta, scale, wdt)
     y = counts(yc, 1206)
     write_free(os.path.join(OUT, "energy", "ed.dat"), 20.0, 0.02, y,
                "PbSO4 energy-dispersive X-rays: tools/gen_whole_job_fixtures.py")
