@@ -199,6 +199,67 @@ TEST_F(Selvora_Program, SaveAndClose) {
   EXPECT_NE(text.find("\nJobtype   Neutrons\n"), std::string::npos);
 }
 
+// The output name: blank gives the code and "_selvora.dat", a name without ".dat" gets it
+// appended, one holding ".dat" anywhere stays as typed.
+TEST_F(Selvora_Program, OutputNames) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "mine_selvora.dat"}, {"pattern", "pattern.dat"}, {"a.dat.old", "a.dat.old"}, {"b.dat", "b.dat"}};
+  std::string script = "menu 40014\nanswer 1 \"" + (fs::current_path() / "mine.cfl").string() + "\"\n";
+  for (const auto& c : cases) script += "type 1045 \"" + c.first + "\"\nmenu 40003\n";
+  std::vector<std::string> names;
+  ASSERT_EQ(run(script + "menu 40008\n",
+                [&](const kit::Message& m, Selvora_State& st) {
+                  if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::save)
+                    names.push_back(std::string(st.Output_Data_File.trimmed()));
+                }),
+            0);
+  std::vector<std::string> want;
+  for (const auto& c : cases) want.push_back(c.second);
+  EXPECT_EQ(names, want);
+}
+
+// The atom grid: max(n, 5) rows when a job is shown, max(n, 9) after the count changes, the
+// rows after the atoms read-only.
+TEST_F(Selvora_Program, AtomGridRows) {
+  struct Seen {
+    int32_t rows;
+    kit::FieldState after_last;
+  };
+  std::vector<Seen> seen;
+  ASSERT_EQ(run("menu 40014\nanswer 1 \"" + (fs::current_path() / "t.cfl").string() +
+                    "\"\nspin 1033 4\nspin 1033 12\nmenu 40008\n",
+                [&](const kit::Message& m, Selvora_State&) {
+                  const bool shown = m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::template_job;
+                  const bool spun = m.kind == kit::MsgKind::FieldChanged && m.value1 == ctl::atom_count &&
+                                    m.value2 == ctl::atom_count;
+                  if (!shown && !spun) return;
+                  const int32_t n = res::get_integer(ctl::atom_count);
+                  const int32_t rows = res::grid_row_count(ctl::atoms);
+                  seen.push_back({rows, n < rows ? res::get_cell_state(ctl::atoms, 1, n + 1) : kit::FieldState::Enabled});
+                }),
+            0);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].rows, 5);   // the template's 3 atoms
+  EXPECT_EQ(seen[0].after_last, kit::FieldState::ReadOnly);
+  EXPECT_EQ(seen[1].rows, 9);
+  EXPECT_EQ(seen[1].after_last, kit::FieldState::ReadOnly);
+  EXPECT_EQ(seen[2].rows, 12);
+}
+
+// A pattern file gone before the plot program starts, and a listing of a blank code.
+TEST_F(Selvora_Program, MissingFiles) {
+  selvora::Selvora_State st;
+  res::open_main_window("test", 0, 0, 0, ctl::dialog);
+  st.Output_Data_File = "gone.dat";
+  res::play_script("answer 1\nanswer 1\n");
+  selvora::Start_Plot_Program(st);
+  selvora::View_Results(st);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Sorry, the file gone.dat was not found",
+                                               "Information Message | The file .powder does not exist!"}));
+  EXPECT_TRUE(res::log().of("command").empty());
+  res::close_main_window();
+}
+
 // Cancelled selectors read and change nothing, and the program goes on.
 TEST_F(Selvora_Program, CancelledSelectors) {
   ASSERT_EQ(run("menu 40002\nanswer 0\nmenu 40014\nanswer 0\nmenu 40008\n"), 0);
