@@ -12,6 +12,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
+#include "kit/front_res/window_messages.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/tests/scratch_support.h"
 #include "pattern_calculator/selvora_window.h"
@@ -249,6 +250,7 @@ TEST_F(Selvora_Program, AtomGridRows) {
 // A pattern file gone before the plot program starts, and a listing of a blank code.
 TEST_F(Selvora_Program, MissingFiles) {
   selvora::Selvora_State st;
+  res::bind_window_messages();
   res::open_main_window("test", 0, 0, 0, ctl::dialog);
   st.Output_Data_File = "gone.dat";
   res::play_script("answer 1\nanswer 1\n");
