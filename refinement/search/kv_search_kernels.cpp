@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/integrated/kv_sxtal.h"  // Extinction_Correction
@@ -128,6 +130,23 @@ void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int
     const float b11 = c11[k], b22 = c22[k], b33 = c33[k], b12 = c12[k], b13 = c13[k], b23 = c23[k];
     // Without anisotropic terms every D is exp(-0) = 1 exactly.
     const bool aniso = b11 != 0.0f || b22 != 0.0f || b33 != 0.0f || b12 != 0.0f || b13 != 0.0f || b23 != 0.0f;
+    // The atom's sums as the last evaluation of this reflection left them, when they were made
+    // from the same bits.
+    Search_State::Atom_Term* memo = nullptr;
+    const std::array<float, 13> from{H[0], H[1], H[2], x[0], x[1], x[2], b11, b22, b33, b12, b13, b23, float(Cen)};
+    if (Nat > 0) {
+      const std::size_t e = std::size_t(Cache_Entry(Nat, refl_high, Iref, i));
+      std::vector<Search_State::Atom_Term>& terms = search().SA_Atom_Terms;
+      if (terms.size() <= e) terms.resize(std::max(e + 1, std::size_t(dims().MaxPOINT) + 1));
+      memo = &terms[e];
+      if (memo->phase == Iph && memo->nops == nops && std::memcmp(memo->from.data(), from.data(), sizeof from) == 0) {
+        A += f * t * memo->C;
+        B += f * t * memo->S;
+        A2 += fpp * t * memo->C;
+        B2 += fpp * t * memo->S;
+        continue;
+      }
+    }
     float C = 0, S = 0;
     for (int32_t j = 0; j < nops; ++j) {
       const float* h = hr[j];
@@ -139,6 +158,7 @@ void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int
       C += d * std::cos(phi);
       if (Cen == 1) S += d * std::sin(phi);
     }
+    if (memo != nullptr) *memo = {from, Iph, nops, C, S};
     A += f * t * C;
     B += f * t * S;
     A2 += fpp * t * C;
@@ -189,6 +209,8 @@ void Check_Natm_Nref(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high,
     Stop_Warning_Box(" To overcome this problem increase MaxPOINT above NATM x NREF in korvalin.dim", 1);
     return;
   }
+  // A new cache: the atoms' sums of an earlier structure or phase are not taken again.
+  search().SA_Atom_Terms.clear();
   if (refl_high < refl_low) return;
   Refinement_Arrays& ra = arrays();
   const Phase_Pattern_Controls& pp = php(Iph, Ipat);

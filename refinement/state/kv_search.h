@@ -40,6 +40,16 @@ struct Search_State {
   // Displaced positions of the phase's atoms for Sfac_Modes_SA (x, y, z of atom i within the
   // phase at index i - 1), valid while Mode_Pos_Ready of the phase is set.
   std::vector<std::array<float, 3>> SA_Mode_Pos;
+  // The sums over the operators (cosine and sine parts) of one atom in one reflection of the
+  // no-derivative nuclear kernels, with the values they were computed from, at the index of
+  // the form-factor cache. A move changes one parameter, so the other atoms' sums are taken
+  // again as they were (the same bits), and only the moved atom's are computed.
+  struct Atom_Term {
+    std::array<float, 13> from{};  // scattering vector, position, the six betas, Cen
+    int32_t phase = 0, nops = 0;
+    float C = 0, S = 0;
+  };
+  std::vector<Atom_Term> SA_Atom_Terms;
 
   void reset() { reset_record(*this); }
 };

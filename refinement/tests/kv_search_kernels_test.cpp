@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_reflections.h"
@@ -85,6 +86,38 @@ TEST_F(Search_Kernels, AgreeWithDirectSummation) {
       kv::php(1, 1).iPow = 0;
     }
   }
+}
+
+// A move changes one atom: the kernel takes the other atoms' sums from its last evaluation and
+// must give the same bits as an evaluation from scratch, before and after the move, and when
+// the moved atom comes back to where it was.
+TEST_F(Search_Kernels, KeptSumsOfUnmovedAtomsGiveTheSameBits) {
+  const Sfac_Case c = kv_test::read_sfac_cases("search_sfac_cases.txt").at(1);
+  load(c);
+  ASSERT_GE(kv::ph(1).Nat, 2);
+  auto all = [&] {
+    std::vector<float> v;
+    for (int32_t o = high_; o >= low_; --o) v.push_back(f2(o, c));
+    return v;
+  };
+  auto fresh = [&] {
+    kv::Check_Natm_Nref(1, 1, 0, high_, low_, kv::ph(1).Phase_Cell.GR);  // a new cache, no kept sums
+    return all();
+  };
+  float& x2 = kv::params().Atom_Values(2, kv::AS_X);
+  const float x0 = x2;
+  const std::vector<float> before = all();
+  EXPECT_EQ(all(), before);
+  x2 = x0 + 0.0137f;
+  const std::vector<float> moved = all();
+  EXPECT_NE(moved, before);
+  EXPECT_EQ(moved, fresh());
+  x2 = x0;
+  EXPECT_EQ(all(), before);
+  kv::params().Atom_Values(1, kv::AS_Beta11) = 0.002f;  // an anisotropic term is part of the sums
+  const std::vector<float> aniso = all();
+  EXPECT_EQ(aniso, fresh());
+  EXPECT_NE(aniso, before);
 }
 
 TEST_F(Search_Kernels, StoredPartsAreAddedForIrf3AndAnEmptyAtomAddsNothing) {
