@@ -134,7 +134,8 @@ void run_the_work() {
     return;
   }
   // The cycles ended in error: no end-of-run output, and the program's status says so.
-  Write_Message_Line(" => The refinement ended in error: no result file was written and the control file is left as it was");
+  Write_Message_Line(" => The refinement ended in error: no end-of-run output was written, "
+                     "the control file is left as it was");
   run().Exit_Status = 1;
 }
 

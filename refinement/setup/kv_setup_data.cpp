@@ -137,7 +137,9 @@ void check_points(int32_t p) {
   const int32_t n = data().NPTS(p), max_point = dims().MaxPOINT;
   if (n <= max_point) return;
   // Five columns as a rule, more when a count needs them, always after a blank (never asterisks).
-  const auto iw = [](int32_t v) { return "(i" + std::to_string(std::max<std::size_t>(5, std::to_string(v).size() + 1)) + ")"; };
+  const auto iw = [](int32_t v) {
+    return "(i" + std::to_string(std::max<std::size_t>(5, std::to_string(v).size() + 1)) + ")";
+  };
   out7("(a,a,a/5x,a,a)", " => Program can handle only", fio::line(iw(max_point), max_point), " points",
        fio::line(iw(n), n), " points were input");
   Write_Message_Line(" Too many data points NPTS>MaxPOINT!");

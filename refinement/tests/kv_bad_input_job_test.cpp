@@ -93,7 +93,8 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
       {"weight of 1e38", {replaced(example("pbso4.pcr"), "W_PAT   1.000", "W_PAT   1.0e38")},
        {"(W_PAT line) must lie between 0 and 99.999", "line:      3"}},
       {"unknown data format",
-       {replaced(example("pbso4.pcr"), "   0   0   1   0   0   0   3   0   0   0   0", "   0   0   1   0   0   0   3  99   0   0   0")},
+       {replaced(example("pbso4.pcr"), "   0   0   1   0   0   0   3   0   0   0   0",
+                 "   0   0   1   0   0   0   3  99   0   0   0")},
        {"Ins =99 of pattern 1 in pbso4.pcr is no data-file format (data file pbso4n.dat)", "Invalid INSTR parameter",
         "The run stopped while treating the content of the control file pbso4.pcr"}},
       {"more points than MaxPOINT",
@@ -101,6 +102,12 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
        {"Program can handle 70000 points,  291901 points were input"}},
       {"MaxPOINT at the integer limit", {example("pbso4.pcr"), example("pbso4n.dat"), {{"korvalin.dim", dim}}},
        {"Error in file korvalin.dim", "no dimension may exceed 1000000000"}},
+      {"a refined parameter without effect (singular matrix)",
+       {replaced(replaced(example("pbso4.pcr"), "    81.00000   151.000     0.000     0.000",
+                          "    81.00000   151.000     0.000   351.000"),
+                 "      34    !Number", "      35    !Number")},
+       {"Singular matrix!!, problem with Strain1_ph1_pat1",
+        "The refinement ended in error: no end-of-run output was written, the control file is left as it was"}},
       {"infinite count", {example("pbso4.pcr"), with_count("Infinity")},
        {"Error in data file pbso4n.dat at line 2: the count Infinity is not a finite number"}},
       {"NaN count", {example("pbso4.pcr"), with_count("NaN")}, {"pbso4n.dat at line 2: the count NaN is not a finite"}},
@@ -147,7 +154,7 @@ TEST(Bad_Input_Job, ZeroCountsPrintNoNonFiniteStatistic) {
   EXPECT_GE(r.status, 0) << r.log;
   expect_finite_numbers(dir, r.log);
   if (r.status == 0) EXPECT_TRUE(has(r.log, "Normal end")) << r.log;
-  else EXPECT_TRUE(has(r.log, "no result file was written")) << r.log;
+  else EXPECT_TRUE(has(r.log, "no end-of-run output was written")) << r.log;
 }
 
 // A model the writer cannot save (here the .new is a folder) is said so, exit status 1.
