@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "editor/kedlo_dialogs.h"
+#include "editor/kedlo_keep_lines.h"
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
@@ -125,9 +126,17 @@ void After_Read_Sequence() {
   // Decoding leaves numbers and multipliers: the dialogs see codewords.
   kv::Encode_Codewords();
   kv::codes().Aut = true;
+  // What a save without an edit would write, beside the file itself: the lines where they
+  // differ are the user's and stay.
+  Editor_State& e = editor();
+  std::string error;
+  e.Job_Writer_Text = Writer_Text(error);
+  e.Job_File_Text.clear();
+  if (e.Job_Writer_Text.empty() || !fio::read_file(job_code() + ".pcr", e.Job_File_Text).ok())
+    e.Job_File_Text.clear(), e.Job_Writer_Text.clear();
 }
 
-std::string Write_Sequence(const std::string& path) {
+std::string Writer_Text(std::string& error) {
   kv::runc().Pcr = 1;
   // The writer applies the sign flag to the magnitude; the dialogs keep the signed count.
   std::array<int32_t, kv::NPATT + 1> signed_nba{};
@@ -146,7 +155,7 @@ std::string Write_Sequence(const std::string& path) {
   murv::findfmt_error_code = 0;
   murv::findfmt_messages.clear();
   kv::Symmetry_Constraints_Codes(0);
-  std::string error;
+  error.clear();
   if (murv::findfmt_error_code != 0) {
     error = Format_Error_Message();
     for (int32_t k = 1; k <= kv::NPHT; ++k) kv::ph(k).Nvk = nvk[static_cast<std::size_t>(k)];
@@ -162,9 +171,21 @@ std::string Write_Sequence(const std::string& path) {
   }
   for (int32_t p = 1; p <= kv::NPATT; ++p) kv::pat(p).Nba = signed_nba[static_cast<std::size_t>(p)];
   kv::Encode_Codewords();
+  return error.empty() ? out.text() : std::string();
+}
+
+std::string Write_Sequence(const std::string& path) {
+  std::string error;
+  const std::string written = Writer_Text(error);
   if (!error.empty()) return "The file " + path + " was not written:\r" + error;
-  const fio::Status st = fio::write_file_atomic(path, out.text());
+  Editor_State& e = editor();
+  // The user's lines that no edit changed stay as the file had them.
+  const std::string text =
+      e.Job_Writer_Text.empty() ? written : Keep_User_Lines(e.Job_File_Text, e.Job_Writer_Text, written);
+  const fio::Status st = fio::write_file_atomic(path, text);
   if (!st.ok()) return "The file " + path + " could not be written: " + st.message;
+  e.Job_File_Text = text;
+  e.Job_Writer_Text = written;
   return "";
 }
 

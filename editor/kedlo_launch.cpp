@@ -75,7 +75,13 @@ void Launch_Korvalin() {
   }
   const std::string line =
       dlg::stripped(e.Korvalin_Program) + " " + argument(without_directory(code)) + " " + argument(without_directory(data));
-  res::run_command(line, true);
+  // In a terminal window of its own: its messages show there, not on the editor's output,
+  // and the editor's window repaints while the run is waited for.
+  res::run_command(line, true, true);
+  if (res::last_error() == res::command_failed) {
+    murv::Show_Error_Box("The refinement program could not be started: " + line);
+    return;
+  }
   murv::Show_Question_Box("Re-load PCR File?");
   if (murv::question_answered_yes()) Open_PCR_File();
 }

@@ -86,6 +86,11 @@ std::string i2(int32_t v) {
   return std::string(b).size() > 2 ? "**" : b;
 }
 
+// Two digits with a leading zero, as a clock shows them ("09").
+std::string i2_2(int32_t v) { return v >= 0 && v < 10 ? "0" + std::to_string(v) : i2(v); }
+
+const char* const Main_Title = "Editor of PCR Files";
+
 std::string i4(int32_t v) {
   char b[16];
   std::snprintf(b, sizeof b, "%4d", v);
@@ -233,7 +238,9 @@ void Update_Status_Bar() {
   res::status_bar_text(3, "Phases: " + i2(kv::runc().Nph));
   const fio::DateTime t = fio::local_date_time();
   res::status_bar_text(4, i2(t.day) + "/" + i2(t.month) + "/" + i4(t.year));
-  res::status_bar_text(5, i2(t.hour) + ":" + i2(t.minute) + ":" + i2(t.second));
+  res::status_bar_text(5, i2_2(t.hour) + ":" + i2_2(t.minute) + ":" + i2_2(t.second));
+  // The title bar names the job too.
+  res::set_main_window_title(code.empty() ? Main_Title : std::string(Main_Title) + " - " + code);
 }
 
 void Draw_Main_Bitmap() {
@@ -251,7 +258,7 @@ void Draw_Main_Bitmap() {
 }
 
 void Open_Main_Window() {
-  res::open_main_window("Editor of PCR Files", Main_Menu, 0, 0, Main_Dialog);
+  res::open_main_window(Main_Title, Main_Menu, 0, 0, Main_Dialog);
   res::status_bar_parts({6400, 900, 900, 900, 900});
   Update_Status_Bar();
   Draw_Main_Bitmap();

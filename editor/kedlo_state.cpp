@@ -78,6 +78,9 @@ void Set_Editor_Defaults() {
   const bool allocated = kv::arrays().Refinement_Arrays_Allocated;
   // A fresh model: nothing of the job before (annealing controls, titles, codes) survives.
   kv::reset_run_state();
+  // A job built anew: no file's lines to keep.
+  editor().Job_File_Text.clear();
+  editor().Job_Writer_Text.clear();
   murv::findfmt_error_code = 0;
   murv::findfmt_line_number = 0;
   murv::findfmt_messages.clear();

@@ -50,6 +50,11 @@ struct Editor_State {
 
   std::string Picture_File;    // the job's picture shown, blank for the resource bitmap
 
+  // The control file as last read or written, and the writer's text of the model then: a
+  // save keeps every line of the user's file that no edit changed (both empty for a job
+  // that no file holds yet).
+  std::string Job_File_Text, Job_Writer_Text;
+
   void reset();
 };
 Editor_State& editor();
@@ -149,6 +154,8 @@ std::string Format_Error_Message();
 // The sequences shared by the commands. Each returns "" or the message of its failure.
 std::string Read_Sequence();
 void After_Read_Sequence();
+// The writer's text of the model as a save writes it, or "" with the message in `error`.
+std::string Writer_Text(std::string& error);
 std::string Write_Sequence(const std::string& path);
 
 }  // namespace kedlo

@@ -200,12 +200,12 @@ TEST_F(KedloConstraints, FiftyFirstTermIsRefused) {
 }
 
 // For every round-trip file: both dialogs opened and confirmed without a change, then Save,
-// give the writer's text of the file as read.
+// give the file back as it was.
 TEST_F(KedloConstraints, RoundTripFilesThroughBothDialogs) {
   for (const std::string& name : kedlo_test::round_trip_fixtures()) {
     SCOPED_TRACE(name);
     kedlo_test::write("job.pcr", kedlo_test::with_aut(kedlo_test::fixture(name)));
-    const std::string expected = engine_text();
+    const std::string expected = murv_test::slurp("job.pcr");  // a save keeps the user's file
     open_fixture(name);
     const bool refined = kv::codes().Refined_Count >= 1;
     const std::size_t before = boxes().size();

@@ -145,6 +145,50 @@ class Dialogs : public ::testing::Test {
 
 // ---- general dialog and annealing options ------------------------------------------------------
 
+// On a screen: a dialog stays above the main window it was opened from (a click there never
+// hides it), opens as large as its content asks within the screen (Output's three tabs shown
+// whole), and Help without an installed manual says which file it looked for.
+TEST_F(Dialogs, OnTheScreen) {
+  new_job(1);
+  auto& be = kit::qt::Backend::instance();
+  struct Case {
+    const char* name;
+    std::function<void()> dialog;
+    int32_t id, widest;  // the field that needs the most room
+    std::size_t helps;   // the help pages its Help button opens
+  };
+  const Case cases[] = {{"General", kedlo::Dialog_General, 103, 1079, 1},
+                        {"Output", kedlo::Dialog_Output, 326, 1550, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool looked = false;
+    std::string answers;
+    for (std::size_t k = 0; k < c.helps; ++k) answers += "answer 1\n";
+    play(c.dialog, "click 9\n" + answers + "click 2\n", [&](int32_t d, const kit::Message* m) {
+      if (d != c.id || m || looked) return;
+      looked = true;
+      EXPECT_EQ(be.dialog_parent(c.id), 0);
+      const auto [w, h] = be.dialog_size(c.id);
+      const auto field = be.field_look(c.id, c.widest);
+      EXPECT_GE(field.width, std::min(field.wanted_width, be.screen_width() - 64));
+      EXPECT_LE(w, be.screen_width());
+      EXPECT_LE(h, be.screen_height());
+    });
+    EXPECT_TRUE(looked);
+    ASSERT_EQ(boxes().size(), c.helps);
+    EXPECT_NE(boxes()[0].find("Help | No help is installed here: the help file "), std::string::npos) << boxes()[0];
+    EXPECT_NE(boxes()[0].find("kedlo_htman/dialog_"), std::string::npos) << boxes()[0];
+  }
+  // The Fourier filter's count of points, in steps of half a point: "12.5", not "12.500000".
+  kv::pat(1).Nba = -2;
+  kv::pat(1).Fourier_Window = 12.5f;
+  std::string count;
+  play(kedlo::Dialog_Patterns, "click 1133\nclick 2\nclick 2\n", [&](int32_t d, const kit::Message* m) {
+    if (d == 118 && !m) count = be.shown_text(118, 1112);
+  });
+  EXPECT_EQ(count, "12.5");
+}
+
 TEST_F(Dialogs, GeneralTitleRules) {
   const std::string long_title(100, 'x');
   struct Case {

@@ -3,6 +3,7 @@
 // and the job's files in the outside editor or the kit's window.
 #include "editor/tests/kedlo_job_support.h"
 #include "murvlib/tests/test_support.h"
+#include "kit/core/os.h"
 #include "kit/qt/backend.h"
 #include "runtime/process.h"
 
@@ -59,7 +60,10 @@ TEST_F(KedloLaunch, RefinementProgramCommandLines) {
     kedlo::Launch_Korvalin();
     EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
     ASSERT_EQ(rec.calls().size(), 1u);
-    EXPECT_EQ(rec.calls()[0].argv, c.argv) << rec.calls()[0].line();
+    // Started in a terminal window of its own.
+    std::vector<std::string> argv = kit::os::terminal_prefix();
+    argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+    EXPECT_EQ(rec.calls()[0].argv, argv) << rec.calls()[0].line();
     EXPECT_EQ(res::log().of("box").back(), " | Re-load PCR File?");
     EXPECT_EQ(murv_test::slurp(std::string(c.code) + ".pcr"), before);
     kit::qt::Backend::instance().log().clear();
@@ -84,7 +88,8 @@ TEST_F(KedloLaunch, MultiPatternJobAndReload) {
   res::play_script("answer 1\n");
   kedlo::Launch_Korvalin();
   ASSERT_EQ(rec.calls().size(), 1u);
-  EXPECT_EQ(rec.calls()[0].argv, (std::vector<std::string>{"kv2k", "job"}));
+  EXPECT_EQ(rec.calls()[0].argv.back(), "job");
+  EXPECT_EQ(rec.calls()[0].argv.at(rec.calls()[0].argv.size() - 2), "kv2k");
   EXPECT_NE(kv::runc().NCY, 77);  // read again from the file
 }
 

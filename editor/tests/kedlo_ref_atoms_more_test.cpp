@@ -52,7 +52,7 @@ class KedloAtomPages : public kedlo_test::Page_Test {
 };
 
 // For every round-trip file: each atom page of these jobs confirmed without a change, then
-// Save, gives the writer's text of the file as read (the rigid-body page too: it rebuilds its
+// Save, gives the file back as it was (the rigid-body page too: it rebuilds its
 // phase only when something on it changed).
 TEST_F(KedloAtomPages, RoundTripFilesPageByPage) {
   int32_t pages = 0;

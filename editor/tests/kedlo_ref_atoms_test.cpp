@@ -4,6 +4,7 @@
 // and lowered with the later phases' atoms intact, the two error messages, the buttons, and
 // every round-trip file's nuclear phases confirmed unchanged.
 #include "editor/kedlo_ref_atom_list.h"
+#include "kit/qt/backend.h"
 #include "editor/tests/kedlo_ref_support.h"
 #include "refinement/state/kv_params.h"
 
@@ -38,6 +39,18 @@ class KedloRefAtoms : public kedlo_test::Page_Test {
   float& code(int32_t i, int32_t s) const { return kv::params().Atom_Codes(first_ + i, s); }
   int32_t first_ = 0;
 };
+
+// The page opens as wide as its atom grid asks (every column, from Label to the thermal
+// kind), within the screen, above the window it came from.
+TEST_F(KedloRefAtoms, OpensAsWideAsItsGrid) {
+  auto& be = kit::qt::Backend::instance();
+  run("click 2\n", [&] {
+    const auto grid = be.field_look(D, Atoms);
+    EXPECT_GE(grid.wanted_width, 13 * 50);
+    EXPECT_GE(grid.width, std::min(grid.wanted_width, be.screen_width() - 64));
+    EXPECT_NE(be.dialog_parent(D), -1);
+  });
+}
 
 TEST_F(KedloRefAtoms, FillShowsTheAtomsTheirTermsAndBlocks) {
   run("click 2\n", [&] {

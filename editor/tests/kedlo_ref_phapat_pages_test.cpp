@@ -559,7 +559,7 @@ TEST_F(PhasePages, MicrostructureTermTablesOnThePage) {
   EXPECT_EQ(kv::ph(1).Size_Model, 22);
 }
 
-// Help on every page opens its topic in the manual directory.
+// Help on every page opens its topic in the manual directory (here a box says it is missing).
 TEST_F(PhasePages, HelpTopicsOfEveryPage) {
   struct Case {
     int32_t dialog;
@@ -581,7 +581,7 @@ TEST_F(PhasePages, HelpTopicsOfEveryPage) {
     SCOPED_TRACE(c.topic);
     kv::pat(1).Nba = c.dialog == 128 ? 0 : 3;
     kv::pat(1).Uni = c.uni;
-    run(c.dialog, "click 9\nclick 2\n", c.page);
+    run(c.dialog, "click 9\nanswer 1\nclick 2\n", c.page);  // the box: no manual installed here
     EXPECT_EQ(res::log().of("help"), std::vector<std::string>{kedlo::editor().Manual_Dir + c.topic});
   }
 }

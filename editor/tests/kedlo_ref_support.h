@@ -46,12 +46,12 @@ class Page_Test : public Job_Test {
   }
 
   // For every round-trip file: `confirm` (the dialog or a page confirmed without a change,
-  // under its own script) and Save give the writer's text of the file as read.
+  // under its own script) and Save give the file back as it was.
   void expect_round_trips(const std::function<void(const std::string& fixture)>& confirm) {
     for (const std::string& name : round_trip_fixtures()) {
       SCOPED_TRACE(name);
       write("job.pcr", with_aut(fixture(name)));
-      const std::string expected = engine_text();
+      const std::string expected = murv_test::slurp("job.pcr");  // a save keeps the user's file
       open_fixture(name);
       confirm(name);
       ASSERT_TRUE(kedlo::Save_PCR_File());

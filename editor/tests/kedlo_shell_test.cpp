@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -194,7 +195,7 @@ TEST_F(Kedlo, StartWithoutAJobGreysTheJobCommands) {
   entries.push_back(true);
   entries.push_back(true);
   EXPECT_EQ(seen_entries, entries);
-  EXPECT_EQ(seen_status, (std::vector<std::string>{" ", "Profiles:  1", "Phases:  0", " 5/ 3/2026", " 9: 5: 7"}));
+  EXPECT_EQ(seen_status, (std::vector<std::string>{" ", "Profiles:  1", "Phases:  0", " 5/ 3/2026", "09:05:07"}));
   EXPECT_TRUE(boxes().empty());
   // The settings written at exit: the default program, the directory worked in.
   EXPECT_EQ(murv_test::slurp(home_ / ".kvh/kedlo.set").find("  Korvalin = kv2k\n") != std::string::npos, true);
@@ -218,7 +219,7 @@ TEST_F(Kedlo, StartWithAFileElsewhereWorksInItsDirectory) {
   EXPECT_EQ(run({(jobs / "abc.old.pcr").string()}, "menu 40045\nmenu 40012\n"), 0);
   EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
   EXPECT_EQ(cwd, jobs.string());
-  EXPECT_EQ(seen_status, (std::vector<std::string>{"abc.old", "Profiles:  1", "Phases:  5", " 5/ 3/2026", " 9: 5: 7"}));
+  EXPECT_EQ(seen_status, (std::vector<std::string>{"abc.old", "Profiles:  1", "Phases:  5", " 5/ 3/2026", "09:05:07"}));
   EXPECT_EQ(seen_buttons, std::vector<bool>(7, true));
   EXPECT_EQ(picture, "");
   EXPECT_EQ(editor().Picture_File, "abc.old.png");
@@ -355,11 +356,11 @@ TEST_F(Kedlo, SettingsReader) {
 
 // ---- job files ----------------------------------------------------------------------------------
 
-// Every fixture opened and saved twice gives the writer's text of the model read, both times:
-// the signed background count and vectors given in pairs come back as the file had them. The
-// editor numbers the codes of every job it writes (Aut), so the files compared have it on; a
-// file without it is written the same way twice and reads back.
-TEST_F(Kedlo, FixturesOpenedAndSavedTwiceGiveTheWritersText) {
+// Every fixture with automatic numbering (Aut) opened and saved twice gives the file back
+// both times: the signed background count and vectors given in pairs come back as the file
+// had them, and the dialogs see the signed count. A file without Aut is written the same way
+// twice and reads back.
+TEST_F(Kedlo, FixturesOpenedAndSavedTwiceComeBack) {
   open_window();
   std::vector<std::pair<std::string, std::string>> files;
   for (const char* name : Fixtures) files.emplace_back(name, with_aut(fixture("rt_" + std::string(name) + ".pcr")));
@@ -381,7 +382,6 @@ TEST_F(Kedlo, FixturesOpenedAndSavedTwiceGiveTheWritersText) {
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
     write("job.pcr", text);
-    const std::string expected = engine_text("job");
     kedlo::set_job_code("job");
     kedlo::Open_PCR_File();
     ASSERT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
@@ -391,16 +391,81 @@ TEST_F(Kedlo, FixturesOpenedAndSavedTwiceGiveTheWritersText) {
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE(round);
       ASSERT_TRUE(kedlo::Save_PCR_File());
-      EXPECT_EQ(murv_test::slurp("job.pcr"), expected);
+      EXPECT_EQ(murv_test::slurp("job.pcr"), text);
       EXPECT_TRUE(editor().Pcr_Saved);
-    }
-    if (name == "pairs") {
-      EXPECT_NE(expected.find("0.0000  -1   0\n"), std::string::npos);
     }
     if (name == "phases_magnetic") {
       EXPECT_EQ(kv::pat(1).Nba, -3);
     }
   }
+}
+
+// Open and save without a change gives the file back byte for byte, for every control file
+// the engine's writer round-trips and the shipped example (whose Aut 0, Ls2 0 and range line
+// the editor's reading normalises); through the program itself for the example. One edit of
+// a value changes only the line that holds it.
+TEST_F(Kedlo, SaveKeepsTheUsersLines) {
+  open_window();
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const char* name : Fixtures) files.emplace_back(name, fixture("rt_" + std::string(name) + ".pcr"));
+  files.emplace_back("large", fixture("rt_large.pcr"));
+  write("xr.dat", "x\n");
+  write("pbso4n.dat", "x\n");
+  const std::string example = murv_test::slurp(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+  files.emplace_back("pbso4", example);
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    write("job.pcr", text);
+    kedlo::set_job_code("job");
+    kedlo::Open_PCR_File();
+    ASSERT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+    ASSERT_TRUE(kedlo::Save_PCR_File());
+    EXPECT_EQ(murv_test::slurp("job.pcr"), text);
+  }
+  // The B of the first atom: that line alone differs.
+  write("job.pcr", example);
+  kedlo::set_job_code("job");
+  kedlo::Open_PCR_File();
+  kv::params().Atom_Values(1, kv::AS_Biso) = 1.5f;
+  kedlo::mark_edited();
+  ASSERT_TRUE(kedlo::Save_PCR_File());
+  EXPECT_EQ(murv_test::slurp("job.pcr"),
+            replaced(example, "Pb     PB      0.19000  0.25000  0.17000  1.00000",
+                     "Pb     PB      0.19000  0.25000  0.17000  1.50000"));
+}
+
+// The same through the program: started on the example, Save, Exit.
+TEST_F(Kedlo, SaveFromTheMenuKeepsTheExample) {
+  const std::string example = murv_test::slurp(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+  write("pbso4.pcr", example);
+  write("pbso4n.dat", "x\n");
+  EXPECT_EQ(run({"pbso4.pcr"}, "menu 40008\nmenu 40005\n"), 0);
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_EQ(murv_test::slurp("pbso4.pcr"), example);
+}
+
+// What a person sees on the screen: the status bar's first part names the job again once a
+// menu whose entry showed its help there has closed, and so does the title bar; Help >
+// Manual without an installed manual says which file it looked for; the control-file viewer
+// keeps the columns (fixed pitch, lines not wrapped).
+TEST_F(Kedlo, ScreenShowsTheJob) {
+  write("job.pcr", fixture("rt_single_profile.pcr"));
+  std::string seen_status, seen_title;
+  kedlo::editor_dialogs().Dialog_IRF_Editor = [&] {
+    seen_status = res::status_bar_contents(1);
+    seen_title = res::main_window_title();
+  };
+  EXPECT_EQ(run({"job.pcr"}, "hover 40008\nmenu 40045\nmenu 40020\nanswer 1\nmenu 40005\n"), 0);
+  EXPECT_EQ(seen_status, "job");
+  EXPECT_EQ(seen_title, "Editor of PCR Files - job");
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].rfind("Help | No help is installed here: the help file ", 0), 0u) << boxes()[0];
+  EXPECT_NE(boxes()[0].find("kedlo_htman/index.htm was not found"), std::string::npos) << boxes()[0];
+
+  auto& be = kit::qt::Backend::instance();
+  const int32_t viewer = be.open_editor_window("job.pcr", "View PCR file");
+  EXPECT_TRUE(be.child_shows_columns(viewer));
+  be.close_child(viewer);
 }
 
 // The watch on the control file after a message: a newer file, or one of the same time and

@@ -104,6 +104,22 @@ TEST_F(KedloSymmetry, GeneratedPagesAgreeWithCctbx) {
   }
 }
 
+// The operators stand on one line each, in columns wide enough for their 40 characters: a
+// long operator is never broken at a sign.
+TEST_F(KedloSymmetry, OperatorsAreNotWrapped) {
+  open_fixture("phases_nuclear");
+  kv::ph(1).Spg_Symbol = "P b c a";
+  auto& be = kit::qt::Backend::instance();
+  run(1, 0, "click 1246\nclick 2\n", [&] {
+    const auto grid = be.field_look(145, 1237);
+    EXPECT_FALSE(grid.wraps);
+    ASSERT_EQ(grid.column_widths.size(), 6u);
+    const int32_t room = grid.column_widths[1];
+    EXPECT_GE(room, 40 * 5);
+    EXPECT_EQ(grid.column_widths[4], room);
+  });
+}
+
 // Four typed operators with two magnetic matrices each give SYMM, MSYM, MSYM per operator,
 // the phases in (f8.3); the saved file reads back to the same operators and matrices.
 TEST_F(KedloSymmetry, TypedOperatorsWithMagneticMatricesReadBack) {

@@ -242,9 +242,9 @@ TEST_F(KedloTemplate, BrowseAndFieldRules) {
     res::select_dialog(252);
     rows = res::grid_row_count(1376);
   };
-  run("check 1450\ncheck 1375\nclick 9\n"
-      "check 1245\nspin 1390 3\ntab 1388 2\nclick 9\n"
-      "check 1450\ntab 1388 1\ncheck 1375\ntab 1388 2\nclick 9\nclick 2\n",
+  run("check 1450\ncheck 1375\nclick 9\nanswer 1\n"
+      "check 1245\nspin 1390 3\ntab 1388 2\nclick 9\nanswer 1\n"
+      "check 1450\ntab 1388 1\ncheck 1375\ntab 1388 2\nclick 9\nanswer 1\nclick 2\n",
       look);
   ASSERT_EQ(states.size(), 3u);
   EXPECT_EQ(states[0], (std::vector<bool>{true, true, false, false}));

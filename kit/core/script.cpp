@@ -14,7 +14,8 @@ namespace {
 }
 
 constexpr const char* verbs[] = {"type", "click", "check", "select", "spin", "cell", "tab", "tree", "menu", "hover",
-                                 "toolbar", "press", "move", "release", "wheel", "close", "answer", "wait", "mark"};
+                                 "toolbar", "press", "move", "release", "wheel", "close", "answer", "wait", "mark",
+                                 "shot", "raise"};
 
 bool known_verb(const std::string& v) {
   for (const char* w : verbs)

@@ -114,6 +114,8 @@ std::string pane_contents(int32_t pane) { return be().pane_text(pane); }
 void status_bar_parts(const std::vector<int32_t>& widths) { be().status_parts(widths); }
 void status_bar_text(int32_t part, const std::string& text) { be().status_text(part, text); }
 std::string status_bar_contents(int32_t part) { return be().status_text(part); }
+void set_main_window_title(const std::string& title) { be().set_window_title(title); }
+std::string main_window_title() { return be().window_title(); }
 
 void load_dialog(int32_t id) {
   be().load_dialog(id);

@@ -59,6 +59,8 @@ std::string pane_contents(int32_t pane);
 void status_bar_parts(const std::vector<int32_t>& widths);  // 1/10000 of the width each
 void status_bar_text(int32_t part, const std::string& text);
 std::string status_bar_contents(int32_t part);
+void set_main_window_title(const std::string& title);
+std::string main_window_title();
 
 // Dialogs. Loading selects the dialog; field calls act on the selected one.
 enum class Show { Modal, Modeless, SemiModeless };

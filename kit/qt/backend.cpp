@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -42,10 +43,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <QWindow>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -201,6 +205,24 @@ void Backend::Impl::activate(QWidget* w) {
   w->setFocus(Qt::OtherFocusReason);
 }
 
+QWidget* Backend::Impl::top_window(int32_t except, int32_t* number) {
+  QWidget* top = main;
+  int32_t id = main ? 0 : -1;
+  int64_t newest = 0;
+  for (auto& [n, d] : dialogs)
+    if (n != except && d.own_window && d.visible && d.shown > newest) top = d.window, id = n, newest = d.shown;
+  if (number) *number = id;
+  return top;
+}
+
+void Backend::Impl::fit_to_content(QWidget* w) {
+  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  // Room for the window manager's frame around the dialog.
+  const QSize room = screen ? screen->availableGeometry().size() - QSize(16, 48) : QSize(1024, 768);
+  QSize want = w->sizeHint().expandedTo(w->minimumSizeHint());
+  w->resize(want.boundedTo(room));
+}
+
 void Backend::Impl::place_fixed(LoadedDialog&, const Control& c, QWidget* w, QWidget* parent) {
   // Dialog units: a quarter of the average character width, an eighth of the line height.
   QFontMetrics fm(parent->font());
@@ -338,6 +360,9 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
     }
     case ControlKind::Grid: {
       auto* t = new QTableWidget(parent);
+      // The grid asks for the room of all its columns (and rows), so the dialog opens wide
+      // enough to show them; the screen bounds it at the first show.
+      t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
       build_grid(ld, c, t);
       w = t;
       break;
@@ -421,6 +446,8 @@ void Backend::Impl::build_grid(LoadedDialog& ld, const Control& c, QTableWidget*
   QStringList titles;
   for (const auto& col : c.columns) titles << qs(col.title);
   t->setHorizontalHeaderLabels(titles);
+  // A cell shows its text on one line (a symmetry operator is never broken at a sign).
+  t->setWordWrap(false);
   // A column's width in characters, when its resource gives one.
   for (std::size_t i = 0; i < c.columns.size(); ++i)
     if (c.columns[i].width > 0)
@@ -631,9 +658,18 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
     }
     case ControlKind::Spin: {
       if (auto* r = qobject_cast<QDoubleSpinBox*>(w)) {
-        // The decimals of the spin's format (f4.2 shows two), six without one.
+        // The decimals of the spin's format (f4.2 shows two); without one, as many as the step
+        // and the value have (0.5: one), up to six, so a count of half points is no "0.000000".
+        auto places = [](double x) {
+          int n = 0;
+          for (double scaled = std::fabs(x); n < 6 && std::fabs(scaled - std::round(scaled)) > 1e-6 * std::max(1.0, scaled);
+               scaled *= 10)
+            ++n;
+          return n;
+        };
         const std::size_t dot = f.format.find('.');
-        r->setDecimals(dot == std::string::npos ? 6 : std::clamp(std::atoi(f.format.c_str() + dot + 1), 0, 12));
+        r->setDecimals(dot == std::string::npos ? std::max(places(f.step), places(f.real_value))
+                                                : std::clamp(std::atoi(f.format.c_str() + dot + 1), 0, 12));
         r->setRange(f.has_real_range ? f.real_lo : -1e300, f.has_real_range ? f.real_hi : 1e300);
         r->setSingleStep(f.step);
         r->setValue(f.real_value);
@@ -844,6 +880,14 @@ void Backend::show_dialog(int32_t id, bool modal) {
   LoadedDialog& ld = impl_->loaded(id);
   if (!ld.own_window) usage_error("dialog " + std::to_string(id) + " is a tab page");
   ld.window->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+  // The dialog stays above the window it was opened from (the window manager keeps a
+  // transient window on top of its parent), so a click there never hides it.
+  if (QWidget* parent = impl_->top_window(id, &ld.parent)) {
+    ld.window->winId();
+    parent->winId();
+    if (QWindow* h = ld.window->windowHandle()) h->setTransientParent(parent->windowHandle());
+  }
+  if (ld.shown == 0 && !ld.state->res().fixed) impl_->fit_to_content(ld.window);
   ld.window->show();
   ld.visible = true;
   impl_->activate(ld.window);
@@ -981,6 +1025,13 @@ void Backend::open_main_window(const std::string& title, int32_t menu, int32_t w
       else if (impl_->main) impl_->main->statusBar()->showMessage(qs(help));
     });
   }
+  // A menu closed: the first part shows the program's text again.
+  for (QMenu* m : impl_->main->menuBar()->findChildren<QMenu*>())
+    QObject::connect(m, &QMenu::aboutToHide, [this] {
+      if (!impl_->status_labels.empty() && !impl_->status_texts.empty())
+        impl_->status_labels.front()->setText(impl_->status_texts.front());
+      else if (impl_->main) impl_->main->statusBar()->clearMessage();
+    });
   impl_->main->resize(width > 0 ? width : 800, height > 0 ? height : 600);
   impl_->main->show();
   impl_->activate(impl_->main);
@@ -1018,6 +1069,8 @@ void Backend::close_main_window() {
   impl_->canvas_picture = nullptr;
   impl_->splitter = nullptr;
   impl_->panes.clear();
+  impl_->pane_follows.clear();
+  impl_->status_texts.clear();
   impl_->actions.clear();
   impl_->toolbar_actions.clear();
   impl_->status_labels.clear();
@@ -1026,6 +1079,8 @@ void Backend::close_main_window() {
 void Backend::set_window_title(const std::string& title) {
   if (impl_->main) impl_->main->setWindowTitle(qs(title));
 }
+
+std::string Backend::window_title() const { return impl_->main ? ss(impl_->main->windowTitle()) : std::string(); }
 
 namespace {
 QAction* action_of(Backend::Impl& impl, int32_t command) {
@@ -1073,18 +1128,58 @@ void Backend::split_panes(int32_t count) {
   if (!impl_->main) usage_error("the main window is not open");
   for (auto* p : impl_->panes) delete p;
   impl_->panes.clear();
+  impl_->pane_follows.assign(static_cast<std::size_t>(count), true);
   for (int32_t i = 0; i < count; ++i) {
     auto* t = new QPlainTextEdit;
     t->setReadOnly(true);
     impl_->splitter->addWidget(t);
     impl_->panes.push_back(t);
+    // The user's scrolling decides whether the pane follows its end; a resize that changes
+    // the range keeps a following pane at its end.
+    QScrollBar* bar = t->verticalScrollBar();
+    const auto k = static_cast<std::size_t>(i);
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, [this, bar, k](int) {
+      // The action moves the slider after this signal: look once it has.
+      QTimer::singleShot(0, bar, [this, bar, k] {
+        if (k < impl_->pane_follows.size()) impl_->pane_follows[k] = bar->value() >= bar->maximum();
+      });
+    });
+    QObject::connect(bar, &QAbstractSlider::rangeChanged, [this, bar, k](int, int max) {
+      if (k < impl_->pane_follows.size() && impl_->pane_follows[k]) bar->setValue(max);
+    });
   }
 }
 
 void Backend::pane_append(int32_t pane, const std::string& text) {
   if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
     usage_error("the main window has no text pane " + std::to_string(pane));
-  impl_->panes[static_cast<std::size_t>(pane - 1)]->appendPlainText(qs(text));
+  const auto k = static_cast<std::size_t>(pane - 1);
+  QPlainTextEdit* t = impl_->panes[k];
+  t->appendPlainText(qs(text));
+  if (impl_->pane_follows[k]) t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+}
+
+void Backend::scroll_pane(int32_t pane, int32_t lines) {
+  if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
+    usage_error("the main window has no text pane " + std::to_string(pane));
+  QScrollBar* bar = impl_->panes[static_cast<std::size_t>(pane - 1)]->verticalScrollBar();
+  const auto action = lines < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
+  for (int32_t k = 0; k < std::min(std::abs(lines), bar->maximum() + 1); ++k) bar->triggerAction(action);
+  pump();
+}
+
+void Backend::resize_main_window(int32_t width, int32_t height) {
+  if (!impl_->main) usage_error("the main window is not open");
+  impl_->main->resize(width, height);
+  pump();
+}
+
+bool Backend::pane_follows(int32_t pane) const {
+  if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
+    usage_error("the main window has no text pane " + std::to_string(pane));
+  const auto k = static_cast<std::size_t>(pane - 1);
+  const QScrollBar* bar = impl_->panes[k]->verticalScrollBar();
+  return impl_->pane_follows[k] && bar->value() == bar->maximum();
 }
 
 std::string Backend::pane_text(int32_t pane) const {
@@ -1098,6 +1193,7 @@ void Backend::status_parts(const std::vector<int32_t>& widths) {
   QStatusBar* bar = impl_->main->statusBar();
   for (auto* l : impl_->status_labels) delete l;
   impl_->status_labels.clear();
+  impl_->status_texts.assign(widths.size(), QString());
   impl_->status_widths = widths;
   for (int32_t w : widths) {
     auto* l = new QLabel;
@@ -1109,6 +1205,7 @@ void Backend::status_parts(const std::vector<int32_t>& widths) {
 void Backend::status_text(int32_t part, const std::string& text) {
   if (part < 1 || part > static_cast<int32_t>(impl_->status_labels.size()))
     usage_error("the status bar has no part " + std::to_string(part));
+  impl_->status_texts[static_cast<std::size_t>(part - 1)] = qs(text);
   impl_->status_labels[static_cast<std::size_t>(part - 1)]->setText(qs(text));
 }
 
@@ -1122,8 +1219,10 @@ std::string Backend::status_text(int32_t part) const {
 
 int32_t Backend::open_child(const std::string& title, int32_t height, bool read_only) {
   auto* t = new TextWindow(*this);
-  // Listings are laid out in columns: a fixed-pitch font keeps them.
+  // Listings are laid out in columns: a fixed-pitch font keeps them, and long lines scroll
+  // instead of wrapping.
   t->setFont(QFont("DejaVu Sans Mono", 9));
+  t->setLineWrapMode(QPlainTextEdit::NoWrap);
   t->setWindowTitle(qs(title));
   t->setReadOnly(read_only);
   t->resize(600, height > 0 ? height : 400);
@@ -1214,7 +1313,7 @@ int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_butt
                             : icon == box::icon_exclamation || icon == box::icon_stop ? QMessageBox::Warning
                             : icon == box::icon_none ? QMessageBox::NoIcon
                                                      : QMessageBox::Information;
-  QMessageBox mb(qicon, qs(title), qs(text), set);
+  QMessageBox mb(qicon, qs(title), qs(text), set, impl_->top_window(0));
   (void)default_button;
   int r = mb.exec();  // the kit's own box, modal when a person answers it
   if (r == QMessageBox::No) return box::answer_no;
@@ -1263,6 +1362,12 @@ bool Backend::select_file(int32_t flags, const std::string& filter, const std::s
 
 void Backend::open_help(const std::string& path) {
   log_.add("help", path);
+  // A help file that is not there says so, instead of a browser that shows nothing.
+  if (path.find("://") == std::string::npos && !os::file_exists(path)) {
+    message_box(box::ok_only, box::icon_info, 1, "No help is installed here: the help file " + path + " was not found.",
+                "Help");
+    return;
+  }
   if (!scripted_) os::open_document(path);
 }
 
@@ -1316,8 +1421,12 @@ Backend::FieldLook Backend::field_look(int32_t dialog, int32_t field) const {
   if (it == ld.widgets.end()) usage_error("dialog " + std::to_string(dialog) + " shows no field " + std::to_string(field));
   QWidget* w = it->second;
   QPoint at = w->mapTo(ld.window, QPoint(0, 0));
-  FieldLook look{at.x(), at.y(), w->width(), w->height(), false};
+  FieldLook look{at.x(), at.y(), w->width(), w->height(), false, w->sizeHint().width(), w->sizeHint().height()};
   if (auto* b = qobject_cast<QPushButton*>(w)) look.default_button = b->isDefault();
+  if (auto* t = qobject_cast<QTableWidget*>(w)) {
+    look.wraps = t->wordWrap();
+    for (int k = 0; k < t->columnCount(); ++k) look.column_widths.push_back(t->columnWidth(k));
+  }
   return look;
 }
 
@@ -1325,6 +1434,17 @@ std::pair<int32_t, int32_t> Backend::dialog_size(int32_t dialog) const {
   impl_->flush_grids();
   LoadedDialog& ld = impl_->loaded(dialog);
   return {ld.window->width(), ld.window->height()};
+}
+
+int32_t Backend::dialog_parent(int32_t dialog) const {
+  const LoadedDialog& ld = impl_->loaded(dialog);
+  const QWindow* h = ld.window->windowHandle();
+  return h && h->transientParent() ? ld.parent : -1;
+}
+
+bool Backend::child_shows_columns(int32_t handle) const {
+  const QPlainTextEdit* t = child_of(*impl_, handle);
+  return QFontInfo(t->font()).fixedPitch() && t->lineWrapMode() == QPlainTextEdit::NoWrap;
 }
 
 std::string Backend::shown_text(int32_t dialog, int32_t field) const {

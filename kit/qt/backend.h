@@ -83,6 +83,7 @@ class Backend {
   bool main_window_open() const;
   void close_main_window();
   void set_window_title(const std::string& title);
+  std::string window_title() const;
   void menu_set_checked(int32_t command, bool on);
   bool menu_checked(int32_t command) const;
   bool menu_checkable(int32_t command) const;
@@ -95,6 +96,12 @@ class Backend {
   void split_panes(int32_t count);
   void pane_append(int32_t pane, const std::string& text);
   std::string pane_text(int32_t pane) const;
+  // Whether the pane shows its last line and keeps following it (until the user scrolls up).
+  bool pane_follows(int32_t pane) const;
+  // What a person does to the main window, for the tests of the programs: scrolls a pane by
+  // `lines` (negative: up; a large one reaches the end) and resizes the window.
+  void scroll_pane(int32_t pane, int32_t lines);
+  void resize_main_window(int32_t width, int32_t height);
   // The main window's drawing area keeps a picture: replaying a drawing list replaces it
   // (exclusive-or commands combine with what is there); exposes only copy it.
   void show_picture(const gfx::DrawList& list);
@@ -160,9 +167,17 @@ class Backend {
   struct FieldLook {
     int32_t x = 0, y = 0, width = 0, height = 0;
     bool default_button = false;
+    int32_t wanted_width = 0, wanted_height = 0;  // what its content asks for
+    bool wraps = false;                  // a grid breaks long cell texts into lines
+    std::vector<int32_t> column_widths;  // a grid's columns
   };
   FieldLook field_look(int32_t dialog, int32_t field) const;
   std::pair<int32_t, int32_t> dialog_size(int32_t dialog) const;
+  // The window a shown dialog stays above: another dialog's number, 0 for the main window,
+  // -1 for none.
+  int32_t dialog_parent(int32_t dialog) const;
+  // Whether a child text window shows a fixed-pitch font without wrapping its lines.
+  bool child_shows_columns(int32_t handle) const;
   // What the widget of a field shows (a group's caption, a button's or label's text, an
   // edit's text, a tab control's page titles and a grid's headings joined by "|", a disabled
   // page in parentheses; field 0: the dialog's window title), and whether it is shown.

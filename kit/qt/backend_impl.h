@@ -43,6 +43,7 @@ struct LoadedDialog {
   std::map<int32_t, QButtonGroup*> radio_groups;
   bool visible = false;
   int64_t shown = 0;               // when it was last shown: the newest is the one a script acts on
+  int32_t parent = -1;             // the window it stays above: a dialog's number, 0 the main window
 };
 
 
@@ -66,6 +67,12 @@ struct Backend::Impl {
   std::function<bool(const ScriptStep&)> extra_steps;
   std::vector<QLabel*> status_labels;
   std::vector<int32_t> status_widths;
+  // What the program put in each status part: a menu's help text stands in the first part
+  // only while that menu is open.
+  std::vector<QString> status_texts;
+  // The text panes that follow their last line: a pane stops following when the user scrolls
+  // up and follows again once the user scrolls back to the end.
+  std::vector<bool> pane_follows;
   std::map<int32_t, QPlainTextEdit*> children;
   int32_t next_child = 1;
   std::map<int32_t, QTimer*> timers;
@@ -110,6 +117,11 @@ struct Backend::Impl {
   void place_fixed(LoadedDialog& ld, const Control& c, QWidget* w, QWidget* parent);
   LoadedDialog& load(int32_t id, QWidget* host);
   void activate(QWidget* w);
+  // The window a new dialog or box belongs to: the newest shown dialog of its own, else the
+  // main window (null when neither is there); `number` gets its number as LoadedDialog::parent.
+  QWidget* top_window(int32_t except, int32_t* number = nullptr);
+  // A dialog's first show: as large as its content asks, within the screen.
+  void fit_to_content(QWidget* w);
 };
 
 // Ends every GL window (the kit's reset between tests).

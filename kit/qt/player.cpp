@@ -1,8 +1,18 @@
 // The script player: each step acts on the widgets as a user would (focus first, then the
 // change), so the messages a program receives come from the same handlers as a person's
 // clicks. Steps act on the dialog shown last that is still visible, and on its tab pages.
+#include <cstdlib>
+
 #include <QAbstractButton>
 #include <QAction>
+#include <QMenu>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QPointer>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -155,10 +165,40 @@ void click(Backend::Impl& impl, const ScriptStep& st, Target& t) {
 
 }  // namespace
 
+namespace {
+// Lets the window system map, place and paint the windows (a window manager answers in its
+// own time): about a quarter of a second of events.
+void settle_windows() {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 250) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+}
+
+// The menus a person has open by pointing at an entry ("hover"): any other step closes them,
+// as a click elsewhere does.
+std::vector<QPointer<QMenu>>& open_menus() {
+  static std::vector<QPointer<QMenu>> menus;
+  return menus;
+}
+void close_menus(const QAction* action) {
+  std::vector<QPointer<QMenu>> menus;
+  menus.swap(open_menus());
+  if (action)
+    for (QObject* o : action->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(o)) menus.emplace_back(m);
+  for (const QPointer<QMenu>& m : menus)
+    if (m) emit m->aboutToHide();
+}
+}  // namespace
+
 void Backend::play_step() {
   const ScriptStep st = script_.steps[script_.next++];
   Impl& impl = *impl_;
   const std::string& v = st.verb;
+  if (v != "hover" && v != "menu") close_menus(nullptr);
   if (v == "toolbar" && resource_toolbar_step(impl, st)) {
     // a button of a resource toolbar
   } else if (v == "menu" && window_menu_step(impl, st)) {
@@ -178,10 +218,14 @@ void Backend::play_step() {
     }
     if (!action->isEnabled()) step_fault(st, "menu command " + st.args[0] + " is greyed");
     action->trigger();
+    // Choosing an entry closes its menu (and any other open one), as a person's click does.
+    close_menus(v == "menu" ? action : nullptr);
   } else if (v == "hover") {
     auto it = impl.actions.find(st.int_arg(0));
     if (it == impl.actions.end()) step_fault(st, "no menu command " + st.args[0]);
     it->second->hover();
+    for (QObject* o : it->second->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(o)) open_menus().emplace_back(m);
   } else if (v == "press") {
     mouse_step(*this, impl, st, MsgKind::MouseButDown);
   } else if (v == "move") {
@@ -213,6 +257,22 @@ void Backend::play_step() {
     step_fault(st, "an answer, but no box or file dialog is open");
   } else if (v == "wait") {
     // A pause for timed waits; an ordinary wait goes on to the next step.
+  } else if (v == "shot") {
+    // A picture of the whole screen (with the window manager's frames on a real display),
+    // for a person to look at: NAME.png in KIT_SHOT_DIR, or in the working directory.
+    settle_windows();
+    const char* dir = std::getenv("KIT_SHOT_DIR");
+    const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + st.text_arg(0) + ".png";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !screen->grabWindow(0).save(QString::fromStdString(path), "PNG"))
+      step_fault(st, "the screen could not be saved as " + path);
+    log_.add("shot", path);
+  } else if (v == "raise") {
+    // A click on the main window's frame: the window manager brings it forward.
+    if (!impl.main) step_fault(st, "there is no main window to raise");
+    impl.main->raise();
+    impl.main->activateWindow();
+    settle_windows();
   } else if (impl.extra_steps && impl.extra_steps(st)) {
     // taken by the kit's other windows
   } else {

@@ -20,6 +20,24 @@ namespace wkv2k {
 
 namespace {
 
+// A run, and its last plot update drawn when the drawing interval held it back (also when
+// the run stops with an error).
+void run_job() {
+  // The title bar names the job.
+  const std::string code = kv::front().File_Code(0).trim();
+  if (kit::qt::Backend::instance().main_window_open() && !code.empty() && kv::front().Sequential_Flag == 0)
+    kit::res::set_main_window_title("Korvalin Program - " + code);
+  struct Finish {
+    ~Finish() {
+      try {
+        Finish_Live_Plot();
+      } catch (...) {  // nothing may leave a destructor; the picture stays as it was
+      }
+    }
+  } finish;
+  kv::Write_Banner_And_Run();
+}
+
 namespace res = kit::res;
 namespace gfx = kit::gfx;
 using fio::FStr;
@@ -203,7 +221,7 @@ void start_job(std::span<const std::string> args) {
   f.File_Code(0) = code;
   if (!control_file_needs_no_data(code)) find_data_file(args, code);
   set_mode_marks(0);
-  kv::Write_Banner_And_Run();
+  run_job();
 }
 
 void command_line(std::span<const std::string> args) {
@@ -305,7 +323,7 @@ void load_command() {
   if (kv::front().Sequential_Flag == 0) {
     const bool cancelled = gui_links().Select_Pcr_And_Data_Files ? gui_links().Select_Pcr_And_Data_Files() : true;
     if (cancelled) return;
-    kv::Write_Banner_And_Run();
+    run_job();
   } else {
     s.Seq_Command_Line = "";
     sequential_mode();
@@ -341,6 +359,8 @@ void exit_program() {
 }
 
 }  // namespace
+
+void Leave_Program() { exit_program(); }
 
 namespace detail {
 
@@ -393,7 +413,7 @@ bool Handle_Message(const kit::Message& m) {
           if (kv::front().Sequential_Flag == 0 && kv::front().File_Code(0).blank())
             kv::Error_Message_Box("! No PCR file has been loaded !");
           else
-            kv::Write_Banner_And_Run();
+            run_job();
           break;
         case Cmd_Exit: exit_program(); return false;
         case Cmd_Sequential: set_mode_marks(1); break;

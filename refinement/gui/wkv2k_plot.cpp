@@ -2,6 +2,7 @@
 // of the plot pane, and the picture (observed points, calculated curve, difference, reflection
 // marks, excluded regions, axes and the status line) drawn off-screen and put into the pane in
 // one piece.
+#include <chrono>
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -115,9 +116,15 @@ Limits compute_limits(int32_t w) {
   return l;
 }
 
+int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // "Cycle:" and the rest of the status line, composed in 120 characters.
 std::string status_line(int32_t w) {
-  const int32_t cycle = kv::cycle().Icyc;
+  const int32_t reached = gui().Cycle_Reached;
+  const int32_t cycle = kv::runc().Cry != 3 && reached > 0 ? reached : kv::cycle().Icyc;
   const kv::Front_State& f = kv::front();
   const std::string name = f.File_Code(w).trim() + f.Data_File_Ext(w).trim();
   const float temperature = kv::data().Tsample(w);
@@ -292,7 +299,24 @@ void Update_Live_Plot(int32_t count) {
     Set_Plot_Frame();
     s.Plot_Reset = false;
   }
-  if (count >= 1) Draw_Live_Pattern();
+  if (count < 1) return;
+  s.Cycle_Reached = kv::cycle().Icyc;
+  // Drawing costs tens of milliseconds: a fast run draws a few times a second, not each cycle.
+  const int64_t now = now_ms();
+  if (s.Plot_Drawn_At_Ms >= 0 && now - s.Plot_Drawn_At_Ms < Plot_Interval_Ms) {
+    s.Plot_Pending = true;
+    return;
+  }
+  Draw_Live_Pattern();
+  s.Plot_Pending = false;
+  s.Plot_Drawn_At_Ms = now_ms();
+}
+
+void Finish_Live_Plot() {
+  Gui_State& s = gui();
+  if (s.Plot_Pending && kit::qt::Backend::instance().main_window_open()) Draw_Live_Pattern();
+  s.Plot_Pending = false;
+  s.Plot_Drawn_At_Ms = -1;
 }
 
 void Draw_Live_Pattern(std::optional<int32_t> redraw) {

@@ -205,6 +205,7 @@ void run_number(const std::string& code, int32_t number) {
   if (!exists(name + ext)) return;
   f.File_Code(0) = code;
   kv::Run_One_Job();
+  Finish_Live_Plot();
   ++f.Numfile;
   f.Message_Unit = 6;
   kv::Write_Message_Line(fio::line("(t6,a,t60,a,e12.3)", " ## Korvalin processing " + name + ext, ": Chi2 = ",

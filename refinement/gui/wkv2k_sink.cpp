@@ -10,6 +10,7 @@
 #include "kit/qt/backend.h"
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/state/kv_run.h"
+#include "runtime/errors.h"
 #include "runtime/units.h"
 
 namespace wkv2k {
@@ -20,6 +21,31 @@ namespace res = kit::res;
 namespace box = kit::qt::box;
 
 bool window_open() { return kit::qt::Backend::instance().main_window_open(); }
+
+// Exit (the menu entry or the window's close button) while a run goes on: the windows take
+// the user's input as the run writes, the program asks, and on Yes the run stops at its next
+// cycle and the program ends. Other commands wait for the run's end, as before.
+void watch_for_exit() {
+  Gui_State& s = gui();
+  if (s.Exit_Requested || !window_open()) return;
+  kit::qt::Backend& be = kit::qt::Backend::instance();
+  be.pump();
+  const auto exit = be.queue().take_first([](const kit::Message& m) {
+    return (m.kind == kit::MsgKind::MenuSelect && m.value1 == Cmd_Exit) || (m.kind == kit::MsgKind::CloseRequest && m.win == 0);
+  });
+  if (!exit) return;
+  const int32_t answer = res::message_box(box::yes_no, box::icon_question, 2,
+                                          "A run is in progress. Stop it at the next cycle and exit?", "Exit");
+  s.Exit_Requested = answer == box::answer_yes;
+}
+
+// A run stopped on the user's Exit: at the banner of the next cycle.
+void stop_for_exit(std::string_view msg) {
+  if (!gui().Exit_Requested || msg.find(">>> CYCLE:") == std::string_view::npos) return;
+  kv::Write_Message_Line(" => Run stopped by the user (Exit)");
+  Leave_Program();
+  throw fio::ProgramStop("", 0);
+}
 
 // A line to the message unit: the text area (6) or the file the sequential mode opened.
 void show_line(const std::string& area_line, const std::string& file_line) {
@@ -32,6 +58,7 @@ void show_line(const std::string& area_line, const std::string& file_line) {
   }
   Put_Text_Window(area_line);
   if (window_open()) res::repaint_windows();
+  watch_for_exit();
 }
 
 class Window_Sink : public kv::Run_Sink {
@@ -41,6 +68,7 @@ class Window_Sink : public kv::Run_Sink {
               kv::message_line_text(msg, kv::Message_Form::Window_File));
   }
   void message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) override {
+    stop_for_exit(msg);
     const std::string line = kv::message_value_text(msg, ival, rval, sel, kv::Message_Form::Window_Area);
     show_line(line, line);
   }
@@ -55,7 +83,10 @@ class Window_Sink : public kv::Run_Sink {
     Update_Live_Plot(n);
     res::repaint_windows();
   }
-  void clear_live_plot() override { Clear_Plot_Pane(); }
+  void clear_live_plot() override {
+    gui().Cycle_Reached = 0;  // a new run
+    Clear_Plot_Pane();
+  }
   void reset_live_plot() override { gui().Plot_Reset = true; }
   void check_stop_request(int32_t& cycle) override {
     if (gui_links().Check_Stop_Request) gui_links().Check_Stop_Request(cycle);

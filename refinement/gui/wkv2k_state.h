@@ -45,12 +45,22 @@ struct Gui_State {
   bool Plot_Ready = false;           // limits and frame have been set
   bool Plot_Reset = false;           // the next update recomputes limits and frame
   bool Plot_Limits_Valid = false;    // the limits came from data (not the empty frame)
+  // The engine's cycle at the run's last plot update, shown in the plot's status line (the
+  // engine sets its counter to NCY for the final calculations); 0 before any update.
+  int32_t Cycle_Reached = 0;
+  // A run's updates are drawn at most every Plot_Interval_Ms; one left undrawn is drawn when
+  // the run ends (Finish_Live_Plot).
+  bool Plot_Pending = false;
+  int64_t Plot_Drawn_At_Ms = -1;
   // The plot's units as the last frame set them: x, then y from bottom to top.
   double Frame_X1 = 0, Frame_X2 = 1, Frame_Y1 = 0, Frame_Y2 = 1;
   // What the plot pane shows: the picture last put there and the rubber band drawn over it.
   kit::gfx::DrawList Window_List;
   // The rectangles of the zoom being dragged, in the order drawn (cleared at each press).
   kit::gfx::DrawList Band_List;
+
+  // The user asked to exit while a run goes on (the run stops at its next cycle).
+  bool Exit_Requested = false;
 
   // ---- the zoom rectangle (fractions of the plot pane, y up) ----
   bool Dragging = false;
@@ -89,6 +99,8 @@ void Put_Text_Window(std::string_view text);
 void Split_Path_Name(const fio::FStr<512>& path, fio::FStr<512>& name, fio::FStr<512>& dir);
 // One message of the event loop; false when the program ends (Exit or the window closed).
 bool Handle_Message(const kit::Message& m);
+// What Exit does before the program ends: the directory file rewritten, the window closed.
+void Leave_Program();
 // Binds the windowed sink of the engine and the library's boxes.
 void bind_window_sink();
 // The start-up before the window opens: settings and working directory, the directory file,
@@ -125,6 +137,10 @@ void bind_gui_parts();
 // ---- live plot ----------------------------------------------------------------------------
 
 void Update_Live_Plot(int32_t count);
+// The smallest time between two drawings of a run's updates.
+inline constexpr int64_t Plot_Interval_Ms = 250;
+// The run's last update drawn, when the interval held it back.
+void Finish_Live_Plot();
 void Set_Plot_Limits();
 void Set_Plot_Frame();
 // The plot pane cleared (the run's first step, and every frame).

@@ -98,7 +98,7 @@ TEST_F(KitGui, FieldChangesArriveInTheOrderTheUserMadeThem) {
 }
 
 TEST_F(KitGui, HelpOpensItsPageAndCancelEndsTheDialog) {
-  res::play_script("type 1023 \"changed\"\nclick 9\nclick 2\n");
+  res::play_script("type 1023 \"changed\"\nclick 9\nanswer 1\nclick 2\n");
   res::load_dialog(103);
   res::show_dialog();
   int32_t closed_by = 0;
@@ -111,6 +111,9 @@ TEST_F(KitGui, HelpOpensItsPageAndCancelEndsTheDialog) {
   EXPECT_EQ(closed_by, kit::id_cancel);
   EXPECT_EQ(messages(), (std::vector<std::string>{"expose 103", "button 9", "button 2"}));
   EXPECT_EQ(res::log().of("help"), (std::vector<std::string>{"kedlo_htman/general.html"}));
+  // No such file here: a box says which file was looked for.
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{"Help | No help is installed here: the help file "
+                                                            "kedlo_htman/general.html was not found."}));
   res::unload_dialog();
   EXPECT_FALSE(res::dialog_loaded(103));
 }
@@ -423,15 +426,19 @@ TEST_F(KitGui, MainWindowContentDialogAndMenuHelp) {
   res::status_bar_parts({6400, 900, 900, 900, 900});
   EXPECT_EQ(res::selected_dialog(), 181);
   res::put_state(1004, kit::FieldState::Disabled);
-  res::play_script("hover 40004\nclick 1002\nmenu 40001\nclick 1004\n");
+  res::status_bar_text(1, "job");
+  res::play_script("hover 40004\n");
+  EXPECT_THROW(res::wait_message(), fio::ProgramStop);
+  EXPECT_EQ(res::status_bar_contents(1), "Exit of the program");  // while its menu is open
+  res::play_script("click 1002\nmenu 40001\nclick 1004\n");
   kit::Message m = res::wait_message();
-  EXPECT_EQ(res::status_bar_contents(1), "Exit of the program");
+  EXPECT_EQ(res::status_bar_contents(1), "job");  // the menu closed: the program's text again
   EXPECT_EQ(m.describe(), "button 1002");
   EXPECT_EQ(m.win, 181);
   EXPECT_EQ(res::wait_message().describe(), "menu 40001");
   res::play_script("hover 40005\n");  // no help text: the part stays
   EXPECT_THROW(res::wait_message(), fio::ProgramStop);
-  EXPECT_EQ(res::status_bar_contents(1), "Exit of the program");
+  EXPECT_EQ(res::status_bar_contents(1), "job");
   res::play_script("click 1004\n");
   try {
     res::wait_message();

@@ -273,6 +273,68 @@ TEST_F(Gui_Fixture, EditPcrStartsTheEditorOnceAJobHasRun) {
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ! Error starting the program kedlo job.pcr !"}));
 }
 
+// The message pane follows the run's last line through a resize of the window, stops
+// following while the user has scrolled up and follows again from the end; the title bar
+// names the job.
+TEST_F(Gui_Fixture, MessagePaneFollowsTheRunAndTheTitleNamesTheJob) {
+  write("job.pcr", Job_File);
+  write("job.dat", "x\n");
+  auto& be = kit::qt::Backend::instance();
+  std::vector<bool> follows;
+  std::string title;
+  wkv2k_test::stand_ins().on_cycles = [&] {
+    title = res::main_window_title();
+    auto lines = [](int32_t n) {
+      for (int32_t i = 0; i < n; ++i) kv::Write_Message_Line(" => cycle line " + std::to_string(i));
+    };
+    lines(60);
+    be.resize_main_window(420, 300);
+    lines(60);
+    follows.push_back(be.pane_follows(1));
+    be.scroll_pane(1, -5);
+    lines(10);
+    follows.push_back(be.pane_follows(1));
+    be.scroll_pane(1, 100000);
+    lines(10);
+    follows.push_back(be.pane_follows(1));
+  };
+  EXPECT_EQ(run({"job"}, "menu 40004\n"), 0);
+  EXPECT_EQ(follows, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(title, "Korvalin Program - job");
+}
+
+// Exit during a run asks; No lets the run go on, Yes stops it at the next cycle's banner and
+// ends the program (the directory file written, the window closed).
+TEST_F(Gui_Fixture, ExitDuringARunAsksThenStopsAtTheNextCycle) {
+  write("job.pcr", Job_File);
+  write("job.dat", "x\n");
+  auto& be = kit::qt::Backend::instance();
+  wkv2k_test::stand_ins().on_cycles = [&] {
+    for (int32_t c = 1; c <= 3; ++c) {
+      kv::Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
+      kit::Message exit;
+      exit.kind = kit::MsgKind::MenuSelect;
+      exit.value1 = wkv2k::Cmd_Exit;
+      be.queue().post(exit);  // the user's click on Exit as the cycle runs
+      kv::Write_Message_Line(" cycle " + std::to_string(c) + " done");
+    }
+  };
+  int32_t status = -1;
+  try {
+    status = run({"job"}, "answer 2\nanswer 1\n");
+  } catch (const fio::ProgramStop& stop) {
+    status = stop.status();
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_EQ(boxes().size(), 2u);
+  const std::string& area = gui().Text_Area;
+  EXPECT_NE(area.find("cycle 2 done"), std::string::npos);
+  EXPECT_EQ(area.find("cycle 3 done"), std::string::npos);
+  EXPECT_NE(area.find("Run stopped by the user (Exit)"), std::string::npos);
+  EXPECT_FALSE(be.main_window_open());
+}
+
 TEST_F(Gui_Fixture, RunMessagesReachTheTextArea) {
   write("job.pcr", Job_File);
   write("job.dat", "x\n");

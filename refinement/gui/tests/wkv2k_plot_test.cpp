@@ -292,6 +292,29 @@ TEST_F(Gui_Fixture, AxisTextsAndStatusLines) {
   }
 }
 
+// A run that stopped at cycle 11 of 20: the updates show the cycle reached, and so does a
+// redraw after the run, though the engine's counter holds NCY for the final calculations.
+// The updates of a fast run are drawn a few times a second; the last one when the run ends.
+TEST_F(Gui_Fixture, PlotShowsTheCycleReachedAndDrawsAFewTimesASecond) {
+  open_window();
+  wkv2k::bind_window_sink();
+  profile_pattern();
+  kv::runc().NCY = 20;
+  kv::sink().clear_live_plot();
+  for (int32_t c = 1; c <= 11; ++c) {
+    kv::cycle().Icyc = c;
+    wkv2k::Update_Live_Plot(c);
+  }
+  EXPECT_TRUE(gui().Plot_Pending);  // eleven updates within the interval: one drawing
+  EXPECT_TRUE(has_text(wkv2k::plot_bitmap_list(), "Cycle:  1     Chi2:  1.84    job.dat"));
+  wkv2k::Finish_Live_Plot();
+  EXPECT_FALSE(gui().Plot_Pending);
+  EXPECT_TRUE(has_text(wkv2k::plot_bitmap_list(), "Cycle: 11     Chi2:  1.84    job.dat"));
+  kv::cycle().Icyc = kv::runc().NCY;
+  wkv2k::Draw_Live_Pattern(1);
+  EXPECT_TRUE(has_text(wkv2k::plot_bitmap_list(), "Cycle: 11     Chi2:  1.84    job.dat"));
+}
+
 TEST_F(Gui_Fixture, ZoomKeptThroughARunUntilItsEnd) {
   open_window();
   wkv2k::bind_window_sink();
