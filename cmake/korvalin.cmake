@@ -100,6 +100,21 @@ function(kv_add_windowed_tests dir)
   endforeach()
 endfunction()
 
+# kv_add_screen_run(<program> <test target>): the test program run once on Xvfb with a window
+# manager (scripts/with-window-manager) and the xcb platform, as test <program>_screens_xcb; its
+# pictures ("shot" steps) go to build/<preset>/screens/<program> for a person to look at.
+function(kv_add_screen_run program target)
+  if(NOT XVFB_RUN OR NOT TARGET ${target})
+    return()
+  endif()
+  set(shots "${PROJECT_BINARY_DIR}/screens/${program}")
+  file(MAKE_DIRECTORY "${shots}")
+  add_test(NAME ${program}_screens_xcb
+           COMMAND "${XVFB_RUN}" -a -s "-screen 0 1600x1000x24" "${PROJECT_SOURCE_DIR}/scripts/with-window-manager"
+                   env QT_QPA_PLATFORM=xcb KIT_SHOT_DIR=${shots} $<TARGET_FILE:${target}>)
+  set_tests_properties(${program}_screens_xcb PROPERTIES TIMEOUT 300)
+endfunction()
+
 # kv_library(<name> <glob-prefix> [DIR <folder>] DEPS <libs>...): a static library from
 # <prefix>.cpp and <prefix>_*.cpp in <folder> (a module of more than two files keeps its
 # sources in a folder of its own; by default the current source directory) and from the

@@ -356,36 +356,33 @@ TEST_F(Kedlo, SettingsReader) {
 
 // ---- job files ----------------------------------------------------------------------------------
 
-// Every fixture with automatic numbering (Aut) opened and saved twice gives the file back
-// both times: the signed background count and vectors given in pairs come back as the file
-// had them, and the dialogs see the signed count. A file without Aut is written the same way
-// twice and reads back.
-TEST_F(Kedlo, FixturesOpenedAndSavedTwiceComeBack) {
+// Open and Save give the file back byte for byte, twice, for every control file the engine's
+// writer round-trips, with and without automatic numbering of its codes (Aut), and for the
+// shipped example (whose Aut 0, Ls2 0 and range line the editor's reading normalises): the
+// signed background count and vectors given in pairs come back as the file had them, and the
+// dialogs see the signed count. One edit of a value changes only the line that holds it.
+TEST_F(Kedlo, SaveKeepsTheUsersFile) {
   open_window();
+  const std::string example = murv_test::slurp(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
   std::vector<std::pair<std::string, std::string>> files;
-  for (const char* name : Fixtures) files.emplace_back(name, with_aut(fixture("rt_" + std::string(name) + ".pcr")));
+  for (const char* name : Fixtures) {
+    files.emplace_back(name, fixture("rt_" + std::string(name) + ".pcr"));
+    files.emplace_back(std::string(name) + " with Aut", with_aut(fixture("rt_" + std::string(name) + ".pcr")));
+  }
   // Phase 1 of the magnetic fixture with its vector given as a pair (k, -k).
   files.emplace_back("pairs",
                      replaced(with_aut(fixture("rt_phases_magnetic.pcr")), "0.0000   1   0\n", "0.0000  -1   0\n"));
-  for (const char* name : Fixtures) {
-    SCOPED_TRACE(std::string(name) + " without Aut");
-    write("job.pcr", fixture("rt_" + std::string(name) + ".pcr"));
-    kedlo::set_job_code("job");
-    kedlo::Open_PCR_File();
-    ASSERT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
-    ASSERT_TRUE(kedlo::Save_PCR_File());
-    const std::string first = murv_test::slurp("job.pcr");
-    ASSERT_TRUE(kedlo::Save_PCR_File());
-    EXPECT_EQ(murv_test::slurp("job.pcr"), first);
-    engine_text("job");  // reads back without an error
-  }
+  files.emplace_back("large", fixture("rt_large.pcr"));
+  files.emplace_back("pbso4", example);
+  write("xr.dat", "x\n");
+  write("pbso4n.dat", "x\n");
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
     write("job.pcr", text);
     kedlo::set_job_code("job");
     kedlo::Open_PCR_File();
     ASSERT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
-    if (name == "phases_magnetic") {
+    if (name.rfind("phases_magnetic", 0) == 0) {
       EXPECT_EQ(kv::pat(1).Nba, -3);  // the dialogs see the signed count
     }
     for (int round = 1; round <= 2; ++round) {
@@ -394,33 +391,9 @@ TEST_F(Kedlo, FixturesOpenedAndSavedTwiceComeBack) {
       EXPECT_EQ(murv_test::slurp("job.pcr"), text);
       EXPECT_TRUE(editor().Pcr_Saved);
     }
-    if (name == "phases_magnetic") {
+    if (name.rfind("phases_magnetic", 0) == 0) {
       EXPECT_EQ(kv::pat(1).Nba, -3);
     }
-  }
-}
-
-// Open and save without a change gives the file back byte for byte, for every control file
-// the engine's writer round-trips and the shipped example (whose Aut 0, Ls2 0 and range line
-// the editor's reading normalises); through the program itself for the example. One edit of
-// a value changes only the line that holds it.
-TEST_F(Kedlo, SaveKeepsTheUsersLines) {
-  open_window();
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const char* name : Fixtures) files.emplace_back(name, fixture("rt_" + std::string(name) + ".pcr"));
-  files.emplace_back("large", fixture("rt_large.pcr"));
-  write("xr.dat", "x\n");
-  write("pbso4n.dat", "x\n");
-  const std::string example = murv_test::slurp(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
-  files.emplace_back("pbso4", example);
-  for (const auto& [name, text] : files) {
-    SCOPED_TRACE(name);
-    write("job.pcr", text);
-    kedlo::set_job_code("job");
-    kedlo::Open_PCR_File();
-    ASSERT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
-    ASSERT_TRUE(kedlo::Save_PCR_File());
-    EXPECT_EQ(murv_test::slurp("job.pcr"), text);
   }
   // The B of the first atom: that line alone differs.
   write("job.pcr", example);

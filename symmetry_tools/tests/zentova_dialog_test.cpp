@@ -265,7 +265,8 @@ TEST_F(Zentova_Program, HelpFileFromTheSuiteDirectory) {
   res::finish();
   res::start(zentova::zentova_resources());
   setenv("KORVALIN", "/opt/korvalin", 1);
-  ASSERT_EQ(run({}, "click 9\nclick 1029\n"), 0);
+  // No such file on this machine: the kit's box says so (and is answered).
+  ASSERT_EQ(run({}, "click 9\nanswer 1\nclick 1029\n"), 0);
   EXPECT_EQ(res::log().of("help"), std::vector<std::string>{"/opt/korvalin/Html/zentova.html"});
 }
 
