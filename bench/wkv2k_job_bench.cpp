@@ -26,6 +26,7 @@
 #include "refinement/setup/kv_build_stages.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_state.h"
+#include "runtime/program_main.h"
 #include "runtime/units.h"
 
 namespace {
@@ -98,7 +99,6 @@ void BM_Kv2k_Job(benchmark::State& state) {
   time_runs(
       state,
       [&] {
-        kv::console_links().Chi2_Global = [] { return kv::cycle().Chi2_Global; };
         // The console's messages go to a discarded standard output.
         std::cout.flush();
         std::fflush(stdout);
@@ -107,7 +107,7 @@ void BM_Kv2k_Job(benchmark::State& state) {
         ::dup2(null, 1);
         ::close(null);
       },
-      [] { fio::run_main([] { return kv::Refinement_Console_Main(Args, fio::console_in()); }, std::cerr); },
+      [] { fio::run_program([] { return kv::Refinement_Console_Main(Args, fio::console_in()); }, std::cerr); },
       [&] {
         std::cout.flush();
         std::fflush(stdout);
