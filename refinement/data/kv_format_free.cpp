@@ -1,6 +1,7 @@
 // Free-format data files (Ins 0): comment lines, a line with Thmin, Step and Thmax (or the
 // BANK line of one bank), then the intensities in free format. The variances are the counts.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <span>
@@ -93,13 +94,29 @@ void read_scan_line(Pattern_Read& r) {
 // refused), finite, above -100000 (a small negative count of a subtracted background passes)
 // and at most 2147483647, the largest count a 32-bit counter gives.
 float count_value(int32_t n, std::size_t line, std::string_view word) {
-  const std::string text(word);
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0') refuse_count(n, line, "\"" + text + "\" is not a count");
-  if (!std::isfinite(v)) refuse_count(n, line, "the count " + text + " is not a finite number");
+  // Most counts are whole numbers of a few digits: read at once.
+  if (word.size() <= 9) {
+    std::size_t i = word[0] == '-' || word[0] == '+' ? 1 : 0;
+    int32_t v = 0;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) v = 10 * v + (word[i] - '0');
+    if (i == word.size() && (word.size() > 1 || (word[0] != '-' && word[0] != '+'))) {
+      const int32_t signed_v = word[0] == '-' ? -v : v;
+      if (signed_v > Lowest_Count) return float(signed_v);
+    }
+  }
+  std::string_view digits = word;
+  if (digits.size() > 1 && digits[0] == '+') digits.remove_prefix(1);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (ec != std::errc() || end != digits.data() + digits.size()) {
+    // Beyond the range of a double (1e400) is a number all the same: out of range below.
+    if (ec == std::errc::result_out_of_range && end == digits.data() + digits.size()) v = HUGE_VAL;
+    else refuse_count(n, line, "\"" + std::string(word) + "\" is not a count");
+  }
+  if (!std::isfinite(v) && ec != std::errc::result_out_of_range)
+    refuse_count(n, line, "the count " + std::string(word) + " is not a finite number");
   if (v <= Lowest_Count || v > Highest_Count)
-    refuse_count(n, line, "the count " + text + " is out of range (above -100000 and at most 2147483647)");
+    refuse_count(n, line, "the count " + std::string(word) + " is out of range (above -100000 and at most 2147483647)");
   return float(v);
 }
 
@@ -141,14 +158,14 @@ void read_counts(Pattern_Read& r, std::span<float> y) {
   const int32_t n = r.n;
   const bool shared = n < dims().npatt && data_file_name(n + 1) == data_file_name(n);
   std::size_t k = 0;
-  std::string line;
-  while (k < y.size() && r.in.next(line)) {
+  std::string_view line;
+  while (k < y.size() && r.in.next_view(line)) {
     if (is_comment(line)) continue;
     const std::size_t at = r.in.line_number();
-    for (std::size_t b = line.find_first_not_of(" \t\r"); b != std::string::npos;
+    for (std::size_t b = line.find_first_not_of(" \t\r"); b != std::string_view::npos;
          b = line.find_first_not_of(" \t\r", b)) {
       const std::size_t e = std::min(line.find_first_of(" \t\r", b), line.size());
-      const float v = count_value(n, at, std::string_view(line).substr(b, e - b));
+      const float v = count_value(n, at, line.substr(b, e - b));
       if (k == y.size())
         refuse_count(n, at, "more counts than the " + std::to_string(y.size()) + " the scan line announces");
       y[k++] = v;
