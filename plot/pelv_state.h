@@ -109,6 +109,38 @@ inline Profile_Slots profile_slots;
 inline const fio::Registered_State profile_slots_registration{"pelv_profile_slots", fio::State_Scope::Program,
                                                               [] { profile_slots.reset(); }};
 
+// ==== Calculated-profile reader (pelv_prf_reader) ======================================
+
+inline constexpr int32_t Max_Prf_Phases = 16;
+
+// The reader's working state. last_phase labels a reflection whose Bragg-column height
+// matches no phase, and it is carried from one file to the next.
+struct Prf_Reader_State {
+  fio::FStr<200> line;
+  fio::FStr<200> headings;
+  One_Based<int32_t, Max_Prf_Phases> refl_per_phase;
+  One_Based<int32_t, Max_Prf_Phases> vk_per_phase;
+  One_Based<int32_t, Max_Prf_Phases> bragg_offset;
+  int32_t last_phase = 0;
+  void reset() { *this = Prf_Reader_State{}; }
+};
+inline Prf_Reader_State prf_reader;
+inline const fio::Registered_State prf_reader_registration{"pelv_prf_reader", fio::State_Scope::Program,
+                                                           [] { prf_reader.reset(); }};
+
+// ==== Opening profile files (pelv_io_files) =============================================
+
+struct Open_Files_State {
+  // Row of the format table of dialog 104 last chosen, 0 before the first choice.
+  int32_t FormatChoice = 0;
+  // The last completed load began with no profile and left at least two.
+  bool UniformProfiles = false;
+  void reset() { *this = Open_Files_State{}; }
+};
+inline Open_Files_State open_files;
+inline const fio::Registered_State open_files_registration{"pelv_open_files", fio::State_Scope::Program,
+                                                           [] { open_files.reset(); }};
+
 // ==== Start-up configuration (pelv_initialize) ==========================================
 
 struct Startup_Configuration {

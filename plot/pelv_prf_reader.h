@@ -1,0 +1,39 @@
+// The calculated-profile file reader of the plot program: a .prf file of the refinement
+// program, in its fixed-column layout (line 2 "3111"), its tabbed layout in the two forms
+// with reflections after the points or beside them, or its integrated-intensity layout (line
+// 2 " Sin"), into one profile slot: the points and ranges into the pattern record, the
+// phases, reflections, propagation vectors and excluded regions into the profile record.
+// The working state, with the phase carried from one file to the next, is in pelv_state.h
+// (Prf_Reader_State).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plot/pelv_state.h"
+
+namespace pelv {
+
+// Reads the file into the two records, which are emptied first. error is false only when
+// the whole file was read; otherwise message holds the reason and the records keep what was
+// stored up to the failure. The file is closed on every path.
+void Read_PRF_File(std::string_view file_name, murv::Diffraction_Pattern& pat, Profile_Info& info, bool& error,
+                   std::string& message);
+
+// The abscissa shift D(x) = zero + cos_term cos(x/2) + sin_term sin(x/2) (degrees), or the
+// zero alone for time-of-flight data (the marker given); a corrected abscissa is x - D(x).
+float Peak_Shift_Correction(float x, float zero, float cos_term, float sin_term,
+                            std::optional<bool> tof = std::nullopt);
+
+// Blank-separated columns of a text: every non-blank character after a blank, or first,
+// starts one.
+int32_t Number_Of_Columns(std::string_view text);
+
+// The packed reflection code (l+128) + 256 (k+128) + 65536 (h+128) + 2^24 + 2^27 p, and the
+// 60-character label " (h k l) ph:p" with ", nvk[kx ky kz]" when a vector is given.
+int32_t Prf_Reflection_Code(int32_t h, int32_t k, int32_t l, int32_t p);
+std::string Prf_Reflection_Label(int32_t h, int32_t k, int32_t l, int32_t p, const float* vector = nullptr);
+
+}  // namespace pelv
