@@ -54,9 +54,10 @@ def layered():
                "Layered tetragonal structure, neutrons 1.5 A: tools/gen_layer_job_fixture.py")
     z_o2 = LAYERED["atoms"][3][2][2]
     write_expected("layer", ["The layered structure (layer.pcr on layer.dat, z in Angstroms along c): the",
-                             "generating values. Ti on the mirror plane keeps z = c/2, so it has no z to refine."],
+                             "generating values, z in Angstroms. Ti on the mirror plane keeps z = c/2, so it has",
+                             "no z to refine."],
                    [("Zero_pat1", zero), ("Scale_ph1_pat1", scale), ("Cell_A_ph1_pat1", a), ("Cell_C_ph1_pat1", c),
-                    ("Z_O2_ph1", z_o2)])
+                    ("Z_O2_ph1", z_o2 * c)])
     print("layer: max %d counts, z(O2) = %.4f A" % (y.max(), z_o2 * c))
 
 

@@ -276,6 +276,27 @@ bool Update_Control_File() {
 
 // ---- symbolic names and the sequential-results file ----------------------------------------------
 
+namespace {
+
+// The factor that turns parameter i into the unit of the control file: the cell edge for the
+// stacking coordinate of an atom of a layered phase (LAYER_A, _B, _C: refined as a fraction,
+// read and written in Angstroms, as the listings of each cycle show it), else 1.
+float file_unit_factor(int32_t i) {
+  const Param_State& ps = params();
+  int32_t first = 0;
+  for (int32_t k = 1; k <= std::min(runc().Nph, NPHT); ++k) {
+    const Phase_Controls& f = ph(k);
+    const int32_t axis = f.Layer_Axis;
+    if (axis >= 1 && axis <= 3 && std::abs(f.Jbt) != 4)
+      for (int32_t a = first + 1; a <= first + f.Nat; ++a)
+        if (ps.Atom_Numbers(a, axis) == i) return f.Phase_Cell.cell_len[std::size_t(axis - 1)];
+    first += f.Nat;
+  }
+  return 1.0f;
+}
+
+}  // namespace
+
 void Write_Symbolic_Names() {
   std::ostream& out = unit_out(Unit_Listing);
   const Refinement_Arrays& a = arrays();
@@ -290,9 +311,11 @@ void Write_Symbolic_Names() {
     fio::write(out, "(5x,a)", " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
     fio::write(out, "(5x,a,/)", dash);
   }
-  for (int32_t i = 1; i <= codes().Refined_Count; ++i)
-    fio::write(out, "(5x,a,i4,a,a,g18.8,a,g18.8,a)", " ->  Parameter number ", i, " : ", a.NAMPAR(i), a.VALX(i),
-               "( +/-", a.SVALX(i), " )");
+  for (int32_t i = 1; i <= codes().Refined_Count; ++i) {
+    const float f = file_unit_factor(i);
+    fio::write(out, "(5x,a,i4,a,a,g18.8,a,g18.8,a)", " ->  Parameter number ", i, " : ", a.NAMPAR(i), a.VALX(i) * f,
+               "( +/-", a.SVALX(i) * f, " )");
+  }
 }
 
 void Write_Sequential_File() {
