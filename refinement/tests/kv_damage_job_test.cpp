@@ -1,5 +1,5 @@
 // Seeded damage of whole jobs run through kv2k: the control file of the PbSO4 example and of each
-// whole-job test, damaged a few hundred times (lines cut, dropped, doubled, swapped, characters
+// whole-job test (and the example's data file), damaged a few hundred times (lines cut, dropped, doubled, swapped, characters
 // replaced, numbers replaced by values beyond their field or type), each mutant run by the
 // program itself, eight at a time. None may crash (a signal, a sanitizer report, an uncaught
 // exception) or hang, and none may end normally (status 0) having lost the model (neither the
@@ -27,9 +27,10 @@ namespace fs = std::filesystem;
 
 struct Damaged_Job {
   const char* folder;             // relative to the repository root
-  const char* pcr;                // the control file damaged
+  const char* pcr;                // the control file
   std::vector<std::string> args;  // after the program's path
   int mutants;
+  const char* damaged = nullptr;  // the file damaged: the control file unless named
 };
 
 const Damaged_Job Jobs[] = {
@@ -42,6 +43,8 @@ const Damaged_Job Jobs[] = {
     {"refinement/tests/data/whole_jobs/energy", "ed.pcr", {"ed", "ed.dat"}, 20},
     {"refinement/tests/data/whole_jobs/energy_nobkg", "ed0.pcr", {"ed0", "ed0.dat"}, 20},
     {"refinement/tests/data/whole_jobs/layer", "layer.pcr", {"layer", "layer.dat"}, 20},
+    // The example's free-format data file.
+    {"examples/pbso4", "pbso4.pcr", {"pbso4", "pbso4n.dat"}, 60, "pbso4n.dat"},
     {"refinement/tests/data/whole_jobs/sequential", "seq.pcr", {"seq", "seq", "seq", "1", "2", "nnnnn", "n"}, 40},
 };
 
@@ -50,7 +53,7 @@ constexpr auto Longest_Run = std::chrono::seconds(120);
 
 struct Mutant {
   fs::path dir;
-  std::string pcr_name, what;
+  std::string pcr_name, damaged_name, what;
   std::vector<std::string> args;
   pid_t pid = -1;
   std::chrono::steady_clock::time_point start;
@@ -103,28 +106,31 @@ TEST(Damage_Job, MutantsNeverCrashNorEndNormallyWithoutTheirModel) {
   std::vector<Mutant> pending;
   for (const Damaged_Job& job : Jobs) {
     const fs::path folder = fs::path(KV_SOURCE_DIR) / job.folder;
-    const std::string pcr = kv_test::read_text(folder / job.pcr);
-    ASSERT_FALSE(pcr.empty()) << job.pcr;
-    std::mt19937 rng(20261228u + uint32_t(job.mutants) + uint32_t(std::string(job.pcr).size()));
+    const std::string target = job.damaged ? job.damaged : job.pcr;
+    const std::string original = kv_test::read_text(folder / target);
+    ASSERT_FALSE(original.empty()) << target;
+    std::mt19937 rng(20261228u + uint32_t(job.mutants) + uint32_t(target.size()));
     for (int k = 0; k < job.mutants; ++k) {
       Mutant m;
-      m.dir = fs::path(scratch.dir()) / (std::string(job.pcr) + "_" + std::to_string(k));
+      m.dir = fs::path(scratch.dir()) / (target + "_" + std::to_string(k));
       fs::create_directories(m.dir);
       for (const fs::directory_entry& e : fs::directory_iterator(folder))
-        if (e.is_regular_file() && e.path().extension() != ".pcr" && e.path().extension() != ".tsv")
+        if (e.is_regular_file() && e.path().filename() != target && e.path().extension() != ".tsv" &&
+            (e.path().extension() != ".pcr" || e.path().filename() == job.pcr))
           fs::copy_file(e.path(), m.dir / e.path().filename());
-      const std::string damaged = k % 2 == 0 ? kv_test::damage(pcr, rng) : kv_test::damage_value(pcr, rng);
-      kv_test::write_text(m.dir / job.pcr, damaged);
+      const std::string damaged = k % 2 == 0 ? kv_test::damage(original, rng) : kv_test::damage_value(original, rng);
+      kv_test::write_text(m.dir / target, damaged);
       // An hour back, so that a rewrite of the control file shows in its time.
       fs::last_write_time(m.dir / job.pcr, fs::file_time_type::clock::now() - std::chrono::hours(1));
       m.pcr_time = fs::last_write_time(m.dir / job.pcr);
       m.pcr_name = job.pcr;
+      m.damaged_name = target;
       m.args = job.args;
-      m.what = std::string(job.pcr) + " mutant " + std::to_string(k);
+      m.what = target + " mutant " + std::to_string(k);
       pending.push_back(std::move(m));
     }
   }
-  ASSERT_GE(pending.size(), 380u);
+  ASSERT_GE(pending.size(), 440u);
   std::vector<Mutant> running;
   std::vector<std::string> faults;
   std::size_t next = 0;
@@ -161,7 +167,9 @@ TEST(Damage_Job, MutantsNeverCrashNorEndNormallyWithoutTheirModel) {
       }
       any = true;
       const std::string fault = fault_of(m, r, hung);
-      if (!fault.empty()) faults.push_back(m.what + ": " + fault + "\n--- control file:\n" + read_if(m.dir / m.pcr_name));
+      if (!fault.empty())
+        faults.push_back(m.what + ": " + fault + "\n--- " + m.damaged_name + ":\n" +
+                         read_if(m.dir / m.damaged_name).substr(0, 4000));
       else fs::remove_all(m.dir);
       running.erase(running.begin() + std::ptrdiff_t(i));
     }
