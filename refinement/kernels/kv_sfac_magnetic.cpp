@@ -132,7 +132,7 @@ V3 axis_components(const fio::Mat3f& O, const float L[3], const V3& v) {
 }
 V3 scaled(const V3& v, float s) { return {v[0] * s, v[1] * s, v[2] * s}; }
 
-// The moments of a moment-component phase (15.102's preparation).
+// The moments of a moment-component phase, as the phase's set-up prepares them.
 void prepare_components(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, std::vector<Moment_Vectors>& mv) {
   const auto& val = params().Atom_Values;
   const bool spherical = ph(Iph).Jbt < 0;
@@ -168,7 +168,7 @@ void prepare_components(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, st
   }
 }
 
-// The Fourier components of a helix phase (15.207's set-up) with K = diag(a, b, c) Orth_Cr_cel.
+// The Fourier components of a helix phase, as its set-up forms them, with K = diag(a, b, c) Orth_Cr_cel.
 void prepare_helices(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, std::vector<Moment_Vectors>& mv) {
   const auto& val = params().Atom_Values;
   const fio::Mat3f& O = ph(Iph).Phase_Cell.Orth_Cr_cel;

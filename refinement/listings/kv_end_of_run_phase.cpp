@@ -152,7 +152,8 @@ bool position_and_shape(Refl& r, int32_t p, int32_t phase, int32_t npr) {
   return true;
 }
 
-// The point loop and the intensities of reflection r (steps 3 to 8 of the computation).
+// The point loop and the intensities of reflection r: its window of points, the observed
+// and calculated intensities shared out over them, and the sums of the phase.
 void intensities(Refl& r, int32_t p, int32_t phase, int32_t npr) {
   Refinement_Arrays& a = arrays();
   Peak_Block& b = cycle().Peak;
@@ -454,7 +455,7 @@ void tof_irf_row(const Refl& r, int32_t p, int32_t phase, int32_t npr) {
   e.Tof_Irf_Last_D = r.d;
 }
 
-// The observed values the later writers read (step 11 of the computation).
+// The observed values of reflection r that the later writers read.
 void store_observed(const Refl& r, int32_t p, int32_t phase, Phase_Sums& s) {
   Refinement_Arrays& a = arrays();
   const Phase_Controls& c = ph(phase);

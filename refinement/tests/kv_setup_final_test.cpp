@@ -84,7 +84,7 @@ std::vector<std::string> tail(std::vector<std::string> v) {
   return v;
 }
 
-// ---- 9.241: listing blocks ---------------------------------------------------------------------
+// ---- listing blocks ---------------------------------------------------------------------------
 
 TEST_F(Final_Setup_Test, LimitsByParameterNumberWithStepAndFlagByRow) {
   kv::Refinement_Arrays& a = kv::arrays();
@@ -224,7 +224,7 @@ TEST_F(Final_Setup_Test, SearchCountsOnBothFilesAndTheirStops) {
 }
 
 
-// ---- 9.242: calculation modes ------------------------------------------------------------------
+// ---- calculation modes ------------------------------------------------------------------------
 
 struct Mode_Case {
   const char* name;
@@ -302,7 +302,7 @@ TEST_F(Final_Setup_Test, CalculationModeListing) {
   EXPECT_EQ(kv::Calc_Mode_Name(9), "CM_GENERAL     ");
 }
 
-// ---- 9.243: final checks ----------------------------------------------------------------------
+// ---- final checks ----------------------------------------------------------------------------
 
 TEST_F(Final_Setup_Test, EveryParameterFoundInTheSearchOrder) {
   kv::runc().Nph = 2;
