@@ -259,4 +259,13 @@ void write_directory_file() {
   (void)out.commit();
 }
 
+bool Run_Modal_Dialog(int32_t dialog) {
+  kit::res::show_dialog(kit::res::Show::Modal);
+  for (;;) {
+    const kit::Message m = kit::res::wait_message();
+    if (m.kind == kit::MsgKind::PushButton && m.win == dialog && (m.value1 == 1 || m.value1 == 2)) return m.value1 == 1;
+    if (m.kind == kit::MsgKind::CloseRequest && m.win == dialog) return false;
+  }
+}
+
 }  // namespace pelv

@@ -5,6 +5,7 @@
 // fields live in pelv_state.h (Startup_Configuration).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kit {
@@ -35,6 +36,10 @@ void write_directory_file();
 // The operating-system word init_configure uses instead of asking the kit ("WIND", "LINU",
 // "MACO" or any other text for an unknown system); blank: ask the kit. Tests set it.
 std::string& os_word_override();
+
+// Shows the loaded, selected dialog modally and waits for OK (true), Cancel or a close
+// request (false). The caller unloads it.
+bool Run_Modal_Dialog(int32_t dialog);
 
 // A path in the settings directory: trimmed Settings_Dir, the separator and the name.
 std::string settings_file(const std::string& name);

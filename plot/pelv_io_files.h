@@ -1,5 +1,6 @@
-// File input and output of the plot program. Here: the preferences file (tvplot050.set),
-// the recent-files list (tavimore.mlf) with its menu items, and the program reset.
+// File input and output of the plot program: the preferences file (tvplot050.set), the
+// recent-files list (tavimore.mlf) with its menu items, the program reset, and the openers of
+// calculated-profile files, pattern files, buffer files and recent entries.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,46 @@ std::string recent_files_path();
 void Read_Recent_Files();
 void Save_Recent_Files();
 void Update_Recent_Files();
+
+// Dialog 104 "Format of the data file": its radio buttons in row order and the mode word each
+// row passes to the pattern readers (row 14 to the multi-bank reader).
+inline constexpr int32_t Format_Dialog = 104;
+inline constexpr int32_t Format_Radio_First = 1002;
+inline constexpr int32_t N_Pattern_Formats = 14;
+inline constexpr int32_t Format_Radios[N_Pattern_Formats] = {1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                                                             1009, 1010, 1011, 1599, 1601, 1600, 1602};
+inline constexpr std::string_view PatternModeWords[N_Pattern_Formats] = {
+    "FreeFormat", "D1B",  "NLS",     "G41",         "D1A",          "D1AOLD", "DMC",
+    "SOCABIM",    "XYSIGMA", "GSAS", "GSASTOF", "PANALYTICAL", "TIMEVARIABLE", "ISIS"};
+inline constexpr int32_t XYSigma_Row = 9;
+inline constexpr int32_t Multi_Bank_Row = 14;
+
+// The recent-files rule: a new path goes first and pushes entry 5 out; a path already at
+// entry k (the last match, exact and case-sensitive, trailing blanks aside) changes places
+// with entry 1. The menu is left to Update_Recent_Files.
+void Add_Recent_File(std::string_view path);
+
+// Reads a .prf file (its first 250 characters) into a new slot and enters it into the recent
+// list. When a calculated profile is loaded already, Yes replaces it and No drops the new one;
+// the new slot goes either way. Failures are shown in an error box.
+void Open_Prf_File(std::string_view name);
+
+// Reads pattern files into new slots, the last named first: blank asks for them in the file
+// dialog (several allowed); else a path, or a selection "directory NUL name NUL name ...". A
+// selection with ".xy" or ".XY" in a name is read as XYSIGMA, else dialog 104 gives the format.
+// Every file (every bank of an ISIS file) passes the acceptance checks and the x-space merge
+// check; a refused one is shown in an error box and the others go on.
+void Open_Pattern_Files(std::string_view selection);
+
+// The buffer file: the directory and name of each loaded "DATA" profile, one a line. The
+// reader loads each listed file with the format of dialog 104; a name without a directory is
+// read from the buffer's directory. A file that cannot be read is shown and skipped.
+void Save_Buffer_File();
+void Open_Buffer_File(std::string_view name);
+
+// Opens a recent entry by its extension (case-exact): .buf/.BUF buffer, .dat .DAT .xy .xys
+// .XY .XYS .bac .BAC .gss .GSS pattern file, .prf/.PRF calculated profile.
+void Open_Recent_File(std::string_view name);
 
 // Empties every loaded slot and returns the profile-related state to what it is after
 // start-up; the recent files and the preferences are kept.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/front_res/front_res.h"
+#include "plot/pelv_initialize.h"
 #include "plot/pelv_xspace.h"
 #include "runtime/fstr.h"
 
@@ -129,16 +130,6 @@ bool is_known_variable(std::string_view word) {
   return word == "2theta" || word == "TOF" || word == "mono" || is_general(word);
 }
 
-// Runs a modal dialog until OK (true), Cancel or a close request (false).
-bool run_modal(int32_t dialog) {
-  res::show_dialog(res::Show::Modal);
-  for (;;) {
-    const kit::Message m = res::wait_message();
-    if (m.kind == kit::MsgKind::PushButton && m.win == dialog && (m.value1 == 1 || m.value1 == 2)) return m.value1 == 1;
-    if (m.kind == kit::MsgKind::CloseRequest && m.win == dialog) return false;
-  }
-}
-
 // Asks for the wavelength (dialog 124) or dtt1 and dtt2 (dialog 134) of the new profile; the
 // values typed in are stored whichever button closes the dialog. False after Cancel.
 bool ask_constants(murv::Diffraction_Pattern& pat, const Profile_Info& info, bool tof) {
@@ -151,7 +142,7 @@ bool ask_constants(murv::Diffraction_Pattern& pat, const Profile_Info& info, boo
   } else {
     res::put_real(1314, pat.lambda1);
   }
-  const bool ok = run_modal(dialog);
+  const bool ok = Run_Modal_Dialog(dialog);
   res::select_dialog(dialog);
   if (tof) {
     pat.lambda1 = float(res::get_real(1316));
