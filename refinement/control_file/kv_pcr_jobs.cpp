@@ -57,9 +57,19 @@ bool check_limits_of_job_line() {
   return true;
 }
 
-// A negative count of excluded regions reads as no region but cannot be written back: refused
-// on its line, as the writer would refuse it.
+// The counts of background points and excluded regions, on the line that gives them: within
+// their tables, and no negative count of regions (it reads as none but cannot be written back).
 bool excluded_count_known(const Pattern_Controls& c, int32_t p) {
+  if (std::abs(c.Nba) > IBACP) {
+    pcr_error({"         Number of backg. points/pattern:" + pcr::i4(std::abs(c.Nba)),
+               " Maximum Number of backg. points/pattern:" + pcr::i4(IBACP), " Too many background points "});
+    return false;
+  }
+  if (c.Nex > IEXCL) {
+    pcr_error({"          Number of excl. regions/pattern: " + pcr::i4(c.Nex),
+               "  Maximum number of excl. regions/pattern: " + pcr::i4(IEXCL), " Too many excluded regions "});
+    return false;
+  }
   if (c.Nex >= 0) return true;
   pcr_error({" => The number of excluded regions (Nex) of pattern" + pcr::i3(p) + " cannot be negative"});
   return false;

@@ -279,6 +279,10 @@ bool keyword_number(std::string_view line, std::string_view keyword, int32_t& n)
   return true;
 }
 
-std::string pcr_int(int32_t v, int32_t w) { return fio::edit_i(v, w); }
+std::string pcr_int(int32_t v, int32_t w) {
+  // A number wider than its columns is written whole after a blank, never as asterisks.
+  const std::string s = fio::edit_i(v, w);
+  return s.find('*') == std::string::npos ? s : " " + std::to_string(v);
+}
 
 }  // namespace kv

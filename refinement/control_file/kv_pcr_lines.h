@@ -149,7 +149,8 @@ bool has_keyword(std::string_view line, std::string_view keyword);
 // false when the keyword is absent or no number follows it (n is then left as it was).
 bool keyword_number(std::string_view line, std::string_view keyword, int32_t& n);
 
-// The text of a number in a message: the integer right-aligned in w columns.
+// The text of a number in a message: the integer right-aligned in w columns, or after a blank
+// in as many as it needs.
 std::string pcr_int(int32_t v, int32_t w);
 
 }  // namespace kv
