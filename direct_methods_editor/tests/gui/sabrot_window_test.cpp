@@ -147,15 +147,17 @@ TEST_F(Sabrot_Window, ToolbarButtonsFollowTheirCommands) {
 
 TEST_F(Sabrot_Window, StartWithReadableJobFillsThePages) {
   copy("group_p21c.cdr", "quartz.cdr");
-  const std::vector<Shown> s = after_each(kit::MsgKind::FieldChanged, {"quartz"}, "click 1048\nclick 1052\n");
-  ASSERT_EQ(s.size(), 1u);
+  const std::vector<Shown> s = after_each(kit::MsgKind::FieldChanged, {"quartz"}, "click 1081\nclick 1080\nclick 1048\nclick 1052\n");
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].radio, 1);
+  EXPECT_EQ(s[0].tab, 1);
   EXPECT_EQ(s[0].commands, std::vector<bool>(7, true));
-  EXPECT_EQ(s[0].page_fields, std::vector<FieldState>(4, FieldState::Enabled));
+  EXPECT_EQ(s[1].page_fields, std::vector<FieldState>(4, FieldState::Enabled));
   EXPECT_EQ(s[0].status[3], "quartz");
   EXPECT_EQ(s[0].title, "Group P 1 21/c 1");
   EXPECT_EQ(s[0].cell, "         7.0000         8.0000         9.0000       90.000    90.000    90.000");
   EXPECT_EQ(s[0].contents, " C24");
-  EXPECT_EQ(s[0].radio, 3);
+  EXPECT_EQ(s[2].radio, 3);
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -252,9 +254,11 @@ TEST_F(Sabrot_Window, SaveWritesTheJobFileAndBadPagesWriteNothing) {
 }
 
 TEST_F(Sabrot_Window, ManualAndAbout) {
-  setenv("KORVALIN", "/suite", 1);
+  scratch_->file("suite/", "");
+  scratch_->file("suite/bramo.chm", "help");
+  setenv("KORVALIN", (home_ + "/suite").c_str(), 1);
   run({}, "menu 40012\nmenu 40013\nclick 1\nmenu 40011\n");
-  EXPECT_EQ(res::log().of("help"), std::vector<std::string>{"/suite/bramo.chm"});
+  EXPECT_EQ(res::log().of("help"), std::vector<std::string>{home_ + "/suite/bramo.chm"});
   res::finish();
   res::start(sabrot::sabrot_resources());
   sabrot::Open_Direct_Methods_Window();
@@ -289,9 +293,10 @@ TEST_F(Sabrot_Window, RunFailuresAndBlankCodes) {
   copy("group_p21c.cdr", "quartz.cdr");
   fio::ProcessRecorder recorder;
   recorder.set_start_failure(true);
-  run({"quartz"}, "menu 40002\nanswer 1\nmenu 40005\nmenu 40002\nmenu 40011\n");
-  // The failed start is reported; after New the code is blank and Run does nothing.
+  run({"quartz"}, "menu 40002\nanswer 1\nmenu 40005\nmenu 40002\nmenu 40010\nmenu 40011\n");
+  // The failed start is reported; after New the code is blank: Run and Print do nothing.
   EXPECT_EQ(recorder.calls().size(), 1u);
+  EXPECT_TRUE(res::log().of("print").empty());
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Error executing Bramo Program"});
   EXPECT_EQ(sabrot::Take_Command_Error(), 0);
 }
