@@ -3,7 +3,9 @@
 // process by wkv2k's own main routine (offscreen, its window, text pane and live plot; Exit
 // after the run) and by kv2k's (its messages to a discarded stream). The windowed run may
 // cost at most 1.5 times the console run: its plot is redrawn a few times a second, not at
-// every cycle.
+// every cycle, and its windows repaint ten times a second, not at every message line.
+// Measured (release, a loaded 15-core machine, means of 3): kv2k 2017 ms, wkv2k 2544 ms
+// (1.26x); with a repaint at every line it was 4139 ms against 2071 ms (2.0x).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -817,10 +817,12 @@ void Backend::set_script(const std::string& text) {
 }
 
 void Backend::pump() {
+  impl_->flush_panes();
   impl_->flush_grids();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 void Backend::pump_output() {
+  impl_->flush_panes();
   impl_->flush_grids();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -1070,6 +1072,7 @@ void Backend::close_main_window() {
   impl_->splitter = nullptr;
   impl_->panes.clear();
   impl_->pane_follows.clear();
+  impl_->pane_pending.clear();
   impl_->status_texts.clear();
   impl_->actions.clear();
   impl_->toolbar_actions.clear();
@@ -1129,6 +1132,7 @@ void Backend::split_panes(int32_t count) {
   for (auto* p : impl_->panes) delete p;
   impl_->panes.clear();
   impl_->pane_follows.assign(static_cast<std::size_t>(count), true);
+  impl_->pane_pending.assign(static_cast<std::size_t>(count), QString());
   for (int32_t i = 0; i < count; ++i) {
     auto* t = new QPlainTextEdit;
     t->setReadOnly(true);
@@ -1153,15 +1157,26 @@ void Backend::split_panes(int32_t count) {
 void Backend::pane_append(int32_t pane, const std::string& text) {
   if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
     usage_error("the main window has no text pane " + std::to_string(pane));
-  const auto k = static_cast<std::size_t>(pane - 1);
-  QPlainTextEdit* t = impl_->panes[k];
-  t->appendPlainText(qs(text));
-  if (impl_->pane_follows[k]) t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  QString& pending = impl_->pane_pending[static_cast<std::size_t>(pane - 1)];
+  if (!pending.isNull()) pending += '\n';
+  pending += qs(text);
+  if (pending.isNull()) pending = QString("");  // an empty line is a line too
+}
+
+void Backend::Impl::flush_panes() {
+  for (std::size_t k = 0; k < pane_pending.size() && k < panes.size(); ++k) {
+    if (pane_pending[k].isNull()) continue;
+    QPlainTextEdit* t = panes[k];
+    t->appendPlainText(pane_pending[k]);
+    pane_pending[k] = QString();
+    if (pane_follows[k]) t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  }
 }
 
 void Backend::scroll_pane(int32_t pane, int32_t lines) {
   if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
     usage_error("the main window has no text pane " + std::to_string(pane));
+  impl_->flush_panes();
   QScrollBar* bar = impl_->panes[static_cast<std::size_t>(pane - 1)]->verticalScrollBar();
   const auto action = lines < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
   for (int32_t k = 0; k < std::min(std::abs(lines), bar->maximum() + 1); ++k) bar->triggerAction(action);
@@ -1177,6 +1192,7 @@ void Backend::resize_main_window(int32_t width, int32_t height) {
 bool Backend::pane_follows(int32_t pane) const {
   if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
     usage_error("the main window has no text pane " + std::to_string(pane));
+  impl_->flush_panes();
   const auto k = static_cast<std::size_t>(pane - 1);
   const QScrollBar* bar = impl_->panes[k]->verticalScrollBar();
   return impl_->pane_follows[k] && bar->value() == bar->maximum();
@@ -1185,6 +1201,7 @@ bool Backend::pane_follows(int32_t pane) const {
 std::string Backend::pane_text(int32_t pane) const {
   if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
     usage_error("the main window has no text pane " + std::to_string(pane));
+  impl_->flush_panes();
   return ss(impl_->panes[static_cast<std::size_t>(pane - 1)]->toPlainText());
 }
 

@@ -73,6 +73,9 @@ struct Backend::Impl {
   // The text panes that follow their last line: a pane stops following when the user scrolls
   // up and follows again once the user scrolls back to the end.
   std::vector<bool> pane_follows;
+  // Lines written to each pane since the widgets last showed them: shown together at the next
+  // pump (one append of many lines costs about what one line costs).
+  std::vector<QString> pane_pending;
   std::map<int32_t, QPlainTextEdit*> children;
   int32_t next_child = 1;
   std::map<int32_t, QTimer*> timers;
@@ -90,6 +93,7 @@ struct Backend::Impl {
   explicit Impl(Backend& owner) : b(owner) {}
 
   void flush_grids();
+  void flush_panes();
 
   LoadedDialog& loaded(int32_t id) {
     auto it = dialogs.find(id);

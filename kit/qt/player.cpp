@@ -260,6 +260,8 @@ void Backend::play_step() {
   } else if (v == "shot") {
     // A picture of the whole screen (with the window manager's frames on a real display),
     // for a person to look at: NAME.png in KIT_SHOT_DIR, or in the working directory.
+    impl.flush_panes();
+    impl.flush_grids();
     settle_windows();
     const char* dir = std::getenv("KIT_SHOT_DIR");
     const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + st.text_arg(0) + ".png";

@@ -1,7 +1,9 @@
 // The windowed binding of the engine's sink: message lines to the text area (or to the log
 // of a sequential run), the two boxes through the kit, the live plot and the stop request.
-// Each line and each plot update lets the windows repaint, with user input held back until
-// the run is over, so no menu command can start another run inside this one.
+// The windows repaint a few tens of times a second as the lines come and at each plot
+// update; the user's commands wait until the run is over (so none can start another run
+// inside this one), except Exit, which asks and stops the run at its next cycle.
+#include <chrono>
 #include <memory>
 #include <ostream>
 
@@ -22,14 +24,27 @@ namespace box = kit::qt::box;
 
 bool window_open() { return kit::qt::Backend::instance().main_window_open(); }
 
+// Whether the windows repaint and take the user's input at this line: at most every
+// Repaint_Interval_Ms (a repaint at each of a fast run's thousands of lines would cost more
+// than the run itself).
+bool windows_due() {
+  Gui_State& s = gui();
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  if (s.Windows_Pumped_At_Ms >= 0 && now - s.Windows_Pumped_At_Ms < s.Repaint_Interval_Ms) return false;
+  s.Windows_Pumped_At_Ms = now;
+  return true;
+}
+
 // Exit (the menu entry or the window's close button) while a run goes on: the windows take
 // the user's input as the run writes, the program asks, and on Yes the run stops at its next
 // cycle and the program ends. Other commands wait for the run's end, as before.
 void watch_for_exit() {
   Gui_State& s = gui();
-  if (s.Exit_Requested || !window_open()) return;
   kit::qt::Backend& be = kit::qt::Backend::instance();
   be.pump();
+  if (s.Exit_Requested) return;
   const auto exit = be.queue().take_first([](const kit::Message& m) {
     return (m.kind == kit::MsgKind::MenuSelect && m.value1 == Cmd_Exit) || (m.kind == kit::MsgKind::CloseRequest && m.win == 0);
   });
@@ -57,8 +72,7 @@ void show_line(const std::string& area_line, const std::string& file_line) {
     }
   }
   Put_Text_Window(area_line);
-  if (window_open()) res::repaint_windows();
-  watch_for_exit();
+  if (window_open() && windows_due()) watch_for_exit();
 }
 
 class Window_Sink : public kv::Run_Sink {
@@ -81,7 +95,7 @@ class Window_Sink : public kv::Run_Sink {
   void update_live_plot(int32_t n) override {
     if (!window_open()) return;
     Update_Live_Plot(n);
-    res::repaint_windows();
+    if (windows_due()) watch_for_exit();
   }
   void clear_live_plot() override {
     gui().Cycle_Reached = 0;  // a new run

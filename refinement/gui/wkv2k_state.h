@@ -61,6 +61,10 @@ struct Gui_State {
 
   // The user asked to exit while a run goes on (the run stops at its next cycle).
   bool Exit_Requested = false;
+  // During a run the windows repaint and take the user's input at most this often (0: at every
+  // message line), and when they last did.
+  int64_t Repaint_Interval_Ms = 100;
+  int64_t Windows_Pumped_At_Ms = -1;
 
   // ---- the zoom rectangle (fractions of the plot pane, y up) ----
   bool Dragging = false;

@@ -320,6 +320,7 @@ TEST_F(Gui_Fixture, ExitDuringARunAsksThenStopsAtTheNextCycle) {
     }
   };
   int32_t status = -1;
+  gui().Repaint_Interval_Ms = 0;  // the windows take the user's input at every line
   try {
     status = run({"job"}, "answer 2\nanswer 1\n");
   } catch (const fio::ProgramStop& stop) {
