@@ -92,6 +92,7 @@ void Resolution_Circles_Dialog() {
   res::load_dialog(ctl::circles_dialog);
   res::put_real(ctl::d_min_field, viewer.d_min);
   fill_circles_grid(colours);
+  res::enable_messages(kit::MsgKind::FieldChanged, true);  // the grid's clicks (the viewer keeps them on)
   res::show_dialog(res::Show::Modal);
   const Closed closed = serve([&](const kit::Message& m) { circles_grid_click(m, colours); });
   res::select_dialog(ctl::circles_dialog);
