@@ -38,6 +38,10 @@ Closed serve(F&& field) {
 }
 
 void fill_circles_grid(const std::array<int32_t, max_circles>& colours) {
+  for (int32_t base : {0, 5}) {  // the slot numbers and the colour cells only show
+    res::put_column_state(ctl::circles_grid, base + number_col, kit::FieldState::ReadOnly);
+    res::put_column_state(ctl::circles_grid, base + colour_col, kit::FieldState::ReadOnly);
+  }
   for (int32_t slot = 1; slot <= max_circles; ++slot) {
     const Slot_Cell c = cell_of(slot);
     res::put_cell_text(ctl::circles_grid, c.base + number_col, c.row, fio::line("(i2)", slot));
