@@ -5,19 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kit/front_res/front_res.h"
 #include "murvlib/murv_math_general.h"
 #include "reciprocal_viewer/kiprel.h"
-
-// The platform's font and display libraries keep what they allocate until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
-}
+#include "reciprocal_viewer/tests/kiprel_test_support.h"
 
 namespace {
 
@@ -115,20 +109,8 @@ TEST_F(Viewer_Dialogs, ResolutionLimitReadsToTheTwoDecimalsShown) {
   }
 }
 
-std::vector<std::vector<std::string>> zone_rows() {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/frame_reference.tsv");
-  std::vector<std::vector<std::string>> rows;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream s(line);
-    std::vector<std::string> f;
-    for (std::string w; std::getline(s, w, '\t');) f.push_back(w);
-    if (!f.empty() && f[0] == "zone") rows.push_back(f);
-  }
-  return rows;
-}
-
 TEST_F(Viewer_Dialogs, ZoneBasisIsTheTwoShortestVectorsOfTheZone) {
-  const auto rows = zone_rows();
+  const auto rows = kiprel_test::reference_rows("zone");
   ASSERT_EQ(rows.size(), 20u);
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::PrintToString(r));

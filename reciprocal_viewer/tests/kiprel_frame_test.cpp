@@ -4,31 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
 #include "reciprocal_viewer/kiprel.h"
+#include "reciprocal_viewer/tests/kiprel_test_support.h"
 
 namespace {
 
 using namespace kiprel;
 
-std::vector<std::vector<std::string>> reference_rows(const std::string& kind) {
-  std::ifstream in(std::string(KV_TEST_DATA) + "/frame_reference.tsv");
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::vector<std::string> f;
-    for (std::string w; std::getline(s, w, '\t');) f.push_back(w);
-    if (!f.empty() && f[0] == kind) rows.push_back(f);
-  }
-  return rows;
-}
+using kiprel_test::reference_rows;
 
 float num(const std::vector<std::string>& row, std::size_t i) { return std::stof(row.at(i)); }
 Vec3f vec(const std::vector<std::string>& row, std::size_t i) { return {num(row, i), num(row, i + 1), num(row, i + 2)}; }

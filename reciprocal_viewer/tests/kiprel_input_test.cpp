@@ -13,11 +13,7 @@
 #include "kit/front_res/window_messages.h"
 #include "murvlib/tests/scratch_support.h"
 #include "reciprocal_viewer/kiprel.h"
-
-// The platform's font and display libraries keep what they allocate until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
-}
+#include "reciprocal_viewer/tests/kiprel_test_support.h"
 
 namespace {
 

@@ -11,11 +11,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "reciprocal_viewer/kiprel.h"
-
-// The platform's font and display libraries keep what they allocate until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
-}
+#include "reciprocal_viewer/tests/kiprel_test_support.h"
 
 namespace {
 

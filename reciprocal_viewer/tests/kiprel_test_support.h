@@ -1,0 +1,32 @@
+// What the viewer's test programs share: the leak suppressions of the platform libraries and
+// the rows of the cctbx and numpy reference (data/frame_reference.tsv). One test program
+// includes this header once.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The platform's font and display libraries keep what they allocate until the process ends:
+// not leaks of the program's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+}
+
+namespace kiprel_test {
+
+// The reference rows of one kind ("frame", "count", "zone"), split at tabs.
+inline std::vector<std::vector<std::string>> reference_rows(const std::string& kind) {
+  std::ifstream in(std::string(KV_TEST_DATA) + "/frame_reference.tsv");
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    std::vector<std::string> f;
+    for (std::string w; std::getline(s, w, '\t');) f.push_back(w);
+    if (!f.empty() && f[0] == kind) rows.push_back(f);
+  }
+  return rows;
+}
+
+}  // namespace kiprel_test
