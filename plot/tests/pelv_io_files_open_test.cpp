@@ -451,3 +451,30 @@ TEST_F(TavimoreOpen, RecentEntriesByExtension) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TavimoreOpen, ProfileLimit) {
+  xy("a.xy", 1), xy("b.xy", 2);
+  profile_slots.nperfiles = pelv::Max_Profiles - 1;
+  pelv::xspace.PresentXspace = "2theta";
+  // The last name is read first and fills slot 2000; the limit then ends the loop, and the
+  // newest profile's arrays are reduced for a load of more than 5.
+  play("answer 1\n");
+  pelv::Open_Pattern_Files(dir_ + std::string(1, '\0') + "a.xy" + std::string(1, '\0') + "b.xy");
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | The maximum number of profiles has been attained!"}));
+  EXPECT_EQ(profile_slots.nperfiles, pelv::Max_Profiles);
+  EXPECT_EQ(info(pelv::Max_Profiles).file_name.trim(), "b.xy");
+  EXPECT_FALSE(slot(pelv::Max_Profiles).sigma_allocated);
+  // A buffer stops there too and leaves UniformProfiles alone.
+  open_files.UniformProfiles = true;
+  const std::string buf = write("full.buf", dir_ + "/a.xy\n");
+  play("click 1\nanswer 1\n");
+  pelv::Open_Buffer_File(buf);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | The maximum number of profiles has been attained!"}));
+  EXPECT_EQ(profile_slots.nperfiles, pelv::Max_Profiles);
+  EXPECT_TRUE(open_files.UniformProfiles);
+  EXPECT_TRUE(res::script_finished());
+}
+
+}  // namespace
