@@ -17,10 +17,7 @@
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_io_files.h"
 #include "plot/pelv_state.h"
-
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
-}
+#include "plot/tests/pelv_window_test_support.h"
 
 namespace {
 
@@ -31,30 +28,19 @@ using pelv::startup;
 
 std::string fixture(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
 
-class TavimoreOpen : public ::testing::Test {
+class TavimoreOpen : public pelv_test::Root_Window_Test {
  protected:
   void SetUp() override {
-    fio::reset_states(fio::State_Scope::Program);
-    res::start(pelv::tavimore_resources());
-    res::bind_window_messages();
-    res::play_script("");
-    res::open_main_window("Tavimore-2006", 30001);
-    pelv::root_window.window_open = true;
+    Root_Window_Test::SetUp();
     startup.Path_Sep = "/";
     for (int i = 1; i <= 5; ++i) startup.Recent_Files(i) = "-";
     dir_ = (std::filesystem::temp_directory_path() / ("pelv_open_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
-    res::finish();
+    Root_Window_Test::TearDown();
     std::filesystem::remove_all(dir_);
-    fio::reset_states(fio::State_Scope::Program);
   }
-  static void play(const std::string& script) {
-    res::play_script(script);
-    kit::qt::Backend::instance().log().clear();
-  }
-  static std::vector<std::string> boxes() { return res::log().of("box"); }
   std::string write(const std::string& name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path) << text;

@@ -18,10 +18,7 @@
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_state.h"
 #include "plot/pelv_xspace.h"
-
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
-}
+#include "plot/tests/pelv_window_test_support.h"
 
 namespace {
 
@@ -72,25 +69,8 @@ std::size_t characters(const std::string& s) {
   return n;
 }
 
-class TavimoreXspace : public ::testing::Test {
+class TavimoreXspace : public pelv_test::Root_Window_Test {
  protected:
-  void SetUp() override {
-    fio::reset_states(fio::State_Scope::Program);
-    res::start(pelv::tavimore_resources());
-    res::bind_window_messages();
-    res::play_script("");  // a box or dialog nobody expected fails the test at once
-    res::open_main_window("Tavimore-2006", 30001);
-    pelv::root_window.window_open = true;
-  }
-  void TearDown() override {
-    res::finish();
-    fio::reset_states(fio::State_Scope::Program);
-  }
-  static void play(const std::string& script) {
-    res::play_script(script);
-    kit::qt::Backend::instance().log().clear();
-  }
-  static std::vector<std::string> boxes() { return res::log().of("box"); }
   static void load(const std::vector<murv::Diffraction_Pattern>& patterns) {
     for (std::size_t k = 0; k < patterns.size(); ++k) {
       profile_slots.Profiles(int32_t(k + 1)) = patterns[k];
