@@ -284,11 +284,13 @@ TEST_F(Gui_Fixture, MessagePaneFollowsTheRunAndTheTitleNamesTheJob) {
   std::string title;
   wkv2k_test::stand_ins().on_cycles = [&] {
     title = res::main_window_title();
+    // Long lines, as the listings' tables write them: a narrower window wraps them anew.
     auto lines = [](int32_t n) {
-      for (int32_t i = 0; i < n; ++i) kv::Write_Message_Line(" => cycle line " + std::to_string(i));
+      for (int32_t i = 0; i < n; ++i)
+        kv::Write_Message_Line(" => cycle line " + std::to_string(i) + std::string(120, '-') + " end");
     };
     lines(60);
-    be.resize_main_window(420, 300);
+    be.resize_main_window(260, 300);
     lines(60);
     follows.push_back(be.pane_follows(1));
     be.scroll_pane(1, -5);
