@@ -20,7 +20,6 @@
 
 #include "murvlib/tests/test_support.h"
 #include "refinement/tests/kv_test_support.h"
-#include "runtime/process.h"
 
 namespace {
 
@@ -109,14 +108,7 @@ class Pbso4_Example : public ::testing::Test {
     fs::create_directories(d);
     fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", d / "pbso4n.dat");
     kv_test::write_text(d / "pbso4.pcr", pcr);
-    fio::ProcessOptions o;
-    o.stdout_path = (d / "run.log").string();
-    o.stderr_to_stdout = true;
-    const fs::path old = fs::current_path();
-    fs::current_path(d);
-    const fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4", "pbso4n.dat"}, o);
-    fs::current_path(old);
-    return r.finished ? r.exit_code : -1;
+    return kv_test::run_in_folder(d, {KV2K_PATH, "pbso4", "pbso4n.dat"});
   }
   std::string read(const std::string& sub, const std::string& name) {
     return kv_test::read_text(fs::path(dir.dir()) / sub / name);

@@ -20,7 +20,6 @@
 
 #include "murvlib/tests/test_support.h"
 #include "refinement/tests/kv_test_support.h"
-#include "runtime/process.h"
 
 namespace {
 
@@ -101,14 +100,7 @@ class Resolution_Job : public ::testing::Test {
     fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", d / "pbso4n.dat");
     if (!irf.empty()) fs::copy_file(murv_test::data_path("irf_jobs/" + irf), d / irf);
     kv_test::write_text(d / "job.pcr", pcr);
-    fio::ProcessOptions o;
-    o.stdout_path = (d / "run.log").string();
-    o.stderr_to_stdout = true;
-    const fs::path old = fs::current_path();
-    fs::current_path(d);
-    const fio::ProcessResult r = fio::start_process({KV2K_PATH, "job", "pbso4n.dat"}, o);
-    fs::current_path(old);
-    return r.finished ? r.exit_code : -1;
+    return kv_test::run_in_folder(d, {KV2K_PATH, "job", "pbso4n.dat"});
   }
   std::string read(const std::string& sub, const std::string& name) {
     return kv_test::read_text(fs::path(dir.dir()) / sub / name);

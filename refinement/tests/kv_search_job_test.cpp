@@ -17,7 +17,6 @@
 
 #include "murvlib/tests/test_support.h"
 #include "refinement/tests/kv_test_support.h"
-#include "runtime/process.h"
 
 namespace {
 
@@ -118,14 +117,7 @@ class Search_Job : public ::testing::Test {
     fs::create_directories(d);
     kv_test::write_text(d / (code + ".pcr"), pcr);
     fs::copy_file(murv_test::data_path("search_jobs/" + data), d / data);
-    fio::ProcessOptions o;
-    o.stdout_path = (d / "run.log").string();
-    o.stderr_to_stdout = true;
-    const fs::path old = fs::current_path();
-    fs::current_path(d);
-    const fio::ProcessResult r = fio::start_process({KV2K_PATH, code}, o);
-    fs::current_path(old);
-    return r.finished ? r.exit_code : -1;
+    return kv_test::run_in_folder(d, {KV2K_PATH, code});
   }
   std::string read(const std::string& sub, const std::string& name) {
     return kv_test::read_text(fs::path(dir.dir()) / sub / name);

@@ -20,6 +20,7 @@
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/line_reader.h"
+#include "runtime/process.h"
 
 namespace kv_test {
 
@@ -30,6 +31,19 @@ class Temp_Dir : public murv_test::ScratchDir {
  public:
   Temp_Dir() : ScratchDir("kv_engine", true) {}
 };
+
+// Runs a program (argv[0] with its arguments) in folder d, as a user runs it there: its
+// standard output and error go to d/run.log. The exit status, -1 when it did not end.
+inline int run_in_folder(const fs::path& d, const std::vector<std::string>& argv) {
+  fio::ProcessOptions o;
+  o.stdout_path = (d / "run.log").string();
+  o.stderr_to_stdout = true;
+  const fs::path old = fs::current_path();
+  fs::current_path(d);
+  const fio::ProcessResult r = fio::start_process(argv, o);
+  fs::current_path(old);
+  return r.finished ? r.exit_code : -1;
+}
 
 // The lines of a text without their newlines (a last line without one included).
 inline std::vector<std::string> split_lines(const std::string& text) { return murv_test::lines(text); }
