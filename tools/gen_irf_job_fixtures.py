@@ -16,7 +16,12 @@ FWHM H_G, H_L (degrees) and the total FWHM H of the pseudo-Voigt:
           Thompson-Cox-Hastings relations numerically (scipy)
   Res 4: H_G and H_L interpolated linearly in a table against 2theta
   Res 8: the same with two asymmetry columns
-(t = theta, 2t = 2theta in degrees). H is the Thompson-Cox-Hastings total FWHM of (H_G, H_L):
+(t = theta, 2t = 2theta in degrees). The time-of-flight kind is the job of
+refinement/tests/data/pcr/setup_tof.pcr (nickel, a = 3.524 A) with no width of its own and the
+file's SIGMA and GAMMA lines: for reflections (10 6 4), (12 8 4) and (16 6 6), by d-spacing,
+  sigma^2 = Sig0 + Sig1 d^2 + Sig2 d^4, H_G = sqrt(8 ln 2 sigma^2), H_L = Gam0 + Gam1 d + Gam2 d^2
+(microseconds; the d column of widths.tsv holds d in place of 2theta). H is the
+Thompson-Cox-Hastings total FWHM of (H_G, H_L):
 H^5 = G^5 + 2.69269 G^4 L + 2.42843 G^3 L^2 + 4.47163 G^2 L^3 + 0.07842 G L^4 + L^5.
 
 Run from any directory:  /usr/bin/python3 tools/gen_irf_job_fixtures.py
@@ -38,6 +43,9 @@ ANALYTIC = {  # kind: U V W X Y Z
     "3": (2.0e-5, -1.0e-3, 0.20, 1.0e-6, 2.0e-4, 0.01),
     "m1": (0.15, -0.40, 0.35, 0.10, 2.0e-3, 0.0),
 }
+TOF = dict(sigma=(40.0, 20.0, 1.5), gamma=(0.5, 0.2, 0.1))  # Sig2 Sig1 Sig0, Gam2 Gam1 Gam0
+TOF_HKL = [(10, 6, 4), (12, 8, 4), (16, 6, 6)]
+NICKEL = 3.524
 TABLE = [(10.0, 0.50, 0.020, 0.010, 0.020), (40.0, 0.45, 0.030, 0.012, 0.022),
          (80.0, 0.55, 0.050, 0.014, 0.024), (120.0, 0.80, 0.080, 0.016, 0.026),
          (160.0, 1.40, 0.140, 0.018, 0.028)]
@@ -91,16 +99,31 @@ def write_files():
                 f.write("".join("%12.5f" % v for v in cols) + "\n")
 
 
+def tof_widths(d):
+    s2, s1, s0 = TOF["sigma"]
+    g2, g1, g0 = TOF["gamma"]
+    sig2 = s0 + s1 * d * d + s2 * d ** 4
+    return np.sqrt(8.0 * np.log(2.0) * sig2), g0 + g1 * d + g2 * d * d
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_files()
-    lines = ["# kind\th k l\t2theta\tH_G\tH_L\tH (degrees)"]
+    with open(os.path.join(OUT, "res_tof.irf"), "w") as f:
+        f.write("Time-of-flight bank for the widths test\n")
+        f.write("SIGMA %g %g %g\nGAMMA %g %g %g\nEND\n" % (TOF["sigma"] + TOF["gamma"]))
+    lines = ["# kind\th k l\t2theta (d for tof)\tH_G\tH_L\tH (degrees; microseconds for tof)"]
     for kind in ("1", "2", "3", "m1", "4", "8"):
         for hkl in HKL:
             tt = two_theta(*hkl)
             g, l = widths(kind, tt)
             h, _ = tch(g, l)
             lines.append("%s\t%d %d %d\t%.5f\t%.7f\t%.7f\t%.7f" % ((kind,) + hkl + (tt, g, l, h)))
+    for hkl in TOF_HKL:
+        d = NICKEL / np.sqrt(sum(i * i for i in hkl))
+        g, l = tof_widths(d)
+        h, _ = tch(g, l)
+        lines.append("tof\t%d %d %d\t%.6f\t%.7f\t%.7f\t%.7f" % (hkl + (d, g, l, h)))
     with open(os.path.join(OUT, "widths.tsv"), "w") as f:
         f.write("\n".join(lines) + "\n")
 

@@ -1,7 +1,8 @@
-// Resolution files of each angle-dispersive kind through kv2k: the PbSO4 job with the
-// Thompson-Cox-Hastings profile and no width of its own takes every reflection's Gaussian and
-// Lorentzian width from the file, as numpy evaluates each kind's formula for three
-// reflections (tools/gen_irf_job_fixtures.py); and the job with and without a file differ.
+// Resolution files of each kind through kv2k: the PbSO4 job with the Thompson-Cox-Hastings
+// profile and no width of its own, and a time-of-flight nickel job without widths of its own,
+// take every reflection's Gaussian and Lorentzian width from the file, as numpy evaluates each
+// kind's formula for three reflections (tools/gen_irf_job_fixtures.py); and the PbSO4 job
+// with and without a file differ.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Widths {
-  double two_theta = 0, hg = 0, hl = 0, h = 0;
+  double two_theta = 0, hg = 0, hl = 0, h = 0, d = 0;  // 2theta holds d for time of flight
 };
 
 // widths.tsv: kind -> "h k l" -> widths.
@@ -66,6 +67,7 @@ std::map<std::string, Widths> listed_widths(const std::string& out) {
     if (f.size() < 13) continue;
     Widths w;
     w.h = std::stod(f[6]), w.two_theta = std::stod(f[7]), w.hg = std::stod(f[11]), w.hl = std::stod(f[12]);
+    if (f.size() > 14) w.d = std::stod(f[14]);
     m[f[2] + " " + f[3] + " " + f[4]] = w;
   }
   return m;
@@ -92,14 +94,37 @@ std::string job(const std::string& kind, const std::string& irf) {
   return s;
 }
 
+// The time-of-flight job of the set-up tests (nickel, profile 9) as a calculation of one
+// cycle with no width of the phase, reading the resolution file irf.
+std::string tof_job(const std::string& irf) {
+  std::string s = kv_test::read_text(murv_test::data_path("pcr/setup_tof.pcr"));
+  auto sub = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = s.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    s.replace(at, from.size(), to);
+  };
+  sub("  -1   9   1  -2   0   0   0   0   0   0   0   0   0   0   0   1   0   0   1\n",
+      "  -1   9   1  -2   0   0   0   0   0   0   0   1   0   0   0   1   0   0   1\n" + irf + "\n");
+  sub("   2    !Number", "   0    !Number");
+  sub("   2.5000  11.0  6000.000  21.0", "   2.5000   0.0  6000.000   0.0");
+  sub("      1.000      2.000      3.000      0.000", "      0.000      0.000      0.000      0.000");
+  sub("     0.500     0.000     0.000     0.000     0.000", "     0.000     0.000     0.000     0.000     0.000");
+  return s;
+}
+
 class Resolution_Job : public ::testing::Test {
  protected:
   int run(const std::string& sub, const std::string& pcr, const std::string& irf) {
     const fs::path d = fs::path(dir.dir()) / sub;
     fs::create_directories(d);
-    fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", d / "pbso4n.dat");
     if (!irf.empty()) fs::copy_file(murv_test::data_path("irf_jobs/" + irf), d / irf);
     kv_test::write_text(d / "job.pcr", pcr);
+    if (sub == "tof") {
+      fs::copy_file(murv_test::data_path("setup_tof.xy"), d / "setup_tof.xy");
+      fs::copy_file(murv_test::data_path("setup_tof.bac"), d / "job.bac");
+      return kv_test::run_in_folder(d, {KV2K_PATH, "job", "setup_tof.xy"});
+    }
+    fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", d / "pbso4n.dat");
     return kv_test::run_in_folder(d, {KV2K_PATH, "job", "pbso4n.dat"});
   }
   std::string read(const std::string& sub, const std::string& name) {
@@ -110,17 +135,25 @@ class Resolution_Job : public ::testing::Test {
 
 TEST_F(Resolution_Job, EachKindGivesTheWidthsOfItsFormula) {
   const auto expected = expected_widths();
-  ASSERT_EQ(expected.size(), 6u);
+  ASSERT_EQ(expected.size(), 7u);
   for (const auto& [kind, rows] : expected) {
     SCOPED_TRACE("Res " + kind);
     const std::string res = kind == "m1" ? "-1" : kind, irf = "res_" + kind + ".irf";
-    ASSERT_EQ(run(kind, job(res, irf), irf), 0) << read(kind, "run.log");
+    const bool tof = kind == "tof";
+    ASSERT_EQ(run(kind, tof ? tof_job(irf) : job(res, irf), irf), 0) << read(kind, "run.log");
     const std::map<std::string, Widths> listed = listed_widths(read(kind, "job.out"));
     ASSERT_EQ(rows.size(), 3u);
     for (const auto& [hkl, w] : rows) {
       SCOPED_TRACE(hkl);
       ASSERT_TRUE(listed.count(hkl));
       const Widths& g = listed.at(hkl);
+      if (tof) {  // microseconds with three decimals in the listing
+        EXPECT_NEAR(g.d, w.two_theta, 2e-6);
+        EXPECT_NEAR(g.hg, w.hg, 1e-3);
+        EXPECT_NEAR(g.hl, w.hl, 1e-3);
+        EXPECT_NEAR(g.h, w.h, 1e-3);
+        continue;
+      }
       EXPECT_NEAR(g.two_theta, w.two_theta, 2e-3);
       // The pseudo-Voigt kind turns (H, eta) into Voigt widths by the closed integral-breadth
       // approximation, not the exact relations numpy solves: within 2 % of H_G, 0.006 of H_L
