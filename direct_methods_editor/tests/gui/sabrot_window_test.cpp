@@ -161,6 +161,14 @@ TEST_F(Sabrot_Window, StartWithReadableJobFillsThePages) {
   EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(Sabrot_Window, JobOnTheCommandLineThatDoesNotReadIsReportedAndTheLoopStarts) {
+  const std::vector<Shown> s = after_each(kit::MsgKind::FieldChanged, {"missing"}, "answer 1\nclick 1081\nclose 0\n");
+  ASSERT_EQ(s.size(), 1u);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("missing.cdr"), std::string::npos) << boxes()[0];
+  EXPECT_EQ(s[0].status[3], "missing");  // the code stays; neither state was entered
+}
+
 TEST_F(Sabrot_Window, RadiosShowThePagesInTheirOwnOrder) {
   copy("group_p21c.cdr", "quartz.cdr");
   const std::vector<Shown> s =
