@@ -5,6 +5,7 @@
 #include "plot/pelv_prf_reader.h"
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -110,8 +111,18 @@ void store_counts(const std::vector<int32_t>& v, int32_t first, int32_t count) {
 }
 
 void check_counts(int32_t n, const char* text) {
-  for (int32_t i = 1; i <= n; ++i)
+  int64_t total = 0;
+  for (int32_t i = 1; i <= n; ++i) {
     if (prf_reader.refl_per_phase(i) < 0 || prf_reader.vk_per_phase(i) < 0) throw Failure{text};
+    if (prf_reader.vk_per_phase(i) > 1000) throw Failure{text};
+    total += prf_reader.refl_per_phase(i);
+  }
+  if (total > murv::max_pattern_points) throw Failure{text};
+}
+
+// A count beyond what any pattern holds is a broken header, refused before memory is asked for.
+void check_points(int32_t npts, const char* read_failure) {
+  if (npts > murv::max_pattern_points) throw Failure{read_failure};
 }
 
 void check_phases(int32_t n, const char* read_failure) {
@@ -147,6 +158,7 @@ void read_fixed_column(fio::LineReader& in, murv::Diffraction_Pattern& pat, Prof
   const char* header = "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9";
   check(fio::read(in, "(i3,i7,5f10.5)", n, npts, pat.lambda1, pat.lambda2, zero, cos_term, sin_term), header);
   check_phases(n, header);
+  check_points(npts, header);
   if (npts < 1) throw Failure{"ERROR: npts <= 0"};
   allocate_points(pat, npts, false);
   info.nphases = n;
@@ -258,6 +270,24 @@ void read_integrated(fio::LineReader& in, murv::Diffraction_Pattern& pat, Profil
 
 // ---- tabbed layout ----------------------------------------------------------------------
 
+template <class T>
+void keep_first(fio::Array<T, 1>& a, int32_t n) {
+  fio::Array<T, 1> b = array_of<T>(n);
+  for (int32_t i = 1; i <= n; ++i) b(i) = a(i);
+  a = std::move(b);
+}
+
+// A file with the reflections beside the points that counts more of them than points (the
+// writer never writes one) keeps those it could read: the first npts.
+void keep_first_reflections(Profile_Info& info, int32_t n) {
+  keep_first(info.ref_code, n);
+  keep_first(info.ref_phase, n);
+  keep_first(info.ref_pos, n);
+  keep_first(info.ref_label, n);
+  keep_first(info.ref_vk, n);
+  info.nrefl = n;
+}
+
 void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_Pattern& pat, Profile_Info& info) {
   const int32_t columns = Number_Of_Columns(line2);
   if (columns != 7 && columns != 8) throw Failure{"Error in number of columns"};
@@ -273,6 +303,7 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
   pat.lambda1 = tof ? v[3] : v[0];
   pat.lambda2 = tof ? v[4] : v[1];
   check_phases(n, header);
+  check_points(npts, header);
   if (npts < 1) throw Failure{"ERROR Format Special: npts <= 0"};
   allocate_points(pat, npts, false);
   info.nphases = n;
@@ -322,7 +353,6 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
             "Error reading reflections for Prf=+3");
     }
   } else if (length == 52) {
-    // A file with more reflections than points (never written so) gives its first npts.
     const int32_t both = std::min(npts, nrefl);
     for (int32_t i = 1; i <= npts; ++i) {
       if (i <= both) {
@@ -336,16 +366,18 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
               "Error reading profile for Prf=-3");
       }
     }
+    if (nrefl > npts) keep_first_reflections(info, npts);
   } else {
     throw Failure{std::string("Error! Prf is not => Prf=+3 or Prf=-3!") + '\r' + "Line read: " +
                   prf_reader.headings.trim()};
   }
 
+  const int32_t kept = info.nrefl;
   const auto corrected = [&](float x) {
     return tof ? x - zero : x - Peak_Shift_Correction(x, zero, cos_term, sin_term);
   };
   for (int32_t i = 1; i <= npts; ++i) pat.x(i) = corrected(pat.x(i));
-  for (int32_t j = 1; j <= nrefl; ++j) info.ref_pos(j) = corrected(info.ref_pos(j));
+  for (int32_t j = 1; j <= kept; ++j) info.ref_pos(j) = corrected(info.ref_pos(j));
 
   // The phase of a reflection from the height of its tick: phase i is drawn at -(i - 1) step,
   // step = ymax / 16 truncated. A height that matches no phase keeps the phase before it.
@@ -353,7 +385,7 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
   for (int32_t i = 1; i <= npts; ++i) ymax_all = std::max({ymax_all, pat.y(i), pat.ycalc(i)});
   const int32_t step = int32_t(ymax_all * 0.0625f);
   for (int32_t i = 1; i <= n; ++i) prf_reader.bragg_offset(i) = -(i - 1) * step;
-  for (int32_t j = 1; j <= nrefl; ++j) {
+  for (int32_t j = 1; j <= kept; ++j) {
     for (int32_t i = 1; i <= n; ++i) {
       if (prf_reader.bragg_offset(i) != bragg[std::size_t(j - 1)]) continue;
       info.ref_phase(j) = i;

@@ -199,6 +199,15 @@ TEST_F(PrfReader, TenthPhaseAndUnmatchedHeights) {
   EXPECT_EQ(info_.ref_label(1).trim(), " (  1  0  0) ph: 4");
 }
 
+TEST_F(PrfReader, MoreReflectionsBesideThePointsThanPoints) {
+  // Counts of 14 reflections in a file of 12 points: the 12 records give 12, kept as read.
+  ASSERT_TRUE(read(edited("cw2_m.prf", 3, {"    8    6    0    1    2"}))) << message_;
+  ASSERT_EQ(info_.nrefl, 12);
+  EXPECT_EQ(info_.ref_label.ubound(1), 12);
+  EXPECT_EQ(info_.ref_label(5).trim(), Labels[4]);
+  EXPECT_EQ(pat_.npts, 12);
+}
+
 TEST_F(PrfReader, MaximumJustBelowSixteenHundred) {
   // The writer, holding 1599.996, writes 1600.00 and steps the heights by 99; the reader's step
   // from 1600.00 is 100, so the phase-2 ticks match no phase and keep the phase before them.
@@ -310,6 +319,7 @@ TEST_F(PrfReader, EveryFailureText) {
       {"cw2_b.prf", 4, {"  2     1x   1.54060"}, 1, "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9"},
       {"cw2_b.prf", 4, {"  2      0   1.54060"}, 1, "ERROR: npts <= 0"},
       {"cw2_b.prf", 4, {" 17     12   1.54060"}, 1, "ERROR: nphases > 16"},
+      {"cw2_b.prf", 4, {"  29999999   1.54060"}, 1, "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9"},
       {"cw2_b.prf", 5, {"    4    2    0   x1"}, 1, "ERROR: reading nphases <= 8"},
       {"nine_b.prf", 5, {"    1   x1"}, 1, "ERROR: reading nphases > 8 (Part 1)"},
       {"nine_b.prf", 6, {"    1   x2"}, 1, "ERROR: reading nphases > 8 (Part 2)"},
@@ -331,6 +341,10 @@ TEST_F(PrfReader, EveryFailureText) {
        "ERROR Format Special: npts <= 0"},
       {"cw2_c.prf", 3, {"     4     2     0     x"}, 1, "Error reading: ic, nvk"},
       {"cw2_c.prf", 3, {"     4     2     0     1     101"}, 1, "ERROR: number of excluded regions > 100"},
+      {"cw2_c.prf", 3, {"     4     2     0     -1     2"}, 1, "Error reading: ic, nvk"},
+      {"cw2_c.prf", 3, {"     2000000000     2     0     1     2"}, 1, "Error reading: ic, nvk"},
+      {"cw2_c.prf", 2, {"  29999999     1.54060     1.54440     0.01250    -0.03100     0.02070    0"}, 1,
+       "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."},
       {"cw2_c.prf", 4, {"   0.5x000"}, 1, "Error reading propagation vectors"},
       {"cw2_c.prf", 5, {"      10.0x000"}, 1, "Error reading excluded regions"},
       {"cw2_c.prf", 7, {}, 100, "Error reading headings of columns"},
