@@ -358,6 +358,17 @@ TEST_F(TavimoreOpen, BufferFiles) {
   EXPECT_FLOAT_EQ(slot(1).y(1), 700.0f);
   EXPECT_EQ(open_files.FormatChoice, 9);
 
+  // A buffer named without a directory: its bare names are read from the current directory.
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(sub);
+  profile_slots.nperfiles = 0;
+  pelv::xspace.PresentXspace = "----";
+  play("click 1\n");
+  pelv::Open_Buffer_File("moved.buf");
+  std::filesystem::current_path(old);
+  ASSERT_EQ(profile_slots.nperfiles, 2);
+  EXPECT_FLOAT_EQ(slot(1).y(1), 700.0f);
+
   // Overwrite: No keeps the file; Yes replaces it whole.
   play("answer 1 \"" + saved + "\"\nanswer 2\n");
   profile_slots.nperfiles = 1;
