@@ -18,6 +18,8 @@ namespace gfx = kit::gfx;
 
 constexpr int32_t blue = rgb(0, 0, 255), yellow = rgb(255, 255, 0), white = rgb(255, 255, 255);
 constexpr int32_t intensity_levels = 18;
+// Grid lines each way beyond which the grid is not drawn (a resolution limit near 0).
+constexpr float max_grid_lines = 10000.0f;
 
 // The graphics units in force (the area is the whole target), to put back after drawing
 // in the unit square.
@@ -53,7 +55,11 @@ gfx::Pt screen(int32_t node) {
 void draw_grid(gfx::Graphics& g) {
   const fio::Mat3f& gr = viewer.cells[0].GR;
   const float l1 = murv::norm_r(viewer.section_u1, gr), l2 = murv::norm_r(viewer.section_u2, gr);
-  const int32_t imax = fio::nint(1.0f / (viewer.d_min * l1)) + 1, jmax = fio::nint(1.0f / (viewer.d_min * l2)) + 1;
+  // Lines to the edge of the resolution limit; a limit of 0 (or a cell without metric)
+  // would make them endless, and then no grid is drawn.
+  const float ni = 1.0f / (viewer.d_min * l1), nj = 1.0f / (viewer.d_min * l2);
+  if (!(std::abs(ni) <= max_grid_lines && std::abs(nj) <= max_grid_lines)) return;
+  const int32_t imax = fio::nint(ni) + 1, jmax = fio::nint(nj) + 1;
   const float cos_phi = murv::scalar_r(viewer.section_u1, viewer.section_u2, gr) / (l1 * l2);
   const double ax = l1, bx = l2 * cos_phi, by = l2 * std::sqrt(1.0f - std::min(1.0f, cos_phi * cos_phi));
   const double s = viewer.view_scale;
@@ -287,6 +293,7 @@ void Draw_Axes_Legend() {
     first = axis_names[axes[0] - 1];
     second = axis_names[axes[1] - 1];
   }
+  if (!std::isfinite(cos_phi)) cos_phi = 0.0f;  // a cell without metric: the axes at right angles
   if (!first.empty()) {
     const double sin_phi = std::sqrt(std::max(0.0, 1.0 - double(cos_phi) * cos_phi));
     arrow(g, 0.02, 0.02, 0.06, 0, 0.015);

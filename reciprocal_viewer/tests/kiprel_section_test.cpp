@@ -155,6 +155,20 @@ TEST_F(Viewer_Section, GridWithTwoBlueLinesFromTheOrigin) {
   EXPECT_NEAR(blues[1].second.y, 0.2 * s, 1e-3);
 }
 
+TEST_F(Viewer_Section, GridIsLeftOutWhenTheLimitMakesItEndless) {
+  cube_section();
+  viewer.show_cell_grids = true;
+  for (float d_min : {0.0f, 1e-9f}) {
+    viewer.d_min = d_min;
+    for (const auto& c : draw()) EXPECT_NE(c.style.colour, viewer.grid_colour);
+  }
+  // A cell without metric: nothing endless either, and the legend stays in the picture.
+  viewer.cells[0] = murv::Crystal_Cell{};
+  viewer.d_min = 1.0f;
+  for (const auto& c : draw())
+    for (const auto& p : c.pts) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.text;
+}
+
 TEST_F(Viewer_Section, DotsOnPresentNodesAndRingsOnAbsentOnesFollowTheLayer) {
   for (int32_t layer : {0, 1}) {
     SCOPED_TRACE(layer);
