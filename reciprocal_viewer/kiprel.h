@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "kit/core/messages.h"
 #include "kit/core/resources.h"
 #include "reciprocal_viewer/kiprel_state.h"
 
@@ -47,5 +49,7 @@ void Resolution_Circles_Dialog();
 // Dialog 105: 0 a zone was set (view_axis 4), 1 no basis within d_min, -1 cancelled or
 // fewer than three numbers.
 int32_t Zone_Axis_Dialog();
+// Tests: sees every message of the two dialogs after it was served, the dialog selected.
+std::function<void(const kit::Message&)>& dialog_probe();
 
 }  // namespace kiprel

@@ -34,6 +34,7 @@ Closed serve(F&& field) {
     if ((m.kind == kit::MsgKind::PushButton && m.value1 == 2) || m.kind == kit::MsgKind::CloseRequest)
       return Closed::Cancel;
     if (m.kind == kit::MsgKind::FieldChanged) field(m);
+    if (dialog_probe()) dialog_probe()(m);
   }
 }
 
@@ -89,6 +90,11 @@ void read_circles(const std::array<int32_t, max_circles>& colours) {
 }
 
 }  // namespace
+
+std::function<void(const kit::Message&)>& dialog_probe() {
+  static std::function<void(const kit::Message&)> probe;
+  return probe;
+}
 
 void Resolution_Circles_Dialog() {
   std::array<int32_t, max_circles> colours{};

@@ -390,6 +390,7 @@ void put_cell_colours(int32_t field, int32_t col, int32_t row, int32_t fg, int32
 }
 
 int32_t get_cell_colour(int32_t field, int32_t col, int32_t row) { return cell(field, col, row).fg; }
+int32_t get_cell_background(int32_t field, int32_t col, int32_t row) { return cell(field, col, row).bg; }
 
 FieldState get_cell_state(int32_t field, int32_t col, int32_t row) { return cell(field, col, row).state; }
 

@@ -131,6 +131,7 @@ FieldState get_column_state(int32_t field, int32_t col);
 void put_cell_colours(int32_t field, int32_t col, int32_t row, int32_t fg, int32_t bg = no_colour);
 // What a cell shows, read back: its text colour and state (a column's state apart, above).
 int32_t get_cell_colour(int32_t field, int32_t col, int32_t row);
+int32_t get_cell_background(int32_t field, int32_t col, int32_t row);
 FieldState get_cell_state(int32_t field, int32_t col, int32_t row);
 // Columns set at run time: their number (the cells of the columns kept keep their values; new
 // columns take the last one's kind), kind (Edit, Integer, Real, Check or Combo; a changed kind

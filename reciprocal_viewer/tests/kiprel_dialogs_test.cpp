@@ -28,7 +28,10 @@ class Viewer_Dialogs : public ::testing::Test {
     murv::set_crystal_cell({5, 5, 5}, {90, 90, 90}, viewer.cells[0]);
     viewer.cell_count = 1;
   }
-  void TearDown() override { res::finish(); }
+  void TearDown() override {
+    dialog_probe() = nullptr;
+    res::finish();
+  }
 
   void circles(const std::string& script) {
     res::play_script(script);
@@ -85,6 +88,22 @@ TEST_F(Viewer_Dialogs, ChosenColoursAreKeptOnlyByOk) {
   // A cancelled chooser keeps the colour.
   circles("click 1009 5,1\nanswer 0\nclick 1\n");
   EXPECT_EQ(viewer.circles[0].colour, 255);
+}
+
+TEST_F(Viewer_Dialogs, ColourCellsFollowTheUseAndColourBoxes) {
+  in_use({1.0f});
+  // After each grid click: the colour cells of rows 1 and 4 and the colour box of row 1.
+  std::vector<std::array<int32_t, 3>> seen;
+  dialog_probe() = [&](const kit::Message& m) {
+    if (m.kind != kit::MsgKind::FieldChanged || m.value1 != m.value2) return;  // clicks in the grid
+    seen.push_back({res::get_cell_background(ctl::circles_grid, 4, 1), res::get_cell_background(ctl::circles_grid, 4, 4),
+                    res::get_cell_check(ctl::circles_grid, 5, 1)});
+  };
+  circles("click 1009 2,4\nclick 1009 2,4\nclick 1009 5,1\nanswer 1 255\nclick 2\n");
+  const int32_t none = kit::no_colour;
+  EXPECT_EQ(seen, (std::vector<std::array<int32_t, 3>>{{start_circle_colours[0], start_circle_colours[3], 0},
+                                                        {start_circle_colours[0], none, 0},
+                                                        {255, none, 0}}));
 }
 
 TEST_F(Viewer_Dialogs, ResolutionLimitReadsToTheTwoDecimalsShown) {
