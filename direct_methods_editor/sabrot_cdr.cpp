@@ -138,6 +138,13 @@ void Write_Cdr_File(std::optional<std::string_view> name) {
 
 // ==== reader ================================================================================
 
+Numbers numbers_of(std::string_view text) {
+  Numbers n;
+  murv::GETNUM(text, n.value, n.whole, n.count);
+  if (murv::string_error.failed && murv::string_error.text().starts_with("Dimension")) ++n.count;
+  return n;
+}
+
 namespace {
 
 // Thrown inside the reader with the message the user sees.
@@ -146,21 +153,6 @@ struct Read_Problem {
 };
 
 [[noreturn]] void problem(std::string message) { throw Read_Problem{std::move(message)}; }
-
-// The numbers at the start of a text (the count stops at the first word that is not a
-// number), at most 64 of them: a longer run counts 65.
-struct Numbers {
-  std::array<float, 64> value{};
-  std::array<int32_t, 64> whole{};
-  int32_t count = 0;
-};
-
-Numbers numbers_of(std::string_view text) {
-  Numbers n;
-  murv::GETNUM(text, n.value, n.whole, n.count);
-  if (murv::string_error.failed && murv::string_error.text().starts_with("Dimension")) ++n.count;
-  return n;
-}
 
 // The file's lines, each padded with blanks to at least 80 characters; a longer line is kept
 // whole, so a long control line the writer made reads back whole.

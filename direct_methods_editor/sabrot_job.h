@@ -144,6 +144,15 @@ std::string Cdr_File_Text(const Direct_Methods_Job& job);
 // The control line: "&CONTROL" and the items that differ from their defaults.
 std::string Control_Line(const Direct_Methods_Job& job);
 
+// The numbers at the start of a text as the library reads them (the count stops at the
+// first word that is not a number), at most 64 of them: a longer run counts 65.
+struct Numbers {
+  std::array<float, 64> value{};
+  std::array<int32_t, 64> whole{};
+  int32_t count = 0;
+};
+Numbers numbers_of(std::string_view text);
+
 // Reads job_code + ".cdr" from the current directory into the job (the caller has reset it).
 // A problem shows its message in an error box, sets read_failed to 1 and ends the reading.
 void Read_Cdr_File();

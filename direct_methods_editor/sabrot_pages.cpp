@@ -27,18 +27,6 @@ constexpr std::string_view lattice_letters = "PABCFIR";
 
 void enable(int32_t field, bool on) { res::put_state(field, on ? FieldState::Enabled : FieldState::Disabled); }
 
-// The numbers of a text as the library reads them (at most 20).
-struct Numbers {
-  std::array<float, 20> value{};
-  std::array<int32_t, 20> whole{};
-  int32_t count = 0;
-};
-Numbers numbers_of(std::string_view text) {
-  Numbers n;
-  murv::GETNUM(text, n.value, n.whole, n.count);
-  return n;
-}
-
 // A field's text cut to the job's width.
 std::string field_text(int32_t field, std::size_t width) {
   std::string t = res::get_text(field);

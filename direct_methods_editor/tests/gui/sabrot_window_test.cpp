@@ -243,6 +243,20 @@ TEST_F(Sabrot_Window, OpenReadsTheChosenJobAndDamagedFilesLeaveNoJob) {
   EXPECT_EQ(s[2].status[3], "");  // a cancelled Open changes nothing
 }
 
+TEST_F(Sabrot_Window, SaveAsTakesTheCodeFromTheChosenName) {
+  copy("group_c2c.cdr", "good.cdr");
+  scratch_->file("d/", "");
+  const std::string d = home_ + "/d";
+  const std::vector<Shown> s = after_each(kit::MsgKind::MenuSelect, {"good"},
+                                          "menu 40009\nanswer 0\nmenu 40009\nanswer 1 \"" + d + "/other.x.cdr\"\nmenu 40011\n");
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].status[3], "good");  // cancelled: nothing written, the code kept
+  EXPECT_EQ(s[1].status[3], "other.x");
+  EXPECT_EQ(s[1].status[1], d + "/");
+  EXPECT_EQ(slurp(fs::path(d) / "other.x.cdr").substr(0, 5), slurp(fs::path(home_) / "good.cdr").substr(0, 5));
+  EXPECT_EQ(res::log().of("file")[1], "Select Bramo Files | Bramo Input File (*.cdr)|*.cdr| | 11");
+}
+
 TEST_F(Sabrot_Window, SaveWritesTheJobFileAndBadPagesWriteNothing) {
   copy("group_p21c.cdr", "quartz.cdr");
   const std::string before = slurp("quartz.cdr");
