@@ -1438,7 +1438,13 @@ Backend::FieldLook Backend::field_look(int32_t dialog, int32_t field) const {
   if (it == ld.widgets.end()) usage_error("dialog " + std::to_string(dialog) + " shows no field " + std::to_string(field));
   QWidget* w = it->second;
   QPoint at = w->mapTo(ld.window, QPoint(0, 0));
-  FieldLook look{at.x(), at.y(), w->width(), w->height(), false, w->sizeHint().width(), w->sizeHint().height()};
+  FieldLook look;
+  look.x = at.x();
+  look.y = at.y();
+  look.width = w->width();
+  look.height = w->height();
+  look.wanted_width = w->sizeHint().width();
+  look.wanted_height = w->sizeHint().height();
   if (auto* b = qobject_cast<QPushButton*>(w)) look.default_button = b->isDefault();
   if (auto* t = qobject_cast<QTableWidget*>(w)) {
     look.wraps = t->wordWrap();

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>  // getpid: a folder of this run's own
+
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -226,7 +228,7 @@ TEST_F(KitItemsDrawing, ABitmapHoldsTheWindowsListAndSavesAsBmp) {
   it::end_bitmap(s);
   EXPECT_EQ(it::bitmap_list(b).dump(), it::window_list(w).dump());
   EXPECT_EQ(it::bitmap_picture(b).pixels, it::window_pixels(w).pixels);
-  const fs::path dir = fs::temp_directory_path() / "kit_items_bitmap";
+  const fs::path dir = fs::temp_directory_path() / ("kit_items_bitmap_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string path = (dir / "plot.bmp").string();
   ASSERT_TRUE(it::save_bitmap(b, path));
@@ -243,7 +245,7 @@ TEST_F(KitItemsDrawing, ABitmapHoldsTheWindowsListAndSavesAsBmp) {
 }
 
 TEST_F(KitItemsDrawing, APrintedPageIsAPostScriptFileNamedByTheAnswer) {
-  const fs::path dir = fs::temp_directory_path() / "kit_items_print";
+  const fs::path dir = fs::temp_directory_path() / ("kit_items_print_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string path = (dir / "page.ps").string();
   it::play_script("answer 1 \"" + path + "\"\nanswer 0\n");
@@ -272,7 +274,7 @@ TEST_F(KitItemsDrawing, AMarkDragCopiesTheMarkedLinesToTheClipboard) {
 }
 
 TEST_F(KitItemsDrawing, FilesTimesListsAndProgramStarts) {
-  const fs::path dir = fs::temp_directory_path() / "kit_items_files";
+  const fs::path dir = fs::temp_directory_path() / ("kit_items_files_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const char* n : {"a.dat", "b.dat", "c.txt"}) std::ofstream(dir / n) << n;
