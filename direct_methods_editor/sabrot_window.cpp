@@ -57,6 +57,12 @@ std::string separator_text() {
   return os.Dir_Separator.blank() ? std::string(1, kit::os::separator()) : os.Dir_Separator.trim();
 }
 
+std::string current_directory_with_separator() {
+  std::string dir = kit::os::current_directory();
+  if (dir.empty() || dir.back() != separator_text()[0]) dir += separator_text();
+  return dir;
+}
+
 std::string two(int32_t v) { return fio::line("(I2.2)", v); }
 
 void set_controls(bool on) {
@@ -77,9 +83,7 @@ void save_under_new_name() {
   res::select_file(flags::save | flags::prompt_on_overwrite | flags::change_directory, std::string(cdr_filter),
                    std::string(selector_title), name);
   if (res::exit_button() != 1) return;
-  std::string dir = kit::os::current_directory();
-  if (dir.empty() || dir.back() != separator_text()[0]) dir += separator_text();
-  job.working_directory = dir;
+  job.working_directory = current_directory_with_separator();
   if (const std::size_t sep = last_separator(name); sep != std::string::npos) name = name.substr(sep + 1);
   if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
   name = fio::trim(name);
@@ -121,11 +125,12 @@ void open_job() {
   path = fio::trim(path);
   if (path.empty()) return;
   const std::size_t sep = last_separator(path);
-  job.working_directory = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+  // A bare name lies in the current directory.
+  job.working_directory = sep == std::string::npos ? current_directory_with_separator() : path.substr(0, sep + 1);
   std::string code = sep == std::string::npos ? path : path.substr(sep + 1);
   if (const std::size_t dot = code.find('.'); dot != std::string::npos) code.resize(dot);
   job.job_code = code;
-  if (!job.working_directory.blank()) kit::os::change_directory(job.working_directory.trim());
+  kit::os::change_directory(job.working_directory.trim());
   Reset_Direct_Methods_Job();
   Read_Cdr_File();
   if (job.read_failed != 0) {

@@ -234,6 +234,7 @@ TEST_F(Sabrot_Window, OpenReadsTheChosenJobAndDamagedFilesLeaveNoJob) {
                                     "menu 40006\nanswer 0\nmenu 40011\n");
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[0].status[3], "good");
+  EXPECT_EQ(s[0].status[1], home_ + "/");  // a bare name lies in the current directory
   EXPECT_EQ(s[0].commands, std::vector<bool>(7, true));
   EXPECT_EQ(s[1].status[3], "");
   EXPECT_EQ(s[1].commands[0], false);
