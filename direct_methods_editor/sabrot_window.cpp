@@ -3,6 +3,7 @@
 // menu commands, and the start of the outside direct-methods program by argument vector.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "direct_methods_editor/sabrot_gui.h"
