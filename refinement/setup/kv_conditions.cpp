@@ -203,6 +203,10 @@ void stop(std::string_view message) {
 void Conditions_Of_Run() {
   fill_library_tables();
   Set_Codewords();
+  // A code beyond the parameter limit ends the set-up here, while the finder's message lines
+  // still name it: the data readers clear them, and encoding would turn the undecoded codes
+  // into fixed parameters that the second decoding then accepts.
+  if (murv::findfmt_error_code > 0) return;
   Encode_Codewords();
   first_pass();
   second_pass();
@@ -211,7 +215,9 @@ void Conditions_Of_Run() {
   call(setup_stages().Kernel_Choice);
   if (any_laue_pattern()) call(setup_stages().Wavelength_Histogram);
   Set_Codewords();
-  if (murv::findfmt_error_code != 0) {
+  // Only a positive code is an error: the data readers leave the finder's end-of-file code
+  // (-1) behind them.
+  if (murv::findfmt_error_code > 0) {
     Write_Message_Line(" => W A R N I N G : error after modifying codes! ");
     return;
   }
