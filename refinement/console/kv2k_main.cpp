@@ -83,6 +83,7 @@ bool store_job(const Job_Words& w) {
   f.File_Code(0) = w.code;
   f.File_Code(1) = name;
   f.Data_File_Ext(1) = ext;
+  f.Data_File_Given = !w.data.empty();
   return true;
 }
 
@@ -141,6 +142,7 @@ void job_from_prompt() {
   f.File_Code(0) = code;
   f.File_Code(1) = "";
   f.Data_File_Ext(1) = "";
+  f.Data_File_Given = false;
 }
 
 // After a run: the data files and the control file it used.

@@ -159,6 +159,25 @@ bool read_multi_job_lines() {
   return true;
 }
 
+// The data file the command line gave (kv2k job data) against the one the control file names
+// for pattern 1, when the two differ: with one pattern the command line's is read, with more
+// the control file's are; the message says which and why. True when the command line's stays.
+bool command_line_data_file(const std::string& named, const fio::FStr<6>& named_ext) {
+  const Front_State& f = front();
+  const std::string given = std::string(f.File_Code(1).trimmed()) + std::string(f.Data_File_Ext(1).trimmed());
+  const std::string in_file = named + std::string(named_ext.trimmed());
+  const bool same = named == f.File_Code(1).trimmed() &&
+                    (named_ext.blank() || f.Data_File_Ext(1).blank() || named_ext == f.Data_File_Ext(1));
+  if (same) return false;
+  if (dims().npatt > 1) {
+    Write_Message_Line(" => The data file of the command line, " + given + ", is not read: the PCR file names the files of its" +
+                       pcr::i3(dims().npatt) + " patterns");
+    return false;
+  }
+  Write_Message_Line(" => Data file of the command line read: " + given + " (the PCR file names " + in_file + ")");
+  return true;
+}
+
 // A data-file line split at its first dot; without a dot ".dat" when that file exists, else
 // ".int" when that one does, else no extension.
 bool read_data_file_name(int32_t p) {
@@ -178,8 +197,9 @@ bool read_data_file_name(int32_t p) {
   std::string name(fio::trim_view(text.substr(0, dot)));
   fio::FStr<6> ext;
   if (dot != std::string_view::npos) ext = text.substr(dot);
-  else if (pcr::file_exists(name + ".dat")) ext = ".dat";
-  else if (pcr::file_exists(name + ".int")) ext = ".int";
+  if (p == 1 && f.Data_File_Given && command_line_data_file(name, ext)) return true;
+  if (dot == std::string_view::npos && pcr::file_exists(name + ".dat")) ext = ".dat";
+  else if (dot == std::string_view::npos && pcr::file_exists(name + ".int")) ext = ".int";
   f.File_Code(p) = name;
   f.Data_File_Ext(p) = ext;
   // A name without an extension whose ".dat" and ".int" files do not exist is kept as it was

@@ -78,6 +78,7 @@ void Front_State::reset() {
   File_Code.fill(fio::FStr<512>());
   Data_File_Ext.fill(fio::FStr<6>());
   Sequential_Flag = 0;
+  Data_File_Given = false;
   Numfile = 0;
   Calc_File_Switch = false;
   Seq_Keep.fill(false);
