@@ -63,9 +63,20 @@ std::string value_text(float v) {
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-[[noreturn]] void singular_pivot() {
+// The parameter j (from 1) of a vanished diagonal or pivot, named in the listing and the
+// messages.
+void name_singular_parameter(int32_t j) {
+  const auto& names = arrays().NAMPAR;
+  const std::string name = names.allocated() && j <= names.ubound(1) ? std::string(names(j).trimmed()) : std::string();
+  to_listing(fio::line("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", j, " ->", name));
+  Write_Message_Line(fio::line("(a,i4)", " ==> Singular matrix!!, problem with " + name + " no.:", j));
+}
+
+// A pivot that vanished in column j: the parameter j depends on those before it.
+[[noreturn]] void singular_pivot(int32_t j) {
   to_listing(" ==> Singular matrix!!, fix some parameters!");
   Write_Message_Line(" Singular matrix!!, fix some parameters!");
+  name_singular_parameter(j);
   Stop_Warning_Box(" Singular Matrix!! ", 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops
 }
@@ -134,9 +145,7 @@ bool Complete_Normal_Matrix(int32_t npar) {
     for (int32_t i = j + 1; i <= npar; ++i) a.RJAC(i, j) = a.RJAC(j, i);
   for (int32_t j = 1; j <= npar; ++j) {
     if (a.RJAC(j, j) >= Zero_Diagonal) continue;  // a NaN diagonal also stops here
-    const std::string name(a.NAMPAR(j).trimmed());
-    to_listing(fio::line("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", j, " ->", name));
-    Write_Message_Line(fio::line("(a,i4)", " ==> Singular matrix!!, problem with " + name + " no.:", j));
+    name_singular_parameter(j);
     Stop_Warning_Box(" Singular Matrix!! ", 0);
     return false;
   }
@@ -191,7 +200,7 @@ void Invert_Normal_Matrix(float* matrix, int32_t ld, float* vector, int32_t n, f
     }
     const std::size_t r = p[k];
     double* pr = &A[r * N];
-    if (!(std::fabs(pr[k]) >= Smallest_Pivot)) singular_pivot();
+    if (!(std::fabs(pr[k]) >= Smallest_Pivot)) singular_pivot(int32_t(k) + 1);
     pr[k] = 1.0 / pr[k];
     const double piv = pr[k];
     b[r] = b[r] * piv;

@@ -190,13 +190,16 @@ TEST_F(Cycle_Solve_Test, ZeroOrNegativeDiagonalIsReportedByName) {
 // A dependent pair: a zero pivot after elimination stops the program after its report; a
 // nearly dependent pair (pivot near 1e-30 after scaling) solves, with large shifts.
 TEST_F(Cycle_Solve_Test, SingularPivotStopsNearlyDependentPairSolves) {
+  a().NAMPAR(2) = "Biso_O1";
   a().RJAC(1, 1) = 1.0f;
   a().RJAC(1, 2) = a().RJAC(2, 1) = 2.0f;
   a().RJAC(2, 2) = 4.0f;
   a().VX(1) = 1.0f;
   a().VX(2) = 1.0f;
   EXPECT_THROW(kv::Solve_Normal_Equations(2), fio::ProgramStop);
-  EXPECT_EQ(lines(), std::vector<std::string>{" => Singular matrix!!, fix some parameters!"});
+  // The pivot of the second parameter vanishes: it is named after the text.
+  EXPECT_EQ(lines(), (std::vector<std::string>{" => Singular matrix!!, fix some parameters!",
+                                               " ==> Singular matrix!!, problem with Biso_O1 no.:   2"}));
   EXPECT_EQ(sink_->events.back().text, " Singular Matrix!!");
 
   a().RJAC(1, 1) = 1.0f;
