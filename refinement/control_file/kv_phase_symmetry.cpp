@@ -216,7 +216,8 @@ bool read_matrix(Block& b, fio::Mat3i& m, float& phase, bool keep_comments) {
     pcr_error({msg(phase_msg::Operator_Text, b.p, 2), std::string("   ") + std::string(murv::symmetry_error.text())});
     return false;
   }
-  return true;
+  // The matrix reader takes "Infinity" and "NaN" as the phase; no operator can carry them.
+  return pcr_finite_list("The phase of a magnetic or displacement operator (MSYM, DSYM lines)", {phase});
 }
 
 // The rotation code of a matrix in the block's numbering; a failed search is shown.
