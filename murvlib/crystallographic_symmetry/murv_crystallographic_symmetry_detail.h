@@ -152,6 +152,13 @@ bool hall_alias(std::string_view text, std::string& display, std::string& hall);
 std::string spaced_hm(std::string_view s);
 // The parts after the lattice letter of a Hermann-Mauguin symbol.
 int hm_part_count(std::string_view text);
+// A short monoclinic symbol (one part) whose glide b can only lie in the c-unique setting,
+// written in that setting (P 21/b as P 1 1 21/b); blank for any other text.
+std::string c_unique_reading(std::string_view cleaned);
+// The refusal of a glide along the normal of its own plane (the c of P m m c, the /c of
+// P 4/c), which no group has, naming the glide and the symbol as shown; blank when every glide
+// of the cleaned symbol can exist. system: 1 triclinic .. 7 cubic, as the builder finds it.
+std::string impossible_glide(std::string_view cleaned, std::string_view shown, int32_t system);
 // Whether the text is written as a whole number; whether the number reader finds exactly one
 // number in it.
 bool is_whole_number(std::string_view s);

@@ -715,6 +715,14 @@ bool build_from_hm_symbol(BuilderWork& work, Space_Group& group, std::string_vie
     } else {
       fits = parts_fit_system(cleaned, text, work.system, work.lattice);
     }
+    if (fits) {
+      // The builder would read such a glide as a mirror and give another group.
+      const std::string why = impossible_glide(cleaned, text, work.system);
+      if (!why.empty()) {
+        symmetry_error.set(why);
+        fits = false;
+      }
+    }
     if (!fits) {
       if (work.guessed) refuse_as("Hermann-Mauguin symbol", text, reason_of(symmetry_error.message.view(), text));
       return false;

@@ -285,9 +285,57 @@ std::string spaced_hm(std::string_view s) {
   return out;
 }
 
+// The plane letter of a part of a Hermann-Mauguin symbol: after the slash (21/b), or the
+// part itself when it is one letter (m, c); 0 for an axis alone.
+static char plane_letter(std::string_view part) {
+  const std::size_t slash = part.find('/');
+  if (slash != std::string_view::npos) return slash + 1 < part.size() ? part[slash + 1] : '\0';
+  return part.size() == 1 && is_letter(part[0]) ? part[0] : '\0';
+}
+
+std::string c_unique_reading(std::string_view cleaned) {
+  const std::string spaced = spaced_hm(cleaned);
+  if (spaced.size() < 2 || spaced.find(':') != std::string::npos) return "";
+  const std::vector<std::string_view> parts = words_of(std::string_view(spaced).substr(1));
+  if (parts.size() != 1 || plane_letter(parts[0]) != 'B') return "";
+  // Only the monoclinic axes 2 and 21 (or none: a plane alone) carry such a glide.
+  const std::string_view axis = parts[0].substr(0, parts[0].find('/'));
+  if (axis != "2" && axis != "21" && axis != "B") return "";
+  return spaced.substr(0, 1) + " 1 1 " + std::string(parts[0]);
+}
+
+std::string impossible_glide(std::string_view cleaned, std::string_view shown, int32_t system) {
+  const std::string spaced = spaced_hm(cleaned);
+  if (spaced.size() < 2) return "";
+  const std::vector<std::string_view> parts = words_of(std::string_view(spaced).substr(1));
+  // The axis each part's plane is normal to, by crystal system; a blank entry has no a, b or
+  // c glide that could run along it (the diagonal planes, the cubic parts).
+  std::string_view normals;
+  switch (system) {
+    case 2: normals = parts.size() == 1 ? "B" : "ABC"; break;
+    case 3: normals = "ABC"; break;
+    case 4: case 5: case 6: normals = "CA "; break;
+    default: return "";
+  }
+  for (std::size_t i = 0; i < parts.size() && i < normals.size(); ++i) {
+    const char glide = plane_letter(parts[i]);
+    if (glide != normals[i] || glide == ' ') continue;
+    std::string part(parts[i]);
+    for (char& c : part) c = fio::lower_char(c);
+    const std::string where = part.size() == 1 ? " (part " : " of " + part + " (part ";
+    return std::string(" The glide ") + fio::lower_char(glide) + where + std::to_string(i + 1) +
+           ") is along its plane's normal, which no group has: " + fio::trim(fio::adjustl(shown));
+  }
+  return "";
+}
+
 int row_by_typed_hm(std::string_view ws) {
   const std::string cleaned = clean_hm_text(ws);
   if (cleaned.empty()) return -1;
+  if (const std::string c = c_unique_reading(cleaned); !c.empty()) {
+    const int row = row_by_typed_hm(c);
+    if (row > 0) return row;
+  }
   int row = ws.size() <= 12 ? row_by_hm(ws) : -1;
   if (row > 0) return row;
   if (cleaned != fio::trim(ws) && cleaned.size() <= 12) {
