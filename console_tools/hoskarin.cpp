@@ -774,21 +774,89 @@ class Search {
     return job_.kmin[axis] + float(i) * (job_.kmax[axis] - job_.kmin[axis]) / float(job_.ndiv[axis]);
   }
 
+  // ---- the screen of a grid line ----
+  //
+  // Most trial vectors leave some peak without a satellite, and then Match_Satellites fails
+  // whatever the other peaks hold. The peak whose window ends lowest is reached by few
+  // parents, so along each grid line (kx, ky fixed, kz running) the satellites that could
+  // fall in its window are listed once: a satellite |H - f k| of a quadratic form in kz has
+  // its smallest value at the vertex or an end of the line and its largest at an end, and
+  // one whose range misses the window by more than the margin cannot be a candidate. A
+  // trial vector none of whose listed satellites falls in that window is passed over; any
+  // other runs the full match, so the solutions are the same as without the screen.
+  struct Screen_Entry {
+    uint32_t parent;
+    float order;
+  };
+  std::vector<Screen_Entry> screen_;
+  std::size_t screen_peak_ = 0;
+
+  std::size_t lowest_window_peak() const {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < job_.peaks.size(); ++i)
+      if (job_.peaks[i].dstar + job_.peaks[i].dstar_tol < job_.peaks[best].dstar + job_.peaks[best].dstar_tol) best = i;
+    return best;
+  }
+
+  void screen_line(float kx, float ky) {
+    if (job_.peaks.empty()) return;
+    constexpr double margin = 1.0e-4;  // far above the rounding of single-precision d*
+    const Satellite_Peak& p = job_.peaks[screen_peak_];
+    const double lo = double(p.dstar) - double(p.dstar_tol) - margin, hi = double(p.dstar) + double(p.dstar_tol) + margin;
+    const double z0 = grid_coordinate(2, 0), z1 = grid_coordinate(2, steps_[2]);
+    const ReciprocalMetric& m = metric_;
+    screen_.clear();
+    for (const float f : {1.0f, float(job_.harmonic)}) {
+      if (f == 0.0f) continue;
+      const double fx = double(f * kx), fy = double(f * ky);
+      const double c_lo = std::min(-double(f) * z0, -double(f) * z1), c_hi = std::max(-double(f) * z0, -double(f) * z1);
+      for (std::size_t j = 0; j < parents_.size(); ++j) {
+        const double a = double(ph_[j]) - fx, b = double(pk_[j]) - fy;
+        // q(c) = cc c^2 + 2 w c + q0 over c = l - f kz in [l + c_lo, l + c_hi].
+        const double w = double(m.ac) * a + double(m.bc) * b;
+        const double q0 = double(m.aa) * a * a + double(m.bb) * b * b + 2.0 * double(m.ab) * a * b;
+        const double cc = double(m.cc);
+        auto q = [&](double c) { return cc * c * c + 2.0 * w * c + q0; };
+        const double e0 = double(pl_[j]) + c_lo, e1 = double(pl_[j]) + c_hi;
+        const double vertex = std::clamp(cc > 0.0 ? -w / cc : e0, e0, e1);
+        const double dmin = std::sqrt(std::max(0.0, q(vertex))), dmax = std::sqrt(std::max({0.0, q(e0), q(e1)}));
+        if (dmax >= lo && dmin <= hi) screen_.push_back({uint32_t(j), f});
+      }
+    }
+  }
+
+  // Whether a listed satellite of k falls in the screening peak's window, computed as
+  // fill_satellites computes it.
+  bool screen_passes(const Vec3f& k) const {
+    if (job_.peaks.empty()) return true;
+    const Satellite_Peak& p = job_.peaks[screen_peak_];
+    for (const Screen_Entry& e : screen_) {
+      const float kx = e.order * k[0], ky = e.order * k[1], kz = e.order * k[2];
+      const std::size_t j = e.parent;
+      if (std::fabs(metric_.dstar(ph_[j] - kx, pk_[j] - ky, pl_[j] - kz) - p.dstar) <= p.dstar_tol) return true;
+    }
+    return false;
+  }
+
   void grid_phase() {
     grid_header();
     const bool harmonic = job_.harmonic != 0;
     const std::size_t nsat = parents_.size() * (harmonic ? 2 : 1);
+    screen_peak_ = lowest_window_peak();
     int64_t point = 0;
     for (int32_t i = 0; i <= steps_[0]; ++i)
-      for (int32_t j = 0; j <= steps_[1]; ++j)
+      for (int32_t j = 0; j <= steps_[1]; ++j) {
+        screen_line(grid_coordinate(0, i), grid_coordinate(1, j));
         for (int32_t l = 0; l <= steps_[2]; ++l) {
           ++point;
           const Vec3f k{grid_coordinate(0, i), grid_coordinate(1, j), grid_coordinate(2, l)};
+          if (!screen_passes(k)) continue;
           fill_satellites(k, 1.0f, 0);
           if (harmonic) fill_satellites(k, float(job_.harmonic), parents_.size());
           if (!Match_Satellites(nsat)) continue;
           grid_point(k, Satellite_R_Factor(), point, nsat);
         }
+      }
   }
 
   // A matched grid point: its output by level, then the list.
