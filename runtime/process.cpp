@@ -56,6 +56,14 @@ int add_redirections(posix_spawn_file_actions_t& actions, const ProcessOptions& 
   return err;
 }
 
+// The directory a start runs in: the given one made absolute, or the current one.
+std::string run_directory(const ProcessOptions& o) {
+  if (!o.working_directory.empty() && o.working_directory[0] == '/') return o.working_directory;
+  char buf[4096];
+  std::string here = getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+  return o.working_directory.empty() ? here : here + "/" + o.working_directory;
+}
+
 ProcessResult spawn(const std::vector<std::string>& argv, const ProcessOptions& o) {
   ProcessResult r;
   if (argv.empty() || argv[0].empty()) {
@@ -65,10 +73,25 @@ ProcessResult spawn(const std::vector<std::string>& argv, const ProcessOptions& 
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  const std::string program = resolve_program(argv[0]);
+  std::string program = resolve_program(argv[0]);
+  // A relative path would be looked up after the change of directory: fix it first.
+  if (!o.working_directory.empty() && program.find('/') != std::string::npos && program[0] != '/')
+    program = run_directory({}) + "/" + program;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   int err = add_redirections(actions, o);
+  if (err == 0 && o.empty_stdin) err = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (err == 0 && !o.working_directory.empty()) {
+    // A directory that cannot be entered fails the start, as a missing program does.
+    struct stat st{};
+    if (stat(o.working_directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      posix_spawn_file_actions_destroy(&actions);
+      r.status = Status::error(ENOENT, "Cannot start program " + argv[0] + " in the directory " +
+                                           o.working_directory + ": no such directory");
+      return r;
+    }
+    err = posix_spawn_file_actions_addchdir_np(&actions, o.working_directory.c_str());
+  }
   pid_t pid = -1;
   if (err == 0) {
     err = program.find('/') != std::string::npos
@@ -156,7 +179,7 @@ ProcessRecorder::ProcessRecorder() : previous_(recorder.exchange(this)) {}
 ProcessRecorder::~ProcessRecorder() { recorder.store(previous_); }
 
 ProcessResult ProcessRecorder::record(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  calls_.push_back(Call{argv, options});
+  calls_.push_back(Call{argv, options, run_directory(options)});
   ProcessResult r;
   if (fail_) {
     r.status = start_error(argv.empty() ? std::string() : argv[0], ENOENT);

@@ -19,6 +19,9 @@ struct ProcessOptions {
   bool wait = true;             // return only when the program has ended
   std::string stdout_path;      // empty: the caller's standard output; else this file (replaced)
   bool stderr_to_stdout = false;  // standard error follows standard output
+  std::string working_directory;  // empty: the caller's current directory; else it runs there
+  bool empty_stdin = false;       // standard input is empty (at its end at once), so a program
+                                  // started without a console can never wait on it
 };
 
 struct ProcessResult {
@@ -50,6 +53,7 @@ class ProcessRecorder {
   struct Call {
     std::vector<std::string> argv;
     ProcessOptions options;
+    std::string directory;  // where it would run: the working directory, absolute
     std::string line() const { return command_line(argv); }
   };
   ProcessRecorder();

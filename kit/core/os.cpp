@@ -231,7 +231,11 @@ std::vector<std::string> terminal_prefix() {
 
 int32_t run_command(const std::string& line, const CommandFlags& flags, int32_t* exit_code,
                     const std::function<void()>& pump) {
-  std::vector<std::string> argv = split_command(line);
+  return run_command(split_command(line), flags, exit_code, pump);
+}
+
+int32_t run_command(std::vector<std::string> argv, const CommandFlags& flags, int32_t* exit_code,
+                    const std::function<void()>& pump) {
   if (argv.empty()) return command_start_failed;
   if (flags.in_terminal) {
     auto prefix = terminal_prefix();
@@ -239,6 +243,8 @@ int32_t run_command(const std::string& line, const CommandFlags& flags, int32_t*
   }
   fio::ProcessOptions options;
   options.wait = flags.wait && !pump;
+  options.working_directory = flags.directory;
+  options.empty_stdin = flags.empty_input;
   fio::ProcessResult r = fio::start_process(argv, options);
   if (!r.status.ok()) return command_start_failed;
   if (flags.wait && pump && !r.finished) r = fio::wait_process(r.pid, pump);

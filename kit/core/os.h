@@ -67,6 +67,8 @@ struct CommandFlags {
   bool wait = false;         // return when the program has ended
   bool hidden = false;       // no console window (Windows); ignored elsewhere
   bool in_terminal = false;  // start it behind the terminal prefix
+  std::string directory;     // where it runs; empty: the current directory
+  bool empty_input = false;  // its standard input is empty, so it can never wait on it
 };
 
 // Splits a command line into words at blanks; double quotes group a word with blanks.
@@ -77,6 +79,9 @@ std::vector<std::string> terminal_prefix();
 // Starts the command; while waiting, `pump` keeps the windows repainted. Returns
 // command_ok or command_start_failed; `exit_code` receives the program's status.
 int32_t run_command(const std::string& line, const CommandFlags& flags, int32_t* exit_code = nullptr,
+                    const std::function<void()>& pump = {});
+// The same from an argument vector (an argument with blanks stays one argument).
+int32_t run_command(std::vector<std::string> argv, const CommandFlags& flags, int32_t* exit_code = nullptr,
                     const std::function<void()>& pump = {});
 
 // Opens a document (help page, PDF) with the desktop's viewer.

@@ -8,6 +8,7 @@
 #include "kit/qt/backend.h"
 #include "kit/qt/painter.h"
 #include "kit/qt/windows.h"
+#include "runtime/process.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
 
@@ -587,6 +588,12 @@ void run_command(const std::string& line, bool wait, bool in_terminal) {
   flags.in_terminal = in_terminal;
   be().log().add("command", line);
   int32_t code = os::run_command(line, flags, nullptr, [] { qt::Backend::instance().pump(); });
+  state.last_error = code == os::command_ok ? no_error : command_failed;
+}
+
+void run_command(const std::vector<std::string>& argv, const os::CommandFlags& flags) {
+  be().log().add("command", fio::command_line(argv));
+  const int32_t code = os::run_command(argv, flags, nullptr, [] { qt::Backend::instance().pump(); });
   state.last_error = code == os::command_ok ? no_error : command_failed;
 }
 

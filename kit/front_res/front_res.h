@@ -194,6 +194,9 @@ void repaint_windows();
 // Starts a command line; `wait` returns after it has ended while windows keep repainting.
 // last_error() is command_failed when it cannot start.
 void run_command(const std::string& line, bool wait, bool in_terminal = false);
+// The same from an argument vector with all the command call's flags (hidden, working
+// directory, empty standard input); logged as the arguments joined by blanks.
+void run_command(const std::vector<std::string>& argv, const os::CommandFlags& flags);
 
 // Timers post TimerExpired messages with their number.
 void start_timer(int32_t number, int32_t ms, bool repeat = true);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -136,4 +137,39 @@ TEST(Process, RecorderRecordsInsteadOfRunning) {
   EXPECT_EQ(rec.calls()[0].options.stdout_path, "job.log");
   EXPECT_EQ(rec.calls()[1].argv, (std::vector<std::string>{"kedlo", "job.pcr"}));
   EXPECT_FALSE(std::ifstream(marker).good());
+}
+
+TEST(Process, WorkingDirectoryAndEmptyStandardInput) {
+  // The program runs in the directory given (the caller's stays), reads an empty standard
+  // input at once, and the recorder notes where each start would run.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "kv_process_wd";
+  fs::create_directories(dir);
+  const std::string out = temp_file("kv_process_wd.txt");
+  const fs::path before = fs::current_path();
+  ProcessOptions o;
+  o.stdout_path = out;
+  o.working_directory = dir.string();
+  o.empty_stdin = true;
+  ProcessResult r = start_process({"sh", "-c", "pwd; cat; echo end"}, o);
+  ASSERT_TRUE(r.ok()) << r.status.message;
+  EXPECT_EQ(slurp(out), fs::canonical(dir).string() + "\nend\n");
+  EXPECT_EQ(fs::current_path(), before);
+
+  o.working_directory = (dir / "missing").string();
+  r = start_process({"true"}, o);
+  EXPECT_FALSE(r.status.ok());
+  EXPECT_NE(r.status.message.find("missing"), std::string::npos);
+
+  ProcessRecorder rec;
+  o.working_directory = dir.string();
+  start_process({"quendale", "nacl"}, o);
+  start_process({"quendale", "nacl"}, ProcessOptions{});
+  ASSERT_EQ(rec.calls().size(), 2u);
+  EXPECT_EQ(rec.calls()[0].directory, dir.string());
+  EXPECT_TRUE(rec.calls()[0].options.empty_stdin);
+  EXPECT_EQ(rec.calls()[1].directory, before.string());
+  EXPECT_FALSE(rec.calls()[1].options.empty_stdin);
+  std::remove(out.c_str());
+  fs::remove_all(dir);
 }
