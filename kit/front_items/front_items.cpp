@@ -457,6 +457,11 @@ void dispatch(const Message& m) {
 
 void step() { dispatch(be().wait()); }
 
+void process_for(int32_t milliseconds) {
+  Message m;
+  if (be().wait_for(milliseconds, m)) dispatch(m);
+}
+
 std::string filters_text(const FileFilters& filters) {
   std::string out;
   for (const auto& [d, p] : filters) out += to_utf8(d) + "|" + to_utf8(p) + "|";
@@ -714,6 +719,8 @@ void change_main_window(Window window, int32_t cursor, int32_t brush, std::funct
 void repaint_window(Window window) {
   if (window == main_handle) paint_main();
 }
+
+void process_messages(int32_t milliseconds) { process_for(std::max<int32_t>(0, milliseconds)); }
 
 void run_loop(Window window) {
   const Window w = window == 0 ? main_handle : window;

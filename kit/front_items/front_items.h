@@ -265,6 +265,24 @@ void lower_case(std::string& text);  // A-Z only, in place
 void upper_case(std::string& text);
 bool delete_file(const std::string& path);
 
+// Handles the messages that arrive within the time (at least one wait), so that a program
+// pausing between steps keeps its windows and buttons answering.
+void process_messages(int32_t milliseconds);
+
+// --- the classic plot program's names for the calls above ------------------------------
+inline void update_dialog_item_s(DialogItem& item, const std::string& text) { change_item_text(item, text); }
+inline bool get_open_file_name(std::string& path, const std::string& caption, const std::string& start_dir,
+                               const FileFilters& filters, int32_t flags = 0) {
+  return choose_open_file(path, caption, start_dir, filters, flags);
+}
+inline int32_t select_font(const std::string& face, int32_t points, int32_t style = 0) {
+  return make_font(face, points, style);
+}
+inline FontData get_font_data(int32_t font) { return font_data(font); }
+inline int32_t choose_color(const std::string& caption, int32_t start = 0) { return choose_colour(caption, start); }
+inline void update_menu_item(MenuItem& item, int32_t state) { change_menu_item(item, state); }
+inline bool delete_file2(const std::string& path) { return delete_file(path); }
+
 // Windows-1252 and UTF-8 (the widgets' text).
 std::string to_utf8(const std::string& cp1252);
 std::string from_utf8(const std::string& utf8);

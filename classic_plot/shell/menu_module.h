@@ -1,0 +1,63 @@
+// The module `menu_module`: the records of the main window's menu tree (the bar and its 34
+// drop-downs, each array of its fixed number of positions), the two toolbars, the status
+// bar and the toolbar pictures (the main window's handle `fenetre_principale` is in the
+// store). The kit keeps pointers to these
+// records for the whole run, so they live in one instance and are never reallocated.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/front_items/front_items.h"
+
+namespace tvm {
+
+struct Menu_module {
+  using Menu = kit::items::Menu;
+  Menu menu_bar = Menu(11);
+  Menu file_menu = Menu(25);
+  Menu file_mic_menu = Menu(4);
+  Menu file_save_data_as_menu = Menu(5);
+  Menu file_save_graphics_menu = Menu(2);
+  Menu file_export_as_menu = Menu(3);
+  Menu plot_menu = Menu(20);
+  Menu plot_3D_menu = Menu(5);
+  Menu option_menu = Menu(9);
+  Menu option_Y_scale_menu = Menu(4);
+  Menu option_back_color_menu = Menu(4);
+  Menu points_menu = Menu(15);
+  Menu save_as_menu = Menu(5);
+  Menu Xspace_menu = Menu(14);
+  Menu calcul_menu = Menu(29);
+  Menu DATA_SMOOTH_menu = Menu(2);
+  Menu FIT_doublet_menu = Menu(4);
+  Menu DATA_BG_menu = Menu(2);
+  Menu PRF_menu = Menu(9);
+  Menu text_menu = Menu(10);
+  Menu text_color_menu = Menu(6);
+  Menu text_font_menu = Menu(7);
+  Menu Command_menu = Menu(22);
+  Menu Command_edit_menu = Menu(15);
+  Menu Command_user_progr_menu = Menu(12);
+  Menu tools_menu = Menu(9);
+  Menu help_menu = Menu(16);
+  Menu user_guide_menu = Menu(9);
+  Menu user_guide_menu_tavimore = Menu(2);
+  Menu user_guide_menu_korvalin = Menu(5);
+  Menu user_guide_menu_Vandrosk = Menu(2);
+  Menu user_guide_menu_Pilvore = Menu(2);
+  Menu tavimore_news_menu = Menu(2);
+  Menu korvalin_news_menu = Menu(3);
+  Menu links_to_menu = Menu(7);
+
+  kit::items::Toolbar powder_toolbar = kit::items::Toolbar(55);
+  kit::items::Toolbar single_crystal_toolbar = kit::items::Toolbar(19);
+  kit::items::StatusBar status_bar = kit::items::StatusBar(6);
+  std::vector<kit::items::ToolImages> toolbar_bitmaps;  // the pictures of the two toolbars
+};
+
+Menu_module& menu_module();
+// Every record back to its empty state (a test, or a new run).
+void reset_menu_module();
+
+}  // namespace tvm

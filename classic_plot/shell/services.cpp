@@ -1,0 +1,42 @@
+// The services table and the program's binding.
+#include "classic_plot/shell/services.h"
+
+namespace tvm {
+
+namespace detail {
+std::vector<std::string>& stand_in_calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+}  // namespace detail
+
+Services& services() {
+  static Services s;
+  return s;
+}
+
+void bind_stand_ins() {
+  Services& s = services();
+#define TVM_SERVICE(name, result, params) s.name.make_stand_in();
+#include "classic_plot/shell/services_list.inc"
+#undef TVM_SERVICE
+  clear_stand_in_calls();
+}
+
+// Parts that land bind their routines here, e.g. `s.dessin.bind(dessin);`.
+void bind_program_services() { bind_stand_ins(); }
+
+std::vector<std::string> stand_ins_bound() {
+  std::vector<std::string> names;
+  const Services& s = services();
+#define TVM_SERVICE(name, result, params) \
+  if (s.name.stand_in()) names.emplace_back(#name);
+#include "classic_plot/shell/services_list.inc"
+#undef TVM_SERVICE
+  return names;
+}
+
+const std::vector<std::string>& stand_in_calls() { return detail::stand_in_calls(); }
+void clear_stand_in_calls() { detail::stand_in_calls().clear(); }
+
+}  // namespace tvm

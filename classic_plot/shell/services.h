@@ -1,0 +1,90 @@
+// What the shell calls in the other parts of the program, as one table of bindable
+// routines (services_list.inc). Each entry starts as a recording stand-in, which logs its
+// call with its arguments and returns zero; a part that lands binds its real routine in
+// bind_program_services, and the callers never change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace tvm {
+
+namespace detail {
+// Calls of stand-ins, in order: "name(arg, arg)".
+std::vector<std::string>& stand_in_calls();
+
+inline void put_argument(std::ostringstream& os, const std::string& s) { os << '"' << s << '"'; }
+inline void put_argument(std::ostringstream& os, bool b) { os << (b ? "true" : "false"); }
+template <class T>
+  requires std::is_arithmetic_v<T>
+inline void put_argument(std::ostringstream& os, T v) {
+  os << v;
+}
+inline void put_argument(std::ostringstream& os, const std::vector<std::string>& v) {
+  os << '[';
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i) os << ", ";
+    put_argument(os, v[i]);
+  }
+  os << ']';
+}
+}  // namespace detail
+
+template <class Signature>
+class Service;
+
+// One bindable routine: a stand-in until bind() gives it its real one.
+template <class R, class... A>
+class Service<R(A...)> {
+ public:
+  explicit Service(const char* name) : name_(name) { make_stand_in(); }
+  R operator()(A... args) const { return fn_(std::forward<A>(args)...); }
+  void bind(std::function<R(A...)> fn) {
+    fn_ = std::move(fn);
+    stand_in_ = false;
+  }
+  void make_stand_in() {
+    const char* name = name_;
+    fn_ = [name](A... args) -> R {
+      std::ostringstream os;
+      os << name << '(';
+      bool first = true;
+      ((os << (first ? "" : ", "), detail::put_argument(os, args), first = false), ...);
+      os << ')';
+      detail::stand_in_calls().push_back(os.str());
+      if constexpr (!std::is_void_v<R>) return R{};
+    };
+    stand_in_ = true;
+  }
+  bool stand_in() const { return stand_in_; }
+  const char* name() const { return name_; }
+
+ private:
+  const char* name_;
+  std::function<R(A...)> fn_;
+  bool stand_in_ = true;
+};
+
+struct Services {
+#define TVM_SERVICE(name, result, params) Service<result params> name{#name};
+#include "classic_plot/shell/services_list.inc"
+#undef TVM_SERVICE
+};
+
+Services& services();
+// Every entry back to its stand-in, and the call record cleared (tests).
+void bind_stand_ins();
+// The binding the program runs with: the stand-ins, then every real routine that exists.
+void bind_program_services();
+// The entries still bound to stand-ins, in table order.
+std::vector<std::string> stand_ins_bound();
+// The stand-ins' calls since the last clear.
+const std::vector<std::string>& stand_in_calls();
+void clear_stand_in_calls();
+
+}  // namespace tvm

@@ -1,0 +1,68 @@
+// The start sequence: the store sized from the settings file, the start values, the command
+// line, then the main window and the kit's loop, which calls the command routine.
+#include "classic_plot/shell/start.h"
+
+#include "classic_plot/shell/log_window.h"
+#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/shell/services.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/front_items/front_items.h"
+#include "runtime/errors.h"
+
+namespace tvm {
+
+namespace it = kit::items;
+
+const char* const main_window_title = "Tavimore [Korvalin Suite: powder and single-crystal diffraction]";
+
+void rw_main() {
+  Tavimore_params& p = tavimore_params();
+  Menu_module& m = menu_module();
+  Services& s = services();
+  s.menu_definition();
+  s.general_status_bar();
+  s.powder_toolbar_definition();
+  s.single_crystal_toolbar_definition();
+  p.introduction_brush = it::make_brush(p.back_screen_color);
+  p.curseur = it::load_cursor(it::cursor_arrow);
+  const int32_t icon = it::load_icon("tavimore_icon");
+  it::set_command_proc([](int32_t command, it::Window window, int32_t v1, int32_t v2) {
+    return services().rw_control(command, window, v1, v2);
+  });
+  it::MainWindowSpec spec;
+  spec.title = main_window_title;
+  spec.menu_bar = &m.menu_bar;
+  spec.status = &m.status_bar;
+  spec.toolbar = &m.powder_toolbar;
+  spec.x = p.tvm_window.x;
+  spec.y = p.tvm_window.y;
+  spec.width = p.tvm_window.width;
+  spec.height = p.tvm_window.height;
+  spec.icon = icon;
+  spec.cursor = p.curseur;
+  spec.brush = p.introduction_brush;
+  spec.paint = [](it::Window w) { introduction_proc(w); };
+  spec.close = [](it::Window w) { return shutdown_check(w); };
+  p.fenetre_principale = it::open_main_window(spec);
+  if (p.log_file) write_log_header();
+  if (!p.run_Tavimore_by_command_line) it::run_loop();
+}
+
+int32_t tavimore_main(const std::vector<std::string>& arguments) {
+  Services& s = services();
+  try {
+    read_dimensions();
+    allocate_arrays();
+    allocate_tmp_arrays();
+    s.init_param();
+    s.read_tavimore_set(1);
+    s.definition_couleurs();
+    s.ligne_commande(arguments);
+    if (!tavimore_params().run_Tavimore_by_command_line) rw_main();
+  } catch (const fio::ProgramStop& stop) {
+    return stop.status();
+  }
+  return 0;
+}
+
+}  // namespace tvm

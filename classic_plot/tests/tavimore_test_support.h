@@ -1,0 +1,88 @@
+// What the classic plot program's tests share: a clean store, kit and stand-in binding
+// for each test, the fixed clock, the environment without TAVIMORE and KORVALIN, and the
+// exit hook that records the status.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "classic_plot/shell/math.h"
+#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/shell/services.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/front_items/front_items.h"
+#include "runtime/clock.h"
+#include "runtime/errors.h"
+
+// Qt's font and display libraries keep caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+}
+
+namespace tvm_test {
+
+namespace it = kit::items;
+
+class Saved_environment {
+ public:
+  explicit Saved_environment(std::vector<std::string> names) : names_(std::move(names)) {
+    for (const auto& n : names_) {
+      const char* v = std::getenv(n.c_str());
+      values_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+      ::unsetenv(n.c_str());
+    }
+  }
+  ~Saved_environment() {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (values_[i]) ::setenv(names_[i].c_str(), values_[i]->c_str(), 1);
+      else ::unsetenv(names_[i].c_str());
+    }
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::optional<std::string>> values_;
+};
+
+class Tavimore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    it::start();
+    tvm::reset_tavimore_params();
+    tvm::reset_menu_module();
+    tvm::bind_stand_ins();
+    tvm::math_state().reset();
+    tvm::fail_allocation_of("");
+    tvm::set_exit_hook([this](int32_t status) { exits.push_back(status); });
+  }
+  void TearDown() override {
+    tvm::set_exit_hook({});
+    tvm::fail_allocation_of("");
+    tvm::reset_tavimore_params();
+    tvm::reset_menu_module();
+    it::finish();
+  }
+  // The message boxes shown: "title | text | style n".
+  static std::vector<std::string> boxes() { return it::log().of("box"); }
+  // Runs f, which must end the program, and gives the status the exit hook received.
+  template <class F>
+  int32_t exit_status_of(F&& f) {
+    try {
+      f();
+    } catch (const fio::ProgramStop&) {
+      return exits.empty() ? -1 : exits.back();
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+  }
+
+  Saved_environment env{{"TAVIMORE", "KORVALIN"}};
+  fio::FixedClock clock{fio::DateTime{2026, 3, 5, 9, 4, 7}, 1.0};
+  std::vector<int32_t> exits;
+};
+
+}  // namespace tvm_test
