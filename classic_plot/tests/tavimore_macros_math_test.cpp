@@ -334,9 +334,26 @@ TEST_F(Tavimore, ReadingErrors) {
   EXPECT_EQ(dir.read("tavimore.log"), "  => ERROR in file a.dat :  ! Bad line 3 !\n \n  => ! Problem !\n \n");
 }
 
-TEST_F(Tavimore, WaitEndsUnderAFixedClock) {
-  tvm::wait(0.05f);  // the fixed clock never moves: the count of slices ends the pause
-  SUCCEED();
+// A pause keeps the windows answering: a command chosen meanwhile (a stop button) is
+// delivered during it, and the pause ends although the fixed clock never moves.
+TEST_F(Tavimore, WaitDeliversCommandsAndEnds) {
+  it::Menu stop_menu(1), bar(1);
+  it::set_menu_entry(stop_menu[0], "&Stop", "Stop the display", 777);
+  it::set_menu_drop_down(bar[0], "&Display", "", stop_menu);
+  std::vector<int32_t> commands;
+  it::set_command_proc([&](int32_t command, it::Window, int32_t, int32_t) {
+    commands.push_back(command);
+    return 1;
+  });
+  it::MainWindowSpec spec;
+  spec.title = "Tavimore";
+  spec.menu_bar = &bar;
+  it::open_main_window(spec);
+  it::play_script("menu 777\n");
+  tvm::wait(0.05f);
+  EXPECT_EQ(commands, (std::vector<int32_t>{777}));
+  EXPECT_TRUE(it::script_finished());
+  tvm::wait(0.05f);
 }
 
 // --- curve mathematics -----------------------------------------------------------------
