@@ -241,27 +241,21 @@ void Put_Bond_Valence_Job() {
 void Set_Bond_Valence_Atom_Rows(const kit::Message& m) {
   Bond_Valence_Gui_Job& j = job();
   res::select_dialog(ctl::dialog);
-  if (m.value2 == ctl::atom_count) {
-    const int32_t n = res::get_integer(ctl::atom_count);
+  // A count read from its spin: n empty entries and rows, or the greyed rows of a count 0.
+  const auto follow = [](int32_t count_field, int32_t grid, int32_t capacity, const char* word, int32_t rows_at_zero,
+                         std::vector<std::string>& table) {
+    const int32_t n = res::get_integer(count_field);
     if (res::last_error() != res::no_error || n < 0) return;
     if (n != 0) {
-      j.atom_lines.assign(std::size_t(n), std::string());
-      size_grid(ctl::atoms, n, ctl::atom_capacity, "Atom #");
+      table.assign(std::size_t(n), std::string());
+      size_grid(grid, n, capacity, word);
     } else {
-      size_grid(ctl::atoms, 3, ctl::atom_capacity, "Atom #");
-      res::put_state(ctl::atoms, kit::FieldState::Disabled);
+      size_grid(grid, rows_at_zero, capacity, word);
+      res::put_state(grid, kit::FieldState::Disabled);
     }
-  } else if (m.value2 == ctl::bv_count) {
-    const int32_t n = res::get_integer(ctl::bv_count);
-    if (res::last_error() != res::no_error || n < 0) return;
-    if (n != 0) {
-      j.bv_lines.assign(std::size_t(n), std::string());
-      size_grid(ctl::bv_grid, n, ctl::bv_capacity, "BVSpar #");
-    } else {
-      size_grid(ctl::bv_grid, 2, ctl::bv_capacity, "BVSpar #");
-      res::put_state(ctl::bv_grid, kit::FieldState::Disabled);
-    }
-  }
+  };
+  if (m.value2 == ctl::atom_count) follow(ctl::atom_count, ctl::atoms, ctl::atom_capacity, "Atom #", 3, j.atom_lines);
+  else if (m.value2 == ctl::bv_count) follow(ctl::bv_count, ctl::bv_grid, ctl::bv_capacity, "BVSpar #", 2, j.bv_lines);
 }
 
 void Check_Bond_Valence_Job() {
