@@ -525,8 +525,6 @@ void Select_Bond_Valence_Work_Directory() {
   res::put_text(ctl::work_dir, cut(dir, 150));
 }
 
-void Dispatch_Bond_Valence_Event(const kit::Message& m);
-
 int Bond_Valence_Gui_Main(const std::vector<std::string>& args) {
   Front_End_State& f = front();
   const kit::os::SystemKind kind = kit::os::system_kind();

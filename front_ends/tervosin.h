@@ -83,6 +83,8 @@ std::function<void()>& run_probe();
 // Tests: called once before the main loop with an empty message, then with each message
 // after it was handled (the ending ones excepted), with dialog 101 selected.
 std::function<void(const kit::Message&)>& loop_probe();
+// One event of the main loop other than the ending ones.
+void Dispatch_Bond_Valence_Event(const kit::Message& m);
 // The program after the kit has started: start-up, the loop, the end.
 int Bond_Valence_Gui_Main(const std::vector<std::string>& args);
 

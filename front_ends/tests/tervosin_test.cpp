@@ -474,6 +474,39 @@ TEST_F(Tervosin, ResultCommandsShowTheirFiles) {
   }
 }
 
+TEST_F(Tervosin, OpenAndSaveAsNameTheJob) {
+  copy("nacl.cfl");
+  copy("quartz.cfl");
+  scratch_->file("new/", "");
+  const std::string dir = scratch_->dir().string();
+  // Open: the chosen job is read; a cancelled Open keeps what the dialog shows.
+  run({"nacl.cfl"}, "menu 40006\nanswer 1 \"" + dir + "/quartz.cfl\"\nmenu 40006\nanswer 0\nmenu 40004\n");
+  EXPECT_EQ(shown.title, "alpha-quartz");
+  EXPECT_EQ(shown.code, "quartz");
+  EXPECT_EQ(res::log().of("file").front(), "Quendale GU-Interface | Quendale Input File|*.cfl| | " + std::to_string(4 | 8));
+  // Save as: the job under the chosen name with ".cfl" whatever was typed, in the chosen
+  // folder; a cancelled one writes nothing.
+  restart();
+  run({"nacl.cfl"}, "menu 40009\nanswer 0\nmenu 40009\nanswer 1 \"" + dir + "/new/test.txt\"\nmenu 40004\n");
+  EXPECT_TRUE(fs::exists(scratch_->dir() / "new" / "test.cfl"));
+  EXPECT_FALSE(fs::exists(scratch_->dir() / "new" / "test.txt"));
+  EXPECT_EQ(shown.code, "test");
+  EXPECT_EQ(shown.work_dir, (scratch_->dir() / "new").string());
+  EXPECT_EQ(file_lines(scratch_->dir() / "new" / "test.cfl")[0], "Title NaCl rock salt");
+}
+
+TEST_F(Tervosin, MenuHelpTextsAndToolbarTips) {
+  std::string status, toolbar;
+  run({}, "hover 40002\ntype 1004 \"x\"\nmenu 40004\n", [&](const kit::Message& m) {
+    if (m.kind == kit::MsgKind::None) toolbar = res::toolbar_contents(0, 1);
+    if (m.kind == kit::MsgKind::FieldChanged && status.empty()) status = res::status_bar_contents(1);
+  });
+  EXPECT_EQ(status, "Run Calculations");
+  for (const char* tip : {"#40002 Run Quendale program", "#40012 View results of Quendale calculations",
+                          "#40102 Edit current input file", "#40004 Quit of program"})
+    EXPECT_NE(toolbar.find(tip), std::string::npos) << tip << "\n" << toolbar;
+}
+
 TEST_F(Tervosin, HelpFilesUnderTheSuiteDirectory) {
   run({}, "menu 40003\nmenu 40004\n");
   EXPECT_TRUE(res::log().of("help").empty());
@@ -481,6 +514,16 @@ TEST_F(Tervosin, HelpFilesUnderTheSuiteDirectory) {
   restart();
   run({}, "menu 40003\nanswer 1\nmenu 40004\n");  // the kit's box for a help file not installed
   EXPECT_EQ(res::log().of("help"), std::vector<std::string>{"/opt/korvalin/Html/Quendale.html"});
+  // The kit's help button (9) of a dialog names the file in lower case.
+  restart();
+  res::open_main_window("t", ctl::menu, 0, 0, ctl::dialog);
+  res::play_script("answer 1\n");
+  kit::Message help;
+  help.kind = kit::MsgKind::PushButton;
+  help.value1 = 9;
+  tervosin::Dispatch_Bond_Valence_Event(help);
+  EXPECT_EQ(res::log().of("help"), std::vector<std::string>{"/opt/korvalin/Html/quendale.html"});
+  res::close_main_window();
 }
 
 TEST_F(Tervosin, BadInputIsReportedAndKeepsWhatThereIs) {

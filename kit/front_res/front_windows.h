@@ -20,7 +20,8 @@ namespace kit::res {
 
 // Toolbars: resource toolbar `toolbar` at `position` (1 top, 2 left, 3 right, 4 a second top
 // row) of `window`, replacing the one there; 0 empties the position. Every change is logged
-// "toolbar <window> <position> <toolbar>". Button tips are the string table's texts.
+// "toolbar <window> <position> <toolbar>". A button's tip is its own tip= text, or else the
+// string table's text under its command.
 void put_toolbar(int32_t window, int32_t position, int32_t toolbar);
 int32_t toolbar_at(int32_t window, int32_t position);
 // The toolbar shown at a position, one button a line ("#40014 tip greyed", "-" a separator).

@@ -341,8 +341,10 @@ void show_toolbar(int32_t window, int32_t position, int32_t toolbar) {
         a->setProperty("kit_toolbar_only", true);
         acts[b.command] = a;
       }
+      // A tip written on the button wins; the string table's text (also the menu help of the
+      // command) serves the buttons without one.
       auto tip = set.strings.find(b.command);
-      const std::string text = tip != set.strings.end() ? tip->second : b.tip;
+      const std::string text = !b.tip.empty() ? b.tip : tip != set.strings.end() ? tip->second : std::string();
       a->setToolTip(qs(text));
       if (a->text().isEmpty()) a->setText(qs(text.empty() ? std::to_string(b.command) : text));
       if (auto img = set.bitmaps.find(b.image); b.image != 0 && img != set.bitmaps.end()) {
