@@ -25,6 +25,7 @@
 #include "refinement/state/kv_state.h"
 #include "refinement/state/kv_used_slots.h"
 #include "runtime/list.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -289,6 +290,11 @@ std::function<void()>& pcr_reading_defaults() {
   static std::function<void()> f;
   return f;
 }
+
+namespace {
+const fio::Registered_State reading_defaults_registration{"kv::pcr_reading_defaults", fio::State_Scope::Program,
+                                                          [] { pcr_reading_defaults() = nullptr; }};
+}  // namespace
 
 void Read_Pcr_File(std::optional<int32_t> mode) {
   bool ok = false;

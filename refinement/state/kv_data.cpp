@@ -13,6 +13,8 @@ Data_State& data() {
 
 namespace {
 const fio::Registered_State data_registration{"kv::data", fio::State_Scope::Run, [] { data().reset(); }};
+const fio::Registered_State reader_registration{"kv::pattern_irf_reader", fio::State_Scope::Program,
+                                                [] { pattern_irf_reader() = nullptr; }};
 }  // namespace
 
 std::function<void(int32_t n)>& pattern_irf_reader() {

@@ -143,6 +143,7 @@ TEST_F(Engine_Binding, TheResetOfTheProgramPutsEveryTableBack) {
   EXPECT_FALSE(kv::cycle_links().Calc_Profile_Tof);
   EXPECT_FALSE(kv::end_of_run_links().Write_Prf_File);
   EXPECT_FALSE(kv::setup_stages().Final_Checks);
+  EXPECT_FALSE(kv::pattern_irf_reader());
   kv::data().NPTS(1) = 9;
   EXPECT_EQ(kv::reflection_services().Points(1).npts, 9);
   EXPECT_TRUE(empty_members(kv::profile_setup_services()).empty());
@@ -152,7 +153,8 @@ TEST_F(Engine_Binding, TheResetOfTheProgramPutsEveryTableBack) {
        {"kv::stages", "kv::setup_stages", "kv::cycle_links", "kv::listing_links", "kv::end_of_run_links",
         "kv::final_setup_services", "kv::profile_setup_services", "kv::reflection_services", "kv::laue_services",
         "kv::sxtal_listing_links", "kv::pcr_phase_readers", "kv::pcr_phase_block_writer", "kv::kernel_table",
-        "kv::search_services", "kv::anneal_outputs", "kv::species_services", "kv::form_factor_services"})
+        "kv::search_services", "kv::anneal_outputs", "kv::species_services", "kv::form_factor_services",
+        "kv::pattern_irf_reader", "kv::pcr_reading_defaults"})
     EXPECT_TRUE(names.count(table)) << table;
 }
 
