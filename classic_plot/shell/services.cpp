@@ -1,6 +1,8 @@
 // The services table and the program's binding.
 #include "classic_plot/shell/services.h"
 
+#include "classic_plot/shell/start_values.h"
+
 namespace tvm {
 
 namespace detail {
@@ -24,7 +26,12 @@ void bind_stand_ins() {
 }
 
 // Parts that land bind their routines here, e.g. `s.dessin.bind(dessin);`.
-void bind_program_services() { bind_stand_ins(); }
+void bind_program_services() {
+  bind_stand_ins();
+  Services& s = services();
+  s.init_param.bind(init_param);
+  s.definition_couleurs.bind(definition_couleurs);
+}
 
 std::vector<std::string> stand_ins_bound() {
   std::vector<std::string> names;

@@ -126,12 +126,17 @@ void program_exit(int32_t status) {
   throw fio::ProgramStop("", status);
 }
 
-void read_dimensions() {
+void read_environment_paths() {
   Tavimore_params& p = store();
   p.korvalin_path_name = without_trailing_separator(kit::os::environment("KORVALIN"));
   p.korvalin_getenv = !p.korvalin_path_name.blank();
   p.tavimore_path_name = without_trailing_separator(kit::os::environment("TAVIMORE"));
   p.tavimore_getenv = !p.tavimore_path_name.blank();
+}
+
+void read_dimensions() {
+  Tavimore_params& p = store();
+  read_environment_paths();
   if (!p.tavimore_getenv) {
     p.info_box = kit::items::message_box(
         " The TAVIMORE/KORVALIN environment variable has not been set or activated (Close Tavimore and re-open it "

@@ -38,6 +38,8 @@ inline constexpr int32_t default_max_points = 50000;
 inline constexpr int32_t default_max_points_without_settings = 15000;
 inline constexpr int32_t default_max_refl = 6000;
 
+// KORVALIN and TAVIMORE into the paths, without a trailing separator.
+void read_environment_paths();
 // Start-up: environment, directory file, settings-file names, then the limits.
 void read_dimensions();
 // The three limits from the settings file's dimensions section.

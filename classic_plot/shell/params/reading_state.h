@@ -14,6 +14,22 @@ struct File_type_flags {
 struct PAN_file_flags {
   bool XRDML = false;
 };
+struct Prof_fit_type_flags {};
+struct MIC_type_flags {};
+struct RIGAKU_file_flags {};
+struct BAXS_file_flags {};
+
+// The format numbers the program gives its kinds of file.
+struct File_format_numbers {
+  int32_t XY = 0, INSTRM_0 = 0, BAXS = 0, GSAS = 0, CPI = 0, PAN = 0, ISIS = 0, RIGAKU = 0, DIFFAX = 0;
+  int32_t D3T2 = 0, MPD = 0, G41_G61 = 0, UXD_multi = 0, D6T2 = 0;
+  int32_t pgf = 0, XYY = 0, SEQ = 0;
+  int32_t PAT_start = 0, PAT_end = 0, RAW_start = 0, RAW_end = 0;
+  int32_t PROF_start = 0, PROF_end = 0, MIC_start = 0, MIC_end = 0;
+};
+struct MIC_format_numbers {
+  int32_t KVMIC = 0, WHP = 0, ASS = 0, IPC = 0;
+};
 
 struct Reading_state_params {
   bool Lecture_ok = false;    // the last line or file read is usable
@@ -27,6 +43,32 @@ struct Reading_state_params {
   int32_t info_box = 0;       // answer of the last message box
   Text info_text;
   int32_t Num_file_format = 0;  // format number of the last file chosen
+  Prof_fit_type_flags prof_fit_type;
+  MIC_type_flags MIC_type;
+  RIGAKU_file_flags RIGAKU_file;
+  BAXS_file_flags BAXS_file;
+  File_format_numbers file_format;
+  MIC_format_numbers MIC_format;
+  // The scan of the pattern being read.
+  float THmin = 0, THmax = 0, step = 0, Theta_ini = 0, Theta_fin = 0, Theta_step = 0;
+  int32_t npts = 0, npts_IRF = 0, compteur = 0, selected_BANK = 0;
+  float nb_det_moy = 0;
+  float eps = 0;
+  int32_t PROF_format_selected = 0, selected_tics_file = 0, nb_section_to_plot = 0, num_section_to_plot = 0;
+  int32_t gsas_type = 0, multi_NPAT = 0, multi_pat = 0, nb_prf_in_folder = 0, index_prf = 0;
+  int32_t KV_PRF_format = 0, fit_file_format = 0;
+  int32_t nb_item = 0, tmp_nb_item = 0, temp_nb_item = 0, nb_item_multi = 0, nb_item_fit = 0, nb_iter = 0;
+  bool fichier_tampon = false, fichier_tvm = false, fichier_pgf = false, fichier_pgf_comm = false;
+  bool KV_Xtal = false, XND_hkl_exist = false, uxd_type = false, data_CPS = false, sort_X_values = false;
+  bool multi_pattern = false, multi_prf_in_folder = false, IPC_file_exist = false;
+  bool data_2theta = false, data_tof = false, data_energy = false, data_single_crystal = false;
+  bool caglioti_IRF = false, NPROF7_IRF = false, load_irf_file = false, reload_PRF = false;
+  bool SEQ_file_order = false;
+  // Sequential-refinement results.
+  int32_t SEQ_nb_datafile = 0, SEQ_first_numor = 0, SEQ_last_numor = 0;
+  struct { int32_t nb_dist = 0, selected_dist = 0; } SEQ_dis;  // the distance file
+  struct { int32_t nb_ref = 0, selected_hkl = 0; } KVSEQ;       // the reflection file
+  bool SEQ_create_script = false, SEQ_run_KV = false, SEQ_skip_background = false;
 };
 
 }  // namespace tvm
