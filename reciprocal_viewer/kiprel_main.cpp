@@ -164,6 +164,13 @@ void Show_About_Box() {
   res::put_text(ctl::about_date, version_date);
   res::put_text(ctl::about_credit, "Reciprocal-space viewer of the Korvalin Suite");
   res::show_dialog(res::Show::Modal);
+  for (;;) {
+    const kit::Message m = res::wait_message();
+    if ((m.kind == kit::MsgKind::PushButton && m.value1 == kit::id_ok) ||
+        (m.kind == kit::MsgKind::CloseRequest && m.win == ctl::about_dialog))
+      break;
+  }
+  res::select_dialog(ctl::about_dialog);
   res::unload_dialog();
 }
 
