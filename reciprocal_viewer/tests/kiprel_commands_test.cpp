@@ -1,0 +1,222 @@
+// The viewer's commands and event loop driven by scripts: Open into the 2-D section or the
+// 3-D view, the radio and toggle commands, Up on the highest layer, Close back to the start
+// screen, a cancelled or failing Open, the exports, the editor windows, and the loop's
+// close requests and settings file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/front_windows.h"
+#include "murvlib/tests/scratch_support.h"
+#include "reciprocal_viewer/kiprel.h"
+#include "reciprocal_viewer/tests/kiprel_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = kit::res;
+using namespace kiprel;
+
+class Viewer_Commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", scratch.dir().c_str(), 1);
+    start_ = fs::current_path();
+    const fs::path data = fs::path(KV_TEST_DATA) / "input";
+    for (const char* d : {"hkl_ten_lines", "geometry0_angles"})
+      fs::copy(data / d, scratch.dir() / d, fs::copy_options::recursive);
+    fs::current_path(scratch.dir());
+    viewer = Viewer_State{};
+    res::start(kiprel_resources());
+    Read_Viewer_Settings();
+    Open_Viewer_Window();
+    Set_Viewer_Defaults();
+  }
+  void TearDown() override {
+    res::finish();
+    fs::current_path(start_);
+    setenv("HOME", home_.c_str(), 1);
+  }
+  // One command with the script that serves its dialogs.
+  void run(int32_t command, const std::string& script = "") {
+    res::play_script(script);
+    Reciprocal_Viewer_Menu(command);
+    EXPECT_TRUE(res::script_finished()) << command;
+  }
+  std::string fixture(const std::string& f) const { return scratch.path(f); }
+  void open(const std::string& f) { run(cmd::open, "answer 1 \"" + fixture(f) + "\"\n"); }
+  static std::vector<int32_t> checked_of(std::initializer_list<int32_t> cs) {
+    std::vector<int32_t> on;
+    for (int32_t c : cs)
+      if (res::command_is_checked(0, c)) on.push_back(c);
+    return on;
+  }
+
+  murv_test::ScratchDir scratch{"kiprel_commands"};
+  std::string home_;
+  fs::path start_;
+};
+
+using V = std::vector<int32_t>;
+constexpr auto directions = {cmd::view_a, cmd::view_b, cmd::view_c, cmd::view_user};
+constexpr auto intensities = {cmd::obs, cmd::calc, cmd::diff};
+constexpr auto drags = {cmd::rotate_xy, cmd::rotate_z, cmd::translate, cmd::zoom};
+
+TEST_F(Viewer_Commands, OpenWithoutGeometryShowsTheCStarSectionWithObservedIntensities) {
+  open("hkl_ten_lines/job.cfl");
+  EXPECT_TRUE(viewer.mode_2d);
+  EXPECT_FALSE(viewer.mode_3d);
+  EXPECT_EQ(viewer.view_axis, view_c);
+  EXPECT_EQ(viewer.file_code.trim(), "job");
+  EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(scratch.dir() / "hkl_ten_lines"));
+  EXPECT_EQ(checked_of(directions), V{cmd::view_c});
+  EXPECT_EQ(checked_of(intensities), V{cmd::obs});
+  EXPECT_EQ(res::toolbar_at(0, 4), ctl::toolbar_2d);
+  EXPECT_TRUE(viewer.show_points);
+  EXPECT_EQ(res::status_bar_contents(2), "      5.0000      5.0000      5.0000   90.00   90.00   90.00");
+  EXPECT_FALSE(res::status_bar_contents(4).empty());
+
+  // A different intensity for this file is forgotten by the next Open.
+  run(cmd::calc);
+  EXPECT_EQ(checked_of(intensities), V{cmd::calc});
+  EXPECT_EQ(viewer.intensity_choice, 1);
+  run(cmd::view_a);
+  EXPECT_EQ(checked_of(directions), V{cmd::view_a});
+  open("hkl_ten_lines/job.cfl");
+  EXPECT_EQ(checked_of(directions), V{cmd::view_c});
+  EXPECT_EQ(checked_of(intensities), V{cmd::obs});
+  EXPECT_EQ(viewer.intensity_choice, 0);
+}
+
+TEST_F(Viewer_Commands, RadioCommandsUpAndUserChoice) {
+  open("hkl_ten_lines/job.cfl");
+  // c* while checked does nothing, not even a redraw.
+  const std::size_t before = res::window_picture(0).pixels.size();
+  viewer.section_u1 = {9, 9, 9};
+  run(cmd::view_c);
+  EXPECT_EQ(viewer.section_u1, (Vec3f{9, 9, 9}));
+  EXPECT_EQ(res::window_picture(0).pixels.size(), before);
+  run(cmd::view_b);
+  EXPECT_EQ(viewer.section_u1, (Vec3f{1, 0, 0}));
+  EXPECT_EQ(viewer.section_u2, (Vec3f{0, 0, 1}));
+  EXPECT_EQ(viewer.view_axis, view_b);
+
+  // Up on the highest layer keeps it; Down on the lowest likewise.
+  const std::size_t b = 1;
+  viewer.layer[b] = viewer.index_max[b];
+  run(cmd::up);
+  EXPECT_EQ(viewer.layer[b], viewer.index_max[b]);
+  viewer.layer[b] = viewer.index_min[b];
+  run(cmd::down);
+  EXPECT_EQ(viewer.layer[b], viewer.index_min[b]);
+  run(cmd::up);
+  EXPECT_EQ(viewer.layer[b], std::min(viewer.index_min[b] + 1, viewer.index_max[b]));
+
+  // User choice: the zone's section, then chosen again back to c*.
+  run(cmd::view_user, "type 1034 \"1 1 0\"\nclick 1\n");
+  EXPECT_EQ(checked_of(directions), V{cmd::view_user});
+  EXPECT_FALSE(res::command_is_enabled(0, cmd::up));
+  EXPECT_EQ(viewer.view_axis, view_zone);
+  run(cmd::view_user);
+  EXPECT_EQ(checked_of(directions), V{cmd::view_c});
+  EXPECT_EQ(viewer.view_axis, view_c);
+  EXPECT_EQ(viewer.section_u2, (Vec3f{0, 1, 0}));
+  EXPECT_TRUE(res::command_is_enabled(0, cmd::up));
+}
+
+TEST_F(Viewer_Commands, OpenWithGeometryShowsThe3DViewAndCloseReturnsToTheStart) {
+  open("geometry0_angles/job.cfl");
+  EXPECT_TRUE(viewer.mode_3d);
+  EXPECT_FALSE(viewer.mode_2d);
+  EXPECT_EQ(checked_of(drags), V{cmd::rotate_xy});
+  EXPECT_TRUE(viewer.rotate_xy && !viewer.rotate_z && !viewer.translate && !viewer.zoom);
+  EXPECT_EQ(res::toolbar_at(0, 4), ctl::toolbar_3d);
+  EXPECT_FALSE(res::command_is_enabled(0, cmd::view_2d));
+  EXPECT_TRUE(res::command_is_checked(0, cmd::view_3d));
+  EXPECT_EQ(viewer.point_count, 1);
+  EXPECT_TRUE(viewer.show_points);
+  EXPECT_NE(viewer.bitmap, 0);
+  run(cmd::zoom);
+  EXPECT_EQ(checked_of(drags), V{cmd::zoom});
+  viewer.view_offset_x = 3;
+  run(cmd::new_centre);
+  EXPECT_EQ(checked_of(drags), V{cmd::rotate_xy});
+  EXPECT_EQ(viewer.view_offset_x, 0.0f);
+
+  const int32_t bitmap = viewer.bitmap;
+  run(cmd::close);
+  EXPECT_FALSE(viewer.mode_2d || viewer.mode_3d);
+  EXPECT_EQ(viewer.bitmap, 0);
+  EXPECT_FALSE(res::bitmap_exists(bitmap));
+  EXPECT_EQ(res::toolbar_at(0, 4), 0);
+  for (int32_t part : {2, 4, 6}) EXPECT_EQ(res::status_bar_contents(part), "") << part;
+  for (int32_t c : {cmd::close, cmd::print, cmd::view_2d, cmd::view_3d}) EXPECT_FALSE(res::command_is_enabled(0, c)) << c;
+  EXPECT_TRUE(viewer.cfl_file.blank());
+}
+
+TEST_F(Viewer_Commands, ACancelledOrFailingOpenKeepsTheView) {
+  open("hkl_ten_lines/job.cfl");
+  const auto nodes = viewer.estimated_list.nref;
+  run(cmd::open, "answer 0\n");
+  EXPECT_TRUE(viewer.mode_2d);
+  EXPECT_EQ(viewer.estimated_list.nref, nodes);
+  EXPECT_EQ(res::toolbar_at(0, 4), ctl::toolbar_2d);
+  // A file that does not read: one error box, the section stays.
+  scratch.file("hkl_ten_lines/bad.cfl", "CELL 5 5\n");
+  run(cmd::open, "answer 1 \"" + fixture("hkl_ten_lines/bad.cfl") + "\"\nanswer 1\n");
+  EXPECT_TRUE(viewer.mode_2d);
+  EXPECT_EQ(viewer.estimated_list.nref, nodes);
+  EXPECT_EQ(res::log().of("box").size(), 1u);
+}
+
+TEST_F(Viewer_Commands, PostScriptExportWritesTheViewShownAndAnUnwritableOneIsReported) {
+  open("hkl_ten_lines/job.cfl");
+  run(cmd::export_ps);
+  const std::string ps = scratch.read("hkl_ten_lines/job.ps");
+  EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
+  viewer.file_code = "no_such_folder/job";  // cannot be written
+  run(cmd::export_ps, "answer 1\n");
+  EXPECT_EQ(res::log().of("box").size(), 1u);
+  EXPECT_EQ(scratch.read("hkl_ten_lines/job.ps"), ps);
+}
+
+TEST_F(Viewer_Commands, EditorCommandsOpenTheAsciiEditor) {
+  open("hkl_ten_lines/job.cfl");
+  run(cmd::edit_cfl);
+  run(cmd::edit_file, "answer 1 \"" + fixture("hkl_ten_lines/ten.hkl") + "\"\n");
+  run(cmd::edit_file, "answer 0\n");
+  int32_t editors = 0;
+  for (const std::string& l : res::log().lines()) editors += l.find("Kiprel ASCII Editor") != std::string::npos;
+  EXPECT_EQ(editors, 2);
+}
+
+TEST_F(Viewer_Commands, TheLoopEndsOnExitOrTheCloseBoxAndTheSettingsAreWritten) {
+  struct Case {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"exit", "menu 40113\n"},
+      {"close box", "close 0\n"},
+      // The node window's close request keeps the program.
+      {"node window",
+       "menu 40007\nanswer 1 \"" + fixture("hkl_ten_lines/job.cfl") + "\"\npress 3 400,300\nclose 1\nmenu 40113\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::current_path(scratch.dir());
+    fs::remove_all(scratch.dir() / ".kvh");
+    res::play_script(c.script);
+    Reciprocal_Viewer_Loop();
+    EXPECT_TRUE(res::script_finished());
+    EXPECT_EQ(viewer.child_window, -1);
+    Write_Viewer_Settings();
+    EXPECT_TRUE(scratch.has(".kvh/kipr.set"));
+  }
+}
+
+}  // namespace
