@@ -32,16 +32,16 @@ Vec3f scattering_vector(const Angle_Record& a, int32_t geometry) {
     v = {v[0] / n, v[1] / n, v[2] / n};
   }
   Vec3f kf;
-  if (geometry == geometry_bisecting) kf = times(murv::Matrix_Rot_Z(2.0f * a.omega), v);
-  else if (geometry == geometry_4c_0d || geometry == geometry_4c_2d) kf = times(murv::Matrix_Rot_Z(a.detector_angle), v);
-  else kf = times(murv::Matrix_Rot_Z(a.detector_angle), times(murv::Matrix_Rot_X(a.nu), v));  // nu tilts out of plane
+  if (geometry == geometry_bisecting) kf = times(murv::Matrix_Rot_Z(2.0f * a.omega, "D"), v);
+  else if (geometry == geometry_4c_0d || geometry == geometry_4c_2d) kf = times(murv::Matrix_Rot_Z(a.detector_angle, "D"), v);
+  else kf = times(murv::Matrix_Rot_Z(a.detector_angle, "D"), times(murv::Matrix_Rot_X(a.nu, "D"), v));  // nu tilts out of plane
   const Vec3f h_lab{kf[0] / viewer.wavelength, (kf[1] - 1.0f) / viewer.wavelength, kf[2] / viewer.wavelength};
   // The goniometer: omega, chi, phi on a four-circle, omega alone in normal beam.
   if (geometry <= geometry_4c_2d) {
-    const fio::Mat3f g = murv::Matrix_Rot_Z(a.omega) * murv::Matrix_Rot_Y(a.chi) * murv::Matrix_Rot_Z(a.phi);
+    const fio::Mat3f g = murv::Matrix_Rot_Z(a.omega, "D") * murv::Matrix_Rot_Y(a.chi, "D") * murv::Matrix_Rot_Z(a.phi, "D");
     return times_transposed(g, h_lab);
   }
-  return times_transposed(murv::Matrix_Rot_Z(a.omega), h_lab);
+  return times_transposed(murv::Matrix_Rot_Z(a.omega, "D"), h_lab);
 }
 
 }  // namespace
