@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/gl/gl_api.h"
 #include "murvlib/murv_math_3d.h"
 
 namespace kvs {
@@ -55,6 +56,8 @@ void Set_Scene_Cell(const Vec3& lengths, const Vec3& angles) {
   if (!frame.cell) {
     frame.cell.emplace();
     frame.axes.emplace();
+    frame.cell->display_list = kit::gl::gl_api().GenLists(1);
+    frame.axes->display_list = kit::gl::gl_api().GenLists(1);
   }
   Scene_Cell& c = *frame.cell;
   c.a = lengths[0], c.b = lengths[1], c.c = lengths[2];
@@ -65,6 +68,8 @@ void Set_Scene_Cell(const Vec3& lengths, const Vec3& angles) {
   const float m23 = (ca - cb * cg) / sg;
   c.metric = {c.a, 0, 0, c.b * cg, c.b * sg, 0, c.c * cb, c.c * m23, c.volume / (c.a * c.b * sg)};
   c.edges = {1, 0, 0, cg, sg, 0, cb, m23, c.volume / (c.a * c.b * c.c * sg)};
+  Build_Cell_Edge_List();
+  Build_Axes_List();
   frame.cell_changed = true;
   update_box_measures();
 }
@@ -136,6 +141,25 @@ Vec3 Cart_To_Spherical(const Vec3& v) {
   const float azimuth = (v[0] == 0 && v[1] == 0) ? 0.0f : std::atan2(v[1], v[0]) * rad_to_deg;
   const float elevation = r == 0 ? 90.0f : 90.0f - std::acos(std::clamp(v[2] / r, -1.0f, 1.0f)) * rad_to_deg;
   return {r, azimuth, elevation};
+}
+
+void Init_GL_State() {
+  using namespace kit::gl::glc;
+  auto& gl = kit::gl::gl_api();
+  gl.ReadBuffer(BACK);
+  gl.DrawBuffer(BACK);
+  gl.Enable(LIGHTING);
+  gl.Enable(LIGHT0);
+  Reset_Rotation_Matrix();
+  gl.Enable(DEPTH_TEST);
+  gl.ShadeModel(SMOOTH);
+  gl.Enable(LIGHTING);
+  gl.Enable(LIGHT0);
+  gl.Enable(LINE_SMOOTH);
+  gl.Enable(BLEND);
+  gl.Enable(NORMALIZE);
+  gl.BlendFunc(SRC_ALPHA, ONE_MINUS_SRC_ALPHA);
+  gl.TextFont(102, 0.1f);
 }
 
 void Reset_Rotation_Matrix() { frame.rotation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }

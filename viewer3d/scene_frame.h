@@ -71,6 +71,34 @@ struct Scene_Frame_State {
 };
 extern Scene_Frame_State frame;
 
+// Parameters of the shared shapes and their list names (0 until first built).
+struct Scene_Shapes_State {
+  double sphere_radius = 0.3;
+  int32_t sphere_slices = 20;
+  double bond_radius = 0.05;
+  int32_t bond_slices = 20, bond_stacks = 1;
+  double arrow_shaft_radius = 0.07, arrow_head_radius = 0.27, arrow_shaft_length = 0.7;
+  float arrow_offset = -0.5f;  // 0 after ARROW_DISP
+  int32_t arrow_slices = 20, arrow_stacks = 1;
+  uint32_t sphere_list = 0, bond_cylinder_list = 0, moment_arrow_list = 0, axis_arrow_list = 0;
+  void reset() { *this = Scene_Shapes_State{}; }
+};
+extern Scene_Shapes_State shapes;
+
+// (Re)compile one shared shape list in place from the current parameters; every shape lies
+// along +x.
+void Build_Sphere_List();
+void Build_Bond_Cylinder_List();  // radius r, x = 0 .. 1, closed by two discs
+void Build_Moment_Arrow_List();   // length 1 from the offset on
+void Build_Axis_Arrow_List();
+// The cell's twelve edges and its three labelled axes (compiled by Set_Scene_Cell).
+void Build_Cell_Edge_List();
+void Build_Axes_List();
+void Draw_Unit_Cell();
+void Draw_Axes();
+// The GL state of the drawing field, once after output goes to it.
+void Init_GL_State();
+
 // A cell with any length or angle not above 0 is ignored (the previous cell stays).
 void Set_Scene_Cell(const Vec3& lengths, const Vec3& angles);
 void Set_Scene_Box(float x_min, float x_max, float y_min, float y_max, float z_min, float z_max);
