@@ -1,10 +1,16 @@
 // The mouse: in the 2-D section the node under the pointer in the status bar, and the node
 // window's drag that turns its surface plot; in the 3-D view a drag turns, moves or scales
 // the points and the axes of the cells chosen for movement.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
+#include "kit/core/pg.h"
+#include "kit/core/pg_3d.h"
+#include "kit/core/pg_contour.h"
 #include "murvlib/murv_math_3d.h"  // rotate_ox, rotate_oy, rotate_oz
 #include "reciprocal_viewer/kiprel.h"
 
@@ -138,10 +144,10 @@ std::vector<std::array<float, 3>> Node_Profile_Points(const Vec3i& hkl) {
 }
 
 void Plot_Node_Profile(const Vec3i& hkl, int32_t kind) {
-  (void)kind;
+  const std::string title = "HKL " + Hkl_Status_Text(hkl[0], hkl[1], hkl[2]);
   if (viewer.child_window == -1) {
     kit::res::ChildWindow spec;
-    spec.title = "HKL " + Hkl_Status_Text(hkl[0], hkl[1], hkl[2]);
+    spec.title = title;
     spec.width = spec.height = 400;
     viewer.child_window = res::open_drawing_window(spec);
     if (viewer.child_window <= 0) {
@@ -149,14 +155,49 @@ void Plot_Node_Profile(const Vec3i& hkl, int32_t kind) {
       return;
     }
   }
-  res::put_window_title(viewer.child_window, "HKL " + Hkl_Status_Text(hkl[0], hkl[1], hkl[2]));
+  res::put_window_title(viewer.child_window, title);
   res::select_window(viewer.child_window);
   gfx::Graphics& g = res::graphics();
   g.area(0, 0, 1, 1);
   g.units(0, 0, 1, 1);
   g.clear(0);
-  // The contour and surface plots of the gridded points are not drawn yet: the window shows
-  // the node's title on black.
+  g.colour_rgb(rgb(255, 255, 255));
+  g.justify(gfx::Justify::Centre);
+  g.char_size(0.02, 0.03);
+  g.text(0.5, 0.96, title);
+  g.justify(gfx::Justify::Left);
+
+  const auto pts = Node_Profile_Points(hkl);
+  std::vector<double> xs, ys, zs;
+  for (const auto& p : pts) xs.push_back(p[0]), ys.push_back(p[1]), zs.push_back(p[2]);
+  if (!pts.empty()) {
+    const auto [x1, x2] = std::minmax_element(xs.begin(), xs.end());
+    const auto [y1, y2] = std::minmax_element(ys.begin(), ys.end());
+    const auto [z1, z2] = std::minmax_element(zs.begin(), zs.end());
+    const double xr = *x2 - *x1, yr = *y2 - *y1;
+    // Points on one line give no area to grid: the window stays empty.
+    if (xr > 0 && yr > 0) {
+      const kit::pg::Grid grid = kit::pg::grid_scattered(xs, ys, zs, *x1, *x2, 50, *y1, *y2, 50, std::max(0.2, xr / 20),
+                                                         std::max(0.2, yr / 20), -100000);
+      kit::pg::Plot plot(g);
+      plot.area(0.05, 0.05, 0.95, 0.95);
+      plot.units(*x1, *y1, *x2, *y2);
+      if (kind == 0) {
+        std::vector<int32_t> colours(10, rgb(255, 255, 255));
+        colours[0] = rgb(0, 0, 255);
+        colours[1] = rgb(0, 255, 0);
+        kit::pg::draw_contour_lines(plot, grid, kit::pg::equal_levels(*z1, *z2, 10), colours, 1);
+      } else {
+        const kit::pg::Projection view({*x1, *x2, *y1, *y2, *z1, *z2}, viewer.surface_azimuth, viewer.surface_tilt);
+        kit::pg::frame_3d(plot, view, rgb(255, 255, 255));
+        kit::pg::SurfaceStyle style;
+        style.variant = {kit::pg::Shading::Graduated, false};
+        style.colour1 = rgb(255, 0, 0);
+        style.colour2 = rgb(255, 255, 255);
+        kit::pg::surface(plot, view, grid, style);
+      }
+    }
+  }
   res::update_window(viewer.child_window);
   res::select_window(0);
 }

@@ -399,4 +399,39 @@ ContourResult draw_contour_map(Plot& plot, const Grid& g, const ContourMap& m) {
   return r;
 }
 
+Grid grid_scattered(const std::vector<double>& xs, const std::vector<double>& ys, const std::vector<double>& zs,
+                    double x1, double x2, std::size_t nx, double y1, double y2, std::size_t ny, double rx, double ry,
+                    double missing) {
+  Grid g;
+  g.missing = missing;
+  const auto axis = [](double a, double b, std::size_t n) {
+    std::vector<double> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = n == 1 ? a : a + (b - a) * double(i) / double(n - 1);
+    return v;
+  };
+  g.x = axis(x1, x2, nx);
+  g.y = axis(y1, y2, ny);
+  g.z.assign(nx * ny, missing);
+  const std::size_t n = std::min({xs.size(), ys.size(), zs.size()});
+  for (std::size_t j = 0; j < ny; ++j)
+    for (std::size_t i = 0; i < nx; ++i) {
+      double sw = 0, swz = 0;
+      bool exact = false;
+      for (std::size_t k = 0; k < n && !exact; ++k) {
+        const double dx = xs[k] - g.x[i], dy = ys[k] - g.y[j];
+        if (std::abs(dx) > rx || std::abs(dy) > ry) continue;
+        const double d2 = dx * dx + dy * dy;
+        if (d2 == 0) {
+          g.z[i + j * nx] = zs[k];
+          exact = true;
+          break;
+        }
+        sw += 1 / d2;
+        swz += zs[k] / d2;
+      }
+      if (!exact && sw > 0) g.z[i + j * nx] = swz / sw;
+    }
+  return g;
+}
+
 }  // namespace kit::pg

@@ -52,6 +52,13 @@ void check_grid(const Grid& g);
 // The smallest and largest drawn z (missing values left out); {0, 0} for none.
 std::pair<double, double> z_range(const Grid& g);
 
+// Scattered points (x, y, z) onto a regular nx x ny grid over x1..x2, y1..y2: each node the
+// inverse-square-distance mean of the points within rx in x and ry in y of it (a point on
+// the node gives its own value), or the missing-value marker when none is that near.
+Grid grid_scattered(const std::vector<double>& xs, const std::vector<double>& ys, const std::vector<double>& zs,
+                    double x1, double x2, std::size_t nx, double y1, double y2, std::size_t ny, double rx, double ry,
+                    double missing);
+
 // n levels equally spaced strictly inside zmin..zmax; none when the range is 0.
 std::vector<double> equal_levels(double zmin, double zmax, int32_t n);
 

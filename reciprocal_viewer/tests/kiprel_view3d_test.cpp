@@ -3,6 +3,7 @@
 // the kit records it, and the mouse in both views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -316,6 +317,61 @@ TEST_F(Viewer_3D, NodeProfilePointsAreThoseWithinTheInclusiveBounds) {
   EXPECT_EQ(Node_Profile_Points({1, 2, 3}).size(), 1000u);
   viewer.view_axis = view_zone;
   EXPECT_TRUE(Node_Profile_Points({1, 2, 3}).empty());
+}
+
+TEST_F(Viewer_3D, NodeWindowPlotsTheProfileAndItsDragTurnsTheSurfaceByTwoDegrees) {
+  viewer.view_axis = view_c;
+  // A peak on a 5 x 5 pattern of points around (1, 2, 0).
+  for (int32_t i = -2; i <= 2; ++i)
+    for (int32_t j = -2; j <= 2; ++j)
+      viewer.reference_points.push_back({{1 + 0.2f * float(i), 2 + 0.2f * float(j), 0.01f}, {}, 100.0f / float(1 + i * i + j * j)});
+  viewer.reference_count = int32_t(viewer.reference_points.size());
+  // Whether the window shows a pixel of the colour (RGBA bytes).
+  const auto shows = [](int32_t w, int32_t colour) {
+    const gfx::Rgba pic = res::window_picture(w);
+    for (std::size_t i = 0; i + 3 < pic.pixels.size(); i += 4)
+      if (pic.pixels[i] == (colour & 255) && pic.pixels[i + 1] == ((colour >> 8) & 255) &&
+          pic.pixels[i + 2] == ((colour >> 16) & 255))
+        return true;
+    return false;
+  };
+  // The contour map in the node window, its first set blue and its second green; the
+  // window is kept between plots.
+  Plot_Node_Profile({1, 2, 0}, 0);
+  const int32_t w = viewer.child_window;
+  ASSERT_GT(w, 0);
+  EXPECT_EQ(res::window_title(w), "HKL 1  2  0");
+  EXPECT_TRUE(shows(w, rgb(0, 0, 255)));
+  EXPECT_TRUE(shows(w, rgb(0, 255, 0)));
+  Plot_Node_Profile({1, 2, 0}, 1);
+  EXPECT_EQ(viewer.child_window, w);
+  EXPECT_FALSE(shows(w, rgb(0, 0, 255)));  // the surface: red to white
+
+  // Drags inside it: each message 2 degrees, the tilt held to 0..45, the azimuth's sign kept.
+  viewer.mode_2d = true;
+  viewer.dragging = true;
+  viewer.surface_tilt = 44;
+  viewer.surface_azimuth = -358;
+  viewer.drag_point = {-1e9f, -1e9f};
+  kit::Message m;
+  m.kind = kit::MsgKind::MouseMove;
+  m.win = w;
+  m.x = 200;
+  m.y = 10;  // up and right of the start
+  Reciprocal_Mouse_Move(m);
+  EXPECT_EQ(viewer.surface_tilt, 45.0f);
+  EXPECT_EQ(viewer.surface_azimuth, -356.0f);
+  viewer.drag_point = {1e9f, -1e9f};
+  Reciprocal_Mouse_Move(m);  // left: the azimuth goes down past -360 and keeps its sign
+  viewer.surface_azimuth = -359;
+  viewer.drag_point = {1e9f, 1e9f};
+  Reciprocal_Mouse_Move(m);
+  EXPECT_EQ(viewer.surface_azimuth, -1.0f);
+  viewer.surface_tilt = 0;
+  viewer.drag_point = {1e9f, 1e9f};
+  Reciprocal_Mouse_Move(m);  // down at 0 stays 0
+  EXPECT_EQ(viewer.surface_tilt, 0.0f);
+  EXPECT_EQ(viewer.child_window, w);
 }
 
 }  // namespace

@@ -146,6 +146,25 @@ TEST(PgContour, BandAreasMatchNumpyAndBandsTakeTheirColours) {
   EXPECT_EQ(r.key.back().text, "8 Max   ");
 }
 
+TEST(PgContour, ScatteredPointsAreGriddedByInverseSquareDistanceWithinTheRadii) {
+  // Points at (0,0)=1, (1,0)=3, (3,3)=5 on a 4 x 4 grid over 0..3 with radii 1.2.
+  const pg::Grid g = pg::grid_scattered({0, 1, 3}, {0, 0, 3}, {1, 3, 5}, 0, 3, 4, 0, 3, 4, 1.2, 1.2, -100000);
+  ASSERT_EQ(g.z.size(), 16u);
+  EXPECT_EQ(g.at(0, 0), 1);  // on a point: its value
+  EXPECT_EQ(g.at(1, 0), 3);
+  EXPECT_EQ(g.at(3, 3), 5);
+  // (0,1): (0,0) at distance 1 (weight 1) and (1,0) at sqrt 2 (weight 1/2).
+  EXPECT_NEAR(g.at(0, 1), (1 * 1.0 + 3 * 0.5) / 1.5, 1e-12);
+  // (2,0): (1,0) at 1 only; (3,3) is beyond the y radius.
+  EXPECT_EQ(g.at(2, 0), 3);
+  EXPECT_EQ(g.at(0, 3), -100000);  // nothing near: the missing-value marker
+  EXPECT_TRUE(g.is_missing(g.at(0, 3)));
+  EXPECT_EQ(g.x, (std::vector<double>{0, 1, 2, 3}));
+  // No points: every node missing.
+  const pg::Grid e = pg::grid_scattered({}, {}, {}, 0, 1, 2, 0, 1, 2, 1, 1, -1);
+  EXPECT_EQ(e.z, (std::vector<double>(4, -1)));
+}
+
 TEST(PgContour, KeyLabelsAndCountLimits) {
   EXPECT_EQ(pg::band_key_labels(4), (std::vector<std::string>{"1 Min   ", "2       ", "3       ", "4 Max   "}));
   EXPECT_EQ(pg::band_key_labels(20).back(), "20 Max  ");
