@@ -17,6 +17,7 @@
 #include "kit/core/writers.h"
 #include "kit/gl/renderer.h"
 #include "kit/tests/model3d_fixture.h"
+#include "kit/tests/gl/osmesa_context.h"
 #include "kit/tests/golden.h"
 
 namespace {
@@ -25,25 +26,7 @@ using namespace kit;
 
 constexpr int32_t W = 800, H = 600;
 
-// An OSMesa context with a 24-bit depth buffer drawing into its own RGBA buffer.
-class OsMesa {
- public:
-  OsMesa(int32_t w, int32_t h) : buffer_(static_cast<std::size_t>(w) * h * 4) {
-    const int attribs[] = {OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_STENCIL_BITS, 0,
-                           OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, 0};
-    ctx_ = OSMesaCreateContextAttribs(attribs, nullptr);
-    ok_ = ctx_ && OSMesaMakeCurrent(ctx_, buffer_.data(), GL_UNSIGNED_BYTE, w, h);
-  }
-  ~OsMesa() {
-    if (ctx_) OSMesaDestroyContext(ctx_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::vector<uint8_t> buffer_;
-  OSMesaContext ctx_ = nullptr;
-  bool ok_ = false;
-};
+using test::OsMesa;
 
 m3d::Model scene(int method) {
   m3d::Model m;

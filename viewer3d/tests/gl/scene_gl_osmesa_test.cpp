@@ -1,0 +1,88 @@
+// The scene drawn by the real GL into an OSMesa buffer: a rock-salt cell with its Na-Cl
+// bonds, looked at down c. Atoms show their own hue where they stand, bonds between them,
+// the background elsewhere, and a list rebuilt in place changes what the master list draws.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "kit/gl/gl_api.h"
+#include "kit/tests/gl/osmesa_context.h"
+#include "viewer3d/scene_frame.h"
+#include "viewer3d/scene_lists.h"
+
+namespace {
+
+using namespace kvs;
+
+constexpr int32_t W = 200, H = 200;
+
+struct Picture {
+  std::vector<uint8_t> rgba = std::vector<uint8_t>(std::size_t(W) * H * 4);
+  // The pixel where the Cartesian point (x, y) lands (orthographic view of 0..6 Å).
+  std::array<int, 3> at(float x, float y) const {
+    const int px = int(x / 6.0f * W), py = int(y / 6.0f * H);
+    const uint8_t* p = rgba.data() + (std::size_t(py) * W + px) * 4;
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Picture draw_scene() {
+  Picture pic;
+  glViewport(0, 0, W, H);
+  glClearColor(0.9f, 0.9f, 0.9f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 6, 0, 6, -20, 20);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const float lamp[] = {0, 0, 50, 0}, white[] = {1, 1, 1, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, lamp);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  Draw_Atoms();
+  Draw_Bonds();
+  glFinish();
+  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
+  return pic;
+}
+
+TEST(Scene_Gl, RockSaltAtomsAndBondsInTheirColours) {
+  kit::test::OsMesa ctx(W, H);
+  ASSERT_TRUE(ctx.ok());
+  kit::gl::bind_gl_api(&kit::gl::real_gl_api());
+  frame.reset();
+  scene.reset();
+  shapes.reset();
+  Init_GL_State();
+  Set_Scene_Cell({5.64f, 5.64f, 5.64f}, {90, 90, 90});
+  Set_Scene_Box(0, 1, 0, 1, 0, 0.3f);
+  Set_Scene_Space_Group("F m -3 m");
+  Add_Scene_Atom("Na1", "Na", {0, 0, 0}, 1.5f, false, Rgba{1, 0, 0, 1});
+  Add_Scene_Atom("Cl1", "Cl", {0.5f, 0.5f, 0.5f}, 1.5f, false, Rgba{0, 0, 1, 1});
+  Add_Scene_Connection("Na", "Cl", 2, 3, 1.5f, false, Rgba{0, 1, 0, 1});
+  const Picture pic = draw_scene();
+  const auto red = pic.at(0.1f, 0.1f), blue = pic.at(2.82f, 0.1f), na_face = pic.at(2.82f, 2.82f);
+  EXPECT_GT(red[0], 100);
+  EXPECT_LT(red[2], 40);
+  EXPECT_GT(blue[2], 100);
+  EXPECT_LT(blue[0], 40);
+  EXPECT_GT(na_face[0], 100);  // face centre of the cell: Na
+  // Between Na at the corner and Cl half way along a: the green bond, seen from above.
+  const auto bond = pic.at(1.41f, 0.05f);
+  EXPECT_GT(bond[1], 100);
+  EXPECT_LT(bond[0], 60);
+  // Background away from the atoms and bonds.
+  EXPECT_EQ(pic.at(1.41f, 1.41f), (std::array<int, 3>{230, 230, 230}));
+
+  // The sphere list rebuilt twice as large: the master lists draw the new shape as it is.
+  shapes.sphere_radius = 0.6;
+  Build_Sphere_List();
+  frame.cell_changed = frame.box_changed = frame.symmetry_changed = false;
+  const auto grown = draw_scene().at(0.75f, 0.1f);
+  EXPECT_GT(grown[0], 100);
+  kit::gl::bind_gl_api(nullptr);
+}
+
+}  // namespace
