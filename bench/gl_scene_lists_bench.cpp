@@ -37,25 +37,56 @@ void make_scene() {
       }
 }
 
+std::size_t add_rules_search() {
+  std::size_t n = 0;
+  n += Search_Bond_Pairs(Find_Atoms_By_Species("Fe"), Find_Atoms_By_Species("O "), 1.4f, 2.0f, true).size();
+  n += Search_Bond_Pairs(Find_Atoms_By_Species("O "), Find_Atoms_By_Species("O "), 2.0f, 2.6f, true).size();
+  n += Search_Bond_Pairs(Find_Atoms_By_Species("Fe"), Find_Atoms_By_Species("Fe"), 2.0f, 2.6f, true).size();
+  return n;
+}
+
 void add_rules() {
   Add_Scene_Connection("Fe", "O", 1.4f, 2.0f, 1, false);
   Add_Scene_Connection("O", "O", 2.0f, 2.6f, 1, false);
   Add_Scene_Connection("Fe", "Fe", 2.0f, 2.6f, 1, false);
 }
 
-void BM_ViewerScene(benchmark::State& state) {
+// The whole scene as a file would build it: atoms added (each list compiled), rules added
+// (bond search and bond lists).
+void BM_ViewerSceneBuild(benchmark::State& state) {
   kit::test::OsMesa ctx(64, 64);
-  std::size_t spheres = 0, pairs = 0;
+  std::size_t pairs = 0;
   for (auto _ : state) {
-    make_scene();  // every atom list compiled as it is added
-    add_rules();   // bond search and bond lists
+    make_scene();
+    add_rules();
     glFinish();
   }
-  for (const Scene_Atom& a : scene.atoms) spheres += a.copies.size();
   for (const Scene_Bond& b : scene.bonds)
     for (const Bond_Group& g : b.groups) pairs += g.pairs.size();
   state.counters["atoms"] = double(scene.atoms.size());
   state.counters["pairs"] = double(pairs);
+  kit::gl::bind_gl_api(nullptr);
+}
+
+// The bond search of the three rules alone.
+void BM_ViewerBondSearch(benchmark::State& state) {
+  kit::test::OsMesa ctx(64, 64);
+  make_scene();
+  for (auto _ : state) benchmark::DoNotOptimize(add_rules_search());
+  kit::gl::bind_gl_api(nullptr);
+}
+
+// Recompiling every atom and bond list after a box change (what a redraw does then).
+void BM_ViewerListCompile(benchmark::State& state) {
+  kit::test::OsMesa ctx(64, 64);
+  make_scene();
+  add_rules();
+  for (auto _ : state) {
+    frame.box_changed = true;
+    Rebuild_All_Atom_Lists();
+    Rebuild_Box_Bond_Lists();
+    glFinish();
+  }
   kit::gl::bind_gl_api(nullptr);
 }
 
@@ -125,5 +156,7 @@ void BM_PlainGlLists(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ViewerScene)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ViewerSceneBuild)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ViewerBondSearch)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ViewerListCompile)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PlainGlLists)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -53,9 +53,9 @@ template <class F>
 void for_bond_translations(F f) {
   Ensure_Scene_Box();
   const Scene_Box& b = *frame.box;
-  for (int32_t i = int32_t(b.x_min) - 1; i <= int32_t(b.x_max); ++i)
-    for (int32_t j = int32_t(b.y_min) - 1; j <= int32_t(b.y_max); ++j)
-      for (int32_t k = int32_t(b.z_min) - 1; k <= int32_t(b.z_max); ++k) f(float(i), float(j), float(k));
+  for (int32_t i = Box_Cell(b.x_min) - 1; i <= Box_Cell(b.x_max); ++i)
+    for (int32_t j = Box_Cell(b.y_min) - 1; j <= Box_Cell(b.y_max); ++j)
+      for (int32_t k = Box_Cell(b.z_min) - 1; k <= Box_Cell(b.z_max); ++k) f(float(i), float(j), float(k));
 }
 
 void half_bond(const Vec3& start, const Vec3& angles, const Rgba& colour, float half, float radius) {
@@ -139,7 +139,8 @@ void Build_Bond_List(Scene_Bond& bond) {
     for_bond_translations([&](float i, float j, float k) {
       for (const auto& pr : g.pairs) {
         const Vec3 p{pr[0] + i, pr[1] + j, pr[2] + k}, q{pr[3] + i, pr[4] + j, pr[5] + k};
-        if (!Inside_Box(p) || !Inside_Box(q) || !(length(sub(p, q)) > 0)) continue;
+        // The zero length test first: it also skips the zero pair of a group without bonds.
+        if (!(length(sub(p, q)) > 0) || !Inside_Box(p) || !Inside_Box(q)) continue;
         const Vec3 c1 = Frac_To_Cart(p), c2 = Frac_To_Cart(q);
         const Vec3 mid{(c1[0] + c2[0]) / 2, (c1[1] + c2[1]) / 2, (c1[2] + c2[2]) / 2};
         const Vec3 s = Cart_To_Spherical(sub(c2, c1));

@@ -126,6 +126,11 @@ bool Inside_Box(const Vec3& x) {
          x[2] <= b.z_max;
 }
 
+int32_t Box_Cell(float limit) {
+  if (!std::isfinite(limit)) return 0;
+  return int32_t(std::clamp(limit, -50.0f, 50.0f));
+}
+
 std::array<Vec3, 6> Box_Lines_Through_Point(const Vec3& p, const Vec3& d) {
   Ensure_Scene_Box();
   const Scene_Box& b = *frame.box;

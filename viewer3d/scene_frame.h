@@ -118,6 +118,10 @@ void Set_Lattice_Group(std::string_view letter, murv::Space_Group& group);
 Vec3 Frac_To_Cart(const Vec3& x);
 Vec3 Lattice_Point_To_Cart(const std::array<int32_t, 3>& t);
 bool Inside_Box(const Vec3& x);
+// A box limit as a whole cell number for the translation loops: truncated toward zero, a
+// value that is not finite taken as 0 and the result held within ±50 cells, so a wild box
+// from a file neither overflows the conversion nor loops without end.
+int32_t Box_Cell(float limit);
 // Endpoints of up to three box-spanning lines through p, one per nonzero component of d:
 // points 2k-1 and 2k along axis k, all zero for an axis not selected.
 std::array<Vec3, 6> Box_Lines_Through_Point(const Vec3& p, const Vec3& d);

@@ -128,9 +128,9 @@ void Draw_Unit_Cell() {
   if (frame.cell->repeat_cells) {
     Ensure_Scene_Box();
     const Scene_Box& b = *frame.box;
-    for (int32_t i = int32_t(b.x_min); i <= int32_t(b.x_max) - 1; ++i)
-      for (int32_t j = int32_t(b.y_min); j <= int32_t(b.y_max) - 1; ++j)
-        for (int32_t k = int32_t(b.z_min); k <= int32_t(b.z_max) - 1; ++k) {
+    for (int32_t i = Box_Cell(b.x_min); i <= Box_Cell(b.x_max) - 1; ++i)
+      for (int32_t j = Box_Cell(b.y_min); j <= Box_Cell(b.y_max) - 1; ++j)
+        for (int32_t k = Box_Cell(b.z_min); k <= Box_Cell(b.z_max) - 1; ++k) {
           const Vec3 t = Lattice_Point_To_Cart({i, j, k});
           gl.PushMatrix();
           gl.Translatef(t[0], t[1], t[2]);

@@ -1,5 +1,7 @@
 // Scene lists: deleting (the master list recompiled at once), clearing, hiding, the dialog
 // entries and field defaults, the propagation-vector table and the vector helpers.
+#include <limits>
+
 #include "scene_test_support.h"
 
 namespace {
@@ -151,6 +153,17 @@ TEST_F(Lists, EmptyScenesAndRulesMatchingNothingDrawNothing) {
   Set_Scene_Box(1, 0, 1, 0, 1, 0);
   Draw_Atoms();
   Draw_Bonds();
+  EXPECT_EQ(count(list_body(rec().dump, scene.atoms[0].display_list), "CallList"), 0);
+  // Box limits that are not finite or far out: whole cells truncated toward zero, held to
+  // ±50, NaN as 0; a NaN box draws nothing and does not hang.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (const auto& [limit, cell] : {std::pair{-1.5f, -1}, std::pair{2.9f, 2}, std::pair{-0.15f, 0}, std::pair{1e9f, 50},
+                                    std::pair{-1e9f, -50}, std::pair{nan, 0}, std::pair{inf, 0}})
+    EXPECT_EQ(Box_Cell(limit), cell) << limit;
+  Set_Scene_Box(nan, nan, 0, 1, 0, 1);
+  Draw_Atoms();
+  Draw_Bonds();
+  Draw_Unit_Cell();
   EXPECT_EQ(count(list_body(rec().dump, scene.atoms[0].display_list), "CallList"), 0);
 }
 
