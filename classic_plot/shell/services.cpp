@@ -1,6 +1,7 @@
 // The services table and the program's binding.
 #include "classic_plot/shell/services.h"
 
+#include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"
 
 namespace tvm {
@@ -30,6 +31,7 @@ void bind_program_services() {
   bind_stand_ins();
   Services& s = services();
   s.init_param.bind(init_param);
+  s.read_tavimore_set.bind(read_tavimore_set);
   s.definition_couleurs.bind(definition_couleurs);
 }
 

@@ -1,0 +1,453 @@
+// The settings file: defaults, the reading rules of each section, the written layout
+// (against gfortran's edit lists), the round trip and failures.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "classic_plot/shell/settings_file.h"
+#include "classic_plot/shell/start_values.h"
+#include "classic_plot/tests/tavimore_test_support.h"
+#include "murvlib/tests/scratch_support.h"
+
+namespace tvm_test {
+namespace {
+
+using murv_test::ScratchDir;
+using murv_test::slurp;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+class Settings : public Tavimore {
+ protected:
+  void SetUp() override {
+    Tavimore::SetUp();
+    ::setenv("TAVIMORE", dir.dir().string().c_str(), 1);
+  }
+  // The start sequence on a settings file with this text (none: no file).
+  void start_with(const std::string* text) {
+    if (text) dir.file("tavimore.set", *text);
+    else std::filesystem::remove(dir.path("tavimore.set"));
+    tvm::read_dimensions();
+    tvm::tavimore_params().tavimore_file_setup = dir.path("tavimore.set");
+    tvm::allocate_arrays();
+    tvm::init_param();
+    tvm::read_tavimore_set(1);
+    tvm::definition_couleurs();
+  }
+  void start_with(const std::string& text) { start_with(&text); }
+  ScratchDir dir{"tvm_settings"};
+};
+
+void expect_defaults(const tvm::Tavimore_params& p) {
+  EXPECT_EQ(p.tvm_window.x, 0.1f);
+  EXPECT_EQ(p.tvm_window.y, 0.1f);
+  EXPECT_EQ(p.tvm_window.width, 0.8f);
+  EXPECT_EQ(p.tvm_window.height, 0.8f);
+  EXPECT_FALSE(p.log_file || p.help_files || p.sigma_arrays || p.skip_exit_message || p.follow_tkv_folder);
+  EXPECT_EQ(p.winhelp.trim(), "winhlp32");
+  EXPECT_EQ(p.tics_space.shift, 20.0f);
+  EXPECT_EQ(p.prf_diff_shift, 0.1875f);
+  EXPECT_EQ(p.peak_critere, 0.02f);
+  EXPECT_EQ(p.shoulder_critere, 2.0f);
+  EXPECT_EQ(p.background_critere, 0.05f);
+  EXPECT_EQ(p.pattern(1).color, 255 * 65536);  // RGB(0,0,255)
+  EXPECT_EQ(p.pattern(11).color, 255 * 65536);  // the table repeats every ten slots
+  EXPECT_EQ(p.pattern(1).type, 4);
+  EXPECT_EQ(p.PRF_pattern(1).color, 255);
+  EXPECT_EQ(p.PLV_pattern(5).type, 8);
+  EXPECT_EQ(p.MIC_pattern(2).type, 5);
+  EXPECT_TRUE(p.legend_PRF_filename.write && p.write_neg_grad && !p.colored_tics);
+  EXPECT_EQ(p.tavimore_data_file(13).type.trim(), "13. PANalytical / Philips formats");
+  EXPECT_EQ(p.prof_fit_file(2).extension.trim(), "*.PRF");
+  EXPECT_EQ(p.MIC_file(4).type.trim(), "204: .IPC Tavimore");
+  EXPECT_EQ(p.my_PAT_default_format, 1);
+  EXPECT_EQ(p.my_RAW_data_default_format, 56);
+  EXPECT_EQ(p.my_PROF_default_format, 101);
+  EXPECT_EQ(p.my_cmd_line_default_format_prf, 101);
+  EXPECT_EQ(p.my_cmd_line_default_SINGLE_PRF, 1);
+  EXPECT_TRUE(p.F2calc_F2obs_plot && !p.sort_X_values);
+  EXPECT_EQ(p.back_screen_color, 166 + 256 * 202 + 65536 * 240);
+  EXPECT_EQ(p.back_text_color, 255 * 65536);
+  EXPECT_EQ(p.excluded_region_color, 192 * 65793);
+  EXPECT_FALSE(p.IRF_known);
+  EXPECT_EQ(p.alpha1, 1.540598f);
+  EXPECT_EQ(p.alpha2, 1.544390f);
+  EXPECT_EQ(p.ratio_I, 0.5f);
+  EXPECT_EQ(p.cadre.largeur_tmp, 0.7f);
+  EXPECT_EQ(p.cadre.bas, 0.85f);
+  EXPECT_EQ(p.frame_line_thickness, 3);
+  EXPECT_EQ(p.minor_Y_tics.length, 3);
+  EXPECT_EQ(p.X_tics_number, 5);
+  EXPECT_TRUE(p.grad_auto_X && p.grad_auto_Y && !p.grille_X);
+  EXPECT_EQ(p.sigY.extent(2), 1);
+}
+
+TEST_F(Settings, EmptyAndMissingFilesGiveTheDefaults) {
+  it::play_script("answer 1\nanswer 1\n");
+  start_with(std::string());
+  expect_defaults(tvm::tavimore_params());
+  start_with(nullptr);
+  expect_defaults(tvm::tavimore_params());
+  EXPECT_TRUE(boxes().empty());
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::function<void(const tvm::Tavimore_params&)> check;
+};
+
+TEST_F(Settings, SectionRules) {
+  const std::string styles3 =
+      "[PATTERNS PLOT OPTIONS]\n! n color\n  1 RGB(255,  0,  0)  2 1.0 0 1\n 9 65280 3 2.0 1 2\n  3 RGB(  1,  2,  3)  4 "
+      "1.5 1 1\nnot a style\n";
+  const std::vector<Case> cases = {
+      {"window x above 0.8", "[MAIN WINDOW POSITION AND SIZE]\n 0.9 0.1 0.5 0.5\n",
+       [](auto& p) {
+         EXPECT_EQ(p.tvm_window.x, 0.1f);
+         EXPECT_EQ(p.tvm_window.width, 0.5f);
+       }},
+      {"window too wide", "[MAIN WINDOW POSITION AND SIZE]\n 0.2 0.2 0.9 0.9\n",
+       [](auto& p) {
+         EXPECT_FLOAT_EQ(p.tvm_window.width, 0.8f);
+         EXPECT_FLOAT_EQ(p.tvm_window.height, 0.8f);
+       }},
+      {"window of three numbers", "[MAIN WINDOW POSITION AND SIZE]\n 0.2 0.2 0.5\n",
+       [](auto& p) { EXPECT_EQ(p.tvm_window.x, 0.1f); }},
+      {"options mixed case", "[OPTIONS]\n Write_LOG_File = y\nSkip_Exit_Message=N\npcr_history=1\n\nlocked_cursor=Y\n",
+       [](auto& p) { EXPECT_TRUE(p.log_file && !p.skip_exit_message && p.PCR_history && !p.locked_cursor); }},
+      {"shift and offset, six lines",
+       "[SHIFT AND OFFSET]\nshift_x = 1\ny_shift = 2\nx_offset = 1.5\nnonsense = 4\nTICS_PRF = 7 3\nprf_diff_shift=x\n"
+       "offset_y = 9\n",
+       [](auto& p) {
+         EXPECT_EQ(p.shift_x, 1.0f);
+         EXPECT_EQ(p.shift_y, 2.0f);
+         EXPECT_EQ(p.offset_x, 1.5f);
+         EXPECT_EQ(p.tics_space.shift, 7.0f);
+         EXPECT_EQ(p.tics_space.interval, 3.0f);
+         EXPECT_EQ(p.prf_diff_shift, 0.1875f);
+         EXPECT_EQ(p.offset_y, 0.0f);  // the seventh line
+       }},
+      {"pattern styles then the table from entry 4", styles3,
+       [](auto& p) {
+         EXPECT_EQ(p.pattern(1).color, 255);
+         EXPECT_EQ(p.pattern(2).color, 65280);
+         EXPECT_EQ(p.pattern(2).pen_width, 2);
+         EXPECT_EQ(p.pattern(3).color, 1 + 2 * 256 + 3 * 65536);
+         EXPECT_EQ(p.pattern(4).color, 255 + 255 * 65536);  // RGB(255,0,255)
+         EXPECT_EQ(p.pattern(4).type, 4);
+         EXPECT_EQ(p.pattern(4).size, 1.5f);
+       }},
+      {"profile styles all or nothing",
+       "[PRF PLOT OPTIONS]\n!\n 1 5 1 1.0 1 1\n 2 6 1 1.0 1 1\nwrite_PRF_filename=0\ncolored_tics=Y\n",
+       [](auto& p) {
+         EXPECT_EQ(p.PRF_pattern(1).color, 255);
+         EXPECT_EQ(p.PRF_pattern(2).color, 0);
+         EXPECT_EQ(p.PRF_pattern(4).type, 8);
+       }},
+      {"profile flags after four styles",
+       "[PRF PLOT OPTIONS]\n!\n 1 5 1 1.0 1 1\n 2 6 1 1.0 1 1\n 3 7 1 1.0 1 1\n 4 8 1 1.0 1 1\nwrite_PRF_filename=0\n"
+       "colored_tics=Y\nwrite_Y_negative_graduations=0\n",
+       [](auto& p) {
+         EXPECT_EQ(p.PRF_pattern(4).color, 8);
+         EXPECT_TRUE(!p.legend_PRF_filename.write && p.colored_tics && !p.write_neg_grad);
+       }},
+      {"command-line formats written order", "[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]\n  2  101   56\n",
+       [](auto& p) {
+         EXPECT_EQ(p.my_cmd_line_default_format_dat, 2);
+         EXPECT_EQ(p.my_cmd_line_default_format_prf, 101);
+         EXPECT_EQ(p.my_cmd_line_default_format_uxd, 56);
+       }},
+      {"command-line formats other order", "[MY COMMAND LINE DEFAULT FORMATS]\n  2  52  103\n",
+       [](auto& p) {
+         EXPECT_EQ(p.my_cmd_line_default_format_prf, 103);
+         EXPECT_EQ(p.my_cmd_line_default_format_uxd, 52);
+       }},
+      {"command-line formats rejected", "[MY COMMAND LINE DEFAULT FORMATS]\n  2  52  300\n",
+       [](auto& p) {
+         EXPECT_EQ(p.my_cmd_line_default_format_dat, 1);
+         EXPECT_EQ(p.my_cmd_line_default_format_prf, 101);
+       }},
+      {"equal wavelengths", "[MY WAVELENGTHS (A)]\n 1.5406 1.5406\n",
+       [](auto& p) {
+         EXPECT_EQ(p.ratio_I, 1.0f);
+         EXPECT_EQ(p.alpha2, p.alpha1);
+       }},
+      {"two wavelengths", "[MY WAVELENGTHS (A)]\n 1.5406 1.5444\n",
+       [](auto& p) {
+         EXPECT_EQ(p.ratio_I, 0.5f);
+         EXPECT_EQ(p.alpha2, 1.5444f);
+       }},
+      {"four resolution values", "[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n! HG\n 0.1 0.2 0.3 0.4\n",
+       [](auto& p) {
+         EXPECT_EQ(p.IRESO, -2);
+         EXPECT_TRUE(p.IRF_known);
+         EXPECT_EQ(p.my_Z, 0.4f);
+         EXPECT_EQ(p.my_X, 0.0f);
+       }},
+      {"frame width out of range", "[FRAME WIDTH (0.2-0.8)]\n  0.90\n",
+       [](auto& p) { EXPECT_EQ(p.cadre.largeur_tmp, 0.7f); }},
+      {"frame width read", "[FRAME WIDTH (0.2-0.8)]\n  0.50\n", [](auto& p) { EXPECT_EQ(p.cadre.largeur_tmp, 0.5f); }},
+      {"frame features with a 10", "[FRAME FEATURES]\n 1 2 2 2 2 10 5 5 5\n",
+       [](auto& p) {
+         EXPECT_EQ(p.frame_line_thickness, 3);
+         EXPECT_EQ(p.major_X_tics.thickness, 3);
+         EXPECT_EQ(p.major_X_tics.length, 4);
+       }},
+      {"frame features nine", "[FRAME FEATURES]\n 1 2 3 4 5 6 7 8 9\n",
+       [](auto& p) {
+         EXPECT_EQ(p.frame_line_thickness, 1);
+         EXPECT_EQ(p.minor_Y_tics.thickness, 5);
+         EXPECT_EQ(p.major_Y_tics.length, 7);
+         EXPECT_EQ(p.minor_Y_tics.length, 9);
+       }},
+      {"graduations 5 0", "write_Y_negative_graduations=1\n[GRADUATIONS]\n   5  0\n",
+       [](auto& p) {
+         EXPECT_EQ(p.grad_X.nb, 5);
+         EXPECT_FALSE(p.grad_auto_X);
+         EXPECT_TRUE(p.grad_auto_Y);
+       }},
+      {"grid", "[GRID]\n 1 2\n", [](auto& p) { EXPECT_TRUE(p.grille_X && !p.grille_Y); }},
+      {"commented header", "! [GRID]\n[GRID]\n 1 1\n", [](auto& p) { EXPECT_FALSE(p.grille_X); }},
+      {"screen colours", "[BACKGROUND SCREEN]\n a: 255\n b: RGB(  0,  1,  0)\n c: RGB(x)\n d:\n",
+       [](auto& p) {
+         EXPECT_EQ(p.back_screen_color, 255);
+         EXPECT_EQ(p.back_text_color, 256);
+         EXPECT_EQ(p.back_plot_color, 255 * 65793);
+         EXPECT_EQ(p.frame_color, 0);
+       }},
+      {"edit files", "[EDIT FILES]\n!\n  *.pcr   ! control file\n no bang\n",
+       [](auto& p) {
+         EXPECT_EQ(p.nb_user_files, 4);
+         EXPECT_EQ(p.user_file_extension(1).trim(), "*.pcr");
+         EXPECT_EQ(p.user_file_name(1).trim(), "control file");
+         EXPECT_TRUE(p.user_file_extension(2).blank());
+       }},
+      {"data file extensions", "[DATA FILES EXTENSIONS]\n!\n  3   *.D1A   ! my D1A\n  17 *.X ! too far\n",
+       [](auto& p) {
+         EXPECT_EQ(p.tavimore_data_file(3).extension.trim(), "*.D1A");
+         EXPECT_EQ(p.tavimore_data_file(3).type.trim(), "my D1A");
+         EXPECT_EQ(p.tavimore_data_file(4).extension.trim(), "*.DAT;*.D1B");
+       }},
+      {"single-crystal default negative", "[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL]\n -2 2\n",
+       [](auto& p) {
+         EXPECT_EQ(p.my_cmd_line_default_MIC_PLOT, 2);
+         EXPECT_TRUE(p.sintheta_plot && p.sort_X_values && !p.F2calc_F2obs_plot);
+       }},
+      {"default formats", "[MY DEFAULT FORMATS (pattern, raw, Rietveld/profile)]\n  3  52 102\n",
+       [](auto& p) {
+         EXPECT_EQ(p.my_PAT_default_format, 3);
+         EXPECT_EQ(p.my_RAW_data_default_format, 52);
+         EXPECT_EQ(p.my_PROF_default_format, 102);
+       }},
+      {"unreadable lines take defaults", "[MAIN WINDOW POSITION AND SIZE]\n a b c d\n[PEAK SEARCH DETECTION THRESHOLDS]\nx\n",
+       [](auto& p) {
+         EXPECT_EQ(p.tvm_window.x, 0.1f);
+         EXPECT_EQ(p.peak_critere, 0.02f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tvm::reset_tavimore_params();
+    start_with(c.text);
+    c.check(tvm::tavimore_params());
+  }
+}
+
+TEST_F(Settings, DirectoryFileLineThreeChoosesTheFileKind) {
+  dir.file("tavimore.dir", "D:\\data\nD:\\data\\a.prf\n 101\n");
+  start_with(std::string());
+  const tvm::Tavimore_params& p = tvm::tavimore_params();
+  EXPECT_EQ(p.data_directory.trim(), "D:\\data\\");
+  EXPECT_EQ(p.scroll_name.rietveld.trim(), "D:\\data\\a.prf");
+  EXPECT_TRUE(p.scroll_name.pattern.blank());
+  EXPECT_EQ(p.my_PROF_default_format, 101);
+  EXPECT_EQ(p.my_default_format, 101);
+}
+
+// A user's text that holds a section keyword is found first: the search takes the first
+// line holding the keyword anywhere, and a comment holding it ends the search as missing.
+TEST_F(Settings, KeywordsInOtherLinesWinTheSearch) {
+  const tvm::Tavimore_params& p = tvm::tavimore_params();
+  // "grid" is found in the path line; the line after it is "[GRID]", which holds no numbers.
+  start_with("[AFTER KORVALIN RUN]\n C:\\grid\\tool.exe\n[GRID]\n 1 1\n");
+  EXPECT_FALSE(p.grille_X || p.grille_Y);
+  // A comment with the bare word does not hold the keyword "[options]": the section is read.
+  start_with("! set the options here\n[OPTIONS]\nwrite_log_file = Y\n");
+  EXPECT_TRUE(p.log_file);
+  // A comment holding the whole keyword is found first: the section counts as missing.
+  start_with("! the [OPTIONS] below\n[OPTIONS]\nwrite_log_file = Y\n");
+  EXPECT_FALSE(p.log_file);
+}
+
+TEST_F(Settings, StyleAndNumberFieldsMatchTheFortranEditLists) {
+  const std::vector<std::string> ref = lines_of(slurp(KV_TEST_DATA + "/style_lines.txt"));
+  ASSERT_EQ(ref.size(), 9u);
+  const tvm::Pattern_features styles[] = {{255, 4, 1.5f, 0, 1}, {128 * 256, 1, 0.0f, 1, 2},
+                                          {0, 1000, 2.25f, 100, 3}, {166 + 202 * 256 + 240 * 65536, 8, 100.0f, 1, -10}};
+  const int32_t n[] = {1, 12, 123, 1234};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(tvm::style_line(n[i], styles[i]), ref[static_cast<std::size_t>(i)]);
+}
+
+TEST_F(Settings, SaveWritesTheLayoutBacksUpAndReportsTheFolder) {
+  dir.file("tavimore.set", "old\n");
+  start_with(std::string("old\n"));
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  p.tvm_window = {0.1f, 0.125f, 0.8f, 12345.0f};
+  p.shift_x = -1.5f;
+  p.my_U = 0.0034f, p.my_V = -0.0021f, p.my_W = 0.0012f;
+  it::play_script("answer 6\nanswer 1\n");
+  tvm::save_tavimore_setup();
+  EXPECT_EQ(dir.read("tavimore.bak"), "old\n");
+  const std::vector<std::string> out = lines_of(dir.read("tavimore.set"));
+  const std::vector<std::string> ref = lines_of(slurp(KV_TEST_DATA + "/style_lines.txt"));
+  ASSERT_GT(out.size(), 100u);
+  EXPECT_EQ(out[2], "*      T a v i m o r e   s e t t i n g s      *");
+  EXPECT_EQ(out[7], ref[4]);
+  EXPECT_EQ(out[11], " Max_Patterns =    15    ! max. number of patterns");
+  EXPECT_EQ(out[16], "write_log_file       = N");
+  EXPECT_EQ(out[27], ref[5]);
+  auto after = [&](const std::string& header, std::size_t k) {
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (out[i] == header) return out[i + k];
+    return std::string("(missing)");
+  };
+  EXPECT_EQ(after("[MY WAVELENGTHS (A)]", 1), ref[6]);
+  EXPECT_EQ(after("[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]", 3), ref[7]);
+  EXPECT_EQ(after("[FRAME WIDTH (0.2-0.8)]", 1), ref[8]);
+  EXPECT_EQ(after("[PRF PLOT OPTIONS]", 2), "  1 RGB(255,  0,  0)        4       1.5       0           1");
+  const std::string kind1 = after("[DATA FILES EXTENSIONS]", 2);
+  EXPECT_EQ(kind1.substr(0, 41), "       1     *.XY;*.DAT;*.BGR;*.EPF;*.XYN");
+  EXPECT_EQ(kind1.substr(49), "!  1. X,Y data + INSTRM=10");  // "! " at column 50
+  EXPECT_EQ(after("[BACKGROUND SCREEN]", 1), "  background screen color: RGB(166,202,240)");
+  EXPECT_EQ(after("[EXCLUDED REGION COLOR]", 1), " RGB(192,192,192)");
+  EXPECT_EQ(boxes().back(), "Save Tavimore settings: | Tavimore.set file has been saved in " + dir.dir().string() +
+                                "/ folder. | style 0");
+
+  // The answer no writes nothing.
+  it::play_script("answer 7\n");
+  std::filesystem::remove(dir.path("tavimore.set"));
+  tvm::save_tavimore_setup();
+  EXPECT_FALSE(dir.has("tavimore.set"));
+}
+
+TEST_F(Settings, SaveThenLoadGivesTheSettingsBackWithTheFileLosses) {
+  start_with(std::string());
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  p.tvm_window = {0.2f, 0.15f, 0.5f, 0.6f};
+  p.log_file = p.PCR_history = p.write_position = true;
+  p.tics_space = {15.0f, 2.0f};
+  p.offset_y = 3.25f;
+  p.peak_critere = 0.125f;
+  p.pattern(2) = {1 + 2 * 256 + 3 * 65536, 6, 2.5f, 2, 3};
+  p.PRF_pattern(3) = {7, 2, 1.0f, 1, 2};
+  p.PLV_pattern(5) = {9, 3, 3.5f, 0, 1};
+  p.colored_tics = true;
+  p.grille_Y = true;
+  p.grad_auto_X = false, p.grad_X.nb = 7;
+  p.cadre.largeur_tmp = 0.55f;
+  p.minor_X_tics = {2, 6};
+  p.alpha1 = 0.709260f, p.alpha2 = 0.713540f, p.ratio_I = 0.5f;
+  p.my_U = 0.5f, p.my_Y = 0.25f;
+  p.create_IPC_file = true;
+  p.my_PAT_default_format = 4;
+  p.my_cmd_line_default_format_uxd = 53;
+  p.my_cmd_line_default_SINGLE_PRF = -3, p.my_cmd_line_default_MIC_PLOT = 2;
+  p.back_plot_color = 12345;
+  p.excluded_region_color = 99;
+  p.nb_user_files = 1;
+  p.user_file_extension(1) = "*.sum";
+  p.user_file_name(1) = "summary";
+  p.tavimore_data_file(2).type = "my INSTRM 0";
+  const tvm::Tavimore_params saved = p;
+  it::play_script("answer 6\nanswer 1\n");
+  tvm::save_tavimore_setup();
+
+  tvm::reset_tavimore_params();
+  start_with(dir.read("tavimore.set"));
+  tvm::Tavimore_params& q = tvm::tavimore_params();
+  EXPECT_EQ(q.tvm_window.x, saved.tvm_window.x);
+  EXPECT_EQ(q.tvm_window.height, saved.tvm_window.height);
+  EXPECT_TRUE(q.log_file && q.PCR_history && q.write_position && !q.skip_exit_message);
+  EXPECT_EQ(q.tics_space.shift, 15.0f);
+  EXPECT_EQ(q.offset_y, 3.25f);
+  EXPECT_EQ(q.peak_critere, 0.125f);
+  for (int32_t i = 1; i <= 5; ++i) {
+    EXPECT_EQ(q.pattern(i).color, saved.pattern(i).color) << i;
+    EXPECT_EQ(q.pattern(i).size, saved.pattern(i).size) << i;
+    EXPECT_EQ(q.pattern(i).pen_width, saved.pattern(i).pen_width) << i;
+    EXPECT_EQ(q.PLV_pattern(i).color, saved.PLV_pattern(i).color) << i;
+  }
+  EXPECT_EQ(q.PRF_pattern(3).color, 7);
+  EXPECT_TRUE(q.colored_tics && q.grille_Y && !q.grille_X);
+  EXPECT_EQ(q.grad_X.nb, 7);
+  EXPECT_FALSE(q.grad_auto_X);
+  EXPECT_EQ(q.cadre.largeur_tmp, 0.55f);
+  EXPECT_EQ(q.minor_X_tics.length, 6);
+  EXPECT_FLOAT_EQ(q.alpha1, 0.70926f);
+  EXPECT_FLOAT_EQ(q.alpha2, 0.71354f);
+  EXPECT_EQ(q.my_U, 0.5f);
+  EXPECT_EQ(q.my_Y, 0.25f);
+  EXPECT_TRUE(q.create_IPC_file);
+  EXPECT_EQ(q.my_PAT_default_format, 4);
+  EXPECT_EQ(q.my_cmd_line_default_format_uxd, 53);
+  EXPECT_EQ(q.my_cmd_line_default_SINGLE_PRF, -3);
+  EXPECT_EQ(q.my_cmd_line_default_MIC_PLOT, 2);
+  EXPECT_TRUE(q.Flipping_ratio_plot && q.sort_X_values);
+  EXPECT_EQ(q.back_plot_color, 12345 % 256 + 256 * (12345 / 256));
+  EXPECT_EQ(q.excluded_region_color, 99);
+  EXPECT_EQ(q.user_file_extension(1).trim(), "*.sum");
+  EXPECT_EQ(q.tavimore_data_file(2).type.trim(), "my INSTRM 0");
+  // The losses the file's format carries.
+  EXPECT_EQ(q.nb_user_files, 4);
+  EXPECT_TRUE(q.IRF_known);
+  EXPECT_EQ(q.IRESO, 1);
+}
+
+TEST_F(Settings, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  dir.file("ro/", "");
+  dir.file("ro/tavimore.set", "old\n");
+  start_with(std::string());
+  tvm::tavimore_params().tavimore_file_setup = dir.path("ro/tavimore.set");
+  ::chmod(dir.path("ro").c_str(), 0555);
+  it::play_script("answer 6\nanswer 1\n");
+  tvm::save_tavimore_setup();
+  ::chmod(dir.path("ro").c_str(), 0755);
+  EXPECT_EQ(dir.read("ro/tavimore.set"), "old\n");
+  EXPECT_NE(boxes().back().find("could not be saved"), std::string::npos);
+}
+
+// A folder in the settings file's place cannot be created: the message and no change.
+TEST_F(Settings, SaveOverAFolderReports) {
+  start_with(std::string());
+  dir.file("sub/", "");
+  dir.file("sub/tavimore.set/", "");
+  tvm::tavimore_params().tavimore_file_setup = dir.path("sub/tavimore.set");
+  it::play_script("answer 6\nanswer 1\n");
+  tvm::save_tavimore_setup();
+  EXPECT_NE(boxes().back().find("could not be saved"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path("sub/tavimore.set")));
+}
+
+TEST_F(Settings, SaveMessageWithoutTheUsualNameHasNoFolder) {
+  start_with(std::string());
+  tvm::tavimore_params().tavimore_file_setup = dir.path("other.cfg");
+  it::play_script("answer 6\nanswer 1\n");
+  tvm::save_tavimore_setup();
+  EXPECT_EQ(boxes().back(), "Save Tavimore settings: | Tavimore.set file has been saved in  folder. | style 0");
+  EXPECT_TRUE(dir.has("other.bak") == false && dir.has("other.cfg"));
+}
+
+}  // namespace
+}  // namespace tvm_test
