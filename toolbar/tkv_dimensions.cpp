@@ -101,8 +101,8 @@ std::optional<std::vector<std::string>> dimension_lines(const Dimension_File& fi
                 l + "\"";
         return std::nullopt;
       }
-      if (l.size() < eq + 8) l.resize(eq + 8, ' ');
-      l.replace(eq + 1, 7, std::string(field) + " ");
+      if (l.size() < eq + 9) l.resize(eq + 9, ' ');
+      l.replace(eq + 2, 7, std::string(field) + " ");
     }
   }
   for (std::string& l : lines) l = rtrim(l);
