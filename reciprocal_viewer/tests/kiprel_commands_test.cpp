@@ -4,11 +4,13 @@
 // close requests and settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/tests/scratch_support.h"
@@ -19,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace res = kit::res;
+namespace gfx = kit::gfx;
 using namespace kiprel;
 
 class Viewer_Commands : public ::testing::Test {
@@ -183,6 +186,28 @@ TEST_F(Viewer_Commands, PostScriptExportWritesTheViewShownAndAnUnwritableOneIsRe
   run(cmd::export_ps, "answer 1\n");
   EXPECT_EQ(res::log().of("box").size(), 1u);
   EXPECT_EQ(scratch.read("hkl_ten_lines/job.ps"), ps);
+
+  // Ghostscript renders the page to an image that is not all one colour.
+  if (kit::os::file_exists("/usr/bin/gs")) {
+    int32_t status = -1;
+    kit::os::CommandFlags wait;
+    wait.wait = true;
+    wait.empty_input = true;
+    kit::os::run_command({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pnggray", "-r20",
+                          "-sOutputFile=" + scratch.path("page.png"), scratch.path("hkl_ten_lines/job.ps")},
+                         wait, &status);
+    EXPECT_EQ(status, 0);
+    const gfx::Rgba page = res::load_picture(scratch.path("page.png"));
+    ASSERT_GT(page.pixels.size(), 0u);
+    EXPECT_NE(std::count(page.pixels.begin(), page.pixels.end(), page.pixels[0]), std::ptrdiff_t(page.pixels.size()));
+  }
+
+  // In the 3-D view the file holds the 3-D picture: its points, not the section's caption.
+  open("geometry0_angles/job.cfl");
+  run(cmd::export_ps);
+  const std::string ps3 = scratch.read("geometry0_angles/job.ps");
+  EXPECT_EQ(ps3.rfind("%!PS", 0), 0u);
+  EXPECT_NE(ps3, ps);
 }
 
 TEST_F(Viewer_Commands, EditorCommandsOpenTheAsciiEditor) {

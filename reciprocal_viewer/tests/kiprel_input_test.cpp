@@ -21,16 +21,8 @@ namespace fs = std::filesystem;
 namespace res = kit::res;
 using namespace kiprel;
 
-class Viewer_Input : public ::testing::Test {
+class Viewer_Input : public kiprel_test::Viewer_Window {
  protected:
-  void SetUp() override {
-    res::start(kiprel_resources());
-    res::bind_window_messages();
-    res::open_main_window("Kiprel Program", 0, 800, 600);
-    Set_Viewer_Defaults();
-  }
-  void TearDown() override { res::finish(); }
-
   // Reads the fixture case's job.cfl (or `cfl`) in a scratch copy of its folder; the error
   // boxes shown.
   std::vector<std::string> read_case(const std::string& name, const std::string& cfl = "job.cfl") {

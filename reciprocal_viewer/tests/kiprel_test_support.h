@@ -3,10 +3,16 @@
 // includes this header once.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/window_messages.h"
+#include "reciprocal_viewer/kiprel.h"
 
 // The platform's font and display libraries keep what they allocate until the process ends:
 // not leaks of the program's.
@@ -15,6 +21,19 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace kiprel_test {
+
+// A test with the kit started, the library's boxes bound to it, an 800 x 600 main window and
+// the viewer's start values.
+class Viewer_Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::res::start(kiprel::kiprel_resources());
+    kit::res::bind_window_messages();
+    kit::res::open_main_window("Kiprel Program", 0, 800, 600);
+    kiprel::Set_Viewer_Defaults();
+  }
+  void TearDown() override { kit::res::finish(); }
+};
 
 // The reference rows of one kind ("frame", "count", "zone"), split at tabs.
 inline std::vector<std::vector<std::string>> reference_rows(const std::string& kind) {

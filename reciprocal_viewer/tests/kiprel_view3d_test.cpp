@@ -22,17 +22,13 @@ namespace res = kit::res;
 namespace gfx = kit::gfx;
 using namespace kiprel;
 
-class Viewer_3D : public ::testing::Test {
+class Viewer_3D : public kiprel_test::Viewer_Window {
  protected:
   void SetUp() override {
-    res::start(kiprel_resources());
-    res::bind_window_messages();
-    res::open_main_window("Kiprel Program", 0, 800, 600);
-    Set_Viewer_Defaults();
+    Viewer_Window::SetUp();
     viewer.wavelength = 1.0f;
     viewer.detector_distance = 100.0f;
   }
-  void TearDown() override { res::finish(); }
 
   static Vec3f convert(int32_t geometry, Angle_Record a) {
     viewer.geometry = geometry;
