@@ -220,27 +220,35 @@ TEST_F(Viewer_Commands, EditorCommandsOpenTheAsciiEditor) {
   EXPECT_EQ(editors, 2);
 }
 
-TEST_F(Viewer_Commands, TheLoopEndsOnExitOrTheCloseBoxAndTheSettingsAreWritten) {
+TEST_F(Viewer_Commands, TheProgramEndsOnExitOrTheCloseBoxAndWritesTheSettings) {
   struct Case {
     const char* name;
     std::string script;
+    bool node_window;
+    int32_t child_left = -1;
   } cases[] = {
-      {"exit", "menu 40113\n"},
-      {"close box", "close 0\n"},
+      {"exit", "menu 40113\n", false},
+      {"close box", "close 0\n", false},
       // The node window's close request keeps the program.
       {"node window",
-       "menu 40007\nanswer 1 \"" + fixture("hkl_ten_lines/job.cfl") + "\"\npress 3 400,300\nclose 1\nmenu 40113\n"},
+       "menu 40007\nanswer 1 \"" + fixture("hkl_ten_lines/job.cfl") + "\"\npress 3 400,300\nclose 1\nmenu 40113\n", true},
+      {"node window left open",
+       "menu 40007\nanswer 1 \"" + fixture("hkl_ten_lines/job.cfl") + "\"\npress 3 400,300\nmenu 40113\n", true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    res::finish();
+    res::start(kiprel_resources());
     fs::current_path(scratch.dir());
     fs::remove_all(scratch.dir() / ".kvh");
     res::play_script(c.script);
-    Reciprocal_Viewer_Loop();
+    EXPECT_EQ(Reciprocal_Viewer_Main({}), 0);
     EXPECT_TRUE(res::script_finished());
-    EXPECT_EQ(viewer.child_window, -1);
-    Write_Viewer_Settings();
-    EXPECT_TRUE(scratch.has(".kvh/kipr.set"));
+    EXPECT_EQ(viewer.child_window, c.child_left);
+    // The settings name the last working directory: the fixture's after an Open.
+    const std::string last = fs::canonical(c.node_window ? scratch.dir() / "hkl_ten_lines" : scratch.dir()).string();
+    EXPECT_EQ(scratch.read(".kvh/kipr.set"), "! Last Working Directory \n  LastDirectory = " + last + "\n   \n");
+    EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(scratch.dir()));
   }
 }
 
