@@ -1,0 +1,355 @@
+// The Fourier job: its control-file writer (a fixed subset of orvast's instructions, always in
+// the same order and number formats) and its reader (a subset with rules of its own).
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "density_maps/nelvin.h"
+#include "murvlib/murv_scattering_tables.h"
+#include "murvlib/murv_string_utilities.h"
+#include "runtime/edit.h"
+#include "runtime/files.h"
+
+namespace nelvin {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> column_names{"h", "k", "l", "fo", "fc", "si", "ph", "a", "b"};
+
+void line(std::string& out, std::string_view text) {
+  out.append(text);
+  out += '\n';
+}
+
+bool has_dot(std::string_view name) { return name.find('.') != std::string_view::npos; }
+
+std::string_view ltrim(std::string_view s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string_view{} : s.substr(p);
+}
+
+// The first blank-separated word of s and what follows it, left-adjusted.
+std::pair<std::string_view, std::string_view> cut_word(std::string_view s) {
+  s = ltrim(s);
+  const auto e = s.find(' ');
+  if (e == std::string_view::npos) return {s, {}};
+  return {s.substr(0, e), ltrim(s.substr(e))};
+}
+
+// The first 4 characters, blank-padded.
+std::string key4(std::string_view word) { return std::string(fio::cut_pad(word.substr(0, std::min<std::size_t>(4, word.size())), 4)); }
+
+struct Numbers {
+  std::array<float, 30> v{};
+  std::array<int32_t, 30> i{};
+  int32_t n = 0;
+  explicit Numbers(std::string_view text) { murv::GETNUM(text, v, i, n); }
+};
+
+}  // namespace
+
+std::string Fourier_Form_Text(const Fourier_Job& job) {
+  std::string text;
+  for (int32_t pos = 1; pos <= 9; ++pos)
+    for (std::size_t c = 0; c < 9; ++c)
+      if (job.columns[c] == pos) {
+        text += column_names[c];
+        text += ' ';
+      }
+  const std::string_view t = fio::trim_view(text);
+  return t.empty() ? std::string("h k l fo fc phase") : std::string(t);
+}
+
+std::string Fourier_Input_Text(const Fourier_Job& job) {
+  std::string out, s;
+  line(out, " !---- Title ----!");
+  line(out, std::string(" Title  ") + std::string(job.title.view()));
+  line(out, " ");
+  line(out, " !---- Cell Parameters ----!");
+  s = " Cell ";
+  for (float x : job.cell_lengths) fio::append_f(s, x, 8, 4);
+  for (float x : job.cell_angles) fio::append_f(s, x, 8, 2);
+  line(out, s);
+  line(out, " ");
+  line(out, " !---- Space Group ----!");
+  line(out, std::string(" Spgr ") + std::string(job.spg_symbol.view()));
+  line(out, " ");
+  if (job.atoms_file.len_trim() == 0) {
+    if (job.atoms.natoms > 0) {
+      line(out, " !---- Atoms list ----!");
+      for (int32_t i = 1; i <= job.atoms.natoms; ++i) {
+        const murv::Atom_Site& a = job.atoms.atom(i);
+        s = " Atom  ";
+        s += fio::cut_pad(a.label.view().substr(0, 4), 4);
+        for (int k = 0; k < 3; ++k) fio::append_f(s, a.x[k], 8, 4);
+        if (a.occ > 0.0f) fio::append_f(s, a.occ, 8, 3);
+        line(out, s);
+      }
+      line(out, " ");
+    }
+  } else {
+    line(out, " !---- Atoms file ----!");
+    line(out, std::string(" File atom ") + std::string(job.atoms_file.view()));
+    line(out, " ");
+  }
+  line(out, " !---- Fourier Calculations ----!");
+  static constexpr std::array<std::string_view, 7> kinds{
+      " Fourier fobs", " Fourier fcalc", " Fourier difference", " Fourier patterson fosq",
+      " Fourier patterson fcsq", " Fourier aabb", " Fourier user"};
+  if (job.synthesis >= 1 && job.synthesis <= 7) line(out, kinds[std::size_t(job.synthesis - 1)]);
+  if (job.grid[0] >= 1 && job.grid[1] >= 1 && job.grid[2] >= 1) {
+    s = " Grid ";
+    for (int32_t n : job.grid) fio::append_i(s, n, 4);
+    line(out, s);
+  }
+  s = " F000 ";
+  fio::append_f(s, job.f000, 10, 4);
+  fio::append_f(s, job.scale, 10, 4);
+  line(out, s);
+  if (std::abs(job.smin) > 1.0e-4f || std::abs(job.smax) > 1.0e-4f) {
+    s = " Reflec Srange ";
+    fio::append_f(s, job.smin, 10, 4);
+    fio::append_f(s, job.smax, 10, 4);
+    line(out, s);
+  }
+  if (std::abs(job.sigma_cut) > 1.0e-4f) {
+    s = " Reflec Sigma ";
+    fio::append_f(s, job.sigma_cut, 10, 4);
+    line(out, s);
+  }
+  line(out, " ");
+  line(out, " !---- Files Information ----!");
+  line(out, std::string(" File fou ") + std::string(job.reflection_file.trimmed()));
+  line(out, " File bin ");
+  line(out, " Form " + Fourier_Form_Text(job));
+  line(out, " ");
+  if (job.listing_option != 0) {
+    line(out, " !---- Additional List ----!");
+    if (job.listing_option == 1 || job.listing_option == 3) line(out, " List atom");
+    if (job.listing_option == 2 || job.listing_option == 3) {
+      s = " List dist ";
+      for (float d : job.distances) fio::append_f(s, d, 7, 3);
+      line(out, s);
+    }
+    line(out, " ");
+  }
+  if (job.peaks != 0) {
+    line(out, " !---- Search Peaks ----!");
+    s = " Scan ";
+    fio::append_i(s, job.peaks, 6);
+    line(out, s);
+    line(out, " ");
+  }
+  line(out, " !---- End of Directives ----!");
+  line(out, " End ");
+  return out;
+}
+
+bool Write_Fourier_Input_File(Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& path,
+                              Nelvin_Ui& ui) {
+  if (!fio::write_file_atomic(path, Fourier_Input_Text(job)).ok()) {
+    ui.error_box("Cannot open the input file");
+    gs.err = mark_true;
+    return false;
+  }
+  gs.modified = 0;
+  return true;
+}
+
+void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui) {
+  gs.cancel = 0;
+  gs.err = 0;
+  std::string start(gs.input_file.trimmed());
+  if (gs.kind != file_kind::control) {
+    // A map offers its own name with the control file's extension.
+    const std::string_view map = gs.kind == file_kind::binary_map ? gs.bin_file.trimmed() : gs.asc_file.trimmed();
+    const auto dot = map.find('.');
+    start = dot == std::string_view::npos ? std::string(map) + ".inp" : std::string(map.substr(0, dot + 1)) + "inp";
+  }
+  const auto chosen = ui.select_file("Fourier Input File|*.inp|", "Save Input Data", 11, start);
+  if (!chosen) {
+    gs.cancel = mark_true;
+    return;
+  }
+  std::string name(ltrim(fio::trim_view(*chosen)));
+  if (!has_dot(name)) name += ".inp";
+  gs.input_file = name;
+  if (job.reflection_file.len_trim() == 0) {
+    std::string refl(ltrim(fio::trim_view(ui.select_file("Fourier Reflections File|*.fou|", "Load Reflections File", 10, "")
+                                         .value_or(""))));
+    if (!has_dot(refl)) refl += ".fou";
+    job.reflection_file = refl;
+  }
+  std::filesystem::path p(name);
+  if (p.is_relative() && gs.working_directory.len_trim() > 0)
+    p = std::filesystem::path(std::string(gs.working_directory.trimmed())) / p;
+  Write_Fourier_Input_File(gs, job, p.string(), ui);
+}
+
+void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader& in, Nelvin_Ui& /*ui*/) {
+  gs.err = 0;
+  job.cell_lengths = {};
+  job.cell_angles = {};
+  job.f000 = 0.0f;
+  job.scale = 1.0f;
+  job.spg_symbol = "";
+  job.synthesis = 1;
+  job.smin = job.smax = job.sigma_cut = 0.0f;
+  job.grid = {};
+  job.columns = {};
+  gs.bin_file = "";
+  job.reflection_file = "";
+  job.atoms_file = "";
+  job.peaks = 0;
+  job.listing_option = 0;
+  job.distances = {};
+  murv::Alloc_Atom_List(0, job.atoms);
+  job.atoms.natoms = 0;
+  std::vector<murv::Atom_Site> read;
+
+  auto fail = [&] { gs.err = mark_true; };
+  std::string rec;
+  while (!is_set(gs.err) && in.next(rec)) {
+    // Positions are the same in the lower-cased line and the line as read: keywords are taken
+    // from the first, file names from the second.
+    const std::string_view orig = ltrim(rec);
+    if (orig.empty() || orig[0] == '!') continue;
+    const std::string lower = murv::l_case(orig);
+    const std::string key = key4(lower);
+    const std::string_view rest = cut_word(lower).second;
+    const std::string_view rest_orig = orig.substr(orig.size() - rest.size());
+    if (key == "titl") {
+      job.title = rest.empty() ? std::string_view(" !****  Fourier Maps Calculations Program ****!") : rest;
+    } else if (key == "cell") {
+      const Numbers n(rest);
+      if (n.n == 6) {
+        for (int k = 0; k < 3; ++k) {
+          job.cell_lengths[std::size_t(k)] = n.v[std::size_t(k)];
+          job.cell_angles[std::size_t(k)] = n.v[std::size_t(k + 3)];
+        }
+      }
+    } else if (key == "f000") {
+      const Numbers n(rest);
+      if (n.n == 0) job.f000 = 0.0f;
+      if (n.n == 1 || n.n == 2) job.f000 = n.v[0];
+      if (n.n == 2) job.scale = n.v[1];
+    } else if (key == "spgr") {
+      job.spg_symbol = murv::u_case(rest);
+    } else if (key == "atom") {
+      const auto [label, nums] = cut_word(rest);
+      const Numbers as_number(label);
+      const Numbers n(nums);
+      if ((as_number.n == 1 && !murv::string_error.failed) || n.n < 3) {
+        fail();
+        break;
+      }
+      if (int32_t(read.size()) < max_job_atoms) {
+        murv::Atom_Site a;
+        murv::Reset_Atom_Site(a);
+        a.label = label.substr(0, std::min<std::size_t>(4, label.size()));
+        murv::Get_Chem_Symbol(a.label.view(), a.chem_symbol);
+        a.x = {n.v[0], n.v[1], n.v[2]};
+        a.occ = n.n == 4 ? n.v[3] : 0.0f;
+        read.push_back(a);
+      }
+    } else if (key == "four") {
+      const auto [word, after] = cut_word(rest);
+      const std::string k = key4(word);
+      if (k == "fobs") job.synthesis = 1;
+      else if (k == "fcal") job.synthesis = 2;
+      else if (k == "diff") job.synthesis = 3;
+      else if (k == "aabb" || k == "user") job.synthesis = 6;
+      else if (k == "patt") {
+        const std::string k2 = key4(cut_word(after).first);
+        if (k2 == "fosq") job.synthesis = 4;
+        else if (k2 == "fcsq") job.synthesis = 5;
+      }
+    } else if (key == "tran") {
+      const auto [word, after] = cut_word(rest);
+      if (key4(word) == "matr") {
+        const Numbers n(after);
+        const int32_t more = n.n == 9 ? 0 : n.n == 3 ? 2 : n.n == 0 ? 3 : 0;
+        for (int32_t r = 0; r < more; ++r) {
+          std::string next;
+          if (!in.next(next) || Numbers(next).n != 3) {
+            fail();
+            break;
+          }
+        }
+      }
+    } else if (key == "refl") {
+      const auto [word, after] = cut_word(rest);
+      const std::string k = key4(word);
+      const Numbers n(after);
+      if (k == "sran") {
+        if (n.n != 2) fail();
+        else {
+          job.smin = std::min(n.v[0], n.v[1]);
+          job.smax = std::max(n.v[0], n.v[1]);
+        }
+      } else if (k == "smax" || k == "smin" || k == "sigm") {
+        if (n.n != 1) fail();
+        else (k == "smax" ? job.smax : k == "smin" ? job.smin : job.sigma_cut) = n.v[0];
+      }
+    } else if (key == "grid") {
+      const Numbers n(rest);
+      if (n.n != 3) fail();
+      else job.grid = {n.i[0], n.i[1], n.i[2]};
+    } else if (key == "form") {
+      std::string_view words = rest;
+      if (words.empty()) {
+        fail();
+        break;
+      }
+      for (int32_t j = 1; j <= 15 && !words.empty(); ++j) {
+        const auto [w, after] = cut_word(words);
+        words = after;
+        const std::string two = fio::cut_pad(w, 2);
+        for (std::size_t c = 0; c < 9; ++c)
+          if (two == fio::cut_pad(column_names[c], 2)) job.columns[c] = j;
+      }
+    } else if (key == "file") {
+      const auto [word, after] = cut_word(rest);
+      const std::string k = key4(word);
+      const std::string_view name = cut_word(rest_orig.substr(rest_orig.size() - after.size())).first;
+      if (k == "bin ") {
+        if (!name.empty()) gs.bin_file = has_dot(name) ? std::string(name) : std::string(name) + ".bin";
+        job.binary_box = 1;
+      } else if (k == "fou ") {
+        job.reflection_file = name;
+      } else if (k == "atom") {
+        job.atoms_file = name;
+      }
+    } else if (key == "scan") {
+      const Numbers n(rest);
+      if (n.n != 1) fail();
+      else job.peaks = n.i[0];
+    } else if (key == "list") {
+      const auto [word, after] = cut_word(rest);
+      const std::string k = key4(word);
+      if (k == "atom") {
+        job.listing_option = job.listing_option == 2 || job.listing_option == 3 ? 3 : 1;
+      } else if (k == "dist") {
+        const Numbers n(after);
+        if (n.n != 0 && n.n != 2 && n.n != 3) {
+          fail();
+          break;
+        }
+        job.listing_option = job.listing_option == 1 || job.listing_option == 3 ? 3 : 2;
+        if (n.n >= 2) {
+          job.distances[0] = std::min(n.v[0], n.v[1]);
+          job.distances[1] = std::max(n.v[0], n.v[1]);
+          job.distances[2] = n.n == 3 ? n.v[2] : job.distances[1];
+        }
+      }
+    } else if (key == "end ") {
+      break;
+    }
+  }
+  if (!read.empty()) {
+    murv::Alloc_Atom_List(int32_t(read.size()), job.atoms);
+    for (std::size_t i = 0; i < read.size(); ++i) job.atoms.atom(int32_t(i + 1)) = read[i];
+  }
+}
+
+}  // namespace nelvin
