@@ -142,7 +142,7 @@ void draw_absences(gfx::Graphics& g) {
     const murv::Hkl_Reflection& node = viewer.estimated_list.ref(n);
     if (!(node.s >= viewer.d_min) || !murv::hkl_absenti(layer_indices(node.h), viewer.space_group)) continue;
     const gfx::Pt p = screen(n);
-    g.circle(p.x, p.y, 0.15 * viewer.mark_unit * viewer.view_scale);
+    g.circle(p.x, p.y, 0.15 * double(viewer.mark_unit) * double(viewer.view_scale));
   }
 }
 
@@ -242,10 +242,11 @@ void Scale_Section_To_Window() {
   const float scale = std::min(0.9f * float(w) / width, 0.9f * float(h) / height);
   if (std::isfinite(scale) && scale > 0.0f) viewer.view_scale = scale;
   const double s = viewer.view_scale;
-  const double mx = (w - width * s) / 2, my = (h - height * s) / 2;
+  const double mx = (w - double(width) * s) / 2, my = (h - double(height) * s) / 2;
   gfx::Graphics& g = kit::res::graphics();
   g.area(0, 0, 1, 1);
-  const double x1 = e[0] * s - mx, x2 = e[1] * s + mx, y1 = e[2] * s - my, y2 = e[3] * s + my;
+  const double x1 = double(e[0]) * s - mx, x2 = double(e[1]) * s + mx, y1 = double(e[2]) * s - my,
+               y2 = double(e[3]) * s + my;
   if (x1 < x2 && y1 < y2) g.units(x1, y1, x2, y2);
 }
 
@@ -295,11 +296,11 @@ void Draw_Axes_Legend() {
   }
   if (!std::isfinite(cos_phi)) cos_phi = 0.0f;  // a cell without metric: the axes at right angles
   if (!first.empty()) {
-    const double sin_phi = std::sqrt(std::max(0.0, 1.0 - double(cos_phi) * cos_phi));
+    const double sin_phi = std::sqrt(std::max(0.0, 1.0 - double(cos_phi) * double(cos_phi)));
     arrow(g, 0.02, 0.02, 0.06, 0, 0.015);
     g.text(0.02 + 0.06 + 0.01, 0.02, first);
-    arrow(g, 0.02, 0.02, 0.08 * cos_phi, 0.08 * sin_phi, 0.015);
-    g.text(0.02 + 0.08 * cos_phi + 0.01, 0.02 + 0.08 * sin_phi, second);
+    arrow(g, 0.02, 0.02, 0.08 * double(cos_phi), 0.08 * sin_phi, 0.015);
+    g.text(0.02 + 0.08 * double(cos_phi) + 0.01, 0.02 + 0.08 * sin_phi, second);
   }
   restore(g, saved);
 }

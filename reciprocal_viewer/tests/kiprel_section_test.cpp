@@ -184,7 +184,7 @@ TEST_F(Viewer_Section, DotsOnPresentNodesAndRingsOnAbsentOnesFollowTheLayer) {
       EXPECT_EQ((std::lround(d.x / (0.2 * s)) + std::lround(d.y / (0.2 * s)) + layer) % 2, 0);
     }
     for (const Disc& d : rings) {
-      EXPECT_NEAR(d.r, 0.15 * viewer.mark_unit * s, 1e-3);
+      EXPECT_NEAR(d.r, 0.15 * double(viewer.mark_unit) * s, 1e-3);
       EXPECT_NE((std::lround(d.x / (0.2 * s)) + std::lround(d.y / (0.2 * s)) + layer) % 2, 0);
     }
     // Layer 0 holds the two nodes (+-1, 0) among the rings; layer 1 shows them as dots.

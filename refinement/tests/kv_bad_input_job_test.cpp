@@ -33,7 +33,7 @@ std::string with_count(const std::string& value) { return replaced(example("pbso
 
 struct Job {
   std::string pcr = example("pbso4.pcr"), dat = example("pbso4n.dat");
-  std::vector<std::pair<std::string, std::string>> extra;  // further files: name, text
+  std::vector<std::pair<std::string, std::string>> extra = {};  // further files: name, text
 };
 
 struct Outcome {

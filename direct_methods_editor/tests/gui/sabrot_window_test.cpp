@@ -542,7 +542,9 @@ TEST_F(Sabrot_Pages, CrystalDataContentsAndCells) {
     }
     EXPECT_EQ(dm_job().non_hydrogen_atoms, c.non_hydrogen);
     Fill_Crystal_Data_Page();
-    if (c.contents == "C12 H10") EXPECT_EQ(res::get_text(ctl::contents), " C12 H10");
+    if (c.contents == "C12 H10") {
+      EXPECT_EQ(res::get_text(ctl::contents), " C12 H10");
+    }
   }
 }
 
