@@ -8,10 +8,12 @@
 
 #include "kit/gl/gl_api.h"
 #include "murvlib/murv_math_3d.h"
+#include "runtime/state_registry.h"
 
 namespace kvs {
 
 Scene_Frame_State frame;
+const fio::Registered_State frame_registration{"kv_studio_frame", fio::State_Scope::Program, [] { frame.reset(); }};
 
 void Scene_Frame_State::reset() { *this = Scene_Frame_State{}; }
 

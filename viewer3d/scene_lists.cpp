@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "kit/gl/gl_api.h"
+#include "runtime/state_registry.h"
 
 namespace kvs {
 
 Scene_Lists_State scene;
+const fio::Registered_State scene_registration{"kv_studio_scene", fio::State_Scope::Program, [] { scene.reset(); }};
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The shared shapes (sphere, bond cylinder, moment and axis arrows), the cell edges and the
 // labelled cell axes.
+#include "runtime/state_registry.h"
 #include "kit/gl/gl_api.h"
 #include "viewer3d/scene_frame.h"
 
 namespace kvs {
 
 Scene_Shapes_State shapes;
+const fio::Registered_State shapes_registration{"kv_studio_shapes", fio::State_Scope::Program, [] { shapes.reset(); }};
 
 namespace {
 

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <fstream>
 #include <vector>
 
+#include "kit/core/writers.h"
 #include "kit/gl/gl_api.h"
 #include "kit/tests/gl/osmesa_context.h"
 #include "viewer3d/scene_frame.h"
@@ -63,6 +66,14 @@ TEST(Scene_Gl, RockSaltAtomsAndBondsInTheirColours) {
   Add_Scene_Atom("Cl1", "Cl", {0.5f, 0.5f, 0.5f}, 1.5f, false, Rgba{0, 0, 1, 1});
   Add_Scene_Connection("Na", "Cl", 2, 3, 1.5f, false, Rgba{0, 1, 0, 1});
   const Picture pic = draw_scene();
+  // KV_SCENE_PICTURE=file.png keeps the picture to look at (top row first).
+  if (const char* out = std::getenv("KV_SCENE_PICTURE")) {
+    kit::gfx::Rgba img{W, H, {}};
+    for (int32_t y = H - 1; y >= 0; --y)
+      img.pixels.insert(img.pixels.end(), pic.rgba.begin() + std::ptrdiff_t(y) * W * 4,
+                        pic.rgba.begin() + std::ptrdiff_t(y + 1) * W * 4);
+    std::ofstream(out, std::ios::binary) << kit::gfx::write_png(img);
+  }
   const auto red = pic.at(0.1f, 0.1f), blue = pic.at(2.82f, 0.1f), na_face = pic.at(2.82f, 2.82f);
   EXPECT_GT(red[0], 100);
   EXPECT_LT(red[2], 40);
