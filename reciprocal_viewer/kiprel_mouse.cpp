@@ -192,8 +192,8 @@ void Plot_Node_Profile(const Vec3i& hkl, int32_t kind) {
         kit::pg::frame_3d(plot, view, rgb(255, 255, 255));
         kit::pg::SurfaceStyle style;
         style.variant = {kit::pg::Shading::Graduated, false};
-        style.colour1 = rgb(255, 0, 0);
-        style.colour2 = rgb(255, 255, 255);
+        style.bands = {rgb(255, 0, 0),   rgb(255, 255, 0), rgb(0, 255, 0),    rgb(0, 0, 255),
+                       rgb(0, 255, 255), rgb(255, 0, 255), rgb(255, 255, 255)};
         kit::pg::surface(plot, view, grid, style);
       }
     }

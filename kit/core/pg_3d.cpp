@@ -202,7 +202,12 @@ void surface(Plot& plot, const Projection& p, const Grid& g, const SurfaceStyle&
     }
     if (skip) continue;
     int32_t colour = st.colour1;
-    if (st.variant.shading == Shading::Graduated) {
+    if (st.variant.shading == Shading::Graduated && !st.bands.empty()) {
+      // Equal bands of z from the lowest, each in its colour.
+      const double t = r.z2 != r.z1 ? (zsum / 4 - r.z1) / (r.z2 - r.z1) : 0;
+      const auto n = static_cast<int64_t>(st.bands.size());
+      colour = st.bands[std::size_t(std::clamp<int64_t>(int64_t(std::floor(t * double(n))), 0, n - 1))];
+    } else if (st.variant.shading == Shading::Graduated) {
       double t = r.z2 != r.z1 ? (zsum / 4 - r.z1) / (r.z2 - r.z1) : 0;
       colour = mix_colour(st.colour1, st.colour2, t);
     } else if (st.variant.shading == Shading::Smooth) {

@@ -86,6 +86,9 @@ struct SurfaceStyle {
   SurfaceVariant variant;
   int32_t colour1 = 0xFF0000, colour2 = 0x0000FF;  // the colours of the lowest and highest z
   int32_t lattice_colour = 0;
+  // Graduated shading in equal bands of z instead, the lowest band first (none: the blend
+  // of colour1 and colour2).
+  std::vector<int32_t> bands;
 };
 // The cells (i + j * (nx - 1)) in drawing order: farthest first by the depth of their centres.
 std::vector<std::size_t> surface_order(const Grid& g, const Projection& p);

@@ -341,7 +341,10 @@ TEST_F(Viewer_3D, NodeWindowPlotsTheProfileAndItsDragTurnsTheSurfaceByTwoDegrees
   EXPECT_TRUE(shows(w, rgb(0, 255, 0)));
   Plot_Node_Profile({1, 2, 0}, 1);
   EXPECT_EQ(viewer.child_window, w);
-  EXPECT_FALSE(shows(w, rgb(0, 0, 255)));  // the surface: red to white
+  // The surface in seven bands from red (lowest) to white (highest).
+  EXPECT_TRUE(shows(w, rgb(255, 0, 0)));
+  EXPECT_TRUE(shows(w, rgb(255, 255, 255)));
+  EXPECT_TRUE(shows(w, rgb(255, 0, 255)));
 
   // Drags inside it: each message 2 degrees, the tilt held to 0..45, the azimuth's sign kept.
   viewer.mode_2d = true;

@@ -112,6 +112,25 @@ TEST(Pg3d, SurfaceQuadsGoBackToFront) {
     EXPECT_EQ(cmds[k + 1].style.colour, 0x808080);
   }
   expect_golden("pg_surface.dump", g.current().list.dump());
+
+  // Bands: each quad takes the colour of the band its mean height falls in.
+  gfx::Graphics gb;
+  gb.select(gfx::TargetKind::Bitmap, 1, 400, 300);
+  pg::Plot banded(gb);
+  banded.area(0.1, 0.1, 0.9, 0.9);
+  pg::frame_3d(banded, p, 0);
+  st.variant = {pg::Shading::Graduated, false};
+  st.bands = {0x0000FF, 0x00FFFF, 0x00FF00};
+  pg::surface(banded, p, grid, st);
+  const auto order = pg::surface_order(grid, p);
+  const auto& bc = gb.current().list.commands;
+  ASSERT_EQ(bc.size(), 12u + 9u);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::size_t i = order[k] % 3, j = order[k] / 3;
+    const double z = (grid.at(i, j) + grid.at(i + 1, j) + grid.at(i + 1, j + 1) + grid.at(i, j + 1)) / 4;
+    const std::size_t band = std::min<std::size_t>(2, std::size_t(std::floor(z * 3)));  // z range 0..1
+    EXPECT_EQ(bc[12 + k].style.colour, st.bands[band]) << k;
+  }
 }
 
 TEST(Pg3d, LinePlotCurvesAtTheirSeries) {
