@@ -69,6 +69,16 @@ struct Toolbar_Ui {
   // The dimension dialog (101) shown with the values: false on Cancel, else the values
   // taken back.
   std::function<bool(struct Dimension_Values& values)> dimensions_dialog;
+  // The kit's help-file call: shows a document with the system's viewer for its kind.
+  std::function<void(const std::string& path)> show_document;
+  // Opens the kit's editor window on a file; its handle (above 0).
+  std::function<int32_t(const std::string& file)> open_editor_window;
+  // The "Run a Script" dialog (103): the field's text on OK, nothing on Cancel.
+  std::function<std::optional<std::string>()> script_dialog;
+  std::function<void()> settings_dialog;
+  std::function<void()> about_box;
+  // The toolbar window's left and top edges on the screen.
+  std::function<std::pair<int32_t, int32_t>()> window_position;
   // A non-blank PDF viewer handed to the kit.
   std::function<void(const std::string& program)> pdf_viewer;
 };
@@ -135,6 +145,29 @@ std::optional<std::vector<std::string>> dimension_lines(const Dimension_File& fi
                                                         std::string& error);
 // Reads environment().dim_file, shows the dialog and writes the file back on OK.
 void Edit_Dimensions_File();
+
+// ---- launching ----
+// Starts program (one word, or words grouped by its quotes) with the argument's words, the
+// prefix's words in front when console; never waits. A blank program starts nothing; a
+// start that fails shows an "Error Message" box naming the program.
+void Launch_Program(const std::string& program, const std::string& argument = "", bool console = false);
+// The outside editor on the file, or the kit's editor window when no editor is set (one
+// at a time).
+void Edit_Text_File(const std::string& file);
+void Editor_Window_Closed();
+int32_t& editor_window();
+void Open_In_Browser(const std::string& target);
+void Run_Script_Dialog();
+
+// ---- commands ----
+// Performs the command of a menu entry or toolbar button; numbers without an action do
+// nothing.
+void Toolbar_Command(int32_t command);
+// Set by Exit (40009): the event loop ends.
+bool& quit_requested();
+std::string Position_Argument();
+// The web pages' server.
+inline constexpr const char* web_server = "https://www.korvalin-suite.org";
 
 namespace status_field {
 inline constexpr int32_t working_dir = 2, code = 4, file_type = 6;
