@@ -41,8 +41,10 @@ struct Fourier_Gui_State {
   Name150 listing_file;       // the listing last shown
   Name150 bin_file;           // the binary map
   Name150 asc_file;           // an ASCII section or MAP-format grid
+  Name150 directory_found;    // the directory taken from tkv.set or nelvin.dir
   int32_t kind = file_kind::control;
   int32_t err = 0, cancel = 0, modified = 0;
+  int32_t map_shown = 0, settings_changed = 0, run_done = 0, atoms_expanded = 0;
 };
 
 // The Fourier job: what the edit pages show and what goes into the control file.
@@ -64,6 +66,60 @@ struct Fourier_Job {
   std::array<float, 3> distances{};   // minimum, maximum, maximum for angles
   int32_t peaks = 0;
 };
+
+// The drawing style of a contour level: palette entry, line type (0..4), line width (1..5).
+struct Level_Style {
+  int32_t colour = 0, type = 0, width = 1;
+};
+
+inline constexpr int32_t levels = 20;
+inline constexpr int32_t level_palette_base = 196;  // level k is drawn in entry 196 + k
+using Rgb = std::array<int32_t, 3>;
+extern const std::array<Rgb, levels> level_colours_set1, level_colours_set2;
+// The kit's colour value: red + 256 green + 65536 blue.
+inline int32_t rgb_value(const Rgb& c) { return c[0] + 256 * c[1] + 65536 * c[2]; }
+inline Rgb rgb_split(int32_t v) { return {v & 255, (v >> 8) & 255, (v >> 16) & 255}; }
+
+// Colours, level styles and the help browser, kept in nelvin.set; palette holds the entries
+// the window hands to the kit (0 background, 120 foreground, 197..216 the levels).
+struct Fourier_Gui_Settings {
+  int32_t background = 0, foreground = 0;
+  int32_t level_set = 1;  // 1 Set #1, 2 Set #2, 3 the user's colours
+  std::array<Rgb, levels> user{};
+  std::array<Level_Style, levels> styles{};
+  Name150 browser;
+  Name150 settings_path;
+  std::array<std::optional<int32_t>, 217> palette{};
+};
+
+// What the settings files depend on: the system and the environment variables.
+struct Nelvin_Env {
+  bool windows = false;
+  char separator = '/';
+  std::string korvalin, nelvin, home;
+  static Nelvin_Env from_process();
+};
+
+// The program-wide state and the job's loadable fields back to their start values.
+void Reset_Fourier_Gui_State(Fourier_Gui_State& gs, Fourier_Job& job, const Nelvin_Env& env);
+// The start-up colours and styles: Set #1 in the level entries, every level (196 + k, 0, 1).
+void Start_Fourier_Gui_Settings(Fourier_Gui_Settings& st);
+// nelvin.set's place: HOME/.kvh on UNIX; on Windows the NELVIN directory, else KORVALIN's,
+// else the current folder (read and written at the same place).
+std::string Fourier_Settings_Path(const Nelvin_Env& env);
+// Reads nelvin.set when it exists (a missing file keeps the start-up values) and sets the
+// palette entries it names; the suite directory is taken from KORVALIN.
+void Read_Fourier_Gui_Settings(Fourier_Gui_Settings& st, Fourier_Gui_State& gs, const Nelvin_Env& env);
+// The text of nelvin.set for the settings.
+std::string Fourier_Gui_Settings_Text(const Fourier_Gui_Settings& st, bool windows);
+// Writes nelvin.set whole (creating HOME/.kvh on UNIX); false when it cannot be written.
+bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const Nelvin_Env& env);
+// The directory to start in: tkv.set's LastDirectory (leading blanks removed) when tkv.set
+// exists, else nelvin.dir's first line; nothing when neither gives one.
+std::optional<std::string> Fourier_Gui_Start_Directory(const Nelvin_Env& env);
+// mode starting with "w": writes the current directory to nelvin.dir; otherwise changes to
+// the start directory, if any (a directory that cannot be entered is left alone).
+void Read_Fourier_Gui_Directory(Fourier_Gui_State& gs, const Nelvin_Env& env, std::string_view mode = "");
 
 // What the program asks of its user.
 struct Nelvin_Ui {

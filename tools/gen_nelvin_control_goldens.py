@@ -1,7 +1,8 @@
 """Writes the goldens of nelvin's control-file writer: two Fourier jobs written by a gfortran
 program line by line with the same formats (F8.4, F8.2, I4, F10.4, F7.3, I6), so the number
 editing and the conditional lines come from an independent writer. Output:
-density_maps/tests/data/nelvin_job_a.inp and nelvin_job_b.inp.
+density_maps/tests/data/nelvin_job_a.inp and nelvin_job_b.inp; with them two settings files
+(nelvin_set3_unix.set, nelvin_set1_wind.set) in 2I20, I3, 2I5 or I15 2I5 and the browser line.
 Run with /usr/bin/python3."""
 import os
 import subprocess
@@ -13,7 +14,36 @@ program goldens
   implicit none
   call job_a()
   call job_b()
+  call settings(3, .true., 'nelvin_set3_unix.set')
+  call settings(1, .false., 'nelvin_set1_wind.set')
 contains
+  ! nelvin.set: level k has type mod(k,5) and width 1 + mod(k,3); user colours (10k, 255-10k, 7k).
+  subroutine settings(set, unix, name)
+    integer, intent(in) :: set
+    logical, intent(in) :: unix
+    character(len=*), intent(in) :: name
+    integer :: u, k
+    character(len=150) :: browser
+    open(newunit=u, file=name, status='replace')
+    write(u,'(a)') '!---- Background /Foreground ----!'
+    write(u,'(2i20)') 16777215, 65280
+    write(u,'(a)') '!---- Levels ----!'
+    write(u,'(i3)') set
+    do k = 1, 20
+      if (set == 3) then
+        write(u,'(i15,2i5)') 10*k + 256*(255 - 10*k) + 65536*(7*k), mod(k, 5), 1 + mod(k, 3)
+      else
+        write(u,'(2i5)') mod(k, 5), 1 + mod(k, 3)
+      end if
+    end do
+    if (unix) then
+      browser = 'firefox --new-window'
+      write(u,'(a)') '!---- Browser for Linux version ----!'
+      write(u,'(a)') '  Browser = '//browser
+      write(u,'(a)') ' '
+    end if
+    close(u)
+  end subroutine
   subroutine head(u, title, cell, spg)
     integer, intent(in) :: u
     character(len=*), intent(in) :: title, spg
