@@ -1,0 +1,16 @@
+// gpilvore, the data-reduction front end: edits a pilvore job, runs pilvore on it and shows
+// what it wrote.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "front_ends/gpilvore.h"
+#include "kit/front_res/front_res.h"
+#include "runtime/errors.h"
+
+int main(int argc, char** argv) {
+  kit::res::start(gpilvore::gpilvore_resources(), argc, argv);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return fio::run_main([&] { return gpilvore::Data_Reduction_Gui_Main(args); }, std::cerr);
+}
