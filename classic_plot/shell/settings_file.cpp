@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "classic_plot/shell/macros.h"
@@ -587,6 +588,167 @@ void read_frame_and_graduations(Reader& r, Tavimore_params& p) {
   }
 }
 
+// --- programs, applications, web sites and the after-run actions -----------------------
+
+struct Builtin_program {
+  Text Paths_params::*path;
+  int32_t Paths_params::*position;
+  const char* path_default;
+  const char* kind_default;
+};
+// In the order defaults are given.
+const Builtin_program builtin_programs[] = {
+    {&Paths_params::Korvalin, &Paths_params::num_korvalin, "wkv2k", "Windows version"},
+    {&Paths_params::Kv_console, &Paths_params::num_kv_console, "kv2k", "DOS version"},
+    {&Paths_params::my_editor, &Paths_params::num_edit, "notepad", "Windows version"},
+    {&Paths_params::dicvol, &Paths_params::num_dicvol, "Wdicvol06", "Windows version"},
+    {&Paths_params::supercell, &Paths_params::num_lomerine, "lomerine", "Windows version"},
+    {&Paths_params::treor, &Paths_params::num_treor, "wtreor90", "Windows version"},
+    {&Paths_params::ito, &Paths_params::num_ito, "wito15", "Windows version"},
+    {&Paths_params::kedlo, &Paths_params::num_kedlo, "kedlo", "Windows version"},
+    {&Paths_params::tervosin, &Paths_params::num_tervosin, "tervosin", "Windows version"},
+    {&Paths_params::nelvin, &Paths_params::num_nelvin, "nelvin", "Windows version"},
+};
+constexpr int builtin_editor = 2;
+
+// The built-in entry a key names (-1: a user program).
+int builtin_of(const std::string& key) {
+  auto begins = [&](const char* b) { return key.rfind(b, 0) == 0; };
+  if (key == "KORVALIN") return 0;
+  if (key == "KV_CONSOLE") return 1;
+  if (key == "EDIT" || key == "EDITOR") return builtin_editor;
+  if (begins("DICVOL")) return 3;
+  if (begins("TREOR")) return 5;
+  if (begins("ITO")) return 6;
+  if (begins("LOMERINE")) return 4;
+  if (begins("KEDLO")) return 7;
+  return -1;
+}
+
+bool contains_case_blind(const std::string& text, const char* piece) {
+  return macros_l_case(text).find(piece) != std::string::npos;
+}
+
+void read_programs(Reader& r, Tavimore_params& p) {
+  p.nb_progs = p.nb_user_progr = 0;
+  bool set[std::size(builtin_programs)] = {};
+  std::string line;
+  if (r.section("RUN PROGRAMS")) {
+    while (r.line(line) && fio::len_trim(line) > 0) {
+      const std::string text = fio::adjustl(line);
+      if (text.front() == '!') break;
+      // Keys are matched in upper case; paths keep their letter case.
+      const std::size_t eq = text.find('=');
+      const std::string key = macros_u_case(fio::trim(text.substr(0, eq)));
+      if (key.empty()) continue;
+      const std::string rest = eq == std::string::npos ? "" : text.substr(eq + 1);
+      const std::size_t first_bang = rest.find('!'), last_bang = rest.rfind('!');
+      std::string path = fio::adjustl(rest.substr(0, first_bang));
+      std::erase(path, '"');
+      path = fio::trim(path);
+      const int b = builtin_of(key);
+      if (b >= 0) {
+        const Builtin_program& e = builtin_programs[b];
+        // A repeated key keeps the entry's position; a line that sets nothing gives it back.
+        const bool fresh = !set[b];
+        int32_t position = fresh ? p.nb_progs + 1 : p.*e.position;
+        if (path.empty() || first_bang == std::string::npos || contains_case_blind(path, ".lnk")) continue;
+        if (fresh) p.nb_progs = position;
+        p.*e.position = position;
+        // Without a kind text of its own the entry keeps its default kind.
+        p.version(position) = first_bang != last_bang ? fio::adjustl(rest.substr(last_bang + 1)) : e.kind_default;
+        if (b == builtin_editor) {
+          const std::size_t exe = macros_l_case(path).find(".exe");
+          if (exe != std::string::npos) path = path.substr(0, exe);
+        }
+        p.*e.path = path;
+        set[b] = true;
+        windows_or_dos_version(position);
+        continue;
+      }
+      if (p.nb_user_progr >= max_user_programs) continue;
+      const int32_t j = ++p.nb_user_progr;
+      const int32_t position = user_program_position(j);
+      p.user_progr_name(j) = key;
+      p.user_progr(j) = path;
+      p.user_progr_help(j) = "";
+      p.version(position) = "";
+      p.korvalin_progr(j) = false;
+      if (first_bang != std::string::npos && first_bang != last_bang) {
+        p.user_progr_help(j) = fio::trim(fio::adjustl(rest.substr(first_bang + 1, last_bang - first_bang - 1)));
+        p.version(position) = fio::adjustl(rest.substr(last_bang + 1));
+      } else if (first_bang != std::string::npos) {
+        p.user_progr_help(j) = fio::trim(fio::adjustl(rest.substr(first_bang + 1)));
+      }
+      p.korvalin_progr(j) = macros_l_case(p.user_progr_help(j).view().substr(0, 8)) == "korvalin";
+      if (contains_case_blind(path, ".lnk")) p.version(position) = "";
+      else windows_or_dos_version(position);
+    }
+  }
+  for (std::size_t b = 0; b < std::size(builtin_programs); ++b) {
+    const Builtin_program& e = builtin_programs[b];
+    if (set[b] && b < 8) continue;
+    const int32_t position = ++p.nb_progs;
+    p.*e.position = position;
+    p.*e.path = e.path_default;
+    p.version(position) = e.kind_default;
+    windows_or_dos_version(position);
+  }
+  for (int32_t j = p.nb_user_progr + 1; j <= max_user_programs; ++j) {
+    p.user_progr_name(j) = p.user_progr(j) = p.user_progr_help(j) = "";
+    p.korvalin_progr(j) = false;
+  }
+}
+
+void read_applications_and_sites(Reader& r, Tavimore_params& p) {
+  const std::pair<const char*, Text*> apps[] = {
+      {"BROWSER", &p.system_browser},     {"POSTSCRIPTVIEWER", &p.system_PS_viewer},
+      {"PDFREADER", &p.system_PDF_reader}, {"BMPVIEWER", &p.system_BMP_viewer},
+      {"HGLVIEWER", &p.system_HGL_viewer}, {"CIFVIEWER", &p.system_CIF_viewer}};
+  for (const auto& [key, app] : apps) *app = "";
+  std::string line;
+  if (r.section("SYSTEM APPLICATIONS")) {
+    while (r.line(line)) {
+      const std::string text = fio::adjustl(line);
+      if (!text.empty() && text.front() == '!') break;
+      const std::size_t eq = text.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = macros_u_case(fio::trim(text.substr(0, eq)));
+      for (const auto& [k, app] : apps)
+        if (key == k) *app = fio::trim(fio::adjustl(text.substr(eq + 1)));  // the path keeps its case
+    }
+  }
+  p.nb_web_sites = 0;
+  if (r.section("WEB SITES")) {
+    while (r.line(line)) {
+      const std::string text = fio::adjustl(line);
+      const std::size_t eq = text.find('=');
+      if (eq == std::string::npos) break;
+      if (p.nb_web_sites >= max_web_sites) continue;
+      const int32_t k = ++p.nb_web_sites;
+      const std::string rest = text.substr(eq + 1);
+      const std::size_t bang = rest.find('!');
+      p.web_site_name(k) = fio::trim(text.substr(0, eq));
+      p.web_site_address(k) = fio::trim(fio::adjustl(rest.substr(0, bang)));
+      p.web_site_comment(k) = bang == std::string::npos ? "" : fio::trim(fio::adjustl(rest.substr(bang + 1)));
+    }
+  }
+  p.plot_prf = true;
+  p.edit_pcr = p.edit_new = p.edit_kedlo = p.draw_kvs = false;
+  if (r.section("AFTER KORVALIN RUN") && r.line(line)) {
+    std::istringstream words(macros_u_case(line));
+    std::string w;
+    for (int i = 0; i < 8 && words >> w; ++i) {
+      w = w.substr(0, 16);
+      if (w == "NO_PLOT_PRF") p.plot_prf = false;
+      else if (w == "EDIT_PCR") p.edit_pcr = true;
+      else if (w == "EDIT_NEW") p.edit_new = true;
+      else if (w == "DRAW_KVS") p.draw_kvs = true;
+      else if (w == "KEDLO" || w == "EDIT_KEDLO") p.edit_kedlo = true, p.edit_pcr = p.edit_new = false;
+    }
+  }
+}
+
 void read_directory_file(Tavimore_params& p) {
   if (p.tavimore_path_name.blank()) return;
   p.tavimore_dir = p.tavimore_path_name.trim() + kit::os::separator() + "tavimore.dir";
@@ -665,6 +827,10 @@ void read_tavimore_set(int32_t show_messages) {
 }
 
 void read_tavimore_set_suite(fio::LineReader* unit, int32_t /*show_messages*/) {
+  Tavimore_params& p = tavimore_params();
+  Reader r(unit);
+  read_programs(r, p);
+  read_applications_and_sites(r, p);
   if (unit) *unit = fio::LineReader();  // closed before the directory file is read
   read_directory_file(tavimore_params());
 }
@@ -699,6 +865,52 @@ std::string f_list(std::initializer_list<float> values, int w, int d, const char
   std::string s;
   for (float v : values) s += sep + fio::edit_f(v, w, d);
   return s;
+}
+
+void write_programs(const Tavimore_params& p, const std::function<void(const std::string&)>& line) {
+  line("[RUN PROGRAMS]");
+  struct Written {
+    const Text& path;
+    int32_t position;
+    const char* label;
+    const char* description;
+  };
+  const Written written[] = {{p.Korvalin, p.num_korvalin, " Korvalin = ", "    ! Korvalin program  "},
+                             {p.my_editor, p.num_edit, "      Edit = ", "    ! My favorite editor"},
+                             {p.dicvol, p.num_dicvol, "    Dicvol = ", "    ! Dicvol program    "},
+                             {p.supercell, p.num_lomerine, " Lomerine = ", "    ! Lomerine program  "},
+                             {p.treor, p.num_treor, "     Treor = ", "    ! TREOR90 program   "},
+                             {p.ito, p.num_ito, "     ITO = ", "    ! ITO15 program     "}};
+  auto kind = [&p](int32_t position) {
+    return position >= 1 && position <= program_kind_slots ? p.version(position).trim() : std::string();
+  };
+  for (const Written& w : written)
+    if (!w.path.blank())
+      line(a_field(w.label, 16) + w.path.trim() + w.description + "  !  " + kind(w.position));
+  for (int32_t j = 1; j <= std::min(p.nb_user_progr, max_user_programs); ++j)
+    line(a_field(p.user_progr_name(j).trim(), 13) + " = " + p.user_progr(j).trim() + "  ! " +
+         p.user_progr_help(j).trim() + "  !  " + kind(user_program_position(j)));
+  line("");
+  line("[SYSTEM APPLICATIONS]");
+  line("Browser          = " + p.system_browser.trim());
+  line("PostScriptViewer = " + p.system_PS_viewer.trim());
+  line("PDFreader        = " + p.system_PDF_reader.trim());
+  line("BMPviewer        = " + p.system_BMP_viewer.trim());
+  line("HGLviewer        = " + p.system_HGL_viewer.trim());
+  line("CIFviewer        = " + p.system_CIF_viewer.trim());
+  if (p.nb_web_sites > 0) {
+    line("");
+    line("[WEB SITES]");
+    for (int32_t k = 1; k <= std::min(p.nb_web_sites, max_web_sites); ++k)
+      line(fio::cut_pad(p.web_site_name(k).trim(), 16) + " = " + p.web_site_address(k).trim() + " ! " +
+           p.web_site_comment(k).trim());
+  }
+  line("");
+  line("[AFTER KORVALIN RUN]");
+  const char* edit = p.edit_pcr ? "edit_pcr" : p.edit_new ? "edit_new" : p.edit_kedlo ? "edit_kedlo" : "no_edit_pcr";
+  line(std::string("  ") + (p.plot_prf ? "plot_prf" : "no_plot_prf") + "  " + edit + "  " +
+       (p.draw_kvs ? "draw_kvs" : "no_draw_kvs"));
+  line("");
 }
 
 std::string settings_text(const Tavimore_params& p) {
@@ -744,6 +956,7 @@ std::string settings_text(const Tavimore_params& p) {
   line("[BACKGROUND THRESHOLD]");
   line("     " + f_list({p.background_critere}, 6, 3));
   line("");
+  write_programs(p, line);
   if (p.nb_user_files != 0) {
     line("");
     line("[EDIT FILES]");

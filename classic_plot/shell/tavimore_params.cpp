@@ -247,8 +247,8 @@ void allocate_arrays() {
   allocate_one(p.write_indices_reflexion, "display_indices", 16);
   allocate_one(p.write_position_reflexion, "display_position", 16);
   allocate_one(p.write_d_reflexion, "display_d", 16);
-  allocate_one(p.version, "version", 21);
-  allocate_one(p.nb_dos_arg, "nb_dos_arg", 21);
+  allocate_one(p.version, "version", program_kind_slots);
+  allocate_one(p.nb_dos_arg, "nb_dos_arg", program_kind_slots);
   allocate_one(p.korvalin_progr, "korvalin_progr", 12);
   // The text arrays start blank (the text type is blank when made).
   allocate_one(p.user_progr_name, "user_prog_name", 12);

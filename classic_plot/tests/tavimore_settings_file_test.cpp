@@ -451,3 +451,123 @@ TEST_F(Settings, SaveMessageWithoutTheUsualNameHasNoFolder) {
 
 }  // namespace
 }  // namespace tvm_test
+
+namespace tvm_test {
+namespace {
+
+TEST_F(Settings, ProgramsApplicationsSitesAndAfterRun) {
+  const std::string text =
+      "[RUN PROGRAMS]\n"
+      " DICVOL06 = \"C:\\Program Files\\Dicvol\\Dicvol06.exe\"   ! indexing  !  Windows version\n"
+      " Korvalin = C:\\KV\\wkv2k.lnk  ! shortcut !  Windows version\n"
+      "   Editor = C:\\Tools\\MyEdit.EXE  ! editor !  W\n"
+      "     kedlo = kedlo edit_pcr  ! ed ! W\n"
+      "   mytool = /opt/Tools/Run.sh ! Korvalin build for tests !  DOS (2)\n"
+      "   other  = D:\\x.bat ! plain ! dos (7)\n"
+      "\n"
+      "[SYSTEM APPLICATIONS]\n"
+      "Browser = /usr/bin/Firefox\n"
+      "nonsense\n"
+      "PDFreader        = evince\n"
+      "! the end\n"
+      "CIFviewer = late\n"
+      "[WEB SITES]\n"
+      "Home page = https://example.org/Home\n"
+      "Docs = https://example.org/docs ! the manual\n"
+      "\n"
+      "[AFTER KORVALIN RUN]\n"
+      " KEDLO EDIT_PCR no_plot_prf\n";
+  start_with(text);
+  const tvm::Tavimore_params& p = tvm::tavimore_params();
+  // Quotes removed, letter case kept; the kind text after the last "!".
+  EXPECT_EQ(p.dicvol.trim(), "C:\\Program Files\\Dicvol\\Dicvol06.exe");
+  EXPECT_EQ(p.num_dicvol, 1);
+  EXPECT_EQ(p.version(p.num_dicvol).trim(), "Windows version");
+  // A shortcut is refused: the default path and kind.
+  EXPECT_EQ(p.Korvalin.trim(), "wkv2k");
+  EXPECT_EQ(p.version(p.num_korvalin).trim(), "Windows version");
+  // The editor's ".exe" is cut whatever its case.
+  EXPECT_EQ(p.my_editor.trim(), "C:\\Tools\\MyEdit");
+  EXPECT_EQ(p.kedlo.trim(), "kedlo edit_pcr");
+  EXPECT_EQ(p.nb_progs, 10);
+  std::vector<int32_t> positions = {p.num_korvalin, p.num_kv_console, p.num_edit,  p.num_dicvol,   p.num_lomerine,
+                                    p.num_treor,    p.num_ito,        p.num_kedlo, p.num_tervosin, p.num_nelvin};
+  std::sort(positions.begin(), positions.end());
+  EXPECT_EQ(positions, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(p.nb_dos_arg(p.num_kv_console), 0);
+  // User programs: upper-case names, kinds at positions past the built-in ones.
+  EXPECT_EQ(p.nb_user_progr, 2);
+  EXPECT_EQ(p.user_progr_name(1).trim(), "MYTOOL");
+  EXPECT_EQ(p.user_progr(1).trim(), "/opt/Tools/Run.sh");
+  EXPECT_EQ(p.user_progr_help(1).trim(), "Korvalin build for tests");
+  EXPECT_TRUE(p.korvalin_progr(1));
+  EXPECT_FALSE(p.korvalin_progr(2));
+  EXPECT_EQ(p.nb_dos_arg(tvm::user_program_position(1)), 2);
+  EXPECT_EQ(p.nb_dos_arg(tvm::user_program_position(2)), 3);
+  EXPECT_EQ(p.version(p.num_dicvol).trim(), "Windows version");  // not overwritten by user program 1
+  EXPECT_TRUE(p.user_progr_name(3).blank());
+  EXPECT_EQ(p.system_browser.trim(), "/usr/bin/Firefox");
+  EXPECT_EQ(p.system_PDF_reader.trim(), "evince");
+  EXPECT_TRUE(p.system_CIF_viewer.blank());  // after the "!" line
+  EXPECT_EQ(p.nb_web_sites, 2);
+  EXPECT_EQ(p.web_site_address(1).trim(), "https://example.org/Home");
+  EXPECT_TRUE(p.web_site_comment(1).blank());
+  EXPECT_EQ(p.web_site_comment(2).trim(), "the manual");
+  EXPECT_TRUE(p.edit_kedlo && p.edit_pcr && !p.plot_prf && !p.draw_kvs);
+
+  // A second reading of the same file gives the same positions.
+  const int32_t dicvol = p.num_dicvol, kv = p.num_korvalin, nelvin = p.num_nelvin;
+  tvm::init_param();
+  tvm::read_tavimore_set(0);
+  EXPECT_EQ(p.num_dicvol, dicvol);
+  EXPECT_EQ(p.num_korvalin, kv);
+  EXPECT_EQ(p.num_nelvin, nelvin);
+  EXPECT_EQ(p.nb_user_progr, 2);
+}
+
+TEST_F(Settings, ProgramsWriteAndReadBack) {
+  start_with(std::string());
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  EXPECT_EQ(p.Korvalin.trim(), "wkv2k");
+  EXPECT_TRUE(p.plot_prf);
+  p.dicvol = "D:\\Index\\Dicvol 06";
+  p.version(p.num_dicvol) = "DOS (1)";
+  p.kedlo = "my_kedlo";
+  p.Kv_console = "my_console";
+  p.nb_user_progr = 1;
+  p.user_progr_name(1) = "LONGPROGRAMNAME1";
+  p.user_progr(1) = "/opt/Long/Prog";
+  p.user_progr_help(1) = "something";
+  p.version(tvm::user_program_position(1)) = "W";
+  p.system_HGL_viewer = "hp2xx";
+  p.nb_web_sites = 1;
+  p.web_site_name(1) = "Site";
+  p.web_site_address(1) = "https://example.org";
+  p.web_site_comment(1) = "c";
+  p.plot_prf = false;
+  p.draw_kvs = true;
+  it::play_script("answer 6\nanswer 1\n");
+  tvm::save_tavimore_setup();
+  const std::string saved = dir.read("tavimore.set");
+  EXPECT_NE(saved.find("\n       Dicvol = D:\\Index\\Dicvol 06    ! Dicvol program      !  DOS (1)\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nLONGPROGRAMNA = /opt/Long/Prog  ! something  !  W\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nSite             = https://example.org ! c\n"), std::string::npos);
+  EXPECT_NE(saved.find("\n[AFTER KORVALIN RUN]\n  no_plot_prf  no_edit_pcr  draw_kvs\n"), std::string::npos);
+
+  tvm::reset_tavimore_params();
+  start_with(saved);
+  const tvm::Tavimore_params& q = tvm::tavimore_params();
+  EXPECT_EQ(q.dicvol.trim(), "D:\\Index\\Dicvol 06");
+  EXPECT_EQ(q.nb_dos_arg(q.num_dicvol), 1);
+  EXPECT_EQ(q.user_progr_name(1).trim(), "LONGPROGRAMNA");  // cut to 13 by the written field
+  EXPECT_EQ(q.user_progr(1).trim(), "/opt/Long/Prog");
+  EXPECT_EQ(q.system_HGL_viewer.trim(), "hp2xx");
+  EXPECT_EQ(q.web_site_comment(1).trim(), "c");
+  EXPECT_TRUE(!q.plot_prf && q.draw_kvs && !q.edit_pcr);
+  // Not written: back to their defaults.
+  EXPECT_EQ(q.kedlo.trim(), "kedlo");
+  EXPECT_EQ(q.Kv_console.trim(), "kv2k");
+}
+
+}  // namespace
+}  // namespace tvm_test

@@ -17,6 +17,14 @@ struct File_names {
   Text PCR, DIC, SAT, TREOR, ITO, MCMY, PIK, XYY, KVS, NEW;
 };
 
+// Kind texts and argument counts of the programs: built-in entries at positions 1-10,
+// user program j at position 10 + j.
+inline constexpr int32_t builtin_program_slots = 10;
+inline constexpr int32_t max_user_programs = 12;
+inline constexpr int32_t program_kind_slots = builtin_program_slots + max_user_programs;
+inline constexpr int32_t user_program_position(int32_t j) { return builtin_program_slots + j; }
+inline constexpr int32_t max_web_sites = 5;
+
 struct Paths_params {
   Text korvalin_path_name;   // value of KORVALIN, without a trailing separator
   Text tavimore_path_name;   // value of TAVIMORE, without a trailing separator
@@ -41,6 +49,16 @@ struct Paths_params {
   Text SEQ_dat_code, SEQ_dat_file, SEQ_hkl_file, SEQ_dis_file, SEQ_first_datafile, SEQ_last_datafile,
       SEQ_script_file;
   fio::FStr<10> SEQ_dat_extension;
+
+  // The programs the menus start: path and position of the kind text.
+  Text Korvalin, Kv_console, my_editor, dicvol, supercell, treor, ito, kedlo, tervosin, nelvin;
+  int32_t num_korvalin = 0, num_kv_console = 0, num_edit = 0, num_dicvol = 0, num_lomerine = 0, num_treor = 0,
+          num_ito = 0, num_kedlo = 0, num_tervosin = 0, num_nelvin = 0;
+  int32_t nb_progs = 0, nb_user_progr = 0;
+  Text system_browser, system_PS_viewer, system_PDF_reader, system_BMP_viewer, system_HGL_viewer, system_CIF_viewer;
+  int32_t nb_web_sites = 0;
+  // What follows a refinement run.
+  bool plot_prf = false, edit_pcr = false, edit_new = false, edit_kedlo = false, draw_kvs = false;
 };
 
 }  // namespace tvm

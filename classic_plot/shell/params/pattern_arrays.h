@@ -47,8 +47,8 @@ struct Pattern_arrays_params {
   Vec<float> ALOW, AHIGH;   // 100 excluded regions
   Mat<fio::FStr<32>> vecteur_k;  // 16 x 64
   Vec<fio::Logical> write_indices_reflexion, write_position_reflexion, write_d_reflexion;  // 16
-  Vec<Text> version;        // 21
-  Vec<int32_t> nb_dos_arg;  // 21
+  Vec<Text> version;        // program_kind_slots
+  Vec<int32_t> nb_dos_arg;  // program_kind_slots
   Vec<fio::Logical> korvalin_progr; // 12
   Vec<fio::FStr<16>> user_progr_name;  // 12
   Vec<Text> user_progr;                // 12
