@@ -233,10 +233,12 @@ void Scale_Section_To_Window() {
   else if (viewer.mode_3d)
     extent_of(std::min<int32_t>(viewer.point_count, int32_t(viewer.points_3d.size())),
               [](int32_t i) -> const std::array<float, 4>& { return viewer.points_3d[std::size_t(i)]; });
-  // Symmetric about the origin.
+  // Symmetric about the origin: -m..m with m the larger magnitude (a single point or points
+  // of one positive coordinate would otherwise give an inverted extent).
   for (std::size_t lo : {std::size_t(0), std::size_t(2)}) {
-    if (std::abs(e[lo + 1]) <= std::abs(e[lo])) e[lo + 1] = -e[lo];
-    else e[lo] = -e[lo + 1];
+    const float m = std::max(std::abs(e[lo]), std::abs(e[lo + 1]));
+    e[lo] = -m;
+    e[lo + 1] = m;
   }
   const float width = e[1] - e[0], height = e[3] - e[2];
   const float scale = std::min(0.9f * float(w) / width, 0.9f * float(h) / height);

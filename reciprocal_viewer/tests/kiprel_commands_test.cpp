@@ -142,6 +142,8 @@ TEST_F(Viewer_Commands, OpenWithGeometryShowsThe3DViewAndCloseReturnsToTheStart)
   EXPECT_FALSE(res::command_is_enabled(0, cmd::view_2d));
   EXPECT_TRUE(res::command_is_checked(0, cmd::view_3d));
   EXPECT_EQ(viewer.point_count, 1);
+  // One point still gives a scale for the window (its extent made symmetric about 0).
+  EXPECT_GT(viewer.view_scale, 100.0f);
   EXPECT_TRUE(viewer.show_points);
   EXPECT_NE(viewer.bitmap, 0);
   run(cmd::zoom);

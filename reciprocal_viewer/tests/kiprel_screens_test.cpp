@@ -30,12 +30,22 @@ TEST(KiprelScreens, Smoke2DAnd3DWithEveryDialog) {
   if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", scratch.dir().c_str(), 1);
   res::start(kiprel::kiprel_resources());
   kiprel::viewer = kiprel::Viewer_State{};
-  const std::string two_d = scratch.path("hkl_ten_lines/job.cfl"), three_d = scratch.path("geometry0_angles/job.cfl");
+  // Reference points on a 9 x 9 pattern around the origin's node, a peak at its centre.
+  std::string ref;
+  for (int i = -4; i <= 4; ++i)
+    for (int j = -4; j <= 4; ++j)
+      ref += std::to_string(0.1 * i) + " " + std::to_string(0.1 * j) + " 0.0 " + std::to_string(100.0 / (1 + i * i + j * j)) + "\n";
+  scratch.file("hkl_ten_lines/points.ref", ref);
+  scratch.file("hkl_ten_lines/node.cfl", "CELL 5.0 5.0 5.0 90 90 90\nSPGR P 1\nHKLFIL ten.hkl\nREFFIL points.ref\n");
+  const std::string two_d = scratch.path("hkl_ten_lines/node.cfl"), three_d = scratch.path("geometry0_angles/job.cfl");
   res::play_script("shot kiprel_start\n"
                    "menu 40007\nanswer 1 \"" + two_d + "\"\nshot kiprel_2d\n"
                    "menu 40005\nshot kiprel_about\nclick 1\n"
                    "menu 40012\nshot kiprel_circles\nclick 2\n"
                    "menu 40103\nshot kiprel_zone\nclick 2\n"
+                   "press 3 5,5\nshot kiprel_node_contours\n"
+                   "press 1 200,200 window 1\nmove 220,180 window 1 left\nmove 240,160 window 1 left\n"
+                   "release 1 240,160 window 1\nshot kiprel_node_surface\nclose 1\n"
                    "menu 40112\nshot kiprel_2d_file_in_3d\n"
                    "menu 40010\n"
                    "menu 40007\nanswer 1 \"" + three_d + "\"\nshot kiprel_3d\n"
@@ -44,7 +54,7 @@ TEST(KiprelScreens, Smoke2DAnd3DWithEveryDialog) {
   EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
   EXPECT_TRUE(res::log().of("box").empty()) << testing::PrintToString(res::log().of("box"));
   const std::vector<std::string> shots = res::log().of("shot");
-  EXPECT_EQ(shots.size(), 7u);
+  EXPECT_EQ(shots.size(), 9u);
   for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
   EXPECT_TRUE(scratch.has(".kvh/kipr.set"));
   res::finish();
