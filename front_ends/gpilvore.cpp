@@ -655,6 +655,12 @@ void Data_Reduction_Gui_Command(int32_t command) {
       res::load_dialog(ctl::about);
       res::put_text(ctl::version, "Version: July - 2010");
       res::show_dialog(res::Show::Modal);
+      for (;;) {
+        const kit::Message m = res::wait_message();
+        if ((m.kind == kit::MsgKind::PushButton && m.value1 == kit::id_ok) ||
+            (m.kind == kit::MsgKind::CloseRequest && m.win == ctl::about))
+          break;
+      }
       res::unload_dialog();
       res::select_dialog(ctl::dialog);
       break;

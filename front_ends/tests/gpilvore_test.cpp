@@ -17,12 +17,14 @@
 
 #include "data_reduction/pilvore.h"
 #include "front_ends/gpilvore.h"
+#include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/clock.h"
 #include "runtime/line_reader.h"
+#include "runtime/process.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
@@ -462,6 +464,31 @@ TEST_F(Gpilvore, RealRunOfPilvore) {
   EXPECT_EQ(boxes(), std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(scratch_->dir() / "g.out"));
   EXPECT_EQ(res::log().of("editor"), std::vector<std::string>{"g.out"});
+}
+
+// Run starts {terminal prefix, "pilvore", code} with an empty standard input in the working
+// directory; pictures of the main window with a twin job, of the viewer and of About.
+TEST_F(Gpilvore, RunCommandAndScreens) {
+  const std::string red = dir() + "/abc.d1.red";
+  std::vector<std::string> lines = full_lines;
+  write_file(red, "");
+  {
+    std::ofstream out(red);
+    for (const std::string& l : lines) out << l << "\n";
+  }
+  write_file(dir() + "/abc.d1.out", "listing of abc.d1\n");
+  fio::ProcessRecorder rec;
+  run({red}, "shot gpilvore_main\nmenu 40008\nshot gpilvore_viewer\nclose 0\nmenu 40011\nshot gpilvore_about\nclick 1\nmenu 40007\n");
+  ASSERT_EQ(rec.calls().size(), 1u);
+  std::vector<std::string> want = kit::os::terminal_prefix();
+  want.push_back("pilvore");
+  want.push_back("abc.d1");
+  EXPECT_EQ(rec.calls()[0].argv, want);
+  EXPECT_TRUE(rec.calls()[0].options.empty_stdin);
+  EXPECT_EQ(rec.calls()[0].directory, dir());
+  // OUTFIL abc.d1 was read, so the listing shown is abc.d1.out.
+  EXPECT_EQ(res::log().of("editor"), std::vector<std::string>{"abc.d1.out"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
 }
 
 }  // namespace
