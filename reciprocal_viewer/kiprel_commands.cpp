@@ -97,6 +97,7 @@ void enter_3d() {
   viewer.mode_3d = true;
   res::put_toolbar(0, 4, ctl::toolbar_3d);
   only_drag_mode(cmd::rotate_xy);
+  enable(cmd::cell_plot, true);  // the cells' plot serves both views
 }
 
 // The picture of the view shown, as a drawing list for a file.

@@ -164,6 +164,22 @@ TEST_F(Viewer_Commands, OpenWithGeometryShowsThe3DViewAndCloseReturnsToTheStart)
   EXPECT_TRUE(viewer.cfl_file.blank());
 }
 
+TEST_F(Viewer_Commands, TheCellsDialogOfThe3DViewSetsWhichCellsShowTheirGridAndWhichMove) {
+  scratch.file("geometry0_angles/two.cfl", "CELL 5 5 5 90 90 90\nCELL 7 7 7 90 90 90\nWAVE 1.0\nDIFGEOM 0\nANGFIL a.ang\n");
+  // Cell 2's grid on, cell 1 kept still, then Exit: the plot off and every cell moving again.
+  res::play_script("menu 40007\nanswer 1 \"" + fixture("geometry0_angles/two.cfl") + "\"\nmenu 40109\n"
+                   "click 1035 2,1\nclick 1036 1,1\nclick 1037\nmenu 40113\n");
+  Reciprocal_Viewer_Loop();
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_EQ(viewer.cell_count, 2);
+  EXPECT_FALSE(viewer.cell_grid_flags[0]);
+  EXPECT_TRUE(viewer.cell_grid_flags[1]);
+  EXPECT_TRUE(viewer.move_cell[0] && viewer.move_cell[1]);
+  EXPECT_FALSE(viewer.show_cell_grids);
+  EXPECT_FALSE(res::command_is_checked(0, cmd::cell_plot));
+  EXPECT_FALSE(res::dialog_loaded(ctl::cells_dialog));
+}
+
 TEST_F(Viewer_Commands, ACancelledOrFailingOpenKeepsTheView) {
   open("hkl_ten_lines/job.cfl");
   const auto nodes = viewer.estimated_list.nref;
