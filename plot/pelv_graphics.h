@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pelv {
 
@@ -15,5 +16,31 @@ void Default_Graph_Preferences();
 // fractions of the drawing area.
 float Milli_To_Unit(int32_t size);
 float Milli_To_Unit2(int32_t size);
+
+}  // namespace pelv
+
+namespace pelv {
+
+// The graphic modes of the main window. Each setter writes the mode word, puts MoveMode back
+// to 0, shows the mode in status-bar part 5, sets the mouse messages, the cursor, the
+// toolbars and the menu and toolbar item states of its mode; none of them draws.
+void Set_Mode_None();
+void Set_Mode_Single();
+void Set_Mode_Multi();
+void Set_Mode_Graph2DContour();
+void Set_Mode_Graph3D();
+void Set_Mode_Graph3DSurf();
+// The calculation sub-mode n (0 none, 1 profile fitting, 2 peak detection, 3 background
+// points, 4 generated reflections; any other value acts as 4).
+void Set_Mode_Calculation(int32_t n);
+// Empties the profile-fitting list: the cycles to 30, every other value and flag to 0.
+void Clear_Peak_Lists();
+
+// The trimmed mode word.
+std::string Graphic_Mode();
+
+// Toolbars and sub-menu numbers of the main window.
+inline constexpr int32_t Toolbar_None = 30101, Toolbar_Single = 30102, Toolbar_Multi = 30103,
+                         Toolbar_View = 30104;
 
 }  // namespace pelv

@@ -295,8 +295,67 @@ struct Graphics_State {
   bool ShowYcalc = true;
   bool ShowYdif = true;
   bool ShowRefl = true;
+  // The main window's graphic mode, blank-padded: "none", "single", "multi", "graph2dcontour",
+  // "graph3d", "graph3dsurf" or "calculation". Only the Set_Mode_* routines write it.
+  fio::FStr<20> GraphicMode{"none"};
+  // Sub-mode of "calculation": 0 no tool, 1 profile fitting, 2 peak detection, 3 background
+  // points, 4 generated reflections. Kept across other modes; only Set_Mode_Calculation writes it.
+  int32_t CalcMode = 0;
+  // The mouse operation in progress (0 none, 1 to 5); every mode change puts it back to 0.
+  int32_t MoveMode = 0;
   void reset() { *this = Graphics_State{}; }
 };
+// ==== Profile fitting inputs (shared by the mouse, the fit dialogs and the fit) ==========
+inline constexpr int32_t Max_Fit_Peaks = 100;
+
+// One peak picked for the fit. shape1..shape4 mean, for constant wavelength: x of the left
+// half-maximum point, y of the half-maximum level, the measured FWHM, the shift of eta; for
+// time of flight: the shifts of sigma, alpha, beta and eta. ref holds the refinement flags of
+// the dialog's peak row in column order.
+struct Fit_Peak {
+  fio::FStr<10> label;
+  float pos = 0, inten = 0;
+  bool picked = false;
+  float shape1 = 0, shape2 = 0, shape3 = 0, shape4 = 0;
+  bool width_known = false;
+  int32_t use = 0;
+  std::array<int32_t, 6> ref{};
+  friend bool operator==(const Fit_Peak&, const Fit_Peak&) = default;
+};
+
+// An end of the fitting range: the fit uses the points strictly between the two x values.
+struct Fit_Range_Point {
+  float x = 0, y = 0;
+  bool selected = false;
+  friend bool operator==(const Fit_Range_Point&, const Fit_Range_Point&) = default;
+};
+
+// The profile-fitting list and the fit's start values kept between runs. Emptied by
+// Clear_Peak_Lists: the cycles to 30 and every other value and flag to 0.
+struct Fit_State {
+  One_Based<Fit_Peak, Max_Fit_Peaks> fit_peaks;
+  int32_t n_fit_peaks = 0;
+  One_Based<Fit_Range_Point, 2> bck_line;  // 1 the lower x limit, 2 the upper one
+  int32_t fit_cycles = 30;
+  int32_t bck_ref1 = 0, bck_ref2 = 0;
+  float tof_dtt1 = 0;
+  float lambda1 = 0, lambda2 = 0, ratio = 0;
+  int32_t ratio_ref = 0;
+  float s_l = 0, d_l = 0;
+  int32_t s_l_ref = 0, d_l_ref = 0;
+  std::array<float, 6> glb{};
+  std::array<int32_t, 6> glb_ref{};
+  bool make_irf = false, make_ipc = false;
+  float lambda_ratio = 0;
+  int32_t n_bck = 0;
+  std::array<float, 2> bck_x{};
+  friend bool operator==(const Fit_State&, const Fit_State&) = default;
+  void reset() { *this = Fit_State{}; }
+};
+inline Fit_State fit_state;
+inline const fio::Registered_State fit_state_registration{"pelv_fit_state", fio::State_Scope::Program,
+                                                          [] { fit_state.reset(); }};
+
 inline Graphics_State graphics_state;
 inline const fio::Registered_State graphics_state_registration{"pelv_graphics", fio::State_Scope::Program,
                                                                [] { graphics_state.reset(); }};
@@ -327,6 +386,8 @@ struct Root_Window_State {
   bool window_open = false;
   bool ViewTarget = false;    // "View target at centre" (menu item 40111)
   bool HklGenShown = false;   // the modeless HKL-generation dialog 156 is shown
+  // Toolbar 30104 has been shown once: its buttons without a menu entry exist from then on.
+  bool ViewToolbarKnown = false;
   void reset() { *this = Root_Window_State{}; }
 };
 inline Root_Window_State root_window;

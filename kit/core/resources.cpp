@@ -442,6 +442,12 @@ class Parser {
         e.kind = MenuEntry::Kind::Separator;
       } else if (w.text == "popup") {
         e.kind = MenuEntry::Kind::Popup;
+        // An optional number makes the whole sub-menu a command the program can enable or check.
+        if (cur_.tok != Tok::String) {
+          Token n = cur_;
+          e.command = number("a sub-menu number");
+          if (!commands.insert(e.command).second) throw Fault{n.line, "menu command " + n.text + " used twice"};
+        }
         e.text = expect(Tok::String, "the popup's text").text;
         e.children = menu_entries(commands);
       } else if (w.text == "item") {

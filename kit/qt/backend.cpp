@@ -967,6 +967,7 @@ void add_entries(Backend::Impl& impl, QMenu* menu, QMenuBar* bar, const std::vec
     }
     if (e.kind == MenuEntry::Kind::Popup) {
       QMenu* sub = menu ? menu->addMenu(qs(e.text)) : bar->addMenu(qs(e.text));
+      if (e.command != 0) impl.actions[e.command] = sub->menuAction();
       add_entries(impl, sub, nullptr, e.children);
       continue;
     }

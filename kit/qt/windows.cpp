@@ -186,7 +186,9 @@ void add_menu(int32_t window, std::map<int32_t, QAction*>& acts, QMenu* menu, QM
       continue;
     }
     if (e.kind == MenuEntry::Kind::Popup) {
-      add_menu(window, acts, menu ? menu->addMenu(qs(e.text)) : bar->addMenu(qs(e.text)), nullptr, e.children);
+      QMenu* sub = menu ? menu->addMenu(qs(e.text)) : bar->addMenu(qs(e.text));
+      if (e.command != 0) acts[e.command] = sub->menuAction();
+      add_menu(window, acts, sub, nullptr, e.children);
       continue;
     }
     QAction* a = menu ? menu->addAction(qs(e.text)) : bar->addAction(qs(e.text));

@@ -68,6 +68,7 @@ TEST(KitResources, BrokenResourcesNameFileAndLine) {
        "t.kres:3: tab page names dialog 77, which is not defined"},
       {"menu 1 {\n  item 40001 \"A\"\n  popup \"B\" {\n    item 40001 \"C\"\n  }\n}\n",
        "t.kres:4: menu command 40001 used twice"},
+      {"menu 1 {\n  item 40001 \"A\"\n  popup 40001 \"B\" {\n  }\n}\n", "t.kres:3: menu command 40001 used twice"},
       {"bitmap 5 \"icons/none.png\"\n", "t.kres:1: image file 'icons/none.png' not found"},
       {"dialog 1 \"A\" {\n  edit 10 width=\n}\n", "t.kres:2: attribute width has no value"},
       {"dialog 1 \"A {\n}\n", "t.kres:1: unterminated text"},

@@ -88,6 +88,12 @@ TEST_F(KitWindows, ButtonsShareTheirCommandsState) {
   EXPECT_EQ(script_fault("toolbar 40002\ntoolbar 40014\n"), "script line 2: toolbar button 40014 is greyed");
   res::command_enable(0, 40014, true);
   EXPECT_TRUE(res::menu_is_enabled(40014));
+  // A numbered sub-menu is greyed and checked as a whole.
+  res::command_enable(0, 40006, false);
+  res::command_check(0, 40006, true);
+  EXPECT_FALSE(res::menu_is_enabled(40006));
+  EXPECT_TRUE(res::command_is_checked(0, 40006));
+  EXPECT_TRUE(res::menu_is_enabled(40105));
   res::play_script("toolbar 40014\n");
   kit::Message m = next_input();
   EXPECT_EQ(m.kind, MsgKind::MenuSelect);
