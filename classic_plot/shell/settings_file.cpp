@@ -12,6 +12,7 @@
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/start_values.h"
 #include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/shell/text_items.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -829,6 +830,7 @@ void read_tavimore_set(int32_t show_messages) {
 void read_tavimore_set_suite(fio::LineReader* unit, int32_t /*show_messages*/) {
   Tavimore_params& p = tavimore_params();
   Reader r(unit);
+  read_text_items(unit);
   read_programs(r, p);
   read_applications_and_sites(r, p);
   if (unit) *unit = fio::LineReader();  // closed before the directory file is read
@@ -988,6 +990,8 @@ std::string settings_text(const Tavimore_params& p) {
   line("");
   line("[GRADUATIONS]");
   line(" " + fio::edit_i(p.grad_auto_X ? 0 : p.grad_X.nb, 3) + fio::edit_i(p.grad_auto_Y ? 0 : p.grad_Y.nb, 3));
+  line("");
+  o << write_text_items();
   line("");
   line("");
   line("[FRAME WIDTH (0.2-0.8)]");
