@@ -24,26 +24,17 @@ namespace res = kit::res;
 namespace gfx = kit::gfx;
 using namespace kiprel;
 
-class Viewer_Commands : public ::testing::Test {
+class Viewer_Commands : public kiprel_test::Viewer_Home {
  protected:
   void SetUp() override {
-    home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", scratch.dir().c_str(), 1);
-    start_ = fs::current_path();
+    Viewer_Home::SetUp();
     const fs::path data = fs::path(KV_TEST_DATA) / "input";
     for (const char* d : {"hkl_ten_lines", "geometry0_angles"})
       fs::copy(data / d, scratch.dir() / d, fs::copy_options::recursive);
-    fs::current_path(scratch.dir());
-    viewer = Viewer_State{};
     res::start(kiprel_resources());
     Read_Viewer_Settings();
     Open_Viewer_Window();
     Set_Viewer_Defaults();
-  }
-  void TearDown() override {
-    res::finish();
-    fs::current_path(start_);
-    setenv("HOME", home_.c_str(), 1);
   }
   // One command with the script that serves its dialogs.
   void run(int32_t command, const std::string& script = "") {
@@ -60,9 +51,6 @@ class Viewer_Commands : public ::testing::Test {
     return on;
   }
 
-  murv_test::ScratchDir scratch{"kiprel_commands"};
-  std::string home_;
-  fs::path start_;
 };
 
 using V = std::vector<int32_t>;

@@ -21,30 +21,14 @@ namespace fs = std::filesystem;
 namespace res = kit::res;
 using namespace kiprel;
 
-class Viewer_Shell : public ::testing::Test {
+class Viewer_Shell : public kiprel_test::Viewer_Home {
  protected:
-  void SetUp() override {
-    home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", scratch.dir().c_str(), 1);
-    start_ = fs::current_path();
-    fs::current_path(scratch.dir());
-    viewer = Viewer_State{};
-  }
-  void TearDown() override {
-    fs::current_path(start_);
-    setenv("HOME", home_.c_str(), 1);
-    res::finish();
-  }
   void settings(const std::string& text) const {
     fs::create_directories(scratch.path(".kvh"));
     scratch.file(".kvh/kipr.set", text);
   }
   std::string here() const { return fs::canonical(fs::current_path()).string(); }
   std::string canon(const std::string& p) const { return fs::canonical(p).string(); }
-
-  murv_test::ScratchDir scratch{"kiprel_shell"};
-  std::string home_;
-  fs::path start_;
 };
 
 TEST_F(Viewer_Shell, SettingsLinesPickTheLastDirectoryByTheirFirstFiveLetters) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
+#include "murvlib/tests/scratch_support.h"
 #include "reciprocal_viewer/kiprel.h"
 
 // The platform's font and display libraries keep what they allocate until the process ends:
@@ -33,6 +36,28 @@ class Viewer_Window : public ::testing::Test {
     kiprel::Set_Viewer_Defaults();
   }
   void TearDown() override { kit::res::finish(); }
+};
+
+// A test at home in a scratch folder: HOME and the working directory are it (so the settings
+// file goes to its .kvh), the viewer's state fresh; both put back and the kit ended after.
+class Viewer_Home : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", scratch.dir().c_str(), 1);
+    start_ = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.dir());
+    kiprel::viewer = kiprel::Viewer_State{};
+  }
+  void TearDown() override {
+    kit::res::finish();
+    std::filesystem::current_path(start_);
+    setenv("HOME", home_.c_str(), 1);
+  }
+
+  murv_test::ScratchDir scratch{"kiprel_home"};
+  std::string home_;
+  std::filesystem::path start_;
 };
 
 // The reference rows of one kind ("frame", "count", "zone"), split at tabs.
