@@ -1,0 +1,117 @@
+// The launcher run whole under scripts: the window's status bar and menus at the start, the
+// commands through the menu, the dimension and script dialogs, Exit and the close question.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "kit/front_res/front_res.h"
+#include "runtime/clock.h"
+#include "runtime/process.h"
+#include "toolbar/tkv.h"
+#include "toolbar/tkv_window.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = kit::res;
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("tkv_win_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "jobs");
+    ::setenv("HOME", dir_.c_str(), 1);
+    ::setenv("KORVALIN", (dir_ / "suite").c_str(), 1);
+    fs::create_directories(dir_ / "suite");
+    std::ofstream(dir_ / "jobs" / "nacl.pcr") << "x\n";
+    std::ofstream(dir_ / "jobs" / "nacl.dat") << "x\n";
+    tkv::os_override() = "LINU";
+    res::start(tkv::tkv_resources());
+  }
+  void TearDown() override {
+    res::finish();
+    fs::current_path(start_);
+    fs::remove_all(dir_);
+    tkv::os_override().clear();
+    ::unsetenv("KORVALIN");
+  }
+  void run(const std::vector<std::string>& args, const std::string& script) {
+    res::play_script(script);
+    EXPECT_EQ(tkv::Toolbar_Main(args), 0);
+    EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
+  }
+  fs::path start_, dir_;
+};
+
+TEST_F(Window, StartsOnTheJobAndRunsCommandsUntilExit) {
+  fio::FixedClock clock(fio::DateTime{2026, 3, 7, 9, 30, 0, 0, 0});
+  fio::ProcessRecorder rec;
+  const std::string job = (dir_ / "jobs" / "nacl.pcr").string();
+  std::vector<std::string> status;
+  run({job}, "shot tkv_main\nmenu 40104\nmenu 40103\nmenu 40007\nmenu 40009\n");
+  ASSERT_EQ(rec.calls().size(), 3u);
+  EXPECT_EQ(rec.calls()[0].argv, (std::vector<std::string>{"wkv2k", "nacl"}));
+  EXPECT_EQ(rec.calls()[1].argv, (std::vector<std::string>{"kedlo", "nacl.pcr"}));
+  EXPECT_EQ(rec.calls()[2].argv, (std::vector<std::string>{"zentova"}));
+  EXPECT_EQ(rec.calls()[0].directory, (dir_ / "jobs").string());
+  // The settings were written at the end with the job's folder.
+  std::ifstream in(dir_ / ".kvh" / "tkv.set");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("  LastDirectory = " + (dir_ / "jobs").string() + "\n"), std::string::npos);
+}
+
+TEST_F(Window, StatusBarAndMenusAtTheStart) {
+  fio::FixedClock clock(fio::DateTime{2026, 3, 7, 9, 30, 0, 0, 0});
+  std::vector<std::string> parts;
+  bool pcr = false, cif = true, xy = false, tool1 = true;
+  std::string tool_text;
+  tkv::ui() = {};
+  // Looked at from inside the loop: the About box is a modal dialog that the script closes.
+  res::play_script("menu 40014\nshot tkv_about\nclick 1\nmenu 40009\n");
+  tkv::Bind_Toolbar_Ui();
+  tkv::Read_Toolbar_Settings();
+  tkv::Set_Start_Directory({(dir_ / "jobs" / "nacl.pcr").string()});
+  tkv::Open_Toolbar_Window();
+  for (int32_t i = 1; i <= 8; ++i) parts.push_back(res::status_bar_contents(i));
+  tkv::Update_File_Type_Menu();
+  tkv::Refresh_Tools_Menu();
+  pcr = res::menu_is_enabled(40018);
+  cif = res::menu_is_enabled(40034);
+  xy = res::menu_is_enabled(40059);
+  tool1 = res::menu_is_enabled(40117);
+  tkv::Toolbar_Event_Loop();
+  EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
+  EXPECT_EQ(parts, (std::vector<std::string>{"Working Directory:", (dir_ / "jobs").string() + "/", "Code File:", "nacl",
+                                             "Type:", "pcr", "Date:", "07/03/2026"}));
+  EXPECT_TRUE(pcr);
+  EXPECT_FALSE(cif);
+  EXPECT_TRUE(xy);
+  EXPECT_FALSE(tool1);
+}
+
+TEST_F(Window, CloseAsksAndDialogsReturn) {
+  fio::ProcessRecorder rec;
+  std::ofstream(dir_ / "suite" / "korvalin.dim") << "A =  1      ! a\nB =  2      ! b\nC =  3      ! c\nD =  4      ! d\n";
+  // No on the question keeps it running; the dimension dialog's OK writes the file; the
+  // script dialog starts the prefix and the script; Yes ends.
+  run({(dir_ / "jobs" / "nacl.pcr").string()},
+      "close 0\nanswer 2\nmenu 40071\nshot tkv_dimensions\nclick 1\nmenu 40070\ntype 1046 \"/bin/my script\"\n"
+      "shot tkv_script\nclick 1\nclose 0\nanswer 1\n");
+  std::ifstream in(dir_ / "suite" / "korvalin.dim");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "A =      1  ! a\nB =      2  ! b\nC =      3  ! c\nD =      4  ! d\n");
+  ASSERT_EQ(rec.calls().size(), 1u);
+  EXPECT_EQ(rec.calls()[0].argv, (std::vector<std::string>{"xterm", "-e", "/bin/my script"}));
+}
+
+}  // namespace

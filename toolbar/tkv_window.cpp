@@ -1,0 +1,182 @@
+// The launcher's window over the kit's resource facade; the routines of tkv_core reach it
+// through the hooks bound here.
+#include "toolbar/tkv_window.h"
+
+#include <cstdio>
+
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/front_windows.h"
+#include "kit/front_res/window_messages.h"
+#include "kit/qt/backend.h"
+#include "murvlib/murv_messages.h"
+#include "runtime/clock.h"
+#include "toolbar/tkv.h"
+
+namespace tkv {
+
+namespace res = kit::res;
+namespace flags = kit::qt::file_flags;
+
+namespace {
+
+std::string trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::optional<std::string> choose_file(const std::string& filter, const std::string& title) {
+  std::string name;
+  res::select_file(flags::must_exist | flags::change_directory, filter, title, name);
+  if (res::exit_button() != 1 || trim(name).empty()) return std::nullopt;
+  return name;
+}
+
+bool dimensions_dialog(Dimension_Values& v) {
+  res::load_dialog(101);
+  res::put_integer(1048, v.max_point);
+  res::put_integer(1049, v.max_reflx);
+  res::put_integer(1050, v.max_param);
+  res::put_integer(1051, v.max_overl);
+  res::put_real(1052, v.shorten, "f7.5");  // as the resource shows it: 0.70000
+  res::show_dialog(res::Show::SemiModeless);
+  bool ok = false;
+  for (;;) {
+    const kit::Message m = res::wait_message();
+    if (m.kind != kit::MsgKind::PushButton) continue;
+    if (m.value1 == 1) {
+      res::select_dialog(101);
+      v.max_point = res::get_integer(1048);
+      v.max_reflx = res::get_integer(1049);
+      v.max_param = res::get_integer(1050);
+      v.max_overl = res::get_integer(1051);
+      v.shorten = res::get_real(1052);
+      ok = true;
+      break;
+    }
+    if (m.value1 == 2) break;
+  }
+  res::select_dialog(101);
+  res::unload_dialog();
+  return ok;
+}
+
+std::optional<std::string> script_dialog() {
+  res::load_dialog(103);
+  res::show_dialog(res::Show::SemiModeless);
+  std::optional<std::string> out;
+  for (;;) {
+    const kit::Message m = res::wait_message();
+    if (m.kind != kit::MsgKind::PushButton) continue;
+    res::select_dialog(103);
+    if (m.value1 == 1047) {
+      if (const auto chosen = choose_file("Programs/Scripts files|*.exe;*;*.bat|", "Select Script/Program")) {
+        res::select_dialog(103);
+        res::put_text(1046, *chosen);
+      }
+      continue;
+    }
+    if (m.value1 == 1) out = res::get_text(1046);
+    if (m.value1 == 1 || m.value1 == 2) break;
+  }
+  res::select_dialog(103);
+  res::unload_dialog();
+  return out;
+}
+
+}  // namespace
+
+void Bind_Toolbar_Ui() {
+  Toolbar_Ui& u = ui();
+  u.status_text = [](int32_t part, const std::string& text) { res::status_bar_text(part, text); };
+  u.menu_state = [](int32_t command, bool on) {
+    if (command != cmd::tools_popup) res::menu_enable(command, on);  // the popup has no command of its own
+  };
+  u.menu_text = [](int32_t command, const std::string& text) { res::menu_rename(command, text); };
+  u.info_box = [](const std::string& text) { murv::Show_Info_Box(text); };
+  u.error_box = [](const std::string&, const std::string& text) { murv::Show_Error_Box(text); };
+  u.select_file = choose_file;
+  u.select_dir = [](const std::string& start) -> std::optional<std::string> {
+    std::string dir = start;
+    if (!res::select_directory("Select Working Directory", dir, true)) return std::nullopt;
+    return dir;
+  };
+  u.dimensions_dialog = dimensions_dialog;
+  u.show_document = [](const std::string& path) { res::show_help(path); };
+  u.open_editor_window = [](const std::string& file) { return res::open_text_window(file, "Korvalin Suite Editor"); };
+  u.script_dialog = script_dialog;
+  u.about_box = Toolbar_About;
+  u.settings_dialog = Toolbar_Settings_Dialog;
+  u.window_position = [] { return std::pair<int32_t, int32_t>{10, 10}; };
+}
+
+void Open_Toolbar_Window() {
+  res::bind_window_messages();
+  res::open_main_window("Korvalin Suite ToolBar", 30001, 950, 1);
+  res::put_toolbar(0, 1, 30101);
+  res::status_bar_parts({1200, 4350, 650, 1400, 410, 560, 425, 1005});  // the last takes the rest
+  const Current_File& f = current_file();
+  const fio::DateTime t = fio::local_date_time();
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d/%02d/%04d", t.day, t.month, t.year);
+  const std::string parts[8] = {"Working Directory:", f.working_dir, "Code File:", f.code, "Type:", f.file_type,
+                                "Date:", date};
+  for (int32_t i = 0; i < 8; ++i) res::status_bar_text(i + 1, parts[i]);
+}
+
+void Toolbar_Event_Loop() {
+  quit_requested() = false;
+  Update_File_Type_Menu();
+  Refresh_Tools_Menu();
+  for (;;) {
+    const kit::Message m = res::wait_message();
+    if (m.kind == kit::MsgKind::MenuSelect) {
+      Toolbar_Command(m.value1);
+      if (quit_requested()) return;
+    } else if (m.kind == kit::MsgKind::CloseRequest) {
+      if (editor_window() > 0 && m.win == editor_window()) {
+        res::close_child_window(editor_window());
+        Editor_Window_Closed();
+        continue;
+      }
+      namespace box = kit::qt::box;
+      if (res::message_box(box::yes_no, box::icon_question, 1, "Do you really want to quit the Korvalin Suite toolbar ?",
+                           "Exit") == box::answer_yes)
+        return;
+    }
+  }
+}
+
+void Toolbar_About() {
+  res::load_dialog(102);
+  res::put_text(1021, "Toolbar Korvalin Suite Program (2.05)");
+  res::put_text(1023, "July-2011");
+  res::show_dialog(res::Show::SemiModeless);
+  for (;;) {
+    const kit::Message m = res::wait_message();
+    if (m.kind == kit::MsgKind::PushButton && m.value1 == 1) break;
+  }
+  res::select_dialog(102);
+  res::unload_dialog();
+}
+
+void Toolbar_Settings_Dialog() {
+  // The settings dialog is not part of this build yet; the settings file is edited by hand.
+  murv::Show_Info_Box("Sorry, It is under construction!");
+}
+
+int Toolbar_Main(const std::vector<std::string>& args) {
+  Bind_Toolbar_Ui();
+  Read_Toolbar_Settings();
+  Set_Start_Directory(args);
+  Open_Toolbar_Window();
+  Toolbar_Event_Loop();
+  Write_Toolbar_Settings("");
+  res::close_main_window();
+  return 0;
+}
+
+}  // namespace tkv
+
+const kit::ResourceSet& tkv_resources_set();
+const kit::ResourceSet& tkv::tkv_resources() { return tkv_resources_set(); }
