@@ -178,27 +178,49 @@ void read_options_and_grid(const fio::ByteImage& opt, const fio::ByteImage& grid
   get_array(grid, 44, h.steps);
 }
 
-fio::Status read_header(fio::SeqRecordReader& r, const std::string& path, Fourier_Bin_Map& map) {
+// Records 1 to 10. record (when given) follows the record being read, so that a caller can
+// tell which one failed; lenient_release takes any release record of at least 4 bytes.
+fio::Status read_header(fio::SeqRecordReader& r, const std::string& path, Fourier_Bin_Map& map,
+                        int32_t* record = nullptr, bool lenient_release = false) {
   Fourier_Bin_Header& h = map.header;
   fio::ByteImage rec, opt;
   fio::Status st;
+  int32_t dummy = 0;
+  int32_t& at = record ? *record : dummy;
+  at = 1;
   if (!(st = next_record(r, path, title_width, rec)).ok()) return st;
   h.title = rec.read_chars(0, title_width);
-  if (!(st = next_record(r, path, bin_release.size(), rec)).ok()) return st;
-  h.release = rec.read_chars(0, bin_release.size());
+  at = 2;
+  if (lenient_release) {
+    fio::Bytes b;
+    if (!(st = r.next(b)).ok() || b.size() < 4)
+      return st.ok() ? wrong_record(path, r.records_read(), b.size(), bin_release.size()) : st;
+    h.release = std::string_view(reinterpret_cast<const char*>(b.data()), std::min<std::size_t>(b.size(), 5));
+  } else {
+    if (!(st = next_record(r, path, bin_release.size(), rec)).ok()) return st;
+    h.release = rec.read_chars(0, bin_release.size());
+  }
+  at = 3;
   if (!(st = next_record(r, path, murv::crystal_cell_image_size, rec)).ok()) return st;
   h.cell = murv::crystal_cell_from_image(rec);
+  at = 4;
   if (!(st = next_record(r, path, symbol_width + murv::space_group_image_size, rec)).ok()) return st;
   h.spg_symbol = rec.read_chars(0, symbol_width);
   h.spg = murv::space_group_from_image(
       fio::ByteImage(fio::Bytes(rec.data() + symbol_width, rec.data() + rec.size())));
+  at = 5;
   if (!(st = next_record(r, path, 4, rec)).ok()) return st;
+  at = 6;
   if (!(st = read_atoms(r, path, rec.read_i32(0), map.atoms)).ok()) return st;
+  at = 7;
   if (!(st = next_record(r, path, names_record_size, rec)).ok()) return st;
   read_names(rec, h);
+  at = 8;
   if (!(st = next_record(r, path, options_record_size, opt)).ok()) return st;
+  at = 9;
   if (!(st = next_record(r, path, grid_record_size, rec)).ok()) return st;
   read_options_and_grid(opt, rec, h);
+  at = 10;
   if (!(st = next_record(r, path, statistics_record_size, rec)).ok()) return st;
   h.rho_average = rec.read_f32(0), h.rho_sigma = rec.read_f32(4);
   return {};
@@ -282,6 +304,31 @@ fio::Status Read_Fourier_Bin_File(const std::string& path, Fourier_Bin_Map& map)
   fio::ByteImage rec;
   if (!(st = next_record(r, path, 4, rec)).ok()) return st;
   return read_atoms(r, path, rec.read_i32(0), map.peaks);
+}
+
+fio::Status Fourier_Bin_Reader::open(const std::string& path) {
+  path_ = path;
+  record_ = 0;
+  return r_.open(path);
+}
+
+fio::Status Fourier_Bin_Reader::read_header(Fourier_Bin_Map& map) {
+  map = Fourier_Bin_Map{};
+  return fourier::read_header(r_, path_, map, &record_, true);
+}
+
+fio::Status Fourier_Bin_Reader::read_density(Fourier_Bin_Map& map) {
+  record_ = 11;
+  return fourier::read_density(r_, path_, map);
+}
+
+fio::Status Fourier_Bin_Reader::read_peaks(Fourier_Bin_Map& map) {
+  if (map.header.npeaks <= 0) return {};
+  record_ = 12;
+  fio::ByteImage rec;
+  if (fio::Status st = next_record(r_, path_, 4, rec); !st.ok()) return st;
+  record_ = 13;
+  return read_atoms(r_, path_, rec.read_i32(0), map.peaks);
 }
 
 }  // namespace fourier

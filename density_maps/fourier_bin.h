@@ -85,4 +85,23 @@ fio::Status Write_Fourier_Bin_File(const std::string& path, const Fourier_Bin_He
 // an error status naming the file and the record.
 fio::Status Read_Fourier_Bin_File(const std::string& path, Fourier_Bin_Map& map);
 
+// A file read step by step, as the windowed program's Open does: header (records 1 to 10),
+// density, peaks. After a failure failed_record() tells where: 1 to 10 the header record,
+// 11 the density, 12 the peak count, 13 the peak list. Unlike Read_Fourier_Bin_File it takes
+// any release record of at least 4 bytes.
+class Fourier_Bin_Reader {
+ public:
+  fio::Status open(const std::string& path);
+  fio::Status read_header(Fourier_Bin_Map& map);
+  fio::Status read_density(Fourier_Bin_Map& map);
+  // Reads the peak records when the header counts peaks (nothing otherwise).
+  fio::Status read_peaks(Fourier_Bin_Map& map);
+  int32_t failed_record() const { return record_; }
+
+ private:
+  fio::SeqRecordReader r_;
+  std::string path_;
+  int32_t record_ = 0;
+};
+
 }  // namespace fourier

@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include <functional>
+
+#include "density_maps/fourier_bin.h"
 #include "murvlib/murv_atoms.h"
 #include "runtime/fstr.h"
 #include "runtime/line_reader.h"
@@ -148,5 +151,40 @@ bool Write_Fourier_Input_File(Fourier_Gui_State& gs, const Fourier_Job& job, con
 // Reads a control file into the job; a malformed instruction sets the error mark and ends the
 // reading, keeping the atoms read so far.
 void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader& in, Nelvin_Ui& ui);
+
+// ==== Loaded map ===========================================================================
+
+// The loaded map: the binary map's header, atoms (the peak list when the map holds peaks),
+// density, and the working grid every drawing samples, (nx+1) x (ny+1) x (nz+1) nodes at
+// start + (i-1) step of each axis.
+struct Fourier_Map_Data {
+  fourier::Fourier_Bin_Header header;
+  murv::Atom_Site_List atoms;
+  fio::Array<float, 3> rho;
+  fio::Array<float, 3> work;
+  float rho_min = 0.0f, rho_max = 0.0f;  // of the working grid
+  std::array<bool, 3> oblique{};         // views 1 (gamma), 2 (alpha), 3 (beta) not at 90 degrees
+};
+
+// Starts orvast on the control file (Run_Fourier_Console, given by the window).
+using Run_Console = std::function<void(Fourier_Gui_State&, Fourier_Job&)>;
+
+// The binary map's name from a control, .asc or .map name: up to and including its last "."
+// (the first one for map_names), then "bin"; "bin" is appended with a "." when there is none.
+std::string Fourier_Bin_Name(std::string_view name, bool first_dot = false);
+
+// Loads the map of the current file by its kind (running orvast first for a control file not
+// yet run, converting a .map); the job takes the map's fields. Error mark on failure, the map
+// then as it was.
+void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
+                      const Run_Console& run = {});
+// The working grid of the density, its minimum and maximum and the oblique-view marks.
+void Build_Fourier_Work_Grid(Fourier_Map_Data& map);
+// Converts the .map file named in asc_file into the binary map named in bin_file.
+void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvin_Ui& ui);
+// Writes the section of the working grid in view 1 (x, y), 2 (y, z) or 3 (z, x) at the given
+// layer (1-based index along the third axis) to the .asc file named in asc_file.
+void Write_Fourier_Ascii_Section(Fourier_Gui_State& gs, const Fourier_Map_Data& map, int32_t view, int32_t layer,
+                                 Nelvin_Ui& ui);
 
 }  // namespace nelvin
