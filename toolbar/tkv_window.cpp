@@ -160,9 +160,104 @@ void Toolbar_About() {
   res::unload_dialog();
 }
 
+namespace {
+
+// The settings dialog's rows: field, Browse button, chooser title, setting.
+struct Setting_Row {
+  int32_t field, browse;
+  const char* title;
+  std::string Toolbar_Settings::*setting;
+  bool name_only;  // the refinement and plot programs are stored without their folder
+};
+const Setting_Row setting_rows[] = {
+    {1011, 1038, "Select Korvalin program", &Toolbar_Settings::korvalin_program, true},
+    {1012, 1039, "Select Tavimore program", &Toolbar_Settings::tavimore_program, true},
+    {1014, 1040, "Select editor program", &Toolbar_Settings::editor, false},
+    {1015, 1041, "Select browser program", &Toolbar_Settings::browser, false},
+    {1001, 1042, "Select PDF viewer program", &Toolbar_Settings::pdf_viewer, false},
+    {1003, 1043, "Select PostScript viewer program", &Toolbar_Settings::ps_viewer, false},
+};
+const int32_t tool_path_fields[4] = {1005, 1020, 1024, 1028}, tool_label_fields[4] = {1019, 1023, 1027, 1031},
+              tool_browse[4] = {1034, 1035, 1036, 1037};
+
+std::string cut(const std::string& s, size_t width) { return trim(s.substr(0, std::min(width, s.size()))); }
+
+}  // namespace
+
 void Toolbar_Settings_Dialog() {
-  // The settings dialog is not part of this build yet; the settings file is edited by hand.
-  murv::Show_Info_Box("Sorry, It is under construction!");
+  Toolbar_Settings& s = settings();
+  const bool windows = environment().os_code == "WIND";
+  res::load_dialog(108);
+  for (const Setting_Row& r : setting_rows) res::put_text(r.field, s.*r.setting);
+  if (windows) res::put_state(1001, kit::FieldState::Disabled);
+  for (int32_t i = 0; i < 4; ++i) {
+    res::put_text(tool_path_fields[i], s.tools[i].path);
+    res::put_text(tool_label_fields[i], s.tools[i].label);
+  }
+  res::put_check(1032, s.behaviour == "onTop");
+  res::put_text(1045, s.prefix);
+  res::show_dialog(res::Show::SemiModeless);
+  for (;;) {
+    const kit::Message m = res::wait_message();
+    if (m.kind != kit::MsgKind::PushButton) continue;
+    res::select_dialog(108);
+    if (m.value1 == 2) break;
+    if (m.value1 == 1033) {
+      Write_Toolbar_Settings("dialog_box");  // the values in memory, not the fields shown
+      continue;
+    }
+    if (m.value1 == 1) {
+      for (const Setting_Row& r : setting_rows)
+        if (r.field != 1001) s.*r.setting = cut(res::get_text(r.field), text_width);
+      s.pdf_viewer = windows ? "" : cut(res::get_text(1001), text_width);
+      if (!windows && !s.pdf_viewer.empty() && ui().pdf_viewer) ui().pdf_viewer(s.pdf_viewer);
+      s.tool_count = 0;
+      std::array<User_Tool, 4> tools{};
+      for (int32_t i = 0; i < 4; ++i) {
+        const std::string path = cut(res::get_text(tool_path_fields[i]), tool_path_width);
+        if (path.empty()) continue;
+        tools[s.tool_count++] = {cut(res::get_text(tool_label_fields[i]), label_width), path};
+      }
+      s.tools = tools;
+      Refresh_Tools_Menu();
+      res::select_dialog(108);
+      s.prefix = cut(res::get_text(1045), text_width);
+      s.behaviour = res::get_check(1032) ? "onTop" : "Expose";
+      break;
+    }
+    // A Browse button: the choice is stored at once and shown.
+    std::string* target = nullptr;
+    const char* title = nullptr;
+    int32_t field = 0;
+    bool name_only = false;
+    size_t width = text_width;
+    for (const Setting_Row& r : setting_rows)
+      if (r.browse == m.value1) target = &(s.*r.setting), title = r.title, field = r.field, name_only = r.name_only;
+    for (int32_t i = 0; i < 4; ++i)
+      if (tool_browse[i] == m.value1) {
+        target = &s.tools[i].path;
+        field = tool_path_fields[i];
+        width = tool_path_width;
+      }
+    if (!target || (windows && m.value1 == 1042)) continue;
+    std::string tool_title;
+    if (!title) {
+      tool_title = "Select external program #" + std::to_string(m.value1 - 1033);
+      title = tool_title.c_str();
+    }
+    std::string name = *target;
+    res::select_file(flags::must_exist, "Programs files|*.exe;*|", title, name);
+    res::select_dialog(108);
+    if (res::exit_button() != 1 || trim(name).empty()) continue;
+    if (name_only) {
+      const size_t last = name.rfind(environment().dir_separator);
+      if (last != std::string::npos) name = name.substr(last + 1);
+    }
+    *target = cut(name, width);
+    res::put_text(field, *target);
+  }
+  res::select_dialog(108);
+  res::unload_dialog();
 }
 
 int Toolbar_Main(const std::vector<std::string>& args) {

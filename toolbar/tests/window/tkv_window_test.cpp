@@ -114,4 +114,38 @@ TEST_F(Window, CloseAsksAndDialogsReturn) {
   EXPECT_EQ(rec.calls()[0].argv, (std::vector<std::string>{"xterm", "-e", "/bin/my script"}));
 }
 
+TEST_F(Window, SettingsDialog) {
+  // Browse stores the refinement program without its folder and the editor with it; "Save
+  // settings" writes what is in memory (the typed prefix not yet); OK takes the fields, the
+  // tools without gaps.
+  std::vector<std::string> shown;
+  run({(dir_ / "jobs" / "nacl.pcr").string()},
+      "menu 40010\nshot tkv_settings\n"
+      "click 1038\nanswer 1 \"/opt/kv/bin/kv2k\"\nclick 1040\nanswer 1 \"/usr/bin/my-ed\"\n"
+      "type 1045 \"konsole -e\"\nclick 1033\nanswer 1\n"
+      "type 1024 \"/bin/third\"\ntype 1027 \"Third\"\ncheck 1032\nclick 1\nmenu 40009\n");
+  const tkv::Toolbar_Settings& s = tkv::settings();
+  EXPECT_EQ(s.korvalin_program, "kv2k");
+  EXPECT_EQ(s.editor, "/usr/bin/my-ed");
+  EXPECT_EQ(s.prefix, "konsole -e");
+  EXPECT_EQ(s.behaviour, "onTop");
+  ASSERT_EQ(s.tool_count, 1);
+  EXPECT_EQ(s.tools[0].path, "/bin/third");
+  EXPECT_EQ(s.tools[0].label, "Third");
+  EXPECT_EQ(res::log().of("box").size(), 1u);
+  EXPECT_NE(res::log().of("box")[0].find(" Preferences have been saved in "), std::string::npos);
+  // The file written at the end holds the values of OK; the one of "Save settings" had the
+  // old prefix, replaced since.
+  std::ifstream in(dir_ / ".kvh" / "tkv.set");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("  Prefix = konsole -e\n"), std::string::npos);
+  EXPECT_NE(text.find("  Tools Defined = /bin/third Text= Third\n"), std::string::npos);
+}
+
+TEST_F(Window, SaveSettingsWritesTheValuesInMemory) {
+  run({(dir_ / "jobs" / "nacl.pcr").string()},
+      "menu 40010\ntype 1045 \"konsole -e\"\nclick 1033\nanswer 1\nclick 2\nmenu 40009\n");
+  EXPECT_EQ(tkv::settings().prefix, "xterm -e");  // Cancel keeps the old value
+}
+
 }  // namespace
