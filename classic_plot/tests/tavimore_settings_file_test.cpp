@@ -20,13 +20,6 @@ namespace {
 using murv_test::ScratchDir;
 using murv_test::slurp;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
 class Settings : public Tavimore {
  protected:
   void SetUp() override {
@@ -567,6 +560,33 @@ TEST_F(Settings, ProgramsWriteAndReadBack) {
   // Not written: back to their defaults.
   EXPECT_EQ(q.kedlo.trim(), "kedlo");
   EXPECT_EQ(q.Kv_console.trim(), "kv2k");
+}
+
+}  // namespace
+}  // namespace tvm_test
+
+namespace tvm_test {
+namespace {
+
+TEST_F(Settings, LoadingAnotherFileResetsWithIt) {
+  start_with(std::string());
+  tvm::bind_program_services();
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  const std::string other = dir.file("other.set", "[GRID]\n 1 1\n[DIMENSIONS OF ARRAYS]\n Max_Patterns = 7\n");
+  it::play_script("answer 0\n");  // cancelled: nothing changes
+  tvm::load_setting_file();
+  EXPECT_EQ(p.tavimore_file_setup.trim(), dir.path("tavimore.set"));
+  EXPECT_FALSE(p.grille_X);
+  p.Npat = 2;
+  it::play_script("answer 1 " + other + "\n");
+  tvm::load_setting_file();
+  EXPECT_EQ(it::log().of("file").back().substr(0, 61),
+            "Select a Tavimore setting file: | Tavimore settings file|*.se");
+  EXPECT_EQ(p.tavimore_file_setup.trim(), other);
+  EXPECT_TRUE(p.grille_X && p.grille_Y);
+  EXPECT_EQ(p.MaxCourbes, 7);  // the limits read again from the new file
+  EXPECT_EQ(p.data_file.extent(1), 7);
+  EXPECT_EQ(p.Npat, 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace {
 
 using murv_test::ScratchDir;
+using tvm_test::lines_of;
 using tvm_test::Tavimore;
 namespace gfx = kit::gfx;
 namespace it = kit::items;
@@ -25,13 +26,6 @@ std::string slurp(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
 }
 
 const char* const no_tavimore_box =
