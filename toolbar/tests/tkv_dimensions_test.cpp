@@ -5,20 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "murvlib/tests/scratch_support.h"
 #include "toolbar/tkv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class Dimensions : public ::testing::Test {
  protected:
@@ -39,7 +32,7 @@ class Dimensions : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   void put(const std::string& text) { std::ofstream(dir_ / "korvalin.dim") << text; }
-  std::string file() { return read_file(dir_ / "korvalin.dim"); }
+  std::string file() { return murv_test::slurp(dir_ / "korvalin.dim"); }
 
   fs::path dir_;
   std::vector<std::string> errors_;
@@ -52,21 +45,21 @@ TEST_F(Dimensions, MissingFileGivesTheDefaultLinesAsGfortranWritesThem) {
   tkv::Edit_Dimensions_File();
   EXPECT_EQ(shown_.max_point, 50000);
   EXPECT_EQ(shown_.shorten, 0.7);
-  EXPECT_EQ(file(), read_file(fs::path(KV_TEST_DATA) / "dim_default_gfortran.dim"));
+  EXPECT_EQ(file(), murv_test::slurp(fs::path(KV_TEST_DATA) / "dim_default_gfortran.dim"));
   const std::string first = file().substr(0, file().find('\n'));
   EXPECT_EQ(first.substr(13, 5), "50000");  // columns 14-18
   EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(Dimensions, LineOrderDecidesAndEveryOtherCharacterStays) {
-  put(read_file(fs::path(KV_TEST_DATA) / "dim_in.dim"));
+  put(murv_test::slurp(fs::path(KV_TEST_DATA) / "dim_in.dim"));
   answer_ = tkv::Dimension_Values{1234567, 7, 300, 2000, 1.25};
   tkv::Edit_Dimensions_File();
   EXPECT_EQ(shown_.max_point, 30000);  // the MaxREFLX line stands first
   EXPECT_EQ(shown_.max_reflx, 12);
   EXPECT_EQ(shown_.max_param, 8);
   EXPECT_EQ(shown_.max_overl, 2000);
-  EXPECT_EQ(file(), read_file(fs::path(KV_TEST_DATA) / "dim_edited_gfortran.dim"));
+  EXPECT_EQ(file(), murv_test::slurp(fs::path(KV_TEST_DATA) / "dim_edited_gfortran.dim"));
   EXPECT_TRUE(errors_.empty());
 }
 
@@ -95,7 +88,7 @@ TEST_F(Dimensions, ShortFilesAndUnreadableValues) {
 }
 
 TEST_F(Dimensions, ValuesThatDoNotFitAndCancelWriteNothing) {
-  const std::string text = read_file(fs::path(KV_TEST_DATA) / "dim_default_gfortran.dim");
+  const std::string text = murv_test::slurp(fs::path(KV_TEST_DATA) / "dim_default_gfortran.dim");
   struct Case {
     tkv::Dimension_Values v;
     const char* line;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "murvlib/tests/scratch_support.h"
 #include "toolbar/tkv.h"
 
 namespace fs = std::filesystem;
@@ -145,8 +146,7 @@ TEST_F(Files, WorkingDirectoryChooserAddsTheSeparatorAndStoresTheDirectory) {
   EXPECT_TRUE(tkv::Select_Working_Directory());
   EXPECT_EQ(status_[2], chosen.string() + "/");
   EXPECT_FALSE(menu_.empty());
-  std::ifstream in(dir_ / ".kvh" / "tkv.set");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string text = murv_test::slurp(dir_ / ".kvh" / "tkv.set");
   EXPECT_NE(text.find("  LastDirectory = " + chosen.string() + "\n"), std::string::npos);
   tkv::os_override().clear();
 }

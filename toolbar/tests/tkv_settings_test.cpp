@@ -7,21 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "kit/core/os.h"
+#include "murvlib/tests/scratch_support.h"
 #include "toolbar/tkv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -64,7 +57,7 @@ TEST_F(Settings, WriterLayoutPerSystemWithAndWithoutTools) {
   // The whole file for Linux defaults without tools, from a fixture written by hand.
   tkv::Toolbar_Settings s = tkv::default_settings("LINU");
   s.last_directory = "/jobs";
-  EXPECT_EQ(joined(tkv::settings_lines(s)), read_file(fs::path(KV_TEST_DATA) / "tkv_linu_default.set"));
+  EXPECT_EQ(joined(tkv::settings_lines(s)), murv_test::slurp(fs::path(KV_TEST_DATA) / "tkv_linu_default.set"));
 
   // The other systems differ only in these value lines.
   struct Case {
@@ -166,7 +159,7 @@ TEST_F(Settings, WriteCreatesKvhStoresCurrentDirectoryAndReadsBack) {
   ASSERT_TRUE(tkv::Write_Toolbar_Settings("dialog_box"));
   const fs::path file = home_ / ".kvh" / "tkv.set";
   ASSERT_TRUE(fs::exists(file));
-  EXPECT_NE(read_file(file).find("  LastDirectory = " + other.string() + "\n"), std::string::npos);
+  EXPECT_NE(murv_test::slurp(file).find("  LastDirectory = " + other.string() + "\n"), std::string::npos);
   ASSERT_EQ(infos_.size(), 1u);
   EXPECT_EQ(infos_[0], " Preferences have been saved in " + file.string() + " setting file");
 
@@ -190,7 +183,7 @@ TEST_F(Settings, UnwritableFileGivesAnErrorAndCarriesOn) {
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find((home_ / ".kvh" / "tkv.set").string()), std::string::npos);
   EXPECT_TRUE(infos_.empty());
-  EXPECT_EQ(read_file(home_ / ".kvh"), "not a folder\n");
+  EXPECT_EQ(murv_test::slurp(home_ / ".kvh"), "not a folder\n");
 }
 
 TEST_F(Settings, ToolsMenuFollowsTheSlots) {

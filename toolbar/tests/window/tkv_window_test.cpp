@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "kit/front_res/front_res.h"
+#include "murvlib/tests/scratch_support.h"
 #include "runtime/clock.h"
 #include "runtime/process.h"
 #include "toolbar/tkv.h"
@@ -65,8 +66,7 @@ TEST_F(Window, StartsOnTheJobAndRunsCommandsUntilExit) {
   EXPECT_EQ(rec.calls()[2].argv, (std::vector<std::string>{"zentova"}));
   EXPECT_EQ(rec.calls()[0].directory, (dir_ / "jobs").string());
   // The settings were written at the end with the job's folder.
-  std::ifstream in(dir_ / ".kvh" / "tkv.set");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string text = murv_test::slurp(dir_ / ".kvh" / "tkv.set");
   EXPECT_NE(text.find("  LastDirectory = " + (dir_ / "jobs").string() + "\n"), std::string::npos);
 }
 
@@ -107,8 +107,7 @@ TEST_F(Window, CloseAsksAndDialogsReturn) {
   run({(dir_ / "jobs" / "nacl.pcr").string()},
       "close 0\nanswer 2\nmenu 40071\nshot tkv_dimensions\nclick 1\nmenu 40070\ntype 1046 \"/bin/my script\"\n"
       "shot tkv_script\nclick 1\nclose 0\nanswer 1\n");
-  std::ifstream in(dir_ / "suite" / "korvalin.dim");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string text = murv_test::slurp(dir_ / "suite" / "korvalin.dim");
   EXPECT_EQ(text, "A =      1  ! a\nB =      2  ! b\nC =      3  ! c\nD =      4  ! d\n");
   ASSERT_EQ(rec.calls().size(), 1u);
   EXPECT_EQ(rec.calls()[0].argv, (std::vector<std::string>{"xterm", "-e", "/bin/my script"}));
@@ -136,8 +135,7 @@ TEST_F(Window, SettingsDialog) {
   EXPECT_NE(res::log().of("box")[0].find(" Preferences have been saved in "), std::string::npos);
   // The file written at the end holds the values of OK; the one of "Save settings" had the
   // old prefix, replaced since.
-  std::ifstream in(dir_ / ".kvh" / "tkv.set");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string text = murv_test::slurp(dir_ / ".kvh" / "tkv.set");
   EXPECT_NE(text.find("  Prefix = konsole -e\n"), std::string::npos);
   EXPECT_NE(text.find("  Tools Defined = /bin/third Text= Third\n"), std::string::npos);
 }
