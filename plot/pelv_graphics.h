@@ -44,3 +44,18 @@ inline constexpr int32_t Toolbar_None = 30101, Toolbar_Single = 30102, Toolbar_M
                          Toolbar_View = 30104;
 
 }  // namespace pelv
+
+namespace pelv {
+
+// Everything the rebuild of the plot after a change of the loaded profiles does before it
+// draws: in "calculation" the tool is left first; the full ranges (narrowed by the excluded
+// regions at the sides when the preference asks), the view, the .prf layout, the .prf slot,
+// the mixed x space and its menu items, then "single" (one profile, the calculation lists
+// emptied) or "multi". Returns false, having changed nothing, when no profile is loaded.
+bool Plot_ReMake_State();
+
+// Fits the vertical view to the points strictly inside the present horizontal view and lays
+// the .prf zone out again below them; no such point, or all of one height, changes nothing.
+void Calc_Focus_Limits();
+
+}  // namespace pelv

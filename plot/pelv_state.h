@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "murvlib/murv_pattern_files.h"
 #include "runtime/array.h"
@@ -303,8 +304,34 @@ struct Graphics_State {
   int32_t CalcMode = 0;
   // The mouse operation in progress (0 none, 1 to 5); every mode change puts it back to 0.
   int32_t MoveMode = 0;
+  // The view in data units (zoom and drag change it) and the limits the last 2-D plot was
+  // drawn with, which the mouse converts cursor positions with.
+  float PlotXmin = 0, PlotXmax = 0, PlotYmin = 0, PlotYmax = 0;
+  float LastXmin = 0, LastXmax = 0, LastYmin = 0, LastYmax = 0;
+  // The ranges over all profiles, and the first and last pattern of the contour view.
+  float FullXmin = 0, FullXmax = 0, FullYmin = 0, FullYmax = 0;
+  int32_t ContourYmin = 0, ContourYmax = 0;
+  // Layout of a .prf profile: the zone below the data, the level of zero of the difference
+  // curve, the view's bottom, and the tick rows of each phase relative to DiffOffset.
+  float DiffZone = 0, DiffOffset = 0, PRFYmin = 0, TickUnit = 0;
+  int32_t PRFPhases = 0;
+  One_Based<float, Max_Prf_Phases> ReflTickTop, ReflTickBottom;
+  // Drawing units of the window and the plot frame as fractions of it.
+  float WinUnitsX = 1200, WinUnitsY = 800;
+  float FrameLeft = 0.15f, FrameBottom = 0.15f, FrameRight = 0.85f, FrameTop = 0.85f;
   void reset() { *this = Graphics_State{}; }
 };
+// ==== Calculation lists (peaks, background points, generated reflections) ===============
+struct Calculation_Lists {
+  std::vector<std::array<float, 3>> sel_peaks;    // position, intensity, background
+  std::vector<std::array<float, 2>> bkg_points;   // position, height
+  std::vector<std::array<float, 10>> hklgen;      // position and height first
+  void reset() { *this = Calculation_Lists{}; }
+};
+inline Calculation_Lists calc_lists;
+inline const fio::Registered_State calc_lists_registration{"pelv_calc_lists", fio::State_Scope::Program,
+                                                           [] { calc_lists.reset(); }};
+
 // ==== Profile fitting inputs (shared by the mouse, the fit dialogs and the fit) ==========
 inline constexpr int32_t Max_Fit_Peaks = 100;
 

@@ -62,11 +62,6 @@ const std::vector<Mode_Case>& mode_cases() {
 
 class Graphic_Modes_Test : public pelv_test::Root_Window_Test {
  protected:
-  // The five status-bar parts of the program's main window.
-  void SetUp() override {
-    Root_Window_Test::SetUp();
-    res::status_bar_parts({2500, 1500, 2000, 2000, 2000});
-  }
   // Shows every toolbar once, so that the buttons without a menu entry exist, then gives
   // every item and check mark the same state.
   static void set_all(bool on) {

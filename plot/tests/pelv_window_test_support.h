@@ -28,6 +28,7 @@ class Root_Window_Test : public ::testing::Test {
     kit::res::bind_window_messages();
     kit::res::play_script("");
     kit::res::open_main_window("Tavimore-2006", 30001);
+    kit::res::status_bar_parts({2500, 1500, 2000, 2000, 2000});  // the program's five parts
     pelv::root_window.window_open = true;
   }
   void TearDown() override {
