@@ -1,0 +1,168 @@
+// Coordination polyhedra: ligands from CONN and BOND rules (order, names, the distance
+// limit), the position and node lists, NODISPLAY and the master list, deletion.
+#include <algorithm>
+
+#include "scene_test_support.h"
+#include "viewer3d/scene_polyhedra.h"
+
+namespace {
+
+using namespace kvs;
+using kvs_test::Scene;
+
+class Polyhedra : public Scene {
+ public:
+  void SetUp() override {
+    Scene::SetUp();
+    polyhedra.reset();
+  }
+  // A perovskite cell of 4 Å: Ti1 in the middle, O1 to O3 on the face centres, so every
+  // oxygen is 2 Å from Ti1 and Ti1 has six, four of them one cell away.
+  static void perovskite(bool all_oxygens = true) {
+    Set_Scene_Cell({4, 4, 4}, {90, 90, 90});
+    Set_Scene_Box(0, 1, 0, 1, 0, 1);
+    Add_Scene_Atom("Ti1", "Ti", {0.5f, 0.5f, 0.5f}, 1, false, Rgba{0.3f, 0.3f, 0.3f, 1});
+    Add_Scene_Atom("O1", "O", {0.5f, 0.5f, 0}, 1, false);
+    Add_Scene_Atom("O2", "O", {0.5f, 0, 0.5f}, 1, false);
+    if (all_oxygens) Add_Scene_Atom("O3", "O", {0, 0.5f, 0.5f}, 1, false);
+  }
+};
+
+TEST_F(Polyhedra, OctahedronFromAConnRuleAcrossCellEdges) {
+  perovskite();
+  Add_Scene_Connection("Ti", "O", 1.5f, 2.1f, 1, false);
+  rec().clear();
+  Add_Scene_Polyhedron("Ti1", false, std::nullopt, true, {0, 0, 1}, 1.5f);
+  ASSERT_EQ(polyhedra.nodes.size(), 1u);
+  const Scene_Polyhedron& n = polyhedra.nodes[0];
+  EXPECT_EQ(n.name, "Ti1       ");
+  ASSERT_EQ(n.records.size(), 1u);
+  const Centre_Polyhedra& r = n.records[0];
+  EXPECT_EQ(r.ligand_count, 6);
+  EXPECT_EQ(r.colour, (Rgba{0.3f, 0.3f, 0.3f, 1}));  // the atom's own colour
+  // Ligands one cell away keep their translation: O1 below and above.
+  int at_z0 = 0, at_z1 = 0;
+  for (const Vec3& l : r.ligands[0]) {
+    at_z0 += l == Vec3{0.5f, 0.5f, 0};
+    at_z1 += l == Vec3{0.5f, 0.5f, 1};
+  }
+  EXPECT_EQ(at_z0 + at_z1, 2);
+  const std::string pos = list_body(rec().dump, r.display_lists[0]);
+  EXPECT_EQ(count(pos, "Begin 0x4"), 8);
+  EXPECT_EQ(count(pos, "Begin LINES"), 12);
+  EXPECT_NE(pos.find("LineWidth 1.5\nColor3f 0 0 1\n"), std::string::npos);
+  EXPECT_NE(pos.find("Vertex3f 2 2 4\n"), std::string::npos);  // Cartesian ångström
+  // Box 0..1: translations -1..1 on each axis, the centre inside only untranslated.
+  const std::string node = list_body(rec().dump, n.display_list);
+  EXPECT_EQ(node, "NewList " + std::to_string(n.display_list) + " COMPILE\nPushMatrix\nTranslatef 0 0 0\nCallList " +
+                      std::to_string(r.display_lists[0]) + "\nPopMatrix\nEndList\n");
+  ASSERT_TRUE(polyhedra.master);
+  EXPECT_NE(list_body(rec().dump, *polyhedra.master).find("CallList " + std::to_string(n.display_list)),
+            std::string::npos);
+  // A wider box repeats the position's list by whole cells.
+  Set_Scene_Box(0, 2, 0, 1, 0, 1);
+  rec().clear();
+  Draw_Polyhedra();
+  EXPECT_EQ(count(list_body(rec().dump, n.display_list), "CallList"), 2);
+  EXPECT_NE(rec().dump.find("Translatef 4 0 0\n"), std::string::npos);
+  EXPECT_EQ(count(rec().dump, "Begin"), 0);  // the position lists are not recompiled
+}
+
+TEST_F(Polyhedra, RulesThatGiveNoPolyhedron) {
+  struct Case {
+    const char* name;
+    void (*rules)();
+    const char* label;
+  };
+  const Case cases[] = {
+      {"POLY before any rule", [] {}, "Ti1"},
+      {"the label second", [] { Add_Scene_Bond("O1", "Ti1", 1.5f, 2.1f, 1, false); }, "Ti1"},
+      {"the label twice", [] { Add_Scene_Bond("Ti1", "Ti1", 1.5f, 4.1f, 1, false); }, "Ti1"},
+      {"another case of the label", [] { Add_Scene_Connection("Ti", "O", 1.5f, 2.1f, 1, false); }, "ti1"},
+      {"a BOND minimum not below 1.9 without CONN", [] { Add_Scene_Bond("Ti1", "O1", 2.0f, 2.2f, 1, false); },
+       "Ti1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    perovskite();
+    c.rules();
+    Add_Scene_Polyhedron(c.label, false);
+    EXPECT_TRUE(polyhedra.nodes.empty());
+    EXPECT_FALSE(polyhedra.master);
+  }
+  // A CONN rule reaching past 2.0 Å (here between oxygens) lets the BOND rule count; its
+  // two ligands make no hull, yet the node exists.
+  SetUp();
+  perovskite();
+  Add_Scene_Connection("O", "O", 0, 2.9f, 1, false);
+  Add_Scene_Bond("Ti1", "O1", 2.0f, 2.2f, 1, false);
+  rec().clear();
+  Add_Scene_Polyhedron("Ti1", false);
+  ASSERT_EQ(polyhedra.nodes.size(), 1u);
+  EXPECT_EQ(polyhedra.nodes[0].records[0].ligand_count, 2);
+  const uint32_t pos = polyhedra.nodes[0].records[0].display_lists[0];
+  EXPECT_EQ(list_body(rec().dump, pos), "NewList " + std::to_string(pos) + " COMPILE\nEndList\n");
+}
+
+TEST_F(Polyhedra, SquarePlanarOriginAtomsAndNoDisplay) {
+  // Four coplanar ligands: an empty position list, the node kept.
+  perovskite(false);
+  Add_Scene_Connection("Ti", "O", 1.5f, 2.1f, 1, false);
+  rec().clear();
+  Add_Scene_Polyhedron("Ti1", false);
+  ASSERT_EQ(polyhedra.nodes.size(), 1u);
+  EXPECT_EQ(polyhedra.nodes[0].records[0].ligand_count, 4);
+  EXPECT_EQ(count(rec().dump, "Begin"), 0);
+
+  // An atom at the origin and a rule whose group holds no bond: no ligand, no node.
+  SetUp();
+  Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
+  Add_Scene_Atom("C1", "C", {0, 0, 0}, 1, false);
+  Add_Scene_Atom("O1", "O", {0.5f, 0.5f, 0.5f}, 1, false);
+  Add_Scene_Bond("C1", "O1", 1.0f, 1.5f, 1, false);
+  Add_Scene_Polyhedron("C1", false);
+  EXPECT_TRUE(polyhedra.nodes.empty());
+
+  // NODISPLAY: built and kept, left out of the master list; two atoms of one label give two
+  // records, each with its own colour and ligands.
+  SetUp();
+  perovskite();
+  Add_Scene_Atom("Ti1", "Ti", {0, 0, 0.5f}, 1, false, Rgba{0.9f, 0, 0, 1});  // four O at 2 Å
+  Add_Scene_Connection("Ti", "O", 1.5f, 2.1f, 1, false);
+  Add_Scene_Polyhedron("Ti1", true);
+  Add_Scene_Polyhedron("Ti1", false, Rgba{0, 1, 0, 0.5f});
+  ASSERT_EQ(polyhedra.nodes.size(), 2u);
+  ASSERT_EQ(polyhedra.nodes[0].records.size(), 2u);
+  EXPECT_EQ(polyhedra.nodes[0].records[1].colour, (Rgba{0.9f, 0, 0, 1}));
+  // Each atom's species rules are gathered once per atom, so a ligand can come twice (the
+  // hull drops the repeat): the distinct ligands are the four oxygens around (0, 0, 0.5).
+  auto distinct = [](std::vector<Vec3> l) {
+    std::sort(l.begin(), l.end());
+    return std::unique(l.begin(), l.end()) - l.begin();
+  };
+  EXPECT_EQ(distinct(polyhedra.nodes[0].records[0].ligands[0]), 6);
+  EXPECT_EQ(distinct(polyhedra.nodes[0].records[1].ligands[0]), 4);
+  EXPECT_EQ(polyhedra.nodes[1].records[0].colour, (Rgba{0, 1, 0, 0.5f}));
+  rec().clear();
+  Compile_Polyhedra_List();
+  EXPECT_EQ(rec().dump, "NewList " + std::to_string(*polyhedra.master) + " COMPILE\nCallList " +
+                            std::to_string(polyhedra.nodes[1].display_list) + "\nEndList\n");
+
+  // Deleting a node releases its list and every position list; clearing drops the master.
+  const std::vector<uint32_t> lists{polyhedra.nodes[0].display_list, polyhedra.nodes[0].records[0].display_lists[0],
+                                    polyhedra.nodes[0].records[1].display_lists[0]};
+  rec().clear();
+  Delete_Scene_Polyhedron(3);
+  EXPECT_EQ(rec().dump, "");
+  Delete_Scene_Polyhedron(1);
+  EXPECT_EQ(polyhedra.nodes.size(), 1u);
+  for (uint32_t l : lists) EXPECT_NE(rec().dump.find("DeleteLists " + std::to_string(l) + " 1\n"), std::string::npos);
+  const uint32_t master = *polyhedra.master;
+  Clear_Scene_Polyhedra();
+  EXPECT_TRUE(polyhedra.nodes.empty());
+  EXPECT_FALSE(polyhedra.master);
+  EXPECT_NE(rec().dump.find("DeleteLists " + std::to_string(master) + " 1\n"), std::string::npos);
+}
+
+}  // namespace
