@@ -151,4 +151,17 @@ TEST_F(Files, WorkingDirectoryChooserAddsTheSeparatorAndStoresTheDirectory) {
   tkv::os_override().clear();
 }
 
+TEST_F(Files, ModifiedFileAsksToReload) {
+  std::vector<std::string> boxes;
+  tkv::ui().info_box = [&](const std::string& t) { boxes.push_back(t); };
+  const std::string name = (dir_ / "job.pcr").string();
+  std::ofstream(name) << "one\n";
+  tkv::Check_File_Modified(name);  // the first call only keeps the record
+  tkv::Check_File_Modified(name);
+  EXPECT_TRUE(boxes.empty());
+  std::ofstream(name) << "one and two\n";
+  tkv::Check_File_Modified(name);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"The file " + name + " was modified by external program\nRe-load File?"}));
+}
+
 }  // namespace

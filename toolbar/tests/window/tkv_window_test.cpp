@@ -146,4 +146,15 @@ TEST_F(Window, SaveSettingsWritesTheValuesInMemory) {
   EXPECT_EQ(tkv::settings().prefix, "xterm -e");  // Cancel keeps the old value
 }
 
+TEST_F(Window, EditorWindowOneAtATimeAndItsCloseAsksNothing) {
+  // No outside editor: the file opens in the kit's editor window; a second request while it
+  // is open does nothing; closing it asks nothing; after that a new one opens.
+  run({(dir_ / "jobs" / "nacl.pcr").string()},
+      "menu 40003\nshot tkv_editor\nmenu 40003\nclose 1\nmenu 40003\nmenu 40009\n");
+  int32_t opened = 0;
+  for (const std::string& l : res::log().lines()) opened += l == "window open Korvalin Suite Editor";
+  EXPECT_EQ(opened, 2) << testing::PrintToString(res::log().lines());
+  EXPECT_TRUE(res::log().of("box").empty());
+}
+
 }  // namespace
