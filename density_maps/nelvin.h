@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <functional>
 
@@ -17,6 +18,7 @@
 #include "murvlib/murv_atoms.h"
 #include "runtime/fstr.h"
 #include "runtime/line_reader.h"
+#include "runtime/process.h"
 
 namespace nelvin {
 
@@ -132,7 +134,21 @@ struct Nelvin_Ui {
                                                  int flags, std::string_view start) = 0;
   // An error box titled "Error Message".
   virtual void error_box(std::string_view text) = 0;
+  // Status-bar field 1 (transient messages) or 2 ("File: " and the current file).
+  virtual void status_text(int /*field*/, std::string_view /*text*/) {}
+  // The "Orvast Program is running..." box (dialog 107) shown or taken down.
+  virtual void running_box(bool /*shown*/) {}
+  // A menu and toolbar command enabled or disabled.
+  virtual void menu_state(int /*command*/, bool /*enabled*/) {}
 };
+
+// A file name of the state as a path: relative names lie in the working directory.
+std::string Fourier_File_Path(const Fourier_Gui_State& gs, std::string_view name);
+
+// Menu commands whose state the file commands change.
+namespace command {
+inline constexpr int orvast = 40005, output = 40008, plot = 40022, save = 40027, print = 40028;
+}
 
 // The column text of the Form line ("h k l fo fc phase" when no column is set).
 std::string Fourier_Form_Text(const Fourier_Job& job);
@@ -165,6 +181,27 @@ struct Fourier_Map_Data {
   float rho_min = 0.0f, rho_max = 0.0f;  // of the working grid
   std::array<bool, 3> oblique{};         // views 1 (gamma), 2 (alpha), 3 (beta) not at 90 degrees
 };
+
+// ==== Running orvast and opening files =======================================================
+
+// Starts a program and waits (fio::start_process; the tests record the calls instead).
+using Process_Runner =
+    std::function<fio::ProcessResult(const std::vector<std::string>&, const fio::ProcessOptions&)>;
+
+// Runs orvast on the control file, by argument vector {"orvast", input file}, in the working
+// directory with empty standard input, and waits. Nothing at all when the error or cancel
+// mark is set. A program that does not start or ends with a non-zero status shows "Error
+// executing Fourier Calculations" and sets the error mark; success sets the run-done mark and
+// enables Plot. The modified mark stays: the run does not save the job.
+void Run_Fourier_Console(Fourier_Gui_State& gs, Nelvin_Ui& ui, const Process_Runner& runner = {});
+
+// The command-line file, held in the code field: split into working directory, code and
+// input file, checked to exist, its kind taken from the three characters after its first ".".
+void Open_Fourier_Argument(Fourier_Gui_State& gs, Nelvin_Ui& ui);
+
+// The listing to show: the control file's name up to its last "." with "fout", else with
+// "out", else the user's choice; empty when none.
+std::string Fourier_Listing_File(Fourier_Gui_State& gs, Nelvin_Ui& ui);
 
 // Starts orvast on the control file (Run_Fourier_Console, given by the window).
 using Run_Console = std::function<void(Fourier_Gui_State&, Fourier_Job&)>;

@@ -151,7 +151,7 @@ void Build_Fourier_Work_Grid(Fourier_Map_Data& map) {
 void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvin_Ui& ui) {
   gs.err = 0;
   std::string text;
-  const std::string path(gs.asc_file.trimmed());
+  const std::string path = Fourier_File_Path(gs, gs.asc_file.trimmed());
   if (!fio::read_file(path, text).ok()) return (void)fail(gs, ui, "Opening the Ascii File");
   std::istringstream in(text);
   std::string l1, l2, l3;
@@ -196,7 +196,7 @@ void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvi
   h.limits = {0, 1, 0, 1, 0, 1};
   h.steps = {1.0f / float(nx), 1.0f / float(ny), 1.0f / float(nz)};
   murv::Atom_Site_List none;
-  if (!fourier::Write_Fourier_Bin_File(std::string(gs.bin_file.trimmed()), h, none, rho, nullptr).ok())
+  if (!fourier::Write_Fourier_Bin_File(Fourier_File_Path(gs, gs.bin_file.trimmed()), h, none, rho, nullptr).ok())
     return (void)fail(gs, ui, "Opening the Binary File");
 }
 
@@ -223,7 +223,7 @@ void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data&
       break;
   }
   // A missing map is never created by opening it.
-  const std::string path(gs.bin_file.trimmed());
+  const std::string path = Fourier_File_Path(gs, gs.bin_file.trimmed());
   fourier::Fourier_Bin_Reader reader;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec) || !reader.open(path).ok())
@@ -266,7 +266,7 @@ void Write_Fourier_Ascii_Section(Fourier_Gui_State& gs, const Fourier_Map_Data& 
       fio::append_f(out, value, 15, 3);
       out += '\n';
     }
-  if (!fio::write_file_atomic(std::string(gs.asc_file.trimmed()), out).ok()) fail(gs, ui, "Opening the Ascii File");
+  if (!fio::write_file_atomic(Fourier_File_Path(gs, gs.asc_file.trimmed()), out).ok()) fail(gs, ui, "Opening the Ascii File");
 }
 
 }  // namespace nelvin

@@ -1,0 +1,114 @@
+// The file commands that need no window: running orvast on the control file, the file given
+// on the command line, and the choice of the listing to show.
+#include <filesystem>
+
+#include "density_maps/nelvin.h"
+#include "murvlib/murv_string_utilities.h"
+
+namespace nelvin {
+
+namespace {
+
+bool is_file(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string in_directory(const Fourier_Gui_State& gs, std::string_view name) { return Fourier_File_Path(gs, name); }
+
+}  // namespace
+
+std::string Fourier_File_Path(const Fourier_Gui_State& gs, std::string_view name) {
+  const std::string_view dir = gs.working_directory.trimmed();
+  if (dir.empty() || std::filesystem::path(std::string(name)).is_absolute()) return std::string(name);
+  return std::string(dir) + gs.separator + std::string(name);
+}
+
+void Run_Fourier_Console(Fourier_Gui_State& gs, Nelvin_Ui& ui, const Process_Runner& runner) {
+  gs.run_done = 0;
+  if (is_set(gs.err) || is_set(gs.cancel)) return;
+  const std::vector<std::string> argv{"orvast", std::string(gs.input_file.trimmed())};
+  fio::ProcessOptions options;
+  options.wait = true;
+  options.working_directory = std::string(gs.working_directory.trimmed());
+  options.empty_stdin = true;
+  ui.status_text(1, "Orvast Program is running...");
+  ui.running_box(true);
+  const fio::ProcessResult result = runner ? runner(argv, options) : fio::start_process(argv, options);
+  ui.running_box(false);
+  ui.status_text(1, " ");
+  // orvast exits 0 only when its run finished; a map left by an earlier run is never shown as
+  // the new one.
+  if (!result.ok()) {
+    ui.error_box("Error executing Fourier Calculations");
+    gs.err = mark_true;
+  } else {
+    gs.run_done = mark_true;
+    gs.cancel = 0;
+    ui.menu_state(command::plot, true);
+  }
+  ui.status_text(2, "File: " + std::string(gs.input_file.trimmed()));
+}
+
+void Open_Fourier_Argument(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
+  gs.err = 0;
+  std::string code(fio::trim_view(gs.code.view()));
+  const auto sep = code.rfind(gs.separator);
+  if (sep != std::string::npos) {
+    gs.working_directory = code.substr(0, sep);
+    code = code.substr(sep + 1);
+  }
+  const auto dot = code.find('.');
+  std::string input = dot == std::string::npos ? code + ".inp" : code;
+  gs.code = dot == std::string::npos ? code : code.substr(0, dot);
+  const std::string full = in_directory(gs, input);
+  std::error_code ec;
+  if (!is_file(full)) {
+    ui.error_box("Input Control File Not Found");
+    gs.input_file = "";
+    gs.code = "";
+    gs.working_directory = std::filesystem::current_path(ec).string();
+    gs.err = mark_true;
+    return;
+  }
+  if (gs.working_directory.len_trim() > 0) std::filesystem::current_path(std::string(gs.working_directory.trimmed()), ec);
+  gs.working_directory = std::filesystem::current_path(ec).string();
+  const auto first = input.find('.');
+  const std::string ext = murv::l_case(input.substr(first + 1, 3));
+  gs.input_file = input;
+  if (ext == "inp") {
+    gs.kind = file_kind::control;
+  } else if (ext == "bin") {
+    gs.kind = file_kind::binary_map;
+    gs.bin_file = input;
+    gs.input_file = "";
+  } else if (ext == "asc" || ext == "map") {
+    gs.kind = ext == "asc" ? file_kind::ascii_map : file_kind::map_grid;
+    gs.asc_file = input;
+    gs.input_file = "";
+  } else {
+    ui.error_box("Input file type is unknown");
+    gs.input_file = "";
+    gs.err = mark_true;
+  }
+}
+
+std::string Fourier_Listing_File(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
+  const std::string_view input = gs.input_file.trimmed();
+  const auto dot = input.rfind('.');
+  const std::string stem = dot == std::string_view::npos ? std::string(input) + "." : std::string(input.substr(0, dot + 1));
+  for (const char* ext : {"fout", "out"}) {
+    const std::string name = stem + ext;
+    if (!input.empty() && is_file(in_directory(gs, name))) {
+      gs.listing_file = name;
+      return in_directory(gs, name);
+    }
+  }
+  gs.listing_file = "";
+  const auto chosen = ui.select_file("Fourier Output |*.out;*.fout|", "Load Output Fourier File", 10, "");
+  if (!chosen || fio::trim_view(*chosen).empty()) return {};
+  gs.listing_file = fio::trim_view(*chosen);
+  return std::string(fio::trim_view(*chosen));
+}
+
+}  // namespace nelvin

@@ -1,0 +1,189 @@
+// nelvin's run of orvast (the argument vector and options it starts, the messages and marks
+// of each outcome, one real run of the built orvast with its map loaded), the command-line
+// file and the choice of the listing to show.
+#include <gtest/gtest.h>
+
+#include "density_maps/nelvin.h"
+#include "density_maps/tests/orvast_test_support.h"
+#include "murvlib/murv_library.h"
+
+namespace {
+
+using namespace orvast_test;
+
+// Everything the window would show, in order.
+struct Record_Ui : nelvin::Nelvin_Ui {
+  std::vector<std::string> log;
+  std::deque<std::optional<std::string>> answers;
+  std::optional<std::string> select_file(std::string_view, std::string_view title, int, std::string_view) override {
+    log.push_back("select " + std::string(title));
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void error_box(std::string_view text) override { log.push_back("error " + std::string(text)); }
+  void status_text(int field, std::string_view text) override {
+    log.push_back("status" + std::to_string(field) + " " + std::string(text));
+  }
+  void running_box(bool shown) override { log.push_back(shown ? "box 107" : "box down"); }
+  void menu_state(int c, bool on) override { log.push_back("menu " + std::to_string(c) + (on ? " on" : " off")); }
+};
+
+// A process starter that records its calls and answers with the given result.
+struct Recorder {
+  fio::ProcessResult result;
+  std::vector<std::vector<std::string>> argvs;
+  std::vector<fio::ProcessOptions> options;
+  nelvin::Process_Runner runner() {
+    return [this](const std::vector<std::string>& a, const fio::ProcessOptions& o) {
+      argvs.push_back(a);
+      options.push_back(o);
+      return result;
+    };
+  }
+};
+
+fio::ProcessResult finished(int32_t code, int32_t signal = 0) {
+  fio::ProcessResult r;
+  r.finished = true;
+  r.exit_code = code;
+  r.signal = signal;
+  return r;
+}
+
+TEST(NelvinRun, ArgumentVectorMarksAndMessages) {
+  struct Case {
+    fio::ProcessResult result;
+    bool ok;
+  };
+  fio::ProcessResult not_started;
+  not_started.status = fio::Status::error(2, "cannot start orvast");
+  for (const Case& c : std::vector<Case>{{finished(0), true}, {finished(1), false}, {finished(0, 9), false},
+                                         {not_started, false}}) {
+    nelvin::Fourier_Gui_State gs;
+    gs.input_file = "my job \"x\".inp";
+    gs.working_directory = "/data/maps";
+    gs.modified = nelvin::mark_true;
+    Record_Ui ui;
+    Recorder rec;
+    rec.result = c.result;
+    nelvin::Run_Fourier_Console(gs, ui, rec.runner());
+    ASSERT_EQ(rec.argvs.size(), 1u);
+    EXPECT_EQ(rec.argvs[0], (std::vector<std::string>{"orvast", "my job \"x\".inp"}));
+    EXPECT_EQ(rec.options[0].working_directory, "/data/maps");
+    EXPECT_TRUE(rec.options[0].empty_stdin);
+    EXPECT_TRUE(rec.options[0].wait);
+    std::vector<std::string> want{"status1 Orvast Program is running...", "box 107", "box down", "status1  "};
+    want.push_back(c.ok ? "menu 40022 on" : "error Error executing Fourier Calculations");
+    want.push_back("status2 File: my job \"x\".inp");
+    EXPECT_EQ(ui.log, want);
+    EXPECT_EQ(nelvin::is_set(gs.run_done), c.ok);
+    EXPECT_EQ(nelvin::is_set(gs.err), !c.ok);
+    EXPECT_TRUE(nelvin::is_set(gs.modified));  // the run does not save the job
+  }
+  // A set error or cancel mark: nothing at all.
+  for (int which = 0; which < 2; ++which) {
+    nelvin::Fourier_Gui_State gs;
+    (which == 0 ? gs.err : gs.cancel) = nelvin::mark_true;
+    gs.run_done = nelvin::mark_true;
+    Record_Ui ui;
+    Recorder rec;
+    nelvin::Run_Fourier_Console(gs, ui, rec.runner());
+    EXPECT_TRUE(rec.argvs.empty());
+    EXPECT_TRUE(ui.log.empty());
+    EXPECT_EQ(gs.run_done, 0);
+  }
+}
+
+TEST(NelvinRun, RealRunOfOrvastThenItsMapLoads) {
+  Scratch dir;
+  dir.file("small.fou", slurp(data_path("orvast_small.fou")));
+  nelvin::Fourier_Gui_State gs;
+  nelvin::Fourier_Job job;
+  job.title = "Small run";
+  job.cell_lengths = {3.0f, 3.5f, 4.0f};
+  job.cell_angles = {90, 90, 90};
+  job.spg_symbol = "P 21 21 21";
+  job.synthesis = 1;
+  job.reflection_file = "small.fou";
+  job.columns = {1, 2, 3, 4, 5, 7, 6, 8, 9};
+  job.peaks = 4;
+  gs.working_directory = dir.path("");
+  Record_Ui ui;
+  ui.answers = {"small.inp"};
+  nelvin::Write_Fourier_Input(gs, job, ui);
+  ASSERT_EQ(gs.err, 0);
+  nelvin::Fourier_Map_Data map;
+  nelvin::Read_Fourier_Bin(gs, job, map, ui, [&](nelvin::Fourier_Gui_State& g, nelvin::Fourier_Job&) {
+    nelvin::Run_Fourier_Console(g, ui);
+  });
+  ASSERT_EQ(gs.err, 0) << ::testing::PrintToString(ui.log) << dir.read("small.fout");
+  EXPECT_TRUE(nelvin::is_set(gs.run_done));
+  EXPECT_EQ(gs.bin_file.trimmed(), "small.bin");
+  EXPECT_EQ(map.header.ngrid, (std::array<int32_t, 3>{16, 16, 16}));
+  EXPECT_GT(map.atoms.natoms, 0);  // the peaks
+  EXPECT_EQ(map.work(17, 17, 17), map.rho(1, 1, 1));
+  EXPECT_NE(dir.read("small.fout").find("Orvast Program finished OK"), std::string::npos);
+}
+
+TEST(NelvinOpen, CommandLineFileAndListing) {
+  Scratch dir;
+  dir.file("a.inp", "x\n");
+  dir.file("m.bin", "x\n");
+  dir.file("m.v2.bin", "x\n");
+  dir.file("s.map", "x\n");
+  dir.file("t.xyz", "x\n");
+  struct Case {
+    std::string arg;
+    std::string error;
+    int32_t kind;
+    std::string input, code;
+  };
+  const std::vector<Case> cases{
+      {"a", "", nelvin::file_kind::control, "a.inp", "a"},
+      {"a.inp", "", nelvin::file_kind::control, "a.inp", "a"},
+      {"m.bin", "", nelvin::file_kind::binary_map, "", "m"},
+      {"m.v2.bin", "error Input file type is unknown", 0, "", "m"},  // the kind follows the first "."
+      {"s.map", "", nelvin::file_kind::map_grid, "", "s"},
+      {"t.xyz", "error Input file type is unknown", 0, "", "t"},
+      {"none", "error Input Control File Not Found", 0, "", ""},
+  };
+  const std::filesystem::path here = std::filesystem::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    nelvin::Fourier_Gui_State gs;
+    gs.code = dir.path(c.arg);
+    Record_Ui ui;
+    nelvin::Open_Fourier_Argument(gs, ui);
+    EXPECT_EQ(ui.log, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
+    EXPECT_EQ(nelvin::is_set(gs.err), !c.error.empty());
+    EXPECT_EQ(gs.input_file.trimmed(), c.input);
+    EXPECT_EQ(gs.code.trimmed(), c.code);
+    if (c.error.empty()) {
+      EXPECT_EQ(gs.kind, c.kind);
+      EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path("")));
+    }
+    if (c.kind == nelvin::file_kind::binary_map) EXPECT_EQ(gs.bin_file.trimmed(), "m.bin");
+    if (c.kind == nelvin::file_kind::map_grid) EXPECT_EQ(gs.asc_file.trimmed(), "s.map");
+    std::filesystem::current_path(here);
+  }
+
+  // The listing: .fout first, then .out, then the user's choice.
+  nelvin::Fourier_Gui_State gs;
+  gs.input_file = "a.inp";
+  gs.working_directory = std::filesystem::path(dir.path("")).parent_path().string();
+  Record_Ui ui;
+  dir.file("a.out", "o");
+  EXPECT_EQ(nelvin::Fourier_Listing_File(gs, ui), dir.path("a.out"));
+  dir.file("a.fout", "f");
+  EXPECT_EQ(nelvin::Fourier_Listing_File(gs, ui), dir.path("a.fout"));
+  EXPECT_EQ(gs.listing_file.trimmed(), "a.fout");
+  gs.input_file = "b.inp";
+  ui.answers = {"/x/other.out"};
+  EXPECT_EQ(nelvin::Fourier_Listing_File(gs, ui), "/x/other.out");
+  EXPECT_EQ(nelvin::Fourier_Listing_File(gs, ui), "");
+  EXPECT_EQ(ui.log, (std::vector<std::string>{"select Load Output Fourier File", "select Load Output Fourier File"}));
+}
+
+}  // namespace
