@@ -591,3 +591,18 @@ TEST_F(Settings, LoadingAnotherFileResetsWithIt) {
 
 }  // namespace
 }  // namespace tvm_test
+
+namespace tvm_test {
+namespace {
+
+// The whole file the writer makes from the start values and an empty settings file; the
+// golden file was checked line by line against the file's layout.
+TEST_F(Settings, SavedDefaultsMatchTheGoldenFile) {
+  start_with(std::string());
+  it::play_script("answer 6\nanswer 1\n");
+  tvm::save_tavimore_setup();
+  EXPECT_EQ(dir.read("tavimore.set"), slurp(KV_TEST_DATA + "/tavimore_defaults.set"));
+}
+
+}  // namespace
+}  // namespace tvm_test
