@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "front_ends/front_end_text.h"
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
@@ -29,28 +30,18 @@ namespace flags = kit::qt::file_flags;
 constexpr const char* red_filter = "Pilvore Input Files (*.red) |*.red|";
 constexpr const char* hkl_filter = "Reflection Files (*.hkl) |*.hkl|*.int|";
 
-std::string cut(std::string s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-std::string ltrim(const std::string& s) {
-  const std::size_t p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
-std::string rtrim(const std::string& s) {
-  const std::size_t p = s.find_last_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(0, p + 1);
-}
-std::string trim(const std::string& s) { return ltrim(rtrim(s)); }
+using front_end::cut;
+using front_end::ltrim;
+using front_end::rtrim;
+using front_end::trim;
 // Columns from.. (1-based) of a line, blank when the line is shorter.
 std::string from_column(const std::string& line, std::size_t from) {
   return line.size() < from ? std::string() : line.substr(from - 1);
 }
 
-// Fortran's Fw.d: asterisks when the number does not fit.
-std::string f_edit(double v, int w, int d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
-  std::string s(buf);
-  return int(s.size()) > w ? std::string(std::size_t(w), '*') : s;
-}
+using front_end::count_numbers;
+using front_end::read_reals;
+const auto f_edit = front_end::fixed;
 // Fortran's Ew.d: 0.dddd and a two-digit exponent, right-justified.
 std::string e_edit(double v, int w, int d) {
   std::string body;
@@ -76,29 +67,8 @@ std::string f_list(const std::array<float, N>& v, int w, int d) {
   for (float x : v) s += f_edit(x, w, d);
   return s;
 }
-std::string i4(int32_t v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%4d", v);
-  return std::strlen(buf) > 4 ? "****" : buf;
-}
+std::string i4(int32_t v) { return front_end::integer(v, 4); }
 
-// The first n reals of a text in free format (blanks or commas between them); false when fewer
-// than n read or a word is no number.
-bool read_reals(const std::string& text, std::size_t n, float* out) {
-  std::string norm = text;
-  std::replace(norm.begin(), norm.end(), ',', ' ');
-  std::istringstream words(norm);
-  std::string word;
-  std::size_t got = 0;
-  while (got < n && words >> word) {
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
-    out[got++] = float(v);
-  }
-  return got == n;
-}
 bool read_integer(const std::string& text, int32_t& out) {
   std::istringstream words(text);
   std::string word;
@@ -110,17 +80,6 @@ bool read_integer(const std::string& text, int32_t& out) {
   return true;
 }
 
-// How many numbers GETNUM finds in a field's text; -1 when a word is no number. The numbers
-// go to `out`.
-int32_t count_numbers(const std::string& text, std::vector<float>& out) {
-  std::vector<float> v(40);
-  std::vector<int32_t> iv(40);
-  int32_t n = 0;
-  murv::GETNUM(text, v, iv, n);
-  if (murv::string_error.failed) return -1;
-  out.assign(v.begin(), v.begin() + std::max(n, 0));
-  return n;
-}
 bool nine(const std::string& text, Matrix& m) {
   std::vector<float> v;
   if (count_numbers(text, v) != 9) return false;
@@ -128,11 +87,7 @@ bool nine(const std::string& text, Matrix& m) {
   return true;
 }
 
-// The name part of a path: after its last separator.
-std::string after_separator(const std::string& path) {
-  const std::size_t p = path.find_last_of(std::string(1, front().dir_sep) + "/");
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
+std::string after_separator(const std::string& path) { return front_end::after_separator(path, front().dir_sep); }
 // The job code of a file name: the name up to its last ".", so that abc.d1.red is abc.d1.
 std::string code_of(const std::string& name) {
   const std::size_t dot = name.rfind('.');
@@ -176,22 +131,6 @@ void take_path(const std::string& path) {
   else f.work_dir = cut(kit::os::current_directory(), 512);
   f.job_file = cut(trim(name), 256);
   job().job_code = code_of(f.job_file);
-}
-
-bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  const bool exists = kit::os::file_exists(name);
-  bool ok = !exists || access(name.c_str(), W_OK) == 0;
-  const std::string temp = name + ".gpilvore-new";
-  if (ok) {
-    std::ofstream out(temp, std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
-    out.flush();
-    ok = bool(out);
-    out.close();
-    ok = ok && std::rename(temp.c_str(), name.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-  }
-  return ok;
 }
 
 }  // namespace
@@ -531,7 +470,7 @@ bool Read_Red_File() {
 }
 
 bool Write_Red_File() {
-  if (!write_lines(rtrim(front().job_file), red_file_lines(job()))) {
+  if (!front_end::write_lines(rtrim(front().job_file), red_file_lines(job()))) {
     murv::Show_Error_Box("Save procedure was impossible for the Input Pilvore File!");
     return false;
   }

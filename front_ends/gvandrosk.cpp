@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "front_ends/front_end_text.h"
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
@@ -28,33 +29,13 @@ namespace flags = kit::qt::file_flags;
 constexpr const char* smb_filter = "Vandrosk Input File|*.smb|";
 constexpr const char* chooser_title = "Vandrosk Gui Interface";
 
-std::string cut(std::string s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-std::string ltrim(const std::string& s) {
-  const std::size_t p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
-std::string rtrim(const std::string& s) {
-  const std::size_t p = s.find_last_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(0, p + 1);
-}
-std::string trim(const std::string& s) { return ltrim(rtrim(s)); }
-std::string pad(std::string s, std::size_t n) {
-  s = cut(std::move(s), n);
-  s.resize(n, ' ');
-  return s;
-}
-std::string f_edit(double v, int w, int d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
-  std::string s(buf);
-  return int(s.size()) > w ? std::string(std::size_t(w), '*') : s;
-}
-std::string i_edit(int32_t v, int w) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%*d", w, v);
-  std::string s(buf);
-  return int(s.size()) > w ? std::string(std::size_t(w), '*') : s;
-}
+using front_end::cut;
+using front_end::ltrim;
+using front_end::pad;
+using front_end::rtrim;
+using front_end::trim;
+const auto f_edit = front_end::fixed;
+const auto i_edit = front_end::integer;
 
 // The first blank-delimited word cut off; the rest left-adjusted.
 std::string remove_word(const std::string& s, std::string* word = nullptr) {
@@ -63,16 +44,7 @@ std::string remove_word(const std::string& s, std::string* word = nullptr) {
   if (word) *word = b == std::string::npos ? t : t.substr(0, b);
   return b == std::string::npos ? std::string() : ltrim(t.substr(b));
 }
-// The numbers of a text as GETNUM reads them; -1 when a word is no number.
-int32_t numbers(const std::string& text, std::vector<float>& out) {
-  std::vector<float> v(40);
-  std::vector<int32_t> iv(40);
-  int32_t n = 0;
-  murv::GETNUM(text, v, iv, n);
-  if (murv::string_error.failed) return -1;
-  out.assign(v.begin(), v.begin() + std::max(n, 0));
-  return n;
-}
+const auto numbers = front_end::count_numbers;
 // A cell's number; false when it holds none.
 bool cell_number(int32_t grid, int32_t col, int32_t row, float& v) {
   const std::string t = trim(res::get_cell_text(grid, col, row));
@@ -85,18 +57,9 @@ bool cell_number(int32_t grid, int32_t col, int32_t row, float& v) {
   return true;
 }
 
-std::string after_separator(const std::string& path) {
-  const std::size_t p = path.find_last_of(std::string(1, front().dir_sep) + "/");
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
-// A file name without its extension: cut before the last "." of the name part, so that a
-// directory whose name holds a "." stays whole. Empty when the name part has no ".", unless
-// `whole_when_none`.
+std::string after_separator(const std::string& path) { return front_end::after_separator(path, front().dir_sep); }
 std::string without_extension(const std::string& path, bool whole_when_none) {
-  const std::size_t name_start = path.size() - after_separator(path).size();
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot < name_start) return whole_when_none ? path : std::string();
-  return path.substr(0, dot);
+  return front_end::without_extension(path, front().dir_sep, whole_when_none);
 }
 void set_job_path(const std::string& path) {
   front().job_path = cut(path, 150);
@@ -113,19 +76,9 @@ void show_help() {
   res::show_help(cut(f.os_code == "WIND" ? base + "Help" + sep + "vandrosk.chm" : base + "Html" + sep + "vandrosk.html", 150));
 }
 
+// The job file written safely; an error box naming it when that fails.
 bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  const bool exists = kit::os::file_exists(name);
-  bool ok = !exists || access(name.c_str(), W_OK) == 0;
-  const std::string temp = name + ".gvandrosk-new";
-  if (ok) {
-    std::ofstream out(temp, std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
-    out.flush();
-    ok = bool(out);
-    out.close();
-    ok = ok && std::rename(temp.c_str(), name.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-  }
+  const bool ok = front_end::write_lines(name, lines);
   if (!ok) murv::Show_Error_Box("The file " + name + " cannot be written");
   return ok;
 }

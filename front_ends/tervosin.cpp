@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "front_ends/front_end_text.h"
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
@@ -35,34 +36,18 @@ constexpr const char* zero_atoms = "The number of atoms is zero!, Check the CIF 
 constexpr const char* default_dmax = "  3.200  0.000";
 constexpr const char* default_tol = "   20.00";
 
-std::string cut(std::string s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-std::string ltrim(const std::string& s) {
-  const std::size_t p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
-std::string rtrim(const std::string& s) {
-  const std::size_t p = s.find_last_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(0, p + 1);
-}
-std::string trim(const std::string& s) { return ltrim(rtrim(s)); }
-std::string pad(std::string s, std::size_t n) {
-  s = cut(std::move(s), n);
-  s.resize(n, ' ');
-  return s;
-}
+using front_end::cut;
+using front_end::ltrim;
+using front_end::pad;
+using front_end::rtrim;
+using front_end::trim;
 // Columns from..to (1-based) of a line, blank when the line is shorter.
 std::string columns(const std::string& line, std::size_t from, std::size_t to = std::string::npos) {
   if (line.size() < from) return {};
   return line.substr(from - 1, to == std::string::npos ? std::string::npos : to - from + 1);
 }
 
-// A real in a fixed field of width w with d decimals; asterisks when it does not fit.
-std::string fixed(double v, int w, int d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
-  std::string s(buf);
-  return int(s.size()) > w ? std::string(std::size_t(w), '*') : s;
-}
+using front_end::fixed;
 
 // The first n reals of a text read in free format (blanks or commas between them); false
 // when fewer than n read.
@@ -83,19 +68,9 @@ bool read_reals(const std::string& text, std::size_t n, std::vector<double>& out
   return out.size() == n;
 }
 
-// The name part of a path: after its last separator (the whole path when it holds none).
-std::string after_separator(const std::string& path) {
-  const std::size_t p = path.find_last_of(std::string(1, front().dir_sep) + "/");
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
-// A file name without its extension: cut before the last "." of the name part, so that a
-// directory whose name holds a "." stays whole. Empty when the name part has no ".", unless
-// `whole_when_none`.
+std::string after_separator(const std::string& path) { return front_end::after_separator(path, front().dir_sep); }
 std::string without_extension(const std::string& path, bool whole_when_none) {
-  const std::size_t name_start = path.size() - after_separator(path).size();
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot < name_start) return whole_when_none ? path : std::string();
-  return path.substr(0, dot);
+  return front_end::without_extension(path, front().dir_sep, whole_when_none);
 }
 void set_job_path(const std::string& path) {
   front().job_path = cut(path, 150);
@@ -144,21 +119,9 @@ bool is_anisotropic(const std::string& upper_line) {
   return word == "U_IJ" || word == "B_IJ" || word == "BETA";
 }
 
-// Writes the lines to `name` through a temporary file beside it, so that a failed write
-// leaves the old file whole. False, with an error box naming the file, when it fails.
+// The job file written safely; an error box naming it when that fails.
 bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  const bool exists = kit::os::file_exists(name);
-  bool ok = !exists || access(name.c_str(), W_OK) == 0;
-  const std::string temp = name + ".tervosin-new";
-  if (ok) {
-    std::ofstream out(temp, std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
-    out.flush();
-    ok = bool(out);
-    out.close();
-    ok = ok && std::rename(temp.c_str(), name.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-  }
+  const bool ok = front_end::write_lines(name, lines);
   if (!ok) murv::Show_Error_Box("The file " + name + " cannot be written");
   return ok;
 }

@@ -558,7 +558,7 @@ TEST_F(Tervosin, BadInputIsReportedAndKeepsWhatThereIs) {
   run({"nacl.cfl"}, "type 1002 \"locked\"\nmenu 40008\nanswer 1\nmenu 40004\n");
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file locked.cfl cannot be written"});
   EXPECT_TRUE(fs::exists("locked.cfl/keep"));
-  EXPECT_FALSE(fs::exists("locked.cfl.tervosin-new"));
+  EXPECT_FALSE(fs::exists("locked.cfl.front-end-new"));
 }
 
 TEST_F(Tervosin, SmokeScreens) {

@@ -1,0 +1,100 @@
+// Text helpers the windowed front ends share.
+#include "front_ends/front_end_text.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "kit/core/os.h"
+#include "murvlib/murv_string_utilities.h"
+
+namespace front_end {
+
+std::string cut(std::string s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+std::string ltrim(const std::string& s) {
+  const std::size_t p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : s.substr(p);
+}
+std::string rtrim(const std::string& s) {
+  const std::size_t p = s.find_last_not_of(' ');
+  return p == std::string::npos ? std::string() : s.substr(0, p + 1);
+}
+std::string trim(const std::string& s) { return ltrim(rtrim(s)); }
+std::string pad(std::string s, std::size_t n) {
+  s = cut(std::move(s), n);
+  s.resize(n, ' ');
+  return s;
+}
+
+std::string fixed(double v, int w, int d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
+  std::string s(buf);
+  return int(s.size()) > w ? std::string(std::size_t(w), '*') : s;
+}
+std::string integer(int64_t v, int w) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*lld", w, static_cast<long long>(v));
+  std::string s(buf);
+  return int(s.size()) > w ? std::string(std::size_t(w), '*') : s;
+}
+
+bool read_reals(const std::string& text, std::size_t n, float* out) {
+  std::string norm = text;
+  std::replace(norm.begin(), norm.end(), ',', ' ');
+  std::istringstream words(norm);
+  std::string word;
+  std::size_t got = 0;
+  while (got < n && words >> word) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
+    out[got++] = float(v);
+  }
+  return got == n;
+}
+
+int32_t count_numbers(const std::string& text, std::vector<float>& out) {
+  std::vector<float> v(40);
+  std::vector<int32_t> iv(40);
+  int32_t n = 0;
+  murv::GETNUM(text, v, iv, n);
+  if (murv::string_error.failed) return -1;
+  out.assign(v.begin(), v.begin() + std::max(n, 0));
+  return n;
+}
+
+std::string after_separator(const std::string& path, char sep) {
+  const std::size_t p = path.find_last_of(std::string(1, sep) + "/");
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+std::string without_extension(const std::string& path, char sep, bool whole_when_none) {
+  const std::size_t name_start = path.size() - after_separator(path, sep).size();
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < name_start) return whole_when_none ? path : std::string();
+  return path.substr(0, dot);
+}
+
+bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
+  const bool exists = kit::os::file_exists(name);
+  bool ok = !exists || access(name.c_str(), W_OK) == 0;
+  const std::string temp = name + ".front-end-new";
+  if (ok) {
+    std::ofstream out(temp, std::ios::trunc);
+    for (const std::string& l : lines) out << l << '\n';
+    out.flush();
+    ok = bool(out);
+    out.close();
+    ok = ok && std::rename(temp.c_str(), name.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+  }
+  return ok;
+}
+
+}  // namespace front_end
