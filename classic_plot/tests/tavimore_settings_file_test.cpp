@@ -606,3 +606,28 @@ TEST_F(Settings, SavedDefaultsMatchTheGoldenFile) {
 
 }  // namespace
 }  // namespace tvm_test
+
+namespace tvm_test {
+namespace {
+
+TEST_F(Settings, MissingResolutionFileIsReportedOnlyWithMessages) {
+  const std::string text = "[MY IRF FILE (IRESO  IRF file name)]\n  4     missing.irf\n";
+  it::play_script("answer 1\n");
+  start_with(text);
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "Tavimore message: | missing.irf Erroneous IRF file defined in Tavimore.set ! | style 0"}));
+  EXPECT_TRUE(p.scroll_name.irf.blank());
+  EXPECT_EQ(p.IRESO, 4);
+  tvm::read_tavimore_set(0);  // a silent re-read keeps the name
+  EXPECT_EQ(p.scroll_name.irf.trim(), "missing.irf");
+  EXPECT_EQ(boxes().size(), 1u);
+  dir.file("present.irf", "x\n");
+  dir.file("tavimore.set", "[MY IRF FILE]\n 5 \"" + dir.path("present.irf") + "\"\n");
+  tvm::read_tavimore_set(1);
+  EXPECT_EQ(p.scroll_name.irf.trim(), dir.path("present.irf"));
+  EXPECT_EQ(p.IRESO, 5);
+}
+
+}  // namespace
+}  // namespace tvm_test
