@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "density_maps/nelvin.h"
+#include "density_maps/nelvin_text.h"
 #include "murvlib/murv_scattering_tables.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/edit.h"
@@ -23,10 +24,8 @@ void line(std::string& out, std::string_view text) {
 
 bool has_dot(std::string_view name) { return name.find('.') != std::string_view::npos; }
 
-std::string_view ltrim(std::string_view s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string_view::npos ? std::string_view{} : s.substr(p);
-}
+using text::ltrim;
+using text::Numbers;
 
 // The first blank-separated word of s and what follows it, left-adjusted.
 std::pair<std::string_view, std::string_view> cut_word(std::string_view s) {
@@ -38,13 +37,6 @@ std::pair<std::string_view, std::string_view> cut_word(std::string_view s) {
 
 // The first 4 characters, blank-padded.
 std::string key4(std::string_view word) { return std::string(fio::cut_pad(word.substr(0, std::min<std::size_t>(4, word.size())), 4)); }
-
-struct Numbers {
-  std::array<float, 30> v{};
-  std::array<int32_t, 30> i{};
-  int32_t n = 0;
-  explicit Numbers(std::string_view text) { murv::GETNUM(text, v, i, n); }
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "density_maps/nelvin.h"
+#include "density_maps/nelvin_text.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/edit.h"
 #include "runtime/files.h"
@@ -25,22 +26,13 @@ const std::array<Rgb, levels> level_colours_set2{{
 
 namespace {
 
-std::string_view ltrim(std::string_view s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string_view::npos ? std::string_view{} : s.substr(p);
-}
+using text::ltrim;
+using text::Numbers;
 
 std::string env_value(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::string(fio::trim_view(ltrim(v))) : std::string();
 }
-
-struct Numbers {
-  std::array<float, 30> v{};
-  std::array<int32_t, 30> i{};
-  int32_t n = 0;
-  explicit Numbers(std::string_view text) { murv::GETNUM(text, v, i, n); }
-};
 
 std::string join(const std::string& dir, char sep, std::string_view name) {
   return dir.empty() ? std::string(name) : dir + sep + std::string(name);

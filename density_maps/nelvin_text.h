@@ -1,0 +1,26 @@
+// Text helpers nelvin's file readers share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "murvlib/murv_string_utilities.h"
+
+namespace nelvin::text {
+
+// s without its leading blanks.
+inline std::string_view ltrim(std::string_view s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string_view{} : s.substr(p);
+}
+
+// The numbers of a text as GETNUM reads them (reals, integer parts and their count).
+struct Numbers {
+  std::array<float, 30> v{};
+  std::array<int32_t, 30> i{};
+  int32_t n = 0;
+  explicit Numbers(std::string_view text) { murv::GETNUM(text, v, i, n); }
+};
+
+}  // namespace nelvin::text
