@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "front_ends/front_end_loop.h"
 #include "front_ends/front_end_text.h"
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
@@ -487,21 +488,15 @@ void View_Data_Reduction_File(const std::string& extension, const std::string& f
     murv::Show_Info_Box("The file " + rtrim(name) + " does not exist!");
     return;
   }
-  const int32_t handle = res::open_text_window(name, "Pilvore Text Editor");
-  while (res::wait_message().kind != kit::MsgKind::CloseRequest) {
-  }
-  res::close_child_window(handle);
-  res::select_dialog(ctl::dialog);
+  front_end::show_text_file(name, "Pilvore Text Editor", ctl::dialog);
 }
 
 namespace {
 
 void show_manual() {
   const Front_End_State& f = front();
-  if (trim(f.suite_dir).empty()) return;
-  const std::string sep(1, f.dir_sep);
-  const std::string base = rtrim(f.suite_dir) + sep;
-  res::show_help(f.os_code == "WIND" ? base + "Help" + sep + "pilvore.chm" : base + "Html" + sep + "pilvore.html");
+  const std::string file = front_end::help_file(f.suite_dir, f.os_code, f.dir_sep, "pilvore.chm", "pilvore.html");
+  if (!file.empty()) res::show_help(file);
 }
 
 void run_pilvore() {
@@ -687,20 +682,13 @@ int Data_Reduction_Gui_Main(const std::vector<std::string>& args) {
     set_job_actions(true);
   }
   Put_Red_Job();
-  if (loop_probe()) {
-    res::select_dialog(ctl::dialog);
-    loop_probe()(kit::Message{});
-  }
-  for (;;) {
-    const kit::Message m = res::wait_message();
-    if (m.kind == kit::MsgKind::CloseRequest) break;
-    Dispatch_Data_Reduction_Event(m);
-    if (f.status == -1) break;
-    if (loop_probe()) {
-      res::select_dialog(ctl::dialog);
-      loop_probe()(m);
-    }
-  }
+  front_end::event_loop(
+      ctl::dialog,
+      [&f](const kit::Message& m) {
+        Dispatch_Data_Reduction_Event(m);
+        return f.status != -1;
+      },
+      loop_probe());
   res::enable_messages(kit::MsgKind::FieldChanged, false);
   res::close_main_window();
   return 0;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "front_ends/front_end_loop.h"
 #include "front_ends/front_end_text.h"
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
@@ -70,10 +71,8 @@ std::string atom_label(int32_t i) { return pad("Atom #", 6) + std::to_string(i);
 
 void show_help() {
   const Front_End_State& f = front();
-  if (trim(f.suite_dir).empty()) return;
-  const std::string sep(1, f.dir_sep);
-  const std::string base = rtrim(f.suite_dir) + sep;
-  res::show_help(cut(f.os_code == "WIND" ? base + "Help" + sep + "vandrosk.chm" : base + "Html" + sep + "vandrosk.html", 150));
+  const std::string file = front_end::help_file(f.suite_dir, f.os_code, f.dir_sep, "vandrosk.chm", "vandrosk.html");
+  if (!file.empty()) res::show_help(cut(file, 150));
 }
 
 // The job file written safely; an error box naming it when that fails.
@@ -354,12 +353,8 @@ void Run_Repr_Analysis_Console(const std::string& program) {
 
 void View_Repr_Analysis_File(const std::string& extension) {
   const std::string name = cut(trim(front().job_code) + "." + trim(extension), 80);
-  const int32_t handle = res::open_text_window(name, "Vandrosk Text Editor");
-  if (handle <= 0) return;  // the editor opened nothing (a missing file): nothing to wait for
-  while (res::wait_message().kind != kit::MsgKind::CloseRequest) {
-  }
-  res::close_child_window(handle);
-  res::select_dialog(ctl::dialog);
+  // A missing file is the editor's to show: the front end has no message of its own.
+  front_end::show_text_file(name, "Vandrosk Text Editor", ctl::dialog);
 }
 
 // ==== Start-up, window and commands ==========================================================
@@ -389,8 +384,7 @@ void Select_Repr_Work_Directory() {
 
 int Repr_Analysis_Gui_Main(const std::vector<std::string>& args) {
   Front_End_State& f = front();
-  const kit::os::SystemKind kind = kit::os::system_kind();
-  f.os_code = kind == kit::os::SystemKind::Windows ? "WIND" : kind == kit::os::SystemKind::Linux ? "LINU" : "MACO";
+  f.os_code = front_end::os_code();
   f.dir_sep = kit::os::separator();
   Smb_Job_Defaults();
   Read_Repr_Gui_Arguments(args);
@@ -404,21 +398,14 @@ int Repr_Analysis_Gui_Main(const std::vector<std::string>& args) {
   f.suite_dir = cut(kit::os::environment("KORVALIN"), 150);
   Read_Smb_File();
   res::enable_messages(kit::MsgKind::FieldChanged, true);
-  if (loop_probe()) {
-    res::select_dialog(ctl::dialog);
-    loop_probe()(kit::Message{});
-  }
-  for (;;) {
-    const kit::Message m = res::wait_message();
-    res::select_dialog(ctl::dialog);
-    if (m.kind == kit::MsgKind::CloseRequest) break;
-    if (m.kind == kit::MsgKind::MenuSelect && (m.value1 == cmd::quit || m.value1 == cmd::exit)) break;
-    Dispatch_Repr_Analysis_Event(m);
-    if (loop_probe()) {
-      res::select_dialog(ctl::dialog);
-      loop_probe()(m);
-    }
-  }
+  front_end::event_loop(
+      ctl::dialog,
+      [](const kit::Message& m) {
+        if (m.kind == kit::MsgKind::MenuSelect && (m.value1 == cmd::quit || m.value1 == cmd::exit)) return false;
+        Dispatch_Repr_Analysis_Event(m);
+        return true;
+      },
+      loop_probe());
   res::enable_messages(kit::MsgKind::FieldChanged, false);
   res::close_main_window();
   return 0;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "front_ends/front_end_loop.h"
 #include "front_ends/front_end_text.h"
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
@@ -128,10 +129,8 @@ bool write_lines(const std::string& name, const std::vector<std::string>& lines)
 
 void show_help(const std::string& html) {
   const Front_End_State& f = front();
-  if (trim(f.suite_dir).empty()) return;
-  const std::string sep(1, f.dir_sep);
-  const std::string base = rtrim(f.suite_dir) + sep;
-  res::show_help(cut(f.os_code == "WIND" ? base + "Help" + sep + "quendale.chm" : base + "Html" + sep + html, 150));
+  const std::string file = front_end::help_file(f.suite_dir, f.os_code, f.dir_sep, "quendale.chm", html);
+  if (!file.empty()) res::show_help(cut(file, 150));
 }
 
 }  // namespace
@@ -445,12 +444,7 @@ void View_Bond_Valence_File(const std::string& extension, const std::string& fil
     murv::Show_Info_Box("The file " + trim(name) + " does not exist!");
     return;
   }
-  const int32_t handle = res::open_text_window(name, "Quendale Text Editor");
-  // Until the first close request of any window every event is taken without action.
-  while (res::wait_message().kind != kit::MsgKind::CloseRequest) {
-  }
-  res::close_child_window(handle);
-  res::select_dialog(ctl::dialog);
+  front_end::show_text_file(name, "Quendale Text Editor", ctl::dialog);
 }
 
 // ==== Start-up, window and commands ==========================================================
@@ -490,8 +484,7 @@ void Select_Bond_Valence_Work_Directory() {
 
 int Bond_Valence_Gui_Main(const std::vector<std::string>& args) {
   Front_End_State& f = front();
-  const kit::os::SystemKind kind = kit::os::system_kind();
-  f.os_code = kind == kit::os::SystemKind::Windows ? "WIND" : kind == kit::os::SystemKind::Linux ? "LINU" : "MACO";
+  f.os_code = front_end::os_code();
   f.dir_sep = kit::os::separator();
   Bond_Valence_Defaults();
   Read_Bond_Valence_Gui_Arguments(args);
@@ -499,21 +492,14 @@ int Bond_Valence_Gui_Main(const std::vector<std::string>& args) {
   Open_Bond_Valence_Gui_Window();
   Read_Bond_Valence_Cfl();
   res::enable_messages(kit::MsgKind::FieldChanged, true);
-  if (loop_probe()) {
-    res::select_dialog(ctl::dialog);
-    loop_probe()(kit::Message{});
-  }
-  for (;;) {
-    const kit::Message m = res::wait_message();
-    res::select_dialog(ctl::dialog);
-    if (m.kind == kit::MsgKind::CloseRequest) break;
-    if (m.kind == kit::MsgKind::MenuSelect && (m.value1 == cmd::quit || m.value1 == cmd::exit)) break;
-    Dispatch_Bond_Valence_Event(m);
-    if (loop_probe()) {
-      res::select_dialog(ctl::dialog);
-      loop_probe()(m);
-    }
-  }
+  front_end::event_loop(
+      ctl::dialog,
+      [](const kit::Message& m) {
+        if (m.kind == kit::MsgKind::MenuSelect && (m.value1 == cmd::quit || m.value1 == cmd::exit)) return false;
+        Dispatch_Bond_Valence_Event(m);
+        return true;
+      },
+      loop_probe());
   res::enable_messages(kit::MsgKind::FieldChanged, false);
   res::close_main_window();
   return 0;

@@ -1,0 +1,53 @@
+// The window side the windowed front ends share.
+#include "front_ends/front_end_loop.h"
+
+#include "front_ends/front_end_text.h"
+#include "kit/core/os.h"
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/front_windows.h"
+
+namespace front_end {
+
+namespace res = kit::res;
+
+std::string os_code() {
+  const kit::os::SystemKind kind = kit::os::system_kind();
+  return kind == kit::os::SystemKind::Windows ? "WIND" : kind == kit::os::SystemKind::Linux ? "LINU" : "MACO";
+}
+
+std::string help_file(const std::string& suite_dir, const std::string& os_code, char sep, const std::string& chm,
+                      const std::string& html) {
+  if (trim(suite_dir).empty()) return {};
+  const std::string s(1, sep);
+  const std::string base = rtrim(suite_dir) + s;
+  return os_code == "WIND" ? base + "Help" + s + chm : base + "Html" + s + html;
+}
+
+void event_loop(int32_t dialog, const std::function<bool(const kit::Message&)>& step,
+                const std::function<void(const kit::Message&)>& probe) {
+  if (probe) {
+    res::select_dialog(dialog);
+    probe(kit::Message{});
+  }
+  for (;;) {
+    const kit::Message m = res::wait_message();
+    res::select_dialog(dialog);
+    if (m.kind == kit::MsgKind::CloseRequest || !step(m)) break;
+    if (probe) {
+      res::select_dialog(dialog);
+      probe(m);
+    }
+  }
+}
+
+bool show_text_file(const std::string& name, const std::string& title, int32_t dialog) {
+  const int32_t handle = res::open_text_window(name, title);
+  if (handle <= 0) return false;
+  while (res::wait_message().kind != kit::MsgKind::CloseRequest) {
+  }
+  res::close_child_window(handle);
+  res::select_dialog(dialog);
+  return true;
+}
+
+}  // namespace front_end
