@@ -147,7 +147,8 @@ std::string Fourier_File_Path(const Fourier_Gui_State& gs, std::string_view name
 
 // Menu commands whose state the file commands change.
 namespace command {
-inline constexpr int orvast = 40005, output = 40008, plot = 40022, save = 40027, print = 40028;
+inline constexpr int orvast = 40005, output = 40008, plot = 40022, save = 40027, print = 40028, c40011 = 40011,
+                     c40021 = 40021;
 }
 
 // The column text of the Form line ("h k l fo fc phase" when no column is set).
@@ -213,8 +214,14 @@ std::string Fourier_Bin_Name(std::string_view name, bool first_dot = false);
 // Loads the map of the current file by its kind (running orvast first for a control file not
 // yet run, converting a .map); the job takes the map's fields. Error mark on failure, the map
 // then as it was.
+// Without peaks (Open of an .asc or .map) the peak records are not read.
 void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
-                      const Run_Console& run = {});
+                      const Run_Console& run = {}, bool peaks = true);
+
+// Open: the user's file (control file, binary map, .asc or .map) after a reset of the state
+// and the job; cancelling blanks the working directory and sets the cancel mark.
+void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
+                       const Nelvin_Env& env);
 // The working grid of the density, its minimum and maximum and the oblique-view marks.
 void Build_Fourier_Work_Grid(Fourier_Map_Data& map);
 // Converts the .map file named in asc_file into the binary map named in bin_file.

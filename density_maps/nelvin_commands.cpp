@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "density_maps/nelvin.h"
+#include "density_maps/nelvin_text.h"
 #include "murvlib/murv_string_utilities.h"
 
 namespace nelvin {
@@ -109,6 +110,40 @@ std::string Fourier_Listing_File(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
   if (!chosen || fio::trim_view(*chosen).empty()) return {};
   gs.listing_file = fio::trim_view(*chosen);
   return std::string(fio::trim_view(*chosen));
+}
+
+void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
+                       const Nelvin_Env& env) {
+  const std::string start = std::string(gs.working_directory.trimmed()) + gs.separator;
+  const auto chosen = ui.select_file("Fourier Input File|*.inp;*.bin;*.asc;*.map|", "Load Input File", 10, start);
+  if (!chosen) {
+    gs.working_directory = "";
+    gs.cancel = mark_true;
+    return;
+  }
+  Reset_Fourier_Gui_State(gs, job, env);
+  gs.code = std::string(fio::trim_view(text::ltrim(*chosen)));
+  Open_Fourier_Argument(gs, ui);
+  if (is_set(gs.err)) return;
+  if (gs.kind == file_kind::control) {
+    fio::LineReader in;
+    if (!in.open(Fourier_File_Path(gs, gs.input_file.trimmed()))) {
+      ui.error_box("Error opening the input file");
+      gs.err = mark_true;
+      return;
+    }
+    Read_Fourier_Input(gs, job, in, ui);
+    ui.menu_state(command::orvast, true);
+    ui.menu_state(command::plot, false);
+    ui.status_text(2, "File: " + std::string(gs.input_file.trimmed()));
+    return;
+  }
+  // A map: the binary map of the file (of the same name for .asc and .map, without peaks).
+  Read_Fourier_Bin(gs, job, map, ui, {}, gs.kind == file_kind::binary_map);
+  if (is_set(gs.err)) return;
+  ui.menu_state(command::orvast, false);
+  ui.menu_state(command::plot, true);
+  ui.status_text(2, "File: " + std::string(gs.kind == file_kind::binary_map ? gs.bin_file.trimmed() : gs.asc_file.trimmed()));
 }
 
 }  // namespace nelvin

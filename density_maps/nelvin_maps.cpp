@@ -201,7 +201,7 @@ void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvi
 }
 
 void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
-                      const Run_Console& run) {
+                      const Run_Console& run, bool peaks) {
   gs.err = 0;
   switch (gs.kind) {
     case file_kind::control:
@@ -230,15 +230,17 @@ void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data&
     return (void)fail(gs, ui, "Error opening the binary file");
   Fourier_Map_Data next;
   fourier::Fourier_Bin_Map bin;
-  if (!reader.read_header(bin).ok() || !reader.read_density(bin).ok() || !reader.read_peaks(bin).ok())
+  if (!reader.read_header(bin).ok() || !reader.read_density(bin).ok() || (peaks && !reader.read_peaks(bin).ok()))
     return (void)fail(gs, ui, header_message(reader.failed_record()));
   next.header = bin.header;
   next.rho = std::move(bin.rho);
-  next.atoms = bin.header.npeaks > 0 ? std::move(bin.peaks) : std::move(bin.atoms);
+  next.atoms = peaks && bin.header.npeaks > 0 ? std::move(bin.peaks) : std::move(bin.atoms);
   Build_Fourier_Work_Grid(next);
   map = std::move(next);
   map_to_job(map, gs, job);
   gs.map_shown = mark_true;
+  ui.menu_state(command::orvast, gs.kind != file_kind::control);
+  for (int c : {command::plot, command::c40021, command::c40011, command::save, command::print}) ui.menu_state(c, true);
 }
 
 void Write_Fourier_Ascii_Section(Fourier_Gui_State& gs, const Fourier_Map_Data& map, int32_t view, int32_t layer,

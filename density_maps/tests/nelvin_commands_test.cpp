@@ -186,4 +186,61 @@ TEST(NelvinOpen, CommandLineFileAndListing) {
   EXPECT_EQ(ui.log, (std::vector<std::string>{"select Load Output Fourier File", "select Load Output Fourier File"}));
 }
 
+TEST(NelvinOpen, OpenEachKindWithTheMenuStatesAfter) {
+  Scratch dir;
+  nelvin::Fourier_Job written;
+  written.title = "Opened";
+  written.grid = {8, 8, 8};
+  written.reflection_file = "r.fou";
+  dir.file("j.inp", nelvin::Fourier_Input_Text(written));
+  dir.file("g.map", "any\nGrid\n 4 5 6 90 90 90\n 2 1 1 0 0 0 0 0 0\n 1.5 2.5\n");
+  const std::filesystem::path here = std::filesystem::current_path();
+  struct Case {
+    std::string file;
+    std::vector<std::string> log;  // after the chooser
+  };
+  const std::vector<Case> cases{
+      {"j.inp", {"menu 40005 on", "menu 40022 off", "status2 File: j.inp"}},
+      {"g.map",
+       {"menu 40005 on", "menu 40022 on", "menu 40021 on", "menu 40011 on", "menu 40027 on", "menu 40028 on",
+        "menu 40005 off", "menu 40022 on", "status2 File: g.map"}},
+      {"g.bin",  // written by the conversion above
+       {"menu 40005 on", "menu 40022 on", "menu 40021 on", "menu 40011 on", "menu 40027 on", "menu 40028 on",
+        "menu 40005 off", "menu 40022 on", "status2 File: g.bin"}},
+      {"missing.inp", {"error Input Control File Not Found"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    nelvin::Fourier_Gui_State gs;
+    nelvin::Fourier_Job job;
+    job.peaks = 9;  // reset by Open
+    nelvin::Fourier_Map_Data map;
+    Record_Ui ui;
+    ui.answers = {"  " + dir.path(c.file)};
+    nelvin::Load_Fourier_File(gs, job, map, ui, {});
+    std::vector<std::string> want{"select Load Input File"};
+    want.insert(want.end(), c.log.begin(), c.log.end());
+    EXPECT_EQ(ui.log, want);
+    EXPECT_EQ(job.peaks, 0);
+    if (c.file == "j.inp") {
+      EXPECT_EQ(job.title.trimmed(), "opened");
+      EXPECT_EQ(job.grid, written.grid);
+    }
+    if (c.file != "j.inp" && c.file != "missing.inp") {
+      EXPECT_EQ(map.header.ngrid, (std::array<int32_t, 3>{2, 1, 1}));
+      EXPECT_EQ(job.title.trimmed(), "Grid");
+    }
+    std::filesystem::current_path(here);
+  }
+  // Cancelled: the working directory is blanked.
+  nelvin::Fourier_Gui_State gs;
+  gs.working_directory = "/somewhere";
+  nelvin::Fourier_Job job;
+  nelvin::Fourier_Map_Data map;
+  Record_Ui ui;
+  nelvin::Load_Fourier_File(gs, job, map, ui, {});
+  EXPECT_TRUE(nelvin::is_set(gs.cancel));
+  EXPECT_EQ(gs.working_directory.trimmed(), "");
+}
+
 }  // namespace
