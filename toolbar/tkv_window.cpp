@@ -107,12 +107,13 @@ void Bind_Toolbar_Ui() {
   u.script_dialog = script_dialog;
   u.about_box = Toolbar_About;
   u.settings_dialog = Toolbar_Settings_Dialog;
-  u.window_position = [] { return std::pair<int32_t, int32_t>{10, 10}; };
+  u.window_position = [] { return res::main_window_position(); };
 }
 
 void Open_Toolbar_Window() {
   res::bind_window_messages();
   res::open_main_window("Korvalin Suite ToolBar", 30001, 950, 1);
+  res::place_main_window(10, 10, settings().behaviour == "onTop");
   res::put_toolbar(0, 1, 30101);
   res::status_bar_parts({1200, 4350, 650, 1400, 410, 560, 425, 1005});  // the last takes the rest
   const Current_File& f = current_file();

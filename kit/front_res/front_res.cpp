@@ -101,6 +101,9 @@ void open_main_window(const std::string& title, int32_t menu, int32_t width, int
   if (content_dialog != 0) state.selected = content_dialog;
 }
 void close_main_window() { be().close_main_window(); }
+void place_main_window(int32_t left, int32_t top, bool on_top) { be().place_main_window(left, top, on_top); }
+std::pair<int32_t, int32_t> main_window_position() { return be().main_window_position(); }
+bool main_window_on_top() { return be().main_window_on_top(); }
 void set_main_title(const std::string& title) { be().set_window_title(title); }
 void menu_check(int32_t command, bool on) { be().menu_set_checked(command, on); }
 bool menu_is_checked(int32_t command) { return be().menu_checked(command); }

@@ -43,6 +43,11 @@ void enable_messages(MsgKind kind, bool on);
 void open_main_window(const std::string& title, int32_t menu = 0, int32_t width = 0, int32_t height = 0,
                       int32_t content_dialog = 0);
 void close_main_window();
+// The main window's place (left and top edges of its frame, screen pixels) and whether it
+// stays above the other windows.
+void place_main_window(int32_t left, int32_t top, bool on_top = false);
+std::pair<int32_t, int32_t> main_window_position();
+bool main_window_on_top();
 void set_main_title(const std::string& title);
 void menu_check(int32_t command, bool on);
 bool menu_is_checked(int32_t command);

@@ -1041,6 +1041,26 @@ void Backend::open_main_window(const std::string& title, int32_t menu, int32_t w
 }
 
 bool Backend::main_window_open() const { return impl_->main != nullptr; }
+
+void Backend::place_main_window(int32_t left, int32_t top, bool on_top) {
+  if (!impl_->main) usage_error("the main window is not open");
+  impl_->main->move(left, top);
+  if (impl_->main->testAttribute(Qt::WA_WState_Created) &&
+      impl_->main->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on_top)
+    return;
+  impl_->main->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
+  impl_->main->show();  // changing a flag hides the window
+}
+
+std::pair<int32_t, int32_t> Backend::main_window_position() const {
+  if (!impl_->main) usage_error("the main window is not open");
+  const QPoint p = impl_->main->frameGeometry().topLeft();
+  return {p.x(), p.y()};
+}
+
+bool Backend::main_window_on_top() const {
+  return impl_->main && impl_->main->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 int32_t Backend::main_content_dialog() const { return impl_->main_content; }
 
 void Backend::show_picture(const gfx::DrawList& list) {

@@ -81,6 +81,11 @@ class Backend {
                         int32_t content_dialog = 0);
   int32_t main_content_dialog() const;
   bool main_window_open() const;
+  // The main window's place on the screen (its frame's left and top edges, pixels) and
+  // whether it stays above the other windows.
+  void place_main_window(int32_t left, int32_t top, bool on_top);
+  std::pair<int32_t, int32_t> main_window_position() const;
+  bool main_window_on_top() const;
   void close_main_window();
   void set_window_title(const std::string& title);
   std::string window_title() const;

@@ -157,4 +157,22 @@ TEST_F(Window, EditorWindowOneAtATimeAndItsCloseAsksNothing) {
   EXPECT_TRUE(res::log().of("box").empty());
 }
 
+TEST_F(Window, UserProgramGetsTheWindowPlace) {
+  fs::create_directories(dir_ / ".kvh");
+  std::ofstream(dir_ / ".kvh" / "tkv.set") << "  Behaviour = onTop\n  Tools Defined = /opt/tool Text= Tool\n";
+  fio::ProcessRecorder rec;
+  run({(dir_ / "jobs" / "nacl.pcr").string()}, "menu 40117\nmenu 40009\n");  // 40112 is greyed: a script cannot pick it
+  ASSERT_EQ(rec.calls().size(), 1u);
+  const auto& argv = rec.calls()[0].argv;
+  ASSERT_EQ(argv.size(), 4u);
+  EXPECT_EQ(argv[0], "/opt/tool");
+  EXPECT_EQ(argv[3], "nacl.pcr");
+  // Placed at (10, 10); under a window manager the frame lands where the manager puts it.
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && std::string(platform) == "offscreen") {
+    EXPECT_EQ(argv[1], "10");
+    EXPECT_EQ(argv[2], "135");
+  }
+}
+
 }  // namespace
