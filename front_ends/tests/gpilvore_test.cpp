@@ -435,6 +435,16 @@ TEST_F(Gpilvore, RunViewersAndPrint) {
   EXPECT_NE(log.find("xyz.out"), std::string::npos) << log;
   EXPECT_NE(log.find("job.red"), std::string::npos) << log;
   EXPECT_NE(log.find("Pilvore Text Editor"), std::string::npos) << log;
+  EXPECT_EQ(res::log().of("print"), std::vector<std::string>{"job.red"});
+  // The manual with KORVALIN unset does nothing; with it, the html page of the suite.
+  restart();
+  run({}, "menu 40010\nmenu 40007\n");
+  EXPECT_TRUE(res::log().of("help").empty());
+  restart();
+  setenv("KORVALIN", "/opt/korvalin", 1);
+  run({}, "menu 40010\nanswer 1\nmenu 40007\n");  // the kit's box for a page not installed
+  unsetenv("KORVALIN");
+  EXPECT_EQ(res::log().of("help"), std::vector<std::string>{"/opt/korvalin/Html/pilvore.html"});
 }
 
 // pilvore of the build tree on a job written by the front end: code.out shown in the editor.
