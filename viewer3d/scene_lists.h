@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -51,10 +52,21 @@ struct Scene_Bond {
   uint32_t display_list = 0;
 };
 
+// One Fourier term of a magnetic atom's moment.
+struct Moment_Term {
+  int32_t k_index = 1;                                 // column of the propagation-vector table
+  int32_t operator_set = 1;                            // which magnetic text of each operator
+  std::array<std::complex<float>, 3> coefficient{};   // R + iI, along a, b, c
+  float phase = 0;                                     // cycles, the shift into the cell included
+  std::vector<std::array<std::complex<float>, 3>> components;  // per copy
+  Rgba colour{};
+};
+
 struct Scene_Magnetic_Atom {
   std::string label, species;
   Vec3 position{};
-  std::vector<Vec3> copies;
+  std::vector<Vec3> copies;  // copy (c − 1)·nsym + s: centring c, operator s
+  std::vector<Moment_Term> terms;
   bool hidden = false, group = false, envelope = false, edges = false;
   Rgba envelope_colour{}, edge_colour{};
   float edge_width = 0, scale = 1;

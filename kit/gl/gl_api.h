@@ -17,7 +17,7 @@ inline constexpr uint32_t COMPILE = 0x1300, LINES = 0x0001, FRONT_AND_BACK = 0x0
                           DIFFUSE = 0x1201, POSITION = 0x1203, LIGHTING = 0x0B50, LIGHT0 = 0x4000,
                           DEPTH_TEST = 0x0B71, LINE_SMOOTH = 0x0B20, BLEND = 0x0BE2, NORMALIZE = 0x0BA1,
                           SMOOTH = 0x1D01, SRC_ALPHA = 0x0302, ONE_MINUS_SRC_ALPHA = 0x0303, BACK = 0x0405,
-                          TRIANGLES = 0x0004, CURRENT_BIT = 0x0001, LIGHTING_BIT = 0x0040, LINE_BIT = 0x0004, ENABLE_BIT = 0x2000;
+                          TRIANGLES = 0x0004, TRIANGLE_FAN = 0x0006, LINE_STRIP = 0x0003, CURRENT_BIT = 0x0001, LIGHTING_BIT = 0x0040, LINE_BIT = 0x0004, ENABLE_BIT = 0x2000;
 }  // namespace glc
 
 // GLU quadric orientation.
