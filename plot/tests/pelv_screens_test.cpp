@@ -12,6 +12,7 @@
 #include "kit/front_res/window_messages.h"
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_io_files.h"
+#include "plot/pelv_graphics.h"
 #include "plot/pelv_state.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -36,6 +37,29 @@ TEST(TavimoreScreens, RootWindowAndFormatDialog) {
   EXPECT_EQ(pelv::profile_slots.nperfiles, 0);
   const std::vector<std::string> shots = res::log().of("shot");
   EXPECT_EQ(shots.size(), 1u);
+  for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
+// The main window in each 2-D mode with its toolbars and greyed items, for people to look at.
+TEST(TavimoreScreens, MainWindowModes) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 900, 600);
+  res::status_bar_parts({2500, 1500, 2000, 2000, 2000});
+  pelv::root_window.window_open = true;
+  for (const char* mode : {"none", "single", "multi"}) {
+    if (std::string(mode) == "none") pelv::Set_Mode_None();
+    if (std::string(mode) == "single") pelv::Set_Mode_Single();
+    if (std::string(mode) == "multi") pelv::Set_Mode_Multi();
+    res::play_script(std::string("shot tavimore_mode_") + mode + "\n");
+    kit::Message m;
+    for (int i = 0; i < 100 && !res::script_finished(); ++i) res::wait_message_for(50, m);
+  }
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 3u);
   for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
   res::finish();
   fio::reset_states(fio::State_Scope::Program);
