@@ -181,7 +181,7 @@ void Check_Smb_Job() {
   if (!k_ok) fault("K-Vector isn't defined");
   j.bz_label = cut(res::get_text(ctl::bz_label), 2);
   if (trim(j.bz_label).empty()) fault("Brillouin zone isn't defined");
-  j.polar = res::get_radio(ctl::polar) == 1;
+  j.polar = res::get_radio(ctl::polar) == ctl::polar;
   j.whole_cell = res::get_check(ctl::whole_cell);
   j.explicit_sublattices = res::get_check(ctl::sublattices);
   j.atom_count = std::clamp(res::get_integer(ctl::atom_count), 0, ctl::atom_capacity);

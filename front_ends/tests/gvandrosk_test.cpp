@@ -278,7 +278,30 @@ TEST_F(Gvandrosk, VandroskRunsTheWrittenJobs) {
   setenv("PATH", path.c_str(), 1);
   const std::vector<std::string> l = file_lines(scratch_->dir() / "p21c.smb");
   ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[3], "BASIR");  // the polar radio as the resource selects it
   EXPECT_EQ(l[4], "ATOM Mn   Mn    0.10000  0.20000  0.30000");
+}
+
+TEST_F(Gvandrosk, OpenBrowseAndHelp) {
+  fs::create_directories(scratch_->dir() / "v.2");
+  write_file(scratch_->dir() / "v.2/mn.o.smb", "TITLE opened\nSPGR  P 1\nKVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\n");
+  std::string code_field;
+  bool axial = false;
+  // Open cuts at the last "." of the name; a cancelled Open reads nothing.
+  run({}, "menu 40006\nanswer 1 \"" + dir() + "/v.2/mn.o.smb\"\nmenu 40006\nanswer 0\nclick 1023\nanswer 1 \"" + dir() +
+              "/v.2\"\nmenu 40003\nmenu 40004\n",
+      [&](const kit::Message& m) {
+        if (m.kind != kit::MsgKind::MenuSelect || code_field.size()) return;
+        code_field = res::get_text(ctl::code);
+        axial = res::get_radio(ctl::polar) == ctl::axial;
+      });
+  EXPECT_EQ(code_field, "mn.o");
+  EXPECT_TRUE(axial);
+  EXPECT_EQ(front().job_path, "");  // the cancelled Open left the New values
+  EXPECT_EQ(front().work_dir, dir() + "/v.2");
+  EXPECT_EQ(fs::current_path(), scratch_->dir() / "v.2");
+  EXPECT_TRUE(res::log().of("help").empty());  // KORVALIN unset: Help does nothing
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
 }
 
 TEST_F(Gvandrosk, ViewersAndScreens) {
