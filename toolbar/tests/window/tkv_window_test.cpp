@@ -133,6 +133,11 @@ TEST_F(Window, SettingsDialog) {
   EXPECT_EQ(s.tools[0].label, "Third");
   EXPECT_EQ(res::log().of("box").size(), 1u);
   EXPECT_NE(res::log().of("box")[0].find(" Preferences have been saved in "), std::string::npos);
+  const auto files = res::log().of("file");
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_NE(files[0].find("Select Korvalin program"), std::string::npos) << files[0];
+  EXPECT_NE(files[0].find("*.exe;*"), std::string::npos) << files[0];
+  EXPECT_NE(files[1].find("Select editor program"), std::string::npos) << files[1];
   // The file written at the end holds the values of OK; the one of "Save settings" had the
   // old prefix, replaced since.
   const std::string text = murv_test::slurp(dir_ / ".kvh" / "tkv.set");
