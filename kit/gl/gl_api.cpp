@@ -39,6 +39,8 @@ std::string name_of(uint32_t e) {
     case LINE_SMOOTH: return "LINE_SMOOTH";
     case BLEND: return "BLEND";
     case NORMALIZE: return "NORMALIZE";
+    case MODELVIEW: return "MODELVIEW";
+    case PROJECTION: return "PROJECTION";
     case SMOOTH: return "SMOOTH";
     case SRC_ALPHA: return "SRC_ALPHA";
     case ONE_MINUS_SRC_ALPHA: return "ONE_MINUS_SRC_ALPHA";
@@ -120,6 +122,28 @@ void Gl_Recorder::Cylinder(Orientation o, double base, double top, double height
 void Gl_Recorder::Disk(Orientation o, double inner, double outer, int32_t slices, int32_t loops) {
   line(std::string("Disk ") + orient(o) + " " + num(inner) + " " + num(outer) + " " + std::to_string(slices) + " " +
        std::to_string(loops));
+}
+
+void Gl_Recorder::ClearColor(float r, float g, float b, float a) {
+  line("ClearColor " + num(r) + " " + num(g) + " " + num(b) + " " + num(a));
+}
+void Gl_Recorder::Clear(uint32_t mask) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%X", mask);
+  line(std::string("Clear ") + b);
+}
+void Gl_Recorder::Viewport(int32_t x, int32_t y, int32_t w, int32_t h) {
+  line("Viewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
+}
+void Gl_Recorder::MatrixMode(uint32_t mode) { line("MatrixMode " + name_of(mode)); }
+void Gl_Recorder::LoadIdentity() { line("LoadIdentity"); }
+void Gl_Recorder::Ortho(double l, double r, double b, double t, double n, double f) {
+  line("Ortho " + num(l) + " " + num(r) + " " + num(b) + " " + num(t) + " " + num(n) + " " + num(f));
+}
+void Gl_Recorder::MultMatrixf(const float* m) {
+  std::string s = "MultMatrixf";
+  for (int i = 0; i < 16; ++i) s += " " + num(m[i]);
+  line(s);
 }
 
 }  // namespace kit::gl

@@ -17,7 +17,8 @@ inline constexpr uint32_t COMPILE = 0x1300, LINES = 0x0001, FRONT_AND_BACK = 0x0
                           DIFFUSE = 0x1201, POSITION = 0x1203, LIGHTING = 0x0B50, LIGHT0 = 0x4000,
                           DEPTH_TEST = 0x0B71, LINE_SMOOTH = 0x0B20, BLEND = 0x0BE2, NORMALIZE = 0x0BA1,
                           SMOOTH = 0x1D01, SRC_ALPHA = 0x0302, ONE_MINUS_SRC_ALPHA = 0x0303, BACK = 0x0405,
-                          TRIANGLES = 0x0004, TRIANGLE_FAN = 0x0006, LINE_STRIP = 0x0003, CURRENT_BIT = 0x0001, LIGHTING_BIT = 0x0040, LINE_BIT = 0x0004, ENABLE_BIT = 0x2000;
+                          TRIANGLES = 0x0004, MODELVIEW = 0x1700, PROJECTION = 0x1701, COLOR_BUFFER_BIT = 0x4000,
+                          DEPTH_BUFFER_BIT = 0x0100, TRIANGLE_FAN = 0x0006, LINE_STRIP = 0x0003, CURRENT_BIT = 0x0001, LIGHTING_BIT = 0x0040, LINE_BIT = 0x0004, ENABLE_BIT = 0x2000;
 }  // namespace glc
 
 // GLU quadric orientation.
@@ -54,6 +55,14 @@ class Gl_Api {
   virtual void BlendFunc(uint32_t s, uint32_t d) = 0;
   virtual void ReadBuffer(uint32_t b) = 0;
   virtual void DrawBuffer(uint32_t b) = 0;
+  // The frame: clearing, viewport and the two matrix stacks.
+  virtual void ClearColor(float r, float g, float b, float a) = 0;
+  virtual void Clear(uint32_t mask) = 0;
+  virtual void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+  virtual void MatrixMode(uint32_t mode) = 0;
+  virtual void LoadIdentity() = 0;
+  virtual void Ortho(double l, double r, double b, double t, double n, double f) = 0;
+  virtual void MultMatrixf(const float* m) = 0;
   // GLU quadrics, each drawn with smooth normals, fill style and the given orientation.
   virtual void Sphere(Orientation o, double radius, int32_t slices, int32_t stacks) = 0;
   virtual void Cylinder(Orientation o, double base, double top, double height, int32_t slices, int32_t stacks) = 0;
@@ -106,6 +115,13 @@ class Gl_Recorder final : public Gl_Api {
   void BlendFunc(uint32_t s, uint32_t d) override;
   void ReadBuffer(uint32_t b) override;
   void DrawBuffer(uint32_t b) override;
+  void ClearColor(float r, float g, float b, float a) override;
+  void Clear(uint32_t mask) override;
+  void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) override;
+  void MatrixMode(uint32_t mode) override;
+  void LoadIdentity() override;
+  void Ortho(double l, double r, double b, double t, double n, double f) override;
+  void MultMatrixf(const float* m) override;
   void Sphere(Orientation o, double radius, int32_t slices, int32_t stacks) override;
   void Cylinder(Orientation o, double base, double top, double height, int32_t slices, int32_t stacks) override;
   void Disk(Orientation o, double inner, double outer, int32_t slices, int32_t loops) override;

@@ -42,6 +42,13 @@ class Real_Gl final : public Gl_Api {
   void BlendFunc(uint32_t s, uint32_t d) override { glBlendFunc(s, d); }
   void ReadBuffer(uint32_t b) override { glReadBuffer(b); }
   void DrawBuffer(uint32_t b) override { glDrawBuffer(b); }
+  void ClearColor(float r, float g, float b, float a) override { glClearColor(r, g, b, a); }
+  void Clear(uint32_t m) override { glClear(m); }
+  void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) override { glViewport(x, y, w, h); }
+  void MatrixMode(uint32_t m) override { glMatrixMode(m); }
+  void LoadIdentity() override { glLoadIdentity(); }
+  void Ortho(double l, double r, double b, double t, double n, double f) override { glOrtho(l, r, b, t, n, f); }
+  void MultMatrixf(const float* m) override { glMultMatrixf(m); }
   void Sphere(Orientation o, double r, int32_t sl, int32_t st) override {
     GLUquadric* q = make(o);
     gluSphere(q, r, sl, st);
