@@ -392,7 +392,7 @@ TEST_F(Gpilvore, SaveWritesTheJobAndFailuresKeepItShown) {
   run({red}, "menu 40005\nanswer 1 \"" + red + "\"\nmenu 40007\n");
   EXPECT_EQ(boxes(), std::vector<std::string>{});
   const std::vector<std::string> l = file_lines(red);
-  ASSERT_GE(l.size(), 5u);
+  ASSERT_GE(l.size(), 6u);
   EXPECT_EQ(l[2], "OUTFIL abc.d1");
   EXPECT_EQ(l.back(), "WARN 2.0");
   EXPECT_EQ(job().output_code, "abc.d1");
@@ -415,6 +415,24 @@ TEST_F(Gpilvore, SaveWritesTheJobAndFailuresKeepItShown) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Illegal TWIN_typ: It should be 1,2 or 3!"});
   EXPECT_EQ(job().job_code, "abc.d1");
   EXPECT_EQ(job().title, "first");
+}
+
+// Browse puts the chosen reflection file into the dialog and enables Save and Run; a data
+// kind the list cannot show survives a save until another item is picked.
+TEST_F(Gpilvore, BrowseAndAKindOutsideTheList) {
+  const std::string red = dir() + "/k9.red";
+  write_file(red, "TITLE t\nINPFIL r.hkl\nOUTFIL k9\nCELL 5 5 5 90 90 90\nHKL_T 9\n");
+  run({red}, "click 1012\nanswer 1 \"" + dir() + "/new.hkl\"\nmenu 40005\nanswer 1 \"" + red + "\"\nmenu 40007\n");
+  std::vector<std::string> l = file_lines(red);
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_EQ(l[1], "INPFIL " + dir() + "/new.hkl");
+  EXPECT_EQ(l[4], "WAVE      1.00000");  // the 1.0 the dialog shows for a wavelength not given
+  EXPECT_EQ(l[5], "HKL_T    9");
+  restart();
+  run({red}, "select 1014 3\nmenu 40005\nanswer 1 \"" + red + "\"\nmenu 40007\n");
+  l = file_lines(red);
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_EQ(l[5], "HKL_T    2");
 }
 
 TEST_F(Gpilvore, RunViewersAndPrint) {
