@@ -89,9 +89,7 @@ std::optional<std::string> script_dialog() {
 void Bind_Toolbar_Ui() {
   Toolbar_Ui& u = ui();
   u.status_text = [](int32_t part, const std::string& text) { res::status_bar_text(part, text); };
-  u.menu_state = [](int32_t command, bool on) {
-    if (command != cmd::tools_popup) res::menu_enable(command, on);  // the popup has no command of its own
-  };
+  u.menu_state = [](int32_t command, bool on) { res::menu_enable(command, on); };
   u.menu_text = [](int32_t command, const std::string& text) { res::menu_rename(command, text); };
   u.info_box = [](const std::string& text) { murv::Show_Info_Box(text); };
   u.error_box = [](const std::string&, const std::string& text) { murv::Show_Error_Box(text); };

@@ -73,7 +73,7 @@ TEST_F(Window, StartsOnTheJobAndRunsCommandsUntilExit) {
 TEST_F(Window, StatusBarAndMenusAtTheStart) {
   fio::FixedClock clock(fio::DateTime{2026, 3, 7, 9, 30, 0, 0, 0});
   std::vector<std::string> parts;
-  bool pcr = false, cif = true, xy = false, tool1 = true;
+  bool pcr = false, cif = true, xy = false, tool1 = true, tools = true;
   std::string tool_text;
   tkv::ui() = {};
   // Looked at from inside the loop: the About box is a modal dialog that the script closes.
@@ -89,6 +89,7 @@ TEST_F(Window, StatusBarAndMenusAtTheStart) {
   cif = res::menu_is_enabled(40034);
   xy = res::menu_is_enabled(40059);
   tool1 = res::menu_is_enabled(40117);
+  tools = res::menu_is_enabled(40044);  // the "External Programs" popup, greyed without tools
   tkv::Toolbar_Event_Loop();
   EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
   EXPECT_EQ(parts, (std::vector<std::string>{"Working Directory:", (dir_ / "jobs").string() + "/", "Code File:", "nacl",
@@ -97,6 +98,7 @@ TEST_F(Window, StatusBarAndMenusAtTheStart) {
   EXPECT_FALSE(cif);
   EXPECT_TRUE(xy);
   EXPECT_FALSE(tool1);
+  EXPECT_FALSE(tools);
 }
 
 TEST_F(Window, CloseAsksAndDialogsReturn) {
