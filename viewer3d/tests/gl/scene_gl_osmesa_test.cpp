@@ -14,6 +14,9 @@
 #include "kit/tests/gl/osmesa_context.h"
 #include "viewer3d/scene_frame.h"
 #include "viewer3d/scene_lists.h"
+#include "viewer3d/scene_magnetic.h"
+#include "viewer3d/scene_polyhedra.h"
+#include "viewer3d/scene_redraw.h"
 
 namespace {
 
@@ -93,6 +96,81 @@ TEST(Scene_Gl, RockSaltAtomsAndBondsInTheirColours) {
   frame.cell_changed = frame.box_changed = frame.symmetry_changed = false;
   const auto grown = draw_scene().at(0.75f, 0.1f);
   EXPECT_GT(grown[0], 100);
+  kit::gl::bind_gl_api(nullptr);
+}
+
+// A whole redraw read back; KV_SCENE_PICTURE_DIR keeps it as <dir>/<name>.png to look at.
+std::vector<uint8_t> redraw_picture(const char* name) {
+  std::vector<uint8_t> rgba(std::size_t(W) * H * 4);
+  Redraw_Scene();
+  glFinish();
+  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  if (const char* dir = std::getenv("KV_SCENE_PICTURE_DIR")) {
+    kit::gfx::Rgba img{W, H, {}};
+    for (int32_t y = H - 1; y >= 0; --y)
+      img.pixels.insert(img.pixels.end(), rgba.begin() + std::ptrdiff_t(y) * W * 4,
+                        rgba.begin() + std::ptrdiff_t(y + 1) * W * 4);
+    std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary) << kit::gfx::write_png(img);
+  }
+  return rgba;
+}
+
+// Pixels that differ from the background.
+int drawn(const std::vector<uint8_t>& rgba) {
+  int n = 0;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) n += !(rgba[i] == 230 && rgba[i + 1] == 230 && rgba[i + 2] == 230);
+  return n;
+}
+
+void fresh_scene() {
+  frame.reset();
+  scene.reset();
+  shapes.reset();
+  polyhedra.reset();
+  Init_GL_State();
+  frame.area_size = {W, H};
+}
+
+TEST(Scene_Gl, PolyhedraAndHelixScenesRedrawTheSameTwice) {
+  kit::test::OsMesa ctx(W, H);
+  ASSERT_TRUE(ctx.ok());
+  kit::gl::bind_gl_api(&kit::gl::real_gl_api());
+
+  // Rock salt with Na-Cl octahedra (translucent green) around every Na position.
+  fresh_scene();
+  Set_Scene_Cell({5.64f, 5.64f, 5.64f}, {90, 90, 90});
+  Set_Scene_Space_Group("F m -3 m");
+  Set_Scene_Box(0, 1, 0, 1, 0, 1);
+  Add_Scene_Atom("Na1", "Na", {0, 0, 0}, 0.8f, false, Rgba{1, 0, 0, 1});
+  Add_Scene_Atom("Cl1", "Cl", {0.5f, 0.5f, 0.5f}, 0.8f, false, Rgba{0, 0, 1, 1});
+  Add_Scene_Connection("Na", "Cl", 2, 3, 0.5f, false);
+  Add_Scene_Polyhedron("Na1", false, Rgba{0, 0.8f, 0, 0.5f}, true, {0, 0, 0}, 1.5f);
+  ASSERT_EQ(polyhedra.nodes.size(), 1u);
+  EXPECT_EQ(polyhedra.nodes[0].records[0].ligand_count, 6);
+  // The first redraw uses up the change flags of the set-up; the pictures after it agree.
+  EXPECT_GT(drawn(redraw_picture("rock_salt_polyhedra_first")), W * H / 4);
+  const auto salt = redraw_picture("rock_salt_polyhedra");
+  EXPECT_GT(drawn(salt), W * H / 4);
+  EXPECT_EQ(redraw_picture("rock_salt_polyhedra"), salt);
+
+  // A helix along c: k = (0, 0, 1/4), the moment turning 90° per cell, with envelopes.
+  fresh_scene();
+  Set_Scene_Cell({4, 4, 4}, {90, 90, 90});
+  Set_Scene_Box(0, 1, 0, 1, 0, 3);
+  scene.symmetry_texts = {"x,y,z"};
+  scene.magnetic_texts = {{"u,v,w,0"}};
+  scene.k_vectors.emplace(1, Vec3{0, 0, 0.25f});
+  Moment_Term t;
+  t.coefficient = {1, std::complex<float>(0, 1), 0};
+  t.colour = {1, 0, 0, 1};
+  Envelope_Options env;
+  env.envelope = true;
+  env.edges = true;
+  Add_Magnetic_Atom("Fe1", "Fe", {0.5f, 0.5f, 0.5f}, {&t, 1}, 2, false, true, env);
+  EXPECT_GT(drawn(redraw_picture("helix_moments_first")), 200);
+  const auto helix = redraw_picture("helix_moments");
+  EXPECT_GT(drawn(helix), 200);
+  EXPECT_EQ(redraw_picture("helix_moments"), helix);
   kit::gl::bind_gl_api(nullptr);
 }
 
