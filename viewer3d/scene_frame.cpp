@@ -109,13 +109,7 @@ void Set_Lattice_Group(std::string_view letter, murv::Space_Group& group) {
     murv::Set_SpaceGroup(letter, group);
 }
 
-Vec3 Frac_To_Cart(const Vec3& x) {
-  if (!frame.cell) return x;
-  const Mat3& m = frame.cell->metric;
-  Vec3 r{};
-  for (int i = 0; i < 3; ++i) r[i] = at(m, i, 0) * x[0] + at(m, i, 1) * x[1] + at(m, i, 2) * x[2];
-  return r;
-}
+Vec3 Frac_To_Cart(const Vec3& x) { return frame.cell ? mat_vec(frame.cell->metric, x) : x; }
 
 Vec3 Lattice_Point_To_Cart(const std::array<int32_t, 3>& t) {
   return Frac_To_Cart({float(t[0]), float(t[1]), float(t[2])});

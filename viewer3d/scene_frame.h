@@ -21,6 +21,12 @@ using Mat3 = std::array<float, 9>;  // column-major: element (row i, column j) a
 using Rgba = std::array<float, 4>;
 
 inline float at(const Mat3& m, int row, int col) { return m[3 * col + row]; }
+// m · x.
+inline Vec3 mat_vec(const Mat3& m, const Vec3& x) {
+  Vec3 r{};
+  for (int i = 0; i < 3; ++i) r[i] = at(m, i, 0) * x[0] + at(m, i, 1) * x[1] + at(m, i, 2) * x[2];
+  return r;
+}
 
 // The viewer's cell: lengths, angles, metric and drawing attributes.
 struct Scene_Cell {

@@ -24,13 +24,7 @@ float dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2
 Vec3 k_of(const Moment_Term& t) { return (*scene.k_vectors)[std::size_t(t.k_index - 1)]; }
 
 // U·v: components along the cell edges to Cartesian (the identity without a cell).
-Vec3 edges_to_cart(const Vec3& v) {
-  if (!frame.cell) return v;
-  const Mat3& u = frame.cell->edges;
-  Vec3 r{};
-  for (int i = 0; i < 3; ++i) r[i] = at(u, i, 0) * v[0] + at(u, i, 1) * v[1] + at(u, i, 2) * v[2];
-  return r;
-}
+Vec3 edges_to_cart(const Vec3& v) { return frame.cell ? mat_vec(frame.cell->edges, v) : v; }
 
 void arrow(const Vec3& m, const Rgba& colour, float scale) {
   auto& gl = gl_api();
