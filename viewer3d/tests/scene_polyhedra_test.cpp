@@ -1,6 +1,7 @@
 // Coordination polyhedra: ligands from CONN and BOND rules (order, names, the distance
 // limit), the position and node lists, NODISPLAY and the master list, deletion.
 #include <algorithm>
+#include <fstream>
 
 #include "scene_test_support.h"
 #include "viewer3d/scene_polyhedra.h"
@@ -163,6 +164,35 @@ TEST_F(Polyhedra, SquarePlanarOriginAtomsAndNoDisplay) {
   EXPECT_TRUE(polyhedra.nodes.empty());
   EXPECT_FALSE(polyhedra.master);
   EXPECT_NE(rec().dump.find("DeleteLists " + std::to_string(master) + " 1\n"), std::string::npos);
+}
+
+// A triclinic cell with one Si and twelve O at random places: the ligands of Si against a
+// plain numpy distance search over the neighbouring cells.
+TEST_F(Polyhedra, LigandsAgreeWithAnIndependentDistanceSearch) {
+  std::ifstream in(std::string(KV_TEST_DATA) + "/polyhedra_ligands.txt");
+  ASSERT_TRUE(in);
+  Vec3 len, ang;
+  in >> len[0] >> len[1] >> len[2] >> ang[0] >> ang[1] >> ang[2];
+  Set_Scene_Cell(len, ang);
+  std::string word;
+  int n = 0;
+  while (in >> word && word != "ligands") {
+    Vec3 x;
+    in >> x[0] >> x[1] >> x[2];
+    Add_Scene_Atom(word == "Si" ? "Si1" : "O" + std::to_string(++n), word, x, 1, false);
+  }
+  std::size_t nlig = 0;
+  in >> nlig;
+  std::vector<Vec3> want(nlig);
+  for (Vec3& v : want) in >> v[0] >> v[1] >> v[2];
+  Add_Scene_Connection("Si", "O", 1.2f, 3.1f, 1, false);
+  Add_Scene_Polyhedron("Si1", false);
+  ASSERT_EQ(polyhedra.nodes.size(), 1u);
+  std::vector<Vec3> got = polyhedra.nodes[0].records[0].ligands[0];
+  std::sort(got.begin(), got.end());
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], want[i][k], 1e-5) << i;
 }
 
 }  // namespace
