@@ -2,6 +2,8 @@
 // out, the four errors, the GL calls, and random clouds against an independent hull code.
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <sstream>
 #include <numeric>
 #include <vector>
 
@@ -192,6 +194,23 @@ TEST_F(Hull, RandomCloudsAgreeWithAnIndependentHull) {
     ++clouds;
   }
   EXPECT_EQ(clouds, 11);
+}
+
+// A point on the line through A and B, off the plane z = 0 by the least float: the cone face
+// on A and B has a normal too short to square (its length comes out 0), and no edge of that
+// face is drawn rather than compared through a direction it does not have.
+TEST_F(Hull, EdgesOfAFaceWithoutDirectionAreNotDrawn) {
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  draw({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, -tiny}});
+  ASSERT_FALSE(Hull_Error());
+  std::string lines;
+  std::istringstream in(rec().dump);
+  for (std::string l; std::getline(in, l);) lines += l + "|";
+  for (const char* ab : {"Begin LINES|Vertex3f 0 0 0|Vertex3f 1 0 0|", "Begin LINES|Vertex3f 1 0 0|Vertex3f 0 0 0|",
+                         "Begin LINES|Vertex3f 1 0 0|Vertex3f 2 0 0|", "Begin LINES|Vertex3f 2 0 0|Vertex3f 1 0 0|",
+                         "Begin LINES|Vertex3f 0 0 0|Vertex3f 2 0 0|", "Begin LINES|Vertex3f 2 0 0|Vertex3f 0 0 0|"})
+    EXPECT_EQ(lines.find(ab), std::string::npos) << ab << "\n" << rec().dump;
+  EXPECT_GT(count(rec().dump, "Begin LINES"), 0);
 }
 
 }  // namespace
