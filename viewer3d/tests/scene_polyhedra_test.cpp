@@ -195,4 +195,32 @@ TEST_F(Polyhedra, LigandsAgreeWithAnIndependentDistanceSearch) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], want[i][k], 1e-5) << i;
 }
 
+// Positions of one atom that find different numbers of ligands (a rule edited by hand): each
+// is drawn with all of its own, none read past them or left out.
+TEST_F(Polyhedra, EachPositionKeepsItsOwnLigands) {
+  Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
+  Set_Scene_Space_Group("P -1");
+  Add_Scene_Atom("Si1", "Si", {0.2f, 0.2f, 0.2f}, 1, false);
+  ASSERT_EQ(scene.atoms[0].copies.size(), 2u);
+  const Vec3 a = scene.atoms[0].copies[0], b = scene.atoms[0].copies[1];
+  Scene_Bond& rule = scene.bonds.emplace_back();
+  rule.name1 = pad("Si1", 10);
+  rule.name2 = pad("O1", 10);
+  rule.dmin = 1.0f;
+  Bond_Group& g = rule.groups.emplace_back();
+  const float t[4][3] = {{0.1f, 0.1f, 0.1f}, {0.1f, -0.1f, -0.1f}, {-0.1f, 0.1f, -0.1f}, {-0.1f, -0.1f, 0.1f}};
+  for (const auto& d : t) g.pairs.push_back({a[0], a[1], a[2], a[0] + d[0], a[1] + d[1], a[2] + d[2]});
+  const float o[6][3] = {{0.1f, 0, 0}, {-0.1f, 0, 0}, {0, 0.1f, 0}, {0, -0.1f, 0}, {0, 0, 0.1f}, {0, 0, -0.1f}};
+  for (const auto& d : o) g.pairs.push_back({b[0], b[1], b[2], b[0] + d[0], b[1] + d[1], b[2] + d[2]});
+  rec().clear();
+  Add_Scene_Polyhedron("Si1", false);
+  ASSERT_EQ(polyhedra.nodes.size(), 1u);
+  const Centre_Polyhedra& r = polyhedra.nodes[0].records[0];
+  EXPECT_EQ(r.ligand_count, 4);
+  EXPECT_EQ(r.ligands[0].size(), 4u);
+  EXPECT_EQ(r.ligands[1].size(), 6u);
+  EXPECT_EQ(count(list_body(rec().dump, r.display_lists[0]), "Begin 0x4"), 4);
+  EXPECT_EQ(count(list_body(rec().dump, r.display_lists[1]), "Begin 0x4"), 8);
+}
+
 }  // namespace
