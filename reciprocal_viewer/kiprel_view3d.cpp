@@ -49,7 +49,7 @@ void draw_points(gfx::Graphics& g) {
     if (viewer.geometry == no_geometry)
       g.colour_rgb(viewer.value_palette[std::size_t(Value_Colour_Index(p[3], vmin, vmax) - 1)]);
     const gfx::Pt s = screen(p[0], p[1]);
-    g.circle(s.x, s.y, 0.004 * viewer.view_scale);
+    g.circle(s.x, s.y, 0.004 * double(viewer.view_scale));
   }
 }
 

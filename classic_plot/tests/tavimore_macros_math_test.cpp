@@ -371,12 +371,12 @@ TEST_F(Tavimore, SplineAgainstScipyClampedSpline) {
     std::vector<float> y2(x.size());
     tvm::derivee_seconde(x, y, n, y2);
     for (std::size_t i = 0; i < x.size(); ++i)
-      EXPECT_NEAR(y2[i], want[i], 2e-5 * std::max(1.0f, std::fabs(want[i]))) << i;
+      EXPECT_NEAR(y2[i], want[i], 2e-5 * double(std::max(1.0f, std::fabs(want[i])))) << i;
     const std::vector<float> points = numbers(at[c][2]), values = numbers(at[c][3]);
     for (std::size_t k = 0; k < points.size(); ++k) {
       float yp = 0;
       tvm::math_splint(x, y, n, y2, points[k], yp);
-      EXPECT_NEAR(yp, values[k], 2e-5 * std::max(1.0f, std::fabs(values[k]))) << points[k];
+      EXPECT_NEAR(yp, values[k], 2e-5 * double(std::max(1.0f, std::fabs(values[k])))) << points[k];
       float again = 0;
       tvm::interpolation_cubic_spline(x, y, n, points[k], again);
       EXPECT_EQ(again, yp);

@@ -353,7 +353,9 @@ TEST_F(Tavimore, ShutdownCheck) {
     if (c.last_pgf) calls.push_back("save_as_pgf(\"last\")");
     EXPECT_EQ(tvm::stand_in_calls(), calls);
     EXPECT_EQ(dir.has("tavimore.dir"), c.directory_file != nullptr);
-    if (c.directory_file) EXPECT_EQ(dir.read("tavimore.dir"), c.directory_file);
+    if (c.directory_file) {
+      EXPECT_EQ(dir.read("tavimore.dir"), c.directory_file);
+    }
     EXPECT_FALSE(dir.has("bragg.hkl") || dir.has("info.hkl"));
     EXPECT_EQ(dir.has("tavimore.log") ? dir.read("tavimore.log") : "",
               c.log_on ? " \n > Quit Tavimore\n  Date: 05/03/2026     Time: 09:04:07\n \n" : "");

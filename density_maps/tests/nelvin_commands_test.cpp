@@ -164,8 +164,12 @@ TEST(NelvinOpen, CommandLineFileAndListing) {
       EXPECT_EQ(gs.kind, c.kind);
       EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path("")));
     }
-    if (c.kind == nelvin::file_kind::binary_map) EXPECT_EQ(gs.bin_file.trimmed(), "m.bin");
-    if (c.kind == nelvin::file_kind::map_grid) EXPECT_EQ(gs.asc_file.trimmed(), "s.map");
+    if (c.kind == nelvin::file_kind::binary_map) {
+      EXPECT_EQ(gs.bin_file.trimmed(), "m.bin");
+    }
+    if (c.kind == nelvin::file_kind::map_grid) {
+      EXPECT_EQ(gs.asc_file.trimmed(), "s.map");
+    }
     std::filesystem::current_path(here);
   }
 

@@ -54,7 +54,9 @@ TEST(NelvinSettings, WrittenInTheGoldenLayoutAndReadBackIntoThePalette) {
     env.windows = c.windows;
     env.home = dir.path("home" + std::to_string(c.set));  // HOME/.kvh does not exist yet
     env.nelvin = dir.path("");
-    if (!c.golden.empty()) EXPECT_EQ(nelvin::Fourier_Gui_Settings_Text(st, c.windows), slurp(data_path(c.golden)));
+    if (!c.golden.empty()) {
+      EXPECT_EQ(nelvin::Fourier_Gui_Settings_Text(st, c.windows), slurp(data_path(c.golden)));
+    }
     ASSERT_TRUE(nelvin::Write_Fourier_Gui_Settings(st, env));
     EXPECT_TRUE(std::filesystem::exists(c.windows ? dir.path("nelvin.set") : env.home + "/.kvh/nelvin.set"));
 
@@ -115,8 +117,9 @@ TEST(NelvinSettings, DamagedAndMissingFiles) {
     EXPECT_EQ(st.styles[0].type, c.type1);
     EXPECT_EQ(st.styles[19].type, c.type20);
     EXPECT_EQ(st.browser.trimmed(), c.browser);
-    if (c.set == 1 || c.set == 9)  // Set #1 stays in the level entries
+    if (c.set == 1 || c.set == 9) {  // Set #1 stays in the level entries
       EXPECT_EQ(st.palette[197], nelvin::rgb_value(nelvin::level_colours_set1[0]));
+    }
   }
 }
 

@@ -180,7 +180,9 @@ TEST_F(Gpilvore, StartUpSplitsThePathAndGreysTheJobCommands) {
       for (int32_t i = 1; i <= 6; ++i) status.push_back(res::status_bar_contents(i));
       save = res::menu_is_enabled(40005), print = res::menu_is_enabled(40006), run_on = res::menu_is_enabled(40008);
     });
-    if (!c.work_dir.empty()) EXPECT_EQ(front().work_dir, c.work_dir);
+    if (!c.work_dir.empty()) {
+      EXPECT_EQ(front().work_dir, c.work_dir);
+    }
     EXPECT_EQ(front().job_file, c.file);
     EXPECT_EQ(job().job_code, c.code);
     EXPECT_EQ(job().title, c.title);

@@ -161,7 +161,9 @@ TEST_F(Tervosin, CommandLineNamesTheJob) {
     EXPECT_EQ(front().job_code, c.code);
     EXPECT_EQ(job().title, c.title);
     EXPECT_EQ(boxes(), c.boxes);
-    if (c.code.empty()) EXPECT_EQ(shown.dmax, "");  // the resource's empty dialog
+    if (c.code.empty()) {
+      EXPECT_EQ(shown.dmax, "");  // the resource's empty dialog
+    }
   }
 }
 

@@ -128,9 +128,11 @@ TEST_F(Plot_Limits_Test, OneProfileIsSingleAndAPrfAloneGreysTheTools) {
     EXPECT_EQ(Graphic_Mode(), c.mode);
     EXPECT_EQ(calc_lists.sel_peaks.empty(), c.profiles == 1);
     EXPECT_EQ(calc_lists.hklgen.empty(), c.profiles == 1);
-    if (c.profiles == 1)
-      for (int32_t item : {40024, 40095, 40099, 40120, 40138, 40139, 40154})
+    if (c.profiles == 1) {
+      for (int32_t item : {40024, 40095, 40099, 40120, 40138, 40139, 40154}) {
         EXPECT_EQ(res::command_is_enabled(0, item), c.tools && item != 40099 && item != 40139) << item;
+      }
+    }
     EXPECT_TRUE(res::command_is_enabled(0, 40016));
   }
 }
