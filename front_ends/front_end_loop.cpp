@@ -40,6 +40,22 @@ void event_loop(int32_t dialog, const std::function<bool(const kit::Message&)>& 
   }
 }
 
+void run_main_window(int32_t dialog, const std::function<bool(int32_t command)>& ends,
+                     const std::function<void(const kit::Message&)>& dispatch,
+                     const std::function<void(const kit::Message&)>& probe) {
+  res::enable_messages(kit::MsgKind::FieldChanged, true);
+  event_loop(
+      dialog,
+      [&](const kit::Message& m) {
+        if (m.kind == kit::MsgKind::MenuSelect && ends(m.value1)) return false;
+        dispatch(m);
+        return true;
+      },
+      probe);
+  res::enable_messages(kit::MsgKind::FieldChanged, false);
+  res::close_main_window();
+}
+
 bool show_text_file(const std::string& name, const std::string& title, int32_t dialog) {
   const int32_t handle = res::open_text_window(name, title);
   if (handle <= 0) return false;

@@ -21,6 +21,12 @@ std::string help_file(const std::string& suite_dir, const std::string& os_code, 
 // then each message that did not end the loop.
 void event_loop(int32_t dialog, const std::function<bool(const kit::Message&)>& step,
                 const std::function<void(const kit::Message&)>& probe);
+// The main window's whole run: field-change messages on, `event_loop` until a close request or
+// a menu command that `ends` names, each other message handed to `dispatch`, then field-change
+// messages off and the main window closed.
+void run_main_window(int32_t dialog, const std::function<bool(int32_t command)>& ends,
+                     const std::function<void(const kit::Message&)>& dispatch,
+                     const std::function<void(const kit::Message&)>& probe);
 // Shows the file in a text-editor child window titled `title` and takes every message without
 // action until the first close request, then selects `dialog` again. False when the editor
 // opened nothing.

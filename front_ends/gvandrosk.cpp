@@ -397,17 +397,9 @@ int Repr_Analysis_Gui_Main(const std::vector<std::string>& args) {
   for (int32_t i = 1; i <= std::min(3, res::grid_row_count(ctl::atoms)); ++i) res::grid_row_label(ctl::atoms, i, atom_label(i));
   f.suite_dir = cut(kit::os::environment("KORVALIN"), 150);
   Read_Smb_File();
-  res::enable_messages(kit::MsgKind::FieldChanged, true);
-  front_end::event_loop(
-      ctl::dialog,
-      [](const kit::Message& m) {
-        if (m.kind == kit::MsgKind::MenuSelect && (m.value1 == cmd::quit || m.value1 == cmd::exit)) return false;
-        Dispatch_Repr_Analysis_Event(m);
-        return true;
-      },
+  front_end::run_main_window(
+      ctl::dialog, [](int32_t command) { return command == cmd::quit || command == cmd::exit; }, Dispatch_Repr_Analysis_Event,
       loop_probe());
-  res::enable_messages(kit::MsgKind::FieldChanged, false);
-  res::close_main_window();
   return 0;
 }
 

@@ -491,17 +491,9 @@ int Bond_Valence_Gui_Main(const std::vector<std::string>& args) {
   res::bind_window_messages();
   Open_Bond_Valence_Gui_Window();
   Read_Bond_Valence_Cfl();
-  res::enable_messages(kit::MsgKind::FieldChanged, true);
-  front_end::event_loop(
-      ctl::dialog,
-      [](const kit::Message& m) {
-        if (m.kind == kit::MsgKind::MenuSelect && (m.value1 == cmd::quit || m.value1 == cmd::exit)) return false;
-        Dispatch_Bond_Valence_Event(m);
-        return true;
-      },
+  front_end::run_main_window(
+      ctl::dialog, [](int32_t command) { return command == cmd::quit || command == cmd::exit; }, Dispatch_Bond_Valence_Event,
       loop_probe());
-  res::enable_messages(kit::MsgKind::FieldChanged, false);
-  res::close_main_window();
   return 0;
 }
 
