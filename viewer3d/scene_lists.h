@@ -79,10 +79,13 @@ struct Scene_Lists_State {
   std::vector<Scene_Bond> bonds;
   std::vector<Scene_Magnetic_Atom> magnetic_atoms;
   uint32_t atoms_master = 0, bonds_master = 0, moments_master = 0;  // 0: none yet
-  std::string magnetic_lattice = "P";
+  // The magnetic-structure tables. The lattice letter is stored together with the operator
+  // texts (Store_Magnetic_Tables) and released with them, so its presence says whether the
+  // operator tables exist (possibly with no operator); the drawing takes "P" without one.
+  std::optional<std::string> magnetic_lattice;
   std::optional<std::vector<Vec3>> k_vectors;  // absent: no table
-  std::vector<std::string> symmetry_texts;
-  std::vector<std::vector<std::string>> magnetic_texts;
+  std::vector<std::string> symmetry_texts;                // per operator, 80 characters
+  std::vector<std::vector<std::string>> magnetic_texts;  // per operator, per set, 80 characters
   bool bonds_stale = false;  // an atom moved: the bond groups are searched again at the next draw
   void reset() { *this = Scene_Lists_State{}; }
 };

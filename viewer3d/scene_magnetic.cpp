@@ -78,7 +78,7 @@ void Add_Magnetic_Atom(std::string_view label, std::string_view species, const V
   node.scale = scale;
 
   murv::Space_Group lattice;
-  Set_Lattice_Group(scene.magnetic_lattice, lattice);
+  Set_Lattice_Group(scene.magnetic_lattice.value_or("P"), lattice);
   const std::size_t nlat = std::size_t(std::max(1, lattice.lattice_points));
   const std::size_t nsym = scene.symmetry_texts.size();
   const std::size_t n = nsym * nlat;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "kit/gl/gl_api.h"
 #include "viewer3d/scene_frame.h"
@@ -41,5 +44,21 @@ class Scene : public ::testing::Test {
     return dump.substr(b, e + 8 - b);
   }
 };
+
+// A file of the test's own under the temporary folder, holding the text.
+inline std::string scratch_file(const std::string& name, const std::string& text) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kv_studio_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / name).string();
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 }  // namespace kvs_test
