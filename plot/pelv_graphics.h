@@ -1,10 +1,12 @@
-// The drawing of the plot program: for now its preferences, the defaults of every colour,
-// style, font and title (Default_Graph_Preferences), and the size convention of texts and
-// markers, integers in thousandths of the drawing area.
+// The drawing of the plot program: its preferences and their defaults, the graphic modes of
+// the main window, the 2-D plot with its limits, the window bitmap with the marks drawn over
+// it, and the hard copies (print-outs and graphic files). Texts and markers are sized in
+// thousandths of the drawing area.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pelv {
 
@@ -57,5 +59,77 @@ bool Plot_ReMake_State();
 // Fits the vertical view to the points strictly inside the present horizontal view and lays
 // the .prf zone out again below them; no such point, or all of one height, changes nothing.
 void Calc_Focus_Limits();
+
+}  // namespace pelv
+
+namespace pelv {
+
+// ---- The 2-D plot ------------------------------------------------------------------------
+
+// Rebuilds the plot after a change of the loaded profiles: the state of Plot_ReMake_State,
+// then the 2-D plot over the full view; with no profile, the empty screen.
+void Plot_ReMake();
+
+// The 2-D plot of profiles 1..n for the view xmin..xmax, ymin..ymax (data units) into a new
+// window bitmap, which is then put on the window. A range of zero width is widened by 1 % of
+// its value (by 1 at 0) before scaling.
+void plot_graph2d(int32_t n, float xmin, float xmax, float ymin, float ymax);
+
+// The picture of plot_graph2d drawn into the selected graphics target, which it clears.
+void Draw_Graph2D_Picture(int32_t n, float xmin, float xmax, float ymin, float ymax);
+
+// Redraws the window in the present graphic mode with the present view; in "calculation"
+// the overlay of the sub-mode follows on the window.
+void Refresh_Graph();
+
+// ---- The window bitmap, repaint, marks and cursor label ----------------------------------
+
+// A full drawing of the main window begins: the window bitmap is made again at the window's
+// present size and selected. During a hard copy the hard-copy target stays selected.
+void New_Window_Bitmap();
+// ... and ends: the main window selected and the bitmap put on it (nothing during a hard copy).
+void Put_Window_Bitmap();
+
+// Puts the bitmaps back on the main window (and on the quick view when it is open); in
+// "calculation" the overlay of the sub-mode is drawn again on top.
+void Repaint_Window();
+// The picture of the program with no profile.
+void Draw_Empty_Screen();
+// The overlay of the present calculation sub-mode inside the plot frame with the present
+// view, drawn into the selected target; nothing for sub-mode 0 or an empty list.
+void Draw_Calculation_Overlay();
+// The marks of the profile-fitting sub-mode for the view xmin..xmax, ymin..ymax: the ends of
+// the fitting range with the background line between them, each picked peak with its line
+// down to that background and its half-width points.
+void Draw_Point_Marks(float xmin, float xmax, float ymin, float ymax);
+// Thick red ticks of the listed reflections (numbers into the .prf profile's list) on the window.
+void Highlight_PRF_Refl(int32_t count, const std::vector<int32_t>& list);
+// Thick magenta lines of the listed generated reflections (numbers into their list) on the window.
+void Highlight_HKLGen_Refl(int32_t count, const std::vector<int32_t>& list);
+// A framed grey box of `count` text lines at the data point (x, y) on the window, `width`
+// characters wide: 6 window units a character, 20 a line; the first line at the bottom.
+void Draw_Cursor_Label(float x, float y, int32_t count, int32_t width, const std::vector<std::string>& lines);
+// The program's name and version in blue at the lower right of the selected target.
+void Draw_Program_Banner();
+
+// ---- Printing and graphic files ----------------------------------------------------------
+
+// "Print...": on Linux and Mac the picture as a PostScript file named in the hard-copy options.
+void Print_Graph();
+// "Save Graphic into file...": the format from dialog 122, the file from the hard-copy options.
+void Save_Graphic_File();
+
+inline constexpr int32_t Graphic_Format_Dialog = 122;
+// Radio buttons of dialog 122 in the order of its six choices.
+inline constexpr int32_t Graphic_Format_Radios[6] = {1020, 1021, 1022, 1023, 1024, 1285};
+
+// ---- The views over several profiles (contour, 3-D, surface) ------------------------------
+
+void Plot_Graph2DContour(int32_t n, float xmin, float xmax, int32_t first, int32_t last);
+void Plot_Graph3D(int32_t n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation);
+void Plot_Graph3DSurf(float rotation, float elevation);
+
+// The routines still bound to stand-ins, by name; the list ends empty.
+std::vector<std::string> Graphics_Stand_Ins();
 
 }  // namespace pelv

@@ -319,6 +319,13 @@ struct Graphics_State {
   // Drawing units of the window and the plot frame as fractions of it.
   float WinUnitsX = 1200, WinUnitsY = 800;
   float FrameLeft = 0.15f, FrameBottom = 0.15f, FrameRight = 0.85f, FrameTop = 0.85f;
+  // Viewing angles of the 3-D view and the surface, degrees.
+  float View3DRotation = 0, View3DElevation = 22;
+  // The main window's bitmap (a kit bitmap handle, 0 before the first full drawing).
+  int32_t WinBitmap = 0;
+  // A hard copy is being drawn: full drawings go to the selected hard-copy target instead of
+  // the window bitmap, and nothing is put on the window.
+  bool HardCopyActive = false;
   void reset() { *this = Graphics_State{}; }
 };
 // ==== Calculation lists (peaks, background points, generated reflections) ===============
@@ -425,6 +432,8 @@ inline const fio::Registered_State root_window_registration{"pelv_win_root", fio
 
 struct QuickView_State {
   bool QuickViewShown = false;
+  int32_t QV_Window = 0;  // the quick-view child window
+  int32_t QV_Bitmap = 0;  // its bitmap, 0 before its first drawing
   void reset() { *this = QuickView_State{}; }
 };
 inline QuickView_State quickview;
