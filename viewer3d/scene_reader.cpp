@@ -255,7 +255,11 @@ void read_symm(Reader& r, const Line& line) {
   if (r.nsym >= max_scene_symmetry) return;  // beyond the working arrays: the line and its MSYM lines are ignored
   ++r.nsym;
   r.nset = 0;
-  r.symmetry[std::size_t(r.nsym - 1)] = line.field80(line.find("SYMM") + 4);
+  // The text starts at its first character after the word: the writer puts one blank after
+  // SYMM, so a text kept with its leading blanks would grow by one at every save.
+  std::size_t from = line.find("SYMM") + 4;
+  while (from < line.text.size() && line.text[from] == ' ') ++from;
+  r.symmetry[std::size_t(r.nsym - 1)] = line.field80(from);
   r.msym_allowed = true;
 }
 

@@ -163,7 +163,7 @@ TEST_F(Reader, LineGrammarCases) {
          ASSERT_EQ(scene.symmetry_texts.size(), 1u);
          ASSERT_EQ(scene.magnetic_texts.size(), 1u);
          ASSERT_EQ(scene.magnetic_texts[0].size(), 1u);
-         EXPECT_EQ(scene.symmetry_texts[0].substr(0, 7), " -x,-y,");
+         EXPECT_EQ(scene.symmetry_texts[0].substr(0, 8), "-x,-y,z ");
          EXPECT_EQ(scene.magnetic_texts[0][0].substr(0, 16), "MSYM -u,-v,w,0.0");
          EXPECT_EQ(scene.magnetic_texts[0][0].size(), 80u);
        }},
