@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "kit/front_items/front_items.h"
@@ -53,11 +54,41 @@ struct Menu_module {
   kit::items::Toolbar powder_toolbar = kit::items::Toolbar(55);
   kit::items::Toolbar single_crystal_toolbar = kit::items::Toolbar(19);
   kit::items::StatusBar status_bar = kit::items::StatusBar(6);
-  std::vector<kit::items::ToolImages> toolbar_bitmaps;  // the pictures of the two toolbars
+
+  // The pictures of the two toolbars: the platform's standard set, and one set per picture
+  // of the program's own (both toolbars share the sets of the pictures they share).
+  using Images = kit::items::ToolImages;
+  Images std_tool_bitmap;
+  Images resource_bitmap_frame_increase, resource_bitmap_frame_decrease, resource_bitmap_left_stop,
+      resource_bitmap_left, resource_bitmap_right, resource_bitmap_right_stop, resource_bitmap_right_left,
+      resource_bitmap_left_right, resource_bitmap_xmin_xmax, resource_bitmap_down_up, resource_bitmap_up_down,
+      resource_bitmap_ymin_ymax, resource_bitmap_up, resource_bitmap_down, resource_bitmap_profile_fit;
+  Images resource_bitmap_edit_pcr, resource_bitmap_kedlo, resource_bitmap_tervosin, resource_bitmap_nelvin,
+      resource_bitmap_korvalin, resource_bitmap_open_PRF, resource_bitmap_kv_studio, resource_bitmap_kv_toolbar,
+      resource_bitmap_zentova, resource_bitmap_view_cif, resource_bitmap_kv_seq, resource_bitmap_kv_plot_seq,
+      resource_bitmap_kv_plot_seq_hkl, resource_bitmap_kv_plot_seq_dis, resource_bitmap_kv_plot_seq_mic,
+      resource_bitmap_dicvol;
+  Images resource_bitmap_hkl_moins, resource_bitmap_hkl_plus, resource_bitmap_PRF_moins, resource_bitmap_PRF_plus,
+      resource_bitmap_dist_moins, resource_bitmap_dist_plus, resource_bitmap_dos, resource_bitmap_explorer,
+      resource_bitmap_reset;
+
+  // The command items of the tree by command number (filled by `menu_definition`).
+  std::map<int32_t, kit::items::MenuItem*> by_command;
 };
 
 Menu_module& menu_module();
 // Every record back to its empty state (a test, or a new run).
 void reset_menu_module();
+
+// The 35 menu arrays, the bar first, then the drop-downs in the order they are defined.
+struct Menu_array {
+  const char* name;
+  Menu_module::Menu Menu_module::*menu;
+};
+const std::vector<Menu_array>& menu_arrays();
+// The command item carrying `command`; a programming error when the tree has none.
+kit::items::MenuItem& menu_item(int32_t command);
+// Indexes the command items of the 35 arrays by command number.
+void index_menu_commands();
 
 }  // namespace tvm

@@ -1,6 +1,7 @@
 // The services table and the program's binding.
 #include "classic_plot/shell/services.h"
 
+#include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"
 
@@ -33,6 +34,13 @@ void bind_program_services() {
   s.init_param.bind(init_param);
   s.read_tavimore_set.bind(read_tavimore_set);
   s.definition_couleurs.bind(definition_couleurs);
+  s.menu_definition.bind(menu_definition);
+  s.general_status_bar.bind(general_status_bar);
+  s.redefinition_menus.bind(redefinition_menus);
+  s.effacer_ecran.bind(effacer_ecran);
+  s.set_powder_toolbar.bind(set_powder_toolbar);
+  s.powder_toolbar_definition.bind(powder_toolbar_definition);
+  s.single_crystal_toolbar_definition.bind(single_crystal_toolbar_definition);
 }
 
 std::vector<std::string> stand_ins_bound() {

@@ -10,11 +10,14 @@ namespace tvm {
 // The kind of the file being read.
 struct File_type_flags {
   bool UXD = false;
+  bool MPD = false, PLV = false, MIC = false, PELVORA = false, RIETVELD = false;
 };
 struct PAN_file_flags {
   bool XRDML = false;
 };
-struct Prof_fit_type_flags {};
+struct Prof_fit_type_flags {
+  bool Korvalin = false, JANA2000_2006 = false;
+};
 struct MIC_type_flags {};
 struct RIGAKU_file_flags {};
 struct BAXS_file_flags {};

@@ -17,6 +17,7 @@ struct Window_state_params {
   int32_t introduction_brush = 0;   // its background brush
   int32_t curseur = 0;              // its cursor
   Window_place tvm_window;
+  int32_t nb_status_in_status_bar = 0;  // status fields in use: 6, or 3 in a mouse-picking mode
   bool run_Tavimore_by_command_line = false;  // the command line loaded a file and runs the loop
   bool run_tavimore_by_command_file = false;
   // The side windows that a reset closes (0: none).

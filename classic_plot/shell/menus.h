@@ -1,0 +1,50 @@
+// The menu tree, the two toolbars and the status bar of the main window: their definition
+// at start-up (menus.cpp, toolbars.cpp, from the tables of menu_tables.cpp and
+// toolbar_tables.cpp) and the states that follow what is loaded (menu_state.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kit/core/resources.h"
+
+namespace tvm {
+
+// Fills the 35 menu arrays once, before the main window exists: the tables, then the items
+// built from the settings file (user files, user programs, web sites, the refinement
+// program's help text) and the check mark of "Help Files (ON/OFF)".
+void menu_definition();
+// "Run ", the refinement program's path from the settings, " Rietveld program": the help
+// text of menu item 917 and the tooltip of its button.
+std::string refinement_program_help();
+
+// Fill the two toolbars once, after the menus (the pictures loaded into their sets first).
+void powder_toolbar_definition();
+void single_crystal_toolbar_definition();
+// Make one of the two toolbars the main window's (nothing while no window is open).
+void set_powder_toolbar();
+void set_single_crystal_toolbar();
+// The pictures of the toolbars, embedded in the program, by resource name (tests).
+const kit::ResourceSet& toolbar_pictures();
+std::string picture_name(const kit::BitmapRes& bitmap);
+
+// The states of the data-dependent menu items and of the profile-fitting button, from the
+// loaded files and the plot mode.
+void modification_menus();
+// The same items back to their state with nothing loaded (after a re-initialisation).
+void redefinition_menus();
+// Hides every button group that depends on the loaded file and empties the main window's
+// picture.
+void effacer_ecran();
+// Each flips one button group between shown and hidden, with its flag: the navigation
+// buttons, and the pairs "hkl", "prf" and "dist" (any other kind does nothing).
+void modif_powder_toolbar();
+void modif_toolbar(const std::string& kind);
+
+// The status-bar layouts: the main window's six fields, the three of a mouse-picking mode,
+// and those three blanked.
+void general_status_bar();
+void new_status();
+void clear_status();
+
+}  // namespace tvm
