@@ -127,6 +127,24 @@ TEST_F(Reader, LineGrammarCases) {
          EXPECT_EQ(frame.box->y_max, 2.5f);
          EXPECT_EQ(frame.box->z_min, -0.5f);
        }},
+      {"matom_envelope_words",
+       std::string(p1_magnetic_tables) +
+           "MATOM Fe1 Fe 0 0 0 ENVELOP ENVELOPCOL 0.1 0.2 x EDGE EDGECOL 0.5 x RADIUS 3\nSKP 1 1 1 0 0 0 0 0 0 COLOR 0 0 1 1\n"
+           "MATOM Fe2 Fe 0.5 0 0 ENVELOPCOL 0.1 0.2 0.3 0.4\nSKP 1 1 1 0 0 0 0 0 0\n}\n",
+       [](const Quaternion&) {
+         ASSERT_EQ(scene.magnetic_atoms.size(), 2u);
+         const Scene_Magnetic_Atom& a = scene.magnetic_atoms[0];
+         EXPECT_TRUE(a.envelope);
+         EXPECT_TRUE(a.edges);
+         // Three of the four envelope values: not taken, the first term's colour instead.
+         EXPECT_EQ(a.envelope_colour, (Rgba{0, 0, 1, 0.5f}));
+         EXPECT_EQ(a.edge_colour, (Rgba{0.5f, 0, 0, 1}));
+         EXPECT_FLOAT_EQ(a.edge_width, 3.0f);
+         EXPECT_EQ(scene.magnetic_atoms[1].envelope_colour, (Rgba{0.1f, 0.2f, 0.3f, 0.4f}));
+         EXPECT_FALSE(scene.magnetic_atoms[1].edges);
+         // A MATOM line without COLOR takes the element's colour for its terms.
+         EXPECT_EQ(scene.magnetic_atoms[1].terms[0].colour, table_colour("Fe"));
+       }},
       {"matom_then_lattice_gives_no_atom",
        std::string(p1_magnetic_tables) + "MATOM Fe1 Fe 0 0 0\nLATTICE I\n}\n",
        [](const Quaternion&) {
