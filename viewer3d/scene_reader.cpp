@@ -37,6 +37,7 @@ struct Line {
   bool has(std::string_view word) const { return find(word) != npos; }
   // The line from just after the word found at pos.
   std::string_view after(std::size_t pos, std::size_t word_length) const {
+    if (pos == npos) return {};
     return std::string_view(text).substr(std::min(text.size(), pos + word_length));
   }
   // The values of the first occurrence of the word (the word must be present).
