@@ -103,6 +103,8 @@ bool read_atoms(Selvora_State& st) {
     a.biso = r.cell_at(ctl::atoms, 6, i);
     a.occ = r.cell_at(ctl::atoms, 7, i);
     if (r.bad) return refused(st, "Problem reading atoms parameters!");
+    // The site multiplicity that the listing shows, as the structure reader gives it.
+    a.mult = murv::get_multip_pos(a.x, st.Job_Group);
   }
   return true;
 }

@@ -1,10 +1,13 @@
 // The calculator driven headless by scripts: the start-up state of its commands and fields,
 // New, a broken dialog of each group giving its one message, the template read back and
-// calculated with the plot program started, the results viewer, cancelled selectors, and a
-// start on a real X server (the smoke test).
+// calculated with the plot program started, a job file opened and calculated into the files
+// gfortran writes, the results viewer, cancelled selectors, the tool bar, and a start on a
+// real X server (the smoke test).
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -179,6 +182,25 @@ TEST_F(Selvora_Program, CalculationTemplateAndResults) {
   EXPECT_TRUE(fs::exists("SrTiO3_Template.powder"));
 }
 
+// A whole job as a user runs it: Open on the neutron job file, Pattern Calculation, the plot
+// program started on the pattern file; both files as gfortran writes them
+// (tools/gen_selvora_run_goldens.py).
+TEST_F(Selvora_Program, OpenedJobCalculatedAsTheGoldens) {
+  const fs::path data = fs::path(KV_SOURCE_DIR) / "pattern_calculator/tests/data";
+  fs::copy_file(data / "selvora_srtio3_neutrons.cfl", "srtio3_neutrons.cfl");
+  ASSERT_EQ(run("menu 40002\nanswer 1 \"" + (fs::current_path() / "srtio3_neutrons.cfl").string() +
+                "\"\nmenu 40009\nmenu 40008\n"),
+            0);
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_EQ(res::log().of("command"), std::vector<std::string>{"tavimore-2006 srtio3_neutrons_selvora.dat"});
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(slurp("srtio3_neutrons_selvora.dat"), slurp(data / "selvora_srtio3_neutrons_window.dat"));
+  EXPECT_EQ(slurp("srtio3_neutrons.powder"), slurp(data / "selvora_srtio3_neutrons_window.powder"));
+}
+
 // Save as always asks for the name and the job takes it; Save then writes under that code;
 // Close of a broken dialog keeps the job open, of a valid one writes it and greys the job.
 TEST_F(Selvora_Program, SaveAndClose) {
@@ -268,6 +290,45 @@ TEST_F(Selvora_Program, CancelledSelectors) {
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(state.Job_File_Name, "");
   EXPECT_FALSE(fs::exists("SrTiO3_Template.cfl"));
+}
+
+// The tool bar: its buttons in order, each with a 24 x 24 picture, its tip from the string
+// table, and greyed with its command until a job is open.
+TEST_F(Selvora_Program, ToolbarPicturesTipsAndGreying) {
+  const kit::ResourceSet& set = selvora::selvora_resources();
+  std::vector<int32_t> order;
+  for (const kit::ToolbarButton& b : set.toolbars.at(30101).buttons) {
+    order.push_back(b.separator ? 0 : b.command);
+    if (b.separator) continue;
+    SCOPED_TRACE(b.command);
+    ASSERT_TRUE(set.bitmaps.count(b.image));
+    const std::string& png = set.bitmaps.at(b.image).bytes;
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](std::size_t at) {
+      return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+             (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 24u);  // the header's width and height
+    EXPECT_EQ(be32(20), 24u);
+  }
+  EXPECT_EQ(order, (std::vector<int32_t>{40004, 40002, 40005, 40003, 40007, 0, 40009, 0, 40011, 0, 40008}));
+  EXPECT_EQ(set.toolbars.at(30101).buttons.front().image, 30101);
+
+  std::vector<std::string> bars;
+  ASSERT_EQ(run("menu 40012\nmenu 40004\nmenu 40008\n",
+                [&](const kit::Message& m, Selvora_State&) {
+                  if (m.kind == kit::MsgKind::MenuSelect) bars.push_back(res::toolbar_contents(0, 1));
+                }),
+            0);
+  ASSERT_EQ(bars.size(), 2u);  // after About, then after New
+  EXPECT_EQ(bars[0],
+            "#40004 New File\n#40002 Open file\n#40005 Close file greyed\n#40003 Save file greyed\n"
+            "#40007 Print file greyed\n-\n#40009 Pattern calculation greyed\n-\n#40011 Help\n-\n"
+            "#40008 Exit of the program\n");
+  EXPECT_EQ(bars[1],
+            "#40004 New File\n#40002 Open file\n#40005 Close file\n#40003 Save file\n#40007 Print file\n-\n"
+            "#40009 Pattern calculation\n-\n#40011 Help\n-\n#40008 Exit of the program\n");
 }
 
 // A start on the platform the environment gives (the xcb one under Xvfb).
