@@ -31,7 +31,7 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
   tvm::Services& s = tvm::services();
   tvm::Tavimore_params& p = tvm::tavimore_params();
   std::vector<int32_t> commands;
-  std::vector<std::string> toolbars, menus;
+  std::vector<std::string> toolbars, menus, status;
   s.rw_control.bind([&](int32_t command, int32_t, int32_t, int32_t) {
     commands.push_back(command);
     if (command == 101) {  // as if single-crystal data had been loaded and drawn
@@ -40,14 +40,15 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
     }
     if (command == 127) tvm::reinitialisation();
     toolbars.push_back(it::shown_toolbar());
+    status.push_back(it::status_text(1) + " | " + it::status_text(2));
     menus.push_back(it::shown_menu_bar());
     return 1;
   });
   const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
   auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };
-  const std::string script = std::string(shots ? "raise\n" : "") + shot("tavimore_classic_main") + "hover 101\n" +
+  const std::string script = std::string(shots ? "raise\n" : "") + shot("tavimore_classic_main") + "toolbar 202\nhover 101\n" +
                              shot("tavimore_classic_file_menu") + "hover 1124\n" + shot("tavimore_classic_help_menu") +
-                             "toolbar 202\nmenu 101\ntoolbar 2013\n" + shot("tavimore_classic_single_crystal") +
+                             "menu 101\ntoolbar 2013\n" + shot("tavimore_classic_single_crystal") +
                              "menu 127\n" + shot("tavimore_classic_after_reset") + "close\nanswer 6\n";
   it::play_script(script);
   EXPECT_EQ(tvm::tavimore_main({}), 0);
@@ -80,6 +81,8 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
   EXPECT_EQ(count_with(bar, "Help Files (ON/OFF) #1124"), 1);
   EXPECT_EQ(count_with(bar, "&Select files #113 greyed"), 1);
   EXPECT_EQ(it::log().of("window").front(), std::string("open ") + tvm::main_window_title);
+  // The status bar: the date and the time of the fixed clock in its first fields.
+  EXPECT_EQ(status[0], "03/05/2026 | 09:04");
 }
 
 }  // namespace
