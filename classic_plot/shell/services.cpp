@@ -1,6 +1,7 @@
 // The services table and the program's binding.
 #include "classic_plot/shell/services.h"
 
+#include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"
@@ -38,9 +39,16 @@ void bind_program_services() {
   s.general_status_bar.bind(general_status_bar);
   s.redefinition_menus.bind(redefinition_menus);
   s.effacer_ecran.bind(effacer_ecran);
+  s.modification_menus.bind(modification_menus);
   s.set_powder_toolbar.bind(set_powder_toolbar);
   s.powder_toolbar_definition.bind(powder_toolbar_definition);
   s.single_crystal_toolbar_definition.bind(single_crystal_toolbar_definition);
+  s.lecture_fichier.bind(lecture_fichier);
+  s.lecture_fichier_tampon.bind(lecture_fichier_tampon);
+  s.definition_legendes.bind(definition_legendes);
+  s.get_data_file_features.bind(get_data_file_features);
+  s.open_reflections_file.bind(open_reflections_file);
+  s.read_reflections_file.bind(read_reflections_file);
 }
 
 std::vector<std::string> stand_ins_bound() {

@@ -9,18 +9,27 @@ namespace tvm {
 
 // The kind of the file being read.
 struct File_type_flags {
-  bool UXD = false;
-  bool MPD = false, PLV = false, MIC = false, PELVORA = false, RIETVELD = false;
+  bool UXD = false, DQL = false, MPD = false, D3T2 = false;
+  bool multicolonnes = false;    // the last file was a free-format file of more than three columns
+  bool ESRF_multi_anal = false;
+  bool PELVORA = false;          // the loaded data may go to the constant-wavelength peak fitting
+  bool INSTRM14 = false, D6t2 = false, multi_scans = false, Old_Philips_multi = false;
+  bool PLV = false, MIC = false, RIETVELD = false;
 };
+// The extension of the file being loaded, for the formats whose reader it chooses.
 struct PAN_file_flags {
-  bool XRDML = false;
+  bool UDF = false, CSV = false, JCP = false, XRDML = false;
 };
 struct Prof_fit_type_flags {
   bool Korvalin = false, JANA2000_2006 = false;
 };
 struct MIC_type_flags {};
-struct RIGAKU_file_flags {};
-struct BAXS_file_flags {};
+struct RIGAKU_file_flags {
+  bool TXT = false, ASC = false;
+};
+struct BAXS_file_flags {
+  bool UXD = false, DQL = false;
+};
 
 // The format numbers the program gives its kinds of file.
 struct File_format_numbers {
@@ -67,6 +76,10 @@ struct Reading_state_params {
   bool data_2theta = false, data_tof = false, data_energy = false, data_single_crystal = false;
   bool caglioti_IRF = false, NPROF7_IRF = false, load_irf_file = false, reload_PRF = false;
   bool SEQ_file_order = false;
+  // The saved copy of the last single data file (its points are tmp_X, tmp_Y, tmp_sigY).
+  int32_t tmp_npts = 0, tmp_file_format = 0;
+  bool tmp_data_2theta = false, tmp_data_tof = false;
+  Text tmp_legende_principale, tmp_file_name, tmp_fichier_reduit;
   // Sequential-refinement results.
   int32_t SEQ_nb_datafile = 0, SEQ_first_numor = 0, SEQ_last_numor = 0;
   struct { int32_t nb_dist = 0, selected_dist = 0; } SEQ_dis;  // the distance file

@@ -1,0 +1,62 @@
+// The pattern readers of the loading dispatcher. Each reads unit 1, already open on
+// current_file_name and past its comment lines, into slot Npat (or the slots from Npat on),
+// fills X, Y, column 1 of sigY and the point count, and clears Lecture_ok on any failure
+// after reporting it; none closes the unit.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvm {
+
+// Free format (formats 1 and 16): XYDATA, GENERAL and IGOR headers, a dashes line, .chi
+// files, and one, two, three or more columns.
+void lecture_fichier_format1();
+// The instrument formats by their INSTRM codes.
+void lecture_fichier_instrm0();   // format 2: range line, then intensities
+void lecture_fichier_instrm1();   // format 3: range line, counter/intensity pairs
+void lecture_fichier_instrm3();   // format 4: D1B header, counter/intensity pairs
+void lecture_fichier_instrm4();   // format 5: lines of intensities and of deviations
+void lecture_fichier_instrm5();   // format 6: G4.1 header
+void lecture_fichier_instrm6();   // format 7: D2B/3T2/G4.2, ended by a -1000 record
+void lecture_fichier_instrm8();   // format 8: HRPT/DMC
+void lecture_fichier_instrm11();  // format 10: variable counting time
+void lecture_fichier_instrm14();  // format 14: ISIS normalised banks, one slot each
+// GSAS files (format 11): every bank to its own slot, from Npat on.
+void read_gsas();
+
+namespace reading {
+
+// Status of the last read into ier: 0, -1 at the end of the file, the error number else.
+void set_ier(int code);
+// The next record of unit 1, cut to width characters; false (ier -1) at the end.
+bool next_line(std::string& line, std::size_t width = 132);
+// The trimmed name of the file being read.
+std::string file_name();
+// A refusal: the box titled "Tavimore message:" + the file name, the log line (when given)
+// and a blank line while the log is on, and Lecture_ok false.
+void refuse(const std::string& text, const std::string& log_line);
+// The point-limit report for count points; Lecture_ok false whatever the report does.
+void too_many_points(int32_t count);
+// A file that ended before its header's count: the missing points of the slot get zero
+// intensity (and the deviation 1) and the log gives the count read.
+void short_file(int32_t slot, int32_t read, int32_t announced);
+// Slots beyond the store's limit were not stored: the box says how many were kept.
+void slots_kept(int32_t kept, const std::string& what);
+// sqrt(|y|), and 1 when that is at or below 1e-5.
+float counting_sigma(float y);
+// A number of a free-format field (blank-separated token): false when it does not read.
+bool read_number(std::string_view token, float& v);
+// Up to n free-format values from the following records (blanks, commas, tabs and
+// semicolons separate them); the count read. A value that does not read stops the reading.
+int32_t read_free_values(std::span<float> values);
+// Fixed-field values, per_record of them a record in the layout fmt (one record's worth),
+// until values is full or the file ends; the count read.
+int32_t read_fixed_values(std::string_view fmt, int32_t per_record, std::span<float> values);
+
+}  // namespace reading
+
+}  // namespace tvm

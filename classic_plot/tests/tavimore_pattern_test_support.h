@@ -1,0 +1,68 @@
+// What the pattern-loading tests share: a store of given limits with the program's
+// binding, scratch data files, and a load that expects a given number of message boxes.
+#pragma once
+
+#include <string>
+
+#include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/readers.h"
+#include "classic_plot/shell/settings_file.h"
+#include "classic_plot/shell/start_values.h"
+#include "classic_plot/tests/tavimore_test_support.h"
+#include "murvlib/tests/scratch_support.h"
+
+namespace tvm_test {
+
+class Loading : public Tavimore {
+ protected:
+  void SetUp() override {
+    Tavimore::SetUp();
+    tvm::bind_program_services();
+    it::play_script("");  // the store's start shows no box
+    start_store(15, 15000);
+  }
+  void TearDown() override {
+    tvm::close_unit1();
+    Tavimore::TearDown();
+  }
+  // The store as the start sequence leaves it, without a settings file.
+  static void start_store(int32_t courbes, int32_t points, bool sigma_arrays = false) {
+    tvm::Tavimore_params& p = tvm::tavimore_params();
+    tvm::reset_tavimore_params();
+    p.MaxCourbes = courbes;
+    p.MaxPoints = points;
+    p.MaxRefl = 6000;
+    tvm::allocate_arrays();
+    tvm::allocate_tmp_arrays();
+    tvm::init_param();
+    p.tavimore_file_setup = "";
+    tvm::read_tavimore_set(0);
+    tvm::definition_couleurs();
+    if (sigma_arrays) {
+      p.sigma_arrays = true;
+      p.sigY.deallocate();
+      p.sigY.allocate_extents({p.MaxPoints, p.MaxCourbes});
+    }
+    p.alpha1 = 1.5406f;
+    tvm::clear_stand_in_calls();
+  }
+  static tvm::Tavimore_params& store() { return tvm::tavimore_params(); }
+  static std::string fixture(const std::string& name) { return KV_TEST_DATA + "/patterns/" + name; }
+  std::string file(const std::string& name, const std::string& text) { return dir.file(name, text); }
+  // Loads the file under the format; exactly `boxes` message boxes are to be answered.
+  bool load(const std::string& path, int32_t format, int boxes = 0) {
+    std::string script;
+    for (int i = 0; i < boxes; ++i) script += "answer 1\n";
+    it::play_script(script);
+    store().current_file_name = path;
+    store().Num_file_format = format;
+    tvm::lecture_fichier();
+    EXPECT_TRUE(it::script_finished()) << path << ": fewer boxes than expected";
+    return store().Lecture_ok;
+  }
+  static std::string last_box() { return boxes().empty() ? std::string() : boxes().back(); }
+
+  murv_test::ScratchDir dir{"tvm_patterns"};
+};
+
+}  // namespace tvm_test
