@@ -1,4 +1,4 @@
-// Loading pattern files by format number: every format's fixture into the store, the
+// PatternLoading pattern files by format number: every format's fixture into the store, the
 // dispatcher's refusals and what each gives back, buffer files, comment lines, the saved
 // copy of the last file, reflection lists and the shared deviation column.
 #include <cmath>
@@ -7,7 +7,7 @@
 
 namespace {
 
-using tvm_test::Loading;
+using tvm_test::PatternLoading;
 namespace it = kit::items;
 
 // The intensities the fixtures were written with.
@@ -24,7 +24,7 @@ struct Format_case {
   const char* legend_x;
 };
 
-TEST_F(Loading, EveryFormatFixtureLoadsIntoTheStore) {
+TEST_F(PatternLoading, EveryFormatFixtureLoadsIntoTheStore) {
   const char* tth = "2 Theta (deg.)";
   const Format_case cases[] = {
       {"fmt1.xy", 1, 1, 40, "fmt1.xy", 10, false, 10.0f, 11.95f, 100, 10, tth},
@@ -69,7 +69,7 @@ TEST_F(Loading, EveryFormatFixtureLoadsIntoTheStore) {
   }
 }
 
-TEST_F(Loading, InstrumentHeadersGiveTheirTitlesAndEdgeValues) {
+TEST_F(PatternLoading, InstrumentHeadersGiveTheirTitlesAndEdgeValues) {
   ASSERT_TRUE(load(fixture("fmt2.dat"), 2));
   EXPECT_EQ(store().legend_main.text.trim(), "My sample");
   start_store(15, 15000);
@@ -113,7 +113,7 @@ struct Refusal_case {
   const char* title;
 };
 
-TEST_F(Loading, InstrumentRefusalsShowTheirBoxAndGiveTheSlotBack) {
+TEST_F(PatternLoading, InstrumentRefusalsShowTheirBoxAndGiveTheSlotBack) {
   const std::string fifteen = [] {
     std::string s;
     for (int i = 0; i < 15; ++i) s += "text line " + std::to_string(i) + "\n";
@@ -145,7 +145,7 @@ TEST_F(Loading, InstrumentRefusalsShowTheirBoxAndGiveTheSlotBack) {
   }
 }
 
-TEST_F(Loading, ShortFilesGetZerosAndALogLine) {
+TEST_F(PatternLoading, ShortFilesGetZerosAndALogLine) {
   // Format 2 promising 11 points with 4 in the file, after a load that left values behind.
   ASSERT_TRUE(load(fixture("fmt2.dat"), 2));
   store().Npat = 0;
@@ -164,7 +164,7 @@ TEST_F(Loading, ShortFilesGetZerosAndALogLine) {
             std::string::npos);
 }
 
-TEST_F(Loading, TooManyPointsIsReportedAndNothingIsWritten) {
+TEST_F(PatternLoading, TooManyPointsIsReportedAndNothingIsWritten) {
   start_store(15, 100);
   std::string many;
   for (int i = 0; i < 101; ++i) many += std::to_string(i) + " 5\n";
@@ -179,7 +179,7 @@ TEST_F(Loading, TooManyPointsIsReportedAndNothingIsWritten) {
 
 // ---- the dispatcher ---------------------------------------------------------------------
 
-TEST_F(Loading, DispatcherFailuresSayWhyAndGiveTheSlotBack) {
+TEST_F(PatternLoading, DispatcherFailuresSayWhyAndGiveTheSlotBack) {
   struct Case {
     const char* what;
     const char* name;
@@ -219,7 +219,7 @@ TEST_F(Loading, DispatcherFailuresSayWhyAndGiveTheSlotBack) {
   }
 }
 
-TEST_F(Loading, AFullStoreRefusesBeforeClaimingASlot) {
+TEST_F(PatternLoading, AFullStoreRefusesBeforeClaimingASlot) {
   start_store(5, 15000);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
   store().log_file = true;
@@ -237,7 +237,7 @@ TEST_F(Loading, AFullStoreRefusesBeforeClaimingASlot) {
   EXPECT_EQ(store().Npat, 6);
 }
 
-TEST_F(Loading, MultiSlotReadersStopAtTheStoreLimit) {
+TEST_F(PatternLoading, MultiSlotReadersStopAtTheStoreLimit) {
   const auto three_loaded = [this] {
     start_store(5, 15000);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
@@ -271,7 +271,7 @@ TEST_F(Loading, MultiSlotReadersStopAtTheStoreLimit) {
   EXPECT_FLOAT_EQ(store().Y(2, 5), 7.0f);
 }
 
-TEST_F(Loading, RedimensioningFormatKeepsNameAndFormat) {
+TEST_F(PatternLoading, RedimensioningFormatKeepsNameAndFormat) {
   // Format 52 while the store has 15 slots: rebuilt with 80 slots of 5000 points first.
   store().run_Tavimore_by_command_line = true;
   ASSERT_TRUE(load(file("counters.3t2", "a 3T2 file\n"), 52));
@@ -290,7 +290,7 @@ TEST_F(Loading, RedimensioningFormatKeepsNameAndFormat) {
   EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"read_3t2(50)"}));
 }
 
-TEST_F(Loading, ReadersOfOtherPartsAreCalledThroughTheServices) {
+TEST_F(PatternLoading, ReadersOfOtherPartsAreCalledThroughTheServices) {
   struct Case {
     const char* name;
     int32_t format;
@@ -310,7 +310,7 @@ TEST_F(Loading, ReadersOfOtherPartsAreCalledThroughTheServices) {
   }
 }
 
-TEST_F(Loading, GsasTitlesFollowTheSlot) {
+TEST_F(PatternLoading, GsasTitlesFollowTheSlot) {
   // A labelled bank in slot 12 is titled by the slot; an unlabelled one in slot 3 by the file.
   const std::string fxy = file("b7.gsa", "BANK 7 2 1 CONST 1000 5 0 0 FXY\n10 100 15 200\n");
   start_store(15, 15000);
@@ -328,7 +328,7 @@ TEST_F(Loading, GsasTitlesFollowTheSlot) {
 
 // ---- buffer files, comment lines, reflection lists, the saved copy ----------------------
 
-TEST_F(Loading, BufferFileNamesAreRelativeToTheDataDirectory) {
+TEST_F(PatternLoading, BufferFileNamesAreRelativeToTheDataDirectory) {
   store().data_directory = "D/";
   store().current_file_name = file("list.buf", "a.dat\n  b.dat\n\nc.dat\n");
   tvm::lecture_fichier_tampon();
@@ -361,7 +361,7 @@ TEST_F(Loading, BufferFileNamesAreRelativeToTheDataDirectory) {
   EXPECT_EQ(last_box(), "Tavimore message: | ! ERROR OPENING THE " + dir.path("none.buf") + " FILE ! | style 0");
 }
 
-TEST_F(Loading, CommentSkipperLeavesTheUnitOnTheFirstDataLine) {
+TEST_F(PatternLoading, CommentSkipperLeavesTheUnitOnTheFirstDataLine) {
   const std::string path = file("c.dat", "\n! a\n#b\n  rEm c\nremark 1 2\n3 4\n");
   ASSERT_TRUE(tvm::open_unit1(path));
   tvm::lecture_lignes_commentaires(1, path);
@@ -371,7 +371,7 @@ TEST_F(Loading, CommentSkipperLeavesTheUnitOnTheFirstDataLine) {
   EXPECT_EQ(line, "3 4");  // "remark" begins with "rem": a comment too
 }
 
-TEST_F(Loading, ReflectionListGoesToTheSlotAfterThePlot) {
+TEST_F(PatternLoading, ReflectionListGoesToTheSlotAfterThePlot) {
   ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
   store().current_file_name = file("refl.txt", "! reflections\n12.345  (1 1 0)\n20.5 (2 0 0) strong\n");
   tvm::read_reflections_file();
@@ -395,7 +395,7 @@ TEST_F(Loading, ReflectionListGoesToTheSlotAfterThePlot) {
   EXPECT_EQ(store().fichier_reduit.trim(), "refl.txt");
 }
 
-TEST_F(Loading, SharedDeviationColumnHoldsTheLastFile) {
+TEST_F(PatternLoading, SharedDeviationColumnHoldsTheLastFile) {
   ASSERT_TRUE(load(fixture("fmt3.dat"), 3));
   ASSERT_TRUE(load(fixture("fmt2.dat"), 2));
   EXPECT_FLOAT_EQ(store().sigY(2, 1), std::sqrt(inten(1)));  // the first file's are gone
@@ -408,7 +408,7 @@ TEST_F(Loading, SharedDeviationColumnHoldsTheLastFile) {
   EXPECT_NEAR(store().sigY(2, 2), std::round(std::sqrt(inten(1)) * 10) / 10, 1e-4);
 }
 
-TEST_F(Loading, SavedCopyComesBackAsTheOnlyPattern) {
+TEST_F(PatternLoading, SavedCopyComesBackAsTheOnlyPattern) {
   ASSERT_TRUE(load(fixture("fmt2.dat"), 2));
   ASSERT_TRUE(load(fixture("fmt3.dat"), 3));
   store().Npat = 4;
@@ -430,7 +430,7 @@ TEST_F(Loading, SavedCopyComesBackAsTheOnlyPattern) {
   EXPECT_EQ(p.legend_X.text.trim(), "2 Theta (deg.)");
 }
 
-TEST_F(Loading, AxisTitlesFollowTheXSpaceFlags) {
+TEST_F(PatternLoading, AxisTitlesFollowTheXSpaceFlags) {
   struct Case {
     bool tof, energy, xtal, stl, irf;
     float thmin;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using tvm_test::Loading;
+using tvm_test::PatternLoading;
 namespace it = kit::items;
 
 // ---- free format ------------------------------------------------------------------------
@@ -23,7 +23,7 @@ struct Free_case {
   int32_t kv_format;
 };
 
-TEST_F(Loading, FreeFormatLayouts) {
+TEST_F(PatternLoading, FreeFormatLayouts) {
   const Free_case cases[] = {
       {"a dashes line keeps the header", "dash.xy", "Header: 12 34\n----------\n1.0 10\n2.0 20\n", 1, 1, 2, {1, 2},
        {10, 20}, {std::sqrt(10.0f), std::sqrt(20.0f)}, false, 10},
@@ -68,7 +68,7 @@ TEST_F(Loading, FreeFormatLayouts) {
   EXPECT_EQ(store().legend_main.text.trim(), "My title");
 }
 
-TEST_F(Loading, FiveColumnsFillFourSlots) {
+TEST_F(PatternLoading, FiveColumnsFillFourSlots) {
   ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
   ASSERT_TRUE(load(file("five.xy", "1 10 20 30 40\n2 11 21 31 41\n2 99 99 99 99\n3 12 22 32 42\n"), 1));
   const tvm::Tavimore_params& p = store();
@@ -86,7 +86,7 @@ TEST_F(Loading, FiveColumnsFillFourSlots) {
   EXPECT_EQ(std::count(tvm::stand_in_calls().begin(), tvm::stand_in_calls().end(), "dialog_box_select_files()"), 1);
 }
 
-TEST_F(Loading, TimeOfFlightAndAnglesNeverShareAPlot) {
+TEST_F(PatternLoading, TimeOfFlightAndAnglesNeverShareAPlot) {
   store().log_file = true;
   store().log_file_name = dir.path("tavimore.log");
   const std::string box = " | ! Constant wavelength data cannot be mixed with time of flight data ! | style 0";
@@ -112,7 +112,7 @@ TEST_F(Loading, TimeOfFlightAndAnglesNeverShareAPlot) {
             std::string::npos);
 }
 
-TEST_F(Loading, FreeFormatFailuresAreReportedWithTheirMessages) {
+TEST_F(PatternLoading, FreeFormatFailuresAreReportedWithTheirMessages) {
   struct Case {
     const char* name;
     const char* text;
@@ -139,7 +139,7 @@ TEST_F(Loading, FreeFormatFailuresAreReportedWithTheirMessages) {
   }
 }
 
-TEST_F(Loading, EngineXyDataFileLoadsAsFormatOne) {
+TEST_F(PatternLoading, EngineXyDataFileLoadsAsFormatOne) {
   // The refinement program's difference-plus-background file of the PbSO4 example.
   ASSERT_TRUE(load(fixture("pbso4.bac"), 1));
   const tvm::Tavimore_params& p = store();
@@ -163,7 +163,7 @@ void answer_tof(bool tof) {
   tvm::services().dialog_box_2theta_tof.bind([tof] { tvm::tavimore_params().data_tof = tof; });
 }
 
-TEST_F(Loading, GsasStandardBanksFillConsecutiveSlots) {
+TEST_F(PatternLoading, GsasStandardBanksFillConsecutiveSlots) {
   ASSERT_TRUE(load(file("tof.xy", "1000 5\n1010 6\n"), 1));
   answer_tof(true);
   ASSERT_TRUE(load(fixture("gsas3.gsa"), 11));
@@ -201,7 +201,7 @@ struct Gsas_case {
   bool tof;
 };
 
-TEST_F(Loading, GsasKindsAndEdgeValues) {
+TEST_F(PatternLoading, GsasKindsAndEdgeValues) {
   const Gsas_case cases[] = {
       {"eight words read as STD", "BANK 1 3 1 CONST 500 2 0 0\n 2   100 1     0\n", 3, 5.0f, 100, std::sqrt(50.0f), 5.0f,
        0.02f, "g.gsa", false},
@@ -258,7 +258,7 @@ TEST_F(Loading, GsasKindsAndEdgeValues) {
   EXPECT_FLOAT_EQ(store().sigY(3, 1), 0.25f * 1000.0f / 20.0f);
 }
 
-TEST_F(Loading, GsasRefusalsAndTheirTitles) {
+TEST_F(PatternLoading, GsasRefusalsAndTheirTitles) {
   struct Case {
     const char* what;
     const char* text;

@@ -13,7 +13,7 @@
 
 namespace tvm_test {
 
-class Loading : public Tavimore {
+class PatternLoading : public Tavimore {
  protected:
   void SetUp() override {
     Tavimore::SetUp();
