@@ -386,7 +386,8 @@ TEST_F(PatternLoading, ReflectionListGoesToTheSlotAfterThePlot) {
   EXPECT_TRUE(p.reflexion_file);
   EXPECT_TRUE(p.indices_hkl.write);
   EXPECT_FALSE(p.write_position);
-  // Through the file dialog, then the redraw and the menus.
+  // Through the file dialog, then the redraw and the menus (recorded here).
+  tvm::services().modification_menus.make_stand_in();
   tvm::clear_stand_in_calls();
   it::play_script("answer 1 " + dir.path("refl.txt") + "\n");
   tvm::open_reflections_file();
