@@ -111,7 +111,10 @@ struct Claim {
 
 void give_back(const Claim& c, int32_t format, int32_t counters) {
   Tavimore_params& p = tavimore_params();
-  if (format == 53 || format == 52) {
+  if (format == 51) {
+    // The store was emptied before the reader ran: nothing of it is left to give back to.
+    p.Npat = p.nb_pattern_to_plot = 0;
+  } else if (format == 53 || format == 52) {
     p.Npat -= counters;
     p.nb_pattern_to_plot -= counters;
   } else if (c.claimed) {
@@ -436,6 +439,8 @@ void lecture_fichier() {
   int32_t counters = 0;
   const bool ran = run_reader(format, counters);
   if (!ran) refuse_incompatible();
+  // A reader that fills the slots from 1 and stored nothing.
+  if (p.Npat < 1) p.Lecture_ok = false;
 
   // 8-9.
   close_unit1();

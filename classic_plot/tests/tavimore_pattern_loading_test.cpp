@@ -300,7 +300,8 @@ TEST_F(PatternLoading, ReadersOfOtherPartsAreCalledThroughTheServices) {
                         {"a.cpi", 12, "data_cpi()"},             {"a.udf", 13, "data_panalytical_udf()"},
                         {"a.xrdml", 13, "data_panalytical_xrdml()"}, {"philips", 13, "data_old_philips()"},
                         {"a.txt", 15, "data_rigaku_txt()"},      {"a.asc", 15, "data_rigaku_asc()"},
-                        {"a.00", 54, "data_g41_g61()"},          {"a.6t1", 55, "read_6t1()"}};
+                        {"a.00", 54, "data_g41_g61()"},          {"a.6t1", 55, "read_6t1()"},
+                        {"m.uxd", 56, "data_socabim(\"multi\")"}, {"s.6t2", 57, "read_6t2()"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     start_store(15, 15000);
@@ -308,6 +309,17 @@ TEST_F(PatternLoading, ReadersOfOtherPartsAreCalledThroughTheServices) {
     EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"create_reading_data_box(\"read\")", c.call,
                                                                "create_reading_data_box(\"process\")"}));
   }
+  // The ESRF reader fills the slots from 1 after a reset; one that stores nothing fails the
+  // load instead of presenting an empty slot.
+  start_store(15, 15000);
+  ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
+  // The reset's screen, status bar, menus and toolbar, without a menu tree here.
+  tvm::Services& s = tvm::services();
+  for (auto* service : {&s.effacer_ecran, &s.general_status_bar, &s.redefinition_menus, &s.set_powder_toolbar})
+    service->make_stand_in();
+  EXPECT_FALSE(load(file("esrf.dat", "1 2\n"), 51));
+  EXPECT_EQ(store().Npat, 0);
+  EXPECT_EQ(store().nb_pattern_to_plot, 0);
 }
 
 TEST_F(PatternLoading, GsasTitlesFollowTheSlot) {
