@@ -98,10 +98,52 @@ void draw_markers(pg::Plot& plot, const Points& pts, int32_t type, int32_t size,
   if (has_marker(type)) plot.markers(pts.x, pts.y, colour, marker_of_type(type), Milli_To_Unit2(size));
 }
 
+// The pixel columns of the frame on the selected target; 0 during a hard copy, whose files
+// keep every point.
+int32_t frame_columns(gfx::Graphics& g) {
+  if (graphics_state.HardCopyActive) return 0;
+  const gfx::Target& t = g.current();
+  return int32_t(double(t.width) * double(graphics_state.FrameRight - graphics_state.FrameLeft)) + 1;
+}
+
+// A line through many points per pixel column draws the same pixels as one through each
+// run's first, lowest, highest and last point (in their order): a dense profile is drawn
+// through at most four points a column of the frame.
+Points thinned(const Points& pts, double xmin, double xmax, int32_t columns) {
+  const std::size_t n = pts.x.size();
+  if (columns < 1 || n < 8 * std::size_t(columns) || !(xmax > xmin)) return pts;
+  const double scale = double(columns) / (xmax - xmin);
+  auto column = [&](std::size_t i) { return std::floor((pts.x[i] - xmin) * scale); };
+  Points out;
+  out.x.reserve(4 * std::size_t(columns) + 8);
+  out.y.reserve(out.x.capacity());
+  auto keep = [&](std::size_t i) {
+    if (!out.x.empty() && out.x.back() == pts.x[i] && out.y.back() == pts.y[i]) return;
+    out.x.push_back(pts.x[i]);
+    out.y.push_back(pts.y[i]);
+  };
+  for (std::size_t i = 0; i < n;) {
+    const double c = column(i);
+    std::size_t j = i, lo = i, hi = i;
+    while (j + 1 < n && column(j + 1) == c) {
+      ++j;
+      if (pts.y[j] < pts.y[lo]) lo = j;
+      if (pts.y[j] > pts.y[hi]) hi = j;
+    }
+    keep(i);
+    keep(std::min(lo, hi));
+    keep(std::max(lo, hi));
+    keep(j);
+    i = j + 1;
+  }
+  return out;
+}
+
 void draw_line(gfx::Graphics& g, pg::Plot& plot, const Points& pts, int32_t style, int32_t pitch, int32_t colour) {
   if (style < 0) return;
   g.line_width(std::max(1, pitch));
-  plot.lines(pts.x, pts.y, colour, line_type_of(style));
+  const Points few = thinned(pts, graphics_state.LastXmin, graphics_state.LastXmax, frame_columns(g));
+  plot.lines(few.x, few.y, colour, line_type_of(style));
   g.line_width(1);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "kit/front_res/front_windows.h"
@@ -299,6 +300,41 @@ TEST_F(Graph2D_Test, TitleByProfileCount) {
     plot_preferences.title_text.position = 1;
     EXPECT_FALSE(has_text(full_picture(), c.shown));
   }
+}
+
+TEST_F(Graph2D_Test, DenseLinesKeepEachPixelColumnsExtremesAndHardCopiesEveryPoint) {
+  load(1, 20000, 0, 0);
+  murv::Diffraction_Pattern& p = profile_slots.Profiles(1);
+  for (int32_t i = 1; i <= 20000; ++i) {
+    p.x(i) = 0.001f * float(i);
+    p.y(i) = float((i * 7919) % 1000);  // jumps inside every column
+  }
+  p.xmin = p.x(1), p.xmax = p.x(20000), p.ymin = 0, p.ymax = 999;
+  plot_preferences.profile_styles(1).marker_type = 1;
+  ASSERT_TRUE(Plot_ReMake_State());
+  auto line = [](const gfx::DrawList& l) {
+    std::vector<gfx::Pt> pts;
+    for (const gfx::Command& c : of(l, gfx::CmdKind::Polyline, Red))
+      if (c.pts.size() > pts.size()) pts = c.pts;
+    return pts;
+  };
+  const std::vector<gfx::Pt> thin = line(full_picture());
+  EXPECT_LE(thin.size(), 4u * 841u);
+  EXPECT_GT(thin.size(), 2u * 840u);
+  // A hard copy keeps every point; each pixel column of the window reaches as low and as
+  // high through the thinned line as through all of them.
+  graphics_state.HardCopyActive = true;
+  const std::vector<gfx::Pt> all = line(full_picture());
+  EXPECT_EQ(all.size(), 20000u);
+  auto reach = [](const std::vector<gfx::Pt>& pts) {
+    std::map<int32_t, std::pair<double, double>> out;
+    for (const gfx::Pt& q : pts) {
+      auto [it, fresh] = out.try_emplace(int32_t(std::floor((q.x - 0.15) / 0.7 * 841)), q.y, q.y);
+      it->second = {std::min(it->second.first, q.y), std::max(it->second.second, q.y)};
+    }
+    return out;
+  };
+  EXPECT_EQ(reach(thin), reach(all));
 }
 
 TEST_F(Graph2D_Test, ZeroRangesAreWidenedAndBrokenPrfStateStops) {

@@ -4,6 +4,7 @@
 // tavimore_screens_xcb) the pictures go to KIT_SHOT_DIR.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,65 @@ TEST(TavimoreScreens, MainWindowModes) {
   }
   const std::vector<std::string> shots = res::log().of("shot");
   EXPECT_EQ(shots.size(), 3u);
+  for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
+// A calculated profile of two phases as the main window draws it, and dialog 122 over it.
+TEST(TavimoreScreens, PrfPlotAndGraphicFormatDialog) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 1000, 700);
+  res::status_bar_parts({2500, 1500, 2000, 2000, 2000});
+  pelv::root_window.window_open = true;
+  pelv::startup.OS_Word = "LINU";
+  pelv::startup.Program_Name = "Tavimore-2006";
+  pelv::startup.Program_Version = "Version: 0.50";
+  murv::Diffraction_Pattern& p = pelv::profile_slots.Profiles(1);
+  pelv::Profile_Info& info = pelv::profile_slots.Profiles_Info(1);
+  const int32_t n = 1500;
+  murv::Allocate_Diffraction_Pattern(p, n);
+  const std::vector<std::pair<float, int32_t>> peaks = {{22.1f, 1}, {31.4f, 1}, {38.8f, 1}, {45.1f, 1}, {50.7f, 1},
+                                                        {27.3f, 2}, {36.0f, 2}, {48.2f, 2}};
+  for (int32_t i = 1; i <= n; ++i) {
+    const float x = 15.0f + 0.03f * float(i - 1);
+    float calc = 200.0f - 1.5f * (x - 15.0f);
+    for (const auto& [pos, phase] : peaks) calc += (phase == 1 ? 3000.0f : 1200.0f) * std::exp(-(x - pos) * (x - pos) / 0.02f);
+    p.x(i) = x;
+    p.ycalc(i) = calc;
+    p.y(i) = calc + 25.0f * std::sin(0.7f * float(i)) + (std::abs(x - 31.4f) < 0.1f ? 180.0f : 0.0f);
+  }
+  p.npts = n, p.xmin = p.x(1), p.xmax = p.x(n), p.ymin = 130, p.ymax = 3250;
+  p.title = "Two phases at 300 K CELL: 5.43 5.43 5.43";
+  info.kind = "PRF";
+  info.file_name = "two_phases.prf";
+  info.nphases = 2;
+  info.nrefl = int32_t(peaks.size());
+  info.ref_pos.allocate({fio::Bounds{1, info.nrefl}});
+  info.ref_phase.allocate({fio::Bounds{1, info.nrefl}});
+  for (int32_t r = 1; r <= info.nrefl; ++r) {
+    info.ref_pos(r) = peaks[std::size_t(r - 1)].first;
+    info.ref_phase(r) = peaks[std::size_t(r - 1)].second;
+  }
+  info.nexcl = 1;
+  info.excl_min(1) = 40, info.excl_max(1) = 42;
+  pelv::profile_slots.nperfiles = 1;
+  pelv::xspace.XAxisTitle = "2Theta(degrees)";
+  pelv::xspace.YAxisTitle = "Intensity (arb. units)";
+  pelv::Plot_ReMake();
+  pelv::Set_Mode_Calculation(3);
+  pelv::calc_lists.bkg_points = {{16, 190}, {25, 170}, {34, 160}, {43, 140}, {52, 120}};
+  pelv::Refresh_Graph();
+  res::play_script("shot tavimore_prf_plot\n");
+  kit::Message m;
+  for (int i = 0; i < 100 && !res::script_finished(); ++i) res::wait_message_for(50, m);
+  res::play_script("shot tavimore_graphic_format_dialog\nclick 2\n");
+  pelv::Save_Graphic_File();
+  EXPECT_TRUE(res::script_finished());
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 2u);
   for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
   res::finish();
   fio::reset_states(fio::State_Scope::Program);
