@@ -104,6 +104,11 @@ void Print_Graph() {
   }
   if (!res::hard_copy_options(o)) return;
   const std::string file = fio::trim(o.file);
+  if (os == "WIND" && o.driver == res::HardCopyDriver::Printer) {
+    // The kit prints text files only; a picture goes to a file driver.
+    murv::Show_Error_Box("Printing pictures on the printer is not available: choose a file driver");
+    return;
+  }
   if (file.empty()) {
     murv::Show_Error_Box("Incorrect Filename");
     return;

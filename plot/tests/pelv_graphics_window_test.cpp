@@ -302,10 +302,17 @@ TEST_F(Hard_Copy_Test, TheWindowsMetafileIsOfferedOnlyOnWindows) {
   Save_Graphic_File();
   EXPECT_TRUE(res::script_finished());
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Windows metafiles cannot be written by this version"});
-  // The printer path asks for no file name.
-  play("answer 0\n");
+  // The printer path asks for no file name; the kit cannot print pictures, a file driver can.
+  play("answer 1 printer \"\" a4 landscape\nanswer 1\n");
   Print_Graph();
   EXPECT_EQ(res::log().of("hardcopy"), std::vector<std::string>{"Hard copy options | printer |  | a4 | landscape"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{
+                         "Error Message | Printing pictures on the printer is not available: choose a file driver"});
+  const std::string path = dir_.path("windows.svg");
+  play("answer 1 svg \"" + path + "\" a4 landscape\n");
+  Print_Graph();
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(fs::exists(path));
 }
 
 // The picture of a .prf file of the refinement program, for people to look at
