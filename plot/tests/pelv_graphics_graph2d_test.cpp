@@ -134,6 +134,22 @@ TEST_F(Graph2D_Test, OneDataProfileWithItsSlotTitleAxesFrameAndLegend) {
   EXPECT_TRUE(border);
   EXPECT_FLOAT_EQ(graphics_state.LastXmin, 10);
   EXPECT_FLOAT_EQ(graphics_state.LastXmax, 14);
+
+  // The centre target: two lines through the middle and two rectangles around it.
+  auto rectangles = [](const gfx::DrawList& d) {
+    std::vector<std::pair<double, double>> corners;
+    for (const gfx::Command& c : of(d, gfx::CmdKind::Polyline, Black))
+      if (c.pts.size() == 5 && c.style.line_width == 1) corners.emplace_back(c.pts[0].x * 1200, c.pts[0].y * 800);
+    return corners;
+  };
+  EXPECT_TRUE(rectangles(l).empty());
+  root_window.ViewTarget = true;
+  const std::vector<std::pair<double, double>> target = rectangles(full_picture());
+  ASSERT_EQ(target.size(), 2u);
+  EXPECT_NEAR(target[0].first, 500, 1e-6);
+  EXPECT_NEAR(target[0].second, 320, 1e-6);
+  EXPECT_NEAR(target[1].first, 400, 1e-6);
+  EXPECT_NEAR(target[1].second, 240, 1e-6);
 }
 
 TEST_F(Graph2D_Test, SlotsRepeatAfterTwelveAndTheLegendStopsAtThirtyTwo) {
