@@ -2,6 +2,8 @@
 // dispatcher's refusals and what each gives back, buffer files, comment lines, the saved
 // copy of the last file, reflection lists and the shared deviation column.
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
@@ -67,6 +69,39 @@ TEST_F(PatternLoading, EveryFormatFixtureLoadsIntoTheStore) {
     EXPECT_EQ(p.tmp_npts, c.points);
     EXPECT_FLOAT_EQ(p.tmp_Y(1), c.y1);
   }
+}
+
+// Every point of every fixture against the numpy float32 reading of the same files
+// (tools/gen_tavimore_loading_reference.py): abscissae, intensities and deviations.
+TEST_F(PatternLoading, EveryPointMatchesTheNumpyReference) {
+  std::ifstream in(KV_TEST_DATA + "/loading_reference.tsv");
+  ASSERT_TRUE(in);
+  std::string line, loaded;
+  int32_t checked = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    std::string name;
+    int32_t format = 0, slot = 0, i = 0;
+    double x = 0, y = 0, s = 0;
+    f >> name >> format >> slot >> i >> x >> y >> s;
+    if (name != loaded) {
+      start_store(15, 15000);
+      store().run_Tavimore_by_command_line = true;  // format 10: raw counts
+      ASSERT_TRUE(load(fixture(name), format)) << name;
+      loaded = name;
+    }
+    const tvm::Tavimore_params& p = store();
+    const auto near = [](double v) { return 2e-6 * std::max(1.0, std::fabs(v)); };
+    ASSERT_NEAR(p.X(i, slot), x, near(x)) << name << " slot " << slot << " point " << i;
+    ASSERT_NEAR(p.Y(i, slot), y, near(y)) << name << " slot " << slot << " point " << i;
+    // One shared deviation column holds the last bank's.
+    if (p.sigma_arrays || slot == p.Npat) {
+      ASSERT_NEAR(p.sigY(i, p.sigma_arrays ? slot : 1), s, near(s)) << name << " slot " << slot << " point " << i;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3944);
 }
 
 TEST_F(PatternLoading, InstrumentHeadersGiveTheirTitlesAndEdgeValues) {
