@@ -64,6 +64,12 @@ void index_menu_commands() {
       if (item.command != 0) m.by_command[item.command] = &item;
 }
 
+bool menu_tree_defined() {
+  Menu_module& m = menu_module();
+  if (m.by_command.empty()) index_menu_commands();
+  return !m.by_command.empty();
+}
+
 kit::items::MenuItem& menu_item(int32_t command) {
   Menu_module& m = menu_module();
   if (m.by_command.empty()) index_menu_commands();

@@ -90,5 +90,8 @@ const std::vector<Menu_array>& menu_arrays();
 kit::items::MenuItem& menu_item(int32_t command);
 // Indexes the command items of the 35 arrays by command number.
 void index_menu_commands();
+// Whether menu_definition has filled the tree: before it (a reset run from a command file,
+// or a settings load before the window exists) the menu states have nothing to change.
+bool menu_tree_defined();
 
 }  // namespace tvm

@@ -176,6 +176,7 @@ void flip_group(bool& flag, std::initializer_list<int32_t> positions) {
 }  // namespace
 
 void modification_menus() {
+  if (!menu_tree_defined()) return;
   const Tavimore_params& p = tavimore_params();
   Menu_module& m = menu_module();
   refresh_file_menu(p, m);
@@ -187,6 +188,7 @@ void modification_menus() {
 }
 
 void redefinition_menus() {
+  if (!menu_tree_defined()) return;
   Menu_module& m = menu_module();
   set(110, enabled);
   set({113, 114}, greyed);
