@@ -11,6 +11,8 @@
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
+#include "murvlib/tests/scratch_support.h"
+#include "plot/pelv_detection.h"
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_io_files.h"
 #include "plot/pelv_graphics.h"
@@ -120,6 +122,54 @@ TEST(TavimoreScreens, PrfPlotAndGraphicFormatDialog) {
   EXPECT_TRUE(res::script_finished());
   const std::vector<std::string> shots = res::log().of("shot");
   EXPECT_EQ(shots.size(), 2u);
+  for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
+// The two detection dialogs, then the main window with the peaks and the background points
+// the search found on a pattern of eight peaks.
+TEST(TavimoreScreens, DetectionDialogsAndTheirMarks) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 900, 600);
+  res::status_bar_parts({2500, 1500, 2000, 2000, 2000});
+  pelv::root_window.window_open = true;
+  murv::Diffraction_Pattern& p = pelv::profile_slots.Profiles(1);
+  murv::Allocate_Diffraction_Pattern(p, 2001);
+  for (int32_t i = 1; i <= p.npts; ++i) {
+    const double x = 10.0 + 0.02 * (i - 1);
+    double y = 100.0 + 2.0 * x;
+    for (int k = 0; k < 8; ++k) y += (300.0 + 150.0 * k) * std::exp(-0.5 * std::pow((x - 13.0 - 4.0 * k) / 0.06, 2));
+    p.x(i) = float(x);
+    p.y(i) = float(y);
+  }
+  p.scattering_variable = "2theta";
+  p.xmin = p.x(1), p.xmax = p.x(p.npts), p.ymin = 120, p.ymax = 1400;
+  pelv::profile_slots.Profiles_Info(1).kind = "DATA";
+  pelv::profile_slots.Profiles_Info(1).file_name = "eight_peaks.dat";
+  pelv::profile_slots.nperfiles = 1;
+  pelv::Plot_ReMake();
+  murv_test::ScratchDir dir("pelv_screens_detection", true);  // the search writes its files here
+  bool status = true;
+  std::string message;
+  res::play_script("shot tavimore_peak_detection_dialog\nclick 1\nshot tavimore_background_detection_dialog\nclick 1\n");
+  pelv::Set_Mode_Calculation(2);
+  pelv::Peak_Detection_Dialog(status, message);
+  EXPECT_FALSE(status) << message;
+  pelv::Background_Detection_Dialog(status, message);
+  EXPECT_FALSE(status) << message;
+  EXPECT_EQ(pelv::calc_lists.sel_peaks.size(), 8u);
+  for (int32_t mode : {2, 3}) {
+    pelv::Set_Mode_Calculation(mode);
+    pelv::Refresh_Graph();
+    res::play_script(std::string("shot tavimore_detected_") + (mode == 2 ? "peaks" : "background") + "\n");
+    kit::Message m;
+    for (int i = 0; i < 100 && !res::script_finished(); ++i) res::wait_message_for(50, m);
+  }
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 4u);
   for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
   res::finish();
   fio::reset_states(fio::State_Scope::Program);
