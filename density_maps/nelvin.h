@@ -50,6 +50,7 @@ struct Fourier_Gui_State {
   int32_t kind = file_kind::control;
   int32_t err = 0, cancel = 0, modified = 0;
   int32_t map_shown = 0, settings_changed = 0, run_done = 0, atoms_expanded = 0;
+  int32_t viewer = -1;        // the child window showing a listing; -1 when none is open
 };
 
 // The Fourier job: what the edit pages show and what goes into the control file.
@@ -140,6 +141,12 @@ struct Nelvin_Ui {
   virtual void running_box(bool /*shown*/) {}
   // A menu and toolbar command enabled or disabled.
   virtual void menu_state(int /*command*/, bool /*enabled*/) {}
+  // The "Loading..." box (dialog 111) while the working grid is built: shown, its bar at a
+  // percentage (0..100), taken down.
+  virtual void progress_box(bool /*shown*/) {}
+  virtual void progress_value(int32_t /*percent*/) {}
+  // Open has chosen a file: the plot window's settings go back to their start values.
+  virtual void reset_plot_state() {}
 };
 
 // A file name of the state as a path: relative names lie in the working directory.
@@ -222,8 +229,9 @@ void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data&
 // and the job; cancelling blanks the working directory and sets the cancel mark.
 void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
                        const Nelvin_Env& env);
-// The working grid of the density, its minimum and maximum and the oblique-view marks.
-void Build_Fourier_Work_Grid(Fourier_Map_Data& map);
+// The working grid of the density, its minimum and maximum and the oblique-view marks; with
+// a ui, its progress box follows the nodes done.
+void Build_Fourier_Work_Grid(Fourier_Map_Data& map, Nelvin_Ui* ui = nullptr);
 // Converts the .map file named in asc_file into the binary map named in bin_file.
 void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvin_Ui& ui);
 // Writes the section of the working grid in view 1 (x, y), 2 (y, z) or 3 (z, x) at the given

@@ -122,6 +122,7 @@ void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data
     return;
   }
   Reset_Fourier_Gui_State(gs, job, env);
+  ui.reset_plot_state();
   gs.code = std::string(fio::trim_view(text::ltrim(*chosen)));
   Open_Fourier_Argument(gs, ui);
   if (is_set(gs.err)) return;

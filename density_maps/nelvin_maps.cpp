@@ -105,7 +105,7 @@ std::string Fourier_Bin_Name(std::string_view name, bool first_dot) {
   return std::string(name.substr(0, dot + 1)) + "bin";
 }
 
-void Build_Fourier_Work_Grid(Fourier_Map_Data& map) {
+void Build_Fourier_Work_Grid(Fourier_Map_Data& map, Nelvin_Ui* ui) {
   const fourier::Fourier_Bin_Header& h = map.header;
   const auto [nx, ny, nz] = h.ngrid;
   map.work.allocate({fio::Bounds{1, nx + 1}, fio::Bounds{1, ny + 1}, fio::Bounds{1, nz + 1}});
@@ -125,9 +125,18 @@ void Build_Fourier_Work_Grid(Fourier_Map_Data& map) {
       }
     }
   bool first = true;
+  // The bar shows the nearest percentage of the nodes done; the box hears only its changes.
+  const int64_t nodes = int64_t(nx + 1) * int64_t(ny + 1) * int64_t(nz + 1);
+  int64_t done = 0;
+  int32_t shown = -1;
+  if (ui) ui->progress_box(true);
   for (int32_t k = 1; k <= nz + 1; ++k)
     for (int32_t j = 1; j <= ny + 1; ++j)
       for (int32_t i = 1; i <= nx + 1; ++i) {
+        if (ui) {
+          const int32_t percent = int32_t((200 * ++done + nodes) / (2 * nodes));
+          if (percent != shown) ui->progress_value(shown = percent);
+        }
         const Axis_Cell& cx = cells[0][std::size_t(i - 1)];
         const Axis_Cell& cy = cells[1][std::size_t(j - 1)];
         const Axis_Cell& cz = cells[2][std::size_t(k - 1)];
@@ -144,6 +153,7 @@ void Build_Fourier_Work_Grid(Fourier_Map_Data& map) {
         if (first || v > map.rho_max) map.rho_max = v;
         first = false;
       }
+  if (ui) ui->progress_box(false);
   const auto& ang = h.cell.cell_ang;
   map.oblique = {std::abs(ang[2] - 90.0f) > near, std::abs(ang[0] - 90.0f) > near, std::abs(ang[1] - 90.0f) > near};
 }
@@ -235,7 +245,7 @@ void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data&
   next.header = bin.header;
   next.rho = std::move(bin.rho);
   next.atoms = peaks && bin.header.npeaks > 0 ? std::move(bin.peaks) : std::move(bin.atoms);
-  Build_Fourier_Work_Grid(next);
+  Build_Fourier_Work_Grid(next, &ui);
   map = std::move(next);
   map_to_job(map, gs, job);
   gs.map_shown = mark_true;

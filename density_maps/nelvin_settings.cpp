@@ -66,9 +66,12 @@ Nelvin_Env Nelvin_Env::from_process() {
 }
 
 void Reset_Fourier_Gui_State(Fourier_Gui_State& gs, Fourier_Job& job, const Nelvin_Env& env) {
+  // The suite directory and the viewer window outlive a new file.
   const Name150 suite = gs.suite_directory;
+  const int32_t viewer = gs.viewer;
   gs = Fourier_Gui_State{};
   gs.suite_directory = suite;
+  gs.viewer = viewer;
   gs.system_word = env.windows ? "WIND" : "UNIX";
   gs.separator = env.separator;
   job.title = "****---- Nelvin Program ----****";

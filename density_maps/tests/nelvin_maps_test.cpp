@@ -3,6 +3,7 @@
 // conversion and the ASCII section file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -21,6 +22,9 @@ struct Log_Ui : nelvin::Nelvin_Ui {
     return std::nullopt;
   }
   void error_box(std::string_view text) override { log.emplace_back(text); }
+  void progress_box(bool shown) override { log.emplace_back(shown ? "box 111" : "box down"); }
+  void progress_value(int32_t percent) override { bar.push_back(percent); }
+  std::vector<int32_t> bar;
 };
 
 // A map of nx x ny x nz values rho(i,j,k) = i + 10 j + 100 k in a cell with the given gamma.
@@ -85,6 +89,13 @@ TEST(NelvinMaps, LoadsABinaryMapWithItsPeaksAndAWholeCellWorkingGrid) {
         EXPECT_EQ(l.map.work(i, j, k), f.rho(i == 5 ? 1 : i, j == 4 ? 1 : j, k == 3 ? 1 : k));
   EXPECT_EQ(l.map.rho_min, 111.0f);
   EXPECT_EQ(l.map.rho_max, 234.0f);
+  // The loading box over the 60 nodes: every nearest percentage once, up to 100.
+  EXPECT_EQ(l.ui.log, (std::vector<std::string>{"box 111", "box down"}));
+  ASSERT_FALSE(l.ui.bar.empty());
+  EXPECT_EQ(l.ui.bar.front(), 2);  // nint(100 / 60)
+  EXPECT_EQ(l.ui.bar.back(), 100);
+  EXPECT_TRUE(std::is_sorted(l.ui.bar.begin(), l.ui.bar.end()));
+  EXPECT_EQ(std::adjacent_find(l.ui.bar.begin(), l.ui.bar.end()), l.ui.bar.end());
 
   // Without peaks the atom record stays; a missing map is reported and never created.
   Bin_Fixture plain(2, 2, 2);
@@ -92,6 +103,7 @@ TEST(NelvinMaps, LoadsABinaryMapWithItsPeaksAndAWholeCellWorkingGrid) {
   l.bin(dir.path("p.bin"));
   EXPECT_EQ(l.map.atoms.natoms, 2);
   EXPECT_EQ(l.map.oblique, (std::array<bool, 3>{}));
+  l.ui.log.clear();
   l.bin(dir.path("none.bin"));
   EXPECT_TRUE(nelvin::is_set(l.gs.err));
   EXPECT_EQ(l.ui.log, std::vector<std::string>{"Error opening the binary file"});
