@@ -1,0 +1,214 @@
+// nelvin's main routine: the start-up (state, window, settings, the command-line file), the
+// event loop over menu 30001 and the window messages, the run and exit sequences, and New.
+#include <filesystem>
+
+#include "density_maps/nelvin_window.h"
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/front_windows.h"
+#include "kit/front_res/window_messages.h"
+#include "murvlib/murv_messages.h"
+#include "runtime/clock.h"
+#include "runtime/edit.h"
+
+namespace nelvin {
+
+namespace res = kit::res;
+
+namespace {
+
+bool on_unix() { return program().gs.system_word.trimmed() != "WIND"; }
+
+void run_console(Fourier_Gui_State& gs, Fourier_Job&) { Run_Fourier_Console(gs, window_ui(), Run_Process_Repainting); }
+
+// The window part of the settings' start: the main window with its menu, toolbar and status
+// bar, the commands that need a job greyed, the date, the start-up level colours.
+void Open_Fourier_Main_Window() {
+  res::bind_window_messages();
+  res::open_main_window("Nelvin Program", ctl::menu);
+  res::put_toolbar(0, 1, ctl::toolbar);
+  res::status_bar_parts({5000, 3000, 2000});
+  for (int32_t c : {command::c40011, command::c40021, cmd::plot, cmd::save, cmd::orvast, cmd::output})
+    window_ui().menu_state(c, false);
+  const fio::DateTime t = fio::local_date_time();
+  std::string date = "Date: ";
+  fio::append_i(date, t.day, 2);
+  date += '-';
+  fio::append_i(date, t.month, 2);
+  date += '-';
+  fio::append_i(date, t.year, 4);
+  res::status_bar_text(3, date);
+}
+
+// The palette entries the settings name (0 background, 120 foreground, 197..216 the levels),
+// then the whole window as the drawing area.
+void Apply_Fourier_Palette() {
+  kit::gfx::Graphics& g = res::graphics();
+  const auto& palette = program().settings.palette;
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    if (palette[i]) g.set_palette(int32_t(i), *palette[i]);
+  res::select_window(0);
+  g.area(0, 0, 1, 1);
+  g.units(0, 0, 1, 1);
+}
+
+// After the plot window returns, the main window shows its title again on UNIX.
+void plot_then_title() {
+  Fourier_Plot_Window();
+  if (on_unix()) Draw_Fourier_Title_Screen();
+}
+
+// Orvast Program: one run, then the map named after the control file.
+void Run_Fourier_Sequence() {
+  Nelvin_Program& p = program();
+  Run_Fourier_Console(p.gs, window_ui(), Run_Process_Repainting);
+  if (!is_set(p.gs.run_done)) return;
+  Read_Fourier_Bin(p.gs, p.job, p.map, window_ui(), run_console);
+  if (!is_set(p.gs.err)) plot_then_title();
+}
+
+void Open_Fourier_Command() {
+  Nelvin_Program& p = program();
+  Load_Fourier_File(p.gs, p.job, p.map, window_ui(), p.env);
+  Draw_Fourier_Title_Screen();
+  if (is_set(p.gs.err) || is_set(p.gs.cancel)) return;
+  if (p.gs.kind != file_kind::control) plot_then_title();
+}
+
+void Start_With_Argument(const std::string& argument) {
+  Nelvin_Program& p = program();
+  p.gs.code = argument;
+  Open_Fourier_Argument(p.gs, window_ui());
+  if (is_set(p.gs.err)) return;
+  // A control file is run first: no run has been done yet.
+  Read_Fourier_Bin(p.gs, p.job, p.map, window_ui(), run_console);
+  if (!is_set(p.gs.err)) plot_then_title();
+}
+
+}  // namespace
+
+std::function<void(const kit::Message&)>& loop_probe() {
+  static std::function<void(const kit::Message&)> probe;
+  return probe;
+}
+
+void New_Fourier_Job() {
+  Nelvin_Program& p = program();
+  Fourier_Gui_State& gs = p.gs;
+  gs.cancel = 0;
+  Edit_Fourier_Page();
+  Draw_Fourier_Title_Screen();
+  if (is_set(gs.cancel)) return;
+  std::error_code ec;
+  if (gs.working_directory.len_trim() > 0) std::filesystem::current_path(std::string(gs.working_directory.trimmed()), ec);
+  const std::string_view code = fio::trim_view(gs.code.view());
+  const auto dot = code.find('.');
+  gs.input_file = dot == std::string_view::npos ? std::string(code) + ".inp" : std::string(code.substr(0, dot + 1)) + "inp";
+  gs.kind = file_kind::control;
+  Write_Fourier_Input(gs, p.job, window_ui());
+  if (is_set(gs.err) || is_set(gs.cancel)) return;
+  res::status_bar_text(2, "File: " + std::string(gs.input_file.trimmed()));
+  res::command_enable(0, cmd::orvast, true);
+}
+
+void Exit_Fourier_Gui() {
+  Nelvin_Program& p = program();
+  if (is_set(p.gs.modified)) {
+    murv::Show_Question_Box("Do you want to save the last modifications?");
+    if (res::last_answer() == 1) Write_Fourier_Input(p.gs, p.job, window_ui());
+  }
+  if (is_set(p.gs.settings_changed)) {
+    murv::Show_Question_Box("Do you want to save the present settings?");
+    if (res::last_answer() == 1 && !Write_Fourier_Gui_Settings(p.settings, p.env))
+      murv::Show_Error_Box("The settings file " + std::string(p.settings.settings_path.trimmed()) + " cannot be written");
+  }
+  Read_Fourier_Gui_Directory(p.gs, p.env, "write");
+}
+
+bool Fourier_Gui_Command(int32_t command) {
+  Nelvin_Program& p = program();
+  switch (command) {
+    case cmd::new_job: New_Fourier_Job(); break;
+    case cmd::open: Open_Fourier_Command(); break;
+    case cmd::save: Write_Fourier_Input(p.gs, p.job, window_ui()); break;
+    case cmd::print: Print_Fourier_File(); break;
+    case cmd::exit:
+    case cmd::quit: Exit_Fourier_Gui(); return false;
+    case cmd::title:
+    case cmd::data_files:
+    case cmd::cell:
+    case cmd::space_group:
+    case cmd::atoms:
+    case cmd::listing:
+    case cmd::synthesis:
+    case cmd::reflections:
+    case cmd::peaks: Edit_Fourier_Page_Command(command); break;
+    case cmd::orvast: Run_Fourier_Sequence(); break;
+    case cmd::output: View_Fourier_Output(); break;
+    case cmd::plot: plot_then_title(); break;
+    case cmd::help: Show_Fourier_Help(); break;
+    case cmd::about: Show_Fourier_About(); break;
+    default: break;
+  }
+  return true;
+}
+
+namespace {
+
+// One message of the main loop; false when the program ends.
+bool Fourier_Gui_Message(const kit::Message& m) {
+  Nelvin_Program& p = program();
+  switch (m.kind) {
+    case kit::MsgKind::MenuSelect: return Fourier_Gui_Command(m.value1);
+    case kit::MsgKind::PushButton:
+      // The Help button of a dialog.
+      if (m.value1 == kit::id_help) res::show_help(Fourier_Help_Path(p.gs));
+      return true;
+    case kit::MsgKind::Expose:
+    case kit::MsgKind::Resize:
+      Draw_Fourier_Title_Screen();
+      return true;
+    case kit::MsgKind::CloseRequest:
+      if (m.win == 0) {
+        Exit_Fourier_Gui();
+        return false;
+      }
+      if (m.win == p.gs.viewer) {
+        res::close_child_window(p.gs.viewer);
+        p.gs.viewer = -1;
+      }
+      return true;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+int Fourier_Gui_Main(const std::vector<std::string>& args) {
+  Nelvin_Program& p = program();
+  p.reset();
+  p.env = Nelvin_Env::from_process();
+  stand_in_calls().clear();
+  Reset_Fourier_Gui_State(p.gs, p.job, p.env);
+  Open_Fourier_Main_Window();
+  Start_Fourier_Gui_Settings(p.settings);
+  Read_Fourier_Gui_Settings(p.settings, p.gs, p.env);
+  Apply_Fourier_Palette();
+  Reset_Fourier_Plot_State();
+  const std::string argument = args.empty() ? std::string() : std::string(fio::trim_view(args[0]));
+  if (!argument.empty()) {
+    Start_With_Argument(argument);
+  } else {
+    Read_Fourier_Gui_Directory(p.gs, p.env);
+    Draw_Fourier_Title_Screen();
+  }
+  if (loop_probe()) loop_probe()(kit::Message{});
+  for (;;) {
+    const kit::Message m = res::wait_message();
+    if (!Fourier_Gui_Message(m)) break;
+    if (loop_probe()) loop_probe()(m);
+  }
+  res::close_main_window();
+  return 0;
+}
+
+}  // namespace nelvin

@@ -1,0 +1,108 @@
+// nelvin's window: the main window with its menu, toolbar and status bar, the commands of its
+// event loop, the boxes it shows and the routines that still stand in for the edit pages and
+// the plot window. The program's records (state, job, map, settings) live in one instance
+// that every routine of the window reaches through program().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "density_maps/nelvin.h"
+#include "kit/core/resources.h"
+#include "kit/core/messages.h"
+
+namespace nelvin {
+
+inline constexpr const char* Fourier_Release_Date = "March - 2007";
+inline constexpr const char* Fourier_Version = "04.06";
+
+// The program's records, one instance.
+struct Nelvin_Program {
+  Fourier_Gui_State gs;
+  Fourier_Job job;
+  Fourier_Map_Data map;
+  Fourier_Gui_Settings settings;
+  Nelvin_Env env;
+  void reset() { *this = Nelvin_Program{}; }
+};
+Nelvin_Program& program();
+
+// The window's side of what the commands ask of the user: the kit's file chooser, error box,
+// status bar, the boxes 107 and 111, and the command states of menu and toolbar.
+struct Window_Ui : Nelvin_Ui {
+  std::optional<std::string> select_file(std::string_view filter, std::string_view title, int flags,
+                                         std::string_view start) override;
+  void error_box(std::string_view text) override;
+  void status_text(int field, std::string_view text) override;
+  void running_box(bool shown) override;
+  void menu_state(int command, bool enabled) override;
+  void progress_box(bool shown) override;
+  void progress_value(int32_t percent) override;
+  void reset_plot_state() override;
+};
+Window_Ui& window_ui();
+// Whether the command is one of menu 30001 (and so of the main window).
+bool main_window_command(int32_t command);
+
+// orvast started and waited for while the windows keep repainting.
+fio::ProcessResult Run_Process_Repainting(const std::vector<std::string>& argv, const fio::ProcessOptions& options);
+
+// The program's entry: start-up, the command-line file, the event loop until Exit or Quit.
+int Fourier_Gui_Main(const std::vector<std::string>& args);
+// One command of menu 30001 (or of the toolbar); false when it ends the program.
+bool Fourier_Gui_Command(int32_t command);
+// The exit sequence: the questions about unsaved edits and settings, the directory file.
+void Exit_Fourier_Gui();
+
+void Show_Fourier_About();
+void Show_Fourier_Help();
+// The help page: suite directory, Help/orvast.chm on Windows, Html/orvast.html elsewhere.
+std::string Fourier_Help_Path(const Fourier_Gui_State& gs);
+void Draw_Fourier_Title_Screen();
+// The title screen's drawing on the current target, in the unit square of the whole target.
+void Draw_Fourier_Title_Picture();
+
+void New_Fourier_Job();
+void Print_Fourier_File();
+void View_Fourier_Output();
+
+const kit::ResourceSet& nelvin_resources();
+
+// Tests: sees an empty message before the loop and each message after it was handled.
+std::function<void(const kit::Message&)>& loop_probe();
+
+// ==== Stand-ins =============================================================================
+// The edit pages and the plot window are built apart; until then these routines keep the
+// commands that open them working in a reduced form. stand_ins() names every routine still a
+// stand-in, as tests/data/nelvin_stand_ins.txt lists them with the file that replaces each.
+
+// The Input Data dialog: without a page a new job, else the job's title shown and edited (the
+// modified mark set on OK). Cancel sets the cancel mark.
+void Edit_Fourier_Page(std::optional<int32_t> page = std::nullopt);
+// The Edit menu's commands: the dialog at their page, then the menu states.
+void Edit_Fourier_Page_Command(int32_t command);
+// The plot window over the loaded map; on leaving, every command of menu 30001 is enabled.
+void Fourier_Plot_Window();
+void Reset_Fourier_Plot_State();
+std::vector<std::string> stand_ins();
+// The stand-ins called so far, in order (tests).
+std::vector<std::string>& stand_in_calls();
+
+namespace ctl {
+inline constexpr int32_t menu = 30001, toolbar = 30101;
+inline constexpr int32_t running = 107, running_text = 1113;
+inline constexpr int32_t loading = 111, loading_bar = 1048;
+inline constexpr int32_t about = 113, about_version = 1033, about_date = 1058;
+inline constexpr int32_t input_data = 116, title_field = 1147;
+}  // namespace ctl
+
+namespace cmd {
+inline constexpr int32_t new_job = 40025, open = 40026, save = 40027, print = 40028, exit = 40007, title = 40010,
+                         data_files = 40017, cell = 40013, space_group = 40014, atoms = 40009, listing = 40019,
+                         synthesis = 40015, reflections = 40012, peaks = 40020, orvast = 40005, output = 40008,
+                         plot = 40022, help = 40029, about = 40016, quit = 40024;
+}  // namespace cmd
+
+}  // namespace nelvin

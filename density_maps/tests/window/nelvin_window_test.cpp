@@ -1,0 +1,509 @@
+// nelvin's window driven headless by scripts: the start-up (menu and status bar, palette,
+// start directory, the title screen's drawing list), New, Open of each kind with the menu
+// states after it, the run sequence with a recorded and with the real orvast, the exit
+// questions, the viewer, help and Print; the stand-ins and their owners; the
+// executable itself run on a control file; and pictures of the window and each dialog.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "density_maps/nelvin_window.h"
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/front_windows.h"
+#include "murvlib/murv_crystal_metrics.h"
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_messages.h"
+#include "murvlib/tests/scratch_support.h"
+#include "runtime/clock.h"
+#include "runtime/process.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = kit::res;
+using nelvin::program;
+namespace cmd = nelvin::cmd;
+
+std::string data_file(const std::string& name) {
+  return murv_test::slurp(fs::path(KV_SOURCE_DIR) / "density_maps/tests/data" / name);
+}
+
+// A small job orvast runs in a moment: the reflections of orvast_small.fou.
+nelvin::Fourier_Job small_job() {
+  nelvin::Fourier_Job job;
+  job.title = "Small run";
+  job.cell_lengths = {3.0f, 3.5f, 4.0f};
+  job.cell_angles = {90, 90, 90};
+  job.spg_symbol = "P 21 21 21";
+  job.synthesis = 1;
+  job.reflection_file = "small.fou";
+  job.columns = {1, 2, 3, 4, 5, 7, 6, 8, 9};
+  job.peaks = 4;
+  return job;
+}
+
+// A map as orvast writes it for the control file `input` (2 x 2 x 2 nodes over the cell).
+void write_map(const std::string& path, const std::string& input) {
+  fourier::Fourier_Bin_Header h;
+  h.title = "Map of " + input;
+  murv::set_crystal_cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, h.cell);
+  h.spg_symbol = "P 1";
+  murv::Set_SpaceGroup("P 1", h.spg);
+  h.input_file = input;
+  h.ngrid = {2, 2, 2};
+  h.limits = {0, 1, 0, 1, 0, 1};
+  h.steps = {0.5f, 0.5f, 0.5f};
+  fio::Array<float, 3> rho({fio::Bounds{1, 2}, fio::Bounds{1, 2}, fio::Bounds{1, 2}});
+  for (int32_t k = 1; k <= 2; ++k)
+    for (int32_t j = 1; j <= 2; ++j)
+      for (int32_t i = 1; i <= 2; ++i) rho(i, j, k) = float(i + 2 * j + 4 * k);
+  murv::Atom_Site_List none;
+  ASSERT_TRUE(fourier::Write_Fourier_Bin_File(path, h, none, rho, nullptr).ok());
+}
+
+class Nelvin_Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = std::make_unique<murv_test::ScratchDir>("nelvin_window", true);
+    old_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", scratch_->dir().c_str(), 1);
+    unsetenv("KORVALIN");
+    unsetenv("NELVIN");
+    murv::messages_state.reset();
+    res::start(nelvin::nelvin_resources());
+  }
+  void TearDown() override {
+    nelvin::loop_probe() = nullptr;
+    res::finish();
+    setenv("HOME", old_home_.c_str(), 1);
+    scratch_.reset();
+  }
+  void restart() {
+    res::finish();
+    murv::messages_state.reset();
+    res::start(nelvin::nelvin_resources());
+  }
+  // The program under the script; `look` sees each message after it was handled (first an
+  // empty one before the loop).
+  void run(const std::vector<std::string>& args, const std::string& script,
+           const std::function<void(const kit::Message&)>& look = {}) {
+    nelvin::loop_probe() = look;
+    res::play_script(script);
+    EXPECT_EQ(nelvin::Fourier_Gui_Main(args), 0);
+    EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
+  }
+  static std::vector<std::string> boxes() { return res::log().of("box"); }
+  static std::vector<std::string> choosers() {
+    std::vector<std::string> titles;
+    for (const std::string& f : res::log().of("file")) titles.push_back(f.substr(0, f.find(" | ")));
+    return titles;
+  }
+  std::string dir() const { return scratch_->dir().string(); }
+  std::string path(const std::string& name) const { return scratch_->path(name); }
+
+  fio::FixedClock clock_{fio::DateTime{2026, 3, 5, 10, 20, 30}};
+  std::unique_ptr<murv_test::ScratchDir> scratch_;
+  std::string old_home_;
+};
+
+// Commands greyed at start-up and those the menu leaves on.
+const std::vector<int32_t> greyed = {cmd::plot, cmd::save, cmd::orvast, cmd::output};
+const std::vector<int32_t> on_at_start = {cmd::new_job, cmd::open, cmd::print, cmd::exit, cmd::help, cmd::quit};
+
+TEST_F(Nelvin_Window, StartUpWindowStartDirectoryAndTitleScreen) {
+  // tkv.set's LastDirectory, its leading blank removed, is where the program starts.
+  const std::string jobs = scratch_->file("jobs/", "");
+  scratch_->file(".kvh/", "");
+  // Settings of level set 2 with a white background and a red foreground.
+  std::string set = "!---- Background /Foreground ----!\n            16777215                 255\n!---- Levels ----!\n  2\n";
+  for (int k = 0; k < 20; ++k) set += "    1    2\n";
+  scratch_->file(".kvh/nelvin.set", set);
+  scratch_->file(".kvh/tkv.set", "! Last Working Directory\n  LastDirectory = " + fs::path(jobs).string() + "\n");
+  struct Seen {
+    std::string title, date;
+    std::vector<bool> greyed_on, start_on;
+    int32_t toolbar = 0, level1 = 0, background = 0, foreground = 0;
+    std::string dump;
+    int32_t colour_after = -1;
+  } seen;
+  run({}, "menu 40024\n", [&](const kit::Message& m) {
+    if (m.kind != kit::MsgKind::None) return;
+    seen.title = res::main_window_title();
+    seen.date = res::status_bar_contents(3);
+    for (int32_t c : greyed) seen.greyed_on.push_back(res::command_is_enabled(0, c));
+    for (int32_t c : on_at_start) seen.start_on.push_back(res::command_is_enabled(0, c));
+    seen.toolbar = res::toolbar_at(0, 1);
+    seen.level1 = res::graphics().palette(197);
+    seen.background = res::graphics().palette(0);
+    seen.foreground = res::graphics().palette(120);
+    // The title screen's commands, and the colour and font later drawing expects.
+    res::select_window(0);
+    res::graphics().current().list.clear();
+    nelvin::Draw_Fourier_Title_Picture();
+    seen.dump = res::graphics().current().list.dump();
+    seen.colour_after = res::graphics().colour();
+  });
+  EXPECT_EQ(seen.title, "Nelvin Program");
+  EXPECT_EQ(seen.date, "Date:  5- 3-2026");
+  EXPECT_EQ(seen.greyed_on, std::vector<bool>(greyed.size(), false));
+  EXPECT_EQ(seen.start_on, std::vector<bool>(on_at_start.size(), true));
+  EXPECT_EQ(seen.toolbar, nelvin::ctl::toolbar);
+  EXPECT_EQ(seen.level1, nelvin::rgb_value(nelvin::level_colours_set2[0]));
+  EXPECT_EQ(seen.background, 0xFFFFFF);
+  EXPECT_EQ(seen.foreground, 0x0000FF);
+  EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(jobs));
+  EXPECT_EQ(boxes(), std::vector<std::string>{});  // nothing modified: Quit asks nothing
+  // Exit writes the directory the program is in.
+  EXPECT_EQ(scratch_->read(".nelvin_dir"), fs::current_path().string() + "\n");
+
+  // The whole window cleared, then the three texts centred at x = 0.5 in blue.
+  EXPECT_EQ(seen.dump,
+            "clear c=FFFFFF\n"
+            "text c=FF0000 h=0.1000 cw=0.0400 j=1 r=0.0000 \"Nelvin Program 04.06\" 0.5000,0.6000\n"
+            "text c=FF0000 h=0.0500 cw=0.0180 j=1 r=0.0000 \"A graphical tool for Fourier Maps\" 0.5000,0.5000\n"
+            "text c=FF0000 h=0.0500 cw=0.0180 j=1 r=0.0000 \"(X-ray & Neutron Data)\" 0.5000,0.4500\n");
+  EXPECT_EQ(seen.colour_after, 0);
+}
+
+TEST_F(Nelvin_Window, NewWritesTheControlFileThenOrvastIsOn) {
+  const std::string inp = path("new.inp");
+  bool orvast_on = false;
+  std::string file_status;
+  run({}, "menu 40025\ntype 1147 \"A new job\"\nclick 1\nanswer 1 \"" + inp + "\"\nanswer 1 \"" + path("r.fou") +
+              "\"\nmenu 40024\n",
+      [&](const kit::Message& m) {
+        if (m.kind != kit::MsgKind::MenuSelect || m.value1 != cmd::new_job) return;
+        orvast_on = res::command_is_enabled(0, cmd::orvast);
+        file_status = res::status_bar_contents(2);
+      });
+  EXPECT_EQ(choosers(), (std::vector<std::string>{"Save Input Data", "Load Reflections File"}));
+  const std::string text = scratch_->read("new.inp");
+  EXPECT_NE(text.find("Title  A new job"), std::string::npos) << text;
+  EXPECT_NE(text.find("r.fou"), std::string::npos) << text;
+  EXPECT_TRUE(orvast_on);
+  EXPECT_EQ(file_status, "File: " + inp);
+  EXPECT_EQ(nelvin::stand_in_calls(), (std::vector<std::string>{"Reset_Fourier_Plot_State", "Edit_Fourier_Page"}));
+
+  // Cancelled: no chooser, nothing written, Orvast Program stays greyed.
+  restart();
+  fs::remove(inp);
+  run({}, "menu 40025\nclick 2\nmenu 40024\n", [&](const kit::Message& m) {
+    if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::new_job) orvast_on = res::command_is_enabled(0, cmd::orvast);
+  });
+  EXPECT_EQ(choosers(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(inp));
+  EXPECT_FALSE(orvast_on);
+}
+
+// The run sequence: {"orvast", control file} in the working directory with empty input; the
+// three outcomes of the start as the user sees them.
+TEST_F(Nelvin_Window, RunSequenceOutcomes) {
+  scratch_->file("small.inp", nelvin::Fourier_Input_Text(small_job()));
+  struct Case {
+    std::string name;
+    int32_t exit_code;
+    bool start_fails;
+    std::vector<std::string> boxes;
+  };
+  const std::vector<Case> cases = {
+      {"started, no map written", 0, false, {"Error Message | Error opening the binary file"}},
+      {"non-zero status", 3, false, {"Error Message | Error executing Fourier Calculations"}},
+      {"not started", 0, true, {"Error Message | Error executing Fourier Calculations"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    fio::ProcessRecorder rec;
+    rec.set_exit_code(c.exit_code);
+    rec.set_start_failure(c.start_fails);
+    std::vector<bool> plot_on;
+    std::string status1;
+    run({}, "menu 40026\nanswer 1 \"" + path("small.inp") + "\"\nmenu 40005\nanswer 1\nmenu 40005\nmenu 40024\n",
+        [&](const kit::Message& m) {
+          if (m.kind != kit::MsgKind::MenuSelect || m.value1 != cmd::orvast) return;
+          plot_on.push_back(res::command_is_enabled(0, cmd::plot));
+          status1 = res::status_bar_contents(1);
+        });
+    // The second Orvast Program after a failure does nothing at all: the error mark stands.
+    ASSERT_EQ(rec.calls().size(), 1u);
+    EXPECT_EQ(rec.calls()[0].argv, (std::vector<std::string>{"orvast", "small.inp"}));
+    EXPECT_TRUE(rec.calls()[0].options.empty_stdin);
+    EXPECT_EQ(fs::canonical(rec.calls()[0].directory), fs::canonical(dir()));
+    EXPECT_EQ(boxes(), c.boxes);
+    // Plot is on only after a start that succeeded.
+    EXPECT_EQ(plot_on, (std::vector<bool>{c.boxes[0].find("binary") != std::string::npos,
+                                          c.boxes[0].find("binary") != std::string::npos}));
+    EXPECT_EQ(status1, " ");
+  }
+}
+
+// The built orvast on a control file given on the command line: run at once, its map loaded,
+// the plot window opened on it; then Output Fourier shows the listing in the viewer.
+TEST_F(Nelvin_Window, CommandLineControlFileRunsTheRealOrvast) {
+  scratch_->file("small.fou", data_file("orvast_small.fou"));
+  scratch_->file("small.inp", nelvin::Fourier_Input_Text(small_job()));
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (std::string(ORVAST_DIR) + ":" + old_path).c_str(), 1);
+  std::string viewer_text;
+  run({path("small.inp")}, "menu 40008\nmenu 40024\n", [&](const kit::Message& m) {
+    if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::output && program().gs.viewer > 0)
+      viewer_text = res::child_contents(program().gs.viewer);
+  });
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(boxes(), std::vector<std::string>{}) << scratch_->read("small.fout");
+  const nelvin::Fourier_Map_Data& map = program().map;
+  EXPECT_EQ(map.header.ngrid, (std::array<int32_t, 3>{16, 16, 16}));
+  EXPECT_EQ(program().gs.bin_file.trimmed(), "small.bin");
+  EXPECT_EQ(program().job.title.trimmed(), "small run");
+  EXPECT_EQ(nelvin::stand_in_calls(), (std::vector<std::string>{"Reset_Fourier_Plot_State", "Fourier_Plot_Window"}));
+  EXPECT_NE(viewer_text.find("Orvast Program finished OK"), std::string::npos);
+  EXPECT_EQ(viewer_text, scratch_->read("small.fout"));
+}
+
+// A command-line file that does not exist: the message, then the main window as usual.
+TEST_F(Nelvin_Window, CommandLineFileNotFound) {
+  run({path("none")}, "answer 1\nmenu 40024\n");
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Input Control File Not Found"});
+  EXPECT_EQ(program().gs.input_file.trimmed(), "");
+  EXPECT_EQ(fs::canonical(std::string(program().gs.working_directory.trimmed())), fs::canonical(dir()));
+  EXPECT_EQ(nelvin::stand_in_calls(), std::vector<std::string>{"Reset_Fourier_Plot_State"});
+}
+
+TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
+  scratch_->file("j.inp", nelvin::Fourier_Input_Text(small_job()));
+  scratch_->file("g.map", "any\nGrid\n 4 5 6 90 90 90\n 2 1 1 0 0 0 0 0 0\n 1.5 2.5\n");
+  struct Case {
+    std::string file;
+    bool orvast, plot, plot_window;
+    std::vector<std::string> boxes;
+  };
+  const std::vector<Case> cases = {
+      {"j.inp", true, false, false, {}},
+      {"g.map", false, true, true, {}},
+      {"g.bin", false, true, true, {}},  // written by the conversion of g.map
+      {"g.asc", false, true, true, {}},  // shows g.bin
+      {"none.inp", false, false, false, {"Error Message | Input Control File Not Found"}},
+      {"t.xyz", false, false, false, {"Error Message | Input file type is unknown"}},
+  };
+  scratch_->file("g.asc", "not read\n");
+  scratch_->file("t.xyz", "x\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    restart();
+    bool orvast = false, plot = false;
+    std::string status;
+    run({}, "menu 40026\nanswer 1 \"" + path(c.file) + "\"\n" + (c.boxes.empty() ? "" : "answer 1\n") + "menu 40024\n",
+        [&](const kit::Message& m) {
+          if (m.kind != kit::MsgKind::MenuSelect || m.value1 != cmd::open) return;
+          orvast = res::command_is_enabled(0, cmd::orvast);
+          plot = res::command_is_enabled(0, cmd::plot);
+          status = res::status_bar_contents(2);
+        });
+    EXPECT_EQ(boxes(), c.boxes);
+    const auto& calls = nelvin::stand_in_calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Fourier_Plot_Window"), c.plot_window ? 1 : 0);
+    // The plot window leaves every command on, as it loads the menu afresh.
+    EXPECT_EQ(orvast, c.plot_window || c.orvast);
+    EXPECT_EQ(plot, c.plot_window || c.plot);
+    if (c.boxes.empty()) {
+      EXPECT_EQ(status, "File: " + c.file);
+    }
+    fs::current_path(dir());
+  }
+  // Cancelled: the working directory blanked, the title screen drawn again, no plot window.
+  restart();
+  run({}, "menu 40026\nanswer 0\nmenu 40024\n");
+  EXPECT_TRUE(nelvin::is_set(program().gs.cancel));
+  EXPECT_EQ(program().gs.working_directory.trimmed(), "");
+  EXPECT_EQ(nelvin::stand_in_calls(), (std::vector<std::string>{"Reset_Fourier_Plot_State"}));
+}
+
+// Quit asks first about the edits, then about the settings (only when they changed); No
+// skips a save, Yes saves.
+TEST_F(Nelvin_Window, ExitQuestionsInOrder) {
+  scratch_->file("j.inp", nelvin::Fourier_Input_Text(small_job()));
+  const std::string open = "menu 40026\nanswer 1 \"" + path("j.inp") + "\"\n";
+  struct Case {
+    std::string name, script;
+    bool settings_changed;
+    std::vector<std::string> boxes;
+    bool inp_saved, settings_saved;
+  };
+  const std::string q1 = " | Do you want to save the last modifications?";  // a question without a title
+  const std::string q2 = " | Do you want to save the present settings?";
+  const std::vector<Case> cases = {
+      {"edits, no", open + "menu 40010\nclick 1\nmenu 40024\nanswer 2\n", false, {q1}, false, false},
+      {"edits, yes", open + "menu 40010\ntype 1147 \"Saved\"\nclick 1\nmenu 40024\nanswer 1\nanswer 1 \"" + path("j.inp") + "\"\n",
+       false, {q1}, true, false},
+      {"both, yes to the settings", open + "menu 40010\nclick 1\nmenu 40007\nanswer 2\nanswer 1\n", true, {q1, q2}, false, true},
+      {"the close box", open + "menu 40010\nclick 1\nclose 0\nanswer 2\nanswer 2\n", true, {q1, q2}, false, false},
+      {"a cancelled edit asks nothing", open + "menu 40010\nclick 2\nmenu 40024\n", false, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    fs::remove_all(scratch_->dir() / ".kvh");
+    const std::string before = scratch_->read("j.inp");
+    run({}, c.script, [&](const kit::Message& m) {
+      if (c.settings_changed && m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::title)
+        program().gs.settings_changed = nelvin::mark_true;
+    });
+    EXPECT_EQ(boxes(), c.boxes);
+    EXPECT_EQ(scratch_->read("j.inp") != before, c.inp_saved);
+    EXPECT_EQ(scratch_->has(".kvh/nelvin.set"), c.settings_saved);
+    fs::current_path(dir());
+  }
+}
+
+TEST_F(Nelvin_Window, ViewerHelpAndPrint) {
+  // Output Fourier comes on with the plot window: maps of j.inp and of k.inp are opened.
+  write_map(path("j.bin"), "j.inp");
+  write_map(path("k.bin"), "k.inp");
+  scratch_->file("j.out", "the old listing\n");
+  const std::string open_j = "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\n";
+  // .out when no .fout exists; closing the viewer and asking again opens a new one.
+  std::vector<std::string> shown;
+  std::vector<int32_t> viewers;
+  run({}, open_j + "menu 40008\nclose 1\nmenu 40008\nmenu 40024\n", [&](const kit::Message& m) {
+    if (m.kind == kit::MsgKind::CloseRequest) viewers.push_back(program().gs.viewer);
+    if (m.kind != kit::MsgKind::MenuSelect || m.value1 != cmd::output) return;
+    viewers.push_back(program().gs.viewer);
+    shown.push_back(res::child_contents(program().gs.viewer));
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{"the old listing\n", "the old listing\n"}));
+  ASSERT_EQ(viewers.size(), 3u);
+  EXPECT_GT(viewers[0], 0);
+  EXPECT_EQ(viewers[1], -1);
+  EXPECT_GT(viewers[2], 0);
+  // .fout first; a map without a listing asks for one (cancelled here), the viewer stays.
+  restart();
+  scratch_->file("j.fout", "the listing\n");
+  shown.clear();
+  run({}, open_j + "menu 40008\nmenu 40026\nanswer 1 \"" + path("k.bin") + "\"\nmenu 40008\nanswer 0\nmenu 40024\n",
+      [&](const kit::Message& m) {
+        if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::output && program().gs.viewer > 0)
+          shown.push_back(res::child_contents(program().gs.viewer));
+      });
+  EXPECT_EQ(shown, (std::vector<std::string>{"the listing\n", "the listing\n"}));
+  EXPECT_EQ(choosers(), (std::vector<std::string>{"Load Input File", "Load Input File", "Load Output Fourier File"}));
+
+  // Help: nothing without KORVALIN; with it the html page of the suite.
+  restart();
+  run({}, "menu 40029\nmenu 40024\n");
+  EXPECT_TRUE(res::log().of("help").empty());
+  restart();
+  setenv("KORVALIN", "/opt/korvalin", 1);
+  run({}, "menu 40029\nanswer 1\nmenu 40024\n");  // the kit's box for a page not installed
+  unsetenv("KORVALIN");
+  EXPECT_EQ(res::log().of("help"), std::vector<std::string>{"/opt/korvalin/Html/orvast.html"});
+
+  // Print: the chooser, the options, the printer; a picture driver is refused.
+  restart();
+  scratch_->file("j.inp", nelvin::Fourier_Input_Text(small_job()));
+  run({}, "menu 40028\nanswer 1 \"" + path("j.inp") + "\"\nanswer 1 printer \"\" a4 portrait\nmenu 40028\nanswer 1 \"" +
+              path("j.inp") + "\"\nanswer 1 pdf \"x.pdf\" a4 portrait\nanswer 1\nmenu 40028\nanswer 0\nmenu 40024\n");
+  EXPECT_EQ(res::log().of("print"), std::vector<std::string>{path("j.inp")});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | A text file is printed on the printer only"});
+  EXPECT_EQ(choosers(), (std::vector<std::string>{"Print Fourier Files", "Print Fourier Files", "Print Fourier Files"}));
+}
+
+// Each stand-in is listed with the file that replaces it; once that file is in the tree the
+// stand-in must be gone from the program and from the list.
+TEST(Nelvin_Stand_Ins, ListedUntilTheirOwnersLand) {
+  std::istringstream list(murv_test::slurp(fs::path(KV_SOURCE_DIR) / "density_maps/tests/data/nelvin_stand_ins.txt"));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string name, owner;
+    words >> name >> owner;
+    names.push_back(name);
+    EXPECT_FALSE(fs::exists(fs::path(KV_SOURCE_DIR) / owner))
+        << owner << " is in the tree: bind the real " << name << " and remove its stand-in";
+  }
+  EXPECT_EQ(names, nelvin::stand_ins());
+}
+
+// The executable as a user starts it on a control file: orvast runs at once and the map is
+// loaded into the plot window (a stand-in that says so on the standard error).
+TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
+  murv_test::ScratchDir scratch("nelvin_exe");
+  scratch.file("small.fou", data_file("orvast_small.fou"));
+  scratch.file("small.inp", nelvin::Fourier_Input_Text(small_job()));
+  fio::ProcessOptions options;
+  options.wait = false;
+  options.working_directory = scratch.dir().string();
+  options.empty_stdin = true;
+  options.stdout_path = scratch.path("console.txt");
+  options.stderr_to_stdout = true;
+  const std::string home = "HOME=" + scratch.dir().string();
+  const std::string path = std::string("PATH=") + ORVAST_DIR + ":/usr/bin:/bin";
+  const fio::ProcessResult started = fio::start_process(
+      {"/usr/bin/env", "QT_QPA_PLATFORM=offscreen", home, path, NELVIN_PATH, scratch.path("small.inp")}, options);
+  ASSERT_TRUE(started.status.ok()) << started.status.message;
+  // The program stays in its event loop: wait (a guard, not a timing) for the plot window.
+  bool reached = false;
+  fio::ProcessResult now;
+  for (int i = 0; i < 1200 && !reached; ++i) {
+    now = fio::poll_process(started.pid);
+    if (now.finished) break;
+    reached = scratch.read("console.txt").find("Fourier_Plot_Window is a stand-in") != std::string::npos;
+    if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!now.finished) {
+    kill(started.pid, SIGTERM);
+    fio::wait_process(started.pid);
+  }
+  EXPECT_TRUE(reached) << scratch.read("console.txt");
+  EXPECT_FALSE(now.finished) << "nelvin ended before its plot window: " << scratch.read("console.txt");
+  EXPECT_NE(scratch.read("small.fout").find("Orvast Program finished OK"), std::string::npos);
+  EXPECT_GT(fs::file_size(scratch.path("small.bin")), 16u * 16u * 16u * 4u);
+}
+
+// Pictures for a person to look at: the main window at its title screen, the Input Data
+// dialog, About, the running and loading boxes, and the viewer.
+TEST_F(Nelvin_Window, Screens) {
+  if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
+  write_map(path("j.bin"), "j.inp");
+  scratch_->file("j.fout", data_file("nelvin_job_a.inp"));
+  bool boxes_shown = false;
+  run({}, "shot nelvin_main\nmenu 40025\nshot nelvin_input_data\nclick 2\nmenu 40016\nshot nelvin_about\nclick 1\n"
+          "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nmenu 40008\nshot nelvin_viewer\nclose 1\nmenu 40020\nclick 2\n"
+          "shot nelvin_running\nclose 99\nshot nelvin_loading\nclose 99\nmenu 40024\n",
+      [&](const kit::Message& m) {
+        // The two boxes that a run and a load show only while they work, put up here so the
+        // script can photograph them.
+        if (m.kind != kit::MsgKind::MenuSelect || m.value1 != cmd::peaks || boxes_shown) return;
+        boxes_shown = true;
+        const auto until_close = [] {
+          while (res::wait_message().kind != kit::MsgKind::CloseRequest) {
+          }
+        };
+        nelvin::window_ui().running_box(true);
+        until_close();
+        nelvin::window_ui().running_box(false);
+        nelvin::window_ui().progress_box(true);
+        nelvin::window_ui().progress_value(64);
+        until_close();
+        nelvin::window_ui().progress_box(false);
+      });
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 6u);
+  for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
+}
+
+}  // namespace
