@@ -1,6 +1,7 @@
 // The services table and the program's binding.
 #include "classic_plot/shell/services.h"
 
+#include "classic_plot/drawing/drawing.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
@@ -9,6 +10,7 @@
 namespace tvm {
 
 namespace detail {
+void put_argument(std::ostringstream& os, const Surface& s) { os << "surface " << s.handle(); }
 std::vector<std::string>& stand_in_calls() {
   static std::vector<std::string> calls;
   return calls;
@@ -49,6 +51,7 @@ void bind_program_services() {
   s.get_data_file_features.bind(get_data_file_features);
   s.open_reflections_file.bind(open_reflections_file);
   s.read_reflections_file.bind(read_reflections_file);
+  bind_drawing_services();
 }
 
 std::vector<std::string> stand_ins_bound() {

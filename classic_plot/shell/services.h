@@ -12,7 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "kit/front_items/drawing.h"  // the mouse events of the plot window's procedures
+
 namespace tvm {
+
+class Surface;  // the plot's drawing surface (classic_plot/drawing/surface.h)
 
 namespace detail {
 // Calls of stand-ins, in order: "name(arg, arg)".
@@ -20,6 +24,11 @@ std::vector<std::string>& stand_in_calls();
 
 inline void put_argument(std::ostringstream& os, const std::string& s) { os << '"' << s << '"'; }
 inline void put_argument(std::ostringstream& os, bool b) { os << (b ? "true" : "false"); }
+// A surface by its kit handle; a mouse event by its code, press and drag end.
+void put_argument(std::ostringstream& os, const Surface& s);
+inline void put_argument(std::ostringstream& os, const kit::items::MouseEvent& e) {
+  os << "event " << e.code << " at " << e.x << "," << e.y << " to " << e.end_x << "," << e.end_y;
+}
 template <class T>
   requires std::is_arithmetic_v<T>
 inline void put_argument(std::ostringstream& os, T v) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "classic_plot/drawing/drawing_state.h"
 #include "classic_plot/shell/params/limits.h"
 #include "classic_plot/shell/params/options.h"
 #include "classic_plot/shell/params/paths.h"
@@ -26,7 +27,8 @@ struct Tavimore_params : Limits_params,
                          Reading_state_params,
                          Plot_state_params,
                          Options_params,
-                         Window_state_params {};
+                         Window_state_params,
+                         Drawing_state_params {};
 
 Tavimore_params& tavimore_params();
 // Every field back to zero and every array released (a new run, or a test).

@@ -377,11 +377,11 @@ TEST_F(Tavimore, StandInsRecordAndGiveWayToTheirRoutines) {
   int32_t value = 4;
   s.execute_dos_progr("dir /w", batch);
   s.dialog_box_enter_integer("points", value);
-  s.plot_patterns(2, true);
+  s.plot_3d_options("+");
   EXPECT_EQ(s.rw_control(101, 1, 0, 0), 0);
   EXPECT_EQ(tvm::stand_in_calls(),
             (std::vector<std::string>{"execute_dos_progr(\"dir /w\", \"x.bat\")", "dialog_box_enter_integer(\"points\", 4)",
-                                      "plot_patterns(2, true)", "rw_control(101, 1, 0, 0)"}));
+                                      "plot_3d_options(\"+\")", "rw_control(101, 1, 0, 0)"}));
   int32_t drawn = 0;
   s.dessin.bind([&] { ++drawn; });
   s.dessin();

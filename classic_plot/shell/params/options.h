@@ -9,8 +9,10 @@
 namespace tvm {
 
 // The plot frame, as fractions of the window; largeur_tmp is the width setting of the file.
+// The redraw centres it: gauche and droite follow from largeur.
 struct Frame {
   float largeur = 0, hauteur = 0, bas = 0, haut = 0, largeur_tmp = 0;
+  float gauche = 0, droite = 0;
 };
 // A line of the frame: thickness and length, 0-9.
 struct Line_feature {

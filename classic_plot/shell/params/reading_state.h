@@ -15,6 +15,7 @@ struct File_type_flags {
   bool PELVORA = false;          // the loaded data may go to the constant-wavelength peak fitting
   bool INSTRM14 = false, D6t2 = false, multi_scans = false, Old_Philips_multi = false;
   bool PLV = false, MIC = false, RIETVELD = false;
+  bool KVSEQ_SEQ = false, KVSEQ_hkl = false, KVSEQ_dist = false, KVSEQ_mic = false;  // sequential results
 };
 // The extension of the file being loaded, for the formats whose reader it chooses.
 struct PAN_file_flags {
@@ -22,6 +23,7 @@ struct PAN_file_flags {
 };
 struct Prof_fit_type_flags {
   bool Korvalin = false, JANA2000_2006 = false;
+  bool Pelvora = false, Rietan2000 = false, Zadero = false, CIF = false, XND = false;
 };
 struct MIC_type_flags {};
 struct RIGAKU_file_flags {

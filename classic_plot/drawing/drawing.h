@@ -1,0 +1,77 @@
+// The plot's drawing core: the redraw driver and its painter, the data extremes, the pattern
+// curves (lines, bars, areas, markers, error bars, section lines, reference lines), the frame
+// with its graduations, and the continuous-line form of a curve.
+//
+// Positions are portions of the plot window's client area (x from the left, y from the top).
+// A data point (x, y) lies at pX = gauche + (x - first_X) coef_gr_X, pY = bas - (y - first_y)
+// coef_gr_Y, the mapping new_graduations sets in every redraw.
+#pragma once
+
+#include <cstdint>
+
+#include "classic_plot/drawing/surface.h"
+
+namespace tvm {
+
+// --- the redraw -----------------------------------------------------------------------
+// Recomputes extremes (unless zoomed or focused), frame and graduations, paints the main
+// window and hands its mouse to the procedure the mode flags choose.
+void dessin();
+// The whole picture into a surface (window, bitmap or printed page) from the current state.
+void plot_patterns(Surface& surface);
+void calcul_extrema();
+void calcul_yextrema();
+void calcul_yextrema_range();
+void get_ymin_ymax();
+// The guard of the plot graph file reader: pattern 0 is no pattern.
+void check_pat_number(int32_t number);
+
+// The mouse procedure of the plot window, from the mode flags: its name in the services
+// table, the cursor number to set (0: the cursor is left as it is) and the event mask.
+struct Mouse_choice {
+  const char* procedure;
+  int32_t cursor;
+  int32_t mask;
+};
+Mouse_choice mouse_procedure_choice();
+// Sets the cursor and hands the main window's mouse to the chosen procedure.
+void arm_mouse_procedure();
+
+// --- the curves -----------------------------------------------------------------------
+void trace_des_points(Surface& surface);
+// One marker of a kind 1-8 and size (half-size 0.002 size) at (pixel_X, pixel_Y); colour
+// fills the filled kinds.
+void trace_symbole(Surface& surface, int32_t kind, float size, int32_t colour);
+void plot_error_bar(Surface& surface, float half);
+void gestion_parties_cachees(Surface& surface, int32_t k);
+void plot_polygone(Surface& surface, int32_t n, int32_t k);
+// The grey area of an integration over points i1..i2 of pattern k, added to the window's
+// picture.
+void filled_polygone(int32_t k, int32_t n, int32_t i1, int32_t i2);
+void trace_3dlines(Surface& surface);
+// Sets excluded when point i of pattern k lies in an excluded region; without regions it
+// leaves excluded alone.
+void test_zone_exclue(int32_t i, int32_t k, bool& excluded);
+void trace_zero_difference(Surface& surface);
+void trace_ligne_horizontale(Surface& surface);
+void trace_ligne_verticale(Surface& surface);
+
+// --- the frame and graduations --------------------------------------------------------
+void new_graduations();
+// A step of one significant digit near a tenth of lo..hi (hi > lo), the first graduation
+// at or below lo and the count of steps reaching hi. Single precision throughout.
+void graduations_automatiques(float& lo, float& hi, float& step, int32_t& count, float& first, float& last);
+// The same from a given first graduation; the count stops two steps short of hi.
+void new_graduations_automatiques(float& lo, float& hi, float& step, int32_t& count, float first, float& last);
+void new_trace_cadre(Surface& surface);
+// Selects a font of the window library turned by rotation degrees.
+void use_font(Surface& surface, int32_t font, float rotation);
+
+// --- the continuous line --------------------------------------------------------------
+// Pattern k as polylines, broken at the excluded regions, in the current style.
+void plot_continuous_line(Surface& surface, int32_t k);
+
+// Every routine of the drawing core into the program's services table.
+void bind_drawing_services();
+
+}  // namespace tvm

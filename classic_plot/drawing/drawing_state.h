@@ -1,0 +1,36 @@
+// The state the redraw leaves behind for every drawing routine, the mouse procedures and
+// the hard copies: the walk over the patterns, the data extremes and windows, the
+// graduations, the data-to-window mapping and the style of the pattern being drawn.
+#pragma once
+
+#include <cstdint>
+
+namespace tvm {
+
+struct Drawing_state_params {
+  // The walk over the patterns: from first_file to last_file by step_file (+1 or -1).
+  int32_t first_file = 0, last_file = 0, step_file = 1;
+  // The data window shown, and the last one the user chose.
+  float zoom_Xmin = 0, zoom_Xmax = 0, zoom_Ymin = 0, zoom_Ymax = 0;
+  float user_zoom_xmin = 0, user_zoom_xmax = 0, user_zoom_ymin = 0, user_zoom_ymax = 0;
+  float max_sigY = 0;  // the largest standard deviation of the displayed patterns
+  // Graduations: step, first and last graduation in use, the user's fixed ones.
+  float div_x = 0, div_y = 0;
+  // False when the axis has no graduation to draw (an empty or inverted data window).
+  bool grad_X_shown = true, grad_Y_shown = true;
+  float borne_inf_x = 0, borne_sup_x = 0, borne_inf_y = 0, borne_sup_y = 0;
+  float first_grad_X = 0, last_grad_X = 0, first_grad_Y = 0, last_grad_Y = 0;
+  // The mapping: data values at the frame's edges and portions per data unit.
+  float first_X = 0, last_X = 0, first_y = 0, last_y = 0;
+  float coef_gr_X = 0, coef_gr_Y = 0;
+  float pixel_X = 0, pixel_Y = 0;     // the position of the item being drawn (portions)
+  float Critere_x = 0, critere_y = 0;  // click tolerances of the mouse procedures
+  // The first and last point of the difference curve drawn in this redraw.
+  int32_t premier_point = 0, dernier_point = 0;
+  // The style of the pattern being drawn (get_plot_features).
+  int32_t current_color = 0, current_type = 0;
+  float current_size = 0;
+  int32_t current_style = 0, current_pen_width = 0;
+};
+
+}  // namespace tvm

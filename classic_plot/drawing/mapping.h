@@ -1,0 +1,37 @@
+// The data-to-window mapping and the clipping rule that every curve routine shares.
+#pragma once
+
+#include <algorithm>
+
+#include "classic_plot/shell/tavimore_params.h"
+
+namespace tvm::mapping {
+
+// A point computed onto the frame's left or right edge may land one rounding step beyond
+// it in single precision; it still counts as on the edge.
+inline constexpr float edge_tolerance = 1.0e-6f;
+
+inline float px(const Tavimore_params& p, float x) { return (x - p.first_X) * p.coef_gr_X + p.cadre.gauche; }
+inline float py(const Tavimore_params& p, float y) { return p.cadre.bas - (y - p.first_y) * p.coef_gr_Y; }
+// Whether a point at pX is drawn: inside the frame horizontally, both edges included.
+inline bool inside(const Tavimore_params& p, float x) {
+  return x >= p.cadre.gauche - edge_tolerance && x <= p.cadre.droite + edge_tolerance;
+}
+inline float clamp_y(const Tavimore_params& p, float y) { return std::clamp(y, p.cadre.haut, p.cadre.bas); }
+// The last pattern slot of the walk: the loaded patterns and the picked-points slot.
+inline int32_t last_slot(const Tavimore_params& p) { return p.Npat + (p.sup ? 1 : 0); }
+// Whether the profile of one of the refinement programs named is loaded.
+inline bool refinement_profile(const Tavimore_params& p) {
+  return p.prof_fit_type.Korvalin || p.prof_fit_type.Rietan2000 || p.prof_fit_type.JANA2000_2006;
+}
+// The number of points of pattern k, 0 for a slot outside the store.
+inline int32_t points_of(const Tavimore_params& p, int32_t k) {
+  if (k < 1 || !p.nombre_de_points.allocated() || k > p.nombre_de_points.ubound(1)) return 0;
+  const int32_t n = p.nombre_de_points(k);
+  return p.X.allocated() ? std::min(n, p.X.ubound(1)) : 0;
+}
+inline bool shown(const Tavimore_params& p, int32_t k) {
+  return k >= 1 && p.trace_pattern.allocated() && k <= p.trace_pattern.ubound(1) && bool(p.trace_pattern(k));
+}
+
+}  // namespace tvm::mapping

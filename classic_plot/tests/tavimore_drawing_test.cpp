@@ -1,0 +1,669 @@
+// The classic plot program's drawing core: the redraw's extremes, margins, painting order and
+// mouse procedure; the curves with their clipping, markers, excluded regions, hidden parts,
+// tics and section lines; the graduations against a float32 transcription; the frame; the
+// continuous line. Pictures are compared as the surface's call records, not as pixels.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/shell/log_window.h"
+#include "classic_plot/shell/menus.h"
+#include "classic_plot/shell/settings_file.h"
+#include "classic_plot/shell/start.h"
+#include "classic_plot/shell/start_values.h"
+#include "classic_plot/tests/tavimore_test_support.h"
+#include "kit/tests/golden.h"
+#include "murvlib/tests/scratch_support.h"
+
+namespace {
+
+using tvm_test::lines_of;
+namespace it = kit::items;
+
+constexpr int32_t red = 0x0000FF, blue = 0xFF0000, white = 0xFFFFFF, grey = 0xC0C0C0;
+
+struct Segment {
+  double x1, y1, x2, y2;
+};
+// The segments of a record, each with the pen line in force before it.
+struct Drawn {
+  std::string pen;
+  Segment s;
+};
+
+std::vector<Drawn> segments(const tvm::Surface& s) {
+  std::vector<Drawn> out;
+  std::string pen;
+  for (const std::string& l : s.calls()) {
+    if (l.rfind("pen ", 0) == 0) pen = l;
+    Segment g{};
+    if (std::sscanf(l.c_str(), "line %lf,%lf %lf,%lf", &g.x1, &g.y1, &g.x2, &g.y2) == 4) out.push_back({pen, g});
+  }
+  return out;
+}
+std::vector<std::string> texts(const tvm::Surface& s) {
+  std::vector<std::string> out;
+  for (const std::string& l : s.calls())
+    if (l.rfind("text \"", 0) == 0) out.push_back(l.substr(6, l.find('"', 6) - 6));
+  return out;
+}
+int32_t count_starting(const tvm::Surface& s, const std::string& start) {
+  int32_t n = 0;
+  for (const std::string& l : s.calls()) n += l.rfind(start, 0) == 0;
+  return n;
+}
+bool draws_something(const tvm::Surface& s) {
+  for (const char* k : {"line", "circle", "rectangle", "polygon", "polyline", "text"})
+    if (count_starting(s, k) > 0) return true;
+  return false;
+}
+
+class Drawing : public tvm_test::Tavimore {
+ protected:
+  void SetUp() override {
+    Tavimore::SetUp();
+    tvm::bind_program_services();  // the menus and toolbars the main window opens with
+    ::setenv("TAVIMORE", dir.dir().c_str(), 1);
+    tvm::read_dimensions();
+    tvm::allocate_arrays();
+    tvm::allocate_tmp_arrays();
+    tvm::init_param();
+    tvm::read_tavimore_set(0);
+    tvm::definition_couleurs();
+    p.Lecture_ok = true;
+    p.back_plot_color = white;
+    // The current style is the pattern's own style (the plot-file rules are elsewhere).
+    tvm::services().get_plot_features.bind([this](int32_t k) {
+      const tvm::Pattern_features& f = p.pattern(k);
+      p.current_color = f.color;
+      p.current_type = f.type;
+      p.current_size = f.size;
+      p.current_style = f.style;
+      p.current_pen_width = f.pen_width;
+    });
+  }
+  // The main window with its menus and toolbars, without the loop.
+  void open_window() {
+    p.run_Tavimore_by_command_line = true;
+    tvm::rw_main();
+  }
+  void load(int32_t k, const std::vector<float>& xs, const std::vector<float>& ys, tvm::Pattern_features style = {red, 0, 0, 1, 1}) {
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      p.X(int32_t(i) + 1, k) = xs[i];
+      p.Y(int32_t(i) + 1, k) = ys[i];
+    }
+    p.nombre_de_points(k) = int32_t(xs.size());
+    p.trace_pattern(k) = true;
+    p.pattern(k) = style;
+    p.Npat = std::max(p.Npat, k);
+  }
+  // The frame and mapping of a redraw over the window x0..x1, y0..y1, without painting.
+  void window(float x0, float x1, float y0, float y1) {
+    p.cadre.largeur = 0.7f;
+    p.cadre.gauche = 0.15f;
+    p.cadre.droite = 0.85f;
+    p.zoom_Xmin = x0;
+    p.zoom_Xmax = x1;
+    p.zoom_Ymin = y0;
+    p.zoom_Ymax = y1;
+    p.first_file = 1;
+    p.last_file = p.Npat;
+    p.step_file = 1;
+    tvm::new_graduations();
+  }
+  double data_x(double px) const {
+    return (px - double(p.cadre.gauche)) / double(p.coef_gr_X) + double(p.first_X);
+  }
+
+  murv_test::ScratchDir dir{"tvm_drawing"};
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  tvm::Surface rec{0, true};
+};
+
+// --- graduations and frame ---------------------------------------------------------------
+
+TEST_F(Drawing, AutomaticGraduationsMatchTheFloat32Transcription) {
+  std::ifstream in(KV_TEST_DATA + "/graduations_reference.tsv");
+  int32_t rows = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream f(l);
+    float lo = 0, hi = 0, step = 0, first = 0, last = 0;
+    int32_t count = 0;
+    f >> lo >> hi >> step >> count >> first >> last;
+    float got_step = 0, got_first = 0, got_last = 0, a = lo, b = hi;
+    int32_t got_count = 0;
+    tvm::graduations_automatiques(a, b, got_step, got_count, got_first, got_last);
+    SCOPED_TRACE(l);
+    EXPECT_EQ(got_step, step);
+    EXPECT_EQ(got_count, count);
+    EXPECT_EQ(got_first, first);
+    EXPECT_EQ(got_last, last);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 14);
+  // A fixed first graduation: the count stops two steps short of the window's end.
+  float lo = 0, hi = 100, step = 0, last = 0;
+  int32_t count = 0;
+  tvm::new_graduations_automatiques(lo, hi, step, count, 5, last);
+  EXPECT_EQ(step, 10.0f);
+  EXPECT_EQ(count, 8);
+  EXPECT_EQ(last, 85.0f);
+}
+
+TEST_F(Drawing, AxisSpansAndLabelsShareTheirDecimals) {
+  struct Case {
+    float lo, hi, first, last;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {
+      {0, 100, 0, 100, {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}},
+      {3, 97, 3, 103, {"3", "13", "23", "33", "43", "53", "63", "73", "83", "93", "103"}},
+      {0.25f, 0.75f, 0.25f, 0.75f, {"0.25", "0.30", "0.35", "0.40", "0.45", "0.50", "0.55", "0.60", "0.65", "0.70", "0.75"}},
+      {-37, -3, -37, -1, {"-37", "-33", "-29", "-25", "-21", "-17", "-13", "-9", "-5", "-1"}},
+      {0.12f, 0.57f, 0.11f, 0.61f, {"0.11", "0.16", "0.21", "0.26", "0.31", "0.36", "0.41", "0.46", "0.51", "0.56", "0.61"}},
+      // Five decimals would be needed: every label gets four.
+      {0.5f, 0.5001f, 0.5f, 0.50012f, {"0.5000", "0.5000", "0.5000", "0.5001", "0.5001", "0.5001", "0.5001"}},
+  };
+  p.grad_Y.write = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.labels.front());
+    window(c.lo, c.hi, 0, 1);
+    EXPECT_FLOAT_EQ(p.first_X, c.first);
+    EXPECT_FLOAT_EQ(p.last_X, c.last);
+    rec.clear_record();
+    tvm::new_trace_cadre(rec);
+    EXPECT_EQ(texts(rec), c.labels);
+  }
+}
+
+TEST_F(Drawing, NegativeLabelsMinorTicsGridAndFrameThickness) {
+  const double bas = 0.85, gauche = 0.15;
+  auto draw = [&] {
+    window(0, 100, -37, -3);
+    rec.clear_record();
+    tvm::new_trace_cadre(rec);
+  };
+  auto y_tics = [&] {  // major tics of the left edge: 4 major-length units long
+    int32_t n = 0;
+    for (const Drawn& d : segments(rec)) n += std::fabs(d.s.x1 - gauche) < 1e-9 && std::fabs(d.s.x2 - (gauche + 0.01)) < 1e-6;
+    return n;
+  };
+  p.write_neg_grad = false;
+  draw();
+  EXPECT_EQ(texts(rec).size(), 11u);  // the X labels only
+  EXPECT_EQ(y_tics(), 10);            // the negative graduations keep their tics
+  p.write_neg_grad = true;
+  draw();
+  EXPECT_EQ(texts(rec).size(), 21u);
+  EXPECT_EQ(texts(rec)[11], "-37");
+
+  auto bottom_minor = [&] {  // minor tics up from the bottom edge, 3 units long
+    int32_t n = 0;
+    for (const Drawn& d : segments(rec))
+      n += std::fabs(d.s.y1 - bas) < 1e-9 && std::fabs(d.s.y2 - (bas - 0.0075)) < 1e-6 && d.s.x1 == d.s.x2;
+    return n;
+  };
+  p.X_tics_number = 5;
+  draw();
+  EXPECT_EQ(bottom_minor(), 40);  // four in each of the ten intervals
+  p.X_tics_number = 1;
+  draw();
+  EXPECT_EQ(bottom_minor(), 0);
+
+  p.grille_X = true;
+  draw();
+  int32_t full_height = 0;
+  for (const Drawn& d : segments(rec)) full_height += std::fabs(d.s.y1 - bas) < 1e-9 && std::fabs(d.s.y2 - 0.15) < 1e-6 && d.s.x1 == d.s.x2;
+  EXPECT_EQ(full_height, 11 + 1);  // the eleven grid lines, and the frame's left edge
+  EXPECT_NE(rec.dump().find("pen 000000 s0 w0.0030"), std::string::npos);
+
+  p.grille_X = false;
+  p.frame_line_thickness = 0;
+  draw();
+  for (const Drawn& d : segments(rec)) EXPECT_FALSE(std::fabs(d.s.x2 - d.s.x1) > 0.5) << "a frame edge was drawn";
+  EXPECT_EQ(y_tics(), 10);
+}
+
+TEST_F(Drawing, AnEmptyWindowGetsTheFrameWithoutGraduations) {
+  window(5, 5, 0, 1);
+  EXPECT_FALSE(p.grad_X_shown);
+  EXPECT_TRUE(p.grad_Y_shown);
+  EXPECT_TRUE(std::isfinite(p.coef_gr_X));
+  tvm::new_trace_cadre(rec);
+  EXPECT_EQ(texts(rec).size(), 11u);  // Y labels 0.0 .. 1.0 only
+  EXPECT_EQ(texts(rec).front(), "0.0");
+}
+
+// --- curves ------------------------------------------------------------------------------
+
+TEST_F(Drawing, ClippingKeepsEdgesJoinsNeighboursAndCutsPeaksFlat) {
+  // -10 and 130 lie outside the frame; 0 and 100 on its edges; 200 above the window.
+  load(1, {-10, 0, 25, 130, 50, 100, 110}, {50, 0, 200, 50, 50, 100, 50});
+  window(0, 100, 0, 100);
+  tvm::trace_des_points(rec);
+  const std::vector<Drawn> d = segments(rec);
+  ASSERT_EQ(d.size(), 3u);
+  auto near = [](const Segment& a, const Segment& b) {
+    return std::fabs(a.x1 - b.x1) < 1e-4 && std::fabs(a.y1 - b.y1) < 1e-4 && std::fabs(a.x2 - b.x2) < 1e-4 &&
+           std::fabs(a.y2 - b.y2) < 1e-4;
+  };
+  EXPECT_TRUE(near(d[0].s, {0.15, 0.85, 0.325, 0.15}));  // the peak cut at the top edge
+  EXPECT_TRUE(near(d[1].s, {0.325, 0.15, 0.5, 0.5}));   // across the point outside
+  EXPECT_TRUE(near(d[2].s, {0.5, 0.5, 0.85, 0.15}));    // to the right edge
+  EXPECT_EQ(d[0].pen, "pen 0000FF s0 w1px");
+}
+
+TEST_F(Drawing, TheEightMarkerKindsAtThreeSizes) {
+  p.pixel_X = 0.5f;
+  p.pixel_Y = 0.4f;
+  for (int32_t kind = 0; kind <= 9; ++kind)
+    for (float size : {0.0f, 2.5f, 5.0f}) {
+      rec.note("kind " + std::to_string(kind) + " size " + std::to_string(size).substr(0, 3));
+      tvm::trace_symbole(rec, kind, size, blue);
+    }
+  kit::test::expect_golden("drawing/markers.dump", rec.dump());
+}
+
+TEST_F(Drawing, StylesAndMarkersThatDrawNothing) {
+  struct Case {
+    int32_t style, type;
+    float size;
+    bool draws;
+  };
+  for (const Case& c : std::vector<Case>{{0, 4, 0, false}, {6, 0, 0, false}, {0, 0, 2.5f, false}, {0, 9, 2.5f, false},
+                                         {0, 4, 2.5f, true}, {6, 1, 1, true}}) {
+    SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.type));
+    load(1, {10, 20, 30}, {1, 2, 3}, {red, c.type, c.size, c.style, 1});
+    window(0, 40, 0, 4);
+    rec.clear_record();
+    tvm::trace_des_points(rec);
+    EXPECT_EQ(draws_something(rec), c.draws) << rec.dump();
+  }
+  // Open circles of half-size 0.005.
+  EXPECT_EQ(count_starting(rec, "line"), 6);
+  load(1, {10}, {1}, {red, 4, 2.5f, 0, 1});
+  rec.clear_record();
+  tvm::trace_des_points(rec);
+  EXPECT_EQ(rec.calls().back(), "circle 0.3250,0.6750 r0.0050");
+}
+
+TEST_F(Drawing, ErrorBarsAndTheirCaps) {
+  p.pixel_X = 0.5f;
+  p.pixel_Y = 0.5f;
+  tvm::plot_error_bar(rec, 0);
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"line 0.5000,0.5000 0.5000,0.5000", "line 0.4950,0.5000 0.5050,0.5000",
+                                                   "line 0.4950,0.5000 0.5050,0.5000"}));
+  // Through the curves: sigma 10 is a bar 10 data units each way.
+  p.trace_sigma = true;
+  p.sigma(1) = true;
+  load(1, {50}, {50}, {blue, 0, 0, 0, 2});
+  p.sigY(1, 1) = 10;
+  window(0, 100, 0, 100);
+  rec.clear_record();
+  tvm::trace_des_points(rec);
+  ASSERT_EQ(segments(rec).size(), 3u);
+  EXPECT_EQ(segments(rec)[0].pen, "pen FF0000 s0 w2px");
+  EXPECT_NEAR(segments(rec)[0].s.y2 - segments(rec)[0].s.y1, 0.14, 1e-6);
+}
+
+TEST_F(Drawing, ExcludedRegionsTakeTheirPen) {
+  std::vector<float> xs, ys;
+  for (int32_t i = 0; i <= 30; ++i) {
+    xs.push_back(float(i));
+    ys.push_back(float(i % 3));
+  }
+  p.nombre_de_regions_exclues = 1;
+  p.ALOW(1) = 10;
+  p.AHIGH(1) = 20;
+  p.excluded_region_color = grey;
+  // The pen colour of each segment by its starting abscissa.
+  auto pens = [&](int32_t style) {
+    load(1, xs, ys, {red, 0, 0, style, 1});
+    window(0, 30, 0, 2);
+    rec.clear_record();
+    tvm::trace_des_points(rec);
+    std::map<int32_t, std::string> by_x;
+    for (const Drawn& d : segments(rec)) by_x[int32_t(std::lround(data_x(d.s.x1)))] = d.pen.substr(4, 9);
+    return by_x;
+  };
+  struct Case {
+    bool drawn, profile;
+    std::string inside;
+  };
+  for (const Case& c : std::vector<Case>{{false, false, "FFFFFF s0"}, {true, false, "C0C0C0 s0"}, {true, true, "FFFFFF s0"}}) {
+    SCOPED_TRACE(c.inside);
+    p.plot_in_excluded_regions = c.drawn;
+    p.prof_fit_type.Korvalin = c.profile;
+    const auto by_x = pens(2);  // dashed, drawn solid while regions exist
+    ASSERT_EQ(by_x.size(), 30u);
+    for (const auto& [x, pen] : by_x) EXPECT_EQ(pen, x >= 9 && x <= 20 ? c.inside : "0000FF s0") << "segment from " << x;
+  }
+  p.prof_fit_type.Korvalin = false;
+  p.nombre_de_regions_exclues = 0;
+  EXPECT_EQ(pens(2).at(0), "0000FF s1");
+  // The extremes leave the region's points out unless they are drawn.
+  load(1, {0, 15, 5}, {1, 99, 2});
+  p.nombre_de_regions_exclues = 1;
+  p.plot_in_excluded_regions = false;
+  p.first_file = p.last_file = 1;
+  tvm::calcul_extrema();
+  EXPECT_EQ(p.Ymaxi, 2.0f);
+  p.plot_in_excluded_regions = true;
+  tvm::calcul_extrema();
+  EXPECT_EQ(p.Ymaxi, 99.0f);
+}
+
+TEST_F(Drawing, HiddenPartsPaintOverThePatternsBelow) {
+  for (int32_t k = 1; k <= 3; ++k) load(k, {0, 50, 100}, {float(10 * k), float(60 + 10 * k), float(10 * k)}, {k * 40, 0, 0, 1, 1});
+  window(0, 100, 0, 100);
+  p.hidden_part = false;
+  tvm::trace_des_points(rec);
+  std::vector<std::string> steps;
+  for (const std::string& l : rec.calls())
+    if (l.rfind("polygon", 0) == 0 || l.rfind("pen", 0) == 0) steps.push_back(l.substr(0, l.find(' ', 8)));
+  // Each pattern: a background-coloured polygon of its 3 points closed along the bottom
+  // edge (6 vertices, filled with the brush in force), then its line.
+  EXPECT_EQ(steps, (std::vector<std::string>{"pen FFFFFF", "polygon 6", "pen 000028", "pen FFFFFF", "polygon 6",
+                                             "pen 000050", "pen FFFFFF", "polygon 6", "pen 000078"}));
+  EXPECT_EQ(count_starting(rec, "brush"), 0);
+  p.hidden_part = true;
+  rec.clear_record();
+  tvm::trace_des_points(rec);
+  EXPECT_EQ(count_starting(rec, "polygon"), 0);
+}
+
+TEST_F(Drawing, ColouredTicsTakeTheirPhaseColour) {
+  p.prof_fit_type.Korvalin = true;
+  p.colored_tics = true;
+  load(1, {}, {}, {red, 0, 0, 0, 1});
+  load(2, {}, {}, {blue, 0, 0, 0, 1});
+  load(3, {}, {}, {grey, 0, 0, 0, 1});
+  load(4, {20, 30, 40}, {5, 5, 5}, {0x008000, 8, 2, 0, 3});
+  p.H_ref(1).i_phase = 1;
+  p.H_ref(2).i_phase = 2;
+  p.H_ref(3).i_phase = 1;
+  window(0, 100, 0, 100);
+  tvm::trace_des_points(rec);
+  std::vector<std::string> tic_pens;
+  for (const Drawn& d : segments(rec)) tic_pens.push_back(d.pen);
+  EXPECT_EQ(tic_pens, (std::vector<std::string>{"pen 0000FF s0 w1px", "pen FF0000 s0 w1px", "pen 0000FF s0 w1px"}));
+  p.colored_tics = false;
+  rec.clear_record();
+  tvm::trace_des_points(rec);
+  EXPECT_EQ(segments(rec).front().pen, "pen 008000 s0 w3px");
+}
+
+TEST_F(Drawing, SectionLinesWalkEachPatternOnlyToItsOwnPoints) {
+  load(1, {0, 10, 20, 30, 40}, {1, 1, 1, 1, 1});
+  load(2, {0, 10, 20}, {2, 2, 2});
+  p.X(4, 2) = 30;  // values beyond pattern 2's count are not its data
+  p.Y(4, 2) = 99;
+  load(3, {0, 10, 20, 30, 40}, {3, 3, 3, 3, 3});
+  for (int32_t k = 1; k <= 3; ++k) p.pattern(k).style = 0;
+  p.lines_3d = true;
+  p.lines3D_step = 2;
+  p.common_color = blue;
+  p.common_pen_width = 2;
+  window(0, 40, 0, 4);
+  tvm::trace_des_points(rec);
+  std::vector<std::string> lines;
+  for (const std::string& l : rec.calls())
+    if (l.rfind("polyline", 0) == 0) lines.push_back(l.substr(0, 10));
+  EXPECT_EQ(lines, (std::vector<std::string>{"polyline 3", "polyline 3", "polyline 2"}));
+  EXPECT_NE(rec.dump().find("pen FF0000 s0 w2px"), std::string::npos);
+}
+
+// --- the redraw --------------------------------------------------------------------------
+
+TEST_F(Drawing, ExtremesAndMarginsByKindOfPlot) {
+  open_window();
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    float x0, x1, y0, y1;
+  };
+  const std::vector<Case> cases = {
+      {"two patterns", [&] { load(1, {10, 50}, {1, 3}); load(2, {20, 80}, {2, 5}); }, 10, 80, 1, 5},
+      {"sequential results", [&] { load(1, {0, 100}, {0, 1}); p.file_type.KVSEQ_SEQ = true; }, -10, 111, 0, 1},
+      {"error bars",
+       [&] {
+         load(1, {0, 1}, {0, 100});
+         p.trace_sigma = true;
+         p.sigY(1, 1) = 10;
+       },
+       0, 1, -22, 123.2f},
+      {"microstructure", [&] { load(1, {-5, 10}, {-3, 7}); p.file_type.MIC = true; }, 0, 10, 0, 7},
+      {"no displayed point", [&] { load(1, {1, 2}, {1, 2}); p.trace_pattern(1) = false; }, -10, 130, 0, 1},
+      {"F2calc against F2obs", [&] { load(1, {2, 9}, {1, 7}); p.KV_Xtal = p.F2calc_F2obs_plot = true; }, 1, 9, 1, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t k = 1; k <= p.MaxCourbes; ++k) p.trace_pattern(k) = false;
+    p.Npat = 0;
+    p.file_type = {};
+    p.trace_sigma = p.KV_Xtal = p.F2calc_F2obs_plot = false;
+    p.X_range = p.Y_range = -1;
+    c.set();
+    tvm::dessin();
+    EXPECT_FLOAT_EQ(p.zoom_Xmin, c.x0);
+    EXPECT_FLOAT_EQ(p.zoom_Xmax, c.x1);
+    EXPECT_FLOAT_EQ(p.zoom_Ymin, c.y0);
+    EXPECT_FLOAT_EQ(p.zoom_Ymax, c.y1);
+    EXPECT_FLOAT_EQ(p.cadre.gauche, 0.5f - 0.5f * p.cadre.largeur);
+    EXPECT_FLOAT_EQ(p.X_range, c.x1 - c.x0);  // the first ranges are kept
+  }
+  EXPECT_FLOAT_EQ(p.cadre.largeur, 0.5f);
+  // A zoom keeps its window; only the graduations are recomputed.
+  p.zoom = true;
+  p.zoom_Xmin = 3;
+  p.zoom_Xmax = 4;
+  tvm::dessin();
+  EXPECT_FLOAT_EQ(p.zoom_Xmin, 3);
+  EXPECT_FLOAT_EQ(p.first_X, 3);
+  EXPECT_FLOAT_EQ(p.last_X, 4);
+}
+
+TEST_F(Drawing, PaintingOrderOfTheWholePicture) {
+  open_window();
+  p.prof_fit_type.Korvalin = true;
+  p.file_type.RIETVELD = true;
+  p.KV_Xtal = p.F2calc_F2obs_plot = p.plot_equiF2_line = true;
+  p.modif_pattern_style = true;  // keep the lines of the single-crystal curves
+  p.plot_zero_difference = p.draw_horiz_line = p.draw_vert_line = true;
+  p.X_line_value = 4;
+  p.Y_line_value = 6;
+  p.decalage_difference = 2;
+  p.write_position = true;
+  p.X_tics_number = p.Y_tics_number = 1;
+  load(1, {2, 5, 8}, {3, 9, 4}, {red, 0, 0, 1, 1});
+  load(2, {2, 5, 8}, {4, 8, 3}, {0, 0, 0, 1, 1});
+  load(3, {2, 5, 8}, {1, 3, 2}, {blue, 0, 0, 1, 1});
+  p.PRF_pattern(3).color = blue;
+  tvm::Services& s = tvm::services();
+  s.display_legendes.bind([](tvm::Surface& r) { r.note("legends"); });
+  s.display_file_name.bind([](tvm::Surface& r) { r.note("file names"); });
+  s.display_reflexion_text.bind([](tvm::Surface& r) { r.note("reflection labels"); });
+  p.premier_point = 7;  // left by an earlier picture
+  tvm::dessin();
+  tvm::plot_patterns(rec);
+  kit::test::expect_golden("drawing/painting_order.dump", rec.dump());
+
+  // Pattern 1 painted last, on top, when the order is reversed.
+  std::vector<int32_t> styled;
+  s.get_plot_features.bind([&](int32_t k) { styled.push_back(k); });
+  p.plot_in_positive_order = false;
+  tvm::dessin();
+  EXPECT_EQ(styled, (std::vector<int32_t>{3, 2, 1}));
+}
+
+TEST_F(Drawing, ManyPatternsSwitchTheFileNamesOffForGood) {
+  load(1, {1, 2}, {1, 2});
+  window(1, 2, 1, 2);
+  tvm::menu_definition();
+  int32_t named = 0;
+  tvm::services().display_file_name.bind([&](tvm::Surface&) { ++named; });
+  p.legend_filename.write = true;
+  p.nb_pattern_to_plot = 18;
+  tvm::plot_patterns(rec);
+  EXPECT_FALSE(p.legend_filename.write);
+  p.nb_pattern_to_plot = 3;
+  tvm::plot_patterns(rec);
+  EXPECT_EQ(named, 0);
+  p.legend_filename.write = true;
+  tvm::plot_patterns(rec);
+  EXPECT_EQ(named, 1);
+}
+
+TEST_F(Drawing, YExtremesInsideTheWindowAndOverTheLoadedPoints) {
+  load(1, {0, 10, 20, 30}, {5, -2, 8, 50});
+  p.Y(5, 1) = 1.0e6f;  // beyond the point count
+  p.first_file = p.last_file = 1;
+  p.zoom_Xmin = 0;
+  p.zoom_Xmax = 30;
+  tvm::calcul_yextrema_range();
+  EXPECT_EQ(p.zoom_Ymin, -2.0f);  // 0 and 30 lie on the window's edges, not inside
+  EXPECT_EQ(p.zoom_Ymax, 8.0f);
+  p.zoom_Xmin = 11;
+  p.zoom_Xmax = 19;
+  tvm::calcul_yextrema_range();  // nothing inside: the window stays
+  EXPECT_EQ(p.zoom_Ymin, -2.0f);
+  EXPECT_EQ(p.zoom_Ymax, 8.0f);
+  tvm::get_ymin_ymax();
+  EXPECT_EQ(p.Ymini, -2.0f);
+  EXPECT_EQ(p.Ymaxi, 50.0f);
+  EXPECT_EQ(p.user_zoom_ymax, 50.0f);
+}
+
+TEST_F(Drawing, TheModeFlagsChooseTheMouseProcedure) {
+  struct Case {
+    bool tof_data;
+    std::string flag, procedure;
+    int32_t cursor, mask;
+  };
+  const std::vector<Case> cases = {
+      {false, "create_Background", "mouse_background", 32515, 6656},
+      {false, "select_points", "selected_points_proc", 32515, 6656},
+      {false, "integration", "integration_proc", 32515, 6656},
+      {false, "pelvora_calcul", "cwl_pelvora_proc", 32515, 6656},
+      {true, "pelvora_calcul", "tof_pelvora_proc", 32515, 6656},
+      {false, "add_peaks", "add_peaks_proc", 32515, 6656},
+      {false, "remove_peaks", "remove_peaks_proc", 32515, 6656},
+      {false, "", "mouse_zoom", 32512, 39424},
+      {false, "modif_curseur", "mouse_zoom", 0, 39424},
+  };
+  const std::map<std::string, bool*> flags = {
+      {"create_Background", &p.create_Background}, {"select_points", &p.select_points}, {"integration", &p.integration},
+      {"pelvora_calcul", &p.pelvora_calcul},       {"add_peaks", &p.add_peaks},         {"remove_peaks", &p.remove_peaks},
+      {"modif_curseur", &p.modif_curseur}};
+  for (const Case& c : cases) {
+    for (const auto& [name, flag] : flags) *flag = name == c.flag;
+    p.data_2theta = !c.tof_data;
+    const tvm::Mouse_choice m = tvm::mouse_procedure_choice();
+    EXPECT_EQ(m.procedure, c.procedure) << c.flag;
+    EXPECT_EQ(m.cursor, c.cursor) << c.flag;
+    EXPECT_EQ(m.mask, c.mask) << c.flag;
+  }
+  // Flags of higher rank shadow the others.
+  p.remove_peaks = p.create_Background = true;
+  EXPECT_EQ(std::string(tvm::mouse_procedure_choice().procedure), "mouse_background");
+
+  // The redraw arms it: the cursor is set, or kept while a sizing cursor is shown.
+  open_window();
+  load(1, {1, 2}, {1, 2});
+  tvm::dessin();
+  EXPECT_EQ(p.curseur, 32515);
+  p.create_Background = p.remove_peaks = p.modif_curseur = false;
+  tvm::dessin();
+  EXPECT_EQ(p.curseur, 32512);
+  p.modif_curseur = true;
+  p.curseur = 32644;
+  tvm::dessin();
+  EXPECT_EQ(p.curseur, 32644);
+}
+
+TEST_F(Drawing, PatternNumberGuardAndAFailedReading) {
+  p.current_file_name = "plot.pgf";
+  it::play_script("answer 1\n");
+  tvm::check_pat_number(0);
+  EXPECT_FALSE(p.Lecture_ok);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("Tavimore message: plot.pgf"), std::string::npos);
+  EXPECT_NE(boxes()[0].find("PATTERN NUMBER NOT DEFINED !"), std::string::npos);
+  tvm::check_pat_number(2);
+  EXPECT_TRUE(p.Lecture_ok);
+  EXPECT_EQ(boxes().size(), 1u);
+
+  // After a failed reading the redraw paints nothing and keeps the mouse procedure.
+  open_window();
+  load(1, {1, 2}, {1, 2});
+  p.Lecture_ok = false;
+  p.curseur = 5;
+  p.coef_gr_X = 7;
+  tvm::dessin();
+  EXPECT_EQ(p.curseur, 5);
+  EXPECT_EQ(p.coef_gr_X, 7.0f);
+}
+
+TEST_F(Drawing, TheIntegrationAreaIsAddedToTheWindowsPicture) {
+  open_window();
+  load(1, {0, 10, 20, 30, 40}, {1, 5, 9, 5, 1});
+  p.X(1, 2) = 10;  // the two clicked limits of the integration
+  p.Y(1, 2) = 1;
+  p.X(2, 2) = 30;
+  p.Y(2, 2) = 1;
+  tvm::dessin();
+  const std::size_t before = it::window_list(p.fenetre_principale).commands.size();
+  tvm::filled_polygone(1, 3, 2, 4);
+  const kit::gfx::DrawList& list = it::window_list(p.fenetre_principale);
+  ASSERT_GT(list.commands.size(), before);
+  // The grey fill, then its outline with the pen in force.
+  const kit::gfx::Command& area = list.commands[list.commands.size() - 2];
+  EXPECT_EQ(area.kind, kit::gfx::CmdKind::Polygon);
+  EXPECT_EQ(area.style.colour, grey);
+  EXPECT_EQ(area.pts.size(), 6u);  // three points, the two limits, the first point again
+  EXPECT_EQ(list.commands.back().kind, kit::gfx::CmdKind::Polyline);
+}
+
+// --- the continuous line -----------------------------------------------------------------
+
+TEST_F(Drawing, ContinuousLineRunsAndClamping) {
+  p.current_color = red;
+  p.current_pen_width = 2;
+  p.excluded_region_color = grey;
+  load(1, {50}, {50});
+  window(0, 100, 0, 100);
+  tvm::plot_continuous_line(rec, 1);
+  EXPECT_TRUE(rec.calls().empty());  // a single point draws nothing
+
+  load(1, {0, 50, 100}, {150, -20, 50});
+  tvm::plot_continuous_line(rec, 1);
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"polyline 3 0.1500,0.1500 0.5000,0.8500 0.8500,0.5000"}));
+
+  std::vector<float> xs, ys;
+  for (int32_t i = 0; i <= 10; ++i) {
+    xs.push_back(float(10 * i));
+    ys.push_back(50);
+  }
+  load(1, xs, ys);
+  p.nombre_de_regions_exclues = 1;
+  p.ALOW(1) = 35;
+  p.AHIGH(1) = 65;
+  rec.clear_record();
+  tvm::plot_continuous_line(rec, 1);
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{
+                             "pen 0000FF s0 w2px", "polyline 4 0.1500,0.5000 0.2200,0.5000 0.2900,0.5000 0.3600,0.5000",
+                             "pen 0000FF s0 w2px", "polyline 4 0.6400,0.5000 0.7100,0.5000 0.7800,0.5000 0.8500,0.5000"}));
+  p.plot_in_excluded_regions = true;
+  rec.clear_record();
+  tvm::plot_continuous_line(rec, 1);
+  ASSERT_EQ(rec.calls().size(), 6u);
+  EXPECT_EQ(rec.calls()[2], "pen C0C0C0 s0 w1px");
+  EXPECT_EQ(rec.calls()[3], "polyline 3 0.4300,0.5000 0.5000,0.5000 0.5700,0.5000");
+}
+
+}  // namespace
