@@ -4,8 +4,11 @@
 // toolbar and the reset gives the powder toolbar back. Run on a real display with
 // KIT_SHOT_DIR set, it saves pictures of the window for people to look at.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 
+#include "classic_plot/drawing/drawing.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/shell/start_values.h"
@@ -83,6 +86,88 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
   EXPECT_EQ(it::log().of("window").front(), std::string("open ") + tvm::main_window_title);
   // The status bar: the date and the time of the fixed clock in its first fields.
   EXPECT_EQ(status[0], "03/05/2026 | 09:04");
+}
+
+// Patterns drawn in the main window through the redraw: a refinement profile (observed
+// points as circles, calculated and difference lines, a row of reflection tics, the zero
+// line, an excluded region), then a stack of three patterns with hidden parts, section
+// lines and error bars. The styles are the patterns' own (the plot-file rules are elsewhere).
+TEST_F(Tavimore, PlotWindowShowsDrawnPatterns) {
+  murv_test::ScratchDir dir("tvm_screens_plot", true);
+  ::setenv("TAVIMORE", dir.dir().c_str(), 1);
+  tvm::bind_program_services();
+  tvm::Services& s = tvm::services();
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  s.get_plot_features.bind([&](int32_t k) {
+    const tvm::Pattern_features& f = p.pattern(k);
+    p.current_color = f.color;
+    p.current_type = f.type;
+    p.current_size = f.size;
+    p.current_style = f.style;
+    p.current_pen_width = f.pen_width;
+  });
+  auto load = [&](int32_t k, int32_t n, auto x, auto y, tvm::Pattern_features style) {
+    for (int32_t i = 1; i <= n; ++i) {
+      p.X(i, k) = x(i);
+      p.Y(i, k) = y(i);
+    }
+    p.nombre_de_points(k) = n;
+    p.trace_pattern(k) = true;
+    p.pattern(k) = style;
+    p.Npat = std::max(p.Npat, k);
+  };
+  auto peaks = [](float x) {
+    float v = 40;
+    for (float c : {22.0f, 31.5f, 38.0f, 45.2f, 56.1f, 66.3f}) v += 900 * std::exp(-std::pow((x - c) / 0.25f, 2.0f));
+    return v;
+  };
+  std::vector<std::size_t> sizes;
+  s.rw_control.bind([&](int32_t command, int32_t, int32_t, int32_t) {
+    p.Lecture_ok = true;
+    if (command == 101) {
+      auto x = [](int32_t i) { return 15.0f + 0.02f * float(i); };
+      const int32_t n = 3000;
+      load(1, n, x, [&](int32_t i) { return peaks(x(i)) * (1 + 0.03f * std::sin(float(i))); }, {0x0000FF, 4, 1.2f, 0, 1});
+      load(2, n, x, [&](int32_t i) { return peaks(x(i)); }, {0x000000, 0, 0, 1, 1});
+      p.decalage_difference = -150;
+      load(3, n, x, [&](int32_t i) { return -150 + 0.03f * peaks(x(i)) * std::sin(float(i)); }, {0xFF0000, 0, 0, 1, 1});
+      p.PRF_pattern(3).color = 0xFF0000;
+      load(4, 6, [](int32_t i) { return std::array<float, 6>{22, 31.5f, 38, 45.2f, 56.1f, 66.3f}[std::size_t(i - 1)]; },
+           [](int32_t) { return -60.0f; }, {0x008000, 8, 3, 0, 1});
+      p.prof_fit_type.Korvalin = p.file_type.RIETVELD = p.plot_zero_difference = true;
+      p.nombre_de_regions_exclues = 1;
+      p.ALOW(1) = 50;
+      p.AHIGH(1) = 53;
+    } else if (command == 102) {
+      p.prof_fit_type.Korvalin = p.file_type.RIETVELD = p.plot_zero_difference = false;
+      p.nombre_de_regions_exclues = 0;
+      p.Npat = 0;
+      for (int32_t k = 1; k <= 4; ++k) p.trace_pattern(k) = false;
+      auto x = [](int32_t i) { return 20.0f + 0.2f * float(i); };
+      for (int32_t k = 1; k <= 3; ++k)
+        load(k, 200, x, [&, k](int32_t i) { return 250.0f * float(4 - k) + peaks(x(i) + 1.5f * float(k)) / 2; },
+             {std::array<int32_t, 3>{0xC00000, 0x00A000, 0x0000C0}[std::size_t(k - 1)], 5, 0.8f, 1, 2});
+      p.hidden_part = false;
+      p.lines_3d = true;
+      p.lines3D_step = 20;
+      p.trace_sigma = true;
+      p.sigma(3) = true;
+      p.sigma_arrays = false;
+      for (int32_t i = 1; i <= 200; ++i) p.sigY(i, 1) = 15;
+    }
+    tvm::dessin();
+    sizes.push_back(it::window_list(p.fenetre_principale).commands.size());
+    return 1;
+  });
+  const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
+  auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };
+  it::play_script(std::string(shots ? "raise\n" : "") + "menu 101\n" + shot("tavimore_classic_profile") +
+                  "menu 102\n" + shot("tavimore_classic_stack") + "close\nanswer 6\n");
+  EXPECT_EQ(tvm::tavimore_main({}), 0);
+  EXPECT_TRUE(it::script_finished());
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_GT(sizes[0], 6000u);  // the segments of two lines of 3000 points, markers, frame
+  EXPECT_GT(sizes[1], 600u);
 }
 
 }  // namespace
