@@ -334,6 +334,9 @@ void dessin() {
   if (p.Y_range < 0) p.Y_range = p.delta_y;
   if (p.liste_hkl_window != 0 && it::window_exists(p.liste_hkl_window)) services().liste_hkl();
   p.click_on_tic = p.click_on_background_point = false;
+  // Before the main window opens (a command line or command file still loading) there is
+  // nothing to paint: the state is ready for the first picture.
+  if (p.fenetre_principale == 0 || !it::window_exists(p.fenetre_principale)) return;
   Surface s(it::begin_picture(p.fenetre_principale));
   plot_patterns(s);
   arm_mouse_procedure();

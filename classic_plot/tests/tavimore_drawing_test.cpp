@@ -609,6 +609,14 @@ TEST_F(Drawing, PatternNumberGuardAndAFailedReading) {
   EXPECT_EQ(p.coef_gr_X, 7.0f);
 }
 
+TEST_F(Drawing, ARedrawBeforeTheWindowOpensOnlyPreparesTheState) {
+  load(1, {10, 50}, {1, 3});
+  tvm::dessin();
+  EXPECT_FLOAT_EQ(p.zoom_Xmax, 50);
+  EXPECT_FLOAT_EQ(p.last_X, 50);
+  EXPECT_EQ(p.curseur, 0);
+}
+
 TEST_F(Drawing, TheIntegrationAreaIsAddedToTheWindowsPicture) {
   open_window();
   load(1, {0, 10, 20, 30, 40}, {1, 5, 9, 5, 1});
