@@ -201,6 +201,11 @@ TEST_F(Drawing, NegativeLabelsMinorTicsGridAndFrameThickness) {
   draw();
   EXPECT_EQ(texts(rec).size(), 21u);
   EXPECT_EQ(texts(rec)[11], "-37");
+  EXPECT_NE(rec.dump().find("text \"-37\" 0.1000,0.8350"), std::string::npos);  // 0.01 a character
+  p.impression = true;  // printed: right-aligned on the measured width
+  draw();
+  EXPECT_NE(rec.dump().find("text \"-37\" 0.1100,0.8350"), std::string::npos);
+  p.impression = false;
 
   auto bottom_minor = [&] {  // minor tics up from the bottom edge, 3 units long
     int32_t n = 0;
@@ -227,6 +232,37 @@ TEST_F(Drawing, NegativeLabelsMinorTicsGridAndFrameThickness) {
   draw();
   for (const Drawn& d : segments(rec)) EXPECT_FALSE(std::fabs(d.s.x2 - d.s.x1) > 0.5) << "a frame edge was drawn";
   EXPECT_EQ(y_tics(), 10);
+}
+
+TEST_F(Drawing, ManualAndFixedGraduations) {
+  struct Case {
+    bool automatic, auto_first, auto_last;
+    float div, lower, upper, first, last;
+    int32_t nb;
+  };
+  p.first_grad_X = 10;
+  p.last_grad_X = 75;
+  for (const Case& c : std::vector<Case>{{false, true, true, 25, 0, 100, 0, 100, 4},
+                                         {false, false, true, 22.5f, 10, 100, 0, 100, 4},
+                                         {false, true, false, 18.75f, 0, 75, 0, 100, 4},
+                                         {false, false, false, 16.25f, 10, 75, 0, 100, 4},
+                                         {true, false, true, 10, 10, 80, 0, 80, 7},  // two steps short of the end
+                                         // an automatic first and a fixed last graduation
+                                         {true, true, false, 10, 0, 70, 0, 100, 7}}) {
+    SCOPED_TRACE(std::to_string(c.automatic) + std::to_string(c.auto_first) + std::to_string(c.auto_last));
+    p.grad_auto_X = c.automatic;
+    p.auto_first_grad_X = c.auto_first;
+    p.auto_last_grad_X = c.auto_last;
+    p.grad_X.nb = 4;
+    window(0, 100, 0, 1);
+    EXPECT_FLOAT_EQ(p.div_x, c.div);
+    EXPECT_FLOAT_EQ(p.borne_inf_x, c.lower);
+    EXPECT_FLOAT_EQ(p.borne_sup_x, c.upper);
+    EXPECT_FLOAT_EQ(p.first_X, c.first);
+    EXPECT_FLOAT_EQ(p.last_X, c.last);
+    EXPECT_EQ(p.grad_X.nb, c.nb);
+    EXPECT_FLOAT_EQ(p.coef_gr_X, 0.7f / (c.last - c.first));
+  }
 }
 
 TEST_F(Drawing, AnEmptyWindowGetsTheFrameWithoutGraduations) {
@@ -511,6 +547,11 @@ TEST_F(Drawing, ManyPatternsSwitchTheFileNamesOffForGood) {
   p.nb_pattern_to_plot = 18;
   tvm::plot_patterns(rec);
   EXPECT_FALSE(p.legend_filename.write);
+  EXPECT_EQ(tvm::menu_item(819).options, 1);  // "(hkl) indices font" greyed without labels
+  p.write_position = true;
+  tvm::plot_patterns(rec);
+  EXPECT_EQ(tvm::menu_item(819).options, 0);
+  p.write_position = false;
   p.nb_pattern_to_plot = 3;
   tvm::plot_patterns(rec);
   EXPECT_EQ(named, 0);
