@@ -271,6 +271,7 @@ void filled_polygone(int32_t k, int32_t n, int32_t i1, int32_t i2) {
   const Tavimore_params& p = tavimore_params();
   const int32_t b = p.Npat + 1;  // the slot holding the two clicked limits
   if (n <= 0 || !p.X.allocated() || b > p.X.ubound(2) || p.X.ubound(1) < 2 || m::points_of(p, k) < 1) return;
+  if (p.fenetre_principale == 0 || !kit::items::window_exists(p.fenetre_principale)) return;
   std::vector<double> xs, ys;
   for (int32_t i = std::max(i1, 1); i <= std::min(i2, m::points_of(p, k)); ++i) {
     const float x = m::px(p, p.X(i, k));

@@ -308,7 +308,7 @@ void plot_patterns(Surface& s) {
   if (p.legend_filename.write) sv.display_file_name(s);
   const bool labels = p.indices_hkl.write || p.write_position || p.peak_search_write_d;
   if (labels) sv.display_reflexion_text(s);
-  it::update_menu_item(menu_item(hkl_font_command), labels ? 0 : 1);
+  if (menu_tree_defined()) it::update_menu_item(menu_item(hkl_font_command), labels ? 0 : 1);
   if (p.centroide) sv.calcul_centroide(s);
   close_if_open(p.reading_data_box);
   close_if_open(p.tmp_window);
