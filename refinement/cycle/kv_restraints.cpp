@@ -24,7 +24,6 @@
 #include "murvlib/murv_crystallographic_symmetry.h"  // Reference_Rotations
 #include "murvlib/murv_math_general.h"               // cosd_sp, acosd_sp
 #include "refinement/cycle/kv_cycles.h"
-#include "refinement/listings/kv_listing_state.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_cycle.h"

@@ -9,7 +9,7 @@
 #include "refinement/integrated/kv_sxtal.h"
 #include "refinement/integrated/kv_sxtal_detail.h"
 #include "refinement/kernels/kv_kernels.h"
-#include "refinement/search/kv_searches.h"  // value-only kernels and their cache
+#include "refinement/kernels/kv_search_kernels.h"  // value-only kernels and their cache
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_cycle.h"

@@ -9,8 +9,8 @@
 
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_reflections_utilities.h"
-#include "refinement/integrated/kv_extinction_cylinder.h"
 #include "refinement/kernels/kv_aspherical.h"
+#include "refinement/kernels/kv_extinction_cylinder.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "refinement/kernels/kv_search_kernels.h"
 #include "refinement/state/kv_search.h"
 #include "runtime/array.h"
 
@@ -44,27 +45,6 @@ void Install_Best_Configuration(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t
 // Sets every atom and phase place of the searched parameters to a uniform value within its
 // limits.
 void Random_Configuration(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat);
-
-// ---- form-factor cache and kernels without derivatives ----------------------------------------
-
-// The entry of the cache (first two columns of VAR) of atom i (1..Nat) at reflection Iref.
-inline int32_t Cache_Entry(int32_t Nat, int32_t refl_high, int32_t Iref, int32_t i) {
-  return Nat * (refl_high - Iref) + i;
-}
-// Fills the cache of phase Iph in pattern Ipat for the reflections refl_high down to
-// refl_low (nuclear, X-ray or electron factors in column 1, magnetic ones in column 2) and the
-// extinction correction of each reflection; Gst is the reciprocal metric tensor. More entries
-// than MaxPOINT stop the program.
-void Check_Natm_Nref(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high, int32_t refl_low,
-                     const fio::Mat3f& Gst);
-// m |F|^2 of reflection Iref of phase Iph from the cache, without derivatives; writes ASFA and
-// BSFA unless Irf is 3 or -4, when their stored parts are added instead.
-void Sfac_Nuclear_SA(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat,
-                     int32_t Iat0, int32_t Cen, const Hkl_Real3& H, float Stl2, float& F2);
-// The same with the atoms displaced by the phase's symmetry-mode amplitudes (job +-6); the
-// positions are built when Mode_Pos_Ready of the phase is clear.
-void Sfac_Modes_SA(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat,
-                   int32_t Iat0, int32_t Cen, const Hkl_Real3& H, float Stl2, float& F2);
 
 // ---- cost -------------------------------------------------------------------------------------
 

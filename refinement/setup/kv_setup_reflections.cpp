@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "refinement/integrated/kv_extinction_cylinder.h"  // Cyl_Absorption_Coeffs
 #include "refinement/integrated/kv_integrated_file.h"      // Read_Integrated_Intensities
 #include "refinement/integrated/kv_laue.h"                 // Read_Laue_Intensities
 #include "refinement/kernels/kv_aspherical.h"              // Expsum_Form_Factor, Multipole_Terms_Entry
+#include "refinement/kernels/kv_extinction_cylinder.h"       // Cyl_Absorption_Coeffs
 #include "refinement/kernels/kv_kernels.h"                 // Write_Scattering_Tables, Check_Kernel_Choice
 #include "refinement/reflections/kv_reflection_lists.h"    // the generators and readers
 #include "refinement/setup/kv_conditions.h"

@@ -1,7 +1,8 @@
 // The control layer (records, run core, codes, control-file reader and writer, store, names)
 // stands on its own: this program links kv_control alone, so a call from those folders into a
 // computing module fails to link here, and an include of a computing module's header fails
-// the scan below. It also checks that every run-scoped record is reset through the registry.
+// the scan below. The engine's folders include one another in one direction only (the folder
+// order below). It also checks that every run-scoped record is reset through the registry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +46,47 @@ TEST(Control_Layer, IncludesNoComputingModule) {
     }
   }
   EXPECT_GT(scanned, 60);
+}
+
+// The engine's folders from the bottom layer up: a folder's sources may include its own
+// headers and those of the folders before it in this list, never one after it, so the folders
+// form no loop and a new back arrow fails here with the line that makes it. A new folder takes
+// its place in the list, or the scan fails on it.
+const char* const Folder_Order[] = {"state",   "run",         "codes",   "control_file", "names",      "store",
+                                    "data",    "reflections", "kernels", "cycle",        "integrated", "exports",
+                                    "search",  "listings",    "setup",   "console",      "gui"};
+
+int folder_rank(const std::string& folder) {
+  const auto* at = std::find(std::begin(Folder_Order), std::end(Folder_Order), folder);
+  return at == std::end(Folder_Order) ? -1 : int(at - std::begin(Folder_Order));
+}
+
+TEST(Engine_Folders, IncludeOnlyTheFoldersBelowThem) {
+  const fs::path root = fs::path(KV_SOURCE_DIR) / "refinement";
+  int scanned = 0;
+  for (const auto& dir : fs::directory_iterator(root)) {
+    const std::string from = dir.path().filename().string();
+    if (!dir.is_directory() || from == "tests") continue;
+    const int from_rank = folder_rank(from);
+    EXPECT_GE(from_rank, 0) << "refinement/" << from << " is not in the folder order";
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+      const std::string ext = e.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        const std::size_t at = line.find("#include \"refinement/");
+        if (at == std::string::npos) continue;
+        const std::size_t start = at + 21, slash = line.find('/', start);
+        const std::string to = line.substr(start, slash == std::string::npos ? 0 : slash - start);
+        const int to_rank = folder_rank(to);
+        EXPECT_TRUE(to_rank >= 0 && to_rank <= from_rank)
+            << e.path().string() << ":" << n << ": " << from << " includes " << to << ": " << line;
+      }
+      ++scanned;
+    }
+  }
+  EXPECT_GT(scanned, 400);
 }
 
 class Control_Layer_File : public kv_test::Pcr_Round_Trip_Test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "refinement/integrated/kv_extinction_cylinder.h"
+#include "refinement/kernels/kv_extinction_cylinder.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_params.h"

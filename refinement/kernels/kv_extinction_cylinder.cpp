@@ -1,6 +1,6 @@
 // The mosaic extinction factor with its derivatives, and the cylinder absorption coefficients
 // of a time-of-flight bank.
-#include "refinement/integrated/kv_extinction_cylinder.h"
+#include "refinement/kernels/kv_extinction_cylinder.h"
 
 #include <cmath>
 

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
-#include "refinement/integrated/kv_sxtal.h"  // Extinction_Correction
 #include "refinement/kernels/kv_aspherical.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/kernels/kv_rigid_bodies.h"
-#include "refinement/search/kv_searches.h"
+#include "refinement/kernels/kv_search_kernels.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
+#include "refinement/state/kv_search.h"
 #include "runtime/format.h"
 #include "runtime/state_registry.h"
 
@@ -177,27 +177,7 @@ void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int
   F2 = float(phase.CenMult2) * f2;
 }
 
-// The kernels this build has for the searches (the magnetic ones without derivatives
-// included, and the flipping ratio), and the extinction correction of integrated data.
-Search_Services built_in_services() {
-  Search_Services s;
-  s.Sfac_Rigid_Body_SA = Sfac_Rigid_Body_SA;
-  s.Extinction_Correction = Extinction_Correction;
-  s.Sfac_Magnetic_Opt = Sfac_Magnetic_Opt;
-  s.Sfac_Magnetic_Basis_Opt = Sfac_Magnetic_Basis_Opt;
-  s.Aspherical_Sfac = Aspherical_Sfac;
-  return s;
-}
-Search_Services& the_search_services() {
-  static Search_Services s = built_in_services();
-  return s;
-}
-const fio::Registered_State search_services_registration{"kv::search_services", fio::State_Scope::Program,
-                                                         [] { the_search_services() = built_in_services(); }};
-
 }  // namespace
-
-Search_Services& search_services() { return the_search_services(); }
 
 void Check_Natm_Nref(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high, int32_t refl_low,
                      const fio::Mat3f& Gst) {
