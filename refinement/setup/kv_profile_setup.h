@@ -19,9 +19,8 @@ namespace kv {
 
 // ---- routines of other modules the phase loop calls --------------------------------------
 //
-// Bound to the built modules by default (reset_profile_setup_services); the two form-factor
-// routines of the multipolar atoms are stand-ins that give (0, 0) until their module binds
-// them. Tests bind their own.
+// Bound to the built modules by default (reset_profile_setup_services), the form factors of
+// the multipolar atoms included; tests bind their own.
 struct Profile_Setup_Services {
   std::function<void(int32_t p, int32_t maxreflx, int32_t ph)> Generate_Reflections;
   std::function<void(int32_t p, int32_t maxreflx, int32_t ph)> Read_Reflection_File;
