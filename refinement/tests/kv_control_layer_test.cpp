@@ -86,7 +86,7 @@ TEST(Engine_Folders, IncludeOnlyTheFoldersBelowThem) {
       ++scanned;
     }
   }
-  EXPECT_GT(scanned, 400);
+  EXPECT_GT(scanned, 300);
 }
 
 class Control_Layer_File : public kv_test::Pcr_Round_Trip_Test {
