@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/messages.h"
 #include "murvlib/murv_pattern_files.h"
 #include "runtime/array.h"
 #include "runtime/fstr.h"
@@ -422,18 +423,63 @@ struct Root_Window_State {
   bool HklGenShown = false;   // the modeless HKL-generation dialog 156 is shown
   // Toolbar 30104 has been shown once: its buttons without a menu entry exist from then on.
   bool ViewToolbarKnown = false;
+  // The profiles the Offset/Align and scaling dialogs chose for the mouse of MoveMode 3 to 5.
+  std::vector<int32_t> MouseProfileList;
+  // What the next click of the peak-detection and background sub-modes does.
+  bool PeakInsertOn = false, PeakDeleteOn = false;
+  bool BackInsertOn = false, BackDeleteOn = false;
+  // The directory of the institute numors, and whether it has been chosen.
+  fio::FStr<512> NumorDataDir;
+  bool NumorDirReady = false;
+  // The text-editor child window; child windows count from 1 and 0 is the root window, so
+  // -1 names none and no message reaches the editor's handler before it first opens.
+  int32_t Editor_Window = -1;
   void reset() { *this = Root_Window_State{}; }
 };
 inline Root_Window_State root_window;
 inline const fio::Registered_State root_window_registration{"pelv_win_root", fio::State_Scope::Program,
                                                             [] { root_window.reset(); }};
 
+// ==== Main routine and message loop (pelv_main) ==========================================
+
+struct Main_Loop_State {
+  fio::FStr<256> cmdline_file;  // the first argument, quotes removed and left-adjusted
+  fio::FStr<512> startup_dir;   // the directory the program was started from
+  kit::MsgKind msg_type = kit::MsgKind::None;  // kind of the last message
+  kit::Message msg_record;                     // the last message, which the handlers read
+  int32_t msg_window = 0;                      // its window, read again after every handler
+  // The size the root window was opened with (pixels), and whether the preferences file was
+  // found and read.
+  int32_t open_width = 0, open_height = 0;
+  bool prefs_found = false, prefs_failed = false;
+  void reset() { *this = Main_Loop_State{}; }
+};
+inline Main_Loop_State main_loop;
+inline const fio::Registered_State main_loop_registration{"pelv_main", fio::State_Scope::Program,
+                                                          [] { main_loop.reset(); }};
+
 // ==== Quick view (pelv_win_qvprf) ========================================================
 
+inline constexpr int32_t QV_Max_Files = 50;
+
+// The quick view keeps its profile outside the slots; the hand-over copies it into one.
 struct QuickView_State {
   bool QuickViewShown = false;
-  int32_t QV_Window = 0;  // the quick-view child window
-  int32_t QV_Bitmap = 0;  // its bitmap, 0 before its first drawing
+  int32_t QV_Window = -1;  // the quick-view child window; -1 (no window) while it is closed
+  int32_t QV_Bitmap = 0;   // its bitmap, 0 before its first drawing
+  murv::Diffraction_Pattern QV_Pattern;
+  Profile_Info QV_Info;
+  fio::FStr<250> QV_Dir;                             // the directory being viewed
+  One_Based<fio::FStr<200>, QV_Max_Files> QV_Names;  // the *.prf names found, in listing order
+  One_Based<fio::FStr<200>, QV_Max_Files> QV_Files;  // those that read as .prf files
+  int32_t QV_Count = 0;                              // valid files; 0: nothing to show
+  int32_t QV_Index = 0;                              // the file shown, 1..QV_Count
+  fio::FStr<250> QV_Bad_List;                        // each unreadable name after a carriage return
+  // x minimum, x maximum, lower y, upper y: of the whole file, asked for, last drawn.
+  std::array<float, 4> QV_Full{}, QV_View{}, QV_Drawn{};
+  // The zoom rectangle being dragged: its fixed and its moving corner, window pixels.
+  bool Rubber_Band = false;
+  int32_t Band_X0 = 0, Band_Y0 = 0, Band_X1 = 0, Band_Y1 = 0;
   void reset() { *this = QuickView_State{}; }
 };
 inline QuickView_State quickview;
