@@ -17,10 +17,14 @@
 #include "plot/pelv_io_files.h"
 #include "plot/pelv_graphics.h"
 #include "plot/pelv_state.h"
+#include "plot/pelv_win_qvprf.h"
+#include "plot/pelv_win_root.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
 }
+#define PELV_TEST_LSAN_SUPPRESSIONS_GIVEN
+#include "plot/tests/pelv_program_test_support.h"
 
 namespace {
 
@@ -173,6 +177,69 @@ TEST(TavimoreScreens, DetectionDialogsAndTheirMarks) {
   for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
   res::finish();
   fio::reset_states(fio::State_Scope::Program);
+}
+
+// The program started on a .prf file as a user starts it, its main window photographed, and
+// Exit answered Yes: the program ends with status 0.
+namespace fs = std::filesystem;
+
+class TavimoreProgramScreens : public pelv_test::Program_Test {};
+
+TEST_F(TavimoreProgramScreens, StartOnAPrfFileAndExit) {
+  write_preferences(1000, 700);
+  fs::copy_file(pelv_test::fixture("prf/nine_c.prf"), start_ / "nine_c.prf");
+  EXPECT_EQ(run({"nine_c.prf"}, "shot tavimore_program_main\n" + pelv_test::Exit_Yes), 0) << stop_text_;
+  EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
+  EXPECT_EQ(pelv::profile_slots.nperfiles, 1);
+  const std::vector<std::string> shots = res::log().of("shot");
+  ASSERT_EQ(shots.size(), 1u);
+  // Without KIT_SHOT_DIR the picture is in the folder the program ran in.
+  const fs::path shot = fs::path(shots[0]).is_absolute() ? fs::path(shots[0]) : start_ / shots[0];
+  EXPECT_GT(fs::file_size(shot), 1000u);
+}
+
+// The quick view over the main window showing a file, its progress dialog 120 and the
+// clipboard dialog 128.
+TEST_F(TavimoreProgramScreens, QuickViewAndItsDialogs) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006 Version: 0.50-2012", 30001, 900, 600);
+  res::status_bar_parts({4500, 1500, 1500, 1500, 1000});
+  pelv::root_window.window_open = true;
+  pelv::startup.Path_Sep = "/";
+  pelv::Set_Mode_None();
+  pelv::Draw_Empty_Screen();
+  const fs::path dir = scratch_->dir() / "prf";
+  fs::create_directories(dir);
+  for (const char* f : {"cw2_c.prf", "nine_c.prf", "tof9_c.prf"}) fs::copy_file(pelv_test::fixture(std::string("prf/") + f), dir / f);
+  pelv::Open_QuickView_Window();
+  pelv::quickview.QuickViewShown = true;
+  auto shoot = [](const std::string& script) {
+    pelv::Repaint_Window();
+    res::play_script(script);
+    kit::Message m;
+    for (int i = 0; i < 100 && !res::script_finished(); ++i) res::wait_message_for(50, m);
+  };
+  shoot("shot tavimore_quickview_empty\n");
+  res::play_script("answer 1 \"" + dir.string() + "\"\n");
+  pelv::main_loop.msg_record = {};
+  pelv::main_loop.msg_record.kind = kit::MsgKind::MenuSelect;
+  pelv::main_loop.msg_record.value1 = pelv::QV_Select_Directory;
+  pelv::ihand_winqvprf();
+  shoot("shot tavimore_quickview_file\n");
+  res::load_dialog(pelv::QV_Progress_Dialog);
+  res::put_range(pelv::QV_Progress_Bar, 1, 3);
+  res::put_value(pelv::QV_Progress_Bar, 2);
+  res::show_dialog(res::Show::Modeless);
+  shoot("shot tavimore_progress_dialog\n");
+  res::unload_dialog();
+  res::load_dialog(pelv::Clipboard_Dialog);
+  res::put_text(pelv::Clipboard_Field, "  10.5000      194.50\r\n  12.0000      231.75");
+  res::show_dialog(res::Show::Modeless);
+  shoot("shot tavimore_clipboard_dialog\n");
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 4u);
+  for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
 }
 
 }  // namespace
