@@ -3,10 +3,12 @@
 #include "refinement/exports/kv_scene_detail.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "murvlib/murv_math_general.h"
 #include "refinement/exports/kv_scene_files.h"
 #include "refinement/state/kv_params.h"
+#include "runtime/edit.h"
 #include "runtime/format.h"
 
 namespace kv::scene {
@@ -110,13 +112,28 @@ void matom_record(std::ostream& out, std::string_view label, int32_t label_width
              x[0], x[1], x[2], "  SCALE 1.0 GROUP ", fio::trim_view(envelope));
 }
 
+namespace {
+// Three F9.5 fields. A value that fills its field (-10 and below) would run into the field
+// before it and no reader could split the pair, so such a field gets one blank in front;
+// every other run stays as the layout writes it.
+std::string f95_triple(const murv::Vec3f& v) {
+  std::string out;
+  for (float x : v) {
+    const std::string field = fio::edit_f(x, 9, 5);
+    if (!out.empty() && field.front() != ' ' && out.back() != ' ') out += ' ';
+    out += field;
+  }
+  return out;
+}
+}  // namespace
+
 void skp_record(std::ostream& out, int32_t k, int32_t m, const murv::Vec3f& R, const murv::Vec3f& I, float phi,
                 std::string_view W, bool with_text) {
+  const std::string real = f95_triple(R), imaginary = f95_triple(I);
   if (with_text)
-    fio::write(out, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,2x,a)", "SKP         ", k, m, R[0], R[1], R[2], I[0], I[1], I[2],
-               phi, fio::trim_view(W));
+    fio::write(out, "(a,2i3,a,2x,a,2x,f9.5,2x,a)", "SKP         ", k, m, real, imaginary, phi, fio::trim_view(W));
   else
-    fio::write(out, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5)", "SKP         ", k, m, R[0], R[1], R[2], I[0], I[1], I[2], phi);
+    fio::write(out, "(a,2i3,a,2x,a,2x,f9.5)", "SKP         ", k, m, real, imaginary, phi);
 }
 
 namespace {
