@@ -367,6 +367,7 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
     if (ps.plane || f.oblique) {
       Draw_Oblique_Frame(t, ps, f.corners);
     } else {
+      whole_target(g);
       pg::Plot frame(g);
       frame.area(f.area[0], f.area[1], f.area[2], f.area[3]);
       frame.units(f.units[0], f.units[1], f.units[2], f.units[3]);

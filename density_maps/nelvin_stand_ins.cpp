@@ -22,7 +22,10 @@ void called(const std::string& name) {
 }  // namespace
 
 std::vector<std::string> stand_ins() {
-  return {"Edit_Fourier_Page", "Edit_Fourier_Page_Command", "Fourier_Plot_Window", "Reset_Fourier_Plot_State"};
+  return {"Edit_Fourier_Page",      "Edit_Fourier_Page_Command", "Toggle_Fourier_Pointer", "Fourier_Plot_Mouse",
+          "Toggle_Fourier_Atoms",   "Draw_Fourier_Atoms",        "Fourier_Limits_Dialog",  "Fourier_Levels_Dialog",
+          "Fourier_Layers_Dialog",  "Reset_Fourier_Plot",        "Fourier_Plane_Dialog",   "Enter_Isosurface_Mode",
+          "Draw_Fourier_Isosurface", "Print_Fourier_Picture",    "Export_Fourier_Picture", "Export_Fourier_Ascii"};
 }
 
 std::vector<std::string>& stand_in_calls() {
@@ -77,12 +80,19 @@ void Edit_Fourier_Page_Command(int32_t command) {
   for (int32_t c : {cmd::orvast, cmd::save, cmd::print}) res::command_enable(0, c, true);
 }
 
-void Fourier_Plot_Window() {
-  called("Fourier_Plot_Window");
-  for (int32_t c = 40000; c <= 40999; ++c)
-    if (main_window_command(c)) res::command_enable(0, c, true);
-}
-
-void Reset_Fourier_Plot_State() { called("Reset_Fourier_Plot_State"); }
+void Toggle_Fourier_Pointer() { called("Toggle_Fourier_Pointer"); }
+void Fourier_Plot_Mouse(const kit::Message&) { called("Fourier_Plot_Mouse"); }
+void Toggle_Fourier_Atoms() { called("Toggle_Fourier_Atoms"); }
+void Draw_Fourier_Atoms() { called("Draw_Fourier_Atoms"); }
+void Fourier_Limits_Dialog() { called("Fourier_Limits_Dialog"); }
+void Fourier_Levels_Dialog() { called("Fourier_Levels_Dialog"); }
+void Fourier_Layers_Dialog() { called("Fourier_Layers_Dialog"); }
+void Reset_Fourier_Plot() { called("Reset_Fourier_Plot"); }
+void Fourier_Plane_Dialog() { called("Fourier_Plane_Dialog"); }
+void Enter_Isosurface_Mode() { called("Enter_Isosurface_Mode"); }
+void Draw_Fourier_Isosurface() { called("Draw_Fourier_Isosurface"); }
+void Print_Fourier_Picture() { called("Print_Fourier_Picture"); }
+void Export_Fourier_Picture(bool) { called("Export_Fourier_Picture"); }
+void Export_Fourier_Ascii() { called("Export_Fourier_Ascii"); }
 
 }  // namespace nelvin

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "density_maps/nelvin.h"
+#include "density_maps/nelvin_plot.h"
 #include "kit/core/resources.h"
 #include "kit/core/messages.h"
 
@@ -25,6 +26,8 @@ struct Nelvin_Program {
   Fourier_Map_Data map;
   Fourier_Gui_Settings settings;
   Nelvin_Env env;
+  Fourier_Plot_State plot;
+  Section_Grid section;
   void reset() { *this = Nelvin_Program{}; }
 };
 Nelvin_Program& program();
@@ -73,19 +76,49 @@ const kit::ResourceSet& nelvin_resources();
 // Tests: sees an empty message before the loop and each message after it was handled.
 std::function<void(const kit::Message&)>& loop_probe();
 
+// ==== Plot window ===========================================================================
+
+// The plot window over the loaded map: the main window turned into a drawing surface with
+// the two plot tool bars, until the user leaves it; the main window's command states come
+// back exactly as they were.
+void Fourier_Plot_Window();
+// The plot settings' start values, then the whole window as the drawing area.
+void Reset_Fourier_Plot_State();
+void Reset_Plot_Area();
+void Save_Main_Menu_States();
+void Restore_Main_Menu_States();
+// One command of the plot tool bars; false when it leaves the plot window.
+bool Fourier_Plot_Command(int32_t command);
+// The picture of the current mode drawn again.
+void Redraw_Fourier_Plot();
+// The pictures the simulation show and the redraws have drawn (tests).
+int32_t& plot_redraws();
+
 // ==== Stand-ins =============================================================================
-// The edit pages and the plot window are built apart; until then these routines keep the
-// commands that open them working in a reduced form. stand_ins() names every routine still a
-// stand-in, as tests/data/nelvin_stand_ins.txt lists them with the file that replaces each.
+// Routines built apart; until then these keep the commands that open them working in a
+// reduced form. stand_ins() names every routine still a stand-in, as
+// tests/data/nelvin_stand_ins.txt lists them with the file that replaces each.
 
 // The Input Data dialog: without a page a new job, else the job's title shown and edited (the
 // modified mark set on OK). Cancel sets the cancel mark.
 void Edit_Fourier_Page(std::optional<int32_t> page = std::nullopt);
 // The Edit menu's commands: the dialog at their page, then the menu states.
 void Edit_Fourier_Page_Command(int32_t command);
-// The plot window over the loaded map; on leaving, every command of menu 30001 is enabled.
-void Fourier_Plot_Window();
-void Reset_Fourier_Plot_State();
+// The plot window's dialogs and commands built apart: each records its call and returns.
+void Toggle_Fourier_Pointer();
+void Fourier_Plot_Mouse(const kit::Message& m);
+void Toggle_Fourier_Atoms();
+void Draw_Fourier_Atoms();
+void Fourier_Limits_Dialog();
+void Fourier_Levels_Dialog();
+void Fourier_Layers_Dialog();
+void Reset_Fourier_Plot();
+void Fourier_Plane_Dialog();
+void Enter_Isosurface_Mode();
+void Draw_Fourier_Isosurface();
+void Print_Fourier_Picture();
+void Export_Fourier_Picture(bool metafile);
+void Export_Fourier_Ascii();
 std::vector<std::string> stand_ins();
 // The stand-ins called so far, in order (tests).
 std::vector<std::string>& stand_in_calls();
@@ -96,6 +129,7 @@ inline constexpr int32_t running = 107, running_text = 1113;
 inline constexpr int32_t loading = 111, loading_bar = 1048;
 inline constexpr int32_t about = 113, about_version = 1033, about_date = 1058;
 inline constexpr int32_t input_data = 116, title_field = 1147;
+inline constexpr int32_t plot_top = 30102, plot_side = 30103;
 }  // namespace ctl
 
 namespace cmd {
@@ -103,6 +137,13 @@ inline constexpr int32_t new_job = 40025, open = 40026, save = 40027, print = 40
                          data_files = 40017, cell = 40013, space_group = 40014, atoms = 40009, listing = 40019,
                          synthesis = 40015, reflections = 40012, peaks = 40020, orvast = 40005, output = 40008,
                          plot = 40022, help = 40029, about = 40016, quit = 40024;
+// The plot window's commands.
+inline constexpr int32_t background = 40002, foreground = 40003, show = 40004, perspective_3d = 40006,
+                         pointer = 40030, atoms_shown = 40032, plot_exit = 40033, xyz = 40034, limits = 40035,
+                         layer_up = 40036, layer_down = 40037, plane = 40038, print_view = 40040,
+                         metafile = 40041, postscript = 40042, ascii = 40043, initialize = 40044,
+                         plot_levels = 40047, add_layers = 40048, legend = 40049, contour_2d = 40072,
+                         fill_2d = 40074, contour_3d = 40075, isosurface = 40076;
 }  // namespace cmd
 
 }  // namespace nelvin

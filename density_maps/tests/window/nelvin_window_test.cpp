@@ -1,13 +1,15 @@
 // nelvin's window driven headless by scripts: the start-up (menu and status bar, palette,
 // start directory, the title screen's drawing list), New, Open of each kind with the menu
 // states after it, the run sequence with a recorded and with the real orvast, the exit
-// questions, the viewer, help and Print; the stand-ins and their owners; the
-// executable itself run on a control file; and pictures of the window and each dialog.
+// questions, the viewer, help and Print; the plot window's entry, commands and exit; the
+// stand-ins and their owners; the executable itself run on a control file; and pictures of
+// the windows and each dialog.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -196,7 +198,7 @@ TEST_F(Nelvin_Window, NewWritesTheControlFileThenOrvastIsOn) {
   EXPECT_NE(text.find("r.fou"), std::string::npos) << text;
   EXPECT_TRUE(orvast_on);
   EXPECT_EQ(file_status, "File: " + inp);
-  EXPECT_EQ(nelvin::stand_in_calls(), (std::vector<std::string>{"Reset_Fourier_Plot_State", "Edit_Fourier_Page"}));
+  EXPECT_EQ(nelvin::stand_in_calls(), (std::vector<std::string>{"Edit_Fourier_Page"}));
 
   // Cancelled: no chooser, nothing written, Orvast Program stays greyed.
   restart();
@@ -259,7 +261,7 @@ TEST_F(Nelvin_Window, CommandLineControlFileRunsTheRealOrvast) {
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", (std::string(ORVAST_DIR) + ":" + old_path).c_str(), 1);
   std::string viewer_text;
-  run({path("small.inp")}, "menu 40008\nmenu 40024\n", [&](const kit::Message& m) {
+  run({path("small.inp")}, "menu 40033\nmenu 40008\nmenu 40024\n", [&](const kit::Message& m) {
     if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::output && program().gs.viewer > 0)
       viewer_text = res::child_contents(program().gs.viewer);
   });
@@ -269,7 +271,8 @@ TEST_F(Nelvin_Window, CommandLineControlFileRunsTheRealOrvast) {
   EXPECT_EQ(map.header.ngrid, (std::array<int32_t, 3>{16, 16, 16}));
   EXPECT_EQ(program().gs.bin_file.trimmed(), "small.bin");
   EXPECT_EQ(program().job.title.trimmed(), "small run");
-  EXPECT_EQ(nelvin::stand_in_calls(), (std::vector<std::string>{"Reset_Fourier_Plot_State", "Fourier_Plot_Window"}));
+  EXPECT_EQ(res::log().of("toolbar").at(2), "0 1 30102");
+  EXPECT_EQ(nelvin::stand_in_calls(), std::vector<std::string>{});
   EXPECT_NE(viewer_text.find("Orvast Program finished OK"), std::string::npos);
   EXPECT_EQ(viewer_text, scratch_->read("small.fout"));
 }
@@ -280,7 +283,7 @@ TEST_F(Nelvin_Window, CommandLineFileNotFound) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Input Control File Not Found"});
   EXPECT_EQ(program().gs.input_file.trimmed(), "");
   EXPECT_EQ(fs::canonical(std::string(program().gs.working_directory.trimmed())), fs::canonical(dir()));
-  EXPECT_EQ(nelvin::stand_in_calls(), std::vector<std::string>{"Reset_Fourier_Plot_State"});
+  EXPECT_EQ(nelvin::stand_in_calls(), std::vector<std::string>{});
 }
 
 TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
@@ -306,7 +309,8 @@ TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
     restart();
     bool orvast = false, plot = false;
     std::string status;
-    run({}, "menu 40026\nanswer 1 \"" + path(c.file) + "\"\n" + (c.boxes.empty() ? "" : "answer 1\n") + "menu 40024\n",
+    run({}, "menu 40026\nanswer 1 \"" + path(c.file) + "\"\n" + (c.boxes.empty() ? "" : "answer 1\n") +
+                (c.plot_window ? "menu 40033\n" : "") + "menu 40024\n",
         [&](const kit::Message& m) {
           if (m.kind != kit::MsgKind::MenuSelect || m.value1 != cmd::open) return;
           orvast = res::command_is_enabled(0, cmd::orvast);
@@ -314,11 +318,11 @@ TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
           status = res::status_bar_contents(2);
         });
     EXPECT_EQ(boxes(), c.boxes);
-    const auto& calls = nelvin::stand_in_calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Fourier_Plot_Window"), c.plot_window ? 1 : 0);
-    // The plot window leaves every command on, as it loads the menu afresh.
-    EXPECT_EQ(orvast, c.plot_window || c.orvast);
-    EXPECT_EQ(plot, c.plot_window || c.plot);
+    const auto toolbars = res::log().of("toolbar");
+    EXPECT_EQ(std::count(toolbars.begin(), toolbars.end(), "0 1 30102"), c.plot_window ? 1 : 0);
+    // The plot window gives the menu's states back as they were.
+    EXPECT_EQ(orvast, c.orvast);
+    EXPECT_EQ(plot, c.plot);
     if (c.boxes.empty()) {
       EXPECT_EQ(status, "File: " + c.file);
     }
@@ -329,7 +333,7 @@ TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
   run({}, "menu 40026\nanswer 0\nmenu 40024\n");
   EXPECT_TRUE(nelvin::is_set(program().gs.cancel));
   EXPECT_EQ(program().gs.working_directory.trimmed(), "");
-  EXPECT_EQ(nelvin::stand_in_calls(), (std::vector<std::string>{"Reset_Fourier_Plot_State"}));
+  EXPECT_EQ(nelvin::stand_in_calls(), std::vector<std::string>{});
 }
 
 // Quit asks first about the edits, then about the settings (only when they changed); No
@@ -374,7 +378,7 @@ TEST_F(Nelvin_Window, ViewerHelpAndPrint) {
   write_map(path("j.bin"), "j.inp");
   write_map(path("k.bin"), "k.inp");
   scratch_->file("j.out", "the old listing\n");
-  const std::string open_j = "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\n";
+  const std::string open_j = "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nmenu 40033\n";
   // .out when no .fout exists; closing the viewer and asking again opens a new one.
   std::vector<std::string> shown;
   std::vector<int32_t> viewers;
@@ -393,7 +397,7 @@ TEST_F(Nelvin_Window, ViewerHelpAndPrint) {
   restart();
   scratch_->file("j.fout", "the listing\n");
   shown.clear();
-  run({}, open_j + "menu 40008\nmenu 40026\nanswer 1 \"" + path("k.bin") + "\"\nmenu 40008\nanswer 0\nmenu 40024\n",
+  run({}, open_j + "menu 40008\nmenu 40026\nanswer 1 \"" + path("k.bin") + "\"\nmenu 40033\nmenu 40008\nanswer 0\nmenu 40024\n",
       [&](const kit::Message& m) {
         if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::output && program().gs.viewer > 0)
           shown.push_back(res::child_contents(program().gs.viewer));
@@ -421,6 +425,121 @@ TEST_F(Nelvin_Window, ViewerHelpAndPrint) {
   EXPECT_EQ(choosers(), (std::vector<std::string>{"Print Fourier Files", "Print Fourier Files", "Print Fourier Files"}));
 }
 
+// A map of nx x ny x nz nodes over a 4 x 5 x 6 cell, an analytic density.
+void write_map_n(const std::string& path, const std::string& input, std::array<int32_t, 3> n) {
+  fourier::Fourier_Bin_Header h;
+  h.title = "Map of " + input;
+  murv::set_crystal_cell({4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, h.cell);
+  h.spg_symbol = "P 1";
+  murv::Set_SpaceGroup("P 1", h.spg);
+  h.input_file = input;
+  h.ngrid = n;
+  h.limits = {0, 1, 0, 1, 0, 1};
+  h.steps = {1.0f / float(n[0]), 1.0f / float(n[1]), 1.0f / float(n[2])};
+  fio::Array<float, 3> rho({fio::Bounds{1, n[0]}, fio::Bounds{1, n[1]}, fio::Bounds{1, n[2]}});
+  for (int32_t k = 1; k <= n[2]; ++k)
+    for (int32_t j = 1; j <= n[1]; ++j)
+      for (int32_t i = 1; i <= n[0]; ++i)
+        rho(i, j, k) = float(std::cos(6.2832 * (i - 1) / n[0]) + std::sin(6.2832 * (j - 1) / n[1]) + 0.1 * k);
+  murv::Atom_Site_List none;
+  ASSERT_TRUE(fourier::Write_Fourier_Bin_File(path, h, none, rho, nullptr).ok());
+}
+
+// The plot window as a user walks through it: its entry, the layer and view commands, the
+// simulation show, the drawing modes, a colour, the legend, plane mode, and the close box
+// as its exit with the main window's states given back.
+TEST_F(Nelvin_Window, PlotWindowEntryCommandsAndExit) {
+  write_map_n(path("j.bin"), "j.inp", {6, 5, 8});
+  nelvin::Nelvin_Program& p = program();
+  nelvin::Fourier_Plot_State& ps = p.plot;
+  std::vector<std::string> failures;
+  auto expect = [&](bool ok, const std::string& what) {
+    if (!ok) failures.push_back(what);
+  };
+  int32_t step = 0, redraws_before = 0;
+  run({}, "menu 40026\nanswer 1 \"" + path("j.bin") +
+              "\"\nmenu 40037\nmenu 40004\nmenu 40036\nmenu 40072\nmenu 40034\nmenu 40034\nmenu 40034\n"
+              "menu 40002\nanswer 1 255\nmenu 40075\nmenu 40049\nmenu 40072\nmenu 40036\nmenu 40074\nclose 0\n"
+              "menu 40024\nanswer 2\n",
+      [&](const kit::Message& m) {
+        if (m.kind == kit::MsgKind::None) return;
+        if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::open) {
+          expect(res::main_window_title() == "Nelvin Program", "title after the exit");
+          expect(res::toolbar_at(0, 1) == nelvin::ctl::toolbar && res::toolbar_at(0, 2) == 0, "main tool bar back");
+          expect(!res::command_is_enabled(0, cmd::orvast), "Orvast Program greyed as it was for a map");
+          expect(res::command_is_enabled(0, cmd::output), "Output Fourier on after the plot window");
+          expect(res::status_bar_contents(1) == std::string(14, ' '), "status part 1 blanked");
+          return;
+        }
+        if (m.kind != kit::MsgKind::MenuSelect) return;
+        const int32_t redraws = nelvin::plot_redraws() - redraws_before;
+        redraws_before = nelvin::plot_redraws();
+        switch (++step) {
+          case 1:  // layer -1 at the first layer
+            expect(res::main_window_title() == "Nelvin Program: Map of j.inp", "title on entry");
+            expect(res::toolbar_at(0, 1) == nelvin::ctl::plot_top && res::toolbar_at(0, 2) == nelvin::ctl::plot_side,
+                   "plot tool bars");
+            expect(res::command_is_checked(0, cmd::contour_2d) && !res::command_is_checked(0, cmd::fill_2d),
+                   "mode 1 checked");
+            expect(!res::command_is_enabled(0, cmd::perspective_3d), "40006 greyed");
+            expect(!res::command_is_enabled(0, cmd::open), "the main menu out of reach");
+            expect(res::graphics().palette(0) == 0 && res::graphics().palette(120) == 0xFFFFFF, "black and white");
+            // The first picture comes at entry (and again with each expose), then one for the command.
+            expect(ps.layer[2] == 1 && redraws >= 2, "layer -1 stays at 1");
+            expect(res::status_bar_contents(1) == " Layer Z:   1/  9           Z:  0.0000", "status of layer 1");
+            break;
+          case 2:
+            expect(redraws == 9 && ps.layer[2] == 9, "the show draws nz + 1 pictures and stays at the last");
+            break;
+          case 3: expect(ps.layer[2] == 9, "layer +1 stays at n + 1"); break;
+          case 4:
+            expect(redraws == 0, "Contour 2D in mode 1 draws nothing");
+            ps.summing = true;
+            ps.plane = true;
+            ps.sign = nelvin::Sign_Filter::Sum_Negative;
+            break;
+          case 5:
+            expect(ps.view == 2 && !ps.summing && !ps.plane && ps.sign == nelvin::Sign_Filter::Sum_All,
+                   "perspective resets summing, plane and filter");
+            break;
+          case 6: expect(ps.view == 3, "view 3"); break;
+          case 7: expect(ps.view == 1 && redraws == 1, "view 3 returns to 1"); break;
+          case 8:
+            expect(nelvin::is_set(p.gs.settings_changed) && res::graphics().palette(0) == 255 && redraws == 1,
+                   "background colour");
+            break;
+          case 9:
+            expect(ps.mode == 3 && res::command_is_checked(0, cmd::contour_3d) &&
+                       !res::command_is_enabled(0, cmd::pointer),
+                   "Contour 3D");
+            break;
+          case 10:
+            expect(ps.legend && res::command_is_checked(0, cmd::legend), "legend on");
+            // The isosurface view, entered elsewhere, with its commands greyed.
+            ps.mode = nelvin::draw_mode::isosurface;
+            ps.isosurface = true;
+            for (int32_t c : {cmd::xyz, cmd::layer_up, cmd::layer_down, cmd::add_layers, cmd::show, cmd::atoms_shown,
+                              cmd::ascii, cmd::legend, cmd::foreground})
+              res::command_enable(0, c, false);
+            break;
+          case 11:
+            expect(ps.mode == 1 && !ps.isosurface && res::command_is_enabled(0, cmd::ascii) &&
+                       res::command_is_enabled(0, cmd::foreground) && res::command_is_enabled(0, cmd::pointer),
+                   "leaving the isosurface view");
+            ps.plane = true;
+            ps.plane_frame = {0, 0, 0, 4, 0, 5, {0, 0, 1}};
+            break;
+          case 12:
+            expect(std::abs(ps.plane_height - 0.1f) < 1e-6f && ps.layer[2] == 9, "plane mode moves the height");
+            break;
+          case 13: expect(p.section.n1 == 50 && p.section.n2 == 50, "plane section grid"); break;
+          default: break;
+        }
+      });
+  EXPECT_EQ(step, 13);
+  EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
 // Each stand-in is listed with the file that replaces it; once that file is in the tree the
 // stand-in must be gone from the program and from the list.
 TEST(Nelvin_Stand_Ins, ListedUntilTheirOwnersLand) {
@@ -439,7 +558,7 @@ TEST(Nelvin_Stand_Ins, ListedUntilTheirOwnersLand) {
 }
 
 // The executable as a user starts it on a control file: orvast runs at once and the map is
-// loaded into the plot window (a stand-in that says so on the standard error).
+// loaded into the plot window, where the program waits for its user.
 TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
   murv_test::ScratchDir scratch("nelvin_exe");
   scratch.file("small.fou", data_file("orvast_small.fou"));
@@ -461,7 +580,8 @@ TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
   for (int i = 0; i < 1200 && !reached; ++i) {
     now = fio::poll_process(started.pid);
     if (now.finished) break;
-    reached = scratch.read("console.txt").find("Fourier_Plot_Window is a stand-in") != std::string::npos;
+    // The map written and loaded: the program stays up in its plot window.
+    reached = fs::exists(scratch.path("small.bin")) && fs::file_size(scratch.path("small.bin")) > 16u * 16u * 16u * 4u;
     if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!now.finished) {
@@ -475,14 +595,16 @@ TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
 }
 
 // Pictures for a person to look at: the main window at its title screen, the Input Data
-// dialog, About, the running and loading boxes, and the viewer.
+// dialog, About, the plot window in its three drawing modes (the legend on in the last two),
+// the running and loading boxes, and the viewer.
 TEST_F(Nelvin_Window, Screens) {
   if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
   write_map(path("j.bin"), "j.inp");
   scratch_->file("j.fout", data_file("nelvin_job_a.inp"));
   bool boxes_shown = false;
   run({}, "shot nelvin_main\nmenu 40025\nshot nelvin_input_data\nclick 2\nmenu 40016\nshot nelvin_about\nclick 1\n"
-          "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nmenu 40008\nshot nelvin_viewer\nclose 1\nmenu 40020\nclick 2\n"
+          "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nshot nelvin_plot_contour\nmenu 40049\nmenu 40074\n"
+          "shot nelvin_plot_filled_legend\nmenu 40075\nshot nelvin_plot_surface\nmenu 40033\nmenu 40008\nshot nelvin_viewer\nclose 1\nmenu 40020\nclick 2\n"
           "shot nelvin_running\nclose 99\nshot nelvin_loading\nclose 99\nmenu 40024\n",
       [&](const kit::Message& m) {
         // The two boxes that a run and a load show only while they work, put up here so the
@@ -502,7 +624,7 @@ TEST_F(Nelvin_Window, Screens) {
         nelvin::window_ui().progress_box(false);
       });
   const std::vector<std::string> shots = res::log().of("shot");
-  EXPECT_EQ(shots.size(), 6u);
+  EXPECT_EQ(shots.size(), 9u);
   for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
 }
 
