@@ -20,6 +20,7 @@
 #include "plot/pelv_state.h"
 #include "plot/pelv_xspace.h"
 #include "runtime/errors.h"
+#include "runtime/format.h"
 
 namespace pelv {
 namespace {
@@ -37,6 +38,9 @@ constexpr float Min_Zoom_Width = 0.02f;
 QuickView_State& qv() { return quickview; }
 
 std::string separator() { return std::string(startup.Path_Sep.view()); }
+
+// The preferences dialog redraws the quick view with new colours whether it is open or not.
+bool window_open() { return qv().QV_Window > 0 && res::drawing_window_open(qv().QV_Window); }
 
 void enable(int32_t command, bool on) { res::command_enable(qv().QV_Window, command, on); }
 
@@ -264,6 +268,18 @@ void left_released(const kit::Message& m) {
   }
 }
 
+// The cursor's data values in status-bar parts 3 and 4 of the main window (the quick view's
+// own bar has two parts) while it is inside the chart; blank outside.
+void show_cursor_values(int32_t px, int32_t py) {
+  if (!root_window.window_open) return;
+  const std::array<float, 4>& d = qv().QV_Drawn;
+  const Data_Point p = to_data(px, py);
+  const bool inside = p.x >= std::min(d[0], d[1]) && p.x <= std::max(d[0], d[1]) && p.y >= std::min(d[2], d[3]) &&
+                      p.y <= std::max(d[2], d[3]);
+  res::status_bar_text(3, inside ? "X= " + fio::line("(f12.4)", p.x) : " ");
+  res::status_bar_text(4, inside ? "Y= " + fio::line("(f12.1)", p.y) : " ");
+}
+
 void mouse(const kit::Message& m) {
   QuickView_State& q = qv();
   if (q.QV_Count < 1) return;  // nothing shown: nothing to zoom
@@ -278,7 +294,9 @@ void mouse(const kit::Message& m) {
     draw_view(q.QV_View);
   } else if (m.kind == kit::MsgKind::MouseButUp && m.value1 == kit::mouse::button_left) {
     left_released(m);
-  } else if (m.kind == kit::MsgKind::MouseMove && q.Rubber_Band) {
+  } else if (m.kind == kit::MsgKind::MouseMove) {
+    show_cursor_values(m.x, m.y);
+    if (!q.Rubber_Band) return;
     draw_band();
     q.Band_X1 = m.x, q.Band_Y1 = m.y;
     draw_band();
@@ -434,6 +452,7 @@ void Open_QuickView_Window() {
 }
 
 void Draw_QuickView_Empty() {
+  if (!window_open()) return;
   new_bitmap();
   gfx::Graphics& g = res::graphics();
   g.area(0, 0, 1, 1);
@@ -454,6 +473,7 @@ void Draw_QuickView(float xmin, float xmax, float ylow, float yhigh) {
   QuickView_State& q = qv();
   const Graphics_State& s = graphics_state;
   const Plot_Preferences& pr = plot_preferences;
+  if (!window_open()) return;
   res::enable_messages(kit::MsgKind::MouseMove, true);
   q.QV_Drawn = {xmin, xmax, ylow, yhigh};
   new_bitmap();

@@ -157,6 +157,7 @@ TEST_F(Tavimore_Main, PreferencesBoxesWindowAndRecentItems) {
     title = res::main_window_title();
     item1 = kit::qt::Backend::instance().menu_text(pelv::Recent_File_Items[0]);
     part5 = res::status_bar_contents(5);
+    EXPECT_ANY_THROW(res::status_bar_text(6, " "));  // five parts, no more
   };
   EXPECT_EQ(run({}, "answer 1\n" + Exit_Yes), 0);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Loading preferences file | WARNING: No preferences file.\rDefault "

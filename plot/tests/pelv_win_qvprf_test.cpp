@@ -13,6 +13,7 @@
 #include "murvlib/tests/scratch_support.h"
 #include "plot/pelv_graphics.h"
 #include "plot/pelv_io_files.h"
+#include "plot/pelv_main.h"
 #include "plot/pelv_state.h"
 #include "plot/pelv_win_qvprf.h"
 #include "plot/tests/pelv_window_test_support.h"
@@ -133,6 +134,21 @@ TEST_F(Quick_View, LeafingStatesAtTheEnds) {
   EXPECT_EQ(pelv::QuickView_Position_Text(3, 12), "(  3 / 12 )");
 }
 
+// The window's toolbar and mouse as the kit delivers them, through the loop's dispatch.
+TEST_F(Quick_View, KitMessagesReachTheHandler) {
+  choose(folder("two", {{"a.prf", "cw2_c.prf"}, {"b.prf", "nine_c.prf"}}));
+  const std::string w = " window " + std::to_string(quickview.QV_Window);
+  play("toolbar 40131" + w + "\npress 3 50,50" + w + "\n");
+  kit::Message m;
+  while (res::wait_message_for(10, m)) {
+    pelv::main_loop.msg_record = m;
+    pelv::main_loop.msg_window = m.win;
+    pelv::Dispatch_Message();
+  }
+  EXPECT_EQ(quickview.QV_Index, 2);
+  EXPECT_EQ(quickview.QV_View, quickview.QV_Full);
+}
+
 TEST_F(Quick_View, ZoomAndWholeFile) {
   choose(folder("one", {{"cw.prf", "cw2_c.prf"}}));
   const std::array<float, 4> full = quickview.QV_Full;
@@ -142,6 +158,12 @@ TEST_F(Quick_View, ZoomAndWholeFile) {
   send(kit::MsgKind::MouseButDown, kit::mouse::button_left, 300, 80);
   EXPECT_TRUE(kit::qt::Backend::instance().queue().enabled(kit::MsgKind::MouseButUp));
   send(kit::MsgKind::MouseMove, 0, 250, 120);
+  // The cursor's values go to the main window's read-out parts, blank outside the chart.
+  EXPECT_EQ(res::status_bar_contents(3).substr(0, 3), "X= ");
+  EXPECT_EQ(res::status_bar_contents(3).size(), 15u);
+  EXPECT_EQ(res::status_bar_contents(4).substr(0, 3), "Y= ");
+  send(kit::MsgKind::MouseMove, 0, 2, 2);
+  EXPECT_EQ(res::status_bar_contents(3), " ");
   send(kit::MsgKind::MouseButUp, kit::mouse::button_left, 150, 200);
   EXPECT_FALSE(kit::qt::Backend::instance().queue().enabled(kit::MsgKind::MouseButUp));
   const std::array<float, 4> zoom = quickview.QV_View;
@@ -215,8 +237,8 @@ TEST_F(Quick_View, HandOverRefusedByTheXspaceOrAFullList) {
   ASSERT_EQ(profile_slots.nperfiles, 1);
   play("answer 1\n");
   send(kit::MsgKind::MenuSelect, pelv::QV_To_Main);
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].substr(0, 16), "Error Message | ");
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Present space: Integrated Intensity, file in "
+                                              "2theta,\rconversion of xspace is not permitted"});
   EXPECT_EQ(profile_slots.nperfiles, 1);
   EXPECT_EQ(profile_slots.Profiles_Info(1).kind, "MONO");
   // With every slot taken nothing is added.
@@ -239,6 +261,8 @@ TEST_F(Quick_View, CloseByCommandOrCloseBox) {
   EXPECT_FALSE(quickview.QuickViewShown);
   EXPECT_TRUE(res::command_is_enabled(0, pelv::Quick_View_Item));
   EXPECT_NE(quickview.QV_Window, 0);  // a closed window names none
+  pelv::Draw_QuickView(10, 12, 0, 100);  // new colours while it is closed: nothing to draw
+  EXPECT_EQ(quickview.QV_Bitmap, 0);
   // The close box, with the main window in "none": the mouse messages are switched off too.
   pelv::Open_QuickView_Window();
   quickview.QuickViewShown = true;
