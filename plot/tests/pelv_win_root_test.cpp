@@ -115,6 +115,29 @@ TEST_F(Root_Handler, CommandsWithoutARowAndOtherKindsDoNothing) {
   EXPECT_EQ(graphics_state.WinBitmap, before.WinBitmap);
 }
 
+// The buttons of the root window's toolbars in order, ";" between groups.
+TEST_F(Root_Handler, ToolbarLayouts) {
+  const std::pair<int32_t, const char*> layouts[] = {
+      {30101, "40014 40044 ; 40122 ; 40104 40117 40129 40134 40142 40135 40016 40108 40112 40161 40155 ; 40188 ; "
+              "40140 40128 40132 40107 ; 40130 ; 40019 ; 40005"},
+      {30102, "40014 40044 ; 40122 ; 40095 40099 ; 40096 40097 ; 40138 40139 ; 40110 ; 40104 40117 40129 40134 "
+              "40142 40135 40016 40108 40112 40161 40155 ; 40188 ; 40140 40128 40132 40107 ; 40130 ; 40019 ; 40005"},
+      {30103, "40014 40044 ; 40122 ; 40027 40031 40028 40125 40022 ; 40110 ; 40104 40117 40129 40134 40142 40135 "
+              "40016 40108 40153 40161 40155 ; 40188 ; 40143 40128 40132 40107 ; 40130 ; 40019 ; 40005"},
+      {30104, "40133 40106 40109 40116 ; 40118 40119 ; 40136 40137 ; 40113 40105 ; 40021"},
+  };
+  for (const auto& [toolbar, buttons] : layouts) {
+    res::put_toolbar(0, toolbar == 30104 ? 4 : 1, toolbar);
+    std::istringstream lines(res::toolbar_contents(0, toolbar == 30104 ? 4 : 1));
+    std::string shown;
+    for (std::string line; std::getline(lines, line);) {
+      if (!shown.empty()) shown += " ";
+      shown += line.rfind('-', 0) == 0 ? ";" : line.substr(1, line.find(' ') - 1);
+    }
+    EXPECT_EQ(shown, buttons) << toolbar;
+  }
+}
+
 TEST_F(Root_Handler, ReportRule) {
   struct Case {
     void (*report)(bool, std::string_view);
