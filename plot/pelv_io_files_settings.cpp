@@ -275,7 +275,7 @@ void Reset_Profiles() {
   s.Profile_Shown.fill(true);
   graphics_state.ShowYcalc = graphics_state.ShowYdif = graphics_state.ShowRefl = true;
   root_window.ViewTarget = false;
-  detector_runs.Shift_Last_X_Step = detector_runs.Shift_Last_Y_Step = 0.0f;
+  detector_runs.last_shift_x = detector_runs.last_shift_y = 0.0f;
   raw_file.Efficiency_Correction = false;
   detector_runs.Detector2D_Flag = false;
   quickview.QuickViewShown = false;

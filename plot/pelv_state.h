@@ -511,8 +511,10 @@ inline const fio::Registered_State raw_file_registration{"pelv_raw_file", fio::S
 
 struct Detector_Runs_State {
   bool Detector2D_Flag = false;    // the detector viewer has run since the last numor load
-  float Shift_Last_X_Step = 0.0f;  // last steps of the "Shift profiles" dialog
-  float Shift_Last_Y_Step = 0.0f;
+  // The values of the last "Shift profiles": profile i stands (i - 1) times them away from
+  // where it was loaded. Emptying the list puts them back to 0.
+  float last_shift_x = 0.0f;
+  float last_shift_y = 0.0f;
   void reset() { *this = Detector_Runs_State{}; }
 };
 inline Detector_Runs_State detector_runs;
@@ -538,5 +540,22 @@ struct Detection_State {
 inline Detection_State detection_state;
 inline const fio::Registered_State detection_state_registration{"pelv_detection", fio::State_Scope::Program,
                                                                 [] { detection_state.reset(); }};
+
+// ==== Profile corrections (pelv_calculations) =============================================
+
+// The shifts and multipliers applied by "Multiply Y / Shift X / Normalize", accumulated per
+// slot number for the whole run: never reset by deleting, sorting or emptying the list.
+struct Profile_Corrections_State {
+  One_Based<float, Max_Profiles> cum_x_shift;
+  One_Based<float, Max_Profiles> cum_y_mult;
+  Profile_Corrections_State() { reset(); }
+  void reset() {
+    cum_x_shift.fill(0.0f);
+    cum_y_mult.fill(1.0f);
+  }
+};
+inline Profile_Corrections_State profile_corrections;
+inline const fio::Registered_State profile_corrections_registration{
+    "pelv_profile_corrections", fio::State_Scope::Program, [] { profile_corrections.reset(); }};
 
 }  // namespace pelv

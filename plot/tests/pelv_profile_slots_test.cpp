@@ -289,7 +289,7 @@ TEST_F(TavimoreSlots, ResetEmptiesLoadedSlotsAndShowsAllAgain) {
   pelv::quickview.QuickViewShown = true;
   pelv::plot_preferences.quickview_show_excluded = false;
   pelv::hklgen.hklgen_nref = 12;
-  pelv::detector_runs.Shift_Last_X_Step = 0.5f;
+  pelv::detector_runs.last_shift_x = 0.5f;
   pelv::detector_runs.Detector2D_Flag = true;
   pelv::raw_file.Efficiency_Correction = true;
   pelv::startup.Recent_Files(1) = "/data/kept.prf";
@@ -310,7 +310,7 @@ TEST_F(TavimoreSlots, ResetEmptiesLoadedSlotsAndShowsAllAgain) {
   EXPECT_FALSE(pelv::quickview.QuickViewShown);
   EXPECT_TRUE(pelv::plot_preferences.quickview_show_excluded);
   EXPECT_EQ(pelv::hklgen.hklgen_nref, 0);
-  EXPECT_EQ(pelv::detector_runs.Shift_Last_X_Step, 0.0f);
+  EXPECT_EQ(pelv::detector_runs.last_shift_x, 0.0f);
   EXPECT_FALSE(pelv::detector_runs.Detector2D_Flag);
   EXPECT_FALSE(pelv::raw_file.Efficiency_Correction);
   EXPECT_EQ(pelv::startup.Recent_Files(1), "/data/kept.prf") << "the recent files are not touched";

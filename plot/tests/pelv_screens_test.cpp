@@ -12,7 +12,9 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
 #include "murvlib/tests/scratch_support.h"
+#include "plot/pelv_calculations.h"
 #include "plot/pelv_detection.h"
+#include "plot/pelv_dialogs.h"
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_io_files.h"
 #include "plot/pelv_graphics.h"
@@ -240,6 +242,71 @@ TEST_F(TavimoreProgramScreens, QuickViewAndItsDialogs) {
   const std::vector<std::string> shots = res::log().of("shot");
   EXPECT_EQ(shots.size(), 4u);
   for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
+}
+
+// Each dialog of the calculations on profiles and of the profile list over three loaded
+// profiles (one of them a .prf profile with an excluded region), closed after its picture.
+TEST(TavimoreScreens, CalculationAndListDialogs) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 900, 600);
+  res::status_bar_parts({2500, 1500, 2000, 2000, 2000});
+  pelv::root_window.window_open = true;
+  pelv::Profile_Slots& s = pelv::profile_slots;
+  for (int32_t i = 1; i <= 3; ++i) {
+    murv::Diffraction_Pattern& p = s.Profiles(i);
+    murv::Allocate_Diffraction_Pattern(p, 200);
+    for (int32_t k = 1; k <= 200; ++k)
+      p.x(k) = 10.0f + 0.1f * float(k), p.y(k) = 100.0f * float(i) + 50.0f * std::sin(0.2f * float(k));
+    pelv::Set_XY_Limits(p);
+    p.monitor = 1000.0f * float(i);
+    p.tsample = 300.0f - 10.0f * float(i);
+    p.title = "Pattern " + std::to_string(i);
+    p.scattering_variable = "2theta";
+    s.Profiles_Info(i).kind = i == 3 ? "PRF" : "DATA";
+    s.Profiles_Info(i).file_name = "pattern" + std::to_string(i) + (i == 3 ? ".prf" : ".dat");
+  }
+  s.nperfiles = 3;
+  pelv::Add_Excluded_Region(1, 10.0f, 12.5f);
+  pelv::Add_Excluded_Region(1, 20.0f, 21.25f);
+  pelv::open_files.UniformProfiles = true;
+  pelv::Set_Mode_Multi();
+  pelv::Plot_ReMake();
+  struct Shot {
+    int32_t dialog;
+    const char* close;
+    void (*run)();
+  };
+  const std::vector<Shot> shots = {
+      {140, "click 2", [] { pelv::Fourier_Smoothing(); }},
+      {141, "click 2", [] { bool e; std::string m; pelv::Sum_Average_Profiles(0, e, m); }},
+      {139, "click 2", [] { bool e; std::string m; pelv::Difference_Profiles(e, m); }},
+      {159, "click 1533", [] { bool e; std::string m; pelv::Multiply_Shift_Profiles(e, m); }},
+      {121, "click 2", [] { bool e; std::string m; pelv::Insert_Excluded_Region(12.5f, 10.0f, e, m); }},
+      {110, "click 1", [] { pelv::Admin_Excluded_Regions(); }},
+      {138, "click 2", [] { pelv::Delete_Profiles(); }},
+      {142, "click 2", [] { pelv::Sort_Profiles_Dialog(); }},
+      {119, "click 2", [] { pelv::ShowProfile_Config(); }},
+      {105, "click 2", [] { bool a, e; std::vector<int32_t> sel; std::string m; pelv::Offset_Align_Profiles(a, sel, e, m); }},
+      {154, "click 2", [] { bool a, e; std::vector<int32_t> sel; std::string m; pelv::Scale_X_Profiles(a, sel, e, m); }},
+      {152, "click 2", [] { bool a, e; std::vector<int32_t> sel; std::string m; pelv::Scale_Y_Profiles(a, sel, e, m); }},
+      {143, "click 2", [] { pelv::profile_slots.ProfilePRFloaded = false; bool e; std::string m; pelv::Shift_Profiles(e, m); }},
+      {146, "click 2", [] { bool e; std::string m; pelv::Normalize_Monitor_Profiles(e, m); }},
+  };
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.dialog);
+    res::play_script("shot tavimore_dialog_" + std::to_string(shot.dialog) + "\n" + shot.close + "\n");
+    shot.run();
+    EXPECT_TRUE(res::script_finished());
+    EXPECT_FALSE(res::dialog_loaded(shot.dialog));
+  }
+  const std::vector<std::string> taken = res::log().of("shot");
+  EXPECT_EQ(taken.size(), shots.size());
+  for (const std::string& f : taken) EXPECT_GT(std::filesystem::file_size(f), 1000u) << f;
+  EXPECT_EQ(s.nperfiles, 3);
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
 }
 
 }  // namespace
