@@ -5,7 +5,9 @@
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
+#include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/start_values.h"
+#include "classic_plot/shell/tavimore_params.h"
 
 namespace tvm {
 
@@ -52,6 +54,14 @@ void bind_program_services() {
   s.open_reflections_file.bind(open_reflections_file);
   s.read_reflections_file.bind(read_reflections_file);
   bind_drawing_services();
+  s.reinitialisation.bind(reinitialisation);
+  s.allocate_tmp_arrays.bind(allocate_tmp_arrays);
+  s.load_setting_file.bind(load_setting_file);
+  s.save_tavimore_setup.bind(save_tavimore_setup);
+  s.new_status.bind(new_status);
+  s.clear_status.bind(clear_status);
+  s.modif_toolbar.bind(modif_toolbar);
+  s.rw_control.bind(rw_control);
 }
 
 std::vector<std::string> stand_ins_bound() {

@@ -338,6 +338,7 @@ void deallocate_arrays() {
   release(p.HL_IRESO_4);
   release(p.XRDML_line);
   release(p.XRDML_intensities_line);
+  release(p.prf_file_name);
 }
 
 void write_err(const std::string& name, std::size_t /*length*/) {

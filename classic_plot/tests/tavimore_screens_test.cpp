@@ -170,4 +170,24 @@ TEST_F(Tavimore, PlotWindowShowsDrawnPatterns) {
   EXPECT_GT(sizes[1], 600u);
 }
 
+// The program as bound for a run: commands from the menu reach their cases through the
+// dispatcher. The file viewer opens its window on the chosen file; the background colour
+// repaints the main window.
+TEST_F(Tavimore, CommandsReachTheirCases) {
+  murv_test::ScratchDir dir("tvm_screens_commands", true);
+  ::setenv("TAVIMORE", dir.dir().c_str(), 1);
+  const std::string file = dir.file("pattern.dat", "! a small pattern\n10.0 120\n10.1 135\n10.2 410\n");
+  tvm::bind_program_services();
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
+  auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };
+  it::play_script(std::string(shots ? "raise\n" : "") + "menu 115\nanswer 1 \"" + file + "\"\n" +
+                  shot("tavimore_classic_view_file") + "menu 312\nanswer 255\n" +
+                  shot("tavimore_classic_background_colour") + "close\nanswer 6\n");
+  EXPECT_EQ(tvm::tavimore_main({}), 0);
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(p.back_screen_color, 255);
+  EXPECT_EQ(count_with(it::log().of("window"), "open " + file), 1);
+}
+
 }  // namespace

@@ -44,6 +44,10 @@ struct Anode_lines {
 
 struct Plot_state_params {
   float Xmini = 0, Xmaxi = 0, Ymini = 0, Ymaxi = 0;  // extremes of the data on screen
+  int32_t first_file_on_screen = 0;  // the first pattern drawn
+  float lambda = 0;                  // wavelength of the reflection texts
+  int32_t last_hkl = 0;              // reflection scans of 6T2 data
+  int32_t itype = 0;                 // format of the pattern being fitted
   int32_t num_file_on_screen = 0;
   int32_t BG_num = 0;                  // background points picked
   int32_t selected_points_number = 0;  // points picked
@@ -98,6 +102,8 @@ struct Plot_state_params {
   bool same_for_all = false, change_legende = false, draw_vert_line = false, draw_horiz_line = false;
   bool modif_pattern_color = false, modif_pattern_marker = false, modif_pattern_style = false;
   bool modif_pattern_pen_width = false, modif_font = false, centroide = false, stop_HKLrama = false;
+  bool select_files = false;  // the file-selection dialog was confirmed
+  bool logical_info = false;  // result of the last file copy
 
   // The peak-fitting parameters and their refinement codes.
   murv::Lsq_State_Vector vs;

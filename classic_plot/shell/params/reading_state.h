@@ -14,7 +14,7 @@ struct File_type_flags {
   bool ESRF_multi_anal = false;
   bool PELVORA = false;          // the loaded data may go to the constant-wavelength peak fitting
   bool INSTRM14 = false, D6t2 = false, multi_scans = false, Old_Philips_multi = false;
-  bool PLV = false, MIC = false, RIETVELD = false;
+  bool PLV = false, MIC = false, RIETVELD = false, XYY = false;
   bool KVSEQ_SEQ = false, KVSEQ_hkl = false, KVSEQ_dist = false, KVSEQ_mic = false;  // sequential results
 };
 // The extension of the file being loaded, for the formats whose reader it chooses.
@@ -56,6 +56,7 @@ struct Reading_state_params {
   bool sup_file = false;      // a spare slot is free
   int32_t info_box = 0;       // answer of the last message box
   Text info_text;
+  Text message_line;  // the plot-file line that failed to read
   int32_t Num_file_format = 0;  // format number of the last file chosen
   Prof_fit_type_flags prof_fit_type;
   MIC_type_flags MIC_type;

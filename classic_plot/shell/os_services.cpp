@@ -1,0 +1,162 @@
+// The operating-system services and small helpers.
+#include "classic_plot/shell/os_services.h"
+
+#include <fstream>
+#include <vector>
+
+#include "classic_plot/shell/services.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/core/os.h"
+#include "kit/front_items/drawing.h"
+#include "kit/front_items/front_items.h"
+#include "runtime/clock.h"
+#include "runtime/format.h"
+
+namespace tvm {
+
+namespace it = kit::items;
+
+namespace {
+
+// The kind text of program i of the run-programs list, "" outside it.
+char program_kind(int32_t i) {
+  const Tavimore_params& p = tavimore_params();
+  if (p.version.size() == 0 || i < 1 || i > static_cast<int32_t>(p.version.size())) return ' ';
+  return p.version(i)(1);
+}
+
+// The argument vector as the console-argument dialog extends it: each word quoted.
+std::string quoted_line(const std::vector<std::string>& argv) {
+  std::string line;
+  for (const std::string& a : argv) line += (line.empty() ? "\"" : " \"") + a + "\"";
+  return line;
+}
+
+// Starts argv without waiting; a "D" program first gets its console arguments, then runs
+// behind the terminal prefix in the data directory.
+void start(int32_t i, std::vector<std::string> argv, const std::string& label) {
+  Tavimore_params& p = tavimore_params();
+  kit::os::CommandFlags flags;
+  if (program_kind(i) == 'D') {
+    // The arguments asked come back appended to the line, each after one blank.
+    std::string line = quoted_line(argv);
+    const std::size_t before = line.size();
+    services().get_dos_arguments(i, line, label);
+    if (line.size() > before)
+      for (std::string& a : kit::os::split_command(line.substr(before))) argv.push_back(std::move(a));
+    flags.in_terminal = true;
+    flags.directory = p.data_directory.trim();
+  }
+  if (kit::os::run_command(argv, flags) != kit::os::command_ok)
+    p.info_box = it::message_box("! Unable to start " + argv.front() + " !", "Tavimore message: ");
+}
+
+}  // namespace
+
+void open_dos_window() {
+  const Tavimore_params& p = tavimore_params();
+  kit::os::CommandFlags flags;
+  flags.directory = p.data_directory.trim();
+  std::vector<std::string> argv;
+  if (kit::os::system_kind() == kit::os::SystemKind::Windows) argv = {"cmd"};
+  else argv = {kit::os::terminal_prefix().front()};
+  kit::os::run_command(argv, flags);
+}
+
+void edition_fichier(const std::string& file) {
+  const Tavimore_params& p = tavimore_params();
+  start(p.num_edit, {p.my_editor.trim(), fio::trim(file)}, p.my_editor.trim());
+}
+
+void execute(int32_t i, const std::string& program, const std::string& label, const std::optional<std::string>& file) {
+  std::vector<std::string> argv{fio::trim(program)};
+  if (file) argv.push_back(fio::trim(*file));
+  start(i, argv, fio::trim(label));
+}
+
+void get_environment_variables() {
+  Tavimore_params& p = tavimore_params();
+  auto read = [](const char* name, Text& path, bool& set) {
+    std::string v = kit::os::environment(name);
+    set = !v.empty();
+    if (set && (v.back() == '\\' || v.back() == '/')) v.pop_back();
+    path = set ? v : "";
+    return set ? std::string(" ") + name + ":   " + v : std::string(" ") + name + ":  not defined";
+  };
+  const std::string first = read("TAVIMORE", p.tavimore_path_name, p.tavimore_getenv);
+  const std::string second = read("KORVALIN", p.korvalin_path_name, p.korvalin_getenv);
+  p.info_box = it::message_box("\n     " + first + "\n     " + second, "Tavimore message: Environment variables:");
+}
+
+void create_buffer_file() {
+  Tavimore_params& p = tavimore_params();
+  std::string extension;
+  p.Lecture_ok = false;
+  services().get_extension_box(extension);
+  if (!p.Lecture_ok) return;
+  extension = fio::trim(extension);
+  const std::string name = "data_" + (extension.size() > 2 ? extension.substr(2) : std::string()) + ".buf";
+  const std::string folder = kit::os::current_directory();
+  const std::vector<std::string> files = kit::os::list_files(folder, extension);
+  if (files.empty()) {
+    p.info_text = " no data file with " + extension + " extension in the current folder !";
+    p.info_box = it::message_box(p.info_text.trim(), "Tavimore");
+    return;
+  }
+  {
+    std::ofstream out(folder + kit::os::separator() + name, std::ios::binary);
+    for (const std::string& f : files) out << f << '\n';
+  }
+  p.info_text = " data.buf buffer file has been created (" + fio::line("(i4)", static_cast<int32_t>(files.size())) +
+                " with files extension = " + extension + ").";
+  p.info_box = it::message_box(p.info_text.trim(), "Tavimore");
+  p.info_box = it::message_box("Edit buffer file ?", "Tavimore", it::box_style::yes_no + it::box_style::question);
+  if (p.info_box == it::box_answer::yes) edition_fichier(name);
+}
+
+void get_time(float& t) {
+  const fio::DateTime now = fio::local_date_time();
+  t = static_cast<float>(now.hour * 3600 + now.minute * 60 + now.second) + static_cast<float>(now.millisecond) * 0.001f;
+}
+
+void create_selected_hkl_file(int32_t i, int32_t& n) {
+  Tavimore_params& p = tavimore_params();
+  ++n;
+  if (!p.sup_file) return;
+  if (p.Npat >= p.MaxCourbes) {
+    // No slot after the last one: the points are counted, not collected.
+    if (n == 1)
+      p.info_box = it::message_box("! No free pattern slot for the selected points (Max_Patterns = " +
+                                       std::to_string(p.MaxCourbes) + ") !",
+                                   "Tavimore message: ");
+    return;
+  }
+  const int32_t slot = p.Npat + 1, k = p.num_file_on_screen;
+  if (n > p.MaxPoints || k < 1 || k > p.MaxCourbes || i < 1 || i > p.MaxPoints) return;
+  p.sup = true;
+  p.X(n, slot) = p.X(i, k);
+  p.Y(n, slot) = p.Y(i, k);
+  Pattern_features& style = p.MIC_pattern(slot);
+  style.color = 255;
+  style.type = p.MIC_pattern(k).type;
+  style.size = p.MIC_pattern(k).size;
+  style.style = 0;
+}
+
+void use_font(int32_t& new_font, Surface& surface, int32_t font, float angle) {
+  new_font = it::turned_font(font, angle);
+  surface.font(new_font);
+}
+
+void init_grad() {
+  Tavimore_params& p = tavimore_params();
+  p.zoom_Xmin = p.Xmini;
+  p.zoom_Xmax = p.Xmaxi;
+  p.zoom_Ymin = p.Ymini;
+  p.zoom_Ymax = p.Ymaxi;
+  p.zoom = false;
+  p.grad_auto_X = p.grad_auto_Y = true;
+  p.auto_first_grad_X = p.auto_first_grad_Y = p.auto_last_grad_X = p.auto_last_grad_Y = true;
+}
+
+}  // namespace tvm

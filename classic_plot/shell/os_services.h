@@ -1,0 +1,36 @@
+// The program's doors to the operating system and a few shared chores: a command window,
+// the user's editor, outside programs, the environment, the buffer file of a folder, the
+// clock, the collection of selected points, turned fonts and the automatic zoom.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "classic_plot/drawing/surface.h"
+
+namespace tvm {
+
+// A terminal in the data directory.
+void open_dos_window();
+// The file in the editor of the settings (my_editor, program kind num_edit).
+void edition_fichier(const std::string& file);
+// Program i of the run-programs list, with the file as its argument when one is given. A
+// program of kind "D" gets its console arguments asked and runs behind the terminal prefix;
+// every program gets an argument vector, never a shell line.
+void execute(int32_t i, const std::string& program, const std::string& label,
+             const std::optional<std::string>& file = std::nullopt);
+// TAVIMORE and KORVALIN read again and shown.
+void get_environment_variables();
+// Asks an extension and writes data_<ext>.buf listing the matching files of the folder.
+void create_buffer_file();
+// Seconds since midnight.
+void get_time(float& t);
+// Point i of the pattern on screen added to the extra slot Npat + 1; n counts the points.
+void create_selected_hkl_file(int32_t i, int32_t& n);
+// A font like `font`, turned by `angle` degrees, selected into the surface; its handle.
+void use_font(int32_t& new_font, Surface& surface, int32_t font, float angle);
+// The full extent with automatic graduations.
+void init_grad();
+
+}  // namespace tvm

@@ -1,0 +1,715 @@
+// The command dispatcher through rw_control with the recording stand-ins: the default path,
+// the load guards, reading in 2theta, the list loads, the profile buttons and the cases of
+// the plot, view, text, point and calculation menus; then the operating-system services.
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
+#include "classic_plot/shell/commands.h"
+#include "classic_plot/shell/menus.h"
+#include "classic_plot/shell/os_services.h"
+#include "classic_plot/tests/tavimore_test_support.h"
+#include "kit/core/os.h"
+#include "murvlib/tests/scratch_support.h"
+#include "runtime/process.h"
+
+namespace {
+
+using tvm_test::lines_of;
+using tvm_test::Tavimore;
+namespace it = kit::items;
+using Lines = std::vector<std::string>;
+
+// Binds a service to `act`, still recording its call as the stand-ins do.
+template <class R, class... A, class F>
+void fake(tvm::Service<R(A...)>& service, F act) {
+  const char* name = service.name();
+  service.bind([name, act](A... args) -> R {
+    std::ostringstream os;
+    os << name << '(';
+    bool first = true;
+    ((os << (first ? "" : ", "), tvm::detail::put_argument(os, args), first = false), ...);
+    os << ')';
+    tvm::detail::stand_in_calls().push_back(os.str());
+    return act(args...);
+  });
+}
+
+class Commands : public Tavimore {
+ protected:
+  void SetUp() override {
+    Tavimore::SetUp();
+    p.MaxCourbes = 5, p.MaxPoints = 40, p.MaxRefl = 30;
+    tvm::allocate_arrays();
+    tvm::allocate_tmp_arrays();
+    tvm::menu_definition();
+    p.log_file = true;
+    p.log_file_name = dir.path("tavimore.log");
+    p.X_space = 1;
+    p.scale_Y.linear = true;
+    p.file_format.GSAS = 8;
+    tvm::clear_stand_in_calls();
+    it::play_script("");  // a box nobody answers fails the test at once
+  }
+  int32_t run(int32_t command) { return tvm::rw_control(command, 0, 0, 0); }
+  // The log lines, without the blank line that sets off each "> " line.
+  Lines logged() const {
+    Lines out;
+    if (!it::window_exists(p.log_file_window)) return out;
+    const Lines all = lines_of(it::text_window_contents(p.log_file_window));
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (!(all[i] == " " && i + 1 < all.size() && !all[i + 1].empty() && all[i + 1][0] == '>')) out.push_back(all[i]);
+    return out;
+  }
+  static Lines calls() { return tvm::stand_in_calls(); }
+  // The boxes shown since the last forget_boxes().
+  void forget_boxes() { box_mark = boxes().size(); }
+  Lines shown_boxes() const {
+    const Lines all = boxes();
+    return Lines(all.begin() + static_cast<std::ptrdiff_t>(std::min(box_mark, all.size())), all.end());
+  }
+  std::size_t box_mark = 0;
+  static int32_t state(int32_t command) { return tvm::menu_item(command).options; }
+  // Patterns 1..n loaded and drawn.
+  void load(int32_t n) {
+    p.Npat = n;
+    p.nb_pattern_to_plot = n;
+    p.num_file_on_screen = 1;
+    for (int32_t k = 1; k <= n; ++k) p.trace_pattern(k) = true;
+  }
+
+  murv_test::ScratchDir dir{"tvm_commands", true};
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  tvm::Services& s = tvm::services();
+};
+
+// ---- the dispatch ---------------------------------------------------------------------------
+
+TEST_F(Commands, NumbersWithoutCaseTakeTheDefaultPath) {
+  EXPECT_EQ(run(it::command_exit), 0);
+  EXPECT_TRUE(shown_boxes().empty());
+  EXPECT_TRUE(logged().empty());
+  it::play_script("answer 1\nanswer 1\nanswer 1\nanswer 1\nanswer 1\n");
+  for (int32_t n : {104, 118, 131, 206}) {
+    forget_boxes();
+    EXPECT_EQ(run(n), 1) << n;
+    EXPECT_EQ(shown_boxes(), Lines{"Tavimore message:  | Command not yet implemented | style 0"}) << n;
+  }
+  EXPECT_EQ(logged(), (Lines{"=> WARNING: Command not yet implemented !", " ", "=> WARNING: Command not yet implemented !",
+                             " ", "=> WARNING: Command not yet implemented !", " ",
+                             "=> WARNING: Command not yet implemented !", " "}));
+  // The log off: the box only.
+  p.log_file = false;
+  const int32_t window = p.log_file_window;
+  EXPECT_EQ(run(409), 1);
+  EXPECT_EQ(lines_of(it::text_window_contents(window)).size(), 8u);
+}
+
+TEST_F(Commands, EveryNumberOfTheRangesHasItsCaseOrNone) {
+  auto in = [](int32_t n, std::initializer_list<std::pair<int32_t, int32_t>> ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [n](auto r) { return n >= r.first && n <= r.second; });
+  };
+  for (int32_t n = 100; n <= 2040; ++n) {
+    const bool with_case = in(n, {{101, 103}, {105, 117}, {119, 123}, {125, 130}, {132, 134}, {201, 205}, {207, 220},
+                                  {302, 316}, {401, 408}, {410, 417}, {501, 512}, {601, 627}, {701, 709}, {800, 820},
+                                  {2001, 2019}, {2031, 2033}});
+    EXPECT_EQ(tvm::has_command_case(n), with_case) << n;
+  }
+}
+
+TEST_F(Commands, EveryCaseReturnsOneWithNothingLoaded) {
+  // Every service a stand-in, every box, chooser and dialog answered 0 (cancel), nothing
+  // loaded: each case ends, handled, without touching a slot it does not have.
+  std::string script;
+  for (int i = 0; i < 300; ++i) script += "answer 0\n";
+  it::play_script(script);
+  for (int32_t n = 101; n <= 2033; ++n)
+    if (tvm::has_command_case(n)) {
+      EXPECT_EQ(run(n), 1) << n;
+    }
+}
+
+// ---- loading ---------------------------------------------------------------------------------
+
+TEST_F(Commands, LoadGuardsRefuseWithTheirBoxAndLog) {
+  struct Row {
+    const char* what;
+    int32_t command, loaded, format;
+    bool tof, irf;
+    const char* box;  // "" when the guards pass (the file dialog opens)
+    const char* log;
+  };
+  const Row rows[] = {
+      {"slots full", 101, 5, 1, false, false, "Tavimore Warning! | !! Max_Patterns = 5 in Tavimore.set !! | style 0",
+       " => WARNING: !! Max_Patterns = 5 in Tavimore.set !!"},
+      {"tof + format 1", 101, 1, 1, true, false, "", ""},
+      {"tof + format 14", 101, 1, 14, true, false, "", ""},
+      {"tof + GSAS", 101, 1, 8, true, false, "", ""},
+      {"tof + format 2", 101, 1, 2, true, false,
+       "Tavimore message:  | ! Constant wavelength data cannot be mixed with time of flight data ! | style 0",
+       " => ! Constant wavelength data can not be mixed with time of flight data !"},
+      {"tof + raw", 102, 1, 51, true, false,
+       "Tavimore message:  | ! Constant wavelength data cannot be mixed with time of flight data: please reset ! | "
+       "style 0",
+       " => ! Constant wavelength data cannot be mixed with time of flight data: please reset !"},
+      {"IRF loaded", 101, 1, 1, false, true,
+       "Tavimore message:  | ! Diffraction data can not be mixed with a IRF file: please Reset ! | style 0",
+       " => ! Diffraction data can not be mixed with a IRF file: please Reset !"},
+      {"nothing loaded", 102, 0, 51, true, true, "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    box_mark = 0;
+    load(r.loaded);
+    p.data_tof = r.tof;
+    p.NPROF7_IRF = r.irf;
+    const int32_t format = r.format;
+    auto choose = [format](std::string& filter) {
+      tvm::tavimore_params().Num_file_format = format;
+      filter = "Data|*.dat";
+    };
+    fake(s.dialog_box_format, choose);
+    fake(s.dialog_box_format_raw_data, choose);
+    const bool passes = *r.box == '\0';
+    it::play_script(passes ? "answer 0\n" : "answer 1\n");
+    EXPECT_EQ(run(r.command), 1);
+    EXPECT_EQ(p.format_correct, passes);
+    if (passes) {
+      EXPECT_EQ(it::log().of("file").size(), 1u);
+    } else {
+      EXPECT_EQ(shown_boxes(), Lines{r.box});
+      const Lines l = logged();
+      ASSERT_EQ(l.size(), 3u);
+      EXPECT_EQ(l[1], r.log);
+      EXPECT_EQ(l[2], " ");
+      EXPECT_TRUE(it::log().of("file").empty());
+    }
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(Commands, LoadSpareSlotAndFormat100ResetFirst) {
+  // Npat + 2 = MaxCourbes: no spare slot; a cancelled format ends the case.
+  load(3);
+  EXPECT_EQ(run(101), 1);
+  EXPECT_FALSE(p.sup_file);
+  EXPECT_EQ(calls(), Lines{"dialog_box_format(\"\")"});
+  // Format 100 on a loaded store: the reset before the file dialog.
+  tvm::clear_stand_in_calls();
+  fake(s.dialog_box_format, [](std::string&) { tvm::tavimore_params().Num_file_format = 100; });
+  fake(s.reinitialisation, [] { tvm::tavimore_params().Npat = 0; });
+  it::play_script("answer 0\n");
+  EXPECT_EQ(run(101), 1);
+  EXPECT_EQ(calls(), (Lines{"dialog_box_format(\"\")", "reinitialisation()"}));
+  EXPECT_TRUE(p.format_correct);
+  EXPECT_TRUE(p.sup_file);  // Npat + 1 is not MaxCourbes any more
+}
+
+TEST_F(Commands, PatternReadInTwoThetaAndBack) {
+  load(1);
+  p.X_space = 2;
+  p.scale_Y = {};
+  p.scale_Y.SQRT = true;
+  p.tavimore_data_file(1).type = "Free format";
+  p.tavimore_data_file(1).extension = "*.dat";
+  fake(s.dialog_box_format, [](std::string& f) {
+    tvm::tavimore_params().Num_file_format = 1;
+    f = "Free format|*.dat";
+  });
+  fake(s.lecture_fichier, [] { tvm::tavimore_params().Lecture_ok = true; });
+  it::play_script("answer 1 \"/data/b.dat\"\n");
+  EXPECT_EQ(run(101), 1);
+  EXPECT_EQ(calls(), (Lines{"dialog_box_format(\"\")", "linear_y_scale()", "transf_x_space(\"q\", \"2theta\")",
+                            "lecture_fichier()", "transf_x_space(\"2theta\", \"q\")", "dessin()", "modification_menus()"}));
+  EXPECT_EQ(it::log().of("file"), Lines{"Select a data file: | Free format|*.dat| | 4096 | *.dat"});
+  EXPECT_EQ(logged(), (Lines{"> Open a data file:", "          format:    Free format", "          file name: /data/b.dat"}));
+  EXPECT_EQ(p.fichier_reduit, "b.dat");
+  EXPECT_EQ(p.data_directory, "/data/");
+  EXPECT_EQ(p.scroll_name.selected, "/data/b.dat");
+  // A failed read still brings the earlier patterns back to the space shown, no redraw.
+  tvm::clear_stand_in_calls();
+  p.scale_Y = {};
+  p.scale_Y.linear = true;
+  fake(s.lecture_fichier, [] { tvm::tavimore_params().Lecture_ok = false; });
+  it::play_script("answer 1 \"/data/c.dat\"\n");
+  run(101);
+  EXPECT_EQ(calls(), (Lines{"dialog_box_format(\"\")", "transf_x_space(\"q\", \"2theta\")", "lecture_fichier()",
+                            "transf_x_space(\"2theta\", \"q\")"}));
+}
+
+TEST_F(Commands, ListLoadsStopAtTheThirdFileAndLeaveNothingHalfLoaded) {
+  for (int32_t command : {110, 111}) {
+    SCOPED_TRACE(command);
+    SetUp();
+    fake(s.lecture_fichier_tampon, [] {
+      tvm::Tavimore_params& q = tvm::tavimore_params();
+      q.nb_pattern_to_plot = 4;
+      for (int32_t k = 1; k <= 4; ++k) q.data_file(k).name = "f" + std::to_string(k) + ".dat";
+      q.Lecture_ok = true;
+    });
+    fake(s.lecture_fichier_tvm, [] {
+      tvm::Tavimore_params& q = tvm::tavimore_params();
+      q.nb_pattern_to_plot = 4;
+      for (int32_t k = 1; k <= 4; ++k) q.data_file(k).name = "f" + std::to_string(k) + ".dat", q.data_file(k).format = 1;
+      q.Lecture_ok = true;
+    });
+    fake(s.dialog_box_format, [](std::string&) { tvm::tavimore_params().Num_file_format = 1; });
+    fake(s.lecture_fichier, [] { tvm::tavimore_params().Lecture_ok = tvm::tavimore_params().Npat != 3; });
+    it::play_script("answer 1 \"/d/list.x\"\n");
+    EXPECT_EQ(run(command), 1);
+    const Lines c = calls();
+    EXPECT_EQ(std::count(c.begin(), c.end(), "lecture_fichier()"), 3);
+    EXPECT_EQ(std::count(c.begin(), c.end(), "dessin()"), 0);
+    EXPECT_FALSE(p.fichier_tampon);
+    EXPECT_FALSE(p.fichier_tvm);
+    if (command == 110) {
+      EXPECT_EQ(p.Npat, 0);
+      EXPECT_EQ(p.nb_pattern_to_plot, 0);
+      EXPECT_EQ(p.num_file_on_screen, 0);
+      EXPECT_EQ(calls().back(), "modification_menus()");
+      const Lines l = logged();
+      EXPECT_EQ(Lines(l.begin() + 1, l.end()), (Lines{"buffer file name: /d/list.x", "format:", "file name: f1.dat",
+                                                      "file name: f2.dat", "file name: f3.dat"}));
+    }
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(Commands, ProfileButtonsStepThroughNumberedFiles) {
+  // The first and the last pattern: nothing, not even a log line.
+  p.multi_pattern = true;
+  p.multi_NPAT = 12;
+  p.index_prf = 1;
+  run(2015);
+  p.index_prf = 12;
+  run(2016);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(logged().empty());
+  // From 9 to 10 the number takes two digits.
+  dir.file("x_10.prf", "profile\n");
+  p.index_prf = 9;
+  p.current_file_name = dir.path("x_9.prf");
+  fake(s.lecture_rietveld_file, [] { tvm::tavimore_params().Lecture_ok = true; });
+  run(2016);
+  EXPECT_EQ(p.current_file_name, dir.path("x_10.prf"));
+  EXPECT_EQ(p.index_prf, 10);
+  EXPECT_EQ(p.multi_NPAT, 12);
+  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "lecture_rietveld_file()", "dessin()", "modification_menus()"}));
+  EXPECT_EQ(logged(), (Lines{"> Load next PRF file", "format   : 101", "file name: " + dir.path("x_10.prf")}));
+  // Back to 9, which does not exist.
+  it::play_script("answer 1\n");
+  run(2015);
+  EXPECT_EQ(shown_boxes(), Lines{"Tavimore message:  |  ! The " + dir.path("x_9.prf") + "doesn't exist ! | style 0"});
+}
+
+TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
+  run(127);
+  EXPECT_EQ(calls(), (Lines{"save_background_points()", "save_selected_points()", "reinitialisation()",
+                            "allocate_tmp_arrays()"}));
+  EXPECT_EQ(logged(), Lines{"> Reset all the arrays and initialize parameters"});
+  // Print: nothing loaded warns; loaded, the page is drawn with the printer flag set.
+  tvm::clear_stand_in_calls();
+  run(130);
+  EXPECT_EQ(calls(), Lines{"warning_no_file()"});
+  tvm::clear_stand_in_calls();
+  load(1);
+  bool printing = false;
+  fake(s.plot_patterns, [&](tvm::Surface&) { printing = tvm::tavimore_params().impression; });
+  it::play_script("answer 1 \"" + dir.path("page.ps") + "\"\n");
+  run(130);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].substr(0, 22), "plot_patterns(surface ");
+  EXPECT_TRUE(printing);
+  EXPECT_FALSE(p.impression);
+  EXPECT_EQ(it::log().of("print"), (Lines{"start Print", "end " + dir.path("page.ps")}));
+  // A cancelled print draws nothing.
+  tvm::clear_stand_in_calls();
+  it::play_script("answer 0\n");
+  run(130);
+  EXPECT_TRUE(calls().empty());
+  tvm::clear_stand_in_calls();
+  run(132);
+  run(134);
+  p.sup = true;
+  run(117);
+  EXPECT_EQ(calls(), (Lines{"orientation_box()", "create_postscript_file(\"\")", "create_bmp_file(\"\")",
+                            "save_as_sup_file(2)"}));
+}
+
+// ---- plot, view and text ------------------------------------------------------------------
+
+TEST_F(Commands, FrameWidthButtonsStopAtTheirLimits) {
+  p.cadre.largeur_tmp = 0.79f;
+  run(214);
+  run(214);
+  EXPECT_FLOAT_EQ(p.cadre.largeur_tmp, 0.8f);
+  EXPECT_EQ(calls(), (Lines{"warning_no_file()", "warning_no_file()"}));
+  load(1);
+  p.cadre.largeur_tmp = 0.205f;
+  tvm::clear_stand_in_calls();
+  run(215);
+  run(215);
+  EXPECT_FLOAT_EQ(p.cadre.largeur_tmp, 0.2f);
+  EXPECT_EQ(calls(), (Lines{"dessin()", "dessin()"}));
+}
+
+TEST_F(Commands, RangeButtonsMoveTheDisplayedRange) {
+  struct Row {
+    int32_t command;
+    float xmin, xmax, ymin, ymax;  // before
+    float exmin, exmax, eymin, eymax;
+  };
+  // delta_x 10, delta_y 100: steps of 1 and 10; data from 0 to 50.
+  const Row rows[] = {
+      {2001, 20, 30, 0, 100, 0, 10, 0, 100},   {2002, 20, 30, 0, 100, 19, 29, 0, 100},
+      {2003, 20, 30, 0, 100, 21, 31, 0, 100},  {2004, 20, 30, 0, 100, 40, 50, 0, 100},
+      {2005, 20, 30, 0, 100, 21, 29, 0, 100},  {2005, 20, 21.5f, 0, 100, 20, 21.5f, 0, 100},
+      {2006, 20, 30, 0, 100, 19, 31, 0, 100},  {2007, 20, 30, 0, 100, 0, 50, 0, 100},
+      {2008, 20, 30, 0, 100, 20, 30, 0, 90},   {2008, 20, 30, 95, 100, 20, 30, 85, 100},
+      {2009, 20, 30, 0, 100, 20, 30, 0, 110},  {2011, 20, 30, 0, 100, 20, 30, 10, 110},
+      {2012, 20, 30, 0, 100, 20, 30, -10, 90},
+  };
+  p.Xmini = 0, p.Xmaxi = 50, p.delta_x = 10, p.delta_y = 100;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command);
+    p.zoom_Xmin = r.xmin, p.zoom_Xmax = r.xmax, p.zoom_Ymin = r.ymin, p.zoom_Ymax = r.ymax;
+    p.auto_first_grad_X = p.auto_first_grad_Y = false;
+    tvm::clear_stand_in_calls();
+    run(r.command);
+    EXPECT_FLOAT_EQ(p.zoom_Xmin, r.exmin);
+    EXPECT_FLOAT_EQ(p.zoom_Xmax, r.exmax);
+    EXPECT_FLOAT_EQ(p.zoom_Ymin, r.eymin);
+    EXPECT_FLOAT_EQ(p.zoom_Ymax, r.eymax);
+    EXPECT_EQ(r.command <= 2007 ? p.auto_first_grad_X : p.auto_first_grad_Y, true);
+    EXPECT_EQ(calls(), Lines{"dessin()"});
+  }
+  EXPECT_TRUE(logged().empty());
+  // A mark mode's status is cleared, except by "up".
+  p.add_peaks = true;
+  tvm::clear_stand_in_calls();
+  run(2012);
+  run(2011);
+  EXPECT_EQ(calls(), (Lines{"clear_status()", "dessin()", "dessin()"}));
+}
+
+TEST_F(Commands, ScaleStylesAndReflexionTexts) {
+  // 305 outside Q logs only; in Q it changes the scale.
+  p.X_space = 3;
+  run(305);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(logged(), Lines{"> Change Y scale to Y(Q).Q2"});
+  p.X_space = 2;
+  run(305);
+  EXPECT_EQ(calls(), Lines{"y_q2_scale()"});
+  // 309 with one marker for all: one dialog, for the first pattern on screen.
+  load(3);
+  p.trace_pattern(1) = false;
+  p.nb_pattern_to_plot = 2;
+  tvm::clear_stand_in_calls();
+  fake(s.dialog_box_same_for_all, [](const std::string&) {
+    tvm::tavimore_params().same_for_all = true;
+    tvm::tavimore_params().click_on_ok = true;
+  });
+  fake(s.dialog_box_select_marker, [](int32_t) { tvm::tavimore_params().modif_pattern_marker = true; });
+  run(309);
+  EXPECT_EQ(calls(), (Lines{"dialog_box_same_for_all(\"marker\")", "dialog_box_select_marker(2)", "dessin()"}));
+  // Each pattern asked otherwise; a cancelled question ends the case.
+  fake(s.dialog_box_same_for_all, [](const std::string&) { tvm::tavimore_params().click_on_ok = true; });
+  tvm::clear_stand_in_calls();
+  run(310);
+  EXPECT_EQ(calls(), (Lines{"dialog_box_same_for_all(\"style\")", "dialog_box_select_style(2)",
+                            "dialog_box_select_style(3)"}));
+  fake(s.dialog_box_same_for_all, [](const std::string&) { tvm::tavimore_params().click_on_ok = false; });
+  tvm::clear_stand_in_calls();
+  run(311);
+  EXPECT_EQ(calls(), Lines{"dialog_box_same_for_all(\"pen width\")"});
+  // 801 with none of the three kinds loaded does nothing; with peaks in 2theta and a
+  // wavelength the 2theta/d box.
+  tvm::clear_stand_in_calls();
+  run(801);
+  EXPECT_TRUE(calls().empty());
+  p.peak_search = true;
+  p.eps = 1e-4f;
+  p.longueur_d_onde(2) = 1.54f;
+  p.X_space = 1;
+  run(801);
+  EXPECT_EQ(calls(), Lines{"reflexion_text_dialog_box_2t_d()"});
+  EXPECT_EQ(p.first_file_on_screen, 2);
+}
+
+TEST_F(Commands, TextColoursAndFonts) {
+  p.legend_X.rotation = 90;
+  it::play_script("answer 255\nanswer -1\nanswer 1 \"Arial\" 12\nanswer 1 \"Arial\" 9\nanswer 0\n");
+  run(808);
+  EXPECT_EQ(p.legend_X.color, 255);
+  run(810);
+  EXPECT_EQ(p.grad_X.color, 0);
+  run(814);
+  const int32_t x_font = p.legend_X.font;
+  ASSERT_NE(x_font, 0);
+  EXPECT_DOUBLE_EQ(it::font_data(x_font).angle, 90.0);
+  EXPECT_TRUE(p.modif_font);
+  run(816);
+  ASSERT_NE(p.grad_X.font, 0);
+  EXPECT_DOUBLE_EQ(it::font_data(p.grad_X.font).angle, 0.0);
+  run(818);  // cancelled: nothing
+  EXPECT_EQ(p.legend_filename.font, 0);
+  EXPECT_EQ(calls(), (Lines{"dessin()", "dessin()", "dessin()"}));
+  EXPECT_EQ(logged(), (Lines{" > Select X legend color: 255", "> Select X graduations color",
+                             " > Select X legend font: " + std::to_string(x_font),
+                             " > Select X graduations font: " + std::to_string(p.grad_X.font)}));
+  EXPECT_EQ(it::log().of("font"), (Lines{"Select a font for X legend text:", "Select a font for X graduations: ",
+                                         "Select a font for file names: "}));
+}
+
+TEST_F(Commands, XSpaceConversionsNeedAWavelength) {
+  load(1);
+  run(503);  // no wavelength, no coefficient: nothing converted, the space kept
+  EXPECT_EQ(p.X_space, 1);
+  EXPECT_TRUE(p.data_2theta);
+  EXPECT_TRUE(calls().empty());
+  p.wl = true;
+  run(504);
+  EXPECT_EQ(p.X_space, 3);
+  run(502);
+  EXPECT_EQ(p.X_space, 1);
+  EXPECT_EQ(calls(), (Lines{"transf_x_space(\"2theta\", \"d\")", "dessin()", "transf_x_space(\"d\", \"2theta\")",
+                            "dessin()"}));
+  EXPECT_EQ(state(802), it::menu_flag::greyed);
+  EXPECT_EQ(logged(), (Lines{"> Plot in Q space", "> Plot in d space", "> Plot in 2Theta/tof/energy space"}));
+}
+
+// ---- points and calculations ---------------------------------------------------------------
+
+TEST_F(Commands, PeakSearchDropsOldMarksAndNeedsOnePattern) {
+  load(2);
+  p.sup_file = true;
+  run(401);  // two drawn: nothing after the log
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(p.Npat, 2);
+  p.nb_pattern_to_plot = 1;
+  fake(s.dialog_box_peak_thresholds, [] { tvm::tavimore_params().click_on_ok = true; });
+  fake(s.automatic_search, [] { ++tvm::tavimore_params().Npat; });  // the marks take a slot
+  p.Npat = 1;
+  run(401);
+  EXPECT_EQ(p.Npat, 2);
+  EXPECT_TRUE(p.peak_search);
+  EXPECT_EQ(state(415), it::menu_flag::enabled);
+  // Twice in a row: the old marks' slot goes first.
+  tvm::clear_stand_in_calls();
+  run(401);
+  EXPECT_EQ(p.Npat, 2);
+  EXPECT_EQ(calls(), (Lines{"dialog_box_peak_thresholds()", "automatic_search()", "dessin()"}));
+  // 417 takes the marks away; with one pattern it only clears the counters.
+  p.selected_points_number = 4;
+  run(417);
+  EXPECT_EQ(p.Npat, 1);
+  EXPECT_FALSE(p.peak_search);
+  EXPECT_EQ(state(415), it::menu_flag::greyed);
+  tvm::clear_stand_in_calls();
+  p.selected_points_number = 4;
+  run(417);
+  EXPECT_EQ(p.Npat, 1);
+  EXPECT_EQ(p.selected_points_number, 0);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Commands, IndexingInputsNeedTheirPeaks) {
+  struct Row {
+    int32_t command, npeak, selected, x_space;
+    const char* box;  // "" when the dialog opens
+  };
+  const Row rows[] = {
+      {412, 0, 0, 1, "!No selected peaks !"},
+      {412, 19, 19, 1, "!20 selected peaks are necessary to run ITO!"},
+      {412, 20, 0, 1, ""},
+      {412, 0, 20, 1, ""},
+      {413, 5, 0, 2, "! Data have to be displayed in 2theta!"},
+      {413, 19, 0, 1, "!20 selected peaks are necessary to run McMaille!"},
+      {413, 0, 20, 1, ""},
+      {406, 0, 0, 1, "!No selected background points !"},
+      {414, 0, 0, 1, "!No selected points !"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command * 100 + r.npeak);
+    forget_boxes();
+    tvm::clear_stand_in_calls();
+    p.npeak = r.npeak, p.selected_points_number = r.selected, p.X_space = r.x_space;
+    it::play_script("answer 1\n");
+    run(r.command);
+    if (*r.box) {
+      EXPECT_EQ(shown_boxes(), Lines{std::string("Tavimore message:  | ") + r.box + " | style 48"});
+      EXPECT_TRUE(calls().empty());
+      const Lines l = logged();
+      EXPECT_EQ(l[l.size() - 2], std::string(" => ") + r.box);
+    } else {
+      EXPECT_TRUE(shown_boxes().empty());
+      EXPECT_EQ(calls(), Lines{r.command == 412 ? "dialog_box_ito()" : "dialog_box_mcmaille()"});
+    }
+  }
+}
+
+TEST_F(Commands, CalculatedCurvesNeedTheSpareSlot) {
+  load(2);
+  p.sup_file = false;
+  for (int32_t n : {601, 602, 603}) run(n);
+  EXPECT_TRUE(calls().empty());
+  p.sup_file = true;
+  fake(s.soustraction, [] { tvm::tavimore_params().sup = true; });
+  run(602);
+  EXPECT_EQ(calls(), (Lines{"soustraction()", "dessin()"}));
+  EXPECT_TRUE(p.background_search);
+  EXPECT_EQ(state(117), it::menu_flag::enabled);
+  // A derivative needs exactly one pattern drawn, and draws its curve.
+  tvm::clear_stand_in_calls();
+  run(605);
+  EXPECT_TRUE(calls().empty());
+  p.nb_pattern_to_plot = 1;
+  fake(s.calcul_derivative, [] { tvm::tavimore_params().sup = true; });
+  run(605);
+  EXPECT_TRUE(p.trace_pattern(3));
+}
+
+TEST_F(Commands, ReloadReadsTheProfileHeader) {
+  // An unreadable header: the message, nothing reloaded.
+  p.file_type.PLV = true;
+  p.current_file_name = dir.file("bad.plv", "title\n data file: a.dat\n format: none\n");
+  it::play_script("answer 1\n");
+  run(613);
+  EXPECT_TRUE(calls().empty());
+  ASSERT_EQ(shown_boxes().size(), 1u);
+  EXPECT_NE(shown_boxes()[0].find("cannot be read"), std::string::npos);
+  // A good one: the file it names is read again with its format; the settings survive.
+  p.current_file_name = dir.file("good.plv", "title\n data file: /d/a.dat\n format:  5\n");
+  p.alpha1 = 1.5406f;
+  p.nb_angular_ranges = 1;
+  p.ALOW(1) = 10, p.AHIGH(1) = 12;
+  p.scroll_name.irf = "x.irf";
+  fake(s.reinitialisation, [] {
+    tvm::Tavimore_params& q = tvm::tavimore_params();
+    q.alpha1 = 0, q.ALOW(1) = 0, q.scroll_name.irf = "", q.file_type.PLV = false;
+  });
+  fake(s.get_data_file_features, [] { tvm::tavimore_params().Lecture_ok = true; });
+  load(1);
+  run(613);
+  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "read_irf_file(false)", "get_data_file_features()", "dessin()",
+                            "modification_menus()"}));
+  EXPECT_EQ(p.current_file_name, "/d/a.dat");
+  EXPECT_EQ(p.fichier_reduit, "a.dat");
+  EXPECT_EQ(p.Num_file_format, 5);
+  EXPECT_EQ(p.fit_file_format, 5);
+  EXPECT_FLOAT_EQ(p.alpha1, 1.5406f);
+  EXPECT_FLOAT_EQ(p.ALOW(1), 10);
+  EXPECT_TRUE(p.sup_file);
+  const Lines l = logged();
+  EXPECT_EQ(Lines(l.end() - 2, l.end()), (Lines{"format   : 5", "file name: /d/a.dat"}));
+}
+
+// ---- operating-system services -------------------------------------------------------------
+
+TEST_F(Commands, ClockEnvironmentAndZoom) {
+  clock.set(fio::DateTime{2026, 3, 5, 1, 2, 3, 500});
+  float t = 0;
+  tvm::get_time(t);
+  EXPECT_FLOAT_EQ(t, 3723.5f);
+  ::setenv("TAVIMORE", "/opt/tvm/", 1);
+  it::play_script("answer 1\n");
+  tvm::get_environment_variables();
+  EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: Environment variables: | \n      TAVIMORE:   /opt/tvm\n      KORVALIN:  not "
+                           "defined | style 0"});
+  EXPECT_EQ(p.tavimore_path_name, "/opt/tvm");
+  EXPECT_TRUE(p.tavimore_getenv);
+  EXPECT_FALSE(p.korvalin_getenv);
+  p.Xmini = 1, p.Xmaxi = 2, p.Ymini = 3, p.Ymaxi = 4, p.zoom = true;
+  tvm::init_grad();
+  EXPECT_EQ(std::vector<float>({p.zoom_Xmin, p.zoom_Xmax, p.zoom_Ymin, p.zoom_Ymax}), std::vector<float>({1, 2, 3, 4}));
+  EXPECT_FALSE(p.zoom);
+  EXPECT_TRUE(p.grad_auto_X && p.auto_last_grad_Y);
+}
+
+TEST_F(Commands, BufferFileListsTheFolder) {
+  auto extension = [](const std::string& e) {
+    return [e](std::string& out) {
+      out = e;
+      tvm::tavimore_params().Lecture_ok = true;
+    };
+  };
+  fake(s.get_extension_box, extension("*.xyz"));
+  it::play_script("answer 1\n");
+  tvm::create_buffer_file();
+  EXPECT_EQ(shown_boxes(), Lines{"Tavimore |  no data file with *.xyz extension in the current folder ! | style 0"});
+  EXPECT_FALSE(dir.has("data_xyz.buf"));
+  for (const char* f : {"b.dat", "a.dat", "c.dat", "d.txt"}) dir.file(f, "1 2\n");
+  fake(s.get_extension_box, extension("*.dat"));
+  forget_boxes();
+  it::play_script("answer 1\nanswer 7\n");
+  tvm::create_buffer_file();
+  EXPECT_EQ(dir.read("data_dat.buf"), "a.dat\nb.dat\nc.dat\n");
+  EXPECT_EQ(shown_boxes(), (Lines{"Tavimore |  data.buf buffer file has been created (   3 with files extension = *.dat). | "
+                            "style 0",
+                            "Tavimore | Edit buffer file ? | style 36"}));
+  // Cancelled: nothing.
+  fake(s.get_extension_box, [](std::string&) { tvm::tavimore_params().Lecture_ok = false; });
+  forget_boxes();
+  tvm::create_buffer_file();
+  EXPECT_TRUE(shown_boxes().empty());
+}
+
+TEST_F(Commands, SelectedPointsGoToTheExtraSlot) {
+  load(1);
+  p.X(7, 1) = 12.5f, p.Y(7, 1) = 300;
+  p.MIC_pattern(1).type = 3;
+  int32_t n = 0;
+  p.sup_file = false;
+  tvm::create_selected_hkl_file(7, n);
+  EXPECT_EQ(n, 1);
+  EXPECT_FALSE(p.sup);
+  EXPECT_EQ(p.X(1, 2), 0);
+  p.sup_file = true;
+  tvm::create_selected_hkl_file(7, n);
+  EXPECT_EQ(n, 2);
+  EXPECT_TRUE(p.sup);
+  EXPECT_FLOAT_EQ(p.X(2, 2), 12.5f);
+  EXPECT_FLOAT_EQ(p.Y(2, 2), 300);
+  EXPECT_EQ(p.MIC_pattern(2).color, 255);
+  EXPECT_EQ(p.MIC_pattern(2).type, 3);
+  // Every slot in use: counted, one message, nothing written past the store.
+  load(5);
+  p.sup = false;
+  n = 0;
+  it::play_script("answer 1\n");
+  tvm::create_selected_hkl_file(7, n);
+  tvm::create_selected_hkl_file(7, n);
+  EXPECT_EQ(n, 2);
+  EXPECT_FALSE(p.sup);
+  EXPECT_EQ(shown_boxes().size(), 1u);
+}
+
+TEST_F(Commands, ProgramsStartFromArgumentVectors) {
+  fio::ProcessRecorder recorder;
+  p.my_editor = "/opt/my editor/ed";
+  p.num_edit = 1;
+  p.version(1) = "w";
+  tvm::edition_fichier("/data/my file.dat");
+  ASSERT_EQ(recorder.calls().size(), 1u);
+  EXPECT_EQ(recorder.calls()[0].argv, (Lines{"/opt/my editor/ed", "/data/my file.dat"}));
+  EXPECT_FALSE(recorder.calls()[0].options.wait);
+  // A console program: its arguments asked, then behind the terminal prefix in the data folder.
+  p.version(2) = "D";
+  p.data_directory = dir.dir().string() + "/";
+  fake(s.get_dos_arguments, [](int32_t, std::string& line, const std::string&) { line += " \"x y.dat\" -v"; });
+  tvm::execute(2, "/bin/prog", "Prog", std::string("in\"; rm -rf x.dat"));
+  EXPECT_EQ(calls(), Lines{"get_dos_arguments(2, \"\"/bin/prog\" \"in\"; rm -rf x.dat\"\", \"Prog\")"});
+  ASSERT_EQ(recorder.calls().size(), 2u);
+  Lines expected = kit::os::terminal_prefix();
+  for (const char* a : {"/bin/prog", "in\"; rm -rf x.dat", "x y.dat", "-v"}) expected.push_back(a);
+  EXPECT_EQ(recorder.calls()[1].argv, expected);
+  EXPECT_EQ(recorder.calls()[1].directory, p.data_directory.trim());
+  tvm::open_dos_window();
+  EXPECT_EQ(recorder.calls()[2].argv, Lines{kit::os::terminal_prefix().front()});
+}
+
+}  // namespace
