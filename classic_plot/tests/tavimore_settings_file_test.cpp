@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
@@ -571,6 +572,7 @@ namespace {
 TEST_F(Settings, LoadingAnotherFileResetsWithIt) {
   start_with(std::string());
   tvm::bind_program_services();
+  tvm::menu_definition();  // the reset sets the menu items back
   tvm::Tavimore_params& p = tvm::tavimore_params();
   const std::string other = dir.file("other.set", "[GRID]\n 1 1\n[DIMENSIONS OF ARRAYS]\n Max_Patterns = 7\n");
   it::play_script("answer 0\n");  // cancelled: nothing changes
