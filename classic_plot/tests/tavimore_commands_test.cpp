@@ -129,6 +129,149 @@ TEST_F(Commands, EveryCaseReturnsOneWithNothingLoaded) {
     }
 }
 
+// The cases that log, call and redraw, with one pattern loaded and drawn and every dialog a
+// stand-in (cancelled): the log lines and the calls in order, one row a case.
+TEST_F(Commands, CasesLogAndCallInOrder) {
+  struct Row {
+    int32_t command;
+    Lines log, calls;
+  };
+  const Row rows[] = {
+      {116, {"> Display infos about the data files:"}, {"display_file_infos()"}},
+      {119, {}, {"save_as_multi_file()"}},
+      {120, {}, {"save_as_xyy_file()"}},
+      {121, {}, {"save_as_xy_file(\"\")"}},
+      {122, {}, {"save_as_instrm_0_file(\"\")"}},
+      {123, {}, {"save_as_single_scans()"}},
+      {125, {"> Save current plot as a Tavimore file: plot.tvm"}, {"save_as_tvm()"}},
+      {126, {"> Save current plot as a Tavimore file:"}, {"save_as_pgf(\"save\")"}},
+      {128, {"> Select and load a Tavimore settings file"}, {"load_setting_file()"}},
+      {129, {"> Save current settings in the Tavimore.set file"}, {"save_tavimore_setup()"}},
+      {133, {}, {"orientation_box()", "create_hpgl_file()"}},
+      {201, {"> Focus on plot:"}, {"dialog_box_focus()"}},
+      {202, {"> Zoom on plot:"}, {"new_dialog_box_zoom()"}},
+      {203, {"> Zero shift on 2theta: constant, COS, SIN"}, {"dialog_box_zero_shifts()"}},
+      {204, {"> Shifts X and Y values with respect to the first pattern"}, {"dialog_box_shifts()"}},
+      {205, {"> Shifts X and Y values for all the patterns"}, {"dialog_box_offsets(1)"}},
+      {207, {}, {"plot_3d_options(\"-\")", "dessin()"}},
+      {208, {}, {"plot_3d_options(\"+\")", "dessin()"}},
+      {209, {"> Plot hidden parts"}, {"dessin()"}},
+      {210, {}, {"dialog_box_3dlines_step()"}},
+      {211, {"> Change plot order: => positive order"}, {"dessin()"}},
+      {213, {"> Plot error barrs"}, {"dessin()"}},
+      {216, {}, {"dialog_box_enter_integer(\"excluded regions\", 0)"}},
+      {218, {"> Draw an horizontal line (Y constant):"}, {"select_xy_line_value(\"Y\")"}},
+      {219, {"> Draw a vertical line (X constant):"}, {"select_xy_line_value(\"X\")"}},
+      {220, {"> Select (hkl) reflexion:"}, {"select_hkl_reflexion()"}},
+      {303, {"> Change Y scale to log(Y)"}, {"log_y_scale()"}},
+      {304, {"> Change Y scale to SQRT(Y)"}, {"sqrt_y_scale()"}},
+      {306, {"> Select number of X and Y graduations"}, {"dialog_box_graduations()"}},
+      {307, {"> Grid:", "        no grid on X axis", "        no grid on Y axis"}, {"dialog_box_grille()"}},
+      {308, {"> Change patterns colors"}, {"change_pattern_color()"}},
+      {309, {"> Change patterns markers"}, {"dialog_box_select_marker(1)"}},
+      {316, {}, {"dialog_box_frame_features()"}},
+      {405, {"> Select background points"}, {"save_selected_points()", "new_status()", "dessin()"}},
+      {407, {"> Select points"}, {"save_background_points()", "new_status()", "dessin()"}},
+      {415, {"> Add reflexions to the automatic peaks list:"}, {"new_status()", "dessin()"}},
+      {416, {"> Remove reflexions from the automatic peaks list:"}, {"new_status()", "dessin()"}},
+      {501, {"> Enter wavelength (A)"}, {"select_longueurdonde(1)"}},
+      {507, {}, {"change_x_space_from_x1_to_x2()"}},
+      {508, {" > Change from a ASS to a WHP plot"}, {"change_from_ass_to_whp()", "dessin()", "modification_menus()"}},
+      {509, {" > Save data as a WHP file"}, {"save_as_mic_file()"}},
+      {510, {" > Change from a WHP to a ASS plot"}, {"change_from_whp_to_ass()", "dessin()", "modification_menus()"}},
+      {511, {" > Save data as a ASS file"}, {"save_as_mic_file()"}},
+      {512, {}, {"change_wave_length()"}},
+      {601, {"> Add Y data"}, {}},
+      {604, {"> Multiply X and Y data by a given coefficient"}, {"enter_coef(1)"}},
+      {608, {"> Normalization of data"}, {"data_normalization()"}},
+      {609, {"> Constant time normalization of data"}, {"constant_time_normalization(\"\")"}},
+      {610, {"> Centroid calculation"}, {"dessin()"}},
+      {612, {"> Fit calculation"}, {"new_status()", "modification_menus()", "dessin()"}},
+      {614, {"> Profile fitting from a PIK file:"}, {"reinitialisation()", "modification_menus()"}},
+      {615, {"> Profile fitting from a PIK file:"}, {"reinitialisation()", "tof_pelvora_procedure()", "modification_menus()"}},
+      {616, {"> Automatic fit of a single peak:"}, {"fit_single_peak_procedure(\"\")"}},
+      {617, {"> Automatic fit of a cupper Kalpha doublet:"}, {"fit_single_peak_procedure(\"CU\")"}},
+      {618, {"> Automatic fit of a molybenum Kalpha doublet:"}, {"fit_single_peak_procedure(\"MO\")"}},
+      {619, {"> Automatic fit of a cobalt Kalpha doublet:"}, {"fit_single_peak_procedure(\"CO\")"}},
+      {620, {"> Automatic fit of a iron Kalpha doublet:"}, {"fit_single_peak_procedure(\"FE\")"}},
+      {621, {"> Background points selection:"}, {"background_points_selection()"}},
+      {622, {"> Remove background contribution:"}, {"remove_background_contribution()"}},
+      {623, {"> FWHM calculation (Caglioti formula)"}, {"fwhm_calculation()"}},
+      {624, {"> IRF calculation"}, {"irf_calculation()"}},
+      {625, {"> Select and read IRF file"}, {"select_irf_file(\"calc\")"}},
+      {626, {"> Linear fit of microstructural data"}, {"linear_fit()"}},
+      {627, {"> Determination of the crystallinity rate of a polymer"}, {"crystallinity_procedure()"}},
+      {701, {"> Display the Bragg reflexions"}, {"liste_hkl()"}},
+      {702, {"> Plot an horizontal line as Yobs-Ycalc = 0"}, {"dessin()"}},
+      {703, {"> Reload PRF file", "format   : 101", "file name: a.prf"}, {"effacer_ecran()", "lecture_rietveld_file()"}},
+      {704, {"> Plot in excluded regions"}, {"dessin()"}},
+      {705, {}, {"dialog_box_tics_positions()"}},
+      {706, {}, {"dessin()"}},
+      {707, {"> Plot the y = x line"}, {"dessin()"}},
+      {708, {"> Save as PRF template"}, {"save_as_pgf(\"PRF_template\")"}},
+      {800, {}, {"open_reflections_file()"}},
+      {802, {"> Display the reflexions list"}, {"display_liste_reflexions()"}},
+      {803, {"> Write files names on screen"}, {"dessin()"}},
+      {804, {" Enter X, Y, main legends"}, {"dialog_box_legende()"}},
+      {805, {"> Write or not graduations:", " . on X axis: N", " . on Y axis: N"}, {"dialog_box_write_grad()"}},
+      {806, {"> Write Y negative graduations"}, {"dessin()"}},
+      {820, {" > Change X_axis, Y_axis, main legend positions and rotation values:"}, {"select_legends_positions()"}},
+      {2010, {}, {"calcul_yextrema_range()", "dessin()"}},
+      {2013, {}, {"affichage_reflexion_precedente()"}},
+      {2014, {}, {"affichage_reflexion_suivante()"}},
+      {2018, {"> Display evolution of previous interatomic distance coming    from sequential Korvalin refinements"}, {}},
+      {2019, {"> Display evolution of next interatomic distance coming     from sequential Korvalin refinements"}, {}},
+      {2031, {}, {"hklrama(\"rewind\")"}},
+      {2032, {}, {"hklrama(\"stop\")"}},
+      {2033, {}, {"hklrama(\"forward\")"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command);
+    SetUp();
+    load(1);
+    p.scroll_name.tvm = "plot.tvm";
+    p.data_file(1).name = "a.prf";
+    p.prof_fit_type.Korvalin = true;
+    EXPECT_EQ(run(r.command), 1);
+    EXPECT_EQ(logged(), r.log);
+    EXPECT_EQ(calls(), r.calls);
+    TearDown();
+  }
+  SetUp();
+}
+
+// The toggles flip their flag each time, and the items that show it follow.
+TEST_F(Commands, TogglesFlipTheirFlag) {
+  struct Row {
+    int32_t command;
+    bool tvm::Tavimore_params::*flag;
+    int32_t item;  // 0: none
+  };
+  const Row rows[] = {{209, &tvm::Tavimore_params::hidden_part, 0},
+                      {211, &tvm::Tavimore_params::plot_in_positive_order, 0},
+                      {213, &tvm::Tavimore_params::trace_sigma, 213},
+                      {702, &tvm::Tavimore_params::plot_zero_difference, 0},
+                      {704, &tvm::Tavimore_params::plot_in_excluded_regions, 0},
+                      {706, &tvm::Tavimore_params::colored_tics, 0},
+                      {707, &tvm::Tavimore_params::plot_equiF2_line, 0},
+                      {806, &tvm::Tavimore_params::write_neg_grad, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command);
+    for (bool expected : {true, false}) {
+      run(r.command);
+      EXPECT_EQ(p.*r.flag, expected);
+      if (r.item) {
+        EXPECT_EQ(state(r.item), expected ? it::menu_flag::checked : it::menu_flag::enabled);
+      }
+    }
+  }
+  run(803);
+  EXPECT_TRUE(p.legend_filename.write && p.legend_PRF_filename.write);
+  EXPECT_EQ(state(803), it::menu_flag::checked);
+  run(803);
+  EXPECT_FALSE(p.legend_filename.write || p.legend_PRF_filename.write);
+}
+
 // ---- loading ---------------------------------------------------------------------------------
 
 TEST_F(Commands, LoadGuardsRefuseWithTheirBoxAndLog) {
@@ -303,6 +446,92 @@ TEST_F(Commands, ProfileButtonsStepThroughNumberedFiles) {
   it::play_script("answer 1\n");
   run(2015);
   EXPECT_EQ(shown_boxes(), Lines{"Tavimore message:  |  ! The " + dir.path("x_9.prf") + "doesn't exist ! | style 0"});
+}
+
+TEST_F(Commands, ProfileFilesOfAFolderAndTheOpenButton) {
+  // The folder list: the neighbour's name from the list, the format from the settings.
+  dir.file("b.prf", "profile\n");
+  p.multi_prf_in_folder = true;
+  p.nb_prf_in_folder = 2;
+  p.index_prf = 1;
+  p.my_cmd_line_default_format_prf = 102;
+  p.prf_file_name.allocate_extents({2});
+  p.prf_file_name(1) = dir.path("a.prf");
+  p.prf_file_name(2) = dir.path("b.prf");
+  fake(s.reinitialisation, [] {
+    tvm::Tavimore_params& q = tvm::tavimore_params();
+    q.index_prf = 0, q.nb_prf_in_folder = 0, q.multi_prf_in_folder = false;
+    q.prf_file_name.deallocate();
+  });
+  run(2016);
+  EXPECT_EQ(p.current_file_name, dir.path("b.prf"));
+  EXPECT_EQ(p.Num_file_format, 102);
+  EXPECT_TRUE(p.prof_fit_type.JANA2000_2006 && p.multi_prf_in_folder);
+  EXPECT_EQ(p.index_prf, 2);
+  EXPECT_EQ(p.prf_file_name(1), dir.path("a.prf"));
+  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "lecture_rietveld_file()"}));
+  // The open button: the title and filter of the format the settings name.
+  p.my_cmd_line_default_format_prf = 101;
+  p.prof_fit_file(1).type = "Korvalin profile";
+  p.prof_fit_file(1).extension = "*.prf";
+  it::play_script("answer 0\n");
+  run(2017);
+  EXPECT_EQ(it::log().of("file").back().substr(0, 52), "Select a Korvalin .PRF file : | Korvalin profile|*.p");
+  EXPECT_TRUE(p.prof_fit_type.Korvalin);
+}
+
+TEST_F(Commands, OtherFileKindsLoadAndReport) {
+  // A multicolumn file from an empty store.
+  fake(s.lecture_fichier_xyy, [] { tvm::tavimore_params().Lecture_ok = true; });
+  it::play_script("answer 1 \"/d/a.xyy\"\n");
+  run(109);
+  EXPECT_TRUE(p.file_type.XYY);
+  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "lecture_fichier_xyy()", "dessin()", "modification_menus()"}));
+  EXPECT_EQ(logged(), (Lines{"> Open a XYY file:", "Multicolumns XYY file name: /d/a.xyy"}));
+  // A WHP plot added to a WHP plot: no reset first.
+  tvm::clear_stand_in_calls();
+  p.WHP_plot = true;
+  fake(s.lecture_mic_file, [] { tvm::tavimore_params().Lecture_ok = true; });
+  it::play_script("answer 1 \"/d/b.whp\"\n");
+  run(106);
+  EXPECT_EQ(calls(), (Lines{"lecture_mic_file()", "dessin()", "modification_menus()"}));
+  EXPECT_TRUE(p.WHP_plot && p.file_type.MIC);
+  EXPECT_FALSE(p.ASS_plot);
+  // A graphic file that fails to read.
+  forget_boxes();
+  it::play_script("answer 1 \"/d/c.pgf\"\nanswer 1\n");
+  run(112);
+  EXPECT_EQ(shown_boxes(), Lines{"Tavimore message:  | ! Error reading the c.pgf file !  | style 0"});
+  EXPECT_FALSE(p.fichier_pgf);
+  // The file selection reports every loaded pattern.
+  load(2);
+  p.trace_pattern(2) = false;
+  p.data_file(1).name = "a.dat", p.data_file(2).name = "b.dat";
+  fake(s.new_dialog_box_select_files, [] {
+    tvm::tavimore_params().select_files = true;
+    tvm::tavimore_params().nb_pattern_to_plot = 1;
+  });
+  tvm::clear_stand_in_calls();
+  run(113);
+  EXPECT_EQ(calls(), (Lines{"new_dialog_box_select_files()", "modification_menus()", "dessin()",
+                            "modification_menus()"}));
+  const Lines l = logged();
+  EXPECT_EQ(Lines(l.end() - 3, l.end()), (Lines{"> Select files to plot:", "a.dat: Y", "b.dat: N"}));
+  EXPECT_EQ(p.fit_file_name, "a.dat");
+  EXPECT_EQ(p.nb_item, 2);
+}
+
+TEST_F(Commands, IntegrationWritesItsHeader) {
+  load(1);
+  p.data_file(1).title = "quartz.dat";
+  run(611);
+  EXPECT_TRUE(p.integration);
+  EXPECT_EQ(dir.read("quartz_INT"),
+            "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part \n");
+  p.data_file(1).title = "no extension";
+  run(611);
+  EXPECT_TRUE(dir.has("tvm_integration.int"));
+  EXPECT_EQ(calls(), (Lines{"new_status()", "dessin()", "new_status()", "dessin()"}));
 }
 
 TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
@@ -521,15 +750,19 @@ TEST_F(Commands, IndexingInputsNeedTheirPeaks) {
   struct Row {
     int32_t command, npeak, selected, x_space;
     const char* box;  // "" when the dialog opens
+    const char* dialog = "";
   };
   const Row rows[] = {
       {412, 0, 0, 1, "!No selected peaks !"},
       {412, 19, 19, 1, "!20 selected peaks are necessary to run ITO!"},
-      {412, 20, 0, 1, ""},
-      {412, 0, 20, 1, ""},
+      {412, 20, 0, 1, "", "dialog_box_ito()"},
+      {412, 0, 20, 1, "", "dialog_box_ito()"},
       {413, 5, 0, 2, "! Data have to be displayed in 2theta!"},
       {413, 19, 0, 1, "!20 selected peaks are necessary to run McMaille!"},
-      {413, 0, 20, 1, ""},
+      {413, 0, 20, 1, "", "dialog_box_mcmaille()"},
+      {410, 0, 0, 1, "!No selected peaks !"},
+      {411, 0, 1, 1, "", "dialog_box_treor()"},
+      {408, 0, 0, 1, "!No selected points !"},
       {406, 0, 0, 1, "!No selected background points !"},
       {414, 0, 0, 1, "!No selected points !"},
   };
@@ -547,7 +780,7 @@ TEST_F(Commands, IndexingInputsNeedTheirPeaks) {
       EXPECT_EQ(l[l.size() - 2], std::string(" => ") + r.box);
     } else {
       EXPECT_TRUE(shown_boxes().empty());
-      EXPECT_EQ(calls(), Lines{r.command == 412 ? "dialog_box_ito()" : "dialog_box_mcmaille()"});
+      EXPECT_EQ(calls(), Lines{r.dialog});
     }
   }
 }
@@ -628,6 +861,18 @@ TEST_F(Commands, ClockEnvironmentAndZoom) {
   EXPECT_EQ(std::vector<float>({p.zoom_Xmin, p.zoom_Xmax, p.zoom_Ymin, p.zoom_Ymax}), std::vector<float>({1, 2, 3, 4}));
   EXPECT_FALSE(p.zoom);
   EXPECT_TRUE(p.grad_auto_X && p.auto_last_grad_Y);
+}
+
+TEST_F(Commands, TurnedFontIsSelected) {
+  const int32_t font = it::make_font("Arial", 11, it::font_style::bold);
+  tvm::Surface surface(0, true);
+  int32_t turned = 0;
+  tvm::use_font(turned, surface, font, 90);
+  ASSERT_NE(turned, font);
+  EXPECT_EQ(it::font_data(turned).face, "Arial");
+  EXPECT_EQ(it::font_data(turned).style, it::font_style::bold);
+  EXPECT_DOUBLE_EQ(it::font_data(turned).angle, 90.0);
+  EXPECT_EQ(surface.calls(), Lines{"font"});
 }
 
 TEST_F(Commands, BufferFileListsTheFolder) {
