@@ -75,6 +75,8 @@ const kit::ResourceSet& nelvin_resources();
 
 // Tests: sees an empty message before the loop and each message after it was handled.
 std::function<void(const kit::Message&)>& loop_probe();
+// Tests: sees each message of the Input Data dialog after it was handled, the dialog selected.
+std::function<void(const kit::Message&)>& page_probe();
 
 // ==== Plot window ===========================================================================
 
@@ -94,16 +96,20 @@ void Redraw_Fourier_Plot();
 // The pictures the simulation show and the redraws have drawn (tests).
 int32_t& plot_redraws();
 
-// ==== Stand-ins =============================================================================
-// Routines built apart; until then these keep the commands that open them working in a
-// reduced form. stand_ins() names every routine still a stand-in, as
-// tests/data/nelvin_stand_ins.txt lists them with the file that replaces each.
+// ==== Edit pages ============================================================================
 
-// The Input Data dialog: without a page a new job, else the job's title shown and edited (the
-// modified mark set on OK). Cancel sets the cancel mark.
+// The Input Data dialog with its eight tabs: without a page a new job (every tab empty); -1
+// the whole job at the first tab; a tab's dialog number the job opened at that tab. OK reads
+// the tabs in order, keeping the dialog open at the first that fails (its message shown);
+// Cancel sets the cancel mark, OK with a page the modified mark.
 void Edit_Fourier_Page(std::optional<int32_t> page = std::nullopt);
 // The Edit menu's commands: the dialog at their page, then the menu states.
 void Edit_Fourier_Page_Command(int32_t command);
+
+// ==== Stand-ins =============================================================================
+// Routines built apart; until then each records its call and returns. stand_ins() names
+// every routine still a stand-in, as tests/data/nelvin_stand_ins.txt lists them with the
+// file that replaces each.
 // The plot window's dialogs and commands built apart: each records its call and returns.
 void Toggle_Fourier_Pointer();
 void Fourier_Plot_Mouse(const kit::Message& m);

@@ -25,6 +25,7 @@
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_messages.h"
+#include "murvlib/murv_symmetry_tables.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/clock.h"
 #include "runtime/process.h"
@@ -90,6 +91,7 @@ class Nelvin_Window : public ::testing::Test {
   }
   void TearDown() override {
     nelvin::loop_probe() = nullptr;
+    nelvin::page_probe() = nullptr;
     res::finish();
     setenv("HOME", old_home_.c_str(), 1);
     scratch_.reset();
@@ -185,20 +187,26 @@ TEST_F(Nelvin_Window, NewWritesTheControlFileThenOrvastIsOn) {
   const std::string inp = path("new.inp");
   bool orvast_on = false;
   std::string file_status;
-  run({}, "menu 40025\ntype 1147 \"A new job\"\nclick 1\nanswer 1 \"" + inp + "\"\nanswer 1 \"" + path("r.fou") +
-              "\"\nmenu 40024\n",
+  // Every tab of a new job starts empty; the user fills what OK needs, the reflection file by
+  // Browse, which opens the tab's columns and limits.
+  const std::string fill = "type 1147 \"A new job\"\ntype 1028 \"new\"\ntab 1002 2\ntype 1008 \"5\"\ntype 1009 \"6\"\n"
+                           "type 1010 \"7\"\ntype 1011 \"90\"\ntype 1012 \"100\"\ntype 1013 \"90\"\ntab 1002 3\n"
+                           "spin 1020 14\ntab 1002 4\ntype 1014 \"0\"\ntype 1015 \"1\"\ntab 1002 6\nclick 1271\n"
+                           "answer 1 \"" + path("r.fou") + "\"\ntype 1077 \"0\"\ntype 1149 \"0.6\"\ntype 1150 \"0\"\n";
+  run({}, "menu 40025\n" + fill + "click 1\nanswer 1 \"" + inp + "\"\nmenu 40024\n",
       [&](const kit::Message& m) {
         if (m.kind != kit::MsgKind::MenuSelect || m.value1 != cmd::new_job) return;
         orvast_on = res::command_is_enabled(0, cmd::orvast);
         file_status = res::status_bar_contents(2);
       });
-  EXPECT_EQ(choosers(), (std::vector<std::string>{"Save Input Data", "Load Reflections File"}));
+  EXPECT_EQ(choosers(), (std::vector<std::string>{"Load Reflections File", "Save Input Data"}));
   const std::string text = scratch_->read("new.inp");
+  EXPECT_NE(text.find("Spgr P 1 21/C 1"), std::string::npos) << text;  // the first setting of number 14
   EXPECT_NE(text.find("Title  A new job"), std::string::npos) << text;
   EXPECT_NE(text.find("r.fou"), std::string::npos) << text;
   EXPECT_TRUE(orvast_on);
   EXPECT_EQ(file_status, "File: " + inp);
-  EXPECT_EQ(nelvin::stand_in_calls(), (std::vector<std::string>{"Edit_Fourier_Page"}));
+  EXPECT_EQ(nelvin::stand_in_calls(), std::vector<std::string>{});
 
   // Cancelled: no chooser, nothing written, Orvast Program stays greyed.
   restart();
@@ -433,6 +441,7 @@ void write_map_n(const std::string& path, const std::string& input, std::array<i
   h.spg_symbol = "P 1";
   murv::Set_SpaceGroup("P 1", h.spg);
   h.input_file = input;
+  h.hkl_file = "small.fou";
   h.ngrid = n;
   h.limits = {0, 1, 0, 1, 0, 1};
   h.steps = {1.0f / float(n[0]), 1.0f / float(n[1]), 1.0f / float(n[2])};
@@ -540,6 +549,116 @@ TEST_F(Nelvin_Window, PlotWindowEntryCommandsAndExit) {
   EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
+// The edit pages as a user meets them, one run a case: each tab's message on OK with a field
+// left empty (the dialog kept open, later tabs not read), the space-group tab over the table
+// of settings, the peaks file shown, the reflection fields waiting for Browse, the atoms grid,
+// and the menu after the Edit commands.
+TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
+  scratch_->file("j.inp", nelvin::Fourier_Input_Text(small_job()));
+  nelvin::Fourier_Job odd = small_job();
+  odd.spg_symbol = "Q 9";
+  scratch_->file("q.inp", nelvin::Fourier_Input_Text(odd));
+  const std::string open = "menu 40026\nanswer 1 \"" + path("j.inp") + "\"\n";
+  const std::string q1 = " | Do you want to save the last modifications?";
+  const std::string quit_saving_nothing = "menu 40024\nanswer 2\n";
+  auto err = [](const std::string& text) { return "Error Message | " + text; };
+  nelvin::Nelvin_Program& p = program();
+  std::vector<std::string> seen;  // what the page probe noted, case by case
+  struct Case {
+    std::string name, script;
+    std::vector<std::string> boxes;
+    std::function<void()> check;
+  };
+  // Two atoms typed into the grid.
+  std::string atoms = "menu 40009\ncheck 1005 1\nspin 1268 2\n";
+  for (int r = 1; r <= 2; ++r) {
+    atoms += "cell 1007 1," + std::to_string(r) + " \"O" + std::to_string(r) + "\"\n";
+    for (int c = 2; c <= 6; ++c)
+      atoms += "cell 1007 " + std::to_string(c) + "," + std::to_string(r) + " \"0." + std::to_string(c) + "\"\n";
+  }
+  const std::vector<Case> cases = {
+      {"an empty code stops at the first tab", open + "menu 40017\ntype 1028 \"\"\ntab 1002 2\ntype 1008 \"\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
+       {err("Some fields are undefined on Data File Dialog")},
+       [&] { EXPECT_EQ(p.job.cell_lengths[0], 3.0f); }},
+      {"cell", open + "menu 40013\ntype 1010 \"x\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
+       {err("Some fields are undefined on Cell parameters")}, [] {}},
+      {"synthesis", open + "menu 40015\ntype 1015 \"\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
+       {err("Some fields on Fourier FFT are undefined")}, [] {}},
+      {"reflections", open + "menu 40012\ntype 1050 \"\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
+       {err("You need select a reflection file")}, [] {}},
+      {"listing", open + "menu 40019\ncheck 1118 1\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
+       {err("Some fields are undefined on List Information")}, [] {}},
+      {"a number with several settings takes the first", open + "menu 40014\ncheck 1021 1\nspin 1020 14\nclick 1\n" + quit_saving_nothing,
+       {q1}, [&] { EXPECT_EQ(p.job.spg_symbol.trimmed(), "P 1 21/C 1"); }},
+      {"a symbol found by write and read back", open + "menu 40014\nclick 1\n" + quit_saving_nothing, {q1},
+       [&] {
+         EXPECT_EQ(p.job.spg_symbol.trimmed(), "P 21 21 21");
+         EXPECT_FALSE(murv::spgr_info_present());
+       }},
+      {"a symbol not in the table", "menu 40026\nanswer 1 \"" + path("q.inp") + "\"\nmenu 40014\nanswer 1\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
+       {err("Space Group undetermined"), err("The SpaceGroup Information is undefined")}, [] {}},
+      {"peaks file", open + "menu 40020\ncheck 1031 0\ncheck 1031 1\ntype 1030 \"6\"\nclick 1\nmenu 40020\ntab 1002 7\nclick 2\n" +
+                         quit_saving_nothing,
+       {q1},
+       [&] {
+         EXPECT_EQ(p.job.peaks, 6);
+         ASSERT_GE(seen.size(), 3u);
+         EXPECT_NE(std::find(seen.begin(), seen.end(), "pks codefil.pks"), seen.end());
+         EXPECT_EQ(seen.back(), "pks j.pks");
+       }},
+      {"reflection fields wait for Browse", "menu 40025\ntab 1002 6\nclick 1271\nanswer 1 \"" + path("r.fou") +
+                                               "\"\nclick 2\nmenu 40024\n",
+       {}, [&] { EXPECT_EQ(seen, (std::vector<std::string>{"columns off", "columns on"})); }},
+      {"atoms grid", open + atoms + "click 1\n" + quit_saving_nothing, {q1},
+       [&] {
+         ASSERT_EQ(p.job.atoms.natoms, 2);
+         EXPECT_EQ(p.job.atoms.atom(2).label.trimmed(), "O2");
+         EXPECT_FLOAT_EQ(p.job.atoms.atom(2).x[1], 0.3f);
+         EXPECT_FLOAT_EQ(p.job.atoms.atom(1).biso, 0.6f);
+         EXPECT_NE(std::find(seen.begin(), seen.end(), "rows 3 Atom 2 locked"), seen.end());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    seen.clear();
+    nelvin::page_probe() = [&](const kit::Message& m) {
+      if (res::current_tab(1002) == 7) {
+        res::select_dialog(109);
+        seen.push_back("pks " + res::get_text(1123));
+      } else if (res::current_tab(1002) == 6 && (m.kind == kit::MsgKind::TabChanged || m.value1 == 1271)) {
+        res::select_dialog(115);
+        seen.push_back(res::get_state(1130) == kit::FieldState::Disabled ? "columns off" : "columns on");
+      } else if (res::current_tab(1002) == 5 && m.kind == kit::MsgKind::FieldChanged && m.value1 == 1268) {
+        res::select_dialog(118);
+        if (res::grid_row_count(1007) == 3)
+          seen.push_back("rows 3 " + res::get_grid_row_label(1007, 2) +
+                         (res::get_cell_state(1007, 1, 3) == kit::FieldState::ReadOnly ? " locked" : " open"));
+      }
+      res::select_dialog(nelvin::ctl::input_data);
+    };
+    run({}, c.script);
+    EXPECT_EQ(boxes(), c.boxes);
+    c.check();
+  }
+
+  // The menu after the Edit commands: Title keeps Plot, the others grey it.
+  restart();
+  nelvin::page_probe() = nullptr;
+  write_map_n(path("m.bin"), "m.inp", {4, 4, 4});
+  std::vector<bool> plot_on;
+  run({}, "menu 40026\nanswer 1 \"" + path("m.bin") + "\"\nmenu 40033\nmenu 40010\nclick 1\nmenu 40013\nclick 1\n" +
+              quit_saving_nothing,
+      [&](const kit::Message& m) {
+        if (m.kind != kit::MsgKind::MenuSelect || (m.value1 != cmd::title && m.value1 != cmd::cell)) return;
+        plot_on.push_back(res::command_is_enabled(0, cmd::plot));
+        for (int32_t c : {cmd::orvast, cmd::save, cmd::print}) EXPECT_TRUE(res::command_is_enabled(0, c)) << c;
+      });
+  EXPECT_EQ(boxes(), std::vector<std::string>{q1});
+  EXPECT_EQ(plot_on, (std::vector<bool>{true, false}));
+  EXPECT_EQ(p.job.title.trimmed(), "Map of m.inp");
+}
+
 // Each stand-in is listed with the file that replaces it; once that file is in the tree the
 // stand-in must be gone from the program and from the list.
 TEST(Nelvin_Stand_Ins, ListedUntilTheirOwnersLand) {
@@ -595,14 +714,14 @@ TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
 }
 
 // Pictures for a person to look at: the main window at its title screen, the Input Data
-// dialog, About, the plot window in its three drawing modes (the legend on in the last two),
+// dialog at each of its tabs, About, the plot window in its three drawing modes (the legend on in the last two),
 // the running and loading boxes, and the viewer.
 TEST_F(Nelvin_Window, Screens) {
   if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
   write_map(path("j.bin"), "j.inp");
   scratch_->file("j.fout", data_file("nelvin_job_a.inp"));
   bool boxes_shown = false;
-  run({}, "shot nelvin_main\nmenu 40025\nshot nelvin_input_data\nclick 2\nmenu 40016\nshot nelvin_about\nclick 1\n"
+  run({}, "shot nelvin_main\nmenu 40025\nshot nelvin_input_data\ntab 1002 2\nshot nelvin_page_cell\ntab 1002 3\nshot nelvin_page_space_group\ntab 1002 4\nshot nelvin_page_synthesis\ntab 1002 5\nshot nelvin_page_atoms\ntab 1002 6\nshot nelvin_page_reflections\ntab 1002 7\nshot nelvin_page_peaks\ntab 1002 8\nshot nelvin_page_listing\nclick 2\nmenu 40016\nshot nelvin_about\nclick 1\n"
           "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nshot nelvin_plot_contour\nmenu 40049\nmenu 40074\n"
           "shot nelvin_plot_filled_legend\nmenu 40075\nshot nelvin_plot_surface\nmenu 40033\nmenu 40008\nshot nelvin_viewer\nclose 1\nmenu 40020\nclick 2\n"
           "shot nelvin_running\nclose 99\nshot nelvin_loading\nclose 99\nmenu 40024\n",
@@ -624,7 +743,7 @@ TEST_F(Nelvin_Window, Screens) {
         nelvin::window_ui().progress_box(false);
       });
   const std::vector<std::string> shots = res::log().of("shot");
-  EXPECT_EQ(shots.size(), 9u);
+  EXPECT_EQ(shots.size(), 16u);
   for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
 }
 
