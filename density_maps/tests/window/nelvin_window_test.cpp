@@ -580,7 +580,7 @@ TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
       {"an empty code stops at the first tab", open + "menu 40017\ntype 1028 \"\"\ntab 1002 2\ntype 1008 \"\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
        {err("Some fields are undefined on Data File Dialog")},
        [&] { EXPECT_EQ(p.job.cell_lengths[0], 3.0f); }},
-      {"cell", open + "menu 40013\ntype 1010 \"x\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
+      {"cell", open + "menu 40013\ntype 1010 \"500\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
        {err("Some fields are undefined on Cell parameters")}, [] {}},
       {"synthesis", open + "menu 40015\ntype 1015 \"\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
        {err("Some fields on Fourier FFT are undefined")}, [] {}},
