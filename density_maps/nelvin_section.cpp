@@ -317,13 +317,10 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
     g.line_type(gfx::LineType::Solid);
   } else if (ps.mode == draw_mode::filled && drawable) {
     // Bands from each level up to the next (the last up to the maximum); below the first
-    // level the background stays.
-    std::vector<double> thresholds{m0};
-    for (float v : lv) thresholds.push_back(v);
-    thresholds.push_back(m1);
-    std::vector<int32_t> band_colours{g.palette(background)};
-    band_colours.insert(band_colours.end(), colours.begin(), colours.end());
-    pg::draw_bands(plot, pgrid, thresholds, band_colours);
+    // level the background stays as cleared.
+    std::vector<double> thresholds(lv.begin(), lv.end());
+    thresholds.push_back(std::max(double(m1), thresholds.back()));
+    pg::draw_bands(plot, pgrid, thresholds, colours);
   } else if (ps.mode == draw_mode::surface && drawable) {
     // The surface's first axis is the section's vertical one.
     pg::Grid tg;
