@@ -64,8 +64,6 @@ void graduations_automatiques(float& lo, float& hi, float& step, int32_t& count,
 // The same from a given first graduation; the count stops two steps short of hi.
 void new_graduations_automatiques(float& lo, float& hi, float& step, int32_t& count, float first, float& last);
 void new_trace_cadre(Surface& surface);
-// Selects a font of the window library turned by rotation degrees.
-void use_font(Surface& surface, int32_t font, float rotation);
 
 // --- the continuous line --------------------------------------------------------------
 // Pattern k as polylines, broken at the excluded regions, in the current style.

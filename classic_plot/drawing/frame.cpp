@@ -8,6 +8,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/mapping.h"
 #include "classic_plot/shell/macros.h"
+#include "classic_plot/shell/os_services.h"
 #include "runtime/format.h"
 
 namespace tvm {
@@ -148,7 +149,7 @@ void draw_x_graduations(Surface& s, Tavimore_params& p) {
   const Edges c(p.cadre);
   const int32_t nb = p.grad_X.nb;
   const int32_t d = label_decimals(nb, p.div_x, p.borne_inf_x);
-  use_font(s, p.grad_X.font, 0);
+  use_font(s, p.grad_X.font);
   auto at = [&](int32_t j) { return static_cast<double>((static_cast<float>(j) * p.div_x + p.borne_inf_x - p.first_X) * p.coef_gr_X); };
   const double spacing = at(1) - at(0);
   for (int32_t j = 0; j <= nb; ++j) {
@@ -184,7 +185,7 @@ void draw_y_graduations(Surface& s, Tavimore_params& p) {
   const Edges c(p.cadre);
   const int32_t nb = p.grad_Y.nb;
   const int32_t d = label_decimals(nb, p.div_y, p.borne_inf_y);
-  use_font(s, p.grad_Y.font, 0);
+  use_font(s, p.grad_Y.font);
   auto at = [&](int32_t j) { return static_cast<double>((static_cast<float>(j) * p.div_y + p.borne_inf_y - p.first_y) * p.coef_gr_Y); };
   const double spacing = at(1) - at(0);
   for (int32_t j = 0; j <= nb; ++j) {
@@ -288,9 +289,5 @@ void new_trace_cadre(Surface& s) {
   if (p.grad_Y_shown) draw_y_graduations(s, p);
 }
 
-void use_font(Surface& s, int32_t font, float rotation) {
-  if (font == 0) return;
-  s.font(rotation == 0.0f ? font : kit::items::turned_font(font, rotation));
-}
 
 }  // namespace tvm

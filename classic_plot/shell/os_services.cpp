@@ -144,7 +144,9 @@ void create_selected_hkl_file(int32_t i, int32_t& n) {
 }
 
 void use_font(int32_t& new_font, Surface& surface, int32_t font, float angle) {
-  new_font = it::turned_font(font, angle);
+  new_font = font;
+  if (font == 0) return;  // no font chosen: the surface keeps its own
+  if (angle != 0.0f) new_font = it::turned_font(font, angle);
   surface.font(new_font);
 }
 

@@ -29,7 +29,13 @@ void get_time(float& t);
 // Point i of the pattern on screen added to the extra slot Npat + 1; n counts the points.
 void create_selected_hkl_file(int32_t i, int32_t& n);
 // A font like `font`, turned by `angle` degrees, selected into the surface; its handle.
+// Font 0 (none chosen) selects nothing; angle 0 selects the font itself.
 void use_font(int32_t& new_font, Surface& surface, int32_t font, float angle);
+// The same, upright, where the handle is not needed.
+inline void use_font(Surface& surface, int32_t font) {
+  int32_t selected = 0;
+  use_font(selected, surface, font, 0.0f);
+}
 // The full extent with automatic graduations.
 void init_grad();
 

@@ -873,6 +873,17 @@ TEST_F(Commands, TurnedFontIsSelected) {
   EXPECT_EQ(it::font_data(turned).style, it::font_style::bold);
   EXPECT_DOUBLE_EQ(it::font_data(turned).angle, 90.0);
   EXPECT_EQ(surface.calls(), Lines{"font"});
+  // Turning it again at the next redraw hands out the same entry: the table does not grow.
+  int32_t again = 0;
+  tvm::use_font(again, surface, font, 90);
+  EXPECT_EQ(again, turned);
+  // No font chosen selects nothing; upright selects the font itself.
+  int32_t none = -1, upright = 0;
+  tvm::use_font(none, surface, 0, 90);
+  tvm::use_font(upright, surface, font, 0);
+  EXPECT_EQ(none, 0);
+  EXPECT_EQ(upright, font);
+  EXPECT_EQ(surface.calls(), (Lines{"font", "font", "font"}));
 }
 
 TEST_F(Commands, BufferFileListsTheFolder) {

@@ -890,8 +890,15 @@ FontData font_data(int32_t font) {
   return S.fonts[static_cast<std::size_t>(font - 1)];
 }
 
+// A font turned to an angle already made is handed out again, so a program that turns its
+// fonts at every redraw does not grow the table.
 int32_t turned_font(int32_t font, double angle) {
-  FontData f = font_data(font);
+  const FontData f = font_data(font);
+  for (std::size_t i = 0; i < S.fonts.size(); ++i) {
+    const FontData& g = S.fonts[i];
+    if (g.face == f.face && g.points == f.points && g.style == f.style && g.angle == angle)
+      return static_cast<int32_t>(i + 1);
+  }
   return make_font(f.face, f.points, f.style, angle);
 }
 
