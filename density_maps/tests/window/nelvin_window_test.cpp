@@ -563,7 +563,8 @@ TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
   const std::string quit_saving_nothing = "menu 40024\nanswer 2\n";
   auto err = [](const std::string& text) { return "Error Message | " + text; };
   nelvin::Nelvin_Program& p = program();
-  std::vector<std::string> seen;  // what the page probe noted, case by case
+  std::vector<std::string> seen;    // what the page probe noted, case by case
+  std::vector<std::string> opened;  // the title and the tab the dialog showed first
   struct Case {
     std::string name, script;
     std::vector<std::string> boxes;
@@ -580,6 +581,8 @@ TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
       {"an empty code stops at the first tab", open + "menu 40017\ntype 1028 \"\"\ntab 1002 2\ntype 1008 \"\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
        {err("Some fields are undefined on Data File Dialog")},
        [&] { EXPECT_EQ(p.job.cell_lengths[0], 3.0f); }},
+      {"Title shows the title at the first tab", open + "menu 40010\nclick 2\nmenu 40013\nclick 2\nmenu 40024\n", {},
+       [&] { EXPECT_EQ(opened, (std::vector<std::string>{"small run at 1", "small run at 2"})); }},
       {"cell", open + "menu 40013\ntype 1010 \"500\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
        {err("Some fields are undefined on Cell parameters")}, [] {}},
       {"synthesis", open + "menu 40015\ntype 1015 \"\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
@@ -622,7 +625,10 @@ TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
     SCOPED_TRACE(c.name);
     restart();
     seen.clear();
+    opened.clear();
     nelvin::page_probe() = [&](const kit::Message& m) {
+      if (m.kind == kit::MsgKind::Expose)
+        opened.push_back(res::get_text(nelvin::ctl::title_field) + " at " + std::to_string(res::current_tab(1002)));
       if (res::current_tab(1002) == 7) {
         res::select_dialog(109);
         seen.push_back("pks " + res::get_text(1123));
