@@ -1,6 +1,6 @@
-// Stand-ins for the plot window's dialogs and commands that are built apart. Each keeps its
-// command usable in a reduced form, records its call, and says on the standard error that it
-// is a stand-in. tests/data/nelvin_stand_ins.txt lists them with the file that replaces each;
+// Stand-ins for the plot window's dialogs and commands that are built apart. Each records
+// its call and says on the standard error that it is a stand-in, so the command that reaches
+// it does nothing more. tests/data/nelvin_stand_ins.txt lists them with the file that replaces each;
 // the file that replaces one removes it here and from that list.
 #include <iostream>
 
