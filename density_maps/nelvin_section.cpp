@@ -320,7 +320,21 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
     // level the background stays as cleared.
     std::vector<double> thresholds(lv.begin(), lv.end());
     thresholds.push_back(std::max(double(m1), thresholds.back()));
-    pg::draw_bands(plot, pgrid, thresholds, colours);
+    // The bands lie inside the grid's rectangle, which is the plot area: no clipping needed.
+    const auto bands = pg::filled_bands(pgrid, thresholds);
+    plot.select(false);
+    g.fill(gfx::FillKind::Solid);
+    std::vector<double> xs, ys;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+      g.colour_rgb(colours[std::min(b, colours.size() - 1)]);
+      for (const auto& poly : bands[b]) {
+        xs.clear();
+        ys.clear();
+        for (const gfx::Pt& q : poly) xs.push_back(q.x), ys.push_back(q.y);
+        g.polygon(xs, ys);
+      }
+    }
+    g.fill(gfx::FillKind::Outline);
   } else if (ps.mode == draw_mode::surface && drawable) {
     // The surface's first axis is the section's vertical one.
     pg::Grid tg;
