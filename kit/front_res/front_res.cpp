@@ -13,6 +13,8 @@
 #include "runtime/list.h"
 
 #include <stdexcept>
+#include <chrono>
+#include <thread>
 
 namespace kit::res {
 
@@ -687,6 +689,56 @@ void swap_gl_buffers() {
 std::pair<int32_t, int32_t> gl_window_size(int32_t handle) { return be().gl_window_size(handle); }
 gfx::Rgba gl_window_picture(int32_t handle) { return be().gl_window_picture(handle); }
 bool gl_windows_draw_with_gl() { return be().gl_windows_available(); }
+
+void pause(int32_t hundredths) {
+  be().log().add("pause", std::to_string(hundredths));
+  if (be().scripted()) return;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10 * std::max(hundredths, 0));
+  while (std::chrono::steady_clock::now() < end) {
+    be().pump_output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+namespace {
+struct ProgramGlTarget {
+  int32_t dialog = 0, field = 0;  // the GL field drawn into; 0 when none
+  bool picture = false;
+};
+ProgramGlTarget gl_target;
+}  // namespace
+
+bool select_gl_field(int32_t field) {
+  const int32_t dialog = current().id();
+  const auto [w, h] = be().gl_field_size(dialog, field);
+  be().log().add("gltarget", "field " + std::to_string(dialog) + " " + std::to_string(field));
+  gl_target = {dialog, field, false};
+  be().gl_field_report_resizes(dialog, field);
+  return be().gl_target_begin(w, h);
+}
+
+bool select_gl_picture(int32_t width, int32_t height) {
+  be().log().add("gltarget", "picture " + std::to_string(width) + " " + std::to_string(height));
+  gl_target = {0, 0, true};
+  return be().gl_target_begin(width, height);
+}
+
+void select_no_gl() {
+  be().log().add("gltarget", "none");
+  gl_target = {};
+}
+
+void show_gl_field() {
+  if (gl_target.field == 0) return;
+  gfx::Rgba p = be().gl_target_read();
+  if (!p.pixels.empty()) be().gl_field_show(gl_target.dialog, gl_target.field, p);
+  be().pump_output();
+}
+
+gfx::Rgba gl_picture() { return gl_target.picture ? be().gl_target_read() : gfx::Rgba{}; }
+
+std::pair<int32_t, int32_t> gl_field_size(int32_t field) { return be().gl_field_size(current().id(), field); }
+gfx::Rgba gl_field_picture(int32_t field) { return be().gl_field_picture(current().id(), field); }
 
 void draw_model_on_target() {
   gfx::Target& t = graphics().current();

@@ -35,6 +35,9 @@ Message wait_message();
 bool poll_message(Message& m);
 bool wait_message_for(int32_t ms, Message& m);
 void enable_messages(MsgKind kind, bool on);
+// A timed wait of `hundredths` of a second while the windows keep painting (user input waits
+// in the platform's queue); instant under a script. Logged "pause <hundredths>".
+void pause(int32_t hundredths);
 
 // The main window.
 // With `content_dialog` the window shows that resource dialog as its content (loaded and
@@ -248,6 +251,23 @@ bool gl_windows_draw_with_gl();
 // by GL where it can (else from the projection). False when the file cannot be written.
 void draw_model_on_target();
 bool save_model_picture(PictureFile kind, const std::string& path, int32_t width = 800, int32_t height = 600);
+
+// The program's own GL drawing: scene code that makes its GL calls itself (through kit::gl's
+// table) draws with one GL context for the whole run, so display lists compiled once serve
+// every target. select_gl_field aims it at a glfield of the selected dialog, at the field's
+// size; select_gl_picture at an off-screen picture of width x height pixels; select_no_gl
+// at nothing. Each is logged "gltarget field <dialog> <field>", "gltarget picture <w> <h>",
+// "gltarget none", and each returns false where the platform has no GL (the offscreen one):
+// then no GL call may be made. show_gl_field shows what was drawn in the field selected;
+// gl_picture reads the off-screen picture back (empty without GL). A field drawn into once
+// reports its resizes as Resize messages of its dialog.
+bool select_gl_field(int32_t field);
+bool select_gl_picture(int32_t width, int32_t height);
+void select_no_gl();
+void show_gl_field();
+gfx::Rgba gl_picture();
+std::pair<int32_t, int32_t> gl_field_size(int32_t field);  // of the selected dialog, pixels
+gfx::Rgba gl_field_picture(int32_t field);                 // what it shows (empty before a show)
 
 // Tests: play a script, read the log, and end everything shown.
 void play_script(const std::string& text);

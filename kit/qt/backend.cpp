@@ -173,6 +173,17 @@ class MainWindow : public QMainWindow {
 
 }  // namespace
 
+// A picture button, radio button or check box: the resource bitmap as its face.
+void set_picture_face(Backend& b, const Control& c, QAbstractButton* button) {
+  if (c.image == 0) return;
+  auto bm = b.resources().bitmaps.find(c.image);
+  if (bm == b.resources().bitmaps.end()) return;
+  QPixmap px;
+  px.loadFromData(reinterpret_cast<const uchar*>(bm->second.bytes.data()), static_cast<uint>(bm->second.bytes.size()));
+  button->setIcon(QIcon(px));
+  button->setIconSize(px.size());
+}
+
 int32_t button_code(Qt::MouseButton b) {
   return b == Qt::RightButton ? mouse::button_right : b == Qt::MiddleButton ? mouse::button_middle : mouse::button_left;
 }
@@ -285,6 +296,7 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
     }
     case ControlKind::Check: {
       auto* k = new QCheckBox(qs(c.caption), parent);
+      set_picture_face(b, c, k);
       QObject::connect(k, &QCheckBox::toggled, [this, &d, id](bool on) {
         if (filling) return;
         d.field(id).check = on;
@@ -295,6 +307,7 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
     }
     case ControlKind::Radio: {
       auto* r = new QRadioButton(qs(c.caption), parent);
+      set_picture_face(b, c, r);
       int32_t first = d.field(id).radio_first;
       auto& group = ld.radio_groups[first];
       if (!group) group = new QButtonGroup(ld.window);
@@ -331,16 +344,7 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
     case ControlKind::Button: {
       auto* p = new QPushButton(qs(c.caption), parent);
       p->setAutoDefault(false);
-      if (c.image != 0) {
-        // A picture button: the resource bitmap as its face.
-        if (auto bm = b.resources().bitmaps.find(c.image); bm != b.resources().bitmaps.end()) {
-          QPixmap px;
-          px.loadFromData(reinterpret_cast<const uchar*>(bm->second.bytes.data()),
-                          static_cast<uint>(bm->second.bytes.size()));
-          p->setIcon(QIcon(px));
-          p->setIconSize(px.size());
-        }
-      }
+      set_picture_face(b, c, p);
       p->setDefault(c.role == ButtonRole::Ok);  // Enter presses OK, as in any dialog
       QObject::connect(p, &QPushButton::clicked, [this, &d, id] {
         user_entered(d, id);
@@ -428,7 +432,7 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
       w = p;
       break;
     }
-    case ControlKind::GlField: w = new QWidget(parent); break;
+    case ControlKind::GlField: w = make_gl_field(*this, d.id(), c); break;
     case ControlKind::Group:
     case ControlKind::Row: break;
   }

@@ -146,6 +146,20 @@ class Backend {
   // The model drawn off-screen at width x height: by GL into a framebuffer object where a GL
   // context can be made, else the projected picture rasterised.
   gfx::Rgba render_model(const m3d::Model& model, int32_t width, int32_t height);
+  // The program's own GL drawing (GL fields of dialogs and off-screen GL pictures): one GL
+  // context for the whole run, so display lists compiled once serve every target. Begin
+  // makes it current with a framebuffer of width x height pixels bound (false, and nothing
+  // current, where no GL context can be made); read gives that framebuffer, top row first.
+  // The context stays current until the next begin.
+  bool gl_target_begin(int32_t width, int32_t height);
+  gfx::Rgba gl_target_read();
+  // A GL field's size in pixels, the picture it shows, and a new picture shown in it. Once
+  // the program draws into a field, its resizes arrive as messages (the dialog's number,
+  // the new size in x and y).
+  void gl_field_report_resizes(int32_t dialog, int32_t field);
+  std::pair<int32_t, int32_t> gl_field_size(int32_t dialog, int32_t field) const;
+  gfx::Rgba gl_field_picture(int32_t dialog, int32_t field) const;
+  void gl_field_show(int32_t dialog, int32_t field, const gfx::Rgba& picture);
   // Glyph outlines of 3-D text: the pinned font's (DejaVu Sans), unless the program gives
   // another font (tests give a fixture); nullptr returns to the pinned one.
   const m3d::OutlineFont& outline_font();

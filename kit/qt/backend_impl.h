@@ -128,6 +128,12 @@ struct Backend::Impl {
   void fit_to_content(QWidget* w);
 };
 
+// A dialog's GL drawing field: a surface showing what the program last drew into it with its
+// own GL calls (Backend::gl_field_show); mouse messages carry the dialog's number and
+// positions in the field's pixels, and a resize posts the field's new size.
+QWidget* make_gl_field(Backend::Impl& impl, int32_t dialog, const Control& c);
+// The first GL field of a loaded dialog, or null.
+QWidget* gl_field_widget(const Backend::Impl& impl, int32_t dialog);
 // Ends every GL window (the kit's reset between tests).
 void close_gl_windows(Backend::Impl& impl);
 // The drawing surface of GL window `handle` (a programming error when there is none).

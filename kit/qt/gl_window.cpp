@@ -298,6 +298,132 @@ gfx::Rgba Backend::render_model(const m3d::Model& model, int32_t width, int32_t 
   return rasterise(m3d::project(model, width, height, &outline_font()), width, height);
 }
 
+namespace {
+
+// The field: the last picture the program drew, over the window colour until the first one.
+class GlFieldView : public QWidget {
+ public:
+  GlFieldView(Backend& b, int32_t dialog) : b_(b), dialog_(dialog) {
+    setMouseTracking(true);
+    setMinimumSize(320, 240);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+  QSize sizeHint() const override { return {640, 480}; }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (!picture.isNull()) p.drawImage(0, 0, picture);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    if (!reports_resizes) return;
+    Message m;
+    m.kind = MsgKind::Resize;
+    m.win = dialog_;
+    m.x = width();
+    m.y = height();
+    b_.queue().post(m);
+  }
+  void mousePressEvent(QMouseEvent* e) override { post_mouse(b_, MsgKind::MouseButDown, dialog_, e, button_code(e->button())); }
+  void mouseReleaseEvent(QMouseEvent* e) override { post_mouse(b_, MsgKind::MouseButUp, dialog_, e, button_code(e->button())); }
+  void mouseMoveEvent(QMouseEvent* e) override { post_mouse(b_, MsgKind::MouseMove, dialog_, e, 0); }
+  void wheelEvent(QWheelEvent* e) override { b_.queue().post(wheel_message(dialog_, e)); }
+  QImage picture;
+  bool reports_resizes = false;  // from the program's first drawing into the field
+
+ private:
+  Backend& b_;
+  int32_t dialog_;
+};
+
+GlFieldView* gl_field_of(const Backend::Impl& impl, int32_t dialog, int32_t field) {
+  auto it = impl.dialogs.find(dialog);
+  if (it == impl.dialogs.end()) usage_error("dialog " + std::to_string(dialog) + " is not loaded");
+  auto w = it->second.widgets.find(field);
+  auto* view = w == it->second.widgets.end() ? nullptr : dynamic_cast<GlFieldView*>(w->second);
+  if (!view) usage_error("dialog " + std::to_string(dialog) + " has no GL field " + std::to_string(field));
+  return view;
+}
+
+// The program's one GL context on an off-screen surface, with the framebuffer it draws into.
+// Made once and kept for the whole run (the display lists live in it); never freed, since
+// Qt's platform may be gone when static objects end.
+struct ProgramGl {
+  QOffscreenSurface* surface = nullptr;
+  QOpenGLContext* context = nullptr;
+  QOpenGLFramebufferObject* fbo = nullptr;
+  bool failed = false;
+};
+ProgramGl& program_gl() {
+  static ProgramGl* gl = new ProgramGl;
+  return *gl;
+}
+
+}  // namespace
+
+QWidget* gl_field_widget(const Backend::Impl& impl, int32_t dialog) {
+  auto it = impl.dialogs.find(dialog);
+  if (it == impl.dialogs.end()) return nullptr;
+  for (const auto& [id, w] : it->second.widgets)
+    if (auto* v = dynamic_cast<GlFieldView*>(w)) return v;
+  return nullptr;
+}
+
+QWidget* make_gl_field(Backend::Impl& impl, int32_t dialog, const Control&) { return new GlFieldView(impl.b, dialog); }
+
+bool Backend::gl_target_begin(int32_t width, int32_t height) {
+  ProgramGl& gl = program_gl();
+  if (gl.failed || !gl_contexts()) return false;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (!gl.context) {
+    gl.surface = new QOffscreenSurface;
+    gl.surface->setFormat(gl_format());
+    gl.surface->create();
+    gl.context = new QOpenGLContext;
+    gl.context->setFormat(gl_format());
+    if (!gl.context->create()) {
+      gl.failed = true;
+      return false;
+    }
+  }
+  if (!gl.context->makeCurrent(gl.surface)) return false;
+  if (!gl.fbo || gl.fbo->width() != width || gl.fbo->height() != height) {
+    delete gl.fbo;
+    QOpenGLFramebufferObjectFormat ff;
+    ff.setAttachment(QOpenGLFramebufferObject::Depth);
+    gl.fbo = new QOpenGLFramebufferObject(width, height, ff);
+  }
+  return gl.fbo->isValid() && gl.fbo->bind();
+}
+
+gfx::Rgba Backend::gl_target_read() {
+  ProgramGl& gl = program_gl();
+  if (!gl.fbo || !gl.context || QOpenGLContext::currentContext() != gl.context) return {};
+  return gl::read_pixels(gl.fbo->width(), gl.fbo->height());
+}
+
+void Backend::gl_field_report_resizes(int32_t dialog, int32_t field) {
+  gl_field_of(*impl_, dialog, field)->reports_resizes = true;
+}
+
+std::pair<int32_t, int32_t> Backend::gl_field_size(int32_t dialog, int32_t field) const {
+  const GlFieldView* v = gl_field_of(*impl_, dialog, field);
+  return {v->width(), v->height()};
+}
+
+gfx::Rgba Backend::gl_field_picture(int32_t dialog, int32_t field) const {
+  const GlFieldView* v = gl_field_of(*impl_, dialog, field);
+  if (v->picture.isNull()) return {};
+  return picture_of(v->picture);
+}
+
+void Backend::gl_field_show(int32_t dialog, int32_t field, const gfx::Rgba& picture) {
+  GlFieldView* v = gl_field_of(*impl_, dialog, field);
+  if (picture.width <= 0 || picture.height <= 0) return;
+  v->picture = QImage(picture.pixels.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888)
+                   .copy();
+  v->update();
+}
+
 void close_gl_windows(Backend::Impl& impl) {
   for (auto& [h, w] : impl.gl_windows)
     if (!w->embedded) delete w;  // embedded areas go with their frames

@@ -88,7 +88,7 @@ Qt::MouseButton qt_button(int32_t code) {
 }
 
 // A press, move or release. Aimed at a GL window ("window N") or, with the main window open,
-// at its drawing area, it is a real mouse event there, so the message comes from the same
+// at its drawing area (the GL field of its content dialog, when it has one), it is a real mouse event there, so the message comes from the same
 // handler as a person's; otherwise the message is posted as that handler would post it.
 void mouse_step(Backend& b, Backend::Impl& impl, const ScriptStep& st, MsgKind kind) {
   Message m;
@@ -105,6 +105,9 @@ void mouse_step(Backend& b, Backend::Impl& impl, const ScriptStep& st, MsgKind k
   Qt::MouseButtons held;
   Qt::KeyboardModifiers keys;
   QWidget* surface = impl.canvas;
+  // A main window whose content dialog holds a GL field: the field is its drawing area.
+  if (impl.main_content != 0)
+    if (QWidget* field = gl_field_widget(impl, impl.main_content)) surface = field;
   for (; st.has(at); ++at) {
     const std::string& w = st.args[at];
     if (w == "window") {
