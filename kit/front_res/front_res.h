@@ -27,6 +27,8 @@ inline constexpr int32_t out_of_range = 4;     // a number outside its field's o
 inline constexpr int32_t print_failed = 5;     // a hard copy that could not be made
 inline constexpr int32_t command_failed = 13;  // a command that could not be started
 
+// A program's start (with its argc and argv) plays the script file that the environment
+// variable KIT_SCRIPT names, if any, so a whole job can run through the executable.
 void start(const ResourceSet& resources, int argc = 0, char** argv = nullptr);
 int32_t last_error();
 

@@ -11,6 +11,7 @@
 #include "kit/core/writers.h"
 
 #include "kit/front_res/front_res.h"
+#include "kit/gl/gl_api.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
@@ -421,6 +422,50 @@ TEST_F(KitGui, LibraryMessagesShowBoxesAndTheInfoWindow) {
 // A main window whose content is a resource dialog: its buttons report with the dialog's
 // number, scripts act on it while no dialog is shown, and menu help texts come from the
 // string table into the first status-bar part.
+// The program's own GL drawing in dialog 600's GL field and in an off-screen picture: drawn
+// by GL where the platform has it (Xvfb), refused where it has none (offscreen), where the
+// field shows nothing. The timed pause is instant under a script.
+TEST_F(KitGui, GlFieldsAndOffScreenGlPictures) {
+  res::load_dialog(600);
+  res::show_dialog(res::Show::Modeless);
+  const auto [w, h] = res::gl_field_size(1515);
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+  const bool gl = res::gl_windows_draw_with_gl();
+  kit::gl::Gl_Api& api = kit::gl::real_gl_api();
+  EXPECT_EQ(res::select_gl_field(1515), gl);
+  if (gl) {
+    api.ClearColor(1, 0, 0, 1);
+    api.Clear(kit::gl::glc::COLOR_BUFFER_BIT);
+  }
+  res::show_gl_field();
+  const kit::gfx::Rgba field = res::gl_field_picture(1515);
+  EXPECT_EQ(res::select_gl_picture(60, 40), gl);
+  if (gl) {
+    api.ClearColor(0, 0, 1, 1);
+    api.Clear(kit::gl::glc::COLOR_BUFFER_BIT);
+  }
+  const kit::gfx::Rgba picture = res::gl_picture();
+  res::select_no_gl();
+  if (gl) {
+    ASSERT_EQ(field.width, w);
+    EXPECT_EQ(field.pixels[0], 255);
+    EXPECT_EQ(field.pixels[2], 0);
+    ASSERT_EQ(picture.width, 60);
+    ASSERT_EQ(picture.height, 40);
+    EXPECT_EQ(picture.pixels[0], 0);
+    EXPECT_EQ(picture.pixels[2], 255);
+  } else {
+    EXPECT_TRUE(field.pixels.empty());
+    EXPECT_TRUE(picture.pixels.empty());
+  }
+  EXPECT_EQ(res::log().of("gltarget"), (std::vector<std::string>{"field 600 1515", "picture 60 40", "none"}));
+  res::play_script("");
+  res::pause(500);
+  EXPECT_EQ(res::log().of("pause"), (std::vector<std::string>{"500"}));
+  res::unload_dialog();
+}
+
 TEST_F(KitGui, MainWindowContentDialogAndMenuHelp) {
   res::open_main_window("Editor of test files", 30001, 640, 480, 181);
   res::status_bar_parts({6400, 900, 900, 900, 900});
