@@ -3,8 +3,6 @@
 // the first read), and the one event loop that serves every menu command, tool-bar button,
 // push button, field change and mouse event, redrawing the scene after each of them.
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -210,10 +208,6 @@ void Viewer_Start_Up(const std::vector<std::string>& args) {
   viewer.reset();
   mouse.reset();
   if (!args.empty()) viewer.scene_file = Scene_File_Argument(args[0]);
-  const auto [sw, sh] = res::screen_size();
-  const int32_t splash_x = (sw - 483) / 2, splash_y = (sh - 427) / 2 + 42;
-  (void)splash_x;
-  (void)splash_y;
   const kit::os::SystemKind kind = kit::os::system_kind();
   viewer.os_code = kind == kit::os::SystemKind::Windows ? "WIND" : kind == kit::os::SystemKind::Linux ? "LINU" : "MACO";
   viewer.separator = kit::os::separator();
@@ -226,6 +220,7 @@ void Viewer_Start_Up(const std::vector<std::string>& args) {
                     ctl::magnetic_phase, ctl::magnetic_operators, ctl::graphics, ctl::lamp, ctl::splash, ctl::moment})
     res::load_dialog(d);
   Refresh_Viewer_Dialogs();
+  // The splash for two seconds, where the window manager places it.
   res::select_dialog(ctl::splash);
   res::show_dialog(res::Show::SemiModeless);
   res::pause(200);

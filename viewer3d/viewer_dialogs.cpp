@@ -20,7 +20,9 @@ namespace {
 
 std::string trim(std::string_view s) { return fio::trim(std::string(s)); }
 
-// A colour component or shape fraction as a track-bar position: times 100, truncated.
+// A colour component (single precision) or a shape fraction (double) as a track-bar
+// position: times 100 in its own precision, truncated (0.9 of a colour shows 90).
+int32_t percent(float v) { return static_cast<int32_t>(v * 100.0f); }
 int32_t percent(double v) { return static_cast<int32_t>(v * 100.0); }
 
 void enable(int32_t field, bool on) { res::put_state(field, on ? kit::FieldState::Enabled : kit::FieldState::Disabled); }

@@ -112,6 +112,22 @@ TEST_F(Mouse, RotationComposesDragAfterViewAndStaysUnit) {
   EXPECT_EQ(kvs::mouse.view, q);
 }
 
+TEST_F(Mouse, ALongDragKeepsAUnitViewThatSavesWithoutNaN) {
+  std::string script = "press 1 300,200\n";
+  for (int i = 0; i < 400; ++i) {
+    const double a = i * 0.37;
+    script += "move " + std::to_string(300 + int(250 * std::cos(a))) + "," + std::to_string(200 + int(180 * std::sin(3 * a))) +
+              " left\n";
+  }
+  ASSERT_TRUE(act(script + "release 1 300,200\n"));
+  const kvs::Quaternion q = kvs::mouse.view;
+  EXPECT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0f, 1e-6f);
+  const std::string saved = scene_lines();
+  EXPECT_EQ(saved.find("nan"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("NaN"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("ROTAX"), std::string::npos);
+}
+
 TEST_F(Mouse, ADragOutsideTheFieldTurnsAboutTheRim) {
   ASSERT_TRUE(act("press 1 -20,-20\nmove -20,3000 left\nrelease 1 -20,3000\n"));
   // Both points lie on the rim (z = 0): the turn is about the viewing axis.
