@@ -869,8 +869,14 @@ bool Backend::wait_for(int32_t ms, Message& m) {
       play_step();
       continue;
     }
-    if (t.elapsed() >= ms) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const qint64 left = ms - t.elapsed();
+    if (left <= 0) return false;
+    // Sleeps until an event or the time left is up: processEvents with a time limit alone
+    // returns at once when nothing is waiting, which would spin.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(static_cast<int>(left));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
 

@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "kit/core/writers.h"
 #include "kit/gl/gl_api.h"
 #include "kit/tests/gl/osmesa_context.h"
+#include "viewer3d/scene_file.h"
 #include "viewer3d/scene_frame.h"
 #include "viewer3d/scene_lists.h"
 #include "viewer3d/scene_magnetic.h"
@@ -171,6 +173,41 @@ TEST(Scene_Gl, PolyhedraAndHelixScenesRedrawTheSameTwice) {
   const auto helix = redraw_picture("helix_moments");
   EXPECT_GT(drawn(helix), 200);
   EXPECT_EQ(redraw_picture("helix_moments"), helix);
+  kit::gl::bind_gl_api(nullptr);
+}
+
+// The viewer's exported picture: the rock-salt scene file read and redrawn whole at 600 x 480,
+// as Export bitmap draws it, holds the white background, the purple sodium and green chlorine
+// spheres, with the cell in the middle of the picture.
+TEST(Scene_Gl, ASceneFileRedrawnAt600By480ForExport) {
+  constexpr int32_t EW = 600, EH = 480;
+  kit::test::OsMesa ctx(EW, EH);
+  ASSERT_TRUE(ctx.ok());
+  kit::gl::bind_gl_api(&kit::gl::real_gl_api());
+  fresh_scene();
+  scene_reader.reset();
+  Read_Scene_File(std::string(KV_SOURCE_DIR) + "/viewer3d/tests/window/data/nacl.kvs");
+  ASSERT_EQ(scene.atoms.size(), 2u);
+  frame.area_size = {EW, EH};
+  Redraw_Scene();
+  glFinish();
+  std::vector<uint8_t> rgba(std::size_t(EW) * EH * 4);
+  glReadPixels(0, 0, EW, EH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  int white = 0, green = 0, purple = 0;
+  long long gx = 0, gy = 0;
+  for (int32_t y = 0; y < EH; ++y)
+    for (int32_t x = 0; x < EW; ++x) {
+      const uint8_t* p = &rgba[(std::size_t(y) * EW + x) * 4];
+      if (p[0] > 240 && p[1] > 240 && p[2] > 240) ++white;
+      if (p[1] > 120 && p[0] < 90 && p[2] < 90) ++green, gx += x, gy += y;
+      if (p[0] > 90 && p[2] > 140 && p[1] < 90) ++purple;
+    }
+  EXPECT_GT(white, EW * EH / 2);
+  EXPECT_GT(green, 1000);
+  EXPECT_GT(purple, 300);
+  ASSERT_GT(green, 0);
+  EXPECT_NEAR(double(gx) / green, EW / 2.0, EW / 8.0);
+  EXPECT_NEAR(double(gy) / green, EH / 2.0, EH / 8.0);
   kit::gl::bind_gl_api(nullptr);
 }
 
