@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kit/front_res/front_windows.h"
 #include "viewer3d/tests/window/kv_studio_test_support.h"
 
 namespace {
@@ -57,6 +58,14 @@ TEST_F(Viewer, StartUpOrderSplashThenDrawingFieldThenTheFile) {
   const auto [w, h] = res::gl_field_size(1001);
   EXPECT_EQ(kvs::frame.area_size, (std::array<int32_t, 2>{w, h}));
   EXPECT_GT(count(rec().dump, "Clear "), 0);  // drawn once
+  EXPECT_EQ(res::toolbar_contents(0, 1), "#40115 New File\n#40117 Open File\n#40118 Reload File\n#40119 Save File\n"
+                                         "#40120 Save as ...\n#40121 Edit *.kvs file\n");
+  EXPECT_EQ(res::toolbar_contents(0, 4),
+            "#40108 Background color\n-\n#40103 Hide Cell\n#40104 Display single cell\n#40102 Display multiple cells\n"
+            "#40101 Change cell color\n-\n#40107 Hide axes\n#40105 Display axes\n-\n#40106 Hide atoms\n"
+            "#40110 Display atoms\n#40116 Display H atoms\n#40111 Hide H atoms\n-\n#40109 Hide bonds\n"
+            "#40112 Display bonds\n-\n#40114 Hide moments\n#40113 Display moments\n");
+  EXPECT_EQ(res::main_window_title(), "KVStudio Ver-2.0");
 }
 
 TEST_F(Viewer, WithoutAnArgumentSaveAsksForTheName) {
