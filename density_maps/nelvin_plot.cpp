@@ -55,13 +55,13 @@ void Draw_Section_Picture() {
   if (ps.bitmap <= 0 || !res::bitmap_exists(ps.bitmap)) take_bitmap();
   const auto [w, h] = res::window_drawing_size(0);
   res::select_bitmap(ps.bitmap);
-  Section_Target t{res::graphics(), std::max(w, 1), std::max(h, 1), std::string(p.map.header.title.trimmed())};
+  Section_Target t{res::graphics(), std::max(w, 1), std::max(h, 1), std::string(p.map.header.title.trimmed()),
+                   [](Section_Target&) { Draw_Fourier_Atoms(); }};
   const std::optional<std::string> status = Draw_Fourier_Section(p.map, ps, p.settings, p.section, t);
   if (!status) {
     window_ui().error_box("Not enough memory for the section of the map");
     return;
   }
-  if (ps.atoms && ps.mode != draw_mode::surface) Draw_Fourier_Atoms();
   res::select_window(0);
   res::put_bitmap(ps.bitmap, 0, 0, 0);
   res::status_bar_text(1, *status);

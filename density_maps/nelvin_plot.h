@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,6 +147,9 @@ struct Section_Target {
   gfx::Graphics& g;
   int32_t width = 800, height = 600;  // the window's pixels
   std::string map_title;
+  // The atoms and peaks near the section, drawn in modes 1 and 2 when the atoms are shown,
+  // over the contours and before the corners of an oblique section are masked.
+  std::function<void(Section_Target&)> draw_atoms;
 };
 
 // The level values of the section: m0 + k (m1 - m0) / (n + 1), k = 1..n.

@@ -369,6 +369,7 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
     axes.char_height = 0.3 * 0.04;
     pg::axes_3d(plot, proj, axes);
   }
+  if (ps.mode != draw_mode::surface && ps.atoms && t.draw_atoms) t.draw_atoms(t);
   if (ps.mode != draw_mode::surface && f.oblique) Mask_Oblique_Corners(t, f.corners, f.align);
 
   // Annotation.

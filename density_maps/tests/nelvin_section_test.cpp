@@ -48,13 +48,13 @@ Fourier_Map_Data make_map(murv::Vec3f len, murv::Vec3f ang, std::array<int32_t, 
 // A graphics target of a window's size.
 struct Picture {
   gfx::Graphics g;
-  Section_Target t{g, 800, 600, "Analytic map"};
+  Section_Target t{g, 800, 600, "Analytic map", {}};
   Fourier_Gui_Settings st;
   Section_Grid grid;
   Picture() {
     g.select(gfx::TargetKind::Bitmap, 1, 800, 600);
     Start_Fourier_Gui_Settings(st);
-    for (int32_t k = 0; k <= 216; ++k) g.set_palette(k, 0x010101 * (k % 200));
+    for (int32_t k = 0; k <= 216; ++k) g.set_palette(k, 0x010101 * k);
   }
   std::optional<std::string> draw(const Fourier_Map_Data& map, Fourier_Plot_State& ps) {
     return Draw_Fourier_Section(map, ps, st, grid, t);
@@ -406,6 +406,24 @@ TEST(Nelvin_Section, HexagonalLayerIsAMaskedParallelogram) {
   EXPECT_EQ(triangles, 2);
   EXPECT_EQ(ticks, 11);
   (void)p1;
+
+  // The atoms come over the contours and under the mask, in modes 1 and 2 only.
+  std::vector<std::size_t> atoms_at;
+  pic.t.draw_atoms = [&](Section_Target& t) { atoms_at.push_back(t.g.current().list.commands.size()); };
+  ps.atoms = true;
+  for (int32_t mode : {draw_mode::contour, draw_mode::filled, draw_mode::surface}) {
+    ps.mode = mode;
+    pic.draw(map, ps);
+  }
+  ASSERT_EQ(atoms_at.size(), 2u);
+  std::size_t first_mask = 0;
+  const auto& cmds = pic.list().commands;
+  ps.mode = draw_mode::filled;
+  pic.draw(map, ps);
+  for (std::size_t k = 0; k < cmds.size() && first_mask == 0; ++k)
+    if (cmds[k].kind == gfx::CmdKind::Polygon && cmds[k].style.colour == pic.g.palette(0) && cmds[k].pts.size() == 3)
+      first_mask = k;
+  EXPECT_EQ(atoms_at.back(), first_mask);
 }
 
 TEST(Nelvin_Section, PlaneStatusEquation) {
