@@ -125,8 +125,21 @@ inline constexpr int32_t Graphic_Format_Radios[6] = {1020, 1021, 1022, 1023, 102
 
 // ---- The views over several profiles (contour, 3-D, surface) ------------------------------
 
+// The profiles' full horizontal range (narrowed by the excluded regions at the sides when
+// the preference asks and something is left) into FullXmin..FullXmax and the view.
+void Calc_Contour_Limits();
+// Whether profiles first..last over xlow..xhigh form one grid: the x space must be "2theta",
+// "TOF" or "mono", every profile must have the same x values, and there must be at least 4
+// patterns and 10 points strictly inside the range. On success the grid and ContourYTitle are
+// rebuilt ("Temperature" when the sample temperatures of all profiles rise or fall strictly);
+// on failure error is set, message says why and the last grid stays.
+void Check_Contour_Data(float xlow, float xhigh, int32_t first, int32_t last, bool& error, std::string& message);
+// The contour map of the grid by the preferences' contour type, its frame from x xmin..xmax
+// and slots first..last remembered for the mouse.
 void Plot_Graph2DContour(int32_t n, float xmin, float xmax, int32_t first, int32_t last);
+// Profiles 1..n as lines in 3-D, each cut to the shortest profile's points.
 void Plot_Graph3D(int32_t n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation);
+// The grid as a shaded surface.
 void Plot_Graph3DSurf(float rotation, float elevation);
 
 // The routines still bound to stand-ins, by name; the list ends empty.

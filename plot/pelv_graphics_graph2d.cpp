@@ -438,7 +438,7 @@ void Refresh_Graph() {
   } else if (mode == "graph2dcontour") {
     Plot_Graph2DContour(n, s.PlotXmin, s.PlotXmax, s.ContourYmin, s.ContourYmax);
   } else if (mode == "graph3d") {
-    Plot_Graph3D(n, s.PlotXmin, s.PlotXmax, s.FullYmin, s.FullYmax, s.View3DRotation, s.View3DElevation);
+    Plot_Graph3D(n, s.FullXmin, s.FullXmax, s.FullYmin, s.FullYmax, s.View3DRotation, s.View3DElevation);
   } else if (mode == "graph3dsurf") {
     Plot_Graph3DSurf(s.View3DRotation, s.View3DElevation);
   }

@@ -122,6 +122,26 @@ bool Plot_ReMake_State() {
   return true;
 }
 
+void Calc_Contour_Limits() {
+  const Profile_Slots& s = profile_slots;
+  Graphics_State& g = graphics_state;
+  const int32_t n = s.nperfiles;
+  if (n < 1) return;
+  float lo = s.Profiles(1).xmin, hi = s.Profiles(1).xmax;
+  for (int32_t k = 2; k <= n; ++k) lo = std::min(lo, s.Profiles(k).xmin), hi = std::max(hi, s.Profiles(k).xmax);
+  if (plot_preferences.ignore_excluded_at_sides) {
+    float a0 = 0, b0 = 0;
+    for (int32_t k = 1; k <= n; ++k) {
+      const auto [a, b] = narrowed_range(s.Profiles(k), s.Profiles_Info(k));
+      a0 = k == 1 ? a : std::min(a0, a);
+      b0 = k == 1 ? b : std::max(b0, b);
+    }
+    if (b0 > a0) lo = a0, hi = b0;
+  }
+  g.FullXmin = g.PlotXmin = lo;
+  g.FullXmax = g.PlotXmax = hi;
+}
+
 void Calc_Focus_Limits() {
   Graphics_State& g = graphics_state;
   const Profile_Slots& s = profile_slots;

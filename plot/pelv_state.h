@@ -290,6 +290,38 @@ inline Plot_Preferences plot_preferences;
 inline const fio::Registered_State plot_preferences_registration{"pelv_plot_preferences", fio::State_Scope::Program,
                                                                  [] { plot_preferences.reset(); }};
 
+// The colours and styles the preferences dialog edits before Apply moves them into
+// plot_preferences. Each row's marker type and size, the titles, positions, fonts, sizes and
+// the boxes other than live mode are read from their controls instead.
+struct Preferences_Working_Copy {
+  One_Based<Profile_Style, N_Profile_Styles> profile_styles;  // colours, line style, pitch, Match
+  int32_t frame_background = 0, frame_foreground = 0;
+  int32_t title_colour = 0, label_x_colour = 0, label_y_colour = 0, scale_x_colour = 0, scale_y_colour = 0;
+  int32_t ycalc_colour = 0, ycalc_line_style = 0, ycalc_pitch = 1;
+  int32_t ydif_colour = 0, ydif_line_style = 0, ydif_pitch = 1;
+  int32_t reflection_colour = 0, reflection_pitch = 1;
+  bool live_reflections = false;
+  int32_t excluded_colour = 0;
+  int32_t contour_background = 0, contour_foreground = 0, contour_min_z = 0, contour_max_z = 0;
+  int32_t contour_type = 1;
+  int32_t contour_granularity = 20;  // the "# Levels" list: custom colours used, 4 to 20
+  One_Based<int32_t, N_Contour_Colours> contour_colours;
+  int32_t graph3d_background = 0;
+  int32_t surface_type = 1;
+  int32_t surface_background = 0, surface_lattice = 0, surface_min_z = 0, surface_max_z = 0;
+  int32_t quickview_background = 0, quickview_foreground = 0;
+  friend bool operator==(const Preferences_Working_Copy&, const Preferences_Working_Copy&) = default;
+};
+
+struct Preferences_State {
+  bool open = false;  // the dialog is loaded
+  Preferences_Working_Copy work;
+  void reset() { *this = Preferences_State{}; }
+};
+inline Preferences_State preferences_state;
+inline const fio::Registered_State preferences_state_registration{"pelv_preferences", fio::State_Scope::Program,
+                                                                  [] { preferences_state.reset(); }};
+
 // ==== Drawing (pelv_graphics) ============================================================
 
 struct Graphics_State {
@@ -329,6 +361,33 @@ struct Graphics_State {
   bool HardCopyActive = false;
   void reset() { *this = Graphics_State{}; }
 };
+// ==== Contour, 3-D and surface views (pelv_graphics_contour) ===========================
+
+// The common grid of the contour map and the surface, rebuilt by every successful
+// Check_Contour_Data: the x values of the patterns, their pattern numbers or sample
+// temperatures, and the intensities, z(i, j) at GridZ[(i - 1) + (j - 1) * nx].
+struct Contour_View_State {
+  std::vector<float> GridX, GridY, GridZ;
+  // "Pattern" or "Temperature": what GridY holds.
+  fio::FStr<30> ContourYTitle{"Pattern"};
+  // The units the last contour map was drawn with (x across, GridY up), which the mouse
+  // converts cursor positions with.
+  float DrawnX1 = 0, DrawnX2 = 1, DrawnY1 = 0, DrawnY2 = 1;
+  // The slot range of the last contour map not drawn by a mouse zoom: what a click resets to.
+  int32_t ContourFirstFull = 1, ContourLastFull = 1;
+  bool MouseZoomDraw = false;  // the map being drawn is a zoom of the mouse
+  // The mouse of the contour map: a zoom being dragged, its anchor and corner (pixels).
+  int32_t ZoomDragging = 0;
+  int32_t AnchorX = 0, AnchorY = 0, CornerX = 0, CornerY = 0;
+  // The mouse of the 3-D views: turning from a press to a release, the last position (pixels).
+  bool Turning = false;
+  int32_t TurnX = 0, TurnY = 0;
+  void reset() { *this = Contour_View_State{}; }
+};
+inline Contour_View_State contour_view;
+inline const fio::Registered_State contour_view_registration{"pelv_contour_view", fio::State_Scope::Program,
+                                                             [] { contour_view.reset(); }};
+
 // ==== Calculation lists (peaks, background points, generated reflections) ===============
 struct Calculation_Lists {
   std::vector<std::array<float, 3>> sel_peaks;    // position, intensity, background

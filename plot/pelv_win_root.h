@@ -61,6 +61,10 @@ void MouseMovement_ScalingX(std::vector<int32_t>& profiles);
 // The mouse of the contour map and of the 3-D views.
 void MouseMovement_graph2dcontour();
 void MouseMovement_graph3d();
+// The slots a contour zoom from y1 to y2 (vertical units of the map) takes: pattern numbers
+// int(y + 0.5), or on a temperature axis at each end the slot whose temperature is just below
+// (a falling series searched from its far end); not yet cut to the loaded slots.
+void Contour_Drag_Slots(float y1, float y2, int32_t& first, int32_t& last);
 // Messages of the modeless HKL Gen dialog 156.
 void HKL_Gen_Handler();
 

@@ -16,8 +16,6 @@ void MouseMovement_SelExclReg() {}
 void MouseMovement_OffsetAlign(std::vector<int32_t>&) {}
 void MouseMovement_ScalingY(std::vector<int32_t>&) {}
 void MouseMovement_ScalingX(std::vector<int32_t>&) {}
-void MouseMovement_graph2dcontour() {}
-void MouseMovement_graph3d() {}
 void HKL_Gen_Handler() {}
 
 std::vector<std::string> Root_Stand_Ins() {
@@ -28,8 +26,6 @@ std::vector<std::string> Root_Stand_Ins() {
           "MouseMovement_OffsetAlign",
           "MouseMovement_ScalingY",
           "MouseMovement_ScalingX",
-          "MouseMovement_graph2dcontour",
-          "MouseMovement_graph3d",
           "HKL_Gen_Handler"};
 }
 

@@ -375,10 +375,11 @@ TEST_F(Graph2D_Test, ZeroRangesAreWidenedAndBrokenPrfStateStops) {
   EXPECT_THROW((void)picture(1, 0, 1, 0, 1), fio::ProgramStop);
 }
 
-// What the window shows at the middle of its drawing area.
-uint32_t centre_pixel() {
+// What the window shows at the middle of its drawing area (or at its top left corner).
+uint32_t centre_pixel(bool corner = false) {
   const gfx::Rgba pic = res::window_picture(0);
-  const std::size_t at = (std::size_t(pic.height / 2) * std::size_t(pic.width) + std::size_t(pic.width / 2)) * 4;
+  const std::size_t at = corner ? std::size_t(4 * (3 * pic.width + 3))
+                                : (std::size_t(pic.height / 2) * std::size_t(pic.width) + std::size_t(pic.width / 2)) * 4;
   return uint32_t(pic.pixels[at]) | uint32_t(pic.pixels[at + 1]) << 8 | uint32_t(pic.pixels[at + 2]) << 16;
 }
 
@@ -407,7 +408,9 @@ TEST_F(Graph2D_Test, RebuildAndRedrawPutTheBitmapOfTheModeOnTheWindow) {
     c.mode();
     profile_slots.nperfiles = 1;
     Refresh_Graph();
-    EXPECT_EQ(centre_pixel(), uint32_t(c.colour)) << Graphic_Mode();
+    // The views of all profiles draw over the middle; their background shows at the corner.
+    const bool view = Graphic_Mode().starts_with("graph");
+    EXPECT_EQ(centre_pixel(view), uint32_t(c.colour)) << Graphic_Mode();
   }
   EXPECT_NE(graphics_state.WinBitmap, first);
   EXPECT_TRUE(res::bitmap_exists(graphics_state.WinBitmap));
