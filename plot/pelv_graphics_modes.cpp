@@ -106,7 +106,10 @@ void set_view_mode(const char* mode, Column column) {
 
 std::string Graphic_Mode() { return std::string(graphics_state.GraphicMode.trimmed()); }
 
-void Clear_Peak_Lists() { fit_state.reset(); }
+void Clear_Peak_Lists() {
+  fit_state.reset();
+  peak_fit.reset();
+}
 
 void Set_Mode_Single() { set_view_mode("single", C_Single); }
 void Set_Mode_Multi() { set_view_mode("multi", C_Multi); }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "kit/core/messages.h"
+#include "murvlib/murv_optimization_lsq.h"
 #include "murvlib/murv_pattern_files.h"
 #include "runtime/array.h"
 #include "runtime/fstr.h"
@@ -449,6 +450,56 @@ struct Fit_State {
 inline Fit_State fit_state;
 inline const fio::Registered_State fit_state_registration{"pelv_fit_state", fio::State_Scope::Program,
                                                           [] { fit_state.reset(); }};
+
+// ==== Peak fits (pelv_peak_fit) ==========================================================
+
+// The instrumental resolution file as Load_IRF_File last read it; emptied at each call.
+struct Fit_IRF_Record {
+  int32_t jobt_given = 0, prof_given = 0, geom_given = 0, thrg_given = 0, rows_given = 0, wave_given = 0,
+          cthm_given = 0, rkk_given = 0, asym_given = 0, tofrg_given = 0, sigma_given = 0, d2tot_given = 0,
+          alfbe_given = 0, alfbt_given = 0, twoth_given = 0, d2tof_given = 0, gamma_given = 0;
+  fio::FStr<150> irf_title;
+  int32_t ireso = 0;
+  int32_t job_type = 0;      // 1 XR, 2 XRC, 3 NEUT, 4 NEUC, 5 TOF, 6 TOFC
+  int32_t prof_number = 0;
+  int32_t geometry = 0;      // 1 BRAG, 2 DEBY, 3 SYNC, 4 DSP, 5 TRMB, 6 TRMF
+  int32_t single_value = 0;  // a data line of exactly one number
+  int32_t row_count = 0;     // six-number rows stored (at most 2)
+  float geometry_value = 0, cthm = 0, rkk = 0, twoth = 0;
+  std::array<float, 2> asym{}, d2tof{};
+  std::array<float, 3> prof_values{}, x_range{}, wave{}, sigma{}, gamma{};
+  std::array<float, 4> d2tot{}, alfbe{}, alfbt{};
+  std::array<std::array<float, 6>, 2> rows{};
+  void reset() { *this = Fit_IRF_Record{}; }
+};
+inline Fit_IRF_Record fit_irf;
+inline const fio::Registered_State fit_irf_registration{"pelv_fit_irf", fio::State_Scope::Program,
+                                                        [] { fit_irf.reset(); }};
+
+// The least-squares side of a peak fit: the conditions and the parameter list the dialogs
+// build (cycles = icyc, n_free = npvar, corr_limit = corrmax; n_par = np, par_value = pv,
+// par_sd = spv, par_refine = code, par_name = nampar), the chi-square of the last fit, and
+// the per-peak quantities the models rebuild at the first point of each evaluation.
+struct Peak_Fit_State {
+  murv::Lsq_Conditions fit_conditions;
+  murv::Lsq_State_Vector fit_parameters;
+  float fit_chi2 = 0;
+  std::array<float, murv::max_free_par> cur{}, dcur{};  // parameter k is element k - 1
+  int32_t first_peak_par = 0;
+  int32_t n_model_peaks = 0;
+  bool prof_asym_on = false;
+  // Constant wavelength, per used peak: the K-alpha1 and K-alpha2 components, the 2theta
+  // derivative of K-alpha2 and the width factors with respect to U, V, W and Z.
+  std::array<float, Max_Fit_Peaks> h1{}, eta1{}, i1{}, tt2{}, h2{}, eta2{}, i2{}, dtt2{};
+  std::array<std::array<float, 4>, Max_Fit_Peaks> dh1{}, dh2{};
+  // Time of flight, per used peak: the Gaussian variance, the intensity and the variance's
+  // factors for sig2, sig1 and sig0.
+  std::array<float, Max_Fit_Peaks> var_j{}, inten_j{}, f4{}, f2{}, f0{};
+  void reset() { *this = Peak_Fit_State{}; }
+};
+inline Peak_Fit_State peak_fit;
+inline const fio::Registered_State peak_fit_registration{"pelv_peak_fit", fio::State_Scope::Program,
+                                                         [] { peak_fit.reset(); }};
 
 inline Graphics_State graphics_state;
 inline const fio::Registered_State graphics_state_registration{"pelv_graphics", fio::State_Scope::Program,
