@@ -18,6 +18,7 @@
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_io_files.h"
 #include "plot/pelv_graphics.h"
+#include "plot/pelv_peak_fit.h"
 #include "plot/pelv_state.h"
 #include "plot/pelv_win_qvprf.h"
 #include "plot/pelv_win_root.h"
@@ -305,6 +306,37 @@ TEST(TavimoreScreens, CalculationAndListDialogs) {
   EXPECT_EQ(taken.size(), shots.size());
   for (const std::string& f : taken) EXPECT_GT(std::filesystem::file_size(f), 1000u) << f;
   EXPECT_EQ(s.nperfiles, 3);
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
+// The two start-value dialogs of the peak fits with three picked peaks (the empty rows of the
+// peak grid read-only).
+TEST(TavimoreScreens, PeakFitDialogs) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 900, 600);
+  pelv::root_window.window_open = true;
+  pelv::Fit_State& f = pelv::fit_state;
+  f.bck_line(1) = {20.0f, 120.0f, true};
+  f.bck_line(2) = {40.0f, 150.0f, true};
+  f.lambda1 = 1.5406f, f.lambda2 = 1.5444f, f.ratio = 0.5f;
+  f.glb = {0.01f, -0.01f, 0.02f, 0.0f, 0.3f, 0.001f};
+  f.tof_dtt1 = 7456.5f;
+  f.n_fit_peaks = 3;
+  for (int32_t j = 1; j <= 3; ++j) {
+    pelv::Fit_Peak& p = f.fit_peaks(j);
+    p.pos = 22.0f + 5.0f * float(j), p.inten = 800.0f * float(j), p.shape3 = 0.12f, p.picked = true, p.use = 1;
+    p.ref = {1, 1, 0, 0, 0, 0};
+  }
+  int32_t status = 0;
+  res::play_script("shot tavimore_peak_fit_cw\nclick 2\n");
+  pelv::Fit_CW_Peaks_Dialog(status);
+  res::play_script("shot tavimore_peak_fit_tof\nclick 2\n");
+  pelv::Fit_TOF_Peaks_Dialog(status);
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_EQ(status, -1);
   res::finish();
   fio::reset_states(fio::State_Scope::Program);
 }
