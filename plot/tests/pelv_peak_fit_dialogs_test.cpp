@@ -165,6 +165,10 @@ TEST_F(PeakFitDialogs, NamesAndAFaultyPeakRow) {
   EXPECT_EQ(name(7), "background_1");
   EXPECT_EQ(name(6), "Global-eta");
   EXPECT_FLOAT_EQ(pv(10), 100.0f);  // the TOF intensity unconverted
+  // A 100th peak gets its three digits.
+  Set_CW_Fit_Names(2, 100);
+  EXPECT_EQ(name(12 + 4 * 99), "Bragg_Pos_100");
+  EXPECT_EQ(name(12 + 4 * 98 + 3), "Shf_EtaPV_99");
 }
 
 TEST_F(PeakFitDialogs, ConstantWavelengthGridErrorsClose) {

@@ -546,6 +546,24 @@ TEST_F(PeakFitRun, CopyBackYcalcAndTicks) {
   EXPECT_FALSE(profile_slots.ProfilePRFloaded);
 }
 
+TEST_F(PeakFitRun, WeightOneWithoutAPositiveVariance) {
+  // A zero variance inside the range, then a pattern without variances: weights of 1 where
+  // 1 / variance would be infinite or absent.
+  const Fit_Fixture f = read_fit("cw_fit_2.txt");
+  for (bool with_sigma : {true, false}) {
+    murv::Diffraction_Pattern& p = load(f);
+    if (with_sigma) p.sigma(100) = 0.0f;
+    else p.sigma.deallocate(), p.sigma_allocated = false;
+    play("");
+    int32_t status = -1;
+    Fit_CW_Peaks("synthetic.dat", p, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::isfinite(peak_fit.fit_chi2)) << with_sigma;
+    EXPECT_GT(peak_fit.fit_chi2, 0.0f);
+    EXPECT_NEAR(vs().pv[11], f.truth[11], 0.01) << with_sigma;
+  }
+}
+
 TEST_F(PeakFitRun, NoAtTheQuestionKeepsTheFirstCall) {
   const Fit_Fixture f = read_fit("tof_fit_2.txt");
   murv::Diffraction_Pattern& p = load(f);

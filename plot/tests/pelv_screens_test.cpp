@@ -341,4 +341,49 @@ TEST(TavimoreScreens, PeakFitDialogs) {
   fio::reset_states(fio::State_Scope::Program);
 }
 
+// A constant-wavelength fit of three peaks drawn as the calculated profile with its ticks.
+TEST(TavimoreScreens, PeakFitResult) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 900, 600);
+  res::status_bar_parts({2500, 1500, 2000, 2000, 2000});
+  pelv::root_window.window_open = true;
+  murv_test::ScratchDir dir("tavimore_screens_fit", true);
+  murv::Diffraction_Pattern& p = pelv::profile_slots.Profiles(1);
+  const int32_t n = 1000;
+  murv::Allocate_Diffraction_Pattern(p, n);
+  for (int32_t i = 1; i <= n; ++i) {
+    const float x = 20.0f + 0.02f * float(i - 1);
+    double y = 100.0;
+    for (double c : {25.0, 30.0, 35.0}) y += 900.0 * std::exp(-0.5 * std::pow((double(x) - c) / 0.06, 2));
+    p.x(i) = x, p.y(i) = float(y), p.sigma(i) = float(y);
+  }
+  p.scattering_variable = "2theta";
+  pelv::profile_slots.nperfiles = 1;
+  pelv::Set_Mode_Single();
+  pelv::Fit_State& f = pelv::fit_state;
+  f.bck_line(1) = {20.5f, 100.0f, true};
+  f.bck_line(2) = {39.5f, 100.0f, true};
+  f.n_bck = 2;
+  f.lambda_ratio = 1.0f;
+  f.n_fit_peaks = 3;
+  murv::Lsq_State_Vector& vs = pelv::peak_fit.fit_parameters;
+  const std::vector<float> v = {0, 0, 0, 0, 0, 0.02f, 0, 0.1f, 0, 90, 110, 25.02f, 120, 0, 0, 30.03f, 120, 0, 0, 34.97f, 120, 0, 0};
+  const std::vector<int32_t> r = {0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0};
+  for (std::size_t k = 0; k < v.size(); ++k) vs.pv[k] = v[k], vs.code[k] = r[k];
+  for (int32_t j = 1; j <= 3; ++j) f.fit_peaks(j).picked = true, f.fit_peaks(j).use = 1;
+  pelv::peak_fit.fit_conditions.icyc = 30;
+  int32_t status = -1;
+  res::play_script("");
+  pelv::Fit_CW_Peaks("fit.dat", p, status);
+  EXPECT_EQ(status, 0);
+  res::play_script("shot tavimore_peak_fit_result\n");
+  kit::Message m;
+  for (int i = 0; i < 100 && !res::script_finished(); ++i) res::wait_message_for(50, m);
+  EXPECT_TRUE(res::script_finished());
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
 }  // namespace
