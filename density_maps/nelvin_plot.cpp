@@ -20,7 +20,7 @@ constexpr std::array<int32_t, 5> kept_commands{command::c40011, command::plot, c
                                                command::orvast};
 constexpr std::array<int32_t, 4> mode_commands{cmd::contour_2d, cmd::fill_2d, cmd::contour_3d, cmd::isosurface};
 
-// Every command of the main menu: taken out of reach while the plot window is up.
+// Every command of the main menu: switched on again when the menu comes back.
 std::vector<int32_t>& menu_states() {
   static std::vector<int32_t> states;
   return states;
@@ -158,8 +158,9 @@ void Leave_Plot_Window() {
   res::set_cursor(0, res::CursorShape::Arrow);
   res::put_toolbar(0, 2, 0);
   res::put_toolbar(0, 1, 0);
-  res::put_toolbar(0, 1, ctl::toolbar);
+  // The menu first, so that the main tool bar's buttons are its entries again.
   Restore_Main_Menu_States();
+  res::put_toolbar(0, 1, ctl::toolbar);
   res::set_main_window_title("Nelvin Program");
   res::status_bar_text(1, std::string(14, ' '));
   res::select_window(0);
@@ -199,7 +200,8 @@ void Save_Main_Menu_States() {
 }
 
 void Restore_Main_Menu_States() {
-  // The menu comes back as loaded afresh, every command on, then the kept ones as they were.
+  // The menu comes back loaded afresh, every command on, then the kept ones as they were.
+  res::put_main_menu(ctl::menu);
   for (int32_t c : menu_states()) res::command_enable(0, c, true);
   const Fourier_Plot_State& ps = program().plot;
   for (std::size_t k = 0; k < kept_commands.size(); ++k)
@@ -265,9 +267,9 @@ void Fourier_Plot_Window() {
   Fourier_Plot_State& ps = p.plot;
   res::select_window(0);
   Save_Main_Menu_States();
-  // The main tool bar and the menu's commands go; the plot tool bars come.
+  // The main tool bar and the menu go; the plot tool bars come.
   res::put_toolbar(0, 1, 0);
-  for (int32_t c : menu_states()) res::command_enable(0, c, false);
+  res::put_main_menu(0);
   res::set_main_window_title("Nelvin Program: " + std::string(p.map.header.title.trimmed()));
   res::put_toolbar(0, 1, ctl::plot_top);
   res::put_toolbar(0, 2, ctl::plot_side);

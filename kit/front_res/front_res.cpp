@@ -116,6 +116,8 @@ void open_main_window(const std::string& title, int32_t menu, int32_t width, int
   if (content_dialog != 0) state.selected = content_dialog;
 }
 void close_main_window() { be().close_main_window(); }
+void put_main_menu(int32_t menu) { be().put_main_menu(menu); }
+int32_t main_menu() { return be().main_menu(); }
 void place_main_window(int32_t left, int32_t top, bool on_top) { be().place_main_window(left, top, on_top); }
 std::pair<int32_t, int32_t> main_window_position() { return be().main_window_position(); }
 bool main_window_on_top() { return be().main_window_on_top(); }

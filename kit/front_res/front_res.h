@@ -54,6 +54,14 @@ void place_main_window(int32_t left, int32_t top, bool on_top = false);
 std::pair<int32_t, int32_t> main_window_position();
 bool main_window_on_top();
 void set_main_title(const std::string& title);
+// The main window's menu taken away (0) or resource menu `menu` installed afresh, every
+// entry enabled, greyed and checked as the resources write it; logged "main_menu <menu>".
+// While it is away its commands have no entry: the calls on their states refuse them, a
+// script cannot choose them, and a toolbar put meanwhile gets buttons of its own. The
+// buttons of a toolbar shown when the menu goes go with their entries: put toolbars again
+// once the menu is back.
+void put_main_menu(int32_t menu);
+int32_t main_menu();
 void menu_check(int32_t command, bool on);
 bool menu_is_checked(int32_t command);
 // Whether the entry shows a check box: written with checked= in the resources, or checked

@@ -1001,6 +1001,35 @@ void add_entries(Backend::Impl& impl, QMenu* menu, QMenuBar* bar, const std::vec
   }
 }
 
+// Builds resource menu `menu` afresh in the main window's menu bar, with the menu help of
+// its entries in the first status-bar part.
+void install_main_menu(Backend& b, Backend::Impl& impl, int32_t menu) {
+  auto it = b.resources().menus.find(menu);
+  if (it == b.resources().menus.end()) usage_error("menu " + std::to_string(menu) + " is not in the resources");
+  QMenuBar* bar = impl.main->menuBar();
+  add_entries(impl, nullptr, bar, it->second.entries);
+  impl.main_menu = menu;
+  // Menu help: the string-table text of the entry under the pointer, in the status bar.
+  Backend::Impl* im = &impl;
+  for (auto& [cmd, action] : impl.actions) {
+    if (action->property("kit_toolbar_only").toBool()) continue;
+    auto text = b.resources().strings.find(cmd);
+    if (text == b.resources().strings.end()) continue;
+    const std::string help = text->second;
+    QObject::connect(action, &QAction::hovered, [im, help] {
+      if (!im->status_labels.empty()) im->status_labels.front()->setText(qs(help));
+      else if (im->main) im->main->statusBar()->showMessage(qs(help));
+    });
+  }
+  // A menu closed: the first part shows the program's text again.
+  for (QMenu* m : bar->findChildren<QMenu*>())
+    QObject::connect(m, &QMenu::aboutToHide, [im] {
+      if (!im->status_labels.empty() && !im->status_texts.empty())
+        im->status_labels.front()->setText(im->status_texts.front());
+      else if (im->main) im->main->statusBar()->clearMessage();
+    });
+}
+
 }  // namespace
 
 void Backend::open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height,
@@ -1023,34 +1052,32 @@ void Backend::open_main_window(const std::string& title, int32_t menu, int32_t w
   }
   impl_->splitter->addWidget(impl_->canvas);
   impl_->main->setCentralWidget(impl_->splitter);
-  if (menu != 0) {
-    auto it = resources().menus.find(menu);
-    if (it == resources().menus.end()) usage_error("menu " + std::to_string(menu) + " is not in the resources");
-    add_entries(*impl_, nullptr, impl_->main->menuBar(), it->second.entries);
-  }
-  // Menu help: the string-table text of the entry under the pointer, in the status bar.
-  for (auto& [cmd, action] : impl_->actions) {
-    auto text = resources().strings.find(cmd);
-    if (text == resources().strings.end()) continue;
-    const std::string help = text->second;
-    QObject::connect(action, &QAction::hovered, [this, help] {
-      if (!impl_->status_labels.empty()) impl_->status_labels.front()->setText(qs(help));
-      else if (impl_->main) impl_->main->statusBar()->showMessage(qs(help));
-    });
-  }
-  // A menu closed: the first part shows the program's text again.
-  for (QMenu* m : impl_->main->menuBar()->findChildren<QMenu*>())
-    QObject::connect(m, &QMenu::aboutToHide, [this] {
-      if (!impl_->status_labels.empty() && !impl_->status_texts.empty())
-        impl_->status_labels.front()->setText(impl_->status_texts.front());
-      else if (impl_->main) impl_->main->statusBar()->clearMessage();
-    });
+  if (menu != 0) install_main_menu(*this, *impl_, menu);
   impl_->main->resize(width > 0 ? width : 800, height > 0 ? height : 600);
   impl_->main->show();
   impl_->activate(impl_->main);
 }
 
 bool Backend::main_window_open() const { return impl_->main != nullptr; }
+
+void Backend::put_main_menu(int32_t menu) {
+  if (!impl_->main) usage_error("the main window is not open");
+  if (menu != 0 && !resources().menus.count(menu))
+    usage_error("menu " + std::to_string(menu) + " is not in the resources");
+  // The old bar goes with its entries; buttons of toolbars keep only their own actions.
+  for (auto it = impl_->actions.begin(); it != impl_->actions.end();)
+    if (it->second->property("kit_toolbar_only").toBool()) ++it;
+    else it = impl_->actions.erase(it);
+  if (QMenuBar* old = impl_->main->menuBar()) {
+    impl_->main->setMenuWidget(nullptr);
+    delete old;
+  }
+  impl_->main_menu = 0;
+  if (menu != 0) install_main_menu(*this, *impl_, menu);
+  log().add("main_menu", std::to_string(menu));
+}
+
+int32_t Backend::main_menu() const { return impl_->main ? impl_->main_menu : 0; }
 
 void Backend::place_main_window(int32_t left, int32_t top, bool on_top) {
   if (!impl_->main) usage_error("the main window is not open");
@@ -1108,6 +1135,7 @@ void Backend::close_main_window() {
   impl_->actions.clear();
   impl_->toolbar_actions.clear();
   impl_->status_labels.clear();
+  impl_->main_menu = 0;
 }
 
 void Backend::set_window_title(const std::string& title) {

@@ -81,6 +81,10 @@ class Backend {
                         int32_t content_dialog = 0);
   int32_t main_content_dialog() const;
   bool main_window_open() const;
+  // The main window's menu taken away (0) or resource menu `menu` installed afresh in its
+  // place, every entry as the resources write it; logged "main_menu <menu>".
+  void put_main_menu(int32_t menu);
+  int32_t main_menu() const;
   // The main window's place on the screen (its frame's left and top edges, pixels) and
   // whether it stays above the other windows.
   void place_main_window(int32_t left, int32_t top, bool on_top);

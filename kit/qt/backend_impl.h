@@ -62,6 +62,7 @@ struct Backend::Impl {
   QSplitter* splitter = nullptr;
   std::vector<QPlainTextEdit*> panes;
   std::map<int32_t, QAction*> actions;
+  int32_t main_menu = 0;  // the resource menu in the main window's menu bar, 0 for none
   std::map<int32_t, QAction*> toolbar_actions;  // item-style toolbars: buttons by command
   // Script steps of the kit's other windows (item-style text windows); true when taken.
   std::function<bool(const ScriptStep&)> extra_steps;

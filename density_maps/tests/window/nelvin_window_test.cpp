@@ -478,6 +478,11 @@ TEST_F(Nelvin_Window, PlotWindowEntryCommandsAndExit) {
           expect(!res::command_is_enabled(0, cmd::orvast), "Orvast Program greyed as it was for a map");
           expect(res::command_is_enabled(0, cmd::output), "Output Fourier on after the plot window");
           expect(res::status_bar_contents(1) == std::string(14, ' '), "status part 1 blanked");
+          expect(res::main_menu() == nelvin::ctl::menu, "the main menu back");
+          res::command_enable(0, cmd::orvast, true);
+          expect(res::toolbar_contents(0, 1).find("#40005 Fourier Calculations\n") != std::string::npos,
+                 "the tool bar's buttons share the menu's states again");
+          res::command_enable(0, cmd::orvast, false);
           return;
         }
         if (m.kind != kit::MsgKind::MenuSelect) return;
@@ -491,7 +496,8 @@ TEST_F(Nelvin_Window, PlotWindowEntryCommandsAndExit) {
             expect(res::command_is_checked(0, cmd::contour_2d) && !res::command_is_checked(0, cmd::fill_2d),
                    "mode 1 checked");
             expect(!res::command_is_enabled(0, cmd::perspective_3d), "40006 greyed");
-            expect(!res::command_is_enabled(0, cmd::open), "the main menu out of reach");
+            expect(res::main_menu() == 0 && res::log().of("main_menu") == std::vector<std::string>{"0"},
+                   "the main menu taken away");
             expect(res::graphics().palette(0) == 0 && res::graphics().palette(120) == 0xFFFFFF, "black and white");
             // The first picture comes at entry (and again with each expose), then one for the command.
             expect(ps.layer[2] == 1 && redraws >= 2, "layer -1 stays at 1");

@@ -77,6 +77,38 @@ TEST_F(KitWindows, ToolbarSwapsAndPositionsInTheLogsOrder) {
   EXPECT_THROW(res::put_toolbar(0, 1, 30999), fio::ProgramStop);
 }
 
+// The main menu taken away and installed again: away, its commands have no entry and a
+// script cannot choose them while a toolbar put meanwhile still works; back, every entry
+// is as the resources write it whatever the program had changed; each change is logged.
+TEST_F(KitWindows, MainMenuRemovedAndInstalledAgain) {
+  res::open_main_window("Plot", 30001, 800, 600);
+  EXPECT_EQ(res::main_menu(), 30001);
+  res::menu_enable(40014, false);
+  res::menu_check(40105, true);
+  res::put_main_menu(0);
+  EXPECT_EQ(res::main_menu(), 0);
+  EXPECT_THROW(res::menu_enable(40002, true), fio::ProgramStop);
+  EXPECT_EQ(script_fault("menu 40002\n"), "script line 1: no menu command 40002");
+  res::put_toolbar(0, 1, 30101);
+  res::play_script("toolbar 40014\n");
+  EXPECT_EQ(next_input().value1, 40014);
+  res::put_toolbar(0, 1, 0);
+  res::put_main_menu(30001);
+  EXPECT_EQ(res::main_menu(), 30001);
+  EXPECT_TRUE(res::menu_is_enabled(40014));
+  EXPECT_FALSE(res::menu_is_checked(40105));
+  res::play_script("menu 40002\n");
+  EXPECT_EQ(next_input().value1, 40002);
+  // Another menu in its place, then a number not in the resources: refused, nothing changed.
+  res::put_main_menu(30004);
+  EXPECT_THROW(res::menu_is_enabled(40002), fio::ProgramStop);
+  EXPECT_TRUE(res::menu_is_enabled(40205));
+  EXPECT_THROW(res::put_main_menu(30999), fio::ProgramStop);
+  EXPECT_EQ(res::main_menu(), 30004);
+  EXPECT_TRUE(res::menu_is_enabled(40205));
+  EXPECT_EQ(res::log().of("main_menu"), (std::vector<std::string>{"0", "30001", "30004"}));
+}
+
 // One call greys a command's menu entry and its toolbar button; a script cannot press a
 // greyed or a hidden button, and a pressed one is a menu message with the command.
 TEST_F(KitWindows, ButtonsShareTheirCommandsState) {
