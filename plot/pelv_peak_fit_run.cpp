@@ -5,16 +5,16 @@
 // fitted values copied back into the start values.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <new>
+#include <sstream>
 #include <vector>
 
-#include "kit/front_res/front_res.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_optimization_lsq.h"
 #include "plot/pelv_graphics.h"
 #include "plot/pelv_peak_fit.h"
 #include "plot/pelv_state.h"
+#include "runtime/files.h"
 
 namespace pelv {
 
@@ -155,11 +155,25 @@ void copy_back(Fit_Kind kind) {
   }
 }
 
-// The resolution file, created with its head or appended to without one.
-void open_resolution_file(const std::string& name, std::ofstream& out, int32_t n) {
-  const bool exists = std::filesystem::exists(name);
-  out.open(name, exists ? std::ios::app : std::ios::trunc);
-  if (!exists) Write_IRF_Head(out, n);
+// An output file of the run: what it holds so far (an existing resolution file's lines, or
+// the new head), written whole when the run ends, so that a failed run never leaves half a
+// file.
+struct Output_File {
+  std::string name;
+  std::ostringstream text;
+  bool wanted = false;
+  void write() const {
+    if (!wanted) return;
+    if (!fio::write_file_atomic(name, text.str()).ok()) murv::Show_Error_Box("Error writing the file: " + name);
+  }
+};
+
+// The resolution file continues an existing one without a new head.
+void start_resolution_file(Output_File& out, int32_t n) {
+  out.wanted = true;
+  std::string old;
+  if (std::filesystem::exists(out.name) && fio::read_file(out.name, old).ok()) out.text << old;
+  else Write_IRF_Head(out.text, n);
 }
 
 void run_fit(Fit_Kind kind, const std::string& file_name, murv::Diffraction_Pattern& pattern, int32_t& status) {
@@ -180,32 +194,36 @@ void run_fit(Fit_Kind kind, const std::string& file_name, murv::Diffraction_Patt
     return;
   }
   const std::string base = Peak_Fit_Base_Name(file_name);
-  std::ofstream resolution;
-  if (cw && f.make_irf) open_resolution_file(base + "_pf.IRF", resolution, n);
-  std::ofstream listing(base + "_pf.out", std::ios::trunc);
-  if (cw) Write_CW_Fit_Head(listing, pattern, n);
-  else Write_TOF_Fit_Head(listing, pattern, n);
+  Output_File resolution, listing;
+  resolution.name = base + "_pf.IRF";
+  listing.name = base + "_pf.out";
+  if (cw && f.make_irf) start_resolution_file(resolution, n);
+  listing.wanted = true;
+  if (cw) Write_CW_Fit_Head(listing.text, pattern, n);
+  else Write_TOF_Fit_Head(listing.text, pattern, n);
   Work_Arrays w;
   try {
     for (std::vector<float>* a : {&w.fx, &w.fy, &w.fw, &w.fyc}) a->assign(std::size_t(m), 0.0f);
   } catch (const std::bad_alloc&) {
+    resolution.write();
+    listing.write();
     murv::Show_Error_Box(cw ? "Error allocating Space for Fitting Procedure!"
                             : "Error allocating Space for TOF Fitting Procedure!");
     status = 1;
     return;
   }
   fill_work(pattern, w);
-  run_marquardt(kind, w, listing);
-  listing.close();
+  run_marquardt(kind, w, listing.text);
+  listing.write();
   const int32_t first = cw ? f.n_bck + 10 : f.n_bck + 7;
   const int32_t per_peak = cw ? 4 : 6;
   std::vector<float> positions;
   for (int32_t j = 0; j < n; ++j) positions.push_back(s.fit_parameters.pv[std::size_t(first - 1 + per_peak * j)]);
-  if (resolution.is_open()) {
+  if (resolution.wanted) {
     for (int32_t j = 0; j < n; ++j)
-      Write_IRF_Line(resolution, positions[std::size_t(j)], s.h1[std::size_t(j)], s.eta1[std::size_t(j)],
+      Write_IRF_Line(resolution.text, positions[std::size_t(j)], s.h1[std::size_t(j)], s.eta1[std::size_t(j)],
                      s.fit_parameters.pv[1], s.fit_parameters.pv[2]);
-    resolution.close();
+    resolution.write();
   }
   store_ycalc(pattern, w);
   show_fit(w, positions);

@@ -617,6 +617,14 @@ TEST_F(PeakFitRun, ResolutionFileAppendsAndNoPointsRefuses) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | No pattern points between the background points"});
   EXPECT_FALSE(dir_->has("none_pf.out"));
+
+  // A listing that cannot be written is reported; the fit itself stands.
+  murv::Diffraction_Pattern& q = load(f);
+  play("answer 1\n");
+  Fit_CW_Peaks("missing_dir/run.dat", q, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Error writing the file: missing_dir/run_pf.out"});
+  EXPECT_TRUE(peak_fit.fit_conditions.reached);
 }
 
 }  // namespace
