@@ -119,8 +119,12 @@ void show_fit(const Work_Arrays& w, const std::vector<float>& positions) {
   const int32_t n = int32_t(positions.size());
   info.nphases = 1;
   info.nrefl = n;
+  // Every reflection array of the slot has the n entries, as after a .prf load.
   info.ref_phase.allocate({fio::Bounds{1, n}});
   info.ref_pos.allocate({fio::Bounds{1, n}});
+  info.ref_code.allocate({fio::Bounds{1, n}});
+  info.ref_vk.allocate({fio::Bounds{1, n}});
+  info.ref_label.allocate({fio::Bounds{1, n}});
   for (int32_t i = 1; i <= n; ++i) info.ref_phase(i) = 1, info.ref_pos(i) = positions[std::size_t(i - 1)];
   if (root_window.window_open)
     plot_graph2d(1, fit_state.bck_x[0], fit_state.bck_x[1], bottom - 0.3f * span, top + 0.05f * span);
