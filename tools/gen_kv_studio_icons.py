@@ -121,8 +121,9 @@ def button(name, draw):
 
 def crystal(d, cx, cy, size, alternate):
     # A cube of a rock-salt cell in a simple oblique view: spheres at the corners and faces.
-    ox, oy = cx - size // 2, cy - size // 2
+    # The back face lies up and to the right by `shift`: the whole drawing is centred on (cx, cy).
     shift = size // 3
+    ox, oy = cx - (size + shift) // 2, cy - (size - shift) // 2
     pts = []
     for i in range(3):
         for j in range(3):
@@ -141,7 +142,7 @@ def splash():
     d = ImageDraw.Draw(img)
     for y in range(264):
         d.line([(0, y), (319, y)], fill=(20, 30 + y // 6, 60 + y // 4))
-    crystal(d, 160, 120, 150, 0)
+    crystal(d, 160, 115, 140, 0)
     d.text((110, 232), "KV-Studio", fill=PAPER)
     d.text((96, 246), "3-D structure viewer", fill=(200, 210, 230))
     img.save(os.path.join(OUT, "kv_splash.png"))

@@ -392,7 +392,10 @@ bool Viewer_Event(const Message& m) {
     case MsgKind::None: Viewer_Idle_Pass(); break;
     case MsgKind::MenuSelect: Viewer_Command(m.value1); break;
     case MsgKind::PushButton: Viewer_Push_Button(m.win, m.value1); break;
-    case MsgKind::MouseButDown: Mouse_Button_Down(m.x, m.y); break;
+    case MsgKind::MouseButDown:
+      // A wheel turn arrives as a press that no release follows: it starts no drag.
+      if (m.value1 != kit::mouse::wheel_up && m.value1 != kit::mouse::wheel_down) Mouse_Button_Down(m.x, m.y);
+      break;
     case MsgKind::MouseButUp: Mouse_Button_Up(); break;
     case MsgKind::MouseMove: Mouse_Move(m.x, m.y); break;
     case MsgKind::Resize:

@@ -137,6 +137,13 @@ TEST_F(Mouse, ADragOutsideTheFieldTurnsAboutTheRim) {
   EXPECT_GT(std::fabs(q[3]), 0.1f);
 }
 
+TEST_F(Mouse, AWheelTurnStartsNoDrag) {
+  ASSERT_TRUE(act("wheel down 100,100\nwheel up 100,100\nmove 300,200\n"));
+  EXPECT_FALSE(kvs::mouse.button_down);
+  EXPECT_EQ(kvs::mouse.view, kvs::identity_quaternion);
+  EXPECT_EQ(kvs::shapes.sphere_slices, 20);
+}
+
 TEST_F(Mouse, ZoomLooksAtVerticalMovesOnly) {
   ASSERT_TRUE(act("click 1003\npress 1 100,100\nmove 100,101 left\nmove 100,300 left\nmove 150,300 left\n"
                   "move 150,200 left\nrelease 1 150,200\n"));

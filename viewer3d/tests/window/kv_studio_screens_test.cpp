@@ -59,4 +59,15 @@ TEST_F(Viewer, ScreensOfTheWindowAndEveryDialog) {
                                                                    fs::copy_options::overwrite_existing);
 }
 
+// The splash picture, which a script passes at once, shown on its own for its picture.
+TEST_F(Viewer, ScreenOfTheSplash) {
+  murv_test::ScratchDir scratch("kv_studio_splash");
+  if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", scratch.dir().c_str(), 1);
+  start();
+  res::select_dialog(kvs::ctl::splash);
+  res::show_dialog(res::Show::SemiModeless);
+  ASSERT_TRUE(act("shot kv_studio_splash\nmenu 40002\n"));  // New: a message that does nothing
+  EXPECT_EQ(res::log().of("shot").size(), 1u);
+}
+
 }  // namespace
