@@ -20,7 +20,7 @@ void called(const std::string& name) {
 std::vector<std::string> stand_ins() {
   return {"Toggle_Fourier_Pointer", "Fourier_Plot_Mouse",     "Toggle_Fourier_Atoms",    "Draw_Fourier_Atoms",
           "Fourier_Limits_Dialog",  "Fourier_Levels_Dialog",  "Fourier_Layers_Dialog",   "Reset_Fourier_Plot",
-          "Fourier_Plane_Dialog",   "Enter_Isosurface_Mode",  "Draw_Fourier_Isosurface", "Print_Fourier_Picture",
+          "Enter_Isosurface_Mode",  "Draw_Fourier_Isosurface", "Print_Fourier_Picture",
           "Export_Fourier_Picture", "Export_Fourier_Ascii"};
 }
 
@@ -37,7 +37,6 @@ void Fourier_Limits_Dialog() { called("Fourier_Limits_Dialog"); }
 void Fourier_Levels_Dialog() { called("Fourier_Levels_Dialog"); }
 void Fourier_Layers_Dialog() { called("Fourier_Layers_Dialog"); }
 void Reset_Fourier_Plot() { called("Reset_Fourier_Plot"); }
-void Fourier_Plane_Dialog() { called("Fourier_Plane_Dialog"); }
 void Enter_Isosurface_Mode() { called("Enter_Isosurface_Mode"); }
 void Draw_Fourier_Isosurface() { called("Draw_Fourier_Isosurface"); }
 void Print_Fourier_Picture() { called("Print_Fourier_Picture"); }

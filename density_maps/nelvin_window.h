@@ -120,6 +120,12 @@ void Fourier_Levels_Dialog();
 void Fourier_Layers_Dialog();
 void Reset_Fourier_Plot();
 void Fourier_Plane_Dialog();
+// The plane through three points (fractions of the cell) with a square of side twice the
+// radius: 0 when defined (the plane frame, its height, the rebuilt point texts and plane
+// mode set), 1 when the points define no plane, 2 when the plane is parallel to X-Y;
+// nothing changes unless it is 0.
+int32_t Define_Fourier_Plane(const Fourier_Map_Data& map, Fourier_Plot_State& ps, const std::array<Point3, 3>& points,
+                             float radius);
 void Enter_Isosurface_Mode();
 void Draw_Fourier_Isosurface();
 void Print_Fourier_Picture();

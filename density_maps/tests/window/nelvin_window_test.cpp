@@ -555,6 +555,60 @@ TEST_F(Nelvin_Window, PlotWindowEntryCommandsAndExit) {
   EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
+// The plane through three points in the 4 x 5 x 6 cell, one run a case: the two refusals
+// (nothing changed), the x-z plane with its angles, square, height and rebuilt texts, a
+// point that is not three numbers taken as the origin, and Cancel, which leaves plane mode
+// off or a defined plane as it was.
+TEST_F(Nelvin_Window, PlaneThroughThreePoints) {
+  write_map_n(path("j.bin"), "j.inp", {6, 5, 8});
+  const std::string open = "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\n";
+  auto dialog = [](const std::string& a, const std::string& b, const std::string& c, const std::string& r) {
+    return "menu 40038\ntype 1095 \"" + a + "\"\ntype 1096 \"" + b + "\"\ntype 1097 \"" + c + "\"\ntype 1059 \"" + r +
+           "\"\nclick 1\n";
+  };
+  const std::string xz = dialog("0 0 0", "1 0 0", "0 0 1", "5");
+  struct Case {
+    std::string name, steps;
+    std::vector<std::string> boxes;
+    bool plane;
+    float theta, phi;
+  };
+  const std::vector<Case> cases = {
+      {"x-y plane", dialog("0 0 0", "1 0 0", "0 1 0", "5") + "answer 1\n",
+       {"Information Message | For these points you don't need define a plane"}, false, 0, 0},
+      {"one line", dialog("0 0 0", "0.5 0.5 0.5", "1 1 1", "5") + "answer 1\n",
+       {"Information Message | The points aren't defining a plane"}, false, 0, 0},
+      {"x-z plane", xz, {}, true, 90, 270},
+      {"four numbers: the origin", dialog("0 0 0 7", "1 0 0", "0 0 1", "5"), {}, true, 90, 270},
+      {"Cancel", "menu 40038\ntype 1095 \"0 0 0\"\ntype 1096 \"1 0 0\"\ntype 1097 \"0 0 1\"\nclick 2\n", {}, false, 0, 0},
+      {"Cancel after a plane", xz + "menu 40038\nclick 2\n", {}, true, 90, 270},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    nelvin::Fourier_Plot_State& ps = program().plot;
+    std::string status;
+    run({}, open + c.steps + "menu 40033\nmenu 40024\n", [&](const kit::Message& m) {
+      if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::plane) status = res::status_bar_contents(1);
+      if (m.kind != kit::MsgKind::MenuSelect || m.value1 != cmd::plot_exit) return;
+      EXPECT_EQ(ps.plane, c.plane);
+      EXPECT_NEAR(ps.plane_frame.u, c.theta, 1e-4);
+      EXPECT_NEAR(ps.plane_frame.v, c.phi, 1e-4);
+      if (!c.plane) return;
+      // Frame (u, v, w) = (-Z, X, -Y): u of the points 0, 0, -6 and v 0, 4, 0, radius 5.
+      EXPECT_NEAR(ps.plane_frame.p0, -8.0f, 1e-4);
+      EXPECT_NEAR(ps.plane_frame.p1, 2.0f, 1e-4);
+      EXPECT_NEAR(ps.plane_frame.q0, -3.0f, 1e-4);
+      EXPECT_NEAR(ps.plane_frame.q1, 7.0f, 1e-4);
+      EXPECT_NEAR(ps.plane_height, 0.0f, 1e-4);
+      EXPECT_EQ(ps.plane_points, (std::array<std::string, 3>{"0.0000   0.0000   0.0000", "1.0000   0.0000   0.0000",
+                                                            "0.0000   0.0000   1.0000"}));
+      EXPECT_EQ(status.substr(0, 6), "Plane ");
+    });
+    EXPECT_EQ(boxes(), c.boxes);
+  }
+}
+
 // The edit pages as a user meets them, one run a case: each tab's message on OK with a field
 // left empty (the dialog kept open, later tabs not read), the space-group tab over the table
 // of settings, the peaks file shown, the reflection fields waiting for Browse, the atoms grid,
@@ -727,7 +781,7 @@ TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
 
 // Pictures for a person to look at: the main window at its title screen, the Input Data
 // dialog at each of its tabs, About, the plot window in its three drawing modes (the legend on in the last two),
-// the running and loading boxes, and the viewer.
+// the plane dialog and a plane section, the running and loading boxes, and the viewer.
 TEST_F(Nelvin_Window, Screens) {
   if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
   write_map(path("j.bin"), "j.inp");
@@ -735,7 +789,9 @@ TEST_F(Nelvin_Window, Screens) {
   bool boxes_shown = false;
   run({}, "shot nelvin_main\nmenu 40025\nshot nelvin_input_data\ntab 1002 2\nshot nelvin_page_cell\ntab 1002 3\nshot nelvin_page_space_group\ntab 1002 4\nshot nelvin_page_synthesis\ntab 1002 5\nshot nelvin_page_atoms\ntab 1002 6\nshot nelvin_page_reflections\ntab 1002 7\nshot nelvin_page_peaks\ntab 1002 8\nshot nelvin_page_listing\nclick 2\nmenu 40016\nshot nelvin_about\nclick 1\n"
           "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nshot nelvin_plot_contour\nmenu 40049\nmenu 40074\n"
-          "shot nelvin_plot_filled_legend\nmenu 40075\nshot nelvin_plot_surface\nmenu 40033\nmenu 40008\nshot nelvin_viewer\nclose 1\nmenu 40020\nclick 2\n"
+          "shot nelvin_plot_filled_legend\nmenu 40075\nshot nelvin_plot_surface\nmenu 40072\nmenu 40038\n"
+          "type 1095 \"0 0 0\"\ntype 1096 \"1 0 0\"\ntype 1097 \"0.5 0.5 1\"\nshot nelvin_plane_dialog\nclick 1\n"
+          "shot nelvin_plot_plane\nmenu 40033\nmenu 40008\nshot nelvin_viewer\nclose 1\nmenu 40020\nclick 2\n"
           "shot nelvin_running\nclose 99\nshot nelvin_loading\nclose 99\nmenu 40024\n",
       [&](const kit::Message& m) {
         // The two boxes that a run and a load show only while they work, put up here so the
@@ -755,7 +811,7 @@ TEST_F(Nelvin_Window, Screens) {
         nelvin::window_ui().progress_box(false);
       });
   const std::vector<std::string> shots = res::log().of("shot");
-  EXPECT_EQ(shots.size(), 16u);
+  EXPECT_EQ(shots.size(), 18u);
   for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
 }
 
