@@ -1,11 +1,16 @@
 // File input and output of the plot program: the preferences file (tvplot050.set), the
 // recent-files list (tavimore.mlf) with its menu items, the program reset, and the openers of
-// calculated-profile files, pattern files, buffer files and recent entries.
+// calculated-profile files, pattern files, buffer files and recent entries; the pattern
+// exports, the peak and background files and the inputs of the indexing programs and of the
+// propagation-vector search.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "murvlib/murv_pattern_files.h"
 
 namespace pelv {
 
@@ -81,5 +86,40 @@ void Open_Recent_File(std::string_view name);
 // Empties every loaded slot and returns the profile-related state to what it is after
 // start-up; the recent files and the preferences are kept.
 void Reset_Profiles();
+
+// ---- Files written for other programs ----------------------------------------------------
+
+// File > Save Data as...: the first shown profile (the lowest shown slot) as a free-format
+// file (.dat: first x, step, last x and the title, then the intensities resampled to that
+// constant step, 10 a line) or as an XY file (.xys: six header lines, one point a line).
+// Failures are shown in an error box; with no profile shown nothing is asked or written.
+void Export_Free_Pattern();
+void Export_XYS_Pattern();
+// The decimals of the .dat intensities by the nearest integer to the largest one: 4 below
+// 100, 3 below 1000, 2 below 10000, else 1 (1 too when it is negative).
+int32_t Free_Pattern_Decimals(float largest);
+// The cubic spline through the points (end-chord slopes) at xmin + (i - 1) step, i = 1..npts,
+// with step = (xmax - xmin) / (npts - 1); npts >= 2.
+std::vector<float> Resample_Constant_Step(const murv::Diffraction_Pattern& pat, float& step);
+
+// The parameter dialogs of the peak files.
+inline constexpr int32_t Dicvol_Dialog = 150, Ito_Dialog = 167, Treor_Dialog = 168, Hoskarin_Dialog = 164;
+
+// Writes the peak list (of slot 1) in the layout of the format word: "FreeFormat" (peak.aps),
+// "DicvolFormat", "ItoFormat", "TreorFormat" (the indexing programs' inputs, each after its
+// parameter dialog) or "hoskarinFormat" (the propagation-vector search input, after dialog
+// 164). error is true until the file is written; message is then its name, else the reason
+// ("Cancelled" when the user gave up, which the caller does not show). file_name, when given,
+// is one blank until success and then the name too.
+void Save_Peaks_File(std::string_view format, bool& error, std::string& message, std::string* file_name = nullptr);
+// Writes the background points (of slot 1) to a .bgr file, with the same conventions.
+void Write_BGR_File(bool& error, std::string& message);
+
+// The title, lattice and cell fields of dialog 164 proposed from a profile title that may
+// carry "CELL:" and "SPGR:" parts.
+struct Sat_Presets {
+  std::string title, lattice, cell;
+};
+Sat_Presets Sat_Title_Presets(std::string_view title);
 
 }  // namespace pelv

@@ -182,6 +182,36 @@ TEST(TavimoreScreens, DetectionDialogsAndTheirMarks) {
   fio::reset_states(fio::State_Scope::Program);
 }
 
+// The parameter dialogs of the indexing-program and propagation-vector search inputs, preset
+// from a profile whose title carries a cell and a lattice, each photographed and cancelled.
+TEST(TavimoreScreens, PeakFileDialogs) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 900, 600);
+  pelv::root_window.window_open = true;
+  murv::Diffraction_Pattern& p = pelv::profile_slots.Profiles(1);
+  p.title = "Ho2BaNiO5 CELL: 3.7589 5.7335 11.2570 90 90 90 SPGR: I";
+  p.scattering_variable = "2theta";
+  p.lambda1 = 1.5406f;
+  pelv::profile_slots.Profiles_Info(1).file_name = "run.xy";
+  pelv::profile_slots.nperfiles = 1;
+  pelv::calc_lists.sel_peaks = {{21.37f, 812.5f, 40.25f}, {28.44f, 1234.75f, 38.5f}};
+  for (const char* word : {"DicvolFormat", "ItoFormat", "TreorFormat", "hoskarinFormat"}) {
+    res::play_script(std::string("shot tavimore_peaks_") + word + "\nclick 2\n");
+    bool error = false;
+    std::string message;
+    pelv::Save_Peaks_File(word, error, message);
+    EXPECT_TRUE(res::script_finished());
+    EXPECT_EQ(message, "Cancelled");
+  }
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 4u);
+  for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
 // The program started on a .prf file as a user starts it, its main window photographed, and
 // Exit answered Yes: the program ends with status 0.
 namespace fs = std::filesystem;
