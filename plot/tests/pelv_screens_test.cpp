@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "plot/pelv_peak_fit.h"
 #include "plot/pelv_state.h"
 #include "plot/pelv_win_qvprf.h"
+#include "plot/pelv_preferences.h"
 #include "plot/pelv_win_root.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -413,6 +415,73 @@ TEST(TavimoreScreens, PeakFitResult) {
   for (int i = 0; i < 100 && !res::script_finished(); ++i) res::wait_message_for(50, m);
   EXPECT_TRUE(res::script_finished());
   res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
+// A series of eight scans read from their files: the preferences dialog page by page over
+// the multi-profile plot, then the contour map (lines and filled levels), the 3-D view and
+// the surface.
+TEST(TavimoreScreens, PreferencesPagesAndTheViewsOfASeries) {
+  fio::reset_states(fio::State_Scope::Program);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavimore_series_screens";
+  std::filesystem::create_directories(dir);
+  std::string answer = "answer 1";
+  for (int32_t k = 1; k <= 8; ++k) {
+    const std::string name = (dir / ("scan" + std::to_string(k) + ".xye")).string();
+    std::ofstream out(name);
+    out << "Series scan " << k << "\n";
+    for (int32_t i = 0; i <= 800; ++i) {
+      const double x = 20.0 + 0.05 * i;
+      double y = 120.0 - 0.8 * (x - 20.0);
+      for (double c : {28.0 + 0.15 * k, 36.5, 44.0 - 0.1 * k}) y += (600.0 + 90.0 * k) * std::exp(-(x - c) * (x - c) / 0.08);
+      out << x << " " << y << " " << std::sqrt(y) << "\n";
+    }
+    answer += " \"" + name + "\"";
+  }
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 1000, 700);
+  res::status_bar_parts({2500, 1500, 2000, 2000, 2000});
+  pelv::root_window.window_open = true;
+  pelv::startup.Path_Sep = "/";
+  res::play_script(answer + "\n");
+  pelv::Open_Pattern_Files("");
+  ASSERT_EQ(pelv::profile_slots.nperfiles, 8);
+  pelv::Plot_ReMake();
+  std::string script = "shot tavimore_preferences_page_2\n";
+  for (int32_t page : {1, 3, 4, 5, 6, 7, 8})
+    script += "tab 1075 " + std::to_string(page) + "\nshot tavimore_preferences_page_" + std::to_string(page) + "\n";
+  res::play_script(script + "click 2\n");
+  pelv::Preferences_Dialog();
+  EXPECT_TRUE(res::script_finished());
+
+  const pelv::Graphics_State& s = pelv::graphics_state;
+  bool error = true;
+  std::string message;
+  pelv::Check_Contour_Data(s.PlotXmin, s.PlotXmax, 1, 8, error, message);
+  ASSERT_FALSE(error) << message;
+  kit::Message m;
+  const auto shot = [&](const std::string& name) {
+    res::play_script("shot " + name + "\n");
+    for (int i = 0; i < 100 && !res::script_finished(); ++i) res::wait_message_for(50, m);
+  };
+  pelv::Set_Mode_Graph2DContour();
+  pelv::Plot_Graph2DContour(8, s.PlotXmin, s.PlotXmax, 1, 8);
+  shot("tavimore_view_contour_lines");
+  pelv::plot_preferences.contour_type = 5;
+  pelv::Refresh_Graph();
+  shot("tavimore_view_contour_levels");
+  pelv::Set_Mode_Graph3D();
+  pelv::Plot_Graph3D(8, s.FullXmin, s.FullXmax, s.FullYmin, s.FullYmax, 0, 22);
+  shot("tavimore_view_3d");
+  pelv::Set_Mode_Graph3DSurf();
+  pelv::Plot_Graph3DSurf(30, 22);
+  shot("tavimore_view_surface");
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 12u);
+  for (const std::string& f : shots) EXPECT_GT(std::filesystem::file_size(f), 1000u) << f;
+  res::finish();
+  std::filesystem::remove_all(dir);
   fio::reset_states(fio::State_Scope::Program);
 }
 
