@@ -22,10 +22,11 @@ void reflexion_text() {
     if (p.lambda > p.eps && p.X_space == 1) svc().reflexion_text_dialog_box_2t_d();
     else svc().reflexion_text_dialog_box1();
   } else if (p.file_type.RIETVELD) {
-    p.nb_item = p.NPHASE;
+    p.nb_item = 4 * p.NPHASE + 3;  // the per-phase dialog's items
     svc().reflexion_text_dialog_box3();
   } else if (p.file_type.MIC) {
     p.NPHASE = 1;
+    p.nb_item = 4 * p.NPHASE + 3;
     if (p.hkl_indices) svc().reflexion_text_dialog_box3();
     else svc().reflexion_text_dialog_box1();
     p.NPHASE = 0;

@@ -1,6 +1,7 @@
 // The services table and the program's binding.
 #include "classic_plot/shell/services.h"
 
+#include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/shell/menus.h"
@@ -54,6 +55,7 @@ void bind_program_services() {
   s.open_reflections_file.bind(open_reflections_file);
   s.read_reflections_file.bind(read_reflections_file);
   bind_drawing_services();
+  bind_dialog_services();
   s.reinitialisation.bind(reinitialisation);
   s.allocate_tmp_arrays.bind(allocate_tmp_arrays);
   s.load_setting_file.bind(load_setting_file);

@@ -120,6 +120,9 @@ void reset_tavimore_params() {
 
 void set_exit_hook(Exit_hook hook) { exit_state().hook = std::move(hook); }
 void fail_allocation_of(const std::string& name) { exit_state().failing = fio::trim(name); }
+bool allocation_fails(const std::string& name) {
+  return !exit_state().failing.empty() && exit_state().failing == fio::trim(name);
+}
 
 void program_exit(int32_t status) {
   if (exit_state().hook) exit_state().hook(status);

@@ -64,5 +64,7 @@ void set_exit_hook(Exit_hook hook);  // empty: none
 
 // Tests: the allocation of the array of this message name fails (blank: none).
 void fail_allocation_of(const std::string& name);
+// Whether the allocation of that name is made to fail.
+bool allocation_fails(const std::string& name);
 
 }  // namespace tvm

@@ -62,7 +62,7 @@ struct Plot_state_params {
   float GLB1 = 0, GLB8 = 0, GLB9 = 0;
   // The first ranges of the redraw are taken while these are negative.
   float delta_x = 0, delta_y = 0, X_range = 0, Y_range = 0;
-  int32_t lines3D_step = 0, common_color = 0, common_pen_width = 0;
+  int32_t lines3D_step = 0, common_color = 0, common_pen_width = 0, selected_color = 0;
   int32_t rouge = 0, vert = 0, bleu = 0;
   Tics_space tics_space;
   int32_t pelvora_selected_point = 0, npeak = 0, NPHASE = 0, nombre_de_regions_exclues = 0;

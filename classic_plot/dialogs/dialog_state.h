@@ -1,0 +1,29 @@
+// What the dialogs keep between calls: their item records (kept for the life of the program,
+// so a built-once dialog shows what the user last left in it), their first-call switches and
+// the few values they remember. One struct; reset() puts it back as at start (tests).
+#pragma once
+
+#include <cstdint>
+
+#include "kit/front_items/front_items.h"
+
+namespace tvm {
+
+struct Dialog_state {
+  using Items = kit::items::DialogItems;
+  // Rebuilt on every call.
+  Items style, pen_width, same_for_all, marker, xy_line, focus, zoom, frame_width, frame_features, graduations,
+      legende, tics_positions, extrema, legend_positions;
+  // Built once (the per-phase dialog again when its size changes).
+  Items write_grad, orientation, lines3d, grille, reflexion1, reflexion_2t_d, reflexion2, reflexion3;
+  bool first_write_grad = true, first_orientation = true, first_lines3d = true, first_grille = true;
+  bool first_reflexion1 = true, first_reflexion_2t_d = true, first_reflexion2 = true, first_reflexion3 = true;
+  // The marker type of the last accepted marker dialog (kept when no button is selected).
+  int32_t marker_type = 0;
+
+  void reset() { *this = Dialog_state{}; }
+};
+
+Dialog_state& dialog_state();
+
+}  // namespace tvm

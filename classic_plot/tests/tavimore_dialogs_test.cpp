@@ -1,0 +1,748 @@
+// The plot dialogs run headless with the scripted dialog driver: the common order (defaults
+// of emptied fields, reads that stop at the first failure, Cancel, built-once records, field
+// texts, the allocation message), then each dialog's items, stored values, click_on_ok, log
+// lines and redraw.
+#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/dialogs/dialog_state.h"
+#include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/shell/commands.h"
+#include "classic_plot/shell/menus.h"
+#include "classic_plot/tests/tavimore_test_support.h"
+#include "murvlib/tests/scratch_support.h"
+
+namespace {
+
+using tvm_test::lines_of;
+using tvm_test::Tavimore;
+namespace it = kit::items;
+namespace kind = it::item_kind;
+using Lines = std::vector<std::string>;
+
+class Dialogs : public Tavimore {
+ protected:
+  void SetUp() override {
+    Tavimore::SetUp();
+    tvm::dialog_state().reset();
+    p.MaxCourbes = 8, p.MaxPoints = 2000, p.MaxRefl = 30;
+    tvm::allocate_arrays();
+    p.log_file = true;
+    p.log_file_name = dir.path("tavimore.log");
+    p.eps = 1e-6f;
+    tvm::bind_program_services();
+    // The redraw and the drawing helpers only record their calls here.
+    for (auto* s : {&svc.dessin, &svc.calcul_extrema, &svc.calcul_yextrema_range})
+      s->make_stand_in();
+    tvm::clear_stand_in_calls();
+    it::play_script("");  // a box nobody answers fails the test at once
+  }
+  void TearDown() override {
+    tvm::dialog_state().reset();
+    Tavimore::TearDown();
+  }
+  // Plays the script for the next dialog(s); every step must be taken.
+  static void script(const std::string& s) { it::play_script(s); }
+  static void done() { EXPECT_TRUE(it::script_finished()); }
+  Lines logged() const {
+    Lines out;
+    if (!it::window_exists(p.log_file_window)) return out;
+    for (const std::string& l : lines_of(it::text_window_contents(p.log_file_window)))
+      if (l != " ") out.push_back(l);
+    return out;
+  }
+  static Lines calls() { return tvm::stand_in_calls(); }
+  void load(int32_t n, int32_t points = 10) {
+    p.Npat = n;
+    p.nb_pattern_to_plot = n;
+    for (int32_t k = 1; k <= n; ++k) {
+      p.trace_pattern(k) = true;
+      p.nombre_de_points(k) = points;
+      p.data_file(k).name = "file" + std::to_string(k) + ".dat";
+    }
+  }
+  // The items' kinds, texts or labels and positions, one line each.
+  static Lines layout(const it::DialogItems& items) {
+    Lines out;
+    for (const auto& i : items)
+      out.push_back(std::to_string(i.kind) + " " + i.label + "|" + i.text + " @" + std::to_string(i.x) + "," +
+                    std::to_string(i.y) + " w" + std::to_string(i.width));
+    return out;
+  }
+
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  tvm::Services& svc = tvm::services();
+  tvm::Dialog_state& st = tvm::dialog_state();
+  murv_test::ScratchDir dir{"tvm_dialogs"};
+};
+
+// --- the common order ------------------------------------------------------------------
+
+TEST_F(Dialogs, EmptiedFieldsReadTheirDefaultAndABadFieldStopsTheReads) {
+  // The reference line: an emptied field reads "0.0", inside the range -5..5.
+  p.first_y = -5, p.last_y = 5, p.Y_line_value = 3;
+  script("type 2 \"\"\ncheck 3 1\nclick 4\n");
+  tvm::select_xy_line_value("Y");
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_EQ(p.Y_line_value, 0.0f);
+  EXPECT_TRUE(p.draw_horiz_line);
+
+  // Focus: a good first field stays stored when the second does not read; no log, no redraw.
+  p.Xmini = 0, p.Xmaxi = 100;
+  const std::size_t lines = logged().size();
+  script("type 2 \"12\"\ntype 4 \"abc\"\nclick 5\n");
+  tvm::dialog_box_focus();
+  done();
+  EXPECT_EQ(p.zoom_Xmin, 12.0f);
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_NE(p.ier, 0);
+  EXPECT_EQ(logged().size(), lines);
+  EXPECT_TRUE(calls().empty());
+
+  // Free-format reads: the first value of the line, blanks and commas between values.
+  tvm::dlg::DialogItem f = tvm::dlg::field("");
+  float x = 7;
+  int32_t n = 7;
+  for (const char* text : {"5.5", "0.0", "x", ""}) {
+    f.text = text;
+    EXPECT_FALSE(tvm::dlg::read_integer(f, n)) << text;
+  }
+  f.text = " 4, 9";
+  EXPECT_TRUE(tvm::dlg::read_integer(f, n));
+  EXPECT_TRUE(tvm::dlg::read_real(f, x));
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(x, 4.0f);
+}
+
+TEST_F(Dialogs, CancelChangesNothingAndBuiltOnceDialogsShowWhatWasLeft) {
+  p.cadre.largeur = 0.7f, p.cadre.largeur_tmp = 0.7f;
+  script("type 2 \"0.5\"\nclick 4\n");
+  tvm::dialog_box_frame_width();
+  done();
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_EQ(p.cadre.largeur_tmp, 0.7f);
+
+  // The grid boxes: ticked and cancelled, then shown ticked although grille_X is false.
+  script("check 1 1\nclick 4\n");
+  tvm::dialog_box_grille();
+  ASSERT_EQ(st.grille.size(), 4u);
+  EXPECT_FALSE(p.grille_X);
+  script("click 3\n");
+  tvm::dialog_box_grille();
+  done();
+  EXPECT_TRUE(p.grille_X);
+  EXPECT_FALSE(p.grille_Y);
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+
+  // The single-box reflection dialog the same way, with its label kept.
+  p.write_position = true;
+  script("check 1 0\nclick 3\n");
+  tvm::reflexion_text_dialog_box1();
+  p.reflexion_file = true;
+  script("click 2\n");
+  tvm::reflexion_text_dialog_box1();
+  done();
+  EXPECT_EQ(st.reflexion1[0].label, "Write reflexions position");
+  EXPECT_EQ(st.reflexion1[0].number, 0);
+  EXPECT_FALSE(p.indices_hkl.write);  // the comments flag took the box's state
+}
+
+TEST_F(Dialogs, FieldTextsComeFromTheValueFormatter) {
+  p.Xmini = 10, p.Xmaxi = 52.25f, p.zoom_Xmin = 12.5f, p.zoom_Xmax = 40;
+  script("click 6\n");
+  tvm::dialog_box_focus();
+  done();
+  EXPECT_EQ(layout(st.focus), (Lines{"20 Xmin (10) :| @10,10 w100", "15 |12.5 @100,10 w50",
+                                     "20 Xmax (52.25) :| @10,21 w100", "15 |40 @100,21 w50", "1 | @66,43 w30",
+                                     "2 | @133,43 w30"}));
+  EXPECT_FALSE(p.focus);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Dialogs, AFailedItemAllocationIsReported) {
+  p.NPHASE = 2, p.nb_item = 11, p.click_on_ok = true;
+  tvm::fail_allocation_of("dialog_item");
+  script("answer 1\n");
+  tvm::reflexion_text_dialog_box3();
+  done();
+  EXPECT_EQ(boxes(), Lines{"Tavimore message:  |  >> Allocation problem: dialog_item ! | style 0"});
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_TRUE(calls().empty());
+}
+
+// --- styles, widths, scope, colours, markers -------------------------------------------
+
+TEST_F(Dialogs, StylesAndWidthsGoToTheRecordOfTheArrayRule) {
+  load(5);
+  p.prof_fit_type.Korvalin = true;
+  p.same_for_all = true;
+  for (int32_t k = 1; k <= 5; ++k) p.PRF_pattern(k).style = 1, p.pattern(k).style = 1;
+  p.trace_pattern(3) = false;
+  script("click 9\n");
+  tvm::dialog_box_select_style(1);
+  EXPECT_EQ(st.style[2].number, 1);  // the first pattern's style preset
+  EXPECT_FALSE(p.modif_pattern_style);
+  script("click 5\nclick 8\n");  // "Dotted line"
+  tvm::dialog_box_select_style(1);
+  done();
+  EXPECT_TRUE(p.modif_pattern_style);
+  for (int32_t k : {1, 2, 4}) EXPECT_EQ(p.PRF_pattern(k).style, 3) << k;
+  EXPECT_EQ(p.PRF_pattern(3).style, 1);  // hidden
+  EXPECT_EQ(p.pattern(5).style, 3);
+  EXPECT_EQ(p.pattern(1).style, 1);
+  EXPECT_EQ(logged().at(0), "          1 file1.dat                Dotted line");
+  EXPECT_EQ(logged().size(), 5u);
+
+  // The pen width opens at 1 whatever the width; one pattern's own record.
+  p.same_for_all = false;
+  p.pattern(5).pen_width = 4;
+  script("type 2 \"3\"\nclick 3\n");
+  tvm::dialog_box_select_pen_width(5);
+  done();
+  EXPECT_EQ(st.pen_width[1].text, "3");
+  EXPECT_EQ(p.pattern(5).pen_width, 3);
+  script("click 4\n");
+  tvm::dialog_box_select_pen_width(5);
+  EXPECT_EQ(st.pen_width[1].text, "1");
+  EXPECT_FALSE(p.modif_pattern_pen_width);
+  p.same_for_all = true;
+  script("type 2 \"2\"\nclick 3\n");
+  tvm::dialog_box_select_pen_width(1);
+  EXPECT_EQ(p.PRF_pattern(1).pen_width, 2);
+  EXPECT_EQ(p.PRF_pattern(3).pen_width, 0);
+  EXPECT_EQ(p.common_pen_width, 2);
+}
+
+TEST_F(Dialogs, SameForAllAsksWithTextsOf32Characters) {
+  struct Case {
+    const char* name;
+    const char* script;
+    Lines texts;
+    bool same;
+  };
+  const Case cases[] = {
+      {"color", "click 3\n", {"same color for all files", "one file, one color", "Select color"}, true},
+      {"color", "click 2\nclick 3\n", {"same color for all files", "one file, one color", "Select color"}, false},
+      {"conversion constant",
+       "click 3\n",
+       {"same conversion constant for all", "one file, one conversion constan", "Select conversion constant"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    p.same_for_all = !c.same;
+    script(c.script);
+    tvm::dialog_box_same_for_all(c.name);
+    done();
+    EXPECT_TRUE(p.click_on_ok);
+    EXPECT_EQ(p.same_for_all, c.same);
+    EXPECT_EQ((Lines{st.same_for_all[0].label, st.same_for_all[1].label}), (Lines{c.texts[0], c.texts[1]}));
+    EXPECT_NE(it::log().of("dialog").back().find(c.texts[2] + " |"), std::string::npos) << it::log().of("dialog").back();
+  }
+  p.same_for_all = true;
+  script("click 4\n");
+  tvm::dialog_box_same_for_all("marker");
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_TRUE(p.same_for_all);
+}
+
+TEST_F(Dialogs, ColoursOneByOneSkipACancelledPattern) {
+  load(3);
+  script("answer 255\nanswer -1\nanswer 65280\n");
+  tvm::change_pattern_color();
+  done();
+  EXPECT_TRUE(p.modif_pattern_color);
+  EXPECT_EQ(p.pattern(1).color, 255);
+  EXPECT_EQ(p.pattern(2).color, 0);
+  EXPECT_EQ(p.pattern(3).color, 65280);
+  EXPECT_EQ(p.selected_color, 65280);
+
+  // A refinement profile: the profile slots only; all at once: every shown pattern.
+  load(6);
+  p.file_type.RIETVELD = true;
+  p.prof_fit_type.Korvalin = true;
+  script("answer 1\nanswer 1\nanswer 1\nanswer 1\nanswer 1\nanswer 1\n");
+  tvm::change_pattern_color();
+  EXPECT_EQ(p.PRF_pattern(4).color, 1);
+  EXPECT_EQ(p.pattern(5).color, 0);
+  EXPECT_EQ(p.pattern(6).color, 0);
+  p.same_for_all = true;
+  script("answer 7\n");
+  tvm::change_pattern_color();
+  done();
+  EXPECT_EQ(p.PRF_pattern(1).color, 7);
+  EXPECT_EQ(p.pattern(6).color, 7);
+}
+
+TEST_F(Dialogs, MarkersStoreTypeAndSizeAndLogEveryPattern) {
+  load(2);
+  p.sup = true;
+  p.trace_pattern(3) = true;
+  p.data_file(3).name = "sum";
+  p.pattern(1) = {0, 4, 1.0f, 0, 1};
+  script("click 13\n");
+  tvm::dialog_box_select_marker(1);
+  EXPECT_EQ(st.marker.size(), 13u);
+  EXPECT_EQ(st.marker[4].number, 1);  // "Circle" preset
+  EXPECT_EQ(st.marker[10].text, "1.0");
+  EXPECT_TRUE(logged().empty());  // no change, no log
+  script("click 7\ntype 11 \"2.5\"\nclick 12\n");
+  tvm::dialog_box_select_marker(1);
+  done();
+  EXPECT_EQ(p.pattern(1).type, 6);
+  EXPECT_EQ(p.pattern(1).size, 2.5f);
+  EXPECT_EQ(logged().at(0), "          1 file1.dat" + std::string(15, ' ') + "Square" + std::string(15, ' ') + "3.");
+
+  // All patterns: the calculated pattern is listed, not changed.
+  p.same_for_all = true;
+  script("click 7\ntype 11 \"1.5\"\nclick 12\n");
+  tvm::dialog_box_select_marker(1);
+  EXPECT_EQ(p.pattern(2).type, 6);
+  EXPECT_EQ(p.pattern(2).size, 1.5f);
+  EXPECT_EQ(p.pattern(3).type, 0);
+  EXPECT_EQ(logged().size(), 6u);
+  EXPECT_EQ(logged().back(), "          3 sum" + std::string(21 + 16 + 3, ' ') + "  0.");
+}
+
+// --- plot options ----------------------------------------------------------------------
+
+TEST_F(Dialogs, PlotOptionDialogs) {
+  // Graduation numbers: both ticked at first, the redraw on OK; click_on_ok untouched.
+  p.click_on_ok = true;
+  script("check 2 0\nclick 3\n");
+  tvm::dialog_box_write_grad();
+  EXPECT_TRUE(p.grad_X.write);
+  EXPECT_FALSE(p.grad_Y.write);
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+
+  // Orientation: closed without OK keeps the orientation; the PostScript file is still made.
+  load(1);
+  p.orientation_paysage = true;
+  script("click 2\nclick 3\n");
+  tvm::orientation_box();
+  EXPECT_FALSE(p.orientation_paysage);
+  tvm::clear_stand_in_calls();
+  tvm::menu_definition();
+  script("close\n");
+  tvm::rw_control(132, 0, 0, 0);  // "export as PostScript file"
+  done();
+  EXPECT_FALSE(p.orientation_paysage);
+  EXPECT_NE(std::find(calls().begin(), calls().end(), "create_postscript_file(\"\")"), calls().end())
+      << testing::PrintToString(calls());
+}
+
+TEST_F(Dialogs, TheThreeDStepFollowsThePointCount) {
+  struct Case {
+    const char* typed;
+    int32_t step;
+    bool lines;
+  };
+  load(1, 1024);
+  for (const Case& c : {Case{"2000", 1023, true}, Case{"0", 0, false}, Case{"12", 12, true}}) {
+    SCOPED_TRACE(c.typed);
+    script(std::string("type 1 \"") + c.typed + "\"\nclick 2\n");
+    tvm::dialog_box_3dlines_step();
+    done();
+    EXPECT_TRUE(p.click_on_ok);
+    EXPECT_EQ(p.lines3D_step, c.step);
+    EXPECT_EQ(p.lines_3d, c.lines);
+  }
+  EXPECT_NE(it::log().of("dialog").back().find("Enter the step to plot 3D lines (1-  1023): "), std::string::npos)
+      << it::log().of("dialog").back();
+}
+
+TEST_F(Dialogs, AReferenceLineOutsideTheRangeIsStoredButNotAccepted) {
+  p.first_y = 0, p.last_y = 1000;
+  script("type 2 \"1500\"\ncheck 3 1\nclick 4\n");
+  tvm::select_xy_line_value("Y");
+  done();
+  EXPECT_EQ(p.Y_line_value, 1500.0f);
+  EXPECT_FALSE(p.draw_horiz_line);
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_EQ(st.xy_line[0].label, "Enter Y value (0 - 1000) :");
+  p.first_X = -123.5f, p.last_X = 98765.5f;
+  script("click 5\n");
+  tvm::select_xy_line_value("X");
+  EXPECT_EQ(st.xy_line[0].label, "Enter X value (-123.5 - 98765.5)");
+  EXPECT_EQ(st.xy_line[2].label, "Draw vertical line");
+}
+
+// --- ranges ----------------------------------------------------------------------------
+
+TEST_F(Dialogs, FocusAndZoom) {
+  p.Xmini = 10, p.Xmaxi = 90, p.Ymini = -1, p.Ymaxi = 500;
+  // Both fields emptied: 0.0 and 0.0, then kept in the data by test_min_max.
+  script("type 2 \"\"\ntype 4 \"\"\nclick 5\n");
+  tvm::dialog_box_focus();
+  EXPECT_TRUE(p.focus);
+  EXPECT_EQ(p.zoom_Xmin, 10.0f);
+  EXPECT_EQ(p.zoom_Xmax, 90.0f);
+  EXPECT_EQ(calls(), (Lines{"calcul_yextrema_range()", "dessin()"}));
+  // Typed upside down: stored in order; a refinement profile repositions the tic rows first.
+  tvm::clear_stand_in_calls();
+  p.prof_fit_type.Korvalin = true;
+  script("type 2 \"60\"\ntype 4 \"20\"\nclick 5\n");
+  tvm::dialog_box_focus();
+  done();
+  EXPECT_EQ(p.zoom_Xmin, 20.0f);
+  EXPECT_EQ(p.zoom_Xmax, 60.0f);
+  EXPECT_EQ(calls(), (Lines{"position_y3y4()", "calcul_yextrema_range()", "dessin()"}));
+  EXPECT_EQ(logged().back(), "                  X:   20.0000   60.0000");
+
+  // The older zoom shows the data extremes, not the plot window.
+  tvm::clear_stand_in_calls();
+  script("type 6 \"5\"\nclick 9\n");
+  tvm::dialog_box_zoom();
+  done();
+  EXPECT_EQ((Lines{st.zoom[1].text, st.zoom[3].text, st.zoom[7].text}), (Lines{"10", "90", "500"}));
+  EXPECT_TRUE(p.zoom);
+  EXPECT_EQ(p.zoom_Ymin, 5.0f);
+  EXPECT_EQ(calls(), (Lines{"calcul_extrema()", "dessin()"}));
+  EXPECT_EQ(logged().back(), "                 Y:    5.0000  500.0000");
+  script("click 10\n");
+  tvm::dialog_box_zoom();
+  EXPECT_FALSE(p.zoom);
+}
+
+// --- frame and decorations -------------------------------------------------------------
+
+TEST_F(Dialogs, FrameWidthAcceptsOnlyItsRange) {
+  struct Case {
+    const char* typed;
+    float stored;
+    bool ok;
+  };
+  for (const Case& c : {Case{"0.8", 0.8f, true}, Case{"0.81", 0.8f, true}, Case{"0.2", 0.2f, true},
+                        Case{"0.1", 0.2f, true}, Case{"wide", 0.2f, false}}) {
+    SCOPED_TRACE(c.typed);
+    script(std::string("type 2 \"") + c.typed + "\"\nclick 3\n");
+    tvm::dialog_box_frame_width();
+    done();
+    EXPECT_EQ(p.cadre.largeur_tmp, c.stored);
+    EXPECT_EQ(p.click_on_ok, c.ok);
+  }
+  EXPECT_EQ(logged().back(), "     . frame width =  0.200");
+  EXPECT_EQ(layout(st.frame_width).at(0), "20 Frame width [0.2-0.8]: | @10,10 w70");
+}
+
+TEST_F(Dialogs, FrameFeaturesFollowTheirBars) {
+  p.frame_line_thickness = 2, p.minor_Y_tics.length = 9, p.X_line_down = true;
+  std::vector<std::string> shown_labels;
+  script("spin 2 7\nspin 26 3\ncheck 28 0\ncheck 29 1\nclick 32\n");
+  tvm::dialog_box_frame_features();
+  done();
+  EXPECT_EQ(st.frame_features.size(), 33u);
+  EXPECT_EQ(layout(st.frame_features).at(1), "26 | @85,10 w50");
+  EXPECT_EQ(layout(st.frame_features).at(26), "20    3 | @140,98 w20");
+  EXPECT_EQ(st.frame_features[2].label, "   7 ");  // the callback wrote the label
+  EXPECT_EQ(p.frame_line_thickness, 7);
+  EXPECT_EQ(p.minor_Y_tics.length, 3);
+  EXPECT_FALSE(p.X_line_down);
+  EXPECT_TRUE(p.X_line_up);
+  EXPECT_TRUE(p.click_on_ok);
+  const Lines l = logged();
+  ASSERT_EQ(l.size(), 14u);
+  EXPECT_EQ(l[1], "     Frame line thickness   :    7");
+  EXPECT_EQ(l[10], "     Draw down  X line    : no");
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Dialogs, TheScrollBarCallbackWritesTheLabelWhileTheBoxIsOpen) {
+  it::DialogItems items{it::item(kind::scroll_bar, "", 85, 10, 50), tvm::dlg::label("0"), it::item(kind::ok, "")};
+  items[0].bounded = true, items[0].upper = 10, items[0].step = 1;
+  std::vector<std::string> shown;
+  items[0].callback = [&](it::DialogItem&) {
+    EXPECT_EQ(tvm::horiz_scroll_proc(items, 0), 1);
+    shown.push_back(it::shown_item_text(items[1]));
+    return 0;
+  };
+  script("spin 1 4\nspin 1 10\nclick 3\n");
+  it::dialog_box(items, "bars");
+  done();
+  EXPECT_EQ(shown, (Lines{"   4 ", "  10 "}));
+  EXPECT_EQ(items[0].number, 10);
+}
+
+TEST_F(Dialogs, GraduationsLogEvenOnCancel) {
+  p.grad_X.nb = 4, p.grad_Y.nb = 6, p.X_tics_number = 2, p.Y_tics_number = 3;
+  script("spin 2 0\nspin 8 5\nclick 13\n");
+  tvm::dialog_box_graduations();
+  EXPECT_TRUE(p.grad_auto_X);
+  EXPECT_FALSE(p.grad_auto_Y);
+  EXPECT_EQ(p.grad_X.nb, 0);
+  EXPECT_EQ(p.X_tics_number, 5);
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+  script("spin 5 9\nclick 14\n");
+  tvm::dialog_box_graduations();
+  done();
+  EXPECT_EQ(st.graduations[1].number, 0);  // automatic opens at 0
+  EXPECT_EQ(p.grad_Y.nb, 6);
+  const Lines l = logged();
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[2], "> Number of major X and Y intervals:   0  6");
+  EXPECT_EQ(l[3], "> Number of minor X and Y intervals:   5  3");
+}
+
+TEST_F(Dialogs, LegendsAndTicRows) {
+  p.legend_X.text = "2theta";
+  script("type 2 \"\"\ntype 6 \"Quartz  \"\nclick 7\n");
+  tvm::dialog_box_legende();
+  EXPECT_TRUE(p.change_legende);
+  EXPECT_EQ(std::string(p.legend_X.text.view().substr(0, 2)), "  ");
+  EXPECT_EQ(p.legend_X.text.len_trim(), 0u);
+  EXPECT_EQ(p.legend_main.text.trimmed(), "Quartz");
+  EXPECT_EQ(logged().back(), "          . main legend: Quartz");
+
+  // A letter in "Tics interval:" keeps the first value and stops without a redraw.
+  tvm::clear_stand_in_calls();
+  p.tics_space = {20, 1};
+  script("type 2 \"15\"\ntype 4 \"a\"\ntype 6 \"2\"\nclick 7\n");
+  tvm::dialog_box_tics_positions();
+  EXPECT_EQ(p.tics_space.shift, 15.0f);
+  EXPECT_EQ(p.tics_space.interval, 1.0f);
+  EXPECT_EQ(p.prf_diff_shift, 0.0f);
+  EXPECT_TRUE(calls().empty());
+  script("type 4 \"3\"\nclick 7\n");
+  tvm::dialog_box_tics_positions();
+  done();
+  EXPECT_EQ(p.tics_space.interval, 3.0f);
+  EXPECT_EQ(calls(), (Lines{"position_y3y4()", "dessin()"}));
+  EXPECT_EQ(logged().at(logged().size() - 2), "                  Tics interval:                3.0000");
+}
+
+// --- extrema and graduations -----------------------------------------------------------
+
+class Extrema : public Dialogs {
+ protected:
+  void SetUp() override {
+    Dialogs::SetUp();
+    p.Xmini = 10, p.Xmaxi = 90, p.Ymini = 0, p.Ymaxi = 1000;
+    p.user_zoom_xmin = 10, p.user_zoom_xmax = 90, p.user_zoom_ymin = 0, p.user_zoom_ymax = 1000;
+    p.X_tics_number = 2, p.Y_tics_number = 2;
+    // Every graduation automatic at opening.
+    p.grad_auto_X = p.grad_auto_Y = true;
+    p.auto_first_grad_X = p.auto_last_grad_X = p.auto_first_grad_Y = p.auto_last_grad_Y = true;
+  }
+  // Field and box item numbers (from 1) of the ten rows.
+  static int32_t fld(int32_t row) { return 3 + 3 * row; }
+  static int32_t box(int32_t row) { return 4 + 3 * row; }
+};
+
+TEST_F(Extrema, TheDialogItems) {
+  script("click 37\n");
+  tvm::new_dialog_box_zoom();
+  done();
+  ASSERT_EQ(st.extrema.size(), 37u);
+  const Lines l = layout(st.extrema);
+  EXPECT_EQ(l[0], "20 Auto| @200,10 w0");
+  EXPECT_EQ(l[1], "20 Xmin (10) :| @10,21 w120");
+  EXPECT_EQ(l[2], "15 |10 @120,21 w50");
+  EXPECT_EQ(l[3], "12 | @200,21 w10");
+  EXPECT_EQ(l[16], "20 Ymin (0) :| @10,87 w120");
+  EXPECT_EQ(l[34], "15 |2 @120,164 w50");
+  EXPECT_EQ(l[35], "1 | @83,186 w0");
+  EXPECT_EQ(l[36], "2 | @166,186 w0");
+  EXPECT_FALSE(p.zoom);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Extrema, EachStepAndItsRefusal) {
+  struct Case {
+    const char* name;
+    std::string steps;
+    const char* message;  // "" accepted
+    std::function<void(const tvm::Tavimore_params&)> check;
+  };
+  const auto f = [](int32_t item, const char* text) {
+    return "type " + std::to_string(item) + " \"" + text + "\"\n";
+  };
+  const auto tick = [](int32_t item, int on) { return "check " + std::to_string(item) + " " + std::to_string(on) + "\n"; };
+  const Case cases[] = {
+      {"minor 2.7 gives 2", f(33, "2.7") + f(35, "0"), "",
+       [](auto& q) {
+         EXPECT_EQ(q.X_tics_number, 2);
+         EXPECT_EQ(q.Y_tics_number, 1);
+         EXPECT_TRUE(q.zoom);
+       }},
+      {"minor -3 and text give 1", f(33, "-3") + f(35, "many"), "",
+       [](auto& q) {
+         EXPECT_EQ(q.X_tics_number, 1);
+         EXPECT_EQ(q.Y_tics_number, 1);
+       }},
+      {"5.5 major", tick(box(2), 0) + f(fld(2), "5.5"), " ! Erroneous value for the number of X intervals",
+       [](auto& q) { EXPECT_FALSE(q.zoom); }},
+      {"major 0 unticked is automatic", tick(box(2), 0) + f(fld(2), "0"), "",
+       [](auto& q) { EXPECT_TRUE(q.grad_auto_X); }},
+      {"bad Ymin", f(fld(5), "low"), " ! Erroneous value for Ymin !",
+       [](auto& q) { EXPECT_EQ(q.user_zoom_xmin, 10.0f); }},
+      {"last below first",
+       f(fld(0), "20") + tick(box(3), 0) + f(fld(3), "50") + tick(box(4), 0) + f(fld(4), "30"),
+       " ! Warning: last X graduation < first X graduation !",
+       [](auto& q) {
+         EXPECT_EQ(q.zoom_Xmin, 20.0f);
+         EXPECT_FALSE(q.zoom);
+       }},
+      {"identical X graduations", tick(box(3), 0) + f(fld(3), "50") + tick(box(4), 0) + f(fld(4), "50.5"),
+       " ! Warning: First and last X graduations are identical !", [](auto&) {}},
+      {"both given, major field bad",
+       tick(box(2), 0) + f(fld(2), "0") + tick(box(3), 0) + f(fld(3), "20") + tick(box(4), 0) + f(fld(4), "80") +
+           f(fld(2), "x"),
+       " ! Erroneous value for the number of X intervals",  // the step-3 read already refuses
+       [](auto&) {}},
+      {"first below Xmin moves zoom_Xmin only", f(fld(0), "30") + tick(box(3), 0) + f(fld(3), "25"), "",
+       [](auto& q) {
+         EXPECT_EQ(q.zoom_Xmin, 25.0f);
+         EXPECT_EQ(q.user_zoom_xmin, 30.0f);
+         EXPECT_EQ(q.grad_X.nb, 5);  // a given graduation: 0 intervals become 5
+         EXPECT_FALSE(q.grad_auto_X);
+         EXPECT_FALSE(q.auto_first_grad_X);
+       }},
+      {"upside down is stored in order", f(fld(0), "80") + f(fld(1), "40"), "",
+       [](auto& q) {
+         EXPECT_EQ(q.zoom_Xmin, 40.0f);
+         EXPECT_EQ(q.zoom_Xmax, 80.0f);
+         EXPECT_EQ(q.user_zoom_xmin, 40.0f);
+       }},
+      {"emptied limit reads its opening text", f(fld(1), "") + f(fld(6), ""), "",
+       [](auto& q) {
+         EXPECT_EQ(q.zoom_Xmax, 90.0f);
+         EXPECT_EQ(q.zoom_Ymax, 1000.0f);
+       }},
+      {"identical Y graduations", tick(box(8), 0) + f(fld(8), "100") + tick(box(9), 0) + f(fld(9), "100.05"),
+       " ! First and last Y graduations are identical !", [](auto&) {}},
+      {"one Y graduation given, major bad", tick(box(7), 1) + tick(box(8), 0) + f(fld(8), "100") + f(fld(7), "z"),
+       " ! Erroneous value for the number of Y intervals", [](auto& q) { EXPECT_EQ(q.first_grad_Y, 100.0f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::size_t before = boxes().size();
+    script(c.steps + "click 36\n" + (*c.message ? "answer 1\n" : ""));
+    tvm::new_dialog_box_zoom();
+    done();
+    const Lines b = boxes();
+    if (*c.message) {
+      ASSERT_EQ(b.size(), before + 1);
+      EXPECT_EQ(b.back(), std::string("Tavimore message:  | ") + c.message + " | style 0");
+      EXPECT_TRUE(calls().empty());
+      EXPECT_FALSE(p.zoom);
+    } else {
+      EXPECT_EQ(b.size(), before);
+      EXPECT_EQ(calls(), Lines{"dessin()"});
+    }
+    c.check(p);
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(Extrema, TheLogOfAnAcceptedRun) {
+  script("type 6 \"20\"\nclick 36\n");
+  tvm::new_dialog_box_zoom();
+  done();
+  EXPECT_EQ(logged(), (Lines{"          X:   10.0000   20.0000", "          Y:    0.0000 1000.0000",
+                             "          . Number of X major intervals:   0", "          . Number of Y major intervals:   0",
+                             "          . Number of X minor intervals:   2", "          . Number of Y minor intervals:   2"}));
+}
+
+// --- legend positions and reflection labels --------------------------------------------
+
+TEST_F(Dialogs, LegendPositionsAndTheirRefusals) {
+  struct Case {
+    const char* name;
+    std::string steps;
+    const char* message;
+    std::function<void(const tvm::Tavimore_params&)> check;
+  };
+  const auto f = [](int32_t item, const char* text) {
+    return "type " + std::to_string(item) + " \"" + text + "\"\n";
+  };
+  const Case cases[] = {
+      {"bounds inclusive", f(5, "1.0") + f(7, "360"), "",
+       [](auto& q) {
+         EXPECT_EQ(q.legend_X.position_X, 1.0f);
+         EXPECT_EQ(q.legend_X.rotation, 360.0f);
+       }},
+      {"centred main legend", f(13, "-0.5"), "", [](auto& q) { EXPECT_EQ(q.legend_main.position_X, -0.5f); }},
+      {"1.0001 refused", f(5, "1.0001"), "!! X position in the 0. - 1. range !!",
+       [](auto& q) { EXPECT_EQ(q.legend_X.position_X, 0.6f); }},
+      {"centred with rotation", f(9, "0.3") + f(13, "-0.5") + f(15, "10"),
+       "!! Centered format and non zero rotation value are incompatible !!",
+       [](auto& q) {
+         EXPECT_EQ(q.legend_Y.position_X, 0.3f);
+         EXPECT_EQ(q.legend_main.rotation, 10.0f);  // stored before the refusal
+       }},
+      {"main X above 1", f(13, "1.5"), "!! X < 1. !!", [](auto&) {}},
+      {"Y legend rotation", f(11, "400"), "!! Rotation value in the 0. - 360. range !!", [](auto&) {}},
+      {"blank Y legend field", f(5, "0.1") + f(10, ""), "",
+       [](auto& q) {
+         EXPECT_EQ(q.legend_X.position_X, 0.1f);
+         EXPECT_FALSE(q.click_on_ok);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.legend_X = {0.6f, 0.92f, 0, {}, 0, 0, true};
+    p.legend_Y = {0.05f, 0.5f, 90, {}, 0, 0, true};
+    p.legend_main = {-1, 0.05f, 0, {}, 0, 0, true};
+    p.legend_filename = {0.7f, 0.25f, 0, {}, 0, 0, true};
+    const std::size_t before = boxes().size();
+    script(c.steps + "click 20\n" + (*c.message ? "answer 1\n" : ""));
+    tvm::select_legends_positions();
+    done();
+    if (*c.message) {
+      ASSERT_EQ(boxes().size(), before + 1);
+      EXPECT_EQ(boxes().back(), std::string("Tavimore WARNING ! | ") + c.message + " | style 0");
+      EXPECT_FALSE(p.click_on_ok);
+    } else {
+      EXPECT_EQ(boxes().size(), before);
+    }
+    c.check(p);
+  }
+  EXPECT_EQ(layout(st.legend_positions).at(11), "20 Main legend:| @10,54 w80");
+  EXPECT_EQ(st.legend_positions.size(), 21u);
+  // An accepted run turns the fonts and logs four lines.
+  p.legend_X.font = it::make_font("Arial", 10);
+  script("type 7 \"45\"\nclick 20\n");
+  tvm::select_legends_positions();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_EQ(it::font_data(p.legend_X.font).angle, 45.0);
+  EXPECT_EQ(logged().at(logged().size() - 4), " X legend:        0.100 0.920 45.0");
+}
+
+TEST_F(Dialogs, ReflectionLabelsPerPhase) {
+  p.NPHASE = 3;
+  p.write_position_reflexion(2) = true;
+  p.file_type.RIETVELD = true;
+  tvm::menu_definition();
+  script("check 9 1\nclick 14\n");  // "Write d(A)" of phase 2
+  tvm::rw_control(801, 0, 0, 0);  // the reflection text
+  ASSERT_EQ(st.reflexion3.size(), 15u);
+  const Lines l = layout(st.reflexion3);
+  EXPECT_EQ(l[1], "20  1: | @10,30 w10");
+  EXPECT_EQ(l[12], "12 | @160,50 w10");
+  EXPECT_EQ(l[13], "1 | @100,70 w30");
+  EXPECT_TRUE(p.write_d_reflexion(2));
+  EXPECT_TRUE(p.write_position);
+  EXPECT_FALSE(p.indices_hkl.write);
+  EXPECT_FALSE(p.click_on_ok);
+  // Only "Write d(A)": write_position from it alone.
+  p.write_position_reflexion(2) = false;
+  script("check 8 0\nclick 14\n");
+  tvm::reflexion_text_dialog_box3();  // same count: the items as left
+  done();
+  EXPECT_TRUE(p.write_position);
+  EXPECT_FALSE(p.write_position_reflexion(2));
+
+  // The 2theta dialog.
+  script("check 2 1\nclick 3\n");
+  tvm::reflexion_text_dialog_box_2t_d();
+  EXPECT_TRUE(p.peak_search_write_d);
+  p.NPHASE = 2;
+  script("check 1 1\nclick 3\n");
+  tvm::reflexion_text_dialog_box2();
+  done();
+  EXPECT_TRUE(p.write_indices_reflexion(2));
+}
+
+}  // namespace
