@@ -1,0 +1,81 @@
+// Every plot dialog opened once and closed without OK; on a real display (KIT_SHOT_DIR set)
+// each is pictured while open, for a person to look at.
+#include <cstdlib>
+#include <functional>
+
+#include "classic_plot/dialogs/dialog_state.h"
+#include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/tests/tavimore_test_support.h"
+
+namespace {
+
+using tvm_test::Tavimore;
+namespace it = kit::items;
+
+TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
+  tvm::dialog_state().reset();
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  p.MaxCourbes = 4, p.MaxPoints = 1100, p.MaxRefl = 10;
+  tvm::allocate_arrays();
+  p.bold_font = it::make_font("Arial", 9, it::font_style::bold);
+  p.Npat = 2, p.nb_pattern_to_plot = 2;
+  for (int32_t k = 1; k <= 2; ++k) {
+    p.trace_pattern(k) = true;
+    p.nombre_de_points(k) = 1024;
+    p.data_file(k).name = k == 1 ? "quartz.dat" : "corundum.dat";
+    p.pattern(k) = {255, 4, 1.5f, 1, 1};
+  }
+  p.Xmini = 10, p.Xmaxi = 90.5f, p.Ymini = 0, p.Ymaxi = 12500;
+  p.zoom_Xmin = 20, p.zoom_Xmax = 60, p.user_zoom_xmin = 20, p.user_zoom_xmax = 60, p.user_zoom_ymax = 12500;
+  p.first_y = 0, p.last_y = 12500, p.first_X = 10, p.last_X = 90.5f;
+  p.cadre.largeur = 0.7f, p.frame_line_thickness = 2, p.major_X_tics = {2, 6}, p.minor_X_tics = {1, 3};
+  p.grad_X.nb = 8, p.X_tics_number = 2, p.Y_tics_number = 2, p.tics_space = {20, 1}, p.prf_diff_shift = 0.5f;
+  p.legend_X.text = "2theta (deg.)", p.legend_Y.text = "Intensity", p.legend_main.text = "Quartz";
+  p.legend_X.position_X = 0.6f, p.legend_main.position_X = -1, p.legend_Y.rotation = 90;
+  p.NPHASE = 3, p.nb_item = 15;
+  p.write_indices_reflexion(1) = true;
+
+  const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
+  struct Dialog {
+    const char* name;
+    const char* close;
+    std::function<void()> open;
+  };
+  const Dialog dialogs[] = {
+      {"same_for_all", "click 4", [] { tvm::dialog_box_same_for_all("marker"); }},
+      {"style", "click 9", [] { tvm::dialog_box_select_style(1); }},
+      {"pen_width", "click 4", [] { tvm::dialog_box_select_pen_width(1); }},
+      {"marker", "click 13", [] { tvm::dialog_box_select_marker(1); }},
+      {"write_grad", "click 4", [] { tvm::dialog_box_write_grad(); }},
+      {"orientation", "close", [] { tvm::orientation_box(); }},
+      {"lines3d", "click 3", [] { tvm::dialog_box_3dlines_step(); }},
+      {"xy_line", "click 5", [] { tvm::select_xy_line_value("Y"); }},
+      {"focus", "click 6", [] { tvm::dialog_box_focus(); }},
+      {"zoom", "click 10", [] { tvm::dialog_box_zoom(); }},
+      {"extrema", "click 37", [] { tvm::new_dialog_box_zoom(); }},
+      {"frame_width", "click 4", [] { tvm::dialog_box_frame_width(); }},
+      {"frame_features", "click 33", [] { tvm::dialog_box_frame_features(); }},
+      {"graduations", "click 14", [] { tvm::dialog_box_graduations(); }},
+      {"grille", "click 4", [] { tvm::dialog_box_grille(); }},
+      {"legende", "click 8", [] { tvm::dialog_box_legende(); }},
+      {"tics_positions", "click 8", [] { tvm::dialog_box_tics_positions(); }},
+      {"legend_positions", "click 21", [] { tvm::select_legends_positions(); }},
+      {"reflexion1", "click 3", [] { tvm::reflexion_text_dialog_box1(); }},
+      {"reflexion_2t_d", "click 4", [] { tvm::reflexion_text_dialog_box_2t_d(); }},
+      {"reflexion2", "click 4", [] { tvm::reflexion_text_dialog_box2(); }},
+      {"reflexion3", "click 15", [] { tvm::reflexion_text_dialog_box3(); }},
+  };
+  for (const Dialog& d : dialogs) {
+    SCOPED_TRACE(d.name);
+    p.click_on_ok = false;
+    it::play_script((shots ? std::string("shot tavimore_dialog_") + d.name + "\n" : std::string()) + d.close + "\n");
+    d.open();
+    EXPECT_TRUE(it::script_finished());
+    EXPECT_FALSE(p.click_on_ok);
+  }
+  // Nothing redrawn: the older zoom only refreshed the data extremes.
+  EXPECT_EQ(tvm::stand_in_calls(), std::vector<std::string>{"calcul_extrema()"});
+  tvm::dialog_state().reset();
+}
+
+}  // namespace
