@@ -146,6 +146,19 @@ TEST_F(Dialogs, CancelChangesNothingAndBuiltOnceDialogsShowWhatWasLeft) {
   EXPECT_FALSE(p.indices_hkl.write);  // the comments flag took the box's state
 }
 
+TEST_F(Dialogs, TheHelpSectionIsShownFirstWhenAsked) {
+  it::DialogItems items;
+  tvm::dlg::Dialog d{items, [](it::DialogItems& i) { i = {it::item(kind::ok, "")}; }, "help", 100};
+  d.help_heading = "Plot extrema", d.help_next = "Graduations";
+  script("click 1\n");
+  tvm::dlg::open_dialog(d);
+  p.help_files = true;
+  script("click 1\n");
+  tvm::dlg::open_dialog(d);
+  done();
+  EXPECT_EQ(calls(), Lines{"tavimore_ins_text(\"Plot extrema\", \"Graduations\")"});
+}
+
 TEST_F(Dialogs, FieldTextsComeFromTheValueFormatter) {
   p.Xmini = 10, p.Xmaxi = 52.25f, p.zoom_Xmin = 12.5f, p.zoom_Xmax = 40;
   script("click 6\n");
@@ -347,6 +360,15 @@ TEST_F(Dialogs, TheThreeDStepFollowsThePointCount) {
     EXPECT_EQ(p.lines3D_step, c.step);
     EXPECT_EQ(p.lines_3d, c.lines);
   }
+  // Built once: the text typed in a cancelled run is shown again, not the step.
+  script("type 1 \"40\"\nclick 3\n");
+  tvm::dialog_box_3dlines_step();
+  p.lines3D_step = 7;
+  script("click 3\n");
+  tvm::dialog_box_3dlines_step();
+  done();
+  EXPECT_EQ(st.lines3d[0].text, "40");
+  EXPECT_EQ(p.lines3D_step, 7);
   EXPECT_NE(it::log().of("dialog").back().find("Enter the step to plot 3D lines (1-  1023): "), std::string::npos)
       << it::log().of("dialog").back();
 }
@@ -608,6 +630,8 @@ TEST_F(Extrema, EachStepAndItsRefusal) {
          EXPECT_EQ(q.zoom_Xmax, 90.0f);
          EXPECT_EQ(q.zoom_Ymax, 1000.0f);
        }},
+      {"a window of zero width is widened", f(fld(0), "50") + f(fld(1), "50"), "",
+       [](auto& q) { EXPECT_GT(q.zoom_Xmax - q.zoom_Xmin, 1e-4f); }},
       {"identical Y graduations", tick(box(8), 0) + f(fld(8), "100") + tick(box(9), 0) + f(fld(9), "100.05"),
        " ! First and last Y graduations are identical !", [](auto&) {}},
       {"one Y graduation given, major bad", tick(box(7), 1) + tick(box(8), 0) + f(fld(8), "100") + f(fld(7), "z"),
