@@ -120,6 +120,11 @@ void Fourier_Levels_Dialog();
 void Fourier_Layers_Dialog();
 void Reset_Fourier_Plot();
 void Fourier_Plane_Dialog();
+// The atoms (and with the peaks flag the peaks) near the section drawn into `g` in the
+// section's plot units as discs of 15 of the target's `width` pixels with their labels:
+// colour 16 on the section, 128 below it, 192 above it. The expanded list is built on the
+// first call after the plot window opens.
+void Draw_Section_Atoms(const Fourier_Map_Data& map, Fourier_Plot_State& ps, gfx::Graphics& g, int32_t width);
 // The plane through three points (fractions of the cell) with a square of side twice the
 // radius: 0 when defined (the plane frame, its height, the rebuilt point texts and plane
 // mode set), 1 when the points define no plane, 2 when the plane is parallel to X-Y;

@@ -28,6 +28,7 @@
 #include "murvlib/murv_symmetry_tables.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/clock.h"
+#include "runtime/edit.h"
 #include "runtime/process.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -60,7 +61,7 @@ nelvin::Fourier_Job small_job() {
 }
 
 // A map as orvast writes it for the control file `input` (2 x 2 x 2 nodes over the cell).
-void write_map(const std::string& path, const std::string& input) {
+void write_map(const std::string& path, const std::string& input, const murv::Atom_Site_List* atoms = nullptr) {
   fourier::Fourier_Bin_Header h;
   h.title = "Map of " + input;
   murv::set_crystal_cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, h.cell);
@@ -75,7 +76,7 @@ void write_map(const std::string& path, const std::string& input) {
     for (int32_t j = 1; j <= 2; ++j)
       for (int32_t i = 1; i <= 2; ++i) rho(i, j, k) = float(i + 2 * j + 4 * k);
   murv::Atom_Site_List none;
-  ASSERT_TRUE(fourier::Write_Fourier_Bin_File(path, h, none, rho, nullptr).ok());
+  ASSERT_TRUE(fourier::Write_Fourier_Bin_File(path, h, atoms ? *atoms : none, rho, nullptr).ok());
 }
 
 class Nelvin_Window : public ::testing::Test {
@@ -555,6 +556,104 @@ TEST_F(Nelvin_Window, PlotWindowEntryCommandsAndExit) {
   EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
+// The atoms near a section of a 4 x 4 x 8 cell in P 1 (layer 3 at z = 0.25, steps of 1/8),
+// as the drawing list shows them: each label with its disc's colour number and place. An
+// atom at x = 0 is drawn at 0 and 1; one step below or above takes 128 or 192, two steps
+// away nothing; an upper bound passed by less than 1e-4 still draws, a lower one never;
+// peaks (PK or Pk) only on request; summing draws the whole range; a plane the atoms
+// within 0.1 angstrom of it.
+TEST(Nelvin_Atoms, SectionAtomsByLayerWindowSummingAndPlane) {
+  nelvin::Fourier_Map_Data map;
+  murv::set_crystal_cell({4.0f, 4.0f, 8.0f}, {90.0f, 90.0f, 90.0f}, map.header.cell);
+  murv::Set_SpaceGroup("P 1", map.header.spg);
+  map.header.ngrid = {4, 4, 8};
+  map.header.limits = {0, 1, 0, 1, 0, 1};
+  const std::vector<std::pair<std::string, murv::Vec3f>> sites = {
+      {"O1", {0.0f, 0.5f, 0.25f}},    {"C1", {0.5f, 0.5f, 0.125f}},   {"C2", {0.25f, 0.25f, 0.375f}},
+      {"N1", {0.5f, 0.25f, 0.5f}},    {"Pk1", {0.75f, 0.75f, 0.25f}}, {"H1", {0.5f, 0.00005f, 0.25f}},
+      {"H2", {0.25f, 0.99995f, 0.25f}}};
+  murv::Alloc_Atom_List(int32_t(sites.size()), map.atoms);
+  for (std::size_t k = 0; k < sites.size(); ++k) {
+    murv::Atom_Site& a = map.atoms.atom(int32_t(k) + 1);
+    a.label = sites[k].first;
+    a.x = sites[k].second;
+    a.occ = 1.0f;
+  }
+  // The labels drawn, with the colour number of their disc and its centre in plot units.
+  auto drawn = [&](nelvin::Fourier_Plot_State& ps) {
+    kit::gfx::Graphics g;
+    g.select(kit::gfx::TargetKind::Bitmap, 1, 400, 400);
+    for (int32_t k : {16, 128, 192}) g.set_palette(k, k);
+    g.set_palette(120, 0xFFFFFF);
+    // The section has left another area selected: the atoms go to the frame's own.
+    g.area(0.3, 0.3, 0.7, 0.7);
+    ps.frame.area = {0.1, 0.1, 0.9, 0.9};
+    ps.frame.units = ps.plane ? std::array<double, 4>{ps.plane_frame.p0, ps.plane_frame.q0, ps.plane_frame.p1,
+                                                      ps.plane_frame.q1}
+                              : std::array<double, 4>{0, 0, 1, 1};
+    nelvin::Draw_Section_Atoms(map, ps, g, 400);
+    std::vector<std::string> out;
+    int32_t colour = -1;
+    double width = 0;
+    for (const kit::gfx::Command& c : g.current().list.commands) {
+      if (c.kind == kit::gfx::CmdKind::Polygon) {
+        colour = c.style.colour;
+        const auto [lo, hi] = std::minmax_element(c.pts.begin(), c.pts.end(),
+                                                  [](const auto& a, const auto& b) { return a.x < b.x; });
+        width = hi->x - lo->x;
+      }
+      if (c.kind != kit::gfx::CmdKind::Text) continue;
+      EXPECT_NEAR(width, 30.0 / 400.0, 1e-3) << c.text;  // a disc 15 pixels across its radius
+      const auto& a = ps.frame.area;
+      const auto& un = ps.frame.units;
+      const kit::gfx::Pt u{un[0] + (c.pts[0].x - a[0]) / (a[2] - a[0]) * (un[2] - un[0]),
+                           un[1] + (c.pts[0].y - a[1]) / (a[3] - a[1]) * (un[3] - un[1])};
+      out.push_back(c.text + " " + std::to_string(colour) + " " + fio::edit_f(u.x, 7, 4) + fio::edit_f(u.y, 7, 4));
+    }
+    return out;
+  };
+  nelvin::Fourier_Plot_State ps;
+  ps.layer[2] = 3;
+  nelvin::Fourier_Section_Frame(map, ps);
+  EXPECT_EQ(drawn(ps), (std::vector<std::string>{"O1 16  0.0000 0.5000", "O1 16  1.0000 0.5000", "C1 128  0.5000 0.5000",
+                                                 "C2 192  0.2500 0.2500", "H1 16  0.5000 0.0000", "H1 16  0.5000 1.0000",
+                                                 "H2 16  0.2500 1.0000"}));
+  EXPECT_TRUE(ps.expanded_built);
+  ps.peaks = true;
+  ps.summing = true;
+  ps.sum_from = 0.4f;
+  ps.sum_to = 0.6f;
+  EXPECT_EQ(drawn(ps), (std::vector<std::string>{"N1 192  0.5000 0.2500"}));
+  ps.summing = false;
+  const auto with_peaks = drawn(ps);
+  EXPECT_NE(std::find(with_peaks.begin(), with_peaks.end(), "Pk1 16  0.7500 0.7500"), with_peaks.end());
+  // The x-z plane through y = 0.5 (square u -9..1, v -3..7): O1 and C1 on it, at their
+  // in-plane (-Z, X), translated by -1, 0 and 1 cells; C2 and H1 lie farther than 0.1.
+  ASSERT_EQ(nelvin::Define_Fourier_Plane(map, ps, {{{0, 0.5f, 0}, {1, 0.5f, 0}, {0, 0.5f, 1}}}, 5.0f), 0);
+  EXPECT_EQ(drawn(ps), (std::vector<std::string>{"O1 16 -2.0000 0.0000", "O1 16 -2.0000 4.0000", "C1 16 -1.0000-2.0000",
+                                                 "C1 16 -9.0000-2.0000", "C1 16 -1.0000 2.0000", "C1 16 -9.0000 2.0000",
+                                                 "C1 16 -1.0000 6.0000", "C1 16 -9.0000 6.0000"}));
+}
+
+// "Active the Atoms Representation" on with the peaks refused, off, and on with them: the
+// question each time it comes on, its check mark, and Contour 3D greyed only while on.
+TEST_F(Nelvin_Window, AtomsCommandAsksForPeaks) {
+  write_map_n(path("j.bin"), "j.inp", {6, 5, 8});
+  nelvin::Fourier_Plot_State& ps = program().plot;
+  std::vector<std::string> seen;
+  run({}, "menu 40026\nanswer 1 \"" + path("j.bin") +
+              "\"\nmenu 40032\nanswer 2\nmenu 40032\nmenu 40032\nanswer 1\nmenu 40033\nmenu 40024\n",
+      [&](const kit::Message& m) {
+        if (m.kind != kit::MsgKind::MenuSelect || m.value1 != cmd::atoms_shown) return;
+        seen.push_back(std::string(ps.atoms ? "on" : "off") + (ps.peaks ? " peaks" : "") +
+                       (res::command_is_checked(0, cmd::atoms_shown) ? " [x]" : "") +
+                       (res::command_is_enabled(0, cmd::contour_3d) ? " 3D" : ""));
+      });
+  EXPECT_EQ(seen, (std::vector<std::string>{"on [x]", "off 3D", "on peaks [x]"}));
+  EXPECT_EQ(boxes(), std::vector<std::string>(2, "Showing Peaks | Do you want plot also Peaks? "));
+  EXPECT_FALSE(ps.expanded_built);  // the plot window's exit releases the expanded list
+}
+
 // The plane through three points in the 4 x 5 x 6 cell, one run a case: the two refusals
 // (nothing changed), the x-z plane with its angles, square, height and rebuilt texts, a
 // point that is not three numbers taken as the origin, and Cancel, which leaves plane mode
@@ -781,15 +880,22 @@ TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
 
 // Pictures for a person to look at: the main window at its title screen, the Input Data
 // dialog at each of its tabs, About, the plot window in its three drawing modes (the legend on in the last two),
-// the plane dialog and a plane section, the running and loading boxes, and the viewer.
+// the atoms and peaks over a section, the plane dialog and a plane section, the running and loading boxes, and the viewer.
 TEST_F(Nelvin_Window, Screens) {
   if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
-  write_map(path("j.bin"), "j.inp");
+  murv::Atom_Site_List atoms;
+  murv::Alloc_Atom_List(3, atoms);
+  for (int32_t k = 1; k <= 3; ++k) {
+    atoms.atom(k).label = k == 1 ? "Ti1" : k == 2 ? "O1" : "Pk1";
+    atoms.atom(k).x = k == 1 ? murv::Vec3f{0, 0, 0} : k == 2 ? murv::Vec3f{0.3f, 0.6f, 0.1f} : murv::Vec3f{0.5f, 0.5f, 0};
+    atoms.atom(k).occ = 1.0f;
+  }
+  write_map(path("j.bin"), "j.inp", &atoms);
   scratch_->file("j.fout", data_file("nelvin_job_a.inp"));
   bool boxes_shown = false;
   run({}, "shot nelvin_main\nmenu 40025\nshot nelvin_input_data\ntab 1002 2\nshot nelvin_page_cell\ntab 1002 3\nshot nelvin_page_space_group\ntab 1002 4\nshot nelvin_page_synthesis\ntab 1002 5\nshot nelvin_page_atoms\ntab 1002 6\nshot nelvin_page_reflections\ntab 1002 7\nshot nelvin_page_peaks\ntab 1002 8\nshot nelvin_page_listing\nclick 2\nmenu 40016\nshot nelvin_about\nclick 1\n"
           "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nshot nelvin_plot_contour\nmenu 40049\nmenu 40074\n"
-          "shot nelvin_plot_filled_legend\nmenu 40075\nshot nelvin_plot_surface\nmenu 40072\nmenu 40038\n"
+          "shot nelvin_plot_filled_legend\nmenu 40032\nanswer 1\nshot nelvin_plot_atoms\nmenu 40032\nmenu 40075\nshot nelvin_plot_surface\nmenu 40072\nmenu 40038\n"
           "type 1095 \"0 0 0\"\ntype 1096 \"1 0 0\"\ntype 1097 \"0.5 0.5 1\"\nshot nelvin_plane_dialog\nclick 1\n"
           "shot nelvin_plot_plane\nmenu 40033\nmenu 40008\nshot nelvin_viewer\nclose 1\nmenu 40020\nclick 2\n"
           "shot nelvin_running\nclose 99\nshot nelvin_loading\nclose 99\nmenu 40024\n",
@@ -811,7 +917,7 @@ TEST_F(Nelvin_Window, Screens) {
         nelvin::window_ui().progress_box(false);
       });
   const std::vector<std::string> shots = res::log().of("shot");
-  EXPECT_EQ(shots.size(), 18u);
+  EXPECT_EQ(shots.size(), 19u);
   for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
 }
 
