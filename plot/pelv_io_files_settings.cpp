@@ -127,15 +127,25 @@ const char* read_main_and_environment(Pref_Lines& r) {
                                &c.PS_Viewer_Prog})
     r.read("(a)", *prog);
   if (!r.read("(a)", c.Compress_Prog)) return "Error reading enviroment preferences values";
-  // Lines 14 and 15 may be missing in older files: a line that is not theirs is read again
-  // as the next one.
-  fio::FStr<200> program;
-  if (!r.read("(a)", program)) return "Error reading enviroment preferences values";
-  if (program.view().find("kv2k") != std::string_view::npos) c.Prog_Refinement = program.trimmed();
-  else r.step_back();
-  if (!r.read("(a)", program)) return "Error reading enviroment preferences values";
-  if (program.view().find('<') != std::string_view::npos) r.step_back();
-  else if (!program.blank()) c.Console_Prefix = program.trimmed();
+  // Lines 14 and 15 (the refinement program and the console prefix) may be missing in older
+  // files; the section title after them starts with "<". With both lines there the first is
+  // the program whatever it is called; with one, it is the program only when it names kv2k.
+  const auto is_title = [](const fio::FStr<200>& line) { return line.view().find('<') != std::string_view::npos; };
+  fio::FStr<200> first, second;
+  if (!r.read("(a)", first)) return "Error reading enviroment preferences values";
+  if (is_title(first)) {
+    r.step_back();
+  } else {
+    if (!r.read("(a)", second)) return "Error reading enviroment preferences values";
+    if (is_title(second)) {
+      r.step_back();
+      if (first.view().find("kv2k") != std::string_view::npos) c.Prog_Refinement = first.trimmed();
+      else if (!first.blank()) c.Console_Prefix = first.trimmed();
+    } else {
+      if (!first.blank()) c.Prog_Refinement = first.trimmed();
+      if (!second.blank()) c.Console_Prefix = second.trimmed();
+    }
+  }
   if (!r.read("(a)", work)) return "Error reading title section profiles data";
   return nullptr;
 }

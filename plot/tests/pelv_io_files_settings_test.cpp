@@ -233,6 +233,19 @@ TEST_F(TavimoreSettings, OlderLayoutsAndEditedTitlesAreRead) {
     EXPECT_EQ(startup.Console_Prefix.trim(), c.prefix_read ? "/usr/bin/x-terminal-emulator --hold -e" : "kept -e");
     EXPECT_EQ(plot_preferences, prefs);
   }
+  // A refinement program of any name is read back (only "kv2k" names were recognised, and
+  // the next lines slid one place, failing on the profile styles).
+  {
+    std::vector<std::string> renamed = lines;
+    renamed[13] = "/opt/refine/bin/refiner";
+    defaults();
+    bool error = true;
+    EXPECT_EQ(read_text(joined(renamed), error), "");
+    EXPECT_FALSE(error);
+    EXPECT_EQ(startup.Prog_Refinement.trim(), "/opt/refine/bin/refiner");
+    EXPECT_EQ(startup.Console_Prefix.trim(), "/usr/bin/x-terminal-emulator --hold -e");
+    EXPECT_EQ(plot_preferences, prefs);
+  }
   // Section titles are never compared.
   std::vector<std::string> edited = lines;
   for (int i : {1, 2, 3, 5, 16, 29, 39, 44, 49, 52, 56}) edited[std::size_t(i - 1)] = "edited by hand " + std::to_string(i);
@@ -302,15 +315,7 @@ TEST_F(TavimoreSettings, OnlyTheLastReadOfAGroupDecides) {
     int line;
     const char* message;  // "" for a file read to its end
   };
-  // A refinement program without "kv2k" is taken as the console prefix, the prefix line as
-  // the profiles' title, and that title then fails as style 1.
-  std::vector<std::string> unknown = lines;
-  unknown[13] = "/usr/bin/refine";
-  defaults();
   bool error = false;
-  EXPECT_EQ(read_text(joined(unknown), error), "Error reading setting of profiles data");
-  EXPECT_EQ(startup.Console_Prefix.trim(), "/usr/bin/refine");
-  EXPECT_EQ(startup.Prog_Refinement.trim(), "wkv2k");
   for (const Case& c : {Case{6, ""}, Case{33, ""}, Case{41, ""}, Case{57, ""}}) {
     SCOPED_TRACE(c.line);
     std::vector<std::string> spoiled = lines;
