@@ -87,6 +87,23 @@ void Open_Recent_File(std::string_view name);
 // start-up; the recent files and the preferences are kept.
 void Reset_Profiles();
 
+// ---- Raw multi-detector files (.3t2) -----------------------------------------------------
+
+inline constexpr int32_t Raw_Efficiency_Dialog = 158;
+inline constexpr int32_t Raw_Correct_Radio = 1525, Raw_Raw_Counts_Radio = 1526;
+inline constexpr int32_t Raw_Max_Detectors = 50;
+
+// Reads a raw file into one new profile per detector, after dialog 158 chose whether the
+// counts are divided by the detector efficiencies. A failed read, or a new profile that the
+// x-space check refuses, is shown in an error box and drops every profile of the file.
+void Open_Raw_Data_File(std::string_view name);
+// Reads the 12 header lines and the scan points of a raw file into the slots after
+// nperfiles. detectors is 50 on entry and 50 or 20 (the count of shifts on line 5) on return.
+// On success error is false and nperfiles has grown by detectors; on failure error is true,
+// message says why and nperfiles is as it was.
+void Read_Raw_Header_File(std::string_view name, int32_t& detectors, int32_t& nperfiles, bool& error,
+                          std::string& message);
+
 // ---- Files written for other programs ----------------------------------------------------
 
 // File > Save Data as...: the first shown profile (the lowest shown slot) as a free-format
