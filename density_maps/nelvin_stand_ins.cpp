@@ -18,8 +18,7 @@ void called(const std::string& name) {
 }  // namespace
 
 std::vector<std::string> stand_ins() {
-  return {"Toggle_Fourier_Pointer", "Fourier_Plot_Mouse",      "Fourier_Limits_Dialog",
-          "Fourier_Levels_Dialog",  "Fourier_Layers_Dialog",   "Reset_Fourier_Plot",
+  return {"Toggle_Fourier_Pointer", "Fourier_Plot_Mouse",      "Fourier_Levels_Dialog",
           "Enter_Isosurface_Mode",  "Draw_Fourier_Isosurface", "Print_Fourier_Picture",
           "Export_Fourier_Picture", "Export_Fourier_Ascii"};
 }
@@ -31,10 +30,7 @@ std::vector<std::string>& stand_in_calls() {
 
 void Toggle_Fourier_Pointer() { called("Toggle_Fourier_Pointer"); }
 void Fourier_Plot_Mouse(const kit::Message&) { called("Fourier_Plot_Mouse"); }
-void Fourier_Limits_Dialog() { called("Fourier_Limits_Dialog"); }
 void Fourier_Levels_Dialog() { called("Fourier_Levels_Dialog"); }
-void Fourier_Layers_Dialog() { called("Fourier_Layers_Dialog"); }
-void Reset_Fourier_Plot() { called("Reset_Fourier_Plot"); }
 void Enter_Isosurface_Mode() { called("Enter_Isosurface_Mode"); }
 void Draw_Fourier_Isosurface() { called("Draw_Fourier_Isosurface"); }
 void Print_Fourier_Picture() { called("Print_Fourier_Picture"); }

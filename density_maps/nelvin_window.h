@@ -120,6 +120,9 @@ void Fourier_Levels_Dialog();
 void Fourier_Layers_Dialog();
 void Reset_Fourier_Plot();
 void Fourier_Plane_Dialog();
+// The summing ranges of a From/To interval a, b of the layers dialog: "" when set (summing
+// on), else the error's text with summing off and one range.
+std::string Set_Summing_Ranges(Fourier_Plot_State& ps, float a, float b);
 // The atoms (and with the peaks flag the peaks) near the section drawn into `g` in the
 // section's plot units as discs of 15 of the target's `width` pixels with their labels:
 // colour 16 on the section, 128 below it, 192 above it. The expanded list is built on the

@@ -654,6 +654,86 @@ TEST_F(Nelvin_Window, AtomsCommandAsksForPeaks) {
   EXPECT_FALSE(ps.expanded_built);  // the plot window's exit releases the expanded list
 }
 
+// The summing ranges of a From/To interval, crossing the cell's edge or not, and the two
+// intervals refused (summing off with one range, as after Cancel).
+TEST(Nelvin_Layers, SummingRangesOfAnInterval) {
+  struct Case {
+    float a, b;
+    std::string fault;
+    int32_t nranges;
+    std::array<std::array<float, 2>, 2> ranges;
+  };
+  const std::vector<Case> cases = {
+      {0.7f, 1.3f, "", 2, {{{0.7f, 1.0f}, {0.0f, 0.3f}}}},
+      {1.3f, 0.7f, "", 2, {{{0.7f, 1.0f}, {0.0f, 0.3f}}}},
+      {1.2f, 1.5f, "", 1, {{{0.2f, 0.5f}, {0, 0}}}},
+      {0.2f, 0.6f, "", 1, {{{0.2f, 0.6f}, {0, 0}}}},
+      {-0.4f, -0.1f, "", 1, {{{0.6f, 0.9f}, {0, 0}}}},
+      {-0.5f, 0.5f, "", 2, {{{0.0f, 0.5f}, {0.5f, 1.0f}}}},
+      {-0.9f, 1.2f, "Interval exceedes 2 units", 1, {}},
+      {-0.5f, 1.2f, "Upper conditions exceedes the unit", 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b));
+    nelvin::Fourier_Plot_State ps;
+    ps.nranges = 2;
+    EXPECT_EQ(nelvin::Set_Summing_Ranges(ps, c.a, c.b), c.fault);
+    EXPECT_EQ(ps.summing, c.fault.empty());
+    EXPECT_EQ(ps.nranges, c.nranges);
+    if (!c.fault.empty()) continue;
+    for (std::size_t r = 0; r < 2; ++r)
+      for (std::size_t e = 0; e < 2; ++e) EXPECT_NEAR(ps.ranges[r][e], c.ranges[r][e], 1e-6) << r << " " << e;
+  }
+}
+
+// The layers, limits and initialise commands as a user drives them: a sum across the edge
+// with the positive filter, a refused interval (its box, summing off, no redraw, the filter
+// of its radio), Cancel;
+// limits x 0..0.5 rebuilding the working grid; Initialize bringing the unit cell back with
+// summing, legend and filter reset.
+TEST_F(Nelvin_Window, LayersLimitsAndInitialize) {
+  write_map_n(path("j.bin"), "j.inp", {6, 5, 8});
+  nelvin::Nelvin_Program& p = program();
+  nelvin::Fourier_Plot_State& ps = p.plot;
+  std::vector<std::string> seen;
+  int32_t redraws = 0;
+  run({}, "menu 40026\nanswer 1 \"" + path("j.bin") +
+              "\"\nmenu 40048\ntype 1115 \"0.7\"\ntype 1173 \"1.3\"\nclick 1099\nclick 1\n"
+              "menu 40048\ntype 1115 \"-0.9\"\ntype 1173 \"1.2\"\nclick 1\nanswer 1\n"
+              "menu 40048\nclick 2\n"
+              "menu 40049\nmenu 40035\ntype 1074 \"0.5\"\nclick 1\n"
+              "menu 40044\nmenu 40033\nmenu 40024\n",
+      [&](const kit::Message& m) {
+        if (m.kind != kit::MsgKind::MenuSelect) return;
+        const int32_t drawn = nelvin::plot_redraws() - redraws;
+        redraws = nelvin::plot_redraws();
+        const auto& lim = p.map.header.limits;
+        const std::string sign = ps.sign == nelvin::Sign_Filter::Sum_Positive ? " positive"
+                                 : ps.sign == nelvin::Sign_Filter::Sum_Negative ? " negative" : "";
+        switch (m.value1) {
+          case cmd::add_layers:
+            seen.push_back("layers " + std::string(ps.summing ? "summing " : "") + std::to_string(ps.nranges) + sign +
+                           (drawn > 0 ? " drawn" : ""));
+            break;
+          case cmd::limits:
+            // The working grid's last x node now lies at x = 0.5, the map's node 4.
+            seen.push_back("limits " + fio::edit_f(lim[1], 4, 2) + " grid " + std::to_string(p.map.work.extent(1)) +
+                           fio::edit_f(p.map.header.steps[0], 8, 4) +
+                           (p.map.work(7, 2, 1) == p.map.rho(4, 2, 1) ? " rebuilt" : ""));
+            break;
+          case cmd::initialize:
+            seen.push_back("initialize " + fio::edit_f(lim[1], 4, 2) + " grid " + std::to_string(p.map.work.extent(1)) +
+                           (p.map.work(7, 2, 1) == p.map.rho(1, 2, 1) ? " rebuilt" : "") +
+                           (ps.legend ? " legend" : "") + (ps.summing ? " summing" : "") + sign);
+            break;
+          default: break;
+        }
+      });
+  EXPECT_EQ(seen, (std::vector<std::string>{"layers summing 2 positive drawn", "layers 1", "layers 1",
+                                            "limits 0.50 grid 7  0.0833 rebuilt", "initialize 1.00 grid 7 rebuilt"}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Interval exceedes 2 units"}));
+}
+
 // The plane through three points in the 4 x 5 x 6 cell, one run a case: the two refusals
 // (nothing changed), the x-z plane with its angles, square, height and rebuilt texts, a
 // point that is not three numbers taken as the origin, and Cancel, which leaves plane mode
@@ -880,7 +960,8 @@ TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
 
 // Pictures for a person to look at: the main window at its title screen, the Input Data
 // dialog at each of its tabs, About, the plot window in its three drawing modes (the legend on in the last two),
-// the atoms and peaks over a section, the plane dialog and a plane section, the running and loading boxes, and the viewer.
+// the atoms and peaks over a section, the plane dialog and a plane section, the layers and
+// limits dialogs, the running and loading boxes, and the viewer.
 TEST_F(Nelvin_Window, Screens) {
   if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
   murv::Atom_Site_List atoms;
@@ -897,7 +978,8 @@ TEST_F(Nelvin_Window, Screens) {
           "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nshot nelvin_plot_contour\nmenu 40049\nmenu 40074\n"
           "shot nelvin_plot_filled_legend\nmenu 40032\nanswer 1\nshot nelvin_plot_atoms\nmenu 40032\nmenu 40075\nshot nelvin_plot_surface\nmenu 40072\nmenu 40038\n"
           "type 1095 \"0 0 0\"\ntype 1096 \"1 0 0\"\ntype 1097 \"0.5 0.5 1\"\nshot nelvin_plane_dialog\nclick 1\n"
-          "shot nelvin_plot_plane\nmenu 40033\nmenu 40008\nshot nelvin_viewer\nclose 1\nmenu 40020\nclick 2\n"
+          "shot nelvin_plot_plane\nmenu 40048\nshot nelvin_layers\nclick 2\nmenu 40035\nshot nelvin_limits\nclick 2\n"
+          "menu 40033\nmenu 40008\nshot nelvin_viewer\nclose 1\nmenu 40020\nclick 2\n"
           "shot nelvin_running\nclose 99\nshot nelvin_loading\nclose 99\nmenu 40024\n",
       [&](const kit::Message& m) {
         // The two boxes that a run and a load show only while they work, put up here so the
@@ -917,7 +999,7 @@ TEST_F(Nelvin_Window, Screens) {
         nelvin::window_ui().progress_box(false);
       });
   const std::vector<std::string> shots = res::log().of("shot");
-  EXPECT_EQ(shots.size(), 19u);
+  EXPECT_EQ(shots.size(), 21u);
   for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
 }
 
