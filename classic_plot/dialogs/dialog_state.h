@@ -18,6 +18,10 @@ struct Dialog_state {
   Items write_grad, orientation, lines3d, grille, reflexion1, reflexion_2t_d, reflexion2, reflexion3;
   bool first_write_grad = true, first_orientation = true, first_lines3d = true, first_grille = true;
   bool first_reflexion1 = true, first_reflexion_2t_d = true, first_reflexion2 = true, first_reflexion3 = true;
+  // The processing dialogs: the excluded regions (rebuilt when their count changes), the two
+  // search dialogs (built once).
+  Items excluded_regions, background_threshold, peak_thresholds;
+  bool refill_excluded_regions = true, first_background_threshold = true, first_peak_thresholds = true;
   // The marker type of the last accepted marker dialog (kept when no button is selected).
   int32_t marker_type = 0;
 

@@ -47,6 +47,12 @@ void reflexion_text_dialog_box_2t_d();
 void reflexion_text_dialog_box2();
 void reflexion_text_dialog_box3();
 
+// Processing parameters.
+void dialog_box_enter_integer(const std::string& what, int32_t& value);
+void dialog_box_excluded_regions();
+void dialog_box_background_threshold();
+void dialog_box_peak_thresholds();
+
 // These dialogs into the program's services table.
 void bind_dialog_services();
 

@@ -213,6 +213,10 @@ void bind_dialog_services() {
   s.reflexion_text_dialog_box1.bind(reflexion_text_dialog_box1);
   s.reflexion_text_dialog_box_2t_d.bind(reflexion_text_dialog_box_2t_d);
   s.reflexion_text_dialog_box3.bind(reflexion_text_dialog_box3);
+  s.dialog_box_enter_integer.bind(dialog_box_enter_integer);
+  s.dialog_box_excluded_regions.bind(dialog_box_excluded_regions);
+  s.dialog_box_background_threshold.bind(dialog_box_background_threshold);
+  s.dialog_box_peak_thresholds.bind(dialog_box_peak_thresholds);
 }
 
 }  // namespace tvm

@@ -770,3 +770,126 @@ TEST_F(Dialogs, ReflectionLabelsPerPhase) {
 }
 
 }  // namespace
+
+// --- processing parameters -------------------------------------------------------------
+
+TEST_F(Dialogs, CountsKeepToTheirCaseLimitOkOrNot) {
+  struct Case {
+    const char* what;
+    int32_t start;
+    const char* steps;
+    int32_t stored;
+    bool ok;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"iterations", 5, "spin 2 40\nclick 3\n", 40, true, "Number of iterations for smoothing procedure:"},
+      {"iterations", 150, "click 4\n", 100, false, "Number of iterations for smoothing procedure:"},
+      {"excluded regions", 3, "spin 2 10\nclick 3\n", 10, true, "Number of excluded regions (<10):"},
+      {"excluded regions", 12, "click 4\n", 10, false, "Number of excluded regions (<10):"},
+      {"points in window", 2000, "click 3\n", 1000, true, "Number of points in window for Fourier filtering:"},
+  };
+  for (const Case& c : cases) {
+    int32_t value = c.start;
+    script(c.steps);
+    tvm::dialog_box_enter_integer(c.what, value);
+    done();
+    EXPECT_EQ(value, c.stored) << c.what << " " << c.start;
+    EXPECT_EQ(p.click_on_ok, c.ok) << c.what << " " << c.start;
+  }
+  // Through the command: 12 regions typed before reach the program as 10.
+  p.nombre_de_regions_exclues = 12;
+  script("click 3\nclick 34\n");
+  tvm::rw_control(216, 0, 0, 0);
+  done();
+  EXPECT_EQ(p.nombre_de_regions_exclues, 10);
+  EXPECT_EQ(p.nb_item, 34);
+}
+
+TEST_F(Dialogs, ExcludedRegionsAreOrderedAndKeptUntilTheirCountChanges) {
+  p.nb_item = 3 * 2 + 4;
+  p.ALOW(1) = 1, p.AHIGH(1) = 2;
+  script("type 4 \"20\"\ntype 5 \"10\"\ntype 7 \"\"\ntype 8 \"5\"\nclick 9\n");
+  tvm::dialog_box_excluded_regions();
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_TRUE(p.plot_in_excluded_regions);
+  EXPECT_EQ(p.ALOW(1), 10.0f);
+  EXPECT_EQ(p.AHIGH(1), 20.0f);
+  EXPECT_EQ(p.ALOW(2), 0.0f);
+  EXPECT_EQ(p.AHIGH(2), 5.0f);
+  ASSERT_EQ(st.excluded_regions.size(), 10u);
+  EXPECT_EQ(st.excluded_regions[0].label, "Lower limit");
+  EXPECT_EQ(st.excluded_regions[5].y, 42);
+  EXPECT_EQ(st.excluded_regions[8].y, 62);
+
+  // Same count: the records of the last call, as typed; a bad field ends the reads, yet the
+  // box was accepted and the caller redraws with what was read.
+  p.plot_in_excluded_regions = false;
+  script("type 5 \"x\"\nclick 9\n");
+  tvm::dialog_box_excluded_regions();
+  done();
+  EXPECT_EQ(st.excluded_regions[3].text, "20");
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_FALSE(p.plot_in_excluded_regions);
+  EXPECT_EQ(p.ALOW(1), 20.0f);
+
+  // A new count rebuilds the records from the stored limits.
+  p.nb_item = 3 * 1 + 4;
+  script("click 7\n");
+  tvm::dialog_box_excluded_regions();
+  done();
+  ASSERT_EQ(st.excluded_regions.size(), 7u);
+  EXPECT_EQ(p.temp_nb_item, 7);
+}
+
+TEST_F(Dialogs, SearchThresholdsAndModes) {
+  // Background: 3 iterations preset; an emptied threshold reads 0.05; more than 10 becomes 3.
+  p.background_critere = 0.1f, p.nb_iter = 0;
+  script("type 2 \"\"\ntype 4 \"12\"\nclick 5\n");
+  tvm::dialog_box_background_threshold();
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_FLOAT_EQ(p.background_critere, 0.05f);
+  EXPECT_EQ(p.nb_iter, 3);
+
+  // Peaks: each mode stores its Ka2 wavelength in the current pattern (Cu's own, never 0).
+  load(2);
+  p.num_file_on_screen = 2;
+  p.peak_search_jobtyp = 1;
+  p.wave_cu_Ka = {1.540598f, 1.544390f};
+  struct Mode {
+    int32_t item;
+    float wavelength;
+  };
+  const Mode modes[] = {{7, 1.5f}, {8, 1.544390f}, {9, 0.71354f}, {10, 1.79278f}, {11, 1.94002f}};
+  for (const Mode& m : modes) {
+    p.longueur_d_onde(2) = 1.5f;
+    script("check " + std::to_string(m.item) + " 1\ntype 13 \"7\"\ncheck 14 1\nclick 15\n");
+    tvm::dialog_box_peak_thresholds();
+    done();
+    EXPECT_TRUE(p.click_on_ok);
+    EXPECT_EQ(p.peak_search_jobtyp, m.item - 6);
+    EXPECT_FLOAT_EQ(p.longueur_d_onde(2), m.wavelength) << m.item;
+    EXPECT_EQ(p.nb_iter, 7);
+    EXPECT_TRUE(p.write_position);
+  }
+  EXPECT_EQ(st.peak_thresholds[6].label, "Search single peaks");
+
+  // The peak dialog shows what was typed at its last use, not what the background dialog
+  // stored since; emptied fields read their defaults.
+  script("type 2 \"\"\ntype 4 \"\"\ntype 6 \"0.07\"\nclick 15\n");
+  tvm::dialog_box_peak_thresholds();
+  done();
+  EXPECT_FLOAT_EQ(p.peak_critere, 0.02f);
+  EXPECT_FLOAT_EQ(p.shoulder_critere, 2.0f);
+  script("type 2 \"0.09\"\nclick 5\n");
+  tvm::dialog_box_background_threshold();
+  done();
+  EXPECT_FLOAT_EQ(p.background_critere, 0.09f);
+  script("type 13 \"40\"\nclick 15\n");
+  tvm::dialog_box_peak_thresholds();
+  done();
+  EXPECT_FLOAT_EQ(p.background_critere, 0.07f);
+  EXPECT_EQ(p.nb_iter, 3);
+}
