@@ -12,6 +12,7 @@
 // maps each parameter number to the quantity (its class).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -71,9 +72,31 @@ enum Cls : uint8_t {
   C_Count
 };
 
+// What the profile of a point takes from reflection k alone, made at the first point the
+// reflection reaches after its parameters were computed, for the points after it: the shape
+// value, the Xi row and the corrected peak position (its trigonometry) and the axial terms.
+// The width and position the entry was made from are kept, so an entry whose reflection row
+// changed since is made afresh.
+struct Peak_Entry {
+  bool valid = false;
+  float H = 0, tthk = 0;
+  float P33 = 0, eta = 0, etar = 0, x_peak = 0, s_l = 0, d_l = 0;
+};
+// The refined parameters whose stored derivative in a ring slot is not zero, with their
+// classes, listed when the reflection's parameters store the slot; the reflection and pattern
+// they belong to.
+struct Slot_Entry {
+  int32_t j = 0, cls = 0;  // parameter index from 0, its class
+};
+struct Slot_List {
+  int32_t k = 0, p = 0;
+  std::vector<Slot_Entry> entries;
+};
 struct Cw_Cache {
   Class_Tables classes;
   std::vector<uint8_t> beyond;            // (k, p): the reflection lies beyond the sphere
+  std::vector<Peak_Entry> peaks;          // (k, p)
+  std::vector<Slot_List> slots;           // ring slot - 1
   void reset() { *this = Cw_Cache{}; }
 };
 Cw_Cache& cache() {
@@ -102,8 +125,10 @@ const fio::Registered_State registrations[] = {
     {"kv::intensity_factor_track", fio::State_Scope::Run, [] { lp_track().reset(); }},
 };
 
-float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, row, p); }
-float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
+[[gnu::always_inline]] inline float pv(int32_t ph, int32_t row, int32_t p) {
+  return params().Phase_Values(ph, row, p);
+}
+[[gnu::always_inline]] inline float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
 
 // The multiplier of a parameter's word while the codes are decoded (DERIV carries it).
 float phase_mult(int32_t ph, int32_t row, int32_t p) {
@@ -127,12 +152,27 @@ int32_t ph_k_count(int32_t ph) {
 }
 
 // Reflections beyond the limiting sphere in this cycle, by (reflection, pattern).
-uint8_t& beyond_sphere(int32_t k, int32_t p) {
+[[gnu::always_inline]] inline uint8_t& beyond_sphere(int32_t k, int32_t p) {
   Cw_Cache& c = cache();
   const std::size_t R = std::size_t(dims().MaxREFLX);
   const std::size_t need = R * std::size_t(dims().npatt);
   if (c.beyond.size() != need) c.beyond.assign(need, 0);
   return c.beyond[std::size_t(k - 1) + R * std::size_t(p - 1)];
+}
+
+[[gnu::always_inline]] inline Peak_Entry& peak_entry(int32_t k, int32_t p) {
+  Cw_Cache& c = cache();
+  const std::size_t R = std::size_t(dims().MaxREFLX);
+  const std::size_t need = R * std::size_t(dims().npatt);
+  if (c.peaks.size() != need) c.peaks.assign(need, Peak_Entry{});
+  return c.peaks[std::size_t(k - 1) + R * std::size_t(p - 1)];
+}
+
+[[gnu::always_inline]] inline Slot_List& slot_list(int32_t s) {
+  Cw_Cache& c = cache();
+  const std::size_t O = std::size_t(dims().MaxOVERL);
+  if (c.slots.size() != O) c.slots.assign(O, Slot_List{});
+  return c.slots[std::size_t(s - 1)];
 }
 
 // The class table of phase ph in pattern p (rows in the order of the table; the first class
@@ -274,6 +314,7 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   Refinement_Arrays& a = arrays();
   const int32_t npar = codes().Refined_Count;
   if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
+  peak_entry(k, p).valid = false;
   const int32_t code = a.IREFS(k, p);
   const int32_t ph = Irefs_Phase(code);
   if (php(ph, p).Contrib == 0) return;
@@ -484,6 +525,15 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
     else add_phase(ph, R_42, p, T / tan2);
   }
   for (int32_t j = 1; j <= npar; ++j) a.dersto(s, j) = a.DERIV(j);
+  // The slot's non-zero derivatives, which are all the profile of a point adds.
+  Slot_List& list = slot_list(s);
+  const std::vector<uint8_t>& cls = class_table(ph, p);
+  list.k = k;
+  list.p = p;
+  list.entries.clear();
+  const float* ds = &a.dersto(s, 1);
+  for (int32_t j = 0; j < npar; ++j)
+    if (ds[j] != 0.0f) list.entries.push_back({j, cls[std::size_t(j) + 1]});
 }
 
 }  // namespace
@@ -578,15 +628,22 @@ void axial_factors(int32_t p, int32_t k, float value, float v_fa, float v_fb, fl
   g[C_Fb] = v_fb;
 }
 
-// DERIV(j) += g(class of j) c DERSTO(slot, j) over the refined parameters.
-void distribute(int32_t ph, int32_t p, int32_t s, float c, const float* g) {
+// DERIV(j) += g(class of j) c DERSTO(slot, j) over the refined parameters whose stored
+// derivative is not zero (adding g c 0 would change nothing). The slot's list of them serves
+// when reflection k of pattern p stored it; otherwise the row is scanned.
+void distribute(int32_t k, int32_t ph, int32_t p, int32_t s, float c, const float* g) {
   Refinement_Arrays& a = arrays();
-  const std::vector<uint8_t>& cls = class_table(ph, p);
-  const int32_t npar = codes().Refined_Count;
   float gc[C_Count];
   for (int32_t i = 0; i < int32_t(C_Count); ++i) gc[i] = g[i] * c;
   float* deriv = &a.DERIV(1);
   const float* ds = &a.dersto(s, 1);
+  const Slot_List& list = slot_list(s);
+  if (list.k == k && list.p == p) {
+    for (const Slot_Entry& e : list.entries) deriv[e.j] += gc[e.cls] * ds[e.j];
+    return;
+  }
+  const std::vector<uint8_t>& cls = class_table(ph, p);
+  const int32_t npar = codes().Refined_Count;
   const uint8_t* cl = cls.data() + 1;
   for (int32_t j = 0; j < npar; ++j) {
     const float d = ds[j];
@@ -617,7 +674,7 @@ void Add_Tch_Derivatives(int32_t p, int32_t k, int32_t slot, int32_t /*spec_pos*
                          float fb, float v, bool y_only) {
   float g[C_Count];
   tch_factors(p, k, slot, value, fa / v, fb / v, 0.0f, 0.0f, y_only, g);
-  distribute(cycle().Peak.Iph, p, slot, c, g);
+  distribute(k, cycle().Peak.Iph, p, slot, c, g);
 }
 
 void Add_Axial_Pv_Derivatives(int32_t p, int32_t k, int32_t slot, float c, float value, float fa, float fb, float A,
@@ -627,7 +684,7 @@ void Add_Axial_Pv_Derivatives(int32_t p, int32_t k, int32_t slot, float c, float
   // The asymmetry's position term of the fast path: 2 Delta A / v.
   const float dpos = b.Use_Asym ? 2.0f * b.Delta * A / v : 0.0f;
   axial_factors(p, k, value, fa / v, fb / v, dpos, 0.0f, g);
-  distribute(b.Iph, p, slot, c, g);
+  distribute(k, b.Iph, p, slot, c, g);
 }
 
 void Calc_Profile_Cw(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, Path_Kind::General); }
@@ -653,15 +710,49 @@ namespace {
 struct Cw_Peak {
   int32_t ph = 0, npr = 0, s = 0;
   float H = 0, tthk = 0, P33 = 0, delta = 0, Hs = 0, n4 = 0, es = 0, Ho = 0, eo = 0, t = 0, omega = 0;
+  float eta_d = 0;  // profile 5: H times the derivative of the profile value by eta
   Asymmetry asy;
 };
-bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, Path_Kind kind, Cw_Peak& q) {
+
+// The values of reflection k's peak that do not depend on the point.
+void make_peak_entry(Peak_Entry& e, int32_t k, int32_t p, int32_t ph, int32_t npr, float H, float tthk) {
+  const Refinement_Arrays& a = arrays();
+  const Pattern_Controls& pc = pat(p);
+  const float zero = gv(GS_Zero, p), sycos = gv(GS_SyCos, p), sysin = gv(GS_SySin, p);
+  e.valid = true;
+  e.H = H;
+  e.tthk = tthk;
+  e.P33 = pv(ph, R_Xi, p);
+  e.eta = e.etar = 0;
+  switch (npr) {
+    case 5: case 11: case 12:
+      e.eta = pv(ph, R_Shape, p) + pv(ph, R_X, p) * tthk + e.P33 * H;
+      if (npr == 11) e.etar = pv(ph, R_EtaR, p) + pv(ph, R_XR, p) * tthk;
+      break;
+    case 6:
+      e.eta = pv(ph, R_Shape, p) + 100.0f * pv(ph, R_X, p) / tthk + 10000.0f * pv(ph, R_Y, p) / (tthk * tthk);
+      break;
+    case 7: e.eta = a.GAM(k, p); break;
+    default: break;
+  }
+  const float th_r = tthk / rad2_deg, tth_r = tthk / rad_deg;
+  const float c_disp = pc.Cos2T_Flag ? std::cos(tth_r) : std::cos(th_r);
+  e.x_peak = tthk + zero + pv(ph, R_Zero_ph, p) + (sysin + pv(ph, R_SySin_ph, p)) * std::sin(tth_r) +
+             (sycos + pv(ph, R_SyCos_ph, p)) * c_disp;
+  if (npr == 7 || npr == 12) {
+    e.s_l = a.SL_I(k, p) + pv(ph, R_41, p);
+    e.d_l = a.DL_I(k, p) + pv(ph, R_42, p);
+  }
+}
+
+// cached: the reflection's point-independent values come from its entry (the profile of the
+// cycle's points); otherwise they are computed afresh and not kept.
+bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, Path_Kind kind, Cw_Peak& q, bool cached = true) {
   Refinement_Arrays& a = arrays();
   Cycle_State& cs = cycle();
   Peak_Block& b = cs.Peak;
   const Pattern_Controls& pc = pat(p);
   const int32_t O = dims().MaxOVERL;
-  const float zero = gv(GS_Zero, p), sycos = gv(GS_SyCos, p), sysin = gv(GS_SySin, p);
   const int32_t ph = Irefs_Phase(a.IREFS(k, p));
   if (php(ph, p).Contrib == 0 || beyond_sphere(k, p)) return false;
   const int32_t npr = php(ph, p).Npr;
@@ -670,36 +761,34 @@ bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, Path_Kind kind, Cw_
   b.Iph = ph;
   b.X_Point = x;
   const float H = a.REFS(k, 1, p), tthk = a.REFS(k, 2, p);
-  const float P33 = pv(ph, R_Xi, p);
-  float eta = 0, etar = 0;
+  Peak_Entry fresh;
+  Peak_Entry& e = cached ? peak_entry(k, p) : fresh;
+  if (!e.valid || std::bit_cast<uint32_t>(e.H) != std::bit_cast<uint32_t>(H) ||
+      std::bit_cast<uint32_t>(e.tthk) != std::bit_cast<uint32_t>(tthk))
+    make_peak_entry(e, k, p, ph, npr, H, tthk);
+  const float P33 = e.P33, eta = e.eta, etar = e.etar;
   switch (npr) {
     case 5: case 11: case 12:
-      eta = pv(ph, R_Shape, p) + pv(ph, R_X, p) * tthk + P33 * H;
       cs.Shape_Now(ph, p) = eta;
-      if (npr == 11) cs.Shape_Now_R(ph, p) = etar = pv(ph, R_EtaR, p) + pv(ph, R_XR, p) * tthk;
+      if (npr == 11) cs.Shape_Now_R(ph, p) = etar;
       break;
-    case 6: {
-      const float m = pv(ph, R_Shape, p) + 100.0f * pv(ph, R_X, p) / tthk + 10000.0f * pv(ph, R_Y, p) / (tthk * tthk);
-      cs.Shape_Now(ph, p) = m;
-      Pearson_VII_Constants(ph, p, m);
+    case 6:
+      cs.Shape_Now(ph, p) = eta;
+      Pearson_VII_Constants(ph, p, eta);
       break;
-    }
-    case 7: cs.Shape_Now(ph, p) = a.GAM(k, p); break;
+    case 7: cs.Shape_Now(ph, p) = eta; break;
     default: break;
   }
   const int32_t s = (k % O) + 1;
   b.Use_Asym = tthk <= pc.AsyLim;
   b.Hw = H;
-  const float th_r = tthk / rad2_deg, tth_r = tthk / rad_deg;
-  const float c_disp = pc.Cos2T_Flag ? std::cos(tth_r) : std::cos(th_r);
-  b.X_Peak = tthk + zero + pv(ph, R_Zero_ph, p) + (sysin + pv(ph, R_SySin_ph, p)) * std::sin(tth_r) +
-             (sycos + pv(ph, R_SyCos_ph, p)) * c_disp;
+  b.X_Peak = e.x_peak;
   const float delta = x - b.X_Peak;
   b.Delta = delta;
   float Hs = H, n4 = 0, es = eta, Ho = 0, eo = 0;
   if (npr == 7 || npr == 12) {
-    b.S_L = a.SL_I(k, p) + pv(ph, R_41, p);
-    b.D_L = a.DL_I(k, p) + pv(ph, R_42, p);
+    b.S_L = e.s_l;
+    b.D_L = e.d_l;
   } else if (npr == 11) {
     b.Hw_R = a.HALFL(k, p);
     n4 = 0.25f * ((1.0126586f * eta + 2.128934f) * H + (1.0126586f * etar + 2.128934f) * b.Hw_R);
@@ -720,8 +809,17 @@ bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, Path_Kind kind, Cw_
   }
   Asymmetry asy;
   if (b.Use_Asym) asy = asymmetry(ph, p, s, delta, Hs);
-  const float omega = Profile_Function(p, npr, t, b.X_Peak);
-  q = Cw_Peak{ph, npr, s, H, tthk, P33, delta, Hs, n4, es, Ho, eo, t, omega, asy};
+  float eta_d = 0;
+  float omega;
+  if (npr == 5) {
+    // Profile 5 as the profile function gives it, with its derivative by eta from the same
+    // exponential.
+    b.Dfac = 0.0f;
+    omega = Pv_Unit_Profile(cs.Shape_Now(ph, p), t, H, b.Dfac, eta_d);
+  } else {
+    omega = Profile_Function(p, npr, t, b.X_Peak);
+  }
+  q = Cw_Peak{ph, npr, s, H, tthk, P33, delta, Hs, n4, es, Ho, eo, t, omega, eta_d, asy};
   return true;
 }
 
@@ -766,7 +864,7 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
         const float HR = H * omega;  // H times the profile value
         switch (npr) {
           case 5: {
-            const float gE = Pv_Profile_Eta_Deriv(t) / HR;
+            const float gE = q.eta_d / HR;
             g[C_Shape] = g[C_X] = g[C_Xi] = gE;
             g[C_HG2] = g[C_IG] = g[C_Strain] = gw + gE * P33 / (2.0f * H);
             slope = gE * pv(ph, R_X, p);
@@ -819,7 +917,7 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
         g[C_Cell] = 0.5f * g[C_PosR];
       }
     }
-    distribute(ph, p, s, ck, g);
+    distribute(k, ph, p, s, ck, g);
   }
   Point_Background_And_Lsq(i, p, x, yc);
 }
@@ -840,7 +938,7 @@ Peak_Contribution Cw_Peak_Contribution(int32_t k, int32_t p, float x, bool cutof
     set_tangents((k % dims().MaxOVERL) + 1, bragg_sin2(k, p, ph, v, ivk, Q));
   }
   Cw_Peak q;
-  if (!prepare_peak(k, p, x, cutoff ? w * w : HUGE_VALF, Path_Kind::General, q)) return r;
+  if (!prepare_peak(k, p, x, cutoff ? w * w : HUGE_VALF, Path_Kind::General, q, false)) return r;
   const Refinement_Arrays& a = arrays();
   r.reached = true;
   r.omega = q.omega;

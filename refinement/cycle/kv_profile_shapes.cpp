@@ -158,29 +158,46 @@ void Pv_Width_Mode(int32_t mode, float hg, float hl, float& h, float& q, float* 
   }
 }
 
-float Pv_Profile_Value(float eta, float x) {
-  const float g = std::exp(-c_4ln2 * x), l = 1.0f / (1.0f + 4.0f * x);
-  return (1.0f - eta) * c_gauss * g + eta * c_lor * l;
-}
+namespace {
 
-float Pv_Profile_Slope(float eta, float x) {
-  const float g = std::exp(-c_4ln2 * x), l = 1.0f / (1.0f + 4.0f * x);
-  return eta * 2.546479f * l * l + (1.0f - eta) * 2.6046731f * g;
+// The Gaussian and Lorentzian terms of the pseudo-Voigt functions at x.
+struct Pv_Terms {
+  float g, l;
+};
+Pv_Terms pv_terms(float x) {
+  // Far in a peak's tail the Gaussian is below the smallest float: exp gives +0 there, which
+  // is returned at once rather than through the library's underflow path.
+  const float arg = -c_4ln2 * x;
+  return {arg < -104.0f ? 0.0f : std::exp(arg), 1.0f / (1.0f + 4.0f * x)};
 }
+float pv_value(float eta, Pv_Terms w) { return (1.0f - eta) * c_gauss * w.g + eta * c_lor * w.l; }
+float pv_slope(float eta, Pv_Terms w) { return eta * 2.546479f * w.l * w.l + (1.0f - eta) * 2.6046731f * w.g; }
+float pv_eta_deriv(Pv_Terms w) { return c_lor * w.l - c_gauss * w.g; }
 
-float Pv_Profile_Eta_Deriv(float x) {
-  const float g = std::exp(-c_4ln2 * x), l = 1.0f / (1.0f + 4.0f * x);
-  return c_lor * l - c_gauss * g;
+}  // namespace
+
+float Pv_Profile_Value(float eta, float x) { return pv_value(eta, pv_terms(x)); }
+
+float Pv_Profile_Slope(float eta, float x) { return pv_slope(eta, pv_terms(x)); }
+
+float Pv_Profile_Eta_Deriv(float x) { return pv_eta_deriv(pv_terms(x)); }
+
+float Pv_Unit_Profile(float eta, float x, float H, float& dfac, float& eta_deriv) {
+  const Pv_Terms w = pv_terms(x);
+  const float v = pv_value(eta, w);
+  if (v != 0.0f) dfac = pv_slope(eta, w) / v;
+  eta_deriv = pv_eta_deriv(w);
+  return v / H;
 }
 
 float Pv_Peak_Value(float eta, float x) {
-  const float g = std::exp(-c_4ln2 * x), l = 1.0f / (1.0f + 4.0f * x);
-  return (1.0f - eta) * g + eta * l;
+  const Pv_Terms w = pv_terms(x);
+  return (1.0f - eta) * w.g + eta * w.l;
 }
 
 float Pv_Peak_Eta_Deriv(float x) {
-  const float g = std::exp(-c_4ln2 * x), l = 1.0f / (1.0f + 4.0f * x);
-  return l - g;
+  const Pv_Terms w = pv_terms(x);
+  return w.l - w.g;
 }
 
 void Pv_To_Voigt_Breadths(float h, float eta, float& hg, float& hl) {
@@ -284,9 +301,8 @@ float Profile_Function(int32_t p, int32_t npr, float t, float x_peak) {
       return v / H;
     }
     case 5: {
-      const float v = Pv_Profile_Value(eta, t);
-      if (v != 0.0f) b.Dfac = Pv_Profile_Slope(eta, t) / v;
-      return v / H;
+      float eta_deriv = 0;
+      return Pv_Unit_Profile(eta, t, H, b.Dfac, eta_deriv);
     }
     case 6: {
       const float m = eta;

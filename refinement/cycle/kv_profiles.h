@@ -35,6 +35,10 @@ float Pv_Profile_Slope(float eta, float x);
 float Pv_Profile_Eta_Deriv(float x);
 float Pv_Peak_Value(float eta, float x);
 float Pv_Peak_Eta_Deriv(float x);
+// The unit-area pseudo-Voigt of FWHM H at x as profile 5 gives it: the value, and, from the
+// same exponential, its shape factor in dfac (left alone where the value is 0) and H times its
+// derivative by eta in eta_deriv.
+float Pv_Unit_Profile(float eta, float x, float H, float& dfac, float& eta_deriv);
 // The FWHMs of the Voigt function with the integral breadth of the pseudo-Voigt (H, eta).
 void Pv_To_Voigt_Breadths(float h, float eta, float& hg, float& hl);
 

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t Uni_Tof = 1, Uni_Energy = 2;
 
-float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, row, p); }
+inline float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, row, p); }
 float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
 
 void listing(std::string_view fmt, auto... a) {
@@ -132,6 +132,7 @@ void Calc_Rfactors_Phase(int32_t listing_flags, int32_t aux) {
       const int32_t jbt = std::abs(kv::ph(ph).Jbt);
       Phase_Sums sum;
       const float scale = pv(ph, PS_Scale, p);
+      const float asy1 = pv(ph, PS_Asy1, p), asy2 = pv(ph, 35, p), asy3 = pv(ph, 36, p), asy4 = pv(ph, 37, p);
       for (int32_t k = 1; k <= n; ++k) {
         if (Irefs_Phase(a.IREFS(k, p)) != ph) continue;
         const float H = a.REFS(k, 1, p);
@@ -166,8 +167,7 @@ void Calc_Rfactors_Phase(int32_t listing_flags, int32_t aux) {
           float omega = Profile_Value(p, npr, t, x0);
           if (b.Use_Asym) {
             const Hermite_Terms f = Asym_Hermite_Terms(delta / H);
-            float as = 1.0f - (pv(ph, PS_Asy1, p) * f.Fa + pv(ph, 35, p) * f.Fb) / tanth -
-                       (pv(ph, 36, p) * f.Fa + pv(ph, 37, p) * f.Fb) / tan2;
+            float as = 1.0f - (asy1 * f.Fa + asy2 * f.Fb) / tanth - (asy3 * f.Fa + asy4 * f.Fb) / tan2;
             if (as <= 0.0f) as = 1.0e-4f;
             omega *= as;
           }

@@ -77,7 +77,12 @@ struct Refinement_Arrays {
   // Every array released, the flag false, the counter at its static part.
   void reset();
 };
-Refinement_Arrays& arrays();
+// The single instance, made on first use; inline, so the hot loops of the cycle reach it
+// without a call.
+inline Refinement_Arrays& arrays() {
+  static Refinement_Arrays a;
+  return a;
+}
 
 // One array in the order of release, with the label of its message.
 struct Array_Release {

@@ -36,7 +36,12 @@ struct Code_State {
 
   void reset() { reset_record(*this); }
 };
-Code_State& codes();
+// The single instance, made on first use; inline, so the hot loops of the cycle reach it
+// without a call.
+inline Code_State& codes() {
+  static Code_State s;
+  return s;
+}
 
 // ---- codewords ---------------------------------------------------------------------------------
 

@@ -77,7 +77,12 @@ struct Dimensions {
 
   void reset() { reset_record(*this); }
 };
-Dimensions& dims();
+// The single instance, made on first use; inline, so the hot loops of the cycle reach it
+// without a call.
+inline Dimensions& dims() {
+  static Dimensions d;
+  return d;
+}
 
 // ---- fixed-size arrays inside records ---------------------------------------------------
 

@@ -351,7 +351,12 @@ struct Model {
   Model();
   void reset();
 };
-Model& model();
+// The single instance, made on first use; inline, so the hot loops of the cycle reach it
+// without a call.
+inline Model& model() {
+  static Model m;
+  return m;
+}
 
 inline Run_Controls& runc() { return model().Run; }
 inline Pattern_Controls& pat(int32_t p) { return model().Patterns.at(std::size_t(p - 1)); }

@@ -58,7 +58,12 @@ struct Param_State {
   // Every family zero, Last_Slot 0.
   void reset();
 };
-Param_State& params();
+// The single instance, made on first use; inline, so the hot loops of the cycle reach it
+// without a call.
+inline Param_State& params() {
+  static Param_State s;
+  return s;
+}
 
 // Mode amplitude a of a phase: the further-parameter slot 97 + a of pattern 1.
 inline float& Mode_Amp(int32_t ph, int32_t a) { return params().Phase_Values(ph, PS_Further + a, 1); }

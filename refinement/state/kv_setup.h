@@ -45,7 +45,12 @@ struct Setup_State {
 
   void reset() { reset_record(*this); }
 };
-Setup_State& setup();
+// The single instance, made on first use; inline, so the hot loops of the cycle reach it
+// without a call.
+inline Setup_State& setup() {
+  static Setup_State s;
+  return s;
+}
 
 // The magnetic prepared mark of a phase.
 inline int32_t& Mag_Setup_Done(int32_t ph) { return setup().K_Equiv_Minus_K(ph, 0); }

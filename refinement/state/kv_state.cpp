@@ -17,10 +17,6 @@ namespace kv {
 
 // One instance of each record, made on first use (so no record depends on the order in which
 // the program's static objects are made) and destroyed at exit.
-Dimensions& dims() {
-  static Dimensions d;
-  return d;
-}
 Front_State& front() {
   static Front_State s;
   return s;
@@ -29,31 +25,6 @@ Run_State& run() {
   static Run_State s;
   return s;
 }
-Code_State& codes() {
-  static Code_State s;
-  return s;
-}
-Setup_State& setup() {
-  static Setup_State s;
-  return s;
-}
-Param_State& params() {
-  static Param_State s;
-  return s;
-}
-Model& model() {
-  static Model m;
-  return m;
-}
-Refinement_Arrays& arrays() {
-  static Refinement_Arrays a;
-  return a;
-}
-Program_State& program() {
-  static Program_State s;
-  return s;
-}
-
 namespace {
 
 // The records of this file in the registry, in the order they are reset. The records of the

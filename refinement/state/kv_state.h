@@ -17,7 +17,12 @@ struct Program_State {
 
   void reset();
 };
-Program_State& program();
+// The single instance, made on first use; inline, so the hot loops of the cycle reach it
+// without a call.
+inline Program_State& program() {
+  static Program_State s;
+  return s;
+}
 
 // Resets every run-scoped struct: the run driver's state, codes, set-up results, parameter
 // families, the control-file model, the dimensions, the refinement arrays (released), the
