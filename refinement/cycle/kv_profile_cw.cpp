@@ -84,14 +84,20 @@ struct Peak_Entry {
 };
 // The refined parameters whose stored derivative in a ring slot is not zero, with their
 // classes, listed when the reflection's parameters store the slot; the reflection and pattern
-// they belong to.
+// they belong to. Runs of consecutive parameters of one class (the coordinates of a large
+// structure) are kept as runs, the others one by one.
 struct Slot_Entry {
   int32_t j = 0, cls = 0;  // parameter index from 0, its class
+};
+struct Slot_Run {
+  int32_t first = 0, count = 0, cls = 0;
 };
 struct Slot_List {
   int32_t k = 0, p = 0;
   std::vector<Slot_Entry> entries;
+  std::vector<Slot_Run> runs;
 };
+constexpr int32_t Shortest_Run = 8;
 struct Cw_Cache {
   Class_Tables classes;
   std::vector<uint8_t> beyond;            // (k, p): the reflection lies beyond the sphere
@@ -531,9 +537,21 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   list.k = k;
   list.p = p;
   list.entries.clear();
+  list.runs.clear();
   const float* ds = &a.dersto(s, 1);
-  for (int32_t j = 0; j < npar; ++j)
-    if (ds[j] != 0.0f) list.entries.push_back({j, cls[std::size_t(j) + 1]});
+  for (int32_t j = 0; j < npar;) {
+    if (ds[j] == 0.0f) {
+      ++j;
+      continue;
+    }
+    const uint8_t c = cls[std::size_t(j) + 1];
+    int32_t e = j + 1;
+    while (e < npar && ds[e] != 0.0f && cls[std::size_t(e) + 1] == c) ++e;
+    if (e - j >= Shortest_Run) list.runs.push_back({j, e - j, c});
+    else
+      for (int32_t m = j; m < e; ++m) list.entries.push_back({m, c});
+    j = e;
+  }
 }
 
 }  // namespace
@@ -640,6 +658,12 @@ void distribute(int32_t k, int32_t ph, int32_t p, int32_t s, float c, const floa
   const Slot_List& list = slot_list(s);
   if (list.k == k && list.p == p) {
     for (const Slot_Entry& e : list.entries) deriv[e.j] += gc[e.cls] * ds[e.j];
+    for (const Slot_Run& r : list.runs) {
+      const float f = gc[r.cls];
+      float* __restrict dv = deriv + r.first;
+      const float* __restrict sv = ds + r.first;
+      for (int32_t m = 0; m < r.count; ++m) dv[m] += f * sv[m];
+    }
     return;
   }
   const std::vector<uint8_t>& cls = class_table(ph, p);
