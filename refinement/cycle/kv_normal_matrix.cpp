@@ -20,6 +20,31 @@ namespace kv {
 namespace {
 
 constexpr float Zero_Diagonal = 1.0e-30f;
+
+// The loops below give every element its own sums in a fixed order, so their results are the
+// same at any vector width: they are also built for the wider vector unit, used where the
+// processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KV_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_WIDE_VECTORS
+#endif
+
+// Row q less f times the pivot row r.
+KV_WIDE_VECTORS void subtract_row(double* __restrict q, const double* __restrict r, double f, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) q[j] = q[j] - r[j] * f;
+}
+
+// Column k of the upper triangle gets DERIV(k) g over its rows 1..k, for non-zero DERIV(k).
+KV_WIDE_VECTORS void add_outer_product(int32_t n, const float* __restrict d, const float* __restrict g,
+                                       float* __restrict rjac, std::size_t ld) {
+  for (int32_t k = 0; k < n; ++k) {
+    const float dk = d[k];
+    if (dk == 0.0f) continue;
+    float* __restrict col = rjac + std::size_t(k) * ld;
+    for (int32_t m = 0; m <= k; ++m) col[m] += dk * g[m];
+  }
+}
 // The smallest pivot: the single-precision constant widened, as the elimination compares it.
 const double Smallest_Pivot = double(1.0e-37f);
 
@@ -113,13 +138,7 @@ void Add_Observation(int32_t n, const float* d, float w, float W, float yo_minus
     g[std::size_t(m)] = d[m] * w * W;
     vx[m] += yo_minus_yc * g[std::size_t(m)];
   }
-  const float* gp = g.data();
-  for (int32_t k = 0; k < n; ++k) {
-    const float dk = d[k];
-    if (dk == 0.0f) continue;
-    float* col = rjac + std::size_t(k) * ld;
-    for (int32_t m = 0; m <= k; ++m) col[m] += dk * gp[m];
-  }
+  add_outer_product(n, d, g.data(), rjac, ld);
 }
 
 void List_Normal_Matrix(int32_t cycle_no, int32_t npar, bool before_restraints) {
@@ -211,7 +230,7 @@ void Invert_Normal_Matrix(float* matrix, int32_t ld, float* vector, int32_t n, f
       const std::size_t q = p[m];
       double* pq = &A[q * N];
       const double f = pq[k];
-      for (std::size_t j = 0; j < N; ++j) pq[j] = pq[j] - pr[j] * f;
+      subtract_row(pq, pr, f, N);
       pq[k] = -pr[k] * f;
       b[q] = b[q] - b[r] * f;
     }

@@ -646,6 +646,16 @@ void axial_factors(int32_t p, int32_t k, float value, float v_fa, float v_fb, fl
   g[C_Fb] = v_fb;
 }
 
+// A run of derivatives: each element gets its one product added, so the result is the same at
+// any vector width; the loop is also built for the wider vector unit, used where the processor
+// has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target_clones("avx2", "default")))
+#endif
+void add_run(float* __restrict dv, const float* __restrict sv, float f, int32_t count) {
+  for (int32_t m = 0; m < count; ++m) dv[m] += f * sv[m];
+}
+
 // DERIV(j) += g(class of j) c DERSTO(slot, j) over the refined parameters whose stored
 // derivative is not zero (adding g c 0 would change nothing). The slot's list of them serves
 // when reflection k of pattern p stored it; otherwise the row is scanned.
@@ -658,12 +668,7 @@ void distribute(int32_t k, int32_t ph, int32_t p, int32_t s, float c, const floa
   const Slot_List& list = slot_list(s);
   if (list.k == k && list.p == p) {
     for (const Slot_Entry& e : list.entries) deriv[e.j] += gc[e.cls] * ds[e.j];
-    for (const Slot_Run& r : list.runs) {
-      const float f = gc[r.cls];
-      float* __restrict dv = deriv + r.first;
-      const float* __restrict sv = ds + r.first;
-      for (int32_t m = 0; m < r.count; ++m) dv[m] += f * sv[m];
-    }
+    for (const Slot_Run& r : list.runs) add_run(deriv + r.first, ds + r.first, gc[r.cls], r.count);
     return;
   }
   const std::vector<uint8_t>& cls = class_table(ph, p);
