@@ -539,18 +539,28 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   list.entries.clear();
   list.runs.clear();
   const float* ds = &a.dersto(s, 1);
+  // A run may hold zeros among its parameters of one class: g c 0 is a zero, and adding a
+  // zero to a sum that began at +0 changes none of its bits (while g c is finite).
   for (int32_t j = 0; j < npar;) {
     if (ds[j] == 0.0f) {
       ++j;
       continue;
     }
     const uint8_t c = cls[std::size_t(j) + 1];
-    int32_t e = j + 1;
-    while (e < npar && ds[e] != 0.0f && cls[std::size_t(e) + 1] == c) ++e;
-    if (e - j >= Shortest_Run) list.runs.push_back({j, e - j, c});
-    else
-      for (int32_t m = j; m < e; ++m) list.entries.push_back({m, c});
-    j = e;
+    int32_t e = j + 1, last = j, nonzero = 1;
+    for (; e < npar; ++e) {
+      if (ds[e] == 0.0f) continue;
+      if (cls[std::size_t(e) + 1] != c) break;
+      last = e;
+      ++nonzero;
+    }
+    if (nonzero >= Shortest_Run) {
+      list.runs.push_back({j, last + 1 - j, c});
+    } else {
+      for (int32_t m = j; m <= last; ++m)
+        if (ds[m] != 0.0f) list.entries.push_back({m, c});
+    }
+    j = last + 1;
   }
 }
 
@@ -668,7 +678,15 @@ void distribute(int32_t k, int32_t ph, int32_t p, int32_t s, float c, const floa
   const Slot_List& list = slot_list(s);
   if (list.k == k && list.p == p) {
     for (const Slot_Entry& e : list.entries) deriv[e.j] += gc[e.cls] * ds[e.j];
-    for (const Slot_Run& r : list.runs) add_run(deriv + r.first, ds + r.first, gc[r.cls], r.count);
+    for (const Slot_Run& r : list.runs) {
+      const float f = gc[r.cls];
+      if (std::isfinite(f)) {
+        add_run(deriv + r.first, ds + r.first, f, r.count);
+      } else {
+        for (int32_t j = r.first; j < r.first + r.count; ++j)
+          if (ds[j] != 0.0f) deriv[j] += f * ds[j];
+      }
+    }
     return;
   }
   const std::vector<uint8_t>& cls = class_table(ph, p);
