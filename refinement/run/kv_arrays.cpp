@@ -173,6 +173,42 @@ void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bo
   A.Allocated_Memory += bytes;
 }
 
+// The two arrays whose every element a run writes at its start (the texts of the integrated
+// reflections, blank, and the Laue phase codes, 1: about 2 MB at the standard dimensions) keep
+// their storage when they are released. The next allocation with the same bounds takes it
+// back and writes the initial values into pages that are already mapped, where fresh storage
+// would be mapped again page by page as the values are written.
+fio::Array<fio::FStr<60>, 2>& spare_extra_info() {
+  static fio::Array<fio::FStr<60>, 2> a;
+  return a;
+}
+fio::Array<int8_t, 2>& spare_phase_codes() {
+  static fio::Array<int8_t, 2> a;
+  return a;
+}
+
+template <class T, int R>
+void keep_as_spare(fio::Array<T, R>& a, fio::Array<T, R>& spare) {
+  spare = std::move(a);
+  a.deallocate();
+}
+
+// As allocate_one; the array's spare storage serves when its bounds fit.
+template <class T, int R>
+void allocate_with_spare(fio::Array<T, R>& a, fio::Array<T, R>& spare, std::string_view name,
+                         std::array<fio::Bounds, R> b, int64_t width) {
+  if (keep_fitting_arrays || a.allocated() || !has_bounds(spare, b)) {
+    allocate_one<T, R>(a, name, b, width);
+    return;
+  }
+  int64_t count = 1;
+  for (const fio::Bounds& x : b) count *= x.extent64();
+  a = std::move(spare);
+  spare.deallocate();
+  std::fill(a.flat().begin(), a.flat().end(), T{});  // value-initialised, as fresh storage is
+  arrays().Allocated_Memory += count * width;
+}
+
 void allocate_parameter_arrays(Refinement_Arrays& a, int32_t P, int32_t O) {
   allocate_one(a.NAMPAR, "NAMPAR", {ext(P)}, 20);
   allocate_one(a.ILI, "ILI", {ext(P)}, 4);
@@ -199,12 +235,12 @@ void allocate_parameter_arrays(Refinement_Arrays& a, int32_t P, int32_t O) {
 void allocate_reflection_arrays(Refinement_Arrays& a, int32_t R, int32_t n) {
   allocate_one(a.SPEC_REF, "SPEC_REF", {ext(R), ext(n)}, 1);
   allocate_one(a.IREFS, "IREFS", {ext(R), ext(n)}, 4);
-  allocate_one(a.extraSXinfo, "extraSXinfo", {ext(R), ext(n)}, 60);
+  allocate_with_spare(a.extraSXinfo, spare_extra_info(), "extraSXinfo", {ext(R), ext(n)}, 60);
   allocate_one(a.WGHT, "WGHT", {ext(n)}, 25);
   allocate_one(a.MLT, "MLT", {ext(R), ext(n)}, 4);
   allocate_one(a.ICOD, "ICOD", {ext(R), ext(n)}, 4);
   allocate_one(a.IHKL, "IHKL", {ext(R), ext(n)}, 4);
-  allocate_one(a.Code_ph, "Code_ph", {ext(R), ext(NPATT)}, 1);
+  allocate_with_spare(a.Code_ph, spare_phase_codes(), "Code_ph", {ext(R), ext(NPATT)}, 1);
   struct Named {
     fio::Array<float, 2>* a;
     const char* name;
@@ -251,6 +287,12 @@ constexpr Array_Release slot(std::string_view label) {
           [](Refinement_Arrays& a) { (a.*M).deallocate(); }};
 }
 
+template <auto M, auto Spare>
+constexpr Array_Release spare_slot(std::string_view label) {
+  return {label, [](const Refinement_Arrays& a) { return (a.*M).allocated(); },
+          [](Refinement_Arrays& a) { keep_as_spare(a.*M, Spare()); }};
+}
+
 using A = Refinement_Arrays;
 // The order of release, with the labels of the messages.
 constexpr Array_Release Release_Order[] = {
@@ -261,8 +303,8 @@ constexpr Array_Release Release_Order[] = {
     slot<&A::VALX>("VALX"),     slot<&A::SVALX>("SVALX"),   slot<&A::RJAC>("RJAC"),
     slot<&A::TANN>("TANN"),     slot<&A::TANN2>("TANN2"),   slot<&A::HSS>("HSS"),
     slot<&A::DERSTO>("DERSTO"), slot<&A::SOLUC>("SOLUC"),   slot<&A::SPEC_REF>("spec_ref"),
-    slot<&A::IREFS>("IREFS"),   slot<&A::extraSXinfo>("extraSXinfo"), slot<&A::MLT>("MLT"),
-    slot<&A::ICOD>("ICOD"),     slot<&A::IHKL>("IHKL"),     slot<&A::Code_ph>("code_ph"),
+    slot<&A::IREFS>("IREFS"),   spare_slot<&A::extraSXinfo, spare_extra_info>("extraSXinfo"), slot<&A::MLT>("MLT"),
+    slot<&A::ICOD>("ICOD"),     slot<&A::IHKL>("IHKL"),     spare_slot<&A::Code_ph, spare_phase_codes>("code_ph"),
     slot<&A::FF>("FF"),         slot<&A::FHASEN>("PHASEN"), slot<&A::HALFL>("HALFL"),
     slot<&A::HALFG>("HALFG"),   slot<&A::GAM>("GAM"),       slot<&A::GGI>("GGI"),
     slot<&A::CCI>("CCI"),       slot<&A::ALFI>("ALFI"),     slot<&A::BETI>("BETI"),

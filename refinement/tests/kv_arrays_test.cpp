@@ -10,6 +10,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_defaults.h"
 #include "refinement/state/kv_run.h"
+#include "refinement/state/kv_state.h"
 
 namespace {
 
@@ -255,6 +256,32 @@ TEST_F(Arrays, SecondRunCountsOnlyItsOwnArrays) {
   EXPECT_EQ(kv::arrays().Allocated_Memory, expected_memory(400, 60, 30, 12, 3));
   EXPECT_EQ(kv::arrays().VAR.extent(2), 3);
   EXPECT_EQ(kv::arrays().Y.extent(2), 3);
+}
+
+// The arrays whose storage outlives their release come back as fresh ones, whatever the run
+// before wrote in them, and are counted again; other bounds get storage of their own.
+TEST_F(Arrays, ArraysKeptAcrossARunComeBackFresh) {
+  set_dims(300, 50, 20, 10, 2);
+  kv::Allocate_Refinement_Arrays();
+  kv::Refinement_Arrays& a = kv::arrays();
+  a.extraSXinfo(7, 2) = "left by the run";
+  a.Code_ph(50, 50) = 9;
+  kv::reset_run_state();
+  EXPECT_FALSE(a.extraSXinfo.allocated());
+  EXPECT_FALSE(a.Code_ph.allocated());
+  set_dims(300, 50, 20, 10, 2);
+  kv::Allocate_Refinement_Arrays();
+  EXPECT_EQ(a.extraSXinfo(7, 2).view(), std::string(60, ' '));
+  EXPECT_EQ(a.Code_ph(50, 50), 0);
+  EXPECT_EQ(a.Allocated_Memory, expected_memory(300, 50, 20, 10, 2));
+  kv::Set_Default_Values();
+  EXPECT_EQ(a.Code_ph(50, 50), 1);
+  kv::Deallocate_Refinement_Arrays();
+  set_dims(300, 60, 20, 10, 2);
+  kv::Allocate_Refinement_Arrays();
+  EXPECT_EQ(a.extraSXinfo.extent(1), 60);
+  EXPECT_EQ(a.Code_ph.extent(1), 60);
+  EXPECT_EQ(a.Code_ph(60, 50), 0);
 }
 
 TEST_F(Arrays, ZeroDimensionsGiveEmptyArrays) {
