@@ -256,8 +256,9 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
     const auto [lo, hi] = std::minmax_element(grid.v.begin(), grid.v.end());
     if (lo != grid.v.end()) m0 = *lo, m1 = *hi;
   } else if (ps.user_range) {
-    m0 = ps.dens_min;
-    m1 = ps.dens_max;
+    // A range given in sigma units is kept multiplied by sigma.
+    m0 = ps.sigma ? ps.sig_min : ps.dens_min;
+    m1 = ps.sigma ? ps.sig_max : ps.dens_max;
   } else if (map.rho.size() > 0) {
     const auto [lo, hi] = std::minmax_element(map.rho.data(), map.rho.data() + map.rho.size());
     m0 = *lo;

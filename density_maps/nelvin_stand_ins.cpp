@@ -18,9 +18,8 @@ void called(const std::string& name) {
 }  // namespace
 
 std::vector<std::string> stand_ins() {
-  return {"Toggle_Fourier_Pointer", "Fourier_Plot_Mouse",      "Fourier_Levels_Dialog",
-          "Enter_Isosurface_Mode",  "Draw_Fourier_Isosurface", "Print_Fourier_Picture",
-          "Export_Fourier_Picture", "Export_Fourier_Ascii"};
+  return {"Toggle_Fourier_Pointer",  "Fourier_Plot_Mouse",    "Enter_Isosurface_Mode", "Draw_Fourier_Isosurface",
+          "Print_Fourier_Picture",   "Export_Fourier_Picture", "Export_Fourier_Ascii"};
 }
 
 std::vector<std::string>& stand_in_calls() {
@@ -30,7 +29,6 @@ std::vector<std::string>& stand_in_calls() {
 
 void Toggle_Fourier_Pointer() { called("Toggle_Fourier_Pointer"); }
 void Fourier_Plot_Mouse(const kit::Message&) { called("Fourier_Plot_Mouse"); }
-void Fourier_Levels_Dialog() { called("Fourier_Levels_Dialog"); }
 void Enter_Isosurface_Mode() { called("Enter_Isosurface_Mode"); }
 void Draw_Fourier_Isosurface() { called("Draw_Fourier_Isosurface"); }
 void Print_Fourier_Picture() { called("Print_Fourier_Picture"); }

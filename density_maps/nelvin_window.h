@@ -120,6 +120,9 @@ void Fourier_Levels_Dialog();
 void Fourier_Layers_Dialog();
 void Reset_Fourier_Plot();
 void Fourier_Plane_Dialog();
+// The levels dialog's colour set (dialog 112) and line styles (dialog 117).
+void Level_Colours_Dialog();
+void Level_Style_Dialog();
 // The summing ranges of a From/To interval a, b of the layers dialog: "" when set (summing
 // on), else the error's text with summing off and one range.
 std::string Set_Summing_Ranges(Fourier_Plot_State& ps, float a, float b);

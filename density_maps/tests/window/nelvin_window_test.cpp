@@ -734,6 +734,50 @@ TEST_F(Nelvin_Window, LayersLimitsAndInitialize) {
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Interval exceedes 2 units"}));
 }
 
+// The levels dialog as a user drives it (the map's sigma 2): a range in sigma units 1..3
+// kept as 2..6 (the radio first: moving to it shows the stored settings in its unit); Cancel giving the level settings back; Set #2 through the colours dialog;
+// a user colour edited; OK for level 3 then Finish for level 5 in the style dialog.
+TEST_F(Nelvin_Window, LevelsColoursAndStyles) {
+  write_map_n(path("j.bin"), "j.inp", {6, 5, 8});
+  nelvin::Nelvin_Program& p = program();
+  nelvin::Fourier_Plot_State& ps = p.plot;
+  std::vector<std::string> seen;
+  int32_t levels_seen = 0;
+  run({}, "menu 40026\nanswer 1 \"" + path("j.bin") +
+              "\"\nmenu 40036\n"
+              "menu 40047\nclick 1180\nspin 1088 4\ntype 1089 \"1\"\ntype 1090 \"3\"\nclick 1\n"
+              "menu 40047\nspin 1088 7\nclick 1179\ntype 1089 \"5\"\nclick 2\n"
+              "menu 40047\nclick 1243\nclick 1221\nclick 1\nclick 1\n"
+              "menu 40047\nclick 1243\nclick 1242\nclick 1225\nanswer 1 255\nclick 1\nclick 1\n"
+              "menu 40047\nclick 1244\nspin 1246 3\nspin 1245 4\nclick 1249\nclick 1\nspin 1246 5\nspin 1245 2\n"
+              "click 1248\nclick 1254\nclick 1\nmenu 40033\nmenu 40024\nanswer 2\n",
+      [&](const kit::Message& m) {
+        if (m.kind != kit::MsgKind::MenuSelect) return;
+        if (m.value1 == cmd::layer_up) p.map.header.rho_sigma = 2.0f;
+        if (m.value1 != cmd::plot_levels) return;
+        char line[160];
+        std::snprintf(line, sizeof line, "%d %s%s %.3f %.3f set %d %06X %06X%s", ps.nlevels, ps.sigma ? "sigma" : "density",
+                      ps.user_range ? " user" : "", double(ps.sigma ? ps.sig_min : ps.dens_min),
+                      double(ps.sigma ? ps.sig_max : ps.dens_max), p.settings.level_set,
+                      unsigned(res::graphics().palette(197)), unsigned(res::graphics().palette(200)),
+                      nelvin::is_set(p.gs.settings_changed) ? " changed" : "");
+        seen.push_back(line);
+        if (++levels_seen == 5)
+          seen.push_back("styles " + std::to_string(p.settings.styles[2].type) + std::to_string(p.settings.styles[2].width) +
+                         " " + std::to_string(p.settings.styles[4].type) + std::to_string(p.settings.styles[4].width) +
+                         " " + std::to_string(p.settings.styles[3].type) + std::to_string(p.settings.styles[3].width));
+      });
+  const std::string set1 = "FFFF80", set2_1 = "397844";  // level 1 of each set, 0xBBGGRR
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "4 sigma user 2.000 6.000 set 1 " + set1 + " FFDAB5",
+                      "4 sigma user 2.000 6.000 set 1 " + set1 + " FFDAB5",
+                      "4 sigma user 2.000 6.000 set 2 " + set2_1 + " 03FC2C",
+                      "4 sigma user 2.000 6.000 set 3 000000 0000FF changed",
+                      "4 sigma user 2.000 6.000 set 3 000000 0000FF changed",
+                      "styles 34 22 01",
+                  }));
+}
+
 // The plane through three points in the 4 x 5 x 6 cell, one run a case: the two refusals
 // (nothing changed), the x-z plane with its angles, square, height and rebuilt texts, a
 // point that is not three numbers taken as the origin, and Cancel, which leaves plane mode
@@ -961,7 +1005,7 @@ TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
 // Pictures for a person to look at: the main window at its title screen, the Input Data
 // dialog at each of its tabs, About, the plot window in its three drawing modes (the legend on in the last two),
 // the atoms and peaks over a section, the plane dialog and a plane section, the layers and
-// limits dialogs, the running and loading boxes, and the viewer.
+// limits dialogs, the levels dialog with its colours and style dialogs, the running and loading boxes, and the viewer.
 TEST_F(Nelvin_Window, Screens) {
   if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
   murv::Atom_Site_List atoms;
@@ -979,6 +1023,8 @@ TEST_F(Nelvin_Window, Screens) {
           "shot nelvin_plot_filled_legend\nmenu 40032\nanswer 1\nshot nelvin_plot_atoms\nmenu 40032\nmenu 40075\nshot nelvin_plot_surface\nmenu 40072\nmenu 40038\n"
           "type 1095 \"0 0 0\"\ntype 1096 \"1 0 0\"\ntype 1097 \"0.5 0.5 1\"\nshot nelvin_plane_dialog\nclick 1\n"
           "shot nelvin_plot_plane\nmenu 40048\nshot nelvin_layers\nclick 2\nmenu 40035\nshot nelvin_limits\nclick 2\n"
+          "menu 40047\nshot nelvin_levels\nclick 1243\nshot nelvin_level_colours\nclick 2\nclick 1244\n"
+          "shot nelvin_level_style\nclick 2\nclick 2\n"
           "menu 40033\nmenu 40008\nshot nelvin_viewer\nclose 1\nmenu 40020\nclick 2\n"
           "shot nelvin_running\nclose 99\nshot nelvin_loading\nclose 99\nmenu 40024\n",
       [&](const kit::Message& m) {
@@ -999,7 +1045,7 @@ TEST_F(Nelvin_Window, Screens) {
         nelvin::window_ui().progress_box(false);
       });
   const std::vector<std::string> shots = res::log().of("shot");
-  EXPECT_EQ(shots.size(), 21u);
+  EXPECT_EQ(shots.size(), 24u);
   for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
 }
 
