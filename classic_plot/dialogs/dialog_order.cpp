@@ -69,6 +69,8 @@ int32_t open_dialog(Dialog& d) {
   }
   it::DialogPlacement at;
   at.width = d.width;
+  at.height = d.height;
+  at.parent = d.parent;
   const int32_t result = it::dialog_box(d.items, d.title, at, false, p.dialog_box_font);
   for (const Default& def : d.defaults)
     if (def.item >= 1 && def.item <= d.items.size()) default_text(d.items[def.item - 1], def.text);

@@ -54,6 +54,8 @@ struct Dialog {
   std::function<void(DialogItems&)> fill;
   std::string title;
   int32_t width = 0;
+  int32_t height = 0;              // 0: fitted to the items
+  int32_t parent = 0;              // the owner window (0: the kit's)
   std::vector<Default> defaults;   // emptied fields get these before anything is read
   bool* first_call = nullptr;      // built once: filled only while the switch is true
   std::string help_heading, help_next;  // the user-guide section shown first (help_files)

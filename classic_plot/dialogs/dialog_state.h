@@ -22,6 +22,9 @@ struct Dialog_state {
   // search dialogs (built once).
   Items excluded_regions, background_threshold, peak_thresholds;
   bool refill_excluded_regions = true, first_background_threshold = true, first_peak_thresholds = true;
+  // The reading questions: the three format lists and the GSAS data kind (built once).
+  Items format, raw_format, rietveld_format, gsas_kind;
+  bool first_format = true, first_raw_format = true, first_rietveld_format = true, first_gsas_kind = true;
   // The marker type of the last accepted marker dialog (kept when no button is selected).
   int32_t marker_type = 0;
 

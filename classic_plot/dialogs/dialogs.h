@@ -53,6 +53,13 @@ void dialog_box_excluded_regions();
 void dialog_box_background_threshold();
 void dialog_box_peak_thresholds();
 
+// Data-reading questions. The filter comes back as "description|pattern".
+void dialog_box_format(std::string& filter);
+void dialog_box_format_raw_data(std::string& filter);
+void select_rietveld_format(std::string& filter);
+void dialog_box_2theta_tof();
+void instrm11_data_type(int32_t& normalised);
+
 // These dialogs into the program's services table.
 void bind_dialog_services();
 

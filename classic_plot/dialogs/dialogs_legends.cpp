@@ -217,6 +217,11 @@ void bind_dialog_services() {
   s.dialog_box_excluded_regions.bind(dialog_box_excluded_regions);
   s.dialog_box_background_threshold.bind(dialog_box_background_threshold);
   s.dialog_box_peak_thresholds.bind(dialog_box_peak_thresholds);
+  s.dialog_box_format.bind(dialog_box_format);
+  s.dialog_box_format_raw_data.bind(dialog_box_format_raw_data);
+  s.select_rietveld_format.bind(select_rietveld_format);
+  s.dialog_box_2theta_tof.bind(dialog_box_2theta_tof);
+  s.instrm11_data_type.bind(instrm11_data_type);
 }
 
 }  // namespace tvm

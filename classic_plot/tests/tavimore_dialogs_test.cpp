@@ -893,3 +893,109 @@ TEST_F(Dialogs, SearchThresholdsAndModes) {
   EXPECT_FLOAT_EQ(p.background_critere, 0.07f);
   EXPECT_EQ(p.nb_iter, 3);
 }
+
+// --- data-reading questions ------------------------------------------------------------
+
+TEST_F(Dialogs, FormatListsComeFromTheSettingsAndPresetTheLastChoice) {
+  ASSERT_GE(p.tavimore_raw_data_file.size(), 7u);
+  for (int32_t i = 1; i <= 16; ++i) {
+    p.tavimore_data_file(i).extension = "*.D" + std::to_string(i);
+    p.tavimore_data_file(i).type = " " + std::to_string(i) + ". data   ";
+  }
+  for (int32_t i = 1; i <= 7; ++i) {
+    p.tavimore_raw_data_file(i).extension = "*.R" + std::to_string(i);
+    p.tavimore_raw_data_file(i).type = " raw " + std::to_string(i);
+    p.prof_fit_file(i).extension = "*.P" + std::to_string(i);
+    p.prof_fit_file(i).type = " prof " + std::to_string(i);
+  }
+  p.my_PAT_default_format = 2, p.my_RAW_data_default_format = 51, p.my_PROF_default_format = 100;
+
+  std::string filter;
+  script("check 5 1\nclick 19\n");
+  tvm::dialog_box_format(filter);
+  done();
+  ASSERT_EQ(st.format.size(), 20u);
+  EXPECT_EQ(st.format[2].label, " 1. data");
+  EXPECT_EQ(st.format[17].y, 31 + 11 * 15);
+  EXPECT_EQ(st.format[18].y, 31 + 11 * 15 + 22);
+  EXPECT_EQ(filter, " 3. data|*.D3");
+  EXPECT_EQ(p.Num_file_format, 3);
+  EXPECT_EQ(p.my_PAT_default_format, 3);
+
+  // Raw format 53; the next raw dialog presets its third button; Cancel gives 0.
+  script("check 5 1\nclick 10\n");
+  tvm::dialog_box_format_raw_data(filter);
+  done();
+  EXPECT_EQ(p.Num_file_format, 53);
+  EXPECT_EQ(p.my_RAW_data_default_format, 53);
+  EXPECT_EQ(filter, " raw 3|*.R3");
+  script("click 11\n");
+  tvm::dialog_box_format_raw_data(filter);
+  done();
+  EXPECT_TRUE(tvm::dlg::ticked(st.raw_format[4]));
+  EXPECT_EQ(p.Num_file_format, 0);
+
+  // Profile formats set the flag of the chosen program and click_on_ok.
+  script("check 4 1\nclick 10\n");
+  tvm::select_rietveld_format(filter);
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_EQ(p.Num_file_format, 101);
+  EXPECT_TRUE(p.prof_fit_type.Korvalin);
+  EXPECT_FALSE(p.prof_fit_type.Pelvora);
+  script("click 11\n");
+  tvm::select_rietveld_format(filter);
+  done();
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_EQ(p.Num_file_format, 0);
+}
+
+TEST_F(Dialogs, GsasDataKindMustAgreeFromTheSecondPatternOn) {
+  struct Case {
+    int32_t npat;
+    bool tof_before;
+    int32_t button;  // 1 constant wavelength, 2 time of flight
+    bool tof_after, reading_ok;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {1, true, 1, false, true, nullptr},
+      {1, false, 2, true, true, nullptr},
+      {2, false, 1, false, true, nullptr},
+      {2, true, 2, true, true, nullptr},
+      {2, true, 1, true, false, " => ! Constant wavelength data cannot be mixed with time of flight data !"},
+      {3, false, 2, false, false, " => ! Time of flight data cannot be mixed with constant wavelength data !"},
+  };
+  for (const Case& c : cases) {
+    p.Npat = c.npat, p.data_tof = c.tof_before, p.Lecture_ok = true;
+    const std::size_t before = logged().size();
+    script("check " + std::to_string(c.button) + " 1\nclick 3\n" + (c.logged ? "answer 1\n" : ""));
+    tvm::dialog_box_2theta_tof();
+    done();
+    EXPECT_EQ(p.data_tof, c.tof_after) << c.npat << " " << c.button;
+    EXPECT_EQ(p.Lecture_ok, c.reading_ok) << c.npat << " " << c.button;
+    const Lines lines = logged();
+    if (c.logged) {
+      ASSERT_EQ(lines.size(), before + 1) << c.npat << " " << c.button;
+      EXPECT_EQ(lines.back(), c.logged);
+    }
+  }
+  // Built once: the buttons keep the last choice.
+  EXPECT_TRUE(tvm::dlg::ticked(st.gsas_kind[1]));
+
+  // INSTRM = 11: normalised preset on every call; Cancel leaves the flag and click_on_ok false.
+  int32_t normalised = 7;
+  script("check 2 1\nclick 3\n");
+  tvm::instrm11_data_type(normalised);
+  done();
+  EXPECT_EQ(normalised, 0);
+  EXPECT_TRUE(p.click_on_ok);
+  script("click 3\n");
+  tvm::instrm11_data_type(normalised);
+  done();
+  EXPECT_EQ(normalised, 1);
+  script("click 4\n");
+  tvm::instrm11_data_type(normalised);
+  done();
+  EXPECT_FALSE(p.click_on_ok);
+}
