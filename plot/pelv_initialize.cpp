@@ -39,7 +39,7 @@ struct System_Programs {
 constexpr System_Programs System_Tables[] = {
     {"WIND", "\\", "explorer.exe", "C:\\Program Files\\Internet Explorer\\iexplore.exe", "", "cmd.exe", "notepad.exe",
      "7zFM ", "cmd /t:0e /c", ".exe"},
-    {"LINU", "/", "konqueror", "firefox", "acroread", "xterm", "gedit", "gzip", "xterm -e", ""},
+    {"LINU", "/", "konqueror", "firefox", "acroread", "xterm", "gedit", "gzip -d", "xterm -e", ""},
     {"MACO", "/", "open .", "open -a firefox", "open -a acroread", "xterm", "bbedit", "", "xterm", ""},
 };
 

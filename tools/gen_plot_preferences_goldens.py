@@ -43,7 +43,7 @@ DEFAULT = {
     "main": [800, 500, rgb(130, 200, 130), rgb(0, 0, 255), True],
     "env": [False, True],
     "suite": "/opt/korvalin",
-    "programs": ["gedit", "firefox", "acroread", "", "", "gzip"],
+    "programs": ["gedit", "firefox", "acroread", "", "", "gzip -d"],
     "refinement": "wkv2k",
     "prefix": "xterm -e",
     "styles": [[STYLE_COLOURS[k % 6], 0, 1, STYLE_COLOURS[k % 6], 2, 5, True] for k in range(12)],

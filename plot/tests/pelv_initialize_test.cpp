@@ -101,7 +101,7 @@ TEST_F(TavimoreStartup, ConfigurationTablesOfEachSystem) {
         "hoskarin.exe", "wtreor90.exe", "wito15.exe"}},
       {"LINU",
        "/",
-       {"konqueror", "firefox", "acroread", "xterm", "gedit", "gzip", "xterm -e"},
+       {"konqueror", "firefox", "acroread", "xterm", "gedit", "gzip -d", "xterm -e"},
        {"wkv2k", "kedlo", "kv_studio", "tervosin", "gvandrosk", "nelvin", "dicvol06", "hoskarin", "treor90", "ito15"}},
       {"MACO",
        "/",
