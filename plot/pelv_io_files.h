@@ -104,6 +104,38 @@ void Open_Raw_Data_File(std::string_view name);
 void Read_Raw_Header_File(std::string_view name, int32_t& detectors, int32_t& nperfiles, bool& error,
                           std::string& message);
 
+// ---- Numors -------------------------------------------------------------------------------
+
+inline constexpr int32_t Select_Instrument_Dialog_Id = 180, Numor_Range_Dialog_Id = 182;
+
+// The instrument a numor directory tells: the first 4 characters of the component after one
+// that starts with "data" or "data-1" (exact case) or is a three-digit cycle above 0; 4
+// blanks when the path has none.
+std::string Instrument_From_Path(std::string_view path);
+// Dialog 180: the instrument by group and type. name keeps its length and comes back blank
+// after Cancel or with the chosen name, cut or blank-padded, after OK.
+void Select_Instrument_Dialog(std::string& name);
+// Dialog 182 with its own loop: instrument (4 characters), directory, numor range and
+// whether the numors are ".Z" files. Blank texts unless OK was pressed on a valid range.
+void Numor_Range_Dialog(std::string& instrument, std::string& directory, int32_t& first, int32_t& last,
+                        bool& compressed);
+// Copies a ".Z" numor into the numor module's temporary directory and runs Compress_Prog on
+// the copy there (an argument vector, no shell); full_path and numor_name then name the
+// uncompressed file. False, with a box, when the numor cannot be read that way (no temporary
+// directory, or no file left by the program); copy gets the copy's path for its deletion.
+bool Uncompress_Numor(std::string& full_path, std::string& numor_name, std::string* copy = nullptr);
+// The numor commands: a range of dialog 182, or files chosen by name, become the profiles
+// (the loaded ones are dropped once the choice is made), one per numor.
+void Load_Powder_Numors();
+void Open_Numor_Files();
+// Writes the headers of chosen numors into headerinfo.tmp in NumorDataDir, shows it in the
+// viewer and deletes it; the profiles are left alone.
+void View_Numor_Header();
+// The header blocks of the named numors (in directory) written into file, in order; false,
+// after its box, when the command ends there (file not created, a numor module error).
+bool Write_Numor_Headers(const std::string& file, const std::string& directory, const std::vector<std::string>& names,
+                         std::string instrument);
+
 // ---- Files written for other programs ----------------------------------------------------
 
 // File > Save Data as...: the first shown profile (the lowest shown slot) as a free-format
