@@ -546,6 +546,30 @@ struct Root_Window_State {
   int32_t Editor_Window = -1;
   void reset() { *this = Root_Window_State{}; }
 };
+
+// The mouse tools of the 2-D graph, one block per tool; each keeps its values between messages.
+struct Root_Mouse_State {
+  // Rubber-band zoom: a left press until the next left release; graphics positions.
+  int32_t zoom_drag = 0;
+  float zoom_anchor_x = 0, zoom_anchor_y = 0, zoom_corner_x = 0, zoom_corner_y = 0;
+  bool cursor_inside = false;
+  // Drag of the window: the last position in plot units.
+  bool dragging = false;
+  float drag_last_x = 0, drag_last_y = 0;
+  // Excluded-region band: its edges in graphics units and the height they were converted at.
+  int32_t selecting = 0;
+  float band_start = 0, band_end = 0, band_height = 0;
+  // Offset/align and the two scalings: drag start and end (graphics units), the marker line,
+  // whether the pivot was accepted and on which side of 0 the factor drag started.
+  bool in_zone = false;
+  int32_t tool_drag = 0;
+  bool pivot_set = false, reference_positive = false;
+  float start_x = 0, start_y = 0, end_x = 0, end_y = 0, marker = 0;
+  void reset() { *this = Root_Mouse_State{}; }
+};
+inline Root_Mouse_State root_mouse;
+inline const fio::Registered_State root_mouse_registration{"pelv_win_root_mouse", fio::State_Scope::Program,
+                                                           [] { root_mouse.reset(); }};
 inline Root_Window_State root_window;
 inline const fio::Registered_State root_window_registration{"pelv_win_root", fio::State_Scope::Program,
                                                             [] { root_window.reset(); }};
@@ -601,6 +625,17 @@ inline const fio::Registered_State quickview_registration{"pelv_win_qvprf", fio:
 struct HklGen_State {
   bool hklgen_open = false;   // dialog 156 is loaded
   int32_t hklgen_nref = 0;    // generated reflections
+  // The labels of the generated marks (calc_lists.hklgen), in the same order.
+  std::vector<fio::FStr<30>> hklgen_label;
+  // The reflections under the cursor: the last search's result (.prf reflection numbers or
+  // generated mark numbers), and per source whether its label box is on the screen and the
+  // list it shows with its count. A click copies the .prf count and list to the clipboard.
+  int32_t found_count = 0;
+  One_Based<int32_t, 28> found_refl;
+  bool prf_labels_shown = false, hkl_labels_shown = false;
+  One_Based<int32_t, 28> prf_shown, hkl_shown;
+  int32_t prf_shown_count = 0, hkl_shown_count = 0;
+  int32_t prf_last_count = 0;
   void reset() { *this = HklGen_State{}; }
 };
 inline HklGen_State hklgen;

@@ -5,6 +5,7 @@
 // handler calls. The handler's state is Root_Window_State in pelv_state.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,6 +66,13 @@ void MouseMovement_graph3d();
 // int(y + 0.5), or on a temperature axis at each end the slot whose temperature is just below
 // (a falling series searched from its far end); not yet cut to the loaded slots.
 void Contour_Drag_Slots(float y1, float y2, int32_t& first, int32_t& last);
+// The slot whose stored intensity at the point just below x is nearest to y (a tie keeps the
+// lower slot); 0 when no profile covers x.
+void Find_Pointed_Pattern(float x, float y, int32_t& slot);
+// Puts the first `count` (at most 28) listed reflections of the .prf profile, newest first,
+// above the text of the clipboard dialog 128 (loaded and shown when it is not), with a line
+// "---------" after the block.
+void Show_Clipboard_Values(int32_t count, const std::array<int32_t, 28>& numbers);
 // Messages of the modeless HKL Gen dialog 156.
 void HKL_Gen_Handler();
 

@@ -10,22 +10,10 @@
 namespace pelv {
 
 void Root_Command(int32_t) {}
-void MouseMovement_Dispatch() {}
-void MouseMovement_DragPlot() {}
-void MouseMovement_SelExclReg() {}
-void MouseMovement_OffsetAlign(std::vector<int32_t>&) {}
-void MouseMovement_ScalingY(std::vector<int32_t>&) {}
-void MouseMovement_ScalingX(std::vector<int32_t>&) {}
 void HKL_Gen_Handler() {}
 
 std::vector<std::string> Root_Stand_Ins() {
   return {"Root_Command",
-          "MouseMovement_Dispatch",
-          "MouseMovement_DragPlot",
-          "MouseMovement_SelExclReg",
-          "MouseMovement_OffsetAlign",
-          "MouseMovement_ScalingY",
-          "MouseMovement_ScalingX",
           "HKL_Gen_Handler"};
 }
 
