@@ -485,4 +485,29 @@ TEST(TavimoreScreens, PreferencesPagesAndTheViewsOfASeries) {
   fio::reset_states(fio::State_Scope::Program);
 }
 
+// The raw-file dialog 158, the numor dialog 182 and the instrument dialog 180 over the root
+// window, each cancelled or answered so that nothing is read.
+TEST(TavimoreScreens, RawAndNumorDialogs) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 900, 600);
+  pelv::root_window.window_open = true;
+  pelv::startup.Path_Sep = "/";
+  res::play_script("shot tavimore_raw_efficiency_dialog\nclick 1\nanswer 1\n");
+  pelv::Open_Raw_Data_File("/nowhere/scan.3t2");
+  res::play_script("select 1664 2\nshot tavimore_numor_range_dialog\nclick 2\n");
+  pelv::Load_Powder_Numors();
+  std::string name(4, ' ');
+  res::play_script("select 1643 2\nshot tavimore_instrument_dialog\nclick 2\n");
+  pelv::Select_Instrument_Dialog(name);
+  EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
+  EXPECT_EQ(pelv::profile_slots.nperfiles, 0);
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 3u);
+  for (const std::string& f : shots) EXPECT_GT(std::filesystem::file_size(f), 1000u) << f;
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
 }  // namespace
