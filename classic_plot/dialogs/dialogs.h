@@ -60,6 +60,12 @@ void select_rietveld_format(std::string& filter);
 void dialog_box_2theta_tof();
 void instrm11_data_type(int32_t& normalised);
 
+// Zero shift, shifts and offsets: they move the loaded data for good.
+void dialog_box_zero_shifts();
+void dialog_box_shifts();
+// n: one pattern, or -1 for every displayed pattern.
+void dialog_box_offsets(int32_t n);
+
 // These dialogs into the program's services table.
 void bind_dialog_services();
 

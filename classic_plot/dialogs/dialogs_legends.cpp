@@ -222,6 +222,9 @@ void bind_dialog_services() {
   s.select_rietveld_format.bind(select_rietveld_format);
   s.dialog_box_2theta_tof.bind(dialog_box_2theta_tof);
   s.instrm11_data_type.bind(instrm11_data_type);
+  s.dialog_box_zero_shifts.bind(dialog_box_zero_shifts);
+  s.dialog_box_shifts.bind(dialog_box_shifts);
+  s.dialog_box_offsets.bind(dialog_box_offsets);
 }
 
 }  // namespace tvm

@@ -268,8 +268,8 @@ void open_tvm_file() {
   p.Npat = p.nb_pattern_to_plot;
   if (p.total_shift_x > 1e-6f) svc().shift_calc("X", p.total_shift_x);
   if (p.total_shift_y > 1e-6f) svc().shift_calc("Y", p.total_shift_y);
-  if (p.total_offset_x > 1e-6f) svc().offset_calc("X", p.total_offset_x);
-  if (p.total_offset_y > 1e-6f) svc().offset_calc("Y", p.total_offset_y);
+  if (p.total_offset_x > 1e-6f) svc().offset_calc("X", p.total_offset_x, 0);
+  if (p.total_offset_y > 1e-6f) svc().offset_calc("Y", p.total_offset_y, 0);
   if (!p.tvm_legende.blank()) p.legend_main.text = p.tvm_legende;
   window_repaint();
   redraw();

@@ -999,3 +999,103 @@ TEST_F(Dialogs, GsasDataKindMustAgreeFromTheSecondPatternOn) {
   done();
   EXPECT_FALSE(p.click_on_ok);
 }
+
+// --- zero shift, shifts and offsets ------------------------------------------------------
+
+TEST_F(Dialogs, ZeroShiftMovesEach2ThetaPointAtItsOwnAngleOnEveryOk) {
+  load(2, 3);
+  p.trace_pattern(2) = false;  // hidden patterns are corrected too
+  for (int32_t i = 1; i <= 2; ++i)
+    for (int32_t j = 1; j <= 3; ++j) p.X(j, i) = 10.0f * j;
+  // A correction that depends on the angle shows which X each point was corrected at.
+  svc.decalage_angulaire.bind([this](float x, float& c) { c = p.GLB1 + p.GLB8 * x / 100; });
+
+  // Not 2theta data: the terms are stored, the data stay, the plot is redrawn.
+  p.data_2theta = false;
+  script("type 2 \"0.1\"\ntype 4 \"\"\ntype 6 \"0.3\"\nclick 7\n");
+  tvm::dialog_box_zero_shifts();
+  done();
+  EXPECT_EQ(p.GLB1, 0.1f);
+  EXPECT_EQ(p.GLB8, 0.0f);
+  EXPECT_EQ(p.GLB9, 0.3f);
+  EXPECT_EQ(p.X(3, 1), 30.0f);
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+  const Lines lines = logged();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], std::string(18, ' ') + "Constant 2theta zero shift:    0.1000");
+  EXPECT_EQ(lines.back(), std::string(18, ' ') + "Sin(Theta) zero shift:    0.3000");
+
+  // 2theta data: the same terms accepted twice move the data twice.
+  p.data_2theta = true;
+  script("type 4 \"1\"\ntype 6 \"0\"\nclick 7\nclick 7\n");
+  tvm::dialog_box_zero_shifts();
+  tvm::dialog_box_zero_shifts();
+  done();
+  float x = 30.0f;
+  for (int k = 0; k < 2; ++k) x -= 0.1f + x / 100;
+  EXPECT_FLOAT_EQ(p.X(3, 1), x);
+  EXPECT_FLOAT_EQ(p.X(3, 2), x);
+  EXPECT_FLOAT_EQ(p.X(1, 1), (10.0f - 0.2f) - (0.1f + (10.0f - 0.2f) / 100));
+
+  // A bad field ends the dialog: what was read stays, nothing moves, no redraw.
+  tvm::clear_stand_in_calls();
+  script("type 2 \"0.5\"\ntype 4 \"z\"\nclick 7\n");
+  tvm::dialog_box_zero_shifts();
+  done();
+  EXPECT_EQ(p.GLB1, 0.5f);
+  EXPECT_FLOAT_EQ(p.X(3, 1), x);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_FALSE(p.click_on_ok);
+}
+
+TEST_F(Dialogs, ShiftsBelowTheSmallestMoveAreStoredButMoveNothing) {
+  load(2);
+  p.total_shift_x = 1, p.shift_X_input = p.shift_Y_input = true;
+  script("click 6\n");
+  tvm::dialog_box_shifts();
+  done();
+  EXPECT_FALSE(p.shift_X_input);
+  EXPECT_FALSE(p.shift_Y_input);
+
+  script("type 2 \"0.0000005\"\ntype 4 \"2\"\nclick 5\n");
+  tvm::dialog_box_shifts();
+  done();
+  EXPECT_FLOAT_EQ(p.shift_x, 5e-7f);
+  EXPECT_FLOAT_EQ(p.total_shift_x, 1.0000005f);
+  EXPECT_EQ(p.total_shift_y, 2.0f);
+  EXPECT_FALSE(p.shift_X_input);
+  EXPECT_TRUE(p.shift_Y_input);
+  EXPECT_EQ(calls(), (Lines{"shift_calc(\"Y\", 2)", "dessin()"}));
+  EXPECT_EQ(logged().back(), std::string(18, ' ') + "Y:    2.0000");
+}
+
+TEST_F(Dialogs, OffsetsOnePatternAfterTheOtherOrAllDisplayed) {
+  load(3);
+  // One by one: three dialogs titled with their pattern; Cancel in the second leaves the
+  // first applied and goes on to the third.
+  script("click 2\nclick 3\n"
+         "type 2 \"1\"\nclick 5\n"
+         "click 6\n"
+         "type 4 \"2\"\nclick 5\n");
+  tvm::rw_control(205, 0, 0, 0);
+  done();
+  EXPECT_EQ(calls(), (Lines{"offset_calc(\"X\", 1, 1)", "offset_calc(\"X\", 1, 3)", "offset_calc(\"Y\", 2, 3)",
+                            "dessin()"}));
+  EXPECT_EQ(p.total_offset_x, 2.0f);
+  EXPECT_EQ(p.total_offset_y, 2.0f);
+  std::string boxes;
+  for (const std::string& b : it::log().of("dialog")) boxes += b + "\n";
+  for (const char* title : {"  1- file1.dat |", "  2- file2.dat |", "  3- file3.dat |"})
+    EXPECT_NE(boxes.find(title), std::string::npos) << boxes;
+  EXPECT_EQ(logged()[logged().size() - 3], "     .   3- file3.dat");
+
+  // All: patterns not displayed are skipped.
+  tvm::clear_stand_in_calls();
+  p.trace_pattern(2) = false;
+  p.nb_pattern_to_plot = 2;
+  script("click 3\ntype 2 \"0.5\"\ntype 4 \"0\"\nclick 5\n");
+  tvm::rw_control(205, 0, 0, 0);
+  done();
+  EXPECT_EQ(calls(), (Lines{"offset_calc(\"X\", 0.5, 1)", "offset_calc(\"X\", 0.5, 3)", "dessin()"}));
+  EXPECT_NE(it::log().of("dialog").back().find("Same offset values for all curves: |"), std::string::npos);
+}
