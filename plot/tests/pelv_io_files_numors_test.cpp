@@ -4,6 +4,7 @@
 // compressed numors, and the header viewer. The numors are the numor module's fixtures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -183,8 +184,22 @@ TEST_F(TavimoreNumors, RangeRefusals) {
   EXPECT_TRUE(res::script_finished());
 }
 
-TEST_F(TavimoreNumors, TofSpaceRefusesEveryNumor) {
+TEST_F(TavimoreNumors, PresentSpaceConvertsOrRefusesEveryNumor) {
   const std::string dir = numors("d1b", "102577", 1, 2);
+  // 2theta first, then the same numors while d-space is shown: converted, d = lambda / 2 sin theta.
+  play(range(1, dir, 1, 2));
+  pelv::Load_Powder_Numors();
+  ASSERT_EQ(profile_slots.nperfiles, 2);
+  const float lambda = slot(1).lambda1, tt_min = slot(1).xmin;
+  ASSERT_GT(lambda, 0.0f);
+  pelv::xspace.PresentXspace = "d-space";
+  play(range(1, dir, 1, 2));
+  pelv::Load_Powder_Numors();
+  EXPECT_TRUE(boxes().empty());
+  ASSERT_EQ(profile_slots.nperfiles, 2);
+  const double d_max = double(lambda) / (2.0 * std::sin(double(tt_min) * 3.14159265358979 / 360.0));
+  EXPECT_NEAR(slot(2).xmax, d_max, 1e-4 * d_max);
+  // Time of flight shown: every numor is refused.
   pelv::xspace.PresentXspace = "TOF";
   play(range(1, dir, 1, 2) + "answer 1\nanswer 1\n");
   pelv::Load_Powder_Numors();
