@@ -25,6 +25,9 @@ struct Dialog_state {
   // The reading questions: the three format lists and the GSAS data kind (built once).
   Items format, raw_format, rietveld_format, gsas_kind;
   bool first_format = true, first_raw_format = true, first_rietveld_format = true, first_gsas_kind = true;
+  // The section boxes (built once).
+  Items sections;
+  bool first_sections = true;
   // The marker type of the last accepted marker dialog (kept when no button is selected).
   int32_t marker_type = 0;
 

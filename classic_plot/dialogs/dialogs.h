@@ -66,6 +66,15 @@ void dialog_box_shifts();
 // n: one pattern, or -1 for every displayed pattern.
 void dialog_box_offsets(int32_t n);
 
+// Which patterns, sections and detectors are drawn.
+void dialog_box_select_files();
+// The items of either file dialog (with a name label after each box, or the name on the box)
+// and the box's width: 20 patterns a column.
+kit::items::DialogItems select_files_items(bool with_labels, int32_t& width);
+void new_dialog_box_select_files();
+void dialog_box_select_sections();
+void dialog_box_select_detecteurs();
+
 // These dialogs into the program's services table.
 void bind_dialog_services();
 

@@ -225,6 +225,10 @@ void bind_dialog_services() {
   s.dialog_box_zero_shifts.bind(dialog_box_zero_shifts);
   s.dialog_box_shifts.bind(dialog_box_shifts);
   s.dialog_box_offsets.bind(dialog_box_offsets);
+  s.dialog_box_select_files.bind(dialog_box_select_files);
+  s.new_dialog_box_select_files.bind(new_dialog_box_select_files);
+  s.dialog_box_select_sections.bind(dialog_box_select_sections);
+  s.dialog_box_select_detecteurs.bind(dialog_box_select_detecteurs);
 }
 
 }  // namespace tvm

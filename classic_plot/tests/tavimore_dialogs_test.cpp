@@ -1099,3 +1099,111 @@ TEST_F(Dialogs, OffsetsOnePatternAfterTheOtherOrAllDisplayed) {
   EXPECT_EQ(calls(), (Lines{"offset_calc(\"X\", 0.5, 1)", "offset_calc(\"X\", 0.5, 3)", "dessin()"}));
   EXPECT_NE(it::log().of("dialog").back().find("Same offset values for all curves: |"), std::string::npos);
 }
+
+// --- pattern, section and detector selection -------------------------------------------
+
+TEST_F(Dialogs, FileSelectionInColumnsOfTwenty) {
+  p.MaxCourbes = 80;
+  tvm::allocate_arrays();
+  load(45);
+  // 45 patterns: columns of 20, 20 and 5 in a box 450 wide; OK under the last labels.
+  script("check 1 0\ncheck 3 0\nclick 91\n");
+  tvm::dialog_box_select_files();
+  done();
+  const std::string box = it::log().of("dialog").back();
+  EXPECT_NE(box.find("Select files to plot -"), std::string::npos) << box;
+  EXPECT_EQ(p.nb_pattern_to_plot, 43);
+  EXPECT_EQ(p.num_file_on_screen, 3);
+  EXPECT_TRUE(p.select_files);
+  EXPECT_FALSE(p.trace_pattern(1));
+  EXPECT_FALSE(p.trace_pattern(2));
+
+  // The new form: one box a pattern, rows 11 apart; all unticked keeps the current pattern.
+  script("check 3 1\n" + [] {
+    std::string s;
+    for (int i = 3; i <= 45; ++i) s += "check " + std::to_string(i) + " 0\n";
+    return s;
+  }() + "check 3 0\nclick 46\n");
+  tvm::new_dialog_box_select_files();
+  done();
+  EXPECT_EQ(p.nb_pattern_to_plot, 0);
+  EXPECT_EQ(p.num_file_on_screen, 3);
+
+  // Cancel: the count is the number of loaded patterns, the flags stay.
+  script("click 47\n");
+  tvm::new_dialog_box_select_files();
+  done();
+  EXPECT_EQ(p.nb_pattern_to_plot, 45);
+  EXPECT_FALSE(p.select_files);
+  EXPECT_FALSE(p.trace_pattern(4));
+
+  // One pattern left: the Y legend takes its name.
+  load(2);
+  script("check 1 0\nclick 3\n");
+  tvm::new_dialog_box_select_files();
+  done();
+  EXPECT_EQ(p.legend_Y.text.trim(), "file2.dat");
+}
+
+TEST_F(Dialogs, TheFileSelectionLayout) {
+  p.MaxCourbes = 80;
+  tvm::allocate_arrays();
+  load(45);
+  int32_t width = 0;
+  const auto items = tvm::select_files_items(true, width);
+  EXPECT_EQ(width, 450);
+  ASSERT_EQ(items.size(), 92u);
+  const Lines shown = layout(items);
+  EXPECT_EQ(shown[0], "12 | @10,10 w10");      // pattern 1
+  EXPECT_EQ(shown[39], "20  20- file20.dat| @20,200 w100");
+  EXPECT_EQ(shown[40], "12 | @110,10 w10");    // pattern 21 starts the second column
+  EXPECT_EQ(shown[88], "12 | @210,50 w10");    // pattern 45: five in the third
+  EXPECT_EQ(items[90].x, 220);
+  EXPECT_EQ(items[90].y, 215);
+  const auto boxes = tvm::select_files_items(false, width);
+  EXPECT_EQ(width, 315);
+  EXPECT_EQ(layout(boxes)[44], "12  45- file45.dat| @210,55 w100");
+  EXPECT_EQ(boxes[45].y, 11 + 11 * 19 + 20);
+}
+
+TEST_F(Dialogs, SectionsSetTheirPatternsAndTheTitle) {
+  p.MaxCourbes = 80;
+  tvm::allocate_arrays();
+  load(70);
+  for (int32_t s = 1; s <= 7; ++s) p.trace_section(s) = true;
+  p.nb_section_to_plot = 7;
+  script("check 2 0\ncheck 3 0\ncheck 4 0\ncheck 5 0\ncheck 6 0\nclick 8\n");
+  tvm::dialog_box_select_sections();
+  done();
+  EXPECT_EQ(p.nb_section_to_plot, 2);
+  EXPECT_EQ(p.legend_main.text.trim(), "Sections no: 1,7");
+  EXPECT_TRUE(p.trace_pattern(10));
+  EXPECT_FALSE(p.trace_pattern(11));
+  EXPECT_TRUE(p.trace_pattern(61));
+
+  // Built once: the boxes as left; Cancel still rebuilds the title from the flags.
+  p.trace_section(7) = false, p.nb_section_to_plot = 1;
+  script("click 9\n");
+  tvm::dialog_box_select_sections();
+  done();
+  EXPECT_FALSE(tvm::dlg::ticked(st.sections[1]));
+  EXPECT_EQ(p.num_section_to_plot, 1);
+  EXPECT_EQ(p.legend_main.text.trim(), "Section no:  1");
+  EXPECT_TRUE(p.legend_filename.write);
+
+  // Detectors: the boxes of the section shown now; Cancel keeps the displayed count.
+  p.num_section_to_plot = 2, p.nb_pattern_to_plot = 10;
+  for (int32_t i = 11; i <= 20; ++i) p.trace_pattern(i) = i != 12;
+  script("click 12\n");
+  tvm::dialog_box_select_detecteurs();
+  done();
+  EXPECT_EQ(p.nb_pattern_to_plot, 10);
+  script("check 1 0\nclick 11\n");
+  tvm::dialog_box_select_detecteurs();
+  done();
+  EXPECT_EQ(p.nb_pattern_to_plot, 8);
+  EXPECT_FALSE(p.trace_pattern(11));
+  EXPECT_FALSE(p.trace_pattern(12));
+  EXPECT_TRUE(p.trace_pattern(13));
+  EXPECT_NE(it::log().of("dialog").back().find("- Select detectors to plot -"), std::string::npos);
+}

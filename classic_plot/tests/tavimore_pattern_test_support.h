@@ -19,13 +19,15 @@ class PatternLoading : public Tavimore {
     Tavimore::SetUp();
     tvm::bind_program_services();
     // The readers' questions answer as stand-ins here (their dialogs are tested on their own):
-    // the format the test names, constant wavelength unless a test says otherwise.
+    // the format the test names, constant wavelength unless a test says otherwise, every
+    // column of a many-column file drawn.
     tvm::Services& s = tvm::services();
     s.dialog_box_format.make_stand_in();
     s.dialog_box_format_raw_data.make_stand_in();
     s.select_rietveld_format.make_stand_in();
     s.dialog_box_2theta_tof.make_stand_in();
     s.instrm11_data_type.make_stand_in();
+    s.dialog_box_select_files.make_stand_in();
     it::play_script("");  // the store's start shows no box
     start_store(15, 15000);
   }
