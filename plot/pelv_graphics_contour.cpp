@@ -12,6 +12,7 @@
 #include "kit/core/pg_contour.h"
 #include "kit/front_res/front_res.h"
 #include "plot/pelv_graphics.h"
+#include "plot/pelv_graphics_detail.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {
@@ -20,6 +21,9 @@ namespace {
 namespace gfx = kit::gfx;
 namespace pg = kit::pg;
 namespace res = kit::res;
+using detail::font_family;
+using detail::text_style_bits;
+using detail::whole_window;
 
 constexpr int32_t Black = 0, Blue = rgb(0, 0, 255);
 
@@ -27,17 +31,7 @@ constexpr int32_t Black = 0, Blue = rgb(0, 0, 255);
 double mu(int32_t size) { return double(size) / 1000.0; }
 double mu2(int32_t size) { return 2.0 * double(size) / 1000.0; }
 
-void whole_window(gfx::Graphics& g) {
-  g.area(0, 0, 1, 1);
-  g.units(0, 0, graphics_state.WinUnitsX, graphics_state.WinUnitsY);
-  g.clip_off();
-}
 
-int32_t text_style_bits(int32_t index) {
-  static constexpr int32_t codes[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-  return index >= 1 && index <= 9 ? codes[index - 1] : 0;
-}
-int32_t font_family(int32_t index) { return 100 + std::clamp(index, 1, 4); }
 
 void style_texts_since(gfx::Graphics& g, std::size_t from, int32_t style_index) {
   std::vector<gfx::Command>& cmds = g.current().list.commands;
@@ -208,12 +202,7 @@ void Plot_Graph2DContour(int32_t, float xmin, float xmax, int32_t first, int32_t
   g.line_width(1);
   g.line_type(gfx::LineType::Solid);
   g.rotation(0);
-  g.clear(pr.contour_background);
-  g.colour_rgb(pr.contour_foreground);
-  g.fill(gfx::FillKind::Solid);
-  g.rectangle(s.FrameLeft * s.WinUnitsX, s.FrameBottom * s.WinUnitsY, s.FrameRight * s.WinUnitsX,
-              s.FrameTop * s.WinUnitsY);
-  g.fill(gfx::FillKind::Outline);
+  detail::paint_window_and_frame(g, pr.contour_background, pr.contour_foreground);
 
   const pg::Grid grid = kit_grid();
   pg::Plot plot(g);

@@ -11,6 +11,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "plot/pelv_graphics.h"
+#include "plot/pelv_graphics_detail.h"
 #include "plot/pelv_state.h"
 #include "runtime/errors.h"
 
@@ -20,6 +21,9 @@ namespace {
 namespace gfx = kit::gfx;
 namespace pg = kit::pg;
 namespace res = kit::res;
+using detail::font_family;
+using detail::text_style_bits;
+using detail::whole_window;
 
 constexpr int32_t Black = 0;
 constexpr int32_t Max_Legend_Profiles = 32;
@@ -35,14 +39,7 @@ gfx::LineType line_type_of(int32_t style) {
   }
 }
 
-// The kit's text style bits of style index 1..9.
-int32_t text_style_bits(int32_t index) {
-  static constexpr int32_t codes[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-  return index >= 1 && index <= 9 ? codes[index - 1] : 0;
-}
 
-// The kit's font family of font index 1..4.
-int32_t font_family(int32_t index) { return 100 + std::clamp(index, 1, 4); }
 
 // Gives the texts drawn since command `from` the style bits of a text preference.
 void style_texts_since(gfx::Graphics& g, std::size_t from, int32_t style_index) {
@@ -207,11 +204,6 @@ void placed_text(gfx::Graphics& g, int32_t position, float y, const std::string&
   g.justify(gfx::Justify::Left);
 }
 
-void whole_window(gfx::Graphics& g) {
-  g.area(0, 0, 1, 1);
-  g.units(0, 0, graphics_state.WinUnitsX, graphics_state.WinUnitsY);
-  g.clip_off();
-}
 
 void draw_title(gfx::Graphics& g, pg::Plot& plot, int32_t n) {
   const Text_Style& t = plot_preferences.title_text;
@@ -371,12 +363,7 @@ void Draw_Graph2D_Picture(int32_t n, float xmin, float xmax, float ymin, float y
   g.line_width(1);
   g.line_type(gfx::LineType::Solid);
   g.rotation(0);
-  g.clear(plot_preferences.frame_background);
-  g.colour_rgb(plot_preferences.frame_foreground);
-  g.fill(gfx::FillKind::Solid);
-  g.rectangle(s.FrameLeft * s.WinUnitsX, s.FrameBottom * s.WinUnitsY, s.FrameRight * s.WinUnitsX,
-              s.FrameTop * s.WinUnitsY);
-  g.fill(gfx::FillKind::Outline);
+  detail::paint_window_and_frame(g, plot_preferences.frame_background, plot_preferences.frame_foreground);
 
   pg::Plot plot(g);
   plot.area(s.FrameLeft, s.FrameBottom, s.FrameRight, s.FrameTop);

@@ -15,6 +15,7 @@
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
 #include "plot/pelv_graphics.h"
+#include "plot/pelv_graphics_detail.h"
 #include "plot/pelv_prf_reader.h"
 #include "plot/pelv_profile_slots.h"
 #include "plot/pelv_state.h"
@@ -413,9 +414,7 @@ void draw_titles(gfx::Graphics& g, pg::Plot& plot) {
   if (!xt.empty()) plot.x_title(xt, "R", pr.label_x_text.colour);
   if (!yt.empty()) plot.y_title(yt, "9", pr.label_x_text.colour);
   const Text_Style& t = pr.title_text;
-  g.area(0, 0, 1, 1);
-  g.units(0, 0, s.WinUnitsX, s.WinUnitsY);
-  g.clip_off();
+  detail::whole_window(g);
   g.font(100 + std::clamp(t.font, 1, 4));
   g.colour_rgb(t.colour);
   // The window is a third of the main one across: its title at 60 % of the main title's size.
@@ -483,17 +482,10 @@ void Draw_QuickView(float xmin, float xmax, float ylow, float yhigh) {
   if (!(xmax > xmin || xmax < xmin)) xmax = xmin + 1;
   if (!(yhigh > ylow || yhigh < ylow)) yhigh = ylow + 1;
   gfx::Graphics& g = res::graphics();
-  g.area(0, 0, 1, 1);
-  g.units(0, 0, s.WinUnitsX, s.WinUnitsY);
-  g.clip_off();
+  detail::whole_window(g);
   g.rotation(0);
   g.line_width(1);
-  g.clear(pr.quickview_background);
-  g.colour_rgb(pr.quickview_foreground);
-  g.fill(gfx::FillKind::Solid);
-  g.rectangle(s.FrameLeft * s.WinUnitsX, s.FrameBottom * s.WinUnitsY, s.FrameRight * s.WinUnitsX,
-              s.FrameTop * s.WinUnitsY);
-  g.fill(gfx::FillKind::Outline);
+  detail::paint_window_and_frame(g, pr.quickview_background, pr.quickview_foreground);
   pg::Plot plot(g);
   plot.area(s.FrameLeft, s.FrameBottom, s.FrameRight, s.FrameTop);
   plot.units(xmin, ylow, xmax, yhigh);

@@ -1,0 +1,40 @@
+// Small drawing steps shared by the 2-D plot, the contour and 3-D views and the quick view.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "kit/core/graphics.h"
+#include "plot/pelv_state.h"
+
+namespace pelv::detail {
+
+// The kit's text style bits of style index 1..9.
+inline int32_t text_style_bits(int32_t index) {
+  static constexpr int32_t codes[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+  return index >= 1 && index <= 9 ? codes[index - 1] : 0;
+}
+
+// The kit's font family of font index 1..4.
+inline int32_t font_family(int32_t index) { return 100 + std::clamp(index, 1, 4); }
+
+// The whole window in window units, unclipped.
+inline void whole_window(kit::gfx::Graphics& g) {
+  g.area(0, 0, 1, 1);
+  g.units(0, 0, graphics_state.WinUnitsX, graphics_state.WinUnitsY);
+  g.clip_off();
+}
+
+// The window cleared to `background` and the frame filled with `foreground`; the fill is
+// left as outlines.
+inline void paint_window_and_frame(kit::gfx::Graphics& g, int32_t background, int32_t foreground) {
+  const Graphics_State& s = graphics_state;
+  g.clear(background);
+  g.colour_rgb(foreground);
+  g.fill(kit::gfx::FillKind::Solid);
+  g.rectangle(s.FrameLeft * s.WinUnitsX, s.FrameBottom * s.WinUnitsY, s.FrameRight * s.WinUnitsX,
+              s.FrameTop * s.WinUnitsY);
+  g.fill(kit::gfx::FillKind::Outline);
+}
+
+}  // namespace pelv::detail
