@@ -28,6 +28,8 @@ struct Dialog_state {
   // The section boxes (built once).
   Items sections;
   bool first_sections = true;
+  // The save-column boxes: kept while the item count stays the same.
+  Items columns_xyn, columns_xyy;
   // The marker type of the last accepted marker dialog (kept when no button is selected).
   int32_t marker_type = 0;
 

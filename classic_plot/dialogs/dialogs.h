@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/front_items/front_items.h"
 
@@ -74,6 +75,12 @@ kit::items::DialogItems select_files_items(bool with_labels, int32_t& width);
 void new_dialog_box_select_files();
 void dialog_box_select_sections();
 void dialog_box_select_detecteurs();
+
+// The columns an XYN or XYY file takes (1 chosen, 0 not, one a pattern), and the extension
+// of the files a buffer file lists ("*.ext", at most 16 characters).
+void save_colonnes_dialog_box(std::vector<int32_t>& sel_x, std::vector<int32_t>& sel_y);
+void save_colonnes_yy_dialog_box(std::vector<int32_t>& sel_y);
+void get_extension_box(std::string& extension);
 
 // These dialogs into the program's services table.
 void bind_dialog_services();

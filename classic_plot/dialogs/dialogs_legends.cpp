@@ -229,6 +229,9 @@ void bind_dialog_services() {
   s.new_dialog_box_select_files.bind(new_dialog_box_select_files);
   s.dialog_box_select_sections.bind(dialog_box_select_sections);
   s.dialog_box_select_detecteurs.bind(dialog_box_select_detecteurs);
+  s.save_colonnes_dialog_box.bind(save_colonnes_dialog_box);
+  s.save_colonnes_yy_dialog_box.bind(save_colonnes_yy_dialog_box);
+  s.get_extension_box.bind(get_extension_box);
 }
 
 }  // namespace tvm

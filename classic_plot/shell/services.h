@@ -34,6 +34,11 @@ template <class T>
 inline void put_argument(std::ostringstream& os, T v) {
   os << v;
 }
+inline void put_argument(std::ostringstream& os, const std::vector<int32_t>& v) {
+  os << '[';
+  for (std::size_t i = 0; i < v.size(); ++i) os << (i ? ", " : "") << v[i];
+  os << ']';
+}
 inline void put_argument(std::ostringstream& os, const std::vector<std::string>& v) {
   os << '[';
   for (std::size_t i = 0; i < v.size(); ++i) {

@@ -1207,3 +1207,62 @@ TEST_F(Dialogs, SectionsSetTheirPatternsAndTheTitle) {
   EXPECT_TRUE(p.trace_pattern(13));
   EXPECT_NE(it::log().of("dialog").back().find("- Select detectors to plot -"), std::string::npos);
 }
+
+// --- save columns and the buffer-file extension ----------------------------------------
+
+TEST_F(Dialogs, ExtensionsBecomeOneFilePatternOf16Characters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"dat", "*.dat"},   {".xy", "*.xy"},   {"*.prf", "*.prf"},
+      {"dat;xy", "*.dat"}, {"  uxd", "*.uxd"}, {"abcdefghijklmnopqrs", "*.abcdefghijklmn"},
+  };
+  for (const auto& [typed, result] : cases) {
+    std::string ext = "old";
+    script(std::string("type 2 \"") + typed + "\"\nclick 3\n");
+    tvm::get_extension_box(ext);
+    done();
+    EXPECT_TRUE(p.Lecture_ok) << typed;
+    EXPECT_EQ(ext, result) << typed;
+  }
+  std::string ext = "*.dat";
+  script("type 2 \"xy\"\nclick 4\n");
+  tvm::get_extension_box(ext);
+  done();
+  EXPECT_FALSE(p.Lecture_ok);
+  EXPECT_EQ(ext, "*.dat");
+}
+
+TEST_F(Dialogs, SaveColumnsFollowTheBoxesAndRefuseAnEmptyChoice) {
+  load(3);
+  p.trace_pattern(2) = false;
+  std::vector<int32_t> sx, sy;
+  script("check 3 0\nclick 11\n");
+  tvm::save_colonnes_dialog_box(sx, sy);
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_EQ(sx, (std::vector<int32_t>{0, 0, 1}));
+  EXPECT_EQ(sy, (std::vector<int32_t>{1, 0, 1}));
+  EXPECT_EQ(st.columns_xyn[0].label, "X    Y");
+  EXPECT_EQ(st.columns_xyn[1].label, "  1- file1.dat");
+
+  // Same count: the boxes as left; all unticked gives the message and click_on_ok false.
+  script("check 4 0\ncheck 9 0\ncheck 10 0\nclick 11\nanswer 1\n");
+  tvm::save_colonnes_dialog_box(sx, sy);
+  done();
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_EQ(it::log().of("box").back(), "Tavimore message:  | ! No selected column ! | style 0");
+
+  // One more pattern: rebuilt from the display flags.
+  load(4);
+  script("click 14\n");
+  tvm::save_colonnes_dialog_box(sx, sy);
+  done();
+  EXPECT_EQ(sx, (std::vector<int32_t>{1, 1, 1, 1}));
+
+  // The Y-only form.
+  script("check 5 0\nclick 10\n");
+  tvm::save_colonnes_yy_dialog_box(sy);
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_EQ(sy, (std::vector<int32_t>{1, 0, 1, 1}));
+  EXPECT_EQ(st.columns_xyy[0].label, "Y");
+}
