@@ -24,7 +24,7 @@ float ten_to(int32_t n) {
   return r;
 }
 
-// Steps 1-3 of both searches: the range scaled until a tenth of it is at least 10 (m times)
+// The start both searches share: the range scaled until a tenth of it is at least 10 (m times)
 // and the step rounded up to a multiple of the power of ten u just below it.
 bool scaled_step(float& lo, float& hi, float& step, float& u, int32_t& m) {
   m = 0;
