@@ -38,7 +38,7 @@ bool Read_Pcr_Frame_Top();
 // Within one reading.
 struct Reading_State {
   bool Laue_Table_Sized = false;  // the Laue name table was made in this reading
-  void reset() { *this = Reading_State{}; }
+  void reset() { reset_record(*this); }
 };
 Reading_State& reading();
 

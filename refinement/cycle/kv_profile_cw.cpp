@@ -103,7 +103,7 @@ struct Cw_Cache {
   std::vector<uint8_t> beyond;            // (k, p): the reflection lies beyond the sphere
   std::vector<Peak_Entry> peaks;          // (k, p)
   std::vector<Slot_List> slots;           // ring slot - 1
-  void reset() { *this = Cw_Cache{}; }
+  void reset() { reset_record(*this); }
 };
 Cw_Cache& cache() {
   static Cw_Cache c;
@@ -120,7 +120,7 @@ struct Lp_Entry {
 struct Lp_Track {
   std::array<std::unordered_map<uint64_t, Lp_Entry>, NPATT> rows;
   int64_t pass = 0;
-  void reset() { *this = Lp_Track{}; }
+  void reset() { reset_record(*this); }
 };
 Lp_Track& lp_track() {
   static Lp_Track t;

@@ -63,7 +63,7 @@ struct Ed_Slot_Terms {
 struct Ed_Cache {
   Class_Tables classes;
   std::vector<Ed_Slot_Terms> slots;
-  void reset() { *this = Ed_Cache{}; }
+  void reset() { reset_record(*this); }
 };
 Ed_Cache& cache() {
   static Ed_Cache c;

@@ -78,7 +78,7 @@ struct Slot_Terms {
 struct Tof_Cache {
   Class_Tables classes;
   std::vector<Slot_Terms> slots;
-  void reset() { *this = Tof_Cache{}; }
+  void reset() { reset_record(*this); }
 };
 Tof_Cache& cache() {
   static Tof_Cache c;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "refinement/state/kv_limits.h"  // reset_record
+
 namespace kv {
 
 // The direction grid: theta 0..90 and phi 0..360 degrees, element theta + 91 phi.
@@ -16,7 +18,7 @@ struct Export_State {
   std::vector<float> Size_Grid, Strain_Grid;  // Grid_Size each once a file was written
   // Entries 1..9 (size) and 1..15 (strain) at [0..]; the others stay 0 for the whole run.
   std::array<float, 21> Size_Sigma{}, Strain_Sigma{};
-  void reset() { *this = Export_State{}; }
+  void reset() { reset_record(*this); }
 };
 Export_State& export_state();
 

@@ -1,6 +1,7 @@
 // The windowed build's state, reset at program start with the front end's, and its hooks.
 #include "refinement/gui/wkv2k_state.h"
 
+#include "refinement/state/kv_limits.h"  // reset_record
 #include "runtime/state_registry.h"
 
 // Made by the resource compiler from resources/wkv2k.kres.
@@ -8,7 +9,7 @@ const kit::ResourceSet& wkv2k_resources_set();
 
 namespace wkv2k {
 
-void Gui_State::reset() { *this = Gui_State{}; }
+void Gui_State::reset() { kv::reset_record(*this); }
 
 Gui_State& gui() {
   static Gui_State s;

@@ -16,7 +16,7 @@ namespace kv::sxtal_detail {
 struct Sxtal_Run_State {
   bool Ext1_Warned = false;       // a negative Ext1 of model 1 was replaced
   Vec<uint8_t, NPHT> Dof_Warned;  // Nobserv <= P was reported for the phase
-  void reset() { *this = Sxtal_Run_State{}; }
+  void reset() { reset_record(*this); }
 };
 Sxtal_Run_State& sxtal_run();
 

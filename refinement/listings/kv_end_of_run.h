@@ -79,7 +79,7 @@ struct End_Of_Run_State {
   int32_t Tof_Irf_Unit = 0, Tof_Irf_Rows = 0;
   float Tof_Irf_Last_D = 0;
   End_Of_Run_State() { Min_Background.fill(1.0e20f); }
-  void reset() { *this = End_Of_Run_State{}; }
+  void reset() { reset_record(*this); }
 };
 End_Of_Run_State& end_of_run();
 

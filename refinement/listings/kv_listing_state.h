@@ -76,7 +76,7 @@ struct Profile_Listing_State {
   Mat<float, 6, 6> Cell_Cov;
   Vec<float, 6> Cell_New, Cell_Shift;
   Vec<float, 24> Dom_Frac, Dom_Frac_Sigma;
-  void reset() { *this = Profile_Listing_State{}; }
+  void reset() { reset_record(*this); }
 };
 Profile_Listing_State& profile_listing();
 
