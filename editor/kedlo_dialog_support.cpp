@@ -57,22 +57,16 @@ bool changed(const kit::Message& m, int32_t field) {
 
 bool changed_inside(const kit::Message& m, int32_t field) { return changed(m, field) && m.value2 == field; }
 
-std::string stripped(std::string_view t) {
-  const std::size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
-  return std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
-}
-
-std::string shown(float value, const char* format) { return stripped(fio::line("(" + std::string(format) + ")", value)); }
+std::string shown(float value, const char* format) { return fio::strip(fio::line("(" + std::string(format) + ")", value)); }
 
 float Reader::real(int32_t field, const char* caption, float current, const char* format) {
-  if (stripped(res::get_text(field)) == shown(current, format)) return current;
+  if (fio::strip(res::get_text(field)) == shown(current, format)) return current;
   return real(field, caption);
 }
 
 float Reader::cell_real(int32_t grid, int32_t col, int32_t row, const char* caption, float current,
                         const char* format) {
-  if (stripped(res::get_cell_text(grid, col, row)) == shown(current, format)) return current;
+  if (fio::strip(res::get_cell_text(grid, col, row)) == shown(current, format)) return current;
   return cell_real(grid, col, row, caption);
 }
 

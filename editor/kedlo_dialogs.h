@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "kit/core/messages.h"
+#include "runtime/text.h"
 
 namespace kedlo {
 
@@ -85,8 +86,6 @@ bool is_button(const kit::Message& m, int32_t id);
 // A field-change that concerns `field`: the field was left, or changed in place.
 bool changed(const kit::Message& m, int32_t field);
 bool changed_inside(const kit::Message& m, int32_t field);
-// The text without blanks at either end.
-std::string stripped(std::string_view text);
 // The value as a field shows it in `format`, without blanks around it.
 std::string shown(float value, const char* format);
 

@@ -60,7 +60,7 @@ std::string Format_Error_Message() {
   const murv::Format_Error_Text& t = murv::findfmt_messages;
   for (int32_t i = 0; i < t.nlines && i < 5; ++i) {
     if (i > 0) out += "\r";
-    out += dlg::stripped(t.txt[i].view());
+    out += fio::strip(t.txt[i].view());
   }
   return out.substr(0, 800);
 }
@@ -341,7 +341,7 @@ void Print_PCR_File() {
 
 void Show_File_In_Editor(const std::string& file) {
   const Editor_State& e = editor();
-  if (dlg::stripped(e.Editor_Path).empty()) {
+  if (fio::strip(e.Editor_Path).empty()) {
     const int32_t handle = res::open_text_window(file, "External Kedlo Text Editor");
     if (handle != 0) {
       while (true) {
@@ -351,7 +351,7 @@ void Show_File_In_Editor(const std::string& file) {
       res::close_child_window(handle);
     }
   } else {
-    res::run_command("\"" + dlg::stripped(e.Editor_Path) + "\" \"" + dlg::stripped(file) + "\"", true);
+    res::run_command("\"" + fio::strip(e.Editor_Path) + "\" \"" + fio::strip(file) + "\"", true);
   }
 }
 

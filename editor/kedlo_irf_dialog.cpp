@@ -316,7 +316,7 @@ void Dialog_IRF_Editor() {
         res::put_text(File_Name, dot == std::string::npos ? name : name.substr(0, dot));
       }
     } else if (is_button(m, Save) || is_button(m, Load)) {
-      const std::string name = stripped(res::get_text(File_Name));
+      const std::string name = fio::strip(res::get_text(File_Name));
       if (name.empty()) {
         murv::Show_Error_Box(No_Name);
       } else if (is_button(m, Save)) {

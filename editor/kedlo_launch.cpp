@@ -36,7 +36,7 @@ std::string without_directory(const std::string& name) {
 
 // A name with a blank inside goes in double quotes, so that it stays one argument.
 std::string argument(const std::string& name) {
-  const std::string t = dlg::stripped(name);
+  const std::string t = fio::strip(name);
   return t.find(' ') == std::string::npos ? t : "\"" + t + "\"";
 }
 
@@ -49,7 +49,7 @@ bool exists(const std::string& path) {
 
 void Launch_Korvalin() {
   Editor_State& e = editor();
-  std::string code = dlg::stripped(job_code());
+  std::string code = fio::strip(job_code());
   if (code.empty()) {
     std::string name;
     res::select_file(flags::change_directory | flags::must_exist, "Korvalin Input File|*.pcr|", "Korvalin Files (PCR)",
@@ -59,12 +59,12 @@ void Launch_Korvalin() {
   }
   // The program reads the file on disk: a job not yet written is saved first, and a save
   // that was cancelled or refused starts nothing.
-  if (!dlg::stripped(job_code()).empty() && !e.Pcr_Saved && !Save_PCR_File()) return;
+  if (!fio::strip(job_code()).empty() && !e.Pcr_Saved && !Save_PCR_File()) return;
   // The refinement program finds the data file of a one-pattern job from the code; it is
   // asked for only when none of the usual names exists and the job reads a pattern.
   std::string data;
   if (kv::runc().Old_Format_Flag) {
-    const std::string own = dlg::stripped(job_code());
+    const std::string own = fio::strip(job_code());
     const bool found = exists(code + ".dat") || exists(own + ".int") || exists(own + ".csv");
     if (!found && std::abs(kv::pat(1).Job) <= 1) {
       std::string name;
@@ -74,7 +74,7 @@ void Launch_Korvalin() {
     }
   }
   const std::string line =
-      dlg::stripped(e.Korvalin_Program) + " " + argument(without_directory(code)) + " " + argument(without_directory(data));
+      fio::strip(e.Korvalin_Program) + " " + argument(without_directory(code)) + " " + argument(without_directory(data));
   // In a terminal window of its own: its messages show there, not on the editor's output,
   // and the editor's window repaints while the run is waited for.
   res::run_command(line, true, true);
@@ -89,7 +89,7 @@ void Launch_Korvalin() {
 void Edit_Code_File(const std::string& ext) {
   // The job's file of that kind: the first name, in order, of the files of the job's folder
   // that begin with the code and end with the extension.
-  const std::filesystem::path code(dlg::stripped(job_code()));
+  const std::filesystem::path code(fio::strip(job_code()));
   const std::string folder = code.parent_path().string();
   std::vector<std::string> names = kit::os::list_files(folder, code.filename().string() + "*." + ext);
   std::string file;

@@ -152,7 +152,7 @@ void Dialog_PatDataFile(int32_t c) {
         res::put_text(1098, id == 1162 ? "Theta_min:" : id == 1163 ? "TOF_min:" : "E_min:");
         res::put_text(1130, id == 1162 ? "Theta_max:" : id == 1163 ? "TOF_max:" : "E_max:");
         enable(1169, id == 1162);
-        if (id == 1162 && stripped(res::get_text(1169)).empty()) res::put_real(1169, p.PSD, "f8.3");
+        if (id == 1162 && fio::strip(res::get_text(1169)).empty()) res::put_real(1169, p.PSD, "f8.3");
         range_fields(id == 1162);
         res::select_dialog(Radiation_Page);
         wavelength_fields(id == 1162 && r.Cry == 0);
@@ -198,7 +198,7 @@ void Dialog_PatDataFile(int32_t c) {
       res::select_dialog(File_Page);
       std::string name = res::get_text(1099);
       if (name.size() > 255) name.resize(255);
-      name = stripped(name);
+      name = fio::strip(name);
       const int32_t ins_radio = res::get_radio(1100);
       if (!rd.report()) {
         res::select_dialog(Profile_Data);
@@ -207,7 +207,7 @@ void Dialog_PatDataFile(int32_t c) {
       // A dot of a directory name is no extension.
       const std::size_t slash = name.find_last_of("/\\");
       const std::size_t dot = name.find_last_of('.');
-      if (name == stripped(shown_name)) {
+      if (name == fio::strip(shown_name)) {
         // The name as shown: the stored name and extension stay.
       } else if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
         f.File_Code(c) = name.substr(0, dot);

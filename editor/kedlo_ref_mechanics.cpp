@@ -65,9 +65,9 @@ namespace {
 }  // namespace
 
 bool get_value(int32_t grid, int32_t col, int32_t row, float& value, std::string_view format) {
-  const std::string text = dlg::stripped(res::get_cell_text(grid, col, row));
+  const std::string text = fio::strip(res::get_cell_text(grid, col, row));
   if (!text.empty() && std::isfinite(value) &&
-      text == dlg::stripped(fio::line("(" + Kit_Format(format) + ")", value)))
+      text == fio::strip(fio::line("(" + Kit_Format(format) + ")", value)))
     return true;
   const double v = res::get_cell_real(grid, col, row);
   if (res::last_error() != res::no_error) return false;

@@ -83,7 +83,7 @@ std::pair<std::string, std::string> split_line(std::string_view line, std::size_
   const std::string l(line);
   const std::size_t blank = l.find(' ');
   if (blank == std::string::npos) return {l, ""};
-  return {l.substr(0, blank), stripped(l.substr(blank, width))};
+  return {l.substr(0, blank), fio::strip(l.substr(blank, width))};
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ void Fill_Operators_Page(int32_t p, int32_t kind, int32_t source, const std::str
   if (s == 0) {
     murv::Space_Group g;
     murv::symmetry_error.clear();
-    murv::Set_SpaceGroup(stripped(symbol), g);
+    murv::Set_SpaceGroup(fio::strip(symbol), g);
     if (murv::symmetry_error.failed) {
       murv::Show_Error_Box(murv::symmetry_error.text());
     } else {
@@ -201,7 +201,7 @@ void Fill_Operator_Lines(int32_t p) {
     if (++row > res::grid_row_count(grid)) return;
     const std::size_t comma = content.rfind(',');
     res::put_cell_integer(grid, 1, row, j);
-    res::put_cell_text(grid, 2, row, stripped(content.substr(0, comma == std::string::npos ? content.size() : comma)));
+    res::put_cell_text(grid, 2, row, fio::strip(content.substr(0, comma == std::string::npos ? content.size() : comma)));
     if (comma != std::string::npos) {
       double phase = 0;
       if (fio::read_list(content.substr(comma + 1), phase).ok()) res::put_cell_real(grid, 3, row, phase, "f8.3");
@@ -244,7 +244,7 @@ void Fill_Symmetry_Pages(int32_t p, int32_t kind, int32_t source, const std::str
   for (int32_t page = 1; page <= 3; ++page) res::put_tab_page_state(Tabs, page, false);
   res::put_option(Source_List, s == 0 ? 1 : s == 1 ? 2 : 3);
   enable(Automatic, s == 0);
-  if (!stripped(symbol).empty()) res::put_text(Symbol, symbol);
+  if (!fio::strip(symbol).empty()) res::put_text(Symbol, symbol);
   Fill_Operators_Page(p, kind, source, symbol);
   Fill_Rotations_Page(kind, source, nsym, magmat, depmat);
   Fill_Irreps_Page(p, kind, source, nsym, magmat);
@@ -267,7 +267,7 @@ struct Symmetry_Dialog {
 
   void read_symbol_and_source() {
     res::select_dialog(Symmetry);
-    symbol = stripped(res::get_text(Symbol));
+    symbol = fio::strip(res::get_text(Symbol));
     source = source_of_entry(res::get_option(Source_List));
   }
 
@@ -280,7 +280,7 @@ struct Symmetry_Dialog {
       }
       if (m.value1 == Symbol) {
         res::select_dialog(Symmetry);
-        symbol = stripped(res::get_text(Symbol));
+        symbol = fio::strip(res::get_text(Symbol));
         if (symbol != opening_symbol) enable(Automatic, true);
       }
     } else if (m.win == Operators_Page && m.value1 == Op_Count) {
@@ -340,7 +340,7 @@ struct Symmetry_Dialog {
   bool operator_text(int32_t j, std::string& text) {
     res::select_dialog(Operators_Page);
     const auto [c, r] = op_cell(j);
-    text = r <= res::grid_row_count(Op_Grid) ? stripped(res::get_cell_text(Op_Grid, c + 1, r)) : "";
+    text = r <= res::grid_row_count(Op_Grid) ? fio::strip(res::get_cell_text(Op_Grid, c + 1, r)) : "";
     return !text.empty();
   }
 
@@ -356,7 +356,7 @@ struct Symmetry_Dialog {
         ok = false;
         return std::string(key);
       }
-      const std::string text = stripped(res::get_cell_text(grid, 2, row));
+      const std::string text = fio::strip(res::get_cell_text(grid, 2, row));
       const double phase = res::get_cell_real(grid, 3, row);
       if (text.empty() || res::last_error() != res::no_error) ok = false;
       return std::string(key) + text + "," + fio::line("(f8.3)", phase);
@@ -382,8 +382,8 @@ struct Symmetry_Dialog {
       for (int32_t q = 1; q <= std::abs(st.magmat); ++q) {
         row += 2;
         const bool inside = row + 1 <= res::grid_row_count(Bas_Grid);
-        const std::string re = inside ? stripped(res::get_cell_text(Bas_Grid, 2, row)) : "";
-        const std::string im = inside ? stripped(res::get_cell_text(Bas_Grid, 2, row + 1)) : "";
+        const std::string re = inside ? fio::strip(res::get_cell_text(Bas_Grid, 2, row)) : "";
+        const std::string im = inside ? fio::strip(res::get_cell_text(Bas_Grid, 2, row + 1)) : "";
         if (!inside || re.empty() || (st.magmat < 0 && im.empty())) ok = false;
         st.lines.push_back("BASR " + re);
         if (st.magmat < 0) st.lines.push_back("BASI " + im);
@@ -417,14 +417,14 @@ struct Symmetry_Dialog {
     // A dialog confirmed as it was filled changes nothing: a phase whose operators the file
     // gives as matrices (Isy 1 or 2) shows empty operator cells, and rebuilding its lines from
     // them would lose the operators.
-    if (!pages_changed && entry == opening_entry && stripped(typed) == opening_symbol) return true;
+    if (!pages_changed && entry == opening_entry && fio::strip(typed) == opening_symbol) return true;
     Stored st;
     st.isy = source_of_entry(entry);
     bool ok = true;
     if (st.isy == 0) {
       murv::Space_Group g;
       murv::symmetry_error.clear();
-      murv::Set_SpaceGroup(stripped(typed), g);
+      murv::Set_SpaceGroup(fio::strip(typed), g);
       if (murv::symmetry_error.failed) {
         murv::Show_Error_Box(murv::symmetry_error.text());
         return false;
@@ -467,7 +467,7 @@ struct Symmetry_Dialog {
     }
 
     f.Spg_Symbol = typed;
-    if (fio::upper(stripped(typed)) != fio::upper(opening_symbol) && k == 2)
+    if (fio::upper(fio::strip(typed)) != fio::upper(opening_symbol) && k == 2)
       for (int32_t i = 1; i <= kv::NPATT; ++i) kv::php(p, i).Irf = 0;
     f.Isy = st.isy;
     f.Nsym = st.nsym;
@@ -502,7 +502,7 @@ struct Symmetry_Dialog {
   void run() {
     const kv::Phase_Controls& f = kv::ph(p);
     res::load_dialog(Symmetry);
-    symbol = stripped(std::string(f.Spg_Symbol.view()));
+    symbol = fio::strip(std::string(f.Spg_Symbol.view()));
     opening_symbol = symbol;
     source = opening_source = f.Isy;
     nsym = given_operators(p);

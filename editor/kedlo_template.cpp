@@ -141,7 +141,7 @@ bool complete_job(bool& structure) {
   if (res::get_radio(Default_Res) == Irf_Radio) {
     std::string name = res::get_text(Irf_Name);
     if (name.size() > 150) name.resize(150);
-    name = stripped(name);
+    name = fio::strip(name);
     if (name.empty()) {
       murv::Show_Error_Box("Instrumental Resolution File is neccesary...");
       return false;

@@ -10,6 +10,7 @@
 #include "irreps/vandrosk.h"
 #include "murvlib/murv_math_general.h"
 #include "runtime/files.h"
+#include "runtime/os.h"
 
 namespace vdk {
 
@@ -40,11 +41,6 @@ std::string read_code(const std::vector<std::string>& args, std::ostream& con, s
   return fio::trim(fio::adjustl(code));
 }
 
-bool file_exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 // The input file of the code: the name given with its extension, or code.cfl before code.smb.
 bool choose_input(std::string& code, std::string& input, std::vector<std::string>& tried) {
   const std::size_t dot = code.find('.');
@@ -54,9 +50,9 @@ bool choose_input(std::string& code, std::string& input, std::vector<std::string
     tried = {input};
   } else {
     tried = {code + ".cfl", code + ".smb"};
-    input = file_exists(tried[0]) ? tried[0] : tried[1];
+    input = fio::file_exists(tried[0]) ? tried[0] : tried[1];
   }
-  return file_exists(input);
+  return fio::file_exists(input);
 }
 
 std::vector<std::string> split_lines(const std::string& content) {

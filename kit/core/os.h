@@ -1,90 +1,9 @@
-// Operating-system services of the windowed programs: the system's kind and separator,
-// environment, directories and files, and the command call that starts another program.
-// Commands are split into an argument vector and started without a shell, so a file name
-// in a command line cannot run anything else; the runtime's process recorder turns every
-// start into a recorded command line in tests.
+// The operating-system services as the kit's programs name them: kit::os is the runtime's
+// fio::os (runtime/os.h), which the console programs use without the kit.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <vector>
+#include "runtime/os.h"
 
-namespace kit::os {
-
-enum class SystemKind : int32_t { Windows = 1, Linux = 2, Mac = 3 };
-SystemKind system_kind();
-char separator();
-
-std::string environment(const std::string& name);   // "" when unset
-std::string current_directory();
-bool change_directory(const std::string& path);
-bool directory_exists(const std::string& path);
-bool make_directory(const std::string& path);
-bool file_exists(const std::string& path);
-int64_t file_size(const std::string& path);          // -1 when absent
-// Names (not paths) of the files in `dir` that match `pattern` (* and ? wildcards), sorted.
-std::vector<std::string> list_files(const std::string& dir, const std::string& pattern);
-bool delete_file(const std::string& path);
-// File attributes as bits: read-only (nobody may write it), hidden (a name beginning with a
-// dot, on this system: read only), directory. -1 when the file does not exist.
-namespace file_attribute {
-inline constexpr int32_t read_only = 1, hidden = 2, directory = 16;
-}
-int32_t file_attributes(const std::string& path);
-// Sets or clears read-only (clearing gives the owner the right to write); the other bits are
-// ignored. False when the file does not exist or its rights cannot be changed.
-bool set_file_attributes(const std::string& path, int32_t attributes);
-
-// Size and last-modification time of a file, the time in local time (the zone and summer
-// time of the machine), as the programs compare them field by field.
-struct FileInfo {
-  bool exists = false;
-  int64_t size = -1;
-  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-FileInfo file_info(const std::string& path);
-
-// The programs' file-dialog filter "Description|*.a;*.b|Other|*.c|" as pairs of a
-// description and its patterns; a text without "|" is one pattern list.
-struct FilterEntry {
-  std::string description;
-  std::vector<std::string> patterns;
-};
-std::vector<FilterEntry> parse_file_filter(const std::string& filter);
-// The same filter in the chooser's own form: "Description (*.a *.b);;Other (*.c)".
-std::string chooser_filter(const std::string& filter);
-// A starting name such as "dir/*.pcr" split into the directory, the name or pattern: ("dir",
-// "*.pcr"); a name without a directory gives ("", name).
-std::pair<std::string, std::string> split_start_name(const std::string& name);
-bool copy_file(const std::string& from, const std::string& to);
-
-// The command call. Error codes as the programs test them.
-inline constexpr int32_t command_ok = 0;
-inline constexpr int32_t command_start_failed = 13;
-
-struct CommandFlags {
-  bool wait = false;         // return when the program has ended
-  bool hidden = false;       // no console window (Windows); ignored elsewhere
-  bool in_terminal = false;  // start it behind the terminal prefix
-  std::string directory;     // where it runs; empty: the current directory
-  bool empty_input = false;  // its standard input is empty, so it can never wait on it
-};
-
-// Splits a command line into words at blanks; double quotes group a word with blanks.
-std::vector<std::string> split_command(const std::string& line);
-// The terminal prefix of commands that need a console: "xterm -e" when xterm is there.
-std::vector<std::string> terminal_prefix();
-
-// Starts the command; while waiting, `pump` keeps the windows repainted. Returns
-// command_ok or command_start_failed; `exit_code` receives the program's status.
-int32_t run_command(const std::string& line, const CommandFlags& flags, int32_t* exit_code = nullptr,
-                    const std::function<void()>& pump = {});
-// The same from an argument vector (an argument with blanks stays one argument).
-int32_t run_command(std::vector<std::string> argv, const CommandFlags& flags, int32_t* exit_code = nullptr,
-                    const std::function<void()>& pump = {});
-
-// Opens a document (help page, PDF) with the desktop's viewer.
-int32_t open_document(const std::string& path);
-
-}  // namespace kit::os
+namespace kit {
+namespace os = fio::os;
+}  // namespace kit

@@ -34,10 +34,10 @@ std::string leading_word(std::string_view text, std::string& rest) {
     const std::size_t close = text.find('"', 1);
     if (close == std::string_view::npos) {
       rest.clear();
-      return stripped(text.substr(1));
+      return fio::strip(text.substr(1));
     }
-    rest = stripped(text.substr(close + 1));
-    return stripped(text.substr(1, close - 1));
+    rest = fio::strip(text.substr(close + 1));
+    return fio::strip(text.substr(1, close - 1));
   }
   const std::size_t blank = text.find(' ');
   if (blank == std::string_view::npos) {
@@ -54,7 +54,7 @@ Job_Words split_job_words(const std::string& text) {
   Job_Words w;
   std::string rest;
   w.code = leading_word(text, rest);
-  rest = stripped(rest);
+  rest = fio::strip(rest);
   std::string after;
   w.data = leading_word(rest, after);
   w.third = fio::trim(after);
@@ -131,7 +131,7 @@ void job_from_prompt() {
   Write_Console_Banner();
   std::string answer;
   ask("  ==> Give the code of the files (xx for xx.pcr): ", answer);
-  std::string code = stripped(answer);
+  std::string code = fio::strip(answer);
   if (code.size() > Console_Max_Text) {
     console_line("  ==> Code longer than 512 characters");
     code.clear();

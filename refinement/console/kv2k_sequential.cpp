@@ -53,12 +53,12 @@ bool after_first_blank(std::string& text, std::string& word) {
   const std::size_t blank = t.find(' ');
   if (blank == std::string::npos) return false;
   word = t.substr(0, blank);
-  text = stripped(t.substr(blank));
+  text = fio::strip(t.substr(blank));
   return true;
 }
 
 // Drops the first character of text and left-adjusts the rest.
-void drop_first(std::string& text) { text = text.empty() ? text : stripped(text.substr(1)); }
+void drop_first(std::string& text) { text = text.empty() ? text : fio::strip(text.substr(1)); }
 
 // The series' base name and extension from the data code (its first dot; ".dat" without one).
 // False, with a message, when the extension is wider than the run driver keeps or the base
@@ -89,7 +89,7 @@ bool split_data_code(const std::string& data_code) {
 bool options_from_text(const std::string& command) {
   Front_State& f = front();
   Console_State& c = console_state();
-  std::string text = stripped(command), code, data_code;
+  std::string text = fio::strip(command), code, data_code;
   if (!after_first_blank(text, code)) command_line_error(text);
   if (!after_first_blank(text, data_code)) command_line_error(text);
   if (!fio::read_list(text, f.Seq_First, f.Seq_Last).ok()) command_line_error(text);
@@ -131,14 +131,14 @@ bool options_from_prompts() {
   Front_State& f = front();
   std::string code, data_code, answer;
   ask("  ==> Code of the starting *.pcr file (xx for xx.pcr): ", answer);
-  code = stripped(answer);
+  code = fio::strip(answer);
   if (code.empty() || code.size() > Console_Max_Text) Stop_Warning_Console("  No input file has been provided! ", 1);
   f.File_Code(0) = code;
   console_line("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
   std::string shown = code;
   if (shown.size() < 17) shown.resize(17, ' ');
   ask("                               (<cr> =" + shown + "): ", answer);
-  data_code = stripped(answer);
+  data_code = fio::strip(answer);
   if (data_code.empty()) data_code = code;
   if (!split_data_code(data_code)) return false;
   ask_number("  ==> Number of the starting *.dat file: ", f.Seq_First);

@@ -4,10 +4,10 @@
 
 #include <ostream>
 
-#include "kit/core/os.h"  // the running system's kind
 #include "refinement/console/kv2k_sink.h"
 #include "refinement/state/kv_limits.h"  // reset_record
 #include "refinement/state/kv_run.h"
+#include "runtime/os.h"  // the running system's kind
 #include "runtime/state_registry.h"
 #include "runtime/units.h"
 
@@ -37,18 +37,18 @@ bool rebuild_command_text(std::span<const std::string> args, std::string& text) 
     const std::string item = word.find(' ') != std::string::npos ? "\"" + word + "\"" : word;
     text = fio::trim(text) + " " + item;
   }
-  text = stripped(text);
+  text = fio::strip(text);
   return true;
 }
 
 void set_system_codes() {
   Front_State& f = front();
-  switch (kit::os::system_kind()) {
-    case kit::os::SystemKind::Windows: f.OS_Code = "WIND", f.OS_Short = "WIN"; break;
-    case kit::os::SystemKind::Mac: f.OS_Code = "UNIX", f.OS_Short = "MAC"; break;
-    case kit::os::SystemKind::Linux: f.OS_Code = "UNIX", f.OS_Short = "LIN"; break;
+  switch (fio::os::system_kind()) {
+    case fio::os::SystemKind::Windows: f.OS_Code = "WIND", f.OS_Short = "WIN"; break;
+    case fio::os::SystemKind::Mac: f.OS_Code = "UNIX", f.OS_Short = "MAC"; break;
+    case fio::os::SystemKind::Linux: f.OS_Code = "UNIX", f.OS_Short = "LIN"; break;
   }
-  f.Path_Sep = std::string(1, kit::os::separator());
+  f.Path_Sep = std::string(1, fio::os::separator());
 }
 
 bool ask(std::string_view prompt, std::string& answer) {
@@ -85,12 +85,6 @@ void Write_Console_Banner() {
   else if (os == "SOL") Write_Message_Line_Console("                     (Multi_Pattern: Solaris-version)");
   else Write_Message_Line_Console("                     (Multi_Pattern: generic-version)");
   Write_Message_Line_Console(" ");
-}
-
-std::string stripped(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(fio::trim_view(text.substr(first)));
 }
 
 std::size_t extension_dot(std::string_view name, bool first) {

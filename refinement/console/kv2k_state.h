@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "runtime/line_reader.h"
+#include "runtime/text.h"
 
 namespace kv {
 
@@ -63,8 +64,6 @@ void console_line(std::string_view text);
 // The console banner through the message lines (to the message unit).
 void Write_Console_Banner();
 
-// Texts without the blanks in front and behind.
-std::string stripped(std::string_view text);
 // The 1-based position of the dot that starts an extension (the first or the last dot of
 // the file name, directories aside), 0 when the name has none.
 std::size_t extension_dot(std::string_view name, bool first);

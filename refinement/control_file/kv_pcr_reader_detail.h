@@ -9,6 +9,7 @@
 
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
+#include "runtime/os.h"
 
 namespace kv::pcr {
 
@@ -42,7 +43,6 @@ struct Reading_State {
 };
 Reading_State& reading();
 
-// Whether a name is an existing file.
-bool file_exists(const std::string& name);
+using fio::file_exists;  // a regular file of that name exists
 
 }  // namespace kv::pcr

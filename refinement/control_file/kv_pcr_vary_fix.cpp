@@ -81,11 +81,6 @@ Reading_State& reading() {
   return r;
 }
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
-
 }  // namespace pcr
 
 }  // namespace kv

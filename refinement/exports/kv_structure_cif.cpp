@@ -25,6 +25,7 @@
 #include "refinement/state/kv_setup.h"
 #include "refinement/state/kv_sfac.h"
 #include "runtime/format.h"
+#include "runtime/text.h"
 
 namespace kv {
 
@@ -70,12 +71,6 @@ Refined refined(int32_t n, float value) {
 float sigma_of(int32_t n) {
   const Refinement_Arrays& a = arrays();
   return (n <= 0 || !a.SVALX.allocated()) ? 0.0f : a.SVALX(n);
-}
-
-std::string strip(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
 class Report {
@@ -308,17 +303,17 @@ void Report::measured_range(bool powder) {
     lines({"#  The following four items give details of the measured (not processed)",
            "#  powder pattern.  Angles are in degrees."});
     blank();
-    filled("_pd_meas_number_of_points", 34, strip(fio::line("(i6)", data().NPTS(p_))));
-    filled("_pd_meas_2theta_range_min", 34, strip(fio::line("(f12.5)", q.Thmin)));
-    filled("_pd_meas_2theta_range_max", 34, strip(fio::line("(f12.5)", q.Thmax)));
-    filled("_pd_meas_2theta_range_inc", 34, strip(fio::line("(f12.6)", q.Step)));
+    filled("_pd_meas_number_of_points", 34, fio::strip(fio::line("(i6)", data().NPTS(p_))));
+    filled("_pd_meas_2theta_range_min", 34, fio::strip(fio::line("(f12.5)", q.Thmin)));
+    filled("_pd_meas_2theta_range_max", 34, fio::strip(fio::line("(f12.5)", q.Thmax)));
+    filled("_pd_meas_2theta_range_inc", 34, fio::strip(fio::line("(f12.6)", q.Step)));
     if (q.Uni == 1) {
       blank();
       line("# The following three items are used for time-of-flight measurements only.");
       blank();
       filled("_pd_instr_dist_src/spec", 34, "?");
       filled("_pd_instr_dist_spec/detc", 34, "?");
-      filled("_pd_meas_2theta_fixed", 34, strip(fio::line("(f10.4)", q.Two_Theta_Bank)));
+      filled("_pd_meas_2theta_fixed", 34, fio::strip(fio::line("(f10.4)", q.Two_Theta_Bank)));
     }
     return;
   }

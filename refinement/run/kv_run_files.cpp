@@ -10,6 +10,7 @@
 #include "refinement/state/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/os.h"
 
 namespace kv {
 
@@ -44,11 +45,6 @@ struct Plan {
 struct Name_Parts {
   std::string code, dcode, S, ph;
 };
-
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
 
 fio::OpenMode open_mode(Access a) {
   switch (a) {
@@ -171,7 +167,7 @@ bool open_on(int32_t unit, const std::string& name, Access access) {
   Run_State& r = run();
   r.Run_File_Name = name;
   r.Run_File_Unit = unit;
-  if (access == Access::Existing_Old && !file_exists(name)) return false;
+  if (access == Access::Existing_Old && !fio::file_exists(name)) return false;
   if (name.empty()) return false;
   const fio::Status st = front().Units.open(unit, name, open_mode(access));
   if (!st.ok()) front().Units.close(unit);

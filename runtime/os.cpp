@@ -1,5 +1,5 @@
 // Operating-system services on std::filesystem and the runtime's process start.
-#include "kit/core/os.h"
+#include "runtime/os.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,16 @@
 
 #include "runtime/process.h"
 
-namespace kit::os {
+namespace fio {
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace fio
+
+namespace fio::os {
 
 namespace fs = std::filesystem;
 
@@ -135,11 +144,6 @@ bool make_directory(const std::string& path) {
   return directory_exists(path);
 }
 
-bool file_exists(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
 int64_t file_size(const std::string& path) {
   std::error_code ec;
   auto n = fs::file_size(path, ec);
@@ -259,4 +263,4 @@ int32_t open_document(const std::string& path) {
   return r.status.ok() ? command_ok : command_start_failed;
 }
 
-}  // namespace kit::os
+}  // namespace fio::os
