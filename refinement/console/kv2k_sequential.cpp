@@ -1,46 +1,26 @@
 // The console sequential mode: one control file refined over a numbered series of data files,
 // each run starting from what the previous one wrote back. Options come from the command line
 // or from four prompts; the log file code.log holds every run's messages; standard output
-// shows one progress line per file. After each run the listing and summary are removed and the
-// outputs asked for are kept under the data file's name; both are file-system calls, no shell.
-#include <filesystem>
+// shows one progress line per file. The series itself (numbering, walk, kept outputs) is the
+// run core's (kv_series.h); its reports go to the screen and the log.
 #include <ostream>
 #include <string>
-#include <system_error>
 
 #include "refinement/console/kv2k_sink.h"
 #include "refinement/console/kv2k_state.h"
+#include "refinement/run/kv_series.h"
 #include "refinement/state/kv_cycle.h"  // Chi2_Global
 #include "refinement/state/kv_model.h"  // Nph
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
+#include "runtime/os.h"
 
 namespace kv {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Options in the order of the letters: PRF, HKL, MIC/STR/SIZ, DIS, CALC.
-enum Keep : int32_t { Keep_Prf = 1, Keep_Hkl = 2, Keep_Mic = 3, Keep_Dis = 4, Keep_Calc = 5 };
-constexpr int32_t Max_Width = 8;  // digit positions tried for zero-padded numbers
-
 bool yes(std::string_view text) { return !text.empty() && (text[0] == 'y' || text[0] == 'Y'); }
-
-std::string number_text(int32_t n) { return std::to_string(n); }
-
-// n written over width zeros (at least its own digits).
-std::string padded_number(int32_t n, int32_t width) {
-  std::string s = number_text(n);
-  if (int32_t(s.size()) < width) s.insert(0, std::size_t(width) - s.size(), '0');
-  return s;
-}
-
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return fs::is_regular_file(name, ec);
-}
 
 [[noreturn]] void command_line_error(std::string_view rest) {
   console_line("  ==> Error in command line! cmd_line=" + fio::trim(rest));
@@ -190,76 +170,26 @@ bool open_sequential_log() {
   return true;
 }
 
-// The zero-padded width of the series (0 for plain numbers), from the lower number; false
-// when no file of either form is there.
-bool find_numbering() {
-  Front_State& f = front();
-  const std::string base = f.Seq_Stem.trim(), &ext = console_state().Seq_Ext;
-  const int32_t lower = std::min(f.Seq_First, f.Seq_Last);
-  const int32_t digits = int32_t(number_text(lower).size());
-  f.Seq_Width = 0;
-  if (file_exists(base + number_text(lower) + ext)) return true;
-  for (int32_t width = Max_Width; width > digits; --width) {
-    if (file_exists(base + padded_number(lower, width) + ext)) {
-      f.Seq_Width = width;
-      return true;
-    }
+// The series' reports go to the screen and to the log; each number is run when its file is there.
+class Console_Series : public Series_Front {
+ public:
+  void run(int32_t n) override;
+  void report(const std::string& line) override {
+    console_line(line);
+    Write_Message_Line_Console(line);
   }
-  return false;
-}
-
-// Copies source to target when the source is there, replacing the target whole; a failure is
-// reported with both names and the series goes on.
-void keep_copy(const std::string& source, const std::string& target) {
-  if (!file_exists(source)) return;
-  const std::string part = target + ".part";
-  std::error_code ec;
-  if (fs::copy_file(source, part, fs::copy_options::overwrite_existing, ec)) fs::rename(part, target, ec);
-  else if (!ec) ec = std::make_error_code(std::errc::io_error);
-  if (!ec) return;
-  fs::remove(part, ec);
-  const std::string line = " => The file " + source + " could not be copied to " + target;
-  console_line(line);
-  Write_Message_Line_Console(line);
-}
-
-void remove_output(const std::string& name) {
-  std::error_code ec;
-  if (fs::remove(name, ec) || !ec) return;
-  const std::string line = " => The file " + name + " could not be removed";
-  console_line(line);
-  Write_Message_Line_Console(line);
-}
-
-// The outputs of the run kept under the data file's name; the listing and summary removed.
-void keep_outputs(const std::string& code, const std::string& name) {
-  const Front_State& f = front();
-  remove_output(code + ".out");
-  remove_output(code + ".sum");
-  if (f.Seq_Keep(Keep_Prf)) keep_copy(code + ".prf", name + ".prf");
-  const int32_t phases = runc().Nph;
-  for (int32_t i = 1; i <= phases; ++i) {
-    const std::string p = number_text(i);
-    if (f.Seq_Keep(Keep_Hkl)) keep_copy(code + p + ".hkl", name + "_" + p + ".hkl");
-    if (f.Seq_Keep(Keep_Mic)) {
-      keep_copy(code + p + ".mic", name + "_" + p + ".mic");
-      keep_copy(code + "_strain_" + p + ".str", name + "_strain_" + p + ".str");
-      keep_copy(code + "_size_" + p + ".siz", name + "_size_" + p + ".siz");
-    }
-    if (f.Seq_Keep(Keep_Dis)) keep_copy(code + "_" + p + ".dis", name + "_" + p + ".dis");
-  }
-}
+};
 
 // The global Chi2 of the run's last cycle, shown on the progress line.
 float run_chi2() { return cycle().Chi2_Global; }
 
 // Runs the job on data file number n when it is there.
-void run_number(int32_t n) {
+void Console_Series::run(int32_t n) {
   Front_State& f = front();
   Console_State& c = console_state();
   const std::string code = f.File_Code(0).trim();
-  const std::string name = f.Seq_Stem.trim() + (f.Seq_Width == 0 ? number_text(n) : padded_number(n, f.Seq_Width));
-  if (!file_exists(name + c.Seq_Ext)) return;
+  const std::string name = Series_File_Name(n);
+  if (!fio::file_exists(name + c.Seq_Ext)) return;
   f.File_Code(0) = code;
   f.File_Code(1) = name;
   f.Data_File_Ext(1) = c.Seq_Ext;
@@ -267,7 +197,7 @@ void run_number(int32_t n) {
   ++f.Numfile;
   ++c.Seq_Processed;
   console_line(fio::line("(5x,a,t60,a,g12.3)", " ## Korvalin processing " + name + c.Seq_Ext, ": Chi2 = ", run_chi2()));
-  keep_outputs(code, name);
+  Keep_Series_Outputs(code, name, *this);
   if (fio::Unit* log = f.Units.find(Console_Log_Unit)) log->out() << std::string(80, '-') << '\n';
 }
 
@@ -299,10 +229,9 @@ int32_t Sequential_Mode_Console(std::string_view command) {
   const bool options = fio::trim(command).empty() ? options_from_prompts() : options_from_text(std::string(command));
   if (!options) return 1;
   f.Calc_File_Switch = f.Seq_Keep(Keep_Calc);
-  f.Seq_Step = f.Seq_Last < f.Seq_First ? -1 : 1;
-  c.Seq_Files = (f.Seq_Last - f.Seq_First + f.Seq_Step) / f.Seq_Step;
+  c.Seq_Files = Series_Step_And_Count();
   if (!open_sequential_log()) return 1;
-  if (!find_numbering()) {
+  if (!Find_Series_Numbering(c.Seq_Ext)) {
     console_line(" => Abnormal end... Illegal format of names of data files! ");
     console_line(" => Press <Enter> to close this session ....");
     std::string ignored;
@@ -314,7 +243,8 @@ int32_t Sequential_Mode_Console(std::string_view command) {
   console_line("    -- Running Korvalin (Version 5.20 - Jul2011-KVR MKT) in sequential mode ... ");
   console_line("    ----------------------------------------------------------------------------");
   console_line("");
-  for (int32_t k = 0; k < c.Seq_Files; ++k) run_number(f.Seq_First + k * f.Seq_Step);
+  Console_Series series;
+  Run_Series(series);
   write_summary();
   return c.Seq_Processed == 0 ? 1 : 0;
 }

@@ -1,18 +1,19 @@
 // The sequential mode of the windowed build: one control file refined over a numbered series
 // of data files, each run starting from what the previous one wrote back, with the options
 // from the command line or from dialog 101, a log file of the series, and the outputs asked
-// for kept under each data file's name. Also the stop and finish requests of the status file.
+// for kept under each data file's name (the series itself is the run core's, kv_series.h). Also
+// the stop and finish requests of the status file.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
-#include <system_error>
+#include <utility>
 
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "refinement/gui/wkv2k_state.h"
+#include "refinement/run/kv_series.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
@@ -20,38 +21,22 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
+#include "runtime/os.h"
+#include "runtime/text.h"
 
 namespace wkv2k {
 
 namespace {
 
 namespace res = kit::res;
-namespace fs = std::filesystem;
+
+using kv::Keep_Calc;
+using kv::Keep_Prf;
 
 constexpr int32_t Log_Unit = 34;
-constexpr int32_t Max_Width = 8;  // digit positions tried for zero-padded numbers
-// The keep flags in their order: profile, reflections, microstructure, distances, CALC.
-enum Keep : int32_t { Keep_Prf = 1, Keep_Hkl = 2, Keep_Mic = 3, Keep_Dis = 4, Keep_Calc = 5 };
 
 constexpr int32_t Field_Job = 1007, Field_Data = 1009, Field_Ext = 1011, Field_First = 1014, Field_Last = 1015;
 constexpr int32_t Keep_Fields[5] = {1017, 1018, 1019, 1020, 1001};
-
-bool exists(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && fs::is_regular_file(name, ec);
-}
-
-std::string stripped(std::string_view text) {
-  const std::size_t b = text.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : fio::trim(text.substr(b));
-}
-
-// The number with no leading blanks, or padded with zeros to width.
-std::string number_text(int32_t n, int32_t width = 0) {
-  std::string s = std::to_string(n);
-  if (int32_t(s.size()) < width) s.insert(0, std::size_t(width) - s.size(), '0');
-  return s;
-}
 
 [[noreturn]] void command_line_error(std::string_view command) {
   kv::Write_Message_Line("  ==> Error in command line! cmd_line=" + fio::trim(command));
@@ -64,35 +49,20 @@ void log_line(const std::string& line) {
   if (fio::Unit* u = kv::front().Units.find(Log_Unit)) u->out() << line << '\n';
 }
 
-// The copy written whole through a temporary file; a failure is written to the log with both
-// names and the series goes on.
-void keep_copy(const std::string& source, const std::string& target) {
-  if (!exists(source)) return;
-  std::string content;
-  if (fio::read_file(source, content).ok() && fio::write_file_atomic(target, content, true).ok()) return;
-  log_line(" => The file " + source + " could not be copied to " + target);
-}
-
-void remove_output(const std::string& name) {
-  std::error_code ec;
-  if (fs::remove(name, ec) || !ec) return;
-  log_line(" => The file " + name + " could not be removed");
-}
-
 // The options of the command line: code, data file, first and last number, then up to five
 // letters and a starting count. Too few words or numbers that do not read stop the program.
 void options_from_text(const std::string& command) {
   kv::Front_State& f = kv::front();
-  std::string text = stripped(command);
+  std::string text = fio::strip(command);
   std::size_t blank = text.find(' ');
   if (blank == std::string::npos) command_line_error(command);
   const std::string code = text.substr(0, blank);
   f.File_Code(0) = code;
-  text = stripped(text.substr(blank));
+  text = fio::strip(text.substr(blank));
   blank = text.find(' ');
   if (blank == std::string::npos) command_line_error(command);
   const std::string data = text.substr(0, blank);
-  text = stripped(text.substr(blank));
+  text = fio::strip(text.substr(blank));
   if (const std::size_t dot = data.rfind('.'); dot != std::string::npos) {
     f.Seq_Stem = data.substr(0, dot);
     f.Data_File_Ext(1) = fio::trim(data.substr(dot));
@@ -104,11 +74,11 @@ void options_from_text(const std::string& command) {
   // Past the two numbers.
   for (int32_t k = 0; k < 2; ++k) {
     blank = text.find(' ');
-    text = blank == std::string::npos ? std::string() : stripped(text.substr(blank));
+    text = blank == std::string::npos ? std::string() : fio::strip(text.substr(blank));
   }
   for (int32_t k = Keep_Prf; k <= Keep_Calc && !text.empty(); ++k) {
     if (text[0] == 'y' || text[0] == 'Y') f.Seq_Keep(k) = true;
-    text = stripped(text.substr(1));
+    text = fio::strip(text.substr(1));
   }
   if (!text.empty()) {
     int32_t start = 0;
@@ -154,55 +124,39 @@ void write_screen_banner() {
   for (const char* line : banner) kv::Write_Message_Line(line);
 }
 
-// The numbering of the series from the lower number: plain, or zero-padded to the widest
-// width from 8 down whose file exists. False, with its messages and box, when none does.
+// The numbering of the series (kv_series.h); false, with its messages and box, when no file
+// of the series is there.
 bool find_numbering(const std::string& command) {
-  kv::Front_State& f = kv::front();
-  const std::string stem = f.Seq_Stem.trim(), ext = f.Data_File_Ext(1).trim();
-  const int32_t g = std::min(f.Seq_First, f.Seq_Last);
-  const std::string first = stem + number_text(g);
-  f.Seq_Width = 0;
-  if (exists(first + ext)) return true;
-  std::string tried = first;
-  const int32_t digits = int32_t(number_text(g).size());
-  for (int32_t width = Max_Width; width > digits; --width) {
-    tried = stem + number_text(g, width);
-    if (exists(tried + ext)) {
-      f.Seq_Width = width;
-      return true;
-    }
-  }
+  const kv::Front_State& f = kv::front();
+  const std::string ext = f.Data_File_Ext(1).trim();
+  std::string tried;
+  if (kv::Find_Series_Numbering(ext, &tried)) return true;
+  const std::string first = f.Seq_Stem.trim() + kv::Series_Number(std::min(f.Seq_First, f.Seq_Last));
   kv::Write_Message_Line("  Command line: " + fio::trim(command));
   kv::Write_Message_Line("  Initial file name: " + first + ext);
   kv::Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + tried);
   return false;
 }
 
-// The outputs of the run kept under the data file's name; the listing and summary removed.
-void keep_outputs(const std::string& code, const std::string& name) {
-  const kv::Front_State& f = kv::front();
-  remove_output(code + ".out");
-  remove_output(code + ".sum");
-  if (f.Seq_Keep(Keep_Prf)) keep_copy(code + ".prf", name + ".prf");
-  // Phases by their decimal numbers: phase 10 keeps job10.hkl as data1_10.hkl.
-  for (int32_t i = 1; i <= kv::runc().Nph; ++i) {
-    const std::string p = std::to_string(i);
-    if (f.Seq_Keep(Keep_Hkl)) keep_copy(code + p + ".hkl", name + "_" + p + ".hkl");
-    if (f.Seq_Keep(Keep_Mic)) {
-      keep_copy(code + p + ".mic", name + "_" + p + ".mic");
-      keep_copy(code + "_strain_" + p + ".str", name + "_strain_" + p + ".str");
-      keep_copy(code + "_size_" + p + ".siz", name + "_size_" + p + ".siz");
-    }
-    if (f.Seq_Keep(Keep_Dis)) keep_copy(code + "_" + p + ".dis", name + "_" + p + ".dis");
-  }
-}
+// The series' reports go to the log; each number names its data file, which is run when it
+// is there.
+class Gui_Series : public kv::Series_Front {
+ public:
+  explicit Gui_Series(std::string code) : code_(std::move(code)) {}
+  void run(int32_t number) override;
+  void report(const std::string& line) override { log_line(line); }
 
-void run_number(const std::string& code, int32_t number) {
+ private:
+  std::string code_;
+};
+
+void Gui_Series::run(int32_t number) {
+  const std::string& code = code_;
   kv::Front_State& f = kv::front();
-  const std::string name = f.Seq_Stem.trim() + number_text(number, f.Seq_Width);
+  const std::string name = kv::Series_File_Name(number);
   const std::string ext = f.Data_File_Ext(1).trim();
   f.File_Code(1) = name;
-  if (!exists(name + ext)) return;
+  if (!fio::file_exists(name + ext)) return;
   f.File_Code(0) = code;
   kv::Run_One_Job();
   Finish_Live_Plot();
@@ -211,7 +165,7 @@ void run_number(const std::string& code, int32_t number) {
   kv::Write_Message_Line(fio::line("(t6,a,t60,a,e12.3)", " ## Korvalin processing " + name + ext, ": Chi2 = ",
                                    kv::cycle().Chi2_Global));
   f.Message_Unit = Log_Unit;
-  keep_outputs(code, name);
+  kv::Keep_Series_Outputs(code, name, *this);
   log_line(std::string(80, '-'));
 }
 
@@ -248,9 +202,9 @@ Sequential_Options Sequential_Options_Dialog() {
     if (m.kind == kit::MsgKind::CloseRequest && m.win == 101) break;
   }
   if (ok) {
-    o.job = stripped(res::get_text(Field_Job));
-    o.data = stripped(res::get_text(Field_Data));
-    o.ext = stripped(res::get_text(Field_Ext));
+    o.job = fio::strip(res::get_text(Field_Job));
+    o.data = fio::strip(res::get_text(Field_Data));
+    o.ext = fio::strip(res::get_text(Field_Ext));
     o.first = res::get_integer(Field_First);
     o.last = res::get_integer(Field_Last);
     for (int32_t k = 0; k < 5; ++k) o.keep[k] = res::get_check(Keep_Fields[k]);
@@ -280,13 +234,13 @@ void Sequential_Mode_Gui(std::string_view command) {
   const std::string code = f.File_Code(0).trim();
   if (code.empty()) return;
   // Every run rewrites the control file: the starting one is kept, written whole.
-  if (exists(code + ".pcr")) {
+  if (fio::file_exists(code + ".pcr")) {
     std::string content;
     if (!fio::read_file(code + ".pcr", content).ok() ||
         !fio::write_file_atomic(code + "_init_save.pcr", content, true).ok())
       kv::Write_Message_Line(" => The file " + code + ".pcr could not be copied to " + code + "_init_save.pcr");
   }
-  f.Seq_Step = f.Seq_Last < f.Seq_First ? -1 : 1;
+  kv::Series_Step_And_Count();
   if (!f.Units.open(Log_Unit, code + ".log", fio::OpenMode::Replace).ok()) {
     kv::Error_Message_Box("! Error opening the " + code + ".log file !");
     return;
@@ -312,8 +266,8 @@ void Sequential_Mode_Gui(std::string_view command) {
   }
   f.Message_Unit = Log_Unit;
   if (f.Seq_Keep(Keep_Calc)) f.Calc_File_Switch = true;
-  const int32_t n = (f.Seq_Last + f.Seq_Step - f.Seq_First) / f.Seq_Step;
-  for (int32_t k = 0; k < n; ++k) run_number(code, f.Seq_First + k * f.Seq_Step);
+  Gui_Series series(code);
+  kv::Run_Series(series);
   f.Message_Unit = 6;
   f.File_Code(0) = code;
   if (f.Numfile != 0) {
@@ -329,13 +283,13 @@ void Check_Stop_Request(int32_t& cycle) {
   const std::string dir = fio::trim(kit::os::environment("KORVALIN").substr(0, 256));
   // The separator is put in even when the variable ends with one.
   const std::string name = dir.empty() ? "korvalin.tmp" : dir + kv::front().Path_Sep.trim() + "korvalin.tmp";
-  if (!exists(name)) return;
+  if (!fio::file_exists(name)) return;
   std::ifstream in(name);
   std::string line;
   if (!in || !std::getline(in, line)) return;
   line = line.substr(0, 256);
   if (!line.empty() && line.back() == '\r') line.pop_back();  // a line written with CR LF
-  const std::string request = stripped(line);
+  const std::string request = fio::strip(line);
   if (request == "KORVALIN STOP REQUIRED") kv::Stop_Warning_Box("KORVALIN INTERRUPTED", 1);
   else if (request == "KORVALIN FINISH REQUIRED") cycle = kv::runc().NCY + 1;
 }

@@ -1,0 +1,94 @@
+// The series of the sequential mode: its numbering, its walk and the outputs it keeps.
+#include "refinement/run/kv_series.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "refinement/state/kv_model.h"  // Nph
+#include "refinement/state/kv_run.h"
+#include "runtime/files.h"
+#include "runtime/os.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t Max_Width = 8;  // digit positions tried for zero-padded numbers
+
+// Copies source to target when the source is there, replacing the target whole; a failure
+// is reported with both names.
+void keep_copy(const std::string& source, const std::string& target, Series_Front& front) {
+  if (!fio::file_exists(source)) return;
+  std::string content;
+  if (fio::read_file(source, content).ok() && fio::write_file_atomic(target, content, true).ok()) return;
+  front.report(" => The file " + source + " could not be copied to " + target);
+}
+
+void remove_output(const std::string& name, Series_Front& front) {
+  std::error_code ec;
+  if (std::filesystem::remove(name, ec) || !ec) return;
+  front.report(" => The file " + name + " could not be removed");
+}
+
+}  // namespace
+
+std::string Series_Number(int32_t n, int32_t width) {
+  std::string s = std::to_string(n);
+  if (int32_t(s.size()) < width) s.insert(0, std::size_t(width) - s.size(), '0');
+  return s;
+}
+
+bool Find_Series_Numbering(std::string_view ext, std::string* tried) {
+  Front_State& f = front();
+  const std::string stem = f.Seq_Stem.trim(), e(ext);
+  const int32_t lower = std::min(f.Seq_First, f.Seq_Last);
+  std::string name = stem + Series_Number(lower);
+  f.Seq_Width = 0;
+  bool found = fio::file_exists(name + e);
+  for (int32_t width = Max_Width, digits = int32_t(Series_Number(lower).size()); !found && width > digits; --width) {
+    name = stem + Series_Number(lower, width);
+    if (fio::file_exists(name + e)) {
+      f.Seq_Width = width;
+      found = true;
+    }
+  }
+  if (tried) *tried = name;
+  return found;
+}
+
+int32_t Series_Step_And_Count() {
+  Front_State& f = front();
+  f.Seq_Step = f.Seq_Last < f.Seq_First ? -1 : 1;
+  return (f.Seq_Last - f.Seq_First + f.Seq_Step) / f.Seq_Step;
+}
+
+void Run_Series(Series_Front& series_front) {
+  const Front_State& f = front();
+  const int32_t count = (f.Seq_Last - f.Seq_First + f.Seq_Step) / f.Seq_Step;
+  for (int32_t k = 0; k < count; ++k) series_front.run(f.Seq_First + k * f.Seq_Step);
+}
+
+std::string Series_File_Name(int32_t n) {
+  const Front_State& f = front();
+  return f.Seq_Stem.trim() + Series_Number(n, f.Seq_Width);
+}
+
+void Keep_Series_Outputs(const std::string& code, const std::string& name, Series_Front& series_front) {
+  const Front_State& f = front();
+  remove_output(code + ".out", series_front);
+  remove_output(code + ".sum", series_front);
+  if (f.Seq_Keep(Keep_Prf)) keep_copy(code + ".prf", name + ".prf", series_front);
+  for (int32_t i = 1; i <= runc().Nph; ++i) {
+    const std::string p = std::to_string(i);
+    if (f.Seq_Keep(Keep_Hkl)) keep_copy(code + p + ".hkl", name + "_" + p + ".hkl", series_front);
+    if (f.Seq_Keep(Keep_Mic)) {
+      keep_copy(code + p + ".mic", name + "_" + p + ".mic", series_front);
+      keep_copy(code + "_strain_" + p + ".str", name + "_strain_" + p + ".str", series_front);
+      keep_copy(code + "_size_" + p + ".siz", name + "_size_" + p + ".siz", series_front);
+    }
+    if (f.Seq_Keep(Keep_Dis)) keep_copy(code + "_" + p + ".dis", name + "_" + p + ".dis", series_front);
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,54 @@
+// The series of the sequential mode, shared by the console and the windowed front ends: one
+// control file refined over a numbered series of data files (Seq_Stem + number + extension,
+// Seq_First to Seq_Last), each run starting from what the previous one wrote back. The front
+// end gives the options (prompts, a dialog or its command line), runs each job and says where
+// the series' reports go; the series finds the numbering, walks the numbers and keeps the
+// outputs asked for (Seq_Keep) under each data file's name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// The keep flags of Seq_Keep in their order: profile, reflections, microstructure (MIC, STR,
+// SIZ), distances, CALC.
+enum Series_Keep : int32_t { Keep_Prf = 1, Keep_Hkl = 2, Keep_Mic = 3, Keep_Dis = 4, Keep_Calc = 5 };
+
+// What a front end does for the series.
+class Series_Front {
+ public:
+  virtual ~Series_Front() = default;
+  // Runs the series' job on data file number n (whose file may be missing: the front end
+  // looks, as it names the file in its messages).
+  virtual void run(int32_t n) = 0;
+  // A problem the series goes on after: a kept output that could not be copied, or a
+  // listing that could not be removed.
+  virtual void report(const std::string& line) = 0;
+};
+
+// The number with no leading blanks, or padded with zeros to width.
+std::string Series_Number(int32_t n, int32_t width = 0);
+
+// The numbering of the series from the lower of Seq_First and Seq_Last: plain, or zero-padded
+// to the widest width from 8 down whose file Seq_Stem + number + ext exists. Sets Seq_Width
+// (0 for plain numbers); false when no file of either form is there. tried, when given, gets
+// the last name tried (without the extension).
+bool Find_Series_Numbering(std::string_view ext, std::string* tried = nullptr);
+
+// Seq_Step (+1, or -1 when Seq_Last < Seq_First) and the count of numbers of the series.
+int32_t Series_Step_And_Count();
+
+// Runs the front end's job on every number of the series, in order (Seq_Step set).
+void Run_Series(Series_Front& front);
+
+// The name of data file number n of the series (without the extension), Seq_Width applied.
+std::string Series_File_Name(int32_t n);
+
+// After the run of the job `code` on data file `name`: the listing and the summary removed,
+// the outputs that Seq_Keep asks for copied, each written whole, under the data file's name
+// (phases by their decimal numbers: phase 10 keeps job10.hkl as data1_10.hkl).
+void Keep_Series_Outputs(const std::string& code, const std::string& name, Series_Front& front);
+
+}  // namespace kv
