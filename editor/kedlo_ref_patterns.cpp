@@ -19,6 +19,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "runtime/format.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 constexpr const char* Undefined = "Some fields are undefined";
 
-float& gv(int32_t slot, int32_t p) { return kv::params().Global_Values(slot, p); }
+using kv::gv;
 float& gc(int32_t slot, int32_t p) { return kv::params().Global_Codes(slot, p); }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "kit/front_res/front_res.h"
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 
 namespace kedlo {
@@ -27,7 +28,7 @@ namespace {
 
 constexpr const char* Undefined = "Some fields are undefined";
 
-float& pv(int32_t f, int32_t slot, int32_t p) { return kv::params().Phase_Values(f, slot, p); }
+using kv::pv;
 float& pc(int32_t f, int32_t slot, int32_t p) { return kv::params().Phase_Codes(f, slot, p); }
 
 std::string phase_pattern(int32_t f, int32_t p) { return rp::phase_word(f) + " " + rp::pattern_word(p); }

@@ -7,6 +7,7 @@
 
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 
 namespace kv {
@@ -17,8 +18,8 @@ namespace kv::pcr_write {
 
 // Nba as the file gives it: negative again when it was read negative.
 inline int32_t signed_nba(int32_t p) { return pat(p).Bkg_Sign < 0 ? -pat(p).Nba : pat(p).Nba; }
-// Value and codeword of global slot s of pattern p.
-inline float gv(int32_t s, int32_t p) { return params().Global_Values(s, p); }
+// Value (kv::gv) and codeword of global slot s of pattern p.
+using kv::gv;
 inline float gc(int32_t s, int32_t p) {
   return code_word(params().Global_Codes(s, p), params().Global_Numbers(s, p));
 }

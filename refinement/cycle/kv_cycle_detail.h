@@ -70,7 +70,5 @@ std::vector<bool> excluded_points(int32_t p, int32_t npts);
 int32_t point_number(float x, int32_t p, int32_t npts);
 // NPAR div NPATT, the parameters counted against each pattern.
 int32_t params_per_pattern();
-// A line to the listing (unit 7) when it is open.
-void listing_line(const std::string& line);
 
 }  // namespace kv

@@ -12,6 +12,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/numeric.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr float deg_rad = 0.017453292f;
 constexpr int32_t Uni_Cw = 0, Uni_Tof = 1, Uni_Energy = 2;  // data kinds of a pattern
 constexpr int32_t Row_Strain1 = 18, Row_Size1 = 51, Row_Shift1 = 38, Row_Shift_Coeff = 63;
-
-float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, row, p); }
 
 void clear(float* deriv) {
   if (deriv) std::fill_n(deriv, Micro_Deriv_Count, 0.0f);

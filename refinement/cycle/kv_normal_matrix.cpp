@@ -10,6 +10,7 @@
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_cycle.h"
+#include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
@@ -48,10 +49,6 @@ KV_WIDE_VECTORS void add_outer_product(int32_t n, const float* __restrict d, con
 // The smallest pivot: the single-precision constant widened, as the elimination compares it.
 const double Smallest_Pivot = double(1.0e-37f);
 
-void to_listing(const std::string& line) {
-  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
-}
-
 // Digits of n: the run-time formats take NPAR in as many columns as it needs.
 std::string count_text(int32_t n) { return std::to_string(std::max(n, 1)); }
 
@@ -63,7 +60,7 @@ void list_rows(int32_t npar) {
     items.clear();
     for (int32_t k = 1; k <= npar; ++k) fio::add_item(items, a.RJAC(j, k));
     fio::add_item(items, a.VX(j));
-    to_listing(fio::line_items(fio::format(fmt), items));
+    Listing_Line(fio::line_items(fio::format(fmt), items));
   }
 }
 
@@ -75,7 +72,7 @@ void list_diagonal(int32_t npar) {
   for (int32_t j = 1; j <= npar; ++j) {
     line += fio::line(entry, j, a.RJAC(j, j));
     if (j % 8 == 0 || j == npar) {
-      to_listing(line);
+      Listing_Line(line);
       line.clear();
     }
   }
@@ -93,13 +90,13 @@ std::string value_text(float v) {
 void name_singular_parameter(int32_t j) {
   const auto& names = arrays().NAMPAR;
   const std::string name = names.allocated() && j <= names.ubound(1) ? std::string(names(j).trimmed()) : std::string();
-  to_listing(fio::line("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", j, " ->", name));
+  Listing_Line(fio::line("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", j, " ->", name));
   Write_Message_Line(fio::line("(a,i4)", " ==> Singular matrix!!, problem with " + name + " no.:", j));
 }
 
 // A pivot that vanished in column j: the parameter j depends on those before it.
 [[noreturn]] void singular_pivot(int32_t j) {
-  to_listing(" ==> Singular matrix!!, fix some parameters!");
+  Listing_Line(" ==> Singular matrix!!, fix some parameters!");
   Write_Message_Line(" Singular matrix!!, fix some parameters!");
   name_singular_parameter(j);
   Stop_Warning_Box(" Singular Matrix!! ", 1);
@@ -145,15 +142,15 @@ void List_Normal_Matrix(int32_t cycle_no, int32_t npar, bool before_restraints) 
   const int32_t mat = runc().Mat;
   if (before_restraints) {
     if (mat != 3) return;
-    to_listing(fio::line("(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", cycle_no));
+    Listing_Line(fio::line("(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", cycle_no));
     list_rows(npar);
     return;
   }
   if (mat == 2) {
-    to_listing(fio::line("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", cycle_no));
+    Listing_Line(fio::line("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", cycle_no));
     list_diagonal(npar);
   } else if (mat == 3) {
-    to_listing(fio::line("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", cycle_no));
+    Listing_Line(fio::line("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", cycle_no));
     list_rows(npar);
   }
 }

@@ -24,6 +24,7 @@
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
@@ -78,9 +79,6 @@ Ed_Slot_Terms& slot_terms(int32_t s) {
   if (int32_t(c.slots.size()) < dims().MaxOVERL + 1) c.slots.assign(std::size_t(dims().MaxOVERL + 1), {});
   return c.slots[std::size_t(s)];
 }
-
-float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, row, p); }
-float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
 
 const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
   return cache().classes.get(ph, p, E_Int, [&](auto& mark) {

@@ -32,6 +32,7 @@
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
@@ -93,9 +94,6 @@ Slot_Terms& slot_terms(int32_t s) {
   if (int32_t(c.slots.size()) < dims().MaxOVERL + 1) c.slots.assign(std::size_t(dims().MaxOVERL + 1), {});
   return c.slots[std::size_t(s)];
 }
-
-float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, row, p); }
-float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
 
 // The class table of phase ph in pattern p, in the order of the tests of the point routine
 // (the first class given to a parameter number stays).
@@ -186,7 +184,6 @@ float tof_peak(int32_t k, int32_t p, float x, float zero, float dtt2, float bank
 }
 
 }  // namespace
-
 
 // ---- the reflection ----------------------------------------------------------------------------
 

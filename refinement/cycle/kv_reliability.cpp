@@ -12,6 +12,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_data.h"
+#include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
@@ -72,7 +73,7 @@ void finish_set(Reliability_Set& s, const Sums& u, int32_t n, Guard& g) {
 }
 
 void warn(int32_t p) {
-  listing_line(fio::line("(a,i3)", " => WARNING: empty sums or no degrees of freedom; factors set to 0 for pattern:", p));
+  Listing_Line(fio::line("(a,i3)", " => WARNING: empty sums or no degrees of freedom; factors set to 0 for pattern:", p));
 }
 
 // Scor over the Bragg points 2 .. npts outside the excluded regions, in order.

@@ -13,6 +13,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
@@ -30,8 +31,6 @@ constexpr float Deg = 57.29578f;
 // Phase rows read here.
 constexpr int32_t R_U = 3, R_Sig1 = 4, R_X = 15, R_Y = 16, R_Z = 33, R_IG = 34, R_Gam2 = 46, R_Gam1 = 47,
                   R_LStr = 49;
-
-float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, row, p); }
 
 // Integral breadth of the pseudo-Voigt of FWHM H and mixing eta.
 float pv_breadth(float H, float eta) { return 0.5f * H / (eta / Pi + (1.0f - eta) / Sqrt_Pi_Ln2); }

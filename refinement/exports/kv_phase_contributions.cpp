@@ -10,6 +10,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
@@ -21,8 +22,6 @@ namespace kv {
 namespace {
 
 constexpr float Deg = 57.29578f;
-
-float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
 
 // What reflection r adds at x, by the path of the pattern's x variable.
 float reflection_term(int32_t r, int32_t n, float x) {

@@ -14,6 +14,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
@@ -26,9 +27,6 @@ namespace {
 
 constexpr int32_t Uni_Cw = 0, Uni_Tof = 1, Uni_Energy = 2;
 constexpr std::string_view Tab = "\t";
-
-float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
-float pv(int32_t ph, int32_t row, int32_t p) { return params().Phase_Values(ph, row, p); }
 
 // Zero, SyCos and SySin of a constant-wavelength pattern; the total zero and the two
 // conversion coefficients otherwise.

@@ -16,6 +16,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
@@ -24,8 +25,6 @@
 namespace kv {
 
 namespace {
-
-float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
 
 int32_t reflection_total(int32_t n) {
   int32_t t = 0;

@@ -14,6 +14,7 @@
 #include "refinement/integrated/kv_sxtal.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_cycle.h"
+#include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
@@ -49,7 +50,7 @@ Laue_Domain_Values domain_values;
 [[noreturn]] void no_kernel(int32_t k, int32_t jbt) {
   const std::string line =
       fio::line("(a,i2,a,i3,a)", " => Phase #", k, ": no structure-factor kernel for phase job ", jbt, " in this program");
-  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
+  Listing_Line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program

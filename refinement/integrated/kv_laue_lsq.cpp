@@ -17,6 +17,7 @@
 #include "refinement/integrated/kv_sxtal.h"  // SCALE_SLOT
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_integrated.h"
+#include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
@@ -196,7 +197,7 @@ int32_t derivative_count(int32_t npar) {
 }
 
 [[noreturn]] void refuse(const std::string& line) {
-  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
+  Listing_Line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program

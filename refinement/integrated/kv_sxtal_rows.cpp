@@ -9,6 +9,7 @@
 #include "refinement/integrated/kv_sxtal_detail.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_integrated.h"
+#include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
@@ -119,7 +120,7 @@ Domain_Fractions Fractions_Of(int32_t ipatt, int32_t iph) {
 }
 
 void Stop_With_Line(std::string_view line) {
-  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
+  Listing_Line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the run

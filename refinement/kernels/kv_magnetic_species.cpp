@@ -7,6 +7,7 @@
 #include "murvlib/murv_scattering_tables.h"
 #include "murvlib/murv_string_utilities.h"
 #include "refinement/kernels/kv_kernels.h"
+#include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/errors.h"
@@ -16,16 +17,13 @@ namespace kv {
 
 namespace {
 
-void listing(std::string_view line) {
-  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
-}
 template <class... A>
 void listing_fmt(std::string_view fmt, const A&... a) {
   if (fio::Unit* u = run_unit(Unit_Listing)) fio::write(u->out(), fmt, a...);
 }
 
 [[noreturn]] void refuse(const std::string& line, std::string_view box) {
-  listing(line);
+  Listing_Line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(box, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program
@@ -104,9 +102,9 @@ fio::FStr<4> ion_key(const Atom_Record& a) {
 
 void Magnetic_Species_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0, int32_t Nsc_Abs, int32_t& Count) {
   (void)Iph;
-  listing("");
-  listing(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
-  listing("");
+  Listing_Line("");
+  Listing_Line(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
+  Listing_Line("");
   Species_Table& s = model().Species;
   for (int32_t j = 1; j <= Nat; ++j) {
     const int32_t i = Iat0 + j;
@@ -130,7 +128,7 @@ void Magnetic_Species_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat
     if (m == 9) {
       if (const int32_t k = find_species(Ipat, Count, mkey)) {
         Atom_Mag_Species(i, Ipat) = -k;
-        listing(" => Spin component of the magnetic moment <j0> :");
+        Listing_Line(" => Spin component of the magnetic moment <j0> :");
         line_g(k, Ipat, 1, "");
         placed = true;
       } else if (const int32_t r = j0_row(mkey)) {

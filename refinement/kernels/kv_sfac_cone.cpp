@@ -10,6 +10,7 @@
 #include "refinement/kernels/kv_sfac_magnetic_detail.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
@@ -21,7 +22,7 @@ using namespace mag;
 namespace {
 
 void warn(std::string_view line) {
-  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
+  Listing_Line(line);
 }
 
 // The cone axis N = Orth_Cr_cel n of the first atom's angles, and its derivatives per degree.

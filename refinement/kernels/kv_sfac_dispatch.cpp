@@ -8,6 +8,7 @@
 #include "refinement/kernels/kv_rigid_bodies.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
+#include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
@@ -44,7 +45,7 @@ const fio::Registered_State registrations[] = {
 int32_t abs32(int32_t v) { return v < 0 ? -v : v; }
 
 [[noreturn]] void refuse(const std::string& line) {
-  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
+  Listing_Line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program

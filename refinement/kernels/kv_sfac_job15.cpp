@@ -14,6 +14,7 @@
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
@@ -96,7 +97,7 @@ struct Phase_Sums {
 };
 
 [[noreturn]] void refuse(const std::string& line) {
-  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
+  Listing_Line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program

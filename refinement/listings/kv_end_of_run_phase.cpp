@@ -17,6 +17,7 @@
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
@@ -29,9 +30,6 @@ namespace {
 
 constexpr int32_t Unit_Fou = 9, Unit_Hkl = 10, Unit_Sav = 11, Unit_Phase_Hkl = 16, Unit_Mic = 29, Unit_Rpa = 2;
 constexpr float Ln2x2 = 1.3862944f, Deg = 57.29578f, Two_Pi = 6.2831855f;
-
-float pv(int32_t k, int32_t slot, int32_t p) { return params().Phase_Values(k, slot, p); }
-float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
 
 bool calculation_job(int32_t p) {
   const int32_t j = std::abs(pat(p).Job);

@@ -11,6 +11,7 @@
 #include "refinement/listings/kv_results.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 
 namespace kv::listing_detail {
@@ -20,7 +21,6 @@ namespace {
 // The slots of a Laue pattern and of the guards.
 constexpr int32_t Laue_Absorption = 13, Laue_Spectrum = 41, Global_Slots = 300;
 
-float& gv(int32_t k, int32_t p) { return params().Global_Values(k, p); }
 bool refined(int32_t k, int32_t p) { return params().Global_Numbers(k, p) != 0; }
 float shift(int32_t k) { return listing().Cur_Shift(k); }
 float sig(int32_t k) { return listing().Cur_Sigma(k); }

@@ -28,9 +28,6 @@ constexpr int32_t Uni_Cw = 0, Uni_Tof = 1, Uni_Energy = 2, Uni_Q = 3;
 constexpr float rad_per_2theta = 0.008726646f;  // pi/360: 2theta in degrees to theta in radians
 constexpr float four_pi = 12.566371f;
 
-void listing(const std::string& line) {
-  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
-}
 template <class... A>
 void listing_fmt(std::string_view fmt, const A&... a) {
   if (fio::Unit* u = run_unit(Unit_Listing)) fio::write(u->out(), fmt, a...);
@@ -55,7 +52,7 @@ void build_group(std::string_view symbol, murv::Space_Group& work) {
   if (!murv::symmetry_error.failed) return;
   const std::string msg = " => Space group symbol not accepted for generating reflections: " +
                           std::string(fio::trim_view(symbol)) + " (" + std::string(murv::symmetry_error.text()) + ")";
-  listing(msg);
+  Listing_Line(msg);
   Write_Message_Line(msg);
   Stop_Warning_Box(msg, 1);
 }
@@ -128,7 +125,7 @@ void work_space_group(int32_t p, int32_t ph, murv::Space_Group& work) {
                                                       f.Phase_SpaceGroup.laue_class.trimmed());
     build_group(symbol, work);
     laue_line(work.laue_class.view(), p);
-    listing(" => Only Lattice reflection conditions are considered (magnetic phase)");
+    Listing_Line(" => Only Lattice reflection conditions are considered (magnetic phase)");
   } else {
     laue_line(f.Phase_SpaceGroup.laue_class.view(), p);
     work = f.Phase_SpaceGroup;
@@ -253,12 +250,12 @@ void report_limits(int32_t p, int32_t ph, int32_t ngen, Limits& L) {
   listing_fmt("(a,f10.4)", " => The max. scatt. variable (gen.ref.) is: ", L.Pmax);
   if (f.Isy != 0) {
     if (php(ph, p).Irf == 0) {
-      listing(" => A new file with relevant HKLs for the present model will be written");
-      listing("    because isym/=0");
+      Listing_Line(" => A new file with relevant HKLs for the present model will be written");
+      Listing_Line("    because isym/=0");
     } else if (php(ph, p).Irf < 0) {
-      listing(" => (hkl) progenitors generated from space group symbol");
-      listing("     a file with hkl-satellites relevant to the present model");
-      listing("     will be written");
+      Listing_Line(" => (hkl) progenitors generated from space group symbol");
+      Listing_Line("     a file with hkl-satellites relevant to the present model");
+      Listing_Line("     will be written");
     }
   }
   if (!(dlim > 0.001f)) return;

@@ -11,6 +11,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
@@ -25,7 +26,6 @@ constexpr int32_t PS_Bov = 2, PS_Pref1 = 12, PS_Pref2 = 13, PS_Extinc = 17, PS_A
 constexpr int32_t max_axes = 5;
 constexpr float md_floor = 1.0e-5f;
 
-float& pv(int32_t ph, int32_t slot, int32_t p) { return params().Phase_Values(ph, slot, p); }
 int32_t pn(int32_t ph, int32_t slot, int32_t p) { return params().Phase_Numbers(ph, slot, p); }
 int32_t md_slot(int32_t j) { return 83 + 2 * j; }
 int32_t fraction_slot(int32_t j) { return 84 + 2 * j; }

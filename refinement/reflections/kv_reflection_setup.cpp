@@ -11,6 +11,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 
@@ -28,8 +29,6 @@ constexpr int32_t PS_Sig2 = 3, PS_Sig1 = 4, PS_Sig0 = 5, PS_Alph0 = 14, PS_LStra
                   PS_Gam0 = 48, PS_LStr = 49, PS_Alph0t = 60, PS_Beta0t = 61, PS_Alph1t = 62, PS_Beta1t = 63,
                   PS_Ur = 46, PS_Vr = 47, PS_Wr = 48;
 
-float pv(int32_t ph, int32_t slot, int32_t p) { return params().Phase_Values(ph, slot, p); }
-float gv(int32_t slot, int32_t p) { return params().Global_Values(slot, p); }
 float root(float x) { return std::sqrt(std::max(x, 0.0f)); }
 
 // The layer width term L and the layer factor f of a LAYER phase.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/files.h"
@@ -261,6 +262,10 @@ Name_Parts name_parts(int32_t n, int32_t ph) {
 }  // namespace
 
 fio::Unit* run_unit(int32_t unit) { return front().Units.find(unit); }
+
+void Listing_Line(std::string_view line) {
+  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
+}
 
 void close_run_units() {
   static constexpr int32_t units[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,

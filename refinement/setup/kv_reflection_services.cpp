@@ -71,10 +71,6 @@ Reflection_Services& reflection_services() { return the_services(); }
 
 void reset_reflection_services() { reflection_services() = built_in_services(); }
 
-void Listing_Line(std::string_view line) {
-  if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
-}
-
 void Stop_Run(std::string_view box) {
   Stop_Warning_Box(box, 1);
   throw fio::ProgramStop(std::string(box), 1);  // not reached: the box stops the run
