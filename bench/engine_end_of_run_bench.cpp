@@ -115,7 +115,7 @@ void prepare() {
 
 void BM_End_Of_Run_Output(benchmark::State& state) {
   kv_bench::Scratch_Dir scratch("kv_end_of_run_bench");
-  kv::Bind_End_Of_Run_Output();
+  kv::bind_end_of_run_output();
   kv::End_Of_Run_Links& l = kv::end_of_run_links();
   l.Write_New_Pcr = [](int32_t, int32_t) { return true; };  // the control file needs a whole read model
   l.Write_Scene_Files = [] {};

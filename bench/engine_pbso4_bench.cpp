@@ -58,7 +58,7 @@ int32_t run_job(const std::string& code) {
   kv::reset_program_state();
   auto sink = std::make_shared<Quiet_Sink>();
   kv::bind_sink(sink);
-  kv::Bind_Engine_Stages();
+  kv::bind_engine_stages();
   kv::front().File_Code(0) = code;
   kv::Run_One_Job();
   return sink->cycles;

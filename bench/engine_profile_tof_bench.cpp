@@ -140,7 +140,7 @@ struct Tof_Fixture {
       a.IWW(i, 1) = 1;
     }
     kv::cycle_links() = kv::Cycle_Links{};
-    kv::Bind_Cw_Profile_Path();
+    kv::bind_cw_profile_path();
     kv::cycle_links().Write_Refinement_Results = [](int32_t, int32_t) {};
     kv::Compute_Background(1);
     bool ng = false, nl = false;

@@ -34,7 +34,7 @@ inline bool Open_Round_Trip_Job(const std::string& tag) {
   setenv("HOME", dir.c_str(), 1);
   res::start(kedlo::kedlo_resources());
   res::bind_window_messages();
-  kedlo::Bind_Editor_Engine();
+  kedlo::bind_editor_engine();
   kedlo::Read_Editor_Settings();
   kedlo::Open_Main_Window();
   res::play_script("");

@@ -83,7 +83,7 @@ void time_runs(benchmark::State& state, const std::function<void()>& setup, cons
     state.PauseTiming();
     write_job();
     kv::reset_program_state();
-    kv::Bind_Engine_Stages();
+    kv::bind_engine_stages();
     setup();
     state.ResumeTiming();
     run();

@@ -63,6 +63,6 @@ const std::vector<std::string>& Rotation_Entries();
 // ---- binding -----------------------------------------------------------------------------
 
 // Binds the dialogs above into editor_dialogs() where nothing else is bound.
-void Bind_Code_Dialogs();
+void bind_code_dialogs();
 
 }  // namespace kedlo

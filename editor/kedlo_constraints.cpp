@@ -511,7 +511,7 @@ void Dialog_Constraints() {
   Free_Refinable_Lists();
 }
 
-void Bind_Code_Dialogs() {
+void bind_code_dialogs() {
   Editor_Dialogs& d = editor_dialogs();
   if (!d.Dialog_Constraints) d.Dialog_Constraints = Dialog_Constraints;
   if (!d.Dialog_Restraints) d.Dialog_Restraints = Dialog_Restraints;

@@ -18,7 +18,7 @@ std::function<void(int32_t, const kit::Message*)>& dialog_probe() {
   return p;
 }
 
-void Bind_General_Dialogs() {
+void bind_general_dialogs() {
   Editor_Dialogs& d = editor_dialogs();
   d.Dialog_General = Dialog_General;
   d.Dialog_Patterns = Dialog_Patterns;

@@ -61,7 +61,7 @@ bool Read_Resolution_For_Pattern(int32_t c);
 
 // Puts the general, patterns, phases and output dialogs, the resolution-file editor and the
 // template into the main window's table.
-void Bind_General_Dialogs();
+void bind_general_dialogs();
 
 // The 22 instrumental profile slots of a phase in a pattern that a resolution file supplies:
 // U, V, W, Asy1, X, Y, GauSiz, Asy2 to Asy4, the Lorentzian strain, the U, V, W of the second

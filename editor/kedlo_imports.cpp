@@ -400,7 +400,7 @@ bool Pick_ASCII_Structure_File() {
 
 namespace kedlo {
 
-void Bind_Import_Commands() {
+void bind_import_commands() {
   Editor_Dialogs& d = editor_dialogs();
   d.Pick_CIF_File = [] { Pick_CIF_File(); };
   d.Pick_Shelx_File = [] { Pick_Shelx_File(); };

@@ -39,6 +39,6 @@ bool Pick_Shelx_File();
 bool Pick_ASCII_Structure_File();
 
 // Puts the CIF and SHELX pickers into the main window's table (Tools "CIF -> PCR", "INS -> PCR").
-void Bind_Import_Commands();
+void bind_import_commands();
 
 }  // namespace kedlo

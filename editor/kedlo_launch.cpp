@@ -98,7 +98,7 @@ void Edit_Code_File(const std::string& ext) {
   res::select_dialog(Main_Dialog);
 }
 
-void Bind_Program_Starts() {
+void bind_program_starts() {
   Editor_Dialogs& d = editor_dialogs();
   d.Launch_Korvalin = Launch_Korvalin;
   d.Edit_Code_File = Edit_Code_File;

@@ -350,7 +350,7 @@ void Dialog_About() {
 int Editor_Main(int argc, char** argv) {
   res::start(kedlo_resources(), argc, argv);
   res::bind_window_messages();
-  Bind_Editor_Engine();
+  bind_editor_engine();
   Get_Command_Line_File(argc, argv);
   Read_Editor_Settings();
   Open_Main_Window();

@@ -338,7 +338,7 @@ void Dialog_Refinement() {
   res::unload_dialog();
 }
 
-void Bind_Refinement_Dialog() {
+void bind_refinement_dialog() {
   Editor_Dialogs& d = editor_dialogs();
   if (!d.Dialog_Refinement) d.Dialog_Refinement = Dialog_Refinement;
 }

@@ -25,7 +25,7 @@ void Dialog_Refinement();
 void Fill_Pattern_Tab(int32_t pattern);
 void Fill_Phase_Tab(int32_t phase);
 // Puts Dialog_Refinement into the main window's table.
-void Bind_Refinement_Dialog();
+void bind_refinement_dialog();
 
 // ---- the pages the tab pages open (each returns when its page has closed) ---------------------
 

@@ -129,7 +129,7 @@ class Editor_Sink : public kv::Run_Sink {
 
 }  // namespace
 
-void Bind_Editor_Engine() {
+void bind_editor_engine() {
   kv::bind_sink(std::make_shared<Editor_Sink>());
   kv::pcr_reading_defaults() = Apply_Editor_Defaults;
   // The resolution file is the run's: the editor shows and writes what the control file

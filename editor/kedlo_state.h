@@ -81,7 +81,7 @@ void Apply_Pattern_Defaults(int32_t p);
 // editor goes on.
 void Stop_If_Fatal(std::string_view message, bool fatal);
 // Binds the editor's forms of the engine's messages, boxes and defaults step (once).
-void Bind_Editor_Engine();
+void bind_editor_engine();
 
 // ---- settings ----------------------------------------------------------------------------
 
@@ -140,7 +140,7 @@ void Show_File_In_Editor(const std::string& file);
 void Launch_Korvalin();
 void Edit_Code_File(const std::string& ext);
 // Puts the two into the main window's table.
-void Bind_Program_Starts();
+void bind_program_starts();
 // Before a command that would drop an edited job: "The current job has unsaved changes. Save
 // it first?"; Yes saves (a cancelled or failed save cancels the command), No discards. True
 // when the command may go on.

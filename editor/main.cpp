@@ -6,10 +6,10 @@
 #include "editor/kedlo_state.h"
 
 int main(int argc, char** argv) {
-  kedlo::Bind_General_Dialogs();
-  kedlo::Bind_Code_Dialogs();
-  kedlo::Bind_Refinement_Dialog();
-  kedlo::Bind_Import_Commands();
-  kedlo::Bind_Program_Starts();
+  kedlo::bind_general_dialogs();
+  kedlo::bind_code_dialogs();
+  kedlo::bind_refinement_dialog();
+  kedlo::bind_import_commands();
+  kedlo::bind_program_starts();
   return kedlo::Editor_Main(argc, argv);
 }

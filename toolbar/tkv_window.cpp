@@ -86,7 +86,7 @@ std::optional<std::string> script_dialog() {
 
 }  // namespace
 
-void Bind_Toolbar_Ui() {
+void bind_toolbar_ui() {
   Toolbar_Ui& u = ui();
   u.status_text = [](int32_t part, const std::string& text) { res::status_bar_text(part, text); };
   u.menu_state = [](int32_t command, bool on) { res::menu_enable(command, on); };
@@ -260,7 +260,7 @@ void Toolbar_Settings_Dialog() {
 }
 
 int Toolbar_Main(const std::vector<std::string>& args) {
-  Bind_Toolbar_Ui();
+  bind_toolbar_ui();
   Read_Toolbar_Settings();
   Set_Start_Directory(args);
   Open_Toolbar_Window();

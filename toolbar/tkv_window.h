@@ -11,7 +11,7 @@ namespace tkv {
 
 const kit::ResourceSet& tkv_resources();
 // Fills Toolbar_Ui with the kit's calls.
-void Bind_Toolbar_Ui();
+void bind_toolbar_ui();
 void Open_Toolbar_Window();
 void Toolbar_Event_Loop();
 void Toolbar_About();

@@ -80,7 +80,7 @@ class Dialogs : public ::testing::Test {
     kedlo::dialog_probe() = nullptr;
     res::start(kedlo::kedlo_resources());
     res::bind_window_messages();
-    kedlo::Bind_Editor_Engine();
+    kedlo::bind_editor_engine();
     res::play_script("");
     for (const char* n : {"cw.dat", "p1.dat", "p2.dat", "tof.dat", "ed.xy", "tof.irf", "ed.irf", "lx.int", "lx1.int",
                           "lx2.int", "spec.his", "sx1.int", "job.dat", "an.dat", "sx.int"})

@@ -66,7 +66,7 @@ class Imports : public ::testing::Test {
     kv::reset_program_state();
     murv::string_utilities_state.reset();
     editor().reset();
-    kedlo::Bind_Editor_Engine();
+    kedlo::bind_editor_engine();
   }
   void TearDown() override {
     kv::pcr_reading_defaults() = nullptr;

@@ -74,7 +74,7 @@ class Job_Test : public ::testing::Test {
     kedlo::dialog_probe() = nullptr;
     kit::res::start(kedlo::kedlo_resources());
     kit::res::bind_window_messages();
-    kedlo::Bind_Editor_Engine();
+    kedlo::bind_editor_engine();
     kit::res::play_script("");
     for (const char* n : {"cw.dat", "p1.dat", "p2.dat", "tof.dat", "ed.xy", "tof.irf", "ed.irf", "lx.int", "lx1.int",
                           "lx2.int", "spec.his", "sx1.int", "job.dat", "an.dat", "sx.int"})

@@ -42,11 +42,11 @@ TEST(KedloScreens, MainWindowAndEveryMainDialog) {
   kv::reset_program_state();
   kedlo::editor().reset();
   kedlo::editor_dialogs() = {};
-  kedlo::Bind_General_Dialogs();
-  kedlo::Bind_Code_Dialogs();
-  kedlo::Bind_Refinement_Dialog();
-  kedlo::Bind_Import_Commands();
-  kedlo::Bind_Program_Starts();
+  kedlo::bind_general_dialogs();
+  kedlo::bind_code_dialogs();
+  kedlo::bind_refinement_dialog();
+  kedlo::bind_import_commands();
+  kedlo::bind_program_starts();
   // Each main dialog from its button of the main window, a picture, and Cancel; the General
   // dialog again after a click on the main window (it stays in front).
   const std::string script =

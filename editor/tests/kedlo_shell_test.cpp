@@ -98,7 +98,7 @@ class Kedlo : public ::testing::Test {
     kedlo::editor_dialogs() = {};
     res::start(kedlo::kedlo_resources());
     res::bind_window_messages();
-    kedlo::Bind_Editor_Engine();
+    kedlo::bind_editor_engine();
     res::play_script("");  // a box nobody expected fails the test at once
     clock_ = std::make_unique<fio::FixedClock>(fio::DateTime{2026, 3, 5, 9, 5, 7});
     // The files the fixtures name.

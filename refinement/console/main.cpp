@@ -12,6 +12,6 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   kv::reset_program_state();
-  kv::Bind_Engine_Stages();
+  kv::bind_engine_stages();
   return fio::run_program([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
 }

@@ -217,7 +217,7 @@ bool read_pattern_instrument(int32_t p) {
 namespace {
 Pcr_Phase_Readers built_in_phase_readers() {
   Pcr_Phase_Readers d;
-  Bind_Phase_Readers(d);
+  bind_phase_readers(d);
   return d;
 }
 }  // namespace

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   kv::reset_program_state();
-  kv::Bind_Engine_Stages();
+  kv::bind_engine_stages();
   kit::res::start(wkv2k::wkv2k_resources(), argc, argv);
   wkv2k::bind_gui_parts();
   return fio::run_main([&] { return wkv2k::Refinement_Gui_Main(args); }, std::cerr);

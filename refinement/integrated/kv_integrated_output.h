@@ -2,7 +2,7 @@
 // the rewritten Fourier file, job_<ph>_<n>_merged.int), the integrated-intensity file of the
 // calculated reflections of the simulation mode, the extracted intensities of a profile fit
 // (_cltr.int, .pow and the .cdr template), and the reflection listing with its side files that
-// the statistics write in their listing call (bound by Bind_Integrated_Listing).
+// the statistics write in their listing call (bound by bind_integrated_listing).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The one composition root of the refinement program: every stage table and link table of the
-// engine is bound here, by kv2k and wkv2k alike (Bind_Engine_Stages). The group binders below
+// engine is bound here, by kv2k and wkv2k alike (bind_engine_stages). The group binders below
 // bind one path each, for the tests that run a part of the engine; the tables themselves are
 // defined (and registered with the state registry, program scope) in their modules.
 #include "refinement/setup/kv_build_stages.h"
@@ -86,7 +86,7 @@ void bind_final_setup_stages() {
   };
 }
 
-void Bind_Tof_Ed_Profile_Paths() {
+void bind_tof_ed_profile_paths() {
   Cycle_Links& l = cycle_links();
   l.Reflection_Params_Tof = Reflection_Params_Tof;
   l.Calc_Profile_Tof = Calc_Profile_Tof;
@@ -94,7 +94,7 @@ void Bind_Tof_Ed_Profile_Paths() {
   l.Calc_Profile_Ed = Calc_Profile_Ed;
 }
 
-void Bind_Cw_Profile_Path() {
+void bind_cw_profile_path() {
   Cycle_Links& l = cycle_links();
   l.Reflection_Params_Cw = Reflection_Params_Cw;
   l.Calc_Profile_Cw = Calc_Profile_Cw;
@@ -102,10 +102,10 @@ void Bind_Cw_Profile_Path() {
   l.Calc_Profile_Cw_Fast = Calc_Profile_Cw_Fast;
   l.Reflection_Params_Pv = Reflection_Params_Pv;
   l.Calc_Profile_Pv = Calc_Profile_Pv;
-  Bind_Tof_Ed_Profile_Paths();
+  bind_tof_ed_profile_paths();
 }
 
-void Bind_Results_Listing() {
+void bind_results_listing() {
   cycle_links().Write_Refinement_Results = [](int32_t c, int32_t s) { Write_Refinement_Results(c, s); };
   Listing_Links& l = listing_links();
   l.Rfactor_Stats_Pattern = [](int32_t p) { Rfactor_Stats_Pattern(p); };
@@ -120,13 +120,13 @@ void Bind_Results_Listing() {
                                 fio::Array<Logical1, 1>& s) { Write_Magnetic_Results(nat, ph, off, n, sp ? 1 : 0, o, f, s); };
 }
 
-void Bind_Restraints_And_Background_Filter() {
+void bind_restraints_and_background_filter() {
   cycle_links().Apply_Soft_Restraints = [](float chi2) { Apply_Soft_Restraints(chi2); };
   cycle_links().Apply_Linear_Restraints = [](float chi2) { Apply_Linear_Restraints(chi2); };
   listing_links().Fourier_Filter_Background = [](int32_t p, int32_t n) { Fourier_Filter_Background(p, n); };
 }
 
-void Bind_Integrated_Listing() {
+void bind_integrated_listing() {
   Sxtal_Listing_Links& l = sxtal_listing_links();
   l.Start_Listing = Sxtal_Listing_Start;
   l.Reflection_Line = Sxtal_Listing_Row;
@@ -137,7 +137,7 @@ void Bind_Integrated_Listing() {
   s.Merge_Equivalents_Int = Merge_Equivalents_Int;
 }
 
-void Bind_Integrated_Path() {
+void bind_integrated_path() {
   Cycle_Links& l = cycle_links();
   l.Sxtal_Intensities_Lsq = Sxtal_Intensities_Lsq;
   l.Sxtal_Intensities_Lsq_Dom = Sxtal_Intensities_Lsq_Dom;
@@ -150,10 +150,10 @@ void Bind_Integrated_Path() {
   l.Sxtal_Statistics = Sxtal_Statistics;
   l.Sxtal_Data_Kind = [](int32_t p) { return php(1, p).Itypdata; };
   l.Chi2_Integrated = [](int32_t p, int32_t ph) { return Chi2_Intens(ph, p); };
-  Bind_Integrated_Listing();
+  bind_integrated_listing();
 }
 
-void Bind_Laue_Cycle_Links() {
+void bind_laue_cycle_links() {
   Cycle_Links& l = cycle_links();
   l.Laue_Intensities_Lsq = Laue_Intensities_Lsq;
   l.Laue_Intensities_Lsq_Dom = Laue_Intensities_Lsq_Dom;
@@ -161,7 +161,7 @@ void Bind_Laue_Cycle_Links() {
   if (!l.Chi2_Integrated) l.Chi2_Integrated = [](int32_t p, int32_t ph) { return integrated().CHI2_PHASE(ph, p); };
 }
 
-void Bind_End_Of_Run_Output() {
+void bind_end_of_run_output() {
   End_Of_Run_Links& l = end_of_run_links();
   l.Write_New_Pcr = [](int32_t s, int32_t d) { return Write_New_Pcr(s, d); };
   l.Write_Mode_Structures = [](int32_t ph, int32_t nat) { Write_Mode_Structures(ph, nat); };
@@ -217,7 +217,7 @@ void Bind_End_Of_Run_Output() {
 }
 
 
-void Bind_Engine_Stages() {
+void bind_engine_stages() {
   Run_Stages& st = stages();
   st.Read_Pcr_File = [](std::optional<int32_t> mode) { Read_Pcr_File(mode); };
   st.Refinement_Cycles = [](int32_t& ierr, int32_t npar) { Refinement_Cycles(ierr, npar); };
@@ -229,12 +229,12 @@ void Bind_Engine_Stages() {
   bind_phase_setup_stages();   // its phase headers, atom tables and compositions
   bind_profile_setup_stages(); // profile blocks, constraints and reflection lists
   bind_final_setup_stages();   // limits and names, final checks, calculation modes
-  Bind_Cw_Profile_Path();      // the profile paths: constant wavelength, time of flight, energy
-  Bind_Results_Listing();      // the per-cycle results listing
-  Bind_Restraints_And_Background_Filter();  // restraints and the Fourier-filtered background
-  Bind_End_Of_Run_Output();    // the end-of-run output and the writers it calls
-  Bind_Integrated_Path();      // integrated data: intensities, normal equations, statistics
-  Bind_Laue_Cycle_Links();     // Laue intensities and their statistics
+  bind_cw_profile_path();      // the profile paths: constant wavelength, time of flight, energy
+  bind_results_listing();      // the per-cycle results listing
+  bind_restraints_and_background_filter();  // restraints and the Fourier-filtered background
+  bind_end_of_run_output();    // the end-of-run output and the writers it calls
+  bind_integrated_path();      // integrated data: intensities, normal equations, statistics
+  bind_laue_cycle_links();     // Laue intensities and their statistics
   Cycle_Links& l = cycle_links();
   l.Background_Profile = [](int32_t i, int32_t k, int32_t p) {
     return Extra_Background_Value(i, k, p);  // the extra background profiles the set-up read

@@ -7,21 +7,21 @@
 namespace kv {
 
 // Every table of the engine, as kv2k and wkv2k run it.
-void Bind_Engine_Stages();
+void bind_engine_stages();
 
-// One path each, for tests that run a part of the engine; Bind_Engine_Stages calls them all.
+// One path each, for tests that run a part of the engine; bind_engine_stages calls them all.
 void bind_resolution_reader();     // Read_Pattern_Irf as the control-file reader's .irf reader
 void bind_setup_stage();           // Conditions_Of_Run, the X-ray coefficients, the Laue histogram
 void bind_phase_setup_stages();    // phase headers, data, atom tables, cell matrix, composition
 void bind_profile_setup_stages();  // profile blocks, constraints, reflection lists, kernel check
 void bind_final_setup_stages();    // search counts, limits and names, final checks, modes
-void Bind_Cw_Profile_Path();       // the constant-wavelength paths, with Bind_Tof_Ed_Profile_Paths
-void Bind_Tof_Ed_Profile_Paths();  // the time-of-flight and energy-dispersive paths
-void Bind_Results_Listing();       // the results of a cycle and the routines it calls
-void Bind_Restraints_And_Background_Filter();  // soft and linear restraints, Fourier filter
-void Bind_End_Of_Run_Output();     // every writer of the end-of-run output
-void Bind_Integrated_Listing();    // the reflection listing of the statistics and the merges
-void Bind_Integrated_Path();       // single-crystal intensities, with Bind_Integrated_Listing
-void Bind_Laue_Cycle_Links();      // Laue intensities and statistics
+void bind_cw_profile_path();       // the constant-wavelength paths, with bind_tof_ed_profile_paths
+void bind_tof_ed_profile_paths();  // the time-of-flight and energy-dispersive paths
+void bind_results_listing();       // the results of a cycle and the routines it calls
+void bind_restraints_and_background_filter();  // soft and linear restraints, Fourier filter
+void bind_end_of_run_output();     // every writer of the end-of-run output
+void bind_integrated_listing();    // the reflection listing of the statistics and the merges
+void bind_integrated_path();       // single-crystal intensities, with bind_integrated_listing
+void bind_laue_cycle_links();      // Laue intensities and statistics
 
 }  // namespace kv

@@ -375,7 +375,7 @@ TEST_F(Anomalous_Run_Test, BoundDriverWritesTheFiles) {
   kv::pat(1).Anm = -1;
   kv::pat(2).Anm = 1;
   kv::pat(3).Anm = 2;
-  kv::Bind_End_Of_Run_Output();
+  kv::bind_end_of_run_output();
   // Only the two writers under test, so that the rest of the output stays out of the way.
   kv::End_Of_Run_Links& l = kv::end_of_run_links();
   const kv::End_Of_Run_Links bound = l;

@@ -82,7 +82,7 @@ TEST_F(Cycle_Lsq_Test, CyclesReachScipyLeastSquares) {
   }
   kv::codes().Refined_Count = npar;
   kv::cycle_links() = kv::Cycle_Links{};
-  kv::Bind_Cw_Profile_Path();
+  kv::bind_cw_profile_path();
   std::vector<float> sigma(static_cast<std::size_t>(npar), 0.0f);
   int32_t cycles = 0, last_marker = -1;
   kv::cycle_links().Write_Refinement_Results = [&](int32_t, int32_t marker) {

@@ -16,7 +16,7 @@ class Irf_In_Control_File : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
     kv::bind_resolution_reader();
     make_files({"tof.dat", "ed.xy"});
   }

@@ -1,4 +1,4 @@
-// The binding kv2k and wkv2k make (Bind_Engine_Stages after reset_program_state): every member
+// The binding kv2k and wkv2k make (bind_engine_stages after reset_program_state): every member
 // of every stage and link table of the engine is bound, the services that once had stand-ins
 // answer from the run's own state, and every table is in the state registry, so that a reset
 // puts the program's tables back as it starts.
@@ -73,7 +73,7 @@ class Engine_Binding : public kv_test::Engine_Test {
  protected:
   void SetUp() override {
     Engine_Test::SetUp();
-    kv::Bind_Engine_Stages();
+    kv::bind_engine_stages();
   }
 };
 

@@ -33,7 +33,7 @@ class Sxtal_Listing_Test : public kv_test::Integrated_Test {
  protected:
   void SetUp() override {
     Integrated_Test::SetUp();
-    kv::Bind_Integrated_Listing();
+    kv::bind_integrated_listing();
     kv::runc().Nph = 1;
     kv::runc().Cry = 1;
     kv::runc().Pcr_Title = "Listing test";

@@ -111,7 +111,7 @@ class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterfac
     Pcr_Test::SetUp();
     stand_ins_ = kv::pcr_phase_readers();
     whole_ = stand_ins_;
-    kv::Bind_Phase_Readers(whole_);
+    kv::bind_phase_readers(whole_);
     atoms_ = stand_ins_;
     atoms_.Read_Atom_Lines = whole_.Read_Atom_Lines;
     // The other files of the data folder (profile intensities and the like) beside the control

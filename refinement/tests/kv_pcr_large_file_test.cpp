@@ -19,7 +19,7 @@ class Pcr_Large_File : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"cw.dat", "xr.dat"});
   }
   // Reads the text, writes the control file (Pcr 2: job.new) and returns what was written.

@@ -26,7 +26,7 @@ class Reader_Checks : public kv_test::Pcr_Round_Trip_Test {
  protected:
   void SetUp() override {
     Pcr_Round_Trip_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
     kv_test::write_text("a.hkl", "reflections of a phase\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
     make_files({"cw.dat", "p1.dat", "p2.dat", "tof.dat", "ed.xy", "tof.irf", "ed.irf", "job.dat"});
   }

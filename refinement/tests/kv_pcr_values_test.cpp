@@ -21,7 +21,7 @@ class Pcr_Values : public kv_test::Pcr_Round_Trip_Test {
  protected:
   void SetUp() override {
     Pcr_Round_Trip_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"job.dat"});
   }
   bool read_file(const std::string& text) {

@@ -24,7 +24,7 @@ class Phase_Files : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
   }
   bool read_fixture(const std::string& name) {
     const bool ok = read(kv_test::fixture(name));

@@ -93,7 +93,7 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
   }
   // The blocks of every phase, as the frame writes them one after another.
   std::string write_phases() {

@@ -15,7 +15,7 @@ class Scene_Read_Back : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
     kv_test::write_text("cw.dat", "");  // the data file the control file names
     kv::front().File_Code(1) = "";
   }

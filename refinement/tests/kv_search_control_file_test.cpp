@@ -23,7 +23,7 @@ class Search_Control_File : public kv_test::Pcr_Round_Trip_Test {
  protected:
   void SetUp() override {
     Pcr_Round_Trip_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"cw.dat", "p1.dat", "p2.dat", "an.dat", "job.dat"});
   }
   // What a search leaves: parameter n of the limits block at its lower limit plus (j / 8) of

@@ -75,7 +75,7 @@ class Store_Phase_Files : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"p1.dat", "p2.dat"});
     text_ = kv_test::fixture("phase_models.pcr");
     pieces_ = cut(text_, 4);

@@ -31,7 +31,7 @@ class Store_Whole_File : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"one.dat", "two.dat"});
   }
   void read_file(const std::string& text) {

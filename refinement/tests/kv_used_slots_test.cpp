@@ -98,7 +98,7 @@ class Used_Slots : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
-    kv::Bind_Phase_Readers(kv::pcr_phase_readers());
+    kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"cw.dat", "xr.dat", "job.dat", "one.dat"});
   }
   void read_fixture(const char* name) {

@@ -24,7 +24,7 @@ using wkv2k_test::Gui_Fixture;
 TEST_F(Gui_Fixture, ScreensOfARealRun) {
   for (const char* f : {"pbso4.pcr", "pbso4n.dat"}) fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4" / f, f);
   kv::stages() = {};
-  kv::Bind_Engine_Stages();
+  kv::bind_engine_stages();
   wkv2k::bind_gui_parts();
   const std::string script =
       "shot wkv2k_main\n"

@@ -78,7 +78,7 @@ TEST_F(Window, StatusBarAndMenusAtTheStart) {
   tkv::ui() = {};
   // Looked at from inside the loop: the About box is a modal dialog that the script closes.
   res::play_script("menu 40014\nshot tkv_about\nclick 1\nmenu 40009\n");
-  tkv::Bind_Toolbar_Ui();
+  tkv::bind_toolbar_ui();
   tkv::Read_Toolbar_Settings();
   tkv::Set_Start_Directory({(dir_ / "jobs" / "nacl.pcr").string()});
   tkv::Open_Toolbar_Window();
