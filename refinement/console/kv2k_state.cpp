@@ -8,22 +8,19 @@
 #include "refinement/state/kv_limits.h"  // reset_record
 #include "refinement/state/kv_run.h"
 #include "runtime/os.h"  // the running system's kind
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 #include "runtime/units.h"
 
 namespace kv {
 
 void Console_State::reset() { reset_record(*this); }
 
-Console_State& console_state() {
-  static Console_State s;
-  return s;
-}
+const fio::Registered_Record<Console_State> console_record{"kv::console", fio::State_Scope::Program};
+
+Console_State& console_state() { return console_record(); }
 
 namespace {
 // The console's values live as long as the program: reset at its start with the front end's.
-const fio::Registered_State console_registration{"kv::console", fio::State_Scope::Program,
-                                                  [] { console_state().reset(); }};
 }  // namespace
 
 bool rebuild_command_text(std::span<const std::string> args, std::string& text) {

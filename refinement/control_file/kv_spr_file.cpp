@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <string>
 
+#include "refinement/control_file/kv_pcr_lines.h"
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/control_file/kv_pcr_lines.h"
 #include "runtime/edit.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
@@ -90,14 +90,9 @@ bool read_point(fio::LineReader& in, const std::string& path, Point_Line& v, Spr
 
 }  // namespace
 
-Spr_State& spr() {
-  static Spr_State s;
-  return s;
-}
+const fio::Registered_Record<Spr_State> spr_record{"kv::spr", fio::State_Scope::Run};
 
-namespace {
-const fio::Registered_State spr_registration{"kv::spr", fio::State_Scope::Run, [] { spr().reset(); }};
-}  // namespace
+Spr_State& spr() { return spr_record(); }
 
 std::string spr_file_path(std::string_view name) {
   std::string path(fio::trim_view(name));

@@ -14,7 +14,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
@@ -105,15 +105,9 @@ void name_singular_parameter(int32_t j) {
 
 }  // namespace
 
-Cycle_Links& cycle_links() {
-  static Cycle_Links l;
-  return l;
-}
+const fio::Registered_Record<Cycle_Links> cycle_links_record{"kv::cycle_links", fio::State_Scope::Program};
 
-namespace {
-const fio::Registered_State cycle_links_registration{"kv::cycle_links", fio::State_Scope::Program,
-                                        [] { cycle_links() = Cycle_Links{}; }};
-}  // namespace
+Cycle_Links& cycle_links() { return cycle_links_record(); }
 
 // g_m = DERIV(m) w W once per parameter; each column k of the upper triangle is then updated
 // over its rows 1..k, which lie together in memory, and only for non-zero DERIV(k): adding

@@ -1,17 +1,12 @@
 // The single instance of the export writers' run state and its reset.
 #include "refinement/exports/kv_export_state.h"
 
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
-Export_State& export_state() {
-  static Export_State s;
-  return s;
-}
+const fio::Registered_Record<Export_State> export_record{"kv::exports", fio::State_Scope::Run};
 
-namespace {
-const fio::Registered_State export_registration{"kv::exports", fio::State_Scope::Run, [] { export_state().reset(); }};
-}  // namespace
+Export_State& export_state() { return export_record(); }
 
 }  // namespace kv

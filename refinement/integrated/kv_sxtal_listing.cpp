@@ -21,7 +21,7 @@
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 #include "runtime/units.h"
 
 namespace kv {
@@ -39,12 +39,9 @@ struct Listing_Run_State {
   bool Bad_List_Started = false;
   bool Flip_Hkl_Open = false;
 };
-Listing_Run_State& listing_run() {
-  static Listing_Run_State s;
-  return s;
-}
-const fio::Registered_State listing_run_registration{"kv::sxtal_listing_run", fio::State_Scope::Run,
-                                                     [] { listing_run() = Listing_Run_State{}; }};
+const fio::Registered_Record<Listing_Run_State> listing_run_record{"kv::sxtal_listing_run", fio::State_Scope::Run};
+
+Listing_Run_State& listing_run() { return listing_run_record(); }
 
 struct Profile_Record {
   std::array<int32_t, 3> hkl{};
@@ -71,12 +68,9 @@ struct Listing_Call {
   std::ostream* out17 = nullptr;
   bool bad_open = false;
 };
-Listing_Call& call() {
-  static Listing_Call c;
-  return c;
-}
-const fio::Registered_State call_registration{"kv::sxtal_listing_call", fio::State_Scope::Run,
-                                              [] { call() = Listing_Call{}; }};
+const fio::Registered_Record<Listing_Call> call_record{"kv::sxtal_listing_call", fio::State_Scope::Run};
+
+Listing_Call& call() { return call_record(); }
 
 std::ostream* unit_out(int32_t n) {
   fio::Unit* u = run_unit(n);

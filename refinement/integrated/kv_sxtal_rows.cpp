@@ -15,18 +15,15 @@
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/errors.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv::sxtal_detail {
 
-Sxtal_Run_State& sxtal_run() {
-  static Sxtal_Run_State s;
-  return s;
-}
+const fio::Registered_Record<Sxtal_Run_State> sxtal_run_record{"kv::sxtal_run", fio::State_Scope::Run};
+
+Sxtal_Run_State& sxtal_run() { return sxtal_run_record(); }
 
 namespace {
-const fio::Registered_State sxtal_run_registration{"kv::sxtal_run", fio::State_Scope::Run,
-                                                   [] { sxtal_run().reset(); }};
 
 int32_t phase_count() { return std::clamp(runc().Nph, 0, NPHT); }
 }  // namespace

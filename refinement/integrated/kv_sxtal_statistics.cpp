@@ -20,7 +20,7 @@
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
 #include "runtime/format.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
@@ -28,12 +28,9 @@ namespace {
 
 using namespace sxtal_detail;
 
-Sxtal_Listing_Links& the_links() {
-  static Sxtal_Listing_Links l;
-  return l;
-}
-const fio::Registered_State links_registration{"kv::sxtal_listing_links", fio::State_Scope::Program,
-                                               [] { the_links() = Sxtal_Listing_Links{}; }};
+const fio::Registered_Record<Sxtal_Listing_Links> links_record{"kv::sxtal_listing_links", fio::State_Scope::Program};
+
+Sxtal_Listing_Links& the_links() { return links_record(); }
 
 const char* const Fmt_Powder =
     "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3)";

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "refinement/cycle/kv_cycles.h"
 #include "refinement/listings/kv_end_of_run_detail.h"
 #include "refinement/listings/kv_listing_state.h"
-#include "refinement/cycle/kv_cycles.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_cycle.h"
@@ -20,28 +20,18 @@
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
-End_Of_Run_Links& end_of_run_links() {
-  static End_Of_Run_Links l;
-  return l;
-}
+const fio::Registered_Record<End_Of_Run_Links> end_of_run_links_record{"kv::end_of_run_links",
+                                                                       fio::State_Scope::Program};
 
-namespace {
-const fio::Registered_State end_of_run_links_registration{"kv::end_of_run_links", fio::State_Scope::Program,
-                                        [] { end_of_run_links() = End_Of_Run_Links{}; }};
-}  // namespace
+End_Of_Run_Links& end_of_run_links() { return end_of_run_links_record(); }
 
-End_Of_Run_State& end_of_run() {
-  static End_Of_Run_State s;
-  return s;
-}
+const fio::Registered_Record<End_Of_Run_State> eor_record{"kv::end_of_run", fio::State_Scope::Run};
 
-namespace {
-const fio::Registered_State eor_registration{"kv::end_of_run", fio::State_Scope::Run, [] { end_of_run().reset(); }};
-}  // namespace
+End_Of_Run_State& end_of_run() { return eor_record(); }
 
 namespace eor {
 

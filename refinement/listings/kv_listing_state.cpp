@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
@@ -11,20 +11,13 @@ namespace {
 constexpr int32_t Listing_Slots = 800;  // slots of a phase's profile table
 }  // namespace
 
-Listing_State& listing() {
-  static Listing_State s;
-  return s;
-}
+const fio::Registered_Record<Listing_State> listing_record{"kv::listing", fio::State_Scope::Run};
 
-Listing_Links& listing_links() {
-  static Listing_Links l;
-  return l;
-}
+Listing_State& listing() { return listing_record(); }
 
-namespace {
-const fio::Registered_State listing_links_registration{"kv::listing_links", fio::State_Scope::Program,
-                                        [] { listing_links() = Listing_Links{}; }};
-}  // namespace
+const fio::Registered_Record<Listing_Links> listing_links_record{"kv::listing_links", fio::State_Scope::Program};
+
+Listing_Links& listing_links() { return listing_links_record(); }
 
 void Listing_State::size_for_run() {
   const int32_t n = std::max(dims().MaxPARAM, Listing_Slots);
@@ -48,9 +41,5 @@ void Listing_State::reset() {
   Current_Phase = 0;
   Final = Out = false;
 }
-
-namespace {
-const fio::Registered_State listing_registration{"kv::listing", fio::State_Scope::Run, [] { listing().reset(); }};
-}  // namespace
 
 }  // namespace kv

@@ -20,21 +20,18 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_setup.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
 using namespace listing_detail;
 
-Profile_Listing_State& profile_listing() {
-  static Profile_Listing_State s;
-  return s;
-}
+const fio::Registered_Record<Profile_Listing_State> profile_listing_record{"kv::profile_listing",
+                                                                           fio::State_Scope::Run};
+
+Profile_Listing_State& profile_listing() { return profile_listing_record(); }
 
 namespace {
-
-const fio::Registered_State profile_listing_registration{"kv::profile_listing", fio::State_Scope::Run,
-                                                         [] { profile_listing().reset(); }};
 
 constexpr int32_t Slots = 800;
 constexpr int32_t Max_Vectors = 24;

@@ -9,19 +9,13 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_state.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
-Name_List_State& name_list() {
-  static Name_List_State s;
-  return s;
-}
+const fio::Registered_Record<Name_List_State> name_list_record{"kv::name_list", fio::State_Scope::Run};
 
-namespace {
-const fio::Registered_State name_list_registration{"kv::name_list", fio::State_Scope::Run,
-                                                   [] { name_list().reset(); }};
-}  // namespace
+Name_List_State& name_list() { return name_list_record(); }
 
 namespace {
 

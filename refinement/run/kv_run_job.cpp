@@ -12,7 +12,7 @@
 #include "refinement/state/kv_state.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
@@ -153,15 +153,9 @@ void finish_run() {
 
 }  // namespace
 
-Run_Stages& stages() {
-  static Run_Stages s;
-  return s;
-}
+const fio::Registered_Record<Run_Stages> stages_record{"kv::stages", fio::State_Scope::Program};
 
-namespace {
-const fio::Registered_State stages_registration{"kv::stages", fio::State_Scope::Program,
-                                        [] { stages() = Run_Stages{}; }};
-}  // namespace
+Run_Stages& stages() { return stages_record(); }
 
 void Date_Time_String(fio::FStr<10>& date, fio::FStr<10>& time) {
   const fio::DateTime now = fio::local_date_time();

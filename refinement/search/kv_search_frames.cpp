@@ -16,7 +16,7 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 #include "runtime/units.h"
 
 namespace kv {
@@ -32,12 +32,9 @@ struct Frame_State {
   std::vector<std::array<int32_t, NMAGM>> rot;
   std::vector<std::array<float, NMAGM>> shift;
 };
-Frame_State& frames() {
-  static Frame_State s;
-  return s;
-}
-const fio::Registered_State frame_state_registration{"kv::anneal_frame_state", fio::State_Scope::Run,
-                                                     [] { frames() = Frame_State{}; }};
+const fio::Registered_Record<Frame_State> frame_state_record{"kv::anneal_frame_state", fio::State_Scope::Run};
+
+Frame_State& frames() { return frame_state_record(); }
 
 using V3 = murv::Vec3f;
 

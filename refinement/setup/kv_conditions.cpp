@@ -16,7 +16,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
@@ -166,15 +166,9 @@ bool any_calculation_job() {
 
 }  // namespace
 
-Setup_Stages& setup_stages() {
-  static Setup_Stages s;
-  return s;
-}
+const fio::Registered_Record<Setup_Stages> setup_stages_record{"kv::setup_stages", fio::State_Scope::Program};
 
-namespace {
-const fio::Registered_State setup_stages_registration{"kv::setup_stages", fio::State_Scope::Program,
-                                        [] { setup_stages() = Setup_Stages{}; }};
-}  // namespace
+Setup_Stages& setup_stages() { return setup_stages_record(); }
 
 std::ostream& listing_out() { return unit_stream(Unit_Listing); }
 std::ostream& summary_out() { return unit_stream(Unit_Summary); }

@@ -21,7 +21,7 @@
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
@@ -138,15 +138,10 @@ int32_t phase_mode(int32_t j, int32_t i) {
 
 }  // namespace
 
-Final_Setup_Services& final_setup_services() {
-  static Final_Setup_Services s;
-  return s;
-}
+const fio::Registered_Record<Final_Setup_Services> final_setup_services_record{"kv::final_setup_services",
+                                                                               fio::State_Scope::Program};
 
-namespace {
-const fio::Registered_State final_setup_services_registration{"kv::final_setup_services", fio::State_Scope::Program,
-                                        [] { final_setup_services() = Final_Setup_Services{}; }};
-}  // namespace
+Final_Setup_Services& final_setup_services() { return final_setup_services_record(); }
 
 void Count_Phase_Parameters() {
   const int32_t n = codes().Refined_Count;

@@ -1,17 +1,12 @@
 // The single instance of the cycle state and its reset, registered for every run.
 #include "refinement/state/kv_cycle.h"
 
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
-Cycle_State& cycle() {
-  static Cycle_State s;
-  return s;
-}
+const fio::Registered_Record<Cycle_State> cycle_record{"kv::cycle", fio::State_Scope::Run};
 
-namespace {
-const fio::Registered_State cycle_registration{"kv::cycle", fio::State_Scope::Run, [] { cycle().reset(); }};
-}  // namespace
+Cycle_State& cycle() { return cycle_record(); }
 
 }  // namespace kv

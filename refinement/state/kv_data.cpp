@@ -2,17 +2,15 @@
 #include "refinement/state/kv_data.h"
 
 #include "refinement/state/kv_run.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
-Data_State& data() {
-  static Data_State d;
-  return d;
-}
+const fio::Registered_Record<Data_State> data_record{"kv::data", fio::State_Scope::Run};
+
+Data_State& data() { return data_record(); }
 
 namespace {
-const fio::Registered_State data_registration{"kv::data", fio::State_Scope::Run, [] { data().reset(); }};
 const fio::Registered_State reader_registration{"kv::pattern_irf_reader", fio::State_Scope::Program,
                                                 [] { pattern_irf_reader() = nullptr; }};
 }  // namespace

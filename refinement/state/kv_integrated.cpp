@@ -2,19 +2,13 @@
 #include "refinement/state/kv_integrated.h"
 
 #include "refinement/state/kv_model.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
-Integrated_State& integrated() {
-  static Integrated_State s;
-  return s;
-}
+const fio::Registered_Record<Integrated_State> integrated_record{"kv::integrated", fio::State_Scope::Run};
 
-namespace {
-const fio::Registered_State integrated_registration{"kv::integrated", fio::State_Scope::Run,
-                                                    [] { integrated().reset(); }};
-}  // namespace
+Integrated_State& integrated() { return integrated_record(); }
 
 float Bank_Angle_To_Write(int32_t p) {
   const Integrated_State& s = integrated();

@@ -4,19 +4,13 @@
 #include <algorithm>
 
 #include "refinement/state/kv_model.h"
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
-Reflection_State& reflections() {
-  static Reflection_State s;
-  return s;
-}
+const fio::Registered_Record<Reflection_State> reflections_record{"kv::reflections", fio::State_Scope::Run};
 
-namespace {
-const fio::Registered_State reflections_registration{"kv::reflections", fio::State_Scope::Run,
-                                                     [] { reflections().reset(); }};
-}  // namespace
+Reflection_State& reflections() { return reflections_record(); }
 
 int32_t Rows_Before_Phase(int32_t ph, int32_t p) {
   int32_t n = 0;

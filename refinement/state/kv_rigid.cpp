@@ -1,17 +1,12 @@
 // The rigid-body state of a run and its reset.
 #include "refinement/state/kv_rigid.h"
 
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
-Rigid_State& rigid() {
-  static Rigid_State s;
-  return s;
-}
+const fio::Registered_Record<Rigid_State> rigid_record{"kv::rigid", fio::State_Scope::Run};
 
-namespace {
-const fio::Registered_State rigid_registration{"kv::rigid", fio::State_Scope::Run, [] { rigid().reset(); }};
-}  // namespace
+Rigid_State& rigid() { return rigid_record(); }
 
 }  // namespace kv

@@ -2,18 +2,15 @@
 // the searches reach in other modules lives with the searches (refinement/search/).
 #include "refinement/state/kv_search.h"
 
-#include "runtime/state_registry.h"
+#include "runtime/registered_record.h"
 
 namespace kv {
 
-Search_State& search() {
-  static Search_State s;
-  return s;
-}
+const fio::Registered_Record<Search_State> search_record{"kv::search", fio::State_Scope::Run};
+
+Search_State& search() { return search_record(); }
 
 namespace {
-
-const fio::Registered_State search_registration{"kv::search", fio::State_Scope::Run, [] { search().reset(); }};
 
 }  // namespace
 
