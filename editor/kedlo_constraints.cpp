@@ -169,7 +169,7 @@ bool serve_factor_dialog(const std::function<void(int32_t)>& on_choice, float& f
       break;
     }
     if ((m.kind == kit::MsgKind::PushButton && m.value1 == kit::id_cancel) ||
-        (m.kind == kit::MsgKind::CloseRequest && m.win == Factor_Dialog))
+        dlg::close_requested(m, Factor_Dialog))
       break;
   }
   res::unload_dialog();
@@ -473,7 +473,7 @@ void Dialog_Constraints() {
     dlg::probe(Dialog, nullptr);
     const kit::Message m = res::wait_message();
     res::select_dialog(Dialog);
-    if (m.kind == kit::MsgKind::CloseRequest && m.win == Dialog) break;
+    if (dlg::close_requested(m, Dialog)) break;
     if (m.kind != kit::MsgKind::PushButton) continue;
     if (m.value1 == kit::id_ok) {
       if (s.modified) {

@@ -51,6 +51,26 @@ void probe(int32_t dialog, const kit::Message* m) {
 
 bool is_button(const kit::Message& m, int32_t id) { return m.kind == kit::MsgKind::PushButton && m.value1 == id; }
 
+bool close_requested(const kit::Message& m, int32_t dialog) {
+  return m.kind == kit::MsgKind::CloseRequest && m.win == dialog;
+}
+
+bool closed(const kit::Message& m, int32_t dialog, int32_t cancel) {
+  return is_button(m, cancel) || close_requested(m, dialog);
+}
+
+bool dialog_closed(int32_t dialog, const kit::Message& m) {
+  if (closed(m, dialog)) return true;
+  probe(dialog, &m);
+  return false;
+}
+
+void finish_dialog(int32_t dialog) {
+  res::enable_messages(kit::MsgKind::FieldChanged, false);
+  res::select_dialog(dialog);
+  res::unload_dialog();
+}
+
 bool changed(const kit::Message& m, int32_t field) {
   return m.kind == kit::MsgKind::FieldChanged && m.value1 == field;
 }

@@ -83,6 +83,14 @@ bool is_enabled(int32_t field);
 void help(const std::string& page);
 void probe(int32_t dialog, const kit::Message* m);
 bool is_button(const kit::Message& m, int32_t id);
+// The dialog's window asked to close; closed: that, or the dialog's cancel button.
+bool close_requested(const kit::Message& m, int32_t dialog);
+bool closed(const kit::Message& m, int32_t dialog, int32_t cancel = 2);
+// The end of a dialog's loop: field messages off, the dialog selected and unloaded.
+void finish_dialog(int32_t dialog);
+// The last step of a message in a dialog's loop: true when the user closed the dialog (its
+// cancel button or its window); otherwise the test probe sees the message.
+bool dialog_closed(int32_t dialog, const kit::Message& m);
 // A field-change that concerns `field`: the field was left, or changed in place.
 bool changed(const kit::Message& m, int32_t field);
 bool changed_inside(const kit::Message& m, int32_t field);

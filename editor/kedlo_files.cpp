@@ -346,7 +346,7 @@ void Show_File_In_Editor(const std::string& file) {
     if (handle != 0) {
       while (true) {
         const kit::Message m = res::wait_message();
-        if (m.kind == kit::MsgKind::CloseRequest && m.win == handle) break;
+        if (dlg::close_requested(m, handle)) break;
       }
       res::close_child_window(handle);
     }

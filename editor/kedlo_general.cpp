@@ -138,10 +138,8 @@ void Dialog_SimAnneal() {
         mark_edited();
         break;
       }
-    } else if (is_button(m, 2) || (m.kind == kit::MsgKind::CloseRequest && m.win == Annealing)) {
-      break;
     }
-    probe(Annealing, &m);
+    if (dialog_closed(Annealing, m)) break;
   }
   res::unload_dialog();
   res::select_dialog(General);
@@ -194,10 +192,8 @@ void Dialog_General() {
       r.Opt = res::get_check(1038);
       mark_edited();
       break;
-    } else if (is_button(m, 2) || (m.kind == kit::MsgKind::CloseRequest && m.win == General)) {
-      break;
     }
-    probe(General, &m);
+    if (dialog_closed(General, m)) break;
   }
   res::enable_messages(kit::MsgKind::FieldChanged, false);
   res::unload_dialog();

@@ -222,14 +222,10 @@ void Dialog_PatGeometry(int32_t c) {
       }
       if (p.Uni != 0 && chosen.iabscor && absorption >= 1 && absorption <= 5) p.Iabscor = absorption - 1;
       break;
-    } else if (is_button(m, 2) || (m.kind == kit::MsgKind::CloseRequest && m.win == Geometry)) {
-      break;
     }
-    probe(Geometry, &m);
+    if (dialog_closed(Geometry, m)) break;
   }
-  res::enable_messages(kit::MsgKind::FieldChanged, false);
-  res::select_dialog(Geometry);
-  res::unload_dialog();
+  finish_dialog(Geometry);
 }
 
 }  // namespace kedlo

@@ -372,29 +372,28 @@ bool pick(const std::string& filter, const std::string& pattern, std::string& na
 
 }  // namespace
 
-bool Pick_CIF_File() {
+namespace {
+
+// The file chooser with the filter, then the import and the status bar; false when cancelled.
+bool pick_and_import(const std::string& filter, const std::string& start, void (*import)(const std::string&)) {
   std::string name;
-  if (!pick("Crystallographic Input File|*.cif|", "*.cif", name)) return false;
-  Import_CIF_File();
+  if (!pick(filter, start, name)) return false;
+  import(name);
   Update_Status_Bar();
   return true;
+}
+
+}  // namespace
+
+bool Pick_CIF_File() {
+  return pick_and_import("Crystallographic Input File|*.cif|", "*.cif", [](const std::string&) { Import_CIF_File(); });
 }
 
 bool Pick_Shelx_File() {
-  std::string name;
-  if (!pick("SHELX Input File|*.ins;*.res|", "", name)) return false;
-  Import_Shelx_File();
-  Update_Status_Bar();
-  return true;
+  return pick_and_import("SHELX Input File|*.ins;*.res|", "", [](const std::string&) { Import_Shelx_File(); });
 }
 
-bool Pick_ASCII_Structure_File() {
-  std::string name;
-  if (!pick("Ascii Input File|*.*|", "*.*", name)) return false;
-  Import_CFL_File(name);
-  Update_Status_Bar();
-  return true;
-}
+bool Pick_ASCII_Structure_File() { return pick_and_import("Ascii Input File|*.*|", "*.*", Import_CFL_File); }
 
 }  // namespace kedlo
 

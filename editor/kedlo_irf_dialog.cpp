@@ -304,7 +304,7 @@ void Dialog_IRF_Editor() {
   probe(Irf_Dialog, nullptr);
   while (true) {
     const kit::Message m = res::wait_message();
-    if (is_button(m, Exit) || (m.kind == kit::MsgKind::CloseRequest && m.win == Irf_Dialog)) break;
+    if (closed(m, Irf_Dialog, Exit)) break;
     res::select_dialog(Irf_Dialog);
     if (is_button(m, Browse)) {
       std::string name;
@@ -362,9 +362,7 @@ void Dialog_IRF_Editor() {
     res::select_dialog(Irf_Dialog);
     probe(Irf_Dialog, &m);
   }
-  res::enable_messages(kit::MsgKind::FieldChanged, false);
-  res::select_dialog(Irf_Dialog);
-  res::unload_dialog();
+  finish_dialog(Irf_Dialog);
 }
 
 }  // namespace kedlo

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "editor/kedlo_dialogs.h"
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
@@ -341,7 +342,7 @@ void Dialog_About() {
   while (true) {
     const kit::Message m = res::wait_message();
     if ((m.kind == kit::MsgKind::PushButton && (m.value1 == kit::id_ok || m.value1 == kit::id_cancel)) ||
-        (m.kind == kit::MsgKind::CloseRequest && m.win == 102))
+        dlg::close_requested(m, 102))
       break;
   }
   res::unload_dialog();

@@ -695,14 +695,10 @@ void Dialog_Output() {
       r.Sym = res::get_check(1018) ? 1 : 0;
       mark_edited();
       break;
-    } else if (is_button(m, 2) || (m.kind == kit::MsgKind::CloseRequest && m.win == Output)) {
-      break;
     }
-    probe(Output, &m);
+    if (dialog_closed(Output, m)) break;
   }
-  res::enable_messages(kit::MsgKind::FieldChanged, false);
-  res::select_dialog(Output);
-  res::unload_dialog();
+  finish_dialog(Output);
 }
 
 }  // namespace kedlo

@@ -238,14 +238,10 @@ void Dialog_PatDataFile(int32_t c) {
       if (chosen.npr && shape >= 1 && shape <= 14) p.Npr = Peak_Shapes[shape - 1].value;
       mark_edited();
       break;
-    } else if (is_button(m, 2) || (m.kind == kit::MsgKind::CloseRequest && m.win == Profile_Data)) {
-      break;
     }
-    probe(Profile_Data, &m);
+    if (dialog_closed(Profile_Data, m)) break;
   }
-  res::enable_messages(kit::MsgKind::FieldChanged, false);
-  res::select_dialog(Profile_Data);
-  res::unload_dialog();
+  finish_dialog(Profile_Data);
 }
 
 }  // namespace kedlo

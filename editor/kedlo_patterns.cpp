@@ -119,7 +119,7 @@ struct Patterns_Dialog {
     probe(Patterns, nullptr);
     while (true) {
       const kit::Message m = res::wait_message();
-      if (m.kind == kit::MsgKind::CloseRequest && m.win == Patterns) break;
+      if (close_requested(m, Patterns)) break;
       if (m.kind == kit::MsgKind::PushButton) {
         const int32_t b = m.value1;
         if (b == 1) {
@@ -237,10 +237,8 @@ struct Patterns_Dialog {
           mark_edited();
           break;
         }
-      } else if (is_button(m, 2) || (m.kind == kit::MsgKind::CloseRequest && m.win == Background)) {
-        break;
       }
-      probe(Background, &m);
+      if (dialog_closed(Background, m)) break;
     }
     res::enable_messages(kit::MsgKind::FieldChanged, false);
     res::unload_dialog();
@@ -302,10 +300,8 @@ struct Patterns_Dialog {
           mark_edited();
           break;
         }
-      } else if (is_button(m, 2) || (m.kind == kit::MsgKind::CloseRequest && m.win == Excluded)) {
-        break;
       }
-      probe(Excluded, &m);
+      if (dialog_closed(Excluded, m)) break;
     }
     res::enable_messages(kit::MsgKind::FieldChanged, false);
     res::unload_dialog();

@@ -149,7 +149,7 @@ struct Phases_Dialog {
     probe(Phases, nullptr);
     while (true) {
       const kit::Message m = res::wait_message();
-      if (m.kind == kit::MsgKind::CloseRequest && m.win == Phases) break;
+      if (close_requested(m, Phases)) break;
       if (m.kind == kit::MsgKind::FieldChanged && m.value1 == m.value2) {
         if (m.value1 == Automatic) {
           res::put_real(Coefficient, 0.0, "f8.2");
@@ -196,9 +196,7 @@ struct Phases_Dialog {
       }
       probe(Phases, &m);
     }
-    res::enable_messages(kit::MsgKind::FieldChanged, false);
-    res::select_dialog(Phases);
-    res::unload_dialog();
+    finish_dialog(Phases);
   }
 };
 
@@ -386,14 +384,10 @@ void Dialog_PhaContribution(int32_t p) {
       }
       res::select_dialog(Contribution);
       if (ok) break;
-    } else if (is_button(m, 2) || (m.kind == kit::MsgKind::CloseRequest && m.win == Contribution)) {
-      break;
     }
-    probe(Contribution, &m);
+    if (dialog_closed(Contribution, m)) break;
   }
-  res::enable_messages(kit::MsgKind::FieldChanged, false);
-  res::select_dialog(Contribution);
-  res::unload_dialog();
+  finish_dialog(Contribution);
 }
 
 void Dialog_Phases() {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "editor/kedlo_codes.h"
+#include "editor/kedlo_ref_atom_list.h"
 #include "editor/kedlo_ref_atoms_more.h"
 #include "editor/kedlo_refine.h"
 #include "kit/front_res/front_res.h"
@@ -75,6 +76,19 @@ float& xc(int32_t entry, int32_t slot) { return kv::params().Atom_Codes(entry, s
 
 void put_text(int32_t grid, int32_t col, int32_t row, std::string_view text) {
   res::put_cell_text(grid, col, row, Strip(text));
+}
+
+void put_atom_names(int32_t grid, int32_t row, int32_t atom) {
+  const kv::Atom_Record& r = kv::atom(atom);
+  res::grid_row_label(grid, row, refpage::atom_row_label(row));
+  put_text(grid, 1, row, r.Atom_Label.view());
+  put_text(grid, 2, row, r.Typ.view());
+}
+
+void Phase_Atoms::take_phase(int32_t p) {
+  phase = p;
+  offset = Atom_Offset(p);
+  nat = std::max(kv::ph(p).Nat, 0);
 }
 
 std::string get_text(int32_t grid, int32_t col, int32_t row) { return Strip(res::get_cell_text(grid, col, row)); }

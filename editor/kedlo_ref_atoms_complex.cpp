@@ -31,10 +31,9 @@ constexpr int32_t Refine_Positions = 1269, Refine_Biso = 1509, Refine_Baniso = 1
 constexpr const char* Undefined = "Some Cells are undefined";
 constexpr int32_t Kind_Col = 15, Last_Col = 16;
 
-struct Complex_Page {
+struct Complex_Page : Phase_Atoms {
   bool job15 = false;
   int32_t dialog = 0, atoms = 0, moments = 0, thermal = 0, sets = 0;
-  int32_t phase = 0, nat = 0, offset = 0;
   std::vector<Row_Key> moment_keys, thermal_keys, set_keys;  // part: 1 form factors (thermal), set h
 
   // The kind an atom row asks for: its option, or (no option chosen) the model's kind of an
@@ -143,9 +142,7 @@ struct Complex_Page {
     for (int32_t i = 1; i <= nat; ++i) {
       const int32_t a = offset + i;
       const kv::Atom_Record& r = kv::atom(a);
-      res::grid_row_label(atoms, i, refpage::atom_row_label(i));
-      put_text(atoms, 1, i, r.Atom_Label.view());
-      put_text(atoms, 2, i, r.Typ.view());
+      put_atom_names(atoms, i, a);
       res::put_cell_integer(atoms, 3, i, r.Mag);
       res::put_cell_integer(atoms, 4, i, r.Vek);
       for (int32_t s = 1; s <= 5; ++s) refpage::put_pair(atoms, 2 * s + 3, i, xv(a, s), xc(a, s), Fmt);
@@ -328,12 +325,8 @@ struct Complex_Page {
   }
 
   void run(int32_t p) {
-    phase = p;
-    offset = Atom_Offset(p);
-    nat = std::max(kv::ph(p).Nat, 0);
-    Page_Hooks h;
-    h.fill = [this] { fill(); };
-    h.store = [this] { return store(); };
+    take_phase(p);
+    Page_Hooks h = page_hooks(*this);
     h.button = [this](int32_t b) {
       if (b == Refine_Positions) mark_cells(atoms, {5, 7, 9}, rows_of_atoms(), true);
       else if (b == Refine_Biso) mark_cells(atoms, {11}, rows_of_atoms(), true);

@@ -84,9 +84,7 @@ Modes_Counts Fill_RefPhaAtmModes(int32_t phase, int32_t offset) {
     for (int32_t i = 1; i <= nat; ++i) {
       const int32_t a = offset + i;
       const kv::Atom_Record& r = kv::atom(a);
-      res::grid_row_label(Atoms, i, refpage::atom_row_label(i));
-      put_text(Atoms, 1, i, r.Atom_Label.view());
-      put_text(Atoms, 2, i, r.Typ.view());
+      put_atom_names(Atoms, i, a);
       for (int32_t s = 1; s <= 5; ++s) refpage::put_pair(Atoms, 2 * s + 1, i, xv(a, s), xc(a, s), Fmt);
       if (option_of(r.N_t) > 0) res::put_cell_option(Atoms, Kind_Col, i, option_of(r.N_t));
       if (bvs) res::put_cell_integer(Atoms, Species_Col, i, r.Spc);
@@ -137,8 +135,7 @@ Modes_Counts Fill_RefPhaAtmModes(int32_t phase, int32_t offset) {
 
 namespace {
 
-struct Modes_Page {
-  int32_t phase = 0, nat = 0, offset = 0;
+struct Modes_Page : Phase_Atoms {
   std::vector<Row_Key> thermal_keys;  // part 1: form factors
 
   int32_t count() const {
@@ -349,9 +346,7 @@ struct Modes_Page {
   }
 
   void run(int32_t p) {
-    phase = p;
-    offset = Atom_Offset(p);
-    nat = std::max(kv::ph(p).Nat, 0);
+    take_phase(p);
     Page_Hooks h;
     h.fill = [this] {
       count_field(Count, nat);

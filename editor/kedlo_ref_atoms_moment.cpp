@@ -32,9 +32,8 @@ bool inside(const kit::Message& m, int32_t field) {
 
 // ---- job +-5 ---------------------------------------------------------------------------------
 
-struct Cone_Page {
+struct Cone_Page : Phase_Atoms {
   static constexpr int32_t Dialog = 183, Atoms = 1360, Moments = 1440;
-  int32_t phase = 0, nat = 0, offset = 0;
 
   float code_of(int32_t grid, int32_t col, int32_t row) const {
     if (row < 1 || row > nat) return 0.0f;
@@ -98,12 +97,8 @@ struct Cone_Page {
   }
 
   void run(int32_t p) {
-    phase = p;
-    offset = Atom_Offset(p);
-    nat = std::max(kv::ph(p).Nat, 0);
-    Page_Hooks h;
-    h.fill = [this] { fill(); };
-    h.store = [this] { return store(); };
+    take_phase(p);
+    Page_Hooks h = page_hooks(*this);
     h.button = [this](int32_t b) {
       const int32_t rows = std::max(res::get_integer(Count), 0);
       if (b == Refine_Positions) {
@@ -126,10 +121,9 @@ struct Cone_Page {
 
 // ---- job +-1 ---------------------------------------------------------------------------------
 
-struct Basis_Page {
+struct Basis_Page : Phase_Atoms {
   static constexpr int32_t Dialog = 178, Atoms = 1357, Moments = 1358, Others = 1272;
   static constexpr int32_t Other_Label = 1397, Moment_Label = 1406;
-  int32_t phase = 0, nat = 0, offset = 0;
   bool basis = false;  // Isy -2: the coefficients fill the other grid
 
   // Slots of the other grid's value columns 1, 3, ..., 19.
@@ -184,9 +178,7 @@ struct Basis_Page {
     for (int32_t i = 1; i <= nat; ++i) {
       const int32_t a = offset + i;
       const kv::Atom_Record& r = kv::atom(a);
-      res::grid_row_label(Atoms, i, refpage::atom_row_label(i));
-      put_text(Atoms, 1, i, r.Atom_Label.view());
-      put_text(Atoms, 2, i, r.Typ.view());
+      put_atom_names(Atoms, i, a);
       res::put_cell_integer(Atoms, 3, i, r.Mag);
       res::put_cell_integer(Atoms, 4, i, r.Vek);
       for (int32_t s = 1; s <= 5; ++s) refpage::put_pair(Atoms, 2 * s + 3, i, xv(a, s), xc(a, s), Fmt);
@@ -257,13 +249,9 @@ struct Basis_Page {
   }
 
   void run(int32_t p) {
-    phase = p;
-    offset = Atom_Offset(p);
-    nat = std::max(kv::ph(p).Nat, 0);
+    take_phase(p);
     basis = kv::ph(p).Isy == -2;
-    Page_Hooks h;
-    h.fill = [this] { fill(); };
-    h.store = [this] { return store(); };
+    Page_Hooks h = page_hooks(*this);
     h.button = [this](int32_t b) {
       const int32_t rows = std::max(res::get_integer(Count), 0);
       if (b == Refine_Positions) {

@@ -43,6 +43,22 @@ struct Page_Hooks {
 };
 void run_atom_page(int32_t dialog, const std::string& title, const std::string& help, const Page_Hooks& hooks);
 
+// The hooks that fill the page from the model and store it back (the page's fill and store).
+template <class Page>
+Page_Hooks page_hooks(Page& page) {
+  Page_Hooks h;
+  h.fill = [&page] { page.fill(); };
+  h.store = [&page] { return page.store(); };
+  return h;
+}
+
+// What every atom page keeps of its phase: the phase, its atoms offset + 1 .. offset + nat.
+struct Phase_Atoms {
+  int32_t phase = 0, nat = 0, offset = 0;
+  // The page's phase p, its offset in the atom list and its atom count.
+  void take_phase(int32_t p);
+};
+
 // A count field of the atom pages: its colours, the range 0 to 500 and the count.
 void count_field(int32_t field, int32_t count);
 
@@ -51,6 +67,8 @@ float& xc(int32_t entry, int32_t slot);
 
 // Text cells: written trimmed, read without the blanks around them.
 void put_text(int32_t grid, int32_t col, int32_t row, std::string_view text);
+// Row `row` of the grid headed "Atom #row", with the atom's label and type in columns 1 and 2.
+void put_atom_names(int32_t grid, int32_t row, int32_t atom);
 std::string get_text(int32_t grid, int32_t col, int32_t row);
 // An integer cell; false when it does not read or lies outside the column's range.
 bool get_int(int32_t grid, int32_t col, int32_t row, int32_t& value);

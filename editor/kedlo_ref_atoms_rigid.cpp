@@ -43,8 +43,7 @@ struct Block {
   std::vector<int32_t> atoms;  // entries of the atom list, its atom 1 first
 };
 
-struct Rigid_Page {
-  int32_t phase = 0, nat = 0, offset = 0;
+struct Rigid_Page : Phase_Atoms {
   // OK rebuilds the phase from the grids (free atoms first, blocks relabelled), which changes
   // the file of a phase read with another order or other labels; a page left as it was filled
   // keeps the phase as it is.
@@ -332,9 +331,7 @@ struct Rigid_Page {
   }
 
   void run(int32_t p) {
-    phase = p;
-    offset = Atom_Offset(p);
-    nat = std::max(kv::ph(p).Nat, 0);
+    take_phase(p);
     Page_Hooks h;
     h.fill = [this] {
       count_field(Free_Count, 0);

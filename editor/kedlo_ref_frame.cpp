@@ -285,7 +285,7 @@ void Dialog_Refinement() {
     dlg::probe(Dialog, last);
     m = res::wait_message();
     last = &m;
-    if (m.kind == kit::MsgKind::CloseRequest && m.win == Dialog) break;
+    if (dlg::close_requested(m, Dialog)) break;
     if (m.kind == kit::MsgKind::FieldChanged && m.win == Dialog && m.value2 == Bragg_Box) {
       res::select_dialog(Dialog);
       dlg::enable(Stop_List, !res::get_check(Bragg_Box));

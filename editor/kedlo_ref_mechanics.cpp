@@ -32,7 +32,7 @@ void show(int32_t dialog) {
 kit::Message next(int32_t dialog, const kit::Message* last) {
   dlg::probe(dialog, last);
   kit::Message m = res::wait_message();
-  if (m.kind == kit::MsgKind::CloseRequest && m.win == dialog) {
+  if (dlg::close_requested(m, dialog)) {
     m.kind = kit::MsgKind::PushButton;
     m.value1 = kit::id_cancel;
   }

@@ -615,7 +615,7 @@ void Dialog_Restraints() {
   while (true) {
     dlg::probe(Dialog, nullptr);
     const kit::Message m = res::wait_message();
-    if (m.kind == kit::MsgKind::CloseRequest && m.win == Dialog) break;
+    if (dlg::close_requested(m, Dialog)) break;
     if (m.kind == kit::MsgKind::FieldChanged && m.value1 == m.value2) {
       switch (m.value1) {
         case Limits_Count:
@@ -666,9 +666,7 @@ void Dialog_Restraints() {
     }
   }
   if (stored) mark_edited();
-  res::enable_messages(kit::MsgKind::FieldChanged, false);
-  res::select_dialog(Dialog);
-  res::unload_dialog();
+  dlg::finish_dialog(Dialog);
   Free_Refinable_Lists();
   entries.clear();
 }

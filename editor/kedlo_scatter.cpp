@@ -227,14 +227,10 @@ void Dialog_PatScatterForm(int32_t c) {
       s.Sp_Count(c) = new_na + new_nt;
       mark_edited();
       break;
-    } else if (is_button(m, 2) || (m.kind == kit::MsgKind::CloseRequest && m.win == Scatter)) {
-      break;
     }
-    probe(Scatter, &m);
+    if (dialog_closed(Scatter, m)) break;
   }
-  res::enable_messages(kit::MsgKind::FieldChanged, false);
-  res::select_dialog(Scatter);
-  res::unload_dialog();
+  finish_dialog(Scatter);
 }
 
 }  // namespace kedlo

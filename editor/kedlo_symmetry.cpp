@@ -514,7 +514,7 @@ struct Symmetry_Dialog {
     probe(Symmetry, nullptr);
     while (true) {
       const kit::Message m = res::wait_message();
-      if (m.kind == kit::MsgKind::CloseRequest && m.win == Symmetry) break;
+      if (close_requested(m, Symmetry)) break;
       if (m.kind == kit::MsgKind::FieldChanged) {
         field_changed(m);
       } else if (is_button(m, Automatic)) {
@@ -531,9 +531,7 @@ struct Symmetry_Dialog {
       }
       probe(Symmetry, &m);
     }
-    res::enable_messages(kit::MsgKind::FieldChanged, false);
-    res::select_dialog(Symmetry);
-    res::unload_dialog();
+    finish_dialog(Symmetry);
   }
 };
 

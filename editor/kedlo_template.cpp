@@ -175,7 +175,7 @@ void Dialog_Template(const std::string& kind) {
   probe(Template, nullptr);
   while (true) {
     const kit::Message m = res::wait_message();
-    if (is_button(m, 2) || (m.kind == kit::MsgKind::CloseRequest && m.win == Template)) break;
+    if (closed(m, Template)) break;
     res::select_dialog(Template);
     if (is_button(m, 1)) {
       if (complete_job(structure)) break;
@@ -217,9 +217,7 @@ void Dialog_Template(const std::string& kind) {
     res::select_dialog(Template);
     probe(Template, &m);
   }
-  res::enable_messages(kit::MsgKind::FieldChanged, false);
-  res::select_dialog(Template);
-  res::unload_dialog();
+  finish_dialog(Template);
 }
 
 }  // namespace kedlo
