@@ -54,13 +54,13 @@ bool Read_Resolution_For_Pattern(int32_t c) {
   return false;
 }
 
-void Dialog_PatGeometry(int32_t c) {
-  kv::Pattern_Controls& p = kv::pat(c);
+namespace {
+
+// The two pages filled from pattern c, with the choices the model already makes.
+void fill_geometry(int32_t c, Choices& chosen) {
+  const kv::Pattern_Controls& p = kv::pat(c);
   const kv::Run_Controls& r = kv::runc();
-  kv::Run_State& run = kv::run();
-  Choices chosen;
-  res::load_dialog(Geometry);
-  res::put_dialog_title("Pattern Diffraction Geometry Information: " + pattern_word(c));
+  const kv::Run_State& run = kv::run();
   if (p.Ins == 10) res::put_option(Geometry_List, 5);
   if (const int32_t option = table_option(Geometries, p.Ilo)) {
     res::put_option(Geometry_List, option);
@@ -117,6 +117,84 @@ void Dialog_PatGeometry(int32_t c) {
   } else {
     enable(Absorption_List, false);
   }
+}
+
+// OK: the corrections are read first, and a field that does not read stores nothing (false);
+// so does a resolution kind without its file. Otherwise pattern c takes the pages' values
+// (true).
+bool store_geometry(int32_t c, const Choices& chosen) {
+  kv::Pattern_Controls& p = kv::pat(c);
+  const kv::Run_Controls& r = kv::runc();
+  kv::Run_State& run = kv::run();
+  Reader rd;
+  res::select_dialog(Corrections_Page);
+  const bool take_sent0 = p.Uni == 0, take_rpolarz = r.Cry == 0 && is_enabled(1095);
+  const float sent0 = take_sent0 ? rd.real(1183, "Correction for iluminated area", p.Sent0, "f8.3") : 0.0f;
+  const float rpolarz = take_rpolarz ? rd.real(1095, "Fraction of mosaic-crystal / polarisation factor", p.Rpolarz, "f9.4") : 0.0f;
+  float cthm = 0, mur = 0, asylim = 0;
+  if (r.Cry == 0) {
+    cthm = rd.real(1096, "Monochromator Polarization Correction", p.Cthm, "f8.4");
+    mur = rd.real(1036, "Absorption Correction Coefficient (muR):", p.MuR_Pair(1), "f8.4");
+    asylim = rd.real(1037, "Peaks below this 2Theta limit are corrected for asymmetry:", p.AsyLim, "f8.2");
+  }
+  const int32_t cor_radio = res::get_radio(1291), nor_radio = res::get_radio(1110);
+  const int32_t absorption = res::get_option(Absorption_List);
+  if (!rd.report()) {
+    res::select_dialog(Geometry);
+    return false;
+  }
+  res::select_dialog(Geometry);
+  if (chosen.ilo) {
+    const int32_t option = res::get_option(Geometry_List);
+    for (const Code_Control& g : Geometries)
+      if (g.control == option) p.Ilo = g.value;
+  }
+  res::select_dialog(Irf_Page);
+  const int32_t res_radio = res::get_radio(1108);
+  std::string name = res::get_text(1185);
+  if (name.size() > 512) name.resize(512);
+  int32_t kind = 0;
+  if (chosen.res && table_value(Res_Radios, res_radio, &kind)) {
+    p.Res = kind;
+    if (kind != 0) run.Irf_File_Name(c) = name;
+  }
+  mark_edited();
+  const bool none = !chosen.res || res_radio == 1108;
+  if (!none) {
+    if (run.Irf_File_Name(c).trimmed().empty()) {
+      murv::Show_Error_Box("Filename for IRF is neccessary");
+      res::select_dialog(Geometry);
+      return false;
+    }
+    if (editor().New_Job) {
+      Read_Resolution_For_Pattern(c);
+      for (int32_t k = 1; k <= kv::NPHT; ++k)
+        for (int32_t slot : Irf_Profile_Slots) kv::params().Phase_Values(k, slot, c) = 0.0f;
+    }
+  }
+  int32_t v = 0;
+  if (chosen.cor && table_value(Cor_Radios, cor_radio, &v)) p.Cor = v;
+  if (chosen.nor && table_value(Nor_Radios, nor_radio, &v)) p.Nor = v;
+  if (take_sent0) p.Sent0 = sent0;
+  if (r.Cry == 0) {
+    if (take_rpolarz) p.Rpolarz = rpolarz;
+    p.Cthm = cthm;
+    p.MuR_Pair(1) = mur;
+    p.AsyLim = asylim;
+  }
+  if (p.Uni != 0 && chosen.iabscor && absorption >= 1 && absorption <= 5) p.Iabscor = absorption - 1;
+  return true;
+}
+
+}  // namespace
+
+void Dialog_PatGeometry(int32_t c) {
+  kv::Pattern_Controls& p = kv::pat(c);
+  const kv::Run_Controls& r = kv::runc();
+  Choices chosen;
+  res::load_dialog(Geometry);
+  res::put_dialog_title("Pattern Diffraction Geometry Information: " + pattern_word(c));
+  fill_geometry(c, chosen);
 
   res::select_dialog(Geometry);
   res::enable_messages(kit::MsgKind::FieldChanged, true);
@@ -163,65 +241,8 @@ void Dialog_PatGeometry(int32_t c) {
     } else if (is_button(m, 9)) {
       help("dialog_patgeometry.htm");
     } else if (is_button(m, 1)) {
-      // The corrections are read first: a field that does not read stores nothing.
-      Reader rd;
-      res::select_dialog(Corrections_Page);
-      const bool take_sent0 = p.Uni == 0, take_rpolarz = r.Cry == 0 && is_enabled(1095);
-      const float sent0 = take_sent0 ? rd.real(1183, "Correction for iluminated area", p.Sent0, "f8.3") : 0.0f;
-      const float rpolarz = take_rpolarz ? rd.real(1095, "Fraction of mosaic-crystal / polarisation factor", p.Rpolarz, "f9.4") : 0.0f;
-      float cthm = 0, mur = 0, asylim = 0;
-      if (r.Cry == 0) {
-        cthm = rd.real(1096, "Monochromator Polarization Correction", p.Cthm, "f8.4");
-        mur = rd.real(1036, "Absorption Correction Coefficient (muR):", p.MuR_Pair(1), "f8.4");
-        asylim = rd.real(1037, "Peaks below this 2Theta limit are corrected for asymmetry:", p.AsyLim, "f8.2");
-      }
-      const int32_t cor_radio = res::get_radio(1291), nor_radio = res::get_radio(1110);
-      const int32_t absorption = res::get_option(Absorption_List);
-      if (!rd.report()) {
-        res::select_dialog(Geometry);
-        continue;
-      }
-      res::select_dialog(Geometry);
-      if (chosen.ilo) {
-        const int32_t option = res::get_option(Geometry_List);
-        for (const Code_Control& g : Geometries)
-          if (g.control == option) p.Ilo = g.value;
-      }
-      res::select_dialog(Irf_Page);
-      const int32_t res_radio = res::get_radio(1108);
-      std::string name = res::get_text(1185);
-      if (name.size() > 512) name.resize(512);
-      int32_t kind = 0;
-      if (chosen.res && table_value(Res_Radios, res_radio, &kind)) {
-        p.Res = kind;
-        if (kind != 0) run.Irf_File_Name(c) = name;
-      }
-      mark_edited();
-      const bool none = !chosen.res || res_radio == 1108;
-      if (!none) {
-        if (run.Irf_File_Name(c).trimmed().empty()) {
-          murv::Show_Error_Box("Filename for IRF is neccessary");
-          res::select_dialog(Geometry);
-          continue;
-        }
-        if (editor().New_Job) {
-          Read_Resolution_For_Pattern(c);
-          for (int32_t k = 1; k <= kv::NPHT; ++k)
-            for (int32_t slot : Irf_Profile_Slots) kv::params().Phase_Values(k, slot, c) = 0.0f;
-        }
-      }
-      int32_t v = 0;
-      if (chosen.cor && table_value(Cor_Radios, cor_radio, &v)) p.Cor = v;
-      if (chosen.nor && table_value(Nor_Radios, nor_radio, &v)) p.Nor = v;
-      if (take_sent0) p.Sent0 = sent0;
-      if (r.Cry == 0) {
-        if (take_rpolarz) p.Rpolarz = rpolarz;
-        p.Cthm = cthm;
-        p.MuR_Pair(1) = mur;
-        p.AsyLim = asylim;
-      }
-      if (p.Uni != 0 && chosen.iabscor && absorption >= 1 && absorption <= 5) p.Iabscor = absorption - 1;
-      break;
+      if (store_geometry(c, chosen)) break;
+      continue;
     }
     if (dialog_closed(Geometry, m)) break;
   }

@@ -202,128 +202,147 @@ void show_range(int32_t grid, int32_t p) {
 
 }  // namespace
 
+namespace {
+
+// The pattern tab filled from the model for the n patterns.
+void fill_pattern_tab(int32_t n) {
+  for (const Choice_Grid& g : Choice_Grids) {
+    res::select_dialog(g.page);
+    item_columns(g.grid, Max_Columns, n, "Pattern");
+  }
+  res::select_dialog(156);
+  row_labels(1517, {"Background File", "Difference pattern File"});
+  res::select_dialog(288);
+  row_labels(1518, {"CAMBRIDGE", "SHELX (hkl, ins)", "ORVAST (fou, inp)", "NELVIN (fou,inp)"});
+  res::select_dialog(157);
+  row_labels(1519, {"Code, h,k,l,mult,d,2TH,FWHM, I_o, I_c, (I_o - I_c)", "h,k,l,mult,sin_TH/Lambda,2TH, FWHM,F**2,Sigm(F**2)",
+                    "h,k,l,mult,F_real,F_imag,2Theta,Intensity", "h,k,l,F**2,Sigma(F**2)",
+                    "h,k,l,mult,F_calc,T_hkl,d_hkl,Q_hkl"});
+  res::select_dialog(141);
+  row_labels(1520, {"TAVIMORE", "TAVIMORE+IGOR", "TAVIMORE+KALEINDAGRAPH", "PICSURE, XVGR", "XGRACE"});
+  res::select_dialog(155);
+  row_labels(1521, {"Calculate Profile for each Phase", "Calculate Profile + Backgrounf for each Phase"});
+  for (int32_t p = 1; p <= n; ++p) {
+    const kv::Pattern_Controls& c = kv::pat(p);
+    res::select_dialog(156);
+    for (int32_t r = 1; r <= 2; ++r) put_check_cell(1517, p, r, c.Ppl == r + 1);
+    res::select_dialog(288);
+    for (int32_t r = 1; r <= 4; ++r) put_check_cell(1518, p, r, c.Fou == r);
+    res::select_dialog(157);
+    for (int32_t r = 1; r <= 5; ++r) put_check_cell(1519, p, r, std::abs(c.Hkl) == r);
+    if (std::abs(c.Hkl) == 1 && std::abs(c.Job) > 1) res::grid_row_label(1519, 1, "h,k,l,mult,I_calc,2TH,d_hkl");
+    res::select_dialog(141);
+    for (int32_t r = 1; r <= 5; ++r) put_check_cell(1520, p, r, c.Prf == r || (r == 1 && c.Prf == -3));
+    res::select_dialog(155);
+    for (int32_t r = 1; r <= 2; ++r) put_check_cell(1521, p, r, c.Ipr == r + 1);
+  }
+  res::select_dialog(315);
+  range_rows(1525);
+  for (int32_t p = 1; p <= n; ++p) {
+    const bool on = kv::runc().Rpa == 2;
+    put_check_cell(1525, 1, p, on);
+    if (on) show_range(1525, p);
+    else range_row_state(1525, p, false);
+  }
+  res::select_dialog(352);
+  range_rows(1526);
+  for (int32_t p = 1; p <= n; ++p) {
+    const bool on = kv::pat(p).Ls2 == 4;
+    put_check_cell(1526, 1, p, on);
+    if (on) show_range(1526, p);
+    else range_row_state(1526, p, false);
+  }
+}
+
+// The pattern tab stored into the model.
+void store_pattern_tab(int32_t n) {
+  for (int32_t p = 1; p <= n; ++p) {
+    kv::Pattern_Controls& c = kv::pat(p);
+    res::select_dialog(156);
+    if (column_changed(1517, p, 2)) {
+      const int32_t row = only_row(1517, p, 2);
+      c.Ppl = row == 0 ? 0 : row + 1;
+    }
+    res::select_dialog(288);
+    if (column_changed(1518, p, 4)) c.Fou = only_row(1518, p, 4);
+    res::select_dialog(157);
+    if (column_changed(1519, p, 5)) c.Hkl = only_row(1519, p, 5);
+    res::select_dialog(141);
+    if (column_changed(1520, p, 5)) c.Prf = only_row(1520, p, 5);
+    res::select_dialog(155);
+    if (column_changed(1521, p, 2)) {
+      const int32_t row = only_row(1521, p, 2);
+      if (row != 0) {
+        c.Ipr = row + 1;
+      } else {
+        // Cleared: the general page's row decides (0 or 1), not the profile kind it had.
+        res::select_dialog(332);
+        c.Ipr = cell_checked(1514, p, 4) ? 1 : 0;
+      }
+    }
+  }
+  res::select_dialog(315);
+  bool any = false;
+  for (int32_t p = 1; p <= n; ++p) any = any || cell_checked(1525, 1, p);
+  if (any) {
+    kv::runc().Rpa = 2;
+    for (int32_t p = 1; p <= n; ++p) {
+      kv::pat(p).Range_Low = real_cell(1525, 2, p, kv::pat(p).Range_Low, "f10.3", "TH_min");
+      kv::pat(p).Range_High = real_cell(1525, 3, p, kv::pat(p).Range_High, "f10.3", "TH_max");
+    }
+  }
+  res::select_dialog(352);
+  for (int32_t p = 1; p <= n; ++p) {
+    kv::Pattern_Controls& c = kv::pat(p);
+    if (cell_checked(1526, 1, p)) {
+      c.Ls2 = 4;
+      c.Range_Low = real_cell(1526, 2, p, c.Range_Low, "f10.3", "TH_min");
+      c.Range_High = real_cell(1526, 3, p, c.Range_High, "f10.3", "TH_max");
+    } else if (cell_changed(1526, 1, p)) {
+      // The plot given up: the general page's row decides.
+      res::select_dialog(332);
+      c.Ls2 = cell_checked(1514, p, 2) ? 1 : 0;
+      res::select_dialog(352);
+    }
+  }
+}
+
+// A change of a cell of the pattern tab: one choice per column, and the range rows.
+void pattern_tab_changed(int32_t n) {
+  const int32_t grid = last_change.value1;
+  for (const Choice_Grid& g : Choice_Grids)
+    if (g.grid == grid) {
+      res::select_dialog(g.page);
+      choice_of_one(grid, g.rows);
+    }
+  const int32_t row = last_change.row_left;
+  if (grid == 1525 && last_change.col_left == 1) {
+    res::select_dialog(315);
+    const bool on = cell_checked(1525, 1, row);
+    for (int32_t p = 1; p <= n; ++p) {
+      res::put_cell_check(1525, 1, p, on);
+      range_row_state(1525, p, on);
+      if (on && res::get_cell_text(1525, 2, p).empty()) show_range(1525, p);
+    }
+  } else if (grid == 1526 && last_change.col_left == 1 && row >= 1 && row <= n) {
+    res::select_dialog(352);
+    const bool on = cell_checked(1526, 1, row);
+    range_row_state(1526, row, on);
+    if (on && res::get_cell_text(1526, 2, row).empty()) show_range(1526, row);
+  }
+}
+
+}  // namespace
+
 void Output_Pattern_Page(char mode) {
   const char m = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
   const int32_t n = npatt();
   if (m == 'F') {
-    for (const Choice_Grid& g : Choice_Grids) {
-      res::select_dialog(g.page);
-      item_columns(g.grid, Max_Columns, n, "Pattern");
-    }
-    res::select_dialog(156);
-    row_labels(1517, {"Background File", "Difference pattern File"});
-    res::select_dialog(288);
-    row_labels(1518, {"CAMBRIDGE", "SHELX (hkl, ins)", "ORVAST (fou, inp)", "NELVIN (fou,inp)"});
-    res::select_dialog(157);
-    row_labels(1519, {"Code, h,k,l,mult,d,2TH,FWHM, I_o, I_c, (I_o - I_c)", "h,k,l,mult,sin_TH/Lambda,2TH, FWHM,F**2,Sigm(F**2)",
-                      "h,k,l,mult,F_real,F_imag,2Theta,Intensity", "h,k,l,F**2,Sigma(F**2)",
-                      "h,k,l,mult,F_calc,T_hkl,d_hkl,Q_hkl"});
-    res::select_dialog(141);
-    row_labels(1520, {"TAVIMORE", "TAVIMORE+IGOR", "TAVIMORE+KALEINDAGRAPH", "PICSURE, XVGR", "XGRACE"});
-    res::select_dialog(155);
-    row_labels(1521, {"Calculate Profile for each Phase", "Calculate Profile + Backgrounf for each Phase"});
-    for (int32_t p = 1; p <= n; ++p) {
-      const kv::Pattern_Controls& c = kv::pat(p);
-      res::select_dialog(156);
-      for (int32_t r = 1; r <= 2; ++r) put_check_cell(1517, p, r, c.Ppl == r + 1);
-      res::select_dialog(288);
-      for (int32_t r = 1; r <= 4; ++r) put_check_cell(1518, p, r, c.Fou == r);
-      res::select_dialog(157);
-      for (int32_t r = 1; r <= 5; ++r) put_check_cell(1519, p, r, std::abs(c.Hkl) == r);
-      if (std::abs(c.Hkl) == 1 && std::abs(c.Job) > 1) res::grid_row_label(1519, 1, "h,k,l,mult,I_calc,2TH,d_hkl");
-      res::select_dialog(141);
-      for (int32_t r = 1; r <= 5; ++r) put_check_cell(1520, p, r, c.Prf == r || (r == 1 && c.Prf == -3));
-      res::select_dialog(155);
-      for (int32_t r = 1; r <= 2; ++r) put_check_cell(1521, p, r, c.Ipr == r + 1);
-    }
-    res::select_dialog(315);
-    range_rows(1525);
-    for (int32_t p = 1; p <= n; ++p) {
-      const bool on = kv::runc().Rpa == 2;
-      put_check_cell(1525, 1, p, on);
-      if (on) show_range(1525, p);
-      else range_row_state(1525, p, false);
-    }
-    res::select_dialog(352);
-    range_rows(1526);
-    for (int32_t p = 1; p <= n; ++p) {
-      const bool on = kv::pat(p).Ls2 == 4;
-      put_check_cell(1526, 1, p, on);
-      if (on) show_range(1526, p);
-      else range_row_state(1526, p, false);
-    }
+    fill_pattern_tab(n);
   } else if (m == 'S') {
-    for (int32_t p = 1; p <= n; ++p) {
-      kv::Pattern_Controls& c = kv::pat(p);
-      res::select_dialog(156);
-      if (column_changed(1517, p, 2)) {
-        const int32_t row = only_row(1517, p, 2);
-        c.Ppl = row == 0 ? 0 : row + 1;
-      }
-      res::select_dialog(288);
-      if (column_changed(1518, p, 4)) c.Fou = only_row(1518, p, 4);
-      res::select_dialog(157);
-      if (column_changed(1519, p, 5)) c.Hkl = only_row(1519, p, 5);
-      res::select_dialog(141);
-      if (column_changed(1520, p, 5)) c.Prf = only_row(1520, p, 5);
-      res::select_dialog(155);
-      if (column_changed(1521, p, 2)) {
-        const int32_t row = only_row(1521, p, 2);
-        if (row != 0) {
-          c.Ipr = row + 1;
-        } else {
-          // Cleared: the general page's row decides (0 or 1), not the profile kind it had.
-          res::select_dialog(332);
-          c.Ipr = cell_checked(1514, p, 4) ? 1 : 0;
-        }
-      }
-    }
-    res::select_dialog(315);
-    bool any = false;
-    for (int32_t p = 1; p <= n; ++p) any = any || cell_checked(1525, 1, p);
-    if (any) {
-      kv::runc().Rpa = 2;
-      for (int32_t p = 1; p <= n; ++p) {
-        kv::pat(p).Range_Low = real_cell(1525, 2, p, kv::pat(p).Range_Low, "f10.3", "TH_min");
-        kv::pat(p).Range_High = real_cell(1525, 3, p, kv::pat(p).Range_High, "f10.3", "TH_max");
-      }
-    }
-    res::select_dialog(352);
-    for (int32_t p = 1; p <= n; ++p) {
-      kv::Pattern_Controls& c = kv::pat(p);
-      if (cell_checked(1526, 1, p)) {
-        c.Ls2 = 4;
-        c.Range_Low = real_cell(1526, 2, p, c.Range_Low, "f10.3", "TH_min");
-        c.Range_High = real_cell(1526, 3, p, c.Range_High, "f10.3", "TH_max");
-      } else if (cell_changed(1526, 1, p)) {
-        // The plot given up: the general page's row decides.
-        res::select_dialog(332);
-        c.Ls2 = cell_checked(1514, p, 2) ? 1 : 0;
-        res::select_dialog(352);
-      }
-    }
+    store_pattern_tab(n);
   } else if (m == 'M') {
-    const int32_t grid = last_change.value1;
-    for (const Choice_Grid& g : Choice_Grids)
-      if (g.grid == grid) {
-        res::select_dialog(g.page);
-        choice_of_one(grid, g.rows);
-      }
-    const int32_t row = last_change.row_left;
-    if (grid == 1525 && last_change.col_left == 1) {
-      res::select_dialog(315);
-      const bool on = cell_checked(1525, 1, row);
-      for (int32_t p = 1; p <= n; ++p) {
-        res::put_cell_check(1525, 1, p, on);
-        range_row_state(1525, p, on);
-        if (on && res::get_cell_text(1525, 2, p).empty()) show_range(1525, p);
-      }
-    } else if (grid == 1526 && last_change.col_left == 1 && row >= 1 && row <= n) {
-      res::select_dialog(352);
-      const bool on = cell_checked(1526, 1, row);
-      range_row_state(1526, row, on);
-      if (on && res::get_cell_text(1526, 2, row).empty()) show_range(1526, row);
-    }
+    pattern_tab_changed(n);
   }
 }
 
@@ -431,154 +450,173 @@ void Layout_Distance_Grid(int32_t cations, int32_t anions, int32_t phases, const
   for (int32_t r = 1; r <= std::ssize(kept); ++r) put_distance_row(r, kept[std::size_t(r - 1)]);
 }
 
+namespace {
+
+// The phase tab filled from the model for the n phases (the atom rows when a phase has atoms).
+void fill_phase_tab(int32_t n, bool atoms) {
+  res::select_dialog(350);
+  item_columns(1523, kv::NPHT, n, "Phase");
+  row_labels(1523, {"SCHAKAL Format", "STRUPLO Format"});
+  for (int32_t k = 1; k <= n; ++k) {
+    put_check_cell(1523, k, 1, kv::ph(k).Jvi == 1);
+    put_check_cell(1523, k, 2, kv::ph(k).Jvi == 2);
+  }
+  res::select_dialog(250);
+  item_columns(1513, kv::NPHT, n, "Phase");
+  row_labels(1513, {"Overlapped peaks"});
+  for (int32_t k = 1; k <= n; ++k) put_check_cell(1513, k, 1, kv::ph(k).Jvi == 11);
+  if (atoms) {
+    res::select_dialog(318);
+    int32_t nc = 0, na = 0;
+    for (int32_t k = 1; k <= n; ++k) {
+      nc = std::max(nc, kv::ph(k).N_cations);
+      na = std::max(na, kv::ph(k).N_anions);
+    }
+    Layout_Distance_Grid(nc, na, n, "ini");
+    for (int32_t k = 1; k <= n; ++k) {
+      const kv::Phase_Controls& p = kv::ph(k);
+      Distance_Row d;
+      d.gc = p.Jdi == 3;
+      d.bvs = p.Bvs_Flag.trimmed() == "BVS";
+      put_check_cell(Distance_Grid, 1, k, d.gc);
+      put_check_cell(Distance_Grid, 4, k, p.Jdi == 4 || d.bvs);
+      d.bvs = p.Jdi == 4 || d.bvs;
+      const bool distances = p.Jdi == 3 || p.Jdi == 4;
+      if (distances) {
+        d.d1 = p.Max_dst_dist;
+        d.d2 = p.Max_dst_angles;
+      }
+      if (p.Bvs_Flag.trimmed() == "BVS") {
+        d.nc = std::clamp(p.N_cations, 0, kv::N_BV_IONS);
+        d.na = std::clamp(p.N_anions, 0, kv::N_BV_IONS);
+        d.tol = p.Tolerance;
+        for (int32_t i = 1; i <= d.nc; ++i) d.cations.emplace_back(p.Bvs_Names_A(i).trimmed());
+        for (int32_t i = 1; i <= d.na; ++i) d.anions.emplace_back(p.Bvs_Names_B(i).trimmed());
+      } else {
+        d.bvs = false;
+      }
+      put_distance_row(k, d);
+      res::put_cell_check(Distance_Grid, 4, k, p.Jdi == 4 || p.Bvs_Flag.trimmed() == "BVS");
+      row_cells_state(k, 2, 3, distances);
+      if (!distances) {
+        res::put_cell_text(Distance_Grid, 2, k, "");
+        res::put_cell_text(Distance_Grid, 3, k, "");
+      }
+    }
+    res::select_dialog(317);
+    item_columns(1522, std::max(n, 10), n, "Phase");
+    row_labels(1522, {"Atoms within a primitive cell for magnetic phase", "Magnetic phase information for MOMENT program",
+                      "Atoms inside a conventional cell"});
+    for (int32_t k = 1; k <= n; ++k) {
+      const int32_t jdi = kv::ph(k).Jdi;
+      put_check_cell(1522, k, 1, jdi == 1);
+      put_check_cell(1522, k, 2, jdi == -1);
+      put_check_cell(1522, k, 3, jdi == 2);
+      if (jdi == 3 || jdi == 4) {
+        res::grid_column_title(1522, k, "-");
+        res::put_column_state(1522, k, kit::FieldState::ReadOnly);
+      }
+    }
+  }
+}
+
+// The phase tab stored into the model.
+void store_phase_tab(int32_t n, bool atoms) {
+  for (int32_t k = 1; k <= n; ++k) {
+    kv::Phase_Controls& p = kv::ph(k);
+    res::select_dialog(350);
+    const bool sch_changed = column_changed(1523, k, 2);
+    const int32_t row = only_row(1523, k, 2);
+    res::select_dialog(250);
+    const bool int_changed = p.Jbt == 2 && column_changed(1513, k, 1);
+    const bool overlapped = p.Jbt == 2 && cell_checked(1513, k, 1);
+    if (sch_changed || int_changed) p.Jvi = overlapped ? 11 : row;
+    if (atoms) {
+      res::select_dialog(318);
+      const bool gc = cell_checked(Distance_Grid, 1, k), bvs = cell_checked(Distance_Grid, 4, k);
+      if (cell_changed(Distance_Grid, 1, k) || cell_changed(Distance_Grid, 4, k)) {
+        p.Jdi = gc ? 3 : bvs ? 4 : 0;
+        p.Bvs_Flag = bvs ? "BVS" : "";
+      }
+      if (gc || bvs) {
+        p.Max_dst_dist = std::max(0.0f, real_cell(Distance_Grid, 2, k, p.Max_dst_dist, "f8.4", "Max. Distance"));
+        p.Max_dst_angles =
+            std::max(0.0f, real_cell(Distance_Grid, 3, k, p.Max_dst_angles, "f8.4", "Max. Distance (Angle)"));
+      }
+      if (bvs) {
+        const int32_t nc = res::get_cell_integer(Distance_Grid, 5, k);
+        const bool nc_bad = res::last_error() != res::no_error;
+        const int32_t na = res::get_cell_integer(Distance_Grid, 6, k);
+        const bool na_bad = res::last_error() != res::no_error;
+        if ((nc_bad && !cell_text(Distance_Grid, 5, k).empty()) || (na_bad && !cell_text(Distance_Grid, 6, k).empty()))
+          reader->fail("\"N. Cations\" and \"N. Anions\" of phase " + std::to_string(k) + " take 0 to 16");
+        p.N_cations = std::clamp(nc_bad ? 0 : nc, 0, kv::N_BV_IONS);
+        p.N_anions = std::clamp(na_bad ? 0 : na, 0, kv::N_BV_IONS);
+        if (p.N_cations + p.N_anions >= 1)
+          p.Tolerance = std::max(0.0f, real_cell(Distance_Grid, 7, k, p.Tolerance, "f8.3", "(%) Tolerance"));
+        for (int32_t i = 1; i <= p.N_cations; ++i)
+          p.Bvs_Names_A(i) = i <= max_cations ? cell_text(Distance_Grid, Fixed_Columns + i, k) : "";
+        for (int32_t i = 1; i <= p.N_anions; ++i)
+          p.Bvs_Names_B(i) = i <= max_anions ? cell_text(Distance_Grid, Fixed_Columns + max_cations + i, k) : "";
+      }
+      res::select_dialog(317);
+      if (column_changed(1522, k, 3)) {
+        static constexpr int32_t jdi_of_row[] = {0, 1, -1, 2};
+        const int32_t r = only_row(1522, k, 3);
+        if (r != 0) p.Jdi = jdi_of_row[r];
+        else if (p.Jdi == 1 || p.Jdi == -1 || p.Jdi == 2) p.Jdi = 0;
+      }
+    }
+    if (p.Jvi != 0 || p.Jdi != 0) p.More = 1;
+  }
+}
+
+// A change of a cell of the phase tab: one choice per column.
+void phase_tab_changed(int32_t n) {
+  const int32_t grid = last_change.value1, col = last_change.col_left, row = last_change.row_left;
+  if (grid == 1522) {
+    res::select_dialog(317);
+    choice_of_one(1522, 3);
+  } else if (grid == 1523) {
+    res::select_dialog(350);
+    choice_of_one(1523, 2);
+  } else if (grid == Distance_Grid && row >= 1 && row <= n) {
+    res::select_dialog(318);
+    const bool gc = cell_checked(Distance_Grid, 1, row), bvs = cell_checked(Distance_Grid, 4, row);
+    if (col == 1) {
+      row_cells_state(row, 2, 3, gc || bvs);
+    } else if (col == 4) {
+      if (bvs) {
+        row_cells_state(row, 2, 3, true);
+        row_cells_state(row, 5, 7, true);
+      } else {
+        row_cells_state(row, 5, last_column(), false);
+        row_cells_state(row, 2, 3, gc);
+      }
+    } else if (col == 5 || col == 6) {
+      int32_t largest = 0;
+      for (int32_t k = 1; k <= n; ++k) {
+        const int32_t v = res::get_cell_integer(Distance_Grid, col, k);
+        if (res::last_error() == res::no_error) largest = std::max(largest, v);
+      }
+      largest = std::clamp(largest, 0, kv::N_BV_IONS);
+      Layout_Distance_Grid(col == 5 ? largest : max_cations, col == 6 ? largest : max_anions, n, "modify");
+    }
+  }
+}
+
+}  // namespace
+
 void Output_Phase_Page(char mode) {
   const char m = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
   const int32_t n = nph();
   const bool atoms = some_phase_has_atoms();
   if (m == 'F') {
-    res::select_dialog(350);
-    item_columns(1523, kv::NPHT, n, "Phase");
-    row_labels(1523, {"SCHAKAL Format", "STRUPLO Format"});
-    for (int32_t k = 1; k <= n; ++k) {
-      put_check_cell(1523, k, 1, kv::ph(k).Jvi == 1);
-      put_check_cell(1523, k, 2, kv::ph(k).Jvi == 2);
-    }
-    res::select_dialog(250);
-    item_columns(1513, kv::NPHT, n, "Phase");
-    row_labels(1513, {"Overlapped peaks"});
-    for (int32_t k = 1; k <= n; ++k) put_check_cell(1513, k, 1, kv::ph(k).Jvi == 11);
-    if (atoms) {
-      res::select_dialog(318);
-      int32_t nc = 0, na = 0;
-      for (int32_t k = 1; k <= n; ++k) {
-        nc = std::max(nc, kv::ph(k).N_cations);
-        na = std::max(na, kv::ph(k).N_anions);
-      }
-      Layout_Distance_Grid(nc, na, n, "ini");
-      for (int32_t k = 1; k <= n; ++k) {
-        const kv::Phase_Controls& p = kv::ph(k);
-        Distance_Row d;
-        d.gc = p.Jdi == 3;
-        d.bvs = p.Bvs_Flag.trimmed() == "BVS";
-        put_check_cell(Distance_Grid, 1, k, d.gc);
-        put_check_cell(Distance_Grid, 4, k, p.Jdi == 4 || d.bvs);
-        d.bvs = p.Jdi == 4 || d.bvs;
-        const bool distances = p.Jdi == 3 || p.Jdi == 4;
-        if (distances) {
-          d.d1 = p.Max_dst_dist;
-          d.d2 = p.Max_dst_angles;
-        }
-        if (p.Bvs_Flag.trimmed() == "BVS") {
-          d.nc = std::clamp(p.N_cations, 0, kv::N_BV_IONS);
-          d.na = std::clamp(p.N_anions, 0, kv::N_BV_IONS);
-          d.tol = p.Tolerance;
-          for (int32_t i = 1; i <= d.nc; ++i) d.cations.emplace_back(p.Bvs_Names_A(i).trimmed());
-          for (int32_t i = 1; i <= d.na; ++i) d.anions.emplace_back(p.Bvs_Names_B(i).trimmed());
-        } else {
-          d.bvs = false;
-        }
-        put_distance_row(k, d);
-        res::put_cell_check(Distance_Grid, 4, k, p.Jdi == 4 || p.Bvs_Flag.trimmed() == "BVS");
-        row_cells_state(k, 2, 3, distances);
-        if (!distances) {
-          res::put_cell_text(Distance_Grid, 2, k, "");
-          res::put_cell_text(Distance_Grid, 3, k, "");
-        }
-      }
-      res::select_dialog(317);
-      item_columns(1522, std::max(n, 10), n, "Phase");
-      row_labels(1522, {"Atoms within a primitive cell for magnetic phase", "Magnetic phase information for MOMENT program",
-                        "Atoms inside a conventional cell"});
-      for (int32_t k = 1; k <= n; ++k) {
-        const int32_t jdi = kv::ph(k).Jdi;
-        put_check_cell(1522, k, 1, jdi == 1);
-        put_check_cell(1522, k, 2, jdi == -1);
-        put_check_cell(1522, k, 3, jdi == 2);
-        if (jdi == 3 || jdi == 4) {
-          res::grid_column_title(1522, k, "-");
-          res::put_column_state(1522, k, kit::FieldState::ReadOnly);
-        }
-      }
-    }
+    fill_phase_tab(n, atoms);
   } else if (m == 'S') {
-    for (int32_t k = 1; k <= n; ++k) {
-      kv::Phase_Controls& p = kv::ph(k);
-      res::select_dialog(350);
-      const bool sch_changed = column_changed(1523, k, 2);
-      const int32_t row = only_row(1523, k, 2);
-      res::select_dialog(250);
-      const bool int_changed = p.Jbt == 2 && column_changed(1513, k, 1);
-      const bool overlapped = p.Jbt == 2 && cell_checked(1513, k, 1);
-      if (sch_changed || int_changed) p.Jvi = overlapped ? 11 : row;
-      if (atoms) {
-        res::select_dialog(318);
-        const bool gc = cell_checked(Distance_Grid, 1, k), bvs = cell_checked(Distance_Grid, 4, k);
-        if (cell_changed(Distance_Grid, 1, k) || cell_changed(Distance_Grid, 4, k)) {
-          p.Jdi = gc ? 3 : bvs ? 4 : 0;
-          p.Bvs_Flag = bvs ? "BVS" : "";
-        }
-        if (gc || bvs) {
-          p.Max_dst_dist = std::max(0.0f, real_cell(Distance_Grid, 2, k, p.Max_dst_dist, "f8.4", "Max. Distance"));
-          p.Max_dst_angles =
-              std::max(0.0f, real_cell(Distance_Grid, 3, k, p.Max_dst_angles, "f8.4", "Max. Distance (Angle)"));
-        }
-        if (bvs) {
-          const int32_t nc = res::get_cell_integer(Distance_Grid, 5, k);
-          const bool nc_bad = res::last_error() != res::no_error;
-          const int32_t na = res::get_cell_integer(Distance_Grid, 6, k);
-          const bool na_bad = res::last_error() != res::no_error;
-          if ((nc_bad && !cell_text(Distance_Grid, 5, k).empty()) || (na_bad && !cell_text(Distance_Grid, 6, k).empty()))
-            reader->fail("\"N. Cations\" and \"N. Anions\" of phase " + std::to_string(k) + " take 0 to 16");
-          p.N_cations = std::clamp(nc_bad ? 0 : nc, 0, kv::N_BV_IONS);
-          p.N_anions = std::clamp(na_bad ? 0 : na, 0, kv::N_BV_IONS);
-          if (p.N_cations + p.N_anions >= 1)
-            p.Tolerance = std::max(0.0f, real_cell(Distance_Grid, 7, k, p.Tolerance, "f8.3", "(%) Tolerance"));
-          for (int32_t i = 1; i <= p.N_cations; ++i)
-            p.Bvs_Names_A(i) = i <= max_cations ? cell_text(Distance_Grid, Fixed_Columns + i, k) : "";
-          for (int32_t i = 1; i <= p.N_anions; ++i)
-            p.Bvs_Names_B(i) = i <= max_anions ? cell_text(Distance_Grid, Fixed_Columns + max_cations + i, k) : "";
-        }
-        res::select_dialog(317);
-        if (column_changed(1522, k, 3)) {
-          static constexpr int32_t jdi_of_row[] = {0, 1, -1, 2};
-          const int32_t r = only_row(1522, k, 3);
-          if (r != 0) p.Jdi = jdi_of_row[r];
-          else if (p.Jdi == 1 || p.Jdi == -1 || p.Jdi == 2) p.Jdi = 0;
-        }
-      }
-      if (p.Jvi != 0 || p.Jdi != 0) p.More = 1;
-    }
+    store_phase_tab(n, atoms);
   } else if (m == 'M') {
-    const int32_t grid = last_change.value1, col = last_change.col_left, row = last_change.row_left;
-    if (grid == 1522) {
-      res::select_dialog(317);
-      choice_of_one(1522, 3);
-    } else if (grid == 1523) {
-      res::select_dialog(350);
-      choice_of_one(1523, 2);
-    } else if (grid == Distance_Grid && row >= 1 && row <= n) {
-      res::select_dialog(318);
-      const bool gc = cell_checked(Distance_Grid, 1, row), bvs = cell_checked(Distance_Grid, 4, row);
-      if (col == 1) {
-        row_cells_state(row, 2, 3, gc || bvs);
-      } else if (col == 4) {
-        if (bvs) {
-          row_cells_state(row, 2, 3, true);
-          row_cells_state(row, 5, 7, true);
-        } else {
-          row_cells_state(row, 5, last_column(), false);
-          row_cells_state(row, 2, 3, gc);
-        }
-      } else if (col == 5 || col == 6) {
-        int32_t largest = 0;
-        for (int32_t k = 1; k <= n; ++k) {
-          const int32_t v = res::get_cell_integer(Distance_Grid, col, k);
-          if (res::last_error() == res::no_error) largest = std::max(largest, v);
-        }
-        largest = std::clamp(largest, 0, kv::N_BV_IONS);
-        Layout_Distance_Grid(col == 5 ? largest : max_cations, col == 6 ? largest : max_anions, n, "modify");
-      }
-    }
+    phase_tab_changed(n);
   }
 }
 

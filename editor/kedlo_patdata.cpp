@@ -57,15 +57,14 @@ int32_t Anode_Option(float lambda1) {
   return 1;
 }
 
-void Dialog_PatDataFile(int32_t c) {
+namespace {
+
+// The three pages filled from pattern c; the data-file name as shown (an unchanged name keeps
+// the stored name and extension).
+std::string fill_profile_data(int32_t c, const std::string& probed, Choices& chosen) {
   kv::Pattern_Controls& p = kv::pat(c);
   const kv::Run_Controls& r = kv::runc();
   kv::Front_State& f = kv::front();
-  res::load_dialog(Profile_Data);
-  res::put_dialog_title("Profile Data Information: " + pattern_word(c));
-  const std::string probed = probed_extension();
-  Choices chosen;
-
   // Data file and format.
   res::select_dialog(File_Page);
   const std::string shown_name = r.Old_Format_Flag ? job_code() + probed
@@ -124,6 +123,125 @@ void Dialog_PatDataFile(int32_t c) {
     res::put_radio(kit::os::file_exists(job_code() + ".shp") ? 1286 : 1288);
   }
 
+  return shown_name;
+}
+
+// A field change of one of the pages: the choices made, the anode's wavelengths, and the fields
+// that follow the scattering variable and the peak shape.
+void profile_data_changed(const kit::Message& m, const kv::Pattern_Controls& p, Choices& chosen) {
+  const kv::Run_Controls& r = kv::runc();
+  const int32_t id = m.value1;
+  if (m.win == File_Page && table_value(Ins_Radios, id, nullptr)) chosen.ins = true;
+  if (m.win == Radiation_Page && table_value(Job_Radios, id, nullptr)) chosen.job = true;
+  if (m.win == Radiation_Page && id == Anode_List) {
+    res::select_dialog(Radiation_Page);
+    const int32_t option = res::get_option(Anode_List);
+    if (option >= 2 && option <= 8) {
+      const Anode& a = Anodes[option - 2];
+      res::put_real(1159, a.lambda1, "f9.6");
+      res::put_real(1160, a.lambda2, "f9.6");
+      res::put_real(1161, 0.5, "f8.4");
+    } else {
+      show_wavelengths(p);
+    }
+  }
+  if (m.win == Shape_Page && (id == 1162 || id == 1163 || id == 1164)) {
+    chosen.uni = true;
+    res::select_dialog(Shape_Page);
+    res::put_text(1098, id == 1162 ? "Theta_min:" : id == 1163 ? "TOF_min:" : "E_min:");
+    res::put_text(1130, id == 1162 ? "Theta_max:" : id == 1163 ? "TOF_max:" : "E_max:");
+    enable(1169, id == 1162);
+    if (id == 1162 && fio::strip(res::get_text(1169)).empty()) res::put_real(1169, p.PSD, "f8.3");
+    range_fields(id == 1162);
+    res::select_dialog(Radiation_Page);
+    wavelength_fields(id == 1162 && r.Cry == 0);
+  }
+  if (m.win == Shape_Page && id == Shape_List) {
+    chosen.npr = true;
+    res::select_dialog(Shape_Page);
+    enable_all({1286, 1288}, res::get_option(Shape_List) == 5);
+  }
+}
+
+// OK: every field is read first; a field that does not read keeps the dialog open and the model
+// as it was (false). Otherwise pattern c takes the pages' values (true).
+bool store_profile_data(int32_t c, const std::string& shown_name, const Choices& chosen) {
+  kv::Pattern_Controls& p = kv::pat(c);
+  const kv::Run_Controls& r = kv::runc();
+  kv::Front_State& f = kv::front();
+  Reader rd;
+  res::select_dialog(Radiation_Page);
+  const bool take_wavelengths = r.Cry == 0 && p.Uni == 0;
+  float l1 = 0, l2 = 0, ratio = 0;
+  if (take_wavelengths) {
+    l1 = rd.real(1159, "Lambda1", p.Lambda_Pair(1), "f9.6");
+    l2 = rd.real(1160, "Lambda2", p.Lambda_Pair(2), "f9.6");
+    ratio = rd.real(1161, "I2/I1", std::fabs(p.Lambda_Weight(2)), "f8.4");
+  }
+  const int32_t job_radio = res::get_radio(1153);
+  res::select_dialog(Shape_Page);
+  const int32_t uni_radio = res::get_radio(1162);
+  const float psd = uni_radio == 1162 && is_enabled(1169) ? rd.real(1169, "Incident beam angle", p.PSD, "f8.3") : p.PSD;
+  const float thmin = rd.real(1165, "Theta_min:", p.Thmin, "f11.4"), thmax = rd.real(1166, "Theta_max:", p.Thmax, "f11.4"),
+              step = rd.real(1167, "Step:", p.Step, "f11.4");
+  const bool take_wdt = is_enabled(1168);
+  const float wdt = take_wdt ? rd.real(1168, "Range of calculation of a single reflection", p.Wdt, "f8.4") : p.Wdt;
+  const int32_t shape = res::get_option(Shape_List);
+  res::select_dialog(File_Page);
+  std::string name = res::get_text(1099);
+  if (name.size() > 255) name.resize(255);
+  name = fio::strip(name);
+  const int32_t ins_radio = res::get_radio(1100);
+  if (!rd.report()) {
+    res::select_dialog(Profile_Data);
+    return false;
+  }
+  // A dot of a directory name is no extension.
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t dot = name.find_last_of('.');
+  if (name == fio::strip(shown_name)) {
+    // The name as shown: the stored name and extension stay.
+  } else if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    f.File_Code(c) = name.substr(0, dot);
+    f.Data_File_Ext(c) = name.substr(dot);
+  } else {
+    f.File_Code(c) = name;
+  }
+  int32_t v = 0;
+  if (chosen.ins && table_value(Ins_Radios, ins_radio, &v)) p.Ins = v;
+  if (chosen.job && table_value(Job_Radios, job_radio, &v)) p.Job = v;
+  if (take_wavelengths) {
+    p.Lambda_Pair(1) = l1;
+    p.Lambda_Pair(2) = l2;
+    p.Lambda_Weight(2) = std::fabs(ratio);
+  }
+  if (chosen.uni) {
+    if (uni_radio == 1162) {
+      p.Uni = 0;
+      p.PSD = psd;
+    } else {
+      p.Uni = uni_radio == 1163 ? 1 : 2;
+    }
+  }
+  p.Thmin = thmin;
+  p.Thmax = thmax;
+  p.Step = step;
+  if (take_wdt) p.Wdt = wdt;
+  if (chosen.npr && shape >= 1 && shape <= 14) p.Npr = Peak_Shapes[shape - 1].value;
+  mark_edited();
+  return true;
+}
+
+}  // namespace
+
+void Dialog_PatDataFile(int32_t c) {
+  const kv::Pattern_Controls& p = kv::pat(c);
+  res::load_dialog(Profile_Data);
+  res::put_dialog_title("Profile Data Information: " + pattern_word(c));
+  const std::string probed = probed_extension();
+  Choices chosen;
+  const std::string shown_name = fill_profile_data(c, probed, chosen);
+
   res::select_dialog(Profile_Data);
   res::enable_messages(kit::MsgKind::FieldChanged, true);
   res::show_dialog(res::Show::SemiModeless);
@@ -131,37 +249,7 @@ void Dialog_PatDataFile(int32_t c) {
   while (true) {
     const kit::Message m = res::wait_message();
     if (m.kind == kit::MsgKind::FieldChanged && m.value1 == m.value2) {
-      const int32_t id = m.value1;
-      if (m.win == File_Page && table_value(Ins_Radios, id, nullptr)) chosen.ins = true;
-      if (m.win == Radiation_Page && table_value(Job_Radios, id, nullptr)) chosen.job = true;
-      if (m.win == Radiation_Page && id == Anode_List) {
-        res::select_dialog(Radiation_Page);
-        const int32_t option = res::get_option(Anode_List);
-        if (option >= 2 && option <= 8) {
-          const Anode& a = Anodes[option - 2];
-          res::put_real(1159, a.lambda1, "f9.6");
-          res::put_real(1160, a.lambda2, "f9.6");
-          res::put_real(1161, 0.5, "f8.4");
-        } else {
-          show_wavelengths(p);
-        }
-      }
-      if (m.win == Shape_Page && (id == 1162 || id == 1163 || id == 1164)) {
-        chosen.uni = true;
-        res::select_dialog(Shape_Page);
-        res::put_text(1098, id == 1162 ? "Theta_min:" : id == 1163 ? "TOF_min:" : "E_min:");
-        res::put_text(1130, id == 1162 ? "Theta_max:" : id == 1163 ? "TOF_max:" : "E_max:");
-        enable(1169, id == 1162);
-        if (id == 1162 && fio::strip(res::get_text(1169)).empty()) res::put_real(1169, p.PSD, "f8.3");
-        range_fields(id == 1162);
-        res::select_dialog(Radiation_Page);
-        wavelength_fields(id == 1162 && r.Cry == 0);
-      }
-      if (m.win == Shape_Page && id == Shape_List) {
-        chosen.npr = true;
-        res::select_dialog(Shape_Page);
-        enable_all({1286, 1288}, res::get_option(Shape_List) == 5);
-      }
+      profile_data_changed(m, p, chosen);
       res::select_dialog(Profile_Data);
     } else if (is_button(m, 1105)) {
       std::string name;
@@ -175,69 +263,8 @@ void Dialog_PatDataFile(int32_t c) {
     } else if (is_button(m, 9)) {
       help("dialog_patdatafile.htm");
     } else if (is_button(m, 1)) {
-      // Everything is read first: a field that does not read keeps the dialog open and the
-      // model as it was.
-      Reader rd;
-      res::select_dialog(Radiation_Page);
-      const bool take_wavelengths = r.Cry == 0 && p.Uni == 0;
-      float l1 = 0, l2 = 0, ratio = 0;
-      if (take_wavelengths) {
-        l1 = rd.real(1159, "Lambda1", p.Lambda_Pair(1), "f9.6");
-        l2 = rd.real(1160, "Lambda2", p.Lambda_Pair(2), "f9.6");
-        ratio = rd.real(1161, "I2/I1", std::fabs(p.Lambda_Weight(2)), "f8.4");
-      }
-      const int32_t job_radio = res::get_radio(1153);
-      res::select_dialog(Shape_Page);
-      const int32_t uni_radio = res::get_radio(1162);
-      const float psd = uni_radio == 1162 && is_enabled(1169) ? rd.real(1169, "Incident beam angle", p.PSD, "f8.3") : p.PSD;
-      const float thmin = rd.real(1165, "Theta_min:", p.Thmin, "f11.4"), thmax = rd.real(1166, "Theta_max:", p.Thmax, "f11.4"),
-                  step = rd.real(1167, "Step:", p.Step, "f11.4");
-      const bool take_wdt = is_enabled(1168);
-      const float wdt = take_wdt ? rd.real(1168, "Range of calculation of a single reflection", p.Wdt, "f8.4") : p.Wdt;
-      const int32_t shape = res::get_option(Shape_List);
-      res::select_dialog(File_Page);
-      std::string name = res::get_text(1099);
-      if (name.size() > 255) name.resize(255);
-      name = fio::strip(name);
-      const int32_t ins_radio = res::get_radio(1100);
-      if (!rd.report()) {
-        res::select_dialog(Profile_Data);
-        continue;
-      }
-      // A dot of a directory name is no extension.
-      const std::size_t slash = name.find_last_of("/\\");
-      const std::size_t dot = name.find_last_of('.');
-      if (name == fio::strip(shown_name)) {
-        // The name as shown: the stored name and extension stay.
-      } else if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        f.File_Code(c) = name.substr(0, dot);
-        f.Data_File_Ext(c) = name.substr(dot);
-      } else {
-        f.File_Code(c) = name;
-      }
-      int32_t v = 0;
-      if (chosen.ins && table_value(Ins_Radios, ins_radio, &v)) p.Ins = v;
-      if (chosen.job && table_value(Job_Radios, job_radio, &v)) p.Job = v;
-      if (take_wavelengths) {
-        p.Lambda_Pair(1) = l1;
-        p.Lambda_Pair(2) = l2;
-        p.Lambda_Weight(2) = std::fabs(ratio);
-      }
-      if (chosen.uni) {
-        if (uni_radio == 1162) {
-          p.Uni = 0;
-          p.PSD = psd;
-        } else {
-          p.Uni = uni_radio == 1163 ? 1 : 2;
-        }
-      }
-      p.Thmin = thmin;
-      p.Thmax = thmax;
-      p.Step = step;
-      if (take_wdt) p.Wdt = wdt;
-      if (chosen.npr && shape >= 1 && shape <= 14) p.Npr = Peak_Shapes[shape - 1].value;
-      mark_edited();
-      break;
+      if (store_profile_data(c, shown_name, chosen)) break;
+      continue;
     }
     if (dialog_closed(Profile_Data, m)) break;
   }

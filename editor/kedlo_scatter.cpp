@@ -60,18 +60,27 @@ void grid_states() {
 
 }  // namespace
 
-void Dialog_PatScatterForm(int32_t c) {
-  kv::Pattern_Controls& p = kv::pat(c);
-  kv::Species_Table& s = kv::model().Species;
-  res::load_dialog(Scatter);
-  res::put_colours(1186, kit::no_colour, 65535);
-  res::put_colours(1297, kit::no_colour, 65535);
-  res::put_dialog_title("User given Scattering Sets: " + pattern_word(c));
+namespace {
+
+// What the grids show of pattern c's sets: the analytical and tabulated counts, per
+// analytical row the cells the model's set fills, and the kinds of the tabulated sets.
+struct Shown_Sets {
+  int32_t na = 0, nt = 0;
+  std::vector<int32_t> cells, tab_kinds;
+};
+
+// The count field and both grids filled from pattern c's scattering sets.
+Shown_Sets fill_scatter(int32_t c) {
+  const kv::Pattern_Controls& p = kv::pat(c);
+  const kv::Species_Table& s = kv::model().Species;
   const int32_t total = std::min(std::abs(p.Nsc), kv::N_SPE);
   res::put_integer(1188, total);
-  int32_t na = 0, nt = 0, rt = 1;
-  std::vector<int32_t> shown_cells;  // per analytical row: the cells the model's set fills
-  std::vector<int32_t> tab_kinds;
+  Shown_Sets shown;
+  int32_t& na = shown.na;
+  int32_t& nt = shown.nt;
+  int32_t rt = 1;
+  std::vector<int32_t>& shown_cells = shown.cells;
+  std::vector<int32_t>& tab_kinds = shown.tab_kinds;
   for (int32_t k = 1; k <= total; ++k) {
     const int32_t kind = s.Sp_Kind(k, c);
     const bool values = has_values(kind, p.Job);
@@ -109,6 +118,96 @@ void Dialog_PatScatterForm(int32_t c) {
     clear_cells(Analytical, na, cells + 1, 12);
     shown_cells.push_back(cells);
   }
+  return shown;
+}
+
+// The analytical rows 1..new_na: the filled cells up to the first empty one decide the set's
+// form; rows of no known form are listed as incompatible and keep their set. bad: a cell
+// that does not read, or analytical factors beside tabulated ones.
+void read_analytical(int32_t c, int32_t new_na, int32_t new_nt, const std::vector<int32_t>& shown_cells,
+                     std::vector<Set>& sets, std::vector<int32_t>& incompatible, bool& bad) {
+  const kv::Pattern_Controls& p = kv::pat(c);
+  const kv::Species_Table& s = kv::model().Species;
+  for (int32_t r = 1; r <= new_na && !bad; ++r) {
+    Set e;
+    while (e.cells < 12 && !cell(Analytical, e.cells + 1, r).empty()) ++e.cells;
+    const bool neutron_row = e.cells == 2 && neutron_cw(p.Job);
+    if (!(neutron_row || e.cells == 3 || e.cells == 10 || e.cells == 12)) {
+      incompatible.push_back(r);
+      e.cells = -1;  // the set stays as it was
+      sets.push_back(e);
+      continue;
+    }
+    e.name = cell(Analytical, 1, r);
+    std::vector<float> v;
+    for (int32_t col = 2; col <= e.cells; ++col) {
+      v.push_back(static_cast<float>(res::get_cell_real(Analytical, col, r)));
+      if (res::last_error() != res::no_error) bad = true;
+    }
+    if (bad) break;
+    e.dfp = v[0];
+    if (e.cells >= 3) e.dfpp = v[1];
+    e.a.assign(v.begin() + std::min<std::ptrdiff_t>(2, std::ssize(v)), v.end());
+    e.kind = e.cells == 2 ? 0 : e.cells == 3 ? 2 : e.cells == 10 ? 1 : 0;
+    // A row showing what the model's set held keeps that set's kind.
+    if (r <= std::ssize(shown_cells) && shown_cells[r - 1] == e.cells) e.kind = s.Sp_Kind(r, c);
+    if (new_nt > 0 && e.cells >= 10) {
+      murv::Show_Error_Box("Tabulated form factors cannot be given beside analytical ones (row " +
+                           std::to_string(r) + ")");
+      bad = true;
+      break;
+    }
+    sets.push_back(e);
+  }
+}
+
+// The tabulated sets 1..new_nt: a symbol row, then a point a row up to the terminator. bad:
+// a cell that does not read, a set without points or with too many, fewer sets than asked.
+void read_tabulated(int32_t new_nt, const std::vector<int32_t>& tab_kinds, std::vector<Set>& tables, bool& bad) {
+  int32_t row = 1;
+  for (int32_t t = 0; t < new_nt && !bad; ++t) {
+    while (row <= Tab_Rows && cell(Tabulated, 1, row).empty()) ++row;
+    if (row > Tab_Rows) {
+      bad = true;
+      break;
+    }
+    Set e;
+    e.name = cell(Tabulated, 1, row);
+    e.dfp = static_cast<float>(res::get_cell_real(Tabulated, 2, row));
+    if (res::last_error() != res::no_error) bad = true;
+    e.dfpp = static_cast<float>(res::get_cell_real(Tabulated, 3, row));
+    if (res::last_error() != res::no_error) bad = true;
+    e.kind = t < std::ssize(tab_kinds) ? tab_kinds[t] : 0;
+    for (bool first = true; row <= Tab_Rows && (first || cell(Tabulated, 1, row).empty()); ++row, first = false) {
+      if (cell(Tabulated, 4, row).empty() || cell(Tabulated, 5, row).empty()) continue;
+      const float x = static_cast<float>(res::get_cell_real(Tabulated, 4, row));
+      if (res::last_error() != res::no_error) bad = true;
+      const float y = static_cast<float>(res::get_cell_real(Tabulated, 5, row));
+      if (res::last_error() != res::no_error) bad = true;
+      if (std::fabs(x - Terminator) < 1.0e-4f) {
+        ++row;
+        break;
+      }
+      if (std::ssize(e.x) >= Max_Points) bad = true;
+      e.x.push_back(x);
+      e.a.push_back(y);
+    }
+    if (e.x.empty()) bad = true;
+    tables.push_back(e);
+  }
+}
+
+}  // namespace
+
+void Dialog_PatScatterForm(int32_t c) {
+  kv::Pattern_Controls& p = kv::pat(c);
+  kv::Species_Table& s = kv::model().Species;
+  res::load_dialog(Scatter);
+  res::put_colours(1186, kit::no_colour, 65535);
+  res::put_colours(1297, kit::no_colour, 65535);
+  res::put_dialog_title("User given Scattering Sets: " + pattern_word(c));
+  const Shown_Sets shown = fill_scatter(c);
+  const int32_t na = shown.na, nt = shown.nt;
   if (na == 0) enable_all({1186, Analytical}, false);
   else res::put_check(1189, true);
   if (nt == 0) enable_all({1297, Tabulated}, false);
@@ -130,74 +229,12 @@ void Dialog_PatScatterForm(int32_t c) {
         murv::Show_Error_Box("At most 16 scattering sets per pattern");
         continue;
       }
-      // Analytical rows: the filled cells up to the first empty one decide the set's form.
       std::vector<Set> sets;
       std::vector<int32_t> incompatible;
       bool bad = false;
-      for (int32_t r = 1; r <= new_na && !bad; ++r) {
-        Set e;
-        while (e.cells < 12 && !cell(Analytical, e.cells + 1, r).empty()) ++e.cells;
-        const bool neutron_row = e.cells == 2 && neutron_cw(p.Job);
-        if (!(neutron_row || e.cells == 3 || e.cells == 10 || e.cells == 12)) {
-          incompatible.push_back(r);
-          e.cells = -1;  // the set stays as it was
-          sets.push_back(e);
-          continue;
-        }
-        e.name = cell(Analytical, 1, r);
-        std::vector<float> v;
-        for (int32_t col = 2; col <= e.cells; ++col) {
-          v.push_back(static_cast<float>(res::get_cell_real(Analytical, col, r)));
-          if (res::last_error() != res::no_error) bad = true;
-        }
-        if (bad) break;
-        e.dfp = v[0];
-        if (e.cells >= 3) e.dfpp = v[1];
-        e.a.assign(v.begin() + std::min<std::ptrdiff_t>(2, std::ssize(v)), v.end());
-        e.kind = e.cells == 2 ? 0 : e.cells == 3 ? 2 : e.cells == 10 ? 1 : 0;
-        // A row showing what the model's set held keeps that set's kind.
-        if (r <= std::ssize(shown_cells) && shown_cells[r - 1] == e.cells) e.kind = s.Sp_Kind(r, c);
-        if (new_nt > 0 && e.cells >= 10) {
-          murv::Show_Error_Box("Tabulated form factors cannot be given beside analytical ones (row " +
-                               std::to_string(r) + ")");
-          bad = true;
-          break;
-        }
-        sets.push_back(e);
-      }
-      // Tabulated sets.
+      read_analytical(c, new_na, new_nt, shown.cells, sets, incompatible, bad);
       std::vector<Set> tables;
-      int32_t row = 1;
-      for (int32_t t = 0; t < new_nt && !bad; ++t) {
-        while (row <= Tab_Rows && cell(Tabulated, 1, row).empty()) ++row;
-        if (row > Tab_Rows) {
-          bad = true;
-          break;
-        }
-        Set e;
-        e.name = cell(Tabulated, 1, row);
-        e.dfp = static_cast<float>(res::get_cell_real(Tabulated, 2, row));
-        if (res::last_error() != res::no_error) bad = true;
-        e.dfpp = static_cast<float>(res::get_cell_real(Tabulated, 3, row));
-        if (res::last_error() != res::no_error) bad = true;
-        e.kind = t < std::ssize(tab_kinds) ? tab_kinds[t] : 0;
-        for (bool first = true; row <= Tab_Rows && (first || cell(Tabulated, 1, row).empty()); ++row, first = false) {
-          if (cell(Tabulated, 4, row).empty() || cell(Tabulated, 5, row).empty()) continue;
-          const float x = static_cast<float>(res::get_cell_real(Tabulated, 4, row));
-          if (res::last_error() != res::no_error) bad = true;
-          const float y = static_cast<float>(res::get_cell_real(Tabulated, 5, row));
-          if (res::last_error() != res::no_error) bad = true;
-          if (std::fabs(x - Terminator) < 1.0e-4f) {
-            ++row;
-            break;
-          }
-          if (std::ssize(e.x) >= Max_Points) bad = true;
-          e.x.push_back(x);
-          e.a.push_back(y);
-        }
-        if (e.x.empty()) bad = true;
-        tables.push_back(e);
-      }
+      read_tabulated(new_nt, shown.tab_kinds, tables, bad);
       if (bad) {
         murv::Show_Error_Box("Input values are incorrect");
         res::select_dialog(Scatter);
