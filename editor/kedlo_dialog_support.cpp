@@ -65,6 +65,12 @@ bool dialog_closed(int32_t dialog, const kit::Message& m) {
   return false;
 }
 
+void start_dialog(int32_t dialog) {
+  res::enable_messages(kit::MsgKind::FieldChanged, true);
+  res::show_dialog(res::Show::SemiModeless);
+  probe(dialog, nullptr);
+}
+
 void finish_dialog(int32_t dialog) {
   res::enable_messages(kit::MsgKind::FieldChanged, false);
   res::select_dialog(dialog);

@@ -86,6 +86,9 @@ bool is_button(const kit::Message& m, int32_t id);
 // The dialog's window asked to close; closed: that, or the dialog's cancel button.
 bool close_requested(const kit::Message& m, int32_t dialog);
 bool closed(const kit::Message& m, int32_t dialog, int32_t cancel = 2);
+// The start of a dialog's loop: field messages on, the dialog shown beside the main window,
+// and the test probe told.
+void start_dialog(int32_t dialog);
 // The end of a dialog's loop: field messages off, the dialog selected and unloaded.
 void finish_dialog(int32_t dialog);
 // The last step of a message in a dialog's loop: true when the user closed the dialog (its

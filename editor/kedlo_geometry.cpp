@@ -197,9 +197,7 @@ void Dialog_PatGeometry(int32_t c) {
   fill_geometry(c, chosen);
 
   res::select_dialog(Geometry);
-  res::enable_messages(kit::MsgKind::FieldChanged, true);
-  res::show_dialog(res::Show::SemiModeless);
-  probe(Geometry, nullptr);
+  start_dialog(Geometry);
   while (true) {
     const kit::Message m = res::wait_message();
     if (m.kind == kit::MsgKind::FieldChanged && m.value1 == m.value2) {

@@ -676,9 +676,7 @@ void Dialog_Output() {
   if (!jbt2) res::put_tab_page_state(1553, 2, false);
   Output_Phase_Page('F');
   res::select_dialog(Output);
-  res::enable_messages(kit::MsgKind::FieldChanged, true);
-  res::show_dialog(res::Show::SemiModeless);
-  probe(Output, nullptr);
+  start_dialog(Output);
   while (true) {
     const kit::Message m = res::wait_message();
     // A field changed in place, or a text cell of a grid left (its cell is the one left).

@@ -243,9 +243,7 @@ void Dialog_PatDataFile(int32_t c) {
   const std::string shown_name = fill_profile_data(c, probed, chosen);
 
   res::select_dialog(Profile_Data);
-  res::enable_messages(kit::MsgKind::FieldChanged, true);
-  res::show_dialog(res::Show::SemiModeless);
-  probe(Profile_Data, nullptr);
+  start_dialog(Profile_Data);
   while (true) {
     const kit::Message m = res::wait_message();
     if (m.kind == kit::MsgKind::FieldChanged && m.value1 == m.value2) {

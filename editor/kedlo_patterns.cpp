@@ -188,9 +188,7 @@ struct Patterns_Dialog {
       res::put_real(1112, p.Fourier_Window);
     }
     bool chosen = radio != 0;
-    res::enable_messages(kit::MsgKind::FieldChanged, true);
-    res::show_dialog(res::Show::SemiModeless);
-    probe(Background, nullptr);
+    start_dialog(Background);
     while (true) {
       const kit::Message m = res::wait_message();
       if (m.kind == kit::MsgKind::FieldChanged && m.value1 == m.value2) {
@@ -265,9 +263,7 @@ struct Patterns_Dialog {
       res::put_cell_real(Region_Grid, 2, r, p.Excl_High(r), "f12.2");
     }
     enable(Region_Grid, nex != 0);
-    res::enable_messages(kit::MsgKind::FieldChanged, true);
-    res::show_dialog(res::Show::SemiModeless);
-    probe(Excluded, nullptr);
+    start_dialog(Excluded);
     while (true) {
       const kit::Message m = res::wait_message();
       if (changed(m, 1181)) {

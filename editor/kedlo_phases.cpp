@@ -144,9 +144,7 @@ struct Phases_Dialog {
     show_current();
     navigation();
     contribution_rule();
-    res::enable_messages(kit::MsgKind::FieldChanged, true);
-    res::show_dialog(res::Show::SemiModeless);
-    probe(Phases, nullptr);
+    start_dialog(Phases);
     while (true) {
       const kit::Message m = res::wait_message();
       if (close_requested(m, Phases)) break;
@@ -327,9 +325,7 @@ void Dialog_PhaContribution(int32_t p) {
   }
   res::select_dialog(Contribution);
   res::select_tab(1170, 1);
-  res::enable_messages(kit::MsgKind::FieldChanged, true);
-  res::show_dialog(res::Show::SemiModeless);
-  probe(Contribution, nullptr);
+  start_dialog(Contribution);
   while (true) {
     const kit::Message m = res::wait_message();
     if (m.kind == kit::MsgKind::TabChanged && m.value1 == 1170) {

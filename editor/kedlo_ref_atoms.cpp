@@ -563,11 +563,9 @@ void Dialog_RefPhaAtm1(int32_t phase) {
   res::put_range(Count, 0, 500);
   Fill_RefPhaAtm1(phase, Atom_Offset(phase));
   refpage::show(Dialog);
-  const kit::Message* last = nullptr;
-  kit::Message m;
+  refpage::Page_Messages messages(Dialog);
   while (true) {
-    m = refpage::next(Dialog, last);
-    last = &m;
+    const kit::Message& m = messages.next();
     res::select_dialog(Dialog);
     if (m.kind == kit::MsgKind::FieldChanged) {
       if (m.value1 == Count || m.value2 == Count) {

@@ -44,11 +44,9 @@ void run_atom_page(int32_t dialog, const std::string& title, const std::string& 
   refpage::codes().build();
   h.fill();
   refpage::show(dialog);
-  const kit::Message* last = nullptr;
-  kit::Message m;
+  refpage::Page_Messages messages(dialog);
   while (true) {
-    m = refpage::next(dialog, last);
-    last = &m;
+    const kit::Message& m = messages.next();
     if (m.kind == kit::MsgKind::PushButton) {
       if (m.value1 == 2) break;
       if (m.value1 == 1) {

@@ -29,12 +29,9 @@ namespace phapat {
 
 void run_loop(int32_t dialog, const std::function<bool(const kit::Message&)>& handle) {
   rp::show(dialog);
-  kit::Message last{};
-  const kit::Message* prev = nullptr;
+  rp::Page_Messages messages(dialog);
   while (true) {
-    const kit::Message m = rp::next(dialog, prev);
-    last = m;
-    prev = &last;
+    const kit::Message& m = messages.next();
     res::select_dialog(dialog);
     if (m.kind == kit::MsgKind::PushButton && m.value1 == 2) break;
     if (handle(m)) break;

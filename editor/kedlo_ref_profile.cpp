@@ -370,11 +370,9 @@ void Dialog_RefPhaPatProfile(int32_t f, int32_t pattern) {
   fill_orientation(p);
   res::select_dialog(Dialog);
   refpage::show(Dialog);
-  const kit::Message* last = nullptr;
-  kit::Message m;
+  refpage::Page_Messages messages(Dialog);
   while (true) {
-    m = refpage::next(Dialog, last);
-    last = &m;
+    const kit::Message& m = messages.next();
     if (m.kind == kit::MsgKind::FieldChanged) {
       res::select_dialog(m.win == 0 ? Dialog : m.win);
       if (m.win == Dialog || m.win == 0) {

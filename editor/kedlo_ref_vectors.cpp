@@ -85,11 +85,9 @@ void Dialog_RefPhaPropVec(int32_t f) {
   const auto code_of = [f](int32_t col, int32_t row) {
     return row >= 1 && row <= kv::N_EQ && col >= 2 && col <= 6 ? kv::params().Kvec_Codes(f, row, col / 2) : 0.0f;
   };
-  const kit::Message* last = nullptr;
-  kit::Message m;
+  refpage::Page_Messages messages(Dialog);
   while (true) {
-    m = refpage::next(Dialog, last);
-    last = &m;
+    const kit::Message& m = messages.next();
     res::select_dialog(Dialog);
     if (m.kind == kit::MsgKind::FieldChanged) {
       if (m.value1 == Grid && m.value2 == Grid) refpage::click(m, Grid, 2, Format, code_of);

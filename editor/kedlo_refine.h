@@ -77,6 +77,21 @@ void show(int32_t dialog);
 // The page's next message: the test probe first, then the kit's wait. A close request of the
 // page comes back as its Cancel button.
 kit::Message next(int32_t dialog, const kit::Message* last);
+// A page's messages in turn (next above), each taken with the one before it.
+class Page_Messages {
+ public:
+  explicit Page_Messages(int32_t dialog) : dialog_(dialog) {}
+  const kit::Message& next() {
+    message_ = refpage::next(dialog_, last_);
+    last_ = &message_;
+    return message_;
+  }
+
+ private:
+  int32_t dialog_;
+  const kit::Message* last_ = nullptr;
+  kit::Message message_;
+};
 // Unloads the page and selects the refinement dialog again when it is loaded.
 void close(int32_t dialog);
 // A help topic of the editor's manual directory.

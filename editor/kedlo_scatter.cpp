@@ -214,9 +214,7 @@ void Dialog_PatScatterForm(int32_t c) {
   else res::put_check(1192, true);
   res::put_integer(1186, na);
   res::put_integer(1297, nt);
-  res::enable_messages(kit::MsgKind::FieldChanged, true);
-  res::show_dialog(res::Show::SemiModeless);
-  probe(Scatter, nullptr);
+  start_dialog(Scatter);
   while (true) {
     const kit::Message m = res::wait_message();
     if (changed(m, 1186) || changed(m, 1297) || changed_inside(m, 1189) || changed_inside(m, 1192)) {

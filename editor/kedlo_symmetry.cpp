@@ -509,9 +509,7 @@ struct Symmetry_Dialog {
     magmat = f.MagMat;
     depmat = f.DepMat;
     fill();
-    res::enable_messages(kit::MsgKind::FieldChanged, true);
-    res::show_dialog(res::Show::SemiModeless);
-    probe(Symmetry, nullptr);
+    start_dialog(Symmetry);
     while (true) {
       const kit::Message m = res::wait_message();
       if (close_requested(m, Symmetry)) break;
