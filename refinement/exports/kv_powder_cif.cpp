@@ -95,6 +95,62 @@ const char* Template[90] = {
     "_pd_spec_shape                    ?       # options are 'cylinder'",
     "                                          # 'flat_sheet' or 'irregular'", ""};
 
+// The rows of the point loop of pattern n: every point outside the excluded regions, with its
+// position (2theta, d or energy), observed intensity with its deviation, calculated profile
+// and background.
+std::vector<std::string> point_rows(int32_t n) {
+  const Pattern_Controls& q = pat(n);
+  const Refinement_Arrays& a = arrays();
+  const float zero = params().Global_Values(GS_Zero, n);
+  std::vector<std::string> rows;
+  const int32_t npts = data().NPTS(n);
+  const float zero_i = data().Zero_i(n);
+  for (int32_t i = 1; i <= npts; ++i) {
+    const float x = a.TXV(i, n);
+    if (excluded(q, x)) continue;
+    std::string buf = fio::line("(i6)", i) + "   ";
+    if (q.Uni == 0) buf += fio::line("(f8.4)", x - zero);
+    else if (q.Uni == 1) buf += fio::line("(f8.4)", tof_d(x - zero - zero_i, q.Dtt1_Total, q.Dtt2_Total));
+    else buf += fio::line("(f12.4)", (x - zero) * 1000.0f);
+    buf = padded(buf, q.Uni == 2 ? 24 : 20) + cif::value_text(a.Y(i, n), std::sqrt(std::max(0.0f, a.VAR(i, n)))) + " " +
+          fio::line("(2f18.4)", a.YC(i, n), a.BK(i, n));
+    rows.push_back(padded(buf, 132));
+  }
+  return rows;
+}
+
+// The rows of the reflection loop of pattern n: the reflections of every phase inside the
+// measured range and outside the excluded regions.
+std::vector<std::string> reflection_rows(int32_t n) {
+  const Pattern_Controls& q = pat(n);
+  const Refinement_Arrays& a = arrays();
+  const float zero = params().Global_Values(GS_Zero, n);
+  std::vector<std::string> rows;
+  int32_t total = 0;
+  for (int32_t f = 1; f <= NPHT; ++f) total += NREF(f, n);
+  for (int32_t k = 1; k <= total; ++k) {
+    const Irefs_Fields c = Irefs_Decode(a.IREFS(k, n));
+    const float P = a.REFS(k, 2, n);
+    if (excluded(q, P) || P < q.Thmin - zero || P > q.Thmax - zero) continue;
+    const int32_t jbt = c.phase >= 1 && c.phase <= NPHT ? std::abs(ph(c.phase).Jbt) : 0;
+    // Le Bail and profile-matching phases hold extraction lists in FOBS and FHASEN, not values
+    // of the row.
+    const std::string fobs = jbt == 2 ? "             ?" : fio::line("(f14.4)", a.FOBS(k, n));
+    const std::string phase = (jbt == 2 || jbt == 3) ? "       ?" : fio::line("(f8.2)", a.FHASEN(k, n) * 57.29578f);
+    std::string idx;
+    const int32_t v = a.IHKL(k, n);
+    if (c.phase >= 1 && c.phase <= NPHT && ph(c.phase).Nvk != 0 && v != 0) {
+      const auto& kv = params().Kvec_Values;
+      idx = fio::line("(3f7.2)", c.h + kv(c.phase, v, 1), c.k + kv(c.phase, v, 2), c.l + kv(c.phase, v, 3));
+    } else {
+      idx = fio::line("(3i4)", c.h, c.k, c.l);
+    }
+    rows.push_back(idx + fio::line("(1x,i3,1x,i3,2x,a,2x)", a.MLT(k, n), c.phase, "o") + fobs +
+                   fio::line("(f14.4)", a.FF(k, n)) + phase + fio::line("(f10.5)", a.REFS(k, 4, n)));
+  }
+  return rows;
+}
+
 }  // namespace
 
 void Write_Powder_Cif(std::string_view name_view, int32_t n) {
@@ -123,7 +179,6 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
     out.put('\n');
   };
   const Pattern_Controls& q = pat(n);
-  const Refinement_Arrays& a = arrays();
   const std::string code = n >= 1 ? fio::trim(front().File_Code(n).view()) : std::string();
 
   line(" ");
@@ -187,20 +242,7 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
   line(" ");
   // A loop needs at least one row (CIF readers refuse an empty one): the rows are collected
   // first, and a pattern without points or reflections in range writes no loop.
-  std::vector<std::string> rows;
-  const int32_t npts = data().NPTS(n);
-  const float zero_i = data().Zero_i(n);
-  for (int32_t i = 1; i <= npts; ++i) {
-    const float x = a.TXV(i, n);
-    if (excluded(q, x)) continue;
-    std::string buf = fio::line("(i6)", i) + "   ";
-    if (q.Uni == 0) buf += fio::line("(f8.4)", x - zero);
-    else if (q.Uni == 1) buf += fio::line("(f8.4)", tof_d(x - zero - zero_i, q.Dtt1_Total, q.Dtt2_Total));
-    else buf += fio::line("(f12.4)", (x - zero) * 1000.0f);
-    buf = padded(buf, q.Uni == 2 ? 24 : 20) + cif::value_text(a.Y(i, n), std::sqrt(std::max(0.0f, a.VAR(i, n)))) + " " +
-          fio::line("(2f18.4)", a.YC(i, n), a.BK(i, n));
-    rows.push_back(padded(buf, 132));
-  }
+  std::vector<std::string> rows = point_rows(n);
   if (!rows.empty()) {
     line("loop_");
     line("_pd_proc_point_id");
@@ -211,29 +253,7 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
   }
   line("_pd_proc_number_of_points" + fio::line("(i7)", int32_t(rows.size())));
   line(" ");
-  rows.clear();
-  int32_t total = 0;
-  for (int32_t f = 1; f <= NPHT; ++f) total += NREF(f, n);
-  for (int32_t k = 1; k <= total; ++k) {
-    const Irefs_Fields c = Irefs_Decode(a.IREFS(k, n));
-    const float P = a.REFS(k, 2, n);
-    if (excluded(q, P) || P < q.Thmin - zero || P > q.Thmax - zero) continue;
-    const int32_t jbt = c.phase >= 1 && c.phase <= NPHT ? std::abs(ph(c.phase).Jbt) : 0;
-    // Le Bail and profile-matching phases hold extraction lists in FOBS and FHASEN, not values
-    // of the row.
-    const std::string fobs = jbt == 2 ? "             ?" : fio::line("(f14.4)", a.FOBS(k, n));
-    const std::string phase = (jbt == 2 || jbt == 3) ? "       ?" : fio::line("(f8.2)", a.FHASEN(k, n) * 57.29578f);
-    std::string idx;
-    const int32_t v = a.IHKL(k, n);
-    if (c.phase >= 1 && c.phase <= NPHT && ph(c.phase).Nvk != 0 && v != 0) {
-      const auto& kv = params().Kvec_Values;
-      idx = fio::line("(3f7.2)", c.h + kv(c.phase, v, 1), c.k + kv(c.phase, v, 2), c.l + kv(c.phase, v, 3));
-    } else {
-      idx = fio::line("(3i4)", c.h, c.k, c.l);
-    }
-    rows.push_back(idx + fio::line("(1x,i3,1x,i3,2x,a,2x)", a.MLT(k, n), c.phase, "o") + fobs +
-                   fio::line("(f14.4)", a.FF(k, n)) + phase + fio::line("(f10.5)", a.REFS(k, 4, n)));
-  }
+  rows = reflection_rows(n);
   if (!rows.empty()) {
     line("loop_");
     for (std::string_view t : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult",

@@ -105,6 +105,8 @@ class Report {
   void header();
   void global_block(std::string_view title);
   void phase_block(int32_t f, const std::string& block, bool powder, std::array<bool, N_SPE + 1>& listed);
+  // The specimen and preparation items of a powder pattern, among the crystal data.
+  void powder_specimen();
   void tail();
 
  private:
@@ -621,35 +623,7 @@ void Report::phase_block(int32_t f, const std::string& block, bool powder, std::
            "_exptl_crystal_density_diffrn", "_exptl_crystal_density_meas", "_exptl_crystal_density_method",
            "_exptl_crystal_F_000"});
   } else {
-    lines({"# The next three fields give the specimen dimensions in mm.  The equatorial",
-           "# plane contains the incident and diffracted beam."});
-    blank();
-    lines({"_pd_spec_size_axial               ?       # perpendicular to ",
-           "                                          # equatorial plane",
-           "_pd_spec_size_equat               ?       # parallel to ",
-           "                                          # scattering vector",
-           "                                          # in transmission",
-           "_pd_spec_size_thick               ?       # parallel to ",
-           "                                          # scattering vector",
-           "                                          # in reflection"});
-    blank();
-    line("# The next five fields are character fields that describe the specimen.");
-    blank();
-    lines({"_pd_spec_mounting                         # This field should be",
-           "                                          # used to give details of the ",
-           "                                          # container.", "; ?", ";",
-           "_pd_spec_mount_mode               ?       # options are 'reflection'",
-           "                                          # or 'transmission'",
-           "_pd_spec_shape                    ?       # options are 'cylinder' ",
-           "                                          # 'flat_sheet' or 'irregular'"});
-    item("_pd_char_particle_morphology", 35);
-    line("_pd_char_colour                   ?       # use ICDD colour descriptions");
-    blank();
-    lines({"# The following three fields describe the preparation of the specimen.",
-           "# The cooling rate is in K/min.  The pressure at which the sample was ",
-           "# prepared is in kPa.  The temperature of preparation is in K.        "});
-    blank();
-    items({"_pd_prep_cool_rate", "_pd_prep_pressure", "_pd_prep_temperature"}, 35);
+    powder_specimen();
   }
   blank();
   line("# The next four fields are normally only needed for transmission experiments.");
@@ -714,6 +688,38 @@ void Report::phase_block(int32_t f, const std::string& block, bool powder, std::
   lines({"# Additional structures (last six sections and associated data_? identifiers) ",
          "# may be added at this point.                                                 "});
   separator();
+}
+
+void Report::powder_specimen() {
+  lines({"# The next three fields give the specimen dimensions in mm.  The equatorial",
+         "# plane contains the incident and diffracted beam."});
+  blank();
+  lines({"_pd_spec_size_axial               ?       # perpendicular to ",
+         "                                          # equatorial plane",
+         "_pd_spec_size_equat               ?       # parallel to ",
+         "                                          # scattering vector",
+         "                                          # in transmission",
+         "_pd_spec_size_thick               ?       # parallel to ",
+         "                                          # scattering vector",
+         "                                          # in reflection"});
+  blank();
+  line("# The next five fields are character fields that describe the specimen.");
+  blank();
+  lines({"_pd_spec_mounting                         # This field should be",
+         "                                          # used to give details of the ",
+         "                                          # container.", "; ?", ";",
+         "_pd_spec_mount_mode               ?       # options are 'reflection'",
+         "                                          # or 'transmission'",
+         "_pd_spec_shape                    ?       # options are 'cylinder' ",
+         "                                          # 'flat_sheet' or 'irregular'"});
+  item("_pd_char_particle_morphology", 35);
+  line("_pd_char_colour                   ?       # use ICDD colour descriptions");
+  blank();
+  lines({"# The following three fields describe the preparation of the specimen.",
+         "# The cooling rate is in K/min.  The pressure at which the sample was ",
+         "# prepared is in kPa.  The temperature of preparation is in K.        "});
+  blank();
+  items({"_pd_prep_cool_rate", "_pd_prep_pressure", "_pd_prep_temperature"}, 35);
 }
 
 void Report::tail() {

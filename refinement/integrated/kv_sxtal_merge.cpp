@@ -249,11 +249,58 @@ void Merge_Equivalents(int32_t unit, int32_t phase) {
   out.flush();
 }
 
+// The unique reflections of r as an integrated-intensity file, base + "_merged.int"; the lines
+// follow the format line written into it (with propagation vectors its four reals are Fc, s,
+// h1 and h2; without, Fc and s and two zeros), so the file reads back with its own format.
+void write_merged_int(int32_t p, int32_t ph_n, const std::string& base, const Merge_Result& r) {
+  const Phase_Pattern_Controls& pp = php(ph_n, p);
+  const int32_t nvk = std::clamp(ph(ph_n).Nvk, 0, N_EQ);
+  auto h_of = [&](const Entry& x, int32_t j) {
+    float v = float(x.hkl[std::size_t(j)]);
+    if (x.ivk >= 1 && x.ivk <= nvk) v += params().Kvec_Values(ph_n, x.ivk, j + 1);
+    return v;
+  };
+  fio::UnitTable& units = front().Units;
+  const int32_t un = units.free_unit();
+  const std::string name = base + "_merged.int";
+  if (un < 0 || !units.open(un, name, fio::OpenMode::Replace).ok()) {
+    Write_Message_Line(" => Error opening the file " + name);
+    return;
+  }
+  std::ostream& out = units.find(un)->out();
+  const std::string fmt = nvk != 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)";
+  out << runc().Pcr_Title.trimmed() << '\n' << fmt << '\n';
+  const Integrated_State& st = integrated();
+  if (pp.UB_Given) {
+    out << "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat \n";
+    fio::write(out, "(f8.4,2i8,2f10.5,i5)", pp.Lambda, pp.Itypdata, pp.iPow, st.polarp, st.polarm, 1);
+    for (int32_t i = 1; i <= 3; ++i)
+      fio::write(out, "(3f9.4)", pp.UB_Matrix(i, 1), pp.UB_Matrix(i, 2), pp.UB_Matrix(i, 3));
+  } else {
+    out << "!  Lambda  Itypdata  iPow \n";
+    fio::write(out, "(f8.4,2i8)", pp.Lambda, pp.Itypdata, pp.iPow);
+  }
+  if (nvk != 0) {
+    fio::write(out, "(i5)", nvk);
+    for (int32_t i = 1; i <= nvk; ++i)
+      fio::write(out, "(i5,3f10.5)", i, params().Kvec_Values(ph_n, i, 1), params().Kvec_Values(ph_n, i, 2),
+                 params().Kvec_Values(ph_n, i, 3));
+  }
+  for (const Group& g : r.groups) {
+    const Entry& x = r.e[std::size_t(g.first - 1)];
+    if (!(x.Fc > 0.01f)) continue;
+    const int32_t cod = int32_t(x.second);
+    if (nvk != 0)
+      fio::write(out, fmt, x.hkl[0], x.hkl[1], x.hkl[2], x.ivk, g.avg, g.sig, cod, x.Fc, x.s, h_of(x, 0), h_of(x, 1));
+    else
+      fio::write(out, fmt, x.hkl[0], x.hkl[1], x.hkl[2], g.avg, g.sig, cod, x.Fc, x.s, 0.0f, 0.0f);
+  }
+  units.close(un);}
+
 void Merge_Equivalents_Int(int32_t p, int32_t ph_n, float& rf) {
   using namespace sxtal_detail;
   const Refinement_Arrays& a = arrays();
   const Phase_Controls& f = ph(ph_n);
-  const Phase_Pattern_Controls& pp = php(ph_n, p);
   const int32_t nvk = std::clamp(f.Nvk, 0, N_EQ);
   const Domain_Fractions fr = Fractions_Of(p, ph_n);
   auto scale = [&](int32_t c) {
@@ -332,45 +379,7 @@ void Merge_Equivalents_Int(int32_t p, int32_t ph_n, float& rf) {
       fio::write(*o, "(a,f6.2)", " => RF-factor (obs-calc) after averaging     : ", rf);
     }
   }
-  // The unique reflections as an integrated-intensity file; the lines follow the format line
-  // written into it (with propagation vectors its four reals are Fc, s, h1 and h2; without,
-  // Fc and s and two zeros), so the file reads back with its own format.
-  fio::UnitTable& units = front().Units;
-  const int32_t un = units.free_unit();
-  const std::string name = base + "_merged.int";
-  if (un < 0 || !units.open(un, name, fio::OpenMode::Replace).ok()) {
-    Write_Message_Line(" => Error opening the file " + name);
-    return;
-  }
-  std::ostream& out = units.find(un)->out();
-  const std::string fmt = nvk != 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)";
-  out << runc().Pcr_Title.trimmed() << '\n' << fmt << '\n';
-  const Integrated_State& st = integrated();
-  if (pp.UB_Given) {
-    out << "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat \n";
-    fio::write(out, "(f8.4,2i8,2f10.5,i5)", pp.Lambda, pp.Itypdata, pp.iPow, st.polarp, st.polarm, 1);
-    for (int32_t i = 1; i <= 3; ++i)
-      fio::write(out, "(3f9.4)", pp.UB_Matrix(i, 1), pp.UB_Matrix(i, 2), pp.UB_Matrix(i, 3));
-  } else {
-    out << "!  Lambda  Itypdata  iPow \n";
-    fio::write(out, "(f8.4,2i8)", pp.Lambda, pp.Itypdata, pp.iPow);
-  }
-  if (nvk != 0) {
-    fio::write(out, "(i5)", nvk);
-    for (int32_t i = 1; i <= nvk; ++i)
-      fio::write(out, "(i5,3f10.5)", i, params().Kvec_Values(ph_n, i, 1), params().Kvec_Values(ph_n, i, 2),
-                 params().Kvec_Values(ph_n, i, 3));
-  }
-  for (const Group& g : r.groups) {
-    const Entry& x = r.e[std::size_t(g.first - 1)];
-    if (!(x.Fc > 0.01f)) continue;
-    const int32_t cod = int32_t(x.second);
-    if (nvk != 0)
-      fio::write(out, fmt, x.hkl[0], x.hkl[1], x.hkl[2], x.ivk, g.avg, g.sig, cod, x.Fc, x.s, h_of(x, 0), h_of(x, 1));
-    else
-      fio::write(out, fmt, x.hkl[0], x.hkl[1], x.hkl[2], g.avg, g.sig, cod, x.Fc, x.s, 0.0f, 0.0f);
-  }
-  units.close(un);
+  write_merged_int(p, ph_n, base, r);
 }
 
 }  // namespace kv

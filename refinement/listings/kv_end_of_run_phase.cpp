@@ -646,6 +646,30 @@ void phase_file_header(int32_t p, int32_t phase) {
   }
 }
 
+// Reflection k of the phase (its word of IREFS given): code, indices, vector, multiplicity,
+// and the scattering vector (the indices plus the propagation vector when it has one).
+Refl reflection_of(int32_t k, int32_t p, int32_t phase, int32_t word, int32_t nvk) {
+  const Refinement_Arrays& a = arrays();
+  Refl r;
+  r.k = k;
+  r.code = Irefs_Wave(word);
+  const auto hkl = Irefs_Hkl(word);
+  r.h = hkl[0];
+  r.kk = hkl[1];
+  r.l = hkl[2];
+  r.ivk = a.IHKL(k, p);
+  r.mult = a.MLT(k, p);
+  r.hr = float(r.h);
+  r.kr = float(r.kk);
+  r.lr = float(r.l);
+  if (nvk != 0 && r.ivk > 0 && r.ivk <= N_EQ) {
+    r.hr += params().Kvec_Values(phase, r.ivk, 1);
+    r.kr += params().Kvec_Values(phase, r.ivk, 2);
+    r.lr += params().Kvec_Values(phase, r.ivk, 3);
+  }
+  return r;
+}
+
 }  // namespace
 
 // ---- the powder path of a phase ---------------------------------------------------------------------
@@ -683,23 +707,7 @@ void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
   for (int32_t k = 1; k <= n; ++k) {
     const int32_t word = std::abs(a.IREFS(k, p));
     if (Irefs_Phase(word) != phase) continue;
-    Refl r;
-    r.k = k;
-    r.code = Irefs_Wave(word);
-    const auto hkl = Irefs_Hkl(word);
-    r.h = hkl[0];
-    r.kk = hkl[1];
-    r.l = hkl[2];
-    r.ivk = a.IHKL(k, p);
-    r.mult = a.MLT(k, p);
-    r.hr = float(r.h);
-    r.kr = float(r.kk);
-    r.lr = float(r.l);
-    if (nvk != 0 && r.ivk > 0 && r.ivk <= N_EQ) {
-      r.hr += params().Kvec_Values(phase, r.ivk, 1);
-      r.kr += params().Kvec_Values(phase, r.ivk, 2);
-      r.lr += params().Kvec_Values(phase, r.ivk, 3);
-    }
+    Refl r = reflection_of(k, p, phase, word, nvk);
     if (!position_and_shape(r, p, phase, npr)) continue;
     intensities(r, p, phase, npr);
     if (calculation_job(p)) {
