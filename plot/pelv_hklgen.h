@@ -31,3 +31,24 @@ void HKL_Gen_Marks(std::string_view symbol, const std::array<float, 6>& cell, st
                    std::string& message);
 
 }  // namespace pelv
+
+namespace pelv {
+
+// Set-up dialog 157: the space group and the wavelength (2theta) or dtt1 and dtt2 (TOF),
+// stored in the first profile slot. error on every outcome but success; "Cancelled" when the
+// user cancelled.
+void HKL_Gen_Open(bool& error, std::string& message);
+// Dialog 156, which must be loaded: the labels, "Fine" boxes and divisors at the start; the
+// stopped state (buttons, texts, the cell fields the crystal system lets the user type); the
+// cell shown in the six fields.
+void HKL_Gen_Init_Dialog();
+void HKL_Gen_Set_States();
+void HKL_Gen_Put_Cell();
+// The marks of the cell in dialog 156 within the plot window: calc_lists.hklgen, the labels and
+// hklgen_nref, kept as they were on a failure.
+void HKL_Gen_Compute(bool& error, std::string& message);
+// The menu command "HKL Gen": the set-up, then dialog 156 opened modeless once (a second
+// command keeps the open dialog and its marks).
+void HKL_Gen_Command();
+
+}  // namespace pelv

@@ -302,7 +302,6 @@ void Reset_Profiles() {
     }
   }
   hklgen.hklgen_open = false;
-  root_window.HklGenShown = false;
   startup.Clipboard_Shown = false;
 }
 

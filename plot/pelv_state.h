@@ -530,7 +530,6 @@ struct Root_Window_State {
   // and status-bar parts touch them only then.
   bool window_open = false;
   bool ViewTarget = false;    // "View target at centre" (menu item 40111)
-  bool HklGenShown = false;   // the modeless HKL-generation dialog 156 is shown
   // Toolbar 30104 has been shown once: its buttons without a menu entry exist from then on.
   bool ViewToolbarKnown = false;
   // The profiles the Offset/Align and scaling dialogs chose for the mouse of MoveMode 3 to 5.
@@ -625,6 +624,14 @@ inline const fio::Registered_State quickview_registration{"pelv_win_qvprf", fio:
 struct HklGen_State {
   bool hklgen_open = false;   // dialog 156 is loaded
   int32_t hklgen_nref = 0;    // generated reflections
+  fio::FStr<30> hklgen_spgr{"P b m n"};    // the group's symbol as the library returns it
+  fio::FStr<30> hklgen_crystal_system;     // "Triclinic" ... "Cubic"
+  // The cell a, b, c, alpha, beta, gamma; the values the trackbars stretch from; and per value
+  // the trackbar position that stretches it by its whole base (200, 10000 or 2000).
+  std::array<float, 6> hklgen_cell{5, 5, 5, 90, 90, 90};
+  std::array<float, 6> hklgen_cell_base{};
+  std::array<float, 6> hklgen_divisor{200, 200, 200, 200, 200, 200};
+  fio::FStr<100> hklgen_message;           // of the last failure inside dialog 156
   // The labels of the generated marks (calc_lists.hklgen), in the same order.
   std::vector<fio::FStr<30>> hklgen_label;
   // The reflections under the cursor: the last search's result (.prf reflection numbers or

@@ -1,6 +1,6 @@
 // The root window's entry points whose routines are not built yet: each does nothing, so a
-// command without its row, a mouse message in those modes, or a message of dialog 156 has no
-// effect, as in the mode "none". A part that builds a routine removes it here and from the
+// command without its row or a mouse message in those modes has no effect, as in the mode
+// "none". A part that builds a routine removes it here and from the
 // list (tests/data/stand_ins_bound.txt names who builds each).
 #include <string>
 #include <vector>
@@ -10,11 +10,9 @@
 namespace pelv {
 
 void Root_Command(int32_t) {}
-void HKL_Gen_Handler() {}
 
 std::vector<std::string> Root_Stand_Ins() {
-  return {"Root_Command",
-          "HKL_Gen_Handler"};
+  return {"Root_Command"};
 }
 
 }  // namespace pelv

@@ -19,6 +19,7 @@
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_io_files.h"
 #include "plot/pelv_graphics.h"
+#include "plot/pelv_hklgen.h"
 #include "plot/pelv_peak_fit.h"
 #include "plot/pelv_state.h"
 #include "plot/pelv_win_qvprf.h"
@@ -506,6 +507,62 @@ TEST(TavimoreScreens, RawAndNumorDialogs) {
   const std::vector<std::string> shots = res::log().of("shot");
   EXPECT_EQ(shots.size(), 3u);
   for (const std::string& f : shots) EXPECT_GT(std::filesystem::file_size(f), 1000u) << f;
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
+}  // namespace
+
+namespace {
+
+// The set-up of the HKL generation, the cell dialog stopped and running, and the marks of a
+// cubic cell over a pattern.
+TEST(TavimoreScreens, HklGenDialogsAndMarks) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 1000, 700);
+  res::status_bar_parts({2500, 1500, 2000, 2000, 2000});
+  pelv::root_window.window_open = true;
+  murv::Diffraction_Pattern& p = pelv::profile_slots.Profiles(1);
+  const int32_t n = 3000;
+  murv::Allocate_Diffraction_Pattern(p, n);
+  for (int32_t i = 1; i <= n; ++i) {
+    const float x = 20.0f + 0.03f * float(i - 1);
+    p.x(i) = x;
+    p.y(i) = 100.0f;
+    for (const float pos : {38.47f, 44.72f, 65.09f, 78.22f, 82.43f, 99.07f})
+      p.y(i) += 2000.0f * std::exp(-(x - pos) * (x - pos) / 0.02f);
+  }
+  p.npts = n, p.xmin = p.x(1), p.xmax = p.x(n), p.ymin = 100, p.ymax = 2100;
+  p.scattering_variable = "2theta";
+  p.lambda1 = 1.5406f;
+  pelv::profile_slots.Profiles_Info(1).file_name = "aluminium.dat";
+  pelv::profile_slots.nperfiles = 1;
+  pelv::xspace.PresentXspace = "2theta";
+  pelv::xspace.XAxisTitle = "2Theta(degrees)";
+  pelv::xspace.YAxisTitle = "Intensity (arb. units)";
+  pelv::Plot_ReMake();
+  pelv::hklgen.hklgen_cell = {4.05f, 4.05f, 4.05f, 90, 90, 90};
+  res::play_script("type 1424 \"F m -3 m\"\nshot tavimore_hklgen_setup\nclick 1\n");
+  pelv::HKL_Gen_Command();
+  ASSERT_TRUE(pelv::hklgen.hklgen_open);
+  res::play_script("shot tavimore_hklgen_stopped\nclick 1437\nspin 1426 10\nshot tavimore_hklgen_running\n"
+                   "click 1438\nclick 2\n");
+  kit::Message m;
+  for (int i = 0; i < 400; ++i) {
+    if (!res::wait_message_for(50, m)) {
+      if (res::script_finished()) break;
+      continue;
+    }
+    pelv::main_loop.msg_record = m;
+    if (m.win == pelv::HklGen_Dialog) pelv::HKL_Gen_Handler();
+  }
+  EXPECT_FALSE(pelv::hklgen.hklgen_open);
+  EXPECT_GT(pelv::hklgen.hklgen_nref, 0);
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 3u);
+  for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
   res::finish();
   fio::reset_states(fio::State_Scope::Program);
 }
