@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kit/front_items/front_items.h"
 
@@ -28,6 +29,15 @@ struct Dialog_state {
   // The section boxes (built once).
   Items sections;
   bool first_sections = true;
+  // The export ranges (rebuilt on every call).
+  Items limits, limits_xy;
+  // The wavelength and p1 questions (rebuilt on every call).
+  Items wavelength, p1;
+  // The X-space choice and the microstructure plot kind (built once); the title of the last
+  // p1 question.
+  Items x_space, kvmic;
+  bool first_x_space = true, first_kvmic = true;
+  std::string p1_title = "Enter p1 coefficient:";
   // The save-column boxes: kept while the item count stays the same.
   Items columns_xyn, columns_xyy;
   // The marker type of the last accepted marker dialog (kept when no button is selected).

@@ -82,6 +82,25 @@ void save_colonnes_dialog_box(std::vector<int32_t>& sel_x, std::vector<int32_t>&
 void save_colonnes_yy_dialog_box(std::vector<int32_t>& sel_y);
 void get_extension_box(std::string& extension);
 
+// The X space of the loaded data, the wavelength of pattern n (wl and click_on_ok), and the
+// coefficient p1 of pattern n between d and a time of flight or an energy (coef_p1).
+void dialog_box_x_space();
+void select_longueurdonde(int32_t n);
+void coefficient_passage(int32_t n);
+
+// Export ranges into Theta_ini, Theta_fin (and Theta_step): format 1 for the refinement
+// program's layout, 0 for Checkcell's; header 1 to write a header line.
+void dialog_box_2theta_limits(int32_t& format);
+void dialog_box_2theta_limits_xy(int32_t& header);
+// A UXD file's intensities: cps true for counts per second.
+void dialog_box_cps(bool& cps);
+// The microstructure plot a file of that kind draws: WHP_plot or ASS_plot.
+void kvmic_dialog_box();
+// The modeless box shown while a file is read ("read"), prepared ("process") or both.
+void create_reading_data_box(const std::string& stage);
+// The reading box's one label, kept while the box may be open.
+const kit::items::DialogItems& reading_box_items();
+
 // These dialogs into the program's services table.
 void bind_dialog_services();
 

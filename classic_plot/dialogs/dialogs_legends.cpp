@@ -232,6 +232,14 @@ void bind_dialog_services() {
   s.save_colonnes_dialog_box.bind(save_colonnes_dialog_box);
   s.save_colonnes_yy_dialog_box.bind(save_colonnes_yy_dialog_box);
   s.get_extension_box.bind(get_extension_box);
+  s.dialog_box_x_space.bind(dialog_box_x_space);
+  s.select_longueurdonde.bind(select_longueurdonde);
+  s.coefficient_passage.bind(coefficient_passage);
+  s.dialog_box_2theta_limits.bind(dialog_box_2theta_limits);
+  s.dialog_box_2theta_limits_xy.bind(dialog_box_2theta_limits_xy);
+  s.dialog_box_cps.bind(dialog_box_cps);
+  s.kvmic_dialog_box.bind(kvmic_dialog_box);
+  s.create_reading_data_box.bind(create_reading_data_box);
 }
 
 }  // namespace tvm

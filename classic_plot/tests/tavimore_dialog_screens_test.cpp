@@ -83,6 +83,13 @@ TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
       {"columns_xyn", "click 9", [] { std::vector<int32_t> x, y; tvm::save_colonnes_dialog_box(x, y); }},
       {"columns_xyy", "click 7", [] { std::vector<int32_t> y; tvm::save_colonnes_yy_dialog_box(y); }},
       {"extension", "click 4", [] { std::string e = "dat"; tvm::get_extension_box(e); }},
+      {"x_space", "click 6", [] { tvm::dialog_box_x_space(); }},
+      {"wavelength", "click 4", [] { tvm::select_longueurdonde(1); }},
+      {"p1", "click 4", [&p] { p.data_tof = true; tvm::coefficient_passage(1); }},
+      {"limits_instrm0", "click 10", [&p] { p.num_file_on_screen = 1; int32_t f = 0; tvm::dialog_box_2theta_limits(f); }},
+      {"limits_xy", "click 7", [] { int32_t h = 0; tvm::dialog_box_2theta_limits_xy(h); }},
+      {"cps", "click 4", [] { bool c = false; tvm::dialog_box_cps(c); }},
+      {"kvmic", "click 4", [] { tvm::kvmic_dialog_box(); }},
   };
   for (const Dialog& d : dialogs) {
     SCOPED_TRACE(d.name);
@@ -92,6 +99,14 @@ TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
     EXPECT_TRUE(it::script_finished());
     EXPECT_FALSE(p.click_on_ok);
   }
+  // The modeless reading box, pictured while it is up.
+  p.current_file_name = "/data/quartz.dat";
+  tvm::create_reading_data_box("read");
+  EXPECT_TRUE(it::window_exists(p.reading_data_box));
+  it::play_script(shots ? "shot tavimore_dialog_reading_box\n" : "");
+  for (int i = 0; i < 40 && !it::script_finished(); ++i) it::process_messages(50);
+  EXPECT_TRUE(it::script_finished());
+  it::destroy_window(p.reading_data_box);
   // Nothing redrawn: the older zoom only refreshed the data extremes.
   EXPECT_EQ(tvm::stand_in_calls(), std::vector<std::string>{"calcul_extrema()"});
   tvm::dialog_state().reset();

@@ -50,6 +50,13 @@ class Dialogs : public Tavimore {
     return out;
   }
   static Lines calls() { return tvm::stand_in_calls(); }
+  // The title of the last box opened.
+  static std::string last_opened() {
+    const Lines l = it::log().of("dialog");
+    for (auto i = l.rbegin(); i != l.rend(); ++i)
+      if (i->rfind("open ", 0) == 0) return *i;
+    return "";
+  }
   void load(int32_t n, int32_t points = 10) {
     p.Npat = n;
     p.nb_pattern_to_plot = n;
@@ -1265,4 +1272,285 @@ TEST_F(Dialogs, SaveColumnsFollowTheBoxesAndRefuseAnEmptyChoice) {
   EXPECT_TRUE(p.click_on_ok);
   EXPECT_EQ(sy, (std::vector<int32_t>{1, 0, 1, 1}));
   EXPECT_EQ(st.columns_xyy[0].label, "Y");
+}
+
+// --- X space, wavelength and p1 --------------------------------------------------------
+
+TEST_F(Dialogs, TheXSpaceSetsOneFlagAndTheLegendAndIsKept) {
+  p.legend_2theta = "2Theta (deg.)", p.legend_tof = "TOF (microsec.)", p.legend_energy = "Energy (keV)";
+  p.legend_X.text = "2Theta (deg.)";
+  p.data_2theta = true;
+  script("check 3 1\nclick 5\n");
+  tvm::dialog_box_x_space();
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_TRUE(p.data_energy);
+  EXPECT_FALSE(p.data_2theta);
+  EXPECT_FALSE(p.data_tof);
+  EXPECT_EQ(p.legend_X.text.trim(), "Energy (keV)");
+  EXPECT_EQ(last_opened(), "open Select the X data space:");
+
+  // The second opening shows the last choice; Cancel changes nothing.
+  script("check 1 1\nclick 6\n");
+  tvm::dialog_box_x_space();
+  done();
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_TRUE(p.data_energy);
+  EXPECT_EQ(p.legend_X.text.trim(), "Energy (keV)");
+  EXPECT_TRUE(tvm::dlg::ticked(st.x_space[0]));  // as the user left it
+  script("check 2 1\nclick 5\n");
+  tvm::dialog_box_x_space();
+  done();
+  EXPECT_TRUE(p.data_tof);
+  EXPECT_FALSE(p.data_energy);
+  EXPECT_EQ(p.legend_X.text.trim(), "TOF (microsec.)");
+}
+
+TEST_F(Dialogs, AWavelengthMustExceedATenthOfAnAngstrom) {
+  load(2);
+  p.num_file_on_screen = 1;
+  struct Case {
+    const char* typed;
+    int32_t button;
+    float stored;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"0.1", 3, 1.5406f, false}, {"0.1001", 3, 0.1001f, true}, {"", 3, 1.5406f, false},
+      {"abc", 3, 1.5406f, false}, {"2.0", 4, 1.5406f, false},   {"1.54056, 1.544", 3, 1.54056f, true},
+  };
+  for (const Case& c : cases) {
+    p.longueur_d_onde(2) = 1.5406f;
+    p.wl = true;
+    script(std::string("type 2 \"") + c.typed + "\"\nclick " + std::to_string(c.button) + "\n");
+    tvm::select_longueurdonde(2);
+    done();
+    EXPECT_FLOAT_EQ(p.longueur_d_onde(2), c.stored) << c.typed;
+    EXPECT_EQ(p.wl, c.accepted) << c.typed;
+    EXPECT_EQ(p.click_on_ok, c.accepted) << c.typed;
+  }
+  // The label names the pattern, or the single-crystal profile file; the title says "new"
+  // for another pattern while the wavelength is being changed.
+  auto opened = [&](int32_t n) {
+    script("click 4\n");
+    tvm::select_longueurdonde(n);
+    done();
+    return last_opened();
+  };
+  EXPECT_EQ(opened(2), "open  Enter wavelength (Å): ");
+  p.change_wl = true;
+  EXPECT_EQ(opened(2), "open  Enter new wavelength (Å): ");
+  EXPECT_EQ(opened(1), "open  Enter wavelength (Å): ");
+  p.prof_fit_type.Korvalin = p.KV_Xtal = true;
+  EXPECT_EQ(st.wavelength[0].label, "  1- file1.dat");
+  p.PRF_reduit = "crystal.prf";
+  EXPECT_EQ(opened(2), "open  Enter new wavelength (Å): ");
+  EXPECT_EQ(st.wavelength[0].label, "crystal.prf");
+  EXPECT_EQ(st.wavelength[1].text, "1.54056");
+}
+
+TEST_F(Dialogs, TheP1CoefficientIsStoredEvenWhenNotUsable) {
+  load(1);
+  p.data_tof = true;
+  const std::tuple<const char*, float, bool> cases[] = {
+      {"-5", -5.0f, false}, {"0.0000005", 5e-7f, false}, {"7200.5", 7200.5f, true}, {"", 7200.5f, false},
+      {"x", 7200.5f, false}};
+  for (const auto& [typed, stored, usable] : cases) {
+    p.coef_p1 = true;
+    script(std::string("type 2 \"") + typed + "\"\nclick 3\n");
+    tvm::coefficient_passage(1);
+    done();
+    EXPECT_FLOAT_EQ(p.p1(1), stored) << typed;
+    EXPECT_EQ(p.coef_p1, usable) << typed;
+  }
+  EXPECT_EQ(last_opened(), "open Enter p1 coefficient: t.o.f. = p1 . d(Å):");
+  // Energy data, then neither: the title of the last opening stays.
+  p.data_tof = false, p.data_energy = true;
+  script("click 4\n");
+  tvm::coefficient_passage(1);
+  done();
+  EXPECT_FALSE(p.coef_p1);
+  EXPECT_FLOAT_EQ(p.p1(1), 7200.5f);
+  p.data_energy = false;
+  script("click 4\n");
+  tvm::coefficient_passage(1);
+  done();
+  EXPECT_EQ(last_opened(), "open Enter p1 coefficient: energy (KeV) = p1 / d(Å):");
+}
+
+// --- export ranges, the UXD unit, the microstructure kind and the reading box -----------
+
+TEST_F(Dialogs, TheInstrm0RangeKeepsToTheDataWithinOneStep) {
+  load(1, 801);
+  p.num_file_on_screen = 1;
+  p.Xmini = 10, p.Xmaxi = 90;
+  // The values keep their field's blanks in the messages; only the end is trimmed.
+  const std::string below = " !! 2theta_min <    10.000000     !!", above_end = " !! 2theta_max >    90.000000     !!";
+  struct Case {
+    const char* ini;
+    const char* fin;
+    int32_t radio;
+    bool accepted;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"9.95", "90.05", 7, true, ""},
+      {"9.85", "90", 7, false, below},
+      {"10", "90.2", 8, false, above_end},
+      {"50", "40", 7, false, "!! 2theta_min > 2theta_max !!"},
+      {"95", "96", 7, false, " !! 2theta_min >    90.000000     !!"},
+      {"", "90", 7, false, below},  // emptied: 0.0
+      {"a", "90", 7, false, ""},    // unreadable: silent
+  };
+  for (const Case& c : cases) {
+    int32_t format = -1;
+    script(std::string("type 4 \"") + c.ini + "\"\ntype 5 \"" + c.fin + "\"\ncheck " + std::to_string(c.radio) +
+           " 1\nclick 9\n" + (c.message.empty() ? "" : "answer 1\n"));
+    const std::size_t shown = boxes().size();
+    tvm::dialog_box_2theta_limits(format);
+    done();
+    EXPECT_EQ(p.click_on_ok, c.accepted) << c.ini;
+    if (c.accepted) { EXPECT_EQ(format, 1); }
+    if (!c.message.empty()) {
+      ASSERT_EQ(boxes().size(), shown + 1) << c.ini;
+      EXPECT_EQ(boxes().back(), "Tavimore message:  | " + c.message + " | style 0") << c.ini;
+    } else {
+      EXPECT_EQ(boxes().size(), shown) << c.ini;
+    }
+  }
+  int32_t format = -1;
+  script("type 5 \"90\"\ncheck 8 1\nclick 9\n");
+  tvm::dialog_box_2theta_limits(format);
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_EQ(format, 0);
+  // The items offer the data's range and a step of 0.1 for 801 points.
+  EXPECT_FLOAT_EQ(p.Theta_step, 0.1f);
+  EXPECT_EQ(layout(st.limits), (Lines{"20 2theta_min (10.000000 deg.) : | @10,10 w100",
+                                      "20 2theta_max (90.000000 deg.) : | @10,21 w100",
+                                      "20 Step in 2theta (0.100000 deg.):| @10,32 w100",
+                                      "15 |10.000000 @120,10 w50", "15 |90 @120,21 w50",
+                                      "15 |0.100000 @120,32 w50", "11 Korvalin/Tavimore format| @10,54 w125",
+                                      "11 Checkcell format| @10,65 w125", "1 | @73,87 w30", "2 | @146,87 w30"}));
+
+  // A pattern of one point has no step: refused with a message, nothing asked.
+  p.nombre_de_points(1) = 1;
+  p.Xmaxi = 10;
+  script("answer 1\n");
+  tvm::dialog_box_2theta_limits(format);
+  done();
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_EQ(boxes().back(),
+            "Tavimore message:  | !! The pattern has fewer than two points: no step to export !! | style 0");
+}
+
+TEST_F(Dialogs, TheXyRangeIsOfferedAgainAndMayEndBeyondTheData) {
+  load(1, 801);
+  p.num_file_on_screen = 1;
+  p.Xmini = 10, p.Xmaxi = 90;
+  p.legend_2theta = "2Theta (deg.)";
+  p.legend_X.text = "2Theta (deg.)";
+  int32_t header = -1;
+  script("type 3 \"20\"\ntype 4 \"120\"\nclick 6\n");
+  tvm::dialog_box_2theta_limits_xy(header);
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_EQ(header, 1);
+  EXPECT_FLOAT_EQ(p.Theta_ini, 20);
+  EXPECT_FLOAT_EQ(p.Theta_fin, 120);
+  EXPECT_EQ(st.limits_xy[0].label, "2Theta_min (10.0000 deg.) : ");
+
+  // The second opening offers the first range; other spaces get plain X labels.
+  p.legend_X.text = "d-spacing (A)";
+  script("check 5 0\nclick 6\n");
+  tvm::dialog_box_2theta_limits_xy(header);
+  done();
+  EXPECT_EQ(header, 0);
+  EXPECT_EQ(st.limits_xy[2].text, "20.0000");
+  EXPECT_EQ(st.limits_xy[3].text, "120.0000");
+  EXPECT_EQ(st.limits_xy[1].label, "X_max (90.0000 : ");
+
+  const std::tuple<const char*, const char*, const char*> refused[] = {
+      {"9.99", "95", " !! 2theta_min <    10.0000       !!"},
+      {"91", "95", " !! 2theta_min >    90.0000       !!"},
+      {"20", "", "!! 2theta_min > 2theta_max !!"}};  // emptied end: 0.0
+  for (const auto& [ini, fin, message] : refused) {
+    script(std::string("type 3 \"") + ini + "\"\ntype 4 \"" + fin + "\"\nclick 6\nanswer 1\n");
+    tvm::dialog_box_2theta_limits_xy(header);
+    done();
+    EXPECT_FALSE(p.click_on_ok) << ini;
+    EXPECT_EQ(boxes().back(), std::string("Tavimore message:  | ") + message + " | style 0") << ini;
+  }
+}
+
+TEST_F(Dialogs, UxdUnitAndMicrostructureKind) {
+  bool cps = true;
+  script("click 3\n");
+  tvm::dialog_box_cps(cps);
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_FALSE(cps);
+  script("check 2 1\nclick 3\n");
+  tvm::dialog_box_cps(cps);
+  done();
+  EXPECT_TRUE(cps);
+  script("click 4\n");
+  tvm::dialog_box_cps(cps);
+  done();
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_TRUE(cps);
+  EXPECT_EQ(last_opened(), "open .UXD data:");
+
+  struct Case {
+    bool whp_before, ass_before;
+    int32_t button;  // 1 Williamson-Hall, 2 average size-strain
+    bool ok, whp, ass;
+  };
+  const Case cases[] = {
+      {false, false, 2, true, false, true}, {true, false, 1, true, true, false},
+      {false, true, 2, true, false, true},  {false, true, 1, false, false, true},
+      {true, false, 2, false, true, false},
+  };
+  for (const Case& c : cases) {
+    p.WHP_plot = c.whp_before, p.ASS_plot = c.ass_before;
+    script("check " + std::to_string(c.button) + " 1\nclick 3\n" + (c.ok ? "" : "answer 1\n"));
+    tvm::kvmic_dialog_box();
+    done();
+    EXPECT_EQ(p.click_on_ok, c.ok) << c.button;
+    EXPECT_EQ(p.WHP_plot, c.whp) << c.button;
+    EXPECT_EQ(p.ASS_plot, c.ass) << c.button;
+    if (!c.ok) {
+      EXPECT_EQ(boxes().back(), "Tavimore message:  | WHP and ASS plots can not be mixed: please Reset !! | style 0");
+    }
+  }
+  // Built once: the last choice is shown; Cancel changes nothing.
+  p.WHP_plot = p.ASS_plot = false;
+  script("click 4\n");
+  tvm::kvmic_dialog_box();
+  done();
+  EXPECT_TRUE(tvm::dlg::ticked(st.kvmic[1]));
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_FALSE(p.WHP_plot || p.ASS_plot);
+}
+
+TEST_F(Dialogs, OneReadingBoxAtATimeAndTheRedrawClosesIt) {
+  p.current_file_name = "/data/quartz.xy";
+  const std::pair<const char*, const char*> stages[] = {
+      {"read", "Tavimore is reading the data"},
+      {"process", "Processing data for plot. Please wait ..."},
+      {"other", "Reading and process the data"}};
+  int32_t previous = 0;
+  for (const auto& [stage, text] : stages) {
+    tvm::create_reading_data_box(stage);
+    ASSERT_TRUE(it::window_exists(p.reading_data_box)) << stage;
+    if (previous) {
+      EXPECT_FALSE(it::window_exists(previous)) << stage;
+    }
+    previous = p.reading_data_box;
+    EXPECT_EQ(tvm::reading_box_items().at(0).label, text);
+    EXPECT_EQ(p.tmp_window, 0);
+  }
+  EXPECT_EQ(it::log().of("dialog"), (Lines{"open /data/quartz.xy: | modeless", "close /data/quartz.xy: | 2",
+                                           "open /data/quartz.xy: | modeless", "close /data/quartz.xy: | 2",
+                                           "open /data/quartz.xy: | modeless"}));
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/shell/log_window.h"
 #include "classic_plot/shell/menus.h"
@@ -558,6 +559,18 @@ TEST_F(Drawing, ManyPatternsSwitchTheFileNamesOffForGood) {
   p.legend_filename.write = true;
   tvm::plot_patterns(rec);
   EXPECT_EQ(named, 1);
+}
+
+TEST_F(Drawing, TheRedrawClosesAReadingBoxLeftOpen) {
+  load(1, {1, 2}, {1, 2});
+  window(1, 2, 1, 2);
+  p.current_file_name = "a.xy";
+  tvm::create_reading_data_box("process");
+  ASSERT_TRUE(it::window_exists(p.reading_data_box));
+  const int32_t box = p.reading_data_box;
+  tvm::plot_patterns(rec);
+  EXPECT_FALSE(it::window_exists(box));
+  EXPECT_EQ(p.reading_data_box, 0);
 }
 
 TEST_F(Drawing, YExtremesInsideTheWindowAndOverTheLoadedPoints) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
 namespace {
@@ -205,7 +206,7 @@ TEST_F(PatternLoading, TooManyPointsIsReportedAndNothingIsWritten) {
   for (int i = 0; i < 101; ++i) many += std::to_string(i) + " 5\n";
   EXPECT_FALSE(load(file("range.dat", "1 1 200\n"), 2));
   EXPECT_FALSE(load(file("many.xy", many), 1));
-  EXPECT_EQ(tvm::stand_in_calls().size(), 4u);  // reading box, report, reading box, report
+  EXPECT_EQ(tvm::stand_in_calls().size(), 2u);  // one report a file
   const auto& calls = tvm::stand_in_calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "increase_maxpoints(200)"), 1);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "increase_maxpoints(101)"), 1);
@@ -341,8 +342,10 @@ TEST_F(PatternLoading, ReadersOfOtherPartsAreCalledThroughTheServices) {
     SCOPED_TRACE(c.name);
     start_store(15, 15000);
     ASSERT_TRUE(load(file(c.name, "1 2\n"), c.format));
-    EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"create_reading_data_box(\"read\")", c.call,
-                                                               "create_reading_data_box(\"process\")"}));
+    EXPECT_EQ(tvm::stand_in_calls(), std::vector<std::string>{c.call});
+    // The reading box of the second stage waits for the redraw.
+    EXPECT_EQ(tvm::reading_box_items().at(0).label, "Processing data for plot. Please wait ...");
+    EXPECT_TRUE(it::window_exists(store().reading_data_box));
   }
   // The ESRF reader fills the slots from 1 after a reset; one that stores nothing fails the
   // load instead of presenting an empty slot.
