@@ -164,202 +164,217 @@ void Polarised_Extinction(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Rea
   }
 }
 
-void Aspherical_Sfac(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                     const Hkl_Real3& h, float Stl2, float& R, const Sfac_Options&) {
-  Work& wk = work();
-  Refinement_Arrays& ra = arrays();
-  const Param_State& prm = params();
-  const Phase_Controls& phase = ph(Iph);
-  const murv::Space_Group& group = phase.Phase_SpaceGroup;
-  const Species_Table& sp = model().Species;
-  const int32_t npar = codes().Refined_Count;
-  const bool derivs = npar > 0 && std::abs(runc().Cry) <= 1 && ra.DERIV.allocated();
-  const bool acentric = Cen == 1;
-  const bool nuc_from_file = integrated().iNuc != 0;
-  const Complex_Form_Factor object_ff = form_factor_services().Object_Form_Factor;
-  if (int32_t(wk.atoms.size()) < Nat) wk.atoms.resize(std::size_t(Nat));
+namespace {
 
-  float AN = 0, BN = 0, AM = 0, BM = 0;
-  float dRe[NAT_P], dIm[NAT_P];
-  int32_t blocks = 0;
-  for (int32_t j = 0; j < Nat; ++j) {
-    const int32_t i = Iat0 + j + 1;
-    const Atom_Record& a = atom(i);
-    Atom_Terms& at = wk.atoms[std::size_t(j)];
-    at = Atom_Terms{};
-    auto v = [&](int32_t s) { return prm.Atom_Values(i, s); };
-    const std::string_view typ = a.Typ.view();
-    const bool mult_code = multipolar(typ);
-    if (typ == "OCTU") octu_warning(i);
-    const float K = std::exp(-v(AS_Biso) * Stl2);
-    const int32_t t = Atom_Species(i, Ipat);
-    const int32_t ts = std::abs(t);
-    const float b1 = ts >= 1 && ts <= N_SPE ? sp.Sp_Dfp(ts, Ipat) : 0.0f;
-    const float b2 = ts >= 1 && ts <= N_SPE ? sp.Sp_Dfpp(ts, Ipat) : 0.0f;
-    // The weight of the atom and the form factor of the operator loop.
-    float f0_re = 0.0f, f0_im = 0.0f;
-    const Local_Frame_Record* frame = nullptr;
-    if (t >= 1) {
-      at.w = 0.0f;
-    } else if (typ == "MPOL") {
-      float w = 0, wi = 0;
-      Expsum_Form_Factor(Ipat, -Atom_Mag_Species(i, Ipat), i, Stl2, w, wi, dRe, dIm);
-      at.w = w;
-      at.mpol = true;
-      for (int32_t q = 0; q < 4; ++q) at.dw[q] = dRe[first_ff - 1 + q];
-      f0_re = 1.0f;
-    } else {
-      at.w = 1.0f;
-      const int32_t k = a.Spc;
-      if (k >= 1 && k <= int32_t(model().Local_Frames.size())) frame = &model().Local_Frames[std::size_t(k - 1)];
+// What the atom sums of one reflection read.
+struct Asph_Reflection {
+  int32_t Ipat, Iph, Nsym;
+  float Stl2;
+  const Hkl_Real3& h;
+  const Phase_Controls& phase;
+  bool acentric, derivs, nuc_from_file;
+  Complex_Form_Factor object_ff;
+};
+
+// The nuclear sums and magnetic sums of one atom over the operators.
+struct Asph_Op_Sums {
+  float nc_re = 0, nc_im = 0, ns_re = 0, ns_im = 0;  // nuclear cosine and sine sums of c
+  float mc_re = 0, mc_im = 0, ms_re = 0, ms_im = 0;  // magnetic ones of f
+};
+
+// Sums atom i (species t) over the operators; with ff_model its magnetic form factor comes
+// from its multipole terms at each rotated scattering vector (and their derivatives into ds),
+// else it is f0. dRe and dIm are the caller's scratch for the multipole derivatives.
+void asph_operator_sums(const Asph_Reflection& rf, int32_t i, int32_t t, const Local_Frame_Record* frame, bool ff_model,
+                        bool ff_derivs, float f0_re, float f0_im, float* ds, float* dRe, float* dIm,
+                        Asph_Op_Sums& os) {
+  const Param_State& prm = params();
+  auto v = [&](int32_t s) { return prm.Atom_Values(i, s); };
+  const Hkl_Real3& h = rf.h;
+  const murv::Space_Group& group = rf.phase.Phase_SpaceGroup;
+  const bool acentric = rf.acentric;
+  const float x = v(AS_X), y = v(AS_Y), z = v(AS_Z);
+  const float b[6] = {v(13), v(14), v(15), v(16), v(17), v(18)};
+  for (int32_t s = 1; s <= rf.Nsym; ++s) {
+    const murv::Sym_Op& op = group.ops[std::size_t(s - 1)];
+    float hr[3];
+    for (int c = 1; c <= 3; ++c)
+      hr[c - 1] = h[0] * float(op.rotation(1, c)) + h[1] * float(op.rotation(2, c)) + h[2] * float(op.rotation(3, c));
+    const float phi = two_pi * (hr[0] * x + hr[1] * y + hr[2] * z + h[0] * op.translation[0] +
+                                h[1] * op.translation[1] + h[2] * op.translation[2]);
+    const float T = std::exp(-(b[0] * hr[0] * hr[0] + b[1] * hr[1] * hr[1] + b[2] * hr[2] * hr[2] +
+                               2.0f * b[3] * hr[0] * hr[1] + 2.0f * b[4] * hr[0] * hr[2] + 2.0f * b[5] * hr[1] * hr[2]));
+    const float tc = T * std::cos(phi), ts_ = T * std::sin(phi);
+    if (!rf.nuc_from_file) {
+      float c_re = 1.0f, c_im = 0.0f;
+      if (t < 0 && rf.object_ff)
+        rf.object_ff(rf.Ipat, rf.Iph, t, i, rf.Stl2, {hr[0], hr[1], hr[2]}, c_re, c_im, nullptr, nullptr);
+      os.nc_re += c_re * tc, os.nc_im += c_im * tc;
+      if (acentric) os.ns_re += c_re * ts_, os.ns_im += c_im * ts_;
     }
-    const bool ff_model = t < 0 && mult_code;
-    const bool ff_derivs = derivs && ff_model;
-    float* ds = nullptr;
-    if (ff_derivs) {
-      at.block = blocks++;
-      const std::size_t need = std::size_t(blocks) * 4 * n_ff;
-      if (wk.sums.size() < need) wk.sums.resize(need);
-      ds = &wk.sums[std::size_t(at.block) * 4 * n_ff];
-      std::fill(ds, ds + 4 * n_ff, 0.0f);
-    }
-    const float x = v(AS_X), y = v(AS_Y), z = v(AS_Z);
-    const float b[6] = {v(13), v(14), v(15), v(16), v(17), v(18)};
-    float nc_re = 0, nc_im = 0, ns_re = 0, ns_im = 0;  // nuclear cosine and sine sums of c
-    float mc_re = 0, mc_im = 0, ms_re = 0, ms_im = 0;  // magnetic ones of f
-    for (int32_t s = 1; s <= Nsym; ++s) {
-      const murv::Sym_Op& op = group.ops[std::size_t(s - 1)];
-      float hr[3];
-      for (int c = 1; c <= 3; ++c)
-        hr[c - 1] = h[0] * float(op.rotation(1, c)) + h[1] * float(op.rotation(2, c)) + h[2] * float(op.rotation(3, c));
-      const float phi = two_pi * (hr[0] * x + hr[1] * y + hr[2] * z + h[0] * op.translation[0] +
-                                  h[1] * op.translation[1] + h[2] * op.translation[2]);
-      const float T = std::exp(-(b[0] * hr[0] * hr[0] + b[1] * hr[1] * hr[1] + b[2] * hr[2] * hr[2] +
-                                 2.0f * b[3] * hr[0] * hr[1] + 2.0f * b[4] * hr[0] * hr[2] + 2.0f * b[5] * hr[1] * hr[2]));
-      const float tc = T * std::cos(phi), ts_ = T * std::sin(phi);
-      if (!nuc_from_file) {
-        float c_re = 1.0f, c_im = 0.0f;
-        if (t < 0 && object_ff) object_ff(Ipat, Iph, t, i, Stl2, {hr[0], hr[1], hr[2]}, c_re, c_im, nullptr, nullptr);
-        nc_re += c_re * tc, nc_im += c_im * tc;
-        if (acentric) ns_re += c_re * ts_, ns_im += c_im * ts_;
-      }
-      float f_re = f0_re, f_im = f0_im;
-      if (ff_model) {
-        // The direction of the rotated scattering vector h R in the atom's local frame: the
-        // image of the atom under the operator scatters as the atom itself at h R.
-        const murv::Vec3f u = murv::unit_cart_hklr({hr[0], hr[1], hr[2]}, phase.Phase_Cell);
-        std::array<float, 3> d{u[0], u[1], u[2]};
-        if (frame)
-          for (int32_t r = 1; r <= 3; ++r)
-            d[std::size_t(r - 1)] =
-                frame->Frame_Matrix(r, 1) * u[0] + frame->Frame_Matrix(r, 2) * u[1] + frame->Frame_Matrix(r, 3) * u[2];
-        f_re = f_im = 0.0f;
-        Multipole_Terms(Ipat, i, Stl2, d, f_re, f_im, ff_derivs ? dRe : nullptr, ff_derivs ? dIm : nullptr);
-        if (ff_derivs) {
-          for (int32_t e = 0; e < n_ff; ++e) {
-            const float dr = dRe[first_ff - 1 + e], di = dIm[first_ff - 1 + e];
-            float* q = ds + 4 * e;
-            q[0] += tc * dr, q[2] += tc * di;
-            if (acentric) q[1] += ts_ * dr, q[3] += ts_ * di;
-          }
+    float f_re = f0_re, f_im = f0_im;
+    if (ff_model) {
+      // The direction of the rotated scattering vector h R in the atom's local frame: the
+      // image of the atom under the operator scatters as the atom itself at h R.
+      const murv::Vec3f u = murv::unit_cart_hklr({hr[0], hr[1], hr[2]}, rf.phase.Phase_Cell);
+      std::array<float, 3> d{u[0], u[1], u[2]};
+      if (frame)
+        for (int32_t r = 1; r <= 3; ++r)
+          d[std::size_t(r - 1)] =
+              frame->Frame_Matrix(r, 1) * u[0] + frame->Frame_Matrix(r, 2) * u[1] + frame->Frame_Matrix(r, 3) * u[2];
+      f_re = f_im = 0.0f;
+      Multipole_Terms(rf.Ipat, i, rf.Stl2, d, f_re, f_im, ff_derivs ? dRe : nullptr, ff_derivs ? dIm : nullptr);
+      if (ff_derivs) {
+        for (int32_t e = 0; e < n_ff; ++e) {
+          const float dr = dRe[first_ff - 1 + e], di = dIm[first_ff - 1 + e];
+          float* q = ds + 4 * e;
+          q[0] += tc * dr, q[2] += tc * di;
+          if (acentric) q[1] += ts_ * dr, q[3] += ts_ * di;
         }
       }
-      mc_re += f_re * tc, mc_im += f_im * tc;
-      if (acentric) ms_re += f_re * ts_, ms_im += f_im * ts_;
     }
-    const float occk = v(AS_Occ) * K;
-    if (!nuc_from_file) {
-      AN += occk * (b1 * (nc_re - ns_im) - b2 * (nc_im + ns_re));
-      BN += occk * (b1 * (ns_re + nc_im) + b2 * (nc_re - ns_im));
-    }
-    at.AM = mc_re - ms_im;
-    at.BM = ms_re + mc_im;
-    at.occk = occk;
-    AM += occk * at.w * at.AM;
-    BM += occk * at.w * at.BM;
+    os.mc_re += f_re * tc, os.mc_im += f_im * tc;
+    if (acentric) os.ms_re += f_re * ts_, os.ms_im += f_im * ts_;
   }
-  if (nuc_from_file) {
-    AN = ra.REFS(Iref, 5, Ipat);
-    BN = ra.REFS(Iref, 6, Ipat);
-  }
+}
 
-  // The magnetic scale: ICOD 1..5 rows 1..5, 6 row 12.
-  const int32_t k = std::abs(ra.ICOD(Iref, Ipat));
-  int32_t scale_row = 0;
+// Atom j of the phase: its terms for the derivatives into wk, and its share of the nuclear
+// (AN, BN) and magnetic (AM, BM) sums.
+void asph_atom(Work& wk, const Asph_Reflection& rf, int32_t Iat0, int32_t j, int32_t& blocks, float* dRe, float* dIm,
+               float& AN, float& BN, float& AM, float& BM) {
+  const Param_State& prm = params();
+  const Species_Table& sp = model().Species;
+  const int32_t i = Iat0 + j + 1;
+  const Atom_Record& a = atom(i);
+  Atom_Terms& at = wk.atoms[std::size_t(j)];
+  at = Atom_Terms{};
+  const std::string_view typ = a.Typ.view();
+  const bool mult_code = multipolar(typ);
+  if (typ == "OCTU") octu_warning(i);
+  const float K = std::exp(-prm.Atom_Values(i, AS_Biso) * rf.Stl2);
+  const int32_t t = Atom_Species(i, rf.Ipat);
+  const int32_t ts = std::abs(t);
+  const float b1 = ts >= 1 && ts <= N_SPE ? sp.Sp_Dfp(ts, rf.Ipat) : 0.0f;
+  const float b2 = ts >= 1 && ts <= N_SPE ? sp.Sp_Dfpp(ts, rf.Ipat) : 0.0f;
+  // The weight of the atom and the form factor of the operator loop.
+  float f0_re = 0.0f, f0_im = 0.0f;
+  const Local_Frame_Record* frame = nullptr;
+  if (t >= 1) {
+    at.w = 0.0f;
+  } else if (typ == "MPOL") {
+    float w = 0, wi = 0;
+    Expsum_Form_Factor(rf.Ipat, -Atom_Mag_Species(i, rf.Ipat), i, rf.Stl2, w, wi, dRe, dIm);
+    at.w = w;
+    at.mpol = true;
+    for (int32_t q = 0; q < 4; ++q) at.dw[q] = dRe[first_ff - 1 + q];
+    f0_re = 1.0f;
+  } else {
+    at.w = 1.0f;
+    const int32_t k = a.Spc;
+    if (k >= 1 && k <= int32_t(model().Local_Frames.size())) frame = &model().Local_Frames[std::size_t(k - 1)];
+  }
+  const bool ff_model = t < 0 && mult_code;
+  const bool ff_derivs = rf.derivs && ff_model;
+  float* ds = nullptr;
+  if (ff_derivs) {
+    at.block = blocks++;
+    const std::size_t need = std::size_t(blocks) * 4 * n_ff;
+    if (wk.sums.size() < need) wk.sums.resize(need);
+    ds = &wk.sums[std::size_t(at.block) * 4 * n_ff];
+    std::fill(ds, ds + 4 * n_ff, 0.0f);
+  }
+  Asph_Op_Sums os;
+  asph_operator_sums(rf, i, t, frame, ff_model, ff_derivs, f0_re, f0_im, ds, dRe, dIm, os);
+  const float occk = prm.Atom_Values(i, AS_Occ) * K;
+  if (!rf.nuc_from_file) {
+    AN += occk * (b1 * (os.nc_re - os.ns_im) - b2 * (os.nc_im + os.ns_re));
+    BN += occk * (b1 * (os.ns_re + os.nc_im) + b2 * (os.nc_re - os.ns_im));
+  }
+  at.AM = os.mc_re - os.ms_im;
+  at.BM = os.ms_re + os.mc_im;
+  at.occk = occk;
+  AM += occk * at.w * at.AM;
+  BM += occk * at.w * at.BM;
+}
+
+// The polarised intensities U (I+) and D (I-), their derivatives by E = sc AM and F = sc BM,
+// and with extinction the derivatives of the three extinction factors.
+struct Ratio_Terms {
+  float U = 0, D = 0, dUE = 0, dUF = 0, dDE = 0, dDF = 0;
+  std::array<float, 6> dYp{}, dYm{}, dYs{}, dF{};
+  float dUy[3] = {}, dDy[3] = {};
+};
+
+Ratio_Terms ratio_terms(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& h, float Stl2, float AN, float BN,
+                        float E, float F, float q2, bool with_ext) {
+  Ratio_Terms r;
+  const float P = AN * E + BN * F, FN2 = AN * AN + BN * BN, FM2 = E * E + F * F;
+  const float pp = integrated().polarp, pm = integrated().polarm;
+  float yp = 1, ym = 1, ys = 1;
+  if (!with_ext) {
+    const float N = FN2 + q2 * FM2;
+    r.U = N + 2.0f * pp * q2 * P;
+    r.D = N - 2.0f * pm * q2 * P;
+    r.dUE = 2.0f * q2 * E + 2.0f * pp * q2 * AN, r.dDE = 2.0f * q2 * E - 2.0f * pm * q2 * AN;
+    r.dUF = 2.0f * q2 * F + 2.0f * pp * q2 * BN, r.dDF = 2.0f * q2 * F - 2.0f * pm * q2 * BN;
+    return r;
+  }
+  Polarised_Extinction(Ipat, Iref, Iph, h, Stl2, AN, BN, E, F, yp, ym, ys, r.dYp, r.dYm, r.dYs, r.dF);
+  const float ap = (yp * (1 + pp) + ym * (1 - pp)) / 2, dp = (yp * (1 + pp) - ym * (1 - pp)) / 2;
+  const float am = (yp * (1 - pm) + ym * (1 + pm)) / 2, dm = (yp * (1 - pm) - ym * (1 + pm)) / 2;
+  const float L = FN2 + q2 * q2 * FM2, Kf = q2 * (1 - q2) * FM2;
+  r.U = L * ap + 2 * q2 * P * dp + ys * Kf;
+  r.D = L * am + 2 * q2 * P * dm + ys * Kf;
+  const float dL = 2 * q2 * q2, dK = 2 * q2 * (1 - q2);  // times E or F
+  r.dUE = dL * E * ap + 2 * q2 * AN * dp + ys * dK * E, r.dDE = dL * E * am + 2 * q2 * AN * dm + ys * dK * E;
+  r.dUF = dL * F * ap + 2 * q2 * BN * dp + ys * dK * F, r.dDF = dL * F * am + 2 * q2 * BN * dm + ys * dK * F;
+  r.dUy[0] = (L + 2 * q2 * P) * (1 + pp) / 2, r.dUy[1] = (L - 2 * q2 * P) * (1 - pp) / 2, r.dUy[2] = Kf;
+  r.dDy[0] = (L + 2 * q2 * P) * (1 - pm) / 2, r.dDy[1] = (L - 2 * q2 * P) * (1 + pm) / 2, r.dDy[2] = Kf;
+  return r;
+}
+
+// The magnetic scale: ICOD 1..5 rows 1..5, 6 row 12; another code warns once per phase and
+// takes 0.
+float magnetic_scale(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t& scale_row) {
+  const int32_t k = std::abs(arrays().ICOD(Iref, Ipat));
+  scale_row = 0;
   if (k >= 1 && k <= 5) scale_row = k;
   else if (k == 6) scale_row = 12;
-  float sc = 0.0f;
-  if (scale_row > 0) {
-    sc = prm.Phase_Values(Iph, scale_row, Ipat);
-  } else if (!aspherical_state().Scale_Warned[std::size_t(Iph)]) {
+  if (scale_row > 0) return params().Phase_Values(Iph, scale_row, Ipat);
+  if (!aspherical_state().Scale_Warned[std::size_t(Iph)]) {
     aspherical_state().Scale_Warned[std::size_t(Iph)] = 1;
     murv::Show_Error_Box("  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
   }
-  const float E = sc * AM, F = sc * BM;
-  const float q2 = ra.GAM(Iref, Ipat);
-  const float P = AN * E + BN * F, FN2 = AN * AN + BN * BN, FM2 = E * E + F * F;
-  Magnetic_Part(Iref, Ipat) = FM2;
-  ra.GGI(Iref, Ipat) = float(Cen) * AN;
-  ra.CCI(Iref, Ipat) = float(Cen) * BN;
-  ra.ASFA(Iref, Ipat) = float(Cen) * E;
-  ra.BSFA(Iref, Ipat) = float(Cen) * F;
+  return 0.0f;
+}
 
-  const float pp = integrated().polarp, pm = integrated().polarm;
-  const bool with_ext = ph(Iph).Ext_Model != 0;
-  float U = 0, D = 0, dUE = 0, dUF = 0, dDE = 0, dDF = 0;
-  float yp = 1, ym = 1, ys = 1;
-  std::array<float, 6> dYp{}, dYm{}, dYs{}, dF{};
-  float dUy[3] = {}, dDy[3] = {};
-  if (!with_ext) {
-    const float N = FN2 + q2 * FM2;
-    U = N + 2.0f * pp * q2 * P;
-    D = N - 2.0f * pm * q2 * P;
-    dUE = 2.0f * q2 * E + 2.0f * pp * q2 * AN, dDE = 2.0f * q2 * E - 2.0f * pm * q2 * AN;
-    dUF = 2.0f * q2 * F + 2.0f * pp * q2 * BN, dDF = 2.0f * q2 * F - 2.0f * pm * q2 * BN;
+// The phase of the magnetic structure factor E + iF.
+void store_phase(int32_t Ipat, int32_t Iref, bool acentric, float E, float F, float FM2, Refinement_Arrays& ra) {
+  float psi = 0.0f;
+  if (acentric) {
+    float a = 0.0f;
+    if (FM2 >= 1.0e-5f) a = std::asin(std::clamp(F / std::sqrt(FM2), -1.0f, 1.0f));
+    if (E < 0.0f) a = 3.1415927f - a;
+    if (a < 0.0f) a += two_pi;
+    psi = a;
   } else {
-    Polarised_Extinction(Ipat, Iref, Iph, h, Stl2, AN, BN, E, F, yp, ym, ys, dYp, dYm, dYs, dF);
-    const float ap = (yp * (1 + pp) + ym * (1 - pp)) / 2, dp = (yp * (1 + pp) - ym * (1 - pp)) / 2;
-    const float am = (yp * (1 - pm) + ym * (1 + pm)) / 2, dm = (yp * (1 - pm) - ym * (1 + pm)) / 2;
-    const float L = FN2 + q2 * q2 * FM2, Kf = q2 * (1 - q2) * FM2;
-    U = L * ap + 2 * q2 * P * dp + ys * Kf;
-    D = L * am + 2 * q2 * P * dm + ys * Kf;
-    const float dL = 2 * q2 * q2, dK = 2 * q2 * (1 - q2);  // times E or F
-    dUE = dL * E * ap + 2 * q2 * AN * dp + ys * dK * E, dDE = dL * E * am + 2 * q2 * AN * dm + ys * dK * E;
-    dUF = dL * F * ap + 2 * q2 * BN * dp + ys * dK * F, dDF = dL * F * am + 2 * q2 * BN * dm + ys * dK * F;
-    dUy[0] = (L + 2 * q2 * P) * (1 + pp) / 2, dUy[1] = (L - 2 * q2 * P) * (1 - pp) / 2, dUy[2] = Kf;
-    dDy[0] = (L + 2 * q2 * P) * (1 - pm) / 2, dDy[1] = (L - 2 * q2 * P) * (1 + pm) / 2, dDy[2] = Kf;
+    psi = E < 0.0f ? 3.1415927f : 0.0f;
   }
-  // A reflection with neither a nuclear nor a magnetic part has no ratio: 1.
-  if (D == 0.0f) {
-    R = 1.0f;
-    U = D = 1.0f;
-    dUE = dUF = dDE = dDF = 0.0f;
-    std::fill(dUy, dUy + 3, 0.0f);
-    std::fill(dDy, dDy + 3, 0.0f);
-  } else {
-    R = U / D;
-  }
+  ra.FHASEN(Iref, Ipat) = psi;
+}
 
-  if (pat(Ipat).Fou != 0 || runc().Rpa == -1) {
-    float psi = 0.0f;
-    if (acentric) {
-      float a = 0.0f;
-      if (FM2 >= 1.0e-5f) a = std::asin(std::clamp(F / std::sqrt(FM2), -1.0f, 1.0f));
-      if (E < 0.0f) a = 3.1415927f - a;
-      if (a < 0.0f) a += two_pi;
-      psi = a;
-    } else {
-      psi = E < 0.0f ? 3.1415927f : 0.0f;
-    }
-    ra.FHASEN(Iref, Ipat) = psi;
-  }
-  if (!derivs) return;
-
+// The derivatives of R by the magnetic scale, the extinction parameters and the atoms'
+// form-factor parameters.
+void asph_derivatives(const Work& wk, const Ratio_Terms& rt, int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0,
+                      int32_t scale_row, float sc, float AM, float BM, bool with_ext, Refinement_Arrays& ra) {
+  const Param_State& prm = params();
+  const int32_t npar = codes().Refined_Count;
+  const float U = rt.U, D = rt.D;
   const float D2 = D * D;
   float dRy[3];
-  for (int32_t q = 0; q < 3; ++q) dRy[q] = (dUy[q] * D - U * dDy[q]) / D2;
-  const float dRE = (dUE * D - U * dDE) / D2 + dRy[0] * dF[0] + dRy[1] * dF[2] + dRy[2] * dF[4];
-  const float dRF = (dUF * D - U * dDF) / D2 + dRy[0] * dF[1] + dRy[1] * dF[3] + dRy[2] * dF[5];
+  for (int32_t q = 0; q < 3; ++q) dRy[q] = (rt.dUy[q] * D - U * rt.dDy[q]) / D2;
+  const float dRE = (rt.dUE * D - U * rt.dDE) / D2 + dRy[0] * rt.dF[0] + dRy[1] * rt.dF[2] + dRy[2] * rt.dF[4];
+  const float dRF = (rt.dUF * D - U * rt.dDF) / D2 + dRy[0] * rt.dF[1] + dRy[1] * rt.dF[3] + dRy[2] * rt.dF[5];
   auto add = [&](int32_t number, float mult, float value) {
     if (number >= 1 && number <= npar) ra.DERIV(number) += mult * value;
   };
@@ -370,7 +385,7 @@ void Aspherical_Sfac(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int3
       const int32_t n = prm.Phase_Numbers(Iph, ext_slot + e, Ipat);
       if (n != 0)
         add(n, prm.Phase_Codes(Iph, ext_slot + e, Ipat),
-            dRy[0] * dYp[std::size_t(e)] + dRy[1] * dYm[std::size_t(e)] + dRy[2] * dYs[std::size_t(e)]);
+            dRy[0] * rt.dYp[std::size_t(e)] + dRy[1] * rt.dYm[std::size_t(e)] + dRy[2] * rt.dYs[std::size_t(e)]);
     }
   for (int32_t j = 0; j < Nat; ++j) {
     const int32_t i = Iat0 + j + 1;
@@ -396,6 +411,54 @@ void Aspherical_Sfac(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int3
       add(n, prm.Atom_Codes(i, s), sc * at.occk * (dA * dRE + dB * dRF));
     }
   }
+}
+
+}  // namespace
+
+void Aspherical_Sfac(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
+                     const Hkl_Real3& h, float Stl2, float& R, const Sfac_Options&) {
+  Work& wk = work();
+  Refinement_Arrays& ra = arrays();
+  const bool derivs = codes().Refined_Count > 0 && std::abs(runc().Cry) <= 1 && ra.DERIV.allocated();
+  const Asph_Reflection rf{Ipat,      Iph,    Nsym,  Stl2, h, ph(Iph), Cen == 1, derivs, integrated().iNuc != 0,
+                           form_factor_services().Object_Form_Factor};
+  if (int32_t(wk.atoms.size()) < Nat) wk.atoms.resize(std::size_t(Nat));
+
+  float AN = 0, BN = 0, AM = 0, BM = 0;
+  float dRe[NAT_P], dIm[NAT_P];
+  int32_t blocks = 0;
+  for (int32_t j = 0; j < Nat; ++j) asph_atom(wk, rf, Iat0, j, blocks, dRe, dIm, AN, BN, AM, BM);
+  if (rf.nuc_from_file) {
+    AN = ra.REFS(Iref, 5, Ipat);
+    BN = ra.REFS(Iref, 6, Ipat);
+  }
+
+  int32_t scale_row = 0;
+  const float sc = magnetic_scale(Ipat, Iref, Iph, scale_row);
+  const float E = sc * AM, F = sc * BM;
+  const float q2 = ra.GAM(Iref, Ipat);
+  const float FM2 = E * E + F * F;
+  Magnetic_Part(Iref, Ipat) = FM2;
+  ra.GGI(Iref, Ipat) = float(Cen) * AN;
+  ra.CCI(Iref, Ipat) = float(Cen) * BN;
+  ra.ASFA(Iref, Ipat) = float(Cen) * E;
+  ra.BSFA(Iref, Ipat) = float(Cen) * F;
+
+  const bool with_ext = ph(Iph).Ext_Model != 0;
+  Ratio_Terms rt = ratio_terms(Ipat, Iref, Iph, h, Stl2, AN, BN, E, F, q2, with_ext);
+  // A reflection with neither a nuclear nor a magnetic part has no ratio: 1.
+  if (rt.D == 0.0f) {
+    R = 1.0f;
+    rt.U = rt.D = 1.0f;
+    rt.dUE = rt.dUF = rt.dDE = rt.dDF = 0.0f;
+    std::fill(rt.dUy, rt.dUy + 3, 0.0f);
+    std::fill(rt.dDy, rt.dDy + 3, 0.0f);
+  } else {
+    R = rt.U / rt.D;
+  }
+  if (pat(Ipat).Fou != 0 || runc().Rpa == -1) store_phase(Ipat, Iref, rf.acentric, E, F, FM2, ra);
+  if (!derivs) return;
+  asph_derivatives(wk, rt, Ipat, Iph, Nat, Iat0, scale_row, sc, AM, BM, with_ext, ra);
 }
 
 }  // namespace kv

@@ -252,14 +252,10 @@ Work& work() {
   return w;
 }
 
-void moment_sum(const Moment_Sum& m, const Domain& dom, float& F2) {
-  Work& wk = work();
-  const Phase_Controls& f = ph(m.Iph);
+// The operators' rotated indices, phase shifts, anisotropic terms and magnetic matrices (with
+// the domain's on the moments).
+void operator_terms(Work& wk, const Phase_Controls& f, const Domain& dom, int32_t nops, int32_t nsets) {
   const murv::Space_Group& g = f.Phase_SpaceGroup;
-  const auto& val = params().Atom_Values;
-  const int32_t nops = std::clamp(m.Nsym, 0, max_ops);
-  const int32_t nsets = std::clamp(f.MagMat, 0, NMAGM);
-  const std::vector<Moment_Vectors>& mv = moments(m.Ipat, m.Iph, m.Iat0, std::max(m.Nat, 0), m.helix);
   const V3& h = dom.h;
   for (int32_t o = 1; o <= nops; ++o) {
     Op& op = wk.ops[o - 1];
@@ -282,84 +278,70 @@ void moment_sum(const Moment_Sum& m, const Domain& dom, float& F2) {
       wk.mats[o - 1][s - 1] = M;
     }
   }
+}
 
+// Atom i (j within the phase, its magnetic set `set`) summed over the operators: its T cos and
+// T sin per operator kept for the derivatives, its share of the structure-factor vector
+// re + i im.
+void moment_atom(Work& wk, const Moment_Sum& m, const Domain& dom, const Phase_Controls& f,
+                 const std::vector<Moment_Vectors>& mv, int32_t nops, int32_t j, int32_t set, V3& re, V3& im) {
+  const auto& val = params().Atom_Values;
+  const int32_t i = m.Iat0 + j + 1;
   const float Ce = float(m.Cen_e);
   const bool acentric = m.Cen_e == 1;
-  wk.used.clear();
-  wk.x.clear();
-  wk.w.clear();
-  wk.w_occ.clear();
-  if (wk.c.size() < std::size_t(std::max(m.Nat, 0) * max_ops)) {
-    wk.c.resize(std::size_t(std::max(m.Nat, 0) * max_ops));
-    wk.d.resize(wk.c.size());
+  V3 x{val(i, 1), val(i, 2), val(i, 3)};
+  if (dom.shift) {
+    const V3 y = mul(dom.D, x);
+    x = {y[0] + dom.t[0], y[1] + dom.t[1], y[2] + dom.t[2]};
   }
-  V3 re{}, im{};
-  for (int32_t j = 0; j < m.Nat; ++j) {
-    const int32_t i = m.Iat0 + j + 1;
-    const Atom_Record& a = atom(i);
-    if (!takes_part(f, a, m.k)) continue;
-    const int32_t set = a.Mag;
-    if (set < 1 || set > nsets) continue;  // refused at set-up
-    V3 x{val(i, 1), val(i, 2), val(i, 3)};
-    if (dom.shift) {
-      const V3 y = mul(dom.D, x);
-      x = {y[0] + dom.t[0], y[1] + dom.t[1], y[2] + dom.t[2]};
-    }
-    const float ph_atom = val(i, 12);
-    float beta[6];
-    for (int b = 0; b < 6; ++b) beta[b] = val(i, 13 + b);
-    const bool aniso = beta[0] != 0 || beta[1] != 0 || beta[2] != 0 || beta[3] != 0 || beta[4] != 0 || beta[5] != 0;
-    const std::size_t n_used = wk.used.size();
-    float* cj = wk.c.data() + n_used * max_ops;
-    float* dj = wk.d.data() + n_used * max_ops;
-    M3 A{}, S{};
-    for (int32_t o = 0; o < nops; ++o) {
-      const Op& op = wk.ops[o];
-      const float phi =
-          two_pi * (op.g[0] * x[0] + op.g[1] * x[1] + op.g[2] * x[2] + op.tau + m.sigma * (ph_atom + f.Mag_Phase(set, o + 1)));
-      float sn, cs;
-      ::sincosf(phi, &sn, &cs);
-      const float t = aniso ? std::exp(-(beta[0] * op.b[0] + beta[1] * op.b[1] + beta[2] * op.b[2] +
-                                         beta[3] * op.b[3] + beta[4] * op.b[4] + beta[5] * op.b[5]))
-                            : 1.0f;
-      const float c = t * cs, d = t * sn;
-      cj[o] = c, dj[o] = d;
-      const M3& M = wk.mats[o][set - 1];
-      for (int r = 0; r < 3; ++r)
-        for (int q = 0; q < 3; ++q) {
-          A[std::size_t(r)][std::size_t(q)] += c * M[std::size_t(r)][std::size_t(q)];
-          if (acentric) S[std::size_t(r)][std::size_t(q)] += d * M[std::size_t(r)][std::size_t(q)];
-        }
-    }
-    for (auto& row : A)
-      for (float& e : row) e *= Ce;
-    const float fm = m.ff_cache ? m.ff_cache[j] : Magnetic_Form_Factor(m.Ipat, Atom_Mag_Species(i, m.Ipat), m.Stl2);
-    const float w_occ = std::exp(-val(i, AS_Biso) * m.Stl2) * m.b0 * fm;
-    const float w = w_occ * val(i, AS_Occ);
-    const Moment_Vectors& v = mv[std::size_t(i - 1)];
-    const V3 AR = mul(A, v.R), AI = mul(A, v.I), SR = mul(S, v.R), SI = mul(S, v.I);
-    for (int r = 0; r < 3; ++r) {
-      re[std::size_t(r)] += w * (m.kappa * AR[std::size_t(r)] + m.kappa_i * SI[std::size_t(r)]);
-      if (acentric) im[std::size_t(r)] += w * (m.kappa * SR[std::size_t(r)] - m.kappa_i * AI[std::size_t(r)]);
-    }
-    wk.used.push_back(j);
-    wk.x.push_back(x);
-    wk.w.push_back(w);
-    wk.w_occ.push_back(w_occ);
-  }
-
-  const Axes ax = axes_of(m.Iph, m.Ipat);
-  V3 gr{}, gi{};
-  const float lat2 = float(f.CenMult2);
-  F2 = lat2 * interaction(ax, h, m.Stl2, re, im, &gr, &gi);
-  Refinement_Arrays& ra = arrays();
-  if (m.Iref >= 1 && m.Iref <= ra.Mhv.extent(2))
+  const float ph_atom = val(i, 12);
+  float beta[6];
+  for (int b = 0; b < 6; ++b) beta[b] = val(i, 13 + b);
+  const bool aniso = beta[0] != 0 || beta[1] != 0 || beta[2] != 0 || beta[3] != 0 || beta[4] != 0 || beta[5] != 0;
+  const std::size_t n_used = wk.used.size();
+  float* cj = wk.c.data() + n_used * max_ops;
+  float* dj = wk.d.data() + n_used * max_ops;
+  M3 A{}, S{};
+  for (int32_t o = 0; o < nops; ++o) {
+    const Op& op = wk.ops[o];
+    const float phi =
+        two_pi * (op.g[0] * x[0] + op.g[1] * x[1] + op.g[2] * x[2] + op.tau + m.sigma * (ph_atom + f.Mag_Phase(set, o + 1)));
+    float sn, cs;
+    ::sincosf(phi, &sn, &cs);
+    const float t = aniso ? std::exp(-(beta[0] * op.b[0] + beta[1] * op.b[1] + beta[2] * op.b[2] + beta[3] * op.b[3] +
+                                       beta[4] * op.b[4] + beta[5] * op.b[5]))
+                          : 1.0f;
+    const float c = t * cs, d = t * sn;
+    cj[o] = c, dj[o] = d;
+    const M3& M = wk.mats[o][set - 1];
     for (int r = 0; r < 3; ++r)
-      ra.Mhv(r + 1, m.Iref) = f.CenMult * std::complex<float>(re[std::size_t(r)], im[std::size_t(r)]);
-  if (!m.derivs) return;
+      for (int q = 0; q < 3; ++q) {
+        A[std::size_t(r)][std::size_t(q)] += c * M[std::size_t(r)][std::size_t(q)];
+        if (acentric) S[std::size_t(r)][std::size_t(q)] += d * M[std::size_t(r)][std::size_t(q)];
+      }
+  }
+  for (auto& row : A)
+    for (float& e : row) e *= Ce;
+  const float fm = m.ff_cache ? m.ff_cache[j] : Magnetic_Form_Factor(m.Ipat, Atom_Mag_Species(i, m.Ipat), m.Stl2);
+  const float w_occ = std::exp(-val(i, AS_Biso) * m.Stl2) * m.b0 * fm;
+  const float w = w_occ * val(i, AS_Occ);
+  const Moment_Vectors& v = mv[std::size_t(i - 1)];
+  const V3 AR = mul(A, v.R), AI = mul(A, v.I), SR = mul(S, v.R), SI = mul(S, v.I);
+  for (int r = 0; r < 3; ++r) {
+    re[std::size_t(r)] += w * (m.kappa * AR[std::size_t(r)] + m.kappa_i * SI[std::size_t(r)]);
+    if (acentric) im[std::size_t(r)] += w * (m.kappa * SR[std::size_t(r)] - m.kappa_i * AI[std::size_t(r)]);
+  }
+  wk.used.push_back(j);
+  wk.x.push_back(x);
+  wk.w.push_back(w);
+  wk.w_occ.push_back(w_occ);
+}
 
-  // d F2 = lat2 (gr . d ReM + gi . d ImM); each atom's share is linear in its C and S sums.
-  const float gam = acentric ? 1.0f : 0.0f;
+// d F2 = lat2 (gr . d ReM + gi . d ImM); each atom's share is linear in its C and S sums.
+void moment_derivatives(const Work& wk, const Moment_Sum& m, const Domain& dom, const std::vector<Moment_Vectors>& mv,
+                        int32_t nops, const V3& gr, const V3& gi, float lat2, Refinement_Arrays& ra) {
+  const float Ce = float(m.Cen_e);
+  const float gam = m.Cen_e == 1 ? 1.0f : 0.0f;
   const Param_State& prm = params();
   float* deriv = ra.DERIV.data();
   const int32_t nderiv = ra.DERIV.extent(1);
@@ -411,6 +393,42 @@ void moment_sum(const Moment_Sum& m, const Domain& dom, float& F2) {
       deriv[n - 1] += prm.Atom_Codes(i, s) * lat2 * dv;
     }
   }
+}
+
+void moment_sum(const Moment_Sum& m, const Domain& dom, float& F2) {
+  Work& wk = work();
+  const Phase_Controls& f = ph(m.Iph);
+  const int32_t nops = std::clamp(m.Nsym, 0, max_ops);
+  const int32_t nsets = std::clamp(f.MagMat, 0, NMAGM);
+  const std::vector<Moment_Vectors>& mv = moments(m.Ipat, m.Iph, m.Iat0, std::max(m.Nat, 0), m.helix);
+  operator_terms(wk, f, dom, nops, nsets);
+
+  wk.used.clear();
+  wk.x.clear();
+  wk.w.clear();
+  wk.w_occ.clear();
+  if (wk.c.size() < std::size_t(std::max(m.Nat, 0) * max_ops)) {
+    wk.c.resize(std::size_t(std::max(m.Nat, 0) * max_ops));
+    wk.d.resize(wk.c.size());
+  }
+  V3 re{}, im{};
+  for (int32_t j = 0; j < m.Nat; ++j) {
+    const Atom_Record& a = atom(m.Iat0 + j + 1);
+    if (!takes_part(f, a, m.k)) continue;
+    if (a.Mag < 1 || a.Mag > nsets) continue;  // refused at set-up
+    moment_atom(wk, m, dom, f, mv, nops, j, a.Mag, re, im);
+  }
+
+  const Axes ax = axes_of(m.Iph, m.Ipat);
+  V3 gr{}, gi{};
+  const float lat2 = float(f.CenMult2);
+  F2 = lat2 * interaction(ax, dom.h, m.Stl2, re, im, &gr, &gi);
+  Refinement_Arrays& ra = arrays();
+  if (m.Iref >= 1 && m.Iref <= ra.Mhv.extent(2))
+    for (int r = 0; r < 3; ++r)
+      ra.Mhv(r + 1, m.Iref) = f.CenMult * std::complex<float>(re[std::size_t(r)], im[std::size_t(r)]);
+  if (!m.derivs) return;
+  moment_derivatives(wk, m, dom, mv, nops, gr, gi, lat2, ra);
 }
 
 bool derivatives_wanted(int32_t Iph) {
