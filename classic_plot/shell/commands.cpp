@@ -19,7 +19,8 @@ const std::vector<Command_case>& all_cases() {
   static const std::vector<Command_case> cases = [] {
     std::vector<Command_case> out;
     for (auto table : {file_commands(), plot_commands(), options_commands(), points_commands(), x_space_commands(),
-                       calculations_commands(), profile_plot_commands(), text_commands(), toolbar_commands()})
+                       calculations_commands(), profile_plot_commands(), text_commands(), tools_commands(),
+                       toolbar_commands()})
       out.insert(out.end(), table.begin(), table.end());
     std::sort(out.begin(), out.end(), [](const Command_case& a, const Command_case& b) { return a.number < b.number; });
     return out;

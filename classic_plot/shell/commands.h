@@ -27,6 +27,7 @@ std::span<const Command_case> x_space_commands();       // 501-512
 std::span<const Command_case> calculations_commands();  // 601-627
 std::span<const Command_case> profile_plot_commands();  // 701-709
 std::span<const Command_case> text_commands();          // 800-820
+std::span<const Command_case> tools_commands();         // 1004-1008
 std::span<const Command_case> toolbar_commands();       // 2001-2014, 2018-2019, 2031-2033
 
 // Whether a number has a case (the default path otherwise).

@@ -4,6 +4,7 @@
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/processing/processing.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/commands.h"
@@ -56,6 +57,7 @@ void bind_program_services() {
   s.read_reflections_file.bind(read_reflections_file);
   bind_drawing_services();
   bind_dialog_services();
+  bind_processing_services();
   s.reinitialisation.bind(reinitialisation);
   s.allocate_tmp_arrays.bind(allocate_tmp_arrays);
   s.load_setting_file.bind(load_setting_file);

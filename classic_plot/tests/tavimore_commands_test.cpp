@@ -112,7 +112,7 @@ TEST_F(Commands, EveryNumberOfTheRangesHasItsCaseOrNone) {
   for (int32_t n = 100; n <= 2040; ++n) {
     const bool with_case = in(n, {{101, 103}, {105, 117}, {119, 123}, {125, 130}, {132, 134}, {201, 205}, {207, 220},
                                   {302, 316}, {401, 408}, {410, 417}, {501, 512}, {601, 627}, {701, 709}, {800, 820},
-                                  {2001, 2019}, {2031, 2033}});
+                                  {1004, 1008}, {2001, 2019}, {2031, 2033}});
     EXPECT_EQ(tvm::has_command_case(n), with_case) << n;
   }
 }
@@ -216,6 +216,11 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {805, {"> Write or not graduations:", " . on X axis: N", " . on Y axis: N"}, {"dialog_box_write_grad()"}},
       {806, {"> Write Y negative graduations"}, {"dessin()"}},
       {820, {" > Change X_axis, Y_axis, main legend positions and rotation values:"}, {"select_legends_positions()"}},
+      {1004, {"> Get informations on space group present in edited PCR file"}, {"get_spg_info(\"PCR\")"}},
+      {1005, {"> Get space group informations"}, {"get_spg_info(\"\")"}},
+      {1006, {" > Hkl list generation:"}, {"hkl_generation()"}},
+      {1007, {"> Unit cell volume calculation"}, {"uc_volume()"}},
+      {1008, {"> Molecular weight calculation"}, {"molecular_weight()"}},
       {2010, {}, {"calcul_yextrema_range()", "dessin()"}},
       {2013, {}, {"affichage_reflexion_precedente()"}},
       {2014, {}, {"affichage_reflexion_suivante()"}},

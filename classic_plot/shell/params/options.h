@@ -47,6 +47,16 @@ struct Options_params {
   int32_t IRESO = 0;
   bool create_IPC_file = false;
   float alpha1 = 0, alpha2 = 0, ratio_I = 0, CTHM = 0;
+  // What the last resolution file held: its keyword lines (text after the keyword) and
+  // flags, the two asymmetry values of ASYM and the time-of-flight terms.
+  Text JOBT_string, THRG_string, CTHM_string, RKK_string, GEOM_string, PROF_string, TOFRG_string, D2TOT_string,
+      TWOTH_string;
+  bool JOBT_logical = false, THRG_logical = false, CTHM_logical = false, RKK_logical = false, GEOM_logical = false,
+       PROF_logical = false, ASYM_logical = false, TOFRG_logical = false, D2TOT_logical = false,
+       TWOTH_logical = false, WAVE_logical = false;
+  float asym_1 = 0, asym_2 = 0;
+  float sig2 = 0, sig1 = 0, sig0 = 0, gamma2 = 0, gamma1 = 0, gamma0 = 0;
+  float alfa0 = 0, beta0 = 0, alfa1 = 0, beta1 = 0, alfa0t = 0, beta0t = 0, alfa1t = 0, beta1t = 0;
 
   Frame cadre;
   int32_t frame_line_thickness = 0;

@@ -1,0 +1,101 @@
+// The space-group window: the full description of a group (symbols, system, lattice,
+// operators, reflection conditions) written to sg.out in the current directory and shown,
+// for the group of the control file or for each group typed in a small dialogue.
+#include <sstream>
+
+#include "classic_plot/processing/hkl_gen_module.h"
+#include "classic_plot/processing/processing.h"
+#include "classic_plot/shell/services.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/front_items/drawing.h"
+#include "kit/front_items/front_items.h"
+#include "murvlib/murv_reflections_utilities.h"
+#include "runtime/files.h"
+#include "runtime/os.h"
+#include "runtime/fstr.h"
+
+namespace tvm {
+
+namespace it = kit::items;
+
+namespace {
+
+constexpr const char* sg_file = "sg.out";
+constexpr std::size_t typed_line_length = 128, symbol_length = 20;
+
+// sg.out from the group: the description with every operator, then the reflection conditions.
+bool write_sg_file(const murv::Space_Group& group) {
+  std::ostringstream out;
+  murv::write_spacegroup(group, out, true);
+  murv::search_extinctions_iunit(group, out);
+  if (fio::write_file_atomic(sg_file, out.str()).ok()) return true;
+  tavimore_params().info_box = it::message_box("! The file sg.out cannot be written !", "Tavimore message:");
+  return false;
+}
+
+// The output window: replaces the one shown, lists sg.out and an empty line.
+void show_sg_file(const std::string& title, double y) {
+  Tavimore_params& p = tavimore_params();
+  if (it::window_exists(p.sg_infos_output_window)) it::destroy_window(p.sg_infos_output_window);
+  p.sg_infos_output_window = it::open_text_window(title, 0.15, y, 0.7, 0.6, it::text_window_style,
+                                                  it::select_font("courier new", 8), it::load_icon("tavimore_icon"));
+  for (const std::string& line : text_file_lines(sg_file)) it::append_line(p.sg_infos_output_window, line);
+  it::append_line(p.sg_infos_output_window, "");
+  it::capture_mouse(p.sg_infos_output_window,
+                    [](const it::MouseEvent& e) { return services().drag_proc(e.window); }, 131072);
+}
+
+// A group the library refuses: its message, and no file from the record it left.
+bool group_built(const murv::Space_Group& group) {
+  if (!murv::symmetry_error.failed && group.number != 0) return true;
+  const std::string text = murv::symmetry_error.failed ? std::string(murv::symmetry_error.text())
+                                                       : std::string("! Unknown space group !");
+  tavimore_params().info_box = it::message_box(text, "Tavimore message:");
+  return false;
+}
+
+void describe_control_file_group() {
+  const murv::Space_Group& group = hkl_gen_module().hkl_spg;
+  if (group.number == 0) return;
+  if (!write_sg_file(group)) return;
+  show_sg_file("PCR space group infos: ", 0.05);
+}
+
+void run_dialogue() {
+  Tavimore_params& p = tavimore_params();
+  if (it::window_exists(p.sg_infos_window)) it::destroy_window(p.sg_infos_window);
+  p.sg_infos_window = it::open_text_window("Space group infos (sg.out): ", 0.15, 0.01, 0.7, 0.24,
+                                           it::text_window_style, it::select_font("courier new", 8),
+                                           it::load_icon("tavimore_icon"));
+  const std::string dashes = "     -----------------------------------------------";
+  for (const char* line : {dashes.c_str(), "            Space group program",
+                           "        (crystallographic library Murvlib, 2003)", dashes.c_str(), ""})
+    it::append_line(p.sg_infos_window, fio::trim(line));
+  while (true) {
+    it::append_line(p.sg_infos_window, "");
+    it::append_line(p.sg_infos_window, "   > Please enter space group (H-M, Hall, number): [exit=CR]");
+    std::string line;
+    if (!it::window_exists(p.sg_infos_window) || !it::read_line(p.sg_infos_window, line)) break;
+    line = line.substr(0, typed_line_length);
+    if (fio::trim(line).empty()) {
+      it::destroy_window(p.sg_infos_window);
+      if (it::window_exists(p.sg_infos_output_window)) it::destroy_window(p.sg_infos_output_window);
+      break;
+    }
+    murv::Space_Group& group = hkl_gen_module().hkl_spg;
+    murv::symmetry_error.clear();
+    murv::Set_SpaceGroup(line.substr(0, symbol_length), group);
+    if (!group_built(group) || !write_sg_file(group)) continue;
+    show_sg_file("Space group infos (sg.out): ", 0.25);
+  }
+  if (fio::file_exists(sg_file)) it::delete_file(sg_file);
+}
+
+}  // namespace
+
+void get_spg_info(const std::string& mode) {
+  if (mode.substr(0, 3) == "PCR") describe_control_file_group();
+  else run_dialogue();
+}
+
+}  // namespace tvm
