@@ -534,9 +534,8 @@ struct Root_Window_State {
   bool ViewToolbarKnown = false;
   // The profiles the Offset/Align and scaling dialogs chose for the mouse of MoveMode 3 to 5.
   std::vector<int32_t> MouseProfileList;
-  // What the next click of the peak-detection and background sub-modes does.
-  bool PeakInsertOn = false, PeakDeleteOn = false;
-  bool BackInsertOn = false, BackDeleteOn = false;
+  // What the next click of the peak-detection and background sub-modes does is kept in
+  // Detection_State (peak_insert, peak_delete, bkg_insert, bkg_delete), which the mouse reads.
   // The directory of the institute numors, and whether it has been chosen.
   fio::FStr<512> NumorDataDir;
   bool NumorDirReady = false;
@@ -667,6 +666,9 @@ struct Detector_Runs_State {
   // where it was loaded. Emptying the list puts them back to 0.
   float last_shift_x = 0.0f;
   float last_shift_y = 0.0f;
+  // The control file and the data file of the last refinement run, proposed to the next one.
+  fio::FStr<512> last_pcr_file;
+  fio::FStr<512> last_data_file;
   void reset() { *this = Detector_Runs_State{}; }
 };
 inline Detector_Runs_State detector_runs;

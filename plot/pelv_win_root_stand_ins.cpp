@@ -1,7 +1,6 @@
-// The root window's entry points whose routines are not built yet: each does nothing, so a
-// command without its row or a mouse message in those modes has no effect, as in the mode
-// "none". A part that builds a routine removes it here and from the
-// list (tests/data/stand_ins_bound.txt names who builds each).
+// The routines the root window starts that are not built yet: each does nothing, so their
+// commands have no effect. A part that builds a routine removes it here and from the list
+// (tests/data/stand_ins_bound.txt names who builds each).
 #include <string>
 #include <vector>
 
@@ -9,10 +8,13 @@
 
 namespace pelv {
 
-void Root_Command(int32_t) {}
+void Detector2D_Main() {}
+void Generic_Graphics_Main(bool) {}
+void Model3D_Main() {}
+void Play_Profiles() {}
 
 std::vector<std::string> Root_Stand_Ins() {
-  return {"Root_Command"};
+  return {"Detector2D_Main", "Generic_Graphics_Main", "Model3D_Main", "Play_Profiles"};
 }
 
 }  // namespace pelv

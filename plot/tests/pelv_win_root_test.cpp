@@ -107,7 +107,7 @@ TEST_F(Root_Handler, ExposeRepaintsAndResizeRedraws) {
 
 TEST_F(Root_Handler, CommandsWithoutARowAndOtherKindsDoNothing) {
   const pelv::Graphics_State before = graphics_state;
-  for (int32_t c : {40207, 40300, 40001, 40212, 40154, 0}) send(kit::MsgKind::MenuSelect, c);
+  for (int32_t c : {40207, 40300, 40001, 40212, 40140, 40112, 40143, 40153, 0}) send(kit::MsgKind::MenuSelect, c);
   send(kit::MsgKind::PushButton, 1);
   send(kit::MsgKind::FieldChanged, 40005);
   EXPECT_TRUE(boxes().empty());

@@ -1,0 +1,207 @@
+// The refinement program started from the plot program: the single run on a chosen control
+// file with its calculated profile read back, and the arguments of a sequential run.
+#include "plot/pelv_runs.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kit/front_res/front_res.h"
+#include "kit/qt/backend.h"
+#include "murvlib/murv_messages.h"
+#include "plot/pelv_prf_reader.h"
+#include "plot/pelv_state.h"
+#include "plot/pelv_win_root_commands.h"
+#include "runtime/files.h"
+#include "runtime/format.h"
+#include "runtime/fstr.h"
+#include "runtime/list.h"
+
+namespace pelv {
+namespace {
+
+namespace res = kit::res;
+
+std::string quoted_if_blank(const std::string& text) {
+  return text.find(' ') == std::string::npos ? text : "\"" + text + "\"";
+}
+
+// The file name part of a path: after its last separator of either kind.
+std::string file_part(const std::string& path) {
+  const std::size_t at = path.find_last_of("/\\");
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// What the first lines of a control file say about its data: a multi-pattern job (NPATT in
+// one of the first four lines) or the job type after a "!Job" line (0 when none is given;
+// a file shorter than the lines read is a single-pattern job without a job type).
+struct Job_Kind {
+  bool multi_pattern = false;
+  int32_t job_type = 0;
+  bool needs_data() const { return !multi_pattern && std::abs(job_type) != 2 && std::abs(job_type) != 3; }
+};
+
+Job_Kind read_job_kind(const std::string& path) {
+  Job_Kind kind;
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; lines.size() < 7 && std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line.substr(0, 256));
+  }
+  for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
+    if (lines[i].find("NPATT") != std::string::npos) kind.multi_pattern = true;
+  if (kind.multi_pattern) return kind;
+  for (std::size_t i = 0; i + 1 < lines.size() && i < 6; ++i) {
+    if (lines[i].find("!Job") == std::string::npos) continue;
+    int32_t job = 0;
+    if (fio::read_list(lines[i + 1], job).ok()) kind.job_type = job;
+    if (std::abs(kind.job_type) == 2 || std::abs(kind.job_type) == 3) break;
+  }
+  return kind;
+}
+
+// A chosen ".new" control file replaces the ".pcr" file of the same name, written whole or
+// not at all.
+void copy_new_control_file(const std::string& chosen) {
+  const std::size_t dot = chosen.rfind('.');
+  if (dot == std::string::npos) return;
+  const std::string extension = chosen.substr(dot + 1);
+  if (extension.find("new") == std::string::npos && extension.find("NEW") == std::string::npos) return;
+  std::ifstream in(chosen, std::ios::binary);
+  fio::AtomicFile out(chosen.substr(0, dot + 1) + "pcr", true);
+  if (!in || !out.is_open()) return;
+  out.stream() << in.rdbuf();
+  (void)out.commit();
+}
+
+// The data argument of a single-pattern job: the job path when job.dat or job.int lies beside
+// the control file, else the file chosen in the data chooser (false after a cancel).
+bool choose_data_argument(const std::string& job_path, std::string& data) {
+  Detector_Runs_State& r = detector_runs;
+  for (const char* extension : {".dat", ".int"}) {
+    if (kit::os::file_exists(job_path + extension)) {
+      data = job_path;
+      r.last_data_file = job_path + extension;
+      return true;
+    }
+  }
+  std::string name = r.last_data_file.trim();
+  res::select_file(kit::qt::file_flags::must_exist,
+                   "Input DAT INT Files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", "Korvalin Program", name);
+  if (res::exit_button() != 1) return false;
+  r.last_data_file = name;
+  data = name;
+  return true;
+}
+
+// The run's calculated profile read into the next slot; false (slot given back) on failure.
+bool read_run_profile(const std::string& code) {
+  Profile_Slots& s = profile_slots;
+  if (s.nperfiles >= Max_Profiles) {
+    murv::Show_Error_Box("The maximum number of profiles has been attained!");
+    return false;
+  }
+  ++s.nperfiles;
+  std::string prf = code + ".prf";
+  if (!kit::os::file_exists(prf)) prf = code + "_1.prf";
+  bool error = true;
+  std::string message;
+  Read_PRF_File(prf, s.Profiles(s.nperfiles), s.Profiles_Info(s.nperfiles), error, message);
+  if (!error) return true;
+  murv::Show_Error_Box(message.rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+  --s.nperfiles;
+  return false;
+}
+
+}  // namespace
+
+Refinement_Command Refinement_Command_Line(const std::string& executable, const std::string& console_prefix,
+                                           const std::string& code, const std::string& data) {
+  Refinement_Command c;
+  const std::string exe = fio::trim(executable);
+  const bool windowed = file_part(exe).rfind('w', 0) == 0;
+  const std::string prefix = fio::trim(console_prefix);
+  if (!windowed && !prefix.empty()) {
+    c.text = prefix + " ";
+    c.argv = Program_Words(prefix);
+  }
+  c.text += exe + " " + quoted_if_blank(code) + " " + quoted_if_blank(data);
+  c.argv.push_back(exe);
+  c.argv.push_back(code);
+  if (!data.empty()) c.argv.push_back(data);
+  if (!windowed) {
+    c.text += " lprompt";
+    c.argv.push_back("lprompt");
+  }
+  return c;
+}
+
+void Run_Korvalin_Job(bool& status) {
+  status = true;
+  Detector_Runs_State& r = detector_runs;
+  std::string chosen = r.last_pcr_file.trim();
+  res::select_file(kit::qt::file_flags::must_exist | kit::qt::file_flags::change_directory, "Input PCR File|*.pcr;*.new|",
+                   "Korvalin Program", chosen);
+  if (res::exit_button() != 1) return;
+  const Job_Kind kind = read_job_kind(chosen);
+  copy_new_control_file(chosen);
+  const std::string sep = startup.Path_Sep.trim().empty() ? "/" : startup.Path_Sep.trim();
+  const std::size_t dot = chosen.rfind('.');
+  const std::string job_path = dot == std::string::npos ? chosen : chosen.substr(0, dot);
+  const std::size_t slash = job_path.rfind(sep);
+  const std::string code = slash == std::string::npos ? job_path : job_path.substr(slash + sep.size());
+  std::string data;
+  if (kind.needs_data() && !choose_data_argument(job_path, data)) return;
+  const std::size_t data_slash = data.rfind(sep);
+  if (data_slash != std::string::npos) data = data.substr(data_slash + sep.size());
+  r.last_pcr_file = code + ".pcr";
+  const Refinement_Command c = Refinement_Command_Line(startup.Prog_Refinement.trim(), startup.Console_Prefix.trim(),
+                                                       code, data);
+  Start_Command(c.argv, c.text, true);
+  status = !read_run_profile(code);
+}
+
+void Sequential_Run_Dialog(std::string& arguments, bool& status, std::string& message) {
+  status = true;
+  res::load_dialog(Sequential_Dialog);
+  res::show_dialog(res::Show::Modal);
+  bool ok = false;
+  for (;;) {
+    const kit::Message m = res::wait_message();
+    if (m.win != Sequential_Dialog) continue;
+    if (m.kind == kit::MsgKind::CloseRequest) break;
+    if (m.kind != kit::MsgKind::PushButton) continue;
+    if (m.value1 == 1 || m.value1 == 2) {
+      ok = m.value1 == 1;
+      break;
+    }
+    if (m.value1 == 1400) {
+      std::string name;
+      res::select_file(kit::qt::file_flags::must_exist | kit::qt::file_flags::change_directory,
+                       "Input PCR File (*.pcr)|*.pcr|", "Select PCR file", name);
+      res::select_dialog(Sequential_Dialog);
+      if (res::exit_button() == 1) res::put_text(1326, name.substr(0, name.rfind('.')));
+    }
+  }
+  res::select_dialog(Sequential_Dialog);
+  if (!ok) {
+    res::unload_dialog();
+    message = "Cancelled";
+    return;
+  }
+  // Each piece joins the text so far (trailing blanks cut) after one blank.
+  auto join = [&](const std::string& piece) { arguments = fio::trim(arguments) + " " + fio::trim(piece); };
+  arguments = "cyc";
+  join(res::get_text(1326));
+  join(res::get_text(1407));
+  join(fio::line("(i6)", res::get_integer(1401)));
+  join(fio::line("(i6)", res::get_integer(1402)));
+  for (int32_t box : {1403, 1404, 1405, 1406}) arguments = fio::trim(arguments) + (res::get_check(box) ? " Y" : " N");
+  res::unload_dialog();
+  status = false;
+  message = "";
+}
+
+}  // namespace pelv
