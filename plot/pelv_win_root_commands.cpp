@@ -25,18 +25,6 @@ bool view_mode() {
   return mode == "single" || mode == "multi" || mode == "calculation";
 }
 
-// The first numor command fixes the directory of the numor header file: the current
-// directory with a trailing separator. Later changes of the directory do not move it.
-void numor_directory() {
-  Root_Window_State& w = root_window;
-  if (w.NumorDirReady) return;
-  std::string dir = fio::trim(kit::os::current_directory());
-  const std::string sep = startup.Path_Sep.trim();
-  if (!sep.empty() && (dir.empty() || dir.back() != sep[0])) dir += sep;
-  w.NumorDataDir = dir;
-  w.NumorDirReady = true;
-}
-
 // The open-file dialogs F1 and F2: the chosen name, "" after a cancel.
 std::string choose_file(const std::string& filter, const std::string& title) {
   std::string name;
@@ -64,9 +52,10 @@ bool file_commands(int32_t command) {
       if (!name.empty()) Open_Raw_Data_File(name);
       Plot_ReMake();
       break;
-    case 40197: numor_directory(); Open_Numor_Files(); Plot_ReMake(); break;
-    case 40211: numor_directory(); Load_Powder_Numors(); Plot_ReMake(); break;
-    case 40210: numor_directory(); View_Numor_Header(); break;
+    // The numor operations fix the numor directory themselves on the first of them.
+    case 40197: Open_Numor_Files(); Plot_ReMake(); break;
+    case 40211: Load_Powder_Numors(); Plot_ReMake(); break;
+    case 40210: View_Numor_Header(); break;
     case 40208: Export_Free_Pattern(); break;
     case 40209: Export_XYS_Pattern(); break;
     case 40009: Save_Buffer_File(); break;
