@@ -4,6 +4,7 @@
 // after reporting it; none closes the unit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,6 +28,18 @@ void lecture_fichier_instrm11();  // format 10: variable counting time
 void lecture_fichier_instrm14();  // format 14: ISIS normalised banks, one slot each
 // GSAS files (format 11): every bank to its own slot, from Npat on.
 void read_gsas();
+// The report of a file holding more points than the store takes: the count the caller
+// passes, the settings key to raise; Lecture_ok false.
+void increase_maxpoints(int32_t count);
+void data_cpi();          // format 12: CPI header, intensities after SCANDATA
+void data_rigaku_txt();   // format 15, .txt: tab-separated keywords, then X-Y pairs
+void data_rigaku_asc();   // format 15, .asc: starred keywords, then intensities
+// Format 57: the scans of a 6T2 file, one pattern each (a file of several sizes the store).
+void read_6t2();
+// The n points of one 6T2 scan (kind 0 Q, 1 two-theta, 2 omega) into slot Npat; position:
+// h, k, l of the header; q and difference: the current Q and |position - first Q|.
+void read_6t2_scan(int32_t kind, int32_t n, const std::array<float, 3>& position, std::array<float, 3>& q,
+                   std::array<float, 3>& difference);
 
 namespace reading {
 

@@ -4,6 +4,7 @@
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/processing/processing.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
@@ -51,6 +52,11 @@ void bind_program_services() {
   s.single_crystal_toolbar_definition.bind(single_crystal_toolbar_definition);
   s.lecture_fichier.bind(lecture_fichier);
   s.lecture_fichier_tampon.bind(lecture_fichier_tampon);
+  s.increase_maxpoints.bind(increase_maxpoints);
+  s.data_cpi.bind(data_cpi);
+  s.data_rigaku_txt.bind(data_rigaku_txt);
+  s.data_rigaku_asc.bind(data_rigaku_asc);
+  s.read_6t2.bind(read_6t2);
   s.definition_legendes.bind(definition_legendes);
   s.get_data_file_features.bind(get_data_file_features);
   s.open_reflections_file.bind(open_reflections_file);

@@ -204,12 +204,13 @@ TEST_F(PatternLoading, TooManyPointsIsReportedAndNothingIsWritten) {
   start_store(15, 100);
   std::string many;
   for (int i = 0; i < 101; ++i) many += std::to_string(i) + " 5\n";
-  EXPECT_FALSE(load(file("range.dat", "1 1 200\n"), 2));
-  EXPECT_FALSE(load(file("many.xy", many), 1));
-  EXPECT_EQ(tvm::stand_in_calls().size(), 2u);  // one report a file
-  const auto& calls = tvm::stand_in_calls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "increase_maxpoints(200)"), 1);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "increase_maxpoints(101)"), 1);
+  EXPECT_FALSE(load(file("range.dat", "1 1 200\n"), 2, 1));
+  EXPECT_FALSE(load(file("many.xy", many), 1, 1));
+  // One report a file, naming the count and the settings key.
+  const auto b = it::log().of("box");
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0], "Tavimore message: | ! NPTS = 200. Please increase Max_Points in \"tavimore.set ! | style 0");
+  EXPECT_EQ(b[1], "Tavimore message: | ! NPTS = 101. Please increase Max_Points in \"tavimore.set ! | style 0");
   EXPECT_EQ(store().Npat, 0);
 }
 
@@ -333,11 +334,10 @@ TEST_F(PatternLoading, ReadersOfOtherPartsAreCalledThroughTheServices) {
     const char* call;
   };
   const Case cases[] = {{"a.uxd", 9, "data_socabim(\"single\")"}, {"a.DQL", 9, "data_baxs_dql()"},
-                        {"a.cpi", 12, "data_cpi()"},             {"a.udf", 13, "data_panalytical_udf()"},
+                        {"a.udf", 13, "data_panalytical_udf()"},
                         {"a.xrdml", 13, "data_panalytical_xrdml()"}, {"philips", 13, "data_old_philips()"},
-                        {"a.txt", 15, "data_rigaku_txt()"},      {"a.asc", 15, "data_rigaku_asc()"},
                         {"a.00", 54, "data_g41_g61()"},          {"a.6t1", 55, "read_6t1()"},
-                        {"m.uxd", 56, "data_socabim(\"multi\")"}, {"s.6t2", 57, "read_6t2()"}};
+                        {"m.uxd", 56, "data_socabim(\"multi\")"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     start_store(15, 15000);

@@ -301,8 +301,8 @@ TEST_F(PatternLoading, GsasRefusalsAndTheirTitles) {
   }
   // More channels than the store's points: nothing of the bank is stored.
   start_store(15, 100);
-  EXPECT_FALSE(load(file("big.gsa", "BANK 1 101 11 CONST 500 2 0 0 STD\n"), 11));
-  EXPECT_EQ(std::count(tvm::stand_in_calls().begin(), tvm::stand_in_calls().end(), "increase_maxpoints(100)"), 1);
+  EXPECT_FALSE(load(file("big.gsa", "BANK 1 101 11 CONST 500 2 0 0 STD\n"), 11, 1));
+  EXPECT_EQ(last_box(), "Tavimore message: | ! NPTS = 100. Please increase Max_Points in \"tavimore.set ! | style 0");
   EXPECT_EQ(store().nombre_de_points(1), 0);
   // A refused second bank gives back the whole load.
   start_store(15, 15000);
