@@ -13,6 +13,10 @@ using Lines = std::vector<std::string>;
 
 class Readers : public PatternLoading {
  protected:
+  void SetUp() override {
+    PatternLoading::SetUp();
+    p.log_file_name = dir.path("tavimore.log");  // the log, when a test turns it on
+  }
   tvm::Tavimore_params& p = store();
   std::string last_box() const {
     const auto b = it::log().of("box");
