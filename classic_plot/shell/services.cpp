@@ -6,6 +6,7 @@
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/processing/processing.h"
+#include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/commands.h"
@@ -62,6 +63,7 @@ void bind_program_services() {
   s.open_reflections_file.bind(open_reflections_file);
   s.read_reflections_file.bind(read_reflections_file);
   bind_drawing_services();
+  bind_profile_services();
   bind_dialog_services();
   bind_processing_services();
   s.reinitialisation.bind(reinitialisation);

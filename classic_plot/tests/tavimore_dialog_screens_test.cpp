@@ -5,6 +5,7 @@
 
 #include "classic_plot/dialogs/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 
 namespace {
@@ -90,6 +91,7 @@ TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
       {"limits_xy", "click 7", [] { int32_t h = 0; tvm::dialog_box_2theta_limits_xy(h); }},
       {"cps", "click 4", [] { bool c = false; tvm::dialog_box_cps(c); }},
       {"kvmic", "click 4", [] { tvm::kvmic_dialog_box(); }},
+      {"plot_type", "click 6", [] { tvm::select_plot_type(); }},
   };
   for (const Dialog& d : dialogs) {
     SCOPED_TRACE(d.name);

@@ -1,6 +1,7 @@
 // The flags through which the readers, dialogs and load guards report to their callers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "classic_plot/shell/tvm_records.h"
@@ -79,6 +80,9 @@ struct Reading_state_params {
   bool data_2theta = false, data_tof = false, data_energy = false, data_single_crystal = false;
   bool caglioti_IRF = false, NPROF7_IRF = false, load_irf_file = false, reload_PRF = false;
   bool SEQ_file_order = false;
+  // Creation, access and write times of the last refinement profile read (the kit's eight
+  // values: year, month, weekday, day, hour, minute, second, millisecond).
+  std::array<int32_t, 8> creation_time{}, access_time{}, write_time{};
   // The saved copy of the last single data file (its points are tmp_X, tmp_Y, tmp_sigY).
   int32_t tmp_npts = 0, tmp_file_format = 0;
   bool tmp_data_2theta = false, tmp_data_tof = false;

@@ -1,0 +1,40 @@
+// The refinement-profile files (formats 100-106): the loading entry, the folder's profile
+// list and the readers of the refinement program's own calculated-profile file in its
+// fixed-column, current, single-crystal and IGOR layouts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tvm {
+
+// Loads current_file_name under Num_file_format (100-106); result in Lecture_ok.
+void lecture_rietveld_file();
+// The .prf files beside current_file_name (prf_file_name, nb_prf_in_folder, index_prf).
+void dir_prf_files();
+// "! Erroneous format!" and Lecture_ok false; the caller goes on with its next line.
+void info_erroneous_format();
+void lecture_fichier_binaire_gsas();
+
+// The refinement program's profile on unit 1: recognises the layout and reads it, then the
+// zoom and the tic rows.
+void lecture_fichier_prf();
+void lecture_fichier_prf_1();        // "3111" fixed-column layout
+void lecture_fichier_prf_3();        // current layouts +3 and -3 (reads unit 1 again)
+void lecture_fichier_prf_cristal();  // single crystal
+void lecture_fichier_prf2();         // IGOR text
+// The single-crystal plot kind and the sorting choice; click_on_ok.
+void select_plot_type();
+void sort_single_crystal_data();
+
+// A layout-1 reflection code: phase, wavelength index and indices.
+struct Reflection_code {
+  int32_t phase = 0, wave = 0, h = 0, k = 0, l = 0;
+};
+Reflection_code decode_reflection_code(int32_t code);
+// "(  h  k  l)", each index in three columns.
+std::string hkl_label(int32_t h, int32_t k, int32_t l);
+
+void bind_profile_services();
+
+}  // namespace tvm

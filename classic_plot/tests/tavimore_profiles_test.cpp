@@ -1,0 +1,438 @@
+// Refinement profiles: the loading entry (curves booked and named, failures giving the
+// curves back, the folder's profile list) and the refinement program's own .prf layouts,
+// read back from the files the engine's writer produced (refinement/tests/data/prf, each
+// with the .fix list of what was written) and from small files that show one rule each.
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "classic_plot/pattern_io/profiles.h"
+#include "classic_plot/tests/tavimore_pattern_test_support.h"
+
+namespace {
+
+using tvm_test::PatternLoading;
+namespace it = kit::items;
+
+// What the engine's writer was given for one .prf file.
+struct Written {
+  int32_t layout = 0, space = 0, points = 0, phases = 0;
+  std::vector<std::array<float, 3>> point;  // x, observed, calculated
+  struct Refl {
+    int32_t code, vk;
+  };
+  std::vector<Refl> refl;
+  std::vector<std::pair<float, float>> excl;
+};
+
+Written written(const std::string& path) {
+  Written w;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "prf") s >> w.layout;
+    else if (key == "uni") s >> w.space;
+    else if (key == "nph") s >> w.phases;
+    else if (key == "point") {
+      std::array<float, 3> v{};
+      s >> v[0] >> v[1] >> v[2];
+      w.point.push_back(v);
+      w.points = static_cast<int32_t>(w.point.size());
+    } else if (key == "refl") {
+      int32_t code = 0, vk = 0;
+      float pos = 0, d = 0;
+      s >> code >> pos >> d >> vk;
+      w.refl.push_back({code, vk});
+    } else if (key == "excl") {
+      float a = 0, b = 0;
+      s >> a >> b;
+      w.excl.emplace_back(a, b);
+    }
+  }
+  return w;
+}
+
+class Profiles : public PatternLoading {
+ protected:
+  void SetUp() override {
+    PatternLoading::SetUp();
+    store().MaxRefl = 60;
+    tvm::allocate_arrays();
+  }
+  static std::string engine_file(const std::string& name) {
+    return KV_TEST_DATA + "/../../../refinement/tests/data/prf/" + name;
+  }
+  // A profile load on an empty plot, as the open command does it.
+  bool load_profile(const std::string& path, int32_t format = 101, int boxes = 0) {
+    store().Npat = store().nb_pattern_to_plot = 0;
+    return load_as(path, format, boxes);
+  }
+  bool load_as(const std::string& path, int32_t format, int boxes = 0) {
+    std::string script;
+    for (int i = 0; i < boxes; ++i) script += "answer 1\n";
+    it::play_script(script);
+    store().current_file_name = path;
+    store().Num_file_format = format;
+    tvm::lecture_rietveld_file();
+    EXPECT_TRUE(it::script_finished()) << path << ": fewer boxes than expected";
+    return store().Lecture_ok;
+  }
+};
+
+// --- the engine's files ----------------------------------------------------------------
+
+TEST_F(Profiles, EveryLayoutReadsBackWhatTheEngineWrote) {
+  const char* files[] = {"cw2_b", "cw2_c", "cw2_m", "nine_b", "nine_c", "nine_m", "uni3_b", "uni3_c",
+                         "uni3_m", "tof10_c", "tof10_m", "energy_c", "energy_m", "switch_m"};
+  for (const char* f : files) {
+    SCOPED_TRACE(f);
+    const Written w = written(engine_file(std::string(f) + ".fix"));
+    ASSERT_TRUE(load_profile(engine_file(std::string(f) + ".prf")));
+    tvm::Tavimore_params& p = store();
+    EXPECT_EQ(p.Npat, 4);
+    EXPECT_EQ(p.NPHASE, w.phases);
+    ASSERT_EQ(p.nombre_de_points(1), w.points);
+    // Energies lose their zero; the 2theta and time-of-flight corrections are the
+    // calculators' (stand-ins here, which leave the values as written).
+    const float zero = w.layout != 1 && w.space == 2 ? p.GLB1 : 0.0f;
+    for (int32_t i = 1; i <= w.points; ++i) {
+      const auto& v = w.point[static_cast<std::size_t>(i - 1)];
+      EXPECT_NEAR(p.X(i, 1), v[0] - zero, 1e-3f * std::max(1.0f, std::fabs(v[0]))) << i;
+      EXPECT_NEAR(p.Y(i, 1), v[1], 0.01f + 1e-3f * std::fabs(v[1])) << i;
+      EXPECT_NEAR(p.Y(i, 2), v[2], 0.01f + 1e-3f * std::fabs(v[2])) << i;
+      EXPECT_EQ(p.X(i, 2), p.X(i, 1));
+    }
+    const std::size_t refl = w.refl.size();
+    ASSERT_EQ(p.nombre_de_points(4), static_cast<int32_t>(refl));
+    for (std::size_t j = 1; j <= refl; ++j) {
+      const auto& r = w.refl[j - 1];
+      const tvm::Reflection_code c = tvm::decode_reflection_code(r.code);
+      const tvm::Reflection& got = p.H_ref(static_cast<int32_t>(j));
+      EXPECT_EQ(got.hkl.trim(), tvm::hkl_label(c.h, c.k, c.l)) << j;
+      EXPECT_EQ(got.i_phase, c.phase) << j;
+      EXPECT_EQ(got.i_vk, r.vk) << j;
+      if (w.layout != -3) {
+        EXPECT_EQ(got.i_wave, c.wave) << j;
+      }
+    }
+    ASSERT_EQ(p.nombre_de_regions_exclues, static_cast<int32_t>(w.excl.size()));
+    for (std::size_t k = 1; k <= w.excl.size(); ++k) {
+      EXPECT_NEAR(p.ALOW(static_cast<int32_t>(k)), w.excl[k - 1].first - zero, 0.005f);
+      EXPECT_NEAR(p.AHIGH(static_cast<int32_t>(k)), w.excl[k - 1].second - zero, 0.005f);
+    }
+    const int32_t space = w.layout == 1 ? 0 : w.space;
+    if (space > 2) continue;  // another variable: the flags stay as they were
+    EXPECT_EQ(p.data_2theta, space == 0);
+    EXPECT_EQ(p.data_tof, space == 1);
+    EXPECT_EQ(p.data_energy, space == 2);
+  }
+}
+
+TEST_F(Profiles, AProfileOnAnEmptyPlotBooksFourNamedCurves) {
+  ASSERT_TRUE(load_profile(engine_file("cw2_c.prf")));
+  tvm::Tavimore_params& p = store();
+  EXPECT_EQ(p.Npat, 4);
+  EXPECT_EQ(p.nb_pattern_to_plot, 4);
+  EXPECT_EQ(p.num_file_on_screen, 1);
+  const char* titles[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
+  for (int32_t i = 1; i <= 4; ++i) {
+    EXPECT_EQ(p.data_file(i).title.trim(), titles[i - 1]);
+    EXPECT_EQ(p.data_file(i).format, 101);
+  }
+  EXPECT_TRUE(p.prof_fit_type.Korvalin);
+  EXPECT_TRUE(p.file_type.RIETVELD);
+  EXPECT_GT(p.write_time[0], 2000);  // the file's write time, for the automatic reload
+  EXPECT_EQ(p.PRF_reduit.trim(), "cw2_c.prf");
+  EXPECT_EQ(p.legend_X.text.trim(), "2 Theta (deg.)");
+  EXPECT_EQ(p.legend_main.text.trim().substr(0, 19), "Two phases, shifted");
+  EXPECT_EQ(p.vecteur_k(2, 1).trim(), "[   0.50000   0.00000   0.25000]");
+  EXPECT_FLOAT_EQ(p.longueur_d_onde(1), 1.5406f);
+  EXPECT_FLOAT_EQ(p.zoom_Xmin, 10.0f);
+  EXPECT_FLOAT_EQ(p.zoom_Xmax, 15.5f);
+  // Difference and tic rows are computed from what was stored, after the reading.
+  EXPECT_EQ(tvm::stand_in_calls().back(), "position_y3y4()");
+
+  // Time of flight: its own legend and the calibration as p1, p2; the user's legends stay.
+  ASSERT_TRUE(load_profile(engine_file("tof10_c.prf")));
+  EXPECT_EQ(p.legend_X.text.trim(), p.legend_tof.trim());
+  EXPECT_FLOAT_EQ(p.p1(1), 7450.5f);
+  EXPECT_FLOAT_EQ(p.p2(1), -3.1f);
+  EXPECT_TRUE(p.coef_p1);
+  p.change_legende = true;
+  p.legend_X.text = "mine";
+  ASSERT_TRUE(load_profile(engine_file("cw2_c.prf")));
+  EXPECT_EQ(p.legend_X.text.trim(), "mine");
+}
+
+// --- small files, one rule each ----------------------------------------------------------
+
+TEST_F(Profiles, ReflectionCodesPackPhaseWavelengthAndIndices) {
+  struct Case {
+    int32_t code;
+    int32_t phase, wave, h, k, l;
+    const char* label;
+  };
+  const int32_t one = (1 << 27) + (1 << 24) + 129 * 65536 + 128 * 256 + 130;
+  const Case cases[] = {
+      {one, 1, 1, 1, 0, 2, "(  1  0  2)"},
+      {-one, 9, 1, 1, 0, 2, "(  1  0  2)"},
+      {2 * (1 << 27) + 2 * (1 << 24) + 127 * 65536 + 130 * 256 + 128, 2, 2, -1, 2, 0, "( -1  2  0)"},
+      {-(8 * (1 << 27) + (1 << 24) + 128 * 65536 + 128 * 256 + 129), 16, 1, 0, 0, 1, "(  0  0  1)"},
+  };
+  for (const Case& c : cases) {
+    const tvm::Reflection_code r = tvm::decode_reflection_code(c.code);
+    EXPECT_EQ(r.phase, c.phase) << c.code;
+    EXPECT_EQ(r.wave, c.wave) << c.code;
+    EXPECT_EQ(tvm::hkl_label(r.h, r.k, r.l), c.label) << c.code;
+    EXPECT_EQ(r.h, c.h);
+    EXPECT_EQ(r.k, c.k);
+    EXPECT_EQ(r.l, c.l);
+  }
+}
+
+// A current-layout file: title, line 2, the free counts, then the header and the lines.
+std::string current_layout(const std::string& line2, const std::string& counts, const std::string& body,
+                           bool combined = false) {
+  const std::string header = combined ? " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK"
+                                      : " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK";
+  return "Test title CELL: 1 2 3\n" + line2 + "\n" + counts + "\n" + header + "\n" + body;
+}
+std::string point_line(double x, double y) {
+  char b[80];
+  std::snprintf(b, sizeof b, "%12.4f\t%8.2f\t%8.2f\t%8.2f\t%8.2f\n", x, y, y - 1, 1.0, 2.0);
+  return b;
+}
+std::string refl_line(double x, double tic, int h, int k, int l) {
+  char b[120];
+  std::snprintf(b, sizeof b, "%12.4f\t        \t        \t        \t        \t%8.0f\t(%3d%3d%3d)\t  0  1\n", x, tic, h,
+                k, l);
+  return b;
+}
+std::string combined_line(double x, double y, double pos, double tic, int h) {
+  char b[160];
+  std::snprintf(b, sizeof b, "%12.4f\t%8.2f\t%8.2f\t%8.2f\t%8.2f\t%12.4f\t%8.0f\t(%3d  0  0)\t  0  1\n", x, y, y - 1, 1.0,
+                2.0, pos, tic, h);
+  return b;
+}
+
+TEST_F(Profiles, TheSecondLineChoosesTheSpaceAndTicLevelsGiveThePhases) {
+  tvm::Tavimore_params& p = store();
+  const std::string body = point_line(10, 5) + point_line(10.5, 6) + refl_line(10.1f, -50, 1, 0, 0) +
+                           refl_line(10.2f, -150, 2, 0, 0) + refl_line(10.3f, -50, 1, 1, 0);
+  struct Case {
+    const char* line2;
+    bool two_theta, tof, energy;
+  };
+  const Case cases[] = {
+      {"  2      2     1.54060     1.54440     0.00000    10.00000     0.00000", true, false, false},
+      {"  2      2     1.54060     1.54440     0.00000    10.50000     0.00000", false, true, false},
+      {"  2      2     1.54060     1.54440     0.00000     0.00000     0.00000    1", false, true, false},
+      {"  2      2     1.54060     1.54440     0.00000    99.00000     0.00000    0", true, false, false},
+      {"  2      2     1.54060     1.54440     0.00000     6.20000     0.00000    2", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line2);
+    p.data_2theta = p.data_tof = p.data_energy = false;
+    ASSERT_TRUE(load_profile(file("levels.prf", current_layout(c.line2, "2 1 0 0 0", body))));
+    EXPECT_EQ(p.data_2theta, c.two_theta);
+    EXPECT_EQ(p.data_tof, c.tof);
+    EXPECT_EQ(p.data_energy, c.energy);
+    EXPECT_EQ(p.H_ref(1).i_phase, 1);
+    EXPECT_EQ(p.H_ref(2).i_phase, 2);
+    EXPECT_EQ(p.H_ref(3).i_phase, 1);
+    EXPECT_EQ(p.H_ref(2).hkl.trim(), "(  2  0  0)");
+  }
+  // A second line of another length is no profile; the slots go back.
+  p.Npat = p.nb_pattern_to_plot = 0;
+  EXPECT_FALSE(load_as(file("bad.prf", current_layout("  2      2     1.54060", "2 1 0 0 0", body)), 101, 2));
+  EXPECT_EQ(p.Npat, 0);
+  EXPECT_EQ(p.nb_pattern_to_plot, 0);
+  EXPECT_EQ(boxes().back(), "Tavimore message: " + dir.path("bad.prf") +
+                                " | Problem reading the data file: erroneous format ? | style 0");
+  // The title keeps its cell unless the setting removes it.
+  p.exclude_CELL_from_title = true;
+  ASSERT_TRUE(load_profile(file("levels.prf", current_layout(cases[0].line2, "2 1 0 0 0", body))));
+  EXPECT_EQ(p.legend_main.text.trim(), "Test title");
+}
+
+TEST_F(Profiles, TheCombinedFormReadsThePointsLeftAfterTheReflections) {
+  tvm::Tavimore_params& p = store();
+  const std::string line2 = "  1   1000     1.54060     1.54440     0.00000     0.00000     0.00000    0";
+  for (const int32_t points : {1000, 41, 30}) {
+    SCOPED_TRACE(points);
+    std::string body;
+    for (int32_t i = 1; i <= points; ++i) {
+      const float x = 10.0f + 0.01f * static_cast<float>(i);
+      body += i <= 40 ? combined_line(x, float(i), 20.0f + float(i), 0, i) : point_line(x, float(i));
+    }
+    std::string l2 = line2;
+    l2.replace(3, 7, fio::edit_i(points, 7));
+    ASSERT_TRUE(load_profile(file("minus3.prf", current_layout(l2, "40 0 0", body, true))));
+    EXPECT_EQ(p.nombre_de_points(1), points);
+    EXPECT_FLOAT_EQ(p.Y(points, 1), float(points));
+    EXPECT_NEAR(p.X(points, 1), 10.0f + 0.01f * float(points), 1e-4);
+    // Reflections beyond the points are not in the file: the count is what was stored.
+    const int32_t refl = std::min(points, 40);
+    EXPECT_EQ(p.nombre_de_points(4), refl);
+    EXPECT_NEAR(p.X(refl, 4), 20.0f + float(refl), 1e-4);
+    EXPECT_EQ(p.H_ref(refl).hkl.trim(), tvm::hkl_label(refl, 0, 0));
+  }
+}
+
+TEST_F(Profiles, CountsBeyondTheStoreAreRefusedOrMakeRoom) {
+  tvm::Tavimore_params& p = store();
+  const std::string body = point_line(10, 5) + point_line(10.5, 6);
+  struct Case {
+    const char* line2;
+    const char* counts;
+    const char* message;
+  };
+  const Case cases[] = {
+      {" 17      2     1.54060     1.54440     0.00000     0.00000     0.00000", "", "! NPHASE = 17: at most 16 phases can be read !"},
+      {"  1      2     1.54060     1.54440     0.00000     0.00000     0.00000", "0 65 0",
+       "! Phase 1: 65 propagation vectors, at most 64 can be read !"},
+      {"  1      2     1.54060     1.54440     0.00000     0.00000     0.00000", "0 0 101",
+       "! 101 excluded regions: at most 100 can be read !"},
+  };
+  for (const Case& c : cases) {
+    p.Npat = p.nb_pattern_to_plot = 0;
+    EXPECT_FALSE(load_as(file("big.prf", current_layout(c.line2, c.counts, body)), 101, 3)) << c.message;
+    EXPECT_EQ(p.Npat, 0);
+    const auto b = boxes();
+    EXPECT_EQ(b[b.size() - 3], "Tavimore message:" + dir.path("big.prf") + " | " + c.message + " | style 0");
+  }
+  // More points than the store holds: the arrays grow, the other slots keep their points.
+  p.MaxPoints = 3;
+  p.X.allocate_extents({3, p.MaxCourbes});
+  p.Y.allocate_extents({3, p.MaxCourbes});
+  p.X(2, 5) = 7.0f;
+  std::string many;
+  for (int32_t i = 1; i <= 5; ++i) many += point_line(10.0f + float(i), float(i));
+  ASSERT_TRUE(load_profile(file("grow.prf", current_layout("  1      5     1.54060     1.54440     0.00000     0.00000     0.00000",
+                                                          "0 0 0", many))));
+  EXPECT_EQ(p.MaxPoints, 5);
+  EXPECT_FLOAT_EQ(p.Y(5, 1), 5.0f);
+  EXPECT_FLOAT_EQ(p.X(2, 5), 7.0f);
+}
+
+TEST_F(Profiles, OnlyTheOtherProgramsProfilesRefuseASinglePoint) {
+  tvm::Tavimore_params& p = store();
+  tvm::Services& s = tvm::services();
+  // Readers of the other programs that leave one point in their last curve.
+  auto one_point = [&p] {
+    p.nombre_de_points(p.Npat + 3) = 1;
+    p.Lecture_ok = true;
+  };
+  s.lecture_fichier_rietan2000_pat.bind(one_point);
+  s.lecture_fichier_jana2000_2006_prf.bind(one_point);
+  const std::string path = file("one.pat", "1 2\n");
+  EXPECT_FALSE(load_profile(path, 103, 2));
+  auto b = boxes();
+  EXPECT_EQ(b[b.size() - 2], "Tavimore message: " + path + " | ! Erroneous format: NPTS = 1 ! | style 0");
+  EXPECT_EQ(p.Npat, 0);
+  EXPECT_FALSE(load_profile(path, 102, 2));
+  // The refinement program's own profile of one point is a profile.
+  ASSERT_TRUE(load_profile(file("one.prf", current_layout("  1      1     1.54060     1.54440     0.00000     0.00000     0.00000",
+                                                         "0 0 0", point_line(10, 5)))));
+  EXPECT_EQ(p.Npat, 4);
+  // A file that cannot be opened books nothing.
+  p.Npat = p.nb_pattern_to_plot = 0;
+  EXPECT_FALSE(load_as(dir.path("missing.prf"), 101, 1));
+  EXPECT_EQ(p.Npat, 0);
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! ERROR OPENING THE " + dir.path("missing.prf") + " FILE ! | style 0");
+  // Fewer than four curves in the store.
+  p.MaxCourbes = 3;
+  EXPECT_FALSE(load_profile(engine_file("cw2_c.prf"), 101, 2));
+  b = boxes();
+  EXPECT_EQ(b[b.size() - 2], "Tavimore warning! | !! Max_Patterns has to be greater than 4 in Tavimore.set !! | style 0");
+}
+
+TEST_F(Profiles, SingleCrystalPlotsAndTheIgorText) {
+  tvm::Tavimore_params& p = store();
+  std::string crystal = "Crystal\n Sinthet/lamb  Fobs  Fcalc\n";
+  char b[160];
+  const double stl[] = {0.3, 0.1, 0.2};
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(b, sizeof b, "%12.5f%12.2f%12.2f%12.2f%12.2f%4d%4d%4d  note %d\n", stl[i], 1.5 + i, 1.0 + i, 0.0, 0.0,
+                  i, 1, 2, i);
+    crystal += b;
+  }
+  const std::string path = file("x.prf", crystal);
+  // Flipping ratios: X is the reflection number, in file order; sorting changes nothing.
+  it::play_script("check 3 1\ncheck 4 1\nclick 5\n");
+  store().current_file_name = path;
+  store().Num_file_format = 101;
+  p.Npat = p.nb_pattern_to_plot = 0;
+  tvm::lecture_rietveld_file();
+  ASSERT_TRUE(p.Lecture_ok);
+  EXPECT_EQ(p.Npat, 3);
+  EXPECT_EQ(p.X_space, -2);
+  EXPECT_EQ(p.data_file(1).title.trim(), "R+/-_obs");
+  for (int32_t i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(p.X(i, 1), float(i));
+  EXPECT_FLOAT_EQ(p.Y(2, 1), 2.5f);
+  EXPECT_EQ(p.H_ref(2).hkl.trim(), "(  1  1  2)  note 1");
+  // sin(theta)/lambda, sorted by X.
+  it::play_script("check 2 1\ncheck 4 1\nclick 5\n");
+  p.Npat = p.nb_pattern_to_plot = 0;
+  tvm::lecture_rietveld_file();
+  ASSERT_TRUE(p.Lecture_ok);
+  EXPECT_EQ(p.X_space, 4);
+  EXPECT_FLOAT_EQ(p.X(1, 1), 0.1f);
+  EXPECT_FLOAT_EQ(p.Y(1, 1), 2.5f);
+  EXPECT_EQ(p.H_ref(1).hkl.trim(), "(  1  1  2)  note 1");
+  // Cancel: nothing read, nothing booked, no message.
+  it::play_script("click 6\n");
+  p.Npat = p.nb_pattern_to_plot = 0;
+  const std::size_t shown = boxes().size();
+  tvm::lecture_rietveld_file();
+  EXPECT_FALSE(p.Lecture_ok);
+  EXPECT_FALSE(p.KV_Xtal);
+  EXPECT_EQ(p.Npat, 0);
+  EXPECT_EQ(boxes().size(), shown);
+
+  // IGOR: the region given upside down is stored in order; phases from their blocks.
+  const std::string igor =
+      "IGOR\nWAVES     TwoTheta,       Iobs,   Icalc,  Diff\nBEGIN\n 10.0 5 4 1\n 10.5 6 5 1\nEND\n"
+      "WAVES     Phase1, tik1\nBEGIN\n 10.2 -3\nEND\nWAVES     Phase2, tik2\nBEGIN\n 10.3 -6\n 10.4 -6\nEND\n"
+      "WAVES Excrg1, excl1\nBEGIN\n 40 0\n 35 0\nEND\nX Silent 1\n";
+  p.KV_Xtal = false;
+  ASSERT_TRUE(load_profile(file("i.prf", igor)));
+  EXPECT_EQ(p.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(p.Y(2, 2), 5.0f);
+  EXPECT_EQ(p.NPHASE, 2);
+  EXPECT_EQ(p.nombre_de_points(4), 3);
+  EXPECT_EQ(p.H_ref(3).i_phase, 2);
+  EXPECT_EQ(p.H_ref(3).hkl.trim(), "(  ?  ?  ?)");
+  EXPECT_EQ(p.nombre_de_regions_exclues, 1);
+  EXPECT_FLOAT_EQ(p.ALOW(1), 35.0f);
+  EXPECT_FLOAT_EQ(p.AHIGH(1), 40.0f);
+  // A file ending inside a block ends the reading.
+  ASSERT_TRUE(load_profile(file("cut.prf", "IGOR\nWAVES     TwoTheta,       Icalc\nBEGIN\n 10 5\n")));
+  EXPECT_EQ(p.nombre_de_points(1), 1);
+}
+
+TEST_F(Profiles, TheFolderListFindsTheShownFileByItsExactName) {
+  tvm::Tavimore_params& p = store();
+  const std::string a = file("a.prf", "x\n"), b = file("b.prf", "x\n");
+  p.current_file_name = b;
+  tvm::dir_prf_files();
+  EXPECT_EQ(p.nb_prf_in_folder, 2);
+  EXPECT_EQ(p.index_prf, 2);
+  EXPECT_TRUE(p.multi_prf_in_folder);
+  EXPECT_EQ(p.prf_file_name(1).trim(), a);
+  p.current_file_name = dir.path("B.prf");
+  tvm::dir_prf_files();
+  EXPECT_EQ(p.index_prf, 0);
+
+  murv_test::ScratchDir alone{"tvm_one_prf"};
+  p.multi_prf_in_folder = false;
+  p.current_file_name = alone.file("b.prf", "x\n");
+  tvm::dir_prf_files();
+  EXPECT_EQ(p.nb_prf_in_folder, 1);
+  EXPECT_FALSE(p.multi_prf_in_folder);
+}
+
+}  // namespace
