@@ -215,6 +215,42 @@ TEST(TavimoreScreens, PeakFileDialogs) {
   fio::reset_states(fio::State_Scope::Program);
 }
 
+// The About box, the sequential-run dialog and the text-editor window over the main window.
+TEST(TavimoreScreens, AboutSequentialAndEditor) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 900, 600);
+  pelv::root_window.window_open = true;
+  pelv::startup.Program_Name = "Tavimore-2006";
+  pelv::startup.Program_Version = "Version: 0.50";
+  pelv::startup.Program_Date = "June 2012";
+  pelv::startup.About_Text1 = "a Powder Diffraction graphic tool";
+  pelv::startup.About_Text2 = "for Windows, Linux and MacOS";
+  auto command = [](int32_t c) {
+    pelv::main_loop.msg_record = {};
+    pelv::main_loop.msg_record.kind = kit::MsgKind::MenuSelect;
+    pelv::main_loop.msg_record.value1 = c;
+    pelv::ihand_winroot();
+  };
+  res::play_script("shot tavimore_about_dialog\nclick 1\n");
+  command(40018);
+  res::play_script("type 1326 \"runs/job\"\ntype 1407 \"data\"\nspin 1402 25\ncheck 1403\n"
+                   "shot tavimore_sequential_dialog\nclick 2\n");
+  command(40161);
+  pelv::plot_preferences.Internal_Editor = true;
+  command(40107);
+  res::play_script("shot tavimore_text_editor\n");
+  kit::Message m;
+  while (!res::script_finished()) res::wait_message_for(50, m);
+  EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 3u);
+  for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
 // The program started on a .prf file as a user starts it, its main window photographed, and
 // Exit answered Yes: the program ends with status 0.
 namespace fs = std::filesystem;
