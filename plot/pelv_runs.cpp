@@ -131,7 +131,9 @@ Refinement_Command Refinement_Command_Line(const std::string& executable, const 
   c.argv.push_back(exe);
   c.argv.push_back(code);
   if (!data.empty()) c.argv.push_back(data);
-  if (!windowed) {
+  // The console build waits at its end for "lprompt" as its third word; with no data argument
+  // it would take that word for the data file, so the run then goes without the wait.
+  if (!windowed && !data.empty()) {
     c.text += " lprompt";
     c.argv.push_back("lprompt");
   }
@@ -159,7 +161,8 @@ void Run_Korvalin_Job(bool& status) {
   r.last_pcr_file = code + ".pcr";
   const Refinement_Command c = Refinement_Command_Line(startup.Prog_Refinement.trim(), startup.Console_Prefix.trim(),
                                                        code, data);
-  Start_Command(c.argv, c.text, true);
+  // Its standard input is empty: a console build started without a terminal never waits on it.
+  Start_Command(c.argv, c.text, true, true);
   status = !read_run_profile(code);
 }
 

@@ -23,7 +23,8 @@ void Sequential_Run_Dialog(std::string& arguments, bool& status, std::string& me
 
 // What the single run starts, as the command line it shows and as the arguments it runs:
 // the windowed build (an executable whose file name begins with "w") gets the job code and
-// the data argument; any other gets them behind the console prefix, ending in " lprompt".
+// the data argument; any other gets them behind the console prefix, ending in " lprompt" when
+// there is a data argument.
 struct Refinement_Command {
   std::string text;
   std::vector<std::string> argv;

@@ -30,8 +30,9 @@ std::vector<std::string> Program_Words(const std::string& setting);
 
 // Starts a program from its argument vector, never through a command interpreter, and logs
 // `shown`, the command line as the user reads it. `wait` returns after its end while the
-// windows keep repainting.
-void Start_Command(const std::vector<std::string>& argv, const std::string& shown, bool wait);
+// windows keep repainting; `empty_input` gives it an empty standard input.
+void Start_Command(const std::vector<std::string>& argv, const std::string& shown, bool wait,
+                   bool empty_input = false);
 
 // A command line built piece by piece, as text and as arguments. A file argument with a blank
 // is quoted in the text only; a blank one leaves a trailing blank in the text and no argument.

@@ -152,10 +152,11 @@ std::vector<std::string> Program_Words(const std::string& setting) {
   return kit::os::split_command(text);
 }
 
-void Start_Command(const std::vector<std::string>& argv, const std::string& shown, bool wait) {
+void Start_Command(const std::vector<std::string>& argv, const std::string& shown, bool wait, bool empty_input) {
   kit::qt::Backend::instance().log().add("command", shown);
   kit::os::CommandFlags flags;
   flags.wait = wait;
+  flags.empty_input = empty_input;
   if (wait) kit::os::run_command(argv, flags, nullptr, [] { res::repaint_windows(); });
   else kit::os::run_command(argv, flags);
 }

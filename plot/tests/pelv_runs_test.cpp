@@ -179,15 +179,16 @@ TEST_F(Refinement_Runs, WindowedAndConsoleForms) {
     EXPECT_EQ(r.text, c.line);
     EXPECT_EQ(r.argv, c.argv);
   }
-  // A console job without data keeps the blank data argument before " lprompt".
-  EXPECT_EQ(pelv::Refinement_Command_Line("kv2k", "xterm -e", "job", "").text, "xterm -e kv2k job  lprompt");
+  // Without a data argument the console build would read "lprompt" as its data file: no wait.
+  EXPECT_EQ(pelv::Refinement_Command_Line("kv2k", "xterm -e", "job", "").text, "xterm -e kv2k job ");
   // The run itself starts that form (recorded here, so no profile follows).
   startup.Prog_Refinement = "kv2k";
   const std::string path = pcr("job.pcr", "COMM\n!Job\n -2\n");
   fio::ProcessRecorder rec;
   EXPECT_TRUE(run("answer 1 \"" + path + "\"\nanswer 1"));
   ASSERT_EQ(rec.calls().size(), 1u);
-  EXPECT_EQ(rec.calls()[0].argv, (Argv{"xterm", "-e", "kv2k", "job", "lprompt"}));
+  EXPECT_EQ(rec.calls()[0].argv, (Argv{"xterm", "-e", "kv2k", "job"}));
+  EXPECT_TRUE(rec.calls()[0].options.empty_stdin);
 }
 
 TEST_F(Refinement_Runs, RootWindowAroundTheRun) {
@@ -213,6 +214,24 @@ TEST_F(Refinement_Runs, RootWindowAroundTheRun) {
   EXPECT_EQ(profile_slots.nperfiles, 0);
   EXPECT_EQ(pelv::Graphic_Mode(), "none");
 }
+
+#if defined(KV2K_PATH)
+// The console refinement program itself on the PbSO4 example, with no console prefix: a
+// multi-pattern job, so no data argument; its calculated profile is read into slot 1.
+TEST_F(Refinement_Runs, ConsoleRefinementProgramOnTheExample) {
+  for (const char* name : {"pbso4.pcr", "pbso4n.dat"})
+    fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4" / name, scratch_->path(name));
+  startup.Prog_Refinement = KV2K_PATH;
+  startup.Console_Prefix = "";
+  EXPECT_FALSE(run("answer 1 \"" + scratch_->path("pbso4.pcr") + "\""));
+  EXPECT_EQ(commands(), std::vector<std::string>{std::string(KV2K_PATH) + " pbso4 "});
+  ASSERT_EQ(profile_slots.nperfiles, 1);
+  EXPECT_EQ(profile_slots.Profiles_Info(1).file_name.trim(), "pbso4.prf");
+  EXPECT_TRUE(profile_slots.Profiles_Info(1).is_prf());
+  EXPECT_GT(profile_slots.Profiles(1).npts, 1000);
+  EXPECT_GT(profile_slots.Profiles_Info(1).nrefl, 100);
+}
+#endif
 
 TEST_F(Refinement_Runs, SequentialArguments) {
   std::string arguments;
