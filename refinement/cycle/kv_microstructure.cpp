@@ -368,6 +368,70 @@ void STRAIN(int32_t pattern, int32_t reflection, float h, float k, float l, int3
 
 // ---- size ------------------------------------------------------------------------------------
 
+namespace {
+
+// Size models -2 .. -9: the first row of conditions the reflection meets broadens it by its own
+// parameter (a row whose sum is 0 and whose two counts differ ends the search unmatched).
+void conditional_size(int32_t ph, int32_t p, int32_t model, float h, float k, float l, float G, float& value,
+                      float* deriv) {
+  const Phase_Controls& f = kv::ph(ph);
+  const int32_t H = fio::nint(h), K = fio::nint(k), L = fio::nint(l);
+  const int32_t rows = -model - f.N_Size_Free;
+  const int32_t idx[3] = {H, K, L};
+  for (int32_t i = 1; i <= rows; ++i) {
+    const int32_t a1 = f.Cond_Par(1, i), a2 = f.Cond_Par(2, i), a3 = f.Cond_Par(3, i);
+    if (a1 != 0 || a2 != 0 || a3 != 0) {
+      bool ok = true;
+      const int32_t a[3] = {a1, a2, a3};
+      for (int32_t j = 0; j < 3 && ok; ++j) {
+        if (a[j] > 0) ok = idx[j] == a[j];
+        else if (a[j] < 0) ok = idx[j] % (-a[j]) == 0;
+      }
+      if (!ok) continue;
+    }
+    const int32_t n1 = f.Size_Cond(1, i), n2 = f.Size_Cond(2, i), n3 = f.Size_Cond(3, i);
+    const int32_t n4 = f.Size_Cond(4, i), n5 = f.Size_Cond(5, i);
+    const int32_t s = fio::nint(float(n1) * h + float(n2) * k + float(n3) * l);
+    bool match;
+    if (s == 0) {
+      if (n4 != n5) return;  // no row matches
+      match = true;
+    } else {
+      const int32_t t = s - n5;
+      if (n5 > 0 && t < 0) continue;
+      match = n4 != 0 && t % n4 == 0;  // a multiple of 0: no match
+    }
+    if (match) {
+      put(deriv, i, G);
+      value = G * pv(ph, Row_Size1 - 1 + i, p);
+      return;
+    }
+  }
+}
+
+// Size models 15 .. 22: spherical harmonics of the Laue class the model names.
+void harmonic_size(int32_t ph, int32_t p, int32_t model, float h, float k, float l, float G, float& value, float M,
+                   const fio::Mat3f& Q, float* deriv) {
+  static constexpr int32_t laue_of[8] = {2, 7, 13, 3, 11, 6, 4, 1};
+  const int32_t laue = laue_of[model - 15];
+  float x, y, zz;
+  if (model >= 19 && model <= 21) {
+    const float r = std::sqrt(M);
+    x = std::sqrt(Q(1, 1)) * (model == 21 ? h : h + k / 2.0f) / r;
+    y = std::sqrt(Q(2, 2)) * (model == 21 ? k : 0.8660254f * k) / r;
+    zz = std::sqrt(Q(3, 3)) * l / r;
+  } else {
+    unit_vector(ph, h, k, l, M, x, y, zz);
+  }
+  float Y[16];
+  int32_t n = 0;
+  const float S = harmonic_sum(ph, p, Row_Size1, laue, x, y, zz, Y, n);
+  for (int32_t i = 0; i < n; ++i) put(deriv, i + 1, G * Y[i]);
+  value = G * S;
+}
+
+}  // namespace
+
 void Aniso_Size_Broadening(int32_t pattern, int32_t reflection, int32_t wavelength, float h, float k, float l,
                            int32_t phase, float& value, float M, const fio::Mat3f& Q, float* deriv) {
   const int32_t p = pattern, ph = phase;
@@ -440,56 +504,11 @@ void Aniso_Size_Broadening(int32_t pattern, int32_t reflection, int32_t waveleng
     }
     default:
       if (model >= -9 && model <= -2) {
-        const int32_t rows = -model - f.N_Size_Free;
-        const int32_t idx[3] = {H, K, L};
-        for (int32_t i = 1; i <= rows; ++i) {
-          const int32_t a1 = f.Cond_Par(1, i), a2 = f.Cond_Par(2, i), a3 = f.Cond_Par(3, i);
-          if (a1 != 0 || a2 != 0 || a3 != 0) {
-            bool ok = true;
-            const int32_t a[3] = {a1, a2, a3};
-            for (int32_t j = 0; j < 3 && ok; ++j) {
-              if (a[j] > 0) ok = idx[j] == a[j];
-              else if (a[j] < 0) ok = idx[j] % (-a[j]) == 0;
-            }
-            if (!ok) continue;
-          }
-          const int32_t n1 = f.Size_Cond(1, i), n2 = f.Size_Cond(2, i), n3 = f.Size_Cond(3, i);
-          const int32_t n4 = f.Size_Cond(4, i), n5 = f.Size_Cond(5, i);
-          const int32_t s = fio::nint(float(n1) * h + float(n2) * k + float(n3) * l);
-          bool match;
-          if (s == 0) {
-            if (n4 != n5) return;  // no row matches
-            match = true;
-          } else {
-            const int32_t t = s - n5;
-            if (n5 > 0 && t < 0) continue;
-            match = n4 != 0 && t % n4 == 0;  // a multiple of 0: no match
-          }
-          if (match) {
-            put(deriv, i, G);
-            value = G * z(i);
-            return;
-          }
-        }
+        conditional_size(ph, p, model, h, k, l, G, value, deriv);
         return;
       }
       if (model >= 15 && model <= 22) {
-        static constexpr int32_t laue_of[8] = {2, 7, 13, 3, 11, 6, 4, 1};
-        const int32_t laue = laue_of[model - 15];
-        float x, y, zz;
-        if (model >= 19 && model <= 21) {
-          const float r = std::sqrt(M);
-          x = std::sqrt(Q(1, 1)) * (model == 21 ? h : h + k / 2.0f) / r;
-          y = std::sqrt(Q(2, 2)) * (model == 21 ? k : 0.8660254f * k) / r;
-          zz = std::sqrt(Q(3, 3)) * l / r;
-        } else {
-          unit_vector(ph, h, k, l, M, x, y, zz);
-        }
-        float Y[16];
-        int32_t n = 0;
-        const float S = harmonic_sum(ph, p, Row_Size1, laue, x, y, zz, Y, n);
-        for (int32_t i = 0; i < n; ++i) put(deriv, i + 1, G * Y[i]);
-        value = G * S;
+        harmonic_size(ph, p, model, h, k, l, G, value, M, Q, deriv);
         return;
       }
       broad = true;  // -10 ... -13 and every other value

@@ -148,6 +148,40 @@ bool ed_peak(int32_t k, int32_t p, float x, float zero, float ste2, float wdt2, 
   return true;
 }
 
+// Stored derivatives of the scale, the shift, the widths' and the shape parameters.
+void ed_profile_derivatives(int32_t p, int32_t ph, const Phase_Controls& pf, int32_t npr, int32_t s, float E0, float Y,
+                            const float* dS, const float* dZ, const float* dsig) {
+  const Refinement_Arrays& a = arrays();
+  const float scale = pv(ph, R_Scale, p);
+  if (scale != 0.0f) Add_Phase_Deriv(ph, R_Scale, p, Y / scale);
+  if (pf.ModS != 0)
+    for (int32_t i = 1; i <= Micro_Deriv_Count; ++i) {
+      const int32_t row = Hkl_Shift_Row(pf.ModS, i);
+      if (row > 0 && dsig[i - 1] != 0.0f) Add_Phase_Deriv(ph, row, p, Y * dsig[i - 1]);
+    }
+  Add_Phase_Deriv(ph, R_U, p, Y * E0 * E0);
+  Add_Phase_Deriv(ph, R_V, p, Y * E0);
+  Add_Phase_Deriv(ph, R_W, p, Y);
+  Add_Phase_Deriv(ph, R_IG, p, Y);
+  if (npr == 7) {
+    for (int32_t i = 1; i <= R_Strain15 - R_Strain1 + 1; ++i)
+      if (dS[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Strain1 + i - 1, p, 0.5f * E0 * Y * dS[i - 1]);
+    Add_Phase_Deriv(ph, R_Xi, p, std::fabs(a.HSS(s)) * E0 * Y);
+    Add_Phase_Deriv(ph, R_X, p, Y);
+    Add_Phase_Deriv(ph, R_Y, p, Y);
+    if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
+      for (int32_t i = 1; i <= R_Size9 - R_Size1 + 1; ++i)
+        if (dZ[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Size1 + i - 1, p, Y * dZ[i - 1]);
+  } else {
+    for (int32_t i = 1; i <= R_Strain15 - R_Strain1 + 1; ++i)
+      if (dS[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Strain1 + i - 1, p, E0 * E0 * Y * dS[i - 1]);
+    // The shape value (and for profile 5 its slope with the energy); no other profile has
+    // a shape that these rows move.
+    if (npr == 5 || npr == 6) Add_Phase_Deriv(ph, R_Shape, p, Y);
+    if (npr == 5) Add_Phase_Deriv(ph, R_X, p, E0 * Y);
+  }
+}
+
 }  // namespace
 
 void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
@@ -227,34 +261,7 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   Pref_Orient_Ed(p, r, ph, Q, s2, v, Qf, Y, npar > 0 ? 1 : 0);
   if (npar <= 0) return;
 
-  const float scale = pv(ph, R_Scale, p);
-  if (scale != 0.0f) Add_Phase_Deriv(ph, R_Scale, p, Y / scale);
-  if (pf.ModS != 0)
-    for (int32_t i = 1; i <= Micro_Deriv_Count; ++i) {
-      const int32_t row = Hkl_Shift_Row(pf.ModS, i);
-      if (row > 0 && dsig[i - 1] != 0.0f) Add_Phase_Deriv(ph, row, p, Y * dsig[i - 1]);
-    }
-  Add_Phase_Deriv(ph, R_U, p, Y * E0 * E0);
-  Add_Phase_Deriv(ph, R_V, p, Y * E0);
-  Add_Phase_Deriv(ph, R_W, p, Y);
-  Add_Phase_Deriv(ph, R_IG, p, Y);
-  if (npr == 7) {
-    for (int32_t i = 1; i <= R_Strain15 - R_Strain1 + 1; ++i)
-      if (dS[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Strain1 + i - 1, p, 0.5f * E0 * Y * dS[i - 1]);
-    Add_Phase_Deriv(ph, R_Xi, p, std::fabs(a.HSS(s)) * E0 * Y);
-    Add_Phase_Deriv(ph, R_X, p, Y);
-    Add_Phase_Deriv(ph, R_Y, p, Y);
-    if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
-      for (int32_t i = 1; i <= R_Size9 - R_Size1 + 1; ++i)
-        if (dZ[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Size1 + i - 1, p, Y * dZ[i - 1]);
-  } else {
-    for (int32_t i = 1; i <= R_Strain15 - R_Strain1 + 1; ++i)
-      if (dS[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Strain1 + i - 1, p, E0 * E0 * Y * dS[i - 1]);
-    // The shape value (and for profile 5 its slope with the energy); no other profile has
-    // a shape that these rows move.
-    if (npr == 5 || npr == 6) Add_Phase_Deriv(ph, R_Shape, p, Y);
-    if (npr == 5) Add_Phase_Deriv(ph, R_X, p, E0 * Y);
-  }
+  ed_profile_derivatives(p, ph, pf, npr, s, E0, Y, dS, dZ, dsig);
   Add_Global_Deriv(GS_Zero, p, Y);
   Add_Global_Deriv(GS_Dtt1, p, Y * rd);
   Add_Global_Deriv(GS_Dtt2, p, Y * Q);

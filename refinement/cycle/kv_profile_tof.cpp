@@ -187,166 +187,152 @@ float tof_peak(int32_t k, int32_t p, float x, float zero, float dtt2, float bank
 
 // ---- the reflection ----------------------------------------------------------------------------
 
-void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
-  Refinement_Arrays& a = arrays();
-  const Data_State& in = data();
-  const int32_t npar = codes().Refined_Count;
-  if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
-  const int32_t code = a.IREFS(r, p);
-  const int32_t ph = Irefs_Phase(code);
-  // A phase that does not contribute to the pattern gets nothing, and the point routine
-  // skips its reflections.
-  if (php(ph, p).Contrib == 0) return;
-  const int32_t npr = php(ph, p).Npr;
-  if (!tof_profile(npr)) Stop_Run(" Illegal profile function request");
-  const Phase_Controls& pf = kv::ph(ph);
-  int32_t ivk = 0;
-  const murv::Vec3f v = Reflection_Indices(r, p, ph, ivk);
-  const float h = v[0], k = v[1], l = v[2];
-  const float A_ = pv(ph, PS_Cell_A, p), B_ = pv(ph, PS_Cell_B, p), C_ = pv(ph, PS_Cell_C, p);
-  const float D_ = pv(ph, PS_Cell_D, p), E_ = pv(ph, PS_Cell_E, p), F_ = pv(ph, PS_Cell_F, p);
-  const float Q = A_ * h * h + B_ * k * k + C_ * l * l + D_ * k * l + E_ * h * l + F_ * h * k;
-  const float s2 = 0.25f * Q;
-  const float d = 1.0f / std::sqrt(Q), d2 = d * d, d4 = d2 * d2;
-  const int32_t s = (r % dims().MaxOVERL) + 1;
+namespace {
+
+// What the steps of one reflection's parameters share.
+struct Tof_Peak {
+  int32_t ph, npr, ivk = 0;
+  float h, k, l;
+  float A_, B_, C_, D_, E_, F_;  // the metric coefficients
+  float d, d2, d4;
   // Pattern values, each with the instrument's own part.
-  const float zero = gv(GS_Zero, p) + in.Zero_i(p), dtt1 = gv(GS_Dtt1, p) + in.Dtt1_i(p),
-              dtt2 = gv(GS_Dtt2, p) + in.Dtt2_i(p), zerot = gv(GS_Zerot, p) + in.Zerot_i(p),
-              dtt1t = gv(GS_Dtt1t, p) + in.Dtt1t_i(p), dtt2t = gv(GS_Dtt2t, p) + in.Dtt2t_i(p),
-              xcross = gv(GS_Xcross, p) + in.xcross_i(p), width = gv(GS_Width, p) + in.wcross_i(p);
-  const float bank = gv(GS_Lambda, p);
-  cycle().Ikeda_Carpenter_Factor(p) = bank;
-  // Layer broadening.
-  float g_ax = 0.0f;
-  if (pf.Layer_Axis >= 1 && pf.Layer_Axis <= 3) {
-    const std::size_t ax = std::size_t(pf.Layer_Axis - 1), o1 = (ax + 1) % 3, o2 = (ax + 2) % 3;
-    if (fio::nint(v[o1]) != 0 || fio::nint(v[o2]) != 0) {
-      const float rec = pf.Phase_Cell.rec_len[ax];
-      g_ax = v[ax] * rec * rec * d;
-    }
-  }
-  const float w_ax = dtt1 * d2 * g_ax;
-  // Strain, size and shift.
-  const fio::Mat3f Qf = Phase_Metric(ph, p);
-  const bool micro_d = npar > 0;
+  float zero, dtt1, dtt2, zerot, dtt1t, dtt2t, xcross, width, bank;
+  float w_ax;                                  // the layer broadening
+  float DST = 0, L_size = 0, t_shift = 0, hss;  // strain, size and shift
   float dS[Micro_Deriv_Count] = {}, dZ[Micro_Deriv_Count] = {}, dsig[Micro_Deriv_Count] = {};
-  float DST = 0.0f, L_size = 0.0f, t_shift = 0.0f;
-  STRAIN(p, r, h, k, l, ph, DST, Q, Qf, micro_d ? dS : nullptr);
-  Aniso_Size_Broadening(p, r, 1, h, k, l, ph, L_size, Q, Qf, micro_d ? dZ : nullptr);
-  Hkl_Peak_Shift(p, r, 1, h, k, l, ph, d, t_shift, Q, Qf, micro_d ? dsig : nullptr);
-  // HSS keeps the sign of the strain term for the derivatives; the width takes its magnitude.
-  a.HSS(s) = std::copysign(Fwhm_Per_Sigma * std::sqrt(std::fabs(DST)), DST);
-  const float hss = std::fabs(a.HSS(s));
-  // Special reflection.
+  int32_t spec = 0;  // the special reflection's first row
   float dHG2 = 0, dHL = 0, dShift = 0;
-  int32_t spec = 0;
-  if (a.SPEC_REF(r, p) & 1) {
-    spec = a.ICOD(r, p);
-    dHG2 = pv(ph, spec, p);
-    dHL = pv(ph, spec + 1, p);
-    dShift = pv(ph, spec + 2, p);
-  }
   // Exponential coefficients (refinable plus instrumental), for profiles 9, 10 and 13.
   float a0 = 0, a1 = 0, b0 = 0, b1 = 0, a0t = 0, a1t = 0, b0t = 0, b1t = 0;
-  if (npr >= 8) {
-    a0 = pv(ph, R_Alph0, p) + in.Alpha0_i(p);
-    a1 = pv(ph, R_Alph1, p) + in.Alpha1_i(p);
-    b0 = pv(ph, R_Beta0, p) + in.Beta0_i(p);
-    b1 = pv(ph, R_Beta1, p) + in.Beta1_i(p);
-    a0t = pv(ph, R_Alph0t, p) + in.Alpha0t_i(p);
-    a1t = pv(ph, R_Alph1t, p) + in.Alpha1t_i(p);
-    b0t = pv(ph, R_Beta0t, p) + in.Beta0t_i(p);
-    b1t = pv(ph, R_Beta1t, p) + in.Beta1t_i(p);
-  }
-  float alpha = 0, beta = 0, n = 1, o = 0, Te = 0, Tt = 0, ac = 0, bc = 0, lam = 0, Da = 1, Db = 1;
-  switch (npr) {
-    case 10:
-      o = width * (xcross - 1.0f / d);
-      n = 0.5f * murv::erfcc(o);
-      Te = zero + dtt1 * d;
-      Tt = zerot + dtt1t * d - dtt2t / d;
-      a.REFS(r, 2, p) = dShift + t_shift + n * Te + (1.0f - n) * Tt;
-      Da = (1.0f - n) * (a0t - a1t / d) + n * (a0 + a1 * d);
-      Db = (1.0f - n) * (b0t - b1t / d) + n * (b0 + b1 * d);
-      alpha = 1.0f / Da;
-      beta = 1.0f / Db;
+  float alpha = 0, beta = 0, n = 1, o = 0, Te = 0, Tt = 0, ac = 0, bc = 0, lam = 0;
+  // Widths.
+  float xi, g1, g2, lstr, sg1, sg2, z1, gam, sig2;
+};
+
+void tof_instrument(int32_t p, Tof_Peak& t) {
+  const Data_State& in = data();
+  t.zero = gv(GS_Zero, p) + in.Zero_i(p), t.dtt1 = gv(GS_Dtt1, p) + in.Dtt1_i(p);
+  t.dtt2 = gv(GS_Dtt2, p) + in.Dtt2_i(p), t.zerot = gv(GS_Zerot, p) + in.Zerot_i(p);
+  t.dtt1t = gv(GS_Dtt1t, p) + in.Dtt1t_i(p), t.dtt2t = gv(GS_Dtt2t, p) + in.Dtt2t_i(p);
+  t.xcross = gv(GS_Xcross, p) + in.xcross_i(p), t.width = gv(GS_Width, p) + in.wcross_i(p);
+  t.bank = gv(GS_Lambda, p);
+  cycle().Ikeda_Carpenter_Factor(p) = t.bank;
+}
+
+// The layer broadening of a reflection off the layer axis.
+float layer_broadening(const Phase_Controls& pf, const murv::Vec3f& v, float d) {
+  if (pf.Layer_Axis < 1 || pf.Layer_Axis > 3) return 0.0f;
+  const std::size_t ax = std::size_t(pf.Layer_Axis - 1), o1 = (ax + 1) % 3, o2 = (ax + 2) % 3;
+  if (fio::nint(v[o1]) == 0 && fio::nint(v[o2]) == 0) return 0.0f;
+  const float rec = pf.Phase_Cell.rec_len[ax];
+  return v[ax] * rec * rec * d;
+}
+
+void tof_exponentials(int32_t p, Tof_Peak& t) {
+  if (t.npr < 8) return;
+  const Data_State& in = data();
+  const int32_t ph = t.ph;
+  t.a0 = pv(ph, R_Alph0, p) + in.Alpha0_i(p);
+  t.a1 = pv(ph, R_Alph1, p) + in.Alpha1_i(p);
+  t.b0 = pv(ph, R_Beta0, p) + in.Beta0_i(p);
+  t.b1 = pv(ph, R_Beta1, p) + in.Beta1_i(p);
+  t.a0t = pv(ph, R_Alph0t, p) + in.Alpha0t_i(p);
+  t.a1t = pv(ph, R_Alph1t, p) + in.Alpha1t_i(p);
+  t.b0t = pv(ph, R_Beta0t, p) + in.Beta0t_i(p);
+  t.b1t = pv(ph, R_Beta1t, p) + in.Beta1t_i(p);
+}
+
+// The time of flight of the reflection and its exponentials' rise and decay.
+void tof_position(int32_t r, int32_t p, Tof_Peak& t) {
+  Refinement_Arrays& a = arrays();
+  const float d = t.d;
+  switch (t.npr) {
+    case 10: {
+      t.o = t.width * (t.xcross - 1.0f / d);
+      t.n = 0.5f * murv::erfcc(t.o);
+      t.Te = t.zero + t.dtt1 * d;
+      t.Tt = t.zerot + t.dtt1t * d - t.dtt2t / d;
+      a.REFS(r, 2, p) = t.dShift + t.t_shift + t.n * t.Te + (1.0f - t.n) * t.Tt;
+      const float Da = (1.0f - t.n) * (t.a0t - t.a1t / d) + t.n * (t.a0 + t.a1 * d);
+      const float Db = (1.0f - t.n) * (t.b0t - t.b1t / d) + t.n * (t.b0 + t.b1 * d);
+      t.alpha = 1.0f / Da;
+      t.beta = 1.0f / Db;
       break;
+    }
     case 9:
-      a.REFS(r, 2, p) = t_shift + a.SL_I(r, p) + dShift + dtt1 * d;
-      alpha = a0 + a1 / d + a.ALFI(r, p);
-      beta = b0 + b1 / d4 + a.BETI(r, p);
+      a.REFS(r, 2, p) = t.t_shift + a.SL_I(r, p) + t.dShift + t.dtt1 * d;
+      t.alpha = t.a0 + t.a1 / d + a.ALFI(r, p);
+      t.beta = t.b0 + t.b1 / t.d4 + a.BETI(r, p);
       break;
     case 13:
-      a.REFS(r, 2, p) = t_shift + a.SL_I(r, p) + dShift + dtt1 * d;
-      lam = bank * d;
-      ac = 1.0f / (a0 + a1 * lam);
-      bc = 1.0f / b0;
-      alpha = ac + a.ALFI(r, p);
-      beta = bc + a.BETI(r, p);
+      a.REFS(r, 2, p) = t.t_shift + a.SL_I(r, p) + t.dShift + t.dtt1 * d;
+      t.lam = t.bank * d;
+      t.ac = 1.0f / (t.a0 + t.a1 * t.lam);
+      t.bc = 1.0f / t.b0;
+      t.alpha = t.ac + a.ALFI(r, p);
+      t.beta = t.bc + a.BETI(r, p);
       break;
     default:  // 7
-      a.REFS(r, 2, p) = t_shift + a.SL_I(r, p) + dShift + dtt1 * d;
+      a.REFS(r, 2, p) = t.t_shift + a.SL_I(r, p) + t.dShift + t.dtt1 * d;
       break;
   }
-  a.REFS(r, 4, p) = d;
-  {
-    // The Lorentz factor (d^4) follows the d-spacing as the cell refines.
-    float lp = 0.0f;
-    Lorentz_Polar_Absorption(ph, p, d, 0.0f, 1.0f, a.REFS(r, 2, p), lp, 1);
-    Track_Intensity_Factor(r, p, lp);
-  }
-  a.REFS(r, 5, p) = alpha;
-  a.REFS(r, 6, p) = beta;
-  // Widths.
-  const float xi = pv(ph, R_Xi, p);
-  const float g0 = pv(ph, R_Gam0, p) + in.Gamma0_i(p), g1 = pv(ph, R_Gam1, p) + in.Gamma1_i(p),
-              g2 = pv(ph, R_Gam2, p) + in.Gamma2_i(p), lstr = pv(ph, R_LStr, p);
-  const float sg0 = pv(ph, R_Sig0, p) + in.Sig0_i(p), sg1 = pv(ph, R_Sig1, p) + in.Sig1_i(p),
-              sg2 = pv(ph, R_Sig2, p) + in.Sig2_i(p), z1 = pv(ph, R_Z1, p);
-  const float gam = dHL + g0 + (L_size + g2) * d2 + (g1 + lstr + xi * hss) * d + a.CCI(r, p);
-  const float sig2 = dHG2 + a.GGI(r, p) + sg0 + w_ax * w_ax / Fwhm2_Per_Var +
-                     (sg1 + (sg2 + z1) * d2 + (1.0f - xi) * (1.0f - xi) * DST) * d2;
-  if (sig2 >= 0.0f) {
-    a.HALFG(r, p) = sig2;
+}
+
+// The Gaussian variance and Lorentzian width (a negative one is reported and held at
+// 1.0e-10), the total FWHM and the mixing.
+void tof_widths(int32_t r, int32_t p, Tof_Peak& t, bool& neg_g, bool& neg_l) {
+  Refinement_Arrays& a = arrays();
+  const Data_State& in = data();
+  const int32_t ph = t.ph;
+  const float d = t.d, d2 = t.d2;
+  t.xi = pv(ph, R_Xi, p);
+  const float g0 = pv(ph, R_Gam0, p) + in.Gamma0_i(p);
+  t.g1 = pv(ph, R_Gam1, p) + in.Gamma1_i(p), t.g2 = pv(ph, R_Gam2, p) + in.Gamma2_i(p), t.lstr = pv(ph, R_LStr, p);
+  const float sg0 = pv(ph, R_Sig0, p) + in.Sig0_i(p);
+  t.sg1 = pv(ph, R_Sig1, p) + in.Sig1_i(p), t.sg2 = pv(ph, R_Sig2, p) + in.Sig2_i(p), t.z1 = pv(ph, R_Z1, p);
+  const float xi = t.xi;
+  t.gam = t.dHL + g0 + (t.L_size + t.g2) * d2 + (t.g1 + t.lstr + xi * t.hss) * d + a.CCI(r, p);
+  t.sig2 = t.dHG2 + a.GGI(r, p) + sg0 + t.w_ax * t.w_ax / Fwhm2_Per_Var +
+           (t.sg1 + (t.sg2 + t.z1) * d2 + (1.0f - xi) * (1.0f - xi) * t.DST) * d2;
+  if (t.sig2 >= 0.0f) {
+    a.HALFG(r, p) = t.sig2;
   } else {
-    negative_width_line(" => Square of Gaussian-FWHM <0 :", sig2, ph, a.REFS(r, 2, p), " Fixing to HG=1.0e-10");
+    negative_width_line(" => Square of Gaussian-FWHM <0 :", t.sig2, ph, a.REFS(r, 2, p), " Fixing to HG=1.0e-10");
     neg_g = true;
     a.HALFG(r, p) = 1.0e-10f;
   }
-  if (gam >= 0.0f) {
-    a.HALFL(r, p) = gam;
+  if (t.gam >= 0.0f) {
+    a.HALFL(r, p) = t.gam;
   } else {
-    negative_width_line(" => Lorentzian-FWHM <0 :", gam, ph, a.REFS(r, 2, p), " Fixing to HL=1.0e-10");
+    negative_width_line(" => Lorentzian-FWHM <0 :", t.gam, ph, a.REFS(r, 2, p), " Fixing to HL=1.0e-10");
     neg_l = true;
     a.HALFL(r, p) = 1.0e-10f;
   }
   const float HG = Fwhm_Per_Sigma * std::sqrt(a.HALFG(r, p));
   float H = HG, eta = 0.0f;
-  if (gam > 0.001f) Pv_Fwhm_Eta(HG, gam, H, eta);
+  if (t.gam > 0.001f) Pv_Fwhm_Eta(HG, t.gam, H, eta);
   a.GAM(r, p) = eta;
   a.REFS(r, 1, p) = H;
-  // Structure factor (the kernel of the phase's job) and the intensity correction.
-  Sfac_Dispatch(p, r, ph, Hkl_Real3{h, k, l}, s2);
-  float Y = a.FF(r, p);
-  Pref_Orient_Tof(p, r, ph, Q, s2, v, Qf, Y, npar > 0 ? 1 : 0);
-  if (npar <= 0) return;
+}
 
-  // Stored derivatives. Position entries carry the sign of the profile's position factor:
-  // the exponential profiles give the slope by the offset x - T (minus the slope by T), the
-  // pseudo-Voigt of profile 7 the slope by T.
-  const float sg = npr == 7 ? 1.0f : -1.0f;
+// Stored derivatives of the scale, the instrument's position terms, the metric and the
+// exponentials. Position entries carry the sign sg of the profile's position factor.
+void tof_position_derivatives(int32_t p, const Tof_Peak& t, const Phase_Controls& pf, float Y, float sg) {
+  const int32_t ph = t.ph;
+  const float d = t.d, d2 = t.d2, d4 = t.d4, n = t.n;
+  const float h = t.h, k = t.k, l = t.l;
   const float scale = pv(ph, R_Scale, p);
   if (scale != 0.0f) Add_Phase_Deriv(ph, R_Scale, p, Y / scale);
-  if (npr == 10) {
+  if (t.npr == 10) {
     Add_Global_Deriv(GS_Zero, p, sg * Y * n);
     Add_Global_Deriv(GS_Dtt1, p, sg * Y * n * d);
     Add_Global_Deriv(GS_Zerot, p, sg * Y * (1.0f - n));
     Add_Global_Deriv(GS_Dtt1t, p, sg * Y * (1.0f - n) * d);
     Add_Global_Deriv(GS_Dtt2t, p, -sg * Y * (1.0f - n) / d);
     // The crossover weight n moves the position and both exponentials: stored by n.
-    const float dn_do = 0.5f * murv::erfccp(o);
-    Add_Global_Deriv(GS_Xcross, p, Y * dn_do * width);
-    Add_Global_Deriv(GS_Width, p, Y * dn_do * (xcross - 1.0f / d));
+    const float dn_do = 0.5f * murv::erfccp(t.o);
+    Add_Global_Deriv(GS_Xcross, p, Y * dn_do * t.width);
+    Add_Global_Deriv(GS_Width, p, Y * dn_do * (t.xcross - 1.0f / d));
   } else {
     Add_Global_Deriv(GS_Zero, p, sg * Y);
     Add_Global_Deriv(GS_Dtt1, p, sg * Y * d);
@@ -360,12 +346,12 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   Add_Phase_Deriv(ph, PS_Cell_D, p, k * l * m);
   Add_Phase_Deriv(ph, PS_Cell_E, p, h * l * m);
   Add_Phase_Deriv(ph, PS_Cell_F, p, h * k * m);
-  if (ivk > 0) {
-    const float dq[3] = {2.0f * A_ * h + F_ * k + E_ * l, F_ * h + 2.0f * B_ * k + D_ * l,
-                         E_ * h + D_ * k + 2.0f * C_ * l};
-    for (int32_t i = 1; i <= 3; ++i) Add_Kvec_Deriv(ph, ivk, i, dq[i - 1] * m);
+  if (t.ivk > 0) {
+    const float dq[3] = {2.0f * t.A_ * h + t.F_ * k + t.E_ * l, t.F_ * h + 2.0f * t.B_ * k + t.D_ * l,
+                         t.E_ * h + t.D_ * k + 2.0f * t.C_ * l};
+    for (int32_t i = 1; i <= 3; ++i) Add_Kvec_Deriv(ph, t.ivk, i, dq[i - 1] * m);
   }
-  switch (npr) {
+  switch (t.npr) {
     case 9:
       Add_Phase_Deriv(ph, R_Alph0, p, Y);
       Add_Phase_Deriv(ph, R_Beta0, p, Y);
@@ -373,13 +359,13 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
       Add_Phase_Deriv(ph, R_Beta1, p, Y / d4);
       break;
     case 13:
-      Add_Phase_Deriv(ph, R_Alph0, p, -ac * ac * Y);
-      Add_Phase_Deriv(ph, R_Beta0, p, -bc * bc * Y);
-      Add_Phase_Deriv(ph, R_Alph1, p, -lam * ac * ac * Y);
+      Add_Phase_Deriv(ph, R_Alph0, p, -t.ac * t.ac * Y);
+      Add_Phase_Deriv(ph, R_Beta0, p, -t.bc * t.bc * Y);
+      Add_Phase_Deriv(ph, R_Alph1, p, -t.lam * t.ac * t.ac * Y);
       Add_Phase_Deriv(ph, R_Beta1, p, Y);  // kappa
       break;
     case 10: {
-      const float a2 = alpha * alpha, b2 = beta * beta;
+      const float a2 = t.alpha * t.alpha, b2 = t.beta * t.beta;
       Add_Phase_Deriv(ph, R_Alph0, p, -a2 * n * Y);
       Add_Phase_Deriv(ph, R_Beta0, p, -b2 * n * Y);
       Add_Phase_Deriv(ph, R_Alph1, p, -a2 * n * d * Y);
@@ -392,57 +378,135 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     }
     default: break;
   }
-  if (spec > 0) {
-    Add_Phase_Deriv(ph, spec, p, Y);
-    Add_Phase_Deriv(ph, spec + 1, p, Y);
-    Add_Phase_Deriv(ph, spec + 2, p, sg * Y);
+  if (t.spec > 0) {
+    Add_Phase_Deriv(ph, t.spec, p, Y);
+    Add_Phase_Deriv(ph, t.spec + 1, p, Y);
+    Add_Phase_Deriv(ph, t.spec + 2, p, sg * Y);
   }
   if (pf.ModS != 0)
     for (int32_t i = 1; i <= Micro_Deriv_Count; ++i) {
       const int32_t row = Hkl_Shift_Row(pf.ModS, i);
-      if (row > 0 && dsig[i - 1] != 0.0f) Add_Phase_Deriv(ph, row, p, sg * Y * dsig[i - 1]);
+      if (row > 0 && t.dsig[i - 1] != 0.0f) Add_Phase_Deriv(ph, row, p, sg * Y * t.dsig[i - 1]);
     }
+}
+
+// Stored derivatives of the widths' parameters.
+void tof_width_derivatives(int32_t p, const Tof_Peak& t, float Y) {
+  const int32_t ph = t.ph;
+  const float d = t.d, d2 = t.d2, d4 = t.d4;
   Add_Phase_Deriv(ph, R_Sig2, p, Y * d4);
   Add_Phase_Deriv(ph, R_Sig1, p, Y * d2);
   Add_Phase_Deriv(ph, R_Sig0, p, Y);
   Add_Phase_Deriv(ph, R_Z1, p, Y * d4);
   for (int32_t i = 1; i <= R_Strain15 - R_Strain1 + 1; ++i)
-    if (dS[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Strain1 + i - 1, p, d * Y * dS[i - 1]);
+    if (t.dS[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Strain1 + i - 1, p, d * Y * t.dS[i - 1]);
   Add_Phase_Deriv(ph, R_Xi, p, d * Y);
   Add_Phase_Deriv(ph, R_Gam2, p, Y * d2);
   Add_Phase_Deriv(ph, R_Gam1, p, Y * d);
   Add_Phase_Deriv(ph, R_Gam0, p, Y);
   Add_Phase_Deriv(ph, R_LStr, p, Y * d);
   for (int32_t i = 1; i <= R_Size9 - R_Size1 + 1; ++i)
-    if (dZ[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Size1 + i - 1, p, Y * d2 * dZ[i - 1]);
+    if (t.dZ[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Size1 + i - 1, p, Y * d2 * t.dZ[i - 1]);
+}
 
-  // What d and the crossover weight move (variance and width only while not held at 1.0e-10).
+// What d and the crossover weight move (variance and width only while not held at 1.0e-10).
+void tof_slot_terms(int32_t s, const Tof_Peak& t) {
   Slot_Terms& st = slot_terms(s);
   st = Slot_Terms{};
+  const float d = t.d, d2 = t.d2, d4 = t.d4, n = t.n;
   float dn_dd = 0.0f;
-  if (npr == 10) {
-    dn_dd = 0.5f * murv::erfccp(o) * width / d2;
-    st.dT_dd = n * dtt1 + (1.0f - n) * (dtt1t + dtt2t / d2) + (Te - Tt) * dn_dd;
-    st.dT_dn = Te - Tt;
-    const float ea = (a0 + a1 * d) - (a0t - a1t / d), eb = (b0 + b1 * d) - (b0t - b1t / d);
-    st.dA_dn = -alpha * alpha * ea;
-    st.dB_dn = -beta * beta * eb;
-    st.dA_dd = -alpha * alpha * ((1.0f - n) * a1t / d2 + n * a1 + dn_dd * ea);
-    st.dB_dd = -beta * beta * ((1.0f - n) * b1t / d2 + n * b1 + dn_dd * eb);
+  if (t.npr == 10) {
+    dn_dd = 0.5f * murv::erfccp(t.o) * t.width / d2;
+    st.dT_dd = n * t.dtt1 + (1.0f - n) * (t.dtt1t + t.dtt2t / d2) + (t.Te - t.Tt) * dn_dd;
+    st.dT_dn = t.Te - t.Tt;
+    const float ea = (t.a0 + t.a1 * d) - (t.a0t - t.a1t / d), eb = (t.b0 + t.b1 * d) - (t.b0t - t.b1t / d);
+    st.dA_dn = -t.alpha * t.alpha * ea;
+    st.dB_dn = -t.beta * t.beta * eb;
+    st.dA_dd = -t.alpha * t.alpha * ((1.0f - n) * t.a1t / d2 + n * t.a1 + dn_dd * ea);
+    st.dB_dd = -t.beta * t.beta * ((1.0f - n) * t.b1t / d2 + n * t.b1 + dn_dd * eb);
   } else {
-    st.dT_dd = dtt1 + 2.0f * dtt2 * d;
-    if (npr == 9) {
-      st.dA_dd = -a1 / d2;
-      st.dB_dd = -4.0f * b1 / (d4 * d);
-    } else if (npr == 13) {
-      st.dA_dd = -ac * ac * a1 * bank;
-      st.dK_dd = 2.0f * b1 / d;
+    st.dT_dd = t.dtt1 + 2.0f * t.dtt2 * d;
+    if (t.npr == 9) {
+      st.dA_dd = -t.a1 / d2;
+      st.dB_dd = -4.0f * t.b1 / (d4 * d);
+    } else if (t.npr == 13) {
+      st.dA_dd = -t.ac * t.ac * t.a1 * t.bank;
+      st.dK_dd = 2.0f * t.b1 / d;
     }
   }
-  if (sig2 >= 0.0f)
-    st.dS_dd = 2.0f * d * sg1 + 4.0f * d2 * d * (sg2 + z1) + 2.0f * d * (1.0f - xi) * (1.0f - xi) * DST +
-               6.0f * w_ax * w_ax / (Fwhm2_Per_Var * d);
-  if (gam >= 0.0f) st.dG_dd = 2.0f * d * (L_size + g2) + (g1 + lstr + xi * hss);
+  const float xi = t.xi;
+  if (t.sig2 >= 0.0f)
+    st.dS_dd = 2.0f * d * t.sg1 + 4.0f * d2 * d * (t.sg2 + t.z1) + 2.0f * d * (1.0f - xi) * (1.0f - xi) * t.DST +
+               6.0f * t.w_ax * t.w_ax / (Fwhm2_Per_Var * d);
+  if (t.gam >= 0.0f) st.dG_dd = 2.0f * d * (t.L_size + t.g2) + (t.g1 + t.lstr + xi * t.hss);
+}
+
+}  // namespace
+
+void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
+  Refinement_Arrays& a = arrays();
+  const int32_t npar = codes().Refined_Count;
+  if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
+  const int32_t code = a.IREFS(r, p);
+  Tof_Peak t;
+  const int32_t ph = t.ph = Irefs_Phase(code);
+  // A phase that does not contribute to the pattern gets nothing, and the point routine
+  // skips its reflections.
+  if (php(ph, p).Contrib == 0) return;
+  const int32_t npr = t.npr = php(ph, p).Npr;
+  if (!tof_profile(npr)) Stop_Run(" Illegal profile function request");
+  const Phase_Controls& pf = kv::ph(ph);
+  const murv::Vec3f v = Reflection_Indices(r, p, ph, t.ivk);
+  const float h = t.h = v[0], k = t.k = v[1], l = t.l = v[2];
+  t.A_ = pv(ph, PS_Cell_A, p), t.B_ = pv(ph, PS_Cell_B, p), t.C_ = pv(ph, PS_Cell_C, p);
+  t.D_ = pv(ph, PS_Cell_D, p), t.E_ = pv(ph, PS_Cell_E, p), t.F_ = pv(ph, PS_Cell_F, p);
+  const float Q = t.A_ * h * h + t.B_ * k * k + t.C_ * l * l + t.D_ * k * l + t.E_ * h * l + t.F_ * h * k;
+  const float s2 = 0.25f * Q;
+  const float d = t.d = 1.0f / std::sqrt(Q);
+  t.d2 = d * d, t.d4 = t.d2 * t.d2;
+  const int32_t s = (r % dims().MaxOVERL) + 1;
+  tof_instrument(p, t);
+  t.w_ax = t.dtt1 * t.d2 * layer_broadening(pf, v, d);
+  // Strain, size and shift.
+  const fio::Mat3f Qf = Phase_Metric(ph, p);
+  const bool micro_d = npar > 0;
+  STRAIN(p, r, h, k, l, ph, t.DST, Q, Qf, micro_d ? t.dS : nullptr);
+  Aniso_Size_Broadening(p, r, 1, h, k, l, ph, t.L_size, Q, Qf, micro_d ? t.dZ : nullptr);
+  Hkl_Peak_Shift(p, r, 1, h, k, l, ph, d, t.t_shift, Q, Qf, micro_d ? t.dsig : nullptr);
+  // HSS keeps the sign of the strain term for the derivatives; the width takes its magnitude.
+  a.HSS(s) = std::copysign(Fwhm_Per_Sigma * std::sqrt(std::fabs(t.DST)), t.DST);
+  t.hss = std::fabs(a.HSS(s));
+  if (a.SPEC_REF(r, p) & 1) {
+    t.spec = a.ICOD(r, p);
+    t.dHG2 = pv(ph, t.spec, p);
+    t.dHL = pv(ph, t.spec + 1, p);
+    t.dShift = pv(ph, t.spec + 2, p);
+  }
+  tof_exponentials(p, t);
+  tof_position(r, p, t);
+  a.REFS(r, 4, p) = d;
+  {
+    // The Lorentz factor (d^4) follows the d-spacing as the cell refines.
+    float lp = 0.0f;
+    Lorentz_Polar_Absorption(ph, p, d, 0.0f, 1.0f, a.REFS(r, 2, p), lp, 1);
+    Track_Intensity_Factor(r, p, lp);
+  }
+  a.REFS(r, 5, p) = t.alpha;
+  a.REFS(r, 6, p) = t.beta;
+  tof_widths(r, p, t, neg_g, neg_l);
+  // Structure factor (the kernel of the phase's job) and the intensity correction.
+  Sfac_Dispatch(p, r, ph, Hkl_Real3{h, k, l}, s2);
+  float Y = a.FF(r, p);
+  Pref_Orient_Tof(p, r, ph, Q, s2, v, Qf, Y, npar > 0 ? 1 : 0);
+  if (npar <= 0) return;
+
+  // Stored derivatives. Position entries carry the sign of the profile's position factor:
+  // the exponential profiles give the slope by the offset x - T (minus the slope by T), the
+  // pseudo-Voigt of profile 7 the slope by T.
+  const float sg = npr == 7 ? 1.0f : -1.0f;
+  tof_position_derivatives(p, t, pf, Y, sg);
+  tof_width_derivatives(p, t, Y);
+  tof_slot_terms(s, t);
   for (int32_t j = 1; j <= npar; ++j) a.dersto(s, j) = a.DERIV(j);
 }
 
