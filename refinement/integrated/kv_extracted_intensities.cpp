@@ -90,146 +90,133 @@ float bank_sin_theta(int32_t p) {
   return murv::sind_sp(b / 2.0f);
 }
 
-}  // namespace
+// The reflection row of list position k (the list is kept in FHASEN).
+int32_t list_row(int32_t k, int32_t p) { return int32_t(std::lround(arrays().FHASEN(k, p))); }
 
-void Write_Extracted_Intensities(int32_t n, int32_t ph_n, int32_t p) {
-  Refinement_Arrays& a = arrays();
+// Opens the file (the .pow file of a powder-intensity phase, else the phase's integrated-
+// intensity file) and writes the header of the latter; null when it cannot be opened.
+std::ostream* open_extracted_file(int32_t ph_n, int32_t p, bool pow, const std::string& line_format) {
   const Phase_Controls& f = ph(ph_n);
   const Phase_Pattern_Controls& pp = php(ph_n, p);
   const Pattern_Controls& pc = pat(p);
   const int32_t jvi = f.Jvi;
-  const bool pow = std::abs(jvi) == 12;
   const int32_t nvk = std::max(f.Nvk, 0);
   fio::UnitTable& units = front().Units;
-  n = std::max(n, 0);
-  auto row = [&](int32_t k) { return int32_t(std::lround(a.FHASEN(k, p))); };
-  // The list names rows of the pattern's reflection arrays; one outside them writes nothing.
-  n = std::min(n, dims().MaxREFLX);
-  for (int32_t k = 1; k <= n; ++k) {
-    const int32_t r = row(k);
-    if (r < 1 || r > dims().MaxREFLX) {
-      Write_Message_Value(" => Extracted intensities not written: no reflection row at list position", k, 0.0f, 1);
-      return;
-    }
-  }
-
-  // ---- files and headers ----
   if (pow) {
     const std::string name = std::string(front().Job_Code()) + ".pow";
     if (!units.open(Unit_Extracted, name, fio::OpenMode::Replace).ok()) {
       Stop_Warning_Box(" => Error opening the file " + name, 1);
-      return;
+      return nullptr;
     }
     write_cdr_template(ph_n, p);
-  } else {
-    Open_Run_File(22, p, ph_n);
-    if (Run_Failed()) {
-      Stop_Warning_Box(Run_Message(), 1);
-      return;
-    }
+    return &units.find(Unit_Extracted)->out();
+  }
+  Open_Run_File(22, p, ph_n);
+  if (Run_Failed()) {
+    Stop_Warning_Box(Run_Message(), 1);
+    return nullptr;
   }
   std::ostream& o = units.find(Unit_Extracted)->out();
-  const std::string line_format = nvk != 0 ? "(4i4,2f16.5,i4,3f14.4)" : "(3i4,2f16.5,i4,3f14.4)";
-  if (!pow) {
-    const std::string obs = jvi == 11 ? " -> Obs = j LP F^2" : " -> Obs = |F|";
-    fio::write(o, "(a,i3,1x,a30,a)", "! Phase No: ", ph_n, std::string(f.Phase_Name.view().substr(0, 30)),
-               "  Overlapped reflections re-grouped " + padded(obs, 40));
-    fio::write(o, "(a)", padded(line_format, 40));
-    if (pp.Jtyp == -1) {
-      fio::write(o, "(f9.5,2i4)", bank_sin_theta(p), 0, -2);
-    } else {
-      fio::write(o, "(f9.5,2i4,f10.4)", pc.Lambda_Pair(1), 0, jvi == 11 ? 2 : 1, pc.MuR_Pair(1));
-      // The X-ray line carries muR too, so that reading the file back keeps the absorption.
-      if (jvi == 11 && pp.Jtyp == 0) fio::write(o, "(3f10.4)", pc.Cthm, pc.Rpolarz, pc.MuR_Pair(1));
-    }
-    if (nvk != 0) {
-      fio::write(o, "(i4)", f.Nvk);
-      for (int32_t v = 1; v <= nvk; ++v)
-        fio::write(o, "(i3,3f10.5)", v, params().Kvec_Values(ph_n, v, 1), params().Kvec_Values(ph_n, v, 2),
-                   params().Kvec_Values(ph_n, v, 3));
-    }
+  const std::string obs = jvi == 11 ? " -> Obs = j LP F^2" : " -> Obs = |F|";
+  fio::write(o, "(a,i3,1x,a30,a)", "! Phase No: ", ph_n, std::string(f.Phase_Name.view().substr(0, 30)),
+             "  Overlapped reflections re-grouped " + padded(obs, 40));
+  fio::write(o, "(a)", padded(line_format, 40));
+  if (pp.Jtyp == -1) {
+    fio::write(o, "(f9.5,2i4)", bank_sin_theta(p), 0, -2);
+  } else {
+    fio::write(o, "(f9.5,2i4,f10.4)", pc.Lambda_Pair(1), 0, jvi == 11 ? 2 : 1, pc.MuR_Pair(1));
+    // The X-ray line carries muR too, so that reading the file back keeps the absorption.
+    if (jvi == 11 && pp.Jtyp == 0) fio::write(o, "(3f10.4)", pc.Cthm, pc.Rpolarz, pc.MuR_Pair(1));
   }
-
-  // ---- the grouping conditions in the listing ----
-  const float cw = pp.Rmub < 0.01f ? 1.0f : pp.Rmub;
-  const float ci = pp.Rmuc < 0.01f ? 0.2f : pp.Rmuc;
-  if (fio::Unit* l = run_unit(Unit_Listing)) {
-    fio::write(l->out(), "(/,a,/)", " ==> conditions (\"a\" or \"b\") to group peaks in codfiln.int:");
-    fio::write(l->out(), "(2(3x,a,2x,a5,f5.2,/))", "a) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))*cw/2", "cw = ", cw,
-               "b) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))/2 and io(i+1)<isum*ci", "ci = ", ci);
+  if (nvk != 0) {
+    fio::write(o, "(i4)", f.Nvk);
+    for (int32_t v = 1; v <= nvk; ++v)
+      fio::write(o, "(i3,3f10.5)", v, params().Kvec_Values(ph_n, v, 1), params().Kvec_Values(ph_n, v, 2),
+                 params().Kvec_Values(ph_n, v, 3));
   }
+  return &o;
+}
 
-  // ---- grouping ----
-  std::vector<int32_t> NG(std::size_t(n) + 2, 0), GN(std::size_t(n) + 2, 0);
-  if (n >= 2) {
-    float S = 0.0f, Q = 0.0f;
-    int32_t c = 0, counter = 0;
-    for (int32_t k = 1; k <= n - 1; ++k) {
-      const int32_t r = row(k), r2 = row(k + 1);
-      S += a.FOBS(k, p);
-      Q += a.SIGM(k, p) * a.SIGM(k, p);
-      const float d = a.REFS(r2, 2, p) - a.REFS(r, 2, p);
-      const float w = a.REFS(r, 1, p) + a.REFS(r2, 1, p);
-      const bool grouped = d < cw * w / 2.0f || (d < w / 2.0f && a.FOBS(k + 1, p) < ci * S);
-      if (grouped) {
-        a.FOBS(k, p) = -1.0f;
-        ++c;
-        if (jvi != 12) GN[std::size_t(k)] = 0;
-      } else {
-        NG[std::size_t(k)] = c + 1;
-        a.SIGM(k, p) = std::sqrt(Q);
-        a.FOBS(k, p) = S;
-        S = Q = 0.0f;
-        c = 0;
-        if (jvi != 12) GN[std::size_t(k)] = 1;
-        else ++counter;
-      }
-      if (jvi == 12) GN[std::size_t(k)] = counter;
-    }
-    a.FOBS(n, p) = a.FOBS(n, p) + S;
-    a.SIGM(n, p) = std::sqrt(Q + a.SIGM(n, p) * a.SIGM(n, p));
-    NG[std::size_t(n)] = c + 1;
-    if (jvi == 12) GN[std::size_t(n)] = counter + 1;
-  } else if (n == 1) {
+// Groups overlapping peaks of the n listed reflections: a group's members get FOBS -1 and its
+// last reflection the sums; NG counts a group's members, GN marks or numbers the groups.
+void group_reflections(int32_t n, int32_t p, int32_t jvi, float cw, float ci, std::vector<int32_t>& NG,
+                       std::vector<int32_t>& GN) {
+  Refinement_Arrays& a = arrays();
+  if (n == 1) {
     NG[1] = 1;
     GN[1] = 1;
   }
-
-  // ---- spreading of the group values over their members (.pow) ----
-  if (pow && n >= 2) {
-    for (int32_t k = 1; k <= n - 1; ++k) {
-      if (a.FOBS(k, p) >= 0.0f) continue;
-      int32_t l = k + 1;
-      while (l < n && a.FOBS(l, p) < 0.0f) ++l;
-      a.FOBS(k, p) = a.FOBS(l, p);
-      NG[std::size_t(k)] = NG[std::size_t(l)];
-      if (jvi == 12) GN[std::size_t(k)] = GN[std::size_t(l)];
+  if (n < 2) return;
+  float S = 0.0f, Q = 0.0f;
+  int32_t c = 0, counter = 0;
+  for (int32_t k = 1; k <= n - 1; ++k) {
+    const int32_t r = list_row(k, p), r2 = list_row(k + 1, p);
+    S += a.FOBS(k, p);
+    Q += a.SIGM(k, p) * a.SIGM(k, p);
+    const float d = a.REFS(r2, 2, p) - a.REFS(r, 2, p);
+    const float w = a.REFS(r, 1, p) + a.REFS(r2, 1, p);
+    const bool grouped = d < cw * w / 2.0f || (d < w / 2.0f && a.FOBS(k + 1, p) < ci * S);
+    if (grouped) {
+      a.FOBS(k, p) = -1.0f;
+      ++c;
+      if (jvi != 12) GN[std::size_t(k)] = 0;
+    } else {
+      NG[std::size_t(k)] = c + 1;
+      a.SIGM(k, p) = std::sqrt(Q);
+      a.FOBS(k, p) = S;
+      S = Q = 0.0f;
+      c = 0;
+      if (jvi != 12) GN[std::size_t(k)] = 1;
+      else ++counter;
     }
-    if (jvi == -12) {
-      // The marks move to the first reflection of each group.
-      int32_t q = 1;
-      while (q <= n) {
-        if (GN[std::size_t(q)] == 0) {
-          GN[std::size_t(q)] = 1;
-          int32_t e = q + 1;
-          while (e < n && GN[std::size_t(e)] != 1) ++e;
-          if (e > n) break;
-          GN[std::size_t(e)] = 0;
-          q = e + 1;
-        } else {
-          ++q;
-        }
-      }
+    if (jvi == 12) GN[std::size_t(k)] = counter;
+  }
+  a.FOBS(n, p) = a.FOBS(n, p) + S;
+  a.SIGM(n, p) = std::sqrt(Q + a.SIGM(n, p) * a.SIGM(n, p));
+  NG[std::size_t(n)] = c + 1;
+  if (jvi == 12) GN[std::size_t(n)] = counter + 1;
+}
+
+// The group values spread over their members (.pow); for -12 the marks move to the first
+// reflection of each group.
+void spread_groups(int32_t n, int32_t p, int32_t jvi, std::vector<int32_t>& NG, std::vector<int32_t>& GN) {
+  Refinement_Arrays& a = arrays();
+  for (int32_t k = 1; k <= n - 1; ++k) {
+    if (a.FOBS(k, p) >= 0.0f) continue;
+    int32_t l = k + 1;
+    while (l < n && a.FOBS(l, p) < 0.0f) ++l;
+    a.FOBS(k, p) = a.FOBS(l, p);
+    NG[std::size_t(k)] = NG[std::size_t(l)];
+    if (jvi == 12) GN[std::size_t(k)] = GN[std::size_t(l)];
+  }
+  if (jvi != -12) return;
+  int32_t q = 1;
+  while (q <= n) {
+    if (GN[std::size_t(q)] == 0) {
+      GN[std::size_t(q)] = 1;
+      int32_t e = q + 1;
+      while (e < n && GN[std::size_t(e)] != 1) ++e;
+      if (e > n) break;
+      GN[std::size_t(e)] = 0;
+      q = e + 1;
+    } else {
+      ++q;
     }
   }
+}
 
-  // ---- writing ----
+// The lines of the file: every reflection of the list in order (.pow), or the integrated
+// intensities, backwards by groups for constant-wavelength data.
+void write_extracted_lines(std::ostream& o, int32_t n, int32_t p, int32_t jvi, int32_t nvk, bool pow,
+                           const std::string& line_format, const std::vector<int32_t>& NG,
+                           const std::vector<int32_t>& GN) {
+  Refinement_Arrays& a = arrays();
   auto sigma_rule = [&](int32_t k) {
     if (a.FOBS(k, p) >= 0.0f && a.FOBS(k, p) < 0.001f && a.SIGM(k, p) < 0.001f) a.SIGM(k, p) = 1.0f;
     return a.SIGM(k, p);
   };
   auto int_line = [&](int32_t k, float value, float sigma) {
-    const int32_t r = row(k);
+    const int32_t r = list_row(k, p);
     const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(r, p));
     if (nvk != 0)
       fio::write(o, line_format, hkl[0], hkl[1], hkl[2], a.IHKL(r, p), value, sigma, a.MLT(r, p), a.ASFA(r, p),
@@ -238,9 +225,8 @@ void Write_Extracted_Intensities(int32_t n, int32_t ph_n, int32_t p) {
       fio::write(o, line_format, hkl[0], hkl[1], hkl[2], value, sigma, 1, a.ASFA(r, p), a.BSFA(r, p), a.REFS(r, 2, p));
   };
   if (pow) {
-    // Every reflection of the list, in order.
     for (int32_t k = 1; k <= n; ++k) {
-      const int32_t r = row(k);
+      const int32_t r = list_row(k, p);
       const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(r, p));
       if (jvi == 12)
         fio::write(o, "(3i4,f16.4,2i3,i5,f12.3,f11.5)", hkl[0], hkl[1], hkl[2], a.FOBS(k, p), a.MLT(r, p),
@@ -249,7 +235,7 @@ void Write_Extracted_Intensities(int32_t n, int32_t ph_n, int32_t p) {
         fio::write(o, "(3i4,f16.4,2i3,i5,f12.3,f11.5,f12.5)", hkl[0], hkl[1], hkl[2], a.FOBS(k, p), a.MLT(r, p),
                    NG[std::size_t(k)], GN[std::size_t(k)], a.REFS(r, 2, p), a.REFS(r, 4, p), a.REFS(r, 1, p));
     }
-  } else if (pc.Uni == 1) {
+  } else if (pat(p).Uni == 1) {
     // Backwards, each group's members (-1) before the reflection that carries its sum; the group
     // holding position 1 is written too.
     if (n >= 1) {
@@ -272,7 +258,43 @@ void Write_Extracted_Intensities(int32_t n, int32_t ph_n, int32_t p) {
       int_line(k, a.FOBS(k, p), sigma);
     }
   }
-  units.close(Unit_Extracted);
+}
+
+}  // namespace
+
+void Write_Extracted_Intensities(int32_t n, int32_t ph_n, int32_t p) {
+  const Phase_Controls& f = ph(ph_n);
+  const Phase_Pattern_Controls& pp = php(ph_n, p);
+  const int32_t jvi = f.Jvi;
+  const bool pow = std::abs(jvi) == 12;
+  const int32_t nvk = std::max(f.Nvk, 0);
+  n = std::max(n, 0);
+  // The list names rows of the pattern's reflection arrays; one outside them writes nothing.
+  n = std::min(n, dims().MaxREFLX);
+  for (int32_t k = 1; k <= n; ++k) {
+    const int32_t r = list_row(k, p);
+    if (r < 1 || r > dims().MaxREFLX) {
+      Write_Message_Value(" => Extracted intensities not written: no reflection row at list position", k, 0.0f, 1);
+      return;
+    }
+  }
+  const std::string line_format = nvk != 0 ? "(4i4,2f16.5,i4,3f14.4)" : "(3i4,2f16.5,i4,3f14.4)";
+  std::ostream* o = open_extracted_file(ph_n, p, pow, line_format);
+  if (!o) return;
+
+  // The grouping conditions in the listing.
+  const float cw = pp.Rmub < 0.01f ? 1.0f : pp.Rmub;
+  const float ci = pp.Rmuc < 0.01f ? 0.2f : pp.Rmuc;
+  if (fio::Unit* l = run_unit(Unit_Listing)) {
+    fio::write(l->out(), "(/,a,/)", " ==> conditions (\"a\" or \"b\") to group peaks in codfiln.int:");
+    fio::write(l->out(), "(2(3x,a,2x,a5,f5.2,/))", "a) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))*cw/2", "cw = ", cw,
+               "b) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))/2 and io(i+1)<isum*ci", "ci = ", ci);
+  }
+  std::vector<int32_t> NG(std::size_t(n) + 2, 0), GN(std::size_t(n) + 2, 0);
+  group_reflections(n, p, jvi, cw, ci, NG, GN);
+  if (pow && n >= 2) spread_groups(n, p, jvi, NG, GN);
+  write_extracted_lines(*o, n, p, jvi, nvk, pow, line_format, NG, GN);
+  front().Units.close(Unit_Extracted);
 }
 
 }  // namespace kv

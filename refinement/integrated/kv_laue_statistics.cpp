@@ -162,86 +162,115 @@ std::ostream* unit_out(int32_t n) {
 
 }  // namespace
 
-void Laue_Statistics(int32_t p, int32_t i, int32_t mode, int32_t cycle) {
+namespace {
+
+// The listing's streams: listing, summary, Fourier file, the phase's reflection list and the
+// bad-reflection file (null when not written).
+struct Laue_Outputs {
+  std::ostream *out7 = nullptr, *out8 = nullptr, *out9 = nullptr, *out17 = nullptr, *out77 = nullptr;
+};
+
+// Opens the listing's side files and writes their headers.
+void open_outputs(int32_t p, int32_t i, Laue_Outputs& o) {
+  const Run_Controls& rc = runc();
+  const Pattern_Controls& pc = pat(p);
+  fio::UnitTable& units = front().Units;
+  o.out7 = unit_out(Unit_Listing);
+  o.out8 = unit_out(Unit_Summary);
+  o.out9 = unit_out(Fourier_Unit);
+  if (pc.Prf != 0) {
+    Open_Run_File(11, p, -i);
+    if (Run_Failed()) Stop_Warning_Box(Run_Message(), 1);
+    o.out17 = unit_out(Profile_Unit);
+    std::string_view title = rc.Pcr_Title.trimmed();
+    if (title.substr(0, 4) == "COMM") title = title.substr(4);
+    if (o.out17) {
+      *o.out17 << title << '\n';
+      *o.out17 << " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
+                  "        Additional information            \n";
+    }
+  }
+  if (o.out9 && abs32(pc.Fou) >= 1 && abs32(pc.Fou) <= 2)
+    fio::write(*o.out9, "(a,i3,1x,a30)", " Phase no.: ", i, std::string(ph(i).Phase_Name.view().substr(0, 30)));
+  if (o.out7) {
+    *o.out7 << Ical_Line << '\n';
+    *o.out7 << "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)"
+               "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda \n";
+  }
+  if (rc.Cry == 4) return;
+  const std::string name = std::string(front().Job_Code()) + "_bad_refl.hkl";
+  if (units.open(Bad_Unit, name, fio::OpenMode::Replace).ok()) {
+    o.out77 = &units.find(Bad_Unit)->out();
+    *o.out77 << "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
+             << "  ------------------------------------------------------------\n"
+             << "  => PCR-file:" << front().Job_Code() << ".pcr\n"
+             << "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
+             << "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   \n";
+  } else {
+    Write_Message_Line(" => Error opening the file " + name);
+  }
+}
+
+// A line of a closing reflection for the bad-reflection file, chosen once the largest
+// |delta / sigma| is known.
+struct Bad_Line {
+  float ds;
+  std::string text;
+};
+
+// What the pass over the reflections gathers.
+struct Laue_Pass {
+  Sums all, fund, sat;
+  std::vector<List_Row> rows;
+  std::vector<Bad_Line> bad;
+  float M = 0.0f;            // the largest |delta / sigma|
+  std::ostringstream body7;  // the listing's reflection lines
+  int32_t npts = 0;          // points of the live plot
+};
+
+// Adds an included observation of a group with calculated G to the sums and the weighted
+// sums of Iobs^2; gives its variance V and weight factor q.
+void add_observation(int32_t p, int32_t i, int32_t r, int32_t t, float Iobs, float sigma, float G, float delta,
+                     Laue_Pass& lp, float& V, float& q) {
+  Refinement_Arrays& a = arrays();
+  Integrated_State& st = integrated();
+  Sums& part = t == 0 ? lp.fund : lp.sat;
+  const float dr = std::fabs(std::sqrt(Iobs) - std::sqrt(std::fabs(G)));
+  const float d2 = std::fabs(delta);
+  lp.all.SRF += dr;
+  lp.all.SRF2 += d2;
+  part.SRF += dr;
+  part.SRF2 += d2;
+  const laue_detail::Observation_Weight w =
+      laue_detail::observation_weight(p, i, Iobs, sigma, G, a.REFS(r, 4, p), 0.04f, 0.1f);
+  V = w.V;
+  q = w.q;
+  const float sw = q * delta * delta / V;
+  const float wi = q * Iobs * Iobs / V;
+  lp.all.SW += sw;
+  part.SW += sw;
+  st.SUM_WIOBS2(i, p) += wi;
+  (t == 0 ? st.SUM_WIOBS2_FUND(i, p) : st.SUM_WIOBS2_SAT(i, p)) += wi;
+}
+
+// The reflections from the last slot down: groups of members (negative Iobs) close at the
+// reflection that carries the observation.
+void reflection_pass(int32_t p, int32_t i, int32_t mode, const Scales& scale, const Laue_Outputs& o, Laue_Pass& lp) {
   Refinement_Arrays& a = arrays();
   Integrated_State& st = integrated();
   const Run_Controls& rc = runc();
   const Pattern_Controls& pc = pat(p);
-  const Phase_Controls& f = ph(i);
-  Phase_Pattern_Controls& pp = php(i, p);
+  const Phase_Pattern_Controls& pp = php(i, p);
   const Dimensions& dm = dims();
   const bool listing = mode == 1;
-  const Scales scale(i, p);
-
-  std::ostream* out7 = listing ? unit_out(Unit_Listing) : nullptr;
-  std::ostream* out8 = listing ? unit_out(Unit_Summary) : nullptr;
-  std::ostream* out9 = listing ? unit_out(Fourier_Unit) : nullptr;
-  std::ostream* out17 = nullptr;
-  std::ostream* out77 = nullptr;
-  fio::UnitTable& units = front().Units;
-
-  // ---- headers ----
-  if (listing) {
-    if (pc.Prf != 0) {
-      Open_Run_File(11, p, -i);
-      if (Run_Failed()) Stop_Warning_Box(Run_Message(), 1);
-      out17 = unit_out(Profile_Unit);
-      std::string_view title = rc.Pcr_Title.trimmed();
-      if (title.substr(0, 4) == "COMM") title = title.substr(4);
-      if (out17) {
-        *out17 << title << '\n';
-        *out17 << " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
-                  "        Additional information            \n";
-      }
-    }
-    if (out9 && abs32(pc.Fou) >= 1 && abs32(pc.Fou) <= 2)
-      fio::write(*out9, "(a,i3,1x,a30)", " Phase no.: ", i, std::string(f.Phase_Name.view().substr(0, 30)));
-    if (out7) {
-      *out7 << Ical_Line << '\n';
-      *out7 << "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)"
-               "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda \n";
-    }
-    if (rc.Cry != 4) {
-      const std::string name = std::string(front().Job_Code()) + "_bad_refl.hkl";
-      if (units.open(Bad_Unit, name, fio::OpenMode::Replace).ok()) {
-        out77 = &units.find(Bad_Unit)->out();
-        *out77 << "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
-               << "  ------------------------------------------------------------\n"
-               << "  => PCR-file:" << front().Job_Code() << ".pcr\n"
-               << "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
-               << "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   \n";
-      } else {
-        Write_Message_Line(" => Error opening the file " + name);
-      }
-    }
-  }
-
-  // ---- the reflections ----
   const int32_t b = laue_detail::block_base(i, p);
   const int32_t nref = NREF_Int(i, p);
-  st.SUM_WIOBS2(i, p) = 0.0f;
-  st.SUM_WIOBS2_FUND(i, p) = 0.0f;
-  st.SUM_WIOBS2_SAT(i, p) = 0.0f;
-  if (mode == 0) st.Max_Delta_Sigma_Laue = 0.0f;
-  std::vector<List_Row> rows;
-  const bool store_rows = listing && pc.Prf != 0 && out17;
-  if (store_rows) rows.reserve(std::size_t(std::max(nref, 0)));
-  // Lines of the closing reflections for the bad-reflection file, chosen once M is known.
-  struct Bad_Line {
-    float ds;
-    std::string text;
-  };
-  std::vector<Bad_Line> bad;
-  float M = 0.0f;
-  std::ostringstream body7;  // the listing's reflection lines
-
-  Sums all, fund, sat;
+  const bool store_rows = listing && pc.Prf != 0 && o.out17;
+  if (store_rows) lp.rows.reserve(std::size_t(std::max(nref, 0)));
   float G = 0.0f;
   int32_t first = 0;  // first member of the open group, 0 for none
   const bool plot = pc.Ls2 == 4 && pc.Ipr >= 0;
-  int32_t npts = 0;
   const int32_t plot_limit = a.Y.allocated() ? std::min(dm.MaxPOINT, a.Y.ubound(1)) : 0;
-
   for (int32_t r = b + nref; r >= b + 1; --r) {
     const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(r, p));
     const int32_t t = a.IHKL(r, p);
@@ -260,8 +289,8 @@ void Laue_Statistics(int32_t p, int32_t i, int32_t mode, int32_t cycle) {
     G += Ical;
     if (a.FOBS(r, p) < 0.0f) {
       if (first == 0) first = r;
-      if (out7)
-        fio::write(body7, Member_Format, hkl[0], hkl[1], hkl[2], t, icod, Ical, Imag, a.CORR(r, p), marker,
+      if (o.out7)
+        fio::write(lp.body7, Member_Format, hkl[0], hkl[1], hkl[2], t, icod, Ical, Imag, a.CORR(r, p), marker,
                    a.REFS(r, 4, p), a.REFS(r, 5, p), extra_text(r, p));
       continue;
     }
@@ -272,29 +301,13 @@ void Laue_Statistics(int32_t p, int32_t i, int32_t mode, int32_t cycle) {
     float V = Excluded_Variance, q = 1.0f;
     const bool included = Iobs >= pp.Rmub * sigma && icod != 0;
     if (included) {
-      if (plot && npts < plot_limit) {
-        ++npts;
-        a.Y(npts, p) = Iobs;
-        a.YC(npts, p) = G;
-        a.TXV(npts, p) = a.REFS(r, 4, p);
+      if (plot && lp.npts < plot_limit) {
+        ++lp.npts;
+        a.Y(lp.npts, p) = Iobs;
+        a.YC(lp.npts, p) = G;
+        a.TXV(lp.npts, p) = a.REFS(r, 4, p);
       }
-      Sums& part = t == 0 ? fund : sat;
-      const float dr = std::fabs(std::sqrt(Iobs) - std::sqrt(std::fabs(G)));
-      const float d2 = std::fabs(delta);
-      all.SRF += dr;
-      all.SRF2 += d2;
-      part.SRF += dr;
-      part.SRF2 += d2;
-      const laue_detail::Observation_Weight w =
-          laue_detail::observation_weight(p, i, Iobs, sigma, G, a.REFS(r, 4, p), 0.04f, 0.1f);
-      V = w.V;
-      q = w.q;
-      const float sw = q * delta * delta / V;
-      const float wi = q * Iobs * Iobs / V;
-      all.SW += sw;
-      part.SW += sw;
-      st.SUM_WIOBS2(i, p) += wi;
-      (t == 0 ? st.SUM_WIOBS2_FUND(i, p) : st.SUM_WIOBS2_SAT(i, p)) += wi;
+      add_observation(p, i, r, t, Iobs, sigma, G, delta, lp, V, q);
       marker = "     ";
     } else {
       delta = 0.0f;
@@ -302,125 +315,168 @@ void Laue_Statistics(int32_t p, int32_t i, int32_t mode, int32_t cycle) {
     const float ds = delta * std::sqrt(q / V);
     if (mode == 0) st.Max_Delta_Sigma_Laue = std::max(st.Max_Delta_Sigma_Laue, std::fabs(ds));
     if (listing) {
-      M = std::max(M, std::fabs(ds));
+      lp.M = std::max(lp.M, std::fabs(ds));
       if (store_rows && marker == "     ")
-        rows.push_back({a.REFS(r, 4, p), Iobs, G, sigma, ds, hkl[0], hkl[1], hkl[2], t, extra_text(r, p)});
+        lp.rows.push_back({a.REFS(r, 4, p), Iobs, G, sigma, ds, hkl[0], hkl[1], hkl[2], t, extra_text(r, p)});
       if (pp.iPow == 1) {
-        fio::write(body7, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", hkl[0], hkl[1], hkl[2], t, icod, Ical,
+        fio::write(lp.body7, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", hkl[0], hkl[1], hkl[2], t, icod, Ical,
                    Imag, a.CORR(r, p), marker, a.REFS(r, 4, p), a.REFS(r, 5, p));
-        fio::write(body7, "(22x,2f13.4,14x,f14.4)", Iobs, G, ds);
+        fio::write(lp.body7, "(22x,2f13.4,14x,f14.4)", Iobs, G, ds);
       } else {
-        fio::write(body7, Row_Format, hkl[0], hkl[1], hkl[2], t, icod, Iobs, Ical, Imag, ds, a.CORR(r, p), marker,
+        fio::write(lp.body7, Row_Format, hkl[0], hkl[1], hkl[2], t, icod, Iobs, Ical, Imag, ds, a.CORR(r, p), marker,
                    a.REFS(r, 4, p), a.REFS(r, 5, p));
-        if (out77) bad.push_back({std::fabs(ds), fio::line(Bad_Format, hkl[0], hkl[1], hkl[2], t, icod, Iobs, Ical, ds)});
+        if (o.out77)
+          lp.bad.push_back({std::fabs(ds), fio::line(Bad_Format, hkl[0], hkl[1], hkl[2], t, icod, Iobs, Ical, ds)});
       }
-      if (out9 && pc.Fou != 0 && rc.Cry != 0) fourier_records(*out9, first, r, p, Iobs, sigma, G, scale);
+      if (o.out9 && pc.Fou != 0 && rc.Cry != 0) fourier_records(*o.out9, first, r, p, Iobs, sigma, G, scale);
     }
     G = 0.0f;
     first = 0;
   }
-  if (out7) *out7 << body7.str();
-  if (out77)
-    for (const Bad_Line& l : bad)
-      if (l.ds > 0.6f * M) *out77 << l.text << '\n';
+}
+
+// The phase's reflection list in order of sin(theta)/lambda.
+void write_reflection_list(std::ostream& out17, const std::vector<List_Row>& rows) {
+  std::vector<float> s(rows.size());
+  for (std::size_t j = 0; j < rows.size(); ++j) s[j] = rows[j].s;
+  std::vector<int32_t> order(rows.size());
+  murv::sort_r(s, int32_t(rows.size()), order);
+  for (int32_t o : order) {
+    const List_Row& w = rows[std::size_t(o - 1)];
+    fio::write(out17, "(f12.5,4f12.2,3i4,i5,a)", w.s, w.Iobs, w.G, w.sigma, w.ds, w.h, w.k, w.l, w.t, w.text);
+  }
+}
+
+// Closes the listing's side files, merging the Fourier file's equivalents after the last phase
+// and the magnetic intensities when asked for.
+void close_outputs(int32_t p, int32_t i, const Laue_Outputs& o) {
+  const Run_Controls& rc = runc();
+  const Pattern_Controls& pc = pat(p);
+  const Phase_Controls& f = ph(i);
+  fio::UnitTable& units = front().Units;
+  if (pc.Fou == 5 && rc.Cry != 0 && i == rc.Nph && o.out9) {
+    const Laue_Services& sv = laue_services();
+    if (sv.Merge_Equivalents) {
+      o.out9->flush();
+      sv.Merge_Equivalents(Fourier_Unit, 1);
+    } else {
+      Write_Message_Line(" => Equivalent reflections of the Fourier file not merged: no merging in this program");
+    }
+    units.close(Fourier_Unit);
+  }
+  if (o.out77) units.close(Bad_Unit);
+  if (pc.Prf != 0) units.close(Profile_Unit);
+  const int32_t jbt = abs32(f.Jbt);
+  if ((jbt == 1 || jbt == 5) && f.MAG_MERGE) {
+    float scratch = 0.0f;
+    if (laue_services().Merge_Equivalents_Int) laue_services().Merge_Equivalents_Int(p, i, scratch);
+    else Write_Message_Line(" => Magnetic intensities not merged: no merging in this program");
+  }
+}
+
+// The factors of the phase on the screen and the listing (mode 0) or the summary and the
+// listing (mode 1), with those of the fundamental (Ff) and satellite (Fs) reflections.
+void report_factors(int32_t p, int32_t i, int32_t mode, const Laue_Outputs& o, const Factors& F, const Factors& Ff,
+                    const Factors& Fs, float chi2) {
+  const Phase_Controls& f = ph(i);
+  if (abs32(php(i, p).iPow) > 1) {
+    if (mode == 0) {
+      Write_Message_Value(" => Phase:", i, 0.0f, 1);
+      Write_Message_Value(" =>    RF2 -factor : ", 0, F.RF2, 2);
+      Write_Message_Value(" =>    RF2w-factor : ", 0, F.RF2w, 2);
+      Write_Message_Value(" =>    Chi2(Intens): ", 0, chi2, 2);
+      if (std::ostream* u = unit_out(Unit_Listing)) fio::write(*u, F3, i, F.RF2, F.RF2w, chi2);
+      return;
+    }
+    for (std::ostream* u : {o.out8, o.out7})
+      if (u) fio::write(*u, F3, i, F.RF2, F.RF2w, chi2);
+    return;
+  }
+  if (mode == 0) {
+    Write_Message_Value(" => Phase:", i, 0.0f, 1);
+    Write_Message_Value(" =>    RF2 -factor : ", 0, F.RF2, 2);
+    Write_Message_Value(" =>    RF2w-factor : ", 0, F.RF2w, 2);
+    Write_Message_Value(" =>    RF  -factor : ", 0, F.RF, 2);
+    Write_Message_Value(" =>    Chi2(Intens): ", 0, chi2, 2);
+    if (std::ostream* u = unit_out(Unit_Listing)) fio::write(*u, F4, i, F.RF2, F.RF2w, F.RF, chi2);
+    if (f.Nvk != 0) {
+      Write_Message_Value(" => RF2-satellites : ", 0, Fs.RF2, 2);
+      Write_Message_Value(" => RF -satellites : ", 0, Fs.RF, 2);
+    }
+    return;
+  }
+  for (std::ostream* u : {o.out8, o.out7})
+    if (u) fio::write(*u, F4, i, F.RF2, F.RF2w, F.RF, chi2);
+  if (f.Nvk == 0) return;
+  for (std::ostream* u : {o.out8, o.out7}) {
+    if (!u) continue;
+    fio::write(*u, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", Ff.RF2);
+    fio::write(*u, "(a,g10.3)", " =>    RF  - fundamental reflections: ", Ff.RF);
+    fio::write(*u, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", Ff.RF2w);
+  }
+  for (std::ostream* u : {o.out8, o.out7}) {
+    if (!u) continue;
+    fio::write(*u, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", Fs.RF2);
+    fio::write(*u, "(a,g10.3)", " =>    RF  - satellite   reflections: ", Fs.RF);
+    fio::write(*u, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", Fs.RF2w);
+  }
+}
+
+}  // namespace
+
+void Laue_Statistics(int32_t p, int32_t i, int32_t mode, int32_t cycle) {
+  Integrated_State& st = integrated();
+  const Run_Controls& rc = runc();
+  const Pattern_Controls& pc = pat(p);
+  const Phase_Controls& f = ph(i);
+  Phase_Pattern_Controls& pp = php(i, p);
+  const bool listing = mode == 1;
+  const Scales scale(i, p);
+
+  Laue_Outputs o;
+  if (listing) open_outputs(p, i, o);
+
+  st.SUM_WIOBS2(i, p) = 0.0f;
+  st.SUM_WIOBS2_FUND(i, p) = 0.0f;
+  st.SUM_WIOBS2_SAT(i, p) = 0.0f;
+  if (mode == 0) st.Max_Delta_Sigma_Laue = 0.0f;
+  Laue_Pass lp;
+  reflection_pass(p, i, mode, scale, o, lp);
+  if (o.out7) *o.out7 << lp.body7.str();
+  if (o.out77)
+    for (const Bad_Line& l : lp.bad)
+      if (l.ds > 0.6f * lp.M) *o.out77 << l.text << '\n';
 
   // ---- closing sequence ----
-  if (store_rows && !rows.empty()) {
-    std::vector<float> s(rows.size());
-    for (std::size_t j = 0; j < rows.size(); ++j) s[j] = rows[j].s;
-    std::vector<int32_t> order(rows.size());
-    murv::sort_r(s, int32_t(rows.size()), order);
-    for (int32_t o : order) {
-      const List_Row& w = rows[std::size_t(o - 1)];
-      fio::write(*out17, "(f12.5,4f12.2,3i4,i5,a)", w.s, w.Iobs, w.G, w.sigma, w.ds, w.h, w.k, w.l, w.t, w.text);
-    }
-  }
+  const bool store_rows = listing && pc.Prf != 0 && o.out17;
+  if (store_rows && !lp.rows.empty()) write_reflection_list(*o.out17, lp.rows);
+  const bool plot = pc.Ls2 == 4 && pc.Ipr >= 0;
   const int32_t plotted = rc.Range_Pattern == 0 ? 1 : rc.Range_Pattern;
   if (plot && p == plotted) {
-    data().NPTS(p) = npts;
+    data().NPTS(p) = lp.npts;
     Update_Live_Plot(cycle);
   }
-  if (listing) {
-    if (pc.Fou == 5 && rc.Cry != 0 && i == rc.Nph && out9) {
-      const Laue_Services& sv = laue_services();
-      if (sv.Merge_Equivalents) {
-        out9->flush();
-        sv.Merge_Equivalents(Fourier_Unit, 1);
-      } else {
-        Write_Message_Line(" => Equivalent reflections of the Fourier file not merged: no merging in this program");
-      }
-      units.close(Fourier_Unit);
-    }
-    if (out77) units.close(Bad_Unit);
-    if (pc.Prf != 0) units.close(Profile_Unit);
-    const int32_t jbt = abs32(f.Jbt);
-    if ((jbt == 1 || jbt == 5) && f.MAG_MERGE) {
-      float scratch = 0.0f;
-      if (laue_services().Merge_Equivalents_Int) laue_services().Merge_Equivalents_Int(p, i, scratch);
-      else Write_Message_Line(" => Magnetic intensities not merged: no merging in this program");
-    }
-  }
+  if (listing) close_outputs(p, i, o);
 
   // ---- the factors ----
-  const Factors F = factors(all, st.SUM_WIOBS2(i, p), st.SUM_SQRT_IOBS(i, p), st.SUM_IOBS(i, p));
-  const float chi2 = all.SW / float(std::max(st.NOBS_PHASE(i, p) - setup().NPAR_PHASE(i), 1));
+  const Factors F = factors(lp.all, st.SUM_WIOBS2(i, p), st.SUM_SQRT_IOBS(i, p), st.SUM_IOBS(i, p));
+  const float chi2 = lp.all.SW / float(std::max(st.NOBS_PHASE(i, p) - setup().NPAR_PHASE(i), 1));
   st.CHI2_PHASE(i, p) = chi2;
   pp.R_BRAGG_PHASE = F.RF2;
   Factors Ff, Fs;
   if (f.Nvk != 0) {
     if (st.SUM_SQRT_IOBS_FUND(i, p) > 1.0f)
-      Ff = factors(fund, st.SUM_WIOBS2_FUND(i, p), st.SUM_SQRT_IOBS_FUND(i, p), st.SUM_IOBS_FUND(i, p));
+      Ff = factors(lp.fund, st.SUM_WIOBS2_FUND(i, p), st.SUM_SQRT_IOBS_FUND(i, p), st.SUM_IOBS_FUND(i, p));
     if (st.SUM_SQRT_IOBS_SAT(i, p) > 1.0f)
-      Fs = factors(sat, st.SUM_WIOBS2_SAT(i, p), st.SUM_SQRT_IOBS_SAT(i, p), st.SUM_IOBS_SAT(i, p));
+      Fs = factors(lp.sat, st.SUM_WIOBS2_SAT(i, p), st.SUM_SQRT_IOBS_SAT(i, p), st.SUM_IOBS_SAT(i, p));
   }
   if (listing) {
-    for (std::ostream* o : {out7, out8})
-      if (o) fio::write(*o, "(/a)", Dashes), fio::write(*o, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p),
-                 fio::write(*o, "(a)", Dashes);
+    for (std::ostream* u : {o.out7, o.out8})
+      if (u) fio::write(*u, "(/a)", Dashes), fio::write(*u, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p),
+                 fio::write(*u, "(a)", Dashes);
   }
   if (mode != 0 && mode != 1) return;
-  if (abs32(pp.iPow) > 1) {
-    if (mode == 0) {
-      Write_Message_Value(" => Phase:", i, 0.0f, 1);
-      Write_Message_Value(" =>    RF2 -factor : ", 0, F.RF2, 2);
-      Write_Message_Value(" =>    RF2w-factor : ", 0, F.RF2w, 2);
-      Write_Message_Value(" =>    Chi2(Intens): ", 0, chi2, 2);
-      if (std::ostream* o = unit_out(Unit_Listing)) fio::write(*o, F3, i, F.RF2, F.RF2w, chi2);
-      return;
-    }
-    for (std::ostream* o : {out8, out7})
-      if (o) fio::write(*o, F3, i, F.RF2, F.RF2w, chi2);
-  } else {
-    if (mode == 0) {
-      Write_Message_Value(" => Phase:", i, 0.0f, 1);
-      Write_Message_Value(" =>    RF2 -factor : ", 0, F.RF2, 2);
-      Write_Message_Value(" =>    RF2w-factor : ", 0, F.RF2w, 2);
-      Write_Message_Value(" =>    RF  -factor : ", 0, F.RF, 2);
-      Write_Message_Value(" =>    Chi2(Intens): ", 0, chi2, 2);
-      if (std::ostream* o = unit_out(Unit_Listing)) fio::write(*o, F4, i, F.RF2, F.RF2w, F.RF, chi2);
-      if (f.Nvk != 0) {
-        Write_Message_Value(" => RF2-satellites : ", 0, Fs.RF2, 2);
-        Write_Message_Value(" => RF -satellites : ", 0, Fs.RF, 2);
-      }
-      return;
-    }
-    for (std::ostream* o : {out8, out7})
-      if (o) fio::write(*o, F4, i, F.RF2, F.RF2w, F.RF, chi2);
-    if (f.Nvk != 0) {
-      for (std::ostream* o : {out8, out7}) {
-        if (!o) continue;
-        fio::write(*o, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", Ff.RF2);
-        fio::write(*o, "(a,g10.3)", " =>    RF  - fundamental reflections: ", Ff.RF);
-        fio::write(*o, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", Ff.RF2w);
-      }
-      for (std::ostream* o : {out8, out7}) {
-        if (!o) continue;
-        fio::write(*o, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", Fs.RF2);
-        fio::write(*o, "(a,g10.3)", " =>    RF  - satellite   reflections: ", Fs.RF);
-        fio::write(*o, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", Fs.RF2w);
-      }
-    }
-  }
+  report_factors(p, i, mode, o, F, Ff, Fs, chi2);
   if (listing) write_correction_file();
 }
 

@@ -244,8 +244,9 @@ void scor_factors(Analysis_Figures& f, int32_t p, int32_t nph, const Vec<float, 
   }
 }
 
-void write_listing(std::ostream& out, std::ostream* rpa, Analysis_Figures& f, int32_t p, int32_t nph) {
-  const Pattern_Controls& c = pat(p);
+// The global indicators: the range, the average FWHM, the expected and observed factors, the
+// effective numbers of reflections and parameters; gives the three ratios of the two.
+std::array<float, 3> write_global_indicators(std::ostream& out, std::ostream* rpa, const Analysis_Figures& f, int32_t p) {
   const Cycle_State& cs = cycle();
   const Pattern_Reliability& rel = cs.Reliability(p);
   const float chi2 = rel.Bragg.Chi2;
@@ -301,6 +302,10 @@ void write_listing(std::ostream& out, std::ostream* rpa, Analysis_Figures& f, in
     fio::write(*rpa, "(a,3f8.2)", "SOLV ", ratio[0], ratio[1], ratio[2]);
   }
 
+  return ratio;
+}
+
+void write_phase_indicators(std::ostream& out, const Analysis_Figures& f, int32_t p, int32_t nph) {
   fio::write(out, "(/,a,/)", " => PHASE DEPENDENT INDICATORS:");
   fio::write(out, "(a)", " => Positions and FWHM of the sharpest reflection");
   fio::write(out, "(/,a,/)", "     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)");
@@ -324,6 +329,10 @@ void write_listing(std::ostream& out, std::ostream* rpa, Analysis_Figures& f, in
              "   Nref: Number \"independent\" contributing reflections",
              "  Enref: Effective Number of reflections for each p-value", "R:p=1/n: Ratio Enref(Effective)/Nintdp");
 
+}
+
+void write_standard_deviations(std::ostream& out, std::ostream* rpa, const Analysis_Figures& f, int32_t p,
+                               int32_t nph) {
   fio::write(out, "(/,a,/)", " => ANALYSIS OF STANDARD DEVIATIONS");
   for (int32_t k = 1; k <= nph; ++k) {
     if (!indicator_phase(k, p)) continue;
@@ -355,6 +364,10 @@ void write_listing(std::ostream& out, std::ostream* rpa, Analysis_Figures& f, in
   fio::write(out, "(a,/,a)", "   Warning! Do not take into account Scott'S SCOR",
              "            These indicators are under test....");
 
+}
+
+// The parameters that appear in more than one correlation; gives the warnings' weight.
+int32_t write_correlations(std::ostream& out, const Analysis_Figures& f) {
   fio::write(out, "(/,a,/)", " => ANALYSIS OF CORRELATED PARAMETERS ");
   const int32_t np = int32_t(f.Class.size()) - 1;
   int32_t correlated = 0;
@@ -372,7 +385,13 @@ void write_listing(std::ostream& out, std::ostream* rpa, Analysis_Figures& f, in
     w += 4;
   }
 
-  // The verdict.
+  return w;
+}
+
+// The verdict on chi2, the average R-Bragg and the eclectic ratio, with the warnings so far.
+void write_verdict(std::ostream& out, Analysis_Figures& f, int32_t p, const std::array<float, 3>& ratio, int32_t w) {
+  const Pattern_Controls& c = pat(p);
+  const float chi2 = cycle().Reliability(p).Bragg.Chi2;
   if (chi2 < 0.9f) {
     fio::write(out, "(a,/,a,/,a,/,a)", " => WARNING!:", "  Reduced Chi-square  TOO LOW, probably the standard deviations",
                "  of the data are not correct and/or you are using an excessive", "  number of parameters");
@@ -422,6 +441,14 @@ void write_listing(std::ostream& out, std::ostream* rpa, Analysis_Figures& f, in
   f.Warnings = w;
   f.Verdict_A = va;
   f.Verdict_B = vb;
+}
+
+void write_listing(std::ostream& out, std::ostream* rpa, Analysis_Figures& f, int32_t p, int32_t nph) {
+  const std::array<float, 3> ratio = write_global_indicators(out, rpa, f, p);
+  write_phase_indicators(out, f, p, nph);
+  write_standard_deviations(out, rpa, f, p, nph);
+  const int32_t w = write_correlations(out, f);
+  write_verdict(out, f, p, ratio, w);
 }
 
 }  // namespace

@@ -153,6 +153,175 @@ struct Phase_Search {
 };
 
 // The search of one phase (its headers are written); false when it was not searched.
+// The starting steps and configuration of the parameters searched.
+void start_configuration(Phase_Search& ps, std::size_t m) {
+  const Run_Controls& run = runc();
+  Refinement_Arrays& ra = arrays();
+  const int32_t Nre = ps.Nre;
+  ps.pr.step.assign(m, 0.0f), ps.pr.x.assign(m, 0.0f), ps.pr.average.assign(m, 0.0f), ps.pr.sigma.assign(m, 0.0f);
+  ps.c.assign(m, 2.0f), ps.accepted.assign(m, 0), ps.sum.assign(m, 0.0), ps.sumsq.assign(m, 0.0);
+  for (int32_t j = 1; j <= Nre; ++j) {
+    const int32_t p = ra.ILI(j);
+    float& s = ps.pr.step[std::size_t(j - 1)];
+    s = run.NAlgor != 0 || ra.VX(j) > 0.5f ? ra.DVX(j) : ra.VLIM2(p) - ra.VLIM1(p);
+  }
+  if (run.InitConf == 1) {
+    const std::vector<float> now = Current_Parameter_Values(ps.Ipat, ps.Iph, ps.Iat0, ph(ps.Iph).Nat);
+    for (int32_t j = 1; j <= Nre; ++j) {
+      const int32_t p = ra.ILI(j);
+      ps.pr.x[std::size_t(j - 1)] = p >= 1 && p < int32_t(now.size()) ? now[std::size_t(p)] : 0.0f;
+    }
+  } else {
+    random_start(ps.Ipat, ps.Iph, ps.Iat0, Nre, ps.pr.x);
+  }
+}
+
+// One move of each parameter in turn, kept when the rule accepts its cost.
+void parameter_moves(Phase_Search& ps, bool counts) {
+  Refinement_Arrays& ra = arrays();
+  Search_State& st = search();
+  const int32_t Nre = ps.Nre;
+  int32_t cursor = Nre;
+  for (int32_t j = 1; j <= Nre; ++j) {
+    const std::size_t e = std::size_t(j - 1);
+    const int32_t p = ra.ILI(j);
+    const float lo = ra.VLIM1(p), hi = ra.VLIM2(p);
+    float xt = ps.pr.x[e] + (2.0f * murv::random_number() - 1.0f) * ps.pr.step[e];
+    if (ra.JPOUT(j) != 0) {
+      if (xt < lo) xt = xt + (hi - lo);
+      if (xt > hi) xt = xt - (hi - lo);
+    } else {
+      xt = std::max(lo, std::min(hi, xt));
+    }
+    float delta = xt - ps.pr.x[e];
+    bool reduced = false;
+    Shift_Anneal_Parameter(ps.Ipat, ps.Iph, j, cursor, st.Place_Count[e], delta, reduced);
+    if (reduced) xt = ps.pr.x[e] + delta;
+    const float cost = ps.evaluate();
+    if (!ps.accept(cost)) {
+      Restore_Anneal_Move();
+      continue;
+    }
+    ps.pr.x[e] = xt;
+    ps.accepted_move(cost, counts);
+    if (counts) ++ps.accepted[e];
+  }
+}
+
+// The real-or-imaginary choice of the listed basis-function coefficients.
+void switch_moves(Phase_Search& ps, bool counts) {
+  const Run_Controls& run = runc();
+  Phase_Controls& f = ph(ps.Iph);
+  for (int32_t i = 1; i <= std::min(run.Var_Real_Imag, 12); ++i) {
+    const int32_t k = run.Real_Imag_Switch(i);
+    if (k < 1 || k > NBASIS) continue;
+    const int32_t old = f.Ci_Indicator(k);
+    f.Ci_Indicator(k) = int32_t(std::nearbyint(murv::random_number()));
+    const float cost = ps.evaluate();
+    if (!ps.accept(cost)) {
+      f.Ci_Indicator(k) = old;
+      continue;
+    }
+    ps.accepted_move(cost, counts);
+    if (counts) ++ps.nacc_switch;
+  }
+}
+
+// The temperature's statistics over the counted cycles: acceptance, mean cost and change,
+// specific heat, and the parameters' averages and spreads (which become their values).
+void temperature_statistics(Phase_Search& ps, int32_t counted, std::size_t m, bool& switches_off) {
+  Refinement_Arrays& ra = arrays();
+  const int32_t Nre = ps.Nre;
+  const float nc = float(counted);
+  ps.pr.accepted_percent = 100.0f * float(ps.nacc) / (nc * float(Nre));
+  if (100.0f * float(ps.nacc_switch) / (nc * float(Nre)) < 5.0f) switches_off = true;
+  float na = float(ps.nacc);
+  if (ps.nacc == 0) {
+    na = 1.0f;
+    ps.s_cost = ps.pr.cost;
+    ps.s_abs = std::abs(ps.last_delta);
+    ps.s_delta2 = ps.last_delta * ps.last_delta;
+    ps.s_delta = ps.last_delta;
+  }
+  ps.pr.mean_cost = ps.s_cost / na;
+  ps.pr.mean_abs_delta = ps.s_abs / na;
+  const float md = ps.s_delta / na;
+  ps.pr.cp = (ps.s_delta2 / na - md * md) / (ps.pr.T * ps.pr.T);
+  float step_sum = 0;
+  for (std::size_t e = 0; e < m; ++e) {
+    const double avg = ps.sum[e] / double(nc);
+    ps.pr.average[e] = float(avg);
+    ps.pr.sigma[e] = float(std::sqrt(std::abs(ps.sumsq[e] / double(nc) - avg * avg)));
+    const int32_t p = ra.ILI(int32_t(e + 1));
+    ra.VALX(p) = ps.pr.average[e];
+    ra.SVALX(p) = ps.pr.sigma[e];
+    step_sum += ps.pr.step[e];
+  }
+  ps.pr.mean_step = m > 0 ? step_sum / float(m) : 0.0f;
+}
+
+// Whether the search stops after this temperature; else the steps follow the acceptance of
+// their parameters (algorithms 0 and 1).
+bool stop_or_adapt_steps(Phase_Search& ps, int32_t counted, std::size_t m) {
+  const Run_Controls& run = runc();
+  const Refinement_Arrays& ra = arrays();
+  const float nc = float(counted);
+  bool stop = ps.pr.accepted_percent - run.Accept <= 0.0f;
+  if (stop || (run.NAlgor != 0 && run.NAlgor != 1)) return stop;
+  stop = ps.pr.mean_step < run.Accept;
+  if (stop) return true;
+  for (std::size_t e = 0; e < m; ++e) {
+    const float ratio = float(ps.accepted[e]) / nc;
+    float& s = ps.pr.step[e];
+    if (ratio > 0.6f) {
+      s = s * (1.0f + ps.c[e] * (ratio - 0.6f) / 0.4f);
+    } else if (ratio < 0.4f) {
+      s = s / (1.0f + ps.c[e] * (0.4f - ratio) / 0.4f);
+    }
+    const int32_t p = ra.ILI(int32_t(e + 1));
+    s = std::min(s, ra.VLIM2(p) - ra.VLIM1(p));
+  }
+  return false;
+}
+
+// The temperatures of the search: at each, Nconfg cycles of moves, then the statistics.
+void anneal_temperatures(Phase_Search& ps, std::size_t m, bool& switches_off) {
+  const Run_Controls& run = runc();
+  const Anneal_Outputs& out = anneal_outputs();
+  const int32_t counted = run.Nconfg - run.NumThCyc;
+  ps.pr.T = run.T_ini / run.Anneal;
+  ps.pr.NT = 1;
+  ps.pr.trials = 0;
+  for (; ps.pr.NT <= run.NumTemps; ++ps.pr.NT) {
+    ps.pr.T = ps.pr.T * run.Anneal;
+    std::fill(ps.sum.begin(), ps.sum.end(), 0.0);
+    std::fill(ps.sumsq.begin(), ps.sumsq.end(), 0.0);
+    std::fill(ps.accepted.begin(), ps.accepted.end(), 0);
+    ps.nacc = ps.nacc_switch = 0;
+    ps.s_abs = ps.s_delta = ps.s_delta2 = ps.s_cost = 0;
+    for (int32_t cyc = 1; cyc <= run.Nconfg; ++cyc) {
+      ps.pr.cycle = cyc;
+      const bool counts = cyc > run.NumThCyc;
+      parameter_moves(ps, counts);
+      call(out.Cycle_Output, ps.pr);
+      if (counts)
+        for (std::size_t e = 0; e < m; ++e) {
+          ps.sum[e] += double(ps.pr.x[e]);
+          ps.sumsq[e] += double(ps.pr.x[e]) * double(ps.pr.x[e]);
+        }
+      if (run.Var_Real_Imag != 0 && !switches_off) switch_moves(ps, counts);
+    }
+    temperature_statistics(ps, counted, m, switches_off);
+    call(out.Temperature_End, ps.pr);
+    if (pat(ps.Ipat).Ls2 == 4) {
+      ps.evaluate("plot");
+      Update_Live_Plot(ps.pr.NT);
+    }
+    if (stop_or_adapt_steps(ps, counted, m)) break;
+    normalise_domains(ps.Iph);
+  }
+}
+
 bool search_phase(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nre, bool& switches_off) {
   Run_Controls& run = runc();
   Refinement_Arrays& ra = arrays();
@@ -185,143 +354,13 @@ bool search_phase(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nre, bool& sw
   for (int32_t k = 1; k <= std::min(run.Nsolu, NSOL); ++k) st.SOLRF(k) = 9.9999e34f;
 
   const std::size_t m = std::size_t(std::max(Nre, 0));
-  ps.pr.step.assign(m, 0.0f), ps.pr.x.assign(m, 0.0f), ps.pr.average.assign(m, 0.0f), ps.pr.sigma.assign(m, 0.0f);
-  ps.c.assign(m, 2.0f), ps.accepted.assign(m, 0), ps.sum.assign(m, 0.0), ps.sumsq.assign(m, 0.0);
-  for (int32_t j = 1; j <= Nre; ++j) {
-    const int32_t p = ra.ILI(j);
-    float& s = ps.pr.step[std::size_t(j - 1)];
-    s = run.NAlgor != 0 || ra.VX(j) > 0.5f ? ra.DVX(j) : ra.VLIM2(p) - ra.VLIM1(p);
-  }
-  if (run.InitConf == 1) {
-    const std::vector<float> now = Current_Parameter_Values(Ipat, Iph, Iat0, phase.Nat);
-    for (int32_t j = 1; j <= Nre; ++j) {
-      const int32_t p = ra.ILI(j);
-      ps.pr.x[std::size_t(j - 1)] = p >= 1 && p < int32_t(now.size()) ? now[std::size_t(p)] : 0.0f;
-    }
-  } else {
-    random_start(Ipat, Iph, Iat0, Nre, ps.pr.x);
-  }
+  start_configuration(ps, m);
   Build_Parameter_Places(Ipat, Iph, Iat0, phase.Nat, Nre);
   ps.pr.cost = ps.evaluate();
   ps.pr.best = ps.pr.cost;
   Write_Config_Params(Ipat, 1, Iph, Iat0, phase.Nat, ps.pr.best);
   call(out.Search_Header, ps.pr);
-
-  const int32_t counted = run.Nconfg - run.NumThCyc;
-  ps.pr.T = run.T_ini / run.Anneal;
-  ps.pr.NT = 1;
-  ps.pr.trials = 0;
-  std::vector<float> trial(m);
-  for (; ps.pr.NT <= run.NumTemps; ++ps.pr.NT) {
-    ps.pr.T = ps.pr.T * run.Anneal;
-    std::fill(ps.sum.begin(), ps.sum.end(), 0.0);
-    std::fill(ps.sumsq.begin(), ps.sumsq.end(), 0.0);
-    std::fill(ps.accepted.begin(), ps.accepted.end(), 0);
-    ps.nacc = ps.nacc_switch = 0;
-    ps.s_abs = ps.s_delta = ps.s_delta2 = ps.s_cost = 0;
-    for (int32_t cyc = 1; cyc <= run.Nconfg; ++cyc) {
-      ps.pr.cycle = cyc;
-      const bool counts = cyc > run.NumThCyc;
-      int32_t cursor = Nre;
-      for (int32_t j = 1; j <= Nre; ++j) {
-        const std::size_t e = std::size_t(j - 1);
-        const int32_t p = ra.ILI(j);
-        const float lo = ra.VLIM1(p), hi = ra.VLIM2(p);
-        float xt = ps.pr.x[e] + (2.0f * murv::random_number() - 1.0f) * ps.pr.step[e];
-        if (ra.JPOUT(j) != 0) {
-          if (xt < lo) xt = xt + (hi - lo);
-          if (xt > hi) xt = xt - (hi - lo);
-        } else {
-          xt = std::max(lo, std::min(hi, xt));
-        }
-        float delta = xt - ps.pr.x[e];
-        bool reduced = false;
-        Shift_Anneal_Parameter(Ipat, Iph, j, cursor, st.Place_Count[e], delta, reduced);
-        if (reduced) xt = ps.pr.x[e] + delta;
-        const float cost = ps.evaluate();
-        if (!ps.accept(cost)) {
-          Restore_Anneal_Move();
-          continue;
-        }
-        ps.pr.x[e] = xt;
-        ps.accepted_move(cost, counts);
-        if (counts) ++ps.accepted[e];
-      }
-      call(out.Cycle_Output, ps.pr);
-      if (counts)
-        for (std::size_t e = 0; e < m; ++e) {
-          ps.sum[e] += double(ps.pr.x[e]);
-          ps.sumsq[e] += double(ps.pr.x[e]) * double(ps.pr.x[e]);
-        }
-      // The real-or-imaginary choice of the listed basis-function coefficients.
-      if (run.Var_Real_Imag != 0 && !switches_off) {
-        Phase_Controls& f = ph(Iph);
-        for (int32_t i = 1; i <= std::min(run.Var_Real_Imag, 12); ++i) {
-          const int32_t k = run.Real_Imag_Switch(i);
-          if (k < 1 || k > NBASIS) continue;
-          const int32_t old = f.Ci_Indicator(k);
-          f.Ci_Indicator(k) = int32_t(std::nearbyint(murv::random_number()));
-          const float cost = ps.evaluate();
-          if (!ps.accept(cost)) {
-            f.Ci_Indicator(k) = old;
-            continue;
-          }
-          ps.accepted_move(cost, counts);
-          if (counts) ++ps.nacc_switch;
-        }
-      }
-    }
-    // The temperature's statistics over the counted cycles.
-    const float nc = float(counted);
-    ps.pr.accepted_percent = 100.0f * float(ps.nacc) / (nc * float(Nre));
-    if (100.0f * float(ps.nacc_switch) / (nc * float(Nre)) < 5.0f) switches_off = true;
-    float na = float(ps.nacc);
-    if (ps.nacc == 0) {
-      na = 1.0f;
-      ps.s_cost = ps.pr.cost;
-      ps.s_abs = std::abs(ps.last_delta);
-      ps.s_delta2 = ps.last_delta * ps.last_delta;
-      ps.s_delta = ps.last_delta;
-    }
-    ps.pr.mean_cost = ps.s_cost / na;
-    ps.pr.mean_abs_delta = ps.s_abs / na;
-    const float md = ps.s_delta / na;
-    ps.pr.cp = (ps.s_delta2 / na - md * md) / (ps.pr.T * ps.pr.T);
-    float step_sum = 0;
-    for (std::size_t e = 0; e < m; ++e) {
-      const double avg = ps.sum[e] / double(nc);
-      ps.pr.average[e] = float(avg);
-      ps.pr.sigma[e] = float(std::sqrt(std::abs(ps.sumsq[e] / double(nc) - avg * avg)));
-      const int32_t p = ra.ILI(int32_t(e + 1));
-      ra.VALX(p) = ps.pr.average[e];
-      ra.SVALX(p) = ps.pr.sigma[e];
-      step_sum += ps.pr.step[e];
-    }
-    ps.pr.mean_step = m > 0 ? step_sum / float(m) : 0.0f;
-    call(out.Temperature_End, ps.pr);
-    if (pat(Ipat).Ls2 == 4) {
-      ps.evaluate("plot");
-      Update_Live_Plot(ps.pr.NT);
-    }
-    bool stop = ps.pr.accepted_percent - run.Accept <= 0.0f;
-    if (!stop && (run.NAlgor == 0 || run.NAlgor == 1)) {
-      stop = ps.pr.mean_step < run.Accept;
-      if (!stop)
-        for (std::size_t e = 0; e < m; ++e) {
-          const float ratio = float(ps.accepted[e]) / nc;
-          float& s = ps.pr.step[e];
-          if (ratio > 0.6f) {
-            s = s * (1.0f + ps.c[e] * (ratio - 0.6f) / 0.4f);
-          } else if (ratio < 0.4f) {
-            s = s / (1.0f + ps.c[e] * (0.4f - ratio) / 0.4f);
-          }
-          const int32_t p = ra.ILI(int32_t(e + 1));
-          s = std::min(s, ra.VLIM2(p) - ra.VLIM1(p));
-        }
-    }
-    if (stop) break;
-    normalise_domains(Iph);
-  }
+  anneal_temperatures(ps, m, switches_off);
 
   // The best configuration, rated once over the whole block with the phase's observed total.
   Install_Best_Configuration(Ipat, Iph, Iat0, phase.Nat);
