@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +19,8 @@
 #include "plot/pelv_state.h"
 #include "plot/pelv_win_root.h"
 #include "plot/tests/pelv_window_test_support.h"
+#define PELV_TEST_LSAN_SUPPRESSIONS_GIVEN
+#include "plot/tests/pelv_program_test_support.h"
 #include "runtime/process.h"
 
 namespace {
@@ -266,6 +269,44 @@ TEST_F(Refinement_Runs, SequentialArguments) {
   pelv::ihand_winroot();
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(rec.calls().size(), 1u);
+}
+
+// The whole program as a user runs it: "Run Korvalin" on a job in the start-up folder, the
+// stand-in refinement program found on PATH, its profile shown, then Exit.
+class Refinement_Run_Program : public pelv_test::Program_Test {};
+
+TEST_F(Refinement_Run_Program, RunKorvalinFromTheMenu) {
+  const std::string program = (start_ / "bin" / "wkv2k").string();
+  fs::create_directories(start_ / "bin");
+  write(program, "#!/bin/sh\necho \"$@\" > args.txt\ncp \"" + Prf_Fixture + "\" \"$1.prf\"\n");
+  fs::permissions(program, fs::perms::owner_all);
+  const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", ((start_ / "bin").string() + ":" + old_path).c_str(), 1);
+  write_preferences();
+  write(start_ / "job.pcr", "COMM job\n!Job Npr\n   3   5\n");
+  int32_t profiles = -1;
+  std::string kind, mode;
+  // Looked at when the exit command arrives, after the run.
+  std::function<void()> look = [&] {
+    const kit::Message& m = pelv::main_loop.msg_record;
+    if (m.kind != kit::MsgKind::MenuSelect || m.value1 != pelv::Exit_Command) {
+      watch = look;
+      return;
+    }
+    profiles = profile_slots.nperfiles;
+    kind = profile_slots.Profiles_Info(1).kind.trim();
+    mode = pelv::Graphic_Mode();
+  };
+  watch = look;
+  const int status = run({}, "menu 40135\nanswer 1 \"" + (start_ / "job.pcr").string() + "\"\n" + pelv_test::Exit_Yes);
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(status, 0) << stop_text_;
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_EQ(murv_test::slurp(start_ / "args.txt"), "job\n");
+  EXPECT_EQ(profiles, 1);
+  EXPECT_EQ(kind, "PRF");
+  EXPECT_EQ(mode, "single");
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Exit | Are you sure?"});
 }
 
 }  // namespace

@@ -132,6 +132,9 @@ TEST_F(Root_Commands, EveryRow) {
       {40088, 1, {}, "click 2", {}, false, "single", nullptr, {}},
       {40033, 1, {}, "click 2", {}, false, "single", nullptr, {}},
       {40154, 1, {}, "click 2", {}, false, "single", nullptr, [] { return !hklgen.hklgen_open; }},
+      // A second HKL Gen runs the set-up again but keeps the marks and the shown dialog.
+      {40154, 1, [] { hklgen.hklgen_open = true; calc_lists.hklgen = {{20, 500}}; }, "click 1", {}, false, "single",
+       nullptr, [] { return calc_lists.hklgen.size() == 1 && !res::dialog_loaded(156); }},
       // Calculations: operations on the profiles.
       {40100, 2, {}, "click 2", {}, false, "multi", nullptr, {}},
       {40123, 2, {}, "click 2", {}, true, "multi", nullptr, {}},  // Average redraws after a cancel
