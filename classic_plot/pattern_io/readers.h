@@ -28,6 +28,11 @@ void lecture_fichier_instrm11();  // format 10: variable counting time
 void lecture_fichier_instrm14();  // format 14: ISIS normalised banks, one slot each
 // GSAS files (format 11): every bank to its own slot, from Npat on.
 void read_gsas();
+// The multi-column XYY file current_file_name, one curve per run of lines filling the same
+// Y column, in a store rebuilt for 1000 curves of 1000 points; result in Lecture_ok.
+void lecture_fichier_xyy();
+// The tab characters of text(1:length).
+void get_tab_nb(std::string_view text, int32_t& count, std::size_t length);
 // The report of a file holding more points than the store takes: the count the caller
 // passes, the settings key to raise; Lecture_ok false.
 void increase_maxpoints(int32_t count);

@@ -58,6 +58,7 @@ void bind_program_services() {
   s.data_rigaku_txt.bind(data_rigaku_txt);
   s.data_rigaku_asc.bind(data_rigaku_asc);
   s.read_6t2.bind(read_6t2);
+  s.lecture_fichier_xyy.bind(lecture_fichier_xyy);
   s.definition_legendes.bind(definition_legendes);
   s.get_data_file_features.bind(get_data_file_features);
   s.open_reflections_file.bind(open_reflections_file);
