@@ -36,19 +36,19 @@ std::string bare_name(const std::string& path) {
 void set_title(int32_t i, const char* title) { tavimore_params().data_file(i).title = title; }
 
 // 11. The curve titles by kind of file.
-void name_curves() {
+void name_curves(int32_t format) {
   Tavimore_params& p = tavimore_params();
   const int32_t n = p.Npat;
   auto last_by_name = [&] { p.data_file(n).title = bare_name(p.data_file(n).name.trim()); };
   auto split = [&](int32_t i) { get_name_directory(p.data_file(i).name.view(), p.fichier_reduit, p.data_directory); };
-  if (p.file_type.PLV) {
+  if (format == 100) {
     split(1);
     if (n != 5) return last_by_name();
     const char* titles[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points", "Bragg_position"};
     for (int32_t i = 1; i <= 5; ++i) set_title(i, titles[i - 1]);
     return;
   }
-  if (p.prof_fit_type.Zadero || (p.prof_fit_type.XND && !p.XND_hkl_exist)) {
+  if (format == 104 || (format == 106 && !p.XND_hkl_exist)) {
     split(n);
     if (n != 4) return last_by_name();
     const char* titles[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points"};
@@ -255,7 +255,7 @@ void lecture_rietveld_file() {
   }
   // 10-12.
   get_name_directory(p.data_file(1).name.view(), p.PRF_reduit, p.data_directory);
-  name_curves();
+  name_curves(format);
   set_legends();
   // 13.
   if (!p.run_Tavimore_by_command_line) s.create_reading_data_box("process");
@@ -301,6 +301,9 @@ void bind_profile_services() {
   Services& s = services();
   s.lecture_rietveld_file.bind(lecture_rietveld_file);
   s.dir_prf_files.bind(dir_prf_files);
+  s.lecture_fichier_rietan2000_pat.bind(lecture_fichier_rietan2000_pat);
+  s.lecture_fichier_zadero_gra.bind(lecture_fichier_zadero_gra);
+  s.lecture_fichier_xnd.bind(lecture_fichier_xnd);
 }
 
 }  // namespace tvm

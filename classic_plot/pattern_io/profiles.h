@@ -27,6 +27,13 @@ void lecture_fichier_prf2();         // IGOR text
 void select_plot_type();
 void sort_single_crystal_data();
 
+// The other programs' profiles on unit 1: Rietan's plot file, Zadero's four columns, and
+// XND's plot file with its reflection file (the plot file's name up to ".PLG", ".hkl").
+void lecture_fichier_rietan2000_pat();
+void lecture_fichier_zadero_gra();
+void lecture_fichier_xnd();
+void read_xnd_hkl(const std::string& file);
+
 // A layout-1 reflection code: phase, wavelength index and indices.
 struct Reflection_code {
   int32_t phase = 0, wave = 0, h = 0, k = 0, l = 0;

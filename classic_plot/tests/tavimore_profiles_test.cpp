@@ -3,6 +3,7 @@
 // read back from the files the engine's writer produced (refinement/tests/data/prf, each
 // with the .fix list of what was written) and from small files that show one rule each.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -433,6 +434,99 @@ TEST_F(Profiles, TheFolderListFindsTheShownFileByItsExactName) {
   tvm::dir_prf_files();
   EXPECT_EQ(p.nb_prf_in_folder, 1);
   EXPECT_FALSE(p.multi_prf_in_folder);
+}
+
+}  // namespace
+
+// --- the other programs' profiles ----------------------------------------------------------
+
+namespace {
+
+std::string xnd_hkl_line(int phase, int h, int k, int l, int wave, double position) {
+  char b[80];
+  std::snprintf(b, sizeof b, "      %1d %3d%3d%3d  %1d %8.3f\n", phase, h, k, l, wave, position);
+  return b;
+}
+
+TEST_F(Profiles, RietanBlocksAreReadToTheEnd) {
+  tvm::Tavimore_params& p = store();
+  const std::string rietan =
+      "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n 10.0 5 4 1 0\n NaN NaN NaN NaN NaN\n 10.5 6 5 1 0\n"
+      " 11.0 7 6 1 0\nEND\n"
+      "WAVES/O xrefl, yrefl\nBEGIN\n 1 2\nEND\n"
+      "WAVES/O xphase_1, yphase_1\nBEGIN\n 10.1 0 0\n 10.2 0 0\n 10.3 0 0\nEND\n"
+      "WAVES/O xphase_2, yphase_2\nBEGIN\n 10.4 0 0\n 10.6 0 0\nEND\n"
+      "WAVES/B/O h_1, k_1, l_1\nBEGIN\n  1   0   0\n  1   1   0\n  1   1   1\nEND\n"
+      "WAVES/B/O h_2, k_2, l_2\nBEGIN\n  2   0   0\n -2   1  10\nEND\n"
+      "WAVES Excrg1, excl1\nBEGIN\n 40.0 0\n 35.0 0\nEND\n"
+      "WAVES Excrg2, excl2\nBEGIN\n 50.0 0\n 55.0 0\nEND\n"
+      "X Display yobs vs twoth\n";
+  ASSERT_TRUE(load_profile(file("r.pat", rietan), 103));
+  EXPECT_EQ(p.Npat, 4);
+  EXPECT_TRUE(p.prof_fit_type.Rietan2000);
+  EXPECT_EQ(p.nombre_de_points(1), 3);  // the NaN line is no point
+  EXPECT_FLOAT_EQ(p.X(3, 2), 11.0f);
+  EXPECT_FLOAT_EQ(p.Y(3, 2), 6.0f);
+  EXPECT_EQ(p.NPHASE, 2);
+  ASSERT_EQ(p.nombre_de_points(4), 5);
+  EXPECT_EQ(p.H_ref(3).i_phase, 1);
+  EXPECT_EQ(p.H_ref(4).i_phase, 2);
+  EXPECT_FLOAT_EQ(p.X(5, 4), 10.6f);
+  EXPECT_EQ(p.H_ref(5).hkl.trim(), "( -2  1 10)");
+  // Both regions, the first given upside down.
+  ASSERT_EQ(p.nombre_de_regions_exclues, 2);
+  EXPECT_FLOAT_EQ(p.ALOW(1), 35.0f);
+  EXPECT_FLOAT_EQ(p.AHIGH(1), 40.0f);
+  EXPECT_FLOAT_EQ(p.AHIGH(2), 55.0f);
+  EXPECT_TRUE(p.data_2theta);
+  EXPECT_FLOAT_EQ(p.zoom_Xmax, 11.0f);
+
+  // A blank top-level line is no Rietan file; more points than the store holds stop the read.
+  EXPECT_FALSE(load_profile(file("blank.pat", "IGOR\n\nX\n"), 103, 1));
+  EXPECT_EQ(p.Npat, 0);
+  p.MaxPoints = 2;
+  EXPECT_FALSE(load_profile(file("r.pat", rietan), 103, 2));
+  EXPECT_EQ(boxes()[boxes().size() - 2], "Tavimore message: | ! NPTS = 3. Please increase Max_Points in \"tavimore.set ! | style 0");
+}
+
+TEST_F(Profiles, ZaderoAndXndColumnsAndReflectionFiles) {
+  tvm::Tavimore_params& p = store();
+  ASSERT_TRUE(load_profile(file("z.gra", " 10.0 5 4 -1\n 10.5 6 5 -2\n"), 104));
+  EXPECT_TRUE(p.prof_fit_type.Zadero);
+  EXPECT_EQ(p.nombre_de_points(4), 2);
+  EXPECT_FLOAT_EQ(p.Y(2, 4), -2.0f);
+  EXPECT_FLOAT_EQ(p.X(2, 4), 10.5f);
+  EXPECT_EQ(p.data_file(4).title.trim(), "Background_points");
+  // A first record that is not a number fails at once, with the reader's message.
+  EXPECT_FALSE(load_profile(file("bad.gra", "two theta\n 10 5 4 1\n"), 104, 2));
+  EXPECT_NE(boxes()[boxes().size() - 2].find("Error reading \"X Yobs Ycalc ...\" line !"), std::string::npos);
+
+  // XND without its reflection file: four columns, every data line a point, the first
+  // comment the title; a later comment does not drop a point.
+  const std::string plot = "# XND title\n 10.0 5 4 -1\n# block\n 10.5 6 5 -2\n 11.0 7 6 -3\n";
+  ASSERT_TRUE(load_profile(file("s.dat", plot), 106));
+  EXPECT_FALSE(p.XND_hkl_exist);
+  EXPECT_EQ(p.nombre_de_points(1), 3);
+  EXPECT_FLOAT_EQ(p.X(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(p.Y(3, 4), -3.0f);
+  EXPECT_EQ(p.legend_main.text.trim(), "XND title");
+  // With sample.hkl beside sample.PLG (any case): three columns and the file's reflections.
+  file("sample.hkl", "header 1\nheader 2\n" + xnd_hkl_line(0, 1, 0, 0, 1, 10.2) + xnd_hkl_line(1, 1, -1, 2, 2, 10.7));
+  ASSERT_TRUE(load_profile(file("sample.Plg", " 10.0 5 4\n 10.5 6 5\n 11.0 7 6\n"), 106));
+  EXPECT_TRUE(p.XND_hkl_exist);
+  EXPECT_EQ(p.nombre_de_points(1), 3);
+  ASSERT_EQ(p.nombre_de_points(4), 2);
+  EXPECT_EQ(p.H_ref(1).i_phase, 1);
+  EXPECT_EQ(p.H_ref(2).i_phase, 2);
+  EXPECT_EQ(p.H_ref(2).i_wave, 2);
+  EXPECT_EQ(p.H_ref(2).hkl.trim(), "(  1 -1  2)");
+  EXPECT_FLOAT_EQ(p.X(2, 4), 10.7f);
+  EXPECT_EQ(p.NPHASE, 2);
+  EXPECT_EQ(p.data_file(4).title.trim(), "Bragg_position");
+  // A reflection file that exists but cannot be read fails the load with a message.
+  std::filesystem::create_directory(dir.path("locked.hkl"));
+  EXPECT_FALSE(load_profile(file("locked.PLG", " 10.0 5 4\n 10.5 6 5\n"), 106, 2));
+  EXPECT_NE(boxes()[boxes().size() - 2].find("cannot be read"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// The classic plot program's refinement-profile loading: a current-layout .prf of 50,000
+// points and 20,000 reflections in two phases through lecture_rietveld_file, as the open
+// command reads it (the zero-shift correction and the tic rows bound to no-ops, so that the
+// reading itself is timed).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "classic_plot/pattern_io/profiles.h"
+#include "classic_plot/shell/services.h"
+#include "classic_plot/shell/settings_file.h"
+#include "classic_plot/shell/start_values.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/front_items/front_items.h"
+
+namespace {
+
+const std::string& profile_file() {
+  static const std::string path = [] {
+    const std::string p = (std::filesystem::temp_directory_path() / "classic_plot_bench_50000.prf").string();
+    std::FILE* f = std::fopen(p.c_str(), "w");
+    const int points = 50000, reflections = 20000;
+    std::fprintf(f, "Benchmark profile    CELL:    5.00000   6.00000   7.00000\n");
+    std::fprintf(f, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 2, points, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
+    std::fprintf(f, "%6d%6d%6d%6d%6d\n", reflections / 2, reflections / 2, 0, 0, 1);
+    std::fprintf(f, "%14.5f%14.5f\n", 5.0, 6.0);
+    std::fprintf(f, " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n");
+    for (int i = 0; i < points; ++i) {
+      const double x = 5.0 + 0.002 * i, y = 1000.0 + 500.0 * std::sin(i * 0.01);
+      std::fprintf(f, "%12.4f\t%8.2f\t%8.2f\t%8.2f\t%8.2f\n", x, y, y - 3.0, 3.0, 100.0);
+    }
+    for (int j = 0; j < reflections; ++j)
+      std::fprintf(f, "%12.4f\t        \t        \t        \t        \t%8.0f\t(%3d%3d%3d)\t  0  1\n", 5.0 + 0.005 * j,
+                   j < reflections / 2 ? 0.0 : -100.0, j % 10, (j / 10) % 10, (j / 100) % 10);
+    std::fclose(f);
+    return p;
+  }();
+  return path;
+}
+
+void BM_Tavimore_prf_50000_points_20000_reflections(benchmark::State& state) {
+  kit::items::start();
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  tvm::reset_tavimore_params();
+  tvm::bind_program_services();
+  tvm::Services& s = tvm::services();
+  s.decalage_angulaire.bind([](float, float& c) { c = 0.0f; });
+  s.position_y3y4.bind([] {});
+  s.modif_toolbar.bind([](const std::string&) {});
+  p.MaxCourbes = 8;
+  p.MaxPoints = 60000;
+  p.MaxRefl = 25000;
+  tvm::allocate_arrays();
+  tvm::allocate_tmp_arrays();
+  tvm::init_param();
+  p.tavimore_file_setup = "";
+  tvm::read_tavimore_set(0);
+  p.run_Tavimore_by_command_line = true;
+  for (auto _ : state) {
+    p.Npat = p.nb_pattern_to_plot = p.num_file_on_screen = 0;
+    p.current_file_name = profile_file();
+    p.Num_file_format = 101;
+    tvm::lecture_rietveld_file();
+    if (!p.Lecture_ok) state.SkipWithError("the load failed");
+    benchmark::DoNotOptimize(p.Y(1, 1));
+  }
+  state.counters["points"] = double(p.nombre_de_points(1));
+  state.counters["reflections"] = double(p.nombre_de_points(4));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Tavimore_prf_50000_points_20000_reflections)->Unit(benchmark::kMillisecond);
