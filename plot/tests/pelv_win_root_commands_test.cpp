@@ -247,6 +247,9 @@ TEST_F(Root_Commands, ViewSteps) {
   // The drag of all profiles and its end.
   res::put_toolbar(0, 4, Toolbar_View);
   root_window.ViewToolbarKnown = true;
+  const std::string tips = res::toolbar_contents(0, 4);
+  for (const char* tip : {"#40133 All left", "#40116 Right", "#40137 Expand graph", "#40105 Shift all profiles graphically"})
+    EXPECT_NE(tips.find(tip), std::string::npos) << tip;
   send(40105);
   EXPECT_EQ(g.MoveMode, 1);
   EXPECT_EQ(res::cursor_shape(0), res::CursorShape::FourWay);
