@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "kit/core/graphics.h"
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/front_windows.h"
 #include "plot/pelv_state.h"
 
 namespace pelv::detail {
@@ -35,6 +37,26 @@ inline void paint_window_and_frame(kit::gfx::Graphics& g, int32_t background, in
   g.rectangle(s.FrameLeft * s.WinUnitsX, s.FrameBottom * s.WinUnitsY, s.FrameRight * s.WinUnitsX,
               s.FrameTop * s.WinUnitsY);
   g.fill(kit::gfx::FillKind::Outline);
+}
+
+// The picture file a hard-copy driver writes; a printer is a PostScript file on these systems.
+inline kit::res::PictureFile picture_kind(kit::res::HardCopyDriver d) {
+  using D = kit::res::HardCopyDriver;
+  using P = kit::res::PictureFile;
+  switch (d) {
+    case D::Eps: return P::Eps;
+    case D::Svg: return P::Svg;
+    case D::Hpgl: return P::Hpgl;
+    case D::Dxf: return P::Dxf;
+    case D::Cgm: return P::Cgm;
+    case D::Bmp: return P::Bmp;
+    case D::Pcx: return P::Pcx;
+    case D::Png: return P::Png;
+    case D::Pdf: return P::Pdf;
+    case D::Printer:
+    case D::PostScript: break;
+  }
+  return P::PostScript;
 }
 
 }  // namespace pelv::detail

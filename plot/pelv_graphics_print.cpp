@@ -8,6 +8,7 @@
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
 #include "plot/pelv_graphics.h"
+#include "plot/pelv_graphics_detail.h"
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_state.h"
 #include "runtime/fstr.h"
@@ -24,24 +25,6 @@ constexpr int32_t Hard_Copy_Target = 1;
 constexpr res::HardCopyDriver Choice_Drivers[5] = {res::HardCopyDriver::PostScript, res::HardCopyDriver::Svg,
                                                    res::HardCopyDriver::Png, res::HardCopyDriver::Dxf,
                                                    res::HardCopyDriver::Cgm};
-
-res::PictureFile picture_kind(res::HardCopyDriver d) {
-  switch (d) {
-    case res::HardCopyDriver::Eps: return res::PictureFile::Eps;
-    case res::HardCopyDriver::Svg: return res::PictureFile::Svg;
-    case res::HardCopyDriver::Hpgl: return res::PictureFile::Hpgl;
-    case res::HardCopyDriver::Dxf: return res::PictureFile::Dxf;
-    case res::HardCopyDriver::Cgm: return res::PictureFile::Cgm;
-    case res::HardCopyDriver::Bmp: return res::PictureFile::Bmp;
-    case res::HardCopyDriver::Pcx: return res::PictureFile::Pcx;
-    case res::HardCopyDriver::Png: return res::PictureFile::Png;
-    case res::HardCopyDriver::Pdf: return res::PictureFile::Pdf;
-    // A printer is a PostScript file on these systems.
-    case res::HardCopyDriver::Printer:
-    case res::HardCopyDriver::PostScript: break;
-  }
-  return res::PictureFile::PostScript;
-}
 
 // Leaves the hard-copy state however the drawing ends.
 struct Hard_Copy_Scope {
@@ -69,7 +52,7 @@ void write_hard_copy(const res::HardCopyOptions& o, const std::string& file) {
     Draw_Program_Banner();
     list = scope.g.current().list;
   }
-  if (!res::save_picture(list, picture_kind(o.driver), file, w, h))
+  if (!res::save_picture(list, detail::picture_kind(o.driver), file, w, h))
     murv::Show_Error_Box("The picture could not be written to " + file);
 }
 

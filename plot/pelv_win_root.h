@@ -79,11 +79,9 @@ void HKL_Gen_Handler();
 // ---- Routines of other windows and dialogs that the command rows start; the stand-ins that
 // hold their place until they are built are listed by Root_Stand_Ins too.
 
-// The detector viewer, the generic graphics window (with `sequential_file`, a sequential-results
-// file is asked for at once) and the 3-D model view: each runs its own loop and returns when
-// the user leaves it.
+// The detector viewer and the 3-D model view: each runs its own loop and returns when the user
+// leaves it. The generic graphics window's Generic_Graphics_Main is in pelv_generic_graphics.h.
 void Detector2D_Main();
-void Generic_Graphics_Main(bool sequential_file = false);
 void Model3D_Main();
 // Dialog 147: plays the loaded profiles one after the other.
 void Play_Profiles();

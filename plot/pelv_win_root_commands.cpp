@@ -5,6 +5,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "kit/qt/backend.h"
+#include "plot/pelv_generic_graphics.h"
 #include "plot/pelv_graphics.h"
 #include "plot/pelv_io_files.h"
 #include "plot/pelv_state.h"

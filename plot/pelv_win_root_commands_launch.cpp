@@ -9,6 +9,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
+#include "plot/pelv_generic_graphics.h"
 #include "plot/pelv_graphics.h"
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_runs.h"

@@ -9,12 +9,11 @@
 namespace pelv {
 
 void Detector2D_Main() {}
-void Generic_Graphics_Main(bool) {}
 void Model3D_Main() {}
 void Play_Profiles() {}
 
 std::vector<std::string> Root_Stand_Ins() {
-  return {"Detector2D_Main", "Generic_Graphics_Main", "Model3D_Main", "Play_Profiles"};
+  return {"Detector2D_Main", "Model3D_Main", "Play_Profiles"};
 }
 
 }  // namespace pelv

@@ -16,6 +16,7 @@
 #include "plot/pelv_calculations.h"
 #include "plot/pelv_detection.h"
 #include "plot/pelv_dialogs.h"
+#include "plot/pelv_generic_graphics.h"
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_io_files.h"
 #include "plot/pelv_graphics.h"
@@ -542,6 +543,63 @@ TEST(TavimoreScreens, RawAndNumorDialogs) {
   EXPECT_EQ(pelv::profile_slots.nperfiles, 0);
   const std::vector<std::string> shots = res::log().of("shot");
   EXPECT_EQ(shots.size(), 3u);
+  for (const std::string& f : shots) EXPECT_GT(std::filesystem::file_size(f), 1000u) << f;
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
+// The generic graphics window: its title screen, the four charts and the curve choice of a
+// sequential-results file with the chart made from it.
+TEST(TavimoreScreens, GenericGraphicsWindow) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  // The root window small and aside, so that the generic window (opened at 0, 0) shows whole.
+  res::open_main_window("Tavimore-2006", 30001, 400, 300);
+  res::place_main_window(1150, 650);
+  pelv::root_window.window_open = true;
+  pelv::init_configure();  // the program's name and version on the title screen
+  pelv::startup.Path_Sep = "/";
+  pelv::Default_Graph_Preferences();
+  murv_test::ScratchDir dir("pelv_generic_screens");
+  auto curves = [](const std::string& head, int n, auto point) {
+    std::string t = head;
+    for (int c = 1; c <= n; ++c) {
+      t += "{/ Curve " + std::to_string(c) + "\nmarker\nerrbar\nlegend\nN_POINTS 12\n";
+      for (int i = 1; i <= 12; ++i) t += point(c, i) + "\n";
+      t += "/}\n";
+    }
+    return t;
+  };
+  const std::string polyline = dir.file(
+      "lines.gdf", curves("TITLE Two damped waves\nN_PLOTS 2\nLEGEND_X Time (s)\nLEGEND_Y Amplitude\n", 2,
+                          [](int c, int i) {
+                            const double y = std::exp(-0.15 * i) * (c == 1 ? std::sin(0.8 * i) : std::cos(0.8 * i));
+                            return std::to_string(i) + " " + std::to_string(y) + " 0.1";
+                          }));
+  const std::string histogram = dir.file(
+      "bars.gdf", curves("TITLE Counts per month\nN_PLOTS 2\nPLOT_TYPE HISTOGRAM\nLEGEND_X Month\nLEGEND_Y Counts\n",
+                         2, [](int c, int i) { return std::to_string(i) + " " + std::to_string((i * 7 + c * 5) % 11 + 1); }));
+  const std::string polar = dir.file(
+      "polar.gdf", curves("TITLE Spirals\nN_PLOTS 2\nPLOT_TYPE polar\n", 2,
+                          [](int c, int i) { return std::to_string(i * c) + " " + std::to_string(30 * i); }));
+  const std::string pie = dir.file("pie.gdf",
+                                   "TITLE Phases\nN_PLOTS 1\nPLOT_TYPE piechart\n{/\nN_POINTS 4\n0 45 PbSO4\n0 30 PbO\n"
+                                   "0 15 Pb\n0 10 other\nlegend\n/}\n");
+  const std::string series = std::string(KV_TEST_DATA) + "/generic/pbso4_series.seq";
+  std::string script = "shot tavimore_generic_title\n";
+  for (const auto& [file, shot] : std::vector<std::pair<std::string, std::string>>{
+           {polyline, "polyline"}, {histogram, "histogram"}, {polar, "polar"}, {pie, "pie"}})
+    script += "menu 40200 window 1\nanswer 1 \"" + file + "\"\nshot tavimore_generic_" + shot + "\n";
+  script += "menu 40203 window 1\nmenu 40200 window 1\nanswer 1 \"" + series +
+            "\"\nclick 1633 1,1\nclick 1634 1,2\nclick 1634 1,8\nclick 1634 5,8\nshot tavimore_generic_sequential_dialog\nclick 1\n"
+            "shot tavimore_generic_sequential\nmenu 40205 window 1\n";
+  res::play_script(script);
+  pelv::Generic_Graphics_Main();
+  EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
+  EXPECT_TRUE(res::log().of("box").empty()) << testing::PrintToString(res::log().of("box"));
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 7u);
   for (const std::string& f : shots) EXPECT_GT(std::filesystem::file_size(f), 1000u) << f;
   res::finish();
   fio::reset_states(fio::State_Scope::Program);
