@@ -128,6 +128,9 @@ TEST_F(Root_Commands, EveryRow) {
        {"Error Message | Profiles with diferent scat_var were loaded.\rUnable to converter xspace to scar_var of origin."},
        false, "single", nullptr, {}},
       {40017, 1, {}, "", {}, true, "single", nullptr, [] { return xspace.PresentXspace == "d-space"; }},
+      // 2theta data cannot become time of flight: refused, shown, and the plot rebuilt.
+      {40043, 1, {}, "answer 1", {"Error Message | Fault in Tavimore: Impossible to convert 2theta -> TOF"}, true, "single",
+       nullptr, [] { return xspace.PresentXspace == "2theta"; }},
       {40089, 1, {}, "", {}, true, "single", nullptr, [] { return xspace.PresentXspace == "q-space"; }},
       {40081, 1, {}, "", {}, true, "single", nullptr, [] { return xspace.PresentXspace == "s-space"; }},
       {40087, 1, {}, "click 2", {}, false, "single", nullptr, {}},
