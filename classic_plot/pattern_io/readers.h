@@ -28,6 +28,12 @@ void lecture_fichier_instrm11();  // format 10: variable counting time
 void lecture_fichier_instrm14();  // format 14: ISIS normalised banks, one slot each
 // GSAS files (format 11): every bank to its own slot, from Npat on.
 void read_gsas();
+// UXD files (formats 9 and 56): mode "single" reads the first scan into slot Npat, "multi"
+// every scan into slots 1, 2, ...; the counts-or-cps question once per program run.
+void data_socabim(const std::string& mode);
+// The scans of a multi-scan UXD file at one common step time, joined by angle into
+// <base>_INSTRM10.dat in the current directory and loaded back (mode "CMD": written only).
+void constant_time_normalization(const std::string& mode);
 // The multi-column XYY file current_file_name, one curve per run of lines filling the same
 // Y column, in a store rebuilt for 1000 curves of 1000 points; result in Lecture_ok.
 void lecture_fichier_xyy();

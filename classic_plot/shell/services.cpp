@@ -59,6 +59,8 @@ void bind_program_services() {
   s.data_rigaku_asc.bind(data_rigaku_asc);
   s.read_6t2.bind(read_6t2);
   s.lecture_fichier_xyy.bind(lecture_fichier_xyy);
+  s.data_socabim.bind(data_socabim);
+  s.constant_time_normalization.bind(constant_time_normalization);
   s.definition_legendes.bind(definition_legendes);
   s.get_data_file_features.bind(get_data_file_features);
   s.open_reflections_file.bind(open_reflections_file);
