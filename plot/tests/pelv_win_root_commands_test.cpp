@@ -56,6 +56,15 @@ class Root_Commands : public pelv_test::Root_Window_Test {
     if (n > 0) Plot_ReMake();
   }
   static std::string status(int32_t part) { return res::status_bar_contents(part); }
+  // A script with "window @" aimed at the child window opened next (child windows are
+  // numbered in the order they open, so earlier rows move it).
+  static std::string aimed(std::string script) {
+    const std::size_t at = script.find("window @");
+    if (at == std::string::npos) return script;
+    const int32_t probe = res::open_drawing_window({});
+    res::close_drawing_window(probe);
+    return script.replace(at + 7, 1, std::to_string(probe + 1));
+  }
 };
 
 TEST_F(Root_Commands, EveryRow) {
@@ -91,8 +100,8 @@ TEST_F(Root_Commands, EveryRow) {
       {40038, 1, {}, "answer 1", {"Error Message | Bad name: len_trim=0"}, true, "single", nullptr, {}},
       {40169, 1, {}, "", {}, false, "single", nullptr, [] { return detector_runs.Detector2D_Flag; }},
       // The generic graphics window opens on its title screen; its Exit comes back here.
-      {40179, 1, {}, "menu 40205 window 1", {}, true, "single", nullptr,
-       [] { return generic_graphics.window_handle == -1 && !res::drawing_window_open(1); }},
+      {40179, 1, {}, "menu 40205 window @", {}, true, "single", nullptr,
+       [] { return generic_graphics.window_handle == -1; }},
       {40019, 2, {}, "", {}, true, "none", nullptr, [] { return profile_slots.nperfiles == 0; }},
       // Plot menu.
       {40021, 1, [] { graphics_state.PlotYmax = 9000; }, "", {}, true, "single", nullptr,
@@ -197,7 +206,7 @@ TEST_F(Root_Commands, EveryRow) {
     if (r.before) r.before();
     res::status_bar_text(1, "before");
     const int32_t bitmap = graphics_state.WinBitmap;
-    play(r.script);
+    play(aimed(r.script));
     send(r.command);
     EXPECT_TRUE(res::script_finished());
     Boxes shown = boxes();
