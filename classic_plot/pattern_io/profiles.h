@@ -34,6 +34,14 @@ void lecture_fichier_zadero_gra();
 void lecture_fichier_xnd();
 void read_xnd_hkl(const std::string& file);
 
+// Powder CIF profiles: the pattern count (the file left before the first pattern to read),
+// one pattern a call from the current position, and the swap of a time-of-flight profile's
+// X between its time-of-flight and d-spacing columns.
+void lecture_fichier_cif_profile_nb_pattern();
+void lecture_fichier_cif_profile();
+void passage_tof_d_cif();
+void passage_d_tof_cif();
+
 // A layout-1 reflection code: phase, wavelength index and indices.
 struct Reflection_code {
   int32_t phase = 0, wave = 0, h = 0, k = 0, l = 0;

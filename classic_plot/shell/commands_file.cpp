@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "classic_plot/drawing/surface.h"
+#include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/macros.h"
@@ -488,6 +489,7 @@ void step_profile(int32_t step) {
     p.index_prf += step;
     if (p.prof_fit_type.CIF) {
       // From the first block on, pattern after pattern (at most one pass over the file).
+      unit1().rewind();
       p.multi_pat = 0;
       for (int32_t pass = 0; pass <= p.multi_NPAT; ++pass) {
         p.Lecture_ok = false;

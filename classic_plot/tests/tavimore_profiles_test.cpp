@@ -530,3 +530,170 @@ TEST_F(Profiles, ZaderoAndXndColumnsAndReflectionFiles) {
 }
 
 }  // namespace
+
+// --- powder CIF ------------------------------------------------------------------------------
+
+namespace {
+
+// A powder CIF block: its items, the profile loop and, when given, the reflection loop.
+std::string cif_block(const std::string& id, const std::string& items, const std::string& profile_header,
+                      const std::string& rows, const std::string& reflections = "") {
+  std::string s = "data_" + id + "\n_pd_block_id " + id + "\n" + items + "\nloop_\n" + profile_header + "\n" + rows +
+                  "_pd_proc_number_of_points 3\n\n";
+  if (!reflections.empty()) s += reflections + "\n";
+  return s;
+}
+const char* two_theta_header = "_pd_proc_point_id\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n"
+                               "_pd_calc_intensity_total";
+const char* refl_header = "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_pd_refln_phase_id\n_refln_d_spacing\n";
+
+TEST_F(Profiles, PowderCifLoopsAsGemmiReadsThem) {
+  tvm::Tavimore_params& p = store();
+  std::ifstream ref(KV_TEST_DATA + "/cif_profiles_reference.txt");
+  struct Expected {
+    std::string file;
+    float lambda = 0;
+    std::vector<std::array<float, 3>> points;
+    std::vector<std::array<float, 6>> refl;  // h k l phase d position
+  };
+  std::vector<Expected> files;
+  for (std::string line; std::getline(ref, line);) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "file") {
+      files.emplace_back();
+      int n = 0;
+      s >> files.back().file >> files.back().lambda >> n >> n;
+      std::replace(files.back().file.begin(), files.back().file.end(), '_', ' ');
+    } else if (key == "point") {
+      std::array<float, 3> v{};
+      s >> v[0] >> v[1] >> v[2];
+      files.back().points.push_back(v);
+    } else if (key == "refl") {
+      std::array<float, 6> v{};
+      for (float& x : v) s >> x;
+      files.back().refl.push_back(v);
+    }
+  }
+  ASSERT_EQ(files.size(), 4u);
+  for (Expected& e : files) {
+    // The names' own underscores came back as blanks: only the TOF file has a blank.
+    std::string name = e.file;
+    for (const char* fix : {"d1b prof", "d8 prof", "id31 prof", "bank 5 prof"}) {
+      const std::string f(fix);
+      if (const auto at = name.find(f); at != std::string::npos) {
+        std::string good = f;
+        good[good.rfind(' ')] = '_';
+        name.replace(at, f.size(), good);
+      }
+    }
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(load_profile(KV_TEST_DATA + "/../../../refinement/tests/data/cif_runs/" + name, 105));
+    const bool tof = e.lambda == 0;
+    EXPECT_EQ(p.data_tof, tof);
+    EXPECT_TRUE(p.prof_fit_type.CIF);
+    ASSERT_EQ(p.nombre_de_points(1), static_cast<int32_t>(e.points.size()));
+    for (std::size_t i = 1; i <= e.points.size(); ++i) {
+      const auto& v = e.points[i - 1];
+      const int32_t k = static_cast<int32_t>(i);
+      EXPECT_NEAR(p.X(k, 1), v[0], 1e-4f);
+      EXPECT_NEAR(p.Y(k, 1), v[1], 1e-3f);
+      EXPECT_NEAR(p.Y(k, 2), v[2], 1e-3f);
+    }
+    const int32_t nref = static_cast<int32_t>(e.refl.size());
+    EXPECT_EQ(p.nombre_de_points(4), tof ? 0 : nref);
+    EXPECT_EQ(p.Npat, tof ? 3 : 4);
+    for (int32_t j = 1; j <= nref; ++j) {
+      const auto& r = e.refl[static_cast<std::size_t>(j - 1)];
+      EXPECT_EQ(p.H_ref(j).hkl.trim(), "(" + fio::edit_i(int32_t(r[0]), 4) + fio::edit_i(int32_t(r[1]), 4) +
+                                           fio::edit_i(int32_t(r[2]), 4) + ")");
+      EXPECT_EQ(p.H_ref(j).i_phase, int32_t(r[3]));
+      EXPECT_NEAR(p.X(j, 4), r[5], 2e-3f) << j;
+    }
+    if (tof) {
+      // The tics come with the d space and go again with the time of flight.
+      EXPECT_EQ(p.tmp_npts, nref);
+      tvm::passage_tof_d_cif();
+      EXPECT_EQ(p.nombre_de_points(4), nref);
+      EXPECT_EQ(p.Npat, 4);
+      EXPECT_EQ(p.data_file(4).title.trim(), "Bragg_position");
+      tvm::passage_d_tof_cif();
+      EXPECT_EQ(p.nombre_de_points(4), 0);
+      EXPECT_EQ(p.Npat, 3);
+      EXPECT_NEAR(p.X(1, 1), e.points[0][0], 1e-4f);
+    }
+  }
+}
+
+TEST_F(Profiles, PowderCifPatternsFieldsAndPositions) {
+  tvm::Tavimore_params& p = store();
+  const std::string rows = " 1 10.0 100(5) 90\n 2 10.5 1234.5(35) 1200\n 3 . 7 7\n 4 11.0 50 45\n";
+  const std::string refl = std::string(refl_header) + "   1   0   2  1  1.5406\n   0.50  0  1  2  0.7\n"
+                           "   1   1   1  1  0.0\n";
+  const std::string items = "_diffrn_radiation_wavelength 1.5406\n_pd_block_diffractogram_id d1\n";
+  ASSERT_TRUE(load_profile(file("one.cif", cif_block("d1", items + "\n", two_theta_header, rows, refl)), 105));
+  EXPECT_FALSE(p.multi_pattern);
+  EXPECT_EQ(p.nombre_de_points(1), 3);  // the row with "." is no point
+  EXPECT_FLOAT_EQ(p.Y(2, 1), 1234.5f);
+  EXPECT_FLOAT_EQ(p.X(3, 1), 11.0f);
+  EXPECT_EQ(p.legend_main.text.trim(), "d1");
+  ASSERT_EQ(p.nombre_de_points(4), 2);  // d = 0 has no position: no tic
+  EXPECT_NEAR(p.X(1, 4), 60.0f, 1e-4);
+  EXPECT_FLOAT_EQ(p.X(2, 4), 180.0f);
+  EXPECT_EQ(p.H_ref(1).hkl.trim(), "(   1   0   2)");
+  EXPECT_EQ(p.H_ref(2).hkl.trim(), "(   0.50   0.00   1.00)");
+  EXPECT_EQ(p.NPHASE, 2);
+  EXPECT_FLOAT_EQ(p.H_ref(1).F2_obs, 0.0f);  // no such column: 0, never another column's value
+
+  // Three patterns: the reading starts after the list, and steps from where it stopped.
+  const std::string three = "_pd_block_diffractogram_id\n a\n b\n c\n\n" +
+                            cif_block("a", "_diffrn_radiation_wavelength 1.5406\n", two_theta_header, rows, refl) +
+                            cif_block("b", "_diffrn_radiation_wavelength 1.5406\n", two_theta_header,
+                                      " 1 20.0 1 1\n 2 20.5 2 2\n", refl) +
+                            cif_block("c", "", two_theta_header, rows);
+  ASSERT_TRUE(load_profile(file("three.cif", three), 105));
+  EXPECT_TRUE(p.multi_pattern);
+  EXPECT_EQ(p.multi_NPAT, 3);
+  EXPECT_EQ(p.index_prf, 1);
+  EXPECT_EQ(p.legend_main.text.trim(), "a");
+  tvm::lecture_fichier_cif_profile();
+  ASSERT_TRUE(p.Lecture_ok);
+  EXPECT_EQ(p.legend_main.text.trim(), "b");
+  EXPECT_FLOAT_EQ(p.X(1, 1), 20.0f);
+  EXPECT_EQ(p.multi_pat, 2);
+  // The last block has no reflection loop: the read ends with the file and no tics.
+  tvm::lecture_fichier_cif_profile();
+  ASSERT_TRUE(p.Lecture_ok);
+  EXPECT_EQ(p.legend_main.text.trim(), "c");
+  EXPECT_EQ(p.nombre_de_points(4), 0);
+
+  // The later X name of the header wins: 2theta, then d, is time of flight.
+  const std::string later = "_pd_proc_point_id\n_pd_proc_2theta_corrected\n_pd_proc_d_spacing\n"
+                            "_pd_proc_intensity_total\n_pd_calc_intensity_total";
+  ASSERT_TRUE(load_profile(file("later.cif", cif_block("t", "", later, " 1 10 1.1 5 4\n 2 11 1.2 6 5\n", refl)), 105));
+  EXPECT_TRUE(p.data_tof);
+  EXPECT_EQ(p.nombre_de_points(4), 0);
+  EXPECT_FLOAT_EQ(p.tmp_X(2), 1.2f);
+
+  struct Refused {
+    const char* name;
+    std::string text;
+    const char* box;
+  };
+  const Refused refused[] = {
+      {"noblock.cif", "loop_\n_pd_proc_2theta_corrected\n_pd_calc_intensity_total\n 10 5\n",
+       "Tavimore message: CIF file | '_pd_block_id' not detected: No profile data included in the CIF file !! | style 0"},
+      {"nowl.cif", cif_block("w", "", two_theta_header, rows, refl),
+       "Tavimore message: CIF file: | Wavelength is missing in the CIF file. | style 0"},
+  };
+  for (const Refused& r : refused) {
+    p.wl = false;
+    EXPECT_FALSE(load_profile(file(r.name, r.text), 105, 2)) << r.name;
+    const auto b = boxes();
+    EXPECT_EQ(b[b.size() - 2], r.box) << r.name;
+    EXPECT_EQ(p.Npat, 0) << r.name;
+  }
+}
+
+}  // namespace
