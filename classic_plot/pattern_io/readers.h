@@ -28,6 +28,13 @@ void lecture_fichier_instrm11();  // format 10: variable counting time
 void lecture_fichier_instrm14();  // format 14: ISIS normalised banks, one slot each
 // GSAS files (format 11): every bank to its own slot, from Npat on.
 void read_gsas();
+// Format 13 by extension: PANalytical UDF, JCAMP-DX (JCP), CSV and XRDML files, and the
+// old Philips scans of files without extension (scan k into slot Npat + k - 1).
+void data_panalytical_udf();
+void data_panalytical_jcp();
+void data_panalytical_csv();
+void data_panalytical_xrdml();
+void data_old_philips();
 // UXD files (formats 9 and 56): mode "single" reads the first scan into slot Npat, "multi"
 // every scan into slots 1, 2, ...; the counts-or-cps question once per program run.
 void data_socabim(const std::string& mode);

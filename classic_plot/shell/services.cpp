@@ -60,6 +60,11 @@ void bind_program_services() {
   s.read_6t2.bind(read_6t2);
   s.lecture_fichier_xyy.bind(lecture_fichier_xyy);
   s.data_socabim.bind(data_socabim);
+  s.data_panalytical_udf.bind(data_panalytical_udf);
+  s.data_panalytical_jcp.bind(data_panalytical_jcp);
+  s.data_panalytical_csv.bind(data_panalytical_csv);
+  s.data_panalytical_xrdml.bind(data_panalytical_xrdml);
+  s.data_old_philips.bind(data_old_philips);
   s.constant_time_normalization.bind(constant_time_normalization);
   s.definition_legendes.bind(definition_legendes);
   s.get_data_file_features.bind(get_data_file_features);

@@ -333,9 +333,7 @@ TEST_F(PatternLoading, ReadersOfOtherPartsAreCalledThroughTheServices) {
     int32_t format;
     const char* call;
   };
-  const Case cases[] = {{"a.DQL", 9, "data_baxs_dql()"},          {"a.udf", 13, "data_panalytical_udf()"},
-                        {"a.xrdml", 13, "data_panalytical_xrdml()"}, {"philips", 13, "data_old_philips()"},
-                        {"a.00", 54, "data_g41_g61()"},          {"a.6t1", 55, "read_6t1()"}};
+  const Case cases[] = {{"a.DQL", 9, "data_baxs_dql()"}, {"a.00", 54, "data_g41_g61()"}, {"a.6t1", 55, "read_6t1()"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     start_store(15, 15000);
