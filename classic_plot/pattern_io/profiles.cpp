@@ -304,6 +304,7 @@ void bind_profile_services() {
   s.lecture_fichier_rietan2000_pat.bind(lecture_fichier_rietan2000_pat);
   s.lecture_fichier_zadero_gra.bind(lecture_fichier_zadero_gra);
   s.lecture_fichier_xnd.bind(lecture_fichier_xnd);
+  s.lecture_fichier_jana2000_2006_prf.bind(lecture_fichier_jana2000_2006_prf);
   s.lecture_fichier_cif_profile_nb_pattern.bind(lecture_fichier_cif_profile_nb_pattern);
   s.lecture_fichier_cif_profile.bind(lecture_fichier_cif_profile);
   s.passage_tof_d_cif.bind(passage_tof_d_cif);

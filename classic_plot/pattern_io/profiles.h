@@ -34,6 +34,9 @@ void lecture_fichier_zadero_gra();
 void lecture_fichier_xnd();
 void read_xnd_hkl(const std::string& file);
 
+// Jana2000 and Jana2006 profiles (format 102).
+void lecture_fichier_jana2000_2006_prf();
+
 // Powder CIF profiles: the pattern count (the file left before the first pattern to read),
 // one pattern a call from the current position, and the swap of a time-of-flight profile's
 // X between its time-of-flight and d-spacing columns.

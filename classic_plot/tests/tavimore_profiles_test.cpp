@@ -697,3 +697,97 @@ TEST_F(Profiles, PowderCifPatternsFieldsAndPositions) {
 }
 
 }  // namespace
+
+// --- Jana ----------------------------------------------------------------------------------
+
+namespace {
+
+std::string jana_reflection(int h, int k, int l, int phase, double pos, double shift) {
+  char b[80];
+  std::snprintf(b, sizeof b, "%4d%4d%4d%5.1f%4d%10.4f%10.4f%10.4f%15.6E\n", h, k, l, 1.0, phase, pos, shift, 0.0, 1.0);
+  return b;
+}
+std::string jana_two_waves(int h, int k, int l, int phase, double p1, double s1, double p2, double s2) {
+  char b[160];
+  std::snprintf(b, sizeof b, "%4d%4d%4d%5.1f%4d%10.4f%10.4f%10.4f%15.6E%10.4f%10.4f%10.4f%15.6E\n", h, k, l, 1.0, phase,
+                p1, s1, 0.0, 1.0, p2, s2, 0.0, 1.0);
+  return b;
+}
+
+TEST_F(Profiles, JanaReflectionsPointsAndRegions) {
+  tvm::Tavimore_params& p = store();
+  // Jana2006: two header lines, the block notice, a shifted reflection, a point of sigma 0.
+  const std::string jana = "Block 1\n2 0 0 2 3 3\n2 0 0 2 3 3\n" + jana_reflection(1, 0, 2, 1, 30.1234, 0.0250) +
+                           jana_reflection(-1, 1, 0, 2, 31.0, 0.0) +
+                           " 999\n 1 100 90 10 30.0\n 2 110 100 0 30.1\n 3 120 110 0 30.2\n 4 130 120 11 30.3\n"
+                           " 5 140 130 0 30.4\n 999.\n";
+  ASSERT_TRUE(load_profile(file("j.prf", jana), 102, 1));
+  EXPECT_EQ(boxes()[boxes().size() - 1],
+            "Tavimore message: " + dir.path("j.prf") +
+                " |  ! Only the first data block of the Jana PRF file will be displayed  ! | style 0");
+  EXPECT_TRUE(p.prof_fit_type.JANA2000_2006);
+  EXPECT_EQ(p.Npat, 4);
+  ASSERT_EQ(p.nombre_de_points(4), 2);
+  EXPECT_NEAR(p.X(1, 4), 30.0984f, 1e-4);
+  EXPECT_EQ(p.H_ref(1).hkl.trim(), "(  1  0  2)");
+  EXPECT_EQ(p.H_ref(2).i_phase, 2);
+  EXPECT_EQ(p.NPHASE, 2);
+  EXPECT_EQ(p.nombre_de_points(1), 5);
+  EXPECT_FLOAT_EQ(p.sigY(4, 1), 11.0f);
+  // Sigma 0 excludes the point: 30.1-30.2 and, up to the last point, 30.4.
+  ASSERT_EQ(p.nombre_de_regions_exclues, 2);
+  EXPECT_FLOAT_EQ(p.ALOW(1), 30.1f);
+  EXPECT_FLOAT_EQ(p.AHIGH(1), 30.2f);
+  EXPECT_FLOAT_EQ(p.ALOW(2), 30.4f);
+  EXPECT_FLOAT_EQ(p.AHIGH(2), 30.4f);
+  EXPECT_EQ(p.code(2), 0);
+
+  // Two wavelengths: two entries a line; an empty reflection block; six columns all
+  // excluded leave no region; time of flight as d.
+  const std::string two = "2 1 2 1 3\n2 1 2 1 3\n" + jana_two_waves(1, 1, 1, 1, 40.0, 0.0, 40.1, 0.0) +
+                          " 999\n 1 5 4 1 2.0 0\n 2 6 5 1 2.1 0\n 999.\n";
+  ASSERT_TRUE(load_profile(file("two.prf", two), 102));
+  ASSERT_EQ(p.nombre_de_points(4), 2);
+  EXPECT_EQ(p.H_ref(2).i_wave, 2);
+  EXPECT_FLOAT_EQ(p.X(2, 4), 40.1f);
+  EXPECT_EQ(p.H_ref(2).hkl.trim(), "(  1  1  1)");
+  EXPECT_EQ(p.nombre_de_regions_exclues, 0);
+  EXPECT_TRUE(p.data_tof);
+  EXPECT_EQ(p.X_space, 3);
+  ASSERT_TRUE(load_profile(file("none.prf", "2 0 0 1 3\n2 0 0 1 3\n 999\n 1 5 4 1 20.0\n 2 5 4 1 20.1\n 999.\n"), 102));
+  EXPECT_EQ(p.nombre_de_points(4), 0);
+  EXPECT_EQ(p.NPHASE, 0);
+
+  // Jana2000: the indices come from the column of the first "."; the examinations leave the
+  // reading at the fourth line.
+  struct Dot {
+    int column;
+    const char* message;
+  };
+  const Dot dots[] = {{21, nullptr}, {33, "Dimension limited to 6 !"}, {19, "Error reading first line of Jana PRF file !"}};
+  for (const Dot& d : dots) {
+    SCOPED_TRACE(d.column);
+    std::string dotted(static_cast<std::size_t>(d.column - 2), ' ');
+    dotted[0] = '1';
+    dotted += "1. 1 2 3 4 5 6 7\n";  // 4 + 5 fields: the narrow layout
+    const std::string four = "   1   2   0   1  1.0   1   25.0000    0.0000   0.100000E+01\n";
+    // Two reflections: a last curve of one point is no profile of another program.
+    const std::string text = "1 0\n" + dotted + dotted + four + four + " 999\n 1 5 4 1 20.0\n 2 5 4 1 20.1\n 999.\n";
+    if (d.message) {
+      EXPECT_FALSE(load_profile(file("j2000.prf", text), 102, 2));
+      const auto b = boxes();
+      EXPECT_EQ(b[b.size() - 2], "Tavimore message: ERROR in file " + dir.path("j2000.prf") + " | " + d.message +
+                                     " | style 0");
+    } else {
+      ASSERT_TRUE(load_profile(file("j2000.prf", text), 102));
+      ASSERT_EQ(p.nombre_de_points(4), 2);
+      EXPECT_EQ(p.H_ref(1).hkl.trim(), "(  1  2  0  1)");
+      EXPECT_FLOAT_EQ(p.X(1, 4), 25.0f);
+    }
+  }
+  // A file ending before its " 999" marker stops with the message.
+  EXPECT_FALSE(load_profile(file("cut.prf", "2 0 0 1 3\n2 0 0 1 3\n" + jana_reflection(1, 0, 0, 1, 20, 0)), 102, 2));
+  EXPECT_NE(boxes()[boxes().size() - 2].find("Error reading \"number of reflection\" line !"), std::string::npos);
+}
+
+}  // namespace
