@@ -132,6 +132,35 @@ TEST_F(Profiles, EveryLayoutReadsBackWhatTheEngineWrote) {
   }
 }
 
+TEST_F(Profiles, TheEnginesIgorTextReadsBack) {
+  tvm::Tavimore_params& p = store();
+  for (const char* f : {"cw3", "calc", "energy"}) {
+    SCOPED_TRACE(f);
+    const std::string dir_plots = KV_TEST_DATA + "/../../../refinement/tests/data/plots/";
+    const Written w = written(dir_plots + f + ".fix");
+    ASSERT_TRUE(load_profile(dir_plots + f + ".igor"));
+    ASSERT_EQ(p.nombre_de_points(1), w.points);
+    const bool observed = std::string(f) != "calc";
+    for (int32_t i = 1; i <= w.points; ++i) {
+      const auto& v = w.point[static_cast<std::size_t>(i - 1)];
+      EXPECT_NEAR(p.X(i, 1), v[0], 1e-3f) << i;
+      EXPECT_NEAR(p.Y(i, 1), observed ? v[1] : v[2], 0.01f) << i;
+      EXPECT_NEAR(p.Y(i, 2), v[2], 0.01f) << i;
+    }
+    // The blocks come phase by phase: as many tics of each phase as the engine had.
+    ASSERT_EQ(p.nombre_de_points(4), static_cast<int32_t>(w.refl.size()));
+    std::map<int32_t, int32_t> written_phases, read_phases;
+    for (const auto& r : w.refl) ++written_phases[tvm::decode_reflection_code(r.code).phase];
+    for (int32_t j = 1; j <= p.nombre_de_points(4); ++j) ++read_phases[p.H_ref(j).i_phase];
+    EXPECT_EQ(read_phases, written_phases);
+    ASSERT_EQ(p.nombre_de_regions_exclues, static_cast<int32_t>(w.excl.size()));
+    for (std::size_t k = 1; k <= w.excl.size(); ++k) {
+      EXPECT_NEAR(p.ALOW(static_cast<int32_t>(k)), w.excl[k - 1].first, 0.005f);
+      EXPECT_NEAR(p.AHIGH(static_cast<int32_t>(k)), w.excl[k - 1].second, 0.005f);
+    }
+  }
+}
+
 TEST_F(Profiles, AProfileOnAnEmptyPlotBooksFourNamedCurves) {
   ASSERT_TRUE(load_profile(engine_file("cw2_c.prf")));
   tvm::Tavimore_params& p = store();
