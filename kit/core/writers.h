@@ -1,7 +1,7 @@
-// Files from a drawing list: PostScript and EPS, SVG, HP-GL, DXF and binary CGM replay
-// the list's commands; BMP, PCX and PNG encode an RGBA picture that the backend has
-// rasterised from the same list. Every writer draws what the list holds after the core's
-// clipping, so formats without a clip of their own show the same picture.
+// Files from a drawing list: PostScript and EPS, SVG, HP-GL, DXF, binary CGM and the two
+// Windows metafiles replay the list's commands; BMP, PCX and PNG encode an RGBA picture that
+// the backend has rasterised from the same list. Every writer draws what the list holds
+// after the core's clipping, so formats without a clip of their own show the same picture.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,10 @@ std::string write_hpgl(const DrawList& list);
 std::string write_dxf(const DrawList& list);
 // CGM, binary encoding, integer VDC 0..32767 across.
 std::string write_cgm(const DrawList& list);
+// Windows metafiles of a picture of width x height pixels: the placeable 16-bit metafile
+// (.wmf; texts outside Latin-1 drawn as strokes) and the enhanced metafile (.emf).
+std::string write_wmf(const DrawList& list, int32_t width, int32_t height);
+std::string write_emf(const DrawList& list, int32_t width, int32_t height);
 
 std::string write_bmp(const Rgba& picture);  // 24 bits, bottom row first
 std::string write_pcx(const Rgba& picture);  // version 5, three 8-bit planes, run-length coded

@@ -6,6 +6,7 @@
 
 #include "kit/core/text_out.h"
 #include "kit/core/writers.h"
+#include "kit/core/writers_walk.h"
 #include "runtime/files.h"
 
 namespace kit::gfx {
@@ -20,34 +21,6 @@ std::string num(double v, int decimals = 2) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, std::abs(v) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : v);
   return buf;
-}
-
-// Calls line(points) and fill(points) for every command that draws geometry, and text(c)
-// for texts; the clear command fills the whole target.
-template <class Line, class Fill, class Text>
-void walk(const DrawList& list, Line line, Fill fill, Text text) {
-  for (const Command& c : list.commands) {
-    switch (c.kind) {
-      case CmdKind::Clear: fill(c.style, std::vector<Pt>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}); break;
-      case CmdKind::Polyline: line(c.style, c.pts); break;
-      case CmdKind::Polygon:
-        if (c.fill == FillKind::Hatched) {
-          Style s = c.style;
-          s.line_type = LineType::Solid;
-          for (auto& l : hatch_lines(c, list.aspect)) line(s, l);
-        } else {
-          fill(c.style, c.pts);
-        }
-        break;
-      case CmdKind::Marker: {
-        Shape s = marker_shape(c, list.aspect);
-        for (auto& l : s.lines) line(c.style, l);
-        for (auto& f : s.fills) fill(c.style, f);
-        break;
-      }
-      case CmdKind::Text: text(c); break;
-    }
-  }
 }
 
 // Nearest of a small set of colours (pens, DXF colour numbers).

@@ -12,6 +12,9 @@
 #include "runtime/format.h"
 #include "runtime/list.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <stdexcept>
 #include <cstdlib>
 #include <fstream>
@@ -578,6 +581,28 @@ bool print_text_file(const std::string& path) {
   return ok;
 }
 
+bool print_picture(const gfx::DrawList& list, int32_t width, int32_t height) {
+  be().log().add("print", "picture " + std::to_string(width) + " x " + std::to_string(height));
+  bool ok = true;
+  if (!be().scripted()) {
+    // The page goes to the spooler from a file of its own, removed once it is printed.
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    static int32_t serial = 0;
+    const std::string path =
+        (dir / ("korvalin-print-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".ps")).string();
+    ok = !ec && gfx::save_file(path, gfx::write_postscript(list, false)) && be().print_text_file(path);
+    std::filesystem::remove(path, ec);
+  }
+  state.last_error = ok ? no_error : print_failed;
+  return ok;
+}
+
+std::pair<int32_t, int32_t> hard_copy_page(bool printer) {
+  if (printer) return {842, 595};
+  return {1600, 1200};
+}
+
 os::FileInfo file_info(const std::string& path) { return os::file_info(path); }
 int32_t open_text_window(const std::string& path, const std::string& title) {
   return be().open_editor_window(path, title);
@@ -660,6 +685,8 @@ bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string
       case PictureFile::Pcx: bytes = gfx::write_pcx(qt::rasterise(list, width, height)); break;
       case PictureFile::Png: bytes = gfx::write_png(qt::rasterise(list, width, height)); break;
       case PictureFile::Pdf: return qt::write_pdf(list, path);
+      case PictureFile::Wmf: bytes = gfx::write_wmf(list, width, height); break;
+      case PictureFile::Emf: bytes = gfx::write_emf(list, width, height); break;
     }
   } catch (const std::runtime_error&) {
     return false;  // an encoder that failed leaves the file as it was

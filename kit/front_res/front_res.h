@@ -192,6 +192,13 @@ int32_t exit_button();
 void show_help(const std::string& path);
 // Hard copy of a text file; last_error() print_failed (and false) when it cannot be made.
 bool print_text_file(const std::string& path);
+// Hard copy of a picture: the drawing list as a PostScript page, printed as a text file is
+// (logged "print picture <width> x <height>"); last_error() print_failed (and false) when it
+// cannot be made.
+bool print_picture(const gfx::DrawList& list, int32_t width, int32_t height);
+// The hard-copy page in its driver's units: the printer's A4 landscape page in points, the
+// picture files' nominal page of 1600 x 1200 pixels.
+std::pair<int32_t, int32_t> hard_copy_page(bool printer);
 // Size and modification time (local time) of a file.
 os::FileInfo file_info(const std::string& path);
 int32_t open_text_window(const std::string& path, const std::string& title = "");
@@ -233,7 +240,7 @@ gfx::Rgba render_picture(const gfx::DrawList& list, int32_t width, int32_t heigh
 void draw_onto(const gfx::DrawList& list, gfx::Rgba& picture);
 // An image file read into a picture (empty when it cannot be read).
 gfx::Rgba load_picture(const std::string& path);
-enum class PictureFile { PostScript, Eps, Svg, Hpgl, Dxf, Cgm, Bmp, Pcx, Png, Pdf };
+enum class PictureFile { PostScript, Eps, Svg, Hpgl, Dxf, Cgm, Bmp, Pcx, Png, Pdf, Wmf, Emf };
 // Writes the list as a file; raster files at width x height pixels. False when the file
 // cannot be written (an existing file is then left as it was).
 bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string& path, int32_t width = 800,

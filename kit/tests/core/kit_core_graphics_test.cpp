@@ -17,6 +17,7 @@
 #include "kit/core/text_out.h"
 #include "kit/core/writers.h"
 #include "kit/tests/live_plot.h"
+#include "kit/tests/core/render_check.h"
 #include "kit/tests/golden.h"
 
 namespace {
@@ -555,6 +556,64 @@ TEST(KitGraphics, TextOutsideAsciiInEveryWriter) {
   Command q = c;
   q.text = "?";
   EXPECT_EQ(stroke_text(c, 1), stroke_text(q, 1));
+}
+
+// The two Windows metafiles of one small picture, read back by wmf2svg and emf2svg-conv:
+// every line, fill and text where the list puts it, in its colour (the kit's colours and
+// the metafiles' both keep red in the low byte), a dashed line dashed, and a Greek text as
+// the 16-bit metafile's strokes but the enhanced metafile's own characters.
+TEST(KitGraphics, MetafilesReadByTheirOutsideReaders) {
+  for (const char* p : {"wmf2svg", "emf2svg-conv"})
+    if (!kit::test::installed(p)) GTEST_SKIP() << p << " is not installed (scripts/install-deps installs it)";
+  Graphics g;
+  g.select(TargetKind::Bitmap, 1, 400, 200);
+  g.clear(0x000000);
+  g.units(0, 0, 4, 2);
+  g.colour_rgb(0x0000FF);
+  g.line(0, 0, 4, 2);
+  g.colour_rgb(0x00FF00);
+  g.fill(FillKind::Solid);
+  g.polygon({1, 2, 1.5}, {0.5, 0.5, 1.5});
+  g.colour_rgb(0xFF0000);
+  g.line_type(LineType::Dashed);
+  g.line(0, 2, 4, 0);
+  g.colour_rgb(0xFFFFFF);
+  g.char_size(0.02, 0.06);
+  g.text(0.2, 1.8, "Label \xce\xb1");
+  DrawList list = g.current().list;
+  list.aspect = 2;
+  const std::string wmf = write_wmf(list, 400, 200), emf = write_emf(list, 400, 200);
+  // The placeable header's checksum: the exclusive-or of its first ten words.
+  uint16_t sum = 0;
+  for (std::size_t i = 0; i < 20; i += 2) sum ^= uint16_t(uint8_t(wmf[i]) | uint8_t(wmf[i + 1]) << 8);
+  EXPECT_EQ(sum, uint16_t(uint8_t(wmf[20]) | uint8_t(wmf[21]) << 8));
+  // The enhanced header's byte count is the file's size.
+  EXPECT_EQ(uint32_t(uint8_t(emf[48]) | uint8_t(emf[49]) << 8 | uint8_t(emf[50]) << 16 | uint32_t(uint8_t(emf[51])) << 24),
+            emf.size());
+  ASSERT_TRUE(save_file("meta.wmf", wmf));
+  ASSERT_TRUE(save_file("meta.emf", emf));
+  ASSERT_EQ(kit::test::run_program({"/bin/sh", "-c", "wmf2svg meta.wmf > meta_wmf.svg"}), 0);
+  ASSERT_EQ(kit::test::run_program({"emf2svg-conv", "-i", "meta.emf", "-o", "meta_emf.svg"}), 0);
+  const std::string from_wmf = read_file("meta_wmf.svg"), from_emf = read_file("meta_emf.svg");
+  // wmf2svg draws at its own size, 768 x 384 here: coordinates scaled by 1.92, drawn inside
+  // a pixel's margin.
+  EXPECT_NE(from_wmf.find("<svg width=\"768\" height=\"384\""), std::string::npos) << from_wmf;
+  EXPECT_NE(from_wmf.find("1.910448,383.044769 \n\t766.089539,0.955224 \"\n\tstyle=\"stroke-width:1.910448; "
+                          "stroke-linecap:round; stroke-linejoin:round; stroke-dasharray:none; stroke:red\""),
+            std::string::npos);
+  EXPECT_NE(from_wmf.find("192.955215,287.522369 \n\t383.999969,287.522369 288.477600,96.477608 "), std::string::npos);
+  EXPECT_NE(from_wmf.find("fill:lime"), std::string::npos);
+  EXPECT_NE(from_wmf.find("stroke-dasharray:19.104477 19.104477; stroke:blue"), std::string::npos);
+  EXPECT_GT(std::count(from_wmf.begin(), from_wmf.end(), '<'), 12);  // the text's strokes
+  EXPECT_NE(from_emf.find("<path d=\"M 0.0000,200.0000 L 400.0000,0.0000 \" stroke=\"#FF0000\""), std::string::npos)
+      << from_emf;
+  EXPECT_NE(from_emf.find("<path d=\"M 100.0000,150.0000 L 200.0000,150.0000 L 150.0000,50.0000 Z\" stroke-width=\"1px\" "
+                          "stroke=\"#00FF00\"  fill=\"#00FF00\""),
+            std::string::npos);
+  EXPECT_NE(from_emf.find("stroke=\"#0000FF\" stroke-width=\"1.0000\" stroke-dasharray="), std::string::npos);
+  EXPECT_NE(from_emf.find("fill=\"#FFFFFF\""), std::string::npos);
+  EXPECT_NE(from_emf.find("x=\"20.0000\" y=\"20.0000\" font-size=\"12.0000\" ><![CDATA[Label α]]></text>"),
+            std::string::npos);
 }
 
 TEST(KitGraphics, SaveFileLeavesAGoodFileWhenItCannotWrite) {

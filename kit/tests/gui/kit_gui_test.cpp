@@ -629,6 +629,13 @@ TEST_F(KitGui, FileDialogDirectoriesAndTextHardCopy) {
   EXPECT_FALSE(res::print_text_file((dir / "none.pcr").string()));
   EXPECT_EQ(res::last_error(), res::print_failed);
   EXPECT_EQ(res::log().of("print"), (std::vector<std::string>{(dir / "jobs" / "si.pcr").string(), (dir / "none.pcr").string()}));
+  // A picture's hard copy: its page recorded with the size it was made at.
+  kit::gfx::DrawList picture;
+  picture.commands.push_back({});
+  EXPECT_TRUE(res::print_picture(picture, 842, 421));
+  EXPECT_EQ(res::last_error(), res::no_error);
+  EXPECT_EQ(res::log().of("print").back(), "picture 842 x 421");
+  EXPECT_EQ(res::hard_copy_page(true), (std::pair<int32_t, int32_t>{842, 595}));
   fs::remove_all(dir);
 }
 
