@@ -87,6 +87,7 @@ std::string Set_Summing_Ranges(Fourier_Plot_State& ps, float a, float b) {
 void Fourier_Limits_Dialog() {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
+  if (ps.mode == draw_mode::isosurface) return Isosurface_Limits_Dialog();
   ps.layer = {1, 1, 1};
   ps.summing = false;
   res::load_dialog(limits_dialog);
@@ -163,16 +164,20 @@ void Reset_Fourier_Plot() {
   ps.plane = false;
   ps.user_range = false;
   ps.sign = Sign_Filter::Sum_All;
-  for (int32_t c : {cmd::xyz, cmd::layer_up, cmd::layer_down, cmd::add_layers, cmd::show, cmd::pointer,
-                    cmd::atoms_shown, cmd::ascii})
-    res::command_enable(0, c, true);
-  res::command_check(0, cmd::atoms_shown, false);
-  res::command_check(0, cmd::legend, false);
-  // The atoms are off: Contour 3D comes back unless the pointer holds it.
-  if (!ps.pointer) res::command_enable(0, cmd::contour_3d, true);
-  if (ps.mode != draw_mode::surface) {
-    res::enable_messages(kit::MsgKind::MouseMove, false);
-    res::enable_messages(kit::MsgKind::MouseButUp, false);
+  // The isosurface view keeps its commands off and its mouse on.
+  const bool iso = ps.mode == draw_mode::isosurface;
+  if (!iso) {
+    for (int32_t c : {cmd::xyz, cmd::layer_up, cmd::layer_down, cmd::add_layers, cmd::show, cmd::pointer,
+                      cmd::atoms_shown, cmd::ascii})
+      res::command_enable(0, c, true);
+    res::command_check(0, cmd::atoms_shown, false);
+    res::command_check(0, cmd::legend, false);
+    // The atoms are off: Contour 3D comes back unless the pointer holds it.
+    if (!ps.pointer) res::command_enable(0, cmd::contour_3d, true);
+    if (ps.mode != draw_mode::surface) {
+      res::enable_messages(kit::MsgKind::MouseMove, false);
+      res::enable_messages(kit::MsgKind::MouseButUp, false);
+    }
   }
   ps.azimuth = -90.0f;
   ps.elevation = 22.5f;
@@ -186,6 +191,7 @@ void Reset_Fourier_Plot() {
     set_steps(p.map);
     Build_Fourier_Work_Grid(p.map, &window_ui());
   }
+  if (iso) return Reset_Isosurface_View();
   Redraw_Fourier_Plot();
 }
 

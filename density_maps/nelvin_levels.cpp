@@ -133,6 +133,7 @@ void Level_Style_Dialog() {
 void Fourier_Levels_Dialog() {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
+  if (ps.mode == draw_mode::isosurface) return Isosurface_Levels_Dialog();
   const float sigma = sigma_of(p.map);
   res::load_dialog(levels_dialog);
   res::put_range(count_field, 1, levels);

@@ -187,7 +187,6 @@ int Fourier_Gui_Main(const std::vector<std::string>& args) {
   Nelvin_Program& p = program();
   p.reset();
   p.env = Nelvin_Env::from_process();
-  stand_in_calls().clear();
   Reset_Fourier_Gui_State(p.gs, p.job, p.env);
   Open_Fourier_Main_Window();
   Start_Fourier_Gui_Settings(p.settings);

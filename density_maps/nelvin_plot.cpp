@@ -126,9 +126,10 @@ void Drawing_Mode_Command(int32_t mode) {
     res::enable_messages(kit::MsgKind::MouseButUp, false);
     res::enable_messages(kit::MsgKind::MouseMove, false);
     for (int32_t c : {cmd::xyz, cmd::layer_up, cmd::layer_down, cmd::add_layers, cmd::show, cmd::atoms_shown,
-                      cmd::ascii, cmd::legend, cmd::foreground})
+                      cmd::ascii, cmd::legend, cmd::foreground, cmd::plane})
       res::command_enable(0, c, true);
     ps.isosurface = false;
+    program().iso.user_box = false;
   }
   if (mode == draw_mode::surface) {
     ps.mode = mode;
@@ -177,6 +178,7 @@ int32_t& plot_redraws() {
 
 void Reset_Fourier_Plot_State() {
   Reset_Fourier_Plot_Settings(program().plot);
+  program().overlay.loaded = false;
   Reset_Plot_Area();
 }
 

@@ -110,6 +110,26 @@ struct Fourier_Plot_State {
   fio::Mat3f axis_rotation = identity3();
 };
 
+// The isosurface view's polygons: vertices x, y, z (fractions of the cell as computed, then
+// Cartesian, centred and turned by the mouse) and the polygon code on each vertex.
+struct Isosurface_List {
+  std::vector<std::array<float, 4>> points;  // the points in use
+  std::array<float, 3> centre{};
+  std::array<float, 4> window{0, 1, 0, 1};  // Xmin, Xmax, Ymin, Ymax (angstrom)
+  bool user_box = false;
+  std::array<float, 6> box{0, 1, 0, 1, 0, 1};
+};
+
+// A structure fragment drawn over the isosurface, read from the job's .enl file: per entry
+// the atom number, the neighbour count and up to 10 neighbour entries.
+struct Bond_Overlay {
+  bool loaded = false;
+  int32_t n = 0;
+  std::vector<std::array<int32_t, 12>> entries;
+  std::vector<std::array<float, 3>> frac, cart;
+  std::array<float, 3> centre{};
+};
+
 // The start values of the settings; the sign filter is kept.
 void Reset_Fourier_Plot_Settings(Fourier_Plot_State& ps);
 

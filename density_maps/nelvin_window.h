@@ -1,6 +1,6 @@
 // nelvin's window: the main window with its menu, toolbar and status bar, the commands of its
-// event loop, the boxes it shows and the routines that still stand in for the edit pages and
-// the plot window. The program's records (state, job, map, settings) live in one instance
+// event loop, the boxes it shows, the edit pages and the plot window with its commands. The
+// program's records (state, job, map, settings) live in one instance
 // that every routine of the window reaches through program().
 #pragma once
 
@@ -28,6 +28,8 @@ struct Nelvin_Program {
   Nelvin_Env env;
   Fourier_Plot_State plot;
   Section_Grid section;
+  Isosurface_List iso;
+  Bond_Overlay overlay;
   void reset() { *this = Nelvin_Program{}; }
 };
 Nelvin_Program& program();
@@ -106,11 +108,9 @@ void Edit_Fourier_Page(std::optional<int32_t> page = std::nullopt);
 // The Edit menu's commands: the dialog at their page, then the menu states.
 void Edit_Fourier_Page_Command(int32_t command);
 
-// ==== Stand-ins =============================================================================
-// Routines built apart; until then each records its call and returns. stand_ins() names
-// every routine still a stand-in, as tests/data/nelvin_stand_ins.txt lists them with the
-// file that replaces each.
-// The plot window's dialogs and commands built apart: each records its call and returns.
+// ==== Plot window commands ==================================================================
+// The pointer, the mouse over every picture, the atoms, the level, limit, layer and plane
+// dialogs, the isosurface view and the exports.
 void Toggle_Fourier_Pointer();
 void Fourier_Plot_Mouse(const kit::Message& m);
 void Toggle_Fourier_Atoms();
@@ -142,9 +142,49 @@ void Draw_Fourier_Isosurface();
 void Print_Fourier_Picture();
 void Export_Fourier_Picture(bool metafile);
 void Export_Fourier_Ascii();
-std::vector<std::string> stand_ins();
-// The stand-ins called so far, in order (tests).
-std::vector<std::string>& stand_in_calls();
+
+// ==== Isosurface, bond overlay, pointer =====================================================
+
+// Reads the bond overlay file into `ov` and centres it (the isosurface window set from its
+// atoms): nothing when the file has fewer than two lines; "" when read, else the error's
+// text (naming the file and the line) with the overlay unloaded.
+std::string Read_Bond_Overlay_File(const std::string& path, const Fourier_Map_Data& map, Bond_Overlay& ov,
+                                   Isosurface_List& iso);
+// The Cartesian positions, their centre and the picture window again from the fractions.
+void Centre_Bond_Overlay_Data(const Fourier_Map_Data& map, Bond_Overlay& ov, Isosurface_List& iso);
+// The job's overlay (code.enl in the working directory): its error in a box.
+void Read_Bond_Overlay();
+void Centre_Bond_Overlay();
+// The surface at level x sigma + mean inside the box (the whole cell without one): the list
+// in Cartesian coordinates about its centre, and the window unless the user box is set or an
+// overlay is loaded.
+void Compute_Fourier_Isosurface(const Fourier_Map_Data& map, float level, const Bond_Overlay& ov, Isosurface_List& iso,
+                                const std::optional<std::array<float, 6>>& box = std::nullopt);
+// The list and the overlay drawn on the selected target, shaded by depth.
+void Draw_Isosurface_Picture(gfx::Graphics& g, const Isosurface_List& iso, const Bond_Overlay& ov);
+// The isosurface branches of the levels, limits and initialise commands.
+void Isosurface_Levels_Dialog();
+void Isosurface_Limits_Dialog();
+void Reset_Isosurface_View();
+// The pointer's read-out: "X:" F7.3 ... "Density:" F9.3.
+std::string Pointer_Read_Out(float x, float y, float z, float density);
+// The read-out at a point (plot units) of the flat section drawn last, in fractions of the
+// cell; the ordinary status line off the section or the plane's square.
+std::string Fourier_Pointer_Text(Nelvin_Program& p, float P, float Q);
+// A window pixel in the last section's plot units.
+std::array<float, 2> Fourier_Plot_Units(const Fourier_Plot_State& ps, double px, double py, int32_t width,
+                                        int32_t height);
+
+// ==== Export and printing ===================================================================
+
+// The export name: the chosen one cut after the first "." of its file name with the
+// extension put on, or with "." and the extension added.
+std::string Fourier_Export_Name(std::string_view chosen, std::string_view ext);
+// The hard copy's size for a window of w x h pixels on a page of page_w x page_h: the
+// window's proportions scaled to fit the page (the printer: a square of its smaller side).
+std::pair<int32_t, int32_t> Fourier_Hard_Copy_Size(int32_t page_w, int32_t page_h, int32_t w, int32_t h, bool printer);
+// The picture of the current mode drawn afresh onto a hard-copy target of that size.
+gfx::DrawList Draw_Fourier_Hard_Copy(int32_t width, int32_t height);
 
 namespace ctl {
 inline constexpr int32_t menu = 30001, toolbar = 30101;

@@ -2,8 +2,8 @@
 // start directory, the title screen's drawing list), New, Open of each kind with the menu
 // states after it, the run sequence with a recorded and with the real orvast, the exit
 // questions, the viewer, help and Print; the plot window's entry, commands and exit; the
-// stand-ins and their owners; the executable itself run on a control file; and pictures of
-// the windows and each dialog.
+// isosurface view, the pointer and the exports; the executable itself run on a control file;
+// and pictures of the windows and each dialog.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -26,6 +26,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_symmetry_tables.h"
+#include "kit/tests/core/render_check.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/clock.h"
 #include "runtime/edit.h"
@@ -207,7 +208,6 @@ TEST_F(Nelvin_Window, NewWritesTheControlFileThenOrvastIsOn) {
   EXPECT_NE(text.find("r.fou"), std::string::npos) << text;
   EXPECT_TRUE(orvast_on);
   EXPECT_EQ(file_status, "File: " + inp);
-  EXPECT_EQ(nelvin::stand_in_calls(), std::vector<std::string>{});
 
   // Cancelled: no chooser, nothing written, Orvast Program stays greyed.
   restart();
@@ -281,7 +281,6 @@ TEST_F(Nelvin_Window, CommandLineControlFileRunsTheRealOrvast) {
   EXPECT_EQ(program().gs.bin_file.trimmed(), "small.bin");
   EXPECT_EQ(program().job.title.trimmed(), "small run");
   EXPECT_EQ(res::log().of("toolbar").at(2), "0 1 30102");
-  EXPECT_EQ(nelvin::stand_in_calls(), std::vector<std::string>{});
   EXPECT_NE(viewer_text.find("Orvast Program finished OK"), std::string::npos);
   EXPECT_EQ(viewer_text, scratch_->read("small.fout"));
 }
@@ -292,7 +291,6 @@ TEST_F(Nelvin_Window, CommandLineFileNotFound) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Input Control File Not Found"});
   EXPECT_EQ(program().gs.input_file.trimmed(), "");
   EXPECT_EQ(fs::canonical(std::string(program().gs.working_directory.trimmed())), fs::canonical(dir()));
-  EXPECT_EQ(nelvin::stand_in_calls(), std::vector<std::string>{});
 }
 
 TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
@@ -342,7 +340,6 @@ TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
   run({}, "menu 40026\nanswer 0\nmenu 40024\n");
   EXPECT_TRUE(nelvin::is_set(program().gs.cancel));
   EXPECT_EQ(program().gs.working_directory.trimmed(), "");
-  EXPECT_EQ(nelvin::stand_in_calls(), std::vector<std::string>{});
 }
 
 // Quit asks first about the edits, then about the settings (only when they changed); No
@@ -434,11 +431,13 @@ TEST_F(Nelvin_Window, ViewerHelpAndPrint) {
   EXPECT_EQ(choosers(), (std::vector<std::string>{"Print Fourier Files", "Print Fourier Files", "Print Fourier Files"}));
 }
 
-// A map of nx x ny x nz nodes over a 4 x 5 x 6 cell, an analytic density.
-void write_map_n(const std::string& path, const std::string& input, std::array<int32_t, 3> n) {
+// A map of nx x ny x nz nodes over a cell of a x b x c, an analytic density, sigma 1 about a
+// mean of 0, in P 1 with the given atoms.
+void write_map_cell(const std::string& path, const std::string& input, std::array<int32_t, 3> n,
+                    std::array<float, 3> cell, std::array<float, 3> angles, const murv::Atom_Site_List* atoms = nullptr) {
   fourier::Fourier_Bin_Header h;
   h.title = "Map of " + input;
-  murv::set_crystal_cell({4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, h.cell);
+  murv::set_crystal_cell(cell, angles, h.cell);
   h.spg_symbol = "P 1";
   murv::Set_SpaceGroup("P 1", h.spg);
   h.input_file = input;
@@ -446,13 +445,20 @@ void write_map_n(const std::string& path, const std::string& input, std::array<i
   h.ngrid = n;
   h.limits = {0, 1, 0, 1, 0, 1};
   h.steps = {1.0f / float(n[0]), 1.0f / float(n[1]), 1.0f / float(n[2])};
+  h.rho_sigma = 1.0f;
+  h.rho_average = 0.0f;
   fio::Array<float, 3> rho({fio::Bounds{1, n[0]}, fio::Bounds{1, n[1]}, fio::Bounds{1, n[2]}});
   for (int32_t k = 1; k <= n[2]; ++k)
     for (int32_t j = 1; j <= n[1]; ++j)
       for (int32_t i = 1; i <= n[0]; ++i)
         rho(i, j, k) = float(std::cos(6.2832 * (i - 1) / n[0]) + std::sin(6.2832 * (j - 1) / n[1]) + 0.1 * k);
   murv::Atom_Site_List none;
-  ASSERT_TRUE(fourier::Write_Fourier_Bin_File(path, h, none, rho, nullptr).ok());
+  ASSERT_TRUE(fourier::Write_Fourier_Bin_File(path, h, atoms ? *atoms : none, rho, nullptr).ok());
+}
+
+// The same over the 4 x 5 x 6 orthogonal cell.
+void write_map_n(const std::string& path, const std::string& input, std::array<int32_t, 3> n) {
+  write_map_cell(path, input, n, {4, 5, 6}, {90, 90, 90});
 }
 
 // The plot window as a user walks through it: its entry, the layer and view commands, the
@@ -948,23 +954,6 @@ TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
   EXPECT_EQ(p.job.title.trimmed(), "Map of m.inp");
 }
 
-// Each stand-in is listed with the file that replaces it; once that file is in the tree the
-// stand-in must be gone from the program and from the list.
-TEST(Nelvin_Stand_Ins, ListedUntilTheirOwnersLand) {
-  std::istringstream list(murv_test::slurp(fs::path(KV_SOURCE_DIR) / "density_maps/tests/data/nelvin_stand_ins.txt"));
-  std::vector<std::string> names;
-  for (std::string line; std::getline(list, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string name, owner;
-    words >> name >> owner;
-    names.push_back(name);
-    EXPECT_FALSE(fs::exists(fs::path(KV_SOURCE_DIR) / owner))
-        << owner << " is in the tree: bind the real " << name << " and remove its stand-in";
-  }
-  EXPECT_EQ(names, nelvin::stand_ins());
-}
-
 // The executable as a user starts it on a control file: orvast runs at once and the map is
 // loaded into the plot window, where the program waits for its user.
 TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
@@ -1000,6 +989,400 @@ TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
   EXPECT_FALSE(now.finished) << "nelvin ended before its plot window: " << scratch.read("console.txt");
   EXPECT_NE(scratch.read("small.fout").find("Orvast Program finished OK"), std::string::npos);
   EXPECT_GT(fs::file_size(scratch.path("small.bin")), 16u * 16u * 16u * 4u);
+}
+
+// ==== Bond overlay, isosurface, pointer, exports ==============================================
+
+murv::Atom_Site_List three_atoms() {
+  murv::Atom_Site_List atoms;
+  murv::Alloc_Atom_List(3, atoms);
+  const std::array<murv::Vec3f, 3> x{{{0.1f, 0.2f, 0.3f}, {0.3f, 0.2f, 0.3f}, {0.2f, 0.5f, 0.3f}}};
+  for (int32_t k = 1; k <= 3; ++k) {
+    atoms.atom(k).label = "A" + std::to_string(k);
+    atoms.atom(k).x = x[std::size_t(k - 1)];
+    atoms.atom(k).occ = 1.0f;
+  }
+  return atoms;
+}
+
+// The overlay of a comment and three entries in P -1 (the third atom through the inversion):
+// its positions about their centre, the window 20 % beyond them; a file without its comment
+// line keeps to its room, neighbours beyond ten are ignored; a one-line file changes nothing;
+// each number out of its range, or a word that is no number, refuses the file with the file
+// and the line named and leaves the overlay unloaded.
+TEST(Nelvin_Bond_Overlay, ReadCentredAndRefused) {
+  murv_test::ScratchDir scratch("nelvin_overlay");
+  nelvin::Fourier_Map_Data map;
+  murv::set_crystal_cell({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f}, map.header.cell);
+  murv::Set_SpaceGroup("P -1", map.header.spg);
+  map.atoms = three_atoms();
+  nelvin::Bond_Overlay ov;
+  nelvin::Isosurface_List iso;
+  const std::string path = scratch.file("j.enl", "! fragment\n1 1 2 2 3\n2 1 1 1\n3 2 1 1\n");
+  ASSERT_EQ(nelvin::Read_Bond_Overlay_File(path, map, ov, iso), "");
+  ASSERT_TRUE(ov.loaded);
+  ASSERT_EQ(ov.n, 3);
+  EXPECT_EQ((std::array<int32_t, 4>{ov.entries[0][0], ov.entries[0][1], ov.entries[0][2], ov.entries[0][3]}),
+            (std::array<int32_t, 4>{1, 2, 2, 3}));
+  // Cartesian (1, 2, 3), (3, 2, 3), (-2, -5, -3): centre (2/3, -1/3, 1).
+  EXPECT_NEAR(ov.centre[0], 2.0f / 3, 1e-5);
+  EXPECT_NEAR(ov.centre[1], -1.0f / 3, 1e-5);
+  EXPECT_NEAR(ov.centre[2], 1.0f, 1e-5);
+  EXPECT_NEAR(ov.cart[2][0], -2.0f - 2.0f / 3, 1e-5);
+  EXPECT_NEAR(ov.cart[2][2], -4.0f, 1e-5);
+  const std::array<float, 4> window{-2.0f - 2.0f / 3 - 1.0f, 3.0f - 2.0f / 3 + 1.0f, -5.0f + 1.0f / 3 - 1.4f,
+                                    2.0f + 1.0f / 3 + 1.4f};
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(iso.window[k], window[k], 1e-5) << k;
+
+  // Its room: one entry (the file has no comment line), ten neighbours of the eleven.
+  ASSERT_EQ(nelvin::Read_Bond_Overlay_File(scratch.file("room.enl", "1 1 11 1 1 1 1 1 1 1 1 1 1 1\n2 1 0\n"), map, ov, iso), "");
+  EXPECT_EQ(ov.n, 1);
+  EXPECT_EQ(ov.entries[0][1], 10);
+  // One line: nothing read, nothing changed.
+  ASSERT_EQ(nelvin::Read_Bond_Overlay_File(scratch.file("one.enl", "! only\n"), map, ov, iso), "");
+  EXPECT_EQ(ov.n, 1);
+
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"! c\n1 1 0\n5 1 0\n", "no atom 5 in the map"},
+      {"! c\n1 3 0\n", "no symmetry operator 3"},
+      {"! c\n1 1 1 4\n", "no entry 4 to bond to"},
+      {"! c\n1 1 2 1\n", "fewer neighbours than their count"},
+      {"! c\n1 one 0\n", "not a list of whole numbers"},
+      {"! c\n1 1\n", "an atom, an operator and a neighbour count are needed"},
+  };
+  for (const auto& [text, why] : refused) {
+    const std::string bad = scratch.file("bad.enl", text);
+    const std::size_t line = std::count(text.begin(), text.end(), '\n');
+    ASSERT_TRUE(ov.loaded);
+    EXPECT_EQ(nelvin::Read_Bond_Overlay_File(bad, map, ov, iso),
+              "Error in the bond file " + bad + " at line " + std::to_string(line) + ": " + why);
+    EXPECT_FALSE(ov.loaded) << text;
+    ov.loaded = true;
+  }
+}
+
+// The list drawn by its codes on a fixture: each group's shape (1 to 6 as the table, any
+// other code one point and nothing; a code of 2.2 the quadrilateral), its colour from its
+// first point's depth on the ramp 83 (deepest z) .. 95, the line of codes 5 and 6 to their
+// last point; the overlay's bonds drawn from the shallower end, twice at equal depth; one
+// depth everywhere gives colour 95.
+TEST(Nelvin_Isosurface, ShapesColoursAndBonds) {
+  nelvin::Isosurface_List iso;
+  iso.window = {0, 10, 0, 10};
+  auto group = [&](float code, int32_t count, float z) {
+    for (int32_t k = 0; k < count; ++k) iso.points.push_back({float(k), float(k % 2), z, k == 0 ? code : 0.0f});
+  };
+  group(1, 3, 0);
+  group(2.2f, 4, 6);
+  group(3, 7, 3);
+  group(4, 10, 1.5f);
+  group(5, 4, 4.5f);
+  group(6, 7, 4.5f);
+  group(9, 1, 0);
+  group(1, 3, 6);
+  nelvin::Bond_Overlay ov;
+  ov.loaded = true;
+  ov.n = 3;
+  ov.cart = {{1, 1, 0}, {2, 2, 1}, {3, 1, 0}};
+  ov.entries = {{1, 2, 2, 3}, {2, 1, 1}, {3, 1, 1}};
+  auto drawn = [](const nelvin::Isosurface_List& list, const nelvin::Bond_Overlay& o) {
+    kit::gfx::Graphics g;
+    g.select(kit::gfx::TargetKind::Bitmap, 1, 400, 400);
+    for (int32_t k = 80; k <= 120; ++k) g.set_palette(k, k);
+    nelvin::Draw_Isosurface_Picture(g, list, o);
+    std::vector<std::string> out;
+    for (const kit::gfx::Command& c : g.current().list.commands) {
+      if (c.kind != kit::gfx::CmdKind::Polyline) continue;
+      const kit::gfx::Pt last = g.to_user(c.pts.back());
+      out.push_back(std::to_string(c.style.colour) + " " + std::to_string(c.pts.size()) + " " +
+                    fio::edit_f(last.x, 4, 1) + "," + fio::edit_f(last.y, 4, 1));
+    }
+    return out;
+  };
+  EXPECT_EQ(drawn(iso, ov), (std::vector<std::string>{
+                                // bonds: 1-2, 1-3 and 3-1; not 2-1 (2 is deeper)
+                                "120 2  2.0, 2.0", "120 2  3.0, 1.0", "120 2  1.0, 1.0",
+                                "95 4  0.0, 0.0",                       // 1: a triangle
+                                "83 5  0.0, 0.0",                       // 2.2: a quadrilateral
+                                "89 4  0.0, 0.0", "89 5  3.0, 1.0",     // 3: triangle, quadrilateral
+                                "92 4  0.0, 0.0", "92 4  3.0, 1.0", "92 5  6.0, 0.0",  // 4
+                                "86 4  0.0, 0.0", "86 2  3.0, 1.0",     // 5: triangle, line to point 4
+                                "86 4  0.0, 0.0", "86 4  3.0, 1.0", "86 2  6.0, 0.0",  // 6
+                                "83 4  0.0, 0.0",                       // after code 9's one point
+                            }));
+  for (auto& q : iso.points) q[2] = 2;
+  ov.loaded = false;
+  for (const std::string& line : drawn(iso, ov)) EXPECT_EQ(line.substr(0, 3), "95 ") << line;
+}
+
+// A rotation matrix as the mouse applies it to points: about X, Y or Z by t degrees.
+fio::Mat3f turn(char axis, float t) {
+  const float c = std::cos(t * 3.14159265f / 180), s = std::sin(t * 3.14159265f / 180);
+  if (axis == 'X') return fio::Mat3f::from_rows({{{1, 0, 0}, {0, c, s}, {0, -s, c}}});
+  if (axis == 'Y') return fio::Mat3f::from_rows({{{c, 0, -s}, {0, 1, 0}, {s, 0, c}}});
+  return fio::Mat3f::from_rows({{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}});
+}
+
+fio::Mat3f times(const fio::Mat3f& a, const fio::Mat3f& b) {
+  fio::Mat3f m;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) m(i, j) = a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
+  return m;
+}
+
+// The isosurface view as a user drives it over the 4 x 5 x 6 cell: its entry (menu states,
+// the whole-cell surface, the identity rotation); drags (left button:
+// 80 pixels right, about Y; 60 up, about X the other way; with the right button 80 back,
+// about Z) turning the list and the stored rotation alike; a level above the map's
+// maximum (an empty list), a change below 1e-4 (nothing drawn); the box of centre 0.5 and
+// range 3 angstrom; Initialize dropping the box; and Contour 3D, whose drags turn the azimuth
+// by 1 (modulo 360, keeping the sign) and the elevation by 0.75 within 0..45.
+TEST_F(Nelvin_Window, IsosurfaceViewDragsLevelsAndBox) {
+  write_map_cell(path("j.bin"), "j.inp", {6, 5, 8}, {4, 5, 6}, {90, 90, 90});
+  nelvin::Nelvin_Program& p = program();
+  nelvin::Fourier_Plot_State& ps = p.plot;
+  std::vector<std::string> seen;
+  std::array<float, 4> first{};
+  int32_t redraws = 0;
+  const std::string level = "menu 40047\ntype 1256 \"";
+  const std::string s =
+      "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nmenu 40076\npress 1 100,300\nmove 180,300\nmove 180,240\n"
+      "release 1 180,240\npress 3 180,240\nmove 100,240\nrelease 3 100,240\n" +
+      level + "9.0\"\nclick 1\n" + level + "9.00004\"\nclick 1\n" + level + "1.5\"\nclick 1\n" +
+      "menu 40035\ntype 1261 \"0.5\"\ntype 1262 \"0.5\"\ntype 1263 \"0.5\"\ntype 1260 \"3\"\nclick 1\nmenu 40044\n"
+      "menu 40075\npress 1 100,300\nmove 100,300\nmove 101,299\nmove 102,300\nrelease 1 102,300\nmenu 40033\nmenu 40024\n";
+  fio::Mat3f expected = nelvin::identity3();
+  auto near = [](const fio::Mat3f& a, const fio::Mat3f& b) {
+    for (std::size_t k = 0; k < 9; ++k)
+      if (std::abs(a.a[k] - b.a[k]) > 1e-5f) return false;
+    return true;
+  };
+  int32_t moves = 0;
+  run({}, s, [&](const kit::Message& m) {
+    const int32_t drawn = nelvin::plot_redraws() - redraws;
+    redraws = nelvin::plot_redraws();
+    if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::isosurface) {
+      bool off = true;
+      for (int32_t c : {cmd::xyz, cmd::layer_up, cmd::layer_down, cmd::add_layers, cmd::show, cmd::pointer,
+                        cmd::atoms_shown, cmd::ascii, cmd::legend, cmd::plane, cmd::foreground})
+        off = off && !res::command_is_enabled(0, c);
+      seen.push_back("iso " + std::to_string(ps.mode) + (res::command_is_checked(0, cmd::isosurface) ? " checked" : "") +
+                     (off ? " flat off" : "") + (p.iso.points.empty() ? " empty" : " points") +
+                     (near(ps.view_rotation, expected) ? " identity" : ""));
+      first = p.iso.points.at(0);
+    }
+    if (ps.mode == nelvin::draw_mode::isosurface && m.kind == kit::MsgKind::MouseMove) {
+      ++moves;
+      // Across the whole picture the view turns by 45 degrees.
+      const auto [w, h] = res::window_drawing_size(0);
+      const float alpha = 80.0f * 45.0f / float(w), beta = 60.0f * 45.0f / float(h);
+      expected = moves == 1 ? times(turn('Y', alpha), expected)
+               : moves == 2 ? times(turn('X', -beta), expected)
+                            : times(turn('Z', alpha), expected);
+      // The first point turned as the stored rotation says.
+      const auto& q = p.iso.points.at(0);
+      bool same = true;
+      for (int i = 1; i <= 3; ++i)
+        same = same && std::abs(q[std::size_t(i - 1)] - (expected(i, 1) * first[0] + expected(i, 2) * first[1] +
+                                                           expected(i, 3) * first[2])) < 1e-4f;
+      seen.push_back("drag " + std::to_string(moves) + (near(ps.view_rotation, expected) ? " rotation" : "") +
+                     (same ? " list" : "") + (drawn > 0 ? " drawn" : ""));
+    }
+    if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::plot_levels)
+      seen.push_back("level " + fio::edit_f(ps.iso_sigma, 4, 1) + (p.iso.points.empty() ? " empty" : " points") +
+                     (drawn > 0 ? " drawn" : ""));
+    if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::limits) {
+      std::string box;
+      for (float b : p.iso.box) box += fio::edit_f(b, 6, 3);
+      float x0 = 1e9f, x1 = -1e9f;
+      for (const auto& q : p.iso.points) x0 = std::min(x0, q[0]), x1 = std::max(x1, q[0]);
+      seen.push_back("box" + box + (p.iso.user_box ? " user" : "") +
+                     (p.iso.window[0] == x0 && p.iso.window[1] == x1 ? " no margins" : ""));
+    }
+    if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::initialize)
+      seen.push_back(std::string("initialize") + (p.iso.user_box ? " user" : "") + (drawn > 0 ? " drawn" : ""));
+    if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::contour_3d)
+      seen.push_back(std::string("surface") + (res::command_is_enabled(0, cmd::plane) ? " plane on" : ""));
+    if (ps.mode == nelvin::draw_mode::surface && m.kind == kit::MsgKind::MouseButDown) ps.azimuth = -359.5f;
+    if (ps.mode == nelvin::draw_mode::surface && m.kind == kit::MsgKind::MouseMove)
+      seen.push_back("angles " + fio::edit_f(ps.azimuth, 7, 2) + fio::edit_f(ps.elevation, 7, 2));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "iso 4 checked flat off points identity",
+                      "drag 1 rotation list drawn", "drag 2 rotation list drawn", "drag 3 rotation list drawn",
+                      "level  9.0 empty drawn", "level  9.0 empty", "level  1.5 points drawn",
+                      "box 0.125 0.875 0.200 0.800 0.250 0.750 user no margins",
+                      "initialize drawn",
+                      "surface plane on",
+                      "angles   -0.50  21.75", "angles    0.50  22.50", "angles    1.50  21.75",
+                  }));
+}
+
+// The pointer's read-out over an orthogonal, an oblique and a plane section, one run each:
+// the text byte for byte at a node (the oblique section's in fractions of the cell, not its
+// Cartesian plot units), the ordinary status line off the section, a pixel of the window
+// read through the same path; and Contour 3D greyed while the pointer or the atoms are on.
+TEST_F(Nelvin_Window, PointerReadOutsAndContour3dState) {
+  struct Case {
+    std::string name;
+    std::array<float, 3> angles;
+    std::string steps;
+  };
+  const std::vector<Case> cases = {
+      {"orthogonal", {90, 90, 90}, "menu 40036\nmenu 40030\nmenu 40032\nanswer 2\nmenu 40030\nmenu 40032\nmenu 40034\n"},
+      {"oblique", {90, 90, 120}, "menu 40030\n"},
+      {"plane", {90, 90, 90},
+       "menu 40038\ntype 1095 \"0 0 0\"\ntype 1096 \"1 0 0\"\ntype 1097 \"0 0 1\"\ntype 1059 \"5\"\nclick 1\nmenu 40030\n"},
+  };
+  nelvin::Nelvin_Program& p = program();
+  nelvin::Fourier_Plot_State& ps = p.plot;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    write_map_cell(path("j.bin"), "j.inp", {6, 5, 8}, {4, 5, 6}, c.angles);
+    std::vector<std::string> seen;
+    int32_t pointer_commands = 0;
+    run({}, "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\n" + c.steps + "menu 40033\nmenu 40024\n",
+        [&](const kit::Message& m) {
+          if (m.kind != kit::MsgKind::MenuSelect) return;
+          const std::string c3d = res::command_is_enabled(0, cmd::contour_3d) ? " c3d on" : " c3d off";
+          if (m.value1 == cmd::atoms_shown) seen.push_back(std::string("atoms") + (ps.atoms ? " on" : " off") + c3d);
+          if (m.value1 == cmd::xyz) seen.push_back(nelvin::Fourier_Pointer_Text(p, 0.4f, 0.25f));
+          if (m.value1 != cmd::pointer) return;
+          seen.push_back(std::string("pointer") + (ps.pointer ? " on" : " off") + c3d +
+                         (res::command_is_checked(0, cmd::pointer) ? " checked" : "") +
+                         (res::cursor_shape(0) == res::CursorShape::Cross ? " cross" : ""));
+          if (++pointer_commands > 1) return;
+          float P = 0.5f, Q = 0.4f;
+          if (ps.plane) {
+            P = (ps.plane_frame.p0 + ps.plane_frame.p1) / 2;
+            Q = (ps.plane_frame.q0 + ps.plane_frame.q1) / 2;
+          } else if (ps.frame.oblique) {
+            const nelvin::Point3 x = nelvin::Frac_To_Cart(p.map, {0.5f, 0.4f, 0.0f});
+            P = x[0], Q = x[1];
+          }
+          // Over the oblique and the plane sections the density is the resampled grid's.
+          const std::string exact = nelvin::Fourier_Pointer_Text(p, P, Q);
+          std::string text = exact;
+          if (ps.plane || ps.frame.oblique)
+            text = text.substr(0, 44) + (fio::edit_f(nelvin::Section_Value_At(ps, p.section, P, Q), 9, 3) ==
+                                                 text.substr(44) ? "grid" : "not the grid's");
+          seen.push_back(text);
+          seen.push_back(nelvin::Fourier_Pointer_Text(p, 50.0f, Q) == nelvin::Show_Fourier_Status(p.map, ps)
+                             ? "off the section: status"
+                             : "off the section: " + nelvin::Fourier_Pointer_Text(p, 50.0f, Q));
+          // The pixel of (P, Q) and back through the mouse.
+          const auto [w, h] = res::window_drawing_size(0);
+          const auto& a = ps.frame.area;
+          const auto& u = ps.frame.units;
+          kit::Message move;
+          move.kind = kit::MsgKind::MouseMove;
+          move.x = int32_t(std::lround((a[0] + (double(P) - u[0]) / (u[2] - u[0]) * (a[2] - a[0])) * w));
+          move.y = int32_t(std::lround((1 - (a[1] + (double(Q) - u[1]) / (u[3] - u[1]) * (a[3] - a[1]))) * h));
+          nelvin::Fourier_Plot_Mouse(move);
+          const std::string shown = res::status_bar_contents(1);
+          seen.push_back(shown.size() == exact.size() && std::abs(std::stof(shown.substr(2, 7)) - std::stof(exact.substr(2, 7))) < 0.01f
+                             ? "mouse near"
+                             : "mouse " + shown);
+        });
+    std::vector<std::string> expected;
+    if (c.name == "orthogonal")
+      expected = {"pointer on c3d off checked cross", "X:  0.500   Y:  0.400   Z:  0.125   Density:   -0.212",
+                  "off the section: status", "mouse near", "atoms on c3d off", "pointer off c3d off",
+                  "atoms off c3d on", "X:  0.000   Y:  0.400   Z:  0.250   Density:    1.888"};
+    else if (c.name == "oblique")
+      expected = {"pointer on c3d off checked cross", "X:  0.500   Y:  0.400   Z:  0.000   Density:grid",
+                  "off the section: status", "mouse near"};
+    else
+      expected = {"pointer on c3d off checked cross", "X:  0.500   Y:  0.000   Z:  0.500   Density:grid",
+                  "off the section: status", "mouse near"};
+    EXPECT_EQ(seen, expected);
+  }
+}
+
+TEST(Nelvin_Export, NamesAndHardCopySizes) {
+  const std::vector<std::array<std::string, 3>> names = {
+      {"map.old.eps", "ps", "map.ps"},          {"picture", "ps", "picture.ps"},
+      {"/w/a.d/pic", "wmf", "/w/a.d/pic.wmf"}, {"/w/a.d/pic.x.y  ", "asc", "/w/a.d/pic.asc"},
+  };
+  for (const auto& [chosen, ext, name] : names) EXPECT_EQ(nelvin::Fourier_Export_Name(chosen, ext), name) << chosen;
+  using Size = std::pair<int32_t, int32_t>;
+  EXPECT_EQ(nelvin::Fourier_Hard_Copy_Size(1600, 1200, 800, 400, false), Size(1600, 800));  // the width limits
+  EXPECT_EQ(nelvin::Fourier_Hard_Copy_Size(1600, 1200, 400, 800, false), Size(600, 1200));  // the height
+  // The printer: a square of the page's smaller side, 297.5 rounded up.
+  EXPECT_EQ(nelvin::Fourier_Hard_Copy_Size(842, 595, 800, 400, true), Size(595, 298));
+}
+
+// The exports and the print as a user makes them: the PostScript, metafile and .asc names
+// proposed from the code (then "nelvin" without one) and cut at the chosen name's first
+// point; the PostScript rendered by Ghostscript and the metafile read by wmf2svg; the
+// print recorded at the page's size; a cancelled chooser writing nothing; an unwritable
+// name its message; the isosurface view exported as well.
+TEST_F(Nelvin_Window, ExportsAndPrint) {
+  for (const char* prog : {"gs", "wmf2svg"})
+    if (!kit::test::installed(prog)) GTEST_SKIP() << prog << " is not installed (scripts/install-deps installs it)";
+  write_map_cell(path("j.bin"), "j.inp", {6, 5, 8}, {4, 5, 6}, {90, 90, 90});
+  nelvin::Nelvin_Program& p = program();
+  std::string print_size;
+  run({}, "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nmenu 40042\nanswer 1 \"" + path("map.old.eps") +
+              "\"\nmenu 40041\nanswer 1 \"" + path("picture") + "\"\nmenu 40043\nanswer 1 \"" + path("sec.asc") +
+              "\"\nmenu 40040\nmenu 40042\nanswer 0\nmenu 40042\nanswer 1 \"" + path("none/x.ps") +
+              "\"\nanswer 1\nmenu 40076\nmenu 40042\nanswer 1 \"" + path("iso.ps") + "\"\nmenu 40033\nmenu 40024\n",
+      [&](const kit::Message& m) {
+        if (m.kind != kit::MsgKind::MenuSelect) return;
+        if (m.value1 == cmd::metafile) p.gs.code = "";
+        if (m.value1 == cmd::print_view) {
+          const auto [w, h] = res::window_drawing_size(0);
+          const auto [pw, ph] = nelvin::Fourier_Hard_Copy_Size(842, 595, w, h, true);
+          print_size = "picture " + std::to_string(pw) + " x " + std::to_string(ph);
+        }
+      });
+  std::vector<std::string> starts;
+  for (const std::string& f : res::log().of("file"))
+    if (f.rfind("Graphics File", 0) == 0) starts.push_back(f.substr(f.rfind(" | ") + 3));
+  EXPECT_EQ(starts, (std::vector<std::string>{"j.ps", "j.wmf", "nelvin.asc", "nelvin.ps", "nelvin.ps", "nelvin.ps"}));
+  EXPECT_EQ(res::log().of("print"), std::vector<std::string>{print_size});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file " + path("none/x.ps") + " could not be written"});
+  const std::string asc = murv_test::slurp(path("sec.asc"));
+  EXPECT_EQ(asc.substr(0, 12), "Map of j.inp");
+  EXPECT_NE(asc.find("\nCELL "), std::string::npos);
+  for (const char* ps : {"map.ps", "iso.ps"}) {
+    const std::string ppm = std::string(ps) + ".ppm";
+    ASSERT_EQ(kit::test::run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r30",
+                                      "-sOutputFile=" + ppm, ps}),
+              0);
+    const kit::gfx::Rgba picture = kit::test::read_ppm(ppm);
+    ASSERT_GT(picture.width, 0) << ps;
+    // The window's black background, and something drawn on it.
+    std::size_t dark = 0, lit = 0;
+    for (std::size_t i = 0; i < picture.pixels.size(); i += 4)
+      (picture.pixels[i] + picture.pixels[i + 1] + picture.pixels[i + 2] < 60 ? dark : lit) += 1;
+    EXPECT_GT(dark, 100u) << ps;
+    EXPECT_GT(lit, 100u) << ps;
+  }
+  ASSERT_EQ(kit::test::run_program({"/bin/sh", "-c", "wmf2svg picture.wmf > picture.svg"}), 0);
+  const std::string svg = murv_test::slurp(path("picture.svg"));
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = svg.find("<polyline", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_GT(lines, 20u);
+  EXPECT_FALSE(fs::exists(path("none")));
+}
+
+// Pictures of the isosurface view for a person to look at: the surface of a finer map with
+// a fragment's bonds over it, turned by a drag, and its level and limits dialogs.
+TEST_F(Nelvin_Window, IsosurfaceScreens) {
+  if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
+  const murv::Atom_Site_List atoms = three_atoms();
+  write_map_cell(path("j.bin"), "j.inp", {12, 12, 12}, {6, 6, 6}, {90, 90, 90}, &atoms);
+  scratch_->file("j.enl", "! fragment\n1 1 2 2 3\n2 1 1 1\n3 1 1 1\n");
+  run({}, "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nmenu 40076\nshot nelvin_plot_isosurface\n"
+          "press 1 200,200\nmove 260,160\nrelease 1 260,160\nshot nelvin_plot_isosurface_turned\n"
+          "menu 40047\nshot nelvin_iso_level\nclick 2\nmenu 40035\nshot nelvin_iso_limits\nclick 2\n"
+          "menu 40033\nmenu 40024\n");
+  EXPECT_TRUE(program().overlay.loaded);
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 4u);
+  for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
 }
 
 // Pictures for a person to look at: the main window at its title screen, the Input Data
