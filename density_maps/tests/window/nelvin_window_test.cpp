@@ -1136,7 +1136,7 @@ fio::Mat3f times(const fio::Mat3f& a, const fio::Mat3f& b) {
 // about Z) turning the list and the stored rotation alike; a level above the map's
 // maximum (an empty list), a change below 1e-4 (nothing drawn); the box of centre 0.5 and
 // range 3 angstrom; Initialize dropping the box; and Contour 3D, whose drags turn the azimuth
-// by 1 (modulo 360, keeping the sign) and the elevation by 0.75 within 0..45.
+// by 1 (modulo 360, keeping the sign) and the elevation by 0.75 up to 45.
 TEST_F(Nelvin_Window, IsosurfaceViewDragsLevelsAndBox) {
   write_map_cell(path("j.bin"), "j.inp", {6, 5, 8}, {4, 5, 6}, {90, 90, 90});
   nelvin::Nelvin_Program& p = program();
@@ -1150,7 +1150,7 @@ TEST_F(Nelvin_Window, IsosurfaceViewDragsLevelsAndBox) {
       "release 1 180,240\npress 3 180,240\nmove 100,240\nrelease 3 100,240\n" +
       level + "9.0\"\nclick 1\n" + level + "9.00004\"\nclick 1\n" + level + "1.5\"\nclick 1\n" +
       "menu 40035\ntype 1261 \"0.5\"\ntype 1262 \"0.5\"\ntype 1263 \"0.5\"\ntype 1260 \"3\"\nclick 1\nmenu 40044\n"
-      "menu 40075\npress 1 100,300\nmove 100,300\nmove 101,299\nmove 102,300\nrelease 1 102,300\nmenu 40033\nmenu 40024\n";
+      "menu 40075\npress 1 100,300\nmove 100,300\nmove 101,299\nmove 102,298\nrelease 1 102,298\nmenu 40033\nmenu 40024\n";
   fio::Mat3f expected = nelvin::identity3();
   auto near = [](const fio::Mat3f& a, const fio::Mat3f& b) {
     for (std::size_t k = 0; k < 9; ++k)
@@ -1203,7 +1203,10 @@ TEST_F(Nelvin_Window, IsosurfaceViewDragsLevelsAndBox) {
       seen.push_back(std::string("initialize") + (p.iso.user_box ? " user" : "") + (drawn > 0 ? " drawn" : ""));
     if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::contour_3d)
       seen.push_back(std::string("surface") + (res::command_is_enabled(0, cmd::plane) ? " plane on" : ""));
-    if (ps.mode == nelvin::draw_mode::surface && m.kind == kit::MsgKind::MouseButDown) ps.azimuth = -359.5f;
+    if (ps.mode == nelvin::draw_mode::surface && m.kind == kit::MsgKind::MouseButDown) {
+      ps.azimuth = -359.5f;
+      ps.elevation = 44.8f;
+    }
     if (ps.mode == nelvin::draw_mode::surface && m.kind == kit::MsgKind::MouseMove)
       seen.push_back("angles " + fio::edit_f(ps.azimuth, 7, 2) + fio::edit_f(ps.elevation, 7, 2));
   });
@@ -1214,7 +1217,7 @@ TEST_F(Nelvin_Window, IsosurfaceViewDragsLevelsAndBox) {
                       "box 0.125 0.875 0.200 0.800 0.250 0.750 user no margins",
                       "initialize drawn",
                       "surface plane on",
-                      "angles   -0.50  21.75", "angles    0.50  22.50", "angles    1.50  21.75",
+                      "angles   -0.50  44.05", "angles    0.50  44.80", "angles    1.50  45.00",
                   }));
 }
 
@@ -1375,11 +1378,25 @@ TEST_F(Nelvin_Window, IsosurfaceScreens) {
   const murv::Atom_Site_List atoms = three_atoms();
   write_map_cell(path("j.bin"), "j.inp", {12, 12, 12}, {6, 6, 6}, {90, 90, 90}, &atoms);
   scratch_->file("j.enl", "! fragment\n1 1 2 2 3\n2 1 1 1\n3 1 1 1\n");
+  nelvin::Nelvin_Program& p = program();
+  std::array<float, 3> before{};
+  bool turned = false;
   run({}, "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nmenu 40076\nshot nelvin_plot_isosurface\n"
           "press 1 200,200\nmove 260,160\nrelease 1 260,160\nshot nelvin_plot_isosurface_turned\n"
           "menu 40047\nshot nelvin_iso_level\nclick 2\nmenu 40035\nshot nelvin_iso_limits\nclick 2\n"
-          "menu 40033\nmenu 40024\n");
-  EXPECT_TRUE(program().overlay.loaded);
+          "menu 40033\nmenu 40024\n",
+      [&](const kit::Message& m) {
+        if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::isosurface) before = p.overlay.cart.at(0);
+        if (m.kind != kit::MsgKind::MouseMove) return;
+        // The overlay turns with the stored rotation.
+        const fio::Mat3f& v = p.plot.view_rotation;
+        turned = v(1, 1) < 0.9999f;
+        for (int i = 1; i <= 3; ++i)
+          turned = turned && std::abs(p.overlay.cart[0][std::size_t(i - 1)] -
+                                      (v(i, 1) * before[0] + v(i, 2) * before[1] + v(i, 3) * before[2])) < 1e-4f;
+      });
+  EXPECT_TRUE(p.overlay.loaded);
+  EXPECT_TRUE(turned);
   const std::vector<std::string> shots = res::log().of("shot");
   EXPECT_EQ(shots.size(), 4u);
   for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
