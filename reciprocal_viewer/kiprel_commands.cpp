@@ -116,17 +116,19 @@ gfx::DrawList picture_list() {
   return list;
 }
 
-void export_postscript() {
-  const std::string path = viewer.file_code.trim() + ".ps";
+// The picture of the view shown into the file code followed by the extension.
+void export_picture(res::PictureFile kind, const char* extension) {
+  const std::string path = viewer.file_code.trim() + extension;
   const auto [w, h] = res::window_drawing_size(0);
-  if (!res::save_picture(picture_list(), res::PictureFile::PostScript, path, std::max(1, w), std::max(1, h)))
+  if (!res::save_picture(picture_list(), kind, path, std::max(1, w), std::max(1, h)))
     murv::Show_Error_Box("The picture could not be written to " + path);
 }
 
-// Stand-ins until the kit writes enhanced metafiles and prints pictures: the two commands
-// say so and change nothing.
-void export_metafile() { murv::Show_Info_Box("Export to an enhanced metafile is not available in this version"); }
-void print_picture() { murv::Show_Info_Box("Printing the plot is not available in this version"); }
+void print_picture() {
+  const auto [w, h] = res::window_drawing_size(0);
+  if (!res::print_picture(picture_list(), std::max(1, w), std::max(1, h)))
+    murv::Show_Error_Box("The plot could not be printed");
+}
 
 void open_editor(const std::string& path) { res::open_text_window(path, "Kiprel ASCII Editor"); }
 
@@ -245,8 +247,8 @@ void Reciprocal_Viewer_Menu(int32_t command) {
   switch (command) {
     case cmd::about: Show_About_Box(); break;
     case cmd::open: open_file(); break;
-    case cmd::export_ps: export_postscript(); break;
-    case cmd::export_emf: export_metafile(); break;
+    case cmd::export_ps: export_picture(res::PictureFile::PostScript, ".ps"); break;
+    case cmd::export_emf: export_picture(res::PictureFile::Emf, ".emf"); break;
     case cmd::print: print_picture(); break;
     case cmd::close: close_file(); break;
     case cmd::circles: {

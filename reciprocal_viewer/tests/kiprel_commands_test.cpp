@@ -1,7 +1,7 @@
 // The viewer's commands and event loop driven by scripts: Open into the 2-D section or the
 // 3-D view, the radio and toggle commands, Up on the highest layer, Close back to the start
-// screen, a cancelled or failing Open, the exports, the editor windows, and the loop's
-// close requests and settings file.
+// screen, a cancelled or failing Open, the exports and the print, the editor windows, and
+// the loop's close requests and settings file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,6 +214,55 @@ TEST_F(Viewer_Commands, PostScriptExportWritesTheViewShownAndAnUnwritableOneIsRe
   const std::string ps3 = scratch.read("geometry0_angles/job.ps");
   EXPECT_EQ(ps3.rfind("%!PS", 0), 0u);
   EXPECT_NE(ps3, ps);
+}
+
+// The enhanced metafile of the view shown, read back by emf2svg-conv: the section's dots and
+// texts in 2-D, the 3-D picture (its point and three axes) in 3-D; an unwritable name reported with the file kept; and
+// the print of either view recorded at the window's size.
+TEST_F(Viewer_Commands, MetafileExportAndPrintOfTheViewShown) {
+  open("hkl_ten_lines/job.cfl");
+  run(cmd::export_emf);
+  const std::string emf = scratch.read("hkl_ten_lines/job.emf");
+  ASSERT_GT(emf.size(), 108u);
+  EXPECT_EQ(emf.substr(40, 4), " EMF");
+  viewer.file_code = "no_such_folder/job";
+  run(cmd::export_emf, "answer 1\n");
+  EXPECT_EQ(res::log().of("box").size(), 1u);
+  EXPECT_EQ(scratch.read("hkl_ten_lines/job.emf"), emf);
+  run(cmd::print);
+  open("geometry0_angles/job.cfl");
+  run(cmd::export_emf);
+  const std::string emf3 = scratch.read("geometry0_angles/job.emf");
+  EXPECT_NE(emf3, emf);
+  run(cmd::print);
+  const auto [w, h] = res::window_drawing_size(0);
+  const std::string page = "picture " + std::to_string(w) + " x " + std::to_string(h);
+  EXPECT_EQ(res::log().of("print"), (std::vector<std::string>{page, page}));
+
+  if (!kit::os::file_exists("/usr/bin/emf2svg-conv")) GTEST_SKIP() << "emf2svg-conv is not installed (scripts/install-deps)";
+  for (const char* f : {"hkl_ten_lines/job", "geometry0_angles/job"}) {
+    int32_t status = -1;
+    kit::os::CommandFlags wait;
+    wait.wait = true;
+    wait.empty_input = true;
+    kit::os::run_command({"/usr/bin/emf2svg-conv", "-i", scratch.path(std::string(f) + ".emf"), "-o",
+                          scratch.path(std::string(f) + ".svg")},
+                         wait, &status);
+    EXPECT_EQ(status, 0) << f;
+    const std::string svg = scratch.read(std::string(f) + ".svg");
+    std::size_t paths = 0;
+    for (std::size_t at = 0; (at = svg.find("<path", at)) != std::string::npos; ++at) ++paths;
+    if (std::string(f) == "hkl_ten_lines/job") {
+      // The section's nodes and its texts.
+      EXPECT_GT(paths, 10u) << svg;
+      EXPECT_NE(svg.find("<text"), std::string::npos);
+    } else {
+      // The background, the one point and the three axes in their colours.
+      EXPECT_EQ(paths, 5u) << svg;
+      for (const char* axis : {"stroke=\"#0000FF\"", "stroke=\"#FF0000\"", "stroke=\"#00FF00\""})
+        EXPECT_NE(svg.find(axis), std::string::npos) << axis;
+    }
+  }
 }
 
 TEST_F(Viewer_Commands, EditorCommandsOpenTheAsciiEditor) {
