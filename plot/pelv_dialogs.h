@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/messages.h"
+
 namespace pelv {
 
 inline constexpr int32_t Insert_Excluded_Dialog = 121, Admin_Excluded_Dialog = 110, Delete_Profiles_Dialog = 138,
@@ -41,5 +43,14 @@ void Scale_Y_Profiles(bool& manual, std::vector<int32_t>& selection, bool& statu
 // Dialogs 143 and 146; status true after Cancel or a refusal, with the message.
 void Shift_Profiles(bool& status, std::string& message);
 void Normalize_Monitor_Profiles(bool& status, std::string& message);
+
+// Dialog 147, the profile player, until it is closed: the profiles one at a time in the main
+// window. Play_Open, Play_Handle (false: the dialog is to close) and Play_Close are its
+// opening, one message and its closing; Play_Timer is the number of its frame timer.
+inline constexpr int32_t Play_Timer = 147;
+void Play_Profiles();
+void Play_Open();
+bool Play_Handle(const kit::Message& m);
+void Play_Close();
 
 }  // namespace pelv

@@ -253,7 +253,32 @@ def focus(d):
     d.ellipse([5, 5, 10, 10], outline=RED)
 
 
-# Command number, picture name, how it is drawn; in the order of the toolbars.
+def play(d):
+    d.polygon([(4, 2), (13, 8), (4, 14)], fill=GREEN, outline=INK)
+
+
+def back_to_start(d):
+    d.rectangle([2, 3, 4, 13], fill=BLUE, outline=INK)
+    d.polygon([(13, 2), (5, 8), (13, 14)], fill=BLUE, outline=INK)
+
+
+def pause(d):
+    d.rectangle([3, 3, 6, 13], fill=BLUE, outline=INK)
+    d.rectangle([9, 3, 12, 13], fill=BLUE, outline=INK)
+
+
+def close_player(d):
+    d.line([(3, 3), (12, 12)], fill=RED, width=3)
+    d.line([(12, 3), (3, 12)], fill=RED, width=3)
+
+
+def step(d):
+    d.polygon([(2, 2), (10, 8), (2, 14)], fill=BLUE, outline=INK)
+    d.rectangle([11, 3, 13, 13], fill=BLUE, outline=INK)
+
+
+# Command number, picture name, how it is drawn; in the order of the toolbars, then the
+# bitmaps of the buttons of the profile player (dialog 147), by bitmap number.
 ICONS = [
     (40014, "open_pattern", open_pattern),
     (40044, "save_graphic", save_graphic),
@@ -302,6 +327,11 @@ ICONS = [
     (40113, "pointer", pointer),
     (40105, "shift_all", shift_all),
     (40021, "focus", focus),
+    (2002, "play", play),
+    (2003, "back_to_start", back_to_start),
+    (2004, "pause", pause),
+    (2005, "close_player", close_player),
+    (2006, "step", step),
 ]
 
 

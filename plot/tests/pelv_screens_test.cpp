@@ -13,6 +13,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
 #include "murvlib/tests/scratch_support.h"
+#include "plot/pelv_3dmodel.h"
 #include "plot/pelv_calculations.h"
 #include "plot/pelv_detection.h"
 #include "plot/pelv_dialogs.h"
@@ -656,6 +657,80 @@ TEST(TavimoreScreens, HklGenDialogsAndMarks) {
   EXPECT_GT(pelv::hklgen.hklgen_nref, 0);
   const std::vector<std::string> shots = res::log().of("shot");
   EXPECT_EQ(shots.size(), 3u);
+  for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
+}  // namespace
+
+namespace {
+
+// Six profiles of one x range whose peak moves along the series, on the main window in "multi".
+void load_series() {
+  for (int32_t k = 1; k <= 6; ++k) {
+    murv::Diffraction_Pattern& p = pelv::profile_slots.Profiles(k);
+    const int32_t n = 400;
+    murv::Allocate_Diffraction_Pattern(p, n);
+    for (int32_t i = 1; i <= n; ++i) {
+      const float x = 20.0f + 0.1f * float(i - 1), c = 30.0f + 2.0f * float(k);
+      p.x(i) = x;
+      p.y(i) = 100.0f + 1000.0f * std::exp(-(x - c) * (x - c) / 2.0f) + 400.0f * std::exp(-(x - 45) * (x - 45) / 0.5f);
+    }
+    p.npts = n, p.xmin = p.x(1), p.xmax = p.x(n), p.ymin = 100, p.ymax = 1500;
+    p.scattering_variable = "2theta";
+    p.title = "Series at " + std::to_string(280 + 10 * k) + " K";
+    pelv::profile_slots.Profiles_Info(k).file_name = "series" + std::to_string(k) + ".dat";
+    pelv::profile_slots.Profiles_Info(k).kind = "DATA";
+  }
+  pelv::profile_slots.nperfiles = 6;
+  pelv::xspace.PresentXspace = "2theta";
+  pelv::xspace.XAxisTitle = "2Theta(degrees)";
+  pelv::xspace.YAxisTitle = "Intensity (arb. units)";
+  pelv::Plot_ReMake();
+}
+
+// The 3-D model view of the series with each of its dialogs, its picture saved as PNG, and
+// the profile player over the same series.
+TEST(TavimoreScreens, ModelViewAndPlayer) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 1000, 700);
+  res::status_bar_parts({2500, 1500, 2000, 2000, 2000});
+  pelv::root_window.window_open = true;
+  pelv::startup.Program_Name = "Tavimore-2006";
+  pelv::startup.Program_Version = "Version: 0.50";
+  pelv::startup.OS_Word = "LINU";
+  load_series();
+  bool error = true;
+  std::string message;
+  pelv::Check_Contour_Data(20, 60, 1, 6, error, message);
+  ASSERT_FALSE(error) << message;
+  murv_test::ScratchDir scratch("pelv_model3d_screens");
+  // The saved picture goes beside the screen pictures when there is a folder for them.
+  const char* shot_dir = std::getenv("KIT_SHOT_DIR");
+  const std::string png = shot_dir && *shot_dir ? std::string(shot_dir) + "/tavimore_model3d_saved.png"
+                                                : (scratch.dir() / "model.png").string();
+  res::play_script("shot tavimore_model3d\nmenu 40047 window 1\nspin 1265 30\nshot tavimore_model3d_obs\nclick 1257\n"
+                   "menu 40046 window 1\nshot tavimore_model3d_light\nclick 1257\n"
+                   "menu 40062 window 1\nshot tavimore_model3d_scaling\nclick 2\n"
+                   "menu 40078 window 1\nshot tavimore_model3d_info\nclick 1\n"
+                   "menu 40066 window 1\nshot tavimore_model3d_about\nclick 1\n"
+                   "menu 40032 window 1\ncheck 1022\nclick 1\nanswer 1 png \"" + png + "\" a4 landscape\n"
+                   "menu 40041 window 1\n");
+  pelv::Model3D_Main();
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_TRUE(res::log().of("box").empty()) << testing::PrintToString(res::log().of("box"));
+  ASSERT_TRUE(std::filesystem::exists(png));
+  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  EXPECT_EQ(pelv::Graphic_Mode(), "multi");
+
+  res::play_script("click 1354\nclick 1354\nshot tavimore_play\nclick 1351\n");
+  pelv::Play_Profiles();
+  EXPECT_EQ(pelv::play_state.frame, 3);
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 7u);
   for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
   res::finish();
   fio::reset_states(fio::State_Scope::Program);
