@@ -214,8 +214,11 @@ void Model3D_Info() {
 
 void Model3D_About() {
   res::load_dialog(About_Dialog);
-  res::put_text(1001, startup.Program_Name.trim());
-  res::put_text(1002, startup.Program_Version.trim());
+  // The main window's About box with the name and the version only.
+  res::put_text(1230, startup.Program_Name.trim());
+  res::put_text(1231, startup.Program_Version.trim());
+  res::put_text(1232, "");
+  res::put_text(1233, "");
   Run_Modal_Dialog(About_Dialog);
   res::select_dialog(About_Dialog);
   res::unload_dialog();

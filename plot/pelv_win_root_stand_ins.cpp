@@ -9,11 +9,9 @@
 namespace pelv {
 
 void Detector2D_Main() {}
-void Model3D_Main() {}
-void Play_Profiles() {}
 
 std::vector<std::string> Root_Stand_Ins() {
-  return {"Detector2D_Main", "Model3D_Main", "Play_Profiles"};
+  return {"Detector2D_Main"};
 }
 
 }  // namespace pelv

@@ -130,7 +130,7 @@ TEST_F(Root_Commands, EveryRow) {
        [] { return graphics_state.MoveMode == 2 && !res::menu_is_enabled(40110); }},
       {40151, 1, {}, "click 2", {}, false, "single", nullptr, {}},
       {40034, 1, {}, "click 1", {}, true, "single", nullptr, {}},
-      {40158, 1, {}, "", {}, true, "single", nullptr, {}},
+      {40158, 1, {}, "click 1351", {}, true, "single", nullptr, {}},
       // X space: a refused conversion is shown even so and the plot rebuilt.
       {40042, 1, {}, "answer 1", {"Error Message | Same xspace..."}, true, "single", nullptr, {}},
       {40042, 1, [] { xspace.MixedXspace = true; }, "answer 1",
