@@ -113,9 +113,12 @@ int32_t generate_powder(const Crystal_Cell& cell, const Space_Group& group, bool
         if (detail::is_zero(hkl)) continue;
         const float s = hs_i(hkl, cell);
         if (s > sh.smax || s < sh.smin) continue;
-        if (hkl_absenti(hkl, group)) continue;
+        // The unit's test first: it is cheap and passes one point in the class's
+        // multiplicity, and the absence test (a pass over every operator) then runs on those
+        // alone. Both tests only filter, so the list is the same in either order.
         const Vec3i r = asu_hkl(hkl, group);
         if (detail::is_zero(r) || r == detail::neg(hkl)) continue;
+        if (hkl_absenti(hkl, group)) continue;
         if (!add(hkl, s)) return n;
         const Vec3i mate = detail::neg(hkl);
         if (anomalous && !hkl_equivi(hkl, mate, group, false) && !add(mate, s)) return n;
