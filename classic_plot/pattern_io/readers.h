@@ -35,6 +35,15 @@ void data_panalytical_jcp();
 void data_panalytical_csv();
 void data_panalytical_xrdml();
 void data_old_philips();
+// The multi-detector readers: ESRF analysers (format 51, slots from 1), 3T2 (52; n counters,
+// 50 or 20 by the shifts line) and HRMPD G42 (53, 70 counters); and the one-pattern readers
+// of G41/G61 (54), 6T1 (55) and BAXS DQL files (format 9, .dql).
+void data_esrf_multi_analysers();
+void read_3t2(int32_t& n);
+void read_mpd();
+void data_g41_g61();
+void read_6t1();
+void data_baxs_dql();
 // UXD files (formats 9 and 56): mode "single" reads the first scan into slot Npat, "multi"
 // every scan into slots 1, 2, ...; the counts-or-cps question once per program run.
 void data_socabim(const std::string& mode);

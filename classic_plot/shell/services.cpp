@@ -65,6 +65,12 @@ void bind_program_services() {
   s.data_panalytical_csv.bind(data_panalytical_csv);
   s.data_panalytical_xrdml.bind(data_panalytical_xrdml);
   s.data_old_philips.bind(data_old_philips);
+  s.data_esrf_multi_analysers.bind(data_esrf_multi_analysers);
+  s.read_3t2.bind(read_3t2);
+  s.read_mpd.bind(read_mpd);
+  s.data_g41_g61.bind(data_g41_g61);
+  s.read_6t1.bind(read_6t1);
+  s.data_baxs_dql.bind(data_baxs_dql);
   s.constant_time_normalization.bind(constant_time_normalization);
   s.definition_legendes.bind(definition_legendes);
   s.get_data_file_features.bind(get_data_file_features);

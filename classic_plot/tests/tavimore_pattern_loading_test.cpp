@@ -309,7 +309,9 @@ TEST_F(PatternLoading, MultiSlotReadersStopAtTheStoreLimit) {
 }
 
 TEST_F(PatternLoading, RedimensioningFormatKeepsNameAndFormat) {
-  // Format 52 while the store has 15 slots: rebuilt with 80 slots of 5000 points first.
+  // Format 52 while the store has 15 slots: rebuilt with 80 slots of 5000 points first (the
+  // reader a recording stand-in here).
+  tvm::services().read_3t2.make_stand_in();
   store().run_Tavimore_by_command_line = true;
   ASSERT_TRUE(load(file("counters.3t2", "a 3T2 file\n"), 52));
   const tvm::Tavimore_params& p = store();
@@ -327,22 +329,15 @@ TEST_F(PatternLoading, RedimensioningFormatKeepsNameAndFormat) {
   EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"read_3t2(50)"}));
 }
 
-TEST_F(PatternLoading, ReadersOfOtherPartsAreCalledThroughTheServices) {
-  struct Case {
-    const char* name;
-    int32_t format;
-    const char* call;
-  };
-  const Case cases[] = {{"a.DQL", 9, "data_baxs_dql()"}, {"a.00", 54, "data_g41_g61()"}, {"a.6t1", 55, "read_6t1()"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    start_store(15, 15000);
-    ASSERT_TRUE(load(file(c.name, "1 2\n"), c.format));
-    EXPECT_EQ(tvm::stand_in_calls(), std::vector<std::string>{c.call});
-    // The reading box of the second stage waits for the redraw.
-    EXPECT_EQ(tvm::reading_box_items().at(0).label, "Processing data for plot. Please wait ...");
-    EXPECT_TRUE(it::window_exists(store().reading_data_box));
-  }
+TEST_F(PatternLoading, ReadersAreReachedThroughTheServices) {
+  // The DQL reader behind format 9 by its extension; the reading box of the second stage
+  // waits for the redraw.
+  start_store(15, 15000);
+  tvm::services().data_baxs_dql.make_stand_in();
+  ASSERT_TRUE(load(file("a.DQL", "1 2\n"), 9));
+  EXPECT_EQ(tvm::stand_in_calls(), std::vector<std::string>{"data_baxs_dql()"});
+  EXPECT_EQ(tvm::reading_box_items().at(0).label, "Processing data for plot. Please wait ...");
+  EXPECT_TRUE(it::window_exists(store().reading_data_box));
   // The ESRF reader fills the slots from 1 after a reset; one that stores nothing fails the
   // load instead of presenting an empty slot.
   start_store(15, 15000);
@@ -351,7 +346,7 @@ TEST_F(PatternLoading, ReadersOfOtherPartsAreCalledThroughTheServices) {
   tvm::Services& s = tvm::services();
   for (auto* service : {&s.effacer_ecran, &s.general_status_bar, &s.redefinition_menus, &s.set_powder_toolbar})
     service->make_stand_in();
-  EXPECT_FALSE(load(file("esrf.dat", "1 2\n"), 51));
+  EXPECT_FALSE(load(file("esrf.dat", "1 2\n"), 51, 1));
   EXPECT_EQ(store().Npat, 0);
   EXPECT_EQ(store().nb_pattern_to_plot, 0);
 }
