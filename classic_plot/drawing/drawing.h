@@ -23,6 +23,12 @@ void calcul_extrema();
 void calcul_yextrema();
 void calcul_yextrema_range();
 void get_ymin_ymax();
+// The Y-scale modes: each brings the loaded intensities from the mode in force into its own
+// (never call one while its own mode is in force), sets the title and redraws.
+void linear_y_scale();
+void sqrt_y_scale();
+void log_y_scale();
+void y_q2_scale();
 // The guard of the plot graph file reader: pattern 0 is no pattern.
 void check_pat_number(int32_t number);
 

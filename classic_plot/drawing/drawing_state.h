@@ -4,10 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace tvm {
 
+// A point whose Y-scale transform cannot be undone (ln of a value at or below 1e-5, Y.Q**2
+// at X = 0): its slot, X, the value the transform left and the intensity to give back.
+struct Kept_intensity {
+  int32_t pattern = 0, point = 0;
+  float x = 0, shown = 0, y = 0;
+};
+
 struct Drawing_state_params {
+  // The intensities the Y-scale mode in force could not keep, given back on its undo.
+  std::vector<Kept_intensity> y_scale_kept;
   // The walk over the patterns: from first_file to last_file by step_file (+1 or -1).
   int32_t first_file = 0, last_file = 0, step_file = 1;
   // The data window shown, and the last one the user chose.

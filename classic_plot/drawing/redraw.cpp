@@ -346,6 +346,10 @@ void dessin() {
 void bind_drawing_services() {
   Services& s = services();
   s.dessin.bind(dessin);
+  s.linear_y_scale.bind(linear_y_scale);
+  s.sqrt_y_scale.bind(sqrt_y_scale);
+  s.log_y_scale.bind(log_y_scale);
+  s.y_q2_scale.bind(y_q2_scale);
   s.calcul_extrema.bind(calcul_extrema);
   s.calcul_yextrema_range.bind(calcul_yextrema_range);
   s.plot_patterns.bind([](Surface& surface) { plot_patterns(surface); });
