@@ -2,6 +2,8 @@
 // header values, fixed-field and free-format data, implied decimals, point limits, short
 // files and the messages of files they cannot read.
 #include <cmath>
+#include <fstream>
+#include <map>
 
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
@@ -167,6 +169,36 @@ TEST_F(Panalytical, OldPhilips) {
   ASSERT_TRUE(load(file("six", six), 13, 1));
   EXPECT_EQ(store().Npat, 5);
   EXPECT_NE(last_box().find("! Only 5 scans kept"), std::string::npos) << last_box();
+}
+
+}  // namespace
+
+namespace {
+
+// The CPI, UDF, XRDML and UXD fixtures give the X and Y that xyconv (libxy-bin) reads.
+TEST_F(Panalytical, FixturesReadAsXyconvReadsThem) {
+  std::map<std::string, std::vector<std::pair<float, float>>> expected;
+  std::ifstream in(fixture("xyconv_readers.tsv"));
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    const std::size_t a = l.find('\t'), b = l.find('\t', a + 1);
+    expected[l.substr(0, a)].emplace_back(std::stof(l.substr(a + 1, b - a - 1)), std::stof(l.substr(b + 1)));
+  }
+  ASSERT_EQ(expected.size(), 4u);
+  const std::pair<const char*, int32_t> files[] = {
+      {"quartz.cpi", 12}, {"quartz.udf", 13}, {"quartz.xrdml", 13}, {"quartz.uxd", 9}};
+  p.uxd_type = true;  // counts shown, without the question
+  for (const auto& [name, format] : files) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(load(fixture(name), format));
+    const auto& points = expected[name];
+    const int32_t k = p.Npat;
+    ASSERT_EQ(p.nombre_de_points(k), static_cast<int32_t>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_NEAR(p.X(int32_t(i) + 1, k), points[i].first, 1e-4) << i;
+      EXPECT_FLOAT_EQ(p.Y(int32_t(i) + 1, k), points[i].second) << i;
+    }
+  }
 }
 
 }  // namespace
