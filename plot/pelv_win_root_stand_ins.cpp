@@ -8,10 +8,8 @@
 
 namespace pelv {
 
-void Detector2D_Main() {}
-
 std::vector<std::string> Root_Stand_Ins() {
-  return {"Detector2D_Main"};
+  return {};
 }
 
 }  // namespace pelv

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "kit/front_res/front_res.h"
+#include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
 #include "murvlib/tests/scratch_support.h"
 #include "plot/pelv_3dmodel.h"
 #include "plot/pelv_calculations.h"
 #include "plot/pelv_detection.h"
+#include "plot/pelv_detector2d.h"
 #include "plot/pelv_dialogs.h"
 #include "plot/pelv_generic_graphics.h"
 #include "plot/pelv_initialize.h"
@@ -658,6 +660,62 @@ TEST(TavimoreScreens, HklGenDialogsAndMarks) {
   const std::vector<std::string> shots = res::log().of("shot");
   EXPECT_EQ(shots.size(), 3u);
   for (const std::string& s : shots) EXPECT_GT(std::filesystem::file_size(s), 1000u) << s;
+  res::finish();
+  fio::reset_states(fio::State_Scope::Program);
+}
+
+// The detector viewer: its title page, then a numor's frame as a contour image of custom
+// bands with the toolbar attached, and its omega scan; closed with its close box.
+TEST(TavimoreScreens, DetectorViewer) {
+  fio::reset_states(fio::State_Scope::Program);
+  res::start(pelv::tavimore_resources());
+  res::bind_window_messages();
+  res::open_main_window("Tavimore-2006", 30001, 900, 600);
+  res::status_bar_parts({2500, 1500, 2000, 2000, 2000});
+  pelv::root_window.window_open = true;
+  pelv::Default_Graph_Preferences();
+  pelv::startup.Program_Name = "Tavimore-2006";
+  pelv::Detector2D_Open();
+  pelv::Detector_Viewer_State& v = pelv::detector_viewer;
+  res::play_script("shot tavimore_detector_title_page\nclose " + std::to_string(v.viewer_window) + "\nanswer 1\n");
+  pelv::Detector2D_Loop();
+
+  pelv::Detector2D_Open();
+  const int32_t n = 32;
+  v.det_nx = v.det_ny = n, v.det_npix = n * n;
+  v.instrument_name = "D9";
+  v.image.allocate({fio::Bounds{1, n}, fio::Bounds{1, n}});
+  for (int32_t i = 1; i <= n; ++i) v.pix_x.push_back(float(i)), v.pix_y.push_back(float(i));
+  v.view_x1 = v.view_y1 = 1, v.view_x2 = v.view_y2 = float(n);
+  v.sxtal_numors.resize(1);
+  murv::SXTAL_Numor& num = v.sxtal_numors[0];
+  murv::Init_SXTAL_Numor(num, 4, n * n, 20);
+  num.numor = 4242;
+  for (int32_t f = 1; f <= 20; ++f) {
+    const float peak = std::exp(-0.05f * float((f - 10) * (f - 10)));
+    float total = 0;
+    for (int32_t j = 1; j <= n; ++j)
+      for (int32_t i = 1; i <= n; ++i) {
+        const float r2 = float((i - 15) * (i - 15) + (j - 18) * (j - 18));
+        const float c = 5.0f + 900.0f * peak * std::exp(-r2 / 12.0f);
+        num.counts((j - 1) * n + i, f) = c;
+        total += c;
+      }
+    num.frame_values(3, f) = total;
+  }
+  v.current_numor = 1, v.display_numor = 4242, v.current_frame = 10, v.frame_count = 20;
+  pelv::plot_preferences.contour_type = 5;
+  pelv::plot_preferences.contour_granularity = 12;
+  res::put_toolbar(v.viewer_window, 1, pelv::Viewer_Toolbar);
+  pelv::Refresh_Detector_View();
+  res::play_script("shot tavimore_detector_contour\ntoolbar 40190 window " + std::to_string(v.viewer_window) +
+                   "\nshot tavimore_detector_omega_scan\nclose " + std::to_string(v.viewer_window) + "\nanswer 1\n");
+  pelv::Detector2D_Loop();
+  EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
+  EXPECT_EQ(v.display_mode, 1);
+  const std::vector<std::string> shots = res::log().of("shot");
+  EXPECT_EQ(shots.size(), 3u);
+  for (const std::string& f : shots) EXPECT_GT(std::filesystem::file_size(f), 1000u) << f;
   res::finish();
   fio::reset_states(fio::State_Scope::Program);
 }

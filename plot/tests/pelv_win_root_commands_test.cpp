@@ -98,10 +98,12 @@ TEST_F(Root_Commands, EveryRow) {
        [] { return quickview.QuickViewShown && !res::menu_is_enabled(40030); }},
       {40122, 1, {}, "answer 1", {"Error Message | Error detecting the Operating System"}, false, "single", nullptr, {}},
       {40038, 1, {}, "answer 1", {"Error Message | Bad name: len_trim=0"}, true, "single", nullptr, {}},
-      {40169, 1, {}, "", {}, false, "single", nullptr, [] { return detector_runs.Detector2D_Flag; }},
       // The generic graphics window opens on its title screen; its Exit comes back here.
       {40179, 1, {}, "menu 40205 window @", {}, true, "single", nullptr,
        [] { return generic_graphics.window_handle == -1; }},
+      // The detector viewer, closed at once: the main window comes back in the mode "none".
+      {40169, 1, {}, "close\nanswer 1", {"Information Message |  Leaving 2D mode"}, true, "none", nullptr,
+       [] { return detector_runs.Detector2D_Flag; }},
       {40019, 2, {}, "", {}, true, "none", nullptr, [] { return profile_slots.nperfiles == 0; }},
       // Plot menu.
       {40021, 1, [] { graphics_state.PlotYmax = 9000; }, "", {}, true, "single", nullptr,
