@@ -29,6 +29,12 @@ void linear_y_scale();
 void sqrt_y_scale();
 void log_y_scale();
 void y_q2_scale();
+// The texts on the plot: axis legends and title, the file-name block with its samples, the
+// reflection labels.
+void display_legendes(Surface& surface);
+void display_file_name(Surface& surface);
+void display_reflexion_text(Surface& surface);
+void bind_legend_services();
 // The guard of the plot graph file reader: pattern 0 is no pattern.
 void check_pat_number(int32_t number);
 
