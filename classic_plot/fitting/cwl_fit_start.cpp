@@ -1,0 +1,249 @@
+// Constant-wavelength peak fitting from a fitting input file (.PIK, or .NEW as a previous
+// fit wrote it): checks the file, asks for the data file when the jobs need data, then reads
+// and refines each job of the file in turn.
+#include <filesystem>
+#include <string>
+
+#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/shell/macros.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/front_items/front_items.h"
+#include "runtime/line_reader.h"
+#include "runtime/list.h"
+
+namespace tvm {
+
+namespace {
+
+namespace it = kit::items;
+
+// Program data-format number of a refinement-program data code, 0 when refused.
+int32_t program_format_of(int32_t inst) {
+  switch (inst) {
+    case 0: return 2;
+    case 1: return 3;
+    case 3: return 4;
+    case 4: return 5;
+    case 5: return 6;
+    case 6: return 7;
+    case 8: return 8;
+    case 9: return 9;
+    case 10: return 1;
+    case 11: return 10;
+    default: return 0;
+  }
+}
+
+void box(const std::string& text) { tavimore_params().info_box = it::message_box(text, "Tavimore message: "); }
+
+// The records of an input file: the next line that is not a "!" comment, left-adjusted;
+// false at the end of the file.
+class Job_reader {
+ public:
+  bool open(const std::string& path) { return in_.open(path); }
+  bool next(std::string& rec) {
+    while (in_.next(rec)) {
+      const auto first = rec.find_first_not_of(' ');
+      rec = first == std::string::npos ? std::string() : rec.substr(first);
+      if (rec.empty() || rec[0] != '!') return true;
+    }
+    return false;
+  }
+  // The next record read in free format into the targets; false when it is missing or any
+  // value does not read.
+  template <class... T>
+  bool values(T&... targets) {
+    std::string rec;
+    if (!next(rec)) return false;
+    // A record with too few values would leave the last targets unchanged: count them.
+    const fio::Status st = fio::read_list(rec, targets...);
+    return st.ok() && complete(rec, sizeof...(T));
+  }
+  std::size_t line() const { return in_.line_number(); }
+
+ private:
+  // Whether the record holds at least n values (blank- or comma-separated).
+  static bool complete(const std::string& rec, std::size_t n) {
+    std::size_t count = 0, i = 0;
+    while (i < rec.size() && count < n) {
+      while (i < rec.size() && (rec[i] == ' ' || rec[i] == ',' || rec[i] == '\t')) ++i;
+      if (i >= rec.size()) break;
+      ++count;
+      while (i < rec.size() && rec[i] != ' ' && rec[i] != ',' && rec[i] != '\t') ++i;
+    }
+    return count >= n;
+  }
+  fio::LineReader in_;
+};
+
+struct Job_line {
+  float ang_init = 0, ang_fin = 0, percent = 0;
+  int32_t nbac = 0, npeak = 0, ncyc = 0, inte = 0, inst = 0, jobt = 0, cont = 0, weight = 0, corr = 0, constr = 0,
+          irf = 0;
+};
+
+bool read_title(Job_reader& in, std::string& title) {
+  if (!in.next(title)) return false;
+  if (title.size() > 132) title.resize(132);
+  return true;
+}
+
+// The first pass: title and the first eight values of the job line, then the format code.
+bool check_input_file(const std::string& path, Job_line& j) {
+  Job_reader in;
+  std::string title;
+  if (!in.open(path) || !read_title(in, title)) {
+    box("! read title: unknown format !");
+    return false;
+  }
+  if (!in.values(j.ang_init, j.ang_fin, j.nbac, j.npeak, j.ncyc, j.inte, j.inst, j.jobt)) {
+    box("! read ain, afin ...: unknown format !");
+    return false;
+  }
+  return true;
+}
+
+// A refusal of the job at the input file's current line; the file is closed by the caller.
+void refuse_job(const std::string& name, std::size_t line, const std::string& what) {
+  box(" ! Wrong PIK file format: " + what + " (" + name + ", line " + std::to_string(line) + ") !");
+  tavimore_params().click_on_ok = false;
+}
+
+// Reads one job into the fit's module state; false (with its message) when the job is
+// refused, and nothing is refined.
+bool read_job(Job_reader& in, const std::string& name) {
+  Cw_diffraction_pv& s = cw_diffraction_pv();
+  Tavimore_params& p = tavimore_params();
+  std::string title;
+  if (!read_title(in, title)) return refuse_job(name, in.line(), "the file ends before the job"), false;
+  s.title = title;
+  Job_line j;
+  if (!in.values(j.ang_init, j.ang_fin, j.nbac, j.npeak, j.ncyc, j.inte, j.inst, j.jobt, j.cont, j.weight, j.corr,
+                 j.constr, j.percent, j.irf))
+    return refuse_job(name, in.line(), "incomplete job line"), false;
+  s.ain = j.ang_init, s.afin = j.ang_fin;
+  s.n_ba = j.nbac;
+  s.npeakx = j.npeak;
+  s.c.icyc = j.ncyc;
+  s.inter = j.inte, s.itype = j.inst, s.jobtyp = j.jobt, s.icont = j.cont;
+  s.c.iw = j.weight, s.c.corrmax = j.corr;
+  if (j.constr != 0) s.c.constr = true;
+  s.c.percent = j.percent;
+  s.create_IRF_file = j.irf != 0;
+  p.npeak = s.npeakx;
+  if (!in.values(s.rla1, s.rla2)) {
+    box(" ! Wrong PIK file format !");
+    p.click_on_ok = false;
+    return false;
+  }
+  s.rla = s.rla2 / s.rla1;
+  if (s.n_ba > max_cwl_background) {
+    box(" ! WARNING: too many background parameters !");
+    return false;
+  }
+  if (s.n_ba < 1) return refuse_job(name, in.line(), "no background point"), false;
+  if (s.npeakx < 1) return refuse_job(name, in.line(), "no peak"), false;
+  if (s.npeakx > max_cwl_peaks) return refuse_job(name, in.line(), "more than 100 peaks"), false;
+  auto& pv = s.vs.pv;
+  auto& code = s.vs.code;
+  for (int32_t k = 1; k <= 9; ++k)
+    if (!in.values(pv[k - 1], code[k - 1])) return refuse_job(name, in.line(), "global parameter"), false;
+  if (pv[1] > 1.0e-6f || pv[2] > 1.0e-6f) s.asymmetry_on = true;
+  for (int32_t b = 1; b <= s.n_ba; ++b)
+    if (!in.values(s.bac_pos[b - 1], pv[8 + b], code[8 + b]))
+      return refuse_job(name, in.line(), "background point"), false;
+  if (s.ain > s.bac_pos[0]) s.ain = s.bac_pos[0];
+  if (s.afin < s.bac_pos[s.n_ba - 1]) s.afin = s.bac_pos[s.n_ba - 1];
+  for (int32_t k = 1; k <= s.npeakx; ++k) {
+    const int32_t f = s.n_ba + 10 + 4 * (k - 1) - 1;
+    if (!in.values(pv[f], pv[f + 1], pv[f + 2], pv[f + 3], code[f], code[f + 1], code[f + 2], code[f + 3]))
+      return refuse_job(name, in.line(), "peak record"), false;
+  }
+  if (s.jobtyp == 2 || s.jobtyp == 4) pv[0] = 0, code[0] = 0;
+  return true;
+}
+
+// The four characters from the first "." of the name, without regard to letter case.
+bool is_new_file(const std::string& name) {
+  const auto dot = name.find('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot, 4);
+  it::lower_case(ext);
+  return ext == ".new";
+}
+
+bool choose_data_file(int32_t format) {
+  Tavimore_params& p = tavimore_params();
+  it::FileFilters filter;
+  if (format >= 1 && format <= static_cast<int32_t>(p.tavimore_data_file.size()))
+    filter.push_back({p.tavimore_data_file(format).type.trim(), p.tavimore_data_file(format).extension.trim()});
+  std::string path;
+  if (!it::get_open_file_name(path, "Select a data file:", p.data_directory.trim(), filter)) return false;
+  get_name_directory(path, p.fichier_reduit, p.data_directory);
+  p.scroll_name.selected = path;
+  p.current_file_name = path;
+  p.fit_file_name = path;
+  p.fit_file_format = format;
+  p.click_on_ok = true;
+  return true;
+}
+
+}  // namespace
+
+void cwl_profile_fitting_start(int32_t& failure) {
+  Tavimore_params& p = tavimore_params();
+  p.click_on_ok = false;
+  std::string chosen;
+  if (!it::get_open_file_name(chosen, "Select Profile fitting input file to edit", p.data_directory.trim(),
+                              {{"Profile fitting input files", "*.PIK;*.NEW"}}))
+    return;
+  get_name_directory(chosen, p.file_name.PIK, p.data_directory);
+  p.click_on_ok = true;
+  // The name is kept as chosen: on a case-sensitive file system it is the file's name.
+  std::string name = p.file_name.PIK.trim();
+  const std::string dir = p.data_directory.trim();
+
+  Job_line first;
+  if (!check_input_file(dir + name, first)) return;
+  p.Num_file_format = program_format_of(first.inst);
+  if (p.Num_file_format == 0) {
+    box("!  Format non compatible with Tavimore !");
+    box(name);
+    return;
+  }
+  if (is_new_file(name)) {
+    const std::string copy = name.substr(0, name.find('.') + 1) + "PIK";
+    std::error_code ec;
+    std::filesystem::copy_file(dir + name, dir + copy, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      box(" ! Unable to copy " + dir + name + " to " + copy);
+      p.click_on_ok = false;
+      return;
+    }
+    name = copy;
+    p.file_name.PIK = name;
+  }
+  if (first.jobt == 1 || first.jobt == 2) {
+    if (!choose_data_file(p.Num_file_format)) {
+      p.click_on_ok = false;
+      return;
+    }
+  } else {
+    get_name_directory(name, p.fichier_reduit, p.data_directory);
+  }
+
+  Job_reader in;
+  if (!in.open(dir + name)) {
+    box(" ! Unable to open " + dir + name);
+    p.click_on_ok = false;
+    return;
+  }
+  for (;;) {
+    if (!read_job(in, dir + name)) return;
+    cwl_profile_fitting(failure);
+    if (cw_diffraction_pv().icont == 0) break;
+  }
+}
+
+}  // namespace tvm

@@ -1,0 +1,48 @@
+// What the constant-wavelength least squares keeps after a job for the result window and the
+// plots: the fitted points, weights, calculated profile and sub-profiles, the last reduced
+// chi-square, and the result files of the job, held whole until the job closes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tvm {
+
+// One result file of a job: its name and its whole content (what was there when the job
+// opened it to append, then the job's records). Written in one piece when closed.
+struct Fit_output_file {
+  std::string name;
+  std::string text;
+  bool open = false;
+  void add(const std::string& line) { text += line + "\n"; }
+};
+
+struct Cwl_fit_state {
+  int32_t n_fit_points = 0;
+  std::vector<float> xx, fobs, wf, fcalc;
+  std::vector<float> ysub;  // (n_fit_points, npeak), first index fastest; npeak <= 15 only
+  float fit_result_chi2 = 0;
+  std::vector<std::string> scroll_lines;  // icyc + 2 cycle-listing texts of the engine
+  Fit_output_file ref, irf, ipc, rst, out;
+  bool IPC_file_exist = false;  // the IPC file existed when the job opened it
+  void reset() { *this = Cwl_fit_state{}; }
+};
+Cwl_fit_state& cwl_fit_state();
+
+// Most peaks for which a job computes and plots the per-peak sub-profiles.
+inline constexpr int32_t max_sub_profile_peaks = 15;
+
+// Stem of a job's output names: the data file's name up to its last "." ("tvm" without).
+std::string cwl_file_stem(const std::string& fit_file_name);
+
+// Reads the fitting input file the user chooses (.PIK or .NEW) and runs each of its jobs;
+// failure is set to 1 by a job that gives no result.
+void cwl_profile_fitting_start(int32_t& failure);
+// Refines the job held in cw_diffraction_pv and writes its result files.
+void cwl_profile_fitting(int32_t& failure);
+// The refined input file filecode_PF.new and the profile file stem_PF.PLV of a job.
+void cwl_output_files(int32_t n_fit_points, const std::vector<float>& xx, const std::vector<float>& fobs,
+                      const std::vector<float>& fcalc, int32_t data_format, float fit_result_chi2);
+
+}  // namespace tvm

@@ -1,0 +1,693 @@
+// The constant-wavelength peak fit: the doublet model and its derivatives, the widths and
+// the width solver, the simulated profiles, the fitting input file and whole fitting jobs
+// with their output files, checked against scipy and fityk on a synthetic pattern.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/cwl_profiles.h"
+#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/fitting/tch_solver.h"
+#include "classic_plot/tests/tavimore_pattern_test_support.h"
+#include "murvlib/prof_finger.h"
+
+namespace tvm_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CwlFit : public PatternLoading {
+ protected:
+  void SetUp() override {
+    PatternLoading::SetUp();
+    tvm::cw_diffraction_pv().reset();
+    tvm::cwl_fit_state().reset();
+    murv::init_prof_val();
+  }
+  static tvm::Cw_diffraction_pv& model() { return tvm::cw_diffraction_pv(); }
+  static float& pv(int32_t k) { return model().vs.pv[k - 1]; }
+  static int32_t& code(int32_t k) { return model().vs.code[k - 1]; }
+
+  // A model of nbac background points from 20 to 40 (value 10 + j) and the peaks
+  // (position, intensity, FWHM shift, eta shift); all parameters refined.
+  static void set_model(int32_t jobtyp, int32_t nbac, const std::vector<std::array<float, 4>>& peaks,
+                        float sl = 0, float dl = 0) {
+    tvm::Cw_diffraction_pv& s = model();
+    s.jobtyp = jobtyp;
+    s.n_ba = nbac;
+    s.rla1 = 1.540598f, s.rla2 = 1.544390f;
+    s.rla = s.rla2 / s.rla1;
+    s.asymmetry_on = sl > 1.0e-6f || dl > 1.0e-6f;
+    const float globals[9] = {jobtyp == 2 || jobtyp == 4 ? 0.0f : 0.5f, sl, dl, 0.004f, -0.003f, 0.006f, 0.01f, 0.3f, 0.002f};
+    for (int32_t k = 1; k <= 9; ++k) pv(k) = globals[k - 1];
+    for (int32_t j = 1; j <= nbac; ++j) {
+      s.bac_pos[j - 1] = 20.0f + 20.0f * static_cast<float>(j - 1) / static_cast<float>(nbac - 1);
+      pv(9 + j) = 10.0f + static_cast<float>(j);
+    }
+    for (std::size_t k = 0; k < peaks.size(); ++k)
+      for (int32_t m = 0; m < 4; ++m) pv(nbac + 10 + 4 * static_cast<int32_t>(k) + m) = peaks[k][m];
+    s.vs.np = nbac + 9 + 4 * static_cast<int32_t>(peaks.size());
+    for (int32_t l = 1; l <= s.vs.np; ++l) code(l) = 1;
+  }
+  // The refined values, in increasing index order.
+  static std::vector<float> refined() {
+    std::vector<float> a;
+    for (int32_t l = 1; l <= model().vs.np; ++l)
+      if (code(l) != 0) a.push_back(pv(l));
+    return a;
+  }
+  // The model at x for the refined values a (a pass of one point).
+  static float at(float x, const std::vector<float>& a, std::vector<float>* der = nullptr) {
+    float y = 0;
+    if (der) {
+      der->assign(a.size(), 0.0f);
+      tvm::sum_pv_peaks(1, x, y, a, std::span<float>(*der));
+    } else {
+      tvm::sum_pv_peaks(1, x, y, a, std::nullopt);
+    }
+    return y;
+  }
+};
+
+// --- the model -------------------------------------------------------------------------
+
+struct Derivative_case {
+  const char* what;
+  int32_t jobtyp;
+  float sl, dl;
+};
+
+TEST_F(CwlFit, DerivativesEqualCentralDifferencesForEveryParameter) {
+  const Derivative_case cases[] = {
+      {"doublet", 1, 0, 0}, {"doublet with asymmetry", 1, 0.03f, 0.02f}, {"single wavelength", 2, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_model(c.jobtyp, 3, {{28.0f, 500.0f, 0.05f, 0.1f}, {28.6f, 300.0f, -0.02f, 0.05f}}, c.sl, c.dl);
+    const std::vector<float> a = refined();
+    // Summed over points inside every component's window (a step that moves a window edge
+    // over a point is a jump): |analytic - numeric| against |analytic|.
+    std::vector<double> err(a.size()), norm(a.size());
+    for (float x = 27.25f; x < 29.5f; x += 0.03125f) {
+      std::vector<float> der;
+      at(x, a, &der);
+      for (std::size_t m = 0; m < a.size(); ++m) {
+        // Steps well inside a width for positions, relative for the other parameters.
+        const bool position = m + 1 >= 13 && (m + 1 - 13) % 4 == 0;
+        const float step = position ? 1.0e-3f : std::max(std::fabs(a[m]) * 1.0e-3f, 1.0e-4f);
+        std::vector<float> up = a, down = a;
+        up[m] += step, down[m] -= step;
+        const double numeric = (static_cast<double>(at(x, up)) - static_cast<double>(at(x, down))) /
+                               static_cast<double>(up[m] - down[m]);
+        err[m] += std::fabs(static_cast<double>(der[m]) - numeric);
+        norm[m] += static_cast<double>(std::fabs(der[m]));
+      }
+    }
+    for (std::size_t m = 0; m < a.size(); ++m) {
+      if (c.jobtyp == 2 && m == 0) {
+        EXPECT_EQ(norm[0], 0.0) << "the ratio has no derivative with one wavelength";
+        continue;
+      }
+      // The asymmetric profile's quadrature rule follows S/L and D/L in steps.
+      const double tolerance = (m == 1 || m == 2) && c.sl > 0 ? 1.0e-2 : 5.0e-3;
+      EXPECT_LT(err[m], tolerance * norm[m] + 1.0e-6) << "parameter " << m + 1;
+    }
+  }
+}
+
+TEST_F(CwlFit, OneWavelengthIsASumOfSinglePseudoVoigts) {
+  set_model(2, 2, {{28.0f, 500.0f, 0.05f, 0.1f}, {28.6f, 300.0f, -0.02f, 0.05f}});
+  const std::vector<float> a = refined();
+  at(20.0f, a);  // the pass set-up
+  const tvm::Cw_diffraction_pv& s = model();
+  for (float x : {27.9f, 28.0f, 28.3f, 28.7f}) {
+    float expected = tvm::backa_cwl(x);
+    for (int32_t k = 0; k < 2; ++k) {
+      const int32_t f = 12 + 4 * k;
+      float d0, d1, d2, v;
+      murv::psvoigtian(x, pv(f), s.eta1[k], s.fwhm1[k], d0, d1, d2, v);
+      expected += pv(f + 1) * v;
+    }
+    EXPECT_NEAR(at(x, a), expected, 2.0e-6f * expected) << x;
+  }
+  EXPECT_EQ(s.peak_int2[0], 0.0f);
+}
+
+TEST_F(CwlFit, ComponentWindowsEndAtFortyWidths) {
+  // U = V = Z = 0 and W = 1/16: every FWHM is exactly 0.25, so 10 degrees is 40 widths.
+  set_model(2, 2, {{30.0f, 1000.0f, 0.0f, 0.0f}});
+  pv(4) = pv(5) = pv(7) = 0, pv(6) = 0.0625f;
+  std::vector<float> a = refined();
+  EXPECT_FLOAT_EQ(at(40.0f, a), tvm::backa_cwl(40.0f)) << "the Ka1 window excludes 40 widths";
+  EXPECT_GT(at(39.9f, a), tvm::backa_cwl(39.9f));
+
+  set_model(1, 2, {{30.0f, 1000.0f, 0.0f, 0.0f}});
+  pv(4) = pv(5) = pv(7) = 0, pv(6) = 0.0625f;
+  a = refined();
+  at(20.0f, a);
+  const float pos2 = model().peak_pos2[0], h2 = model().fwhm2[0];
+  float x = pos2 + 40.0f * h2;
+  while (std::fabs(2.0f * (x - pos2) / h2) < 80.0f) x = std::nextafter(x, 100.0f);
+  while (std::fabs(2.0f * (x - pos2) / h2) > 80.0f) x = std::nextafter(x, 0.0f);
+  ASSERT_EQ(std::fabs(2.0f * (x - pos2) / h2), 80.0f);
+  EXPECT_GT(at(x, a), tvm::backa_cwl(x)) << "the Ka2 window still includes 40 widths";
+}
+
+TEST_F(CwlFit, MixingAtOrBelowZeroIsUsedAsOneMillionth) {
+  set_model(2, 2, {{30.0f, 1000.0f, 0.0f, -0.5f}});
+  pv(9) = 0;
+  const std::vector<float> a = refined();
+  const float y = at(30.1f, a);
+  const tvm::Cw_diffraction_pv& s = model();
+  float d0, d1, d2, v;
+  murv::psvoigtian(30.1f, 30.0f, 1.0e-6f, s.fwhm1[0], d0, d1, d2, v);
+  EXPECT_LT(s.eta1[0], 0.0f);
+  EXPECT_FLOAT_EQ(y, tvm::backa_cwl(30.1f) + 1000.0f * v);
+}
+
+TEST_F(CwlFit, FixedParametersKeepTheirValueAndGetNoDerivative) {
+  set_model(1, 2, {{28.0f, 500.0f, 0.05f, 0.1f}, {31.0f, 300.0f, -0.02f, 0.05f}});
+  const std::vector<float> all = refined();
+  std::vector<float> full;
+  const float y_all = at(28.1f, all, &full);
+  for (int32_t k : {1, 4, 13, 18}) code(k) = 0;
+  const std::vector<float> a = refined();
+  std::vector<float> der;
+  EXPECT_FLOAT_EQ(at(28.1f, a, &der), y_all);
+  ASSERT_EQ(der.size(), all.size() - 4);
+  std::size_t m = 0;
+  for (int32_t l = 1; l <= model().vs.np; ++l) {
+    if (code(l) == 0) continue;
+    EXPECT_FLOAT_EQ(der[m++], full[l - 1]) << "parameter " << l;
+  }
+}
+
+TEST_F(CwlFit, NegativeCagliotiSquareAndKa2BeyondHalfCircleStayFinite) {
+  set_model(1, 2, {{30.0f, 1000.0f, 0.0f, 0.0f}, {179.5f, 100.0f, 0.0f, 0.0f}});
+  pv(6) = -1.0f;  // W far below zero
+  std::vector<float> a = refined();
+  std::vector<float> der;
+  const float y = at(30.0f, a, &der);
+  EXPECT_TRUE(std::isfinite(y));
+  for (float d : der) EXPECT_TRUE(std::isfinite(d));
+  EXPECT_TRUE(model().width_clamped);
+  EXPECT_FLOAT_EQ(model().fwhm1[0], 0.01f / std::cos(15.0f * 0.017453292f) + 1.0e-6f);
+  EXPECT_EQ(model().peak_int2[1], 0.0f) << "Ka2 of a peak at 179.5 degrees lies beyond 180";
+}
+
+TEST_F(CwlFit, ParameterNamesRunFromOneToTwoDigits) {
+  tvm::set_nampar(12, 12);
+  const auto& n = model().vs.nampar;
+  EXPECT_EQ(n[0].trim(), "Ka2/Ka1-ratio");
+  EXPECT_EQ(n[8].trim(), "X-PV");
+  EXPECT_EQ(n[9 + 9 - 1].trim(), "background_9");
+  EXPECT_EQ(n[9 + 10 - 1].trim(), "background_10");
+  const int32_t f9 = 12 + 10 + 4 * 8, f10 = f9 + 4;
+  EXPECT_EQ(n[f9 - 1].trim(), "Bragg_Pos_9");
+  EXPECT_EQ(n[f9].trim(), "Intensity_9");
+  EXPECT_EQ(n[f10 - 1].trim(), "Bragg_Pos_10");
+  EXPECT_EQ(n[f10 + 2].trim(), "Shf_EtaPV_10");
+  EXPECT_EQ(n[f10 + 4 * 2 + 1].trim(), "Shf_Gamma_12");
+  EXPECT_EQ(n[f10 + 4 * 2 + 3].trim(), "") << "blank beyond the last peak";
+}
+
+TEST_F(CwlFit, SubProfilesHoldBackgroundPlusOnePeak) {
+  set_model(1, 2, {{28.0f, 500.0f, 0.05f, 0.1f}, {31.0f, 300.0f, -0.02f, 0.05f}});
+  const std::vector<float> a = refined();
+  at(20.0f, a);
+  const std::vector<float> x{27.9f, 28.05f, 30.9f, 31.2f};
+  std::vector<float> ysub(x.size() * 2, -1.0f);
+  tvm::cwl_sub_profile(4, x, 2, ysub);
+  // Points 1-2 lie by peak 1, points 3-4 by peak 2: there each sub-profile is the model
+  // with the other peak's intensity cleared; beyond 25 half widths only the background.
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    for (int32_t k = 0; k < 2; ++k) {
+      const bool near = static_cast<int32_t>(i / 2) == k;
+      std::vector<float> alone = a;
+      alone[static_cast<std::size_t>(12 + 4 * (1 - k))] = 0;  // the other peak's intensity
+      const float expected = near ? at(x[i], alone) : tvm::backa_cwl(x[i]);
+      EXPECT_NEAR(ysub[static_cast<std::size_t>(k) * 4 + i], expected, 1.0e-3f) << "peak " << k + 1 << " at " << x[i];
+    }
+  }
+}
+
+// --- widths, solver, simulation ----------------------------------------------------------
+
+TEST_F(CwlFit, WidthSolverSplitsAsBrentqDoes) {
+  std::istringstream ref(lines_of(slurp(KV_TEST_DATA + "/fitting/tch_split.txt"))[1]);
+  float h, eta, q_ref, hl_ref, hg_ref;
+  ref >> h >> eta >> q_ref >> hl_ref >> hg_ref;
+  tvm::Cw_diffraction_pv& s = model();
+  s.eta = eta;
+  const float q = tvm::zbrent(tvm::feta, 0.0f, 1.0f, 1.0e-6f);
+  s.h = h, s.hl = q * h;
+  const float hg = tvm::zbrent(tvm::fgau, 0.0f, h, 1.0e-6f);
+  EXPECT_NEAR(q, q_ref, 2.0e-6f);
+  EXPECT_NEAR(q * h, hl_ref, 1.0e-6f);
+  EXPECT_NEAR(hg, hg_ref, 2.0e-6f);
+  EXPECT_NEAR(q, 0.3274f, 5.0e-5f);
+  EXPECT_NEAR(hg, 0.2446f, 5.0e-5f);
+  EXPECT_TRUE(store().Lecture_ok);
+
+  s.eta = 0;
+  EXPECT_EQ(tvm::zbrent(tvm::feta, 0.0f, 1.0f, 1.0e-6f), 0.0f);
+  it::play_script("answer 1\n");
+  s.eta = 2.0f;
+  (void)tvm::zbrent(tvm::feta, 0.0f, 1.0f, 1.0e-6f);
+  EXPECT_FALSE(store().Lecture_ok);
+  EXPECT_EQ(last_box(), "Tavimore message:  |  Wrong values to apply T.C.H. formulae !! | style 0");
+}
+
+TEST_F(CwlFit, SimulationTakesTwentyPointsPerSmallestWidth) {
+  murv_test::ScratchDir work("tvm_cwl_sim", true);
+  tvm::Cw_diffraction_pv& s = model();
+  set_model(4, 2, {{21.0f, 100.0f, 0.25f, 0.0f}});
+  for (int32_t k = 4; k <= 9; ++k) pv(k) = 0;  // the width is the shift alone
+  s.npeakx = 1, s.ain = 20.0f, s.afin = 22.0f;
+  int32_t n = 0;
+  tvm::determination_nombre_de_points(n);
+  EXPECT_EQ(n, 160);
+  tvm::cwl_profile_simulation();
+  const Lines som = lines_of(work.read("profile.som"));
+  ASSERT_EQ(som.size(), 160u);
+  EXPECT_EQ(som.front(), "       20.00000       11.00000");
+  EXPECT_EQ(som.back().substr(0, 15), "       22.00000");
+  EXPECT_FALSE(work.has("profile_1.sim")) << "one peak writes the total only";
+  // The value at the peak: background plus the unit-area pseudo-Voigt's height (eta 0).
+  EXPECT_EQ(tvm::simulated_peak_file_name(9), "profile_9.sim");
+  EXPECT_EQ(tvm::simulated_peak_file_name(10), "profile_10.sim");
+
+  set_model(3, 2, {{20.5f, 100.0f, 0.5f, 0.0f}, {21.5f, 50.0f, 0.5f, 0.0f}});
+  for (int32_t k = 4; k <= 9; ++k) pv(k) = 0;
+  s.npeakx = 2;
+  tvm::cwl_profile_simulation();
+  const Lines p1 = lines_of(work.read("profile_1.sim")), p2 = lines_of(work.read("profile_2.sim"));
+  const Lines total = lines_of(work.read("profile.som"));
+  ASSERT_EQ(p1.size(), 80u);
+  ASSERT_EQ(total.size(), 80u);
+  for (std::size_t i = 0; i < total.size(); i += 13) {
+    const float bg = std::stof(p1[i].substr(15)) + std::stof(p2[i].substr(15)) - std::stof(total[i].substr(15));
+    EXPECT_NEAR(bg, tvm::backa_cwl(std::stof(total[i].substr(0, 15))), 2.0e-4f) << total[i];
+  }
+}
+
+// --- the fitting input file and whole jobs -----------------------------------------------
+
+// A fitting job: title, job line, wavelengths, nine globals, background and peak records.
+struct Job {
+  std::string title = "synthetic pseudo-Voigt";
+  float ain = 28.0f, afin = 32.0f;
+  int32_t inst = 10, jobt = 2, cont = 0, ncyc = 30;
+  std::vector<std::string> background{"28.0 45.0 1", "32.0 45.0 1"};
+  std::vector<std::string> peaks{"30.02 900.0 0.28 0.5 1 1 1 1"};
+  std::string text() const {
+    std::ostringstream o;
+    o << "! a comment line\n" << title << "\n   ! an indented comment\n";
+    o << ain << " " << afin << " " << background.size() << " " << peaks.size() << " " << ncyc << " 0 " << inst << " "
+      << jobt << " " << cont << " 0 50 0 5.0 0\n";
+    o << "1.540598 1.544390  <=  Lambda1 & Lambda2\n";
+    // Ratio, S/L, D/L, U, V, W, Z, Eta0, X: the width and mixing are the peak's shifts.
+    for (const char* g : {"0.5 0", "0 0", "0 0", "0 0", "0 0", "0 0", "0 0", "0 0", "0 0"}) o << g << "\n";
+    for (const auto& b : background) o << b << "\n";
+    for (const auto& p : peaks) o << p << "\n";
+    return o.str();
+  }
+};
+
+class CwlJob : public CwlFit {
+ protected:
+  void SetUp() override {
+    CwlFit::SetUp();
+    store().run_tavimore_by_command_file = true;  // no convergence box
+    store().fit_from_pik = true;                  // as the menu command sets it
+    store().X_space = 1;
+    data = dir.path("pv_single.dat");
+    std::filesystem::copy_file(KV_TEST_DATA + "/fitting/pv_single.dat", data);
+  }
+  // Runs the input file; the script answers the input and data dialogs, then `more`.
+  int32_t run(const std::string& input, bool asks_data = true, const std::string& more = "") {
+    std::string script = "answer 1 \"" + input + "\"\n";
+    if (asks_data) script += "answer 1 \"" + data + "\"\n";
+    it::play_script(script + more);
+    int32_t failure = 0;
+    tvm::cwl_profile_fitting_start(failure);
+    EXPECT_TRUE(it::script_finished()) << "answers left";
+    return failure;
+  }
+  Lines cycle_window() const { return lines_of(it::text_window_contents(store().pelvora_chi2_window)); }
+  static std::map<std::string, std::pair<double, double>> reference() {
+    std::map<std::string, std::pair<double, double>> r;
+    for (const std::string& l : lines_of(slurp(KV_TEST_DATA + "/fitting/pv_single_reference.txt"))) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream in(l);
+      std::string name;
+      double a, b;
+      in >> name >> a >> b;
+      r[name] = {a, b};
+    }
+    return r;
+  }
+  std::string data;
+};
+
+TEST_F(CwlJob, SyntheticPeakRefinesToTheAnswerOfScipyAndFityk) {
+  const std::string input = dir.file("job.pik", Job{}.text());
+  EXPECT_EQ(run(input), 0);
+  const auto r = reference();
+  const tvm::Cw_diffraction_pv& s = model();
+  struct Check {
+    const char* name;
+    float value, tolerance;
+  } checks[] = {{"background_28", pv(10), 0.05f}, {"background_32", pv(11), 0.05f}, {"position", pv(12), 2.0e-5f},
+                {"area", pv(13), 0.05f},          {"fwhm", pv(14), 2.0e-5f},         {"eta", pv(15), 2.0e-4f}};
+  for (const auto& c : checks) {
+    EXPECT_NEAR(c.value, r.at(c.name).first, c.tolerance) << c.name << " against scipy";
+    EXPECT_NEAR(c.value, r.at(c.name).second, c.tolerance) << c.name << " against fityk";
+  }
+  EXPECT_NEAR(tvm::cwl_fit_state().fit_result_chi2, r.at("reduced_chi2").first, 1.0e-3);
+  EXPECT_EQ(tvm::cwl_fit_state().n_fit_points, 201);
+  EXPECT_EQ(s.vs.code[0], 0) << "one wavelength fixes the ratio";
+  EXPECT_EQ(s.vs.pv[0], 0.0f);
+  // The result files beside the data file.
+  EXPECT_TRUE(dir.has("pv_single_PF.OUT"));
+  EXPECT_TRUE(dir.has("pv_single_PF.new"));
+  EXPECT_TRUE(dir.has("pv_single_PF.PLV"));
+  EXPECT_TRUE(dir.has("pv_single_PF.REF"));
+  EXPECT_TRUE(dir.has("pv_single_PF.RST"));
+  EXPECT_FALSE(dir.has("pv_single_PF.IPC"));
+  EXPECT_EQ(tvm::stand_in_calls(), Lines{"cwl_plv_output_window(" + std::to_string(tvm::cwl_fit_state().fit_result_chi2) +
+                                         ", 201)"});
+}
+
+TEST_F(CwlJob, CommentedFileWithTwoJobsRunsTwoRefinements) {
+  Job first, second;
+  first.cont = 1;
+  first.title = "first job";
+  second.title = "second job";
+  second.peaks = {"30.0 1000.0 0.3 0.4 1 1 1 1"};
+  const std::string input = dir.file("two.pik", first.text() + second.text());
+  run(input);
+  Lines titles;
+  for (const std::string& l : cycle_window())
+    if (l.rfind(" TITLE: ", 0) == 0) titles.push_back(l);
+  EXPECT_EQ(titles.size(), 2u) << it::text_window_contents(store().pelvora_chi2_window);
+  EXPECT_EQ(model().title.trim(), "second job");
+}
+
+struct Refusal_case {
+  const char* what;
+  std::string text;
+  Lines boxes;  // "text" of each box
+};
+
+TEST_F(CwlJob, BadInputFilesAreRefusedAndNothingIsRefined) {
+  Job inst2, nbac101, short_file, few_values, zero_peaks, many_peaks;
+  inst2.inst = 2;
+  nbac101.background.assign(101, "30.0 45.0 0");
+  std::string cut = Job{}.text();
+  cut = cut.substr(0, cut.find("45.0 1"));  // ends inside the background records
+  std::string few = Job{}.text();
+  few.replace(few.find("30.02 900.0 0.28 0.5 1 1 1 1"), 28, "30.02 900.0 0.28");
+  zero_peaks.peaks.clear();
+  many_peaks.peaks.assign(101, "30.0 10.0 0.3 0.4 0 0 0 0");
+  const Refusal_case cases[] = {
+      {"Inst 2", inst2.text(), {"!  Format non compatible with Tavimore !", "bad.pik"}},
+      {"Nbac 101", nbac101.text(), {" ! WARNING: too many background parameters !"}},
+      {"early end", cut, {" ! Wrong PIK file format: background point (DIR/bad.pik, line 15) !"}},
+      {"too few values", few, {" ! Wrong PIK file format: peak record (DIR/bad.pik, line 17) !"}},
+      {"no peak", zero_peaks.text(), {" ! Wrong PIK file format: no peak (DIR/bad.pik, line 5) !"}},
+      {"101 peaks", many_peaks.text(), {" ! Wrong PIK file format: more than 100 peaks (DIR/bad.pik, line 5) !"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = boxes().size();
+    const std::string input = dir.file("bad.pik", c.text);
+    std::string answers;
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) answers += "answer 1\n";
+    run(input, c.boxes.size() == 1, answers);
+    Lines shown;
+    const Lines all = boxes();
+    for (std::size_t k = before; k < all.size(); ++k) {
+      const std::string& b = all[k];
+      std::string t = b.substr(b.find(" | ") + 3);
+      t = t.substr(0, t.rfind(" | "));
+      const auto d = t.find(dir.dir().string() + "/");
+      if (d != std::string::npos) t.replace(d, dir.dir().string().size(), "DIR");
+      shown.push_back(t);
+    }
+    EXPECT_EQ(shown, c.boxes);
+    EXPECT_FALSE(dir.has("pv_single_PF.OUT")) << "no refinement ran";
+  }
+}
+
+TEST_F(CwlJob, FormatCodesAndJobsWithoutData) {
+  struct Format_case {
+    int32_t inst, format;
+  } cases[] = {{10, 1}, {0, 2}, {1, 3}, {11, 10}};
+  for (const auto& c : cases) {
+    Job j;
+    j.inst = c.inst;
+    j.jobt = 4;  // simulation only: no data file is asked
+    const std::string input = dir.file("sim.pik", j.text());
+    murv_test::ScratchDir work("tvm_cwl_sim", true);
+    run(input, false);
+    EXPECT_EQ(store().Num_file_format, c.format) << "Inst " << c.inst;
+    EXPECT_TRUE(work.has("profile.som"));
+  }
+  for (int32_t refused : {7, 12}) {
+    Job j;
+    j.inst = refused;
+    run(dir.file("sim.pik", j.text()), false, "answer 1\nanswer 1\n");
+    EXPECT_EQ(boxes().size() % 2, 0u);
+  }
+}
+
+TEST_F(CwlJob, HundredBackgroundPointsAndTheRangeWidening) {
+  Job j;
+  j.jobt = 4;
+  j.ain = 29.0f, j.afin = 31.0f;
+  j.background.clear();
+  for (int32_t b = 0; b < 100; ++b) j.background.push_back(std::to_string(27.0 + 0.05 * b) + " 50.0 0");
+  murv_test::ScratchDir work("tvm_cwl_sim", true);
+  run(dir.file("sim.pik", j.text()), false);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(model().n_ba, 100);
+  EXPECT_FLOAT_EQ(model().ain, 27.0f);
+  EXPECT_FLOAT_EQ(model().afin, 31.95f);
+}
+
+TEST_F(CwlJob, NewFileIsCopiedToItsPikNameAndRead) {
+  Job j;
+  j.jobt = 4;
+  const std::string input = dir.file("data.new", j.text());
+  dir.file("data.PIK", "an older file\n");
+  murv_test::ScratchDir work("tvm_cwl_sim", true);
+  run(input, false);
+  EXPECT_EQ(dir.read("data.PIK"), j.text());
+  EXPECT_EQ(store().file_name.PIK.trim(), "data.PIK");
+  EXPECT_EQ(model().title.trim(), "synthetic pseudo-Voigt");
+}
+
+}  // namespace
+}  // namespace tvm_test
+
+namespace tvm_test {
+namespace {
+
+// A noise-free pattern "x y sigma" of one pseudo-Voigt (area 1000, FWHM 0.3, eta 0.4) on 50,
+// x from `from` by `step` for n points; sigma as given (0 allowed).
+std::string exact_pattern(float from, float step, int32_t n, float centre, float sigma = 1.0f, bool reversed = false) {
+  std::vector<std::string> lines;
+  for (int32_t i = 0; i < n; ++i) {
+    const float x = from + step * static_cast<float>(i);
+    const float dx = x - centre, h = 0.3f;
+    const float g = 0.9394373f / h * std::exp(-2.7725887f * dx * dx / (h * h));
+    const float l = 0.63661977f / h / (1.0f + 4.0f * dx * dx / (h * h));
+    std::ostringstream o;
+    o.precision(9);
+    o << x << " " << 50.0f + 1000.0f * (0.6f * g + 0.4f * l) << " " << sigma;
+    lines.push_back(o.str());
+  }
+  if (reversed) std::reverse(lines.begin(), lines.end());
+  std::string t;
+  for (const auto& l : lines) t += l + "\n";
+  return t;
+}
+
+TEST_F(CwlJob, StemOfTheOutputNames) {
+  EXPECT_EQ(tvm::cwl_file_stem("D:\\data\\sample.dat"), "D:\\data\\sample");
+  EXPECT_EQ(tvm::cwl_file_stem("sample"), "tvm");
+  EXPECT_EQ(tvm::cwl_file_stem("d/x.y.dat"), "d/x.y");
+}
+
+TEST_F(CwlJob, PointSelectionSortsWeighsAndCountsBothLimits) {
+  struct Case {
+    const char* what;
+    std::string data;
+  } cases[] = {{"increasing", exact_pattern(10.0f, 0.02f, 101, 11.0f, 2.0f)},
+               {"decreasing", exact_pattern(10.0f, 0.02f, 101, 11.0f, 2.0f, true)},
+               {"sigma 0", exact_pattern(10.0f, 0.02f, 101, 11.0f, 0.0f)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvm::cwl_fit_state().reset();
+    store().Npat = 0;
+    dir.file("pv_single.dat", c.data);
+    Job j;
+    j.ain = 10.0f, j.afin = 12.0f;
+    j.background = {"10.0 45.0 1", "12.0 45.0 1"};
+    j.peaks = {"11.01 900.0 0.28 0.5 1 1 1 1"};
+    run(dir.file("job.pik", j.text()));
+    const tvm::Cwl_fit_state& st = tvm::cwl_fit_state();
+    EXPECT_EQ(st.n_fit_points, 101);
+    EXPECT_FLOAT_EQ(model().ain, 10.0f);
+    EXPECT_NEAR(model().afin, 12.0f, 1.0e-5f);
+    EXPECT_TRUE(std::is_sorted(st.xx.begin(), st.xx.end()));
+    EXPECT_EQ(st.wf.front(), std::string(c.what) == "sigma 0" ? 1.0f : 0.25f);
+    EXPECT_NEAR(pv(12), 11.0f, 1.0e-4f);
+  }
+}
+
+TEST_F(CwlJob, PerfectFitConvergesAndWritesItsResults) {
+  dir.file("pv_single.dat", exact_pattern(28.0f, 0.02f, 201, 30.0f));
+  Job j;
+  j.peaks = {"30.0 1000.0 0.3 0.4 1 1 1 1"};
+  j.background = {"28.0 50.0 1", "32.0 50.0 1"};
+  EXPECT_EQ(run(dir.file("job.pik", j.text())), 0);
+  EXPECT_LT(tvm::cwl_fit_state().fit_result_chi2, 1.0e-6f);
+  EXPECT_TRUE(model().c.reached);
+  EXPECT_TRUE(dir.has("pv_single_PF.new"));
+  EXPECT_TRUE(dir.has("pv_single_PF.PLV"));
+}
+
+TEST_F(CwlJob, RangeWithoutDataStopsTheJob) {
+  Job j;
+  j.ain = 50.0f, j.afin = 60.0f;
+  j.background = {"50.0 45.0 1", "60.0 45.0 1"};
+  j.peaks = {"55.0 900.0 0.28 0.5 1 1 1 1"};
+  run(dir.file("job.pik", j.text()), true, "answer 1\n");
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_NE(boxes().back().find("No data point in the range"), std::string::npos) << boxes().back();
+  EXPECT_FALSE(dir.has("pv_single_PF.new"));
+  EXPECT_TRUE(tvm::stand_in_calls().empty()) << "no result window";
+}
+
+TEST_F(CwlJob, FiveCyclesListAtMostSevenLinesAPass) {
+  Job j;
+  j.ncyc = 5;
+  j.peaks = {"29.5 300.0 0.6 0.9 1 1 1 1"};
+  run(dir.file("job.pik", j.text()), true, "answer 7\n");  // No to "Continue ?"
+  EXPECT_EQ(tvm::cwl_fit_state().scroll_lines.size(), 7u);
+  const Lines w = cycle_window();  // the title, a blank line, then the pass
+  ASSERT_GE(w.size(), 3u);
+  EXPECT_LE(w.size() - 2, 7u) << it::text_window_contents(store().pelvora_chi2_window);
+  EXPECT_GE(w.size() - 2, 5u) << "five cycle lines";
+  EXPECT_EQ(boxes().back(), "Profile fitting | Continue ? | style 36");
+  EXPECT_TRUE(dir.has("pv_single_PF.new")) << "No still writes the results";
+}
+
+TEST_F(CwlJob, OnlyTwoThetaDataGetResultListsAndSixteenPeaksNoSubProfiles) {
+  store().X_space = 2;
+  Job j;
+  j.peaks.clear();
+  for (int32_t k = 0; k < 16; ++k) j.peaks.push_back("31.5 1.0 0.3 0.4 0 0 0 0");
+  run(dir.file("job.pik", j.text()));
+  // The loaded data set X_space back to 1 before the files open only when it was read
+  // first: here the store said 2 when the job opened its files.
+  EXPECT_FALSE(dir.has("pv_single_PF.RST"));
+  EXPECT_FALSE(dir.has("pv_single_PF.IPC"));
+  EXPECT_TRUE(dir.has("pv_single_PF.REF"));
+  EXPECT_TRUE(tvm::cwl_fit_state().ysub.empty());
+
+  store().X_space = 1;
+  j.peaks.pop_back();
+  run(dir.file("job.pik", j.text()));
+  EXPECT_TRUE(dir.has("pv_single_PF.RST"));
+  EXPECT_EQ(tvm::cwl_fit_state().ysub.size(), 201u * 15u);
+}
+
+TEST_F(CwlJob, ResultFilesMatchTheirGoldensAndReadBack) {
+  store().alpha1 = 1.540598f, store().alpha2 = 1.544390f;
+  run(dir.file("job.pik", Job{}.text()));
+  for (const char* name : {"pv_single_PF.new", "pv_single_PF.RST"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dir.read(name), slurp(KV_TEST_DATA + "/fitting/" + name));
+  }
+  // The listing up to the engine's part, and the profile file's head and first records.
+  const Lines out = lines_of(dir.read("pv_single_PF.OUT"));
+  const Lines golden_out = lines_of(slurp(KV_TEST_DATA + "/fitting/pv_single_PF.OUT.head"));
+  ASSERT_GE(out.size(), golden_out.size());
+  EXPECT_EQ(Lines(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(golden_out.size())), golden_out);
+  Lines plv = lines_of(dir.read("pv_single_PF.PLV"));
+  ASSERT_GE(plv.size(), 2u);
+  plv[1].replace(plv[1].find(dir.dir().string()), dir.dir().string().size(), "DIR");
+  const Lines golden_plv = lines_of(slurp(KV_TEST_DATA + "/fitting/pv_single_PF.PLV.head"));
+  EXPECT_EQ(plv.size(), 7u + 201u);
+  EXPECT_EQ(Lines(plv.begin(), plv.begin() + static_cast<std::ptrdiff_t>(golden_plv.size())), golden_plv);
+
+  // The .new reads back into the same job; its title record is not prefixed twice.
+  const std::vector<float> fitted(model().vs.pv.begin(), model().vs.pv.begin() + model().vs.np);
+  const std::string again = dir.path("pv_single_PF.new");
+  tvm::cw_diffraction_pv().reset();
+  run(again);
+  EXPECT_EQ(model().title.trim(), "=> TITLE: pv_single.dat");
+  EXPECT_EQ(model().n_ba, 2);
+  EXPECT_EQ(model().npeakx, 1);
+  EXPECT_EQ(model().icont, 0);
+  for (std::size_t l = 0; l < fitted.size(); ++l) EXPECT_NEAR(model().vs.pv[l], fitted[l], 2.0e-3f * std::fabs(fitted[l]) + 1e-4f);
+  EXPECT_EQ(lines_of(dir.read("pv_single_PF.PLV"))[0], "=> TITLE: pv_single.dat");
+  // The second fit keeps the lists' headers (it appends) and replaces the profile file.
+  EXPECT_EQ(dir.read("pv_single_PF.RST"), slurp(KV_TEST_DATA + "/fitting/pv_single_PF.RST"));
+  EXPECT_EQ(lines_of(dir.read("pv_single_PF.PLV")).size(), 7u + 201u);
+}
+
+TEST_F(CwlJob, PercentIsWrittenRoundedHalfAwayFromZero) {
+  for (const auto& [percent, written] : {std::pair{2.5f, "     3"}, std::pair{-2.5f, "    -3"}}) {
+    tvm::Cw_diffraction_pv& s = model();
+    Job j;
+    run(dir.file("job.pik", j.text()));
+    s.c.percent = percent;
+    s.c.constr = true;
+    const tvm::Cwl_fit_state& st = tvm::cwl_fit_state();
+    tvm::cwl_output_files(st.n_fit_points, st.xx, st.fobs, st.fcalc, 10, st.fit_result_chi2);
+    const std::string rec = lines_of(dir.read("pv_single_PF.new"))[2];
+    EXPECT_EQ(rec.substr(75, 6), "     1") << rec;
+    EXPECT_EQ(rec.substr(84, 6), written) << rec;
+  }
+}
+
+TEST_F(CwlJob, StartingInputFileHoldsTheMeanOfThePeaksOwnWidths) {
+  murv_test::ScratchDir work("tvm_cwl_pik", true);
+  tvm::Cw_diffraction_pv& s = model();
+  set_model(1, 2, {{20.0f, 1234567.891f, 0.1f, 0.0f}, {40.0f, 10.0f, 0.3f, 0.0f}});
+  store().npeak = 2;
+  store().fichier_reduit = "sample.dat";
+  s.ain = 19.0f, s.afin = 41.0f, s.c.icyc = 30;
+  float h1 = 0, h2 = 0;
+  tvm::calcul_fwhm(20.0f, 12, h1);
+  tvm::calcul_fwhm(40.0f, 16, h2);
+  tvm::save_as_pelvora_cwl_file();
+  const Lines f = lines_of(work.read("old_pelvora_CWL.pik"));
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_EQ(f[0], "TITLE: sample.dat");
+  EXPECT_EQ(f[1].substr(0, 32), "   19.0000   41.0000     2    30");
+  EXPECT_EQ(std::stof(f[2].substr(72, 12)), std::stof(fio::line("(f12.6)", (h1 + h2) / 2.0f)));
+  EXPECT_EQ(f[4].substr(14, 14), "    1234567.88");
+
+  store().npeak = 0;
+  tvm::save_as_pelvora_cwl_file();
+  const Lines none = lines_of(work.read("old_pelvora_CWL.pik"));
+  ASSERT_EQ(none.size(), 4u);
+  EXPECT_EQ(std::stof(none[2].substr(72, 12)), 0.0f);
+}
+
+}  // namespace
+}  // namespace tvm_test
