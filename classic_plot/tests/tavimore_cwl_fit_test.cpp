@@ -9,6 +9,7 @@
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/fitting/cwl_profiles.h"
+#include "classic_plot/fitting/cwl_result_records.h"
 #include "classic_plot/fitting/fit_state.h"
 #include "classic_plot/fitting/tch_solver.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
@@ -687,6 +688,61 @@ TEST_F(CwlJob, StartingInputFileHoldsTheMeanOfThePeaksOwnWidths) {
   const Lines none = lines_of(work.read("old_pelvora_CWL.pik"));
   ASSERT_EQ(none.size(), 4u);
   EXPECT_EQ(std::stof(none[2].substr(72, 12)), 0.0f);
+}
+
+}  // namespace
+}  // namespace tvm_test
+
+namespace tvm_test {
+namespace {
+
+// Expected lines written by gfortran with the same edits and values.
+TEST(CwlResultRecords, FollowTheirLayouts) {
+  tvm::Cwl_peak_result v{30.000698f, 0.000807f, 1000.41f, 5.56f, 0.298194f, 0.0023f, 0.40946f, 0.0143f,
+                         0.04f,      0.2f,      0.098f,   0.21f, 0.15f,     0.31f,   2150.5f,  true};
+  tvm::Cwl_peak_result nv = v;
+  nv.voigt = false;
+  tvm::Fit_output_file ref, irf, rst, ipc;
+  tvm::add_ref_block(ref, "d/sample.dat", {v, nv});
+  const Lines r = lines_of(ref.text);
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[0], "");
+  EXPECT_EQ(r[1], " => TITLE: d/sample.dat");
+  EXPECT_EQ(r[3], "   30.000698    0.000807      1000.41        5.56     0.298194    0.002300    0.409460    0.014300"
+                  "    0.040000    0.200000    0.098000    0.210000    0.150000    0.310000     2150.50");
+  EXPECT_EQ(r[4], "   30.000698    0.000807      1000.41        5.56     0.298194    0.002300    0.409460    0.014300"
+                  "    ******    ******    ******    ******    0.310000       2150.5");
+  tvm::add_irf_records(irf, {v}, 0.02f, 0.01f);
+  EXPECT_EQ(irf.text, "    30.000698     0.200000    0.098000    0.020000    0.010000\n");
+  tvm::add_rst_records(rst, {v}, 1.540598f, 1.0e-6f);
+  tvm::add_rst_records(rst, {v}, 0.0f, 1.0e-6f);
+  EXPECT_EQ(rst.text, "   30.000698    0.000807     2.97614     1000.41        5.56\n"
+                      "   30.000698    0.000807     1000.41        5.56\n");
+
+  tvm::Cwl_ipc_result ok{tvm::Cwl_ipc_result::ok, 30.0007f, 0.3456f, 0.24f, 0.1f, 0.22f, 0.098f, 0.02f, 0.08f, 1.5f,
+                         0.5f, 1.4f, 2.1f, 0.3f, 1.8f, 2.9f, 24.3f, 0.071f, 344.8f, 0.1234f};
+  tvm::add_ipc_records(ipc, {ok}, true, 344.8f, 12.5f, 0.1234f, 0.0f);
+  EXPECT_EQ(ipc.text, "   30.0007    0.3456   0.2400  0.1000  0.2200  0.0980  0.0200  0.0800      1.5000  0.5000  1.4000"
+                      "  2.1000  0.3000  1.8000   2.9000        24.3000           0.07       344.80       0.1234\n")
+      << "one peak: no trailer";
+  tvm::Cwl_ipc_result bad = ok;
+  bad.kind = tvm::Cwl_ipc_result::non_voigt;
+  ipc.text.clear();
+  tvm::add_ipc_records(ipc, {bad, ok}, true, 344.8f, 12.5f, 0.1234f, 0.0f);
+  const Lines w = lines_of(ipc.text);
+  ASSERT_EQ(w.size(), 6u);
+  EXPECT_EQ(w[0], "   30.0007    0.3456   <<< problem: non Voigtian profile !");
+  EXPECT_EQ(w[3], "   >> Average apparent size and standard deviation (anisotropy):    344.80 (    12.50)");
+  EXPECT_EQ(w[5], "");
+
+  ipc.text.clear();
+  tvm::add_ipc_header(ipc, {"sample.dat", "", 1, 0.004f, -0.003f, 0.006f, 0.01f, 0.02f, 0.0f, 1.540598f, 1.0e-6f});
+  const Lines h = lines_of(ipc.text);
+  EXPECT_EQ(h[1], "! => Data file name: sample.dat");
+  EXPECT_EQ(h[7], "!  IRF: HGi**2 = U.tan**2(theta) + V.tan(theta) + W") << "no IRF file line";
+  EXPECT_EQ(h[9], "!  with: U =  0.0040;  V = -0.0030;  W =  0.0060");
+  EXPECT_NE(std::find(h.begin(), h.end(), "! WAVE (\xC5) =         1.54060"), h.end());
+  EXPECT_EQ(h.back(), "!");
 }
 
 }  // namespace
