@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "classic_plot/drawing/surface.h"
 
@@ -35,6 +36,12 @@ void display_legendes(Surface& surface);
 void display_file_name(Surface& surface);
 void display_reflexion_text(Surface& surface);
 void bind_legend_services();
+// Data value and portion of the plot window, for "X" or "Y" (a portion in Y is kept inside
+// the frame); the cursor read-out in the status bar, and also on the plot.
+void get_coord_pixel(const std::string& axis, float value, float& portion);
+void get_position_curseur(const std::string& axis, float portion, float& value);
+void affichage_coordonnees(float x, float y);
+void affichage_coordonnees_point(Surface& surface, float x, float y);
 // The guard of the plot graph file reader: pattern 0 is no pattern.
 void check_pat_number(int32_t number);
 

@@ -3,6 +3,7 @@
 // propagation-vector suffixes, position parts and heights.
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/surface.h"
+#include "classic_plot/shell/menu_module.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 
 namespace {
@@ -134,6 +135,52 @@ TEST_F(Legends, ReflectionLabelsMergeAndCarryTheirSuffixes) {
   p.X_space = 2;
   got = texts(tvm::display_reflexion_text);
   EXPECT_EQ(got.front(), "text \"     11.0000\" 0.1700,0.4750 000007");
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor read-out: data values from portions, the status fields by Y scale.
+TEST_F(Legends, TheReadOutFollowsTheYScale) {
+  p.last_X = 20, p.last_y = 100;
+  p.nb_status_in_status_bar = 6;
+  it::StatusBar& bar = tvm::menu_module().status_bar;
+  struct Case {
+    bool linear, sqrt, log, q2;
+    const char* y;
+  };
+  // The cursor at X = 15 (portion 0.5), Y = 4 (portion 0.868).
+  const Case cases[] = {
+      {true, false, false, false, "Y =   4.0000    "},
+      {false, false, true, false, "Y =   4.0000     / I =   54.598    "},
+      {false, true, false, false, "Y =   4.0000     / I =   16.000    "},
+      {false, false, false, true, "Y =   4.0000     / I =   16.000    "},  // I.Q**2: the last text stays
+  };
+  for (const Case& c : cases) {
+    p.scale_Y = {c.linear, c.sqrt, c.log, c.q2};
+    tvm::affichage_coordonnees(0.5f, 0.868f);
+    EXPECT_EQ(bar[4].text, "X =     15.00000");
+    EXPECT_EQ(bar[5].text, c.y);
+  }
+  // Left of the frame: the bare labels.
+  tvm::affichage_coordonnees(0.05f, 0.5f);
+  EXPECT_EQ(bar[4].text, "X = ");
+  EXPECT_EQ(bar[5].text, "Y = ");
+  // The conversions: Y portions are kept inside the frame; values are not.
+  float v = 0;
+  tvm::get_coord_pixel("Y", 200.0f, v);
+  EXPECT_FLOAT_EQ(v, 0.1f);
+  tvm::get_position_curseur("Y", 0.05f, v);
+  EXPECT_NEAR(v, 106.25f, 1e-3);
+  tvm::get_coord_pixel("X", 15.0f, v);
+  EXPECT_FLOAT_EQ(v, 0.5f);
+  // On the plot: the numbers joined to their labels.
+  p.scale_Y = {false, false, true, false};
+  tvm::Surface s(0, true);
+  tvm::affichage_coordonnees_point(s, 0.5f, 0.868f);
+  EXPECT_EQ(s.calls().front(), "text \"X = 15.00000\" 0.1250,0.1250 000000");
+  EXPECT_EQ(bar[5].text, "Y = 4.0000 / I = 54.598");
 }
 
 }  // namespace
