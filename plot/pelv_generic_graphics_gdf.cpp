@@ -34,9 +34,9 @@ Generic_Graphics_State& gg() { return generic_graphics; }
 
 murv::Const_Text_List buffer() { return murv::Const_Text_List(gg().text_lines); }
 
-std::string line_at(int32_t i) {
+std::string_view line_at(int32_t i) {
   const Generic_Graphics_State& s = gg();
-  return i >= 1 && i <= int32_t(s.text_lines.size()) ? s.text_lines[std::size_t(i - 1)].str() : std::string();
+  return i >= 1 && i <= int32_t(s.text_lines.size()) ? s.text_lines[std::size_t(i - 1)].view() : std::string_view();
 }
 
 // The one number that must follow a keyword in lines first..last; false when it is missing or
@@ -71,7 +71,11 @@ void key_text(const std::string& key, int32_t first, int32_t last, fio::FStr<N>&
 }
 
 // The first characters of a line after its leading blanks (tabs are no blanks).
-std::string head(int32_t i, std::size_t n) { return fio::adjustl(line_at(i)).substr(0, n); }
+std::string_view head(int32_t i, std::size_t n) {
+  const std::string_view line = line_at(i);
+  const std::size_t first = std::min(line.find_first_not_of(' '), line.size());
+  return line.substr(first, n);
+}
 
 bool fail(const std::string& message) {
   murv::Show_Error_Box(message);
@@ -89,7 +93,7 @@ bool find_blocks(std::vector<Block>& blocks) {
   blocks.assign(Generic_Max_Curves, Block{});
   int32_t count = 0;
   for (int32_t i = 1; i <= gg().line_count; ++i) {
-    const std::string h = head(i, 2);
+    const std::string_view h = head(i, 2);
     if (h == "{/") {
       if (++count > Generic_Max_Curves) return false;
       blocks[std::size_t(count - 1)].start = i;
@@ -113,7 +117,7 @@ int32_t complete_blocks(const std::vector<Block>& blocks) {
 // slice's label (entry i of the legends, while the table of legends lasts).
 bool read_point(int32_t line, int32_t i, int32_t k, bool pie) {
   Generic_Graphics_State& s = gg();
-  const std::string text = line_at(line);
+  const std::string_view text = line_at(line);
   if (pie) {
     fio::FStr<50> words[4];
     int32_t n = 0;
