@@ -41,7 +41,6 @@ struct Cw_diffraction_pv {
   int32_t icont = 0, inter = 0, itype = 0;  // another job follows; unused; data-format code
   float rla1 = 0, rla2 = 0, rla = 0;        // wavelengths (angstrom) and rla2 / rla1
   bool asymmetry_on = false;                // S/L or D/L above 1e-6
-  bool create_IRF_file = false;
   fio::FStr<132> title;
   fio::FStr<132> filecode;  // stem of the output names
   murv::Lsq_State_Vector vs;

@@ -55,15 +55,19 @@ void open_result(Fit_output_file& f, const std::string& name, bool& is_new) {
   if (is_new) f.text.clear();
 }
 
-void close_result(Fit_output_file& f) {
+}  // namespace
+
+void close_result_file(Fit_output_file& f) {
   if (!f.open) return;
   f.open = false;
   if (!fio::write_file_atomic(f.name, f.text).ok())
     tavimore_params().info_box = it::message_box(" ! Unable to write the file: " + f.name, "Tavimore message: ");
 }
 
+namespace {
+
 void close_all(Cwl_fit_state& st) {
-  for (Fit_output_file* f : {&st.out, &st.ref, &st.irf, &st.rst, &st.ipc}) close_result(*f);
+  for (Fit_output_file* f : {&st.out, &st.ref, &st.irf, &st.rst, &st.ipc}) close_result_file(*f);
 }
 
 void open_output_files(Cw_diffraction_pv& s, Cwl_fit_state& st) {
@@ -72,7 +76,7 @@ void open_output_files(Cw_diffraction_pv& s, Cwl_fit_state& st) {
   bool is_new = false;
   open_result(st.ref, code + "_PF.REF", is_new);
   st.irf.open = false;
-  if (s.create_IRF_file) {
+  if (tavimore_params().create_IRF_file) {
     open_result(st.irf, code + "_PF.IRF", is_new);
     if (is_new) {
       st.irf.add("! Resolution function (IRESO=8) : 2theta(deg.)  HG(deg.)   HL(deg.)     S_L    D_L");
@@ -82,7 +86,7 @@ void open_output_files(Cw_diffraction_pv& s, Cwl_fit_state& st) {
   st.ipc.open = false;
   if (p.create_IPC_file && p.IRF_known && p.X_space == 1) {
     open_result(st.ipc, code + "_PF.IPC", is_new);
-    st.IPC_file_exist = !is_new;
+    p.IPC_file_exist = !is_new;
   }
   st.rst.open = false;
   if (p.X_space == 1) {
@@ -359,7 +363,7 @@ void finish_job(Cw_diffraction_pv& s, Cwl_fit_state& st, int32_t& failure) {
   cwl_output_files(st.n_fit_points, st.xx, st.fobs, st.fcalc, s.itype, st.fit_result_chi2);
   services().cwl_plv_output_window(st.fit_result_chi2, st.n_fit_points);
   close_all(st);
-  if (s.create_IRF_file) {
+  if (tavimore_params().create_IRF_file) {
     log(" Create IRF file  :");
     log("  > fit_file_name : " + p.fit_file_name.trim());
     const std::string name = p.fit_file_name.trim();

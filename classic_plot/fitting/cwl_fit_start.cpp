@@ -130,7 +130,7 @@ bool read_job(Job_reader& in, const std::string& name) {
   s.c.iw = j.weight, s.c.corrmax = j.corr;
   if (j.constr != 0) s.c.constr = true;
   s.c.percent = j.percent;
-  s.create_IRF_file = j.irf != 0;
+  tavimore_params().create_IRF_file = j.irf != 0;
   p.npeak = s.npeakx;
   if (!in.values(s.rla1, s.rla2)) {
     box(" ! Wrong PIK file format !");

@@ -44,7 +44,7 @@ std::string refined_input_file(const Cw_diffraction_pv& s, float chi2) {
   add("! Ang_init   Ang_fin  Nbac Npeak  Ncyc  Inte  Inst  Jobt  Cont Weight Corr Constr  Percent   IRF");
   // The file holds this one job: it announces no other.
   add(fio::line("(2f10.4,9i6,1x,i6,3x,2i6)", s.ain, s.afin, s.n_ba, s.npeakx, s.c.icyc, s.inter, s.itype, s.jobtyp, 0,
-                s.c.iw, s.c.corrmax, s.c.constr ? 1 : 0, fio::nint(s.c.percent), s.create_IRF_file ? 1 : 0));
+                s.c.iw, s.c.corrmax, s.c.constr ? 1 : 0, fio::nint(s.c.percent), tavimore_params().create_IRF_file ? 1 : 0));
   add(fio::line("(2f12.6,a)", s.rla1, s.rla2, "  <=  Lambda1 & Lambda2"));
   add("!  Global Profile Parameters:");
   for (int32_t k = 1; k <= 9; ++k) add(fio::line("(f16.6,4x,i2,5x,a)", pv[k - 1], code[k - 1], global_label(k)));

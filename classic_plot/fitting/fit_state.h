@@ -25,7 +25,6 @@ struct Cwl_fit_state {
   float fit_result_chi2 = 0;
   std::vector<std::string> scroll_lines;  // icyc + 2 cycle-listing texts of the engine
   Fit_output_file ref, irf, ipc, rst, out;
-  bool IPC_file_exist = false;  // the IPC file existed when the job opened it
   void reset() { *this = Cwl_fit_state{}; }
 };
 Cwl_fit_state& cwl_fit_state();
@@ -41,6 +40,10 @@ std::string cwl_file_stem(const std::string& fit_file_name);
 void cwl_profile_fitting_start(int32_t& failure);
 // Refines the job held in cw_diffraction_pv and writes its result files.
 void cwl_profile_fitting(int32_t& failure);
+// Writes a result file whole (when open) and marks it closed; a failure shows a message.
+void close_result_file(Fit_output_file& f);
+// The report window of a finished job and the records of its result lists.
+void cwl_plv_output_window(float fit_result_chi2, int32_t n_fit_points);
 // The refined input file filecode_PF.new and the profile file stem_PF.PLV of a job.
 void cwl_output_files(int32_t n_fit_points, const std::vector<float>& xx, const std::vector<float>& fobs,
                       const std::vector<float>& fcalc, int32_t data_format, float fit_result_chi2);

@@ -2,6 +2,7 @@
 #include "classic_plot/shell/services.h"
 
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/fitting/fit_state.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
@@ -88,6 +89,7 @@ void bind_program_services() {
   s.clear_status.bind(clear_status);
   s.modif_toolbar.bind(modif_toolbar);
   s.rw_control.bind(rw_control);
+  s.cwl_plv_output_window.bind(cwl_plv_output_window);
 }
 
 std::vector<std::string> stand_ins_bound() {

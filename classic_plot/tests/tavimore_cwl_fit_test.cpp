@@ -385,8 +385,13 @@ TEST_F(CwlJob, SyntheticPeakRefinesToTheAnswerOfScipyAndFityk) {
   EXPECT_TRUE(dir.has("pv_single_PF.REF"));
   EXPECT_TRUE(dir.has("pv_single_PF.RST"));
   EXPECT_FALSE(dir.has("pv_single_PF.IPC"));
-  EXPECT_EQ(tvm::stand_in_calls(), Lines{"cwl_plv_output_window(" + std::to_string(tvm::cwl_fit_state().fit_result_chi2) +
-                                         ", 201)"});
+  EXPECT_TRUE(tvm::stand_in_calls().empty());
+  const Lines report = lines_of(it::text_window_contents(store().pelvora_text_window));
+  const auto r_line = std::find_if(report.begin(), report.end(), [](const std::string& l) {
+    return fio::trim(l) == "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2";
+  });
+  ASSERT_NE(r_line, report.end());
+  EXPECT_EQ(fio::trim(r_line[1]).substr(34), "  0.953531") << "the report's chi-square is the fit's";
 }
 
 TEST_F(CwlJob, CommentedFileWithTwoJobsRunsTwoRefinements) {
@@ -645,8 +650,12 @@ TEST_F(CwlJob, ResultFilesMatchTheirGoldensAndReadBack) {
   EXPECT_EQ(model().icont, 0);
   for (std::size_t l = 0; l < fitted.size(); ++l) EXPECT_NEAR(model().vs.pv[l], fitted[l], 2.0e-3f * std::fabs(fitted[l]) + 1e-4f);
   EXPECT_EQ(lines_of(dir.read("pv_single_PF.PLV"))[0], "=> TITLE: pv_single.dat");
-  // The second fit keeps the lists' headers (it appends) and replaces the profile file.
-  EXPECT_EQ(dir.read("pv_single_PF.RST"), slurp(KV_TEST_DATA + "/fitting/pv_single_PF.RST"));
+  // The second fit appends its records below the first (the header once) and replaces the
+  // profile file.
+  const Lines rst = lines_of(slurp(KV_TEST_DATA + "/fitting/pv_single_PF.RST"));
+  Lines twice = rst;
+  twice.push_back(rst.back());
+  EXPECT_EQ(lines_of(dir.read("pv_single_PF.RST")), twice);
   EXPECT_EQ(lines_of(dir.read("pv_single_PF.PLV")).size(), 7u + 201u);
 }
 
@@ -743,6 +752,99 @@ TEST(CwlResultRecords, FollowTheirLayouts) {
   EXPECT_EQ(h[9], "!  with: U =  0.0040;  V = -0.0030;  W =  0.0060");
   EXPECT_NE(std::find(h.begin(), h.end(), "! WAVE (\xC5) =         1.54060"), h.end());
   EXPECT_EQ(h.back(), "!");
+}
+
+}  // namespace
+}  // namespace tvm_test
+
+namespace tvm_test {
+namespace {
+
+// The report of a fit from a model state set by hand: one peak of FWHM 0.5 (the shift alone)
+// at 2theta 40 with the given mixing.
+class CwlReport : public CwlFit {
+ protected:
+  void report(float eta_shift, int32_t npeaks = 1) {
+    std::vector<std::array<float, 4>> peaks;
+    for (int32_t k = 0; k < npeaks; ++k) peaks.push_back({40.0f + 5.0f * k, 1000.0f, 0.5f, eta_shift});
+    set_model(2, 2, peaks);
+    for (int32_t k = 4; k <= 9; ++k) pv(k) = 0;
+    tvm::Cw_diffraction_pv& s = model();
+    s.npeakx = npeaks;
+    s.c.npvar = 3;
+    at(40.0f, refined());
+    tvm::Cwl_fit_state& st = tvm::cwl_fit_state();
+    st.fobs = {100.0f, 200.0f, 300.0f, 400.0f};
+    st.fcalc = {110.0f, 190.0f, 300.0f, 400.0f};
+    st.wf = {0.01f, 0.005f, 1.0f, 1.0f};
+    for (tvm::Fit_output_file* f : {&st.ref, &st.rst, &st.ipc}) f->open = true, f->text.clear();
+    st.ref.name = dir.path("x_PF.REF"), st.rst.name = dir.path("x_PF.RST"), st.ipc.name = dir.path("x_PF.IPC");
+    store().fit_file_name = "d/sample.dat";
+    tvm::cwl_plv_output_window(1.5f, 4);
+  }
+  static Lines window() { return lines_of(it::text_window_contents(store().pelvora_text_window)); }
+};
+
+TEST_F(CwlReport, VoigtSplitBreadthsAndAgreementFactors) {
+  store().X_space = 1;
+  report(0.0f);
+  const Lines ref = lines_of(tvm::cwl_fit_state().ref.text);
+  ASSERT_EQ(ref.size(), 4u);
+  std::istringstream rec(ref[3]);
+  std::vector<float> v;
+  for (float x; rec >> x;) v.push_back(x);
+  ASSERT_EQ(v.size(), 15u);
+  EXPECT_FLOAT_EQ(v[4], 0.5f);                // FWHM
+  EXPECT_NEAR(v[9], 0.5f, 1.0e-5f);           // HG
+  EXPECT_NEAR(v[10], 0.0f, 1.0e-5f);          // HL
+  EXPECT_NEAR(v[11], 0.532f, 5.0e-4f);        // Beta_G
+  EXPECT_NEAR(v[12], 0.0f, 1.0e-5f);          // Beta_L
+  EXPECT_NEAR(v[13], 0.532f, 5.0e-4f);        // Beta
+  const Lines w = window();
+  const auto r = std::find_if(w.begin(), w.end(), [](const std::string& l) {
+    return fio::trim(l) == "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2";
+  });
+  ASSERT_NE(r, w.end());
+  EXPECT_EQ(r->size(), 256u) << "the two lines keep their trailing blanks";
+  // Rp = 100 x 20 / 1000, Rwp = 100 sqrt((1 + 0.5) / 1000), Rexp = 100 sqrt((4 - 3) / 1000).
+  EXPECT_EQ(fio::trim(r[1]), "       2.0       3.9      3.1623     1.50000");
+  EXPECT_EQ(lines_of(tvm::cwl_fit_state().rst.text).size(), 1u);
+  EXPECT_EQ(w.back(), std::string(80, '*'));
+
+  report(0.0f);
+  EXPECT_EQ(lines_of(tvm::cwl_fit_state().ref.text).size(), 4u) << "each call gives the job's block";
+  const Lines both = window();
+  EXPECT_EQ(std::count(both.begin(), both.end(), std::string(80, '*')), 2) << "the second report appends";
+}
+
+TEST_F(CwlReport, NonVoigtPeaksAndTheIntrinsicProfileList) {
+  store().X_space = 1;
+  store().IRF_known = store().create_IPC_file = true;
+  store().IRESO = 1;
+  store().my_W = 0.01f;  // HGi 0.1, HLi 0
+  store().alpha1 = 1.540598f;
+  it::play_script("answer 1\n");
+  report(1.2f, 2);
+  const Lines ref = lines_of(tvm::cwl_fit_state().ref.text);
+  EXPECT_NE(ref[3].find("    ******    ******    ******    ******"), std::string::npos) << ref[3];
+  const Lines ipc = lines_of(tvm::cwl_fit_state().ipc.text);
+  EXPECT_NE(std::find(ipc.begin(), ipc.end(), "   40.0000    0.4440   <<< problem: non Voigtian profile !"), ipc.end())
+      << tvm::cwl_fit_state().ipc.text;
+  EXPECT_EQ(boxes().back(), "Tavimore message: | d/sample_PF.IPC FILE has been created | style 0");
+  EXPECT_FALSE(tvm::cwl_fit_state().ipc.open);
+
+  it::play_script("answer 1\n");
+  report(0.3f, 1);
+  const Lines one = lines_of(tvm::cwl_fit_state().ipc.text);
+  ASSERT_FALSE(one.empty());
+  EXPECT_EQ(one.back().substr(0, 10), "   40.0000") << "one peak: no average lines";
+
+  store().X_space = 2;
+  it::play_script("answer 1\n");
+  report(0.3f, 1);
+  EXPECT_EQ(boxes().back(),
+            "Tavimore message: | !! Data are not angular dispersive: IRF corrections can not be performed !! | style 0");
+  EXPECT_TRUE(tvm::cwl_fit_state().rst.text.empty());
 }
 
 }  // namespace
