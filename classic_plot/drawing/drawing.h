@@ -42,6 +42,9 @@ void get_coord_pixel(const std::string& axis, float value, float& portion);
 void get_position_curseur(const std::string& axis, float portion, float& value);
 void affichage_coordonnees(float x, float y);
 void affichage_coordonnees_point(Surface& surface, float x, float y);
+// The plot window's mouse procedure of the plain mode: drag zoom, whole data, read-out and
+// the reload of a rewritten refinement profile.
+int32_t mouse_zoom(const kit::items::MouseEvent& event);
 // The guard of the plot graph file reader: pattern 0 is no pattern.
 void check_pat_number(int32_t number);
 

@@ -351,6 +351,7 @@ void bind_drawing_services() {
   s.log_y_scale.bind(log_y_scale);
   s.y_q2_scale.bind(y_q2_scale);
   bind_legend_services();
+  s.mouse_zoom.bind(mouse_zoom);
   s.calcul_extrema.bind(calcul_extrema);
   s.calcul_yextrema_range.bind(calcul_yextrema_range);
   s.plot_patterns.bind([](Surface& surface) { plot_patterns(surface); });

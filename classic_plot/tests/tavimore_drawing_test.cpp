@@ -573,6 +573,62 @@ TEST_F(Drawing, TheRedrawClosesAReadingBoxLeftOpen) {
   EXPECT_EQ(p.reading_data_box, 0);
 }
 
+TEST_F(Drawing, TheZoomProcedureDragsClicksAndFollowsARewrittenProfile) {
+  open_window();
+  load(1, {10, 20, 30, 40}, {1, 5, 2, 8});
+  window(10, 40, 0, 10);
+  int32_t redraws = 0, reads = 0;
+  tvm::Services& s = tvm::services();
+  s.dessin.bind([&] { ++redraws; });
+  s.lecture_rietveld_file.bind([&] {
+    ++reads;
+    p.Lecture_ok = true;
+  });
+  const int32_t w = p.fenetre_principale;
+  p.Xmini = 10, p.Xmaxi = 40, p.Ymini = 0, p.Ymaxi = 10;  // the data extremes the window keeps to
+  // A drag: the window between the rectangle's edges, in data units.
+  it::MouseEvent drag;
+  drag.code = 32768, drag.window = w;
+  drag.left = 300, drag.top = 100, drag.right = 500, drag.bottom = 300;
+  drag.x = 300, drag.y = 100, drag.end_x = 500, drag.end_y = 300;
+  tvm::mouse_zoom(drag);
+  const auto [x1, y1] = it::to_portions(w, 300, 100);
+  const auto [x2, y2] = it::to_portions(w, 500, 300);
+  EXPECT_TRUE(p.zoom);
+  EXPECT_NEAR(p.zoom_Xmin, data_x(x1), 1e-3);
+  EXPECT_NEAR(p.zoom_Xmax, data_x(x2), 1e-3);
+  EXPECT_NEAR(p.zoom_Ymax, (double(p.cadre.bas) - y1) / double(p.coef_gr_Y) + double(p.first_y), 1e-3);
+  EXPECT_EQ(redraws, 1);
+  // F2calc against F2obs: a square window.
+  p.KV_Xtal = p.F2calc_F2obs_plot = true;
+  tvm::mouse_zoom(drag);
+  EXPECT_FLOAT_EQ(p.zoom_Xmin, p.zoom_Ymin);
+  EXPECT_FLOAT_EQ(p.zoom_Xmax, p.zoom_Ymax);
+  p.KV_Xtal = p.F2calc_F2obs_plot = false;
+  // A right click: the whole data.
+  p.Xmini = 10, p.Xmaxi = 40, p.Ymini = 1, p.Ymaxi = 8;
+  it::MouseEvent right;
+  right.code = 2048, right.window = w;
+  tvm::mouse_zoom(right);
+  EXPECT_FALSE(p.zoom);
+  EXPECT_FLOAT_EQ(p.zoom_Xmin, 10);
+  EXPECT_FLOAT_EQ(p.zoom_Ymax, 8);
+  EXPECT_EQ(redraws, 3);
+
+  // A move over the frame: a profile whose write time changed is read once.
+  window(10, 40, 0, 10);
+  p.prof_fit_type.Korvalin = true;
+  p.data_file(1).name = dir.file("job.prf", "x\n");
+  p.write_time = {};
+  it::MouseEvent move;
+  move.code = 4096, move.window = w, move.x = 400, move.y = 200;
+  tvm::mouse_zoom(move);
+  tvm::mouse_zoom(move);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(p.Npat, 0);
+  EXPECT_GT(p.write_time[0], 2000);
+}
+
 TEST_F(Drawing, YExtremesInsideTheWindowAndOverTheLoadedPoints) {
   load(1, {0, 10, 20, 30}, {5, -2, 8, 50});
   p.Y(5, 1) = 1.0e6f;  // beyond the point count
