@@ -3,6 +3,7 @@
 
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
@@ -81,6 +82,7 @@ void bind_program_services() {
   bind_profile_services();
   bind_dialog_services();
   bind_processing_services();
+  bind_launch_services();
   s.reinitialisation.bind(reinitialisation);
   s.allocate_tmp_arrays.bind(allocate_tmp_arrays);
   s.load_setting_file.bind(load_setting_file);

@@ -1,0 +1,55 @@
+// The launcher of every outside program of the plot program.
+#include "classic_plot/launch/launcher.h"
+
+#include "classic_plot/shell/services.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/core/os.h"
+#include "kit/front_items/front_items.h"
+
+namespace tvm {
+
+namespace it = kit::items;
+
+bool launch(const Launch& l) {
+  Tavimore_params& p = tavimore_params();
+  if (l.argv.empty() || l.argv.front().empty()) return false;
+  kit::os::CommandFlags flags;
+  flags.wait = l.wait;
+  flags.directory = l.directory;
+  flags.empty_input = l.empty_input;
+  flags.in_terminal = l.in_terminal;
+  if (kit::os::run_command(l.argv, flags) == kit::os::command_ok) return true;
+  p.info_box = it::message_box("! Unable to start " + l.argv.front() + " !", "Tavimore message: ");
+  return false;
+}
+
+char program_kind(int32_t k) {
+  const Tavimore_params& p = tavimore_params();
+  if (k < 1 || k > static_cast<int32_t>(p.version.size())) return ' ';
+  return p.version(k)(1);
+}
+
+bool launch_program(int32_t k, std::vector<std::string> argv, bool wait, const std::string& label,
+                    const std::string& directory) {
+  Tavimore_params& p = tavimore_params();
+  Launch l;
+  l.wait = wait;
+  l.empty_input = wait;  // a waited program must never block the plot program on a prompt
+  l.directory = directory.empty() ? p.data_directory.trim() : directory;
+  if (program_kind(k) == 'D') {
+    // The console-argument dialog appends its answers to the line, each after one blank
+    // and quoted; they come back as bare arguments.
+    std::string line;
+    for (const std::string& a : argv) line += (line.empty() ? "\"" : " \"") + a + "\"";
+    const std::size_t before = line.size();
+    services().get_dos_arguments(k, line, label);
+    if (line.size() > before)
+      for (std::string& a : kit::os::split_command(line.substr(before))) argv.push_back(std::move(a));
+    l.in_terminal = true;
+    l.directory = p.data_directory.trim();
+  }
+  l.argv = std::move(argv);
+  return launch(l);
+}
+
+}  // namespace tvm

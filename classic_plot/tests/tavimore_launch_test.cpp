@@ -1,0 +1,288 @@
+// The refinement run from the plot program: the control file prepared, its scan, the data
+// file found, the directory and history files, the run through an argument vector waited
+// for with an empty standard input, the profile plotted, then the editors and the viewer.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "classic_plot/launch/launcher.h"
+#include "classic_plot/launch/tvm_kv.h"
+#include "classic_plot/shell/commands.h"
+#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/shell/menus.h"
+#include "classic_plot/tests/tavimore_test_support.h"
+#include "kit/core/os.h"
+#include "murvlib/tests/scratch_support.h"
+#include "runtime/process.h"
+
+namespace {
+
+using tvm_test::lines_of;
+using tvm_test::Tavimore;
+namespace it = kit::items;
+using Lines = std::vector<std::string>;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream os;
+  os << in.rdbuf();
+  return os.str();
+}
+
+class Launching : public Tavimore {
+ protected:
+  void SetUp() override {
+    Tavimore::SetUp();
+    p.MaxCourbes = 5, p.MaxPoints = 40, p.MaxRefl = 30;
+    tvm::allocate_arrays();
+    tvm::allocate_tmp_arrays();
+    tvm::menu_definition();
+    tvm::bind_launch_services();
+    // The profile reader reports the file it was given and succeeds.
+    s.lecture_rietveld_file.bind([this] {
+      read.push_back(p.current_file_name.trim());
+      p.Lecture_ok = true;
+    });
+    p.Korvalin = "/opt/kv/korvalin";
+    p.num_korvalin = 1;
+    p.version(1) = "Windows version";
+    p.korvalin_getenv = true;
+    p.korvalin_path_name = home();
+    std::filesystem::create_directories(home());
+    folder = dir.dir().string() + "/";
+    p.data_directory = folder;
+    tvm::clear_stand_in_calls();
+    it::play_script("");
+  }
+  std::string home() const { return dir.dir().string() + "/kv"; }
+  std::string kv_dir() const { return home() + "/korvalin.dir"; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir.path(name), std::ios::binary) << text;
+  }
+  // The run of command 917 choosing `chosen` in the data folder, the boxes answered.
+  void run_choosing(const std::string& chosen, int32_t boxes_to_answer = 0) {
+    std::string script = "answer 1 \"" + folder + chosen + "\"\n";
+    for (int32_t i = 0; i < boxes_to_answer; ++i) script += "answer 1\n";
+    it::play_script(script);
+    tvm::rw_control(917, 0, 0, 0);
+  }
+  Lines box_texts() const {
+    Lines out;
+    for (const std::string& b : boxes()) out.push_back(b);
+    return out;
+  }
+
+  murv_test::ScratchDir dir{"tvm_launch", true};
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  tvm::Services& s = tvm::services();
+  std::string folder;
+  Lines read;
+};
+
+const char* pcr_text = "COMM test\n! comment\n   0   7   1   0\n";
+
+TEST_F(Launching, NewFileIsCopiedOverPcrAndTheWholeRunFollows) {
+  fio::ProcessRecorder recorder;
+  write("test.new", pcr_text);
+  write("test.pcr", "COMM old\n 2 0\n");
+  write("test.dat", "1 2\n");
+  write("test.int", "1 2\n");  // .dat comes first
+  write("test.PRF", "");
+  write("test1.kvs", "");
+  std::ofstream(kv_dir()) << "/elsewhere/\nold\n";
+  p.PCR_history = true;
+  p.plot_prf = true;
+  p.edit_pcr = true;
+  p.draw_kvs = true;
+  p.my_editor = "/usr/bin/my ed";
+  p.num_edit = 2;
+  p.version(2) = "Windows version";
+  p.log_file = true;
+  p.log_file_name = dir.path("tavimore.log");
+  // korvalin.dir names the data folder of the last run, which the chooser starts in.
+  std::ofstream(kv_dir()) << folder << "\nold\n";
+  run_choosing("test.new", 1);
+
+  EXPECT_EQ(slurp(dir.path("test.pcr")), pcr_text);
+  EXPECT_EQ(boxes().back(),
+            "Tavimore message: | Korvalin input file .NEW is copied to .PCR file before launching Korvalin | style 0");
+  ASSERT_EQ(recorder.calls().size(), 3u);
+  const auto& run = recorder.calls()[0];
+  EXPECT_EQ(run.argv, (Lines{"/opt/kv/korvalin", "test", "test.dat"}));
+  EXPECT_TRUE(run.options.wait);
+  EXPECT_TRUE(run.options.empty_stdin);
+  EXPECT_EQ(run.options.working_directory, folder);
+  EXPECT_EQ(slurp(kv_dir()), folder + "\ntest\n");
+  const std::string hashes = "!" + std::string(80, '#') + "\n";
+  EXPECT_EQ(slurp(dir.path("test_pcr_history.lst")),
+            hashes + "! Date: 05/03/2026     Time: 09:04:07\n" + hashes + "COMM test\n! comment\n   0   7   1   0\n" +
+                hashes);
+  // The profile of the run plotted, then the editor and the viewer started without waiting.
+  EXPECT_EQ(read, Lines{folder + "test.PRF"});
+  EXPECT_EQ(p.Num_file_format, 101);
+  const Lines c = tvm::stand_in_calls();
+  EXPECT_NE(std::find(c.begin(), c.end(), "dessin()"), c.end());
+  EXPECT_EQ(tvm::menu_item(703).options, 0);
+  EXPECT_EQ(recorder.calls()[1].argv, (Lines{"/usr/bin/my ed", folder + "test.pcr"}));
+  EXPECT_FALSE(recorder.calls()[1].options.wait);
+  EXPECT_EQ(recorder.calls()[2].argv, (Lines{"kv_studio", folder + "test1.kvs"}));
+  EXPECT_FALSE(recorder.calls()[2].options.wait);
+}
+
+TEST_F(Launching, DataArgumentFollowsTheJobThePatternsAndTheFilesPresent) {
+  struct Case {
+    const char* name;
+    const char* job_lines;  // after the title
+    Lines files;
+    Lines tail;  // the argv after the program
+    const char* profile;
+  };
+  const Case cases[] = {
+      {"dat before int", "   0   7\n", {"c.int", "c.dat", "c.uxd"}, {"c", "c.dat"}, "c.PRF"},
+      {"uxd before int", "   0   7\n", {"c.int", "c.uxd"}, {"c", "c.uxd"}, "c.PRF"},
+      {"only code1.int: one blank", "0 7\n", {"c1.int"}, {"c", " "}, "c.PRF"},
+      {"job 2: no data", "W_PAT 1\n 2 7\n", {"c.dat"}, {"c"}, "c.PRF"},
+      {"job 3: no data", " 3\n", {"c.dat"}, {"c"}, "c.PRF"},
+      {"job -3: no data", " -3\n", {"c.dat"}, {"c"}, "c.PRF"},
+      {"two patterns", "NPATT 2 1 1\n! c\n 0 7\n", {"c.dat"}, {"c"}, "c_1.PRF"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const auto& e : std::filesystem::directory_iterator(dir.dir()))
+      if (e.is_regular_file()) std::filesystem::remove(e.path());
+    read.clear();
+    p.multi_pattern = false, p.multi_NPAT = 0;  // what the reset before a run clears
+    fio::ProcessRecorder recorder;
+    write("c.pcr", std::string("COMM c\n") + k.job_lines);
+    for (const std::string& f : k.files) write(f, "");
+    write(k.profile, "");
+    std::ofstream(kv_dir()) << folder << "\nc\n";
+    p.plot_prf = true;
+    run_choosing("c.pcr");
+    ASSERT_EQ(recorder.calls().size(), 1u);
+    Lines tail(recorder.calls()[0].argv.begin() + 1, recorder.calls()[0].argv.end());
+    EXPECT_EQ(tail, k.tail);
+    EXPECT_EQ(read, Lines{folder + k.profile});
+    EXPECT_EQ(p.multi_pattern, std::string(k.profile) == "c_1.PRF");
+  }
+}
+
+TEST_F(Launching, JobCodeIsCutAtTheLastDotAndOddNamesAreNamed) {
+  fio::ProcessRecorder recorder;
+  write("my.job.pcr", "COMM\n 0 7\n");
+  write("my.job.dat", "");
+  p.korvalin_getenv = false;  // the directory file is then left alone, with a message first
+  it::play_script("answer 1\nanswer 1 \"" + folder + "my.job.pcr\"\n");
+  tvm::rw_control(917, 0, 0, 0);
+  EXPECT_EQ(boxes().back(), "Tavimore message: | No KORVALIN environment variable has been defined: | style 0");
+  ASSERT_EQ(recorder.calls().size(), 1u);
+  EXPECT_EQ(recorder.calls()[0].argv, (Lines{"/opt/kv/korvalin", "my.job", "my.job.dat"}));
+  EXPECT_FALSE(std::filesystem::exists(kv_dir()));  // never created
+
+  // A name ending neither pcr nor new: a message, and the run reads code.pcr.
+  write("t.pcr", "COMM\n 0 7\n");
+  write("t.dat", "");
+  p.korvalin_getenv = true;
+  run_choosing("t.xyz", 1);
+  EXPECT_EQ(boxes().back(),
+            "Tavimore message: | Incorrect Korvalin input file: the corresponding t.PCR file will be used | style 0");
+  ASSERT_EQ(recorder.calls().size(), 2u);
+  EXPECT_EQ(recorder.calls()[1].argv, (Lines{"/opt/kv/korvalin", "t", "t.dat"}));
+  EXPECT_FALSE(std::filesystem::exists(kv_dir()));
+}
+
+TEST_F(Launching, BadControlFilesAndFailedCopiesRunNothing) {
+  fio::ProcessRecorder recorder;
+  // A first line after the title that is not a number.
+  write("bad.pcr", "COMM\n! c\nhello 7\n");
+  write("bad.dat", "");
+  run_choosing("bad.pcr", 1);
+  EXPECT_EQ(boxes().back(), "Tavimore message:bad.pcr | ! Problem ! | style 0");
+  // A title and nothing else: the end of the file ends the run silently.
+  write("short.pcr", "COMM\n");
+  const std::size_t shown = boxes().size();
+  run_choosing("short.pcr");
+  EXPECT_EQ(boxes().size(), shown);
+  // A .new that cannot be copied: its .pcr is a folder.
+  write("cp.new", pcr_text);
+  std::filesystem::create_directory(dir.path("cp.pcr"));
+  write("cp.dat", "");
+  run_choosing("cp.new", 1);
+  EXPECT_EQ(boxes().back(),
+            "Tavimore message: | Korvalin input file cp.new cannot be copied to cp.pcr: Korvalin is not launched | "
+            "style 0");
+  // Cancelling the chooser.
+  it::play_script("answer 0\n");
+  tvm::rw_control(917, 0, 0, 0);
+  EXPECT_TRUE(recorder.calls().empty());
+}
+
+TEST_F(Launching, NamesWithShellCharactersStayOneArgument) {
+  fio::ProcessRecorder recorder;
+  const std::string code = "a b&c%d|e^f;rm";
+  write(code + ".pcr", "COMM\n 0 7\n");
+  write(code + ".dat", "");
+  run_choosing(code + ".pcr");
+  ASSERT_EQ(recorder.calls().size(), 1u);
+  EXPECT_EQ(recorder.calls()[0].argv, (Lines{"/opt/kv/korvalin", code, code + ".dat"}));
+}
+
+TEST_F(Launching, ConsoleRefinementBuildRunsBehindTheTerminalPrefix) {
+  fio::ProcessRecorder recorder;
+  p.version(1) = "DOS version (1)";
+  write("c.pcr", "COMM\n 0 7\n");
+  write("c.dat", "");
+  s.get_dos_arguments.bind([](int32_t, std::string& line, const std::string&) { line += " \"x y.sum\""; });
+  run_choosing("c.pcr");
+  ASSERT_EQ(recorder.calls().size(), 1u);
+  Lines expected = kit::os::terminal_prefix();
+  for (const char* a : {"/opt/kv/korvalin", "c", "c.dat", "x y.sum"}) expected.push_back(a);
+  EXPECT_EQ(recorder.calls()[0].argv, expected);
+  EXPECT_EQ(recorder.calls()[0].options.working_directory, folder);
+}
+
+TEST_F(Launching, ViewerStartsOnlyOnASceneFile) {
+  fio::ProcessRecorder recorder;
+  std::ofstream(kv_dir()) << folder << "\nj\n";
+  tvm::launch_kv_studio("auto");
+  EXPECT_TRUE(recorder.calls().empty());  // no j1.kvs: nothing, no message
+  // From the tool bar without a scene file: the viewer alone.
+  tvm::rw_control(2020, 0, 0, 0);
+  ASSERT_EQ(recorder.calls().size(), 1u);
+  EXPECT_EQ(recorder.calls()[0].argv, Lines{"kv_studio"});
+  write("j1.kvs", "");
+  it::play_script("answer 1 \"" + folder + "j1.kvs\"\n");
+  tvm::rw_control(2020, 0, 0, 0);
+  ASSERT_EQ(recorder.calls().size(), 2u);
+  EXPECT_EQ(recorder.calls()[1].argv, (Lines{"kv_studio", folder + "j1.kvs"}));
+}
+
+// A real child: a stand-in refinement program that records its arguments, folder and
+// standard input, then writes the profile that the plot program reads back.
+TEST_F(Launching, RealChildIsWaitedForWithEmptyInputInTheDataFolder) {
+  const std::string program = dir.path("fake_korvalin");
+  {
+    std::ofstream out(program);
+    out << "#!/bin/sh\n"
+           "for a in \"$@\"; do echo \"arg=$a\"; done > seen.txt\n"
+           "echo \"pwd=$(pwd)\" >> seen.txt\n"
+           "echo \"stdin=$(cat)\" >> seen.txt\n"
+           "sleep 0.2\n"
+           "echo profile > \"$1.PRF\"\n";
+  }
+  ::chmod(program.c_str(), 0755);
+  p.Korvalin = program;
+  write("r x.pcr", "COMM\n 0 7\n");
+  write("r x.dat", "");
+  std::ofstream(kv_dir()) << folder << "\nr x\n";
+  p.plot_prf = true;
+  run_choosing("r x.pcr");
+  const std::string canonical = std::filesystem::canonical(dir.dir()).string();
+  EXPECT_EQ(slurp(dir.path("seen.txt")), "arg=r x\narg=r x.dat\npwd=" + canonical + "\nstdin=\n");
+  // Waited for: the profile existed when the plot program looked.
+  EXPECT_EQ(read, Lines{folder + "r x.PRF"});
+}
+
+}  // namespace
