@@ -18,6 +18,11 @@ struct Fit_output_file {
   void add(const std::string& line) { text += line + "\n"; }
 };
 
+// A fitted peak of a loaded profile file: integrated intensity, FWHM and mixing.
+struct Profile_parameter_record {
+  float intensite = 0, fwhm = 0, eta = 0;
+};
+
 struct Cwl_fit_state {
   int32_t n_fit_points = 0;
   std::vector<float> xx, fobs, wf, fcalc;
@@ -25,6 +30,7 @@ struct Cwl_fit_state {
   float fit_result_chi2 = 0;
   std::vector<std::string> scroll_lines;  // icyc + 2 cycle-listing texts of the engine
   Fit_output_file ref, irf, ipc, rst, out;
+  std::vector<Profile_parameter_record> Profile_parameter;  // the peaks of the last .PLV read
   void reset() { *this = Cwl_fit_state{}; }
 };
 Cwl_fit_state& cwl_fit_state();
@@ -44,6 +50,8 @@ void cwl_profile_fitting(int32_t& failure);
 void close_result_file(Fit_output_file& f);
 // The report window of a finished job and the records of its result lists.
 void cwl_plv_output_window(float fit_result_chi2, int32_t n_fit_points);
+// Reads the profile file open on unit 1 into slots 1-5 (format 100).
+void lecture_fichier_plv();
 // The refined input file filecode_PF.new and the profile file stem_PF.PLV of a job.
 void cwl_output_files(int32_t n_fit_points, const std::vector<float>& xx, const std::vector<float>& fobs,
                       const std::vector<float>& fcalc, int32_t data_format, float fit_result_chi2);

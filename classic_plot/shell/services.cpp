@@ -92,6 +92,7 @@ void bind_program_services() {
   s.modif_toolbar.bind(modif_toolbar);
   s.rw_control.bind(rw_control);
   s.cwl_plv_output_window.bind(cwl_plv_output_window);
+  s.lecture_fichier_plv.bind(lecture_fichier_plv);
 }
 
 std::vector<std::string> stand_ins_bound() {

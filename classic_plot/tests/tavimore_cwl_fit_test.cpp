@@ -12,6 +12,7 @@
 #include "classic_plot/fitting/cwl_result_records.h"
 #include "classic_plot/fitting/fit_state.h"
 #include "classic_plot/fitting/tch_solver.h"
+#include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 #include "murvlib/prof_finger.h"
 
@@ -845,6 +846,84 @@ TEST_F(CwlReport, NonVoigtPeaksAndTheIntrinsicProfileList) {
   EXPECT_EQ(boxes().back(),
             "Tavimore message: | !! Data are not angular dispersive: IRF corrections can not be performed !! | style 0");
   EXPECT_TRUE(tvm::cwl_fit_state().rst.text.empty());
+}
+
+}  // namespace
+}  // namespace tvm_test
+
+namespace tvm_test {
+namespace {
+
+// The peak-fitting profile file read as format 100, as the open command reads it.
+class PlvReading : public CwlJob {
+ protected:
+  bool load_plv(const std::string& path, int answers = 0) {
+    std::string script;
+    for (int i = 0; i < answers; ++i) script += "answer 1\n";
+    it::play_script(script);
+    store().Npat = store().nb_pattern_to_plot = 0;
+    store().current_file_name = path;
+    store().Num_file_format = 100;
+    tvm::lecture_rietveld_file();
+    EXPECT_TRUE(it::script_finished()) << path << ": fewer boxes than expected";
+    return store().Lecture_ok;
+  }
+  // A profile file of the given points and peaks (positions 30 + k, heights -5).
+  std::string plv(int32_t points, int32_t peaks, bool colon = true) {
+    std::string t = " => TITLE: made by hand\n => Data file name: x.dat\n => Instrm        :    1\n";
+    t += " => Lambda(1&2)   :   1.54060  1.54439\n";
+    t += colon ? fio::line("(a,i9)", " => Numb.of.points: ", points) : fio::line("(a,i9)", " => Numb.of.points  ", points);
+    t += "\n" + fio::line("(a,i9)", " => Numb.of.peaks : ", peaks) + "\n    2Theta     Yobs ...\n";
+    for (int32_t i = 1; i <= points; ++i) {
+      const float x = 29.0f + 0.1f * static_cast<float>(i);
+      if (i <= peaks)
+        t += fio::line("(f10.4,4f10.2,f10.4,f10.2,1x,f10.2,2f8.4)", x, 100.0f + i, 90.0f, 10.0f, 50.0f,
+                       30.0f + static_cast<float>(i), -5.0f, 1000.0f * i, 0.3f, 0.4f) + "\n";
+      else
+        t += fio::line("(f10.4,4f10.2)", x, 100.0f + i, 90.0f, 10.0f, 50.0f) + "\n";
+    }
+    return dir.file("made_PF.PLV", t);
+  }
+};
+
+TEST_F(PlvReading, AFitsProfileFileLoadsBack) {
+  run(dir.file("job.pik", Job{}.text()));
+  ASSERT_TRUE(load_plv(dir.path("pv_single_PF.PLV")));
+  tvm::Tavimore_params& p = store();
+  for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(p.nombre_de_points(k), 201) << "slot " << k;
+  EXPECT_EQ(p.nombre_de_points(5), 1);
+  EXPECT_FLOAT_EQ(p.X(1, 5), 30.0007f);
+  const tvm::Cwl_fit_state& st = tvm::cwl_fit_state();
+  ASSERT_EQ(st.Profile_parameter.size(), 1u);
+  EXPECT_FLOAT_EQ(st.Profile_parameter[0].intensite, 1000.41f);
+  EXPECT_FLOAT_EQ(st.Profile_parameter[0].fwhm, 0.2982f);
+  EXPECT_FLOAT_EQ(st.Profile_parameter[0].eta, 0.4095f);
+  EXPECT_FLOAT_EQ(p.X(201, 3), 32.0f);
+  EXPECT_EQ(p.legend_main.text.trim(), " => TITLE: synthetic pseudo-Voigt");
+  EXPECT_TRUE(p.file_type.PLV);
+}
+
+TEST_F(PlvReading, CountsAndRefusals) {
+  ASSERT_TRUE(load_plv(plv(1000, 3)));
+  for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(store().nombre_de_points(k), 1000);
+  EXPECT_EQ(store().nombre_de_points(5), 3);
+  EXPECT_FLOAT_EQ(store().X(3, 5), 33.0f);
+  EXPECT_FLOAT_EQ(store().Y(3, 5), -5.0f);
+  EXPECT_FLOAT_EQ(store().Y(1000, 1), 1100.0f);
+
+  ASSERT_TRUE(load_plv(plv(2, 4)));
+  EXPECT_EQ(store().nombre_de_points(5), 2) << "slot 5 reports the peaks read";
+  EXPECT_EQ(tvm::cwl_fit_state().Profile_parameter.size(), 2u);
+
+  // The reader's refusal, then the loading's own report of the failed file.
+  const auto shown = [](const std::string& text) {
+    const Lines b = Tavimore::boxes();
+    return std::any_of(b.begin(), b.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_FALSE(load_plv(plv(3, 1, false), 2));
+  EXPECT_TRUE(shown("Tavimore message: | ! Erroneous format ! | style 0"));
+  EXPECT_FALSE(load_plv(plv(store().MaxPoints + 1, 1), 2));
+  EXPECT_TRUE(shown("Too many points"));
 }
 
 }  // namespace
