@@ -113,16 +113,34 @@ void Refresh_Detector_View();
 // greater wins) into max_pixel and max_frame; false when there is no numor or no count.
 bool Find_Brightest_Pixel();
 
-// ---- The numor panel, the mouse and the 3-D surface ---------------------------------------
+// ---- The numor panel ------------------------------------------------------------------------
 
+// A field changed in place in the panel: the instrument, the read range, the space, the
+// instrument-settings box.
 void Detector_Field_Changed();
+// The numors of the listing of the data directory; with keep the read range stays.
+void Scan_Data_Directory(bool keep);
+// The pixels, axes and image of the chosen detector (or of the instrument file's).
+void Setup_Detector_Image();
+// The panel's push buttons: files, search, reading, UB matrix, preferences and browsing.
 void Load_Detector_Numors();
-void Detector_Mouse_Event();
-void Plot_Detector_Surface3D();
+// The eighteen numor-information controls on or off.
+void Enable_Numor_Fields(bool on);
+// The position of the numor in the list read (0 when absent); when found the frame is 1 and
+// the frame count that numor's.
+void Find_Numor_In_List(int32_t numor, int32_t& position);
+// The frame buttons by the frame shown, and the angles of the frame.
 void Show_Frame_Angles();
+// The numor's header, title, reflections, angles and scan; its UB matrix and the detector
+// geometry handed to the single-crystal geometry.
 void Show_Numor_Info();
-// The routines above still bound to stand-ins.
-std::vector<std::string> Detector_Stand_Ins();
+
+// ---- Mouse and 3-D surface -----------------------------------------------------------------
+
+void Detector_Mouse_Event();
+// The zone as a surface in the 3-D child window, turned and zoomed in a loop of its own until
+// that window is closed.
+void Plot_Detector_Surface3D();
 
 // Drawing into a window through its own off-screen bitmap (the image pane's or the cross-
 // section window's): a new bitmap of the window's size selected, and then put on the window.

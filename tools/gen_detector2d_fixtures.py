@@ -185,6 +185,8 @@ def geometry_fixture():
         lines.append("ub " + " ".join(f9(x) for x in row))
     lines += expected_lines(g)[:-1]  # the final divisions depend on which pixels bin where
     lines.append("astar " + " ".join(f9(np.linalg.norm(ub[:, j])) for j in range(3)))
+    # The cursor read-out of pixel row 20, column 10 at frame 3: UB^-1 times its vector.
+    lines.append("readout 20 10 3 " + " ".join(f9(x) for x in hkl_of(20, 10, 3)))
     return lines
 
 

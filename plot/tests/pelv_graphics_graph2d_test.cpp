@@ -9,7 +9,6 @@
 
 #include "kit/front_res/front_windows.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_detector2d.h"
 #include "plot/pelv_graphics.h"
 #include "plot/pelv_win_root.h"
 #include "murvlib/tests/scratch_support.h"
@@ -436,7 +435,6 @@ TEST_F(Graph2D_Test, ViewsStillBoundToStandIns) {
     if (!line.empty() && line[0] != '#') listed.push_back(line.substr(0, line.find(' ')));
   std::vector<std::string> bound = Graphics_Stand_Ins();
   for (const std::string& name : Root_Stand_Ins()) bound.push_back(name);
-  for (const std::string& name : Detector_Stand_Ins()) bound.push_back(name);
   EXPECT_EQ(bound, listed);
 }
 

@@ -665,7 +665,8 @@ TEST(TavimoreScreens, HklGenDialogsAndMarks) {
 }
 
 // The detector viewer: its title page, then a numor's frame as a contour image of custom
-// bands with the toolbar attached, and its omega scan; closed with its close box.
+// bands with the toolbar attached, the 3-D surface of a zone, and its omega scan; closed
+// with its close box.
 TEST(TavimoreScreens, DetectorViewer) {
   fio::reset_states(fio::State_Scope::Program);
   res::start(pelv::tavimore_resources());
@@ -708,13 +709,19 @@ TEST(TavimoreScreens, DetectorViewer) {
   pelv::plot_preferences.contour_granularity = 12;
   res::put_toolbar(v.viewer_window, 1, pelv::Viewer_Toolbar);
   pelv::Refresh_Detector_View();
+  // The 3-D surface of a zone round the peak, in its own window and loop.
+  v.zone_x1 = 5, v.zone_x2 = 28, v.zone_y1 = 6, v.zone_y2 = 30;
+  v.gl_window = res::open_gl_window("3D Plot", 220, 280);
+  res::play_script("shot tavimore_detector_surface\nclose " + std::to_string(v.gl_window) + "\n");
+  pelv::Plot_Detector_Surface3D();
+  EXPECT_EQ(v.gl_window, -1);
   res::play_script("shot tavimore_detector_contour\ntoolbar 40190 window " + std::to_string(v.viewer_window) +
                    "\nshot tavimore_detector_omega_scan\nclose " + std::to_string(v.viewer_window) + "\nanswer 1\n");
   pelv::Detector2D_Loop();
   EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
   EXPECT_EQ(v.display_mode, 1);
   const std::vector<std::string> shots = res::log().of("shot");
-  EXPECT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shots.size(), 4u);
   for (const std::string& f : shots) EXPECT_GT(std::filesystem::file_size(f), 1000u) << f;
   res::finish();
   fio::reset_states(fio::State_Scope::Program);
