@@ -977,8 +977,11 @@ TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
   for (int i = 0; i < 1200 && !reached; ++i) {
     now = fio::poll_process(started.pid);
     if (now.finished) break;
-    // The map written and loaded: the program stays up in its plot window.
-    reached = fs::exists(scratch.path("small.bin")) && fs::file_size(scratch.path("small.bin")) > 16u * 16u * 16u * 4u;
+    // The map written and orvast's listing closed (it ends after the map): the program stays
+    // up in its plot window.
+    reached = fs::exists(scratch.path("small.bin")) && fs::file_size(scratch.path("small.bin")) > 16u * 16u * 16u * 4u &&
+              fs::exists(scratch.path("small.fout")) &&
+              scratch.read("small.fout").find("Orvast Program finished OK") != std::string::npos;
     if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!now.finished) {
