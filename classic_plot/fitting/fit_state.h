@@ -31,6 +31,9 @@ struct Cwl_fit_state {
   std::vector<std::string> scroll_lines;  // icyc + 2 cycle-listing texts of the engine
   Fit_output_file ref, irf, ipc, rst, out;
   std::vector<Profile_parameter_record> Profile_parameter;  // the peaks of the last .PLV read
+  // The observed range of the last fit plotted (reset at each fit) and its marks' slot.
+  float Yobs_mini = 1.0e9f, Yobs_maxi = -1.0e9f;
+  int32_t last_file = 0;
   void reset() { *this = Cwl_fit_state{}; }
 };
 Cwl_fit_state& cwl_fit_state();
@@ -50,6 +53,9 @@ void cwl_profile_fitting(int32_t& failure);
 void close_result_file(Fit_output_file& f);
 // The report window of a finished job and the records of its result lists.
 void cwl_plv_output_window(float fit_result_chi2, int32_t n_fit_points);
+// The fit's curves into the pattern slots and the plot files (the failure flag 0: with the
+// calculated and difference curves).
+void cwl_fit_final_plot(int32_t n_fit_points, int32_t& failure);
 // Reads the profile file open on unit 1 into slots 1-5 (format 100).
 void lecture_fichier_plv();
 // The refined input file filecode_PF.new and the profile file stem_PF.PLV of a job.

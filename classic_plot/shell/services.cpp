@@ -93,6 +93,7 @@ void bind_program_services() {
   s.rw_control.bind(rw_control);
   s.cwl_plv_output_window.bind(cwl_plv_output_window);
   s.lecture_fichier_plv.bind(lecture_fichier_plv);
+  s.cwl_fit_final_plot.bind(cwl_fit_final_plot);
 }
 
 std::vector<std::string> stand_ins_bound() {

@@ -928,3 +928,90 @@ TEST_F(PlvReading, CountsAndRefusals) {
 
 }  // namespace
 }  // namespace tvm_test
+
+namespace tvm_test {
+namespace {
+
+// The final plot from a fit state set by hand: five points from 28 to 32 with observed
+// intensities 100..600 and npeak peaks at 28.5 + 0.25 k.
+class CwlFinalPlot : public CwlFit {
+ protected:
+  void plot(int32_t npeak, int32_t courbes = 15, int32_t failure = 0) {
+    start_store(courbes, 1000);
+    store().data_file(1).title = "the pattern";
+    store().num_file_on_screen = 1;
+    store().data_directory = dir.dir().string() + "/";
+    tvm::Cw_diffraction_pv& s = model();
+    s.n_ba = 2;
+    s.ain = 28.0f, s.afin = 32.0f;
+    store().npeak = npeak;
+    for (int32_t k = 1; k <= npeak; ++k) pv(12 + 4 * (k - 1)) = 28.5f + 0.25f * static_cast<float>(k);
+    tvm::Cwl_fit_state& st = tvm::cwl_fit_state();
+    st.xx = {28.0f, 29.0f, 30.0f, 31.0f, 32.0f};
+    st.fobs = {100.0f, 350.0f, 600.0f, 350.0f, 100.0f};
+    st.fcalc = {100.0f, 340.0f, 610.0f, 350.0f, 100.0f};
+    st.ysub.assign(npeak <= 15 ? 5u * static_cast<std::size_t>(npeak) : 0u, 60.0f);
+    tvm::cwl_fit_final_plot(5, failure);
+  }
+  static std::string title(int32_t slot) { return store().data_file(slot).title.trim(); }
+};
+
+TEST_F(CwlFinalPlot, SlotsFilesAndOffsets) {
+  murv_test::ScratchDir work("tvm_cwl_plot", true);
+  dir.file("peak_1.xy", "an older per-peak file\n");
+  plot(1);
+  tvm::Tavimore_params& p = store();
+  EXPECT_EQ(p.Npat, 4);
+  EXPECT_EQ(title(1), "Yobs");
+  EXPECT_EQ(title(2), "tvm_fit.cal");
+  EXPECT_EQ(title(3), "Yobs-Ycalc");
+  EXPECT_EQ(title(4), "peaks positions");
+  EXPECT_TRUE(dir.has("peak_1.xy")) << "one peak: no per-peak file, none deleted";
+  EXPECT_FLOAT_EQ(p.Y_delta, 500.0f);
+  EXPECT_FLOAT_EQ(p.Y(2, 3), 10.0f) << "the difference's zero at Yobs_mini - 0.2 Y_delta = 0";
+  EXPECT_FLOAT_EQ(p.Y(1, 4), 50.0f);
+  EXPECT_EQ(p.pattern(1).color, 255);
+  EXPECT_EQ(p.pattern(4).type, 8);
+  const Lines cal = lines_of(dir.read("tvm_fit.cal"));
+  EXPECT_EQ(cal[0], "! TITLE: the pattern" + std::string(256 - 11, ' '));
+  EXPECT_EQ(cal[1], "! Calculated profile with  1 peak");
+  EXPECT_EQ(cal[2], "      28.00000     100.00000");
+  EXPECT_TRUE(work.has("tvm_fit.dom"));
+  EXPECT_EQ(lines_of(dir.read("obs_calc.xy"))[1], "! Yobs - Ycalc ");
+
+  plot(3);
+  EXPECT_EQ(lines_of(dir.read("tvm_fit.cal"))[1], "! Calculated profile with  3 peaks");
+  EXPECT_EQ(lines_of(dir.read("peak_1.xy"))[1], "! Peak:  1") << "the older file was replaced";
+  EXPECT_EQ(p.Npat, 3 + 4);
+  EXPECT_EQ(title(2), "peak_1.xy");
+  EXPECT_EQ(lines_of(dir.read("peak_2.xy"))[1], "! Peak:  2");
+}
+
+TEST_F(CwlFinalPlot, RoomForTheCurves) {
+  murv_test::ScratchDir work("tvm_cwl_plot", true);
+  struct Case {
+    int32_t npeak, courbes, npat;
+  } cases[] = {{10, 15, 14}, {11, 15, 4}, {12, 20, 16}};
+  for (const auto& c : cases) {
+    plot(c.npeak, c.courbes);
+    EXPECT_EQ(store().Npat, c.npat) << c.npeak << " peaks";
+  }
+  EXPECT_TRUE(dir.has("peak_7.xy"));
+  EXPECT_TRUE(dir.has("peak_12.xy"));
+  // A failed fit keeps the observed data, peaks and marks, without calculated curves.
+  plot(2, 15, 1);
+  EXPECT_EQ(store().Npat, 4);
+  EXPECT_EQ(title(4), "peaks positions");
+}
+
+TEST_F(CwlFinalPlot, PeaksAtTheRangeLimitsAreNotMarked) {
+  murv_test::ScratchDir work("tvm_cwl_plot", true);
+  plot(1);
+  pv(12) = 28.0f;  // at ain
+  int32_t failure = 0;
+  tvm::cwl_fit_final_plot(5, failure);
+  EXPECT_EQ(lines_of(dir.read("peaks.xy")).size(), 2u);
+}
+
+}  // namespace
+}  // namespace tvm_test

@@ -1,0 +1,154 @@
+// The curves of a finished constant-wavelength fit as patterns of the plot: observed,
+// each peak alone, calculated, difference and the peak marks, each slot also written as a
+// plot file (tvm_fit.dom, peak_k.xy, tvm_fit.cal, obs_calc.xy, peaks.xy).
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/front_items/front_items.h"
+#include "runtime/files.h"
+#include "runtime/format.h"
+
+namespace tvm {
+
+namespace {
+
+struct Curve_style {
+  int32_t color, type;
+  float size;
+  int32_t style;
+};
+constexpr Curve_style observed_style{255, 4, 1.5f, 0};
+constexpr Curve_style line_style{0, 1, 0.0f, 1};
+constexpr Curve_style difference_style{16711680, 1, 0.0f, 1};
+constexpr Curve_style marks_style{32768, 8, 2.5f, 0};
+
+std::string point(float x, float y) { return fio::line("(2(2x,f12.5))", x, y) + "\n"; }
+
+void write_plot_file(const std::string& name, const std::string& text) {
+  if (!fio::write_file_atomic(name, text).ok())
+    tavimore_params().info_box = kit::items::message_box(" ! Unable to write the file: " + name, "Tavimore message: ");
+}
+
+void set_slot(int32_t slot, const std::string& title, int32_t points, const Curve_style& st, bool keep_colour = false) {
+  Tavimore_params& p = tavimore_params();
+  p.trace_pattern(slot) = true;
+  p.nombre_de_points(slot) = points;
+  p.data_file(slot).title = title;
+  Pattern_features& f = p.pattern(slot);
+  if (!keep_colour) f.color = st.color;
+  f.type = st.type, f.size = st.size, f.style = st.style;
+}
+
+bool inside(float x) {
+  const Cw_diffraction_pv& s = cw_diffraction_pv();
+  return s.ain < x && x < s.afin;
+}
+
+// Per-peak files of an earlier fit, in the folder where they are written.
+void delete_peak_files(const std::string& dir) {
+  std::error_code ec;
+  const std::filesystem::path folder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("peak_", 0) == 0 && n.size() > 8 && n.substr(n.size() - 3) == ".xy") std::filesystem::remove(e.path(), ec);
+  }
+}
+
+}  // namespace
+
+void cwl_fit_final_plot(int32_t n_fit_points, int32_t& failure) {
+  Tavimore_params& p = tavimore_params();
+  Cw_diffraction_pv& s = cw_diffraction_pv();
+  Cwl_fit_state& st = cwl_fit_state();
+  const int32_t screen = std::clamp(p.num_file_on_screen, 1, std::max(1, static_cast<int32_t>(p.data_file.size())));
+  const std::string title = std::string(p.data_file(screen).title.view());
+  const std::string head = "! TITLE: " + title + "\n";
+  const std::string dir = p.data_directory.trim();
+  const int32_t n = n_fit_points, npeak = p.npeak;
+  // Each fit's offsets follow its own observed range.
+  st.Yobs_mini = 1.0e9f, st.Yobs_maxi = -1.0e9f;
+
+  p.Npat = 1;
+  std::string dom = head;
+  for (int32_t i = 1; i <= n; ++i) {
+    p.X(i, 1) = st.xx[i - 1], p.Y(i, 1) = st.fobs[i - 1];
+    st.Yobs_mini = std::min(st.Yobs_mini, st.fobs[i - 1]);
+    st.Yobs_maxi = std::max(st.Yobs_maxi, st.fobs[i - 1]);
+    dom += point(st.xx[i - 1], st.fobs[i - 1]);
+  }
+  write_plot_file("tvm_fit.dom", dom);
+  p.Y_delta = st.Yobs_maxi - st.Yobs_mini;
+  set_slot(1, "Yobs", n, observed_style);
+
+  auto room = [&p] { return p.Npat + 1 != p.MaxCourbes; };
+  auto name_slot = [&](const std::string& file) {
+    ++p.Npat;
+    p.data_file(p.Npat).name = dir + file;
+    return fio::trim(dir + file);
+  };
+  // Per-peak curves exist for the fits whose sub-profiles were computed (15 peaks at most).
+  const bool per_peak = npeak + 4 < p.MaxCourbes && npeak > 1 &&
+                        st.ysub.size() >= static_cast<std::size_t>(n) * static_cast<std::size_t>(npeak);
+  if (per_peak) {
+    delete_peak_files(dir);
+    for (int32_t k = 1; k <= npeak; ++k) {
+      if (!inside(s.vs.pv[s.n_ba + 10 + 4 * (k - 1) - 1]) || !room()) continue;
+      const std::string file = fio::line(k < 10 ? "(a,i1,a)" : "(a,i2,a)", "peak_", k, ".xy");
+      const std::string path = name_slot(file);
+      std::string t = head + fio::line("(a,i2)", "! Peak: ", k) + "\n";
+      for (int32_t i = 1; i <= n; ++i) {
+        const float y = st.ysub[static_cast<std::size_t>(k - 1) * n + (i - 1)];
+        p.X(i, p.Npat) = st.xx[i - 1], p.Y(i, p.Npat) = y;
+        t += point(st.xx[i - 1], y);
+      }
+      write_plot_file(path, t);
+      set_slot(p.Npat, file, n, line_style, true);
+    }
+  }
+  if (failure == 0) {
+    if (room()) {
+      const std::string path = name_slot("tvm_fit.cal");
+      std::string t = head + fio::line("(a,i2,a)", "! Calculated profile with ", npeak, npeak == 1 ? " peak" : " peaks") + "\n";
+      for (int32_t i = 1; i <= n; ++i) {
+        p.X(i, p.Npat) = st.xx[i - 1], p.Y(i, p.Npat) = st.fcalc[i - 1];
+        t += point(st.xx[i - 1], st.fcalc[i - 1]);
+      }
+      write_plot_file(path, t);
+      set_slot(p.Npat, "tvm_fit.cal", n, line_style);
+    }
+    if (room()) {
+      const std::string path = name_slot("obs_calc.xy");
+      std::string t = head + "! Yobs - Ycalc \n";
+      const int32_t calc = p.Npat - 1;
+      for (int32_t i = 1; i <= n; ++i) {
+        const float y = p.Y(i, 1) - p.Y(i, calc) + st.Yobs_mini - 0.2f * p.Y_delta;
+        p.X(i, p.Npat) = st.xx[i - 1], p.Y(i, p.Npat) = y;
+        t += point(st.xx[i - 1], y);
+      }
+      write_plot_file(path, t);
+      set_slot(p.Npat, "Yobs-Ycalc", n, difference_style);
+    }
+  }
+  if (room()) {
+    const std::string path = name_slot("peaks.xy");
+    st.last_file = p.Npat;
+    std::string t = head + "! peaks position\n";
+    const float mark = st.Yobs_mini - 0.1f * p.Y_delta;
+    for (int32_t k = 1; k <= npeak; ++k) {
+      const float x = s.vs.pv[s.n_ba + 10 + 4 * (k - 1) - 1];
+      if (!inside(x)) continue;
+      p.X(k, p.Npat) = x, p.Y(k, p.Npat) = mark;
+      t += point(x, mark);
+    }
+    write_plot_file(path, t);
+    set_slot(p.Npat, "peaks positions", npeak, marks_style);
+    p.modif_pattern_color = p.modif_pattern_marker = p.modif_pattern_style = p.modif_pattern_pen_width = true;
+  }
+  p.nb_pattern_to_plot = p.Npat;
+}
+
+}  // namespace tvm
