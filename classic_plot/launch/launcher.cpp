@@ -42,7 +42,9 @@ bool launch_program(int32_t k, std::vector<std::string> argv, bool wait, const s
     std::string line;
     for (const std::string& a : argv) line += (line.empty() ? "\"" : " \"") + a + "\"";
     const std::size_t before = line.size();
+    p.click_on_ok = false;
     services().get_dos_arguments(k, line, label);
+    if (!p.click_on_ok) return false;  // a file choice was cancelled
     if (line.size() > before)
       for (std::string& a : kit::os::split_command(line.substr(before))) argv.push_back(std::move(a));
     l.in_terminal = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classic_plot/launch/launcher.h"
+#include "classic_plot/launch/tvm_ext.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/menu_module.h"
 #include "classic_plot/shell/services.h"
@@ -374,6 +375,7 @@ void bind_launch_services() {
   Services& s = services();
   s.run_korvalin.bind(run_korvalin);
   s.launch_kv_studio.bind(launch_kv_studio);
+  bind_runner_services();
 }
 
 }  // namespace tvm

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "classic_plot/launch/launcher.h"
+#include "classic_plot/launch/tvm_ext.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menu_module.h"
@@ -234,7 +235,10 @@ TEST_F(Launching, ConsoleRefinementBuildRunsBehindTheTerminalPrefix) {
   p.version(1) = "DOS version (1)";
   write("c.pcr", "COMM\n 0 7\n");
   write("c.dat", "");
-  s.get_dos_arguments.bind([](int32_t, std::string& line, const std::string&) { line += " \"x y.sum\""; });
+  s.get_dos_arguments.bind([this](int32_t, std::string& line, const std::string&) {
+    line += " \"x y.sum\"";
+    p.click_on_ok = true;
+  });
   run_choosing("c.pcr");
   ASSERT_EQ(recorder.calls().size(), 1u);
   Lines expected = kit::os::terminal_prefix();
@@ -286,3 +290,158 @@ TEST_F(Launching, RealChildIsWaitedForWithEmptyInputInTheDataFolder) {
 }
 
 }  // namespace
+
+// ---- the outside-program runner ---------------------------------------------------------
+
+class Runner : public Launching {
+ protected:
+  void SetUp() override {
+    Launching::SetUp();
+    s.lecture_fichier.bind([this] {
+      loaded.push_back(p.current_file_name.trim() + " as " + std::to_string(p.Num_file_format));
+      p.Lecture_ok = true;
+    });
+    p.log_file = true;
+    p.log_file_name = dir.path("tavimore.log");
+  }
+  // User program 1: its path, kind, argument count and name.
+  void user(const std::string& path, const char* kind, int32_t args, const char* name = "prog") {
+    p.nb_user_progr = 1;
+    p.user_progr(1) = path;
+    p.user_progr_name(1) = name;
+    p.version(tvm::user_program_position(1)) = kind;
+    p.nb_dos_arg(tvm::user_program_position(1)) = args;
+  }
+  static std::string choose(const std::string& path) { return "answer 1 \"" + path + "\"\n"; }
+  Lines loaded;
+};
+
+TEST_F(Runner, ConsoleUserProgramAsksItsFilesAndRunsInTheLastFolder) {
+  fio::ProcessRecorder recorder;
+  std::filesystem::create_directories(dir.path("sub"));
+  write("a b.dat", "");
+  write("sub/c&d.cal", "");
+  user("/opt/bin/prog", "DOS version (2)", 2, "MYPROG");
+  it::play_script(choose(folder + "a b.dat") + choose(folder + "sub/c&d.cal"));
+  tvm::rw_control(930, 0, 0, 0);
+  EXPECT_EQ(it::log().of("file"), (Lines{"Select argument 1 for \"/opt/bin/prog\":  |  | 4096 | dir " + folder,
+                                         "Select argument 2 for \"/opt/bin/prog\":  |  | 4096 | dir " + folder}));
+  ASSERT_EQ(recorder.calls().size(), 1u);
+  Lines expected = kit::os::terminal_prefix();
+  for (const char* a : {"/opt/bin/prog", "a b.dat", "c&d.cal"}) expected.push_back(a);
+  EXPECT_EQ(recorder.calls()[0].argv, expected);
+  EXPECT_EQ(recorder.calls()[0].options.working_directory, folder + "sub/");
+  EXPECT_NE(slurp(dir.path("tavimore.log")).find("> Run 1st program defined by the user: MYPROG\n"),
+            std::string::npos);
+  // Cancelling a choice starts nothing.
+  it::play_script("answer 0\n");
+  tvm::rw_control(930, 0, 0, 0);
+  EXPECT_EQ(recorder.calls().size(), 1u);
+}
+
+TEST_F(Runner, KnownProgramsLoadTheirResults) {
+  struct Case {
+    const char* what;
+    const char* program;
+    const char* kind;
+    int32_t args;
+    const char* name;
+    Lines chosen;
+    std::string sum_dat;  // written into TAVIMORE's folder when not empty
+    Lines argv_tail;
+    std::string loaded;  // relative to the data folder unless absolute
+  };
+  const Case cases[] = {
+      {"inel", "/x/inel.exe", "DOS version (2)", 2, "INEL", {"r.dat", "r.cal"}, "", {"r", "r"}, "r.uxd as 9"},
+      {"peacok", "/x/peacok", "Windows version", 1, "PK", {"s.v1.dat"}, "", {"s.v1.dat"}, "s.txt as 2"},
+      {"peakoc spelling", "/x/peakoc", "Windows version", 1, "PK", {"t.dat"}, "", {"t.dat"}, "t.txt as 2"},
+      {"mpdsumw", "mpdsumw", "Windows version", 0, "SUM", {}, "/d/sum.dat\n", {}, "/d/sum.dat as 7"},
+      {"w_addet", "/x/w_addet", "Windows version", 0, "ADD", {}, "/d/w.dat\n 4\n", {}, "/d/w.dat as 4"},
+  };
+  const std::string tav = dir.path("tav");
+  std::filesystem::create_directories(tav);
+  p.tavimore_path_name = tav;
+  p.tavimore_getenv = true;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fio::ProcessRecorder recorder;
+    loaded.clear();
+    user(k.program, k.kind, k.args, k.name);
+    std::string script;
+    for (const std::string& f : k.chosen) {
+      write(f, "");
+      script += choose(folder + f);
+    }
+    if (!k.sum_dat.empty()) std::ofstream(tav + "/sum_dat.tmp") << k.sum_dat;
+    it::play_script(script);
+    tvm::run_progr(1);
+    ASSERT_EQ(recorder.calls().size(), 1u);
+    const auto& c = recorder.calls()[0];
+    EXPECT_TRUE(c.options.wait);
+    const Lines argv = c.argv;
+    Lines tail;
+    for (std::size_t i = 0; i < argv.size(); ++i)
+      if (argv[i] == k.program) tail.assign(argv.begin() + static_cast<std::ptrdiff_t>(i) + 1, argv.end());
+    EXPECT_EQ(tail, k.argv_tail);
+    EXPECT_EQ(loaded, Lines{(k.loaded[0] == '/' ? "" : folder) + k.loaded});
+  }
+}
+
+TEST_F(Runner, RefinementBuildExpoAndMcMaille) {
+  fio::ProcessRecorder recorder;
+  // A console build of the refinement program: job.PRF of its first argument is shown.
+  write("job.pcr", "");
+  write("job.PRF", "");
+  user("/k/kv_console", "DOS version (1)", 1, "KVC");
+  p.korvalin_progr(1) = true;
+  it::play_script(choose(folder + "job.pcr"));
+  tvm::run_progr(1);
+  ASSERT_EQ(recorder.calls().size(), 1u);
+  EXPECT_TRUE(recorder.calls()[0].options.wait);
+  EXPECT_EQ(read, Lines{folder + "job.PRF"});
+  p.korvalin_progr(1) = false;
+
+  // EXPO without a drive letter: its settings rewritten, nothing started.
+  std::filesystem::create_directories(dir.path("expo"));
+  write("expo/sirware.cfg", "first\nold\nold.in\nold.out\nlast\n");
+  user(folder + "expo/expo.exe", "Windows version", 0, "EXPO");
+  tvm::run_progr(1);
+  EXPECT_EQ(recorder.calls().size(), 1u);
+  EXPECT_EQ(slurp(dir.path("expo/sirware.cfg")), "first\n" + folder + "\nexpo.in\nexpo.out\nlast\n");
+
+  // McMaille with a reflection file missing: its message, nothing started.
+  for (const char* f : {"cub.hkl", "hex.hkl", "mon.hkl"}) write(f, "");
+  write("m.dat", "");
+  user("/m/mcmaille", "DOS version (1)", 1, "MCMAILLE");
+  it::play_script(choose(folder + "m.dat") + "answer 1\n");
+  tvm::run_progr(1);
+  EXPECT_EQ(recorder.calls().size(), 1u);
+  EXPECT_EQ(boxes().back(), "Tavimore message: launching McMaille | ! ort.hkl file is missing in the current "
+                            "directory! | style 0");
+}
+
+TEST_F(Runner, ChosenFilesAndIndexingProgramsStartWithTheirFile) {
+  fio::ProcessRecorder recorder;
+  write("run.cmd", "");
+  it::play_script(choose(folder + "run.cmd"));
+  tvm::rw_control(1003, 0, 0, 0);
+  ASSERT_EQ(recorder.calls().size(), 1u);
+  EXPECT_EQ(recorder.calls()[0].argv, (Lines{"tavimore", folder + "run.cmd"}));
+  EXPECT_FALSE(recorder.calls()[0].options.wait);
+
+  p.dicvol = "/i/dicvol06";
+  p.ito = "/i/ito";
+  write("a.dic", "");
+  write("b.ito", "ITO input\n");
+  it::play_script(choose(folder + "a.dic") + choose(folder + "b.ito"));
+  tvm::rw_control(923, 0, 0, 0);
+  tvm::rw_control(925, 0, 0, 0);
+  ASSERT_EQ(recorder.calls().size(), 3u);
+  EXPECT_EQ(recorder.calls()[1].argv, (Lines{"/i/dicvol06", folder + "a.dic"}));
+  EXPECT_EQ(recorder.calls()[2].argv, Lines{"/i/ito"});
+  EXPECT_EQ(slurp(dir.path("ito_inp.dat")), "ITO input\n");
+  const std::string log = slurp(dir.path("tavimore.log"));
+  for (const char* l : {"> Run Tavimore command file", "> Selected and run Tavimore command file .CMD:",
+                        "> Run DICVOL program", "> Run ITO program"})
+    EXPECT_NE(log.find(l), std::string::npos) << l;
+}

@@ -1,0 +1,346 @@
+// The outside-program runner. Every start goes through the launcher: an argument vector,
+// the data folder as working directory, and for console programs the terminal prefix; no
+// batch file is written.
+#include "classic_plot/launch/tvm_ext.h"
+
+#include <fstream>
+#include <vector>
+
+#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/launch/launcher.h"
+#include "classic_plot/launch/tvm_kv.h"
+#include "classic_plot/shell/log_window.h"
+#include "classic_plot/shell/macros.h"
+#include "classic_plot/shell/os_services.h"
+#include "classic_plot/shell/services.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/core/os.h"
+#include "kit/front_items/front_items.h"
+#include "runtime/fstr.h"
+
+namespace tvm {
+
+namespace it = kit::items;
+
+Launch_state& launch_state() {
+  static Launch_state s;
+  return s;
+}
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string lower(std::string s) {
+  it::lower_case(s);
+  return s;
+}
+
+// The part of a path after its last separator.
+std::string base_name(const std::string& path) {
+  const std::size_t at = path.find_last_of("/\\");
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t at = path.find_last_of("/\\");
+  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return is_separator(folder.back()) ? folder + name : folder + kit::os::separator() + name;
+}
+
+std::string tavimore_file(const std::string& name) {
+  const Tavimore_params& p = tavimore_params();
+  return in_folder(p.tavimore_path_name.trim(), name);
+}
+
+bool read_line(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void report(const std::string& file) {
+  Tavimore_params& p = tavimore_params();
+  p.ier = 1;
+  gestion_des_erreurs(file);
+}
+
+// A result file loaded and drawn as the pattern of the given format.
+void load_result(const std::string& file, int32_t format, bool menus) {
+  Tavimore_params& p = tavimore_params();
+  const std::string name = file;
+  services().reinitialisation();
+  p.Num_file_format = format;
+  p.current_file_name = name;
+  services().lecture_fichier();
+  if (menus) services().modification_menus();
+  if (p.Lecture_ok) {
+    p.zoom = false, p.focus = false, p.powder_toolbar_enabled = true;
+    services().dessin();
+  }
+}
+
+// The EXPO settings file of the program's folder rewritten with the data folder.
+void rewrite_expo_settings(const std::string& folder, bool v2004) {
+  const Tavimore_params& p = tavimore_params();
+  const std::string cfg = in_folder(folder, v2004 ? "expo2004.cfg" : "sirware.cfg");
+  if (!kit::os::file_exists(cfg)) return;
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(cfg, std::ios::binary);
+    for (std::string l; read_line(in, l);) lines.push_back(l);
+  }
+  if (lines.size() < 4) lines.resize(4);
+  if (v2004) {
+    lines[3] = p.data_directory.trim();
+  } else {
+    lines[1] = p.data_directory.trim();
+    lines[2] = "expo.in";
+    lines[3] = "expo.out";
+  }
+  std::ofstream out(cfg, std::ios::binary | std::ios::trunc);
+  for (const std::string& l : lines) out << fio::trim(l) << '\n';
+}
+
+const char* ordinal(int32_t j) {
+  static const char* names[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th", "12th"};
+  return names[j - 1];
+}
+
+}  // namespace
+
+void get_dos_arguments(int32_t k, std::string& command, const std::string&) {
+  Tavimore_params& p = tavimore_params();
+  Launch_state& s = launch_state();
+  s.dos_args = {};
+  const int32_t n = k >= 1 && k <= static_cast<int32_t>(p.nb_dos_arg.size()) ? p.nb_dos_arg(k) : 0;
+  p.click_on_ok = false;
+  const int32_t j = k - builtin_program_slots;
+  std::string user_name;
+  if (j >= 1 && j <= static_cast<int32_t>(p.user_progr_name.size())) user_name = p.user_progr_name(j).trim();
+  const bool cut = user_name.starts_with("INEL") || user_name.starts_with("MCMAILLE");
+  std::string joined;
+  for (int32_t i = 1; i <= std::min(n, 3); ++i) {
+    const std::string title = "Select argument " + std::to_string(i) + " for " + fio::trim(command) + ": ";
+    std::string path;
+    if (!it::get_open_file_name(path, title, p.data_directory.trim(), {}, it::file_must_exist)) {
+      p.click_on_ok = false;
+      return;
+    }
+    Text name;
+    get_name_directory(path, name, p.data_directory);
+    std::string arg = name.trim();
+    if (cut) arg = arg.substr(0, arg.find('.'));
+    s.dos_args[static_cast<std::size_t>(i - 1)] = arg;
+    joined += " \"" + arg + "\"";
+  }
+  p.click_on_ok = true;
+  command = fio::trim(command) + joined;
+}
+
+void test_mcmaille_files() {
+  Tavimore_params& p = tavimore_params();
+  for (const char* name : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl", "tri.hkl"}) {
+    p.Lecture_ok = kit::os::file_exists(in_folder(p.data_directory.trim(), name));
+    if (!p.Lecture_ok) {
+      p.info_box = it::message_box(std::string("! ") + name + " file is missing in the current directory!",
+                                   "Tavimore message: launching McMaille");
+      return;
+    }
+  }
+}
+
+void run_progr(int32_t j) {
+  Tavimore_params& p = tavimore_params();
+  if (j < 1 || j > static_cast<int32_t>(p.user_progr.size())) return;
+  const std::string program = p.user_progr(j).trim();
+  const std::string name = lower(base_name(program));
+  const int32_t k = user_program_position(j);
+
+  if (lower(program).starts_with("mpdsumw") && !p.tavimore_path_name.trim().empty()) {
+    std::ofstream out(tavimore_file("g42_mpd.tmp"), std::ios::binary | std::ios::trunc);
+    if (!out) return report(tavimore_file("g42_mpd.tmp"));
+    if (p.file_type.MPD) out << p.current_file_name.trim() << '\n';
+  }
+  if (name.starts_with("expo") && !name.starts_with("expo2009")) {
+    const bool v2004 = name.starts_with("expo2004");
+    const std::string folder = folder_of(program);
+    rewrite_expo_settings(folder, v2004);
+    // Only a program given with its drive and folder is started, in that folder.
+    if (program.size() > 1 && program[1] == ':' && !folder.empty())
+      launch({{v2004 ? "expo2004" : "expo"}, folder, false, false, false});
+    return;
+  }
+
+  std::vector<std::string> argv{program};
+  const char kind = program_kind(k);
+  Launch l;
+  l.directory = p.data_directory.trim();
+  if (kind == 'W' || kind == 'D') {
+    std::string line = "\"" + program + "\"";
+    const std::size_t before = line.size();
+    services().get_dos_arguments(k, line, program);
+    if (kind == 'D' && !p.click_on_ok) return;
+    if (line.size() > before)
+      for (std::string& a : kit::os::split_command(line.substr(before))) argv.push_back(std::move(a));
+    if (kind == 'D') {
+      if (p.user_progr_name(j).trim().starts_with("MCMAILLE")) {
+        test_mcmaille_files();
+        if (!p.Lecture_ok) return;
+      }
+      l.in_terminal = true;
+    }
+    l.directory = p.data_directory.trim();
+  }
+  l.argv = argv;
+  const std::string arg1 = fio::trim(launch_state().dos_args[0]);
+
+  if (p.korvalin_progr.size() >= static_cast<std::size_t>(j) && p.korvalin_progr(j)) {
+    l.wait = true, l.empty_input = true;
+    launch(l);
+    if (kind != 'D') {
+      get_dernier_fichier_pcr();
+      trace_dernier_fichier_prf();
+    } else if (!arg1.empty() && p.click_on_ok) {
+      p.current_file_name = in_folder(p.data_directory.trim(), arg1.substr(0, arg1.find('.')) + ".PRF");
+      trace_dernier_fichier_prf();
+    }
+    return;
+  }
+
+  if (name.starts_with("mpdsumw") || name.starts_with("w_addet")) {
+    l.wait = true, l.empty_input = true;
+    launch(l);
+    if (p.tavimore_path_name.trim().empty()) return;
+    const std::string sum = tavimore_file("sum_dat.tmp");
+    std::ifstream in(sum, std::ios::binary);
+    std::string file, second;
+    if (!in || !read_line(in, file)) return report(sum);
+    int32_t format = 7;
+    if (name == "w_addet" || name == "w_addet.exe") {
+      if (!read_line(in, second)) return report(sum);
+      try {
+        format = std::stoi(second);
+      } catch (...) {
+        return report(sum);
+      }
+    }
+    load_result(fio::trim(file), format, true);
+  } else if (name.starts_with("inel")) {
+    l.wait = true, l.empty_input = true;
+    launch(l);
+    load_result(in_folder(p.data_directory.trim(), arg1 + ".uxd"), 9, true);
+  } else if (name.starts_with("peacok") || name.starts_with("peakoc")) {
+    l.wait = true, l.empty_input = true;
+    launch(l);
+    const std::size_t dot = arg1.find('.');
+    const std::string stem = dot == std::string::npos ? arg1 + "." : arg1.substr(0, dot + 1);
+    load_result(in_folder(p.data_directory.trim(), stem + "txt"), 2, false);
+  } else {
+    launch(l);
+  }
+}
+
+void select_exe_file_to_run(const std::string& kind) {
+  Tavimore_params& p = tavimore_params();
+  struct Kind {
+    const char* kind;
+    const char* description;
+    const char* pattern;
+    const char* title;
+    const char* log;
+  };
+  static const Kind kinds[] = {
+      {"exe", "executable file", "*.exe", "Select an .EXE file to run", "> Selected and launch .EXE file:"},
+      {"bat", "script file", "*.bat", "Select a script .bat file to run", "> Selected and launch .bat file:"},
+      {"cmd", "Tavimore command file", "*.cmd", "Select a Tavimore .CMD command file to run",
+       "> Selected and run Tavimore command file .CMD:"},
+  };
+  const Kind* k = nullptr;
+  for (const Kind& c : kinds)
+    if (kind == c.kind) k = &c;
+  if (!k) return;
+  std::string path = p.scroll_name.selected.trim();
+  if (!it::get_open_file_name(path, k->title, p.data_directory.trim(), {{k->description, k->pattern}},
+                              it::file_must_exist))
+    return;
+  p.scroll_name.selected = path;
+  get_name_directory(path, p.fichier_reduit, p.data_directory);
+  if (p.log_file) {
+    write_log_file(k->log);
+    write_log_file("          " + path);
+  }
+  // A command file is run by a second instance of this program.
+  std::vector<std::string> argv =
+      kind == "cmd" ? std::vector<std::string>{"tavimore", path} : std::vector<std::string>{path};
+  launch({argv, p.data_directory.trim(), false, false, false});
+}
+
+namespace {
+
+// The chooser of an indexing program's input; the full path, or empty when cancelled.
+std::string choose_input(Text& field, const char* description, const char* pattern, const char* title) {
+  Tavimore_params& p = tavimore_params();
+  std::string path = field.trim();
+  if (!it::get_open_file_name(path, title, p.data_directory.trim(), {{description, pattern}}, it::file_must_exist))
+    return "";
+  Text bare;
+  get_name_directory(path, bare, p.data_directory);
+  field = path;
+  return path;
+}
+
+}  // namespace
+
+void calcul_dicvol() {
+  Tavimore_params& p = tavimore_params();
+  const std::string f =
+      choose_input(p.file_name.DIC, "DICVOL input files", "*.DIC;*.DIC04;*.in", "Select DICVOL input file:");
+  if (!f.empty()) execute(p.num_dicvol, p.dicvol.trim(), p.dicvol.trim(), f);
+}
+
+void calcul_treor() {
+  Tavimore_params& p = tavimore_params();
+  const std::string f = choose_input(p.file_name.TREOR, "TREOR input files", "*.INP", "Select TREOR input file:");
+  if (!f.empty()) execute(p.num_treor, p.treor.trim(), p.treor.trim(), f);
+}
+
+void calcul_ito() {
+  Tavimore_params& p = tavimore_params();
+  const std::string f = choose_input(p.file_name.ITO, "ITO input files", "*.ITO", "Select ITO input file:");
+  if (f.empty()) return;
+  kit::os::copy_file(f, in_folder(p.data_directory.trim(), "ito_inp.dat"));
+  execute(p.num_ito, p.ito.trim(), p.ito.trim());
+}
+
+void calcul_lomerine() {
+  Tavimore_params& p = tavimore_params();
+  execute(p.num_lomerine, p.supercell.trim(), p.supercell.trim());
+}
+
+void bind_runner_services() {
+  Services& s = services();
+  s.get_dos_arguments.bind(get_dos_arguments);
+  // Console programs run behind the terminal prefix from their argument vector: no batch
+  // file is written, and the name returned is empty.
+  s.execute_dos_progr.bind([](const std::string&, std::string& batch) { batch.clear(); });
+  s.run_progr.bind(run_progr);
+  s.select_exe_file_to_run.bind(select_exe_file_to_run);
+  s.calcul_dicvol.bind(calcul_dicvol);
+  s.calcul_treor.bind(calcul_treor);
+  s.calcul_ito.bind(calcul_ito);
+  s.calcul_lomerine.bind(calcul_lomerine);
+}
+
+// The ordinal names of the user-program log lines.
+std::string user_program_log_line(int32_t j) {
+  const Tavimore_params& p = tavimore_params();
+  return std::string("> Run ") + ordinal(j) + " program defined by the user: " +
+         std::string(p.user_progr_name(j).view());
+}
+
+}  // namespace tvm

@@ -1,0 +1,32 @@
+// The outside-program runner: the file arguments of console programs, the user programs of
+// the settings, a program or command file chosen on the spot, and the indexing programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tvm {
+
+// Asks the nb_dos_arg file arguments of program slot k, each appended to command as one
+// quoted bare name; click_on_ok cleared when a choice was cancelled.
+void get_dos_arguments(int32_t k, std::string& command, const std::string& label);
+// User program j (1-12) of the settings, with the input and result handling of the
+// programs known by name.
+void run_progr(int32_t j);
+// "exe", "bat" or "cmd": a program, a script or a command file chosen and started.
+void select_exe_file_to_run(const std::string& kind);
+void calcul_dicvol();
+void calcul_treor();
+void calcul_ito();
+void calcul_lomerine();
+// Lecture_ok set when the seven reflection files of McMaille are in data_directory.
+void test_mcmaille_files();
+
+void bind_runner_services();
+
+}  // namespace tvm
+
+namespace tvm {
+// The log line of user program j: its ordinal and its 16-character name, untrimmed.
+std::string user_program_log_line(int32_t j);
+}  // namespace tvm
