@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tvm {
@@ -18,6 +19,10 @@ struct Kept_intensity {
 struct Drawing_state_params {
   // The intensities the Y-scale mode in force could not keep, given back on its undo.
   std::vector<Kept_intensity> y_scale_kept;
+  // The reflection tics highlighted under the cursor (their X, Y) and the phase of the first:
+  // the zoom procedure's own scratch, never the saved copy of the data in tmp_X and tmp_Y.
+  std::vector<std::pair<float, float>> tic_highlight;
+  int32_t tic_highlight_phase = 0;
   // The walk over the patterns: from first_file to last_file by step_file (+1 or -1).
   int32_t first_file = 0, last_file = 0, step_file = 1;
   // The data window shown, and the last one the user chose.

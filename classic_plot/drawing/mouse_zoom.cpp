@@ -1,9 +1,13 @@
 // The plot window's mouse procedure when no other mouse mode is on: a left drag zooms on its
 // rectangle, a right click returns to the whole data, and a move shows the cursor's data
 // coordinates and reloads a refinement profile that was rewritten on disk.
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/drawing/surface.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/os_services.h"
 #include "classic_plot/shell/services.h"
@@ -69,6 +73,20 @@ void follow_profile() {
   if (p.Lecture_ok) services().dessin();
 }
 
+// The markers of the tics at the positions, in one direct-drawing bracket.
+void mark_tics(const std::vector<std::pair<float, float>>& at, int32_t colour) {
+  Tavimore_params& p = P();
+  const Pattern_features& tic = p.PRF_pattern(4);
+  Surface s(it::begin_direct(p.fenetre_principale));
+  s.pen(colour, 0, 0, 1);
+  for (const auto& [x, y] : at) {
+    get_coord_pixel("X", x, p.pixel_X);
+    get_coord_pixel("Y", y, p.pixel_Y);
+    trace_symbole(s, tic.type, tic.size, colour);
+  }
+  it::end_direct(s.handle());
+}
+
 void moved(const it::MouseEvent& e) {
   Tavimore_params& p = P();
   const auto [x, y] = it::to_portions(e.window, e.x, e.y);
@@ -78,9 +96,54 @@ void moved(const it::MouseEvent& e) {
   get_position_curseur("X", static_cast<float>(x), X);
   if (X < p.first_X || X > p.last_X) return;
   follow_profile();
+  if (p.prof_fit_type.Korvalin) affichage_hkl(static_cast<float>(x), static_cast<float>(y));
 }
 
 }  // namespace
+
+int32_t affichage_hkl(float x, float y) {
+  Tavimore_params& p = P();
+  if (p.nombre_de_points.size() < 4 || !p.X.allocated() || p.X.extent(2) < 4) return 0;
+  const int32_t n = std::min(p.nombre_de_points(4), std::min(p.X.extent(1), p.H_ref.extent(1)));
+  const int32_t sel = p.Npat + 1;
+  const bool into_selection = p.sup_file && sel <= p.X.extent(2);
+  std::vector<std::pair<float, float>> hits;
+  int32_t first_phase = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    if (p.nombre_de_regions_exclues > 0) {
+      bool excluded = false;
+      test_zone_exclue(i, 4, excluded);
+      if (excluded) continue;
+    }
+    float px = 0, py = 0;
+    get_coord_pixel("X", p.X(i, 4), px);
+    get_coord_pixel("Y", p.Y(i, 4), py);
+    if (std::fabs(x - px) > p.Critere_x || std::fabs(y - py) > p.critere_y) continue;
+    hits.emplace_back(p.X(i, 4), p.Y(i, 4));
+    if (hits.size() == 1) first_phase = p.H_ref(i).i_phase;
+    if (into_selection && static_cast<int32_t>(hits.size()) <= p.X.extent(1)) {
+      p.X(static_cast<int32_t>(hits.size()), sel) = p.X(i, 4);
+      p.Y(static_cast<int32_t>(hits.size()), sel) = p.Y(i, 4);
+    }
+  }
+  if (hits.empty()) return 0;  // the last highlight stays
+  if (it::window_exists(p.fenetre_principale)) {
+    auto tic_colour = [&](int32_t phase, int32_t offset) {
+      const int32_t k = std::clamp(phase + offset, 1, p.pattern.extent(1));
+      return p.colored_tics ? p.pattern(k).color : -1;
+    };
+    if (!p.tic_highlight.empty()) {
+      mark_tics(p.tic_highlight, p.back_plot_color);
+      const int32_t c = tic_colour(p.tic_highlight_phase, 0);
+      mark_tics(p.tic_highlight, c < 0 ? p.PRF_pattern(4).color : c);
+    }
+    const int32_t c = tic_colour(first_phase, 1);
+    mark_tics(hits, c < 0 ? p.pattern(std::min(sel, p.pattern.extent(1))).color : c);
+  }
+  p.tic_highlight = hits;
+  p.tic_highlight_phase = first_phase;
+  return static_cast<int32_t>(hits.size());
+}
 
 int32_t mouse_zoom(const it::MouseEvent& e) {
   switch (e.code) {

@@ -629,6 +629,41 @@ TEST_F(Drawing, TheZoomProcedureDragsClicksAndFollowsARewrittenProfile) {
   EXPECT_GT(p.write_time[0], 2000);
 }
 
+TEST_F(Drawing, TicsUnderTheCursorAreHighlightedOutsideThePicture) {
+  open_window();
+  load(1, {10, 20, 30, 40}, {1, 5, 2, 8});
+  load(4, {15, 25, 35}, {-1, -1, -2});
+  p.Npat = 4;
+  p.nb_pattern_to_plot = 4;
+  p.prof_fit_type.Korvalin = true;
+  p.sup_file = true;
+  for (int32_t j = 1; j <= 3; ++j) p.H_ref(j).i_phase = j == 3 ? 2 : 1;
+  window(10, 40, -3, 10);
+  p.cadre.haut = 0.1f, p.cadre.bas = 0.9f;
+  p.first_y = -3, p.coef_gr_Y = 0.8f / 13.0f;
+  p.Critere_x = 0.0035f, p.critere_y = 0.008f;
+  p.tmp_X(1) = 123.0f;  // the saved copy of the data is not scratch
+  const std::size_t retained = it::window_list(p.fenetre_principale).commands.size();
+  auto at = [&](float x, float y) {
+    float px = 0, py = 0;
+    tvm::get_coord_pixel("X", x, px);
+    tvm::get_coord_pixel("Y", y, py);
+    return tvm::affichage_hkl(px, py);
+  };
+  EXPECT_EQ(at(25, -1), 1);
+  ASSERT_EQ(p.tic_highlight.size(), 1u);
+  EXPECT_FLOAT_EQ(p.tic_highlight[0].first, 25.0f);
+  EXPECT_FLOAT_EQ(p.X(1, 5), 25.0f);  // the selection pattern
+  // Moving off the tics keeps the last highlight; new tics replace it.
+  EXPECT_EQ(at(30, 5), 0);
+  EXPECT_FLOAT_EQ(p.tic_highlight[0].first, 25.0f);
+  EXPECT_EQ(at(35, -2), 1);
+  EXPECT_FLOAT_EQ(p.tic_highlight[0].first, 35.0f);
+  EXPECT_EQ(p.tic_highlight_phase, 2);
+  EXPECT_FLOAT_EQ(p.tmp_X(1), 123.0f);
+  EXPECT_EQ(it::window_list(p.fenetre_principale).commands.size(), retained);
+}
+
 TEST_F(Drawing, YExtremesInsideTheWindowAndOverTheLoadedPoints) {
   load(1, {0, 10, 20, 30}, {5, -2, 8, 50});
   p.Y(5, 1) = 1.0e6f;  // beyond the point count
