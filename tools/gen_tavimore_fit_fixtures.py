@@ -14,6 +14,8 @@ Writes classic_plot/tests/data/fitting/:
                            converted to the same parameters (area, FWHM = 2 hwhm, eta the
                            area fraction of its height-mixing shape, background values at 28
                            and 32).
+  pv_single_sigmas.txt     scipy's standard deviations of the same parameters, the square roots
+                           of the diagonal of (J^T W J)^-1 at the answer (unscaled by chi-square).
   tch_split.txt            the Thompson-Cox-Hastings split of H = 0.3, eta = 0.4 by
                            scipy.optimize.brentq: q = HL / H on [0, 1], then HG on [0, H].
 
@@ -58,7 +60,8 @@ def scipy_fit(data):
     x, y, s = data.T
     r = least_squares(lambda p: (y - model(p, x)) / s, [45.0, 45.0, 30.02, 900.0, 0.28, 0.5],
                       xtol=1e-15, ftol=1e-15, gtol=1e-15)
-    return r.x, float(np.sum(r.fun ** 2) / (len(x) - 6))
+    sig = np.sqrt(np.diag(np.linalg.inv(r.jac.T @ r.jac)))
+    return r.x, float(np.sum(r.fun ** 2) / (len(x) - 6)), sig
 
 
 def fityk_fit(path):
@@ -101,7 +104,7 @@ def main():
     path = os.path.join(OUT, "pv_single.dat")
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
-    p, chi2 = scipy_fit(data)
+    p, chi2, sig = scipy_fit(data)
     q = fityk_fit(path)
     names = ["background_28", "background_32", "position", "area", "fwhm", "eta"]
     with open(os.path.join(OUT, "pv_single_reference.txt"), "w") as f:
@@ -109,6 +112,10 @@ def main():
         for n, a, b in zip(names, p, q):
             f.write("%s %.8g %.8g\n" % (n, a, b))
         f.write("reduced_chi2 %.8g %.8g\n" % (chi2, chi2))
+    with open(os.path.join(OUT, "pv_single_sigmas.txt"), "w") as f:
+        f.write("# name sigma\n")
+        for n, v in zip(names, sig):
+            f.write("%s %.6g\n" % (n, v))
     h, eta = 0.3, 0.4
     qq = brentq(lambda t: eta - t * (1.36603 - 0.47719 * t + 0.11116 * t * t), 0.0, 1.0, xtol=1e-12)
     hl = qq * h

@@ -376,6 +376,20 @@ TEST_F(CwlJob, SyntheticPeakRefinesToTheAnswerOfScipyAndFityk) {
     EXPECT_NEAR(c.value, r.at(c.name).second, c.tolerance) << c.name << " against fityk";
   }
   EXPECT_NEAR(tvm::cwl_fit_state().fit_result_chi2, r.at("reduced_chi2").first, 1.0e-3);
+  // The standard deviations: square roots of the inverse normal matrix's diagonal.
+  std::map<std::string, float> sigma;
+  for (const std::string& l : lines_of(slurp(KV_TEST_DATA + "/fitting/pv_single_sigmas.txt"))) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream in(l);
+    std::string name;
+    float v;
+    in >> name >> v;
+    sigma[name] = v;
+  }
+  const int32_t order[6] = {10, 11, 12, 13, 14, 15};
+  const char* names[6] = {"background_28", "background_32", "position", "area", "fwhm", "eta"};
+  for (int32_t m = 0; m < 6; ++m)
+    EXPECT_NEAR(s.vs.spv[order[m] - 1], sigma.at(names[m]), 2.0e-3f * sigma.at(names[m])) << names[m];
   EXPECT_EQ(tvm::cwl_fit_state().n_fit_points, 201);
   EXPECT_EQ(s.vs.code[0], 0) << "one wavelength fixes the ratio";
   EXPECT_EQ(s.vs.pv[0], 0.0f);
