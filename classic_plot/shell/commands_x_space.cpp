@@ -1,6 +1,7 @@
 // The X space menu's cases (501-512): wavelength, conversions and microstructure plots.
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/processing/x_space.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -55,6 +56,8 @@ void to_space(const char* text, int32_t space) {
   const bool meaningful = p.wl || p.coef_p1 || p.KV_Xtal || p.prof_fit_type.CIF;
   if (!meaningful || p.X_space < 1 || p.X_space > 5) return;
   if (p.X_space != space) svc().transf_x_space(x_space_name(p.X_space), x_space_name(space));
+  // A chain refused for want of a wavelength or coefficient left the curves where they were.
+  if (x_space_refused()) return;
   p.X_space = space;
   redraw();
   set_item(802, it::menu_flag::greyed);

@@ -29,9 +29,11 @@ class Dialogs : public Tavimore {
     p.log_file_name = dir.path("tavimore.log");
     p.eps = 1e-6f;
     tvm::bind_program_services();
-    // The redraw and the drawing helpers only record their calls here.
-    for (auto* s : {&svc.dessin, &svc.calcul_extrema, &svc.calcul_yextrema_range})
+    // The redraw, the drawing helpers and the moves of curves only record their calls here.
+    for (auto* s : {&svc.dessin, &svc.calcul_extrema, &svc.calcul_yextrema_range, &svc.position_y3y4})
       s->make_stand_in();
+    svc.shift_calc.make_stand_in();
+    svc.offset_calc.make_stand_in();
     tvm::clear_stand_in_calls();
     it::play_script("");  // a box nobody answers fails the test at once
   }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "classic_plot/pattern_io/profiles.h"
+#include "classic_plot/processing/x_space.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
 namespace {
@@ -96,12 +97,23 @@ TEST_F(Profiles, EveryLayoutReadsBackWhatTheEngineWrote) {
     EXPECT_EQ(p.Npat, 4);
     EXPECT_EQ(p.NPHASE, w.phases);
     ASSERT_EQ(p.nombre_de_points(1), w.points);
-    // Energies lose their zero; the 2theta and time-of-flight corrections are the
-    // calculators' (stand-ins here, which leave the values as written).
-    const float zero = w.layout != 1 && w.space == 2 ? p.GLB1 : 0.0f;
+    // Energies lose their zero; 2theta values their angular shift and times of flight
+    // the zero and quadratic term of the file's constants.
+    // (by the kind flags the reader leaves, which the end of this test checks)
+    auto want = [&](float x) {
+      if (p.data_energy) return x - p.GLB1;
+      if (p.data_tof) {
+        float u = x, d = 0;
+        tvm::calcul_tof(x, u, d);
+        return u;
+      }
+      float shift = 0;
+      tvm::decalage_angulaire(x, shift);
+      return x - shift;
+    };
     for (int32_t i = 1; i <= w.points; ++i) {
       const auto& v = w.point[static_cast<std::size_t>(i - 1)];
-      EXPECT_NEAR(p.X(i, 1), v[0] - zero, 1e-3f * std::max(1.0f, std::fabs(v[0]))) << i;
+      EXPECT_NEAR(p.X(i, 1), want(v[0]), 1e-3f * std::max(1.0f, std::fabs(v[0]))) << i;
       EXPECT_NEAR(p.Y(i, 1), v[1], 0.01f + 1e-3f * std::fabs(v[1])) << i;
       EXPECT_NEAR(p.Y(i, 2), v[2], 0.01f + 1e-3f * std::fabs(v[2])) << i;
       EXPECT_EQ(p.X(i, 2), p.X(i, 1));
@@ -121,8 +133,8 @@ TEST_F(Profiles, EveryLayoutReadsBackWhatTheEngineWrote) {
     }
     ASSERT_EQ(p.nombre_de_regions_exclues, static_cast<int32_t>(w.excl.size()));
     for (std::size_t k = 1; k <= w.excl.size(); ++k) {
-      EXPECT_NEAR(p.ALOW(static_cast<int32_t>(k)), w.excl[k - 1].first - zero, 0.005f);
-      EXPECT_NEAR(p.AHIGH(static_cast<int32_t>(k)), w.excl[k - 1].second - zero, 0.005f);
+      EXPECT_NEAR(p.ALOW(static_cast<int32_t>(k)), want(w.excl[k - 1].first), 0.005f);
+      EXPECT_NEAR(p.AHIGH(static_cast<int32_t>(k)), want(w.excl[k - 1].second), 0.005f);
     }
     const int32_t space = w.layout == 1 ? 0 : w.space;
     if (space > 2) continue;  // another variable: the flags stay as they were
@@ -162,6 +174,7 @@ TEST_F(Profiles, TheEnginesIgorTextReadsBack) {
 }
 
 TEST_F(Profiles, AProfileOnAnEmptyPlotBooksFourNamedCurves) {
+  tvm::services().position_y3y4.make_stand_in();  // its call is recorded, not run
   ASSERT_TRUE(load_profile(engine_file("cw2_c.prf")));
   tvm::Tavimore_params& p = store();
   EXPECT_EQ(p.Npat, 4);
@@ -180,8 +193,10 @@ TEST_F(Profiles, AProfileOnAnEmptyPlotBooksFourNamedCurves) {
   EXPECT_EQ(p.legend_main.text.trim().substr(0, 19), "Two phases, shifted");
   EXPECT_EQ(p.vecteur_k(2, 1).trim(), "[   0.50000   0.00000   0.25000]");
   EXPECT_FLOAT_EQ(p.longueur_d_onde(1), 1.5406f);
-  EXPECT_FLOAT_EQ(p.zoom_Xmin, 10.0f);
-  EXPECT_FLOAT_EQ(p.zoom_Xmax, 15.5f);
+  // The drawn range from the first and last angles, freed of their shift (10 and 15.5 as written).
+  EXPECT_FLOAT_EQ(p.zoom_Xmin, p.X(1, 1));
+  EXPECT_FLOAT_EQ(p.zoom_Xmax, p.X(p.nombre_de_points(1), 1));
+  EXPECT_NEAR(p.zoom_Xmin, 10.0f, 0.02f);
   // Difference and tic rows are computed from what was stored, after the reading.
   EXPECT_EQ(tvm::stand_in_calls().back(), "position_y3y4()");
 

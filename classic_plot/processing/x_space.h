@@ -1,0 +1,55 @@
+// X-space conversion of the plotted curves (tvm_X_space) and the moves of curves on the
+// plot (tvm_calc): the router over the elementary steps, the Bragg and time-of-flight
+// helpers, the wavelength and X-space commands, shifts, offsets and the profile layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tvm {
+
+// Converts the plotted curves, excluded regions and drawn range from one space code
+// ("2theta", "tof", "energy", "q", "d", "stl", "1sd") to another and sets the X title.
+// Every wavelength and coefficient the chain needs is asked before any value changes; a
+// chain that cannot be done leaves everything as it was.
+void transf_x_space(const std::string& from, const std::string& to);
+// True when the last transf_x_space call refused its chain.
+bool x_space_refused();
+// Multiplies the X values, the excluded regions and the drawn range by f.
+void multiplication_x(float f);
+// tth (degrees) from s = sin(theta); 180 when s*s >= 1.
+void bragg_get_2theta(float s, float& tth);
+// Solves t.o.f. = GLB1 + GLB8*d + GLB9*d*d for d; false (t = d = 0) when it has no root.
+bool solve_tof(float tof, float& t, float& d);
+void calcul_tof(float tof, float& t, float& d);
+// Constant-wavelength peak shift at tth (degrees).
+void decalage_angulaire(float tth, float& shift);
+void change_x_space_from_x1_to_x2();
+void change_wave_length();
+
+// Elementary steps (no command calls the last one).
+void passage_2theta_q();
+void passage_q_2theta();
+void passage_2theta_d();
+void passage_d_2theta();
+void passage_d_q_q_d();
+void passage_q_stl();
+void passage_stl_q();
+void passage_stl_d_d_stl();
+void passage_q_energy();
+void passage_energy_q();
+void passage_energy_d_d_energy();
+void passage_d_tof();
+void passage_tof_d();
+void passage_q_tof_tof_q();
+
+// Moves curves 2.. Npat + sup by multiples of shift along "X" or "Y".
+void shift_calc(const std::string& axis, float shift);
+// Moves curve n by offset; n = 0 moves every curve 1 .. Npat + sup.
+void offset_calc(const std::string& axis, float offset, int32_t n);
+// The difference line and the tic rows of a refinement profile plot.
+void position_y3y4();
+
+void bind_x_space_services();
+
+}  // namespace tvm
