@@ -1,14 +1,19 @@
 // What the launching routines keep between calls: the file arguments last asked for a
-// console program.
+// console program and the boxes that watch a refinement through its status file.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace tvm {
 
 struct Launch_state {
   std::array<std::string, 3> dos_args;  // bare names, blank when not asked
+  // The status-file boxes: the windows of the two stop boxes and of the wait box.
+  int32_t stop_box = 0, stop_question_box = 0, wait_box = 0;
+  int32_t poll_ms = 100;         // the pause between two reads of the status file
+  double wait_limit_seconds = 0;  // a wait given up after this long; 0: no limit
 };
 
 Launch_state& launch_state();

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "classic_plot/launch/launch_state.h"
 #include "classic_plot/launch/launcher.h"
+#include "classic_plot/launch/tvm_box5.h"
 #include "classic_plot/launch/tvm_ext.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/shell/commands.h"
@@ -444,4 +446,76 @@ TEST_F(Runner, ChosenFilesAndIndexingProgramsStartWithTheirFile) {
   for (const char* l : {"> Run Tavimore command file", "> Selected and run Tavimore command file .CMD:",
                         "> Run DICVOL program", "> Run ITO program"})
     EXPECT_NE(log.find(l), std::string::npos) << l;
+}
+
+// ---- the status file and its boxes ------------------------------------------------------
+
+class StatusFile : public Launching {
+ protected:
+  void SetUp() override {
+    Launching::SetUp();
+    tvm::launch_state() = {};
+    tvm::launch_state().poll_ms = 10;
+    tvm::launch_state().wait_limit_seconds = 5;
+  }
+  int32_t status() {
+    int32_t st = 99;
+    tvm::lecture_korvalin_tmp(st);
+    return st;
+  }
+};
+
+TEST_F(StatusFile, LinesReadAsTheirStatus) {
+  ::setenv("KORVALIN", home().c_str(), 1);
+  EXPECT_EQ(status(), 0);  // no file
+  const std::pair<const char*, int32_t> lines[] = {
+      {"WAITING COMMAND", 0},
+      {"   WAITING COMMAND   ", 0},
+      {"NORMAL END OF KORVALIN", 1},
+      {"  NORMAL END OF KORVALIN  \r", 1},
+      {"normal end of korvalin", -1},
+      {"KORVALIN INTERRUPTED", -1},
+      {"KORVALIN STOP REQUIRED", -1},
+      {"Error on Intensity, check your instr parameter", -1},
+      {"", 0},
+  };
+  for (const auto& [line, expected] : lines) {
+    std::ofstream(home() + "/korvalin.tmp") << line << (line[0] ? "\n" : "");
+    EXPECT_EQ(status(), expected) << '"' << line << '"';
+  }
+}
+
+TEST_F(StatusFile, WithoutKorvalinTheFileIsInTheCurrentDirectory) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.dir());
+  p.korvalin_getenv = false;
+  p.korvalin_path_name = "";
+  // Yes pressed while the question waits: the stop request written, the box closed.
+  it::play_script("click 1\n");
+  tvm::stop_refinement_dialog_box();
+  const std::string written = slurp(dir.path("korvalin.tmp"));
+  const int32_t st = status();
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(written, "KORVALIN STOP REQUIRED\n");
+  EXPECT_EQ(st, -1);
+  EXPECT_FALSE(it::window_exists(tvm::launch_state().stop_question_box));
+}
+
+TEST_F(StatusFile, WaitEndsOnTheRunsEndOrItsLimit) {
+  ::setenv("KORVALIN", home().c_str(), 1);
+  p.korvalin_path_name = home();
+  tvm::stop_dialog_box();
+  EXPECT_EQ(slurp(home() + "/korvalin.tmp"), "WAITING COMMAND\n");
+  EXPECT_TRUE(it::window_exists(tvm::launch_state().stop_box));
+  // Still waiting: the limit ends the wait, and every box is closed.
+  tvm::launch_state().wait_limit_seconds = 0.05;
+  it::play_script("wait 1000\n");
+  tvm::waiting_box();
+  EXPECT_FALSE(it::window_exists(tvm::launch_state().stop_box));
+  EXPECT_FALSE(it::window_exists(tvm::launch_state().wait_box));
+  // The run's end ends it at once.
+  std::ofstream(home() + "/korvalin.tmp") << "NORMAL END OF KORVALIN\n";
+  tvm::launch_state().wait_limit_seconds = 0;
+  tvm::waiting_box();
+  EXPECT_EQ(status(), 1);
 }
