@@ -5,7 +5,8 @@ x_space_reference.tsv: for single-precision 2theta values at two wavelengths, th
 relations in double precision by numpy (Q = 4 pi sin(theta)/lambda, d = lambda/(2 sin theta),
 sin(theta)/lambda, s = 1/d), energies E = p1/d and times of flight p1*d; tof_roots.tsv: the
 d of t.o.f. = ZERO + DTT1*d + DTT2*d^2 by numpy.roots (the positive root nearest the linear
-one, 0 where there is none). change_wavelength.NWL.golden: the pattern file of the wavelength command written by
+one, 0 where there is none). fourier_filter.tsv: the low-pass filter of the Fourier command
+by numpy.fft (see fourier_oracle). change_wavelength.NWL.golden: the pattern file of the wavelength command written by
 gfortran with the program's formats (F10.5, 2F15.5), points without a 2theta dropped.
 Run with /usr/bin/python3 (numpy, gfortran)."""
 import os
@@ -74,12 +75,38 @@ end program nwl
 """
 
 
+def fourier_oracle():
+    """Low-pass filter of a curve of n points with a window of w points: the curve extended
+    with zeros to L (the smallest power of two of at least n + w), each coefficient of
+    frequency f multiplied by max(0, 1 - (w f / 2L)^2), the highest by max(0, 1 - w^2/4),
+    the mean kept; the first n values of the inverse transform (numpy.fft)."""
+    rows = ["# n\tw\tL\tthen n lines: y\tfiltered y"]
+    for n, w in [(20, 3), (64, 1), (300, 7)]:
+        i = np.arange(n, dtype=np.float64)
+        y = (100.0 + 40.0 * np.exp(-0.5 * ((i - 0.4 * n) / (0.05 * n + 1.0)) ** 2)
+             + 5.0 * np.sin(2.9 * i)).astype(np.float32).astype(np.float64)
+        L = 2
+        while L < n + w:
+            L *= 2
+        c = np.fft.rfft(np.concatenate([y, np.zeros(L - n)]))
+        f = np.arange(len(c))
+        gain = np.maximum(0.0, 1.0 - (w * f / (2.0 * L)) ** 2)
+        gain[0] = 1.0
+        gain[-1] = max(0.0, 1.0 - w * w / 4.0)
+        out = np.fft.irfft(c * gain, L)[:n]
+        rows.append("%d\t%d\t%d" % (n, w, L))
+        rows += ["%.9g\t%.9g" % (a, b) for a, b in zip(y, out)]
+    return "\n".join(rows) + "\n"
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, "x_space_reference.tsv"), "w") as f:
         f.write(reference())
     with open(os.path.join(OUT, "tof_roots.tsv"), "w") as f:
         f.write(tof_roots())
+    with open(os.path.join(OUT, "fourier_filter.tsv"), "w") as f:
+        f.write(fourier_oracle())
     with built_program(NWL_PROGRAM, "nwl") as exe:
         subprocess.run([exe], check=True, cwd=OUT)
 

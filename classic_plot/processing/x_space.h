@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tvm {
 
@@ -49,6 +50,13 @@ void shift_calc(const std::string& axis, float shift);
 void offset_calc(const std::string& axis, float offset, int32_t n);
 // The difference line and the tic rows of a refinement profile plot.
 void position_y3y4();
+
+// Fourier filtering: the command, the low-pass filter (y(1..L) at half scale; false after
+// its message when the window is too wide), the packed real and the complex transforms.
+void calcul_fourier_filtering();
+bool smooft(std::vector<float>& y, int32_t n, float pts, int32_t nmax);
+void realft(float* data, int32_t n, int32_t isign);
+void fourier(float* data, int32_t nn, int32_t isign);
 
 void bind_x_space_services();
 

@@ -11,6 +11,7 @@
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "runtime/edit.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace {
@@ -349,6 +350,71 @@ TEST_F(XSpace, ProfileLayoutPlacesDifferenceAndTicRows) {
     EXPECT_EQ(p.Y(1, 4), 7.0f);
     EXPECT_EQ(p.Y(2, 4), 7.0f);
   }
+}
+
+// The Fourier filter against the numpy filter: zeros to L points, gain
+// max(0, 1 - (W f / 2L)^2), the highest frequency removed, the mean kept.
+TEST_F(XSpace, FourierFilterMatchesTheNumpyOracle) {
+  const std::string text = data("fourier_filter.tsv");
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);  // the heading
+  p.MaxPoints = 400;
+  tvm::allocate_arrays();
+  p.log_file = false;
+  for (int32_t n, w, l; in >> n >> w >> l;) {
+    SCOPED_TRACE(n);
+    std::vector<float> y(static_cast<std::size_t>(n));
+    std::vector<double> want(static_cast<std::size_t>(n));
+    float height = 0;
+    for (int32_t i = 0; i < n; ++i) in >> y[static_cast<std::size_t>(i)] >> want[static_cast<std::size_t>(i)];
+    curve(1, std::vector<float>(y.size(), 1.0f));
+    for (int32_t i = 1; i <= n; ++i) p.Y(i, 1) = y[static_cast<std::size_t>(i - 1)], height = std::max(height, y[static_cast<std::size_t>(i - 1)]);
+    p.Npat = 1, p.sup = false, p.num_file_on_screen = 1, p.nb_pattern_to_plot = 1, p.sup_file = true;
+    p.data_file(1).title = "a.dat";
+    script("type 2 \"" + std::to_string(w) + "\"\nclick 3\n");
+    tvm::calcul_fourier_filtering();
+    done();
+    ASSERT_TRUE(p.sup);
+    ASSERT_EQ(p.nombre_de_points(2), n);
+    for (int32_t i = 1; i <= n; ++i)
+      EXPECT_NEAR(p.Y(i, 2), want[static_cast<std::size_t>(i - 1)], 1e-5 * static_cast<double>(height)) << i;
+    EXPECT_EQ(p.data_file(2).title.trim(), "Fourier_smoothed_curve");
+    EXPECT_EQ(p.sup_comment.trim(), "! a.dat smoothed_curve with a window of " + fio::edit_i(w, 2) + " points");
+  }
+  // A window of 100 or more prints as two asterisks.
+  p.sup = false;
+  script("type 2 \"100\"\nclick 3\n");
+  tvm::calcul_fourier_filtering();
+  done();
+  EXPECT_EQ(p.sup_comment.trim(), "! a.dat smoothed_curve with a window of ** points");
+  // Too wide for the data (5000 taken as 1000): the message, and no curve.
+  p.sup = false;
+  p.nombre_de_points(1) = 20;
+  script("type 2 \"5000\"\nclick 3\nanswer 1\n");
+  tvm::calcul_fourier_filtering();
+  done();
+  EXPECT_FALSE(p.sup);
+  EXPECT_EQ(boxes().back(), "Tavimore message:  |  M is too big! ....m =   2048  Maximun:     80 | style 0");
+}
+
+// The packed real transform: d(1) the sum, d(2) the alternating sum, then frequency j in
+// d(2j+1), d(2j+2); the inverse gives the data times n/2.
+TEST_F(XSpace, RealTransformPackingAndInverse) {
+  std::vector<float> d = {1, 2, 0, -1, 3, 0.5f, 2, 1};
+  const std::vector<float> start = d;
+  tvm::realft(d.data(), 8, 1);
+  EXPECT_FLOAT_EQ(d[0], 8.5f);
+  EXPECT_FLOAT_EQ(d[1], 1 - 2 + 0 + 1 + 3 - 0.5f + 2 - 1);
+  double re = 0, im = 0;  // frequency 1: sum of x_k exp(+2 pi i k / 8)
+  for (int k = 0; k < 8; ++k) {
+    const double x = start[static_cast<std::size_t>(k)];
+    re += x * std::cos(2 * M_PI * k / 8), im += x * std::sin(2 * M_PI * k / 8);
+  }
+  EXPECT_NEAR(d[2], re, 1e-5);
+  EXPECT_NEAR(d[3], im, 1e-5);
+  tvm::realft(d.data(), 8, -1);
+  for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(d[k], 4.0f * start[k], 1e-5f);
 }
 
 }  // namespace
