@@ -33,12 +33,16 @@ int32_t last_curve() { return P().Npat + (P().sup ? 1 : 0); }
 bool plotted(int32_t n) { return P().trace_pattern.allocated() && P().trace_pattern(n); }
 float eps() { return P().eps > 0 ? P().eps : 1.0e-6f; }
 
-// Every point of every plotted curve.
-void for_points(const std::function<float(float, int32_t)>& f) {
+// Every point of every plotted curve (a template, so the point formula is inlined).
+template <class F>
+void for_points(const F& f) {
   Tavimore_params& p = P();
   for (int32_t n = 1; n <= last_curve(); ++n) {
     if (!plotted(n)) continue;
-    for (int32_t i = 1; i <= p.nombre_de_points(n); ++i) p.X(i, n) = f(p.X(i, n), n);
+    const int32_t count = std::min(p.nombre_de_points(n), static_cast<int32_t>(p.X.ubound(1)));
+    if (count <= 0) continue;
+    float* x = &p.X(1, n);  // a curve's points are contiguous
+    for (int32_t i = 0; i < count; ++i) x[i] = f(x[i], n);
   }
 }
 int32_t region_count() {
