@@ -29,7 +29,7 @@ std::span<const Command_case> profile_plot_commands();  // 701-709
 std::span<const Command_case> text_commands();          // 800-820
 std::span<const Command_case> tools_commands();         // 1004-1008
 std::span<const Command_case> toolbar_commands();       // 2001-2014, 2018-2019, 2031-2033
-std::span<const Command_case> launch_commands();        // 917, 923-926, 930-942, 1002-1003, 2020
+std::span<const Command_case> launch_commands();        // 901-949, 1001-1003, 2020-2022
 
 // Whether a number has a case (the default path otherwise).
 bool has_command_case(int32_t command);

@@ -519,3 +519,53 @@ TEST_F(StatusFile, WaitEndsOnTheRunsEndOrItsLimit) {
   tvm::waiting_box();
   EXPECT_EQ(status(), 1);
 }
+
+// ---- the dispatcher's cases -------------------------------------------------------------
+
+TEST_F(Launching, CasesLogTheirLineAndCallTheirRoutine) {
+  fio::ProcessRecorder recorder;
+  p.log_file = true;
+  p.log_file_name = dir.path("tavimore.log");
+  p.user_file_extension(2) = "";
+  p.user_file_name(2) = "";
+  p.user_file_extension(3) = "*.abc";
+  p.user_file_name(3) = "my files";
+  p.scroll_name.cif = "old.cif";
+  p.file_type.KVSEQ_SEQ = true;
+  struct Case {
+    int32_t command;
+    const char* log;
+    Lines calls;
+  };
+  const Case cases[] = {
+      {904, "> Select and edit a PCR file", {"edit_file(\"*.pcr\")"}},
+      {909, "> Select and edit a SAT file", {"edit_file(\"*.sat\")"}},
+      {911, "> Select and edit a  ", {"edit_user_file(2)"}},
+      {912, "> Select and edit a *.abc my files", {"edit_user_file(3)"}},
+      {914, "> Edit the Tavimore.set file", {"edit_tavimore_set()"}},
+      {915, "> Edit the WDICVOL04.ini file", {}},
+      {918, "> Run Korvalin (console version) in sequential mode", {"reinitialisation()", "run_kv_seq()"}},
+      {919, "> Display refined parameters after Korvalin sequential mode", {"select_kvseq_file(\"seq\")"}},
+      {922, "> Display microstructural parameters from sequential refinement with Korvalin",
+       {"select_kvseq_file(\"mic\")"}},
+      {943, "> Define applications for Tavimore.", {"define_system_applications()"}},
+      {948, "> Run CIF viewer.", {"run_viewer(\"CIF\")"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.command);
+    tvm::clear_stand_in_calls();
+    std::filesystem::remove(dir.path("tavimore.log"));
+    EXPECT_EQ(tvm::rw_control(k.command, 0, 0, 0), 1);
+    EXPECT_EQ(tvm::stand_in_calls(), k.calls);
+    EXPECT_EQ(slurp(dir.path("tavimore.log")), std::string(" \n ") + fio::trim(k.log) + "\n");
+  }
+  EXPECT_TRUE(p.scroll_name.cif.trim().empty());
+  // The programs started on their own, never waited for.
+  p.tervosin = "/s/ter vosin";
+  for (int32_t c : {928, 949, 2021, 2022}) tvm::rw_control(c, 0, 0, 0);
+  ASSERT_EQ(recorder.calls().size(), 4u);
+  EXPECT_EQ(recorder.calls()[0].argv, Lines{"/s/ter vosin"});
+  EXPECT_EQ(recorder.calls()[1].argv, Lines{"calc.exe"});
+  EXPECT_EQ(recorder.calls()[3].argv, Lines{"zentova.exe"});
+  for (const auto& c : recorder.calls()) EXPECT_FALSE(c.options.wait);
+}
