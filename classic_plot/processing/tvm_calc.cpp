@@ -3,8 +3,10 @@
 // the caller redraws.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "classic_plot/dialogs/dialog_order.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/processing/x_space.h"
 #include "classic_plot/shell/log_window.h"
@@ -237,6 +239,50 @@ void calcul_fourier_filtering() {
   if (p.log_file) write_log_file("          " + p.sup_comment.trim());
 }
 
+// --- normalization ---------------------------------------------------------------------
+// Scales each plotted curve so that its highest point becomes the rate; a curve whose
+// highest point is zero or negative cannot be scaled and is left as it was.
+void data_normalization() {
+  Tavimore_params& p = tavimore_params();
+  float rate = 100.0f;
+  static kit::items::DialogItems items;
+  dlg::Dialog d{items,
+                [&](kit::items::DialogItems& its) {
+                  its = {dlg::label("Enter normalization rate: [100]:", 5, 10), dlg::field(dlg::value_text(rate), 25, 21, 50),
+                         dlg::button(dlg::kind::ok, 25, 43), dlg::button(dlg::kind::cancel, 75, 43)};
+                },
+                "", 150, {{2, "1."}}};
+  p.click_on_ok = false;
+  if (dlg::open_dialog(d) == dlg::kind::ok) {
+    if (!dlg::read_real(d.items[1], rate)) return;
+    if (rate < p.eps) rate = 100.0f;
+    std::string skipped;
+    for (int32_t n = 1; n <= p.Npat + (p.sup ? 1 : 0); ++n) {
+      if (!p.trace_pattern(n) || p.nombre_de_points(n) < 1) continue;
+      float ymax = -std::numeric_limits<float>::max();
+      for (int32_t i = 1; i <= p.nombre_de_points(n); ++i) ymax = std::max(ymax, p.Y(i, n));
+      if (!(ymax > 0)) {
+        skipped += " " + std::to_string(n);
+        continue;
+      }
+      const float f = rate / ymax;
+      const bool sig = p.sigma_arrays && p.sigma.allocated() && p.sigma(n) && p.sigY.allocated();
+      for (int32_t i = 1; i <= p.nombre_de_points(n); ++i) {
+        p.Y(i, n) *= f;
+        if (sig) p.sigY(i, n) *= f;
+      }
+    }
+    if (!skipped.empty())
+      p.info_box = kit::items::message_box("Highest intensity zero or negative: pattern(s)" + skipped + " not normalized",
+                                           dlg::message_title);
+    if (p.log_file) write_log_file("           ===> normalization_rate: " + fio::edit_f(rate, 10, 4));
+    p.click_on_ok = true;
+  }
+  services().calcul_extrema();
+  p.user_zoom_ymin = p.zoom_Ymin;
+  p.user_zoom_ymax = p.zoom_Ymax;
+}
+
 void bind_x_space_services() {
   Services& s = services();
   s.transf_x_space.bind(transf_x_space);
@@ -249,6 +295,7 @@ void bind_x_space_services() {
   s.offset_calc.bind(offset_calc);
   s.position_y3y4.bind(position_y3y4);
   s.calcul_fourier_filtering.bind(calcul_fourier_filtering);
+  s.data_normalization.bind(data_normalization);
 }
 
 }  // namespace tvm

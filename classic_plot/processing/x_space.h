@@ -58,6 +58,9 @@ bool smooft(std::vector<float>& y, int32_t n, float pts, int32_t nmax);
 void realft(float* data, int32_t n, int32_t isign);
 void fourier(float* data, int32_t nn, int32_t isign);
 
+// Scales every plotted curve so that its highest point becomes the rate asked.
+void data_normalization();
+
 void bind_x_space_services();
 
 }  // namespace tvm

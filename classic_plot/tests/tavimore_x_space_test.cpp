@@ -417,4 +417,28 @@ TEST_F(XSpace, RealTransformPackingAndInverse) {
   for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(d[k], 4.0f * start[k], 1e-5f);
 }
 
+// Each maximum becomes the rate; an empty field means 1; a curve whose maximum is not
+// positive stays, with a message.
+TEST_F(XSpace, NormalizationMapsEachMaximumToTheRate) {
+  svc.calcul_extrema.make_stand_in();
+  curve(1, {1, 2, 3});  // Y 10, 20, 30
+  curve(2, {1, 2, 3});
+  p.Y(3, 2) = 60.0f;
+  curve(3, {1, 2});
+  p.Y(1, 3) = -5.0f, p.Y(2, 3) = 0.0f;
+  script("click 3\nanswer 1\n");
+  tvm::data_normalization();
+  done();
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_FLOAT_EQ(p.Y(3, 1), 100.0f);
+  EXPECT_FLOAT_EQ(p.Y(1, 1), 100.0f / 3.0f);
+  EXPECT_FLOAT_EQ(p.Y(3, 2), 100.0f);
+  EXPECT_EQ(p.Y(1, 3), -5.0f);
+  EXPECT_NE(boxes().back().find("not normalized"), std::string::npos);
+  script("type 2 \"\"\nclick 3\nanswer 1\n");
+  tvm::data_normalization();
+  done();
+  EXPECT_FLOAT_EQ(p.Y(3, 1), 1.0f);
+}
+
 }  // namespace
