@@ -101,6 +101,17 @@ void create_reading_data_box(const std::string& stage);
 // The reading box's one label, kept while the box may be open.
 const kit::items::DialogItems& reading_box_items();
 
+// The instrument resolution: the range tt_min..tt_max of a width or resolution-file
+// calculation (shown, then replaced by the accepted one) with U, V, W, Z into the fit's
+// vs.pv and my_U..my_Z; the six resolution-file parameters into my_U..my_Z (mode 1 for the
+// HG/HL form, -1 for FWHM/eta); or the range alone (tabulated resolution files).
+void dialog_box_caglioti_params(float& tt_min, float& tt_max);
+void dialog_box_irf_hg_hl(float& tt_min, float& tt_max, int32_t mode);
+void dialog_box_irf_ireso_4(float& tt_min, float& tt_max);
+// A range below -179 starts at 0 and above 179 ends at 179; reversed or narrower than one
+// degree, it becomes 0..179.
+void resolution_range_rule(float& tt_min, float& tt_max);
+
 // These dialogs into the program's services table.
 void bind_dialog_services();
 

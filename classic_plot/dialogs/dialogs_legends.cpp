@@ -232,6 +232,9 @@ void bind_dialog_services() {
   s.save_colonnes_dialog_box.bind(save_colonnes_dialog_box);
   s.save_colonnes_yy_dialog_box.bind(save_colonnes_yy_dialog_box);
   s.get_extension_box.bind(get_extension_box);
+  s.dialog_box_caglioti_params.bind(dialog_box_caglioti_params);
+  s.dialog_box_irf_hg_hl.bind(dialog_box_irf_hg_hl);
+  s.dialog_box_irf_ireso_4.bind(dialog_box_irf_ireso_4);
   s.dialog_box_x_space.bind(dialog_box_x_space);
   s.select_longueurdonde.bind(select_longueurdonde);
   s.coefficient_passage.bind(coefficient_passage);

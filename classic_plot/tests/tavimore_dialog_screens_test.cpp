@@ -92,6 +92,9 @@ TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
       {"cps", "click 4", [] { bool c = false; tvm::dialog_box_cps(c); }},
       {"kvmic", "click 4", [] { tvm::kvmic_dialog_box(); }},
       {"plot_type", "click 6", [] { tvm::select_plot_type(); }},
+      {"caglioti", "click 16", [] { float a = 10, b = 150; tvm::dialog_box_caglioti_params(a, b); }},
+      {"irf_hg_hl", "click 21", [] { float a = 10, b = 150; tvm::dialog_box_irf_hg_hl(a, b, 1); }},
+      {"irf_range", "click 7", [] { float a = 10, b = 150; tvm::dialog_box_irf_ireso_4(a, b); }},
   };
   for (const Dialog& d : dialogs) {
     SCOPED_TRACE(d.name);

@@ -1,0 +1,148 @@
+// The instrument-resolution dialogs run headless with scripted answers: the range rule, the
+// zero-width rule, where the accepted values go, what the first call shows and what a
+// built-once box keeps.
+#include <array>
+
+#include "classic_plot/dialogs/dialog_state.h"
+#include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/tests/tavimore_test_support.h"
+
+namespace {
+
+using tvm_test::Tavimore;
+namespace it = kit::items;
+
+class ResolutionDialogs : public Tavimore {
+ protected:
+  void SetUp() override {
+    Tavimore::SetUp();
+    tvm::dialog_state().reset();
+    tvm::cw_diffraction_pv().reset();
+    p.vs.pv.fill(0.0f), p.vs.code.fill(0);
+    p.my_U = p.my_V = p.my_W = p.my_X = p.my_Y = p.my_Z = 0;
+    it::play_script("");
+  }
+  void TearDown() override {
+    tvm::dialog_state().reset();
+    Tavimore::TearDown();
+  }
+  static void run(const std::string& s, void (*open)(float&, float&), float& a, float& b) {
+    it::play_script(s);
+    open(a, b);
+    EXPECT_TRUE(it::script_finished());
+  }
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  tvm::Dialog_state& st = tvm::dialog_state();
+};
+
+TEST_F(ResolutionDialogs, RangeRuleAndFailedReads) {
+  struct Case {
+    const char *lo, *hi;
+    float want_lo, want_hi;
+  };
+  const Case cases[] = {{"150", "20", 0, 179},    {"20", "20.5", 0, 179}, {"-200", "100", 0, 100},
+                        {"10", "400", 10, 179},   {"", "", 0, 179},       {"12.5", "80", 12.5f, 80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lo) + ".." + c.hi);
+    st.reset();
+    float a = 10, b = 150;
+    run(std::string("type 3 \"") + c.lo + "\"\ntype 5 \"" + c.hi + "\"\nclick 6\n", tvm::dialog_box_irf_ireso_4, a,
+        b);
+    EXPECT_TRUE(p.click_on_ok);
+    EXPECT_FLOAT_EQ(a, c.want_lo);
+    EXPECT_FLOAT_EQ(b, c.want_hi);
+  }
+  // A bad field or Cancel leaves the caller's range and click_on_ok false.
+  for (const char* script : {"type 5 \"x\"\nclick 6\n", "type 3 \"50\"\nclick 7\n"}) {
+    float a = 10, b = 150;
+    run(script, tvm::dialog_box_irf_ireso_4, a, b);
+    EXPECT_FALSE(p.click_on_ok);
+    EXPECT_EQ(a, 10.0f);
+    EXPECT_EQ(b, 150.0f);
+  }
+  // Built once: the box shows what the user left, not the caller's new range.
+  float a = 1, b = 2;
+  run("click 7\n", tvm::dialog_box_irf_ireso_4, a, b);
+  EXPECT_EQ(st.irf_range[2].text, "50");
+}
+
+TEST_F(ResolutionDialogs, WidthDialogStoresIntoTheFitVectorAndCopies) {
+  // Four zeros: W becomes 0.05 in both places.
+  float a = 10, b = 150;
+  run("click 15\n", tvm::dialog_box_caglioti_params, a, b);
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_FLOAT_EQ(p.vs.pv[5], 0.05f);
+  EXPECT_FLOAT_EQ(p.my_W, 0.05f);
+  EXPECT_EQ(st.caglioti[7].text, "0.05");
+  EXPECT_EQ(a, 10.0f);
+  EXPECT_EQ(b, 150.0f);
+  ASSERT_EQ(st.caglioti.size(), 16u);
+  EXPECT_EQ(st.caglioti[0].label, "Enter U,V,W,Z  instrumental parameters:");
+  EXPECT_EQ(st.caglioti[14].y, 130);
+
+  // Typed values; one non-zero value keeps W at zero.
+  run("type 4 \"0.01\"\ntype 6 \"-0.02\"\ntype 8 \"\"\ntype 10 \"0.003\"\ntype 12 \"-200\"\ntype 14 \"100\"\n"
+      "click 15\n",
+      tvm::dialog_box_caglioti_params, a, b);
+  EXPECT_TRUE(p.click_on_ok);
+  const std::array<float, 4> want = {0.01f, -0.02f, 0.0f, 0.003f};
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(p.vs.pv[3 + k], want[k]) << k;
+  EXPECT_FLOAT_EQ(p.my_U, 0.01f);
+  EXPECT_FLOAT_EQ(p.my_Z, 0.003f);
+  EXPECT_EQ(a, 0.0f);
+  EXPECT_EQ(b, 100.0f);
+
+  // A bad V: U is already in the vector, the copies and the range are untouched.
+  run("type 4 \"0.5\"\ntype 6 \"v\"\nclick 15\n", tvm::dialog_box_caglioti_params, a, b);
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_FLOAT_EQ(p.vs.pv[3], 0.5f);
+  EXPECT_FLOAT_EQ(p.my_U, 0.01f);
+  EXPECT_EQ(b, 100.0f);
+}
+
+TEST_F(ResolutionDialogs, WidthDialogFirstShowsRefinedValuesAndTheFitRange) {
+  p.my_U = 0.9f;
+  p.vs.pv[3] = 0.0146f, p.vs.pv[4] = -0.0201f, p.vs.pv[5] = 0.0129f, p.vs.pv[6] = 0.0025f;
+  tvm::cw_diffraction_pv().ain = 20, tvm::cw_diffraction_pv().afin = 60;
+  float a = 10, b = 150;
+  // Not all four refined: the user's values and the caller's range.
+  p.vs.code = {0, 0, 0, 1, 1, 1, 0};
+  run("click 16\n", tvm::dialog_box_caglioti_params, a, b);
+  EXPECT_EQ(st.caglioti[3].text, "0.9");
+  EXPECT_EQ(st.caglioti[11].text, "10");
+  // All four refined (a new box): the fit's values and range.
+  st.reset();
+  p.vs.code = {0, 0, 0, 1, 1, 1, 1};
+  run("click 16\n", tvm::dialog_box_caglioti_params, a, b);
+  EXPECT_EQ(st.caglioti[3].text, "0.0146");
+  EXPECT_EQ(st.caglioti[9].text, "0.0025");
+  EXPECT_EQ(st.caglioti[11].text, "20");
+  EXPECT_EQ(st.caglioti[13].text, "60");
+}
+
+TEST_F(ResolutionDialogs, ResolutionFileDialogKeepsItsFirstFormAndReadsSixValues) {
+  float a = 10, b = 150;
+  p.my_Y = 0.2f;  // only the first four decide the zero-width rule
+  it::play_script("type 17 \"30\"\nclick 20\n");
+  tvm::dialog_box_irf_hg_hl(a, b, -1);
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_TRUE(p.click_on_ok);
+  EXPECT_FLOAT_EQ(p.my_W, 0.05f);
+  EXPECT_FLOAT_EQ(p.my_Y, 0.2f);
+  EXPECT_EQ(a, 30.0f);
+  ASSERT_EQ(st.irf_hg_hl.size(), 21u);
+  EXPECT_EQ(st.irf_hg_hl[9].label, "Eta0:");
+  EXPECT_EQ(st.irf_hg_hl[2].label, "  ETA    = Eta0 + X.2theta + Y.2theta**");
+  EXPECT_EQ(st.irf_hg_hl[14].x, 165);
+
+  // Called again for the HG/HL form: the labels stay; six values go to my_U..my_Z in order.
+  it::play_script("type 5 \"1\"\ntype 7 \"2\"\ntype 9 \"3\"\ntype 11 \"4\"\ntype 13 \"5\"\ntype 15 \"6\"\nclick 20\n");
+  tvm::dialog_box_irf_hg_hl(a, b, 1);
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(st.irf_hg_hl[9].label, "Eta0:");
+  const std::array<float, 6> got = {p.my_U, p.my_V, p.my_W, p.my_X, p.my_Y, p.my_Z};
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(got[k], static_cast<float>(k + 1)) << k;
+}
+
+}  // namespace
