@@ -46,8 +46,9 @@ void affichage_coordonnees_point(Surface& surface, float x, float y);
 // the reload of a rewritten refinement profile.
 int32_t mouse_zoom(const kit::items::MouseEvent& event);
 // The tics of a refinement profile under the cursor (portions), highlighted by direct
-// drawing (gone at the next repaint) and copied into the selection pattern; their count.
-int32_t affichage_hkl(float x, float y);
+// drawing (gone at the next repaint) and copied into the selection pattern; their count. A
+// click also lists them in the information window and the pop-up records.
+int32_t affichage_hkl(float x, float y, bool click = false);
 // The guard of the plot graph file reader: pattern 0 is no pattern.
 void check_pat_number(int32_t number);
 

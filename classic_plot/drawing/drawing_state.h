@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct Drawing_state_params {
   // the zoom procedure's own scratch, never the saved copy of the data in tmp_X and tmp_Y.
   std::vector<std::pair<float, float>> tic_highlight;
   int32_t tic_highlight_phase = 0;
+  // The items a left click listed (their pop-up texts) and their count; released by a right
+  // click. A move over refinement-profile tics also sets the count.
+  std::vector<std::string> selection_menu;
+  int32_t nb_listed = 0;
   // The walk over the patterns: from first_file to last_file by step_file (+1 or -1).
   int32_t first_file = 0, last_file = 0, step_file = 1;
   // The data window shown, and the last one the user chose.

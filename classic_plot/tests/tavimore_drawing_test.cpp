@@ -11,6 +11,7 @@
 
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/fitting/fit_state.h"
 #include "classic_plot/shell/log_window.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
@@ -662,6 +663,123 @@ TEST_F(Drawing, TicsUnderTheCursorAreHighlightedOutsideThePicture) {
   EXPECT_EQ(p.tic_highlight_phase, 2);
   EXPECT_FLOAT_EQ(p.tmp_X(1), 123.0f);
   EXPECT_EQ(it::window_list(p.fenetre_principale).commands.size(), retained);
+}
+
+// A left click lists what lies under the cursor in the information window, in the pop-up
+// records and in the selection pattern.
+class ClickLists : public Drawing {
+ protected:
+  void SetUp() override {
+    Drawing::SetUp();
+    open_window();
+    tvm::services().affichage_info_reflexions.bind([this](const std::string& l) { lines.push_back(l); });
+    tvm::services().affichage_info_reflexions_plv.bind([this](const std::string& l) { lines.push_back(l); });
+    tvm::services().dessin.bind([] {});
+  }
+  void frame() {
+    window(10, 40, -3, 10);
+    p.cadre.haut = 0.1f, p.cadre.bas = 0.9f;
+    p.first_y = -3, p.coef_gr_Y = 0.8f / 13.0f;
+    p.Critere_x = 0.0035f, p.critere_y = 0.008f;
+  }
+  // A click at data (x, y), through the pixels of the window; `popup` answers the list.
+  void click(float x, float y, bool popup) {
+    float px = 0, py = 0;
+    tvm::get_coord_pixel("X", x, px);
+    tvm::get_coord_pixel("Y", y, py);
+    const auto [u, v] = it::to_portions(p.fenetre_principale, 1000, 1000);  // the client size
+    const double w = 1000 / u, h = 1000 / v;
+    it::MouseEvent e;
+    e.code = 512, e.window = p.fenetre_principale;
+    e.x = int32_t(std::lround(double(px) * w)), e.y = int32_t(std::lround(double(py) * h));
+    it::play_script(popup ? "answer 0\n" : "");
+    tvm::mouse_zoom(e);
+    EXPECT_TRUE(it::script_finished());
+  }
+  std::vector<std::string> lines;
+};
+
+TEST_F(ClickLists, CoincidentReflectionsOfAProfileGiveTwoLinesAndTwoItems) {
+  load(1, {10, 20, 30, 40}, {1, 5, 2, 8});
+  load(4, {25, 25, 35}, {-1, -1, -2});
+  p.nb_pattern_to_plot = 4;
+  p.prof_fit_type.Korvalin = true;
+  p.sup_file = true;
+  p.H_ref(1).hkl = "  1  0  0", p.H_ref(1).i_phase = 1, p.H_ref(1).i_wave = 1;
+  p.H_ref(2).hkl = "  0  1  1", p.H_ref(2).i_phase = 2, p.H_ref(2).i_vk = 1, p.H_ref(2).i_wave = 2;
+  p.vecteur_k(2, 1) = "k1 ( 0.5 0 0)";
+  frame();
+  click(25, -1, true);
+  EXPECT_TRUE(p.click_on_tic);
+  EXPECT_EQ(lines, (std::vector<std::string>{"      1      25.0000     1  0  0  1      1",
+                                             "      2      25.0000     0  1  1  2    k1 ( 0.5 0 0)  2"}));
+  EXPECT_EQ(p.nb_listed, 2);
+  EXPECT_EQ(p.selection_menu[1], "2      25.0000     0  1  1  2    k1 ( 0.5 0 0)  2");
+  EXPECT_EQ(it::log().of("popup").size(), 1u);
+  EXPECT_EQ(p.tmp_int(2), 2);
+  // A right click releases the records.
+  it::MouseEvent right;
+  right.code = 2048, right.window = p.fenetre_principale;
+  tvm::mouse_zoom(right);
+  EXPECT_EQ(p.nb_listed, 0);
+  EXPECT_TRUE(p.selection_menu.empty());
+}
+
+TEST_F(ClickLists, MicrostructureRelativesAndTheirMarks) {
+  // (2 0 0) clicked, with (1 0 0) its fundamental and (4 0 0) a harmonic; a last point that
+  // the fundamental's search does not examine.
+  load(1, {15, 20, 25, 30, 38}, {1, 2, 3, 4, 5});
+  const int hkl[5][3] = {{1, 0, 0}, {2, 0, 0}, {4, 0, 0}, {0, 1, 0}, {3, 0, 0}};
+  const char* text[5] = {"1 0 0", "2 0 0", "4 0 0", "0 1 0", "3 0 0"};
+  for (int j = 0; j < 5; ++j) {
+    tvm::Reflection& r = p.H_ref(j + 1);
+    r.h = hkl[j][0], r.k = hkl[j][1], r.l = hkl[j][2], r.hkl = text[j];
+  }
+  p.nb_pattern_to_plot = 1, p.num_file_on_screen = 1;
+  p.file_type.MIC = p.hkl_indices = true;
+  p.sup_file = true;
+  frame();
+  click(20, 2, true);
+  const std::vector<std::string> expected = {
+      "      2      20.0000       2.0000     2 0 0",
+      "      3      25.0000       3.0000     4 0 0      << n = 2",
+      "      3      25.0000       3.0000     4 0 0      << 1/n = 4",
+      "      1      15.0000       1.0000     1 0 0      << 1/n = 2"};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(p.nb_listed, 1);
+  EXPECT_EQ(p.nombre_de_points(2), 4);
+  EXPECT_FLOAT_EQ(p.X(4, 2), 15.0f);
+  EXPECT_EQ(p.data_file(2).title.trim(), "selected_(hkl)");
+  EXPECT_TRUE(p.hkl_buttons);  // the stepping buttons switched on
+  // A click on nothing empties the selection and shows no pop-up.
+  lines.clear();
+  click(33, 9, false);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(p.nb_listed, 0);
+  EXPECT_EQ(p.nombre_de_points(2), 0);
+}
+
+TEST_F(ClickLists, FittedPeaksWithAndWithoutWidthsAndThePopUpLimit) {
+  std::vector<float> xs, ys;
+  for (int j = 0; j < 30; ++j) xs.push_back(20), ys.push_back(3);
+  load(5, xs, ys);
+  p.file_type.PLV = true;
+  p.sup_file = true;
+  auto& peaks = tvm::cwl_fit_state().Profile_parameter;
+  peaks.assign(30, {1000, 0.2f, 0.5f});
+  peaks[0] = {1234.5f, 0.1f, 1.2f};  // eta above 1: no widths
+  frame();
+  click(20, 3, true);
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines[0], "      1    20.0000      1234.50  0.1000  1.2000  ******  ******");
+  // H = 0.2, eta = 0.5: HG, HL, betaG, betaL, beta as scipy's brentq finds them.
+  EXPECT_EQ(lines[1], "      2    20.0000      1000.00  0.2000  0.5000  0.1507  0.0844  0.1604  0.1326  0.2538");
+  // One pop-up (its first 24 hits and a count of the rest); the records and selection take all 30.
+  const auto popups = it::log().of("popup");
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(p.selection_menu.size(), 30u);
+  EXPECT_EQ(p.nombre_de_points(6), 30);
+  EXPECT_EQ(p.data_file(6).title.trim(), "selected_(hkl)");
 }
 
 TEST_F(Drawing, YExtremesInsideTheWindowAndOverTheLoadedPoints) {
