@@ -10,6 +10,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/processing/x_space.h"
 #include "classic_plot/shell/log_window.h"
+#include "classic_plot/shell/math.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/tavimore_params.h"
 #include "kit/front_items/front_items.h"
@@ -283,6 +284,61 @@ void data_normalization() {
   p.user_zoom_ymax = p.zoom_Ymax;
 }
 
+// --- derivative and smoothing of the pattern on screen -----------------------------------
+// The first derivative from the spline through the points: N - 1 points.
+void calcul_derivative() {
+  Tavimore_params& p = tavimore_params();
+  const int32_t src = p.num_file_on_screen, nb = p.nombre_de_points(src), m = p.Npat + 1;
+  if (nb < 3) {
+    p.sup = false;
+    p.info_box = kit::items::message_box("Not enough points for a derivative", dlg::message_title);
+    return;
+  }
+  const auto size = static_cast<std::size_t>(nb);
+  std::vector<float> x(size), y(size), d1(size), d2(size);
+  for (int32_t i = 1; i <= nb; ++i) x[static_cast<std::size_t>(i - 1)] = p.X(i, src), y[static_cast<std::size_t>(i - 1)] = p.Y(i, src);
+  derivee_seconde(x, y, nb, d2);
+  derivee_premiere(x, y, nb - 1, d1, d2);
+  for (int32_t i = 1; i <= nb - 1; ++i) {
+    p.X(i, m) = p.X(i, src);
+    p.Y(i, m) = d1[static_cast<std::size_t>(i - 1)];
+  }
+  p.nombre_de_points(m) = nb - 1;
+  p.data_file(m).title = "derivative_curve";
+  p.sup_comment = "! " + p.data_file(src).title.trim() + " derivative_curve";
+  p.sup = true;
+}
+
+void calcul_smoothing() {
+  Tavimore_params& p = tavimore_params();
+  const int32_t src = p.num_file_on_screen, nb = p.nombre_de_points(src), m = p.Npat + 1;
+  p.click_on_ok = false;
+  services().dialog_box_enter_integer("iterations", p.nb_iter);
+  p.nb_iter = std::min(p.nb_iter, 100);
+  if (!p.click_on_ok || p.nb_iter <= 0) {
+    p.click_on_ok = false;
+    return;
+  }
+  if (nb < 6) {
+    p.click_on_ok = false;
+    p.info_box = kit::items::message_box("Not enough points for a smoothing", dlg::message_title);
+    return;
+  }
+  std::vector<float> w(static_cast<std::size_t>(nb));
+  for (int32_t i = 1; i <= nb; ++i) w[static_cast<std::size_t>(i - 1)] = p.Y(i, src);
+  smoothing_proc(w, nb, p.nb_iter);
+  p.sup = true;
+  for (int32_t i = 1; i <= nb; ++i) {
+    p.X(i, m) = p.X(i, src);
+    p.Y(i, m) = w[static_cast<std::size_t>(i - 1)];
+  }
+  p.nombre_de_points(m) = nb;
+  p.data_file(m).title = "smoothed_curve";
+  p.sup_comment = "! " + p.data_file(src).title.trim() + " smoothed_curve with " + fio::edit_i(p.nb_iter, 2) +
+                  " iterations:";
+  if (p.log_file) write_log_file("          " + p.sup_comment.trim());
+}
+
 void bind_x_space_services() {
   Services& s = services();
   s.transf_x_space.bind(transf_x_space);
@@ -296,6 +352,8 @@ void bind_x_space_services() {
   s.position_y3y4.bind(position_y3y4);
   s.calcul_fourier_filtering.bind(calcul_fourier_filtering);
   s.data_normalization.bind(data_normalization);
+  s.calcul_derivative.bind(calcul_derivative);
+  s.calcul_smoothing.bind(calcul_smoothing);
 }
 
 }  // namespace tvm

@@ -60,6 +60,9 @@ void fourier(float* data, int32_t nn, int32_t isign);
 
 // Scales every plotted curve so that its highest point becomes the rate asked.
 void data_normalization();
+// The pattern on screen differentiated (N - 1 points) or smoothed, as the calculated curve.
+void calcul_derivative();
+void calcul_smoothing();
 
 void bind_x_space_services();
 

@@ -441,4 +441,32 @@ TEST_F(XSpace, NormalizationMapsEachMaximumToTheRate) {
   EXPECT_FLOAT_EQ(p.Y(3, 1), 1.0f);
 }
 
+// The derivative of a parabola has N - 1 points near 2x; the smoothing makes no curve
+// for 0 iterations and takes 250 as 100.
+TEST_F(XSpace, DerivativeAndSmoothingOfThePatternOnScreen) {
+  std::vector<float> x;
+  for (int i = 0; i < 21; ++i) x.push_back(0.5f * static_cast<float>(i));
+  curve(1, x);
+  for (int32_t i = 1; i <= 21; ++i) p.Y(i, 1) = p.X(i, 1) * p.X(i, 1);
+  p.num_file_on_screen = 1;
+  p.data_file(1).title = "a.dat";
+  tvm::calcul_derivative();
+  ASSERT_TRUE(p.sup);
+  EXPECT_EQ(p.nombre_de_points(2), 20);
+  EXPECT_NEAR(p.Y(10, 2), 2.0f * p.X(10, 1), 0.02f);
+
+  p.sup = false;
+  script("type 2 \"0\"\nclick 3\n");
+  tvm::calcul_smoothing();
+  done();
+  EXPECT_FALSE(p.sup);
+  script("type 2 \"250\"\nclick 3\n");
+  tvm::calcul_smoothing();
+  done();
+  EXPECT_TRUE(p.sup);
+  EXPECT_EQ(p.nb_iter, 100);
+  EXPECT_EQ(p.sup_comment.trim(), "! a.dat smoothed_curve with ** iterations:");
+  EXPECT_EQ(p.nombre_de_points(2), 21);
+}
+
 }  // namespace
