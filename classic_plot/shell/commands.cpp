@@ -20,7 +20,7 @@ const std::vector<Command_case>& all_cases() {
     std::vector<Command_case> out;
     for (auto table : {file_commands(), plot_commands(), options_commands(), points_commands(), x_space_commands(),
                        calculations_commands(), profile_plot_commands(), text_commands(), tools_commands(),
-                       toolbar_commands(), launch_commands()})
+                       toolbar_commands(), launch_commands(), help_commands()})
       out.insert(out.end(), table.begin(), table.end());
     std::sort(out.begin(), out.end(), [](const Command_case& a, const Command_case& b) { return a.number < b.number; });
     return out;

@@ -30,6 +30,7 @@ std::span<const Command_case> text_commands();          // 800-820
 std::span<const Command_case> tools_commands();         // 1004-1008
 std::span<const Command_case> toolbar_commands();       // 2001-2014, 2018-2019, 2031-2033
 std::span<const Command_case> launch_commands();        // 901-949, 1001-1003, 2020-2022
+std::span<const Command_case> help_commands();          // 1101-1138
 
 // Whether a number has a case (the default path otherwise).
 bool has_command_case(int32_t command);

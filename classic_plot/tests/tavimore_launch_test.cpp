@@ -569,3 +569,34 @@ TEST_F(Launching, CasesLogTheirLineAndCallTheirRoutine) {
   EXPECT_EQ(recorder.calls()[3].argv, Lines{"zentova.exe"});
   for (const auto& c : recorder.calls()) EXPECT_FALSE(c.options.wait);
 }
+
+TEST_F(Launching, HelpCasesOpenTheirDocument) {
+  p.log_file = true;
+  p.log_file_name = dir.path("tavimore.log");
+  p.web_site_address(2) = "https://example.org/x y ";
+  const std::pair<int32_t, Lines> cases[] = {
+      {1101, {"edit_user_guide(\"tavimore.ins\")"}},
+      {1112, {"run_pdf_reader(\"Manual_Korvalin_Studio.pdf\")"}},
+      {1121, {"launch_browser(\"kvh_news_web\")"}},
+      {1132, {"launch_browser(\"iucr_powder\")"}},
+      {1134, {"launch_browser(\"https://example.org/x y\")"}},
+      {1138, {"text_about_tavimore()"}},
+  };
+  for (const auto& [command, calls] : cases) {
+    tvm::clear_stand_in_calls();
+    EXPECT_EQ(tvm::rw_control(command, 0, 0, 0), 1);
+    EXPECT_EQ(tvm::stand_in_calls(), calls) << command;
+  }
+  // The web pages write no log line; the guides do.
+  const std::string log = slurp(dir.path("tavimore.log"));
+  EXPECT_EQ(log, " \n > Edit Tavimore user's guide (Tavimore.ins file)\n"
+                 " \n > Edit Korvalin Studio user's guide (Manual_Korvalin_Studio.pdf file)\n"
+                 " \n > Display Korvalin news (KVH web site)\n");
+  // The help-window switch and its check mark.
+  tvm::rw_control(1124, 0, 0, 0);
+  EXPECT_TRUE(p.help_files);
+  EXPECT_EQ(tvm::menu_item(1124).options, it::menu_flag::checked);
+  tvm::rw_control(1124, 0, 0, 0);
+  EXPECT_FALSE(p.help_files);
+  EXPECT_EQ(tvm::menu_item(1124).options, it::menu_flag::enabled);
+}
