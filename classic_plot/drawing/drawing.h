@@ -49,6 +49,11 @@ int32_t mouse_zoom(const kit::items::MouseEvent& event);
 // drawing (gone at the next repaint) and copied into the selection pattern; their count. A
 // click also lists them in the information window and the pop-up records.
 int32_t affichage_hkl(float x, float y, bool click = false);
+// The locked cursor: the last point of the displayed pattern within a quarter of the click
+// tolerance of x is marked (direct drawing) and copied into the selection pattern.
+void locked_cursor_routine(float x);
+// The sizing arrows near the frame's edges, the arrow elsewhere; nothing calls it.
+void modif_curseur_type(float x, float y);
 // The guard of the plot graph file reader: pattern 0 is no pattern.
 void check_pat_number(int32_t number);
 

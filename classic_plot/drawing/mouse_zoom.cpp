@@ -205,7 +205,8 @@ void moved(const it::MouseEvent& e) {
   get_position_curseur("X", static_cast<float>(x), X);
   if (X < p.first_X || X > p.last_X) return;
   follow_profile();
-  if (p.prof_fit_type.Korvalin) affichage_hkl(static_cast<float>(x), static_cast<float>(y));
+  if (p.prof_fit_type.Korvalin) p.nb_listed = affichage_hkl(static_cast<float>(x), static_cast<float>(y));
+  if (p.nb_pattern_to_plot == 1 && p.locked_cursor) locked_cursor_routine(static_cast<float>(x));
 }
 
 }  // namespace
@@ -263,6 +264,69 @@ int32_t affichage_hkl(float x, float y, bool click) {
   p.tic_highlight = hits;
   p.tic_highlight_phase = first_phase;
   return static_cast<int32_t>(hits.size());
+}
+
+void locked_cursor_routine(float x) {
+  Tavimore_params& p = P();
+  p.npts = 0;
+  const int32_t k = p.num_file_on_screen, sel = p.Npat + 1;
+  if (k < 1 || k > p.X.extent(2) || k > p.nombre_de_points.extent(1)) return;
+  const int32_t n = std::min(p.nombre_de_points(k), p.X.extent(1));
+  const bool into_selection = p.sup_file && sel <= p.X.extent(2);
+  float mx = 0, my = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    float px = 0;
+    get_coord_pixel("X", p.X(i, k), px);
+    if (std::fabs(x - px) > 0.25f * p.Critere_x) continue;
+    p.npts = 1;  // a later point within the tolerance replaces an earlier one
+    mx = p.X(i, k), my = p.Y(i, k);
+  }
+  if (p.npts == 0) return;
+  if (into_selection) {
+    p.X(1, sel) = mx;
+    p.Y(1, sel) = my;
+    selection_wavelength(sel);
+    Pattern_features& style = p.pattern(sel);
+    style.color = p.pattern(k).color == red ? blue : red;
+    style.type = 5;
+    style.size = p.pattern(k).size;
+  }
+  // The mark shares the scratch of the tic highlight: a new one takes the old one off. The
+  // first move only records it.
+  if (!p.tic_highlight.empty() && it::window_exists(p.fenetre_principale)) {
+    const Pattern_features& mark = p.pattern(std::min(sel, p.pattern.extent(1)));
+    const Pattern_features& data = p.pattern(std::max(1, p.Npat));
+    Surface s(it::begin_direct(p.fenetre_principale));
+    auto draw_at = [&](float vx, float vy, const Pattern_features& f, int32_t colour) {
+      s.pen(colour, 0, 0, 1);
+      get_coord_pixel("X", vx, p.pixel_X);
+      get_coord_pixel("Y", vy, p.pixel_Y);
+      trace_symbole(s, f.type, f.size, colour);
+    };
+    const auto [ox, oy] = p.tic_highlight.front();
+    draw_at(ox, oy, mark, p.back_plot_color);
+    draw_at(ox, oy, data, data.color);
+    draw_at(mx, my, mark, mark.color);
+    float qx = 0, qy = 0;
+    get_coord_pixel("X", mx, qx);
+    get_coord_pixel("Y", my, qy);
+    affichage_coordonnees_point(s, qx, qy);
+    it::end_direct(s.handle());
+  }
+  p.tic_highlight.assign(1, {mx, my});
+}
+
+void modif_curseur_type(float x, float y) {
+  Tavimore_params& p = P();
+  const Frame& c = p.cadre;
+  int32_t shape = it::cursor_arrow;
+  if (std::fabs(x - c.gauche) < p.Critere_x || std::fabs(x - c.droite) < p.Critere_x) shape = it::cursor_size_we;
+  else if (std::fabs(y - c.haut) < p.critere_y || std::fabs(y - c.bas) < p.critere_y) shape = it::cursor_size_ns;
+  const int32_t cursor = it::load_cursor(shape);
+  if (cursor == p.curseur) return;  // the window shows that shape already
+  p.curseur = cursor;
+  p.modif_curseur = shape != it::cursor_arrow;
+  if (it::window_exists(p.fenetre_principale)) it::change_main_window(p.fenetre_principale, p.curseur);
 }
 
 namespace {

@@ -782,6 +782,40 @@ TEST_F(ClickLists, FittedPeaksWithAndWithoutWidthsAndThePopUpLimit) {
   EXPECT_EQ(p.data_file(6).title.trim(), "selected_(hkl)");
 }
 
+TEST_F(ClickLists, TheLockedCursorMarksTheLastNearPointAndTheCursorShapes) {
+  load(1, {20, 20.001f, 30}, {1, 4, 2});
+  p.nb_pattern_to_plot = 1, p.num_file_on_screen = 1;
+  p.locked_cursor = p.sup_file = true;
+  frame();
+  float px = 0;
+  tvm::get_coord_pixel("X", 20, px);
+  tvm::locked_cursor_routine(px);  // the first move records the mark without drawing it
+  EXPECT_EQ(p.npts, 1);
+  EXPECT_FLOAT_EQ(p.Y(1, 2), 4.0f);  // the higher index of the two near points
+  EXPECT_EQ(p.pattern(2).type, 5);
+  const std::size_t retained = it::window_list(p.fenetre_principale).commands.size();
+  tvm::get_coord_pixel("X", 30, px);
+  tvm::locked_cursor_routine(px);
+  EXPECT_FLOAT_EQ(p.X(1, 2), 30.0f);
+  ASSERT_EQ(p.tic_highlight.size(), 1u);
+  EXPECT_FLOAT_EQ(p.tic_highlight[0].second, 2.0f);
+  EXPECT_EQ(it::window_list(p.fenetre_principale).commands.size(), retained);  // drawn directly
+  tvm::locked_cursor_routine(0.5f * (px + p.cadre.droite));  // nothing near: the mark stays
+  EXPECT_EQ(p.npts, 0);
+  EXPECT_FLOAT_EQ(p.X(1, 2), 30.0f);
+
+  // The cursor shape near the frame's edges.
+  const struct {
+    float x, y;
+    int32_t shape;
+  } cases[] = {{p.cadre.gauche + 0.001f, 0.5f, 32644}, {0.5f, p.cadre.bas - 0.001f, 32645}, {0.5f, 0.5f, 32512}};
+  for (const auto& c : cases) {
+    tvm::modif_curseur_type(c.x, c.y);
+    EXPECT_EQ(p.curseur, c.shape);
+    EXPECT_EQ(p.modif_curseur, c.shape != 32512);
+  }
+}
+
 TEST_F(Drawing, YExtremesInsideTheWindowAndOverTheLoadedPoints) {
   load(1, {0, 10, 20, 30}, {5, -2, 8, 50});
   p.Y(5, 1) = 1.0e6f;  // beyond the point count
