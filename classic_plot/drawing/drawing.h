@@ -35,6 +35,9 @@ void y_q2_scale();
 void display_legendes(Surface& surface);
 void display_file_name(Surface& surface);
 void display_reflexion_text(Surface& surface);
+// The indices alone of every reflection of a microstructure file or a refinement profile,
+// without the phase, wavelength and reflection-file rules; nothing calls it yet.
+void display_indices(Surface& surface);
 void bind_legend_services();
 // Data value and portion of the plot window, for "X" or "Y" (a portion in Y is kept inside
 // the frame); the cursor read-out in the status bar, and also on the plot.

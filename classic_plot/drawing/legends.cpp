@@ -252,6 +252,61 @@ void display_reflexion_text(Surface& s) {
   }
 }
 
+void display_indices(Surface& s) {
+  Tavimore_params& p = P();
+  // The reduced labelling: indices only, of every reflection, whatever its phase flags,
+  // wavelength or a separate reflection file.
+  const bool profile = refinement_profile();
+  int32_t ip = 0;
+  if (p.file_type.MIC) ip = p.num_file_on_screen;
+  else if (profile) ip = 4;
+  if (ip < 1 || ip > p.X.extent(2)) return;
+  int32_t font = 0;
+  use_font(font, s, p.indices_hkl.font, p.indices_hkl.rotation);
+  const int32_t n = std::min(p.nombre_de_points(ip), std::min(p.X.extent(1), p.H_ref.extent(1)));
+  const int32_t n1 = std::min(p.nombre_de_points(1), p.X.extent(1));
+  const int32_t n2 = std::min(p.nombre_de_points(2), p.X.extent(1));
+  int32_t skip = 0;
+  for (int32_t j = 1; j <= n; ++j) {
+    if (p.nombre_de_regions_exclues > 0) {
+      bool excluded = false;
+      test_zone_exclue(j, ip, excluded);
+      if (excluded) continue;
+    }
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    const Reflection& r = p.H_ref(j);
+    const float x = p.X(j, ip);
+    const double px = portion_x(x);
+    if (px < double(p.cadre.gauche) || px > double(p.cadre.droite)) continue;
+    double height = 0;
+    if (p.file_type.MIC) {
+      height = portion_y(p.Y(j, ip));
+    } else if (n1 >= 1) {
+      // Above the higher of the two curves at the first point past the reflection (the last
+      // point when none is past it), with no limit at the frame's top.
+      int32_t k = 2;
+      while (k <= n1 && !(p.X(k, 1) > x)) ++k;
+      k = std::min(k, n1);
+      float top = p.Y(k, 1);
+      if (k <= n2) top = std::max(top, p.Y(k, 2));
+      height = portion_y(top);
+    }
+    std::string label = r.hkl.trim();
+    for (int32_t q = j + 1; q <= n; ++q) {
+      if (std::fabs(p.X(q, ip) - x) >= 1.0e-5f) continue;
+      label += "  " + p.H_ref(q).hkl.trim();
+      ++skip;
+    }
+    if (profile && !p.file_type.MIC && r.i_vk != 0) label += " + k" + std::to_string(r.i_vk);
+    label = fio::trim(label);
+    if (label.empty()) continue;
+    s.text(label, px - 0.01, height - 0.025, p.indices_hkl.color);
+  }
+}
+
 void bind_legend_services() {
   Services& s = services();
   s.display_legendes.bind([](Surface& surface) { display_legendes(surface); });

@@ -124,6 +124,14 @@ TEST_F(Legends, ReflectionLabelsMergeAndCarryTheirSuffixes) {
             (Lines{"text \"(  1  0  0)  (  0  1  0)\" 0.1700,0.4750 000007", "text \"(  1  1  1) + k12\" 0.4900,0.0950 000007",
                    "text \"(  2  0  0) + k3\" 0.6500,0.0950 000007"}));
 
+  // The reduced labelling: every phase and wavelength, the label above the higher of the
+  // two curves even beyond the frame's top.
+  p.write_indices_reflexion(2) = false;
+  EXPECT_EQ(texts(tvm::display_indices),
+            (Lines{"text \"(  1  0  0)  (  0  1  0)\" 0.1700,0.4750 000007", "text \"(  1  0  0)\" 0.2500,-0.7250 000007",
+                   "text \"(  1  1  1) + k12\" 0.4900,0.4750 000007", "text \"(  2  0  0) + k3\" 0.6500,0.4750 000007"}));
+  p.write_indices_reflexion(2) = true;
+
   // Positions with their d-spacings; in Q space the position alone.
   p.indices_hkl.write = false;
   p.write_position = true;
