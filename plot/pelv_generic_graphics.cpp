@@ -90,8 +90,6 @@ void open_window() {
   child.menu = Generic_Menu;
   gg().window_handle = res::open_drawing_window(child);
   res::put_toolbar(gg().window_handle, 1, Generic_Toolbar);
-  // Enhanced metafiles are offered on Windows only.
-  if (startup.OS_Word.trimmed() != "WIND") res::command_enable(gg().window_handle, Generic_Export_EMF, false);
   res::select_window(gg().window_handle);
 }
 
@@ -219,12 +217,8 @@ void Export_Generic_Graphics(std::string_view kind) {
   res::select_file(kit::qt::file_flags::save, "Graphic Plot File|*.ps; *.emf|", "Export Graphics Files", name);
   if (res::exit_button() != 1 || fio::trim(name).empty()) return;
   const std::string file = Generic_Export_Name(name, kind);
-  if (kind == "emf") {
-    // Offered on Windows only, where this version has no writer for them yet.
-    murv::Show_Error_Box("Enhanced metafiles cannot be written by this version");
-    return;
-  }
-  if (!write_chart(res::PictureFile::PostScript, file))
+  const auto picture = kind == "emf" ? res::PictureFile::Emf : res::PictureFile::PostScript;
+  if (!write_chart(picture, file))
     murv::Show_Error_Box("The picture could not be written to " + file);
 }
 

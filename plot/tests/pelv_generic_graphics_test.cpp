@@ -96,8 +96,8 @@ TEST_F(Generic_Mode, WindowAndFirstPictures) {
             "#40200 Open a generic graphics file\n#40203 Close a generic graphics file\n"
             "#40198 Reload Information for plots\n-\n#40201 Print the plot\n-\n"
             "#40205 Exit from generic graphics mode\n");
-  // The enhanced metafile is offered on Windows only.
-  EXPECT_FALSE(res::command_is_enabled(win(), pelv::Generic_Export_EMF));
+  // The enhanced metafile is offered on every system.
+  EXPECT_TRUE(res::command_is_enabled(win(), pelv::Generic_Export_EMF));
   EXPECT_EQ(blue_pixels(picture()), 0);
   EXPECT_TRUE(pelv::Generic_Graphics_Message(message(kit::MsgKind::Expose)));
   EXPECT_GT(blue_pixels(picture()), 100);
@@ -110,7 +110,7 @@ TEST_F(Generic_Mode, WindowAndFirstPictures) {
   EXPECT_EQ(win(), -1);
   EXPECT_EQ(generic_graphics.nplots, 3);
 
-  // From the menu: the title screen at once, on Windows with the metafile offered.
+  // From the menu: the title screen at once.
   pelv::startup.OS_Word = "WIND";
   pelv::Start_Generic_Graphics(std::nullopt);
   EXPECT_GT(blue_pixels(picture()), 100);
@@ -189,6 +189,12 @@ TEST_F(Generic_Mode, ExportPrintAndPreferences) {
   EXPECT_EQ(res::log().of("file").back(),
             "Export Graphics Files | Graphic Plot File|*.ps; *.emf| | 1");
   EXPECT_EQ(pelv::Generic_Export_Name("pie", "emf"), "pie.emf");
+  // The enhanced metafile: its header record (type 1) with the " EMF" signature at byte 40.
+  EXPECT_EQ(command(pelv::Generic_Export_EMF, "answer 1 \"" + scratch_->path("chart.ps") + "\"\n"), 0);
+  const std::string emf = scratch_->read("chart.emf");
+  ASSERT_GT(emf.size(), 44u);
+  EXPECT_EQ(emf.substr(0, 4), std::string("\x01\0\0\0", 4));
+  EXPECT_EQ(emf.substr(40, 4), " EMF");
   EXPECT_EQ(pelv::Generic_Export_Name("pie.x.ps", "emf"), "pie.x.emf");
   // A cancelled export writes nothing.
   EXPECT_EQ(command(pelv::Generic_Export_PS, "answer 0\n"), 0);
