@@ -102,8 +102,8 @@ void create_reading_data_box(const std::string& stage);
 const kit::items::DialogItems& reading_box_items();
 
 // The instrument resolution: the range tt_min..tt_max of a width or resolution-file
-// calculation (shown, then replaced by the accepted one) with U, V, W, Z into the fit's
-// vs.pv and my_U..my_Z; the six resolution-file parameters into my_U..my_Z (mode 1 for the
+// calculation (shown, then replaced by the accepted one) with U, V, W, Z into the program's
+// vs.pv and my_U..my_Z (first shown from the peak fit's vector once it refined all four); the six resolution-file parameters into my_U..my_Z (mode 1 for the
 // HG/HL form, -1 for FWHM/eta); or the range alone (tabulated resolution files).
 void dialog_box_caglioti_params(float& tt_min, float& tt_max);
 void dialog_box_irf_hg_hl(float& tt_min, float& tt_max, int32_t mode);

@@ -59,13 +59,14 @@ void dialog_box_caglioti_params(float& tt_min, float& tt_max) {
   auto& pv = p.vs.pv;
   Dialog d{st.caglioti,
            [&](DialogItems& items) {
-             // Once U, V, W and Z have all been refined, the fit's values and range are shown.
-             const auto& code = p.vs.code;
+             // Once the peak fit has refined U, V, W and Z, its values and range are shown.
+             const Cw_diffraction_pv& s = cw_diffraction_pv();
+             const auto& code = s.vs.code;
+             const auto& fit = s.vs.pv;
              const bool refined = code[3] != 0 && code[4] != 0 && code[5] != 0 && code[6] != 0;
              const std::array<float, 4> uvwz =
-                 refined ? std::array<float, 4>{pv[3], pv[4], pv[5], pv[6]}
+                 refined ? std::array<float, 4>{fit[3], fit[4], fit[5], fit[6]}
                          : std::array<float, 4>{p.my_U, p.my_V, p.my_W, p.my_Z};
-             const Cw_diffraction_pv& s = cw_diffraction_pv();
              const float lo = refined ? s.ain : tt_min, hi = refined ? s.afin : tt_max;
              // The box is wide enough for the whole formula line.
              items = {label("Enter U,V,W,Z  instrumental parameters:", 10, 6, 250, true),
@@ -83,7 +84,8 @@ void dialog_box_caglioti_params(float& tt_min, float& tt_max) {
            {{4, "0.0"}, {6, "0.0"}, {8, "0.0"}, {10, "0.0"}, {12, "0.0"}, {14, "179."}}, &st.first_caglioti};
   run_dialog(d, Steps{[&] {
                nonzero_width(d.items, {3, 5, 7, 9}, 7);
-               // U, V, W, Z go to the fit's vector as they are read; the copies follow all four.
+               // U, V, W, Z go to the program's vector (the width calculation reads it) as they
+               // are read; the copies follow all four.
                for (std::size_t k = 0; k < 4; ++k)
                  if (!read_real(d.items[3 + 2 * k], pv[3 + k])) return false;
                p.my_U = pv[3], p.my_V = pv[4], p.my_W = pv[5], p.my_Z = pv[6];

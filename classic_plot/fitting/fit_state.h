@@ -56,6 +56,9 @@ void cwl_plv_output_window(float fit_result_chi2, int32_t n_fit_points);
 // The fit's curves into the pattern slots and the plot files (the failure flag 0: with the
 // calculated and difference curves).
 void cwl_fit_final_plot(int32_t n_fit_points, int32_t& failure);
+// The starting-parameter box of a mouse-selected fit: leaves pelvora_calcul, add_peaks and
+// load_irf_file and the accepted values in the fit's vector.
+void cwl_dialog_box_pelvora_parameters();
 // Reads the profile file open on unit 1 into slots 1-5 (format 100).
 void lecture_fichier_plv();
 // The refined input file filecode_PF.new and the profile file stem_PF.PLV of a job.

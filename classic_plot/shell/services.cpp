@@ -96,6 +96,7 @@ void bind_program_services() {
   s.cwl_plv_output_window.bind(cwl_plv_output_window);
   s.lecture_fichier_plv.bind(lecture_fichier_plv);
   s.cwl_fit_final_plot.bind(cwl_fit_final_plot);
+  s.cwl_dialog_box_pelvora_parameters.bind(cwl_dialog_box_pelvora_parameters);
 }
 
 std::vector<std::string> stand_ins_bound() {

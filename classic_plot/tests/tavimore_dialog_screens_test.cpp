@@ -5,6 +5,7 @@
 
 #include "classic_plot/dialogs/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/fitting/fit_state.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 
@@ -94,6 +95,7 @@ TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
       {"plot_type", "click 6", [] { tvm::select_plot_type(); }},
       {"caglioti", "click 16", [] { float a = 10, b = 150; tvm::dialog_box_caglioti_params(a, b); }},
       {"irf_hg_hl", "click 21", [] { float a = 10, b = 150; tvm::dialog_box_irf_hg_hl(a, b, 1); }},
+      {"cwl_parameters", "click 77", [&p] { p.npeak = 3; tvm::cwl_dialog_box_pelvora_parameters(); }},
       {"irf_range", "click 7", [] { float a = 10, b = 150; tvm::dialog_box_irf_ireso_4(a, b); }},
   };
   for (const Dialog& d : dialogs) {

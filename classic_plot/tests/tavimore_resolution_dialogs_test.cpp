@@ -103,17 +103,19 @@ TEST_F(ResolutionDialogs, WidthDialogStoresIntoTheFitVectorAndCopies) {
 
 TEST_F(ResolutionDialogs, WidthDialogFirstShowsRefinedValuesAndTheFitRange) {
   p.my_U = 0.9f;
-  p.vs.pv[3] = 0.0146f, p.vs.pv[4] = -0.0201f, p.vs.pv[5] = 0.0129f, p.vs.pv[6] = 0.0025f;
-  tvm::cw_diffraction_pv().ain = 20, tvm::cw_diffraction_pv().afin = 60;
+  tvm::Cw_diffraction_pv& fit = tvm::cw_diffraction_pv();
+  fit.vs.pv[3] = 0.0146f, fit.vs.pv[4] = -0.0201f, fit.vs.pv[5] = 0.0129f, fit.vs.pv[6] = 0.0025f;
+  fit.ain = 20, fit.afin = 60;
   float a = 10, b = 150;
-  // Not all four refined: the user's values and the caller's range.
-  p.vs.code = {0, 0, 0, 1, 1, 1, 0};
+  // Not all four refined by the peak fit: the user's values and the caller's range.
+  p.vs.code = {0, 0, 0, 1, 1, 1, 1};
+  fit.vs.code = {0, 0, 0, 1, 1, 1, 0};
   run("click 16\n", tvm::dialog_box_caglioti_params, a, b);
   EXPECT_EQ(st.caglioti[3].text, "0.9");
   EXPECT_EQ(st.caglioti[11].text, "10");
   // All four refined (a new box): the fit's values and range.
   st.reset();
-  p.vs.code = {0, 0, 0, 1, 1, 1, 1};
+  fit.vs.code = {0, 0, 0, 1, 1, 1, 1};
   run("click 16\n", tvm::dialog_box_caglioti_params, a, b);
   EXPECT_EQ(st.caglioti[3].text, "0.0146");
   EXPECT_EQ(st.caglioti[9].text, "0.0025");
