@@ -26,26 +26,15 @@ namespace gfx = kit::gfx;
 namespace pg = kit::pg;
 namespace res = kit::res;
 using detail::font_family;
+using detail::style_texts_since;
 using detail::text_style_bits;
+using detail::use_text_scaled;
 
 constexpr int32_t Black = 0;
 constexpr const char* Pixels_Mismatch = "Numor pixels do not match the detector";
 
 double mu(int32_t size) { return double(size) / 1000.0; }
 double mu2(int32_t size) { return 2.0 * double(size) / 1000.0; }
-
-void style_texts_since(gfx::Graphics& g, std::size_t from, int32_t style_index) {
-  std::vector<gfx::Command>& cmds = g.current().list.commands;
-  for (std::size_t i = from; i < cmds.size(); ++i)
-    if (cmds[i].kind == gfx::CmdKind::Text) cmds[i].font_style = text_style_bits(style_index);
-}
-
-void use_text(gfx::Graphics& g, pg::Plot& plot, const Text_Style& t, double scale = 1.0) {
-  g.font(font_family(t.font));
-  g.colour_rgb(t.colour);
-  g.char_size(scale * mu(t.size), scale * mu2(t.size));
-  plot.char_size(scale * mu(t.size), scale * mu2(t.size));
-}
 
 void whole_area(gfx::Graphics& g) {
   g.area(0, 0, 1, 1);
@@ -169,7 +158,7 @@ void draw_texts_and_axes(gfx::Graphics& g, pg::Plot& plot, float x1, float y1) {
   const Text_Style& t = pr.title_text;
   if (t.position != 1) {
     whole_area(g);
-    use_text(g, plot, t);
+    use_text_scaled(g, plot, t);
     const std::size_t from = g.current().list.commands.size();
     const double over = pr.contour_type == 5 ? 0.06 : 0.0;
     placed_text(g, t.position, (double(s.FrameTop) + over + 0.5 * mu2(t.size)) * double(s.WinUnitsY),
@@ -181,7 +170,7 @@ void draw_texts_and_axes(gfx::Graphics& g, pg::Plot& plot, float x1, float y1) {
     const double baseline =
         std::max(double(s.FrameBottom) - 0.028 - mu2(pr.scale_x_text.size) - 0.76 * mu2(lx.size), 0.004);
     whole_area(g);
-    use_text(g, plot, lx);
+    use_text_scaled(g, plot, lx);
     const std::size_t from = g.current().list.commands.size();
     placed_text(g, lx.position, baseline * double(s.WinUnitsY), xlabel);
     style_texts_since(g, from, lx.style);
@@ -189,14 +178,14 @@ void draw_texts_and_axes(gfx::Graphics& g, pg::Plot& plot, float x1, float y1) {
   static const char* const codes[] = {"TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
   const Text_Style& ly = pr.label_y_text;
   if (ly.position >= 2 && ly.position <= 10) {
-    use_text(g, plot, ly);
+    use_text_scaled(g, plot, ly);
     const std::size_t from = g.current().list.commands.size();
     plot.y_title_coded(ylabel, codes[ly.position - 2], ly.colour);
     style_texts_since(g, from, ly.style);
   }
   for (const bool vertical : {true, false}) {
     const Text_Style& n = vertical ? pr.scale_y_text : pr.scale_x_text;
-    use_text(g, plot, n);
+    use_text_scaled(g, plot, n);
     const std::size_t from = g.current().list.commands.size();
     if (vertical) plot.y_axis(x1, "NT", n.colour);
     else plot.x_axis(y1, "NT", n.colour);

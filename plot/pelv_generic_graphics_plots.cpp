@@ -23,6 +23,8 @@ namespace {
 namespace gfx = kit::gfx;
 namespace pg = kit::pg;
 namespace res = kit::res;
+using detail::style_texts_since;
+using detail::use_text;
 
 constexpr int32_t Black = 0, White = rgb(255, 255, 255);
 
@@ -88,19 +90,6 @@ gfx::LineType line_type_of(int32_t style) {
 
 // Marker types 2..8 of the preferences are the kit's symbols 221..227; type 1 (none) is a dot.
 gfx::Marker marker_of_type(int32_t type) { return pg::marker_of_code(219 + type); }
-
-void use_text(gfx::Graphics& g, pg::Plot& plot, const Text_Style& t) {
-  g.font(detail::font_family(t.font));
-  g.colour_rgb(t.colour);
-  g.char_size(Milli_To_Unit(t.size), Milli_To_Unit2(t.size));
-  plot.char_size(Milli_To_Unit(t.size), Milli_To_Unit2(t.size));
-}
-
-void style_texts_since(gfx::Graphics& g, std::size_t from, int32_t style_index) {
-  std::vector<gfx::Command>& cmds = g.current().list.commands;
-  for (std::size_t i = from; i < cmds.size(); ++i)
-    if (cmds[i].kind == gfx::CmdKind::Text) cmds[i].font_style = detail::text_style_bits(style_index);
-}
 
 // A text at `along` (a fraction of the plot box across) justified by position 2 "L", 3 "C"
 // or 4 "R" of a text preference; position 1 hides it.

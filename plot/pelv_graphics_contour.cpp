@@ -22,7 +22,9 @@ namespace gfx = kit::gfx;
 namespace pg = kit::pg;
 namespace res = kit::res;
 using detail::font_family;
+using detail::style_texts_since;
 using detail::text_style_bits;
+using detail::use_text_scaled;
 using detail::whole_window;
 
 constexpr int32_t Black = 0, Blue = rgb(0, 0, 255);
@@ -30,21 +32,6 @@ constexpr int32_t Black = 0, Blue = rgb(0, 0, 255);
 // A size in thousandths as character width and height, fractions of the drawing area.
 double mu(int32_t size) { return double(size) / 1000.0; }
 double mu2(int32_t size) { return 2.0 * double(size) / 1000.0; }
-
-
-
-void style_texts_since(gfx::Graphics& g, std::size_t from, int32_t style_index) {
-  std::vector<gfx::Command>& cmds = g.current().list.commands;
-  for (std::size_t i = from; i < cmds.size(); ++i)
-    if (cmds[i].kind == gfx::CmdKind::Text) cmds[i].font_style = text_style_bits(style_index);
-}
-
-void use_text(gfx::Graphics& g, pg::Plot& plot, const Text_Style& t, double scale = 1.0) {
-  g.font(font_family(t.font));
-  g.colour_rgb(t.colour);
-  g.char_size(scale * mu(t.size), scale * mu2(t.size));
-  plot.char_size(scale * mu(t.size), scale * mu2(t.size));
-}
 
 // A title placed by position 2 "Left", 3 "Centre", 4 "Right" between the frame's sides.
 void placed_text(gfx::Graphics& g, int32_t position, double y, const std::string& text) {
@@ -234,7 +221,7 @@ void Plot_Graph2DContour(int32_t, float xmin, float xmax, int32_t first, int32_t
   const Text_Style& t = pr.title_text;
   if (t.position != 1) {
     whole_window(g);
-    use_text(g, plot, t);
+    use_text_scaled(g, plot, t);
     const std::size_t from = g.current().list.commands.size();
     // Above the key of the filled levels.
     const double over = pr.contour_type == 5 ? 0.06 : 0.0;
@@ -247,7 +234,7 @@ void Plot_Graph2DContour(int32_t, float xmin, float xmax, int32_t first, int32_t
     const double numbers = mu2(pr.scale_x_text.size);
     const double baseline = std::max(double(s.FrameBottom) - 0.028 - numbers - 0.76 * mu2(lx.size), 0.004);
     whole_window(g);
-    use_text(g, plot, lx);
+    use_text_scaled(g, plot, lx);
     const std::size_t from = g.current().list.commands.size();
     placed_text(g, lx.position, baseline * double(s.WinUnitsY), fio::trim(xspace.XAxisTitle));
     style_texts_since(g, from, lx.style);
@@ -255,7 +242,7 @@ void Plot_Graph2DContour(int32_t, float xmin, float xmax, int32_t first, int32_t
   static const char* const codes[] = {"TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
   const Text_Style& ly = pr.label_y_text;
   if (ly.position >= 2 && ly.position <= 10) {
-    use_text(g, plot, ly);
+    use_text_scaled(g, plot, ly);
     const std::size_t from = g.current().list.commands.size();
     const bool patterns = c.ContourYTitle.trimmed().find("Patt") != std::string_view::npos;
     plot.y_title_coded(patterns ? "Pattern" : "Temperature", codes[ly.position - 2], ly.colour);
@@ -263,7 +250,7 @@ void Plot_Graph2DContour(int32_t, float xmin, float xmax, int32_t first, int32_t
   }
   for (const bool vertical : {true, false}) {
     const Text_Style& n = vertical ? pr.scale_y_text : pr.scale_x_text;
-    use_text(g, plot, n);
+    use_text_scaled(g, plot, n);
     const std::size_t from = g.current().list.commands.size();
     if (vertical) plot.y_axis(c.DrawnX1, "TN", n.colour);
     else plot.x_axis(c.DrawnY1, "TN", n.colour);

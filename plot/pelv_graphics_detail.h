@@ -2,11 +2,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kit/core/graphics.h"
+#include "kit/core/pg.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
+#include "plot/pelv_graphics.h"
 #include "plot/pelv_state.h"
 
 namespace pelv::detail {
@@ -19,6 +23,31 @@ inline int32_t text_style_bits(int32_t index) {
 
 // The kit's font family of font index 1..4.
 inline int32_t font_family(int32_t index) { return 100 + std::clamp(index, 1, 4); }
+
+// Gives the texts drawn since command `from` the style bits of a text preference.
+inline void style_texts_since(kit::gfx::Graphics& g, std::size_t from, int32_t style_index) {
+  std::vector<kit::gfx::Command>& cmds = g.current().list.commands;
+  const int32_t bits = text_style_bits(style_index);
+  for (std::size_t i = from; i < cmds.size(); ++i)
+    if (cmds[i].kind == kit::gfx::CmdKind::Text) cmds[i].font_style = bits;
+}
+
+// Font, size and colour of a text preference on the graphics state and on a plot.
+inline void use_text(kit::gfx::Graphics& g, kit::pg::Plot& plot, const Text_Style& t) {
+  g.font(font_family(t.font));
+  g.colour_rgb(t.colour);
+  g.char_size(Milli_To_Unit(t.size), Milli_To_Unit2(t.size));
+  plot.char_size(Milli_To_Unit(t.size), Milli_To_Unit2(t.size));
+}
+
+// The same, `scale` times the preference's size (sizes in thousandths taken in double).
+inline void use_text_scaled(kit::gfx::Graphics& g, kit::pg::Plot& plot, const Text_Style& t, double scale = 1.0) {
+  const double w = scale * (double(t.size) / 1000.0), h = scale * (2.0 * double(t.size) / 1000.0);
+  g.font(font_family(t.font));
+  g.colour_rgb(t.colour);
+  g.char_size(w, h);
+  plot.char_size(w, h);
+}
 
 // The whole window in window units, unclipped.
 inline void whole_window(kit::gfx::Graphics& g) {

@@ -22,7 +22,9 @@ namespace gfx = kit::gfx;
 namespace pg = kit::pg;
 namespace res = kit::res;
 using detail::font_family;
+using detail::style_texts_since;
 using detail::text_style_bits;
+using detail::use_text;
 using detail::whole_window;
 
 constexpr int32_t Black = 0;
@@ -37,24 +39,6 @@ gfx::LineType line_type_of(int32_t style) {
     case 4: return gfx::LineType::DashDot;
     default: return gfx::LineType::Solid;
   }
-}
-
-
-
-// Gives the texts drawn since command `from` the style bits of a text preference.
-void style_texts_since(gfx::Graphics& g, std::size_t from, int32_t style_index) {
-  std::vector<gfx::Command>& cmds = g.current().list.commands;
-  const int32_t bits = text_style_bits(style_index);
-  for (std::size_t i = from; i < cmds.size(); ++i)
-    if (cmds[i].kind == gfx::CmdKind::Text) cmds[i].font_style = bits;
-}
-
-// Font, size and colour of a text preference on the graphics state and on a plot.
-void use_text(gfx::Graphics& g, pg::Plot& plot, const Text_Style& t) {
-  g.font(font_family(t.font));
-  g.colour_rgb(t.colour);
-  g.char_size(Milli_To_Unit(t.size), Milli_To_Unit2(t.size));
-  plot.char_size(Milli_To_Unit(t.size), Milli_To_Unit2(t.size));
 }
 
 // A range of zero width cannot be scaled: 1 % of the value on each side, or 1 at zero.
@@ -203,7 +187,6 @@ void placed_text(gfx::Graphics& g, int32_t position, float y, const std::string&
   g.text(x, y, text);
   g.justify(gfx::Justify::Left);
 }
-
 
 void draw_title(gfx::Graphics& g, pg::Plot& plot, int32_t n) {
   const Text_Style& t = plot_preferences.title_text;
