@@ -36,24 +36,7 @@ constexpr const char* Pixels_Mismatch = "Numor pixels do not match the detector"
 double mu(int32_t size) { return double(size) / 1000.0; }
 double mu2(int32_t size) { return 2.0 * double(size) / 1000.0; }
 
-void whole_area(gfx::Graphics& g) {
-  g.area(0, 0, 1, 1);
-  g.units(0, 0, graphics_state.WinUnitsX, graphics_state.WinUnitsY);
-  g.clip_off();
-}
 
-// A text at height y (window units), left, centred or right between the frame's sides by the
-// position code 2, 3 or 4.
-void placed_text(gfx::Graphics& g, int32_t position, double y, const std::string& text) {
-  const Graphics_State& s = graphics_state;
-  double x = 0.5 * double(s.FrameLeft + s.FrameRight) * double(s.WinUnitsX);
-  gfx::Justify j = gfx::Justify::Centre;
-  if (position == 2) x = double(s.FrameLeft * s.WinUnitsX), j = gfx::Justify::Left;
-  if (position == 4) x = double(s.FrameRight * s.WinUnitsX), j = gfx::Justify::Right;
-  g.justify(j);
-  g.text(x, y, text);
-  g.justify(gfx::Justify::Left);
-}
 
 // The column or row of a limit: nint in pixels, the cell of the sorted axis in map mode, kept
 // inside 1..n so that no window reaches past the image.
@@ -152,45 +135,8 @@ std::pair<std::string, std::string> axis_labels() {
 }
 
 void draw_texts_and_axes(gfx::Graphics& g, pg::Plot& plot, float x1, float y1) {
-  const Plot_Preferences& pr = plot_preferences;
-  const Graphics_State& s = graphics_state;
   const auto [xlabel, ylabel] = axis_labels();
-  const Text_Style& t = pr.title_text;
-  if (t.position != 1) {
-    whole_area(g);
-    use_text_scaled(g, plot, t);
-    const std::size_t from = g.current().list.commands.size();
-    const double over = pr.contour_type == 5 ? 0.06 : 0.0;
-    placed_text(g, t.position, (double(s.FrameTop) + over + 0.5 * mu2(t.size)) * double(s.WinUnitsY),
-                std::string(pr.contour_title.trimmed()));
-    style_texts_since(g, from, t.style);
-  }
-  const Text_Style& lx = pr.label_x_text;
-  if (lx.position != 1) {
-    const double baseline =
-        std::max(double(s.FrameBottom) - 0.028 - mu2(pr.scale_x_text.size) - 0.76 * mu2(lx.size), 0.004);
-    whole_area(g);
-    use_text_scaled(g, plot, lx);
-    const std::size_t from = g.current().list.commands.size();
-    placed_text(g, lx.position, baseline * double(s.WinUnitsY), xlabel);
-    style_texts_since(g, from, lx.style);
-  }
-  static const char* const codes[] = {"TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
-  const Text_Style& ly = pr.label_y_text;
-  if (ly.position >= 2 && ly.position <= 10) {
-    use_text_scaled(g, plot, ly);
-    const std::size_t from = g.current().list.commands.size();
-    plot.y_title_coded(ylabel, codes[ly.position - 2], ly.colour);
-    style_texts_since(g, from, ly.style);
-  }
-  for (const bool vertical : {true, false}) {
-    const Text_Style& n = vertical ? pr.scale_y_text : pr.scale_x_text;
-    use_text_scaled(g, plot, n);
-    const std::size_t from = g.current().list.commands.size();
-    if (vertical) plot.y_axis(x1, "NT", n.colour);
-    else plot.x_axis(y1, "NT", n.colour);
-    style_texts_since(g, from, n.style);
-  }
+  detail::draw_map_texts_and_axes(g, plot, xlabel, ylabel, x1, y1, "NT");
 }
 
 void status(int32_t part, const std::string& text) {
@@ -232,7 +178,7 @@ void Draw_Detector_Image(float x1, float x2, float y1, float y2) {
   res::select_window(v.image_pane);
   Begin_Window_Bitmap(v.image_pane);
   gfx::Graphics& g = res::graphics();
-  whole_area(g);
+  detail::whole_window(g);
   Graph_Frame_Fields whole;
   whole.area = std::array<float, 4>{0, 1, 0, 1};
   whole.units = std::array<float, 4>{0, s.WinUnitsX, 0, s.WinUnitsY};
@@ -261,7 +207,7 @@ void Draw_Detector_Image(float x1, float x2, float y1, float y2) {
   draw_contours(plot, grid, zmin, zmax);
   draw_texts_and_axes(g, plot, x1, y1);
 
-  whole_area(g);
+  detail::whole_window(g);
   g.line_width(2);
   plot.border(Black);
   g.line_width(1);

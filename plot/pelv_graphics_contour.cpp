@@ -33,17 +33,6 @@ constexpr int32_t Black = 0, Blue = rgb(0, 0, 255);
 double mu(int32_t size) { return double(size) / 1000.0; }
 double mu2(int32_t size) { return 2.0 * double(size) / 1000.0; }
 
-// A title placed by position 2 "Left", 3 "Centre", 4 "Right" between the frame's sides.
-void placed_text(gfx::Graphics& g, int32_t position, double y, const std::string& text) {
-  const Graphics_State& s = graphics_state;
-  double x = 0.5 * double(s.FrameLeft + s.FrameRight) * double(s.WinUnitsX);
-  gfx::Justify j = gfx::Justify::Centre;
-  if (position == 2) x = double(s.FrameLeft * s.WinUnitsX), j = gfx::Justify::Left;
-  if (position == 4) x = double(s.FrameRight * s.WinUnitsX), j = gfx::Justify::Right;
-  g.justify(j);
-  g.text(x, y, text);
-  g.justify(gfx::Justify::Left);
-}
 
 // The grid as the kit contours it: both axes ascending (a falling temperature axis is turned
 // round with its columns).
@@ -218,44 +207,9 @@ void Plot_Graph2DContour(int32_t, float xmin, float xmax, int32_t first, int32_t
     }
   }
 
-  const Text_Style& t = pr.title_text;
-  if (t.position != 1) {
-    whole_window(g);
-    use_text_scaled(g, plot, t);
-    const std::size_t from = g.current().list.commands.size();
-    // Above the key of the filled levels.
-    const double over = pr.contour_type == 5 ? 0.06 : 0.0;
-    placed_text(g, t.position, (double(s.FrameTop) + over + 0.5 * mu2(t.size)) * double(s.WinUnitsY),
-                std::string(pr.contour_title.trimmed()));
-    style_texts_since(g, from, t.style);
-  }
-  const Text_Style& lx = pr.label_x_text;
-  if (lx.position != 1) {
-    const double numbers = mu2(pr.scale_x_text.size);
-    const double baseline = std::max(double(s.FrameBottom) - 0.028 - numbers - 0.76 * mu2(lx.size), 0.004);
-    whole_window(g);
-    use_text_scaled(g, plot, lx);
-    const std::size_t from = g.current().list.commands.size();
-    placed_text(g, lx.position, baseline * double(s.WinUnitsY), fio::trim(xspace.XAxisTitle));
-    style_texts_since(g, from, lx.style);
-  }
-  static const char* const codes[] = {"TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
-  const Text_Style& ly = pr.label_y_text;
-  if (ly.position >= 2 && ly.position <= 10) {
-    use_text_scaled(g, plot, ly);
-    const std::size_t from = g.current().list.commands.size();
-    const bool patterns = c.ContourYTitle.trimmed().find("Patt") != std::string_view::npos;
-    plot.y_title_coded(patterns ? "Pattern" : "Temperature", codes[ly.position - 2], ly.colour);
-    style_texts_since(g, from, ly.style);
-  }
-  for (const bool vertical : {true, false}) {
-    const Text_Style& n = vertical ? pr.scale_y_text : pr.scale_x_text;
-    use_text_scaled(g, plot, n);
-    const std::size_t from = g.current().list.commands.size();
-    if (vertical) plot.y_axis(c.DrawnX1, "TN", n.colour);
-    else plot.x_axis(c.DrawnY1, "TN", n.colour);
-    style_texts_since(g, from, n.style);
-  }
+  const bool patterns = c.ContourYTitle.trimmed().find("Patt") != std::string_view::npos;
+  detail::draw_map_texts_and_axes(g, plot, fio::trim(xspace.XAxisTitle), patterns ? "Pattern" : "Temperature",
+                                  c.DrawnX1, c.DrawnY1, "TN");
   whole_window(g);
   g.line_width(2);
   plot.border(Black);
@@ -367,3 +321,50 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
 std::vector<std::string> Graphics_Stand_Ins() { return {}; }
 
 }  // namespace pelv
+
+namespace pelv::detail {
+
+void draw_map_texts_and_axes(gfx::Graphics& g, pg::Plot& plot, const std::string& xlabel, const std::string& ylabel,
+                             double x1, double y1, std::string_view axis_options) {
+  const Plot_Preferences& pr = plot_preferences;
+  const Graphics_State& s = graphics_state;
+  const Text_Style& t = pr.title_text;
+  if (t.position != 1) {
+    whole_window(g);
+    use_text_scaled(g, plot, t);
+    const std::size_t from = g.current().list.commands.size();
+    // Above the key of the filled levels.
+    const double over = pr.contour_type == 5 ? 0.06 : 0.0;
+    placed_text(g, t.position, (double(s.FrameTop) + over + 0.5 * mu2(t.size)) * double(s.WinUnitsY),
+                std::string(pr.contour_title.trimmed()));
+    style_texts_since(g, from, t.style);
+  }
+  const Text_Style& lx = pr.label_x_text;
+  if (lx.position != 1) {
+    const double numbers = mu2(pr.scale_x_text.size);
+    const double baseline = std::max(double(s.FrameBottom) - 0.028 - numbers - 0.76 * mu2(lx.size), 0.004);
+    whole_window(g);
+    use_text_scaled(g, plot, lx);
+    const std::size_t from = g.current().list.commands.size();
+    placed_text(g, lx.position, baseline * double(s.WinUnitsY), xlabel);
+    style_texts_since(g, from, lx.style);
+  }
+  static const char* const codes[] = {"TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
+  const Text_Style& ly = pr.label_y_text;
+  if (ly.position >= 2 && ly.position <= 10) {
+    use_text_scaled(g, plot, ly);
+    const std::size_t from = g.current().list.commands.size();
+    plot.y_title_coded(ylabel, codes[ly.position - 2], ly.colour);
+    style_texts_since(g, from, ly.style);
+  }
+  for (const bool vertical : {true, false}) {
+    const Text_Style& n = vertical ? pr.scale_y_text : pr.scale_x_text;
+    use_text_scaled(g, plot, n);
+    const std::size_t from = g.current().list.commands.size();
+    if (vertical) plot.y_axis(x1, axis_options, n.colour);
+    else plot.x_axis(y1, axis_options, n.colour);
+    style_texts_since(g, from, n.style);
+  }
+}
+
+}  // namespace pelv::detail

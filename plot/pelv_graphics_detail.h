@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/core/graphics.h"
@@ -48,6 +50,24 @@ inline void use_text_scaled(kit::gfx::Graphics& g, kit::pg::Plot& plot, const Te
   g.char_size(w, h);
   plot.char_size(w, h);
 }
+
+// A text at height y (window units), left, centred or right between the frame's sides by the
+// position 2 "Left", 3 "Centre" or 4 "Right" of a text preference.
+inline void placed_text(kit::gfx::Graphics& g, int32_t position, double y, const std::string& text) {
+  const Graphics_State& s = graphics_state;
+  double x = 0.5 * double(s.FrameLeft + s.FrameRight) * double(s.WinUnitsX);
+  kit::gfx::Justify j = kit::gfx::Justify::Centre;
+  if (position == 2) x = double(s.FrameLeft * s.WinUnitsX), j = kit::gfx::Justify::Left;
+  if (position == 4) x = double(s.FrameRight * s.WinUnitsX), j = kit::gfx::Justify::Right;
+  g.justify(j);
+  g.text(x, y, text);
+  g.justify(kit::gfx::Justify::Left);
+}
+
+// The title, the axis labels and the numbered axes of a map (the contour views and the detector
+// image) in the text preferences; the axes cross at (x1, y1), numbered by `axis_options`.
+void draw_map_texts_and_axes(kit::gfx::Graphics& g, kit::pg::Plot& plot, const std::string& xlabel,
+                             const std::string& ylabel, double x1, double y1, std::string_view axis_options);
 
 // The whole window in window units, unclipped.
 inline void whole_window(kit::gfx::Graphics& g) {
