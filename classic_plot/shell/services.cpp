@@ -10,6 +10,7 @@
 #include "classic_plot/processing/processing.h"
 #include "classic_plot/processing/x_space.h"
 #include "classic_plot/pattern_io/profiles.h"
+#include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/commands.h"
@@ -85,6 +86,7 @@ void bind_program_services() {
   bind_processing_services();
   bind_launch_services();
   bind_x_space_services();
+  bind_writer_services();
   s.reinitialisation.bind(reinitialisation);
   s.allocate_tmp_arrays.bind(allocate_tmp_arrays);
   s.load_setting_file.bind(load_setting_file);
