@@ -8,6 +8,8 @@
 
 #include "classic_plot/dialogs/dialog_order.h"
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/drawing/surface.h"
+#include "classic_plot/processing/integration.h"
 #include "classic_plot/processing/x_space.h"
 #include "classic_plot/shell/log_window.h"
 #include "classic_plot/shell/math.h"
@@ -15,6 +17,7 @@
 #include "classic_plot/shell/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
+#include "runtime/format.h"
 
 namespace tvm {
 
@@ -339,6 +342,287 @@ void calcul_smoothing() {
   if (p.log_file) write_log_file("          " + p.sup_comment.trim());
 }
 
+// --- sum, difference, average and multiplication ----------------------------------------
+namespace {
+
+// The first and second plotted patterns of 1..Npat (0 when there is none).
+std::pair<int32_t, int32_t> first_plotted() {
+  const Tavimore_params& p = tavimore_params();
+  int32_t a = 0, b = 0;
+  for (int32_t n = 1; n <= p.Npat; ++n) {
+    if (!p.trace_pattern(n)) continue;
+    if (a == 0) a = n;
+    else if (b == 0) b = n;
+  }
+  return {a, b};
+}
+
+bool has_sigmas(int32_t n) {
+  const Tavimore_params& p = tavimore_params();
+  return p.sigma_arrays && p.sigma.allocated() && n <= static_cast<int32_t>(p.sigma.ubound(1)) && p.sigma(n) &&
+         p.sigY.allocated();
+}
+
+// The grids of the patterns do not match: message, log warning, no calculated curve.
+void grids_differ(const std::string& operation) {
+  Tavimore_params& p = tavimore_params();
+  p.info_box = kit::items::message_box("! X values are not identical !", "Tavimore message: " + operation);
+  if (p.log_file) {
+    write_log_file(" => WARNING: X values are not identical !");
+    write_log_file(" ");
+  }
+  p.sup = false;
+}
+
+// Too few plotted patterns for the operation: there is no reference grid.
+bool enough_patterns(int32_t needed, const std::string& operation) {
+  const auto [a, b] = first_plotted();
+  if ((needed == 1 && a != 0) || (needed == 2 && b != 0)) return true;
+  Tavimore_params& p = tavimore_params();
+  p.info_box = kit::items::message_box(needed == 1 ? "! No pattern is plotted !" : "! Two patterns must be plotted !",
+                                       "Tavimore message: " + operation);
+  p.sup = false;
+  return false;
+}
+
+// Adds into slot Npat + 1 the Y of every plotted pattern with as many points as r, at the
+// points whose X lies within 0.005 of r's; the number of patterns taken. names (when
+// given) collects their titles, each followed by " \ ", within 128 characters.
+int32_t sum_on_grid(int32_t r, fio::FStr<128>* names) {
+  Tavimore_params& p = tavimore_params();
+  const int32_t m = p.Npat + 1, nb = p.nombre_de_points(r);
+  for (int32_t i = 1; i <= nb; ++i) p.Y(i, m) = 0.0f;
+  int32_t count = 0;
+  std::string list;
+  for (int32_t n = 1; n <= p.Npat; ++n) {
+    if (!p.trace_pattern(n) || p.nombre_de_points(n) != nb) continue;
+    list += p.data_file(n).title.trim() + " \\ ";
+    for (int32_t i = 1; i <= nb; ++i)
+      if (std::abs(p.X(i, r) - p.X(i, n)) < 0.005f) p.Y(i, m) += p.Y(i, n);
+    ++count;
+  }
+  if (names) *names = list;
+  return count;
+}
+
+void copy_grid(int32_t r) {
+  Tavimore_params& p = tavimore_params();
+  const int32_t m = p.Npat + 1;
+  p.nombre_de_points(m) = p.nombre_de_points(r);
+  for (int32_t i = 1; i <= p.nombre_de_points(r); ++i) p.X(i, m) = p.X(i, r);
+}
+
+// "a - b" within 64 characters, as much of each piece as still fits.
+fio::FStr<64> difference_label(int32_t a, int32_t b) {
+  const Tavimore_params& p = tavimore_params();
+  return fio::FStr<64>(p.data_file(a).title.trim() + " - " + p.data_file(b).title.trim());
+}
+
+}  // namespace
+
+void addition() {
+  Tavimore_params& p = tavimore_params();
+  if (!enough_patterns(1, "Summed curve")) return;
+  const int32_t r = first_plotted().first;
+  if (sum_on_grid(r, nullptr) == 1) return grids_differ("Summed curve");
+  p.sup = true;
+  copy_grid(r);
+  p.data_file(p.Npat + 1).title = "summed_curve";
+}
+
+void moyenne() {
+  Tavimore_params& p = tavimore_params();
+  if (!enough_patterns(1, "Averaged curve")) return;
+  const int32_t r = first_plotted().first, m = p.Npat + 1;
+  fio::FStr<128> names;
+  const int32_t count = sum_on_grid(r, &names);
+  if (count == 1) return grids_differ("Averaged curve");
+  p.sup = true;
+  p.sup_comment = "! Average curve: " + names.str().substr(0, 111);
+  copy_grid(r);
+  const float inverse = 1.0f / static_cast<float>(count);
+  for (int32_t i = 1; i <= p.nombre_de_points(m); ++i) p.Y(i, m) *= inverse;
+  p.data_file(m).title = "averaged_curve";
+  if (p.log_file) write_log_file("          " + p.sup_comment.trim());
+}
+
+void soustraction() {
+  Tavimore_params& p = tavimore_params();
+  if (!enough_patterns(2, "Difference curve")) return;
+  auto [a, b] = first_plotted();
+  const fio::FStr<64> labels[2] = {difference_label(a, b), difference_label(b, a)};
+  kit::items::DialogItems items;
+  dlg::Dialog d{items,
+                [&](kit::items::DialogItems& its) {
+                  its = {dlg::radio(labels[0].trim(), true, 5, 10, 100), dlg::radio(labels[1].trim(), false, 5, 25, 100),
+                         dlg::button(dlg::kind::ok, 10, 45), dlg::button(dlg::kind::cancel, 60, 45)};
+                },
+                "- Difference curve -", 120};
+  p.sup = false;
+  if (dlg::open_dialog(d) != dlg::kind::ok) return;
+  const bool second = dlg::radio_code(d.items, 0, 2, 0) == 1;
+  if (second) std::swap(a, b);
+  p.sup_comment = "! " + labels[second ? 1 : 0].str();
+  const int32_t m = p.Npat + 1, nmin = std::min(p.nombre_de_points(a), p.nombre_de_points(b));
+  int32_t k = 0;
+  for (int32_t i = 1; i <= nmin; ++i) {
+    p.step = i == 1 ? p.X(2, a) - p.X(1, a) : p.X(i, a) - p.X(i - 1, a);
+    const float tolerance = std::abs(0.25f * p.step);
+    if (std::abs(p.X(i, a) - p.X(i, b)) < tolerance) {
+      ++k;
+      p.X(k, m) = p.X(i, a);
+      p.Y(k, m) = p.Y(i, a) - p.Y(i, b);
+      continue;
+    }
+    // The search in b starts after the points already matched.
+    for (int32_t j = k + 1; j <= p.nombre_de_points(b); ++j)
+      if (std::abs(p.X(i, a) - p.X(j, b)) < tolerance) {
+        ++k;
+        p.X(k, m) = p.X(j, b);
+        p.Y(k, m) = p.Y(i, a) - p.Y(j, b);
+        break;
+      }
+  }
+  if (k == 0) {
+    grids_differ("Difference curve");
+  } else {
+    p.sup = true;
+    p.nombre_de_points(m) = k;
+    p.data_file(m).title = "difference_curve";
+  }
+  if (p.log_file) write_log_file("          " + p.sup_comment.trim());
+}
+
+// Multiplies X and Y of curve n by the coefficients asked; a coefficient below eps is 1.
+void enter_coef(int32_t n) {
+  Tavimore_params& p = tavimore_params();
+  float cx = 1.0f, cy = 1.0f;
+  kit::items::DialogItems items;
+  dlg::Dialog d{items,
+                [&](kit::items::DialogItems& its) {
+                  its = {dlg::label("X multiplying coefficient:", 5, 10), dlg::field(dlg::value_text(cx), 25, 21, 50),
+                         dlg::label("Y multiplying coefficient:", 5, 43), dlg::field(dlg::value_text(cy), 25, 54, 50),
+                         dlg::button(dlg::kind::ok, 25, 76), dlg::button(dlg::kind::cancel, 75, 76)};
+                },
+                fio::edit_i(n, 3) + "- " + p.data_file(n).title.trim(), 150, {{2, "1."}, {4, "1."}}};
+  p.click_on_ok = false;
+  if (dlg::open_dialog(d) != dlg::kind::ok) return;
+  p.click_on_ok = true;
+  if (!dlg::read_real(d.items[1], cx) || !dlg::read_real(d.items[3], cy)) return;
+  if (cx < p.eps) cx = 1.0f;
+  if (cy < p.eps) cy = 1.0f;
+  const bool sig = has_sigmas(n);
+  for (int32_t i = 1; i <= p.nombre_de_points(n); ++i) {
+    p.X(i, n) *= cx;
+    p.Y(i, n) *= cy;
+    if (sig) p.sigY(i, n) *= cy;
+  }
+  if (p.log_file) write_log_file(fio::line("(10x,i3,2f8.4)", n, cx, cy));
+}
+
+// --- centroid of the drawn range ---------------------------------------------------------
+namespace {
+
+// Kept from one centroid to the next: the maximum's position and the intensity at the
+// centroid, which a range without a point at or past the centroid leaves as they were.
+struct Centroid_memory {
+  float x_max = 0, intensity = 0;
+};
+Centroid_memory& centroid_memory() {
+  static Centroid_memory m;
+  return m;
+}
+
+double portion_x(float x) {
+  const Tavimore_params& p = tavimore_params();
+  return (x - p.first_X) * p.coef_gr_X + p.cadre.gauche;
+}
+double portion_y(float y) {
+  const Tavimore_params& p = tavimore_params();
+  return p.cadre.bas - (y - p.first_y) * p.coef_gr_Y;
+}
+
+void centroid_line(int32_t window, const std::string& line) {
+  kit::items::append_line(window, line);
+  if (tavimore_params().log_file) write_log_file(line);
+}
+
+}  // namespace
+
+void calcul_centroide(Surface& paint) {
+  Tavimore_params& p = tavimore_params();
+  Centroid_memory& mem = centroid_memory();
+  const int32_t k_ = p.num_file_on_screen;
+  auto X = [&](int32_t i) { return p.X(i, k_); };
+  auto Y = [&](int32_t i) { return p.Y(i, k_); };
+  int32_t ia = 0, ib = 0;
+  for (int32_t i = 1; i <= p.nombre_de_points(k_); ++i)
+    if (p.first_X <= X(i) && X(i) <= p.last_X) {
+      if (ia == 0) ia = i;
+      ib = i;
+    }
+  // The background means take three points at each end: fewer than three points in the
+  // range, a range of one X or a zero net sum give no centroid.
+  auto refuse = [&] {
+    p.info_box = kit::items::message_box("! Not enough points in the displayed range for a centroid !",
+                                         "Tavimore message: Centroid");
+  };
+  if (ia == 0 || ib - ia + 1 < 3 || X(ia) == X(ib)) return refuse();
+  float ymax = 1.0e-9f;
+  for (int32_t i = ia; i <= ib; ++i)
+    if (Y(i) > ymax) ymax = Y(i), mem.x_max = X(i);
+  const float third = 1.0f / 3.0f;
+  const float bl = (Y(ia) + Y(ia + 1) + Y(ia + 2)) * third, br = (Y(ib - 2) + Y(ib - 1) + Y(ib)) * third;
+  const float slope = (br - bl) / (X(ib) - X(ia));
+  auto B = [&](float x) { return bl + slope * (x - X(ia)); };
+  auto net = [&](int32_t i) { return Y(i) - B(X(i)); };
+  float s0 = 0, s1 = 0;
+  for (int32_t i = ia; i <= ib; ++i) s0 += net(i), s1 += net(i) * X(i);
+  if (s0 == 0.0f) return refuse();
+  const float bmax = B(mem.x_max), c = s1 / s0;
+  paint.pen(65280);
+  paint.line(portion_x(mem.x_max), portion_y(bmax), portion_x(mem.x_max), portion_y(ymax));
+  paint.pen(255);
+  paint.line(portion_x(X(ia)), portion_y(bl), portion_x(X(ib)), portion_y(br));
+  // The first point at or past the centroid (d spacings run downwards); at the first point
+  // of the range there is nothing before it to interpolate from.
+  const bool d_scale = p.X_space == 3;
+  for (int32_t k = ia; k <= ib; ++k) {
+    if (!(d_scale ? X(k) <= c : X(k) >= c)) continue;
+    mem.intensity = k == ia ? net(k) : net(k - 1) + (net(k) - net(k - 1)) * (c - X(k - 1)) / (X(k) - X(k - 1));
+    break;
+  }
+  const float ic = mem.intensity;
+  paint.line(portion_x(c), portion_y(br), portion_x(c), portion_y(br + ic));
+  float integrated = 0, moment2 = 0;
+  for (int32_t i = ia; i <= ib; ++i) {
+    if (Y(i) > B(X(i))) integrated += Y(i);
+    moment2 += net(i) * (X(i) - c) * (X(i) - c);
+  }
+  const float fwhm = 2.0f * std::sqrt(2.0f * std::log(2.0f)) * std::sqrt(std::abs(moment2 / s0));
+  paint.line(portion_x(c - fwhm / 2.0f), portion_y(br + ic / 2.0f), portion_x(c + fwhm / 2.0f), portion_y(br + ic / 2.0f));
+
+  if (kit::items::window_exists(p.centroide_window)) kit::items::destroy_window(p.centroide_window);
+  p.centroide_window = kit::items::open_text_window(p.data_file(k_).name.trim(), 0.5, 0.0, 0.5, 0.3,
+                                                    kit::items::text_window_style,
+                                                    kit::items::select_font("courier new", 8),
+                                                    kit::items::load_icon("tavimore_icon"));
+  const int32_t w = p.centroide_window;
+  kit::items::capture_mouse(w, [](const kit::items::MouseEvent& e) { return services().drag_proc(e.window); }, 131072);
+  centroid_line(w, "");
+  centroid_line(w, "=> CENTROID:");
+  centroid_line(w, fio::line("(a,f10.4)", "   . position             = ", c));
+  centroid_line(w, fio::line("(a,f10.0)", "   . intensity            = ", ic));
+  centroid_line(w, fio::line("(a,f10.0)", "   . integrated intensity = ", integrated));
+  centroid_line(w, fio::line("(a,f10.4)", "   . estimated FWHM       = ", fwhm));
+  centroid_line(w, "");
+  centroid_line(w, "=> MAX. INTENSITY:");
+  centroid_line(w, fio::line("(a,f10.4)", "   . position   = ", mem.x_max));
+  centroid_line(w, fio::line("(a,f10.0)", "   . intensity  = ", ymax));
+  centroid_line(w, fio::line("(a,f10.0)", "   . background = ", bmax));
+  centroid_line(w, fio::line("(a,f10.0)", "   . Int. - BG  = ", ymax - bmax));
+}
+
 void bind_x_space_services() {
   Services& s = services();
   s.transf_x_space.bind(transf_x_space);
@@ -354,6 +638,13 @@ void bind_x_space_services() {
   s.data_normalization.bind(data_normalization);
   s.calcul_derivative.bind(calcul_derivative);
   s.calcul_smoothing.bind(calcul_smoothing);
+  s.addition.bind(addition);
+  s.soustraction.bind(soustraction);
+  s.moyenne.bind(moyenne);
+  s.enter_coef.bind(enter_coef);
+  s.calcul_centroide.bind(calcul_centroide);
+  s.calcul_integration.bind(calcul_integration);
+  s.close_integration_results.bind(close_integration_results);
 }
 
 }  // namespace tvm

@@ -63,6 +63,13 @@ void data_normalization();
 // The pattern on screen differentiated (N - 1 points) or smoothed, as the calculated curve.
 void calcul_derivative();
 void calcul_smoothing();
+// The sum, the difference (a dialog chooses a - b or b - a) and the average of the plotted
+// patterns on the first one's grid, as the calculated curve.
+void addition();
+void soustraction();
+void moyenne();
+// X and Y of curve n multiplied by the coefficients asked.
+void enter_coef(int32_t n);
 
 void bind_x_space_services();
 

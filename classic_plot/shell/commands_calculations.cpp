@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "classic_plot/processing/integration.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/macros.h"
@@ -105,13 +106,14 @@ void centroid() {
   p.centroide = false;
 }
 
-// The results file of the integration, named after the pattern on screen.
+// The results file of the integration, named after the pattern on screen: the title up to
+// and including its first "." and "_INT" (sample.dat gives sample._INT).
 std::string integration_file_name() {
   const Tavimore_params& p = store();
   const int32_t k = p.num_file_on_screen;
   if (k >= 1 && k <= static_cast<int32_t>(p.data_file.size())) {
     const std::string title = p.data_file(k).title.trim();
-    if (const auto dot = title.find('.'); dot != std::string::npos) return title.substr(0, dot) + "_INT";
+    if (const auto dot = title.find('.'); dot != std::string::npos) return title.substr(0, dot + 1) + "_INT";
     const std::string comment = p.data_file(k).comment.trim();
     if (p.file_type.D6t2)
       if (const auto slash = comment.rfind('\\'); slash != std::string::npos)
@@ -127,13 +129,8 @@ void integration() {
   p.selected_points_number = p.pelvora_selected_point = p.BG_num = 0;
   svc().new_status();
   p.integration = true;
-  std::ofstream out(integration_file_name(), std::ios::binary);
-  if (out) {
-    const char* header =
-        "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part ";
-    out << header << '\n';
-    log(header);
-  }
+  // Opened for appending: each mode adds its header and its lines after the earlier ones.
+  if (open_integration_results(integration_file_name())) log(integration_header);
   redraw();
 }
 

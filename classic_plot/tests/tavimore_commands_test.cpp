@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "classic_plot/processing/integration.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/os_services.h"
@@ -531,12 +532,17 @@ TEST_F(Commands, IntegrationWritesItsHeader) {
   p.data_file(1).title = "quartz.dat";
   run(611);
   EXPECT_TRUE(p.integration);
-  EXPECT_EQ(dir.read("quartz_INT"),
-            "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part \n");
+  tvm::close_integration_results();
+  run(611);  // a second mode appends after the first
+  tvm::close_integration_results();
+  const std::string header =
+      "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part\n";
+  EXPECT_EQ(dir.read("quartz._INT"), header + header);
   p.data_file(1).title = "no extension";
   run(611);
+  tvm::close_integration_results();
   EXPECT_TRUE(dir.has("tvm_integration.int"));
-  EXPECT_EQ(calls(), (Lines{"new_status()", "dessin()", "new_status()", "dessin()"}));
+  EXPECT_EQ(calls(), (Lines{"new_status()", "dessin()", "new_status()", "dessin()", "new_status()", "dessin()"}));
 }
 
 TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
