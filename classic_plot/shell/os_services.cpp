@@ -4,6 +4,8 @@
 #include <fstream>
 #include <vector>
 
+#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/launch/launcher.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/tavimore_params.h"
 #include "kit/core/os.h"
@@ -15,43 +17,6 @@
 namespace tvm {
 
 namespace it = kit::items;
-
-namespace {
-
-// The kind text of program i of the run-programs list, "" outside it.
-char program_kind(int32_t i) {
-  const Tavimore_params& p = tavimore_params();
-  if (p.version.size() == 0 || i < 1 || i > static_cast<int32_t>(p.version.size())) return ' ';
-  return p.version(i)(1);
-}
-
-// The argument vector as the console-argument dialog extends it: each word quoted.
-std::string quoted_line(const std::vector<std::string>& argv) {
-  std::string line;
-  for (const std::string& a : argv) line += (line.empty() ? "\"" : " \"") + a + "\"";
-  return line;
-}
-
-// Starts argv without waiting; a "D" program first gets its console arguments, then runs
-// behind the terminal prefix in the data directory.
-void start(int32_t i, std::vector<std::string> argv, const std::string& label) {
-  Tavimore_params& p = tavimore_params();
-  kit::os::CommandFlags flags;
-  if (program_kind(i) == 'D') {
-    // The arguments asked come back appended to the line, each after one blank.
-    std::string line = quoted_line(argv);
-    const std::size_t before = line.size();
-    services().get_dos_arguments(i, line, label);
-    if (line.size() > before)
-      for (std::string& a : kit::os::split_command(line.substr(before))) argv.push_back(std::move(a));
-    flags.in_terminal = true;
-    flags.directory = p.data_directory.trim();
-  }
-  if (kit::os::run_command(argv, flags) != kit::os::command_ok)
-    p.info_box = it::message_box("! Unable to start " + argv.front() + " !", "Tavimore message: ");
-}
-
-}  // namespace
 
 void open_dos_window() {
   const Tavimore_params& p = tavimore_params();
@@ -65,13 +30,16 @@ void open_dos_window() {
 
 void edition_fichier(const std::string& file) {
   const Tavimore_params& p = tavimore_params();
-  start(p.num_edit, {p.my_editor.trim(), fio::trim(file)}, p.my_editor.trim());
+  launch_program(p.num_edit, {p.my_editor.trim(), fio::trim(file)}, false, p.my_editor.trim());
 }
 
-void execute(int32_t i, const std::string& program, const std::string& label, const std::optional<std::string>& file) {
+void execute(int32_t i, const std::string& program, const std::string& label, const std::optional<std::string>& file,
+             std::array<std::string, 3>* args) {
   std::vector<std::string> argv{fio::trim(program)};
   if (file) argv.push_back(fio::trim(*file));
-  start(i, argv, fio::trim(label));
+  launch_state().dos_args = {};
+  launch_program(i, argv, false, fio::trim(label));
+  if (args) *args = launch_state().dos_args;
 }
 
 void get_environment_variables() {

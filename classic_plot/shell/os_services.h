@@ -3,6 +3,7 @@
 // clock, the collection of selected points, turned fonts and the automatic zoom.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,13 +14,14 @@ namespace tvm {
 
 // A terminal in the data directory.
 void open_dos_window();
-// The file in the editor of the settings (my_editor, program kind num_edit).
+// The file in the editor of the settings (my_editor, program kind num_edit), not waited for.
 void edition_fichier(const std::string& file);
-// Program i of the run-programs list, with the file as its argument when one is given. A
-// program of kind "D" gets its console arguments asked and runs behind the terminal prefix;
+// Program i of the run-programs list, with the file as its argument when one is given, not
+// waited for. A program of kind "D" gets its console arguments asked (shown in `args` when
+// given, blank when none was asked) and runs behind the terminal prefix in data_directory;
 // every program gets an argument vector, never a shell line.
 void execute(int32_t i, const std::string& program, const std::string& label,
-             const std::optional<std::string>& file = std::nullopt);
+             const std::optional<std::string>& file = std::nullopt, std::array<std::string, 3>* args = nullptr);
 // TAVIMORE and KORVALIN read again and shown.
 void get_environment_variables();
 // Asks an extension and writes data_<ext>.buf listing the matching files of the folder.

@@ -967,7 +967,10 @@ TEST_F(Commands, ProgramsStartFromArgumentVectors) {
   // A console program: its arguments asked, then behind the terminal prefix in the data folder.
   p.version(2) = "D";
   p.data_directory = dir.dir().string() + "/";
-  fake(s.get_dos_arguments, [](int32_t, std::string& line, const std::string&) { line += " \"x y.dat\" -v"; });
+  fake(s.get_dos_arguments, [this](int32_t, std::string& line, const std::string&) {
+    line += " \"x y.dat\" -v";
+    p.click_on_ok = true;
+  });
   tvm::execute(2, "/bin/prog", "Prog", std::string("in\"; rm -rf x.dat"));
   EXPECT_EQ(calls(), Lines{"get_dos_arguments(2, \"\"/bin/prog\" \"in\"; rm -rf x.dat\"\", \"Prog\")"});
   ASSERT_EQ(recorder.calls().size(), 2u);

@@ -15,6 +15,7 @@
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menu_module.h"
 #include "classic_plot/shell/menus.h"
+#include "classic_plot/shell/os_services.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "kit/core/os.h"
 #include "murvlib/tests/scratch_support.h"
@@ -442,6 +443,23 @@ TEST_F(Runner, ChosenFilesAndIndexingProgramsStartWithTheirFile) {
   EXPECT_EQ(recorder.calls()[1].argv, (Lines{"/i/dicvol06", folder + "a.dic"}));
   EXPECT_EQ(recorder.calls()[2].argv, Lines{"/i/ito"});
   EXPECT_EQ(slurp(dir.path("ito_inp.dat")), "ITO input\n");
+  // A console indexing program: the file arguments it asks are handed back to the caller,
+  // and it runs behind the terminal prefix in their folder.
+  p.num_treor = 6;
+  p.version(6) = "DOS version (1)";
+  p.nb_dos_arg(6) = 1;
+  std::filesystem::create_directories(dir.path("t"));
+  write("t/in put.inp", "");
+  it::play_script(choose(folder + "t/in put.inp"));
+  std::array<std::string, 3> args{"stale", "stale", "stale"};
+  tvm::execute(6, "/i/treor", "/i/treor", std::string("/i/x.inp"), &args);
+  EXPECT_EQ(args, (std::array<std::string, 3>{"in put.inp", "", ""}));
+  ASSERT_EQ(recorder.calls().size(), 4u);
+  Lines expected = kit::os::terminal_prefix();
+  for (const char* a : {"/i/treor", "/i/x.inp", "in put.inp"}) expected.push_back(a);
+  EXPECT_EQ(recorder.calls()[3].argv, expected);
+  EXPECT_EQ(recorder.calls()[3].options.working_directory, folder + "t/");
+  EXPECT_FALSE(recorder.calls()[3].options.wait);
   const std::string log = slurp(dir.path("tavimore.log"));
   for (const char* l : {"> Run Tavimore command file", "> Selected and run Tavimore command file .CMD:",
                         "> Run DICVOL program", "> Run ITO program"})
@@ -522,8 +540,22 @@ TEST_F(StatusFile, WaitEndsOnTheRunsEndOrItsLimit) {
 
 // ---- the dispatcher's cases -------------------------------------------------------------
 
+// The dispatcher's cases alone: the editing, viewer and help routines they call recorded.
+void record_editing_and_help_routines(tvm::Services& s) {
+  s.edit_file.make_stand_in();
+  s.edit_user_file.make_stand_in();
+  s.edit_tavimore_set.make_stand_in();
+  s.define_system_applications.make_stand_in();
+  s.run_viewer.make_stand_in();
+  s.run_pdf_reader.make_stand_in();
+  s.launch_browser.make_stand_in();
+  s.edit_user_guide.make_stand_in();
+  s.text_about_tavimore.make_stand_in();
+}
+
 TEST_F(Launching, CasesLogTheirLineAndCallTheirRoutine) {
   fio::ProcessRecorder recorder;
+  record_editing_and_help_routines(s);
   p.log_file = true;
   p.log_file_name = dir.path("tavimore.log");
   p.user_file_extension(2) = "";
@@ -571,6 +603,7 @@ TEST_F(Launching, CasesLogTheirLineAndCallTheirRoutine) {
 }
 
 TEST_F(Launching, HelpCasesOpenTheirDocument) {
+  record_editing_and_help_routines(s);
   p.log_file = true;
   p.log_file_name = dir.path("tavimore.log");
   p.web_site_address(2) = "https://example.org/x y ";
