@@ -8,7 +8,9 @@
 
 #include "classic_plot/launch/launch_state.h"
 #include "classic_plot/launch/launcher.h"
+#include "classic_plot/launch/read_pcr.h"
 #include "classic_plot/launch/tvm_kv.h"
+#include "classic_plot/launch/tvm_text.h"
 #include "classic_plot/shell/log_window.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/os_services.h"
@@ -322,6 +324,109 @@ void calcul_lomerine() {
   execute(p.num_lomerine, p.supercell.trim(), p.supercell.trim());
 }
 
+// ---- the file-editing commands ----------------------------------------------------------
+
+namespace {
+
+// The kinds of edit_file: filter, proposed name, chooser title; the "*.*" kind also takes a
+// name that does not exist yet.
+struct Edit_kind {
+  const char* kind;
+  const char* description;
+  const char* pattern;
+  Text File_names::*proposed;  // nullptr: current_file_name
+  const char* title;
+};
+constexpr Edit_kind edit_kinds[] = {
+    {"*.pcr", "PCR files", "*.PCR;*.new", &File_names::PCR, "Select Korvalin input file to edit"},
+    {"*.dic", "DICVOL input files", "*.DIC;*.DIC04;*.in", &File_names::DIC, "Select DICVOL input file to edit"},
+    {"*.inp", "TREOR input files", "*.INP", &File_names::TREOR, "Select TREOR input file to edit"},
+    {"*.ito", "ITO input files", "*.ito", &File_names::ITO, "Select ITO input file to edit"},
+    {"*.pik", "Profile fitting input files", "*.PIK; *NEW", &File_names::PIK,
+     "Select Profile Fitting input file to edit"},
+    {"*.sat", "Lomerine input files", "*.SAT; *.PIC", &File_names::SAT, "Select Lomerine input file to edit"},
+    {"*.*", "All files", "*.*", nullptr, "Select a file to edit"},
+};
+
+// The editor given as a shortcut: the chosen file's folder is not taken as the data folder.
+bool editor_is_link() { return tavimore_params().my_editor.view().find(".lnk") != std::string_view::npos; }
+
+void kind_help(const std::string& kind) {
+  if (kind == "*.pcr") korvalin_ins_affichage();
+  else if (kind == "*.dic") windic_ins_affichage();
+  else if (kind == "*.inp") treor_ins_affichage();
+  else if (kind == "*.pik") tavimore_ins_text("2. From a .PIK file", "3. Handling mode");
+  else if (kind == "*.sat") lomerine_ins_affichage();
+}
+
+// The file's kind by its extension (whatever the menu item): its file_name field takes the
+// path, and a control file gives the reflection generation its cell, wavelength and group.
+void take_edited_file(const std::string& name, const std::string& path) {
+  Tavimore_params& p = tavimore_params();
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return;
+  const std::string ext = name.substr(dot);
+  if (ext == ".pcr") {
+    p.file_name.PCR = path;
+    for (const char* keyword : {"CELL", "WAVE", "SPACE_GROUP"}) read_pcr_file(path, keyword);
+  } else if (ext == ".dic") {
+    p.file_name.DIC = path;
+  } else if (ext == ".inp") {
+    p.file_name.TREOR = path;
+  } else if (ext == ".ito") {
+    p.file_name.ITO = path;
+  } else if (ext == ".pik") {
+    p.file_name.PIK = path;
+  } else if (ext == ".sat") {
+    p.file_name.SAT = path;
+  }
+}
+
+}  // namespace
+
+void edit_file(const std::string& kind) {
+  Tavimore_params& p = tavimore_params();
+  const Edit_kind* k = nullptr;
+  for (const Edit_kind& e : edit_kinds)
+    if (kind == e.kind) k = &e;
+  if (!k) return;
+  std::string path = k->proposed ? (p.file_name.*(k->proposed)).trim() : p.current_file_name.trim();
+  const bool any = k->proposed == nullptr;
+  if (!it::get_open_file_name(path, k->title, p.data_directory.trim(), {{k->description, k->pattern}},
+                              any ? 0 : it::file_must_exist))
+    return;
+  const bool is_link = editor_is_link();
+  if (!is_link) get_name_directory(path, p.fichier_reduit, p.data_directory);
+  if (p.help_files) kind_help(kind);
+  // The extension is the chosen file's, also when a shortcut editor leaves fichier_reduit
+  // naming an earlier file.
+  p.fichier_reduit = macros_l_case(p.fichier_reduit.trim());
+  take_edited_file(is_link ? macros_l_case(base_name(path)) : p.fichier_reduit.trim(), path);
+  edition_fichier(fio::trim(path));
+}
+
+void edit_user_file(int32_t j) {
+  Tavimore_params& p = tavimore_params();
+  if (j < 1 || j > static_cast<int32_t>(p.user_file_extension.size()) || p.user_file_extension(j).blank()) return;
+  std::string& path = launch_state().user_file;
+  if (!it::get_open_file_name(path, "Select a file to edit", p.data_directory.trim(),
+                              {{p.user_file_name(j).trim(), p.user_file_extension(j).trim()}}, 0))
+    return;
+  if (!editor_is_link()) get_name_directory(path, p.fichier_reduit, p.data_directory);
+  edition_fichier(fio::trim(path));
+}
+
+void edit_tavimore_set() {
+  Tavimore_params& p = tavimore_params();
+  const std::string file = p.tavimore_file_setup.trim();
+  if (file.empty() || !kit::os::file_exists(file)) return;
+  edition_fichier(file);
+  p.info_text = " Restart Tavimore to take into account changes in the " + file + " file";
+  p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:");
+  // Agreeing to quit ends the program after its exit saving; No goes on with the settings held.
+  shutdown_check(p.fenetre_principale);
+}
+
 void bind_runner_services() {
   Services& s = services();
   s.get_dos_arguments.bind(get_dos_arguments);
@@ -334,6 +439,9 @@ void bind_runner_services() {
   s.calcul_treor.bind(calcul_treor);
   s.calcul_ito.bind(calcul_ito);
   s.calcul_lomerine.bind(calcul_lomerine);
+  s.edit_file.bind(edit_file);
+  s.edit_user_file.bind(edit_user_file);
+  s.edit_tavimore_set.bind(edit_tavimore_set);
 }
 
 // The ordinal names of the user-program log lines.

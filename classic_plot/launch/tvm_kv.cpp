@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "classic_plot/launch/launcher.h"
+#include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/launch/tvm_ext.h"
+#include "classic_plot/launch/tvm_text.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/menu_module.h"
 #include "classic_plot/shell/services.h"
@@ -376,6 +378,13 @@ void bind_launch_services() {
   s.run_korvalin.bind(run_korvalin);
   s.launch_kv_studio.bind(launch_kv_studio);
   bind_runner_services();
+  bind_application_services();
+  s.edit_user_guide.bind(edit_user_guide);
+  s.tavimore_ins_text.bind(tavimore_ins_text);
+  s.tavimore_set.bind(tavimore_set);
+  s.text_about_tavimore.bind(text_about_tavimore);
+  s.tavimore_hlp.bind(tavimore_hlp);
+  s.warning_no_file.bind(warning_no_file);
 }
 
 }  // namespace tvm

@@ -156,6 +156,7 @@ TEST_F(Dialogs, CancelChangesNothingAndBuiltOnceDialogsShowWhatWasLeft) {
 }
 
 TEST_F(Dialogs, TheHelpSectionIsShownFirstWhenAsked) {
+  tvm::services().tavimore_ins_text.make_stand_in();  // the call recorded, no guide window
   it::DialogItems items;
   tvm::dlg::Dialog d{items, [](it::DialogItems& i) { i = {it::item(kind::ok, "")}; }, "help", 100};
   d.help_heading = "Plot extrema", d.help_next = "Graduations";

@@ -1,0 +1,270 @@
+// The help and text windows. Every window is placed by fractions of the screen, carries the
+// program's icon, hands its mouse drags to drag_proc (marked text to the clipboard) and
+// replaces the window of its kind that is open.
+#include "classic_plot/launch/tvm_text.h"
+
+#include <fstream>
+#include <vector>
+
+#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/shell/log_window.h"
+#include "classic_plot/shell/os_services.h"
+#include "classic_plot/shell/services.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/core/os.h"
+#include "kit/front_items/drawing.h"
+#include "kit/front_items/front_items.h"
+#include "runtime/format.h"
+
+namespace tvm {
+
+namespace it = kit::items;
+
+namespace {
+
+struct Place {
+  double x, y, width, height;
+};
+constexpr Place whole_place{0.4, 0.05, 0.57, 0.6};
+constexpr Place section_place{0.4, 0.05, 0.57, 0.4};
+constexpr Place tool_guide_place{0.4, 0.0, 0.57, 0.4};
+constexpr Place settings_place{0.5, 0.05, 0.47, 0.5};
+constexpr std::size_t guide_line_width = 120;
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string without_final_separators(std::string dir) {
+  while (!dir.empty() && is_separator(dir.back())) dir.pop_back();
+  return dir;
+}
+
+bool read_line(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::string left_adjusted(const std::string& s) {
+  const std::size_t at = s.find_first_not_of(' ');
+  return at == std::string::npos ? std::string() : fio::trim(s.substr(at));
+}
+
+void close_window(int32_t& handle) {
+  if (handle != 0 && it::window_exists(handle)) it::destroy_window(handle);
+  handle = 0;
+}
+
+int32_t open_window(const std::string& title, const Place& at) {
+  const int32_t w = it::open_text_window(title, at.x, at.y, at.width, at.height, it::text_window_style, 0,
+                                         it::load_icon("tavimore_icon"));
+  it::capture_mouse(w, [](const it::MouseEvent& e) { return services().drag_proc(e.window); }, 131072);
+  return w;
+}
+
+void show_file_lines(int32_t window, const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; read_line(in, line);) it::append_line(window, fio::trim(line));
+}
+
+// What a whole-file window shows: where, under which title, the line at its top, and
+// whether it is flashed.
+struct Whole_file {
+  const char* title;
+  const char* missing_title;  // nullptr: a missing file shows nothing
+  Place place;
+  int32_t line;
+  bool flash = true;
+};
+
+void show_whole_file(const std::string& file, int32_t& handle, const Whole_file& w) {
+  Tavimore_params& p = tavimore_params();
+  close_window(handle);
+  if (!kit::os::file_exists(file)) {
+    if (w.missing_title) {
+      p.info_text = file + " does not exist";
+      p.info_box = it::message_box(p.info_text.trim(), w.missing_title);
+    }
+    return;
+  }
+  handle = open_window(w.title + file, w.place);
+  show_file_lines(handle, file);
+  it::scroll_to_line(handle, w.line);
+  if (w.flash) it::flash_window(handle);
+}
+
+// The whole-file windows of the program's own folder show nothing while TAVIMORE is unset.
+void show_tavimore_file(const std::string& name, int32_t& handle, const Whole_file& w) {
+  const std::string dir = tavimore_params().tavimore_path_name.trim();
+  if (dir.empty()) return;
+  show_whole_file(docs_file(dir, name), handle, w);
+}
+
+}  // namespace
+
+std::string docs_file(const std::string& directory, const std::string& name) {
+  const std::string dir = without_final_separators(fio::trim(directory));
+  if (dir.empty()) return name;
+  const char sep = kit::os::separator();
+  return dir + sep + "docs" + sep + name;
+}
+
+void edit_user_guide(const std::string& name) {
+  Tavimore_params& p = tavimore_params();
+  const std::string dir = name == "korvalin.ins" ? p.korvalin_path_name.trim() : p.tavimore_path_name.trim();
+  const std::string file = docs_file(dir, name);
+  if (!kit::os::file_exists(file)) {
+    p.info_text = file + " does not exist";
+    p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:");
+    return;
+  }
+  edition_fichier(file);
+}
+
+void tavimore_ins_text(const std::string& from, const std::string& to) {
+  Tavimore_params& p = tavimore_params();
+  const std::string file = docs_file(p.tavimore_path_name.trim(), "tavimore.ins");
+  close_window(p.Tavimore_ins_window);
+  if (!kit::os::file_exists(file)) return;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;
+  p.Tavimore_ins_window = open_window("Tavimore.ins: " + file, section_place);
+  const std::string start = left_adjusted(from), end = left_adjusted(to);
+  std::string line, last;
+  bool found = false, any = false;
+  while (read_line(in, line)) {
+    if (line.size() > guide_line_width) line.resize(guide_line_width);
+    last = line, any = true;
+    if (left_adjusted(line) == start) {
+      found = true;
+      break;
+    }
+  }
+  // Without the start heading, the window holds the last line read.
+  if (any) it::append_line(p.Tavimore_ins_window, fio::trim(last));
+  while (found && read_line(in, line)) {
+    if (line.size() > guide_line_width) line.resize(guide_line_width);
+    if (left_adjusted(line) == end) break;
+    it::append_line(p.Tavimore_ins_window, fio::trim(line));
+  }
+  it::scroll_to_line(p.Tavimore_ins_window, 1);
+  it::flash_window(p.Tavimore_ins_window);
+}
+
+void korvalin_ins_affichage() {
+  Tavimore_params& p = tavimore_params();
+  const std::string file = docs_file(kit::os::environment("KORVALIN"), "korvalin.ins");
+  show_whole_file(file, p.Korvalin_ins_window, {"Korvalin user's guide: ", "Tavimore message:", section_place, 492});
+}
+
+void windic_ins_affichage() {
+  show_tavimore_file("wdicvol04.ins", launch_state().windic_ins_window,
+                     {"WinDICVOL04 user's guide: ", "Tavimore message:", tool_guide_place, 43});
+}
+
+void treor_ins_affichage() {
+  show_tavimore_file("treor.ins", launch_state().treor_ins_window,
+                     {"WinTREOR90 user's guide: ", "Tavimore message", tool_guide_place, 300});
+}
+
+void lomerine_ins_affichage() {
+  show_tavimore_file("lomerine.ins", launch_state().lomerine_ins_window,
+                     {"Lomerine user's guide: ", "Tavimore message", tool_guide_place, 1});
+}
+
+void tavimore_ins() {
+  show_tavimore_file("tavimore.ins", tavimore_params().Tavimore_ins_window,
+                     {"Tavimore.ins: ", nullptr, whole_place, 1, false});
+}
+
+void tavimore_news() {
+  show_tavimore_file("tavimore.new", tavimore_params().Tavimore_news_window,
+                     {"Tavimore.new: ", "Tavimore message:", whole_place, 1, false});
+}
+
+void korvalin_news() {
+  Tavimore_params& p = tavimore_params();
+  const std::string dir = p.korvalin_path_name.trim();
+  if (dir.empty()) return;
+  show_whole_file(docs_file(dir, "kv2k.inf"), p.Korvalin_news_window,
+                  {"Korvalin.new: ", "Tavimore message:", whole_place, 1, false});
+}
+
+void tavimore_set() {
+  Tavimore_params& p = tavimore_params();
+  int32_t& w = launch_state().settings_window;
+  close_window(w);
+  const std::string file = p.tavimore_file_setup.trim();
+  if (!file.empty() && kit::os::file_exists(file)) {
+    w = open_window("Tavimore.set: " + file, settings_place);
+    show_file_lines(w, file);
+    return;
+  }
+  p.info_box = it::message_box(
+      "Tavimore setting file (tavimore.set) does not exist. Default parameters values will be used!",
+      "Tavimore message: ");
+  w = open_window("Tavimore settings:", settings_place);
+  const std::vector<std::string> lines = {
+      "!",
+      "! dimensions of arrays",
+      " Max_Patterns = " + fio::line("(i6)", p.MaxCourbes) + "! max. number of patterns",
+      " Max_Points   = " + fio::line("(i6)", p.MaxPoints) + "! max. number of data points",
+      " Max_Refl     = " + fio::line("(i6)", p.MaxRefl) + "! max. number of Bragg reflexions",
+      std::string("! Sigma arrays: ") + (p.sigma_arrays ? "Y" : "N"),
+      "!",
+  };
+  for (const std::string& l : lines) it::append_line(w, l);
+}
+
+void text_about_tavimore() {
+  Tavimore_params& p = tavimore_params();
+  const std::string in10(10, ' '), in14(14, ' '), in5(5, ' ');
+  const std::vector<std::string> pieces = {
+      std::string(30, ' ') + "Tavimore   [Dec. 2026]",
+      "",
+      in10 + "The Korvalin Suite developers (1) and the Tavimore maintainers (2)",
+      "",
+      in10 + "(1) Korvalin Suite project",
+      in14 + "Powder diffraction software group",
+      in14 + "Crystallography programs of the suite",
+      in14 + "See the suite's web site for contacts",
+      "",
+      in10 + "(2) Tavimore plot program",
+      in14 + "Plots, peak search and program launching",
+      in14 + "See the program's web page",
+      "",
+      in5 + "E-mail: korvalin-suite@example.org",
+      in5 + "Web:    https://korvalin.example.org/tavimore/",
+  };
+  std::string text;
+  for (std::size_t i = 0; i < pieces.size(); ++i) text += (i ? "\n" : "") + pieces[i];
+  p.info_box = it::message_box(text, "About Tavimore:");
+  if (p.log_file) {
+    write_log_file(" ");
+    write_log_file(fio::trim(text));
+    write_log_file(" ");
+  }
+}
+
+void tavimore_hlp() {
+  Tavimore_params& p = tavimore_params();
+  const std::string dir = without_final_separators(p.tavimore_path_name.trim());
+  const std::string file = dir.empty() ? "tavimore.hlp" : dir + kit::os::separator() + "tavimore.hlp";
+  if (!kit::os::file_exists(file)) {
+    p.info_text = file + " does not exist";
+    p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:");
+    return;
+  }
+  if (kit::os::open_document(file) != kit::os::command_ok)
+    p.info_box = it::message_box("! Unable to open " + file + " !", "Tavimore message: ");
+}
+
+void warning_no_file() {
+  Tavimore_params& p = tavimore_params();
+  p.info_box = it::message_box("! No data on screen!", "TAVIMORE WARNING !");
+  if (p.log_file) {
+    write_log_file(" => WARNING: ! No data on screen!");
+    write_log_file(" ");
+  }
+}
+
+}  // namespace tvm
