@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "kit/qt/backend.h"
+#include "kit/qt/qt_text.h"
 
 class QMouseEvent;
 class QWheelEvent;
@@ -120,6 +121,17 @@ struct Backend::Impl {
   void refresh(LoadedDialog& ld, int32_t id);
   void refresh_grid(Field& f, QTableWidget* t);
   void place_fixed(LoadedDialog& ld, const Control& c, QWidget* w, QWidget* parent);
+  // One kind of field each: built, and shown again from its record.
+  QWidget* build_text_field(DialogState& d, const Control& c, QWidget* parent);
+  QWidget* build_spin(DialogState& d, const Control& c, QWidget* parent);
+  QWidget* build_radio(LoadedDialog& ld, const Control& c, QWidget* parent);
+  QWidget* build_push_button(DialogState& d, const Control& c, QWidget* parent);
+  QWidget* build_tabs(LoadedDialog& ld, const Control& c, QWidget* parent);
+  QWidget* build_tree(DialogState& d, const Control& c, QWidget* parent);
+  void refresh_text(Field& f, QWidget* w);
+  void refresh_spin(Field& f, QWidget* w);
+  void refresh_tree(Field& f, QWidget* w);
+  void refresh_picture(Field& f, QWidget* w);
   LoadedDialog& load(int32_t id, QWidget* host);
   void activate(QWidget* w);
   // The window a new dialog or box belongs to: the newest shown dialog of its own, else the

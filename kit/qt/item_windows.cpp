@@ -35,8 +35,6 @@ namespace kit::qt::items {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.size())); }
-std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
 
 Backend& be() { return Backend::instance(); }
 Backend::Impl& impl() { return be().impl(); }
@@ -362,7 +360,7 @@ void set_main_cursor(int32_t shape) {
 void set_main_background(int32_t bgr) {
   if (!impl().main) return;
   QPalette pal = impl().main->palette();
-  pal.setColor(QPalette::Window, QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+  pal.setColor(QPalette::Window, colour_of(bgr));
   impl().main->setPalette(pal);
 }
 

@@ -13,12 +13,11 @@
 #include <cstring>
 
 #include "kit/core/dialog_model.h"
+#include "kit/qt/qt_text.h"
 
 namespace kit::qt {
 
 namespace {
-
-QColor colour_of(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 Qt::PenStyle pen_style(gfx::LineType t) {
   switch (t) {
@@ -37,190 +36,222 @@ QString family_name(int32_t family) {
   }
 }
 
-// Draws the list on a painter whose device is w x h units, y down. Pens, brushes, fonts
-// and modes are set only when they change: setting them is much of a plot's cost.
-void paint(QPainter& p, const gfx::DrawList& list, double w, double h, bool raster) {
-  auto at = [&](gfx::Pt q) { return QPointF(q.x * w, (1 - q.y) * h); };
-  int mode_now = -1;  // 0 normal, 1 exclusive-or
-  auto mode = [&](const gfx::Style& s) {
-    if (!raster) return;
-    const int x = s.mode == gfx::DrawMode::Xor ? 1 : 0;
-    if (x == mode_now) return;
-    mode_now = x;
-    p.setCompositionMode(x ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
-    // Smoothed edges would blend partly covered pixels: exclusive-or stays exact without.
-    p.setRenderHint(QPainter::Antialiasing, list.antialias && !x);
-  };
+// Draws a list on a painter whose device is w x h units, y down. Pens, brushes, fonts and
+// modes are set only when they change: setting them is much of a plot's cost.
+class Replayer {
+ public:
+  Replayer(QPainter& p, const gfx::DrawList& list, double w, double h, bool raster)
+      : p_(p), list_(list), w_(w), h_(h), raster_(raster), smooth_(raster && list.antialias) {}
+
+  void run() {
+    for (const gfx::Command& c : list_.commands) {
+      switch (c.kind) {
+        case gfx::CmdKind::Clear:
+          flush();
+          p_.setCompositionMode(QPainter::CompositionMode_Source);
+          mode_now_ = -1;
+          p_.fillRect(QRectF(0, 0, w_, h_), colour_of(c.style.colour));
+          break;
+        case gfx::CmdKind::Polyline: stroke(c.style, c.pts); break;
+        case gfx::CmdKind::Polygon:
+          if (c.fill == gfx::FillKind::Hatched) {
+            gfx::Style s = c.style;
+            s.line_type = gfx::LineType::Solid;
+            for (auto& l : gfx::hatch_lines(c, list_.aspect)) stroke(s, l);
+          } else {
+            fill(c.style, c.pts);
+          }
+          break;
+        case gfx::CmdKind::Marker: marker(c); break;
+        case gfx::CmdKind::Text: text(c); break;
+      }
+    }
+    flush();
+  }
+
+ private:
   struct PenKey {
     int32_t colour = -1;
     double width = -1;
     gfx::LineType type = gfx::LineType::Solid;
     bool operator==(const PenKey&) const = default;
-  } pen_now;
+  };
+
+  QPointF at(gfx::Pt q) const { return QPointF(q.x * w_, (1 - q.y) * h_); }
+
+  void mode(const gfx::Style& s) {
+    if (!raster_) return;
+    const int x = s.mode == gfx::DrawMode::Xor ? 1 : 0;
+    if (x == mode_now_) return;
+    mode_now_ = x;
+    p_.setCompositionMode(x ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
+    // Smoothed edges would blend partly covered pixels: exclusive-or stays exact without.
+    p_.setRenderHint(QPainter::Antialiasing, list_.antialias && !x);
+  }
+
   // Widths scale with the surface, unless they are given in its pixels.
-  auto pen_width = [&](const gfx::Style& s) { return std::max(1.0, s.pixel_width ? s.line_width : s.line_width * h / 1000); };
-  bool no_pen = false;
-  auto use_pen = [&](const gfx::Style& s) {
+  double pen_width(const gfx::Style& s) const {
+    return std::max(1.0, s.pixel_width ? s.line_width : s.line_width * h_ / 1000);
+  }
+
+  void use_pen(const gfx::Style& s) {
     PenKey k{s.colour, pen_width(s), s.line_type};
-    if (k == pen_now && !no_pen) return;
-    pen_now = k;
-    no_pen = false;
+    if (k == pen_now_ && !no_pen_) return;
+    pen_now_ = k;
+    no_pen_ = false;
     QPen pen(colour_of(s.colour));
     pen.setWidthF(k.width);
     pen.setStyle(pen_style(s.line_type));
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-  };
+    p_.setPen(pen);
+    p_.setBrush(Qt::NoBrush);
+  }
+
   // Two-point strokes (ticks, marks, the arms of plus and cross markers) of one style are
   // gathered and drawn in one call. Smoothed, a one-pixel line between two pixel rows would
   // be drawn half in each: lines that run only across and up (ticks, frames, marks, plus
   // signs) are put on the pixel grid and drawn unsmoothed, so they stay crisp (and fast).
-  QVector<QLineF> straight, slanted;
-  const bool smooth = raster && list.antialias;
-  auto flush = [&] {
-    if (!straight.isEmpty()) {
-      if (smooth && mode_now == 0) p.setRenderHint(QPainter::Antialiasing, false);
-      p.drawLines(straight);
-      if (smooth && mode_now == 0) p.setRenderHint(QPainter::Antialiasing, true);
-      straight.clear();
+  void flush() {
+    if (!straight_.isEmpty()) {
+      if (smooth_ && mode_now_ == 0) p_.setRenderHint(QPainter::Antialiasing, false);
+      p_.drawLines(straight_);
+      if (smooth_ && mode_now_ == 0) p_.setRenderHint(QPainter::Antialiasing, true);
+      straight_.clear();
     }
-    if (!slanted.isEmpty()) {
-      p.drawLines(slanted);
-      slanted.clear();
+    if (!slanted_.isEmpty()) {
+      p_.drawLines(slanted_);
+      slanted_.clear();
     }
-  };
-  QPolygonF poly;
+  }
+
   // Whether the polyline runs only across and up; then it is moved onto the pixel grid.
-  auto snap = [&](QPolygonF& pl) {
-    if (!smooth || mode_now != 0) return false;
+  bool snap(QPolygonF& pl) const {
+    if (!smooth_ || mode_now_ != 0) return false;
     for (qsizetype i = 1; i < pl.size(); ++i)
       if (std::abs(pl[i].x() - pl[i - 1].x()) > 1e-9 && std::abs(pl[i].y() - pl[i - 1].y()) > 1e-9) return false;
-    const double half = std::lround(pen_now.width) % 2 ? 0.5 : 0.0;
+    const double half = std::lround(pen_now_.width) % 2 ? 0.5 : 0.0;
     for (QPointF& q : pl) q = QPointF(std::floor(q.x()) + half, std::floor(q.y()) + half);
     return true;
-  };
-  auto set_style = [&](const gfx::Style& s) {
+  }
+
+  void set_style(const gfx::Style& s) {
     const int x = s.mode == gfx::DrawMode::Xor ? 1 : 0;
     PenKey k{s.colour, pen_width(s), s.line_type};
-    if ((raster && x != mode_now) || !(k == pen_now) || no_pen) flush();
+    if ((raster_ && x != mode_now_) || !(k == pen_now_) || no_pen_) flush();
     mode(s);
     use_pen(s);
-  };
-  auto draw_poly = [&] {
-    const bool grid = snap(poly);
-    if (poly.size() == 2) {
-      (grid ? straight : slanted).append(QLineF(poly[0], poly[1]));
+  }
+
+  void draw_poly() {
+    const bool grid = snap(poly_);
+    if (poly_.size() == 2) {
+      (grid ? straight_ : slanted_).append(QLineF(poly_[0], poly_[1]));
       return;
     }
     flush();
-    if (grid) p.setRenderHint(QPainter::Antialiasing, false);
-    p.drawPolyline(poly);
-    if (grid) p.setRenderHint(QPainter::Antialiasing, true);
-  };
-  auto stroke_points = [&](const gfx::Style& s, std::initializer_list<gfx::Pt> pts) {
+    if (grid) p_.setRenderHint(QPainter::Antialiasing, false);
+    p_.drawPolyline(poly_);
+    if (grid) p_.setRenderHint(QPainter::Antialiasing, true);
+  }
+
+  void stroke_points(const gfx::Style& s, std::initializer_list<gfx::Pt> pts) {
     set_style(s);
-    poly.clear();
-    for (const auto& q : pts) poly << at(q);
+    poly_.clear();
+    for (const auto& q : pts) poly_ << at(q);
     draw_poly();
-  };
-  auto stroke = [&](const gfx::Style& s, const std::vector<gfx::Pt>& pts) {
+  }
+
+  void stroke(const gfx::Style& s, const std::vector<gfx::Pt>& pts) {
     set_style(s);
-    poly.clear();
-    for (const auto& q : pts) poly << at(q);
+    poly_.clear();
+    for (const auto& q : pts) poly_ << at(q);
     draw_poly();
-  };
-  auto fill = [&](const gfx::Style& s, const std::vector<gfx::Pt>& pts) {
+  }
+
+  void fill(const gfx::Style& s, const std::vector<gfx::Pt>& pts) {
     flush();
     mode(s);
-    p.setPen(Qt::NoPen);
-    no_pen = true;
-    p.setBrush(colour_of(s.colour));
-    poly.clear();
-    for (const auto& q : pts) poly << at(q);
-    p.drawPolygon(poly);
-  };
-  QFont font;
-  QString font_family;
-  int font_px = -1;
-  int32_t font_style = 0;
-  for (const gfx::Command& c : list.commands) {
-    switch (c.kind) {
-      case gfx::CmdKind::Clear:
-        flush();
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        mode_now = -1;
-        p.fillRect(QRectF(0, 0, w, h), colour_of(c.style.colour));
-        break;
-      case gfx::CmdKind::Polyline: stroke(c.style, c.pts); break;
-      case gfx::CmdKind::Polygon:
-        if (c.fill == gfx::FillKind::Hatched) {
-          gfx::Style s = c.style;
-          s.line_type = gfx::LineType::Solid;
-          for (auto& l : gfx::hatch_lines(c, list.aspect)) stroke(s, l);
-        } else {
-          fill(c.style, c.pts);
-        }
-        break;
-      case gfx::CmdKind::Marker: {
-        if (c.marker == gfx::Marker::Plus || c.marker == gfx::Marker::Cross) {
-          // The two arms straight from the size, without building the shape.
-          const gfx::Pt m = c.pts[0];
-          const double hy = c.size / 2, hx = hy / list.aspect;
-          if (c.marker == gfx::Marker::Plus) {
-            stroke_points(c.style, {{m.x - hx, m.y}, {m.x + hx, m.y}});
-            stroke_points(c.style, {{m.x, m.y - hy}, {m.x, m.y + hy}});
-          } else {
-            stroke_points(c.style, {{m.x - hx, m.y - hy}, {m.x + hx, m.y + hy}});
-            stroke_points(c.style, {{m.x - hx, m.y + hy}, {m.x + hx, m.y - hy}});
-          }
-          break;
-        }
-        gfx::Shape s = gfx::marker_shape(c, list.aspect);
-        for (auto& l : s.lines) stroke(c.style, l);
-        for (auto& f : s.fills) fill(c.style, f);
-        break;
-      }
-      case gfx::CmdKind::Text: {
-        flush();
-        mode(c.style);
-        const QString family = family_name(c.font_family);
-        const int px = std::max(1, static_cast<int>(c.size * h));
-        if (family != font_family || px != font_px || c.font_style != font_style) {
-          font = QFont(family);
-          font.setPixelSize(px);
-          font.setItalic(c.font_style & gfx::text_style::italic);
-          font.setUnderline(c.font_style & gfx::text_style::underline);
-          font.setStrikeOut(c.font_style & gfx::text_style::strike_out);
-          font.setBold(c.font_style & gfx::text_style::bold);
-          p.setFont(font);
-          font_family = family;
-          font_px = px;
-          font_style = c.font_style;
-        }
-        const QColor colour = colour_of(c.style.colour);
-        if (no_pen || pen_now.colour != c.style.colour || pen_now.width != 1 || pen_now.type != gfx::LineType::Solid) {
-          p.setPen(colour);
-          pen_now = {c.style.colour, 1, gfx::LineType::Solid};
-          no_pen = false;
-        }
-        const QString text = QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size()));
-        const double stretch = gfx::text_stretch(c, list.aspect);
-        const QTransform keep = p.transform();
-        p.translate(at(c.pts[0]));
-        if (c.rotation != 0) p.rotate(-c.rotation);
-        if (stretch != 1) p.scale(stretch, 1);
-        double dx = 0;
-        if (c.justify != gfx::Justify::Left) {
-          double tw = p.fontMetrics().horizontalAdvance(text);
-          dx = c.justify == gfx::Justify::Centre ? -tw / 2 : -tw;
-        }
-        p.drawText(QPointF(dx, 0), text);
-        p.setTransform(keep);
-        break;
-      }
-    }
+    p_.setPen(Qt::NoPen);
+    no_pen_ = true;
+    p_.setBrush(colour_of(s.colour));
+    poly_.clear();
+    for (const auto& q : pts) poly_ << at(q);
+    p_.drawPolygon(poly_);
   }
-  flush();
+
+  void marker(const gfx::Command& c) {
+    if (c.marker == gfx::Marker::Plus || c.marker == gfx::Marker::Cross) {
+      // The two arms straight from the size, without building the shape.
+      const gfx::Pt m = c.pts[0];
+      const double hy = c.size / 2, hx = hy / list_.aspect;
+      if (c.marker == gfx::Marker::Plus) {
+        stroke_points(c.style, {{m.x - hx, m.y}, {m.x + hx, m.y}});
+        stroke_points(c.style, {{m.x, m.y - hy}, {m.x, m.y + hy}});
+      } else {
+        stroke_points(c.style, {{m.x - hx, m.y - hy}, {m.x + hx, m.y + hy}});
+        stroke_points(c.style, {{m.x - hx, m.y + hy}, {m.x + hx, m.y - hy}});
+      }
+      return;
+    }
+    gfx::Shape s = gfx::marker_shape(c, list_.aspect);
+    for (auto& l : s.lines) stroke(c.style, l);
+    for (auto& f : s.fills) fill(c.style, f);
+  }
+
+  void text(const gfx::Command& c) {
+    flush();
+    mode(c.style);
+    const QString family = family_name(c.font_family);
+    const int px = std::max(1, static_cast<int>(c.size * h_));
+    if (family != font_family_ || px != font_px_ || c.font_style != font_style_) {
+      font_ = QFont(family);
+      font_.setPixelSize(px);
+      font_.setItalic(c.font_style & gfx::text_style::italic);
+      font_.setUnderline(c.font_style & gfx::text_style::underline);
+      font_.setStrikeOut(c.font_style & gfx::text_style::strike_out);
+      font_.setBold(c.font_style & gfx::text_style::bold);
+      p_.setFont(font_);
+      font_family_ = family;
+      font_px_ = px;
+      font_style_ = c.font_style;
+    }
+    if (no_pen_ || pen_now_.colour != c.style.colour || pen_now_.width != 1 || pen_now_.type != gfx::LineType::Solid) {
+      p_.setPen(colour_of(c.style.colour));
+      pen_now_ = {c.style.colour, 1, gfx::LineType::Solid};
+      no_pen_ = false;
+    }
+    const QString shown = QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size()));
+    const double stretch = gfx::text_stretch(c, list_.aspect);
+    const QTransform keep = p_.transform();
+    p_.translate(at(c.pts[0]));
+    if (c.rotation != 0) p_.rotate(-c.rotation);
+    if (stretch != 1) p_.scale(stretch, 1);
+    double dx = 0;
+    if (c.justify != gfx::Justify::Left) {
+      double tw = p_.fontMetrics().horizontalAdvance(shown);
+      dx = c.justify == gfx::Justify::Centre ? -tw / 2 : -tw;
+    }
+    p_.drawText(QPointF(dx, 0), shown);
+    p_.setTransform(keep);
+  }
+
+  QPainter& p_;
+  const gfx::DrawList& list_;
+  const double w_, h_;
+  const bool raster_;
+  const bool smooth_;
+  int mode_now_ = -1;  // 0 normal, 1 exclusive-or
+  PenKey pen_now_;
+  bool no_pen_ = false;
+  QVector<QLineF> straight_, slanted_;
+  QPolygonF poly_;
+  QFont font_;
+  QString font_family_;
+  int font_px_ = -1;
+  int32_t font_style_ = 0;
+};
+
+void paint(QPainter& p, const gfx::DrawList& list, double w, double h, bool raster) {
+  Replayer(p, list, w, h, raster).run();
 }
 
 }  // namespace

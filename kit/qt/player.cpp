@@ -195,6 +195,160 @@ void close_menus(const QAction* action) {
   for (const QPointer<QMenu>& m : menus)
     if (m) emit m->aboutToHide();
 }
+
+// A menu entry or toolbar button chosen, as a person's click does it.
+void menu_step(Backend::Impl& impl, const ScriptStep& st) {
+  const std::string& v = st.verb;
+  QAction* action = nullptr;
+  // An item-style toolbar carries its buttons apart from the menu's entries.
+  if (v == "toolbar")
+    if (auto tb = impl.toolbar_actions.find(st.int_arg(0)); tb != impl.toolbar_actions.end()) {
+      if (!tb->second->isVisible()) step_fault(st, "toolbar button " + st.args[0] + " is hidden");
+      action = tb->second;
+    }
+  if (!action) {
+    auto it = impl.actions.find(st.int_arg(0));
+    if (it == impl.actions.end()) step_fault(st, "no menu command " + st.args[0]);
+    action = it->second;
+  }
+  if (!action->isEnabled()) step_fault(st, "menu command " + st.args[0] + " is greyed");
+  action->trigger();
+  // Choosing an entry closes its menu (and any other open one), as a person's click does.
+  close_menus(v == "menu" ? action : nullptr);
+}
+
+// A wheel turn over the drawing area, or over drawing child window N.
+Message wheel_step(Backend::Impl& impl, const ScriptStep& st) {
+  Message m;
+  m.kind = MsgKind::MouseButDown;
+  std::string dir = st.text_arg(0);
+  if (dir != "up" && dir != "down") step_fault(st, "wheel turns up or down");
+  m.value1 = dir == "up" ? mouse::wheel_up : mouse::wheel_down;
+  auto [x, y] = st.pair_arg(1);
+  m.x = x;
+  m.y = y;
+  if (st.has(2)) {
+    if (st.text_arg(2) != "window" || !st.has(3)) step_fault(st, "a wheel turn ends with 'window N' or nothing");
+    m.win = st.int_arg(3);
+    if (!drawing_surface_widget(m.win)) gl_surface_widget(impl, m.win);  // that window must exist
+  }
+  return m;
+}
+
+// Typing into an edit field or a spin box.
+void type_step(Backend::Impl& impl, const ScriptStep& st, Target& t) {
+  auto* e = qobject_cast<QLineEdit*>(t.widget);
+  auto* lines = qobject_cast<QPlainTextEdit*>(t.widget);
+  auto* spin = qobject_cast<QSpinBox*>(t.widget);
+  auto* real_spin = qobject_cast<QDoubleSpinBox*>(t.widget);
+  if (!e && !lines && !spin && !real_spin) step_fault(st, "field " + st.args[0] + " takes no typing");
+  enter(impl, t);
+  if (e) {
+    if (e->isReadOnly()) step_fault(st, "field " + st.args[0] + " is read-only");
+    e->setText(QString::fromStdString(st.text_arg(1)));
+    t.field->text = st.text_arg(1);
+  } else if (lines) {
+    if (lines->isReadOnly()) step_fault(st, "field " + st.args[0] + " is read-only");
+    lines->setPlainText(QString::fromStdString(st.text_arg(1)));
+    t.field->text = st.text_arg(1);
+  } else if (spin) {
+    spin->setValue(std::stoi(st.text_arg(1)));
+  } else {
+    real_spin->setValue(std::stod(st.text_arg(1)));
+  }
+}
+
+// Typing into a grid cell.
+void cell_step(Backend::Impl& impl, const ScriptStep& st, Target& t) {
+  auto* table = qobject_cast<QTableWidget*>(t.widget);
+  if (!table) step_fault(st, "field " + st.args[0] + " is not a grid");
+  auto [c, r] = st.pair_arg(1);
+  QTableWidgetItem* item = table->item(r - 1, c - 1);
+  if (!item) step_fault(st, "grid " + st.args[0] + " has no cell " + st.args[1]);
+  if (item->flags() == Qt::NoItemFlags || table->isColumnHidden(c - 1))
+    step_fault(st, "cell " + st.args[1] + " of grid " + st.args[0] + " is hidden");
+  table->setFocus(Qt::MouseFocusReason);
+  table->setCurrentCell(r - 1, c - 1);
+  impl.user_entered(*t.dialog->state, t.field->res->id, c, r);
+  if (!(item->flags() & Qt::ItemIsEditable)) step_fault(st, "cell " + st.args[1] + " is not editable");
+  item->setText(QString::fromStdString(st.text_arg(2)));
+}
+
+// Choosing a tree item, or expanding or collapsing it.
+void tree_step(Backend::Impl& impl, const ScriptStep& st, Target& t) {
+  auto* tree = qobject_cast<QTreeWidget*>(t.widget);
+  if (!tree) step_fault(st, "field " + st.args[0] + " is not a tree");
+  int32_t want = st.int_arg(1);
+  enter(impl, t);
+  QTreeWidgetItemIterator it(tree);
+  for (; *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == want) break;
+  if (!*it) step_fault(st, "tree " + st.args[0] + " has no item " + st.args[1]);
+  if (st.has(2)) {
+    // "tree N item expand" or "collapse": the user opens or closes the item.
+    const std::string how = st.text_arg(2);
+    if (how != "expand" && how != "collapse") step_fault(st, "a tree item is expanded or collapsed, not '" + how + "'");
+    (*it)->setExpanded(how == "expand");
+    // The view does not signal a collapse while its layout is pending (a tree filled
+    // again just before): the item's state is kept here as well.
+    for (TreeItem& ti : t.field->tree)
+      if (ti.id == want) ti.expanded = how == "expand";
+  } else {
+    tree->setCurrentItem(*it);
+  }
+}
+
+// The steps that act on a field of the newest dialog shown.
+void field_step(Backend::Impl& impl, const ScriptStep& st) {
+  const std::string& v = st.verb;
+  Target t = find_target(impl, st, st.int_arg(0));
+  if (!t.widget->isEnabled()) step_fault(st, "field " + st.args[0] + " is disabled");
+  if (v == "type") {
+    type_step(impl, st, t);
+  } else if (v == "click") {
+    click(impl, st, t);
+  } else if (v == "check") {
+    auto* b = qobject_cast<QAbstractButton*>(t.widget);
+    if (!b || !b->isCheckable()) step_fault(st, "field " + st.args[0] + " is not a check box");
+    if (b->property("kit_read_only").toBool()) step_fault(st, "field " + st.args[0] + " is read-only");
+    enter(impl, t);
+    bool on = st.has(1) ? st.int_arg(1) != 0 : !b->isChecked();
+    if (b->isChecked() != on) b->click();
+  } else if (v == "select") {
+    int32_t n = st.int_arg(1);
+    enter(impl, t);
+    if (auto* c = qobject_cast<QComboBox*>(t.widget)) {
+      if (n < 1 || n > c->count()) step_fault(st, "field " + st.args[0] + " has no entry " + st.args[1]);
+      c->setCurrentIndex(n - 1);
+    } else if (auto* l = qobject_cast<QListWidget*>(t.widget)) {
+      if (n < 1 || n > l->count()) step_fault(st, "field " + st.args[0] + " has no entry " + st.args[1]);
+      l->setCurrentRow(n - 1);
+    } else {
+      step_fault(st, "field " + st.args[0] + " is not a list");
+    }
+  } else if (v == "spin") {
+    enter(impl, t);
+    if (auto* s = qobject_cast<QSpinBox*>(t.widget)) s->setValue(st.int_arg(1));
+    else if (auto* r = qobject_cast<QDoubleSpinBox*>(t.widget)) r->setValue(std::stod(st.text_arg(1)));
+    else if (auto* sl = qobject_cast<QSlider*>(t.widget)) {
+      if (sl->property("kit_read_only").toBool()) step_fault(st, "field " + st.args[0] + " is read-only");
+      sl->setValue(st.int_arg(1));
+    }
+    else step_fault(st, "field " + st.args[0] + " is not a spin or trackbar");
+  } else if (v == "cell") {
+    cell_step(impl, st, t);
+  } else if (v == "tab") {
+    auto* tabs = qobject_cast<QTabWidget*>(t.widget);
+    if (!tabs) step_fault(st, "field " + st.args[0] + " is not a tab control");
+    int32_t n = st.int_arg(1);
+    if (n < 1 || n > tabs->count()) step_fault(st, "tab control " + st.args[0] + " has no page " + st.args[1]);
+    if (!tabs->isTabEnabled(n - 1)) step_fault(st, "page " + st.args[1] + " of tab control " + st.args[0] + " is disabled");
+    tabs->setCurrentIndex(n - 1);
+  } else if (v == "tree") {
+    tree_step(impl, st, t);
+  }
+}
+
 }  // namespace
 
 void Backend::play_step() {
@@ -207,22 +361,7 @@ void Backend::play_step() {
   } else if (v == "menu" && window_menu_step(impl, st)) {
     // an entry of a drawing child window's menu
   } else if (v == "menu" || v == "toolbar") {
-    QAction* action = nullptr;
-    // An item-style toolbar carries its buttons apart from the menu's entries.
-    if (v == "toolbar")
-      if (auto tb = impl.toolbar_actions.find(st.int_arg(0)); tb != impl.toolbar_actions.end()) {
-        if (!tb->second->isVisible()) step_fault(st, "toolbar button " + st.args[0] + " is hidden");
-        action = tb->second;
-      }
-    if (!action) {
-      auto it = impl.actions.find(st.int_arg(0));
-      if (it == impl.actions.end()) step_fault(st, "no menu command " + st.args[0]);
-      action = it->second;
-    }
-    if (!action->isEnabled()) step_fault(st, "menu command " + st.args[0] + " is greyed");
-    action->trigger();
-    // Choosing an entry closes its menu (and any other open one), as a person's click does.
-    close_menus(v == "menu" ? action : nullptr);
+    menu_step(impl, st);
   } else if (v == "hover") {
     auto it = impl.actions.find(st.int_arg(0));
     if (it == impl.actions.end()) step_fault(st, "no menu command " + st.args[0]);
@@ -236,20 +375,7 @@ void Backend::play_step() {
   } else if (v == "release") {
     mouse_step(*this, impl, st, MsgKind::MouseButUp);
   } else if (v == "wheel") {
-    Message m;
-    m.kind = MsgKind::MouseButDown;
-    std::string dir = st.text_arg(0);
-    if (dir != "up" && dir != "down") step_fault(st, "wheel turns up or down");
-    m.value1 = dir == "up" ? mouse::wheel_up : mouse::wheel_down;
-    auto [x, y] = st.pair_arg(1);
-    m.x = x;
-    m.y = y;
-    if (st.has(2)) {
-      if (st.text_arg(2) != "window" || !st.has(3)) step_fault(st, "a wheel turn ends with 'window N' or nothing");
-      m.win = st.int_arg(3);
-      if (!drawing_surface_widget(m.win)) gl_surface_widget(impl, m.win);  // that window must exist
-    }
-    queue_.post(m);
+    queue_.post(wheel_step(impl, st));
   } else if (v == "close") {
     Message m;
     m.kind = MsgKind::CloseRequest;
@@ -281,100 +407,7 @@ void Backend::play_step() {
   } else if (impl.extra_steps && impl.extra_steps(st)) {
     // taken by the kit's other windows
   } else {
-    Target t = find_target(impl, st, st.int_arg(0));
-    if (!t.widget->isEnabled()) step_fault(st, "field " + st.args[0] + " is disabled");
-    if (v == "type") {
-      auto* e = qobject_cast<QLineEdit*>(t.widget);
-      auto* lines = qobject_cast<QPlainTextEdit*>(t.widget);
-      auto* spin = qobject_cast<QSpinBox*>(t.widget);
-      auto* real_spin = qobject_cast<QDoubleSpinBox*>(t.widget);
-      if (!e && !lines && !spin && !real_spin) step_fault(st, "field " + st.args[0] + " takes no typing");
-      enter(impl, t);
-      if (e) {
-        if (e->isReadOnly()) step_fault(st, "field " + st.args[0] + " is read-only");
-        e->setText(QString::fromStdString(st.text_arg(1)));
-        t.field->text = st.text_arg(1);
-      } else if (lines) {
-        if (lines->isReadOnly()) step_fault(st, "field " + st.args[0] + " is read-only");
-        lines->setPlainText(QString::fromStdString(st.text_arg(1)));
-        t.field->text = st.text_arg(1);
-      } else if (spin) {
-        spin->setValue(std::stoi(st.text_arg(1)));
-      } else {
-        real_spin->setValue(std::stod(st.text_arg(1)));
-      }
-    } else if (v == "click") {
-      click(impl, st, t);
-    } else if (v == "check") {
-      auto* b = qobject_cast<QAbstractButton*>(t.widget);
-      if (!b || !b->isCheckable()) step_fault(st, "field " + st.args[0] + " is not a check box");
-      if (b->property("kit_read_only").toBool()) step_fault(st, "field " + st.args[0] + " is read-only");
-      enter(impl, t);
-      bool on = st.has(1) ? st.int_arg(1) != 0 : !b->isChecked();
-      if (b->isChecked() != on) b->click();
-    } else if (v == "select") {
-      int32_t n = st.int_arg(1);
-      enter(impl, t);
-      if (auto* c = qobject_cast<QComboBox*>(t.widget)) {
-        if (n < 1 || n > c->count()) step_fault(st, "field " + st.args[0] + " has no entry " + st.args[1]);
-        c->setCurrentIndex(n - 1);
-      } else if (auto* l = qobject_cast<QListWidget*>(t.widget)) {
-        if (n < 1 || n > l->count()) step_fault(st, "field " + st.args[0] + " has no entry " + st.args[1]);
-        l->setCurrentRow(n - 1);
-      } else {
-        step_fault(st, "field " + st.args[0] + " is not a list");
-      }
-    } else if (v == "spin") {
-      enter(impl, t);
-      if (auto* s = qobject_cast<QSpinBox*>(t.widget)) s->setValue(st.int_arg(1));
-      else if (auto* r = qobject_cast<QDoubleSpinBox*>(t.widget)) r->setValue(std::stod(st.text_arg(1)));
-      else if (auto* sl = qobject_cast<QSlider*>(t.widget)) {
-        if (sl->property("kit_read_only").toBool()) step_fault(st, "field " + st.args[0] + " is read-only");
-        sl->setValue(st.int_arg(1));
-      }
-      else step_fault(st, "field " + st.args[0] + " is not a spin or trackbar");
-    } else if (v == "cell") {
-      auto* table = qobject_cast<QTableWidget*>(t.widget);
-      if (!table) step_fault(st, "field " + st.args[0] + " is not a grid");
-      auto [c, r] = st.pair_arg(1);
-      QTableWidgetItem* item = table->item(r - 1, c - 1);
-      if (!item) step_fault(st, "grid " + st.args[0] + " has no cell " + st.args[1]);
-      if (item->flags() == Qt::NoItemFlags || table->isColumnHidden(c - 1))
-        step_fault(st, "cell " + st.args[1] + " of grid " + st.args[0] + " is hidden");
-      table->setFocus(Qt::MouseFocusReason);
-      table->setCurrentCell(r - 1, c - 1);
-      impl.user_entered(*t.dialog->state, t.field->res->id, c, r);
-      if (!(item->flags() & Qt::ItemIsEditable)) step_fault(st, "cell " + st.args[1] + " is not editable");
-      item->setText(QString::fromStdString(st.text_arg(2)));
-    } else if (v == "tab") {
-      auto* tabs = qobject_cast<QTabWidget*>(t.widget);
-      if (!tabs) step_fault(st, "field " + st.args[0] + " is not a tab control");
-      int32_t n = st.int_arg(1);
-      if (n < 1 || n > tabs->count()) step_fault(st, "tab control " + st.args[0] + " has no page " + st.args[1]);
-      if (!tabs->isTabEnabled(n - 1)) step_fault(st, "page " + st.args[1] + " of tab control " + st.args[0] + " is disabled");
-      tabs->setCurrentIndex(n - 1);
-    } else if (v == "tree") {
-      auto* tree = qobject_cast<QTreeWidget*>(t.widget);
-      if (!tree) step_fault(st, "field " + st.args[0] + " is not a tree");
-      int32_t want = st.int_arg(1);
-      enter(impl, t);
-      QTreeWidgetItemIterator it(tree);
-      for (; *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toInt() == want) break;
-      if (!*it) step_fault(st, "tree " + st.args[0] + " has no item " + st.args[1]);
-      if (st.has(2)) {
-        // "tree N item expand" or "collapse": the user opens or closes the item.
-        const std::string how = st.text_arg(2);
-        if (how != "expand" && how != "collapse") step_fault(st, "a tree item is expanded or collapsed, not '" + how + "'");
-        (*it)->setExpanded(how == "expand");
-        // The view does not signal a collapse while its layout is pending (a tree filled
-        // again just before): the item's state is kept here as well.
-        for (TreeItem& ti : t.field->tree)
-          if (ti.id == want) ti.expanded = how == "expand";
-      } else {
-        tree->setCurrentItem(*it);
-      }
-    }
+    field_step(impl, st);
   }
   pump();
 }

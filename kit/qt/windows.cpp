@@ -38,8 +38,6 @@ namespace kit::qt {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.size())); }
-std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
 Backend& be() { return Backend::instance(); }
 Backend::Impl& impl() { return be().impl(); }
 
