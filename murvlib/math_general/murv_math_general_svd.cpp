@@ -43,201 +43,227 @@ void rotate(fio::MatrixView<T> a, int rows, int c1, int c2, T c, T s) {
   }
 }
 
-// The Golub-Reinsch decomposition a = U diag(w) V^T (U overwrites a): Householder
-// reduction to bidiagonal form, accumulation of the right and left transformations, then
-// implicit-shift QR sweeps on the bidiagonal form. It stays one routine, in the published
-// algorithm's order, because its four stages hand on the running g, l and the norm, and
-// the results are compared to the last bit with that order.
+// The Golub-Reinsch decomposition a = U diag(w) V^T (U overwrites a), in the published
+// algorithm's order: Householder reduction to bidiagonal form, accumulation of the right and
+// left transformations, then implicit-shift QR sweeps on the bidiagonal form. The stages hand
+// on the running g and l and the norm, kept here between them; the results are compared to
+// the last bit with this order of operations.
+template <class T>
+struct GolubReinsch {
+  static constexpr T tiny = std::numeric_limits<T>::min();
+  fio::MatrixView<T> a;
+  std::span<T> w;
+  fio::MatrixView<T> v;
+  int m, n;
+  std::vector<T> rv1, tm, tn;
+  T g = 0, anorm = 0;
+  int l = 0;
+
+  GolubReinsch(fio::MatrixView<T> a_, std::span<T> w_, fio::MatrixView<T> v_)
+      : a(a_), w(w_), v(v_), m(a_.rows()), n(a_.cols()), rv1(std::size_t(n) + 1, T(0)),
+        tm(std::size_t(m) + 1, T(0)), tn(std::size_t(n) + 1, T(0)) {}
+
+  T& W(int i) { return w[std::size_t(i - 1)]; }
+  T& RV(int i) { return rv1[std::size_t(i)]; }
+
+  // Householder reduction to bidiagonal form: the diagonal in w, the superdiagonal in rv1.
+  void bidiagonalise() {
+    T scale = 0;
+    for (int i = 1; i <= n; ++i) {
+      l = i + 1;
+      RV(i) = scale * g;
+      g = 0;
+      scale = 0;
+      if (i <= m) {
+        for (int k = i; k <= m; ++k) scale = scale + std::fabs(a(k, i));
+        if (std::fabs(scale) > tiny) {
+          for (int k = i; k <= m; ++k) a(k, i) = a(k, i) / scale;
+          T s = 0;
+          for (int k = i; k <= m; ++k) s = s + a(k, i) * a(k, i);
+          T f = a(i, i);
+          g = -sign_of(std::sqrt(s), f);
+          T h = f * g - s;
+          a(i, i) = f - g;
+          for (int j = l; j <= n; ++j) {
+            T t = 0;
+            for (int k = i; k <= m; ++k) t = t + a(k, i) * a(k, j);
+            tn[std::size_t(j)] = t / h;
+          }
+          for (int j = l; j <= n; ++j)
+            for (int k = i; k <= m; ++k) a(k, j) = a(k, j) + a(k, i) * tn[std::size_t(j)];
+          for (int k = i; k <= m; ++k) a(k, i) = scale * a(k, i);
+        }
+      }
+      W(i) = scale * g;
+      g = 0;
+      scale = 0;
+      if (i <= m && i != n) {
+        for (int k = l; k <= n; ++k) scale = scale + std::fabs(a(i, k));
+        if (std::fabs(scale) > tiny) {
+          for (int k = l; k <= n; ++k) a(i, k) = a(i, k) / scale;
+          T s = 0;
+          for (int k = l; k <= n; ++k) s = s + a(i, k) * a(i, k);
+          T f = a(i, l);
+          g = -sign_of(std::sqrt(s), f);
+          T h = f * g - s;
+          a(i, l) = f - g;
+          for (int k = l; k <= n; ++k) RV(k) = a(i, k) / h;
+          for (int j = l; j <= m; ++j) {
+            T t = 0;
+            for (int k = l; k <= n; ++k) t = t + a(j, k) * a(i, k);
+            tm[std::size_t(j)] = t;
+          }
+          for (int k = l; k <= n; ++k)
+            for (int j = l; j <= m; ++j) a(j, k) = a(j, k) + tm[std::size_t(j)] * RV(k);
+          for (int k = l; k <= n; ++k) a(i, k) = scale * a(i, k);
+        }
+      }
+    }
+    anorm = 0;
+    for (int i = 1; i <= n; ++i) anorm = std::max(anorm, std::fabs(W(i)) + std::fabs(RV(i)));
+  }
+
+  // Accumulation of the right-hand transformations into v.
+  void accumulate_right() {
+    for (int i = n; i >= 1; --i) {
+      if (i < n) {
+        if (std::fabs(g) > tiny) {
+          for (int j = l; j <= n; ++j) v(j, i) = (a(i, j) / a(i, l)) / g;
+          for (int j = l; j <= n; ++j) {
+            T t = 0;
+            for (int k = l; k <= n; ++k) t = t + a(i, k) * v(k, j);
+            tn[std::size_t(j)] = t;
+          }
+          for (int j = l; j <= n; ++j)
+            for (int k = l; k <= n; ++k) v(k, j) = v(k, j) + v(k, i) * tn[std::size_t(j)];
+        }
+        for (int j = l; j <= n; ++j) {
+          v(i, j) = 0;
+          v(j, i) = 0;
+        }
+      }
+      v(i, i) = 1;
+      g = RV(i);
+      l = i;
+    }
+  }
+
+  // Accumulation of the left-hand transformations into a.
+  void accumulate_left() {
+    for (int i = std::min(m, n); i >= 1; --i) {
+      l = i + 1;
+      g = W(i);
+      for (int j = l; j <= n; ++j) a(i, j) = 0;
+      if (std::fabs(g) > tiny) {
+        g = T(1) / g;
+        for (int j = l; j <= n; ++j) {
+          T t = 0;
+          for (int k = l; k <= m; ++k) t = t + a(k, i) * a(k, j);
+          tn[std::size_t(j)] = (t / a(i, i)) * g;
+        }
+        for (int j = l; j <= n; ++j)
+          for (int k = i; k <= m; ++k) a(k, j) = a(k, j) + a(k, i) * tn[std::size_t(j)];
+        for (int k = i; k <= m; ++k) a(k, i) = a(k, i) * g;
+      } else {
+        for (int k = i; k <= m; ++k) a(k, i) = 0;
+      }
+      a(i, i) = a(i, i) + T(1);
+    }
+  }
+
+  // Diagonalisation of the bidiagonal form; false when a singular value does not converge.
+  bool diagonalise() {
+    for (int k = n; k >= 1; --k) {
+      for (int its = 1; its <= max_svd_passes; ++its) {
+        int nm = 0;
+        for (l = k; l >= 1; --l) {
+          nm = l - 1;
+          // rv1(1) is always 0, so l = 1 ends the search (also when anorm is not finite).
+          if (std::fabs(RV(l)) + anorm == anorm || l == 1) break;
+          if (std::fabs(W(nm)) + anorm == anorm) {
+            T c = 0, s = 1;
+            for (int i = l; i <= k; ++i) {
+              T f = s * RV(i);
+              RV(i) = c * RV(i);
+              if (std::fabs(f) + anorm == anorm) break;
+              g = W(i);
+              T h = pythag(f, g);
+              W(i) = h;
+              h = T(1) / h;
+              c = g * h;
+              s = -f * h;
+              rotate(a, m, nm, i, c, s);
+            }
+            break;
+          }
+        }
+        T z = W(k);
+        if (l == k) {
+          if (z < T(0)) {
+            W(k) = -z;
+            for (int r = 1; r <= n; ++r) v(r, k) = -v(r, k);
+          }
+          break;
+        }
+        if (its == max_svd_passes) return false;
+        T x = W(l);
+        nm = k - 1;
+        T y = W(nm);
+        g = RV(nm);
+        T h = RV(k);
+        T f = ((y - z) * (y + z) + (g - h) * (g + h)) / (T(2) * h * y);
+        g = pythag(f, T(1));
+        f = ((x - z) * (x + z) + h * ((y / (f + sign_of(g, f))) - h)) / x;
+        T c = 1, s = 1;
+        for (int j = l; j <= nm; ++j) {
+          int i = j + 1;
+          g = RV(i);
+          y = W(i);
+          h = s * g;
+          g = c * g;
+          z = pythag(f, h);
+          RV(j) = z;
+          c = f / z;
+          s = h / z;
+          f = x * c + g * s;
+          g = -x * s + g * c;
+          h = y * s;
+          y = y * c;
+          rotate(v, n, j, i, c, s);
+          z = pythag(f, h);
+          W(j) = z;
+          if (std::fabs(z) > tiny) {
+            z = T(1) / z;
+            c = f * z;
+            s = h * z;
+          }
+          f = c * g + s * y;
+          x = -s * g + c * y;
+          rotate(a, m, j, i, c, s);
+        }
+        RV(l) = 0;
+        RV(k) = f;
+        W(k) = x;
+      }
+    }
+    return true;
+  }
+};
+
 template <class T>
 void svd(fio::MatrixView<T> a, std::span<T> w, fio::MatrixView<T> v, const char* dim_message,
          const char* conv_message) {
-  constexpr T tiny = std::numeric_limits<T>::min();
   init_err_mathgen();
   const int m = a.rows(), n = a.cols();
   if (m < 0 || n < 0 || v.rows() != n || v.cols() != n || w.size() != std::size_t(n)) {
     err_mathgen.set(dim_message);
     return;
   }
-  std::vector<T> rv1(std::size_t(n) + 1, T(0)), tm(std::size_t(m) + 1, T(0)), tn(std::size_t(n) + 1, T(0));
-  auto W = [&](int i) -> T& { return w[std::size_t(i - 1)]; };
-  auto RV = [&](int i) -> T& { return rv1[std::size_t(i)]; };
-
-  T g = 0, scale = 0;
-  int l = 0;
-  for (int i = 1; i <= n; ++i) {
-    l = i + 1;
-    RV(i) = scale * g;
-    g = 0;
-    scale = 0;
-    if (i <= m) {
-      for (int k = i; k <= m; ++k) scale = scale + std::fabs(a(k, i));
-      if (std::fabs(scale) > tiny) {
-        for (int k = i; k <= m; ++k) a(k, i) = a(k, i) / scale;
-        T s = 0;
-        for (int k = i; k <= m; ++k) s = s + a(k, i) * a(k, i);
-        T f = a(i, i);
-        g = -sign_of(std::sqrt(s), f);
-        T h = f * g - s;
-        a(i, i) = f - g;
-        for (int j = l; j <= n; ++j) {
-          T t = 0;
-          for (int k = i; k <= m; ++k) t = t + a(k, i) * a(k, j);
-          tn[std::size_t(j)] = t / h;
-        }
-        for (int j = l; j <= n; ++j)
-          for (int k = i; k <= m; ++k) a(k, j) = a(k, j) + a(k, i) * tn[std::size_t(j)];
-        for (int k = i; k <= m; ++k) a(k, i) = scale * a(k, i);
-      }
-    }
-    W(i) = scale * g;
-    g = 0;
-    scale = 0;
-    if (i <= m && i != n) {
-      for (int k = l; k <= n; ++k) scale = scale + std::fabs(a(i, k));
-      if (std::fabs(scale) > tiny) {
-        for (int k = l; k <= n; ++k) a(i, k) = a(i, k) / scale;
-        T s = 0;
-        for (int k = l; k <= n; ++k) s = s + a(i, k) * a(i, k);
-        T f = a(i, l);
-        g = -sign_of(std::sqrt(s), f);
-        T h = f * g - s;
-        a(i, l) = f - g;
-        for (int k = l; k <= n; ++k) RV(k) = a(i, k) / h;
-        for (int j = l; j <= m; ++j) {
-          T t = 0;
-          for (int k = l; k <= n; ++k) t = t + a(j, k) * a(i, k);
-          tm[std::size_t(j)] = t;
-        }
-        for (int k = l; k <= n; ++k)
-          for (int j = l; j <= m; ++j) a(j, k) = a(j, k) + tm[std::size_t(j)] * RV(k);
-        for (int k = l; k <= n; ++k) a(i, k) = scale * a(i, k);
-      }
-    }
-  }
-  T anorm = 0;
-  for (int i = 1; i <= n; ++i) anorm = std::max(anorm, std::fabs(W(i)) + std::fabs(RV(i)));
-
-  // Right-hand transformations.
-  for (int i = n; i >= 1; --i) {
-    if (i < n) {
-      if (std::fabs(g) > tiny) {
-        for (int j = l; j <= n; ++j) v(j, i) = (a(i, j) / a(i, l)) / g;
-        for (int j = l; j <= n; ++j) {
-          T t = 0;
-          for (int k = l; k <= n; ++k) t = t + a(i, k) * v(k, j);
-          tn[std::size_t(j)] = t;
-        }
-        for (int j = l; j <= n; ++j)
-          for (int k = l; k <= n; ++k) v(k, j) = v(k, j) + v(k, i) * tn[std::size_t(j)];
-      }
-      for (int j = l; j <= n; ++j) {
-        v(i, j) = 0;
-        v(j, i) = 0;
-      }
-    }
-    v(i, i) = 1;
-    g = RV(i);
-    l = i;
-  }
-
-  // Left-hand transformations.
-  for (int i = std::min(m, n); i >= 1; --i) {
-    l = i + 1;
-    g = W(i);
-    for (int j = l; j <= n; ++j) a(i, j) = 0;
-    if (std::fabs(g) > tiny) {
-      g = T(1) / g;
-      for (int j = l; j <= n; ++j) {
-        T t = 0;
-        for (int k = l; k <= m; ++k) t = t + a(k, i) * a(k, j);
-        tn[std::size_t(j)] = (t / a(i, i)) * g;
-      }
-      for (int j = l; j <= n; ++j)
-        for (int k = i; k <= m; ++k) a(k, j) = a(k, j) + a(k, i) * tn[std::size_t(j)];
-      for (int k = i; k <= m; ++k) a(k, i) = a(k, i) * g;
-    } else {
-      for (int k = i; k <= m; ++k) a(k, i) = 0;
-    }
-    a(i, i) = a(i, i) + T(1);
-  }
-
-  // Diagonalisation of the bidiagonal form.
-  for (int k = n; k >= 1; --k) {
-    for (int its = 1; its <= max_svd_passes; ++its) {
-      int nm = 0;
-      for (l = k; l >= 1; --l) {
-        nm = l - 1;
-        // rv1(1) is always 0, so l = 1 ends the search (also when anorm is not finite).
-        if (std::fabs(RV(l)) + anorm == anorm || l == 1) break;
-        if (std::fabs(W(nm)) + anorm == anorm) {
-          T c = 0, s = 1;
-          for (int i = l; i <= k; ++i) {
-            T f = s * RV(i);
-            RV(i) = c * RV(i);
-            if (std::fabs(f) + anorm == anorm) break;
-            g = W(i);
-            T h = pythag(f, g);
-            W(i) = h;
-            h = T(1) / h;
-            c = g * h;
-            s = -f * h;
-            rotate(a, m, nm, i, c, s);
-          }
-          break;
-        }
-      }
-      T z = W(k);
-      if (l == k) {
-        if (z < T(0)) {
-          W(k) = -z;
-          for (int r = 1; r <= n; ++r) v(r, k) = -v(r, k);
-        }
-        break;
-      }
-      if (its == max_svd_passes) {
-        err_mathgen.set(conv_message);
-        return;
-      }
-      T x = W(l);
-      nm = k - 1;
-      T y = W(nm);
-      g = RV(nm);
-      T h = RV(k);
-      T f = ((y - z) * (y + z) + (g - h) * (g + h)) / (T(2) * h * y);
-      g = pythag(f, T(1));
-      f = ((x - z) * (x + z) + h * ((y / (f + sign_of(g, f))) - h)) / x;
-      T c = 1, s = 1;
-      for (int j = l; j <= nm; ++j) {
-        int i = j + 1;
-        g = RV(i);
-        y = W(i);
-        h = s * g;
-        g = c * g;
-        z = pythag(f, h);
-        RV(j) = z;
-        c = f / z;
-        s = h / z;
-        f = x * c + g * s;
-        g = -x * s + g * c;
-        h = y * s;
-        y = y * c;
-        rotate(v, n, j, i, c, s);
-        z = pythag(f, h);
-        W(j) = z;
-        if (std::fabs(z) > tiny) {
-          z = T(1) / z;
-          c = f * z;
-          s = h * z;
-        }
-        f = c * g + s * y;
-        x = -s * g + c * y;
-        rotate(a, m, j, i, c, s);
-      }
-      RV(l) = 0;
-      RV(k) = f;
-      W(k) = x;
-    }
-  }
+  GolubReinsch<T> gr(a, w, v);
+  gr.bidiagonalise();
+  gr.accumulate_right();
+  gr.accumulate_left();
+  if (!gr.diagonalise()) err_mathgen.set(conv_message);
 }
 
 template <class T>
