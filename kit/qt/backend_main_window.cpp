@@ -1,0 +1,519 @@
+// The backend's main window (menu bar, drawing area, text panes, status bar) and its text
+// child windows: what the program shows there, and the user's actions on them as messages.
+#include "kit/qt/backend.h"
+#include "kit/qt/backend_impl.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QImageReader>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QScrollBar>
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "kit/core/os.h"
+#include "kit/qt/painter.h"
+
+namespace kit::qt {
+
+namespace {
+
+// The drawing area of the main window: mouse messages in pixels.
+class Canvas : public QWidget {
+ public:
+  explicit Canvas(Backend& b) : backend_(b) { setMouseTracking(true); }
+  void mouse(MsgKind kind, QMouseEvent* e, int32_t code) { backend_.queue().post(mouse_message(kind, 0, e, code)); }
+  void mousePressEvent(QMouseEvent* e) override { mouse(MsgKind::MouseButDown, e, button_code(e->button())); }
+  void mouseReleaseEvent(QMouseEvent* e) override { mouse(MsgKind::MouseButUp, e, button_code(e->button())); }
+  void mouseMoveEvent(QMouseEvent* e) override { mouse(MsgKind::MouseMove, e, 0); }
+  void wheelEvent(QWheelEvent* e) override { backend_.queue().post(wheel_message(0, e)); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.drawImage(0, 0, picture);
+  }
+  // The retained picture: program drawing goes into it, paint events only copy it.
+  QImage picture;
+  void resizeEvent(QResizeEvent*) override {
+    Message m;
+    m.kind = MsgKind::Resize;
+    m.x = width();
+    m.y = height();
+    backend_.queue().post(m);
+  }
+
+ private:
+  Backend& backend_;
+};
+
+// A child window with a text editor: closing it is a close request with its handle, which
+// the program answers by closing the window.
+class TextWindow : public QPlainTextEdit {
+ public:
+  explicit TextWindow(Backend& b) : backend_(b) {}
+  int32_t handle = 0;
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    Message m;
+    m.kind = MsgKind::CloseRequest;
+    m.win = handle;
+    backend_.queue().post(m);
+  }
+
+ private:
+  Backend& backend_;
+};
+
+class MainWindow : public QMainWindow {
+ public:
+  explicit MainWindow(Backend& b) : backend_(b) {}
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    Message m;
+    m.kind = MsgKind::CloseRequest;
+    m.win = 0;
+    backend_.queue().post(m);
+  }
+
+ private:
+  Backend& backend_;
+};
+
+}  // namespace
+
+// --- main window ---------------------------------------------------------------------
+
+namespace {
+
+void add_entries(Backend::Impl& impl, QMenu* menu, QMenuBar* bar, const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& e : entries) {
+    if (e.kind == MenuEntry::Kind::Separator) {
+      if (menu) menu->addSeparator();
+      continue;
+    }
+    if (e.kind == MenuEntry::Kind::Popup) {
+      QMenu* sub = menu ? menu->addMenu(qs(e.text)) : bar->addMenu(qs(e.text));
+      if (e.command != 0) impl.actions[e.command] = sub->menuAction();
+      add_entries(impl, sub, nullptr, e.children);
+      continue;
+    }
+    QAction* a = menu ? menu->addAction(qs(e.text)) : bar->addAction(qs(e.text));
+    // Only toggle commands (written with checked=) show a check box; the program can make
+    // any other one a toggle by checking it.
+    a->setCheckable(e.toggle);
+    a->setChecked(e.toggle && e.checked);
+    a->setEnabled(e.enabled);
+    int32_t cmd = e.command;
+    Backend* b = &impl.b;
+    QObject::connect(a, &QAction::triggered, [b, a, cmd] {
+      // Check marks are the program's to set: undo Qt's own toggle.
+      if (a->isCheckable()) a->setChecked(!a->isChecked());
+      Message m;
+      m.kind = MsgKind::MenuSelect;
+      m.value1 = cmd;
+      b->queue().post(m);
+    });
+    impl.actions[cmd] = a;
+  }
+}
+
+// Builds resource menu `menu` afresh in the main window's menu bar, with the menu help of
+// its entries in the first status-bar part.
+void install_main_menu(Backend& b, Backend::Impl& impl, int32_t menu) {
+  auto it = b.resources().menus.find(menu);
+  if (it == b.resources().menus.end()) usage_error("menu " + std::to_string(menu) + " is not in the resources");
+  QMenuBar* bar = impl.main->menuBar();
+  add_entries(impl, nullptr, bar, it->second.entries);
+  impl.main_menu = menu;
+  // Menu help: the string-table text of the entry under the pointer, in the status bar.
+  Backend::Impl* im = &impl;
+  for (auto& [cmd, action] : impl.actions) {
+    if (action->property("kit_toolbar_only").toBool()) continue;
+    auto text = b.resources().strings.find(cmd);
+    if (text == b.resources().strings.end()) continue;
+    const std::string help = text->second;
+    QObject::connect(action, &QAction::hovered, [im, help] {
+      if (!im->status_labels.empty()) im->status_labels.front()->setText(qs(help));
+      else if (im->main) im->main->statusBar()->showMessage(qs(help));
+    });
+  }
+  // A menu closed: the first part shows the program's text again.
+  for (QMenu* m : bar->findChildren<QMenu*>())
+    QObject::connect(m, &QMenu::aboutToHide, [im] {
+      if (!im->status_labels.empty() && !im->status_texts.empty())
+        im->status_labels.front()->setText(im->status_texts.front());
+      else if (im->main) im->main->statusBar()->clearMessage();
+    });
+}
+
+}  // namespace
+
+void Backend::open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height,
+                               int32_t content_dialog) {
+  if (impl_->main) usage_error("the main window is already open");
+  impl_->main = new MainWindow(*this);
+  impl_->main->setWindowTitle(qs(title));
+  impl_->canvas = new Canvas(*this);
+  impl_->canvas_picture = &static_cast<Canvas*>(impl_->canvas)->picture;
+  impl_->splitter = new QSplitter(Qt::Vertical);
+  if (content_dialog != 0) {
+    // The dialog is the window's content: its push buttons and fields report as in any
+    // dialog (with its number), and the drawing area stays out of sight.
+    auto* host = new QWidget;
+    impl_->splitter->addWidget(host);
+    impl_->load(content_dialog, host);
+    impl_->dialogs[content_dialog].visible = true;
+    impl_->main_content = content_dialog;
+    impl_->canvas->hide();
+  }
+  impl_->splitter->addWidget(impl_->canvas);
+  impl_->main->setCentralWidget(impl_->splitter);
+  if (menu != 0) install_main_menu(*this, *impl_, menu);
+  impl_->main->resize(width > 0 ? width : 800, height > 0 ? height : 600);
+  impl_->main->show();
+  impl_->activate(impl_->main);
+}
+
+bool Backend::main_window_open() const { return impl_->main != nullptr; }
+
+void Backend::put_main_menu(int32_t menu) {
+  if (!impl_->main) usage_error("the main window is not open");
+  if (menu != 0 && !resources().menus.count(menu))
+    usage_error("menu " + std::to_string(menu) + " is not in the resources");
+  // The old bar goes with its entries; buttons of toolbars keep only their own actions.
+  for (auto it = impl_->actions.begin(); it != impl_->actions.end();)
+    if (it->second->property("kit_toolbar_only").toBool()) ++it;
+    else it = impl_->actions.erase(it);
+  if (QMenuBar* old = impl_->main->menuBar()) {
+    impl_->main->setMenuWidget(nullptr);
+    delete old;
+  }
+  impl_->main_menu = 0;
+  if (menu != 0) install_main_menu(*this, *impl_, menu);
+  log().add("main_menu", std::to_string(menu));
+}
+
+int32_t Backend::main_menu() const { return impl_->main ? impl_->main_menu : 0; }
+
+void Backend::place_main_window(int32_t left, int32_t top, bool on_top) {
+  if (!impl_->main) usage_error("the main window is not open");
+  impl_->main->move(left, top);
+  if (impl_->main->testAttribute(Qt::WA_WState_Created) &&
+      impl_->main->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on_top)
+    return;
+  impl_->main->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
+  impl_->main->show();  // changing a flag hides the window
+}
+
+std::pair<int32_t, int32_t> Backend::main_window_position() const {
+  if (!impl_->main) usage_error("the main window is not open");
+  const QPoint p = impl_->main->frameGeometry().topLeft();
+  return {p.x(), p.y()};
+}
+
+bool Backend::main_window_on_top() const {
+  return impl_->main && impl_->main->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+int32_t Backend::main_content_dialog() const { return impl_->main_content; }
+
+void Backend::show_picture(const gfx::DrawList& list) {
+  if (!impl_->canvas) usage_error("the main window is not open");
+  auto* canvas = static_cast<Canvas*>(impl_->canvas);
+  int w = std::max(1, canvas->width()), h = std::max(1, canvas->height());
+  replay(list, canvas->picture, w, h);
+  canvas->update();
+}
+
+gfx::Rgba Backend::window_picture() const {
+  if (!impl_->canvas) usage_error("the main window is not open");
+  return picture_of(static_cast<Canvas*>(impl_->canvas)->picture);
+}
+
+std::pair<int32_t, int32_t> Backend::drawing_area_size() const {
+  if (!impl_->canvas) usage_error("the main window is not open");
+  return {impl_->canvas->width(), impl_->canvas->height()};
+}
+
+void Backend::close_main_window() {
+  if (impl_->main_content != 0) {
+    impl_->dialogs.erase(impl_->main_content);  // its widgets go with the window
+    impl_->main_content = 0;
+  }
+  delete impl_->main;
+  impl_->main = nullptr;
+  impl_->canvas = nullptr;
+  impl_->canvas_picture = nullptr;
+  impl_->splitter = nullptr;
+  impl_->panes.clear();
+  impl_->pane_follows.clear();
+  impl_->pane_pending.clear();
+  impl_->status_texts.clear();
+  impl_->actions.clear();
+  impl_->toolbar_actions.clear();
+  impl_->status_labels.clear();
+  impl_->main_menu = 0;
+}
+
+void Backend::set_window_title(const std::string& title) {
+  if (impl_->main) impl_->main->setWindowTitle(qs(title));
+}
+
+std::string Backend::window_title() const { return impl_->main ? ss(impl_->main->windowTitle()) : std::string(); }
+
+namespace {
+QAction* action_of(Backend::Impl& impl, int32_t command) {
+  auto it = impl.actions.find(command);
+  if (it == impl.actions.end()) usage_error("the menu has no command " + std::to_string(command));
+  return it->second;
+}
+}  // namespace
+
+void Backend::menu_set_checked(int32_t command, bool on) {
+  QAction* a = action_of(*impl_, command);
+  if (on) a->setCheckable(true);
+  a->setChecked(on);
+}
+bool Backend::menu_checkable(int32_t command) const { return action_of(*impl_, command)->isCheckable(); }
+bool Backend::menu_checked(int32_t command) const { return action_of(*impl_, command)->isChecked(); }
+void Backend::menu_set_enabled(int32_t command, bool on) { action_of(*impl_, command)->setEnabled(on); }
+bool Backend::menu_enabled(int32_t command) const { return action_of(*impl_, command)->isEnabled(); }
+void Backend::menu_set_text(int32_t command, const std::string& text) { action_of(*impl_, command)->setText(qs(text)); }
+std::string Backend::menu_text(int32_t command) const { return ss(action_of(*impl_, command)->text()); }
+
+void Backend::menu_insert(int32_t after, int32_t command, const std::string& text) {
+  QAction* ref = action_of(*impl_, after);
+  if (impl_->actions.count(command)) usage_error("the menu already has command " + std::to_string(command));
+  QWidget* owner = ref->associatedObjects().isEmpty() ? nullptr : qobject_cast<QWidget*>(ref->associatedObjects().first());
+  if (!owner) usage_error("command " + std::to_string(after) + " is in no menu");
+  auto entries = ref->associatedObjects();
+  QAction* a = new QAction(qs(text), owner);
+  Backend* b = this;
+  QObject::connect(a, &QAction::triggered, [b, a, command] {
+    if (a->isCheckable()) a->setChecked(!a->isChecked());
+    Message m;
+    m.kind = MsgKind::MenuSelect;
+    m.value1 = command;
+    b->queue().post(m);
+  });
+  QList<QAction*> list = owner->actions();
+  int i = static_cast<int>(list.indexOf(ref));
+  QAction* before = i + 1 < list.size() ? list[i + 1] : nullptr;
+  owner->insertAction(before, a);
+  impl_->actions[command] = a;
+}
+
+void Backend::split_panes(int32_t count) {
+  if (!impl_->main) usage_error("the main window is not open");
+  for (auto* p : impl_->panes) delete p;
+  impl_->panes.clear();
+  impl_->pane_follows.assign(static_cast<std::size_t>(count), true);
+  impl_->pane_pending.assign(static_cast<std::size_t>(count), QString());
+  for (int32_t i = 0; i < count; ++i) {
+    auto* t = new QPlainTextEdit;
+    t->setReadOnly(true);
+    impl_->splitter->addWidget(t);
+    impl_->panes.push_back(t);
+    // The user's scrolling decides whether the pane follows its end; a resize that changes
+    // the range keeps a following pane at its end.
+    QScrollBar* bar = t->verticalScrollBar();
+    const auto k = static_cast<std::size_t>(i);
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, [this, bar, k](int) {
+      // The action moves the slider after this signal: look once it has.
+      QTimer::singleShot(0, bar, [this, bar, k] {
+        if (k < impl_->pane_follows.size()) impl_->pane_follows[k] = bar->value() >= bar->maximum();
+      });
+    });
+    QObject::connect(bar, &QAbstractSlider::rangeChanged, [this, bar, k](int, int max) {
+      if (k < impl_->pane_follows.size() && impl_->pane_follows[k]) bar->setValue(max);
+    });
+  }
+}
+
+void Backend::pane_append(int32_t pane, const std::string& text) {
+  if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
+    usage_error("the main window has no text pane " + std::to_string(pane));
+  QString& pending = impl_->pane_pending[static_cast<std::size_t>(pane - 1)];
+  if (!pending.isNull()) pending += '\n';
+  pending += qs(text);
+  if (pending.isNull()) pending = QString("");  // an empty line is a line too
+}
+
+void Backend::Impl::flush_panes() {
+  for (std::size_t k = 0; k < pane_pending.size() && k < panes.size(); ++k) {
+    if (pane_pending[k].isNull()) continue;
+    QPlainTextEdit* t = panes[k];
+    t->appendPlainText(pane_pending[k]);
+    pane_pending[k] = QString();
+    if (pane_follows[k]) t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  }
+}
+
+void Backend::scroll_pane(int32_t pane, int32_t lines) {
+  if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
+    usage_error("the main window has no text pane " + std::to_string(pane));
+  impl_->flush_panes();
+  QScrollBar* bar = impl_->panes[static_cast<std::size_t>(pane - 1)]->verticalScrollBar();
+  const auto action = lines < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
+  for (int32_t k = 0; k < std::min(std::abs(lines), bar->maximum() + 1); ++k) bar->triggerAction(action);
+  pump();
+}
+
+void Backend::resize_main_window(int32_t width, int32_t height) {
+  if (!impl_->main) usage_error("the main window is not open");
+  impl_->main->resize(width, height);
+  pump();
+}
+
+bool Backend::pane_follows(int32_t pane) const {
+  if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
+    usage_error("the main window has no text pane " + std::to_string(pane));
+  impl_->flush_panes();
+  const auto k = static_cast<std::size_t>(pane - 1);
+  const QScrollBar* bar = impl_->panes[k]->verticalScrollBar();
+  return impl_->pane_follows[k] && bar->value() == bar->maximum();
+}
+
+std::string Backend::pane_text(int32_t pane) const {
+  if (pane < 1 || pane > static_cast<int32_t>(impl_->panes.size()))
+    usage_error("the main window has no text pane " + std::to_string(pane));
+  impl_->flush_panes();
+  return ss(impl_->panes[static_cast<std::size_t>(pane - 1)]->toPlainText());
+}
+
+void Backend::status_parts(const std::vector<int32_t>& widths) {
+  if (!impl_->main) usage_error("the main window is not open");
+  QStatusBar* bar = impl_->main->statusBar();
+  for (auto* l : impl_->status_labels) delete l;
+  impl_->status_labels.clear();
+  impl_->status_texts.assign(widths.size(), QString());
+  impl_->status_widths = widths;
+  for (int32_t w : widths) {
+    auto* l = new QLabel;
+    bar->addWidget(l, std::max(1, w / 100));
+    impl_->status_labels.push_back(l);
+  }
+}
+
+void Backend::status_text(int32_t part, const std::string& text) {
+  if (part < 1 || part > static_cast<int32_t>(impl_->status_labels.size()))
+    usage_error("the status bar has no part " + std::to_string(part));
+  impl_->status_texts[static_cast<std::size_t>(part - 1)] = qs(text);
+  impl_->status_labels[static_cast<std::size_t>(part - 1)]->setText(qs(text));
+}
+
+std::string Backend::status_text(int32_t part) const {
+  if (part < 1 || part > static_cast<int32_t>(impl_->status_labels.size()))
+    usage_error("the status bar has no part " + std::to_string(part));
+  return ss(impl_->status_labels[static_cast<std::size_t>(part - 1)]->text());
+}
+
+// --- child windows -------------------------------------------------------------------
+
+int32_t Backend::open_child(const std::string& title, int32_t height, bool read_only) {
+  auto* t = new TextWindow(*this);
+  // Listings are laid out in columns: a fixed-pitch font keeps them, and long lines scroll
+  // instead of wrapping.
+  t->setFont(QFont("DejaVu Sans Mono", 9));
+  t->setLineWrapMode(QPlainTextEdit::NoWrap);
+  t->setWindowTitle(qs(title));
+  t->setReadOnly(read_only);
+  t->resize(600, height > 0 ? height : 400);
+  t->show();
+  int32_t handle = impl_->next_child++;
+  t->handle = handle;
+  impl_->children[handle] = t;
+  log_.add("window", "open " + title);
+  return handle;
+}
+
+namespace {
+QPlainTextEdit* child_of(Backend::Impl& impl, int32_t handle) {
+  auto it = impl.children.find(handle);
+  if (it == impl.children.end()) usage_error("no child window " + std::to_string(handle));
+  return it->second;
+}
+}  // namespace
+
+void Backend::close_child(int32_t handle) {
+  QPlainTextEdit* t = child_of(*impl_, handle);
+  log_.add("window", "close " + ss(t->windowTitle()));
+  impl_->children.erase(handle);
+  delete t;
+}
+
+bool Backend::child_open(int32_t handle) const { return impl_->children.count(handle) != 0; }
+
+void Backend::child_insert(int32_t handle, int64_t position, const std::string& text) {
+  QPlainTextEdit* t = child_of(*impl_, handle);
+  QTextCursor c(t->document());
+  c.setPosition(static_cast<int>(std::clamp<int64_t>(position - 1, 0, t->document()->characterCount() - 1)));
+  // The editor keeps line breaks as one character; CR LF pairs become one break.
+  std::string clean;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) clean += text[i];
+  c.insertText(qs(clean));
+}
+
+int64_t Backend::child_length(int32_t handle) const {
+  return child_of(*impl_, handle)->document()->characterCount() - 1;
+}
+
+bool Backend::child_shows_columns(int32_t handle) const {
+  const QPlainTextEdit* t = child_of(*impl_, handle);
+  return QFontInfo(t->font()).fixedPitch() && t->lineWrapMode() == QPlainTextEdit::NoWrap;
+}
+
+std::string Backend::child_text(int32_t handle) const { return ss(child_of(*impl_, handle)->toPlainText()); }
+
+int32_t Backend::open_editor_window(const std::string& path, const std::string& title) {
+  QFile f(qs(path));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  int32_t h = open_child(title.empty() ? path : title, 0, false);
+  child_of(*impl_, h)->setPlainText(QString::fromUtf8(f.readAll()));
+  log_.add("editor", path);
+  return h;
+}
+
+}  // namespace kit::qt
