@@ -6,6 +6,7 @@
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/processing/processing.h"
 #include "classic_plot/processing/x_space.h"
@@ -82,6 +83,7 @@ void bind_program_services() {
   s.read_reflections_file.bind(read_reflections_file);
   bind_drawing_services();
   bind_profile_services();
+  bind_plot_file_services();
   bind_dialog_services();
   bind_processing_services();
   bind_launch_services();
