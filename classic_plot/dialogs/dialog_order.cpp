@@ -70,6 +70,7 @@ int32_t open_dialog(Dialog& d) {
   it::DialogPlacement at;
   at.width = d.width;
   at.height = d.height;
+  at.x = d.x, at.y = d.y;
   at.parent = d.parent;
   const int32_t result = it::dialog_box(d.items, d.title, at, false, p.dialog_box_font);
   for (const Default& def : d.defaults)

@@ -55,6 +55,7 @@ struct Dialog {
   std::string title;
   int32_t width = 0;
   int32_t height = 0;              // 0: fitted to the items
+  double x = 0, y = 0;             // screen fractions of the top-left corner (0: the kit's place)
   int32_t parent = 0;              // the owner window (0: the kit's)
   std::vector<Default> defaults;   // emptied fields get these before anything is read
   bool* first_call = nullptr;      // built once: filled only while the switch is true

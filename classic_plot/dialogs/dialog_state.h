@@ -40,8 +40,9 @@ struct Dialog_state {
   std::string p1_title = "Enter p1 coefficient:";
   // The instrument-resolution boxes (built once; the resolution-file box keeps the labels of
   // the form it was first opened for).
-  Items caglioti, irf_hg_hl, irf_range;
-  bool first_caglioti = true, first_irf_hg_hl = true, first_irf_range = true;
+  Items caglioti, irf_hg_hl, irf_range, diffractometer, u_v_w;
+  bool first_caglioti = true, first_irf_hg_hl = true, first_irf_range = true, first_diffractometer = true,
+       first_u_v_w = true;
   // The save-column boxes: kept while the item count stays the same.
   Items columns_xyn, columns_xyy;
   // The marker type of the last accepted marker dialog (kept when no button is selected).

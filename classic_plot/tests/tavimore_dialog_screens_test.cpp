@@ -96,6 +96,8 @@ TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
       {"caglioti", "click 16", [] { float a = 10, b = 150; tvm::dialog_box_caglioti_params(a, b); }},
       {"irf_hg_hl", "click 21", [] { float a = 10, b = 150; tvm::dialog_box_irf_hg_hl(a, b, 1); }},
       {"cwl_parameters", "click 77", [&p] { p.npeak = 3; tvm::cwl_dialog_box_pelvora_parameters(); }},
+      {"diffractometer", "click 12", [] { tvm::dialog_box_diffractometer(); }},
+      {"u_v_w", "click 12", [] { tvm::dialog_box_u_v_w(); }},
       {"irf_range", "click 7", [] { float a = 10, b = 150; tvm::dialog_box_irf_ireso_4(a, b); }},
   };
   for (const Dialog& d : dialogs) {

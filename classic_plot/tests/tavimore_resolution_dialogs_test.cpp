@@ -147,4 +147,69 @@ TEST_F(ResolutionDialogs, ResolutionFileDialogKeepsItsFirstFormAndReadsSixValues
   for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(got[k], static_cast<float>(k + 1)) << k;
 }
 
+// The preset box: items 2-9 are the eight presets, 11 OK, 12 Cancel; the U, V, W, Z box has
+// its fields at 4, 6, 8, 10 and OK at 11.
+TEST_F(ResolutionDialogs, PresetsStoreTheirWidthsAndCodeForTheCurrentPattern) {
+  p.my_diffracto.allocate({{{1, 3}}});
+  p.num_file_on_screen = 2;
+  tvm::Cw_diffraction_pv& fit = tvm::cw_diffraction_pv();
+  struct Case {
+    int32_t code;
+    float u, v, w;
+  };
+  const Case cases[] = {{1, 0.008f, -0.008f, 0.009f}, {2, 0.015f, -0.01f, 0.008f},  {3, 0, 0, 0.002f},
+                        {4, 0.113f, -0.208f, 0.223f}, {5, 0.81f, -0.28f, 0.08f},    {6, 0.306f, -0.468f, 0.236f},
+                        {7, 0.086f, -0.229f, 0.254f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    it::play_script("click " + std::to_string(c.code + 1) + "\nclick 11\n");
+    tvm::dialog_box_diffractometer();
+    EXPECT_TRUE(it::script_finished());
+    EXPECT_EQ(p.my_diffracto(2), c.code);
+    EXPECT_FLOAT_EQ(fit.vs.pv[3], c.u);
+    EXPECT_FLOAT_EQ(fit.vs.pv[4], c.v);
+    EXPECT_FLOAT_EQ(fit.vs.pv[5], c.w);
+  }
+  EXPECT_EQ(p.my_diffracto(1), 0);
+  // Only one preset is ever selected, whichever group of the box it sits in.
+  int32_t selected = 0;
+  for (std::size_t k = 1; k <= 8; ++k) selected += st.diffractometer[k].number;
+  EXPECT_EQ(selected, 1);
+  // The stored value and the label agree for the second preset.
+  EXPECT_NE(st.diffractometer[2].label.find("U=0.015;"), std::string::npos);
+
+  // Cancel leaves no preset.
+  it::play_script("click 12\n");
+  tvm::dialog_box_diffractometer();
+  EXPECT_EQ(p.my_diffracto(2), 0);
+}
+
+TEST_F(ResolutionDialogs, OwnValuesGoThroughTheUVWZBoxAndItsCancelLeavesNoPreset) {
+  p.my_diffracto.allocate({{{1, 1}}});
+  p.num_file_on_screen = 1;
+  p.log_file = true;
+  tvm::Cw_diffraction_pv& fit = tvm::cw_diffraction_pv();
+  it::play_script("click 9\nclick 11\ntype 4 \"0.02\"\ntype 6 \"-0.01\"\ntype 10 \"0.001\"\nclick 11\n");
+  tvm::dialog_box_diffractometer();
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(p.my_diffracto(1), 8);
+  EXPECT_FLOAT_EQ(fit.vs.pv[3], 0.02f);
+  EXPECT_FLOAT_EQ(fit.vs.pv[5], 0.0f);  // one value set: W stays 0
+  EXPECT_FLOAT_EQ(fit.vs.pv[6], 0.001f);
+  EXPECT_FLOAT_EQ(p.my_Z, 0.001f);
+  const std::string log = it::text_window_contents(p.log_file_window);
+  EXPECT_NE(log.find(" => diffractometer:   other diffractometer (enter your own U,V,W values)"), std::string::npos);
+  EXPECT_NE(log.find("                 U:   0.02000"), std::string::npos);
+
+  // All four at zero: W becomes 0.05. Then the U, V, W, Z box cancelled: no preset.
+  it::play_script("click 11\ntype 4 \"\"\ntype 6 \"\"\ntype 10 \"\"\nclick 11\n");
+  tvm::dialog_box_diffractometer();
+  EXPECT_FLOAT_EQ(fit.vs.pv[5], 0.05f);
+  EXPECT_EQ(p.my_diffracto(1), 8);
+  it::play_script("click 11\nclick 12\n");
+  tvm::dialog_box_diffractometer();
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(p.my_diffracto(1), 0);
+}
+
 }  // namespace
