@@ -1,12 +1,15 @@
 // The curves of a finished constant-wavelength fit as patterns of the plot: observed,
 // each peak alone, calculated, difference and the peak marks, each slot also written as a
-// plot file (tvm_fit.dom, peak_k.xy, tvm_fit.cal, obs_calc.xy, peaks.xy).
+// plot file (tvm_fit.dom, peak_k.xy, tvm_fit.cal, obs_calc.xy, peaks.xy); and the same
+// curves of a fit in progress, without files.
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/shell/os_services.h"
+#include "classic_plot/shell/services.h"
 #include "classic_plot/shell/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
@@ -25,6 +28,11 @@ constexpr Curve_style observed_style{255, 4, 1.5f, 0};
 constexpr Curve_style line_style{0, 1, 0.0f, 1};
 constexpr Curve_style difference_style{16711680, 1, 0.0f, 1};
 constexpr Curve_style marks_style{32768, 8, 2.5f, 0};
+
+float peak_position(int32_t k) {
+  const Cw_diffraction_pv& s = cw_diffraction_pv();
+  return s.vs.pv[static_cast<std::size_t>(s.n_ba + 10 + 4 * (k - 1) - 1)];
+}
 
 std::string point(float x, float y) { return fio::line("(2(2x,f12.5))", x, y) + "\n"; }
 
@@ -149,6 +157,46 @@ void cwl_fit_final_plot(int32_t n_fit_points, int32_t& failure) {
     p.modif_pattern_color = p.modif_pattern_marker = p.modif_pattern_style = p.modif_pattern_pen_width = true;
   }
   p.nb_pattern_to_plot = p.Npat;
+}
+
+void plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
+              std::span<const float> ycalc) {
+  Tavimore_params& p = tavimore_params();
+  Cwl_fit_state& st = cwl_fit_state();
+  n = std::min({n, static_cast<int32_t>(x.size()), static_cast<int32_t>(yobs.size()),
+                static_cast<int32_t>(ycalc.size()), p.X.extent(1)});
+  if (n < 1 || p.X.extent(2) < 4) return;
+  // A fit's first cycle starts its own observed range, so that its offsets do not follow
+  // the fits plotted before it.
+  if (cycle == 1) st.Yobs_mini = 1.0e9f, st.Yobs_maxi = -1.0e9f;
+  for (int32_t i = 1; i <= n; ++i) {
+    p.Y(i, 1) = yobs[i - 1], p.Y(i, 2) = ycalc[i - 1];
+    st.Yobs_mini = std::min(st.Yobs_mini, yobs[i - 1]);
+    st.Yobs_maxi = std::max(st.Yobs_maxi, yobs[i - 1]);
+  }
+  p.Y_delta = st.Yobs_maxi - st.Yobs_mini;
+  for (int32_t i = 1; i <= n; ++i) p.Y(i, 3) = p.Y(i, 1) - p.Y(i, 2) + st.Yobs_mini - 0.2f * p.Y_delta;
+  const int32_t npeak = std::min(p.npeak, p.X.extent(1));
+  for (int32_t k = 1; k <= npeak; ++k) {
+    const float at = peak_position(k);
+    if (!inside(at)) continue;
+    p.X(k, 4) = at, p.Y(k, 4) = st.Yobs_mini - 0.1f * p.Y_delta;
+  }
+  p.tmp_file_name = fio::trim(fio::line("(a,i2)", "Profile fitting: cycle #", cycle));
+  if (cycle == 1) {
+    for (int32_t i = 1; i <= n; ++i) p.X(i, 1) = p.X(i, 2) = p.X(i, 3) = x[i - 1];
+    set_slot(1, "Yobs", n, observed_style);
+    set_slot(2, "Ycalc", n, line_style);
+    set_slot(3, "Yobs-Ycalc", n, difference_style);
+    set_slot(4, "peaks positions", p.npeak, marks_style);
+    p.Npat = 4;
+    p.modif_pattern_color = p.modif_pattern_marker = p.modif_pattern_style = p.modif_pattern_pen_width = true;
+    p.nb_pattern_to_plot = 4;
+  }
+  p.zoom = p.focus = false;
+  p.powder_toolbar_enabled = true;
+  init_grad();
+  services().dessin();
 }
 
 }  // namespace tvm

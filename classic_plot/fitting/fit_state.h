@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ void cwl_plv_output_window(float fit_result_chi2, int32_t n_fit_points);
 // The fit's curves into the pattern slots and the plot files (the failure flag 0: with the
 // calculated and difference curves).
 void cwl_fit_final_plot(int32_t n_fit_points, int32_t& failure);
+// The curves of a fit in progress at a cycle into slots 1-4 (observed, calculated,
+// difference, peak marks) and a redraw; cycle 1 also sets the abscissae, titles and styles.
+void plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
+              std::span<const float> ycalc);
 // The starting-parameter box of a mouse-selected fit: leaves pelvora_calcul, add_peaks and
 // load_irf_file and the accepted values in the fit's vector.
 void cwl_dialog_box_pelvora_parameters();

@@ -1027,5 +1027,41 @@ TEST_F(CwlFinalPlot, PeaksAtTheRangeLimitsAreNotMarked) {
   EXPECT_EQ(lines_of(dir.read("peaks.xy")).size(), 2u);
 }
 
+TEST_F(CwlFinalPlot, AFitInProgressFillsFourSlotsAndRedraws) {
+  start_store(15, 1000);
+  tvm::Tavimore_params& p = store();
+  tvm::Cw_diffraction_pv& s = model();
+  s.n_ba = 2, s.ain = 28.0f, s.afin = 32.0f;
+  p.npeak = 2;
+  pv(12) = 29.0f, pv(16) = 32.0f;  // the second peak at afin is not marked
+  p.X(2, 4) = -7.0f;
+  int32_t redraws = 0;
+  tvm::services().dessin.bind([&] { ++redraws; });
+  const std::vector<float> x = {28, 29, 30, 31, 32}, yobs = {100, 350, 600, 350, 100}, ycalc = {100, 340, 610, 350, 100};
+  tvm::plot_fit(1, 5, x, yobs, ycalc);
+  EXPECT_EQ(p.Npat, 4);
+  EXPECT_EQ(p.nb_pattern_to_plot, 4);
+  const char* titles[4] = {"Yobs", "Ycalc", "Yobs-Ycalc", "peaks positions"};
+  for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(p.data_file(k).title.trim(), titles[k - 1]);
+  EXPECT_EQ(p.nombre_de_points(4), 2);
+  EXPECT_FLOAT_EQ(p.X(3, 2), 30.0f);
+  EXPECT_FLOAT_EQ(p.Y(3, 3), -10.0f) << "600 - 610 + 100 - 0.2 x 500";
+  EXPECT_FLOAT_EQ(p.X(1, 4), 29.0f);
+  EXPECT_FLOAT_EQ(p.Y(1, 4), 50.0f);
+  EXPECT_FLOAT_EQ(p.X(2, 4), -7.0f);
+  EXPECT_EQ(p.pattern(2).style, 1);
+  EXPECT_EQ(p.tmp_file_name.trim(), "Profile fitting: cycle # 1");
+  EXPECT_TRUE(p.modif_pattern_color);
+  EXPECT_EQ(redraws, 1);
+  // A later cycle: new ordinates on the abscissae of the first.
+  p.data_file(2).title = "kept";
+  const std::vector<float> later = {0, 0, 0, 0, 0}, calc2 = {101, 351, 601, 351, 101};
+  tvm::plot_fit(12, 5, later, yobs, calc2);
+  EXPECT_FLOAT_EQ(p.X(3, 2), 30.0f);
+  EXPECT_FLOAT_EQ(p.Y(3, 2), 601.0f);
+  EXPECT_EQ(p.data_file(2).title.trim(), "kept");
+  EXPECT_EQ(p.tmp_file_name.trim(), "Profile fitting: cycle #12");
+}
+
 }  // namespace
 }  // namespace tvm_test
