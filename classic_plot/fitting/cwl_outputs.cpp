@@ -112,9 +112,7 @@ void cwl_output_files(int32_t n_fit_points, const std::vector<float>& xx, const 
   s.itype = data_format;
   write_whole(s.filecode.trim() + "_PF.new", refined_input_file(s, fit_result_chi2));
   s.itype = itype;
-  const std::string name = tavimore_params().fit_file_name.trim();
-  const std::string plv = name.rfind('.') == std::string::npos ? "tvm_PF.PLV" : cwl_file_stem(name) + "_PF.PLV";
-  write_whole(plv, profile_file(s, n_fit_points, xx, fobs, fcalc));
+  write_whole(cwl_profile_file_name(tavimore_params().fit_file_name.trim()), profile_file(s, n_fit_points, xx, fobs, fcalc));
 }
 
 }  // namespace tvm

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/front_items/drawing.h"
+
 namespace tvm {
 
 // One result file of a job: its name and its whole content (what was there when the job
@@ -42,8 +44,31 @@ Cwl_fit_state& cwl_fit_state();
 // Most peaks for which a job computes and plots the per-peak sub-profiles.
 inline constexpr int32_t max_sub_profile_peaks = 15;
 
+// What the mouse selection keeps between clicks: the background line, the pixel positions
+// of its marks, and how many peaks of the list have had their picks converted to starting
+// values (so that a pass after "Add peak(s)" converts only its own peaks).
+struct Cwl_selection_state {
+  float slope = 0, intercept = 0;
+  float first_pixel_x = 0, first_pixel_y = 0, half_pixel_x = 0, half_pixel_y = 0, mirror_pixel_x = 0, bar_base = 0;
+  int32_t converted = 0;
+  void reset() { *this = Cwl_selection_state{}; }
+};
+Cwl_selection_state& cwl_selection_state();
+
 // Stem of a job's output names: the data file's name up to its last "." ("tvm" without).
 std::string cwl_file_stem(const std::string& fit_file_name);
+
+// The fitted profile file of a data file: stem_PF.PLV, or tvm_PF.PLV for a name without ".".
+std::string cwl_profile_file_name(const std::string& fit_file_name);
+
+// The mouse procedure of the selection (two background clicks, then the top and the half
+// width of each peak; a right click ends it) and the fitting command it leads to: blank for
+// the usual command, "fit_auto_single_peak" for the automatic fit without the box.
+int32_t cwl_pelvora_proc(const kit::items::MouseEvent& event);
+void cwl_pelvora_procedure(const std::string& argument);
+// The automatic fit of the one peak (text blank or "CMD") or Ka doublet ("CU", "MO", "CO",
+// "FE", or "CMD_" and those) in the displayed range of the current pattern.
+void fit_single_peak_procedure(const std::string& text);
 
 // Reads the fitting input file the user chooses (.PIK or .NEW) and runs each of its jobs;
 // failure is set to 1 by a job that gives no result.

@@ -101,6 +101,9 @@ void bind_program_services() {
   s.lecture_fichier_plv.bind(lecture_fichier_plv);
   s.cwl_fit_final_plot.bind(cwl_fit_final_plot);
   s.cwl_dialog_box_pelvora_parameters.bind(cwl_dialog_box_pelvora_parameters);
+  s.cwl_pelvora_proc.bind(cwl_pelvora_proc);
+  s.cwl_pelvora_procedure.bind(cwl_pelvora_procedure);
+  s.fit_single_peak_procedure.bind(fit_single_peak_procedure);
 }
 
 std::vector<std::string> stand_ins_bound() {

@@ -1,0 +1,435 @@
+// The constant-wavelength fit as the user runs it: clicks on the plot window go through
+// the mouse procedure into starting values, the fitting command loops on its box and the
+// resolution file, the automatic single-peak fit cuts and restores the pattern, and a whole
+// mouse-selected doublet fit is checked against scipy.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/shell/start.h"
+#include "classic_plot/tests/tavimore_pattern_test_support.h"
+#include "kit/front_items/drawing.h"
+
+namespace tvm_test {
+namespace {
+
+class CwlProcedure : public PatternLoading {
+ protected:
+  void SetUp() override {
+    PatternLoading::SetUp();
+    tvm::cw_diffraction_pv().reset();
+    tvm::cwl_fit_state().reset();
+    tvm::cwl_selection_state().reset();
+    tvm::Tavimore_params& p = store();
+    p.run_Tavimore_by_command_line = true;
+    tvm::rw_main();
+    p.data_2theta = true;
+    p.eps = 1.0e-6f;
+  }
+  // The plot's frame and mapping over x0..x1, y0..y1.
+  void frame(float x0, float x1, float y0, float y1) {
+    tvm::Tavimore_params& p = store();
+    p.cadre.largeur = 0.7f, p.cadre.gauche = 0.15f, p.cadre.droite = 0.85f;
+    p.zoom_Xmin = x0, p.zoom_Xmax = x1, p.zoom_Ymin = y0, p.zoom_Ymax = y1;
+    tvm::new_graduations();
+  }
+  // The event of a mouse button or move at the data point (x, y), through the window's pixels.
+  static kit::items::MouseEvent at(int32_t code, float x, float y) {
+    tvm::Tavimore_params& p = store();
+    float px = 0, py = 0;
+    tvm::get_coord_pixel("X", x, px);
+    tvm::get_coord_pixel("Y", y, py);
+    const auto [u, v] = kit::items::to_portions(p.fenetre_principale, 1000, 1000);
+    kit::items::MouseEvent e;
+    e.code = code, e.window = p.fenetre_principale;
+    e.x = static_cast<int32_t>(std::lround(double(px) * 1000 / u));
+    e.y = static_cast<int32_t>(std::lround(double(py) * 1000 / v));
+    return e;
+  }
+  // A left click at (x, y); the data point the procedure sees there.
+  static std::pair<float, float> click(float x, float y) {
+    const kit::items::MouseEvent e = at(512, x, y);
+    tvm::cwl_pelvora_proc(e);
+    const auto [u, v] = kit::items::to_portions(e.window, e.x, e.y);
+    float dx = 0, dy = 0;
+    tvm::get_position_curseur("X", static_cast<float>(u), dx);
+    tvm::get_position_curseur("Y", static_cast<float>(v), dy);
+    return {dx, dy};
+  }
+  static void right_click() { tvm::cwl_pelvora_proc(at(2048, 0, 0)); }
+  // The selection as the "&Profile fitting" command starts it.
+  static void start_selection() {
+    tvm::Tavimore_params& p = store();
+    p.npeak = 0, p.pelvora_selected_point = 0, p.pelvora_calcul = true, p.pelvora_again = false;
+  }
+  static float& pv(int32_t k) { return tvm::cw_diffraction_pv().vs.pv[static_cast<std::size_t>(k - 1)]; }
+  static int32_t& code(int32_t k) { return tvm::cw_diffraction_pv().vs.code[static_cast<std::size_t>(k - 1)]; }
+  // The fitting command replaced by a record of its calls.
+  void record_procedure() {
+    tvm::services().cwl_pelvora_procedure.bind([this](const std::string& a) { procedure_calls.push_back(a); });
+  }
+  std::vector<std::string> procedure_calls;
+};
+
+// --- the mouse selection ---------------------------------------------------------------
+
+TEST_F(CwlProcedure, ClicksBecomeBackgroundPeaksAndStartingValues) {
+  frame(20, 40, 0, 1000);
+  record_procedure();
+  start_selection();
+  tvm::Tavimore_params& p = store();
+  tvm::Cw_diffraction_pv& s = tvm::cw_diffraction_pv();
+  // Outside the range: nothing counts, the next click is still the left background.
+  click(19.5f, 300);
+  click(30, 1200);
+  EXPECT_EQ(p.pelvora_selected_point, 0);
+  const auto [xa, ya] = click(22, 100);
+  const auto [xb, yb] = click(38, 140);
+  EXPECT_EQ(p.pelvora_selected_point, 2);
+  EXPECT_EQ(s.ain, xa);
+  EXPECT_EQ(s.bac_pos[1], xb);
+  EXPECT_EQ(pv(10), ya);
+  EXPECT_EQ(it::status_text(1), "Mouse: Left : select intensity / Right: cancel");
+  auto line = [&](float x) { return ya + (yb - ya) / (xb - xa) * (x - xa); };
+  // Peak 1: top, then its half width on the left; the mirror mark lies on the right.
+  const auto [x1, y1] = click(30, 600);
+  EXPECT_EQ(it::status_text(1), "Mouse: Left : select Fwhm / Right: cancel");
+  const auto [h1, hy1] = click(29.6f, 350);
+  const float w1 = 2 * std::fabs(h1 - x1);
+  EXPECT_EQ(p.npeak, 1);
+  EXPECT_FLOAT_EQ(pv(12), x1);
+  EXPECT_NEAR(pv(13), y1 - line(x1), 1e-3);
+  EXPECT_FLOAT_EQ(pv(14), w1);
+  float mirror = 0;
+  tvm::get_coord_pixel("X", h1 + w1, mirror);
+  EXPECT_FLOAT_EQ(tvm::cwl_selection_state().mirror_pixel_x, mirror);
+  // Peak 2 below the background line, its half width on the right.
+  const auto [x2, y2] = click(34, 50);
+  const auto [h2, hy2] = click(34.3f, 40);
+  const float w2 = 2 * std::fabs(h2 - x2);
+  EXPECT_LT(pv(17), 0.0f);
+  tvm::get_coord_pixel("X", h2 - w2, mirror);
+  EXPECT_FLOAT_EQ(tvm::cwl_selection_state().mirror_pixel_x, mirror);
+  (void)hy1, (void)hy2;
+
+  // The right click: intensity = FWHM x height, shifts cleared, W the square mean width.
+  const float height1 = pv(13), height2 = pv(17);
+  right_click();
+  EXPECT_EQ(procedure_calls, std::vector<std::string>{""});
+  EXPECT_FLOAT_EQ(pv(13), w1 * height1);
+  EXPECT_FLOAT_EQ(pv(17), w2 * height2);
+  EXPECT_LT(pv(17), 0.0f);
+  EXPECT_EQ(pv(14), 0.0f);
+  EXPECT_EQ(pv(18), 0.0f);
+  EXPECT_FLOAT_EQ(pv(6), (0.5f * (w1 + w2)) * (0.5f * (w1 + w2)));
+  EXPECT_EQ(it::status_text(1), "");
+
+  // "Add peak(s)": the selection goes on at the next peak; only the new peak is converted
+  // and W keeps its value.
+  const float w_before = pv(6), i1 = pv(13), i2 = pv(17);
+  p.pelvora_selected_point = 2 * p.npeak + 2;
+  const auto [x3, y3] = click(25, 500);
+  const auto [h3, hy3] = click(25.2f, 300);
+  const float height3 = pv(21);
+  right_click();
+  EXPECT_EQ(p.npeak, 3);
+  EXPECT_FLOAT_EQ(pv(13), i1);
+  EXPECT_FLOAT_EQ(pv(17), i2);
+  EXPECT_FLOAT_EQ(pv(21), 2 * std::fabs(h3 - x3) * height3);
+  EXPECT_FLOAT_EQ(pv(6), w_before);
+  (void)y3, (void)hy3;
+}
+
+TEST_F(CwlProcedure, OnePeakKeepsWAtZeroAndItsWidthAsShift) {
+  frame(20, 40, 0, 1000);
+  record_procedure();
+  start_selection();
+  pv(6) = 0.3f;
+  // Two background clicks at one abscissa: a flat background, no division by zero.
+  click(25, 100);
+  click(25, 100);
+  EXPECT_EQ(tvm::cwl_selection_state().slope, 0.0f);
+  const auto [x, y] = click(30, 700);
+  const auto [h, hy] = click(30.25f, 400);
+  right_click();
+  EXPECT_EQ(pv(6), 0.0f);
+  EXPECT_FLOAT_EQ(pv(14), 2 * std::fabs(h - x));
+  EXPECT_TRUE(std::isfinite(pv(13)));
+  (void)y, (void)hy;
+}
+
+TEST_F(CwlProcedure, RightClickBeforeAnyPeakAbandonsAndTheSixteenthIsRefused) {
+  frame(20, 40, 0, 1000);
+  record_procedure();
+  tvm::Tavimore_params& p = store();
+  int32_t redraws = 0;
+  tvm::services().dessin.bind([&] { ++redraws; });
+  start_selection();
+  click(22, 100);
+  click(38, 100);
+  tvm::services().new_status();
+  right_click();
+  EXPECT_FALSE(p.pelvora_calcul);
+  EXPECT_FALSE(p.pelvora_again);
+  EXPECT_EQ(p.nb_status_in_status_bar, 6) << "the default status bar";
+  EXPECT_EQ(redraws, 1);
+  EXPECT_TRUE(procedure_calls.empty());
+
+  p.npeak = 15, p.pelvora_selected_point = 32;
+  it::play_script("answer 1\n");
+  click(30, 500);
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(last_box(), "tavimore message: Profile fitting procedure | !! Maximum peaks number = 15 !! | style 0");
+  EXPECT_EQ(p.pelvora_selected_point, 32);
+  EXPECT_EQ(p.npeak, 15);
+}
+
+// --- the fitting command ---------------------------------------------------------------
+
+class CwlCommand : public CwlProcedure {
+ protected:
+  void SetUp() override {
+    CwlProcedure::SetUp();
+    tvm::Tavimore_params& p = store();
+    p.npeak = 2;
+    for (int32_t k = 1; k <= 2; ++k) pv(14 + 4 * (k - 1)) = 0.2f * static_cast<float>(k);
+    tvm::services().dessin.bind([] {});
+  }
+  // The box answered by `answers` in turn (Cancel once they run out): each call records the
+  // widths it opened with.
+  void box(std::vector<char> answers) {
+    tvm::services().cwl_dialog_box_pelvora_parameters.bind([this, answers] {
+      tvm::Tavimore_params& p = store();
+      opened_with.push_back({pv(4), pv(14), pv(18)});
+      const char a = opened.size() < answers.size() ? answers[opened.size()] : 'c';
+      opened.push_back(a);
+      p.add_peaks = a == 'a', p.load_irf_file = a == 'l', p.pelvora_calcul = a == 'a';
+    });
+  }
+  std::vector<char> opened;
+  std::vector<std::array<float, 3>> opened_with;
+};
+
+TEST_F(CwlCommand, AResolutionFileOfATableKindKeepsThePickedWidths) {
+  tvm::Tavimore_params& p = store();
+  struct Case {
+    int32_t ireso;
+    bool kept;
+  } cases[] = {{4, true}, {8, true}, {1, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ireso);
+    pv(14) = 0.2f, pv(18) = 0.4f;
+    p.pelvora_again = false, p.scroll_name.irf = "";
+    p.vs.pv[3] = 0.011f, p.vs.code[0] = 0;
+    code(1) = 1;
+    tvm::services().select_irf_file.bind([&p, c](const std::string& kind) {
+      EXPECT_EQ(kind, "fit");
+      p.click_on_ok = p.Lecture_ok = p.IRF_known = true;
+      p.IRESO = c.ireso;
+    });
+    opened.clear(), opened_with.clear();
+    box({'c'});
+    tvm::cwl_pelvora_procedure("");
+    ASSERT_EQ(opened_with.size(), 1u);
+    EXPECT_FLOAT_EQ(opened_with[0][1], c.kept ? 0.2f : 0.0f);
+    EXPECT_FLOAT_EQ(opened_with[0][2], c.kept ? 0.4f : 0.0f);
+    // An analytical file's U, V, W and cleared flags reach the fit's vector.
+    EXPECT_FLOAT_EQ(opened_with[0][0], c.kept ? 0.0f : 0.011f);
+    EXPECT_EQ(code(1), c.kept ? 1 : 0);
+    // Cancel: no peaks left, no fit.
+    EXPECT_EQ(p.npeak, 0);
+    EXPECT_FALSE(p.pelvora_again);
+    p.npeak = 2;
+    pv(4) = 0;
+  }
+}
+
+TEST_F(CwlCommand, TheBoxComesBackAfterLoadingAResolutionFileAndAddPeaksResumesTheSelection) {
+  tvm::Tavimore_params& p = store();
+  p.pelvora_again = true;  // a fit was run: no resolution file is asked for
+  tvm::services().select_irf_file.bind([](const std::string&) { ADD_FAILURE() << "asked for a resolution file"; });
+  p.Lecture_ok = p.IRF_known = true, p.IRESO = 1;
+  p.vs.pv[3] = 0.02f;
+  box({'l', 'a'});
+  tvm::cwl_pelvora_procedure("");
+  EXPECT_EQ(opened, (std::vector<char>{'l', 'a'}));
+  EXPECT_FLOAT_EQ(opened_with[1][0], 0.02f) << "the loaded file's U in the reopened box";
+  EXPECT_TRUE(p.add_peaks);
+  EXPECT_EQ(it::status_text(1), "Mouse: Left: select intensity / Right: Valid & cancel");
+}
+
+TEST(CwlProfileName, TheLoaderTakesTheNameTheWriterUses) {
+  const std::pair<const char*, const char*> cases[] = {{"/d/sample.dat", "/d/sample_PF.PLV"},
+                                                       {"sample_PF.dat", "sample_PF_PF.PLV"},
+                                                       {"a.b.xy", "a.b_PF.PLV"},
+                                                       {"noname", "tvm_PF.PLV"}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(tvm::cwl_profile_file_name(in), out) << in;
+}
+
+// --- the automatic single-peak fit -------------------------------------------------------
+
+class SinglePeak : public CwlProcedure {
+ protected:
+  void SetUp() override {
+    CwlProcedure::SetUp();
+    tvm::Tavimore_params& p = store();
+    // Pattern 1 and the saved copy: a peak at 30 with an equal maximum at 30.2.
+    const std::vector<float> y = {10, 12, 20, 60, 100, 60, 100, 30, 14, 12, 11};
+    for (int32_t i = 1; i <= 11; ++i) {
+      const float x = 29.0f + 0.2f * static_cast<float>(i - 1);
+      p.X(i, 1) = p.tmp_X(i) = x;
+      p.Y(i, 1) = p.tmp_Y(i) = y[static_cast<std::size_t>(i - 1)];
+      p.sigY(i, 1) = p.tmp_sigY(i) = 0.1f * static_cast<float>(i);
+    }
+    p.nombre_de_points(1) = p.tmp_npts = 11;
+    p.Npat = 1, p.num_file_on_screen = 1;
+    p.data_file(1).name = "/d/peak.dat";
+    p.zoom_Xmin = 29.1f, p.zoom_Xmax = 30.9f;  // points 2 (29.2) to 10 (30.8)
+    tvm::services().cwl_pelvora_procedure.bind([this, &p](const std::string& a) {
+      procedure_calls.push_back(a);
+      seen_points = p.nombre_de_points(1);
+      seen_saved = p.tmp_npts;
+      seen_sigma = p.tmp_sigY(1);
+      p.num_file_on_screen = 7;
+      p.Y(1, 1) = -1;  // the fit rewrites the slots
+    });
+  }
+  int32_t seen_points = 0, seen_saved = 0;
+  float seen_sigma = 0;
+};
+
+TEST_F(SinglePeak, StartingValuesFromTheDisplayedRangeAndThePatternRestored) {
+  tvm::Tavimore_params& p = store();
+  code(1) = 0, pv(1) = 0.7f, pv(6) = 0.4f, pv(4) = 0.01f;
+  tvm::fit_single_peak_procedure("");
+  ASSERT_EQ(procedure_calls, std::vector<std::string>{"fit_auto_single_peak"});
+  const tvm::Cw_diffraction_pv& s = tvm::cw_diffraction_pv();
+  EXPECT_EQ(seen_points, 9);
+  EXPECT_EQ(seen_saved, 9);
+  EXPECT_FLOAT_EQ(seen_sigma, 0.2f) << "the sigmas are cut with the points";
+  EXPECT_FLOAT_EQ(s.ain, 29.2f);
+  EXPECT_FLOAT_EQ(s.afin, 30.8f);
+  EXPECT_FLOAT_EQ(pv(10), 12.0f);
+  EXPECT_FLOAT_EQ(pv(11), 12.0f);
+  EXPECT_FLOAT_EQ(pv(12), 29.8f) << "the first of two equal maxima";
+  // FWHM0 = sqrt(2 ln 2) times the root second moment about the top, over the background.
+  double m = 0, w = 0;
+  const float ys[9] = {12, 20, 60, 100, 60, 100, 30, 14, 12};
+  for (int i = 0; i < 9; ++i) {
+    const double d = 29.2 + 0.2 * i - 29.8, h = double(ys[i]) - 12.0;
+    m += d * d * h, w += h;
+  }
+  const double fwhm0 = std::sqrt(2 * std::log(2.0)) * std::sqrt(m / w);
+  EXPECT_NEAR(pv(14), fwhm0, 1e-5);
+  EXPECT_NEAR(pv(13), 88.0 * fwhm0, 1e-3);
+  EXPECT_EQ(pv(6), 0.0f);
+  EXPECT_FLOAT_EQ(pv(4), 0.01f);
+  EXPECT_FLOAT_EQ(pv(1), 0.7f) << "a single peak leaves the ratio";
+  EXPECT_EQ(code(1), 0);
+  EXPECT_EQ(s.jobtyp, 2);
+  EXPECT_EQ(s.rla, 1.0f);
+  EXPECT_EQ(p.fit_file_name.trim(), "/d/peak.dat");
+  // Restored: the whole pattern, its saved copy and the pattern on screen.
+  EXPECT_EQ(p.nombre_de_points(1), 11);
+  EXPECT_EQ(p.tmp_npts, 11);
+  EXPECT_EQ(p.Y(1, 1), 10.0f);
+  EXPECT_EQ(p.X(11, 1), p.tmp_X(11));
+  EXPECT_FLOAT_EQ(p.sigY(2, 1), 0.2f);
+  EXPECT_EQ(p.num_file_on_screen, 1);
+}
+
+TEST_F(SinglePeak, ADoubletRefinesItsRatioAndEmptyRangesGiveAMessage) {
+  tvm::Tavimore_params& p = store();
+  const std::pair<const char*, float> anodes[] = {{"CU", 1.540598f}, {"CMD_MO", 0.709260f}, {"CO", 1.788920f},
+                                                  {"CMD_FE", 1.936080f}};
+  for (const auto& [job, ka1] : anodes) {
+    SCOPED_TRACE(job);
+    pv(1) = 0.9f, code(1) = 0;
+    tvm::fit_single_peak_procedure(job);
+    const tvm::Cw_diffraction_pv& s = tvm::cw_diffraction_pv();
+    EXPECT_FLOAT_EQ(pv(1), 0.5f);
+    EXPECT_EQ(code(1), 1);
+    EXPECT_EQ(s.jobtyp, 1);
+    EXPECT_FLOAT_EQ(s.rla1, ka1);
+    EXPECT_FLOAT_EQ(s.rla, s.rla2 / s.rla1);
+    EXPECT_FLOAT_EQ(p.alpha1, ka1);
+    EXPECT_FLOAT_EQ(p.ratio_I, 0.5f);
+  }
+  EXPECT_EQ(procedure_calls.size(), 4u);
+  // No point beyond the left limit, one point only, nothing above zero: a message, no fit.
+  for (int32_t k = 0; k < 3; ++k) {
+    if (k == 0) p.zoom_Xmin = 40, p.zoom_Xmax = 50;
+    if (k == 1) p.zoom_Xmin = 29.1f, p.zoom_Xmax = 29.3f;
+    if (k == 2) {
+      p.zoom_Xmin = 29.1f, p.zoom_Xmax = 30.9f;
+      for (int32_t i = 1; i <= 11; ++i) p.Y(i, 1) = 0;
+    }
+    it::play_script("answer 1\n");
+    tvm::fit_single_peak_procedure("CMD");
+    EXPECT_TRUE(it::script_finished()) << k;
+  }
+  EXPECT_EQ(procedure_calls.size(), 4u);
+}
+
+// --- a whole fit -----------------------------------------------------------------------
+
+TEST_F(CwlProcedure, ASelectedCuDoubletPatternRefinesToTheAnswerOfScipy) {
+  murv_test::ScratchDir work("tvm_cwl_procedure", true);
+  tvm::Tavimore_params& p = store();
+  const std::string data = dir.path("cu_doublets.dat");
+  std::filesystem::copy_file(KV_TEST_DATA + "/fitting/cu_doublets.dat", data);
+  ASSERT_TRUE(load(data, 1));
+  p.num_file_on_screen = 1, p.X_space = 1;
+  p.alpha1 = 1.540598f, p.alpha2 = 1.544390f, p.ratio_I = 0.5f;
+  p.fit_file_name = p.data_file(1).name;
+  frame(37.5f, 45.5f, 0, 900);
+  start_selection();
+  // The background clicks lie beyond the data, so that the fit takes every point.
+  click(37.7f, 80);
+  click(45.3f, 60);
+  click(40.0f, 520);
+  click(40.07f, 300);
+  click(43.0f, 330);
+  click(43.07f, 200);
+  // No resolution file; the box with 99 cycles and OK (item 67 for two peaks); the
+  // convergence message.
+  it::play_script("answer 0\ntype 66 \"99\"\nclick 67\nanswer 1\n");
+  right_click();
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_TRUE(p.pelvora_again);
+  EXPECT_FALSE(p.pelvora_calcul);
+
+  std::map<std::string, double> ref;
+  std::ifstream in(KV_TEST_DATA + "/fitting/cu_doublets_reference.txt");
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream f(l);
+    std::string name;
+    double v = 0;
+    f >> name >> v;
+    ref[name] = v;
+  }
+  const struct {
+    const char* name;
+    float value;
+    double tolerance;
+  } checks[] = {{"background_38", pv(10), 0.05}, {"background_45", pv(11), 0.05}, {"W", pv(6), 2e-6},
+                {"eta0", pv(8), 5e-4},           {"position_1", pv(12), 2e-5},    {"intensity_1", pv(13), 0.05},
+                {"position_2", pv(16), 2e-5},    {"intensity_2", pv(17), 0.05}};
+  for (const auto& c : checks) EXPECT_NEAR(c.value, ref.at(c.name), c.tolerance) << c.name;
+  EXPECT_NEAR(tvm::cwl_fit_state().fit_result_chi2, ref.at("reduced_chi2"), 1e-3);
+  EXPECT_EQ(tvm::cwl_fit_state().n_fit_points, 701);
+  // Plotted: observed, the two peaks, calculated, difference and the marks.
+  EXPECT_EQ(p.Npat, 6);
+  EXPECT_EQ(p.data_file(6).title.trim(), "peaks positions");
+  EXPECT_TRUE(dir.has("cu_doublets_PF.PLV"));
+  EXPECT_TRUE(work.has("tvm_fit.dom"));
+}
+
+}  // namespace
+}  // namespace tvm_test
