@@ -1,9 +1,9 @@
-"""Writes the golden plot graph files of classic_plot/tests/data/plot_files/: the five fixture
-plots of tavimore_plot_files_test (a plain plot, a refinement profile with reflection labels
-in both plotting orders, a microstructure plot, the profile template, and a plot with no
-drawn pattern) written line by line by gfortran from the file's line table, with its edit
-lists, so that the program's writer is checked against an independent transcription and
-formatter. The fixture values below are those the test sets in the plot state; the clock is
+"""Writes the golden plot files of classic_plot/tests/data/plot_files/: the fixture plots of
+tavimore_plot_files_test (a plain plot, a refinement profile with reflection labels in both
+plotting orders, a microstructure plot, the profile template, and a plot with no drawn
+pattern) as plot graph files, and the plain plot as a plot file (.tvm), written line by line
+by gfortran from the files' line tables, with their edit lists, so that the program's
+writers are checked against an independent transcription and formatter. The fixture values below are those the test sets in the plot state; the clock is
 the tests' fixed 5 March 2026, 09:04:07.
 Run with /usr/bin/python3 from the repository root (gfortran installed)."""
 import os
@@ -249,6 +249,67 @@ contains
     call header(1, 0, 'LINEAR', 0, none, none, 2)
     call end_file()
   end subroutine empty
+  subroutine tvm_font(label, face, points, flags)
+    character(len=*), intent(in) :: label, face, flags
+    integer, intent(in) :: points
+    character(len=32) :: typeface
+    typeface = face
+    write(u, '(a,a20,5x,i3,4(10x,a1))') label, typeface, points, flags(1:1), flags(2:2), flags(3:3), flags(4:4)
+  end subroutine tvm_font
+
+  ! The plain plot as a plot file; the list names are the 24-column texts of the layout.
+  subroutine plain_tvm()
+    character(len=256) :: directory
+    character(len=24) :: name
+    directory = '/data/plots/'
+    open(newunit=u, file='plain.tvm', status='replace')
+    write(u, '(a,2i3)') '[X_space]: ', 1, 0
+    write(u, '(2a)') '[Main legend]: ', 'Fixture plot'
+    write(u, '(2a)') '[X legend]: ', '2 Theta (deg.)'
+    write(u, '(2a)') '[Y legend]: ', 'Intensity (arb. units)'
+    write(u, '(a,4(2x,f15.5),2(2x,i2))') '[Xmin Xmax]:         ', 10.0, 20.0, 10.5, 19.5, 1, 0
+    write(u, '(a,4(2x,f15.5),2(2x,i2))') '[Ymin Ymax]:         ', -5.0, 125.25, 0.0, 120.0, 0, 1
+    write(u, '(a,2(2x,f15.5))') '[X_shift Y_shift]:   ', 0.5, -2.25
+    write(u, '(a,2(2x,f15.5))') '[X_offset Y_offset]: ', 0.0, 10.0
+    write(u, '(a,4i3)') '[X and Y graduations]: ', 5, 0, 4, 2
+    write(u, '(a,4i3)') '[Write text](X grad., Y grad. , Yneg. grad. , file_name): ', 1, 1, 0, 1
+    write(u, '(a,2i3)') '[Grid (X and Y)]:          ', 0, 1
+    write(u, '(a,f5.2,9(2x,i3))') '[Frame features]:          ', 0.7, 3, 3, 2, 1, 1, 4, 5, 3, 2
+    write(u, '(a,2(2x,i3))') '[Hidden part / 3Dlines step]:     ', 1, 3
+    write(u, '(a,a256)') '[Data directory]:                 ', directory
+    write(u, '(a)') repeat('-', 128)
+    write(u, '(a)') '    File_name             format   color  marker_type   marker_size    style   pen_width   title'
+    name = 'a1.dat'
+    write(u, '(2x,a24,1x,i4,2x,a16,2x,i6,8x,f5.2,8x,i3,8x,i3,8x,a)') name, 1, rgb(16711680), 4, 1.5, 1, 2, 'first'
+    name = 'b2.xy'
+    write(u, '(2x,a24,1x,i4,2x,a16,2x,i6,8x,f5.2,8x,i3,8x,i3,8x,a)') name, 16, rgb(0), 2, 2.25, 0, 1, 'second pattern'
+    write(u, '(a)') repeat('-', 128)
+    write(u, '(a)') '[COLORS]:'
+    write(u, '(2a)') '   main title             :  ', rgb(255)
+    write(u, '(2a)') '   X legend               :  ', rgb(0)
+    write(u, '(2a)') '   Y legend               :  ', rgb(65280)
+    write(u, '(2a)') '   X graduations          :  ', rgb(16711680)
+    write(u, '(2a)') '   Y graduations          :  ', rgb(1193046)
+    write(u, '(2a)') '   background screen color:  ', rgb(16777215)
+    write(u, '(2a)') '   background text color  :  ', rgb(255)
+    write(u, '(2a)') '   background plot color  :  ', rgb(15132390)
+    write(u, '(2a)') '   plot frame color       :  ', rgb(0)
+    write(u, '(a)') '[TEXT FONTS]:    Typeface               point     italic  underline  strikeout       bold'
+    call tvm_font(' main title   :  ', 'Times New Roman', 16, 'FFFT')
+    call tvm_font(' X legend     :  ', 'Arial', 14, 'TFFT')
+    call tvm_font(' Y legend     :  ', 'Arial', 14, 'TFFF')
+    call tvm_font(' X graduations:  ', 'Courier New', 12, 'FFFF')
+    call tvm_font(' Y graduations:  ', 'Courier New', 12, 'FTFF')
+    call tvm_font(' file name    :  ', 'Courier', 10, 'FFTF')
+    call tvm_font(' (hkl) indices:  ', 'Times New Roman', 10, 'FFFF')
+    call tvm_font(' dialog boxes :  ', 'Times New Roman', 12, 'FFFF')
+    write(u, '(a)') '[LEGENDS POSITIONS AND ROTATION]'
+    write(u, '(a,1x,f6.3,1x,f6.3,1x,f5.1)') '   X legend:     ', 0.6, 0.92, 0.0
+    write(u, '(a,1x,f6.3,1x,f6.3,1x,f5.1)') '   Y legend:     ', 0.05, 0.5, 90.0
+    write(u, '(a,1x,f6.3,1x,f6.3,1x,f5.1)') ' main title:     ', -1.0, 0.05, 0.0
+    write(u, '(a,1x,f6.3,1x,f6.3,1x,f5.1)') 'files names:     ', 0.7, 0.25, 0.0
+    close(u)
+  end subroutine plain_tvm
 end module fixture
 
 program plot_files
@@ -260,6 +321,7 @@ program plot_files
   call profile(.true., .true.)
   call microstructure()
   call empty()
+  call plain_tvm()
 end program plot_files
 """
 

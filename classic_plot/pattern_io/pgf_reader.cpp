@@ -229,6 +229,7 @@ bool pattern_defined(Pgf_reading& r) {
 Next file_name(Pgf_reading& r) {
   Tavimore_params& p = r.p;
   if (r.n == 0) return font(r, p.legend_filename.font);
+  if (!pattern_defined(r)) return Next::stop;
   listed(r.value, p.current_file);
   p.data_file(r.n).name = p.data_directory.trim() + p.current_file.trim();
   return Next::go_on;

@@ -183,7 +183,7 @@ TEST_F(PlotFiles, GoldenFilesMatchTheFortranLayouts) {
       {"profile_positive.pgf", profile_plot, false},
       {"profile_negative.pgf", [] { profile_plot(), P().plot_in_positive_order = false; }, false},
       {"microstructure.pgf", microstructure_plot, false},
-      {"profile.tpl", profile_plot, true},
+      {"profile.tpl", [] { profile_plot(), P().trace_pattern(2) = false; }, true},
       {"empty.pgf", [] { plain_plot(), P().trace_pattern(1) = P().trace_pattern(2) = false; }, false},
   };
   for (const Case& c : cases) {
@@ -370,6 +370,13 @@ std::string pgf(const std::string& body, const std::string& header = "") {
 const std::string one_block =
     "# >>>>>>>> PATTERN #:      7\n#  NUMBER OF POINTS :          2\n#   DATA: X Y \n 1.0 2.0\n 3.0 4.0\n";
 
+// Point lines "j j" for j = 1..n.
+std::string many_points(int32_t n) {
+  std::string t;
+  for (int32_t j = 1; j <= n; ++j) t += " " + std::to_string(j) + ".0 " + std::to_string(j) + ".0\n";
+  return t;
+}
+
 TEST_F(PlotFiles, ReaderEdgeCases) {
   tvm::Tavimore_params& p = P();
   const std::string long_title(150, 'w');
@@ -448,6 +455,13 @@ TEST_F(PlotFiles, ReaderEdgeCases) {
        }},
       {"more than 100 excluded regions", pgf(one_block, "# NUMBER OF EXCLUDED REGIONS: 101\n"), false, 1,
        [&] { EXPECT_EQ(p.nombre_de_regions_exclues, 0); }},
+      {"more points than the store holds: the count is cut, the rest skipped",
+       pgf("# >>>>>>>> PATTERN #: 1\n#  NUMBER OF POINTS : 120\n#   DATA: X Y\n" + many_points(120)), true, 1,
+       [&] {
+         EXPECT_EQ(p.nombre_de_points(1), 100);
+         EXPECT_FLOAT_EQ(p.Y(100, 1), 100.0f);
+         EXPECT_NE(boxes().back().find("NPTS = 120"), std::string::npos) << boxes().back();
+       }},
       {"an unreadable colour", pgf(one_block, "# PLOT FRAME COLOR       :  RGB(  0,  x,  0)\n"), false, 0, [] {}},
   };
   for (const Case& c : cases) {
@@ -487,6 +501,21 @@ TEST_F(PlotFiles, ReadsTheRefinementProgramsPlotFiles) {
 }
 
 // --- the plot file (.tvm) -----------------------------------------------------------------
+
+TEST_F(PlotFiles, TvmGoldenMatchesTheFortranLayout) {
+  tvm::Tavimore_params& p = P();
+  plain_plot();
+  p.data_file(1).format = 1, p.data_file(2).format = 16;
+  p.first_file = 1, p.last_file = 2, p.step_file = 1;
+  p.total_shift_x = 0.5f, p.total_shift_y = -2.25f, p.total_offset_x = 0, p.total_offset_y = 10;
+  p.hidden_part = false, p.lines3D_step = 3;
+  p.data_directory = "/data/plots/";
+  const std::string golden = slurp(KV_TEST_DATA + "/plot_files/plain.tvm");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(tvm::tvm_text(), golden);
+  // The list lines changed the folder to the patterns' own.
+  EXPECT_EQ(p.data_directory.trim(), "/data/run/");
+}
 
 TEST_F(PlotFiles, TvmIsRefusedOutsideTheMeasuredSpace) {
   tvm::Tavimore_params& p = P();
