@@ -117,8 +117,11 @@ void launch_appli(const std::string& kind) {
                          : kind == "HGL"               ? "Launch the HGL viewer ?"
                                                        : nullptr;
   if (!question) return;
-  it::DialogItems items = {it::item(it::item_kind::text, question, 0, 0, 110), it::item(it::item_kind::text, "", 0, 0, 110),
-                           it::item(it::item_kind::ok, "OK"), it::item(it::item_kind::no, "NO")};
+  // Wide enough for the longest question in the kit's dialog units.
+  constexpr int32_t width = 140;
+  it::DialogItems items = {it::item(it::item_kind::text, question, 0, 0, width),
+                           it::item(it::item_kind::text, "", 0, 0, width), it::item(it::item_kind::ok, "OK"),
+                           it::item(it::item_kind::no, "NO")};
   it::DialogPlacement at;
   at.x = 0.45, at.y = 0.5;
   if (it::dialog_box(items, "Tavimore", at, false, tavimore_params().dialog_box_font) != it::item_kind::ok) return;

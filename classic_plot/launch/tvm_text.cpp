@@ -55,8 +55,9 @@ void close_window(int32_t& handle) {
 }
 
 int32_t open_window(const std::string& title, const Place& at) {
-  const int32_t w = it::open_text_window(title, at.x, at.y, at.width, at.height, it::text_window_style, 0,
-                                         it::load_icon("tavimore_icon"));
+  // A fixed-width font keeps the columns of the guides and the settings file.
+  const int32_t w = it::open_text_window(title, at.x, at.y, at.width, at.height, it::text_window_style,
+                                         it::select_font("courier new", 8), it::load_icon("tavimore_icon"));
   it::capture_mouse(w, [](const it::MouseEvent& e) { return services().drag_proc(e.window); }, 131072);
   return w;
 }
