@@ -101,18 +101,21 @@ Parameter_box build_box(int32_t npeak) {
   return b;
 }
 
-// Keeps the peaks for which keep(k) holds, in order, each with its values and flags.
+// Keeps the peaks for which keep(k) holds, in order, each with its values, flags and picked
+// width.
 template <typename Keep>
 int32_t compact_peaks(int32_t npeak, Keep keep) {
   int32_t kept = 0;
   for (int32_t k = 1; k <= npeak; ++k) {
     if (!keep(k)) continue;
     ++kept;
-    if (kept != k)
-      for (int32_t j = 0; j < 4; ++j) {
-        pv(12 + 4 * (kept - 1) + j) = pv(12 + 4 * (k - 1) + j);
-        code(12 + 4 * (kept - 1) + j) = code(12 + 4 * (k - 1) + j);
-      }
+    if (kept == k) continue;
+    for (int32_t j = 0; j < 4; ++j) {
+      pv(12 + 4 * (kept - 1) + j) = pv(12 + 4 * (k - 1) + j);
+      code(12 + 4 * (kept - 1) + j) = code(12 + 4 * (k - 1) + j);
+    }
+    auto& picked = cw_diffraction_pv().fwhm1;
+    picked[static_cast<std::size_t>(kept - 1)] = picked[static_cast<std::size_t>(k - 1)];
   }
   return kept;
 }
@@ -138,9 +141,12 @@ bool read_box(Parameter_box& b, int32_t npeak) {
   int32_t cycles = s.c.icyc;
   if (!read_integer(f(16 + 4 * static_cast<std::size_t>(npeak)), cycles)) return false;
   s.c.icyc = cycles > 99 ? 99 : cycles;
-  // The boxes of U, V, Z and X stay as the opening left them: this box cannot free them.
+  // Every box is read back, U and V only with a resolution file (without one they are
+  // cleared at the opening and cannot be refined).
   auto c = [&](std::size_t n) { return ticked(b.items[b.checks[n - 1]]) ? 1 : 0; };
   code(1) = c(1), code(10) = c(2), code(11) = c(3), code(2) = c(4), code(3) = c(5), code(6) = c(8), code(8) = c(10);
+  if (p.IRF_known) code(4) = c(6), code(5) = c(7);
+  code(7) = c(9), code(9) = c(11);
   for (int32_t k = 0; k < 4 * npeak; ++k) code(12 + k) = c(12 + static_cast<std::size_t>(k));
   return true;
 }

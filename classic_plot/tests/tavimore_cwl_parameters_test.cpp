@@ -78,7 +78,9 @@ TEST_F(CwlParameters, EmptyCyclesOpenAsThirtyAndEta0OpensAsATenth) {
 }
 
 TEST_F(CwlParameters, UntickedAndOutsidePeaksGoWithTheirFlags) {
-  // Untick peak 2 and free peak 3's eta shift: peaks 1 and 3 stay, peak 3's flags follow it.
+  // Untick peak 2 and free peak 3's eta shift: peaks 1 and 3 stay, peak 3's flags and
+  // picked width follow it.
+  s.fwhm1[2] = 0.33f;
   run("check " + std::to_string(keep1 + 1) + " 0\ncheck " + std::to_string(peak_row(3) + 9) + " 1\nclick " +
       std::to_string(ok) + "\n");
   EXPECT_EQ(p.npeak, 2);
@@ -86,6 +88,7 @@ TEST_F(CwlParameters, UntickedAndOutsidePeaksGoWithTheirFlags) {
   EXPECT_EQ(pv(16), 35.0f);
   EXPECT_EQ(pv(17), 300.0f);
   EXPECT_EQ(code(19), 1);
+  EXPECT_EQ(s.fwhm1[1], 0.33f);
 
   // A peak exactly at the range's start is outside; wavelength 2 of 0 gives a one-line job.
   s.reset();
@@ -98,6 +101,23 @@ TEST_F(CwlParameters, UntickedAndOutsidePeaksGoWithTheirFlags) {
   EXPECT_EQ(pv(16), 30.0f);
   EXPECT_EQ(s.jobtyp, 2);
   EXPECT_EQ(s.rla, 1.0f);
+}
+
+TEST_F(CwlParameters, TheUVZAndXBoxesAreReadBackUAndVOnlyWithAResolutionFile) {
+  constexpr int u = 26, v = 29, z = 35, x = 41;  // their check boxes
+  const std::string ticks = "check " + std::to_string(u) + " 1\ncheck " + std::to_string(v) + " 1\ncheck " +
+                            std::to_string(z) + " 1\ncheck " + std::to_string(x) + " 1\n";
+  run(ticks + "click " + std::to_string(ok) + "\n");
+  EXPECT_EQ(code(4), 0);
+  EXPECT_EQ(code(5), 0);
+  EXPECT_EQ(code(7), 1);
+  EXPECT_EQ(code(9), 1);
+  p.IRF_known = true;
+  p.npeak = peaks;
+  run(ticks + "check " + std::to_string(z) + " 0\nclick " + std::to_string(ok) + "\n");
+  EXPECT_EQ(code(4), 1);
+  EXPECT_EQ(code(5), 1);
+  EXPECT_EQ(code(7), 0);
 }
 
 TEST_F(CwlParameters, NoPeakInsideWarnsAndAddPeaksDropsTheEdits) {
