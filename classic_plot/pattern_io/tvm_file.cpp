@@ -31,10 +31,11 @@ std::string colour_text(int32_t colour) {
 }
 
 // A data-file name for the list line: whole, at least 24 columns, and quoted (quotes
-// doubled) when a free-format read would not take it as one word.
+// doubled) when a free-format read would not take it as one word (a separator, a quote, or
+// a "*" that would read as a repeat count).
 std::string listed_name(const std::string& name) {
   std::string field = name;
-  if (name.find_first_of(" ,;/\t\"'") != std::string::npos) {
+  if (name.find_first_of(" ,;/\t\"'*") != std::string::npos) {
     field = "\"";
     for (char c : name) field += c == '"' ? std::string("\"\"") : std::string(1, c);
     field += '"';

@@ -637,8 +637,9 @@ TEST_F(PlotFiles, TvmReaderCases) {
 TEST_F(PlotFiles, SavedPlotFileReloadsEveryListedFile) {
   tvm::Tavimore_params& p = P();
   tvm::bind_program_services();
-  // Two free-format data files, one of them with a long name holding blanks.
-  const std::string a = dir.file("short.dat", "10.0 5.0\n10.5 7.0\n11.0 6.0\n");
+  // Two free-format data files with names that a free-format read would split: a repeat
+  // count, and a long name holding blanks.
+  const std::string a = dir.file("3*short.dat", "10.0 5.0\n10.5 7.0\n11.0 6.0\n");
   const std::string b = dir.file("a rather long data file name.dat", "10.0 1.0\n10.5 2.0\n11.0 3.0\n");
   for (const std::string& f : {a, b}) ASSERT_TRUE(load(f, 1));
   p.nb_pattern_to_plot = 2;
@@ -653,7 +654,7 @@ TEST_F(PlotFiles, SavedPlotFileReloadsEveryListedFile) {
   const Lines l = lines_of(slurp(saved));
   ASSERT_GT(l.size(), 18u);
   EXPECT_EQ(l[13].size(), std::string("[Data directory]:                 ").size() + 256);  // the whole width
-  EXPECT_EQ(l[16].substr(0, 28), "  short.dat" + std::string(17, ' '));
+  EXPECT_EQ(l[16].substr(0, 28), "  \"3*short.dat\"" + std::string(13, ' '));
   EXPECT_EQ(l[17].substr(0, 37), "  \"a rather long data file name.dat\" ");
 
   // Open it as the user does: the store is reset, the listed files are read again and the
@@ -665,6 +666,7 @@ TEST_F(PlotFiles, SavedPlotFileReloadsEveryListedFile) {
   tvm::rw_control(111, 0, 0, 0);
   ASSERT_TRUE(it::script_finished());
   ASSERT_EQ(p.Npat, 2);
+  EXPECT_EQ(p.data_file(1).name.trim(), a);
   EXPECT_EQ(p.data_file(2).name.trim(), b);
   EXPECT_EQ(p.nombre_de_points(2), 3);
   EXPECT_FLOAT_EQ(p.Y(1, 1), 5.0f);
