@@ -57,21 +57,24 @@ constexpr Viewer viewers[] = {
 
 // The export viewers: the exported file (the exporter left it in current_file_name and the
 // kind's field), or one chosen when the field is blank.
-bool export_file(Text Scroll_names::*field, const char* caption, const char* description, const char* pattern) {
+// `file` receives the name handed to the viewer (a chosen one whole, however long).
+bool export_file(Text Scroll_names::*field, const char* caption, const char* description, const char* pattern,
+                 std::string& file) {
   Tavimore_params& p = tavimore_params();
+  file = p.current_file_name.trim();
   if (!(p.scroll_name.*field).blank()) return true;
-  std::string path;
-  if (!choose(caption, description, pattern, path)) return false;
-  p.current_file_name = path;
+  if (!choose(caption, description, pattern, file)) return false;
+  p.current_file_name = file;
   return true;
 }
 
 void export_viewer(const Text& program, Text Scroll_names::*field, const char* caption, const char* description,
                    const char* pattern, const char* no_viewer) {
-  if (!export_file(field, caption, description, pattern)) return;
+  std::string file;
+  if (!export_file(field, caption, description, pattern, file)) return;
   if (program.blank()) return show(no_viewer);
   if (!program_exists(program)) return;
-  start(program, tavimore_params().current_file_name.trim());
+  start(program, file);
 }
 
 }  // namespace
@@ -89,26 +92,27 @@ void run_viewer(const std::string& kind) {
     if (kind == w.kind) v = &w;
   if (!v) return;
   Text& field = p.scroll_name.*(v->field);
+  std::string file = field.trim();
   if (kind == "CIF") {
     // The CIF of the current control file: job.pcr gives job.CIF.
     const std::string pcr = p.file_name.PCR.trim();
     const std::size_t dot = pcr.find('.');
     if (dot != std::string::npos) {
-      field = pcr.substr(0, dot + 1) + "CIF";
-      p.current_file_name = field;
+      file = pcr.substr(0, dot + 1) + "CIF";
+      field = file;
+      p.current_file_name = file;
     }
   }
   const Text& program = p.*(v->program);
   if (program.blank()) return show(" Please define a " + kind + " viewer in the Tavimore.set file!");
   if (!program_exists(program)) return;
-  if (field.blank()) {
-    std::string path;
-    if (!choose("Select a " + kind + " file:", v->description, v->pattern, path)) return;
-    field = path;
-    p.scroll_name.selected = path;
+  if (file.empty()) {
+    if (!choose("Select a " + kind + " file:", v->description, v->pattern, file)) return;
+    field = file;
+    p.scroll_name.selected = file;
   }
-  p.current_file_name = field;
-  start(program, p.current_file_name.trim());
+  p.current_file_name = file;
+  start(program, file);
 }
 
 void launch_appli(const std::string& kind) {
@@ -144,22 +148,23 @@ void run_ps_viewer() {
   const Text& program = tavimore_params().system_PS_viewer;
   if (program.blank()) show(" No PostScript viewer defined in the Tavimore.Set file!");
   else if (!program_exists(program)) return;
-  if (!export_file(&Scroll_names::ps, "Select a PostScript file:", "PostScript file", "*.PS;*.EPS")) return;
+  std::string file;
+  if (!export_file(&Scroll_names::ps, "Select a PostScript file:", "PostScript file", "*.PS;*.EPS", file)) return;
   if (program.blank()) return;
-  start(program, tavimore_params().current_file_name.trim());
+  start(program, file);
 }
 
 void run_pdf_reader(const std::string& name) {
   Tavimore_params& p = tavimore_params();
   const char sep = kit::os::separator();
   const std::string suite = p.korvalin_path_name.trim();
-  p.current_file_name = p.korvalin_getenv ? suite + sep + "docs" + sep + name : name;
-  if (!kit::os::file_exists(p.current_file_name.trim()) && p.korvalin_getenv)
-    p.current_file_name = suite + sep + "tutorials" + sep + name;
-  if (!kit::os::file_exists(p.current_file_name.trim())) return show(p.current_file_name.trim() + " doesn't exist !");
+  std::string file = p.korvalin_getenv ? suite + sep + "docs" + sep + name : name;
+  if (!kit::os::file_exists(file) && p.korvalin_getenv) file = suite + sep + "tutorials" + sep + name;
+  p.current_file_name = file;
+  if (!kit::os::file_exists(file)) return show(file + " doesn't exist !");
   if (p.system_PDF_reader.blank()) return show(" No PDF reader defined in the Tavimore.Set file!");
   if (!program_exists(p.system_PDF_reader)) return;
-  start(p.system_PDF_reader, p.current_file_name.trim());
+  start(p.system_PDF_reader, file);
 }
 
 void bind_application_services() {

@@ -271,6 +271,12 @@ TEST_F(Applications, StoredQuotesAreDroppedAndTheFileIsOneArgument) {
     EXPECT_FALSE(recorder.calls().back().options.wait);
     EXPECT_EQ(p.scroll_name.selected.trim(), folder + "my plot.pdf");
   }
+  // A name longer than the store's texts reaches the viewer whole.
+  p.system_PDF_reader = program;
+  const std::string long_name = folder + std::string(300, 'x') + ".pdf";
+  it::play_script(choose(long_name));
+  tvm::rw_control(944, 0, 0, 0);
+  EXPECT_EQ(recorder.calls().back().argv, (Lines{program, long_name}));
   // No viewer set: the kind as the menu names it.
   p.system_BMP_viewer = "";
   it::play_script("answer 1\n");
