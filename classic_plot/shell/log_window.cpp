@@ -123,6 +123,8 @@ int32_t shutdown_check(int32_t window) {
   }
   if (p.BG_num != 0) services().save_background_points();
   if (p.selected_points_number != 0) services().save_selected_points();
+  // The plot window of a command file closes and the file goes on with its next line.
+  if (p.run_tavimore_by_command_file) return 1;
   if (!p.data_directory.blank() && !p.tavimore_path_name.blank()) write_directory_file();
   // The scratch files of the reflection-list window, removed here (no command processor).
   for (const char* scratch : {"bragg.hkl", "info.hkl"}) {

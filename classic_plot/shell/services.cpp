@@ -14,6 +14,7 @@
 #include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
+#include "classic_plot/shell/command_line.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/start_values.h"
 #include "classic_plot/shell/tavimore_params.h"
@@ -89,6 +90,7 @@ void bind_program_services() {
   bind_launch_services();
   bind_x_space_services();
   bind_writer_services();
+  bind_command_line_services();
   s.reinitialisation.bind(reinitialisation);
   s.allocate_tmp_arrays.bind(allocate_tmp_arrays);
   s.load_setting_file.bind(load_setting_file);
