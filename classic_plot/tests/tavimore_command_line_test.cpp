@@ -147,6 +147,18 @@ TEST_F(CommandLine, WhatTheStartSetsOnTheWay) {
   start({"LASTING"}, "answer 1\n");
   EXPECT_EQ(p.current_file_name.trim(), work.path("last.pgf"));
   EXPECT_EQ(p.scroll_name.pgf.trim(), work.path("last.pgf"));
+  // The quit of a start saves the plot; "last" then loads it.
+  fresh();
+  copy("fmt1.xy", "again.xy");
+  EXPECT_EQ(start({"again.xy"}, "close\nanswer 6\n"), 0);
+  ASSERT_TRUE(work.has("last.pgf"));
+  const std::string saved = work.read("last.pgf");
+  fresh();
+  work.file("last.pgf", saved);
+  EXPECT_EQ(start({"last"}, "close\nanswer 6\n"), 0);
+  EXPECT_EQ(p.Npat, 1);
+  EXPECT_EQ(p.nombre_de_points(1), 40);
+  EXPECT_TRUE(window_opened());
   // A command file named on the command line runs and the program ends without a window.
   fresh();
   copy("fmt1.xy", "q.xy");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "classic_plot/pattern_io/writers.h"
+#include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
@@ -420,6 +421,26 @@ TEST_F(Writers, XyyOneValueColumnPerRow) {
   EXPECT_EQ(p.data_file(2).title.trim(), "corundum");
   EXPECT_FLOAT_EQ(p.Y(2, 1), 130.0f);
   EXPECT_FLOAT_EQ(p.sigY(1, 2), 7.0f);
+}
+
+TEST_F(Writers, TheMenuAndTheResetReachTheWriters) {
+  tvm::Services& s = tvm::services();
+  s.dialog_box_2theta_limits_xy.bind([&](int32_t&) { p.click_on_ok = true; });
+  s.reinitialisation.make_stand_in();
+  p.Npat = 2;
+  p.nb_pattern_to_plot = 1;
+  p.num_file_on_screen = 1;
+  pattern(1, {10, 11}, {5, 6}, "/data/menu.dat");
+  p.Theta_ini = 0;
+  p.Theta_fin = 100;
+  run("answer 1\n", [] { tvm::rw_control(121, 0, 0, 0); });
+  EXPECT_EQ(tvm_test::lines_of(written("menu_dat.XY")).size(), 8u);
+  // The reset asks for the picked background points first.
+  pattern(2, {10.5f}, {7});
+  p.BG_num = 1;
+  run("answer 6\n" + save_as(in_dir("reset")) + "answer 1\nanswer 7\n", [] { tvm::rw_control(127, 0, 0, 0); });
+  EXPECT_EQ(tvm_test::lines_of(written("reset.BGR")).back(), "      10.50000       7.00000");
+  EXPECT_EQ(tvm::stand_in_calls().back(), "reinitialisation()");
 }
 
 }  // namespace
