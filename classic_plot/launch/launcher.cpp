@@ -10,16 +10,27 @@ namespace tvm {
 
 namespace it = kit::items;
 
+namespace {
+
+bool is_quote(char c) { return c == '"' || c == '\''; }
+
+}  // namespace
+
 bool launch(const Launch& l) {
   Tavimore_params& p = tavimore_params();
   if (l.argv.empty() || l.argv.front().empty()) return false;
+  // A program path stored between quotes (the settings allow it) is started without them.
+  std::vector<std::string> argv = l.argv;
+  std::string& program = argv.front();
+  if (program.size() >= 2 && is_quote(program.front()) && is_quote(program.back()))
+    program = program.substr(1, program.size() - 2);
   kit::os::CommandFlags flags;
   flags.wait = l.wait;
   flags.directory = l.directory;
   flags.empty_input = l.empty_input;
   flags.in_terminal = l.in_terminal;
-  if (kit::os::run_command(l.argv, flags) == kit::os::command_ok) return true;
-  p.info_box = it::message_box("! Unable to start " + l.argv.front() + " !", "Tavimore message: ");
+  if (kit::os::run_command(argv, flags) == kit::os::command_ok) return true;
+  p.info_box = it::message_box("! Unable to start " + program + " !", "Tavimore message: ");
   return false;
 }
 

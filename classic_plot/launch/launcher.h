@@ -17,8 +17,8 @@ struct Launch {
   bool in_terminal = false;       // behind the terminal prefix
 };
 
-// Starts the program; a start failure shows "! Unable to start <program> !". True when it
-// started.
+// Starts the program (a path stored between quotes loses them); a start failure shows
+// "! Unable to start <program> !". True when it started.
 bool launch(const Launch& l);
 
 // The kind letter of program slot k of the run-programs list ('W', 'D', or ' ' outside it).

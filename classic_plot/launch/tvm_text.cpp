@@ -219,7 +219,7 @@ void tavimore_set() {
 void text_about_tavimore() {
   Tavimore_params& p = tavimore_params();
   const std::string in10(10, ' '), in14(14, ' '), in5(5, ' ');
-  const std::vector<std::string> pieces = {
+  const std::vector<std::string> about_lines = {
       std::string(30, ' ') + "Tavimore   [Dec. 2026]",
       "",
       in10 + "The Korvalin Suite developers (1) and the Tavimore maintainers (2)",
@@ -237,7 +237,7 @@ void text_about_tavimore() {
       in5 + "Web:    https://korvalin.example.org/tavimore/",
   };
   std::string text;
-  for (std::size_t i = 0; i < pieces.size(); ++i) text += (i ? "\n" : "") + pieces[i];
+  for (std::size_t i = 0; i < about_lines.size(); ++i) text += (i ? "\n" : "") + about_lines[i];
   p.info_box = it::message_box(text, "About Tavimore:");
   if (p.log_file) {
     write_log_file(" ");

@@ -511,7 +511,8 @@ TEST_F(Editing, SettingsWindowAboutHelpAndNoDataWarning) {
   w = tvm::launch_state().settings_window;
   EXPECT_EQ(shown(w), (Lines{"[OPTIONS]", "help_files"}));
 
-  // The guide in the editor, not waited for; a missing one is named.
+  // The guide in the editor (its stored quotes dropped), not waited for; a missing one is named.
+  p.my_editor = "\"/opt/ed/editor\"";
   p.tavimore_path_name = dir.path("tav");
   write("tav/docs/treor.ins", "");
   tvm::rw_control(1109, 0, 0, 0);
