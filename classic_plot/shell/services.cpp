@@ -9,6 +9,7 @@
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/processing/processing.h"
+#include "classic_plot/processing/peak_search.h"
 #include "classic_plot/processing/x_space.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/writers.h"
@@ -89,6 +90,7 @@ void bind_program_services() {
   bind_processing_services();
   bind_launch_services();
   bind_x_space_services();
+  bind_peak_search_services();
   bind_writer_services();
   bind_command_line_services();
   s.reinitialisation.bind(reinitialisation);

@@ -331,6 +331,8 @@ void deallocate_arrays() {
   release(p.user_file_extension);
   release(p.user_file_name);
   release(p.position_pic);
+  release(p.background_X);
+  release(p.background_Y);
   release(p.intensite_pic);
   release(p.background_pic);
   release(p.write_indices_reflexion);
