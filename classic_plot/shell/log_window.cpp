@@ -113,7 +113,10 @@ void write_directory_file() {
 int32_t shutdown_check(int32_t window) {
   Tavimore_params& p = tavimore_params();
   p.click_on_ok = true;
-  if (window == p.fenetre_principale && !p.skip_exit_message) {
+  // The plot window of a command file only closes (no quit question): the file goes on with
+  // its next line and the program ends after its last.
+  const bool command_file = p.run_tavimore_by_command_file;
+  if (window == p.fenetre_principale && !p.skip_exit_message && !command_file) {
     const int32_t answer = it::message_box("Do you really want to quit Tavimore?", "Tavimore message: ",
                                            it::box_style::yes_no | it::box_style::question);
     if (answer == it::box_answer::no) {
@@ -123,8 +126,7 @@ int32_t shutdown_check(int32_t window) {
   }
   if (p.BG_num != 0) services().save_background_points();
   if (p.selected_points_number != 0) services().save_selected_points();
-  // The plot window of a command file closes and the file goes on with its next line.
-  if (p.run_tavimore_by_command_file) return 1;
+  if (command_file) return 1;
   if (!p.data_directory.blank() && !p.tavimore_path_name.blank()) write_directory_file();
   // The scratch files of the reflection-list window, removed here (no command processor).
   for (const char* scratch : {"bragg.hkl", "info.hkl"}) {

@@ -281,9 +281,14 @@ TEST_F(CommandFiles, FileLoadsAndSetsTheRange) {
   // Format before the name; a second FILE adds a pattern.
   run("FILE 1 \"" + data + "\"\n");
   EXPECT_EQ(p.Npat, 3);
+  // A pattern of one point has no step.
+  work.file("one.xy", "10.5 100\n");
+  run("FILE one.xy 1\n", "", false);
+  EXPECT_EQ(p.Theta_step, 0.0f);
+  EXPECT_FLOAT_EQ(p.zoom_Xmin, 10.5f);
   // A blank first line ends the file at once.
   run("\nFILE \"" + data + "\" 1\n", "", false);
-  EXPECT_EQ(p.Npat, 3);
+  EXPECT_EQ(p.Npat, 4);
 }
 
 TEST_F(CommandFiles, FileRefusalsEndTheProcessing) {
@@ -367,10 +372,11 @@ TEST_F(CommandFiles, PlotRunsTheWindowUntilItIsClosed) {
   // On a display with KIT_SHOT_DIR set, a picture of the window for a person to look at.
   const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
   run("PLOT 40 20\nMULTIPLY_Y 2\n",
-      std::string(shots ? "raise\nshot tavimore_command_file_plot\n" : "") + "close\nanswer 6\n");
+      std::string(shots ? "raise\nshot tavimore_command_file_plot\n" : "") + "close\n");
   EXPECT_EQ(std::make_pair(p.zoom_Xmin, p.zoom_Xmax), std::make_pair(20.0f, 40.0f));
   EXPECT_TRUE(p.focus);
   EXPECT_TRUE(window_opened());
+  EXPECT_TRUE(boxes().empty());        // closing asks nothing
   EXPECT_FLOAT_EQ(p.Y(1, 1), 200.0f);  // the file went on after the window closed
   EXPECT_TRUE(exits.empty());
   // An unreadable limit: the line is refused and the range kept.
