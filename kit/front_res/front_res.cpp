@@ -704,7 +704,7 @@ int32_t open_gl_window(const std::string& title, int32_t width, int32_t height) 
 }
 
 void close_gl_window(int32_t handle) {
-  if (qt::win::window_open(handle)) return close_drawing_window(handle);  // a GL drawing child window
+  if (qt::win::drawing_window_open(handle)) return close_drawing_window(handle);  // a GL drawing child window
   be().close_gl_window(handle);
   if (state.gl_window == handle) state.gl_window = 0;
 }

@@ -58,20 +58,20 @@ void flush_bitmap(int32_t handle) {
 
 }  // namespace
 
-void put_toolbar(int32_t window, int32_t position, int32_t toolbar) { qt::win::show_toolbar(window, position, toolbar); }
+void put_toolbar(int32_t window, int32_t position, int32_t toolbar) { qt::win::put_toolbar(window, position, toolbar); }
 int32_t toolbar_at(int32_t window, int32_t position) { return qt::win::toolbar_at(window, position); }
-std::string toolbar_contents(int32_t window, int32_t position) { return qt::win::toolbar_dump(window, position); }
+std::string toolbar_contents(int32_t window, int32_t position) { return qt::win::toolbar_contents(window, position); }
 
 void command_enable(int32_t window, int32_t command, bool on) { qt::win::command_enable(window, command, on); }
-bool command_is_enabled(int32_t window, int32_t command) { return qt::win::command_enabled(window, command); }
+bool command_is_enabled(int32_t window, int32_t command) { return qt::win::command_is_enabled(window, command); }
 void command_check(int32_t window, int32_t command, bool on) { qt::win::command_check(window, command, on); }
-bool command_is_checked(int32_t window, int32_t command) { return qt::win::command_checked(window, command); }
+bool command_is_checked(int32_t window, int32_t command) { return qt::win::command_is_checked(window, command); }
 
 void set_cursor(int32_t window, CursorShape shape) {
   qt::win::set_cursor(window, static_cast<qt::win::Cursor>(static_cast<int32_t>(shape)));
 }
 CursorShape cursor_shape(int32_t window) {
-  return static_cast<CursorShape>(static_cast<int32_t>(qt::win::cursor(window)));
+  return static_cast<CursorShape>(static_cast<int32_t>(qt::win::cursor_shape(window)));
 }
 
 int32_t open_drawing_window(const ChildWindow& spec) {
@@ -86,28 +86,28 @@ int32_t open_drawing_window(const ChildWindow& spec) {
   c.pane_dialog = spec.pane_dialog;
   c.pane_width = spec.pane_width;
   c.gl = spec.gl;
-  return qt::win::open_window(c);
+  return qt::win::open_drawing_window(c);
 }
 
 void close_drawing_window(int32_t window) {
   if (graphics().has_target(gfx::TargetKind::Window, window)) graphics().drop_target(gfx::TargetKind::Window, window);
   ws().units.erase(window);
   if (selected_gl_window() == window) select_gl_window(0);
-  qt::win::close_window(window);
+  qt::win::close_drawing_window(window);
 }
 
-bool drawing_window_open(int32_t window) { return qt::win::window_open(window); }
-void put_window_title(int32_t window, const std::string& title) { qt::win::set_title(window, title); }
-std::string window_title(int32_t window) { return qt::win::title(window); }
-std::pair<int32_t, int32_t> window_position(int32_t window) { return qt::win::position(window); }
-void window_status_parts(int32_t window, const std::vector<int32_t>& widths) { qt::win::status_parts(window, widths); }
+bool drawing_window_open(int32_t window) { return qt::win::drawing_window_open(window); }
+void put_window_title(int32_t window, const std::string& title) { qt::win::put_window_title(window, title); }
+std::string window_title(int32_t window) { return qt::win::window_title(window); }
+std::pair<int32_t, int32_t> window_position(int32_t window) { return qt::win::window_position(window); }
+void window_status_parts(int32_t window, const std::vector<int32_t>& widths) { qt::win::window_status_parts(window, widths); }
 void window_status_text(int32_t window, int32_t part, const std::string& text) {
-  qt::win::status_text(window, part, text);
+  qt::win::window_status_text(window, part, text);
 }
-std::string window_status_contents(int32_t window, int32_t part) { return qt::win::status_text(window, part); }
+std::string window_status_contents(int32_t window, int32_t part) { return qt::win::window_status_contents(window, part); }
 
 void select_window(int32_t window) {
-  auto [w, h] = qt::win::drawing_size(window);
+  auto [w, h] = qt::win::window_drawing_size(window);
   gfx::TargetRef t = graphics().select(gfx::TargetKind::Window, window, std::max(1, w), std::max(1, h));
   t->width = std::max(1, w);  // follows the window's size
   t->height = std::max(1, h);
@@ -120,17 +120,17 @@ void update_window(int32_t window) {
   if (!g.has_target(gfx::TargetKind::Window, window)) return;
   g.push(gfx::TargetKind::Window, window);  // the current target stays
   gfx::Target& t = g.current();
-  if (!t.list.commands.empty()) qt::win::draw(window, t.list);
+  if (!t.list.commands.empty()) qt::win::draw_on_window(window, t.list);
   t.list.clear();
   g.pop();
 }
 
-void draw_on_window(int32_t window, const gfx::DrawList& list) { qt::win::draw(window, list); }
-gfx::Rgba window_picture(int32_t window) { return qt::win::picture(window); }
-std::pair<int32_t, int32_t> window_drawing_size(int32_t window) { return qt::win::drawing_size(window); }
+void draw_on_window(int32_t window, const gfx::DrawList& list) { qt::win::draw_on_window(window, list); }
+gfx::Rgba window_picture(int32_t window) { return qt::win::window_picture(window); }
+std::pair<int32_t, int32_t> window_drawing_size(int32_t window) { return qt::win::window_drawing_size(window); }
 
 gfx::Pt window_to_units(int32_t window, int32_t x, int32_t y) {
-  auto [w, h] = qt::win::drawing_size(window);
+  auto [w, h] = qt::win::window_drawing_size(window);
   const double fx = static_cast<double>(x) / std::max(1, w);
   const double fy = 1.0 - static_cast<double>(y) / std::max(1, h);
   auto it = ws().units.find(window);
@@ -139,7 +139,7 @@ gfx::Pt window_to_units(int32_t window, int32_t x, int32_t y) {
 }
 
 gfx::Pt window_to_plot(int32_t window, int32_t x, int32_t y, const pg::Plot& plot) {
-  auto [w, h] = qt::win::drawing_size(window);
+  auto [w, h] = qt::win::window_drawing_size(window);
   const gfx::Box box = plot.plot_box();  // fractions of the window
   auto along = [](double f, double b1, double b2) { return b2 != b1 ? (f - b1) / (b2 - b1) : 0; };
   const double px = along(static_cast<double>(x) / std::max(1, w), box.x1, box.x2);

@@ -247,7 +247,7 @@ void forget_gl_area(Backend::Impl& impl, int32_t handle) { impl.gl_windows.erase
 
 void Backend::close_gl_window(int32_t handle) {
   GlWindow* w = gl_window_of(*impl_, handle);
-  if (w->embedded) return win::close_window(handle);  // the frame goes, and the area with it
+  if (w->embedded) return win::close_drawing_window(handle);  // the frame goes, and the area with it
   log_.add("window", "close " + w->windowTitle().toStdString());
   impl_->gl_windows.erase(handle);
   delete w;

@@ -297,7 +297,7 @@ void close_drawing_windows(Backend::Impl& im) {
 
 namespace win {
 
-void show_toolbar(int32_t window, int32_t position, int32_t toolbar) {
+void put_toolbar(int32_t window, int32_t position, int32_t toolbar) {
   if (position < 1 || position > toolbar_positions)
     usage_error("toolbar position " + std::to_string(position) + " is not 1 to 4");
   QMainWindow* frame = frame_of(window);
@@ -370,7 +370,7 @@ int32_t toolbar_at(int32_t window, int32_t position) {
   return state_of(window).shown[static_cast<std::size_t>(position)];
 }
 
-std::string toolbar_dump(int32_t window, int32_t position) {
+std::string toolbar_contents(int32_t window, int32_t position) {
   std::string out;
   if (position < 1 || position > toolbar_positions) return out;
   WinState& w = state_of(window);
@@ -394,13 +394,13 @@ std::string toolbar_dump(int32_t window, int32_t position) {
 }
 
 void command_enable(int32_t window, int32_t command, bool on) { find_action(window, command)->setEnabled(on); }
-bool command_enabled(int32_t window, int32_t command) { return find_action(window, command)->isEnabled(); }
+bool command_is_enabled(int32_t window, int32_t command) { return find_action(window, command)->isEnabled(); }
 void command_check(int32_t window, int32_t command, bool on) {
   QAction* a = find_action(window, command);
   if (on) a->setCheckable(true);
   a->setChecked(on);
 }
-bool command_checked(int32_t window, int32_t command) { return find_action(window, command)->isChecked(); }
+bool command_is_checked(int32_t window, int32_t command) { return find_action(window, command)->isChecked(); }
 bool has_menu_entry(int32_t window, int32_t command) {
   auto& acts = actions_of(window);
   auto it = acts.find(command);
@@ -416,9 +416,9 @@ void set_cursor(int32_t window, Cursor shape) {
   be().log().add("cursor", std::to_string(window) + " " + std::to_string(i));
 }
 
-Cursor cursor(int32_t window) { return state_of(window).cursor; }
+Cursor cursor_shape(int32_t window) { return state_of(window).cursor; }
 
-int32_t open_window(const ChildSpec& spec) {
+int32_t open_drawing_window(const ChildSpec& spec) {
   Backend::Impl& im = impl();
   const MenuRes* menu = nullptr;  // looked up first, so that a bad number leaves nothing behind
   if (spec.menu != 0) {
@@ -462,7 +462,7 @@ int32_t open_window(const ChildSpec& spec) {
   if (menu) add_menu(handle, w->actions, nullptr, w->menuBar(), menu->entries);
   st().windows[handle] = w;
   st().wins[handle] = WinState{};
-  if (!spec.status.empty()) status_parts(handle, spec.status);
+  if (!spec.status.empty()) window_status_parts(handle, spec.status);
   w->resize(spec.width > 0 ? spec.width : 600, spec.height > 0 ? spec.height : 400);
   w->move(spec.x, spec.y);
   w->show();
@@ -470,7 +470,7 @@ int32_t open_window(const ChildSpec& spec) {
   return handle;
 }
 
-void close_window(int32_t handle) {
+void close_drawing_window(int32_t handle) {
   DrawWindow* w = child(handle);
   if (w->pane_dialog != 0) {
     impl().dialogs.erase(w->pane_dialog);  // its widgets go with the window
@@ -484,21 +484,21 @@ void close_window(int32_t handle) {
   be().log().add("window", "close " + std::to_string(handle));
 }
 
-bool window_open(int32_t handle) { return st().windows.count(handle) != 0; }
-void set_title(int32_t handle, const std::string& text) { child(handle)->setWindowTitle(qs(text)); }
-std::string title(int32_t handle) { return ss(child(handle)->windowTitle()); }
+bool drawing_window_open(int32_t handle) { return st().windows.count(handle) != 0; }
+void put_window_title(int32_t handle, const std::string& text) { child(handle)->setWindowTitle(qs(text)); }
+std::string window_title(int32_t handle) { return ss(child(handle)->windowTitle()); }
 
-std::pair<int32_t, int32_t> position(int32_t handle) {
+std::pair<int32_t, int32_t> window_position(int32_t handle) {
   DrawWindow* w = child(handle);
   return {w->x(), w->y()};
 }
 
-std::pair<int32_t, int32_t> drawing_size(int32_t handle) {
+std::pair<int32_t, int32_t> window_drawing_size(int32_t handle) {
   QWidget* s = surface_of(handle);
   return {s->width(), s->height()};
 }
 
-void status_parts(int32_t handle, const std::vector<int32_t>& widths) {
+void window_status_parts(int32_t handle, const std::vector<int32_t>& widths) {
   if (handle == 0) return be().status_parts(widths);
   DrawWindow* w = child(handle);
   for (auto* l : w->status_labels) delete l;
@@ -519,17 +519,17 @@ QLabel* status_label(int32_t handle, int32_t part) {
 }
 }  // namespace
 
-void status_text(int32_t handle, int32_t part, const std::string& text) {
+void window_status_text(int32_t handle, int32_t part, const std::string& text) {
   if (handle == 0) return be().status_text(part, text);
   status_label(handle, part)->setText(qs(text));
 }
 
-std::string status_text(int32_t handle, int32_t part) {
+std::string window_status_contents(int32_t handle, int32_t part) {
   if (handle == 0) return be().status_text(part);
   return ss(status_label(handle, part)->text());
 }
 
-void draw(int32_t handle, const gfx::DrawList& list) {
+void draw_on_window(int32_t handle, const gfx::DrawList& list) {
   QWidget* s = surface_of(handle);
   replay(list, picture_of_window(handle), std::max(1, s->width()), std::max(1, s->height()));
   s->update();
@@ -555,7 +555,7 @@ void put_picture(int32_t handle, const gfx::Rgba& pic, int32_t x, int32_t y) {
   s->update();
 }
 
-gfx::Rgba picture(int32_t handle) {
+gfx::Rgba window_picture(int32_t handle) {
   if (draws_with_gl(handle)) return be().gl_window_picture(handle);
   QWidget* s = surface_of(handle);
   QImage& img = picture_of_window(handle);

@@ -23,24 +23,24 @@ inline constexpr int32_t toolbar_positions = 4;
 // Puts resource toolbar `toolbar` at `position` of `window`, replacing the one there; 0
 // removes it. Logged "toolbar <window> <position> <toolbar>". Tips come from the string
 // table (the button's own tip= when the table has none).
-void show_toolbar(int32_t window, int32_t position, int32_t toolbar);
+void put_toolbar(int32_t window, int32_t position, int32_t toolbar);
 int32_t toolbar_at(int32_t window, int32_t position);
 // The toolbar at `position` as shown: one line a button, "#command tip", " greyed", " [x]"
 // when checked, " hidden" when not shown; separators as "-".
-std::string toolbar_dump(int32_t window, int32_t position);
+std::string toolbar_contents(int32_t window, int32_t position);
 
 // A command's state in a window: its menu entry and its toolbar buttons together.
 void command_enable(int32_t window, int32_t command, bool on);
-bool command_enabled(int32_t window, int32_t command);
+bool command_is_enabled(int32_t window, int32_t command);
 void command_check(int32_t window, int32_t command, bool on);
-bool command_checked(int32_t window, int32_t command);
+bool command_is_checked(int32_t window, int32_t command);
 // Whether the menu entry of `command` in `window` exists (toolbar-only commands do not).
 bool has_menu_entry(int32_t window, int32_t command);
 
 // Cursor shapes over a window's drawing area. Logged "cursor <window> <shape>".
 enum class Cursor : int32_t { Arrow = 0, Cross = 1, FourWay = 2, Busy = 3 };
 void set_cursor(int32_t window, Cursor shape);
-Cursor cursor(int32_t window);
+Cursor cursor_shape(int32_t window);
 
 struct ChildSpec {
   std::string title;
@@ -53,24 +53,24 @@ struct ChildSpec {
 };
 // Opens a drawing child window: its handle. Logged "window open <handle> <title>". With `gl`
 // the drawing area is a GL window of the backend's (same handle): the GL calls draw the 3-D
-// model in it, 2-D drawing is refused, and picture() is the GL window's picture.
-int32_t open_window(const ChildSpec& spec);
-void close_window(int32_t handle);
-bool window_open(int32_t handle);
-void set_title(int32_t handle, const std::string& title);
-std::string title(int32_t handle);
+// model in it, 2-D drawing is refused, and window_picture() is the GL window's picture.
+int32_t open_drawing_window(const ChildSpec& spec);
+void close_drawing_window(int32_t handle);
+bool drawing_window_open(int32_t handle);
+void put_window_title(int32_t handle, const std::string& title);
+std::string window_title(int32_t handle);
 // The frame's place and the drawing area's size.
-std::pair<int32_t, int32_t> position(int32_t handle);
-std::pair<int32_t, int32_t> drawing_size(int32_t handle);
-void status_parts(int32_t handle, const std::vector<int32_t>& widths);
-void status_text(int32_t handle, int32_t part, const std::string& text);
-std::string status_text(int32_t handle, int32_t part);
+std::pair<int32_t, int32_t> window_position(int32_t handle);
+std::pair<int32_t, int32_t> window_drawing_size(int32_t handle);
+void window_status_parts(int32_t handle, const std::vector<int32_t>& widths);
+void window_status_text(int32_t handle, int32_t part, const std::string& text);
+std::string window_status_contents(int32_t handle, int32_t part);
 
 // Drawing: a list replayed onto the window's retained picture (exclusive-or commands combine
 // with what is there), a picture put at (x, y) pixels; exposes only copy the picture.
-void draw(int32_t handle, const gfx::DrawList& list);
+void draw_on_window(int32_t handle, const gfx::DrawList& list);
 void put_picture(int32_t handle, const gfx::Rgba& picture, int32_t x, int32_t y);
-gfx::Rgba picture(int32_t handle);
+gfx::Rgba window_picture(int32_t handle);
 
 // A dialog's picture field showing a picture (a drawing target of the program), and what it
 // shows now.
