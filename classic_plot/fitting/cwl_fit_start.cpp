@@ -5,6 +5,7 @@
 #include <string>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_input.h"
 #include "classic_plot/fitting/fit_state.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/tavimore_params.h"
@@ -18,64 +19,7 @@ namespace {
 
 namespace it = kit::items;
 
-// Program data-format number of a refinement-program data code, 0 when refused.
-int32_t program_format_of(int32_t inst) {
-  switch (inst) {
-    case 0: return 2;
-    case 1: return 3;
-    case 3: return 4;
-    case 4: return 5;
-    case 5: return 6;
-    case 6: return 7;
-    case 8: return 8;
-    case 9: return 9;
-    case 10: return 1;
-    case 11: return 10;
-    default: return 0;
-  }
-}
-
 void box(const std::string& text) { tavimore_params().info_box = it::message_box(text, "Tavimore message: "); }
-
-// The records of an input file: the next line that is not a "!" comment, left-adjusted;
-// false at the end of the file.
-class Job_reader {
- public:
-  bool open(const std::string& path) { return in_.open(path); }
-  bool next(std::string& rec) {
-    while (in_.next(rec)) {
-      const auto first = rec.find_first_not_of(' ');
-      rec = first == std::string::npos ? std::string() : rec.substr(first);
-      if (rec.empty() || rec[0] != '!') return true;
-    }
-    return false;
-  }
-  // The next record read in free format into the targets; false when it is missing or any
-  // value does not read.
-  template <class... T>
-  bool values(T&... targets) {
-    std::string rec;
-    if (!next(rec)) return false;
-    // A record with too few values would leave the last targets unchanged: count them.
-    const fio::Status st = fio::read_list(rec, targets...);
-    return st.ok() && complete(rec, sizeof...(T));
-  }
-  std::size_t line() const { return in_.line_number(); }
-
- private:
-  // Whether the record holds at least n values (blank- or comma-separated).
-  static bool complete(const std::string& rec, std::size_t n) {
-    std::size_t count = 0, i = 0;
-    while (i < rec.size() && count < n) {
-      while (i < rec.size() && (rec[i] == ' ' || rec[i] == ',' || rec[i] == '\t')) ++i;
-      if (i >= rec.size()) break;
-      ++count;
-      while (i < rec.size() && rec[i] != ' ' && rec[i] != ',' && rec[i] != '\t') ++i;
-    }
-    return count >= n;
-  }
-  fio::LineReader in_;
-};
 
 struct Job_line {
   float ang_init = 0, ang_fin = 0, percent = 0;
@@ -83,7 +27,7 @@ struct Job_line {
           irf = 0;
 };
 
-bool read_title(Job_reader& in, std::string& title) {
+bool read_title(Fit_input_reader& in, std::string& title) {
   if (!in.next(title)) return false;
   if (title.size() > 132) title.resize(132);
   return true;
@@ -91,7 +35,7 @@ bool read_title(Job_reader& in, std::string& title) {
 
 // The first pass: title and the first eight values of the job line, then the format code.
 bool check_input_file(const std::string& path, Job_line& j) {
-  Job_reader in;
+  Fit_input_reader in;
   std::string title;
   if (!in.open(path) || !read_title(in, title)) {
     box("! read title: unknown format !");
@@ -112,7 +56,7 @@ void refuse_job(const std::string& name, std::size_t line, const std::string& wh
 
 // Reads one job into the fit's module state; false (with its message) when the job is
 // refused, and nothing is refined.
-bool read_job(Job_reader& in, const std::string& name) {
+bool read_job(Fit_input_reader& in, const std::string& name) {
   Cw_diffraction_pv& s = cw_diffraction_pv();
   Tavimore_params& p = tavimore_params();
   std::string title;
@@ -164,6 +108,25 @@ bool read_job(Job_reader& in, const std::string& name) {
   return true;
 }
 
+}  // namespace
+
+// Program data-format number of a refinement-program data code, 0 when refused.
+int32_t program_format_of(int32_t inst) {
+  switch (inst) {
+    case 0: return 2;
+    case 1: return 3;
+    case 3: return 4;
+    case 4: return 5;
+    case 5: return 6;
+    case 6: return 7;
+    case 8: return 8;
+    case 9: return 9;
+    case 10: return 1;
+    case 11: return 10;
+    default: return 0;
+  }
+}
+
 // The four characters from the first "." of the name, without regard to letter case.
 bool is_new_file(const std::string& name) {
   const auto dot = name.find('.');
@@ -188,8 +151,6 @@ bool choose_data_file(int32_t format) {
   p.click_on_ok = true;
   return true;
 }
-
-}  // namespace
 
 void cwl_profile_fitting_start(int32_t& failure) {
   Tavimore_params& p = tavimore_params();
@@ -233,7 +194,7 @@ void cwl_profile_fitting_start(int32_t& failure) {
     get_name_directory(name, p.fichier_reduit, p.data_directory);
   }
 
-  Job_reader in;
+  Fit_input_reader in;
   if (!in.open(dir + name)) {
     box(" ! Unable to open " + dir + name);
     p.click_on_ok = false;

@@ -14,8 +14,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "classic_plot/fitting/fit_state.h"
 #include "murvlib/murv_optimization_lsq.h"
+#include "runtime/fstr.h"
 
 namespace tvm::tof_diffraction {
 
@@ -29,6 +33,19 @@ struct Tof_diffraction {
   std::array<float, tof_background_slots> tof_bkg_pos{};  // element j - 1: time of flight of point j
   murv::Lsq_State_Vector tof_state;
   murv::Lsq_Conditions tof_conditions;
+
+  // The job (fitting input file or mouse selection): its range, peaks, data-format code,
+  // job type, whether another job follows, its title and the stem of its output names.
+  float TOF_init = 0, TOF_fin = 0;
+  int32_t Npeak = 0, tof_inst = 0, tof_jobt = 0, Cont = 0;
+  fio::FStr<132> tof_title, tof_file_code;
+  // The last fit: its points, weights, calculated profile, sub-profiles (points x peaks, 15
+  // peaks at most) and reduced chi-square; its result table, listing and new input file.
+  int32_t tof_n_points = 0;
+  std::vector<float> xx, fobs, wf, fcalc, ysub;
+  std::vector<std::string> scroll_lines;
+  float tof_chi2 = 0;
+  Fit_output_file ref, out, new_file;
 
   // Work state of the last pass set-up (i = 1): the full vector, and per peak (element
   // k - 1) its intensity, its instrumental Gaussian variance and that variance's factors
@@ -64,5 +81,27 @@ void sum_jorgensen_peaks(int32_t i, float x, float& ycalc, std::span<const float
 void tof_sub_profile_jorgensen_vondreele(int32_t n, std::span<const float> x, int32_t kmax, std::span<float> ysub);
 // The background at x from the stored values (as the constant-wavelength fit's).
 float backa_tof(float x);
+
+// Reads the fitting input file the user chooses (.PIK or .NEW) and refines each of its jobs;
+// failure is set to 1 by a job that gives no result; click_on_ok false when nothing ran.
+void tof_profile_fitting_start(int32_t& failure);
+// Refines the job held in the state and writes its results.
+void tof_profile_fitting(int32_t& failure);
+
+// The refined input file stem_PF.new and the profile file stem_TOF.prf of a job.
+void tof_output_files(int32_t n, std::span<const float> xx, std::span<const float> fobs, std::span<const float> fcalc);
+// The report window of a job, with the derived widths also appended to the result table.
+void tof_plv_output_window(float chi2, int32_t n, std::span<const float> fobs, std::span<const float> fcalc,
+                           std::span<const float> wf);
+// The fit's curves into the pattern slots and their plot files (failure 0: with the
+// calculated and difference curves); a fit in progress at a cycle into slots 1-4.
+void tof_fit_final_plot(std::span<const float> xx, std::span<const float> fobs, std::span<const float> fcalc, int32_t n,
+                        int32_t failure);
+void tof_plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
+                  std::span<const float> ycalc);
+// The profile file of a data file: its name up to the last "." followed by "_TOF.prf".
+std::string tof_profile_file_name(const std::string& fit_file_name);
+// Decimals of the profile file's intensity columns for the largest observed intensity.
+int32_t profile_decimals(float ymax);
 
 }  // namespace tvm::tof_diffraction

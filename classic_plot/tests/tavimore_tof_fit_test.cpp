@@ -1,0 +1,215 @@
+// The time-of-flight fit from its input file: a whole job on a synthetic pattern against
+// scipy, the refined input file read back, the refused files and counts, two chained jobs,
+// and the profile and plot files of the output stage.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/fitting/tof_diffraction.h"
+#include "classic_plot/tests/tavimore_pattern_test_support.h"
+
+namespace tvm_test {
+namespace {
+
+namespace tof = tvm::tof_diffraction;
+using Lines = std::vector<std::string>;
+
+// A time-of-flight job of the input file.
+struct Tof_job {
+  float tof_init = 13000, tof_fin = 28000;
+  int32_t inst = 10, jobt = 2, cont = 0, ncyc = 60;
+  std::vector<std::string> background{"13000 45 1", "28000 35 1"};
+  std::vector<std::string> peaks{"15010 180000 0 0 0 0 1 1 0 0 0 0", "20010 140000 0 0 0 0 1 1 0 0 0 0",
+                                 "26010 90000 0 0 0 0 1 1 0 0 0 0"};
+  std::string text(const std::string& title = "three peaks") const {
+    std::ostringstream o;
+    o << "! a comment\n" << title << "\n";
+    o << tof_init << " " << tof_fin << " " << background.size() << " " << peaks.size() << " " << ncyc << " " << inst
+      << " " << jobt << " " << cont << " 0 50 0 5.0\n";
+    o << "10000.0   <= dtt1\n";
+    for (const char* g : {"0.04 1", "0.025 1", "0 0", "250 1", "20 0", "0 0"}) o << g << "\n";
+    for (const auto& b : background) o << b << "\n";
+    for (const auto& p : peaks) o << p << "\n";
+    return o.str();
+  }
+};
+
+class TofFit : public PatternLoading {
+ protected:
+  void SetUp() override {
+    PatternLoading::SetUp();
+    tof::state().reset();
+    tvm::tof_fit_params().reset();
+    tvm::cwl_fit_state().reset();
+    store().run_tavimore_by_command_file = true;  // no convergence box
+    store().fit_from_pik = true;
+    data = dir.path("tof_three_peaks.dat");
+    std::filesystem::copy_file(KV_TEST_DATA + "/fitting/tof_three_peaks.dat", data);
+  }
+  int32_t run(const std::string& input, bool asks_data = true, const std::string& more = "") {
+    std::string script = "answer 1 \"" + input + "\"\n";
+    if (asks_data) script += "answer 1 \"" + data + "\"\n";
+    it::play_script(script + more);
+    int32_t failure = 0;
+    tof::tof_profile_fitting_start(failure);
+    EXPECT_TRUE(it::script_finished()) << "answers left";
+    return failure;
+  }
+  static float pv(int32_t k) { return tof::state().tof_state.pv[static_cast<std::size_t>(k - 1)]; }
+  static std::map<std::string, double> reference() {
+    std::map<std::string, double> ref;
+    std::ifstream r(KV_TEST_DATA + "/fitting/tof_three_peaks_reference.txt");
+    for (std::string l; std::getline(r, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream f(l);
+      std::string name;
+      double v = 0;
+      f >> name >> v;
+      ref[name] = v;
+    }
+    return ref;
+  }
+  void expect_reference() {
+    const auto ref = reference();
+    const struct {
+      const char* name;
+      float value;
+      double tolerance;
+    } checks[] = {{"alpha", pv(1), 2e-4},       {"beta", pv(2), 2e-5},         {"sig1", pv(4), 0.5},
+                  {"position_1", pv(9), 0.05},  {"intensity_1", pv(10), 20},   {"position_2", pv(15), 0.05},
+                  {"intensity_2", pv(16), 20},  {"position_3", pv(21), 0.05},  {"intensity_3", pv(22), 20},
+                  {"background_13000", pv(7), 0.05}};
+    for (const auto& c : checks) EXPECT_NEAR(c.value, ref.at(c.name), c.tolerance) << c.name;
+  }
+  std::string data;
+};
+
+TEST_F(TofFit, AJobRefinesToTheAnswerOfScipyAndItsNewFileReadsBack) {
+  const std::string input = dir.file("tof.pik", Tof_job{}.text());
+  EXPECT_EQ(run(input), 0);
+  expect_reference();
+  const tof::Tof_diffraction& s = tof::state();
+  EXPECT_EQ(s.tof_n_points, 3001);
+  EXPECT_NEAR(s.tof_chi2, reference().at("reduced_chi2"), 2e-3);
+  for (const char* f : {"tof_three_peaks_PF.new", "tof_three_peaks_TOF.prf", "tof_three_peaks_PF.REF",
+                        "tof_three_peaks_PF.OUT"})
+    EXPECT_TRUE(dir.has(f)) << f;
+  const Lines out = lines_of(dir.read("tof_three_peaks_PF.OUT"));
+  EXPECT_EQ(out[3], "                  --- PROGRAM: TOF-Pelvora ---");
+  const Lines report = lines_of(it::text_window_contents(store().pelvora_text_window));
+  EXPECT_NE(std::find(report.begin(), report.end(), "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 "), report.end());
+
+  // The refined input file, read back (its .PIK copy) and refined again, keeps the answer;
+  // its Inst selects the pattern's own format again.
+  const Lines fresh = lines_of(dir.read("tof_three_peaks_PF.new"));
+  ASSERT_GE(fresh.size(), 3u);
+  EXPECT_EQ(fresh[2].substr(48, 6), "    10") << fresh[2];
+  EXPECT_EQ(run(dir.path("tof_three_peaks_PF.new")), 0);
+  EXPECT_TRUE(dir.has("tof_three_peaks_PF.PIK"));
+  expect_reference();
+}
+
+TEST_F(TofFit, CountsRecordsAndJobs) {
+  ASSERT_TRUE(load(data, 1));
+  store().num_file_on_screen = 1;
+  // 61 background points: refused before anything is stored; 60 are read.
+  for (int32_t n : {61, 60}) {
+    SCOPED_TRACE(n);
+    tof::state().reset();
+    Tof_job j;
+    j.jobt = 3, j.ncyc = 1;
+    j.background.clear();
+    for (int32_t b = 0; b < n; ++b) j.background.push_back(std::to_string(13000 + 250 * b) + " 40 0");
+    const std::string input = dir.file("many.pik", j.text());
+    run(input, false, n == 61 ? "answer 1\n" : "answer 1\n");
+    EXPECT_EQ(tof::state().Nbac, n == 61 ? 0 : 60);
+  }
+  // A background record without its flag.
+  Tof_job bad;
+  bad.background[1] = "28000 35";
+  run(dir.file("bad.pik", bad.text()), true, "answer 1\n");
+  EXPECT_EQ(last_box(), "Tavimore message:  |  ! Wrong PIK file format ! | style 0");
+  EXPECT_FALSE(store().click_on_ok);
+  // Two jobs, Cont 1 then 0, asking no data: two refinements on the pattern already read.
+  tof::state().reset();
+  Tof_job first, second;
+  first.jobt = second.jobt = 0, first.cont = 1, first.ncyc = second.ncyc = 2;
+  const std::string two = first.text("job one") + second.text("job two");
+  const int32_t titles_before = [&] {
+    int32_t n = 0;
+    for (const auto& l : lines_of(it::text_window_contents(store().pelvora_chi2_window))) n += l.rfind(" TITLE:", 0) == 0;
+    return n;
+  }();
+  run(dir.file("two.pik", two), false, "answer 7\nanswer 7\n");
+  int32_t titles = 0;
+  for (const auto& l : lines_of(it::text_window_contents(store().pelvora_chi2_window))) titles += l.rfind(" TITLE:", 0) == 0;
+  EXPECT_EQ(titles - titles_before, 2);
+  // An unknown data code and an early end of the file.
+  Tof_job odd;
+  odd.inst = 7;
+  run(dir.file("odd.pik", odd.text()), false, "answer 1\nanswer 1\n");
+  EXPECT_FALSE(store().click_on_ok);
+  run(dir.file("short.pik", "title\n13000 28000 2 1 5 10 0 0 0 50 0 5\n10000\n0.04 1\n"), false, "answer 1\n");
+  EXPECT_FALSE(store().click_on_ok);
+}
+
+TEST_F(TofFit, ProfileFileDecimalsRowsAndTick) {
+  const std::pair<float, int32_t> decimals[] = {{99.9f, 4}, {100.0f, 3}, {99999.0f, 1}, {100000.0f, 0}};
+  for (const auto& [y, d] : decimals) EXPECT_EQ(tof::profile_decimals(y), d) << y;
+  murv_test::ScratchDir work("tvm_tof_out", true);
+  tof::Tof_diffraction& s = tof::state();
+  tvm::tof_fit_params().tof_dtt1 = 10000;
+  s.Nbac = 2, s.tof_bkg_pos[0] = 100, s.tof_bkg_pos[1] = 400;
+  s.tof_state.pv[6] = 5, s.tof_state.pv[7] = 5;
+  s.tof_file_code = "job";
+  store().fit_file_name = "job.dat";
+  store().fichier_reduit = "job.dat";
+  // Four peaks, three points: three long rows; ymin 0, ymax 127: tick -12.7 written -12.
+  s.Npeak = 4;
+  const std::vector<float> x = {100, 200, 300}, yo = {0, 127, 50}, yc = {1, 120, 50};
+  tof::tof_output_files(3, x, yo, yc);
+  Lines prf = lines_of(work.read("job_TOF.prf"));
+  ASSERT_EQ(prf.size(), 4u + 3u);
+  EXPECT_EQ(prf[1].substr(0, 10), "  1      3");
+  EXPECT_EQ(prf[3], " T.O.F.\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK");
+  EXPECT_EQ(prf[5], "    200.0000\t 127.000\t 120.000\t -18.400\t   5.000\t      0.0000\t     -12\t(  0  0  0)\t  0");
+  // One point more than peaks: the last point gets its short row.
+  s.Npeak = 2;
+  tof::tof_output_files(3, x, yo, yc);
+  prf = lines_of(work.read("job_TOF.prf"));
+  ASSERT_EQ(prf.size(), 7u);
+  EXPECT_EQ(prf[6], "    300.0000\t  50.000\t  50.000\t -25.400\t   5.000");
+  const Lines fresh = lines_of(work.read("job_PF.new"));
+  EXPECT_EQ(fresh[0], "TITLE: job.dat");
+  EXPECT_EQ(fresh[3], "  10000.000000  <=  d to T.O.F. coefficient");
+}
+
+TEST_F(TofFit, FinalPlotNamesItsPeaks) {
+  murv_test::ScratchDir work("tvm_tof_plot", true);
+  tvm::Tavimore_params& p = store();
+  p.data_file(1).title = "tof";
+  p.num_file_on_screen = 1;
+  p.data_directory = dir.dir().string() + "/";
+  tof::Tof_diffraction& s = tof::state();
+  s.Nbac = 2, s.TOF_init = 100, s.TOF_fin = 300;
+  s.tof_state.pv[8] = 150, s.tof_state.pv[14] = 300;  // the second at TOF_fin: not marked
+  const std::vector<float> x = {100, 200, 300}, yo = {10, 60, 10}, yc = {11, 58, 10};
+  for (int32_t n : {1, 2}) {
+    s.Npeak = n;
+    tof::tof_fit_final_plot(x, yo, yc, 3, 0);
+    EXPECT_EQ(lines_of(dir.read("tvm_fit.cal"))[1], n == 1 ? "! Calculated profile with  1 peak"
+                                                           : "! Calculated profile with  2 peaks");
+  }
+  EXPECT_EQ(p.Npat, 4);
+  EXPECT_EQ(lines_of(dir.read("peaks.xy")).size(), 3u);
+  EXPECT_TRUE(work.has("tvm_fit.dom"));
+  tof::tof_fit_final_plot(x, yo, yc, 3, 1);
+  EXPECT_EQ(p.Npat, 2) << "a failed fit: observed data and peak marks";
+}
+
+}  // namespace
+}  // namespace tvm_test
