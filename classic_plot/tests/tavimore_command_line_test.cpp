@@ -278,9 +278,10 @@ TEST_F(CommandFiles, FileLoadsAndSetsTheRange) {
   EXPECT_EQ(p.last_file, 1);
   EXPECT_EQ(p.fichier_reduit.trim(), "Run One.xy");
   EXPECT_EQ(p.data_directory.trim(), work.dir().string() + "/");
-  // Format before the name; a second FILE adds a pattern.
-  run("FILE 1 \"" + data + "\"\n");
+  // Format before the name; a second FILE adds a pattern; lines ended the Windows way.
+  run("FILE 1 \"" + data + "\"\r\nMULTIPLY_Y 2\r\n");
   EXPECT_EQ(p.Npat, 3);
+  EXPECT_FLOAT_EQ(p.Y(1, 3), 200.0f);
   // A pattern of one point has no step.
   work.file("one.xy", "10.5 100\n");
   run("FILE one.xy 1\n", "", false);

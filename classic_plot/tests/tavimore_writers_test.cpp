@@ -8,6 +8,7 @@
 
 #include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/shell/log_window.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
@@ -441,6 +442,16 @@ TEST_F(Writers, TheMenuAndTheResetReachTheWriters) {
   run("answer 6\n" + save_as(in_dir("reset")) + "answer 1\nanswer 7\n", [] { tvm::rw_control(127, 0, 0, 0); });
   EXPECT_EQ(tvm_test::lines_of(written("reset.BGR")).back(), "      10.50000       7.00000");
   EXPECT_EQ(tvm::stand_in_calls().back(), "reinitialisation()");
+  // The shutdown saves the selected points before the program ends.
+  p.Npat = 2;
+  p.X_space = 1;
+  p.data_2theta = true;
+  p.selected_points_number = 1;
+  p.tavimore_path_name = work.dir().string();
+  it::play_script("answer 6\nanswer 6\n" + save_as(in_dir("quit")));  // quit, then save the points
+  EXPECT_EQ(exit_status_of([] { tvm::shutdown_check(0); }), 0);
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(tvm_test::lines_of(written("quit.PIC")).back(), "   1     10.50000      7.00000");
 }
 
 }  // namespace
