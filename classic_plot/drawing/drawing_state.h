@@ -51,6 +51,12 @@ struct Drawing_state_params {
   int32_t current_color = 0, current_type = 0;
   float current_size = 0;
   int32_t current_style = 0, current_pen_width = 0;
+  // The hard copies' frames: the PostScript page's in points, the HP-GL file's in plotter
+  // units (edges, width, height, units per data unit); kept after the export.
+  float X1PS = 0, X2PS = 0, Y1PS = 0, Y2PS = 0, Largeur_cadre_ps = 0, Hauteur_cadre_ps = 0;
+  float coef_gr_X_PS = 0, coef_gr_Y_PS = 0;
+  float X1HP = 0, X2HP = 0, Y1HP = 0, Y2HP = 0, Largeur_cadre_HP = 0, Hauteur_cadre_HP = 0;
+  float coef_gr_X_HP = 0, coef_gr_Y_HP = 0;
 };
 
 }  // namespace tvm

@@ -3,8 +3,10 @@
 
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/pattern_io/readers.h"
@@ -84,6 +86,8 @@ void bind_program_services() {
   s.open_reflections_file.bind(open_reflections_file);
   s.read_reflections_file.bind(read_reflections_file);
   bind_drawing_services();
+  bind_hard_copy_services();
+  s.launch_appli.bind(launch_appli);
   bind_profile_services();
   bind_plot_file_services();
   bind_dialog_services();

@@ -346,6 +346,7 @@ TEST_F(Dialogs, PlotOptionDialogs) {
   EXPECT_FALSE(p.orientation_paysage);
   tvm::clear_stand_in_calls();
   tvm::menu_definition();
+  tvm::services().create_postscript_file.make_stand_in();  // the export itself is tested elsewhere
   script("close\n");
   tvm::rw_control(132, 0, 0, 0);  // "export as PostScript file"
   done();

@@ -1,0 +1,771 @@
+// The classic plot program's hard copies: the PostScript page (geometry, header, prologue,
+// fonts, escapes, frame, legends, labels; the curves' rules), the HP-GL file and the BMP
+// bitmap, from small fixture plots. Whole files are compared with committed ones
+// (KV_UPDATE_GOLDEN=1 rewrites them), and every file is given to its outside reader:
+// Ghostscript for PostScript, hp2xx for HP-GL.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/drawing/hard_copies.h"
+#include "classic_plot/shell/settings_file.h"
+#include "classic_plot/shell/start.h"
+#include "classic_plot/shell/start_values.h"
+#include "classic_plot/tests/tavimore_test_support.h"
+#include "kit/front_items/drawing.h"
+#include "kit/tests/golden.h"
+#include "murvlib/tests/scratch_support.h"
+#include "runtime/process.h"
+
+namespace {
+
+using tvm_test::lines_of;
+namespace it = kit::items;
+using Lines = std::vector<std::string>;
+
+constexpr int32_t red = 0x0000FF, blue = 0xFF0000, green = 0x00FF00, white = 0xFFFFFF;
+
+bool installed(const std::string& program) {
+  struct stat st {};
+  return stat(("/usr/bin/" + program).c_str(), &st) == 0;
+}
+
+// Runs a program; its exit code and what it printed.
+std::pair<int32_t, std::string> run(const std::vector<std::string>& argv, const std::string& out) {
+  fio::ProcessOptions opt;
+  opt.stdout_path = out;
+  opt.stderr_to_stdout = true;
+  opt.empty_stdin = true;
+  const fio::ProcessResult r = fio::start_process(argv, opt);
+  return {r.status.ok() && r.finished ? r.exit_code : -1, kit::test::read_file(out)};
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool has_line(const Lines& lines, const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
+int32_t count_of(const Lines& lines, const std::string& l) {
+  return static_cast<int32_t>(std::count(lines.begin(), lines.end(), l));
+}
+
+// The file against its committed copy, the first differing line shown.
+void expect_file(const std::string& name, const std::string& got) {
+  const std::string path = std::string(KV_TEST_DATA) + "/hard_copies/" + name;
+  if (std::getenv("KV_UPDATE_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << got;
+    return;
+  }
+  const Lines want = lines_of(kit::test::read_file(path)), have = lines_of(got);
+  ASSERT_FALSE(want.empty()) << "missing " << path;
+  for (std::size_t i = 0; i < std::min(want.size(), have.size()); ++i)
+    ASSERT_EQ(have[i], want[i]) << name << ", line " << i + 1;
+  EXPECT_EQ(have.size(), want.size()) << name;
+}
+
+class HardCopies : public tvm_test::Tavimore {
+ protected:
+  void SetUp() override {
+    Tavimore::SetUp();
+    tvm::bind_program_services();
+    ::setenv("TAVIMORE", dir.dir().c_str(), 1);
+    tvm::read_dimensions();
+    tvm::allocate_arrays();
+    tvm::allocate_tmp_arrays();
+    tvm::init_param();
+    tvm::read_tavimore_set(0);
+    tvm::definition_couleurs();
+    p.Lecture_ok = true;
+    p.back_plot_color = white;
+    p.back_screen_color = white;
+    p.current_file_name = dir.path("x.dat");
+    tvm::services().launch_appli.make_stand_in();  // the viewer question is the launcher's
+    // The screen's style of a pattern is its own (the plot-file rules are elsewhere).
+    tvm::services().get_plot_features.bind([this](int32_t k) {
+      const tvm::Pattern_features& f = p.pattern(k);
+      p.current_color = f.color, p.current_type = f.type, p.current_size = f.size;
+      p.current_style = f.style, p.current_pen_width = f.pen_width;
+    });
+  }
+  void open_window() {
+    p.run_Tavimore_by_command_line = true;
+    tvm::rw_main();
+    it::set_drawing_size(p.fenetre_principale, 1000, 700);
+  }
+  void load(int32_t k, const std::vector<float>& xs, const std::vector<float>& ys, tvm::Pattern_features style) {
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      p.X(int32_t(i) + 1, k) = xs[i];
+      p.Y(int32_t(i) + 1, k) = ys[i];
+    }
+    p.nombre_de_points(k) = int32_t(xs.size());
+    p.trace_pattern(k) = true;
+    p.pattern(k) = p.set_pattern(k) = style;
+    p.data_file(k).title = "pattern_" + std::to_string(k);
+    p.Npat = std::max(p.Npat, k);
+    p.nb_pattern_to_plot = p.Npat;
+    p.num_file_on_screen = 1;
+  }
+  // A powder pattern of 21 points, 10 to 30 degrees, with circles joined by a line.
+  void powder() {
+    std::vector<float> xs, ys;
+    for (int32_t i = 0; i <= 20; ++i) {
+      xs.push_back(10.0f + float(i));
+      ys.push_back(100.0f + 900.0f * std::exp(-0.5f * (float(i) - 8.0f) * (float(i) - 8.0f)));
+    }
+    load(1, xs, ys, {red, 4, 2.0f, 1, 2});
+    p.legend_X.text = p.legend_2theta;
+    p.legend_Y.text = "Intensity (arb. units)";
+    p.legend_main.text = "Quartz (\xE9t\xE9 2007) at 25\xB0" "C";
+  }
+  // A refinement profile: observed, calculated, difference and one phase's tics.
+  void profile() {
+    std::vector<float> xs, obs, calc, diff;
+    for (int32_t i = 0; i <= 30; ++i) {
+      const float x = 20.0f + 0.5f * float(i);
+      xs.push_back(x);
+      const float peak = 500.0f * std::exp(-2.0f * (x - 27.0f) * (x - 27.0f)) + 300.0f * std::exp(-2.0f * (x - 31.0f) * (x - 31.0f));
+      obs.push_back(50.0f + peak + (i % 3 == 0 ? 8.0f : -5.0f));
+      calc.push_back(50.0f + peak);
+    }
+    p.prof_fit_type.Korvalin = true;
+    p.file_type.RIETVELD = true;
+    p.PRF_reduit = "pbso4.prf";
+    load(1, xs, obs, {red, 4, 1.5f, 0, 1});
+    load(2, xs, calc, {0, 0, 0, 1, 2});
+    p.PRF_pattern(1) = {red, 4, 1.5f, 0, 1};
+    p.PRF_pattern(2) = {0, 0, 0, 1, 2};
+    p.PRF_pattern(3) = {blue, 0, 0, 1, 1};
+    p.PRF_pattern(4) = {green, 8, 2.0f, 0, 1};
+    p.NPHASE = 1;
+    tvm::services().position_y3y4.bind([] {});
+    for (std::size_t i = 0; i < xs.size(); ++i) diff.push_back(obs[i] - calc[i] - 50.0f);
+    load(3, xs, diff, {blue, 0, 0, 1, 1});
+    p.decalage_difference = -50.0f;
+    const std::vector<float> tics = {24.0f, 27.0f, 27.0f, 27.0f, 31.0f};
+    load(4, tics, std::vector<float>(tics.size(), -60.0f), {green, 8, 2.0f, 0, 1});
+    const char* hkl[] = {"1 0 0", "1 0 1", "0 1 1", "1 1 0", "1 1 1"};
+    for (int32_t j = 1; j <= 5; ++j) {
+      p.H_ref(j).hkl = hkl[j - 1];
+      p.H_ref(j).i_phase = 1;
+      p.H_ref(j).i_wave = 1;
+    }
+    p.H_ref(5).i_vk = 2;
+    p.write_indices_reflexion(1) = true;
+    p.indices_hkl.write = true;
+    p.plot_zero_difference = true;
+    p.nb_pattern_to_plot = 4;
+    p.longueur_d_onde(1) = 1.5406f;
+    p.legend_X.text = p.legend_2theta;
+    p.legend_Y.text = "Intensity";
+    p.legend_main.text = "PbSO4 at 300 K";
+    p.legend_filename.write = p.legend_PRF_filename.write = true;
+  }
+  // The redraw of the screen that every hard copy follows.
+  void redraw() {
+    if (p.fenetre_principale == 0) open_window();
+    tvm::dessin();
+  }
+  // The command file's PostScript export of the loaded data file, as text.
+  std::string postscript(bool landscape) {
+    p.orientation_paysage = landscape;
+    tvm::create_postscript_file("CMD");
+    return kit::test::read_file(dir.path("x.EPS"));
+  }
+  // The menu's HP-GL export into name.
+  std::string hpgl(const std::string& name) {
+    it::play_script("answer 1 \"" + dir.path(name) + "\"\nanswer 1\n");
+    tvm::create_hpgl_file();
+    return kit::test::read_file(dir.path(name));
+  }
+  void expect_ghostscript_reads(const std::string& path) {
+    if (!installed("gs")) GTEST_SKIP() << "gs is not installed (scripts/install-deps installs it)";
+    const auto [code, out] = run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", path}, dir.path("gs.txt"));
+    EXPECT_EQ(code, 0) << path << "\n" << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << path << "\n" << out;
+  }
+
+  murv_test::ScratchDir dir{"tvm_hard_copies"};
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+};
+
+// --- PostScript: the page ---------------------------------------------------------------
+
+TEST_F(HardCopies, PostscriptPagesMatchTheirFilesAndRenderInGhostscript) {
+  struct Case {
+    const char* golden;
+    std::function<void()> setup;
+  };
+  const std::vector<Case> cases = {
+      {"powder", [&] { powder(); }},
+      {"profile", [&] { profile(); }},
+      {"error_bars_filled",
+       [&] {
+         powder();
+         p.pattern(1) = p.set_pattern(1) = {blue, 7, 1.5f, 5, 1};
+         p.sigma(1) = true;
+         p.trace_sigma = true;
+         for (int32_t i = 1; i <= 21; ++i) p.sigY(i, 1) = std::sqrt(p.Y(i, 1));
+         p.hidden_part = false;
+         p.nombre_de_regions_exclues = 1;
+         p.ALOW(1) = 13.5f;
+         p.AHIGH(1) = 15.5f;
+         p.draw_horiz_line = p.draw_vert_line = true;
+         p.Y_line_value = 500;
+         p.X_line_value = 25;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (bool landscape : {false, true}) {
+      SCOPED_TRACE(std::string(c.golden) + (landscape ? " landscape" : " portrait"));
+      TearDown();
+      SetUp();
+      c.setup();
+      redraw();
+      const std::string ps = postscript(landscape);
+      expect_file(std::string(c.golden) + (landscape ? "_landscape" : "_portrait") + ".eps", ps);
+      expect_ghostscript_reads(dir.path("x.EPS"));
+    }
+  }
+}
+
+
+TEST_F(HardCopies, PageGeometryHeaderAndPrologue) {
+  powder();
+  redraw();
+  const Lines portrait = lines_of(postscript(false));
+  EXPECT_EQ(p.Hauteur_cadre_ps, 277.0f);
+  EXPECT_EQ(p.Y1PS, 456.0f);
+  EXPECT_EQ(p.Y2PS, 732.0f);
+  EXPECT_EQ(p.X1PS, 130.0f);
+  EXPECT_EQ(p.X2PS, 557.0f);
+  // The frame is drawn 276 points high; the peak, above the 277 of the scale, on its top.
+  const Lines frame = {"   130.00   456.00 moveto", "   130.00   732.00 lineto", "   557.00   732.00 lineto",
+                       "   557.00   456.00 lineto", "   130.00   456.00 lineto", "closepath"};
+  EXPECT_NE(std::search(portrait.begin(), portrait.end(), frame.begin(), frame.end()), portrait.end());
+  EXPECT_TRUE(has_line(portrait, "   300.80   732.00 lineto"));
+  const std::string box = "%%BoundingBox: 0  0  612  792" + std::string(18, ' ');
+  ASSERT_GE(portrait.size(), 52u);
+  EXPECT_EQ(portrait[2], "%%CreationDate: 05-03-2026  at 09:04:07");
+  EXPECT_EQ(portrait[5], box);
+  EXPECT_EQ(portrait[9], "%%portrait orientation");
+  // The prologue: 41 lines from the dictionary to the last re-encoded font.
+  EXPECT_EQ(portrait[10], " /reencsmalldict 12 dict def");
+  EXPECT_EQ(Lines(portrait.begin() + 38, portrait.begin() + 44),
+            (Lines{"  8#301 /Aring", "  8#302 /eacute", "  8#303 /egrave", "  8#304 /agrave", " ] def",
+                   " /Times-Roman /Times-Roman-Symbol symbolvec"}));
+  EXPECT_EQ(portrait[50], "  ReEncodeSmall");
+  EXPECT_EQ(portrait[51], " 1.00 1.00 1.00  setrgbcolor");
+  EXPECT_EQ(portrait.back(), "%%EOF");
+
+  const Lines landscape = lines_of(postscript(true));
+  EXPECT_EQ(landscape[5], box);
+  EXPECT_EQ(Lines(landscape.begin() + 9, landscape.begin() + 12),
+            (Lines{"%%landscape orientation", "90 rotate", "0.00 -612.00 translate"}));
+  EXPECT_EQ(p.X1PS, 157.0f);
+  EXPECT_EQ(p.X2PS, 710.0f);
+  EXPECT_EQ(p.Y1PS, 92.0f);
+  EXPECT_EQ(p.Y2PS, 520.0f);
+  EXPECT_EQ(p.Hauteur_cadre_ps, 428.0f);
+  // Without Y labels the frame keeps no room for them.
+  p.grad_Y.write = false;
+  postscript(false);
+  EXPECT_EQ(p.X1PS, 105.0f);
+  EXPECT_EQ(p.X2PS, 532.0f);
+}
+
+TEST_F(HardCopies, OutputNamesOfTheMenuAndTheCommandFile) {
+  powder();
+  redraw();
+  const std::string dotted = dir.path("run.1/");
+  ::mkdir(dotted.c_str(), 0755);
+  struct Case {
+    std::string chosen, written;
+  };
+  for (const Case& c : std::vector<Case>{{dir.path("plot"), dir.path("plot.EPS")},
+                                         {dir.path("plot.ps"), dir.path("plot.ps")},
+                                         // a "." in the folder: the name stays without extension
+                                         {dotted + "plot", dotted + "plot"}}) {
+    SCOPED_TRACE(c.chosen);
+    tvm::clear_stand_in_calls();
+    it::play_script("answer 1 \"" + c.chosen + "\"\nanswer 1\n");
+    tvm::create_postscript_file("");
+    EXPECT_TRUE(exists(c.written));
+    EXPECT_EQ(p.current_file_name.trim(), c.written);
+    EXPECT_EQ(p.scroll_name.ps.trim(), c.chosen);
+    EXPECT_EQ(p.scroll_name.selected.trim(), c.chosen);
+    EXPECT_EQ(p.data_directory.trim(), c.written.substr(0, c.written.rfind('/') + 1));
+    const std::string bare = c.written.substr(c.written.rfind('/') + 1);
+    EXPECT_EQ(boxes().back(), "Tavimore message: | PostScript " + bare + " file has been created | style 0");
+    EXPECT_EQ(tvm::stand_in_calls(), Lines{"launch_appli(\"PS\")"});
+  }
+  // Cancelled: nothing written, nothing changed.
+  p.current_file_name = dir.path("x.dat");
+  it::play_script("answer 0\n");
+  tvm::create_postscript_file("");
+  EXPECT_EQ(p.current_file_name.trim(), dir.path("x.dat"));
+
+  // Command files: beside the data file, no dialog and no message.
+  struct Command {
+    std::string data, eps, bmp;
+  };
+  for (const Command& c : std::vector<Command>{{dir.path("x.dat"), dir.path("x.EPS"), dir.path("x.BMP")},
+                                               {dir.path("noext"), dir.path("tavimore_eps.EPS"), dir.path("tavimore_bmp.BMP")},
+                                               {dotted + "y", dotted + "tavimore_eps.EPS", dotted + "tavimore_bmp.BMP"}}) {
+    SCOPED_TRACE(c.data);
+    p.current_file_name = c.data;
+    const std::size_t shown = boxes().size();
+    it::play_script("");
+    tvm::create_postscript_file("CMD");
+    tvm::create_bmp_file("CMD");
+    EXPECT_TRUE(exists(c.eps));
+    EXPECT_TRUE(exists(c.bmp));
+    EXPECT_EQ(boxes().size(), shown);
+    EXPECT_EQ(p.current_file_name.trim(), c.data);
+  }
+}
+
+TEST_F(HardCopies, SavingIntoAMissingFolderWritesNothing) {
+  powder();
+  redraw();
+  const std::string missing = dir.path("no_such_folder/plot.eps");
+  it::play_script("answer 1 \"" + missing + "\"\nanswer 1\n");
+  tvm::clear_stand_in_calls();
+  tvm::create_postscript_file("");
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the plot.eps file ! | style 0");
+  EXPECT_FALSE(exists(missing));
+  EXPECT_TRUE(tvm::stand_in_calls().empty()) << "no viewer offered";
+  p.current_file_name = dir.path("no_such_folder/x.dat");
+  it::play_script("answer 1\nanswer 1\n");
+  tvm::create_bmp_file("CMD");
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the " + dir.path("no_such_folder/x.BMP") + " file ! | style 0");
+  it::play_script("answer 1 \"" + dir.path("no_such_folder/plot.hgl") + "\"\nanswer 1\n");
+  tvm::create_hpgl_file();
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the plot.hgl file ! | style 0");
+  // A long name: the success message is whole.
+  const std::string name = std::string(70, 'n') + ".eps";
+  it::play_script("answer 1 \"" + dir.path(name) + "\"\nanswer 1\n");
+  tvm::create_postscript_file("");
+  EXPECT_EQ(boxes().back(), "Tavimore message: | PostScript " + name + " file has been created | style 0");
+}
+
+// --- PostScript: the writers ---------------------------------------------------------------
+
+TEST_F(HardCopies, ColoursStringsAndFonts) {
+  struct Colour {
+    int32_t value;
+    std::string field;
+  };
+  for (const Colour& c : std::vector<Colour>{{255, " 1.00 0.00 0.00 "},
+                                             {16777216 + 255, " 1.00 0.00 0.00 "},
+                                             {65280, " 0.00 1.00 0.00 "},
+                                             {16711680 + 128, " 0.50 0.00 1.00 "},
+                                             {16777215, " 1.00 1.00 1.00 "},
+                                             {0, " 0.00 0.00 0.00 "}})
+    EXPECT_EQ(tvm::conversion_tvmcouleur_pscouleur(c.value), c.field) << c.value;
+
+  auto written = [](const std::function<void()>& f) {
+    std::ostringstream os;
+    tvm::Hard_copy_output out(os);
+    f();
+    return lines_of(os.str());
+  };
+  struct Shown {
+    std::string text, line;
+  };
+  for (const Shown& c : std::vector<Shown>{{"a (b)", "( a\\040\\050b\\051)  show"},
+                                           {"\xE9t\xE9  ", "( \\302t\\302)  show"},
+                                           {"25\xB0" "C \xC5 \xE8 \xE0", "( 25\\353C\\040\\301\\040\\303\\040\\304)  show"},
+                                           {"\\353 own code", "( \\353\\040own\\040code)  show"},
+                                           {"ends in \\", "( ends\\040in\\040\\\\)  show"},
+                                           {"", "( )  show"}})
+    EXPECT_EQ(written([&] { tvm::ecrire_ps(c.text, ""); }), Lines{c.line}) << c.text;
+  EXPECT_EQ(written([] { tvm::ecrire_ps("Title", "center"); }),
+            (Lines{"( Title)  ", "dup stringwidth pop", "2 div", "0 exch sub", "0 rmoveto", "show"}));
+
+  namespace fs = it::font_style;
+  struct Font {
+    std::string face;
+    int32_t points, style;
+    std::string line;
+  };
+  for (const Font& c : std::vector<Font>{
+           {"Times New Roman", 12, 0, "/Times-Roman findfont  9.00 scalefont setfont"},
+           {"Times New Roman", 16, fs::bold, "/Times-Bold findfont 12.00 scalefont setfont"},
+           {"Times New Roman", 14, fs::bold | fs::italic, "/Times-BoldItalic findfont 10.50 scalefont setfont"},
+           {"Arial", 10, fs::italic, "/Helvetica-Oblique findfont  7.50 scalefont setfont"},
+           {"Calibri Light", 10, fs::bold, "/Helvetica-Bold findfont  7.50 scalefont setfont"},
+           {"Courier New", 10, 0, "/Courier findfont  7.50 scalefont setfont"},
+           {"My Face", 20, fs::italic | fs::bold | fs::underline, "/MyFace-Italic-Bold-Underline findfont 15.00 scalefont setfont"},
+           // too wide for its columns: written in the columns it needs
+           {"Symbol", 200, 0, "/Symbol findfont 150.00 scalefont setfont"}}) {
+    const int32_t font = it::make_font(c.face, c.points, c.style);
+    EXPECT_EQ(written([&] { tvm::user_font_ps(font); }), Lines{c.line}) << c.face;
+  }
+  EXPECT_EQ(written([] { tvm::def_font_ps("Times-Roman-Symbol", 10, 1.25f); }),
+            Lines{"/Times-Roman-Symbol findfont 12.50 scalefont setfont"});
+
+  std::string t = "((a)";
+  tvm::verif_texte_ps(t);
+  EXPECT_EQ(t, "({a)");
+  t = "(a)) b)";
+  tvm::verif_texte_ps(t);
+  EXPECT_EQ(t, "(a)} b}");
+}
+
+
+// --- PostScript: the curves ---------------------------------------------------------------
+
+class PostscriptCurves : public HardCopies {
+ protected:
+  // A page frame 100..500 by 100..400 points over the data 0..40 by 100..400.
+  void SetUp() override {
+    HardCopies::SetUp();
+    p.X1PS = 100, p.X2PS = 500, p.Y1PS = 100, p.Y2PS = 400;
+    p.first_X = 0, p.first_y = 100, p.coef_gr_X_PS = 10, p.coef_gr_Y_PS = 1;
+    if (p.sigY.allocated()) p.sigY.deallocate();
+    p.sigY.allocate_extents({p.MaxPoints, p.MaxCourbes});
+    p.first_file = 1, p.step_file = 1;
+    p.hidden_part = true;
+  }
+  Lines written(const std::function<void()>& f) {
+    p.last_file = p.Npat;
+    std::ostringstream os;
+    tvm::Hard_copy_output out(os);
+    f();
+    return lines_of(os.str());
+  }
+  Lines curves() {
+    p.last_file = p.Npat;
+    std::ostringstream os;
+    tvm::Hard_copy_output out(os);
+    tvm::plot_ps();
+    return lines_of(os.str());
+  }
+};
+
+TEST_F(PostscriptCurves, LinesMarkersAndClipping) {
+  // x = -5 lies left of the frame, y = 450 above it.
+  load(1, {-5, 10, 20, 30}, {150, 100, 450, 200}, {red, 0, 0, 1, 3});
+  EXPECT_EQ(curves(), (Lines{" 1.5 setlinewidth", " 1.00 0.00 0.00  setrgbcolor", "   200.00   100.00 moveto",
+                             "   300.00   400.00 lineto", "   400.00   200.00 lineto", "stroke"}));
+  // Markers: one path, a stroke after each square and a move back for a line style.
+  p.pattern(1) = p.set_pattern(1) = {red, 6, 2, 1, 2};
+  load(1, {10}, {100}, p.pattern(1));
+  EXPECT_EQ(curves(), (Lines{" 1.0 setlinewidth", " 1.00 0.00 0.00  setrgbcolor", "newpath", "   198.00    98.00 moveto",
+                             "     0.00     4.00 rlineto", "     4.00     0.00 rlineto", "     0.00    -4.00 rlineto",
+                             "    -4.00     0.00 rlineto", "stroke", "   200.00   100.00 moveto", "stroke", "stroke",
+                             "   200.00   100.00 moveto", "stroke"}));
+  // Bars down to the frame, and the markers of every kind.
+  struct Kind {
+    int32_t kind;
+    Lines marker;
+  };
+  for (const Kind& c : std::vector<Kind>{
+           {1, {"   198.00   100.00 moveto", "   202.00   100.00 lineto", "stroke", "   200.00    98.00 moveto", "   200.00   102.00 lineto", "stroke"}},
+           {2, {"   198.00    98.00 moveto", "   202.00   102.00 lineto", "stroke", "   198.00   102.00 moveto", "   202.00    98.00 lineto", "stroke"}},
+           {4, {"   200.00   100.00     2.00 0.00 360.00  arc stroke"}},
+           {5, {"   200.00   100.00     2.00 0.00 360.00  arc fill"}},
+           // the filled square ends its path with the fill: no stroke of its own
+           {7, {"   198.00    98.00 moveto", "     0.00     4.00 rlineto", "     4.00     0.00 rlineto", "     0.00    -4.00 rlineto", "    -4.00     0.00 rlineto fill"}},
+           {8, {"   200.00    96.00 moveto", "   200.00   104.00 lineto", "stroke"}},
+           {9, {}}}) {
+    p.pattern(1) = p.set_pattern(1) = {0, c.kind, 2, 4, 2};
+    Lines want = {" 1.0 setlinewidth", " 0.00 0.00 0.00  setrgbcolor", "newpath"};
+    want.insert(want.end(), c.marker.begin(), c.marker.end());
+    want.insert(want.end(), {"stroke", "   200.00   100.00 moveto", "   200.00   100.00 lineto", "stroke"});
+    EXPECT_EQ(curves(), want) << "kind " << c.kind;
+  }
+  // Dashed and dotted lines are markers only on paper.
+  p.pattern(1) = p.set_pattern(1) = {0, 0, 0, 2, 2};
+  EXPECT_EQ(curves(), (Lines{" 1.0 setlinewidth", " 0.00 0.00 0.00  setrgbcolor"}));
+}
+
+TEST_F(PostscriptCurves, HiddenPartsFilledCurvesAndErrorBars) {
+  load(1, {10, 20}, {100, 200}, {blue, 0, 0, 5, 2});
+  p.hidden_part = false;
+  const Lines outline = {" 0.00 0.00 1.00  setrgbcolor", "   200.00   100.00 moveto", "   300.00   200.00 lineto",
+                         "   500.00   100.00 lineto", "   100.00   100.00 lineto", "   200.00   100.00 lineto fill", "stroke"};
+  Lines want = outline;
+  want.insert(want.end(), {" 1.0 setlinewidth", " 0.00 0.00 1.00  setrgbcolor"});
+  want.insert(want.end(), outline.begin(), outline.end());
+  EXPECT_EQ(curves(), want) << "style 5: the outline twice, in the pattern's colour";
+  p.pattern(1) = p.set_pattern(1) = {blue, 0, 0, 1, 2};
+  const Lines hiding = curves();
+  EXPECT_EQ(hiding.front(), " 1.00 1.00 1.00  setrgbcolor") << "style 1: once, in the plot background";
+  EXPECT_EQ(count_of(hiding, "stroke"), 2);
+  p.hidden_part = true;
+  EXPECT_EQ(curves().front(), " 1.0 setlinewidth");
+  // An outline with no point inside the frame writes nothing, not even its colour.
+  load(1, {-10, -20}, {100, 200}, {blue, 0, 0, 5, 2});
+  EXPECT_EQ(curves(), (Lines{" 1.0 setlinewidth", " 0.00 0.00 1.00  setrgbcolor"}));
+
+  // Error bars: every pattern's in the pen of the last curve drawn, on the page's scale.
+  p.trace_sigma = p.sigma_arrays = true;
+  load(1, {10}, {100}, {red, 0, 0, 0, 2});
+  load(2, {20}, {200}, {blue, 0, 0, 0, 6});
+  p.sigma(1) = p.sigma(2) = true;
+  p.sigY(1, 1) = 10;
+  p.sigY(1, 2) = 20;
+  p.coef_gr_Y = 0.001f;
+  const Lines bars = curves();
+  const Lines tail = {" 3.0 setlinewidth", "   200.00    90.00 moveto", "   200.00   110.00 lineto", "   198.00   110.00 moveto",
+                      "   202.00   110.00 lineto", "   198.00    90.00 moveto", "   202.00    90.00 lineto",
+                      " 3.0 setlinewidth", "   300.00   180.00 moveto", "   300.00   220.00 lineto", "   298.00   220.00 moveto",
+                      "   302.00   220.00 lineto", "   298.00   180.00 moveto", "   302.00   180.00 lineto", "stroke"};
+  ASSERT_GE(bars.size(), tail.size());
+  EXPECT_EQ(Lines(bars.end() - long(tail.size()), bars.end()), tail);
+  // Without a column per pattern, only the last pattern's bars, from the first column.
+  p.sigma_arrays = false;
+  p.sigY(1, 1) = 5;
+  const Lines one = curves();
+  EXPECT_EQ(Lines(one.end() - 3, one.end()), (Lines{"   298.00   195.00 moveto", "   302.00   195.00 lineto", "stroke"}));
+}
+
+TEST_F(PostscriptCurves, ExcludedRegionsAndJanaGaps) {
+  load(1, {10, 20, 30}, {100, 150, 200}, {red, 0, 0, 1, 2});
+  p.nombre_de_regions_exclues = 1;
+  p.ALOW(1) = 15, p.AHIGH(1) = 25;
+  EXPECT_EQ(curves(), (Lines{" 1.0 setlinewidth", " 1.00 0.00 0.00  setrgbcolor", "   200.00   100.00 moveto",
+                             "   400.00   200.00 lineto", "stroke"}));
+  // A Jana profile's points where both curves are empty are its gaps.
+  p.nombre_de_regions_exclues = 0;
+  p.prof_fit_type.JANA2000_2006 = true;
+  p.PRF_pattern(1) = {red, 0, 0, 1, 2};
+  p.Y(2, 1) = 0;
+  p.Y(2, 2) = 0;
+  EXPECT_EQ(curves(), (Lines{" 1.0 setlinewidth", " 1.00 0.00 0.00  setrgbcolor", "   200.00   100.00 moveto",
+                             "   400.00   200.00 lineto", "stroke"}));
+}
+
+
+// --- PostScript: the texts ----------------------------------------------------------------
+
+TEST_F(PostscriptCurves, AxisLegendsAndTitle) {
+  p.Largeur_cadre_ps = 400, p.Hauteur_cadre_ps = 300;
+  p.legend_filename.write = false;
+  const Lines two_theta = {"/Times-Roman-Symbol-BoldItalic findfont 15.00 scalefont setfont", "( 2)  show",
+                           "/Symbol findfont 15.00 scalefont setfont", "( q)  show",
+                           "/Times-Roman-Symbol findfont 15.00 scalefont setfont", "( \\040\\050\\353\\051)  show"};
+  struct Case {
+    std::string legend;
+    Lines pieces;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", two_theta},
+           {"2 Thet", two_theta},  // the start of the standard legend
+           {p.legend_2theta.trim(), two_theta},
+           {p.legend_tof.trim(),
+            {"/Times-Roman-Symbol-BoldItalic findfont 15.00 scalefont setfont", "( t.o.f.\\040\\50)  show",
+             "/Symbol findfont 15.00 scalefont setfont", "( m)  show",
+             "/Times-Roman-Symbol-BoldItalic findfont 15.00 scalefont setfont", "( sec.\\51)  show"}},
+           {p.legend_stl.trim(),
+            {"/Times-Roman-Symbol-BoldItalic findfont 15.00 scalefont setfont", "( sin)  show",
+             "/Symbol findfont 15.00 scalefont setfont", "( q)  show",
+             "/Times-Roman-Symbol-BoldItalic findfont 15.00 scalefont setfont", "( \\040/)  show",
+             "/Symbol findfont 15.00 scalefont setfont", "( l)  show",
+             "/Times-Roman-Symbol-BoldItalic findfont 15.00 scalefont setfont", "( \\040\\050\\301-1\\051)  show"}},
+           {"Q (1/A)", {"/Times-BoldItalic findfont 10.50 scalefont setfont", "( Q\\040\\0501/A\\051)  show"}}}) {
+    SCOPED_TRACE(c.legend);
+    p.legend_X.text = c.legend;
+    p.legend_Y.text = "Counts";
+    p.legend_main.text = "Title";
+    const Lines got = written(tvm::ecrire_texte_ps);
+    Lines want = {" 0.00 0.00 0.00  setrgbcolor", "   300.00    50.00 moveto"};
+    want.insert(want.end(), c.pieces.begin(), c.pieces.end());
+    // The Y legend runs upwards beside the X labels; the title is centred above the frame.
+    want.insert(want.end(), {" 0.00 0.00 0.00  setrgbcolor", "/Times-BoldItalic findfont 10.50 scalefont setfont",
+                             "    25.00   340.00 moveto", "90 rotate", "( Counts)  show", "-90 rotate",
+                             " 0.00 0.00 0.00  setrgbcolor", "/Times-Bold findfont 12.00 scalefont setfont",
+                             "   300.00   422.50 moveto", "( Title)  ", "dup stringwidth pop", "2 div", "0 exch sub",
+                             "0 rmoveto", "show"});
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST_F(PostscriptCurves, FileNamesAndReflectionLabels) {
+  p.Largeur_cadre_ps = 400, p.Hauteur_cadre_ps = 300;
+  p.prof_fit_type.Korvalin = p.file_type.RIETVELD = true;
+  p.PRF_reduit = "run.prf";
+  load(1, {10, 20, 30}, {150, 300, 200}, {red, 0, 0, 1, 1});
+  load(2, {10, 20, 30}, {140, 320, 190}, {red, 0, 0, 1, 1});
+  p.PRF_pattern(1).color = red;
+  p.PRF_pattern(2).color = blue;
+  load(4, {15, 25, 25, 25, 28, 35}, std::vector<float>(6, 120), {green, 8, 1, 0, 1});
+  const char* hkl[] = {"1 0 0", "1 1 0", "0 1 1", "1 0 1", "2 0 0", "2 1 0"};
+  for (int32_t j = 1; j <= 6; ++j) p.H_ref(j).hkl = hkl[j - 1], p.H_ref(j).i_phase = 1;
+  p.H_ref(5).i_vk = 3;
+  p.write_indices_reflexion(1) = true;
+  p.trace_pattern(4) = false;
+  p.indices_hkl.write = true;
+  p.legend_filename.write = true;
+  p.legend_X.text = "x";
+  p.legend_Y.text = "y";
+  const Lines got = written(tvm::ecrire_texte_ps);
+  const Lines names = {"/Courier findfont  7.50 scalefont setfont", " 0.00 0.00 0.00  setrgbcolor",
+                       "   390.00   375.00 moveto", "( run.prf:)  show", " 1.00 0.00 0.00  setrgbcolor",
+                       "   400.00   360.00 moveto", "( pattern_1)  show", " 0.00 0.00 1.00  setrgbcolor",
+                       "   400.00   350.00 moveto", "( pattern_2)  show"};
+  EXPECT_NE(std::search(got.begin(), got.end(), names.begin(), names.end()), got.end());
+  // Labels above the highest neighbouring point; coincident reflections share one label
+  // naming the first and the last; the one past the last point uses the points that exist.
+  const Lines labels = {" 0.00 0.00 0.00  setrgbcolor", "/Times-Roman findfont  7.50 scalefont setfont",
+                        "   250.00   320.00 moveto", "90 rotate", "( 1\\0400\\0400)  show", "-90 rotate",
+                        "   350.00   300.00 moveto", "90 rotate", "( 1\\0401\\0400\\0401\\0400\\0401)  show", "-90 rotate",
+                        "   380.00   300.00 moveto", "90 rotate", "( 2\\0400\\0400\\040+k3)  show", "-90 rotate",
+                        "   450.00   300.00 moveto", "90 rotate", "( 2\\0401\\0400)  show", "-90 rotate"};
+  ASSERT_GE(got.size(), labels.size());
+  EXPECT_EQ(Lines(got.end() - long(labels.size()), got.end()), labels);
+
+  // Positions only, in 12 columns with their leading blanks; a phase asking for neither
+  // position nor d-spacing gets an empty string.
+  p.indices_hkl.write = false;
+  p.write_position = true;
+  p.legend_filename.write = false;
+  p.nb_pattern_to_plot = 1;
+  p.longueur_d_onde(1) = 1.5406f;
+  p.X_space = 1;
+  p.write_position_reflexion(1) = true;
+  p.write_d_reflexion(1) = true;
+  Lines with_d = written(tvm::ecrire_texte_ps);
+  EXPECT_TRUE(has_line(with_d, "( \\040\\040\\040\\040\\04015.0000\\040[d\\040=\\0405.9015\\040A])  show"));
+  p.write_position_reflexion(1) = false;
+  p.write_d_reflexion(1) = false;
+  EXPECT_EQ(count_of(written(tvm::ecrire_texte_ps), "( )  show"), 4);
+}
+
+TEST_F(PostscriptCurves, ZeroUserAndDiagonalLines) {
+  p.Largeur_cadre_ps = 400, p.Hauteur_cadre_ps = 300;
+  load(3, {5, 10, 20, 35}, {0, 0, 0, 0}, {blue, 0, 0, 1, 1});
+  p.PRF_pattern(3).color = blue;
+  p.premier_point = 2, p.dernier_point = 3;
+  p.decalage_difference = 150;
+  EXPECT_EQ(written(tvm::trace_zero_difference_ps),
+            (Lines{" 0.00 0.00 1.00  setrgbcolor", "1 setlinewidth", "   200.00   150.00 moveto", "   300.00   150.00 lineto", "stroke"}));
+  p.premier_point = 0;  // no difference curve drawn in the last redraw
+  EXPECT_TRUE(written(tvm::trace_zero_difference_ps).empty());
+  p.last_X = 40, p.last_y = 400, p.Y_line_value = 250, p.X_line_value = 12;
+  EXPECT_EQ(written(tvm::trace_ligne_horizontale_ps),
+            (Lines{" 0.00 0.00 0.00  setrgbcolor", "1 setlinewidth", "   100.00   250.00 moveto", "   500.00   250.00 lineto", "stroke"}));
+  EXPECT_EQ(written(tvm::trace_ligne_verticale_ps),
+            (Lines{" 0.00 0.00 0.00  setrgbcolor", "1 setlinewidth", "   220.00   100.00 moveto", "   220.00   400.00 lineto", "stroke"}));
+}
+
+
+// --- HP-GL ----------------------------------------------------------------------------------
+
+TEST_F(HardCopies, HpglFrameTextsAndMarkers) {
+  powder();
+  p.legend_main.text = std::string(60, 'T');
+  p.pattern(1) = p.set_pattern(1) = {red, 4, 2.0f, 5, 2};  // a filled curve: markers only
+  redraw();
+  p.orientation_paysage = true;
+  const std::string landscape = hpgl("land.hgl");
+  p.orientation_paysage = false;
+  const Lines file = lines_of(hpgl("plot.hgl"));
+  EXPECT_EQ(landscape, kit::test::read_file(dir.path("plot.hgl")));
+  EXPECT_NEAR(p.X1HP, 1500.0f, 0.01f);
+  EXPECT_NEAR(p.X2HP, 10500.0f, 0.01f);
+  EXPECT_EQ(Lines(file.begin(), file.begin() + 8),
+            (Lines{" IN; PS4;SP1;RO 0;", " PU 1500., 1200.", " PD 1500., 6500.", " PD10500., 6500.", " PD10500., 1200.",
+                   " PD 1500., 1200.", " DI1.0000, 0.0000; ", " SI 0.285, 0.375"}));
+  EXPECT_EQ(boxes().back(), "Tavimore message: | HPGL plot.hgl file has been created | style 0");
+  EXPECT_EQ(tvm::stand_in_calls().back(), "launch_appli(\"HGL\")");
+  // A marker of size 2 is a circle of 40 units; the curve itself draws no line.
+  EXPECT_EQ(count_of(file, " CI  40.00;"), 21);
+  const auto title = std::find(file.begin(), file.end(), " LB " + std::string(48, 'T') + "\x03;");
+  ASSERT_NE(title, file.end()) << "the title cut to 48 characters";
+  EXPECT_EQ(*(title - 1), " PU 3000., 6898.");  // 6000 - 125 * 48 / 2, 6500 + 0.075 * 5300
+  int32_t pen_down = 0;
+  for (const std::string& l : file) pen_down += l.rfind(" PD", 0) == 0;
+  EXPECT_EQ(pen_down, 4 + 2 * 11 + 2 * 40 + 2 * 11 + 2 * 40);  // frame, major and minor tics only
+
+  if (!installed("hp2xx")) GTEST_SKIP() << "hp2xx is not installed (scripts/install-deps installs it)";
+  const auto [code, out] = run({"hp2xx", "-m", "pbm", "-f", dir.path("plot.pbm"), dir.path("plot.hgl")}, dir.path("hp2xx.txt"));
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("HPGL command(s) ignored: 0"), std::string::npos) << out;
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const std::size_t at = out.find("Coordinate range:");
+  ASSERT_NE(at, std::string::npos) << out;
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "Coordinate range: (%d, %d) ... (%d, %d)", &x0, &y0, &x1, &y1), 4) << out;
+  EXPECT_TRUE(x0 <= 1500 && y0 <= 1200 && x1 >= 10500 && y1 >= 6500) << out;
+}
+
+TEST_F(HardCopies, HpglWritersRoundToWholeUnits) {
+  auto written = [](const std::function<void()>& f) {
+    std::ostringstream os;
+    tvm::Hard_copy_output out(os);
+    f();
+    return lines_of(os.str());
+  };
+  EXPECT_EQ(written([] {
+              tvm::positionnement_hp(1200.0f, -643.4f);
+              tvm::ligne_hp(1199.6f, 123456.0f);  // too wide: in the columns it needs
+              tvm::ecrire_hp("  left adjusted  ");
+            }),
+            (Lines{" PU 1200., -643.", " PD 1200.,123456.", " LB left adjusted\x03;"}));
+  tvm::Tavimore_params& q = tvm::tavimore_params();
+  q.pixel_X = 1000, q.pixel_Y = 2000;
+  struct Marker {
+    int32_t kind, style;
+    Lines lines;
+  };
+  for (const Marker& c : std::vector<Marker>{
+           {4, 1, {" PU 1000., 2000.", " CI  40.00;"}},
+           {5, 0, {" PU 1000., 2000.", " WG  40.00, 0, 360; "}},
+           {6, 0, {" PU  960., 1960.", " ER 80.00, 80.00"}},
+           {7, 1, {" PU  960., 1960.", " RR 80.00, 80.00", " PU 1000., 2000."}},
+           {8, 0, {" PU 1000., 1920.", " PD 1000., 2080."}},
+           {3, 0, {" PU  960., 2000.", " PD 1040., 2000.", " PU 1000., 1960.", " PD 1000., 2040.", " PU  960., 1960.",
+                   " PD 1040., 2040.", " PU  960., 2040.", " PD 1040., 1960."}}})
+    EXPECT_EQ(written([&] { tvm::trace_symbole_hp(c.kind, 2.0f, c.style); }), c.lines) << "kind " << c.kind;
+  // Too large for six columns: 30 * 20 * 2 = 1200.00.
+  EXPECT_EQ(written([] { tvm::trace_symbole_hp(6, 30.0f, 0); }), (Lines{" PU  400., 1400.", " ER1200.00,1200.00"}));
+}
+
+
+// --- BMP ------------------------------------------------------------------------------------
+
+// The size of a BMP file from its header (0 x 0 when it is not one).
+std::pair<int32_t, int32_t> bmp_size(const std::string& bytes) {
+  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return {0, 0};
+  auto word = [&](std::size_t at) {
+    uint32_t v = 0;
+    for (int32_t b = 3; b >= 0; --b) v = v << 8 | static_cast<uint8_t>(bytes[at + std::size_t(b)]);
+    return static_cast<int32_t>(v);
+  };
+  return {word(18), std::abs(word(22))};
+}
+
+TEST_F(HardCopies, BitmapSizeFollowsTheScreenFrame) {
+  powder();
+  redraw();
+  struct Case {
+    float largeur, hauteur;
+    int32_t width;
+  };
+  for (const Case& c : std::vector<Case>{{0.7f, 0.6f, 1194}, {0.7f, 0.7f, 1024}, {0.5f, 0.7f, 731}}) {
+    p.cadre.largeur = c.largeur, p.cadre.hauteur = c.hauteur;
+    for (bool landscape : {false, true}) {
+      p.orientation_paysage = landscape;
+      const std::size_t shown = boxes().size();
+      tvm::create_bmp_file("CMD");
+      const std::string bytes = kit::test::read_file(dir.path("x.BMP"));
+      EXPECT_EQ(bmp_size(bytes), std::make_pair(c.width, 768)) << c.largeur << " x " << c.hauteur;
+      EXPECT_EQ(boxes().size(), shown) << "no message in command mode";
+    }
+  }
+  // The menu's export: the dialog, the message and the viewer offer.
+  tvm::clear_stand_in_calls();
+  it::play_script("answer 1 \"" + dir.path("plot") + "\"\nanswer 1\n");
+  tvm::create_bmp_file("");
+  EXPECT_EQ(bmp_size(kit::test::read_file(dir.path("plot.BMP"))).second, 768);
+  EXPECT_EQ(p.scroll_name.bmp.trim(), dir.path("plot"));
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | Bitmap plot.BMP file has been created | style 0");
+  EXPECT_EQ(tvm::stand_in_calls(), Lines{"launch_appli(\"BMP\")"});
+}
+
+}  // namespace
