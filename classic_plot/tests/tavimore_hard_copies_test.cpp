@@ -768,4 +768,144 @@ TEST_F(HardCopies, BitmapSizeFollowsTheScreenFrame) {
   EXPECT_EQ(tvm::stand_in_calls(), Lines{"launch_appli(\"BMP\")"});
 }
 
+
+// A picture as rows of RGB bytes, top row first.
+struct Picture {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* at(int32_t x, int32_t y) const { return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3]; }
+  bool dark(int32_t x, int32_t y) const {
+    const uint8_t* c = at(x, y);
+    return c[0] < 90 && c[1] < 90 && c[2] < 90;
+  }
+  bool red(int32_t x, int32_t y) const {
+    const uint8_t* c = at(x, y);
+    return c[0] > 150 && c[1] < 110 && c[2] < 110;
+  }
+};
+
+// A 24-bit BMP, bottom row first, rows padded to four bytes.
+Picture read_bmp(const std::string& bytes) {
+  Picture pic;
+  const auto [w, h] = bmp_size(bytes);
+  if (w <= 0 || h <= 0 || static_cast<uint8_t>(bytes[28]) != 24) return pic;
+  const std::size_t offset = static_cast<uint8_t>(bytes[10]) | static_cast<uint8_t>(bytes[11]) << 8;
+  const std::size_t stride = (std::size_t(w) * 3 + 3) / 4 * 4;
+  if (bytes.size() < offset + stride * std::size_t(h)) return pic;
+  pic.width = w, pic.height = h;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const char* bgr = &bytes[offset + stride * std::size_t(h - 1 - y) + std::size_t(x) * 3];
+      pic.rgb.insert(pic.rgb.end(), {uint8_t(bgr[2]), uint8_t(bgr[1]), uint8_t(bgr[0])});
+    }
+  return pic;
+}
+
+// A binary PPM (P6) from Ghostscript.
+Picture read_ppm(const std::string& bytes) {
+  Picture pic;
+  std::istringstream in(bytes);
+  // The header's fields, with "#" comment lines between them skipped.
+  auto field = [&in] {
+    std::string word;
+    while (in >> word && word[0] == '#') std::getline(in, word);
+    return word;
+  };
+  const std::string magic = field();
+  pic.width = std::atoi(field().c_str());
+  pic.height = std::atoi(field().c_str());
+  const int32_t maxval = std::atoi(field().c_str());
+  in.get();
+  if (magic != "P6" || maxval != 255) return {};
+  pic.rgb.resize(std::size_t(pic.width) * std::size_t(pic.height) * 3);
+  in.read(reinterpret_cast<char*>(pic.rgb.data()), std::streamsize(pic.rgb.size()));
+  return pic;
+}
+
+// The frame: the outermost rows and columns crossed by the longest dark runs.
+struct Box {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+Box frame_of(const Picture& pic) {
+  auto longest = [&](bool rows, int32_t i) {
+    int32_t best = 0, run = 0;
+    for (int32_t j = 0; j < (rows ? pic.width : pic.height); ++j) {
+      run = (rows ? pic.dark(j, i) : pic.dark(i, j)) ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    return best;
+  };
+  auto edges = [&](bool rows, int32_t& first, int32_t& last) {
+    const int32_t n = rows ? pic.height : pic.width;
+    std::vector<int32_t> runs;
+    for (int32_t i = 0; i < n; ++i) runs.push_back(longest(rows, i));
+    const int32_t top = *std::max_element(runs.begin(), runs.end());
+    first = n, last = -1;
+    for (int32_t i = 0; i < n; ++i)
+      if (runs[std::size_t(i)] >= top * 9 / 10) first = std::min(first, i), last = std::max(last, i);
+  };
+  Box b;
+  edges(true, b.top, b.bottom);
+  edges(false, b.left, b.right);
+  return b;
+}
+
+TEST_F(HardCopies, BitmapAndPageShowTheSamePlot) {
+  if (!installed("gs")) GTEST_SKIP() << "gs is not installed (scripts/install-deps installs it)";
+  powder();
+  redraw();
+  tvm::create_bmp_file("CMD");
+  postscript(false);
+  const auto [code, out] = run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-sPAPERSIZE=letter", "-r144",
+                                "-sOutputFile=" + dir.path("x.ppm"), dir.path("x.EPS")},
+                               dir.path("gs.txt"));
+  ASSERT_EQ(code, 0) << out;
+  const Picture bmp = read_bmp(kit::test::read_file(dir.path("x.BMP")));
+  const Picture page = read_ppm(kit::test::read_file(dir.path("x.ppm")));
+  ASSERT_EQ(bmp.width, 1024);
+  ASSERT_EQ(page.width, 1224);
+  // Where the frame, a major tic, the curve's peak and one of its sides lie, as fractions
+  // of the frame.
+  struct Places {
+    Box frame;
+    double peak_x = -1, peak_y = -1, side_y = -1;
+    bool tic = false;
+  };
+  auto places = [](const Picture& pic) {
+    Places r;
+    r.frame = frame_of(pic);
+    const Box& f = r.frame;
+    const double w = f.right - f.left, h = f.bottom - f.top;
+    for (int32_t y = f.top; y <= f.bottom && r.peak_x < 0; ++y)
+      for (int32_t x = f.left; x <= f.right; ++x)
+        if (pic.red(x, y)) {
+          r.peak_x = (x - f.left) / w, r.peak_y = (y - f.top) / h;
+          break;
+        }
+    // The point at 17 degrees: the middle of the red pixels of its column.
+    const int32_t x17 = f.left + int32_t(std::lround(0.35 * w));
+    double sum = 0;
+    int32_t n = 0;
+    for (int32_t y = f.top; y <= f.bottom; ++y)
+      if (pic.red(x17, y)) sum += y, ++n;
+    if (n > 0) r.side_y = (sum / n - f.top) / h;
+    const int32_t x20 = f.left + int32_t(std::lround(0.5 * w));  // the graduation 20
+    for (int32_t y = f.bottom - 3; y > f.bottom - int32_t(0.02 * h) - 3; --y)
+      for (int32_t dx = -2; dx <= 2; ++dx) r.tic = r.tic || pic.dark(x20 + dx, y);
+    return r;
+  };
+  const Places a = places(bmp), b = places(page);
+  for (const Places* q : {&a, &b}) {
+    SCOPED_TRACE(q == &a ? "bitmap" : "page");
+    EXPECT_GT(q->frame.right - q->frame.left, 300);
+    EXPECT_GT(q->frame.bottom - q->frame.top, 200);
+    EXPECT_TRUE(q->tic);
+  }
+  EXPECT_NEAR(a.peak_x, 0.4, 0.02);
+  EXPECT_NEAR(b.peak_x, a.peak_x, 0.02);
+  EXPECT_NEAR(b.peak_y, a.peak_y, 0.02);
+  EXPECT_NEAR(a.side_y, (1000.0 - 100.0 - 900.0 * std::exp(-0.5)) / 900.0, 0.02);
+  EXPECT_NEAR(b.side_y, a.side_y, 0.02);
+}
+
 }  // namespace
