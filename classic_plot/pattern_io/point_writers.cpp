@@ -2,6 +2,7 @@
 // in the other X spaces), the extra-pattern file and the XY export.
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,13 @@ std::string xy_output_name(std::string_view base) {
   return whole.substr(0, dot) + "_" + whole.substr(dot + 1) + ".XY";
 }
 
-int32_t rounded_count(float v) { return static_cast<int32_t>(std::floor(v + 0.5f)); }
+int32_t rounded_count(float v) {
+  // Counts beyond the 32-bit range (a diverging spline) stop at its ends.
+  const double r = std::floor(static_cast<double>(v) + 0.5);
+  if (!(r > -2147483648.0)) return std::isnan(r) ? 0 : std::numeric_limits<int32_t>::min();
+  if (r > 2147483647.0) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(r);
+}
 
 bool write_whole_file(const std::string& path, const std::string& content, bool append) {
   std::string old;

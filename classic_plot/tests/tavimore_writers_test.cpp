@@ -236,7 +236,8 @@ TEST_F(Writers, OutputNamesKeepTheDirectory) {
 }
 
 TEST_F(Writers, CountsRoundHalvesUpward) {
-  const std::vector<std::pair<float, int32_t>> cases = {{2.5f, 3}, {-2.5f, -2}, {2.4999f, 2}, {-2.6f, -3}, {0.0f, 0}};
+  const std::vector<std::pair<float, int32_t>> cases = {{2.5f, 3}, {-2.5f, -2}, {2.4999f, 2}, {-2.6f, -3}, {0.0f, 0},
+                                                              {1.0e10f, 2147483647}, {-1.0e10f, -2147483647 - 1}};
   for (const auto& [v, n] : cases) EXPECT_EQ(tvm::writers::rounded_count(v), n) << v;
 }
 
