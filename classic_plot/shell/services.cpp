@@ -13,6 +13,7 @@
 #include "classic_plot/processing/processing.h"
 #include "classic_plot/processing/peak_search.h"
 #include "classic_plot/processing/x_space.h"
+#include "classic_plot/sequential/sequential.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/shell/menus.h"
@@ -97,6 +98,7 @@ void bind_program_services() {
   bind_peak_search_services();
   bind_writer_services();
   bind_command_line_services();
+  bind_sequential_services();
   s.reinitialisation.bind(reinitialisation);
   s.allocate_tmp_arrays.bind(allocate_tmp_arrays);
   s.load_setting_file.bind(load_setting_file);

@@ -177,11 +177,13 @@ void init_param() {
   p.unit_cell.param = {10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 90.0f};
   p.unit_cell.volume = 1000.0f;
   p.SEQ_dis.nb_dist = p.SEQ_dis.selected_dist = 0;
+  for (auto& d : p.SEQ_dis.dist) d = "";
   p.KVSEQ.nb_ref = p.KVSEQ.selected_hkl = 0;
+  p.KVSEQ.mode = "intensity";
   p.SEQ_nb_datafile = 0;
   p.SEQ_first_numor = p.SEQ_last_numor = -1;
   for (Text* t : {&p.SEQ_dat_code, &p.SEQ_dat_file, &p.SEQ_hkl_file, &p.SEQ_dis_file, &p.SEQ_first_datafile,
-                  &p.SEQ_last_datafile, &p.SEQ_script_file})
+                  &p.SEQ_last_datafile, &p.SEQ_script_file, &p.SEQ_mic_file})
     *t = "";
   p.SEQ_dat_extension = "";
   set_file_names(p);

@@ -47,7 +47,7 @@ struct Paths_params {
   Text tvm_legende;
   // Sequential-refinement results.
   Text SEQ_dat_code, SEQ_dat_file, SEQ_hkl_file, SEQ_dis_file, SEQ_first_datafile, SEQ_last_datafile,
-      SEQ_script_file;
+      SEQ_script_file, SEQ_mic_file;
   fio::FStr<10> SEQ_dat_extension;
 
   // The programs the menus start: path and position of the kind text.

@@ -89,8 +89,14 @@ struct Reading_state_params {
   Text tmp_legende_principale, tmp_file_name, tmp_fichier_reduit;
   // Sequential-refinement results.
   int32_t SEQ_nb_datafile = 0, SEQ_first_numor = 0, SEQ_last_numor = 0;
-  struct { int32_t nb_dist = 0, selected_dist = 0; } SEQ_dis;  // the distance file
-  struct { int32_t nb_ref = 0, selected_hkl = 0; } KVSEQ;       // the reflection file
+  struct {
+    int32_t nb_dist = 0, selected_dist = 0;
+    std::array<fio::FStr<30>, 1000> dist;  // the labels of the first data file's distances
+  } SEQ_dis;  // the distance file
+  struct {
+    int32_t nb_ref = 0, selected_hkl = 0;
+    fio::FStr<16> mode;  // intensity, position, fwhm; Size, Max_strain for microstructure files
+  } KVSEQ;  // the reflection and microstructure files
   bool SEQ_create_script = false, SEQ_run_KV = false, SEQ_skip_background = false;
 };
 

@@ -1,0 +1,200 @@
+// What the sequential readers and the run share: file names in the data folder, names matched
+// without regard to case, whole-file writes, 256-character lines and fixed-column fields.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "classic_plot/sequential/sequential.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/core/os.h"
+#include "kit/front_items/front_items.h"
+#include "runtime/format.h"
+#include "runtime/fstr.h"
+#include "runtime/list.h"
+
+namespace tvm::seq {
+
+namespace fs = std::filesystem;
+namespace it = kit::items;
+
+namespace {
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+std::string lower(std::string s) {
+  it::lower_case(s);
+  return s;
+}
+}  // namespace
+
+std::string in_data_directory(const std::string& name) {
+  const Tavimore_params& p = tavimore_params();
+  if (name.empty() || is_separator(name.front())) return name;
+  if (name.size() > 1 && name[1] == ':') return name;
+  std::string dir = p.data_directory.trim();
+  if (!dir.empty() && !is_separator(dir.back())) dir += kit::os::separator();
+  return dir + name;
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+std::optional<std::string> existing_case_blind(const std::string& path) {
+  if (file_exists(path)) return path;
+  const fs::path p(path);
+  const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  const std::string wanted = lower(p.filename().string());
+  std::error_code ec;
+  for (fs::directory_iterator d(dir, ec), end; !ec && d != end; d.increment(ec)) {
+    if (!d->is_regular_file(ec)) continue;
+    if (lower(d->path().filename().string()) == wanted)
+      return p.has_parent_path() ? (dir / d->path().filename()).string() : d->path().filename().string();
+  }
+  return std::nullopt;
+}
+
+bool write_whole_file(const std::string& path, const std::vector<std::string>& lines) {
+  const std::string tmp = path + ".tmp~";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    for (const std::string& l : lines) out << l << '\n';
+    out.flush();
+    if (!out) {
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) std::remove(tmp.c_str());
+  return !ec;
+}
+
+Seq_lines::Seq_lines(const std::string& path) : name_(path), in_(path, std::ios::binary) {}
+
+bool Seq_lines::next(std::string& line) {
+  if (back_) {
+    line = std::move(*back_);
+    back_.reset();
+    ++number_;
+    return true;
+  }
+  if (!in_.is_open() || !std::getline(in_, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > 256) line.resize(256);
+  ++number_;
+  return true;
+}
+
+std::string left_adjusted(const std::string& line) { return fio::adjustl(line); }
+
+bool begins_with(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+std::string columns(const std::string& line, std::size_t a, std::size_t b) {
+  std::string out(b - a + 1, ' ');
+  for (std::size_t i = a; i <= b && i <= line.size(); ++i) out[i - a] = line[i - 1];
+  return out;
+}
+
+bool fixed_integer(const std::string& field, int32_t& v) {
+  const std::string t = fio::trim(fio::adjustl(field));
+  if (t.empty()) {
+    v = 0;
+    return true;
+  }
+  std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (i >= t.size()) return false;
+  for (std::size_t j = i; j < t.size(); ++j)
+    if (t[j] < '0' || t[j] > '9') return false;
+  v = static_cast<int32_t>(std::stol(t));
+  return true;
+}
+
+bool fixed_real(const std::string& field, float& v) {
+  const std::string t = fio::trim(fio::adjustl(field));
+  if (t.empty()) {
+    v = 0;
+    return true;
+  }
+  if (t.find_first_of(" ,/") != std::string::npos) return false;
+  return fio::read_list(t, v).ok();
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
+    if (j > i) out.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool data_file_count(Seq_lines& in, int32_t& n) {
+  std::string line;
+  if (!in.next(line) || !in.next(line)) return false;
+  if (line.find("Number of data files:") == std::string::npos) return false;
+  const std::size_t colon = line.find(':');
+  int32_t v = 0;
+  if (!fio::read_list(line.substr(colon + 1), v).ok()) return false;
+  n = v;
+  return true;
+}
+
+std::string hkl_label(int32_t h, int32_t k, int32_t l, std::optional<int32_t> ivk) {
+  if (ivk) return fio::line("(a,4i4,a)", "(", h, k, l, *ivk, ")");
+  return fio::line("(a,3i4,a)", "(", h, k, l, ")");
+}
+
+void message(const std::string& text, const std::string& title) {
+  Tavimore_params& p = tavimore_params();
+  p.info_box = it::message_box(text, title);
+}
+
+}  // namespace tvm::seq
+
+namespace tvm::seq {
+
+void ensure_sigma_arrays() {
+  Tavimore_params& p = tavimore_params();
+  if (p.sigma_arrays && p.sigY.allocated() && p.sigY.extent(2) >= p.MaxCourbes && p.sigma.allocated() &&
+      p.raw_sigma.allocated())
+    return;
+  p.sigma_arrays = true;
+  for (auto* a : {&p.sigma, &p.raw_sigma})
+    if (a->allocated()) a->deallocate();
+  if (p.sigY.allocated()) p.sigY.deallocate();
+  p.sigY.allocate_extents({p.MaxPoints, p.MaxCourbes});
+  p.sigY.fill(0.0f);
+  p.sigma.allocate_extents({p.MaxCourbes});
+  p.raw_sigma.allocate_extents({p.MaxCourbes});
+  for (int32_t i = 1; i <= p.MaxCourbes; ++i) p.sigma(i) = p.raw_sigma(i) = false;
+}
+
+bool seq_curve_header(Seq_lines& in, const std::string& file, int32_t& n) {
+  Tavimore_params& p = tavimore_params();
+  if (!in.is_open()) {
+    message("The file " + file + " cannot be opened");
+    return false;
+  }
+  if (!data_file_count(in, n)) return false;
+  if (n <= 0) {
+    message("Number of data files = 0 !", "Tavimore");
+    return false;
+  }
+  if (n > p.MaxPoints) {
+    message("The file " + file + " holds " + std::to_string(n) + " data files: only the first " +
+            std::to_string(p.MaxPoints) + " are read");
+    n = p.MaxPoints;
+  }
+  return true;
+}
+
+}  // namespace tvm::seq
