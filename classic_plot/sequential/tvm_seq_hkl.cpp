@@ -164,7 +164,8 @@ void seq_finish_curve(int32_t c, const std::vector<int32_t>& order, bool with_si
 void skip_background_box() {
   Tavimore_params& p = tavimore_params();
   it::DialogItems items;
-  items.push_back(it::item(it::item_kind::text, "Do you want to skip refined background parameters  ?", 10, 10, 180));
+  // 220 units: at 180 the kit's dialog font cuts the question short.
+  items.push_back(it::item(it::item_kind::text, "Do you want to skip refined background parameters  ?", 10, 10, 220));
   items.push_back(it::item(it::item_kind::yes, "Yes", 50, 25, 35));
   items.push_back(it::item(it::item_kind::no, "No", 100, 25, 35));
   const int32_t r = it::dialog_box(items, "Tavimore \\ Plot of SEQ file parameters: ", {}, false, p.dialog_box_font);

@@ -315,9 +315,10 @@ void run_kv_seq() {
     if (file_exists(dir)) {
       Seq_lines in(dir);
       std::string line;
-      if (in.next(line)) p.data_directory = fio::trim(line);
-      else {
-        p.ier = 1;
+      if (in.next(line)) {
+        p.data_directory = fio::trim(line);
+      } else {
+        p.ier = in.is_open() ? -1 : 1;  // an empty file is no error
         gestion_des_erreurs(dir);
       }
     }

@@ -494,3 +494,74 @@ TEST_F(Sequential, MicrostructureListSizeStrainAndStepping) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- limits and the dialogs on screen -------------------------------------------------------
+
+TEST_F(Sequential, ReaderLimitsCutWithAMessage) {
+  // 31 reflections for a list of 30, and a count of data files beyond the 1000 points.
+  std::string text = "# Sequential Korvalin: \n# Number of data files:  1001\n#\n Pattern#  1 Phase No:   1 x\n"
+                     "      31    1001   10.00  SPGr: P 1\n";
+  for (int i = 1; i <= 31; ++i)
+    text += fio::line("(3i4,i5,2f15.3,2(1x,f12.4))", i, 0, 0, 2, 10.0f, 1.0f, 20.0f, 0.1f) + "\n";
+  write("big_kvseq.hkl", text);
+  p.scroll_name.KVSEQ_hkl = "big_kvseq.hkl";
+  it::play_script("answer 1\nclick 7\nanswer 1\n");
+  tvm::lecture_kvseq_hkl_list("?");
+  EXPECT_EQ(p.KVSEQ.nb_ref, 30);
+  const Lines b = boxes();
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_NE(b[0].find("lists 31 reflections: only the first 30 are read"), std::string::npos);
+  EXPECT_NE(b[1].find("holds 1001 data files: only the first 1000 are read"), std::string::npos);
+  EXPECT_EQ(p.nombre_de_points(1), 1);
+  // No free curve slot: nothing is read.
+  p.Npat = p.MaxCourbes;
+  it::play_script("answer 1\n");
+  tvm::lecture_kvseq_hkl_list("?");
+  EXPECT_EQ(p.Npat, p.MaxCourbes);
+  EXPECT_NE(boxes().back().find("No free curve left"), std::string::npos);
+}
+
+// Each dialog opened and cancelled; on a real display (KIT_SHOT_DIR set) a picture of each.
+TEST_F(Sequential, EveryDialogOpensAndCancelLeavesTheStore) {
+  const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
+  const auto shot = [&](const std::string& name, const std::string& close) {
+    it::play_script((shots ? "shot tavimore_seq_" + name + "\n" : std::string()) + close + "\n");
+  };
+  p.file_name.PCR = "job.pcr";
+  p.legend_X.text = "Temperature (K)";
+  char a = 'x', b = 'x', c = 'x', d = 'x';
+  bool s1 = false, s2 = false, s3 = false, s4 = false;
+  shot("run", "click 22");
+  tvm::get_kvseq_arguments(a, b, c, d, s1, s2, s3, s4);
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_EQ(a, 'x');
+  shot("background", "click 3");
+  tvm::skip_background_box();
+  EXPECT_FALSE(p.SEQ_skip_background);
+  p.MaxCourbes = 40;
+  tvm::allocate_arrays();
+  for (int k = 1; k <= 25; ++k) p.data_file(k).title = "Parameter_" + std::to_string(k);
+  p.fichier_reduit = "job.seq";
+  shot("curves", "click 31");
+  tvm::dialog_box_select_files_seq(25);
+  EXPECT_FALSE(p.select_files);
+  p.KVSEQ.nb_ref = 3;
+  for (int i = 1; i <= 3; ++i) p.H_ref(i).hkl = tvm::seq::hkl_label(i, 0, 2 * i);
+  shot("hkl", "click 8");
+  tvm::hkl_list_dialog_box("_1.hkl");
+  shot("mic", "click 7");
+  tvm::mic_hkl_list_dialog_box("?");
+  p.SEQ_dis.nb_dist = 2;
+  p.SEQ_dis.dist[0] = "(Fe1  - O2_556)";
+  p.SEQ_dis.dist[1] = "(Fe1  - O2_555)";
+  shot("dist", "click 5");
+  tvm::seq_dist_list_dialog_box("_2.dis");
+  EXPECT_FALSE(p.click_on_ok);
+  EXPECT_EQ(p.KVSEQ.selected_hkl, 0);
+  EXPECT_EQ(p.SEQ_dis.selected_dist, 0);
+  EXPECT_EQ(p.legend_X.text.trim(), "Temperature (K)");
+}
+
+}  // namespace
