@@ -378,7 +378,8 @@ void run_kv_seq() {
   l.directory = p.data_directory.trim();
   l.wait = true;
   l.empty_input = true;  // its closing "Press <Enter>" meets the end of input
-  launch(l);
+  if (!launch(l) && p.Korvalin.blank())
+    message("! Unable to start the refinement program: its path is not set in the settings !", run_title);
 
   (void)kit::os::copy_file(in_data_directory(control), in_data_directory(job + "_final.pcr"));
   if (!backup.saved.empty())

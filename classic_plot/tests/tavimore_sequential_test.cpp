@@ -231,6 +231,23 @@ TEST_F(Sequential, WholeRunKeepsRestoresJoinsAndPlotsTheParameters) {
   EXPECT_FLOAT_EQ(p.Y(3, 1), 3.5f);
 }
 
+TEST_F(Sequential, ReversedRangeJoinsFromTheFirstNumorDown) {
+  write("job.pcr", "COMM job\n");
+  write("kv2k_stand_in.txt", "2 0\n");
+  data_files("abc", 2, 5, 3);  // abc002.dat .. abc005.dat: found from numor 2
+  // Reflections kept for two phases, HKL plot chosen, the list dialog cancelled.
+  run(run_dialog("abc", 5, 2, "nynn", 15) + "click 8\n");
+  Lines order, lists;
+  for (const std::string& l : lines_of(read("abc_kvseq.hkl"))) {
+    if (l.rfind("#  DAT file: ", 0) == 0) order.push_back(l.substr(13));
+    if (l.rfind("#  HKL file: ", 0) == 0) lists.push_back(l.substr(13));
+  }
+  EXPECT_EQ(order, (Lines{"abc005.dat", "abc004.dat", "abc003.dat", "abc002.dat"}));
+  EXPECT_EQ(lists, (Lines{"abc005_2.hkl", "abc004_2.hkl", "abc003_2.hkl", "abc002_2.hkl"}));
+  EXPECT_EQ(last_dialog(), "Select reflexion to plot for phase #1: ") << "the first phase found names the list";
+  EXPECT_EQ(p.Npat, 0) << "the cancelled list takes its curve back";
+}
+
 TEST_F(Sequential, ControlFileNamedInTheDialogIsBackedUpAndRestoredAlone) {
   write("job.pcr", "COMM job\n");
   write("other.pcr", "COMM other\n");
