@@ -11,6 +11,7 @@
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/processing/processing.h"
+#include "classic_plot/processing/background.h"
 #include "classic_plot/processing/linear_fit.h"
 #include "classic_plot/processing/peak_search.h"
 #include "classic_plot/processing/x_space.h"
@@ -98,6 +99,7 @@ void bind_program_services() {
   bind_x_space_services();
   bind_peak_search_services();
   bind_linear_fit_services();
+  bind_background_services();
   bind_writer_services();
   bind_command_line_services();
   bind_sequential_services();
