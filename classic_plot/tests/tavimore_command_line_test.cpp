@@ -369,6 +369,14 @@ TEST_F(CommandFiles, ExportsNeedAFile) {
   EXPECT_EQ(main_windows_opened(), 1);
 }
 
+TEST_F(CommandFiles, BitmapAndPostScriptFilesBesideTheData) {
+  tvm::bind_program_services();
+  run("BITMAP\nPOSTSCRIPT\n");
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(work.read("Run One.BMP").substr(0, 2), "BM");
+  EXPECT_EQ(work.read("Run One.EPS").substr(0, 4), "%!PS");
+}
+
 TEST_F(CommandFiles, PlotRunsTheWindowUntilItIsClosed) {
   // On a display with KIT_SHOT_DIR set, a picture of the window for a person to look at.
   const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program run as a user runs it with a command file as its only argument: it loads a
-# pattern whose name holds a blank, scales it, writes the XY and INSTRM=0 exports and ends
-# without a window or a box. The platform is the caller's (offscreen). Fails when the
+# pattern whose name holds a blank, scales it, writes the XY, INSTRM=0, bitmap and
+# PostScript exports and ends without running the window or showing a box. The platform is the caller's (offscreen). Fails when the
 # program fails or a file is missing or not what the commands make.
 #   tavimore_command_file_job.sh PATH_TO_TAVIMORE PATTERN_FILE
 set -u
@@ -24,6 +24,8 @@ file "Run One.xy",1
 MULTIPLY_Y 2
 SAVE_AS_XY
 SAVE_AS_INSTRM_0
+BITMAP
+EPS
 CMD
 : >none.txt
 KIT_SCRIPT=none.txt timeout 120 "$exe" job.cmd >out.txt 2>&1
@@ -33,5 +35,7 @@ status=$?
 [ "$(grep -c . 'Run One_xy.XY')" -eq 46 ] || fail "Run One_xy.XY has not 46 lines"
 [ "$(sed -n 6p 'Run One_INSTRM0.dat' | cut -c1-45)" = "      10.000000       0.067241      11.950000" ] ||
   fail "Run One_INSTRM0.dat has not the range of the 40 points in 29 steps"
-[ ! -e last.pgf ] || fail "a command file without a window saved the plot"
+[ "$(head -c 2 'Run One.BMP')" = "BM" ] || fail "Run One.BMP is no bitmap"
+[ "$(head -c 4 'Run One.EPS')" = "%!PS" ] || fail "Run One.EPS is no PostScript file"
+[ ! -e last.pgf ] || fail "a command file that ran no plot window saved the plot"
 cd / && rm -rf "$work"
