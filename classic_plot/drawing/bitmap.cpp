@@ -68,15 +68,16 @@ void bitmap_sizes_dialog_box(int32_t& width, int32_t& height) {
   DialogItems items;
   Dialog d{items,
            [](DialogItems& its) {
-             DialogItem w = it::real_field("", 800, "(F4.0)", 110, 10, 40);
+             // Five columns: four would show a width of 1000 or more as asterisks.
+             DialogItem w = it::real_field("", 800, "(F5.0)", 125, 10, 40);
              w.bounded = true, w.lower = 50, w.upper = 1600, w.step = 1;
-             DialogItem h = it::real_field("", 600, "(F4.0)", 110, 30, 40);
+             DialogItem h = it::real_field("", 600, "(F5.0)", 125, 30, 40);
              h.bounded = true, h.lower = 50, h.upper = 1200, h.step = 1;
-             its = {label("Bitmap width [50-1600]: ", 10, 10, 95), w, label("Bitmap height [50-1200]: ", 10, 30, 95), h,
-                    button(kind::ok, 30, 55), button(kind::cancel, 90, 55)};
+             its = {label("Bitmap width [50-1600]: ", 10, 10, 112), w, label("Bitmap height [50-1200]: ", 10, 30, 112), h,
+                    button(kind::ok, 40, 55), button(kind::cancel, 100, 55)};
            },
            "Bitmap size",
-           170,
+           185,
            {{2, "800"}, {4, "600"}}};
   const int32_t closing = open_dialog(d);
   p.click_on_ok = false;
@@ -88,8 +89,8 @@ void bitmap_sizes_dialog_box(int32_t& width, int32_t& height) {
     height = static_cast<int32_t>(v);
     p.click_on_ok = true;
   }
-  log("     . Bitmap width = " + fio::edit_f(static_cast<float>(width), 4, 0));
-  log("     . Bitmap height = " + fio::edit_f(static_cast<float>(height), 4, 0));
+  log("     . Bitmap width = " + hc::fitted_f(static_cast<float>(width), 4, 0));
+  log("     . Bitmap height = " + hc::fitted_f(static_cast<float>(height), 4, 0));
 }
 
 void bind_hard_copy_services() {

@@ -3,6 +3,7 @@
 // lines and bars, error bars, the zero, user and diagonal lines, the legends, the title,
 // the file names and the reflection labels. Coordinates are whole plotter units.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "classic_plot/drawing/drawing.h"
@@ -55,9 +56,9 @@ void for_each_drawn(int32_t k, F f) {
   const int32_t n = points_of(p, k);
   for (int32_t i = 1; i <= n; ++i) {
     if (hc::excluded_point(i, k)) continue;
-    const float x = page_x(p, p.X(i, k));
-    if (!(x >= p.X1HP && x <= p.X2HP)) continue;
-    f(i, x, std::clamp(page_y(p, p.Y(i, k)), p.Y1HP, p.Y2HP));
+    const float x = page_x(p, p.X(i, k)), y = page_y(p, p.Y(i, k));
+    if (!(x >= p.X1HP && x <= p.X2HP) || !std::isfinite(y)) continue;  // an undefined value is not drawn
+    f(i, x, std::clamp(y, p.Y1HP, p.Y2HP));
   }
 }
 

@@ -2,6 +2,7 @@
 // and line, bars or filled curve, then the error bars, and the zero line of the difference
 // curve. Points are drawn only inside the frame horizontally, clamped into it vertically.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "classic_plot/drawing/drawing.h"
@@ -44,9 +45,9 @@ void for_each_drawn(int32_t k, F f) {
   const int32_t n = points_of(p, k);
   for (int32_t i = 1; i <= n; ++i) {
     if (hc::excluded_point(i, k)) continue;
-    const float x = page_x(p, p.X(i, k));
-    if (!in_frame(p, x)) continue;
-    f(i, x, clamped(p, page_y(p, p.Y(i, k))));
+    const float x = page_x(p, p.X(i, k)), y = page_y(p, p.Y(i, k));
+    if (!in_frame(p, x) || !std::isfinite(y)) continue;  // an undefined value is not drawn
+    f(i, x, clamped(p, y));
   }
 }
 
@@ -174,7 +175,7 @@ void gestion_parties_cachees_ps(int32_t k) {
     else excluded = jana && p.Y(i, 1) < p.eps && p.Y(i, 2) < p.eps;
     if (excluded) continue;
     const float x = page_x(p, p.X(i, k));
-    if (!in_frame(p, x)) continue;
+    if (!in_frame(p, x) || !std::isfinite(p.Y(i, k))) continue;
     const float y = clamped(p, page_y(p, p.Y(i, k)));
     if (!any) {
       colour_line(p.current_style == 5 ? p.current_color : p.back_plot_color);

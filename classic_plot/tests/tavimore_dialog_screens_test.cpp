@@ -5,6 +5,7 @@
 
 #include "classic_plot/dialogs/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/fitting/fit_state.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/tests/tavimore_test_support.h"
@@ -50,6 +51,10 @@ TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
       {"marker", "click 13", [] { tvm::dialog_box_select_marker(1); }},
       {"write_grad", "click 4", [] { tvm::dialog_box_write_grad(); }},
       {"orientation", "close", [] { tvm::orientation_box(); }},
+      {"bitmap_sizes", "click 6", [] {
+         int32_t w = 800, h = 600;
+         tvm::bitmap_sizes_dialog_box(w, h);
+       }},
       {"lines3d", "click 3", [] { tvm::dialog_box_3dlines_step(); }},
       {"xy_line", "click 5", [] { tvm::select_xy_line_value("Y"); }},
       {"focus", "click 6", [] { tvm::dialog_box_focus(); }},

@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/hard_copies.h"
+#include "classic_plot/shell/command_line.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/shell/start_values.h"
@@ -216,6 +218,15 @@ TEST_F(HardCopies, PostscriptPagesMatchTheirFilesAndRenderInGhostscript) {
          p.draw_horiz_line = p.draw_vert_line = true;
          p.Y_line_value = 500;
          p.X_line_value = 25;
+       }},
+      {"user_fonts",
+       [&] {
+         powder();
+         p.legend_X.text = "Two theta (degrees)";
+         p.legend_X.font = it::make_font("My Face", 14, it::font_style::bold | it::font_style::underline);
+         p.legend_main.font = it::make_font("Calibri", 16, it::font_style::italic);
+         p.grad_X.font = it::make_font("Arial", 12, it::font_style::bold | it::font_style::italic);
+         p.grad_Y.font = it::make_font("Courier New", 160, 0);  // a size wider than its columns
        }},
   };
   for (const Case& c : cases) {
@@ -529,6 +540,11 @@ TEST_F(PostscriptCurves, ExcludedRegionsAndJanaGaps) {
   load(1, {10, 20, 30}, {100, 150, 200}, {red, 0, 0, 1, 2});
   p.nombre_de_regions_exclues = 1;
   p.ALOW(1) = 15, p.AHIGH(1) = 25;
+  EXPECT_EQ(curves(), (Lines{" 1.0 setlinewidth", " 1.00 0.00 0.00  setrgbcolor", "   200.00   100.00 moveto",
+                             "   400.00   200.00 lineto", "stroke"}));
+  // An undefined intensity is left out like an excluded point (Ghostscript cannot read NaN).
+  p.nombre_de_regions_exclues = 0;
+  p.Y(2, 1) = std::nanf("");
   EXPECT_EQ(curves(), (Lines{" 1.0 setlinewidth", " 1.00 0.00 0.00  setrgbcolor", "   200.00   100.00 moveto",
                              "   400.00   200.00 lineto", "stroke"}));
   // A Jana profile's points where both curves are empty are its gaps.
@@ -906,6 +922,84 @@ TEST_F(HardCopies, BitmapAndPageShowTheSamePlot) {
   EXPECT_NEAR(b.peak_y, a.peak_y, 0.02);
   EXPECT_NEAR(a.side_y, (1000.0 - 100.0 - 900.0 * std::exp(-0.5)) / 900.0, 0.02);
   EXPECT_NEAR(b.side_y, a.side_y, 0.02);
+}
+
+
+// Whether want's lines appear in got in this order; the first one missing otherwise.
+testing::AssertionResult holds_in_order(const Lines& got, const Lines& want) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    while (at < got.size() && got[at] != want[i]) ++at;
+    if (at == got.size())
+      return testing::AssertionFailure() << "line " << i + 1 << " of the reference, \"" << want[i] << "\", is missing";
+    ++at;
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(HardCopies, CoordinatesMatchTheFloat32Transcription) {
+  // The fixture of tools/gen_tavimore_hard_copies.py.
+  std::vector<float> xs;
+  for (int32_t i = 0; i <= 20; ++i) xs.push_back(10.0f + float(i));
+  load(1, xs, {0, 10, 20, 50, 100, 200, 400, 700, 1000, 700, 400, 200, 100, 50, 20, 10, 0, 5, 15, 25, 35}, {red, 4, 2, 1, 2});
+  redraw();
+  ASSERT_EQ(p.first_y, 0.0f);
+  ASSERT_EQ(p.last_y, 1000.0f);
+  ASSERT_EQ(p.grad_X.nb, 10);
+  ASSERT_EQ(p.grad_Y.nb, 10);
+  std::map<std::string, Lines> reference;
+  std::string section;
+  for (const std::string& l : lines_of(kit::test::read_file(KV_TEST_DATA + "/hard_copies/reference_lines.txt"))) {
+    if (l.rfind("# ", 0) == 0) section = l.substr(2);
+    else reference[section].push_back(l);
+  }
+  ASSERT_EQ(reference.size(), 3u);
+  EXPECT_TRUE(holds_in_order(lines_of(postscript(false)), reference["portrait"]));
+  EXPECT_TRUE(holds_in_order(lines_of(postscript(true)), reference["landscape"]));
+  EXPECT_TRUE(holds_in_order(lines_of(hpgl("plot.hgl")), reference["hpgl"]));
+}
+
+
+TEST_F(HardCopies, BitmapSizesDialog) {
+  p.log_file = true;
+  p.log_file_name = dir.path("tavimore.log");
+  auto logged = [this] {
+    return it::window_exists(p.log_file_window) ? lines_of(it::text_window_contents(p.log_file_window)) : Lines{};
+  };
+  int32_t w = 10, h = 20;
+  it::play_script("type 2 \"1024\"\ntype 4 \"700\"\nclick 5\n");
+  tvm::bitmap_sizes_dialog_box(w, h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 700);
+  EXPECT_TRUE(p.click_on_ok);
+  Lines log = logged();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(Lines(log.end() - 2, log.end()), (Lines{"     . Bitmap width = 1024.", "     . Bitmap height = 700."}));
+  // Cancel: the sizes unchanged, logged all the same.
+  it::play_script("click 6\n");
+  tvm::bitmap_sizes_dialog_box(w, h);
+  EXPECT_FALSE(p.click_on_ok);
+  log = logged();
+  EXPECT_EQ(Lines(log.end() - 2, log.end()), (Lines{"     . Bitmap width = 1024.", "     . Bitmap height = 700."}));
+}
+
+
+TEST_F(HardCopies, CommandFileWritesThePageAndTheBitmap) {
+  std::ifstream in(KV_TEST_DATA + "/patterns/fmt1.xy", std::ios::binary);
+  std::ostringstream data;
+  data << in.rdbuf();
+  const std::string xy = dir.file("Run One.xy", data.str());
+  dir.file("job.cmd", "FILE \"" + xy + "\" 1\nEPS\nBITMAP\n");
+  p.run_Tavimore_by_command_line = p.run_tavimore_by_command_file = true;
+  p.orientation_paysage = false;
+  it::play_script("");
+  tvm::run_command_file(dir.path("job.cmd"));
+  const Lines page = lines_of(kit::test::read_file(dir.path("Run One.EPS")));
+  ASSERT_GT(page.size(), 52u);
+  EXPECT_EQ(page[9], "%%landscape orientation");
+  EXPECT_EQ(bmp_size(kit::test::read_file(dir.path("Run One.BMP"))).second, 768);
+  EXPECT_TRUE(boxes().empty());
+  expect_ghostscript_reads(dir.path("Run One.EPS"));
 }
 
 }  // namespace
