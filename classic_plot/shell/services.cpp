@@ -8,6 +8,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/microstructure_files.h"
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/processing/processing.h"
@@ -100,6 +101,7 @@ void bind_program_services() {
   bind_peak_search_services();
   bind_linear_fit_services();
   bind_background_services();
+  bind_microstructure_services();
   bind_writer_services();
   bind_command_line_services();
   bind_sequential_services();
