@@ -110,14 +110,15 @@ void append_history(const std::string& code, const std::string& pcr) {
   out << hashes() << '\n';
 }
 
-// The control file's name (lower case) ready for the run, or empty when the run stops.
-// A .new file is copied over the .pcr of the same code first.
+// The control file's name ready for the run, or empty when the run stops. A .new file is
+// copied over the .pcr of the same code first. The name keeps its case (on this system
+// "Job.PCR" and "job.pcr" are two files); only its ending is compared case-blind.
 std::string prepare_control_file(std::string name) {
   Tavimore_params& p = tavimore_params();
-  it::lower_case(name);
   p.file_name.PCR = name;
   const std::size_t L = name.size();
-  const std::string last = L >= 3 ? name.substr(L - 3) : name;
+  std::string last = L >= 3 ? name.substr(L - 3) : name;
+  it::lower_case(last);
   const std::size_t dot = name.rfind('.');
   if (last == "new") {
     const std::string pcr = name.substr(0, dot) + ".pcr";

@@ -197,6 +197,27 @@ TEST_F(Launching, JobCodeIsCutAtTheLastDotAndOddNamesAreNamed) {
   EXPECT_FALSE(std::filesystem::exists(kv_dir()));
 }
 
+// Names keep their case: "Run.pcr" is read and run as it is (lower-cased it would name
+// another file here), and a "Mixed.NEW" is copied to Mixed.pcr, the file the refinement
+// program reads, before its run.
+TEST_F(Launching, MixedCaseNamesKeepTheirCase) {
+  fio::ProcessRecorder recorder;
+  write("Run.pcr", "COMM\n 0 7\n");
+  write("Run.dat", "");
+  std::ofstream(kv_dir()) << folder << "\nold\n";
+  run_choosing("Run.pcr");
+  ASSERT_EQ(recorder.calls().size(), 1u);
+  EXPECT_EQ(recorder.calls()[0].argv, (Lines{"/opt/kv/korvalin", "Run", "Run.dat"}));
+  EXPECT_EQ(p.file_name.PCR.trim(), "Run.pcr");
+
+  write("Mixed.NEW", pcr_text);
+  write("Mixed.dat", "");
+  run_choosing("Mixed.NEW", 1);
+  EXPECT_EQ(slurp(dir.path("Mixed.pcr")), pcr_text);
+  ASSERT_EQ(recorder.calls().size(), 2u);
+  EXPECT_EQ(recorder.calls()[1].argv, (Lines{"/opt/kv/korvalin", "Mixed", "Mixed.dat"}));
+}
+
 TEST_F(Launching, BadControlFilesAndFailedCopiesRunNothing) {
   fio::ProcessRecorder recorder;
   // A first line after the title that is not a number.
