@@ -1,8 +1,10 @@
 // The classic plot program's hard copies: the PostScript page (geometry, header, prologue,
 // fonts, escapes, frame, legends, labels; the curves' rules), the HP-GL file and the BMP
 // bitmap, from small fixture plots. Whole files are compared with committed ones
-// (KV_UPDATE_GOLDEN=1 rewrites them), and every file is given to its outside reader:
-// Ghostscript for PostScript, hp2xx for HP-GL.
+// (KV_UPDATE_GOLDEN=1 rewrites them), their coordinates with the float32 transcription of
+// tools/gen_tavimore_hard_copies.py, and every file is given to its outside reader:
+// Ghostscript for PostScript, hp2xx for HP-GL, and the bitmap is compared with
+// Ghostscript's picture of the page.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -190,13 +192,26 @@ class HardCopies : public tvm_test::Tavimore {
     EXPECT_EQ(out.find("Error"), std::string::npos) << path << "\n" << out;
   }
 
+  // hp2xx reads the file without ignoring a command, over a range holding the frame.
+  void expect_hp2xx_reads(const std::string& path) {
+    if (!installed("hp2xx")) GTEST_SKIP() << "hp2xx is not installed (scripts/install-deps installs it)";
+    const auto [code, out] = run({"hp2xx", "-m", "pbm", "-f", path + ".pbm", path}, dir.path("hp2xx.txt"));
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("HPGL command(s) ignored: 0"), std::string::npos) << out;
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const std::size_t at = out.find("Coordinate range:");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "Coordinate range: (%d, %d) ... (%d, %d)", &x0, &y0, &x1, &y1), 4) << out;
+    EXPECT_TRUE(x0 <= p.X1HP && y0 <= 1200 && x1 >= p.X2HP - 1 && y1 >= 6500) << out;
+  }
+
   murv_test::ScratchDir dir{"tvm_hard_copies"};
   tvm::Tavimore_params& p = tvm::tavimore_params();
 };
 
 // --- PostScript: the page ---------------------------------------------------------------
 
-TEST_F(HardCopies, PostscriptPagesMatchTheirFilesAndRenderInGhostscript) {
+TEST_F(HardCopies, PagesAndPlotterFilesMatchTheirCopiesAndTheirReaders) {
   struct Case {
     const char* golden;
     std::function<void()> setup;
@@ -239,6 +254,10 @@ TEST_F(HardCopies, PostscriptPagesMatchTheirFilesAndRenderInGhostscript) {
       const std::string ps = postscript(landscape);
       expect_file(std::string(c.golden) + (landscape ? "_landscape" : "_portrait") + ".eps", ps);
       expect_ghostscript_reads(dir.path("x.EPS"));
+      if (!landscape) {
+        expect_file(std::string(c.golden) + ".hgl", hpgl("x.hgl"));
+        expect_hp2xx_reads(dir.path("x.hgl"));
+      }
     }
   }
 }
@@ -699,15 +718,7 @@ TEST_F(HardCopies, HpglFrameTextsAndMarkers) {
   for (const std::string& l : file) pen_down += l.rfind(" PD", 0) == 0;
   EXPECT_EQ(pen_down, 4 + 2 * 11 + 2 * 40 + 2 * 11 + 2 * 40);  // frame, major and minor tics only
 
-  if (!installed("hp2xx")) GTEST_SKIP() << "hp2xx is not installed (scripts/install-deps installs it)";
-  const auto [code, out] = run({"hp2xx", "-m", "pbm", "-f", dir.path("plot.pbm"), dir.path("plot.hgl")}, dir.path("hp2xx.txt"));
-  EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("HPGL command(s) ignored: 0"), std::string::npos) << out;
-  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  const std::size_t at = out.find("Coordinate range:");
-  ASSERT_NE(at, std::string::npos) << out;
-  ASSERT_EQ(std::sscanf(out.c_str() + at, "Coordinate range: (%d, %d) ... (%d, %d)", &x0, &y0, &x1, &y1), 4) << out;
-  EXPECT_TRUE(x0 <= 1500 && y0 <= 1200 && x1 >= 10500 && y1 >= 6500) << out;
+  expect_hp2xx_reads(dir.path("plot.hgl"));
 }
 
 TEST_F(HardCopies, HpglWritersRoundToWholeUnits) {
