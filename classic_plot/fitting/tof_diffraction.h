@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "classic_plot/fitting/fit_state.h"
+#include "kit/front_items/drawing.h"
 #include "murvlib/murv_optimization_lsq.h"
 #include "runtime/fstr.h"
 
@@ -46,6 +47,13 @@ struct Tof_diffraction {
   std::vector<std::string> scroll_lines;
   float tof_chi2 = 0;
   Fit_output_file ref, out, new_file;
+
+  // The mouse selection: the line through the two background clicks and the first click's
+  // pixel position; whether the parameter box is to take alpha, beta and eta from the
+  // resolution file (at its first opening for a selection and after a new file only, so
+  // that a box reopened after a fit keeps the refined values).
+  float bkg_slope = 0, bkg_intercept = 0, first_pixel_x = 0, first_pixel_y = 0;
+  bool resolution_defaults = false;
 
   // Work state of the last pass set-up (i = 1): the full vector, and per peak (element
   // k - 1) its intensity, its instrumental Gaussian variance and that variance's factors
@@ -99,6 +107,12 @@ void tof_fit_final_plot(std::span<const float> xx, std::span<const float> fobs, 
                         int32_t failure);
 void tof_plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
                   std::span<const float> ycalc);
+// The mouse procedure of the selection (two background clicks, then one click a peak; a
+// right click ends it), the fitting command it leads to, and the starting-parameter box.
+int32_t tof_pelvora_proc(const kit::items::MouseEvent& event);
+void tof_pelvora_procedure();
+void tof_dialog_box_pelvora_parameters();
+
 // The profile file of a data file: its name up to the last "." followed by "_TOF.prf".
 std::string tof_profile_file_name(const std::string& fit_file_name);
 // Decimals of the profile file's intensity columns for the largest observed intensity.

@@ -3,6 +3,7 @@
 
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/drawing/drawing.h"
@@ -120,6 +121,9 @@ void bind_program_services() {
   s.cwl_pelvora_proc.bind(cwl_pelvora_proc);
   s.cwl_pelvora_procedure.bind(cwl_pelvora_procedure);
   s.fit_single_peak_procedure.bind(fit_single_peak_procedure);
+  s.tof_pelvora_proc.bind(tof_diffraction::tof_pelvora_proc);
+  s.tof_pelvora_procedure.bind(tof_diffraction::tof_pelvora_procedure);
+  s.tof_dialog_box_pelvora_parameters.bind(tof_diffraction::tof_dialog_box_pelvora_parameters);
 }
 
 std::vector<std::string> stand_ins_bound() {

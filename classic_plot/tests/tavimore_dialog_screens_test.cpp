@@ -7,6 +7,7 @@
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 
@@ -101,6 +102,7 @@ TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
       {"caglioti", "click 16", [] { float a = 10, b = 150; tvm::dialog_box_caglioti_params(a, b); }},
       {"irf_hg_hl", "click 21", [] { float a = 10, b = 150; tvm::dialog_box_irf_hg_hl(a, b, 1); }},
       {"cwl_parameters", "click 77", [&p] { p.npeak = 3; tvm::cwl_dialog_box_pelvora_parameters(); }},
+      {"tof_parameters", "click 80", [&p] { p.npeak = 3; tvm::tof_diffraction::tof_dialog_box_pelvora_parameters(); }},
       {"diffractometer", "click 12", [] { tvm::dialog_box_diffractometer(); }},
       {"u_v_w", "click 12", [] { tvm::dialog_box_u_v_w(); }},
       {"irf_range", "click 7", [] { float a = 10, b = 150; tvm::dialog_box_irf_ireso_4(a, b); }},

@@ -1,0 +1,453 @@
+// The time-of-flight peak fit as the user runs it: the mouse selection of the two
+// background points and of each peak's top, the fitting command that reads the resolution
+// file, turns the picked heights into intensities, loops on the parameter box and refines,
+// the input-file and peak-search roads that load the fitted profile, and the box itself.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/drawing/surface.h"
+#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/fitting/tof_diffraction.h"
+#include "classic_plot/shell/command_steps.h"
+#include "classic_plot/shell/os_services.h"
+#include "classic_plot/shell/services.h"
+#include "classic_plot/shell/tavimore_params.h"
+#include "kit/front_items/drawing.h"
+#include "kit/front_items/front_items.h"
+#include "runtime/fstr.h"
+
+namespace tvm::tof_diffraction {
+
+namespace {
+
+namespace it = kit::items;
+using namespace tvm::dlg;
+
+namespace event {
+inline constexpr int32_t left_click = 512, right_click = 2048, move = 4096;
+}
+inline constexpr int32_t max_selected_peaks = 15;
+inline constexpr int32_t profile_fitting_item = 612, reload_item = 613;
+inline constexpr int32_t red = 255;
+
+Tavimore_params& P() { return tavimore_params(); }
+float& pv(int32_t k) { return state().tof_state.pv[static_cast<std::size_t>(k - 1)]; }
+int32_t& code(int32_t k) { return state().tof_state.code[static_cast<std::size_t>(k - 1)]; }
+constexpr int32_t peak_first(int32_t k) { return 9 + 6 * (k - 1); }  // two background points
+
+void prompt(const std::string& text) {
+  if (it::window_exists(P().fenetre_principale)) it::show_status_text(1, text);
+}
+
+void draw_click(int32_t k, int32_t n, float x, float y) {
+  Tavimore_params& p = P();
+  Tof_diffraction& s = state();
+  if (!it::window_exists(p.fenetre_principale)) return;
+  Surface sf(it::add_to_picture(p.fenetre_principale));
+  sf.pen(red);
+  get_coord_pixel("X", x, p.pixel_X);
+  get_coord_pixel("Y", y, p.pixel_Y);
+  trace_symbole(sf, 5, 2.5f, red);
+  const float px = p.pixel_X, py = p.pixel_Y;
+  if (k == 1) {
+    sf.line(px, py, px, py);
+    s.first_pixel_x = px, s.first_pixel_y = py;
+  } else if (k == 2) {
+    sf.line(s.first_pixel_x, s.first_pixel_y, px, py);
+  } else if (k == n + 3) {
+    const float bottom = p.cadre.bas;
+    float base = bottom - (s.bkg_slope * x + s.bkg_intercept - p.borne_inf_y) * p.coef_gr_Y;
+    if (base > bottom) base = bottom;
+    sf.line(px, base, px, py);
+  }
+  it::end_picture(sf.handle());
+}
+
+void left_click(const it::MouseEvent& e) {
+  Tavimore_params& p = P();
+  Tof_diffraction& s = state();
+  if (p.npeak >= max_selected_peaks) {
+    p.info_box = it::message_box("!! Maximum peaks number = 15 !!", "Tavimore message: Profile fitting procedure");
+    return;
+  }
+  const auto [u, v] = it::to_portions(e.window, e.x, e.y);
+  float x = 0, y = 0;
+  get_position_curseur("X", static_cast<float>(u), x);
+  get_position_curseur("Y", static_cast<float>(v), y);
+  if (x < p.first_X || x > p.last_X || y < p.first_y || y > p.last_y) return;
+  const int32_t k = ++p.pelvora_selected_point, n = p.npeak;
+  if (k == 1) {
+    s.TOF_init = x, pv(7) = y, s.tof_bkg_pos[0] = x;
+    prompt("Mouse: Left : select right background / Right: cancel");
+  } else if (k == 2) {
+    s.TOF_fin = x, pv(8) = y, s.tof_bkg_pos[1] = x;
+    prompt("Mouse: Left: select intensity and position / Right: cancel");
+    // Two clicks at one time of flight give the flat line of the first.
+    s.bkg_slope = s.TOF_fin != s.TOF_init ? (pv(8) - pv(7)) / (s.TOF_fin - s.TOF_init) : 0.0f;
+    s.bkg_intercept = pv(7) - s.TOF_init * s.bkg_slope;
+  } else if (k == n + 3) {
+    pv(peak_first(n + 1)) = x;
+    pv(peak_first(n + 1) + 1) = y - (s.bkg_slope * x + s.bkg_intercept);
+  }
+  draw_click(k, n, x, y);
+  if (k == n + 3) ++p.npeak;
+}
+
+void right_click() {
+  Tavimore_params& p = P();
+  prompt("");
+  if (p.npeak < 1) {
+    p.pelvora_calcul = false, p.pelvora_again = false;
+    cmd::set_item(profile_fitting_item, 0);
+    services().general_status_bar();
+    services().dessin();
+    return;
+  }
+  if (p.pelvora_calcul) services().tof_pelvora_procedure();
+}
+
+// The Gaussian variance terms the resolution-file reader left go into the fit's vector.
+void take_resolution_file() {
+  const Tof_fit_params& r = tof_fit_params();
+  pv(3) = r.tof_param[2], pv(4) = r.tof_param[3], pv(5) = r.tof_param[4];
+  state().resolution_defaults = true;
+}
+
+// The picked heights become integrated intensities: each times its own Gaussian FWHM at its
+// d-spacing.
+void heights_to_intensities() {
+  Tavimore_params& p = P();
+  const float dtt1 = tof_fit_params().tof_dtt1;
+  const float inverse = dtt1 != 0 ? 1.0f / dtt1 : 0.0f;
+  const float ln2 = std::log(2.0f);
+  for (int32_t k = 1; k <= p.npeak; ++k) {
+    const int32_t f = state().Nbac + 7 + 6 * (k - 1);
+    const float d = pv(f) * inverse, d2 = d * d;
+    const float variance = pv(3) * d2 * d2 + pv(4) * d2 + pv(5);
+    pv(f + 1) *= std::sqrt(8.0f * ln2 * variance);
+  }
+}
+
+void close_window(int32_t& w) {
+  if (it::window_exists(w)) it::destroy_window(w);
+  w = 0;
+}
+
+void give_up() {
+  Tavimore_params& p = P();
+  p.add_peaks = p.load_irf_file = p.pelvora_calcul = false;
+  cmd::set_item(reload_item, 0);
+  init_grad();
+  services().dessin();
+}
+
+void direct_branch() {
+  Tavimore_params& p = P();
+  int32_t fit_error = 0;
+  if (p.peak_search) {
+    const int32_t k = p.num_file_on_screen;
+    if (!p.my_diffracto.allocated() || k < 1 || k > static_cast<int32_t>(p.my_diffracto.size())) return;
+    if (p.my_diffracto(k) == 0) dialog_box_diffractometer();
+    if (p.my_diffracto(k) == 0) return;
+    tof_profile_fitting(fit_error);
+  } else {
+    tof_profile_fitting_start(fit_error);
+    if (!p.click_on_ok) {
+      p.peak_search = false;
+      return;
+    }
+  }
+  if (fit_error != 0) {
+    close_window(p.reading_data_box);
+    close_window(p.tmp_window);
+    return;
+  }
+  // The profile the output stage wrote, under its own name.
+  p.current_file_name = tof_profile_file_name(p.fit_file_name.trim());
+  p.Num_file_format = 101;
+  p.Npat = 0, p.nb_pattern_to_plot = 0;
+  p.grad_auto_X = p.grad_auto_Y = true;
+  p.prof_fit_type.Korvalin = true;
+  services().lecture_rietveld_file();
+  p.sup_file = p.Npat + 1 != p.MaxCourbes;
+  if (!p.Lecture_ok) return;
+  p.zoom = p.focus = false;
+  p.powder_toolbar_enabled = true;
+  init_grad();
+  services().dessin();
+  cmd::set_item(reload_item, 0);
+}
+
+void show_box_until_read() {
+  Tavimore_params& p = P();
+  do {
+    services().tof_dialog_box_pelvora_parameters();
+  } while (!p.Lecture_ok);
+}
+
+}  // namespace
+
+int32_t tof_pelvora_proc(const it::MouseEvent& e) {
+  state().Nbac = 2;
+  switch (e.code) {
+    case event::left_click: left_click(e); break;
+    case event::right_click: right_click(); break;
+    case event::move: {
+      const auto [x, y] = it::to_portions(e.window, e.x, e.y);
+      affichage_coordonnees(static_cast<float>(x), static_cast<float>(y));
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+void tof_pelvora_procedure() {
+  Tavimore_params& p = P();
+  if (p.peak_search || p.fit_from_pik) {
+    direct_branch();
+    return;
+  }
+  p.nb_item = 14 * p.npeak + 43;
+  if (!p.pelvora_again) {
+    if (fio::trim(p.scroll_name.irf.trim()).empty()) {
+      std::string path;
+      if (it::get_open_file_name(path, "Select an IRF file (IRESO=5):", p.data_directory.trim(),
+                                 {{"IRF files", "*.IRF"}}, it::file_must_exist))
+        p.scroll_name.irf = path;
+    }
+    if (fio::trim(p.scroll_name.irf.trim()).empty()) return give_up();
+    p.IRESO = 5;
+    services().read_irf_file(true);
+    if (!p.Lecture_ok) {
+      p.Lecture_ok = true;
+      return give_up();
+    }
+    take_resolution_file();
+    heights_to_intensities();
+  }
+  for (;;) {
+    show_box_until_read();
+    if (p.add_peaks) {
+      p.info_box = it::message_box("! This option is not currenly available !", "Tavimore message:");
+      p.add_peaks = false;
+    }
+    if (p.npeak > 0 && p.pelvora_calcul) {
+      int32_t fit_error = 0;
+      tof_profile_fitting(fit_error);
+      services().calcul_extrema();
+      p.pelvora_calcul = false, p.pelvora_again = true;
+      services().general_status_bar();
+      break;
+    }
+    if (!p.add_peaks && !p.load_irf_file && !p.pelvora_calcul) {
+      p.pelvora_again = false;
+      services().new_status();
+      p.npeak = 0;
+      prompt("");
+      close_window(p.IRF_IRESO_window);
+      break;
+    }
+    if (p.load_irf_file && p.Lecture_ok && p.IRF_known) take_resolution_file();
+  }
+  cmd::set_item(reload_item, 0);
+  init_grad();
+  if (!p.add_peaks) services().dessin();
+}
+
+// --- the starting-parameter box ----------------------------------------------------------
+
+namespace {
+
+struct Tof_box {
+  DialogItems items;
+  std::vector<std::size_t> fields, checks;
+  std::size_t keep = 0;
+  void add_field(float value, int32_t x, int32_t y, int32_t width = 50) {
+    fields.push_back(items.size());
+    items.push_back(field(value_text(value), x, y, width));
+  }
+  void add_check(bool on, int32_t x, int32_t y) {
+    checks.push_back(items.size());
+    items.push_back(check("", on, x, y, 10));
+  }
+  void add_value(const char* text, int32_t x, int32_t y, float value, int32_t flag = -1) {
+    items.push_back(label(text, x, y));
+    add_field(value, x + 60, y);
+    if (flag >= 0) add_check(flag != 0, x + 115, y);
+  }
+};
+
+// Alpha, beta and eta at the centre of the range from the resolution file's terms.
+void resolution_defaults() {
+  const Tavimore_params& p = P();
+  const Tof_diffraction& s = state();
+  const float dtt1 = tof_fit_params().tof_dtt1;
+  const float dc = (s.TOF_init + s.TOF_fin) / (2.0f * dtt1), dc2 = dc * dc;
+  pv(1) = p.alfa0 + p.alfa1 / dc;
+  pv(2) = p.beta0 + p.beta1 / (dc2 * dc2);
+  const float variance = p.sig2 * dc2 * dc2 + p.sig1 * dc2 + p.sig0;
+  const float hg = std::sqrt(8.0f * std::log(2.0f) * variance);
+  const float hl = p.gamma2 * dc2 + p.gamma1 * dc + p.gamma0;
+  const float h = std::pow(hg * hg * hg * hg * hg + 2.69269f * hg * hg * hg * hg * hl + 2.42843f * hg * hg * hg * hl * hl +
+                               4.47163f * hg * hg * hl * hl * hl + 0.07842f * hg * hl * hl * hl * hl + hl * hl * hl * hl * hl,
+                           0.2f);
+  const float q = h != 0 ? hl / h : 0.0f;
+  pv(6) = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
+}
+
+Tof_box build_box(int32_t npeak) {
+  Tavimore_params& p = P();
+  Tof_diffraction& s = state();
+  const bool fresh = !p.pelvora_again;
+  Tof_box b;
+  b.items.reserve(static_cast<std::size_t>(14 * npeak + 43));
+  b.add_value("Xmin:", 10, 5, s.TOF_init);
+  b.add_value("Xmax:", 145, 5, s.TOF_fin);
+  b.add_value("d to TOF coeff.:", 10, 16, tof_fit_params().tof_dtt1);
+  b.add_value("Left background:", 10, 27, pv(7), fresh ? 1 : code(7));
+  b.add_value("Right background:", 145, 27, pv(8), fresh ? 1 : code(8));
+  b.add_value("Global-Alpha:", 10, 38, pv(1), code(1));
+  b.add_value("Global-Beta:", 145, 38, pv(2), code(2));
+  b.add_value("Sig_2:", 10, 49, pv(3), code(3));
+  b.add_value("Sig_1:", 145, 49, pv(4), code(4));
+  b.add_value("Sig_0:", 280, 49, pv(5), code(5));
+  b.add_value("Global_eta:", 10, 60, pv(6), code(6));
+  static constexpr std::array<std::pair<const char*, int32_t>, 7> heads = {
+      {{" Peak", 5}, {" TOF-bragg", 65}, {" Intensity", 140}, {" Shift_sigma", 225}, {" Shift_alpha", 305},
+       {" Shift_beta", 385}, {" Shift_Eta", 465}}};
+  for (const auto& [text, x] : heads) b.items.push_back(label(text, x, 82));
+  for (int32_t k = 1; k <= npeak; ++k) {
+    const int32_t y = 82 + 11 * k, f = peak_first(k);
+    b.items.push_back(label(value_text(static_cast<float>(k)), 10, y));
+    for (int32_t j = 0; j < 6; ++j) {
+      b.add_field(pv(f + j), 50 + 80 * j, y);
+      b.add_check(fresh && j < 2 ? true : code(f + j) != 0, 105 + 80 * j, y);
+    }
+  }
+  const int32_t y_cycles = 82 + 11 * npeak + 22, y_buttons = y_cycles + 22;
+  b.items.push_back(label("Number of cycles:", 10, y_cycles));
+  b.add_field(static_cast<float>(s.tof_conditions.icyc), 70, y_cycles, 20);
+  b.items.push_back(button(kind::ok, 50, y_buttons));
+  b.items.push_back(button(kind::cancel, 150, y_buttons));
+  b.items.push_back(it::item(kind::button, "Add peak(s)", 250, y_buttons));
+  b.items.push_back(it::item(kind::close_button, "Load IRF file", 350, y_buttons));
+  b.keep = b.items.size();
+  for (int32_t k = 1; k <= npeak; ++k) b.items.push_back(check("", true, 25, 82 + 11 * k, 10));
+  return b;
+}
+
+// Keeps the peaks for which keep(k) holds, in order, each with its values and flags.
+template <typename Keep>
+int32_t compact_peaks(int32_t npeak, Keep keep) {
+  int32_t kept = 0;
+  for (int32_t k = 1; k <= npeak; ++k) {
+    if (!keep(k)) continue;
+    ++kept;
+    if (kept == k) continue;
+    for (int32_t j = 0; j < 6; ++j) {
+      pv(peak_first(kept) + j) = pv(peak_first(k) + j);
+      code(peak_first(kept) + j) = code(peak_first(k) + j);
+    }
+  }
+  return kept;
+}
+
+void set_flags(bool add, bool load, bool calcul) {
+  Tavimore_params& p = P();
+  p.add_peaks = add, p.load_irf_file = load, p.pelvora_calcul = calcul;
+  p.Lecture_ok = true;
+}
+
+}  // namespace
+
+void tof_dialog_box_pelvora_parameters() {
+  Tavimore_params& p = P();
+  Tof_diffraction& s = state();
+  const int32_t npeak = p.npeak;
+  s.Nbac = 2;
+  if (s.tof_conditions.icyc == 0) s.tof_conditions.icyc = 30;
+  if (s.resolution_defaults && tof_fit_params().tof_dtt1 > 1.0e-6f) {
+    resolution_defaults();
+    s.resolution_defaults = false;
+  }
+  Tof_box b = build_box(npeak);
+  p.nb_item = static_cast<int32_t>(b.items.size());
+  it::DialogPlacement at;
+  at.width = 550;
+  const int32_t result = it::dialog_box(b.items, "Starting parameters for TOF data profile fitting procedure", at, false,
+                                        p.dialog_box_font);
+  if (it::window_exists(p.Tavimore_ins_window)) it::destroy_window(p.Tavimore_ins_window);
+  if (result == kind::cancel) return set_flags(false, false, false);
+  if (result == kind::close_button) {
+    set_flags(false, true, false);
+    services().select_irf_file("fit");
+    return;
+  }
+  if (result != kind::ok) return set_flags(true, false, true);
+
+  for (std::size_t f : b.fields) default_text(b.items[f], "0.0");
+  auto f = [&](std::size_t n) -> const DialogItem& { return b.items[b.fields[n - 1]]; };
+  if (!read_real(f(1), s.TOF_init) || !read_real(f(2), s.TOF_fin)) return;
+  s.tof_bkg_pos[0] = s.TOF_init, s.tof_bkg_pos[1] = s.TOF_fin;
+  float dtt1 = tof_fit_params().tof_dtt1;
+  if (!read_real(f(3), dtt1)) return;
+  tof_fit_params().tof_dtt1 = dtt1;
+  const int32_t screen = p.num_file_on_screen;
+  if (p.p1.allocated() && screen >= 1 && screen <= static_cast<int32_t>(p.p1.size())) p.p1(screen) = dtt1;
+  if (dtt1 < 1.0e-6f) {
+    p.info_box = it::message_box(" d to TOF coefficient must absolutely be entered !", "Tavimore warning!");
+    set_flags(false, false, false);
+    p.Lecture_ok = false;
+    return;
+  }
+  static constexpr std::array<int32_t, 8> globals = {7, 8, 1, 2, 3, 4, 5, 6};
+  for (std::size_t k = 0; k < globals.size(); ++k)
+    if (!read_real(f(4 + k), pv(globals[k]))) return;
+  for (int32_t k = 0; k < 6 * npeak; ++k)
+    if (!read_real(f(12 + static_cast<std::size_t>(k)), pv(9 + k))) return;
+  int32_t cycles = s.tof_conditions.icyc;
+  if (!read_integer(f(12 + 6 * static_cast<std::size_t>(npeak)), cycles)) return;
+  s.tof_conditions.icyc = cycles > 99 ? 99 : cycles;
+  auto c = [&](std::size_t n) { return ticked(b.items[b.checks[n - 1]]) ? 1 : 0; };
+  code(7) = c(1), code(8) = c(2);
+  for (int32_t k = 1; k <= 6; ++k) code(k) = c(2 + static_cast<std::size_t>(k));
+  for (int32_t k = 0; k < 6 * npeak; ++k) code(9 + k) = c(9 + static_cast<std::size_t>(k));
+
+  // Removed peaks (unless none is kept) and peaks on or beyond the range's ends go, each
+  // with its own flags.
+  int32_t kept = 0;
+  for (int32_t k = 1; k <= npeak; ++k) kept += ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]) ? 1 : 0;
+  int32_t n = npeak;
+  if (kept > 0 && kept < npeak) {
+    n = compact_peaks(npeak, [&](int32_t k) { return ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]); });
+    p.npeak = n, p.pelvora_selected_point = 2 * n + 2;
+  }
+  auto inside = [&](int32_t k) {
+    const float x = pv(peak_first(k));
+    return s.TOF_init < x && x < s.TOF_fin;
+  };
+  int32_t in = 0;
+  for (int32_t k = 1; k <= n; ++k) in += inside(k) ? 1 : 0;
+  if (in == 0) {
+    p.info_box = it::message_box(" !! No reflexions in the TOF range !!", "Tavimore warning!");
+    dlg::log(" => !! No reflexions in the TOF range !!");
+    dlg::log(" ");
+    p.npeak = 0;
+  } else if (in < n) {
+    p.npeak = compact_peaks(n, inside);
+    p.pelvora_selected_point = 2 * p.npeak + 2;
+  }
+  s.Cont = 0;
+  set_flags(false, false, true);
+}
+
+}  // namespace tvm::tof_diffraction

@@ -1,0 +1,242 @@
+// The time-of-flight fit as the user runs it: clicks on the plot window, the command that
+// turns picked heights into intensities and loops on its box, the box answered by script,
+// and the input-file road that loads the fitted profile through the profile reader.
+#include <cmath>
+#include <filesystem>
+
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/tof_diffraction.h"
+#include "classic_plot/shell/start.h"
+#include "classic_plot/tests/tavimore_pattern_test_support.h"
+#include "kit/front_items/drawing.h"
+
+namespace tvm_test {
+namespace {
+
+namespace tof = tvm::tof_diffraction;
+
+class TofProcedure : public PatternLoading {
+ protected:
+  void SetUp() override {
+    PatternLoading::SetUp();
+    tof::state().reset();
+    tvm::tof_fit_params().reset();
+    tvm::Tavimore_params& p = store();
+    p.run_Tavimore_by_command_line = true;
+    tvm::rw_main();
+    p.data_tof = true, p.data_2theta = false;
+    tvm::services().dessin.bind([] {});
+  }
+  void frame(float x0, float x1, float y0, float y1) {
+    tvm::Tavimore_params& p = store();
+    p.cadre.largeur = 0.7f, p.cadre.gauche = 0.15f, p.cadre.droite = 0.85f;
+    p.zoom_Xmin = x0, p.zoom_Xmax = x1, p.zoom_Ymin = y0, p.zoom_Ymax = y1;
+    tvm::new_graduations();
+  }
+  static kit::items::MouseEvent at(int32_t code, float x, float y) {
+    tvm::Tavimore_params& p = store();
+    float px = 0, py = 0;
+    tvm::get_coord_pixel("X", x, px);
+    tvm::get_coord_pixel("Y", y, py);
+    const auto [u, v] = kit::items::to_portions(p.fenetre_principale, 1000, 1000);
+    kit::items::MouseEvent e;
+    e.code = code, e.window = p.fenetre_principale;
+    e.x = static_cast<int32_t>(std::lround(double(px) * 1000 / u));
+    e.y = static_cast<int32_t>(std::lround(double(py) * 1000 / v));
+    return e;
+  }
+  static std::pair<float, float> click(float x, float y) {
+    const kit::items::MouseEvent e = at(512, x, y);
+    tof::tof_pelvora_proc(e);
+    const auto [u, v] = kit::items::to_portions(e.window, e.x, e.y);
+    float dx = 0, dy = 0;
+    tvm::get_position_curseur("X", static_cast<float>(u), dx);
+    tvm::get_position_curseur("Y", static_cast<float>(v), dy);
+    return {dx, dy};
+  }
+  static void start_selection() {
+    tvm::Tavimore_params& p = store();
+    p.npeak = 0, p.pelvora_selected_point = 0, p.pelvora_calcul = true, p.pelvora_again = false;
+  }
+  static float& pv(int32_t k) { return tof::state().tof_state.pv[static_cast<std::size_t>(k - 1)]; }
+  static int32_t& code(int32_t k) { return tof::state().tof_state.code[static_cast<std::size_t>(k - 1)]; }
+};
+
+TEST_F(TofProcedure, ClicksPickTheBackgroundAndOneTopAPeak) {
+  frame(10000, 30000, 0, 1000);
+  int32_t procedure = 0;
+  tvm::services().tof_pelvora_procedure.bind([&] { ++procedure; });
+  tvm::Tavimore_params& p = store();
+  start_selection();
+  click(9000, 100);  // outside: still the left background next
+  EXPECT_EQ(p.pelvora_selected_point, 0);
+  const auto [xa, ya] = click(12000, 100);
+  const auto [xb, yb] = click(28000, 60);
+  EXPECT_EQ(tof::state().TOF_init, xa);
+  EXPECT_EQ(tof::state().tof_bkg_pos[1], xb);
+  EXPECT_EQ(it::status_text(1), "Mouse: Left: select intensity and position / Right: cancel");
+  auto line = [&](float x) { return ya + (yb - ya) / (xb - xa) * (x - xa); };
+  const auto [x1, y1] = click(15000, 600);
+  const auto [x2, y2] = click(22000, 20);  // below the background line
+  EXPECT_EQ(p.npeak, 2);
+  EXPECT_FLOAT_EQ(pv(9), x1);
+  EXPECT_NEAR(pv(10), y1 - line(x1), 1e-3);
+  EXPECT_FLOAT_EQ(pv(15), x2);
+  EXPECT_LT(pv(16), 0.0f);
+  tof::tof_pelvora_proc(at(2048, 0, 0));
+  EXPECT_EQ(procedure, 1);
+
+  // The sixteenth peak is refused; a right click before any peak abandons.
+  p.npeak = 15, p.pelvora_selected_point = 17;
+  it::play_script("answer 1\n");
+  click(20000, 500);
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(last_box(), "Tavimore message: Profile fitting procedure | !! Maximum peaks number = 15 !! | style 0");
+  EXPECT_EQ(p.npeak, 15);
+  start_selection();
+  click(12000, 100);
+  click(28000, 60);
+  tof::tof_pelvora_proc(at(2048, 0, 0));
+  EXPECT_FALSE(p.pelvora_calcul);
+  EXPECT_EQ(procedure, 1);
+}
+
+TEST_F(TofProcedure, HeightsBecomeIntensitiesWithEachPeaksOwnWidth) {
+  tvm::Tavimore_params& p = store();
+  p.scroll_name.irf = "bank.irf";
+  tvm::services().read_irf_file.bind([&p](bool) {
+    tvm::Tof_fit_params& r = tvm::tof_fit_params();
+    r.tof_dtt1 = 10000, r.tof_param[2] = 2.0f, r.tof_param[3] = 300.0f, r.tof_param[4] = 20.0f;
+    p.Lecture_ok = p.IRF_known = true;
+  });
+  std::vector<std::array<float, 3>> seen;
+  tvm::services().tof_dialog_box_pelvora_parameters.bind([&] {
+    seen.push_back({pv(10), pv(16), pv(4)});
+    p.add_peaks = p.load_irf_file = p.pelvora_calcul = false, p.Lecture_ok = true;
+  });
+  tof::state().Nbac = 2;
+  p.npeak = 2, p.pelvora_again = false;
+  pv(9) = 15000, pv(10) = 100, pv(15) = 25000, pv(16) = -100;
+  tof::tof_pelvora_procedure();
+  ASSERT_EQ(seen.size(), 1u);
+  auto width = [](float d) { return std::sqrt(8.0f * std::log(2.0f) * (2.0f * d * d * d * d + 300.0f * d * d + 20.0f)); };
+  EXPECT_FLOAT_EQ(seen[0][0], 100.0f * width(1.5f));
+  EXPECT_FLOAT_EQ(seen[0][1], -100.0f * width(2.5f));
+  EXPECT_GT(std::fabs(seen[0][1]), std::fabs(seen[0][0])) << "the larger width at the larger d";
+  EXPECT_FLOAT_EQ(seen[0][2], 300.0f) << "the file's Sig-1 in the fit's vector";
+  EXPECT_EQ(p.npeak, 0) << "cancelled";
+  EXPECT_EQ(p.IRESO, 5);
+}
+
+// The box's item numbers (1-based) for two peaks.
+constexpr int peak_field(int k, int j) { return 39 + 13 * (k - 1) + 2 * j; }
+constexpr int cycles = 39 + 26, ok = 40 + 26, cancel = 41 + 26, load_irf = 43 + 26, keep1 = 44 + 26;
+
+class TofBox : public TofProcedure {
+ protected:
+  void SetUp() override {
+    TofProcedure::SetUp();
+    tvm::Tavimore_params& p = store();
+    tof::Tof_diffraction& s = tof::state();
+    p.npeak = 2, p.pelvora_again = false, p.log_file = false;
+    s.TOF_init = 12000, s.TOF_fin = 28000;
+    tvm::tof_fit_params().tof_dtt1 = 10000;
+    p.alfa0 = 0.01f, p.alfa1 = 0.06f, p.beta0 = 0.02f, p.beta1 = 0.016f;
+    p.sig2 = 0, p.sig1 = 300, p.sig0 = 20, p.gamma2 = 0, p.gamma1 = 30, p.gamma0 = 0;
+    s.resolution_defaults = true;
+    pv(9) = 15000, pv(10) = 5000, pv(15) = 22000, pv(16) = 3000;
+  }
+  void run(const std::string& script) {
+    it::play_script(script);
+    tof::tof_dialog_box_pelvora_parameters();
+    EXPECT_TRUE(it::script_finished());
+  }
+};
+
+TEST_F(TofBox, DefaultsFromTheResolutionFileOnlyWhenItIsNew) {
+  tvm::Tavimore_params& p = store();
+  run("type " + std::to_string(peak_field(2, 2)) + " \"\"\ntype " + std::to_string(cycles) + " \"150\"\nclick " +
+      std::to_string(ok) + "\n");
+  EXPECT_EQ(p.nb_item, 14 * 2 + 43);
+  EXPECT_FLOAT_EQ(pv(1), 0.01f + 0.06f / 2.0f);
+  EXPECT_FLOAT_EQ(pv(2), 0.02f + 0.016f / 16.0f);
+  EXPECT_GT(pv(6), 0.0f);
+  EXPECT_EQ(tof::state().tof_conditions.icyc, 99);
+  EXPECT_EQ(pv(17), 0.0f) << "a blank field reads 0.0";
+  EXPECT_TRUE(p.pelvora_calcul);
+  EXPECT_TRUE(p.Lecture_ok);
+  EXPECT_EQ(code(7), 1);
+  EXPECT_EQ(code(9), 1);
+  EXPECT_EQ(code(11), 0);
+  // After a fit: the refined values and flags are shown again, not the file's defaults.
+  pv(1) = 0.123f, code(1) = 1, code(7) = 0, code(11) = 1;
+  p.pelvora_again = true;
+  run("click " + std::to_string(cancel) + "\n");
+  EXPECT_FLOAT_EQ(pv(1), 0.123f);
+  EXPECT_FALSE(p.pelvora_calcul);
+  run("click " + std::to_string(ok) + "\n");
+  EXPECT_EQ(code(1), 1);
+  EXPECT_EQ(code(7), 0);
+  EXPECT_EQ(code(11), 1);
+  // "Load IRF file": the new file's defaults at the next opening.
+  tvm::services().select_irf_file.bind([&p](const std::string&) { p.alfa0 = 0.5f; });
+  run("click " + std::to_string(load_irf) + "\n");
+  EXPECT_TRUE(p.load_irf_file);
+  tof::state().resolution_defaults = true;  // as the command sets it after the new file
+  run("click " + std::to_string(cancel) + "\n");
+  EXPECT_FLOAT_EQ(pv(1), 0.5f + 0.03f);
+}
+
+TEST_F(TofBox, NoCoefficientNoPeakInsideAndRemovedPeaks) {
+  tvm::Tavimore_params& p = store();
+  // d to TOF 0: the warning, the box again; the alpha defaults are not recomputed.
+  tvm::tof_fit_params().tof_dtt1 = 0;
+  pv(1) = 0.7f;
+  run("type 6 \"0\"\nclick " + std::to_string(ok) + "\nanswer 1\n");
+  EXPECT_FALSE(p.Lecture_ok);
+  EXPECT_FALSE(p.pelvora_calcul);
+  EXPECT_FLOAT_EQ(pv(1), 0.7f);
+  EXPECT_EQ(last_box(), "Tavimore warning! |  d to TOF coefficient must absolutely be entered ! | style 0");
+  // A peak at TOF_init is outside; the kept one takes its own flags.
+  tvm::tof_fit_params().tof_dtt1 = 10000;
+  pv(9) = 12000, code(20) = 1;
+  p.pelvora_again = true;
+  run("check " + std::to_string(peak_field(2, 5) + 1) + " 1\nclick " + std::to_string(ok) + "\n");
+  EXPECT_EQ(p.npeak, 1);
+  EXPECT_FLOAT_EQ(pv(9), 22000.0f);
+  EXPECT_EQ(code(14), 1) << "the eta flag of the second peak moved with it";
+  EXPECT_EQ(p.pelvora_selected_point, 4);
+  // Unticking the first keep box of two leaves the second; none in range: the warning.
+  p.npeak = 2;
+  pv(9) = 15000, pv(15) = 29000;
+  run("check " + std::to_string(keep1) + " 0\nclick " + std::to_string(ok) + "\nanswer 1\n");
+  EXPECT_EQ(p.npeak, 0);
+  EXPECT_EQ(last_box(), "Tavimore warning! |  !! No reflexions in the TOF range !! | style 0");
+}
+
+TEST_F(TofProcedure, AnInputFileJobLoadsItsProfileThroughTheProfileReader) {
+  murv_test::ScratchDir work("tvm_tof_proc", true);
+  tvm::Tavimore_params& p = store();
+  const std::string data = dir.path("tof_three_peaks.dat");
+  std::filesystem::copy_file(KV_TEST_DATA + "/fitting/tof_three_peaks.dat", data);
+  const std::string job =
+      "three peaks\n13000 28000 2 3 60 10 2 0 0 50 0 5.0\n10000.0\n0.04 1\n0.025 1\n0 0\n250 1\n20 0\n0 0\n"
+      "13000 45 1\n28000 35 1\n15010 180000 0 0 0 0 1 1 0 0 0 0\n20010 140000 0 0 0 0 1 1 0 0 0 0\n"
+      "26010 90000 0 0 0 0 1 1 0 0 0 0\n";
+  const std::string input = dir.file("tof.pik", job);
+  p.fit_from_pik = true, p.run_tavimore_by_command_file = true;
+  p.Npat = 0;
+  it::play_script("answer 1 \"" + input + "\"\nanswer 1 \"" + data + "\"\n");
+  tof::tof_pelvora_procedure();
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(p.current_file_name.trim(), dir.path("tof_three_peaks_TOF.prf"));
+  EXPECT_EQ(p.Num_file_format, 101);
+  ASSERT_TRUE(p.Lecture_ok) << last_box();
+  EXPECT_EQ(p.nombre_de_points(1), 3001);
+  EXPECT_FLOAT_EQ(p.X(1, 1), 13000.0f);
+  EXPECT_NEAR(p.X(2, 4), pv(15), 1e-3) << "the second peak's position among the reflections";
+}
+
+}  // namespace
+}  // namespace tvm_test
