@@ -96,6 +96,8 @@ void tof_profile_fitting_start(int32_t& failure);
 // Refines the job held in the state and writes its results.
 void tof_profile_fitting(int32_t& failure);
 
+// The box's starting values as the input file "old_pelvora_TOF.pik" (current directory).
+void save_as_pelvora_tof_file();
 // The refined input file stem_PF.new and the profile file stem_TOF.prf of a job.
 void tof_output_files(int32_t n, std::span<const float> xx, std::span<const float> fobs, std::span<const float> fcalc);
 // The report window of a job, with the derived widths also appended to the result table.

@@ -67,7 +67,31 @@ std::string stem_of(const std::string& name) {
   return dot == std::string::npos ? std::string() : name.substr(0, dot);
 }
 
+// A time-of-flight fitting input file of the current values, as the input-file road reads
+// it. Its Inst is the refinement program's code of the pattern's format, so that reading it
+// back selects that format again.
+std::string input_file_text(int32_t jobt, int32_t cont) {
+  Tavimore_params& p = P();
+  const Tof_diffraction& s = state();
+  const int32_t slot = p.Npat;
+  const int32_t inst = slot >= 1 && slot <= static_cast<int32_t>(p.KV_format.size()) ? p.KV_format(slot) : 0;
+  std::string t = "TITLE: " + p.fichier_reduit.trim() + "\n";
+  t += "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent \n";
+  const murv::Lsq_Conditions& c = s.tof_conditions;
+  t += fio::line("(2f15.4,11i6)", s.TOF_init, s.TOF_fin, s.Nbac, s.Npeak, c.icyc, inst, jobt, cont, c.iw, c.corrmax, 0,
+                 static_cast<int32_t>(std::lround(c.percent))) +
+       "\n";
+  for (const std::string& l : parameter_block()) t += l + "\n";
+  return t;
+}
+
 }  // namespace
+
+void save_as_pelvora_tof_file() {
+  Tof_diffraction& s = state();
+  s.Npeak = P().npeak;
+  write_whole("old_pelvora_TOF.pik", input_file_text(s.tof_jobt, 0));
+}
 
 int32_t profile_decimals(float ymax) {
   return ymax < 100.0f ? 4 : ymax < 1000.0f ? 3 : ymax < 10000.0f ? 2 : ymax < 100000.0f ? 1 : 0;
@@ -82,18 +106,8 @@ void tof_output_files(int32_t n, std::span<const float> xx, std::span<const floa
   const std::string code_stem = s.tof_file_code.trim();
   const std::string reduced = p.fichier_reduit.trim();
 
-  // The refined input file: its Inst is the refinement program's code of the pattern's
-  // format, so that reading it back selects that format again.
-  const int32_t slot = p.Npat;
-  const int32_t inst = slot >= 1 && slot <= static_cast<int32_t>(p.KV_format.size()) ? p.KV_format(slot) : 0;
-  std::string t = "TITLE: " + reduced + "\n";
-  t += "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent \n";
-  const murv::Lsq_Conditions& c = s.tof_conditions;
-  t += fio::line("(2f15.4,11i6)", s.TOF_init, s.TOF_fin, s.Nbac, s.Npeak, c.icyc, inst, 1, s.Cont,
-                 c.iw, c.corrmax, 0, static_cast<int32_t>(std::lround(c.percent))) +
-       "\n";
-  for (const std::string& l : parameter_block()) t += l + "\n";
-  write_whole(code_stem + "_PF.new", t);
+  // The refined input file: a job line with the job type 1 (it asks for the data file).
+  write_whole(code_stem + "_PF.new", input_file_text(1, s.Cont));
 
   // The profile file, tab-separated.
   float ymin = 1.0e9f, ymax = -1.0e9f;

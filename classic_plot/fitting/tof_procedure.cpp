@@ -448,6 +448,7 @@ void tof_dialog_box_pelvora_parameters() {
   }
   s.Cont = 0;
   set_flags(false, false, true);
+  if (p.file_type.PELVORA) save_as_pelvora_tof_file();
 }
 
 }  // namespace tvm::tof_diffraction

@@ -188,6 +188,21 @@ TEST_F(TofBox, DefaultsFromTheResolutionFileOnlyWhenItIsNew) {
   EXPECT_FLOAT_EQ(pv(1), 0.5f + 0.03f);
 }
 
+TEST_F(TofBox, OkSavesTheStartingValuesAsAnInputFile) {
+  murv_test::ScratchDir work("tvm_tof_box", true);
+  tvm::Tavimore_params& p = store();
+  p.file_type.PELVORA = true;
+  p.fichier_reduit = "run.dat";
+  tof::state().tof_jobt = 2;
+  run("click " + std::to_string(ok) + "\n");
+  const std::vector<std::string> l = lines_of(work.read("old_pelvora_TOF.pik"));
+  ASSERT_EQ(l.size(), 11u + 4u + 2u + 2u);
+  EXPECT_EQ(l[0], "TITLE: run.dat");
+  EXPECT_EQ(l[2].substr(30), "     2     2    30     0     2     0     0    50     0     0");
+  EXPECT_EQ(l[14], "    28000.0000        0.0000     1");
+  EXPECT_EQ(l[17], "    15000.0000     5000.0000        0.0000        0.0000        0.0000        0.0000   1 1 0 0 0 0");
+}
+
 TEST_F(TofBox, NoCoefficientNoPeakInsideAndRemovedPeaks) {
   tvm::Tavimore_params& p = store();
   // d to TOF 0: the warning, the box again; the alpha defaults are not recomputed.
