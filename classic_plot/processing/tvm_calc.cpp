@@ -457,7 +457,7 @@ void soustraction() {
                   its = {dlg::radio(labels[0].trim(), true, 5, 10, 100), dlg::radio(labels[1].trim(), false, 5, 25, 100),
                          dlg::button(dlg::kind::ok, 10, 45), dlg::button(dlg::kind::cancel, 60, 45)};
                 },
-                "- Difference curve -", 120};
+                "- Difference curve -", 160};
   p.sup = false;
   if (dlg::open_dialog(d) != dlg::kind::ok) return;
   const bool second = dlg::radio_code(d.items, 0, 2, 0) == 1;
