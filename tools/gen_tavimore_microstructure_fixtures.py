@@ -4,8 +4,9 @@
 sample.mic: a microstructure file in the refinement program's layout (comment header, one
 reflection a line in (9F10.4,F10.2,F10.4,3I6,2X,3F8.4,2F10.2,F10.4), a line of zeros, then
 the summary); sample5.WHP and sample3.WHP: Williamson-Hall files of five values a line
-(with indices) and of three (refused); sample22_PF.IPC and sample19_PF.IPC: intrinsic
-profile files of 19 reals a line, with and without h, k, l after them; saved.WHP.golden:
+(with indices) and of three (refused); sample19_PF.IPC and sample22_PF.IPC: intrinsic
+profile files in the peak fit's record layout (19 reals a line), the second with h, k, l
+after them; saved.WHP.golden:
 the save of the points (0.1, 2.0) (1 1 0) and (0.2, 3.0) (2 0 0), last point first, in
 (2(2X,F12.5)) followed by five blanks and the indices.
 Run with /usr/bin/python3 (gfortran)."""
@@ -22,6 +23,8 @@ program mic
   implicit none
   real :: s(3), beta(3), v(19)
   integer :: hkl(3,3), i, j
+  character(len=*), parameter :: ipc = &
+      '(2(1x,f9.4),1x,6(1x,f7.4),4x,6(1x,f7.4),2x,f7.4,8x,f7.4,8x,f7.2,4x,f9.2,4x,f9.4'
   s = (/ 0.2512, 0.3561, 0.4398 /)
   beta = (/ 1.2345, 1.5012, 1.8876 /)
   hkl = reshape((/ 1,1,0, 2,0,0, 2,1,1 /), (/ 3, 3 /))
@@ -55,15 +58,17 @@ program mic
   do j = 0, 1
     if (j == 0) open(1, file='sample22_PF.IPC', status='replace')
     if (j == 1) open(1, file='sample19_PF.IPC', status='replace')
-    write(1, '(a)') '! intrinsic profile components'
+    write(1, '(a)') '!'
+    write(1, '(a)') '! => Data file name: quartz.dat'
+    write(1, '(a)') '!'
     do i = 1, 3
       v = 0.5 * real(i)
       v(1) = s(i)
       v(15) = beta(i)
-      if (j == 0) write(1, '(19f10.4,3i4)') v, hkl(:,i)
-      if (j == 1) write(1, '(19f10.4)') v
+      if (j == 0) write(1, ipc // ',3i4)') v, hkl(:,i)
+      if (j == 1) write(1, ipc // ')') v
     end do
-    write(1, '(19f10.4)') (0.0, i = 1, 19)
+    write(1, ipc // ')') (0.0, i = 1, 19)
     close(1)
   end do
 
