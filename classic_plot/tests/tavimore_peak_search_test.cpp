@@ -353,6 +353,50 @@ TEST_F(PeakSearch, MoreThanAHundredPeaksAllowNoFit) {
   }
 }
 
+// The background under a peak is the spline through the background points; at or before
+// the first point it is -1.
+TEST_F(PeakSearch, BackgroundUnderEachPeak) {
+  p.background_X.allocate_extents({3});
+  p.background_Y.allocate_extents({3});
+  const float bx[3] = {2, 5, 8}, by[3] = {10, 16, 22};
+  for (int32_t i = 1; i <= 3; ++i) p.background_X(i) = bx[i - 1], p.background_Y(i) = by[i - 1];
+  p.position_pic.allocate_extents({4});
+  p.background_pic.allocate_extents({4});
+  const float pos[4] = {1.5f, 2.0f, 4.0f, 9.0f};
+  for (int32_t i = 1; i <= 4; ++i) p.position_pic(i) = pos[i - 1];
+  tvm::bruit_de_fond_pic(4, 3);
+  EXPECT_EQ(list(p.background_pic, 2), (std::vector<float>{-1.0f, -1.0f}));
+  EXPECT_NEAR(p.background_pic(3), 14.0f, 1e-4f);  // the points lie on a line
+  EXPECT_NEAR(p.background_pic(4), 24.0f, 1e-4f);  // and beyond the last one
+}
+
+// Result files that cannot be written stop the search with their messages, the peak
+// file's with its title as the program has always shown it.
+TEST_F(PeakSearch, UnwritableResultFilesStopTheSearch) {
+  pattern(20.0f, 0.02f, 1001, three_peaks);
+  std::filesystem::create_directory(dir.path("peak.aps"));
+  p.peak_search = true;
+  script("answer 1\n");
+  tvm::automatic_search();
+  done();
+  EXPECT_EQ(boxes().back(),
+            "Tavimore messga: Automatic peaks search procedure: |  Problem opening the 'peak.aps' file: please check the "
+            "file properties. | style 0");
+  EXPECT_FALSE(p.peak_search);
+  EXPECT_EQ(p.Npat, 1);
+  std::filesystem::remove(dir.path("background.xy"));  // written by the first search
+  std::filesystem::create_directory(dir.path("background.xy"));
+  p.background_search = true;
+  script("answer 1\n");
+  tvm::automatic_search();
+  done();
+  EXPECT_EQ(boxes().back(),
+            "Tavimore message: Automatic peaks search procedure: |  Problem opening the 'background.xy' file: please "
+            "check file properties. | style 0");
+  EXPECT_FALSE(p.background_search);
+  EXPECT_EQ(p.Npat, 1);
+}
+
 // The saved lists against gfortran: *.APS with its header, *.PRN the data lines only, as
 // many lines as the peak list holds; ".aps" and ".prn" only for paths without a dot.
 TEST_F(PeakSearch, SavedPeakListsMatchTheGoldens) {
