@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/drawing/mapping.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/menu_module.h"
@@ -351,6 +352,7 @@ void bind_drawing_services() {
   s.log_y_scale.bind(log_y_scale);
   s.y_q2_scale.bind(y_q2_scale);
   bind_legend_services();
+  bind_list_window_services();
   s.mouse_zoom.bind(mouse_zoom);
   s.calcul_extrema.bind(calcul_extrema);
   s.calcul_yextrema_range.bind(calcul_yextrema_range);

@@ -335,6 +335,8 @@ void deallocate_arrays() {
   release(p.background_Y);
   release(p.intensite_pic);
   release(p.background_pic);
+  release(p.select_point_X);
+  release(p.select_point_Y);
   release(p.write_indices_reflexion);
   release(p.write_position_reflexion);
   release(p.write_d_reflexion);

@@ -47,6 +47,9 @@ class PeakSearch : public Tavimore {
     tvm::read_tavimore_set(0);
     tvm::menu_definition();
     for (auto* s : {&svc.dessin, &svc.modification_menus, &svc.new_status}) s->make_stand_in();
+    // The result windows are recorded, not shown.
+    svc.write_peaks_window.make_stand_in();
+    svc.write_background_window.make_stand_in();
     tvm::clear_stand_in_calls();
     tvm::cw_diffraction_pv().reset();
     p.peak_critere = 0.02f, p.shoulder_critere = 2.0f, p.background_critere = 0.05f, p.nb_iter = 3;

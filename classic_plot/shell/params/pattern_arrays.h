@@ -69,6 +69,7 @@ struct Pattern_arrays_params {
   Vec<fio::Logical> sigma, raw_sigma;
   Vec<float> position_pic, intensite_pic, background_pic;
   Vec<float> background_X, background_Y;  // background points of a search or a drawing
+  Vec<float> select_point_X, select_point_Y;  // the points the mouse selected
   Vec<float> X_IRESO_4, HG_IRESO_4, HL_IRESO_4;
   Vec<Text> prf_file_name;  // the profile files of the data folder (dir_prf_files)
   Vec<std::string> XRDML_line, XRDML_intensities_line;  // lines of up to 256000 characters

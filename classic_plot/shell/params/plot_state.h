@@ -51,6 +51,8 @@ struct Plot_state_params {
   int32_t num_file_on_screen = 0;
   int32_t BG_num = 0;                  // background points picked
   int32_t selected_points_number = 0;  // points picked
+  // The point indices of the two integration limits taken last (the pattern on screen).
+  int32_t integration_first_point = 0, integration_second_point = 0;
   int32_t back_screen_color = 0;       // 0xBBGGRR
   int32_t back_text_color = 0;
 
