@@ -6,6 +6,7 @@
 // peak.aps, a new curve, the result windows and the profile-fitting state.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -72,7 +73,17 @@ Search_grid points_of_the_range() {
       g.y_dom.push_back(p.Y(i, c));
     }
   g.n = static_cast<int32_t>(g.x_dom.size()) - 1;
-  if (p.X_space == 3) classement_par_ordre_croissant(one_based(g.x_dom), one_based(g.y_dom), g.n);
+  if (p.X_space == 3) {
+    // A pattern converted to d runs strictly downwards: reversed, it is what the exchange
+    // sort gives (no equal values to keep in place), without its n^2 exchanges.
+    const bool downwards = std::adjacent_find(g.x_dom.begin() + 1, g.x_dom.end(), std::less_equal<>()) == g.x_dom.end();
+    if (downwards) {
+      std::reverse(g.x_dom.begin() + 1, g.x_dom.end());
+      std::reverse(g.y_dom.begin() + 1, g.y_dom.end());
+    } else {
+      classement_par_ordre_croissant(one_based(g.x_dom), one_based(g.y_dom), g.n);
+    }
+  }
   return g;
 }
 

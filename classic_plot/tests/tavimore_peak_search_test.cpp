@@ -238,6 +238,15 @@ TEST_F(PeakSearch, DSpaceSearchRunsInIncreasingD) {
   ASSERT_EQ(p.nombre_de_points(2), 3);
   EXPECT_NEAR(p.position_pic(1), 60.0f - 36.7f, 0.005);
   EXPECT_NEAR(p.position_pic(3), 60.0f - 25.0f, 0.005);
+  // Two points out of order go through the exchange sort: the same peaks.
+  const std::vector<float> first = list(p.position_pic, 3);
+  std::swap(p.X(500, 1), p.X(501, 1));
+  std::swap(p.Y(500, 1), p.Y(501, 1));
+  p.Npat = 1;
+  script("answer 1\n");
+  tvm::automatic_search();
+  done();
+  EXPECT_EQ(list(p.position_pic, 3), first);
 }
 
 // Peaks at or before the first background point have background -1 and are dropped; a
