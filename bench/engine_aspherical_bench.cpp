@@ -80,7 +80,7 @@ void run_pass(benchmark::State& st) {
     for (std::size_t r = 0; r < refl.size(); ++r) {
       for (int32_t p = 0; p < npar; ++p) deriv[p] = 0.0f;
       float R = 0;
-      kv::Aspherical_Sfac(1, int32_t(r + 1), 1, f.Nsym, f.Nat, 0, f.Cen, refl[r].h, refl[r].stl2, R);
+      kv::Aspherical_Sfac({1, int32_t(r + 1), 1, f.Nsym, f.Nat, 0, f.Cen, refl[r].h, refl[r].stl2}, R);
       sum += double(R);
     }
     benchmark::DoNotOptimize(sum);

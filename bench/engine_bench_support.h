@@ -45,8 +45,9 @@ inline constexpr int32_t Stand_In_Atom_Params = 13;
 
 // F2 of a stand-in structure: a smooth function of h, k, l and 13 atom parameters, with their
 // derivatives (the profile benchmarks measure the cost of the real kernel apart).
-inline void stand_in_kernel(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3& h,
-                            float s2, float& F2, const kv::Sfac_Options&) {
+inline void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+  const kv::Hkl_Real3& h = call.hkl;
+  const float s2 = call.s2;
   constexpr int32_t n = Stand_In_Atom_Params;
   const auto& ps = kv::params();
   float re = 0, im = 0;

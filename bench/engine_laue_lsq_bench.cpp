@@ -24,8 +24,9 @@ namespace {
 
 constexpr int32_t N_Gen = 202, N_Obs = 2920, N_Par = 35;
 
-void kernel(int32_t, int32_t Iref, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3&, float Stl2,
-            float& F2, const kv::Sfac_Options&) {
+void kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+  const int32_t Iref = call.row;
+  const float Stl2 = call.s2;
   F2 = (50.0f + float(Iref % 37) * 20.0f) * std::exp(-0.6f * Stl2);
   float* d = &kv::arrays().DERIV(1);
   for (int32_t j = 5; j < N_Par; ++j) d[j] += F2 * (0.01f * float(j) - 0.1f);

@@ -140,7 +140,7 @@ void run_pass(benchmark::State& st, const std::vector<Refl>& refl, kv::Sfac_Kern
     for (std::size_t r = 0; r < refl.size(); ++r) {
       for (int32_t p = 0; p < npar; ++p) deriv[p] = 0.0f;
       float f2 = 0;
-      kernel(1, int32_t(r + 1), 1, f.Nsym, f.Nat, 0, f.Cen, refl[r].h, refl[r].stl2, f2, {});
+      kernel({1, int32_t(r + 1), 1, f.Nsym, f.Nat, 0, f.Cen, refl[r].h, refl[r].stl2}, f2, {});
       sum += double(f2);
     }
     benchmark::DoNotOptimize(sum);
@@ -156,7 +156,7 @@ void BM_rigid_body_10_tls_groups_derivatives(benchmark::State& st) {
   load_rigid();
   const std::vector<Refl> refl = reflections(2000);
   float f2 = 0;
-  kv::Sfac_Rigid_Body(1, 1, 1, kv::ph(1).Nsym, kv::ph(1).Nat, 0, kv::ph(1).Cen, refl[0].h, refl[0].stl2, f2);
+  kv::Sfac_Rigid_Body({1, 1, 1, kv::ph(1).Nsym, kv::ph(1).Nat, 0, kv::ph(1).Cen, refl[0].h, refl[0].stl2}, f2);
   run_pass(st, refl, &kv::Sfac_Rigid_Body);
 }
 BENCHMARK(BM_rigid_body_10_tls_groups_derivatives)->Unit(benchmark::kMillisecond);
@@ -166,7 +166,7 @@ void BM_nuclear_same_atoms_derivatives(benchmark::State& st) {
   load_rigid();
   const std::vector<Refl> refl = reflections(2000);
   float f2 = 0;
-  kv::Sfac_Rigid_Body(1, 1, 1, kv::ph(1).Nsym, kv::ph(1).Nat, 0, kv::ph(1).Cen, refl[0].h, refl[0].stl2, f2);
+  kv::Sfac_Rigid_Body({1, 1, 1, kv::ph(1).Nsym, kv::ph(1).Nat, 0, kv::ph(1).Cen, refl[0].h, refl[0].stl2}, f2);
   // The placed atoms as independent ones: x, y, z and B refined.
   kv::ph(1).Jbt = 0;
   auto& v = kv::params().Atom_Values;

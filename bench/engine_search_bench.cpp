@@ -128,7 +128,7 @@ void BM_simulated_annealing_pbso4(benchmark::State& st) {
     float f2 = 0;
     const std::array<int32_t, 3> hkl = kv::Irefs_Hkl(ra.IREFS(o, 1));
     const kv::Hkl_Real3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
-    kv::Sfac_Nuclear_SA(1, high, o, 1, kv::ph(1).Nsym, 5, 0, kv::ph(1).Cen, h, ra.REFS(o, 4, 1) * ra.REFS(o, 4, 1),
+    kv::Sfac_Nuclear_SA({1, o, 1, kv::ph(1).Nsym, 5, 0, kv::ph(1).Cen, h, ra.REFS(o, 4, 1) * ra.REFS(o, 4, 1)}, high,
                         f2);
     ra.FOBS(o, 1) = f2, ra.SIGM(o, 1) = 0.01f * f2 + 0.1f;
     total += f2;

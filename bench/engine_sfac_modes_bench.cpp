@@ -81,7 +81,7 @@ void run_pass(benchmark::State& st, const std::vector<Refl>& refl, Kernel kernel
     for (std::size_t r = 0; r < refl.size(); ++r) {
       for (int32_t p = 0; p < npar; ++p) deriv[p] = 0.0f;
       float f2 = 0;
-      kernel(1, int32_t(r + 1), 1, f.Nsym, f.Nat, 0, f.Cen, refl[r].h, refl[r].stl2, f2, kv::Sfac_Options{});
+      kernel({1, int32_t(r + 1), 1, f.Nsym, f.Nat, 0, f.Cen, refl[r].h, refl[r].stl2}, f2, kv::Sfac_Options{});
       sum += double(f2);
     }
     benchmark::DoNotOptimize(sum);

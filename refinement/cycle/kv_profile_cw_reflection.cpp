@@ -43,9 +43,8 @@ void Track_Intensity_Factor(int32_t k, int32_t p, float lp_now) {
   e.pass = t.pass;
 }
 
-void Sfac_Nuclear_Fast(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat, int32_t iat0,
-                       int32_t cen, const Hkl_Real3& hkl, float stl2, float& F2, const Sfac_Options& options) {
-  kernel_table().Sfac_Nuclear(pattern, reflection, phase, nsym, nat, iat0, cen, hkl, stl2, F2, options);
+void Sfac_Nuclear_Fast(const Kernel_Call& call, float& F2, const Sfac_Options& options) {
+  kernel_table().Sfac_Nuclear(call, F2, options);
 }
 
 namespace {

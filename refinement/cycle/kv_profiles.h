@@ -117,8 +117,7 @@ void Calc_Profile_Cw_Fast(int32_t& i, int32_t p, float x);
 void Reflection_Params_Pv(int32_t k, int32_t p, bool& neg_g, bool& neg_l);
 void Calc_Profile_Pv(int32_t& i, int32_t p, float x);
 // The structure-factor kernel of the fast path: the nuclear kernel of the kernel table.
-void Sfac_Nuclear_Fast(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat, int32_t iat0,
-                       int32_t cen, const Hkl_Real3& hkl, float stl2, float& F2, const Sfac_Options& options);
+void Sfac_Nuclear_Fast(const Kernel_Call& call, float& F2, const Sfac_Options& options);
 // The names of the calculation modes 0-18, as the mode listing prints them.
 const std::array<std::string_view, 19>& Calc_Mode_Names();
 

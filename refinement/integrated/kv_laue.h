@@ -118,14 +118,14 @@ struct Laue_Services {
 // Program scope: reset_program_state restores the built-in entries.
 Laue_Services& laue_services();
 
-// F2 of reflection r (a generated reflection of the Laue tables, or an observed row) of phase k
-// in pattern p by the kernel that the phase's job chooses (none for the profile-matching jobs,
-// -4 and +-15: F2 is left as it is), with the magnetic domains of its domain set or its chiral
-// fraction, and their derivatives added to DERIV (cleared by the caller). The magnetic part
-// goes to *magnetic when given (0 when there is none), else to BK(MaxPOINT - MaxREFLX + r, p).
-// In the first cycle, with Hkl 10, a phase with domains writes one record to unit 30.
-void Sfac_Dispatch_Int(int32_t p, int32_t r, int32_t k, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                       const std::array<int32_t, 3>& hkl, const Hkl_Real3& H, float Stl2, float& F2, int32_t t,
+// F2 of the call's reflection r (a generated reflection of the Laue tables, or an observed row)
+// of its phase in pattern p, with integer indices hkl, by the kernel that the phase's job
+// chooses (none for the profile-matching jobs, -4 and +-15: F2 is left as it is), with the
+// magnetic domains of its domain set or its chiral fraction, and their derivatives added to
+// DERIV (cleared by the caller). The magnetic part goes to *magnetic when given (0 when there
+// is none), else to BK(MaxPOINT - MaxREFLX + r, p). In the first cycle, with Hkl 10, a phase
+// with domains writes one record to unit 30.
+void Sfac_Dispatch_Int(const Kernel_Call& call, const std::array<int32_t, 3>& hkl, float& F2, int32_t t,
                        float* magnetic = nullptr);
 // The kernel values of the last dispatch with domains (for the domain listing): the number of
 // domains summed, whether chiral partners were, F_j and F'_j.

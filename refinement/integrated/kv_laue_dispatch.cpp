@@ -58,17 +58,15 @@ Laue_Domain_Values domain_values;
 
 // One dispatch: the arguments every kernel call shares and the DERIV it adds to.
 struct Call {
-  int32_t p, r, k, Nsym, Nat, Iat0, Cen;
-  const Hkl_Real3& H;
-  float Stl2;
+  const Kernel_Call& kc;
   int32_t npar;  // DERIV(1 .. npar)
   float* deriv;  // &DERIV(1), or null without DERIV
 
   // The kernel's F2; its derivatives are added to DERIV unweighted.
   float plain(Sfac_Kernel kernel, const Sfac_Options& o) const {
-    if (!kernel) no_kernel(k, ph(k).Jbt);
+    if (!kernel) no_kernel(kc.phase, ph(kc.phase).Jbt);
     float v = 0.0f;
-    kernel(p, r, k, Nsym, Nat, Iat0, Cen, H, Stl2, v, o);
+    kernel(kc, v, o);
     return v;
   }
   // The kernel's F2 with its derivatives added to DERIV times weight.
@@ -111,7 +109,7 @@ Sfac_Options domain_options(const Magnetic_Domain_Set& s, int32_t j, bool with_v
 // The magnetic part of the +-1 / +-10 families. chiral_partners and derivatives are false for
 // the magnetic part on a nuclear position.
 float magnetic_part(const Call& c, Sfac_Kernel kernel, int32_t t, bool full) {
-  const Phase_Controls& f = ph(c.k);
+  const Phase_Controls& f = ph(c.kc.phase);
   const int32_t set = f.Mag_Dom_Set;
   Sfac_Options plain;
   plain.Option = 'N';
@@ -156,22 +154,23 @@ float magnetic_part(const Call& c, Sfac_Kernel kernel, int32_t t, bool full) {
   }
   if (full && f.CHIRAL_FLAG) {
     Param_State& prm = params();
-    const float fr = prm.Phase_Values(c.k, PS_Shift2, c.p);
+    const float fr = prm.Phase_Values(c.kc.phase, PS_Shift2, c.kc.pattern);
     const float Fp = c.weighted(kernel, plain, 1.0f - fr);
     Sfac_Options o = plain;
     o.Chirality = true;
     const float Fm = c.weighted(kernel, o, fr);
-    c.add_deriv(prm.Phase_Numbers(c.k, PS_Shift2, c.p), prm.Phase_Codes(c.k, PS_Shift2, c.p) * (Fm - Fp));
+    c.add_deriv(prm.Phase_Numbers(c.kc.phase, PS_Shift2, c.kc.pattern),
+                prm.Phase_Codes(c.kc.phase, PS_Shift2, c.kc.pattern) * (Fm - Fp));
     return (1.0f - fr) * Fp + fr * Fm;
   }
   return c.plain(kernel, plain);
 }
 
 void domain_record(const Call& c, float F2) {
-  if (pat(c.p).Hkl != 10 || cycle().Icyc != 1) return;
+  if (pat(c.kc.pattern).Hkl != 10 || cycle().Icyc != 1) return;
   fio::Unit* u = run_unit(Domain_Unit);
   if (!u) return;
-  std::vector<float> v{c.H[0], c.H[1], c.H[2], F2};
+  std::vector<float> v{c.kc.hkl[0], c.kc.hkl[1], c.kc.hkl[2], F2};
   const int32_t n = domain_values.n;
   for (int32_t j = 0; j < n; ++j) v.push_back(domain_values.F[std::size_t(j)]);
   if (domain_values.chiral)
@@ -193,13 +192,13 @@ void domain_record(const Call& c, float F2) {
 Laue_Services& laue_services() { return the_services(); }
 const Laue_Domain_Values& laue_domain_values() { return domain_values; }
 
-void Sfac_Dispatch_Int(int32_t p, int32_t r, int32_t k, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                       const std::array<int32_t, 3>& hkl, const Hkl_Real3& H, float Stl2, float& F2, int32_t t,
+void Sfac_Dispatch_Int(const Kernel_Call& call, const std::array<int32_t, 3>& hkl, float& F2, int32_t t,
                        float* magnetic) {
-  const Phase_Controls& f = ph(k);
+  const int32_t p = call.pattern, r = call.row;
+  const Phase_Controls& f = ph(call.phase);
   Refinement_Arrays& a = arrays();
   const int32_t npar = a.DERIV.allocated() ? a.DERIV.ubound(1) : 0;
-  const Call c{p, r, k, Nsym, Nat, Iat0, Cen, H, Stl2, npar, npar > 0 ? &a.DERIV(1) : nullptr};
+  const Call c{call, npar, npar > 0 ? &a.DERIV(1) : nullptr};
   const Kernel_Table& tab = kernel_table();
   domain_values.n = 0;
   domain_values.chiral = false;

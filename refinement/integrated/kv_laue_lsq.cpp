@@ -307,7 +307,7 @@ void Laue_Intensities_Lsq(int32_t p, int32_t npar) {
       if (deriv) std::fill(deriv, deriv + npar, 0.0f);
       const float stl = s.LAUE_STL(g, lph);
       float F2 = 0.0f, mag = 0.0f;
-      Sfac_Dispatch_Int(p, g, k, f.Nsym, f.Nat, iat0, f.Cen, hkl, H, stl * stl, F2, t, &mag);
+      Sfac_Dispatch_Int({p, g, k, f.Nsym, f.Nat, iat0, f.Cen, H, stl * stl}, hkl, F2, t, &mag);
       if (deriv) std::copy(deriv, deriv + npar, rows.begin() + std::ptrdiff_t(g - 1) * npar);
       s.LAUE_F2(g, lph) = F2;
       s.LAUE_F2MAG(g, lph) = mag;
@@ -388,7 +388,7 @@ void Laue_Intensities_Lsq_Dom(int32_t p, int32_t npar) {
         a.CORR(r, p) = 1.0f;
       } else {
         float F2 = 0.0f;
-        Sfac_Dispatch_Int(p, r, k, f.Nsym, f.Nat, iat0, f.Cen, x.hkl, x.H, x.Stl2, F2, x.t);
+        Sfac_Dispatch_Int({p, r, k, f.Nsym, f.Nat, iat0, f.Cen, x.H, x.Stl2}, x.hkl, F2, x.t);
         a.FF(r, p) = F2;
         sv.Extinction_Correction(p, r, k, x.H, x.Stl2, row_wavelength(r, p, k));
         auto set = [&](int32_t number, float value, bool add) {
@@ -446,7 +446,7 @@ void Estimate_Phase_Scale(int32_t p, std::span<float> R) {
         const Row_Reflection x = row_reflection(r, p, k);
         if (npar > 0) std::fill(&a.DERIV(1), &a.DERIV(1) + npar, 0.0f);
         float F2 = 0.0f;
-        Sfac_Dispatch_Int(p, r, k, f.Nsym, f.Nat, iat0, f.Cen, x.hkl, x.H, x.Stl2, F2, x.t);
+        Sfac_Dispatch_Int({p, r, k, f.Nsym, f.Nat, iat0, f.Cen, x.H, x.Stl2}, x.hkl, F2, x.t);
         a.FF(r, p) = F2;
         sv.Extinction_Correction(p, r, k, x.H, x.Stl2, a.REFS(r, 5, p));
         Icalc = params().Phase_Values(k, SCALE_SLOT[std::size_t(m)], p) * F2 * a.CORR(r, p);

@@ -46,18 +46,16 @@ void Extinction_Correction(int32_t n, int32_t r, int32_t p, const Hkl_Real3& hkl
 
 // ---- the structure-factor dispatch -------------------------------------------------------------
 
-// The value of integrated reflection iref of phase iph in pattern ipatt by the phase's job:
+// The value of the call's integrated reflection iref of phase iph in pattern ipatt by the job:
 // kernels through kernel_table() (and search_services().Aspherical_Sfac for flipping ratios),
 // magnetic domains summed with their populations, the two chiralities mixed by the chiral
 // fraction. The structural derivatives the kernels add carry the same weights as their values;
 // the population and chiral-fraction derivatives are added. The magnetic part goes to
-// Magnetic_Part(iref, ipatt). hkl_int the integer indices, hkl the scattering vector (both
-// doubled for a half-wavelength companion, whose iref is the reflection's own). In cycle 1 a
+// Magnetic_Part(iref, ipatt). hkl_int the integer indices, the call's hkl the scattering
+// vector (both doubled for a half-wavelength companion, whose iref is the reflection's own). In cycle 1 a
 // phase with a domain set writes its line to _mdom.hkl when Hkl is 10. A job without a kernel
 // on this path stops the run naming phase and job.
-void Sfac_Dispatch_Sxtal(int32_t ipatt, int32_t iref, int32_t iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                         int32_t Cen, const std::array<int32_t, 3>& hkl_int, const Hkl_Real3& hkl, float s2,
-                         float& value);
+void Sfac_Dispatch_Sxtal(const Kernel_Call& call, const std::array<int32_t, 3>& hkl_int, float& value);
 
 // ---- calculated intensities and normal equations ----------------------------------------------
 

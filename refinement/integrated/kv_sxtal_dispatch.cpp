@@ -26,12 +26,10 @@ namespace {
 constexpr int32_t Unit_Mdom = 30;
 constexpr int32_t Hkl_Domain_File = 10;
 
-// One reflection's call context.
+// One reflection's call context: the kernels' arguments and the integer indices.
 struct Call {
-  int32_t ipatt, iref, iph, Nsym, Nat, Iat0, Cen;
-  const std::array<int32_t, 3>& hkl_int;
-  const Hkl_Real3& hkl;
-  float s2;
+  Kernel_Call kc;
+  std::array<int32_t, 3> hkl_int;
 };
 
 [[noreturn]] void no_kernel(int32_t iph, int32_t jbt) {
@@ -53,9 +51,9 @@ class Kernel_Calls {
 
   float direct(Sfac_Kernel k) const { return direct(k, base_options_); }
   float direct(Sfac_Kernel k, const Sfac_Options& o) const {
-    if (!k) no_kernel(c_.iph, ph(c_.iph).Jbt);
+    if (!k) no_kernel(c_.kc.phase, ph(c_.kc.phase).Jbt);
     float v = 0.0f;
-    k(c_.ipatt, c_.iref, c_.iph, c_.Nsym, c_.Nat, c_.Iat0, c_.Cen, c_.hkl, c_.s2, v, o);
+    k(c_.kc, v, o);
     return v;
   }
   float weighted(Sfac_Kernel k, const Sfac_Options& o, float w) {
@@ -152,7 +150,7 @@ float domain_sum(Kernel_Calls& k, Sfac_Kernel kernel, const Magnetic_Domain_Set&
 
 // eta V2 + (1 - eta) V1 with the chiral-fraction derivative V2 - V1.
 float chiral_mix(Kernel_Calls& k, Sfac_Kernel kernel, const Call& c) {
-  const sxtal_detail::Slot_Parameter eta = sxtal_detail::Phase_Slot(c.iph, PS_Chir_Frac, c.ipatt);
+  const sxtal_detail::Slot_Parameter eta = sxtal_detail::Phase_Slot(c.kc.phase, PS_Chir_Frac, c.kc.pattern);
   const float V1 = k.weighted(kernel, k.base(), 1.0f - eta.value);
   Sfac_Options o = k.base();
   o.Chirality = true;
@@ -171,9 +169,9 @@ Sfac_Kernel magnetic_family(const Phase_Controls& f) {
 
 // The magnetic value of the family with domains, or chiral mixing, or one call.
 float magnetic_value(Kernel_Calls& k, Sfac_Kernel kernel, const Call& c, Domain_Values& dv, bool chirality) {
-  if (!kernel) no_kernel(c.iph, ph(c.iph).Jbt);
-  if (const Magnetic_Domain_Set* s = domain_set(c.iph)) return domain_sum(k, kernel, *s, chirality, dv);
-  if (chirality && ph(c.iph).CHIRAL_FLAG) return chiral_mix(k, kernel, c);
+  if (!kernel) no_kernel(c.kc.phase, ph(c.kc.phase).Jbt);
+  if (const Magnetic_Domain_Set* s = domain_set(c.kc.phase)) return domain_sum(k, kernel, *s, chirality, dv);
+  if (chirality && ph(c.kc.phase).CHIRAL_FLAG) return chiral_mix(k, kernel, c);
   return k.direct(kernel);
 }
 
@@ -181,7 +179,7 @@ void domain_line(const Call& c, float M, const Domain_Values& dv) {
   fio::Unit* u = run_unit(Unit_Mdom);
   if (!u) return;
   fio::OutItems items;
-  for (float h : c.hkl) fio::add_item(items, h);
+  for (float h : c.kc.hkl) fio::add_item(items, h);
   fio::add_item(items, M);
   for (int32_t i = 0; i < dv.n; ++i) fio::add_item(items, dv.v[0][std::size_t(i)]);
   if (dv.chiral)
@@ -191,10 +189,9 @@ void domain_line(const Call& c, float M, const Domain_Values& dv) {
 
 }  // namespace
 
-void Sfac_Dispatch_Sxtal(int32_t ipatt, int32_t iref, int32_t iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                         int32_t Cen, const std::array<int32_t, 3>& hkl_int, const Hkl_Real3& hkl, float s2,
-                         float& value) {
-  const Call c{ipatt, iref, iph, Nsym, Nat, Iat0, Cen, hkl_int, hkl, s2};
+void Sfac_Dispatch_Sxtal(const Kernel_Call& call, const std::array<int32_t, 3>& hkl_int, float& value) {
+  const int32_t ipatt = call.pattern, iref = call.row, iph = call.phase;
+  const Call c{call, hkl_int};
   const Phase_Controls& f = ph(iph);
   const Kernel_Table& t = kernel_table();
   const Refinement_Arrays& a = arrays();
@@ -265,7 +262,7 @@ using namespace sxtal_detail;
 
 // The value of row X of phase iph from the value-only kernels of the searches.
 float simulated_value(const Call& c, int32_t refl_high, Domain_Values& dv, float& M) {
-  const Phase_Controls& f = ph(c.iph);
+  const Phase_Controls& f = ph(c.kc.phase);
   const Search_Services& ss = search_services();
   const Kernel_Table& t = kernel_table();
   Sfac_Options base;
@@ -273,7 +270,7 @@ float simulated_value(const Call& c, int32_t refl_high, Domain_Values& dv, float
   Kernel_Calls k(c, base, true);
   auto nuclear = [&] {
     float v = 0.0f;
-    Sfac_Nuclear_SA(c.ipatt, refl_high, c.iref, c.iph, c.Nsym, c.Nat, c.Iat0, c.Cen, c.hkl, c.s2, v);
+    Sfac_Nuclear_SA(c.kc, refl_high, v);
     return v;
   };
   auto family = [&](const Phase_Controls& g) {
@@ -286,34 +283,34 @@ float simulated_value(const Call& c, int32_t refl_high, Domain_Values& dv, float
     case 4: return k.direct(ss.Sfac_Rigid_Body_SA);
     case 1: case -1:
       M = magnetic_value(k, family(f), c, dv, true);
-      Magnetic_Part(c.iref, c.ipatt) = M;
+      Magnetic_Part(c.kc.row, c.kc.pattern) = M;
       return M;
     case 5: case -5: {
       Sfac_Options o = base;
       o.Hkl_Int = c.hkl_int;
       M = k.direct(t.Sfac_Magnetic_Job5, o);
-      Magnetic_Part(c.iref, c.ipatt) = M;
+      Magnetic_Part(c.kc.row, c.kc.pattern) = M;
       return M;
     }
     case 6: case -6: {
       float v = 0.0f;
-      Sfac_Modes_SA(c.ipatt, refl_high, c.iref, c.iph, c.Nsym, c.Nat, c.Iat0, c.Cen, c.hkl, c.s2, v);
+      Sfac_Modes_SA(c.kc, refl_high, v);
       return v;
     }
     case 10: case -10: {
-      if (php(c.iph, c.ipatt).Itypdata == 2) return k.direct(ss.Aspherical_Sfac);
-      if (arrays().IHKL(c.iref, c.ipatt) != 0) {
+      if (php(c.kc.phase, c.kc.pattern).Itypdata == 2) return k.direct(ss.Aspherical_Sfac);
+      if (arrays().IHKL(c.kc.row, c.kc.pattern) != 0) {
         M = magnetic_value(k, family(f), c, dv, true);
-        Magnetic_Part(c.iref, c.ipatt) = M;
+        Magnetic_Part(c.kc.row, c.kc.pattern) = M;
         return M;
       }
       const float N = nuclear();
       if (f.MagMat < 1 || f.Nvk != 0) return N;
       M = magnetic_value(k, f.Isy == -2 ? ss.Sfac_Magnetic_Basis_Opt : ss.Sfac_Magnetic_Opt, c, dv, false);
-      Magnetic_Part(c.iref, c.ipatt) = M;
+      Magnetic_Part(c.kc.row, c.kc.pattern) = M;
       return N + M;
     }
-    default: no_kernel(c.iph, f.Jbt);
+    default: no_kernel(c.kc.phase, f.Jbt);
   }
 }
 
@@ -341,7 +338,7 @@ void Simulate_Sxtal_Intensities(int32_t ipatt) {
     const bool half = Half_Lambda_Active(ipatt, p);
     for (int32_t X = b.last; X >= b.first; --X) {
       const Row_Indices ix = Indices_Of_Row(ipatt, p, X);
-      const Call c{ipatt, X, p, f.Nsym, f.Nat, iat0, f.Cen, ix.hkl_int, ix.hkl, ix.s2};
+      const Call c{{ipatt, X, p, f.Nsym, f.Nat, iat0, f.Cen, ix.hkl, ix.s2}, ix.hkl_int};
       Domain_Values dv;
       float M = 0.0f;
       a.FF(X, ipatt) = simulated_value(c, b.last, dv, M);
@@ -359,7 +356,7 @@ void Simulate_Sxtal_Intensities(int32_t ipatt) {
         const Hkl_Real3 hkl2{2.0f * ix.hkl[0], 2.0f * ix.hkl[1], 2.0f * ix.hkl[2]};
         const float s2 = Stl2_Of(ipatt, p, hkl2);
         float v = 0.0f;
-        Sfac_Dispatch_Sxtal(ipatt, X, p, f.Nsym, f.Nat, iat0, f.Cen, h2, hkl2, s2, v);
+        Sfac_Dispatch_Sxtal({ipatt, X, p, f.Nsym, f.Nat, iat0, f.Cen, hkl2, s2}, h2, v);
         a.FF(Y, ipatt) = v;
         Extinction_Correction(ipatt, Y, p, hkl2, s2, lambda / 2.0f);
       }

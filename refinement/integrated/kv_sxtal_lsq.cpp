@@ -148,7 +148,7 @@ class Phase_Walk {
       if (half_) t = scale_.t(a.IWW(X, ipatt_));
     } else {
       float v = 0.0f;
-      Sfac_Dispatch_Sxtal(ipatt_, X, iph_, f_.Nsym, f_.Nat, Atom_Offset(iph_), f_.Cen, ix.hkl_int, ix.hkl, ix.s2, v);
+      Sfac_Dispatch_Sxtal({ipatt_, X, iph_, f_.Nsym, f_.Nat, Atom_Offset(iph_), f_.Cen, ix.hkl, ix.s2}, ix.hkl_int, v);
       a.FF(X, ipatt_) = v;
       flipping = std::abs(f_.Jbt) == 10 && pp_.Itypdata == 2;
       if (flipping) {
@@ -182,7 +182,7 @@ class Phase_Walk {
     const float s2 = Stl2_Of(ipatt_, iph_, hkl2);
     clear_deriv();
     float v = 0.0f;
-    Sfac_Dispatch_Sxtal(ipatt_, X, iph_, f_.Nsym, f_.Nat, Atom_Offset(iph_), f_.Cen, h2, hkl2, s2, v);
+    Sfac_Dispatch_Sxtal({ipatt_, X, iph_, f_.Nsym, f_.Nat, Atom_Offset(iph_), f_.Cen, hkl2, s2}, h2, v);
     a.FF(Y, ipatt_) = v;
     Extinction_Correction(ipatt_, Y, iph_, hkl2, s2, lambda_ / 2.0f);
     const float corr = a.CORR(Y, ipatt_), f = hl.value;

@@ -84,8 +84,7 @@ void Polarised_Extinction(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Rea
 // aspherical magnetic structure factors; writes GGI, CCI, ASFA, BSFA (times Cen), |F_M|^2 in the
 // magnetic part, FHASEN when asked, and the derivatives of R (scale, extinction, form-factor
 // parameters) times each multiplier.
-void Aspherical_Sfac(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                     const Hkl_Real3& Hkl_Real, float Stl2, float& R, const Sfac_Options& options = {});
+void Aspherical_Sfac(const Kernel_Call& call, float& R, const Sfac_Options& options = {});
 
 // ---- magnetization density ----------------------------------------------------------------------
 

@@ -415,8 +415,8 @@ void asph_derivatives(const Work& wk, const Ratio_Terms& rt, int32_t Ipat, int32
 
 }  // namespace
 
-void Aspherical_Sfac(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                     const Hkl_Real3& h, float Stl2, float& R, const Sfac_Options&) {
+void Aspherical_Sfac(const Kernel_Call& call, float& R, const Sfac_Options&) {
+  const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, h, Stl2] = call;
   Work& wk = work();
   Refinement_Arrays& ra = arrays();
   const bool derivs = codes().Refined_Count > 0 && std::abs(runc().Cry) <= 1 && ra.DERIV.allocated();

@@ -103,19 +103,16 @@ void Sash_Form_Factor(int32_t Ipat, int32_t Iph, int32_t n, int32_t i, float Stl
 // The kernel of phase job 0 (and of the nuclear part of +-10): F2 = NlatCen2 times the Friedel
 // mean of |F|^2 (|F(h)|^2 for single-crystal data of |Irf| 4 with |ipow| < 2); writes ASFA,
 // BSFA (times NlatCen) and, when asked, FHASEN; adds the atom derivatives to DERIV.
-void Sfac_Nuclear(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                  const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+void Sfac_Nuclear(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
 
 // The kernel of phase job +-6: the nuclear kernel on the positions displaced by the symmetry
 // modes (built once per phase and cycle), the coordinate derivatives of atoms whose
 // coordinates are not refined themselves passed on to the refined mode amplitudes.
-void Sfac_Job6(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-               const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+void Sfac_Job6(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
 // The kernel of phase job +-15: the displacively modulated structure summed exactly over the
 // commensurate block of L1 x L2 x L3 cells, per cell; no lattice factor. Writes ASFA, BSFA
 // (unless they are a fixed contribution), FHASEN when a Fourier file is asked for, DERIV.
-void Sfac_Job15(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+void Sfac_Job15(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
 
 // The denominator of a propagation-vector component: 1 for an integer, else m of the first
 // fraction n/m (n = 1..500, m = 2..1000, n outer) within 0.001 of |x|; 1 when none is (|x| >
@@ -150,32 +147,22 @@ void Check_Structure_Models();
 // magnetic interaction vector times NlatCen2; Mhv(., Iref) gets the structure-factor vector
 // times NlatCen; DERIV the derivatives of atom slots 1..12 (times the multiplier). The options
 // give the chirality, a magnetic domain (D, t, 'T' or 'N') and the propagation vector.
-void Sfac_Magnetic(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                   const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+void Sfac_Magnetic(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
 // The same without derivatives; the magnetic form factor of atom i of the phase comes from
 // VAR(Nat (r0 - Iref) + i, 2), r0 = options.First_Reflection (computed when it is absent); the
 // propagation vector is always IHKL(Iref, Ipat).
-void Sfac_Magnetic_Opt(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                       const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+void Sfac_Magnetic_Opt(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
 // The magnetic kernel of basis functions (Isy = -2): the moment of an atom's image under an
 // operator is the combination of its coefficients C1..C9 (slots 6-11, 13-15) with the basis
 // vectors of the atom's set; derivatives of slots 1..15.
-void Sfac_Magnetic_Basis(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                         int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
-                         const Sfac_Options& options = {});
-void Sfac_Magnetic_Basis_Opt(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                             int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
-                             const Sfac_Options& options = {});
+void Sfac_Magnetic_Basis(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Magnetic_Basis_Opt(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
 // The helix kernel (Hel = 2): every magnetic atom a Fourier component of real length Mr and
 // imaginary length Mi normal to the axis (Phi, Theta), turned by Chi about it; slots 1..12.
-void Sfac_Magnetic_Helix(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                         int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
-                         const Sfac_Options& options = {});
+void Sfac_Magnetic_Helix(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
 // The conical kernel of job +-5: no symmetry, every atom a moment Mom at the half-angle Phic
 // from the first atom's cone axis with a phase; options.Hkl_Int are the integer indices.
-void Sfac_Magnetic_Job5(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                        int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
-                        const Sfac_Options& options = {});
+void Sfac_Magnetic_Job5(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
 
 // The set-up shared by the magnetic kernels and the job +-15 kernel, run when the phase's
 // prepared mark (Mag_Setup_Done) is clear: every refined phase slot `phase_slot` of the

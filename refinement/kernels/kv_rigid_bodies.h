@@ -90,12 +90,9 @@ std::array<float, 6> Beta_From_U_Cart(const std::array<float, 6>& u, const fio::
 // ---- kernels and derivatives ---------------------------------------------------------------------
 
 // The structure-factor kernel of job-4 phases (the one kernel signature).
-void Sfac_Rigid_Body(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                     const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options = {});
+void Sfac_Rigid_Body(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
 // The same without derivatives, TLS or .ort file, after the reduced set-up.
-void Sfac_Rigid_Body_SA(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                        int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
-                        const Sfac_Options& options = {});
+void Sfac_Rigid_Body_SA(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
 // The 18 derivatives of R . (r sin t cos f, r sin t sin f, r cos t): block[6 c + j] for the
 // Cartesian component c and j = theta, phi, chi of the group, r, t, f of the atom.
 void Group_Position_Derivatives(float theta, float phi, float chi, float r, float t, float f,

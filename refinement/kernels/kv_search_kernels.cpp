@@ -91,8 +91,8 @@ float magnetic_factor(int32_t Ipat, int32_t w, float stl2) {
 
 // The sums of both nuclear kernels over the phase's atoms, with the positions given per atom.
 template <class Position>
-void nuclear_sum(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat,
-                 int32_t Iat0, int32_t Cen, const Hkl_Real3& H, float Stl2, float& F2, Position&& position) {
+void nuclear_sum(const Kernel_Call& call, int32_t refl_high, float& F2, Position&& position) {
+  const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, H, Stl2] = call;
   const Phase_Controls& phase = ph(Iph);
   const murv::Space_Group& group = phase.Phase_SpaceGroup;
   const Param_State& prm = params();
@@ -215,16 +215,15 @@ void Check_Natm_Nref(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high,
   }
 }
 
-void Sfac_Nuclear_SA(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat,
-                     int32_t Iat0, int32_t Cen, const Hkl_Real3& H, float Stl2, float& F2) {
+void Sfac_Nuclear_SA(const Kernel_Call& call, int32_t refl_high, float& F2) {
   const Param_State& prm = params();
-  nuclear_sum(Ipat, refl_high, Iref, Iph, Nsym, Nat, Iat0, Cen, H, Stl2, F2, [&](int32_t, int32_t a) {
+  nuclear_sum(call, refl_high, F2, [&](int32_t, int32_t a) {
     return std::array<float, 3>{prm.Atom_Values(a, AS_X), prm.Atom_Values(a, AS_Y), prm.Atom_Values(a, AS_Z)};
   });
 }
 
-void Sfac_Modes_SA(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat,
-                   int32_t Iat0, int32_t Cen, const Hkl_Real3& H, float Stl2, float& F2) {
+void Sfac_Modes_SA(const Kernel_Call& call, int32_t refl_high, float& F2) {
+  const int32_t Iph = call.phase, Nat = call.nat, Iat0 = call.atom_offset;
   Search_State& st = search();
   if (sfac().Mode_Pos_Ready(Iph) == 0 || int32_t(st.SA_Mode_Pos.size()) < Nat) {
     const Param_State& prm = params();
@@ -246,8 +245,7 @@ void Sfac_Modes_SA(int32_t Ipat, int32_t refl_high, int32_t Iref, int32_t Iph, i
     }
     sfac().Mode_Pos_Ready(Iph) = 1;
   }
-  nuclear_sum(Ipat, refl_high, Iref, Iph, Nsym, Nat, Iat0, Cen, H, Stl2, F2,
-              [&](int32_t i, int32_t) { return st.SA_Mode_Pos[std::size_t(i - 1)]; });
+  nuclear_sum(call, refl_high, F2, [&](int32_t i, int32_t) { return st.SA_Mode_Pos[std::size_t(i - 1)]; });
 }
 
 }  // namespace kv

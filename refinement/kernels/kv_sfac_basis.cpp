@@ -90,8 +90,8 @@ struct Basis_Reflection {
   }
 };
 
-void basis_setup(Basis_Reflection& b, int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                 int32_t Cen, const Hkl_Real3& Hkl_Real, const Sfac_Options& o, bool opt) {
+void basis_setup(Basis_Reflection& b, const Kernel_Call& call, const Sfac_Options& o, bool opt) {
+  const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   const Phase_Controls& f = ph(Iph);
   b.f = &f;
   b.md = &model();
@@ -255,13 +255,13 @@ void basis_derivatives(const Work& wk, const Basis_Reflection& b, const Share& s
   }
 }
 
-void basis(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-           const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& o, bool opt) {
+void basis(const Kernel_Call& call, float& F2, const Sfac_Options& o, bool opt) {
+  const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   Work& wk = work();
   const Phase_Controls& f = ph(Iph);
   Refinement_Arrays& ra = arrays();
   Basis_Reflection b;
-  basis_setup(b, Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, o, opt);
+  basis_setup(b, call, o, opt);
   const float* cache = opt && o.First_Reflection && Nat > 0 ? &ra.VAR(Nat * (*o.First_Reflection - Iref) + 1, 2) : nullptr;
   const bool derivs = !opt && codes().Refined_Count != 0 && std::abs(runc().Cry) < 2 && !codes().No_Atom_Refinement(Iph);
   V3 re{}, im{};
@@ -281,15 +281,12 @@ void basis(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, i
 
 }  // namespace
 
-void Sfac_Magnetic_Basis(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                         int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options) {
-  basis(Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2, F2, options, false);
+void Sfac_Magnetic_Basis(const Kernel_Call& call, float& F2, const Sfac_Options& options) {
+  basis(call, F2, options, false);
 }
 
-void Sfac_Magnetic_Basis_Opt(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                             int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
-                             const Sfac_Options& options) {
-  basis(Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2, F2, options, true);
+void Sfac_Magnetic_Basis_Opt(const Kernel_Call& call, float& F2, const Sfac_Options& options) {
+  basis(call, F2, options, true);
 }
 
 }  // namespace kv

@@ -48,8 +48,8 @@ struct Cone_Atom {
 
 }  // namespace
 
-void Sfac_Magnetic_Job5(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                        int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& o) {
+void Sfac_Magnetic_Job5(const Kernel_Call& call, float& F2, const Sfac_Options& o) {
+  const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   Param_State& prm = params();
   const auto& val = prm.Atom_Values;
   Refinement_Arrays& ra = arrays();

@@ -19,7 +19,6 @@ struct Mode_View {
 
 // Sfac_Nuclear; with modes, the positions come from the mode cache, and the derivative of a
 // coordinate without a parameter number of its own goes to the refined amplitudes that move it.
-void Nuclear_Sum(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                 const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Mode_View* modes);
+void Nuclear_Sum(const Kernel_Call& call, float& F2, const Mode_View* modes);
 
 }  // namespace kv::detail

@@ -110,12 +110,13 @@ float Sfac_Dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hk
   int32_t iat0 = 0;
   for (int32_t k = 1; k < Iph; ++k) iat0 += ph(k).Nat;
   Refinement_Arrays& ra = arrays();
+  const Kernel_Call c{Ipat, Iref, Iph, f.Nsym, f.Nat, iat0, f.Cen, Hkl_Real, Stl2};
   auto call = [&](Sfac_Kernel kernel, const Sfac_Options& o = {}) {
     if (!kernel)
       refuse(fio::line("(a,i2,a,i3,a)", " => Phase #", Iph, ": no structure-factor kernel for phase job ", f.Jbt,
                        " in this program"));
     float v = 0.0f;
-    kernel(Ipat, Iref, Iph, f.Nsym, f.Nat, iat0, f.Cen, Hkl_Real, Stl2, v, o);
+    kernel(c, v, o);
     return v;
   };
   const Kernel_Table& t = kernel_table();

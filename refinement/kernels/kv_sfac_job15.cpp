@@ -568,8 +568,8 @@ void add_derivatives(const Work& wk, const Phase_Sums& ps, float s2, Refinement_
 
 }  // namespace
 
-void Sfac_Job15(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options&) {
+void Sfac_Job15(const Kernel_Call& call, float& F2, const Sfac_Options&) {
+  const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   Work& wk = work();
   Refinement_Arrays& ra = arrays();
   Job15_Reflection rf;

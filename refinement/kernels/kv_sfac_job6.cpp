@@ -46,8 +46,8 @@ void build_mode_positions(int32_t Iph, int32_t Nat, int32_t Iat0) {
 
 }  // namespace
 
-void Sfac_Job6(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-               const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options&) {
+void Sfac_Job6(const Kernel_Call& call, float& F2, const Sfac_Options&) {
+  const int32_t Iph = call.phase, Nat = call.nat, Iat0 = call.atom_offset;
   Sfac_State& st = sfac();
   if (st.Mode_Pos_Ready(Iph) == 0) build_mode_positions(Iph, Nat, Iat0);
   detail::Mode_View view;
@@ -56,7 +56,7 @@ void Sfac_Job6(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Na
   view.x = &st.Mode_Positions(first, 1);
   view.y = &st.Mode_Positions(first, 2);
   view.z = &st.Mode_Positions(first, 3);
-  detail::Nuclear_Sum(Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2, F2, &view);
+  detail::Nuclear_Sum(call, F2, &view);
 }
 
 }  // namespace kv

@@ -447,8 +447,8 @@ const float* form_factor_cache(int32_t Nat, int32_t Iref, const Sfac_Options& o)
 }
 
 // Sfac_Magnetic and its variant.
-void components(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& o, bool opt) {
+void components(const Kernel_Call& call, float& F2, const Sfac_Options& o, bool opt) {
+  const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   const Phase_Controls& f = ph(Iph);
   const Domain dom = domain_of(o, Hkl_Real);
   const int32_t ajbt = f.Jbt < 0 ? -f.Jbt : f.Jbt;
@@ -473,18 +473,16 @@ void components(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t N
 
 }  // namespace
 
-void Sfac_Magnetic(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                   const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options) {
-  components(Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2, F2, options, false);
+void Sfac_Magnetic(const Kernel_Call& call, float& F2, const Sfac_Options& options) {
+  components(call, F2, options, false);
 }
 
-void Sfac_Magnetic_Opt(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0, int32_t Cen,
-                       const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& options) {
-  components(Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2, F2, options, true);
+void Sfac_Magnetic_Opt(const Kernel_Call& call, float& F2, const Sfac_Options& options) {
+  components(call, F2, options, true);
 }
 
-void Sfac_Magnetic_Helix(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                         int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2, const Sfac_Options& o) {
+void Sfac_Magnetic_Helix(const Kernel_Call& call, float& F2, const Sfac_Options& o) {
+  const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   const Phase_Controls& f = ph(Iph);
   const Domain dom = domain_of(o, Hkl_Real);
   const int32_t ajbt = f.Jbt < 0 ? -f.Jbt : f.Jbt;

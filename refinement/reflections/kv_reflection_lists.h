@@ -10,9 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "murvlib/murv_math_3d.h"  // Vec3f, Vec3i
-#include "runtime/array.h"         // fio::Mat3f
-#include "runtime/format.h"        // fio::line
+#include "murvlib/murv_math_3d.h"      // Vec3f, Vec3i
+#include "refinement/state/kv_sfac.h"  // Kernel_Call
+#include "runtime/array.h"             // fio::Mat3f
+#include "runtime/format.h"            // fio::line
 
 namespace kv {
 
@@ -25,14 +26,6 @@ namespace kv {
 // Thompson-Cox-Hastings total width, the nuclear kernel of the kernel table, the pattern's
 // observed points and the current cycle. Program scope: reset_program_state (and
 // reset_reflection_services) restore them.
-
-// One call of a structure-factor kernel: (pattern, row, phase, Nsym, Nat, atom offset, Cen,
-// hkl as reals, (sin theta/lambda)^2).
-struct Kernel_Call {
-  int32_t pattern = 0, row = 0, phase = 0, nsym = 0, nat = 0, atom_offset = 0, cen = 0;
-  murv::Vec3f hkl{};
-  float s2 = 0;
-};
 
 // The observed points of a pattern as the data-input module holds them.
 struct Pattern_Points {

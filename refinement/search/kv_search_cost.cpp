@@ -31,10 +31,14 @@ struct Evaluation {
   const Phase_Controls& phase;
   char option = 'N';
 
+  Kernel_Call call(int32_t Iref, const Hkl_Real3& h, float s2) const {
+    return {Ipat, Iref, Iph, phase.Nsym, phase.Nat, Iat0, phase.Cen, h, s2};
+  }
+
   float kernel(Sfac_Kernel k, int32_t Iref, const Hkl_Real3& h, float s2, Sfac_Options o) const {
     if (k == nullptr) return 0.0f;
     float f2 = 0.0f;
-    k(Ipat, Iref, Iph, phase.Nsym, phase.Nat, Iat0, phase.Cen, h, s2, f2, o);
+    k(call(Iref, h, s2), f2, o);
     return f2;
   }
 
@@ -88,9 +92,9 @@ struct Evaluation {
   float nuclear(int32_t Iref, const Hkl_Real3& h, float s2, bool modes) const {
     float f2 = 0.0f;
     if (modes) {
-      Sfac_Modes_SA(Ipat, refl_high, Iref, Iph, phase.Nsym, phase.Nat, Iat0, phase.Cen, h, s2, f2);
+      Sfac_Modes_SA(call(Iref, h, s2), refl_high, f2);
     } else {
-      Sfac_Nuclear_SA(Ipat, refl_high, Iref, Iph, phase.Nsym, phase.Nat, Iat0, phase.Cen, h, s2, f2);
+      Sfac_Nuclear_SA(call(Iref, h, s2), refl_high, f2);
     }
     return f2;
   }

@@ -45,7 +45,7 @@ struct Mc_Phase {
     if (k == nullptr) return 0.0f;
     const Phase_Controls& f = ph(Iph);
     float v = 0;
-    k(Ipat, o, Iph, f.Nsym, f.Nat, Iat0, f.Cen, h, s2, v, opt);
+    k({Ipat, o, Iph, f.Nsym, f.Nat, Iat0, f.Cen, h, s2}, v, opt);
     return v;
   }
   float magnetic(int32_t o, const Hkl_Real3& h, float s2) const {

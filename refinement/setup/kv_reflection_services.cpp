@@ -28,7 +28,7 @@ namespace {
 // table reaches the rows too.
 float table_nuclear_kernel(const Kernel_Call& c) {
   float f2 = 0.0f;
-  kernel_table().Sfac_Nuclear(c.pattern, c.row, c.phase, c.nsym, c.nat, c.atom_offset, c.cen, c.hkl, c.s2, f2, {});
+  kernel_table().Sfac_Nuclear(c, f2, {});
   return f2;
 }
 

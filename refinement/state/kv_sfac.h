@@ -110,12 +110,19 @@ struct Sfac_Options {
   std::optional<int32_t> Mode;
 };
 
-// Every kernel: (pattern, reflection, phase, Nsym, Nat, atoms before the phase, Cen, indices,
-// (sin theta / lambda)^2, result F2, options). It may write ASFA, BSFA, FHASEN, Mhv and add
+// What every kernel is asked: the pattern, the reflection row, the phase, its operator count
+// Nsym and atom count Nat, the atoms of the phases before it (Iat0), its centring flag Cen, the
+// indices as reals and (sin theta / lambda)^2. A kernel body names the fields as the kernels
+// always have: const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call.
+struct Kernel_Call {
+  int32_t pattern = 0, row = 0, phase = 0, nsym = 0, nat = 0, atom_offset = 0, cen = 0;
+  Hkl_Real3 hkl{};
+  float s2 = 0;
+};
+
+// Every kernel: (the call, result F2, options). It may write ASFA, BSFA, FHASEN, Mhv and add
 // its derivatives, times each parameter's multiplier, into DERIV.
-using Sfac_Kernel = void (*)(int32_t Ipat, int32_t Iref, int32_t Iph, int32_t Nsym, int32_t Nat, int32_t Iat0,
-                             int32_t Cen, const Hkl_Real3& Hkl_Real, float Stl2, float& F2,
-                             const Sfac_Options& options);
+using Sfac_Kernel = void (*)(const Kernel_Call& call, float& F2, const Sfac_Options& options);
 
 // The kernels the choice by phase job reaches. An empty entry is a kernel this build does not
 // have: a phase whose job needs it is refused at set-up (Check_Kernel_Choice).

@@ -30,8 +30,8 @@ namespace {
 constexpr int32_t MAXR = 120;
 const fio::DateTime Noon{2026, 3, 4, 12, 5, 6, 0, 0};
 
-void stand_in_kernel(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3& h, float,
-                     float& F2, const kv::Sfac_Options&) {
+void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+  const kv::Hkl_Real3& h = call.hkl;
   const float g = std::round(h[0]) + 2.0f * std::round(h[1]) + 3.0f * std::round(h[2]);
   F2 = 300.0f + 40.0f * std::fabs(std::sin(g));
 }

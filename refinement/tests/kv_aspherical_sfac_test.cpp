@@ -174,7 +174,7 @@ class Aspherical_Sfac_Test : public Sfac_Test {
   static float ratio(int32_t r, const std::array<float, 3>& h) {
     const kv::Phase_Controls& f = kv::ph(1);
     float R = 0;
-    kv::Aspherical_Sfac(1, r, 1, f.Nsym, f.Nat, 0, f.Cen, h, stl2(h), R);
+    kv::Aspherical_Sfac({1, r, 1, f.Nsym, f.Nat, 0, f.Cen, h, stl2(h)}, R);
     return R;
   }
 

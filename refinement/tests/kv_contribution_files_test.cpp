@@ -28,8 +28,9 @@ constexpr int32_t MAXP = 16;
 constexpr int32_t OVERL = 24;  // smaller than the reflection list: the ring slots are reused
 
 // F2 = 400 (1 + x (h + 2k + 3l))^2 + 50 of the phase's one atom.
-void stand_in_kernel(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t iat0, int32_t, const kv::Hkl_Real3& h,
-                     float, float& F2, const kv::Sfac_Options&) {
+void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+  const int32_t iat0 = call.atom_offset;
+  const kv::Hkl_Real3& h = call.hkl;
   const float x = kv::params().Atom_Values(iat0 + 1, kv::AS_X);
   const float g = std::round(h[0]) + 2.0f * std::round(h[1]) + 3.0f * std::round(h[2]);
   const float u = 1.0f + x * g;

@@ -23,8 +23,9 @@ constexpr int32_t MAXR = 60;
 constexpr int32_t MAXP = 48;
 
 // A structure factor of one refinable atom coordinate: F2 = 400 (1 + x (h + 2k + 3l))^2 + 50.
-void stand_in_kernel(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t iat0, int32_t, const kv::Hkl_Real3& h,
-                     float, float& F2, const kv::Sfac_Options&) {
+void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+  const int32_t iat0 = call.atom_offset;
+  const kv::Hkl_Real3& h = call.hkl;
   const float x = kv::params().Atom_Values(iat0 + 1, kv::AS_X);
   // The integer indices only: a satellite's vector components act on its position alone.
   const float g = std::round(h[0]) + 2.0f * std::round(h[1]) + 3.0f * std::round(h[2]);
@@ -37,8 +38,7 @@ void stand_in_kernel(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t iat0, 
   }
 }
 int32_t rigid_calls = 0;
-void stand_in_rigid(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3&, float,
-                    float& F2, const kv::Sfac_Options&) {
+void stand_in_rigid(const kv::Kernel_Call&, float& F2, const kv::Sfac_Options&) {
   ++rigid_calls;
   F2 = 321.0f;
 }
@@ -807,8 +807,8 @@ TEST_F(Cw_Path_Test, FastAndPseudoVoigtListingStopKernelAndNames) {
   EXPECT_EQ(sink_->events.back().text, " Illegal profile function request");
   // The fast kernel is the nuclear kernel of the table.
   float f_fast = 0, f_nuc = 0;
-  kv::Sfac_Nuclear_Fast(1, 1, 1, 1, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.05f, f_fast, {});
-  kv::kernel_table().Sfac_Nuclear(1, 1, 1, 1, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.05f, f_nuc, {});
+  kv::Sfac_Nuclear_Fast({1, 1, 1, 1, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.05f}, f_fast, {});
+  kv::kernel_table().Sfac_Nuclear({1, 1, 1, 1, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.05f}, f_nuc, {});
   EXPECT_EQ(f_fast, f_nuc);
   const auto& names = kv::Calc_Mode_Names();
   EXPECT_EQ(names[0], "CM_GENERAL");

@@ -39,8 +39,7 @@ float domain_factor(const kv::Sfac_Options& o) {
 }
 // value = c x^2 f(options); DERIV(1) += c 2x f (the kernels add unweighted derivatives).
 template <int C>
-void magnetic_kernel(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3&, float,
-                     float& F2, const kv::Sfac_Options& o) {
+void magnetic_kernel(const kv::Kernel_Call&, float& F2, const kv::Sfac_Options& o) {
   K().options.push_back(o.Option ? *o.Option : '-');
   K().modes.push_back(o.Mode ? *o.Mode : -1);
   const float f = domain_factor(o);
@@ -48,8 +47,7 @@ void magnetic_kernel(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32
   kv::arrays().DERIV(1) += float(C) * 2.0f * K().x * f;
 }
 template <int C>
-void constant_kernel(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3&, float,
-                     float& F2, const kv::Sfac_Options&) {
+void constant_kernel(const kv::Kernel_Call&, float& F2, const kv::Sfac_Options&) {
   F2 = float(C);
 }
 
@@ -76,7 +74,7 @@ class Laue_Dispatch : public kv_test::Laue_Test {
   static float dispatch(int32_t t = 1, float* magnetic = nullptr) {
     A().DERIV.fill(0.0f);
     float F2 = -5.0f;
-    kv::Sfac_Dispatch_Int(1, 5, 1, 4, 1, 0, 1, {1, 2, 3}, {1.0f, 2.0f, 3.0f}, 0.1f, F2, t, magnetic);
+    kv::Sfac_Dispatch_Int({1, 5, 1, 4, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.1f}, {1, 2, 3}, F2, t, magnetic);
     return F2;
   }
   // A domain set of n domains (matrices diag(+-1)), populations pop and, when chiral, cpop.

@@ -30,8 +30,9 @@ Seen seen;
 
 // A magnetic value m^2 (1 + 0.1 trace D + 0.3 [other chirality] + 0.05 t1) (1 + 0.01 h.h), m the
 // first atom's x, with its derivative into DERIV.
-void standin_magnetic(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t Iat0, int32_t, const kv::Hkl_Real3& h,
-                      float, float& F2, const kv::Sfac_Options& o) {
+void standin_magnetic(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options& o) {
+  const int32_t Iat0 = call.atom_offset;
+  const kv::Hkl_Real3& h = call.hkl;
   ++seen.calls;
   seen.option.push_back(o.Option ? *o.Option : '-');
   seen.chirality.push_back(o.Chirality);
@@ -51,8 +52,7 @@ void standin_magnetic(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t Iat0,
 
 // A constant kernel of value v.
 template <int V>
-void constant(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3&, float, float& F2,
-              const kv::Sfac_Options&) {
+void constant(const kv::Kernel_Call&, float& F2, const kv::Sfac_Options&) {
   F2 = float(V);
 }
 
@@ -103,7 +103,7 @@ class Sxtal_Dispatch_Test : public kv_test::Sxtal_Test {
   static float dispatch(int32_t row = 7, const kv::Hkl_Real3& h = {1.0f, 2.0f, -1.0f}) {
     float v = 0.0f;
     const std::array<int32_t, 3> hi{int32_t(h[0]), int32_t(h[1]), int32_t(h[2])};
-    kv::Sfac_Dispatch_Sxtal(1, row, 1, 1, 2, 0, 1, hi, h, 0.05f, v);
+    kv::Sfac_Dispatch_Sxtal({1, row, 1, 1, 2, 0, 1, h, 0.05f}, hi, v);
     return v;
   }
   // DERIV of one dispatch against central differences of the value for parameters 1..n, each
@@ -266,10 +266,9 @@ namespace {
 
 // The first reflection of the cache each value-only call received.
 std::vector<int32_t> first_rows;
-void standin_magnetic_opt(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
-                          const kv::Hkl_Real3& h, float s2, float& F2, const kv::Sfac_Options& o) {
+void standin_magnetic_opt(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options& o) {
   first_rows.push_back(o.First_Reflection ? *o.First_Reflection : 0);
-  standin_magnetic(a, b, c, d, e, f, g, h, s2, F2, o);
+  standin_magnetic(call, F2, o);
 }
 
 TEST_F(Sxtal_Dispatch_Test, Job15MixesTheChiralities) {

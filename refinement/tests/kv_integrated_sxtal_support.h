@@ -26,8 +26,10 @@
 
 namespace kv_test {
 
-inline void standin_nuclear(int32_t, int32_t, int32_t, int32_t, int32_t Nat, int32_t Iat0, int32_t,
-                            const kv::Hkl_Real3& h, float s2, float& F2, const kv::Sfac_Options&) {
+inline void standin_nuclear(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+  const int32_t Nat = call.nat, Iat0 = call.atom_offset;
+  const kv::Hkl_Real3& h = call.hkl;
+  const float s2 = call.s2;
   const kv::Param_State& p = kv::params();
   const float two_pi = 6.2831855f;
   float A = 0, B = 0;

@@ -16,15 +16,11 @@
 
 namespace {
 
-float rigid_sa(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3& h, float) {
-  return 3.0f + h[0] * h[0];
+void rigid_sa_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+  F2 = 3.0f + call.hkl[0] * call.hkl[0];
 }
-void rigid_sa_kernel(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
-                     const kv::Hkl_Real3& h, float s2, float& F2, const kv::Sfac_Options&) {
-  F2 = rigid_sa(a, b, c, d, e, f, g, h, s2);
-}
-void flipping_ratio(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3& h, float,
-                    float& F2, const kv::Sfac_Options&) {
+void flipping_ratio(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+  const kv::Hkl_Real3& h = call.hkl;
   F2 = 1.0f + 0.1f * h[1];
 }
 
@@ -62,7 +58,7 @@ class Walk_Test : public kv_test::Sxtal_Test {
   // The stand-in's F2 of phase ph at h.
   static float f2(int32_t ph, const kv::Hkl_Real3& h) {
     float v = 0;
-    kv_test::standin_nuclear(1, 1, ph, 1, 1, ph - 1, 1, h, 0.01f * (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]), v, {});
+    kv_test::standin_nuclear({1, 1, ph, 1, 1, ph - 1, 1, h, 0.01f * (h[0] * h[0] + h[1] * h[1] + h[2] * h[2])}, v, {});
     return v;
   }
 };

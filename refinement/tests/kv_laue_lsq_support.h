@@ -28,8 +28,9 @@ inline Stand_In_Kernel& stand_in() {
   static Stand_In_Kernel k;
   return k;
 }
-inline void stand_in_kernel(int32_t, int32_t Iref, int32_t Iph, int32_t, int32_t, int32_t, int32_t,
-                            const kv::Hkl_Real3&, float Stl2, float& F2, const kv::Sfac_Options&) {
+inline void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+  const int32_t Iref = call.row, Iph = call.phase;
+  const float Stl2 = call.s2;
   Stand_In_Kernel& k = stand_in();
   ++k.calls;
   const auto it = k.F0.find({Iph, Iref});

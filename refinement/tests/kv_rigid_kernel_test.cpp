@@ -370,7 +370,7 @@ TEST_F(Rigid_Derivatives, SearchKernelWithoutTls) {
     kv::rigid().RB_SET.fill(0);
     float sa = 0;
     const kv::Phase_Controls& f = kv::ph(1);
-    kv::Sfac_Rigid_Body_SA(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, 0.05f, sa);
+    kv::Sfac_Rigid_Body_SA({1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, 0.05f}, sa);
     EXPECT_NEAR(sa, full, 1e-5f * full + 1e-4f);
   }
 }

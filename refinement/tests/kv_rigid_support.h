@@ -94,7 +94,7 @@ class Rigid_Test : public Sfac_Test {
                         int32_t iat0 = 0) {
     const kv::Phase_Controls& f = kv::ph(iph);
     float f2 = 0;
-    kv::Sfac_Rigid_Body(p, r, iph, f.Nsym, f.Nat, iat0, f.Cen, h, stl2, f2);
+    kv::Sfac_Rigid_Body({p, r, iph, f.Nsym, f.Nat, iat0, f.Cen, h, stl2}, f2);
     return f2;
   }
 };

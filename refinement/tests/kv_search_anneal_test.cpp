@@ -213,8 +213,7 @@ TEST_F(Search_Anneal, LimitsTemperatureAndSwitches) {
   kv::Phase_Controls& f = kv::ph(1);
   f.Jbt = 1, f.Isy = -2;
   f.Ci_Indicator(1) = 0, f.Ci_Indicator(2) = 0;
-  kv::search_services().Sfac_Magnetic_Basis_Opt = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                                       const kv::Hkl_Real3&, float, float& F2, const kv::Sfac_Options&) {
+  kv::search_services().Sfac_Magnetic_Basis_Opt = [](const kv::Kernel_Call&, float& F2, const kv::Sfac_Options&) {
     F2 = kv::ph(1).Ci_Indicator(2) == 1 ? 100.0f : 60.0f;
   };
   for (int32_t o = 1; o <= kv::dims().MaxREFLX; ++o) kv::arrays().FOBS(o, 1) = 100.0f;
@@ -240,9 +239,7 @@ TEST_F(Search_Anneal, SwitchesStopBelowFivePercent) {
     kv::Phase_Controls& f = kv::ph(1);
     f.Jbt = 1, f.Isy = -2;
     f.Ci_Indicator(2) = 1;
-    kv::search_services().Sfac_Magnetic_Basis_Opt = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                                         int32_t, const kv::Hkl_Real3&, float, float& F2,
-                                                         const kv::Sfac_Options&) {
+    kv::search_services().Sfac_Magnetic_Basis_Opt = [](const kv::Kernel_Call&, float& F2, const kv::Sfac_Options&) {
       F2 = kv::ph(1).Ci_Indicator(2) == 1 ? 100.0f : 60.0f;
     };
     for (int32_t o = 1; o <= kv::dims().MaxREFLX; ++o) kv::arrays().FOBS(o, 1) = 100.0f;

@@ -33,12 +33,12 @@ struct Call {
 };
 std::vector<Call> magnetic_calls;
 
-void rigid_stand_in(int32_t, int32_t r, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3&, float,
-                    float& f2, const kv::Sfac_Options&) {
+void rigid_stand_in(const kv::Kernel_Call& call, float& f2, const kv::Sfac_Options&) {
+  const int32_t r = call.row;
   f2 = nuclear_f2[r];
 }
-void magnetic_stand_in(int32_t, int32_t r, int32_t, int32_t, int32_t, int32_t, int32_t, const kv::Hkl_Real3&, float,
-                       float& f2, const kv::Sfac_Options& o) {
+void magnetic_stand_in(const kv::Kernel_Call& call, float& f2, const kv::Sfac_Options& o) {
+  const int32_t r = call.row;
   magnetic_calls.push_back({o.Chirality, o.D ? (*o.D)[0][0] : 0, o.t.has_value(), o.Option.value_or('-'),
                             o.First_Reflection.has_value()});
   f2 = magnetic_f2[r] * (o.Chirality ? 2.0f : 1.0f) * (o.D ? float((*o.D)[0][0]) : 1.0f);

@@ -46,9 +46,9 @@ class Search_Kernels : public kv_test::Sfac_Test {
     const auto& h = c.refl[std::size_t(high_ - o)].h;
     const float s2 = c.refl[std::size_t(high_ - o)].stl2;
     if (modes) {
-      kv::Sfac_Modes_SA(1, high_, o, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, v);
+      kv::Sfac_Modes_SA({1, o, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2}, high_, v);
     } else {
-      kv::Sfac_Nuclear_SA(1, high_, o, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, v);
+      kv::Sfac_Nuclear_SA({1, o, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2}, high_, v);
     }
     return v;
   }

@@ -176,8 +176,8 @@ class Search_Montecarlo_Rating : public kv_test::Engine_Test {
     kv::php(1, 1).Rmub = 1.0f;
     kv::params().Phase_Values(1, kv::PS_Scale, 1) = 1.0f;
     kv::search_services().Extinction_Correction = nullptr;
-    kv::kernel_table().Sfac_Nuclear = [](int32_t, int32_t o, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                         const kv::Hkl_Real3&, float, float& F2, const kv::Sfac_Options&) {
+    kv::kernel_table().Sfac_Nuclear = [](const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+      const int32_t o = call.row;
       F2 = calc_of_slot[std::size_t(kv::dims().MaxREFLX - o)];
     };
     kv::NREF_Int(1, 1) = 4;

@@ -228,13 +228,13 @@ class Mag_Test : public Sfac_Test {
       const std::array<float, 3> k = r.k ? c.kvec.at(r.k).first : std::array<float, 3>{};
       for (int q = 0; q < 3; ++q) H[std::size_t(q)] = int32_t(std::lround(r.h[std::size_t(q)] - k[std::size_t(q)]));
       o.Hkl_Int = H;
-      kv::Sfac_Magnetic_Job5(1, Iref, 1, f.Nsym, f.Nat, 0, f.Cen, r.h, r.s2, f2, o);
+      kv::Sfac_Magnetic_Job5({1, Iref, 1, f.Nsym, f.Nat, 0, f.Cen, r.h, r.s2}, f2, o);
     } else if (c.kernel == "helix") {
-      kv::Sfac_Magnetic_Helix(1, Iref, 1, f.Nsym, f.Nat, 0, f.Cen, r.h, r.s2, f2, o);
+      kv::Sfac_Magnetic_Helix({1, Iref, 1, f.Nsym, f.Nat, 0, f.Cen, r.h, r.s2}, f2, o);
     } else if (c.kernel == "basis") {
-      kv::Sfac_Magnetic_Basis(1, Iref, 1, f.Nsym, f.Nat, 0, f.Cen, r.h, r.s2, f2, o);
+      kv::Sfac_Magnetic_Basis({1, Iref, 1, f.Nsym, f.Nat, 0, f.Cen, r.h, r.s2}, f2, o);
     } else {
-      kv::Sfac_Magnetic(1, Iref, 1, f.Nsym, f.Nat, 0, f.Cen, r.h, r.s2, f2, o);
+      kv::Sfac_Magnetic({1, Iref, 1, f.Nsym, f.Nat, 0, f.Cen, r.h, r.s2}, f2, o);
     }
     return f2;
   }

@@ -238,7 +238,7 @@ TEST_F(Magnetic_Kernels, EdgeCases) {
     float g = 0;
     kv::Sfac_Options o = sat.o;
     o.Hkl_Int = std::array<int32_t, 3>{1, 1, 0};  // (1, 1, 0) + k
-    kv::Sfac_Magnetic_Job5(1, 1, 1, 3, kv::ph(1).Nat, 0, 2, sat.h, sat.s2, g, o);
+    kv::Sfac_Magnetic_Job5({1, 1, 1, 3, kv::ph(1).Nat, 0, 2, sat.h, sat.s2}, g, o);
     EXPECT_FLOAT_EQ(g, reduced);
     // Phic 0 (a ferromagnet along the axis): no satellite.
     for (int32_t i = 1; i <= 3; ++i) val(i, 7) = 0.0f;
@@ -277,7 +277,7 @@ TEST_F(Magnetic_Kernels, PreparedMomentsFollowTheirPatternAndTheSharedMark) {
   const Mag_Case::Refl& r = c.refl[3];
   auto at = [&](int32_t p) {
     float f2 = 0;
-    kv::Sfac_Magnetic_Helix(p, 1, 1, kv::ph(1).Nsym, 2, 0, kv::ph(1).Cen, r.h, r.s2, f2, r.o);
+    kv::Sfac_Magnetic_Helix({p, 1, 1, kv::ph(1).Nsym, 2, 0, kv::ph(1).Cen, r.h, r.s2}, f2, r.o);
     return f2;
   };
   kv::Mag_Setup_Done(1) = 0;
@@ -318,12 +318,12 @@ TEST_F(Magnetic_Kernels, TheVariantsWithoutDerivativesReadTheCache) {
   kv::arrays().DERIV(1) = 0.0f;
   float f2 = 0;
   kv::Mag_Setup_Done(1) = 0;
-  kv::Sfac_Magnetic_Basis_Opt(1, 3, 1, kv::ph(1).Nsym, nat, 0, kv::ph(1).Cen, r.h, r.s2, f2, o);
+  kv::Sfac_Magnetic_Basis_Opt({1, 3, 1, kv::ph(1).Nsym, nat, 0, kv::ph(1).Cen, r.h, r.s2}, f2, o);
   EXPECT_FLOAT_EQ(f2, with);
   EXPECT_EQ(kv::arrays().DERIV(1), 0.0f);
   // A cache of zeros gives zero.
   for (int32_t i = 1; i <= nat; ++i) kv::arrays().VAR(nat * 2 + i, 2) = 0.0f;
-  kv::Sfac_Magnetic_Basis_Opt(1, 3, 1, kv::ph(1).Nsym, nat, 0, kv::ph(1).Cen, r.h, r.s2, f2, o);
+  kv::Sfac_Magnetic_Basis_Opt({1, 3, 1, kv::ph(1).Nsym, nat, 0, kv::ph(1).Cen, r.h, r.s2}, f2, o);
   EXPECT_EQ(f2, 0.0f);
 
   const Mag_Case m = find_case("afm_half_k");
@@ -334,7 +334,7 @@ TEST_F(Magnetic_Kernels, TheVariantsWithoutDerivativesReadTheCache) {
   kv::arrays().IHKL(3, 1) = m.refl[0].k;
   o = {};
   o.First_Reflection = 3;
-  kv::Sfac_Magnetic_Opt(1, 3, 1, kv::ph(1).Nsym, kv::ph(1).Nat, 0, kv::ph(1).Cen, m.refl[0].h, m.refl[0].s2, f2, o);
+  kv::Sfac_Magnetic_Opt({1, 3, 1, kv::ph(1).Nsym, kv::ph(1).Nat, 0, kv::ph(1).Cen, m.refl[0].h, m.refl[0].s2}, f2, o);
   EXPECT_FLOAT_EQ(f2, plain);
 }
 

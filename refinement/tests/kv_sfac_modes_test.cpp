@@ -79,7 +79,7 @@ class Modes_Test : public Sfac_Test {
   static float job6(int32_t n, int32_t r, const Sfac_Case::Refl& x) {
     const kv::Phase_Controls& f = kv::ph(n);
     float f2 = 0;
-    kv::Sfac_Job6(1, r, n, f.Nsym, f.Nat, n == 1 ? 0 : kv::ph(1).Nat, f.Cen, x.h, x.stl2, f2);
+    kv::Sfac_Job6({1, r, n, f.Nsym, f.Nat, n == 1 ? 0 : kv::ph(1).Nat, f.Cen, x.h, x.stl2}, f2);
     return f2;
   }
   std::vector<Sfac_Case> cases_;
@@ -141,7 +141,7 @@ TEST_F(Modes_Test, CacheRebuildAndNoModes) {
   const kv::Phase_Controls& f = kv::ph(1);
   for (const Sfac_Case::Refl& x : cases_[0].refl) {
     float nuc = 0;
-    kv::Sfac_Nuclear(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.stl2, nuc);
+    kv::Sfac_Nuclear({1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.stl2}, nuc);
     EXPECT_EQ(job6(1, 1, x), nuc);
   }
 }

@@ -108,7 +108,7 @@ class Modulated_Test : public Sfac_Test {
   static float job15(int32_t r, const Sfac_Case::Refl& x) {
     const kv::Phase_Controls& f = kv::ph(1);
     float f2 = 0;
-    kv::Sfac_Job15(1, r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.stl2, f2);
+    kv::Sfac_Job15({1, r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.stl2}, f2);
     return f2;
   }
   std::vector<Sfac_Case> cases_;

@@ -298,18 +298,17 @@ TEST_F(Nuclear_Test, DerivativesAgainstCentralDifferences) {
 
 // ---- the choice of kernels ----------------------------------------------------------------------
 
-struct Kernel_Call {
+struct Seen_Call {
   std::string kernel;
-  int32_t ipat, iref, iph, nsym, nat, iat0, cen;
+  kv::Kernel_Call call;
   std::optional<std::array<int32_t, 3>> hkl;
 };
-std::vector<Kernel_Call> calls;
+std::vector<Seen_Call> calls;
 
 template <int Value>
-void stand_in(int32_t ipat, int32_t iref, int32_t iph, int32_t nsym, int32_t nat, int32_t iat0, int32_t cen,
-              const kv::Hkl_Real3&, float, float& f2, const kv::Sfac_Options& o) {
+void stand_in(const kv::Kernel_Call& call, float& f2, const kv::Sfac_Options& o) {
   static const char* names[] = {"", "nuclear", "magnetic", "basis", "helix", "rigid", "job5", "job6", "job15"};
-  calls.push_back({names[Value / 10], ipat, iref, iph, nsym, nat, iat0, cen, o.Hkl_Int});
+  calls.push_back({names[Value / 10], call, o.Hkl_Int});
   f2 = float(Value);
 }
 
@@ -377,15 +376,17 @@ TEST_F(Dispatch_Test, EveryRowOfTheChoiceTable) {
     calls.clear();
     const float v = kv::Sfac_Dispatch(1, r, 2, {3, -1, 2}, 0.2f);
     std::vector<std::string> got;
-    for (const Kernel_Call& k : calls) {
+    for (const Seen_Call& k : calls) {
       got.push_back(k.kernel);
-      EXPECT_EQ(k.ipat, 1);
-      EXPECT_EQ(k.iref, r);
-      EXPECT_EQ(k.iph, 2);
-      EXPECT_EQ(k.nsym, 8);
-      EXPECT_EQ(k.nat, 4);
-      EXPECT_EQ(k.iat0, 3);
-      EXPECT_EQ(k.cen, 2);
+      EXPECT_EQ(k.call.pattern, 1);
+      EXPECT_EQ(k.call.row, r);
+      EXPECT_EQ(k.call.phase, 2);
+      EXPECT_EQ(k.call.nsym, 8);
+      EXPECT_EQ(k.call.nat, 4);
+      EXPECT_EQ(k.call.atom_offset, 3);
+      EXPECT_EQ(k.call.cen, 2);
+      EXPECT_EQ(k.call.hkl, (kv::Hkl_Real3{3.0f, -1.0f, 2.0f}));
+      EXPECT_EQ(k.call.s2, 0.2f);
       if (k.kernel == "job5") {
         EXPECT_EQ(k.hkl, (std::array<int32_t, 3>{3, -1, 2}));
       }

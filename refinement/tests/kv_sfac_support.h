@@ -179,7 +179,7 @@ class Sfac_Test : public Engine_Test {
   static float nuclear(int32_t p, int32_t r, const std::array<float, 3>& h, float stl2) {
     const kv::Phase_Controls& f = kv::ph(1);
     float f2 = 0;
-    kv::Sfac_Nuclear(p, r, 1, f.Nsym, f.Nat, 0, f.Cen, h, stl2, f2);
+    kv::Sfac_Nuclear({p, r, 1, f.Nsym, f.Nat, 0, f.Cen, h, stl2}, f2);
     return f2;
   }
 };
