@@ -1013,4 +1013,29 @@ TEST_F(HardCopies, CommandFileWritesThePageAndTheBitmap) {
   expect_ghostscript_reads(dir.path("Run One.EPS"));
 }
 
+
+TEST_F(PostscriptCurves, HpglZeroUserLinesAndLogs) {
+  p.X1HP = 1000, p.X2HP = 10000, p.Y1HP = 1200, p.Y2HP = 6500;
+  p.first_X = 0, p.first_y = 0, p.coef_gr_X_HP = 100, p.coef_gr_Y_HP = 10;
+  load(3, {5, 10, 20, 35}, {0, 0, 0, 0}, {blue, 0, 0, 1, 1});
+  p.premier_point = 2, p.dernier_point = 3, p.decalage_difference = 50;
+  p.last_X = 90, p.last_y = 530, p.Y_line_value = 100, p.X_line_value = 12;
+  EXPECT_EQ(written(tvm::trace_zero_difference_hp), (Lines{" PU 2000., 1700.", " PD 3000., 1700."}));
+  EXPECT_EQ(written(tvm::trace_ligne_horizontale_hp), (Lines{" PU 1000., 2200.", " PD10000., 2200."}));
+  EXPECT_EQ(written(tvm::trace_ligne_verticale_hp), (Lines{" PU 2200., 1200.", " PD 2200., 6500."}));
+
+  // The exports' log lines: the PostScript one after a blank line, the HP-GL one alone.
+  p.log_file = true;
+  p.log_file_name = dir.path("tavimore.log");
+  p.cadre.largeur = p.cadre.hauteur = 0.7f;
+  p.coef_gr_X = p.coef_gr_Y = 0.01f;
+  it::play_script("answer 1 \"" + dir.path("a.eps") + "\"\nanswer 1\nanswer 1 \"" + dir.path("b.hgl") + "\"\nanswer 1\n");
+  tvm::create_postscript_file("");
+  tvm::create_hpgl_file();
+  Lines log = lines_of(it::text_window_contents(p.log_file_window));
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(Lines(log.end() - 3, log.end()),
+            (Lines{" ", " > Save current plot as a PostScript file: a.eps", " > Save current plot as a HPGL file: b.hgl"}));
+}
+
 }  // namespace
