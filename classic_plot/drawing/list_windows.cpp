@@ -363,6 +363,17 @@ void bind_list_window_services() {
   s.remove_peaks_proc.bind(remove_peaks_proc);
   s.write_peaks_window.bind(write_peaks_window);
   s.write_background_window.bind(write_background_window);
+  s.affichage_reflexion_precedente.bind(affichage_reflexion_precedente);
+  s.affichage_reflexion_suivante.bind(affichage_reflexion_suivante);
+  s.get_num_file_on_screen_features.bind(get_num_file_on_screen_features);
+  s.hklrama.bind(hklrama);
+  s.plot_3d_options.bind(plot_3d_options);
+  // The end of the numbered files is the stepping's own answer; the caller's value is not used.
+  s.plot_another_hkl.bind([](int32_t step, int32_t) {
+    bool end = false;
+    plot_another_hkl(step, end);
+  });
+  s.select_hkl_reflexion.bind(select_hkl_reflexion);
 }
 
 }  // namespace tvm
