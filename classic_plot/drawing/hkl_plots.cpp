@@ -60,15 +60,16 @@ it::DialogItems& stop_items() {
   return items;
 }
 
+// The box stands alone at the top of the screen: a zero-width parent window would show as an
+// empty text window here.
 void open_stop_box() {
   Tavimore_params& p = P();
   close_stop_box();
-  p.tmp_window_2 = it::open_text_window("", 0.2, 0.0, 0.0, 0.5, it::owner_popup_style);
   it::DialogItems& items = stop_items();
   items.assign(1, it::item(it::item_kind::button, "Stop HKLrama", 0, 0, 130));
   items[0].callback = [](it::DialogItem&) { return proc_stop_hklrama(); };
   it::DialogPlacement at;
-  at.x = 0.4, at.y = 0.0, at.parent = p.tmp_window_2;
+  at.x = 0.4, at.y = 0.0;
   p.stop_box = it::dialog_box(items, "", at, true);
 }
 
