@@ -487,7 +487,7 @@ void remove_end() {
     p.trace_pattern(list) = true;
     Pattern_features& style = p.pattern(list);
     if (kind == List_kind::background) {
-      const Pattern_features& last = p.pattern(p.Npat);
+      const Pattern_features& last = p.pattern(std::max(1, p.Npat));
       style.color = last.color, style.size = last.size, style.style = last.style, style.type = 5;
     } else if (kind != List_kind::none) {
       style.color = red, style.type = 1, style.size = 0.0f, style.style = 4;
