@@ -38,7 +38,11 @@ void to_2theta() {
   Tavimore_params& p = store();
   log("> Plot in 2Theta/tof/energy space");
   if (p.X_space == 1 && !p.data_2theta && !p.data_tof && !p.data_energy) svc().dialog_box_x_space();
-  if (p.X_space >= 2 && p.X_space <= 5) svc().transf_x_space(x_space_name(p.X_space), "2theta");
+  if (p.X_space >= 2 && p.X_space <= 5) {
+    svc().transf_x_space(x_space_name(p.X_space), "2theta");
+    // A refused chain left the curves in their space: the recorded space stays with them.
+    if (x_space_refused()) return;
+  }
   p.X_space = 1;
   redraw();
   const bool reflections = (p.file_type.RIETVELD || p.file_type.PLV || p.peak_search) && p.data_2theta;

@@ -239,6 +239,21 @@ TEST_F(XSpace, RefusedChainLeavesEverythingAsItWas) {
   EXPECT_EQ(xs(1), (std::vector<float>{20.0f, 40.0f}));
 }
 
+// The way back to 2theta refused the same way keeps the recorded space with the curves
+// (they were not converted: recording 2theta would label d values as angles).
+TEST_F(XSpace, RefusedReturnToTwoThetaKeepsTheSpace) {
+  p.data_2theta = true;
+  curve(1, {3.0f, 2.0f});
+  curve(2, {3.0f, 2.0f}, 0.0f);  // no wavelength: asked, and refused
+  p.X_space = 3;
+  p.wl = true;
+  script("click 4\nanswer 1\n");  // the wavelength dialog cancelled, then the message
+  tvm::rw_control(502, 0, 0, 0);
+  done();
+  EXPECT_EQ(xs(1), (std::vector<float>{3.0f, 2.0f}));
+  EXPECT_EQ(p.X_space, 3);
+}
+
 TEST_F(XSpace, TimeOfFlightRootsAndShiftHelpers) {
   for (const auto& r : table("tof_roots.tsv")) {
     p.GLB1 = static_cast<float>(r[0]), p.GLB8 = static_cast<float>(r[1]), p.GLB9 = static_cast<float>(r[2]);
