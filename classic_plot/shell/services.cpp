@@ -4,6 +4,7 @@
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/fitting/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
+#include "classic_plot/launch/indexing_inputs.h"
 #include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/drawing/drawing.h"
@@ -98,6 +99,7 @@ void bind_program_services() {
   bind_dialog_services();
   bind_processing_services();
   bind_launch_services();
+  bind_indexing_services();
   bind_x_space_services();
   bind_peak_search_services();
   bind_linear_fit_services();

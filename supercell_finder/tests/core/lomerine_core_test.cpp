@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <sstream>
 #include <tuple>
 
@@ -148,6 +149,50 @@ TEST(LomerineReader, HeaderMatchesTheGfortranLayout) {
     Recorder r;
     ASSERT_EQ(read_job(murv_test::read_test_data(std::string(name) + ".sat"), r), "");
     EXPECT_EQ(r.listing.str(), murv_test::read_test_data(std::string(name) + ".golden"));
+  }
+}
+
+// The files the classic plot program writes for the finder (its input builder's goldens) give
+// back the job that was entered there.
+TEST(LomerineReader, JobsWrittenByThePlotProgram) {
+  const auto plot_file = [](const std::string& name) {
+    std::ifstream in(std::string(KV_SOURCE_DIR) + "/classic_plot/tests/data/indexing/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  {
+    Recorder r;
+    ASSERT_EQ(read_job(plot_file("supercell.SAT"), r), "");
+    const Job& j = lomerine_var().job;
+    EXPECT_EQ(j.title.trim(), "Supercell search by 2theta");
+    EXPECT_EQ((std::vector<int32_t>{j.NOBS, j.NSOL, j.IDAT, j.IND, j.KVT, j.IaMax, j.IbMax, j.IcMax, j.NTRIALS, j.CSYSTEM}),
+              (std::vector<int32_t>{3, 12, 1, 2, 0, 3, 1, 2, 4, 6}));
+    EXPECT_FLOAT_EQ(j.TOL, 0.05f);
+    EXPECT_EQ(j.cell, (std::array<float, 6>{5.431f, 5.431f, 7.12f, 90.0f, 101.5f, 90.0f}));
+    EXPECT_FLOAT_EQ(j.lambda, 1.5406f);
+    EXPECT_EQ((std::vector<float>{j.obs[0], j.obs[1], j.obs[2]}), (std::vector<float>{12.345f, 25.0f, 47.777f}));
+    EXPECT_EQ(j.delta, (std::array<float, 6>{0.05f, 0.05f, 0.1f, 0.5f, 1.0f, 0.0f}));
+  }
+  {
+    Recorder r;
+    ASSERT_EQ(read_job(plot_file("kvector.SAT"), r), "");
+    const Job& j = lomerine_var().job;
+    EXPECT_EQ((std::vector<int32_t>{j.NOBS, j.IDAT, j.KVT, j.ILAT, j.N_harmonic, j.IAXE, j.IXY, j.IZ0, j.IYZ, j.IX0,
+                                    j.IXZ, j.IY0, j.ICOND}),
+              (std::vector<int32_t>{2, 2, 1, 3, 2, 2, 0, 1, 1, 0, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(j.R_admis, 5.0f);
+    EXPECT_FLOAT_EQ(j.obs[1], 0.241f);
+  }
+  {
+    Recorder r;
+    ASSERT_EQ(read_job(plot_file("kvector_ranges.SAT"), r), "");
+    const Job& j = lomerine_var().job;
+    EXPECT_EQ((std::vector<int32_t>{j.IND, j.ILAT, j.N_harmonic, j.IAXE, j.IX0, j.ICOND, j.N_div_a, j.N_div_b, j.N_div_c}),
+              (std::vector<int32_t>{3, 1, 1, 1, 1, 1, 10, 20, 1}));
+    EXPECT_EQ((std::vector<float>{j.Kx_min, j.Kx_max, j.Ky_min, j.Ky_max, j.Kz_min, j.Kz_max}),
+              (std::vector<float>{0.0f, 1.0f, 0.0f, 0.5f, 0.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(j.R_admis, 1.0f);
   }
 }
 
