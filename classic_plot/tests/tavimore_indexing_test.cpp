@@ -16,6 +16,8 @@
 #include "classic_plot/launch/tvm_ito.h"
 #include "classic_plot/launch/tvm_mcmy.h"
 #include "classic_plot/launch/tvm_treo.h"
+#include "classic_plot/shell/commands.h"
+#include "classic_plot/shell/menus.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/process.h"
@@ -357,6 +359,45 @@ TEST_F(Indexing, NamesStopAtTheFirstDotAndUnwritableFilesRunNothing) {
   done();
   EXPECT_NE(boxes().back().find("quartz.inp cannot be written"), std::string::npos);
   EXPECT_TRUE(recorder.calls().empty());
+}
+
+TEST_F(Indexing, WaveCommentFollowsTheSearchedDoublet) {
+  const std::pair<int32_t, const char*> rows[] = {
+      {1, "! WAVE:   1.54100  1.54100  1.0"},   {2, "! WAVE:   1.54060  1.54439   0.5"},
+      {3, "! WAVE:   0.70926  0.71354   0.5"}, {4, "! WAVE:   1.78897  1.79285   0.5"},
+      {5, "! WAVE:   1.93604  1.93998   0.5"}, {0, ""}, {6, ""}};
+  for (const auto& [job, line] : rows) {
+    p.peak_search_jobtyp = job;
+    EXPECT_EQ(tvm::wave_comment(1.541f), line) << job;
+  }
+}
+
+// Through the commands: the background file copied after the pattern's name, the guards,
+// and the builders opened.
+TEST_F(Indexing, CommandsCopyTheBackgroundAndOpenTheBuilders) {
+  tvm::menu_definition();
+  std::ofstream(dir.path("background.xy")) << "1 2\n";
+  fill(Source::automatic);
+  p.npeak = 25, p.selected_points_number = 3;
+  script("click 52\n");
+  tvm::rw_control(410, 0, 0, 0);
+  done();
+  EXPECT_EQ(written("quartz.old_background.xy"), "1 2\n");
+  // 25 peaks and 3 points pass the 20-peak guard of ITO and McMaille.
+  script("click 9\nclick 9\n");
+  tvm::rw_control(412, 0, 0, 0);
+  tvm::rw_control(413, 0, 0, 0);
+  done();
+  // McMaille is offered in 2theta only; peaks without mouse points reach the finder's box.
+  p.X_space = 3;
+  script("answer 1\nclick 36\n");
+  tvm::rw_control(413, 0, 0, 0);
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Data have to be displayed in 2theta! | style 48");
+  p.selected_points_number = 0;
+  tvm::rw_control(414, 0, 0, 0);
+  done();
+  EXPECT_EQ(it::log().of("dialog").back(), "close Input parameters for Lomerine | 2");
+  EXPECT_FALSE(exists("quartz.dic"));
 }
 
 // --- the supercell finder --------------------------------------------------------------
