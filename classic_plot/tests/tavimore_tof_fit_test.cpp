@@ -114,6 +114,9 @@ TEST_F(TofFit, AJobRefinesToTheAnswerOfScipyAndItsNewFileReadsBack) {
 }
 
 TEST_F(TofFit, CountsRecordsAndJobs) {
+  // The jobs asking no data write their results under the pattern's stem, relative to the
+  // working folder: work in a scratch one.
+  murv_test::ScratchDir work("tvm_tof_jobs", true);
   ASSERT_TRUE(load(data, 1));
   store().num_file_on_screen = 1;
   // 61 background points: refused before anything is stored; 60 are read.
