@@ -400,6 +400,38 @@ TEST_F(Indexing, CommandsCopyTheBackgroundAndOpenTheBuilders) {
   EXPECT_FALSE(exists("quartz.dic"));
 }
 
+// The guide opens beside the dialog and closes after Cancel or a written file; a field that
+// does not read leaves it open.
+TEST_F(Indexing, GuidesBesideDicvolAndTreor) {
+  std::filesystem::create_directories(dir.path("tav/docs"));
+  for (const char* f : {"wdicvol04.ins", "treor.ins"}) std::ofstream(dir.path(std::string("tav/docs/") + f)) << "guide\n";
+  p.tavimore_path_name = dir.path("tav");
+  p.help_files = true;
+  fill(Source::automatic);
+  const tvm::Launch_state& s = tvm::launch_state();
+  struct Step {
+    std::function<void()> builder;
+    const int32_t& window;
+    std::string script;
+    bool open_after;
+  };
+  const Step steps[] = {
+      {tvm::dialog_box_dicvol06, s.windic_ins_window, "type 19 \"x\"\nclick 51\n", true},
+      {tvm::dialog_box_dicvol06, s.windic_ins_window, "click 52\n", false},
+      {tvm::dialog_box_dicvol06, s.windic_ins_window, "click 51\nanswer 1\nanswer 7\nanswer 7\n", false},
+      {tvm::dialog_box_treor, s.treor_ins_window, "type 9 \"\"\nclick 22\n", true},
+      {tvm::dialog_box_treor, s.treor_ins_window, "click 23\n", false},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.script);
+    script(st.script);
+    st.builder();
+    done();
+    EXPECT_NE(st.window, 0);
+    EXPECT_EQ(it::window_exists(st.window), st.open_after);
+  }
+}
+
 // --- the supercell finder --------------------------------------------------------------
 
 TEST_F(Indexing, SatFilesForBothSearchesAndTheChooserFolder) {
