@@ -537,11 +537,14 @@ TEST_F(Indexing, SupercellFirstUseDefaultsAndRefusals) {
   }
   // 0.0001 is accepted; a negative NOBS stays and writes no position.
   p.X(2, 2) = 25.0f;
-  script("type 5 \"-2\"\ntype 22 \"0.0001\"\nclick 35\nclick 34\n");
+  // A title longer than the file's 80 characters is cut there.
+  const std::string long_title = std::string(78, 't') + "end of it";
+  script("type 2 \"" + long_title + "\"\ntype 5 \"-2\"\ntype 22 \"0.0001\"\nclick 35\nclick 34\n");
   tvm::save_as_lomerine_file();
   done();
   EXPECT_EQ(m.a, 0.0001f);
   EXPECT_EQ(m.NOBS, -2);
+  EXPECT_EQ(m.title, long_title.substr(0, 80));
   int32_t error = 0;
   for (const auto& [text, refused] : std::vector<std::pair<std::string, int32_t>>{
            {"", 1}, {"   ", 1}, {"abc", 1}, {"0.00009", 1}, {"0.0001", 0}, {"7, 8", 0}}) {
