@@ -65,4 +65,14 @@ bool launch_program(int32_t k, std::vector<std::string> argv, bool wait, const s
   return launch(l);
 }
 
+std::string in_data_directory(const std::string& name) {
+  auto separator = [](char c) { return c == '/' || c == '\\'; };
+  const Tavimore_params& p = tavimore_params();
+  if (name.empty() || separator(name.front())) return name;
+  if (name.size() > 1 && name[1] == ':') return name;
+  std::string dir = p.data_directory.trim();
+  if (!dir.empty() && !separator(dir.back())) dir += kit::os::separator();
+  return dir + name;
+}
+
 }  // namespace tvm

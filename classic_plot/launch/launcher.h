@@ -31,4 +31,8 @@ char program_kind(int32_t k);
 bool launch_program(int32_t k, std::vector<std::string> argv, bool wait, const std::string& label = "",
                     const std::string& directory = "");
 
+// A name without a folder (no leading separator, no drive) as a file of data_directory,
+// where the programs run and their files are.
+std::string in_data_directory(const std::string& name);
+
 }  // namespace tvm

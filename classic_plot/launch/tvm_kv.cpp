@@ -42,16 +42,6 @@ std::string korvalin_dir() {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-// A name without a folder lies in data_directory.
-std::string in_data_directory(const std::string& name) {
-  const Tavimore_params& p = tavimore_params();
-  if (name.empty() || is_separator(name.front())) return name;
-  if (name.size() > 1 && name[1] == ':') return name;
-  std::string dir = p.data_directory.trim();
-  if (!dir.empty() && !is_separator(dir.back())) dir += kit::os::separator();
-  return dir + name;
-}
-
 bool read_line(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();

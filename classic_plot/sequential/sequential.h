@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "classic_plot/launch/launcher.h"
 #include "classic_plot/shell/tvm_records.h"
 
 namespace tvm {
@@ -80,14 +81,24 @@ void bind_sequential_services();
 
 namespace seq {
 
-// A name without a folder as a file of data_directory.
-std::string in_data_directory(const std::string& name);
+// A name without a folder as a file of data_directory: the launcher's.
+using tvm::in_data_directory;
 // The existing file whose name equals `name` without regard to letter case (the exact name
 // first), or nothing.
 std::optional<std::string> existing_case_blind(const std::string& path);
 bool file_exists(const std::string& path);
 // Writes the lines as the whole file (a temporary beside it renamed into place).
 bool write_whole_file(const std::string& path, const std::vector<std::string>& lines);
+
+// The reflection choice of the hkl and microstructure readers, titled for phase code
+// `code`: the list of KVSEQ's reflections, a radio button a quantity (the first chosen at
+// the opening), the X legend, OK and Cancel. OK stores the reflection, the legend and the
+// quantity of the button chosen in KVSEQ.mode, and sets click_on_ok; Cancel clears it.
+void reflection_list_dialog(const std::string& code, const std::vector<std::string>& captions,
+                            const std::vector<std::string>& modes);
+// The end of a reader that added a curve: without OK or with a failed reading the curve
+// is given back (Npat - 1); else the plot is drawn, the menus set and the hkl buttons shown.
+void finish_reflection_curve();
 
 // Lines of 256 characters, with one line of look-back.
 class Seq_lines {

@@ -62,11 +62,6 @@ std::string entry_label(const Hkl_line& r, bool vectors) {
   return hkl_label(r.h, r.k, r.l);
 }
 
-std::string title_for(const std::string& code) {
-  if (code.empty() || code[0] == '?') return "Select reflexion to plot:";
-  return "Select reflexion to plot for phase #" + std::string(1, code.size() > 1 ? code[1] : ' ') + ": ";
-}
-
 }  // namespace
 
 namespace seq {
@@ -176,7 +171,6 @@ void skip_background_box() {
 
 void lecture_kvseq_hkl_list(const std::string& code) {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   if (!seq_first_curve_reset(p.scroll_name.KVSEQ_hkl, p.file_type.KVSEQ_hkl, p.KVSEQ.selected_hkl)) return;
   const std::string file = in_data_directory(p.scroll_name.KVSEQ_hkl.trim());
   Seq_lines in(file);
@@ -206,43 +200,12 @@ void lecture_kvseq_hkl_list(const std::string& code) {
     return;
   }
   hkl_list_dialog_box(code);
-  if (!p.click_on_ok || !p.Lecture_ok) {
-    p.Npat -= 1;
-    return;
-  }
-  s.dessin();
-  s.modification_menus();
-  if (!p.hkl_buttons) s.modif_toolbar("hkl");
+  finish_reflection_curve();
 }
 
 void hkl_list_dialog_box(const std::string& code) {
-  Tavimore_params& p = tavimore_params();
-  it::DialogItems items;
-  it::DialogItem list = it::item(it::item_kind::list, "", 10, 10, 100, 80);
-  for (int32_t i = 1; i <= p.KVSEQ.nb_ref; ++i) list.list.push_back(p.H_ref(i).hkl.trim());
-  list.number = p.KVSEQ.selected_hkl == 0 ? 1 : p.KVSEQ.selected_hkl;
-  list.font = it::select_font("Courier New", 9);
-  items.push_back(list);
-  it::DialogItem intensity = it::item(it::item_kind::radio, "Intensity", 10, 100);
-  intensity.number = 1;
-  items.push_back(intensity);
-  items.push_back(it::item(it::item_kind::radio, "Position", 10, 115));
-  items.push_back(it::item(it::item_kind::radio, "FWHM(\xB0)", 10, 130));
-  items.push_back(it::item(it::item_kind::text, "X legend:", 10, 145, 150));
-  it::DialogItem legend = it::item(it::item_kind::edit, "", 60, 145, 80, 10);
-  legend.text = p.legend_X.text.trim();
-  items.push_back(legend);
-  items.push_back(it::item(it::item_kind::ok, "OK", 20, 170));
-  items.push_back(it::item(it::item_kind::cancel, "Cancel", 70, 170));
-  const int32_t r = it::dialog_box(items, title_for(code), {}, false, p.dialog_box_font);
-  if (r != it::item_kind::ok) {
-    p.click_on_ok = false;
-    return;
-  }
-  p.KVSEQ.selected_hkl = std::clamp(items[0].number, 1, std::max(p.KVSEQ.nb_ref, 1));
-  p.KVSEQ.mode = items[2].number ? "position" : items[3].number ? "fwhm" : "intensity";
-  p.legend_X.text = fio::trim(items[5].text);
-  p.click_on_ok = true;
+  reflection_list_dialog(code, {"Intensity", "Position", "FWHM(\xB0)"}, {"intensity", "position", "fwhm"});
+  if (!tavimore_params().click_on_ok) return;
   read_kvseq_hkl_file();
 }
 

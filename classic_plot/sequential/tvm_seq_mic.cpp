@@ -80,16 +80,10 @@ bool next_block(Seq_lines& in, std::vector<Mic_entry>& out) {
   return true;
 }
 
-std::string title_for(const std::string& code) {
-  if (code.empty() || code[0] == '?') return "Select reflexion to plot:";
-  return "Select reflexion to plot for phase #" + std::string(1, code.size() > 1 ? code[1] : ' ') + ": ";
-}
-
 }  // namespace
 
 void lecture_seq_mic(const std::string& code) {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   if (!seq_first_curve_reset(p.scroll_name.KVSEQ_mic, p.file_type.KVSEQ_mic, p.KVSEQ.selected_hkl)) return;
   const std::string file = in_data_directory(p.scroll_name.KVSEQ_mic.trim());
   Seq_lines in(file);
@@ -110,42 +104,12 @@ void lecture_seq_mic(const std::string& code) {
     p.H_ref(p.KVSEQ.nb_ref).hkl = hkl_label(e.h, e.k, e.l);
   }
   mic_hkl_list_dialog_box(code);
-  if (!p.click_on_ok || !p.Lecture_ok) {
-    p.Npat -= 1;
-    return;
-  }
-  s.dessin();
-  s.modification_menus();
-  if (!p.hkl_buttons) s.modif_toolbar("hkl");
+  finish_reflection_curve();
 }
 
 void mic_hkl_list_dialog_box(const std::string& code) {
-  Tavimore_params& p = tavimore_params();
-  it::DialogItems items;
-  it::DialogItem list = it::item(it::item_kind::list, "", 10, 10, 100, 80);
-  for (int32_t i = 1; i <= p.KVSEQ.nb_ref; ++i) list.list.push_back(p.H_ref(i).hkl.trim());
-  list.number = p.KVSEQ.selected_hkl == 0 ? 1 : p.KVSEQ.selected_hkl;
-  list.font = it::select_font("Courier New", 9);
-  items.push_back(list);
-  it::DialogItem size = it::item(it::item_kind::radio, "Size", 10, 100);
-  size.number = 1;
-  items.push_back(size);
-  items.push_back(it::item(it::item_kind::radio, "Max_strain", 10, 115));
-  items.push_back(it::item(it::item_kind::text, "X legend:", 10, 130, 150));
-  it::DialogItem legend = it::item(it::item_kind::edit, "", 60, 130, 80, 10);
-  legend.text = p.legend_X.text.trim();
-  items.push_back(legend);
-  items.push_back(it::item(it::item_kind::ok, "OK", 20, 155));
-  items.push_back(it::item(it::item_kind::cancel, "Cancel", 70, 155));
-  const int32_t r = it::dialog_box(items, title_for(code), {}, false, p.dialog_box_font);
-  if (r != it::item_kind::ok) {
-    p.click_on_ok = false;
-    return;
-  }
-  p.KVSEQ.selected_hkl = std::clamp(items[0].number, 1, std::max(p.KVSEQ.nb_ref, 1));
-  p.KVSEQ.mode = items[2].number ? "Max_strain" : "Size";
-  p.legend_X.text = fio::trim(items[4].text);
-  p.click_on_ok = true;
+  reflection_list_dialog(code, {"Size", "Max_strain"}, {"Size", "Max_strain"});
+  if (!tavimore_params().click_on_ok) return;
   read_kvseq_mic_file();
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "classic_plot/sequential/sequential.h"
+#include "classic_plot/shell/services.h"
 #include "classic_plot/shell/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
@@ -19,21 +20,11 @@ namespace fs = std::filesystem;
 namespace it = kit::items;
 
 namespace {
-bool is_separator(char c) { return c == '/' || c == '\\'; }
 std::string lower(std::string s) {
   it::lower_case(s);
   return s;
 }
 }  // namespace
-
-std::string in_data_directory(const std::string& name) {
-  const Tavimore_params& p = tavimore_params();
-  if (name.empty() || is_separator(name.front())) return name;
-  if (name.size() > 1 && name[1] == ':') return name;
-  std::string dir = p.data_directory.trim();
-  if (!dir.empty() && !is_separator(dir.back())) dir += kit::os::separator();
-  return dir + name;
-}
 
 bool file_exists(const std::string& path) {
   std::error_code ec;
@@ -195,6 +186,57 @@ bool seq_curve_header(Seq_lines& in, const std::string& file, int32_t& n) {
     n = p.MaxPoints;
   }
   return true;
+}
+
+void reflection_list_dialog(const std::string& code, const std::vector<std::string>& captions,
+                            const std::vector<std::string>& modes) {
+  Tavimore_params& p = tavimore_params();
+  it::DialogItems items;
+  it::DialogItem list = it::item(it::item_kind::list, "", 10, 10, 100, 80);
+  for (int32_t i = 1; i <= p.KVSEQ.nb_ref; ++i) list.list.push_back(p.H_ref(i).hkl.trim());
+  list.number = p.KVSEQ.selected_hkl == 0 ? 1 : p.KVSEQ.selected_hkl;
+  list.font = it::select_font("Courier New", 9);
+  items.push_back(list);
+  int32_t y = 100;
+  for (std::size_t k = 0; k < captions.size(); ++k, y += 15) {
+    it::DialogItem radio = it::item(it::item_kind::radio, captions[k], 10, y);
+    if (k == 0) radio.number = 1;
+    items.push_back(radio);
+  }
+  items.push_back(it::item(it::item_kind::text, "X legend:", 10, y, 150));
+  it::DialogItem legend = it::item(it::item_kind::edit, "", 60, y, 80, 10);
+  legend.text = p.legend_X.text.trim();
+  items.push_back(legend);
+  items.push_back(it::item(it::item_kind::ok, "OK", 20, y + 25));
+  items.push_back(it::item(it::item_kind::cancel, "Cancel", 70, y + 25));
+  const std::string title = code.empty() || code[0] == '?'
+                                ? "Select reflexion to plot:"
+                                : "Select reflexion to plot for phase #" + std::string(1, code.size() > 1 ? code[1] : ' ') + ": ";
+  const int32_t r = it::dialog_box(items, title, {}, false, p.dialog_box_font);
+  if (r != it::item_kind::ok) {
+    p.click_on_ok = false;
+    return;
+  }
+  p.KVSEQ.selected_hkl = std::clamp(items[0].number, 1, std::max(p.KVSEQ.nb_ref, 1));
+  // The quantity of the button chosen; the first when none reads as chosen.
+  std::size_t chosen = 0;
+  for (std::size_t k = 1; k < captions.size(); ++k)
+    if (items[k + 1].number) chosen = k;
+  p.KVSEQ.mode = modes[chosen];
+  p.legend_X.text = fio::trim(items[captions.size() + 2].text);
+  p.click_on_ok = true;
+}
+
+void finish_reflection_curve() {
+  Tavimore_params& p = tavimore_params();
+  if (!p.click_on_ok || !p.Lecture_ok) {
+    p.Npat -= 1;
+    return;
+  }
+  Services& s = services();
+  s.dessin();
+  s.modification_menus();
+  if (!p.hkl_buttons) s.modif_toolbar("hkl");
 }
 
 }  // namespace tvm::seq
