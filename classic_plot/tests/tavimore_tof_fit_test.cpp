@@ -160,35 +160,69 @@ TEST_F(TofFit, CountsRecordsAndJobs) {
   EXPECT_FALSE(store().click_on_ok);
 }
 
-TEST_F(TofFit, ProfileFileDecimalsRowsAndTick) {
+// The output files against goldens that gfortran writes from the same single-precision
+// states with the same edit descriptors (tools/gen_tavimore_tof_output_goldens.py).
+std::string output_golden(const std::string& name) {
+  return murv_test::slurp(KV_TEST_DATA + "/fitting/tof_outputs/" + name);
+}
+
+TEST_F(TofFit, ProfileFilesMatchTheirGoldens) {
   const std::pair<float, int32_t> decimals[] = {{99.9f, 4}, {100.0f, 3}, {99999.0f, 1}, {100000.0f, 0}};
   for (const auto& [y, d] : decimals) EXPECT_EQ(tof::profile_decimals(y), d) << y;
   murv_test::ScratchDir work("tvm_tof_out", true);
   tof::Tof_diffraction& s = tof::state();
   tvm::tof_fit_params().tof_dtt1 = 10000;
   s.Nbac = 2, s.tof_bkg_pos[0] = 100, s.tof_bkg_pos[1] = 400;
-  s.tof_state.pv[6] = 5, s.tof_state.pv[7] = 5;
+  s.tof_state.pv[6] = 5, s.tof_state.pv[7] = 11;
+  const float positions[] = {150.25f, 210.5f, 299.75f, 350.125f};
+  for (int32_t k = 0; k < 4; ++k) s.tof_state.pv[static_cast<std::size_t>(8 + 6 * k)] = positions[k];
   s.tof_file_code = "job";
   store().fit_file_name = "job.dat";
   store().fichier_reduit = "job.dat";
-  // Four peaks, three points: three long rows; ymin 0, ymax 127: tick -12.7 written -12.
-  s.Npeak = 4;
-  const std::vector<float> x = {100, 200, 300}, yo = {0, 127, 50}, yc = {1, 120, 50};
-  tof::tof_output_files(3, x, yo, yc);
-  Lines prf = lines_of(work.read("job_TOF.prf"));
-  ASSERT_EQ(prf.size(), 4u + 3u);
-  EXPECT_EQ(prf[1].substr(0, 10), "  1      3");
-  EXPECT_EQ(prf[3], " T.O.F.\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK");
-  EXPECT_EQ(prf[5], "    200.0000\t 127.000\t 120.000\t -18.400\t   5.000\t      0.0000\t     -12\t(  0  0  0)\t  0");
-  // One point more than peaks: the last point gets its short row.
-  s.Npeak = 2;
-  tof::tof_output_files(3, x, yo, yc);
-  prf = lines_of(work.read("job_TOF.prf"));
-  ASSERT_EQ(prf.size(), 7u);
-  EXPECT_EQ(prf[6], "    300.0000\t  50.000\t  50.000\t -25.400\t   5.000");
-  const Lines fresh = lines_of(work.read("job_PF.new"));
-  EXPECT_EQ(fresh[0], "TITLE: job.dat");
-  EXPECT_EQ(fresh[3], "  10000.000000  <=  d to T.O.F. coefficient");
+  const struct {
+    const char* golden;
+    int32_t peaks;
+    std::vector<float> x, yo, yc;
+  } cases[] = {
+      // The largest observed intensity sets the decimals of the intensity columns.
+      {"prf_ymax_99.9.prf", 1, {1000.5f, 1001.25f}, {12.34f, 99.9f}, {12.0f, 99.2f}},
+      {"prf_ymax_100.0.prf", 1, {1000.5f, 1001.25f}, {12.34f, 100.0f}, {12.0f, 99.3f}},
+      {"prf_ymax_99999.0.prf", 1, {1000.5f, 1001.25f}, {12.34f, 99999.0f}, {12.0f, 99998.3f}},
+      {"prf_ymax_100000.0.prf", 1, {1000.5f, 1001.25f}, {12.34f, 100000.0f}, {12.0f, 99999.3f}},
+      // More peaks than points: a long row a point; the tick -12.7 is written -12.
+      {"prf_more_peaks.prf", 4, {100, 200, 300}, {0, 127, 50}, {1, 120, 50}},
+      // One point more than peaks: the last point keeps its short row.
+      {"prf_one_more_point.prf", 2, {100, 200, 300}, {0, 127, 50}, {1, 120, 50}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    s.Npeak = c.peaks;
+    tof::tof_output_files(static_cast<int32_t>(c.x.size()), c.x, c.yo, c.yc);
+    EXPECT_EQ(work.read("job_TOF.prf"), output_golden(c.golden));
+  }
+}
+
+TEST_F(TofFit, RefinedInputFileMatchesItsGolden) {
+  murv_test::ScratchDir work("tvm_tof_new", true);
+  tof::Tof_diffraction& s = tof::state();
+  tvm::Tavimore_params& p = store();
+  tvm::tof_fit_params().tof_dtt1 = 10000.123f;
+  s.TOF_init = 13000.5f, s.TOF_fin = 28000.25f, s.Nbac = 2, s.Npeak = 2, s.Cont = 1;
+  s.tof_conditions.icyc = 40, s.tof_conditions.iw = 0, s.tof_conditions.corrmax = 50;
+  s.tof_conditions.percent = 5.5f;  // rounds to 6
+  p.Npat = 1, p.KV_format(1) = 10;
+  const float values[] = {0.0412345f, 0.0251f, -1.5f,    312.678f, 20.0f, 0.125f,  45.678f,  35.1f,
+                          15010.37f,  181234.56f, 0.0f, 0.001f, -0.002f, 0.0f,
+                          20009.8f,   99999.99f,  1.5f, 0.0f,   0.0f,    -0.05f};
+  const int32_t flags[] = {1, 1, 0, 1, 0, 1, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1};
+  for (std::size_t k = 0; k < std::size(values); ++k) s.tof_state.pv[k] = values[k], s.tof_state.code[k] = flags[k];
+  s.tof_bkg_pos[0] = 13000.5f, s.tof_bkg_pos[1] = 28000.25f;
+  s.tof_file_code = "job";
+  p.fit_file_name = "job.dat";
+  p.fichier_reduit = "job.dat";
+  const std::vector<float> x = {13000.5f, 20000, 28000.25f}, y = {40, 50, 30};
+  tof::tof_output_files(3, x, y, y);
+  EXPECT_EQ(work.read("job_PF.new"), output_golden("job_PF.new"));
 }
 
 TEST_F(TofFit, FinalPlotNamesItsPeaks) {
@@ -203,10 +237,12 @@ TEST_F(TofFit, FinalPlotNamesItsPeaks) {
   const std::vector<float> x = {100, 200, 300}, yo = {10, 60, 10}, yc = {11, 58, 10};
   for (int32_t n : {1, 2}) {
     s.Npeak = n;
+    p.data_file(1).title = "tof";  // the first plot titled slot 1 "Yobs"
     tof::tof_fit_final_plot(x, yo, yc, 3, 0);
-    EXPECT_EQ(lines_of(dir.read("tvm_fit.cal"))[1], n == 1 ? "! Calculated profile with  1 peak"
-                                                           : "! Calculated profile with  2 peaks");
+    EXPECT_EQ(dir.read("tvm_fit.cal"), output_golden(n == 1 ? "cal_1_peak.cal" : "cal_2_peaks.cal")) << n;
   }
+  EXPECT_EQ(dir.read("obs_calc.xy"), output_golden("obs_calc.xy"));
+  EXPECT_EQ(dir.read("peaks.xy"), output_golden("peaks.xy"));
   EXPECT_EQ(p.Npat, 4);
   EXPECT_EQ(lines_of(dir.read("peaks.xy")).size(), 3u);
   EXPECT_TRUE(work.has("tvm_fit.dom"));
