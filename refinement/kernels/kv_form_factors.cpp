@@ -14,7 +14,6 @@ namespace {
 Form_Factor_Services built_in_form_factors() {
   Form_Factor_Services s;
   s.Object_Form_Factor = &Object_Form_Factor;
-  s.Sash_Form_Factor = &Sash_Form_Factor;
   return s;
 }
 

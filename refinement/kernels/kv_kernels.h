@@ -64,14 +64,13 @@ void Species_Scattering_Factor(int32_t Ipat, int32_t Iph, int32_t n, float Stl2,
 
 // The complex form factor of an object atom: (Ipat, Iph, species, atom, Stl2, rotated indices,
 // fo_re, fo_im, d fo_re / d slot, d fo_im / d slot), elements 19..64 of the two 64-element
-// derivative arrays (element 0 is slot 1). The spherical-harmonic one serves "SASH", the
-// object one every other keyword; an empty entry leaves fo = 1.
+// derivative arrays (element 0 is slot 1). The spherical-harmonic one (Sash_Form_Factor)
+// serves "SASH", the object one of this table every other keyword; an empty entry leaves fo = 1.
 using Complex_Form_Factor = void (*)(int32_t Ipat, int32_t Iph, int32_t n, int32_t atom, float Stl2,
                                      const std::array<float, 3>& h_rot, float& fo_re, float& fo_im,
                                      float* dfo_re, float* dfo_im);
 struct Form_Factor_Services {
   Complex_Form_Factor Object_Form_Factor = nullptr;
-  Complex_Form_Factor Sash_Form_Factor = nullptr;
 };
 // Program scope: reset_program_state restores the built-in form factors.
 Form_Factor_Services& form_factor_services();

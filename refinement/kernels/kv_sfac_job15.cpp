@@ -501,9 +501,8 @@ void sum_atom(Work& wk, const Job15_Reflection& rf, int32_t Iat0, int32_t j, boo
   at.n = Atom_Species(i, rf.Ipat);
   r.f = 1.0f, r.fpp = 0.0f;
   if (at.n >= 1) Species_Scattering_Factor(rf.Ipat, rf.Iph, at.n, rf.s2, r.f, r.fpp);
-  at.fo_routine = at.n < 0 ? (a.Typ.view() == "SASH" ? form_factor_services().Sash_Form_Factor
-                                                     : form_factor_services().Object_Form_Factor)
-                           : nullptr;
+  at.fo_routine =
+      at.n < 0 ? (a.Typ.view() == "SASH" ? &Sash_Form_Factor : form_factor_services().Object_Form_Factor) : nullptr;
   float* beta = at.beta;
   for (int m = 0; m < 6; ++m) beta[m] = val(i, 13 + m);
   at.aniso = beta[0] != 0 || beta[1] != 0 || beta[2] != 0 || beta[3] != 0 || beta[4] != 0 || beta[5] != 0;

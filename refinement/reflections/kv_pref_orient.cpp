@@ -10,6 +10,7 @@
 #include "refinement/reflections/kv_reflection_lists.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
@@ -69,8 +70,7 @@ Md_Term march_dollase(float r, float c) {
 // warning line per phase and cycle; the stored parameter is left as it is.
 float md_parameter(float r, int32_t ph) {
   if (r > md_floor) return r;
-  const auto& cycle = reflection_services().Cycle_Number;
-  const int32_t mark = (cycle ? cycle() : 0) + 1;
+  const int32_t mark = cycle().Icyc + 1;
   int32_t& warned = reflections().PO_Small_Warned_Cycle(ph);
   if (warned != mark) {
     warned = mark;

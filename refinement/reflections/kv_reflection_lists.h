@@ -10,28 +10,21 @@
 #include <string>
 #include <string_view>
 
-#include "murvlib/murv_math_3d.h"      // Vec3f, Vec3i
-#include "refinement/state/kv_sfac.h"  // Kernel_Call
-#include "runtime/array.h"             // fio::Mat3f
-#include "runtime/format.h"            // fio::line
+#include "murvlib/murv_math_3d.h"  // Vec3f, Vec3i
+#include "runtime/array.h"         // fio::Mat3f
+#include "runtime/format.h"        // fio::line
 
 namespace kv {
 
 // ---- services of other modules ------------------------------------------------------------
 //
-// The routines of the data-input, profile and structure-factor modules that a reflection row
-// needs, reached through this table so that a test can set each term of a row on its own. Its
-// built-in entries are the modules' own routines: the instrumental widths of the resolution
-// file, the strain, size and shift of the profile module with the phase's metric, the
-// Thompson-Cox-Hastings total width, the nuclear kernel of the kernel table, the pattern's
-// observed points and the current cycle. Program scope: reset_program_state (and
-// reset_reflection_services) restore them.
-
-// The observed points of a pattern as the data-input module holds them.
-struct Pattern_Points {
-  int32_t npts = 0;         // NPTS
-  bool constant_step = false;  // CONST_STEP
-};
+// The routines of the data-input and profile modules that a reflection row needs, which sit
+// above this folder, reached through this table (so that a test can also set each term of a
+// row on its own). Its built-in entries are the modules' own routines: the instrumental widths
+// of the resolution file, the strain, size and shift of the profile module with the phase's
+// metric and the Thompson-Cox-Hastings total width. The nuclear kernel comes from the kernel
+// table, the observed points and the cycle from the run's records. Program scope:
+// reset_program_state (and reset_reflection_services) restore them.
 
 struct Reflection_Services {
   // Fills GGI, CCI, SL_I, DL_I of row i: (pattern, wavelength, row, position, tan^2 theta or
@@ -50,19 +43,10 @@ struct Reflection_Services {
       Hkl_Peak_Shift;
   // Total FWHM H and mixing eta of the pseudo-Voigt from H_G and H_L.
   std::function<void(float hg, float hl, float& h, float& eta)> Pv_Fwhm_Eta;
-  // Squared structure factor M^2 |F|^2 of the nuclear kernel.
-  std::function<float(const Kernel_Call&)> Sfac_Nuclear;
-  // NPTS and the constant-step flag of a pattern.
-  std::function<Pattern_Points(int32_t p)> Points;
-  // The current refinement cycle (ICYCLE; 0 before the first cycle).
-  std::function<int32_t()> Cycle_Number;
 };
 Reflection_Services& reflection_services();
 // The built-in routines of every service.
 void reset_reflection_services();
-
-// A zero structure factor, for tests that keep the kernel out of a row.
-float Zero_Structure_Factor(const Kernel_Call&);
 
 // The Thompson-Cox-Hastings total width and mixing, the built-in Pv_Fwhm_Eta.
 void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta);

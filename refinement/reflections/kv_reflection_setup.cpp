@@ -14,6 +14,7 @@
 #include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
+#include "refinement/state/kv_sfac.h"
 
 namespace kv {
 
@@ -237,6 +238,13 @@ float intensity_scale(int32_t p, int32_t ph, const Reflection_Position& pos, int
   return 0.0f;
 }
 
+// The observed points of a pattern as the data-input module holds them.
+struct Pattern_Points {
+  int32_t npts = 0;            // NPTS
+  bool constant_step = false;  // CONST_STEP
+};
+Pattern_Points pattern_points(int32_t p) { return {data().NPTS(p), data().CONST_STEP(p) != 0}; }
+
 // The pattern point at the full position P (clamped to the pattern's points).
 int32_t point_at(int32_t p, float P, const Pattern_Points& pts) {
   const Pattern_Controls& c = pat(p);
@@ -255,15 +263,16 @@ void starting_intensity(int32_t p, int32_t ph, int32_t w, int32_t i, const murv:
                         const Reflection_Position& pos, float lpa) {
   Refinement_Arrays& A = arrays();
   const Phase_Controls& f = kv::ph(ph);
-  const Reflection_Services& svc = reflection_services();
   if (f.Nat > 0) {
     int32_t offset = 0;
     for (int32_t k = 1; k < ph; ++k) offset += kv::ph(k).Nat;
-    A.FF(i, p) = svc.Sfac_Nuclear({p, i, ph, f.Nsym, f.Nat, offset, f.Cen, v, s * s});
+    float f2 = 0.0f;
+    kernel_table().Sfac_Nuclear({p, i, ph, f.Nsym, f.Nat, offset, f.Cen, v, s * s}, f2, {});
+    A.FF(i, p) = f2;
     return;
   }
   Row_Correction(p, ph, w, i, v, s, pos);
-  const Pattern_Points pts = svc.Points(p);
+  const Pattern_Points pts = pattern_points(p);
   float net = 0.0f;
   if (pts.npts >= 1) {
     const int32_t j = point_at(p, pos.P, pts);
@@ -279,7 +288,7 @@ void starting_intensity(int32_t p, int32_t ph, int32_t w, int32_t i, const murv:
 // intensities: always from the observed pattern, with the wavelength's intensity ratio.
 void starting_intensity_read(int32_t p, int32_t ph, int32_t w, int32_t i, const Reflection_Position& pos, float lpa) {
   Refinement_Arrays& A = arrays();
-  const Pattern_Points pts = reflection_services().Points(p);
+  const Pattern_Points pts = pattern_points(p);
   float net = 0.0f;
   if (pts.npts >= 1) {
     const int32_t j = point_at(p, pos.P, pts);

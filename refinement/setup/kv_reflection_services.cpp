@@ -1,7 +1,6 @@
-// The services a reflection row takes from the data-input, profile and structure-factor
-// modules, each bound to that module's routine: the resolution file's widths, the strain,
-// size and shift of the profile module, the nuclear kernel of the kernel table, the pattern's
-// points and the cycle counter.
+// The services a reflection row takes from the data-input and profile modules, each bound to
+// that module's routine: the resolution file's widths, the strain, size and shift of the
+// profile module and the total pseudo-Voigt width.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,10 +9,7 @@
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/data/kv_resolution.h"
 #include "refinement/reflections/kv_reflection_lists.h"
-#include "refinement/state/kv_cycle.h"
-#include "refinement/state/kv_data.h"
 #include "refinement/state/kv_run.h"
-#include "refinement/state/kv_sfac.h"
 #include "runtime/errors.h"
 #include "runtime/state_registry.h"
 
@@ -21,16 +17,7 @@ namespace kv {
 
 void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta) { Pv_Fwhm_Eta(hg, hl, h, eta); }
 
-float Zero_Structure_Factor(const Kernel_Call&) { return 0.0f; }
-
 namespace {
-// F2 of the nuclear kernel that the kernel table holds, so that a kernel a test binds in the
-// table reaches the rows too.
-float table_nuclear_kernel(const Kernel_Call& c) {
-  float f2 = 0.0f;
-  kernel_table().Sfac_Nuclear(c, f2, {});
-  return f2;
-}
 
 Reflection_Services built_in_services() {
   Reflection_Services s;
@@ -52,9 +39,6 @@ Reflection_Services built_in_services() {
     return sh;
   };
   s.Pv_Fwhm_Eta = Tch_Fwhm_Eta;
-  s.Sfac_Nuclear = table_nuclear_kernel;
-  s.Points = [](int32_t p) { return Pattern_Points{data().NPTS(p), data().CONST_STEP(p) != 0}; };
-  s.Cycle_Number = [] { return cycle().Icyc; };
   return s;
 }
 

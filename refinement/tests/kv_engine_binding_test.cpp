@@ -110,18 +110,10 @@ TEST_F(Engine_Binding, EveryMemberOfEveryTableIsBound) {
   EXPECT_EQ(empty_members(st, {&st.Sequential_Mode}), (std::vector<std::string>{"kv::Run_Stages #1 (std::function<void (std::optional<int>)>)"}));
 }
 
-// The services that gave no widths, no points and cycle 0 whatever the run held now read
-// the resolution file's widths, the pattern's points and the cycle counter.
+// The width service that gave no widths whatever the run held now reads the resolution
+// file's widths.
 TEST_F(Engine_Binding, ReflectionServicesAnswerFromTheRun) {
   const kv::Reflection_Services& s = kv::reflection_services();
-  kv::data().NPTS(2) = 1234;
-  kv::data().CONST_STEP(2) = 1;
-  const kv::Pattern_Points pts = s.Points(2);
-  EXPECT_EQ(pts.npts, 1234);
-  EXPECT_TRUE(pts.constant_step);
-  kv::cycle().Icyc = 7;
-  EXPECT_EQ(s.Cycle_Number(), 7);
-
   kv::Dimensions& d = kv::dims();
   d.MaxREFLX = 4, d.MaxPOINT = 10, d.MaxPARAM = 4, d.MaxOVERL = 4, d.npatt = 1;
   kv::Allocate_Refinement_Arrays();
@@ -137,15 +129,16 @@ TEST_F(Engine_Binding, ReflectionServicesAnswerFromTheRun) {
 // A test's own table is put back by the reset a program starts with: the stage tables come
 // back empty (the front end binds them), the service tables with their modules' routines.
 TEST_F(Engine_Binding, TheResetOfTheProgramPutsEveryTableBack) {
-  kv::reflection_services().Points = [](int32_t) { return kv::Pattern_Points{5, false}; };
+  kv::reflection_services().Pv_Fwhm_Eta = [](float, float, float& h, float& eta) { h = eta = 5.0f; };
   kv::reset_program_state();
   EXPECT_FALSE(kv::stages().Simulated_Annealing);
   EXPECT_FALSE(kv::cycle_links().Calc_Profile_Tof);
   EXPECT_FALSE(kv::end_of_run_links().Write_Prf_File);
   EXPECT_FALSE(kv::setup_stages().Final_Checks);
   EXPECT_FALSE(kv::pattern_irf_reader());
-  kv::data().NPTS(1) = 9;
-  EXPECT_EQ(kv::reflection_services().Points(1).npts, 9);
+  float h = 0.0f, eta = 0.0f;
+  kv::reflection_services().Pv_Fwhm_Eta(0.1f, 0.0f, h, eta);  // the Gaussian width alone
+  EXPECT_NEAR(h, 0.1f, 1e-5f);
   EXPECT_TRUE(empty_members(kv::profile_setup_services()).empty());
   std::set<std::string> names;
   for (const fio::State_Entry& e : fio::registered_states()) names.insert(e.name);

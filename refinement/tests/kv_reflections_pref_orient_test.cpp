@@ -9,6 +9,7 @@
 
 #include "murvlib/tests/test_support.h"
 
+#include "refinement/state/kv_cycle.h"
 #include "refinement/tests/kv_reflections_support.h"
 
 namespace {
@@ -269,8 +270,8 @@ TEST_F(Pref_Orient_Test, SmallMarchDollaseParameterWarnsOncePerCycle) {
   kv::pat(1).Nor = 1;
   pv(1, 12) = 0.0f;
   pn(1, 12) = 2;  // refined, so the model is evaluated
-  int32_t cycle = 1;
-  kv::reflection_services().Cycle_Number = [&] { return cycle; };
+  int32_t& cycle = kv::cycle().Icyc;
+  cycle = 1;
   const float a = factor(Kind::Cw);
   factor(Kind::Cw);
   EXPECT_TRUE(std::isfinite(a));

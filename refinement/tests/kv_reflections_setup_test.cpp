@@ -177,7 +177,8 @@ TEST_F(Reflection_Test, StartingIntensityOfAProfileMatchingPhase) {
   kv::pat(1).Thmin = 10.0f;
   kv::pat(1).Step = 0.05f;
   for (bool equal_steps : {true, false}) {
-    kv::reflection_services().Points = [=](int32_t) { return kv::Pattern_Points{npts, equal_steps}; };
+    kv::data().NPTS(1) = npts;
+    kv::data().CONST_STEP(1) = equal_steps ? 1 : 0;
     const murv::Vec3f v{1.0f, 1.0f, 0.0f};
     const float s = murv::hs_r(v, f.Phase_Cell);
     const kv::Reflection_Position pos = kv::Reflection_Entry_Position(1, 1, 1, 1, v, s);
@@ -192,7 +193,9 @@ TEST_F(Reflection_Test, StartingIntensityOfAProfileMatchingPhase) {
   }
   // With atoms the nuclear kernel gives the starting value.
   f.Nat = 3;
-  kv::reflection_services().Sfac_Nuclear = [](const kv::Kernel_Call& c) { return 7.0f * c.s2 + float(c.nat); };
+  kv::kernel_table().Sfac_Nuclear = [](const kv::Kernel_Call& c, float& F2, const kv::Sfac_Options&) {
+    F2 = 7.0f * c.s2 + float(c.nat);
+  };
   const murv::Vec3f v{2.0f, 0.0f, 0.0f};
   const float s = murv::hs_r(v, f.Phase_Cell);
   kv::Set_Up_Reflection_Row(1, 1, 1, 2, v, s, kv::Reflection_Entry_Position(1, 1, 1, 2, v, s), {{2, 0, 0}, 6, 0});
