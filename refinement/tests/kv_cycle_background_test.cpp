@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "refinement/tests/kv_cycle_support.h"
+#include "refinement/tests/kv_derivative_check.h"
 
 namespace {
 
@@ -192,12 +193,12 @@ TEST_F(Cycle_Background_Test, DerivativesEqualCentralDifferences) {
         const int32_t s = m.words[std::size_t(k - 1)];
         const float keep = word(s);
         const float h = std::max(std::fabs(keep) * 1e-3f, 1e-3f);
-        word(s) = keep + h;
-        const double up = value_at(i);
-        word(s) = keep - h;
-        const double down = value_at(i);
-        word(s) = keep;
-        const double numeric = (up - down) / (2.0 * double(h));
+        const double numeric = kv_test::central_difference_at([&](float d) {
+          word(s) = keep + d;
+          const double v = value_at(i);
+          word(s) = keep;
+          return v;
+        }, h);
         // The file background's abscissa terms take the slope at the point itself, not at
         // the transformed abscissa the interpolation reads: close on a smooth column.
         const double tol = m.nba == 1 && s >= 16 ? 0.1 : 2e-3;

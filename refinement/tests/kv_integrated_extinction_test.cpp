@@ -18,6 +18,7 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_search.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_test_support.h"
 
 namespace {
@@ -124,15 +125,12 @@ TEST_F(Extinction_Test, DerivativesAreThoseOfF2TimesCorr) {
       const bool f2 = j == used;
       float& v = f2 ? c.F2 : c.E[j];
       const float v0 = v, step = 1e-2f * std::max(std::abs(v0), 0.1f);
-      auto central = [&](float d) {
+      const double fd = kv_test::richardson_difference_at([&](float d) {
         v = v0 + d;
-        const double p = value(c);
-        v = v0 - d;
-        const double m = value(c);
+        const double x = value(c);
         v = v0;
-        return (p - m) / (2.0 * double(d));
-      };
-      const double fd = (4.0 * central(0.5f * step) - central(step)) / 3.0;
+        return x;
+      }, step);
       const double a = an[std::size_t(f2 ? 7 : j + 1)];
       // The float rounding of F2 CORR over the step bounds the differences' own error.
       EXPECT_NEAR(a, fd, 2e-3 * std::abs(fd) + 1e-5 * std::abs(value(c)) / double(step) + 1e-6)

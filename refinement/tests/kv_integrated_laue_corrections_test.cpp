@@ -14,6 +14,7 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_setup.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_laue_support.h"
 #include "runtime/units.h"
 
@@ -86,13 +87,12 @@ class Laue_Corr : public kv_test::Laue_Test {
     for (std::size_t i = 0; i < refined.size(); ++i) {
       float& v = *refined[i].value;
       const float v0 = v, h = std::max(1e-3f, 1e-3f * std::fabs(v0));
-      const double step = double(h);
-      v = v0 + h;
-      const double up = std::log(double(corr()));
-      v = v0 - h;
-      const double down = std::log(double(corr()));
-      v = v0;
-      const double fd = (up - down) / (2.0 * step);
+      const double fd = kv_test::central_difference_at([&](float d) {
+        v = v0 + d;
+        const double ln_corr = std::log(double(corr()));
+        v = v0;
+        return ln_corr;
+      }, h);
       EXPECT_NEAR(double(analytic[i]), fd, 2e-3 * std::max(1.0, std::fabs(fd)))
           << what << ": parameter " << refined[i].number;
     }

@@ -14,6 +14,7 @@
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_laue_support.h"
 #include "runtime/units.h"
 
@@ -99,12 +100,7 @@ class Laue_Dispatch : public kv_test::Laue_Test {
   }
   // Central difference of the dispatched F2 along a direction of the values.
   static float central(const std::function<void(float)>& move, float h = 1e-3f) {
-    move(h);
-    const float up = dispatch();
-    move(-2.0f * h);
-    const float dn = dispatch();
-    move(h);
-    return (up - dn) / (2.0f * h);
+    return kv_test::central_difference<float>(move, [] { return dispatch(); }, h);
   }
 };
 

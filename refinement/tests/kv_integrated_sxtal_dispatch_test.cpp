@@ -15,6 +15,7 @@
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_search.h"
 #include "refinement/state/kv_setup.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_integrated_sxtal_support.h"
 #include "runtime/errors.h"
 
@@ -115,12 +116,7 @@ class Sxtal_Dispatch_Test : public kv_test::Sxtal_Test {
     for (int32_t j = 1; j <= 8; ++j) an[std::size_t(j)] = kv::arrays().DERIV(j);
     for (int32_t j = 1; j <= n; ++j) {
       const float d = 1e-3f;
-      shift(j, d);
-      const double p = dispatch();
-      shift(j, -2 * d);
-      const double m = dispatch();
-      shift(j, d);
-      const double fd = (p - m) / (2.0 * double(d));
+      const double fd = kv_test::central_difference([&](float m) { shift(j, m); }, [] { return dispatch(); }, d);
       EXPECT_NEAR(an[std::size_t(j)], fd, 2e-3 * std::abs(fd) + 2e-3) << "parameter " << j;
     }
   }

@@ -10,6 +10,7 @@
 #include "murvlib/tests/test_support.h"
 
 #include "refinement/state/kv_cycle.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_reflections_support.h"
 
 namespace {
@@ -223,12 +224,12 @@ TEST_F(Pref_Orient_Test, EveryDerivativeMatchesCentralDifferences) {
     for (int32_t n : dc.params) {
       float& x = param(n);
       const float x0 = x, h = std::max(std::fabs(x0), 0.1f) * 2e-3f;
-      x = x0 + h;
-      const float up = factor(dc.kind, dc.w);
-      x = x0 - h;
-      const float down = factor(dc.kind, dc.w);
-      x = x0;
-      const float numeric = (up - down) / (2.0f * h);
+      const float numeric = kv_test::central_difference_at<float>([&](float d) {
+        x = x0 + d;
+        const float f = factor(dc.kind, dc.w);
+        x = x0;
+        return f;
+      }, h);
       EXPECT_NEAR(analytic[std::size_t(n)], numeric, 2e-3f * std::max(std::fabs(numeric), 0.05f)) << "parameter " << n;
     }
   }

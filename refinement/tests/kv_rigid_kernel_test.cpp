@@ -13,6 +13,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_run.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_rigid_support.h"
 
 namespace {
@@ -221,12 +222,8 @@ class Rigid_Derivatives : public kv_test::Rigid_Test {
           float d = 0;
           for (const Par& s : pars)
             if (s.number == p) d = s.step;
-          shift(p, d);
-          const double fp = f2_fresh(h, stl2);
-          shift(p, -2 * d);
-          const double fm = f2_fresh(h, stl2);
-          shift(p, d);
-          fd[j][std::size_t(p)] = (fp - fm) / (2.0 * double(d));
+          fd[j][std::size_t(p)] =
+              kv_test::central_difference([&](float m) { shift(p, m); }, [&] { return f2_fresh(h, stl2); }, d);
           scale[std::size_t(p)] = std::max(scale[std::size_t(p)], std::abs(fd[j][std::size_t(p)]));
         }
       }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "refinement/state/kv_cycle.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_sfac_support.h"
 #include "runtime/errors.h"
 
@@ -292,8 +293,7 @@ TEST_F(Models_Test, ShapeDerivativesAgainstCentralDifferences) {
               return double(f);
             };
             const float d = 2e-3f * std::max(0.3f, std::abs(value));
-            const double c1 = (at(d) - at(-d)) / (2 * double(d)), c2 = (at(d / 2) - at(-d / 2)) / double(d);
-            const double fd = (4 * c2 - c1) / 3;
+            const double fd = kv_test::richardson_difference_at(at, d);
             EXPECT_NEAR(dre[slot - 1], fd, 1e-3 * std::abs(fd) + 2e-5 * std::max(1.0, std::abs(double(f0))) / double(d))
                 << "slot " << slot << " h " << h << " " << k << " " << l;
           }

@@ -9,6 +9,7 @@
 
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_reflections.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_sfac_support.h"
 #include "runtime/errors.h"
 
@@ -277,12 +278,8 @@ TEST_F(Nuclear_Test, DerivativesAgainstCentralDifferences) {
         for (const Slot& s : slots)
           if (s.number == p) slot = s.slot;
         const float d = step_of(slot);
-        shift(p, d);
-        const double fp = nuclear(1, 1, r.h, r.stl2);
-        shift(p, -2 * d);
-        const double fm = nuclear(1, 1, r.h, r.stl2);
-        shift(p, d);
-        fd[j][std::size_t(p)] = (fp - fm) / (2.0 * double(d));
+        fd[j][std::size_t(p)] = kv_test::central_difference([&](float m) { shift(p, m); },
+                                                            [&] { return nuclear(1, 1, r.h, r.stl2); }, d);
         scale[std::size_t(p)] = std::max(scale[std::size_t(p)], std::abs(fd[j][std::size_t(p)]));
       }
       kv::codes().Refined_Count = npar;

@@ -24,6 +24,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_sfac.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_test_support.h"
 
 namespace kv_test {
@@ -201,18 +202,9 @@ inline void check_derivatives(int32_t npar, std::size_t nrefl, const std::functi
     for (int32_t p = 1; p <= npar; ++p) an[j][std::size_t(p)] = kv::arrays().DERIV(p);
     kv::codes().Refined_Count = 0;
     for (int32_t p = 1; p <= npar; ++p) {
-      // Central differences at d and d/2, extrapolated (Richardson): the truncation error of
-      // order d^4 lets d be large enough for the float kernel's rounding.
-      auto central = [&](float d) {
-        shift(p, d);
-        const double fp = eval(j);
-        shift(p, -2 * d);
-        const double fm = eval(j);
-        shift(p, d);
-        return (fp - fm) / (2.0 * double(d));
-      };
+      // Extrapolated differences: d may be large enough for the float kernel's rounding.
       const float d = step(p);
-      fd[j][std::size_t(p)] = (4.0 * central(0.5f * d) - central(d)) / 3.0;
+      fd[j][std::size_t(p)] = richardson_difference([&](float m) { shift(p, m); }, [&] { return eval(j); }, d);
       // What the float kernel's rounding of F2 leaves in the differences.
       noise[j][std::size_t(p)] = 4e-6 * f2 / double(d);
       scale[std::size_t(p)] = std::max(scale[std::size_t(p)], std::abs(fd[j][std::size_t(p)]));
