@@ -4,12 +4,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
+#include "classic_plot/shell/services.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
 namespace tvm_test {
@@ -200,6 +202,52 @@ TEST_F(TofFit, ProfileFilesMatchTheirGoldens) {
     tof::tof_output_files(static_cast<int32_t>(c.x.size()), c.x, c.yo, c.yc);
     EXPECT_EQ(work.read("job_TOF.prf"), output_golden(c.golden));
   }
+}
+
+// The profile file reads back through the refinement-profile reader in its form of a point
+// and a reflection a line: a 52-character column header, eight words on line 2 with the
+// time-of-flight space code, the peaks as reflections and the remaining point's short row.
+TEST_F(TofFit, ProfileFileLoadsAsTheTabSeparatedFormWithReflections) {
+  murv_test::ScratchDir work("tvm_tof_prf", true);
+  tof::Tof_diffraction& s = tof::state();
+  tvm::tof_fit_params().tof_dtt1 = 10000;
+  s.Nbac = 2, s.tof_bkg_pos[0] = 100, s.tof_bkg_pos[1] = 400;
+  s.tof_state.pv[6] = 5, s.tof_state.pv[7] = 11;
+  s.tof_state.pv[8] = 150.25f, s.tof_state.pv[14] = 210.5f;
+  s.Npeak = 2;
+  s.tof_file_code = "job";
+  store().fit_file_name = "job.dat";
+  store().fichier_reduit = "job.dat";
+  const std::vector<float> x = {100, 200, 300}, yo = {0, 127, 50}, yc = {1, 120, 50};
+  tof::tof_output_files(3, x, yo, yc);
+  const Lines prf = lines_of(work.read("job_TOF.prf"));
+  ASSERT_EQ(prf.size(), 7u);
+  EXPECT_EQ(prf[3].size(), 52u) << prf[3];
+  std::istringstream second(prf[1]);
+  Lines words{std::istream_iterator<std::string>(second), std::istream_iterator<std::string>()};
+  ASSERT_EQ(words.size(), 8u) << prf[1];
+  EXPECT_EQ(words.back(), "1") << "the time-of-flight space code";
+
+  tvm::Tavimore_params& p = store();
+  // As the fitting procedure loads it.
+  p.current_file_name = work.path("job_TOF.prf");
+  p.Num_file_format = 101;
+  p.Npat = 0, p.nb_pattern_to_plot = 0;
+  p.prof_fit_type.Korvalin = true;
+  tvm::services().lecture_rietveld_file();
+  ASSERT_TRUE(p.Lecture_ok) << last_box();
+  EXPECT_TRUE(p.data_tof);
+  EXPECT_FALSE(p.data_2theta);
+  EXPECT_EQ(p.nombre_de_points(1), 3);
+  EXPECT_EQ(p.nombre_de_points(4), 2) << "one reflection a peak";
+  for (int32_t i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(p.X(i, 1), x[i - 1]) << i;
+    EXPECT_FLOAT_EQ(p.Y(i, 1), yo[i - 1]) << i;
+    EXPECT_FLOAT_EQ(p.Y(i, 2), yc[i - 1]) << i;
+  }
+  EXPECT_FLOAT_EQ(p.X(1, 4), 150.25f);
+  EXPECT_FLOAT_EQ(p.X(2, 4), 210.5f);
+  EXPECT_FLOAT_EQ(p.Y(1, 4), -12.0f) << "the tick row";
 }
 
 TEST_F(TofFit, RefinedInputFileMatchesItsGolden) {
