@@ -298,5 +298,46 @@ TEST_F(TofFit, FinalPlotNamesItsPeaks) {
   EXPECT_EQ(p.Npat, 2) << "a failed fit: observed data and peak marks";
 }
 
+// A fit in progress: the four slots filled from the vectors, the peaks found after the
+// background in the compressed vector, the range widened over the cycles, one redraw a cycle
+// and no file.
+TEST_F(TofFit, AFitInProgressFillsFourSlotsAndRedraws) {
+  murv_test::ScratchDir work("tvm_tof_cycle", true);
+  tvm::Tavimore_params& p = store();
+  tof::Tof_diffraction& s = tof::state();
+  s.Nbac = 3, s.TOF_init = 100, s.TOF_fin = 500, s.Npeak = 2;
+  s.tof_state.pv[9] = 250, s.tof_state.pv[15] = 500;  // the second at TOF_fin: not marked
+  p.X(2, 4) = -7.0f;
+  int32_t redraws = 0;
+  tvm::services().dessin.bind([&] { ++redraws; });
+  const std::vector<float> x = {100, 200, 300, 400, 500}, yobs = {100, 350, 600, 350, 100},
+                           ycalc = {100, 340, 610, 350, 100};
+  tof::tof_plot_fit(1, 5, x, yobs, ycalc);
+  EXPECT_EQ(p.Npat, 4);
+  EXPECT_EQ(p.nb_pattern_to_plot, 4);
+  const char* titles[4] = {"Yobs", "Ycalc", "Yobs-Ycalc", "peaks positions"};
+  for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(p.data_file(k).title.trim(), titles[k - 1]);
+  EXPECT_EQ(p.nombre_de_points(3), 5);
+  EXPECT_EQ(p.nombre_de_points(4), 2);
+  EXPECT_FLOAT_EQ(p.X(3, 3), 300.0f);
+  EXPECT_FLOAT_EQ(p.Y(3, 3), -10.0f) << "600 - 610 + 100 - 0.2 x 500";
+  EXPECT_FLOAT_EQ(p.X(1, 4), 250.0f);
+  EXPECT_FLOAT_EQ(p.Y(1, 4), 50.0f);
+  EXPECT_FLOAT_EQ(p.X(2, 4), -7.0f);
+  EXPECT_EQ(p.tmp_file_name.trim(), "Profile fitting: cycle # 1");
+  EXPECT_EQ(redraws, 1);
+  // A later cycle keeps the abscissae and titles and widens the observed range.
+  p.data_file(2).title = "kept";
+  const std::vector<float> lower = {0, 300, 600, 300, 0}, later = {0, 0, 0, 0, 0};
+  tof::tof_plot_fit(12, 5, later, lower, ycalc);
+  EXPECT_FLOAT_EQ(p.X(3, 2), 300.0f);
+  EXPECT_EQ(p.data_file(2).title.trim(), "kept");
+  EXPECT_FLOAT_EQ(p.Y(1, 4), -60.0f) << "0 - 0.1 x 600";
+  EXPECT_FLOAT_EQ(p.Y(3, 3), -130.0f) << "600 - 610 + 0 - 0.2 x 600";
+  EXPECT_EQ(p.tmp_file_name.trim(), "Profile fitting: cycle #12");
+  EXPECT_EQ(redraws, 2);
+  EXPECT_TRUE(std::filesystem::is_empty(work.dir()));
+}
+
 }  // namespace
 }  // namespace tvm_test
