@@ -19,14 +19,9 @@
 namespace tvm_test {
 namespace {
 
-using Lines = std::vector<std::string>;
+using tvm_test::slurp;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Lines = std::vector<std::string>;
 
 class CwlFit : public PatternLoading {
  protected:

@@ -24,16 +24,12 @@
 
 namespace {
 
+using tvm_test::slurp;
+
 using tvm_test::Tavimore;
 namespace it = kit::items;
 using Lines = std::vector<std::string>;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
-}
 std::string golden(const std::string& name) { return slurp(std::string(KV_TEST_DATA) + "/indexing/" + name); }
 
 // The points of the goldens.

@@ -24,16 +24,10 @@
 namespace {
 
 using tvm_test::lines_of;
+using tvm_test::slurp;
 using tvm_test::Tavimore;
 namespace it = kit::items;
 using Lines = std::vector<std::string>;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
-}
 
 class Launching : public Tavimore {
  protected:

@@ -13,14 +13,10 @@
 namespace {
 
 using tvm_test::lines_of;
+using tvm_test::slurp;
 using tvm_test::Tavimore;
 namespace it = kit::items;
 using Lines = std::vector<std::string>;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct Reference {
   double slope, intercept, stderr_slope, stderr_intercept, chi2;

@@ -18,15 +18,9 @@
 namespace {
 
 using tvm_test::lines_of;
+using tvm_test::slurp;
 using tvm_test::Tavimore;
 namespace it = kit::items;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> fields_of(const std::string& line) {
   std::vector<std::string> out(1);

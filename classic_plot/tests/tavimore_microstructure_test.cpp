@@ -14,13 +14,11 @@
 
 namespace {
 
+using tvm_test::slurp;
+
 using tvm_test::Tavimore;
 namespace it = kit::items;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 std::string fixture(const std::string& name) { return KV_TEST_DATA + "/microstructure/" + name; }
 
 const float s_values[3] = {0.2512f, 0.3561f, 0.4398f}, beta_values[3] = {1.2345f, 1.5012f, 1.8876f};

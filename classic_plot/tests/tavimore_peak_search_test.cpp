@@ -20,14 +20,11 @@
 namespace {
 
 using tvm_test::lines_of;
+using tvm_test::slurp;
 using tvm_test::Tavimore;
 namespace it = kit::items;
 using Lines = std::vector<std::string>;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 std::string data(const std::string& name) { return slurp(KV_TEST_DATA + "/processing/" + name); }
 
 struct Peak {

@@ -20,11 +20,7 @@ namespace it = kit::items;
 namespace fs = it::font_style;
 using Lines = std::vector<std::string>;
 using tvm_test::lines_of;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tvm_test::slurp;
 
 class PlotFiles : public tvm_test::PatternLoading {
  protected:

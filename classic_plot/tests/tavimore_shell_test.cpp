@@ -17,16 +17,10 @@ namespace {
 
 using murv_test::ScratchDir;
 using tvm_test::lines_of;
+using tvm_test::slurp;
 using tvm_test::Tavimore;
 namespace gfx = kit::gfx;
 namespace it = kit::items;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 const char* const no_tavimore_box =
     "Tavimore message: |  The TAVIMORE/KORVALIN environment variable has not been set or activated (Close Tavimore "

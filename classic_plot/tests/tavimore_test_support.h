@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,6 +29,12 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace tvm_test {
 
 namespace it = kit::items;
+
+// The whole file as bytes ("" when it cannot be read).
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // The lines of a text, without their line ends.
 inline std::vector<std::string> lines_of(const std::string& text) {
