@@ -27,13 +27,14 @@ struct Tof_job {
   std::vector<std::string> background{"13000 45 1", "28000 35 1"};
   std::vector<std::string> peaks{"15010 180000 0 0 0 0 1 1 0 0 0 0", "20010 140000 0 0 0 0 1 1 0 0 0 0",
                                  "26010 90000 0 0 0 0 1 1 0 0 0 0"};
+  std::vector<std::string> globals{"0.04 1", "0.025 1", "0 0", "250 1", "20 0", "0 0"};
   std::string text(const std::string& title = "three peaks") const {
     std::ostringstream o;
     o << "! a comment\n" << title << "\n";
     o << tof_init << " " << tof_fin << " " << background.size() << " " << peaks.size() << " " << ncyc << " " << inst
       << " " << jobt << " " << cont << " 0 50 0 5.0\n";
     o << "10000.0   <= dtt1\n";
-    for (const char* g : {"0.04 1", "0.025 1", "0 0", "250 1", "20 0", "0 0"}) o << g << "\n";
+    for (const auto& g : globals) o << g << "\n";
     for (const auto& b : background) o << b << "\n";
     for (const auto& p : peaks) o << p << "\n";
     return o.str();
@@ -62,9 +63,9 @@ class TofFit : public PatternLoading {
     return failure;
   }
   static float pv(int32_t k) { return tof::state().tof_state.pv[static_cast<std::size_t>(k - 1)]; }
-  static std::map<std::string, double> reference() {
+  static std::map<std::string, double> reference(const std::string& name = "tof_three_peaks_reference.txt") {
     std::map<std::string, double> ref;
-    std::ifstream r(KV_TEST_DATA + "/fitting/tof_three_peaks_reference.txt");
+    std::ifstream r(KV_TEST_DATA + "/fitting/" + name);
     for (std::string l; std::getline(r, l);) {
       if (l.empty() || l[0] == '#') continue;
       std::istringstream f(l);
@@ -113,6 +114,31 @@ TEST_F(TofFit, AJobRefinesToTheAnswerOfScipyAndItsNewFileReadsBack) {
   EXPECT_EQ(run(dir.path("tof_three_peaks_PF.new")), 0);
   EXPECT_TRUE(dir.has("tof_three_peaks_PF.PIK"));
   expect_reference();
+}
+
+// Two peaks with a Lorentzian part, eta refined, against scipy on the same model with the
+// Lorentzian convolution done numerically.
+TEST_F(TofFit, AJobWithALorentzianPartRefinesToTheAnswerOfScipy) {
+  std::filesystem::copy_file(KV_TEST_DATA + "/fitting/tof_eta_peaks.dat", dir.path("tof_eta_peaks.dat"));
+  data = dir.path("tof_eta_peaks.dat");
+  Tof_job j;
+  j.tof_init = 14000, j.tof_fin = 18000;
+  j.globals = {"0.04 1", "0.025 1", "0 0", "250 1", "20 0", "0.2 1"};
+  j.background = {"14000 45 1", "18000 45 1"};
+  j.peaks = {"15010 180000 0 0 0 0 1 1 0 0 0 0", "17010 110000 0 0 0 0 1 1 0 0 0 0"};
+  EXPECT_EQ(run(dir.file("eta.pik", j.text("eta peaks"))), 0);
+  const auto ref = reference("tof_eta_peaks_reference.txt");
+  const struct {
+    const char* name;
+    float value;
+    double tolerance;
+  } checks[] = {{"alpha", pv(1), 1e-6},      {"beta", pv(2), 1e-6},
+                {"sig1", pv(4), 0.05},       {"eta", pv(6), 1e-4},
+                {"background_14000", pv(7), 1e-3}, {"background_18000", pv(8), 1e-3},
+                {"position_1", pv(9), 0.01}, {"intensity_1", pv(10), 2},
+                {"position_2", pv(15), 0.01}, {"intensity_2", pv(16), 2}};
+  for (const auto& c : checks) EXPECT_NEAR(c.value, ref.at(c.name), c.tolerance) << c.name;
+  EXPECT_NEAR(tof::state().tof_chi2, ref.at("reduced_chi2"), 2e-3);
 }
 
 TEST_F(TofFit, CountsRecordsAndJobs) {
