@@ -55,7 +55,7 @@ void prepare() {
   }
   for (int32_t j = 1; j <= Refls; ++j) {
     const int32_t ph = j % Phases + 1;
-    a.IREFS(j, 1) = kv::Irefs_Code(ph, 1, j % 9, (j / 9) % 9, 1 + (j / 81) % 9);
+    a.IREFS(j, 1) = kv::irefs_code(ph, 1, j % 9, (j / 9) % 9, 1 + (j / 81) % 9);
     a.REFS(j, 1, 1) = 0.02f + 0.000005f * float(j);
     a.REFS(j, 2, 1) = 5.5f + 123.0f * float(j) / Refls;
     a.REFS(j, 3, 1) = 2.0f;
@@ -112,7 +112,7 @@ void BM_Phase_Contributions_Peer(benchmark::State& state) {
         if (kr != R) {
           const float x = a.TXV(i, 1);
           for (int32_t r = kr % R; r <= (kr / R) % R; ++r) {
-            if (kv::Irefs_Phase(a.IREFS(r, 1)) != q) continue;
+            if (kv::irefs_phase(a.IREFS(r, 1)) != q) continue;
             const float H = a.REFS(r, 1, 1), d = x - a.REFS(r, 2, 1), t = d * d / (H * H);
             if (t > Wdt * Wdt) continue;
             const float eta = 0.4f;

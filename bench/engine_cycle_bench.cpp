@@ -110,7 +110,7 @@ struct Cycle_Fixture {
     rows.resize(std::size_t(c.npar) * std::size_t(nref));
     intensity.resize(std::size_t(nref));
     for (int32_t k = 0; k < nref; ++k) {
-      a.IREFS(k + 1, 1) = kv::Irefs_Code(1, 1, 1, 0, 0);
+      a.IREFS(k + 1, 1) = kv::irefs_code(1, 1, 1, 0, 0);
       a.REFS(k + 1, 1, 1) = c.hw[std::size_t(k)];
       a.REFS(k + 1, 2, 1) = c.pos[std::size_t(k)];
       intensity[std::size_t(k)] = 100.0f + 900.0f * std::fabs(u(gen));

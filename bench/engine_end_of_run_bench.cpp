@@ -90,7 +90,7 @@ void prepare() {
       for (int32_t j = 0; j < Per_Phase; ++j) {
         ++k;
         const float t = Thmin + 1.0f + (Step * float(Points - 60)) * float(j * Phases + ph) / float(Per_Phase * Phases);
-        a.IREFS(k, p) = kv::Irefs_Code(ph, 1, j % 9, (j / 9) % 9, ph);
+        a.IREFS(k, p) = kv::irefs_code(ph, 1, j % 9, (j / 9) % 9, ph);
         a.REFS(k, 1, p) = 0.1f, a.REFS(k, 2, p) = t, a.REFS(k, 3, p) = 10.0f;
         a.REFS(k, 4, p) = 0.7703f / std::sin(t / 114.59155f);
         a.FF(k, p) = 50.0f + float(j % 13), a.CORR(k, p) = 1.0f, a.MLT(k, p) = 6;
@@ -158,7 +158,7 @@ void BM_Peer_Partition_Snprintf(benchmark::State& state) {
         const float Ic = q * a.FF(k, p), Icr = S1 * Ic, Io = S3 * Ic, D = std::sqrt(S1 / S3);
         const float Fo = std::sqrt(Io / q), Fc = std::sqrt(Icr / q), dI = Io - Icr;
         const float sig = std::sqrt(S3 * dI * S3 * dI + S2 * Icr * Icr);
-        const auto hkl = kv::Irefs_Hkl(a.IREFS(k, p));
+        const auto hkl = kv::irefs_hkl(a.IREFS(k, p));
         const double d = a.REFS(k, 4, p), t = T, h = H, io = Io, icr = Icr, di = dI, fc = Fc, fo = Fo, dd = D;
         const double s = sig, ff = a.FF(k, p);
         at += std::size_t(std::snprintf(b + at, 256, "%3d%4d%4d%4d%6d%10.6f%10.3f%10.6f%9.1f%9.1f%9.1f\n", 1, hkl[0],

@@ -154,8 +154,8 @@ void BM_corrections_20000(benchmark::State& st) {
   kv::Refinement_Arrays& A = kv::arrays();
   for (auto _ : st) {
     for (int32_t g = 1; g <= N_Obs; ++g) {
-      const int32_t r = kv::Integrated_Row(g);
-      const std::array<int32_t, 3> h = kv::Irefs_Hkl(A.IREFS(r, 1));
+      const int32_t r = kv::integrated_row(g);
+      const std::array<int32_t, 3> h = kv::irefs_hkl(A.IREFS(r, 1));
       kv::Laue_Corrections(1, r, 1, {float(h[0]), float(h[1]), float(h[2])}, A.REFS(r, 4, 1), A.REFS(r, 5, 1),
                            1000.0f, g);
     }

@@ -97,7 +97,7 @@ class Laue_Cycle {
       const int32_t r = d.MaxREFLX - n, g = 1 + (n * 37) % N_Gen;
       ra.KR(r, 1) = g;
       ra.ICOD(r, 1) = 1;
-      ra.IREFS(r, 1) = kv::Irefs_Code(1, 1, 1 + g % 7, g % 5, 1 + g % 9);
+      ra.IREFS(r, 1) = kv::irefs_code(1, 1, 1 + g % 7, g % 5, 1 + g % 9);
       const float stl = s.LAUE_STL(g, 1);
       ra.REFS(r, 3, 1) = 4.0f;
       ra.REFS(r, 4, 1) = stl;

@@ -42,7 +42,7 @@ void prepare() {
   }
   for (int32_t j = 1; j <= Refls; ++j) {
     const int32_t ph = j % 2 + 1;
-    a.IREFS(j, 1) = kv::Irefs_Code(ph, 1, j % 20 - 10, (j / 20) % 20 - 10, (j / 400) % 20 - 10);
+    a.IREFS(j, 1) = kv::irefs_code(ph, 1, j % 20 - 10, (j / 20) % 20 - 10, (j / 400) % 20 - 10);
     a.REFS(j, 2, 1) = 5.0f + 125.0f * float(j) / Refls;
     a.REFS(j, 4, 1) = 10.0f / float(1 + j % 50);
   }
@@ -87,7 +87,7 @@ void BM_Grace_Printf_Peer(benchmark::State& state) {
     for (int32_t j = 1; j <= Refls; ++j) {
       const float p = a.REFS(j, 2, 1);
       if (p >= 5.0f && p <= 6.0f) continue;
-      std::snprintf(buf, sizeof buf, "%12.5f%10d\n", double(p), 331 * (1 - kv::Irefs_Phase(a.IREFS(j, 1))));
+      std::snprintf(buf, sizeof buf, "%12.5f%10d\n", double(p), 331 * (1 - kv::irefs_phase(a.IREFS(j, 1))));
       s += buf;
     }
     out << s;

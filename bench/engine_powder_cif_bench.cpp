@@ -50,7 +50,7 @@ void prepare() {
   kv::ph(2).Jbt = 2;
   for (int32_t r = 1; r <= Reflections; ++r) {
     const int32_t phase = r % 4 == 0 ? 2 : 1;
-    a.IREFS(r, 1) = kv::Irefs_Code(phase, 1, r % 17, (r / 17) % 13, (r / 221) % 11);
+    a.IREFS(r, 1) = kv::irefs_code(phase, 1, r % 17, (r / 17) % 13, (r / 221) % 11);
     a.REFS(r, 2, 1) = Thmin + 0.007f * float(r);
     a.REFS(r, 4, 1) = 8.0f / (1.0f + 0.001f * float(r));
     a.MLT(r, 1) = 2 * (1 + r % 24);
@@ -100,7 +100,7 @@ void BM_Peer_Snprintf_Rows(benchmark::State& state) {
            "_refln_observed_status\n_refln_F_squared_meas\n_refln_F_squared_calc\n_refln_phase_calc\n"
            "_refln_d_spacing\n";
     for (int32_t r = 1; r <= Reflections; ++r) {
-      const kv::Irefs_Fields c = kv::Irefs_Decode(a.IREFS(r, 1));
+      const kv::Irefs_Fields c = kv::irefs_decode(a.IREFS(r, 1));
       std::snprintf(b, sizeof b, "%4d%4d%4d %3d %3d  o  %14.4f%14.4f%8.2f%10.5f\n", c.h, c.k, c.l, a.MLT(r, 1),
                     c.phase, double(a.FOBS(r, 1)), double(a.FF(r, 1)), double(a.FHASEN(r, 1)) * 57.29578,
                     double(a.REFS(r, 4, 1)));

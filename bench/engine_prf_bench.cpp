@@ -47,7 +47,7 @@ void prepare() {
   }
   for (int32_t j = 1; j <= Refls; ++j) {
     const int32_t ph = j % 2 + 1;
-    a.IREFS(j, 1) = kv::Irefs_Code(ph, 1, j % 20 - 10, (j / 20) % 20 - 10, (j / 400) % 20 - 10);
+    a.IREFS(j, 1) = kv::irefs_code(ph, 1, j % 20 - 10, (j / 20) % 20 - 10, (j / 400) % 20 - 10);
     a.REFS(j, 2, 1) = 5.0f + 125.0f * float(j) / Refls;
     a.REFS(j, 4, 1) = 10.0f / float(1 + j % 50);
     ++kv::NREF(ph, 1);
@@ -98,7 +98,7 @@ void BM_Printf_Peer(benchmark::State& state) {
       s += buf;
     }
     for (int32_t j = 1; j <= Refls; ++j) {
-      const kv::Irefs_Fields f = kv::Irefs_Decode(a.IREFS(j, 1));
+      const kv::Irefs_Fields f = kv::irefs_decode(a.IREFS(j, 1));
       std::snprintf(buf, sizeof buf, "%12.4f\t        \t        \t        \t        \t%8d\t(%3d%3d%3d)\t%3d%3d\n",
                     double(a.REFS(j, 2, 1)), -(f.phase - 1) * 331, f.h, f.k, f.l, 0, f.wave);
       s += buf;

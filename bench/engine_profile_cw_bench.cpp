@@ -100,7 +100,7 @@ struct Cw_Fixture {
     kv::Refinement_Arrays& a = kv::arrays();
     for (int32_t k = 1; k <= nref; ++k) {
       const R& x = list[std::size_t(k - 1)];
-      a.IREFS(k, 1) = kv::Irefs_Code(1, 1, x.h, x.k, x.l);
+      a.IREFS(k, 1) = kv::irefs_code(1, 1, x.h, x.k, x.l);
       a.REFS(k, 3, 1) = 1.0f;
     }
     auto& ps = kv::params();
@@ -158,7 +158,7 @@ void BM_profile_pass(benchmark::State& st) {
       for (int32_t i = 1; i <= f.npar; ++i) a.RJAC(i, j) = 0.0f;
     }
     bool ng = false, nl = false;
-    kv::Point_Loop(1, kv::cycle_links().Reflection_Params_Cw, kv::cycle_links().Calc_Profile_Cw, ng, nl);
+    kv::point_loop(1, kv::cycle_links().Reflection_Params_Cw, kv::cycle_links().Calc_Profile_Cw, ng, nl);
     benchmark::DoNotOptimize(a.VX(1));
   }
   st.counters["points"] = double(f.npts);

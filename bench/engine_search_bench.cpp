@@ -66,7 +66,7 @@ int32_t store_reflections(bool pnma, int32_t n) {
                           2.0 * double(g(2, 3)) * k * l;
         if (s2 > s2max) continue;
         const int32_t o = high - count++;
-        ra.IREFS(o, 1) = kv::Irefs_Code(1, 1, h, k, l);
+        ra.IREFS(o, 1) = kv::irefs_code(1, 1, h, k, l);
         ra.REFS(o, 4, 1) = float(std::sqrt(s2) / 2.0);
         ra.ICOD(o, 1) = 1;
         ra.FOBS(o, 1) = 100.0f;
@@ -126,7 +126,7 @@ void BM_simulated_annealing_pbso4(benchmark::State& st) {
   float total = 0;
   for (int32_t o = high; o > high - n; --o) {
     float f2 = 0;
-    const std::array<int32_t, 3> hkl = kv::Irefs_Hkl(ra.IREFS(o, 1));
+    const std::array<int32_t, 3> hkl = kv::irefs_hkl(ra.IREFS(o, 1));
     const kv::Hkl_Real3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
     kv::Sfac_Nuclear_SA({1, o, 1, kv::ph(1).Nsym, 5, 0, kv::ph(1).Cen, h, ra.REFS(o, 4, 1) * ra.REFS(o, 4, 1)}, high,
                         f2);

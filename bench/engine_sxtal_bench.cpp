@@ -79,7 +79,7 @@ void BM_sxtal_cycle_p1_100_atoms(benchmark::State& st) {
   for (int32_t i = 0; i < Nref; ++i) {
     const int32_t row = kv::dims().MaxREFLX - i;
     const Hkl& r = refl[std::size_t(i)];
-    a.IREFS(row, 1) = kv::Irefs_Code(1, 1, r.h, r.k, r.l);
+    a.IREFS(row, 1) = kv::irefs_code(1, 1, r.h, r.k, r.l);
     a.ICOD(row, 1) = 1;
     a.FOBS(row, 1) = float(100 + i % 37);
     a.SIGM(row, 1) = 5.0f;

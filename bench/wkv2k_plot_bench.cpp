@@ -35,7 +35,7 @@ void put_pattern(int32_t n, int32_t marks) {
   for (int32_t r = 1; r <= marks; ++r) {
     const int32_t phase = 1 + (r - 1) % 3;
     a.REFS(r, 2, 1) = 12.0f + 136.0f * float(r - 1) / float(marks);
-    a.IREFS(r, 1) = kv::Irefs_Code(phase, 1, r % 7, r % 5, r % 3);
+    a.IREFS(r, 1) = kv::irefs_code(phase, 1, r % 7, r % 5, r % 3);
     ++kv::NREF(phase, 1);
   }
   for (int32_t i = 1; i <= n; ++i) {

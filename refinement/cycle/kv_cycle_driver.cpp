@@ -123,11 +123,11 @@ void compute_pattern(int32_t p, bool& neg_g, bool& neg_l) {
     }
     case 1:
       need(l.Reflection_Params_Tof, "Reflection_Params_Tof");
-      Point_Loop(p, l.Reflection_Params_Tof, need(l.Calc_Profile_Tof, "Calc_Profile_Tof"), neg_g, neg_l);
+      point_loop(p, l.Reflection_Params_Tof, need(l.Calc_Profile_Tof, "Calc_Profile_Tof"), neg_g, neg_l);
       break;
     case 2:
       need(l.Reflection_Params_Ed, "Reflection_Params_Ed");
-      Point_Loop(p, l.Reflection_Params_Ed, need(l.Calc_Profile_Ed, "Calc_Profile_Ed"), neg_g, neg_l);
+      point_loop(p, l.Reflection_Params_Ed, need(l.Calc_Profile_Ed, "Calc_Profile_Ed"), neg_g, neg_l);
       break;
     default: break;
   }
@@ -244,11 +244,11 @@ float global_chi2(Cycle_Run& r, int32_t c, bool compute_integrated) {
 }
 
 void divergence(int32_t c, float chi2_first, float chi2) {
-  Listing_Line(fio::line("(a,i4)", " ==> Strong DIVERGENCE!!, at cycle no.:", c));
-  Listing_Line("  -> Please, fix some parameters in order to determine the origin of divergence");
-  Listing_Line("  -> Check wrong box constraints, 0-initial values, etc");
-  Listing_Line(fio::line("(a,g14.6)", " => Chi2_Previous: ", chi2_first));
-  Listing_Line(fio::line("(a,g14.6)", " => Chi2__Current: ", chi2));
+  listing_line(fio::line("(a,i4)", " ==> Strong DIVERGENCE!!, at cycle no.:", c));
+  listing_line("  -> Please, fix some parameters in order to determine the origin of divergence");
+  listing_line("  -> Check wrong box constraints, 0-initial values, etc");
+  listing_line(fio::line("(a,g14.6)", " => Chi2_Previous: ", chi2_first));
+  listing_line(fio::line("(a,g14.6)", " => Chi2__Current: ", chi2));
   Write_Message_Value("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
   Write_Message_Line("==> Please, fix some parameters in order to determine the origin of divergence");
   Write_Message_Line("==> Check wrong box constraints, 0-initial values, etc");
@@ -261,7 +261,7 @@ void divergence(int32_t c, float chi2_first, float chi2) {
 void not_finite(int32_t c, std::string_view what) {
   const std::string text = fio::line("(a,i4,a)", " ==> At cycle no.:", c, ": ") + std::string(what) +
                            " is not a finite number (NaN or infinity)";
-  Listing_Line(text);
+  listing_line(text);
   Write_Message_Line(text);
   Stop_Warning_Box(" Refinement stopped: values that are not finite numbers ", 0);
 }

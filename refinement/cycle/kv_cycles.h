@@ -125,7 +125,7 @@ void Order_Reflections_Points(int32_t p, int32_t npts);
 // says so once a run.
 void Note_Outgrown_Windows(int32_t p);
 // The point loop of a pattern with the routines of one path.
-void Point_Loop(int32_t p, const Reflection_Params_Fn& params, const Calc_Profile_Fn& profile, bool& neg_g,
+void point_loop(int32_t p, const Reflection_Params_Fn& params, const Calc_Profile_Fn& profile, bool& neg_g,
                 bool& neg_l);
 // The point loop of the constant-wavelength path that the pattern's calculation mode chooses.
 void Profile_Path_Dispatch(int32_t p, bool& neg_g, bool& neg_l);

@@ -332,7 +332,7 @@ void STRAIN(int32_t pattern, int32_t reflection, float h, float k, float l, int3
     case Uni_Energy: F = 1.0e-8f * energy_dtt1(p); break;
     default: break;
   }
-  if (reflection > dims().MaxREFLX) Stop_Run("  Too many reflections passed to STRAIN!");
+  if (reflection > dims().MaxREFLX) stop_run("  Too many reflections passed to STRAIN!");
   clear(deriv);
   value = 0.0f;
   const Phase_Controls& f = kv::ph(ph);
@@ -522,7 +522,7 @@ void Aniso_Size_Broadening(int32_t pattern, int32_t reflection, int32_t waveleng
 
 // ---- hkl-dependent shift -------------------------------------------------------------------
 
-int32_t Hkl_Shift_Row(int32_t mods, int32_t i) {
+int32_t hkl_shift_row(int32_t mods, int32_t i) {
   if (i < 1 || i > Micro_Deriv_Count) return 0;
   if (mods == 1 || mods == -1 || mods == 2) return i == 1 ? Row_Shift1 : 0;
   if (mods <= -2 && mods >= -10) return i <= -mods ? Row_Shift_Coeff + i : 0;

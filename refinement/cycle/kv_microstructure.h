@@ -35,7 +35,7 @@ void Aniso_Size_Broadening(int32_t pattern, int32_t reflection, int32_t waveleng
 
 // The hkl-dependent shift of the peak in the pattern's x units; X is tan theta (constant
 // wavelength), d (time of flight) or 1/d (energy dispersive). Position i of deriv belongs to
-// the phase row Hkl_Shift_Row(ModS, i).
+// the phase row hkl_shift_row(ModS, i).
 void Hkl_Peak_Shift(int32_t pattern, int32_t reflection, int32_t wavelength, float h, float k, float l,
                     int32_t phase, float X, float& value, float M, const fio::Mat3f& Q, float* deriv = nullptr);
 
@@ -43,7 +43,7 @@ void Hkl_Peak_Shift(int32_t pattern, int32_t reflection, int32_t wavelength, flo
 // axis and phase models, 63 + the coefficient slot for the Laue-class forms (the terms use
 // fixed slots of the coefficient block), 63 + i for the selection rows; 0 when the position
 // is not used.
-int32_t Hkl_Shift_Row(int32_t mods, int32_t i);
+int32_t hkl_shift_row(int32_t mods, int32_t i);
 
 // The spherical-harmonic functions of Laue class laue (1-14, -2 for 2/m with c unique) at the
 // unit vector (x, y, z), without the constant first one: Y[0] is the second function of the

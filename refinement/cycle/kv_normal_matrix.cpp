@@ -60,7 +60,7 @@ void list_rows(int32_t npar) {
     items.clear();
     for (int32_t k = 1; k <= npar; ++k) fio::add_item(items, a.RJAC(j, k));
     fio::add_item(items, a.VX(j));
-    Listing_Line(fio::line_items(fio::format(fmt), items));
+    listing_line(fio::line_items(fio::format(fmt), items));
   }
 }
 
@@ -72,7 +72,7 @@ void list_diagonal(int32_t npar) {
   for (int32_t j = 1; j <= npar; ++j) {
     line += fio::line(entry, j, a.RJAC(j, j));
     if (j % 8 == 0 || j == npar) {
-      Listing_Line(line);
+      listing_line(line);
       line.clear();
     }
   }
@@ -90,13 +90,13 @@ std::string value_text(float v) {
 void name_singular_parameter(int32_t j) {
   const auto& names = arrays().NAMPAR;
   const std::string name = names.allocated() && j <= names.ubound(1) ? std::string(names(j).trimmed()) : std::string();
-  Listing_Line(fio::line("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", j, " ->", name));
+  listing_line(fio::line("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", j, " ->", name));
   Write_Message_Line(fio::line("(a,i4)", " ==> Singular matrix!!, problem with " + name + " no.:", j));
 }
 
 // A pivot that vanished in column j: the parameter j depends on those before it.
 [[noreturn]] void singular_pivot(int32_t j) {
-  Listing_Line(" ==> Singular matrix!!, fix some parameters!");
+  listing_line(" ==> Singular matrix!!, fix some parameters!");
   Write_Message_Line(" Singular matrix!!, fix some parameters!");
   name_singular_parameter(j);
   Stop_Warning_Box(" Singular Matrix!! ", 1);
@@ -136,15 +136,15 @@ void List_Normal_Matrix(int32_t cycle_no, int32_t npar, bool before_restraints) 
   const int32_t mat = runc().Mat;
   if (before_restraints) {
     if (mat != 3) return;
-    Listing_Line(fio::line("(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", cycle_no));
+    listing_line(fio::line("(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", cycle_no));
     list_rows(npar);
     return;
   }
   if (mat == 2) {
-    Listing_Line(fio::line("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", cycle_no));
+    listing_line(fio::line("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", cycle_no));
     list_diagonal(npar);
   } else if (mat == 3) {
-    Listing_Line(fio::line("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", cycle_no));
+    listing_line(fio::line("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", cycle_no));
     list_rows(npar);
   }
 }

@@ -45,7 +45,7 @@ float phv(int32_t ph, int32_t slot, int32_t p) { return params().Phase_Values(ph
 void reflection_window(int32_t k, int32_t p, float& lo, float& hi) {
   Refinement_Arrays& a = arrays();
   const Pattern_Controls& c = pat(p);
-  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  const int32_t ph = irefs_phase(a.IREFS(k, p));
   const float H = a.REFS(k, 1, p), x = a.REFS(k, 2, p), W = c.Wdt;
   const int32_t npr = (ph >= 1 && ph <= NPHT) ? php(ph, p).Npr : 0;
   float L = W * H;
@@ -74,16 +74,16 @@ void reflection_window(int32_t k, int32_t p, float& lo, float& hi) {
 void list_reflections(int32_t p, int32_t nref) {
   Refinement_Arrays& a = arrays();
   for (int32_t k = 1; k <= nref; ++k) {
-    const Irefs_Fields f = Irefs_Decode(a.IREFS(k, p));
+    const Irefs_Fields f = irefs_decode(a.IREFS(k, p));
     const bool vk = f.phase >= 1 && f.phase <= NPHT && ph(f.phase).Nvk != 0;
     if ((k - 1) % 100 == 0)
-      Listing_Line(vk ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+      listing_line(vk ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
                       : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
     std::string line = fio::line("(i5,i4,3i4)", k, f.wave, f.h, f.k, f.l);
     if (vk) line += fio::line("(i5)", a.IHKL(k, p));
     line += fio::line("(i6,6f14.5)", f.phase, a.REFS(k, 1, p), a.REFS(k, 2, p), a.REFS(k, 3, p), a.REFS(k, 4, p),
                       a.REFS(k, 5, p), a.REFS(k, 6, p));
-    Listing_Line(line);
+    listing_line(line);
   }
 }
 
@@ -92,28 +92,28 @@ void list_points(int32_t p, int32_t npts, const std::vector<int32_t>& first, con
   const Pattern_Controls& c = pat(p);
   const std::string unit = Unit_Names[std::clamp(c.Uni, 0, 4)];
   if (data().CONST_STEP(p) != 0)
-    Listing_Line(fio::line("(a,f10.4,a,f10.4,a,f10.5,a)", " Pattern from ", c.Thmin, " to ", c.Thmax, " in steps of ",
+    listing_line(fio::line("(a,f10.4,a,f10.4,a,f10.5,a)", " Pattern from ", c.Thmin, " to ", c.Thmax, " in steps of ",
                            c.Step, unit));
   else
-    Listing_Line(fio::line("(a,f10.4,a,f10.4,a,a)", "Pattern from ", c.Thmin, " to ", c.Thmax, " in", unit));
-  Listing_Line("   " + unit + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
+    listing_line(fio::line("(a,f10.4,a,f10.4,a,a)", "Pattern from ", c.Thmin, " to ", c.Thmax, " in", unit));
+  listing_line("   " + unit + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
   for (int32_t i = 1; i <= npts; ++i) {
     const float b = Background_At_Point(i, p);
-    Listing_Line(fio::line("(f12.4,4f14.2,2i5)", a.TXV(i, p), a.Y(i, p), b, a.Y(i, p) - b, a.VAR(i, p),
+    listing_line(fio::line("(f12.4,4f14.2,2i5)", a.TXV(i, p), a.Y(i, p), b, a.Y(i, p) - b, a.VAR(i, p),
                            first[std::size_t(i - 1)], last[std::size_t(i - 1)]));
   }
 }
 
 void overlap_stop(int32_t p, int32_t i, int32_t count) {
   Write_Message_Line(" Excessive peak overlap! (see *.OUT)");
-  Listing_Line(fio::line("(a,i3)", " => Excessive peak overlap for pattern ", p));
-  Listing_Line(fio::line("(a,i6,a,i6,a)", "    at the ", i, "th step there are ", count, " reflections"));
-  Listing_Line(" => Solutions: ");
-  Listing_Line(fio::line("(a,f8.3)", "    Decrease the value of *WDT* which is now ", pat(p).Wdt));
-  Listing_Line("    Perhaps the FWHM parameters give too broad peaks");
-  Listing_Line("    Change the starting values of FWHM parameters!");
-  Listing_Line("    The maximun allowed number of reflections contributing");
-  Listing_Line(fio::line("(a,i6)", "    to a single point is: ", dims().MaxOVERL));
+  listing_line(fio::line("(a,i3)", " => Excessive peak overlap for pattern ", p));
+  listing_line(fio::line("(a,i6,a,i6,a)", "    at the ", i, "th step there are ", count, " reflections"));
+  listing_line(" => Solutions: ");
+  listing_line(fio::line("(a,f8.3)", "    Decrease the value of *WDT* which is now ", pat(p).Wdt));
+  listing_line("    Perhaps the FWHM parameters give too broad peaks");
+  listing_line("    Change the starting values of FWHM parameters!");
+  listing_line("    The maximun allowed number of reflections contributing");
+  listing_line(fio::line("(a,i6)", "    to a single point is: ", dims().MaxOVERL));
   stop_box(" Excessive peak overlap");
 }
 
@@ -133,14 +133,14 @@ void check_reflection_set(int32_t p, int32_t npts) {
   const int32_t first = a.KR(found, p) % R;
   if (first >= 1 && a.REFS(first, 2, p) >= pat(p).AsyLim && params().Phase_Numbers(1, PS_Asy1, p) > 0 &&
       pat(p).Uni == 0) {
-    Listing_Line(" => Asymmetry parameters usage invalid !!");
+    listing_line(" => Asymmetry parameters usage invalid !!");
     Write_Message_Line(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
     stop_box(" Asymmetry parameters usage invalid !!");
   }
   for (int32_t ph = 1; ph <= std::min(runc().Nph, NPHT); ++ph) {
     if (std::fabs(phv(ph, PS_Pref1, p)) <= 1.0e-7f && std::fabs(phv(ph, PS_Pref2, p)) <= 1.0e-7f &&
         params().Phase_Numbers(ph, PS_Pref2, p) > 0) {
-      Listing_Line(" => Preferred orientation usage invalid !!");
+      listing_line(" => Preferred orientation usage invalid !!");
       Write_Message_Line(" Preferred orientation usage invalid !!");
       stop_box(" Preferred orientation usage invalid !!");
     }
@@ -234,16 +234,16 @@ void Note_Outgrown_Windows(int32_t p) {
     // Beyond the window made by more than half its width: the peak's own window now
     // reaches past the points it was given by more than a peak window.
     if (std::max(lo0 - lo, hi - hi0) <= 0.5f * (hi0 - lo0)) continue;
-    Listing_Line(fio::line("(a,i3,a)", " => Note: in pattern", p,
+    listing_line(fio::line("(a,i3,a)", " => Note: in pattern", p,
                            " the peaks have moved or widened by more than a window since the reflections"));
-    Listing_Line("    were ordered at the first cycle (Ias = 0): the windows of the start widths cut them.");
-    Listing_Line("    Set Ias = 1, or refine again from the new control file.");
+    listing_line("    were ordered at the first cycle (Ias = 0): the windows of the start widths cut them.");
+    listing_line("    Set Ias = 1, or refine again from the new control file.");
     cs.Outgrown_Windows_Noted = true;
     return;
   }
 }
 
-void Point_Loop(int32_t p, const Reflection_Params_Fn& params_fn, const Calc_Profile_Fn& profile, bool& neg_g,
+void point_loop(int32_t p, const Reflection_Params_Fn& params_fn, const Calc_Profile_Fn& profile, bool& neg_g,
                 bool& neg_l) {
   Refinement_Arrays& a = arrays();
   Cycle_State& cs = cycle();
@@ -276,11 +276,11 @@ void Profile_Path_Dispatch(int32_t p, bool& neg_g, bool& neg_l) {
   const Cycle_Links& l = cycle_links();
   const int32_t mode = setup().Cal_Mode_Patt(p);
   if (mode == Mode_Cw_Neutrons || mode == Mode_Cw_Xrays)
-    Point_Loop(p, l.Reflection_Params_Cw_Fast, l.Calc_Profile_Cw_Fast, neg_g, neg_l);
+    point_loop(p, l.Reflection_Params_Cw_Fast, l.Calc_Profile_Cw_Fast, neg_g, neg_l);
   else if (mode >= Mode_Pv)
-    Point_Loop(p, l.Reflection_Params_Pv, l.Calc_Profile_Pv, neg_g, neg_l);
+    point_loop(p, l.Reflection_Params_Pv, l.Calc_Profile_Pv, neg_g, neg_l);
   else
-    Point_Loop(p, l.Reflection_Params_Cw, l.Calc_Profile_Cw, neg_g, neg_l);
+    point_loop(p, l.Reflection_Params_Cw, l.Calc_Profile_Cw, neg_g, neg_l);
 }
 
 }  // namespace kv

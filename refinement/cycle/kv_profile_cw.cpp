@@ -260,11 +260,11 @@ bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, Path_Kind kind, Cw_
   Peak_Block& b = cs.Peak;
   const Pattern_Controls& pc = pat(p);
   const int32_t O = dims().MaxOVERL;
-  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  const int32_t ph = irefs_phase(a.IREFS(k, p));
   if (php(ph, p).Contrib == 0 || beyond_sphere(k, p)) return false;
   const int32_t npr = php(ph, p).Npr;
   // The fast path knows three profile functions.
-  if (kind == Path_Kind::Fast && npr != 5 && npr != 7 && npr != 12) Stop_Run(" Illegal profile function request");
+  if (kind == Path_Kind::Fast && npr != 5 && npr != 7 && npr != 12) stop_run(" Illegal profile function request");
   b.Iph = ph;
   b.X_Point = x;
   const float H = a.REFS(k, 1, p), tthk = a.REFS(k, 2, p);
@@ -436,7 +436,7 @@ Peak_Contribution Cw_Peak_Contribution(int32_t k, int32_t p, float x, bool cutof
   const float w = pat(p).Wdt;
   // The ring slot of k may hold a later reflection's tangents by now; the asymmetry
   // correction and the tripled pseudo-Voigt read them.
-  const int32_t ph = Irefs_Phase(arrays().IREFS(k, p));
+  const int32_t ph = irefs_phase(arrays().IREFS(k, p));
   if (php(ph, p).Contrib == 0 || beyond_sphere(k, p)) return r;
   if (php(ph, p).Npr == 4 || arrays().REFS(k, 2, p) <= pat(p).AsyLim) {
     murv::Vec3f v;

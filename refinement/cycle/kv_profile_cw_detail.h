@@ -214,7 +214,7 @@ inline const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
 // The indices of reflection k (satellites: plus the propagation vector of the phase).
 inline murv::Vec3f reflection_vector(int32_t k, int32_t p, int32_t ph, int32_t& ivk) {
   const Refinement_Arrays& a = arrays();
-  const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(k, p));
+  const std::array<int32_t, 3> hkl = irefs_hkl(a.IREFS(k, p));
   murv::Vec3f v{float(hkl[0]), float(hkl[1]), float(hkl[2])};
   ivk = a.IHKL(k, p);
   if (ivk > 0 && ivk <= params().Kvec_Values.ubound(2))
@@ -248,7 +248,7 @@ inline float bragg_sin2(int32_t k, int32_t p, int32_t ph, murv::Vec3f& v, int32_
   const float D_ = pv(ph, PS_Cell_D, p), E_ = pv(ph, PS_Cell_E, p), F_ = pv(ph, PS_Cell_F, p);
   const float h = v[0], kk = v[1], l = v[2];
   Q = A_ * h * h + B_ * kk * kk + C_ * l * l + D_ * kk * l + E_ * h * l + F_ * h * kk;
-  const float lambda = pat(p).Lambda_Pair(Irefs_Wave(arrays().IREFS(k, p)) == 2 ? 2 : 1);
+  const float lambda = pat(p).Lambda_Pair(irefs_wave(arrays().IREFS(k, p)) == 2 ? 2 : 1);
   return Q * lambda * lambda / 4.0f;
 }
 

@@ -186,7 +186,7 @@ void cw_position_derivatives(int32_t p, const Cw_Reflection& c, const Phase_Cont
       if (c.dZ[i - 1] != 0.0f) add_phase(ph, R_Size1 + i - 1, p, c.dZ[i - 1] * T / c.costh);
   if (pf.ModS != 0)
     for (int32_t i = 1; i <= Micro_Deriv_Count; ++i) {
-      const int32_t r = Hkl_Shift_Row(pf.ModS, i);
+      const int32_t r = hkl_shift_row(pf.ModS, i);
       if (r > 0 && c.dsig[i - 1] != 0.0f) add_phase(ph, r, p, T * c.dsig[i - 1]);
     }
   if (c.spec > 0) {
@@ -272,7 +272,7 @@ float layer_broadening(const Phase_Controls& pf, const Cw_Reflection& c) {
 void cw_microstructure(int32_t k, int32_t p, Cw_Reflection& c, bool micro_d) {
   Refinement_Arrays& a = arrays();
   const int32_t ph = c.ph;
-  const fio::Mat3f Qf = Phase_Metric(ph, p);
+  const fio::Mat3f Qf = phase_metric(ph, p);
   STRAIN(p, k, c.h, c.kk, c.l, ph, c.S, c.Q, Qf, micro_d ? c.dS : nullptr);
   Aniso_Size_Broadening(p, k, c.wave, c.h, c.kk, c.l, ph, c.Z, c.Q, Qf, micro_d ? c.dZ : nullptr);
   c.xi = pv(ph, R_Xi, p);
@@ -295,13 +295,13 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
   peak_entry(k, p).valid = false;
   const int32_t code = a.IREFS(k, p);
-  const int32_t ph = Irefs_Phase(code);
+  const int32_t ph = irefs_phase(code);
   if (php(ph, p).Contrib == 0) return;
   const Pattern_Controls& pc = pat(p);
   Cw_Reflection c;
   c.ph = ph;
   c.npr = php(ph, p).Npr;
-  c.wave = Irefs_Wave(code);
+  c.wave = irefs_wave(code);
   const bool lam2_uvw = c.wave == 2 && pc.Ratio_Negative_Flag != 0;
   c.rU = lam2_uvw ? R_U2 : R_U, c.rV = lam2_uvw ? R_V2 : R_V, c.rW = lam2_uvw ? R_W2 : R_W;
   c.U = pv(ph, c.rU, p), c.V = pv(ph, c.rV, p), c.W = pv(ph, c.rW, p), c.IG = pv(ph, R_IG, p);
@@ -344,7 +344,7 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   // Structure factor and intensity correction.
   Sfac_Dispatch(p, k, ph, Hkl_Real3{c.v[0], c.v[1], c.v[2]}, c.Q / 4.0f);
   float T = a.FF(k, p);
-  Pref_Orient_Cw(p, c.wave, k, ph, c.Q, c.Q / 4.0f, c.v, Phase_Metric(ph, p), sin2, T, npar > 0 ? 1 : 0);
+  Pref_Orient_Cw(p, c.wave, k, ph, c.Q, c.Q / 4.0f, c.v, phase_metric(ph, p), sin2, T, npar > 0 ? 1 : 0);
   if (npar <= 0) return;
   // Stored derivatives.
   cw_profile_derivatives(p, c, T);

@@ -119,7 +119,7 @@ bool ed_peak(int32_t k, int32_t p, float x, float zero, float ste2, float wdt2, 
   const Refinement_Arrays& a = arrays();
   Cycle_State& cs = cycle();
   Peak_Block& b = cs.Peak;
-  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  const int32_t ph = irefs_phase(a.IREFS(k, p));
   const int32_t npr = php(ph, p).Npr;
   b.X_Point = x;
   b.Use_Asym = false;
@@ -153,32 +153,32 @@ void ed_profile_derivatives(int32_t p, int32_t ph, const Phase_Controls& pf, int
                             const float* dS, const float* dZ, const float* dsig) {
   const Refinement_Arrays& a = arrays();
   const float scale = pv(ph, R_Scale, p);
-  if (scale != 0.0f) Add_Phase_Deriv(ph, R_Scale, p, Y / scale);
+  if (scale != 0.0f) add_phase_deriv(ph, R_Scale, p, Y / scale);
   if (pf.ModS != 0)
     for (int32_t i = 1; i <= Micro_Deriv_Count; ++i) {
-      const int32_t row = Hkl_Shift_Row(pf.ModS, i);
-      if (row > 0 && dsig[i - 1] != 0.0f) Add_Phase_Deriv(ph, row, p, Y * dsig[i - 1]);
+      const int32_t row = hkl_shift_row(pf.ModS, i);
+      if (row > 0 && dsig[i - 1] != 0.0f) add_phase_deriv(ph, row, p, Y * dsig[i - 1]);
     }
-  Add_Phase_Deriv(ph, R_U, p, Y * E0 * E0);
-  Add_Phase_Deriv(ph, R_V, p, Y * E0);
-  Add_Phase_Deriv(ph, R_W, p, Y);
-  Add_Phase_Deriv(ph, R_IG, p, Y);
+  add_phase_deriv(ph, R_U, p, Y * E0 * E0);
+  add_phase_deriv(ph, R_V, p, Y * E0);
+  add_phase_deriv(ph, R_W, p, Y);
+  add_phase_deriv(ph, R_IG, p, Y);
   if (npr == 7) {
     for (int32_t i = 1; i <= R_Strain15 - R_Strain1 + 1; ++i)
-      if (dS[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Strain1 + i - 1, p, 0.5f * E0 * Y * dS[i - 1]);
-    Add_Phase_Deriv(ph, R_Xi, p, std::fabs(a.HSS(s)) * E0 * Y);
-    Add_Phase_Deriv(ph, R_X, p, Y);
-    Add_Phase_Deriv(ph, R_Y, p, Y);
+      if (dS[i - 1] != 0.0f) add_phase_deriv(ph, R_Strain1 + i - 1, p, 0.5f * E0 * Y * dS[i - 1]);
+    add_phase_deriv(ph, R_Xi, p, std::fabs(a.HSS(s)) * E0 * Y);
+    add_phase_deriv(ph, R_X, p, Y);
+    add_phase_deriv(ph, R_Y, p, Y);
     if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
       for (int32_t i = 1; i <= R_Size9 - R_Size1 + 1; ++i)
-        if (dZ[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Size1 + i - 1, p, Y * dZ[i - 1]);
+        if (dZ[i - 1] != 0.0f) add_phase_deriv(ph, R_Size1 + i - 1, p, Y * dZ[i - 1]);
   } else {
     for (int32_t i = 1; i <= R_Strain15 - R_Strain1 + 1; ++i)
-      if (dS[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Strain1 + i - 1, p, E0 * E0 * Y * dS[i - 1]);
+      if (dS[i - 1] != 0.0f) add_phase_deriv(ph, R_Strain1 + i - 1, p, E0 * E0 * Y * dS[i - 1]);
     // The shape value (and for profile 5 its slope with the energy); no other profile has
     // a shape that these rows move.
-    if (npr == 5 || npr == 6) Add_Phase_Deriv(ph, R_Shape, p, Y);
-    if (npr == 5) Add_Phase_Deriv(ph, R_X, p, E0 * Y);
+    if (npr == 5 || npr == 6) add_phase_deriv(ph, R_Shape, p, Y);
+    if (npr == 5) add_phase_deriv(ph, R_X, p, E0 * Y);
   }
 }
 
@@ -189,11 +189,11 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const int32_t npar = codes().Refined_Count;
   if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
   const int32_t code = a.IREFS(r, p);
-  const int32_t ph = Irefs_Phase(code);
+  const int32_t ph = irefs_phase(code);
   if (php(ph, p).Contrib == 0) return;
   const Phase_Controls& pf = kv::ph(ph);
   const int32_t npr = php(ph, p).Npr;
-  const int32_t comp = Irefs_Wave(code);
+  const int32_t comp = irefs_wave(code);
   int32_t ivk = 0;
   const murv::Vec3f v = Reflection_Indices(r, p, ph, ivk);
   const float h = v[0], k = v[1], l = v[2];
@@ -205,7 +205,7 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const float E0 = ste1 / d;
   const int32_t s = (r % dims().MaxOVERL) + 1;
   a.TANN(s) = E0;
-  const fio::Mat3f Qf = Phase_Metric(ph, p);
+  const fio::Mat3f Qf = phase_metric(ph, p);
   const bool micro_d = npar > 0;
   float dS[Micro_Deriv_Count] = {}, dZ[Micro_Deriv_Count] = {}, dsig[Micro_Deriv_Count] = {};
   float DST = 0.0f, L_size = 0.0f, t_shift = 0.0f;
@@ -262,18 +262,18 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   if (npar <= 0) return;
 
   ed_profile_derivatives(p, ph, pf, npr, s, E0, Y, dS, dZ, dsig);
-  Add_Global_Deriv(GS_Zero, p, Y);
-  Add_Global_Deriv(GS_Dtt1, p, Y * rd);
-  Add_Global_Deriv(GS_Dtt2, p, Y * Q);
+  add_global_deriv(GS_Zero, p, Y);
+  add_global_deriv(GS_Dtt1, p, Y * rd);
+  add_global_deriv(GS_Dtt2, p, Y * Q);
   // dE/dQ = StE1 d/2 + StE2, for the metric coefficients and, for a satellite, also the
   // components of its vector.
   const float m = Y * (0.5f * ste1 * d + ste2);
-  Add_Phase_Deriv(ph, PS_Cell_A, p, h * h * m);
-  Add_Phase_Deriv(ph, PS_Cell_B, p, k * k * m);
-  Add_Phase_Deriv(ph, PS_Cell_C, p, l * l * m);
-  Add_Phase_Deriv(ph, PS_Cell_D, p, k * l * m);
-  Add_Phase_Deriv(ph, PS_Cell_E, p, h * l * m);
-  Add_Phase_Deriv(ph, PS_Cell_F, p, h * k * m);
+  add_phase_deriv(ph, PS_Cell_A, p, h * h * m);
+  add_phase_deriv(ph, PS_Cell_B, p, k * k * m);
+  add_phase_deriv(ph, PS_Cell_C, p, l * l * m);
+  add_phase_deriv(ph, PS_Cell_D, p, k * l * m);
+  add_phase_deriv(ph, PS_Cell_E, p, h * l * m);
+  add_phase_deriv(ph, PS_Cell_F, p, h * k * m);
   if (ivk > 0) {
     const float dq[3] = {2.0f * A_ * h + F_ * k + E_ * l, F_ * h + 2.0f * B_ * k + D_ * l,
                          E_ * h + D_ * k + 2.0f * C_ * l};
@@ -304,7 +304,7 @@ void Calc_Profile_Ed(int32_t& i, int32_t p, float x) {
   const float wdt2 = pat(p).Wdt * pat(p).Wdt;
   const int32_t O = dims().MaxOVERL;
   for (int32_t k = first; first != 0 && k <= last; ++k) {
-    const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+    const int32_t ph = irefs_phase(a.IREFS(k, p));
     if (php(ph, p).Contrib == 0) continue;
     const int32_t npr = php(ph, p).Npr;
     const int32_t s = (k % O) + 1;
@@ -364,7 +364,7 @@ void Calc_Profile_Ed(int32_t& i, int32_t p, float x) {
 Peak_Contribution Ed_Peak_Contribution(int32_t k, int32_t p, float x) {
   Peak_Contribution r;
   const Refinement_Arrays& a = arrays();
-  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  const int32_t ph = irefs_phase(a.IREFS(k, p));
   if (php(ph, p).Contrib == 0) return r;
   const float zero = gv(GS_Zero, p), ste2 = gv(GS_Dtt2, p) + data().Dtt2_i(p);
   const float w = pat(p).Wdt;
@@ -377,7 +377,7 @@ Peak_Contribution Ed_Peak_Contribution(int32_t k, int32_t p, float x) {
 }
 
 void Calc_Pattern_Ed(int32_t p, bool& neg_g, bool& neg_l) {
-  Point_Loop(p, Reflection_Params_Ed, Calc_Profile_Ed, neg_g, neg_l);
+  point_loop(p, Reflection_Params_Ed, Calc_Profile_Ed, neg_g, neg_l);
 }
 
 }  // namespace kv

@@ -149,7 +149,7 @@ bool tof_profile(int32_t npr) { return npr == 7 || npr == 9 || npr == 10 || npr 
 float tof_peak(int32_t k, int32_t p, float x, float zero, float dtt2, float bank, bool derivs, murv::Deriv_TOF& dr,
                float& dpos) {
   const Refinement_Arrays& a = arrays();
-  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  const int32_t ph = irefs_phase(a.IREFS(k, p));
   const int32_t npr = php(ph, p).Npr;
   const float d = a.REFS(k, 4, p), gam = a.HALFL(k, p), eta = a.GAM(k, p);
   const float H = a.REFS(k, 1, p), alpha = a.REFS(k, 5, p), beta = a.REFS(k, 6, p);
@@ -322,30 +322,30 @@ void tof_position_derivatives(int32_t p, const Tof_Peak& t, const Phase_Controls
   const float d = t.d, d2 = t.d2, d4 = t.d4, n = t.n;
   const float h = t.h, k = t.k, l = t.l;
   const float scale = pv(ph, R_Scale, p);
-  if (scale != 0.0f) Add_Phase_Deriv(ph, R_Scale, p, Y / scale);
+  if (scale != 0.0f) add_phase_deriv(ph, R_Scale, p, Y / scale);
   if (t.npr == 10) {
-    Add_Global_Deriv(GS_Zero, p, sg * Y * n);
-    Add_Global_Deriv(GS_Dtt1, p, sg * Y * n * d);
-    Add_Global_Deriv(GS_Zerot, p, sg * Y * (1.0f - n));
-    Add_Global_Deriv(GS_Dtt1t, p, sg * Y * (1.0f - n) * d);
-    Add_Global_Deriv(GS_Dtt2t, p, -sg * Y * (1.0f - n) / d);
+    add_global_deriv(GS_Zero, p, sg * Y * n);
+    add_global_deriv(GS_Dtt1, p, sg * Y * n * d);
+    add_global_deriv(GS_Zerot, p, sg * Y * (1.0f - n));
+    add_global_deriv(GS_Dtt1t, p, sg * Y * (1.0f - n) * d);
+    add_global_deriv(GS_Dtt2t, p, -sg * Y * (1.0f - n) / d);
     // The crossover weight n moves the position and both exponentials: stored by n.
     const float dn_do = 0.5f * murv::erfccp(t.o);
-    Add_Global_Deriv(GS_Xcross, p, Y * dn_do * t.width);
-    Add_Global_Deriv(GS_Width, p, Y * dn_do * (t.xcross - 1.0f / d));
+    add_global_deriv(GS_Xcross, p, Y * dn_do * t.width);
+    add_global_deriv(GS_Width, p, Y * dn_do * (t.xcross - 1.0f / d));
   } else {
-    Add_Global_Deriv(GS_Zero, p, sg * Y);
-    Add_Global_Deriv(GS_Dtt1, p, sg * Y * d);
-    Add_Global_Deriv(GS_Dtt2, p, sg * Y * d2);
+    add_global_deriv(GS_Zero, p, sg * Y);
+    add_global_deriv(GS_Dtt1, p, sg * Y * d);
+    add_global_deriv(GS_Dtt2, p, sg * Y * d2);
   }
   // Metric coefficients and propagation-vector components: stored by d (dd/dQ = -d^3/2).
   const float m = -0.5f * Y * d2 * d;
-  Add_Phase_Deriv(ph, PS_Cell_A, p, h * h * m);
-  Add_Phase_Deriv(ph, PS_Cell_B, p, k * k * m);
-  Add_Phase_Deriv(ph, PS_Cell_C, p, l * l * m);
-  Add_Phase_Deriv(ph, PS_Cell_D, p, k * l * m);
-  Add_Phase_Deriv(ph, PS_Cell_E, p, h * l * m);
-  Add_Phase_Deriv(ph, PS_Cell_F, p, h * k * m);
+  add_phase_deriv(ph, PS_Cell_A, p, h * h * m);
+  add_phase_deriv(ph, PS_Cell_B, p, k * k * m);
+  add_phase_deriv(ph, PS_Cell_C, p, l * l * m);
+  add_phase_deriv(ph, PS_Cell_D, p, k * l * m);
+  add_phase_deriv(ph, PS_Cell_E, p, h * l * m);
+  add_phase_deriv(ph, PS_Cell_F, p, h * k * m);
   if (t.ivk > 0) {
     const float dq[3] = {2.0f * t.A_ * h + t.F_ * k + t.E_ * l, t.F_ * h + 2.0f * t.B_ * k + t.D_ * l,
                          t.E_ * h + t.D_ * k + 2.0f * t.C_ * l};
@@ -353,40 +353,40 @@ void tof_position_derivatives(int32_t p, const Tof_Peak& t, const Phase_Controls
   }
   switch (t.npr) {
     case 9:
-      Add_Phase_Deriv(ph, R_Alph0, p, Y);
-      Add_Phase_Deriv(ph, R_Beta0, p, Y);
-      Add_Phase_Deriv(ph, R_Alph1, p, Y / d);
-      Add_Phase_Deriv(ph, R_Beta1, p, Y / d4);
+      add_phase_deriv(ph, R_Alph0, p, Y);
+      add_phase_deriv(ph, R_Beta0, p, Y);
+      add_phase_deriv(ph, R_Alph1, p, Y / d);
+      add_phase_deriv(ph, R_Beta1, p, Y / d4);
       break;
     case 13:
-      Add_Phase_Deriv(ph, R_Alph0, p, -t.ac * t.ac * Y);
-      Add_Phase_Deriv(ph, R_Beta0, p, -t.bc * t.bc * Y);
-      Add_Phase_Deriv(ph, R_Alph1, p, -t.lam * t.ac * t.ac * Y);
-      Add_Phase_Deriv(ph, R_Beta1, p, Y);  // kappa
+      add_phase_deriv(ph, R_Alph0, p, -t.ac * t.ac * Y);
+      add_phase_deriv(ph, R_Beta0, p, -t.bc * t.bc * Y);
+      add_phase_deriv(ph, R_Alph1, p, -t.lam * t.ac * t.ac * Y);
+      add_phase_deriv(ph, R_Beta1, p, Y);  // kappa
       break;
     case 10: {
       const float a2 = t.alpha * t.alpha, b2 = t.beta * t.beta;
-      Add_Phase_Deriv(ph, R_Alph0, p, -a2 * n * Y);
-      Add_Phase_Deriv(ph, R_Beta0, p, -b2 * n * Y);
-      Add_Phase_Deriv(ph, R_Alph1, p, -a2 * n * d * Y);
-      Add_Phase_Deriv(ph, R_Beta1, p, -b2 * n * d * Y);
-      Add_Phase_Deriv(ph, R_Alph0t, p, -a2 * (1.0f - n) * Y);
-      Add_Phase_Deriv(ph, R_Beta0t, p, -b2 * (1.0f - n) * Y);
-      Add_Phase_Deriv(ph, R_Alph1t, p, a2 * (1.0f - n) * Y / d);
-      Add_Phase_Deriv(ph, R_Beta1t, p, b2 * (1.0f - n) * Y / d);
+      add_phase_deriv(ph, R_Alph0, p, -a2 * n * Y);
+      add_phase_deriv(ph, R_Beta0, p, -b2 * n * Y);
+      add_phase_deriv(ph, R_Alph1, p, -a2 * n * d * Y);
+      add_phase_deriv(ph, R_Beta1, p, -b2 * n * d * Y);
+      add_phase_deriv(ph, R_Alph0t, p, -a2 * (1.0f - n) * Y);
+      add_phase_deriv(ph, R_Beta0t, p, -b2 * (1.0f - n) * Y);
+      add_phase_deriv(ph, R_Alph1t, p, a2 * (1.0f - n) * Y / d);
+      add_phase_deriv(ph, R_Beta1t, p, b2 * (1.0f - n) * Y / d);
       break;
     }
     default: break;
   }
   if (t.spec > 0) {
-    Add_Phase_Deriv(ph, t.spec, p, Y);
-    Add_Phase_Deriv(ph, t.spec + 1, p, Y);
-    Add_Phase_Deriv(ph, t.spec + 2, p, sg * Y);
+    add_phase_deriv(ph, t.spec, p, Y);
+    add_phase_deriv(ph, t.spec + 1, p, Y);
+    add_phase_deriv(ph, t.spec + 2, p, sg * Y);
   }
   if (pf.ModS != 0)
     for (int32_t i = 1; i <= Micro_Deriv_Count; ++i) {
-      const int32_t row = Hkl_Shift_Row(pf.ModS, i);
-      if (row > 0 && t.dsig[i - 1] != 0.0f) Add_Phase_Deriv(ph, row, p, sg * Y * t.dsig[i - 1]);
+      const int32_t row = hkl_shift_row(pf.ModS, i);
+      if (row > 0 && t.dsig[i - 1] != 0.0f) add_phase_deriv(ph, row, p, sg * Y * t.dsig[i - 1]);
     }
 }
 
@@ -394,19 +394,19 @@ void tof_position_derivatives(int32_t p, const Tof_Peak& t, const Phase_Controls
 void tof_width_derivatives(int32_t p, const Tof_Peak& t, float Y) {
   const int32_t ph = t.ph;
   const float d = t.d, d2 = t.d2, d4 = t.d4;
-  Add_Phase_Deriv(ph, R_Sig2, p, Y * d4);
-  Add_Phase_Deriv(ph, R_Sig1, p, Y * d2);
-  Add_Phase_Deriv(ph, R_Sig0, p, Y);
-  Add_Phase_Deriv(ph, R_Z1, p, Y * d4);
+  add_phase_deriv(ph, R_Sig2, p, Y * d4);
+  add_phase_deriv(ph, R_Sig1, p, Y * d2);
+  add_phase_deriv(ph, R_Sig0, p, Y);
+  add_phase_deriv(ph, R_Z1, p, Y * d4);
   for (int32_t i = 1; i <= R_Strain15 - R_Strain1 + 1; ++i)
-    if (t.dS[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Strain1 + i - 1, p, d * Y * t.dS[i - 1]);
-  Add_Phase_Deriv(ph, R_Xi, p, d * Y);
-  Add_Phase_Deriv(ph, R_Gam2, p, Y * d2);
-  Add_Phase_Deriv(ph, R_Gam1, p, Y * d);
-  Add_Phase_Deriv(ph, R_Gam0, p, Y);
-  Add_Phase_Deriv(ph, R_LStr, p, Y * d);
+    if (t.dS[i - 1] != 0.0f) add_phase_deriv(ph, R_Strain1 + i - 1, p, d * Y * t.dS[i - 1]);
+  add_phase_deriv(ph, R_Xi, p, d * Y);
+  add_phase_deriv(ph, R_Gam2, p, Y * d2);
+  add_phase_deriv(ph, R_Gam1, p, Y * d);
+  add_phase_deriv(ph, R_Gam0, p, Y);
+  add_phase_deriv(ph, R_LStr, p, Y * d);
   for (int32_t i = 1; i <= R_Size9 - R_Size1 + 1; ++i)
-    if (t.dZ[i - 1] != 0.0f) Add_Phase_Deriv(ph, R_Size1 + i - 1, p, Y * d2 * t.dZ[i - 1]);
+    if (t.dZ[i - 1] != 0.0f) add_phase_deriv(ph, R_Size1 + i - 1, p, Y * d2 * t.dZ[i - 1]);
 }
 
 // What d and the crossover weight move (variance and width only while not held at 1.0e-10).
@@ -449,12 +449,12 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
   const int32_t code = a.IREFS(r, p);
   Tof_Peak t;
-  const int32_t ph = t.ph = Irefs_Phase(code);
+  const int32_t ph = t.ph = irefs_phase(code);
   // A phase that does not contribute to the pattern gets nothing, and the point routine
   // skips its reflections.
   if (php(ph, p).Contrib == 0) return;
   const int32_t npr = t.npr = php(ph, p).Npr;
-  if (!tof_profile(npr)) Stop_Run(" Illegal profile function request");
+  if (!tof_profile(npr)) stop_run(" Illegal profile function request");
   const Phase_Controls& pf = kv::ph(ph);
   const murv::Vec3f v = Reflection_Indices(r, p, ph, t.ivk);
   const float h = t.h = v[0], k = t.k = v[1], l = t.l = v[2];
@@ -468,7 +468,7 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   tof_instrument(p, t);
   t.w_ax = t.dtt1 * t.d2 * layer_broadening(pf, v, d);
   // Strain, size and shift.
-  const fio::Mat3f Qf = Phase_Metric(ph, p);
+  const fio::Mat3f Qf = phase_metric(ph, p);
   const bool micro_d = npar > 0;
   STRAIN(p, r, h, k, l, ph, t.DST, Q, Qf, micro_d ? t.dS : nullptr);
   Aniso_Size_Broadening(p, r, 1, h, k, l, ph, t.L_size, Q, Qf, micro_d ? t.dZ : nullptr);
@@ -544,10 +544,10 @@ void Calc_Profile_Tof(int32_t& i, int32_t p, float x) {
   const float bank = gv(GS_Lambda, p);
   const int32_t O = dims().MaxOVERL;
   for (int32_t k = first; first != 0 && k <= last; ++k) {
-    const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+    const int32_t ph = irefs_phase(a.IREFS(k, p));
     if (php(ph, p).Contrib == 0) continue;
     const int32_t npr = php(ph, p).Npr;
-    if (!tof_profile(npr)) Stop_Run(" Illegal profile function request");
+    if (!tof_profile(npr)) stop_run(" Illegal profile function request");
     const int32_t s = (k % O) + 1;
     const float d = a.REFS(k, 4, p), sig2 = a.HALFG(k, p), gam = a.HALFL(k, p);
     const float H = a.REFS(k, 1, p);
@@ -600,7 +600,7 @@ void Calc_Profile_Tof(int32_t& i, int32_t p, float x) {
 Peak_Contribution Tof_Peak_Contribution(int32_t k, int32_t p, float x) {
   Peak_Contribution r;
   const Refinement_Arrays& a = arrays();
-  const int32_t ph = Irefs_Phase(a.IREFS(k, p));
+  const int32_t ph = irefs_phase(a.IREFS(k, p));
   if (php(ph, p).Contrib == 0 || !tof_profile(php(ph, p).Npr)) return r;
   const float zero = gv(GS_Zero, p) + data().Zero_i(p), dtt2 = gv(GS_Dtt2, p) + data().Dtt2_i(p);
   murv::Deriv_TOF dr;
@@ -613,7 +613,7 @@ Peak_Contribution Tof_Peak_Contribution(int32_t k, int32_t p, float x) {
 }
 
 void Calc_Pattern_Tof(int32_t p, bool& neg_g, bool& neg_l) {
-  Point_Loop(p, Reflection_Params_Tof, Calc_Profile_Tof, neg_g, neg_l);
+  point_loop(p, Reflection_Params_Tof, Calc_Profile_Tof, neg_g, neg_l);
 }
 
 }  // namespace kv

@@ -73,7 +73,7 @@ void finish_set(Reliability_Set& s, const Sums& u, int32_t n, Guard& g) {
 }
 
 void warn(int32_t p) {
-  Listing_Line(fio::line("(a,i3)", " => WARNING: empty sums or no degrees of freedom; factors set to 0 for pattern:", p));
+  listing_line(fio::line("(a,i3)", " => WARNING: empty sums or no degrees of freedom; factors set to 0 for pattern:", p));
 }
 
 // Scor over the Bragg points 2 .. npts outside the excluded regions, in order.

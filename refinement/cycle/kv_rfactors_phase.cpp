@@ -134,7 +134,7 @@ void Calc_Rfactors_Phase(int32_t listing_flags, int32_t aux) {
       const float scale = pv(ph, PS_Scale, p);
       const float asy1 = pv(ph, PS_Asy1, p), asy2 = pv(ph, 35, p), asy3 = pv(ph, 36, p), asy4 = pv(ph, 37, p);
       for (int32_t k = 1; k <= n; ++k) {
-        if (Irefs_Phase(a.IREFS(k, p)) != ph) continue;
+        if (irefs_phase(a.IREFS(k, p)) != ph) continue;
         const float H = a.REFS(k, 1, p);
         float L = W * H, Rt = W * (npr == 11 ? a.HALFL(k, p) : H);
         if (pc.Uni == Uni_Tof && npr != 7) {
@@ -194,10 +194,10 @@ void Calc_Rfactors_Phase(int32_t listing_flags, int32_t aux) {
         sum.dF += std::fabs(Fo - Fc);
         if (jbt == 2) {
           bool copied = false;
-          if (pc.Uni == 0 && Irefs_Wave(a.IREFS(k, p)) > 1) {
-            const auto hkl = Irefs_Hkl(a.IREFS(k, p));
+          if (pc.Uni == 0 && irefs_wave(a.IREFS(k, p)) > 1) {
+            const auto hkl = irefs_hkl(a.IREFS(k, p));
             for (int32_t m = k - 1; m >= 1 && !copied; --m) {
-              if (Irefs_Phase(a.IREFS(m, p)) != ph || Irefs_Hkl(a.IREFS(m, p)) != hkl || a.IHKL(m, p) != a.IHKL(k, p))
+              if (irefs_phase(a.IREFS(m, p)) != ph || irefs_hkl(a.IREFS(m, p)) != hkl || a.IHKL(m, p) != a.IHKL(k, p))
                 continue;
               a.FF(k, p) = a.FF(m, p);
               copied = true;

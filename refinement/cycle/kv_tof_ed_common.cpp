@@ -14,7 +14,7 @@ namespace kv {
 
 murv::Vec3f Reflection_Indices(int32_t r, int32_t p, int32_t ph, int32_t& ivk) {
   const Refinement_Arrays& a = arrays();
-  const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(r, p));
+  const std::array<int32_t, 3> hkl = irefs_hkl(a.IREFS(r, p));
   murv::Vec3f v{float(hkl[0]), float(hkl[1]), float(hkl[2])};
   ivk = a.IHKL(r, p);
   if (ivk > 0 && params().Kvec_Values.allocated() && ivk <= params().Kvec_Values.ubound(2))
@@ -29,14 +29,14 @@ int32_t Kvec_Count(int32_t ph) {
   return params().Kvec_Numbers.allocated() ? std::min(n, params().Kvec_Numbers.ubound(2)) : 0;
 }
 
-void Add_Phase_Deriv(int32_t ph, int32_t row, int32_t p, float value) {
+void add_phase_deriv(int32_t ph, int32_t row, int32_t p, float value) {
   const int32_t n = params().Phase_Numbers(ph, row, p);
   if (n <= 0) return;
   const float m = program().Codes_Decoded ? params().Phase_Codes(ph, row, p) : 1.0f;
   arrays().DERIV(n) += m * value;
 }
 
-void Add_Global_Deriv(int32_t slot, int32_t p, float value) {
+void add_global_deriv(int32_t slot, int32_t p, float value) {
   const int32_t n = params().Global_Numbers(slot, p);
   if (n <= 0) return;
   const float m = program().Codes_Decoded ? params().Global_Codes(slot, p) : 1.0f;

@@ -18,8 +18,8 @@ murv::Vec3f Reflection_Indices(int32_t r, int32_t p, int32_t ph, int32_t& ivk);
 int32_t Kvec_Count(int32_t ph);
 
 // DERIV(number of the parameter) += multiplier * value, for a refined parameter.
-void Add_Phase_Deriv(int32_t ph, int32_t row, int32_t p, float value);
-void Add_Global_Deriv(int32_t slot, int32_t p, float value);
+void add_phase_deriv(int32_t ph, int32_t row, int32_t p, float value);
+void add_global_deriv(int32_t slot, int32_t p, float value);
 void Add_Kvec_Deriv(int32_t ph, int32_t ivk, int32_t component, float value);
 
 // The three phase rows (dHG2 or dHG, dHL, shift) of each special reflection of a phase.

@@ -49,7 +49,7 @@ void Interpolate_To_Grid(int32_t n_src, std::span<const float> x_src, std::span<
                          int32_t n_grid);
 
 // The name of an anomalous-difference file: job code, "_", both pattern numbers, extension.
-std::string Anomalous_File_Name(int32_t pattern_res, int32_t pattern_ref, std::string_view ext);
+std::string anomalous_file_name(int32_t pattern_res, int32_t pattern_ref, std::string_view ext);
 
 // The observed and calculated differences of pattern_res against pattern_ref. Returns false,
 // with the refusal message in `why` and nothing written, when the patterns give no usable
@@ -80,7 +80,7 @@ Anomalous_Curves Anomalous_Simulation(int32_t pattern_res, int32_t pattern_ref, 
 // The two files from the curves: the profile file in the block layout and the plot file.
 void Write_Anomalous_Prf(std::ostream& prf, std::ostream& pgf, int32_t pattern_res, int32_t pattern_ref,
                          const Anomalous_Curves& c);
-// Simulates and writes both files of the run (Anomalous_File_Name with ".prf" and ".pgf").
+// Simulates and writes both files of the run (anomalous_file_name with ".prf" and ".pgf").
 void Write_Anomalous_Prf(int32_t pattern_res, int32_t pattern_ref, int32_t npts_res);
 
 }  // namespace kv

@@ -93,7 +93,7 @@ void Calc_NonResonant_Profile(int32_t res, int32_t ref, std::span<float> profile
       const float scale = params().Phase_Values(q, PS_Scale, res);
       for (int32_t j = first; j <= last; ++j) {
         const int32_t mj = m[std::size_t(j - 1)];
-        if (mj == 0 || Irefs_Phase(a.IREFS(j, res)) != q) continue;
+        if (mj == 0 || irefs_phase(a.IREFS(j, res)) != q) continue;
         F += scale * a.FF(mj, ref) * peak_term(j, res, x);
       }
     }
@@ -202,8 +202,8 @@ void Write_Anomalous_Prf(int32_t res, int32_t ref, int32_t npts_res) {
   const Anomalous_Curves c = Anomalous_Simulation(res, ref, npts_res);
   std::ostringstream prf, pgf;
   Write_Anomalous_Prf(prf, pgf, res, ref, c);
-  Write_Text_File(Anomalous_File_Name(res, ref, ".prf"), prf.str());
-  Write_Text_File(Anomalous_File_Name(res, ref, ".pgf"), pgf.str());
+  Write_Text_File(anomalous_file_name(res, ref, ".prf"), prf.str());
+  Write_Text_File(anomalous_file_name(res, ref, ".pgf"), pgf.str());
 }
 
 }  // namespace kv

@@ -621,7 +621,7 @@ void Write_Grace_File(std::ostream& out, int32_t p, int32_t nref, float max_inte
   for (int32_t r = 1; r <= nref; ++r) {
     const float pos = Grace_Reflection_Position(p, r);
     if (excluded(p, pos)) continue;
-    lines.line(pos, plot_detail::trunc_int(double(step) * double(1 - Irefs_Phase(arrays().IREFS(r, p)))));
+    lines.line(pos, plot_detail::trunc_int(double(step) * double(1 - irefs_phase(arrays().IREFS(r, p)))));
   }
 }
 

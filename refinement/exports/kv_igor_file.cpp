@@ -70,7 +70,7 @@ void Write_Igor_File(std::ostream& out, int32_t p, int32_t nref, int32_t nph, in
   for (int32_t k = 1; k <= nph; ++k) {
     fio::write(out, "(a,/,a)", "WAVES     Phase" + num(k) + ", tik" + num(k), "BEGIN");
     for (int32_t r = 1; r <= nref; ++r)
-      if (Irefs_Phase(a.IREFS(r, p)) == k) fio::write(out, "(f12.3,1x,i10)", a.REFS(r, 2, p) + zero, -h);
+      if (irefs_phase(a.IREFS(r, p)) == k) fio::write(out, "(f12.3,1x,i10)", a.REFS(r, 2, p) + zero, -h);
     fio::write(out, "(a)", "END");
   }
   const int32_t nex = std::clamp(c.Nex, 0, IEXCL);

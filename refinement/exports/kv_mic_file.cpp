@@ -126,8 +126,8 @@ Mic_Line Mic_Reflection_Values(int32_t p, int32_t r) {
   const Data_State& in = data();
   Mic_Line m;
   const int32_t code = a.IREFS(r, p);
-  const int32_t ph = Irefs_Phase(code);
-  const std::array<int32_t, 3> hkl = Irefs_Hkl(code);
+  const int32_t ph = irefs_phase(code);
+  const std::array<int32_t, 3> hkl = irefs_hkl(code);
   m.h = hkl[0];
   m.k = hkl[1];
   m.l = hkl[2];
@@ -169,7 +169,7 @@ Mic_Line Mic_Reflection_Values(int32_t p, int32_t r) {
     return m;
   }
   const float s2 = m.s * m.s;
-  const fio::Mat3f Q = Phase_Metric(ph, p);
+  const fio::Mat3f Q = phase_metric(ph, p);
   float dst2 = 0, F = 0;
   STRAIN(p, r, m.hv, m.kv, m.lv, ph, dst2, s2, Q);
   Aniso_Size_Broadening(p, r, 1, m.hv, m.kv, m.lv, ph, F, s2, Q);

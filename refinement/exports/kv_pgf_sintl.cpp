@@ -106,7 +106,7 @@ void Interpolate_To_Grid(int32_t n_src, std::span<const float> x_src, std::span<
   std::copy(out.begin(), out.end(), y.begin());
 }
 
-std::string Anomalous_File_Name(int32_t res, int32_t ref, std::string_view ext) {
+std::string anomalous_file_name(int32_t res, int32_t ref, std::string_view ext) {
   return std::string(front().Job_Code()) + "_" + std::to_string(res) + std::to_string(ref) + std::string(ext);
 }
 
@@ -223,7 +223,7 @@ void Write_Pgf_Sintl(int32_t res, int32_t ref, int32_t npts_res, int32_t npts_re
     Write_Message_Line(why);
     return;
   }
-  Write_Text_File(Anomalous_File_Name(res, ref, ".pgf"), text.str());
+  Write_Text_File(anomalous_file_name(res, ref, ".pgf"), text.str());
 }
 
 void Write_Text_File(const std::string& path, const std::string& text) {

@@ -63,7 +63,7 @@ std::vector<float> Phase_Contribution_Values(int32_t n, int32_t ph) {
     if (kr != R && first != 0 && last != 0 && last >= first) {
       const float x = a.TXV(k, n);
       for (int32_t r = first; r <= last; ++r)
-        if (Irefs_Phase(a.IREFS(r, n)) == ph) c += reflection_term(r, n, x);
+        if (irefs_phase(a.IREFS(r, n)) == ph) c += reflection_term(r, n, x);
     }
     w[std::size_t(k - 1)] = pat(n).Ipr == 2 ? c : Background_At_Point(k, n) + c;
   }

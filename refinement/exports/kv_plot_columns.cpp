@@ -50,7 +50,7 @@ template <class Level>
 void reflection_lines(std::ostream& pl2, int32_t p, int32_t nref, Level level) {
   const Refinement_Arrays& a = arrays();
   for (int32_t r = 1; r <= nref; ++r) {
-    const Irefs_Fields f = Irefs_Decode(a.IREFS(r, p));
+    const Irefs_Fields f = irefs_decode(a.IREFS(r, p));
     fio::write(pl2, "(f14.4,i8,a,3i3,a,i3)", Plot_Reflection_Position(p, r), level(f.phase), " (", f.h, f.k, f.l,
                ") ", a.IHKL(r, p));
   }

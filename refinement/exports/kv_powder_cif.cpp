@@ -129,7 +129,7 @@ std::vector<std::string> reflection_rows(int32_t n) {
   int32_t total = 0;
   for (int32_t f = 1; f <= NPHT; ++f) total += NREF(f, n);
   for (int32_t k = 1; k <= total; ++k) {
-    const Irefs_Fields c = Irefs_Decode(a.IREFS(k, n));
+    const Irefs_Fields c = irefs_decode(a.IREFS(k, n));
     const float P = a.REFS(k, 2, n);
     if (excluded(q, P) || P < q.Thmin - zero || P > q.Thmax - zero) continue;
     const int32_t jbt = c.phase >= 1 && c.phase <= NPHT ? std::abs(ph(c.phase).Jbt) : 0;

@@ -114,7 +114,7 @@ float Prf_Reflection_Position(int32_t p, int32_t j) {
     return r + gv(GS_Zero, p) + c.Dtt2_Total / (d * d);
   }
   // 2theta (and any other scattering variable, as the profile treats it).
-  const int32_t q = std::clamp(Irefs_Phase(a.IREFS(j, p)), 1, NPHT);
+  const int32_t q = std::clamp(irefs_phase(a.IREFS(j, p)), 1, NPHT);
   const float tth = r / 57.29578f;
   const float cs = c.Cos2T_Flag ? std::cos(tth) : std::cos(tth / 2.0f);
   return r + gv(GS_Zero, p) + pv(q, 95, p) + (gv(GS_SyCos, p) + pv(q, 96, p)) * cs +
@@ -186,7 +186,7 @@ void Write_Prf_File(std::ostream& out, int32_t p, int32_t nrefl_total, int32_t n
     int32_t posr, h, k, l, ihkl, wave;
   };
   auto refl = [&](int32_t j) {
-    const Irefs_Fields f = Irefs_Decode(a.IREFS(j, p));
+    const Irefs_Fields f = irefs_decode(a.IREFS(j, p));
     return Refl{Prf_Reflection_Position(p, j), -(f.phase - 1) * tick, f.h, f.k, f.l, a.IHKL(j, p), f.wave};
   };
   static const std::string open_hkl = "\t(", close_hkl = ")\t", blank_field(8, ' ');

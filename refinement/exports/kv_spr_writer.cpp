@@ -36,7 +36,7 @@ int32_t reflection_total(int32_t n) {
 float peak_position(int32_t r, int32_t n) {
   const Refinement_Arrays& a = arrays();
   if (pat(n).Uni != 1) return Prf_Reflection_Position(n, r);
-  if (php(Irefs_Phase(a.IREFS(r, n)), n).Npr == 10) return a.REFS(r, 2, n);
+  if (php(irefs_phase(a.IREFS(r, n)), n).Npr == 10) return a.REFS(r, 2, n);
   const float d = a.REFS(r, 4, n);
   return a.REFS(r, 2, n) + gv(GS_Zero, n) + data().Zero_i(n) + (gv(GS_Dtt2, n) + data().Dtt2_i(n)) * d * d;
 }
@@ -64,7 +64,7 @@ Spr_Points Spr_Peak_Points(int32_t n, int32_t npts) {
     int32_t count = 0;
     for (int32_t r = 1; r <= total; ++r) {
       const int32_t code = a.IREFS(r, n);
-      if (Irefs_Phase(code) != q || Irefs_Wave(code) != 1) continue;
+      if (irefs_phase(code) != q || irefs_wave(code) != 1) continue;
       s.numbers[std::size_t(r - 1)] = ++count;
       const float T = peak_position(r, n);
       if (T > c.Thmax || excluded(n, T)) continue;
@@ -120,7 +120,7 @@ void Write_Spr_File(std::ostream& out, int32_t n, int32_t npts) {
     if (kr != R && first != 0)
       for (int32_t r = first; r <= last; ++r) {
         const int32_t code = a.IREFS(r, n);
-        if (Irefs_Phase(code) != s.phase || (uni == 0 && Irefs_Wave(code) != 1)) continue;
+        if (irefs_phase(code) != s.phase || (uni == 0 && irefs_wave(code) != 1)) continue;
         const float c = uni == 0 ? Cw_Peak_Contribution(r, n, x, false).jlpc : Tof_Peak_Contribution(r, n, x).jlpc;
         if (contrib.empty()) {
           nref1 = r <= int32_t(s.numbers.size()) ? s.numbers[std::size_t(r - 1)] : 0;

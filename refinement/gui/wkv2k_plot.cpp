@@ -216,7 +216,7 @@ void draw_picture(gfx::Graphics& g, bool redraw) {
       for (int32_t r = 1; r <= count; ++r) {
         const double pos = a.REFS(r, 2, w);
         if (!(pos > double(s.Plot_Xmin) && pos < double(s.Plot_Xmax))) continue;
-        const int32_t ph = kv::Irefs_Phase(a.IREFS(r, w));
+        const int32_t ph = kv::irefs_phase(a.IREFS(r, w));
         const double top = ymin - ph * step;
         g.line(pos, top, pos, top - 2 * step);
       }

@@ -217,7 +217,7 @@ void write_extracted_lines(std::ostream& o, int32_t n, int32_t p, int32_t jvi, i
   };
   auto int_line = [&](int32_t k, float value, float sigma) {
     const int32_t r = list_row(k, p);
-    const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(r, p));
+    const std::array<int32_t, 3> hkl = irefs_hkl(a.IREFS(r, p));
     if (nvk != 0)
       fio::write(o, line_format, hkl[0], hkl[1], hkl[2], a.IHKL(r, p), value, sigma, a.MLT(r, p), a.ASFA(r, p),
                  a.BSFA(r, p), a.REFS(r, 2, p));
@@ -227,7 +227,7 @@ void write_extracted_lines(std::ostream& o, int32_t n, int32_t p, int32_t jvi, i
   if (pow) {
     for (int32_t k = 1; k <= n; ++k) {
       const int32_t r = list_row(k, p);
-      const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(r, p));
+      const std::array<int32_t, 3> hkl = irefs_hkl(a.IREFS(r, p));
       if (jvi == 12)
         fio::write(o, "(3i4,f16.4,2i3,i5,f12.3,f11.5)", hkl[0], hkl[1], hkl[2], a.FOBS(k, p), a.MLT(r, p),
                    NG[std::size_t(k)], GN[std::size_t(k)], a.REFS(r, 2, p), a.REFS(r, 4, p));

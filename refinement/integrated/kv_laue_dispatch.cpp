@@ -50,7 +50,7 @@ Laue_Domain_Values domain_values;
 [[noreturn]] void no_kernel(int32_t k, int32_t jbt) {
   const std::string line =
       fio::line("(a,i2,a,i3,a)", " => Phase #", k, ": no structure-factor kernel for phase job ", jbt, " in this program");
-  Listing_Line(line);
+  listing_line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program

@@ -197,7 +197,7 @@ int32_t derivative_count(int32_t npar) {
 }
 
 [[noreturn]] void refuse(const std::string& line) {
-  Listing_Line(line);
+  listing_line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program
@@ -255,7 +255,7 @@ struct Row_Reflection {
 Row_Reflection row_reflection(int32_t r, int32_t p, int32_t k) {
   const Refinement_Arrays& a = arrays();
   Row_Reflection x;
-  x.hkl = Irefs_Hkl(a.IREFS(r, p));
+  x.hkl = irefs_hkl(a.IREFS(r, p));
   const int32_t ivk = a.IHKL(r, p);
   const int32_t jbt = abs32(ph(k).Jbt);
   x.t = ivk != 0 ? ivk : (jbt == 10 ? 0 : 1);

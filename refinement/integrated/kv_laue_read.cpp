@@ -9,7 +9,7 @@
 
 #include "murvlib/murv_reflections_utilities.h"           // hkl_absenti
 #include "refinement/integrated/kv_laue.h"
-#include "refinement/reflections/kv_reflection_lists.h"  // Listing_Line, Stop_Run
+#include "refinement/reflections/kv_reflection_lists.h"  // listing_line, stop_run
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_integrated.h"
@@ -107,15 +107,15 @@ void Laue_Reader::check_line(const Laue_Line& x, int32_t j, int32_t record) {
   for (int32_t i : {x.h, x.k, x.l})
     if (i < Irefs_Index_Min || i > Irefs_Index_Max) {
       const std::string msg = " => Miller index " + std::to_string(i) + " outside -128..127" + where;
-      Listing_Line(msg);
+      listing_line(msg);
       Write_Message_Line(msg);
-      Stop_Run(" Miller index out of range ");
+      stop_run(" Miller index out of range ");
     }
   if (!(x.d() > 0.0f) || !(x.lambda() > 0.0f)) {
     const std::string msg = " => d-spacing and wavelength must be positive" + where;
-    Listing_Line(msg);
+    listing_line(msg);
     Write_Message_Line(msg);
-    Stop_Run(" Wrong d-spacing or wavelength in a Laue intensity file ");
+    stop_run(" Wrong d-spacing or wavelength in a Laue intensity file ");
   }
   (void)j;
 }
@@ -128,8 +128,8 @@ void Laue_Reader::list_reflection(const Laue_Line& x, int32_t j, std::string_vie
 void Laue_Reader::store(const Laue_Line& x, int32_t j) {
   Refinement_Arrays& A = arrays();
   ++c_;
-  const int32_t r = Integrated_Row(c_);
-  A.IREFS(r, n_) = Irefs_Code(D_, 1, x.h, x.k, x.l);
+  const int32_t r = integrated_row(c_);
+  A.IREFS(r, n_) = irefs_code(D_, 1, x.h, x.k, x.l);
   const float F2 = x.F2();
   const float sigma = x.sigma() < 1.0e-8f ? 2.0f : x.sigma();
   A.FOBS(r, n_) = F2;
@@ -188,7 +188,7 @@ void Laue_Reader::read_file(int32_t j) {
   if (!units.open(Unit_Laue, file_, fio::OpenMode::Old).ok()) {
     const std::string msg = " => Error opening the Laue intensity file: " + file_;
     Write_Message_Line(msg);
-    Stop_Run(msg);
+    stop_run(msg);
   }
   fio::LineReader& in = units.find(Unit_Laue)->in();
   std::string rec;
@@ -196,7 +196,7 @@ void Laue_Reader::read_file(int32_t j) {
     units.close(Unit_Laue);
     const std::string msg = " => The Laue intensity file " + file_ + " has no title record";
     Write_Message_Line(msg);
-    Stop_Run(msg);
+    stop_run(msg);
   }
   Write_Message_Line(" => Reading Laue intensities from file " + file_);
   int32_t record = 1;
@@ -220,17 +220,17 @@ void Laue_Reader::finish() {
   if (dm.MaxREFLX < c_ + P_ || P_ + dm.MaxPOINT + c_ - dm.MaxREFLX < data().NPTS(n_)) {
     Listing_Fmt("(a,i4)", " -> Too many reflections!!! More than :", dm.MaxREFLX);
     Write_Message_Value(" Too many reflections, more than :", dm.MaxREFLX, 0.0f, 1);
-    Stop_Run(" Too many reflections ");
+    stop_run(" Too many reflections ");
   }
   if (c_ < 1) {
     Write_Message_Line(" No reflection read: Probably the format given in the INT file is wrong");
-    Stop_Run(" Zero reflections!! ");
+    stop_run(" Zero reflections!! ");
   }
   integrated().LAUE_READ_DONE(n_) = 1;
   NREF_Int(D_, n_) = c_ - c0_;
   const Refinement_Arrays& A = arrays();
   for (int32_t g = c0_ + 1; g <= c_; ++g) {
-    const int32_t r = Integrated_Row(g);
+    const int32_t r = integrated_row(g);
     const float F = A.FOBS(r, n_);
     if (F < rmub_ * A.SIGM(r, n_) || A.ICOD(r, n_) == 0) continue;
     const float root = std::sqrt(std::max(F, 0.0f));
@@ -254,7 +254,7 @@ void Laue_Reader::finish() {
   Listing_Fmt("(3(a,f12.1))", " -> SumF:", SumF(D_, n_), " SumF2:", SumF2(D_, n_), " SumF2w:", SumF2w(D_, n_));
   Listing_Fmt("(/,a)", " => Weighting Scheme:");
   if (iwg == 1) {
-    Listing_Line(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
+    listing_line(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
     Listing_Fmt("(a,f12.1)", "    Mean Variance for unit Weighting:", mv);
   } else if (iwg == 2) {
     Listing_Fmt("(a,/)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");

@@ -112,7 +112,7 @@ void fourier_records(std::ostream& out, int32_t first, int32_t r, int32_t p, flo
   const float u = G > 0.0f ? (Iobs > 0.0f ? std::sqrt(Iobs / G) : 0.0f) : 1.0f;
   for (int32_t m = first; m >= r; --m) {
     if (a.ICOD(m, p) == 0) continue;  // no entry; the one before it stays as it is
-    const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(m, p));
+    const std::array<int32_t, 3> hkl = irefs_hkl(a.IREFS(m, p));
     const float Fc = std::sqrt(std::max(a.FF(m, p), 0.0f));
     const float phi = a.FHASEN(m, p) * Rad_To_Deg;
     const float A = a.ASFA(m, p), B = a.BSFA(m, p), s = a.REFS(m, 4, p);
@@ -272,7 +272,7 @@ void reflection_pass(int32_t p, int32_t i, int32_t mode, const Scales& scale, co
   const bool plot = pc.Ls2 == 4 && pc.Ipr >= 0;
   const int32_t plot_limit = a.Y.allocated() ? std::min(dm.MaxPOINT, a.Y.ubound(1)) : 0;
   for (int32_t r = b + nref; r >= b + 1; --r) {
-    const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(r, p));
+    const std::array<int32_t, 3> hkl = irefs_hkl(a.IREFS(r, p));
     const int32_t t = a.IHKL(r, p);
     const int32_t icod = a.ICOD(r, p);
     float Ical = 0.0f, Imag = 0.0f;

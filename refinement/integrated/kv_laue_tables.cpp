@@ -104,7 +104,7 @@ Link_Counts link_phase(int32_t ph, int32_t p, int32_t c) {
   for (int32_t r = b + NREF_Int(ph, p); r > b; --r) {
     if (A.IHKL(r, p) != 0) continue;                 // satellites keep their link
     if (A.Code_ph(r, p) != ph) continue;            // the reflection's own phase decides
-    const std::array<int32_t, 3> hkl = Irefs_Hkl(A.IREFS(r, p));
+    const std::array<int32_t, 3> hkl = irefs_hkl(A.IREFS(r, p));
     const murv::Vec3i h{hkl[0], hkl[1], hkl[2]};
     ++s.LAUE_HIST(murv::locate_r(grid, Grid_Points, A.REFS(r, 5, p)));
     const float sr = A.REFS(r, 4, p);

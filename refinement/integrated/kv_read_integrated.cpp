@@ -126,7 +126,7 @@ void Int_Reader::start() {
 
 fio::LineReader& Int_Reader::open() {
   Open_Run_File(6, p_, ph_);
-  if (Run_Failed()) Stop_Run(Run_Message());
+  if (Run_Failed()) stop_run(Run_Message());
   fio::Unit* u = run_unit(Unit_Int);
   file_ = u->name();
   return u->in();
@@ -135,10 +135,10 @@ fio::LineReader& Int_Reader::open() {
 void Int_Reader::read_title_and_format(fio::LineReader& in) {
   static constexpr std::string_view no_format = "Error reading the format item in the integrated intensity file";
   std::string rec;
-  if (!in.next(rec)) Stop_Run(no_format);  // an empty file
+  if (!in.next(rec)) stop_run(no_format);  // an empty file
   title_ = rec.substr(0, 120);
   for (;;) {
-    if (!in.next(rec)) Stop_Run(no_format);
+    if (!in.next(rec)) stop_run(no_format);
     std::string head = rec.substr(0, Format_Width);
     const std::size_t a = head.find_first_not_of(' ');
     if (a == std::string::npos) continue;
@@ -165,8 +165,8 @@ bool Int_Reader::data_line(fio::LineReader& in, std::string_view fields, fio::In
     Write_Message_Line(murv::findfmt_messages.txt[i].trimmed());
   const std::string msg = " => Error reading the " + std::string(what) + " of the integrated intensity file " +
                           file_ + " at line " + std::to_string(in.line_number());
-  Listing_Line(msg);
-  Stop_Run(msg);
+  listing_line(msg);
+  stop_run(msg);
 }
 
 void Int_Reader::read_header(fio::LineReader& in) {
@@ -177,12 +177,12 @@ void Int_Reader::read_header(fio::LineReader& in) {
   if (hd_.iExt > 4 || hd_.iExt < 0) hd_.iExt = 0;
   if (flipping()) {
     hd_.iPow = 0;
-    Listing_Line(" => Header of the Flipping Ratios file:");
+    listing_line(" => Header of the Flipping Ratios file:");
   } else {
-    Listing_Line(" => Header of the Integrated Intensity file:");
+    listing_line(" => Header of the Integrated Intensity file:");
   }
-  Listing_Line(" -> Title: " + std::string(fio::trim_view(title_)));
-  Listing_Line(" -> Format of data: " + format_);
+  listing_line(" -> Title: " + std::string(fio::trim_view(title_)));
+  listing_line(" -> Format of data: " + format_);
   hd_.muR = hd_.polarp;
 }
 
@@ -190,7 +190,7 @@ void Int_Reader::list_data_kind() {
   if (tof() && hd_.iPow == -2) {
     Listing_Fmt("(a,f8.4)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", hd_.Lambda);
   } else if (tof()) {
-    Listing_Line(" -> T.O.F. Single Xtal data ");
+    listing_line(" -> T.O.F. Single Xtal data ");
     const int32_t m = kv::ph(ph_).Ext_Model;
     const fio::FStr<25> name(m >= 0 && m <= 4 ? extinction_names[m] : "");
     Listing_Fmt("(a,a)", " -> Extinction correction of type: ", name);
@@ -235,8 +235,8 @@ void Int_Reader::orientation_lines(fio::LineReader& in) {
     t << c.UB_Matrix(i, 1) << c.UB_Matrix(i, 2) << c.UB_Matrix(i, 3);
     if (!data_line(in, "fff", t, "orientation matrix")) {
       const std::string msg = " => End of file in the orientation matrix of the integrated intensity file " + file_;
-      Listing_Line(msg);
-      Stop_Run(msg);
+      listing_line(msg);
+      stop_run(msg);
     }
   }
   c.UB_Given = true;
@@ -259,7 +259,7 @@ void Int_Reader::data_type_line() {
   }
   if (hd_.iPow == 2) text = " Powder integrated intensities of peak-clusters (C.W.)";
   if (hd_.iPow == -2) text = " Powder F^2 of peak-clusters (T.O.F.)";
-  Listing_Line(" -> Type of data: " + text);
+  listing_line(" -> Type of data: " + text);
 }
 
 // The polarisations and the nuclear flag hold for the whole run (the kernels of every phase read
@@ -279,9 +279,9 @@ void Int_Reader::hold_polarisations() {
       fio::line("(a,a,a,2f8.4,i3,a,a,a,2f8.4,i3)", " => The flipping-ratio file ", fio::trim_view(file_),
                 " gives polarisations and iNuc", hd_.polarp, hd_.polarm, hd_.iNuc, ", but ",
                 fio::trim_view(s.Polar_File.view()), " gave", s.polarp, s.polarm, s.iNuc);
-  Listing_Line(msg);
+  listing_line(msg);
   Write_Message_Line(msg);
-  Stop_Run(" Different beam polarisations in the flipping-ratio files ");
+  stop_run(" Different beam polarisations in the flipping-ratio files ");
 }
 
 void Int_Reader::extend_format() {
@@ -289,7 +289,7 @@ void Int_Reader::extend_format() {
   if (flipping()) {
     Listing_Fmt("(a,f8.4)", "   Polarization degree of beam +: ", hd_.polarp);
     Listing_Fmt("(a,f8.4)", "   Polarization degree of beam -: ", hd_.polarm);
-    if (hd_.iNuc != 0) Listing_Line("   Nuclear structure factors read from input flipping-ratios file ");
+    if (hd_.iNuc != 0) listing_line("   Nuclear structure factors read from input flipping-ratios file ");
     needed = hd_.iNuc != 0 ? 8 : 7;
   }
   const int32_t have = Int_Format_Real_Fields(format_);
@@ -311,7 +311,7 @@ void Int_Reader::vector_lines(fio::LineReader& in) {
     t << n;
     data_line(in, "i", t, "number of propagation vectors");
   }
-  if (n != kv::ph(ph_).Nvk) Stop_Run(" Wrong number of k-vectors!! ");
+  if (n != kv::ph(ph_).Nvk) stop_run(" Wrong number of k-vectors!! ");
   for (int32_t i = 1; i <= n; ++i) {
     int32_t label = i;
     float k[3] = {};
@@ -324,7 +324,7 @@ void Int_Reader::vector_lines(fio::LineReader& in) {
       label = i;
       ok = fio::read_list(aline.view(), k[0], k[1], k[2]).ok();
     }
-    if (!ok) Stop_Run(" Error reading the k-vectors!! ");
+    if (!ok) stop_run(" Error reading the k-vectors!! ");
     bool differs = false;
     for (int32_t j = 0; j < 3; ++j)
       if (std::fabs(k[j] - params().Kvec_Values(ph_, i, j + 1)) >= 1.0e-4f) differs = true;
@@ -354,17 +354,17 @@ void Int_Reader::check_indices(const Reflection_Line& x) {
     if (v >= Irefs_Index_Min && v <= Irefs_Index_Max) continue;
     const std::string msg = " => Miller index " + std::to_string(v) + " outside -128..127 in record " +
                             std::to_string(record_) + " of the integrated intensity file " + file_;
-    Listing_Line(msg);
+    listing_line(msg);
     Write_Message_Line(msg);
-    Stop_Run(" Miller index out of range ");
+    stop_run(" Miller index out of range ");
   }
   if (x.ivk >= 0 && x.ivk <= nvk_) return;
   const std::string msg = " => Propagation vector number " + std::to_string(x.ivk) + " outside 0.." +
                           std::to_string(nvk_) + " in record " + std::to_string(record_) +
                           " of the integrated intensity file " + file_;
-  Listing_Line(msg);
+  listing_line(msg);
   Write_Message_Line(msg);
-  Stop_Run(" Wrong propagation vector number ");
+  stop_run(" Wrong propagation vector number ");
 }
 
 void Int_Reader::read_reflections(fio::LineReader& in) {
@@ -389,11 +389,11 @@ void Int_Reader::store(const Reflection_Line& x, std::string_view rec) {
   const float s = murv::hs_r(H, kv::ph(ph_).Phase_Cell);
   if (s > 0.0f && dlim_ > 0.5f / s) return;
   ++g_;
-  const int32_t r = Integrated_Row(g_);
+  const int32_t r = integrated_row(g_);
   Reflection_Line y = x;
   if (hd_.iPow == 2) y.Cod = 1;
   else if (y.Cod < 0 || y.Cod > 24) y.Cod = 0;
-  A.IREFS(r, p_) = Irefs_Code(ph_, 1, y.h, y.k, y.l);
+  A.IREFS(r, p_) = irefs_code(ph_, 1, y.h, y.k, y.l);
   A.IHKL(r, p_) = y.ivk;
   A.FOBS(r, p_) = y.F;
   const std::size_t from = std::size_t(std::max(extra_col_, 0));
@@ -548,9 +548,9 @@ void Int_Reader::factors_powder(int32_t r, const Reflection_Line& y, float s) {
   if (q > 1.0f) {
     const std::string text = fio::line("(a,3f6.2)", " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:",
                                        float(y.h), float(y.k), float(y.l));
-    Listing_Line(" -> " + text);
+    listing_line(" -> " + text);
     Write_Message_Line(text);
-    Stop_Run(" Error in the list of reflections ");
+    stop_run(" Error in the list of reflections ");
   }
   float factor = 0;
   Powder_LPA_Factor(jtyp_, hd_.cos2m, hd_.K, hd_.muR, q, std::sqrt(1.0f - q), factor);
@@ -565,7 +565,7 @@ void Int_Reader::finish() {
   if (g_ + h0_ > d.MaxREFLX || d.MaxPOINT + g_ + h0_ - d.MaxREFLX < data().NPTS(p_)) {
     Listing_Fmt("(a,i6)", " -> Too many reflections!!! More than :", d.MaxREFLX);
     Write_Message_Value(" Too many reflections, more than :", d.MaxREFLX, 0.0f, 1);
-    Stop_Run(" Too many reflections ");
+    stop_run(" Too many reflections ");
   }
   if (g_ < 1) {
     Write_Message_Line(" No reflection read: Probably the format given in the INT file is wrong");
@@ -575,7 +575,7 @@ void Int_Reader::finish() {
     Write_Message_Line(
         " In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & "
         "Sigma(F^2)");
-    Stop_Run(" Zero reflections!! ");
+    stop_run(" Zero reflections!! ");
   }
   NREF_Int(ph_, p_) = g_ - g_before_;
   const int32_t last = d.MaxREFLX - g_before_;        // the phase's first row read
@@ -653,7 +653,7 @@ void Int_Reader::summary() {
   Listing_Fmt("(/,a)", " => Weighting Scheme:");
   const int32_t iwg = pat(p_).Iwg;
   if (iwg == 1) {
-    Listing_Line(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
+    listing_line(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
     Listing_Fmt("(a,f12.1)", "    Mean Variance for unit Weighting:", MeanVariance(ph_, p_));
   } else if (iwg == 2) {
     Listing_Fmt("(a,/)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");

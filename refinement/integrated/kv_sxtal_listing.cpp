@@ -174,7 +174,7 @@ void fourier_lines(const Listing_Call& c, const std::vector<Sxtal_Walk_Row>& row
   if (flipping(p, c.iph)) {
     const float A = a.ASFA(d, p), B = a.BSFA(d, p);
     const float F = std::sqrt(A * A + B * B);
-    e.push_back({Irefs_Hkl(a.IREFS(d, p)), A, B, F, F, a.FHASEN(d, p) * Rad_To_Deg, Flip_Sigma, a.REFS(d, 4, p)});
+    e.push_back({irefs_hkl(a.IREFS(d, p)), A, B, F, F, a.FHASEN(d, p) * Rad_To_Deg, Flip_Sigma, a.REFS(d, 4, p)});
   } else {
     const float Fo = a.FOBS(d, p), sig = a.SIGM(d, p), C = obs.group_calc;
     // Observed moduli on the scale of the calculated ones: F_o' = F_c sqrt(F_o / C), with the
@@ -195,7 +195,7 @@ void fourier_lines(const Listing_Call& c, const std::vector<Sxtal_Walk_Row>& row
         const float sc = m.scale * a.CORR(J, p);
         s = sc > 0.0f ? std::sqrt(std::max(sig, 0.0f) / sc) : 1.0f;
       }
-      e.push_back({Irefs_Hkl(a.IREFS(J, p)), a.ASFA(J, p), a.BSFA(J, p), Fc, Fop, a.FHASEN(J, p) * Rad_To_Deg,
+      e.push_back({irefs_hkl(a.IREFS(J, p)), a.ASFA(J, p), a.BSFA(J, p), Fc, Fop, a.FHASEN(J, p) * Rad_To_Deg,
                    std::max(0.001f * Fop, s), a.REFS(J, 4, p)});
     }
   }
@@ -217,7 +217,7 @@ void Reflection_Line(const Sxtal_Walk_Row& row) {
   if (!c.active) return;
   const int32_t p = row.ipatt, d = row.row;
   const Refinement_Arrays& a = arrays();
-  const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(d, p));
+  const std::array<int32_t, 3> hkl = irefs_hkl(a.IREFS(d, p));
   const int32_t h = hkl[0], k = hkl[1], l = hkl[2], nu = a.IHKL(d, p), code = a.ICOD(d, p);
   const Phase_Pattern_Controls& pp = php(row.iph, p);
   const float corr = a.CORR(d, p), s = a.REFS(d, 4, p);
@@ -367,7 +367,7 @@ void Write_Calculated_Int_File(int32_t iph, int32_t p) {
   // The phase's own block, from its highest row down; the lines follow the file's format line.
   const sxtal_detail::Block b = sxtal_detail::Phase_Block(p, iph);
   for (int32_t r = b.last; r >= b.first; --r) {
-    const std::array<int32_t, 3> hkl = Irefs_Hkl(a.IREFS(r, p));
+    const std::array<int32_t, 3> hkl = irefs_hkl(a.IREFS(r, p));
     const float q = a.GAM(r, p);
     if (nvk != 0)
       fio::write(o, "(4i4,2f13.4,i3,2f8.4)", hkl[0], hkl[1], hkl[2], a.IHKL(r, p), a.FOBS(r, p), 0.1f, 1, a.CORR(r, p),

@@ -312,7 +312,7 @@ void Merge_Equivalents_Int(int32_t p, int32_t ph_n, float& rf) {
   const Block b = Phase_Block(p, ph_n);
   for (int32_t row = b.last; row >= b.first; --row) {
     Entry x;
-    x.hkl = Irefs_Hkl(a.IREFS(row, p));
+    x.hkl = irefs_hkl(a.IREFS(row, p));
     x.ivk = a.IHKL(row, p);
     x.F = a.FOBS(row, p);
     x.sigma = a.SIGM(row, p);

@@ -89,7 +89,7 @@ float Stl2_Of(int32_t ipatt, int32_t iph, const Hkl_Real3& h) {
 Row_Indices Indices_Of_Row(int32_t ipatt, int32_t iph, int32_t row) {
   const Refinement_Arrays& a = arrays();
   Row_Indices x;
-  x.hkl_int = Irefs_Hkl(a.IREFS(row, ipatt));
+  x.hkl_int = irefs_hkl(a.IREFS(row, ipatt));
   const int32_t v = a.IHKL(row, ipatt);
   const float s = v != 0 ? 1.0f : 0.0f;
   const int32_t k = std::clamp(std::max(v, 1), 1, N_EQ);
@@ -117,7 +117,7 @@ Domain_Fractions Fractions_Of(int32_t ipatt, int32_t iph) {
 }
 
 void Stop_With_Line(std::string_view line) {
-  Listing_Line(line);
+  listing_line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the run

@@ -57,8 +57,8 @@ void write_mstf(int32_t p, int32_t n, int32_t ph) {
   const int32_t nvk = kv::ph(ph).Nvk;
   for (int32_t k = 1; k <= n; ++k) {
     const int32_t code = ra.IREFS(k, p);
-    if (Irefs_Phase(code) != ph) continue;
-    const std::array<int32_t, 3> hkl = Irefs_Hkl(code);
+    if (irefs_phase(code) != ph) continue;
+    const std::array<int32_t, 3> hkl = irefs_hkl(code);
     const int32_t nu = nvk != 0 ? ra.IHKL(k, p) : 0;
     const std::array<float, 3> Q = scattering_indices(ph, hkl, nu);
     const float d = ra.REFS(k, 4, p);
@@ -96,7 +96,7 @@ std::vector<Row> merged_rows(int32_t p, int32_t n, int32_t ph) {
   std::vector<int32_t> list;
   std::vector<std::pair<std::size_t, std::size_t>> groups;  // first and last list index
   for (int32_t k = 1; k <= n; ++k) {
-    if (Irefs_Phase(ra.IREFS(k, p)) != ph || !(ff(k) >= 0.001f)) continue;
+    if (irefs_phase(ra.IREFS(k, p)) != ph || !(ff(k) >= 0.001f)) continue;
     list.push_back(k);
     if (!groups.empty() && std::abs(pos(k) - pos(list[groups.back().first])) <= 0.001f) {
       groups.back().second = list.size() - 1;
@@ -171,7 +171,7 @@ void write_reflection_file(int32_t p, int32_t n, int32_t ph) {
     fio::write(out, "(a)", "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing");
   }
   for (const Row& r : rows) {
-    const std::array<int32_t, 3> hkl = Irefs_Hkl(ra.IREFS(r.rep, p));
+    const std::array<int32_t, 3> hkl = irefs_hkl(ra.IREFS(r.rep, p));
     const float d = ra.REFS(r.rep, 4, p);
     const std::string mark = r.excluded ? "Excluded from RF2" : std::string(17, ' ');
     if (nvk == 0) {

@@ -23,7 +23,7 @@ void listing_fmt(std::string_view fmt, const A&... a) {
 }
 
 [[noreturn]] void refuse(const std::string& line, std::string_view box) {
-  Listing_Line(line);
+  listing_line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(box, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program
@@ -102,9 +102,9 @@ fio::FStr<4> ion_key(const Atom_Record& a) {
 
 void Magnetic_Species_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0, int32_t Nsc_Abs, int32_t& Count) {
   (void)Iph;
-  Listing_Line("");
-  Listing_Line(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
-  Listing_Line("");
+  listing_line("");
+  listing_line(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
+  listing_line("");
   Species_Table& s = model().Species;
   for (int32_t j = 1; j <= Nat; ++j) {
     const int32_t i = Iat0 + j;
@@ -128,7 +128,7 @@ void Magnetic_Species_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat
     if (m == 9) {
       if (const int32_t k = find_species(Ipat, Count, mkey)) {
         Atom_Mag_Species(i, Ipat) = -k;
-        Listing_Line(" => Spin component of the magnetic moment <j0> :");
+        listing_line(" => Spin component of the magnetic moment <j0> :");
         line_g(k, Ipat, 1, "");
         placed = true;
       } else if (const int32_t r = j0_row(mkey)) {

@@ -34,7 +34,7 @@ constexpr int32_t max_ops = 192;  // operators of the largest reduced set
 // when the reflection has one.
 Hkl_Real3 scattering_vector(int32_t Ipat, int32_t Iref, int32_t Iph) {
   const Refinement_Arrays& ra = arrays();
-  const std::array<int32_t, 3> hkl = Irefs_Hkl(ra.IREFS(Iref, Ipat));
+  const std::array<int32_t, 3> hkl = irefs_hkl(ra.IREFS(Iref, Ipat));
   Hkl_Real3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
   const int32_t n = ra.IHKL(Iref, Ipat);
   if (n != 0) {

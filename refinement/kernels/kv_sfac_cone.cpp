@@ -22,7 +22,7 @@ using namespace mag;
 namespace {
 
 void warn(std::string_view line) {
-  Listing_Line(line);
+  listing_line(line);
 }
 
 // The cone axis N = Orth_Cr_cel n of the first atom's angles, and its derivatives per degree.

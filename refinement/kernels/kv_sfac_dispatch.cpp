@@ -45,7 +45,7 @@ const fio::Registered_State registrations[] = {
 int32_t abs32(int32_t v) { return v < 0 ? -v : v; }
 
 [[noreturn]] void refuse(const std::string& line) {
-  Listing_Line(line);
+  listing_line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program
@@ -128,7 +128,7 @@ float Sfac_Dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hk
     case 4: ff = call(t.Sfac_Rigid_Body); break;
     case 5: case -5: {
       Sfac_Options o;
-      const std::array<int32_t, 3> hkl = Irefs_Hkl(ra.IREFS(Iref, Ipat));
+      const std::array<int32_t, 3> hkl = irefs_hkl(ra.IREFS(Iref, Ipat));
       o.Hkl_Int = hkl;
       ff = call(t.Sfac_Magnetic_Job5, o);
       break;

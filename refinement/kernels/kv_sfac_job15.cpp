@@ -97,7 +97,7 @@ struct Phase_Sums {
 };
 
 [[noreturn]] void refuse(const std::string& line) {
-  Listing_Line(line);
+  listing_line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program

@@ -110,7 +110,7 @@ void line_l4(std::string_view name, int32_t k, int32_t p, bool electrons) {
 
 [[noreturn]] void stop_not_found(std::string_view head, std::string_view key, std::string_view box) {
   const std::string line = std::string(head) + "*" + std::string(key) + "*";
-  Listing_Line(line);
+  listing_line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(box, 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program
@@ -216,7 +216,7 @@ void xray_atom(int32_t p, int32_t i, int32_t jbt, int32_t anom_col, bool electro
   chem[1] = a.Atom_Label[1];
   chem = murv::l_case(chem.view());
   auto line_l5 = [&] { listing_fmt("(1x,a4,1x,a)", a.Typ.view(), "  Form-factor of an user-supplied object"); };
-  auto line_l6 = [] { Listing_Line(" => X-ray chemical Species form-factor associated to the object:"); };
+  auto line_l6 = [] { listing_line(" => X-ray chemical Species form-factor associated to the object:"); };
   if (const int32_t k = find_species(p, count, chem)) {
     Atom_Species(i, p) = -k;
     line_l5();
@@ -305,8 +305,8 @@ void Write_Scattering_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Nsc
   int32_t count = Iph == 1 ? 0 : s.Sp_Count(Ipat);
   const int32_t jbt = ph(Iph).Jbt;
   const int32_t ajbt = jbt < 0 ? -jbt : jbt;
-  Listing_Line(" => Scattering coefficients from internal table");
-  Listing_Line("");
+  listing_line(" => Scattering coefficients from internal table");
+  listing_line("");
   auto magnetic = [&] {
     s.Sp_Count(Ipat) = count;
     if (Magnetic_Species_Section section = species_services().Magnetic_Form_Factors)
@@ -316,8 +316,8 @@ void Write_Scattering_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Nsc
 
   if (Jtyp_Abs == 1 || Jtyp_Abs == 3) {
     if (ajbt == 1 || ajbt == 5) return magnetic();
-    Listing_Line(" => Scattering lengths:");
-    Listing_Line("");
+    listing_line(" => Scattering lengths:");
+    listing_line("");
     for (int32_t j = 1; j <= Nat; ++j) {
       count = std::max(count, Nsc_Abs);
       neutron_atom(Ipat, iat0 + j, jbt, count);
@@ -331,14 +331,14 @@ void Write_Scattering_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Nsc
   // A pattern the set-up gave no column (a job other than 0, 2, +-4) takes it from its own
   // first wavelength; with none, its species get f' = f'' = 0.
   const int32_t col = Anom_Col >= 1 ? std::min(Anom_Col, 5) : Anomalous_Column(pat(Ipat).Lambda_Pair(1));
-  Listing_Line("");
-  Listing_Line(" => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
-  Listing_Line("");
+  listing_line("");
+  listing_line(" => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
+  listing_line("");
   if (electrons) {
-    Listing_Line("    These coefficients are used together with the Mott-Bethe formula { fe(s) = 0.023934 * (Z-fx(s))/s^2 } ");
-    Listing_Line("    for calculating Electron Diffraction Scattering Factors.");
-    Listing_Line("    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
-    Listing_Line("");
+    listing_line("    These coefficients are used together with the Mott-Bethe formula { fe(s) = 0.023934 * (Z-fx(s))/s^2 } ");
+    listing_line("    for calculating Electron Diffraction Scattering Factors.");
+    listing_line("    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
+    listing_line("");
   }
   for (int32_t j = 1; j <= Nat; ++j) {
     count = std::max(count, Nsc_Abs);

@@ -61,8 +61,8 @@ bool position_excluded(int32_t p, float x, float w) {
   return false;
 }
 
-int32_t phase_of(int32_t r, int32_t p) { return std::clamp(Irefs_Phase(arrays().IREFS(r, p)), 1, NPHT); }
-int32_t kind_of(int32_t r, int32_t p) { return Irefs_Wave(arrays().IREFS(r, p)); }
+int32_t phase_of(int32_t r, int32_t p) { return std::clamp(irefs_phase(arrays().IREFS(r, p)), 1, NPHT); }
+int32_t kind_of(int32_t r, int32_t p) { return irefs_wave(arrays().IREFS(r, p)); }
 
 bool indicator_phase(int32_t k, int32_t p) { return php(k, p).Contrib != 0 && php(k, p).Irf != Irf_Integrated; }
 

@@ -652,8 +652,8 @@ Refl reflection_of(int32_t k, int32_t p, int32_t phase, int32_t word, int32_t nv
   const Refinement_Arrays& a = arrays();
   Refl r;
   r.k = k;
-  r.code = Irefs_Wave(word);
-  const auto hkl = Irefs_Hkl(word);
+  r.code = irefs_wave(word);
+  const auto hkl = irefs_hkl(word);
   r.h = hkl[0];
   r.kk = hkl[1];
   r.l = hkl[2];
@@ -706,7 +706,7 @@ void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
   const int32_t nvk = std::abs(c.Nvk);
   for (int32_t k = 1; k <= n; ++k) {
     const int32_t word = std::abs(a.IREFS(k, p));
-    if (Irefs_Phase(word) != phase) continue;
+    if (irefs_phase(word) != phase) continue;
     Refl r = reflection_of(k, p, phase, word, nvk);
     if (!position_and_shape(r, p, phase, npr)) continue;
     intensities(r, p, phase, npr);

@@ -52,7 +52,7 @@ void build_group(std::string_view symbol, murv::Space_Group& work) {
   if (!murv::symmetry_error.failed) return;
   const std::string msg = " => Space group symbol not accepted for generating reflections: " +
                           std::string(fio::trim_view(symbol)) + " (" + std::string(murv::symmetry_error.text()) + ")";
-  Listing_Line(msg);
+  listing_line(msg);
   Write_Message_Line(msg);
   Stop_Warning_Box(msg, 1);
 }
@@ -125,7 +125,7 @@ void work_space_group(int32_t p, int32_t ph, murv::Space_Group& work) {
                                                       f.Phase_SpaceGroup.laue_class.trimmed());
     build_group(symbol, work);
     laue_line(work.laue_class.view(), p);
-    Listing_Line(" => Only Lattice reflection conditions are considered (magnetic phase)");
+    listing_line(" => Only Lattice reflection conditions are considered (magnetic phase)");
   } else {
     laue_line(f.Phase_SpaceGroup.laue_class.view(), p);
     work = f.Phase_SpaceGroup;
@@ -250,12 +250,12 @@ void report_limits(int32_t p, int32_t ph, int32_t ngen, Limits& L) {
   listing_fmt("(a,f10.4)", " => The max. scatt. variable (gen.ref.) is: ", L.Pmax);
   if (f.Isy != 0) {
     if (php(ph, p).Irf == 0) {
-      Listing_Line(" => A new file with relevant HKLs for the present model will be written");
-      Listing_Line("    because isym/=0");
+      listing_line(" => A new file with relevant HKLs for the present model will be written");
+      listing_line("    because isym/=0");
     } else if (php(ph, p).Irf < 0) {
-      Listing_Line(" => (hkl) progenitors generated from space group symbol");
-      Listing_Line("     a file with hkl-satellites relevant to the present model");
-      Listing_Line("     will be written");
+      listing_line(" => (hkl) progenitors generated from space group symbol");
+      listing_line("     a file with hkl-satellites relevant to the present model");
+      listing_line("     will be written");
     }
   }
   if (!(dlim > 0.001f)) return;
@@ -400,7 +400,7 @@ void Generate_Reflections(int32_t p, int32_t maxreflx, int32_t ph) {
   int32_t ngen = 0;
   murv::hkl_gen(kv::ph(ph).Phase_Cell, work, true, L.smin_gen, L.smax, ngen, buffer);
   report_limits(p, ph, ngen, L);
-  const int32_t before = Rows_Before_Phase(ph, p);
+  const int32_t before = rows_before_phase(ph, p);
   Block_Builder block(p, ph, maxreflx, L, before);
   for (int32_t r = 0; r < ngen; ++r) block.add(buffer[std::size_t(r)]);
   NREF(ph, p) = block.rows() - before;

@@ -29,7 +29,7 @@ constexpr float rad_per_2theta = 0.008726646f;  // pi/360
 
 [[noreturn]] void too_many_reflections(int32_t maxreflx) {
   Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
-  Stop_Run(" Too many reflections ");
+  stop_run(" Too many reflections ");
 }
 
 class Int_Generator {
@@ -63,9 +63,9 @@ void Int_Generator::limits() {
   if (!(lambda_ > 0.0f)) lambda_ = runc().Lambda;  // the single-crystal line of the control file
   if (!(lambda_ > 0.0f)) {
     const std::string msg = " => No wavelength to generate the integrated reflections of phase " + std::to_string(ph_);
-    Listing_Line(msg);
+    listing_line(msg);
     Write_Message_Line(msg);
-    Stop_Run(" No wavelength for integrated data ");
+    stop_run(" No wavelength for integrated data ");
   }
   smin_ = std::max(std::sin(c.Thmin * rad_per_2theta) / lambda_, 0.001f);
   smax_ = std::sin(c.Thmax * rad_per_2theta) / lambda_;
@@ -86,9 +86,9 @@ void Int_Generator::work_group() {
     if (murv::symmetry_error.failed) {
       const std::string msg = " => Space group symbol not accepted for generating reflections: " +
                               std::string(f.Spg_Symbol.trimmed()) + " (" + std::string(murv::symmetry_error.text()) + ")";
-      Listing_Line(msg);
+      listing_line(msg);
       Write_Message_Line(msg);
-      Stop_Run(msg);
+      stop_run(msg);
     }
   }
   Listing_Fmt("(a,a5,a,i2)", " => Laue symmetry ", work_.laue_class, " will be used to generate HKL for pattern# ", p_);
@@ -108,7 +108,7 @@ void Int_Generator::store(const murv::Vec3f& v, const murv::Vec3i& hkl, int32_t 
   }
   Refinement_Arrays& A = arrays();
   const int32_t i = r0_ + (++n_);
-  A.IREFS(i, p_) = Irefs_Code(ph_, 1, hkl[0], hkl[1], hkl[2]);
+  A.IREFS(i, p_) = irefs_code(ph_, 1, hkl[0], hkl[1], hkl[2]);
   A.MLT(i, p_) = mult;
   A.IHKL(i, p_) = j;
   A.REFS(i, 1, p_) = s;
@@ -182,7 +182,7 @@ void Int_Generator::park() {
 void Int_Generator::run() {
   nvk_ = std::clamp(kv::ph(ph_).Nvk, 0, N_EQ);
   for (int32_t k = 1; k < ph_; ++k) g_before_ += NREF_Int(k, p_);
-  r0_ = Rows_Before_Phase(ph_, p_);
+  r0_ = rows_before_phase(ph_, p_);
   // The block is built at rows r0 + 1 .. and parked below the earlier integrated rows; the two
   // areas must not meet.
   cap_ = std::max((maxreflx_ - r0_ - g_before_) / 2 - 1, 0);

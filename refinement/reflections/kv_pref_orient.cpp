@@ -256,7 +256,7 @@ Roughness roughness(int32_t p, float sin2) {
 
 }  // namespace
 
-fio::Mat3f Phase_Metric(int32_t ph, int32_t p) {
+fio::Mat3f phase_metric(int32_t ph, int32_t p) {
   const auto v = [&](int32_t s) { return params().Phase_Values(ph, s, p); };
   fio::Mat3f M;
   M(1, 1) = v(PS_Cell_A);

@@ -31,9 +31,9 @@ constexpr std::size_t Line_Width = 132;
 
 // A stop whose reason is written to the listing and the message window first.
 [[noreturn]] void stop_with(const std::string& reason, std::string_view box) {
-  Listing_Line(reason);
+  listing_line(reason);
   Write_Message_Line(reason);
-  Stop_Run(box);
+  stop_run(box);
 }
 
 // The items of one data record.
@@ -125,7 +125,7 @@ void Hkl_Reader::dlim_lines() {
       Listing_Fmt("(a,f14.6,a)", "                                Energy(max) = ", win_.xmax, " KeV ");
     }
   }
-  Listing_Line("");
+  listing_line("");
   Listing_Fmt("(a,a5,a)", " => Given Laue symmetry ", kv::ph(ph_).Phase_SpaceGroup.laue_class,
               " Indices are read from file");
 }
@@ -134,11 +134,11 @@ fio::LineReader& Hkl_Reader::open() {
   const std::string name(php(ph_, p_).Hkl_File_Name.trimmed());
   if (!name.empty()) {
     front().Units.close(Unit_Hkl);
-    if (!front().Units.open(Unit_Hkl, name, fio::OpenMode::Old).ok()) Stop_Run(" => Error opening the file " + name);
-    Listing_Line(" => Reflections file name: " + name);
+    if (!front().Units.open(Unit_Hkl, name, fio::OpenMode::Old).ok()) stop_run(" => Error opening the file " + name);
+    listing_line(" => Reflections file name: " + name);
   } else {
     Open_Run_File(6, p_, ph_);
-    if (Run_Failed()) Stop_Run(Run_Message());
+    if (Run_Failed()) stop_run(Run_Message());
   }
   fio::Unit* u = run_unit(Unit_Hkl);
   file_ = u->name();
@@ -166,7 +166,7 @@ void Hkl_Reader::vectors(fio::LineReader& in) {
   if (in.next(rec)) fio::read(rec, "(31x,i3)", nk);
   if (nk != kv::ph(ph_).Nvk) {
     Write_Message_Line(" => Header: " + std::string(fio::FStr<Line_Width>(header_).view()));
-    Stop_Run(" Wrong number of k-vectors!! ");
+    stop_run(" Wrong number of k-vectors!! ");
   }
   if (irf_ == 1 && std::abs(jbt_) == 1) in.next(rec);
   for (int32_t i = 1; i <= nk; ++i) {
@@ -202,7 +202,7 @@ bool Hkl_Reader::next_record(fio::LineReader& in, Hkl_Record& x) {
     if (fio::read_list(rec, t).ok()) return true;
     const std::string msg = " => Unreadable reflection skipped: record " + std::to_string(record_) +
                             " of the reflection file " + file_;
-    Listing_Line(msg);
+    listing_line(msg);
     Write_Message_Line(msg);
   }
   return false;
@@ -232,11 +232,11 @@ void Hkl_Reader::place(const Hkl_Record& x) {
     Listing_Fmt("(i8,a)", maxreflx_, "  Too many reflections");
     Write_Message_Value(" Too many reflections", maxreflx_, 0.0f, 1);
     Write_Message_Value(" For pattern number: ", p_, 0.0f, 1);
-    Stop_Run(" Too many reflections ");
+    stop_run(" Too many reflections ");
   }
   const Reflection_Identity id{{x.h, x.k, x.l}, x.mult, x.ivk};
   for (int32_t w = 1; w <= nlambda_; ++w) {
-    if (n_ >= maxreflx_) Stop_Run(" Too many reflections ");
+    if (n_ >= maxreflx_) stop_run(" Too many reflections ");
     const Reflection_Position pos = Reflection_Entry_Position(p_, ph_, w, n_ + 1, v, s);
     if (!pos.made || pos.P < win_.xmin || pos.P > win_.xmax) continue;
     ++n_;
@@ -281,7 +281,7 @@ void Hkl_Reader::run() {
     stop_with(" => Phase " + std::to_string(ph_) + " with Jbt " + std::to_string(jbt_) + " needs intensities (Irf 2) in pattern " +
                   std::to_string(p_) + ", not Irf " + std::to_string(irf_),
               " Jbt 3 needs a reflection file with intensities ");
-  n0_ = n_ = Rows_Before_Phase(ph_, p_);
+  n0_ = n_ = rows_before_phase(ph_, p_);
   const Pattern_Controls& c = pat(p_);
   const float l1 = c.Lambda_Pair(1), l2 = c.Lambda_Pair(2);
   nlambda_ = (std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1.0e-6f) ? 1 : 2;

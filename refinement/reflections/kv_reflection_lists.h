@@ -54,14 +54,14 @@ void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta);
 // ---- the listing and the stop of the producers ---------------------------------------------
 
 // One line of the run's listing (unit 7), when it is open.
-void Listing_Line(std::string_view line);
+void listing_line(std::string_view line);
 // The records of a format on the listing.
 template <class... A>
 void Listing_Fmt(std::string_view fmt, const A&... a) {
-  Listing_Line(fio::line(fmt, a...));
+  listing_line(fio::line(fmt, a...));
 }
 // Shows the text in the stop box, which ends the run.
-[[noreturn]] void Stop_Run(std::string_view box);
+[[noreturn]] void stop_run(std::string_view box);
 
 // ---- Lorentz, polarisation and absorption factor --------------------------------------------
 
@@ -97,7 +97,7 @@ void Pref_Orient_Tof(int32_t p, int32_t n, int32_t ph, float rd2, float s2, cons
 void Pref_Orient_Ed(int32_t p, int32_t n, int32_t ph, float rd2, float s2, const murv::Vec3f& H, const fio::Mat3f& M,
                     float& Y, int32_t want_derivatives);
 // The metric coefficients of phase ph in pattern p (phase slots 6 to 11) as the routines take them.
-fio::Mat3f Phase_Metric(int32_t ph, int32_t p);
+fio::Mat3f phase_metric(int32_t ph, int32_t p);
 
 // ---- one reflection row ---------------------------------------------------------------------
 

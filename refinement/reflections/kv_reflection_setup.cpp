@@ -305,7 +305,7 @@ void starting_intensity_read(int32_t p, int32_t ph, int32_t w, int32_t i, const 
 bool Row_Correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
                     const Reflection_Position& pos) {
   const float rd2 = 1.0f / (pos.d * pos.d), s2 = s * s;
-  const fio::Mat3f M = Phase_Metric(ph, p);
+  const fio::Mat3f M = phase_metric(ph, p);
   float y = 0.0f;
   switch (pat(p).Uni) {
     case Uni_Cw: Pref_Orient_Cw(p, w, i, ph, rd2, s2, v, M, pos.sin2, y, 0); return true;
@@ -388,7 +388,7 @@ void Set_Up_Reflection_Row(int32_t p, int32_t ph, int32_t w, int32_t i, const mu
   Refinement_Arrays& A = arrays();
   const bool read_file = form == Row_Form::Read_File;
   const Reflection_Services& svc = reflection_services();
-  A.IREFS(i, p) = Irefs_Code(ph, w, id.hkl[0], id.hkl[1], id.hkl[2]);
+  A.IREFS(i, p) = irefs_code(ph, w, id.hkl[0], id.hkl[1], id.hkl[2]);
   A.MLT(i, p) = id.mult;
   A.IHKL(i, p) = id.ivk;
   A.SPEC_REF(i, p) = 0;

@@ -33,7 +33,7 @@ void Sort_Reflections(int32_t p, int32_t maxreflx, int32_t c) {
   if (c == Sort_All_Phases) {
     n = Rows_Of_Pattern(p);
   } else {
-    r0 = Rows_Before_Phase(c, p);
+    r0 = rows_before_phase(c, p);
     n = NREF(c, p);
   }
   n = std::min(n, maxreflx - r0);

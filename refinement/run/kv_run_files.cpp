@@ -263,7 +263,7 @@ Name_Parts name_parts(int32_t n, int32_t ph) {
 
 fio::Unit* run_unit(int32_t unit) { return front().Units.find(unit); }
 
-void Listing_Line(std::string_view line) {
+void listing_line(std::string_view line) {
   if (fio::Unit* u = run_unit(Unit_Listing)) u->out() << line << '\n';
 }
 

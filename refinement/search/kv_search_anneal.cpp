@@ -199,7 +199,7 @@ void parameter_moves(Phase_Search& ps, bool counts) {
     if (reduced) xt = ps.pr.x[e] + delta;
     const float cost = ps.evaluate();
     if (!ps.accept(cost)) {
-      Restore_Anneal_Move();
+      restore_anneal_move();
       continue;
     }
     ps.pr.x[e] = xt;

@@ -104,7 +104,7 @@ struct Evaluation {
   float value(int32_t Iref) {
     const Refinement_Arrays& ra = arrays();
     const int32_t code = ra.IREFS(Iref, Ipat);
-    const std::array<int32_t, 3> hkl = Irefs_Hkl(code);
+    const std::array<int32_t, 3> hkl = irefs_hkl(code);
     Hkl_Real3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
     const int32_t kv = ra.IHKL(Iref, Ipat);
     if (kv != 0)

@@ -100,7 +100,7 @@ struct Mc_Phase {
     float calc = 0;
     for (int32_t o = from; o >= to; --o) {
       if (ra.ICOD(o, Ipat) == 0) continue;
-      const std::array<int32_t, 3> hkl = Irefs_Hkl(ra.IREFS(o, Ipat));
+      const std::array<int32_t, 3> hkl = irefs_hkl(ra.IREFS(o, Ipat));
       Hkl_Real3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
       const int32_t kv = ra.IHKL(o, Ipat);
       if (kv != 0)

@@ -202,7 +202,7 @@ void Shift_Anneal_Parameter(int32_t Ipat, int32_t Iph, int32_t j, int32_t& curso
   *p.value = *p.value + m * shift;
 }
 
-void Restore_Anneal_Move() {
+void restore_anneal_move() {
   Search_State& st = search();
   // In reverse, so a place saved twice gets its first value.
   for (auto it = st.Last_Move.rbegin(); it != st.Last_Move.rend(); ++it) *it->value = it->old;

@@ -27,11 +27,11 @@ void Build_Parameter_Places(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat
 // places from the cursor (which advances past them). A domain population moves alone, against
 // the dependent population: the shift is halved until that stays in 0..1, and reduced is then
 // true (the caller's trial value follows the halved shift). The moved places' old values are
-// kept for Restore_Anneal_Move.
+// kept for restore_anneal_move.
 void Shift_Anneal_Parameter(int32_t Ipat, int32_t Iph, int32_t j, int32_t& cursor, int32_t count, float& shift,
                             bool& reduced);
 // Puts back, bit for bit, every place the last Shift_Anneal_Parameter moved.
-void Restore_Anneal_Move();
+void restore_anneal_move();
 // Sets parameter number n to v in every place it drives (the first place takes v, every
 // further one moves by its multiplier times the change).
 void Set_Parameter_Value(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, int32_t n, float v);

@@ -25,17 +25,17 @@ Reflection_Services built_in_services() {
   s.Irf_Lookup_Reflection = Irf_Lookup_Reflection;
   s.STRAIN = [](int32_t p, int32_t i, const murv::Vec3f& v, int32_t ph, float rd2, int32_t) {
     float S = 0.0f;
-    STRAIN(p, i, v[0], v[1], v[2], ph, S, rd2, Phase_Metric(ph, p));
+    STRAIN(p, i, v[0], v[1], v[2], ph, S, rd2, phase_metric(ph, p));
     return S;
   };
   s.Aniso_Size_Broadening = [](int32_t p, int32_t i, int32_t w, const murv::Vec3f& v, int32_t ph, float rd2) {
     float Z = 0.0f;
-    Aniso_Size_Broadening(p, i, w, v[0], v[1], v[2], ph, Z, rd2, Phase_Metric(ph, p));
+    Aniso_Size_Broadening(p, i, w, v[0], v[1], v[2], ph, Z, rd2, phase_metric(ph, p));
     return Z;
   };
   s.Hkl_Peak_Shift = [](int32_t p, int32_t i, int32_t w, const murv::Vec3f& v, int32_t ph, float x, float rd2) {
     float sh = 0.0f;
-    Hkl_Peak_Shift(p, i, w, v[0], v[1], v[2], ph, x, sh, rd2, Phase_Metric(ph, p));
+    Hkl_Peak_Shift(p, i, w, v[0], v[1], v[2], ph, x, sh, rd2, phase_metric(ph, p));
     return sh;
   };
   s.Pv_Fwhm_Eta = Tch_Fwhm_Eta;
@@ -55,7 +55,7 @@ Reflection_Services& reflection_services() { return the_services(); }
 
 void reset_reflection_services() { reflection_services() = built_in_services(); }
 
-void Stop_Run(std::string_view box) {
+void stop_run(std::string_view box) {
   Stop_Warning_Box(box, 1);
   throw fio::ProgramStop(std::string(box), 1);  // not reached: the box stops the run
 }

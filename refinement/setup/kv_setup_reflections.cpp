@@ -190,7 +190,7 @@ int32_t Phase_Radiation_Index(int32_t ph, int32_t p) {
 
 void List_Phase_Reflections(int32_t ph, int32_t p) {
   const int32_t n = NREF(ph, p);
-  const int32_t last = Rows_Before_Phase(ph, p) + n;
+  const int32_t last = rows_before_phase(ph, p) + n;
   Refinement_Arrays& a = arrays();
   if (n <= 0) return;
   if (pat(p).Ls1 == 1) {
@@ -207,8 +207,8 @@ void List_Phase_Reflections(int32_t ph, int32_t p) {
     for (int32_t r = last - n + 1; r <= last; ++r) {
       // The header comes every 60 rows of the pattern's list, whatever phase starts where.
       if ((r - 1) % Listing_Block == 0) out7("(a/)", head);
-      const Irefs_Fields f = Irefs_Decode(a.IREFS(r, p));
-      const int32_t code = Irefs_Wave(a.IREFS(r, p));
+      const Irefs_Fields f = irefs_decode(a.IREFS(r, p));
+      const int32_t code = irefs_wave(a.IREFS(r, p));
       const auto refs = [&](int32_t j) { return a.REFS(r, j, p); };
       if (npr7 && vectors)
         out7("(1x,2i4,3x,3i4,i5,i6,2f12.3,f14.4,3f8.3)", r, code, f.h, f.k, f.l, a.IHKL(r, p), a.MLT(r, p), refs(1),

@@ -6,6 +6,6 @@
 
 namespace kv {
 
-void Listing_Line(std::string_view line);
+void listing_line(std::string_view line);
 
 }  // namespace kv

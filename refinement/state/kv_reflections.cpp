@@ -12,7 +12,7 @@ const fio::Registered_Record<Reflection_State> reflections_record{"kv::reflectio
 
 Reflection_State& reflections() { return reflections_record(); }
 
-int32_t Rows_Before_Phase(int32_t ph, int32_t p) {
+int32_t rows_before_phase(int32_t ph, int32_t p) {
   int32_t n = 0;
   for (int32_t k = 1; k < ph && k <= NPHT; ++k) n += NREF(k, p);
   return n;
@@ -20,10 +20,10 @@ int32_t Rows_Before_Phase(int32_t ph, int32_t p) {
 
 int32_t Rows_Of_Pattern(int32_t p) {
   const int32_t nph = std::clamp(runc().Nph, 1, NPHT);
-  return Rows_Before_Phase(nph + 1, p);
+  return rows_before_phase(nph + 1, p);
 }
 
-int32_t Integrated_Row(int32_t g) { return std::max(dims().MaxREFLX - g, 0) + 1; }
+int32_t integrated_row(int32_t g) { return std::max(dims().MaxREFLX - g, 0) + 1; }
 
 int32_t Companion_Row(int32_t S, int32_t c) { return dims().MaxREFLX - S - c; }
 

@@ -32,26 +32,26 @@ struct Irefs_Fields {
 
 // The code word of a reflection of phase 1..16, wavelength 1 or 2 and indices in -128..127
 // (satellites of the origin carry 0, 0, 0).
-constexpr int32_t Irefs_Code(int32_t phase, int32_t wave, int32_t h, int32_t k, int32_t l) {
+constexpr int32_t irefs_code(int32_t phase, int32_t wave, int32_t h, int32_t k, int32_t l) {
   const int32_t group = phase <= 8 ? phase : phase - 8;
   const int32_t word = group * Irefs_Phase_Unit + wave * Irefs_Wave_Unit + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
   return phase <= 8 ? word : -word;
 }
 // The phase of a code word: q = trunc(code / 2^27) when q >= 0 (a non-negative word whose
 // phase field holds 9..15 decodes to that phase too), 8 - q when q < 0.
-constexpr int32_t Irefs_Phase(int32_t code) {
+constexpr int32_t irefs_phase(int32_t code) {
   const int32_t q = code / Irefs_Phase_Unit;
   return q >= 0 ? q : 8 - q;
 }
 constexpr int32_t Irefs_Magnitude(int32_t code) { return code < 0 ? -code : code; }
-constexpr int32_t Irefs_Wave(int32_t code) { return (Irefs_Magnitude(code) >> 24) & 7; }
-constexpr std::array<int32_t, 3> Irefs_Hkl(int32_t code) {
+constexpr int32_t irefs_wave(int32_t code) { return (Irefs_Magnitude(code) >> 24) & 7; }
+constexpr std::array<int32_t, 3> irefs_hkl(int32_t code) {
   const int32_t m = Irefs_Magnitude(code);
   return {((m >> 16) & 255) - 128, ((m >> 8) & 255) - 128, (m & 255) - 128};
 }
-constexpr Irefs_Fields Irefs_Decode(int32_t code) {
-  const std::array<int32_t, 3> hkl = Irefs_Hkl(code);
-  return {Irefs_Phase(code), Irefs_Wave(code), hkl[0], hkl[1], hkl[2]};
+constexpr Irefs_Fields irefs_decode(int32_t code) {
+  const std::array<int32_t, 3> hkl = irefs_hkl(code);
+  return {irefs_phase(code), irefs_wave(code), hkl[0], hkl[1], hkl[2]};
 }
 
 // ---- the lists ----------------------------------------------------------------------------
@@ -85,13 +85,13 @@ inline int32_t& NREF(int32_t ph, int32_t p) { return reflections().NREF(ph, p); 
 // the half-wavelength companions lie below them.
 
 // Rows of phases 1..ph-1 in pattern p (the row before phase ph's block).
-int32_t Rows_Before_Phase(int32_t ph, int32_t p);
+int32_t rows_before_phase(int32_t ph, int32_t p);
 // Rows of every phase of the run in pattern p.
 int32_t Rows_Of_Pattern(int32_t p);
 // The first row of phase ph's block in pattern p.
-inline int32_t Phase_First_Row(int32_t ph, int32_t p) { return Rows_Before_Phase(ph, p) + 1; }
+inline int32_t Phase_First_Row(int32_t ph, int32_t p) { return rows_before_phase(ph, p) + 1; }
 // The g-th integrated row (g = 1 the top row MaxREFLX).
-int32_t Integrated_Row(int32_t g);
+int32_t integrated_row(int32_t g);
 // The half-wavelength companion c below S integrated rows: MaxREFLX - S - c.
 int32_t Companion_Row(int32_t S, int32_t c);
 

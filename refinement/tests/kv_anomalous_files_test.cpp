@@ -59,9 +59,9 @@ TEST(Interpolate_To_Grid_Test, ResamplesIntoItsOwnArray) {
 
 TEST(Anomalous_Names_Test, NumbersWithTheirDigits) {
   kv::front().File_Code(0) = "abc";
-  EXPECT_EQ(kv::Anomalous_File_Name(1, 3, ".pgf"), "abc_13.pgf");
-  EXPECT_EQ(kv::Anomalous_File_Name(2, 1, ".pgf"), "abc_21.pgf");
-  EXPECT_EQ(kv::Anomalous_File_Name(12, 3, ".prf"), "abc_123.prf");
+  EXPECT_EQ(kv::anomalous_file_name(1, 3, ".pgf"), "abc_13.pgf");
+  EXPECT_EQ(kv::anomalous_file_name(2, 1, ".pgf"), "abc_21.pgf");
+  EXPECT_EQ(kv::anomalous_file_name(12, 3, ".prf"), "abc_123.prf");
   kv::front().reset();
 }
 
@@ -136,7 +136,7 @@ class Anomalous_Test : public kv_test::Engine_Test {
     int32_t n = 0;
     for (const R& r : list) {
       ++n;
-      a.IREFS(n, p) = kv::Irefs_Code(1, 1, r.h, r.k, r.l);
+      a.IREFS(n, p) = kv::irefs_code(1, 1, r.h, r.k, r.l);
       a.REFS(n, 3, p) = 1.0f + 0.02f * float(n);
       a.CORR(n, p) = 1.0f;
     }
@@ -144,7 +144,7 @@ class Anomalous_Test : public kv_test::Engine_Test {
     bool ng = false, nl = false;
     for (int32_t k = 1; k <= n; ++k) kv::Reflection_Params_Cw(k, p, ng, nl);
     kv::Order_Reflections_Points(p, npts_);
-    kv::Point_Loop(p, kv::Reflection_Params_Cw, kv::Calc_Profile_Cw, ng, nl);
+    kv::point_loop(p, kv::Reflection_Params_Cw, kv::Calc_Profile_Cw, ng, nl);
     for (int32_t i = 1; i <= npts_; ++i) a.Y(i, p) = a.YC(i, p) + a.BK(i, p) + float(i % 5) - 2.0f;
   }
 };
@@ -268,8 +268,8 @@ TEST_F(Anomalous_Test, ReflectionMatchingTable) {
   };
   kv::Refinement_Arrays& a = kv::arrays();
   for (const Row& r : rows) {
-    for (std::size_t j = 0; j < r.res.size(); ++j) a.IREFS(int32_t(j + 1), 1) = kv::Irefs_Code(1, 1, r.res[j], 0, 1);
-    for (std::size_t j = 0; j < r.ref.size(); ++j) a.IREFS(int32_t(j + 1), 2) = kv::Irefs_Code(1, 1, r.ref[j], 0, 1);
+    for (std::size_t j = 0; j < r.res.size(); ++j) a.IREFS(int32_t(j + 1), 1) = kv::irefs_code(1, 1, r.res[j], 0, 1);
+    for (std::size_t j = 0; j < r.ref.size(); ++j) a.IREFS(int32_t(j + 1), 2) = kv::irefs_code(1, 1, r.ref[j], 0, 1);
     kv::reflections().NREF(1, 1) = int32_t(r.res.size());
     kv::reflections().NREF(1, 2) = int32_t(r.ref.size());
     EXPECT_EQ(kv::Match_Reference_Reflections(1, 2), r.want);

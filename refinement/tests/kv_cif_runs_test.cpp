@@ -77,7 +77,7 @@ void pattern(int32_t n, const char* code, int32_t job, int32_t uni, int32_t ilo,
   for (const Row& w : rows) {
     if (w.phase > phases) continue;
     ++r;
-    a.IREFS(r, n) = kv::Irefs_Code(w.phase, 1, w.h, w.k, w.l);
+    a.IREFS(r, n) = kv::irefs_code(w.phase, 1, w.h, w.k, w.l);
     a.REFS(r, 2, n) = w.at;
     a.REFS(r, 4, n) = w.d;
     a.MLT(r, n) = w.mult;
@@ -340,7 +340,7 @@ TEST_F(Cif_Runs_Test, Outside_Readers_Recover_The_Model) {
           if ((q.Excl_Low(1) <= at && at <= q.Excl_High(1)) || at < q.Thmin - zero || at > q.Thmax - zero) continue;
           ASSERT_LT(k, refl.size());
           const auto& w = refl[k++];
-          const kv::Irefs_Fields c = kv::Irefs_Decode(a.IREFS(j, f.pattern));
+          const kv::Irefs_Fields c = kv::irefs_decode(a.IREFS(j, f.pattern));
           EXPECT_EQ(w[0] + w[1] + w[2], std::to_string(c.h) + std::to_string(c.k) + std::to_string(c.l));
           EXPECT_EQ(std::stoi(w[3]), a.MLT(j, f.pattern));
           EXPECT_EQ(std::stoi(w[4]), c.phase);

@@ -173,7 +173,7 @@ class Contribution_Test : public kv_test::Engine_Test {
     for (const R& r : list) {
       ++n;
       n1 += r.q == 1;
-      a.IREFS(n, 1) = kv::Irefs_Code(r.q, r.w, r.h, r.k, r.l);
+      a.IREFS(n, 1) = kv::irefs_code(r.q, r.w, r.h, r.k, r.l);
       a.REFS(n, 3, 1) = 1.0f + 0.02f * float(n);
       a.CORR(n, 1) = 1.0f - 0.001f * float(n);
     }
@@ -190,8 +190,8 @@ class Contribution_Test : public kv_test::Engine_Test {
       else kv::Reflection_Params_Cw(k, 1, ng, nl);
     }
     kv::Order_Reflections_Points(1, npts_);
-    if (tof_) kv::Point_Loop(1, kv::Reflection_Params_Tof, kv::Calc_Profile_Tof, ng, nl);
-    else kv::Point_Loop(1, kv::Reflection_Params_Cw, kv::Calc_Profile_Cw, ng, nl);
+    if (tof_) kv::point_loop(1, kv::Reflection_Params_Tof, kv::Calc_Profile_Tof, ng, nl);
+    else kv::point_loop(1, kv::Reflection_Params_Cw, kv::Calc_Profile_Cw, ng, nl);
   }
 
   // Sum over the phases of the bare contributions against YC, and Ipr 3 against it plus the
@@ -321,7 +321,7 @@ TEST_F(Contribution_Test, SprFileReadsBackToTheSamePoints) {
   std::vector<int32_t> want;
   int32_t numbered = 0;
   for (int32_t r = 1; r <= nref(); ++r) {
-    if (kv::Irefs_Phase(a.IREFS(r, 1)) != 1 || kv::Irefs_Wave(a.IREFS(r, 1)) != 1) continue;
+    if (kv::irefs_phase(a.IREFS(r, 1)) != 1 || kv::irefs_wave(a.IREFS(r, 1)) != 1) continue;
     EXPECT_EQ(pts.numbers[std::size_t(r - 1)], ++numbered);
     const float T = kv::Prf_Reflection_Position(1, r);
     if (T >= 30.0f && T <= 32.5f) continue;
@@ -363,8 +363,8 @@ TEST_F(Contribution_Test, SprFileReadsBackToTheSamePoints) {
     double sum = 0;
     std::size_t m = 0;
     for (int32_t r = kr % R; r <= (kr / R) % R; ++r) {
-      if (kv::Irefs_Phase(a.IREFS(r, 1)) != 1) continue;
-      if (kv::Irefs_Wave(a.IREFS(r, 1)) != 1) continue;
+      if (kv::irefs_phase(a.IREFS(r, 1)) != 1) continue;
+      if (kv::irefs_wave(a.IREFS(r, 1)) != 1) continue;
       const float cr = kv::Cw_Peak_Contribution(r, 1, a.TXV(i, 1), false).jlpc;
       ASSERT_LT(m, p.contrib.size());
       EXPECT_NEAR(p.contrib[m], cr, 1e-4f + 1e-6f * cr) << N;

@@ -69,7 +69,7 @@ class Cycle_Driver_Test : public kv_test::Engine_Test {
     npar_ = 6;
     kv::codes().Refined_Count = npar_;
     kv::NREF(1, 1) = 1;
-    kv::arrays().IREFS(1, 1) = kv::Irefs_Code(1, 1, 1, 0, 0);
+    kv::arrays().IREFS(1, 1) = kv::irefs_code(1, 1, 1, 0, 0);
     kv::arrays().REFS(1, 1, 1) = 1000.0f;
     kv::arrays().REFS(1, 2, 1) = pc.Thmin + 0.5f * (pc.Thmax - pc.Thmin);
     kv::php(1, 1).Contrib = 1;

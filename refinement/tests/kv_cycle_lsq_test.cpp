@@ -61,7 +61,7 @@ TEST_F(Cycle_Lsq_Test, CyclesReachScipyLeastSquares) {
   kv::NREF(1, 1) = nref;
   for (int32_t k = 1; k <= nref; ++k) {
     const auto& v = refl[std::size_t(k - 1)];
-    a.IREFS(k, 1) = kv::Irefs_Code(1, 1, int32_t(v[0]), int32_t(v[1]), int32_t(v[2]));
+    a.IREFS(k, 1) = kv::irefs_code(1, 1, int32_t(v[0]), int32_t(v[1]), int32_t(v[2]));
     a.REFS(k, 3, 1) = 1.0f;
     a.FF(k, 1) = float(v[3]);
   }

@@ -76,7 +76,7 @@ class Microstructure_Test : public kv_test::Engine_Test {
 
   // One routine at indices h: value and the 21 derivatives.
   float eval(int32_t routine, const float* h, int32_t wave, float X, float* d) {
-    const fio::Mat3f Q = kv::Phase_Metric(1, 1);
+    const fio::Mat3f Q = kv::phase_metric(1, 1);
     const float M = Q(1, 1) * h[0] * h[0] + Q(2, 2) * h[1] * h[1] + Q(3, 3) * h[2] * h[2] +
                     Q(2, 3) * h[1] * h[2] + Q(1, 3) * h[0] * h[2] + Q(1, 2) * h[0] * h[1];
     float v = -1.0f;
@@ -141,16 +141,16 @@ TEST_F(Microstructure_Test, StatedValues) {
   EXPECT_EQ(kv::Harmonic_Functions(0, 0, 0, 1, Y), 0);
   // The shift's derivative positions and their rows: axis model on Shift1, the 2/m form's
   // quartic terms from slot 7 on, selection rows on their own slots.
-  EXPECT_EQ(kv::Hkl_Shift_Row(1, 1), 38);
-  EXPECT_EQ(kv::Hkl_Shift_Row(1, 2), 0);
-  EXPECT_EQ(kv::Hkl_Shift_Row(102, 4), 67);
-  EXPECT_EQ(kv::Hkl_Shift_Row(102, 5), 70);
-  EXPECT_EQ(kv::Hkl_Shift_Row(102, 13), 78);
-  EXPECT_EQ(kv::Hkl_Shift_Row(102, 14), 0);
-  EXPECT_EQ(kv::Hkl_Shift_Row(114, 2), 70);
-  EXPECT_EQ(kv::Hkl_Shift_Row(-3, 3), 66);
-  EXPECT_EQ(kv::Hkl_Shift_Row(-3, 4), 0);
-  EXPECT_EQ(kv::Hkl_Shift_Row(50, 1), 0);
+  EXPECT_EQ(kv::hkl_shift_row(1, 1), 38);
+  EXPECT_EQ(kv::hkl_shift_row(1, 2), 0);
+  EXPECT_EQ(kv::hkl_shift_row(102, 4), 67);
+  EXPECT_EQ(kv::hkl_shift_row(102, 5), 70);
+  EXPECT_EQ(kv::hkl_shift_row(102, 13), 78);
+  EXPECT_EQ(kv::hkl_shift_row(102, 14), 0);
+  EXPECT_EQ(kv::hkl_shift_row(114, 2), 70);
+  EXPECT_EQ(kv::hkl_shift_row(-3, 3), 66);
+  EXPECT_EQ(kv::hkl_shift_row(-3, 4), 0);
+  EXPECT_EQ(kv::hkl_shift_row(50, 1), 0);
 }
 
 // Every Laue-class form (quartic and harmonic strain, harmonic size, the shift's forms) is the
@@ -201,7 +201,7 @@ TEST_F(Microstructure_Test, FormsKeepTheLaueSymmetry) {
 // routines take any number.
 TEST_F(Microstructure_Test, ReflectionBeyondTheListStops) {
   load(cases().at("strain_model2_cubic"));
-  const fio::Mat3f Q = kv::Phase_Metric(1, 1);
+  const fio::Mat3f Q = kv::phase_metric(1, 1);
   float v = 0;
   EXPECT_NO_THROW(kv::STRAIN(1, kv::dims().MaxREFLX, 2, 0, 0, 1, v, 4 * Q(1, 1), Q));
   EXPECT_THROW(kv::STRAIN(1, kv::dims().MaxREFLX + 1, 2, 0, 0, 1, v, 4 * Q(1, 1), Q), fio::ProgramStop);

@@ -26,7 +26,7 @@ class Cycle_Points_Test : public kv_test::Engine_Test {
     kv::NREF(1, 1) = int32_t(pos.size());
     for (std::size_t k = 0; k < pos.size(); ++k) {
       const int32_t r = int32_t(k + 1);
-      kv::arrays().IREFS(r, 1) = kv::Irefs_Code(1, 1, r, 0, 0);
+      kv::arrays().IREFS(r, 1) = kv::irefs_code(1, 1, r, 0, 0);
       kv::arrays().REFS(r, 1, 1) = h;
       kv::arrays().REFS(r, 2, 1) = pos[k];
     }
@@ -138,7 +138,7 @@ TEST_F(Cycle_Points_Test, PointLoopCountsAndCalls) {
     cs.Bkg_Recompute(1) = recompute;
     std::vector<int32_t> params, points;
     bool g = false, l = false;
-    kv::Point_Loop(
+    kv::point_loop(
         1, [&](int32_t r, int32_t, bool&, bool&) { params.push_back(r * 1000 + int32_t(points.size())); },
         [&](int32_t& i, int32_t, float) { points.push_back(i); }, g, l);
     EXPECT_EQ(cs.Nin(1), 90);  // points 91 .. 101 excluded
@@ -195,7 +195,7 @@ TEST_F(Cycle_Points_Test, WindowsOfSplitPseudoVoigtTimeOfFlightAndPhaseNine) {
   kv::NREF(1, 1) = 0;
   kv::NREF(9, 1) = 1;
   kv::php(9, 1).Npr = 5;
-  kv::arrays().IREFS(1, 1) = kv::Irefs_Code(9, 1, 1, 1, 1);
+  kv::arrays().IREFS(1, 1) = kv::irefs_code(9, 1, 1, 1, 1);
   ASSERT_LT(kv::arrays().IREFS(1, 1), 0);
   kv::Order_Reflections_Points(1, 101);
   EXPECT_EQ(last(52), 1);

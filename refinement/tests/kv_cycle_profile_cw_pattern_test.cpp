@@ -71,7 +71,7 @@ void Cw_Pattern_Test::check(const std::string& name, const std::string& source, 
   for (int32_t k = 1; k <= nref; ++k) {
     const auto& r = refl[std::size_t(k - 1)];
     const murv::Vec3i h{int32_t(r[0]), int32_t(r[1]), int32_t(r[2])};
-    a.IREFS(k, 1) = kv::Irefs_Code(1, 1, h[0], h[1], h[2]);
+    a.IREFS(k, 1) = kv::irefs_code(1, 1, h[0], h[1], h[2]);
     a.MLT(k, 1) = murv::hkl_multi(h, kv::ph(1).Phase_SpaceGroup, true);
     EXPECT_EQ(a.MLT(k, 1), int32_t(r[4])) << h[0] << " " << h[1] << " " << h[2];
     float Q = 0;
@@ -97,7 +97,7 @@ void Cw_Pattern_Test::check(const std::string& name, const std::string& source, 
     EXPECT_NEAR(a.FF(k, 1), f, 2e-5 * f + 2e-8 * fmax) << k;
   }
   kv::Order_Reflections_Points(1, npts);
-  kv::Point_Loop(1, kv::Reflection_Params_Cw, kv::Calc_Profile_Cw, ng, nl);
+  kv::point_loop(1, kv::Reflection_Params_Cw, kv::Calc_Profile_Cw, ng, nl);
   // The points at the peaks (within 0.15 FWHM of a centre): 1e-4 relative (the float kernel
   // holds F2 of weak reflections to about 1e-4 of cctbx's), plus what the single-precision
   // rounding of a position (up to 2e-5 degrees) moves the profile there.
@@ -123,15 +123,15 @@ void Cw_Pattern_Test::check(const std::string& name, const std::string& source, 
   };
   std::vector<float> general(static_cast<std::size_t>(npts), 0.0f);
   for (int32_t i = 1; i <= npts; ++i) general[std::size_t(i - 1)] = a.YC(i, 1);
-  kv::Point_Loop(1, kv::Reflection_Params_Cw_Fast, kv::Calc_Profile_Cw_Fast, ng, nl);
+  kv::point_loop(1, kv::Reflection_Params_Cw_Fast, kv::Calc_Profile_Cw_Fast, ng, nl);
   same(general, "fast path");
   kv::php(1, 1).Npr = 7;
   ps.Phase_Values(1, kv::PS_Y, 1) = 0.03f;
   for (int32_t k = 1; k <= nref; ++k) kv::Reflection_Params_Cw(k, 1, ng, nl);
   kv::Order_Reflections_Points(1, npts);
-  kv::Point_Loop(1, kv::Reflection_Params_Cw, kv::Calc_Profile_Cw, ng, nl);
+  kv::point_loop(1, kv::Reflection_Params_Cw, kv::Calc_Profile_Cw, ng, nl);
   for (int32_t i = 1; i <= npts; ++i) general[std::size_t(i - 1)] = a.YC(i, 1);
-  kv::Point_Loop(1, kv::Reflection_Params_Pv, kv::Calc_Profile_Pv, ng, nl);
+  kv::point_loop(1, kv::Reflection_Params_Pv, kv::Calc_Profile_Pv, ng, nl);
   same(general, "pseudo-Voigt path");
 }
 

@@ -130,7 +130,7 @@ class Cw_Path_Test : public kv_test::Engine_Test {
     int32_t n = 0;
     for (const R& r : list) {
       ++n;
-      a.IREFS(n, 1) = kv::Irefs_Code(1, r.w, r.h, r.k, r.l);
+      a.IREFS(n, 1) = kv::irefs_code(1, r.w, r.h, r.k, r.l);
       a.IHKL(n, 1) = r.ivk;
       a.REFS(n, 3, 1) = 1.0f + 0.02f * float(n);
       a.SPEC_REF(n, 1) = 0;
@@ -564,8 +564,8 @@ TEST_F(Cw_Path_Test, BeyondTheSphereAndNegativeWidths) {
   kv::arrays().REFS(3, 3, 1) = 0.0f;
   run(without);
   kv::arrays().REFS(3, 3, 1) = q3;
-  const auto hkl = kv::Irefs_Hkl(kv::arrays().IREFS(3, 1));
-  kv::arrays().IREFS(3, 1) = kv::Irefs_Code(1, 2, hkl[0], hkl[1], hkl[2]);
+  const auto hkl = kv::irefs_hkl(kv::arrays().IREFS(3, 1));
+  kv::arrays().IREFS(3, 1) = kv::irefs_code(1, 2, hkl[0], hkl[1], hkl[2]);
   kv::pat(1).Lambda_Pair(2) = 20.0f;
   kv::arrays().REFS(3, 1, 1) = 0.0f;
   run(beyond);

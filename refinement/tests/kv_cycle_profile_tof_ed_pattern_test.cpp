@@ -51,7 +51,7 @@ class Tof_Ed_Pattern_Test : public kv_test::Sfac_Test {
     for (int32_t k = 1; k <= nref_; ++k) {
       const auto& r = refl[std::size_t(k - 1)];
       const murv::Vec3i h{int32_t(r[0]), int32_t(r[1]), int32_t(r[2])};
-      a.IREFS(k, 1) = kv::Irefs_Code(1, 1, h[0], h[1], h[2]);
+      a.IREFS(k, 1) = kv::irefs_code(1, 1, h[0], h[1], h[2]);
       a.MLT(k, 1) = murv::hkl_multi(h, kv::ph(1).Phase_SpaceGroup, true);
       EXPECT_EQ(a.MLT(k, 1), int32_t(r[4])) << h[0] << " " << h[1] << " " << h[2];
     }
@@ -141,7 +141,7 @@ TEST_F(Tof_Ed_Pattern_Test, TofPatternAgainstCctbxAndScipy) {
   }
   expect_structure_factors(fx);
   kv::Order_Reflections_Points(1, npts_);
-  kv::Point_Loop(1, kv::Reflection_Params_Tof, kv::Calc_Profile_Tof, ng, nl);
+  kv::point_loop(1, kv::Reflection_Params_Tof, kv::Calc_Profile_Tof, ng, nl);
   EXPECT_FALSE(ng || nl);
   expect_peaks(fx, 6, fwhm, 4e-3);  // a few 1e-3 us near 20,000 us
 }
@@ -191,7 +191,7 @@ TEST_F(Tof_Ed_Pattern_Test, EdPatternsAgainstCctbxAndNumpy) {
     }
     expect_structure_factors(fx);
     kv::Order_Reflections_Points(1, npts_);
-    kv::Point_Loop(1, kv::Reflection_Params_Ed, kv::Calc_Profile_Ed, ng, nl);
+    kv::point_loop(1, kv::Reflection_Params_Ed, kv::Calc_Profile_Ed, ng, nl);
     EXPECT_FALSE(ng || nl);
     expect_peaks(fx, 6, fwhm, 2e-5);  // a few 1e-6 keV near 90 keV
   }

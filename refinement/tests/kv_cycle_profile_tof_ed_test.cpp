@@ -173,7 +173,7 @@ class Tof_Ed_Test : public kv_test::Engine_Test {
     int32_t n = 0;
     for (const R& r : list) {
       ++n;
-      a.IREFS(n, 1) = kv::Irefs_Code(1, 1, r.h, r.k, r.l);
+      a.IREFS(n, 1) = kv::irefs_code(1, 1, r.h, r.k, r.l);
       a.IHKL(n, 1) = r.ivk;
       a.REFS(n, 3, 1) = 1.0f + 0.02f * float(n);
       a.SPEC_REF(n, 1) = 0;
@@ -461,7 +461,7 @@ TEST_F(Tof_Ed_Test, TofReflectionEdgeCases) {
   // A layered phase along a: (h 0 0) has no layer term, (0 k 0) neither (h = 0); (1 1 0) has.
   kv::ph(1).Layer_Axis = 1;
   auto sigma2_of = [&](int32_t h, int32_t k, int32_t l) {
-    a.IREFS(1, 1) = kv::Irefs_Code(1, 1, h, k, l);
+    a.IREFS(1, 1) = kv::irefs_code(1, 1, h, k, l);
     kv::Reflection_Params_Tof(1, 1, ng, nl);
     return a.HALFG(1, 1);
   };
@@ -475,11 +475,11 @@ TEST_F(Tof_Ed_Test, TofReflectionEdgeCases) {
   kv::ph(10) = kv::ph(1);
   kv::php(10, 1) = kv::php(1, 1);
   for (int32_t r = 1; r <= 63; ++r) kv::params().Phase_Values(10, r, 1) = kv::params().Phase_Values(1, r, 1);
-  a.IREFS(1, 1) = kv::Irefs_Code(10, 1, 1, 2, -1);
+  a.IREFS(1, 1) = kv::irefs_code(10, 1, 1, 2, -1);
   ASSERT_LT(a.IREFS(1, 1), 0);
   kv::Reflection_Params_Tof(1, 1, ng, nl);
   const float d10 = a.REFS(1, 4, 1);
-  a.IREFS(1, 1) = kv::Irefs_Code(1, 1, 1, 2, -1);
+  a.IREFS(1, 1) = kv::irefs_code(1, 1, 1, 2, -1);
   kv::Reflection_Params_Tof(1, 1, ng, nl);
   EXPECT_EQ(d10, a.REFS(1, 4, 1));
   // Profile 10: the crossover weight n = erfc(Width (x-cross - 1/d)) / 2 (scipy: 0.66431342 at
@@ -487,7 +487,7 @@ TEST_F(Tof_Ed_Test, TofReflectionEdgeCases) {
   tof_pattern(10);
   kv::params().Phase_Values(1, 6, 1) = 1.0f / 6.25f;
   kv::params().Phase_Values(1, 9, 1) = kv::params().Phase_Values(1, 10, 1) = kv::params().Phase_Values(1, 11, 1) = 0;
-  a.IREFS(1, 1) = kv::Irefs_Code(1, 1, 1, 0, 0);
+  a.IREFS(1, 1) = kv::irefs_code(1, 1, 1, 0, 0);
   kv::Reflection_Params_Tof(1, 1, ng, nl);
   const double n = 0.6643134166103271, d = 2.5;
   const double Te = 5.0 + 5000.0 * d, Tt = -20.0 + 4990.0 * d - 15.0 / d;

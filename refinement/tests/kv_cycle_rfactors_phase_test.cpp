@@ -45,7 +45,7 @@ class Rfactors_Phase_Test : public kv_test::Engine_Test {
     }
     kv::data().YMAX(1) = ymax;
     for (int32_t k = 1; k <= nref_; ++k) {
-      a.IREFS(k, 1) = kv::Irefs_Code(1, 1, k, 0, 0);
+      a.IREFS(k, 1) = kv::irefs_code(1, 1, k, 0, 0);
       a.REFS(k, 1, 1) = float(rf.at("fwhm")[std::size_t(k - 1)]);
       a.REFS(k, 2, 1) = float(rf.at("pos")[std::size_t(k - 1)]);
       a.REFS(k, 3, 1) = float(rf.at("q")[std::size_t(k - 1)]);
@@ -144,7 +144,7 @@ TEST_F(Rfactors_Phase_Test, ExtractionReturnsTrueIntensities) {
 TEST_F(Rfactors_Phase_Test, SecondWavelengthCopiesFf) {
   kv::ph(1).Jbt = -2;
   kv::Refinement_Arrays& a = kv::arrays();
-  a.IREFS(4, 1) = kv::Irefs_Code(1, 2, 2, 0, 0);  // the lambda-2 copy of reflection 2
+  a.IREFS(4, 1) = kv::irefs_code(1, 2, 2, 0, 0);  // the lambda-2 copy of reflection 2
   kv::Calc_Rfactors_Phase(0, 0);
   EXPECT_EQ(a.FF(4, 1), a.FF(2, 1));
   EXPECT_NE(a.FF(2, 1), float(cases().at("reflections").at("calc")[1]));

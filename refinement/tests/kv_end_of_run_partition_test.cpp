@@ -84,7 +84,7 @@ class Partition_Test : public kv_test::End_Of_Run_Test {
         int32_t phase = 0, wave = 0, h = 0, kk = 0, l = 0;
         s >> phase >> wave >> h >> kk >> l >> a.MLT(k, 1) >> a.REFS(k, 1, 1) >> a.REFS(k, 2, 1) >> a.REFS(k, 3, 1) >>
             a.REFS(k, 4, 1) >> a.FF(k, 1) >> a.CORR(k, 1) >> a.ASFA(k, 1) >> a.BSFA(k, 1) >> a.FHASEN(k, 1);
-        a.IREFS(k, 1) = kv::Irefs_Code(phase, wave, h, kk, l);
+        a.IREFS(k, 1) = kv::irefs_code(phase, wave, h, kk, l);
         ++kv::NREF(phase, 1);
       } else if (key == "point") {
         ++i;

@@ -66,7 +66,7 @@ class End_Of_Run_Test : public Engine_Test {
       kv::params().Phase_Values(1, kv::PS_Shape1, p) = 0.5f;
       kv::NREF(1, p) = int32_t(positions.size());
       for (int32_t k = 1; k <= int32_t(positions.size()); ++k) {
-        a.IREFS(k, p) = kv::Irefs_Code(1, 1, k, 0, 0);
+        a.IREFS(k, p) = kv::irefs_code(1, 1, k, 0, 0);
         a.REFS(k, 1, p) = 0.3f;
         a.REFS(k, 2, p) = positions[std::size_t(k - 1)];
         a.REFS(k, 3, p) = 1.0f;

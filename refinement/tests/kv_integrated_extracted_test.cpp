@@ -33,7 +33,7 @@ class Extracted_Test : public kv_test::Integrated_Test {
     const float tth[4] = {20.00f, 20.05f, 25.00f, 40.0f};
     for (int32_t k = 1; k <= 4; ++k) {
       const int32_t r = 10 + k;
-      A().IREFS(r, 1) = kv::Irefs_Code(1, 1, hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2]);
+      A().IREFS(r, 1) = kv::irefs_code(1, 1, hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2]);
       A().MLT(r, 1) = 4;
       A().REFS(r, 1, 1) = 0.1f;
       A().REFS(r, 2, 1) = tth[k - 1];

@@ -268,7 +268,7 @@ class Laue_Dom : public kv_test::Laue_Lsq_Test {
     kv::NREF_Int(k, 1) = int32_t(v.size());
     for (std::size_t j = 0; j < v.size(); ++j) {
       const int32_t r = block_row(k, int32_t(j + 1));
-      A().IREFS(r, 1) = kv::Irefs_Code(k, 1, v[j].hkl[0], v[j].hkl[1], v[j].hkl[2]);
+      A().IREFS(r, 1) = kv::irefs_code(k, 1, v[j].hkl[0], v[j].hkl[1], v[j].hkl[2]);
       A().ICOD(r, 1) = v[j].icod;
       A().FOBS(r, 1) = v[j].Iobs;
       A().SIGM(r, 1) = v[j].sigma;

@@ -39,7 +39,7 @@ class Laue_Stats : public kv_test::Laue_Lsq_Test {
     for (const auto& w : rows_) {
       const int32_t r = row_of(w);
       const std::vector<double> h = numbers(w[2]);
-      A().IREFS(r, 1) = kv::Irefs_Code(1, 1, int32_t(h[0]), int32_t(h[1]), int32_t(h[2]));
+      A().IREFS(r, 1) = kv::irefs_code(1, 1, int32_t(h[0]), int32_t(h[1]), int32_t(h[2]));
       A().IHKL(r, 1) = std::stoi(w[3]);
       A().ICOD(r, 1) = std::stoi(w[4]);
       A().FOBS(r, 1) = std::stof(w[5]);

@@ -178,7 +178,7 @@ class Laue_Hand_Tables : public Laue_Tables {
   // Observed reflection g of phase 1 in pattern p.
   void observed(int32_t g, int32_t h, float s, float lambda, int32_t ihkl = 0, int32_t code_ph = 1, int32_t p = 1) {
     const int32_t r = row(g);
-    A().IREFS(r, p) = kv::Irefs_Code(1, 1, h, 0, 0);
+    A().IREFS(r, p) = kv::irefs_code(1, 1, h, 0, 0);
     A().REFS(r, 4, p) = s;
     A().REFS(r, 5, p) = lambda;
     A().IHKL(r, p) = ihkl;

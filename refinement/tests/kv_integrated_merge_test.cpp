@@ -259,7 +259,7 @@ class Merge_Int_Test : public Merge_Test {
     kv::NREF_Int(1, 1) = int32_t(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
       const int32_t r = top() - int32_t(i);
-      A().IREFS(r, 1) = kv::Irefs_Code(1, 1, v[i].h, v[i].k, v[i].l);
+      A().IREFS(r, 1) = kv::irefs_code(1, 1, v[i].h, v[i].k, v[i].l);
       A().ICOD(r, 1) = v[i].code;
       A().FOBS(r, 1) = v[i].F;
       A().SIGM(r, 1) = v[i].sig;
@@ -305,7 +305,7 @@ TEST_F(Merge_Int_Test, EqualCalculatedIntensitiesMergeAndTheFileReadsBack) {
   const float F[3] = {u[0].avg, 7.0f, 11.0f};
   for (int32_t i = 0; i < 3; ++i) {
     const int32_t r = top() - i;
-    EXPECT_EQ(kv::Irefs_Hkl(A().IREFS(r, 1)), (std::array<int32_t, 3>{h[i][0], h[i][1], h[i][2]}));
+    EXPECT_EQ(kv::irefs_hkl(A().IREFS(r, 1)), (std::array<int32_t, 3>{h[i][0], h[i][1], h[i][2]}));
     EXPECT_EQ(A().ICOD(r, 1), code[i]);
     EXPECT_NEAR(A().FOBS(r, 1), F[i], 1e-4f);
     EXPECT_NEAR(A().SIGM(r, 1), u[std::size_t(i)].sig, 1e-4f);

@@ -80,8 +80,8 @@ TEST_F(Int_Read, F2RowsCodesStatisticsAndListing) {
   read();
   const int32_t r = top();
   EXPECT_EQ(kv::NREF_Int(1, 1), 4);
-  EXPECT_EQ(A().IREFS(r, 1), kv::Irefs_Code(1, 1, 1, 0, 0));
-  EXPECT_EQ(A().IREFS(r - 3, 1), kv::Irefs_Code(1, 1, -2, 1, 3));
+  EXPECT_EQ(A().IREFS(r, 1), kv::irefs_code(1, 1, 1, 0, 0));
+  EXPECT_EQ(A().IREFS(r - 3, 1), kv::irefs_code(1, 1, -2, 1, 3));
   EXPECT_FLOAT_EQ(A().FOBS(r, 1), 123.45f);
   EXPECT_FLOAT_EQ(A().SIGM(r, 1), 1.23f);
   EXPECT_FLOAT_EQ(A().REFS(r, 1, 1), 0.1234f);
@@ -490,7 +490,7 @@ TEST_F(Int_Read, TwoPhasesAndDlim) {
   write_int(2, "two\n(3i4,2f10.2,i4,3f8.2)\n 1.5406 0 0\n   0   0   4     20.00      1.00   1\n");
   read(2);
   EXPECT_EQ(kv::NREF_Int(2, 1), 1);
-  EXPECT_EQ(A().IREFS(top() - 1, 1), kv::Irefs_Code(2, 1, 0, 0, 4));
+  EXPECT_EQ(A().IREFS(top() - 1, 1), kv::irefs_code(2, 1, 0, 0, 4));
   write_int(2, "two\n(3i4,2f10.2,i4,3f8.2)\n 1.5406 0 0\n   0   0   0\n");
   read(2);
   EXPECT_EQ(kv::NREF_Int(2, 1), 0);
@@ -504,7 +504,7 @@ TEST_F(Int_Read, Phase16CodeWord) {
   write_int(16, "p16\n(3i4,2f10.2,i4,3f8.2)\n 1.5406 0 0\n   1   0   0     10.00      1.00   1\n");
   read(16);
   EXPECT_EQ(A().IREFS(top(), 1), -(8 * (1 << 27) + (1 << 24) + 129 * 65536 + 128 * 256 + 128));
-  EXPECT_EQ(kv::Irefs_Phase(A().IREFS(top(), 1)), 16);
+  EXPECT_EQ(kv::irefs_phase(A().IREFS(top(), 1)), 16);
 }
 
 // The polarisations hold for the run: a second flipping-ratio file with others stops it.

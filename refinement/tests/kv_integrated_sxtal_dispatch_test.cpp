@@ -295,7 +295,7 @@ TEST_F(Sxtal_Dispatch_Test, SimulationUsesTheValueOnlyKernelsWithTheirDomains) {
   kv::NREF_Int(1, 1) = 2;
   kv::Refinement_Arrays& a = kv::arrays();
   for (int32_t r : {top(), top() - 1}) {
-    a.IREFS(r, 1) = kv::Irefs_Code(1, 1, 1, 2, -1);
+    a.IREFS(r, 1) = kv::irefs_code(1, 1, 1, 2, -1);
     a.ICOD(r, 1) = 1;
   }
   kv::params().Phase_Values(1, kv::PS_Cell_A, 1) = 0.04f;

@@ -52,7 +52,7 @@ class Sxtal_Listing_Test : public kv_test::Integrated_Test {
     for (std::size_t i = 0; i < v.size(); ++i) {
       const Row& x = v[i];
       const int32_t r = base - int32_t(i);
-      A().IREFS(r, 1) = kv::Irefs_Code(ph, 1, x.h, x.k, x.l);
+      A().IREFS(r, 1) = kv::irefs_code(ph, 1, x.h, x.k, x.l);
       A().ICOD(r, 1) = x.code;
       A().FF(r, 1) = x.FF;
       A().CORR(r, 1) = x.corr;
@@ -313,8 +313,8 @@ TEST_F(Sxtal_Listing_Test, CalculatedIntensitiesOfEachPhaseReadBack) {
   write_int(1, text);
   kv::Read_Integrated_Intensities(1, 1);
   ASSERT_EQ(kv::NREF_Int(1, 1), 2);
-  EXPECT_EQ(kv::Irefs_Hkl(A().IREFS(top(), 1)), (std::array<int32_t, 3>{1, 2, 3}));
-  EXPECT_EQ(kv::Irefs_Hkl(A().IREFS(top() - 1, 1)), (std::array<int32_t, 3>{1, 0, 0}));
+  EXPECT_EQ(kv::irefs_hkl(A().IREFS(top(), 1)), (std::array<int32_t, 3>{1, 2, 3}));
+  EXPECT_EQ(kv::irefs_hkl(A().IREFS(top() - 1, 1)), (std::array<int32_t, 3>{1, 0, 0}));
   EXPECT_NEAR(A().FOBS(top(), 1), 3.6f, 1e-5f);
   EXPECT_NEAR(A().FOBS(top() - 1, 1), 14.4f, 1e-5f);
   EXPECT_NEAR(A().SIGM(top() - 1, 1), 0.1f, 1e-6f);

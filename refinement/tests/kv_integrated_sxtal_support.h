@@ -187,7 +187,7 @@ class Sxtal_Test : public Engine_Test {
     for (std::size_t i = 0; i < f.refl.size(); ++i) {
       const Sxtal_Fixture::Refl& r = f.refl[i];
       const int32_t row = top() - int32_t(i);
-      ra.IREFS(row, 1) = kv::Irefs_Code(1, 1, r.h, r.k, r.l);
+      ra.IREFS(row, 1) = kv::irefs_code(1, 1, r.h, r.k, r.l);
       ra.IHKL(row, 1) = 0;
       ra.ICOD(row, 1) = c.domains ? r.code3 : r.code2;
       ra.IWW(row, 1) = c.domains ? r.iww3 : r.iww2;

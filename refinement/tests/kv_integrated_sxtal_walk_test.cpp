@@ -47,7 +47,7 @@ class Walk_Test : public kv_test::Sxtal_Test {
       p.Atom_Values(ph, kv::AS_Z) = 0.3f, p.Atom_Values(ph, kv::AS_Occ) = 2.0f;
       kv::NREF_Int(ph, 1) = int32_t(rows[std::size_t(ph - 1)].size());
       for (const auto& r : rows[std::size_t(ph - 1)]) {
-        a.IREFS(row, 1) = kv::Irefs_Code(ph, 1, r[0], r[1], r[2]);
+        a.IREFS(row, 1) = kv::irefs_code(ph, 1, r[0], r[1], r[2]);
         a.IHKL(row, 1) = 0, a.ICOD(row, 1) = 1, a.IWW(row, 1) = r[3];
         a.FOBS(row, 1) = 40.0f, a.SIGM(row, 1) = 1.0f;
         --row;

@@ -80,7 +80,7 @@ class Laue_Test : public Integrated_Test {
     kv::ph(ph).Jbt = 0;
     kv::runc().Nph = std::max(kv::runc().Nph, ph);
   }
-  static int32_t row(int32_t g) { return kv::Integrated_Row(g); }
+  static int32_t row(int32_t g) { return kv::integrated_row(g); }
 };
 
 }  // namespace kv_test

@@ -322,7 +322,7 @@ Inputs small(const Small& s) {
   kv::runc().Nph = s.nph;
   kv::Refinement_Arrays& a = kv::arrays();
   for (std::size_t r = 0; r < s.refl.size(); ++r) {
-    a.IREFS(int32_t(r) + 1, 1) = kv::Irefs_Code(s.refl[r].first, 1, 1, 0, 0);
+    a.IREFS(int32_t(r) + 1, 1) = kv::irefs_code(s.refl[r].first, 1, 1, 0, 0);
     a.REFS(int32_t(r) + 1, 1, 1) = 0.1f;
     a.REFS(int32_t(r) + 1, 2, 1) = s.refl[r].second;
     a.REFS(int32_t(r) + 1, 4, 1) = 2.0f;

@@ -25,7 +25,7 @@ class Magnetic_Files : public kv_test::Mag_Test {
   static void refl(int32_t p, int32_t r, int32_t ph, std::array<int32_t, 3> h, int32_t k, float pos, float ff,
                    float obs, int32_t mult) {
     kv::Refinement_Arrays& ra = kv::arrays();
-    ra.IREFS(r, p) = kv::Irefs_Code(ph, 1, h[0], h[1], h[2]);
+    ra.IREFS(r, p) = kv::irefs_code(ph, 1, h[0], h[1], h[2]);
     ra.IHKL(r, p) = k;
     ra.REFS(r, 2, p) = pos;
     ra.REFS(r, 4, p) = 2.0f + 0.1f * float(r);

@@ -73,7 +73,7 @@ class Mic_Test : public kv_test::Engine_Test {
   void load(int32_t r, const Mic_Case& c) {
     kv::Refinement_Arrays& a = kv::arrays();
     const auto& v = c.in;  // 2theta d HGo HLo GGI CCI U X Y IG
-    a.IREFS(r, 1) = kv::Irefs_Code(1, 1, 1 + r, -r, 2);
+    a.IREFS(r, 1) = kv::irefs_code(1, 1, 1 + r, -r, 2);
     a.REFS(r, 2, 1) = float(v[0]);
     a.REFS(r, 4, 1) = float(v[1]);
     a.HALFG(r, 1) = float(v[2]);

@@ -259,7 +259,7 @@ TEST_F(Plot_Exports_Test, Igor_Names_From_Ten_On_And_Run_Form) {
   kv::pat(1).Nex = 10;
   for (int32_t j = 3; j <= 10; ++j) kv::pat(1).Excl_Low(j) = 11.1f, kv::pat(1).Excl_High(j) = 11.12f;
   kv::runc().Nph = 10;
-  kv::arrays().IREFS(7, 1) = kv::Irefs_Code(10, 1, 1, 1, 1);
+  kv::arrays().IREFS(7, 1) = kv::irefs_code(10, 1, 1, 1, 1);
   std::ostringstream out;
   kv::Write_Igor_File(out, 1, c.nref, 10, c.npts, "28/12/2026", "14:58:53.1");
   const std::string t = out.str();
@@ -298,7 +298,7 @@ TEST_F(Plot_Exports_Test, Plot_Files_Variant_A) {
   kv::pat(1).Nex = 0;
   const int32_t want[9] = {9, 8, 7, 6, 6, 5, 4, 3, 11};
   for (int32_t q = 1; q <= 9; ++q) {
-    kv::arrays().IREFS(1, 1) = kv::Irefs_Code(q, 1, 0, 0, 0);
+    kv::arrays().IREFS(1, 1) = kv::irefs_code(q, 1, 0, 0, 0);
     std::ostringstream p1, p2;
     kv::Write_Pl1_Pl2_A(p1, p2, 1, 1, c.bmin, c.ymax);
     float pos = 0, level = 0;

@@ -58,7 +58,7 @@ class Powder_Cif_Test : public kv_test::Engine_Test {
   void reflection(int32_t r, int32_t phase, std::array<int32_t, 3> hkl, float pos, int32_t mult, float fobs, float ff,
                   float phi, float d, int32_t vector = 0) {
     kv::Refinement_Arrays& a = kv::arrays();
-    a.IREFS(r, 1) = kv::Irefs_Code(phase, 1, hkl[0], hkl[1], hkl[2]);
+    a.IREFS(r, 1) = kv::irefs_code(phase, 1, hkl[0], hkl[1], hkl[2]);
     a.REFS(r, 2, 1) = pos;
     a.REFS(r, 4, 1) = d;
     a.MLT(r, 1) = mult;

@@ -108,7 +108,7 @@ Prf_Case load_case(const std::string& name) {
   for (int32_t j = 1; j <= nr; ++j) {
     const Refl& r = c.refls[std::size_t(j - 1)];
     a.IREFS(j, 1) = r.code, a.REFS(j, 2, 1) = r.pos, a.REFS(j, 4, 1) = r.d, a.IHKL(j, 1) = r.ihkl;
-    ++kv::NREF(kv::Irefs_Phase(r.code), 1);
+    ++kv::NREF(kv::irefs_phase(r.code), 1);
   }
   return c;
 }
@@ -204,7 +204,7 @@ TEST_F(Prf_File_Test, Column_Layout_Reads_Back) {
     const Refl& r = c.refls[j];
     // Npr 9: stored position + Zero + Zero_i + Dtt2 d^2.
     EXPECT_NEAR(std::stod(l.substr(0, 12)), double(r.pos) - 2.5 + 1.25 - 3.1 * double(r.d) * double(r.d), 2e-4);
-    const auto hkl = kv::Irefs_Hkl(r.code);
+    const auto hkl = kv::irefs_hkl(r.code);
     std::istringstream s(l.substr(l.find('(') + 1));
     int32_t h = 0, k = 0, ll = 0;
     s >> h >> k >> ll;

@@ -51,11 +51,11 @@ TEST_F(Hkl_Read, RowsAtzSkippedRecordsAndListing) {
   EXPECT_EQ(kv::NREF(1, 1), 4) << "9 9 9 lies beyond the range; two equal records give two rows";
   EXPECT_FLOAT_EQ(kv::ph(1).ATZ, 123.4567f);
   // Sorted by position: 100, 100, 110, 200.
-  EXPECT_EQ(A().IREFS(1, 1), kv::Irefs_Code(1, 1, 1, 0, 0));
-  EXPECT_EQ(A().IREFS(2, 1), kv::Irefs_Code(1, 1, 1, 0, 0));
-  EXPECT_EQ(A().IREFS(3, 1), kv::Irefs_Code(1, 1, 1, 1, 0));
+  EXPECT_EQ(A().IREFS(1, 1), kv::irefs_code(1, 1, 1, 0, 0));
+  EXPECT_EQ(A().IREFS(2, 1), kv::irefs_code(1, 1, 1, 0, 0));
+  EXPECT_EQ(A().IREFS(3, 1), kv::irefs_code(1, 1, 1, 1, 0));
   EXPECT_EQ(A().MLT(3, 1), 12);
-  EXPECT_EQ(A().IREFS(4, 1), kv::Irefs_Code(1, 1, 2, 0, 0));
+  EXPECT_EQ(A().IREFS(4, 1), kv::irefs_code(1, 1, 2, 0, 0));
   EXPECT_NEAR(A().REFS(3, 2, 1), two_theta(1, 1, 0), 2e-3);
   const std::string skipped = " => Unreadable reflection skipped: record 6 of the reflection file cubic.hkl";
   EXPECT_TRUE(has_message(skipped));
@@ -126,7 +126,7 @@ TEST_F(Hkl_Read, PropagationVectors) {
   read();
   ASSERT_EQ(kv::NREF(1, 1), 2);
   EXPECT_EQ(A().IHKL(1, 1), 1);
-  EXPECT_EQ(A().IREFS(1, 1), kv::Irefs_Code(1, 1, 0, 0, 0)) << "0.5 0 0 lies before 1.5 0 0";
+  EXPECT_EQ(A().IREFS(1, 1), kv::irefs_code(1, 1, 0, 0, 0)) << "0.5 0 0 lies before 1.5 0 0";
   EXPECT_NEAR(A().REFS(2, 2, 1), two_theta(1.5f, 0, 0), 2e-3);
   // Irf 1 and |Jbt| 1: a line after the count and one after the vectors are skipped; a vector
   // that differs warns with its label.
@@ -159,7 +159,7 @@ TEST_F(Hkl_Read, EndOfRunListReadsBackToTheGeneratedRows) {
   std::vector<int32_t> codes, mults;
   std::vector<float> pos;
   for (int32_t i = 1; i <= n; ++i) {
-    const auto hkl = kv::Irefs_Hkl(A().IREFS(i, 1));
+    const auto hkl = kv::irefs_hkl(A().IREFS(i, 1));
     const float d = 0.5f / std::sin(A().REFS(i, 2, 1) * float(M_PI) / 360.0f) * 1.5406f;
     text += fio::line("(3i4,i5,f16.4,3f14.4,f16.4)", hkl[0], hkl[1], hkl[2], A().MLT(i, 1), 1.0f, A().REFS(i, 2, 1), d,
                       6.2831853f / d, 1.0f) + "\n";
@@ -191,7 +191,7 @@ TEST_F(Hkl_Read, AcceptanceWindowPerWavelength) {
   ASSERT_EQ(kv::NREF(1, 1), 3);
   int32_t w310[3] = {0, 0, 0};
   for (int32_t i = 1; i <= 3; ++i) {
-    const kv::Irefs_Fields f = kv::Irefs_Decode(A().IREFS(i, 1));
+    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
     if (f.h == 3) ++w310[f.wave];
   }
   EXPECT_EQ(w310[1], 1);

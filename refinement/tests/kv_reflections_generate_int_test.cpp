@@ -52,7 +52,7 @@ TEST_F(Gen_Int, ParkedRowsWithCctbxAngles) {
   for (int32_t i = 0; i < ngen; ++i) gen.insert({buf[std::size_t(i)].h[0], buf[std::size_t(i)].h[1], buf[std::size_t(i)].h[2]});
   float last = 0.0f;
   for (int32_t r : rows(top(), n)) {
-    const auto hkl = kv::Irefs_Hkl(A().IREFS(r, 1));
+    const auto hkl = kv::irefs_hkl(A().IREFS(r, 1));
     EXPECT_TRUE(gen.count({hkl[0], hkl[1], hkl[2]})) << "no negated index without vectors";
     EXPECT_EQ(A().ICOD(r, 1), 1);
     EXPECT_FLOAT_EQ(A().SIGM(r, 1), 0.1f);
@@ -73,7 +73,7 @@ TEST_F(Gen_Int, ParkedRowsWithCctbxAngles) {
     const double tth = std::stod(f[5]);
     if (tth < 5.0 || tth > 60.0) continue;
     for (int32_t r : rows(top(), n)) {
-      const auto hkl = kv::Irefs_Hkl(A().IREFS(r, 1));
+      const auto hkl = kv::irefs_hkl(A().IREFS(r, 1));
       const murv::Vec3i H{hkl[0], hkl[1], hkl[2]};
       if (!murv::hkl_equivi(H, {h, k, l}, kv::ph(1).Phase_SpaceGroup, true)) continue;
       EXPECT_NEAR(A().REFS(r, 2, 1), tth, 2e-3) << h << k << l;
@@ -98,7 +98,7 @@ TEST_F(Gen_Int, SatellitePasses) {
   kv::Generate_Reflections_Int(top(), 1);
   std::set<std::tuple<int32_t, int32_t, int32_t, int32_t>> got;
   for (int32_t r : rows(top(), kv::NREF(1, 1))) {
-    const auto hkl = kv::Irefs_Hkl(A().IREFS(r, 1));
+    const auto hkl = kv::irefs_hkl(A().IREFS(r, 1));
     got.insert({hkl[0], hkl[1], hkl[2], A().IHKL(r, 1)});
     if (hkl == std::array<int32_t, 3>{0, 0, 0}) {
       EXPECT_EQ(A().IHKL(r, 1), 1);
@@ -128,7 +128,7 @@ TEST_F(Gen_Int, OrientationFactorFromTheMatrix) {
   const float ub[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   kv::Generate_Reflections_Int(top(), 1, ub);
   for (int32_t r : rows(top(), kv::NREF(1, 1))) {
-    const auto h = kv::Irefs_Hkl(A().IREFS(r, 1));
+    const auto h = kv::irefs_hkl(A().IREFS(r, 1));
     const float n2 = float(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
     EXPECT_FLOAT_EQ(A().GAM(r, 1), 1.0f - float(h[2] * h[2]) / n2);
   }
@@ -138,7 +138,7 @@ TEST_F(Gen_Int, OrientationFactorFromTheMatrix) {
   const float swap[9] = {0, 0, 1, 0, 1, 0, 1, 0, 0};  // columns (0,0,1), (0,1,0), (1,0,0)
   kv::Generate_Reflections_Int(top(), 1, swap);
   for (int32_t r : rows(top(), kv::NREF(1, 1))) {
-    const auto h = kv::Irefs_Hkl(A().IREFS(r, 1));
+    const auto h = kv::irefs_hkl(A().IREFS(r, 1));
     const float n2 = float(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
     EXPECT_FLOAT_EQ(A().GAM(r, 1), 1.0f - float(h[0] * h[0]) / n2);
   }
@@ -159,7 +159,7 @@ TEST_F(Gen_Int, SecondPhaseBelowTheFirstAndPhase16) {
   for (int32_t u = 0; u < n1; ++u) EXPECT_EQ(A().IREFS(top() - u, 1), first[std::size_t(u)]) << "phase 1 untouched";
   for (int32_t r : rows(top() - n1, n16)) {
     EXPECT_LT(A().IREFS(r, 1), 0);
-    EXPECT_EQ(kv::Irefs_Phase(A().IREFS(r, 1)), 16);
+    EXPECT_EQ(kv::irefs_phase(A().IREFS(r, 1)), 16);
   }
 }
 

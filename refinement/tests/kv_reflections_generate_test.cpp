@@ -94,7 +94,7 @@ TEST_F(Generation_Test, IndexSetsMultiplicitiesAndPositionsAgreeWithCctbx) {
     int32_t total = 0;
     const murv::Space_Group& g = kv::ph(1).Phase_SpaceGroup;
     for (int32_t i = 1; i <= n; ++i) {
-      const kv::Irefs_Fields f = kv::Irefs_Decode(A().IREFS(i, 1));
+      const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
       EXPECT_EQ(f.phase, 1);
       EXPECT_EQ(f.wave, 1);
       const murv::Vec3i h{f.h, f.k, f.l};
@@ -132,7 +132,7 @@ class Cubic_Test : public Generation_Test {
   }
   std::vector<kv::Irefs_Fields> rows() const {
     std::vector<kv::Irefs_Fields> v;
-    for (int32_t i = 1; i <= kv::Rows_Of_Pattern(1); ++i) v.push_back(kv::Irefs_Decode(A().IREFS(i, 1)));
+    for (int32_t i = 1; i <= kv::Rows_Of_Pattern(1); ++i) v.push_back(kv::irefs_decode(A().IREFS(i, 1)));
     return v;
   }
   Cctbx_Case cubic_;
@@ -192,7 +192,7 @@ TEST_F(Cubic_Test, SatellitesOfOneVectorWithAndWithoutLatticeReflections) {
   std::vector<kv::Irefs_Fields> all = rows();
   int32_t origin = 0, lattice = 0;
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) {
-    const kv::Irefs_Fields f = kv::Irefs_Decode(A().IREFS(i, 1));
+    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
     if (f.h == 0 && f.k == 0 && f.l == 0) {
       ++origin;
       EXPECT_EQ(A().IHKL(i, 1), 1);
@@ -217,7 +217,7 @@ TEST_F(Cubic_Test, LayerPhaseKeepsMultiplesOfItsOrderOnTheStackingRow) {
   kv::Generate_Reflections(1, kv::dims().MaxREFLX, 1);
   bool found300 = false;
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) {
-    const kv::Irefs_Fields f = kv::Irefs_Decode(A().IREFS(i, 1));
+    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
     if (f.k == 0 && f.l == 0) {
       EXPECT_EQ(f.h % 3, 0) << f.h;
     }
@@ -310,7 +310,7 @@ TEST_F(Cubic_Test, SatellitesOfTwoVectorsAndTheirOpposites) {
   // Every stored vector is distinct from the others and from their opposites.
   std::vector<std::array<float, 3>> seen;
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) {
-    const kv::Irefs_Fields f = kv::Irefs_Decode(A().IREFS(i, 1));
+    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
     const int32_t j = A().IHKL(i, 1);
     std::array<float, 3> v{float(f.h), float(f.k), float(f.l)};
     if (j == 1) v = {v[0] + 0.5f, v[1], v[2]};
@@ -325,7 +325,7 @@ TEST_F(Cubic_Test, SatellitesOfTwoVectorsAndTheirOpposites) {
   // The satellites of the origin come first in generation order: one per vector.
   int32_t origin = 0;
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) {
-    const kv::Irefs_Fields f = kv::Irefs_Decode(A().IREFS(i, 1));
+    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
     origin += f.h == 0 && f.k == 0 && f.l == 0 && A().IHKL(i, 1) != 0;
   }
   EXPECT_EQ(origin, 2);
@@ -344,7 +344,7 @@ TEST_F(Cubic_Test, EffectiveMomentOfPairedVectorsScalesTheFactor) {
   ASSERT_GT(kv::NREF(1, 1), 0);
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) {
     EXPECT_FLOAT_EQ(A().REFS(i, 3, 1), 2.0f);
-    const kv::Irefs_Fields f = kv::Irefs_Decode(A().IREFS(i, 1));
+    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
     if (f.h == 0 && f.k == 0 && f.l == 0 && A().IHKL(i, 1) != 0) {
       EXPECT_EQ(A().MLT(i, 1), 1);
     }
@@ -360,14 +360,14 @@ TEST_F(Cubic_Test, SecondPhaseFollowsTheFirstAndTheWholePatternSortsAcrossPhases
   const int32_t n1 = kv::NREF(1, 1), n2 = kv::NREF(2, 1);
   EXPECT_EQ(n1, 21);
   EXPECT_GT(n2, 0);
-  for (int32_t i = n1 + 1; i <= n1 + n2; ++i) EXPECT_EQ(kv::Irefs_Phase(A().IREFS(i, 1)), 2);
+  for (int32_t i = n1 + 1; i <= n1 + n2; ++i) EXPECT_EQ(kv::irefs_phase(A().IREFS(i, 1)), 2);
   kv::Sort_Reflections(1, kv::dims().MaxREFLX, kv::Sort_All_Phases);
   int32_t phase1 = 0;
   for (int32_t i = 1; i <= n1 + n2; ++i) {
     if (i > 1) {
       EXPECT_LE(A().REFS(i - 1, 2, 1), A().REFS(i, 2, 1));
     }
-    phase1 += kv::Irefs_Phase(A().IREFS(i, 1)) == 1;
+    phase1 += kv::irefs_phase(A().IREFS(i, 1)) == 1;
   }
   EXPECT_EQ(phase1, n1);
 }

@@ -52,7 +52,7 @@ class Pref_Orient_Test : public Reflection_Test {
     gv(kv::GS_Lambda) = 2.0f * std::sin(0.5f * 145.0f * 0.017453292f);  // 2 sin(theta_B)
   }
   float length2(float x, float y, float z) const {
-    const fio::Mat3f M = kv::Phase_Metric(1, 1);
+    const fio::Mat3f M = kv::phase_metric(1, 1);
     return M(1, 1) * x * x + M(2, 2) * y * y + M(3, 3) * z * z + M(1, 2) * x * y + M(1, 3) * x * z + M(2, 3) * y * z;
   }
   void number_all() {
@@ -64,7 +64,7 @@ class Pref_Orient_Test : public Reflection_Test {
   }
   // The factor of H = (1, 2, 3) in row 1 (with Y = 1, the derivatives added to a cleared DERIV).
   float factor(Kind kind, int32_t w = 1, int32_t want = 0, murv::Vec3f H = {1.0f, 2.0f, 3.0f}) {
-    const fio::Mat3f M = kv::Phase_Metric(1, 1);
+    const fio::Mat3f M = kv::phase_metric(1, 1);
     const float rd2 = length2(H[0], H[1], H[2]);
     const float s2 = rd2 / 4.0f, lambda = kv::pat(1).Lambda_Pair(w);
     A().REFS(1, 4, 1) = 1.0f / std::sqrt(rd2);
@@ -238,7 +238,7 @@ TEST_F(Pref_Orient_Test, EveryDerivativeMatchesCentralDifferences) {
 TEST_F(Pref_Orient_Test, DerivativesScaleTheIncomingVectorByTheFactor) {
   number_all();
   kv::pat(1).Nor = 1;
-  const fio::Mat3f M = kv::Phase_Metric(1, 1);
+  const fio::Mat3f M = kv::phase_metric(1, 1);
   const float rd2 = length2(1, 2, 3);
   A().DERIV.fill(0.0f);
   A().DERIV(20) = 3.0f;  // a derivative of another parameter, handed in

@@ -10,12 +10,12 @@ namespace {
 using kv_test::Reflection_Test;
 
 TEST(Reflection_Code_Word, PartExampleAndSignedGroupOfEight) {
-  const int32_t word = kv::Irefs_Code(3, 1, -2, 0, 5);
+  const int32_t word = kv::irefs_code(3, 1, -2, 0, 5);
   EXPECT_EQ(word, 3 * (1 << 27) + (1 << 24) + 126 * 65536 + 128 * 256 + 133);
-  EXPECT_EQ(kv::Irefs_Code(11, 1, -2, 0, 5), -word);
-  EXPECT_EQ(kv::Irefs_Phase(-word), 11);
+  EXPECT_EQ(kv::irefs_code(11, 1, -2, 0, 5), -word);
+  EXPECT_EQ(kv::irefs_phase(-word), 11);
   // A non-negative word with a phase field of 9..15 decodes to that phase too.
-  EXPECT_EQ(kv::Irefs_Phase(12 * (1 << 27) + (1 << 24) + 0x808080), 12);
+  EXPECT_EQ(kv::irefs_phase(12 * (1 << 27) + (1 << 24) + 0x808080), 12);
 }
 
 TEST(Reflection_Code_Word, RoundTripsEveryPhaseWavelengthAndIndexExtreme) {
@@ -25,13 +25,13 @@ TEST(Reflection_Code_Word, RoundTripsEveryPhaseWavelengthAndIndexExtreme) {
       for (int32_t h : extremes)
         for (int32_t k : extremes)
           for (int32_t l : extremes) {
-            const int32_t c = kv::Irefs_Code(ph, w, h, k, l);
-            EXPECT_EQ(kv::Irefs_Decode(c), (kv::Irefs_Fields{ph, w, h, k, l})) << ph << " " << w;
+            const int32_t c = kv::irefs_code(ph, w, h, k, l);
+            EXPECT_EQ(kv::irefs_decode(c), (kv::Irefs_Fields{ph, w, h, k, l})) << ph << " " << w;
             EXPECT_EQ(c < 0, ph > 8);
           }
   // Field values: -128 packs to 0, 127 to 255, the satellites of the origin to 128, 128, 128.
-  EXPECT_EQ(kv::Irefs_Code(1, 1, -128, 127, 0) & 0xFFFFFF, 0 * 65536 + 255 * 256 + 128);
-  EXPECT_EQ(kv::Irefs_Code(16, 2, 0, 0, 0), -(8 * (1 << 27) + 2 * (1 << 24) + 0x808080));
+  EXPECT_EQ(kv::irefs_code(1, 1, -128, 127, 0) & 0xFFFFFF, 0 * 65536 + 255 * 256 + 128);
+  EXPECT_EQ(kv::irefs_code(16, 2, 0, 0, 0), -(8 * (1 << 27) + 2 * (1 << 24) + 0x808080));
 }
 
 TEST_F(Reflection_Test, RowsOfPhasesIntegratedDataAndCompanions) {
@@ -43,9 +43,9 @@ TEST_F(Reflection_Test, RowsOfPhasesIntegratedDataAndCompanions) {
   EXPECT_EQ(kv::Phase_First_Row(2, 1), 41);
   EXPECT_EQ(kv::Phase_First_Row(3, 1), 71);
   EXPECT_EQ(kv::Rows_Of_Pattern(1), 75);
-  EXPECT_EQ(kv::Integrated_Row(1), 4000);
-  EXPECT_EQ(kv::Integrated_Row(10), 3991);
-  EXPECT_EQ(kv::Integrated_Row(5000), 1);
+  EXPECT_EQ(kv::integrated_row(1), 4000);
+  EXPECT_EQ(kv::integrated_row(10), 3991);
+  EXPECT_EQ(kv::integrated_row(5000), 1);
   EXPECT_EQ(kv::Companion_Row(100, 1), 3899);
 }
 

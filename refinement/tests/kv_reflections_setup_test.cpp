@@ -131,7 +131,7 @@ TEST_F(Row_Test, PositionsWidthsAndFactorsAgreeWithTheIndependentTranscription) 
     near("halfg", A().HALFG(1, 1));
     near("halfl", A().HALFL(1, 1));
     near("gam", A().GAM(1, 1));
-    EXPECT_EQ(kv::Irefs_Decode(A().IREFS(1, 1)), (kv::Irefs_Fields{1, w, 1, 1, 0}));
+    EXPECT_EQ(kv::irefs_decode(A().IREFS(1, 1)), (kv::Irefs_Fields{1, w, 1, 1, 0}));
     EXPECT_EQ(A().MLT(1, 1), 12);
   }
 }

@@ -42,7 +42,7 @@ class Search_Anneal : public kv_test::Sfac_Test {
     for (std::size_t k = 0; k < c.refl.size(); ++k) {
       const int32_t o = high - int32_t(k);
       const auto& r = c.refl[k];
-      ra.IREFS(o, 1) = kv::Irefs_Code(1, 1, int32_t(r.h[0]), int32_t(r.h[1]), int32_t(r.h[2]));
+      ra.IREFS(o, 1) = kv::irefs_code(1, 1, int32_t(r.h[0]), int32_t(r.h[1]), int32_t(r.h[2]));
       ra.REFS(o, 4, 1) = std::sqrt(r.stl2);
       ra.FOBS(o, 1) = float(std::norm(r.fp));
       ra.SIGM(o, 1) = 0.01f * ra.FOBS(o, 1) + 0.1f;

@@ -67,7 +67,7 @@ class Search_Cost : public kv_test::Engine_Test {
     kv::Refinement_Arrays& ra = kv::arrays();
     nuclear_f2[o] = f2;
     ra.FOBS(o, 1) = fobs, ra.SIGM(o, 1) = sig, ra.ICOD(o, 1) = icod, ra.CORR(o, 1) = corr;
-    ra.IREFS(o, 1) = kv::Irefs_Code(1, 1, o, 0, 0);
+    ra.IREFS(o, 1) = kv::irefs_code(1, 1, o, 0, 0);
     ra.REFS(o, 4, 1) = 0.05f * float(o);
   }
   float scale(int32_t slot) { return kv::params().Phase_Values(1, slot, 1); }

@@ -34,7 +34,7 @@ class Search_Kernels : public kv_test::Sfac_Test {
     for (int32_t k = 0; k < n; ++k) {
       const int32_t o = high_ - k;
       const auto& h = c.refl[std::size_t(k)].h;
-      ra.IREFS(o, 1) = kv::Irefs_Code(1, 1, int32_t(h[0]), int32_t(h[1]), int32_t(h[2]));
+      ra.IREFS(o, 1) = kv::irefs_code(1, 1, int32_t(h[0]), int32_t(h[1]), int32_t(h[2]));
       ra.REFS(o, 4, 1) = std::sqrt(c.refl[std::size_t(k)].stl2);
     }
     low_ = high_ - n + 1;
@@ -246,7 +246,7 @@ TEST_F(Search_Kernels, CachedFactorsAgreeWithTheOutsideTables) {
     for (int32_t k = 0; k < int32_t(s_values.size()); ++k) {
       const int32_t o = high - k;
       const float s = s_values[std::size_t(k)].first;
-      ra.IREFS(o, 1) = kv::Irefs_Code(1, 1, 1, 0, 0);
+      ra.IREFS(o, 1) = kv::irefs_code(1, 1, 1, 0, 0);
       fio::Mat3f g{};
       g(1, 1) = 4 * s * s;
       for (float& e : ra.VAR.flat()) e = -7.0f;
@@ -293,7 +293,7 @@ TEST_F(Search_Kernels, CacheUsesUserTablesAndTheReflectionsWavelength) {
   };
   kv::Refinement_Arrays& ra = kv::arrays();
   const int32_t o = kv::dims().MaxREFLX;
-  ra.IREFS(o, 1) = kv::Irefs_Code(1, 1, 1, 0, 0);
+  ra.IREFS(o, 1) = kv::irefs_code(1, 1, 1, 0, 0);
   ra.REFS(o, 5, 1) = 1.2f;
   kv::php(1, 1).Lambda = 2.4f;
   fio::Mat3f g{};

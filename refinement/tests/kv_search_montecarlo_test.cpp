@@ -40,7 +40,7 @@ class Search_Montecarlo : public kv_test::Sfac_Test {
     for (std::size_t k = 0; k < c.refl.size(); ++k) {
       const int32_t o = high - int32_t(k);
       const auto& r = c.refl[k];
-      ra.IREFS(o, 1) = kv::Irefs_Code(1, 1, int32_t(r.h[0]), int32_t(r.h[1]), int32_t(r.h[2]));
+      ra.IREFS(o, 1) = kv::irefs_code(1, 1, int32_t(r.h[0]), int32_t(r.h[1]), int32_t(r.h[2]));
       ra.FOBS(o, 1) = float(std::norm(r.fp));
       ra.SIGM(o, 1) = 0.01f * ra.FOBS(o, 1) + 0.1f;
       ra.ICOD(o, 1) = 1;
@@ -183,7 +183,7 @@ class Search_Montecarlo_Rating : public kv_test::Engine_Test {
     kv::NREF_Int(1, 1) = 4;
     for (int32_t k = 0; k < 4; ++k) {
       const int32_t o = 10 - k;
-      kv::arrays().IREFS(o, 1) = kv::Irefs_Code(1, 1, 1, 0, k);
+      kv::arrays().IREFS(o, 1) = kv::irefs_code(1, 1, 1, 0, k);
       kv::arrays().ICOD(o, 1) = 1;
       kv::arrays().SIGM(o, 1) = 1.0f;
     }

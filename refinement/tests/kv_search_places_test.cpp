@@ -102,7 +102,7 @@ TEST_F(Search_Places, ListsCountsAndMoves) {
   EXPECT_FALSE(reduced);
   EXPECT_EQ(atom_value(3, 1), x + 0.1f);
   EXPECT_EQ(atom_value(4, 2), y + -1.0f * 0.1f);
-  kv::Restore_Anneal_Move();
+  kv::restore_anneal_move();
   EXPECT_EQ(image(), before);  // exact, though y - 0.1 + 0.1 is not y in floats
 
   // Number 2 moves its atom place only.
@@ -110,14 +110,14 @@ TEST_F(Search_Places, ListsCountsAndMoves) {
   kv::Shift_Anneal_Parameter(1, 2, 2, cursor, st.Place_Count[1], s, reduced);
   EXPECT_EQ(atom_value(4, 3), z + 0.1f);
   EXPECT_EQ(phase_value(kv::PS_Cell_A), a);
-  kv::Restore_Anneal_Move();
+  kv::restore_anneal_move();
   // Number 3 moves both phase slots by their multipliers.
   const float sc = phase_value(kv::PS_Scale), s12 = phase_value(12);
   kv::Shift_Anneal_Parameter(1, 2, 3, cursor, st.Place_Count[2], s, reduced);
   EXPECT_EQ(cursor, 6);
   EXPECT_EQ(phase_value(kv::PS_Scale), sc + 0.1f);
   EXPECT_EQ(phase_value(12), s12 + 0.5f * 0.1f);
-  kv::Restore_Anneal_Move();
+  kv::restore_anneal_move();
   // Number 5 has no place: nothing moves.
   kv::Shift_Anneal_Parameter(1, 2, 4, cursor, st.Place_Count[3], s, reduced);
   EXPECT_EQ(image(), before);
@@ -156,7 +156,7 @@ TEST_F(Search_Places, DomainPopulationsKeepTheirSum) {
     EXPECT_FALSE(reduced);
     EXPECT_EQ(dep, dep0 - s);
     EXPECT_EQ(d.Dom_Pop(1, 1), pop0 + s);
-    kv::Restore_Anneal_Move();
+    kv::restore_anneal_move();
     EXPECT_EQ(dep, dep0);
     // One that would push it below 0 is halved until it does not; the trial value follows.
     s = 0.7f;
@@ -166,7 +166,7 @@ TEST_F(Search_Places, DomainPopulationsKeepTheirSum) {
     EXPECT_GE(dep, 0.0f);
     EXPECT_EQ(d.Dom_Pop(1, 1), pop0 + s);
     EXPECT_NEAR(d.Dom_Pop(1, 1) + dep, pop0 + dep0, 1e-6);
-    kv::Restore_Anneal_Move();
+    kv::restore_anneal_move();
     // A dependent population already outside 0..1 does not move at all.
     dep = 1.5f;
     s = 0.1f;

@@ -76,11 +76,11 @@ class Phase_Reflections_Test : public Phase_Setup_Test {
   // 0.5 + row.
   void fill(int32_t k, int32_t p) {
     const int32_t n = rows[std::size_t(k)];
-    const int32_t first = kv::Rows_Before_Phase(k, p);
+    const int32_t first = kv::rows_before_phase(k, p);
     kv::Refinement_Arrays& a = kv::arrays();
     for (int32_t j = 1; j <= n; ++j) {
       const int32_t r = first + j;
-      a.IREFS(r, p) = kv::Irefs_Code(k, 1 + r % 2, r % 100, -(r % 7), 3);
+      a.IREFS(r, p) = kv::irefs_code(k, 1 + r % 2, r % 100, -(r % 7), 3);
       a.MLT(r, p) = 1 + r % 12;
       a.IHKL(r, p) = r % 3;
       for (int32_t c = 1; c <= 6; ++c) a.REFS(r, c, p) = float(c) + 0.25f * float(r);

@@ -360,7 +360,7 @@ TEST_F(Dispatch_Test, EveryRowOfTheChoiceTable) {
   };
   kv::Refinement_Arrays& a = kv::arrays();
   const int32_t r = 7, tail = kv::dims().MaxPOINT - kv::dims().MaxREFLX + r;
-  a.IREFS(r, 1) = kv::Irefs_Code(2, 1, 3, -1, 2);
+  a.IREFS(r, 1) = kv::irefs_code(2, 1, 3, -1, 2);
   for (const Row& w : rows) {
     SCOPED_TRACE(w.jbt);
     kv::Phase_Controls& f = kv::ph(2);

@@ -104,7 +104,7 @@ inline void put_reflections(const std::vector<std::pair<float, int32_t>>& refl) 
   for (int32_t ph = 1; ph <= kv::NPHT; ++ph) kv::NREF(ph, 1) = 0;
   for (std::size_t i = 0; i < refl.size(); ++i) {
     a.REFS(int32_t(i) + 1, 2, 1) = refl[i].first;
-    a.IREFS(int32_t(i) + 1, 1) = kv::Irefs_Code(refl[i].second, 1, 1, 0, 0);
+    a.IREFS(int32_t(i) + 1, 1) = kv::irefs_code(refl[i].second, 1, 1, 0, 0);
     ++kv::NREF(refl[i].second, 1);
   }
 }
