@@ -155,7 +155,7 @@ struct Cycle_Fixture {
         const float* row = &a.dersto(r % kv::dims().MaxOVERL + 1, 1);
         for (int32_t j = 0; j < c.npar; ++j) deriv[j] += yi * row[j];
       }
-      kv::Point_Background_And_Lsq(i, p, x, yc);
+      kv::point_background_and_lsq(i, p, x, yc);
     };
     l.Write_Refinement_Results = [](int32_t, int32_t) {};
   }
@@ -196,7 +196,7 @@ void BM_solution(benchmark::State& st, const char* name) {
       for (int32_t i = 1; i <= n; ++i) a.RJAC(i, j) = m[std::size_t(i - 1) + std::size_t(n) * std::size_t(j - 1)];
     for (int32_t i = 1; i <= n; ++i) a.VX(i) = 1.0f;
     kv::Complete_Normal_Matrix(n);
-    kv::Solve_Normal_Equations(n);
+    kv::solve_normal_equations(n);
     kv::Scale_Covariance(n, 2.0f);
     kv::Damp_Shifts(n, prev);
     benchmark::DoNotOptimize(a.VX(1));

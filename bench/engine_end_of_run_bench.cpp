@@ -118,8 +118,8 @@ void BM_End_Of_Run_Output(benchmark::State& state) {
   kv::bind_end_of_run_output();
   kv::End_Of_Run_Links& l = kv::end_of_run_links();
   l.Write_New_Pcr = [](int32_t, int32_t) { return true; };  // the control file needs a whole read model
-  l.Write_Scene_Files = [] {};
-  l.Close_Scene_Files = [] {};
+  l.write_scene_files = [] {};
+  l.close_scene_files = [] {};
   for (auto _ : state) {
     state.PauseTiming();
     prepare();

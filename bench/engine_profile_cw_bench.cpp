@@ -142,7 +142,7 @@ struct Cw_Fixture {
     kv::cycle_links() = kv::Cycle_Links{};
     kv::bind_cw_profile_path();
     kv::cycle_links().Write_Refinement_Results = [](int32_t, int32_t) {};
-    kv::Compute_Background(1);
+    kv::compute_background(1);
     bool ng = false, nl = false;
     for (int32_t k = 1; k <= nref; ++k) kv::Reflection_Params_Cw(k, 1, ng, nl);
     kv::Order_Reflections_Points(1, npts);

@@ -75,9 +75,9 @@ void start_run(int32_t max_point) {
 }
 
 void pattern_part() {
-  kv::Write_Instrument_Parameters(1);
-  kv::Read_Pattern_Points(1);
-  kv::Set_Background_Values(1);
+  kv::write_instrument_parameters(1);
+  kv::read_pattern_points(1);
+  kv::set_background_values(1);
 }
 
 void BM_Setup_Pbso4(benchmark::State& state) {

@@ -166,7 +166,7 @@ std::string Writer_Text(std::string& error) {
     if (murv::findfmt_error_code != 0) error = Format_Error_Message();
   }
   if (error.empty()) {
-    kv::Write_Pcr_Text(out, 0, 0);
+    kv::write_pcr_text(out, 0, 0);
     if (out.failed()) error = Format_Error_Message();
   }
   for (int32_t p = 1; p <= kv::NPATT; ++p) kv::pat(p).Nba = signed_nba[static_cast<std::size_t>(p)];

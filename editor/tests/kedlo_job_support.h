@@ -117,7 +117,7 @@ class Job_Test : public ::testing::Test {
     kv::runc().Pcr = 1;
     kv::Set_Codewords();
     kv::Pcr_Output out;
-    kv::Write_Pcr_Text(out, 0, 0);
+    kv::write_pcr_text(out, 0, 0);
     EXPECT_FALSE(out.failed());
     return out.text();
   }

@@ -100,7 +100,7 @@ void write_multiple_cell(Pcr_Output& out, int32_t phase) {
 
 // ---- the writer's dispatch ------------------------------------------------------------------------
 
-void Write_Atom_Lines(Pcr_Output& out, int32_t phase) {
+void write_atom_lines(Pcr_Output& out, int32_t phase) {
   using namespace atom_lines;
   const Phase_Controls& f = ph(phase);
   const int32_t jbt = std::abs(f.Jbt);

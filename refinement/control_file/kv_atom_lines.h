@@ -20,7 +20,7 @@ void Read_Atom_Lines(int32_t& phase, int32_t& atom_count);
 // the phase has atoms), the modes block and the multiple-cell lines. Phases the reader is not
 // called for (|Jbt| 3, |Jbt| 2 without atoms) get nothing. The model is not changed: signs,
 // layer factors and angle units apply to the written copy, codes come through code_word.
-void Write_Atom_Lines(Pcr_Output& out, int32_t phase);
+void write_atom_lines(Pcr_Output& out, int32_t phase);
 
 // True when no character of the text up to its last non-blank one is a digit 1 to 9.
 bool Species_Has_No_Digit(std::string_view text);

@@ -238,7 +238,7 @@ void reset_keeping_error() {
 // coefficients with no term to read back) are left to the save, which reports them.
 bool numbers_fit_their_fields() {
   Pcr_Output out;
-  Write_Pcr_Text(out, 0, 0);
+  write_pcr_text(out, 0, 0);
   const Pcr_Refused_Number r = out.refused();
   murv::findfmt_error_code = 0;
   murv::findfmt_messages.clear();

@@ -80,16 +80,16 @@ std::string Pcr_Destination_Name() {
 }
 
 std::function<void(Pcr_Output& out, int32_t phase)>& pcr_phase_block_writer() {
-  static std::function<void(Pcr_Output&, int32_t)> w = Write_Phase_Block;
+  static std::function<void(Pcr_Output&, int32_t)> w = write_phase_block;
   return w;
 }
 
 namespace {
 const fio::Registered_State block_writer_registration{"kv::pcr_phase_block_writer", fio::State_Scope::Program,
-                                                      [] { pcr_phase_block_writer() = Write_Phase_Block; }};
+                                                      [] { pcr_phase_block_writer() = write_phase_block; }};
 }  // namespace
 
-void Write_Pcr_Text(Pcr_Output& out, int32_t Iscale, int32_t Idif) {
+void write_pcr_text(Pcr_Output& out, int32_t Iscale, int32_t Idif) {
   murv::findfmt_error_code = 0;
   murv::findfmt_messages.clear();
   out.clear();
@@ -97,22 +97,22 @@ void Write_Pcr_Text(Pcr_Output& out, int32_t Iscale, int32_t Idif) {
   Write_Job_Lines(out);
   Write_File_Names(out);
   Write_Output_Lines(out);
-  Write_Instrument_Lines(out);
+  write_instrument_lines(out);
   Write_Cycle_Lines(out);
   Write_Points_And_Regions(out);
-  Write_Scattering_Factors(out);
+  write_scattering_factors(out);
   Write_Refined_Count_Line(out);
-  Write_Zero_Shift_Lines(out);
+  write_zero_shift_lines(out);
   write_phases(out);
   Write_Limit_Lines(out);
-  Write_Search_Lines(out);
-  Write_Linear_Restraints(out);
+  write_search_lines(out);
+  write_linear_restraints(out);
   Write_Range_And_Scale_Lines(out, Iscale, Idif);
 }
 
 bool Write_New_Pcr(int32_t Iscale, int32_t Idif) {
   Pcr_Output out;
-  Write_Pcr_Text(out, Iscale, Idif);
+  write_pcr_text(out, Iscale, Idif);
   if (out.failed()) return false;
   const std::string name = Pcr_Destination_Name();
   fio::AtomicFile file;

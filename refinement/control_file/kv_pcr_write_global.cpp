@@ -194,7 +194,7 @@ void write_single_crystal(Pcr_Output& out) {
 
 }  // namespace
 
-void Write_Search_Lines(Pcr_Output& out) {
+void write_search_lines(Pcr_Output& out) {
   const Run_Controls& r = runc();
   if (r.Cry == Cry_Montecarlo) {
     out.put("(a)", "! Nconfg   Nsolu  Num_Ref  Nscalef");
@@ -206,7 +206,7 @@ void Write_Search_Lines(Pcr_Output& out) {
   }
 }
 
-void Write_Linear_Restraints(Pcr_Output& out) {
+void write_linear_restraints(Pcr_Output& out) {
   const Run_Controls& r = runc();
   if (r.NLI <= 0) return;
   if (r.NLI > N_LINC) return out.refuse(" => Too many linear restraints: " + pcr_write::count_text(r.NLI, N_LINC));

@@ -157,7 +157,7 @@ void write_background_coefficients(Pcr_Output& out, int32_t p) {
 
 }  // namespace
 
-void Write_Zero_Shift_Lines(Pcr_Output& out) {
+void write_zero_shift_lines(Pcr_Output& out) {
   if (runc().Cry != 0) return;
   for (int32_t p = 1; p <= dims().npatt && !out.failed(); ++p) {
     const Pattern_Controls& c = pat(p);

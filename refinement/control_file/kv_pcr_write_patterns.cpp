@@ -108,7 +108,7 @@ void pcr_write::write_fix_line(Pcr_Output& out, int32_t p) {
   if (c.Fix_Flag) out.put("(a)", c.Fix_Line.trimmed());
 }
 
-void Write_Instrument_Lines(Pcr_Output& out) {
+void write_instrument_lines(Pcr_Output& out) {
   const int32_t cry = runc().Cry;
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     const Pattern_Controls& c = pat(p);
@@ -189,7 +189,7 @@ void Write_Points_And_Regions(Pcr_Output& out) {
   }
 }
 
-void Write_Scattering_Factors(Pcr_Output& out) {
+void write_scattering_factors(Pcr_Output& out) {
   for (int32_t p = 1; p <= dims().npatt && !out.failed(); ++p) {
     const int32_t nsc = pat(p).Nsc;
     if (nsc == 0) continue;

@@ -29,7 +29,7 @@ bool Write_New_Pcr(int32_t Iscale, int32_t Idif);
 std::string Pcr_Destination_Name();
 
 // The whole control file into out (nothing is written to disk).
-void Write_Pcr_Text(Pcr_Output& out, int32_t Iscale, int32_t Idif);
+void write_pcr_text(Pcr_Output& out, int32_t Iscale, int32_t Idif);
 
 // The layout the writer uses: single only for one pattern read without an NPATT line whose
 // title begins "COMM"; every other file is written in the multi-pattern layout.
@@ -46,22 +46,22 @@ void Write_Pcr_Header_Lines(Pcr_Output& out);
 void Write_Job_Lines(Pcr_Output& out);
 void Write_File_Names(Pcr_Output& out);
 void Write_Output_Lines(Pcr_Output& out);
-void Write_Instrument_Lines(Pcr_Output& out);
+void write_instrument_lines(Pcr_Output& out);
 void Write_Laue_Block(Pcr_Output& out, int32_t i);
 void Write_Cycle_Lines(Pcr_Output& out);
 void Write_Points_And_Regions(Pcr_Output& out);
-void Write_Scattering_Factors(Pcr_Output& out);
+void write_scattering_factors(Pcr_Output& out);
 void Write_Refined_Count_Line(Pcr_Output& out);
-void Write_Zero_Shift_Lines(Pcr_Output& out);
+void write_zero_shift_lines(Pcr_Output& out);
 void Write_Limit_Lines(Pcr_Output& out);
-void Write_Search_Lines(Pcr_Output& out);
-void Write_Linear_Restraints(Pcr_Output& out);
+void write_search_lines(Pcr_Output& out);
+void write_linear_restraints(Pcr_Output& out);
 void Write_Range_And_Scale_Lines(Pcr_Output& out, int32_t Iscale, int32_t Idif);
 
 // ---- the phase blocks --------------------------------------------------------------------------
 
 // The writer of one phase's blocks (separators, name, commands, header, symmetry, atoms,
-// profile blocks, tail): Write_Phase_Block (kv_phase_writer.h) unless a test binds a stand-in.
+// profile blocks, tail): write_phase_block (kv_phase_writer.h) unless a test binds a stand-in.
 // With none bound, a run with phases fails with a message naming it.
 std::function<void(Pcr_Output& out, int32_t phase)>& pcr_phase_block_writer();
 

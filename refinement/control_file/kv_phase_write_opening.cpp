@@ -325,10 +325,10 @@ void Write_Phase_Opening(Pcr_Output& out, int32_t p) {
   if (f.Isy == 0 && (abs_jbt(p) == 10 || abs_jbt(p) == 15) && f.MAG_SYMMETRY_FLAG != 0) write_time_reversal(out, p);
 }
 
-void Write_Phase_Block(Pcr_Output& out, int32_t p) {
+void write_phase_block(Pcr_Output& out, int32_t p) {
   if (out.failed() || !Phase_Counts_Fit(out, p)) return;
   Write_Phase_Opening(out, p);
-  Write_Atom_Lines(out, p);
+  write_atom_lines(out, p);
   Write_Phase_Pattern_Blocks(out, p);
 }
 

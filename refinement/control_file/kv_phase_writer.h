@@ -22,7 +22,7 @@ namespace kv {
 class Pcr_Output;
 
 // The whole block of phase p: opening, atom lines, per-pattern runs and tail.
-void Write_Phase_Block(Pcr_Output& out, int32_t p);
+void write_phase_block(Pcr_Output& out, int32_t p);
 
 // True when every count of phase p that the writer loops over fits its table; else the write
 // is refused with a line naming the count, the phase and the limit.

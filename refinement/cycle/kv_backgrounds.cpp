@@ -138,7 +138,7 @@ bool interpolated_refined(int32_t p) {
   return c.Bkg_Sign >= 0 && c.Nba >= 2 && c.Bkg_Refined_Flag;
 }
 
-void Compute_Background(int32_t p) {
+void compute_background(int32_t p) {
   Refinement_Arrays& a = arrays();
   const int32_t npts = data().NPTS(p);
   if (interpolated_refined(p)) {

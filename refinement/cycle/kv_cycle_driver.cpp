@@ -91,7 +91,7 @@ void clear_prepared_marks() {
 }
 
 void recompute_background(int32_t p) {
-  Compute_Background(p);
+  compute_background(p);
   if (pat(p).MORE == 2 || pat(p).MORE == 3) {
     need(cycle_links().Background_Profile, "Background_Profile");
     add_background_profiles(p);
@@ -333,7 +333,7 @@ bool solve(Cycle_Run& r, int32_t c, float chi2) {
   if (r.npar <= 0) return true;
   List_Normal_Matrix(c, r.npar, false);
   if (!Complete_Normal_Matrix(r.npar)) return false;
-  Solve_Normal_Equations(r.npar);
+  solve_normal_equations(r.npar);
   Scale_Covariance(r.npar, chi2);
   Damp_Shifts(r.npar, r.prev);
   return true;

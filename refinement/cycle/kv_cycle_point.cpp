@@ -33,7 +33,7 @@ float Point_Weight(int32_t i, int32_t p, float yo, float yt) {
   }
 }
 
-void Point_Background_And_Lsq(int32_t i, int32_t p, float x, float yc) {
+void point_background_and_lsq(int32_t i, int32_t p, float x, float yc) {
   Refinement_Arrays& a = arrays();
   const int32_t npar = codes().Refined_Count;
   if (npar > 0) background_derivatives(i, p, x);

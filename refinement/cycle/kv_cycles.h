@@ -21,7 +21,7 @@ namespace kv {
 // Lorentzian flag); it sets a flag when it had to replace a negative squared width.
 using Reflection_Params_Fn = std::function<void(int32_t r, int32_t p, bool& neg_g, bool& neg_l)>;
 // A profile routine: (point in/out, pattern, x). It sums the point's reflections into yc and
-// DERIV and ends with Point_Background_And_Lsq; the loop continues after the point it leaves.
+// DERIV and ends with point_background_and_lsq; the loop continues after the point it leaves.
 using Calc_Profile_Fn = std::function<void(int32_t& i, int32_t p, float x)>;
 
 struct Cycle_Links {
@@ -69,7 +69,7 @@ bool Complete_Normal_Matrix(int32_t npar);
 // Replaces RJAC(1..n, 1..n) by its inverse and VX by the solution (double precision, row
 // scaling, partial pivoting); stores the condition estimate. A pivot below 1.0e-37 stops the
 // program after its report.
-void Solve_Normal_Equations(int32_t n);
+void solve_normal_equations(int32_t n);
 // The same on explicit arguments (leading dimension of the matrix given by the array).
 void Invert_Normal_Matrix(float* matrix, int32_t ld, float* vector, int32_t n, float& cond);
 // RJAC(1..n, 1..n) times max(1, chi2).
@@ -90,7 +90,7 @@ std::string Convergence_Message(const Convergence_Ratio& c);
 
 // BK(1..npts, p) from the pattern's background model (interpolation, Chebyshev, cosine,
 // polynomial with the Debye-like terms).
-void Compute_Background(int32_t p);
+void compute_background(int32_t p);
 // The background of point i of pattern p: BK(i, p), or for a background read from a file
 // (Nba = +1) its transformed value.
 float Background_At_Point(int32_t i, int32_t p);
@@ -132,7 +132,7 @@ void Profile_Path_Dispatch(int32_t p, bool& neg_g, bool& neg_l);
 
 // The last steps of a computed point: the background derivatives added to DERIV, YC(i, p) =
 // yc, and for |Job| < 2 the weighted point added to the normal equations.
-void Point_Background_And_Lsq(int32_t i, int32_t p, float x, float yc);
+void point_background_and_lsq(int32_t i, int32_t p, float x, float yc);
 // The weight 1/sigma^2 of point i by the pattern's scheme Iwg, yt the total calculated value
 // (scheme 1 rewrites VAR(i, p)).
 float Point_Weight(int32_t i, int32_t p, float yo, float yt);

@@ -239,7 +239,7 @@ void Invert_Normal_Matrix(float* matrix, int32_t ld, float* vector, int32_t n, f
   cond = float(norm * inv_norm);
 }
 
-void Solve_Normal_Equations(int32_t n) {
+void solve_normal_equations(int32_t n) {
   Refinement_Arrays& a = arrays();
   float cond = 1.0f;
   Invert_Normal_Matrix(&a.RJAC(1, 1), a.RJAC.extent(1), &a.VX(1), n, cond);

@@ -426,12 +426,12 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
     }
     distribute(k, ph, p, s, ck, g);
   }
-  Point_Background_And_Lsq(i, p, x, yc);
+  point_background_and_lsq(i, p, x, yc);
 }
 
 }  // namespace
 
-Peak_Contribution Cw_Peak_Contribution(int32_t k, int32_t p, float x, bool cutoff) {
+Peak_Contribution cw_peak_contribution(int32_t k, int32_t p, float x, bool cutoff) {
   Peak_Contribution r;
   const float w = pat(p).Wdt;
   // The ring slot of k may hold a later reflection's tangents by now; the asymmetry

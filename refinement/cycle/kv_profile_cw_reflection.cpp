@@ -342,7 +342,7 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   c.use_asym = c.pos <= pc.AsyLim;
   cw_widths(k, p, c, neg_g, neg_l, kind);
   // Structure factor and intensity correction.
-  Sfac_Dispatch(p, k, ph, Hkl_Real3{c.v[0], c.v[1], c.v[2]}, c.Q / 4.0f);
+  sfac_dispatch(p, k, ph, Hkl_Real3{c.v[0], c.v[1], c.v[2]}, c.Q / 4.0f);
   float T = a.FF(k, p);
   Pref_Orient_Cw(p, c.wave, k, ph, c.Q, c.Q / 4.0f, c.v, phase_metric(ph, p), sin2, T, npar > 0 ? 1 : 0);
   if (npar <= 0) return;

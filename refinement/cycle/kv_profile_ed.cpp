@@ -256,7 +256,7 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     a.GAM(r, p) = eta;
   }
   a.REFS(r, 1, p) = H;
-  Sfac_Dispatch(p, r, ph, Hkl_Real3{h, k, l}, s2);
+  sfac_dispatch(p, r, ph, Hkl_Real3{h, k, l}, s2);
   float Y = a.FF(r, p);
   Pref_Orient_Ed(p, r, ph, Q, s2, v, Qf, Y, npar > 0 ? 1 : 0);
   if (npar <= 0) return;
@@ -358,7 +358,7 @@ void Calc_Profile_Ed(int32_t& i, int32_t p, float x) {
     }
     Distribute_Derivatives(class_table(ph, p), s, c, g, E_Count);
   }
-  Point_Background_And_Lsq(i, p, x, yc);
+  point_background_and_lsq(i, p, x, yc);
 }
 
 Peak_Contribution Ed_Peak_Contribution(int32_t k, int32_t p, float x) {

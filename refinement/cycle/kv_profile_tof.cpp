@@ -495,7 +495,7 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   a.REFS(r, 6, p) = t.beta;
   tof_widths(r, p, t, neg_g, neg_l);
   // Structure factor (the kernel of the phase's job) and the intensity correction.
-  Sfac_Dispatch(p, r, ph, Hkl_Real3{h, k, l}, s2);
+  sfac_dispatch(p, r, ph, Hkl_Real3{h, k, l}, s2);
   float Y = a.FF(r, p);
   Pref_Orient_Tof(p, r, ph, Q, s2, v, Qf, Y, npar > 0 ? 1 : 0);
   if (npar <= 0) return;
@@ -594,7 +594,7 @@ void Calc_Profile_Tof(int32_t& i, int32_t p, float x) {
     }
     Distribute_Derivatives(class_table(ph, p), s, c, g, T_Count);
   }
-  Point_Background_And_Lsq(i, p, x, yc);
+  point_background_and_lsq(i, p, x, yc);
 }
 
 Peak_Contribution Tof_Peak_Contribution(int32_t k, int32_t p, float x) {

@@ -101,7 +101,7 @@ struct Peak_Contribution {
   bool reached = false;
   float omega = 0, asym = 1, jlpc = 0, value = 0;
 };
-Peak_Contribution Cw_Peak_Contribution(int32_t k, int32_t p, float x, bool cutoff = true);
+Peak_Contribution cw_peak_contribution(int32_t k, int32_t p, float x, bool cutoff = true);
 Peak_Contribution Tof_Peak_Contribution(int32_t k, int32_t p, float x);
 Peak_Contribution Ed_Peak_Contribution(int32_t k, int32_t p, float x);
 

@@ -45,7 +45,7 @@ float peak_term(int32_t j, int32_t p, float x) {
   switch (pat(p).Uni) {
     case 1: return Tof_Peak_Contribution(j, p, x).jlpc;
     case 2: return Ed_Peak_Contribution(j, p, x).jlpc;
-    default: return Cw_Peak_Contribution(j, p, x, true).jlpc;
+    default: return cw_peak_contribution(j, p, x, true).jlpc;
   }
 }
 

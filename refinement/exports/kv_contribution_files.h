@@ -3,7 +3,7 @@
 // point-contribution file (.spr) of a profile-matching phase, the points at its peaks with
 // what each of its reflections adds there, which a later run reads back (Read_Spr_File).
 //
-// Both recompute the peaks with the profile code of the cycles (Cw_Peak_Contribution and its
+// Both recompute the peaks with the profile code of the cycles (cw_peak_contribution and its
 // time-of-flight and energy companions), so that what they write is what the last cycle
 // computed. Each writer has a stream form (tests) and a form that opens, writes and closes
 // the file of the run.
@@ -24,7 +24,7 @@ inline constexpr int32_t Sub_Unit = 23;
 // The contribution of phase ph at every point of pattern n (the sum of its reflections'
 // Scale jLP FF CORR Omega A within Wdt widths), plus the background when Ipr is 3 or more:
 // the values w(1..N) of the file at [0..N-1].
-std::vector<float> Phase_Contribution_Values(int32_t n, int32_t ph);
+std::vector<float> phase_contribution_values(int32_t n, int32_t ph);
 // Line 1 and the values of the file. A constant-step pattern writes the x range and the
 // values as integers ten a line; any other pattern a line per point with the corrected x.
 void Write_Phase_Contributions(std::ostream& out, int32_t n, int32_t ph);

@@ -28,7 +28,7 @@ float reflection_term(int32_t r, int32_t n, float x) {
   switch (pat(n).Uni) {
     case 1: return Tof_Peak_Contribution(r, n, x).value;
     case 2: return Ed_Peak_Contribution(r, n, x).value;
-    default: return Cw_Peak_Contribution(r, n, x, true).value;
+    default: return cw_peak_contribution(r, n, x, true).value;
   }
 }
 
@@ -51,7 +51,7 @@ int32_t rounded(float v) {
 
 }  // namespace
 
-std::vector<float> Phase_Contribution_Values(int32_t n, int32_t ph) {
+std::vector<float> phase_contribution_values(int32_t n, int32_t ph) {
   const Refinement_Arrays& a = arrays();
   const int32_t npts = data().NPTS(n);
   const int32_t R = dims().MaxREFLX;
@@ -73,7 +73,7 @@ std::vector<float> Phase_Contribution_Values(int32_t n, int32_t ph) {
 void Write_Phase_Contributions(std::ostream& out, int32_t n, int32_t ph) {
   const Pattern_Controls& c = pat(n);
   const std::string name(kv::ph(ph).Phase_Name.view().substr(0, 30));
-  const std::vector<float> w = Phase_Contribution_Values(n, ph);
+  const std::vector<float> w = phase_contribution_values(n, ph);
   if (data().CONST_STEP(n) == 1) {
     const float zero = gv(GS_Zero, n);
     fio::write(out, "(f10.4,f10.6,f10.4,a,i3,1x,a30)", c.Thmin - zero, c.Step, c.Thmax - zero, "   ! Phase No: ", ph,

@@ -100,7 +100,7 @@ std::string Prf_Title_Line(int32_t p) {
   return std::string(fio::trim_view(title)) + "  " + std::string(fio::trim_view(cell.substr(0, 200)));
 }
 
-float Prf_Reflection_Position(int32_t p, int32_t j) {
+float prf_reflection_position(int32_t p, int32_t j) {
   const Refinement_Arrays& a = arrays();
   const Pattern_Controls& c = pat(p);
   const float r = a.REFS(j, 2, p);
@@ -187,7 +187,7 @@ void Write_Prf_File(std::ostream& out, int32_t p, int32_t nrefl_total, int32_t n
   };
   auto refl = [&](int32_t j) {
     const Irefs_Fields f = irefs_decode(a.IREFS(j, p));
-    return Refl{Prf_Reflection_Position(p, j), -(f.phase - 1) * tick, f.h, f.k, f.l, a.IHKL(j, p), f.wave};
+    return Refl{prf_reflection_position(p, j), -(f.phase - 1) * tick, f.h, f.k, f.l, a.IHKL(j, p), f.wave};
   };
   static const std::string open_hkl = "\t(", close_hkl = ")\t", blank_field(8, ' ');
 

@@ -53,7 +53,7 @@ inline void Write_Prf_Header(int32_t pattern, int32_t nkvec_total, int32_t nrefl
 std::string Prf_Title_Line(int32_t pattern);
 // The position of reflection j of the pattern as the file gives it: the stored position
 // with the zero and systematic shifts of the pattern and of the reflection's phase.
-float Prf_Reflection_Position(int32_t pattern, int32_t j);
+float prf_reflection_position(int32_t pattern, int32_t j);
 
 }  // namespace kv
 

@@ -63,9 +63,9 @@ int32_t Scene_Mode(int32_t phase);
 // get the drawing input, |Jbt| 2 or 3 nothing) and each cycle with Ls2 5 write them. Files
 // are opened on units 130 + phase and left open; a magnetic phase whose receiving phase has
 // no file open gets a file of its own.
-void Write_Scene_Files(bool end_of_run);
-// Closes the scene units that Write_Scene_Files left open.
-void Close_Scene_Files();
+void write_scene_files(bool end_of_run);
+// Closes the scene units that write_scene_files left open.
+void close_scene_files();
 
 // ---- other structure exports -------------------------------------------------------------------
 

@@ -35,7 +35,7 @@ int32_t reflection_total(int32_t n) {
 // The peak position of reflection r as the profile of the pattern places it.
 float peak_position(int32_t r, int32_t n) {
   const Refinement_Arrays& a = arrays();
-  if (pat(n).Uni != 1) return Prf_Reflection_Position(n, r);
+  if (pat(n).Uni != 1) return prf_reflection_position(n, r);
   if (php(irefs_phase(a.IREFS(r, n)), n).Npr == 10) return a.REFS(r, 2, n);
   const float d = a.REFS(r, 4, n);
   return a.REFS(r, 2, n) + gv(GS_Zero, n) + data().Zero_i(n) + (gv(GS_Dtt2, n) + data().Dtt2_i(n)) * d * d;
@@ -121,7 +121,7 @@ void Write_Spr_File(std::ostream& out, int32_t n, int32_t npts) {
       for (int32_t r = first; r <= last; ++r) {
         const int32_t code = a.IREFS(r, n);
         if (irefs_phase(code) != s.phase || (uni == 0 && irefs_wave(code) != 1)) continue;
-        const float c = uni == 0 ? Cw_Peak_Contribution(r, n, x, false).jlpc : Tof_Peak_Contribution(r, n, x).jlpc;
+        const float c = uni == 0 ? cw_peak_contribution(r, n, x, false).jlpc : Tof_Peak_Contribution(r, n, x).jlpc;
         if (contrib.empty()) {
           nref1 = r <= int32_t(s.numbers.size()) ? s.numbers[std::size_t(r - 1)] : 0;
           r_first = r;

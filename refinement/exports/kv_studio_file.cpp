@@ -139,7 +139,7 @@ void Write_Studio_File(int32_t phase, int32_t offset, int32_t unit, int32_t mode
   if (u != nullptr) Write_Studio_File(phase, offset, u->out(), mode);
 }
 
-void Write_Scene_Files(bool end_of_run) {
+void write_scene_files(bool end_of_run) {
   const int32_t nph = std::min(runc().Nph, NPHT);
   for (int32_t p = 1; p <= nph; ++p) {
     const Phase_Controls& f = ph(p);
@@ -159,7 +159,7 @@ void Write_Scene_Files(bool end_of_run) {
   }
 }
 
-void Close_Scene_Files() {
+void close_scene_files() {
   for (int32_t p = 1; p <= NPHT; ++p)
     if (front().Units.find(Scene_Unit_First + p) != nullptr) front().Units.close(Scene_Unit_First + p);
 }

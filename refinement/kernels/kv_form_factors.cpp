@@ -53,7 +53,7 @@ void Interpol_Form_Factor(int32_t Ipat, float x, int32_t n, float& f) {
   }
 }
 
-void Species_Scattering_Factor(int32_t Ipat, int32_t Iph, int32_t n, float Stl2, float& f, float& fpp) {
+void species_scattering_factor(int32_t Ipat, int32_t Iph, int32_t n, float Stl2, float& f, float& fpp) {
   if (n < 1) {
     f = 1.0f;
     fpp = 0.0f;

@@ -60,7 +60,7 @@ void Interpol_Form_Factor(int32_t Ipat, float x, int32_t n, float& f);
 // f (f0 + f', or the scattering length) and f'' of species n >= 1 of pattern Ipat for phase Iph
 // at (sin theta / lambda)^2 = Stl2: the table when the species is tabulated, else the
 // coefficients, converted by Mott-Bethe on electron patterns (0 at Stl2 = 0). n < 1: 1 and 0.
-void Species_Scattering_Factor(int32_t Ipat, int32_t Iph, int32_t n, float Stl2, float& f, float& fpp);
+void species_scattering_factor(int32_t Ipat, int32_t Iph, int32_t n, float Stl2, float& f, float& fpp);
 
 // The complex form factor of an object atom: (Ipat, Iph, species, atom, Stl2, rotated indices,
 // fo_re, fo_im, d fo_re / d slot, d fo_im / d slot), elements 19..64 of the two 64-element
@@ -136,7 +136,7 @@ inline void Modulation_Displacement(std::array<float, 3>& Mvec, int32_t Iph, int
 // Refuses what the job +-6 and +-15 kernels cannot compute, naming the phase: a polarisation
 // vector whose amplitude number lies outside 1..A_MODES, and an atom with displacement waves
 // whose N_t is 2 or 3 (its slots 19.. would be both waves and form-factor parameters).
-void Check_Structure_Models();
+void check_structure_models();
 
 // ---- magnetic kernels -------------------------------------------------------------------------
 
@@ -167,7 +167,7 @@ void Sfac_Magnetic_Job5(const Kernel_Call& call, float& F2, const Sfac_Options& 
 // prepared mark (Mag_Setup_Done) is clear: every refined phase slot `phase_slot` of the
 // phase's atoms is reduced to its fractional part (sign kept), the phase's prepared moments
 // are invalidated for every pattern, and the mark is set. True when it ran.
-bool Magnetic_Phase_Setup(int32_t Iph, int32_t Iat0, int32_t Nat, int32_t phase_slot);
+bool magnetic_phase_setup(int32_t Iph, int32_t Iat0, int32_t Nat, int32_t phase_slot);
 // The magnetic form factor of species n of pattern Ipat at (sin theta / lambda)^2: the
 // tabulated one (2000 sin theta / lambda) when Nsc < 0 and n <= |Nsc|, else <j0>.
 float Magnetic_Form_Factor(int32_t Ipat, int32_t n, float Stl2);
@@ -191,13 +191,13 @@ void Write_Moment_Fourier_Coeffs(int32_t Ipat, int32_t Iph, int32_t Iat0);
 // The kernel value of reflection Iref of phase Iph in pattern Ipat by the phase's job, stored in
 // FF(Iref, Ipat) and returned: profile-matching jobs keep FF; +-10 and +-15 reflections with a
 // nuclear and a magnetic part keep the magnetic part in Magnetic_Part. The caller clears DERIV.
-float Sfac_Dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hkl_Real, float Stl2);
+float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hkl_Real, float Stl2);
 // The magnetic part of reflection r in pattern p: BK(MaxPOINT - MaxREFLX + r, p). A pattern whose
 // points reach that tail stops the program.
 float& Magnetic_Part(int32_t r, int32_t p);
 // Refuses, naming the phase, a job outside the choice table or one whose kernel this build
 // lacks, and a pattern with more points than MaxPOINT - MaxREFLX when a phase keeps magnetic
 // parts in the background's tail.
-void Check_Kernel_Choice();
+void check_kernel_choice();
 
 }  // namespace kv

@@ -307,7 +307,7 @@ void Object_Form_Factor(int32_t Ipat, int32_t Iph, int32_t n, int32_t i, float S
 
   if (key == "SPHS") {
     float f = 1.0f, fpp = 0.0f;
-    Species_Scattering_Factor(Ipat, Iph, sp, Stl2, f, fpp);
+    species_scattering_factor(Ipat, Iph, sp, Stl2, f, fpp);
     const double R = v(i, 19), A = v(i, 20);
     double sinc = 1.0, dsinc = 0.0;
     shell_terms(double(Q) * R, sinc, dsinc);

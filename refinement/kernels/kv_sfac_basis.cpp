@@ -109,7 +109,7 @@ void basis_setup(Basis_Reflection& b, const Kernel_Call& call, const Sfac_Option
   } else if (Iref >= 1 && Iref <= ra.IHKL.extent(1)) {
     b.k = ra.IHKL(Iref, Ipat);
   }
-  Magnetic_Phase_Setup(Iph, Iat0, std::max(Nat, 0), 12);
+  magnetic_phase_setup(Iph, Iat0, std::max(Nat, 0), 12);
   b.sigma = phase_sign(Iph, b.k);
   const int32_t equiv = b.k >= 0 && b.k <= N_EQ ? setup().K_Equiv_Minus_K(Iph, b.k) : 0;
   b.kappa = f.Nvk == 0 ? 1.0f : (f.Hel == 1 || equiv == 0 ? 0.5f : 1.0f);

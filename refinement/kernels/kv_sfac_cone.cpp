@@ -61,7 +61,7 @@ void Sfac_Magnetic_Job5(const Kernel_Call& call, float& F2, const Sfac_Options& 
   }
   const float sigma = phase_sign(Iph, k);
   const int32_t first = Iat0 + 1;
-  if (Magnetic_Phase_Setup(Iph, Iat0, std::max(Nat, 0), 8)) {
+  if (magnetic_phase_setup(Iph, Iat0, std::max(Nat, 0), 8)) {
     if (Cen != 1) warn(" Warning! ICENT should be equal to 1");
     if (Nsym != 0) warn(" Warning! NSYM should be equal to 0");
     if (Nat >= 1) set_cone_axis(Iph, first);

@@ -105,7 +105,7 @@ float& Magnetic_Part(int32_t r, int32_t p) {
   return arrays().BK(limit + r, p);
 }
 
-float Sfac_Dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hkl_Real, float Stl2) {
+float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hkl_Real, float Stl2) {
   const Phase_Controls& f = ph(Iph);
   int32_t iat0 = 0;
   for (int32_t k = 1; k < Iph; ++k) iat0 += ph(k).Nat;
@@ -165,8 +165,8 @@ float Sfac_Dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hk
   return ff;
 }
 
-void Check_Kernel_Choice() {
-  Check_Structure_Models();
+void check_kernel_choice() {
+  check_structure_models();
   Check_Magnetic_Models();
   const int32_t nph = runc().Nph;
   for (int32_t n = 1; n <= nph; ++n) {

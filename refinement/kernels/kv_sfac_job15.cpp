@@ -172,7 +172,7 @@ void Moment_Components_Atom(std::array<float, 3>& Mvec, int32_t Iph, int32_t K, 
 
 // ---- set-up checks ----------------------------------------------------------------------------
 
-void Check_Structure_Models() {
+void check_structure_models() {
   const int32_t nph = runc().Nph;
   int32_t iat0 = 0;
   for (int32_t n = 1; n <= nph; iat0 += ph(n).Nat, ++n) {
@@ -500,7 +500,7 @@ void sum_atom(Work& wk, const Job15_Reflection& rf, int32_t Iat0, int32_t j, boo
   r.occ = val(i, AS_Occ);
   at.n = Atom_Species(i, rf.Ipat);
   r.f = 1.0f, r.fpp = 0.0f;
-  if (at.n >= 1) Species_Scattering_Factor(rf.Ipat, rf.Iph, at.n, rf.s2, r.f, r.fpp);
+  if (at.n >= 1) species_scattering_factor(rf.Ipat, rf.Iph, at.n, rf.s2, r.f, r.fpp);
   at.fo_routine =
       at.n < 0 ? (a.Typ.view() == "SASH" ? &Sash_Form_Factor : form_factor_services().Object_Form_Factor) : nullptr;
   float* beta = at.beta;
@@ -579,7 +579,7 @@ void Sfac_Job15(const Kernel_Call& call, float& F2, const Sfac_Options&) {
 
   // The per-phase set-up: the refined moment phases reduced to (-1, 1).
   const int32_t Nat_all = std::max(Nat, 0);
-  Magnetic_Phase_Setup(Iph, Iat0, Nat_all, 12);
+  magnetic_phase_setup(Iph, Iat0, Nat_all, 12);
   operator_terms(rf, Nsym);
 
   const bool derivs = codes().Refined_Count != 0 && std::abs(runc().Cry) < 2 && !codes().No_Atom_Refinement(Iph);

@@ -109,7 +109,7 @@ float Magnetic_Form_Factor(int32_t Ipat, int32_t n, float Stl2) {
   return c[0] * std::exp(-c[1] * Stl2) + c[2] * std::exp(-c[3] * Stl2) + c[4] * std::exp(-c[5] * Stl2) + c[6];
 }
 
-bool Magnetic_Phase_Setup(int32_t Iph, int32_t Iat0, int32_t Nat, int32_t phase_slot) {
+bool magnetic_phase_setup(int32_t Iph, int32_t Iat0, int32_t Nat, int32_t phase_slot) {
   if (Mag_Setup_Done(Iph)) return false;
   Param_State& prm = params();
   for (int32_t j = 1; j <= Nat; ++j) {
@@ -202,7 +202,7 @@ void prepare_helices(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, std::
 // The prepared moments of the phase's atoms in pattern Ipat.
 const std::vector<Moment_Vectors>& moments(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, bool helix) {
   Sfac_State& sf = sfac();
-  Magnetic_Phase_Setup(Iph, Iat0, Nat, 12);
+  magnetic_phase_setup(Iph, Iat0, Nat, 12);
   std::vector<Moment_Vectors>& mv = sf.Moments(Ipat);
   if (mv.size() < std::size_t(NATS)) mv.resize(std::size_t(NATS));
   // The mark holds the kind prepared (1 moment components, 2 helices): a phase whose
@@ -456,7 +456,7 @@ void components(const Kernel_Call& call, float& F2, const Sfac_Options& o, bool 
   if ((ajbt == 10 || ajbt == 15) && f.Time_Rev(std::clamp(Nsym + 1, 1, N_EQ + 1)) == -1) Cen_e = 1;
   const int32_t k = reflection_vector(Ipat, Iref, opt ? std::nullopt : o.Kvec);
   // The phase is prepared first, so that kappa at k = 0 reads the prepared mark (entry 0).
-  Magnetic_Phase_Setup(Iph, Iat0, std::max(Nat, 0), 12);
+  magnetic_phase_setup(Iph, Iat0, std::max(Nat, 0), 12);
   Moment_Sum m{};
   m.Ipat = Ipat, m.Iref = Iref, m.Iph = Iph, m.Nsym = Nsym, m.Nat = Nat, m.Iat0 = Iat0, m.Stl2 = Stl2, m.k = k;
   m.sigma = phase_sign(Iph, k);

@@ -390,7 +390,7 @@ void Set_Scattering_Species() {
   murv::Free_Anomalous_Table();
   murv::Free_Xray_Form_Table();
   murv::Free_Magnetic_Form_Tables();
-  Check_Kernel_Choice();
+  check_kernel_choice();
 }
 
 }  // namespace kv

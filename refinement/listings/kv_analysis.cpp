@@ -150,7 +150,7 @@ void count_reflections(Analysis_Figures& f, int32_t p, int32_t nph) {
   int32_t first_counted = 0, last_counted = 0;
   for (int32_t r = 1; r <= nrefl; ++r) {
     if (kind_of(r, p) != 1) continue;
-    const float P = Prf_Reflection_Position(p, r), H = a.REFS(r, 1, p);
+    const float P = prf_reflection_position(p, r), H = a.REFS(r, 1, p);
     if (position_excluded(p, P, c.Wdt * range_factor * H)) continue;
     const int32_t k = phase_of(r, p);
     fwhm_sum += H;
@@ -167,7 +167,7 @@ void count_reflections(Analysis_Figures& f, int32_t p, int32_t nph) {
     for (int32_t s = s1; s <= s2; ++s) {
       if (kind_of(s, p) != 1) continue;
       const int32_t ks = phase_of(s, p);
-      const float Ps = Prf_Reflection_Position(p, s);
+      const float Ps = prf_reflection_position(p, s);
       for (std::size_t l = 0; l < 3; ++l) {
         const float w = H * Levels[l];
         if (!In_Closed_Range(Ps, P - w, P + w)) continue;

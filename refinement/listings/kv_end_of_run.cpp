@@ -128,12 +128,12 @@ int32_t total_nvk() {
 // CFL and distance files, atom coordinates.
 void phase_exports() {
   const End_Of_Run_Links& l = end_of_run_links();
-  call(l.Write_Scene_Files, "Write_Scene_Files");
+  call(l.write_scene_files, "write_scene_files");
   for (int32_t k = 1; k <= nph(); ++k) {
     listing().Current_Phase = k;
     if (ph(k).Jdi == 3 || ph(k).Jdi == 4) call(l.Write_Cfl_And_Distances, "Write_Cfl_And_Distances", k);
   }
-  call(l.Close_Scene_Files, "Close_Scene_Files");
+  call(l.close_scene_files, "close_scene_files");
 }
 
 void fourier_inputs(int32_t p) {
@@ -318,7 +318,7 @@ void End_Of_Run_Output(int32_t nph_dim) {
     if (ppl == 1) {
       read_plot_scales();
     } else if (ppl >= 2 && ppl <= 4) {
-      Write_Ppl_File(p);
+      write_ppl_file(p);
     }
     if (pat(p).Anm == -1) e.Reference_Pattern = p;
   }

@@ -31,7 +31,7 @@ struct End_Of_Run_Links {
   std::function<void(int32_t pattern, int32_t npts)> Write_Spr_File;
   // The scene files and drawing inputs of every phase (first refined pattern), then the closing
   // of the scene units.
-  std::function<void()> Write_Scene_Files, Close_Scene_Files;
+  std::function<void()> write_scene_files, close_scene_files;
   std::function<void(int32_t phase)> Write_Cfl_And_Distances;
   std::function<void(int32_t pattern)> Write_Shelx_Ins, Write_Fourier_Template, Write_Superflip_Input,
       Write_Edma_Input;
@@ -92,7 +92,7 @@ void End_Of_Run_Output(int32_t nph_dim);
 // ---- steps with their own layouts (the driver calls them; tests call them directly) -----------
 
 // The Ppl files of pattern p on unit 12 (kind -12): 2 background, 3 difference, 4 XYDATA.
-void Write_Ppl_File(int32_t p);
+void write_ppl_file(int32_t p);
 // YC(i) += background, Min_Background / Max_Intensity, and Y = YC for calculation jobs.
 void Final_Profile_Arrays(int32_t p);
 // The simulated pattern with Poisson noise (.sim, unit 14).

@@ -48,7 +48,7 @@ void write_rounded(std::ostream& out, const std::vector<float>& v, std::string_v
 
 // ---- background, difference and XYDATA files ----------------------------------------------------
 
-void Write_Ppl_File(int32_t p) {
+void write_ppl_file(int32_t p) {
   const int32_t ppl = pat(p).Ppl;
   std::ostream& out = open_kind(-12, p, 1, Unit_Bac);
   const Pattern_Controls& pc = pat(p);

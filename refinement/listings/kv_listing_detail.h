@@ -51,7 +51,7 @@ void Write_Form_Factor_Block(const Phase_Pass& pp);
 void Write_Restraint_Summaries(int32_t ph, bool out, bool final);
 void Write_Global_Block(int32_t p, bool out, bool final, int32_t rpa);
 void Write_Background_Block(int32_t p, bool out, bool final, int32_t rpa);
-void Write_Linear_Restraints(bool out, bool final);
+void write_linear_restraints(bool out, bool final);
 // The atom-block column headers of the main listing and the summary.
 void Write_Atom_Headers(const Phase_Pass& pp, bool main_listing);
 

@@ -22,11 +22,11 @@ struct Moment_Components {
 
 // The phase's cell angles as refined in the first pattern in use to which it contributes;
 // the angles of its own cell when it contributes to none.
-Moment_Cosines Magnetic_Cell_Cosines(int32_t phase);
+Moment_Cosines magnetic_cell_cosines(int32_t phase);
 // |M| of atom K's moment in slots first_slot .. first_slot + 2 (Bohr magnetons along unit
 // cell axes) and its sigma. The real part reports a negative quadratic form and uses its
 // absolute value; an imaginary part below 1e-12 gives 0 and 0.
-Moment_Modulus Magnetic_Moment_Modulus(int32_t phase, int32_t K, int32_t first_slot, const Moment_Cosines& cs,
+Moment_Modulus magnetic_moment_modulus(int32_t phase, int32_t K, int32_t first_slot, const Moment_Cosines& cs,
                                        bool real_part);
 // Components along a, b, c of the spherical moment (modulus, phi, theta in degrees) in slots
 // first_slot .. first_slot + 2, with their sigmas.

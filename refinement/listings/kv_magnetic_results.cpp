@@ -48,7 +48,7 @@ float reduce_360(float v) { return std::fmod(v, 360.0f); }
 
 // ---- moment conversions ----------------------------------------------------------------------
 
-Moment_Cosines Magnetic_Cell_Cosines(int32_t phase) {
+Moment_Cosines magnetic_cell_cosines(int32_t phase) {
   for (int32_t p = 1; p <= dims().npatt; ++p)
     if (pat(p).Pattern_Refine_Flag != 0 && php(phase, p).Contrib != 0) {
       const Vec<float, 6>& c = php(phase, p).Cell_Patt;
@@ -59,7 +59,7 @@ Moment_Cosines Magnetic_Cell_Cosines(int32_t phase) {
   return {std::cos(cell.cell_ang[0] * Rad), std::cos(cell.cell_ang[1] * Rad), std::cos(cell.cell_ang[2] * Rad)};
 }
 
-Moment_Modulus Magnetic_Moment_Modulus(int32_t phase, int32_t K, int32_t first_slot, const Moment_Cosines& cs,
+Moment_Modulus magnetic_moment_modulus(int32_t phase, int32_t K, int32_t first_slot, const Moment_Cosines& cs,
                                        bool real_part) {
   const murv::Crystal_Cell& cell = ph(phase).Phase_Cell;
   const std::array<float, 3> R{slot(K, first_slot), slot(K, first_slot + 1), slot(K, first_slot + 2)};
@@ -439,8 +439,8 @@ void list_cartesian(int32_t iph, int32_t K, const Atom_Work& w, const Moment_Cos
   auto v = [&](int32_t s) { return slot(K, s); };
   auto d = [&](int32_t s) { return w.d[std::size_t(s)]; };
   auto sd = [&](int32_t s) { return w.s[std::size_t(s)]; };
-  const Moment_Modulus re = Magnetic_Moment_Modulus(iph, K, 6, cs, true);
-  const Moment_Modulus im = imag ? Magnetic_Moment_Modulus(iph, K, 9, cs, false) : Moment_Modulus{};
+  const Moment_Modulus re = magnetic_moment_modulus(iph, K, 6, cs, true);
+  const Moment_Modulus im = imag ? magnetic_moment_modulus(iph, K, 9, cs, false) : Moment_Modulus{};
   if (out_on) {
     out("(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", lab, v(6), d(6), sd(6), v(7), d(7), sd(7), v(8), d(8), sd(8), re.M,
         re.Sigma, v(12), d(12), sd(12));
@@ -521,7 +521,7 @@ void Write_Magnetic_Results(int32_t nat, int32_t iph, int32_t iat0, int32_t& lim
       case Layout::Basis: list_basis(K, work, out_on, final); break;
       case Layout::Spherical:
       case Layout::Cartesian: {
-        const Moment_Cosines cs = Magnetic_Cell_Cosines(iph);
+        const Moment_Cosines cs = magnetic_cell_cosines(iph);
         if (std::abs(c.Jbt) == 1 && c.Hel == 1 && c.Isy != -2) Apply_Helix_Constraint(iph, K, cs);
         if (layout == Layout::Spherical) list_spherical(iph, K, work, imag, out_on, final, rpa_on);
         else list_cartesian(iph, K, work, cs, imag, out_on, final, rpa_on);

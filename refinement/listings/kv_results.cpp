@@ -174,7 +174,7 @@ void Write_Refinement_Results(int32_t cycle_no, int32_t status) {
       need(l.Write_Reliability_Factors, "Write_Reliability_Factors")(p, ls.Out, ls.Final, cycle_no,
                                                                        ls.Method_Label(p).view());
   }
-  if (rc.NLI >= 1) Write_Linear_Restraints(ls.Out, ls.Final);
+  if (rc.NLI >= 1) write_linear_restraints(ls.Out, ls.Final);
 
   const char* chi2_text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
   const float chi2 = cycle().Chi2_Global;

@@ -68,7 +68,7 @@ void Write_Restraint_Summaries(int32_t phase, bool o, bool f) {
   }
 }
 
-void Write_Linear_Restraints(bool o, bool f) {
+void write_linear_restraints(bool o, bool f) {
   const Run_Controls& rc = runc();
   const Cycle_State& cs = cycle();
   Refinement_Arrays& a = arrays();

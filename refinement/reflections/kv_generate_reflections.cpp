@@ -85,7 +85,7 @@ std::string_view laue_row(std::string_view laue) {
 // The symbol of the centrosymmetric parent group of a magnetic phase: the lattice letter and
 // the spaced form of the Laue class (" -1" for a class not in the table). When that text does
 // not build a group of the class, the standard spelling of the class is taken.
-std::string Magnetic_Parent_Symbol(std::string_view letter, std::string_view laue) {
+std::string magnetic_parent_symbol(std::string_view letter, std::string_view laue) {
   const std::string_view row = laue_row(laue);
   const Laue_Form* form = nullptr;
   for (const Laue_Form& f : laue_forms)
@@ -121,7 +121,7 @@ void work_space_group(int32_t p, int32_t ph, murv::Space_Group& work) {
     build_group(f.Spg_Symbol.view(), work);
     laue_line(work.laue_class.view(), p);
   } else if ((jbt == 10 || jbt == 15) && f.MAG_SYMMETRY_FLAG != 0) {
-    const std::string symbol = Magnetic_Parent_Symbol(f.Phase_SpaceGroup.lattice_letter.trimmed(),
+    const std::string symbol = magnetic_parent_symbol(f.Phase_SpaceGroup.lattice_letter.trimmed(),
                                                       f.Phase_SpaceGroup.laue_class.trimmed());
     build_group(symbol, work);
     laue_line(work.laue_class.view(), p);
@@ -333,13 +333,13 @@ class Block_Builder {
       const Reflection_Identity id{{0, 0, 0}, paired_ ? 1 : 2, j};
       bool stored = false;
       for (int32_t w = 1; w <= nlambda_; ++w) {
-        const Reflection_Position pos = Reflection_Entry_Position(p_, ph_, w, N_ + 1, k, s);
+        const Reflection_Position pos = reflection_entry_position(p_, ph_, w, N_ + 1, k, s);
         if (!pos.made) continue;
         if (N_ >= maxreflx_) too_many_reflections(maxreflx_);
         ++N_;
         if (!stored) append_vector(k);
         stored = true;
-        Set_Up_Reflection_Row(p_, ph_, w, N_, k, s, pos, id);
+        set_up_reflection_row(p_, ph_, w, N_, k, s, pos, id);
       }
     }
   }
@@ -368,14 +368,14 @@ class Block_Builder {
     const Reflection_Identity id{Hp, mult, j};
     bool stored = false;
     for (int32_t w = 1; w <= nlambda_; ++w) {
-      const Reflection_Position pos = Reflection_Entry_Position(p_, ph_, w, N_ + 1, v, s);
+      const Reflection_Position pos = reflection_entry_position(p_, ph_, w, N_ + 1, v, s);
       if (!pos.made) continue;
       if (nvk_ == 0 && (pos.P < L_.Pmin || pos.P > L_.Pmax)) continue;
       if (N_ >= maxreflx_) too_many_reflections(maxreflx_);
       ++N_;
       if (nvk_ > 0 && !stored) append_vector(v);
       stored = true;
-      Set_Up_Reflection_Row(p_, ph_, w, N_, v, s, pos, id);
+      set_up_reflection_row(p_, ph_, w, N_, v, s, pos, id);
     }
   }
 

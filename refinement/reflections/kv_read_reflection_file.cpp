@@ -237,10 +237,10 @@ void Hkl_Reader::place(const Hkl_Record& x) {
   const Reflection_Identity id{{x.h, x.k, x.l}, x.mult, x.ivk};
   for (int32_t w = 1; w <= nlambda_; ++w) {
     if (n_ >= maxreflx_) stop_run(" Too many reflections ");
-    const Reflection_Position pos = Reflection_Entry_Position(p_, ph_, w, n_ + 1, v, s);
+    const Reflection_Position pos = reflection_entry_position(p_, ph_, w, n_ + 1, v, s);
     if (!pos.made || pos.P < win_.xmin || pos.P > win_.xmax) continue;
     ++n_;
-    Set_Up_Reflection_Row(p_, ph_, w, n_, v, s, pos, id, Row_Form::Read_File);
+    set_up_reflection_row(p_, ph_, w, n_, v, s, pos, id, Row_Form::Read_File);
     reading_values(n_, w, x, v, s, pos);
   }
 }

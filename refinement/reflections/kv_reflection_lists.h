@@ -116,7 +116,7 @@ struct Reflection_Position {
 
 // The position of wavelength entry w of the scattering vector v (s = sin theta/lambda) of
 // phase ph in pattern p, whose shift is that of row i.
-Reflection_Position Reflection_Entry_Position(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v,
+Reflection_Position reflection_entry_position(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v,
                                               float s);
 
 // The identity of a new row: code-word indices, multiplicity and vector number.
@@ -139,8 +139,8 @@ enum class Row_Form { Generated, Read_File };
 
 // Sets up row i of pattern p for entry w of v: code word, multiplicity, vector number,
 // special-reflection link, intensity factor, instrumental terms, widths and, for a
-// profile-matching phase, the starting intensity. pos is Reflection_Entry_Position's result.
-void Set_Up_Reflection_Row(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
+// profile-matching phase, the starting intensity. pos is reflection_entry_position's result.
+void set_up_reflection_row(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
                            const Reflection_Position& pos, const Reflection_Identity& id,
                            Row_Form form = Row_Form::Generated);
 
@@ -155,7 +155,7 @@ void Sort_Reflections(int32_t p, int32_t maxreflx, int32_t c);
 // The symbol of the centrosymmetric parent group of a magnetic phase: its lattice letter and
 // the spaced form of its Laue class (" -1" for a class outside the table), or the class's
 // other spelling where the spaced form would not build a group of that class.
-std::string Magnetic_Parent_Symbol(std::string_view letter, std::string_view laue);
+std::string magnetic_parent_symbol(std::string_view letter, std::string_view laue);
 
 // Builds, sorts and counts the block of phase ph in pattern p from its symmetry, cell and the
 // pattern's range, and writes the report to the listing.

@@ -315,7 +315,7 @@ bool Row_Correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec
   }
 }
 
-Reflection_Position Reflection_Entry_Position(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v,
+Reflection_Position reflection_entry_position(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v,
                                               float s) {
   Reflection_Position r;
   const Pattern_Controls& c = pat(p);
@@ -383,7 +383,7 @@ Reflection_Position Reflection_Entry_Position(int32_t p, int32_t ph, int32_t w, 
   return r;
 }
 
-void Set_Up_Reflection_Row(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
+void set_up_reflection_row(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
                            const Reflection_Position& pos, const Reflection_Identity& id, Row_Form form) {
   Refinement_Arrays& A = arrays();
   const bool read_file = form == Row_Form::Read_File;

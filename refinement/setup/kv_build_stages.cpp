@@ -57,20 +57,20 @@ void bind_setup_stage() {
 
 void bind_phase_setup_stages() {
   Setup_Stages& s = setup_stages();
-  s.Phase_Header = Write_Phase_Header;
+  s.Phase_Header = write_phase_header;
   s.Phase_Data = Write_Phase_Data;
-  s.Phase_Atoms = Write_Atom_Tables;
+  s.Phase_Atoms = write_atom_tables;
   s.Multiple_Cell_Matrix = Write_Multiple_Cell_Matrix;
   s.Phase_Composition = Write_Phase_Composition;
 }
 
 void bind_profile_setup_stages() {
   Setup_Stages& s = setup_stages();
-  s.Phase_Profile_Block = Write_Profile_Block;
+  s.Phase_Profile_Block = write_profile_block;
   s.Phase_Constraints = Write_Phase_Constraints;
-  s.Phase_Reflections = Prepare_Phase_Pattern;
+  s.Phase_Reflections = prepare_phase_pattern;
   s.Kernel_Choice = [] {
-    if (const auto& check = profile_setup_services().Check_Kernel_Choice) check();
+    if (const auto& check = profile_setup_services().check_kernel_choice) check();
   };
 }
 
@@ -78,8 +78,8 @@ void bind_final_setup_stages() {
   Setup_Stages& s = setup_stages();
   s.Montecarlo_Parameter_Count = Write_Montecarlo_Count;
   s.Annealing_Parameter_Count = Write_Annealing_Count;
-  s.Limits_And_Names = Write_Limits_And_Names;
-  s.Final_Checks = Final_Checks;
+  s.Limits_And_Names = write_limits_and_names;
+  s.final_checks = final_checks;
   s.Calculation_Modes = Write_Calc_Mode;
   final_setup_services().Simulate_Flipping_Ratios = [](int32_t p, std::array<float, 16>& ratio) {
     Simulate_Flipping_Ratios(p, ratio);
@@ -166,8 +166,8 @@ void bind_end_of_run_output() {
   l.Write_New_Pcr = [](int32_t s, int32_t d) { return Write_New_Pcr(s, d); };
   l.Write_Mode_Structures = [](int32_t ph, int32_t nat) { Write_Mode_Structures(ph, nat); };
   l.Write_Magdom_Studio_Files = [](int32_t ph) { Write_Magdom_Studio_Files(ph); };
-  l.Write_Scene_Files = [] { Write_Scene_Files(true); };
-  l.Close_Scene_Files = [] { Close_Scene_Files(); };
+  l.write_scene_files = [] { write_scene_files(true); };
+  l.close_scene_files = [] { close_scene_files(); };
   l.Write_Cfl_And_Distances = [](int32_t ph) { Write_Cfl_And_Distances(ph); };
   l.Laue_Statistics = [](int32_t p, int32_t ph, int32_t m, int32_t c) { Laue_Statistics(p, ph, m, c); };
   l.Sxtal_Statistics = [](int32_t p, int32_t ph, int32_t m, int32_t c) { Sxtal_Statistics(p, ph, m, c); };

@@ -57,7 +57,7 @@ void free_library_tables() {
 void search_counts_and_restraints() {
   const Run_Controls& r = runc();
   if (r.Cry == Cry_Montecarlo) call(setup_stages().Montecarlo_Parameter_Count);
-  if (r.NLI >= 1) Write_Linear_Restraints();
+  if (r.NLI >= 1) write_linear_restraints();
   if (r.Cry == Cry_Annealing) call(setup_stages().Annealing_Parameter_Count);
 }
 
@@ -85,7 +85,7 @@ void first_pass() {
   const int32_t n = npatt();
   for (int32_t p = 1; p <= n; ++p) Write_Data_File_Line(p);
   out8("(a)", " => Title:" + listed_title());
-  for (int32_t p = 1; p <= n; ++p) Write_Pattern_Conditions(p);
+  for (int32_t p = 1; p <= n; ++p) write_pattern_conditions(p);
   search_counts_and_restraints();
   open_output_files();
   Write_Output_Options();
@@ -98,7 +98,7 @@ void first_pass() {
     Write_Excluded_Regions(p);
   }
   for (int32_t p = 1; p <= n; ++p)
-    if (pat(p).Nsc != 0) Write_Supplied_Scattering(p);
+    if (pat(p).Nsc != 0) write_supplied_scattering(p);
   for (int32_t p = 1; p <= n; ++p)
     if (pat(p).Res != 0) Write_Irf_Listing(p);
   Write_Refined_Count();
@@ -110,12 +110,12 @@ void second_pass() {
   for (int32_t p = 1; p <= npatt(); ++p) {
     const Pattern_Controls& c = pat(p);
     if (c.Integrated_Flag && c.Uni != Uni_Integrated) continue;
-    Write_Instrument_Parameters(p);
+    write_instrument_parameters(p);
     if (c.Uni == Uni_Integrated) {
-      Write_Integrated_Setup(p);
+      write_integrated_setup(p);
       continue;
     }
-    Read_Pattern_Points(p);
+    read_pattern_points(p);
     if (c.Nba == 2 && c.Bkg_Sign == -1) Check_Fourier_Limit(p);
   }
 }
@@ -126,7 +126,7 @@ void backgrounds_and_radiation() {
   for (int32_t p = 1; p <= npatt(); ++p) {
     if (pat(p).Integrated_Flag) continue;
     Read_Extra_Background(p);
-    Set_Background_Values(p);
+    set_background_values(p);
   }
   for (int32_t p = 1; p <= npatt(); ++p) setup().Anom_Col(p) = Radiation_Index(p);
 }
@@ -217,7 +217,7 @@ void Conditions_Of_Run() {
   }
   call(setup_stages().Limits_And_Names);
   if (any_calculation_job()) return;
-  call(setup_stages().Final_Checks);
+  call(setup_stages().final_checks);
   if (runc().Sym == 1) front().Units.close(Unit_Sym);
   free_library_tables();
   call(setup_stages().Calculation_Modes);

@@ -46,7 +46,7 @@ struct Setup_Stages {
   // " => End of preliminary calculations !".
   std::function<void()> Limits_And_Names;
   // The final checks, then the calculation modes.
-  std::function<void()> Final_Checks;
+  std::function<void()> final_checks;
   std::function<void()> Calculation_Modes;
 };
 Setup_Stages& setup_stages();
@@ -64,7 +64,7 @@ std::string listed_title();
 void Write_Data_File_Line(int32_t p);
 // The run conditions of pattern p (job, geometry, refinement and profile lines), with the numerical profile and the
 // intensity-correction file read first.
-void Write_Pattern_Conditions(int32_t p);
+void write_pattern_conditions(int32_t p);
 // The output options, data formats and instrument lines.
 void Write_Output_Options();
 // NCY forced for calculations and searches, then the cycle lines.
@@ -77,27 +77,27 @@ void Write_Refined_Count();
 // The weighting scheme of pattern p (part of its run conditions) and the global linear
 // restraints.
 void Write_Weighting_Scheme(int32_t p);
-void Write_Linear_Restraints();
+void write_linear_restraints();
 // The title of the symmetry file and the header records of the parameter file.
 void Write_Sym_Title();
 void Write_Rpa_Header();
 // The low-angle scale note of pattern p; its supplied scattering data.
 void Write_Low_Angle_Note(int32_t p);
-void Write_Supplied_Scattering(int32_t p);
+void write_supplied_scattering(int32_t p);
 
 // The pattern data: the numerical profile and the correction file are read with the run
 // conditions, the points in the second pass.
 void Read_Numerical_Profile();
-void Read_Correction_File(int32_t p);
+void read_correction_file(int32_t p);
 // Points, corrections, weights, range listing and point limit of pattern p.
-void Read_Pattern_Points(int32_t p);
+void read_pattern_points(int32_t p);
 // Iwg 3: the variance-correction file of pattern p with n points.
 void Read_Variance_Correction(int32_t p, int32_t n);
 
 // The global instrument parameters of pattern p (banner to the displacement lines).
-void Write_Instrument_Parameters(int32_t p);
+void write_instrument_parameters(int32_t p);
 // Integrated-intensity (Uni 10) patterns: files, range, spectrum, absorption, efficiency.
-void Write_Integrated_Setup(int32_t p);
+void write_integrated_setup(int32_t p);
 
 // The background: the model line (with the run conditions), the points and the codes fixed in
 // excluded regions (first pass), the parameter listing (inside the instrument block), the
@@ -108,7 +108,7 @@ void Write_Background_Points(int32_t p);
 void Write_Background_Parameters(int32_t p);
 void Check_Fourier_Limit(int32_t p);
 void Read_Extra_Background(int32_t p);
-void Set_Background_Values(int32_t p);
+void set_background_values(int32_t p);
 // The radiation index (anomalous-dispersion column) of pattern p.
 int32_t Radiation_Index(int32_t p);
 // The value at point i of extra background profile k of pattern p as read (0 outside what was

@@ -33,7 +33,7 @@ std::string Cut_Phase_One_Suffix(std::string_view name);
 void Refresh_Cell_Values();
 // The unrefined-atom flags, the limits, the Monte Carlo or annealing settings, the names and
 // initial values, and " => End of preliminary calculations !".
-void Write_Limits_And_Names();
+void write_limits_and_names();
 
 // NPAR_PHASE: the distinct parameter numbers among each phase's atom, vector, domain and
 // phase-slot codes of every pattern.
@@ -47,7 +47,7 @@ void Repair_Zero_Counts();
 // Per pattern: Irf 2 for |Jbt| 2 phases, the point budget, the flipping-ratio pre-scaling.
 void Check_Patterns_And_Flipping_Ratios();
 // The final checks in their order (NPAR_PHASE, holes for |Cry| < 2, zero counts, patterns).
-void Final_Checks();
+void final_checks();
 // The calculation modes per phase and pattern with their listing (the last set-up step).
 void Write_Calc_Mode();
 // The name of calculation mode m (0-18), blank-padded to 15 characters.

@@ -11,7 +11,7 @@
 namespace kv {
 
 // The phase heading, then for every pattern the phase contributes to its pattern lines.
-void Write_Phase_Header(int32_t ph);
+void write_phase_header(int32_t ph);
 // " =>-------> Data for PHASE:", the counts, operators and space group; the .sym block (Sym 1).
 void Write_Phase_Data(int32_t ph);
 // The symmetry block of phase ph on unit 7 or 3; for Isy 0 stores Laue and Cen of the phase.
@@ -26,7 +26,7 @@ void Write_Magnetic_Domains(int32_t ph, int32_t p);
 
 // The initial atom tables of phase ph (covalent radii first), with Mult and Site_Occ_Factor,
 // the site symmetry on unit 3 (Sym 1), the detail lines and the symmetry modes.
-void Write_Atom_Tables(int32_t ph);
+void write_atom_tables(int32_t ph);
 // The rigid-body atom table (|Jbt| 4) with the degrees-to-radians conversions.
 void Write_Rigid_Body_Table(int32_t ph);
 // The site symmetry and orbit of atom i (run-wide number) of phase ph on unit 3.

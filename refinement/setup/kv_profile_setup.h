@@ -32,7 +32,7 @@ struct Profile_Setup_Services {
   std::function<void(int32_t p, int32_t ph, int32_t nat, int32_t nsc, int32_t r, int32_t jtyp)>
       Write_Scattering_Tables;
   // Refuses a phase whose structure-factor kernel this program lacks; run after the phase loop.
-  std::function<void()> Check_Kernel_Choice;
+  std::function<void()> check_kernel_choice;
   // The cylinder-absorption coefficients at sin theta of the bank.
   std::function<void(float)> Cyl_Absorption_Coeffs;
   // The Gaussian-sum form factor of species n (negative: magnetic table) of atom i in pattern
@@ -51,14 +51,14 @@ inline constexpr std::array<int32_t, 24> Scale_Slots{1,  2,  3,  4,  5,  12, 20,
 
 // The whole block (header, volume, parameter block and its variants, codewords, models,
 // cell constraints and frames); a slot given two meanings by the phase stops the run first.
-void Write_Profile_Block(int32_t ph, int32_t p);
+void write_profile_block(int32_t ph, int32_t p);
 // Refuses a phase that gives one parameter slot two meanings in pattern p.
 void Check_Slot_Meanings(int32_t ph, int32_t p);
 // The volume of a cell from its six constants (degrees), in single precision.
 float Cell_Volume_Of(const std::array<float, 6>& cell);
 // One line of text and the entries of slots[0 .. n-1] of the phase table t (values or
 // codewords) of phase ph in pattern p.
-void Write_Slot_Line(std::string_view fmt, std::string_view text, const fio::Array<float, 3>& t, int32_t ph,
+void write_slot_line(std::string_view fmt, std::string_view text, const fio::Array<float, 3>& t, int32_t ph,
                      int32_t p, const int32_t* slots, int32_t n);
 // The domain-fraction lines of phase ph in p (N_Domains not 0) from the table t: up to four
 // lines of fractions, none for 25 domains or more.
@@ -66,7 +66,7 @@ void Write_Domain_Fractions(int32_t ph, int32_t p, const fio::Array<float, 3>& t
 // The codewords (and some values) of the profile parameters; clamps mode amplitudes.
 void Write_Profile_Codewords(int32_t ph, int32_t p);
 // The size and strain models of a phase whose Str is at most 1, with their parameters in p.
-void Write_Size_Strain_Models(int32_t ph, int32_t p);
+void write_size_strain_models(int32_t ph, int32_t p);
 // The fixed descriptions of size model m and strain model m (nothing for a model without one).
 void Write_Aniso_Size_Model(int32_t m);
 void Write_Strain_Model(int32_t m);
@@ -99,7 +99,7 @@ std::string Restraint_Operator_Line(int32_t op, const std::array<float, 3>& t);
 // ---- preparation and reflections -----------------------------------------------------------
 
 // The preparation of phase ph for pattern p (nothing when it does not contribute).
-void Prepare_Phase_Pattern(int32_t ph, int32_t p);
+void prepare_phase_pattern(int32_t ph, int32_t p);
 // The usable range of pattern p narrowed into 2Th1/2Th2.
 void Set_Usable_Range(int32_t p);
 // The radiation index of phase ph in pattern p.

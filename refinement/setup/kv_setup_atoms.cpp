@@ -299,7 +299,7 @@ int32_t atoms_before(int32_t ph) {
   return n;
 }
 
-void Write_Atom_Tables(int32_t ph) {
+void write_atom_tables(int32_t ph) {
   const Phase_Controls& f = kv::ph(ph);
   covalent_radii(ph);
   const Table t = table_of(f);

@@ -376,7 +376,7 @@ void Read_Extra_Background(int32_t p) {
   out7("(a)", " ");
 }
 
-void Set_Background_Values(int32_t p) {
+void set_background_values(int32_t p) {
   const int32_t nba = signed_nba(p);
   if (nba == 0 || nba == -3) polynomial(p, false);
   else if (nba == -1) polynomial(p, true);

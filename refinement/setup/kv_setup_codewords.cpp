@@ -30,7 +30,7 @@ constexpr std::array<std::string_view, 15> Laue_Labels{"     ", " -1  ", " 2/m "
                                                        "6/mmm", " m3  ", " m3m "};
 
 void write_codes(std::string_view fmt, std::string_view text, int32_t ph, int32_t p, const int32_t* slots, int32_t n) {
-  Write_Slot_Line(fmt, text, params().Phase_Codes, ph, p, slots, n);
+  write_slot_line(fmt, text, params().Phase_Codes, ph, p, slots, n);
 }
 
 void scale_codewords(int32_t ph, int32_t p) {
@@ -179,7 +179,7 @@ void further_parameters(int32_t ph, int32_t p) {
 
 }  // namespace
 
-void Write_Slot_Line(std::string_view fmt, std::string_view text, const fio::Array<float, 3>& t, int32_t ph,
+void write_slot_line(std::string_view fmt, std::string_view text, const fio::Array<float, 3>& t, int32_t ph,
                      int32_t p, const int32_t* slots, int32_t n) {
   fio::OutItems items;
   fio::add_item(items, text);
@@ -191,14 +191,14 @@ void Write_Domain_Fractions(int32_t ph, int32_t p, const fio::Array<float, 3>& t
   const int32_t nd = kv::ph(ph).N_Domains;
   const int32_t* fr = Scale_Slots.data() + 1;  // fraction j is fr[j - 1]
   if (nd < 7) {
-    Write_Slot_Line("(/a,5f8.3)", " => Domain Fractions ( 1: 5): ", t, ph, p, fr, nd - 1);
+    write_slot_line("(/a,5f8.3)", " => Domain Fractions ( 1: 5): ", t, ph, p, fr, nd - 1);
   } else if (nd < 25) {
-    Write_Slot_Line("(/a,6f8.3)", " => Domain Fractions ( 1: 6): ", t, ph, p, fr, 6);
+    write_slot_line("(/a,6f8.3)", " => Domain Fractions ( 1: 6): ", t, ph, p, fr, 6);
     static constexpr std::array<std::string_view, 3> more{"                     ( 7:12): ",
                                                           "                     (13:18): ",
                                                           "                     (19:24): "};
     for (int32_t g = 1; g <= 3 && 6 * g < nd; ++g)
-      Write_Slot_Line("(a,6f8.3)", more[std::size_t(g - 1)], t, ph, p, fr + 6 * g, std::min(6, nd - 1 - 6 * g));
+      write_slot_line("(a,6f8.3)", more[std::size_t(g - 1)], t, ph, p, fr + 6 * g, std::min(6, nd - 1 - 6 * g));
   }
 }
 

@@ -251,10 +251,10 @@ void Write_Data_File_Line(int32_t p) {
   both("(a)", padded(line, Buffer));
 }
 
-void Write_Pattern_Conditions(int32_t p) {
+void write_pattern_conditions(int32_t p) {
   Pattern_Controls& c = pat(p);
   if (c.Npr == 8 && !setup().Shp_Read) Read_Numerical_Profile();
-  if (c.Cor != 0) Read_Correction_File(p);
+  if (c.Cor != 0) read_correction_file(p);
   both("(/a,i3/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", p);
   write_job_lines(p);
   if (c.Cor != 0) both("(a)", " => Intensities corrections in file *.cor");

@@ -184,7 +184,7 @@ void Read_Numerical_Profile() {
   setup().Shp_Read = true;
 }
 
-void Read_Correction_File(int32_t p) {
+void read_correction_file(int32_t p) {
   fio::Unit& u = opened(Kind_Cor_File, p, Unit_Cor);
   fio::LineReader& in = u.in();
   const std::string name = u.name();
@@ -219,7 +219,7 @@ void Read_Correction_File(int32_t p) {
   front().Units.close(Unit_Cor);
 }
 
-void Read_Pattern_Points(int32_t p) {
+void read_pattern_points(int32_t p) {
   Pattern_Controls& c = pat(p);
   if (std::abs(c.Job) >= 2 && c.Job != 4) {
     calculation_grid(p);

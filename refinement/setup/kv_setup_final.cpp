@@ -228,7 +228,7 @@ void Check_Patterns_And_Flipping_Ratios() {
   }
 }
 
-void Final_Checks() {
+void final_checks() {
   Count_Phase_Parameters();
   if (std::abs(runc().Cry) < 2 && Find_Normal_Matrix_Holes() > 0) stop(" Hole(s) in the Normal Matrix ");
   if (runc().Cry == 0) Repair_Zero_Counts();

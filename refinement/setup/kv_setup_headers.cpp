@@ -67,7 +67,7 @@ void Write_Weighting_Scheme(int32_t p) {
   out7("(a,6f9.4)", "    WGHT                            ", w.a, w.b, w.c, w.d, w.e, w.f);
 }
 
-void Write_Linear_Restraints() {
+void write_linear_restraints() {
   const Run_Controls& r = runc();
   if (r.NLI < 1) return;
   out7("(/a/)", " ==>  GLOBAL LINEAR RESTRAINTS");

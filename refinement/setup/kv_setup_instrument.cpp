@@ -41,7 +41,7 @@ void write_conversion_lines(int32_t p) {
 
 }  // namespace
 
-void Write_Instrument_Parameters(int32_t p) {
+void write_instrument_parameters(int32_t p) {
   Pattern_Controls& c = pat(p);
   out7("(/a)", " =>--------------------------->");
   out7("(a,i3)", " =>------->  PATTERN number:", p);

@@ -143,7 +143,7 @@ void write_efficiency(int32_t p) {
 
 }  // namespace
 
-void Write_Integrated_Setup(int32_t p) {
+void write_integrated_setup(int32_t p) {
   const Pattern_Controls& c = pat(p);
   out7("(/a,i4)", " => Number of Integrated intensity files to be read: ", c.Laue_Sets);
   for (int32_t k = 1; k <= c.Laue_Sets; ++k) out7("(a,i4,a)", "      -> File #", k, ":" + laue_file_name(k, p));

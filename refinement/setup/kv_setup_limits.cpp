@@ -154,7 +154,7 @@ void Refresh_Cell_Values() {
     }
 }
 
-void Write_Limits_And_Names() {
+void write_limits_and_names() {
   Flag_Unrefined_Atoms();
   write_limits();
   if (runc().Cry == Cry_Montecarlo) write_montecarlo_settings();

@@ -267,7 +267,7 @@ void Write_Strain_Model(int32_t m) {
   }
 }
 
-void Write_Size_Strain_Models(int32_t ph, int32_t p) {
+void write_size_strain_models(int32_t ph, int32_t p) {
   const Phase_Controls& f = kv::ph(ph);
   if (f.Str > 1) return;
   const int32_t m = f.Size_Model;

@@ -188,7 +188,7 @@ void symmetry_file_block(int32_t ph) {
 
 }  // namespace
 
-void Write_Phase_Header(int32_t ph) {
+void write_phase_header(int32_t ph) {
   out7("(a)", dash_line());
   out7("(a,i2/a,a70)", " => Phase  No.", ph, "      ", kv::ph(ph).Phase_Name);
   out7("(a)", dash_line());

@@ -31,7 +31,7 @@ float& code(int32_t ph, int32_t s, int32_t p) { return params().Phase_Codes(ph, 
 bool integrated(int32_t ph, int32_t p) { return std::abs(php(ph, p).Irf) == 4 || runc().Cry == Cry_Integrated; }
 
 void write_values(std::string_view fmt, std::string_view text, int32_t ph, int32_t p, const int32_t* slots, int32_t n) {
-  Write_Slot_Line(fmt, text, params().Phase_Values, ph, p, slots, n);
+  write_slot_line(fmt, text, params().Phase_Values, ph, p, slots, n);
 }
 
 const Vec<float, 6>& cell(int32_t ph, int32_t p) { return php(ph, p).Cell_Patt; }
@@ -173,7 +173,7 @@ void Check_Slot_Meanings(int32_t ph, int32_t p) {
   if ((f.Str == -1 || f.Str == 3) && f.Size_Model == 30) refuse_slot(ph, 51);
 }
 
-void Write_Profile_Block(int32_t ph, int32_t p) {
+void write_profile_block(int32_t ph, int32_t p) {
   Phase_Pattern_Controls& c = php(ph, p);
   if (c.Contrib == 0) return;
   Check_Slot_Meanings(ph, p);
@@ -201,7 +201,7 @@ void Write_Profile_Block(int32_t ph, int32_t p) {
   profile_function_lines(ph, p);
   if (pc.Nor == 2 || pc.Nor == 3) multi_axial_orientation(ph, p);
   Write_Profile_Codewords(ph, p);
-  if (f.Str <= 1) Write_Size_Strain_Models(ph, p);
+  if (f.Str <= 1) write_size_strain_models(ph, p);
   if (f.ModS != 0) Write_Shift_Listing(ph, p);
   Write_Cell_Constraints(ph, p, first_listed_pattern(ph, p));
 }

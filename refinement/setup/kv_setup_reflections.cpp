@@ -12,7 +12,7 @@
 #include "refinement/integrated/kv_laue.h"                 // Read_Laue_Intensities
 #include "refinement/kernels/kv_aspherical.h"              // Expsum_Form_Factor, Multipole_Terms_Entry
 #include "refinement/kernels/kv_extinction_cylinder.h"       // Cyl_Absorption_Coeffs
-#include "refinement/kernels/kv_kernels.h"                 // Write_Scattering_Tables, Check_Kernel_Choice
+#include "refinement/kernels/kv_kernels.h"                 // Write_Scattering_Tables, check_kernel_choice
 #include "refinement/reflections/kv_reflection_lists.h"    // the generators and readers
 #include "refinement/setup/kv_conditions.h"
 #include "refinement/setup/kv_phase_setup.h"
@@ -142,7 +142,7 @@ Profile_Setup_Services default_services() {
   s.Read_Integrated_Intensities = Read_Integrated_Intensities;
   s.Read_Laue_Intensities = Read_Laue_Intensities;
   s.Write_Scattering_Tables = Write_Scattering_Tables;
-  s.Check_Kernel_Choice = Check_Kernel_Choice;
+  s.check_kernel_choice = check_kernel_choice;
   s.Cyl_Absorption_Coeffs = Cyl_Absorption_Coeffs;
   s.Expsum_Form_Factor = expsum_terms;
   s.Multipole_Terms_Entry = multipole_terms;
@@ -227,7 +227,7 @@ void List_Phase_Reflections(int32_t ph, int32_t p) {
   for (int32_t r = last - n + 1; r <= last; ++r) a.REFS(r, 3, p) *= float(a.MLT(r, p));
 }
 
-void Prepare_Phase_Pattern(int32_t ph, int32_t p) {
+void prepare_phase_pattern(int32_t ph, int32_t p) {
   if (php(ph, p).Contrib == 0) return;
   working_values(ph, p);
   reflection_source(ph, p);

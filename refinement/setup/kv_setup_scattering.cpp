@@ -51,7 +51,7 @@ void write_coefficients(int32_t p, int32_t n) {
 
 }  // namespace
 
-void Write_Supplied_Scattering(int32_t p) {
+void write_supplied_scattering(int32_t p) {
   Species_Table& s = model().Species;
   const Pattern_Controls& c = pat(p);
   const int32_t n = std::min(std::abs(c.Nsc), N_SPE);

@@ -66,7 +66,7 @@ struct Sfac_State {
   // The magnetic kernels' prepared moments, per phase and pattern (each pattern's cell
   // lengths give its own vectors): ready while Mag_Vectors_Ready(ph, p) holds their kind (1
   // moment components, 2 helices), 0 when none is. The shared set-up
-  // of a phase (Magnetic_Phase_Setup, run when Mag_Setup_Done is clear) clears the phase's
+  // of a phase (magnetic_phase_setup, run when Mag_Setup_Done is clear) clears the phase's
   // row, so a kernel never takes vectors from before the mark was cleared. Moments(p) holds
   // every atom of the run by global index once pattern p has been used.
   Mat<int32_t, NPHT, NPATT> Mag_Vectors_Ready;
@@ -125,7 +125,7 @@ struct Kernel_Call {
 using Sfac_Kernel = void (*)(const Kernel_Call& call, float& F2, const Sfac_Options& options);
 
 // The kernels the choice by phase job reaches. An empty entry is a kernel this build does not
-// have: a phase whose job needs it is refused at set-up (Check_Kernel_Choice).
+// have: a phase whose job needs it is refused at set-up (check_kernel_choice).
 struct Kernel_Table {
   Sfac_Kernel Sfac_Nuclear = nullptr;         // job 0, the nuclear part of +-10
   Sfac_Kernel Sfac_Magnetic = nullptr;        // jobs +-1, +-10: moment components

@@ -302,7 +302,7 @@ TEST_F(Anomalous_Test, NonResonantProfileIsTheCyclesProfile) {
   kv::Calc_NonResonant_Profile(1, 2, F);
   double dropped = 0;
   for (int32_t i = 1; i <= npts_; ++i) {
-    const float c = kv::Cw_Peak_Contribution(gone, 1, a.TXV(i, 1), true).value;
+    const float c = kv::cw_peak_contribution(gone, 1, a.TXV(i, 1), true).value;
     dropped += double(c);
     EXPECT_NEAR(F[std::size_t(i - 1)], a.YC(i, 1) - c, 1e-5f * a.YC(i, 1) + 1e-4f) << i;
   }

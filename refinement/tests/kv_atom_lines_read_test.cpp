@@ -132,7 +132,7 @@ class Atom_Lines : public kv_test::Engine_Text_Test {
   }
   std::string write() {
     kv::Pcr_Output out;
-    kv::Write_Atom_Lines(out, 1);
+    kv::write_atom_lines(out, 1);
     EXPECT_FALSE(out.failed()) << murv::findfmt_messages.txt[0].view();
     return out.text();
   }
@@ -719,7 +719,7 @@ TEST_F(Atom_Lines, DamagedBlocksReadOrNameALine) {
       ++total;
       if (read(r.ctx, text)) {
         kv::Pcr_Output out;
-        kv::Write_Atom_Lines(out, 1);
+        kv::write_atom_lines(out, 1);
         if (!out.failed()) {
           const std::string written = out.text();
           EXPECT_TRUE(read(r.ctx, written)) << messages() << text << "\n--\n" << written;

@@ -38,7 +38,7 @@ class Atom_Writer : public kv_test::Engine_Text_Test {
   }
   std::vector<std::string> write(int32_t phase = 1) {
     kv::Pcr_Output out;
-    kv::Write_Atom_Lines(out, phase);
+    kv::write_atom_lines(out, phase);
     failed_ = out.failed();
     return split_lines(out.text());
   }

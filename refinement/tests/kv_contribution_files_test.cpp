@@ -199,9 +199,9 @@ class Contribution_Test : public kv_test::Engine_Test {
   int32_t check_sum() {
     const kv::Refinement_Arrays& a = kv::arrays();
     kv::pat(1).Ipr = 2;
-    const std::vector<float> c1 = kv::Phase_Contribution_Values(1, 1), c2 = kv::Phase_Contribution_Values(1, 2);
+    const std::vector<float> c1 = kv::phase_contribution_values(1, 1), c2 = kv::phase_contribution_values(1, 2);
     kv::pat(1).Ipr = 3;
-    const std::vector<float> w1 = kv::Phase_Contribution_Values(1, 1);
+    const std::vector<float> w1 = kv::phase_contribution_values(1, 1);
     float top = 0;
     for (int32_t i = 1; i <= npts_; ++i) top = std::max(top, a.YC(i, 1));
     EXPECT_GT(top, 10.0f);
@@ -230,7 +230,7 @@ TEST_F(Contribution_Test, PhasesSumToTheLastProfileConstantWavelength) {
   EXPECT_GT(check_sum(), 20);
   // Inside the excluded region neither phase adds anything.
   kv::pat(1).Ipr = 2;
-  const std::vector<float> c1 = kv::Phase_Contribution_Values(1, 1);
+  const std::vector<float> c1 = kv::phase_contribution_values(1, 1);
   for (int32_t i = 1; i <= npts_; ++i) {
     const float x = kv::arrays().TXV(i, 1);
     if (x >= 30.0f && x <= 32.5f) {
@@ -323,7 +323,7 @@ TEST_F(Contribution_Test, SprFileReadsBackToTheSamePoints) {
   for (int32_t r = 1; r <= nref(); ++r) {
     if (kv::irefs_phase(a.IREFS(r, 1)) != 1 || kv::irefs_wave(a.IREFS(r, 1)) != 1) continue;
     EXPECT_EQ(pts.numbers[std::size_t(r - 1)], ++numbered);
-    const float T = kv::Prf_Reflection_Position(1, r);
+    const float T = kv::prf_reflection_position(1, r);
     if (T >= 30.0f && T <= 32.5f) continue;
     want.push_back(int32_t((T - 15.0f) / 0.025f + 1.5f));
   }
@@ -365,7 +365,7 @@ TEST_F(Contribution_Test, SprFileReadsBackToTheSamePoints) {
     for (int32_t r = kr % R; r <= (kr / R) % R; ++r) {
       if (kv::irefs_phase(a.IREFS(r, 1)) != 1) continue;
       if (kv::irefs_wave(a.IREFS(r, 1)) != 1) continue;
-      const float cr = kv::Cw_Peak_Contribution(r, 1, a.TXV(i, 1), false).jlpc;
+      const float cr = kv::cw_peak_contribution(r, 1, a.TXV(i, 1), false).jlpc;
       ASSERT_LT(m, p.contrib.size());
       EXPECT_NEAR(p.contrib[m], cr, 1e-4f + 1e-6f * cr) << N;
       sum += double(scale) * double(p.contrib[m]) * double(a.FF(r, 1));

@@ -52,7 +52,7 @@ TEST_F(Cycle_Background_Test, ModelsEqualNumpy) {
       word(26 + int32_t(k)) = float(debye[k]);
       if (k < 6) magnitude += std::fabs(debye[k]);
     }
-    kv::Compute_Background(1);
+    kv::compute_background(1);
     const auto& bk = c.at("bk");
     int failures = 0;
     for (std::size_t i = 0; i < bk.size() && failures < 5; ++i)
@@ -77,7 +77,7 @@ TEST_F(Cycle_Background_Test, InterpolationEqualsNumpyWithFlatEnds) {
       kv::pat(1).Bkg_Position(int32_t(j + 1)) = float(P[j]);
       word(14 + int32_t(j)) = float(H[j]);
     }
-    kv::Compute_Background(1);
+    kv::compute_background(1);
     const auto& bk = c.at("bk");
     for (std::size_t i = 0; i < bk.size(); ++i)
       ASSERT_TRUE(near_scaled(a().BK(int32_t(i + 1), 1), bk[i], 1e-5, 300.0, "BK(" + std::to_string(i + 1) + ")"));
@@ -97,12 +97,12 @@ TEST_F(Cycle_Background_Test, InterpolationEdgeCases) {
     kv::pat(1).Bkg_Position(j) = P[j - 1];
     word(13 + j) = H[j - 1];
   }
-  kv::Compute_Background(1);
+  kv::compute_background(1);
   EXPECT_EQ(a().BK(1, 1), 100.0f);
   EXPECT_EQ(a().BK(3, 1), 140.0f);
   EXPECT_EQ(a().BK(11, 1), 50.0f);  // flat to Thmax after the last point
   kv::pat(1).Thmax = 15.00005f;     // the last point at Thmax itself
-  kv::Compute_Background(1);
+  kv::compute_background(1);
   EXPECT_EQ(a().BK(11, 1), 50.0f);
 }
 
@@ -179,7 +179,7 @@ TEST_F(Cycle_Background_Test, DerivativesEqualCentralDifferences) {
     kv::codes().Refined_Count = n;
     const std::vector<float> file_bk(&a().BK(1, 1), &a().BK(1, 1) + 200);
     auto value_at = [&](int32_t i) {
-      if (m.nba != 1) kv::Compute_Background(1);
+      if (m.nba != 1) kv::compute_background(1);
       return double(kv::Background_At_Point(i, 1));
     };
     for (int32_t i : {3, 57, 120, 171}) {
@@ -187,8 +187,8 @@ TEST_F(Cycle_Background_Test, DerivativesEqualCentralDifferences) {
       for (int32_t k = 1; k <= n; ++k) a().DERIV(k) = 0;
       a().Y(i, 1) = 0;
       kv::cycle().Bkg_Search(2, 1) = 0;
-      if (m.nba != 1) kv::Compute_Background(1);
-      kv::Point_Background_And_Lsq(i, 1, x, 0.0f);
+      if (m.nba != 1) kv::compute_background(1);
+      kv::point_background_and_lsq(i, 1, x, 0.0f);
       for (int32_t k = 1; k <= n; ++k) {
         const int32_t s = m.words[std::size_t(k - 1)];
         const float keep = word(s);

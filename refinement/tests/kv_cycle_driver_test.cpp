@@ -86,7 +86,7 @@ class Cycle_Driver_Test : public kv_test::Engine_Test {
     l.Calc_Profile_Cw = [this](int32_t& i, int32_t p, float x) {
       for (int32_t k = 1; k <= npar_; ++k) kv::arrays().DERIV(k) = 0.0f;
       for (std::size_t k = 0; k < extra_deriv_.size(); ++k) kv::arrays().DERIV(7 + int32_t(k)) = extra_deriv_[k];
-      kv::Point_Background_And_Lsq(i, p, x, extra_yc_);
+      kv::point_background_and_lsq(i, p, x, extra_yc_);
     };
     l.Write_Refinement_Results = [this](int32_t cycle, int32_t marker) {
       results_.push_back({cycle, marker});

@@ -61,7 +61,7 @@ TEST_F(Cycle_Solve_Test, NormalEquationsEqualNumpyForEveryWeightingScheme) {
       a().VAR(pt, 1) = float(r[3]);
       a().IWW(pt, 1) = int32_t(r[4]);
       for (int32_t k = 1; k <= n; ++k) a().DERIV(k) = float(r[std::size_t(4 + k)]);
-      kv::Point_Background_And_Lsq(pt, 1, a().TXV(pt, 1), float(r[1]));
+      kv::point_background_and_lsq(pt, 1, a().TXV(pt, 1), float(r[1]));
       EXPECT_EQ(a().YC(pt, 1), float(r[1]));
     }
     const auto& rj = c.at("rjac");
@@ -97,7 +97,7 @@ TEST_F(Cycle_Solve_Test, CalculationOnlyPatternStoresYcAndAddsNothing) {
   a().DERIV(1) = 1.0f;
   a().DERIV(2) = 2.0f;
   a().Y(3, 1) = 10.0f;
-  kv::Point_Background_And_Lsq(3, 1, 10.2f, 7.5f);
+  kv::point_background_and_lsq(3, 1, 10.2f, 7.5f);
   EXPECT_EQ(a().YC(3, 1), 7.5f);
   EXPECT_EQ(a().RJAC(1, 1), 0.0f);
   EXPECT_EQ(a().VX(1), 0.0f);
@@ -110,7 +110,7 @@ TEST_F(Cycle_Solve_Test, SolutionInverseConditionCovarianceAndDampingEqualNumpy)
     const int32_t n = int32_t(c.num("n"));
     load(c);
     ASSERT_TRUE(kv::Complete_Normal_Matrix(n));
-    kv::Solve_Normal_Equations(n);
+    kv::solve_normal_equations(n);
     const auto& inv = c.at("inverse");
     auto ij = [n](int32_t i, int32_t j) { return std::size_t((i - 1) + n * (j - 1)); };
     for (int32_t i = 1; i <= n; ++i) {
@@ -148,7 +148,7 @@ TEST_F(Cycle_Solve_Test, InvertNormalMatrixMatchesTheInlineSolution) {
   float cond = 0;
   kv::Invert_Normal_Matrix(m.data(), n, v.data(), n, cond);
   load(c);
-  kv::Solve_Normal_Equations(n);
+  kv::solve_normal_equations(n);
   for (int32_t i = 1; i <= n; ++i) {
     EXPECT_EQ(v[std::size_t(i - 1)], a().VX(i));
     for (int32_t j = 1; j <= n; ++j) EXPECT_EQ(m[std::size_t((i - 1) + n * (j - 1))], a().RJAC(i, j));
@@ -160,7 +160,7 @@ TEST_F(Cycle_Solve_Test, SingleParameterTakesTheScalarPath) {
   a().RJAC(1, 1) = 4.0f;
   a().VX(1) = 2.0f;
   kv::cycle().Condition_Estimate = 0;
-  kv::Solve_Normal_Equations(1);
+  kv::solve_normal_equations(1);
   EXPECT_EQ(a().RJAC(1, 1), 0.25f);
   EXPECT_EQ(a().VX(1), 0.5f);
   EXPECT_EQ(kv::cycle().Condition_Estimate, 1.0f);
@@ -196,7 +196,7 @@ TEST_F(Cycle_Solve_Test, SingularPivotStopsNearlyDependentPairSolves) {
   a().RJAC(2, 2) = 4.0f;
   a().VX(1) = 1.0f;
   a().VX(2) = 1.0f;
-  EXPECT_THROW(kv::Solve_Normal_Equations(2), fio::ProgramStop);
+  EXPECT_THROW(kv::solve_normal_equations(2), fio::ProgramStop);
   // The pivot of the second parameter vanishes: it is named after the text.
   EXPECT_EQ(lines(), (std::vector<std::string>{" => Singular matrix!!, fix some parameters!",
                                                " ==> Singular matrix!!, problem with Biso_O1 no.:   2"}));
@@ -207,7 +207,7 @@ TEST_F(Cycle_Solve_Test, SingularPivotStopsNearlyDependentPairSolves) {
   a().RJAC(2, 2) = 1.0000001f;
   a().VX(1) = 1.0f;
   a().VX(2) = 0.0f;
-  EXPECT_NO_THROW(kv::Solve_Normal_Equations(2));
+  EXPECT_NO_THROW(kv::solve_normal_equations(2));
   EXPECT_GT(std::fabs(a().VX(1)), 1.0e6f);
 }
 

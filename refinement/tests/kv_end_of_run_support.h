@@ -113,8 +113,8 @@ class End_Of_Run_Test : public Engine_Test {
     l.Write_Mode_Structures = [=](int32_t k, int32_t nat) { rec("Write_Mode_Structures(" + n(k, nat) + ")"); };
     l.Write_Magdom_Studio_Files = [=](int32_t k) { rec("Write_Magdom_Studio_Files(" + n(k) + ")"); };
     l.Write_Spr_File = [=](int32_t p, int32_t m) { rec("Write_Spr_File(" + n(p, m) + ")"); };
-    l.Write_Scene_Files = [=] { rec("Write_Scene_Files"); };
-    l.Close_Scene_Files = [=] { rec("Close_Scene_Files"); };
+    l.write_scene_files = [=] { rec("write_scene_files"); };
+    l.close_scene_files = [=] { rec("close_scene_files"); };
     l.Write_Cfl_And_Distances = [=](int32_t k) { rec("Write_Cfl_And_Distances(" + n(k) + ")"); };
     l.Write_Shelx_Ins = [=](int32_t p) { rec("Write_Shelx_Ins(" + n(p) + ")"); };
     l.Write_Fourier_Template = [=](int32_t p) { rec("Write_Fourier_Template(" + n(p) + ")"); };

@@ -22,14 +22,14 @@ struct Sequence_Case {
 
 TEST_F(End_Of_Run_Test, CallSequenceOfFixtureRuns) {
   const std::vector<Sequence_Case> cases = {
-      {"plain", 1, [] {}, {"Write_New_Pcr(100,100) Pcr 1", "Write_Scene_Files", "Close_Scene_Files"}},
+      {"plain", 1, [] {}, {"Write_New_Pcr(100,100) Pcr 1", "write_scene_files", "close_scene_files"}},
       {"profile files and CIF of one pattern", 1,
        [] {
          kv::pat(1).Prf = 3;
          kv::pat(1).Ipr = 1;
          kv::runc().Rpa = -1;
        },
-       {"Write_New_Pcr(100,100) Pcr 1", "Write_Scene_Files", "Close_Scene_Files", "Write_Prf_File(1,2,0)",
+       {"Write_New_Pcr(100,100) Pcr 1", "write_scene_files", "close_scene_files", "Write_Prf_File(1,2,0)",
         "Write_Prf_Columns(1)", "Write_Structure_Cif(job.cif,1,1)", "Write_Powder_Cif(data_prof.cif,1)"}},
       {"several patterns, CIF per pattern", 2,
        [] {
@@ -38,7 +38,7 @@ TEST_F(End_Of_Run_Test, CallSequenceOfFixtureRuns) {
          kv::front().File_Code(2) = "data2";
          kv::runc().Rpa = -1;
        },
-       {"Write_New_Pcr(100,100) Pcr 1", "Write_Scene_Files", "Close_Scene_Files", "Write_Prf_Header(1,0,2)",
+       {"Write_New_Pcr(100,100) Pcr 1", "write_scene_files", "close_scene_files", "Write_Prf_Header(1,0,2)",
         "Write_Igor_File(2,2,1,41)", "Write_Powder_Cif(data_prof.cif,1)", "Write_Structure_Cif(job_1.cif,1,1)",
         "Write_Powder_Cif(data2_prof.cif,2)", "Write_Structure_Cif(job_2.cif,1,2)"}},
       {"a search: only the first pattern, no profile files", 2,
@@ -49,7 +49,7 @@ TEST_F(End_Of_Run_Test, CallSequenceOfFixtureRuns) {
          kv::pat(1).Ppl = 0;
          kv::runc().Rpa = -1;
        },
-       {"Write_New_Pcr(100,100) Pcr 1", "Write_Scene_Files", "Close_Scene_Files", "Write_Structure_Cif(job.cif,1,1)"}},
+       {"Write_New_Pcr(100,100) Pcr 1", "write_scene_files", "close_scene_files", "Write_Structure_Cif(job.cif,1,1)"}},
       {"anomalous reference", 3,
        [] {
          kv::pat(1).Anm = -1;
@@ -57,13 +57,13 @@ TEST_F(End_Of_Run_Test, CallSequenceOfFixtureRuns) {
          kv::pat(3).Anm = 2;
        },
        {"Write_Pgf_Sintl(2,1,41,41)", "Write_Anomalous_Prf(3,1,41)", "Write_New_Pcr(100,100) Pcr 1",
-        "Write_Scene_Files", "Close_Scene_Files"}},
+        "write_scene_files", "close_scene_files"}},
       {"Fou 7 and Fou 3", 2,
        [] {
          kv::pat(1).Fou = 7;
          kv::pat(2).Fou = 3;
        },
-       {"Write_New_Pcr(100,100) Pcr 1", "Write_Scene_Files", "Close_Scene_Files", "Write_Superflip_Input(1)",
+       {"Write_New_Pcr(100,100) Pcr 1", "write_scene_files", "close_scene_files", "Write_Superflip_Input(1)",
         "Write_Edma_Input(1)", "Write_Fourier_Template(2)"}},
       {"Ppl 1 reads Iscale and Idif after the comment lines", 1,
        [this] {
@@ -71,7 +71,7 @@ TEST_F(End_Of_Run_Test, CallSequenceOfFixtureRuns) {
          kv::Open_Run_File(1, 1, 1);
          kv::pat(1).Ppl = 1;
        },
-       {"Write_New_Pcr(25,40) Pcr 1", "Write_Scene_Files", "Close_Scene_Files", "Line_Printer_Plot(1,25,40)"}},
+       {"Write_New_Pcr(25,40) Pcr 1", "write_scene_files", "close_scene_files", "Line_Printer_Plot(1,25,40)"}},
       {"integrated phase, modes, domains, analysis, contributions", 1,
        [] {
          kv::php(1, 1).Irf = 4;
@@ -84,8 +84,8 @@ TEST_F(End_Of_Run_Test, CallSequenceOfFixtureRuns) {
          kv::codes().Refined_Count = 4;
          kv::runc().Pcr = 0;
        },
-       {"Write_Mode_Structures(1,3)", "Write_Magdom_Studio_Files(1)", "Write_Scene_Files", "Write_Cfl_And_Distances(1)",
-        "Close_Scene_Files", "Sxtal_Statistics(1,1,1,1)", "Write_Atom_Coordinates(1,0)",
+       {"Write_Mode_Structures(1,3)", "Write_Magdom_Studio_Files(1)", "write_scene_files", "Write_Cfl_And_Distances(1)",
+        "close_scene_files", "Sxtal_Statistics(1,1,1,1)", "Write_Atom_Coordinates(1,0)",
         "Analysis_Of_Refinement(1,1,4)", "Write_Phase_Contributions(1,1)"}},
   };
   for (const Sequence_Case& c : cases) {
@@ -190,7 +190,7 @@ TEST_F(End_Of_Run_Test, BackgroundDifferenceAndXydataFiles) {
   kv::pat(1).Thmax = 12.4f;
   kv::front().File_Code(1) = "d";
   kv::pat(1).Ppl = 2;
-  kv::Write_Ppl_File(1);
+  kv::write_ppl_file(1);
   const std::string code(512 - 1, ' ');  // the rest of the 512-character file code
   std::string bac = dir.read("job.bac");
   EXPECT_EQ(bac.substr(0, bac.find('\n')), "        9.980000        0.100000       12.379999  Background of: d" + code);
@@ -198,21 +198,21 @@ TEST_F(End_Of_Run_Test, BackgroundDifferenceAndXydataFiles) {
   EXPECT_EQ(ints.substr(0, 24), "      -3     101     102");  // -2.5 to -3, 101.5 to 102
   EXPECT_EQ(kv_test::split_lines(bac).size(), 4u);             // header, 10, 10, 5
   kv::pat(1).Ppl = 3;
-  kv::Write_Ppl_File(1);
+  kv::write_ppl_file(1);
   const std::vector<std::string> dif = kv_test::split_lines(dir.read("job.bac"));
   EXPECT_EQ(dif[0].substr(48, 18), "  Difference of: d");
   EXPECT_EQ(dif[1].substr(0, 16), "     123      19");  // 130 - (-2.5) - 10 = 122.5; 130 - 101 - 10
   // Variable steps: one x, value pair per point.
   kv::data().CONST_STEP(1) = 0;
   kv::pat(1).Ppl = 2;
-  kv::Write_Ppl_File(1);
+  kv::write_ppl_file(1);
   const std::vector<std::string> var = kv_test::split_lines(dir.read("job.bac"));
   EXPECT_EQ(var[0], "!  Background of: d" + code);
   EXPECT_EQ(var[2], "       10.0800      101.0000");
   EXPECT_EQ(var.size(), 26u);
   kv::pat(1).Ppl = 4;
   kv::data().Tsample(1) = 295.0f;
-  kv::Write_Ppl_File(1);
+  kv::write_ppl_file(1);
   const std::vector<std::string> xy = kv_test::split_lines(dir.read("job.bac"));
   ASSERT_EQ(xy.size(), 31u);
   EXPECT_EQ(xy[0], "XYDATA");

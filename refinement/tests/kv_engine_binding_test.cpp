@@ -134,7 +134,7 @@ TEST_F(Engine_Binding, TheResetOfTheProgramPutsEveryTableBack) {
   EXPECT_FALSE(kv::stages().Simulated_Annealing);
   EXPECT_FALSE(kv::cycle_links().Calc_Profile_Tof);
   EXPECT_FALSE(kv::end_of_run_links().Write_Prf_File);
-  EXPECT_FALSE(kv::setup_stages().Final_Checks);
+  EXPECT_FALSE(kv::setup_stages().final_checks);
   EXPECT_FALSE(kv::pattern_irf_reader());
   float h = 0.0f, eta = 0.0f;
   kv::reflection_services().Pv_Fwhm_Eta(0.1f, 0.0f, h, eta);  // the Gaussian width alone

@@ -421,7 +421,7 @@ class Pcr_Round_Trip_Test : public Pcr_Test {
   // The control file as the writer writes it; the write must not fail.
   std::string write_text() {
     kv::Pcr_Output out;
-    kv::Write_Pcr_Text(out, 5, 1);
+    kv::write_pcr_text(out, 5, 1);
     EXPECT_FALSE(out.failed()) << testing::PrintToString(error_lines());
     return out.text();
   }

@@ -110,7 +110,7 @@ TEST_F(Value_Damage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
         continue;
       }
       kv::Pcr_Output out;
-      kv::Write_Pcr_Text(out, 5, 1);
+      kv::write_pcr_text(out, 5, 1);
       if (out.failed()) {
         ++faults;
         ADD_FAILURE() << "accepted but not written: " << testing::PrintToString(kv_test::error_lines()) << "\n"
@@ -133,7 +133,7 @@ TEST_F(Value_Damage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
         const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const Whole_Model m2 = Whole_Model::take();
         kv::Pcr_Output again;
-        kv::Write_Pcr_Text(again, 5, 1);
+        kv::write_pcr_text(again, 5, 1);
         kv_test::expect_same_lines(again.text(), f1, "F2 against F1");
         EXPECT_TRUE(read(again.text()));
         kv_test::expect_same_whole_model(m2, Whole_Model::take());
@@ -163,7 +163,7 @@ bool refused_at_its_line_or_saved(Value_Damage& t, const std::string& text, cons
     return true;
   }
   kv::Pcr_Output out;
-  kv::Write_Pcr_Text(out, 5, 1);
+  kv::write_pcr_text(out, 5, 1);
   if (out.failed()) {
     ADD_FAILURE() << "accepted but not written: " << testing::PrintToString(kv_test::error_lines()) << "\n" << where;
     return false;
@@ -179,7 +179,7 @@ bool refused_at_its_line_or_saved(Value_Damage& t, const std::string& text, cons
   const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
   const Whole_Model m2 = Whole_Model::take();
   kv::Pcr_Output again;
-  kv::Write_Pcr_Text(again, 5, 1);
+  kv::write_pcr_text(again, 5, 1);
   kv_test::expect_same_lines(again.text(), f1, "F2 against F1");
   EXPECT_TRUE(t.read_file(again.text()));
   kv_test::expect_same_whole_model(m2, Whole_Model::take());

@@ -182,7 +182,7 @@ std::vector<Block_Case> block_cases() {
          c.Vary_Line = "VARY zero";
          c.Fix_Line = "FIX sysin";
        },
-       Write_Instrument_Lines,
+       write_instrument_lines,
        {"! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1",
         " 1.540560 1.544390 -0.50000   40.000  8.0000  0.9100 -0.8000   60.00    0.0000  0.8000", "!",
         "VARY zero", "FIX sysin", "!"}},
@@ -193,9 +193,9 @@ std::vector<Block_Case> block_cases() {
          pat(1).Nex = 1;
        },
        [](Pcr_Output& o) {
-         Write_Instrument_Lines(o);
+         write_instrument_lines(o);
          Write_Points_And_Regions(o);
-         Write_Zero_Shift_Lines(o);
+         write_zero_shift_lines(o);
        },
        {}},
       {"points with codes (Nba 2, and Nba -7 with its codes), regions",
@@ -240,7 +240,7 @@ std::vector<Block_Case> block_cases() {
          s.Sp_TabX(1, 1, 2) = 0.1f;
          s.Sp_Coef(1, 1, 2) = 2.5f;
        },
-       Write_Scattering_Factors,
+       write_scattering_factors,
        {"! Additional scattering factors for Pattern#  1", "b       0.50000    0.00000   0",
         "! Additional scattering factors for Pattern#  2", "Fe3+    0.10000    3.20000   1",
         "   0.100      2.50000", "  -100.0"}},
@@ -255,7 +255,7 @@ std::vector<Block_Case> block_cases() {
          const float a[9] = {11.7695f, 4.7611f, 7.3573f, 0.3072f, 3.5222f, 15.3535f, 2.3045f, 76.8805f, 1.0369f};
          for (int32_t i = 1; i <= 9; ++i) s.Sp_Coef(i, 1, 1) = a[i - 1];
        },
-       Write_Scattering_Factors,
+       write_scattering_factors,
        {"! Additional scattering factors for Pattern#  1", "Fe3+    0.10000    3.20000   1",
         "    11.76950      4.76110      7.35730      0.30720      3.52220     15.35350      2.30450     76.88050    "
         "  1.03690"}},
@@ -275,7 +275,7 @@ std::vector<Block_Case> block_cases() {
          gset(291, 1, 1.5f, 41);
          gset(292, 1, 0.25f);
        },
-       Write_Zero_Shift_Lines,
+       write_zero_shift_lines,
        {"!", "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1",
         " -0.01234   11.0  0.00000    0.0  0.00321   21.0 1.540560    0.00   3", "!",
         "! Microabsorption coefficients for Pattern#  1", "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau",
@@ -305,7 +305,7 @@ std::vector<Block_Case> block_cases() {
          gset(GS_Xcross, 1, 0.35f);
          gset(GS_Width, 1, 2.5f);
        },
-       Write_Zero_Shift_Lines,
+       write_zero_shift_lines,
        {"!", "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)",
         "!       1.50000    6200.12500      -2.50000     145.00000",
         "!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> Patt# 1",
@@ -320,7 +320,7 @@ std::vector<Block_Case> block_cases() {
          pat(1).Fourier_Window = 12.5f;
          gset(GS_Lambda, 1, 1.54056f);
        },
-       Write_Zero_Shift_Lines,
+       write_zero_shift_lines,
        {"!", "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1",
         "  0.00000    0.0  0.00000    0.0  0.00000    0.0 1.540560    0.00   0", "!",
         "     12.50    Window for Fourier filtering for Pattern#  1"}},
@@ -334,7 +334,7 @@ std::vector<Block_Case> block_cases() {
          gset(16, 1, 0.25f);
          gset(17, 1, 0.125f);
        },
-       Write_Zero_Shift_Lines,
+       write_zero_shift_lines,
        {"!", "!    Zero    Code      StE1    Code      StE2    Code    2ThetaBank  -> Patt# 1",
         "   0.00000    0.00   0.00000    0.00   0.00000    0.00    10.500",
         "!   Background Tranf_coefficients/codes for Pattern#  1",
@@ -354,7 +354,7 @@ std::vector<Block_Case> block_cases() {
          c.Vary_Line = "VARY eff_2";
          c.Fix_Line = "FIX flux_3";
        },
-       Write_Instrument_Lines,
+       write_instrument_lines,
        {"!   Information about Monochromatic multiphasic single crystals",
         "! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)",
         "         1         0         0         0          0.05000          0.75000          0.01000",
@@ -376,7 +376,7 @@ std::vector<Block_Case> block_cases() {
          gset(1, 1, 0.9f);
          gset(2, 1, 0.1f);
        },
-       Write_Instrument_Lines,
+       write_instrument_lines,
        {"!   Information about Laue patterns",
         "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)",
         "         1         5         0         1          0.05000          0.75000          0.01000",
@@ -419,7 +419,7 @@ std::vector<Block_Case> block_cases() {
        },
        [](Pcr_Output& o) {
          Write_Limit_Lines(o);
-         Write_Search_Lines(o);
+         write_search_lines(o);
        },
        {"! Limits for selected parameters (+ steps & BoundCond for SA):",
         "   5     -0.5000      0.5000     -0.0010   1  X_Fe                ",
@@ -447,7 +447,7 @@ std::vector<Block_Case> block_cases() {
          r.Real_Imag_Switch(3) = 9;
          ph(1).Isy = -2;
        },
-       Write_Search_Lines,
+       write_search_lines,
        {"! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random",
         "   1.500   0.900  -0.500      100       20        1        12345", "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor",
         "      30       2     100       1       0", "! ISwap     Var-Real/Imag", "       1       3",
@@ -464,7 +464,7 @@ std::vector<Block_Case> block_cases() {
          r.UB_mat(1, 1) = 0.123456f;
          r.UB_mat(1, 2) = -0.5f;
        },
-       Write_Search_Lines,
+       write_search_lines,
        {"! Parameters for Single X-tal calculations", "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat",
         "  0.8320       1       0   0.95000  -0.95000    1", "! UB_matrix", "    0.123456   -0.500000    0.000000",
         "    0.000000    0.000000    0.000000", "    0.000000    0.000000    0.000000"}},
@@ -473,7 +473,7 @@ std::vector<Block_Case> block_cases() {
          runc().Nconfg = 30;
          runc().Nsolu = 2;
        },
-       Write_Search_Lines, {"! Nconfg   Nsolu  Num_Ref  Nscalef", "      30       2       0       0"}},
+       write_search_lines, {"! Nconfg   Nsolu  Num_Ref  Nscalef", "      30       2       0       0"}},
       {"a linear restraint with its pairs",
        [] {
          Run_Controls& r = runc();
@@ -489,7 +489,7 @@ std::vector<Block_Case> block_cases() {
          lr.LR_Coef(2) = -1;
          lr.LR_ParNum(2) = 5;
        },
-       Write_Linear_Restraints,
+       write_linear_restraints,
        {"!  Set of  1 linear restraints:",
         "!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ",
         "occsum    2        1.000000        0.010000          -> Current calculated value:         0.998000",
@@ -535,7 +535,7 @@ TEST_F(Pcr_Writer_Blocks, CountsBeyondTheirTablesRefuseTheWrite) {
        "=> Too many excluded regions of pattern 1: 31 (maximum 30)"},
       {"points", [] { pat(1).Nba = 278; }, Write_Points_And_Regions,
        "=> Too many background points of pattern 1: 278 (maximum 277)"},
-      {"factors", [] { pat(1).Nsc = -17; }, Write_Scattering_Factors,
+      {"factors", [] { pat(1).Nsc = -17; }, write_scattering_factors,
        "=> Too many scattering factors of pattern 1: 17 (maximum 16)"},
       {"pairs",
        [] {
@@ -544,21 +544,21 @@ TEST_F(Pcr_Writer_Blocks, CountsBeyondTheirTablesRefuseTheWrite) {
          model().Species.Sp_Kind(1, 1) = 1;
          model().Species.Sp_TabN(1, 1) = 60;
        },
-       Write_Scattering_Factors, "=> Too many pairs in the scattering table Xx of pattern 1: 60 (maximum 59)"},
+       write_scattering_factors, "=> Too many pairs in the scattering table Xx of pattern 1: 60 (maximum 59)"},
       {"profiles",
        [] {
          pat(1).MORE = 2;
          pat(1).Extra_Bkg_Count = 11;
        },
-       Write_Zero_Shift_Lines, "=> Too many background profiles of pattern 1: 11 (maximum 10)"},
-      {"restraints", [] { runc().NLI = 31; }, Write_Linear_Restraints,
+       write_zero_shift_lines, "=> Too many background profiles of pattern 1: 11 (maximum 10)"},
+      {"restraints", [] { runc().NLI = 31; }, write_linear_restraints,
        "=> Too many linear restraints: 31 (maximum 30)"},
       {"terms",
        [] {
          runc().NLI = 1;
          runc().Linear_Restraints(1).LR_Nterm = 11;
        },
-       Write_Linear_Restraints, "=> Too many terms in linear restraint 1: 11 (maximum 10)"},
+       write_linear_restraints, "=> Too many terms in linear restraint 1: 11 (maximum 10)"},
   };
   for (const Count_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -599,8 +599,8 @@ TEST_F(Pcr_Writer_Blocks, WritingLeavesTheModelAsItWas) {
   const Pattern_Controls pattern_before = pat(1);
   const float dvx = arrays().DVX(1);
   Pcr_Output first, second;
-  Write_Pcr_Text(first, 0, 0);
-  Write_Pcr_Text(second, 0, 0);
+  write_pcr_text(first, 0, 0);
+  write_pcr_text(second, 0, 0);
   pcr_phase_block_writer() = bound;
   EXPECT_FALSE(first.failed()) << error();
   EXPECT_EQ(first.text(), second.text());
@@ -615,7 +615,7 @@ TEST_F(Pcr_Writer_Blocks, PhasesNeedABoundWriter) {
   const auto bound = kv::pcr_phase_block_writer();
   kv::pcr_phase_block_writer() = nullptr;
   kv::Pcr_Output out;
-  kv::Write_Pcr_Text(out, 0, 0);
+  kv::write_pcr_text(out, 0, 0);
   kv::pcr_phase_block_writer() = bound;
   EXPECT_TRUE(out.failed());
   EXPECT_EQ(error(), "=> This build of the program has no writer of phase blocks");

@@ -302,7 +302,7 @@ TEST_F(Phase_Opening, CountsBeyondTheirTablesRefuseTheWrite) {
     kv::reset_program_state();
     SetUp();
     c.set();
-    const std::vector<std::string> got = lines_of([](kv::Pcr_Output& out) { kv::Write_Phase_Block(out, 1); });
+    const std::vector<std::string> got = lines_of([](kv::Pcr_Output& out) { kv::write_phase_block(out, 1); });
     EXPECT_TRUE(failed_);
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(murv::findfmt_error_code, 100);

@@ -102,7 +102,7 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
     // rule (a single-layout file is kept single only under a "COMM" title) is held off here.
     const fio::FStr<150> title = kv::runc().Pcr_Title;
     if (kv::runc().Old_Format_Flag) kv::runc().Pcr_Title = "COMM";
-    for (int32_t p = 1; p <= kv::runc().Nph; ++p) kv::Write_Phase_Block(out, p);
+    for (int32_t p = 1; p <= kv::runc().Nph; ++p) kv::write_phase_block(out, p);
     kv::runc().Pcr_Title = title;
     EXPECT_FALSE(out.failed()) << murv::findfmt_messages.txt[0].view();
     return out.text();
@@ -206,7 +206,7 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
     // rule (a single-layout file is kept single only under a "COMM" title) is held off here.
     const fio::FStr<150> title = kv::runc().Pcr_Title;
     if (kv::runc().Old_Format_Flag) kv::runc().Pcr_Title = "COMM";
-    kv::Write_Phase_Block(out, p);
+    kv::write_phase_block(out, p);
     kv::runc().Pcr_Title = title;
     EXPECT_FALSE(out.failed()) << murv::findfmt_messages.txt[0].view();
     return out.text();

@@ -265,7 +265,7 @@ TEST(Magnetic_Parent, EveryLaueRowBuildsItsClass) {
   };
   for (const Row& r : rows)
     for (const char* l = r.letters; *l; ++l) {
-      const std::string symbol = kv::Magnetic_Parent_Symbol(std::string(1, *l), r.laue);
+      const std::string symbol = kv::magnetic_parent_symbol(std::string(1, *l), r.laue);
       murv::Space_Group g;
       murv::init_err_symm();
       murv::Set_SpaceGroup(symbol, g);
@@ -273,11 +273,11 @@ TEST(Magnetic_Parent, EveryLaueRowBuildsItsClass) {
       EXPECT_EQ(g.laue_class.trimmed(), std::string_view(r.built)) << symbol;
       EXPECT_EQ(g.lattice_letter.trimmed(), std::string_view(l, 1)) << symbol;
     }
-  EXPECT_EQ(kv::Magnetic_Parent_Symbol("F", "m-3m"), "F m - 3 m");
-  EXPECT_EQ(kv::Magnetic_Parent_Symbol("P", "-3m1"), "P -3 m 1");
-  EXPECT_EQ(kv::Magnetic_Parent_Symbol("R", "-3m1"), "R -3 m");
-  EXPECT_EQ(kv::Magnetic_Parent_Symbol("P", "4/mmm"), "P 4/m m m");
-  EXPECT_EQ(kv::Magnetic_Parent_Symbol("P", "23"), "P -1");
+  EXPECT_EQ(kv::magnetic_parent_symbol("F", "m-3m"), "F m - 3 m");
+  EXPECT_EQ(kv::magnetic_parent_symbol("P", "-3m1"), "P -3 m 1");
+  EXPECT_EQ(kv::magnetic_parent_symbol("R", "-3m1"), "R -3 m");
+  EXPECT_EQ(kv::magnetic_parent_symbol("P", "4/mmm"), "P 4/m m m");
+  EXPECT_EQ(kv::magnetic_parent_symbol("P", "23"), "P -1");
 }
 
 TEST_F(Cubic_Test, MagneticParentGeneratesWithTheLatticeAndLaueClassOnly) {

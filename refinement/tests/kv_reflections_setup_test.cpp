@@ -115,9 +115,9 @@ TEST_F(Row_Test, PositionsWidthsAndFactorsAgreeWithTheIndependentTranscription) 
     const int32_t w = int32_t(m.at("w")[0]);
     for (int32_t k = 1; k <= 6; ++k) A().REFS(1, k, 1) = 0.0f;
     A().HALFG(1, 1) = A().HALFL(1, 1) = A().GAM(1, 1) = 0.0f;
-    const kv::Reflection_Position pos = kv::Reflection_Entry_Position(1, 1, w, 1, v, s);
+    const kv::Reflection_Position pos = kv::reflection_entry_position(1, 1, w, 1, v, s);
     ASSERT_TRUE(pos.made);
-    kv::Set_Up_Reflection_Row(1, 1, w, 1, v, s, pos, {{1, 1, 0}, 12, 0});
+    kv::set_up_reflection_row(1, 1, w, 1, v, s, pos, {{1, 1, 0}, 12, 0});
     const auto near = [&](const char* key, float got) {
       const double e = m.at(key)[0];
       EXPECT_NEAR(got, e, 2e-5 * std::max(std::fabs(e), 1.0)) << key;
@@ -150,11 +150,11 @@ TEST_F(Reflection_Test, SpecialReflectionsMatchAllFourIntegers) {
     for (int32_t k = 1; k <= 4; ++k) t(k, j, 2, 1) = list[j - 1][k - 1];
   const murv::Vec3f v{1.0f, 1.0f, 0.0f};
   const float s = murv::hs_r(v, kv::ph(2).Phase_Cell);
-  const kv::Reflection_Position pos = kv::Reflection_Entry_Position(1, 2, 1, 5, v, s);
-  kv::Set_Up_Reflection_Row(1, 2, 1, 5, v, s, pos, {{1, 1, 0}, 12, 0});
+  const kv::Reflection_Position pos = kv::reflection_entry_position(1, 2, 1, 5, v, s);
+  kv::set_up_reflection_row(1, 2, 1, 5, v, s, pos, {{1, 1, 0}, 12, 0});
   EXPECT_EQ(A().SPEC_REF(5, 1), 1);
   EXPECT_EQ(A().ICOD(5, 1), 3 * (4 + 2 - 1) + 101 + 1);  // entry 2: same h, k, l and vector 0
-  kv::Set_Up_Reflection_Row(1, 2, 1, 6, v, s, pos, {{1, 1, 0}, 12, 2});
+  kv::set_up_reflection_row(1, 2, 1, 6, v, s, pos, {{1, 1, 0}, 12, 2});
   EXPECT_EQ(A().SPEC_REF(6, 1), 0);  // another vector number does not match
   EXPECT_EQ(A().ICOD(6, 1), 0);
 }
@@ -181,8 +181,8 @@ TEST_F(Reflection_Test, StartingIntensityOfAProfileMatchingPhase) {
     kv::data().CONST_STEP(1) = equal_steps ? 1 : 0;
     const murv::Vec3f v{1.0f, 1.0f, 0.0f};
     const float s = murv::hs_r(v, f.Phase_Cell);
-    const kv::Reflection_Position pos = kv::Reflection_Entry_Position(1, 1, 1, 1, v, s);
-    kv::Set_Up_Reflection_Row(1, 1, 1, 1, v, s, pos, {{1, 1, 0}, 12, 0});
+    const kv::Reflection_Position pos = kv::reflection_entry_position(1, 1, 1, 1, v, s);
+    kv::set_up_reflection_row(1, 1, 1, 1, v, s, pos, {{1, 1, 0}, 12, 0});
     const int32_t j = equal_steps ? int32_t((pos.P - 10.0f) / 0.05f + 1.5f) : murv::locate_r(
         std::span<const float>(&A().TXV(1, 1), std::size_t(npts)), npts, pos.P);
     const float V = f.Phase_Cell.Vol_cel, K = V * 0.8772982f * 0.05f / (1.5406f * 1.5406f * 1.5406f) * pos.sin2 * pos.costh;
@@ -198,7 +198,7 @@ TEST_F(Reflection_Test, StartingIntensityOfAProfileMatchingPhase) {
   };
   const murv::Vec3f v{2.0f, 0.0f, 0.0f};
   const float s = murv::hs_r(v, f.Phase_Cell);
-  kv::Set_Up_Reflection_Row(1, 1, 1, 2, v, s, kv::Reflection_Entry_Position(1, 1, 1, 2, v, s), {{2, 0, 0}, 6, 0});
+  kv::set_up_reflection_row(1, 1, 1, 2, v, s, kv::reflection_entry_position(1, 1, 1, 2, v, s), {{2, 0, 0}, 6, 0});
   EXPECT_FLOAT_EQ(A().FF(2, 1), 7.0f * s * s + 3.0f);
 }
 
@@ -219,7 +219,7 @@ TEST_F(Reflection_Test, StartingIntensityFromTheNuclearKernel) {
   a(1, kv::AS_Occ) = 0.5f;
   const murv::Vec3f v{1.0f, 1.0f, 0.0f};
   const float s = murv::hs_r(v, f.Phase_Cell);
-  kv::Set_Up_Reflection_Row(1, 1, 1, 1, v, s, kv::Reflection_Entry_Position(1, 1, 1, 1, v, s), {{1, 1, 0}, 1, 0});
+  kv::set_up_reflection_row(1, 1, 1, 1, v, s, kv::reflection_entry_position(1, 1, 1, 1, v, s), {{1, 1, 0}, 1, 0});
   const float F = 0.9405f * 0.5f * std::exp(-0.8f * s * s);
   EXPECT_NEAR(A().FF(1, 1), F * F, 1e-5f * F * F);
 }

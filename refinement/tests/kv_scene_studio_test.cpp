@@ -331,8 +331,8 @@ TEST_F(Scene_Test, Magph_Key_And_File_Names) {
   for (int32_t p = 3; p <= 12; ++p) set_phase(p, {p == 11 ? "holds magph12" : "n", "P 1", Ortho, "", p == 12 ? 5 : 0});
   EXPECT_EQ(kv::Scene_Mode(12), 11);
   EXPECT_EQ(kv::Scene_File_Name(12), "abc12.kvs");
-  kv::Write_Scene_Files(false);
-  kv::Close_Scene_Files();
+  kv::write_scene_files(false);
+  kv::close_scene_files();
   EXPECT_FALSE(std::filesystem::exists("abc2.kvs"));
   EXPECT_FALSE(std::filesystem::exists("abc12.kvs"));
   const std::string one = kv_test::read_text("abc1.kvs");
@@ -347,8 +347,8 @@ TEST_F(Scene_Test, Receiving_Phase_Without_A_File) {
   set_phase(1, {"profile only magph2", "P n m a", Ortho, "", 2});
   set_phase(2, {"Magnetic part", "P n m a", Ortho, "", 1});
   add_atom(2, {"Fe1", "MFE3", {0, 0, 0}, "", 1, 1, 1, {{6, 4}}});
-  kv::Write_Scene_Files(true);
-  kv::Close_Scene_Files();
+  kv::write_scene_files(true);
+  kv::close_scene_files();
   EXPECT_FALSE(std::filesystem::exists("abc1.kvs"));
   const std::vector<std::string> two = split_lines(kv_test::read_text("abc2.kvs"));
   ASSERT_FALSE(two.empty());
@@ -445,8 +445,8 @@ TEST_F(Scene_Test, Golden_Files) {
   add_atom(2, {"Mn", "MMN3", {0.0f, 0.0f, 0.5f}, "# COLOR CYAN", 1, 1, 0, {{6, 3.87f}}});
   for (int32_t p = 3; p <= 12; ++p) set_phase(p, {p == 12 ? "phase twelve" : "n", "P 1", Hexa, ""});
   add_atom(12, {"C", "C", {0.1f, 0.2f, 0.3f}});
-  kv::Write_Scene_Files(false);
-  kv::Close_Scene_Files();
+  kv::write_scene_files(false);
+  kv::close_scene_files();
   expect_golden("abc1.kvs", kv_test::read_text("abc1.kvs"));
   expect_golden("abc12.kvs", kv_test::read_text("abc12.kvs"));
 }

@@ -89,7 +89,7 @@ TEST_F(Background_Test, EveryKindAgreesWithNumpyAndScipy) {
   ASSERT_EQ(cases.size(), 8u);
   for (const Bk_Case& c : cases) {
     load(c);
-    kv::Set_Background_Values(1);
+    kv::set_background_values(1);
     double worst = 0;
     for (std::size_t i = 0; i < c.x.size(); ++i) {
       const double got = kv::arrays().BK(int32_t(i) + 1, 1), want = c.bk[i];
@@ -112,7 +112,7 @@ TEST_F(Background_Test, InterpolationEndRules) {
   pc.Bkg_Position(2) = 15.0f, coeff(2) = 60.0f;
   pc.Bkg_Position(3) = 15.00005f, coeff(3) = 10.0f;
   kv::arrays().BK(16, 1) = -1.0f;
-  kv::Set_Background_Values(1);
+  kv::set_background_values(1);
   EXPECT_FLOAT_EQ(kv::arrays().BK(1, 1), 50.0f);
   EXPECT_FLOAT_EQ(kv::arrays().BK(3, 1), 54.0f);
   EXPECT_FLOAT_EQ(kv::arrays().BK(6, 1), 60.0f);   // x = 15: the flat segment's first height
@@ -121,7 +121,7 @@ TEST_F(Background_Test, InterpolationEndRules) {
   pc.Nba = 6, pc.Bkg_Sign = -1;
   const float xs[6] = {10, 12, 14, 16, 18, 20}, hs[6] = {5, 7, 6, 8, 7, 9};
   for (int32_t j = 1; j <= 6; ++j) pc.Bkg_Position(j) = xs[j - 1], coeff(j) = hs[j - 1];
-  kv::Set_Background_Values(1);
+  kv::set_background_values(1);
   for (int32_t j = 0; j < 6; ++j) EXPECT_NEAR(kv::arrays().BK(1 + 2 * j, 1), hs[j], 1e-5f) << xs[j];
 }
 
@@ -132,21 +132,21 @@ TEST_F(Background_Test, BackgroundFileByStepOrByLines) {
   kv::data().NPTS(1) = 4;
   kv::data().CONST_STEP(1) = 1;
   write_text("pat1.bac", "title\n1 2\n3 4\n");
-  kv::Set_Background_Values(1);
+  kv::set_background_values(1);
   EXPECT_FLOAT_EQ(kv::arrays().BK(4, 1), 4.0f);
   // Lines of (x, y): comments skipped, at most NPTS values, the missing ones 0.
   kv::data().CONST_STEP(1) = 0;
   kv::arrays().BK(4, 1) = 99.0f;
   write_text("pat1.bac", "title\n  ! comment\n 10 1.5\n11 2.5\n!x\n12 3.5\n");
-  kv::Set_Background_Values(1);
+  kv::set_background_values(1);
   EXPECT_FLOAT_EQ(kv::arrays().BK(1, 1), 1.5f);
   EXPECT_FLOAT_EQ(kv::arrays().BK(3, 1), 3.5f);
   EXPECT_FLOAT_EQ(kv::arrays().BK(4, 1), 0.0f);
   // A short constant-step file stops.
   kv::data().CONST_STEP(1) = 1;
   write_text("pat1.bac", "title\n1 2\n");
-  EXPECT_EQ(stop_text([] { kv::Set_Background_Values(1); }), " End of file *.BAC");  // the box shows the text trimmed
-  EXPECT_EQ(stop_text([] { std::remove("pat1.bac"); kv::Set_Background_Values(1); }),
+  EXPECT_EQ(stop_text([] { kv::set_background_values(1); }), " End of file *.BAC");  // the box shows the text trimmed
+  EXPECT_EQ(stop_text([] { std::remove("pat1.bac"); kv::set_background_values(1); }),
             " => Error opening a BAC-file: job.bac   - or - pat1.bac");
 }
 
@@ -162,7 +162,7 @@ TEST_F(Background_Test, AdditionalProfilesAreReadListedAndAdded) {
   write_text("extra.bac", "title\n1 2 3\n");
   write_text("pat1_2.bac", "title\n0.5\n0.5 0.5\n");
   kv::Read_Extra_Background(1);
-  kv::Set_Background_Values(1);
+  kv::set_background_values(1);
   EXPECT_FLOAT_EQ(kv::arrays().BK(3, 1), 1.0f + 2.0f * 3.0f + 10.0f * 0.5f);
   EXPECT_FLOAT_EQ(kv::Extra_Background_Value(2, 1, 1), 2.0f);  // what the cycles read
   EXPECT_FLOAT_EQ(kv::Extra_Background_Value(4, 1, 1), 0.0f);

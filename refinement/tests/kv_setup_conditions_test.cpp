@@ -254,7 +254,7 @@ TEST_F(Conditions_Test, PatternConditionsChoiceLists) {
     write_text("job.cor", "title\n");
     c.set();
     if (pat(1).Npr == 8) write_text("job.shp", "profile\n1 0\n0.0\n");
-    kv::Write_Pattern_Conditions(1);
+    kv::write_pattern_conditions(1);
     const std::vector<std::string> out = listing();
     for (const std::string& l : c.present) EXPECT_TRUE(contains(out, l)) << c.what << ": " << l;
     for (const std::string& l : c.absent) EXPECT_FALSE(contains(out, l)) << c.what << ": " << l;
@@ -264,7 +264,7 @@ TEST_F(Conditions_Test, PatternConditionsChoiceLists) {
 TEST_F(Conditions_Test, InvalidJobStopsAfterItsLines) {
   start(1);
   pat(1).Job = 5;
-  EXPECT_EQ(stop_text([] { kv::Write_Pattern_Conditions(1); }), " Invalid JOBTYP");
+  EXPECT_EQ(stop_text([] { kv::write_pattern_conditions(1); }), " Invalid JOBTYP");
   EXPECT_TRUE(contains(listing(), " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1"));
 }
 
@@ -272,7 +272,7 @@ TEST_F(Conditions_Test, QuadratureTablesAreFilledOnceForProfileSeven) {
   start(1);
   murv::prof_finger_state.reset();
   pat(1).Npr = 7, pat(1).Uni = 1;
-  kv::Write_Pattern_Conditions(1);
+  kv::write_pattern_conditions(1);
   EXPECT_TRUE(murv::prof_finger_state.gl_tables_ready);
 }
 
@@ -383,7 +383,7 @@ TEST_F(Conditions_Test, LinearRestraintsWithTheArrow) {
   a.LR_ParNum(2) = 7, a.LR_Obs = 0.0f, a.LR_Sig = 0.001f;
   kv::Linear_Restraint& b = runc().Linear_Restraints(2);
   b.Linear_Set_Name = "Empty", b.LR_Nterm = 0, b.LR_Obs = 1.5f, b.LR_Sig = 0.1f;
-  kv::Write_Linear_Restraints();
+  kv::write_linear_restraints();
   EXPECT_EQ(listing(), (std::vector<std::string>{
                            "", " ==>  GLOBAL LINEAR RESTRAINTS", "", " =>  A set of  2 linear restraints have been provided:",
                            "    Restraint named: Lin1     with   2 coefficients",
@@ -394,7 +394,7 @@ TEST_F(Conditions_Test, LinearRestraintsWithTheArrow) {
 TEST_F(Conditions_Test, RestraintCountOverflowsItsField) {
   start(1);
   runc().NLI = 100;
-  kv::Write_Linear_Restraints();
+  kv::write_linear_restraints();
   EXPECT_TRUE(contains(listing(), " =>  A set of ** linear restraints have been provided:"));
 }
 

@@ -30,9 +30,9 @@ TEST_F(Pattern_Data_Test, NumericalProfileIsReadOnceForAllPatterns) {
   start(2);
   write_text("job.shp", "profile\n2 2 0.5 0.7\n-1.0 1 2 3 4\n1.0\n 5 6 7 8\n");
   pat(1).Npr = 8, pat(2).Npr = 8;
-  kv::Write_Pattern_Conditions(1);
+  kv::write_pattern_conditions(1);
   write_text("job.shp", "damaged");
-  kv::Write_Pattern_Conditions(2);
+  kv::write_pattern_conditions(2);
   const kv::Numerical_Profile& np = kv::runc().Shp_Profile;
   EXPECT_EQ(np.NP, 2);
   EXPECT_EQ(np.NT, 2);
@@ -57,23 +57,23 @@ TEST_F(Pattern_Data_Test, CorrectionFilesByKind) {
   const kv::Correction_Table& t = pat(1).Corr_Table;
   pat(1).Cor = 1;
   write_text("job.cor", "pairs\n0.1 1.5\n0.2 2.5\n\n");
-  kv::Read_Correction_File(1);
+  kv::read_correction_file(1);
   EXPECT_EQ(t.N, 2);
   EXPECT_FLOAT_EQ(t.S(2), 0.2f);
   EXPECT_FLOAT_EQ(t.A(2), 2.5f);
   pat(1).Cor = 2;
   write_text("job.cor", "kind 1\n1 1 3\n1.0 2.0\n 3.0\n");
-  kv::Read_Correction_File(1);
+  kv::read_correction_file(1);
   EXPECT_EQ(t.Kind, 1);
   EXPECT_FLOAT_EQ(t.A(3), 3.0f);
   EXPECT_FLOAT_EQ(t.A(4), 0.0f);
   write_text("job.cor", "kind 2\n2 2 2 9.9\n1.0 0.1 2.0 0.2\n");
-  kv::Read_Correction_File(1);
+  kv::read_correction_file(1);
   EXPECT_EQ(t.Model, 2);
   EXPECT_FLOAT_EQ(t.S(2), 0.2f);
   EXPECT_FLOAT_EQ(t.A(3), 0.0f);  // cleared, not left from the previous file
   write_text("job.cor", "too many\n2 1 151\n");
-  EXPECT_EQ(stop_text([] { kv::Read_Correction_File(1); }), " => Too many coefficients or columns in file: job.cor");
+  EXPECT_EQ(stop_text([] { kv::read_correction_file(1); }), " => Too many coefficients or columns in file: job.cor");
 }
 
 TEST_F(Pattern_Data_Test, IntensityCorrectionsByModel) {
@@ -97,8 +97,8 @@ TEST_F(Pattern_Data_Test, IntensityCorrectionsByModel) {
     std::string text = "cor\n2 " + std::to_string(c.model) + " " + std::to_string(c.n) + "\n";
     for (int32_t k = 0; k < c.n; ++k) text += std::to_string(c.a[std::size_t(k)]) + " " + std::to_string(c.s[std::size_t(k)]) + "\n";
     write_text("job.cor", text);
-    kv::Read_Correction_File(1);
-    kv::Read_Pattern_Points(1);
+    kv::read_correction_file(1);
+    kv::read_pattern_points(1);
     // The sums written out for the case.
     double corr = 0, vc = 0;
     const auto a = [&](int k) { return k <= c.n ? double(c.a[std::size_t(k - 1)]) : 0.0; };
@@ -127,8 +127,8 @@ TEST_F(Pattern_Data_Test, APointWithoutCountsGetsNoVarianceTerm) {
   write_free_data("pat1.dat", 1.0f, 1.0f, 1, 0.0f);
   pat(1).Cor = 2, pat(1).Job = 1;
   write_text("job.cor", "cor\n2 1 1\n2.0 3.0\n");
-  kv::Read_Correction_File(1);
-  kv::Read_Pattern_Points(1);
+  kv::read_correction_file(1);
+  kv::read_pattern_points(1);
   EXPECT_TRUE(std::isfinite(var(1)));
   EXPECT_FLOAT_EQ(kv::arrays().Y(1, 1), 0.0f);
 }
@@ -138,7 +138,7 @@ TEST_F(Pattern_Data_Test, APointWithoutCountsGetsNoVarianceTerm) {
 TEST_F(Pattern_Data_Test, CalculationGridAndPointLimit) {
   start(1);
   pat(1).Job = 2, pat(1).Thmin = 10.0f, pat(1).Step = 0.02f, pat(1).Thmax = 20.0f;
-  kv::Read_Pattern_Points(1);
+  kv::read_pattern_points(1);
   EXPECT_EQ(kv::data().NPTS(1), 501);
   EXPECT_FLOAT_EQ(kv::arrays().TXV(1, 1), 10.0f);
   EXPECT_NEAR(kv::arrays().TXV(501, 1), 20.0f, 1e-4f);
@@ -146,7 +146,7 @@ TEST_F(Pattern_Data_Test, CalculationGridAndPointLimit) {
   restart();
   start(1, 400);
   pat(1).Job = -3, pat(1).Thmin = 10.0f, pat(1).Step = 0.02f, pat(1).Thmax = 20.0f;
-  EXPECT_EQ(stop_text([] { kv::Read_Pattern_Points(1); }), " Too many data points");
+  EXPECT_EQ(stop_text([] { kv::read_pattern_points(1); }), " Too many data points");
   EXPECT_EQ(listing(), (std::vector<std::string>{" => Program can handle only  400 points", "       501 points were input"}));
   EXPECT_TRUE(contains(lines(), kv::message_line_text(" Too many data points NPTS>MaxPOINT!", kv::Message_Form::Window_Area)));
 }
@@ -169,7 +169,7 @@ TEST_F(Pattern_Data_Test, RangeListingByAbscissa) {
     start(1);
     write_free_data("pat1.dat", 10.0f, 0.05f, 41);
     pat(1).Job = 0, pat(1).Uni = c.uni, pat(1).Iwg = 2;
-    kv::Read_Pattern_Points(1);
+    kv::read_pattern_points(1);
     EXPECT_FLOAT_EQ(var(41), 1.0f);
     const std::vector<std::string> out = listing(), sum = summary();
     EXPECT_EQ(section(out, " ==> "), c.want) << c.uni;
@@ -179,7 +179,7 @@ TEST_F(Pattern_Data_Test, RangeListingByAbscissa) {
   start(1);
   write_free_data("pat1.dat", 10.0f, 0.05f, 41);
   pat(1).Ste = 2;
-  kv::Read_Pattern_Points(1);
+  kv::read_pattern_points(1);
   EXPECT_TRUE(contains(listing(), " => The number of data points has been reduced by a factor of  2"));
 }
 
@@ -187,7 +187,7 @@ TEST_F(Pattern_Data_Test, VariableStepDataTurnsTheProfileFileChoice) {
   start(1);
   write_text("pat1.dat", "XYDATA\n\n\n\n\n\n10.0 5 2\n10.5 6 2\n11.2 7 2\n");
   pat(1).Ins = 10, pat(1).Prf = 1;
-  kv::Read_Pattern_Points(1);
+  kv::read_pattern_points(1);
   EXPECT_EQ(kv::data().CONST_STEP(1), 0);
   EXPECT_EQ(pat(1).Prf, -3);
 }

@@ -94,7 +94,7 @@ TEST_F(Final_Setup_Test, LimitsByParameterNumberWithStepAndFlagByRow) {
   for (int32_t i = 1; i <= 3; ++i) a.ILI(i) = rows[i - 1], a.DVX(i) = step[i - 1], a.JPOUT(i) = i == 2 ? 1 : 0;
   a.VLIM1(2) = 0.1f, a.VLIM2(2) = 0.9f, a.VLIM1(4) = -1.5f, a.VLIM2(4) = 2.25f, a.VLIM1(7) = 10.0f,
   a.VLIM2(7) = 123.4567f;
-  kv::Write_Limits_And_Names();
+  kv::write_limits_and_names();
   const std::vector<std::string> l = listing();
   const std::vector<std::string> g = tail(golden("limits3"));
   EXPECT_EQ(lines_from(l, g.front(), g.size()), g);
@@ -103,7 +103,7 @@ TEST_F(Final_Setup_Test, LimitsByParameterNumberWithStepAndFlagByRow) {
 }
 
 TEST_F(Final_Setup_Test, NoLimitsNoNamesStillEndsThePreliminaryCalculations) {
-  kv::Write_Limits_And_Names();  // Nre 0, Cry 0, no refined parameter
+  kv::write_limits_and_names();  // Nre 0, Cry 0, no refined parameter
   EXPECT_EQ(listing(), std::vector<std::string>{"  "});
   EXPECT_EQ(shown().back(), " => End of preliminary calculations !");
 }
@@ -114,7 +114,7 @@ TEST_F(Final_Setup_Test, MontecarloBlockWithAndWithoutScaleLine) {
     start(1);
     kv::Run_Controls& r = kv::runc();
     r.Cry = 2, r.Nconfg = 5000, r.Num_Ref = 123, r.Nsolu = 3, r.Nscalef = nscalef;
-    kv::Write_Limits_And_Names();
+    kv::write_limits_and_names();
     std::vector<std::string> l = listing();
     l.pop_back();  // the closing "  "
     EXPECT_EQ(l, golden("montecarlo" + std::to_string(nscalef))) << nscalef;
@@ -131,7 +131,7 @@ TEST_F(Final_Setup_Test, AnnealingBlockOverItsSwitches) {
     restart();
     start(1);
     annealing(c.initconf, c.iswap, c.switches, c.nscalef, c.nalgor);
-    kv::Write_Limits_And_Names();
+    kv::write_limits_and_names();
     std::vector<std::string> l = listing();
     l.pop_back();
     EXPECT_EQ(l, golden(c.golden)) << c.golden;
@@ -145,7 +145,7 @@ TEST_F(Final_Setup_Test, NamesAndInitialValuesWithTheCellRefreshed) {
     kv::program().Codes_Decoded = true;
     named_model();
     if (cry == 3) annealing(0, 0, 0, 0, 0);
-    kv::Write_Limits_And_Names();
+    kv::write_limits_and_names();
     const std::vector<std::string> l = listing();
     const std::vector<std::string> g = tail(golden(cry == 0 ? "names_cry0" : "names_cry3"));
     EXPECT_EQ(lines_from(l, g.front(), g.size()), g) << cry;
@@ -158,7 +158,7 @@ TEST_F(Final_Setup_Test, UnrefinedAtomFlagsAreSetBeforeTheListing) {
   ph(1).Nat = 1, ph(2).Nat = 1;
   ps().Atom_Numbers(2, kv::AS_X) = 1;  // phase 2 refines an atom, phase 1 none
   kv::codes().Refined_Count = 1;
-  kv::Write_Limits_And_Names();
+  kv::write_limits_and_names();
   EXPECT_TRUE(kv::codes().No_Atom_Refinement(1));
   EXPECT_FALSE(kv::codes().No_Atom_Refinement(2));
 }
@@ -325,7 +325,7 @@ TEST_F(Final_Setup_Test, EveryParameterFoundInTheSearchOrder) {
   kv::Count_Phase_Parameters();
   EXPECT_EQ(kv::setup().NPAR_PHASE(1), 2);  // 2 and 3
   EXPECT_EQ(kv::setup().NPAR_PHASE(2), 3);  // 2, 4 and 5
-  EXPECT_EQ(stop_text(kv::Final_Checks), std::nullopt);
+  EXPECT_EQ(stop_text(kv::final_checks), std::nullopt);
 }
 
 TEST_F(Final_Setup_Test, MissingParameterStopsWithBothLines) {
@@ -333,7 +333,7 @@ TEST_F(Final_Setup_Test, MissingParameterStopsWithBothLines) {
   ps().Global_Numbers(kv::GS_Zero, 1) = 1;
   ps().Phase_Numbers(1, kv::PS_Scale, 1) = 3;
   kv::codes().Refined_Count = 4;
-  EXPECT_EQ(stop_text(kv::Final_Checks), " Hole(s) in the Normal Matrix");
+  EXPECT_EQ(stop_text(kv::final_checks), " Hole(s) in the Normal Matrix");
   const std::vector<std::string> l = listing();
   EXPECT_EQ(l, (std::vector<std::string>{" => Hole in the matrix!, element   2in the Normal matrix is missing",
                                          " => Hole in the matrix!, element   4in the Normal matrix is missing"}));
@@ -346,11 +346,11 @@ TEST_F(Final_Setup_Test, HolesSearchedOnlyBelowCryTwo) {
   kv::codes().Refined_Count = 1;  // parameter 1 is nowhere
   for (int32_t cry : {2, 3, 4, -2}) {
     kv::runc().Cry = cry;
-    EXPECT_EQ(stop_text(kv::Final_Checks), std::nullopt) << cry;
+    EXPECT_EQ(stop_text(kv::final_checks), std::nullopt) << cry;
   }
   for (int32_t cry : {0, 1, -1}) {
     kv::runc().Cry = cry;
-    EXPECT_EQ(stop_text(kv::Final_Checks), " Hole(s) in the Normal Matrix") << cry;
+    EXPECT_EQ(stop_text(kv::final_checks), " Hole(s) in the Normal Matrix") << cry;
   }
 }
 
@@ -370,7 +370,7 @@ TEST_F(Final_Setup_Test, ZeroCountsRepairedForCryZeroProfilePatterns) {
     const float v[3] = {1.0e-6f, 1.1e-6f, 0.0f};
     for (int32_t i = 1; i <= 3; ++i) a.TXV(i, 1) = 10.0f + float(i), a.Y(i, 1) = 0.0f, a.VAR(i, 1) = v[i - 1];
     a.VAR(3, 1) = 4.0f;
-    EXPECT_EQ(stop_text(kv::Final_Checks), std::nullopt);
+    EXPECT_EQ(stop_text(kv::final_checks), std::nullopt);
     EXPECT_FLOAT_EQ(a.VAR(1, 1), c.repaired ? 1.0e6f : 1.0e-6f);
     EXPECT_FLOAT_EQ(a.Y(1, 1), c.repaired ? 1.0f : 0.0f);
     EXPECT_FLOAT_EQ(a.VAR(2, 1), 1.1e-6f);  // above the threshold: kept
@@ -387,9 +387,9 @@ TEST_F(Final_Setup_Test, PointBudgetStopsAtEquality) {
   kv::NREF(1, 1) = 30;
   kv::integrated().NREF_PHASE(1, 1) = 20;
   kv::data().NPTS(1) = 8000 - 50 - 1;
-  EXPECT_EQ(stop_text(kv::Final_Checks), std::nullopt);
+  EXPECT_EQ(stop_text(kv::final_checks), std::nullopt);
   kv::data().NPTS(1) = 8000 - 50;
-  EXPECT_EQ(stop_text(kv::Final_Checks), " Too many reflections or too many points!");
+  EXPECT_EQ(stop_text(kv::final_checks), " Too many reflections or too many points!");
 }
 
 TEST_F(Final_Setup_Test, FixedScalePhasesUseProfileIntensities) {
@@ -398,7 +398,7 @@ TEST_F(Final_Setup_Test, FixedScalePhasesUseProfileIntensities) {
   php(1, 1).Irf = 4, php(2, 1).Irf = 0;
   int32_t calls = 0;
   kv::final_setup_services().Simulate_Flipping_Ratios = [&](int32_t, std::array<float, 16>&) { ++calls; };
-  kv::Final_Checks();
+  kv::final_checks();
   EXPECT_EQ(php(1, 1).Irf, 2);
   EXPECT_EQ(php(2, 1).Irf, 2);
   EXPECT_EQ(calls, 0);  // an |Jbt| 2 phase raises no flipping-ratio flag
@@ -449,7 +449,7 @@ TEST_F(Flipping_Test, ScaleSlotsScaledOnlyOutsideHalfToOneAndAHalf) {
     again();
     refined_scale();
     ratio_ = r;
-    kv::Final_Checks();
+    kv::final_checks();
     const bool scaled = r > 1.5f || r < 0.5f;
     EXPECT_FLOAT_EQ(ps().Phase_Values(1, 1, 1), scaled ? 2.0f * r : 2.0f) << r;
     EXPECT_FLOAT_EQ(ps().Phase_Values(1, 12, 1), scaled ? 0.5f * r : 0.5f) << r;
@@ -461,7 +461,7 @@ TEST_F(Flipping_Test, ScaleSlotsScaledOnlyOutsideHalfToOneAndAHalf) {
 TEST_F(Flipping_Test, RatioOfZeroScalesNothingAndSaysSo) {
   refined_scale();
   ratio_ = 0.0f;
-  kv::Final_Checks();
+  kv::final_checks();
   EXPECT_FLOAT_EQ(ps().Phase_Values(1, 1, 1), 2.0f);
   EXPECT_EQ(listing(), std::vector<std::string>{" => Flipping ratios of phase  1 not usable: no scaling"});
 }
@@ -477,7 +477,7 @@ TEST_F(Flipping_Test, MomentsScaledByTheRootWithoutARefinedScale) {
     again();
     refined_moments(c.jbt, c.icod);
     ratio_ = 2.25f;
-    kv::Final_Checks();
+    kv::final_checks();
     for (int32_t s = 6; s <= 11; ++s) {
       const bool want = std::find(c.scaled.begin(), c.scaled.end(), s) != c.scaled.end();
       EXPECT_FLOAT_EQ(ps().Atom_Values(1, s), want ? 6.0f : 4.0f) << "Jbt " << c.jbt << " slot " << s;
@@ -489,7 +489,7 @@ TEST_F(Flipping_Test, MagneticScaledPhaseKeepsItsScale) {
   refined_scale();
   ph(1).Jbt = -1;
   ratio_ = 2.0f;
-  kv::Final_Checks();
+  kv::final_checks();
   EXPECT_FLOAT_EQ(ps().Phase_Values(1, 1, 1), 2.0f);
 }
 
@@ -504,13 +504,13 @@ TEST_F(Flipping_Test, NoScalingWithDomainsSeveralPatternsLaueDataOrCryFour) {
     refined_scale();
     ratio_ = 3.0f;
     edit();
-    kv::Final_Checks();
+    kv::final_checks();
     EXPECT_EQ(calls_, 0) << name;
     EXPECT_FLOAT_EQ(ps().Phase_Values(1, 1, 1), 2.0f) << name;
   }
   again(2);
   refined_scale();
-  kv::Final_Checks();
+  kv::final_checks();
   EXPECT_EQ(calls_, 0) << "two patterns";
 }
 

@@ -26,7 +26,7 @@ TEST_F(Instrument_Test, RefinedWavelengthOnAnglesOnly) {
     start(1);
     pat(1).Uni = c.uni, pat(1).Lambda_Pair(1) = 1.54f, pat(1).Lambda_Pair(2) = 1.544f;
     coeff(-4) = 1.5406f, code(-4) = c.code;
-    kv::Write_Instrument_Parameters(1);
+    kv::write_instrument_parameters(1);
     EXPECT_FLOAT_EQ(pat(1).Lambda_Pair(2), c.refined ? 1.5406f : 1.544f);
     EXPECT_EQ(contains(listing(), " => Refined Wavelength:  1.540600   11.00"), c.refined);
     EXPECT_EQ(contains(summary(), " => Wavelength is refined"), c.refined);
@@ -39,7 +39,7 @@ TEST_F(Instrument_Test, BannerZeroMicroabsorptionAndShifts) {
   coeff(-12) = 0.0123f, code(-12) = 21.0f;
   coeff(-3) = 0.1f, coeff(-2) = 0.2f, coeff(-1) = 0.3f, code(-1) = 41.0f;
   coeff(-11) = 1.25f, coeff(-10) = -0.5f;
-  kv::Write_Instrument_Parameters(1);
+  kv::write_instrument_parameters(1);
   EXPECT_EQ(listing(), (std::vector<std::string>{
                            "", " =>--------------------------->", " =>------->  PATTERN number:  1",
                            " =>--------------------------->", " => Global parameters and codes ==>",
@@ -51,7 +51,7 @@ TEST_F(Instrument_Test, BannerZeroMicroabsorptionAndShifts) {
   restart();
   start(1);
   pat(1).MORE = 3, pat(1).Ilo = 1, pat(1).Nba = 6;
-  kv::Write_Instrument_Parameters(1);
+  kv::write_instrument_parameters(1);
   const std::vector<std::string> out = listing();
   EXPECT_FALSE(contains(summary(), " => Microabsorption is refined"));
   EXPECT_EQ(out.back(), " => Transparency peak-shift parameter and code:     0.00    0.00");
@@ -62,7 +62,7 @@ TEST_F(Instrument_Test, TimeOfFlightAndEnergyCoefficients) {
   pat(1).Uni = 1, pat(1).Npr = 9, pat(1).Nba = 6;
   pat(1).Dtt1_Total = 6000.0f, pat(1).Dtt2_Total = -1.0f, pat(1).Two_Theta_Bank = 145.0f;
   code(-11) = 31.0f;
-  kv::Write_Instrument_Parameters(1);
+  kv::write_instrument_parameters(1);
   std::vector<std::string> out = listing();
   ASSERT_EQ(out.size(), 9u);
   EXPECT_EQ(out[6], " => D-spacing to T.O.F. coefficient dtt1 and code:   6000.000    31.000");
@@ -71,7 +71,7 @@ TEST_F(Instrument_Test, TimeOfFlightAndEnergyCoefficients) {
   start(1);
   pat(1).Uni = 1, pat(1).Npr = 10, pat(1).Nba = 6;
   coeff(-6) = 0.35f, coeff(-5) = 2.5f;
-  kv::Write_Instrument_Parameters(1);
+  kv::write_instrument_parameters(1);
   out = listing();
   ASSERT_EQ(out.size(), 15u);  // five more lines and the empty one of the group's end
   EXPECT_EQ(out[12], " => Cross-over position in s=1/d      and code:      0.350     0.000");
@@ -79,7 +79,7 @@ TEST_F(Instrument_Test, TimeOfFlightAndEnergyCoefficients) {
   restart();
   start(1);
   pat(1).Uni = 2, pat(1).Nba = 6, pat(1).Two_Theta_Bank = 9.5f;
-  kv::Write_Instrument_Parameters(1);
+  kv::write_instrument_parameters(1);
   EXPECT_EQ(listing().back(), " => X-rays Energy Dispersive 2theta detector angle:      9.500");
 }
 
@@ -124,7 +124,7 @@ TEST_F(Laue_Test, SpectrumAbsorptionAndEfficiencyModels) {
   };
   for (const Case& c : cases) {
     laue(c.spect, c.abs, c.eff, c.job);
-    kv::Write_Integrated_Setup(1);
+    kv::write_integrated_setup(1);
     const std::vector<std::string> out = listing();
     for (const std::string& l : c.present) EXPECT_TRUE(contains(out, l)) << c.spect << c.abs << c.eff << ": " << l;
     for (const std::string& l : c.absent) EXPECT_FALSE(contains(out, l)) << c.spect << c.abs << c.eff << ": " << l;
@@ -133,7 +133,7 @@ TEST_F(Laue_Test, SpectrumAbsorptionAndEfficiencyModels) {
   }
   // Chebychev spectrum: ten rows of coefficients and ten of codes; absorption model 1 adds 13.
   laue(1, 0, 0);
-  kv::Write_Integrated_Setup(1);
+  kv::write_integrated_setup(1);
   const std::vector<std::string> out = listing();
   EXPECT_EQ(std::count(out.begin(), out.end(), coeffs), 10);
 }
@@ -142,7 +142,7 @@ TEST_F(Laue_Test, RefinedHistogramSetsTheWavelengthRange) {
   laue(5, 0, 0);
   const float w[5] = {0.8f, 1.2f, 1.6f, 2.4f, 3.0f};
   for (int32_t k = 1; k <= 5; ++k) pat(1).Bkg_Position(k) = w[k - 1], coeff(27 + k) = float(k), code(27 + k) = 0.0f;
-  kv::Write_Integrated_Setup(1);
+  kv::write_integrated_setup(1);
   const std::vector<std::string> out = section(listing(), "=> Histogram");
   ASSERT_GE(out.size(), 7u);
   EXPECT_EQ(out[2], "        0.80000        1.00000           0.00");
@@ -157,7 +157,7 @@ TEST_F(Laue_Test, FixedHistogramSkipsCommentsAndHeadings) {
   pat(1).Laue_Sets = 1;
   kv::program().Laue_File_Name(1, 1) = "laue1.int";
   write_text("spectrum.his", "TITLE spectrum\nXYDATA\n ! comment\n0.8 10\n 1.0 20\nbad line\n2.4 40\n");
-  kv::Write_Integrated_Setup(1);
+  kv::write_integrated_setup(1);
   EXPECT_EQ(pat(1).HIST_NPTS, 4);
   EXPECT_FLOAT_EQ(kv::setup().HIST_LAMBDA(4, 1), 2.4f);
   EXPECT_FLOAT_EQ(kv::arrays().BK(2, 1), 20.0f);
@@ -176,7 +176,7 @@ TEST_F(Laue_Test, FixedHistogramSkipsCommentsAndHeadings) {
   std::string text;
   for (int i = 0; i < 61; ++i) text += "1.0 1.0\n";
   write_text("long.his", text);
-  EXPECT_EQ(stop_text([] { kv::Write_Integrated_Setup(1); }), " => Too many points in histogram file: long.his");
+  EXPECT_EQ(stop_text([] { kv::write_integrated_setup(1); }), " => Too many points in histogram file: long.his");
 }
 
 // ---- scattering data and the low-angle note -----------------------------------------------------
@@ -188,7 +188,7 @@ TEST_F(Instrument_Test, SuppliedScatteringByJobAndKind) {
   pat(1).Job = -1, pat(1).Nsc = 2;
   s.Sp_Name(1, 1) = "Fe", s.Sp_Dfp(1, 1) = 0.945f, s.Sp_Name(2, 1) = "O", s.Sp_Dfp(2, 1) = 0.5803f;
   s.Sp_Coef(3, 1, 1) = 7.0f;
-  kv::Write_Supplied_Scattering(1);
+  kv::write_supplied_scattering(1);
   EXPECT_EQ(listing(), (std::vector<std::string>{" => Scattering lengths (real & imaginary parts) ==>",
                                                  "    For Fe     0.945000  0.000000", "    For O      0.580300  0.000000"}));
   EXPECT_FLOAT_EQ(s.Sp_Coef(3, 1, 1), 0.0f);
@@ -199,7 +199,7 @@ TEST_F(Instrument_Test, SuppliedScatteringByJobAndKind) {
   pat(1).Job = 0, pat(1).Nsc = 2;
   s.Sp_Name(1, 1) = "FE", s.Sp_Kind(1, 1) = 0, s.Sp_Name(2, 1) = "O", s.Sp_Kind(2, 1) = 2;
   s.Sp_Dfp(1, 1) = -1.1f, s.Sp_Dfpp(1, 1) = 3.2f, s.Sp_Coef(9, 1, 1) = 1.5f;
-  kv::Write_Supplied_Scattering(1);
+  kv::write_supplied_scattering(1);
   EXPECT_EQ(s.Sp_Name(1, 1).trim(), "fe");
   EXPECT_EQ(calls, std::vector<std::string>{"xray_coefficients(2,1)"});
   std::vector<std::string> out = listing();
@@ -211,13 +211,13 @@ TEST_F(Instrument_Test, SuppliedScatteringByJobAndKind) {
   restart();
   start(1);
   pat(1).Job = 1, pat(1).Nsc = 1, s.Sp_Name(1, 1) = "Ni2+", s.Sp_Kind(1, 1) = 2;
-  kv::Write_Supplied_Scattering(1);
+  kv::write_supplied_scattering(1);
   EXPECT_EQ(listing()[0], " => Scattering factors ==>");
   // Electrons: the two lines, f' and f'' cleared.
   restart();
   start(1);
   pat(1).Job = 4, pat(1).Nsc = 2, s.Sp_Name(1, 1) = "C", s.Sp_Dfp(1, 1) = 0.5f, s.Sp_Dfpp(2, 1) = 0.25f;
-  kv::Write_Supplied_Scattering(1);
+  kv::write_supplied_scattering(1);
   out = listing();
   EXPECT_EQ(out[1], " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
   EXPECT_EQ(out[3], " -> For c    Dfp=  0.000000 Dfpp=  0.000000");
@@ -228,7 +228,7 @@ TEST_F(Instrument_Test, SuppliedScatteringByJobAndKind) {
   pat(1).Job = 0, pat(1).Nsc = -2, s.Sp_Name(1, 1) = "Fe1", s.Sp_TabN(1, 1) = 2;
   s.Sp_TabX(1, 1, 1) = 0.0f, s.Sp_Coef(1, 1, 1) = 10.0f, s.Sp_TabX(2, 1, 1) = 0.5f, s.Sp_Coef(2, 1, 1) = 8.0f;
   s.Sp_Name(2, 1) = "X", s.Sp_TabN(2, 1) = 0;
-  kv::Write_Supplied_Scattering(1);
+  kv::write_supplied_scattering(1);
   EXPECT_EQ(listing(), (std::vector<std::string>{
                            " => Scattering factors ==>", "", "     *(Tables for Linear Interpolation)*", "",
                            " => For fe1  Dfp=  0.000000 Dfpp=  0.000000", " =>  R*=1000/d       F(R*)   ", "",
@@ -245,7 +245,7 @@ TEST_F(Instrument_Test, BoundSetupTakesBuiltInXrayCoefficients) {
   murv::Fill_Xray_Form_Table();
   pat(1).Job = 0, pat(1).Nsc = 1;
   s.Sp_Name(1, 1) = "O", s.Sp_Kind(1, 1) = 2;
-  kv::Write_Supplied_Scattering(1);
+  kv::write_supplied_scattering(1);
   murv::Free_Xray_Form_Table();
   EXPECT_EQ(s.Sp_Name(1, 1).trim(), "o");
   EXPECT_FLOAT_EQ(s.Sp_Coef(1, 1, 1), 3.0485f);

@@ -43,7 +43,7 @@ class Atom_Table_Test : public Phase_Setup_Test {
  protected:
   void list(int32_t k = 1) {
     murv::set_epsg(0.001f);
-    kv::Write_Atom_Tables(k);
+    kv::write_atom_tables(k);
     murv::set_epsg_default();
   }
 };
@@ -227,7 +227,7 @@ TEST_F(Atom_Table_Test, MagneticHeadsAndTags) {
     xl(1, 6) = 0.75f;
     xl(1, 7) = 0.875f;
     xl(1, 8) = 1.0f;
-    kv::Write_Atom_Tables(1);
+    kv::write_atom_tables(1);
     const std::vector<std::string> l = listing();
     ASSERT_EQ(l.size(), 8u);
     EXPECT_EQ(l[1], c.isy == -2 ? " => Initial parameters (Ci-> Coefficients of basis vectors) ==>" : " => Initial parameters ==>");
@@ -451,7 +451,7 @@ class Composition_Test : public Atom_Table_Test {
  protected:
   void compose(int32_t k = 1) {
     murv::set_epsg(0.001f);
-    kv::Write_Atom_Tables(k);
+    kv::write_atom_tables(k);
     kv::Write_Phase_Composition(k);
     murv::set_epsg_default();
   }
@@ -630,7 +630,7 @@ TEST_F(Composition_Test, LayeredCoordinatesBecomeFractionsAndAreWrittenBack) {
   EXPECT_FLOAT_EQ(xl(1, 3), 0.3f);
   // Written back: the group origin in angstroms again, the coordinates as they were.
   kv::Pcr_Output out;
-  kv::Write_Atom_Lines(out, 1);
+  kv::write_atom_lines(out, 1);
   const std::vector<std::string> w = split_lines(out.text());
   ASSERT_GE(w.size(), 6u);
   EXPECT_EQ(w[2].substr(13, 27), "  0.10000  0.20000  0.30000");

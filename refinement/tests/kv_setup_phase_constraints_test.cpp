@@ -145,7 +145,7 @@ TEST_F(Phase_Constraints_Test, CellAndFramesOncePerPhaseLaueLinePerPattern) {
   m.Local_Frames[0].Axis(1) = 0, m.Local_Frames[0].Axis(2) = 0, m.Local_Frames[0].Axis(3) = 1;
   m.Local_Frames[1].From_Atoms = true;
   m.Local_Frames[1].Frame_Text = "1 2 Cu1 O1 Cu1 O2";
-  for (int32_t p = 1; p <= 3; ++p) kv::Write_Profile_Block(1, p);
+  for (int32_t p = 1; p <= 3; ++p) kv::write_profile_block(1, p);
   const std::vector<std::string> l = listing();
   EXPECT_EQ(count(l, " => Cell constraints according to Laue symmetry: mmm  "), 2);
   EXPECT_EQ(count(l, "        Metric information:"), 1);

@@ -25,7 +25,7 @@ class Phase_Header_Test : public Phase_Setup_Test {
     ph(1).Phase_Name = "Phase one";
   }
   // The lines the header wrote to the listing and the summary.
-  void run_header() { kv::Write_Phase_Header(1); }
+  void run_header() { kv::write_phase_header(1); }
 };
 
 TEST_F(Phase_Header_Test, FrameOfTheHeadingAndPatternLines) {
@@ -38,7 +38,7 @@ TEST_F(Phase_Header_Test, FrameOfTheHeadingAndPatternLines) {
   contributes(1, 1);
   php(1, 1).Pref_Dir(1, 1) = 0.0f;
   php(1, 1).Pref_Dir(3, 1) = 1.0f;
-  kv::Write_Phase_Header(1);
+  kv::write_phase_header(1);
   const std::vector<std::string> want = {
       " " + std::string(80, '-'),
       " => Phase  No. 1",
@@ -73,7 +73,7 @@ TEST_F(Phase_Header_Test, DifferentJobAndDataTypeLines) {
     contributes(1, 1);
     kv::pat(1).Job = c.job;
     php(1, 1).Jtyp = c.jtyp;
-    kv::Write_Phase_Header(1);
+    kv::write_phase_header(1);
     const std::vector<std::string> s = summary();
     std::vector<std::string> want = {" =>-------> Pattern#  1"};
     want.insert(want.end(), c.lines.begin(), c.lines.end());
@@ -137,7 +137,7 @@ TEST_F(Phase_Header_Test, ModelTextsOfEachJob) {
     ph(1).Hel = c.hel;
     ph(1).Layer_Axis = c.layer;
     ph(1).MAG_SYMMETRY_FLAG = c.mag_symmetry;
-    kv::Write_Phase_Header(1);
+    kv::write_phase_header(1);
     std::vector<std::string> l = section(listing(), " =>-------> Pattern#", " => Preferred orientation vector:");
     l.erase(l.begin());
     EXPECT_EQ(l, c.out7);
@@ -166,7 +166,7 @@ TEST_F(Phase_Header_Test, RigidBodyBannerAndConicalComments) {
   start(1);
   group_phase(1, "P 1", -5);
   contributes(1, 1);
-  kv::Write_Phase_Header(1);
+  kv::write_phase_header(1);
   l = listing();
   at = std::find(l.begin(), l.end(), " => Magnetic model provided by user");
   ASSERT_NE(at, l.end());
@@ -192,7 +192,7 @@ TEST_F(Phase_Header_Test, ExtraOutputLineByJvi) {
     group_phase(1, "P 1");
     ph(1).More = 1;
     ph(1).Jvi = jvi;
-    kv::Write_Phase_Header(1);
+    kv::write_phase_header(1);
     const std::vector<std::string> l = listing();
     if (text.empty()) EXPECT_EQ(l.size(), 4u);
     else EXPECT_EQ(l[4], text);
@@ -215,7 +215,7 @@ TEST_F(Phase_Header_Test, ProfileMatchingAndTheReflectionSourceRule) {
   group_phase(1, "P 1", 3);
   contributes(1, 1);
   php(1, 1).Irf = 2;
-  kv::Write_Phase_Header(1);
+  kv::write_phase_header(1);
   EXPECT_TRUE(contains(listing(), " => Input data if irf=2: Integrated Intensities"));
   EXPECT_TRUE(contains(summary(), " => Profile Matching (variable scale) for phase: 1"));
 
@@ -224,7 +224,7 @@ TEST_F(Phase_Header_Test, ProfileMatchingAndTheReflectionSourceRule) {
   group_phase(1, "P 1", 3);
   contributes(1, 1);
   php(1, 1).Irf = 0;
-  EXPECT_EQ(stop_text([] { kv::Write_Phase_Header(1); }), " Illegal JBT and IRF");
+  EXPECT_EQ(stop_text([] { kv::write_phase_header(1); }), " Illegal JBT and IRF");
   const std::vector<std::string> m = lines();
   ASSERT_GE(m.size(), 2u);
   EXPECT_NE(m[0].find("Illegal JBT and IRF for phase:"), std::string::npos);
@@ -250,7 +250,7 @@ TEST_F(Phase_Header_Test, ProfileFunctionOfThePhase) {
     php(1, 1).Npr = 7;
     php(1, 1).Irf = irf;
     kv::runc().Cry = cry;
-    kv::Write_Phase_Header(1);
+    kv::write_phase_header(1);
     EXPECT_FALSE(contains(listing(), line));
   }
 }

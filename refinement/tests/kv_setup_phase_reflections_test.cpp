@@ -110,7 +110,7 @@ TEST_F(Phase_Reflections_Test, SourceOfTheReflectionsByIrf) {
     SCOPED_TRACE(std::to_string(c.irf) + " " + std::to_string(c.refined) + " " + std::to_string(c.uni));
     fresh();
     php(1, 1).Irf = c.irf, pat(1).Pattern_Refine_Flag = c.refined, pat(1).Uni = c.uni;
-    kv::Prepare_Phase_Pattern(1, 1);
+    kv::prepare_phase_pattern(1, 1);
     std::vector<std::string> want;
     if (!c.call.empty()) want.push_back(c.call);
     // Integrated X-ray data without a wavelength take the last column.
@@ -126,24 +126,24 @@ TEST_F(Phase_Reflections_Test, SourceOfTheReflectionsByIrf) {
   for (const int32_t irf : {5, -5, 7}) {
     fresh();
     php(1, 1).Irf = irf;
-    EXPECT_EQ(stop_text([] { kv::Prepare_Phase_Pattern(1, 1); }), std::optional<std::string>(" Illegal IRF value"));
+    EXPECT_EQ(stop_text([] { kv::prepare_phase_pattern(1, 1); }), std::optional<std::string>(" Illegal IRF value"));
   }
   // Single-crystal runs generate the integrated reflections whatever the Irf, with the phase's
   // orientation matrix when its file gave one.
   fresh();
   kv::runc().Cry = 4;
   php(1, 1).Irf = 7;
-  kv::Prepare_Phase_Pattern(1, 1);
+  kv::prepare_phase_pattern(1, 1);
   EXPECT_EQ(calls.front(), "generate_int(50,1,none,1)");
   fresh();
   kv::runc().Cry = 4;
   php(1, 1).UB_Given = true;
-  kv::Prepare_Phase_Pattern(1, 1);
+  kv::prepare_phase_pattern(1, 1);
   EXPECT_EQ(calls.front(), "generate_int(50,1,ub,1)");
   // A phase that does not contribute is not prepared.
   fresh();
   php(1, 1).Contrib = 0;
-  kv::Prepare_Phase_Pattern(1, 1);
+  kv::prepare_phase_pattern(1, 1);
   EXPECT_TRUE(calls.empty());
 }
 
@@ -153,7 +153,7 @@ TEST_F(Phase_Reflections_Test, WorkingValuesOfThePattern) {
   auto& v = kv::params().Phase_Values;
   for (int32_t s = 1; s <= 60; ++s) v(1, s, 1) = float(s);
   for (int32_t i = 1; i <= 6; ++i) php(1, 1).Cell_Patt(i) = 10.0f * float(i);
-  kv::Prepare_Phase_Pattern(1, 1);
+  kv::prepare_phase_pattern(1, 1);
   const kv::Reflection_State& r = kv::reflections();
   EXPECT_EQ((std::array<float, 6>{r.Cag_U(1, 1), r.Cag_V(1, 1), r.Cag_W(1, 1), r.Cag_U(2, 1), r.Cag_V(2, 1), r.Cag_W(2, 1)}),
             (std::array<float, 6>{3, 4, 5, 3, 4, 5}));
@@ -171,8 +171,8 @@ TEST_F(Phase_Reflections_Test, WorkingValuesOfThePattern) {
     php(k, 1).Npr = 7;
     for (int32_t s = 1; s <= 60; ++s) v(k, s, 1) = float(100 * k + s);
   }
-  kv::Prepare_Phase_Pattern(1, 1);
-  kv::Prepare_Phase_Pattern(2, 1);
+  kv::prepare_phase_pattern(1, 1);
+  kv::prepare_phase_pattern(2, 1);
   EXPECT_EQ(r.Cag_U(2, 1), 243.0f);
   EXPECT_EQ(r.Cag_W(2, 1), 245.0f);
   EXPECT_EQ(r.Cag_X(1), 215.0f);
@@ -230,13 +230,13 @@ TEST_F(Phase_Reflections_Test, RadiationIndexAndScatteringTables) {
   // The tables get |Nsc|, the index and |Jtyp|; none for Jbt 3 or profile matching without atoms.
   fresh();
   pat(1).Nsc = -3, php(1, 1).Jtyp = -1, php(1, 1).Irf = 4, ph(1).Nat = 2;
-  kv::Prepare_Phase_Pattern(1, 1);
+  kv::prepare_phase_pattern(1, 1);
   EXPECT_EQ(calls.back(), "tables(1,1,2,3,0,1)");
   for (const auto& [jbt, nat, listed] : std::vector<std::tuple<int32_t, int32_t, bool>>{
            {3, 2, false}, {-3, 0, false}, {2, 0, false}, {-2, 1, true}, {0, 0, true}}) {
     fresh();
     ph(1).Jbt = jbt, ph(1).Nat = nat;
-    kv::Prepare_Phase_Pattern(1, 1);
+    kv::prepare_phase_pattern(1, 1);
     EXPECT_EQ(!calls.empty() && calls.back().rfind("tables", 0) == 0, listed) << jbt << " " << nat;
   }
 }
@@ -246,7 +246,7 @@ TEST_F(Phase_Reflections_Test, InitialFormFactorsOfMultipolarAtoms) {
   atom(1, "Cu1", "MULT", 0, 0, 0);
   atom(2, "O1", "SPHE", 0, 0, 0);
   atom(3, "Ni1", "MPOL", 0, 0, 0);
-  kv::Prepare_Phase_Pattern(1, 1);
+  kv::prepare_phase_pattern(1, 1);
   const std::vector<std::string> l = listing();
   const std::vector<std::string> head = {
       "", " => Initial magnetic form-factor for atom: Cu1     MULT",
@@ -274,8 +274,8 @@ TEST_F(Phase_Reflections_Test, ListingHeadersEverySixtyRowsOfThePattern) {
   pat(1).Ls1 = 1;
   php(1, 1).Npr = 5, php(2, 1).Npr = 5;
   rows[1] = 40, rows[2] = 30;
-  ASSERT_FALSE(stop_text([] { kv::Prepare_Phase_Pattern(1, 1); }).has_value()) << shown().back();
-  ASSERT_FALSE(stop_text([] { kv::Prepare_Phase_Pattern(2, 1); }).has_value()) << shown().back();
+  ASSERT_FALSE(stop_text([] { kv::prepare_phase_pattern(1, 1); }).has_value()) << shown().back();
+  ASSERT_FALSE(stop_text([] { kv::prepare_phase_pattern(2, 1); }).has_value()) << shown().back();
   const std::vector<std::string> l = listing();
   const std::string head =
       "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta";
@@ -296,7 +296,7 @@ TEST_F(Phase_Reflections_Test, ListingHeadersEverySixtyRowsOfThePattern) {
   // Without Ls1 nothing is listed, and the weighting still happens.
   fresh();
   rows[1] = 3;
-  kv::Prepare_Phase_Pattern(1, 1);
+  kv::prepare_phase_pattern(1, 1);
   EXPECT_TRUE(listing().empty());
   EXPECT_FLOAT_EQ(kv::arrays().REFS(2, 3, 1), 2.5f * 3.0f);
 }
@@ -325,7 +325,7 @@ TEST_F(Phase_Reflections_Test, TheFourListingLayouts) {
     php(1, 1).Npr = c.npr;
     ph(1).Nvk = c.nvk;
     rows[1] = 1;
-    kv::Prepare_Phase_Pattern(1, 1);
+    kv::prepare_phase_pattern(1, 1);
     EXPECT_EQ(listing(), (std::vector<std::string>{c.head, "", c.line}));
   }
 }
@@ -335,7 +335,7 @@ TEST_F(Phase_Reflections_Test, StagesOfThePhaseLoopAreBound) {
   kv::Setup_Stages& s = kv::setup_stages();
   EXPECT_TRUE(s.Phase_Profile_Block && s.Phase_Constraints && s.Phase_Reflections && s.Kernel_Choice);
   int32_t checked = 0;
-  kv::profile_setup_services().Check_Kernel_Choice = [&] { ++checked; };
+  kv::profile_setup_services().check_kernel_choice = [&] { ++checked; };
   s.Kernel_Choice();
   EXPECT_EQ(checked, 1);
   // The built modules are bound by default, the form factors of multipolar atoms included.
@@ -343,7 +343,7 @@ TEST_F(Phase_Reflections_Test, StagesOfThePhaseLoopAreBound) {
   const kv::Profile_Setup_Services& d = kv::profile_setup_services();
   EXPECT_TRUE(d.Generate_Reflections && d.Read_Reflection_File && d.Generate_Reflections_Int &&
               d.Read_Integrated_Intensities && d.Read_Laue_Intensities && d.Write_Scattering_Tables &&
-              d.Check_Kernel_Choice && d.Cyl_Absorption_Coeffs);
+              d.check_kernel_choice && d.Cyl_Absorption_Coeffs);
   EXPECT_TRUE(d.Expsum_Form_Factor && d.Multipole_Terms_Entry);
 }
 

@@ -40,11 +40,11 @@ class Phase_Section_Test : public Setup_Test {
     for (int32_t k : phases) {
       const kv::Phase_Controls& c = kv::ph(k);
       const int32_t jbt = std::abs(c.Jbt);
-      kv::Write_Phase_Header(k);
+      kv::write_phase_header(k);
       kv::Write_Phase_Data(k);
       if (jbt == 3 || (jbt == 2 && c.Nat == 0)) continue;
       murv::set_epsg(0.001f);
-      kv::Write_Atom_Tables(k);
+      kv::write_atom_tables(k);
       if (std::abs(c.Jdi) == 2) kv::Write_Multiple_Cell_Matrix(k);
       if (c.Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10) kv::Write_Phase_Composition(k);
       murv::set_epsg_default();

@@ -378,7 +378,7 @@ TEST_F(Symmetry_Block_Test, EverySettingAndItsWyckoffPositionsAgreeWithCctbx) {
       atom(int32_t(i + 1), "A" + std::to_string(i + 1), "O", c.sites[i].x[0], c.sites[i].x[1], c.sites[i].x[2]);
     open_sym();
     murv::set_epsg(0.001f);
-    kv::Write_Atom_Tables(1);
+    kv::write_atom_tables(1);
     murv::set_epsg_default();
     const std::vector<Listed_Site> listed = listed_sites(sym_file());
     ASSERT_EQ(listed.size(), c.sites.size());

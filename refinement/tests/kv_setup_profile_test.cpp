@@ -121,7 +121,7 @@ TEST_F(Profile_Block_Test, VariantBlocksHaveTheLayoutOfTheReference) {
     SCOPED_TRACE(c.name);
     fresh();
     c.setup();
-    ASSERT_FALSE(stop_text([] { kv::Write_Profile_Block(1, 1); }).has_value());
+    ASSERT_FALSE(stop_text([] { kv::write_profile_block(1, 1); }).has_value());
     ASSERT_TRUE(golden.count(c.name));
     EXPECT_EQ(cut(listing(), "", 0, " => Cell constraints according to Laue symmetry:"), golden.at(c.name));
   }
@@ -133,13 +133,13 @@ TEST_F(Profile_Block_Test, HarmonicAndStrainTablesHaveTheLayoutOfTheReference) {
     SCOPED_TRACE(m);
     fresh();
     ph(1).Size_Model = m;
-    kv::Write_Size_Strain_Models(1, 1);
+    kv::write_size_strain_models(1, 1);
     EXPECT_EQ(cut(listing(), " => Coefficients of"), golden.at("harmonics" + std::to_string(m)));
   }
   // Negative harmonic models list the coefficients of their magnitude.
   fresh();
   ph(1).Size_Model = -22;
-  kv::Write_Size_Strain_Models(1, 1);
+  kv::write_size_strain_models(1, 1);
   EXPECT_EQ(cut(listing(), " => Coefficients of"), golden.at("harmonics22"));
   for (const int32_t m : {14, 13, 10, 7, 5, 3, 2, -2, 1, -5}) {
     SCOPED_TRACE(m);
@@ -170,7 +170,7 @@ TEST_F(Profile_Block_Test, CodewordsAndSizeBlocksByStr) {
   fresh();
   php(1, 1).Contrib = 0;
   kv::Write_Profile_Codewords(1, 1);
-  kv::Write_Profile_Block(1, 1);
+  kv::write_profile_block(1, 1);
   EXPECT_TRUE(listing().empty());
   // A strain model outside the table keeps a blank Laue label and lists no block.
   fresh();
@@ -190,14 +190,14 @@ TEST_F(Profile_Block_Test, ValuesTheBlockCorrects) {
     kv::pat(1).Nor = 1;
     kv::params().Phase_Values(1, 12, 1) = c.value;
     kv::params().Phase_Codes(1, 12, 1) = c.code;
-    kv::Write_Profile_Block(1, 1);
+    kv::write_profile_block(1, 1);
     EXPECT_FLOAT_EQ(kv::params().Phase_Values(1, 12, 1), c.want);
   }
   // Npr 7: a negative X or Y is fixed at 0.001 with the two message lines; Npr 12 checks none.
   fresh();
   php(1, 1).Npr = 7;
   kv::params().Phase_Values(1, 15, 1) = 0.05f, kv::params().Phase_Values(1, 16, 1) = -0.2f;
-  kv::Write_Profile_Block(1, 1);
+  kv::write_profile_block(1, 1);
   EXPECT_FLOAT_EQ(kv::params().Phase_Values(1, 15, 1), 0.05f);
   EXPECT_FLOAT_EQ(kv::params().Phase_Values(1, 16, 1), 0.001f);
   const std::vector<std::string> s = shown();
@@ -207,12 +207,12 @@ TEST_F(Profile_Block_Test, ValuesTheBlockCorrects) {
   fresh();
   php(1, 1).Npr = 12;
   kv::params().Phase_Values(1, 15, 1) = -0.3f;
-  kv::Write_Profile_Block(1, 1);
+  kv::write_profile_block(1, 1);
   EXPECT_FLOAT_EQ(kv::params().Phase_Values(1, 15, 1), -0.3f);
   // Profile matching fixes a refined scale factor.
   fresh();
   ph(1).Jbt = 2;
-  kv::Write_Profile_Block(1, 1);
+  kv::write_profile_block(1, 1);
   EXPECT_EQ(kv::params().Phase_Codes(1, 1, 1), 0.0f);
   // The mode amplitudes are clamped into the limit.
   fresh();
@@ -244,7 +244,7 @@ TEST_F(Profile_Block_Test, SlotsWithTwoMeaningsAreRefused) {
     SCOPED_TRACE(c.name);
     fresh();
     c.setup();
-    const std::optional<std::string> box = stop_text([] { kv::Write_Profile_Block(1, 1); });
+    const std::optional<std::string> box = stop_text([] { kv::write_profile_block(1, 1); });
     if (c.slot == 0) {
       EXPECT_FALSE(box.has_value());
     } else {
@@ -275,7 +275,7 @@ TEST_F(Profile_Block_Test, CylinderAbsorptionAtTheSineOfTheBank) {
     php(1, 1).Npr = c.npr, kv::pat(1).Uni = c.uni, kv::pat(1).Iabscor = c.iabscor;
     // Slot 9 of a time-of-flight pattern holds 2 sin(theta) of its bank (150 degrees here).
     kv::params().Global_Values(kv::GS_Lambda, 1) = 2.0f * std::sin(75.0f * 3.14159265f / 180.0f);
-    kv::Write_Profile_Block(1, 1);
+    kv::write_profile_block(1, 1);
     ASSERT_EQ(calls.size(), c.called ? 1u : 0u);
     if (c.called) {
       EXPECT_NEAR(calls[0], 0.9659258f, 1e-6f);
@@ -301,7 +301,7 @@ TEST_F(Profile_Block_Test, CellVolumeAgreesWithCctbx) {
   }
   EXPECT_GE(n, 7);
   // The block stores the volume of the phase's cell in the pattern.
-  kv::Write_Profile_Block(1, 1);
+  kv::write_profile_block(1, 1);
   EXPECT_NEAR(php(1, 1).Cell_Volume(1), 5.125 * 6.25 * 7.5 * std::sin(97.5 * 3.14159265358979 / 180.0), 1e-3);
 }
 
@@ -394,7 +394,7 @@ TEST_F(Profile_Block_Test, SizeAndStrainModelsOfThePhase) {
   // Str 1: the size model and its axis; the strain model is not described.
   ph(1).Str = 1, ph(1).Size_Model = -1, ph(1).Strain_Model = 7;
   ph(1).Size_Axis(1) = 0.0f, ph(1).Size_Axis(2) = 0.0f, ph(1).Size_Axis(3) = 1.0f;
-  kv::Write_Size_Strain_Models(1, 1);
+  kv::write_size_strain_models(1, 1);
   std::vector<std::string> l = listing();
   EXPECT_EQ(l.front(), " => The -1th model for size is used");
   EXPECT_EQ(l[l.size() - 2], " => Platelet(1) or Needle(-1) axis:   0.0000  0.0000  1.0000");
@@ -408,7 +408,7 @@ TEST_F(Profile_Block_Test, SizeAndStrainModelsOfThePhase) {
     for (int32_t k = 1; k <= 5; ++k) ph(1).Size_Cond(k, r) = cond[r - 1][k - 1];
     for (int32_t k = 1; k <= 3; ++k) ph(1).Cond_Par(k, r) = r * k;
   }
-  kv::Write_Size_Strain_Models(1, 1);
+  kv::write_size_strain_models(1, 1);
   l = listing();
   const std::vector<std::string> conditions = {
       " => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ",
@@ -421,7 +421,7 @@ TEST_F(Profile_Block_Test, SizeAndStrainModelsOfThePhase) {
   for (const int32_t m : {30, -12}) {
     fresh();
     ph(1).Size_Model = m;
-    kv::Write_Size_Strain_Models(1, 1);
+    kv::write_size_strain_models(1, 1);
     EXPECT_EQ(listing(), (std::vector<std::string>{fio::line("(a,i2,a)", " => The ", m, "th model for size is used"), ""}));
   }
 }

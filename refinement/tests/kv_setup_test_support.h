@@ -65,7 +65,7 @@ class Setup_Test : public Data_Test {
     s.Phase_Reflections = rec2("reflections");
     s.Wavelength_Histogram = rec0("histogram");
     s.Limits_And_Names = rec0("limits");
-    s.Final_Checks = rec0("checks");
+    s.final_checks = rec0("checks");
     s.Calculation_Modes = rec0("modes");
   }
   // Runs f: nullopt when it returned, else the text of the Stop/Warning box it ended with.

@@ -294,7 +294,7 @@ TEST_F(Magnetic_Kernels, PreparedMomentsFollowTheirPatternAndTheSharedMark) {
   const float before = first_call(c, c.refl[0]);
   kv::params().Atom_Values(1, 6) += 1.0f;
   kv::Mag_Setup_Done(1) = 0;
-  ASSERT_TRUE(kv::Magnetic_Phase_Setup(1, 0, 3, 12));
+  ASSERT_TRUE(kv::magnetic_phase_setup(1, 0, 3, 12));
   const float after = kv_test::Mag_Test::call(c, c.refl[0]);
   EXPECT_NE(after, before);
   EXPECT_FLOAT_EQ(after, first_call(c, c.refl[0]));

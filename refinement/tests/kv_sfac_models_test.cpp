@@ -96,7 +96,7 @@ TEST_F(Models_Test, ObjectEdgeCases) {
   set_phase(1, "P 1", {6.0f, 7.0f, 8.0f, 90, 90, 90});
   set_species(1, {2.31f, 20.84f, 1.02f, 10.21f, 1.59f, 0.57f, 0.87f, 51.65f, 0.22f}, 0.15f, 0.42f);
   float f = 0, fpp = 0;
-  kv::Species_Scattering_Factor(1, 1, 1, stl2_of({0, 0, 1}), f, fpp);
+  kv::species_scattering_factor(1, 1, 1, stl2_of({0, 0, 1}), f, fpp);
   struct Case {
     std::string what, key;
     std::vector<std::pair<int32_t, float>> slots;

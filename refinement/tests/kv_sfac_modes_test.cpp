@@ -218,9 +218,9 @@ TEST_F(Modes_Test, DerivativesAgainstCentralDifferences) {
 
 // Set-up: a polarisation vector whose amplitude number lies beyond A_MODES is refused.
 TEST_F(Modes_Test, AmplitudeNumberBeyondTheCountRefused) {
-  EXPECT_NO_THROW(kv::Check_Structure_Models());
+  EXPECT_NO_THROW(kv::check_structure_models());
   kv::mode_vector(3, 2).Nm = 4;  // phase 2 has 3 amplitudes
-  EXPECT_THROW(kv::Check_Structure_Models(), fio::ProgramStop);
+  EXPECT_THROW(kv::check_structure_models(), fio::ProgramStop);
   ASSERT_FALSE(sink_->events.empty());
   EXPECT_EQ(sink_->events.front().text,
             " => Phase # 2: polarisation vector #   3 refers to mode amplitude      4, outside 1 .. A_MODES =   3");

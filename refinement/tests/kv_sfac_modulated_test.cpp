@@ -307,9 +307,9 @@ TEST_F(Modulated_Test, DerivativesAgainstCentralDifferences) {
 TEST_F(Modulated_Test, WavesWithFormFactorSlotsRefused) {
   load(cases_[0]);
   kv::runc().Nph = 1;
-  EXPECT_NO_THROW(kv::Check_Structure_Models());
+  EXPECT_NO_THROW(kv::check_structure_models());
   kv::atom(2).N_t = 3;
-  EXPECT_THROW(kv::Check_Structure_Models(), fio::ProgramStop);
+  EXPECT_THROW(kv::check_structure_models(), fio::ProgramStop);
   ASSERT_FALSE(sink_->events.empty());
   EXPECT_EQ(sink_->events.front().text,
             " => Phase # 1, atom O1: displacement waves (Nki > 0) with N_t = 3: slots 19.. cannot hold both waves "

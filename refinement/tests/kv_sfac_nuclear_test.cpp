@@ -371,7 +371,7 @@ TEST_F(Dispatch_Test, EveryRowOfTheChoiceTable) {
     a.FF(r, 1) = 123.0f;
     a.BK(tail, 1) = -1.0f;
     calls.clear();
-    const float v = kv::Sfac_Dispatch(1, r, 2, {3, -1, 2}, 0.2f);
+    const float v = kv::sfac_dispatch(1, r, 2, {3, -1, 2}, 0.2f);
     std::vector<std::string> got;
     for (const Seen_Call& k : calls) {
       got.push_back(k.kernel);
@@ -401,7 +401,7 @@ TEST_F(Dispatch_Test, SetUpRefusals) {
   kv::php(1, 1).Contrib = kv::php(2, 1).Contrib = 1;
   kv::ph(2).Jbt = 10;
   kv::data().NPTS(1) = kv::dims().MaxPOINT - kv::dims().MaxREFLX;
-  EXPECT_NO_THROW(kv::Check_Kernel_Choice());
+  EXPECT_NO_THROW(kv::check_kernel_choice());
 
   struct Case {
     std::function<void()> set;
@@ -426,7 +426,7 @@ TEST_F(Dispatch_Test, SetUpRefusals) {
     kv::data().NPTS(1) = kv::dims().MaxPOINT - kv::dims().MaxREFLX;
     sink_->events.clear();
     c.set();
-    EXPECT_THROW(kv::Check_Kernel_Choice(), fio::ProgramStop) << c.line;
+    EXPECT_THROW(kv::check_kernel_choice(), fio::ProgramStop) << c.line;
     ASSERT_FALSE(sink_->events.empty());
     EXPECT_EQ(sink_->events.front().text, c.line);
     EXPECT_EQ(sink_->events.back().kind, kv::Recording_Sink::Kind::Stop_Box);
@@ -437,7 +437,7 @@ TEST_F(Dispatch_Test, SetUpRefusals) {
   EXPECT_NO_THROW(kv::Magnetic_Part(6, 1) = 1.0f);
   EXPECT_THROW(kv::Magnetic_Part(5, 1) = 1.0f, fio::ProgramStop);
   kv::ph(2).Jbt = 11;
-  EXPECT_THROW(kv::Sfac_Dispatch(1, 1, 2, {1, 0, 0}, 0.1f), fio::ProgramStop);
+  EXPECT_THROW(kv::sfac_dispatch(1, 1, 2, {1, 0, 0}, 0.1f), fio::ProgramStop);
 }
 
 }  // namespace

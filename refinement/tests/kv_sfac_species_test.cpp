@@ -330,7 +330,7 @@ TEST_F(Sfac_Test, FormFactorsAgainstReferences) {
         done = sym;
       }
       float f = 0, fpp = 0;
-      kv::Species_Scattering_Factor(1, 1, 1, s * s, f, fpp);
+      kv::species_scattering_factor(1, 1, 1, s * s, f, fpp);
       EXPECT_NEAR(f, f_cctbx, 2e-5 * std::max(1.0, std::abs(f_cctbx)) + 1e-5) << sym << " s " << s;
       if (!std::isnan(f_xraylib)) {
         EXPECT_NEAR(f, f_xraylib, 0.04 * std::abs(f_xraylib) + 0.05) << sym << " s " << s;
@@ -343,7 +343,7 @@ TEST_F(Sfac_Test, FormFactorsAgainstReferences) {
       kv::php(1, 2).Jtyp = 1;
       kv::Write_Scattering_Tables(2, 1, 1, 0, 0, 1);
       float f = 0, fpp = 0;
-      kv::Species_Scattering_Factor(2, 1, 1, 0.3f, f, fpp);
+      kv::species_scattering_factor(2, 1, 1, 0.3f, f, fpp);
       if (std::abs(double(f) - b) > 0.05) outliers.push_back(murv::u_case(sym).substr(0, 2));
       ++n_neutron;
     }
@@ -389,7 +389,7 @@ TEST_F(Sfac_Test, SpeciesScatteringFactorRules) {
   s.Sp_Dfpp(1, 1) = 0.25f;
   float fpp = 0;
   kv::php(1, 1).Jtyp = 4;  // electrons do not convert a table
-  kv::Species_Scattering_Factor(1, 1, 1, 0.01f, f, fpp);
+  kv::species_scattering_factor(1, 1, 1, 0.01f, f, fpp);
   EXPECT_NEAR(f, 9.5f, 1e-5f);
   EXPECT_FLOAT_EQ(fpp, 0.25f);
   // Species 3, beyond |Nsc|: the coefficients (fe, Z 26).
@@ -401,24 +401,24 @@ TEST_F(Sfac_Test, SpeciesScatteringFactorRules) {
   const float fx = 11.7695f * std::exp(-4.7611f * s2) + 7.3573f * std::exp(-0.3072f * s2) +
                    3.5222f * std::exp(-15.3535f * s2) + 2.3045f * std::exp(-76.8805f * s2) + 1.0369f - 1.179f;
   kv::php(1, 1).Jtyp = 0;
-  kv::Species_Scattering_Factor(1, 1, 3, s2, f, fpp);
+  kv::species_scattering_factor(1, 1, 3, s2, f, fpp);
   EXPECT_NEAR(f, fx, 1e-5f);
   EXPECT_FLOAT_EQ(fpp, 3.204f);
   kv::php(1, 1).Jtyp = -4;
-  kv::Species_Scattering_Factor(1, 1, 3, s2, f, fpp);
+  kv::species_scattering_factor(1, 1, 3, s2, f, fpp);
   EXPECT_NEAR(f, 0.023934f * (26.0f - fx) / s2, 1e-5f);
   EXPECT_FLOAT_EQ(fpp, 3.204f);
-  kv::Species_Scattering_Factor(1, 1, 3, 0.0f, f, fpp);
+  kv::species_scattering_factor(1, 1, 3, 0.0f, f, fpp);
   EXPECT_EQ(f, 0.0f) << "Mott-Bethe at the origin";
   // A neutron species: zero coefficients, the length in Sp_Dfp, the same at every s.
   for (int32_t j = 1; j <= 11; ++j) s.Sp_Coef(j, 4, 1) = 0.0f;
   s.Sp_Dfp(4, 1) = 0.9405f;
   kv::php(1, 1).Jtyp = 1;
   for (float q : {0.0f, 0.2f, 1.7f}) {
-    kv::Species_Scattering_Factor(1, 1, 4, q, f, fpp);
+    kv::species_scattering_factor(1, 1, 4, q, f, fpp);
     EXPECT_FLOAT_EQ(f, 0.9405f);
   }
-  kv::Species_Scattering_Factor(1, 1, 0, 0.2f, f, fpp);
+  kv::species_scattering_factor(1, 1, 0, 0.2f, f, fpp);
   EXPECT_EQ(f, 1.0f);
   EXPECT_EQ(fpp, 0.0f);
 }

@@ -77,7 +77,7 @@ class Store_Atom_Lines : public kv_test::Engine_Text_Test {
   }
   static std::string written(int32_t k) {
     kv::Pcr_Output out;
-    kv::Write_Atom_Lines(out, k);
+    kv::write_atom_lines(out, k);
     EXPECT_FALSE(out.failed()) << murv::findfmt_messages.txt[0].view();
     return out.text();
   }

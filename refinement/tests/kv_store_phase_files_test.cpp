@@ -64,7 +64,7 @@ std::vector<std::string> written_blocks() {
   std::vector<std::string> v;
   for (int32_t k = 1; k <= kv::runc().Nph; ++k) {
     kv::Pcr_Output out;
-    kv::Write_Phase_Block(out, k);
+    kv::write_phase_block(out, k);
     EXPECT_FALSE(out.failed()) << "phase " << k;
     v.push_back(out.text());
   }

@@ -157,7 +157,7 @@ TEST_F(User_Cases, EachFaultGivesItsMessageOrValue) {
          kv::arrays().NAMPAR(2) = "D_L_ph1_pat1";
          kv::arrays().RJAC(1, 1) = 1.0f;
          kv::arrays().RJAC(1, 2) = kv::arrays().RJAC(2, 1) = kv::arrays().RJAC(2, 2) = 1.0f;
-         EXPECT_THROW(kv::Solve_Normal_Equations(2), fio::ProgramStop);
+         EXPECT_THROW(kv::solve_normal_equations(2), fio::ProgramStop);
          return joined(t.lines());
        },
        {" => Singular matrix!!, fix some parameters!\n ==> Singular matrix!!, problem with D_L_ph1_pat1 no.:   2\n"},
