@@ -14,6 +14,7 @@
 #include "classic_plot/drawing/surface.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/os_services.h"
 #include "classic_plot/shell/services.h"
@@ -63,22 +64,14 @@ void draw_click(int32_t k, int32_t n, float x, float y) {
   Cwl_selection_state& st = cwl_selection_state();
   if (!it::window_exists(p.fenetre_principale)) return;
   Surface sf(it::add_to_picture(p.fenetre_principale));
-  sf.pen(red);
-  get_coord_pixel("X", x, p.pixel_X);
-  get_coord_pixel("Y", y, p.pixel_Y);
-  trace_symbole(sf, 5, 2.5f, red);
+  const Selection_Click kind = k == 1           ? Selection_Click::First_Background
+                               : k == 2         ? Selection_Click::Second_Background
+                               : k == 2 * n + 3 ? Selection_Click::Peak_Top
+                                                : Selection_Click::Other;
+  const float base = draw_selection_click(sf, kind, x, y, st.slope, st.intercept, st.first_pixel_x, st.first_pixel_y);
   const float px = p.pixel_X, py = p.pixel_Y;
-  if (k == 1) {
-    sf.line(px, py, px, py);
-    st.first_pixel_x = px, st.first_pixel_y = py;
-  } else if (k == 2) {
-    sf.line(st.first_pixel_x, st.first_pixel_y, px, py);
-  } else if (k == 2 * n + 3) {
-    const float bottom = p.cadre.bas;
-    float base = bottom - (st.slope * x + st.intercept - p.borne_inf_y) * p.coef_gr_Y;
-    if (base > bottom) base = bottom;
+  if (k == 2 * n + 3) {
     st.bar_base = base;
-    sf.line(px, base, px, py);
   } else if (k == 2 * n + 4) {
     // The mirror of the half-width click on the other side of the peak.
     const float position = pv(12 + 4 * n), fwhm = pv(14 + 4 * n);

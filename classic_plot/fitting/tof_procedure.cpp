@@ -15,6 +15,7 @@
 #include "classic_plot/drawing/surface.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/os_services.h"
@@ -52,22 +53,11 @@ void draw_click(int32_t k, int32_t n, float x, float y) {
   Tof_diffraction& s = state();
   if (!it::window_exists(p.fenetre_principale)) return;
   Surface sf(it::add_to_picture(p.fenetre_principale));
-  sf.pen(red);
-  get_coord_pixel("X", x, p.pixel_X);
-  get_coord_pixel("Y", y, p.pixel_Y);
-  trace_symbole(sf, 5, 2.5f, red);
-  const float px = p.pixel_X, py = p.pixel_Y;
-  if (k == 1) {
-    sf.line(px, py, px, py);
-    s.first_pixel_x = px, s.first_pixel_y = py;
-  } else if (k == 2) {
-    sf.line(s.first_pixel_x, s.first_pixel_y, px, py);
-  } else if (k == n + 3) {
-    const float bottom = p.cadre.bas;
-    float base = bottom - (s.bkg_slope * x + s.bkg_intercept - p.borne_inf_y) * p.coef_gr_Y;
-    if (base > bottom) base = bottom;
-    sf.line(px, base, px, py);
-  }
+  const Selection_Click kind = k == 1       ? Selection_Click::First_Background
+                               : k == 2     ? Selection_Click::Second_Background
+                               : k == n + 3 ? Selection_Click::Peak_Top
+                                            : Selection_Click::Other;
+  draw_selection_click(sf, kind, x, y, s.bkg_slope, s.bkg_intercept, s.first_pixel_x, s.first_pixel_y);
   it::end_picture(sf.handle());
 }
 

@@ -1,0 +1,36 @@
+#include "classic_plot/fitting/selection_marks.h"
+
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/drawing/surface.h"
+#include "classic_plot/shell/tavimore_params.h"
+
+namespace tvm {
+
+float draw_selection_click(Surface& sf, Selection_Click kind, float x, float y, float slope, float intercept,
+                           float& first_px, float& first_py) {
+  constexpr int32_t red = 255;
+  Tavimore_params& p = tavimore_params();
+  sf.pen(red);
+  get_coord_pixel("X", x, p.pixel_X);
+  get_coord_pixel("Y", y, p.pixel_Y);
+  trace_symbole(sf, 5, 2.5f, red);
+  const float px = p.pixel_X, py = p.pixel_Y;
+  const float bottom = p.cadre.bas;
+  switch (kind) {
+    case Selection_Click::First_Background:
+      sf.line(px, py, px, py);
+      first_px = px, first_py = py;
+      break;
+    case Selection_Click::Second_Background: sf.line(first_px, first_py, px, py); break;
+    case Selection_Click::Peak_Top: {
+      float base = bottom - (slope * x + intercept - p.borne_inf_y) * p.coef_gr_Y;
+      if (base > bottom) base = bottom;
+      sf.line(px, base, px, py);
+      return base;
+    }
+    case Selection_Click::Other: break;
+  }
+  return bottom;
+}
+
+}  // namespace tvm

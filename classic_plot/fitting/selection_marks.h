@@ -1,0 +1,22 @@
+// The marks the peak fits' mouse selections draw over the plot (gone at the next redraw).
+#pragma once
+
+#include <cstdint>
+
+namespace tvm {
+
+class Surface;
+
+// What an accepted click is in a selection: the first or second background point, a peak's
+// top, or another click (a cross only).
+enum class Selection_Click { First_Background, Second_Background, Peak_Top, Other };
+
+// Draws the click at (x, y) of the plot on `sf`, open on the main window: a red cross; the
+// first background point (its pixel kept in first_px, first_py), the line from it to the
+// second; at a peak's top the bar from the background line slope·x + intercept (never below
+// the frame) up to the click. Leaves the click's pixel in pixel_X, pixel_Y and gives the
+// bar's base pixel (the frame's bottom for other clicks).
+float draw_selection_click(Surface& sf, Selection_Click kind, float x, float y, float slope, float intercept,
+                           float& first_px, float& first_py);
+
+}  // namespace tvm
