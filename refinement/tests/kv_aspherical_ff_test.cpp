@@ -4,6 +4,7 @@
 // derivatives against central differences, and the models' edge cases.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "murvlib/murv_spherical_functions.h"
 #include "refinement/kernels/kv_aspherical.h"
 #include "refinement/state/kv_cycle.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_sfac_support.h"
 #include "runtime/errors.h"
 
@@ -305,16 +307,19 @@ TEST_F(Aspherical_Ff, DerivativesAgreeWithDifferences) {
         float& x = kv::params().Atom_Values(1, s);
         const float x0 = x;
         const float h = std::max(2e-3f * std::abs(x0), 2e-3f);
-        x = x0 + h;
-        const std::array<float, 2> up = terms(1, s2, q.d);
-        x = x0 - h;
-        const std::array<float, 2> dn = terms(1, s2, q.d);
-        x = x0;
-        const double fr = double(up[0] - dn[0]) / (2.0 * double(h)) * double(kv::Magnetic_Amplitude);
-        const double fi = double(up[1] - dn[1]) / (2.0 * double(h)) * double(kv::Magnetic_Amplitude);
-        const double t = 3e-4 + 3e-3 * std::max(std::abs(fr), std::abs(fi));
-        EXPECT_NEAR(dre[s - 1], fr, t) << c.code << " e2 " << c.e[1] << " slot " << s << " q " << iq;
-        EXPECT_NEAR(dim[s - 1], fi, t) << c.code << " e2 " << c.e[1] << " slot " << s << " q " << iq;
+        std::vector<double> fd = kv_test::central_difference_at([&](float d) {
+          x = x0 + d;
+          const std::array<float, 2> v = terms(1, s2, q.d);
+          x = x0;
+          return v;
+        }, h);
+        for (double& v : fd) v *= double(kv::Magnetic_Amplitude);
+        // Real and imaginary parts to 3e-3 of the larger plus 3e-4.
+        const std::array<double, 2> an{dre[s - 1], dim[s - 1]};
+        const kv_test::VectorCheck r = kv_test::compare_derivatives(an, fd, {.rel = 3e-3, .abs = 3e-4});
+        for (const std::size_t i : r.bad)
+          ADD_FAILURE() << (i == 0 ? "real " : "imaginary ") << an[i] << " against " << fd[i] << ": " << c.code
+                        << " e2 " << c.e[1] << " slot " << s << " q " << iq;
       }
     }
   }

@@ -14,6 +14,7 @@
 #include "refinement/cycle/kv_cycle_detail.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/state/kv_sfac.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_profile_support.h"
 
 namespace {
@@ -217,8 +218,6 @@ class Cw_Path_Test : public kv_test::Engine_Test {
       float& v = value_of(ps[j]);
       const float v0 = v;
       const float lam2 = kv::pat(1).Lambda_Pair(2);
-      // Values at v0 + n h for n = -4 .. 4 (index n + 4).
-      std::vector<std::vector<float>> y(9);
       auto set = [&](float x) {
         v = x;
         // The second wavelength keeps its ratio to the first.
@@ -226,34 +225,24 @@ class Cw_Path_Test : public kv_test::Engine_Test {
       };
       // A negative step is relative to the value.
       const float h = ps[j].step > 0 ? ps[j].step : -ps[j].step * std::fabs(v0);
-      for (int32_t n : {-4, -2, -1, 1, 2, 4}) {
-        set(v0 + float(n) * h);
-        run(y[std::size_t(n + 4)]);
-      }
-      set(v0);
-      double big = 0;
-      std::vector<double> fd(NPTS, 0.0), est(NPTS, 0.0);
-      for (int32_t i = 0; i < NPTS; ++i) {
-        const std::size_t u = std::size_t(i);
-        auto Y = [&](int32_t n) { return double(y[std::size_t(n + 4)][u]); };
-        // Five-point central differences with steps h and 2h: their difference bounds the
-        // error of the differences themselves (the curvature near a peak's centre, the
-        // rounding of the float positions).
-        fd[u] = (8.0 * (Y(1) - Y(-1)) - (Y(2) - Y(-2))) / (12.0 * double(h));
-        const double fd2 = (8.0 * (Y(2) - Y(-2)) - (Y(4) - Y(-4))) / (24.0 * double(h));
-        est[u] = std::fabs(fd[u] - fd2);
-        if (use[u]) big = std::max(big, std::fabs(fd[u]));
-      }
-      ASSERT_GT(big, 0.0) << label << " " << ps[j].name << ": no effect on YC";
-      int32_t bad = 0;
-      for (int32_t i = 0; i < NPTS; ++i) {
-        if (!use[std::size_t(i)]) continue;
-        const double an = der[std::size_t(i * npar) + j];
-        if (std::fabs(an - fd[std::size_t(i)]) > double(ps[j].tol) * big + est[std::size_t(i)]) {
-          if (++bad <= 3)
-            ADD_FAILURE() << label << " " << ps[j].name << " at 2theta " << kv::arrays().TXV(i + 1, 1) << ": "
-                          << an << " against " << fd[std::size_t(i)] << " (largest " << big << ")";
-        }
+      const auto fd = kv_test::five_point_difference_at(
+          [&](float d) {
+            std::vector<float> y;
+            set(v0 + d);
+            run(y);
+            set(v0);
+            return y;
+          },
+          h);
+      std::vector<double> an(NPTS);
+      for (int32_t i = 0; i < NPTS; ++i) an[std::size_t(i)] = der[std::size_t(i * npar) + j];
+      const kv_test::VectorCheck r =
+          kv_test::compare_derivatives(an, fd.value, {.rel = double(ps[j].tol), .error = &fd.error, .use = &use});
+      ASSERT_GT(r.largest, 0.0) << label << " " << ps[j].name << ": no effect on YC";
+      for (std::size_t n = 0; n < r.bad.size() && n < 3; ++n) {
+        const std::size_t i = r.bad[n];
+        ADD_FAILURE() << label << " " << ps[j].name << " at 2theta " << kv::arrays().TXV(int32_t(i) + 1, 1) << ": "
+                      << an[i] << " against " << fd.value[i] << " (largest " << r.largest << ")";
       }
     }
   }

@@ -3,10 +3,12 @@
 // profile, a brute-force Finger-Cox-Jephcoat integration) and scipy's Voigt FWHM; the shape
 // factor against central differences; the width functions' edge cases; the Pearson VII
 // constants and the stops.
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_profile_support.h"
 
 namespace {
@@ -134,8 +136,8 @@ TEST_F(Profile_Shapes_Test, ShapeFactorIsTheLogSlope) {
       const float v = value(c, d);
       const float dfac = kv::cycle().Peak.Dfac;
       // value(t) with t = (delta/H)^2: dv/dt by central differences in delta.
-      const double h = 1e-3 * H;
-      const double dv = (double(value(c, d + h)) - double(value(c, d - h))) / (2 * h);
+      const double dv =
+          kv_test::central_difference_at<double, double>([&](double o) { return value(c, d + o); }, 1e-3 * H);
       double Hs = H;
       if (c.num("npr") == 11 && d > 0) Hs = c.at("shape")[2];
       const double dvdt = dv * Hs * Hs / (2 * d);
@@ -164,20 +166,24 @@ TEST_F(Profile_Shapes_Test, WidthFunctions) {
   kv::Pv_Fwhm_Eta_Deriv(0.7f, 0.0f, 0.7f, gH, lH, gE, lE);
   EXPECT_FLOAT_EQ(gH, 1.0f);
   // The derivatives against central differences of Pv_Fwhm_Eta (the cubic law above its floor).
-  for (auto [hg, hl] : {std::pair{0.3f, 0.1f}, {0.1f, 0.3f}, {0.2f, 0.2f}, {0.05f, 0.5f}}) {
+  // H and eta of Pv_Fwhm_Eta.
+  auto width = [](float g, float l) {
+    std::array<float, 2> w{};
+    kv::Pv_Fwhm_Eta(g, l, w[0], w[1]);
+    return w;
+  };
+  for (const auto& [hg, hl] : {std::pair{0.3f, 0.1f}, {0.1f, 0.3f}, {0.2f, 0.2f}, {0.05f, 0.5f}}) {
     kv::Pv_Fwhm_Eta(hg, hl, H, eta);
     kv::Pv_Fwhm_Eta_Deriv(hg, hl, H, gH, lH, gE, lE);
-    const float e = 1e-3f * hg;
-    float Hp, Hm, ep, em;
-    kv::Pv_Fwhm_Eta(hg + e, hl, Hp, ep);
-    kv::Pv_Fwhm_Eta(hg - e, hl, Hm, em);
-    EXPECT_NEAR(gH, (Hp - Hm) / (2 * e), 2e-3 * double(std::fabs(gH)) + 1e-4);
-    EXPECT_NEAR(gE, (ep - em) / (2 * e), 2e-3 * double(std::fabs(gE)) + 2e-3);
-    const float f = 1e-3f * hl;
-    kv::Pv_Fwhm_Eta(hg, hl + f, Hp, ep);
-    kv::Pv_Fwhm_Eta(hg, hl - f, Hm, em);
-    EXPECT_NEAR(lH, (Hp - Hm) / (2 * f), 2e-3 * double(std::fabs(lH)) + 1e-4);
-    EXPECT_NEAR(lE, (ep - em) / (2 * f), 2e-3 * double(std::fabs(lE)) + 2e-3);
+    const float g0 = hg, l0 = hl;
+    auto at_hg = [&](float o) { return width(g0 + o, l0); };
+    auto at_hl = [&](float o) { return width(g0, l0 + o); };
+    const std::vector<float> g = kv_test::central_difference_at<float>(at_hg, 1e-3f * hg);
+    EXPECT_NEAR(gH, g[0], 2e-3 * double(std::fabs(gH)) + 1e-4);
+    EXPECT_NEAR(gE, g[1], 2e-3 * double(std::fabs(gE)) + 2e-3);
+    const std::vector<float> l = kv_test::central_difference_at<float>(at_hl, 1e-3f * hl);
+    EXPECT_NEAR(lH, l[0], 2e-3 * double(std::fabs(lH)) + 1e-4);
+    EXPECT_NEAR(lE, l[1], 2e-3 * double(std::fabs(lE)) + 2e-3);
   }
   for (const auto& row : cases().at("voigt_fwhm").all("row")) {
     kv::Pv_Fwhm_Eta(float(row[0]), float(row[1]), H, eta);

@@ -4,6 +4,7 @@
 // scale-estimate ratio with its companions, and the simulation's unscaled values and stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "refinement/integrated/kv_sxtal.h"
 #include "refinement/state/kv_search.h"
+#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_integrated_sxtal_support.h"
 #include "runtime/errors.h"
 
@@ -210,21 +212,19 @@ TEST_F(Own_Differences_Test, NormalMatrixOfTheImplementedIntensities) {
     for (int32_t k = 1; k <= f.npar; ++k) got[std::size_t((j - 1) * f.npar + k - 1)] = kv::arrays().RJAC(j, k);
   std::vector<std::vector<double>> J(base.size(), std::vector<double>(std::size_t(f.npar)));
   // Five-point differences (central at d and d/2, extrapolated): steps large against the
-  // float rounding of the sums.
-  auto central = [&](int32_t j, float d) {
-    shift(j, d);
-    const auto plus = observations();
-    shift(j, -2 * d);
-    const auto minus = observations();
-    shift(j, d);
-    std::vector<double> v(base.size());
-    for (std::size_t n = 0; n < base.size() && n < plus.size() && n < minus.size(); ++n)
-      v[n] = (plus[n].second - minus[n].second) / (2.0 * double(d));
+  // float rounding of the sums. Every move keeps the same observations above the cut.
+  auto sums = [&] {
+    const auto obs = observations();
+    auto same_row = [](const auto& a, const auto& b) { return a.first == b.first; };
+    EXPECT_TRUE(std::equal(obs.begin(), obs.end(), base.begin(), base.end(), same_row))
+        << "a move changed the reflections above the cut";
+    std::vector<double> v;
+    for (const auto& o : obs) v.push_back(o.second);
     return v;
   };
   for (int32_t j = 1; j <= f.npar; ++j) {
-    const std::vector<double> a = central(j, 4e-3f), b = central(j, 2e-3f);
-    for (std::size_t n = 0; n < base.size(); ++n) J[n][std::size_t(j - 1)] = (4.0 * b[n] - a[n]) / 3.0;
+    const std::vector<double> col = kv_test::richardson_difference([&](float d) { shift(j, d); }, sums, 4e-3f);
+    for (std::size_t n = 0; n < base.size(); ++n) J[n][std::size_t(j - 1)] = col[n];
   }
   for (std::size_t n = 0; n < base.size(); ++n) {
     const float sig = kv::arrays().SIGM(base[n].first, 1);
