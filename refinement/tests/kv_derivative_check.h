@@ -58,11 +58,12 @@ auto central_difference(Move&& move, Value&& value, std::type_identity_t<Step> d
 }
 
 // (4 D(d/2) - D(d)) / 3 of the central differences D above: the truncation error is of order
-// d^4, so d may be large enough for a float computation's rounding. D(d) is taken first.
+// d^4, so d may be large enough for a float computation's rounding. D(d/2) is taken first
+// (a float move need not come back exactly, so the order is fixed).
 template <class Step = float, class Move, class Value>
 auto richardson_difference(Move&& move, Value&& value, std::type_identity_t<Step> d) {
-  const auto full = central_difference<double, Step>(move, value, d);
   const auto half = central_difference<double, Step>(move, value, Step(0.5) * d);
+  const auto full = central_difference<double, Step>(move, value, d);
   return elementwise([](double h, double f) { return (4.0 * h - f) / 3.0; }, half, full);
 }
 

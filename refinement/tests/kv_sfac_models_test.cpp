@@ -381,10 +381,15 @@ TEST_F(Models_Test, ModelDerivativesAgainstCentralDifferences) {
       if (s.number == p) return 1e-2f * std::max(0.2f, std::abs(v(s.atom, s.slot)));
     return 1e-3f;
   };
+  // Chi turns an ellipsoid of revolution about its own axis: F2 does not move with it (the
+  // differences are rounding alone), and its derivative is 0.
+  std::vector<int32_t> still;
+  for (const Slot& s : refined)
+    if (std::string(atoms[std::size_t(s.atom - 1)].typ) == "ELLI" && s.slot == 28) still.push_back(s.number);
   for (int32_t single = 0; single <= 1; ++single) {
     SCOPED_TRACE(single ? "single crystal" : "Friedel mean");
     kv::php(1, 1).Irf = single ? 4 : 0;
-    kv_test::check_derivatives(npar, hkl.size(), eval, shift, step);
+    kv_test::check_derivatives(npar, hkl.size(), eval, shift, step, still);
   }
 }
 

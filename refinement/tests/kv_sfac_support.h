@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <fstream>
@@ -189,10 +190,11 @@ class Sfac_Test : public Engine_Test {
 // list of reflections: eval(r) computes F2 of reflection r (with DERIV cleared before), shift(p,
 // d) moves parameter p by d (every slot with that number by its multiplier times d), step(p)
 // is the difference step (the larger of two, extrapolated). Agreement within 2e-3 of the difference plus 1e-3 of the largest
-// difference of the parameter, plus the rounding of F2 over the step.
+// difference of the parameter, plus the rounding of F2 over the step. Every parameter must move
+// F2 but those in still, which the model ignores by design: their analytic derivatives are 0.
 inline void check_derivatives(int32_t npar, std::size_t nrefl, const std::function<float(std::size_t)>& eval,
                               const std::function<void(int32_t, float)>& shift,
-                              const std::function<float(int32_t)>& step) {
+                              const std::function<float(int32_t)>& step, const std::vector<int32_t>& still = {}) {
   std::vector<std::vector<double>> an(nrefl, std::vector<double>(std::size_t(npar) + 1)), fd = an, noise = an;
   std::vector<double> scale(std::size_t(npar) + 1, 0.0);
   const int32_t refined = kv::codes().Refined_Count;
@@ -217,7 +219,12 @@ inline void check_derivatives(int32_t npar, std::size_t nrefl, const std::functi
       ASSERT_NEAR(a, f, 2e-3 * std::abs(f) + 1e-3 * scale[std::size_t(p)] + noise[j][std::size_t(p)] + 1e-6)
           << "parameter " << p << " reflection " << j;
     }
-  for (int32_t p = 1; p <= npar; ++p) EXPECT_GT(scale[std::size_t(p)], 0.0) << "parameter " << p << " moves nothing";
+  for (int32_t p = 1; p <= npar; ++p)
+    if (std::find(still.begin(), still.end(), p) == still.end())
+      EXPECT_GT(scale[std::size_t(p)], 0.0) << "parameter " << p << " moves nothing";
+    else
+      for (std::size_t j = 0; j < nrefl; ++j)
+        EXPECT_EQ(an[j][std::size_t(p)], 0.0) << "parameter " << p << " reflection " << j;
 }
 
 }  // namespace kv_test
