@@ -8,6 +8,8 @@
 // (tools/bench_objcryst_pbso4.py re-measures the latter).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,9 +21,13 @@
 #pragma GCC diagnostic pop
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine_bench_support.h"
 #include "refinement/setup/kv_build_stages.h"
+#include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_data.h"
+#include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
 
@@ -108,5 +114,61 @@ void BM_P1_Refinement(benchmark::State& state) {
   state.counters["cycles"] = cycles;
 }
 BENCHMARK(BM_P1_Refinement)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The processor time of the calling thread in seconds: on a loaded machine the time the
+// thread waits for its core is not the job's.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Runs the job `code` as run_job does; its processor seconds, and the cycles it made in
+// `cycles`.
+double timed_job(const std::string& code, int32_t& cycles) {
+  const double t0 = thread_seconds();
+  cycles = run_job(code);
+  return thread_seconds() - t0;
+}
+
+// The P 1 atom-count series (bench/data, tools/gen_p1_bench_jobs.py): 25 to 400 atoms at the
+// density of the 100-atom case (the cell grows with the atoms, and the reflections with it),
+// the same instrument and range, the scale, the background and x, y, z of every atom but the
+// first (which fixes the origin) refined from shifted positions. The refinement reads the
+// pattern its calculation job made once (p1calc_N.sim): the same counts in every run. Each
+// iteration runs the refinement with NCY 1 and with NCY 2; its time is one cycle, the
+// difference of their processor times. (The 400-atom case is more than its pattern determines: its third cycle stops
+// on divergence before the solution; its second is whole, like every case's.) Every case
+// runs with the same dimension file, large enough for 400 atoms, so the array sizes do not
+// change between the cases. Counters: atoms, reflections of the pattern, points, refined
+// parameters, and the cycles of the NCY 2 run.
+void BM_P1_Atoms(benchmark::State& state) {
+  const int32_t atoms = int32_t(state.range(0));
+  const std::string tag = "_" + std::to_string(atoms);
+  kv_bench::Scratch_Dir scratch("kv_p1_atoms_bench");
+  const fs::path data = fs::path(KV_SOURCE_DIR) / "bench/data";
+  fs::copy_file(data / ("p1calc" + tag + ".sim"), "p1calc.sim", fs::copy_options::overwrite_existing);
+  { std::ofstream("korvalin.dim", std::ios::binary) << "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\nMaxPARAM = 1300 !\nMaxOVERL = 8000 !\n"; }
+  const std::string ref = slurp(data / ("p1ref" + tag + ".pcr"));
+  const std::string one = with_cycles(ref, 1), two = with_cycles(ref, 2);
+  int32_t cycles = 0;
+  for (auto _ : state) {
+    { std::ofstream("p1ref.pcr", std::ios::binary) << one; }
+    const double t1 = timed_job("p1ref", cycles);
+    { std::ofstream("p1ref.pcr", std::ios::binary) << two; }
+    const double t2 = timed_job("p1ref", cycles);
+    state.SetIterationTime(std::max(0.0, t2 - t1));
+  }
+  state.counters["atoms"] = atoms;
+  state.counters["reflections"] = kv::NREF(1, 1);
+  state.counters["points"] = kv::data().NPTS(1);
+  state.counters["params"] = kv::codes().Refined_Count;
+  state.counters["cycles"] = cycles;
+}
+BENCHMARK(BM_P1_Atoms)
+    ->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)
+    ->UseManualTime()->Iterations(1)->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,19 +1,34 @@
 #!/usr/bin/python3
-"""Writes the two control files of the 100-atom P 1 benchmark (bench/engine_pbso4_bench.cpp).
+"""Writes the control files of the P 1 benchmarks (bench/engine_pbso4_bench.cpp).
 
-The structure is the 100-atom P 1 set of refinement/tests/data/sfac_p1_atoms.txt (written by
+The 100-atom structure is the P 1 set of refinement/tests/data/sfac_p1_atoms.txt (written by
 tools/gen_sfac_fixtures.py); the instrument, range and profile are those of the PbSO4 example
 (examples/pbso4/pbso4.pcr), neutrons at 1.909 A. p1calc.pcr is a pattern-calculation job
 (Job 3, Dum 1) whose simulated pattern with Poisson noise (p1calc.sim) becomes the data of
 p1ref.pcr, a refinement of the scale, the background and every x, y, z (307 parameters) from
 positions shifted by up to 0.004 (seeded).
 
+The atom-count series of 25, 50, 100, 200 and 400 atoms keeps the density of the 100-atom
+set: the cell edges grow as the cube root of the atom count, the angles stay, so the
+reflections grow with the atoms as in real structures and every case is a packing a crystal
+could have (400 atoms in the 100-atom cell would be 3.5 A^3 an atom). Its 100-atom case is the
+structure above (its calculation job is p1calc.pcr); the others are placed at random, at least
+1.3 A apart, cycling O, Si, Fe and Pb as the 100-atom set does. The first atom stays where it
+is and is not refined: it fixes the origin, which P 1 leaves free, and whose three directions
+would make the normal matrix singular. The other atoms are shifted by up to 0.004 of the
+100-atom cell's edges, the same in angstroms in every case, and refined with the scale and
+the background (3 N + 4 parameters). Output: p1calc_N.pcr (not for 100) and p1ref_N.pcr. The
+simulated patterns the benchmark refines, p1calc_N.sim, are those the calculation jobs made
+once (kv2k p1calc_N, renamed), kept so that every run refines the same counts: the program
+seeds the noise from the clock.
+
 Run with Debian's /usr/bin/python3 from any directory:
 
     /usr/bin/python3 tools/gen_p1_bench_jobs.py
 
-Output: bench/data/p1calc.pcr and bench/data/p1ref.pcr.
+Output: bench/data/p1calc.pcr, bench/data/p1ref.pcr and the series' jobs.
 """
+import math
 import os
 import random
 import re
@@ -37,7 +52,46 @@ def read_structure():
     return cell, atoms
 
 
-def job(template, cell, atoms, calc, shift_seed=None):
+# The atom counts of the series.
+SERIES = (25, 50, 100, 200, 400)
+
+
+def metric(cell):
+    a, b, c = cell[:3]
+    ca, cb, cg = (math.cos(math.radians(v)) for v in cell[3:])
+    return ((a * a, a * b * cg, a * c * cb), (a * b * cg, b * b, b * c * ca), (a * c * cb, b * c * ca, c * c))
+
+
+def shortest(g, s, t):
+    """The shortest distance between fractional sites s and t over the neighbouring cells."""
+    d0 = [u - v - round(u - v) for u, v in zip(s, t)]
+    best = None
+    for i in (-1, 0, 1):
+        for j in (-1, 0, 1):
+            for k in (-1, 0, 1):
+                d = (d0[0] + i, d0[1] + j, d0[2] + k)
+                q = sum(d[m] * g[m][n] * d[n] for m in range(3) for n in range(3))
+                best = q if best is None or q < best else best
+    return math.sqrt(best)
+
+
+def series_structure(n, cell100, seed=20261230, dmin=1.3):
+    """n atoms in the 100-atom cell grown to keep its density, at least dmin apart (seeded)."""
+    f = (n / 100.0) ** (1.0 / 3.0)
+    cell = [v * f for v in cell100[:3]] + list(cell100[3:])
+    g = metric(cell)
+    rng = random.Random(seed + n)
+    sites = []
+    while len(sites) < n:
+        s = (rng.random(), rng.random(), rng.random())
+        if all(shortest(g, s, t) >= dmin for t in sites):
+            sites.append(s)
+    types = ["O", "SI", "FE", "PB"]
+    atoms = [("A%d" % (i + 1), types[i % 4], s[0], s[1], s[2], 1.57914) for i, s in enumerate(sites)]
+    return cell, atoms
+
+
+def job(template, cell, atoms, calc, shift_seed=None, shift=0.004, fix_origin=False):
     head, rest = template.split("P n m a", 1)
     atom_heading = rest.split("\n", 2)[1]
     profile = "!-------> Profile Parameters" + rest.split("!-------> Profile Parameters", 1)[1]
@@ -65,10 +119,10 @@ def job(template, cell, atoms, calc, shift_seed=None):
     n = 0 if calc else 7
     rng = random.Random(shift_seed)
     body = "P 1                      <--Space group symbol\n" + atom_heading + "\n"
-    for label, typ, x, y, z, b in atoms:
+    for i, (label, typ, x, y, z, b) in enumerate(atoms):
         c = ["0.00", "0.00", "0.00"]
-        if not calc:
-            x, y, z = (v + rng.uniform(-0.004, 0.004) for v in (x, y, z))
+        if not calc and not (fix_origin and i == 0):
+            x, y, z = (v + rng.uniform(-shift, shift) for v in (x, y, z))
             c = ["%.2f" % (10 * (n + 1) + 1), "%.2f" % (10 * (n + 2) + 1), "%.2f" % (10 * (n + 3) + 1)]
             n += 3
         body += "%-6s %-4s %9.5f%9.5f%9.5f%9.5f   1.00000   0   0   0    0  \n" % (label, typ, x, y, z, b)
@@ -90,6 +144,14 @@ def main():
         f.write(job(template, cell, atoms, True))
     with open(os.path.join(OUT, "p1ref.pcr"), "w") as f:
         f.write(job(template, cell, atoms, False, shift_seed=20261228))
+    for n in SERIES:
+        grown, placed = (cell, atoms) if n == 100 else series_structure(n, cell)
+        shift = 0.004 * cell[0] / grown[0]
+        if n != 100:
+            with open(os.path.join(OUT, "p1calc_%d.pcr" % n), "w") as f:
+                f.write(job(template, grown, placed, True))
+        with open(os.path.join(OUT, "p1ref_%d.pcr" % n), "w") as f:
+            f.write(job(template, grown, placed, False, shift_seed=20261228 + n, shift=shift, fix_origin=True))
 
 
 if __name__ == "__main__":
