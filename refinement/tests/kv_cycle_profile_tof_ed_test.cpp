@@ -16,7 +16,6 @@
 #include "refinement/cycle/kv_cycle_detail.h"
 #include "refinement/kernels/kv_kernels.h"
 #include "refinement/state/kv_sfac.h"
-#include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_profile_support.h"
 
 namespace {
@@ -288,16 +287,9 @@ class Tof_Ed_Test : public kv_test::Engine_Test {
             return y;
           },
           h);
-      std::vector<double> an(std::size_t(npts_), 0.0);
-      for (int32_t i = 0; i < npts_; ++i) an[std::size_t(i)] = der[std::size_t(i * npar) + j];
-      const kv_test::VectorCheck r =
-          kv_test::compare_derivatives(an, fd.value, {.rel = double(ps[j].tol), .error = &fd.error, .use = &use});
-      ASSERT_GT(r.largest, 0.0) << label << " " << ps[j].name << ": no effect on YC";
-      for (std::size_t n = 0; n < r.bad.size() && n < 3; ++n) {
-        const std::size_t i = r.bad[n];
-        ADD_FAILURE() << label << " " << ps[j].name << " at x " << kv::arrays().TXV(int32_t(i) + 1, 1) << ": " << an[i]
-                      << " against " << fd.value[i] << " (largest " << r.largest << ")";
-      }
+      if (!kv_test::check_yc_derivatives(label + " " + ps[j].name, der, j, std::size_t(npar), fd, use, ps[j].tol,
+                                         "x"))
+        return;
     }
   }
 
