@@ -8,6 +8,7 @@
 // equations, the reliability sums and the solution. The solution alone is timed too.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -204,5 +205,61 @@ void BM_solution(benchmark::State& st, const char* name) {
 }
 BENCHMARK_CAPTURE(BM_solution, pbso4, "pbso4")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_solution, p1_100_atoms, "p1_100_atoms")->Unit(benchmark::kMillisecond);
+
+// The normal equations of n parameters alone, at the sizes of the P 1 atom series
+// (engine_pbso4_bench's BM_P1_Atoms: 100, 200 and 400 atoms): 2,920 observations with dense
+// seeded derivatives added as a pattern's point loop adds them (BM_Normal_Matrix), and the
+// Gauss-Jordan inversion of the matrix they make (BM_Inversion).
+struct Normal_Fixture {
+  int32_t n = 0;
+  static constexpr int32_t points = 2920;
+  std::vector<float> d, w, r;
+  explicit Normal_Fixture(int32_t n_) : n(n_) {
+    kv_bench::prepare_run(10, points, n);
+    kv::codes().Refined_Count = n;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    d.resize(std::size_t(points) * std::size_t(n));
+    for (float& x : d) x = u(rng);
+    for (int32_t i = 0; i < points; ++i) w.push_back(1.0f + 0.5f * u(rng)), r.push_back(u(rng));
+  }
+  void accumulate() {
+    kv::Refinement_Arrays& a = kv::arrays();
+    for (int32_t k = 1; k <= n; ++k) {
+      a.VX(k) = 0;
+      for (int32_t j = 1; j <= n; ++j) a.RJAC(j, k) = 0;
+    }
+    const kv::Observation_Batch batch;
+    for (int32_t i = 0; i < points; ++i)
+      kv::Add_Observation(n, d.data() + std::size_t(i) * std::size_t(n), w[std::size_t(i)], 1.0f, r[std::size_t(i)]);
+  }
+};
+
+void BM_Normal_Matrix(benchmark::State& st) {
+  Normal_Fixture f(int32_t(st.range(0)));
+  for (auto _ : st) {
+    f.accumulate();
+    benchmark::DoNotOptimize(kv::arrays().RJAC(1, 1));
+  }
+}
+BENCHMARK(BM_Normal_Matrix)->Arg(304)->Arg(604)->Arg(1204)->Unit(benchmark::kMillisecond);
+
+void BM_Inversion(benchmark::State& st) {
+  Normal_Fixture f(int32_t(st.range(0)));
+  f.accumulate();
+  kv::Complete_Normal_Matrix(f.n);
+  const std::size_t N = std::size_t(f.n);
+  std::vector<float> m0(N * N), m(N * N), v(N);
+  for (std::size_t j = 0; j < N; ++j)
+    for (std::size_t i = 0; i < N; ++i) m0[i + N * j] = kv::arrays().RJAC(int32_t(i + 1), int32_t(j + 1));
+  float cond = 0;
+  for (auto _ : st) {
+    m = m0;
+    std::fill(v.begin(), v.end(), 1.0f);
+    kv::Invert_Normal_Matrix(m.data(), f.n, v.data(), f.n, cond);
+    benchmark::DoNotOptimize(v[0]);
+  }
+}
+BENCHMARK(BM_Inversion)->Arg(304)->Arg(604)->Arg(1204)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -59,6 +59,17 @@ Cycle_Links& cycle_links();
 void Add_Observation(int32_t n, float w, float W, float yo_minus_yc);
 // The same with the derivatives d[0..n-1] of an observation in place of DERIV.
 void Add_Observation(int32_t n, const float* d, float w, float W, float yo_minus_yc);
+// While one is open (on this thread), Add_Observation adds to VX at once and keeps the matrix
+// terms of up to 16 observations, added column by column when 16 wait, when the parameter
+// count changes and when the last batch closes: RJAC ends the same to the bit, but holds the
+// waiting terms only after the close. The point loop of a pattern holds one.
+class Observation_Batch {
+ public:
+  Observation_Batch();
+  ~Observation_Batch();
+  Observation_Batch(const Observation_Batch&) = delete;
+  Observation_Batch& operator=(const Observation_Batch&) = delete;
+};
 
 // The matrix listings of Mat 3 (before the linear restraints: before_restraints true) and
 // Mat 2 / Mat 3 after them, to the listing.

@@ -46,6 +46,49 @@ KV_WIDE_VECTORS void add_outer_product(int32_t n, const float* __restrict d, con
     for (int32_t m = 0; m <= k; ++m) col[m] += dk * g[m];
   }
 }
+// The matrix terms of observations that wait in a batch (rows of n values, one per
+// observation, in point order): each column k of the upper triangle takes the terms of every
+// waiting observation while it is in the cache. An element gets its products in point order,
+// as one observation at a time adds them, so the sums are the same to the bit.
+KV_WIDE_VECTORS void add_outer_products(int32_t n, int32_t count, const float* __restrict d,
+                                        const float* __restrict g, float* __restrict rjac, std::size_t ld) {
+  const std::size_t N = std::size_t(n);
+  for (int32_t k = 0; k < n; ++k) {
+    float* __restrict col = rjac + std::size_t(k) * ld;
+    for (int32_t b = 0; b < count; ++b) {
+      const float dk = d[std::size_t(b) * N + std::size_t(k)];
+      if (dk == 0.0f) continue;
+      const float* __restrict gb = g + std::size_t(b) * N;
+      for (int32_t m = 0; m <= k; ++m) col[m] += dk * gb[m];
+    }
+  }
+}
+
+// The observations of an open batch whose matrix terms are not added yet. One matrix pass
+// per observation streams the whole triangle through the cache (6 MB at 1,200 parameters);
+// a batch of 16 makes one pass for 16.
+struct Pending_Observations {
+  static constexpr int32_t Capacity = 16;
+  int32_t depth = 0;  // batches open
+  int32_t n = 0;      // parameters of the waiting observations
+  int32_t count = 0;  // observations waiting
+  std::vector<float> d, g;
+};
+thread_local Pending_Observations pending;
+
+void add_pending() {
+  Pending_Observations& q = pending;
+  if (q.count == 0) return;
+  Refinement_Arrays& a = arrays();
+  // A run that stopped inside the point loop may have released the arrays already.
+  if (!a.RJAC.allocated() || a.RJAC.extent(1) < q.n || a.RJAC.extent(2) < q.n) {
+    q.count = 0;
+    return;
+  }
+  add_outer_products(q.n, q.count, q.d.data(), q.g.data(), &a.RJAC(1, 1), std::size_t(a.RJAC.extent(1)));
+  q.count = 0;
+}
+
 // The smallest pivot: the single-precision constant widened, as the elimination compares it.
 const double Smallest_Pivot = double(1.0e-37f);
 
@@ -121,6 +164,25 @@ void Add_Observation(int32_t n, const float* d, float w, float W, float yo_minus
   if (n <= 0) return;
   Refinement_Arrays& a = arrays();
   float* vx = &a.VX(1);
+  Pending_Observations& q = pending;
+  if (q.count > 0 && (q.n != n || q.depth == 0)) add_pending();
+  if (q.depth > 0) {
+    // VX now, the matrix terms when the batch fills or closes.
+    const std::size_t N = std::size_t(n), row = std::size_t(q.count) * N;
+    if (q.count == 0) {
+      q.n = n;
+      q.d.resize(N * Pending_Observations::Capacity);
+      q.g.resize(N * Pending_Observations::Capacity);
+    }
+    float* gq = q.g.data() + row;
+    std::copy_n(d, N, q.d.data() + row);
+    for (int32_t m = 0; m < n; ++m) {
+      gq[m] = d[m] * w * W;
+      vx[m] += yo_minus_yc * gq[m];
+    }
+    if (++q.count == Pending_Observations::Capacity) add_pending();
+    return;
+  }
   float* rjac = &a.RJAC(1, 1);
   const std::size_t ld = std::size_t(a.RJAC.extent(1));
   thread_local std::vector<float> g;
@@ -130,6 +192,12 @@ void Add_Observation(int32_t n, const float* d, float w, float W, float yo_minus
     vx[m] += yo_minus_yc * g[std::size_t(m)];
   }
   add_outer_product(n, d, g.data(), rjac, ld);
+}
+
+Observation_Batch::Observation_Batch() { ++pending.depth; }
+
+Observation_Batch::~Observation_Batch() {
+  if (--pending.depth == 0) add_pending();
 }
 
 void List_Normal_Matrix(int32_t cycle_no, int32_t npar, bool before_restraints) {

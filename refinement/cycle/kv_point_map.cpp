@@ -250,6 +250,8 @@ void point_loop(int32_t p, const Reflection_Params_Fn& params_fn, const Calc_Pro
   const int32_t R = dims().MaxREFLX;
   const int32_t npts = data().NPTS(p);
   int32_t next = 1;
+  // Nothing in the loop reads the normal matrix: its terms are added in batches of points.
+  const Observation_Batch batch;
   for (int32_t i = 1; i <= npts; ++i) {
     const float x = a.TXV(i, p);
     const int32_t k = a.KR(i, p);

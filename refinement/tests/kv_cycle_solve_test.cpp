@@ -1,8 +1,11 @@
 // The normal equations and their solution against numpy: the accumulation of weighted points
 // for every weighting scheme, the Gauss-Jordan solution, inverse, condition estimate,
 // covariance scaling and damping, the diagonal check, the singular pivot, the scalar path,
-// the convergence ratio and the matrix listings.
+// the convergence ratio and the matrix listings; the batched accumulation against one
+// observation at a time, to the bit.
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,59 @@ TEST_F(Cycle_Solve_Test, NormalEquationsEqualNumpyForEveryWeightingScheme) {
                               "VX(" + std::to_string(k) + ")"));
     }
   }
+}
+
+// Observations whose matrix terms wait in a batch: the same RJAC and VX to the bit as one
+// observation at a time, with zero and negative-zero derivatives (skipped terms), a batch
+// that fills more than once, a nested batch, and a change of the parameter count inside it.
+TEST_F(Cycle_Solve_Test, BatchedObservationsGiveTheSameNormalEquationsToTheBit) {
+  constexpr int32_t n = 37, observations = 53;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+  std::vector<std::vector<float>> d(observations, std::vector<float>(n));
+  std::vector<float> w(observations), r(observations);
+  for (int32_t o = 0; o < observations; ++o) {
+    for (int32_t k = 0; k < n; ++k) {
+      const float v = u(rng);
+      // A third of the derivatives zero, some of them -0; parameter 6 acts on nothing.
+      d[o][k] = k == 5 || v > 0.7f ? (v > 1.4f ? -0.0f : 0.0f) : v;
+    }
+    w[o] = 1.0f + float(o % 7);
+    r[o] = u(rng);
+  }
+  const auto count_of = [](int32_t o) { return o < 40 ? n : n - 7; };  // the last 13 with fewer
+  const auto accumulate = [&](bool batched) {
+    for (int32_t k = 1; k <= n; ++k) {
+      a().VX(k) = 0;
+      for (int32_t j = 1; j <= n; ++j) a().RJAC(j, k) = 0;
+    }
+    if (!batched) {
+      for (int32_t o = 0; o < observations; ++o) kv::Add_Observation(count_of(o), d[o].data(), w[o], 0.5f, r[o]);
+      return;
+    }
+    const kv::Observation_Batch outer;
+    {
+      const kv::Observation_Batch inner;
+      for (int32_t o = 0; o < 20; ++o) kv::Add_Observation(count_of(o), d[o].data(), w[o], 0.5f, r[o]);
+    }
+    for (int32_t o = 20; o < observations; ++o) kv::Add_Observation(count_of(o), d[o].data(), w[o], 0.5f, r[o]);
+  };
+  const auto snapshot = [&] {
+    std::vector<float> v;
+    for (int32_t k = 1; k <= n; ++k) {
+      v.push_back(a().VX(k));
+      for (int32_t j = 1; j <= n; ++j) v.push_back(a().RJAC(j, k));
+    }
+    return v;
+  };
+  accumulate(false);
+  const std::vector<float> one_at_a_time = snapshot();
+  accumulate(true);
+  const std::vector<float> batched = snapshot();
+  ASSERT_EQ(batched.size(), one_at_a_time.size());
+  EXPECT_EQ(std::memcmp(batched.data(), one_at_a_time.data(), batched.size() * sizeof(float)), 0);
+  EXPECT_EQ(a().RJAC(6, 6), 0.0f);
+  EXPECT_NE(a().RJAC(n, n), 0.0f);
 }
 
 // Calculation-only patterns store YC and add nothing.
