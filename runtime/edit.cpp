@@ -1,14 +1,159 @@
-// Single-field editors of formatted output. Numbers are converted with std::to_chars, which
-// rounds the exact binary value correctly (ties to even) and ignores the locale.
+// Single-field editors of formatted output. Numbers are converted as std::to_chars converts
+// them, rounding the exact binary value correctly (ties to even) without the locale: by the
+// quick scaled-integer way of edit_digits.h where it decides, else by to_chars itself. The
+// usual fields (F and E of at most 64 columns) are built on the stack and appended at once.
 #include "runtime/edit.h"
+#include "runtime/edit_digits.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
 namespace fio {
+
+namespace detail {
+
+namespace {
+
+// The powers of ten that are exact in double, as doubles and as integers.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPow10 = 22;
+
+constexpr uint64_t kPow10Int[] = {1ull,
+                                  10ull,
+                                  100ull,
+                                  1000ull,
+                                  10000ull,
+                                  100000ull,
+                                  1000000ull,
+                                  10000000ull,
+                                  100000000ull,
+                                  1000000000ull,
+                                  10000000000ull,
+                                  100000000000ull,
+                                  1000000000000ull,
+                                  10000000000000ull,
+                                  100000000000000ull,
+                                  1000000000000000ull};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the k lowest decimal digits of n (with leading zeros) to end back; n keeps the rest.
+inline char* take_digits_back(char* end, uint64_t& n, int k) {
+  for (; k >= 2; k -= 2) {
+    const uint64_t q = n / 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (n - 100 * q), 2);
+    n = q;
+  }
+  if (k == 1) {
+    const uint64_t q = n / 10;
+    *--end = static_cast<char>('0' + (n - 10 * q));
+    n = q;
+  }
+  return end;
+}
+
+// Writes the decimal digits of n (at least one) to end back.
+inline char* digits_back(char* end, uint64_t n) {
+  while (n >= 100) end = take_digits_back(end, n, 2);
+  if (n >= 10) return take_digits_back(end, n, 2);
+  *--end = static_cast<char>('0' + n);
+  return end;
+}
+
+// Rounds p (0 <= p < 2^52) to an integer, ties to even, into n. p is the exact value it
+// stands for when exact is set; otherwise it is that value correctly rounded, at most half
+// an ulp (<= p 2^-53) away, and a p within p 2^-52 of a half gives false: the exact value
+// could lie on either side of it.
+bool round_to_integer(double p, bool exact, uint64_t& n) {
+  n = static_cast<uint64_t>(p);
+  const double frac = p - static_cast<double>(n);  // exact: n and p share their binade or n is 0
+  if (!exact && std::fabs(frac - 0.5) <= p * 0x1p-52) return false;
+  if (frac > 0.5 || (frac == 0.5 && (n & 1) != 0)) ++n;
+  return true;
+}
+
+// ax 10^k correctly rounded, for |k| <= kMaxExactPow10: one operation on exact operands.
+double scaled(double ax, int k) { return k >= 0 ? ax * kPow10[k] : ax / kPow10[-k]; }
+
+}  // namespace
+
+template <class T>
+bool quick_fixed_integer(T ax, int d, uint64_t& n) {
+  if (!quick_digits || d < 0 || d > kMaxExactPow10) return false;
+  const double p = static_cast<double>(ax) * kPow10[d];
+  if (!(p < 0x1p52)) return false;
+  // A float times 10^d (d <= 10) is exact in double: 24 bits times the 24 bits of 5^10.
+  // Without a scaling (d = 0) any value is its own product.
+  const bool exact = d == 0 || (std::is_same_v<T, float> && d <= 10);
+  return round_to_integer(p, exact, n);
+}
+
+template <class T>
+std::string_view quick_fixed(char (&buf)[kQuickFixedChars], T ax, int d) {
+  uint64_t n = 0;
+  if (!quick_fixed_integer(ax, d, n)) return {};
+  char* const end = buf + kQuickFixedChars;
+  char* s = end;
+  // The d decimals after the point, then the integer part (at least "0").
+  if (d > 0) {
+    s = take_digits_back(s, n, d);
+    *--s = '.';
+  }
+  s = digits_back(s, n);
+  return std::string_view(s, static_cast<std::size_t>(end - s));
+}
+
+template <class T>
+bool quick_scientific(char* digits, T ax, int n, int& expo10) {
+  if (!quick_digits || n < 1 || n > 15) return false;  // 10^n must stay below 2^52
+  const double v = static_cast<double>(ax);
+  const int biased = static_cast<int>(std::bit_cast<uint64_t>(v) >> 52);
+  if (biased == 0 || biased >= 0x7ff) return false;  // zero, subnormal, not finite
+  // v lies in [2^e2, 2^(e2+1)); x = floor(e2 log10 2) is its decimal exponent or one less.
+  const int e2 = biased - 1023;
+  int x = (e2 * 78913) >> 18;
+  int k = n - 1 - x;
+  if (k < -kMaxExactPow10 || k > kMaxExactPow10) return false;
+  double p = scaled(v, k);
+  if (p >= kPow10[n]) {
+    ++x;
+    if (--k < -kMaxExactPow10) return false;
+    p = scaled(v, k);
+  }
+  if (p < kPow10[n - 1] || p >= kPow10[n]) return false;
+  // A float times 10^k (0 <= k <= 12) is exact: 24 bits times at most the 28 bits of 5^12.
+  const bool exact = k == 0 || (std::is_same_v<T, float> && k > 0 && k <= 12);
+  uint64_t m = 0;
+  if (!round_to_integer(p, exact, m)) return false;
+  if (m == kPow10Int[n]) {  // rounded up to the next power of ten
+    m = kPow10Int[n - 1];
+    ++x;
+  }
+  take_digits_back(digits + n, m, n);
+  expo10 = x;
+  return true;
+}
+
+template bool quick_fixed_integer<float>(float, int, uint64_t&);
+template bool quick_fixed_integer<double>(double, int, uint64_t&);
+template std::string_view quick_fixed<float>(char (&)[kQuickFixedChars], float, int);
+template std::string_view quick_fixed<double>(char (&)[kQuickFixedChars], double, int);
+template bool quick_scientific<float>(char*, float, int, int&);
+template bool quick_scientific<double>(char*, double, int, int&);
+
+}  // namespace detail
 
 namespace {
 
@@ -31,39 +176,10 @@ std::string_view to_text(std::string& buf, T ax, std::chars_format style, int pr
 
 thread_local std::string scratch;
 
-// |x| with d decimals, as to_chars(fixed, d) writes it. A float times 10^d (d <= 10) is
-// exact in double, so while the product stays below 2^53 the rounding to an integer,
-// ties to even, can be done directly: several times faster than the general conversion.
+// |x| with d decimals, as to_chars(fixed, d) writes it: the quick way where it decides.
 template <class T>
-std::string_view fixed_text(char (&quick)[40], T ax, int d) {
-  if constexpr (std::is_same_v<T, float>) {
-    static constexpr double p10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-    if (d <= 10) {
-      const double p = static_cast<double>(ax) * p10[d];
-      if (p < 4e15) {
-        const double r = std::floor(p);
-        const double frac = p - r;
-        uint64_t n = static_cast<uint64_t>(r);
-        if (frac > 0.5 || (frac == 0.5 && (n & 1) != 0)) ++n;
-        char digits[24];
-        auto res = std::to_chars(digits, digits + sizeof digits, n);
-        int nd = static_cast<int>(res.ptr - digits);
-        int k = 0;
-        // Integer part (at least "0"), then the point and d decimals.
-        if (nd <= d) {
-          quick[k++] = '0';
-        } else {
-          for (int i = 0; i < nd - d; ++i) quick[k++] = digits[i];
-        }
-        if (d > 0) {
-          quick[k++] = '.';
-          for (int i = nd; i < d; ++i) quick[k++] = '0';
-          for (int i = nd > d ? nd - d : 0; i < nd; ++i) quick[k++] = digits[i];
-        }
-        return std::string_view(quick, static_cast<std::size_t>(k));
-      }
-    }
-  }
+std::string_view fixed_text(char (&quick)[detail::kQuickFixedChars], T ax, int d) {
+  if (const std::string_view q = detail::quick_fixed(quick, ax, d); !q.empty()) return q;
   return to_text(scratch, ax, std::chars_format::fixed, d);
 }
 
@@ -79,8 +195,8 @@ int scientific_exponent(std::string_view s, std::size_t epos) {
 // The exponent part of an E, ES or D field for the decimal exponent expo: with an exponent
 // width e, the letter E, the sign and e digits; without one, E, the sign and two digits, or
 // the sign and three digits beyond 99. exponent_length gives its length, or -1 when the
-// exponent does not fit (the field is then all stars); append_exponent writes it. Any e
-// the field allows is written: the zeros are appended, not staged in a buffer.
+// exponent does not fit (the field is then all stars); put_exponent writes it into the
+// field. Any e the field allows is written: the field has room for all its zeros.
 int exponent_digits(int aexp) {
   int n = 1;
   while (aexp >= 10) {
@@ -96,21 +212,104 @@ int exponent_length(int expo, int e) {
   return aexp > 999 ? -1 : 4;  // E+dd, or +ddd
 }
 
-void append_exponent(std::string& out, int expo, int e) {
+// Writes the exponent part (exponent_length(expo, e) characters) at o; returns its end.
+char* put_exponent(char* o, int expo, int e) {
   const int aexp = std::abs(expo);
   char tmp[12];
-  const int n = static_cast<int>(std::to_chars(tmp, tmp + sizeof tmp, aexp).ptr - tmp);
-  if (e > 0) {
-    out.push_back('E');
-    out.push_back(expo < 0 ? '-' : '+');
-    out.append(static_cast<std::size_t>(e - n), '0');
-    out.append(tmp, static_cast<std::size_t>(n));
-    return;
+  int n;
+  if (aexp < 100) {
+    n = aexp < 10 ? 1 : 2;
+    if (aexp < 10) tmp[0] = static_cast<char>('0' + aexp);
+    else std::memcpy(tmp, detail::kDigitPairs + 2 * aexp, 2);
+  } else {
+    n = static_cast<int>(std::to_chars(tmp, tmp + sizeof tmp, aexp).ptr - tmp);
   }
-  if (aexp <= 99) out.push_back('E');
-  out.push_back(expo < 0 ? '-' : '+');
-  if (aexp <= 9) out.push_back('0');
-  out.append(tmp, static_cast<std::size_t>(n));
+  if (e > 0) {
+    *o++ = 'E';
+    *o++ = expo < 0 ? '-' : '+';
+    std::memset(o, '0', static_cast<std::size_t>(e - n));
+    o += e - n;
+  } else {
+    if (aexp <= 99) *o++ = 'E';
+    *o++ = expo < 0 ? '-' : '+';
+    if (aexp <= 9) *o++ = '0';
+  }
+  std::memcpy(o, tmp, static_cast<std::size_t>(n));
+  return o + n;
+}
+
+// Makes room for a field of w characters at the end of out, blank; returns its start.
+char* add_field(std::string& out, int w) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w), ' ');
+  return out.data() + at;
+}
+
+// Appends a built field of n characters. The copy goes through memcpy: knowing that a field
+// is short, the compiler would otherwise copy it with a string instruction that is slow to
+// start for a dozen characters.
+void append_field(std::string& out, const char* s, std::size_t n) {
+  asm("" : "+r"(n));
+  out.append(s, n);
+}
+
+// The widest field the quick editors below build on the stack, and blanks to start it from.
+constexpr int kQuickFieldMax = 64;
+constexpr auto kBlanks = [] {
+  std::array<char, kQuickFieldMax + 16> b{};
+  b.fill(' ');
+  return b;
+}();
+
+// Fw.d of a finite x (3 <= w <= kQuickFieldMax) built from the quick digits: false, with
+// nothing written, when they do not decide or the value needs asterisks. The layout is the
+// general one's: blanks, the sign, "0" before the point only when there is room for it.
+template <class T>
+bool quick_f_field(std::string& out, T x, int w, int d) {
+  uint64_t n = 0;
+  if (w < 3 || w > kQuickFieldMax || !detail::quick_fixed_integer(std::fabs(x), d, n)) return false;
+  char buf[kQuickFieldMax + 16];
+  std::memcpy(buf, kBlanks.data(), sizeof buf);  // a fixed size: a few stores, no call
+  char* const end = buf + sizeof buf;
+  // The decimals, the point (last for d = 0) and the integer part, from the right.
+  char* p = detail::take_digits_back(end, n, d);
+  *--p = '.';
+  const bool int_zero = n == 0;
+  if (!int_zero) p = detail::digits_back(p, n);
+  const bool neg = std::signbit(x);
+  const int len = static_cast<int>(end - p) + (neg ? 1 : 0);
+  if (len > w) return false;
+  if (int_zero && len < w) *--p = '0';
+  if (neg) *--p = '-';
+  append_field(out, end - w, static_cast<std::size_t>(w));
+  return true;
+}
+
+// Ew.d(Ee) of a finite, nonzero x (w <= kQuickFieldMax, 1 <= d) from the quick digits; false,
+// with nothing written, when they do not decide or the field needs asterisks.
+template <class T>
+bool quick_e_field(std::string& out, T x, int w, int d, int e) {
+  if (w < 1 || w > kQuickFieldMax || d < 1 || e < 0) return false;
+  char digits[16];
+  int x10 = 0;
+  if (!detail::quick_scientific(digits, std::fabs(x), d, x10)) return false;
+  const int expo = x10 + 1;  // 0.DDDD x 10^expo
+  const int elen = exponent_length(expo, e);
+  const bool neg = std::signbit(x);
+  int len = (neg ? 1 : 0) + 1 + d + elen;
+  if (elen < 0 || len > w) return false;
+  const bool lead0 = len < w;
+  if (lead0) ++len;
+  char buf[kQuickFieldMax];
+  std::memcpy(buf, kBlanks.data(), sizeof buf);
+  char* o = buf + (w - len);
+  if (neg) *o++ = '-';
+  if (lead0) *o++ = '0';
+  *o++ = '.';
+  std::memcpy(o, digits, static_cast<std::size_t>(d));
+  put_exponent(o + d, expo, e);
+  append_field(out, buf, static_cast<std::size_t>(w));
+  return true;
 }
 
 }  // namespace
@@ -168,8 +367,9 @@ template <class T>
 void append_f(std::string& out, T x, int w, int d) {
   if (w < 0 || d < 0) return stars(out, w);
   if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
+  if (quick_f_field(out, x, w, d)) return;
   const bool neg = std::signbit(x);
-  char quick[40];
+  char quick[detail::kQuickFixedChars];
   std::string_view s = fixed_text(quick, std::fabs(x), d);
   // Integer part "0": the zero is shown only when there is room for it.
   const bool zero_int = s[0] == '0' && (s.size() == 1 || s[1] == '.');
@@ -184,24 +384,31 @@ void append_f(std::string& out, T x, int w, int d) {
   }
   if (w == 0) w = len;
   if (len > w || w == 1 || (w == 2 && neg)) return stars(out, w);
-  out.append(static_cast<std::size_t>(w - len), ' ');
-  if (neg) out.push_back('-');
-  if (lead0) out.push_back('0');
-  out.append(s);
-  if (d == 0) out.push_back('.');
+  char* o = add_field(out, w) + (w - len);
+  if (neg) *o++ = '-';
+  if (lead0) *o++ = '0';
+  std::memcpy(o, s.data(), s.size());
+  if (d == 0) o[s.size()] = '.';
 }
 
 template <class T>
 void append_e(std::string& out, T x, int w, int d, int e) {
   if (w < 0 || d < 0 || e < 0) return stars(out, w);
   if (!std::isfinite(x)) return append_nonfinite(out, std::isnan(x), std::signbit(x), w);
+  if (x != T(0) && quick_e_field(out, x, w, d, e)) return;
   const bool neg = std::signbit(x);
   const T ax = std::fabs(x);
   // The d digits after the point: the digits of to_chars' "D.DDDDe±X" without its point
   // (0.DDDDD x 10^(X+1)), or d zeros for a zero.
   std::string_view lead, rest;
   int expo = 0;
-  if (ax != T(0)) {
+  char digits[16];
+  int x10 = 0;
+  if (ax != T(0) && d >= 1 && d <= 15 && detail::quick_scientific(digits, ax, d, x10)) {
+    expo = x10 + 1;
+    lead = std::string_view(digits, 1);
+    rest = std::string_view(digits + 1, static_cast<std::size_t>(d - 1));
+  } else if (ax != T(0)) {
     std::string_view s = to_text(scratch, ax, std::chars_format::scientific, d > 0 ? d - 1 : 0);
     const std::size_t epos = s.find('e');
     const int xv = scientific_exponent(s, epos);
@@ -221,17 +428,18 @@ void append_e(std::string& out, T x, int w, int d, int e) {
   if (len > w) return stars(out, w);
   const bool lead0 = len < w;
   if (lead0) ++len;
-  out.append(static_cast<std::size_t>(w - len), ' ');
-  if (neg) out.push_back('-');
-  if (lead0) out.push_back('0');
-  out.push_back('.');
+  char* o = add_field(out, w) + (w - len);
+  if (neg) *o++ = '-';
+  if (lead0) *o++ = '0';
+  *o++ = '.';
   if (ax == T(0)) {
-    out.append(static_cast<std::size_t>(d), '0');
+    std::memset(o, '0', static_cast<std::size_t>(d));
+    o += d;
   } else {
-    out.append(lead);
-    out.append(rest);
+    o = std::copy(lead.begin(), lead.end(), o);  // both are empty for d = 0
+    o = std::copy(rest.begin(), rest.end(), o);
   }
-  append_exponent(out, expo, e);
+  put_exponent(o, expo, e);
 }
 
 template <class T>
@@ -265,11 +473,12 @@ void append_es(std::string& out, T x, int w, int d, int e) {
   const int len = (neg ? 1 : 0) + static_cast<int>(mant.size()) + (d == 0 ? 1 : 0) + elen;
   if (w == 0) w = len;
   if (len > w) return stars(out, w);
-  out.append(static_cast<std::size_t>(w - len), ' ');
-  if (neg) out.push_back('-');
-  out.append(mant);
-  if (d == 0) out.push_back('.');
-  append_exponent(out, xv, e);
+  char* o = add_field(out, w) + (w - len);
+  if (neg) *o++ = '-';
+  std::memcpy(o, mant.data(), mant.size());
+  o += mant.size();
+  if (d == 0) *o++ = '.';
+  put_exponent(o, xv, e);
 }
 
 void append_l(std::string& out, bool v, int w) {
@@ -306,6 +515,7 @@ std::string edit_l(bool v, int w) {
   append_l(s, v, w);
   return s;
 }
+
 
 template int g_fixed_decimals<float>(float, int);
 template int g_fixed_decimals<double>(double, int);
