@@ -132,7 +132,7 @@ void write_items(std::ostream& os, const Format& f, std::span<const OutItem> ite
 // Whole records to a stream, each ended by '\n'.
 template <class... A>
 void write(std::ostream& os, std::string_view fmt, const A&... a) {
-  write_items(os, format(fmt), detail::collect(a...), true);
+  write_items(os, format(fmt), detail::statement_items(a...), true);
 }
 // A format text built at run time or taken from a file: a malformed text, one that cannot
 // write reals (Ew.0, Dw.0, Gw.0) or a statement beyond the work limit gives status 5006 and
@@ -140,23 +140,23 @@ void write(std::ostream& os, std::string_view fmt, const A&... a) {
 Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<const OutItem> items);
 template <class... A>
 Status write_checked(std::ostream& os, std::string_view fmt, const A&... a) {
-  return write_checked_items(os, fmt, detail::collect(a...));
+  return write_checked_items(os, fmt, detail::statement_items(a...));
 }
 // The same, but the last record is not ended (a prompt); a following write continues it.
 template <class... A>
 void write_noadvance(std::ostream& os, std::string_view fmt, const A&... a) {
-  write_items(os, format(fmt), detail::collect(a...), false);
+  write_items(os, format(fmt), detail::statement_items(a...), false);
 }
 // The records as texts without line ends.
 template <class... A>
 std::vector<std::string> records(std::string_view fmt, const A&... a) {
-  return format_records(format(fmt), detail::collect(a...)).lines;
+  return format_records(format(fmt), detail::statement_items(a...)).lines;
 }
 // The record the statement writes; when it writes several, they are joined by '\n'.
 std::string line_items(const Format& f, std::span<const OutItem> items);
 template <class... A>
 std::string line(std::string_view fmt, const A&... a) {
-  return line_items(format(fmt), detail::collect(a...));
+  return line_items(format(fmt), detail::statement_items(a...));
 }
 
 // Internal write into a caller's text: the record is padded with blanks to the width. A
@@ -165,14 +165,14 @@ std::string line(std::string_view fmt, const A&... a) {
 Status write_into_items(CharSpan dest, const Format& f, std::span<const OutItem> items);
 template <class... A>
 Status write_into(CharSpan dest, std::string_view fmt, const A&... a) {
-  return write_into_items(dest, format(fmt), detail::collect(a...));
+  return write_into_items(dest, format(fmt), detail::statement_items(a...));
 }
 // Internal write into an array of texts, one record per element; elements not written keep
 // their content. More records than elements gives -1 (end of file) and leaves all unchanged.
 Status write_into_items(std::span<const CharSpan> dest, const Format& f, std::span<const OutItem> items);
 template <class... A>
 Status write_into(std::span<const CharSpan> dest, std::string_view fmt, const A&... a) {
-  return write_into_items(dest, format(fmt), detail::collect(a...));
+  return write_into_items(dest, format(fmt), detail::statement_items(a...));
 }
 
 // ---- formatted input -----------------------------------------------------------------------

@@ -16,24 +16,30 @@ namespace fio::detail {
 // for the tests that check that no statement runs away.
 inline thread_local int64_t last_statement_work = 0;
 
-// The open repeat groups of a running format, innermost last.
+// The open repeat groups of a running format, innermost last. The usual formats nest a
+// few groups deep: those frames live here, deeper ones in a list.
 class FormatGroups {
  public:
   // At the GroupOpen token at pc, with its repeat count: the token to run next.
   std::size_t open(std::size_t pc, int32_t repeat) {
-    frames_.push_back({pc, repeat});
+    if (depth_ < kInline) inline_[depth_] = {pc, repeat};
+    else deep_.push_back({pc, repeat});
+    ++depth_;
     return pc + 1;
   }
   // At the GroupClose token at pc: the group's first token while passes are left, else the
   // token after the group.
   std::size_t close(std::size_t pc) {
-    if (--frames_.back().left > 0) return frames_.back().open + 1;
-    frames_.pop_back();
+    Frame& top = depth_ <= kInline ? inline_[depth_ - 1] : deep_.back();
+    if (--top.left > 0) return top.open + 1;
+    if (depth_ > kInline) deep_.pop_back();
+    --depth_;
     return pc + 1;
   }
   // Reversion leaves every group: the token where the format's reversion starts.
   std::size_t revert(const Format& f) {
-    frames_.clear();
+    depth_ = 0;
+    deep_.clear();
     return f.reversion();
   }
 
@@ -42,7 +48,10 @@ class FormatGroups {
     std::size_t open;
     int32_t left;
   };
-  std::vector<Frame> frames_;
+  static constexpr std::size_t kInline = 8;
+  Frame inline_[kInline];
+  std::size_t depth_ = 0;
+  std::vector<Frame> deep_;
 };
 
 // The fault of writing a real through an E, D or G descriptor without digits after the point.

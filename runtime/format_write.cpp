@@ -14,15 +14,19 @@ namespace {
   throw FormatError(detail::mismatch_message(f, want, it.kind, index));
 }
 
+// Runs a statement into out: its records one after another, each but the last ended by
+// '\n', or, when ends is given, without line ends and with the end of each record (an
+// offset in out) pushed to ends. The current record starts at rec0_; positions are counted
+// from there.
 class Writer {
  public:
-  Writer(const Format& f, std::span<const OutItem> items, std::vector<FieldSpan>* spans = nullptr)
-      : f_(f), items_(items), spans_(spans),
-        budget_(kMaxStatementWork + kStatementWorkPerItem * static_cast<int64_t>(items.size())) {
-    rec_.reserve(160);
-  }
+  Writer(const Format& f, std::span<const OutItem> items, std::string& out, std::vector<std::size_t>* ends = nullptr,
+         std::vector<FieldSpan>* spans = nullptr)
+      : f_(f), items_(items), out_(out), ends_(ends), spans_(spans), rec0_(out.size()),
+        budget_(kMaxStatementWork + kStatementWorkPerItem * static_cast<int64_t>(items.size())) {}
 
-  Records run() {
+  // Returns whether the last record is to be ended ("$" leaves it open).
+  bool run() {
     const auto& toks = f_.tokens();
     std::size_t pc = 0;
     for (;;) {
@@ -45,10 +49,12 @@ class Writer {
         case FormatToken::Data:
           for (int32_t r = 0; r < t.repeat; ++r) {
             if (next_ >= items_.size()) return finish();
-            charge(t, static_cast<int64_t>(t.w) + static_cast<int64_t>(pos_ > rec_.size() ? pos_ - rec_.size() : 0));
+            if (quick_real(t, items_[next_])) continue;
+            const std::size_t len = record_size();
+            charge(t, static_cast<int64_t>(t.w) + static_cast<int64_t>(pos_ > len ? pos_ - len : 0));
             const std::size_t at = pos_;
             edit(t, items_[next_], next_ + 1);
-            if (spans_) spans_->push_back({out_.lines.size(), at, pos_ - at, items_[next_].kind});
+            if (spans_) spans_->push_back({records_, at, pos_ - at, items_[next_].kind});
             ++next_;
           }
           break;
@@ -85,7 +91,7 @@ class Writer {
           if (next_ >= items_.size()) return finish();
           break;
         case FormatToken::Dollar:
-          out_.advance = false;
+          advance_ = false;
           break;
         case FormatToken::BlankNull:
         case FormatToken::BlankZero:
@@ -109,22 +115,48 @@ class Writer {
                           std::to_string(budget_) + " steps at '" + std::string(f_.source(t)) + "'");
   }
 
-  Records finish() {
+  std::size_t record_size() const { return out_.size() - rec0_; }
+
+  // The common field, a real through F or E (with digits) at the end of the record, edited
+  // straight onto it without the general dispatch; false for any other.
+  bool quick_real(const FormatToken& t, const OutItem& it) {
+    const bool f = t.letter == 'F';
+    if (!(f || (t.letter == 'E' && t.d > 0)) || spans_ || pos_ != record_size()) return false;
+    if (it.kind == ItemKind::Real4) {
+      charge(t, t.w);
+      if (f) append_f(out_, it.f, t.w, t.d);
+      else append_e(out_, it.f, t.w, t.d, t.e);
+    } else if (it.kind == ItemKind::Real8) {
+      charge(t, t.w);
+      if (f) append_f(out_, it.d, t.w, t.d);
+      else append_e(out_, it.d, t.w, t.d, t.e);
+    } else {
+      return false;
+    }
+    pos_ = record_size();
+    written_ = pos_;
+    ++next_;
+    return true;
+  }
+
+  bool finish() {
     detail::last_statement_work = work_;
-    out_.lines.push_back(std::move(rec_));
-    return std::move(out_);
+    if (ends_) ends_->push_back(out_.size());
+    return advance_;
   }
   void end_record() {
-    out_.lines.push_back(std::move(rec_));
-    rec_ = std::string();
-    rec_.reserve(160);
+    if (ends_) ends_->push_back(out_.size());
+    else out_.push_back('\n');
+    rec0_ = out_.size();
+    ++records_;
     pos_ = 0;
     written_ = 0;
   }
   // Writes s at the current position, overwriting.
   void put(std::string_view s) {
-    if (pos_ + s.size() > rec_.size()) rec_.resize(pos_ + s.size(), ' ');
-    rec_.replace(pos_, s.size(), s);
+    const std::size_t at = rec0_ + pos_;
+    if (at + s.size() > out_.size()) out_.resize(at + s.size(), ' ');
+    std::char_traits<char>::move(out_.data() + at, s.data(), s.size());
     pos_ += s.size();
     written_ = pos_;
   }
@@ -132,10 +164,11 @@ class Writer {
   // through a scratch text that is then written over the record.
   template <class Fn>
   void field(Fn&& fn) {
-    if (pos_ >= rec_.size()) {
-      if (pos_ > rec_.size()) rec_.resize(pos_, ' ');
-      fn(rec_);
-      pos_ = rec_.size();
+    const std::size_t len = record_size();
+    if (pos_ >= len) {
+      if (pos_ > len) out_.resize(rec0_ + pos_, ' ');
+      fn(out_);
+      pos_ = record_size();
       written_ = pos_;
     } else {
       tmp_.clear();
@@ -201,10 +234,13 @@ class Writer {
 
   const Format& f_;
   std::span<const OutItem> items_;
+  std::string& out_;
+  std::vector<std::size_t>* ends_;
   std::vector<FieldSpan>* spans_;
   std::size_t next_ = 0;
-  Records out_;
-  std::string rec_;
+  std::size_t rec0_;         // where the current record starts in out_
+  std::size_t records_ = 0;  // records ended so far
+  bool advance_ = true;
   std::size_t pos_ = 0;
   std::size_t written_ = 0;  // end of the last output in the record
   std::string tmp_;
@@ -213,25 +249,84 @@ class Writer {
   const int64_t budget_;
 };
 
+// A text reused by the statements of this thread. A statement takes it for its run (a
+// statement started while it runs, from a stream it writes to, finds it empty and uses
+// its own), and gives it back cleared; a very large one is not kept.
+class StatementText {
+ public:
+  StatementText() { text_.swap(spare()); }
+  ~StatementText() {
+    text_.clear();
+    if (text_.capacity() <= kKeep) text_.swap(spare());
+  }
+  std::string& text() { return text_; }
+
+ private:
+  static constexpr std::size_t kKeep = std::size_t(1) << 20;
+  static std::string& spare() {
+    thread_local std::string s;
+    return s;
+  }
+  std::string text_;
+};
+
+// The same for the record ends of a statement.
+class StatementEnds {
+ public:
+  StatementEnds() { ends_.swap(spare()); }
+  ~StatementEnds() {
+    ends_.clear();
+    ends_.swap(spare());
+  }
+  std::vector<std::size_t>& ends() { return ends_; }
+
+ private:
+  static std::vector<std::size_t>& spare() {
+    thread_local std::vector<std::size_t> s;
+    return s;
+  }
+  std::vector<std::size_t> ends_;
+};
+
+Records split_records(const std::string& text, const std::vector<std::size_t>& ends, bool advance) {
+  Records r;
+  r.advance = advance;
+  r.lines.reserve(ends.size());
+  std::size_t start = 0;
+  for (std::size_t e : ends) {
+    r.lines.emplace_back(text, start, e - start);
+    start = e;
+  }
+  return r;
+}
+
+// The whole statement goes to the stream in one write: its records joined by '\n', and a
+// line end after the last unless it stays open.
+void emit_statement(std::ostream& os, const Format& f, std::span<const OutItem> items, bool advance) {
+  StatementText st;
+  std::string& text = st.text();
+  if (Writer(f, items, text).run() && advance) text.push_back('\n');
+  os.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 }  // namespace
 
-Records format_records(const Format& f, std::span<const OutItem> items) { return Writer(f, items).run(); }
+Records format_records(const Format& f, std::span<const OutItem> items) {
+  StatementText st;
+  StatementEnds se;
+  const bool advance = Writer(f, items, st.text(), &se.ends()).run();
+  return split_records(st.text(), se.ends(), advance);
+}
 Records format_records(const Format& f, std::span<const OutItem> items, std::vector<FieldSpan>& spans) {
   spans.clear();
-  return Writer(f, items, &spans).run();
+  StatementText st;
+  StatementEnds se;
+  const bool advance = Writer(f, items, st.text(), &se.ends(), &spans).run();
+  return split_records(st.text(), se.ends(), advance);
 }
-
-namespace {
-void emit(std::ostream& os, const Records& r, bool advance) {
-  for (std::size_t i = 0; i < r.lines.size(); ++i) {
-    os.write(r.lines[i].data(), static_cast<std::streamsize>(r.lines[i].size()));
-    if (i + 1 < r.lines.size() || (advance && r.advance)) os.put('\n');
-  }
-}
-}  // namespace
 
 void write_items(std::ostream& os, const Format& f, std::span<const OutItem> items, bool advance) {
-  emit(os, format_records(f, items), advance);
+  emit_statement(os, f, items, advance);
 }
 
 Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<const OutItem> items) {
@@ -241,7 +336,7 @@ Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<con
   if (f->has_no_digits_output())
     return Status::error(iostat::format, detail::no_digits_message(*f));
   try {
-    emit(os, format_records(*f, items), true);
+    emit_statement(os, *f, items, true);
   } catch (const FormatWorkError& e) {
     return Status::error(iostat::format, e.what());
   }
@@ -249,20 +344,19 @@ Status write_checked_items(std::ostream& os, std::string_view fmt, std::span<con
 }
 
 std::string line_items(const Format& f, std::span<const OutItem> items) {
-  Records r = format_records(f, items);
-  if (r.lines.size() == 1) return std::move(r.lines[0]);
   std::string s;
-  for (std::size_t i = 0; i < r.lines.size(); ++i) {
-    if (i) s.push_back('\n');
-    s += r.lines[i];
-  }
+  Writer(f, items, s).run();
   return s;
 }
 
-// Runs the statement of an internal write; a statement beyond the work limit gives 5006.
-bool internal_records(const Format& f, std::span<const OutItem> items, Records& r, Status& st) {
+namespace {
+
+// Runs the statement of an internal write into text, with the end of each record in ends;
+// a statement beyond the work limit gives 5006.
+bool internal_records(const Format& f, std::span<const OutItem> items, std::string& text,
+                      std::vector<std::size_t>& ends, Status& st) {
   try {
-    r = format_records(f, items);
+    Writer(f, items, text, &ends).run();
     return true;
   } catch (const FormatWorkError& e) {
     st = Status::error(iostat::format, e.what());
@@ -270,41 +364,51 @@ bool internal_records(const Format& f, std::span<const OutItem> items, Records& 
   }
 }
 
+}  // namespace
+
 Status write_into_items(CharSpan dest, const Format& f, std::span<const OutItem> items) {
-  Records r;
+  StatementText stext;
+  StatementEnds sends;
+  const std::string& text = stext.text();
+  const std::vector<std::size_t>& ends = sends.ends();
   Status st;
-  if (!internal_records(f, items, r, st)) return st;
+  if (!internal_records(f, items, stext.text(), sends.ends(), st)) return st;
+  const std::size_t first = ends[0];
   // The first record overflowing the text is met before the end of that record is.
-  if (r.lines[0].size() <= dest.size() && r.lines.size() > 1)
-    return Status::error(iostat::end_of_file, "End of file: the internal write needs " + std::to_string(r.lines.size()) +
+  if (first <= dest.size() && ends.size() > 1)
+    return Status::error(iostat::end_of_file, "End of file: the internal write needs " + std::to_string(ends.size()) +
                                                   " records, the text holds one");
-  if (r.lines[0].size() > dest.size())
-    return Status::error(iostat::end_of_record, "End of record: the internal write needs " +
-                                                    std::to_string(r.lines[0].size()) + " characters, the text holds " +
-                                                    std::to_string(dest.size()));
-  dest = r.lines[0];
+  if (first > dest.size())
+    return Status::error(iostat::end_of_record, "End of record: the internal write needs " + std::to_string(first) +
+                                                    " characters, the text holds " + std::to_string(dest.size()));
+  dest = std::string_view(text.data(), first);
   return Status{};
 }
 
 Status write_into_items(std::span<const CharSpan> dest, const Format& f, std::span<const OutItem> items) {
-  Records r;
+  StatementText stext;
+  StatementEnds sends;
+  const std::string& text = stext.text();
+  const std::vector<std::size_t>& ends = sends.ends();
   Status st;
-  if (!internal_records(f, items, r, st)) return st;
+  if (!internal_records(f, items, stext.text(), sends.ends(), st)) return st;
   // Records are checked in the order they are written: an overflowing record before the
   // array runs out gives -2, running out first gives -1.
-  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    const std::size_t size = ends[i] - (i ? ends[i - 1] : 0);
     if (i >= dest.size())
       return Status::error(iostat::end_of_file, "End of file: the internal write needs " +
-                                                    std::to_string(r.lines.size()) + " records, the text array holds " +
+                                                    std::to_string(ends.size()) + " records, the text array holds " +
                                                     std::to_string(dest.size()));
-    if (r.lines[i].size() > dest[i].size())
+    if (size > dest[i].size())
       return Status::error(iostat::end_of_record, "End of record: record " + std::to_string(i + 1) + " needs " +
-                                                      std::to_string(r.lines[i].size()) + " characters, the text holds " +
+                                                      std::to_string(size) + " characters, the text holds " +
                                                       std::to_string(dest[i].size()));
   }
-  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    const std::size_t start = i ? ends[i - 1] : 0;
     CharSpan d = dest[i];
-    d = r.lines[i];
+    d = std::string_view(text.data() + start, ends[i] - start);
   }
   return Status{};
 }

@@ -220,6 +220,50 @@ InTargets collect_targets(R&&... r) {
   return v;
 }
 
+// Whether an argument of a write is one item (one OutItem): then a statement's items fit a
+// fixed array, and the common writes of a handful of values allocate nothing.
+template <class T>
+struct is_fstr : std::false_type {};
+template <std::size_t N>
+struct is_fstr<FStr<N>> : std::true_type {};
+
+template <class T>
+struct is_scalar_item
+    : std::bool_constant<std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
+                         std::is_same_v<T, bool> || std::is_same_v<T, Logical> || std::is_same_v<T, char> ||
+                         std::is_same_v<T, std::string_view> || std::is_same_v<T, std::string> ||
+                         std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
+                         std::is_same_v<T, CharSpan>> {};
+template <std::size_t N>
+struct is_scalar_item<FStr<N>> : std::true_type {};
+template <std::size_t N>
+struct is_scalar_item<char[N]> : std::true_type {};
+template <class... A>
+inline constexpr bool all_scalar_items = (is_scalar_item<std::remove_cvref_t<A>>::value && ...);
+
+// The item add_item makes of a scalar argument.
+template <class T>
+OutItem item_of(const T& x) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, int32_t>) return {ItemKind::Int, x, 0, 0, false, {}};
+  else if constexpr (std::is_same_v<U, float>) return {ItemKind::Real4, 0, x, 0, false, {}};
+  else if constexpr (std::is_same_v<U, double>) return {ItemKind::Real8, 0, 0, x, false, {}};
+  else if constexpr (std::is_same_v<U, bool>) return {ItemKind::Logical, 0, 0, 0, x, {}};
+  else if constexpr (std::is_same_v<U, Logical>) return {ItemKind::Logical, 0, 0, 0, x.v, {}};
+  else if constexpr (std::is_same_v<U, char>) return {ItemKind::Char, 0, 0, 0, false, std::string_view(&x, 1)};
+  else if constexpr (std::is_array_v<U>) return {ItemKind::Char, 0, 0, 0, false, std::string_view(x, std::extent_v<U> - 1)};
+  else if constexpr (std::is_same_v<U, CharSpan> || is_fstr<U>::value) return {ItemKind::Char, 0, 0, 0, false, x.view()};
+  else return {ItemKind::Char, 0, 0, 0, false, std::string_view(x)};
+}
+
+// The items of one write statement: a fixed array when every argument is one item, else
+// the gathered list.
+template <class... A>
+auto statement_items(const A&... a) {
+  if constexpr (all_scalar_items<A...>) return std::array<OutItem, sizeof...(A)>{item_of(a)...};
+  else return collect(a...);
+}
+
 // Whether a target is one scalar (one InTarget): then a statement's targets fit a fixed
 // array, and the common reads with a handful of variables allocate nothing.
 template <class T>

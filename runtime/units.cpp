@@ -68,40 +68,39 @@ LineReader& console_in() {
 
 namespace detail {
 
-void HoldBackBuf::emit(const std::string& rec) {
-  if (!sink) return;
-  sink->write(rec.data(), static_cast<std::streamsize>(rec.size()));
-  sink->put('\n');
-}
-
-void HoldBackBuf::put(char c) {
-  if (c != '\n') {
-    pending.push_back(c);
-    return;
-  }
-  if (has_held) emit(held);
-  held.swap(pending);
-  pending.clear();
-  has_held = true;
+void HoldBackBuf::pass_on(const char* s, std::size_t n) {
+  if (sink != nullptr && n > 0) sink->write(s, static_cast<std::streamsize>(n));
 }
 
 HoldBackBuf::int_type HoldBackBuf::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  put(traits_type::to_char_type(c));
+  const char ch = traits_type::to_char_type(c);
+  xsputn(&ch, 1);
   return c;
 }
 
-// As put() for each character, a record's text at a time.
+// The records this text completes: the last of them is held back, the ones before it (and
+// the record held until now) are passed on, and the text after the last line end stays
+// pending. A statement's records usually arrive in one call, so the sink sees one write.
 std::streamsize HoldBackBuf::xsputn(const char* s, std::streamsize n) {
-  std::streamsize i = 0;
-  while (i < n) {
-    const void* nl = std::memchr(s + i, '\n', static_cast<std::size_t>(n - i));
-    const std::streamsize end = nl != nullptr ? static_cast<const char*>(nl) - s : n;
-    pending.append(s + i, static_cast<std::size_t>(end - i));
-    if (nl == nullptr) break;
-    put('\n');
-    i = end + 1;
+  const std::size_t len = static_cast<std::size_t>(n);
+  const char* last = len ? static_cast<const char*>(memrchr(s, '\n', len)) : nullptr;
+  if (last == nullptr) {
+    pending.append(s, len);
+    return n;
   }
+  const char* prev = last > s ? static_cast<const char*>(memrchr(s, '\n', static_cast<std::size_t>(last - s))) : nullptr;
+  if (has_held) pass_on(held.data(), held.size());
+  if (prev != nullptr) {
+    pass_on(pending.data(), pending.size());
+    pass_on(s, static_cast<std::size_t>(prev + 1 - s));
+    held.assign(prev + 1, last + 1);
+  } else {
+    held.swap(pending);
+    held.append(s, static_cast<std::size_t>(last + 1 - s));
+  }
+  has_held = true;
+  pending.assign(last + 1, s + len);
   return n;
 }
 
@@ -125,11 +124,14 @@ bool RecordWriter::backspace() {
 }
 
 void RecordWriter::finish() {
-  if (buf_.has_held) buf_.emit(buf_.held);
+  if (buf_.has_held) buf_.pass_on(buf_.held.data(), buf_.held.size());
   buf_.held.clear();
   buf_.has_held = false;
   // A record left open by output without a line end is ended.
-  if (!buf_.pending.empty()) buf_.emit(buf_.pending);
+  if (!buf_.pending.empty()) {
+    buf_.pending.push_back('\n');
+    buf_.pass_on(buf_.pending.data(), buf_.pending.size());
+  }
   buf_.pending.clear();
   if (buf_.sink) buf_.sink->flush();
 }

@@ -40,10 +40,10 @@ class HoldBackBuf : public std::streambuf {
  public:
   std::ostream* sink = nullptr;
   std::string pending;  // the record being written (no line end yet)
-  std::string held;     // the last complete record, not yet passed on
+  std::string held;     // the last complete record with its line end, not yet passed on
   bool has_held = false;
-  void put(char c);
-  void emit(const std::string& rec);
+  // Hands text to the sink (nothing without one).
+  void pass_on(const char* s, std::size_t n);
 
  protected:
   int_type overflow(int_type c) override;
