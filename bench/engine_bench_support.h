@@ -45,8 +45,8 @@ inline constexpr int32_t Stand_In_Atom_Params = 13;
 
 // F2 of a stand-in structure: a smooth function of h, k, l and 13 atom parameters, with their
 // derivatives (the profile benchmarks measure the cost of the real kernel apart).
-inline void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
-  const kv::Hkl_Real3& h = call.hkl;
+inline void stand_in_kernel(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
+  const kv::HklReal3& h = call.hkl;
   const float s2 = call.s2;
   constexpr int32_t n = Stand_In_Atom_Params;
   const auto& ps = kv::params();
@@ -113,7 +113,7 @@ inline void set_group(const char* symbol, float a, float b, float c, float al, f
 
 // A reflection of the kernel benchmarks: indices (plus a propagation vector) and (sin theta/lambda)^2.
 struct Refl {
-  kv::Hkl_Real3 h;
+  kv::HklReal3 h;
   float stl2;
 };
 
@@ -139,7 +139,7 @@ inline std::vector<Refl> lowest_reflections(const std::array<float, 3>& k0, std:
 
 // The species of pattern 1 for an element symbol, added with its scattering length.
 inline int32_t species_of(const std::string& typ) {
-  kv::Species_Table& s = kv::model().Species;
+  kv::SpeciesTable& s = kv::model().Species;
   for (int32_t k = 1; k <= s.Sp_Count(1); ++k)
     if (s.Sp_Name(k, 1).trimmed() == typ) return k;
   const int32_t k = ++s.Sp_Count(1);

@@ -139,7 +139,7 @@ void BM_Write_Mic_Reflections(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::ostringstream out;
-    kv::Mic_Sums s;
+    kv::MicSums s;
     for (int32_t r = 1; r <= Refls; ++r) kv::Write_Mic_Reflection(out, 1, r, 100.0f, 99.0f, s);
     bytes = out.str().size();
     benchmark::DoNotOptimize(bytes);
@@ -151,13 +151,13 @@ BENCHMARK(BM_Write_Mic_Reflections)->Unit(benchmark::kMillisecond);
 // The same line values (computed once) formatted with snprintf.
 void BM_Mic_Lines_Peer(benchmark::State& state) {
   prepare();
-  std::vector<kv::Mic_Line> lines;
+  std::vector<kv::MicLine> lines;
   for (int32_t r = 1; r <= Refls; ++r) lines.push_back(kv::Mic_Reflection_Values(1, r));
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string out;
     char buf[256];
-    for (const kv::Mic_Line& m : lines) {
+    for (const kv::MicLine& m : lines) {
       std::snprintf(buf, sizeof buf,
                     "%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.2f%10.4f%6d%6d%6d  %8.4f%8.4f%8.4f%10.2f%10.2f%10.4f\n",
                     double(m.s), double(m.HGo), double(m.HGi), double(m.HLo), double(m.HLi), double(1000 * m.betaG), double(1000 * m.betaL),

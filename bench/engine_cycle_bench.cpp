@@ -133,8 +133,8 @@ struct Cycle_Fixture {
   }
 
   void bind_paths() {
-    kv::Cycle_Links& l = kv::cycle_links();
-    l = kv::Cycle_Links{};
+    kv::CycleLinks& l = kv::cycle_links();
+    l = kv::CycleLinks{};
     // The reflection's recorded row into its ring slot.
     l.Reflection_Params_Cw = [this](int32_t r, int32_t, bool&, bool&) {
       kv::Refinement_Arrays& a = kv::arrays();

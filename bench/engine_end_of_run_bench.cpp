@@ -116,7 +116,7 @@ void prepare() {
 void BM_End_Of_Run_Output(benchmark::State& state) {
   kv_bench::Scratch_Dir scratch("kv_end_of_run_bench");
   kv::bind_end_of_run_output();
-  kv::End_Of_Run_Links& l = kv::end_of_run_links();
+  kv::EndOfRunLinks& l = kv::end_of_run_links();
   l.Write_New_Pcr = [](int32_t, int32_t) { return true; };  // the control file needs a whole read model
   l.write_scene_files = [] {};
   l.close_scene_files = [] {};
@@ -129,7 +129,7 @@ void BM_End_Of_Run_Output(benchmark::State& state) {
     kv::front().Units.close_all();
     state.ResumeTiming();
   }
-  kv::end_of_run_links() = kv::End_Of_Run_Links{};
+  kv::end_of_run_links() = kv::EndOfRunLinks{};
 }
 BENCHMARK(BM_End_Of_Run_Output)->Unit(benchmark::kMillisecond);
 

@@ -38,7 +38,7 @@ void BM_read_integrated_15000(benchmark::State& st) {
           f << fio::line("(3i4,2f10.2,i4,3f8.4)", h, k, l, float(100 + n % 97), 1.5f, 1, 0.0f, 0.0f, 0.0f) << '\n';
   }
   kv::reset_program_state();
-  kv::bind_sink(std::make_shared<kv::Recording_Sink>());
+  kv::bind_sink(std::make_shared<kv::RecordingSink>());
   kv::Dimensions& d = kv::dims();
   d.MaxREFLX = d.MaxPOINT = 20000;
   d.MaxPARAM = 20;

@@ -46,7 +46,7 @@ class Laue_Run {
     old_ = fs::current_path();
     fs::current_path(dir_);
     kv::reset_program_state();
-    kv::bind_sink(std::make_shared<kv::Recording_Sink>());
+    kv::bind_sink(std::make_shared<kv::RecordingSink>());
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = d.MaxPOINT = 25000;
     d.MaxPARAM = 40;

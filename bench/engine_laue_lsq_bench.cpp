@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t N_Gen = 202, N_Obs = 2920, N_Par = 35;
 
-void kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+void kernel(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
   const int32_t Iref = call.row;
   const float Stl2 = call.s2;
   F2 = (50.0f + float(Iref % 37) * 20.0f) * std::exp(-0.6f * Stl2);
@@ -36,7 +36,7 @@ class Laue_Cycle {
  public:
   Laue_Cycle() {
     kv::reset_program_state();
-    kv::bind_sink(std::make_shared<kv::Recording_Sink>());
+    kv::bind_sink(std::make_shared<kv::RecordingSink>());
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = 4000;
     d.MaxPOINT = 8000;

@@ -55,7 +55,7 @@ void prepare() {
   }
   for (int32_t k = 1; k <= Refined; ++k) a.VX(k) = 1.0e-6f, a.RJAC(k, k) = 1.0e-10f;
   kv::codes().Refined_Count = Refined;
-  kv::Listing_Links& l = kv::listing_links();
+  kv::ListingLinks& l = kv::listing_links();
   l.Rfactor_Stats_Pattern = [](int32_t) {};
   l.Write_Reliability_Factors = [](int32_t, bool, bool, int32_t, std::string_view) {};
   l.Calc_Rfactors_Phase = [](int32_t, int32_t) {};

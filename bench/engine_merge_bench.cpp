@@ -58,7 +58,7 @@ void BM_merge_equivalents_24000(benchmark::State& st) {
   int32_t n = 0;
   const std::string text = merge_input(n);
   kv::reset_program_state();
-  kv::bind_sink(std::make_shared<kv::Recording_Sink>());
+  kv::bind_sink(std::make_shared<kv::RecordingSink>());
   kv::front().File_Code(0) = "job";
   kv::runc().Nph = 1;
   kv::pat(1).Job = 1;

@@ -67,7 +67,7 @@ bool start(benchmark::State& state, const Job_Dir& dir) {
     return false;
   }
   kv::reset_program_state();
-  kv::bind_sink(std::make_shared<kv::Recording_Sink>());
+  kv::bind_sink(std::make_shared<kv::RecordingSink>());
   kv::front().File_Code(0) = "job";
   return true;
 }

@@ -59,7 +59,7 @@ void prepare() {
     a.FHASEN(r, 1) = r % 2 == 0 ? 0.0f : 3.1415927f;
     ++kv::NREF(phase, 1);
   }
-  kv::Reliability_Set& all = kv::cycle().Reliability(1).All;
+  kv::ReliabilitySet& all = kv::cycle().Reliability(1).All;
   all.Rp = 5.1f, all.Rwp = 6.8f, all.Rexp = 3.1f, all.Chi2 = 4.8f;
 }
 
@@ -100,7 +100,7 @@ void BM_Peer_Snprintf_Rows(benchmark::State& state) {
            "_refln_observed_status\n_refln_F_squared_meas\n_refln_F_squared_calc\n_refln_phase_calc\n"
            "_refln_d_spacing\n";
     for (int32_t r = 1; r <= Reflections; ++r) {
-      const kv::Irefs_Fields c = kv::irefs_decode(a.IREFS(r, 1));
+      const kv::IrefsFields c = kv::irefs_decode(a.IREFS(r, 1));
       std::snprintf(b, sizeof b, "%4d%4d%4d %3d %3d  o  %14.4f%14.4f%8.2f%10.5f\n", c.h, c.k, c.l, a.MLT(r, 1),
                     c.phase, double(a.FOBS(r, 1)), double(a.FF(r, 1)), double(a.FHASEN(r, 1)) * 57.29578,
                     double(a.REFS(r, 4, 1)));

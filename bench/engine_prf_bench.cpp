@@ -98,7 +98,7 @@ void BM_Printf_Peer(benchmark::State& state) {
       s += buf;
     }
     for (int32_t j = 1; j <= Refls; ++j) {
-      const kv::Irefs_Fields f = kv::irefs_decode(a.IREFS(j, 1));
+      const kv::IrefsFields f = kv::irefs_decode(a.IREFS(j, 1));
       std::snprintf(buf, sizeof buf, "%12.4f\t        \t        \t        \t        \t%8d\t(%3d%3d%3d)\t%3d%3d\n",
                     double(a.REFS(j, 2, 1)), -(f.phase - 1) * 331, f.h, f.k, f.l, 0, f.wave);
       s += buf;
@@ -132,7 +132,7 @@ void prepare_analysis() {
   for (int32_t n = 1; n <= 10; ++n) P.Global_Numbers(n + 13, 1) = n;
   for (int32_t n = 11; n <= 20; ++n) P.Phase_Numbers(n % 2 + 1, n - 9, 1) = n;
   for (int32_t n = 21; n <= 40; ++n) P.Atom_Numbers(n - 20, 1 + n % 4) = n;
-  kv::Pattern_Reliability& rel = kv::cycle().Reliability(1);
+  kv::PatternReliability& rel = kv::cycle().Reliability(1);
   rel.All.Sum_Yobs = rel.All.Sum_Ynet = 1.0e8f, rel.All.Rp = 5.0f;
   rel.Bragg.Chi2 = 1.8f, rel.Bragg.Residual = 9.0e4f;
   kv::cycle().Nc(1) = Points;
@@ -144,7 +144,7 @@ void BM_Analysis_Of_Refinement(benchmark::State& state) {
     std::ostringstream out, rpa;
     kv::Vec<float, kv::NPHT> chi2, rb, rf, iobs;
     for (int32_t k = 1; k <= 2; ++k) chi2(k) = 500.0f, rb(k) = 4.0f, rf(k) = 3.0f, iobs(k) = 1.0e6f;
-    const kv::Analysis_Figures f = kv::Analysis_Of_Refinement(out, &rpa, 1, 2, 40, chi2, rb, rf, iobs);
+    const kv::AnalysisFigures f = kv::Analysis_Of_Refinement(out, &rpa, 1, 2, 40, chi2, rb, rf, iobs);
     benchmark::DoNotOptimize(f.E[0]);
   }
 }

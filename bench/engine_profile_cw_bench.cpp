@@ -139,7 +139,7 @@ struct Cw_Fixture {
       a.VAR(i, 1) = a.Y(i, 1);
       a.IWW(i, 1) = 1;
     }
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     kv::bind_cw_profile_path();
     kv::cycle_links().Write_Refinement_Results = [](int32_t, int32_t) {};
     kv::compute_background(1);

@@ -31,7 +31,7 @@
 namespace {
 
 struct Refl {
-  kv::Hkl_Real3 h;
+  kv::HklReal3 h;
   float stl2;
 };
 
@@ -60,7 +60,7 @@ void prepare() {
   f.Nat = n_groups * per_group;
   kv::php(1, 1).Contrib = 1;
   kv::php(1, 1).Jtyp = 1;
-  kv::Species_Table& s = kv::model().Species;
+  kv::SpeciesTable& s = kv::model().Species;
   const char* types[3] = {"C", "N", "O"};
   for (int32_t k = 1; k <= 3; ++k) {
     s.Sp_Name(k, 1) = types[k - 1];
@@ -131,7 +131,7 @@ std::vector<Refl> reflections(std::size_t count) {
   return out;
 }
 
-void run_pass(benchmark::State& st, const std::vector<Refl>& refl, kv::Sfac_Kernel kernel) {
+void run_pass(benchmark::State& st, const std::vector<Refl>& refl, kv::SfacKernel kernel) {
   const kv::Phase_Controls& f = kv::ph(1);
   float* deriv = kv::arrays().DERIV.data();
   const int32_t npar = kv::codes().Refined_Count;

@@ -127,7 +127,7 @@ void BM_simulated_annealing_pbso4(benchmark::State& st) {
   for (int32_t o = high; o > high - n; --o) {
     float f2 = 0;
     const std::array<int32_t, 3> hkl = kv::irefs_hkl(ra.IREFS(o, 1));
-    const kv::Hkl_Real3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
+    const kv::HklReal3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
     kv::Sfac_Nuclear_SA({1, o, 1, kv::ph(1).Nsym, 5, 0, kv::ph(1).Cen, h, ra.REFS(o, 4, 1) * ra.REFS(o, 4, 1)}, high,
                         f2);
     ra.FOBS(o, 1) = f2, ra.SIGM(o, 1) = 0.01f * f2 + 0.1f;
@@ -150,7 +150,7 @@ void BM_simulated_annealing_pbso4(benchmark::State& st) {
   run.T_ini = 2.0f, run.Anneal = 0.9f, run.Accept = 0.0f;
   run.NumTemps = 50, run.NumThCyc = 0, run.Nconfg = 100, run.InitConf = 0;
   run.Nsolu = 1, run.Num_Ref = n, run.NAlgor = 0;
-  kv::anneal_outputs() = kv::Anneal_Outputs{};
+  kv::anneal_outputs() = kv::AnnealOutputs{};
   double evaluations = 0;
   for (auto _ : st) {
     for (int32_t j = 1; j <= 10; ++j) {

@@ -85,7 +85,7 @@ void BM_Setup_Pbso4(benchmark::State& state) {
     state.SkipWithError("the PbSO4 pattern is missing from the test data");
     return;
   }
-  kv::bind_sink(std::make_shared<kv::Recording_Sink>());
+  kv::bind_sink(std::make_shared<kv::RecordingSink>());
   for (auto _ : state) {
     state.PauseTiming();  // the arrays and defaults of the run are not the set-up's work
     start_run(8000);
@@ -106,7 +106,7 @@ BENCHMARK(BM_Setup_Pbso4)->Unit(benchmark::kMillisecond);
 
 void BM_Setup_Spline_70000(benchmark::State& state) {
   (void)bench_dir();
-  kv::bind_sink(std::make_shared<kv::Recording_Sink>());
+  kv::bind_sink(std::make_shared<kv::RecordingSink>());
   for (auto _ : state) {
     state.PauseTiming();
     start_run(70000);

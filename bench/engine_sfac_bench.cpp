@@ -31,7 +31,7 @@
 namespace {
 
 struct Refl {
-  kv::Hkl_Real3 h;
+  kv::HklReal3 h;
   float stl2;
 };
 

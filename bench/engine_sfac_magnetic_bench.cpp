@@ -64,7 +64,7 @@ void prepare(int32_t maxparam, int32_t jbt) {
   kv::params().Kvec_Values(1, 1, 1) = 0.31f, kv::params().Kvec_Values(1, 1, 3) = 0.17f;
   for (int32_t k = 1; k <= 3; ++k) kv::php(1, 1).Cell_Patt(k) = f.Phase_Cell.cell_len[std::size_t(k - 1)];
   for (int32_t k = 4; k <= 6; ++k) kv::php(1, 1).Cell_Patt(k) = 90.0f;
-  kv::Species_Table& s = kv::model().Species;
+  kv::SpeciesTable& s = kv::model().Species;
   const float lengths[4] = {0.5803f, 0.4149f, 0.945f, -0.3438f};
   const float j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
   for (int32_t k = 1; k <= 4; ++k) s.Sp_Dfp(k, 1) = lengths[k - 1];
@@ -97,11 +97,11 @@ void refine_atoms(int32_t last_slot) {
   kv::codes().Refined_Count = p;
 }
 
-void run_pass(benchmark::State& st, const std::vector<Refl>& refl, kv::Sfac_Kernel kernel, bool magnetic) {
+void run_pass(benchmark::State& st, const std::vector<Refl>& refl, kv::SfacKernel kernel, bool magnetic) {
   const kv::Phase_Controls& f = kv::ph(1);
   float* deriv = kv::arrays().DERIV.data();
   const int32_t npar = kv::codes().Refined_Count;
-  kv::Sfac_Options o;
+  kv::SfacOptions o;
   if (magnetic) o.Kvec = 1;
   double sum = 0;
   for (auto _ : st) {

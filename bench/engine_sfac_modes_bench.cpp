@@ -47,7 +47,7 @@ void prepare(int32_t maxparam, int32_t jbt) {
   f.Jbt = jbt;
   f.Nat = n_atoms;
   for (int32_t k = 1; k <= 3; ++k) kv::php(1, 1).Cell_Patt(k) = f.Phase_Cell.cell_len[std::size_t(k - 1)];
-  kv::Species_Table& s = kv::model().Species;
+  kv::SpeciesTable& s = kv::model().Species;
   const float lengths[4] = {0.5803f, 0.4149f, 0.945f, -0.3438f};
   for (int32_t k = 1; k <= 4; ++k) s.Sp_Dfp(k, 1) = lengths[k - 1];
   s.Sp_Count(1) = 4;
@@ -81,7 +81,7 @@ void run_pass(benchmark::State& st, const std::vector<Refl>& refl, Kernel kernel
     for (std::size_t r = 0; r < refl.size(); ++r) {
       for (int32_t p = 0; p < npar; ++p) deriv[p] = 0.0f;
       float f2 = 0;
-      kernel({1, int32_t(r + 1), 1, f.Nsym, f.Nat, 0, f.Cen, refl[r].h, refl[r].stl2}, f2, kv::Sfac_Options{});
+      kernel({1, int32_t(r + 1), 1, f.Nsym, f.Nat, 0, f.Cen, refl[r].h, refl[r].stl2}, f2, kv::SfacOptions{});
       sum += double(f2);
     }
     benchmark::DoNotOptimize(sum);

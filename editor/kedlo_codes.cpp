@@ -61,8 +61,8 @@ int32_t Count_Code_Sharers(float code, const Code_Number_Table* table) {
 
 // ---- names -------------------------------------------------------------------------------------
 
-kv::Param_Name Name_Of(const kv::Parameter_Name_Key& key) {
-  kv::Param_Name name;
+kv::ParamName Name_Of(const kv::ParameterNameKey& key) {
+  kv::ParamName name;
   switch (key.family) {
     case kv::Name_Global: kv::Names_Global_Params(key.slot, key.pattern, name); break;
     case kv::Name_Atom: kv::Names_Atom_Params(key.atom, key.slot, key.phase, name); break;
@@ -96,15 +96,15 @@ void List_Refinable_Params(std::string_view key) {
   Refinable_Lists& l = refinable_lists();
   const int fi = static_cast<int>(f);
   int32_t n = 0;
-  for_each_family_code(f, [&](float c, const kv::Parameter_Name_Key&) {
+  for_each_family_code(f, [&](float c, const kv::ParameterNameKey&) {
     if (Visited_Code_Number(c) >= 1) ++n;
   });
   l.count[fi] = n;
   if (n == 0) return;
-  std::vector<kv::Param_Name>& names = l.names[fi];
+  std::vector<kv::ParamName>& names = l.names[fi];
   names.clear();
   names.reserve(static_cast<std::size_t>(n));
-  for_each_family_code(f, [&](float c, const kv::Parameter_Name_Key& k) {
+  for_each_family_code(f, [&](float c, const kv::ParameterNameKey& k) {
     if (Visited_Code_Number(c) >= 1) names.push_back(Name_Of(k));
   });
   l.allocated[fi] = true;
@@ -120,11 +120,11 @@ void Free_Refinable_Lists() {
     }
 }
 
-void Locate_Parameter_Name(std::string_view name, kv::Parameter_Name_Key& key, int32_t& status) {
+void Locate_Parameter_Name(std::string_view name, kv::ParameterNameKey& key, int32_t& status) {
   kv::Parse_Parameter_Name(name, key, status);
 }
 
-float* Code_At(const kv::Parameter_Name_Key& key) {
+float* Code_At(const kv::ParameterNameKey& key) {
   kv::Param_State& p = kv::params();
   auto in = [](int32_t v, int32_t hi) { return v >= 1 && v <= hi; };
   switch (key.family) {
@@ -148,7 +148,7 @@ float* Code_At(const kv::Parameter_Name_Key& key) {
 }
 
 float* Code_Of_Name(std::string_view name) {
-  kv::Parameter_Name_Key key;
+  kv::ParameterNameKey key;
   int32_t status = 1;
   Locate_Parameter_Name(name, key, status);
   return status == 0 ? Code_At(key) : nullptr;

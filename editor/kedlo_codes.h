@@ -67,10 +67,10 @@ inline constexpr int32_t N_Families = 4;
 bool Family_Of_Key(std::string_view key, Family& family);
 
 struct Refinable_Lists {
-  std::vector<kv::Param_Name> names[N_Families];
+  std::vector<kv::ParamName> names[N_Families];
   int32_t count[N_Families] = {0, 0, 0, 0};
   bool allocated[N_Families] = {false, false, false, false};
-  const std::vector<kv::Param_Name>& of(Family f) const { return names[static_cast<int>(f)]; }
+  const std::vector<kv::ParamName>& of(Family f) const { return names[static_cast<int>(f)]; }
 };
 Refinable_Lists& refinable_lists();
 
@@ -81,9 +81,9 @@ void List_Refinable_Params(std::string_view key);
 void Free_Refinable_Lists();
 
 // The place of a named parameter (the names module's parser). Status 0 when found.
-void Locate_Parameter_Name(std::string_view name, kv::Parameter_Name_Key& key, int32_t& status);
+void Locate_Parameter_Name(std::string_view name, kv::ParameterNameKey& key, int32_t& status);
 // The code a location addresses, or null for a location outside the model.
-float* Code_At(const kv::Parameter_Name_Key& key);
+float* Code_At(const kv::ParameterNameKey& key);
 // The code of a named parameter, or null when the name is not recognised.
 float* Code_Of_Name(std::string_view name);
 

@@ -13,7 +13,7 @@
 namespace kedlo {
 
 // The name the family's builder gives the parameter at a location.
-kv::Param_Name Name_Of(const kv::Parameter_Name_Key& key);
+kv::ParamName Name_Of(const kv::ParameterNameKey& key);
 
 namespace walk_detail {
 inline int32_t patterns() { return std::clamp(kv::dims().npatt, 0, kv::NPATT); }
@@ -33,7 +33,7 @@ void for_each_family_code(Family f, F&& fn) {
     case Family::Global:
       for (int32_t n = 1; n <= patterns(); ++n)
         for (int32_t s = 1; s <= kv::NGL; ++s) {
-          kv::Parameter_Name_Key key{kv::Name_Global, s, 0, 0, 0, n};
+          kv::ParameterNameKey key{kv::Name_Global, s, 0, 0, 0, n};
           fn(p.Global_Codes(s, n), key);
         }
       break;
@@ -43,7 +43,7 @@ void for_each_family_code(Family f, F&& fn) {
         for (int32_t i = 1; i <= atoms(k) && a < kv::NATS; ++i) {
           ++a;
           for (int32_t s = 1; s <= kv::NAT_P; ++s) {
-            kv::Parameter_Name_Key key{kv::Name_Atom, s, a, 0, k, 0};
+            kv::ParameterNameKey key{kv::Name_Atom, s, a, 0, k, 0};
             fn(p.Atom_Codes(a, s), key);
           }
         }
@@ -53,7 +53,7 @@ void for_each_family_code(Family f, F&& fn) {
       for (int32_t n = 1; n <= patterns(); ++n)
         for (int32_t k = 1; k <= phases(); ++k)
           for (int32_t s = 1; s <= kv::MPAR; ++s) {
-            kv::Parameter_Name_Key key{kv::Name_Phase, s, 0, 0, k, n};
+            kv::ParameterNameKey key{kv::Name_Phase, s, 0, 0, k, n};
             fn(p.Phase_Codes(k, s, n), key);
           }
       break;
@@ -61,7 +61,7 @@ void for_each_family_code(Family f, F&& fn) {
       for (int32_t k = 1; k <= phases(); ++k)
         for (int32_t v = 1; v <= vectors(k); ++v)
           for (int32_t j = 1; j <= 3; ++j) {
-            kv::Parameter_Name_Key key{kv::Name_Vector, j, 0, v, k, 0};
+            kv::ParameterNameKey key{kv::Name_Vector, j, 0, v, k, 0};
             fn(p.Kvec_Codes(k, v, j), key);
           }
       break;

@@ -179,7 +179,7 @@ bool serve_factor_dialog(const std::function<void(int32_t)>& on_choice, float& f
 
 // The family's names as the list of dialog 246 shows them.
 std::vector<std::string> family_names(Family f) {
-  const std::vector<kv::Param_Name>& names = refinable_lists().of(f);
+  const std::vector<kv::ParamName>& names = refinable_lists().of(f);
   std::vector<std::string> items;
   for (int32_t i = 0; i < refinable_lists().count[fam(f)] && i < static_cast<int32_t>(names.size()); ++i)
     items.emplace_back(names[static_cast<std::size_t>(i)].view());
@@ -225,10 +225,10 @@ void Fill_Relation_Terms(std::string_view key, int32_t number, int32_t p) {
   Constraint_Relation& r = relation(f, number);
   const std::string lead = nampar(p);
   int32_t t = 0;
-  auto visit = [&](float code, const kv::Parameter_Name_Key& k) {
+  auto visit = [&](float code, const kv::ParameterNameKey& k) {
     const Code_Parts parts = Split_Code(code);
     if (parts.p == 0 || parts.p != p || t >= Max_Relation_Terms) return;
-    const kv::Param_Name name = Name_Of(k);
+    const kv::ParamName name = Name_Of(k);
     if (std::string(name.view()) == lead) return;
     r.term_labels[static_cast<std::size_t>(t)] = padded(name.view(), 27) + std::string(Factor_Word) + Factor_Text(parts.m);
     ++t;
@@ -265,7 +265,7 @@ void Build_Constraint_Relations(std::string_view key) {
   std::vector<Constraint_Relation>& list = s.relations[fam(f)];
   int32_t count = 0;
   s.relation_count[fam(f)] = 0;
-  for_each_family_code(f, [&](float code, const kv::Parameter_Name_Key&) {
+  for_each_family_code(f, [&](float code, const kv::ParameterNameKey&) {
     const int32_t g = Count_Code_Sharers(code, &s.sharers);
     if (g < 1 || g > Max_Relation_Terms) return;
     const Code_Parts parts = Split_Code(code);

@@ -160,7 +160,7 @@ std::string Writer_Text(std::string& error) {
     error = Format_Error_Message();
     for (int32_t k = 1; k <= kv::NPHT; ++k) kv::ph(k).Nvk = nvk[static_cast<std::size_t>(k)];
   }
-  kv::Pcr_Output out;
+  kv::PcrOutput out;
   if (error.empty()) {
     kv::Set_Codewords();
     if (murv::findfmt_error_code != 0) error = Format_Error_Message();

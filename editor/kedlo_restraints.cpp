@@ -231,7 +231,7 @@ void fill_distances(int32_t p) {
   res::put_state(Distance_Grid, kit::FieldState::Enabled);
   res::grid_rows(Distance_Grid, n);
   for (int32_t r = 1; r <= n; ++r) {
-    const kv::Distance_Restraint& x = f.Dist_Restraints(r);
+    const kv::DistanceRestraint& x = f.Dist_Restraints(r);
     res::put_cell_text(Distance_Grid, 1, r, fio::trim(x.Dist_Atoms(1).view()));
     res::put_cell_text(Distance_Grid, 2, r, fio::trim(x.Dist_Atoms(2).view()));
     res::put_cell_option(Distance_Grid, 3, r, Rotation_Entry_Of_Code(x.Dist_Int));
@@ -258,7 +258,7 @@ void fill_angles(int32_t p) {
   res::put_state(Angle_Grid, kit::FieldState::Enabled);
   res::grid_rows(Angle_Grid, n);
   for (int32_t r = 1; r <= n; ++r) {
-    const kv::Angle_Restraint& x = f.Angle_Restraints(r);
+    const kv::AngleRestraint& x = f.Angle_Restraints(r);
     for (int32_t k = 1; k <= 3; ++k) res::put_cell_text(Angle_Grid, k, r, fio::trim(x.Angle_Atoms(k).view()));
     for (int32_t k = 1; k <= 2; ++k) {
       res::put_cell_option(Angle_Grid, 2 + 2 * k, r, Rotation_Entry_Of_Code(x.Angle_Int(k)));
@@ -284,7 +284,7 @@ void fill_moments(int32_t p) {
   res::put_state(Moment_Grid, kit::FieldState::Enabled);
   res::grid_rows(Moment_Grid, n);
   for (int32_t r = 1; r <= n; ++r) {
-    const kv::Moment_Restraint& x = f.Moment_Restraints(r);
+    const kv::MomentRestraint& x = f.Moment_Restraints(r);
     res::put_cell_text(Moment_Grid, 1, r, fio::trim(x.Mom_Restr_Atom.view()));
     res::put_cell_real(Moment_Grid, 2, r, x.Mom_Restr_Value, "f8.5");
     res::put_cell_real(Moment_Grid, 3, r, x.Mom_Restr_Sigma, "f8.5");
@@ -445,10 +445,10 @@ bool store_distances(int32_t p) {
     murv::Show_Info_Box(Undefined);
     return false;
   }
-  std::vector<kv::Distance_Restraint> rows;
+  std::vector<kv::DistanceRestraint> rows;
   for (int32_t r = 1; r <= n; ++r) {
     const bool filled = d.phase_filled[0] && r <= d.phase_rows[0];
-    kv::Distance_Restraint x = f.Dist_Restraints(r);
+    kv::DistanceRestraint x = f.Dist_Restraints(r);
     x.Dist_Atoms(1) = res::get_cell_text(Distance_Grid, 1, r);
     x.Dist_Atoms(2) = res::get_cell_text(Distance_Grid, 2, r);
     if (!rotation_of(Distance_Grid, 3, r, x.Dist_Int)) {
@@ -484,10 +484,10 @@ bool store_angles(int32_t p) {
     murv::Show_Info_Box(Undefined);
     return false;
   }
-  std::vector<kv::Angle_Restraint> rows;
+  std::vector<kv::AngleRestraint> rows;
   for (int32_t r = 1; r <= n; ++r) {
     const bool filled = d.phase_filled[1] && r <= d.phase_rows[1];
-    kv::Angle_Restraint x = f.Angle_Restraints(r);
+    kv::AngleRestraint x = f.Angle_Restraints(r);
     for (int32_t k = 1; k <= 3; ++k) x.Angle_Atoms(k) = res::get_cell_text(Angle_Grid, k, r);
     for (int32_t k = 1; k <= 2; ++k) {
       if (!rotation_of(Angle_Grid, 2 + 2 * k, r, x.Angle_Int(k))) {
@@ -525,10 +525,10 @@ bool store_moments(int32_t p) {
     murv::Show_Info_Box("Fields undefined");
     return false;
   }
-  std::vector<kv::Moment_Restraint> rows;
+  std::vector<kv::MomentRestraint> rows;
   for (int32_t r = 1; r <= n; ++r) {
     const bool filled = d.phase_filled[2] && r <= d.phase_rows[2];
-    kv::Moment_Restraint x = f.Moment_Restraints(r);
+    kv::MomentRestraint x = f.Moment_Restraints(r);
     x.Mom_Restr_Atom = res::get_cell_text(Moment_Grid, 1, r);
     if (!read_real(Moment_Grid, 2, r, x.Mom_Restr_Value, "f8.5", filled, x.Mom_Restr_Value) ||
         !read_real(Moment_Grid, 3, r, x.Mom_Restr_Sigma, "f8.5", filled, x.Mom_Restr_Sigma)) {
@@ -590,7 +590,7 @@ void Dialog_Restraints() {
   entries.assign(1, std::string(20, ' '));
   for (Family f : {Family::Global, Family::Atom, Family::Phase, Family::Vector}) {
     const int32_t count = refinable_lists().count[static_cast<int>(f)];
-    const std::vector<kv::Param_Name>& names = refinable_lists().of(f);
+    const std::vector<kv::ParamName>& names = refinable_lists().of(f);
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(names.size()); ++i)
       entries.push_back(padded(names[static_cast<std::size_t>(i)].view(), 20));
   }

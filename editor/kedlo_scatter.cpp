@@ -72,7 +72,7 @@ struct Shown_Sets {
 // The count field and both grids filled from pattern c's scattering sets.
 Shown_Sets fill_scatter(int32_t c) {
   const kv::Pattern_Controls& p = kv::pat(c);
-  const kv::Species_Table& s = kv::model().Species;
+  const kv::SpeciesTable& s = kv::model().Species;
   const int32_t total = std::min(std::abs(p.Nsc), kv::N_SPE);
   res::put_integer(1188, total);
   Shown_Sets shown;
@@ -127,7 +127,7 @@ Shown_Sets fill_scatter(int32_t c) {
 void read_analytical(int32_t c, int32_t new_na, int32_t new_nt, const std::vector<int32_t>& shown_cells,
                      std::vector<Set>& sets, std::vector<int32_t>& incompatible, bool& bad) {
   const kv::Pattern_Controls& p = kv::pat(c);
-  const kv::Species_Table& s = kv::model().Species;
+  const kv::SpeciesTable& s = kv::model().Species;
   for (int32_t r = 1; r <= new_na && !bad; ++r) {
     Set e;
     while (e.cells < 12 && !cell(Analytical, e.cells + 1, r).empty()) ++e.cells;
@@ -201,7 +201,7 @@ void read_tabulated(int32_t new_nt, const std::vector<int32_t>& tab_kinds, std::
 
 void Dialog_PatScatterForm(int32_t c) {
   kv::Pattern_Controls& p = kv::pat(c);
-  kv::Species_Table& s = kv::model().Species;
+  kv::SpeciesTable& s = kv::model().Species;
   res::load_dialog(Scatter);
   res::put_colours(1186, kit::no_colour, 65535);
   res::put_colours(1297, kit::no_colour, 65535);

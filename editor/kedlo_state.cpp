@@ -108,11 +108,11 @@ namespace {
 class Editor_Sink : public kv::Run_Sink {
  public:
   void message_line(std::string_view msg) override {
-    kit::qt::Backend::instance().log().add("engine", kv::message_line_text(msg, kv::Message_Form::Window_Area));
+    kit::qt::Backend::instance().log().add("engine", kv::message_line_text(msg, kv::MessageForm::Window_Area));
   }
   void message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) override {
     kit::qt::Backend::instance().log().add("engine",
-                                           kv::message_value_text(msg, ival, rval, sel, kv::Message_Form::Window_Area));
+                                           kv::message_value_text(msg, ival, rval, sel, kv::MessageForm::Window_Area));
   }
   void stop_warning(std::string_view msg) override {
     kit::res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_exclamation, 1, std::string(msg),

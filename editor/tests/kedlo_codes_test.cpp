@@ -142,7 +142,7 @@ TEST_F(KedloCodeJob, SharersAcrossThreeFamilies) {
 }
 
 // Scan order of a location: the loops of the family's walk, outer first.
-std::tuple<int32_t, int32_t, int32_t, int32_t> scan_key(Family f, const kv::Parameter_Name_Key& k) {
+std::tuple<int32_t, int32_t, int32_t, int32_t> scan_key(Family f, const kv::ParameterNameKey& k) {
   switch (f) {
     case Family::Global: return {k.pattern, k.slot, 0, 0};
     case Family::Atom: return {k.phase, k.atom, k.slot, 0};
@@ -166,7 +166,7 @@ TEST_F(KedloCodeJob, NameListsOfEveryRoundTripFile) {
     const int32_t all = kv::List_All_Parameter_Names();
     for (int32_t i = 0; i < all; ++i) {
       const std::string n(kv::name_list().Parameter_Name_List[static_cast<std::size_t>(i)].view());
-      kv::Parameter_Name_Key key;
+      kv::ParameterNameKey key;
       int32_t status = 1;
       kv::Parse_Parameter_Name(n, key, status);
       const float* c = status == 0 ? kedlo::Code_At(key) : nullptr;
@@ -177,14 +177,14 @@ TEST_F(KedloCodeJob, NameListsOfEveryRoundTripFile) {
       SCOPED_TRACE(keys[f]);
       kedlo::List_Refinable_Params(keys[f]);
       const kedlo::Refinable_Lists& l = kedlo::refinable_lists();
-      const std::vector<kv::Param_Name>& names = l.of(static_cast<Family>(f));
+      const std::vector<kv::ParamName>& names = l.of(static_cast<Family>(f));
       ASSERT_EQ(l.count[f], static_cast<int32_t>(l.count[f] == 0 ? 0 : names.size()));
       std::set<std::string> got;
       std::tuple<int32_t, int32_t, int32_t, int32_t> last{-1, -1, -1, -1};
       for (int32_t i = 0; i < l.count[f]; ++i) {
         const std::string n(names[static_cast<std::size_t>(i)].view());
         got.insert(n);
-        kv::Parameter_Name_Key key;
+        kv::ParameterNameKey key;
         int32_t status = 1;
         kedlo::Locate_Parameter_Name(n, key, status);
         ASSERT_EQ(status, 0) << n;

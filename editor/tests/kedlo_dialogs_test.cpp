@@ -837,7 +837,7 @@ TEST_F(Dialogs, ScatteringSetsRoundTrip) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     new_job(1);
-    kv::Species_Table& s = kv::model().Species;
+    kv::SpeciesTable& s = kv::model().Species;
     kv::pat(1).Job = c.job;
     kv::pat(1).Nsc = c.nsc;
     s.Sp_Name(1, 1) = "Fe3";
@@ -847,7 +847,7 @@ TEST_F(Dialogs, ScatteringSetsRoundTrip) {
     for (std::size_t i = 0; i < c.values.size(); ++i) s.Sp_Coef(int32_t(i) + 1, 1, 1) = c.values[i];
     for (std::size_t i = 0; i < c.xs.size(); ++i) s.Sp_TabX(int32_t(i) + 1, 1, 1) = c.xs[i];
     s.Sp_TabN(1, 1) = int32_t(c.xs.size());
-    const kv::Species_Table before = s;
+    const kv::SpeciesTable before = s;
     play([] { kedlo::Dialog_PatScatterForm(1); }, "click 1\n");
     EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
     EXPECT_EQ(kv::pat(1).Nsc, c.nsc);
@@ -865,7 +865,7 @@ TEST_F(Dialogs, ScatteringSetsRoundTrip) {
 
 TEST_F(Dialogs, ScatteringSetsBadInput) {
   new_job(1);
-  kv::Species_Table& s = kv::model().Species;
+  kv::SpeciesTable& s = kv::model().Species;
   kv::pat(1).Nsc = 1;
   s.Sp_Name(1, 1) = "Ni";
   s.Sp_Kind(1, 1) = 2;

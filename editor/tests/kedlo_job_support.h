@@ -116,7 +116,7 @@ class Job_Test : public ::testing::Test {
     EXPECT_EQ(murv::findfmt_error_code, 0) << murv::findfmt_messages.txt[0].view();
     kv::runc().Pcr = 1;
     kv::Set_Codewords();
-    kv::Pcr_Output out;
+    kv::PcrOutput out;
     kv::write_pcr_text(out, 0, 0);
     EXPECT_FALSE(out.failed());
     return out.text();

@@ -510,14 +510,14 @@ TEST_F(PhasePages, MicrostructureClassChanges) {
 // Every row of both term tables as the page lays it out: the class's option, the column
 // count and the first and last headings; spare pairs blank and read-only.
 TEST_F(PhasePages, MicrostructureTermTablesOnThePage) {
-  struct Strain_Row {
+  struct StrainRow {
     int32_t code, option, columns;
     const char* last;  // heading of the last term
   } strain[] = {{1, 1, 30, "S_031"}, {2, 2, 18, "S_103"}, {-2, 3, 18, "S_130"}, {3, 4, 12, "S_022"},
                 {4, 5, 8, "S_202"},  {5, 6, 8, "S_202"},  {6, 7, 8, "S_211"},   {7, 8, 8, "S_211"},
                 {8, 9, 8, "S_112"},  {9, 10, 8, "S_112"}, {10, 11, 8, "S_112"}, {11, 12, 8, "S_112"},
                 {12, 13, 8, "S_112"}, {13, 14, 8, "S_220"}, {14, 15, 8, "S_220"}};
-  for (const Strain_Row& r : strain) {
+  for (const StrainRow& r : strain) {
     SCOPED_TRACE(r.code);
     kv::ph(1).Str = 1, kv::ph(1).Strain_Model = r.code, kv::ph(1).Size_Model = 0;
     run(198, "click 1\n", micro, [&] {

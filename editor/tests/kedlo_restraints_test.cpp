@@ -123,7 +123,7 @@ struct Distance_Row {
 std::vector<Distance_Row> distances(int32_t p) {
   std::vector<Distance_Row> out;
   for (int32_t r = 1; r <= kv::ph(p).Dis; ++r) {
-    const kv::Distance_Restraint& x = kv::ph(p).Dist_Restraints(r);
+    const kv::DistanceRestraint& x = kv::ph(p).Dist_Restraints(r);
     out.push_back({std::string(x.Dist_Atoms(1).view()), std::string(x.Dist_Atoms(2).view()), x.Dist_Int,
                    {x.Dist_Trans(1), x.Dist_Trans(2), x.Dist_Trans(3)}, x.Dist_Value, x.Dist_Sigma});
   }
@@ -133,7 +133,7 @@ std::vector<Distance_Row> distances(int32_t p) {
 std::vector<std::array<float, 11>> angles(int32_t p) {
   std::vector<std::array<float, 11>> out;
   for (int32_t r = 1; r <= kv::ph(p).Ang; ++r) {
-    const kv::Angle_Restraint& x = kv::ph(p).Angle_Restraints(r);
+    const kv::AngleRestraint& x = kv::ph(p).Angle_Restraints(r);
     out.push_back({float(x.Angle_Int(1)), float(x.Angle_Int(2)), x.Angle_Trans(1, 1), x.Angle_Trans(2, 1),
                    x.Angle_Trans(3, 1), x.Angle_Trans(1, 2), x.Angle_Trans(2, 2), x.Angle_Trans(3, 2), x.Angle_Value,
                    x.Angle_Sigma, float(x.Angle_Atoms(3).view()[0])});
@@ -150,7 +150,7 @@ TEST_F(KedloRestraints, PhasePagesRoundTripAndEdits) {
   f.Dis = 72;
   f.Ang = 36;
   for (int32_t r = 1; r <= 72; ++r) {
-    kv::Distance_Restraint& x = f.Dist_Restraints(r);
+    kv::DistanceRestraint& x = f.Dist_Restraints(r);
     x.Dist_Atoms(1) = "Ti1";
     x.Dist_Atoms(2) = r % 2 ? "O1" : "Fe1";
     x.Dist_Int = r <= 36 ? r : -(r - 36);
@@ -161,7 +161,7 @@ TEST_F(KedloRestraints, PhasePagesRoundTripAndEdits) {
     x.Dist_Sigma = 0.01f;
   }
   for (int32_t r = 1; r <= 36; ++r) {
-    kv::Angle_Restraint& x = f.Angle_Restraints(r);
+    kv::AngleRestraint& x = f.Angle_Restraints(r);
     x.Angle_Atoms(1) = "O1";
     x.Angle_Atoms(2) = "Ti1";
     x.Angle_Atoms(3) = "C2";

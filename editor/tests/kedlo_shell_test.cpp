@@ -149,7 +149,7 @@ class Kedlo : public ::testing::Test {
     EXPECT_EQ(murv::findfmt_error_code, 0) << murv::findfmt_messages.txt[0].view();
     kv::runc().Pcr = 1;
     kv::Set_Codewords();
-    kv::Pcr_Output out;
+    kv::PcrOutput out;
     kv::write_pcr_text(out, 0, 0);
     EXPECT_FALSE(out.failed());
     return out.text();
@@ -701,7 +701,7 @@ TEST_F(Kedlo, BadInputShowsABoxAndLeavesTheFile) {
        },
        {"Stop/Warning Box | Fatal error in the phase block", "Error Message | The reading of job.pcr was abandoned"}},
   };
-  const kv::Pcr_Phase_Readers readers = kv::pcr_phase_readers();
+  const kv::PcrPhaseReaders readers = kv::pcr_phase_readers();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove("job.pcr");

@@ -15,15 +15,15 @@ namespace {
 
 bool is_bare(float mult, int32_t number) { return number == 0 && std::fabs(mult) > 0.001f; }
 
-struct Number_Use {
+struct NumberUse {
   std::vector<int32_t> free;  // numbers 1..h no slot uses, increasing
   int32_t used = 0;           // numbers 1..h in use
   int32_t bare = 0;           // bare slots
 };
 
-Number_Use count_numbers(int32_t h) {
+NumberUse count_numbers(int32_t h) {
   std::vector<char> in_use(std::size_t(h) + 1, 0);
-  Number_Use u;
+  NumberUse u;
   for_each_code_slot([&](float& code, float&, int32_t& number) {
     if (number >= 1 && number <= h) in_use[std::size_t(number)] = 1;
     if (is_bare(code, number)) ++u.bare;
@@ -60,7 +60,7 @@ std::vector<int32_t> compaction_map(int32_t h, int32_t refined, const std::vecto
 }  // namespace
 
 bool number_bare_codes(int32_t h) {
-  Number_Use u = count_numbers(h);
+  NumberUse u = count_numbers(h);
   const int32_t free_count = int32_t(u.free.size());
   if (u.bare - free_count > dims().MaxPARAM - h) {
     report_code_error(bare_code_at(free_count + dims().MaxPARAM - h + 1));

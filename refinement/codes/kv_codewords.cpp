@@ -45,12 +45,12 @@ bool decode_slot(float& code, float value, int32_t& number, int32_t& h) {
 
 // ---- the helix rule -------------------------------------------------------------------------
 
-struct Helix_Cosines {
+struct HelixCosines {
   float ca = 0, cb = 0, cg = 0;  // cos alpha (b, c), cos beta (a, c), cos gamma (a, b)
 };
 
 // From the phase's constrained cell of pattern 1 (the slots 9-11 hold cell terms by then).
-Helix_Cosines helix_cosines(int32_t phase) {
+HelixCosines helix_cosines(int32_t phase) {
   const Vec<float, 6>& c = php(phase, 1).Cell_Patt;
   return {std::cos(c(4) / Deg_Per_Rad), std::cos(c(5) / Deg_Per_Rad), std::cos(c(6) / Deg_Per_Rad)};
 }
@@ -66,7 +66,7 @@ void clear_slot_code(int32_t a, int32_t k) {
 }
 
 // Real part (Rx, Ry, Rz) in slots 6-8, imaginary part in 9-11: Iz makes them perpendicular.
-void helix_cartesian(int32_t phase, int32_t a, const Helix_Cosines& c) {
+void helix_cartesian(int32_t phase, int32_t a, const HelixCosines& c) {
   auto& v = params().Atom_Values;
   const float rx = v(a, 6), ry = v(a, 7), rz = v(a, 8), ix = v(a, 9), iy = v(a, 10);
   const float den = rz + c.cb * rx + c.ca * ry;
@@ -92,7 +92,7 @@ void helix_spherical(int32_t phase, int32_t a) {
   clear_slot_code(a, 10);
 }
 
-void apply_helix_rule(int32_t phase, int32_t a, const Helix_Cosines& c) {
+void apply_helix_rule(int32_t phase, int32_t a, const HelixCosines& c) {
   const int32_t jbt = ph(phase).Jbt;
   if (jbt == 1 && params().Atom_Numbers(a, 8) != 0) helix_cartesian(phase, a, c);
   if (jbt == -1 && params().Atom_Numbers(a, 7) != 0) helix_spherical(phase, a);
@@ -208,7 +208,7 @@ int32_t atom_offset(int32_t phase) {
 
 void Decode_Atom_Codes(int32_t phase, int32_t atom_count, int32_t first_offset, int32_t& max, bool phase_fixed) {
   Param_State& p = params();
-  Helix_Cosines c;
+  HelixCosines c;
   const bool helix = ph(phase).Hel == 1;
   if (helix) c = helix_cosines(phase);
   int32_t& cls = codes().Aniso_Class(phase);

@@ -18,15 +18,15 @@ namespace {
 using murv::Vec3f;
 
 // The stabiliser handed in, or computed.
-Site_Stabilizer stabilizer_of(const Vec3f& x, const murv::Space_Group& g, const Site_Stabilizer* given) {
+SiteStabilizer stabilizer_of(const Vec3f& x, const murv::Space_Group& g, const SiteStabilizer* given) {
   if (given) return *given;
-  Site_Stabilizer s;
+  SiteStabilizer s;
   murv::get_stabilizer(x, g, s.order, s.operators, s.shifts);
   return s;
 }
 
 // Stabiliser operator i (2..order): the group's operator with the lattice shift added.
-murv::Sym_Op site_operator(const murv::Space_Group& g, const Site_Stabilizer& s, int32_t i) {
+murv::Sym_Op site_operator(const murv::Space_Group& g, const SiteStabilizer& s, int32_t i) {
   murv::Sym_Op op = g.ops[std::size_t(s.operators[std::size_t(i - 1)] - 1)];
   op.translation += s.shifts[std::size_t(i - 1)];
   return op;
@@ -35,13 +35,13 @@ murv::Sym_Op site_operator(const murv::Space_Group& g, const Site_Stabilizer& s,
 // ---- positions --------------------------------------------------------------------------------
 
 // A code string: three characters, right-adjusted ("  0", "  a", " -a", " 2b").
-using Code_String = std::string;
+using CodeString = std::string;
 
-Code_String right3(std::string_view t) {
+CodeString right3(std::string_view t) {
   std::string s(t.substr(0, 3));
   return std::string(3 - s.size(), ' ') + s;
 }
-bool has(const Code_String& s, std::string_view what) { return s.find(what) != std::string::npos; }
+bool has(const CodeString& s, std::string_view what) { return s.find(what) != std::string::npos; }
 std::string trim(std::string_view t) {
   const auto b = t.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
@@ -74,12 +74,12 @@ std::string locus_part(std::string_view raw) {
   return trim(p);
 }
 
-bool is_one_of(const Code_String& s, std::initializer_list<std::string_view> set) {
+bool is_one_of(const CodeString& s, std::initializer_list<std::string_view> set) {
   const std::string t = trim(s);
   return std::find(set.begin(), set.end(), t) != set.end();
 }
 
-void letter_for_axis(Code_String& s) {
+void letter_for_axis(CodeString& s) {
   const auto last = s.find_last_not_of(' ');
   if (last == std::string::npos) return;
   if (s[last] == 'x') s[last] = 'a';
@@ -87,8 +87,8 @@ void letter_for_axis(Code_String& s) {
   else if (s[last] == 'z') s[last] = 'c';
 }
 
-struct Position_Strings {
-  std::array<Code_String, 3> s{"  x", "  y", "  z"};
+struct PositionStrings {
+  std::array<CodeString, 3> s{"  x", "  y", "  z"};
 };
 
 // The point after a semicolon of the symbol, compared with the site (modulo whole cells).
@@ -105,7 +105,7 @@ bool inversion_point_is_site(std::string_view symbol, const Vec3f& x) {
   return sum < 0.001f;
 }
 
-void strings_from_symbol(std::string_view symbol, Position_Strings& ps) {
+void strings_from_symbol(std::string_view symbol, PositionStrings& ps) {
   const std::string_view loc = locus_of(symbol);
   const auto c1 = loc.find(','), c2 = c1 == std::string_view::npos ? c1 : loc.find(',', c1 + 1);
   std::array<std::string_view, 3> raw{loc.substr(0, c1), {}, {}};
@@ -121,13 +121,13 @@ void strings_from_symbol(std::string_view symbol, Position_Strings& ps) {
   for (auto& s : ps.s) letter_for_axis(s);
 }
 
-struct Coordinate_Code {
+struct CoordinateCode {
   int32_t n = 0;
   float m = 0;
 };
 
 // Ties from the strings (x's parameter is "a", y's "b").
-void ties_from_strings(const Position_Strings& ps, std::array<Coordinate_Code, 3>& c) {
+void ties_from_strings(const PositionStrings& ps, std::array<CoordinateCode, 3>& c) {
   const auto& s = ps.s;
   for (std::size_t j = 0; j < 3; ++j)
     if (trim(s[j]) == "0") c[j] = {};
@@ -155,7 +155,7 @@ using Rotations = std::vector<fio::Mat3i>;
 
 // Every parameter of the codes moves the site along a direction each rotation keeps, and there
 // are as many as the site has free directions.
-bool ties_keep_site(const std::array<Coordinate_Code, 3>& c, const Rotations& rot, int32_t free_dims) {
+bool ties_keep_site(const std::array<CoordinateCode, 3>& c, const Rotations& rot, int32_t free_dims) {
   std::array<int32_t, 3> seen{};
   int32_t params = 0;
   for (std::size_t j = 0; j < 3; ++j) {
@@ -176,18 +176,18 @@ bool ties_keep_site(const std::array<Coordinate_Code, 3>& c, const Rotations& ro
 
 // Reduced row echelon form of the rows of R - 1 over the columns z, y, x (so that x, then y,
 // stay free); returns the rank, the pivot column of each row and the reduced rows.
-struct Site_Space {
+struct SiteSpace {
   int32_t rank = 0;
   std::array<std::array<double, 3>, 3> rows{};  // coefficients of x, y, z
   std::array<int32_t, 3> pivot{};
 };
 
-Site_Space site_space(const Rotations& rot) {
+SiteSpace site_space(const Rotations& rot) {
   std::vector<murv::Vec3d> m;
   for (const auto& r : rot)
     for (int i = 1; i <= 3; ++i)
       m.push_back({double(r(i, 1) - (i == 1)), double(r(i, 2) - (i == 2)), double(r(i, 3) - (i == 3))});
-  Site_Space s;
+  SiteSpace s;
   std::size_t row = 0;
   for (int col = 2; col >= 0 && row < m.size(); --col) {
     std::size_t best = row;
@@ -211,7 +211,7 @@ Site_Space site_space(const Rotations& rot) {
 
 // The ties derived from the stabiliser itself: each bound coordinate follows the one free
 // coordinate it depends on (or is fixed when it depends on none).
-void ties_from_stabilizer(const Site_Space& sp, std::array<Coordinate_Code, 3>& c) {
+void ties_from_stabilizer(const SiteSpace& sp, std::array<CoordinateCode, 3>& c) {
   for (int32_t r = 0; r < sp.rank; ++r) {
     const auto& row = sp.rows[std::size_t(r)];
     const std::size_t p = std::size_t(sp.pivot[std::size_t(r)]);
@@ -223,26 +223,26 @@ void ties_from_stabilizer(const Site_Space& sp, std::array<Coordinate_Code, 3>& 
   }
 }
 
-float code_of(const Coordinate_Code& c) {
+float code_of(const CoordinateCode& c) {
   if (std::fabs(c.m) < 0.001f) return 0.0f;
   const float v = 10.0f * float(c.n) + std::fabs(c.m);
   return c.m < 0.0f ? -v : v;
 }
 
-void debug_positions(std::ostream& os, std::span<const float, 3> codes, const Position_Strings& ps) {
+void debug_positions(std::ostream& os, std::span<const float, 3> codes, const PositionStrings& ps) {
   fio::write(os, "(a,3f10.4)", "     Codes positions: ", codes[0], codes[1], codes[2]);
   fio::write(os, "(7a)", "     Codes   string : ( ", ps.s[0], " ", ps.s[1], " ", ps.s[2], " )");
 }
 
 // ---- betas ----------------------------------------------------------------------------------------
 
-struct Beta_Pattern {
+struct BetaPattern {
   const char* letters;
   std::array<float, 6> mu;
 };
 
 // The pattern of T11, T22, T33, T12, T13, T23 (Beta_TOT x 1000, rounded).
-Beta_Pattern beta_pattern(const std::array<int32_t, 6>& t) {
+BetaPattern beta_pattern(const std::array<int32_t, 6>& t) {
   const int32_t t11 = t[0], t22 = t[1], t33 = t[2], t12 = t[3], t13 = t[4], t23 = t[5];
   auto h = [](int32_t v) { return v / 2; };
   const std::array<float, 6> one{1, 1, 1, 1, 1, 1};
@@ -284,7 +284,7 @@ Beta_Pattern beta_pattern(const std::array<int32_t, 6>& t) {
 }
 
 // Beta_TOT = B + sum of R B R^T over the stabiliser without the identity.
-fio::Mat3f beta_tot(const murv::Space_Group& g, const Site_Stabilizer& s) {
+fio::Mat3f beta_tot(const murv::Space_Group& g, const SiteStabilizer& s) {
   const fio::Mat3f b = fio::Mat3f::from_rows({{{17, 7, 3}, {7, 13, 5}, {3, 5, 11}}});
   fio::Mat3f t = b;
   for (int32_t k = 2; k <= s.order; ++k) {
@@ -300,7 +300,7 @@ fio::Mat3f beta_tot(const murv::Space_Group& g, const Site_Stabilizer& s) {
   return t;
 }
 
-void debug_betas(std::ostream& os, std::span<const float, 6> codes, const Beta_Pattern& p, const fio::Mat3f& t) {
+void debug_betas(std::ostream& os, std::span<const float, 6> codes, const BetaPattern& p, const fio::Mat3f& t) {
   fio::write(os, "(a,6f10.4)", "     Codes on Betas       : ", codes[0], codes[1], codes[2], codes[3], codes[4],
              codes[5]);
   fio::write(os, "(a,a,a,6f7.3)", "     Codes and multipliers:  ", p.letters, " ", p.mu[0], p.mu[1], p.mu[2], p.mu[3],
@@ -312,15 +312,15 @@ void debug_betas(std::ostream& os, std::span<const float, 6> codes, const Beta_P
 }  // namespace
 
 void Get_atompos_ctr(const Vec3f& x, const murv::Space_Group& group, int32_t& max_code, std::span<float, 3> codes,
-                     const Site_Stabilizer* stabilizer, std::ostream* debug) {
-  std::array<Coordinate_Code, 3> c;
+                     const SiteStabilizer* stabilizer, std::ostream* debug) {
+  std::array<CoordinateCode, 3> c;
   for (std::size_t j = 0; j < 3; ++j) {
     const Split_Code s = split_code(codes[j]);
     c[j] = {s.number, s.mult};
     if (c[j].n == 0 && std::fabs(c[j].m) > 0.001f) c[j].n = ++max_code;
   }
-  const Site_Stabilizer st = stabilizer_of(x, group, stabilizer);
-  Position_Strings ps;
+  const SiteStabilizer st = stabilizer_of(x, group, stabilizer);
+  PositionStrings ps;
   if (debug) {
     fio::write(*debug, "(a)", "");
     fio::write(*debug, "(a,3f10.5)", " => Atom Position:", x[0], x[1], x[2]);
@@ -348,13 +348,13 @@ void Get_atompos_ctr(const Vec3f& x, const murv::Space_Group& group, int32_t& ma
                    ps.s[1], "  ", ps.s[2], "  ");
     }
   }
-  std::array<Coordinate_Code, 3> tied = c;
+  std::array<CoordinateCode, 3> tied = c;
   ties_from_strings(ps, tied);
   if (st.order >= 2) {
     // The strings' ties of three free coordinates must keep the atom on its site.
-    std::array<Coordinate_Code, 3> probe{{{1, 1.0f}, {2, 1.0f}, {3, 1.0f}}};
+    std::array<CoordinateCode, 3> probe{{{1, 1.0f}, {2, 1.0f}, {3, 1.0f}}};
     ties_from_strings(ps, probe);
-    const Site_Space sp = site_space(rot);
+    const SiteSpace sp = site_space(rot);
     if (!ties_keep_site(probe, rot, 3 - sp.rank)) {
       tied = c;
       ties_from_stabilizer(sp, tied);
@@ -365,7 +365,7 @@ void Get_atompos_ctr(const Vec3f& x, const murv::Space_Group& group, int32_t& ma
 }
 
 void get_atombet_ctr(const Vec3f& x, std::span<float, 6> betas, const murv::Space_Group& group, int32_t& max_code,
-                     std::span<float, 6> codes, const Site_Stabilizer* stabilizer, std::ostream* debug) {
+                     std::span<float, 6> codes, const SiteStabilizer* stabilizer, std::ostream* debug) {
   std::array<int32_t, 6> n{};
   std::array<float, 6> m{};
   float sum = 0;
@@ -377,12 +377,12 @@ void get_atombet_ctr(const Vec3f& x, std::span<float, 6> betas, const murv::Spac
     if (n[j] < 1 && std::fabs(m[j]) > 0.01f) n[j] = ++max_code;
   }
   if (sum < 0.01f) return;
-  const Site_Stabilizer st = stabilizer_of(x, group, stabilizer);
+  const SiteStabilizer st = stabilizer_of(x, group, stabilizer);
   const fio::Mat3f t = beta_tot(group, st);
   const std::array<int32_t, 6> ti{fio::nint(1000.0f * t(1, 1)), fio::nint(1000.0f * t(2, 2)),
                                   fio::nint(1000.0f * t(3, 3)), fio::nint(1000.0f * t(1, 2)),
                                   fio::nint(1000.0f * t(1, 3)), fio::nint(1000.0f * t(2, 3))};
-  const Beta_Pattern p = beta_pattern(ti);
+  const BetaPattern p = beta_pattern(ti);
   const std::array<float, 6> given = m;
   for (std::size_t j = 0; j < 6; ++j) {
     const char l = p.letters[j];
@@ -400,7 +400,7 @@ void get_atombet_ctr(const Vec3f& x, std::span<float, 6> betas, const murv::Spac
   if (debug) debug_betas(*debug, codes, p, t);
 }
 
-std::string_view beta_pattern_letters(const murv::Space_Group& group, const Site_Stabilizer& s) {
+std::string_view beta_pattern_letters(const murv::Space_Group& group, const SiteStabilizer& s) {
   const fio::Mat3f t = beta_tot(group, s);
   return beta_pattern({fio::nint(1000.0f * t(1, 1)), fio::nint(1000.0f * t(2, 2)), fio::nint(1000.0f * t(3, 3)),
                        fio::nint(1000.0f * t(1, 2)), fio::nint(1000.0f * t(1, 3)), fio::nint(1000.0f * t(2, 3))})

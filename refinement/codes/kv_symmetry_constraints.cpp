@@ -29,19 +29,19 @@ bool empty_code(float c) { return std::fabs(c) < 0.001f; }
 
 // ---- the working tables of a phase -------------------------------------------------------------
 
-enum Label_Form : std::size_t { L_xyz, L_x, L_y, L_z, L_b, N_Forms };
+enum LabelForm : std::size_t { L_xyz, L_x, L_y, L_z, L_b, N_Forms };
 constexpr std::array<std::string_view, N_Forms> Label_Item{"xyz_", "x_", "y_", " z_", "b_"};
 
-struct Label_List {
+struct LabelList {
   int32_t n = 0;
   std::array<fio::FStr<6>, Max_Labels> labels{};
   bool has(const fio::FStr<6>& l) const { return std::find(labels.begin(), labels.begin() + n, l) != labels.begin() + n; }
 };
 
-struct Keyword_Tables {
+struct KeywordTables {
   bool vary_xyz = false, vary_b = false, vary_cell = false, fix_xyz = false, fix_b = false, fix_cell = false;
   float xyz_mult = 0, b_mult = 0;
-  std::array<Label_List, N_Forms> vary, fix;
+  std::array<LabelList, N_Forms> vary, fix;
   int32_t n_fix_words = 0;
   std::array<fio::FStr<4>, Max_Fix_Words> fix_words{};
   int32_t n_same_words = 0;
@@ -50,7 +50,7 @@ struct Keyword_Tables {
 };
 
 // A table limit passed: the reading ends with the error state set (tested by the reader).
-struct Table_Overflow {};
+struct TableOverflow {};
 
 [[noreturn]] void overflow(int32_t phase, std::string_view keyword, int32_t limit) {
   murv::findfmt_error_code = Constraint_Table_Error_Code;
@@ -58,13 +58,13 @@ struct Table_Overflow {};
   murv::findfmt_messages.nlines = 1;
   murv::findfmt_messages.txt[0] = fio::line("(a,i2,3a,i3)", " => Too many items in the constraints of phase: ", phase,
                                             ", keyword: ", keyword, ", limit: ", limit);
-  throw Table_Overflow{};
+  throw TableOverflow{};
 }
 
 // The module tolerance is 0.001 while the routine runs, restored on every way out.
-struct Tolerance_Scope {
-  Tolerance_Scope() { murv::set_epsg(0.001f); }
-  ~Tolerance_Scope() { murv::set_epsg_default(); }
+struct ToleranceScope {
+  ToleranceScope() { murv::set_epsg(0.001f); }
+  ~ToleranceScope() { murv::set_epsg_default(); }
 };
 
 // ---- numbers after items, DLIM ---------------------------------------------------------------------
@@ -93,13 +93,13 @@ void read_dlims(int32_t phase, std::string_view text) {
 
 // ---- VARY and FIX items ----------------------------------------------------------------------------
 
-void add_labels(int32_t phase, std::string_view line, std::string_view keyword, std::array<Label_List, N_Forms>& lists) {
+void add_labels(int32_t phase, std::string_view line, std::string_view keyword, std::array<LabelList, N_Forms>& lists) {
   for (std::size_t f = 0; f < N_Forms; ++f) {
     const std::string_view item = Label_Item[f];
     for (std::size_t p = line.find(item); p != std::string_view::npos; p = line.find(item, p + 1)) {
       std::string_view l = line.substr(p + item.size()).substr(0, 6);
       l = l.substr(0, l.find(' '));
-      Label_List& list = lists[f];
+      LabelList& list = lists[f];
       if (list.n == Max_Labels) overflow(phase, std::string(keyword) + " " + std::string(item), Max_Labels);
       list.labels[std::size_t(list.n++)] = l;
     }
@@ -108,7 +108,7 @@ void add_labels(int32_t phase, std::string_view line, std::string_view keyword, 
 
 // "xyz", "b" and "cell" of a VARY or FIX text. In command lines only the first "xyz" and the
 // first "b" are looked at, and not when an underscore follows them.
-void switch_items(std::string_view text, bool vary, bool command, Keyword_Tables& k) {
+void switch_items(std::string_view text, bool vary, bool command, KeywordTables& k) {
   auto plain = [&](std::size_t p, std::size_t len) {
     return p != std::string_view::npos && (!command || p + len >= text.size() || text[p + len] != '_');
   };
@@ -126,7 +126,7 @@ void switch_items(std::string_view text, bool vary, bool command, Keyword_Tables
 
 // The VARY clause runs to the first character of FIX (empty when FIX stands first), the FIX
 // clause to the end of the name.
-void name_clauses(std::string_view name, Keyword_Tables& k) {
+void name_clauses(std::string_view name, KeywordTables& k) {
   const std::size_t v = name.find("VARY"), f = name.find("FIX");
   if (v != std::string_view::npos) {
     std::size_t end = name.size();
@@ -146,7 +146,7 @@ int32_t split_words(int32_t phase, std::string_view text, std::array<fio::FStr<W
 
 std::string_view from_column(std::string_view s, std::size_t col) { return col <= s.size() ? s.substr(col - 1) : ""; }
 
-void same_line(int32_t phase, fio::FStr<132>& stored, std::string_view line, Keyword_Tables& k) {
+void same_line(int32_t phase, fio::FStr<132>& stored, std::string_view line, KeywordTables& k) {
   k.n_same_words = split_words(phase, from_column(line, 10), k.same_words, "SAME");
   for (char* c = stored.data(); c != stored.data() + stored.view().size(); ++c)
     if (*c == '-') *c = ' ';
@@ -154,7 +154,7 @@ void same_line(int32_t phase, fio::FStr<132>& stored, std::string_view line, Key
   for (int32_t i = 0; i < pairs; ++i) k.same_numbers[std::size_t(i)] = ++codes().Maximum_Lcode;
 }
 
-void command_lines(int32_t phase, Keyword_Tables& k) {
+void command_lines(int32_t phase, KeywordTables& k) {
   Phase_Controls& f = ph(phase);
   for (int32_t i = 1; i <= std::min(f.N_Commands, N_COMMAND_LINES); ++i) {
     const std::string raw(f.Commands_Text(i).view());
@@ -189,7 +189,7 @@ void add_minus_k(int32_t phase) {
   f.Nvk *= 2;
 }
 
-void cell_relations(int32_t phase, const Keyword_Tables& k) {
+void cell_relations(int32_t phase, const KeywordTables& k) {
   for (int32_t n = 1; n <= dims().npatt; ++n) {
     for (int32_t s = PS_Cell_A; s <= PS_Cell_F; ++s) {
       float& c = params().Phase_Codes(phase, s, n);
@@ -223,7 +223,7 @@ void isotropic_to_anisotropic(int32_t phase, int32_t a) {
   acode(a, AS_Biso) = 0.0f;
 }
 
-void vary_displacement(int32_t a, const Keyword_Tables& k) {
+void vary_displacement(int32_t a, const KeywordTables& k) {
   if (!k.vary_b && !k.vary[L_b].has(atom(a).Atom_Label)) return;
   if (anisotropic(a)) {
     for (int32_t s = AS_Beta11; s <= AS_Beta23; ++s)
@@ -251,7 +251,7 @@ bool share_site(int32_t first, int32_t g) {
   return false;
 }
 
-void vary_positions(int32_t a, const Keyword_Tables& k) {
+void vary_positions(int32_t a, const KeywordTables& k) {
   const fio::FStr<6>& l = atom(a).Atom_Label;
   const bool all = k.vary[L_xyz].has(l);
   for (int32_t j = 0; j < 3; ++j) {
@@ -261,7 +261,7 @@ void vary_positions(int32_t a, const Keyword_Tables& k) {
   }
 }
 
-void fix_and_same(int32_t a, const Keyword_Tables& k) {
+void fix_and_same(int32_t a, const KeywordTables& k) {
   const Atom_Record& r = atom(a);
   for (int32_t w = 0; w < k.n_fix_words; ++w)
     if (r.Typ == k.fix_words[std::size_t(w)])
@@ -276,7 +276,7 @@ void fix_and_same(int32_t a, const Keyword_Tables& k) {
   }
 }
 
-void fix_by_labels(int32_t a, const Keyword_Tables& k) {
+void fix_by_labels(int32_t a, const KeywordTables& k) {
   const fio::FStr<6>& l = atom(a).Atom_Label;
   const bool all = k.fix[L_xyz].has(l) || k.fix_xyz;
   for (int32_t j = 0; j < 3; ++j)
@@ -307,7 +307,7 @@ murv::Vec3f fractional_site(int32_t phase, int32_t a) {
   return x;
 }
 
-void site_symmetry_of_atom(int32_t phase, int32_t first, int32_t a, const Keyword_Tables& k, std::ostream* dbg) {
+void site_symmetry_of_atom(int32_t phase, int32_t first, int32_t a, const KeywordTables& k, std::ostream* dbg) {
   isotropic_to_anisotropic(phase, a);
   vary_displacement(a, k);
   if (share_site(first, a)) return;
@@ -315,7 +315,7 @@ void site_symmetry_of_atom(int32_t phase, int32_t first, int32_t a, const Keywor
   auto& v = params().Atom_Values;
   const murv::Vec3f x = fractional_site(phase, a);
 
-  Site_Stabilizer st;
+  SiteStabilizer st;
   murv::get_stabilizer(x, g, st.order, st.operators, st.shifts);
   vary_positions(a, k);
   fix_and_same(a, k);
@@ -350,7 +350,7 @@ void debug_phase(std::ostream& os, int32_t phase) {
   fio::write(os, "(a,i4)", "    Maximum_Lcode before CELL_const: ", codes().Maximum_Lcode);
 }
 
-void debug_multipliers(std::ostream& os, const Keyword_Tables& k) {
+void debug_multipliers(std::ostream& os, const KeywordTables& k) {
   if (k.vary_xyz) fio::write(os, "(a,f8.4)", "    Multiplier for xyz: ", k.xyz_mult);
   if (k.vary_b) fio::write(os, "(a,f8.4)", "    Multiplier for   b: ", k.b_mult);
 }
@@ -362,7 +362,7 @@ void constrain_phase(int32_t t, int32_t first_atom, std::ostream* dbg) {
   if (dbg) debug_phase(*dbg, t);
   read_dlims(t, ph(t).Phase_Name.view());
   if (!codes().Aut || runc().Cry == 3) return;
-  Keyword_Tables k;
+  KeywordTables k;
   name_clauses(ph(t).Phase_Name.view(), k);
   command_lines(t, k);
   if (dbg) debug_multipliers(*dbg, k);
@@ -379,7 +379,7 @@ void constrain_phase(int32_t t, int32_t first_atom, std::ostream* dbg) {
 
 void Symmetry_Constraints_Codes(int32_t debug) {
   Get_Maximum_Lcode(codes().Maximum_Lcode);
-  const Tolerance_Scope tolerance;
+  const ToleranceScope tolerance;
   std::ostringstream listing;
   std::ostream* dbg = (debug & 1) ? &listing : nullptr;
   if (dbg) debug_header(*dbg);
@@ -389,7 +389,7 @@ void Symmetry_Constraints_Codes(int32_t debug) {
       constrain_phase(t, first, dbg);
       first += ph(t).Nat;
     }
-  } catch (const Table_Overflow&) {
+  } catch (const TableOverflow&) {
     // The error state says which table; the listing keeps what was done.
   }
   if (dbg) {

@@ -17,7 +17,7 @@ namespace kv {
 namespace {
 
 // The job, data file and third argument taken from the command text.
-struct Job_Words {
+struct JobWords {
   std::string code, data, third;
 };
 
@@ -50,8 +50,8 @@ std::string leading_word(std::string_view text, std::string& rest) {
 
 // The code (cut at the dot of its extension), the data file and the rest. The rest after the
 // data file keeps its leading blanks, so that only "lprompt" itself asks for the wait.
-Job_Words split_job_words(const std::string& text) {
-  Job_Words w;
+JobWords split_job_words(const std::string& text) {
+  JobWords w;
   std::string rest;
   w.code = leading_word(text, rest);
   rest = fio::strip(rest);
@@ -68,7 +68,7 @@ Job_Words split_job_words(const std::string& text) {
 
 // Stores the code and the data file (name without extension, and the extension) for the run.
 // False, with a message, when the extension is wider than the run driver keeps.
-bool store_job(const Job_Words& w) {
+bool store_job(const JobWords& w) {
   Front_State& f = front();
   std::string name = w.data.empty() ? w.code : w.data;
   std::string ext;
@@ -92,7 +92,7 @@ bool store_job(const Job_Words& w) {
 // the log cannot be created.
 bool open_console_log(const std::string& log_name) {
   Front_State& f = front();
-  Console_State& c = console_state();
+  Kv2kConsoleState& c = console_state();
   std::string name = log_name;
   if (name.find('\n') != std::string::npos) name.resize(fio::len_trim(name) - 1);
   c.Log_Name = name + ".log";
@@ -112,8 +112,8 @@ bool open_console_log(const std::string& log_name) {
 
 // The job of a command line; false when it cannot run (the message is out).
 bool job_from_command_line() {
-  Console_State& c = console_state();
-  const Job_Words w = split_job_words(c.Command_Text);
+  Kv2kConsoleState& c = console_state();
+  const JobWords w = split_job_words(c.Command_Text);
   if (!store_job(w)) return false;
   c.From_Command_Line = true;
   if (fio::trim(w.third) == "lprompt") {
@@ -159,7 +159,7 @@ void list_run_files() {
 // when some run ended in error or could not save its model.
 int32_t run_loop() {
   Front_State& f = front();
-  Console_State& c = console_state();
+  Kv2kConsoleState& c = console_state();
   f.Sequential_Flag = 0;
   f.Numfile = 0;
   int32_t status = 0;
@@ -188,7 +188,7 @@ int32_t hand_over_to_sequential(std::string_view text) {
 
 // The main routine's steps from the command text on; returns the exit status.
 int32_t console_session() {
-  Console_State& c = console_state();
+  Kv2kConsoleState& c = console_state();
   Front_State& f = front();
   f.Message_Unit = 6;
   set_system_codes();
@@ -222,29 +222,29 @@ int32_t console_session() {
 }
 
 // Restores the keyboard of the library's questions and closes the log, whatever the end.
-class Session_Guard {
+class SessionGuard {
  public:
-  explicit Session_Guard(fio::LineReader& keyboard) {
+  explicit SessionGuard(fio::LineReader& keyboard) {
     console_state().Keyboard = &keyboard;
     murv::set_message_input(&keyboard);
   }
-  ~Session_Guard() {
+  ~SessionGuard() {
     front().Units.close(Console_Log_Unit);
     front().Message_Unit = 6;
     murv::set_message_input(nullptr);
     console_state().Keyboard = nullptr;
   }
-  Session_Guard(const Session_Guard&) = delete;
-  Session_Guard& operator=(const Session_Guard&) = delete;
+  SessionGuard(const SessionGuard&) = delete;
+  SessionGuard& operator=(const SessionGuard&) = delete;
 };
 
 }  // namespace
 
 int32_t Refinement_Console_Main(std::span<const std::string> args, fio::LineReader& keyboard) {
-  Console_State& c = console_state();
+  Kv2kConsoleState& c = console_state();
   c.reset();
   bind_console_sink();
-  const Session_Guard guard(keyboard);
+  const SessionGuard guard(keyboard);
   if (!rebuild_command_text(args, c.Command_Text)) return 1;
   return console_session();
 }

@@ -45,7 +45,7 @@ void drop_first(std::string& text) { text = text.empty() ? text : fio::strip(tex
 // wider than the series' stem.
 bool split_data_code(const std::string& data_code) {
   Front_State& f = front();
-  Console_State& c = console_state();
+  Kv2kConsoleState& c = console_state();
   std::string base = data_code;
   c.Seq_Ext = ".dat";
   if (std::size_t dot = extension_dot(base, true)) {
@@ -68,7 +68,7 @@ bool split_data_code(const std::string& data_code) {
 // the wait letter and the starting count.
 bool options_from_text(const std::string& command) {
   Front_State& f = front();
-  Console_State& c = console_state();
+  Kv2kConsoleState& c = console_state();
   std::string text = fio::strip(command), code, data_code;
   if (!after_first_blank(text, code)) command_line_error(text);
   if (!after_first_blank(text, data_code)) command_line_error(text);
@@ -171,7 +171,7 @@ bool open_sequential_log() {
 }
 
 // The series' reports go to the screen and to the log; each number is run when its file is there.
-class Console_Series : public Series_Front {
+class ConsoleSeries : public SeriesFront {
  public:
   void run(int32_t n) override;
   void report(const std::string& line) override {
@@ -184,9 +184,9 @@ class Console_Series : public Series_Front {
 float run_chi2() { return cycle().Chi2_Global; }
 
 // Runs the job on data file number n when it is there.
-void Console_Series::run(int32_t n) {
+void ConsoleSeries::run(int32_t n) {
   Front_State& f = front();
-  Console_State& c = console_state();
+  Kv2kConsoleState& c = console_state();
   const std::string code = f.File_Code(0).trim();
   const std::string name = Series_File_Name(n);
   if (!fio::file_exists(name + c.Seq_Ext)) return;
@@ -203,7 +203,7 @@ void Console_Series::run(int32_t n) {
 
 void write_summary() {
   const Front_State& f = front();
-  const Console_State& c = console_state();
+  const Kv2kConsoleState& c = console_state();
   console_line("");
   console_line("");
   console_line("    ");
@@ -221,7 +221,7 @@ void write_summary() {
 
 int32_t Sequential_Mode_Console(std::string_view command) {
   Front_State& f = front();
-  Console_State& c = console_state();
+  Kv2kConsoleState& c = console_state();
   f.File_Code(0) = "";
   f.Data_File_Ext(1) = "";
   f.Numfile = 0;
@@ -243,7 +243,7 @@ int32_t Sequential_Mode_Console(std::string_view command) {
   console_line("    -- Running Korvalin (Version 5.20 - Jul2011-KVR MKT) in sequential mode ... ");
   console_line("    ----------------------------------------------------------------------------");
   console_line("");
-  Console_Series series;
+  ConsoleSeries series;
   Run_Series(series);
   write_summary();
   return c.Seq_Processed == 0 ? 1 : 0;

@@ -19,28 +19,28 @@ std::ostream& message_stream() {
 
 }  // namespace
 
-void Console_Sink::message_line(std::string_view msg) {
-  message_stream() << message_line_text(msg, Message_Form::Console) << '\n';
+void ConsoleSink::message_line(std::string_view msg) {
+  message_stream() << message_line_text(msg, MessageForm::Console) << '\n';
 }
-void Console_Sink::message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) {
-  message_stream() << message_value_text(msg, ival, rval, sel, Message_Form::Console) << '\n';
+void ConsoleSink::message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) {
+  message_stream() << message_value_text(msg, ival, rval, sel, MessageForm::Console) << '\n';
 }
-void Console_Sink::stop_warning(std::string_view msg) { message_line(msg); }
-void Console_Sink::error_box(std::string_view msg, std::string_view) { message_line(msg); }
+void ConsoleSink::stop_warning(std::string_view msg) { message_line(msg); }
+void ConsoleSink::error_box(std::string_view msg, std::string_view) { message_line(msg); }
 
-void Write_Message_Line_Console(std::string_view msg) { Console_Sink().message_line(msg); }
+void Write_Message_Line_Console(std::string_view msg) { ConsoleSink().message_line(msg); }
 void Write_Message_Value_Console(std::string_view msg, int32_t ival, float rval, int32_t sel) {
-  Console_Sink().message_value(msg, ival, rval, sel);
+  ConsoleSink().message_value(msg, ival, rval, sel);
 }
 void Stop_Warning_Console(std::string_view msg, int32_t stop) {
-  Console_Sink().stop_warning(msg);
+  ConsoleSink().stop_warning(msg);
   if (stop != 0) throw fio::ProgramStop("", 1);
 }
 void Update_Live_Plot_Console(int32_t) {}
 void Check_Stop_Request_Console(int32_t&) {}
 
 void bind_console_sink() {
-  bind_sink(std::make_shared<Console_Sink>());
+  bind_sink(std::make_shared<ConsoleSink>());
   // The library's boxes in their console forms (Print_Info_Message, Print_Error_Message ...).
   murv::bind_messages(nullptr);
 }

@@ -10,7 +10,7 @@
 
 namespace kv {
 
-class Console_Sink : public Run_Sink {
+class ConsoleSink : public Run_Sink {
  public:
   void message_line(std::string_view msg) override;
   void message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) override;

@@ -13,11 +13,11 @@
 
 namespace kv {
 
-void Console_State::reset() { reset_record(*this); }
+void Kv2kConsoleState::reset() { reset_record(*this); }
 
-const fio::Registered_Record<Console_State> console_record{"kv::console", fio::State_Scope::Program};
+const fio::Registered_Record<Kv2kConsoleState> console_record{"kv::console", fio::State_Scope::Program};
 
-Console_State& console_state() { return console_record(); }
+Kv2kConsoleState& console_state() { return console_record(); }
 
 namespace {
 // The console's values live as long as the program: reset at its start with the front end's.

@@ -20,7 +20,7 @@ inline constexpr int32_t Console_Log_Unit = 34;
 // The longest argument or answer taken: the width of the job and data-file codes.
 inline constexpr std::size_t Console_Max_Text = 512;
 
-struct Console_State {
+struct Kv2kConsoleState {
   std::string Command_Text;    // the arguments rebuilt as one line (cmd_line)
   std::string Log_Name;        // the log file named by a third argument, ".log" included
   char Answer = 's';           // s/S run again, a/A another problem, anything else ends
@@ -35,7 +35,7 @@ struct Console_State {
 
   void reset();
 };
-Console_State& console_state();
+Kv2kConsoleState& console_state();
 
 // The console build's entry: the arguments as the process received them (without the program
 // name), answers read from the keyboard. Returns the exit status: 0 after the normal end,

@@ -61,7 +61,7 @@ namespace {
 
 // ---- nuclear form ---------------------------------------------------------------------------------
 
-void write_nuclear_atom(Pcr_Output& out, int32_t phase, int32_t a) {
+void write_nuclear_atom(PcrOutput& out, int32_t phase, int32_t a) {
   const Atom_Record& r = atom(a);
   out.put("(a6,1x,a4,2x,4f9.5,f10.5,3i4,i5,2x,a)", r.Atom_Label, r.Typ, xl(a, 1) * layer_factor(phase, 1),
           xl(a, 2) * layer_factor(phase, 2), xl(a, 3) * layer_factor(phase, 3), xl(a, AS_Biso), xl(a, AS_Occ), r.In,
@@ -73,10 +73,10 @@ void write_nuclear_atom(Pcr_Output& out, int32_t phase, int32_t a) {
     out.put("(4x,5f9.2,f10.2)", code_of(a, 13), code_of(a, 14), code_of(a, 15), code_of(a, 16), code_of(a, 17),
             code_of(a, 18));
   }
-  if (std::abs(r.N_t) == 4 || std::abs(r.N_t) == 5) write_form_factor_lines(out, a, FF_Form::Nuclear);
+  if (std::abs(r.N_t) == 4 || std::abs(r.N_t) == 5) write_form_factor_lines(out, a, FfForm::Nuclear);
 }
 
-void write_nuclear_atoms(Pcr_Output& out, int32_t phase, int32_t first, int32_t nat) {
+void write_nuclear_atoms(PcrOutput& out, int32_t phase, int32_t first, int32_t nat) {
   out.put("(2a)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
   if (codes().Aniso_Class(phase) != 0)
     out.put("(2a)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
@@ -85,7 +85,7 @@ void write_nuclear_atoms(Pcr_Output& out, int32_t phase, int32_t first, int32_t 
 
 // ---- multiple cell ----------------------------------------------------------------------------------
 
-void write_multiple_cell(Pcr_Output& out, int32_t phase) {
+void write_multiple_cell(PcrOutput& out, int32_t phase) {
   const Phase_Controls& f = ph(phase);
   out.put("(a)", "! Multiple Cell Transformation (origin in old cell)");
   if (f.Jdi == 2) out.put("(a)", "! IT convention : (a',b',c') = (a, b, c) . M ");
@@ -100,7 +100,7 @@ void write_multiple_cell(Pcr_Output& out, int32_t phase) {
 
 // ---- the writer's dispatch ------------------------------------------------------------------------
 
-void write_atom_lines(Pcr_Output& out, int32_t phase) {
+void write_atom_lines(PcrOutput& out, int32_t phase) {
   using namespace atom_lines;
   const Phase_Controls& f = ph(phase);
   const int32_t jbt = std::abs(f.Jbt);
@@ -136,9 +136,9 @@ bool Species_Index_Is_One(std::string_view text) {
   return st.ok() && value == 1;
 }
 
-Rigid_Class rigid_class(std::string_view label) {
-  if (Species_Has_No_Digit(label)) return Rigid_Class::Free;
-  return Species_Index_Is_One(label) ? Rigid_Class::Group_Start : Rigid_Class::Continuation;
+RigidClass rigid_class(std::string_view label) {
+  if (Species_Has_No_Digit(label)) return RigidClass::Free;
+  return Species_Index_Is_One(label) ? RigidClass::Group_Start : RigidClass::Continuation;
 }
 
 }  // namespace kv

@@ -9,7 +9,7 @@
 
 namespace kv {
 
-class Pcr_Output;
+class PcrOutput;
 
 // Reads the atom lines of a phase from the control file (nuclear, magnetic, rigid-body forms
 // by |Jbt|), then its symmetry modes when |Jbt| is 6, then its multiple-cell lines when |Jdi|
@@ -20,7 +20,7 @@ void Read_Atom_Lines(int32_t& phase, int32_t& atom_count);
 // the phase has atoms), the modes block and the multiple-cell lines. Phases the reader is not
 // called for (|Jbt| 3, |Jbt| 2 without atoms) get nothing. The model is not changed: signs,
 // layer factors and angle units apply to the written copy, codes come through code_word.
-void write_atom_lines(Pcr_Output& out, int32_t phase);
+void write_atom_lines(PcrOutput& out, int32_t phase);
 
 // True when no character of the text up to its last non-blank one is a digit 1 to 9.
 bool Species_Has_No_Digit(std::string_view text);
@@ -29,7 +29,7 @@ bool Species_Has_No_Digit(std::string_view text);
 bool Species_Index_Is_One(std::string_view text);
 
 // Rigid-body classes of an atom by its label.
-enum class Rigid_Class { Group_Start, Continuation, Free };
-Rigid_Class rigid_class(std::string_view label);
+enum class RigidClass { Group_Start, Continuation, Free };
+RigidClass rigid_class(std::string_view label);
 
 }  // namespace kv

@@ -43,24 +43,24 @@ void warn_betas(int32_t a, int32_t lo, int32_t hi);
 void warn_moments(int32_t a);
 
 // The form-factor lines of an atom (line kind 4 or 5): nuclear, mixed and multi-vector forms.
-enum class FF_Form { Nuclear, Mixed, Multi_Vector };
+enum class FfForm { Nuclear, Mixed, Multi_Vector };
 // The five types with a multipolar-atom record in |Jbt| 10 phases: MULT, DIPO, QUAD, HXAP, DISP.
 bool is_multipolar_type(std::string_view typ);
-bool read_form_factor_lines(int32_t phase, int32_t a, FF_Form form);
-void write_form_factor_lines(Pcr_Output& out, int32_t a, FF_Form form);
+bool read_form_factor_lines(int32_t phase, int32_t a, FfForm form);
+void write_form_factor_lines(PcrOutput& out, int32_t a, FfForm form);
 // The record atom a of the phase owns as its lines are read (the atom's Spc is its number): a
 // SASH record for a SASH atom with form-factor lines in a nuclear or |Jbt| 10 phase, a local
 // frame for a multipolar type with form-factor lines in a |Jbt| 10 phase, else none.
-enum class FF_Record { None, Sash, Frame };
-FF_Record form_factor_record(int32_t phase, int32_t a);
+enum class FfRecord { None, Sash, Frame };
+FfRecord form_factor_record(int32_t phase, int32_t a);
 
 // The forms other than the nuclear one: read and written for the atoms of a phase.
 bool read_magnetic_atoms(int32_t phase, int32_t first, int32_t nat);
-void write_magnetic_atoms(Pcr_Output& out, int32_t phase, int32_t first, int32_t nat);
+void write_magnetic_atoms(PcrOutput& out, int32_t phase, int32_t first, int32_t nat);
 bool read_rigid_atoms(int32_t phase, int32_t first, int32_t nat);
-void write_rigid_atoms(Pcr_Output& out, int32_t phase, int32_t first, int32_t nat);
+void write_rigid_atoms(PcrOutput& out, int32_t phase, int32_t first, int32_t nat);
 bool read_symmetry_modes(int32_t phase);
-void write_symmetry_modes(Pcr_Output& out, int32_t phase);
+void write_symmetry_modes(PcrOutput& out, int32_t phase);
 
 // ---- reading helpers (on the control-file line conventions) ----
 

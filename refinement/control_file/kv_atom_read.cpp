@@ -89,7 +89,7 @@ bool read_nuclear_atom(int32_t phase, int32_t a) {
     warn_betas(a, 13, 18);
     if (!read_run(a, "ffffff", 13, 6, true)) return false;
   } else if (std::abs(r.N_t) == 4 || std::abs(r.N_t) == 5) {
-    if (!read_form_factor_lines(phase, a, FF_Form::Nuclear)) return false;
+    if (!read_form_factor_lines(phase, a, FfForm::Nuclear)) return false;
   }
   if (std::abs(ph(phase).Jbt) == 2)
     for (int32_t k = 1; k <= NAT_P; ++k) xl_code(a, k) = 0.0f;

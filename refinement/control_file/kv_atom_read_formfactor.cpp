@@ -131,23 +131,23 @@ bool read_multi_vector(int32_t a) { return read_pairs(a, 2) && (atom(a).N_t != 5
 
 }  // namespace
 
-FF_Record form_factor_record(int32_t phase, int32_t a) {
+FfRecord form_factor_record(int32_t phase, int32_t a) {
   const int32_t jbt = std::abs(ph(phase).Jbt);
   const Atom_Record& r = atom(a);
   const std::string_view typ = r.Typ.view();
   const bool sash = typ == "SASH";
   if ((jbt == 0 || jbt == 2 || jbt == 6) && (std::abs(r.N_t) == 4 || std::abs(r.N_t) == 5))
-    return sash ? FF_Record::Sash : FF_Record::None;
+    return sash ? FfRecord::Sash : FfRecord::None;
   if (jbt == 10 && (r.N_t == 4 || r.N_t == 5))
-    return sash ? FF_Record::Sash : is_multipolar_type(typ) ? FF_Record::Frame : FF_Record::None;
-  return FF_Record::None;
+    return sash ? FfRecord::Sash : is_multipolar_type(typ) ? FfRecord::Frame : FfRecord::None;
+  return FfRecord::None;
 }
 
-bool read_form_factor_lines(int32_t, int32_t a, FF_Form form) {
+bool read_form_factor_lines(int32_t, int32_t a, FfForm form) {
   switch (form) {
-    case FF_Form::Nuclear: return read_nuclear(a);
-    case FF_Form::Mixed: return read_mixed(a);
-    case FF_Form::Multi_Vector: return read_multi_vector(a);
+    case FfForm::Nuclear: return read_nuclear(a);
+    case FfForm::Mixed: return read_mixed(a);
+    case FfForm::Multi_Vector: return read_multi_vector(a);
   }
   return false;
 }

@@ -72,7 +72,7 @@ bool read_mixed_atom(int32_t phase, int32_t a) {
       return false;
     warn_betas(a, 13, 18);
   }
-  if ((r.N_t == 4 || r.N_t == 5) && !read_form_factor_lines(phase, a, FF_Form::Mixed)) return false;
+  if ((r.N_t == 4 || r.N_t == 5) && !read_form_factor_lines(phase, a, FfForm::Mixed)) return false;
   return mark_vector(phase, a);
 }
 
@@ -110,7 +110,7 @@ bool read_multi_atom(int32_t phase, int32_t a) {
   warn_occupancy(a, 0.0f);
   if (!read_run(a, "fffff", 1, 5, true) || !mark_vector(phase, a) || !waves_fit(r)) return false;
   if (r.N_t == 4 || r.N_t == 5) {
-    if (!read_form_factor_lines(phase, a, FF_Form::Multi_Vector)) return false;
+    if (!read_form_factor_lines(phase, a, FfForm::Multi_Vector)) return false;
   } else {
     if (r.N_t != 0 && r.N_t != 2) {
       if (!read_run(a, "fffffff", 6, 7, false)) return false;

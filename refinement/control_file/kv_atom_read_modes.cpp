@@ -16,7 +16,7 @@ namespace kv::atom_lines {
 namespace {
 
 // Wide enough for 830 flags of five columns.
-using Flags_Line = fio::FStr<8192>;
+using FlagsLine = fio::FStr<8192>;
 
 bool read_vector_count(int32_t phase) {
   Model& m = model();
@@ -51,9 +51,9 @@ bool read_vectors(int32_t phase) {
 }
 
 // The next data line, whole: lines beginning with "!" or "#" and blank lines are passed over.
-bool next_data_text(Flags_Line& text) {
+bool next_data_text(FlagsLine& text) {
   do {
-    if (!pcr_text_line(text, Pcr_Skip::Bang_Hash)) {
+    if (!pcr_text_line(text, PcrSkip::Bang_Hash)) {
       pcr_end_of_file("A_MODES line");
       return false;
     }
@@ -94,7 +94,7 @@ std::size_t flag_value_count(std::string_view line) {
 // The A_MODES line: a word, the count, and every flag value the line holds; the template and
 // the buffers are sized from the line.
 bool read_flags_line(int32_t& n, std::vector<int32_t>& values) {
-  Flags_Line line;
+  FlagsLine line;
   if (!next_data_text(line)) return false;
   values.assign(flag_value_count(line.view()), 0);
   fio::FStr<7> word;
@@ -153,7 +153,7 @@ void read_max_amplitude(int32_t phase) {
   f.Max_Amplitude_Set = false;
   fio::FStr<80> text;
   do {
-    if (!pcr_text_line(text, Pcr_Skip::Bang_Hash)) return;
+    if (!pcr_text_line(text, PcrSkip::Bang_Hash)) return;
   } while (text.len_trim() == 0);
   std::string low(text.view());
   murv::lcase(fio::CharSpan(low.data(), low.size()));

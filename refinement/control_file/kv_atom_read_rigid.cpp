@@ -50,9 +50,9 @@ void convert_coordinates(int32_t a, int32_t kind, int32_t deg) {
   }
 }
 
-void radians_to_degrees(int32_t a, Rigid_Class cls, int32_t kind) {
+void radians_to_degrees(int32_t a, RigidClass cls, int32_t kind) {
   auto deg = [&](int32_t k) { xl(a, k) = float(double(xl(a, k)) * Deg_Per_Rad); };
-  if (cls == Rigid_Class::Group_Start) {
+  if (cls == RigidClass::Group_Start) {
     deg(7);
     deg(8);
     deg(15);
@@ -66,16 +66,16 @@ void radians_to_degrees(int32_t a, Rigid_Class cls, int32_t kind) {
 }
 
 // Lines 2 to 4 of a group start or free atom.
-bool read_long_form(int32_t a, Rigid_Class cls) {
+bool read_long_form(int32_t a, RigidClass cls) {
   Atom_Record& r = atom(a);
-  if (cls == Rigid_Class::Free) r.N_t = 2;
+  if (cls == RigidClass::Free) r.N_t = 2;
   if (!read_run(a, "ffffffff", 1, 8, true)) return false;
   fio::InTargets t;
   for (int32_t k = 9; k <= 16; ++k) fio::add_target(t, xl(a, k));
   fio::add_target(t, r.Vek);
   fio::add_target(t, r.Mag);
   if (!pcr_typed_items("ffffffffii", t)) return false;
-  if (cls == Rigid_Class::Free) r.Vek = r.Mag = 0;
+  if (cls == RigidClass::Free) r.Vek = r.Mag = 0;
   if (!read_run(a, "fffffff", 9, 7, true)) return false;
   const int32_t kind = target_kind(r.Mag);
   if (kind < 0 || kind > 3) {
@@ -114,8 +114,8 @@ bool read_rigid_atom(int32_t phase, int32_t a, int32_t& last_long) {
   if (!pcr_typed_items("64ffffffffi", t)) return false;
   if (!store_names(a, label.view(), typ.view())) return false;
   take_comment(a, pcr_last_line());
-  const Rigid_Class cls = rigid_class(label.view());
-  if (cls == Rigid_Class::Continuation) {
+  const RigidClass cls = rigid_class(label.view());
+  if (cls == RigidClass::Continuation) {
     if (!read_short_form(a, last_long)) return false;
   } else {
     if (!read_long_form(a, cls)) return false;

@@ -11,7 +11,7 @@ namespace kv::atom_lines {
 namespace {
 
 // n values from slot lo with the trailing mark (nothing when empty), then their n codes.
-void write_group(Pcr_Output& out, int32_t a, int32_t lo, int32_t n, std::string_view value_fmt,
+void write_group(PcrOutput& out, int32_t a, int32_t lo, int32_t n, std::string_view value_fmt,
                  std::string_view code_fmt, std::string_view mark = {}) {
   fio::OutItems v, c;
   for (int32_t k = lo; k < lo + n; ++k) {
@@ -23,7 +23,7 @@ void write_group(Pcr_Output& out, int32_t a, int32_t lo, int32_t n, std::string_
   out.put_items(fio::format(code_fmt), c);
 }
 
-void write_seven(Pcr_Output& out, int32_t a, int32_t lo, std::string_view mark = {}) {
+void write_seven(PcrOutput& out, int32_t a, int32_t lo, std::string_view mark = {}) {
   write_group(out, a, lo, 7, mark.empty() ? "(7f10.5)" : "(7f10.5,a)", "(7f10.2)", mark);
 }
 
@@ -41,7 +41,7 @@ Local_Frame_Record* frame_of(int32_t a) {
 
 // The matrix line by columns, then the term line: "ylmp" triples or "klj" pairs, all on one
 // line as the reader takes them; a set without terms gets "  0", which reads back as none.
-void write_sash_lines(Pcr_Output& out, int32_t a) {
+void write_sash_lines(PcrOutput& out, int32_t a) {
   const Harm_Set* h = harm_set_of(a);
   if (!h) return;
   fio::OutItems m;
@@ -59,7 +59,7 @@ void write_sash_lines(Pcr_Output& out, int32_t a) {
   out.put_items(fio::format(ylmp ? "(12(1x,3i3))" : "(12(2x,2i3))"), t);
 }
 
-void write_exponents(Pcr_Output& out, int32_t a, std::string_view title, int32_t n) {
+void write_exponents(PcrOutput& out, int32_t a, std::string_view title, int32_t n) {
   const Local_Frame_Record* r = frame_of(a);
   if (!r) return;
   fio::OutItems e;
@@ -68,7 +68,7 @@ void write_exponents(Pcr_Output& out, int32_t a, std::string_view title, int32_t
   out.put_items(fio::format(n == 6 ? "(a/6i3)" : n == 3 ? "(a/3i3)" : "(a/2i3)"), e);
 }
 
-void write_local_frame(Pcr_Output& out, int32_t a) {
+void write_local_frame(PcrOutput& out, int32_t a) {
   const Local_Frame_Record* r = frame_of(a);
   if (!r) return;
   if (r->From_Atoms) {
@@ -80,7 +80,7 @@ void write_local_frame(Pcr_Output& out, int32_t a) {
   }
 }
 
-void write_multipole(Pcr_Output& out, int32_t a) {
+void write_multipole(PcrOutput& out, int32_t a) {
   out.put("(a)", "!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ");
   write_seven(out, a, 19, " <-Multipole");
   out.put("(a)", "!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ");
@@ -94,7 +94,7 @@ void write_multipole(Pcr_Output& out, int32_t a) {
   write_exponents(out, a, "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", 6);
 }
 
-void write_orbital(Pcr_Output& out, int32_t a, std::string_view typ) {
+void write_orbital(PcrOutput& out, int32_t a, std::string_view typ) {
   if (typ == "DIPO") {
     out.put("(a)", "!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff");
     write_seven(out, a, 19, " <- p-orbital");
@@ -123,7 +123,7 @@ void write_orbital(Pcr_Output& out, int32_t a, std::string_view typ) {
   }
 }
 
-void write_mixed(Pcr_Output& out, int32_t a) {
+void write_mixed(PcrOutput& out, int32_t a) {
   const std::string_view typ = atom(a).Typ.view();
   const bool multipolar = is_multipolar_type(typ);
   if (typ == "MULT") write_multipole(out, a);
@@ -140,7 +140,7 @@ void write_mixed(Pcr_Output& out, int32_t a) {
   }
 }
 
-void write_nuclear(Pcr_Output& out, int32_t a) {
+void write_nuclear(PcrOutput& out, int32_t a) {
   out.put("(a)", "! Form-factor refinable parameters");
   write_group(out, a, 19, 7, "(7f10.4)", "(7f10.2)");
   write_group(out, a, 26, 7, "(7f10.4)", "(7f10.2)");
@@ -154,7 +154,7 @@ void write_nuclear(Pcr_Output& out, int32_t a) {
 }
 
 // The multi-vector form reads the two pairs of slots 19-32, then for line kind 5 the betas.
-void write_multi_vector(Pcr_Output& out, int32_t a) {
+void write_multi_vector(PcrOutput& out, int32_t a) {
   write_seven(out, a, 19, " <-FormFactor");
   write_seven(out, a, 26);
   if (atom(a).N_t == 5) write_group(out, a, 13, 6, "(6f10.5,a)", "(6f10.2)", " <-Betas");
@@ -166,11 +166,11 @@ bool is_multipolar_type(std::string_view typ) {
   return typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP";
 }
 
-void write_form_factor_lines(Pcr_Output& out, int32_t a, FF_Form form) {
+void write_form_factor_lines(PcrOutput& out, int32_t a, FfForm form) {
   switch (form) {
-    case FF_Form::Nuclear: return write_nuclear(out, a);
-    case FF_Form::Mixed: return write_mixed(out, a);
-    case FF_Form::Multi_Vector: return write_multi_vector(out, a);
+    case FfForm::Nuclear: return write_nuclear(out, a);
+    case FfForm::Mixed: return write_mixed(out, a);
+    case FfForm::Multi_Vector: return write_multi_vector(out, a);
   }
 }
 

@@ -10,7 +10,7 @@ namespace kv::atom_lines {
 
 namespace {
 
-void write_vectors(Pcr_Output& out, int32_t phase) {
+void write_vectors(PcrOutput& out, int32_t phase) {
   out.put("(a)", "! Polarisation Vectors of Symmetry Modes for each atom ");
   out.put("(a,i4)", "V_MODES ", model().N_vector_modes(phase));
   out.put("(a)", "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
@@ -21,7 +21,7 @@ void write_vectors(Pcr_Output& out, int32_t phase) {
 }
 
 // The values after "A_MODES " and the count, with the layout they take.
-struct Flags_Form {
+struct FlagsForm {
   std::vector<int32_t> values;
   const char* layout;
 };
@@ -42,7 +42,7 @@ std::vector<int32_t> list_entries(const std::vector<int32_t>& f) {
 // form must exceed 2 (1 and 2 keep the values as read) and differ from n (which sets all 1);
 // n and -n stand for all 1 and all 0 only from n = 3 on; -3 is all 0 when n is 3, so all -1
 // is then written as a lone 0 (no flag given: all -1).
-Flags_Form flags_form(const std::vector<int32_t>& f) {
+FlagsForm flags_form(const std::vector<int32_t>& f) {
   const int32_t n = int32_t(f.size());
   const bool tail_zero = n <= 1 || std::all_of(f.begin() + 1, f.end(), [](int32_t x) { return x == 0; });
   const auto c01 = std::count_if(f.begin(), f.end(), [](int32_t x) { return x == 0 || x == 1; });
@@ -64,12 +64,12 @@ Flags_Form flags_form(const std::vector<int32_t>& f) {
   return {f, narrow ? "*(i2)" : "*(i5)"};
 }
 
-void write_flags(Pcr_Output& out, int32_t phase) {
+void write_flags(PcrOutput& out, int32_t phase) {
   const Phase_Controls& f = ph(phase);
   const int32_t n = std::clamp(f.Furth, 0, NATS);
   std::vector<int32_t> flags(static_cast<std::size_t>(n), 0);
   for (int32_t k = 1; k <= n; ++k) flags[std::size_t(k - 1)] = f.Amplitude_Flags(k);
-  const Flags_Form form = flags_form(flags);
+  const FlagsForm form = flags_form(flags);
   fio::OutItems items;
   fio::add_item(items, "A_MODES ");
   fio::add_item(items, n);
@@ -79,7 +79,7 @@ void write_flags(Pcr_Output& out, int32_t phase) {
 
 }  // namespace
 
-void write_symmetry_modes(Pcr_Output& out, int32_t phase) {
+void write_symmetry_modes(PcrOutput& out, int32_t phase) {
   const Phase_Controls& f = ph(phase);
   write_vectors(out, phase);
   out.put("(a)", "! Amplitudes of Symmetry Modes  ");

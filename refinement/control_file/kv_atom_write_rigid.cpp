@@ -16,18 +16,18 @@ constexpr double Deg_Per_Rad = 57.29577951308232;
 
 // The written copy of the atom's values 1..16: angles back in degrees when DEG is positive
 // and the set-up holds them in radians; the stored values stay as they are.
-struct Rigid_Copy {
+struct RigidCopy {
   float v[17] = {};
   float& operator()(int32_t k) { return v[k]; }
 };
 
-Rigid_Copy written_values(int32_t phase, int32_t a, Rigid_Class cls) {
-  Rigid_Copy c;
+RigidCopy written_values(int32_t phase, int32_t a, RigidClass cls) {
+  RigidCopy c;
   for (int32_t k = 1; k <= 16; ++k) c(k) = xl(a, k);
   const int32_t deg = atom(a).Vek, kind = atom(a).Mag;
   if (deg <= 0 || !ph(phase).Run_Units_Set) return c;
   auto to_degrees = [&](int32_t k) { c(k) = float(double(c(k)) * Deg_Per_Rad); };
-  if (cls == Rigid_Class::Group_Start) {
+  if (cls == RigidClass::Group_Start) {
     to_degrees(7);
     to_degrees(8);
     to_degrees(15);
@@ -50,7 +50,7 @@ bool zmatrix_heading(int32_t first, int32_t nat) {
 // Whether the atom's third line uses the layouts with angles (DEG positive, KIND 0 to 3).
 bool degree_layout(int32_t a) { return atom(a).Vek > 0 && atom(a).Mag >= 0 && atom(a).Mag <= 3; }
 
-void write_group_start(Pcr_Output& out, int32_t phase, int32_t a, Rigid_Copy& c) {
+void write_group_start(PcrOutput& out, int32_t phase, int32_t a, RigidCopy& c) {
   const Atom_Record& r = atom(a);
   const float x0 = c(12) * layer_factor(phase, 1), y0 = c(13) * layer_factor(phase, 2),
               z0 = c(14) * layer_factor(phase, 3);
@@ -68,7 +68,7 @@ void write_group_start(Pcr_Output& out, int32_t phase, int32_t a, Rigid_Copy& c)
           code_of(a, 15));
 }
 
-void write_continuation(Pcr_Output& out, int32_t a, Rigid_Copy& c) {
+void write_continuation(PcrOutput& out, int32_t a, RigidCopy& c) {
   const Atom_Record& r = atom(a);
   out.put("(a6,1x,a4,2x,5f9.5,8x,3i4,7x,i3,2x,a)", r.Atom_Label, r.Typ, c(1), c(2), c(3), c(4), c(5),
           fio::nint(c(6)), fio::nint(c(7)), fio::nint(c(8)), r.Spc, comment_text(a));
@@ -82,7 +82,7 @@ void write_continuation(Pcr_Output& out, int32_t a, Rigid_Copy& c) {
 
 // A free atom of a rigid-body phase: the set-up turns only the group origins of layered phases
 // into fractions, so its coordinates are written as they are held.
-void write_free(Pcr_Output& out, int32_t a, Rigid_Copy& c) {
+void write_free(PcrOutput& out, int32_t a, RigidCopy& c) {
   const Atom_Record& r = atom(a);
   out.put("(a6,1x,a4,2x,5f9.5,20x,a,i3,2x,a)", r.Atom_Label, r.Typ, c(1), c(2), c(3), c(4), c(5), " 0 0 0 ", r.Spc,
           comment_text(a));
@@ -93,7 +93,7 @@ void write_free(Pcr_Output& out, int32_t a, Rigid_Copy& c) {
 
 }  // namespace
 
-void write_rigid_atoms(Pcr_Output& out, int32_t phase, int32_t first, int32_t nat) {
+void write_rigid_atoms(PcrOutput& out, int32_t phase, int32_t first, int32_t nat) {
   out.put("(a)", "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   if (zmatrix_heading(first, nat))
     out.put("(a)", "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND");
@@ -101,10 +101,10 @@ void write_rigid_atoms(Pcr_Output& out, int32_t phase, int32_t first, int32_t na
     out.put("(a)", "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   for (int32_t i = 1; i <= nat; ++i) {
     const int32_t a = first + i;
-    const Rigid_Class cls = rigid_class(atom(a).Atom_Label.view());
-    Rigid_Copy c = written_values(phase, a, cls);
-    if (cls == Rigid_Class::Group_Start) write_group_start(out, phase, a, c);
-    else if (cls == Rigid_Class::Continuation) write_continuation(out, a, c);
+    const RigidClass cls = rigid_class(atom(a).Atom_Label.view());
+    RigidCopy c = written_values(phase, a, cls);
+    if (cls == RigidClass::Group_Start) write_group_start(out, phase, a, c);
+    else if (cls == RigidClass::Continuation) write_continuation(out, a, c);
     else write_free(out, a, c);
   }
 }

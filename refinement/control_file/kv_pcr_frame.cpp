@@ -93,7 +93,7 @@ bool read_title() {
 // The comment block; line receives the first line that is not a comment.
 bool read_comments(fio::FStr<132>& line) {
   for (;;) {
-    if (!pcr_text_line(line, Pcr_Skip::None, true)) {
+    if (!pcr_text_line(line, PcrSkip::None, true)) {
       pcr_end_of_file("line after the title and comments");
       return false;
     }
@@ -132,7 +132,7 @@ bool read_npatt_line(std::string_view line) {
 
 // The line after the NPATT line, whatever it holds, as the weights.
 bool read_weights_line() {
-  Pcr_Line line;
+  PcrLine line;
   if (!pcr_text_line(line)) {
     pcr_end_of_file("W_PAT line");
     return false;
@@ -237,16 +237,16 @@ void reset_keeping_error() {
 // run saves a file its reader refuses. The writer's other refusals (a count beyond its table,
 // coefficients with no term to read back) are left to the save, which reports them.
 bool numbers_fit_their_fields() {
-  Pcr_Output out;
+  PcrOutput out;
   write_pcr_text(out, 0, 0);
-  const Pcr_Refused_Number r = out.refused();
+  const PcrRefusedNumber r = out.refused();
   murv::findfmt_error_code = 0;
   murv::findfmt_messages.clear();
   if (!out.failed() || !r.set) return true;
   const std::string field = r.field.empty() ? std::string() : ", field " + r.field;
   char value[32];
   std::snprintf(value, sizeof value, "%.9g", r.value);
-  const Pcr_Read_Number* n = pcr_find_read_number(r.value);
+  const PcrReadNumber* n = pcr_find_read_number(r.value);
   const std::string what = !r.finite ? " is not a finite number" : " does not fit its field (" + r.format + ")";
   if (!n) {
     murv::findfmt_line_number = 0;
@@ -276,12 +276,12 @@ bool read_whole_file(std::optional<int32_t> mode) {
 
 // ---- the reading --------------------------------------------------------------------------------
 
-Pcr_Reading::Pcr_Reading() {
+PcrReading::PcrReading() {
   fio::Unit* in = front().Units.find(Unit_Pcr);
   bind_pcr_input(in ? &in->in() : nullptr);
 }
 
-Pcr_Reading::~Pcr_Reading() {
+PcrReading::~PcrReading() {
   if (pcr_io().debug) front().Units.close(Unit_Pcr_Debug);
   bind_pcr_input(nullptr);
 }
@@ -299,7 +299,7 @@ const fio::Registered_State reading_defaults_registration{"kv::pcr_reading_defau
 void Read_Pcr_File(std::optional<int32_t> mode) {
   bool ok = false;
   {
-    Pcr_Reading reading;
+    PcrReading reading;
     ok = read_whole_file(mode);
   }
   // The slots read are cleared by the next reading or reset, whatever the counts are then.
@@ -324,8 +324,8 @@ void Read_Range_Lines() {
   for (int32_t j = 1; j <= npatt; ++j) {
     Pattern_Controls& c = pat(j);
     if (r.Rpa != 2 && std::abs(c.Ls2) != Live_Plot) continue;
-    Pcr_Line line;
-    if (!pcr_text_line(line, Pcr_Skip::Bang)) continue;
+    PcrLine line;
+    if (!pcr_text_line(line, PcrSkip::Bang)) continue;
     // A range that is not finite ("NaN", "Infinity") is no range: the line is passed over as
     // one that does not read.
     float low = c.Range_Low, high = c.Range_High;

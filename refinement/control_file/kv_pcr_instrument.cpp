@@ -109,7 +109,7 @@ bool read_extra_background(int32_t p) {
     coeff_code(J_Extra - 1 + i, p) = code[i - 1];
   }
   if (c.Extra_Bkg_Count > 0) pcr::vary_fix_keys(p, {"add_back"}, J_Extra, J_Extra - 1 + c.Extra_Bkg_Count);
-  Pcr_Line line;
+  PcrLine line;
   if (!pcr_text_line(line)) {
     pcr_end_of_file("line after the additional background of pattern" + pcr::i3(p));
     return false;
@@ -139,7 +139,7 @@ bool six_and_codes(int32_t p, int32_t first) {
 // An optional block of the series: a comment line there ends it (consumed), any other line is
 // given back and the block follows.
 bool series_continues(int32_t p, bool& more) {
-  Pcr_Line line;
+  PcrLine line;
   if (!pcr_text_line(line)) {
     pcr_end_of_file("line after the background coefficients of pattern" + pcr::i3(p));
     return false;
@@ -215,15 +215,15 @@ bool read_pattern_instrument(int32_t p) {
 }  // namespace
 
 namespace {
-Pcr_Phase_Readers built_in_phase_readers() {
-  Pcr_Phase_Readers d;
+PcrPhaseReaders built_in_phase_readers() {
+  PcrPhaseReaders d;
   bind_phase_readers(d);
   return d;
 }
 }  // namespace
 
-Pcr_Phase_Readers& pcr_phase_readers() {
-  static Pcr_Phase_Readers r = built_in_phase_readers();
+PcrPhaseReaders& pcr_phase_readers() {
+  static PcrPhaseReaders r = built_in_phase_readers();
   return r;
 }
 
@@ -253,7 +253,7 @@ bool have_reader(const Fn& fn, std::string_view name) {
 }  // namespace
 
 bool Read_Phase_Loop() {
-  Pcr_Phase_Readers& r = pcr_phase_readers();
+  PcrPhaseReaders& r = pcr_phase_readers();
   for (int32_t k = 1; k <= runc().Nph; ++k) {
     if (!have_reader(r.Read_Phase_Commands, "phase headers")) return false;
     r.Read_Phase_Commands(k);

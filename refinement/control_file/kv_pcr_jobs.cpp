@@ -76,15 +76,15 @@ bool excluded_count_known(const Pattern_Controls& c, int32_t p) {
 }
 
 // The weighting record of a pattern whose WGHT line is missing or does not read.
-Weighting_Record default_weighting(float a) { return Weighting_Record{false, a, 0, 0, 0, 0, 1.0f / 3.0f}; }
+WeightingRecord default_weighting(float a) { return WeightingRecord{false, a, 0, 0, 0, 0, 1.0f / 3.0f}; }
 
 // One block of weighting lines: the WGHT lines in a row (comments passed over), each read into
 // the list, or as the default when it does not read; the first other line is given back. A
 // line with a value that is not a finite number ends the reading.
-bool read_weighting_block(std::vector<Weighting_Record>& block, float default_a, int32_t first_pattern) {
+bool read_weighting_block(std::vector<WeightingRecord>& block, float default_a, int32_t first_pattern) {
   for (;;) {
-    Pcr_Line line;
-    if (!pcr_text_line(line, Pcr_Skip::Bang)) {
+    PcrLine line;
+    if (!pcr_text_line(line, PcrSkip::Bang)) {
       pcr_end_of_file("WGHT line of pattern" + pcr::i3(first_pattern));
       return false;
     }
@@ -93,7 +93,7 @@ bool read_weighting_block(std::vector<Weighting_Record>& block, float default_a,
       pcr_give_back();
       return true;
     }
-    Weighting_Record v;
+    WeightingRecord v;
     fio::FStr<6> word;
     if (fio::read_list(line.view().substr(4), v.a, v.b, v.c, v.d, v.e, v.f, word).ok()) {
       if (!pcr_finite_list("The coefficients of a WGHT line", {v.a, v.b, v.c, v.d, v.e, v.f})) return false;
@@ -113,7 +113,7 @@ bool read_weighting_block(std::vector<Weighting_Record>& block, float default_a,
 // default record.
 bool read_weighting_lines(const std::vector<int32_t>& patterns, float default_a) {
   if (patterns.empty()) return true;
-  std::vector<Weighting_Record> block;
+  std::vector<WeightingRecord> block;
   if (!read_weighting_block(block, default_a, patterns.front())) return false;
   const std::size_t skip = block.size() > patterns.size() ? block.size() - patterns.size() : 0;
   for (std::size_t i = 0; i < patterns.size(); ++i)
@@ -182,7 +182,7 @@ bool command_line_data_file(const std::string& named, const fio::FStr<6>& named_
 // ".int" when that one does, else no extension.
 bool read_data_file_name(int32_t p) {
   fio::FStr<132> line;
-  if (!pcr_text_line(line, Pcr_Skip::Bang, true)) {
+  if (!pcr_text_line(line, PcrSkip::Bang, true)) {
     pcr_end_of_file("data file name of pattern" + pcr::i3(p));
     return false;
   }
@@ -242,8 +242,8 @@ bool after_file_names() {
 bool read_resolution_file_names() {
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     if (pat(p).Res == 0) continue;
-    Pcr_Line line;
-    if (!pcr_text_line(line, Pcr_Skip::Bang, true)) {
+    PcrLine line;
+    if (!pcr_text_line(line, PcrSkip::Bang, true)) {
       pcr_missing_line_error({" Error reading the name of resolution file of pattern " + pcr::i3(p)});
       return false;
     }
@@ -288,8 +288,8 @@ bool after_output_line(int32_t p) {
   if (c.Res != 0 && c.Ioc == 0) c.Ioc = 1;
   if (c.Ipr == -1) c.Spr_File_Name = front().Job_Code();
   if (c.Ipr != -2) return true;
-  Pcr_Line line;
-  if (!pcr_text_line(line, Pcr_Skip::Bang, true)) {
+  PcrLine line;
+  if (!pcr_text_line(line, PcrSkip::Bang, true)) {
     pcr_missing_line_error({" Error reading the name of *.spr file of pattern " + pcr::i3(p)});
     return false;
   }

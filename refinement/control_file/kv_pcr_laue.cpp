@@ -46,7 +46,7 @@ bool values_and_codes(int32_t p, int32_t first, int32_t n) {
 // The name table of the run grows to hold set `set` (content kept).
 void ensure_name_rows(int32_t set) {
   fio::Array<fio::FStr<80>, 2>& t = program().Laue_File_Name;
-  pcr::Reading_State& r = pcr::reading();
+  pcr::ReadingState& r = pcr::reading();
   if (!r.Laue_Table_Sized) {
     t.deallocate();
     r.Laue_Table_Sized = true;
@@ -66,7 +66,7 @@ bool read_reflection_file_names(int32_t p) {
   if (pcr::reading().Laue_Table_Sized == false) ensure_name_rows(0);
   for (int32_t s = 1; s <= sets; ++s) {
     fio::FStr<Name_Width> line;
-    if (!pcr_text_line(line, Pcr_Skip::Bang_Hash, true)) {
+    if (!pcr_text_line(line, PcrSkip::Bang_Hash, true)) {
       pcr_missing_line_error({" Error reading the names of Laue reflections files of pattern " + pcr::i3(p)});
       return false;
     }
@@ -85,7 +85,7 @@ bool read_reflection_file_names(int32_t p) {
 bool read_histogram_file_name(int32_t p) {
   for (;;) {
     fio::FStr<Name_Width> line;
-    if (!pcr_text_line(line, Pcr_Skip::Bang_Hash, true)) {
+    if (!pcr_text_line(line, PcrSkip::Bang_Hash, true)) {
       pcr_missing_line_error({" Error reading the name of Flux vs. wavelength histogram file of pattern " + pcr::i3(p)});
       return false;
     }

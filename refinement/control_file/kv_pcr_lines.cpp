@@ -19,13 +19,13 @@ namespace {
 
 constexpr std::string_view Check_Prefix = " => Please check your input file at line: ";
 
-struct Pcr_Reading {
-  Pcr_Io io;
+struct PcrReading {
+  PcrIo io;
   bool can_give_back = false;  // the last read took a line from the file
-  std::vector<Pcr_Read_Number> numbers;
+  std::vector<PcrReadNumber> numbers;
 };
-Pcr_Reading& reading() {
-  static Pcr_Reading r;
+PcrReading& reading() {
+  static PcrReading r;
   return r;
 }
 
@@ -68,7 +68,7 @@ std::size_t first_unusable(const fio::InTargets& targets) {
 // format cannot take (an integer beyond 32 bits) is a read error of that line, and so is a
 // number first_unusable() finds.
 void note_numbers(const fio::InTargets& targets) {
-  std::vector<Pcr_Read_Number>& log = reading().numbers;
+  std::vector<PcrReadNumber>& log = reading().numbers;
   for (std::size_t k = 0; k < targets.size(); ++k) {
     const fio::InTarget& t = targets[k];
     double v;
@@ -107,10 +107,10 @@ bool read_accepted(std::string_view line, std::string_view fmt, const fio::InTar
 
 }  // namespace
 
-Pcr_Io& pcr_io() { return reading().io; }
+PcrIo& pcr_io() { return reading().io; }
 
 void bind_pcr_input(fio::LineReader* in, fio::Unit* debug) {
-  Pcr_Reading& r = reading();
+  PcrReading& r = reading();
   r.io.in = in;
   r.io.debug = debug;
   r.io.line = "";
@@ -118,15 +118,15 @@ void bind_pcr_input(fio::LineReader* in, fio::Unit* debug) {
   if (in && in->unit_number() == 0) in->set_unit_number(Unit_Pcr);
 }
 
-Pcr_Binding::Pcr_Binding(fio::LineReader* in, fio::Unit* debug) : in_(pcr_io().in), debug_(pcr_io().debug) {
+PcrBinding::PcrBinding(fio::LineReader* in, fio::Unit* debug) : in_(pcr_io().in), debug_(pcr_io().debug) {
   bind_pcr_input(in, debug);
 }
-Pcr_Binding::~Pcr_Binding() { bind_pcr_input(in_, debug_); }
+PcrBinding::~PcrBinding() { bind_pcr_input(in_, debug_); }
 
 // ---- typed lines ---------------------------------------------------------------------------------
 
 bool pcr_typed_items(std::string_view tmpl, const fio::InTargets& targets) {
-  Pcr_Reading& r = reading();
+  PcrReading& r = reading();
   r.can_give_back = false;
   if (!r.io.in) {
     murv::findfmt_error_code = murv::findfmt_end_of_file;
@@ -135,7 +135,7 @@ bool pcr_typed_items(std::string_view tmpl, const fio::InTargets& targets) {
     complete_finder_message();
     return false;
   }
-  Pcr_Line fmt;
+  PcrLine fmt;
   murv::FindFMT(r.io.in, r.io.line.span(), tmpl, fmt.span(), echo_stream());
   if (murv::findfmt_error_code != 0) {
     complete_finder_message();
@@ -152,8 +152,8 @@ bool pcr_typed_items(std::string_view tmpl, const fio::InTargets& targets) {
 }
 
 bool pcr_typed_text(std::string_view text, std::string_view tmpl, const fio::InTargets& targets) {
-  Pcr_Line line(text);
-  Pcr_Line fmt;
+  PcrLine line(text);
+  PcrLine fmt;
   // The finder counts the line it checks; this one was counted when it was read.
   --murv::findfmt_line_number;
   murv::FindFMT(nullptr, line.span(), tmpl, fmt.span());
@@ -174,8 +174,8 @@ void pcr_note_number(double value, int32_t item) {
   if (value != 0) reading().numbers.push_back({murv::findfmt_line_number, item, value});
 }
 
-const Pcr_Read_Number* pcr_find_read_number(double value) {
-  const std::vector<Pcr_Read_Number>& log = reading().numbers;
+const PcrReadNumber* pcr_find_read_number(double value) {
+  const std::vector<PcrReadNumber>& log = reading().numbers;
   // A number the writer refuses stands out: an exact match, as the reader stored it (a float
   // widened to double), or with its sign put back.
   for (auto it = log.rbegin(); it != log.rend(); ++it)
@@ -202,8 +202,8 @@ bool pcr_finite_list(std::string_view what, std::span<const float> values) { ret
 
 // ---- text lines ----------------------------------------------------------------------------------
 
-bool pcr_text_line(fio::CharSpan text, Pcr_Skip skip, bool left_adjust) {
-  Pcr_Reading& r = reading();
+bool pcr_text_line(fio::CharSpan text, PcrSkip skip, bool left_adjust) {
+  PcrReading& r = reading();
   r.can_give_back = false;
   std::string rec;
   for (;;) {
@@ -215,7 +215,7 @@ bool pcr_text_line(fio::CharSpan text, Pcr_Skip skip, bool left_adjust) {
     if (std::ostream* echo = echo_stream()) *echo << fio::trim_view(rec) << '\n';
     if (left_adjust) rec = fio::adjustl(rec);
     const char first = rec.empty() ? ' ' : rec.front();
-    const bool comment = (skip != Pcr_Skip::None && first == '!') || (skip == Pcr_Skip::Bang_Hash && first == '#');
+    const bool comment = (skip != PcrSkip::None && first == '!') || (skip == PcrSkip::Bang_Hash && first == '#');
     if (!comment) break;
   }
   text = rec;
@@ -224,7 +224,7 @@ bool pcr_text_line(fio::CharSpan text, Pcr_Skip skip, bool left_adjust) {
 }
 
 void pcr_give_back() {
-  Pcr_Reading& r = reading();
+  PcrReading& r = reading();
   if (!r.can_give_back || !r.io.in) return;
   r.can_give_back = false;
   r.io.in->backspace();

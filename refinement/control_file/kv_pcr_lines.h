@@ -34,26 +34,26 @@ inline constexpr int32_t Pcr_Reader_Error = 100;     // every error a reader fin
 
 // Widths of the line buffers.
 inline constexpr std::size_t Pcr_Line_Width = 512;
-using Pcr_Line = fio::FStr<Pcr_Line_Width>;
+using PcrLine = fio::FStr<Pcr_Line_Width>;
 
 // ---- the file being read ---------------------------------------------------------------------
 
 // The control file and the debug listing (null when closed). Bound for one reading.
-struct Pcr_Io {
+struct PcrIo {
   fio::LineReader* in = nullptr;
   fio::Unit* debug = nullptr;
-  Pcr_Line line;  // the data line the last typed read accepted
+  PcrLine line;  // the data line the last typed read accepted
 };
-Pcr_Io& pcr_io();
+PcrIo& pcr_io();
 void bind_pcr_input(fio::LineReader* in, fio::Unit* debug = nullptr);
 
 // Binds a reader and a debug unit for a scope, restoring the former binding afterwards.
-class Pcr_Binding {
+class PcrBinding {
  public:
-  explicit Pcr_Binding(fio::LineReader* in, fio::Unit* debug = nullptr);
-  ~Pcr_Binding();
-  Pcr_Binding(const Pcr_Binding&) = delete;
-  Pcr_Binding& operator=(const Pcr_Binding&) = delete;
+  explicit PcrBinding(fio::LineReader* in, fio::Unit* debug = nullptr);
+  ~PcrBinding();
+  PcrBinding(const PcrBinding&) = delete;
+  PcrBinding& operator=(const PcrBinding&) = delete;
 
  private:
   fio::LineReader* in_;
@@ -85,7 +85,7 @@ std::string_view pcr_last_line();
 // Every number a typed line of this reading stored, with its line and its place (1 .. n) on
 // the line: the reader checks at its end that the writer can write each one back, and names
 // the line of a number that does not fit. Cleared at the start of each reading.
-struct Pcr_Read_Number {
+struct PcrReadNumber {
   int32_t line = 0;
   int32_t item = 0;
   double value = 0;
@@ -95,7 +95,7 @@ void pcr_clear_read_numbers();
 void pcr_note_number(double value, int32_t item);
 // The last number stored with this value, or with its negative (the writer puts back signs
 // the reader took off); null when none was.
-const Pcr_Read_Number* pcr_find_read_number(double value);
+const PcrReadNumber* pcr_find_read_number(double value);
 // Item 0: the place on the line is not known (a value after a keyword or an operator).
 // A list-read line that stored a value that is not a finite number: the error naming the item
 // and the line (what names the values, as " => The weights of the patterns (W_PAT line)").
@@ -105,7 +105,7 @@ bool pcr_finite_list(std::string_view what, std::span<const float> values);
 
 // ---- text lines --------------------------------------------------------------------------------
 
-enum class Pcr_Skip {
+enum class PcrSkip {
   None,       // the next line, whatever it holds
   Bang,       // lines beginning with "!" are passed over
   Bang_Hash,  // lines beginning with "!" or "#" are passed over (the Laue lists)
@@ -114,9 +114,9 @@ enum class Pcr_Skip {
 // left_adjust moves it left before the comment test. Blank lines are not passed over. False
 // at the end of the file (text is then blank); the error record is left to the caller, who
 // names the item (pcr_end_of_file).
-bool pcr_text_line(fio::CharSpan text, Pcr_Skip skip = Pcr_Skip::None, bool left_adjust = false);
+bool pcr_text_line(fio::CharSpan text, PcrSkip skip = PcrSkip::None, bool left_adjust = false);
 template <std::size_t N>
-bool pcr_text_line(fio::FStr<N>& text, Pcr_Skip skip = Pcr_Skip::None, bool left_adjust = false) {
+bool pcr_text_line(fio::FStr<N>& text, PcrSkip skip = PcrSkip::None, bool left_adjust = false) {
   return pcr_text_line(text.span(), skip, left_adjust);
 }
 

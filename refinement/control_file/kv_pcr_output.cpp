@@ -59,7 +59,7 @@ double item_value(const fio::OutItem& it) {
 
 }  // namespace
 
-void Pcr_Output::put_items(const fio::Format& f, std::span<const fio::OutItem> items) {
+void PcrOutput::put_items(const fio::Format& f, std::span<const fio::OutItem> items) {
   if (failed_) return;
   const fio::Records r = fio::format_records(f, items, spans_);
   for (std::size_t k = 0; k < spans_.size() && k < items.size(); ++k)
@@ -88,7 +88,7 @@ std::string_view last_line(const std::string& text) {
 
 }  // namespace
 
-void Pcr_Output::note_refused(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item, bool finite) {
+void PcrOutput::note_refused(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item, bool finite) {
   refused_.set = true;
   refused_.finite = finite;
   refused_.value = item_value(item);
@@ -97,7 +97,7 @@ void Pcr_Output::note_refused(int32_t line, const fio::FieldSpan& span, const fi
   refused_.format = (item.kind == fio::ItemKind::Int ? "i" : "f") + std::to_string(span.width);
 }
 
-void Pcr_Output::fail(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item) {
+void PcrOutput::fail(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item) {
   note_refused(line, span, item, true);
   refuse(" => Value too wide for its field at line " + std::to_string(line) + " of the new control file" +
          (refused_.field.empty() ? std::string() : ", field " + refused_.field));
@@ -106,13 +106,13 @@ void Pcr_Output::fail(int32_t line, const fio::FieldSpan& span, const fio::OutIt
 // A value that is not a finite number (a refinement that diverged) would be written as "NaN"
 // or "Infinity", which no reader takes back: the write is refused, naming the line and the
 // heading word of its column when the block writes one.
-void Pcr_Output::fail_non_finite(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item) {
+void PcrOutput::fail_non_finite(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item) {
   note_refused(line, span, item, false);
   refuse(" => Value not finite (NaN or Infinity) at line " + std::to_string(line) + " of the new control file" +
          (refused_.field.empty() ? std::string() : ", field " + refused_.field));
 }
 
-void Pcr_Output::refuse(std::string_view message) {
+void PcrOutput::refuse(std::string_view message) {
   if (failed_) return;
   failed_ = true;
   murv::findfmt_error_code = 100;
@@ -121,11 +121,11 @@ void Pcr_Output::refuse(std::string_view message) {
   murv::findfmt_messages.txt[0] = message;
 }
 
-void Pcr_Output::clear() {
+void PcrOutput::clear() {
   text_.clear();
   lines_ = 0;
   failed_ = false;
-  refused_ = Pcr_Refused_Number{};
+  refused_ = PcrRefusedNumber{};
 }
 
 }  // namespace kv

@@ -32,7 +32,7 @@ namespace kv {
 //
 // The number refused is kept (refused()), so that the reader can check a model it has just
 // read by writing it, and name the line of its file that holds the number.
-struct Pcr_Refused_Number {
+struct PcrRefusedNumber {
   bool set = false;
   bool finite = true;  // false: NaN or an infinity; true: too wide for its field
   double value = 0;
@@ -41,7 +41,7 @@ struct Pcr_Refused_Number {
   std::string format;   // the edit descriptor of the field ("f9.4")
 };
 
-class Pcr_Output {
+class PcrOutput {
  public:
   // One write statement: the records of fmt over the items.
   template <class... A>
@@ -55,7 +55,7 @@ class Pcr_Output {
   void refuse(std::string_view message);
   bool failed() const { return failed_; }
   // The number that failed the write (set false when the write failed otherwise).
-  const Pcr_Refused_Number& refused() const { return refused_; }
+  const PcrRefusedNumber& refused() const { return refused_; }
   // Lines written so far (the number of the last one).
   int32_t line_count() const { return lines_; }
   // Everything written, each line ended by '\n'.
@@ -66,7 +66,7 @@ class Pcr_Output {
   void fail(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item);
   void fail_non_finite(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item);
   void note_refused(int32_t line, const fio::FieldSpan& span, const fio::OutItem& item, bool finite);
-  Pcr_Refused_Number refused_;
+  PcrRefusedNumber refused_;
   std::string text_;
   std::vector<fio::FieldSpan> spans_;
   int32_t lines_ = 0;

@@ -175,7 +175,7 @@ bool read_background_points() {
 // A tabulated form factor (Nsc negative): pairs up to the end line; the end line also follows
 // a full table.
 bool read_table_pairs(int32_t k, int32_t p) {
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   for (int32_t n = 1;; ++n) {
     float x = 0, y = 0;
     if (!pcr_typed_line("ff", x, y)) return false;
@@ -197,7 +197,7 @@ bool read_table_pairs(int32_t k, int32_t p) {
 // Nsc positive: lines of nine reals; the one with a third value is the coefficient line, the
 // others add their first two values as pairs of the pattern.
 bool read_coefficient_lines(int32_t k, int32_t p) {
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   for (int32_t n = 1;; ++n) {
     float a[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     if (!pcr_typed_line("fffffffff", a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8])) return false;
@@ -214,7 +214,7 @@ bool read_coefficient_lines(int32_t k, int32_t p) {
 
 // One entry of the scattering-factor lines.
 bool read_scattering_entry(int32_t k, int32_t p) {
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   const Pattern_Controls& c = pat(p);
   if (!pcr_typed_line("4ffi", s.Sp_Name(k, p), s.Sp_Dfp(k, p), s.Sp_Dfpp(k, p), s.Sp_Kind(k, p))) return false;
   const int32_t kind = s.Sp_Kind(k, p);

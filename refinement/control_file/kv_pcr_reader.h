@@ -25,12 +25,12 @@ std::function<void()>& pcr_reading_defaults();
 
 // The control file bound for one reading: unit 1 of front().Units as the input; on leaving
 // the scope the debug listing is closed (every return closes it) and the input unbound.
-class Pcr_Reading {
+class PcrReading {
  public:
-  Pcr_Reading();
-  ~Pcr_Reading();
-  Pcr_Reading(const Pcr_Reading&) = delete;
-  Pcr_Reading& operator=(const Pcr_Reading&) = delete;
+  PcrReading();
+  ~PcrReading();
+  PcrReading(const PcrReading&) = delete;
+  PcrReading& operator=(const PcrReading&) = delete;
 };
 
 // ---- the steps, each a routine of its own (the reader runs them in this order) ----------------
@@ -64,7 +64,7 @@ bool Read_Flags_Pattern(int32_t n);
 // Each reports through the error record; a reader that is not bound ends the reading with an
 // error naming it. The atom-line reader is bound from the start; the others are bound by the
 // build that has them (tests bind stand-ins).
-struct Pcr_Phase_Readers {
+struct PcrPhaseReaders {
   // Name, COMMANDS block, header lines, space-group line and symmetry block.
   std::function<void(int32_t phase)> Read_Phase_Commands;
   // The atom lines of the phase (phase, its atom count).
@@ -74,6 +74,6 @@ struct Pcr_Phase_Readers {
   // The soft-restraint lines of the phase.
   std::function<void(int32_t phase)> Read_Phase_Restraints;
 };
-Pcr_Phase_Readers& pcr_phase_readers();
+PcrPhaseReaders& pcr_phase_readers();
 
 }  // namespace kv

@@ -37,11 +37,11 @@ std::string i4(int32_t v);
 bool Read_Pcr_Frame_Top();
 
 // Within one reading.
-struct Reading_State {
+struct ReadingState {
   bool Laue_Table_Sized = false;  // the Laue name table was made in this reading
   void reset() { reset_record(*this); }
 };
-Reading_State& reading();
+ReadingState& reading();
 
 using fio::file_exists;  // a regular file of that name exists
 

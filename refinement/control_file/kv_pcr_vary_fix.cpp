@@ -18,8 +18,8 @@ constexpr float Zero_Code = 0.001f;
 // Comment lines are consumed; the first other line is kept when it holds the keyword, else
 // given back. An end of file ends the lines quietly: the next typed line reports it.
 void optional_line(std::string_view keyword, fio::FStr<512>& line, bool& flag) {
-  Pcr_Line text;
-  if (!pcr_text_line(text, Pcr_Skip::Bang)) return;
+  PcrLine text;
+  if (!pcr_text_line(text, PcrSkip::Bang)) return;
   if (!has_keyword(text.view(), keyword)) {
     pcr_give_back();
     return;
@@ -76,8 +76,8 @@ bool keyword_count(int32_t p, bool vary, std::string_view keyword, int32_t lo, i
 std::string i3(int32_t v) { return pcr_int(v, 3); }
 std::string i4(int32_t v) { return pcr_int(v, 4); }
 
-Reading_State& reading() {
-  static Reading_State r;
+ReadingState& reading() {
+  static ReadingState r;
   return r;
 }
 

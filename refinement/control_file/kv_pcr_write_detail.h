@@ -11,7 +11,7 @@
 #include "refinement/state/kv_params.h"
 
 namespace kv {
-class Pcr_Output;
+class PcrOutput;
 }
 
 namespace kv::pcr_write {
@@ -28,7 +28,7 @@ inline std::string count_text(int32_t n, int32_t max) {
   return std::to_string(n) + " (maximum " + std::to_string(max) + ")";
 }
 // The VARY line block ("!" then the line) and the FIX line (alone) of pattern p, when stored.
-void write_vary_block(Pcr_Output& out, int32_t p);
-void write_fix_line(Pcr_Output& out, int32_t p);
+void write_vary_block(PcrOutput& out, int32_t p);
+void write_fix_line(PcrOutput& out, int32_t p);
 
 }  // namespace kv::pcr_write

@@ -53,7 +53,7 @@ bool profile_matching_without_irf() {
   return false;
 }
 
-void write_phases(Pcr_Output& out) {
+void write_phases(PcrOutput& out) {
   const int32_t nph = runc().Nph;
   if (nph > NPHT) return out.refuse(" => Too many phases to write: " + pcr_write::count_text(nph, NPHT));
   auto& writer = pcr_phase_block_writer();
@@ -79,8 +79,8 @@ std::string Pcr_Destination_Name() {
   return std::string(front().Job_Code()) + (runc().Pcr == 1 && !run().Pcr_To_New ? ".pcr" : ".new");
 }
 
-std::function<void(Pcr_Output& out, int32_t phase)>& pcr_phase_block_writer() {
-  static std::function<void(Pcr_Output&, int32_t)> w = write_phase_block;
+std::function<void(PcrOutput& out, int32_t phase)>& pcr_phase_block_writer() {
+  static std::function<void(PcrOutput&, int32_t)> w = write_phase_block;
   return w;
 }
 
@@ -89,7 +89,7 @@ const fio::Registered_State block_writer_registration{"kv::pcr_phase_block_write
                                                       [] { pcr_phase_block_writer() = write_phase_block; }};
 }  // namespace
 
-void write_pcr_text(Pcr_Output& out, int32_t Iscale, int32_t Idif) {
+void write_pcr_text(PcrOutput& out, int32_t Iscale, int32_t Idif) {
   murv::findfmt_error_code = 0;
   murv::findfmt_messages.clear();
   out.clear();
@@ -111,7 +111,7 @@ void write_pcr_text(Pcr_Output& out, int32_t Iscale, int32_t Idif) {
 }
 
 bool Write_New_Pcr(int32_t Iscale, int32_t Idif) {
-  Pcr_Output out;
+  PcrOutput out;
   write_pcr_text(out, Iscale, Idif);
   if (out.failed()) return false;
   const std::string name = Pcr_Destination_Name();
@@ -130,7 +130,7 @@ bool Write_New_Pcr(int32_t Iscale, int32_t Idif) {
 
 // ---- header and job lines ----------------------------------------------------------------------
 
-void Write_Pcr_Header_Lines(Pcr_Output& out) {
+void Write_Pcr_Header_Lines(PcrOutput& out) {
   const Run_Controls& r = runc();
   out.put("(a)", r.Pcr_Title.trimmed());
   if (r.Current_Global_Chi2 > 0) out.put("(a,g14.4)", "! Current global Chi2 (Bragg contrib.) = ", r.Current_Global_Chi2);
@@ -142,12 +142,12 @@ void Write_Pcr_Header_Lines(Pcr_Output& out) {
 
 namespace {
 
-void write_wght_line(Pcr_Output& out, int32_t p) {
-  const Weighting_Record& w = arrays().WGHT(p);
+void write_wght_line(PcrOutput& out, int32_t p) {
+  const WeightingRecord& w = arrays().WGHT(p);
   out.put("(a,6f9.4,a)", "WGHT ", w.a, w.b, w.c, w.d, w.e, w.f, w.Refine ? "  refine" : "  fixed");
 }
 
-void write_single_job_line(Pcr_Output& out) {
+void write_single_job_line(PcrOutput& out) {
   const Run_Controls& r = runc();
   const Pattern_Controls& c = pat(1);
   out.put("(a,a)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
@@ -156,7 +156,7 @@ void write_single_job_line(Pcr_Output& out) {
   if (c.Iwg == Weighting_Lines) write_wght_line(out, 1);
 }
 
-void write_multi_job_lines(Pcr_Output& out) {
+void write_multi_job_lines(PcrOutput& out) {
   const Run_Controls& r = runc();
   const int32_t n = dims().npatt;
   std::vector<int32_t> flags;
@@ -183,7 +183,7 @@ void write_multi_job_lines(Pcr_Output& out) {
 
 }  // namespace
 
-void Write_Job_Lines(Pcr_Output& out) {
+void Write_Job_Lines(PcrOutput& out) {
   const int32_t n = dims().npatt;
   if (n < 1 || n > NPATT) return out.refuse(" => Number of patterns out of range: " + pcr_write::count_text(n, NPATT));
   if (Pcr_Single_Layout()) write_single_job_line(out);
@@ -192,7 +192,7 @@ void Write_Job_Lines(Pcr_Output& out) {
 
 // ---- file names and output flags ---------------------------------------------------------------
 
-void Write_File_Names(Pcr_Output& out) {
+void Write_File_Names(PcrOutput& out) {
   const Front_State& f = front();
   if (!Pcr_Single_Layout()) {
     out.put("(a)", "!File names of data(patterns) files");
@@ -207,7 +207,7 @@ void Write_File_Names(Pcr_Output& out) {
   }
 }
 
-void Write_Output_Lines(Pcr_Output& out) {
+void Write_Output_Lines(PcrOutput& out) {
   const Run_Controls& r = runc();
   const int32_t rpa = r.Rpa == -3 ? -2 : r.Rpa;
   if (Pcr_Single_Layout()) {

@@ -29,14 +29,14 @@ using pcr_write::gc;
 using pcr_write::gv;
 
 // Lines of six values of global slots first ... of pattern p.
-void six_value_lines(Pcr_Output& out, int32_t p, int32_t first, int32_t lines) {
+void six_value_lines(PcrOutput& out, int32_t p, int32_t first, int32_t lines) {
   for (int32_t l = 0; l < lines; ++l) {
     const int32_t s = first + 6 * l;
     out.put("(6f12.5)", gv(s, p), gv(s + 1, p), gv(s + 2, p), gv(s + 3, p), gv(s + 4, p), gv(s + 5, p));
   }
 }
 
-void write_spectrum(Pcr_Output& out, int32_t i) {
+void write_spectrum(PcrOutput& out, int32_t i) {
   const Pattern_Controls& c = pat(i);
   if (c.Inc_Spect == 0) return;
   if (c.Inc_Spect == Spectrum_Chebyshev) {
@@ -63,7 +63,7 @@ void write_spectrum(Pcr_Output& out, int32_t i) {
   for (int32_t j = 1; j <= n; ++j) out.put("(2f15.5,f15.2)", c.Bkg_Position(j), gv(40 + j, i), gc(40 + j, i));
 }
 
-void write_absorption_and_efficiency(Pcr_Output& out, int32_t i) {
+void write_absorption_and_efficiency(PcrOutput& out, int32_t i) {
   const Pattern_Controls& c = pat(i);
   if (c.Abs_Model == Abs_Exponential) {
     out.put("(a)", "!");
@@ -92,7 +92,7 @@ void write_absorption_and_efficiency(Pcr_Output& out, int32_t i) {
 
 }  // namespace
 
-void Write_Laue_Block(Pcr_Output& out, int32_t i) {
+void Write_Laue_Block(PcrOutput& out, int32_t i) {
   const Pattern_Controls& c = pat(i);
   const bool laue = c.Inc_Spect != 0 || c.Abs_Model != 0 || c.Det_Eff != 0;
   const char* tail = " Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)";
@@ -127,7 +127,7 @@ namespace {
 constexpr double Deg_Per_Rad = 57.29577951308232;
 }  // namespace
 
-void Write_Limit_Lines(Pcr_Output& out) {
+void Write_Limit_Lines(PcrOutput& out) {
   const Run_Controls& r = runc();
   if (r.Nre == 0) return;
   const Refinement_Arrays& a = arrays();
@@ -159,7 +159,7 @@ void Write_Limit_Lines(Pcr_Output& out) {
 
 namespace {
 
-void write_annealing(Pcr_Output& out) {
+void write_annealing(PcrOutput& out) {
   const Run_Controls& r = runc();
   const float accept = r.use_chi2 ? -r.Accept : r.Accept;
   const int32_t seed = r.Seed_Random(1);
@@ -182,7 +182,7 @@ void write_annealing(Pcr_Output& out) {
   out.put("(12i8)", sw);
 }
 
-void write_single_crystal(Pcr_Output& out) {
+void write_single_crystal(PcrOutput& out) {
   const Run_Controls& r = runc();
   out.put("(a)", "! Parameters for Single X-tal calculations");
   out.put("(a)", "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
@@ -194,7 +194,7 @@ void write_single_crystal(Pcr_Output& out) {
 
 }  // namespace
 
-void write_search_lines(Pcr_Output& out) {
+void write_search_lines(PcrOutput& out) {
   const Run_Controls& r = runc();
   if (r.Cry == Cry_Montecarlo) {
     out.put("(a)", "! Nconfg   Nsolu  Num_Ref  Nscalef");
@@ -206,7 +206,7 @@ void write_search_lines(Pcr_Output& out) {
   }
 }
 
-void write_linear_restraints(Pcr_Output& out) {
+void write_linear_restraints(PcrOutput& out) {
   const Run_Controls& r = runc();
   if (r.NLI <= 0) return;
   if (r.NLI > N_LINC) return out.refuse(" => Too many linear restraints: " + pcr_write::count_text(r.NLI, N_LINC));
@@ -228,7 +228,7 @@ void write_linear_restraints(Pcr_Output& out) {
   }
 }
 
-void Write_Range_And_Scale_Lines(Pcr_Output& out, int32_t Iscale, int32_t Idif) {
+void Write_Range_And_Scale_Lines(PcrOutput& out, int32_t Iscale, int32_t Idif) {
   const Run_Controls& r = runc();
   for (int32_t i = 1; i <= dims().npatt; ++i) {
     const Pattern_Controls& c = pat(i);

@@ -23,7 +23,7 @@ using pcr_write::gc;
 using pcr_write::gv;
 
 // Values and codes of global slots first .. first + n - 1 of pattern p.
-void slot_values(Pcr_Output& out, int32_t p, int32_t first, int32_t n, std::string_view fmt) {
+void slot_values(PcrOutput& out, int32_t p, int32_t first, int32_t n, std::string_view fmt) {
   std::vector<float> v, c;
   for (int32_t s = first; s < first + n; ++s) {
     v.push_back(gv(s, p));
@@ -33,12 +33,12 @@ void slot_values(Pcr_Output& out, int32_t p, int32_t first, int32_t n, std::stri
   items << v << c;
   out.put_items(fio::format(fmt), items);
 }
-void six_and_codes(Pcr_Output& out, int32_t p, int32_t first) { slot_values(out, p, first, 6, "(6f12.3,/,6f12.2)"); }
+void six_and_codes(PcrOutput& out, int32_t p, int32_t first) { slot_values(out, p, first, 6, "(6f12.3,/,6f12.2)"); }
 
 // The zero, Dtt1 and Dtt2 values with their codes and the bank column under their heading, for
 // the time-of-flight and energy-dispersive lines. MORE follows the bank (after the bank's code,
 // 0, which the reader takes there) only when it is not 0.
-void write_offset_terms(Pcr_Output& out, int32_t p, const char* head1, const char* head2, std::string fmt) {
+void write_offset_terms(PcrOutput& out, int32_t p, const char* head1, const char* head2, std::string fmt) {
   out.put("(a,a,i2)", head1, head2, p);
   fio::OutItems items;
   for (int32_t s = GS_Zero; s <= GS_Dtt2; ++s) items << gv(s, p) << gc(s, p);
@@ -50,7 +50,7 @@ void write_offset_terms(Pcr_Output& out, int32_t p, const char* head1, const cha
   out.put_items(fio::format("(" + fmt + ")"), items);
 }
 
-void write_tof_zero(Pcr_Output& out, int32_t p) {
+void write_tof_zero(PcrOutput& out, int32_t p) {
   const Pattern_Controls& c = pat(p);
   const Data_State& d = data();
   if (c.Res == 5) {
@@ -73,7 +73,7 @@ void write_tof_zero(Pcr_Output& out, int32_t p) {
   slot_values(out, p, GS_Zerot, 5, "(5f14.4,/,5f14.2)");
 }
 
-void write_energy_zero(Pcr_Output& out, int32_t p) {
+void write_energy_zero(PcrOutput& out, int32_t p) {
   const Data_State& d = data();
   if (pat(p).Res != 0) {
     out.put("(a)", "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
@@ -86,7 +86,7 @@ void write_energy_zero(Pcr_Output& out, int32_t p) {
 
 // The reader takes the zero-shift line of every pattern not given as integrated, so a Laue
 // pattern (Uni 10) gets the two-theta form: its slots 1 to 3 and 9 hold efficiency terms.
-void write_zero_line(Pcr_Output& out, int32_t p) {
+void write_zero_line(PcrOutput& out, int32_t p) {
   const int32_t uni = pat(p).Uni;
   if (uni == Uni_2Theta || uni == Uni_Laue) {
     out.put("(a,a,i2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", p);
@@ -99,7 +99,7 @@ void write_zero_line(Pcr_Output& out, int32_t p) {
   }
 }
 
-void write_extra_background(Pcr_Output& out, int32_t p) {
+void write_extra_background(PcrOutput& out, int32_t p) {
   const Pattern_Controls& c = pat(p);
   const int32_t n = c.Extra_Bkg_Count;
   if (n < 0 || n > N_BKG_PROFILES)
@@ -121,7 +121,7 @@ void write_extra_background(Pcr_Output& out, int32_t p) {
   out.put("(4x,10a)", names);
 }
 
-void write_background_coefficients(Pcr_Output& out, int32_t p) {
+void write_background_coefficients(PcrOutput& out, int32_t p) {
   const int32_t nba = pcr_write::signed_nba(p);
   auto heading = [&](const char* kind) {
     out.put("(a,i3,a)", "!   Background coefficients/codes  for Pattern#", p, kind);
@@ -157,7 +157,7 @@ void write_background_coefficients(Pcr_Output& out, int32_t p) {
 
 }  // namespace
 
-void write_zero_shift_lines(Pcr_Output& out) {
+void write_zero_shift_lines(PcrOutput& out) {
   if (runc().Cry != 0) return;
   for (int32_t p = 1; p <= dims().npatt && !out.failed(); ++p) {
     const Pattern_Controls& c = pat(p);

@@ -27,7 +27,7 @@ constexpr const char* Cycle_Comment = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
 using pcr_write::gc;
 using pcr_write::gv;
 
-void write_tof_line(Pcr_Output& out, int32_t p) {
+void write_tof_line(PcrOutput& out, int32_t p) {
   const Pattern_Controls& c = pat(p);
   out.put("(a,i3)", "!  Bkpos        Wdt    Iabscor for Pattern#", p);
   out.put("(f12.3,f8.2,i6)", c.Bkpos, c.Wdt, c.Iabscor);
@@ -35,7 +35,7 @@ void write_tof_line(Pcr_Output& out, int32_t p) {
   pcr_write::write_fix_line(out, p);
 }
 
-void write_wavelength_line(Pcr_Output& out, int32_t p) {
+void write_wavelength_line(PcrOutput& out, int32_t p) {
   const Pattern_Controls& c = pat(p);
   const float ratio = c.Ratio_Negative_Flag == 1 ? -c.Lambda_Weight(2) : c.Lambda_Weight(2);
   const float mur = c.Iabscor == Iabscor_Negative_MuR ? -c.MuR_Pair(1) : c.MuR_Pair(1);
@@ -60,8 +60,8 @@ bool entry_has_table(int32_t kind, int32_t job) {
 // with a2 = 0 would not read back. The sum of the four terms does not depend on their order:
 // the written copy moves the first of terms 3, 4 and 1 whose a is at least 1e-5 into the
 // second place. With no such term the write is refused.
-void write_coefficient_line(Pcr_Output& out, int32_t k, int32_t p) {
-  const Species_Table& s = model().Species;
+void write_coefficient_line(PcrOutput& out, int32_t k, int32_t p) {
+  const SpeciesTable& s = model().Species;
   std::vector<float> a;
   for (int32_t i = 1; i <= 9; ++i) a.push_back(s.Sp_Coef(i, k, p));
   constexpr float Smallest_Written = 1.0e-5f;  // f12.5 writes a smaller value as 0.00000
@@ -80,8 +80,8 @@ void write_coefficient_line(Pcr_Output& out, int32_t k, int32_t p) {
   out.put("(8(f12.5,1x),f12.5)", a);
 }
 
-void write_scattering_entry(Pcr_Output& out, int32_t k, int32_t p) {
-  const Species_Table& s = model().Species;
+void write_scattering_entry(PcrOutput& out, int32_t k, int32_t p) {
+  const SpeciesTable& s = model().Species;
   const Pattern_Controls& c = pat(p);
   out.put("(a,1x,f10.5,1x,f10.5,i4)", s.Sp_Name(k, p).view(), s.Sp_Dfp(k, p), s.Sp_Dfpp(k, p), s.Sp_Kind(k, p));
   if (!entry_has_table(s.Sp_Kind(k, p), c.Job)) return;
@@ -96,19 +96,19 @@ void write_scattering_entry(Pcr_Output& out, int32_t k, int32_t p) {
 
 }  // namespace
 
-void pcr_write::write_vary_block(Pcr_Output& out, int32_t p) {
+void pcr_write::write_vary_block(PcrOutput& out, int32_t p) {
   const Pattern_Controls& c = pat(p);
   if (!c.Vary_Flag) return;
   out.put("(a)", "!");
   out.put("(a)", c.Vary_Line.trimmed());
 }
 
-void pcr_write::write_fix_line(Pcr_Output& out, int32_t p) {
+void pcr_write::write_fix_line(PcrOutput& out, int32_t p) {
   const Pattern_Controls& c = pat(p);
   if (c.Fix_Flag) out.put("(a)", c.Fix_Line.trimmed());
 }
 
-void write_instrument_lines(Pcr_Output& out) {
+void write_instrument_lines(PcrOutput& out) {
   const int32_t cry = runc().Cry;
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     const Pattern_Controls& c = pat(p);
@@ -120,7 +120,7 @@ void write_instrument_lines(Pcr_Output& out) {
   }
 }
 
-void Write_Cycle_Lines(Pcr_Output& out) {
+void Write_Cycle_Lines(PcrOutput& out) {
   const Run_Controls& r = runc();
   if (Pcr_Single_Layout()) {
     const Pattern_Controls& c = pat(1);
@@ -166,7 +166,7 @@ void Write_Cycle_Lines(Pcr_Output& out) {
   out.put("(a)", "!");
 }
 
-void Write_Points_And_Regions(Pcr_Output& out) {
+void Write_Points_And_Regions(PcrOutput& out) {
   if (runc().Cry != 0) return;
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     const Pattern_Controls& c = pat(p);
@@ -189,7 +189,7 @@ void Write_Points_And_Regions(Pcr_Output& out) {
   }
 }
 
-void write_scattering_factors(Pcr_Output& out) {
+void write_scattering_factors(PcrOutput& out) {
   for (int32_t p = 1; p <= dims().npatt && !out.failed(); ++p) {
     const int32_t nsc = pat(p).Nsc;
     if (nsc == 0) continue;
@@ -201,7 +201,7 @@ void write_scattering_factors(Pcr_Output& out) {
   }
 }
 
-void Write_Refined_Count_Line(Pcr_Output& out) {
+void Write_Refined_Count_Line(PcrOutput& out) {
   out.put("(a)", "!");
   out.put("(i8,a)", Pcr_Written_Refined_Count(), "    !Number of refined parameters");
 }

@@ -17,7 +17,7 @@
 
 namespace kv {
 
-class Pcr_Output;
+class PcrOutput;
 
 // Writes the control file of the run. Iscale and Idif go on the "! Iscale" lines. Failure
 // (a number that would not read back, a count beyond its table, a destination that cannot be
@@ -29,7 +29,7 @@ bool Write_New_Pcr(int32_t Iscale, int32_t Idif);
 std::string Pcr_Destination_Name();
 
 // The whole control file into out (nothing is written to disk).
-void write_pcr_text(Pcr_Output& out, int32_t Iscale, int32_t Idif);
+void write_pcr_text(PcrOutput& out, int32_t Iscale, int32_t Idif);
 
 // The layout the writer uses: single only for one pattern read without an NPATT line whose
 // title begins "COMM"; every other file is written in the multi-pattern layout.
@@ -42,27 +42,27 @@ int32_t Pcr_Written_Refined_Count();
 
 // ---- the blocks, in the order the writer calls them -------------------------------------------
 
-void Write_Pcr_Header_Lines(Pcr_Output& out);
-void Write_Job_Lines(Pcr_Output& out);
-void Write_File_Names(Pcr_Output& out);
-void Write_Output_Lines(Pcr_Output& out);
-void write_instrument_lines(Pcr_Output& out);
-void Write_Laue_Block(Pcr_Output& out, int32_t i);
-void Write_Cycle_Lines(Pcr_Output& out);
-void Write_Points_And_Regions(Pcr_Output& out);
-void write_scattering_factors(Pcr_Output& out);
-void Write_Refined_Count_Line(Pcr_Output& out);
-void write_zero_shift_lines(Pcr_Output& out);
-void Write_Limit_Lines(Pcr_Output& out);
-void write_search_lines(Pcr_Output& out);
-void write_linear_restraints(Pcr_Output& out);
-void Write_Range_And_Scale_Lines(Pcr_Output& out, int32_t Iscale, int32_t Idif);
+void Write_Pcr_Header_Lines(PcrOutput& out);
+void Write_Job_Lines(PcrOutput& out);
+void Write_File_Names(PcrOutput& out);
+void Write_Output_Lines(PcrOutput& out);
+void write_instrument_lines(PcrOutput& out);
+void Write_Laue_Block(PcrOutput& out, int32_t i);
+void Write_Cycle_Lines(PcrOutput& out);
+void Write_Points_And_Regions(PcrOutput& out);
+void write_scattering_factors(PcrOutput& out);
+void Write_Refined_Count_Line(PcrOutput& out);
+void write_zero_shift_lines(PcrOutput& out);
+void Write_Limit_Lines(PcrOutput& out);
+void write_search_lines(PcrOutput& out);
+void write_linear_restraints(PcrOutput& out);
+void Write_Range_And_Scale_Lines(PcrOutput& out, int32_t Iscale, int32_t Idif);
 
 // ---- the phase blocks --------------------------------------------------------------------------
 
 // The writer of one phase's blocks (separators, name, commands, header, symmetry, atoms,
 // profile blocks, tail): write_phase_block (kv_phase_writer.h) unless a test binds a stand-in.
 // With none bound, a run with phases fails with a message naming it.
-std::function<void(Pcr_Output& out, int32_t phase)>& pcr_phase_block_writer();
+std::function<void(PcrOutput& out, int32_t phase)>& pcr_phase_block_writer();
 
 }  // namespace kv

@@ -6,7 +6,7 @@
 
 namespace kv {
 
-void bind_phase_readers(Pcr_Phase_Readers& r) {
+void bind_phase_readers(PcrPhaseReaders& r) {
   r.Read_Phase_Commands = [](int32_t phase) { Read_Phase_Commands(phase); };
   r.Read_Atom_Lines = [](int32_t phase, int32_t& atom_count) {
     int32_t k = phase;

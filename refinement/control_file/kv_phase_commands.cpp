@@ -210,7 +210,7 @@ bool read_commands_block(int32_t p) {
 }
 
 bool read_name_and_commands(int32_t p) {
-  if (!pcr_text_line(ph(p).Phase_Name, Pcr_Skip::Bang)) {
+  if (!pcr_text_line(ph(p).Phase_Name, PcrSkip::Bang)) {
     pcr_error({msg(phase_msg::Name, p, 3)});
     return false;
   }

@@ -317,7 +317,7 @@ bool read_chirality(int32_t p) {
     if (!murv::K_Opposite_Equiv({v(p, i, 1), v(p, i, 2), v(p, i, 3)}, lattice)) f.CHIRAL_FLAG = true;
   }
   if (!f.CHIRAL_FLAG) return true;
-  Pcr_Line line;
+  PcrLine line;
   if (!pcr_text_line(line)) {
     f.CHIRAL_FLAG = false;
     return true;

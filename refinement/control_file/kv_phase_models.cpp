@@ -19,10 +19,10 @@ constexpr int32_t Max_Shift_Conditions = 10;
 
 // Line lengths of the D2 and D4 terms of a Laue-class shift model, and of the S terms of a
 // strain model (k = -2, 1 .. 14).
-struct Class_Lines {
+struct ClassLines {
   std::vector<int32_t> d2, d4, s;
 };
-Class_Lines class_lines(int32_t k) {
+ClassLines class_lines(int32_t k) {
   switch (k) {
     case 1: return {{6}, {5, 5, 5}, {5, 5, 5}};
     case 2: case -2: return {{4}, {5, 4}, {5, 4}};
@@ -65,7 +65,7 @@ bool read_shift_model(int32_t p, int32_t n) {
   const int32_t m = f.ModS;
   if (m == 1 || m == -1) return read_axis(f.Shift_Axis);
   if ((m >= 101 && m <= 114) || m == -102) {
-    const Class_Lines l = class_lines(m > 0 ? m - 100 : -2);
+    const ClassLines l = class_lines(m > 0 ? m - 100 : -2);
     return slot_lines(p, n, Shift_D2_Slot, l.d2) && slot_lines(p, n, Shift_D4_Slot, l.d4);
   }
   if (m <= -2) {

@@ -49,8 +49,8 @@ void Read_Phase_Restraints(int32_t p);
 
 // These readers and the atom-line reader as the control-file reader's phase loop calls them
 // (the loop's default binding).
-struct Pcr_Phase_Readers;
-void bind_phase_readers(Pcr_Phase_Readers& r);
+struct PcrPhaseReaders;
+void bind_phase_readers(PcrPhaseReaders& r);
 
 // The messages the phase readers give (fixed texts; numbers are appended in the stated width).
 namespace phase_msg {

@@ -68,7 +68,7 @@ int32_t atom_number(int32_t p, std::string_view label) {
 bool read_distances(int32_t p) {
   Phase_Controls& f = ph(p);
   for (int32_t j = 1; j <= f.Dis; ++j) {
-    Distance_Restraint& d = f.Dist_Restraints(j);
+    DistanceRestraint& d = f.Dist_Restraints(j);
     if (!pcr_typed_line("44ifffff", d.Dist_Atoms(1), d.Dist_Atoms(2), d.Dist_Int, d.Dist_Trans(1), d.Dist_Trans(2),
                         d.Dist_Trans(3), d.Dist_Value, d.Dist_Sigma))
       return false;
@@ -81,7 +81,7 @@ bool read_distances(int32_t p) {
 bool read_angles(int32_t p) {
   Phase_Controls& f = ph(p);
   for (int32_t j = 1; j <= f.Ang; ++j) {
-    Angle_Restraint& a = f.Angle_Restraints(j);
+    AngleRestraint& a = f.Angle_Restraints(j);
     auto& t = a.Angle_Trans;
     if (!pcr_typed_line("444iiffffffff", a.Angle_Atoms(1), a.Angle_Atoms(2), a.Angle_Atoms(3), a.Angle_Int(1),
                         a.Angle_Int(2), t(1, 1), t(2, 1), t(3, 1), t(1, 2), t(2, 2), t(3, 2), a.Angle_Value,
@@ -96,7 +96,7 @@ bool read_angles(int32_t p) {
 bool read_moments(int32_t p) {
   Phase_Controls& f = ph(p);
   for (int32_t j = 1; j <= f.Mom; ++j) {
-    Moment_Restraint& m = f.Moment_Restraints(j);
+    MomentRestraint& m = f.Moment_Restraints(j);
     if (!pcr_typed_line("2ff", m.Mom_Restr_Atom, m.Mom_Restr_Value, m.Mom_Restr_Sigma)) return false;
   }
   return true;

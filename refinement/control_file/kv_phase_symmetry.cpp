@@ -80,8 +80,8 @@ bool build_named_group(int32_t p, Phase_Controls& f) {
 
 bool Read_Space_Group_Line(int32_t p) {
   Phase_Controls& f = ph(p);
-  Pcr_Line line;
-  if (!pcr_text_line(line, Pcr_Skip::Bang, true)) {
+  PcrLine line;
+  if (!pcr_text_line(line, PcrSkip::Bang, true)) {
     pcr_error({msg(phase_msg::Space_Group_Line, p, 2)});
     return false;
   }
@@ -182,7 +182,7 @@ bool check_limits(Block& b) {
 }
 
 // The next line of the block that does not begin with "!", kept as a symmetry text line.
-bool block_line(Block& b, Pcr_Line& line, bool keep_comments = false) {
+bool block_line(Block& b, PcrLine& line, bool keep_comments = false) {
   Phase_Controls& f = F(b);
   for (;;) {
     if (!pcr_text_line(line)) {
@@ -204,7 +204,7 @@ bool block_line(Block& b, Pcr_Line& line, bool keep_comments = false) {
 // A matrix from a text line (read_msymm) or a typed line of nine integers and a phase.
 bool read_matrix(Block& b, fio::Mat3i& m, float& phase, bool keep_comments) {
   if (F(b).Isy < 0) {
-    Pcr_Line line;
+    PcrLine line;
     if (!block_line(b, line, keep_comments)) return false;
     murv::read_msymm(line.view(), m, phase);
   } else {
@@ -248,7 +248,7 @@ bool read_operator_matrices(Block& b, int32_t k) {
 // One BASR or BASI line: N_Bas triples from column 5.
 bool read_basis_line(Block& b, fio::Array<float, 4>& table, int32_t irrep, int32_t k, std::string_view message) {
   Phase_Controls& f = F(b);
-  Pcr_Line line;
+  PcrLine line;
   if (!block_line(b, line)) return false;
   float v[3 * NBASIS] = {};
   fio::InTargets t;
@@ -278,7 +278,7 @@ bool read_basis_functions(Block& b, int32_t k) {
 bool read_operator(Block& b, int32_t P, fio::Mat3i& r, murv::Vec3f& t) {
   Phase_Controls& f = F(b);
   if (f.Isy < 0) {
-    Pcr_Line line;
+    PcrLine line;
     if (!block_line(b, line)) return false;
     const std::string_view v = line.view();
     if (P == 1 && (v.starts_with("GEN") || v.starts_with("gen"))) b.generators = true;

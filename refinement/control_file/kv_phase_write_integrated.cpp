@@ -18,7 +18,7 @@ int32_t dom_slot(int32_t i) { return Scale_Slots[i]; }
 
 // ---- scale factors ---------------------------------------------------------------------------------
 
-void write_scale_group(Pcr_Output& out, int32_t p, int32_t k, int32_t first, std::string_view heading,
+void write_scale_group(PcrOutput& out, int32_t p, int32_t k, int32_t first, std::string_view heading,
                        std::string_view fmt_values) {
   out.put("(a)", heading);
   fio::Items v, c;
@@ -28,7 +28,7 @@ void write_scale_group(Pcr_Output& out, int32_t p, int32_t k, int32_t first, std
   out.put("(6f12.2)", c);
 }
 
-void write_scale_factors(Pcr_Output& out, int32_t p, int32_t k) {
+void write_scale_factors(PcrOutput& out, int32_t p, int32_t k) {
   const int32_t n = php(p, k).Num_ScaleFact;
   out.put("(a)", "!  Scale Factors ");
   if (n == 0) {
@@ -65,7 +65,7 @@ struct Domains {
 
 // Group first..last; the values line holds the scale first in group 1. With `paired` values and
 // codes go in one statement; otherwise the codes of first..min(last, code_last) follow.
-void write_domain_group(Pcr_Output& out, const Domains& d, int32_t first, int32_t last, int32_t code_last, bool paired) {
+void write_domain_group(PcrOutput& out, const Domains& d, int32_t first, int32_t last, int32_t code_last, bool paired) {
   out.put("(a)", domain_heading(first, last));
   fio::Items v, c;
   if (first == 1) v << value(d.p, 1, d.k), c << code(d.p, 1, d.k);
@@ -80,7 +80,7 @@ void write_domain_group(Pcr_Output& out, const Domains& d, int32_t first, int32_
   out.put("(1x,6f12.2)", c);
 }
 
-void write_domain_fractions(Pcr_Output& out, int32_t p, int32_t k) {
+void write_domain_fractions(PcrOutput& out, int32_t p, int32_t k) {
   const int32_t n = ph(p).N_Domains;
   Domains d{p, k, n, 1.0f};
   for (int32_t i = 1; i < n; ++i) d.last -= value(p, dom_slot(i), k);
@@ -96,7 +96,7 @@ void write_domain_fractions(Pcr_Output& out, int32_t p, int32_t k) {
 
 }  // namespace
 
-void Write_Integrated_Scale_Lines(Pcr_Output& out, int32_t p, int32_t k) {
+void Write_Integrated_Scale_Lines(PcrOutput& out, int32_t p, int32_t k) {
   out.put("(a,i3)", "!-------> Scale, Extinction and  Cell Parameters for Pattern #", k);
   if (ph(p).N_Domains != 0) write_domain_fractions(out, p, k);
   else write_scale_factors(out, p, k);
@@ -109,7 +109,7 @@ void Write_Integrated_Scale_Lines(Pcr_Output& out, int32_t p, int32_t k) {
   out.put("(7g11.4,i4,/,7f11.2)", v);
 }
 
-void Write_Integrated_Cell_Lines(Pcr_Output& out, int32_t p, int32_t k) {
+void Write_Integrated_Cell_Lines(PcrOutput& out, int32_t p, int32_t k) {
   write_cell_pair(out, p, k);
   out.put("(a)", "! x-Lambda/2  +          Not yet used parameters");
   slot_run(out, p, k, 35, 5, "(5f12.5)", "(5f12.2)");

@@ -36,7 +36,7 @@ int32_t names_in(std::string_view comment) {
 struct Layout {
   int32_t width = 14, decimals = 6, code_decimals_first = 2;
 };
-int32_t write_named_group(Pcr_Output& out, int32_t p, int32_t k, int32_t first,
+int32_t write_named_group(PcrOutput& out, int32_t p, int32_t k, int32_t first,
                           std::initializer_list<std::string_view> comments, Layout l = {}) {
   int32_t s = first;
   bool first_line = true;
@@ -56,47 +56,47 @@ int32_t write_named_group(Pcr_Output& out, int32_t p, int32_t k, int32_t first,
 
 // ---- shift coefficients ----------------------------------------------------------------------------
 
-struct Shift_Class {
+struct ShiftClass {
   std::string_view d2;
   std::vector<std::string_view> d4;
 };
 
-const Shift_Class* shift_class(int32_t mods) {
-  static const Shift_Class c101{"!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)",
+const ShiftClass* shift_class(int32_t mods) {
+  static const ShiftClass c101{"!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)",
                                 {"!   D4_400      D4_040      D4_004      D4_220      D4_202",
                                  "!   D4_022      D4_211      D4_121      D4_112      D4_310",
                                  "!   D4_301      D4_130      D4_103      D4_013      D4_031"}};
-  static const Shift_Class c102{"!   D2_200      D2_020      D2_002      D2_101   (Laue:2/m||b) ",
+  static const ShiftClass c102{"!   D2_200      D2_020      D2_002      D2_101   (Laue:2/m||b) ",
                                 {"!   D4_400      D4_040      D4_004      D4_220      D4_202",
                                  "!   D4_022      D4_121      D4_301      D4_103"}};
-  static const Shift_Class cm102{"!   D2_200      D2_020      D2_002      D2_110   (Laue:2/m||c)",
+  static const ShiftClass cm102{"!   D2_200      D2_020      D2_002      D2_110   (Laue:2/m||c)",
                                  {"!   D4_400      D4_040      D4_004      D4_220      D4_202",
                                   "!   D4_022      D4_112      D4_310      D4_130"}};
-  static const Shift_Class c103{"!   D2_200      D2_020      D2_002    (Laue:mmm)",
+  static const ShiftClass c103{"!   D2_200      D2_020      D2_002    (Laue:mmm)",
                                 {"!   D4_400      D4_040      D4_004      D4_220      D4_202       D4_022"}};
   static const std::string_view tetragonal = "!   D4_400      D4_004      D4_220      D4_202 ";
   static const std::string_view rhombohedral = "!   D4_400      D4_004      D4_112      D4_211";
   static const std::string_view hexagonal = "!   D4_400      D4_004      D4_112";
   static const std::string_view cubic = "!   D4_400      D4_220    ";
-  static const Shift_Class c104{"!   D2_200      D2_002     (Laue:4/m)", {tetragonal}};
-  static const Shift_Class c105{"!   D2_200      D2_002     (Laue:4/mmm) ", {tetragonal}};
-  static const Shift_Class c106{"!   D2_200      D2_002     (Laue:-3 R)  ", {rhombohedral}};
-  static const Shift_Class c107{"!   D2_200      D2_002     (Laue:-3m R)", {rhombohedral}};
-  static const Shift_Class c108{"!   D2_200      D2_002     (Laue:-3 H)", {hexagonal}};
-  static const Shift_Class c109{"!   D2_200      D2_002     (Laue:-3m1)", {hexagonal}};
-  static const Shift_Class c110{"!   D2_200      D2_002     (Laue:-31m)", {hexagonal}};
-  static const Shift_Class c111{"!   D2_200      D2_002     (Laue:6/m)", {hexagonal}};
-  static const Shift_Class c112{"!   D2_200      D2_002     (Laue:6/mmm)", {hexagonal}};
-  static const Shift_Class c113{"!   D2_200     (Laue: m3)", {cubic}};
-  static const Shift_Class c114{"!   D2_200     (Laue: m3m)", {cubic}};
-  static const Shift_Class* const by_class[14] = {&c101, &c102, &c103, &c104, &c105, &c106, &c107,
+  static const ShiftClass c104{"!   D2_200      D2_002     (Laue:4/m)", {tetragonal}};
+  static const ShiftClass c105{"!   D2_200      D2_002     (Laue:4/mmm) ", {tetragonal}};
+  static const ShiftClass c106{"!   D2_200      D2_002     (Laue:-3 R)  ", {rhombohedral}};
+  static const ShiftClass c107{"!   D2_200      D2_002     (Laue:-3m R)", {rhombohedral}};
+  static const ShiftClass c108{"!   D2_200      D2_002     (Laue:-3 H)", {hexagonal}};
+  static const ShiftClass c109{"!   D2_200      D2_002     (Laue:-3m1)", {hexagonal}};
+  static const ShiftClass c110{"!   D2_200      D2_002     (Laue:-31m)", {hexagonal}};
+  static const ShiftClass c111{"!   D2_200      D2_002     (Laue:6/m)", {hexagonal}};
+  static const ShiftClass c112{"!   D2_200      D2_002     (Laue:6/mmm)", {hexagonal}};
+  static const ShiftClass c113{"!   D2_200     (Laue: m3)", {cubic}};
+  static const ShiftClass c114{"!   D2_200     (Laue: m3m)", {cubic}};
+  static const ShiftClass* const by_class[14] = {&c101, &c102, &c103, &c104, &c105, &c106, &c107,
                                                   &c108, &c109, &c110, &c111, &c112, &c113, &c114};
   if (mods == -102) return &cm102;
   if (mods >= 101 && mods <= 114) return by_class[mods - 101];
   return nullptr;
 }
 
-void write_shift_group(Pcr_Output& out, int32_t p, int32_t k, int32_t first, std::string_view comment) {
+void write_shift_group(PcrOutput& out, int32_t p, int32_t k, int32_t first, std::string_view comment) {
   const std::string n = std::to_string(names_in(comment));
   out.put("(a)", comment);
   slot_run(out, p, k, first, names_in(comment), "(" + n + "f12.5)", "(" + n + "f12.2)");
@@ -104,11 +104,11 @@ void write_shift_group(Pcr_Output& out, int32_t p, int32_t k, int32_t first, std
 
 // ---- strain tables -------------------------------------------------------------------------------------
 
-struct Strain_Class {
+struct StrainClass {
   std::vector<std::string_view> shkl, harmonic;
 };
 
-const Strain_Class* strain_class(int32_t model) {
+const StrainClass* strain_class(int32_t model) {
   static const std::string_view s4_tet = "!       S_400         S_004         S_220         S_202";
   static const std::string_view s4_rho = "!       S_400         S_004         S_112         S_211";
   static const std::string_view s3_hex = "!       S_400         S_004         S_112";
@@ -117,7 +117,7 @@ const Strain_Class* strain_class(int32_t model) {
   static const std::string_view h_43m = "!       Y43-                                             (Strain)";
   static const std::string_view h_43 = "!       Y00           Y20           Y40           Y43-  (Strain)";
   static const std::string_view h_66 = "!       Y60           Y63-          Y66+                (Strain)";
-  static const Strain_Class table[16] = {
+  static const StrainClass table[16] = {
       // -2: 2/m, c unique
       {{"!       S_400         S_040         S_004         S_220         S_202",
         "!       S_022         S_112         S_310         S_130"},
@@ -155,14 +155,14 @@ const Strain_Class* strain_class(int32_t model) {
         "!       Y66+                                               (Strain)"}},
       {{s2_cub}, {"!         K00            K41           K61           K62           K81   (Strain)"}},
   };
-  static const Strain_Class m3m{{s2_cub}, {"!          K00           K41           K61           K81   (Strain)"}};
+  static const StrainClass m3m{{s2_cub}, {"!          K00           K41           K61           K81   (Strain)"}};
   if (model == 14) return &m3m;
   if (model == -2 || (model >= 1 && model <= 13)) return &table[model + 2];
   return nullptr;
 }
 
-void write_strain_table(Pcr_Output& out, int32_t p, int32_t k, int32_t model, bool harmonic) {
-  const Strain_Class* c = strain_class(model);
+void write_strain_table(PcrOutput& out, int32_t p, int32_t k, int32_t model, bool harmonic) {
+  const StrainClass* c = strain_class(model);
   if (!c) return;
   const std::vector<std::string_view>& lines = harmonic ? c->harmonic : c->shkl;
   Layout l;
@@ -178,13 +178,13 @@ void write_strain_table(Pcr_Output& out, int32_t p, int32_t k, int32_t model, bo
   }
 }
 
-void write_general_strain(Pcr_Output& out, int32_t p, int32_t k, std::string_view comment) {
+void write_general_strain(PcrOutput& out, int32_t p, int32_t k, std::string_view comment) {
   out.put("(a)", comment);
   slot_run(out, p, k, 21, 6, "(6g13.5)", "(6f13.2)");
   slot_run(out, p, k, 27, 6, "(6g13.5)", "(6f13.2)");
 }
 
-void write_quadratic_size(Pcr_Output& out, int32_t p, int32_t k, bool headed) {
+void write_quadratic_size(PcrOutput& out, int32_t p, int32_t k, bool headed) {
   if (headed) {
     out.put("(a)", "! Generalised size parameters (quadratic form): ");
     out.put("(a)", "!      h2           k2           l2          2hk          2hl          2kl");
@@ -195,7 +195,7 @@ void write_quadratic_size(Pcr_Output& out, int32_t p, int32_t k, bool headed) {
 }
 
 // The strain lines' tables of Str 1, -1, 4 and 3.
-void write_strain_tables(Pcr_Output& out, int32_t p, int32_t k) {
+void write_strain_tables(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
   if (f.Str == 1 || f.Str == -1 || f.Str == 4) {
     if (f.Strain_Model == 0) return write_general_strain(out, p, k, "! 12 General strain parameters:");
@@ -226,8 +226,8 @@ const std::vector<std::string_view>* size_harmonics(int32_t model) {
 
 }  // namespace
 
-void Write_Shift_Coefficients(Pcr_Output& out, int32_t p, int32_t k) {
-  const Shift_Class* c = shift_class(ph(p).ModS);
+void Write_Shift_Coefficients(PcrOutput& out, int32_t p, int32_t k) {
+  const ShiftClass* c = shift_class(ph(p).ModS);
   if (!c) return;
   write_shift_group(out, p, k, 64, c->d2);
   int32_t s = 70;
@@ -237,7 +237,7 @@ void Write_Shift_Coefficients(Pcr_Output& out, int32_t p, int32_t k) {
   }
 }
 
-void Write_Size_Lines(Pcr_Output& out, int32_t p, int32_t k) {
+void Write_Size_Lines(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
   const int32_t m = f.Size_Model;
   if (m == 1 || m == -1) {
@@ -255,7 +255,7 @@ void Write_Size_Lines(Pcr_Output& out, int32_t p, int32_t k) {
   }
 }
 
-void Write_Strain_Lines(Pcr_Output& out, int32_t p, int32_t k) {
+void Write_Strain_Lines(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
   if (f.Strain_Model == 7 && f.Str == 0)
     out.put("(3f8.4,12x,a)", f.Strain_Axis(1), f.Strain_Axis(2), f.Strain_Axis(3), " Axial vector for microstrains");
@@ -271,7 +271,7 @@ void Write_Strain_Lines(Pcr_Output& out, int32_t p, int32_t k) {
   }
 }
 
-void Write_Tls_Lines(Pcr_Output& out, int32_t p, int32_t k) {
+void Write_Tls_Lines(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
   if (f.Furth == 0 || abs_jbt(p) != 4) return;
   out.put("(a)", "! TLS parameters: ");

@@ -33,14 +33,14 @@ const std::string& separator() {
 
 // ---- count checks ---------------------------------------------------------------------------------
 
-bool fits(Pcr_Output& out, int32_t p, int32_t count, int32_t limit, std::string_view item) {
+bool fits(PcrOutput& out, int32_t p, int32_t count, int32_t limit, std::string_view item) {
   if (count >= 0 && count <= limit) return true;
   out.refuse(" => Limit exceeded: " + std::string(item) + " =" + std::to_string(count) + " of phase" +
              pcr_int(p, 3) + ", maximum " + std::to_string(limit));
   return false;
 }
 
-bool rotation_codes_fit(Pcr_Output& out, int32_t p) {
+bool rotation_codes_fit(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   if (f.Isy <= 0) return true;
   const bool dep = abs_jbt(p) == 15, mag = dep || abs_jbt(p) == 1 || abs_jbt(p) == 5 || abs_jbt(p) == 10;
@@ -54,7 +54,7 @@ bool rotation_codes_fit(Pcr_Output& out, int32_t p) {
 }
 
 // Each listed operator stands for a slot of the operator table, whose matrices it is written with.
-bool listed_slots_fit(Pcr_Output& out, int32_t p) {
+bool listed_slots_fit(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   if (f.Isy <= 0) return true;
   for (int32_t n = 1; n <= f.Nsym_Listed; ++n) {
@@ -67,7 +67,7 @@ bool listed_slots_fit(Pcr_Output& out, int32_t p) {
   return true;
 }
 
-bool pattern_counts_fit(Pcr_Output& out, int32_t p) {
+bool pattern_counts_fit(PcrOutput& out, int32_t p) {
   int32_t m = 0;  // special reflections of the phase and the earlier ones in a pattern
   for (int32_t k = 1; k <= dims().npatt; ++k) {
     const Phase_Pattern_Controls& c = php(p, k);
@@ -84,7 +84,7 @@ bool pattern_counts_fit(Pcr_Output& out, int32_t p) {
   return true;
 }
 
-bool tail_counts_fit(Pcr_Output& out, int32_t p) {
+bool tail_counts_fit(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   const bool bvs = (f.Jdi == 3 || f.Jdi == 4) && f.Bvs_Flag == "BVS";
   return fits(out, p, f.Nvk, N_EQ, "propagation vectors") &&
@@ -100,7 +100,7 @@ bool tail_counts_fit(Pcr_Output& out, int32_t p) {
 // The command lines as written: the MAGDOM lines take the current values after their first
 // ":", with the last domain's population code (its second one for pairs) written as 0. The
 // model is left as it is (the writer writes a copy).
-void write_commands(Pcr_Output& out, int32_t p) {
+void write_commands(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   if (f.N_Commands < 1) return;
   const Magnetic_Domain_Set* set = domain_set(p);
@@ -149,7 +149,7 @@ std::string_view third_name(const Phase_Controls& f) {
   return (std::abs(f.Jbt) == 1 || std::abs(f.Jbt) == 5) ? "Mom" : "Ang";
 }
 
-void write_multi_header(Pcr_Output& out, int32_t p) {
+void write_multi_header(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   const int32_t npatt = dims().npatt;
   out.put("(3a)", "!Nat Dis ", third_name(f), " Jbt Isy Str Furth        ATZ     Nvk More");
@@ -176,7 +176,7 @@ void write_multi_header(Pcr_Output& out, int32_t p) {
   out.put("(a)", "!");
 }
 
-void write_single_header(Pcr_Output& out, int32_t p) {
+void write_single_header(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   const Phase_Pattern_Controls& c = php(p, 1);
   out.put("(4a)", "!Nat Dis ", third_name(f), " Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");
@@ -192,7 +192,7 @@ void write_single_header(Pcr_Output& out, int32_t p) {
 
 // ---- space group and symmetry ---------------------------------------------------------------------
 
-void write_space_group_line(Pcr_Output& out, int32_t p) {
+void write_space_group_line(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   if (f.MAG_SYMMETRY_FLAG != 0) out.put("(a20,a)", f.Spg_Symbol, " Magnetic symmetry below");
   else if (f.Spg_Symbol_Kind == 1) out.put("(a,a20)", "HALL ", f.Spg_Symbol);
@@ -201,7 +201,7 @@ void write_space_group_line(Pcr_Output& out, int32_t p) {
 }
 
 // One matrix line: sign(code) x reference rotation |code|, row by row, then the phase.
-void write_matrix(Pcr_Output& out, int32_t code, float phase) {
+void write_matrix(PcrOutput& out, int32_t code, float phase) {
   fio::Items items;
   const int32_t sign = code < 0 ? -1 : 1, index = std::abs(code);
   for (int32_t i = 1; i <= 3; ++i)
@@ -210,7 +210,7 @@ void write_matrix(Pcr_Output& out, int32_t code, float phase) {
   out.put("(9i4,f12.6)", items);
 }
 
-void write_operators(Pcr_Output& out, int32_t p) {
+void write_operators(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   const int32_t jbt = abs_jbt(p);
   out.put("(2a)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
@@ -235,7 +235,7 @@ void write_operators(Pcr_Output& out, int32_t p) {
 
 // The count line gives the operators the block lists, centring copies included (the stored
 // lines or the listed operators follow), not the distinct ones the table keeps.
-void write_symmetry_block(Pcr_Output& out, int32_t p) {
+void write_symmetry_block(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   const int32_t laue = codes().Laue(p), nsym = f.Nsym_Listed;
   if (abs_jbt(p) == 15) {
@@ -261,7 +261,7 @@ void write_symmetry_block(Pcr_Output& out, int32_t p) {
   }
 }
 
-void write_time_reversal(Pcr_Output& out, int32_t p) {
+void write_time_reversal(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   out.put("(a)", "! Time Reversal Operations on Crystal Space Group");
   fio::Items items;
@@ -272,7 +272,7 @@ void write_time_reversal(Pcr_Output& out, int32_t p) {
 
 }  // namespace
 
-bool Phase_Counts_Fit(Pcr_Output& out, int32_t p) {
+bool Phase_Counts_Fit(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   const Magnetic_Domain_Set* d = domain_set(p);
   const bool listed = f.Isy > 0 || (f.Isy == 0 && (abs_jbt(p) == 10 || abs_jbt(p) == 15) && f.MAG_SYMMETRY_FLAG != 0);
@@ -291,7 +291,7 @@ bool Phase_Counts_Fit(Pcr_Output& out, int32_t p) {
          pattern_counts_fit(out, p) && tail_counts_fit(out, p);
 }
 
-void Write_Bond_Valence_Lines(Pcr_Output& out, int32_t p) {
+void Write_Bond_Valence_Lines(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   out.put("(a)", "! Max_dst(dist) (angles)  Bond-Valence Calc.");
   out.put("(2f12.4,8x,a3)", f.Max_dst_dist, f.Max_dst_angles, f.Bvs_Flag);
@@ -306,7 +306,7 @@ void Write_Bond_Valence_Lines(Pcr_Output& out, int32_t p) {
   out.put("(a)", "!");
 }
 
-void Write_Phase_Opening(Pcr_Output& out, int32_t p) {
+void Write_Phase_Opening(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   out.put("(a)", separator());
   for (int32_t q = 1; q <= dims().npatt; ++q)
@@ -325,7 +325,7 @@ void Write_Phase_Opening(Pcr_Output& out, int32_t p) {
   if (f.Isy == 0 && (abs_jbt(p) == 10 || abs_jbt(p) == 15) && f.MAG_SYMMETRY_FLAG != 0) write_time_reversal(out, p);
 }
 
-void write_phase_block(Pcr_Output& out, int32_t p) {
+void write_phase_block(PcrOutput& out, int32_t p) {
   if (out.failed() || !Phase_Counts_Fit(out, p)) return;
   Write_Phase_Opening(out, p);
   write_atom_lines(out, p);

@@ -12,9 +12,9 @@ namespace kv {
 
 namespace phase_write {
 
-Prepared_Columns prepared_columns(int32_t p, int32_t k) {
+PreparedColumns prepared_columns(int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
-  Prepared_Columns c;
+  PreparedColumns c;
   if (f.Str == 0 || f.Str == 3 || (f.Str == 1 && f.Strain_Model == 0)) {
     for (int32_t i = 0; i < 3; ++i) c.str[i] = value(p, 18 + i, k), c.str_code[i] = code(p, 18 + i, k);
   }
@@ -23,7 +23,7 @@ Prepared_Columns prepared_columns(int32_t p, int32_t k) {
   return c;
 }
 
-void slot_pair(Pcr_Output& out, int32_t p, int32_t k, std::initializer_list<int32_t> slots,
+void slot_pair(PcrOutput& out, int32_t p, int32_t k, std::initializer_list<int32_t> slots,
                std::string_view fmt_values, std::string_view fmt_codes) {
   fio::Items v, c;
   for (int32_t s : slots) v << value(p, s, k), c << code(p, s, k);
@@ -31,7 +31,7 @@ void slot_pair(Pcr_Output& out, int32_t p, int32_t k, std::initializer_list<int3
   out.put(fmt_codes, c);
 }
 
-void slot_run(Pcr_Output& out, int32_t p, int32_t k, int32_t first, int32_t n, std::string_view fmt_values,
+void slot_run(PcrOutput& out, int32_t p, int32_t k, int32_t first, int32_t n, std::string_view fmt_values,
               std::string_view fmt_codes) {
   fio::Items v, c;
   for (int32_t s = first; s < first + n; ++s) v << value(p, s, k), c << code(p, s, k);
@@ -39,7 +39,7 @@ void slot_run(Pcr_Output& out, int32_t p, int32_t k, int32_t first, int32_t n, s
   out.put(fmt_codes, c);
 }
 
-void write_cell_pair(Pcr_Output& out, int32_t p, int32_t k) {
+void write_cell_pair(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Pattern_Controls& c = php(p, k);
   out.put("(2a)", "!     a          b         c        alpha", "      beta       gamma      #Cell Info");
   out.put("(6f11.6,3x,a,/,6f11.5)", c.Cell_Patt(1), c.Cell_Patt(2), c.Cell_Patt(3), c.Cell_Patt(4), c.Cell_Patt(5),
@@ -53,7 +53,7 @@ using namespace phase_write;
 
 namespace {
 
-void write_cw_scale_and_widths(Pcr_Output& out, int32_t p, int32_t k, const Prepared_Columns& pc) {
+void write_cw_scale_and_widths(PcrOutput& out, int32_t p, int32_t k, const PreparedColumns& pc) {
   const Phase_Controls& f = ph(p);
   out.put("(2a)", "!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model");
   out.put("(g12.5,5f10.5,i8,/,f12.5,5f10.3)", value(p, 1, k), value(p, 17, k), value(p, 2, k), pc.str[0], pc.str[1],
@@ -70,7 +70,7 @@ void write_cw_scale_and_widths(Pcr_Output& out, int32_t p, int32_t k, const Prep
   slot_run(out, p, k, 46, 5, "(5f11.6)", "(5f11.2)");
 }
 
-void write_cw_cell_lines(Pcr_Output& out, int32_t p, int32_t k) {
+void write_cw_cell_lines(PcrOutput& out, int32_t p, int32_t k) {
   write_cell_pair(out, p, k);
   if (php(p, k).Npr == 7) {
     out.put("(a)", "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
@@ -81,18 +81,18 @@ void write_cw_cell_lines(Pcr_Output& out, int32_t p, int32_t k) {
   }
 }
 
-void write_phase_shifts(Pcr_Output& out, int32_t p, int32_t k) {
+void write_phase_shifts(PcrOutput& out, int32_t p, int32_t k) {
   out.put("(a)", "!      Zero_ph      SyCos_ph      SySin_ph ");
   slot_pair(out, p, k, {95, 96, 97}, "(3f14.6)", "(3f14.6)");
 }
 
-void write_lambda2_widths(Pcr_Output& out, int32_t p, int32_t k) {
+void write_lambda2_widths(PcrOutput& out, int32_t p, int32_t k) {
   out.put("(a)", "!Additional U,V,W parameters for Lambda2");
   out.put("(3f11.6,a,/,3f11.6)", value(p, 43, k), value(p, 44, k), value(p, 45, k), "   <--  U2,V2,W2 for lambda(2) ",
           code(p, 43, k), code(p, 44, k), code(p, 45, k));
 }
 
-void write_extra_shape(Pcr_Output& out, int32_t p, int32_t k) {
+void write_extra_shape(PcrOutput& out, int32_t p, int32_t k) {
   const bool absorption = pat(k).Job == -1;
   if (absorption) out.put("(a)", "!Absorption correction parameters");
   else if (php(p, k).Npr == 12) out.put("(a)", "!Additional asymmetry parameters (S_L, D_L)");
@@ -103,7 +103,7 @@ void write_extra_shape(Pcr_Output& out, int32_t p, int32_t k) {
 
 // The scale, width and cell lines of the pattern's layout. False
 // when the run goes on at the second-wavelength line (integrated intensities).
-bool write_profile_and_cell(Pcr_Output& out, int32_t p, int32_t k, const Prepared_Columns& pc) {
+bool write_profile_and_cell(PcrOutput& out, int32_t p, int32_t k, const PreparedColumns& pc) {
   if (integrated(p, k)) {
     Write_Integrated_Scale_Lines(out, p, k);
     Write_Integrated_Cell_Lines(out, p, k);
@@ -120,10 +120,10 @@ bool write_profile_and_cell(Pcr_Output& out, int32_t p, int32_t k, const Prepare
   return true;
 }
 
-void write_pattern_run(Pcr_Output& out, int32_t p, int32_t k) {
+void write_pattern_run(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
   const Phase_Pattern_Controls& c = php(p, k);
-  const Prepared_Columns pc = prepared_columns(p, k);
+  const PreparedColumns pc = prepared_columns(p, k);
   if (write_profile_and_cell(out, p, k, pc)) {
     if (c.Ph_Shift != 0) write_phase_shifts(out, p, k);
     if (pat(k).Nor >= 2) Write_Orientation_Axes(out, p, k);
@@ -139,7 +139,7 @@ void write_pattern_run(Pcr_Output& out, int32_t p, int32_t k) {
 
 }  // namespace
 
-void Write_Phase_Pattern_Blocks(Pcr_Output& out, int32_t p) {
+void Write_Phase_Pattern_Blocks(PcrOutput& out, int32_t p) {
   for (int32_t k = 1; k <= dims().npatt; ++k)
     if (php(p, k).Contrib != 0) write_pattern_run(out, p, k);
   Write_Phase_Tail_Lines(out, p);
@@ -147,7 +147,7 @@ void Write_Phase_Pattern_Blocks(Pcr_Output& out, int32_t p) {
 
 // ---- orientation axes, shifts, special reflections ----------------------------------------------
 
-void Write_Orientation_Axes(Pcr_Output& out, int32_t p, int32_t k) {
+void Write_Orientation_Axes(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Pattern_Controls& c = php(p, k);
   const int32_t nor = pat(k).Nor;
   if (nor == 2) {
@@ -163,7 +163,7 @@ void Write_Orientation_Axes(Pcr_Output& out, int32_t p, int32_t k) {
             code(p, 83 + 2 * j, k), value(p, 84 + 2 * j, k), code(p, 84 + 2 * j, k));
 }
 
-void Write_Shift_Lines(Pcr_Output& out, int32_t p, int32_t k) {
+void Write_Shift_Lines(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
   const int32_t m = f.ModS;
   out.put("(a)", "!   Shift1    Shift2    Shift3    ModS");
@@ -181,7 +181,7 @@ void Write_Shift_Lines(Pcr_Output& out, int32_t p, int32_t k) {
   }
 }
 
-void Write_Special_Reflections(Pcr_Output& out, int32_t p, int32_t k) {
+void Write_Special_Reflections(PcrOutput& out, int32_t p, int32_t k) {
   int32_t m0 = 0;
   for (int32_t q = 1; q < p; ++q) m0 += std::max(php(q, k).Nsp_Ref, 0);
   const std::string_view fmt =

@@ -11,7 +11,7 @@ using namespace phase_write;
 
 namespace {
 
-void write_propagation_vectors(Pcr_Output& out, int32_t p) {
+void write_propagation_vectors(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   out.put("(a)", "! Propagation vectors: ");
   // With the opposites added by the set-up only the first half is listed.
@@ -26,28 +26,28 @@ void write_propagation_vectors(Pcr_Output& out, int32_t p) {
   }
 }
 
-void write_chiral_fractions(Pcr_Output& out, int32_t p) {
+void write_chiral_fractions(PcrOutput& out, int32_t p) {
   for (int32_t k = 1; k <= dims().npatt; ++k) {
     out.put("(a)", "! Chiral fraction + code");
     out.put("(2f14.5)", value(p, PS_Shift2, k), code(p, PS_Shift2, k));
   }
 }
 
-void write_distance_constraints(Pcr_Output& out, int32_t p) {
+void write_distance_constraints(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   out.put("(a)", "! Soft distance constraints:");
   for (int32_t j = 1; j <= f.Dis; ++j) {
-    const Distance_Restraint& d = f.Dist_Restraints(j);
+    const DistanceRestraint& d = f.Dist_Restraints(j);
     out.put("(2(a,1x),i3,5(1x,f10.5))", d.Dist_Atoms(1), d.Dist_Atoms(2), d.Dist_Int, d.Dist_Trans(1), d.Dist_Trans(2),
             d.Dist_Trans(3), d.Dist_Value, d.Dist_Sigma);
   }
 }
 
-void write_angle_constraints(Pcr_Output& out, int32_t p) {
+void write_angle_constraints(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   out.put("(a)", "! Soft angle constraints:");
   for (int32_t j = 1; j <= f.Ang; ++j) {
-    const Angle_Restraint& a = f.Angle_Restraints(j);
+    const AngleRestraint& a = f.Angle_Restraints(j);
     const auto& t = a.Angle_Trans;
     out.put("(3(a,1x),i3,i4,2(1x,3f7.4),f7.2,f5.2)", a.Angle_Atoms(1), a.Angle_Atoms(2), a.Angle_Atoms(3),
             a.Angle_Int(1), a.Angle_Int(2), t(1, 1), t(2, 1), t(3, 1), t(1, 2), t(2, 2), t(3, 2), a.Angle_Value,
@@ -55,18 +55,18 @@ void write_angle_constraints(Pcr_Output& out, int32_t p) {
   }
 }
 
-void write_moment_constraints(Pcr_Output& out, int32_t p) {
+void write_moment_constraints(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   out.put("(a)", "! Soft moment constraints:");
   for (int32_t j = 1; j <= f.Mom; ++j) {
-    const Moment_Restraint& m = f.Moment_Restraints(j);
+    const MomentRestraint& m = f.Moment_Restraints(j);
     out.put("(a2,f8.3,f8.5)", m.Mom_Restr_Atom, m.Mom_Restr_Value, m.Mom_Restr_Sigma);
   }
 }
 
 }  // namespace
 
-void Write_Phase_Tail_Lines(Pcr_Output& out, int32_t p) {
+void Write_Phase_Tail_Lines(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   if (f.Nvk != 0) write_propagation_vectors(out, p);
   if (f.CHIRAL_FLAG) write_chiral_fractions(out, p);

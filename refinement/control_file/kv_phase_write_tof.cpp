@@ -21,7 +21,7 @@ constexpr std::string_view Only_Shifts = " <- Only shifts are refined";
 // The instrumental comment of a width triple (Sigma or Gamma) of pattern k when a resolution
 // file is used: the file's three terms plus the refined shifts in phase slots first..first+2,
 // or, when the file gives the widths as a list, the line that says so.
-void write_width_instrumental(Pcr_Output& out, int32_t p, int32_t k, std::string_view list_line,
+void write_width_instrumental(PcrOutput& out, int32_t p, int32_t k, std::string_view list_line,
                               std::string_view fmt, const std::array<float, 3>& file_terms, int32_t first) {
   if (pat(k).Res == 0) return;
   if (data().Irf_List_SigGam(k)) {
@@ -32,21 +32,21 @@ void write_width_instrumental(Pcr_Output& out, int32_t p, int32_t k, std::string
           file_terms[2] + value(p, first + 2, k), Shifts_Refined);
 }
 
-void write_sigma_instrumental(Pcr_Output& out, int32_t p, int32_t k) {
+void write_sigma_instrumental(PcrOutput& out, int32_t p, int32_t k) {
   const Data_State& d = data();
   write_width_instrumental(
       out, p, k, "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)",
       "(a,f10.3,2f11.3,a)", {d.Sig2_i(k), d.Sig1_i(k), d.Sig0_i(k)}, 3);
 }
 
-void write_gamma_instrumental(Pcr_Output& out, int32_t p, int32_t k) {
+void write_gamma_instrumental(PcrOutput& out, int32_t p, int32_t k) {
   const Data_State& d = data();
   write_width_instrumental(
       out, p, k, "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)",
       "(a,f9.3,2f10.3,a)", {d.Gamma2_i(k), d.Gamma1_i(k), d.Gamma0_i(k)}, 46);
 }
 
-void write_alpha_beta_instrumental(Pcr_Output& out, int32_t p, int32_t k) {
+void write_alpha_beta_instrumental(PcrOutput& out, int32_t p, int32_t k) {
   if (pat(k).Res == 0) return;
   const Data_State& d = data();
   if (d.Irf_List_AlfBet(k)) {
@@ -59,9 +59,9 @@ void write_alpha_beta_instrumental(Pcr_Output& out, int32_t p, int32_t k) {
 
 }  // namespace
 
-void Write_Tof_Width_Lines(Pcr_Output& out, int32_t p, int32_t k) {
+void Write_Tof_Width_Lines(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
-  const Prepared_Columns pc = prepared_columns(p, k);
+  const PreparedColumns pc = prepared_columns(p, k);
   out.put("(2a)", "!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model");
   out.put("(g12.5,5f9.4,i8,/,f12.5,5f9.2)", value(p, 1, k), value(p, 17, k), value(p, 2, k), pc.str[0], pc.str[1],
           pc.str[2], f.Strain_Model, code(p, 1, k), code(p, 17, k), code(p, 2, k), pc.str_code[0], pc.str_code[1],
@@ -76,7 +76,7 @@ void Write_Tof_Width_Lines(Pcr_Output& out, int32_t p, int32_t k) {
   slot_run(out, p, k, 46, 5, "(5f10.3)", "(5f10.2)");
 }
 
-void Write_Tof_Cell_Lines(Pcr_Output& out, int32_t p, int32_t k) {
+void Write_Tof_Cell_Lines(PcrOutput& out, int32_t p, int32_t k) {
   const int32_t npr = php(p, k).Npr;
   write_cell_pair(out, p, k);
   if (npr == 13) out.put("(a)", "!      Pref1      Pref2        alph0       beta0       alph1       Kappa");

@@ -7,7 +7,7 @@
 // time-of-flight or integrated-intensity layout, and last the per-phase tail (propagation
 // vectors, chiral fractions, soft constraints).
 //
-// Every line goes through Pcr_Output. Codes come through code_word. The model is read only,
+// Every line goes through PcrOutput. Codes come through code_word. The model is read only,
 // except for three idempotent results: the last domain's population code set to 0, the values
 // after the first ":" of the MAGDOM command lines, and Irf 2 of |Jbt| = 2 phases in the
 // multi-pattern layout. A count the writer would loop over that lies outside its table (48
@@ -19,35 +19,35 @@
 
 namespace kv {
 
-class Pcr_Output;
+class PcrOutput;
 
 // The whole block of phase p: opening, atom lines, per-pattern runs and tail.
-void write_phase_block(Pcr_Output& out, int32_t p);
+void write_phase_block(PcrOutput& out, int32_t p);
 
 // True when every count of phase p that the writer loops over fits its table; else the write
 // is refused with a line naming the count, the phase and the limit.
-bool Phase_Counts_Fit(Pcr_Output& out, int32_t p);
+bool Phase_Counts_Fit(PcrOutput& out, int32_t p);
 
 // From the first separator to the time-reversal line.
-void Write_Phase_Opening(Pcr_Output& out, int32_t p);
+void Write_Phase_Opening(PcrOutput& out, int32_t p);
 // The distance limits and bond-valence lines of the header (Jdi 3 or 4).
-void Write_Bond_Valence_Lines(Pcr_Output& out, int32_t p);
+void Write_Bond_Valence_Lines(PcrOutput& out, int32_t p);
 
 // The per-pattern runs of phase p, then its tail lines.
-void Write_Phase_Pattern_Blocks(Pcr_Output& out, int32_t p);
-void Write_Orientation_Axes(Pcr_Output& out, int32_t p, int32_t k);
-void Write_Shift_Lines(Pcr_Output& out, int32_t p, int32_t k);
-void Write_Special_Reflections(Pcr_Output& out, int32_t p, int32_t k);
-void Write_Phase_Tail_Lines(Pcr_Output& out, int32_t p);
-void Write_Tof_Width_Lines(Pcr_Output& out, int32_t p, int32_t k);
-void Write_Tof_Cell_Lines(Pcr_Output& out, int32_t p, int32_t k);
-void Write_Integrated_Scale_Lines(Pcr_Output& out, int32_t p, int32_t k);
-void Write_Integrated_Cell_Lines(Pcr_Output& out, int32_t p, int32_t k);
+void Write_Phase_Pattern_Blocks(PcrOutput& out, int32_t p);
+void Write_Orientation_Axes(PcrOutput& out, int32_t p, int32_t k);
+void Write_Shift_Lines(PcrOutput& out, int32_t p, int32_t k);
+void Write_Special_Reflections(PcrOutput& out, int32_t p, int32_t k);
+void Write_Phase_Tail_Lines(PcrOutput& out, int32_t p);
+void Write_Tof_Width_Lines(PcrOutput& out, int32_t p, int32_t k);
+void Write_Tof_Cell_Lines(PcrOutput& out, int32_t p, int32_t k);
+void Write_Integrated_Scale_Lines(PcrOutput& out, int32_t p, int32_t k);
+void Write_Integrated_Cell_Lines(PcrOutput& out, int32_t p, int32_t k);
 // The hkl-dependent shift coefficients of ModS 101..114 and -102.
-void Write_Shift_Coefficients(Pcr_Output& out, int32_t p, int32_t k);
+void Write_Shift_Coefficients(PcrOutput& out, int32_t p, int32_t k);
 // Size-model lines, strain lines (with the quadratic-form size) and TLS lines.
-void Write_Size_Lines(Pcr_Output& out, int32_t p, int32_t k);
-void Write_Strain_Lines(Pcr_Output& out, int32_t p, int32_t k);
-void Write_Tls_Lines(Pcr_Output& out, int32_t p, int32_t k);
+void Write_Size_Lines(PcrOutput& out, int32_t p, int32_t k);
+void Write_Strain_Lines(PcrOutput& out, int32_t p, int32_t k);
+void Write_Tls_Lines(PcrOutput& out, int32_t p, int32_t k);
 
 }  // namespace kv

@@ -29,20 +29,20 @@ inline bool single_layout() { return Pcr_Single_Layout(); }
 
 // Str1..Str3 of the scale line: slots 18-20 when Str is 0 or 3, or 1 with Strain_Model 0,
 // else zeros; LorSiz: slot 51 when Size_Model is -1..14 or -10 and below, else zero.
-struct Prepared_Columns {
+struct PreparedColumns {
   float str[3] = {0, 0, 0}, str_code[3] = {0, 0, 0};
   float lorsiz = 0, lorsiz_code = 0;
 };
-Prepared_Columns prepared_columns(int32_t p, int32_t k);
+PreparedColumns prepared_columns(int32_t p, int32_t k);
 
 // The values of the slots in one statement with fmt_values, then their codes with fmt_codes.
-void slot_pair(Pcr_Output& out, int32_t p, int32_t k, std::initializer_list<int32_t> slots,
+void slot_pair(PcrOutput& out, int32_t p, int32_t k, std::initializer_list<int32_t> slots,
                std::string_view fmt_values, std::string_view fmt_codes);
 // The same for slots first .. first + n - 1.
-void slot_run(Pcr_Output& out, int32_t p, int32_t k, int32_t first, int32_t n, std::string_view fmt_values,
+void slot_run(PcrOutput& out, int32_t p, int32_t k, int32_t first, int32_t n, std::string_view fmt_values,
               std::string_view fmt_codes);
 
 // The constant-wavelength cell pair (also used by the other layouts).
-void write_cell_pair(Pcr_Output& out, int32_t p, int32_t k);
+void write_cell_pair(PcrOutput& out, int32_t p, int32_t k);
 
 }  // namespace kv::phase_write

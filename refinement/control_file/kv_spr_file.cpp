@@ -51,14 +51,14 @@ bool read_header(fio::LineReader& in, const std::string& path, int32_t& npoi) {
 }
 
 // The values of a point line that were read; those after a failing one keep their values.
-struct Point_Line {
+struct PointLine {
   int32_t N = 0, i = 0, NRef1 = 0, NRef2 = 0;
   float yobs = 0, sigma2 = 0, ycal = 0, backg = 0, x = 0;
 };
 
 // One point: its line, its record, its contributions. False on an error (record set) or at
 // the point that ends the reading (stop set).
-bool read_point(fio::LineReader& in, const std::string& path, Point_Line& v, Spr_Point& p, bool& stop) {
+bool read_point(fio::LineReader& in, const std::string& path, PointLine& v, Spr_Point& p, bool& stop) {
   std::string rec;
   if (!in.next(rec)) {
     short_file(path, in);
@@ -90,9 +90,9 @@ bool read_point(fio::LineReader& in, const std::string& path, Point_Line& v, Spr
 
 }  // namespace
 
-const fio::Registered_Record<Spr_State> spr_record{"kv::spr", fio::State_Scope::Run};
+const fio::Registered_Record<SprState> spr_record{"kv::spr", fio::State_Scope::Run};
 
-Spr_State& spr() { return spr_record(); }
+SprState& spr() { return spr_record(); }
 
 std::string spr_file_path(std::string_view name) {
   std::string path(fio::trim_view(name));
@@ -109,14 +109,14 @@ void Read_Spr_File(int32_t n) {
     pcr_error({open_failure(path)});
     return;
   }
-  Spr_State& s = spr();
+  SprState& s = spr();
   s.Spr_Points.clear();
   s.Spr_Npoi = s.Spr_Neff = 0;
   s.Spr_Sum_Yobs = s.Spr_Mean_Sigma2 = 0;
   int32_t npoi = 0;
   if (!read_header(in, path, npoi)) return;
   s.Spr_Points.resize(std::size_t(std::max(npoi, 0)));
-  Point_Line v;
+  PointLine v;
   float sum_sigma2 = 0;
   int32_t kept = 0;
   for (Spr_Point& p : s.Spr_Points) {

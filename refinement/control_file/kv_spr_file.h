@@ -21,7 +21,7 @@ struct Spr_Point {
   std::vector<float> contrib;  // 1..n at contrib[0..n-1]
 };
 
-struct Spr_State {
+struct SprState {
   int32_t Spr_Npoi = 0;  // points kept
   int32_t Spr_Neff = 0;  // reflections the file gives
   std::vector<Spr_Point> Spr_Points;
@@ -30,7 +30,7 @@ struct Spr_State {
 
   void reset() { reset_record(*this); }
 };
-Spr_State& spr();
+SprState& spr();
 
 // The name opened for a .spr file name: ".spr" added when the part after the last "/" has no
 // dot.

@@ -16,7 +16,7 @@ namespace kv {
 // parameter number, built on first use in a cycle and built again when the cycle or the count
 // of refined parameters changes. fill(mark) calls mark(number, class) in the path's order;
 // the first class given to a number stays, and numbers never marked keep `other`.
-struct Class_Tables {
+struct ClassTables {
   int32_t cycle = -1, npar = -1;
   std::vector<std::vector<uint8_t>> cls;  // (ph - 1) + NPHT (p - 1)
 

@@ -41,7 +41,7 @@ bool holds_integrated(int32_t p) { return pat(p).Integrated_Flag || pat(p).Uni =
 bool profile_pattern(int32_t p) { return taking_part(p) && !holds_integrated(p); }
 int32_t signed_nba(int32_t p) { return pat(p).Bkg_Sign < 0 ? -pat(p).Nba : pat(p).Nba; }
 
-struct Cycle_Run {
+struct CycleRun {
   int32_t npar = 0;
   std::vector<float> prev;  // the previous shifts
   float chi2_first = Start_Chi2, chi2_prev = Start_Chi2;
@@ -51,7 +51,7 @@ struct Cycle_Run {
   std::vector<std::string> titles;  // 0 the control file, then each taking-part pattern
 };
 
-void set_titles(Cycle_Run& r) {
+void set_titles(CycleRun& r) {
   r.titles.push_back(" Control file *.pcr: " + std::string(front().Job_Code()) + ".pcr");
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     if (!taking_part(p)) continue;
@@ -71,7 +71,7 @@ void set_background_flags() {
   }
 }
 
-void banner(const Cycle_Run& r) {
+void banner(const CycleRun& r) {
   Write_Message_Line("   ");
   Write_Message_Value(" ===================>>> CYCLE:", cycle().Icyc, 0.0f, 1);
   Write_Message_Line("   ");
@@ -104,7 +104,7 @@ void recompute_background(int32_t p) {
 }
 
 void compute_pattern(int32_t p, bool& neg_g, bool& neg_l) {
-  const Cycle_Links& l = cycle_links();
+  const CycleLinks& l = cycle_links();
   switch (pat(p).Uni) {
     case 0: {
       const int32_t mode = setup().Cal_Mode_Patt(p);
@@ -133,7 +133,7 @@ void compute_pattern(int32_t p, bool& neg_g, bool& neg_l) {
   }
 }
 
-void powder_patterns(Cycle_Run& r, int32_t c) {
+void powder_patterns(CycleRun& r, int32_t c) {
   Cycle_State& cs = cycle();
   const int32_t npatt = dims().npatt;
   New_Intensity_Factor_Pass();
@@ -166,8 +166,8 @@ void powder_patterns(Cycle_Run& r, int32_t c) {
   }
 }
 
-void integrated_patterns(const Cycle_Run& r) {
-  const Cycle_Links& l = cycle_links();
+void integrated_patterns(const CycleRun& r) {
+  const CycleLinks& l = cycle_links();
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     if (!taking_part(p)) continue;
     if (runc().Cry == 4) {
@@ -197,7 +197,7 @@ void integrated_patterns(const Cycle_Run& r) {
 // The Chi2 of a pattern's integrated phases; the statistics are computed first unless the
 // final pass reads the stored values.
 float integrated_chi2(int32_t p, int32_t c, bool compute) {
-  const Cycle_Links& l = cycle_links();
+  const CycleLinks& l = cycle_links();
   float chi2 = 0.0f;
   for (int32_t ph = 1; ph <= std::min(runc().Nph, NPHT); ++ph) {
     if (php(ph, p).Contrib == 0) continue;
@@ -211,7 +211,7 @@ float integrated_chi2(int32_t p, int32_t c, bool compute) {
 }
 
 // The global Chi2 of the cycle and the weighted residual sum.
-float global_chi2(Cycle_Run& r, int32_t c, bool compute_integrated) {
+float global_chi2(CycleRun& r, int32_t c, bool compute_integrated) {
   Cycle_State& cs = cycle();
   float chi2 = 0.0f, s2 = 0.0f;
   const int32_t per = params_per_pattern();
@@ -281,7 +281,7 @@ std::string magnetic_key(int32_t s) {
 }
 
 void scene_files() {
-  const Cycle_Links& l = cycle_links();
+  const CycleLinks& l = cycle_links();
   fio::UnitTable& units = front().Units;
   const int32_t nph = std::min(runc().Nph, NPHT);
   int32_t offset = 0;
@@ -325,8 +325,8 @@ void live_plot_and_scenes() {
 }
 
 // Solves the cycle's equations; false on a zero diagonal element.
-bool solve(Cycle_Run& r, int32_t c, float chi2) {
-  const Cycle_Links& l = cycle_links();
+bool solve(CycleRun& r, int32_t c, float chi2) {
+  const CycleLinks& l = cycle_links();
   if (runc().Restraints_Present) need(l.Apply_Soft_Restraints, "Apply_Soft_Restraints")(chi2);
   if (r.npar > 0) List_Normal_Matrix(c, r.npar, true);
   if (runc().NLI > 0) need(l.Apply_Linear_Restraints, "Apply_Linear_Restraints")(chi2);
@@ -339,7 +339,7 @@ bool solve(Cycle_Run& r, int32_t c, float chi2) {
   return true;
 }
 
-void final_pass(Cycle_Run& r, int32_t c) {
+void final_pass(CycleRun& r, int32_t c) {
   Cycle_State& cs = cycle();
   r.marker = Final_Pass;
   Refinement_Arrays& a = arrays();
@@ -349,7 +349,7 @@ void final_pass(Cycle_Run& r, int32_t c) {
   need(cycle_links().Write_Refinement_Results, "Write_Refinement_Results")(c, Final_Pass);
 }
 
-void end_of_cycles(const Cycle_Run& r) {
+void end_of_cycles(const CycleRun& r) {
   Refinement_Arrays& a = arrays();
   if (std::abs(pat(1).Ls2) == 4 && std::abs(pat(1).Job) > 1 && runc().Cry != 4) {
     for (int32_t i = 1; i <= data().NPTS(1); ++i) a.Y(i, 1) = a.YC(i, 1) + a.BK(i, 1);
@@ -366,7 +366,7 @@ void end_of_cycles(const Cycle_Run& r) {
 enum class Next { Go_On, Converged, End };
 
 // The continuation test after the results of cycle c.
-Next continuation(Cycle_Run& r, float chi2) {
+Next continuation(CycleRun& r, float chi2) {
   if (!setup().Shift_Conv_Test) {
     if (std::fabs(r.chi2_prev - chi2) > 0.001f) {
       r.chi2_prev = chi2;
@@ -383,7 +383,7 @@ Next continuation(Cycle_Run& r, float chi2) {
       Stop_Warning_Box(" STOP because of divergence", 1);
     }
   }
-  const Convergence_Ratio t = Shift_Convergence_Ratio(r.npar, runc().Eps);
+  const ConvergenceRatio t = Shift_Convergence_Ratio(r.npar, runc().Eps);
   if (std::fabs(t.ratio) > 1.0f) {
     Write_Message_Line(Convergence_Message(t));
     return Next::Go_On;
@@ -396,7 +396,7 @@ Next continuation(Cycle_Run& r, float chi2) {
 void Refinement_Cycles(int32_t& ierr, int32_t npar) {
   ierr = 0;
   Cycle_State& cs = cycle();
-  Cycle_Run r;
+  CycleRun r;
   r.npar = std::max(npar, 0);
   r.prev.assign(std::size_t(r.npar), 0.0f);
   set_titles(r);

@@ -24,7 +24,7 @@ float Point_Weight(int32_t i, int32_t p, float yo, float yt) {
       return 1.0f / (u * u + a.VAR(i, p));
     }
     case 3: {
-      const Weighting_Record& g = a.WGHT(p);
+      const WeightingRecord& g = a.WGHT(p);
       const float P = g.f * yo + (1.0f - g.f) * yt;
       const float aP = g.a * P;
       return 1.0f / (aP * aP + a.VAR(i, p) + g.b * P + g.d);

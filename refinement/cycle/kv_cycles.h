@@ -19,17 +19,17 @@ namespace kv {
 
 // A reflection-parameter routine: (reflection, pattern, negative-Gaussian flag, negative-
 // Lorentzian flag); it sets a flag when it had to replace a negative squared width.
-using Reflection_Params_Fn = std::function<void(int32_t r, int32_t p, bool& neg_g, bool& neg_l)>;
+using ReflectionParamsFn = std::function<void(int32_t r, int32_t p, bool& neg_g, bool& neg_l)>;
 // A profile routine: (point in/out, pattern, x). It sums the point's reflections into yc and
 // DERIV and ends with point_background_and_lsq; the loop continues after the point it leaves.
-using Calc_Profile_Fn = std::function<void(int32_t& i, int32_t p, float x)>;
+using CalcProfileFn = std::function<void(int32_t& i, int32_t p, float x)>;
 
-struct Cycle_Links {
+struct CycleLinks {
   // The profile paths: general constant wavelength, fast constant wavelength, pseudo-Voigt,
   // time of flight and energy dispersive.
-  Reflection_Params_Fn Reflection_Params_Cw, Reflection_Params_Cw_Fast, Reflection_Params_Pv,
+  ReflectionParamsFn Reflection_Params_Cw, Reflection_Params_Cw_Fast, Reflection_Params_Pv,
       Reflection_Params_Tof, Reflection_Params_Ed;
-  Calc_Profile_Fn Calc_Profile_Cw, Calc_Profile_Cw_Fast, Calc_Profile_Pv, Calc_Profile_Tof, Calc_Profile_Ed;
+  CalcProfileFn Calc_Profile_Cw, Calc_Profile_Cw_Fast, Calc_Profile_Pv, Calc_Profile_Tof, Calc_Profile_Ed;
   // Integrated data: the single-crystal data kind of a pattern
   // (2 flipping ratios); the routines that add them to the normal equations (pattern, NPAR);
   // the simulations; the statistics (pattern, phase, mode, cycle or aux) and the stored Chi2
@@ -50,7 +50,7 @@ struct Cycle_Links {
   // The value at point i of the pattern's extra background profile k (read with the data).
   std::function<float(int32_t i, int32_t k, int32_t p)> Background_Profile;
 };
-Cycle_Links& cycle_links();
+CycleLinks& cycle_links();
 
 // ---- normal equations and their solution -------------------------------------------------------
 
@@ -89,13 +89,13 @@ void Scale_Covariance(int32_t n, float chi2);
 // a previous shift of 0 means none. prev holds n values.
 void Damp_Shifts(int32_t n, std::vector<float>& prev);
 // The largest ratio shift / max(sqrt|RJAC(i,i)| Eps, 1.0e-7), its parameter (0 for n = 0).
-struct Convergence_Ratio {
+struct ConvergenceRatio {
   float ratio = 0;     // signed
   int32_t param = 0;
 };
-Convergence_Ratio Shift_Convergence_Ratio(int32_t n, float eps);
+ConvergenceRatio Shift_Convergence_Ratio(int32_t n, float eps);
 // " Conv. not yet reached -> [Max] Shift(name)/(eps*Sigma)=value abs> 1".
-std::string Convergence_Message(const Convergence_Ratio& c);
+std::string Convergence_Message(const ConvergenceRatio& c);
 
 // ---- backgrounds ----------------------------------------------------------------------------
 
@@ -136,7 +136,7 @@ void Order_Reflections_Points(int32_t p, int32_t npts);
 // says so once a run.
 void Note_Outgrown_Windows(int32_t p);
 // The point loop of a pattern with the routines of one path.
-void point_loop(int32_t p, const Reflection_Params_Fn& params, const Calc_Profile_Fn& profile, bool& neg_g,
+void point_loop(int32_t p, const ReflectionParamsFn& params, const CalcProfileFn& profile, bool& neg_g,
                 bool& neg_l);
 // The point loop of the constant-wavelength path that the pattern's calculation mode chooses.
 void Profile_Path_Dispatch(int32_t p, bool& neg_g, bool& neg_l);

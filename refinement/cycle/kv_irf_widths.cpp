@@ -19,13 +19,13 @@ using Column = Mat<float, N_IRF_ROWS, NPATT>;
 // The row pair and weight that interpolate the table of pattern p at x: row 1 below the first
 // position, row n from the last on, else the first i with P(i) <= x < P(i + 1). False when
 // the table has no row, or when no such i exists (positions not increasing).
-struct Table_Point {
+struct TablePoint {
   int32_t i = 1, j = 1;
   float dx = 0, span = 1;  // x - P(i) and P(j) - P(i)
   float at(const Column& v, int32_t p) const { return v(i, p) + (v(j, p) - v(i, p)) * dx / span; }
 };
 
-bool table_point(int32_t p, float x, Table_Point& t) {
+bool table_point(int32_t p, float x, TablePoint& t) {
   const Data_State& d = data();
   const int32_t n = d.Irf_Npts(p);
   if (n < 1) return false;
@@ -79,7 +79,7 @@ void Irf_Reflection_Widths(int32_t p, int32_t k, int32_t r, float x, float t2, f
     }
     case 4:
     case 8: {
-      Table_Point t;
+      TablePoint t;
       if (!table_point(p, x, t)) return;
       const float hg = t.at(d.Irf_Sig, p);
       a.GGI(r, p) = hg * hg;
@@ -101,7 +101,7 @@ void Irf_Reflection_Widths(int32_t p, int32_t k, int32_t r, float x, float t2, f
 void Irf_Lookup_Reflection(int32_t p, int32_t r, float dspacing) {
   const Data_State& d = data();
   Refinement_Arrays& a = arrays();
-  Table_Point t;
+  TablePoint t;
   if (!table_point(p, dspacing, t)) return;
   if (d.Irf_List_SigGam(p)) {
     a.GGI(r, p) = t.at(d.Irf_Sig, p);

@@ -148,9 +148,9 @@ void name_singular_parameter(int32_t j) {
 
 }  // namespace
 
-const fio::Registered_Record<Cycle_Links> cycle_links_record{"kv::cycle_links", fio::State_Scope::Program};
+const fio::Registered_Record<CycleLinks> cycle_links_record{"kv::cycle_links", fio::State_Scope::Program};
 
-Cycle_Links& cycle_links() { return cycle_links_record(); }
+CycleLinks& cycle_links() { return cycle_links_record(); }
 
 // g_m = DERIV(m) w W once per parameter; each column k of the upper triangle is then updated
 // over its rows 1..k, which lie together in memory, and only for non-zero DERIV(k): adding
@@ -337,9 +337,9 @@ void Damp_Shifts(int32_t n, std::vector<float>& prev) {
   }
 }
 
-Convergence_Ratio Shift_Convergence_Ratio(int32_t n, float eps) {
+ConvergenceRatio Shift_Convergence_Ratio(int32_t n, float eps) {
   Refinement_Arrays& a = arrays();
-  Convergence_Ratio best;
+  ConvergenceRatio best;
   for (int32_t i = 1; i <= n; ++i) {
     const float t = a.VX(i) / std::max(std::sqrt(std::fabs(a.RJAC(i, i))) * eps, 1.0e-7f);
     if (best.param == 0 || std::fabs(t) > std::fabs(best.ratio)) {
@@ -350,7 +350,7 @@ Convergence_Ratio Shift_Convergence_Ratio(int32_t n, float eps) {
   return best;
 }
 
-std::string Convergence_Message(const Convergence_Ratio& c) {
+std::string Convergence_Message(const ConvergenceRatio& c) {
   const std::string name = c.param > 0 ? std::string(arrays().NAMPAR(c.param).trimmed()) : std::string();
   return " Conv. not yet reached -> [Max] Shift(" + name + ")/(eps*Sigma)=" +
          value_text(c.ratio) + " abs> 1";

@@ -74,7 +74,7 @@ void reflection_window(int32_t k, int32_t p, float& lo, float& hi) {
 void list_reflections(int32_t p, int32_t nref) {
   Refinement_Arrays& a = arrays();
   for (int32_t k = 1; k <= nref; ++k) {
-    const Irefs_Fields f = irefs_decode(a.IREFS(k, p));
+    const IrefsFields f = irefs_decode(a.IREFS(k, p));
     const bool vk = f.phase >= 1 && f.phase <= NPHT && ph(f.phase).Nvk != 0;
     if ((k - 1) % 100 == 0)
       listing_line(vk ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
@@ -243,7 +243,7 @@ void Note_Outgrown_Windows(int32_t p) {
   }
 }
 
-void point_loop(int32_t p, const Reflection_Params_Fn& params_fn, const Calc_Profile_Fn& profile, bool& neg_g,
+void point_loop(int32_t p, const ReflectionParamsFn& params_fn, const CalcProfileFn& profile, bool& neg_g,
                 bool& neg_l) {
   Refinement_Arrays& a = arrays();
   Cycle_State& cs = cycle();
@@ -275,7 +275,7 @@ void point_loop(int32_t p, const Reflection_Params_Fn& params_fn, const Calc_Pro
 }
 
 void Profile_Path_Dispatch(int32_t p, bool& neg_g, bool& neg_l) {
-  const Cycle_Links& l = cycle_links();
+  const CycleLinks& l = cycle_links();
   const int32_t mode = setup().Cal_Mode_Patt(p);
   if (mode == Mode_Cw_Neutrons || mode == Mode_Cw_Xrays)
     point_loop(p, l.Reflection_Params_Cw_Fast, l.Calc_Profile_Cw_Fast, neg_g, neg_l);

@@ -21,7 +21,7 @@ const fio::Registered_State registrations[] = {
     {"kv::intensity_factor_track", fio::State_Scope::Run, [] { lp_track().reset(); }},
 };
 
-void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind);
+void calc_profile(int32_t& i, int32_t p, float x, PathKind kind);
 
 }  // namespace
 
@@ -135,10 +135,10 @@ void distribute(int32_t k, int32_t ph, int32_t p, int32_t s, float c, const floa
   for (int32_t i = 0; i < int32_t(C_Count); ++i) gc[i] = g[i] * c;
   float* deriv = &a.DERIV(1);
   const float* ds = &a.dersto(s, 1);
-  const Slot_List& list = slot_list(s);
+  const SlotList& list = slot_list(s);
   if (list.k == k && list.p == p) {
-    for (const Slot_Entry& e : list.entries) deriv[e.j] += gc[e.cls] * ds[e.j];
-    for (const Slot_Run& r : list.runs) {
+    for (const SlotEntry& e : list.entries) deriv[e.j] += gc[e.cls] * ds[e.j];
+    for (const SlotRun& r : list.runs) {
       const float f = gc[r.cls];
       if (std::isfinite(f)) {
         add_run(deriv + r.first, ds + r.first, f, r.count);
@@ -194,9 +194,9 @@ void Add_Axial_Pv_Derivatives(int32_t p, int32_t k, int32_t slot, float c, float
   distribute(k, b.Iph, p, slot, c, g);
 }
 
-void Calc_Profile_Cw(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, Path_Kind::General); }
-void Calc_Profile_Cw_Fast(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, Path_Kind::Fast); }
-void Calc_Profile_Pv(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, Path_Kind::Pv); }
+void Calc_Profile_Cw(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, PathKind::General); }
+void Calc_Profile_Cw_Fast(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, PathKind::Fast); }
+void Calc_Profile_Pv(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, PathKind::Pv); }
 
 const std::array<std::string_view, 19>& Calc_Mode_Names() {
   static const std::array<std::string_view, 19> names = {
@@ -214,7 +214,7 @@ namespace {
 // the peak position, the width of the side of x, the asymmetry correction and the profile
 // value. False when the reflection adds nothing at x: its phase does not contribute, it lies
 // beyond the limiting sphere, or x is further than wdt2 (squared widths) from the peak.
-struct Cw_Peak {
+struct CwPeak {
   int32_t ph = 0, npr = 0, s = 0;
   float H = 0, tthk = 0, P33 = 0, delta = 0, Hs = 0, n4 = 0, es = 0, Ho = 0, eo = 0, t = 0, omega = 0;
   float eta_d = 0;  // profile 5: H times the derivative of the profile value by eta
@@ -222,7 +222,7 @@ struct Cw_Peak {
 };
 
 // The values of reflection k's peak that do not depend on the point.
-void make_peak_entry(Peak_Entry& e, int32_t k, int32_t p, int32_t ph, int32_t npr, float H, float tthk) {
+void make_peak_entry(PeakEntry& e, int32_t k, int32_t p, int32_t ph, int32_t npr, float H, float tthk) {
   const Refinement_Arrays& a = arrays();
   const Pattern_Controls& pc = pat(p);
   const float zero = gv(GS_Zero, p), sycos = gv(GS_SyCos, p), sysin = gv(GS_SySin, p);
@@ -254,7 +254,7 @@ void make_peak_entry(Peak_Entry& e, int32_t k, int32_t p, int32_t ph, int32_t np
 
 // cached: the reflection's point-independent values come from its entry (the profile of the
 // cycle's points); otherwise they are computed afresh and not kept.
-bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, Path_Kind kind, Cw_Peak& q, bool cached = true) {
+bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, PathKind kind, CwPeak& q, bool cached = true) {
   Refinement_Arrays& a = arrays();
   Cycle_State& cs = cycle();
   Peak_Block& b = cs.Peak;
@@ -264,12 +264,12 @@ bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, Path_Kind kind, Cw_
   if (php(ph, p).Contrib == 0 || beyond_sphere(k, p)) return false;
   const int32_t npr = php(ph, p).Npr;
   // The fast path knows three profile functions.
-  if (kind == Path_Kind::Fast && npr != 5 && npr != 7 && npr != 12) stop_run(" Illegal profile function request");
+  if (kind == PathKind::Fast && npr != 5 && npr != 7 && npr != 12) stop_run(" Illegal profile function request");
   b.Iph = ph;
   b.X_Point = x;
   const float H = a.REFS(k, 1, p), tthk = a.REFS(k, 2, p);
-  Peak_Entry fresh;
-  Peak_Entry& e = cached ? peak_entry(k, p) : fresh;
+  PeakEntry fresh;
+  PeakEntry& e = cached ? peak_entry(k, p) : fresh;
   if (!e.valid || std::bit_cast<uint32_t>(e.H) != std::bit_cast<uint32_t>(H) ||
       std::bit_cast<uint32_t>(e.tthk) != std::bit_cast<uint32_t>(tthk))
     make_peak_entry(e, k, p, ph, npr, H, tthk);
@@ -326,11 +326,11 @@ bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, Path_Kind kind, Cw_
   } else {
     omega = Profile_Function(p, npr, t, b.X_Peak);
   }
-  q = Cw_Peak{ph, npr, s, H, tthk, P33, delta, Hs, n4, es, Ho, eo, t, omega, eta_d, asy};
+  q = CwPeak{ph, npr, s, H, tthk, P33, delta, Hs, n4, es, Ho, eo, t, omega, eta_d, asy};
   return true;
 }
 
-void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
+void calc_profile(int32_t& i, int32_t p, float x, PathKind kind) {
   Refinement_Arrays& a = arrays();
   Cycle_State& cs = cycle();
   Peak_Block& b = cs.Peak;
@@ -343,7 +343,7 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
   const bool derivs = std::abs(pc.Job) <= 1 && npar > 0;
   const float wdt2 = pc.Wdt * pc.Wdt;
   for (int32_t k = first; first != 0 && k <= last; ++k) {
-    Cw_Peak q;
+    CwPeak q;
     if (!prepare_peak(k, p, x, wdt2, kind, q)) continue;
     const int32_t ph = q.ph, npr = q.npr, s = q.s;
     const float H = q.H, tthk = q.tthk, P33 = q.P33, delta = q.delta, Hs = q.Hs, n4 = q.n4, es = q.es, Ho = q.Ho,
@@ -431,8 +431,8 @@ void calc_profile(int32_t& i, int32_t p, float x, Path_Kind kind) {
 
 }  // namespace
 
-Peak_Contribution cw_peak_contribution(int32_t k, int32_t p, float x, bool cutoff) {
-  Peak_Contribution r;
+PeakContribution cw_peak_contribution(int32_t k, int32_t p, float x, bool cutoff) {
+  PeakContribution r;
   const float w = pat(p).Wdt;
   // The ring slot of k may hold a later reflection's tangents by now; the asymmetry
   // correction and the tripled pseudo-Voigt read them.
@@ -444,8 +444,8 @@ Peak_Contribution cw_peak_contribution(int32_t k, int32_t p, float x, bool cutof
     float Q = 0;
     set_tangents((k % dims().MaxOVERL) + 1, bragg_sin2(k, p, ph, v, ivk, Q));
   }
-  Cw_Peak q;
-  if (!prepare_peak(k, p, x, cutoff ? w * w : HUGE_VALF, Path_Kind::General, q, false)) return r;
+  CwPeak q;
+  if (!prepare_peak(k, p, x, cutoff ? w * w : HUGE_VALF, PathKind::General, q, false)) return r;
   const Refinement_Arrays& a = arrays();
   r.reached = true;
   r.omega = q.omega;

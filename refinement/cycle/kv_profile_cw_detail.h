@@ -69,7 +69,7 @@ enum Cls : uint8_t {
 // value, the Xi row and the corrected peak position (its trigonometry) and the axial terms.
 // The width and position the entry was made from are kept, so an entry whose reflection row
 // changed since is made afresh.
-struct Peak_Entry {
+struct PeakEntry {
   bool valid = false;
   float H = 0, tthk = 0;
   float P33 = 0, eta = 0, etar = 0, x_peak = 0, s_l = 0, d_l = 0;
@@ -78,44 +78,44 @@ struct Peak_Entry {
 // classes, listed when the reflection's parameters store the slot; the reflection and pattern
 // they belong to. Runs of consecutive parameters of one class (the coordinates of a large
 // structure) are kept as runs, the others one by one.
-struct Slot_Entry {
+struct SlotEntry {
   int32_t j = 0, cls = 0;  // parameter index from 0, its class
 };
-struct Slot_Run {
+struct SlotRun {
   int32_t first = 0, count = 0, cls = 0;
 };
-struct Slot_List {
+struct SlotList {
   int32_t k = 0, p = 0;
-  std::vector<Slot_Entry> entries;
-  std::vector<Slot_Run> runs;
+  std::vector<SlotEntry> entries;
+  std::vector<SlotRun> runs;
 };
 inline constexpr int32_t Shortest_Run = 8;
-struct Cw_Cache {
-  Class_Tables classes;
+struct CwCache {
+  ClassTables classes;
   std::vector<uint8_t> beyond;            // (k, p): the reflection lies beyond the sphere
-  std::vector<Peak_Entry> peaks;          // (k, p)
-  std::vector<Slot_List> slots;           // ring slot - 1
+  std::vector<PeakEntry> peaks;          // (k, p)
+  std::vector<SlotList> slots;           // ring slot - 1
   void reset() { reset_record(*this); }
 };
-inline Cw_Cache& cache() {
-  static Cw_Cache c;
+inline CwCache& cache() {
+  static CwCache c;
   return c;
 }
 // The geometric factor (Lorentz, polarisation, absorption) that REFS(k, 3) of each reflection
 // holds, the REFS(k, 3) value it was last written as and the pass of that write; keyed by
 // pattern, code word and vector number, so a sort of the list keeps the link and a row made
 // afresh is noticed. The pass counts the cycle driver's passes over the patterns.
-struct Lp_Entry {
+struct LpEntry {
   float lp = 0, refs3 = 0;
   int64_t pass = 0;
 };
-struct Lp_Track {
-  std::array<std::unordered_map<uint64_t, Lp_Entry>, NPATT> rows;
+struct LpTrack {
+  std::array<std::unordered_map<uint64_t, LpEntry>, NPATT> rows;
   int64_t pass = 0;
   void reset() { reset_record(*this); }
 };
-inline Lp_Track& lp_track() {
-  static Lp_Track t;
+inline LpTrack& lp_track() {
+  static LpTrack t;
   return t;
 }
 
@@ -147,25 +147,25 @@ inline int32_t ph_k_count(int32_t ph) {
 
 // Reflections beyond the limiting sphere in this cycle, by (reflection, pattern).
 [[gnu::always_inline]] inline uint8_t& beyond_sphere(int32_t k, int32_t p) {
-  Cw_Cache& c = cache();
+  CwCache& c = cache();
   const std::size_t R = std::size_t(dims().MaxREFLX);
   const std::size_t need = R * std::size_t(dims().npatt);
   if (c.beyond.size() != need) c.beyond.assign(need, 0);
   return c.beyond[std::size_t(k - 1) + R * std::size_t(p - 1)];
 }
 
-[[gnu::always_inline]] inline Peak_Entry& peak_entry(int32_t k, int32_t p) {
-  Cw_Cache& c = cache();
+[[gnu::always_inline]] inline PeakEntry& peak_entry(int32_t k, int32_t p) {
+  CwCache& c = cache();
   const std::size_t R = std::size_t(dims().MaxREFLX);
   const std::size_t need = R * std::size_t(dims().npatt);
-  if (c.peaks.size() != need) c.peaks.assign(need, Peak_Entry{});
+  if (c.peaks.size() != need) c.peaks.assign(need, PeakEntry{});
   return c.peaks[std::size_t(k - 1) + R * std::size_t(p - 1)];
 }
 
-[[gnu::always_inline]] inline Slot_List& slot_list(int32_t s) {
-  Cw_Cache& c = cache();
+[[gnu::always_inline]] inline SlotList& slot_list(int32_t s) {
+  CwCache& c = cache();
   const std::size_t O = std::size_t(dims().MaxOVERL);
-  if (c.slots.size() != O) c.slots.assign(O, Slot_List{});
+  if (c.slots.size() != O) c.slots.assign(O, SlotList{});
   return c.slots[std::size_t(s - 1)];
 }
 
@@ -225,18 +225,18 @@ inline murv::Vec3f reflection_vector(int32_t k, int32_t p, int32_t ph, int32_t& 
 // The three constant-wavelength paths share their computation: the fast and pseudo-Voigt
 // paths are the general one for the phases their calculation modes admit, with their own
 // listing lines and, for the fast path, its three profile functions.
-enum class Path_Kind { General, Fast, Pv };
+enum class PathKind { General, Fast, Pv };
 
 // The listing line of a fixed negative width: which 0 the Gaussian, 1 the Lorentzian width.
-inline void negative_width_line(Path_Kind kind, int32_t which, float pos, int32_t ph) {
+inline void negative_width_line(PathKind kind, int32_t which, float pos, int32_t ph) {
   fio::Unit* u = run_unit(Unit_Listing);
   if (!u) return;
   const char* what = which == 0 ? " => Square of FWHM(G) < 0 at 2theta: "
-                     : kind == Path_Kind::Fast ? " => Lorentzian FWHM <0 at 2theta: "
+                     : kind == PathKind::Fast ? " => Lorentzian FWHM <0 at 2theta: "
                                                : " => Lorentzian FWHM < 0 at 2theta: ";
-  const char* fix = kind == Path_Kind::Fast ? (which == 0 ? "  Fixing to HG=1.0e-10" : "  Fixing to HL=1.0e-10")
+  const char* fix = kind == PathKind::Fast ? (which == 0 ? "  Fixing to HG=1.0e-10" : "  Fixing to HL=1.0e-10")
                                             : (which == 0 ? " -> Fixing to HG=1.0e-10" : " -> Fixing to HL=1.0e-10");
-  if (kind == Path_Kind::General) fio::write(u->out(), "(a,f10.4,a,i3,a)", what, pos, " for phase no. ", ph, fix);
+  if (kind == PathKind::General) fio::write(u->out(), "(a,f10.4,a,i3,a)", what, pos, " for phase no. ", ph, fix);
   else fio::write(u->out(), "(a,f8.3,a,i4,a)", what, pos, " for phase no. ", ph, fix);
 }
 

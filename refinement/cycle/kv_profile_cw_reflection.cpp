@@ -9,19 +9,19 @@ namespace kv {
 using namespace cw_detail;
 
 namespace {
-void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind kind);
+void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, PathKind kind);
 }  // namespace
 
 // ---- reflection parameters -------------------------------------------------------------------
 
 void Reflection_Params_Cw(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
-  reflection_params(k, p, neg_g, neg_l, Path_Kind::General);
+  reflection_params(k, p, neg_g, neg_l, PathKind::General);
 }
 void Reflection_Params_Cw_Fast(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
-  reflection_params(k, p, neg_g, neg_l, Path_Kind::Fast);
+  reflection_params(k, p, neg_g, neg_l, PathKind::Fast);
 }
 void Reflection_Params_Pv(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
-  reflection_params(k, p, neg_g, neg_l, Path_Kind::Pv);
+  reflection_params(k, p, neg_g, neg_l, PathKind::Pv);
 }
 
 void New_Intensity_Factor_Pass() { ++lp_track().pass; }
@@ -29,10 +29,10 @@ void New_Intensity_Factor_Pass() { ++lp_track().pass; }
 void Track_Intensity_Factor(int32_t k, int32_t p, float lp_now) {
   if (p < 1 || p > NPATT || lp_now == 0.0f || !std::isfinite(lp_now)) return;
   Refinement_Arrays& a = arrays();
-  Lp_Track& t = lp_track();
+  LpTrack& t = lp_track();
   const uint64_t key = (uint64_t(uint32_t(a.IREFS(k, p))) << 32) | uint32_t(a.IHKL(k, p));
   auto [it, fresh] = t.rows[std::size_t(p - 1)].try_emplace(key);
-  Lp_Entry& e = it->second;
+  LpEntry& e = it->second;
   float& q = a.REFS(k, 3, p);
   if (!fresh && e.refs3 == q) {
     if (e.pass == t.pass) return;  // once per pass
@@ -43,14 +43,14 @@ void Track_Intensity_Factor(int32_t k, int32_t p, float lp_now) {
   e.pass = t.pass;
 }
 
-void Sfac_Nuclear_Fast(const Kernel_Call& call, float& F2, const Sfac_Options& options) {
+void Sfac_Nuclear_Fast(const KernelCall& call, float& F2, const SfacOptions& options) {
   kernel_table().Sfac_Nuclear(call, F2, options);
 }
 
 namespace {
 
 // What the steps of one reflection's parameters share.
-struct Cw_Reflection {
+struct CwReflection {
   int32_t ph, npr, wave, s;
   int32_t rU, rV, rW;  // the rows of U, V, W (those of the second wavelength when it has its own)
   float U, V, W, IG;
@@ -70,7 +70,7 @@ struct Cw_Reflection {
 
 // The Gaussian and Lorentzian widths and the total FWHM (a negative width is reported and
 // held at 1.0e-10).
-void cw_widths(int32_t k, int32_t p, Cw_Reflection& c, bool& neg_g, bool& neg_l, Path_Kind kind) {
+void cw_widths(int32_t k, int32_t p, CwReflection& c, bool& neg_g, bool& neg_l, PathKind kind) {
   Refinement_Arrays& a = arrays();
   const Pattern_Controls& pc = pat(p);
   const int32_t ph = c.ph, npr = c.npr;
@@ -110,7 +110,7 @@ void cw_widths(int32_t k, int32_t p, Cw_Reflection& c, bool& neg_g, bool& neg_l,
 }
 
 // Stored derivatives of the scale, the widths' and shape parameters and the metric.
-void cw_profile_derivatives(int32_t p, const Cw_Reflection& c, float T) {
+void cw_profile_derivatives(int32_t p, const CwReflection& c, float T) {
   Refinement_Arrays& a = arrays();
   const int32_t ph = c.ph, npr = c.npr;
   const float tanth = c.tanth, tan2 = c.tan2, pos = c.pos;
@@ -173,7 +173,7 @@ void cw_profile_derivatives(int32_t p, const Cw_Reflection& c, float T) {
 // Stored derivatives of the strain (a term of U, or for Npr 7 of U and, through its root, of
 // X), size (of Y, Npr 7) and shift (of the position) parameters, the position's and the
 // asymmetry's.
-void cw_position_derivatives(int32_t p, const Cw_Reflection& c, const Phase_Controls& pf, float T) {
+void cw_position_derivatives(int32_t p, const CwReflection& c, const Phase_Controls& pf, float T) {
   const Refinement_Arrays& a = arrays();
   const Pattern_Controls& pc = pat(p);
   const int32_t ph = c.ph, npr = c.npr;
@@ -222,7 +222,7 @@ void cw_position_derivatives(int32_t p, const Cw_Reflection& c, const Phase_Cont
 // The slot's non-zero derivatives, which are all the profile of a point adds.
 void list_slot_derivatives(int32_t k, int32_t p, int32_t ph, int32_t s, int32_t npar) {
   Refinement_Arrays& a = arrays();
-  Slot_List& list = slot_list(s);
+  SlotList& list = slot_list(s);
   const std::vector<uint8_t>& cls = class_table(ph, p);
   list.k = k;
   list.p = p;
@@ -255,7 +255,7 @@ void list_slot_derivatives(int32_t k, int32_t p, int32_t ph, int32_t s, int32_t 
 }
 
 // The axial (layer) broadening in degrees.
-float layer_broadening(const Phase_Controls& pf, const Cw_Reflection& c) {
+float layer_broadening(const Phase_Controls& pf, const CwReflection& c) {
   float Yd = 0.0f;
   if (pf.Layer_Axis >= 1 && pf.Layer_Axis <= 3) {
     const std::size_t ax = std::size_t(pf.Layer_Axis - 1), o1 = (ax + 1) % 3, o2 = (ax + 2) % 3;
@@ -269,7 +269,7 @@ float layer_broadening(const Phase_Controls& pf, const Cw_Reflection& c) {
 
 // Strain, size and shift with their parameter derivatives (when parameters are refined), and
 // the width terms they give.
-void cw_microstructure(int32_t k, int32_t p, Cw_Reflection& c, bool micro_d) {
+void cw_microstructure(int32_t k, int32_t p, CwReflection& c, bool micro_d) {
   Refinement_Arrays& a = arrays();
   const int32_t ph = c.ph;
   const fio::Mat3f Qf = phase_metric(ph, p);
@@ -289,7 +289,7 @@ void cw_microstructure(int32_t k, int32_t p, Cw_Reflection& c, bool micro_d) {
   Hkl_Peak_Shift(p, k, c.wave, c.h, c.kk, c.l, ph, c.tanth, c.sigma, c.Q, Qf, micro_d ? c.dsig : nullptr);
 }
 
-void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind kind) {
+void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, PathKind kind) {
   Refinement_Arrays& a = arrays();
   const int32_t npar = codes().Refined_Count;
   if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
@@ -298,7 +298,7 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   const int32_t ph = irefs_phase(code);
   if (php(ph, p).Contrib == 0) return;
   const Pattern_Controls& pc = pat(p);
-  Cw_Reflection c;
+  CwReflection c;
   c.ph = ph;
   c.npr = php(ph, p).Npr;
   c.wave = irefs_wave(code);
@@ -342,7 +342,7 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, Path_Kind
   c.use_asym = c.pos <= pc.AsyLim;
   cw_widths(k, p, c, neg_g, neg_l, kind);
   // Structure factor and intensity correction.
-  sfac_dispatch(p, k, ph, Hkl_Real3{c.v[0], c.v[1], c.v[2]}, c.Q / 4.0f);
+  sfac_dispatch(p, k, ph, HklReal3{c.v[0], c.v[1], c.v[2]}, c.Q / 4.0f);
   float T = a.FF(k, p);
   Pref_Orient_Cw(p, c.wave, k, ph, c.Q, c.Q / 4.0f, c.v, phase_metric(ph, p), sin2, T, npar > 0 ? 1 : 0);
   if (npar <= 0) return;

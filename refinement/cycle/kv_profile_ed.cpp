@@ -57,25 +57,25 @@ enum Ecls : uint8_t {
 
 // What E0 moves per ring slot: the squared Gaussian width, the Lorentzian width, and the
 // share of E0 in the energy's change with the metric (w).
-struct Ed_Slot_Terms {
+struct EdSlotTerms {
   float dHG2_dE0 = 0, dHL_dE0 = 0, w = 0;
 };
 
-struct Ed_Cache {
-  Class_Tables classes;
-  std::vector<Ed_Slot_Terms> slots;
+struct EdCache {
+  ClassTables classes;
+  std::vector<EdSlotTerms> slots;
   void reset() { reset_record(*this); }
 };
-Ed_Cache& cache() {
-  static Ed_Cache c;
+EdCache& cache() {
+  static EdCache c;
   return c;
 }
 const fio::Registered_State registrations[] = {
     {"kv::ed_profile_cache", fio::State_Scope::Run, [] { cache().reset(); }},
 };
 
-Ed_Slot_Terms& slot_terms(int32_t s) {
-  Ed_Cache& c = cache();
+EdSlotTerms& slot_terms(int32_t s) {
+  EdCache& c = cache();
   if (int32_t(c.slots.size()) < dims().MaxOVERL + 1) c.slots.assign(std::size_t(dims().MaxOVERL + 1), {});
   return c.slots[std::size_t(s)];
 }
@@ -256,7 +256,7 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     a.GAM(r, p) = eta;
   }
   a.REFS(r, 1, p) = H;
-  sfac_dispatch(p, r, ph, Hkl_Real3{h, k, l}, s2);
+  sfac_dispatch(p, r, ph, HklReal3{h, k, l}, s2);
   float Y = a.FF(r, p);
   Pref_Orient_Ed(p, r, ph, Q, s2, v, Qf, Y, npar > 0 ? 1 : 0);
   if (npar <= 0) return;
@@ -279,8 +279,8 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
                          E_ * h + D_ * k + 2.0f * C_ * l};
     for (int32_t i = 1; i <= 3; ++i) Add_Kvec_Deriv(ph, ivk, i, dq[i - 1] * m);
   }
-  Ed_Slot_Terms& st = slot_terms(s);
-  st = Ed_Slot_Terms{};
+  EdSlotTerms& st = slot_terms(s);
+  st = EdSlotTerms{};
   const float dEdQ = 0.5f * ste1 * d + ste2;
   st.w = dEdQ != 0.0f ? 0.5f * ste1 * d / dEdQ : 0.0f;
   if (HG2 >= 0.0f) st.dHG2_dE0 = V + 2.0f * Fq * E0;
@@ -318,7 +318,7 @@ void Calc_Profile_Ed(int32_t& i, int32_t p, float x) {
     float g[E_Count] = {};
     g[E_Int] = 1.0f;
     if (omega > 1.0e-10f) {
-      const Ed_Slot_Terms& st = slot_terms(s);
+      const EdSlotTerms& st = slot_terms(s);
       const float E0 = a.TANN(s);
       float rPos, rHG2, rHL = 0.0f, rShape = 0.0f;
       if (npr == 7) {
@@ -361,15 +361,15 @@ void Calc_Profile_Ed(int32_t& i, int32_t p, float x) {
   point_background_and_lsq(i, p, x, yc);
 }
 
-Peak_Contribution Ed_Peak_Contribution(int32_t k, int32_t p, float x) {
-  Peak_Contribution r;
+PeakContribution Ed_Peak_Contribution(int32_t k, int32_t p, float x) {
+  PeakContribution r;
   const Refinement_Arrays& a = arrays();
   const int32_t ph = irefs_phase(a.IREFS(k, p));
   if (php(ph, p).Contrib == 0) return r;
   const float zero = gv(GS_Zero, p), ste2 = gv(GS_Dtt2, p) + data().Dtt2_i(p);
   const float w = pat(p).Wdt;
   float delta = 0, t = 0;
-  if (!ed_peak(k, p, x, zero, ste2, w * w, delta, t, r.omega)) return Peak_Contribution{};
+  if (!ed_peak(k, p, x, zero, ste2, w * w, delta, t, r.omega)) return PeakContribution{};
   r.reached = true;
   r.jlpc = r.omega * a.REFS(k, 3, p) * a.CORR(k, p);
   r.value = pv(ph, R_Scale, p) * a.FF(k, p) * r.jlpc;

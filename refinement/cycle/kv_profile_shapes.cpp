@@ -41,9 +41,9 @@ double digamma(double x) {
          f * (1.0 / 12.0 - f * (1.0 / 120.0 - f * (1.0 / 252.0 - f * (1.0 / 240.0 - f / 132.0))));
 }
 
-struct Gamma_Ratio_Table {
+struct GammaRatioTable {
   std::array<float, 52> R{}, Rp{};
-  Gamma_Ratio_Table() {
+  GammaRatioTable() {
     for (int32_t j = 0; j < 52; ++j) {
       const double m = 0.6 + 0.02 * j;
       const double r = std::exp(std::lgamma(m) - std::lgamma(m - 0.5));
@@ -52,15 +52,15 @@ struct Gamma_Ratio_Table {
     }
   }
 };
-const Gamma_Ratio_Table& gamma_ratio() {
-  static const Gamma_Ratio_Table t;
+const GammaRatioTable& gamma_ratio() {
+  static const GammaRatioTable t;
   return t;
 }
 
 // The numerical profile (Npr 8) at u = Delta/H for a peak at x_peak: the value, and the
 // shape factor in dfac.
 float numerical_profile(float u, float x_peak, float& dfac) {
-  const Numerical_Profile& np = runc().Shp_Profile;
+  const NumericalProfile& np = runc().Shp_Profile;
   dfac = 0.0f;
   if (np.NP < 2 || np.NT < 1) return 0.0f;
   int32_t j = 1;
@@ -161,18 +161,18 @@ void Pv_Width_Mode(int32_t mode, float hg, float hl, float& h, float& q, float* 
 namespace {
 
 // The Gaussian and Lorentzian terms of the pseudo-Voigt functions at x.
-struct Pv_Terms {
+struct PvTerms {
   float g, l;
 };
-Pv_Terms pv_terms(float x) {
+PvTerms pv_terms(float x) {
   // Far in a peak's tail the Gaussian is below the smallest float: exp gives +0 there, which
   // is returned at once rather than through the library's underflow path.
   const float arg = -c_4ln2 * x;
   return {arg < -104.0f ? 0.0f : std::exp(arg), 1.0f / (1.0f + 4.0f * x)};
 }
-float pv_value(float eta, Pv_Terms w) { return (1.0f - eta) * c_gauss * w.g + eta * c_lor * w.l; }
-float pv_slope(float eta, Pv_Terms w) { return eta * 2.546479f * w.l * w.l + (1.0f - eta) * 2.6046731f * w.g; }
-float pv_eta_deriv(Pv_Terms w) { return c_lor * w.l - c_gauss * w.g; }
+float pv_value(float eta, PvTerms w) { return (1.0f - eta) * c_gauss * w.g + eta * c_lor * w.l; }
+float pv_slope(float eta, PvTerms w) { return eta * 2.546479f * w.l * w.l + (1.0f - eta) * 2.6046731f * w.g; }
+float pv_eta_deriv(PvTerms w) { return c_lor * w.l - c_gauss * w.g; }
 
 }  // namespace
 
@@ -183,7 +183,7 @@ float Pv_Profile_Slope(float eta, float x) { return pv_slope(eta, pv_terms(x)); 
 float Pv_Profile_Eta_Deriv(float x) { return pv_eta_deriv(pv_terms(x)); }
 
 float Pv_Unit_Profile(float eta, float x, float H, float& dfac, float& eta_deriv) {
-  const Pv_Terms w = pv_terms(x);
+  const PvTerms w = pv_terms(x);
   const float v = pv_value(eta, w);
   if (v != 0.0f) dfac = pv_slope(eta, w) / v;
   eta_deriv = pv_eta_deriv(w);
@@ -191,12 +191,12 @@ float Pv_Unit_Profile(float eta, float x, float H, float& dfac, float& eta_deriv
 }
 
 float Pv_Peak_Value(float eta, float x) {
-  const Pv_Terms w = pv_terms(x);
+  const PvTerms w = pv_terms(x);
   return (1.0f - eta) * w.g + eta * w.l;
 }
 
 float Pv_Peak_Eta_Deriv(float x) {
-  const Pv_Terms w = pv_terms(x);
+  const PvTerms w = pv_terms(x);
   return w.l - w.g;
 }
 
@@ -223,7 +223,7 @@ void Pearson_VII_Constants(int32_t ph, int32_t p, float m) {
       fio::write(u->out(), "(/,/,a,f6.2,/,/)", " => Unacceptable M value in calculating Pearson VII function", m);
     stop_box(" Pearson VII M-value unacceptable!");
   }
-  const Gamma_Ratio_Table& g = gamma_ratio();
+  const GammaRatioTable& g = gamma_ratio();
   const int32_t n = int32_t(m - 0.6f);
   const float f = m - float(n);
   const int32_t j = std::clamp(int32_t((f - 0.6f) / 0.02f + 1.0001f), 1, 51);
@@ -255,8 +255,8 @@ void Pearson_VII(int32_t p) {
   Pearson_VII_Constants(ph, p, cycle().Shape_Now(ph, p));
 }
 
-Hermite_Terms Asym_Hermite_Terms(float z) {
-  Hermite_Terms t;
+HermiteAsymTerms Asym_Hermite_Terms(float z) {
+  HermiteAsymTerms t;
   t.Fa = 2.0f * z * std::exp(-z * z);
   t.Fb = t.Fa * (4.0f * z * z - 3.0f);
   return t;

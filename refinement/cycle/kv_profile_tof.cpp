@@ -68,7 +68,7 @@ enum Tcls : uint8_t {
 };
 
 // What a reflection's d-spacing and crossover weight move, per ring slot.
-struct Slot_Terms {
+struct SlotTerms {
   float dT_dd = 0, dS_dd = 0, dG_dd = 0, dA_dd = 0, dB_dd = 0;
   // Profile 13: the wavelength d f enters the pulse's storage term as kappa does; dK_dd is
   // the change of kappa that matches a change of d there (2 kappa / d).
@@ -76,21 +76,21 @@ struct Slot_Terms {
   float dT_dn = 0, dA_dn = 0, dB_dn = 0;
 };
 
-struct Tof_Cache {
-  Class_Tables classes;
-  std::vector<Slot_Terms> slots;
+struct TofCache {
+  ClassTables classes;
+  std::vector<SlotTerms> slots;
   void reset() { reset_record(*this); }
 };
-Tof_Cache& cache() {
-  static Tof_Cache c;
+TofCache& cache() {
+  static TofCache c;
   return c;
 }
 const fio::Registered_State registrations[] = {
     {"kv::tof_profile_cache", fio::State_Scope::Run, [] { cache().reset(); }},
 };
 
-Slot_Terms& slot_terms(int32_t s) {
-  Tof_Cache& c = cache();
+SlotTerms& slot_terms(int32_t s) {
+  TofCache& c = cache();
   if (int32_t(c.slots.size()) < dims().MaxOVERL + 1) c.slots.assign(std::size_t(dims().MaxOVERL + 1), {});
   return c.slots[std::size_t(s)];
 }
@@ -104,7 +104,7 @@ const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
     auto word = [&](int32_t w, Tcls k) { mark(params().Global_Numbers(w, p), k); };
     const int32_t npr = php(ph, p).Npr;
     for (int32_t r : {R_Sig2, R_Sig1, R_Sig0}) row(r, T_Sig);
-    for (const Tof_Special_Rows& sp : Special_Rows(ph, p)) {
+    for (const TofSpecialRows& sp : Special_Rows(ph, p)) {
       row(sp.base, T_Sig);
       row(sp.base + 1, T_Gam);
       row(sp.base + 2, T_Pos);
@@ -190,7 +190,7 @@ float tof_peak(int32_t k, int32_t p, float x, float zero, float dtt2, float bank
 namespace {
 
 // What the steps of one reflection's parameters share.
-struct Tof_Peak {
+struct TofPeak {
   int32_t ph, npr, ivk = 0;
   float h, k, l;
   float A_, B_, C_, D_, E_, F_;  // the metric coefficients
@@ -209,7 +209,7 @@ struct Tof_Peak {
   float xi, g1, g2, lstr, sg1, sg2, z1, gam, sig2;
 };
 
-void tof_instrument(int32_t p, Tof_Peak& t) {
+void tof_instrument(int32_t p, TofPeak& t) {
   const Data_State& in = data();
   t.zero = gv(GS_Zero, p) + in.Zero_i(p), t.dtt1 = gv(GS_Dtt1, p) + in.Dtt1_i(p);
   t.dtt2 = gv(GS_Dtt2, p) + in.Dtt2_i(p), t.zerot = gv(GS_Zerot, p) + in.Zerot_i(p);
@@ -228,7 +228,7 @@ float layer_broadening(const Phase_Controls& pf, const murv::Vec3f& v, float d) 
   return v[ax] * rec * rec * d;
 }
 
-void tof_exponentials(int32_t p, Tof_Peak& t) {
+void tof_exponentials(int32_t p, TofPeak& t) {
   if (t.npr < 8) return;
   const Data_State& in = data();
   const int32_t ph = t.ph;
@@ -243,7 +243,7 @@ void tof_exponentials(int32_t p, Tof_Peak& t) {
 }
 
 // The time of flight of the reflection and its exponentials' rise and decay.
-void tof_position(int32_t r, int32_t p, Tof_Peak& t) {
+void tof_position(int32_t r, int32_t p, TofPeak& t) {
   Refinement_Arrays& a = arrays();
   const float d = t.d;
   switch (t.npr) {
@@ -280,7 +280,7 @@ void tof_position(int32_t r, int32_t p, Tof_Peak& t) {
 
 // The Gaussian variance and Lorentzian width (a negative one is reported and held at
 // 1.0e-10), the total FWHM and the mixing.
-void tof_widths(int32_t r, int32_t p, Tof_Peak& t, bool& neg_g, bool& neg_l) {
+void tof_widths(int32_t r, int32_t p, TofPeak& t, bool& neg_g, bool& neg_l) {
   Refinement_Arrays& a = arrays();
   const Data_State& in = data();
   const int32_t ph = t.ph;
@@ -317,7 +317,7 @@ void tof_widths(int32_t r, int32_t p, Tof_Peak& t, bool& neg_g, bool& neg_l) {
 
 // Stored derivatives of the scale, the instrument's position terms, the metric and the
 // exponentials. Position entries carry the sign sg of the profile's position factor.
-void tof_position_derivatives(int32_t p, const Tof_Peak& t, const Phase_Controls& pf, float Y, float sg) {
+void tof_position_derivatives(int32_t p, const TofPeak& t, const Phase_Controls& pf, float Y, float sg) {
   const int32_t ph = t.ph;
   const float d = t.d, d2 = t.d2, d4 = t.d4, n = t.n;
   const float h = t.h, k = t.k, l = t.l;
@@ -391,7 +391,7 @@ void tof_position_derivatives(int32_t p, const Tof_Peak& t, const Phase_Controls
 }
 
 // Stored derivatives of the widths' parameters.
-void tof_width_derivatives(int32_t p, const Tof_Peak& t, float Y) {
+void tof_width_derivatives(int32_t p, const TofPeak& t, float Y) {
   const int32_t ph = t.ph;
   const float d = t.d, d2 = t.d2, d4 = t.d4;
   add_phase_deriv(ph, R_Sig2, p, Y * d4);
@@ -410,9 +410,9 @@ void tof_width_derivatives(int32_t p, const Tof_Peak& t, float Y) {
 }
 
 // What d and the crossover weight move (variance and width only while not held at 1.0e-10).
-void tof_slot_terms(int32_t s, const Tof_Peak& t) {
-  Slot_Terms& st = slot_terms(s);
-  st = Slot_Terms{};
+void tof_slot_terms(int32_t s, const TofPeak& t) {
+  SlotTerms& st = slot_terms(s);
+  st = SlotTerms{};
   const float d = t.d, d2 = t.d2, d4 = t.d4, n = t.n;
   float dn_dd = 0.0f;
   if (t.npr == 10) {
@@ -448,7 +448,7 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const int32_t npar = codes().Refined_Count;
   if (npar > 0) std::fill_n(&a.DERIV(1), npar, 0.0f);
   const int32_t code = a.IREFS(r, p);
-  Tof_Peak t;
+  TofPeak t;
   const int32_t ph = t.ph = irefs_phase(code);
   // A phase that does not contribute to the pattern gets nothing, and the point routine
   // skips its reflections.
@@ -495,7 +495,7 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   a.REFS(r, 6, p) = t.beta;
   tof_widths(r, p, t, neg_g, neg_l);
   // Structure factor (the kernel of the phase's job) and the intensity correction.
-  sfac_dispatch(p, r, ph, Hkl_Real3{h, k, l}, s2);
+  sfac_dispatch(p, r, ph, HklReal3{h, k, l}, s2);
   float Y = a.FF(r, p);
   Pref_Orient_Tof(p, r, ph, Q, s2, v, Qf, Y, npar > 0 ? 1 : 0);
   if (npar <= 0) return;
@@ -579,7 +579,7 @@ void Calc_Profile_Tof(int32_t& i, int32_t p, float x) {
         o = xi * 2.7725887f * rg / S + rs * (1.0f - xi) * (1.0f - xi) * d;
         ax = std::fabs(S) * rg - 2.0f * (1.0f - xi) * rs * (S * std::fabs(S)) / (Fwhm_Per_Sigma * Fwhm_Per_Sigma) * d;
       }
-      const Slot_Terms& st = slot_terms(s);
+      const SlotTerms& st = slot_terms(s);
       g[T_Sig] = rs;
       g[T_Gam] = rg;
       g[T_Strain] = o;
@@ -597,8 +597,8 @@ void Calc_Profile_Tof(int32_t& i, int32_t p, float x) {
   point_background_and_lsq(i, p, x, yc);
 }
 
-Peak_Contribution Tof_Peak_Contribution(int32_t k, int32_t p, float x) {
-  Peak_Contribution r;
+PeakContribution Tof_Peak_Contribution(int32_t k, int32_t p, float x) {
+  PeakContribution r;
   const Refinement_Arrays& a = arrays();
   const int32_t ph = irefs_phase(a.IREFS(k, p));
   if (php(ph, p).Contrib == 0 || !tof_profile(php(ph, p).Npr)) return r;

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "refinement/state/kv_sfac.h"  // Hkl_Real3, Sfac_Options
+#include "refinement/state/kv_sfac.h"  // HklReal3, SfacOptions
 
 namespace kv {
 
@@ -62,10 +62,10 @@ const std::array<float, 52>& Pvii_Gamma_Ratio();
 const std::array<float, 52>& Pvii_Gamma_Ratio_Deriv();
 
 // The asymmetry functions of the peak-asymmetry correction: Fa = 2z exp(-z^2), Fb = Fa (4z^2 - 3).
-struct Hermite_Terms {
+struct HermiteAsymTerms {
   float Fa = 0, Fb = 0;
 };
-Hermite_Terms Asym_Hermite_Terms(float z);
+HermiteAsymTerms Asym_Hermite_Terms(float z);
 
 // ---- the general constant-wavelength path ------------------------------------------------------
 
@@ -97,13 +97,13 @@ void Add_Axial_Pv_Derivatives(int32_t p, int32_t k, int32_t slot, float c, float
 // when the reflection adds nothing there: its phase does not contribute, it lies beyond the
 // limiting sphere or (with the cut-off) x is further than Wdt widths from the peak. The
 // writers of the end of the run call these, so what they write is what the cycles computed.
-struct Peak_Contribution {
+struct PeakContribution {
   bool reached = false;
   float omega = 0, asym = 1, jlpc = 0, value = 0;
 };
-Peak_Contribution cw_peak_contribution(int32_t k, int32_t p, float x, bool cutoff = true);
-Peak_Contribution Tof_Peak_Contribution(int32_t k, int32_t p, float x);
-Peak_Contribution Ed_Peak_Contribution(int32_t k, int32_t p, float x);
+PeakContribution cw_peak_contribution(int32_t k, int32_t p, float x, bool cutoff = true);
+PeakContribution Tof_Peak_Contribution(int32_t k, int32_t p, float x);
+PeakContribution Ed_Peak_Contribution(int32_t k, int32_t p, float x);
 
 // ---- the fast and pseudo-Voigt paths ------------------------------------------------------------
 //
@@ -117,7 +117,7 @@ void Calc_Profile_Cw_Fast(int32_t& i, int32_t p, float x);
 void Reflection_Params_Pv(int32_t k, int32_t p, bool& neg_g, bool& neg_l);
 void Calc_Profile_Pv(int32_t& i, int32_t p, float x);
 // The structure-factor kernel of the fast path: the nuclear kernel of the kernel table.
-void Sfac_Nuclear_Fast(const Kernel_Call& call, float& F2, const Sfac_Options& options);
+void Sfac_Nuclear_Fast(const KernelCall& call, float& F2, const SfacOptions& options);
 // The names of the calculation modes 0-18, as the mode listing prints them.
 const std::array<std::string_view, 19>& Calc_Mode_Names();
 

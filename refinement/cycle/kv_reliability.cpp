@@ -53,7 +53,7 @@ struct Guard {
   }
 };
 
-void finish_set(Reliability_Set& s, const Sums& u, int32_t n, Guard& g) {
+void finish_set(ReliabilitySet& s, const Sums& u, int32_t n, Guard& g) {
   s.N = n;
   s.Sum_Ydif = u.ydif;
   s.Sum_Yobs = u.yobs;
@@ -128,7 +128,7 @@ void write_scor(float scor) {
              << "   J.F. Berar, Acc. in Pow. Diff. II, NIST Sp.Pub. 846, 63 (1992)\n\n";
 }
 
-void stats_of_set(Reliability_Set& s, Guard& g) {
+void stats_of_set(ReliabilitySet& s, Guard& g) {
   s.Dof = s.N - params_per_pattern();
   const float f = float(std::abs(s.Dof));
   s.Rexp = 100.0f * std::sqrt(g.div(f, s.Sum_wYobs2));
@@ -178,7 +178,7 @@ void Scor_Factor(int32_t p, int32_t cycle_no, int32_t marker) {
   br.dev = all.dev - none.dev;
   br.dw = all.dw - none.dw;
   Guard g;
-  Pattern_Reliability& rel = cs.Reliability(p);
+  PatternReliability& rel = cs.Reliability(p);
   finish_set(rel.All, all, cs.Nin(p), g);
   finish_set(rel.Bragg, br, cs.Nc(p), g);
   cs.S_Pattern(p) = rel.All.Residual;
@@ -201,7 +201,7 @@ void Rfactor_Stats_Pattern(int32_t p) {
 namespace {
 
 // One point set's records: the listing's block, the summary's block and the R-factor file's.
-void write_set(int32_t p, const Reliability_Set& s, bool bragg, bool listing, bool summary, int32_t cycle_no,
+void write_set(int32_t p, const ReliabilitySet& s, bool bragg, bool listing, bool summary, int32_t cycle_no,
                std::string_view method) {
   fio::Unit* lst = listing ? run_unit(Unit_Listing) : nullptr;
   fio::Unit* sum = summary ? run_unit(Unit_Summary) : nullptr;
@@ -278,7 +278,7 @@ void write_set(int32_t p, const Reliability_Set& s, bool bragg, bool listing, bo
 
 void Write_Reliability_Factors(int32_t p, bool listing, bool summary, int32_t cycle_no, std::string_view method) {
   Cycle_State& cs = cycle();
-  const Pattern_Reliability& rel = cs.Reliability(p);
+  const PatternReliability& rel = cs.Reliability(p);
   write_set(p, rel.All, false, listing, summary, cycle_no, method);
   write_set(p, rel.Bragg, true, listing, summary, cycle_no, method);
   cs.Rexp_B_All(p) = rel.All.Rexp_B;

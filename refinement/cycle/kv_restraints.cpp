@@ -145,7 +145,7 @@ void distances(int32_t phase, float chi2) {
   const Cell_Metric m = cell_metric(phase);
   Stats st;
   for (int32_t j = 1; j <= std::min(f.Dis, NCONST); ++j) {
-    Distance_Restraint& r = f.Dist_Restraints(j);
+    DistanceRestraint& r = f.Dist_Restraints(j);
     const int32_t a1 = r.Dist_Atom_Num(1), a2 = r.Dist_Atom_Num(2);
     if (a1 <= 0 || a2 <= 0 || r.Dist_Sigma == 0.0f) {
       warning("distance constraint: ", j);
@@ -186,7 +186,7 @@ void angles(int32_t phase, float chi2) {
   constexpr float deg = 57.29578f;
   Stats st;
   for (int32_t j = 1; j <= std::min(f.Ang, NCONST); ++j) {
-    Angle_Restraint& r = f.Angle_Restraints(j);
+    AngleRestraint& r = f.Angle_Restraints(j);
     const int32_t a1 = r.Angle_Atom_Num(1), a2 = r.Angle_Atom_Num(2), a3 = r.Angle_Atom_Num(3);
     if (a1 <= 0 || a2 <= 0 || a3 <= 0 || r.Angle_Sigma == 0.0f) {
       warning("angle constraint: ", j);
@@ -266,7 +266,7 @@ void moments(int32_t phase, float chi2) {
     if (a.N_t == 0 || a.N_t == 2) continue;
     const std::array<char, 2> code = atom_species_code(a);
     for (int32_t j = 1; j <= std::min(f.Mom, NCONST); ++j) {
-      const Moment_Restraint& r = f.Moment_Restraints(j);
+      const MomentRestraint& r = f.Moment_Restraints(j);
       if (species_code(r.Mom_Restr_Atom.view()) != code || r.Mom_Restr_Sigma == 0.0f) continue;
       const float w = chi2 / (r.Mom_Restr_Sigma * r.Mom_Restr_Sigma);
       Gradient G;

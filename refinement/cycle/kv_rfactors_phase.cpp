@@ -32,7 +32,7 @@ void listing(std::string_view fmt, auto... a) {
 }
 
 // The sums of one phase in one pattern.
-struct Phase_Sums {
+struct PhaseSums {
   float Io = 0, Fo = 0, dI = 0, dF = 0;
 };
 
@@ -130,7 +130,7 @@ void Calc_Rfactors_Phase(int32_t listing_flags, int32_t aux) {
       if (!contributes) continue;
       const int32_t npr = php(ph, p).Npr;
       const int32_t jbt = std::abs(kv::ph(ph).Jbt);
-      Phase_Sums sum;
+      PhaseSums sum;
       const float scale = pv(ph, PS_Scale, p);
       const float asy1 = pv(ph, PS_Asy1, p), asy2 = pv(ph, 35, p), asy3 = pv(ph, 36, p), asy4 = pv(ph, 37, p);
       for (int32_t k = 1; k <= n; ++k) {
@@ -166,7 +166,7 @@ void Calc_Rfactors_Phase(int32_t listing_flags, int32_t aux) {
           b.X_Point = x;
           float omega = Profile_Value(p, npr, t, x0);
           if (b.Use_Asym) {
-            const Hermite_Terms f = Asym_Hermite_Terms(delta / H);
+            const HermiteAsymTerms f = Asym_Hermite_Terms(delta / H);
             float as = 1.0f - (asy1 * f.Fa + asy2 * f.Fb) / tanth - (asy3 * f.Fa + asy4 * f.Fb) / tan2;
             if (as <= 0.0f) as = 1.0e-4f;
             omega *= as;

@@ -51,8 +51,8 @@ void Add_Kvec_Deriv(int32_t ph, int32_t ivk, int32_t component, float value) {
   arrays().DERIV(n) += m * value;
 }
 
-std::vector<Tof_Special_Rows> Special_Rows(int32_t ph, int32_t p) {
-  std::vector<Tof_Special_Rows> rows;
+std::vector<TofSpecialRows> Special_Rows(int32_t ph, int32_t p) {
+  std::vector<TofSpecialRows> rows;
   int32_t before = 0;
   for (int32_t k = 1; k < ph; ++k) before += php(k, p).Nsp_Ref;
   for (int32_t j = 1; j <= php(ph, p).Nsp_Ref; ++j) {

@@ -23,10 +23,10 @@ void add_global_deriv(int32_t slot, int32_t p, float value);
 void Add_Kvec_Deriv(int32_t ph, int32_t ivk, int32_t component, float value);
 
 // The three phase rows (dHG2 or dHG, dHL, shift) of each special reflection of a phase.
-struct Tof_Special_Rows {
+struct TofSpecialRows {
   int32_t base = 0;
 };
-std::vector<Tof_Special_Rows> Special_Rows(int32_t ph, int32_t p);
+std::vector<TofSpecialRows> Special_Rows(int32_t ph, int32_t p);
 
 // DERIV(j) += g(class of j) c DERSTO(slot, j) over the refined parameters.
 void Distribute_Derivatives(const std::vector<uint8_t>& classes, int32_t slot, float c, const float* g,

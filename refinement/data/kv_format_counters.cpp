@@ -22,7 +22,7 @@ constexpr float Tiny = 1.0e-5f;
 constexpr int32_t Dated_Points = 400;
 
 // One line of ten (counters, count) pairs, read through the layout given.
-struct Pair_Line {
+struct PairLine {
   std::array<int32_t, 10> counters{};
   std::array<float, 10> counts{};
   fio::InTargets targets() {
@@ -37,7 +37,7 @@ struct Pair_Line {
 };
 
 // Stores the pairs of a line as points first .. first + 9, those up to last only.
-void store_pairs(const Pair_Line& p, int32_t n, int32_t first, int32_t last) {
+void store_pairs(const PairLine& p, int32_t n, int32_t first, int32_t last) {
   Refinement_Arrays& a = arrays();
   for (int32_t k = 0; k < 10 && first + k <= last; ++k) {
     a.IWW(first + k, n) = p.counters[std::size_t(k)];
@@ -58,7 +58,7 @@ void counter_variances(int32_t n, float ratio) {
 
 }  // namespace
 
-void Read_Two_Axis(Pattern_Read& r) {
+void Read_Two_Axis(PatternRead& r) {
   const int32_t n = r.n;
   Pattern_Controls& c = pat(n);
   if (!fio::read_list(r.in, c.Thmin, c.Step, c.Thmax).ok()) intensity_file_error();
@@ -77,7 +77,7 @@ void Read_Two_Axis(Pattern_Read& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Dated_Numor(Pattern_Read& r) {
+void Read_Dated_Numor(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   r.listing << "  -> Parameters from *.dat file:\n";
@@ -121,7 +121,7 @@ void Read_Dated_Numor(Pattern_Read& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Set_Numor(Pattern_Read& r) {
+void Read_Set_Numor(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -165,7 +165,7 @@ void Read_Set_Numor(Pattern_Read& r) {
   fio::write(r.listing, "(a,i5/)", " => Number of data lines: ", lines);
   c.Thmax = c.Thmin + float(npts - 1) * c.Step;
   for (int32_t line = 0; line < lines; ++line) {
-    Pair_Line p;
+    PairLine p;
     read_layout(r, "(10(i2,f8.0))", p.targets());
     store_pairs(p, n, 10 * line + 1, npts);
   }
@@ -176,7 +176,7 @@ void Read_Set_Numor(Pattern_Read& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Monitor_Pairs(Pattern_Read& r) {
+void Read_Monitor_Pairs(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -204,7 +204,7 @@ void Read_Monitor_Pairs(Pattern_Read& r) {
   std::string line;
   for (int32_t j = 1; j <= max_lines; ++j) {
     if (!r.in.next(line)) intensity_file_error();
-    Pair_Line p;
+    PairLine p;
     if (!fio::read_items(std::string_view(line), "(10(i2,f6.0))", p.targets()).ok()) intensity_file_error();
     if (std::abs(p.counts[0] + 1000.0f) < 0.001f) break;
     check_point_limit(stored + 10);

@@ -67,7 +67,7 @@ bool read_start_line(std::string_view line, int32_t n) {
 }
 
 // Up to the line that fixes the scan, passing over comments and at most seven heading lines.
-void read_scan_line(Pattern_Read& r) {
+void read_scan_line(PatternRead& r) {
   std::string line;
   int32_t headings = 0;
   for (;;) {
@@ -142,7 +142,7 @@ bool another_scan_line(std::string_view line) {
 
 // After the counts of a pattern that is the file's last to be read: blank lines, comments or
 // further patterns (each beginning with its scan line); more counts are refused.
-void check_after_counts(Pattern_Read& r, std::size_t announced) {
+void check_after_counts(PatternRead& r, std::size_t announced) {
   std::string line;
   while (r.in.next(line)) {
     if (is_comment(line) || line.find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -154,7 +154,7 @@ void check_after_counts(Pattern_Read& r, std::size_t announced) {
 // The counts, npts of them, in free format over the lines after the scan line. When the next
 // pattern reads on in the same file the reading stops at the line of the last count; else the
 // rest of the file may hold blank lines and comments only.
-void read_counts(Pattern_Read& r, std::span<float> y) {
+void read_counts(PatternRead& r, std::span<float> y) {
   const int32_t n = r.n;
   const bool shared = n < dims().npatt && data_file_name(n + 1) == data_file_name(n);
   std::size_t k = 0;
@@ -180,7 +180,7 @@ void read_counts(Pattern_Read& r, std::span<float> y) {
 
 }  // namespace
 
-void Read_Free_Format(Pattern_Read& r) {
+void Read_Free_Format(PatternRead& r) {
   const int32_t n = r.n;
   read_scan_line(r);
   const int32_t npts = data().NPTS(n);

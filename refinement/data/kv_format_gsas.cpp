@@ -26,7 +26,7 @@ constexpr int32_t Heading_Lines = 7;
 constexpr float Tiny = 1.0e-5f;
 constexpr float Tof_Divisor = 32.0f;
 
-struct Bank_Line {
+struct BankLine {
   int32_t ibank = 0, nchan = 0, nrec = 0;
   std::string bintyp, dattyp = "STD";
   std::array<float, 4> coeffs{};
@@ -39,7 +39,7 @@ std::string record(std::string line) {
 
 // The bank line: the first line of a continued file, else the first of seven heading lines
 // that begins with "BANK".
-std::string find_bank_line(Pattern_Read& r) {
+std::string find_bank_line(PatternRead& r) {
   std::string line;
   if (data().KEEPOPEN) {
     if (!r.in.next(line)) profile_read_error(int32_t(r.in.line_number()) + 1);
@@ -55,7 +55,7 @@ std::string find_bank_line(Pattern_Read& r) {
   throw fio::ProgramStop("", 1);
 }
 
-Bank_Line decode_bank_line(Pattern_Read& r, std::string_view line) {
+BankLine decode_bank_line(PatternRead& r, std::string_view line) {
   std::vector<std::string_view> items;
   const std::string_view rest = line.size() > 4 ? line.substr(4) : std::string_view();
   for (std::size_t i = 0; i < rest.size();) {
@@ -67,7 +67,7 @@ Bank_Line decode_bank_line(Pattern_Read& r, std::string_view line) {
   }
   fio::write(r.listing, "(a,i2)", " => Number of items read in BANK line: ", int32_t(items.size()));
   if (items.size() < 8) Stop_Warning_Box(" => Error in the input GSAS-file: incomplete BANK line", 1);
-  Bank_Line b;
+  BankLine b;
   const int32_t line_no = int32_t(r.in.line_number());
   if (!fio::read_list(items[0], b.ibank).ok() || !fio::read_list(items[1], b.nchan).ok() ||
       !fio::read_list(items[2], b.nrec).ok())
@@ -86,7 +86,7 @@ Bank_Line decode_bank_line(Pattern_Read& r, std::string_view line) {
 // Reads nchan points from records of per_record points in the layout fmt; add puts the
 // targets of point i. A record that ends early or does not fit the layout ends the reading and
 // is given back for the next bank; returns the points of the records read whole.
-int32_t read_points(Pattern_Read& r, std::string_view fmt, int32_t nchan, int32_t per_record,
+int32_t read_points(PatternRead& r, std::string_view fmt, int32_t nchan, int32_t per_record,
                     const std::function<void(fio::InTargets&, int32_t)>& add) {
   int32_t done = 0;
   std::string line;
@@ -105,14 +105,14 @@ int32_t read_points(Pattern_Read& r, std::string_view fmt, int32_t nchan, int32_
   return done;
 }
 
-void set_constant_range(int32_t n, const Bank_Line& b, float divisor) {
+void set_constant_range(int32_t n, const BankLine& b, float divisor) {
   Pattern_Controls& c = pat(n);
   c.Thmin = b.coeffs[0] / divisor;
   c.Step = b.coeffs[1] / divisor;
   c.Thmax = c.Thmin + float(b.nchan - 1) * c.Step;
 }
 
-void read_std_bank(Pattern_Read& r, const Bank_Line& b, float divisor) {
+void read_std_bank(PatternRead& r, const BankLine& b, float divisor) {
   const int32_t n = r.n;
   Data_State& d = data();
   Refinement_Arrays& a = arrays();
@@ -141,7 +141,7 @@ void read_std_bank(Pattern_Read& r, const Bank_Line& b, float divisor) {
   d.VAR_RATIO(n) = 1.0f;
 }
 
-void read_esd_bank(Pattern_Read& r, const Bank_Line& b, float divisor) {
+void read_esd_bank(PatternRead& r, const BankLine& b, float divisor) {
   const int32_t n = r.n;
   Data_State& d = data();
   Refinement_Arrays& a = arrays();
@@ -163,7 +163,7 @@ void read_esd_bank(Pattern_Read& r, const Bank_Line& b, float divisor) {
   d.VAR_RATIO(n) = sum / float(npts);
 }
 
-void read_alt_bank(Pattern_Read& r, const Bank_Line& b) {
+void read_alt_bank(PatternRead& r, const BankLine& b) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -237,10 +237,10 @@ void tof_range_cut(int32_t n) {
 
 }  // namespace
 
-void Read_Gsas_File(Pattern_Read& r) {
+void Read_Gsas_File(PatternRead& r) {
   const int32_t n = r.n;
   const std::string line = find_bank_line(r);
-  const Bank_Line b = decode_bank_line(r, line);
+  const BankLine b = decode_bank_line(r, line);
   if (b.dattyp != "STD" && b.dattyp != "ESD" && b.dattyp != "ALT")
     Stop_Warning_Box(" => Only DATTYP=STD, ESD or ALT can be read", 1);
   check_point_limit(b.nchan);

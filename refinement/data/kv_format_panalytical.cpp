@@ -29,7 +29,7 @@ constexpr float Tiny = 1.0e-5f;
 }
 
 // The next record cut to 132 characters; false at the end of the file.
-bool next_record(Pattern_Read& r, std::string& line) {
+bool next_record(PatternRead& r, std::string& line) {
   if (!r.in.next(line)) return false;
   if (line.size() > Line_Width) line.resize(Line_Width);
   return true;
@@ -54,7 +54,7 @@ void read_value(std::string_view text, T& target) {
   if (fio::read_list(text, v).ok()) target = v;
 }
 
-void listed(Pattern_Read& r, std::string_view label, float v) { fio::write(r.listing, "(a,f10.5)", label, v); }
+void listed(PatternRead& r, std::string_view label, float v) { fio::write(r.listing, "(a,f10.5)", label, v); }
 
 // VAR is the count, or 1 for a count at or below 1e-5.
 void counts_as_variances(int32_t n) {
@@ -74,7 +74,7 @@ int32_t Count_Line_Words(std::string_view text) {
 
 void Count_Line_Words(std::string_view text, int32_t& count) { count = Count_Line_Words(text); }
 
-void Read_Jcp_File(Pattern_Read& r) {
+void Read_Jcp_File(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -137,7 +137,7 @@ void Read_Jcp_File(Pattern_Read& r) {
   counts_as_variances(n);
 }
 
-void Read_Udf_File(Pattern_Read& r) {
+void Read_Udf_File(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -197,7 +197,7 @@ void Read_Udf_File(Pattern_Read& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Csv_File(Pattern_Read& r) {
+void Read_Csv_File(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -268,14 +268,14 @@ namespace {
 constexpr std::string_view Positions_Tag = "<positions axis=\"2Theta\" unit=\"deg\">";
 
 // Records up to the first that contains tag; the record, or false at the end of the file.
-bool find_tag(Pattern_Read& r, std::string_view tag, std::string& line) {
+bool find_tag(PatternRead& r, std::string_view tag, std::string& line) {
   while (r.in.next(line))
     if (line.find(tag) != std::string::npos) return true;
   return false;
 }
 
 // The number between open and close on the record (which holds open).
-float tag_value(Pattern_Read& r, std::string_view line, std::string_view open, std::string_view close) {
+float tag_value(PatternRead& r, std::string_view line, std::string_view open, std::string_view close) {
   const std::size_t b = line.find(open) + open.size();
   const std::size_t e = line.find(close, b);
   float v = 0;
@@ -286,7 +286,7 @@ float tag_value(Pattern_Read& r, std::string_view line, std::string_view open, s
 
 }  // namespace
 
-void Read_Xrdml_File(Pattern_Read& r) {
+void Read_Xrdml_File(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);

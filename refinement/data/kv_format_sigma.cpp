@@ -39,7 +39,7 @@ float mean_variance_ratio(int32_t n, float floor) {
 }
 
 // THMIN, STEP, THMAX in free format and the point count they give.
-int32_t read_scan_range(Pattern_Read& r, float add) {
+int32_t read_scan_range(PatternRead& r, float add) {
   Pattern_Controls& c = pat(r.n);
   if (!fio::read_list(r.in, c.Thmin, c.Step, c.Thmax).ok()) intensity_file_error();
   return scan_point_count(c.Thmin, c.Step, c.Thmax, add);
@@ -47,7 +47,7 @@ int32_t read_scan_range(Pattern_Read& r, float add) {
 
 }  // namespace
 
-void Read_Sigma_Lines(Pattern_Read& r) {
+void Read_Sigma_Lines(PatternRead& r) {
   const int32_t n = r.n;
   Pattern_Controls& c = pat(n);
   std::string line;
@@ -84,7 +84,7 @@ void Read_Sigma_Lines(Pattern_Read& r) {
   data().VAR_RATIO(n) = sum / float(npts);
 }
 
-void Read_Dated_Scans(Pattern_Read& r) {
+void Read_Dated_Scans(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -141,7 +141,7 @@ void Read_Dated_Scans(Pattern_Read& r) {
   d.VAR_RATIO(n) = ratio / float(npts);
 }
 
-void Read_Monitor_Heading(Pattern_Read& r) {
+void Read_Monitor_Heading(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -187,7 +187,7 @@ void Read_Monitor_Heading(Pattern_Read& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Triplets(Pattern_Read& r) {
+void Read_Triplets(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -217,7 +217,7 @@ void Read_Triplets(Pattern_Read& r) {
   d.VAR_RATIO(n) = mean_variance_ratio(n, 0.001f);
 }
 
-void Read_Sigma_Blocks(Pattern_Read& r) {
+void Read_Sigma_Blocks(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Refinement_Arrays& a = arrays();
@@ -247,7 +247,7 @@ void Read_Sigma_Blocks(Pattern_Read& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Counting_Times(Pattern_Read& r) {
+void Read_Counting_Times(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);

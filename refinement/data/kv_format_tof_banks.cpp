@@ -37,12 +37,12 @@ int32_t counters(float y, float var) {
 // A header value read in free format from the text after a keyword; one that cannot be read
 // stops as a read error of the line.
 template <class T>
-void header_value(Pattern_Read& r, std::string_view after, T& target) {
+void header_value(PatternRead& r, std::string_view after, T& target) {
   if (!fio::read_list(after, target).ok()) profile_read_error(int32_t(r.in.line_number()));
 }
 
 // The header of a newly opened file, up to the first bank's BANK line; returns that line.
-std::string read_header(Pattern_Read& r) {
+std::string read_header(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   d.Tof_Fac_Y = 1000.0f;
@@ -74,7 +74,7 @@ std::string read_header(Pattern_Read& r) {
 
 // The bank's data lines, at most MaxPOINT of them; returns the points stored and the sum of
 // the variances as given. A BANK line that ends the bank decides the next bank's RALF mode.
-int32_t read_bank_points(Pattern_Read& r, float& var_sum) {
+int32_t read_bank_points(PatternRead& r, float& var_sum) {
   const int32_t n = r.n;
   Data_State& d = data();
   Refinement_Arrays& a = arrays();
@@ -118,7 +118,7 @@ int32_t read_bank_points(Pattern_Read& r, float& var_sum) {
 
 }  // namespace
 
-void Read_Tof_Banks(Pattern_Read& r) {
+void Read_Tof_Banks(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);

@@ -26,14 +26,14 @@ constexpr float Tiny = 1.0e-5f;
   throw fio::ProgramStop("", 1);
 }
 
-std::string uxd_line(Pattern_Read& r) {
+std::string uxd_line(PatternRead& r) {
   std::string line;
   if (!r.in.next(line)) uxd_error();
   if (line.size() > Line_Width) line.resize(Line_Width);
   return line;
 }
 
-struct Uxd_Block {
+struct UxdBlock {
   bool two_theta = false;  // a 2theta column before the intensities
   bool cps = false;        // counts per second, converted with the step time
   bool skip_line = false;  // the keyword line has "=": the line after it is skipped
@@ -49,7 +49,7 @@ bool is_blank(std::string_view s) { return s.find_first_not_of(" \t") == std::st
 
 // A header value read as a number; a value that is not one stops as a read error of the line.
 template <class T>
-void read_key(Pattern_Read& r, std::string_view line, T& target) {
+void read_key(PatternRead& r, std::string_view line, T& target) {
   const std::string_view v = key_value(line);
   if (is_blank(v)) return;
   T x{};
@@ -58,7 +58,7 @@ void read_key(Pattern_Read& r, std::string_view line, T& target) {
 }
 
 // The header up to the data-block keyword, echoed to the listing.
-Uxd_Block read_uxd_header(Pattern_Read& r, float& step_time, bool& has_step_time) {
+UxdBlock read_uxd_header(PatternRead& r, float& step_time, bool& has_step_time) {
   const int32_t n = r.n;
   Pattern_Controls& c = pat(n);
   for (;;) {
@@ -96,7 +96,7 @@ void store_point(int32_t n, int32_t& k, float v) {
 }
 
 // One data line; false when it does not give its values as numbers (the data end there).
-bool read_data_line(int32_t n, std::string_view line, char sep, std::size_t fields, const Uxd_Block& b, int32_t& k) {
+bool read_data_line(int32_t n, std::string_view line, char sep, std::size_t fields, const UxdBlock& b, int32_t& k) {
   if (is_blank(line)) return false;
   std::vector<float> values;
   if (sep != 0) {
@@ -124,7 +124,7 @@ bool read_data_line(int32_t n, std::string_view line, char sep, std::size_t fiel
 
 }  // namespace
 
-void Read_Uxd_File(Pattern_Read& r) {
+void Read_Uxd_File(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -132,7 +132,7 @@ void Read_Uxd_File(Pattern_Read& r) {
   r.listing << "\n => Reading intensity in a UXD file, the heading of the file is written below:\n\n";
   float step_time = 1.0f;
   bool has_step_time = false;
-  const Uxd_Block b = read_uxd_header(r, step_time, has_step_time);
+  const UxdBlock b = read_uxd_header(r, step_time, has_step_time);
   if (b.skip_line) uxd_line(r);
   // The separator and the fields a line comes from the first data line, which is read again.
   const std::string first = uxd_line(r);

@@ -28,14 +28,14 @@ constexpr float Tiny = 1.0e-5f;
 constexpr float Natural_End = 1.0e33f;  // an end slope this large asks for a natural spline end
 
 // What the heading sets for the reading of the points.
-struct Xy_Options {
+struct XyOptions {
   float xfac = 1.0f, yfac = 1.0f;
   int32_t interpolation = 0;  // 0 none, 1 interpolate, 2 given at a constant step; others interpolate
   float new_step = 0.0f;
 };
 
 // The next line, cut to 132 characters; a missing one is a read error of the heading.
-std::string heading_line(Pattern_Read& r) {
+std::string heading_line(PatternRead& r) {
   std::string line;
   if (!r.in.next(line)) profile_read_error(int32_t(r.in.line_number()) + 1);
   if (line.size() > Line_Width) line.resize(Line_Width);
@@ -44,7 +44,7 @@ std::string heading_line(Pattern_Read& r) {
 
 // "INTER" line, read again through the format finder: a word, XFAC, YFAC, the interpolation
 // flag and the new step. A factor of zero or less becomes 1.0.
-void read_inter_line(Pattern_Read& r, Xy_Options& o) {
+void read_inter_line(PatternRead& r, XyOptions& o) {
   r.in.backspace();
   murv::init_findfmt(int32_t(r.in.line_number()));
   fio::FStr<132> aline;
@@ -65,7 +65,7 @@ void read_inter_line(Pattern_Read& r, Xy_Options& o) {
 }
 
 // "TEMP" line: the temperature from columns 5 to 80; numor and bank 1, and the DATT line.
-void read_temp_line(Pattern_Read& r, std::string_view line) {
+void read_temp_line(PatternRead& r, std::string_view line) {
   Data_State& d = data();
   float t = 0;
   const std::string_view text = line.size() > 4 ? line.substr(4, 76) : std::string_view();
@@ -77,8 +77,8 @@ void read_temp_line(Pattern_Read& r, std::string_view line) {
 }
 
 // The heading, or six comment lines when the file has none.
-Xy_Options read_heading(Pattern_Read& r) {
-  Xy_Options o;
+XyOptions read_heading(PatternRead& r) {
+  XyOptions o;
   const std::string first = heading_line(r);
   if (first.compare(0, 6, "XYDATA") != 0) {
     r.listing << " -> No recognizable heading in input data file X,Y,sigma\n";
@@ -98,7 +98,7 @@ Xy_Options read_heading(Pattern_Read& r) {
 }
 
 // Lines up to the first whose first two items are numbers, which is given back.
-void find_first_data_line(Pattern_Read& r) {
+void find_first_data_line(PatternRead& r) {
   std::string line;
   for (;;) {
     if (!r.in.next(line)) profile_read_error(int32_t(r.in.line_number()) + 1);
@@ -113,7 +113,7 @@ void find_first_data_line(Pattern_Read& r) {
 }
 
 // The notes of the interpolation flag.
-void interpolation_notes(Pattern_Read& r, const Xy_Options& o) {
+void interpolation_notes(PatternRead& r, const XyOptions& o) {
   Data_State& d = data();
   if (o.interpolation == 1) {
     fio::write(r.listing, "(a,f9.5)", " -> Internal interpolation for constant STEP =", o.new_step);
@@ -125,7 +125,7 @@ void interpolation_notes(Pattern_Read& r, const Xy_Options& o) {
 }
 
 // The points, at most MaxPOINT lines; returns the sum of the variances as given.
-float read_points(Pattern_Read& r, const Xy_Options& o) {
+float read_points(PatternRead& r, const XyOptions& o) {
   const int32_t n = r.n;
   Data_State& d = data();
   Refinement_Arrays& a = arrays();
@@ -196,7 +196,7 @@ void resample_column(int32_t n, std::span<float> values, int32_t k, int32_t m, f
 }
 
 // The mean step, or the points resampled at the new step.
-void constant_step(int32_t n, const Xy_Options& o) {
+void constant_step(int32_t n, const XyOptions& o) {
   Data_State& d = data();
   Refinement_Arrays& a = arrays();
   Pattern_Controls& c = pat(n);
@@ -219,9 +219,9 @@ void constant_step(int32_t n, const Xy_Options& o) {
 
 }  // namespace
 
-void Read_Xy_Sigma(Pattern_Read& r) {
+void Read_Xy_Sigma(PatternRead& r) {
   data().CONST_STEP(r.n) = 0;
-  const Xy_Options o = read_heading(r);
+  const XyOptions o = read_heading(r);
   find_first_data_line(r);
   interpolation_notes(r, o);
   const float var_sum = read_points(r, o);

@@ -71,26 +71,26 @@ void alpha_beta_lines(std::ostream& os, int32_t p) {
   os << '\n';
 }
 
-using Irf_Column = Mat<float, N_IRF_ROWS, NPATT>;
+using IrfColumn = Mat<float, N_IRF_ROWS, NPATT>;
 
 // One list against d-spacing as the listing shows it: its title and column heading, the
 // columns beside the d-spacing, and the two closing lines.
-struct Listed_List {
+struct ListedList {
   const char* title;
   const char* heading;
-  std::initializer_list<const Irf_Column*> columns;
+  std::initializer_list<const IrfColumn*> columns;
   const char* zeroed;
   const char* interpolated;
 };
 
-void list_block(std::ostream& os, int32_t p, const Listed_List& l) {
+void list_block(std::ostream& os, int32_t p, const ListedList& l) {
   const Data_State& d = data();
   os << '\n' << l.title << '\n' << l.heading << '\n';
   const std::string fmt = "(f19.5," + std::to_string(l.columns.size()) + "(2x,f14.6))";
   for (int32_t i = 1; i <= d.Irf_Npts(p); ++i) {
     fio::OutItems row;
     fio::add_item(row, d.Irf_Pos(i, p));
-    for (const Irf_Column* c : l.columns) fio::add_item(row, (*c)(i, p));
+    for (const IrfColumn* c : l.columns) fio::add_item(row, (*c)(i, p));
     fio::write_items(os, fio::format(fmt), row);
   }
   os << " \n" << l.zeroed << '\n' << l.interpolated << '\n';

@@ -281,7 +281,7 @@ void keep_or_close(int32_t p) {
   const int32_t npatt = dims().npatt;
   const Run_State& r = run();
   if (npatt == 1 || p >= npatt || r.Irf_File_Name(p + 1).trimmed() != r.Irf_File_Name(p).trimmed()) {
-    Unit_Close_Guard::close(Unit_Irf, data().Irf_Keep_Open);
+    UnitCloseGuard::close(Unit_Irf, data().Irf_Keep_Open);
     return;
   }
   data().Irf_Keep_Open = true;
@@ -295,7 +295,7 @@ void Read_Pattern_Irf(int32_t p) {
                         " patterns!");
     return;
   }
-  Unit_Close_Guard guard(Unit_Irf, data().Irf_Keep_Open);
+  UnitCloseGuard guard(Unit_Irf, data().Irf_Keep_Open);
   if (!open_resolution_file(p)) return;
   clear_flags(p);
   fio::LineReader& in = run_unit(Unit_Irf)->in();

@@ -21,13 +21,13 @@ namespace {
 enum Column { Sig, Gam, Alf, Bet, Shift };
 
 // A list read in full, before it is stored: its d-spacings and columns by row.
-struct Lookup_List {
+struct LookupList {
   std::vector<float> d;
   std::vector<std::vector<float>> col;  // by Column
 };
 
 // The lists already read in this block: all of them share one d-spacing column.
-struct Block_Lists {
+struct BlockLists {
   bool any = false;
   std::vector<float> d;
 };
@@ -51,7 +51,7 @@ void lookup_stop(std::string_view text) {
 
 // Stores a list read in full, after checking that it shares the d-spacings of the lists read
 // before it in the block.
-void store_list(int32_t p, Block_Lists& seen, const Lookup_List& list, std::initializer_list<Column> cols) {
+void store_list(int32_t p, BlockLists& seen, const LookupList& list, std::initializer_list<Column> cols) {
   if (seen.any && seen.d != list.d) lookup_stop(" => LOOKUP tables with different d-spacings in the resolution file");
   seen.any = true;
   seen.d = list.d;
@@ -65,13 +65,13 @@ void store_list(int32_t p, Block_Lists& seen, const Lookup_List& list, std::init
 
 // LIST_SIG_GAM_ALF_BET (five columns) and LIST_SIG_GAM_ALF_BET_SHIFT (six): one row per line.
 // A missing or unreadable row stops with the LOOKUP message.
-bool line_table(fio::LineReader& in, std::string_view line, int32_t p, bool with_shift, Block_Lists& seen) {
+bool line_table(fio::LineReader& in, std::string_view line, int32_t p, bool with_shift, BlockLists& seen) {
   int32_t n = 0;
   if (!values_at(line, with_shift ? 27 : 21, n)) return true;
   if (!check_row_count(p, n)) return false;
   fio::Unit* debug = pcr_io().debug;
   if (debug) debug->out() << fio::trim_view(line) << '\n';
-  Lookup_List list;
+  LookupList list;
   list.col.assign(5, {});
   std::string row;
   for (int32_t i = 1; i <= n; ++i) {
@@ -97,11 +97,11 @@ bool line_table(fio::LineReader& in, std::string_view line, int32_t p, bool with
 // LISTSIGGAM, LISTALFBET, LIST_SHIFT: the rows as one free-format list over any lines. A list
 // that does not read is not in force; the lines it consumed stay consumed.
 bool free_list(fio::LineReader& in, std::string_view line, int32_t p, std::initializer_list<Column> cols,
-               Vec<bool, NPATT>& flag, Block_Lists& seen) {
+               Vec<bool, NPATT>& flag, BlockLists& seen) {
   int32_t n = 0;
   if (!values_at(line, 11, n)) return true;
   if (!check_row_count(p, n)) return false;
-  Lookup_List list;
+  LookupList list;
   list.col.assign(5, {});
   list.d.assign(std::size_t(n), 0.0f);
   for (Column c : cols) list.col[std::size_t(c)].assign(std::size_t(n), 0.0f);
@@ -177,7 +177,7 @@ void fields_at(std::string_view line, std::size_t col, const std::array<float*, 
 }
 
 // One keyword line; false after a read error.
-bool tof_keyword(fio::LineReader& in, std::string_view line, int32_t p, Block_Lists& seen) {
+bool tof_keyword(fio::LineReader& in, std::string_view line, int32_t p, BlockLists& seen) {
   Pattern_Controls& c = pat(p);
   Data_State& d = data();
   float a = 0, b = 0, e = 0;
@@ -213,7 +213,7 @@ bool tof_keyword(fio::LineReader& in, std::string_view line, int32_t p, Block_Li
 }  // namespace
 
 bool read_tof_block(fio::LineReader& in, int32_t p) {
-  Block_Lists seen;
+  BlockLists seen;
   std::string line;
   while (next_line(in, line) && !starts(line, "END")) {
     if (line.empty() || is_comment(line)) continue;

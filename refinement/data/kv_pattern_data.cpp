@@ -68,7 +68,7 @@ std::string joined_name(int32_t n) {
 void keep_or_close(int32_t n) {
   const int32_t npatt = dims().npatt;
   if (npatt == 1 || n >= npatt || joined_name(n + 1) != joined_name(n)) {
-    Unit_Close_Guard::close(Unit_Data, data().KEEPOPEN);
+    UnitCloseGuard::close(Unit_Data, data().KEEPOPEN);
     return;
   }
   data().KEEPOPEN = true;
@@ -113,11 +113,11 @@ void complete_pattern(int32_t n) {
 }  // namespace
 
 void Read_Pattern_Data(int32_t n) {
-  Unit_Close_Guard guard(Unit_Data, data().KEEPOPEN);
+  UnitCloseGuard guard(Unit_Data, data().KEEPOPEN);
   fio::LineReader& in = open_data_file(n);
   std::ostream& listing = unit_stream(Unit_Listing);
   prepare_pattern(n, listing);
-  const Pattern_Format* f = find_pattern_format(pat(n).Ins);
+  const PatternFormat* f = find_pattern_format(pat(n).Ins);
   if (f == nullptr) {
     Write_Message_Line(" => Ins =" + std::to_string(pat(n).Ins) + " of pattern " + std::to_string(n) + " in " +
                        std::string(front().Job_Code()) + ".pcr is no data-file format (data file " + data_file_name(n) +
@@ -129,7 +129,7 @@ void Read_Pattern_Data(int32_t n) {
     Stop_Warning_Box(" => Data files of format Ins=" + fio::line("(i3)", f->instr) + " cannot be read by this build", 1);
     return;
   }
-  Pattern_Read r{n, in, listing, unit_stream(Unit_Summary)};
+  PatternRead r{n, in, listing, unit_stream(Unit_Summary)};
   f->read(r);
   const Data_State& d = data();
   if (f->common_datt) write_datt_line(d.Numor(n), d.Bank_No, d.Tsample(n));

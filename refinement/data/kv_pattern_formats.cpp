@@ -16,7 +16,7 @@ namespace {
 
 // Ins code, reader, common DATT line. Formats 2 and 3 write their own DATT line, format 10
 // writes one only for a TEMP heading line, and 9, 11 to 14 write none.
-constexpr std::array<Pattern_Format, 18> Formats{{
+constexpr std::array<PatternFormat, 18> Formats{{
     {0, Read_Free_Format, true},
     {1, Read_Two_Axis, true},
     {2, Read_Dated_Numor, false},
@@ -38,7 +38,7 @@ constexpr std::array<Pattern_Format, 18> Formats{{
 }};
 
 // The spellings of each Ins 13 extension that are recognised; any other stops.
-constexpr std::array<Extension_Format, 19> Ins13_Formats{{
+constexpr std::array<ExtensionFormat, 19> Ins13_Formats{{
     {".csv", Read_Csv_File},   {".CSV", Read_Csv_File},   {".Csv", Read_Csv_File},   {".CSv", Read_Csv_File},
     {".udf", Read_Udf_File},   {".UDF", Read_Udf_File},   {".Udf", Read_Udf_File},   {".UDf", Read_Udf_File},
     {".jcp", Read_Jcp_File},   {".JCP", Read_Jcp_File},   {".Jcp", Read_Jcp_File},   {".JCp", Read_Jcp_File},
@@ -48,37 +48,37 @@ constexpr std::array<Extension_Format, 19> Ins13_Formats{{
 
 }  // namespace
 
-std::span<const Pattern_Format> pattern_formats() { return Formats; }
+std::span<const PatternFormat> pattern_formats() { return Formats; }
 
-const Pattern_Format* find_pattern_format(int32_t instr) {
-  const auto it = std::find_if(Formats.begin(), Formats.end(), [&](const Pattern_Format& f) { return f.instr == instr; });
+const PatternFormat* find_pattern_format(int32_t instr) {
+  const auto it = std::find_if(Formats.begin(), Formats.end(), [&](const PatternFormat& f) { return f.instr == instr; });
   return it == Formats.end() ? nullptr : &*it;
 }
 
-std::span<const Extension_Format> ins13_formats() { return Ins13_Formats; }
+std::span<const ExtensionFormat> ins13_formats() { return Ins13_Formats; }
 
-void Read_Ins13_File(Pattern_Read& r) {
+void Read_Ins13_File(PatternRead& r) {
   const std::string ext(front().Data_File_Ext(r.n).trimmed());
   r.listing << "      Data from PANalytical formats\n";
   r.listing << "      Extension:  " << ext << '\n';
   const auto it = std::find_if(Ins13_Formats.begin(), Ins13_Formats.end(),
-                               [&](const Extension_Format& f) { return f.ext == ext; });
+                               [&](const ExtensionFormat& f) { return f.ext == ext; });
   if (it == Ins13_Formats.end()) Stop_Warning_Box(" => Unknown extension for Ins=13 data file: " + ext, 1);
   else if (it->read == nullptr) Stop_Warning_Box(" => Data files " + ext + " of format Ins=13 cannot be read by this build", 1);
   else it->read(r);
 }
 
-std::string next_data_line(Pattern_Read& r) {
+std::string next_data_line(PatternRead& r) {
   std::string line;
   if (!r.in.next(line)) intensity_file_error();
   return line;
 }
 
-void read_layout(Pattern_Read& r, std::string_view fmt, std::span<const fio::InTarget> targets) {
+void read_layout(PatternRead& r, std::string_view fmt, std::span<const fio::InTarget> targets) {
   if (!fio::read_items(r.in, fmt, targets).ok()) intensity_file_error();
 }
 
-void echo_heading_lines(Pattern_Read& r, int32_t count) {
+void echo_heading_lines(PatternRead& r, int32_t count) {
   for (int32_t i = 0; i < count; ++i) r.listing << "   -> " << fio::trim_view(next_data_line(r)) << '\n';
 }
 

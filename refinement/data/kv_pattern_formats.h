@@ -20,53 +20,53 @@ inline constexpr int32_t Unit_Data = 4;  // the data file
 inline constexpr int32_t Unit_Rpa = 2;   // the .rpa file, where the DATT lines go
 
 // One pattern being read.
-struct Pattern_Read {
+struct PatternRead {
   int32_t n;              // the pattern
   fio::LineReader& in;    // the data file
   std::ostream& listing;  // the main listing (unit 7), a discarding stream when it is not open
   std::ostream& summary;  // the summary (unit 8), likewise
 };
-using Format_Reader = void (*)(Pattern_Read& r);
+using FormatReader = void (*)(PatternRead& r);
 
 // A row of the format table: the Ins code, its reader, and whether the common DATT line
 // follows the reader (formats that write their own, or none, say false).
-struct Pattern_Format {
+struct PatternFormat {
   int32_t instr;
-  Format_Reader read;  // null: a valid code whose reader this build does not have
+  FormatReader read;  // null: a valid code whose reader this build does not have
   bool common_datt;
 };
-std::span<const Pattern_Format> pattern_formats();
+std::span<const PatternFormat> pattern_formats();
 // The row of an Ins code, or null when the code is not valid.
-const Pattern_Format* find_pattern_format(int32_t instr);
+const PatternFormat* find_pattern_format(int32_t instr);
 
 // Ins 13: the reader by the extension the file was opened with, letter case as written.
-struct Extension_Format {
+struct ExtensionFormat {
   std::string_view ext;
-  Format_Reader read;
+  FormatReader read;
 };
-std::span<const Extension_Format> ins13_formats();
+std::span<const ExtensionFormat> ins13_formats();
 
 // The readers of this module.
-void Read_Free_Format(Pattern_Read& r);  // Ins 0
-void Read_Xy_Sigma(Pattern_Read& r);     // Ins 10
-void Read_Ins13_File(Pattern_Read& r);   // Ins 13, by extension
-void Read_Two_Axis(Pattern_Read& r);     // Ins 1: ten (counters, count) pairs a line
-void Read_Dated_Numor(Pattern_Read& r);  // Ins 2: 400 points at a step of 0.2
-void Read_Set_Numor(Pattern_Read& r);    // Ins 3: set, numor and ten instrument values
-void Read_Monitor_Pairs(Pattern_Read& r);  // Ins 6: title, step, monitors, pairs, end line
-void Read_Sigma_Lines(Pattern_Read& r);  // Ins 4: intensity and sigma lines in turn
-void Read_Dated_Scans(Pattern_Read& r);  // Ins -4: dated scans with a dead-time correction
-void Read_Monitor_Heading(Pattern_Read& r);  // Ins 5: heading, temperatures and monitors
-void Read_Triplets(Pattern_Read& r);     // Ins 7: (x, y, sigma) triplets
-void Read_Sigma_Blocks(Pattern_Read& r);  // Ins 8: a block of intensities, one of sigmas
-void Read_Counting_Times(Pattern_Read& r);  // Ins 11, -11: a counting time a point
-void Read_Uxd_File(Pattern_Read& r);     // Ins 9
-void Read_Tof_Banks(Pattern_Read& r);    // Ins 14, -14: one bank of a time-of-flight file
-void Read_Gsas_File(Pattern_Read& r);    // Ins 12: one bank
-void Read_Jcp_File(Pattern_Read& r);     // Ins 13, .jcp
-void Read_Udf_File(Pattern_Read& r);     // Ins 13, .udf
-void Read_Csv_File(Pattern_Read& r);     // Ins 13, .csv
-void Read_Xrdml_File(Pattern_Read& r);   // Ins 13, .xrdml
+void Read_Free_Format(PatternRead& r);  // Ins 0
+void Read_Xy_Sigma(PatternRead& r);     // Ins 10
+void Read_Ins13_File(PatternRead& r);   // Ins 13, by extension
+void Read_Two_Axis(PatternRead& r);     // Ins 1: ten (counters, count) pairs a line
+void Read_Dated_Numor(PatternRead& r);  // Ins 2: 400 points at a step of 0.2
+void Read_Set_Numor(PatternRead& r);    // Ins 3: set, numor and ten instrument values
+void Read_Monitor_Pairs(PatternRead& r);  // Ins 6: title, step, monitors, pairs, end line
+void Read_Sigma_Lines(PatternRead& r);  // Ins 4: intensity and sigma lines in turn
+void Read_Dated_Scans(PatternRead& r);  // Ins -4: dated scans with a dead-time correction
+void Read_Monitor_Heading(PatternRead& r);  // Ins 5: heading, temperatures and monitors
+void Read_Triplets(PatternRead& r);     // Ins 7: (x, y, sigma) triplets
+void Read_Sigma_Blocks(PatternRead& r);  // Ins 8: a block of intensities, one of sigmas
+void Read_Counting_Times(PatternRead& r);  // Ins 11, -11: a counting time a point
+void Read_Uxd_File(PatternRead& r);     // Ins 9
+void Read_Tof_Banks(PatternRead& r);    // Ins 14, -14: one bank of a time-of-flight file
+void Read_Gsas_File(PatternRead& r);    // Ins 12: one bank
+void Read_Jcp_File(PatternRead& r);     // Ins 13, .jcp
+void Read_Udf_File(PatternRead& r);     // Ins 13, .udf
+void Read_Csv_File(PatternRead& r);     // Ins 13, .csv
+void Read_Xrdml_File(PatternRead& r);   // Ins 13, .xrdml
 // 1 + the number of words after the first: positions past the first column where a non-blank
 // follows a blank, up to the last non-blank character. An empty text gives 1.
 int32_t Count_Line_Words(std::string_view text);
@@ -75,12 +75,12 @@ void Count_Line_Words(std::string_view text, int32_t& count);
 // ---- shared checks and stops ----
 
 // The next line of the data file; the end of the file stops as an unusable file.
-std::string next_data_line(Pattern_Read& r);
+std::string next_data_line(PatternRead& r);
 // One fixed-layout read from the data file (records taken as the layout needs them); a
 // failure or the end of the file stops as an unusable file.
-void read_layout(Pattern_Read& r, std::string_view fmt, std::span<const fio::InTarget> targets);
+void read_layout(PatternRead& r, std::string_view fmt, std::span<const fio::InTarget> targets);
 // Heading lines echoed to the listing, each after "   -> ".
-void echo_heading_lines(Pattern_Read& r, int32_t count);
+void echo_heading_lines(PatternRead& r, int32_t count);
 
 // The data file's name as opened: the data-file code and the stored extension.
 std::string data_file_name(int32_t n);

@@ -10,14 +10,14 @@
 
 namespace kv {
 
-class Unit_Close_Guard {
+class UnitCloseGuard {
  public:
-  Unit_Close_Guard(int32_t unit, bool& keep_open) : unit_(unit), keep_open_(keep_open) {}
-  ~Unit_Close_Guard() {
+  UnitCloseGuard(int32_t unit, bool& keep_open) : unit_(unit), keep_open_(keep_open) {}
+  ~UnitCloseGuard() {
     if (armed_) close(unit_, keep_open_);
   }
-  Unit_Close_Guard(const Unit_Close_Guard&) = delete;
-  Unit_Close_Guard& operator=(const Unit_Close_Guard&) = delete;
+  UnitCloseGuard(const UnitCloseGuard&) = delete;
+  UnitCloseGuard& operator=(const UnitCloseGuard&) = delete;
   // The reading completed: the caller decides the file's fate.
   void release() { armed_ = false; }
   static void close(int32_t unit, bool& keep_open) {

@@ -20,20 +20,20 @@ namespace kv {
 // ---- the plot-file layout ------------------------------------------------------------------------
 
 // One curve of a plot file: the texts of its block header and its points.
-struct Pgf_Curve {
+struct PgfCurve {
   std::string file_text, title;
   std::string_view size_line, colour_line;  // whole lines, as the layout gives them
   int32_t style = 0;
   std::vector<float> x, y;
 };
-struct Pgf_Plot {
+struct PgfPlot {
   std::vector<std::string> legends;  // the "# MAIN LEGEND TEXT:  " lines
   std::string x_text;
   float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-  std::vector<Pgf_Curve> curves;  // three or four
+  std::vector<PgfCurve> curves;  // three or four
 };
 // Writes the whole file; the date line is the clock's present date and time.
-void Write_Pgf_Plot(std::ostream& out, const Pgf_Plot& plot);
+void Write_Pgf_Plot(std::ostream& out, const PgfPlot& plot);
 // Creates or replaces the file with the text; an open failure is reported in the Stop/Warning
 // box (the run goes on).
 void Write_Text_File(const std::string& path, const std::string& text);
@@ -71,15 +71,15 @@ void Calc_NonResonant_Profile(int32_t pattern_res, int32_t pattern_ref, std::spa
 
 // The curves of the simulated differences, scaled so that the largest net observation of the
 // resonant pattern is 100 (w = 100 / that maximum; 0 when it is not positive).
-struct Anomalous_Curves {
+struct AnomalousCurves {
   float w = 0;
   std::vector<float> no, cr, F, sn, Dobs, Dcal;
   float L = 0;
 };
-Anomalous_Curves Anomalous_Simulation(int32_t pattern_res, int32_t pattern_ref, int32_t npts_res);
+AnomalousCurves Anomalous_Simulation(int32_t pattern_res, int32_t pattern_ref, int32_t npts_res);
 // The two files from the curves: the profile file in the block layout and the plot file.
 void Write_Anomalous_Prf(std::ostream& prf, std::ostream& pgf, int32_t pattern_res, int32_t pattern_ref,
-                         const Anomalous_Curves& c);
+                         const AnomalousCurves& c);
 // Simulates and writes both files of the run (anomalous_file_name with ".prf" and ".pgf").
 void Write_Anomalous_Prf(int32_t pattern_res, int32_t pattern_ref, int32_t npts_res);
 

@@ -101,11 +101,11 @@ void Calc_NonResonant_Profile(int32_t res, int32_t ref, std::span<float> profile
   }
 }
 
-Anomalous_Curves Anomalous_Simulation(int32_t res, int32_t ref, int32_t npts_res) {
+AnomalousCurves Anomalous_Simulation(int32_t res, int32_t ref, int32_t npts_res) {
   const Refinement_Arrays& a = arrays();
   const int32_t npts = std::clamp(npts_res, 0, data().NPTS(res));
   const std::size_t n = std::size_t(npts);
-  Anomalous_Curves c;
+  AnomalousCurves c;
   std::vector<float> net(n), bkg(n);
   float t = -std::numeric_limits<float>::max();
   for (int32_t k = 1; k <= npts; ++k) {
@@ -148,12 +148,12 @@ Anomalous_Curves Anomalous_Simulation(int32_t res, int32_t ref, int32_t npts_res
   return c;
 }
 
-void Write_Anomalous_Prf(std::ostream& prf, std::ostream& pgf, int32_t res, int32_t ref, const Anomalous_Curves& c) {
+void Write_Anomalous_Prf(std::ostream& prf, std::ostream& pgf, int32_t res, int32_t ref, const AnomalousCurves& c) {
   const Pattern_Controls& pc = pat(res);
   int32_t nvk = 0;
   for (int32_t q = 1; q <= phase_count(); ++q)
     if (!codes().Phase_Fixed(q)) nvk += ph(q).Nvk;
-  Prf_Block_Parts parts;
+  PrfBlockParts parts;
   parts.title = std::string(fio::trim_view("Anomalous-Difference patterns for : " + plain_title()));
   parts.first = c.Dobs;
   parts.second = c.Dcal;
@@ -167,7 +167,7 @@ void Write_Anomalous_Prf(std::ostream& prf, std::ostream& pgf, int32_t res, int3
   const std::size_t n = c.Dobs.size();
   const Refinement_Arrays& a = arrays();
   std::vector<float> x(n), diff(n);
-  Pgf_Plot plot;
+  PgfPlot plot;
   plot.legends = {std::string(runc().Pcr_Title.trimmed()),
                   std::string(fio::trim_view("Anomalous dispersion patterns for : " + plain_title()))};
   plot.x_text = "2Theta (degrees)";
@@ -199,7 +199,7 @@ void Write_Anomalous_Prf(std::ostream& prf, std::ostream& pgf, int32_t res, int3
 }
 
 void Write_Anomalous_Prf(int32_t res, int32_t ref, int32_t npts_res) {
-  const Anomalous_Curves c = Anomalous_Simulation(res, ref, npts_res);
+  const AnomalousCurves c = Anomalous_Simulation(res, ref, npts_res);
   std::ostringstream prf, pgf;
   Write_Anomalous_Prf(prf, pgf, res, ref, c);
   Write_Text_File(anomalous_file_name(res, ref, ".prf"), prf.str());

@@ -54,7 +54,7 @@ std::string record_name(std::string_view label, int32_t k) {
   return name.substr(0, 8);
 }
 
-struct Atom_Writer {
+struct AtomWriter {
   std::ostream& out;
   std::string_view label;
   std::vector<Vec3f> list;  // the positions written for the atom
@@ -76,7 +76,7 @@ namespace {
 
 // One operator of the list the writer uses: rotation and translation, and for magnetic phases
 // the signed matrix number and the phase of each magnetic set (from the operator it repeats).
-struct Atm_Op {
+struct AtmOp {
   murv::Sym_Op op;
   int32_t source = 1;  // the operator of the phase whose magnetic data it carries
   bool negated = false;
@@ -85,9 +85,9 @@ struct Atm_Op {
 // The operators of phase p: the group's, followed for a centrosymmetric magnetic phase by
 // their negatives. The list is the writer's own: the phase's group record stays as it was read,
 // so that the CIF and the other writers that follow see the group unchanged.
-std::vector<Atm_Op> operator_list(const Phase_Controls& f, bool magnetic) {
+std::vector<AtmOp> operator_list(const Phase_Controls& f, bool magnetic) {
   const murv::Space_Group& g = f.Phase_SpaceGroup;
-  std::vector<Atm_Op> ops;
+  std::vector<AtmOp> ops;
   if (f.Jbt == 5 || g.multiplicity <= 0) {
     murv::Sym_Op e;
     for (int32_t i = 1; i <= 3; ++i) e.rotation(i, i) = 1;
@@ -110,7 +110,7 @@ std::vector<Atm_Op> operator_list(const Phase_Controls& f, bool magnetic) {
 }
 
 // The record kinds of the file.
-enum class Record_Kind { Plain, Modulated, Magnetic, Atom_Moment, Moment_Component, Atom_Helical };
+enum class RecordKind { Plain, Modulated, Magnetic, Atom_Moment, Moment_Component, Atom_Helical };
 
 // sign(code) times reference rotation |code| applied to v; v itself for code 0 or outside 1..36.
 Vec3f turn(int32_t code, const Vec3f& v) {
@@ -135,10 +135,10 @@ std::string vector_flags(const Phase_Controls& f, int32_t v) {
 
 // The conical (|Jbt| 5) frame of the first atom's cone-axis angles: e1, e2 span the rotating
 // part and e3 is the cone axis, each along the cell axes scaled by the cell lengths.
-struct Cone_Frame {
+struct ConeFrame {
   Vec3f e1{}, e2{}, e3{};
 };
-Cone_Frame cone_frame(int32_t a, const Vec3f& L) {
+ConeFrame cone_frame(int32_t a, const Vec3f& L) {
   const auto& xl = params().Atom_Values;
   const float al = xl(a, 9), be = xl(a, 10);
   const float ca = murv::cosd_sp(al), sa = murv::sind_sp(al), cb = murv::cosd_sp(be), sb = murv::sind_sp(be);
@@ -151,7 +151,7 @@ Vec3f frac_of(const fio::Mat3f& M, const Vec3f& v, float s) {
 }
 
 // What the records of a phase's atoms read.
-struct Atm_Phase {
+struct AtmPhase {
   int32_t p, jbt;
   const Phase_Controls* f;
   bool magnetic, modulated, cone_static, spherical;
@@ -160,10 +160,10 @@ struct Atm_Phase {
   fio::Mat3f B{};               // the multiple cell: x' = B^T (x - o)
   Vec3f o{};
   std::array<int32_t, 3> N{1, 1, 1};  // the modulated phase's supercell
-  std::vector<Atm_Op> list;
+  std::vector<AtmOp> list;
   Vec3f Lc{};
   fio::Mat3f Mc{};
-  Cone_Frame cone;
+  ConeFrame cone;
 
   Vec3f kvec(int32_t v) const {
     return Vec3f{params().Kvec_Values(p, v, 1), params().Kvec_Values(p, v, 2), params().Kvec_Values(p, v, 3)};
@@ -171,7 +171,7 @@ struct Atm_Phase {
 };
 
 // The title, cell, group and propagation-vector lines.
-void write_header(std::ostream& out, const Atm_Phase& ap) {
+void write_header(std::ostream& out, const AtmPhase& ap) {
   const Phase_Controls& f = *ap.f;
   const murv::Crystal_Cell& c = f.Phase_Cell;
   fio::write(out, "(a,i3)", "TITLE  Atom coordinates of phase no:", ap.p);
@@ -197,7 +197,7 @@ void write_header(std::ostream& out, const Atm_Phase& ap) {
 
 // The multiple cell: B the inverse of A (|Jdi| 2) or of its transpose (-2), with the
 // supercell lines of a modulated phase.
-void multiple_cell(std::ostream& out, Atm_Phase& ap) {
+void multiple_cell(std::ostream& out, AtmPhase& ap) {
   const Phase_Controls& f = *ap.f;
   fio::Mat3f P{};
   for (int32_t i = 1; i <= 3; ++i) P(i, i) = 1.0f;
@@ -218,7 +218,7 @@ void multiple_cell(std::ostream& out, Atm_Phase& ap) {
 
 // A position already written for the atom, also (for non-magnetic phases) up to a centring
 // vector with any signs.
-bool already_written(const Atm_Phase& ap, const Atom_Writer& w, const Vec3f& pos) {
+bool already_written(const AtmPhase& ap, const AtomWriter& w, const Vec3f& pos) {
   bool dup = w.known(pos);
   if (ap.magnetic) return dup;
   for (const Vec3f& t : ap.centrings) {
@@ -236,15 +236,15 @@ bool already_written(const Atm_Phase& ap, const Atom_Writer& w, const Vec3f& pos
 // One atom's moment: components along the cell axes; the conical description turns the cone
 // of each atom into its rotating part R, I and its static part S along the cone axis. kv is
 // the vector of the atom's moment.
-struct Atm_Moment {
+struct AtmMoment {
   Vec3f R{}, I{}, S{}, kv{};
 };
 
 // One image of atom a at pos (y0 the operator's image in the cell, Lt the lattice
 // translation that brought it there, u its modulation displacement, c the supercell cell)
 // as a record of its kind.
-void write_image(std::ostream& out, const Atm_Phase& ap, Record_Kind kind, int32_t a, const Atm_Op& op,
-                 const Atm_Moment& mm, const Vec3f& x, const Vec3f& pos, const Vec3f& y0, const Vec3f& Lt,
+void write_image(std::ostream& out, const AtmPhase& ap, RecordKind kind, int32_t a, const AtmOp& op,
+                 const AtmMoment& mm, const Vec3f& x, const Vec3f& pos, const Vec3f& y0, const Vec3f& Lt,
                  const std::array<float, 3>& u, const std::array<int32_t, 3>& cc) {
   const Phase_Controls& f = *ap.f;
   const Atom_Record& r = atom(a);
@@ -271,13 +271,13 @@ void write_image(std::ostream& out, const Atm_Phase& ap, Record_Kind kind, int32
   }
   const std::string label(r.Atom_Label.view()), typ(r.Typ.view());
   switch (kind) {
-    case Record_Kind::Modulated:
+    case RecordKind::Modulated:
       fio::write(out, "(a,1x,a,i3,1x,i2,1x,5f8.5,2i5,3x,3f10.5,3f4.1,/16x,5f8.2,13x,3f10.5)", label, typ, r.Mag,
                  r.Vek, pos[0], pos[1], pos[2], val(a, AS_Biso), 1.0f, 0, 0, y0[0], y0[1], y0[2], float(cc[0]),
                  float(cc[1]), float(cc[2]), code(a, AS_X), code(a, AS_Y), code(a, AS_Z), code(a, AS_Biso),
                  code(a, AS_Occ), u[0], u[1], u[2]);
       break;
-    case Record_Kind::Magnetic:
+    case RecordKind::Magnetic:
       fio::write(out, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)", label, typ, r.Mag,
                  r.Vek, y0[0], y0[1], y0[2], val(a, AS_Biso), 1.0f, Rp[0], Rp[1], Rp[2], code(a, AS_X),
                  code(a, AS_Y), code(a, AS_Z), code(a, AS_Biso), code(a, AS_Occ), code(a, 6), code(a, 7),
@@ -285,16 +285,16 @@ void write_image(std::ostream& out, const Atm_Phase& ap, Record_Kind kind, int32
                  code(a, 9), code(a, 10), code(a, 11), code(a, AS_Beta11), code(a, AS_Beta22),
                  code(a, AS_Beta33), code(a, 12));
       break;
-    case Record_Kind::Atom_Moment:
+    case RecordKind::Atom_Moment:
       fio::write(out, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)", "ATOM ", label, y0[0], y0[1], y0[2],
                  val(a, AS_Biso), 1.0f, typ, "MK_P ", std::max(1, std::abs(r.Vek)), Rp[0], Rp[1], Rp[2], Ip[0],
                  Ip[1], Ip[2], phi);
       break;
-    case Record_Kind::Moment_Component:
+    case RecordKind::Moment_Component:
       fio::write(out, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", std::abs(r.Vek), Rp[0], Rp[1], Rp[2], Ip[0], Ip[1],
                  Ip[2], phi);
       break;
-    case Record_Kind::Atom_Helical:
+    case RecordKind::Atom_Helical:
       fio::write(out, "(a,a,1x,5f9.5,5x,a)", "ATOM ", label, y0[0], y0[1], y0[2], val(a, AS_Biso), 1.0f, typ);
       if (!ap.cone_static) {
         fio::write(out, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", std::max(1, std::abs(r.Vek)), Rp[0], Rp[1], Rp[2],
@@ -304,12 +304,12 @@ void write_image(std::ostream& out, const Atm_Phase& ap, Record_Kind kind, int32
         fio::write(out, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", 2, Rp[0], Rp[1], Rp[2], Ip[0], Ip[1], Ip[2], phi);
       }
       break;
-    case Record_Kind::Plain: break;
+    case RecordKind::Plain: break;
   }
 }
 
 // In a multiple cell the inversion and centring copies are added explicitly.
-void add_multiple_cell_copies(const Atm_Phase& ap, Atom_Writer& w) {
+void add_multiple_cell_copies(const AtmPhase& ap, AtomWriter& w) {
   if (ap.f->Cen == 2) {
     const std::size_t m = w.list.size();
     for (std::size_t k = 0; k < m; ++k) {
@@ -329,11 +329,11 @@ void add_multiple_cell_copies(const Atm_Phase& ap, Atom_Writer& w) {
 }
 
 // The moment of atom a (j within the phase) and the vector it goes with.
-Atm_Moment atom_moment(Atm_Phase& ap, int32_t a, int32_t j) {
+AtmMoment atom_moment(AtmPhase& ap, int32_t a, int32_t j) {
   const Phase_Controls& f = *ap.f;
   const Atom_Record& r = atom(a);
   const auto& val = params().Atom_Values;
-  Atm_Moment mm;
+  AtmMoment mm;
   if (ap.magnetic || f.Jdi == -1) {
     if (ap.jbt == 5) {
       if (j == 1) ap.cone = cone_frame(a, ap.Lc);
@@ -354,19 +354,19 @@ Atm_Moment atom_moment(Atm_Phase& ap, int32_t a, int32_t j) {
 }
 
 // Every distinct image of atom a (j within the phase) under its operators and the supercell.
-void write_atom(std::ostream& out, Atm_Phase& ap, int32_t a, int32_t j) {
+void write_atom(std::ostream& out, AtmPhase& ap, int32_t a, int32_t j) {
   const Phase_Controls& f = *ap.f;
   const Atom_Record& r = atom(a);
   const auto& val = params().Atom_Values;
   const int32_t jbt = ap.jbt;
   const Vec3f x{val(a, AS_X), val(a, AS_Y), val(a, AS_Z)};
-  Record_Kind kind = Record_Kind::Plain;
-  if (f.Jdi == -1) kind = jbt == 5 ? Record_Kind::Atom_Helical : std::abs(r.Vek) < 2 ? Record_Kind::Atom_Moment : Record_Kind::Moment_Component;
-  else if (ap.magnetic) kind = Record_Kind::Magnetic;
-  else if (ap.modulated) kind = Record_Kind::Modulated;
-  const Atm_Moment mm = atom_moment(ap, a, j);
+  RecordKind kind = RecordKind::Plain;
+  if (f.Jdi == -1) kind = jbt == 5 ? RecordKind::Atom_Helical : std::abs(r.Vek) < 2 ? RecordKind::Atom_Moment : RecordKind::Moment_Component;
+  else if (ap.magnetic) kind = RecordKind::Magnetic;
+  else if (ap.modulated) kind = RecordKind::Modulated;
+  const AtmMoment mm = atom_moment(ap, a, j);
 
-  std::vector<Atm_Op> ops;
+  std::vector<AtmOp> ops;
   if (!ap.magnetic && r.In != 0 && r.Fin != 0) {
     if (r.Fin >= r.In) {
       ops.push_back(ap.list[0]);
@@ -376,9 +376,9 @@ void write_atom(std::ostream& out, Atm_Phase& ap, int32_t a, int32_t j) {
   } else {
     ops = ap.list;
   }
-  Atom_Writer w{out, r.Atom_Label.view(), {}};
+  AtomWriter w{out, r.Atom_Label.view(), {}};
   bool first = true;
-  for (const Atm_Op& op : ops) {
+  for (const AtmOp& op : ops) {
     for (int32_t c1 = 0; c1 < ap.N[0]; ++c1)
       for (int32_t c2 = 0; c2 < ap.N[1]; ++c2)
         for (int32_t c3 = 0; c3 < ap.N[2]; ++c3) {
@@ -398,7 +398,7 @@ void write_atom(std::ostream& out, Atm_Phase& ap, int32_t a, int32_t j) {
           into_cell(pos);
           if (!first && already_written(ap, w, pos)) continue;
           first = false;
-          if (kind == Record_Kind::Plain) {
+          if (kind == RecordKind::Plain) {
             w.record(pos);
             continue;
           }
@@ -413,7 +413,7 @@ void write_atom(std::ostream& out, Atm_Phase& ap, int32_t a, int32_t j) {
 
 bool Write_Atom_Coordinates(std::ostream& out, int32_t p, int32_t before) {
   const Phase_Controls& f = ph(p);
-  Atm_Phase ap;
+  AtmPhase ap;
   ap.p = p;
   ap.f = &f;
   ap.jbt = std::abs(f.Jbt);

@@ -103,9 +103,9 @@ int32_t atom_offset(int32_t phase) {
 namespace {
 
 // The library's tolerance is widened for the duration of one call and restored on every exit.
-struct Wide_Tolerance {
-  Wide_Tolerance() { murv::set_epsg(0.001f); }
-  ~Wide_Tolerance() { murv::set_epsg_default(); }
+struct WideTolerance {
+  WideTolerance() { murv::set_epsg(0.001f); }
+  ~WideTolerance() { murv::set_epsg_default(); }
 };
 
 fio::Unit* open_on_free_unit(const std::string& name) {
@@ -195,7 +195,7 @@ bool prepare_bvs(int32_t phase, const murv::Atom_Site_List& atoms, const murv::S
 }  // namespace
 
 void Write_Cfl_And_Distances(int32_t phase) {
-  const Wide_Tolerance tolerance;
+  const WideTolerance tolerance;
   const Phase_Controls& f = ph(phase);
   const std::string base = cfl::base_name(phase);
   const std::string restraints = cfl::numbered("MURV_Restraints_", phase) + ".tpcr";

@@ -5,8 +5,8 @@
 
 namespace kv {
 
-const fio::Registered_Record<Export_State> export_record{"kv::exports", fio::State_Scope::Run};
+const fio::Registered_Record<ExportState> export_record{"kv::exports", fio::State_Scope::Run};
 
-Export_State& export_state() { return export_record(); }
+ExportState& export_state() { return export_record(); }
 
 }  // namespace kv

@@ -14,12 +14,12 @@ namespace kv {
 // The direction grid: theta 0..90 and phi 0..360 degrees, element theta + 91 phi.
 inline constexpr int32_t Grid_Theta = 91, Grid_Phi = 361, Grid_Size = Grid_Theta * Grid_Phi;
 
-struct Export_State {
+struct ExportState {
   std::vector<float> Size_Grid, Strain_Grid;  // Grid_Size each once a file was written
   // Entries 1..9 (size) and 1..15 (strain) at [0..]; the others stay 0 for the whole run.
   std::array<float, 21> Size_Sigma{}, Strain_Sigma{};
   void reset() { reset_record(*this); }
 };
-Export_State& export_state();
+ExportState& export_state();
 
 }  // namespace kv

@@ -490,9 +490,9 @@ int32_t major_spacing(int32_t start, float range) {
 
 // The data lines: x in 12 columns, then y in 12 columns or a tick level in 10. A value too wide
 // for its field is written in full after one blank, so that Grace still reads a number.
-class Data_Lines {
+class DataLines {
  public:
-  Data_Lines(std::ostream& out, int32_t x_dec, int32_t y_dec)
+  DataLines(std::ostream& out, int32_t x_dec, int32_t y_dec)
       : out_(out), x_(std::to_string(x_dec)), y_(std::to_string(y_dec)),
         real_(fio::format("(f12." + x_ + ",f12." + y_ + ")")), tick_(fio::format("(f12." + x_ + ",i10)")) {}
   void line(float x, float y) {
@@ -528,7 +528,7 @@ class Data_Lines {
   fio::OutItems items_;
 };
 
-struct Grace_Values {
+struct GraceValues {
   int32_t x_dec = 5, y_dec = 4;
   int32_t x_major = 10, y_major = 100;
   float ymin = FLT_MAX;
@@ -562,7 +562,7 @@ void Write_Grace_File(std::ostream& out, int32_t p, int32_t nref, float max_inte
   // The difference of each point, shifted down by a quarter of the maximum; excluded points
   // count with a difference of 0.
   std::vector<float> diff(static_cast<std::size_t>(npts));
-  Grace_Values g;
+  GraceValues g;
   for (int32_t j = 1; j <= npts; ++j) {
     const float d = excluded(p, a.TXV(j, p)) ? 0.0f : a.Y(j, p) - a.YC(j, p);
     const float s = float(double(d) - double(max_intensity) / 4.0);
@@ -607,7 +607,7 @@ void Write_Grace_File(std::ostream& out, int32_t p, int32_t nref, float max_inte
 
   // The data sets: observed, calculated and shifted difference of the points outside the
   // excluded regions, then one tick mark per reflection outside them.
-  Data_Lines lines(out, g.x_dec, g.y_dec);
+  DataLines lines(out, g.x_dec, g.y_dec);
   for (int32_t k = 0; k <= 2; ++k) {
     out << "@target G0.S" << k << "\n@type xy\n";
     for (int32_t j = 1; j <= npts; ++j) {

@@ -120,11 +120,11 @@ void Write_Microstructure_Header(int32_t phase, int32_t pattern) {
   if (fio::Unit* u = run_unit(Mic_Unit)) Write_Microstructure_Header(u->out(), phase, pattern);
 }
 
-Mic_Line Mic_Reflection_Values(int32_t p, int32_t r) {
+MicLine Mic_Reflection_Values(int32_t p, int32_t r) {
   const Refinement_Arrays& a = arrays();
   const Pattern_Controls& pc = pat(p);
   const Data_State& in = data();
-  Mic_Line m;
+  MicLine m;
   const int32_t code = a.IREFS(r, p);
   const int32_t ph = irefs_phase(code);
   const std::array<int32_t, 3> hkl = irefs_hkl(code);
@@ -225,7 +225,7 @@ Mic_Line Mic_Reflection_Values(int32_t p, int32_t r) {
 void Write_Mic_Reflection(std::ostream& out, int32_t p, int32_t r, float icalc, float iobs, float& sa, float& se,
                           float& sa2, float& se2, int32_t& size_flag, int32_t& strain_flag) {
   size_flag = strain_flag = 0;
-  const Mic_Line m = Mic_Reflection_Values(p, r);
+  const MicLine m = Mic_Reflection_Values(p, r);
   if (m.resolution_limited) {
     fio::write(out, "(7f8.4,3i6,i6,a)", m.s, m.HGo, m.HGi, m.HLo, m.HLi, m.HG2, m.HL, m.h, m.k, m.l, m.ivk,
                " <- Resolution limited");
@@ -273,14 +273,14 @@ void Write_Mic_Reflection(int32_t p, int32_t r, float icalc, float iobs, float& 
   Write_Mic_Reflection(u->out(), p, r, icalc, iobs, sa, se, sa2, se2, size_flag, strain_flag);
 }
 
-void Write_Mic_Reflection(std::ostream& out, int32_t p, int32_t r, float icalc, float iobs, Mic_Sums& s) {
+void Write_Mic_Reflection(std::ostream& out, int32_t p, int32_t r, float icalc, float iobs, MicSums& s) {
   int32_t fs = 0, fe = 0;
   Write_Mic_Reflection(out, p, r, icalc, iobs, s.sa, s.se, s.sa2, s.se2, fs, fe);
   s.n_size += fs == 0;
   s.n_strain += fe == 0;
 }
 
-void Write_Mic_Summary(std::ostream& out, const Mic_Sums& s) {
+void Write_Mic_Summary(std::ostream& out, const MicSums& s) {
   if (s.n_size > 0) {
     const float m = s.sa / float(s.n_size);
     fio::write(out, "(/,2(a,f9.2),a)", "  Average apparent size   and standard deviation (anisotropy): ", m, " (",

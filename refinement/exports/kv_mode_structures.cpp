@@ -36,7 +36,7 @@ void put(int32_t unit, std::string_view line) {
 }
 
 // The texts every scene file of the call shares.
-struct Shared_Texts {
+struct SharedTexts {
   std::string cell, group, lattice;
   std::vector<std::string> symm, msym;
 };
@@ -51,10 +51,10 @@ std::string moment_rotation(const fio::Mat3i& R) {
   return t;
 }
 
-Shared_Texts shared_texts(int32_t phase) {
+SharedTexts shared_texts(int32_t phase) {
   const Phase_Controls& f = ph(phase);
   const murv::Space_Group& g = f.Phase_SpaceGroup;
-  Shared_Texts s;
+  SharedTexts s;
   float c[6];
   scene::phase_cell(phase, c);
   s.cell = scene::padded(fio::line("(a,3f11.5,3f11.4)", "CELL ", c[0], c[1], c[2], c[3], c[4], c[5]), 80);
@@ -70,7 +70,7 @@ Shared_Texts shared_texts(int32_t phase) {
 }
 
 // A set of vector records: one mode, one representation, or all.
-struct Record_Set {
+struct RecordSet {
   int32_t mode = 0;         // > 0: the records of this mode
   std::string_view irrep;   // not empty: the records of this representation
   bool takes(const Symmetry_Mode_Vector& v) const {
@@ -86,7 +86,7 @@ struct Position {
 
 // x = x0 + sum of A(Nm) Coeff V over the set's records of the atom's label, with the sigma
 // of each coordinate from the amplitudes' standard deviations.
-Position mode_position(int32_t phase, int32_t a, const Record_Set& set) {
+Position mode_position(int32_t phase, int32_t a, const RecordSet& set) {
   const Refinement_Arrays& arr = arrays();
   Position p{scene::atom_position(a)};
   Vec3f var{0, 0, 0};
@@ -124,11 +124,11 @@ std::string scene_text(int32_t a) {
 }
 
 // One scene file of the call: opened on a free unit, closed by close().
-struct Scene_File {
+struct SceneFile {
   fio::Unit* unit = nullptr;
   std::ostream& out() { return unit->out(); }
-  Scene_File() = default;
-  explicit Scene_File(const std::string& name) {
+  SceneFile() = default;
+  explicit SceneFile(const std::string& name) {
     fio::UnitTable& units = front().Units;
     const int32_t n = units.free_unit();
     if (n > 0 && units.open(n, name, fio::OpenMode::Replace).ok()) unit = units.find(n);
@@ -140,7 +140,7 @@ struct Scene_File {
   }
 };
 
-void scene_head(Scene_File& s, const std::string& title, const Shared_Texts& t) {
+void scene_head(SceneFile& s, const std::string& title, const SharedTexts& t) {
   fio::write(s.out(), "(a)", title);
   fio::write(s.out(), "(a)", t.group);
   fio::write(s.out(), "(a)", t.cell);
@@ -149,7 +149,7 @@ void scene_head(Scene_File& s, const std::string& title, const Shared_Texts& t) 
 
 // The displacements drawn as moments of the viewer's magnetic records. The scale makes the
 // largest component 1.2; with no atom moved it is 0.
-void arrow_block(Scene_File& s, int32_t offset, const Shared_Texts& t,
+void arrow_block(SceneFile& s, int32_t offset, const SharedTexts& t,
                  const std::vector<Vec3f>& kept) {
   float largest = 0;
   for (const Vec3f& k : kept)
@@ -189,8 +189,8 @@ std::string listed_atom_line(int32_t a, const Vec3f& shown) {
 
 // The atoms of one partial structure: to the scene file when given, to the main listing,
 // with the kept displacements (10 a d1, 10 b d2, 10 c d3) for the arrows.
-std::vector<Vec3f> partial_atoms(int32_t phase, int32_t offset, const Record_Set& set, bool show_reference,
-                                 Scene_File* file) {
+std::vector<Vec3f> partial_atoms(int32_t phase, int32_t offset, const RecordSet& set, bool show_reference,
+                                 SceneFile* file) {
   float c[6];
   scene::phase_cell(phase, c);
   std::vector<Vec3f> kept;
@@ -209,7 +209,7 @@ std::vector<Vec3f> partial_atoms(int32_t phase, int32_t offset, const Record_Set
   return kept;
 }
 
-void bond_records(Scene_File& s, int32_t phase, int32_t offset) {
+void bond_records(SceneFile& s, int32_t phase, int32_t offset) {
   for (int32_t j = 1; j <= ph(phase).Nat; ++j) scene::bond_records(s.out(), atom(offset + j).Atom_Info.view(), true);
 }
 
@@ -217,13 +217,13 @@ std::string mode_file_name(const std::string& base, int32_t w) {
   return base + "_mode_" + std::to_string(w) + ".kvs";
 }
 
-void single_modes(int32_t phase, int32_t offset, const std::string& base, const Shared_Texts& t) {
+void single_modes(int32_t phase, int32_t offset, const std::string& base, const SharedTexts& t) {
   const Phase_Controls& f = ph(phase);
   for (int32_t w = 1; w <= f.Furth; ++w) {
     const int32_t sel = f.Amplitude_Flags(w);
     const std::string name = fio::trim(f.Furth_Name(w).view());
     const float A = Mode_Amp(phase, w);
-    Scene_File file = sel >= 0 ? Scene_File(mode_file_name(base, w)) : Scene_File();
+    SceneFile file = sel >= 0 ? SceneFile(mode_file_name(base, w)) : SceneFile();
     if (file.unit != nullptr)
       scene_head(file, fio::line("(a,i3,a,f10.5)", "!Title: Structure corresponding to the single mode #", w,
                                  " with amplitude " + name + " :", A),
@@ -233,7 +233,7 @@ void single_modes(int32_t phase, int32_t offset, const std::string& base, const 
                  " with amplitude " + name + " :", A);
       fio::write(*o, "(a)", Single_Header);
     }
-    const std::vector<Vec3f> kept = partial_atoms(phase, offset, Record_Set{w, {}}, sel == 1, &file);
+    const std::vector<Vec3f> kept = partial_atoms(phase, offset, RecordSet{w, {}}, sel == 1, &file);
     if (file.unit != nullptr) {
       bond_records(file, phase, offset);
       if (sel == 1) arrow_block(file, offset, t, kept);
@@ -244,7 +244,7 @@ void single_modes(int32_t phase, int32_t offset, const std::string& base, const 
 }
 
 // Each mode counts for the first representation (in record order) that it has a record of.
-void representations(int32_t phase, int32_t offset, const std::string& base, const Shared_Texts& t) {
+void representations(int32_t phase, int32_t offset, const std::string& base, const SharedTexts& t) {
   const Phase_Controls& f = ph(phase);
   const Refinement_Arrays& arr = arrays();
   std::vector<std::string> names;
@@ -273,13 +273,13 @@ void representations(int32_t phase, int32_t offset, const std::string& base, con
     const float G = float(std::sqrt(g2));
     const float sigma = G > 1e-6f ? float(std::sqrt(s2)) / G : 0.0f;
     const std::string trimmed = fio::trim(name);
-    Scene_File file(base + "_Irrep_" + trimmed + ".kvs");
+    SceneFile file(base + "_Irrep_" + trimmed + ".kvs");
     if (file.unit != nullptr)
       scene_head(file, "!Title: Structure corresponding to the single Irreducible representation:" + trimmed, t);
     put(Unit_Listing, "");
     put(Unit_Listing, " => Structure corresponding to the single Irreducible representation:" + trimmed);
     put(Unit_Listing, Single_Header);
-    const std::vector<Vec3f> kept = partial_atoms(phase, offset, Record_Set{0, name}, first == 2, &file);
+    const std::vector<Vec3f> kept = partial_atoms(phase, offset, RecordSet{0, name}, first == 2, &file);
     const std::string amp = "   => Global Amplitude of Representation " + scene::padded(name, 12) + " : " +
                             fio::trim(cfl::value_text(G, sigma));
     put(Unit_Listing, "");
@@ -343,7 +343,7 @@ void Write_Mode_Structures(int32_t phase, int32_t nat) {
   const std::string base = cfl::base_name(phase);
   listing_headers(phase);
 
-  Scene_File cfl_file(base + ".cfl");
+  SceneFile cfl_file(base + ".cfl");
   std::ostream* cfl_out = cfl_file.unit != nullptr ? &cfl_file.out() : nullptr;
   if (cfl_out != nullptr) {
     fio::write(*cfl_out, "(a)", "!");
@@ -353,7 +353,7 @@ void Write_Mode_Structures(int32_t phase, int32_t nat) {
     fio::write(*cfl_out, "(a)", "SpGR  " + fio::trim(f.Phase_SpaceGroup.hm_symbol.view()));
     fio::write(*cfl_out, "(a)", "!");
   }
-  const Shared_Texts t = shared_texts(phase);
+  const SharedTexts t = shared_texts(phase);
   const int32_t first = f.Amplitude_Flags(1);
   if (nat > 0 && first >= -1 && first <= 1) single_modes(phase, offset, base, t);
   if (nat > 0 && (first == 2 || first == -2)) representations(phase, offset, base, t);

@@ -33,7 +33,7 @@ std::string two(int32_t v) {
 
 }  // namespace
 
-void Write_Pgf_Plot(std::ostream& out, const Pgf_Plot& plot) {
+void Write_Pgf_Plot(std::ostream& out, const PgfPlot& plot) {
   auto line = [&](std::string_view t) { fio::write(out, "(a)", t); };
   line("");
   line("# .PGF (Tavimore Graphics file) created by Korvalin:");
@@ -68,7 +68,7 @@ void Write_Pgf_Plot(std::ostream& out, const Pgf_Plot& plot) {
                                : "# NUMBER OF PATTERNS:            3          ");
   const std::string separator = "#" + std::string(128, '-');
   int32_t n = 0;
-  for (const Pgf_Curve& c : plot.curves) {
+  for (const PgfCurve& c : plot.curves) {
     line(separator);
     fio::write(out, "(a,i6)", "# >>>>>>>> PATTERN #: ", ++n);
     fio::write(out, "(a,a)", "#        FILE NAME  : ", c.file_text);
@@ -189,7 +189,7 @@ bool Write_Pgf_Sintl(std::ostream& out, int32_t res, int32_t ref, int32_t npts_r
     D = std::min(D, dobs[j]);
   }
   D *= 1.2f;
-  Pgf_Plot plot;
+  PgfPlot plot;
   plot.legends = {std::string(runc().Pcr_Title.trimmed())};
   plot.x_text = "SinTheta/Lambda (1/Angtr.)";
   plot.xmin = x_min;

@@ -50,21 +50,21 @@ template <class Level>
 void reflection_lines(std::ostream& pl2, int32_t p, int32_t nref, Level level) {
   const Refinement_Arrays& a = arrays();
   for (int32_t r = 1; r <= nref; ++r) {
-    const Irefs_Fields f = irefs_decode(a.IREFS(r, p));
+    const IrefsFields f = irefs_decode(a.IREFS(r, p));
     fio::write(pl2, "(f14.4,i8,a,3i3,a,i3)", Plot_Reflection_Position(p, r), level(f.phase), " (", f.h, f.k, f.l,
                ") ", a.IHKL(r, p));
   }
 }
 
-struct Pl_Files {
+struct PlFiles {
   fio::Unit* pl1 = nullptr;
   fio::Unit* pl2 = nullptr;
-  explicit Pl_Files(int32_t p) {
+  explicit PlFiles(int32_t p) {
     pl1 = plot_detail::open_replace(pattern_export_name(p, ".pl1"));
     if (pl1 != nullptr) pl2 = plot_detail::open_replace(pattern_export_name(p, ".pl2"));
   }
   bool ok() const { return pl1 != nullptr && pl2 != nullptr; }
-  ~Pl_Files() {
+  ~PlFiles() {
     plot_detail::close(pl2);
     plot_detail::close(pl1);
   }
@@ -144,17 +144,17 @@ void Write_Pl1_Pl2_C(std::ostream& pl1, std::ostream& pl2, int32_t p, int32_t nr
 
 void Write_Pl1_Pl2_A(int32_t p, int32_t nref, float bkg_min, float y_max) {
   if (!(y_max - bkg_min > 0.0f)) return;
-  Pl_Files f(p);
+  PlFiles f(p);
   if (f.ok()) Write_Pl1_Pl2_A(f.pl1->out(), f.pl2->out(), p, nref, bkg_min, y_max);
 }
 
 void Write_Pl1_Pl2_B(int32_t p, int32_t nref, float bkg_min, float y_max) {
-  Pl_Files f(p);
+  PlFiles f(p);
   if (f.ok()) Write_Pl1_Pl2_B(f.pl1->out(), f.pl2->out(), p, nref, bkg_min, y_max);
 }
 
 void Write_Pl1_Pl2_C(int32_t p, int32_t nref, float bkg_min, float y_max) {
-  Pl_Files f(p);
+  PlFiles f(p);
   if (f.ok()) Write_Pl1_Pl2_C(f.pl1->out(), f.pl2->out(), p, nref, bkg_min, y_max);
 }
 

@@ -129,7 +129,7 @@ std::vector<std::string> reflection_rows(int32_t n) {
   int32_t total = 0;
   for (int32_t f = 1; f <= NPHT; ++f) total += NREF(f, n);
   for (int32_t k = 1; k <= total; ++k) {
-    const Irefs_Fields c = irefs_decode(a.IREFS(k, n));
+    const IrefsFields c = irefs_decode(a.IREFS(k, n));
     const float P = a.REFS(k, 2, n);
     if (excluded(q, P) || P < q.Thmin - zero || P > q.Thmax - zero) continue;
     const int32_t jbt = c.phase >= 1 && c.phase <= NPHT ? std::abs(ph(c.phase).Jbt) : 0;
@@ -201,7 +201,7 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
   }
   if (q.Uni == 0) line("_diffrn_radiation_wavelength        " + fio::line("(f10.4)", q.Lambda_Pair(1)));
   line("     ");
-  const Pattern_Reliability& r = cycle().Reliability(n);
+  const PatternReliability& r = cycle().Reliability(n);
   auto rf = [&](std::string_view nm, std::size_t w, float v) { line(padded(nm, w) + fio::line("(f12.4)", v)); };
   for (std::string_view t : {"#  The following profile R-factors are NOT CORRECTED for background",
                              "#  The sum is extended to all non-excluded points.", "#  These are the current CIF standard"})

@@ -186,7 +186,7 @@ void Write_Prf_File(std::ostream& out, int32_t p, int32_t nrefl_total, int32_t n
     int32_t posr, h, k, l, ihkl, wave;
   };
   auto refl = [&](int32_t j) {
-    const Irefs_Fields f = irefs_decode(a.IREFS(j, p));
+    const IrefsFields f = irefs_decode(a.IREFS(j, p));
     return Refl{prf_reflection_position(p, j), -(f.phase - 1) * tick, f.h, f.k, f.l, a.IHKL(j, p), f.wave};
   };
   static const std::string open_hkl = "\t(", close_hkl = ")\t", blank_field(8, ' ');
@@ -232,7 +232,7 @@ void Write_Prf_File(std::ostream& out, int32_t p, int32_t nrefl_total, int32_t n
   }
 }
 
-void Write_Prf_Blocks(std::ostream& out, int32_t p, const Prf_Block_Parts& in) {
+void Write_Prf_Blocks(std::ostream& out, int32_t p, const PrfBlockParts& in) {
   const Pattern_Controls& c = pat(p);
   const Refinement_Arrays& a = arrays();
   const int32_t npts = data().NPTS(p);
@@ -282,7 +282,7 @@ void Write_Prf_Blocks(std::ostream& out, int32_t p, int32_t nkvec_total, int32_t
     yo[std::size_t(i - 1)] = a.Y(i, p);
     yc[std::size_t(i - 1)] = a.YC(i, p);
   }
-  Prf_Block_Parts parts;
+  PrfBlockParts parts;
   parts.title = Prf_Title_Line(p);
   parts.first = yo;
   parts.second = yc;

@@ -33,7 +33,7 @@ void Write_Prf_Blocks(std::ostream& out, int32_t pattern, int32_t nkvec_total, i
 // with their format, line 4's shifts (cw_shifts: Zero, SyCos and SySin whatever Uni), the
 // reflections and whether the vector lines and the IHKL block follow. Write_Prf_Blocks and the
 // anomalous-difference profile file are written by it.
-struct Prf_Block_Parts {
+struct PrfBlockParts {
   std::string title;
   std::span<const float> first, second;
   std::string array_format;
@@ -42,7 +42,7 @@ struct Prf_Block_Parts {
   int32_t nrefl_total = 0;
   bool vectors = false;
 };
-void Write_Prf_Blocks(std::ostream& out, int32_t pattern, const Prf_Block_Parts& parts);
+void Write_Prf_Blocks(std::ostream& out, int32_t pattern, const PrfBlockParts& parts);
 // The name the end-of-run driver knows the block writer by.
 inline void Write_Prf_Header(int32_t pattern, int32_t nkvec_total, int32_t nrefl_total, float zero, float y_max) {
   Write_Prf_Blocks(pattern, nkvec_total, nrefl_total, zero, y_max);

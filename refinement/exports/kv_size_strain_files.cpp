@@ -61,8 +61,8 @@ fio::Mat3f cell_coefficients(int32_t phase, int32_t p) {
 }
 
 // The direction, its orthonormal components and its real indices.
-Direction_Value direction(int32_t phase, float theta, float phi) {
-  Direction_Value d;
+DirectionValue direction(int32_t phase, float theta, float phi) {
+  DirectionValue d;
   const float st = murv::sind_sp(theta);
   d.Hc = st * murv::cosd_sp(phi);
   d.Kc = st * murv::sind_sp(phi);
@@ -129,7 +129,7 @@ void direction_lines(std::ostream& out, std::vector<float>& grid, F&& along) {
   fio::OutItems items;
   for (int32_t t = 0; t < Grid_Theta; ++t)
     for (int32_t f = 0; f < Grid_Phi; ++f) {
-      const Direction_Value d = along(float(t), float(f));
+      const DirectionValue d = along(float(t), float(f));
       items.clear();
       for (float v : {float(t), float(f), d.value, d.sigma, d.h, d.k, d.l, d.Hc, d.Kc, d.Lc}) fio::add_item(items, v);
       fio::write_items(out, fio::format("(2f8.2,2f10.4,3f8.3,6x,3f9.5)"), items);
@@ -153,8 +153,8 @@ std::string Size_Strain_Base_Name(int32_t phase, int32_t pattern, std::string_vi
   return b;
 }
 
-Direction_Value Size_Along(int32_t phase, int32_t p, float theta, float phi, float& last_F) {
-  Direction_Value d = direction(phase, theta, phi);
+DirectionValue Size_Along(int32_t phase, int32_t p, float theta, float phi, float& last_F) {
+  DirectionValue d = direction(phase, theta, phi);
   const std::array<float, 21>& s = export_state().Size_Sigma;
   const float c1 = Deg_Half / pat(p).Lambda_Pair(1);
   const float hg = std::sqrt(std::fabs(value(phase, S_GauSiz, p)));
@@ -179,8 +179,8 @@ Direction_Value Size_Along(int32_t phase, int32_t p, float theta, float phi, flo
   return d;
 }
 
-Direction_Value Strain_Along(int32_t phase, int32_t p, float theta, float phi) {
-  Direction_Value d = direction(phase, theta, phi);
+DirectionValue Strain_Along(int32_t phase, int32_t p, float theta, float phi) {
+  DirectionValue d = direction(phase, theta, phi);
   const std::array<float, 21>& s = export_state().Strain_Sigma;
   const int32_t uni = pat(p).Uni;
   float G = 0, sG = 0, X = 0, sX = 0, k = 0, c = 0;
@@ -221,7 +221,7 @@ bool Write_Size_File(std::ostream& out, int32_t phase, int32_t p, std::string& w
           std::to_string(p) + " is zero";
     return false;
   }
-  Export_State& e = export_state();
+  ExportState& e = export_state();
   for (int32_t i = 1; i <= 9; ++i) e.Size_Sigma[std::size_t(i - 1)] = sigma(phase, S_Size0 + i, p);
   fio::write(out, "(a)", "  FILE containing size/correlation length (Angstroms) along any direction in space");
   fio::write(out, "(a)", dashes(2, 80));
@@ -243,7 +243,7 @@ bool Write_Size_File(std::ostream& out, int32_t phase, int32_t p, std::string& w
 
 bool Write_Strain_File(std::ostream& out, int32_t phase, int32_t p, std::string& why) {
   (void)why;
-  Export_State& e = export_state();
+  ExportState& e = export_state();
   for (int32_t i = 1; i <= 15; ++i) e.Strain_Sigma[std::size_t(i - 1)] = sigma(phase, S_Strain0 + i, p);
   const int32_t uni = pat(p).Uni;
   float G = 0, sG = 0, X = 0, sX = 0;
@@ -276,9 +276,9 @@ bool Write_Strain_File(std::ostream& out, int32_t phase, int32_t p, std::string&
 
 namespace {
 
-using File_Writer = bool (*)(std::ostream&, int32_t, int32_t, std::string&);
+using FileWriter = bool (*)(std::ostream&, int32_t, int32_t, std::string&);
 
-void write_with_diagram(File_Writer write, std::vector<float>& grid, int32_t phase, int32_t p,
+void write_with_diagram(FileWriter write, std::vector<float>& grid, int32_t phase, int32_t p,
                         std::string_view kind) {
   std::ostringstream text;
   std::string why;
@@ -304,11 +304,11 @@ void write_with_diagram(File_Writer write, std::vector<float>& grid, int32_t pha
 }  // namespace
 
 void Write_Size_File(int32_t phase, int32_t p) {
-  write_with_diagram(static_cast<File_Writer>(&Write_Size_File), export_state().Size_Grid, phase, p, "size");
+  write_with_diagram(static_cast<FileWriter>(&Write_Size_File), export_state().Size_Grid, phase, p, "size");
 }
 
 void Write_Strain_File(int32_t phase, int32_t p) {
-  write_with_diagram(static_cast<File_Writer>(&Write_Strain_File), export_state().Strain_Grid, phase, p, "strain");
+  write_with_diagram(static_cast<FileWriter>(&Write_Strain_File), export_state().Strain_Grid, phase, p, "strain");
 }
 
 }  // namespace kv

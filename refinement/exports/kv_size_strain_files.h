@@ -23,12 +23,12 @@ inline constexpr int32_t Size_Strain_Unit = 29;
 std::string Size_Strain_Base_Name(int32_t phase, int32_t pattern, std::string_view kind);
 
 // The value and standard deviation along one direction (theta, phi in degrees).
-struct Direction_Value {
+struct DirectionValue {
   float value = 0, sigma = 0;
   float h = 0, k = 0, l = 0, Hc = 0, Kc = 0, Lc = 0;
 };
-Direction_Value Size_Along(int32_t phase, int32_t pattern, float theta, float phi, float& last_F);
-Direction_Value Strain_Along(int32_t phase, int32_t pattern, float theta, float phi);
+DirectionValue Size_Along(int32_t phase, int32_t pattern, float theta, float phi, float& last_F);
+DirectionValue Strain_Along(int32_t phase, int32_t pattern, float theta, float phi);
 
 // The file's text into out, the grid into the export state (not yet normalised); false, with
 // the message, when the file cannot be formed (a first wavelength of 0 for the size file).

@@ -360,7 +360,7 @@ void Report::statistics(int32_t f, bool powder) {
     return;
   }
   const Pattern_Controls& q = pat(p_);
-  const Pattern_Reliability& r = cycle().Reliability(p_);
+  const PatternReliability& r = cycle().Reliability(p_);
   auto f12_4 = [](float v) { return fio::line("(f12.4)", v); };
   auto i12 = [](int32_t v) { return fio::line("(i12)", v); };
   blank();
@@ -421,7 +421,7 @@ void Report::statistics(int32_t f, bool powder) {
 }
 
 void Report::atom_types(int32_t f, int32_t offset, std::array<bool, N_SPE + 1>& listed) {
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   std::vector<int32_t> rows;
   for (int32_t j = 1; j <= ph(f).Nat; ++j) {
     const int32_t m = Atom_Species(offset + j, p_);

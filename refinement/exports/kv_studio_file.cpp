@@ -24,12 +24,12 @@ constexpr std::string_view File_Head = "!   FILE for Korvalin Studio: generated 
 // The view line and the background text of a phase name. The view keyword found last in
 // the order ROTAX, VIEW, SVIEW, ROTXYZ wins; "BKG" is then looked for in the view line (as
 // written) and otherwise in the upper-case name, so a "BKG" before the view keyword is not seen.
-struct View_Texts {
+struct ViewTexts {
   std::string view, background;
 };
-View_Texts view_texts(std::string_view name) {
+ViewTexts view_texts(std::string_view name) {
   const std::string U = fio::upper(padded(name, Work_Width));
-  View_Texts t;
+  ViewTexts t;
   for (std::string_view key : {"ROTAX", "VIEW", "SVIEW", "ROTXYZ"})
     if (const std::size_t at = U.find(key); at != std::string::npos) t.view = padded(name.substr(at), Work_Width);
   if (fio::len_trim(t.view) > 0) {
@@ -56,7 +56,7 @@ std::string background_colour(std::string_view text) {
 
 void head_section(std::ostream& out, int32_t phase, int32_t mode) {
   const Phase_Controls& f = ph(phase);
-  const View_Texts v = view_texts(f.Phase_Name.view());
+  const ViewTexts v = view_texts(f.Phase_Name.view());
   fio::write(out, "(a)", File_Head);
   fio::write(out, "(a,a)", "!Title: ", f.Phase_Name);
   if (mode == Scene_Nuclear_Magnetic && f.Isy == -1) scene::genr_records(out, phase);

@@ -47,11 +47,11 @@ constexpr double Plot_Lo = 0.15, Plot_Hi = 0.85;
 
 const char* const Data_Filter = "Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|";
 // The job's data files tried in turn: the name's tail and the extension it gives.
-struct Data_Try {
+struct DataTry {
   const char* tail;
   const char* ext;
 };
-constexpr Data_Try Data_Tries[] = {{".dat", ".dat"}, {".uxd", ".uxd"}, {".int", ".int"},    {"1.int", ".int"},
+constexpr DataTry Data_Tries[] = {{".dat", ".dat"}, {".uxd", ".uxd"}, {".int", ".int"},    {"1.int", ".int"},
                                    {".udf", ".udf"}, {".csv", ".csv"}, {".xrdml", ".xrdml"}};
 
 // Where the directory file was opened: the working directory moves after it is opened.
@@ -103,7 +103,7 @@ void set_system_codes() {
 }
 
 void open_dir_file(bool empty_it) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   std::fstream& f = dir_file();
   const std::string name = kv::front().Dir_File_Name.trim();
   std::error_code ec;
@@ -127,7 +127,7 @@ void open_dir_file(bool empty_it) {
 // The working directory and the job code written over the directory file: rewound and
 // emptied, so a shorter path leaves nothing of a longer one behind.
 void rewrite_dir_file(bool close_it) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   if (!s.Dir_File_Open) return;
   std::fstream& f = dir_file();
   f.close();
@@ -225,7 +225,7 @@ void start_job(std::span<const std::string> args) {
 }
 
 void command_line(std::span<const std::string> args) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   if (args.empty()) return;
   const std::string head = murv::l_case(std::string_view(args[0]).substr(0, 3));
   if (head == "cyc" || head == "seq") {
@@ -250,7 +250,7 @@ std::pair<double, double> pane_point(const kit::Message& m) {
 
 // The rectangle from corner 1 to (x, y) drawn over the pane, in exclusive-or or normal mode.
 void band(double x, double y, gfx::DrawMode mode) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   gfx::Graphics& g = res::graphics();
   const auto [w, h] = res::window_drawing_size();
   gfx::Target& t = *g.select(gfx::TargetKind::Window, 0, std::max(w, 1), std::max(h, 1));
@@ -270,7 +270,7 @@ void band(double x, double y, gfx::DrawMode mode) {
 }
 
 void zoom_press(const kit::Message& m) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   res::enable_messages(kit::MsgKind::MouseMove, true);
   res::enable_messages(kit::MsgKind::MouseButUp, true);
   std::tie(s.Corner1_X, s.Corner1_Y) = pane_point(m);
@@ -281,7 +281,7 @@ void zoom_press(const kit::Message& m) {
 }
 
 void zoom_move(const kit::Message& m) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   band(s.Corner_X, s.Corner_Y, gfx::DrawMode::Xor);
   std::tie(s.Corner_X, s.Corner_Y) = pane_point(m);
   band(s.Corner_X, s.Corner_Y, gfx::DrawMode::Xor);
@@ -289,16 +289,16 @@ void zoom_move(const kit::Message& m) {
 
 // A fraction of the pane in the plot's units.
 double plot_x(double fx) {
-  const Gui_State& s = gui();
+  const GuiState& s = gui();
   return s.Frame_X1 + (fx - Plot_Lo) / (Plot_Hi - Plot_Lo) * (s.Frame_X2 - s.Frame_X1);
 }
 double plot_y(double fy) {
-  const Gui_State& s = gui();
+  const GuiState& s = gui();
   return s.Frame_Y1 + (fy - Plot_Lo) / (Plot_Hi - Plot_Lo) * (s.Frame_Y2 - s.Frame_Y1);
 }
 
 void zoom_release(const kit::Message& m) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   res::enable_messages(kit::MsgKind::MouseMove, false);
   res::enable_messages(kit::MsgKind::MouseButUp, false);
   band(s.Corner_X, s.Corner_Y, gfx::DrawMode::Xor);
@@ -319,7 +319,7 @@ void zoom_release(const kit::Message& m) {
 // ---- menu commands ----------------------------------------------------------------------
 
 void load_command() {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   if (kv::front().Sequential_Flag == 0) {
     const bool cancelled = gui_links().Select_Pcr_And_Data_Files ? gui_links().Select_Pcr_And_Data_Files() : true;
     if (cancelled) return;
@@ -366,7 +366,7 @@ namespace detail {
 
 bool find_job_data_file(const std::string& code) {
   kv::Front_State& f = kv::front();
-  for (const Data_Try& t : Data_Tries)
+  for (const DataTry& t : Data_Tries)
     if (exists(code + t.tail)) {
       f.File_Code(1) = code;
       f.Data_File_Ext(1) = t.ext;
@@ -399,7 +399,7 @@ std::string working_prefix() { return with_separator(kv::front().Working_Dir.tri
 }  // namespace detail
 
 bool Handle_Message(const kit::Message& m) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   reap_editors();
   const bool plot = s.Job_Loaded && kit::qt::Backend::instance().main_window_open();
   switch (m.kind) {
@@ -491,7 +491,7 @@ void Split_Path_Name(const FStr<512>& path, FStr<512>& name, FStr<512>& dir) {
 
 void Read_Settings(std::span<const std::string> args) {
   kv::Front_State& f = kv::front();
-  Gui_State& s = gui();
+  GuiState& s = gui();
   f.Message_Unit = 6;
   s.Seq_Command_Line = "";
   for (int32_t i = 1; i <= kv::NPATT; ++i) f.Data_File_Ext(i) = "";
@@ -512,7 +512,7 @@ void Read_Settings(std::span<const std::string> args) {
 }
 
 int32_t Refinement_Gui_Main(std::span<const std::string> args) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   kv::Front_State& f = kv::front();
   bind_window_sink();
   Read_Settings(args);

@@ -152,7 +152,7 @@ std::pair<std::string, std::string> axis_texts(int32_t w) {
 }
 
 void draw_picture(gfx::Graphics& g, bool redraw) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   const int32_t w = plot_pattern();
   const int32_t n = point_count(w);
   const kv::Refinement_Arrays& a = kv::arrays();
@@ -254,7 +254,7 @@ void draw_picture(gfx::Graphics& g, bool redraw) {
 }  // namespace
 
 void Set_Plot_Limits() {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   const Limits l = compute_limits(plot_pattern());
   if (usable(l)) {
     s.Plot_Xmin = l.xmin, s.Plot_Xmax = l.xmax, s.Plot_Ymin = l.ymin, s.Plot_Ymax = l.ymax, s.Plot_Ymargin = l.margin;
@@ -277,7 +277,7 @@ void Clear_Plot_Pane() {
 }
 
 void Set_Plot_Frame() {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   Clear_Plot_Pane();
   const double y1 = double(s.Plot_Ymin) - 3.0 * double(s.Plot_Ymargin);
   const double y2 = double(s.Plot_Ymax) + double(s.Plot_Ymargin);
@@ -289,7 +289,7 @@ void Set_Plot_Frame() {
 }
 
 void Update_Live_Plot(int32_t count) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   if (!s.Plot_Ready) {
     Set_Plot_Limits();
     Set_Plot_Frame();
@@ -313,14 +313,14 @@ void Update_Live_Plot(int32_t count) {
 }
 
 void Finish_Live_Plot() {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   if (s.Plot_Pending && kit::qt::Backend::instance().main_window_open()) Draw_Live_Pattern();
   s.Plot_Pending = false;
   s.Plot_Drawn_At_Ms = -1;
 }
 
 void Draw_Live_Pattern(std::optional<int32_t> redraw) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   gfx::Graphics& g = res::graphics();
   const auto [pw, ph] = res::window_drawing_size();
   if (s.Plot_Bitmap > 0) g.drop_target(gfx::TargetKind::Bitmap, Plot_Bitmap_Id);
@@ -338,7 +338,7 @@ const gfx::DrawList& plot_bitmap_list() {
 }
 
 void Put_Plot_Bitmap() {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   if (s.Plot_Bitmap == 0) return;
   s.Window_List = plot_bitmap_list();
   res::draw_on_window(s.Window_List);

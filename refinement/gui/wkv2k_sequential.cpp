@@ -140,9 +140,9 @@ bool find_numbering(const std::string& command) {
 
 // The series' reports go to the log; each number names its data file, which is run when it
 // is there.
-class Gui_Series : public kv::Series_Front {
+class GuiSeries : public kv::SeriesFront {
  public:
-  explicit Gui_Series(std::string code) : code_(std::move(code)) {}
+  explicit GuiSeries(std::string code) : code_(std::move(code)) {}
   void run(int32_t number) override;
   void report(const std::string& line) override { log_line(line); }
 
@@ -150,7 +150,7 @@ class Gui_Series : public kv::Series_Front {
   std::string code_;
 };
 
-void Gui_Series::run(int32_t number) {
+void GuiSeries::run(int32_t number) {
   const std::string& code = code_;
   kv::Front_State& f = kv::front();
   const std::string name = kv::Series_File_Name(number);
@@ -182,8 +182,8 @@ std::string Fmt_Int_Width(int32_t n, int32_t* width) {
   return "(a,i" + std::to_string(w) + ")";
 }
 
-Sequential_Options Sequential_Options_Dialog() {
-  Sequential_Options o;
+SequentialOptions Sequential_Options_Dialog() {
+  SequentialOptions o;
   res::load_dialog(101);
   res::put_text(Field_Job, "");
   res::put_text(Field_Data, "");
@@ -223,7 +223,7 @@ void Sequential_Mode_Gui(std::string_view command) {
   if (from_text) {
     options_from_text(std::string(command));
   } else {
-    const Sequential_Options o = Sequential_Options_Dialog();
+    const SequentialOptions o = Sequential_Options_Dialog();
     f.File_Code(0) = o.job;
     f.Seq_Stem = o.data;
     f.Data_File_Ext(1) = o.ext.empty() ? ".dat" : o.ext.substr(0, 6);
@@ -266,7 +266,7 @@ void Sequential_Mode_Gui(std::string_view command) {
   }
   f.Message_Unit = Log_Unit;
   if (f.Seq_Keep(Keep_Calc)) f.Calc_File_Switch = true;
-  Gui_Series series(code);
+  GuiSeries series(code);
   kv::Run_Series(series);
   f.Message_Unit = 6;
   f.File_Code(0) = code;
@@ -295,7 +295,7 @@ void Check_Stop_Request(int32_t& cycle) {
 }
 
 void bind_gui_parts() {
-  Gui_Links& l = gui_links();
+  GuiLinks& l = gui_links();
   l.Select_Pcr_And_Data_Files = [] { return Select_Pcr_And_Data_Files(); };
   l.Sequential_Mode_Gui = [] { Sequential_Mode_Gui(gui().Seq_Command_Line.trim()); };
   l.Check_Stop_Request = [](int32_t& cycle) { Check_Stop_Request(cycle); };

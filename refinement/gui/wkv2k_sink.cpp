@@ -28,7 +28,7 @@ bool window_open() { return kit::qt::Backend::instance().main_window_open(); }
 // Repaint_Interval_Ms (a repaint at each of a fast run's thousands of lines would cost more
 // than the run itself).
 bool windows_due() {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count();
@@ -41,7 +41,7 @@ bool windows_due() {
 // the user's input as the run writes, the program asks, and on Yes the run stops at its next
 // cycle and the program ends. Other commands wait for the run's end, as before.
 void watch_for_exit() {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   kit::qt::Backend& be = kit::qt::Backend::instance();
   be.pump();
   if (s.Exit_Requested) return;
@@ -75,15 +75,15 @@ void show_line(const std::string& area_line, const std::string& file_line) {
   if (window_open() && windows_due()) watch_for_exit();
 }
 
-class Window_Sink : public kv::Run_Sink {
+class WindowSink : public kv::Run_Sink {
  public:
   void message_line(std::string_view msg) override {
-    show_line(kv::message_line_text(msg, kv::Message_Form::Window_Area),
-              kv::message_line_text(msg, kv::Message_Form::Window_File));
+    show_line(kv::message_line_text(msg, kv::MessageForm::Window_Area),
+              kv::message_line_text(msg, kv::MessageForm::Window_File));
   }
   void message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) override {
     stop_for_exit(msg);
-    const std::string line = kv::message_value_text(msg, ival, rval, sel, kv::Message_Form::Window_Area);
+    const std::string line = kv::message_value_text(msg, ival, rval, sel, kv::MessageForm::Window_Area);
     show_line(line, line);
   }
   void stop_warning(std::string_view msg) override {
@@ -111,7 +111,7 @@ class Window_Sink : public kv::Run_Sink {
 }  // namespace
 
 void Put_Text_Window(std::string_view text) {
-  Gui_State& s = gui();
+  GuiState& s = gui();
   const std::string line = fio::trim(text);
   s.Text_Area += line;
   s.Text_Area += "\r\n";
@@ -119,7 +119,7 @@ void Put_Text_Window(std::string_view text) {
 }
 
 void bind_window_sink() {
-  kv::bind_sink(std::make_shared<Window_Sink>());
+  kv::bind_sink(std::make_shared<WindowSink>());
   res::bind_window_messages();
 }
 

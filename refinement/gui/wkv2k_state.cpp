@@ -9,10 +9,10 @@ const kit::ResourceSet& wkv2k_resources_set();
 
 namespace wkv2k {
 
-void Gui_State::reset() { kv::reset_record(*this); }
+void GuiState::reset() { kv::reset_record(*this); }
 
-Gui_State& gui() {
-  static Gui_State s;
+GuiState& gui() {
+  static GuiState s;
   return s;
 }
 
@@ -21,8 +21,8 @@ std::fstream& dir_file() {
   return f;
 }
 
-Gui_Links& gui_links() {
-  static Gui_Links l;
+GuiLinks& gui_links() {
+  static GuiLinks l;
   return l;
 }
 

@@ -29,7 +29,7 @@ inline constexpr int32_t Text_Pane_Handle = 1, Plot_Pane_Handle = 1;
 // The off-screen picture of the plot (a bitmap target of the kit's graphics).
 inline constexpr int32_t Plot_Bitmap_Id = 1;
 
-struct Gui_State {
+struct GuiState {
   float Shorten = 0.7f;              // share of the screen the window takes
   bool Job_Loaded = false;           // a job has run (or been loaded)
   fio::FStr<512> Seq_Command_Line;   // the sequential mode's arguments; blank: ask in dialog 101
@@ -72,7 +72,7 @@ struct Gui_State {
 
   void reset();
 };
-Gui_State& gui();
+GuiState& gui();
 
 // The directory file, open from start-up to Exit when Dir_File_Open is true.
 std::fstream& dir_file();
@@ -80,12 +80,12 @@ std::fstream& dir_file();
 // What the windowed build reaches through hooks: the parts bound later (file choice, the
 // sequential mode, the stop request). Unbound, Load is cancelled, the sequential mode says so,
 // and no stop request is ever found.
-struct Gui_Links {
+struct GuiLinks {
   std::function<bool()> Select_Pcr_And_Data_Files;  // true when the user cancelled
   std::function<void()> Sequential_Mode_Gui;
   std::function<void(int32_t&)> Check_Stop_Request;
 };
-Gui_Links& gui_links();
+GuiLinks& gui_links();
 
 // The resources compiled from resources/wkv2k.kres.
 const kit::ResourceSet& wkv2k_resources();
@@ -123,12 +123,12 @@ bool Select_Pcr_And_Data_Files();
 // blank to ask them in dialog 101.
 void Sequential_Mode_Gui(std::string_view command);
 // Dialog 101: everything blank, 0 or false unless it ends with OK.
-struct Sequential_Options {
+struct SequentialOptions {
   std::string job, data, ext;
   int32_t first = 0, last = 0;
   bool keep[5] = {false, false, false, false, false};
 };
-Sequential_Options Sequential_Options_Dialog();
+SequentialOptions Sequential_Options_Dialog();
 // The format that writes a text and n with no blanks before n: "(a,i1)" for 1..9 up to
 // "(a,i8)" for 10000000..99999999, "(a,i9)" otherwise; width receives the digit count.
 std::string Fmt_Int_Width(int32_t n, int32_t* width = nullptr);

@@ -21,11 +21,11 @@ namespace kv {
 namespace {
 
 using sxtal_detail::Phase_Slot;
-using sxtal_detail::Slot_Parameter;
+using sxtal_detail::SlotParameter;
 
 constexpr int32_t Ext_Shelx_Iso = 1, Ext_BC_Gauss = 2, Ext_BC_Lorentz = 3, Ext_Shelx_Aniso = 4;
 
-void extinction_warning(const Hkl_Real3& h) {
+void extinction_warning(const HklReal3& h) {
   Run_State& r = run();
   r.Extinction_Warning_Set = true;
   r.Extinction_Warning = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " +
@@ -43,21 +43,21 @@ float starting_factor(int32_t n, int32_t r, int32_t p) {
 }
 
 // One model's result: y, d ln y / d ln F2 and, per used parameter, F2 (dy/dE) / y.
-struct Model_Result {
+struct ModelResult {
   float y = 1.0f;
   float slope = 0.0f;
   int32_t used = 0;
   float d[6]{};
 };
 
-Model_Result shelx_isotropic(int32_t n, int32_t p, float lambda, float F2, float S2T) {
-  Model_Result m;
+ModelResult shelx_isotropic(int32_t n, int32_t p, float lambda, float F2, float S2T) {
+  ModelResult m;
   m.used = 1;
   const float x = 0.001f * lambda * lambda * lambda * F2 / S2T;
   float& e1 = params().Phase_Values(p, PS_Ext1, n);
   if (e1 < 0.0f) {
     e1 = 1.0e-5f;
-    sxtal_detail::Sxtal_Run_State& w = sxtal_detail::sxtal_run();
+    sxtal_detail::SxtalRunState& w = sxtal_detail::sxtal_run();
     if (!w.Ext1_Warned)
       Write_Message_Value(" => WARNING: negative Ext1 (Shelx-like extinction) replaced by 1.0E-05 for phase:", p,
                           0.0f, 1);
@@ -71,9 +71,9 @@ Model_Result shelx_isotropic(int32_t n, int32_t p, float lambda, float F2, float
   return m;
 }
 
-Model_Result shelx_anisotropic(int32_t n, int32_t p, const Hkl_Real3& hkl, float s2, float lambda, float F2,
+ModelResult shelx_anisotropic(int32_t n, int32_t p, const HklReal3& hkl, float s2, float lambda, float F2,
                                float S2T) {
-  Model_Result m;
+  ModelResult m;
   m.used = 6;
   const int32_t jtyp = php(p, n).Jtyp;
   const float c = (jtyp == 0 || jtyp == 2) ? 1.0e-6f : 0.001f;
@@ -92,10 +92,10 @@ Model_Result shelx_anisotropic(int32_t n, int32_t p, const Hkl_Real3& hkl, float
 // Becker-Coppens: x = R1 F2 / 1.5 a phi with a = 1.5 E1 / P, phi the mosaic function of a and
 // E2; y = (1 + 2x + A x^2 / (1 + B x))^(-1/2). The derivatives of x are written in forms that
 // stay finite at E1 = 0 and E2 = 0.
-Model_Result becker_coppens(int32_t n, int32_t r, int32_t p, int32_t model, float s2, float lambda, float F2,
+ModelResult becker_coppens(int32_t n, int32_t r, int32_t p, int32_t model, float s2, float lambda, float F2,
                             float S2T) {
   const Refinement_Arrays& ra = arrays();
-  Model_Result m;
+  ModelResult m;
   m.used = 2;
   const float R1 = ra.REFS(r, 1, n), A = ra.REFS(r, 2, n), B = ra.REFS(r, 3, n);
   const float P = php(p, n).Jtyp == -1 ? 1.0f / s2 : lambda / S2T;
@@ -131,7 +131,7 @@ Model_Result becker_coppens(int32_t n, int32_t r, int32_t p, int32_t model, floa
 
 }  // namespace
 
-void Extinction_Correction(int32_t n, int32_t r, int32_t p, const Hkl_Real3& hkl, float s2, float lambda) {
+void Extinction_Correction(int32_t n, int32_t r, int32_t p, const HklReal3& hkl, float s2, float lambda) {
   Refinement_Arrays& ra = arrays();
   float& corr = ra.CORR(r, n);
   const float y0 = starting_factor(n, r, p);
@@ -151,7 +151,7 @@ void Extinction_Correction(int32_t n, int32_t r, int32_t p, const Hkl_Real3& hkl
   // sin theta. At |sin theta| = 1 sin 2theta vanishes and the models are as undefined as
   // beyond it: both keep the starting factor with the warning.
   const float v = std::sqrt(s2) * lambda;
-  Model_Result m;
+  ModelResult m;
   m.y = NAN;
   if (std::fabs(v) < 1.0f) {
     const float S2T = std::sin(2.0f * std::asin(v));
@@ -175,7 +175,7 @@ void Extinction_Correction(int32_t n, int32_t r, int32_t p, const Hkl_Real3& hkl
     for (int32_t j = 0; j < npar; ++j) d[j] = d[j] * k;
   }
   for (int32_t j = 0; j < m.used; ++j) {
-    const Slot_Parameter e = Phase_Slot(p, PS_Ext1 + j, n);
+    const SlotParameter e = Phase_Slot(p, PS_Ext1 + j, n);
     if (e.number != 0 && e.number <= npar) ra.DERIV(e.number) = e.mult * m.d[j];
   }
 }

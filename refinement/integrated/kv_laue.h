@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "murvlib/murv_math_3d.h"  // Vec3f
-#include "refinement/state/kv_sfac.h"  // Hkl_Real3
+#include "refinement/state/kv_sfac.h"  // HklReal3
 
 namespace kv {
 
@@ -104,11 +104,11 @@ void Spectrum_Lorentz_Factor(int32_t p, float lambda_a, float lambda_b, float& R
 // correction is built in, the merges are not. An empty entry is a routine this build does not
 // have: a run that needs the extinction correction stops naming it; a merge asked for is
 // reported as not done.
-struct Laue_Services {
+struct LaueServices {
   // Sets CORR(r, p) of the single-crystal form by phase k's extinction model (it reads FF(r, p))
   // and writes its derivatives into DERIV: (pattern, reflection, phase, H, (sin theta/lambda)^2,
   // lambda).
-  std::function<void(int32_t p, int32_t r, int32_t k, const Hkl_Real3& H, float Stl2, float lambda)>
+  std::function<void(int32_t p, int32_t r, int32_t k, const HklReal3& H, float Stl2, float lambda)>
       Extinction_Correction;
   // Reads back the reflection records written on the unit and averages the equivalents.
   std::function<void(int32_t unit, int32_t phase)> Merge_Equivalents;
@@ -116,7 +116,7 @@ struct Laue_Services {
   std::function<void(int32_t p, int32_t ph, float& result)> Merge_Equivalents_Int;
 };
 // Program scope: reset_program_state restores the built-in entries.
-Laue_Services& laue_services();
+LaueServices& laue_services();
 
 // F2 of the call's reflection r (a generated reflection of the Laue tables, or an observed row)
 // of its phase in pattern p, with integer indices hkl, by the kernel that the phase's job
@@ -125,16 +125,16 @@ Laue_Services& laue_services();
 // DERIV (cleared by the caller). The magnetic part goes to *magnetic when given (0 when there
 // is none), else to BK(MaxPOINT - MaxREFLX + r, p). In the first cycle, with Hkl 10, a phase
 // with domains writes one record to unit 30.
-void Sfac_Dispatch_Int(const Kernel_Call& call, const std::array<int32_t, 3>& hkl, float& F2, int32_t t,
+void Sfac_Dispatch_Int(const KernelCall& call, const std::array<int32_t, 3>& hkl, float& F2, int32_t t,
                        float* magnetic = nullptr);
 // The kernel values of the last dispatch with domains (for the domain listing): the number of
 // domains summed, whether chiral partners were, F_j and F'_j.
-struct Laue_Domain_Values {
+struct LaueDomainValues {
   int32_t n = 0;
   bool chiral = false;
   std::array<float, 24> F{}, F_chiral{};
 };
-const Laue_Domain_Values& laue_domain_values();
+const LaueDomainValues& laue_domain_values();
 
 // One cycle of Laue pattern p: the F2 of every observed generated reflection once, each
 // observed reflection's calculated intensity CORR scale F2 and its derivatives, the harmonic

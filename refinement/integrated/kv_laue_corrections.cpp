@@ -73,9 +73,9 @@ Parameter phase_parameter(int32_t k, int32_t slot, int32_t p) {
   return {s.Phase_Values(k, slot, p), s.Phase_Numbers(k, slot, p), s.Phase_Codes(k, slot, p)};
 }
 // The global slots 1 .. NGL of pattern p, each family's column reached once per reflection.
-class Pattern_Parameters {
+class PatternParameters {
  public:
-  explicit Pattern_Parameters(int32_t p)
+  explicit PatternParameters(int32_t p)
       : value_(&params().Global_Values(1, p)), number_(&params().Global_Numbers(1, p)),
         mult_(&params().Global_Codes(1, p)) {}
   Parameter operator()(int32_t slot) const {
@@ -155,7 +155,7 @@ float extinction(int32_t p, int32_t k, const murv::Vec3f& H, float s, float lamb
 
 // The Chebychev flux model: Phi = exp(-sum c_i T_i) over the leading non-zero coefficients.
 float flux_chebychev(int32_t p, float lambda, Derivatives& d) {
-  const Pattern_Parameters g(p);
+  const PatternParameters g(p);
   int32_t N = 0;
   while (N < Max_Chebychev_Flux && std::fabs(g(Spectrum_Slot0 + N + 1).value) > Small) ++N;
   integrated().Laue_Cheb_Count = N;
@@ -191,9 +191,9 @@ float flux_histogram(int32_t p, float lambda) {
 // The refined table of m = Inc_Spect. points; outside it Phi = 1 with a console line.
 float flux_table(int32_t p, float lambda, Derivatives& d) {
   const Pattern_Controls& c = pat(p);
-  const Pattern_Parameters g(p);
+  const PatternParameters g(p);
   const int32_t m = laue_detail::spectrum_points(c);
-  const std::optional<laue_detail::Table_Point> at = laue_detail::spectrum_table_point(c, lambda);
+  const std::optional<laue_detail::TablePoint> at = laue_detail::spectrum_table_point(c, lambda);
   float Phi = 1.0f, w1 = 0.0f, w2 = 0.0f;
   int32_t j = 0;
   if (!at) {
@@ -226,7 +226,7 @@ float efficiency(int32_t p, float lambda, float cos_beta, Derivatives& d) {
   const int32_t model = pat(p).Det_Eff;
   if (model == Eff_Cosine) return 1.0f / cos_beta;
   if (model != Eff_Chebychev) return 1.0f;
-  const Pattern_Parameters g(p);
+  const PatternParameters g(p);
   float T[Efficiency_Terms];
   Laue_Chebychev_Terms(p, lambda, Efficiency_Terms, Strided<float>(T));
   float sum = 0.0f;

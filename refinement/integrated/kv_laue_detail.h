@@ -17,12 +17,12 @@ inline constexpr int32_t Spectrum_Slot0 = 40;  // spectrum value i is the global
 // last point j = m, t = 0 and last. None outside the table (or without one).
 // Points of the table: Inc_Spect., within the positions and the global slots (40 + m <= 300).
 int32_t spectrum_points(const Pattern_Controls& c);
-struct Table_Point {
+struct TablePoint {
   int32_t j = 0;
   float t = 0;
   bool last = false;
 };
-std::optional<Table_Point> spectrum_table_point(const Pattern_Controls& c, float lambda);
+std::optional<TablePoint> spectrum_table_point(const Pattern_Controls& c, float lambda);
 
 // The first row of phase ph's block in pattern p less one: the block is b + 1 .. b + NREF_PHASE
 // (ph, p), below the blocks of the phases before it, and is visited from its top row down
@@ -33,10 +33,10 @@ int32_t block_base(int32_t ph, int32_t p);
 // Iwg (sigma^2 + p2 P^2 for scheme 2, the SHELX-like scheme 3 from WGHT with s = sin
 // theta/lambda, the mean variance for 1), scaled by the phase's last Chi2 when Rmuc > 0.9 and
 // that Chi2 exceeds chi2_floor.
-struct Observation_Weight {
+struct ObservationWeight {
   float V = 1.0f, q = 1.0f;
 };
-Observation_Weight observation_weight(int32_t p, int32_t k, float Iobs, float sigma, float G, float s, float p2,
+ObservationWeight observation_weight(int32_t p, int32_t k, float Iobs, float sigma, float G, float s, float p2,
                                       float chi2_floor);
 
 }  // namespace laue_detail

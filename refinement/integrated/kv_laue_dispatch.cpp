@@ -30,22 +30,22 @@ namespace {
 constexpr int32_t Domain_Unit = 30;  // the magnetic-domain listing
 
 // The built-in routines: the single-crystal extinction correction; the merges are not built.
-Laue_Services built_in_services() {
-  Laue_Services s;
-  s.Extinction_Correction = [](int32_t p, int32_t r, int32_t k, const Hkl_Real3& H, float Stl2, float lambda) {
+LaueServices built_in_services() {
+  LaueServices s;
+  s.Extinction_Correction = [](int32_t p, int32_t r, int32_t k, const HklReal3& H, float Stl2, float lambda) {
     Extinction_Correction(p, r, k, H, Stl2, lambda);
   };
   return s;
 }
-Laue_Services& the_services() {
-  static Laue_Services s = built_in_services();
+LaueServices& the_services() {
+  static LaueServices s = built_in_services();
   return s;
 }
 const fio::Registered_State registrations[] = {
     {"kv::laue_services", fio::State_Scope::Program, [] { the_services() = built_in_services(); }},
 };
 
-Laue_Domain_Values domain_values;
+LaueDomainValues domain_values;
 
 [[noreturn]] void no_kernel(int32_t k, int32_t jbt) {
   const std::string line =
@@ -58,19 +58,19 @@ Laue_Domain_Values domain_values;
 
 // One dispatch: the arguments every kernel call shares and the DERIV it adds to.
 struct Call {
-  const Kernel_Call& kc;
+  const KernelCall& kc;
   int32_t npar;  // DERIV(1 .. npar)
   float* deriv;  // &DERIV(1), or null without DERIV
 
   // The kernel's F2; its derivatives are added to DERIV unweighted.
-  float plain(Sfac_Kernel kernel, const Sfac_Options& o) const {
+  float plain(SfacKernel kernel, const SfacOptions& o) const {
     if (!kernel) no_kernel(kc.phase, ph(kc.phase).Jbt);
     float v = 0.0f;
     kernel(kc, v, o);
     return v;
   }
   // The kernel's F2 with its derivatives added to DERIV times weight.
-  float weighted(Sfac_Kernel kernel, const Sfac_Options& o, float weight) const {
+  float weighted(SfacKernel kernel, const SfacOptions& o, float weight) const {
     if (!deriv || npar <= 0) return plain(kernel, o);
     thread_local std::vector<float> saved;
     saved.assign(deriv, deriv + npar);
@@ -84,8 +84,8 @@ struct Call {
   }
 };
 
-Sfac_Kernel moment_kernel(const Phase_Controls& f) {
-  const Kernel_Table& t = kernel_table();
+SfacKernel moment_kernel(const Phase_Controls& f) {
+  const KernelTable& t = kernel_table();
   if (f.Hel == 2) return t.Sfac_Magnetic_Helix;
   if (f.Isy == -2) return t.Sfac_Magnetic_Basis;
   return t.Sfac_Magnetic;
@@ -93,8 +93,8 @@ Sfac_Kernel moment_kernel(const Phase_Controls& f) {
 
 // The options of domain j of set s: its matrix, its vector when the set carries vectors and the
 // kernel takes one, the option character, one-domain mode.
-Sfac_Options domain_options(const Magnetic_Domain_Set& s, int32_t j, bool with_vector, char option, int32_t t) {
-  Sfac_Options o;
+SfacOptions domain_options(const Magnetic_Domain_Set& s, int32_t j, bool with_vector, char option, int32_t t) {
+  SfacOptions o;
   std::array<std::array<int32_t, 3>, 3> d{};
   for (int32_t a = 0; a < 3; ++a)
     for (int32_t b = 0; b < 3; ++b) d[std::size_t(a)][std::size_t(b)] = s.Dom_Matrix(a + 1, b + 1, j);
@@ -108,10 +108,10 @@ Sfac_Options domain_options(const Magnetic_Domain_Set& s, int32_t j, bool with_v
 
 // The magnetic part of the +-1 / +-10 families. chiral_partners and derivatives are false for
 // the magnetic part on a nuclear position.
-float magnetic_part(const Call& c, Sfac_Kernel kernel, int32_t t, bool full) {
+float magnetic_part(const Call& c, SfacKernel kernel, int32_t t, bool full) {
   const Phase_Controls& f = ph(c.kc.phase);
   const int32_t set = f.Mag_Dom_Set;
-  Sfac_Options plain;
+  SfacOptions plain;
   plain.Option = 'N';
   plain.Kvec = t;
   plain.Mode = 0;
@@ -125,7 +125,7 @@ float magnetic_part(const Call& c, Sfac_Kernel kernel, int32_t t, bool full) {
     domain_values.chiral = chiral;
     float M = 0.0f;
     for (int32_t j = 1; j <= n; ++j) {
-      Sfac_Options o = domain_options(s, j, with_vector, option, t);
+      SfacOptions o = domain_options(s, j, with_vector, option, t);
       const float Fj = c.weighted(kernel, o, s.Dom_Pop(1, j));
       domain_values.F[std::size_t(j - 1)] = Fj;
       M += s.Dom_Pop(1, j) * Fj;
@@ -156,7 +156,7 @@ float magnetic_part(const Call& c, Sfac_Kernel kernel, int32_t t, bool full) {
     Param_State& prm = params();
     const float fr = prm.Phase_Values(c.kc.phase, PS_Shift2, c.kc.pattern);
     const float Fp = c.weighted(kernel, plain, 1.0f - fr);
-    Sfac_Options o = plain;
+    SfacOptions o = plain;
     o.Chirality = true;
     const float Fm = c.weighted(kernel, o, fr);
     c.add_deriv(prm.Phase_Numbers(c.kc.phase, PS_Shift2, c.kc.pattern),
@@ -189,17 +189,17 @@ void domain_record(const Call& c, float F2) {
 
 }  // namespace
 
-Laue_Services& laue_services() { return the_services(); }
-const Laue_Domain_Values& laue_domain_values() { return domain_values; }
+LaueServices& laue_services() { return the_services(); }
+const LaueDomainValues& laue_domain_values() { return domain_values; }
 
-void Sfac_Dispatch_Int(const Kernel_Call& call, const std::array<int32_t, 3>& hkl, float& F2, int32_t t,
+void Sfac_Dispatch_Int(const KernelCall& call, const std::array<int32_t, 3>& hkl, float& F2, int32_t t,
                        float* magnetic) {
   const int32_t p = call.pattern, r = call.row;
   const Phase_Controls& f = ph(call.phase);
   Refinement_Arrays& a = arrays();
   const int32_t npar = a.DERIV.allocated() ? a.DERIV.ubound(1) : 0;
   const Call c{call, npar, npar > 0 ? &a.DERIV(1) : nullptr};
-  const Kernel_Table& tab = kernel_table();
+  const KernelTable& tab = kernel_table();
   domain_values.n = 0;
   domain_values.chiral = false;
   bool has_magnetic = false;
@@ -209,7 +209,7 @@ void Sfac_Dispatch_Int(const Kernel_Call& call, const std::array<int32_t, 3>& hk
     case 4: F2 = c.plain(tab.Sfac_Rigid_Body, {}); break;
     case 6: case -6: F2 = c.plain(tab.Sfac_Job6, {}); break;
     case 5: case -5: {
-      Sfac_Options o;
+      SfacOptions o;
       o.Hkl_Int = hkl;
       o.Kvec = t;
       F2 = c.plain(tab.Sfac_Magnetic_Job5, o);

@@ -36,9 +36,9 @@ int32_t block_base(int32_t ph, int32_t p) {
   return std::max(dims().MaxREFLX - sum, 0);
 }
 
-Observation_Weight observation_weight(int32_t p, int32_t k, float Iobs, float sigma, float G, float s, float p2,
+ObservationWeight observation_weight(int32_t p, int32_t k, float Iobs, float sigma, float G, float s, float p2,
                                       float chi2_floor) {
-  Observation_Weight w;
+  ObservationWeight w;
   const float s2 = sigma * sigma;
   switch (pat(p).Iwg) {
     case 1: w.V = integrated().MEAN_VARIANCE(k, p); break;
@@ -48,7 +48,7 @@ Observation_Weight observation_weight(int32_t p, int32_t k, float Iobs, float si
       break;
     }
     case 3: {
-      const Weighting_Record& c = arrays().WGHT(p);
+      const WeightingRecord& c = arrays().WGHT(p);
       if (c.c < -1.0e-4f) w.q = 1.0f - std::exp(c.c * s * s);
       else if (c.c > 1.0e-4f) w.q = std::exp(c.c * s * s);
       const float P = c.f * Iobs + (1.0f - c.f) * G;
@@ -83,8 +83,8 @@ int32_t atoms_before(int32_t k) {
 }
 
 // The indices plus propagation vector t of phase k (none for t = 0).
-Hkl_Real3 scattering_vector(int32_t k, const std::array<int32_t, 3>& hkl, int32_t t) {
-  Hkl_Real3 H{float(hkl[0]), float(hkl[1]), float(hkl[2])};
+HklReal3 scattering_vector(int32_t k, const std::array<int32_t, 3>& hkl, int32_t t) {
+  HklReal3 H{float(hkl[0]), float(hkl[1]), float(hkl[2])};
   if (t != 0) {
     const int32_t v = std::clamp(abs32(t), 1, N_EQ);
     for (int32_t c = 0; c < 3; ++c) H[std::size_t(c)] = H[std::size_t(c)] + params().Kvec_Values(k, v, c + 1);
@@ -183,7 +183,7 @@ void observation(Group& grp, int32_t r, int32_t p, int32_t k) {
   if (Iobs < 0.0f) return;  // a member: the group goes on with the next row
   const Phase_Pattern_Controls& c = php(k, p);
   if (Iobs >= c.Rmub * sigma) {
-    const laue_detail::Observation_Weight w =
+    const laue_detail::ObservationWeight w =
         observation_weight(p, k, Iobs, sigma, grp.total(), a.REFS(r, 4, p), 0.01f, No_Chi2_Floor);
     const float g = w.q * c.Rmua * pat(p).W_PAT / std::max(w.V, Small_Variance);
     grp.add_to_normal_equations(Iobs, g);
@@ -203,8 +203,8 @@ int32_t derivative_count(int32_t npar) {
   throw fio::ProgramStop("", 1);  // not reached: the box stops the program
 }
 
-const Laue_Services& services_with_extinction() {
-  const Laue_Services& s = laue_services();
+const LaueServices& services_with_extinction() {
+  const LaueServices& s = laue_services();
   if (!s.Extinction_Correction)
     refuse(" => Laue intensities with domains: no extinction correction (Extinction_Correction) in this program");
   return s;
@@ -246,15 +246,15 @@ bool treated_phase(int32_t k, int32_t p) { return abs32(php(k, p).Irf) == 4 || r
 
 // The indices of observed row r and its propagation vector t: the satellite's vector number, 0
 // for a fundamental row of a +-10 phase (its nuclear part counts), else 1.
-struct Row_Reflection {
+struct RowReflection {
   std::array<int32_t, 3> hkl;
   int32_t t;
-  Hkl_Real3 H;
+  HklReal3 H;
   float Stl2;
 };
-Row_Reflection row_reflection(int32_t r, int32_t p, int32_t k) {
+RowReflection row_reflection(int32_t r, int32_t p, int32_t k) {
   const Refinement_Arrays& a = arrays();
-  Row_Reflection x;
+  RowReflection x;
   x.hkl = irefs_hkl(a.IREFS(r, p));
   const int32_t ivk = a.IHKL(r, p);
   const int32_t jbt = abs32(ph(k).Jbt);
@@ -303,7 +303,7 @@ void Laue_Intensities_Lsq(int32_t p, int32_t npar) {
       if (!s.LAUE_USED(g, lph)) continue;
       const std::array<int32_t, 3> hkl{s.LAUE_HKL(1, g, lph), s.LAUE_HKL(2, g, lph), s.LAUE_HKL(3, g, lph)};
       const int32_t t = s.LAUE_IVK(g, lph);
-      const Hkl_Real3 H = scattering_vector(k, hkl, t);
+      const HklReal3 H = scattering_vector(k, hkl, t);
       if (deriv) std::fill(deriv, deriv + npar, 0.0f);
       const float stl = s.LAUE_STL(g, lph);
       float F2 = 0.0f, mag = 0.0f;
@@ -332,7 +332,7 @@ void Laue_Intensities_Lsq(int32_t p, int32_t npar) {
         const float scale = params().Phase_Values(k, slot, p);
         s.COR_LAMBDA(n) = a.REFS(r, 5, p);
         const std::array<int32_t, 3> hkl{s.LAUE_HKL(1, g, lph), s.LAUE_HKL(2, g, lph), s.LAUE_HKL(3, g, lph)};
-        const Hkl_Real3 H = scattering_vector(k, hkl, s.LAUE_IVK(g, lph));
+        const HklReal3 H = scattering_vector(k, hkl, s.LAUE_IVK(g, lph));
         const float stl = s.LAUE_STL(g, lph);
         const float F2 = s.LAUE_F2(g, lph);
         if (deriv) {
@@ -362,7 +362,7 @@ void Laue_Intensities_Lsq(int32_t p, int32_t npar) {
 
 void Laue_Intensities_Lsq_Dom(int32_t p, int32_t npar) {
   Refinement_Arrays& a = arrays();
-  const Laue_Services& sv = services_with_extinction();
+  const LaueServices& sv = services_with_extinction();
   npar = derivative_count(npar);
   float* deriv = npar > 0 ? &a.DERIV(1) : nullptr;
   Group grp(npar);
@@ -379,7 +379,7 @@ void Laue_Intensities_Lsq_Dom(int32_t p, int32_t npar) {
     const int32_t base = block_base(k, p);
     grp.clear();
     for (int32_t r = base + NREF_Int(k, p); r >= base + 1; --r) {
-      const Row_Reflection x = row_reflection(r, p, k);
+      const RowReflection x = row_reflection(r, p, k);
       if (deriv) std::fill(deriv, deriv + npar, 0.0f);
       const int32_t icod = a.ICOD(r, p);
       const int32_t m = abs32(icod);
@@ -429,7 +429,7 @@ void Laue_Intensities_Lsq_Dom(int32_t p, int32_t npar) {
 
 void Estimate_Phase_Scale(int32_t p, std::span<float> R) {
   Refinement_Arrays& a = arrays();
-  const Laue_Services& sv = services_with_extinction();
+  const LaueServices& sv = services_with_extinction();
   const int32_t nph = std::clamp(runc().Nph, 0, NPHT);
   const int32_t npar = derivative_count(a.DERIV.allocated() ? a.DERIV.ubound(1) : 0);
   for (int32_t k = 1; k <= nph && k <= int32_t(R.size()); ++k) {
@@ -443,7 +443,7 @@ void Estimate_Phase_Scale(int32_t p, std::span<float> R) {
       const int32_t m = abs32(icod);
       float Icalc = 0.0f;
       if (icod != 0 && m <= 24) {
-        const Row_Reflection x = row_reflection(r, p, k);
+        const RowReflection x = row_reflection(r, p, k);
         if (npar > 0) std::fill(&a.DERIV(1), &a.DERIV(1) + npar, 0.0f);
         float F2 = 0.0f;
         Sfac_Dispatch_Int({p, r, k, f.Nsym, f.Nat, iat0, f.Cen, x.H, x.Stl2}, x.hkl, F2, x.t);

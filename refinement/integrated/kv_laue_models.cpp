@@ -31,20 +31,20 @@ float chebychev_argument(const Pattern_Controls& c, float lambda) {
 }
 
 // The second spectrum table: wavelengths, values, their count and the power-series flag.
-struct Second_Table {
+struct SecondTable {
   const Vec<float, NPR>& mu;
   const Vec<float, NPR>& S;
   int32_t N;
   bool power_series;
 };
-Second_Table second_table(const Pattern_Controls& c) {
+SecondTable second_table(const Pattern_Controls& c) {
   return {c.Intensity_Table1, c.Intensity_Table2, std::clamp(c.Intensity_Table_Mode1, 0, NPR),
           c.Intensity_Table_Mode2 == 1};
 }
 
 // The table interpolated at lambda: along the first interval below mu_1, the value at mu_N
 // from mu_N on.
-float table_value(const Second_Table& t, float lambda) {
+float table_value(const SecondTable& t, float lambda) {
   if (t.N <= 0) return 1.0f;
   if (t.N == 1 || lambda >= t.mu(t.N)) return t.S(t.N);
   const std::span<const float> mu(t.mu.begin(), std::size_t(t.N));
@@ -55,7 +55,7 @@ float table_value(const Second_Table& t, float lambda) {
 }
 
 // S_1 + sum S_{i+1} lambda^i.
-float power_series(const Second_Table& t, float lambda) {
+float power_series(const SecondTable& t, float lambda) {
   if (t.N <= 0) return 1.0f;
   float v = t.S(1), xp = 1.0f;
   for (int32_t i = 1; i < t.N; ++i) {
@@ -71,16 +71,16 @@ namespace laue_detail {
 
 int32_t spectrum_points(const Pattern_Controls& c) { return std::min({c.Inc_Spect, IBACP, NGL - Spectrum_Slot0}); }
 
-std::optional<Table_Point> spectrum_table_point(const Pattern_Controls& c, float lambda) {
+std::optional<TablePoint> spectrum_table_point(const Pattern_Controls& c, float lambda) {
   const int32_t m = spectrum_points(c);
   if (m < 1) return std::nullopt;
   const std::span<const float> table(&c.Bkg_Position(1), std::size_t(m));
   if (!(lambda >= table[0] && lambda <= table[std::size_t(m - 1)])) return std::nullopt;
   const int32_t j = murv::locate_r(table, m, lambda);
   if (j < 1) return std::nullopt;
-  if (j >= m) return Table_Point{m, 0.0f, true};
+  if (j >= m) return TablePoint{m, 0.0f, true};
   const float dx = table[std::size_t(j)] - table[std::size_t(j - 1)];
-  return Table_Point{j, dx != 0.0f ? (lambda - table[std::size_t(j - 1)]) / dx : 0.0f, false};
+  return TablePoint{j, dx != 0.0f ? (lambda - table[std::size_t(j - 1)]) / dx : 0.0f, false};
 }
 
 }  // namespace laue_detail
@@ -123,7 +123,7 @@ void Incident_Spectrum_Interpolate(int32_t p, float lambda, float& Phi, int32_t&
   ok = false;
   k1 = k2 = 0;
   w1 = w2 = 0.0f;
-  const std::optional<laue_detail::Table_Point> at = laue_detail::spectrum_table_point(pat(p), lambda);
+  const std::optional<laue_detail::TablePoint> at = laue_detail::spectrum_table_point(pat(p), lambda);
   if (!at) return;
   const Param_State& prm = params();
   auto value = [&](int32_t i) { return prm.Global_Values(Spectrum_Slot0 + i, p); };
@@ -152,7 +152,7 @@ void Incident_Spectrum_Interpolate(int32_t p, float lambda, float& Phi, int32_t&
 
 void Incident_Spectrum_Value(int32_t p, float lambda, float& S) {
   const Pattern_Controls& c = pat(p);
-  const Second_Table t = second_table(c);
+  const SecondTable t = second_table(c);
   S = c.Cor == Table_Cor ? table_value(t, lambda) : power_series(t, lambda);
 }
 
@@ -160,7 +160,7 @@ void Spectrum_Lorentz_Factor(int32_t p, float lambda_a, float lambda_b, float& R
   const Pattern_Controls& c = pat(p);
   const float l2 = lambda_a * lambda_a;
   const float d = 0.5f * l2 * l2 * params().Global_Values(GS_Lambda, p);
-  const Second_Table t = second_table(c);
+  const SecondTable t = second_table(c);
   if (c.Cor == Table_Cor) R = d * table_value(t, lambda_b);
   else if (t.power_series) R = d * power_series(t, lambda_b);
   else R = d;

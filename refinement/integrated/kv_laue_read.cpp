@@ -28,7 +28,7 @@ constexpr int32_t Unit_Laue = 15;
 constexpr std::size_t Record_Width = 200;
 
 // One reflection line as read.
-struct Laue_Line {
+struct LaueLine {
   int32_t h = 0, k = 0, l = 0, m = 0;
   float R[9] = {};  // F2, sigma, R3, d, R5, beta, lambda, R8, R9
   float phase_code = 0;
@@ -38,18 +38,18 @@ struct Laue_Line {
   float lambda() const { return R[6]; }
 };
 
-class Laue_Reader {
+class LaueReader {
  public:
-  Laue_Reader(int32_t n, int32_t D) : n_(n), D_(D) {}
+  LaueReader(int32_t n, int32_t D) : n_(n), D_(D) {}
   void run();
 
  private:
   void start();
   void read_file(int32_t j);
-  bool read_line(std::string_view rec, Laue_Line& x) const;
-  void check_line(const Laue_Line& x, int32_t j, int32_t record);
-  void store(const Laue_Line& x, int32_t j);
-  void list_reflection(const Laue_Line& x, int32_t j, std::string_view tail) const;
+  bool read_line(std::string_view rec, LaueLine& x) const;
+  void check_line(const LaueLine& x, int32_t j, int32_t record);
+  void store(const LaueLine& x, int32_t j);
+  void list_reflection(const LaueLine& x, int32_t j, std::string_view tail) const;
   void finish();
 
   std::string file_name(int32_t j) const;
@@ -63,7 +63,7 @@ class Laue_Reader {
   std::string file_;
 };
 
-void Laue_Reader::start() {
+void LaueReader::start() {
   for (int32_t j = 1; j < D_; ++j) {
     c0_ += NREF_Int(j, n_);
     P_ += NREF(j, n_);
@@ -83,14 +83,14 @@ void Laue_Reader::start() {
   c_ = c0_;
 }
 
-std::string Laue_Reader::file_name(int32_t j) const {
+std::string LaueReader::file_name(int32_t j) const {
   const auto& names = program().Laue_File_Name;
   if (!names.allocated() || j > names.ubound(1) || n_ > names.ubound(2)) return "";
   return std::string(names(j, n_).trimmed());
 }
 
 // The four layouts as scalar targets (no list built per line).
-bool Laue_Reader::read_line(std::string_view rec, Laue_Line& x) const {
+bool LaueReader::read_line(std::string_view rec, LaueLine& x) const {
   float* R = x.R;
   auto values = [&](auto&... head) {
     if (multiphase_)
@@ -102,7 +102,7 @@ bool Laue_Reader::read_line(std::string_view rec, Laue_Line& x) const {
 
 // Indices the code word cannot hold, and d-spacings or wavelengths that give no sin
 // theta/lambda, stop the run with the record that carries them.
-void Laue_Reader::check_line(const Laue_Line& x, int32_t j, int32_t record) {
+void LaueReader::check_line(const LaueLine& x, int32_t j, int32_t record) {
   const std::string where = " in record " + std::to_string(record) + " of the Laue intensity file " + file_;
   for (int32_t i : {x.h, x.k, x.l})
     if (i < Irefs_Index_Min || i > Irefs_Index_Max) {
@@ -120,12 +120,12 @@ void Laue_Reader::check_line(const Laue_Line& x, int32_t j, int32_t record) {
   (void)j;
 }
 
-void Laue_Reader::list_reflection(const Laue_Line& x, int32_t j, std::string_view tail) const {
+void LaueReader::list_reflection(const LaueLine& x, int32_t j, std::string_view tail) const {
   Listing_Fmt("(a,3i4,a,f12.2,a,f12.2,a,i2,a)", " -> Reflection: (", x.h, x.k, x.l, ") with intensity:", x.F2(), "(",
               x.sigma(), ")  of set ", j, tail);
 }
 
-void Laue_Reader::store(const Laue_Line& x, int32_t j) {
+void LaueReader::store(const LaueLine& x, int32_t j) {
   Refinement_Arrays& A = arrays();
   ++c_;
   const int32_t r = integrated_row(c_);
@@ -182,7 +182,7 @@ void Laue_Reader::store(const Laue_Line& x, int32_t j) {
   var_sum_ += sigma * sigma;
 }
 
-void Laue_Reader::read_file(int32_t j) {
+void LaueReader::read_file(int32_t j) {
   file_ = file_name(j);
   fio::UnitTable& units = front().Units;
   if (!units.open(Unit_Laue, file_, fio::OpenMode::Old).ok()) {
@@ -204,7 +204,7 @@ void Laue_Reader::read_file(int32_t j) {
     ++record;
     if (rec.size() > Record_Width) rec.resize(Record_Width);
     if (!rec.empty() && (rec[0] == '!' || rec[0] == '#')) continue;
-    Laue_Line x;
+    LaueLine x;
     if (!read_line(rec, x)) break;
     if (x.h == 0 && x.k == 0 && x.l == 0 && x.m == 0) break;
     check_line(x, j, record);
@@ -214,7 +214,7 @@ void Laue_Reader::read_file(int32_t j) {
   units.close(Unit_Laue);
 }
 
-void Laue_Reader::finish() {
+void LaueReader::finish() {
   const Dimensions& dm = dims();
   NREF_Int(D_, n_) = c_;
   if (dm.MaxREFLX < c_ + P_ || P_ + dm.MaxPOINT + c_ - dm.MaxREFLX < data().NPTS(n_)) {
@@ -263,7 +263,7 @@ void Laue_Reader::finish() {
   }
 }
 
-void Laue_Reader::run() {
+void LaueReader::run() {
   start();
   Listing_Fmt("(/a)", " => Reading Laue (or monochromatic) raw intensity data:");
   if (dmin_ > 0.001f)
@@ -277,7 +277,7 @@ void Laue_Reader::run() {
 }  // namespace
 
 void Read_Laue_Intensities(int32_t n, int32_t D) {
-  Laue_Reader reader(n, D);
+  LaueReader reader(n, D);
   reader.run();
 }
 

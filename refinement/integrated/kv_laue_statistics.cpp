@@ -95,7 +95,7 @@ std::string extra_text(int32_t r, int32_t p) {
 }
 
 // One row of the reflection list.
-struct List_Row {
+struct ListRow {
   float s, Iobs, G, sigma, ds;
   int32_t h, k, l, t;
   std::string text;
@@ -166,12 +166,12 @@ namespace {
 
 // The listing's streams: listing, summary, Fourier file, the phase's reflection list and the
 // bad-reflection file (null when not written).
-struct Laue_Outputs {
+struct LaueOutputs {
   std::ostream *out7 = nullptr, *out8 = nullptr, *out9 = nullptr, *out17 = nullptr, *out77 = nullptr;
 };
 
 // Opens the listing's side files and writes their headers.
-void open_outputs(int32_t p, int32_t i, Laue_Outputs& o) {
+void open_outputs(int32_t p, int32_t i, LaueOutputs& o) {
   const Run_Controls& rc = runc();
   const Pattern_Controls& pc = pat(p);
   fio::UnitTable& units = front().Units;
@@ -213,16 +213,16 @@ void open_outputs(int32_t p, int32_t i, Laue_Outputs& o) {
 
 // A line of a closing reflection for the bad-reflection file, chosen once the largest
 // |delta / sigma| is known.
-struct Bad_Line {
+struct BadLine {
   float ds;
   std::string text;
 };
 
 // What the pass over the reflections gathers.
-struct Laue_Pass {
+struct LauePass {
   Sums all, fund, sat;
-  std::vector<List_Row> rows;
-  std::vector<Bad_Line> bad;
+  std::vector<ListRow> rows;
+  std::vector<BadLine> bad;
   float M = 0.0f;            // the largest |delta / sigma|
   std::ostringstream body7;  // the listing's reflection lines
   int32_t npts = 0;          // points of the live plot
@@ -231,7 +231,7 @@ struct Laue_Pass {
 // Adds an included observation of a group with calculated G to the sums and the weighted
 // sums of Iobs^2; gives its variance V and weight factor q.
 void add_observation(int32_t p, int32_t i, int32_t r, int32_t t, float Iobs, float sigma, float G, float delta,
-                     Laue_Pass& lp, float& V, float& q) {
+                     LauePass& lp, float& V, float& q) {
   Refinement_Arrays& a = arrays();
   Integrated_State& st = integrated();
   Sums& part = t == 0 ? lp.fund : lp.sat;
@@ -241,7 +241,7 @@ void add_observation(int32_t p, int32_t i, int32_t r, int32_t t, float Iobs, flo
   lp.all.SRF2 += d2;
   part.SRF += dr;
   part.SRF2 += d2;
-  const laue_detail::Observation_Weight w =
+  const laue_detail::ObservationWeight w =
       laue_detail::observation_weight(p, i, Iobs, sigma, G, a.REFS(r, 4, p), 0.04f, 0.1f);
   V = w.V;
   q = w.q;
@@ -255,7 +255,7 @@ void add_observation(int32_t p, int32_t i, int32_t r, int32_t t, float Iobs, flo
 
 // The reflections from the last slot down: groups of members (negative Iobs) close at the
 // reflection that carries the observation.
-void reflection_pass(int32_t p, int32_t i, int32_t mode, const Scales& scale, const Laue_Outputs& o, Laue_Pass& lp) {
+void reflection_pass(int32_t p, int32_t i, int32_t mode, const Scales& scale, const LaueOutputs& o, LauePass& lp) {
   Refinement_Arrays& a = arrays();
   Integrated_State& st = integrated();
   const Run_Controls& rc = runc();
@@ -336,26 +336,26 @@ void reflection_pass(int32_t p, int32_t i, int32_t mode, const Scales& scale, co
 }
 
 // The phase's reflection list in order of sin(theta)/lambda.
-void write_reflection_list(std::ostream& out17, const std::vector<List_Row>& rows) {
+void write_reflection_list(std::ostream& out17, const std::vector<ListRow>& rows) {
   std::vector<float> s(rows.size());
   for (std::size_t j = 0; j < rows.size(); ++j) s[j] = rows[j].s;
   std::vector<int32_t> order(rows.size());
   murv::sort_r(s, int32_t(rows.size()), order);
   for (int32_t o : order) {
-    const List_Row& w = rows[std::size_t(o - 1)];
+    const ListRow& w = rows[std::size_t(o - 1)];
     fio::write(out17, "(f12.5,4f12.2,3i4,i5,a)", w.s, w.Iobs, w.G, w.sigma, w.ds, w.h, w.k, w.l, w.t, w.text);
   }
 }
 
 // Closes the listing's side files, merging the Fourier file's equivalents after the last phase
 // and the magnetic intensities when asked for.
-void close_outputs(int32_t p, int32_t i, const Laue_Outputs& o) {
+void close_outputs(int32_t p, int32_t i, const LaueOutputs& o) {
   const Run_Controls& rc = runc();
   const Pattern_Controls& pc = pat(p);
   const Phase_Controls& f = ph(i);
   fio::UnitTable& units = front().Units;
   if (pc.Fou == 5 && rc.Cry != 0 && i == rc.Nph && o.out9) {
-    const Laue_Services& sv = laue_services();
+    const LaueServices& sv = laue_services();
     if (sv.Merge_Equivalents) {
       o.out9->flush();
       sv.Merge_Equivalents(Fourier_Unit, 1);
@@ -376,7 +376,7 @@ void close_outputs(int32_t p, int32_t i, const Laue_Outputs& o) {
 
 // The factors of the phase on the screen and the listing (mode 0) or the summary and the
 // listing (mode 1), with those of the fundamental (Ff) and satellite (Fs) reflections.
-void report_factors(int32_t p, int32_t i, int32_t mode, const Laue_Outputs& o, const Factors& F, const Factors& Ff,
+void report_factors(int32_t p, int32_t i, int32_t mode, const LaueOutputs& o, const Factors& F, const Factors& Ff,
                     const Factors& Fs, float chi2) {
   const Phase_Controls& f = ph(i);
   if (abs32(php(i, p).iPow) > 1) {
@@ -433,18 +433,18 @@ void Laue_Statistics(int32_t p, int32_t i, int32_t mode, int32_t cycle) {
   const bool listing = mode == 1;
   const Scales scale(i, p);
 
-  Laue_Outputs o;
+  LaueOutputs o;
   if (listing) open_outputs(p, i, o);
 
   st.SUM_WIOBS2(i, p) = 0.0f;
   st.SUM_WIOBS2_FUND(i, p) = 0.0f;
   st.SUM_WIOBS2_SAT(i, p) = 0.0f;
   if (mode == 0) st.Max_Delta_Sigma_Laue = 0.0f;
-  Laue_Pass lp;
+  LauePass lp;
   reflection_pass(p, i, mode, scale, o, lp);
   if (o.out7) *o.out7 << lp.body7.str();
   if (o.out77)
-    for (const Bad_Line& l : lp.bad)
+    for (const BadLine& l : lp.bad)
       if (l.ds > 0.6f * lp.M) *o.out77 << l.text << '\n';
 
   // ---- closing sequence ----

@@ -58,9 +58,9 @@ using laue_detail::block_base;
 // An integer form q(h) = h M h' that every operator of the group keeps (M = sum of R R' over
 // the operators, h R the image of h) and negation too: equivalent reflections share it, so a
 // candidate of another q is passed over before the equivalence test, which decides alone.
-class Invariant_Form {
+class InvariantForm {
  public:
-  explicit Invariant_Form(const murv::Space_Group& G) {
+  explicit InvariantForm(const murv::Space_Group& G) {
     const int32_t n = std::clamp(G.multiplicity, 0, int32_t(G.ops.size()));
     for (int32_t o = 0; o < n; ++o) {
       const fio::Mat3i& R = G.ops[std::size_t(o)].rotation;
@@ -83,11 +83,11 @@ class Invariant_Form {
 
 // Links the observed fundamental reflections of phase ph in pattern p to column c of the
 // tables; returns the number linked and adds each wavelength to the histogram.
-struct Link_Counts {
+struct LinkCounts {
   int32_t assigned = 0, unassigned = 0;
   int32_t measured = 0;  // distinct generated reflections linked
 };
-Link_Counts link_phase(int32_t ph, int32_t p, int32_t c) {
+LinkCounts link_phase(int32_t ph, int32_t p, int32_t c) {
   Integrated_State& s = integrated();
   Refinement_Arrays& A = arrays();
   const int32_t nref = s.LAUE_NREF(ph);
@@ -96,9 +96,9 @@ Link_Counts link_phase(int32_t ph, int32_t p, int32_t c) {
   const murv::Space_Group& G = kv::ph(ph).Phase_SpaceGroup;
   const float delta = pat(p).Delta_SinT_Lamb;
   const int32_t b = block_base(ph, p);
-  Link_Counts n;
+  LinkCounts n;
   std::vector<uint8_t> seen(std::size_t(std::max(nref, 0)), 0);
-  const Invariant_Form q(G);
+  const InvariantForm q(G);
   std::vector<int64_t> q_gen(std::size_t(std::max(nref, 0)));
   for (int32_t a = 1; a <= nref; ++a) q_gen[std::size_t(a - 1)] = q(s.LAUE_HKL(1, a, c), s.LAUE_HKL(2, a, c), s.LAUE_HKL(3, a, c));
   for (int32_t r = b + NREF_Int(ph, p); r > b; --r) {
@@ -132,7 +132,7 @@ Link_Counts link_phase(int32_t ph, int32_t p, int32_t c) {
   return n;
 }
 
-void write_counts(int32_t nref, const Link_Counts& n) {
+void write_counts(int32_t nref, const LinkCounts& n) {
   std::ostream& out = fio::console();
   out << fio::line("(a,i5)", " => Unasigned    reflections: ", n.unassigned) << '\n';
   out << fio::line("(a,i5)", " => Asigned      reflections: ", n.assigned) << '\n';
@@ -237,7 +237,7 @@ void Write_Wavelength_Histogram(int32_t p) {
     const int32_t col = Laue_Column(ph);
     if (!(std::abs(php(ph, p).Irf) == 4 || runc().Cry == Cry_Integrated) || s.LAUE_NREF(ph) == 0 || col == 0)
       continue;
-    const Link_Counts n = link_phase(ph, p, col);
+    const LinkCounts n = link_phase(ph, p, col);
     write_counts(s.LAUE_NREF(ph), n);
   }
   write_histogram_file(p, step);

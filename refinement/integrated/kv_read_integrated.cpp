@@ -48,15 +48,15 @@ struct Header {
 };
 
 // One reflection line as read.
-struct Reflection_Line {
+struct ReflectionLine {
   int32_t h = 0, k = 0, l = 0, ivk = 0, Cod = 0;
   float F = 0, sigma = 0;
   float c[6] = {};
 };
 
-class Int_Reader {
+class IntReader {
  public:
-  Int_Reader(int32_t p, int32_t ph) : p_(p), ph_(ph) {}
+  IntReader(int32_t p, int32_t ph) : p_(p), ph_(ph) {}
   void run();
 
  private:
@@ -75,13 +75,13 @@ class Int_Reader {
   void vector_lines(fio::LineReader& in);
   // reflections
   void read_reflections(fio::LineReader& in);
-  bool read_line(std::string_view rec, Reflection_Line& x);
-  void check_indices(const Reflection_Line& x);
-  void store(const Reflection_Line& x, std::string_view rec);
-  void codes_of_row(int32_t r, const Reflection_Line& x);
-  void statistics(int32_t r, const Reflection_Line& x);
-  void factors_single_crystal(int32_t r, const Reflection_Line& x, float s);
-  void factors_powder(int32_t r, const Reflection_Line& x, float s);
+  bool read_line(std::string_view rec, ReflectionLine& x);
+  void check_indices(const ReflectionLine& x);
+  void store(const ReflectionLine& x, std::string_view rec);
+  void codes_of_row(int32_t r, const ReflectionLine& x);
+  void statistics(int32_t r, const ReflectionLine& x);
+  void factors_single_crystal(int32_t r, const ReflectionLine& x, float s);
+  void factors_powder(int32_t r, const ReflectionLine& x, float s);
   // after the last reflection
   void finish();
   void convert_f_input(int32_t first, int32_t last);
@@ -103,7 +103,7 @@ class Int_Reader {
   float dlim_ = 0, rmub_ = 0;
 };
 
-void Int_Reader::start() {
+void IntReader::start() {
   Integrated_State& s = integrated();
   NREF_Int(ph_, p_) = Nobserv(ph_, p_) = Nobserv_Fund(ph_, p_) = Nobserv_Sat(ph_, p_) = 0;
   for (float* v : {&SumF(ph_, p_), &SumF_Fund(ph_, p_), &SumF_Sat(ph_, p_), &SumF2(ph_, p_), &SumF2_Fund(ph_, p_),
@@ -124,7 +124,7 @@ void Int_Reader::start() {
   rmub_ = php(ph_, p_).Rmub;
 }
 
-fio::LineReader& Int_Reader::open() {
+fio::LineReader& IntReader::open() {
   Open_Run_File(6, p_, ph_);
   if (Run_Failed()) stop_run(Run_Message());
   fio::Unit* u = run_unit(Unit_Int);
@@ -132,7 +132,7 @@ fio::LineReader& Int_Reader::open() {
   return u->in();
 }
 
-void Int_Reader::read_title_and_format(fio::LineReader& in) {
+void IntReader::read_title_and_format(fio::LineReader& in) {
   static constexpr std::string_view no_format = "Error reading the format item in the integrated intensity file";
   std::string rec;
   if (!in.next(rec)) stop_run(no_format);  // an empty file
@@ -153,7 +153,7 @@ void Int_Reader::read_title_and_format(fio::LineReader& in) {
 
 // The next data line read for the template: false at the end of the file. A line the finder
 // cannot take stops the run with its messages, naming the file and the line.
-bool Int_Reader::data_line(fio::LineReader& in, std::string_view fields, fio::InTargets targets,
+bool IntReader::data_line(fio::LineReader& in, std::string_view fields, fio::InTargets targets,
                            std::string_view what) {
   fio::FStr<Line_Width> aline;
   fio::FStr<160> fmt;
@@ -169,7 +169,7 @@ bool Int_Reader::data_line(fio::LineReader& in, std::string_view fields, fio::In
   stop_run(msg);
 }
 
-void Int_Reader::read_header(fio::LineReader& in) {
+void IntReader::read_header(fio::LineReader& in) {
   murv::init_findfmt(2);
   fio::InTargets t;
   t << hd_.Lambda << hd_.Itypdata << hd_.iPow << hd_.polarp << hd_.polarm << hd_.UB_mat << hd_.iExt << hd_.iNuc;
@@ -186,7 +186,7 @@ void Int_Reader::read_header(fio::LineReader& in) {
   hd_.muR = hd_.polarp;
 }
 
-void Int_Reader::list_data_kind() {
+void IntReader::list_data_kind() {
   if (tof() && hd_.iPow == -2) {
     Listing_Fmt("(a,f8.4)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", hd_.Lambda);
   } else if (tof()) {
@@ -206,7 +206,7 @@ void Int_Reader::list_data_kind() {
 // time-of-flight pattern. The header's value of a time-of-flight powder file is sin theta of the
 // bank; the run takes 2 sin theta_B from the control file's bank angle, which the writer puts
 // back on the control file.
-void Int_Reader::powder_lines(fio::LineReader& in) {
+void IntReader::powder_lines(fio::LineReader& in) {
   if (std::abs(hd_.iPow) <= 1) return;
   hd_.Itypdata = Itypdata_F2;
   if (jtyp_ == Jtyp_Xray) {
@@ -227,7 +227,7 @@ void Int_Reader::powder_lines(fio::LineReader& in) {
   }
 }
 
-void Int_Reader::orientation_lines(fio::LineReader& in) {
+void IntReader::orientation_lines(fio::LineReader& in) {
   if (hd_.UB_mat != 1) return;
   Phase_Pattern_Controls& c = php(ph_, p_);
   for (int32_t i = 1; i <= 3; ++i) {
@@ -242,7 +242,7 @@ void Int_Reader::orientation_lines(fio::LineReader& in) {
   c.UB_Given = true;
 }
 
-void Int_Reader::data_type_line() {
+void IntReader::data_type_line() {
   std::string text;
   switch (hd_.Itypdata) {
     case Itypdata_F2:
@@ -264,7 +264,7 @@ void Int_Reader::data_type_line() {
 
 // The polarisations and the nuclear flag hold for the whole run (the kernels of every phase read
 // them): a later flipping-ratio file that gives others stops the run.
-void Int_Reader::hold_polarisations() {
+void IntReader::hold_polarisations() {
   Integrated_State& s = integrated();
   if (!s.Polar_Held) {
     s.polarp = hd_.polarp;
@@ -284,7 +284,7 @@ void Int_Reader::hold_polarisations() {
   stop_run(" Different beam polarisations in the flipping-ratio files ");
 }
 
-void Int_Reader::extend_format() {
+void IntReader::extend_format() {
   int32_t needed = 5;
   if (flipping()) {
     Listing_Fmt("(a,f8.4)", "   Polarization degree of beam +: ", hd_.polarp);
@@ -303,7 +303,7 @@ void Int_Reader::extend_format() {
   Write_Message_Line(" WARNING: The format has been changed accordingly to: " + format_);
 }
 
-void Int_Reader::vector_lines(fio::LineReader& in) {
+void IntReader::vector_lines(fio::LineReader& in) {
   if (nvk_ == 0) return;
   int32_t n = 0;
   {
@@ -335,7 +335,7 @@ void Int_Reader::vector_lines(fio::LineReader& in) {
 // ---- reflection lines ----
 
 // The items of one line with the file's format; false when the format cannot read them.
-bool Int_Reader::read_line(std::string_view rec, Reflection_Line& x) {
+bool IntReader::read_line(std::string_view rec, ReflectionLine& x) {
   fio::InTargets t;
   t << x.h << x.k << x.l;
   if (nvk_ != 0) t << x.ivk;
@@ -349,7 +349,7 @@ bool Int_Reader::read_line(std::string_view rec, Reflection_Line& x) {
 
 // Indices outside -128..127 would run into the neighbouring fields of the code word, and a
 // vector number outside 0..Nvk names no vector of the phase: both stop the run.
-void Int_Reader::check_indices(const Reflection_Line& x) {
+void IntReader::check_indices(const ReflectionLine& x) {
   for (int32_t v : {x.h, x.k, x.l}) {
     if (v >= Irefs_Index_Min && v <= Irefs_Index_Max) continue;
     const std::string msg = " => Miller index " + std::to_string(v) + " outside -128..127 in record " +
@@ -367,13 +367,13 @@ void Int_Reader::check_indices(const Reflection_Line& x) {
   stop_run(" Wrong propagation vector number ");
 }
 
-void Int_Reader::read_reflections(fio::LineReader& in) {
+void IntReader::read_reflections(fio::LineReader& in) {
   std::string rec;
   while (in.next(rec)) {
     ++record_;
     if (!rec.empty() && (rec[0] == '!' || rec[0] == '#')) continue;
     if (rec.size() > Line_Width) rec.resize(Line_Width);
-    Reflection_Line x;
+    ReflectionLine x;
     if (!read_line(rec, x)) break;
     if (x.h == 0 && x.k == 0 && x.l == 0 && x.ivk == 0) break;
     check_indices(x);
@@ -381,7 +381,7 @@ void Int_Reader::read_reflections(fio::LineReader& in) {
   }
 }
 
-void Int_Reader::store(const Reflection_Line& x, std::string_view rec) {
+void IntReader::store(const ReflectionLine& x, std::string_view rec) {
   Refinement_Arrays& A = arrays();
   murv::Vec3f H{float(x.h), float(x.k), float(x.l)};
   if (x.ivk != 0)
@@ -390,7 +390,7 @@ void Int_Reader::store(const Reflection_Line& x, std::string_view rec) {
   if (s > 0.0f && dlim_ > 0.5f / s) return;
   ++g_;
   const int32_t r = integrated_row(g_);
-  Reflection_Line y = x;
+  ReflectionLine y = x;
   if (hd_.iPow == 2) y.Cod = 1;
   else if (y.Cod < 0 || y.Cod > 24) y.Cod = 0;
   A.IREFS(r, p_) = irefs_code(ph_, 1, y.h, y.k, y.l);
@@ -419,7 +419,7 @@ void Int_Reader::store(const Reflection_Line& x, std::string_view rec) {
 
 // ICOD and the half-wavelength mark: systematic absences of a phase without propagation
 // vectors are kept for magnetic phases (negative code) and excluded otherwise.
-void Int_Reader::codes_of_row(int32_t r, const Reflection_Line& y) {
+void IntReader::codes_of_row(int32_t r, const ReflectionLine& y) {
   Refinement_Arrays& A = arrays();
   if (nvk_ != 0) {
     A.ICOD(r, p_) = y.Cod;
@@ -444,7 +444,7 @@ void Int_Reader::codes_of_row(int32_t r, const Reflection_Line& y) {
   A.IWW(r, p_) = mark;
 }
 
-void Int_Reader::statistics(int32_t r, const Reflection_Line& y) {
+void IntReader::statistics(int32_t r, const ReflectionLine& y) {
   if (arrays().ICOD(r, p_) == 0) return;
   Integrated_State& s = integrated();
   const float sig = y.sigma;
@@ -477,7 +477,7 @@ void Int_Reader::statistics(int32_t r, const Reflection_Line& y) {
   }
 }
 
-void Int_Reader::factors_single_crystal(int32_t r, const Reflection_Line& y, float s) {
+void IntReader::factors_single_crystal(int32_t r, const ReflectionLine& y, float s) {
   Refinement_Arrays& A = arrays();
   const float V = kv::ph(ph_).Phase_Cell.Vol_cel;
   const float* c = y.c;
@@ -533,7 +533,7 @@ void Int_Reader::factors_single_crystal(int32_t r, const Reflection_Line& y, flo
   }
 }
 
-void Int_Reader::factors_powder(int32_t r, const Reflection_Line& y, float s) {
+void IntReader::factors_powder(int32_t r, const ReflectionLine& y, float s) {
   Refinement_Arrays& A = arrays();
   if (nvk_ == 0 && hd_.iPow == 2) A.MLT(r, p_) = murv::hkl_multi({y.h, y.k, y.l}, kv::ph(ph_).Phase_SpaceGroup, true);
   if (nvk_ != 0) {
@@ -559,7 +559,7 @@ void Int_Reader::factors_powder(int32_t r, const Reflection_Line& y, float s) {
 
 // ---- after the last reflection ----
 
-void Int_Reader::finish() {
+void IntReader::finish() {
   const Dimensions& d = dims();
   NREF_Int(ph_, p_) = g_;
   if (g_ + h0_ > d.MaxREFLX || d.MaxPOINT + g_ + h0_ - d.MaxREFLX < data().NPTS(p_)) {
@@ -598,7 +598,7 @@ void Int_Reader::finish() {
 
 // F input: the sums gathered while reading were sums of F; the rows become F^2 and sigma(F^2)
 // and the sums of F^2 are built again from them.
-void Int_Reader::convert_f_input(int32_t first, int32_t last) {
+void IntReader::convert_f_input(int32_t first, int32_t last) {
   Refinement_Arrays& A = arrays();
   SumF(ph_, p_) = SumF2(ph_, p_);
   SumF_Fund(ph_, p_) = SumF2_Fund(ph_, p_);
@@ -633,7 +633,7 @@ void Int_Reader::convert_f_input(int32_t first, int32_t last) {
   }
 }
 
-void Int_Reader::sums_of_roots(int32_t first, int32_t last) {
+void IntReader::sums_of_roots(int32_t first, int32_t last) {
   const Refinement_Arrays& A = arrays();
   for (int32_t r = first; r <= last; ++r) {
     const float F = A.FOBS(r, p_);
@@ -645,7 +645,7 @@ void Int_Reader::sums_of_roots(int32_t first, int32_t last) {
   }
 }
 
-void Int_Reader::summary() {
+void IntReader::summary() {
   Listing_Fmt("(a,f4.1,a)", " -> Reflections included only when F2>", rmub_, "* sF2");
   Listing_Fmt("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", Nobserv(ph_, p_), " -> Total Number of reflections: ",
               NREF_Int(ph_, p_));
@@ -662,7 +662,7 @@ void Int_Reader::summary() {
   }
 }
 
-void Int_Reader::run() {
+void IntReader::run() {
   start();
   fio::LineReader& in = open();
   read_title_and_format(in);
@@ -697,7 +697,7 @@ void Int_Reader::run() {
 }  // namespace
 
 void Read_Integrated_Intensities(int32_t p, int32_t ph) {
-  Int_Reader reader(p, ph);
+  IntReader reader(p, ph);
   reader.run();
 }
 

@@ -42,7 +42,7 @@ inline constexpr int32_t PS_Chir_Frac = 39;    // the chiral fraction (shares sl
 //
 // A reflection with |sin theta| >= 1, or whose correction is not a finite positive number,
 // keeps the starting factor and sets the run's Extinction_Warning.
-void Extinction_Correction(int32_t n, int32_t r, int32_t p, const Hkl_Real3& hkl, float s2, float lambda);
+void Extinction_Correction(int32_t n, int32_t r, int32_t p, const HklReal3& hkl, float s2, float lambda);
 
 // ---- the structure-factor dispatch -------------------------------------------------------------
 
@@ -55,7 +55,7 @@ void Extinction_Correction(int32_t n, int32_t r, int32_t p, const Hkl_Real3& hkl
 // vector (both doubled for a half-wavelength companion, whose iref is the reflection's own). In cycle 1 a
 // phase with a domain set writes its line to _mdom.hkl when Hkl is 10. A job without a kernel
 // on this path stops the run naming phase and job.
-void Sfac_Dispatch_Sxtal(const Kernel_Call& call, const std::array<int32_t, 3>& hkl_int, float& value);
+void Sfac_Dispatch_Sxtal(const KernelCall& call, const std::array<int32_t, 3>& hkl_int, float& value);
 
 // ---- calculated intensities and normal equations ----------------------------------------------
 
@@ -87,7 +87,7 @@ void Sxtal_Statistics(int32_t ipatt, int32_t iph, int32_t mode, int32_t plot_arg
 // What the walk of the statistics hands to the reflection listing and the side files (mode 1)
 // and to the file of calculated intensities (Cry 4): row, calculated value and magnetic part,
 // and for an observation its difference, weighted difference and mark (" Excl" or blanks).
-struct Sxtal_Walk_Row {
+struct SxtalWalkRow {
   int32_t ipatt = 0, iph = 0, row = 0;
   bool member = false;  // a member of a group, closed by a later row
   float calc = 0, magnetic = 0, group_calc = 0, delta = 0, delta_w = 0;
@@ -95,13 +95,13 @@ struct Sxtal_Walk_Row {
   const char* mark = " Excl";
 };
 // The listings of other modules the statistics feed; empty entries write nothing.
-struct Sxtal_Listing_Links {
+struct SxtalListingLinks {
   std::function<void(int32_t ipatt, int32_t iph)> Start_Listing;      // mode 1, before the walk
-  std::function<void(const Sxtal_Walk_Row&)> Reflection_Line;         // mode 1, every row
+  std::function<void(const SxtalWalkRow&)> Reflection_Line;         // mode 1, every row
   std::function<void(int32_t ipatt, int32_t iph)> Finish_Listing;     // mode 1, after the walk
   std::function<void(int32_t ipatt, int32_t iph)> Calculated_Int_File; // Cry 4, every mode, last
 };
 // Program scope: reset_program_state empties it.
-Sxtal_Listing_Links& sxtal_listing_links();
+SxtalListingLinks& sxtal_listing_links();
 
 }  // namespace kv

@@ -13,12 +13,12 @@
 namespace kv::sxtal_detail {
 
 // Warnings said once per run (run scope).
-struct Sxtal_Run_State {
+struct SxtalRunState {
   bool Ext1_Warned = false;       // a negative Ext1 of model 1 was replaced
   Vec<uint8_t, NPHT> Dof_Warned;  // Nobserv <= P was reported for the phase
   void reset() { reset_record(*this); }
 };
-Sxtal_Run_State& sxtal_run();
+SxtalRunState& sxtal_run();
 
 // The phase takes part in the integrated data of the pattern: |Irf| 4, or the run mode Cry 4.
 bool Integrated_Phase(int32_t ipatt, int32_t iph);
@@ -28,7 +28,7 @@ int32_t Integrated_Rows(int32_t ipatt);
 struct Block {
   int32_t first = 1, last = 0;
 };
-Block Phase_Block(int32_t ipatt, int32_t iph);
+Block PhaseBlock(int32_t ipatt, int32_t iph);
 // The phase's x-Lambda/2 is active: refined, or above 1e-4.
 bool Half_Lambda_Active(int32_t ipatt, int32_t iph);
 // Reflection `row` of the phase has a half-wavelength companion.
@@ -42,30 +42,30 @@ int32_t Companion_Slot(int32_t ipatt, int32_t S, int32_t c);
 // The atoms of the phases before iph.
 int32_t Atom_Offset(int32_t iph);
 // Indices of a row and its scattering vector: h + kvec for a satellite (vector max(IHKL, 1)).
-struct Row_Indices {
+struct RowIndices {
   std::array<int32_t, 3> hkl_int{};
-  Hkl_Real3 hkl{};
+  HklReal3 hkl{};
   float s2 = 0;
 };
-Row_Indices Indices_Of_Row(int32_t ipatt, int32_t iph, int32_t row);
+RowIndices Indices_Of_Row(int32_t ipatt, int32_t iph, int32_t row);
 // (sin theta / lambda)^2 = (A h^2 + B k^2 + C l^2 + D k l + E h l + F h k) / 4 from the metric
 // coefficients Cell_A .. Cell_F of the phase in the pattern.
-float Stl2_Of(int32_t ipatt, int32_t iph, const Hkl_Real3& h);
+float Stl2_Of(int32_t ipatt, int32_t iph, const HklReal3& h);
 
 // The value, parameter number and multiplier of a phase slot.
-struct Slot_Parameter {
+struct SlotParameter {
   float value = 0;
   int32_t number = 0;
   float mult = 0;
 };
-Slot_Parameter Phase_Slot(int32_t iph, int32_t slot, int32_t ipatt);
+SlotParameter Phase_Slot(int32_t iph, int32_t slot, int32_t ipatt);
 // The domain fractions of a phase with N_Domains: fraction(d) for d = 1..N at index d, the last
 // one 1 minus the others (number 0); fraction(0) = 0.
-struct Domain_Fractions {
+struct DomainFractions {
   int32_t N = 0;
-  std::array<Slot_Parameter, 25> f{};
+  std::array<SlotParameter, 25> f{};
 };
-Domain_Fractions Fractions_Of(int32_t ipatt, int32_t iph);
+DomainFractions Fractions_Of(int32_t ipatt, int32_t iph);
 
 // Ends the run through the stop box with the line (also written to the screen and listing).
 [[noreturn]] void Stop_With_Line(std::string_view line);

@@ -28,7 +28,7 @@ constexpr int32_t Hkl_Domain_File = 10;
 
 // One reflection's call context: the kernels' arguments and the integer indices.
 struct Call {
-  Kernel_Call kc;
+  KernelCall kc;
   std::array<int32_t, 3> hkl_int;
 };
 
@@ -41,22 +41,22 @@ struct Call {
 // The kernel calls of one reflection. A call with weight w adds w times the kernel's
 // derivatives to DERIV (the chain rule of a weighted sum); a single call of weight 1 lets the
 // kernel add to DERIV directly.
-class Kernel_Calls {
+class KernelCalls {
  public:
   // base: the options every call starts from; values_only: the kernels form no derivatives.
-  Kernel_Calls(const Call& c, const Sfac_Options& base = {}, bool values_only = false)
+  KernelCalls(const Call& c, const SfacOptions& base = {}, bool values_only = false)
       : c_(c), npar_(values_only ? 0 : codes().Refined_Count), base_options_(base), values_only_(values_only) {}
-  const Sfac_Options& base() const { return base_options_; }
+  const SfacOptions& base() const { return base_options_; }
   bool values_only() const { return values_only_; }
 
-  float direct(Sfac_Kernel k) const { return direct(k, base_options_); }
-  float direct(Sfac_Kernel k, const Sfac_Options& o) const {
+  float direct(SfacKernel k) const { return direct(k, base_options_); }
+  float direct(SfacKernel k, const SfacOptions& o) const {
     if (!k) no_kernel(c_.kc.phase, ph(c_.kc.phase).Jbt);
     float v = 0.0f;
     k(c_.kc, v, o);
     return v;
   }
-  float weighted(Sfac_Kernel k, const Sfac_Options& o, float w) {
+  float weighted(SfacKernel k, const SfacOptions& o, float w) {
     if (npar_ <= 0) return direct(k, o);
     float* d = &arrays().DERIV(1);
     if (!mixing_) {
@@ -83,14 +83,14 @@ class Kernel_Calls {
  private:
   const Call& c_;
   int32_t npar_;
-  Sfac_Options base_options_;
+  SfacOptions base_options_;
   bool values_only_;
   bool mixing_ = false;
   std::vector<float> base_, acc_;
 };
 
 // Values of the domains (1) and chirality domains (2) of the current reflection.
-struct Domain_Values {
+struct DomainValues {
   std::array<std::array<float, 24>, 2> v{};
   int32_t n = 0;  // domains summed
   bool chiral = false;
@@ -101,8 +101,8 @@ const Magnetic_Domain_Set* domain_set(int32_t iph) {
   return s >= 1 && s <= N_DOMAIN_SETS ? &model().Domain_Sets(s) : nullptr;
 }
 
-Sfac_Options domain_options(const Sfac_Options& base, const Magnetic_Domain_Set& s, int32_t i, bool translation) {
-  Sfac_Options o = base;
+SfacOptions domain_options(const SfacOptions& base, const Magnetic_Domain_Set& s, int32_t i, bool translation) {
+  SfacOptions o = base;
   std::array<std::array<int32_t, 3>, 3> D{};
   for (int32_t r = 1; r <= 3; ++r)
     for (int32_t c = 1; c <= 3; ++c) D[std::size_t(r - 1)][std::size_t(c - 1)] = s.Dom_Matrix(r, c, i);
@@ -114,8 +114,8 @@ Sfac_Options domain_options(const Sfac_Options& base, const Magnetic_Domain_Set&
 
 // M = sum of the domains' values times their populations (chirality domains when asked),
 // with the population derivatives against the dependent last population.
-float domain_sum(Kernel_Calls& k, Sfac_Kernel kernel, const Magnetic_Domain_Set& s, bool with_chirality,
-                 Domain_Values& dv) {
+float domain_sum(KernelCalls& k, SfacKernel kernel, const Magnetic_Domain_Set& s, bool with_chirality,
+                 DomainValues& dv) {
   // The refinement passes the translations to the moment-component kernel only; the
   // simulation to whichever kernel it uses.
   const bool translation = k.values_only() || kernel == kernel_table().Sfac_Magnetic;
@@ -123,7 +123,7 @@ float domain_sum(Kernel_Calls& k, Sfac_Kernel kernel, const Magnetic_Domain_Set&
   dv.chiral = with_chirality && s.Chiral_Dom;
   float M = 0.0f;
   for (int32_t i = 1; i <= dv.n; ++i) {
-    Sfac_Options o = domain_options(k.base(), s, i, translation);
+    SfacOptions o = domain_options(k.base(), s, i, translation);
     float& v1 = dv.v[0][std::size_t(i - 1)];
     v1 = k.weighted(kernel, o, s.Dom_Pop(1, i));
     M += v1 * s.Dom_Pop(1, i);
@@ -149,10 +149,10 @@ float domain_sum(Kernel_Calls& k, Sfac_Kernel kernel, const Magnetic_Domain_Set&
 }
 
 // eta V2 + (1 - eta) V1 with the chiral-fraction derivative V2 - V1.
-float chiral_mix(Kernel_Calls& k, Sfac_Kernel kernel, const Call& c) {
-  const sxtal_detail::Slot_Parameter eta = sxtal_detail::Phase_Slot(c.kc.phase, PS_Chir_Frac, c.kc.pattern);
+float chiral_mix(KernelCalls& k, SfacKernel kernel, const Call& c) {
+  const sxtal_detail::SlotParameter eta = sxtal_detail::Phase_Slot(c.kc.phase, PS_Chir_Frac, c.kc.pattern);
   const float V1 = k.weighted(kernel, k.base(), 1.0f - eta.value);
-  Sfac_Options o = k.base();
+  SfacOptions o = k.base();
   o.Chirality = true;
   const float V2 = k.weighted(kernel, o, eta.value);
   k.finish();
@@ -160,22 +160,22 @@ float chiral_mix(Kernel_Calls& k, Sfac_Kernel kernel, const Call& c) {
   return eta.value * V2 + (1.0f - eta.value) * V1;
 }
 
-Sfac_Kernel magnetic_family(const Phase_Controls& f) {
-  const Kernel_Table& t = kernel_table();
+SfacKernel magnetic_family(const Phase_Controls& f) {
+  const KernelTable& t = kernel_table();
   if (f.Hel == 2) return t.Sfac_Magnetic_Helix;
   if (f.Isy == -2) return t.Sfac_Magnetic_Basis;
   return t.Sfac_Magnetic;
 }
 
 // The magnetic value of the family with domains, or chiral mixing, or one call.
-float magnetic_value(Kernel_Calls& k, Sfac_Kernel kernel, const Call& c, Domain_Values& dv, bool chirality) {
+float magnetic_value(KernelCalls& k, SfacKernel kernel, const Call& c, DomainValues& dv, bool chirality) {
   if (!kernel) no_kernel(c.kc.phase, ph(c.kc.phase).Jbt);
   if (const Magnetic_Domain_Set* s = domain_set(c.kc.phase)) return domain_sum(k, kernel, *s, chirality, dv);
   if (chirality && ph(c.kc.phase).CHIRAL_FLAG) return chiral_mix(k, kernel, c);
   return k.direct(kernel);
 }
 
-void domain_line(const Call& c, float M, const Domain_Values& dv) {
+void domain_line(const Call& c, float M, const DomainValues& dv) {
   fio::Unit* u = run_unit(Unit_Mdom);
   if (!u) return;
   fio::OutItems items;
@@ -189,14 +189,14 @@ void domain_line(const Call& c, float M, const Domain_Values& dv) {
 
 }  // namespace
 
-void Sfac_Dispatch_Sxtal(const Kernel_Call& call, const std::array<int32_t, 3>& hkl_int, float& value) {
+void Sfac_Dispatch_Sxtal(const KernelCall& call, const std::array<int32_t, 3>& hkl_int, float& value) {
   const int32_t ipatt = call.pattern, iref = call.row, iph = call.phase;
   const Call c{call, hkl_int};
   const Phase_Controls& f = ph(iph);
-  const Kernel_Table& t = kernel_table();
+  const KernelTable& t = kernel_table();
   const Refinement_Arrays& a = arrays();
-  Kernel_Calls k(c);
-  Domain_Values dv;
+  KernelCalls k(c);
+  DomainValues dv;
   float M = 0.0f;
   switch (f.Jbt) {
     case 0: value = k.direct(t.Sfac_Nuclear); break;
@@ -207,7 +207,7 @@ void Sfac_Dispatch_Sxtal(const Kernel_Call& call, const std::array<int32_t, 3>& 
       value = M;
       break;
     case 5: case -5: {
-      Sfac_Options o;
+      SfacOptions o;
       o.Hkl_Int = hkl_int;
       M = value = k.direct(t.Sfac_Magnetic_Job5, o);
       Magnetic_Part(iref, ipatt) = M;
@@ -237,7 +237,7 @@ void Sfac_Dispatch_Sxtal(const Kernel_Call& call, const std::array<int32_t, 3>& 
       const float N = (kn == 0 || f.Dvek_Used(kn) == 1) ? k.direct(t.Sfac_Job15) : 0.0f;
       value = N;
       if (f.Vek_Used(kn) == 1 && f.MagMat >= 1) {
-        const Sfac_Kernel m = t.Sfac_Magnetic;
+        const SfacKernel m = t.Sfac_Magnetic;
         if (!m) no_kernel(iph, f.Jbt);
         M = f.CHIRAL_FLAG ? chiral_mix(k, m, c) : k.direct(m);
         Magnetic_Part(iref, ipatt) = M;
@@ -261,13 +261,13 @@ namespace {
 using namespace sxtal_detail;
 
 // The value of row X of phase iph from the value-only kernels of the searches.
-float simulated_value(const Call& c, int32_t refl_high, Domain_Values& dv, float& M) {
+float simulated_value(const Call& c, int32_t refl_high, DomainValues& dv, float& M) {
   const Phase_Controls& f = ph(c.kc.phase);
-  const Search_Services& ss = search_services();
-  const Kernel_Table& t = kernel_table();
-  Sfac_Options base;
+  const SearchServices& ss = search_services();
+  const KernelTable& t = kernel_table();
+  SfacOptions base;
   base.First_Reflection = refl_high;
-  Kernel_Calls k(c, base, true);
+  KernelCalls k(c, base, true);
   auto nuclear = [&] {
     float v = 0.0f;
     Sfac_Nuclear_SA(c.kc, refl_high, v);
@@ -286,7 +286,7 @@ float simulated_value(const Call& c, int32_t refl_high, Domain_Values& dv, float
       Magnetic_Part(c.kc.row, c.kc.pattern) = M;
       return M;
     case 5: case -5: {
-      Sfac_Options o = base;
+      SfacOptions o = base;
       o.Hkl_Int = c.hkl_int;
       M = k.direct(t.Sfac_Magnetic_Job5, o);
       Magnetic_Part(c.kc.row, c.kc.pattern) = M;
@@ -324,7 +324,7 @@ void Simulate_Sxtal_Intensities(int32_t ipatt) {
     if (!Integrated_Phase(ipatt, p)) continue;
     const Phase_Controls& f = ph(p);
     const Phase_Pattern_Controls& pp = php(p, ipatt);
-    const Block b = Phase_Block(ipatt, p);
+    const Block b = PhaseBlock(ipatt, p);
     const int32_t iat0 = Atom_Offset(p);
     // The reciprocal metric tensor of the coefficients Cell_A .. Cell_F.
     const fio::Array<float, 3>& pv = params().Phase_Values;
@@ -337,9 +337,9 @@ void Simulate_Sxtal_Intensities(int32_t ipatt) {
     float lambda = pp.Lambda;
     const bool half = Half_Lambda_Active(ipatt, p);
     for (int32_t X = b.last; X >= b.first; --X) {
-      const Row_Indices ix = Indices_Of_Row(ipatt, p, X);
+      const RowIndices ix = Indices_Of_Row(ipatt, p, X);
       const Call c{{ipatt, X, p, f.Nsym, f.Nat, iat0, f.Cen, ix.hkl, ix.s2}, ix.hkl_int};
-      Domain_Values dv;
+      DomainValues dv;
       float M = 0.0f;
       a.FF(X, ipatt) = simulated_value(c, b.last, dv, M);
       if (std::abs(f.Jbt) == 10 && pp.Itypdata == 2) {
@@ -353,7 +353,7 @@ void Simulate_Sxtal_Intensities(int32_t ipatt) {
       if (half && a.IWW(X, ipatt) != 0) {
         const int32_t Y = Companion_Slot(ipatt, S, ++companions);
         const std::array<int32_t, 3> h2{2 * ix.hkl_int[0], 2 * ix.hkl_int[1], 2 * ix.hkl_int[2]};
-        const Hkl_Real3 hkl2{2.0f * ix.hkl[0], 2.0f * ix.hkl[1], 2.0f * ix.hkl[2]};
+        const HklReal3 hkl2{2.0f * ix.hkl[0], 2.0f * ix.hkl[1], 2.0f * ix.hkl[2]};
         const float s2 = Stl2_Of(ipatt, p, hkl2);
         float v = 0.0f;
         Sfac_Dispatch_Sxtal({ipatt, X, p, f.Nsym, f.Nat, iat0, f.Cen, hkl2, s2}, h2, v);

@@ -35,32 +35,32 @@ constexpr float Flip_Sigma = 1.0e-6f;
 // What lives from one listing call to the next within a run: the bad-reflection list is
 // replaced by the first call and appended to by the later ones; the flipping-ratio file is
 // opened once and closed after the last phase.
-struct Listing_Run_State {
+struct ListingRunState {
   bool Bad_List_Started = false;
   bool Flip_Hkl_Open = false;
 };
-const fio::Registered_Record<Listing_Run_State> listing_run_record{"kv::sxtal_listing_run", fio::State_Scope::Run};
+const fio::Registered_Record<ListingRunState> listing_run_record{"kv::sxtal_listing_run", fio::State_Scope::Run};
 
-Listing_Run_State& listing_run() { return listing_run_record(); }
+ListingRunState& listing_run() { return listing_run_record(); }
 
-struct Profile_Record {
+struct ProfileRecord {
   std::array<int32_t, 3> hkl{};
   int32_t nu = 0;
   float s = 0, Fo = 0, G = 0, sigma = 0, Dw = 0;
   std::string info;
 };
-struct Bad_Line {
+struct BadLine {
   float D = 0;
   std::string text;
 };
 
 // The work of one listing call (phase iph of pattern ipatt).
-struct Listing_Call {
+struct ListingCall {
   int32_t ipatt = 0, iph = 0;
   bool active = false;
-  std::vector<Sxtal_Walk_Row> members;  // the open group, in visiting order
-  std::vector<Profile_Record> profile;
-  std::vector<Bad_Line> bad;
+  std::vector<SxtalWalkRow> members;  // the open group, in visiting order
+  std::vector<ProfileRecord> profile;
+  std::vector<BadLine> bad;
   float walk_max = 0;                   // the largest |D| of this call
   std::ostream* out7 = nullptr;
   std::ostream* out9 = nullptr;
@@ -68,9 +68,9 @@ struct Listing_Call {
   std::ostream* out17 = nullptr;
   bool bad_open = false;
 };
-const fio::Registered_Record<Listing_Call> call_record{"kv::sxtal_listing_call", fio::State_Scope::Run};
+const fio::Registered_Record<ListingCall> call_record{"kv::sxtal_listing_call", fio::State_Scope::Run};
 
-Listing_Call& call() { return call_record(); }
+ListingCall& call() { return call_record(); }
 
 std::ostream* unit_out(int32_t n) {
   fio::Unit* u = run_unit(n);
@@ -105,8 +105,8 @@ void listing_header(std::ostream& o, int32_t ipatt, int32_t iph) {
 }
 
 void Start_Listing(int32_t ipatt, int32_t iph) {
-  Listing_Call& c = call();
-  c = Listing_Call{};
+  ListingCall& c = call();
+  c = ListingCall{};
   c.ipatt = ipatt, c.iph = iph, c.active = true;
   const Pattern_Controls& pc = pat(ipatt);
   fio::UnitTable& units = front().Units;
@@ -128,7 +128,7 @@ void Start_Listing(int32_t ipatt, int32_t iph) {
   c.out7 = unit_out(Unit_Listing);
   if (c.out7) listing_header(*c.out7, ipatt, iph);
   if (flipping(ipatt, iph) && pc.Hkl == 2) {
-    Listing_Run_State& r = listing_run();
+    ListingRunState& r = listing_run();
     if (!r.Flip_Hkl_Open || !run_unit(Unit_Flip_Hkl)) {
       Open_Run_File(8, ipatt, 0);
       if (Run_Failed()) Stop_Warning_Box(Run_Message(), 1);
@@ -140,7 +140,7 @@ void Start_Listing(int32_t ipatt, int32_t iph) {
     c.out10 = unit_out(Unit_Flip_Hkl);
   }
   if (runc().Cry != 4) {
-    Listing_Run_State& r = listing_run();
+    ListingRunState& r = listing_run();
     const std::string name = std::string(front().Job_Code()) + "_bad_refl.hkl";
     const fio::OpenMode mode = r.Bad_List_Started ? fio::OpenMode::Append : fio::OpenMode::Replace;
     if (units.open(Unit_Bad, name, mode).ok()) {
@@ -160,7 +160,7 @@ void Start_Listing(int32_t ipatt, int32_t iph) {
 }
 
 // The lines of the Fourier file for observation d (the last of `rows`).
-void fourier_lines(const Listing_Call& c, const std::vector<Sxtal_Walk_Row>& rows, const Sxtal_Walk_Row& obs) {
+void fourier_lines(const ListingCall& c, const std::vector<SxtalWalkRow>& rows, const SxtalWalkRow& obs) {
   const int32_t p = c.ipatt;
   const int32_t kind = std::abs(pat(p).Fou);
   if (kind < 1 || kind > 5) return;
@@ -181,7 +181,7 @@ void fourier_lines(const Listing_Call& c, const std::vector<Sxtal_Walk_Row>& row
     // sigma of F_o carried through the square root. An observation at or below zero gives
     // F_o' = 0 with the sigma of a modulus whose square is sigma.
     const float u = C > 0.0f ? (Fo > 0.0f ? std::sqrt(Fo / C) : 0.0f) : 1.0f;
-    for (const Sxtal_Walk_Row& m : rows) {
+    for (const SxtalWalkRow& m : rows) {
       const int32_t J = m.row;
       if (a.ICOD(J, p) == 0) continue;
       const float Fc = std::sqrt(std::max(a.FF(J, p), 0.0f));
@@ -212,8 +212,8 @@ void fourier_lines(const Listing_Call& c, const std::vector<Sxtal_Walk_Row>& row
   }
 }
 
-void Reflection_Line(const Sxtal_Walk_Row& row) {
-  Listing_Call& c = call();
+void Reflection_Line(const SxtalWalkRow& row) {
+  ListingCall& c = call();
   if (!c.active) return;
   const int32_t p = row.ipatt, d = row.row;
   const Refinement_Arrays& a = arrays();
@@ -275,7 +275,7 @@ void Reflection_Line(const Sxtal_Walk_Row& row) {
 }
 
 void Finish_Listing(int32_t ipatt, int32_t iph) {
-  Listing_Call& c = call();
+  ListingCall& c = call();
   if (!c.active) return;
   fio::UnitTable& units = front().Units;
   const bool flip = flipping(ipatt, iph);
@@ -286,7 +286,7 @@ void Finish_Listing(int32_t ipatt, int32_t iph) {
     murv::sort_r(s, int32_t(s.size()), order);
     const char* fmt = flip ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)";
     for (int32_t o : order) {
-      const Profile_Record& r = c.profile[std::size_t(o - 1)];
+      const ProfileRecord& r = c.profile[std::size_t(o - 1)];
       std::string info = r.info;
       info.erase(info.find_last_not_of(' ') + 1);
       fio::write(*c.out17, fmt, r.s, r.Fo, r.G, r.sigma, r.Dw, r.hkl[0], r.hkl[1], r.hkl[2], r.nu, info);
@@ -305,7 +305,7 @@ void Finish_Listing(int32_t ipatt, int32_t iph) {
     float M = integrated().Max_Delta_Sigma_Phase(iph, ipatt);
     if (!(M > 0.0f)) M = c.walk_max;
     std::ostream& o = units.find(Unit_Bad)->out();
-    for (const Bad_Line& b : c.bad)
+    for (const BadLine& b : c.bad)
       if (b.D > 0.6f * M) o << b.text << '\n';
     units.close(Unit_Bad);
   }
@@ -325,7 +325,7 @@ void Finish_Listing(int32_t ipatt, int32_t iph) {
 }  // namespace
 
 void Sxtal_Listing_Start(int32_t ipatt, int32_t iph) { Start_Listing(ipatt, iph); }
-void Sxtal_Listing_Row(const Sxtal_Walk_Row& row) { Reflection_Line(row); }
+void Sxtal_Listing_Row(const SxtalWalkRow& row) { Reflection_Line(row); }
 void Sxtal_Listing_Finish(int32_t ipatt, int32_t iph) { Finish_Listing(ipatt, iph); }
 
 void Write_Calculated_Int_File(int32_t iph, int32_t p) {
@@ -365,7 +365,7 @@ void Write_Calculated_Int_File(int32_t iph, int32_t p) {
     fio::write(o, "(a)", "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
   }
   // The phase's own block, from its highest row down; the lines follow the file's format line.
-  const sxtal_detail::Block b = sxtal_detail::Phase_Block(p, iph);
+  const sxtal_detail::Block b = sxtal_detail::PhaseBlock(p, iph);
   for (int32_t r = b.last; r >= b.first; --r) {
     const std::array<int32_t, 3> hkl = irefs_hkl(a.IREFS(r, p));
     const float q = a.GAM(r, p);

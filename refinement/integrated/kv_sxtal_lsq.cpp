@@ -27,12 +27,12 @@ namespace {
 
 using namespace sxtal_detail;
 
-enum class Walk_Kind { Lsq, Lsq_Dom, Flipping_Simulation };
+enum class WalkKind { Lsq, Lsq_Dom, Flipping_Simulation };
 
 // The scale of a reflection's group and where its derivatives go.
-class Phase_Scale {
+class PhaseScale {
  public:
-  Phase_Scale(int32_t ipatt, int32_t iph, bool domain_variant)
+  PhaseScale(int32_t ipatt, int32_t iph, bool domain_variant)
       : ipatt_(ipatt), iph_(iph), domains_(domain_variant && ph(iph).N_Domains >= 1) {
     if (domains_) {
       fr_ = Fractions_Of(ipatt, iph);
@@ -53,7 +53,7 @@ class Phase_Scale {
     };
     const int32_t d = std::min(std::abs(code), 24);
     if (!domains_) {
-      const Slot_Parameter q = Phase_Slot(iph_, SCALE_SLOT[std::size_t(d)], ipatt_);
+      const SlotParameter q = Phase_Slot(iph_, SCALE_SLOT[std::size_t(d)], ipatt_);
       put(q.number, q.mult * v, false);
       return;
     }
@@ -70,8 +70,8 @@ class Phase_Scale {
  private:
   int32_t ipatt_, iph_;
   bool domains_;
-  Domain_Fractions fr_;
-  Slot_Parameter scale1_;
+  DomainFractions fr_;
+  SlotParameter scale1_;
 };
 
 // The variance of an observation by the pattern's scheme, and the numerator factor w.
@@ -87,7 +87,7 @@ float lsq_variance(int32_t ipatt, int32_t iph, int32_t X, float F, float sig, fl
       break;
     }
     case 3: {
-      const Weighting_Record c = a.WGHT(ipatt);
+      const WeightingRecord c = a.WGHT(ipatt);
       const float s = a.REFS(X, 4, ipatt);
       if (c.c < -1.0e-4f) w = 1.0f - std::exp(c.c * (s * s));
       else if (c.c > 1.0e-4f) w = std::exp(c.c * (s * s));
@@ -103,19 +103,19 @@ float lsq_variance(int32_t ipatt, int32_t iph, int32_t X, float F, float sig, fl
   return std::max(V, 1.0e-10f);
 }
 
-class Phase_Walk {
+class PhaseWalk {
  public:
-  Phase_Walk(int32_t ipatt, int32_t iph, int32_t npar, Walk_Kind kind)
+  PhaseWalk(int32_t ipatt, int32_t iph, int32_t npar, WalkKind kind)
       : ipatt_(ipatt), iph_(iph), npar_(std::max(npar, 0)), kind_(kind), f_(ph(iph)), pp_(php(iph, ipatt)),
-        scale_(ipatt, iph, kind == Walk_Kind::Lsq_Dom), derivs_(kind != Walk_Kind::Flipping_Simulation && npar_ > 0),
+        scale_(ipatt, iph, kind == WalkKind::Lsq_Dom), derivs_(kind != WalkKind::Flipping_Simulation && npar_ > 0),
         acc_(std::size_t(npar_), 0.0f) {}
 
   // Walks the block; companions continue the pattern's counter c.
   void run(int32_t S, int32_t& c) {
-    const Block b = Phase_Block(ipatt_, iph_);
+    const Block b = PhaseBlock(ipatt_, iph_);
     lambda_ = pp_.Lambda;
     half_ = Half_Lambda_Active(ipatt_, iph_);
-    const Slot_Parameter hl = Phase_Slot(iph_, PS_Half_Lambda, ipatt_);
+    const SlotParameter hl = Phase_Slot(iph_, PS_Half_Lambda, ipatt_);
     for (int32_t X = b.last; X >= b.first; --X) reflection(X, S, c, hl);
   }
   float observed_sum = 0.0f, calculated_sum = 0.0f;
@@ -135,9 +135,9 @@ class Phase_Walk {
     for (int32_t j = 0; j < npar_; ++j) d[j] = d[j] * t;
   }
 
-  void reflection(int32_t X, int32_t S, int32_t& c, const Slot_Parameter& hl) {
+  void reflection(int32_t X, int32_t S, int32_t& c, const SlotParameter& hl) {
     Refinement_Arrays& a = arrays();
-    const Row_Indices ix = Indices_Of_Row(ipatt_, iph_, X);
+    const RowIndices ix = Indices_Of_Row(ipatt_, iph_, X);
     clear_deriv();
     const int32_t code = a.ICOD(X, ipatt_);
     bool flipping = false;
@@ -154,7 +154,7 @@ class Phase_Walk {
       if (flipping) {
         a.CORR(X, ipatt_) = 1.0f;
         t = 1.0f;
-        if (runc().Cry == 4 && kind_ == Walk_Kind::Flipping_Simulation) a.FOBS(X, ipatt_) = v;
+        if (runc().Cry == 4 && kind_ == WalkKind::Flipping_Simulation) a.FOBS(X, ipatt_) = v;
       } else {
         t = scale_.t(code);
         if (pp_.Jtyp == -1) lambda_ = a.REFS(X, 5, ipatt_);
@@ -173,12 +173,12 @@ class Phase_Walk {
   }
 
   // The half-wavelength companion of row X at its slot: its FF, CORR, derivatives and term.
-  float companion(int32_t X, int32_t S, int32_t c, const Row_Indices& ix, float t, bool flipping,
-                  const Slot_Parameter& hl) {
+  float companion(int32_t X, int32_t S, int32_t c, const RowIndices& ix, float t, bool flipping,
+                  const SlotParameter& hl) {
     Refinement_Arrays& a = arrays();
     const int32_t Y = Companion_Slot(ipatt_, S, c);
     const std::array<int32_t, 3> h2{2 * ix.hkl_int[0], 2 * ix.hkl_int[1], 2 * ix.hkl_int[2]};
-    const Hkl_Real3 hkl2{2.0f * ix.hkl[0], 2.0f * ix.hkl[1], 2.0f * ix.hkl[2]};
+    const HklReal3 hkl2{2.0f * ix.hkl[0], 2.0f * ix.hkl[1], 2.0f * ix.hkl[2]};
     const float s2 = Stl2_Of(ipatt_, iph_, hkl2);
     clear_deriv();
     float v = 0.0f;
@@ -202,7 +202,7 @@ class Phase_Walk {
     const Refinement_Arrays& a = arrays();
     const float F = a.FOBS(X, ipatt_), sig = a.SIGM(X, ipatt_);
     if (F >= pp_.Rmub * sig && a.ICOD(X, ipatt_) != 0) {
-      if (kind_ == Walk_Kind::Flipping_Simulation) {
+      if (kind_ == WalkKind::Flipping_Simulation) {
         observed_sum += F;
         calculated_sum += sigma_;
       } else {
@@ -224,10 +224,10 @@ class Phase_Walk {
   }
 
   int32_t ipatt_, iph_, npar_;
-  Walk_Kind kind_;
+  WalkKind kind_;
   const Phase_Controls& f_;
   const Phase_Pattern_Controls& pp_;
-  Phase_Scale scale_;
+  PhaseScale scale_;
   bool derivs_;
   std::vector<float> acc_;
   float sigma_ = 0.0f, lambda_ = 0.0f;
@@ -238,12 +238,12 @@ void extinction_message() {
   if (run().Extinction_Warning_Set) Write_Message_Line(run().Extinction_Warning.trimmed());
 }
 
-void walk_pattern(int32_t ipatt, int32_t npar, Walk_Kind kind, std::array<float, 16>* ratio) {
+void walk_pattern(int32_t ipatt, int32_t npar, WalkKind kind, std::array<float, 16>* ratio) {
   const int32_t S = Integrated_Rows(ipatt);
   int32_t c = 0;
   for (int32_t p = 1; p <= std::min(runc().Nph, NPHT); ++p) {
     if (!Integrated_Phase(ipatt, p)) continue;
-    Phase_Walk w(ipatt, p, npar, kind);
+    PhaseWalk w(ipatt, p, npar, kind);
     w.run(S, c);
     if (ratio) (*ratio)[std::size_t(p - 1)] = w.calculated_sum > 0.0f ? w.observed_sum / w.calculated_sum : 0.0f;
   }
@@ -252,15 +252,15 @@ void walk_pattern(int32_t ipatt, int32_t npar, Walk_Kind kind, std::array<float,
 
 }  // namespace
 
-void Sxtal_Intensities_Lsq(int32_t ipatt, int32_t NPAR) { walk_pattern(ipatt, NPAR, Walk_Kind::Lsq, nullptr); }
+void Sxtal_Intensities_Lsq(int32_t ipatt, int32_t NPAR) { walk_pattern(ipatt, NPAR, WalkKind::Lsq, nullptr); }
 
 void Sxtal_Intensities_Lsq_Dom(int32_t ipatt, int32_t NPAR) {
-  walk_pattern(ipatt, NPAR, Walk_Kind::Lsq_Dom, nullptr);
+  walk_pattern(ipatt, NPAR, WalkKind::Lsq_Dom, nullptr);
 }
 
 void Simulate_Flipping_Ratios(int32_t ipatt, std::array<float, 16>& ratio) {
   ratio.fill(0.0f);
-  walk_pattern(ipatt, codes().Refined_Count, Walk_Kind::Flipping_Simulation, &ratio);
+  walk_pattern(ipatt, codes().Refined_Count, WalkKind::Flipping_Simulation, &ratio);
 }
 
 }  // namespace kv

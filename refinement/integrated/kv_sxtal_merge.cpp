@@ -46,7 +46,7 @@ struct Group {
   std::vector<int32_t> members;
 };
 
-struct Merge_Result {
+struct MergeResult {
   std::vector<Entry> e;     // sorted by s, e[i - 1] is sorted entry i
   std::vector<Group> groups;
   int32_t Neq = 0;
@@ -68,8 +68,8 @@ void sort_entries(std::vector<Entry>& e) {
 }
 
 using Equivalent = std::function<bool(const Entry& leader, const Entry& other)>;
-using Detail_Writer = std::function<void(int32_t index, const Entry&)>;
-using Group_Writer = std::function<void(const Entry& leader, const Group&)>;
+using DetailWriter = std::function<void(int32_t index, const Entry&)>;
+using GroupWriter = std::function<void(const Entry& leader, const Group&)>;
 
 float weight_of(float sigma) {
   const float s = std::max(sigma, Sigma_Floor);
@@ -78,7 +78,7 @@ float weight_of(float sigma) {
 
 // Groups, averages and the statistics. Every entry of a window is tested, also one already in
 // an earlier group (groups may then share entries and interleave).
-void merge(Merge_Result& r, const Equivalent& equivalent, const Detail_Writer& detail, const Group_Writer& group_line) {
+void merge(MergeResult& r, const Equivalent& equivalent, const DetailWriter& detail, const GroupWriter& group_line) {
   const int32_t N = int32_t(r.e.size());
   std::vector<int32_t> assigned(std::size_t(N) + 1, 0);
   float sum_sig = 0.0f;
@@ -168,7 +168,7 @@ void report_detail_title(std::ostream& o) {
 void report_final_title(std::ostream& o) {
   o << "\n  FINAL LIST OF UNIQUE REFLECTIONS\n  ================================\n\n";
 }
-void report_summary(std::ostream& o, const Merge_Result& r) {
+void report_summary(std::ostream& o, const MergeResult& r) {
   o << '\n';
   fio::write(o, "(a,i6)", " => Number of reflections read               : ", int32_t(r.e.size()));
   fio::write(o, "(a,i6)", " => Number of valid independent   reflections: ", int32_t(r.groups.size()));
@@ -186,7 +186,7 @@ void Merge_Equivalents(int32_t unit, int32_t phase) {
     Write_Message_Value(" => Equivalent reflections not merged: no file open on unit", unit, 0.0f, 1);
     return;
   }
-  Merge_Result r;
+  MergeResult r;
   {
     u->rewind();
     fio::LineReader& in = u->in();
@@ -252,7 +252,7 @@ void Merge_Equivalents(int32_t unit, int32_t phase) {
 // The unique reflections of r as an integrated-intensity file, base + "_merged.int"; the lines
 // follow the format line written into it (with propagation vectors its four reals are Fc, s,
 // h1 and h2; without, Fc and s and two zeros), so the file reads back with its own format.
-void write_merged_int(int32_t p, int32_t ph_n, const std::string& base, const Merge_Result& r) {
+void write_merged_int(int32_t p, int32_t ph_n, const std::string& base, const MergeResult& r) {
   const Phase_Pattern_Controls& pp = php(ph_n, p);
   const int32_t nvk = std::clamp(ph(ph_n).Nvk, 0, N_EQ);
   auto h_of = [&](const Entry& x, int32_t j) {
@@ -302,14 +302,14 @@ void Merge_Equivalents_Int(int32_t p, int32_t ph_n, float& rf) {
   const Refinement_Arrays& a = arrays();
   const Phase_Controls& f = ph(ph_n);
   const int32_t nvk = std::clamp(f.Nvk, 0, N_EQ);
-  const Domain_Fractions fr = Fractions_Of(p, ph_n);
+  const DomainFractions fr = Fractions_Of(p, ph_n);
   auto scale = [&](int32_t c) {
     const int32_t m = std::min(std::abs(c), 24);
     if (fr.N > 0) return params().Phase_Values(ph_n, PS_Scale, p) * (m >= 1 ? fr.f[std::size_t(m)].value : 0.0f);
     return params().Phase_Values(ph_n, SCALE_SLOT[std::size_t(m)], p);
   };
-  Merge_Result r;
-  const Block b = Phase_Block(p, ph_n);
+  MergeResult r;
+  const Block b = PhaseBlock(p, ph_n);
   for (int32_t row = b.last; row >= b.first; --row) {
     Entry x;
     x.hkl = irefs_hkl(a.IREFS(row, p));

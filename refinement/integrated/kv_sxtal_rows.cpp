@@ -19,9 +19,9 @@
 
 namespace kv::sxtal_detail {
 
-const fio::Registered_Record<Sxtal_Run_State> sxtal_run_record{"kv::sxtal_run", fio::State_Scope::Run};
+const fio::Registered_Record<SxtalRunState> sxtal_run_record{"kv::sxtal_run", fio::State_Scope::Run};
 
-Sxtal_Run_State& sxtal_run() { return sxtal_run_record(); }
+SxtalRunState& sxtal_run() { return sxtal_run_record(); }
 
 namespace {
 
@@ -36,7 +36,7 @@ int32_t Integrated_Rows(int32_t ipatt) {
   return s;
 }
 
-Block Phase_Block(int32_t ipatt, int32_t iph) {
+Block PhaseBlock(int32_t ipatt, int32_t iph) {
   int32_t s = 0;
   for (int32_t k = 1; k <= iph; ++k) s += NREF_Int(k, ipatt);
   const int32_t base = std::max(0, dims().MaxREFLX - s);
@@ -56,7 +56,7 @@ int32_t Companions_Before(int32_t ipatt, int32_t iph) {
   int32_t c = 0;
   for (int32_t k = 1; k < iph; ++k) {
     if (!Integrated_Phase(ipatt, k) || !Half_Lambda_Active(ipatt, k)) continue;
-    const Block b = Phase_Block(ipatt, k);
+    const Block b = PhaseBlock(ipatt, k);
     for (int32_t r = b.last; r >= b.first; --r)
       if (arrays().IWW(r, ipatt) != 0) ++c;
   }
@@ -78,7 +78,7 @@ int32_t Atom_Offset(int32_t iph) {
   return n;
 }
 
-float Stl2_Of(int32_t ipatt, int32_t iph, const Hkl_Real3& h) {
+float Stl2_Of(int32_t ipatt, int32_t iph, const HklReal3& h) {
   const fio::Array<float, 3>& v = params().Phase_Values;
   const float A = v(iph, PS_Cell_A, ipatt), B = v(iph, PS_Cell_B, ipatt), C = v(iph, PS_Cell_C, ipatt);
   const float D = v(iph, PS_Cell_D, ipatt), E = v(iph, PS_Cell_E, ipatt), F = v(iph, PS_Cell_F, ipatt);
@@ -86,9 +86,9 @@ float Stl2_Of(int32_t ipatt, int32_t iph, const Hkl_Real3& h) {
                   F * h[0] * h[1]);
 }
 
-Row_Indices Indices_Of_Row(int32_t ipatt, int32_t iph, int32_t row) {
+RowIndices Indices_Of_Row(int32_t ipatt, int32_t iph, int32_t row) {
   const Refinement_Arrays& a = arrays();
-  Row_Indices x;
+  RowIndices x;
   x.hkl_int = irefs_hkl(a.IREFS(row, ipatt));
   const int32_t v = a.IHKL(row, ipatt);
   const float s = v != 0 ? 1.0f : 0.0f;
@@ -99,13 +99,13 @@ Row_Indices Indices_Of_Row(int32_t ipatt, int32_t iph, int32_t row) {
   return x;
 }
 
-Slot_Parameter Phase_Slot(int32_t iph, int32_t slot, int32_t ipatt) {
+SlotParameter Phase_Slot(int32_t iph, int32_t slot, int32_t ipatt) {
   const Param_State& p = params();
   return {p.Phase_Values(iph, slot, ipatt), p.Phase_Numbers(iph, slot, ipatt), p.Phase_Codes(iph, slot, ipatt)};
 }
 
-Domain_Fractions Fractions_Of(int32_t ipatt, int32_t iph) {
-  Domain_Fractions d;
+DomainFractions Fractions_Of(int32_t ipatt, int32_t iph) {
+  DomainFractions d;
   d.N = std::clamp(ph(iph).N_Domains, 0, 24);
   for (int32_t k = 1; k <= 23; ++k) d.f[std::size_t(k)] = Phase_Slot(iph, SCALE_SLOT[std::size_t(k + 1)], ipatt);
   if (d.N >= 1) {

@@ -28,9 +28,9 @@ namespace {
 
 using namespace sxtal_detail;
 
-const fio::Registered_Record<Sxtal_Listing_Links> links_record{"kv::sxtal_listing_links", fio::State_Scope::Program};
+const fio::Registered_Record<SxtalListingLinks> links_record{"kv::sxtal_listing_links", fio::State_Scope::Program};
 
-Sxtal_Listing_Links& the_links() { return links_record(); }
+SxtalListingLinks& the_links() { return links_record(); }
 
 const char* const Fmt_Powder =
     "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3)";
@@ -73,7 +73,7 @@ float stat_variance(int32_t ipatt, int32_t iph, int32_t d, float Fo, float sig, 
       break;
     }
     case 3: {
-      const Weighting_Record w = a.WGHT(ipatt);
+      const WeightingRecord w = a.WGHT(ipatt);
       const float x = a.REFS(d, 4, ipatt);
       if (w.c < -1.0e-4f) q = 1.0f - std::exp(w.c * (x * x));
       else if (w.c > 1.0e-4f) q = std::exp(w.c * (x * x));
@@ -87,9 +87,9 @@ float stat_variance(int32_t ipatt, int32_t iph, int32_t d, float Fo, float sig, 
   return v;
 }
 
-class Statistics_Walk {
+class StatisticsWalk {
  public:
-  Statistics_Walk(int32_t ipatt, int32_t iph, int32_t mode)
+  StatisticsWalk(int32_t ipatt, int32_t iph, int32_t mode)
       : ipatt_(ipatt), iph_(iph), mode_(mode), f_(ph(iph)), pp_(php(iph, ipatt)),
         half_(Half_Lambda_Active(ipatt, iph)), flip_(pp_.Itypdata == 2), fr_(Fractions_Of(ipatt, iph)) {
     const Pattern_Controls& pc = pat(ipatt);
@@ -97,14 +97,14 @@ class Statistics_Walk {
   }
 
   void run() {
-    const Block b = Phase_Block(ipatt_, iph_);
+    const Block b = PhaseBlock(ipatt_, iph_);
     const int32_t S = Integrated_Rows(ipatt_);
     int32_t k = Companions_Before(ipatt_, iph_);
     const float xl2 = params().Phase_Values(iph_, PS_Half_Lambda, ipatt_);
     float C = 0.0f;
     Refinement_Arrays& a = arrays();
     for (int32_t d = b.last; d >= b.first; --d) {
-      Sxtal_Walk_Row row;
+      SxtalWalkRow row;
       row.ipatt = ipatt_, row.iph = iph_, row.row = d;
       const int32_t c = a.ICOD(d, ipatt_);
       if (c != 0 || half_) {
@@ -146,7 +146,7 @@ class Statistics_Walk {
     return params().Phase_Values(iph_, SCALE_SLOT[std::size_t(m)], ipatt_);
   }
 
-  void observation(int32_t d, float C, Sxtal_Walk_Row& row) {
+  void observation(int32_t d, float C, SxtalWalkRow& row) {
     Refinement_Arrays& a = arrays();
     const float Fo = a.FOBS(d, ipatt_), sig = a.SIGM(d, ipatt_);
     float D = Fo - C, q = 1.0f, v = 1.0e20f;
@@ -183,10 +183,10 @@ class Statistics_Walk {
   const Phase_Controls& f_;
   const Phase_Pattern_Controls& pp_;
   bool half_, flip_, live_ = false;
-  Domain_Fractions fr_;
+  DomainFractions fr_;
 };
 
-Factors factors_of(int32_t ipatt, int32_t iph, const Statistics_Walk& w) {
+Factors factors_of(int32_t ipatt, int32_t iph, const StatisticsWalk& w) {
   Factors x;
   x.RF2 = percent(w.all.d, SumF2(iph, ipatt));
   x.RF = percent(w.all.rf, SumF(iph, ipatt));
@@ -194,7 +194,7 @@ Factors factors_of(int32_t ipatt, int32_t iph, const Statistics_Walk& w) {
   const int32_t P = setup().NPAR_PHASE(iph), N = Nobserv(iph, ipatt);
   // A phase without integrated reflections in the pattern has nothing to warn about.
   if (N <= P && NREF_Int(iph, ipatt) > 0) {
-    Sxtal_Run_State& r = sxtal_run();
+    SxtalRunState& r = sxtal_run();
     if (!r.Dof_Warned(iph))
       Write_Message_Value(" => WARNING: no degrees of freedom left (observations - parameters) for phase:", iph, 0.0f,
                           1);
@@ -220,38 +220,38 @@ Factors factors_of(int32_t ipatt, int32_t iph, const Statistics_Walk& w) {
   return x;
 }
 
-enum class Data_Kind { Powder, Flipping, Single };
-Data_Kind kind_of(int32_t ipatt, int32_t iph) {
-  if (std::abs(php(iph, ipatt).iPow) >= 2) return Data_Kind::Powder;
-  if (php(iph, ipatt).Itypdata == 2) return Data_Kind::Flipping;
-  return Data_Kind::Single;
+enum class DataKind { Powder, Flipping, Single };
+DataKind kind_of(int32_t ipatt, int32_t iph) {
+  if (std::abs(php(iph, ipatt).iPow) >= 2) return DataKind::Powder;
+  if (php(iph, ipatt).Itypdata == 2) return DataKind::Flipping;
+  return DataKind::Single;
 }
 
-void write_factors(std::ostream& out, Data_Kind kind, int32_t iph, const Factors& x) {
+void write_factors(std::ostream& out, DataKind kind, int32_t iph, const Factors& x) {
   switch (kind) {
-    case Data_Kind::Powder: fio::write(out, Fmt_Powder, iph, x.RF2, x.RF2w, x.Chi2); break;
-    case Data_Kind::Flipping: fio::write(out, Fmt_Flipping, iph, x.RFlip, x.RFlipW, x.RF2, x.RF2w, x.Chi2); break;
-    case Data_Kind::Single: fio::write(out, Fmt_Single, iph, x.RF2, x.RF2w, x.RF, x.Chi2); break;
+    case DataKind::Powder: fio::write(out, Fmt_Powder, iph, x.RF2, x.RF2w, x.Chi2); break;
+    case DataKind::Flipping: fio::write(out, Fmt_Flipping, iph, x.RFlip, x.RFlipW, x.RF2, x.RF2w, x.Chi2); break;
+    case DataKind::Single: fio::write(out, Fmt_Single, iph, x.RF2, x.RF2w, x.RF, x.Chi2); break;
   }
 }
 
-void screen_lines(Data_Kind kind, int32_t iph, int32_t nvk, const Factors& x) {
+void screen_lines(DataKind kind, int32_t iph, int32_t nvk, const Factors& x) {
   auto real = [](const char* t, float v) { Write_Message_Value(t, 0, v, 2); };
   Write_Message_Value(" => Phase:", iph, 0.0f, 1);
   switch (kind) {
-    case Data_Kind::Powder:
+    case DataKind::Powder:
       real(" =>    RF2 -factor : ", x.RF2);
       real(" =>    RF2w-factor : ", x.RF2w);
       real(" =>    Chi2(Intens): ", x.Chi2);
       break;
-    case Data_Kind::Flipping:
+    case DataKind::Flipping:
       real(" =>    R(Flip)   -factor : ", x.RFlip);
       real(" =>    R(Flip)W  -factor : ", x.RFlipW);
       real(" =>    R(1-Flip) -factor : ", x.RF2);
       real(" =>    R(1-Flip)W-factor : ", x.RF2w);
       real(" =>    Chi2(I+/I-)       : ", x.Chi2);
       break;
-    case Data_Kind::Single:
+    case DataKind::Single:
       real(" =>    RF2 -factor : ", x.RF2);
       real(" =>    RF2w-factor : ", x.RF2w);
       real(" =>    RF  -factor : ", x.RF);
@@ -264,7 +264,7 @@ void screen_lines(Data_Kind kind, int32_t iph, int32_t nvk, const Factors& x) {
   }
 }
 
-void final_report(int32_t ipatt, int32_t iph, Data_Kind kind, const Factors& x) {
+void final_report(int32_t ipatt, int32_t iph, DataKind kind, const Factors& x) {
   fio::Unit* lst = run_unit(Unit_Listing);
   fio::Unit* sum = run_unit(Unit_Summary);
   const std::string dashes = "     -----------------------------------------------------";
@@ -276,7 +276,7 @@ void final_report(int32_t ipatt, int32_t iph, Data_Kind kind, const Factors& x) 
   }
   for (fio::Unit* u : {sum, lst})
     if (u) write_factors(u->out(), kind, iph, x);
-  if (kind != Data_Kind::Single || ph(iph).Nvk == 0) return;
+  if (kind != DataKind::Single || ph(iph).Nvk == 0) return;
   const std::pair<const char*, float> split[] = {
       {" =>    RF2 - fundamental reflections: ", x.RF2_f}, {" =>    RF  - fundamental reflections: ", x.RF_f},
       {" =>    RF2w- fundamental reflections: ", x.RF2w_f}, {" =>    RF2 - satellite   reflections: ", x.RF2_s},
@@ -288,14 +288,14 @@ void final_report(int32_t ipatt, int32_t iph, Data_Kind kind, const Factors& x) 
 
 }  // namespace
 
-Sxtal_Listing_Links& sxtal_listing_links() { return the_links(); }
+SxtalListingLinks& sxtal_listing_links() { return the_links(); }
 
 void Sxtal_Statistics(int32_t ipatt, int32_t iph, int32_t mode, int32_t plot_argument) {
   SumF2w(iph, ipatt) = SumF2w_Fund(iph, ipatt) = SumF2w_Sat(iph, ipatt) = 0.0f;
   if (mode == 0) integrated().Max_Delta_Sigma = 0.0f;
-  const Sxtal_Listing_Links& l = sxtal_listing_links();
+  const SxtalListingLinks& l = sxtal_listing_links();
   if (mode == 1 && l.Start_Listing) l.Start_Listing(ipatt, iph);
-  Statistics_Walk w(ipatt, iph, mode);
+  StatisticsWalk w(ipatt, iph, mode);
   w.run();
   // The phase's own largest weighted difference, the reference of its bad-reflection list.
   if (mode == 0) integrated().Max_Delta_Sigma_Phase(iph, ipatt) = integrated().Max_Delta_Sigma;
@@ -311,7 +311,7 @@ void Sxtal_Statistics(int32_t ipatt, int32_t iph, int32_t mode, int32_t plot_arg
     Update_Live_Plot(plot_argument);
   }
   if (mode == 1 && l.Finish_Listing) l.Finish_Listing(ipatt, iph);
-  const Data_Kind kind = kind_of(ipatt, iph);
+  const DataKind kind = kind_of(ipatt, iph);
   if (mode == 0) {
     screen_lines(kind, iph, ph(iph).Nvk, x);
     if (fio::Unit* u = run_unit(Unit_Listing)) write_factors(u->out(), kind, iph, x);

@@ -77,28 +77,28 @@ void Multipole_Terms_Entry(int32_t Ipat, int32_t atom, float Stl2, const std::ar
 // Extinction factors of I+, I- and the spin-flip intensity of a flipping-ratio reflection by
 // the phase's model (1-4), with their derivatives by extinction parameter (6 each) and by the
 // scaled magnetic structure factor (dF: y+ by A_M, B_M; y- by A_M, B_M; y_s by A_M, B_M).
-void Polarised_Extinction(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& h, float Stl2, float AN,
+void Polarised_Extinction(int32_t Ipat, int32_t Iref, int32_t Iph, const HklReal3& h, float Stl2, float AN,
                           float BN, float AM, float BM, float& yp, float& ym, float& ys, std::array<float, 6>& dYp,
                           std::array<float, 6>& dYm, std::array<float, 6>& dYs, std::array<float, 6>& dF);
 // The flipping ratio R = I+/I- of a reflection of a job +-10 phase from its nuclear and
 // aspherical magnetic structure factors; writes GGI, CCI, ASFA, BSFA (times Cen), |F_M|^2 in the
 // magnetic part, FHASEN when asked, and the derivatives of R (scale, extinction, form-factor
 // parameters) times each multiplier.
-void Aspherical_Sfac(const Kernel_Call& call, float& R, const Sfac_Options& options = {});
+void Aspherical_Sfac(const KernelCall& call, float& R, const SfacOptions& options = {});
 
 // ---- magnetization density ----------------------------------------------------------------------
 
 // The normalised hydrogen-like radial function R_nl(r) of charge Z at r (A), in A^(-3/2).
 float Hydrogen_Radial(int32_t l, int32_t n, float Z, float r);
 // The grid limits along a, b, c: (min, max) each.
-using Grid_Limits = std::array<float, 6>;
+using GridLimits = std::array<float, 6>;
 // Add the density of global atom `atom` of phase Iph to the grid's periodic points (1..N-1 per
 // axis), the grid spanning the limits inclusively.
-void P_Orbital_Density(int32_t Iph, int32_t atom, const Grid_Limits& lim, fio::Array<float, 3>& grid);
-void D_Orbital_Density(int32_t Iph, int32_t atom, const Grid_Limits& lim, fio::Array<float, 3>& grid);
-void F_Orbital_Density(int32_t Iph, int32_t atom, const Grid_Limits& lim, fio::Array<float, 3>& grid);
-void SP_Hybrid_Density(int32_t Iph, int32_t atom, const Grid_Limits& lim, fio::Array<float, 3>& grid);
-void Multipole_Density(int32_t Iph, int32_t atom, const Grid_Limits& lim, fio::Array<float, 3>& grid);
+void P_Orbital_Density(int32_t Iph, int32_t atom, const GridLimits& lim, fio::Array<float, 3>& grid);
+void D_Orbital_Density(int32_t Iph, int32_t atom, const GridLimits& lim, fio::Array<float, 3>& grid);
+void F_Orbital_Density(int32_t Iph, int32_t atom, const GridLimits& lim, fio::Array<float, 3>& grid);
+void SP_Hybrid_Density(int32_t Iph, int32_t atom, const GridLimits& lim, fio::Array<float, 3>& grid);
+void Multipole_Density(int32_t Iph, int32_t atom, const GridLimits& lim, fio::Array<float, 3>& grid);
 // The magnetization-density map of phase Iph (atoms Iat0 + 1 .. Iat0 + Nat) over the unit
 // cell: job code + "_dens_" + phase + ".bin" and ".vts". Without a grid its counts follow the
 // cell (5 points per A, 32 to 61). A file that cannot be written is reported (message line,

@@ -33,16 +33,16 @@ bool multipolar(std::string_view t) {
 }
 
 // Warnings shown once per run: the scale selector per phase, "OCTU" per atom.
-struct Aspherical_State {
+struct AsphericalState {
   std::vector<uint8_t> Scale_Warned, Octu_Warned;
   void reset() {
     Scale_Warned.assign(std::size_t(NPHT) + 1, 0);
     Octu_Warned.assign(std::size_t(NATS) + 1, 0);
   }
 };
-Aspherical_State& aspherical_state() {
-  static Aspherical_State s = [] {
-    Aspherical_State t;
+AsphericalState& aspherical_state() {
+  static AsphericalState s = [] {
+    AsphericalState t;
     t.reset();
     return t;
   }();
@@ -62,14 +62,14 @@ void octu_warning(int32_t i) {
 
 // What one atom leaves for the derivatives: its magnetic sums before the factor L_j = Occ K w,
 // the factor Occ K, w, the derivatives of w ("MPOL"), and its block of form-factor sums.
-struct Atom_Terms {
+struct AtomTerms {
   float AM = 0, BM = 0, occk = 0, w = 0;
   float dw[4] = {};
   bool mpol = false;
   int32_t block = -1;
 };
 struct Work {
-  std::vector<Atom_Terms> atoms;
+  std::vector<AtomTerms> atoms;
   std::vector<float> sums;  // per block: dC_re, dS_re, dC_im, dS_im of the 46 slots
 };
 Work& work() {
@@ -79,7 +79,7 @@ Work& work() {
 
 }  // namespace
 
-void Polarised_Extinction(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& h, float Stl2, float AN,
+void Polarised_Extinction(int32_t Ipat, int32_t Iref, int32_t Iph, const HklReal3& h, float Stl2, float AN,
                           float BN, float AM, float BM, float& yp, float& ym, float& ys, std::array<float, 6>& dYp,
                           std::array<float, 6>& dYm, std::array<float, 6>& dYs, std::array<float, 6>& dF) {
   yp = ym = ys = 1.0f;
@@ -167,17 +167,17 @@ void Polarised_Extinction(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Rea
 namespace {
 
 // What the atom sums of one reflection read.
-struct Asph_Reflection {
+struct AsphReflection {
   int32_t Ipat, Iph, Nsym;
   float Stl2;
-  const Hkl_Real3& h;
+  const HklReal3& h;
   const Phase_Controls& phase;
   bool acentric, derivs, nuc_from_file;
-  Complex_Form_Factor object_ff;
+  ComplexFormFactor object_ff;
 };
 
 // The nuclear sums and magnetic sums of one atom over the operators.
-struct Asph_Op_Sums {
+struct AsphOpSums {
   float nc_re = 0, nc_im = 0, ns_re = 0, ns_im = 0;  // nuclear cosine and sine sums of c
   float mc_re = 0, mc_im = 0, ms_re = 0, ms_im = 0;  // magnetic ones of f
 };
@@ -185,12 +185,12 @@ struct Asph_Op_Sums {
 // Sums atom i (species t) over the operators; with ff_model its magnetic form factor comes
 // from its multipole terms at each rotated scattering vector (and their derivatives into ds),
 // else it is f0. dRe and dIm are the caller's scratch for the multipole derivatives.
-void asph_operator_sums(const Asph_Reflection& rf, int32_t i, int32_t t, const Local_Frame_Record* frame, bool ff_model,
+void asph_operator_sums(const AsphReflection& rf, int32_t i, int32_t t, const Local_Frame_Record* frame, bool ff_model,
                         bool ff_derivs, float f0_re, float f0_im, float* ds, float* dRe, float* dIm,
-                        Asph_Op_Sums& os) {
+                        AsphOpSums& os) {
   const Param_State& prm = params();
   auto v = [&](int32_t s) { return prm.Atom_Values(i, s); };
-  const Hkl_Real3& h = rf.h;
+  const HklReal3& h = rf.h;
   const murv::Space_Group& group = rf.phase.Phase_SpaceGroup;
   const bool acentric = rf.acentric;
   const float x = v(AS_X), y = v(AS_Y), z = v(AS_Z);
@@ -240,14 +240,14 @@ void asph_operator_sums(const Asph_Reflection& rf, int32_t i, int32_t t, const L
 
 // Atom j of the phase: its terms for the derivatives into wk, and its share of the nuclear
 // (AN, BN) and magnetic (AM, BM) sums.
-void asph_atom(Work& wk, const Asph_Reflection& rf, int32_t Iat0, int32_t j, int32_t& blocks, float* dRe, float* dIm,
+void asph_atom(Work& wk, const AsphReflection& rf, int32_t Iat0, int32_t j, int32_t& blocks, float* dRe, float* dIm,
                float& AN, float& BN, float& AM, float& BM) {
   const Param_State& prm = params();
-  const Species_Table& sp = model().Species;
+  const SpeciesTable& sp = model().Species;
   const int32_t i = Iat0 + j + 1;
   const Atom_Record& a = atom(i);
-  Atom_Terms& at = wk.atoms[std::size_t(j)];
-  at = Atom_Terms{};
+  AtomTerms& at = wk.atoms[std::size_t(j)];
+  at = AtomTerms{};
   const std::string_view typ = a.Typ.view();
   const bool mult_code = multipolar(typ);
   if (typ == "OCTU") octu_warning(i);
@@ -283,7 +283,7 @@ void asph_atom(Work& wk, const Asph_Reflection& rf, int32_t Iat0, int32_t j, int
     ds = &wk.sums[std::size_t(at.block) * 4 * n_ff];
     std::fill(ds, ds + 4 * n_ff, 0.0f);
   }
-  Asph_Op_Sums os;
+  AsphOpSums os;
   asph_operator_sums(rf, i, t, frame, ff_model, ff_derivs, f0_re, f0_im, ds, dRe, dIm, os);
   const float occk = prm.Atom_Values(i, AS_Occ) * K;
   if (!rf.nuc_from_file) {
@@ -299,15 +299,15 @@ void asph_atom(Work& wk, const Asph_Reflection& rf, int32_t Iat0, int32_t j, int
 
 // The polarised intensities U (I+) and D (I-), their derivatives by E = sc AM and F = sc BM,
 // and with extinction the derivatives of the three extinction factors.
-struct Ratio_Terms {
+struct RatioTerms {
   float U = 0, D = 0, dUE = 0, dUF = 0, dDE = 0, dDF = 0;
   std::array<float, 6> dYp{}, dYm{}, dYs{}, dF{};
   float dUy[3] = {}, dDy[3] = {};
 };
 
-Ratio_Terms ratio_terms(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& h, float Stl2, float AN, float BN,
+RatioTerms ratio_terms(int32_t Ipat, int32_t Iref, int32_t Iph, const HklReal3& h, float Stl2, float AN, float BN,
                         float E, float F, float q2, bool with_ext) {
-  Ratio_Terms r;
+  RatioTerms r;
   const float P = AN * E + BN * F, FN2 = AN * AN + BN * BN, FM2 = E * E + F * F;
   const float pp = integrated().polarp, pm = integrated().polarm;
   float yp = 1, ym = 1, ys = 1;
@@ -365,7 +365,7 @@ void store_phase(int32_t Ipat, int32_t Iref, bool acentric, float E, float F, fl
 
 // The derivatives of R by the magnetic scale, the extinction parameters and the atoms'
 // form-factor parameters.
-void asph_derivatives(const Work& wk, const Ratio_Terms& rt, int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0,
+void asph_derivatives(const Work& wk, const RatioTerms& rt, int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0,
                       int32_t scale_row, float sc, float AM, float BM, bool with_ext, Refinement_Arrays& ra) {
   const Param_State& prm = params();
   const int32_t npar = codes().Refined_Count;
@@ -390,7 +390,7 @@ void asph_derivatives(const Work& wk, const Ratio_Terms& rt, int32_t Ipat, int32
   for (int32_t j = 0; j < Nat; ++j) {
     const int32_t i = Iat0 + j + 1;
     if (atom(i).N_t <= 3) continue;
-    const Atom_Terms& at = wk.atoms[std::size_t(j)];
+    const AtomTerms& at = wk.atoms[std::size_t(j)];
     const float* ds = at.block >= 0 ? &wk.sums[std::size_t(at.block) * 4 * n_ff] : nullptr;
     for (int32_t e = 0; e < n_ff; ++e) {
       const int32_t s = first_ff + e;
@@ -415,12 +415,12 @@ void asph_derivatives(const Work& wk, const Ratio_Terms& rt, int32_t Ipat, int32
 
 }  // namespace
 
-void Aspherical_Sfac(const Kernel_Call& call, float& R, const Sfac_Options&) {
+void Aspherical_Sfac(const KernelCall& call, float& R, const SfacOptions&) {
   const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, h, Stl2] = call;
   Work& wk = work();
   Refinement_Arrays& ra = arrays();
   const bool derivs = codes().Refined_Count > 0 && std::abs(runc().Cry) <= 1 && ra.DERIV.allocated();
-  const Asph_Reflection rf{Ipat,      Iph,    Nsym,  Stl2, h, ph(Iph), Cen == 1, derivs, integrated().iNuc != 0,
+  const AsphReflection rf{Ipat,      Iph,    Nsym,  Stl2, h, ph(Iph), Cen == 1, derivs, integrated().iNuc != 0,
                            form_factor_services().Object_Form_Factor};
   if (int32_t(wk.atoms.size()) < Nat) wk.atoms.resize(std::size_t(Nat));
 
@@ -445,7 +445,7 @@ void Aspherical_Sfac(const Kernel_Call& call, float& R, const Sfac_Options&) {
   ra.BSFA(Iref, Ipat) = float(Cen) * F;
 
   const bool with_ext = ph(Iph).Ext_Model != 0;
-  Ratio_Terms rt = ratio_terms(Ipat, Iref, Iph, h, Stl2, AN, BN, E, F, q2, with_ext);
+  RatioTerms rt = ratio_terms(Ipat, Iref, Iph, h, Stl2, AN, BN, E, F, q2, with_ext);
   // A reflection with neither a nuclear nor a magnetic part has no ratio: 1.
   if (rt.D == 0.0f) {
     R = 1.0f;

@@ -49,7 +49,7 @@ void warning(std::string_view text) {
 // Visits the periodic points (1..N-1 per axis) of the grid with the atom's local displacement
 // v' = M v (v the Cartesian displacement from the atom, with the nearest image taken once).
 template <class F>
-void each_point(int32_t Iph, int32_t ai, const Grid_Limits& lim, fio::Array<float, 3>& grid, F&& add) {
+void each_point(int32_t Iph, int32_t ai, const GridLimits& lim, fio::Array<float, 3>& grid, F&& add) {
   const int32_t N1 = grid.extent(1), N2 = grid.extent(2), N3 = grid.extent(3);
   if (N1 < 2 || N2 < 2 || N3 < 2) return;
   const murv::Crystal_Cell& cell = ph(Iph).Phase_Cell;
@@ -89,7 +89,7 @@ struct Slater {
 
 // One orbital of order l: parameters from slot 19 (Occ, A(ll+), then amplitude and phase pairs,
 // Zeff), radial model the atom's second integer.
-void orbital_density(int32_t l, int32_t Iph, int32_t ai, const Grid_Limits& lim, fio::Array<float, 3>& grid) {
+void orbital_density(int32_t l, int32_t Iph, int32_t ai, const GridLimits& lim, fio::Array<float, 3>& grid) {
   const int32_t n = 2 * l + 1;
   float A[7], c[7], s[7];
   int32_t hl[7], hm[7], ht[7];
@@ -145,17 +145,17 @@ float Hydrogen_Radial(int32_t l, int32_t n, float Z, float r) {
   return float(R);
 }
 
-void P_Orbital_Density(int32_t Iph, int32_t atom, const Grid_Limits& lim, fio::Array<float, 3>& grid) {
+void P_Orbital_Density(int32_t Iph, int32_t atom, const GridLimits& lim, fio::Array<float, 3>& grid) {
   orbital_density(1, Iph, atom, lim, grid);
 }
-void D_Orbital_Density(int32_t Iph, int32_t atom, const Grid_Limits& lim, fio::Array<float, 3>& grid) {
+void D_Orbital_Density(int32_t Iph, int32_t atom, const GridLimits& lim, fio::Array<float, 3>& grid) {
   orbital_density(2, Iph, atom, lim, grid);
 }
-void F_Orbital_Density(int32_t Iph, int32_t atom, const Grid_Limits& lim, fio::Array<float, 3>& grid) {
+void F_Orbital_Density(int32_t Iph, int32_t atom, const GridLimits& lim, fio::Array<float, 3>& grid) {
   orbital_density(3, Iph, atom, lim, grid);
 }
 
-void SP_Hybrid_Density(int32_t Iph, int32_t ai, const Grid_Limits& lim, fio::Array<float, 3>& grid) {
+void SP_Hybrid_Density(int32_t Iph, int32_t ai, const GridLimits& lim, fio::Array<float, 3>& grid) {
   const float occ = par(ai, 19), site = par(ai, AS_Occ);
   const Local_Frame_Record* fr = frame_of(ai);
   const int32_t np = fr ? std::abs(fr->Exponents(1)) : 0, ns = fr ? std::abs(fr->Exponents(2)) : 0;
@@ -188,7 +188,7 @@ void SP_Hybrid_Density(int32_t Iph, int32_t ai, const Grid_Limits& lim, fio::Arr
   });
 }
 
-void Multipole_Density(int32_t Iph, int32_t ai, const Grid_Limits& lim, fio::Array<float, 3>& grid) {
+void Multipole_Density(int32_t Iph, int32_t ai, const GridLimits& lim, fio::Array<float, 3>& grid) {
   const float site = par(ai, AS_Occ);
   const Local_Frame_Record* fr = frame_of(ai);
   // The six radial terms s1, s2, 1..4: power, exponent (Zed / a0, 1/A) and normalisation
@@ -258,7 +258,7 @@ void Write_Density_Map(int32_t Iph, int32_t Iat0, int32_t Nat, std::optional<std
   for (int32_t j = 1; j <= Nat; ++j) count += selected(atom(Iat0 + j).Typ.view());
   murv::Atom_Site_List list;
   murv::Alloc_Atom_List(count, list);
-  const Grid_Limits lim{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+  const GridLimits lim{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
   int32_t n = 0;
   for (int32_t j = 1; j <= Nat; ++j) {
     const int32_t i = Iat0 + j;

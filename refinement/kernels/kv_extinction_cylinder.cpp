@@ -46,7 +46,7 @@ void Extinction_Mosaic(float T, const std::array<float, 4>& P, float rho, float 
 void Cyl_Absorption_Coeffs(float x) {
   const float s = std::fabs(x);
   const float s2 = s * s;
-  const Cylinder_Coefficients c = cylinder_coefficients(s);  // the terms of the profile's correction
+  const CylinderCoefficients c = cylinder_coefficients(s);  // the terms of the profile's correction
   Fixed<float, 0, 9>& k = data().Cyl_Coeff;
   k(0) = 1.7133f - 0.0368f * s2;
   k(1) = -0.0927f - 0.375f * s2;

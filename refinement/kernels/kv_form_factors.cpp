@@ -11,14 +11,14 @@ namespace kv {
 
 namespace {
 
-Form_Factor_Services built_in_form_factors() {
-  Form_Factor_Services s;
+FormFactorServices built_in_form_factors() {
+  FormFactorServices s;
   s.Object_Form_Factor = &Object_Form_Factor;
   return s;
 }
 
-Form_Factor_Services& the_form_factor_services() {
-  static Form_Factor_Services s = built_in_form_factors();
+FormFactorServices& the_form_factor_services() {
+  static FormFactorServices s = built_in_form_factors();
   return s;
 }
 
@@ -29,10 +29,10 @@ const fio::Registered_State registrations[] = {
 
 }  // namespace
 
-Form_Factor_Services& form_factor_services() { return the_form_factor_services(); }
+FormFactorServices& form_factor_services() { return the_form_factor_services(); }
 
 void Interpol_Form_Factor(int32_t Ipat, float x, int32_t n, float& f) {
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   const int32_t npts = s.Sp_TabN(n, Ipat);
   if (npts < 1) return;
   const float* xs = &s.Sp_TabX(1, n, Ipat);
@@ -59,7 +59,7 @@ void species_scattering_factor(int32_t Ipat, int32_t Iph, int32_t n, float Stl2,
     fpp = 0.0f;
     return;
   }
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   const int32_t nsc = pat(Ipat).Nsc;
   fpp = s.Sp_Dfpp(n, Ipat);
   if (nsc < 0 && n <= -nsc && s.Sp_TabN(n, Ipat) > 0) {

@@ -44,13 +44,13 @@ int32_t Add_Species(int32_t& Count);
 // The magnetic section of Write_Scattering_Tables for a neutron phase of |Jbt| 1, 5 (in place of
 // the nuclear section), 10 or 15 (after it): (Ipat, Iph, Nat, Iat0, Nsc_Abs, running Count); it
 // stores Sp_Count(Ipat) itself. Empty: the magnetic species are not set up by this build.
-using Magnetic_Species_Section = void (*)(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0, int32_t Nsc_Abs,
+using MagneticSpeciesSection = void (*)(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0, int32_t Nsc_Abs,
                                           int32_t& Count);
-struct Species_Services {
-  Magnetic_Species_Section Magnetic_Form_Factors = nullptr;
+struct SpeciesServices {
+  MagneticSpeciesSection Magnetic_Form_Factors = nullptr;
 };
 // Program scope: reset_program_state restores the built-in section.
-Species_Services& species_services();
+SpeciesServices& species_services();
 
 // ---- species scattering factors ---------------------------------------------------------------
 
@@ -66,14 +66,14 @@ void species_scattering_factor(int32_t Ipat, int32_t Iph, int32_t n, float Stl2,
 // fo_re, fo_im, d fo_re / d slot, d fo_im / d slot), elements 19..64 of the two 64-element
 // derivative arrays (element 0 is slot 1). The spherical-harmonic one (Sash_Form_Factor)
 // serves "SASH", the object one of this table every other keyword; an empty entry leaves fo = 1.
-using Complex_Form_Factor = void (*)(int32_t Ipat, int32_t Iph, int32_t n, int32_t atom, float Stl2,
+using ComplexFormFactor = void (*)(int32_t Ipat, int32_t Iph, int32_t n, int32_t atom, float Stl2,
                                      const std::array<float, 3>& h_rot, float& fo_re, float& fo_im,
                                      float* dfo_re, float* dfo_im);
-struct Form_Factor_Services {
-  Complex_Form_Factor Object_Form_Factor = nullptr;
+struct FormFactorServices {
+  ComplexFormFactor Object_Form_Factor = nullptr;
 };
 // Program scope: reset_program_state restores the built-in form factors.
-Form_Factor_Services& form_factor_services();
+FormFactorServices& form_factor_services();
 
 // The complex form factor of an atom with a form-factor model other than "SASH" (the atom's
 // Typ): particles ("ELLI", "CYLI", "PARA", and any other keyword, which scatters as 1), the
@@ -102,16 +102,16 @@ void Sash_Form_Factor(int32_t Ipat, int32_t Iph, int32_t n, int32_t i, float Stl
 // The kernel of phase job 0 (and of the nuclear part of +-10): F2 = NlatCen2 times the Friedel
 // mean of |F|^2 (|F(h)|^2 for single-crystal data of |Irf| 4 with |ipow| < 2); writes ASFA,
 // BSFA (times NlatCen) and, when asked, FHASEN; adds the atom derivatives to DERIV.
-void Sfac_Nuclear(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Nuclear(const KernelCall& call, float& F2, const SfacOptions& options = {});
 
 // The kernel of phase job +-6: the nuclear kernel on the positions displaced by the symmetry
 // modes (built once per phase and cycle), the coordinate derivatives of atoms whose
 // coordinates are not refined themselves passed on to the refined mode amplitudes.
-void Sfac_Job6(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Job6(const KernelCall& call, float& F2, const SfacOptions& options = {});
 // The kernel of phase job +-15: the displacively modulated structure summed exactly over the
 // commensurate block of L1 x L2 x L3 cells, per cell; no lattice factor. Writes ASFA, BSFA
 // (unless they are a fixed contribution), FHASEN when a Fourier file is asked for, DERIV.
-void Sfac_Job15(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Job15(const KernelCall& call, float& F2, const SfacOptions& options = {});
 
 // The denominator of a propagation-vector component: 1 for an integer, else m of the first
 // fraction n/m (n = 1..500, m = 2..1000, n outer) within 0.001 of |x|; 1 when none is (|x| >
@@ -146,22 +146,22 @@ void check_structure_models();
 // magnetic interaction vector times NlatCen2; Mhv(., Iref) gets the structure-factor vector
 // times NlatCen; DERIV the derivatives of atom slots 1..12 (times the multiplier). The options
 // give the chirality, a magnetic domain (D, t, 'T' or 'N') and the propagation vector.
-void Sfac_Magnetic(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Magnetic(const KernelCall& call, float& F2, const SfacOptions& options = {});
 // The same without derivatives; the magnetic form factor of atom i of the phase comes from
 // VAR(Nat (r0 - Iref) + i, 2), r0 = options.First_Reflection (computed when it is absent); the
 // propagation vector is always IHKL(Iref, Ipat).
-void Sfac_Magnetic_Opt(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Magnetic_Opt(const KernelCall& call, float& F2, const SfacOptions& options = {});
 // The magnetic kernel of basis functions (Isy = -2): the moment of an atom's image under an
 // operator is the combination of its coefficients C1..C9 (slots 6-11, 13-15) with the basis
 // vectors of the atom's set; derivatives of slots 1..15.
-void Sfac_Magnetic_Basis(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
-void Sfac_Magnetic_Basis_Opt(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Magnetic_Basis(const KernelCall& call, float& F2, const SfacOptions& options = {});
+void Sfac_Magnetic_Basis_Opt(const KernelCall& call, float& F2, const SfacOptions& options = {});
 // The helix kernel (Hel = 2): every magnetic atom a Fourier component of real length Mr and
 // imaginary length Mi normal to the axis (Phi, Theta), turned by Chi about it; slots 1..12.
-void Sfac_Magnetic_Helix(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Magnetic_Helix(const KernelCall& call, float& F2, const SfacOptions& options = {});
 // The conical kernel of job +-5: no symmetry, every atom a moment Mom at the half-angle Phic
 // from the first atom's cone axis with a phase; options.Hkl_Int are the integer indices.
-void Sfac_Magnetic_Job5(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Magnetic_Job5(const KernelCall& call, float& F2, const SfacOptions& options = {});
 
 // The set-up shared by the magnetic kernels and the job +-15 kernel, run when the phase's
 // prepared mark (Mag_Setup_Done) is clear: every refined phase slot `phase_slot` of the
@@ -191,7 +191,7 @@ void Write_Moment_Fourier_Coeffs(int32_t Ipat, int32_t Iph, int32_t Iat0);
 // The kernel value of reflection Iref of phase Iph in pattern Ipat by the phase's job, stored in
 // FF(Iref, Ipat) and returned: profile-matching jobs keep FF; +-10 and +-15 reflections with a
 // nuclear and a magnetic part keep the magnetic part in Magnetic_Part. The caller clears DERIV.
-float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hkl_Real, float Stl2);
+float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const HklReal3& Hkl_Real, float Stl2);
 // The magnetic part of reflection r in pattern p: BK(MaxPOINT - MaxREFLX + r, p). A pattern whose
 // points reach that tail stops the program.
 float& Magnetic_Part(int32_t r, int32_t p);

@@ -39,7 +39,7 @@ int32_t j0_row(const fio::FStr<4>& key) {
 }
 
 int32_t find_species(int32_t p, int32_t count, const fio::FStr<4>& key) {
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   for (int32_t k = 1; k <= count; ++k)
     if (s.Sp_Name(k, p).view() == key.view()) return k;
   return 0;
@@ -50,7 +50,7 @@ void store_row(int32_t k, int32_t p, int32_t first, const murv::Magnetic_Form_Co
 }
 
 void line_g(int32_t k, int32_t p, int32_t first, std::string_view label) {
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   float v[7];
   for (int32_t c = 0; c < 7; ++c) v[c] = s.Sp_Coef(first + c, k, p);
   if (label.empty()) {
@@ -64,7 +64,7 @@ void line_g(int32_t k, int32_t p, int32_t first, std::string_view label) {
 // table rows for an MPOL ion).
 int32_t add_ion(int32_t p, int32_t r, bool mpol, int32_t& count) {
   const int32_t k = Add_Species(count);
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   murv::Scattering_Tables_State& t = murv::scattering_tables_state;
   for (int32_t j = 1; j <= N_FORM; ++j) s.Sp_Coef(j, k, p) = 0.0f;
   store_row(k, p, 1, t.Magnetic_J0_Table(r));
@@ -105,7 +105,7 @@ void Magnetic_Species_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat
   listing_line("");
   listing_line(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
   listing_line("");
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   for (int32_t j = 1; j <= Nat; ++j) {
     const int32_t i = Iat0 + j;
     const Atom_Record& a = atom(i);

@@ -319,7 +319,7 @@ void Object_Form_Factor(int32_t Ipat, int32_t Iph, int32_t n, int32_t i, float S
     return;
   }
   if (key == "ANOM") {
-    const Species_Table& s = model().Species;
+    const SpeciesTable& s = model().Species;
     const float* c = &s.Sp_Coef(1, sp, Ipat);
     fo_re = c[0] * std::exp(-c[1] * Stl2) + c[2] * std::exp(-c[3] * Stl2) + c[4] * std::exp(-c[5] * Stl2) +
             c[6] * std::exp(-c[7] * Stl2) + c[8] + v(i, 19);
@@ -343,16 +343,16 @@ void Object_Form_Factor(int32_t Ipat, int32_t Iph, int32_t n, int32_t i, float S
   }
 
   // A particle: set up at its first evaluation in the cycle.
-  Sfac_State& st = sfac();
+  SfacState& st = sfac();
   if (st.Particle_Cycle != cycle().Icyc) {
-    for (Particle_Record& p : st.Particles) p.Ready = false;
+    for (ParticleRecord& p : st.Particles) p.Ready = false;
     st.Particle_Cycle = cycle().Icyc;
   }
   if (i < 1 || i > N_PARTICLES) {
     list_header();
     too_many_particles();
   }
-  Particle_Record& p = st.Particles(i);
+  ParticleRecord& p = st.Particles(i);
   if (!p.Ready) {
     p.Ready = true;
     for (int32_t k = 19; k <= 31; ++k) p.Slots[std::size_t(k - 19)] = v(i, k);

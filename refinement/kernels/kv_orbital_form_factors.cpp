@@ -32,13 +32,13 @@ constexpr int32_t first_ff = 19;
 
 // ---- the zero-norm warning: once per atom and cycle ----------------------------------------
 
-struct Orbital_State {
+struct OrbitalState {
   std::vector<int32_t> Zero_Norm_Cycle;  // by global atom: the cycle of the last warning
   void reset() { Zero_Norm_Cycle.assign(std::size_t(NATS) + 1, -1); }
 };
-Orbital_State& orbital_state() {
-  static Orbital_State s = [] {
-    Orbital_State t;
+OrbitalState& orbital_state() {
+  static OrbitalState s = [] {
+    OrbitalState t;
     t.reset();
     return t;
   }();
@@ -48,7 +48,7 @@ const fio::Registered_State orbital_registration{"kv::orbital_form_factors", fio
                                                  [] { orbital_state().reset(); }};
 
 void zero_norm_warning(int32_t atom) {
-  Orbital_State& s = orbital_state();
+  OrbitalState& s = orbital_state();
   const std::size_t a = std::size_t(std::clamp(atom, 0, NATS));
   if (s.Zero_Norm_Cycle[a] == cycle().Icyc) return;
   s.Zero_Norm_Cycle[a] = cycle().Icyc;
@@ -124,14 +124,14 @@ void gauss_legendre(int32_t n, std::vector<double>& x, std::vector<double>& w) {
 }
 
 // The table of one orbital: G[(i * n + j) * nh + h] = integral of y_i y_j y_h over the sphere.
-struct Orbital_Table {
+struct OrbitalTable {
   int32_t l = 0, n = 0, nh = 0;
   std::vector<Harmonic> orb, dens;
   std::vector<float> G;
 };
 
-Orbital_Table build_table(int32_t l) {
-  Orbital_Table t;
+OrbitalTable build_table(int32_t l) {
+  OrbitalTable t;
   t.l = l;
   t.orb = orbital_harmonics(l);
   t.dens = density_harmonics(l);
@@ -167,8 +167,8 @@ Orbital_Table build_table(int32_t l) {
   return t;
 }
 
-const Orbital_Table& orbital_table(int32_t l) {
-  static const Orbital_Table tables[3] = {build_table(1), build_table(2), build_table(3)};
+const OrbitalTable& orbital_table(int32_t l) {
+  static const OrbitalTable tables[3] = {build_table(1), build_table(2), build_table(3)};
   return tables[l - 1];
 }
 
@@ -176,7 +176,7 @@ const Orbital_Table& orbital_table(int32_t l) {
 
 void orbital_ff(int32_t l, int32_t Ipat, int32_t ai, float Stl2, const std::array<float, 3>& d, float& f_re,
                 float& f_im, float* dRe, float* dIm) {
-  const Orbital_Table& T = orbital_table(l);
+  const OrbitalTable& T = orbital_table(l);
   const int32_t n = T.n;
   const int32_t zeff_slot = first_ff + 2 * n;
   // Amplitude and phase slots of harmonic k: A(ll+) at 20 without a phase, then A at 19 + 2k and
@@ -290,7 +290,7 @@ void slater_density_integral(int32_t n, int32_t l, float zeta, float k, float& j
 
 float Orbital_Gaunt(int32_t l, int32_t i, int32_t j, int32_t L, int32_t M, int32_t t) {
   if (l < 1 || l > 3) return 0.0f;
-  const Orbital_Table& T = orbital_table(l);
+  const OrbitalTable& T = orbital_table(l);
   if (i < 0 || j < 0 || i >= T.n || j >= T.n) return 0.0f;
   for (int32_t h = 0; h < T.nh; ++h) {
     const Harmonic& y = T.dens[std::size_t(h)];

@@ -128,7 +128,7 @@ void Tabulated_Radial_Integrals(int32_t Ipat, int32_t record, float Stl2, std::s
   clear(J);
   clear(dJ);
   if (record < 1 || record > N_SPE) return;  // no form-factor record for the atom
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   const std::size_t n = std::min<std::size_t>(J.size(), 4);
   for (std::size_t i = 0; i < n; ++i) {
     const float* c = &s.Sp_Coef(1 + 7 * int32_t(i), record, Ipat);

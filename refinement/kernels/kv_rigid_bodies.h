@@ -55,11 +55,11 @@ void Split_Label(std::string_view label, fio::FStr<2>& prefix, int32_t& number);
 // The mass of a two-letter symbol (made upper case in place); not_found 1 leaves mass alone.
 void Atomic_Mass(fio::FStr<2>& symbol, float& mass, int32_t& not_found);
 // The 98 rows of the mass table (symbol, mass) in their order.
-struct Mass_Row {
+struct MassRow {
   const char* symbol;
   float mass;
 };
-extern const std::array<Mass_Row, 98> Atomic_Mass_Table;
+extern const std::array<MassRow, 98> Atomic_Mass_Table;
 
 // Sets up every group of phase iph (atoms iat0 + 1 .. iat0 + nat): placement into XL 1-3,
 // centres of mass, TLS tensors from the phase slots of pattern ipatt; lists them.
@@ -90,9 +90,9 @@ std::array<float, 6> Beta_From_U_Cart(const std::array<float, 6>& u, const fio::
 // ---- kernels and derivatives ---------------------------------------------------------------------
 
 // The structure-factor kernel of job-4 phases (the one kernel signature).
-void Sfac_Rigid_Body(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Rigid_Body(const KernelCall& call, float& F2, const SfacOptions& options = {});
 // The same without derivatives, TLS or .ort file, after the reduced set-up.
-void Sfac_Rigid_Body_SA(const Kernel_Call& call, float& F2, const Sfac_Options& options = {});
+void Sfac_Rigid_Body_SA(const KernelCall& call, float& F2, const SfacOptions& options = {});
 // The 18 derivatives of R . (r sin t cos f, r sin t sin f, r cos t): block[6 c + j] for the
 // Cartesian component c and j = theta, phi, chi of the group, r, t, f of the atom.
 void Group_Position_Derivatives(float theta, float phi, float chi, float r, float t, float f,

@@ -37,7 +37,7 @@ void Group_Position_Derivatives(float theta, float phi, float chi, float r, floa
 }
 
 bool Group_Position_Derivatives_Tab(int32_t g, int32_t a, std::array<float, 18>& block) {
-  const Rigid_State& rs = rigid();
+  const RigidState& rs = rigid();
   const Rigid_Body_Group& grp = rb_group(g);
   const float r = rs.RB_R(a), t = rs.RB_THETA(a), p = rs.RB_PHI(a);
   fio::Vec3<float> v{};

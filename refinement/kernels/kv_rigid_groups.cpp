@@ -48,7 +48,7 @@ void Atomic_Mass(fio::FStr<2>& symbol, float& mass, int32_t& not_found) {
   for (char& c : s)
     if (static_cast<unsigned char>(c) > 96) c = char(c - 32);
   symbol = std::string_view(s, 2);
-  for (const Mass_Row& r : Atomic_Mass_Table) {
+  for (const MassRow& r : Atomic_Mass_Table) {
     if (r.symbol[0] == s[0] && r.symbol[1] == s[1]) {
       mass = r.mass;
       not_found = 0;
@@ -291,7 +291,7 @@ void check_internal_codes(int32_t a, int32_t option, int32_t kind) {
 // A new group defined by atom a (its label's number is 1): counted (more than the maximum stops
 // the run), cleared, named by the label's prefix and started at a. Returns its number.
 int32_t new_group(int32_t a) {
-  Rigid_State& rs = rigid();
+  RigidState& rs = rigid();
   if (++rs.NGRP > RB_MAX_GROUPS) {
     const std::string m = fio::line("(a,i3)", "  Number of groups greater than maximum: ", RB_MAX_GROUPS);
     stop_run({m}, m);
@@ -326,7 +326,7 @@ void add_to_centre_of_mass(const Rigid_Body_Group& g, int32_t gn, int32_t a) {
 }  // namespace
 
 void Rigid_Body_Groups(int32_t ipatt, int32_t iph, int32_t nat, int32_t iat0) {
-  Rigid_State& rs = rigid();
+  RigidState& rs = rigid();
   if (!rs.Banner_Done) {
     write_banner();
     rs.Banner_Done = true;
@@ -428,7 +428,7 @@ void Rigid_Body_Groups(int32_t ipatt, int32_t iph, int32_t nat, int32_t iat0) {
 }
 
 int32_t Rigid_Body_Groups_SA(int32_t iph, int32_t nat, int32_t iat0) {
-  Rigid_State& rs = rigid();
+  RigidState& rs = rigid();
   rs.RB_SET(iph) = 1;
   rs.Setup_Serial = next_setup_stamp();
   if (nat > NATS) {

@@ -89,7 +89,7 @@ void tl_blocks(std::ostream& o, int32_t g, std::string_view label, const std::ar
 // The atom lines of a listed satellite group: distances to the reference atoms and the angle
 // at the first one.
 void list_satellite_atom(const Rigid_Body_Group& g, int32_t a, const fio::Mat3f& amat) {
-  const Rigid_State& rs = rigid();
+  const RigidState& rs = rigid();
   const V3 x = position(a);
   const float d1 = murv::veclength(amat, g.ref_pos1 - x);
   auto zero_line = [&](int32_t p, int32_t q) {
@@ -179,7 +179,7 @@ void List_TL_Tensors(int32_t g, std::string_view label, const std::array<float, 
 }
 
 void List_Rigid_Body_Groups(int32_t iph, int32_t nat, int32_t iat0, bool listed) {
-  Rigid_State& rs = rigid();
+  RigidState& rs = rigid();
   const murv::Crystal_Cell& cell = ph(iph).Phase_Cell;
   const fio::Mat3f& nmat = cell.Orth_Cr_cel;
   const int32_t first = rs.NGR_PHASE(iph) - [&] {

@@ -5,7 +5,7 @@
 
 namespace kv {
 
-const std::array<Mass_Row, 98> Atomic_Mass_Table{{
+const std::array<MassRow, 98> Atomic_Mass_Table{{
     {"H ", 1.0f}, {"D ", 2.0f}, {"LI", 6.94f}, {"BE", 9.01f}, {"B ", 10.81f}, {"C ", 12.01f},
     {"N ", 14.01f}, {"O ", 16.0f}, {"F ", 19.0f}, {"NA", 22.99f}, {"MG", 24.31f}, {"AL", 26.98f},
     {"SI", 28.09f}, {"P ", 30.97f}, {"S ", 32.06f}, {"CL", 35.45f}, {"K ", 39.1f}, {"CA", 40.08f},

@@ -21,9 +21,9 @@ namespace {
 
 using V3 = fio::Vec3<float>;
 
-Prog_Molecule_Error_State& error() { return rigid().Prog_Molecule_Error; }
+ProgMoleculeErrorState& error() { return rigid().Prog_Molecule_Error; }
 
-void clear_error() { error() = Prog_Molecule_Error_State{}; }
+void clear_error() { error() = ProgMoleculeErrorState{}; }
 
 void set_error(const std::string& text) {
   error().flag = true;

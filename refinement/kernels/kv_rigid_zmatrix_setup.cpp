@@ -22,7 +22,7 @@ constexpr float deg_per_rad = 57.29577951308232f;
 
 // MOLEC(k) refreshed from the atom parameters of Z-matrix group k (atoms f .. f + n - 1).
 void fill_molecule(Prog_Molecule_Record& m, int32_t f, int32_t n) {
-  Rigid_State& rs = rigid();
+  RigidState& rs = rigid();
   if (m.coords.empty() || m.atom_count != n) Prog_Allocate_Molecule(m, n);
   Split_Label(atom(f).Atom_Label.view(), rs.GRP_PREFIX(f), rs.GRP_LABNUM(f));
   m.name = "RGB_" + std::string(rs.GRP_PREFIX(f).view());
@@ -49,7 +49,7 @@ void fill_molecule(Prog_Molecule_Record& m, int32_t f, int32_t n) {
 }  // namespace
 
 void Set_Zmatrix_Rigid_Bodies(int32_t iph) {
-  Rigid_State& rs = rigid();
+  RigidState& rs = rigid();
   rs.Setup_Serial = next_setup_stamp();
   int32_t o = 0;
   for (int32_t l = 1; l < iph; ++l) o += rs.NGRZ(l);

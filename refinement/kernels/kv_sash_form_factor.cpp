@@ -33,11 +33,11 @@ std::complex<float> i_power(int32_t l) {
 }
 
 // The Bessel work arrays, kept so that a call allocates nothing.
-struct Bessel_Work {
+struct BesselWork {
   std::vector<double> sj, dj;
 };
-Bessel_Work& bessel_work() {
-  static Bessel_Work w;
+BesselWork& bessel_work() {
+  static BesselWork w;
   return w;
 }
 
@@ -50,7 +50,7 @@ void Sash_Form_Factor(int32_t Ipat, int32_t Iph, int32_t n, int32_t i, float Stl
   if (dfo_re) std::fill(dfo_re, dfo_re + NAT_P, 0.0f);
   if (dfo_im) std::fill(dfo_im, dfo_im + NAT_P, 0.0f);
   const int32_t sp = n < 0 ? -n : n;
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   const auto& v = params().Atom_Values;
   const auto& num = params().Atom_Numbers;
 
@@ -88,7 +88,7 @@ void Sash_Form_Factor(int32_t Ipat, int32_t Iph, int32_t n, int32_t i, float Stl
     }
   }
   // One downward recurrence for all orders up to the largest l.
-  Bessel_Work& bw = bessel_work();
+  BesselWork& bw = bessel_work();
   int32_t nm = 0;
   if (nt > 0) murv::spherical_bessel_list(top, x, nm, bw.sj, bw.dj);
   std::complex<float> S(0.0f, 0.0f), dS(0.0f, 0.0f);

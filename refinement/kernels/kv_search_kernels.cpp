@@ -32,10 +32,10 @@ constexpr int32_t max_ops = 192;  // operators of the largest reduced set
 
 // The scattering vector of reflection Iref: its indices, plus the phase's propagation vector
 // when the reflection has one.
-Hkl_Real3 scattering_vector(int32_t Ipat, int32_t Iref, int32_t Iph) {
+HklReal3 scattering_vector(int32_t Ipat, int32_t Iref, int32_t Iph) {
   const Refinement_Arrays& ra = arrays();
   const std::array<int32_t, 3> hkl = irefs_hkl(ra.IREFS(Iref, Ipat));
-  Hkl_Real3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
+  HklReal3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
   const int32_t n = ra.IHKL(Iref, Ipat);
   if (n != 0) {
     const Param_State& p = params();
@@ -45,7 +45,7 @@ Hkl_Real3 scattering_vector(int32_t Ipat, int32_t Iref, int32_t Iph) {
 }
 
 // s^2 = h G* h / 4.
-float stl2_of(const Hkl_Real3& h, const fio::Mat3f& g) {
+float stl2_of(const HklReal3& h, const fio::Mat3f& g) {
   float s = 0;
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) s += h[std::size_t(i - 1)] * g(i, j) * h[std::size_t(j - 1)];
@@ -57,7 +57,7 @@ float stl2_of(const Hkl_Real3& h, const fio::Mat3f& g) {
 // and this one has points; else the exponential sum, converted by Mott-Bethe for electrons.
 float nuclear_factor(int32_t Ipat, int32_t Iph, int32_t q, float stl2) {
   if (q < 1) return 0.0f;
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   const int32_t nsc = pat(Ipat).Nsc;
   if (nsc < 0 && q <= -nsc && s.Sp_TabN(q, Ipat) >= 1) {
     float f = 0.0f;
@@ -78,7 +78,7 @@ float nuclear_factor(int32_t Ipat, int32_t Iph, int32_t q, float stl2) {
 
 // The magnetic value of magnetic species w (its magnitude; 0 is none).
 float magnetic_factor(int32_t Ipat, int32_t w, float stl2) {
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   const int32_t nsc = pat(Ipat).Nsc;
   if (nsc < 0 && w <= -nsc) {
     float g = 0.0f;
@@ -91,13 +91,13 @@ float magnetic_factor(int32_t Ipat, int32_t w, float stl2) {
 
 // The sums of both nuclear kernels over the phase's atoms, with the positions given per atom.
 template <class Position>
-void nuclear_sum(const Kernel_Call& call, int32_t refl_high, float& F2, Position&& position) {
+void nuclear_sum(const KernelCall& call, int32_t refl_high, float& F2, Position&& position) {
   const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, H, Stl2] = call;
   const Phase_Controls& phase = ph(Iph);
   const murv::Space_Group& group = phase.Phase_SpaceGroup;
   const Param_State& prm = params();
   Refinement_Arrays& ra = arrays();
-  const Species_Table& sp = model().Species;
+  const SpeciesTable& sp = model().Species;
   const int32_t nops = std::clamp(Nsym, 0, std::min(int32_t(group.ops.size()), max_ops));
   // h' = h R and h . t of every operator, the same for all atoms of the reflection.
   float hr[max_ops][3], ht[max_ops];
@@ -132,11 +132,11 @@ void nuclear_sum(const Kernel_Call& call, int32_t refl_high, float& F2, Position
     const bool aniso = b11 != 0.0f || b22 != 0.0f || b33 != 0.0f || b12 != 0.0f || b13 != 0.0f || b23 != 0.0f;
     // The atom's sums as the last evaluation of this reflection left them, when they were made
     // from the same bits.
-    Search_State::Atom_Term* memo = nullptr;
+    SearchState::AtomTerm* memo = nullptr;
     const std::array<float, 13> from{H[0], H[1], H[2], x[0], x[1], x[2], b11, b22, b33, b12, b13, b23, float(Cen)};
     if (Nat > 0) {
       const std::size_t e = std::size_t(Cache_Entry(Nat, refl_high, Iref, i));
-      std::vector<Search_State::Atom_Term>& terms = search().SA_Atom_Terms;
+      std::vector<SearchState::AtomTerm>& terms = search().SA_Atom_Terms;
       if (terms.size() <= e) terms.resize(std::max(e + 1, std::size_t(dims().MaxPOINT) + 1));
       memo = &terms[e];
       if (memo->phase == Iph && memo->nops == nops && std::memcmp(memo->from.data(), from.data(), sizeof from) == 0) {
@@ -194,9 +194,9 @@ void Check_Natm_Nref(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high,
   if (refl_high < refl_low) return;
   Refinement_Arrays& ra = arrays();
   const Phase_Pattern_Controls& pp = php(Iph, Ipat);
-  const Extinction_Routine extinction = search_services().Extinction_Correction;
+  const ExtinctionRoutine extinction = search_services().Extinction_Correction;
   for (int32_t o = refl_high; o >= refl_low; --o) {
-    const Hkl_Real3 h = scattering_vector(Ipat, o, Iph);
+    const HklReal3 h = scattering_vector(Ipat, o, Iph);
     const float s2 = stl2_of(h, Gst);
     const float lambda = pp.Jtyp == -1 ? ra.REFS(o, 5, Ipat) : pp.Lambda;
     if (extinction != nullptr) {
@@ -215,16 +215,16 @@ void Check_Natm_Nref(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high,
   }
 }
 
-void Sfac_Nuclear_SA(const Kernel_Call& call, int32_t refl_high, float& F2) {
+void Sfac_Nuclear_SA(const KernelCall& call, int32_t refl_high, float& F2) {
   const Param_State& prm = params();
   nuclear_sum(call, refl_high, F2, [&](int32_t, int32_t a) {
     return std::array<float, 3>{prm.Atom_Values(a, AS_X), prm.Atom_Values(a, AS_Y), prm.Atom_Values(a, AS_Z)};
   });
 }
 
-void Sfac_Modes_SA(const Kernel_Call& call, int32_t refl_high, float& F2) {
+void Sfac_Modes_SA(const KernelCall& call, int32_t refl_high, float& F2) {
   const int32_t Iph = call.phase, Nat = call.nat, Iat0 = call.atom_offset;
-  Search_State& st = search();
+  SearchState& st = search();
   if (sfac().Mode_Pos_Ready(Iph) == 0 || int32_t(st.SA_Mode_Pos.size()) < Nat) {
     const Param_State& prm = params();
     Model& m = model();

@@ -24,9 +24,9 @@ void Check_Natm_Nref(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high,
                      const fio::Mat3f& Gst);
 // m |F|^2 of reflection Iref of phase Iph from the cache, without derivatives; writes ASFA and
 // BSFA unless Irf is 3 or -4, when their stored parts are added instead.
-void Sfac_Nuclear_SA(const Kernel_Call& call, int32_t refl_high, float& F2);
+void Sfac_Nuclear_SA(const KernelCall& call, int32_t refl_high, float& F2);
 // The same with the atoms displaced by the phase's symmetry-mode amplitudes (job +-6); the
 // positions are built when Mode_Pos_Ready of the phase is clear.
-void Sfac_Modes_SA(const Kernel_Call& call, int32_t refl_high, float& F2);
+void Sfac_Modes_SA(const KernelCall& call, int32_t refl_high, float& F2);
 
 }  // namespace kv

@@ -57,7 +57,7 @@ C3 rotate_basis(const M3& D, const C3& v) {
 
 // What one reflection's sums read: the domain, the operators' rotated indices and phase
 // shifts, and the signs and factors of the coefficients and basis vectors.
-struct Basis_Reflection {
+struct BasisReflection {
   const Phase_Controls* f;
   const Model* md;
   Domain dom;
@@ -90,7 +90,7 @@ struct Basis_Reflection {
   }
 };
 
-void basis_setup(Basis_Reflection& b, const Kernel_Call& call, const Sfac_Options& o, bool opt) {
+void basis_setup(BasisReflection& b, const KernelCall& call, const SfacOptions& o, bool opt) {
   const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   const Phase_Controls& f = ph(Iph);
   b.f = &f;
@@ -136,7 +136,7 @@ void basis_setup(Basis_Reflection& b, const Kernel_Call& call, const Sfac_Option
 
 // The structure-factor vector re + i im of the atoms that take part, keeping each atom's
 // v_s e^{i phi} per operator and its weights for the derivatives.
-void basis_sums(Work& wk, const Basis_Reflection& b, int32_t Ipat, int32_t Nat, int32_t Iat0, float Stl2,
+void basis_sums(Work& wk, const BasisReflection& b, int32_t Ipat, int32_t Nat, int32_t Iat0, float Stl2,
                 const float* cache, V3& re, V3& im) {
   const auto& val = params().Atom_Values;
   const int32_t nops = b.nops;
@@ -190,7 +190,7 @@ struct Share {
 };
 
 // The derivative of coefficient Q of atom i (set gs), before the weight.
-float coefficient_derivative(const Basis_Reflection& b, const Share& share, int32_t i, int32_t gs, int32_t Q) {
+float coefficient_derivative(const BasisReflection& b, const Share& share, int32_t i, int32_t gs, int32_t Q) {
   const auto& val = params().Atom_Values;
   const std::complex<float> unit = b.coefficient_unit(Q);
   const V3 xs = b.position(i);
@@ -209,7 +209,7 @@ float coefficient_derivative(const Basis_Reflection& b, const Share& share, int3
 }
 
 // The derivatives of slots 1..15 of the atoms that take part.
-void basis_derivatives(const Work& wk, const Basis_Reflection& b, const Share& share, int32_t Iat0, float Stl2,
+void basis_derivatives(const Work& wk, const BasisReflection& b, const Share& share, int32_t Iat0, float Stl2,
                        float lat2, Refinement_Arrays& ra) {
   const Param_State& prm = params();
   float* deriv = ra.DERIV.data();
@@ -255,12 +255,12 @@ void basis_derivatives(const Work& wk, const Basis_Reflection& b, const Share& s
   }
 }
 
-void basis(const Kernel_Call& call, float& F2, const Sfac_Options& o, bool opt) {
+void basis(const KernelCall& call, float& F2, const SfacOptions& o, bool opt) {
   const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   Work& wk = work();
   const Phase_Controls& f = ph(Iph);
   Refinement_Arrays& ra = arrays();
-  Basis_Reflection b;
+  BasisReflection b;
   basis_setup(b, call, o, opt);
   const float* cache = opt && o.First_Reflection && Nat > 0 ? &ra.VAR(Nat * (*o.First_Reflection - Iref) + 1, 2) : nullptr;
   const bool derivs = !opt && codes().Refined_Count != 0 && std::abs(runc().Cry) < 2 && !codes().No_Atom_Refinement(Iph);
@@ -281,11 +281,11 @@ void basis(const Kernel_Call& call, float& F2, const Sfac_Options& o, bool opt) 
 
 }  // namespace
 
-void Sfac_Magnetic_Basis(const Kernel_Call& call, float& F2, const Sfac_Options& options) {
+void Sfac_Magnetic_Basis(const KernelCall& call, float& F2, const SfacOptions& options) {
   basis(call, F2, options, false);
 }
 
-void Sfac_Magnetic_Basis_Opt(const Kernel_Call& call, float& F2, const Sfac_Options& options) {
+void Sfac_Magnetic_Basis_Opt(const KernelCall& call, float& F2, const SfacOptions& options) {
   basis(call, F2, options, true);
 }
 

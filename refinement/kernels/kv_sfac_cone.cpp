@@ -42,13 +42,13 @@ void set_cone_axis(int32_t Iph, int32_t first) {
   }
 }
 
-struct Cone_Atom {
+struct ConeAtom {
   float w, cs, sn, m, t, dt;  // weight, cos a, sin a, moment term, cos/sin Phic and its derivative
 };
 
 }  // namespace
 
-void Sfac_Magnetic_Job5(const Kernel_Call& call, float& F2, const Sfac_Options& o) {
+void Sfac_Magnetic_Job5(const KernelCall& call, float& F2, const SfacOptions& o) {
   const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   Param_State& prm = params();
   const auto& val = prm.Atom_Values;
@@ -79,12 +79,12 @@ void Sfac_Magnetic_Job5(const Kernel_Call& call, float& F2, const Sfac_Options& 
     for (int i = 0; i < 3; ++i) H[std::size_t(i)] = int32_t(std::lround(Hkl_Real[std::size_t(i)]));
   }
 
-  static std::vector<Cone_Atom> atoms;
+  static std::vector<ConeAtom> atoms;
   if (atoms.size() < std::size_t(std::max(Nat, 0))) atoms.resize(std::size_t(Nat));
   float A = 0, B = 0;
   for (int32_t j = 0; j < Nat; ++j) {
     const int32_t i = Iat0 + j + 1;
-    Cone_Atom& ca = atoms[std::size_t(j)];
+    ConeAtom& ca = atoms[std::size_t(j)];
     const float phic = val(i, 7) * deg;
     ca.t = fundamental ? std::cos(phic) : std::sin(phic);
     ca.dt = (fundamental ? -std::sin(phic) : std::cos(phic)) * deg;
@@ -106,7 +106,7 @@ void Sfac_Magnetic_Job5(const Kernel_Call& call, float& F2, const Sfac_Options& 
   const float dg_dc = fundamental ? -2.0f * c : 0.5f * c;
   for (int32_t j = 0; j < Nat; ++j) {
     const int32_t i = Iat0 + j + 1;
-    const Cone_Atom& ca = atoms[std::size_t(j)];
+    const ConeAtom& ca = atoms[std::size_t(j)];
     const float Cj = ca.w * ca.m * ca.cs, Sj = ca.w * ca.m * ca.sn;
     for (int32_t slot = 1; slot <= 10; ++slot) {
       if (slot >= 9 && j > 0) break;

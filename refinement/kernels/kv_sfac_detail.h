@@ -9,7 +9,7 @@
 namespace kv::detail {
 
 // The displaced positions of a job +-6 phase and where its coordinate derivatives go.
-struct Mode_View {
+struct ModeView {
   int32_t Iph = 0;
   // Columns x, y, z of the phase's first atom in sfac().Mode_Positions.
   const float* x = nullptr;
@@ -19,6 +19,6 @@ struct Mode_View {
 
 // Sfac_Nuclear; with modes, the positions come from the mode cache, and the derivative of a
 // coordinate without a parameter number of its own goes to the refined amplitudes that move it.
-void Nuclear_Sum(const Kernel_Call& call, float& F2, const Mode_View* modes);
+void Nuclear_Sum(const KernelCall& call, float& F2, const ModeView* modes);
 
 }  // namespace kv::detail

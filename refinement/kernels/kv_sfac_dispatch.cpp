@@ -20,8 +20,8 @@ namespace kv {
 
 namespace {
 
-Kernel_Table built_in_kernels() {
-  Kernel_Table t;
+KernelTable built_in_kernels() {
+  KernelTable t;
   t.Sfac_Nuclear = &Sfac_Nuclear;
   t.Sfac_Rigid_Body = &Sfac_Rigid_Body;
   t.Sfac_Job6 = &Sfac_Job6;
@@ -33,8 +33,8 @@ Kernel_Table built_in_kernels() {
   return t;
 }
 
-Kernel_Table& the_kernel_table() {
-  static Kernel_Table t = built_in_kernels();
+KernelTable& the_kernel_table() {
+  static KernelTable t = built_in_kernels();
   return t;
 }
 
@@ -53,8 +53,8 @@ int32_t abs32(int32_t v) { return v < 0 ? -v : v; }
 
 // The kernel of a magnetic job: the helix kernel for Hel 2, else the basis-function kernel for
 // Isy -2, else the moment-component kernel.
-Sfac_Kernel magnetic_kernel(const Phase_Controls& f) {
-  const Kernel_Table& t = kernel_table();
+SfacKernel magnetic_kernel(const Phase_Controls& f) {
+  const KernelTable& t = kernel_table();
   if (f.Hel == 2) return t.Sfac_Magnetic_Helix;
   if (f.Isy == -2) return t.Sfac_Magnetic_Basis;
   return t.Sfac_Magnetic;
@@ -62,8 +62,8 @@ Sfac_Kernel magnetic_kernel(const Phase_Controls& f) {
 
 // The kernels a phase's job needs; false for a job outside the table. kernels[0] is always set
 // when it returns true (nullptr stands for "no kernel": profile matching).
-bool needed_kernels(const Phase_Controls& f, std::array<Sfac_Kernel, 2>& k, bool& uses_kernels) {
-  const Kernel_Table& t = kernel_table();
+bool needed_kernels(const Phase_Controls& f, std::array<SfacKernel, 2>& k, bool& uses_kernels) {
+  const KernelTable& t = kernel_table();
   k = {nullptr, nullptr};
   uses_kernels = true;
   switch (f.Jbt) {
@@ -95,7 +95,7 @@ std::string tail_message(int32_t p, int32_t points, int32_t limit) {
 
 }  // namespace
 
-Kernel_Table& kernel_table() { return the_kernel_table(); }
+KernelTable& kernel_table() { return the_kernel_table(); }
 
 float& Magnetic_Part(int32_t r, int32_t p) {
   const Dimensions& d = dims();
@@ -105,13 +105,13 @@ float& Magnetic_Part(int32_t r, int32_t p) {
   return arrays().BK(limit + r, p);
 }
 
-float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hkl_Real, float Stl2) {
+float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const HklReal3& Hkl_Real, float Stl2) {
   const Phase_Controls& f = ph(Iph);
   int32_t iat0 = 0;
   for (int32_t k = 1; k < Iph; ++k) iat0 += ph(k).Nat;
   Refinement_Arrays& ra = arrays();
-  const Kernel_Call c{Ipat, Iref, Iph, f.Nsym, f.Nat, iat0, f.Cen, Hkl_Real, Stl2};
-  auto call = [&](Sfac_Kernel kernel, const Sfac_Options& o = {}) {
+  const KernelCall c{Ipat, Iref, Iph, f.Nsym, f.Nat, iat0, f.Cen, Hkl_Real, Stl2};
+  auto call = [&](SfacKernel kernel, const SfacOptions& o = {}) {
     if (!kernel)
       refuse(fio::line("(a,i2,a,i3,a)", " => Phase #", Iph, ": no structure-factor kernel for phase job ", f.Jbt,
                        " in this program"));
@@ -119,7 +119,7 @@ float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hk
     kernel(c, v, o);
     return v;
   };
-  const Kernel_Table& t = kernel_table();
+  const KernelTable& t = kernel_table();
   float& ff = ra.FF(Iref, Ipat);
   switch (f.Jbt) {
     case 0: ff = call(t.Sfac_Nuclear); break;
@@ -127,7 +127,7 @@ float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& Hk
     case 2: case -2: case 3: case -3: break;  // profile matching: the intensity stays
     case 4: ff = call(t.Sfac_Rigid_Body); break;
     case 5: case -5: {
-      Sfac_Options o;
+      SfacOptions o;
       const std::array<int32_t, 3> hkl = irefs_hkl(ra.IREFS(Iref, Ipat));
       o.Hkl_Int = hkl;
       ff = call(t.Sfac_Magnetic_Job5, o);
@@ -171,7 +171,7 @@ void check_kernel_choice() {
   const int32_t nph = runc().Nph;
   for (int32_t n = 1; n <= nph; ++n) {
     const Phase_Controls& f = ph(n);
-    std::array<Sfac_Kernel, 2> k{};
+    std::array<SfacKernel, 2> k{};
     bool uses = true;
     if (!needed_kernels(f, k, uses))
       refuse(fio::line("(a,i2,a,i5,a)", " => Phase #", n, ": unknown phase job Jbt = ", f.Jbt,

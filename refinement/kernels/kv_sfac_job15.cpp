@@ -63,18 +63,18 @@ struct Wave {
 };
 
 // What one atom leaves for the derivative pass.
-struct Atom_Result {
+struct AtomResult {
   float P, O, C, S, f, fpp, D, occ;
 };
 // A refined slot of an atom with the derivatives of the atom's C, S (and O through fo'').
-struct Slot_D {
+struct SlotD {
   int32_t atom, slot, number;
   float mult, dC, dS, dO;
 };
 
 struct Work {
-  std::vector<Atom_Result> res;
-  std::vector<Slot_D> sd;
+  std::vector<AtomResult> res;
+  std::vector<SlotD> sd;
   std::vector<float> cell_hj;          // h.j of each cell, its integer part removed
   std::vector<std::array<int32_t, 3>> cells;
   std::vector<Wave> waves;
@@ -86,7 +86,7 @@ Work& work() {
 }
 
 // The derivative of F2 from the derivatives of an atom's weights (dP, dO) and sums (dC, dS).
-struct Phase_Sums {
+struct PhaseSums {
   float A1, A2, B1, B2, A, B;
   bool single;
   float d_f2(float P, float O, float C, float S, float dP, float dO, float dC, float dS) const {
@@ -204,7 +204,7 @@ namespace {
 
 // What the sums of one reflection read: the cell block, and per operator its rotated indices,
 // h . t, the anisotropic terms and (h D) / a of each displacement-matrix set.
-struct Job15_Reflection {
+struct Job15Reflection {
   int32_t Ipat, Iph;
   Phase_Controls* f;
   float h[3];
@@ -218,7 +218,7 @@ struct Job15_Reflection {
 };
 
 // The block of cells that every own propagation vector fits, with h.j of each cell.
-void cell_block(Work& wk, Job15_Reflection& rf, int32_t Cen) {
+void cell_block(Work& wk, Job15Reflection& rf, int32_t Cen) {
   const Phase_Controls& f = *rf.f;
   const float* h = rf.h;
   int32_t V = f.Nvk < 0 ? -f.Nvk : f.Nvk;
@@ -241,7 +241,7 @@ void cell_block(Work& wk, Job15_Reflection& rf, int32_t Cen) {
 }
 
 // The operators and their displacement matrices.
-void operator_terms(Job15_Reflection& rf, int32_t Nsym) {
+void operator_terms(Job15Reflection& rf, int32_t Nsym) {
   const Phase_Controls& f = *rf.f;
   const float* h = rf.h;
   const murv::Space_Group& g = f.Phase_SpaceGroup;
@@ -276,12 +276,12 @@ void operator_terms(Job15_Reflection& rf, int32_t Nsym) {
 }
 
 // What the operator sums of one atom read and leave.
-struct Job15_Atom {
+struct Job15Atom {
   int32_t i, j, n;
   float x[3];
   float beta[6];
   bool aniso;
-  Complex_Form_Factor fo_routine;
+  ComplexFormFactor fo_routine;
   std::size_t sd0;
   bool any = false;
   int32_t slot_at[NAT_P + 1];  // its entry in the refined slots by slot, -1 when not refined
@@ -292,7 +292,7 @@ struct Job15_Atom {
 };
 
 // The waves of the atom, with room for their angles in every cell.
-void atom_waves(Work& wk, const Job15_Reflection& rf, const Atom_Record& a, int32_t i) {
+void atom_waves(Work& wk, const Job15Reflection& rf, const Atom_Record& a, int32_t i) {
   const Phase_Controls& f = *rf.f;
   const auto& val = params().Atom_Values;
   wk.waves.clear();
@@ -319,9 +319,9 @@ void atom_waves(Work& wk, const Job15_Reflection& rf, const Atom_Record& a, int3
 }
 
 // The refined slots of the atom: positions, Biso, Occ, the waves, and slots 13-64 for N_t 2, 3.
-void note_refined_slots(Work& wk, const Atom_Record& a, Job15_Atom& at) {
+void note_refined_slots(Work& wk, const Atom_Record& a, Job15Atom& at) {
   const Param_State& prm = params();
-  std::vector<Slot_D>& sd = wk.sd;
+  std::vector<SlotD>& sd = wk.sd;
   at.sd0 = sd.size();
   auto note = [&](int32_t slot) {
     const int32_t p = prm.Atom_Numbers(at.i, slot);
@@ -340,7 +340,7 @@ void note_refined_slots(Work& wk, const Atom_Record& a, Job15_Atom& at) {
 }
 
 // The wave angles of operator o, formed again only when its phase differs.
-void wave_angles(Work& wk, const Job15_Reflection& rf, int32_t o) {
+void wave_angles(Work& wk, const Job15Reflection& rf, int32_t o) {
   const std::size_t per_wave = std::size_t(rf.ncell);
   for (std::size_t hw = 0; hw < wk.waves.size(); ++hw) {
     Wave& wv = wk.waves[hw];
@@ -362,12 +362,12 @@ void wave_angles(Work& wk, const Job15_Reflection& rf, int32_t o) {
 // The sums of one operator over the cells: cos and sin of Phi and of the companion's Phi', and
 // per wave sum sinPhi cos psi, cosPhi cos psi, sinPhi sin psi, cosPhi sin psi and the
 // companion's (only when the atom has refined slots).
-struct Cell_Sums {
+struct CellSums {
   float sc = 0, ss = 0, sc2 = 0, ss2 = 0;
   float wsum[N_DEP_WAVES][8] = {};
 };
 
-void cell_sums(const Work& wk, const Job15_Reflection& rf, int32_t o, float base, bool any, Cell_Sums& cs) {
+void cell_sums(const Work& wk, const Job15Reflection& rf, int32_t o, float base, bool any, CellSums& cs) {
   const int32_t nw = int32_t(wk.waves.size());
   const std::size_t per_wave = std::size_t(rf.ncell);
   const bool centric = rf.centric;
@@ -413,9 +413,9 @@ void cell_sums(const Work& wk, const Job15_Reflection& rf, int32_t o, float base
 
 // Adds operator o's derivatives of C and S (before the factor 1 / (L Cen)) by slot; w is the
 // operator's weight T fo.
-void add_operator_derivatives(Work& wk, const Job15_Reflection& rf, int32_t o, float T, float w, const Cell_Sums& cs,
-                              const Job15_Atom& at) {
-  std::vector<Slot_D>& sd = wk.sd;
+void add_operator_derivatives(Work& wk, const Job15Reflection& rf, int32_t o, float T, float w, const CellSums& cs,
+                              const Job15Atom& at) {
+  std::vector<SlotD>& sd = wk.sd;
   auto add = [&](int32_t slot, float dc, float ds) {
     const int32_t q2 = slot >= 1 && slot <= NAT_P ? at.slot_at[slot] : -1;
     if (q2 < 0) return;
@@ -458,7 +458,7 @@ void add_operator_derivatives(Work& wk, const Job15_Reflection& rf, int32_t o, f
 }
 
 // Sums the atom's C and S over the operators and cells, with their derivatives.
-void sum_operators(Work& wk, const Job15_Reflection& rf, Job15_Atom& at) {
+void sum_operators(Work& wk, const Job15Reflection& rf, Job15Atom& at) {
   for (int32_t o = 1; o <= rf.nops; ++o) {
     const float* go = rf.gop[o - 1];
     float fo = 1.0f;
@@ -476,7 +476,7 @@ void sum_operators(Work& wk, const Job15_Reflection& rf, Job15_Atom& at) {
     const float w = T * fo;
     const float base = go[0] * at.x[0] + go[1] * at.x[1] + go[2] * at.x[2] + rf.tau[o - 1];
     wave_angles(wk, rf, o);
-    Cell_Sums cs;
+    CellSums cs;
     cell_sums(wk, rf, o, base, at.any, cs);
     at.C += w * (cs.sc + cs.sc2);
     at.S += w * (cs.ss + cs.ss2);
@@ -487,13 +487,13 @@ void sum_operators(Work& wk, const Job15_Reflection& rf, Job15_Atom& at) {
 
 // One atom of the phase: its weights and sums into r, its derivatives of C, S and O into the
 // refined slots, and its share of the four sums.
-void sum_atom(Work& wk, const Job15_Reflection& rf, int32_t Iat0, int32_t j, bool derivs, float& A1, float& A2,
+void sum_atom(Work& wk, const Job15Reflection& rf, int32_t Iat0, int32_t j, bool derivs, float& A1, float& A2,
               float& B1, float& B2) {
   const auto& val = params().Atom_Values;
   const int32_t i = Iat0 + j;
   const Atom_Record& a = atom(i);
-  Atom_Result& r = wk.res[std::size_t(j - 1)];
-  Job15_Atom at;
+  AtomResult& r = wk.res[std::size_t(j - 1)];
+  Job15Atom at;
   at.i = i, at.j = j;
   at.x[0] = val(i, 1), at.x[1] = val(i, 2), at.x[2] = val(i, 3);
   r.D = std::exp(-rf.s2 * val(i, AS_Biso));
@@ -510,7 +510,7 @@ void sum_atom(Work& wk, const Job15_Reflection& rf, int32_t Iat0, int32_t j, boo
   atom_waves(wk, rf, a, i);
   at.sd0 = wk.sd.size();
   if (derivs) note_refined_slots(wk, a, at);
-  std::vector<Slot_D>& sd = wk.sd;
+  std::vector<SlotD>& sd = wk.sd;
   std::fill(at.slot_at, at.slot_at + NAT_P + 1, -1);
   for (std::size_t q = at.sd0; q < sd.size(); ++q) at.slot_at[sd[q].slot] = int32_t(q);
 
@@ -547,12 +547,12 @@ void store_phase(int32_t Ipat, int32_t Iref, float A, float B, Refinement_Arrays
 }
 
 // The derivatives, each times its multiplier.
-void add_derivatives(const Work& wk, const Phase_Sums& ps, float s2, Refinement_Arrays& ra) {
+void add_derivatives(const Work& wk, const PhaseSums& ps, float s2, Refinement_Arrays& ra) {
   const int32_t nderiv = ra.DERIV.extent(1);
   float* deriv = ra.DERIV.data();
-  for (const Slot_D& q : wk.sd) {
+  for (const SlotD& q : wk.sd) {
     if (q.number < 1 || q.number > nderiv) continue;
-    const Atom_Result& r = wk.res[std::size_t(q.atom - 1)];
+    const AtomResult& r = wk.res[std::size_t(q.atom - 1)];
     float d;
     if (q.slot == AS_Biso) {
       d = ps.d_f2(r.P, r.O, r.C, r.S, -s2 * r.P, -s2 * r.O, 0.0f, 0.0f);
@@ -567,11 +567,11 @@ void add_derivatives(const Work& wk, const Phase_Sums& ps, float s2, Refinement_
 
 }  // namespace
 
-void Sfac_Job15(const Kernel_Call& call, float& F2, const Sfac_Options&) {
+void Sfac_Job15(const KernelCall& call, float& F2, const SfacOptions&) {
   const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   Work& wk = work();
   Refinement_Arrays& ra = arrays();
-  Job15_Reflection rf;
+  Job15Reflection rf;
   rf.Ipat = Ipat, rf.Iph = Iph, rf.f = &ph(Iph);
   rf.h[0] = Hkl_Real[0], rf.h[1] = Hkl_Real[1], rf.h[2] = Hkl_Real[2];
   rf.s2 = Stl2;
@@ -606,7 +606,7 @@ void Sfac_Job15(const Kernel_Call& call, float& F2, const Sfac_Options&) {
   F2 = f2;
   if (pat(Ipat).Fou != 0) store_phase(Ipat, Iref, A, B, ra);
   if (wk.sd.empty()) return;
-  add_derivatives(wk, Phase_Sums{A1, A2, B1, B2, A, B, single}, Stl2, ra);
+  add_derivatives(wk, PhaseSums{A1, A2, B1, B2, A, B, single}, Stl2, ra);
 }
 
 }  // namespace kv

@@ -14,14 +14,14 @@ namespace {
 
 // Rebuilds the cache of phase Iph: only its own atoms' entries are replaced.
 void build_mode_positions(int32_t Iph, int32_t Nat, int32_t Iat0) {
-  Sfac_State& st = sfac();
+  SfacState& st = sfac();
   const Model& m = model();
   const auto& v = params().Atom_Values;
   const int32_t n_vec = m.N_vector_modes(Iph);
   const int32_t n_amp = ph(Iph).Furth;
   for (int32_t j = 1; j <= Nat; ++j) {
     const int32_t i = Iat0 + j;
-    std::vector<Mode_Pos_Term>& terms = st.Mode_Pos_Deriv(i);
+    std::vector<ModePosTerm>& terms = st.Mode_Pos_Deriv(i);
     terms.clear();
     float p[3] = {v(i, AS_X), v(i, AS_Y), v(i, AS_Z)};
     const std::string_view label = atom(i).Atom_Label.view();
@@ -33,10 +33,10 @@ void build_mode_positions(int32_t Iph, int32_t Nat, int32_t Iat0) {
       const float amp = Mode_Amp(Iph, mv.Nm);
       for (int c = 0; c < 3; ++c) p[c] += amp * vec[c] * mv.Coeff;
       if (Mode_ParNum(Iph, mv.Nm) == 0) continue;
-      Mode_Pos_Term* t = nullptr;
-      for (Mode_Pos_Term& e : terms)
+      ModePosTerm* t = nullptr;
+      for (ModePosTerm& e : terms)
         if (e.Amplitude == mv.Nm) t = &e;
-      if (!t) t = &terms.emplace_back(Mode_Pos_Term{mv.Nm, {}});
+      if (!t) t = &terms.emplace_back(ModePosTerm{mv.Nm, {}});
       for (int c = 0; c < 3; ++c) t->D[std::size_t(c)] += vec[c] * mv.Coeff;
     }
     for (int c = 1; c <= 3; ++c) st.Mode_Positions(i, c) = p[c - 1];
@@ -46,11 +46,11 @@ void build_mode_positions(int32_t Iph, int32_t Nat, int32_t Iat0) {
 
 }  // namespace
 
-void Sfac_Job6(const Kernel_Call& call, float& F2, const Sfac_Options&) {
+void Sfac_Job6(const KernelCall& call, float& F2, const SfacOptions&) {
   const int32_t Iph = call.phase, Nat = call.nat, Iat0 = call.atom_offset;
-  Sfac_State& st = sfac();
+  SfacState& st = sfac();
   if (st.Mode_Pos_Ready(Iph) == 0) build_mode_positions(Iph, Nat, Iat0);
-  detail::Mode_View view;
+  detail::ModeView view;
   view.Iph = Iph;
   const int32_t first = Nat > 0 ? Iat0 + 1 : 1;
   view.x = &st.Mode_Positions(first, 1);

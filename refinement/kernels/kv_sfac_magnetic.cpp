@@ -34,7 +34,7 @@ M3 rotation_of_code(int32_t code) {
   return m;
 }
 
-Domain domain_of(const Sfac_Options& o, const Hkl_Real3& h) {
+Domain domain_of(const SfacOptions& o, const HklReal3& h) {
   Domain d;
   d.h = {h[0], h[1], h[2]};
   if (!o.D) return d;
@@ -133,15 +133,15 @@ V3 axis_components(const fio::Mat3f& O, const float L[3], const V3& v) {
 V3 scaled(const V3& v, float s) { return {v[0] * s, v[1] * s, v[2] * s}; }
 
 // The moments of a moment-component phase, as the phase's set-up prepares them.
-void prepare_components(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, std::vector<Moment_Vectors>& mv) {
+void prepare_components(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, std::vector<MomentVectors>& mv) {
   const auto& val = params().Atom_Values;
   const bool spherical = ph(Iph).Jbt < 0;
   const fio::Mat3f& O = ph(Iph).Phase_Cell.Orth_Cr_cel;
   const Axes x = axes_of(Iph, Ipat);
   for (int32_t j = 1; j <= Nat; ++j) {
     const int32_t i = Iat0 + j;
-    Moment_Vectors& m = mv[std::size_t(i - 1)];
-    m = Moment_Vectors{};
+    MomentVectors& m = mv[std::size_t(i - 1)];
+    m = MomentVectors{};
     if (!spherical) {
       for (int c = 0; c < 3; ++c) {
         m.R[std::size_t(c)] = val(i, 6 + c);
@@ -169,14 +169,14 @@ void prepare_components(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, st
 }
 
 // The Fourier components of a helix phase, as its set-up forms them, with K = diag(a, b, c) Orth_Cr_cel.
-void prepare_helices(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, std::vector<Moment_Vectors>& mv) {
+void prepare_helices(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, std::vector<MomentVectors>& mv) {
   const auto& val = params().Atom_Values;
   const fio::Mat3f& O = ph(Iph).Phase_Cell.Orth_Cr_cel;
   const Axes x = axes_of(Iph, Ipat);
   for (int32_t j = 1; j <= Nat; ++j) {
     const int32_t i = Iat0 + j;
-    Moment_Vectors& m = mv[std::size_t(i - 1)];
-    m = Moment_Vectors{};
+    MomentVectors& m = mv[std::size_t(i - 1)];
+    m = MomentVectors{};
     const float mr = val(i, 6), mi = val(i, 7);
     const float psi = val(i, 8) * deg, fi = val(i, 9) * deg, th = val(i, 10) * deg;
     const float sf = std::sin(fi), cf = std::cos(fi), st = std::sin(th), ct = std::cos(th);
@@ -200,10 +200,10 @@ void prepare_helices(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, std::
 }
 
 // The prepared moments of the phase's atoms in pattern Ipat.
-const std::vector<Moment_Vectors>& moments(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, bool helix) {
-  Sfac_State& sf = sfac();
+const std::vector<MomentVectors>& moments(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, bool helix) {
+  SfacState& sf = sfac();
   magnetic_phase_setup(Iph, Iat0, Nat, 12);
-  std::vector<Moment_Vectors>& mv = sf.Moments(Ipat);
+  std::vector<MomentVectors>& mv = sf.Moments(Ipat);
   if (mv.size() < std::size_t(NATS)) mv.resize(std::size_t(NATS));
   // The mark holds the kind prepared (1 moment components, 2 helices): a phase whose
   // fundamentals and satellites take different kernels never reads the other's vectors.
@@ -220,7 +220,7 @@ const std::vector<Moment_Vectors>& moments(int32_t Ipat, int32_t Iph, int32_t Ia
 }
 
 // One call of the shared sum.
-struct Moment_Sum {
+struct MomentSum {
   int32_t Ipat, Iref, Iph, Nsym, Nat, Iat0;
   float Stl2;
   int32_t k;
@@ -283,8 +283,8 @@ void operator_terms(Work& wk, const Phase_Controls& f, const Domain& dom, int32_
 // Atom i (j within the phase, its magnetic set `set`) summed over the operators: its T cos and
 // T sin per operator kept for the derivatives, its share of the structure-factor vector
 // re + i im.
-void moment_atom(Work& wk, const Moment_Sum& m, const Domain& dom, const Phase_Controls& f,
-                 const std::vector<Moment_Vectors>& mv, int32_t nops, int32_t j, int32_t set, V3& re, V3& im) {
+void moment_atom(Work& wk, const MomentSum& m, const Domain& dom, const Phase_Controls& f,
+                 const std::vector<MomentVectors>& mv, int32_t nops, int32_t j, int32_t set, V3& re, V3& im) {
   const auto& val = params().Atom_Values;
   const int32_t i = m.Iat0 + j + 1;
   const float Ce = float(m.Cen_e);
@@ -325,7 +325,7 @@ void moment_atom(Work& wk, const Moment_Sum& m, const Domain& dom, const Phase_C
   const float fm = m.ff_cache ? m.ff_cache[j] : Magnetic_Form_Factor(m.Ipat, Atom_Mag_Species(i, m.Ipat), m.Stl2);
   const float w_occ = std::exp(-val(i, AS_Biso) * m.Stl2) * m.b0 * fm;
   const float w = w_occ * val(i, AS_Occ);
-  const Moment_Vectors& v = mv[std::size_t(i - 1)];
+  const MomentVectors& v = mv[std::size_t(i - 1)];
   const V3 AR = mul(A, v.R), AI = mul(A, v.I), SR = mul(S, v.R), SI = mul(S, v.I);
   for (int r = 0; r < 3; ++r) {
     re[std::size_t(r)] += w * (m.kappa * AR[std::size_t(r)] + m.kappa_i * SI[std::size_t(r)]);
@@ -338,7 +338,7 @@ void moment_atom(Work& wk, const Moment_Sum& m, const Domain& dom, const Phase_C
 }
 
 // d F2 = lat2 (gr . d ReM + gi . d ImM); each atom's share is linear in its C and S sums.
-void moment_derivatives(const Work& wk, const Moment_Sum& m, const Domain& dom, const std::vector<Moment_Vectors>& mv,
+void moment_derivatives(const Work& wk, const MomentSum& m, const Domain& dom, const std::vector<MomentVectors>& mv,
                         int32_t nops, const V3& gr, const V3& gi, float lat2, Refinement_Arrays& ra) {
   const float Ce = float(m.Cen_e);
   const float gam = m.Cen_e == 1 ? 1.0f : 0.0f;
@@ -352,7 +352,7 @@ void moment_derivatives(const Work& wk, const Moment_Sum& m, const Domain& dom, 
     for (int32_t s = 1; s <= 12 && !any; ++s) any = prm.Atom_Numbers(i, s) != 0;
     if (!any) continue;
     const Atom_Record& a = atom(i);
-    const Moment_Vectors& v = mv[std::size_t(i - 1)];
+    const MomentVectors& v = mv[std::size_t(i - 1)];
     const float* cj = wk.c.data() + u * max_ops;
     const float* dj = wk.d.data() + u * max_ops;
     float E = 0, dph = 0;
@@ -395,12 +395,12 @@ void moment_derivatives(const Work& wk, const Moment_Sum& m, const Domain& dom, 
   }
 }
 
-void moment_sum(const Moment_Sum& m, const Domain& dom, float& F2) {
+void moment_sum(const MomentSum& m, const Domain& dom, float& F2) {
   Work& wk = work();
   const Phase_Controls& f = ph(m.Iph);
   const int32_t nops = std::clamp(m.Nsym, 0, max_ops);
   const int32_t nsets = std::clamp(f.MagMat, 0, NMAGM);
-  const std::vector<Moment_Vectors>& mv = moments(m.Ipat, m.Iph, m.Iat0, std::max(m.Nat, 0), m.helix);
+  const std::vector<MomentVectors>& mv = moments(m.Ipat, m.Iph, m.Iat0, std::max(m.Nat, 0), m.helix);
   operator_terms(wk, f, dom, nops, nsets);
 
   wk.used.clear();
@@ -441,13 +441,13 @@ int32_t reflection_vector(int32_t Ipat, int32_t Iref, const std::optional<int32_
   return Iref >= 1 && Iref <= ra.IHKL.extent(1) ? ra.IHKL(Iref, Ipat) : 0;
 }
 
-const float* form_factor_cache(int32_t Nat, int32_t Iref, const Sfac_Options& o) {
+const float* form_factor_cache(int32_t Nat, int32_t Iref, const SfacOptions& o) {
   if (!o.First_Reflection || Nat < 1) return nullptr;
   return &arrays().VAR(Nat * (*o.First_Reflection - Iref) + 1, 2);
 }
 
 // Sfac_Magnetic and its variant.
-void components(const Kernel_Call& call, float& F2, const Sfac_Options& o, bool opt) {
+void components(const KernelCall& call, float& F2, const SfacOptions& o, bool opt) {
   const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   const Phase_Controls& f = ph(Iph);
   const Domain dom = domain_of(o, Hkl_Real);
@@ -457,7 +457,7 @@ void components(const Kernel_Call& call, float& F2, const Sfac_Options& o, bool 
   const int32_t k = reflection_vector(Ipat, Iref, opt ? std::nullopt : o.Kvec);
   // The phase is prepared first, so that kappa at k = 0 reads the prepared mark (entry 0).
   magnetic_phase_setup(Iph, Iat0, std::max(Nat, 0), 12);
-  Moment_Sum m{};
+  MomentSum m{};
   m.Ipat = Ipat, m.Iref = Iref, m.Iph = Iph, m.Nsym = Nsym, m.Nat = Nat, m.Iat0 = Iat0, m.Stl2 = Stl2, m.k = k;
   m.sigma = phase_sign(Iph, k);
   const int32_t equiv = k >= 0 && k <= N_EQ ? setup().K_Equiv_Minus_K(Iph, k) : 0;
@@ -473,22 +473,22 @@ void components(const Kernel_Call& call, float& F2, const Sfac_Options& o, bool 
 
 }  // namespace
 
-void Sfac_Magnetic(const Kernel_Call& call, float& F2, const Sfac_Options& options) {
+void Sfac_Magnetic(const KernelCall& call, float& F2, const SfacOptions& options) {
   components(call, F2, options, false);
 }
 
-void Sfac_Magnetic_Opt(const Kernel_Call& call, float& F2, const Sfac_Options& options) {
+void Sfac_Magnetic_Opt(const KernelCall& call, float& F2, const SfacOptions& options) {
   components(call, F2, options, true);
 }
 
-void Sfac_Magnetic_Helix(const Kernel_Call& call, float& F2, const Sfac_Options& o) {
+void Sfac_Magnetic_Helix(const KernelCall& call, float& F2, const SfacOptions& o) {
   const auto& [Ipat, Iref, Iph, Nsym, Nat, Iat0, Cen, Hkl_Real, Stl2] = call;
   const Phase_Controls& f = ph(Iph);
   const Domain dom = domain_of(o, Hkl_Real);
   const int32_t ajbt = f.Jbt < 0 ? -f.Jbt : f.Jbt;
   int32_t C = Cen;
   if (ajbt == 10 && f.Time_Rev(std::clamp(Nsym + 1, 1, N_EQ + 1)) == -1) C = 1;
-  Moment_Sum m{};
+  MomentSum m{};
   m.Ipat = Ipat, m.Iref = Iref, m.Iph = Iph, m.Nsym = Nsym, m.Nat = Nat, m.Iat0 = Iat0, m.Stl2 = Stl2;
   m.k = reflection_vector(Ipat, Iref, o.Kvec);
   m.sigma = phase_sign(Iph, m.k);

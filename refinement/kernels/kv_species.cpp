@@ -44,7 +44,7 @@ bool magnetic_type_rule(int32_t jbt, int32_t n_t) {
 
 // First k in 1..count whose name is key (four exact characters), 0 when none.
 int32_t find_species(int32_t p, int32_t count, const fio::FStr<4>& key) {
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   for (int32_t k = 1; k <= count; ++k)
     if (s.Sp_Name(k, p).view() == key.view()) return k;
   return 0;
@@ -99,7 +99,7 @@ void clear_coefficients(int32_t k, int32_t p) {
 
 // Line L4: the name in upper case and the 13 values (f' and f'' printed 0 for electrons).
 void line_l4(std::string_view name, int32_t k, int32_t p, bool electrons) {
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   std::array<float, 13> v{};
   for (int32_t j = 1; j <= 11; ++j) v[std::size_t(j - 1)] = s.Sp_Coef(j, k, p);
   v[11] = electrons ? 0.0f : s.Sp_Dfp(k, p);
@@ -126,7 +126,7 @@ void line_l4(std::string_view name, int32_t k, int32_t p, bool electrons) {
 // ---- the two branches ---------------------------------------------------------------------------
 
 void neutron_atom(int32_t p, int32_t i, int32_t jbt, int32_t& count) {
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   const Atom_Record& a = atom(i);
   fio::FStr<4> key = a.Typ;
   if (magnetic_type_rule(jbt, a.N_t)) key = magnetic_type_element(key);
@@ -189,7 +189,7 @@ void neutron_atom(int32_t p, int32_t i, int32_t jbt, int32_t& count) {
 }
 
 void xray_atom(int32_t p, int32_t i, int32_t jbt, int32_t anom_col, bool electrons, int32_t& count) {
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   const Atom_Record& a = atom(i);
   fio::FStr<4> key(murv::l_case(a.Typ.view()));
   if (magnetic_type_rule(jbt, a.N_t)) key = magnetic_type_element(key);
@@ -247,13 +247,13 @@ void xray_atom(int32_t p, int32_t i, int32_t jbt, int32_t anom_col, bool electro
   }
 }
 
-Species_Services built_in_species_services() {
-  Species_Services s;
+SpeciesServices built_in_species_services() {
+  SpeciesServices s;
   s.Magnetic_Form_Factors = &Magnetic_Species_Tables;
   return s;
 }
-Species_Services& default_species_services() {
-  static Species_Services s = built_in_species_services();
+SpeciesServices& default_species_services() {
+  static SpeciesServices s = built_in_species_services();
   return s;
 }
 
@@ -264,14 +264,14 @@ const fio::Registered_State registrations[] = {
 
 }  // namespace
 
-Sfac_State::Sfac_State() { Atom_Species.allocate_extents({NATS, 2, NPATT}); }
-void Sfac_State::reset() { reset_record(*this); }
-Sfac_State& sfac() {
-  static Sfac_State s;
+SfacState::SfacState() { Atom_Species.allocate_extents({NATS, 2, NPATT}); }
+void SfacState::reset() { reset_record(*this); }
+SfacState& sfac() {
+  static SfacState s;
   return s;
 }
 
-Species_Services& species_services() { return default_species_services(); }
+SpeciesServices& species_services() { return default_species_services(); }
 
 int32_t Form_Model_Position(std::string_view typ, int32_t last) {
   const fio::FStr<4> t = key4(typ);
@@ -301,7 +301,7 @@ void Write_Scattering_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Nsc
                              int32_t Jtyp_Abs) {
   int32_t iat0 = 0;
   for (int32_t k = 1; k < Iph; ++k) iat0 += ph(k).Nat;
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   int32_t count = Iph == 1 ? 0 : s.Sp_Count(Ipat);
   const int32_t jbt = ph(Iph).Jbt;
   const int32_t ajbt = jbt < 0 ? -jbt : jbt;
@@ -309,7 +309,7 @@ void Write_Scattering_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Nsc
   listing_line("");
   auto magnetic = [&] {
     s.Sp_Count(Ipat) = count;
-    if (Magnetic_Species_Section section = species_services().Magnetic_Form_Factors)
+    if (MagneticSpeciesSection section = species_services().Magnetic_Form_Factors)
       section(Ipat, Iph, Nat, iat0, Nsc_Abs, count);
     s.Sp_Count(Ipat) = count;
   };
@@ -348,7 +348,7 @@ void Write_Scattering_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Nsc
 }
 
 void Check_Xray_Coefficients(int32_t k, int32_t Ipat) {
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   const fio::FStr<4> key(murv::l_case(s.Sp_Name(k, Ipat).view()));
   const murv::Xray_Form_Coeff* row = find_xray(key);
   if (!row) stop_coefficients_not_found(s.Sp_Name(k, Ipat).view());
@@ -361,7 +361,7 @@ void Set_Scattering_Species() {
   murv::Fill_Anomalous_Table();
   murv::Fill_Xray_Form_Table();
   murv::Fill_Magnetic_Form_Tables();
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   const int32_t npatt = dims().npatt;
   for (int32_t p = 1; p <= npatt; ++p) {
     const int32_t nsc = pat(p).Nsc < 0 ? -pat(p).Nsc : pat(p).Nsc;

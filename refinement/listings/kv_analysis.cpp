@@ -69,7 +69,7 @@ bool indicator_phase(int32_t k, int32_t p) { return php(k, p).Contrib != 0 && ph
 // The parameter classes: the first slot (in the search order) holding a parameter gives its
 // class; then every slot holding it counts an appearance, and one of another kind than its
 // class a different-kind appearance.
-void classify_parameters(Analysis_Figures& f, int32_t p, int32_t nph, int32_t np) {
+void classify_parameters(AnalysisFigures& f, int32_t p, int32_t nph, int32_t np) {
   const Param_State& ps = params();
   f.Class.assign(std::size_t(np + 1), Class_None);
   f.Appearances.assign(std::size_t(np + 1), 0);
@@ -110,7 +110,7 @@ void classify_parameters(Analysis_Figures& f, int32_t p, int32_t nph, int32_t np
 }
 
 // The simulated counting noise of the kept points and the four region sums.
-void simulate_noise(Analysis_Figures& f, int32_t p, bool all_points) {
+void simulate_noise(AnalysisFigures& f, int32_t p, bool all_points) {
   const Refinement_Arrays& a = arrays();
   const int32_t npts = data().NPTS(p), R = dims().MaxREFLX, q = npts / 4;
   const std::array<int32_t, 8> zero_seed{};
@@ -129,7 +129,7 @@ void simulate_noise(Analysis_Figures& f, int32_t p, bool all_points) {
     const int32_t region = i <= q ? 0 : i <= 2 * q ? 1 : i <= 3 * q ? 2 : 3;
     f.Region_Sums[std::size_t(region)] += y - a.YC(i, p);
   }
-  const Reliability_Set& all = cycle().Reliability(p).All;
+  const ReliabilitySet& all = cycle().Reliability(p).All;
   f.Simulated_Residual = e;
   f.Expected_Rp = 100.0f * quotient(e, all.Sum_Yobs);
   f.Expected_cRp = 100.0f * quotient(e, all.Sum_Ynet);
@@ -137,7 +137,7 @@ void simulate_noise(Analysis_Figures& f, int32_t p, bool all_points) {
 
 // The effective numbers of reflections: each counted reflection adds its phase's fraction
 // divided by the fractions of the reflections within p FWHM of it.
-void count_reflections(Analysis_Figures& f, int32_t p, int32_t nph) {
+void count_reflections(AnalysisFigures& f, int32_t p, int32_t nph) {
   const Refinement_Arrays& a = arrays();
   const Pattern_Controls& c = pat(p);
   const int32_t npts = data().NPTS(p), R = dims().MaxREFLX;
@@ -200,7 +200,7 @@ float s_of(int32_t p, float x) {
   return quotient(2.0f * murv::sind_sp(x / 2.0f), c.Lambda_Pair(1));
 }
 
-void phase_indicators(Analysis_Figures& f, int32_t p, int32_t k) {
+void phase_indicators(AnalysisFigures& f, int32_t p, int32_t k) {
   const Pattern_Controls& c = pat(p);
   const float X = f.Sharp_Position(k), H = f.Min_Fwhm(k);
   if (X == 0.0f) return;  // no counted reflection of the phase
@@ -219,9 +219,9 @@ void phase_indicators(Analysis_Figures& f, int32_t p, int32_t k) {
 }
 
 // Degrees of freedom, the integrated Chi2, Scott's and the modified Scott's SCOR.
-void scor_factors(Analysis_Figures& f, int32_t p, int32_t nph, const Vec<float, NPHT>& chi2_int) {
+void scor_factors(AnalysisFigures& f, int32_t p, int32_t nph, const Vec<float, NPHT>& chi2_int) {
   const Cycle_State& cs = cycle();
-  const Pattern_Reliability& rel = cs.Reliability(p);
+  const PatternReliability& rel = cs.Reliability(p);
   const float chi2 = rel.Bragg.Chi2;
   const float k = float(f.N_Global - cs.Nc(p) + f.N_Profile) + rel.Bragg.Residual;
   f.Scott_K = int32_t(k);
@@ -246,9 +246,9 @@ void scor_factors(Analysis_Figures& f, int32_t p, int32_t nph, const Vec<float, 
 
 // The global indicators: the range, the average FWHM, the expected and observed factors, the
 // effective numbers of reflections and parameters; gives the three ratios of the two.
-std::array<float, 3> write_global_indicators(std::ostream& out, std::ostream* rpa, const Analysis_Figures& f, int32_t p) {
+std::array<float, 3> write_global_indicators(std::ostream& out, std::ostream* rpa, const AnalysisFigures& f, int32_t p) {
   const Cycle_State& cs = cycle();
-  const Pattern_Reliability& rel = cs.Reliability(p);
+  const PatternReliability& rel = cs.Reliability(p);
   const float chi2 = rel.Bragg.Chi2;
   const char* dashes = "       ----------------------------------------------------";
   fio::write(out, "(/,/,a)", dashes);
@@ -305,7 +305,7 @@ std::array<float, 3> write_global_indicators(std::ostream& out, std::ostream* rp
   return ratio;
 }
 
-void write_phase_indicators(std::ostream& out, const Analysis_Figures& f, int32_t p, int32_t nph) {
+void write_phase_indicators(std::ostream& out, const AnalysisFigures& f, int32_t p, int32_t nph) {
   fio::write(out, "(/,a,/)", " => PHASE DEPENDENT INDICATORS:");
   fio::write(out, "(a)", " => Positions and FWHM of the sharpest reflection");
   fio::write(out, "(/,a,/)", "     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)");
@@ -331,7 +331,7 @@ void write_phase_indicators(std::ostream& out, const Analysis_Figures& f, int32_
 
 }
 
-void write_standard_deviations(std::ostream& out, std::ostream* rpa, const Analysis_Figures& f, int32_t p,
+void write_standard_deviations(std::ostream& out, std::ostream* rpa, const AnalysisFigures& f, int32_t p,
                                int32_t nph) {
   fio::write(out, "(/,a,/)", " => ANALYSIS OF STANDARD DEVIATIONS");
   for (int32_t k = 1; k <= nph; ++k) {
@@ -367,7 +367,7 @@ void write_standard_deviations(std::ostream& out, std::ostream* rpa, const Analy
 }
 
 // The parameters that appear in more than one correlation; gives the warnings' weight.
-int32_t write_correlations(std::ostream& out, const Analysis_Figures& f) {
+int32_t write_correlations(std::ostream& out, const AnalysisFigures& f) {
   fio::write(out, "(/,a,/)", " => ANALYSIS OF CORRELATED PARAMETERS ");
   const int32_t np = int32_t(f.Class.size()) - 1;
   int32_t correlated = 0;
@@ -389,7 +389,7 @@ int32_t write_correlations(std::ostream& out, const Analysis_Figures& f) {
 }
 
 // The verdict on chi2, the average R-Bragg and the eclectic ratio, with the warnings so far.
-void write_verdict(std::ostream& out, Analysis_Figures& f, int32_t p, const std::array<float, 3>& ratio, int32_t w) {
+void write_verdict(std::ostream& out, AnalysisFigures& f, int32_t p, const std::array<float, 3>& ratio, int32_t w) {
   const Pattern_Controls& c = pat(p);
   const float chi2 = cycle().Reliability(p).Bragg.Chi2;
   if (chi2 < 0.9f) {
@@ -443,7 +443,7 @@ void write_verdict(std::ostream& out, Analysis_Figures& f, int32_t p, const std:
   f.Verdict_B = vb;
 }
 
-void write_listing(std::ostream& out, std::ostream* rpa, Analysis_Figures& f, int32_t p, int32_t nph) {
+void write_listing(std::ostream& out, std::ostream* rpa, AnalysisFigures& f, int32_t p, int32_t nph) {
   const std::array<float, 3> ratio = write_global_indicators(out, rpa, f, p);
   write_phase_indicators(out, f, p, nph);
   write_standard_deviations(out, rpa, f, p, nph);
@@ -453,10 +453,10 @@ void write_listing(std::ostream& out, std::ostream* rpa, Analysis_Figures& f, in
 
 }  // namespace
 
-Analysis_Figures Analysis_Of_Refinement(std::ostream& sum, std::ostream* rpa, int32_t p, int32_t nph, int32_t np,
+AnalysisFigures Analysis_Of_Refinement(std::ostream& sum, std::ostream* rpa, int32_t p, int32_t nph, int32_t np,
                                         const Vec<float, NPHT>& chi2_int, const Vec<float, NPHT>& bragg_r,
                                         const Vec<float, NPHT>& rf, Vec<float, NPHT>& sum_iobs) {
-  Analysis_Figures f;
+  AnalysisFigures f;
   nph = std::clamp(nph, 0, NPHT);
   np = std::max(np, 0);
   float total = 0.0f;

@@ -26,7 +26,7 @@ inline constexpr int32_t Class_None = 0, Class_Global = 1, Class_Profile = 2, Cl
 
 // What the analysis found for one pattern; the listing is written from it. Arrays of three
 // hold the levels p = 1, 1/2, 1/4 in that order; per-phase arrays are indexed by phase.
-struct Analysis_Figures {
+struct AnalysisFigures {
   Vec<float, NPHT> X;                    // phase fractions of the observed intensity
   float Average_Bragg_R = 0, Average_RF = 0;
   float Expected_Rp = 0, Expected_cRp = 0, Simulated_Residual = 0;
@@ -59,7 +59,7 @@ void Analysis_Of_Refinement(int32_t pattern, int32_t nph, int32_t np, const Vec<
                             const Vec<float, NPHT>& bragg_r, const Vec<float, NPHT>& rf, Vec<float, NPHT>& sum_iobs);
 // The same, writing the summary lines to `sum` and the .rpa records to `rpa` (none when null),
 // and returning the figures.
-Analysis_Figures Analysis_Of_Refinement(std::ostream& sum, std::ostream* rpa, int32_t pattern, int32_t nph, int32_t np,
+AnalysisFigures Analysis_Of_Refinement(std::ostream& sum, std::ostream* rpa, int32_t pattern, int32_t nph, int32_t np,
                                         const Vec<float, NPHT>& chi2_int, const Vec<float, NPHT>& bragg_r,
                                         const Vec<float, NPHT>& rf, Vec<float, NPHT>& sum_iobs);
 

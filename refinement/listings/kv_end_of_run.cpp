@@ -24,14 +24,14 @@
 
 namespace kv {
 
-const fio::Registered_Record<End_Of_Run_Links> end_of_run_links_record{"kv::end_of_run_links",
+const fio::Registered_Record<EndOfRunLinks> end_of_run_links_record{"kv::end_of_run_links",
                                                                        fio::State_Scope::Program};
 
-End_Of_Run_Links& end_of_run_links() { return end_of_run_links_record(); }
+EndOfRunLinks& end_of_run_links() { return end_of_run_links_record(); }
 
-const fio::Registered_Record<End_Of_Run_State> eor_record{"kv::end_of_run", fio::State_Scope::Run};
+const fio::Registered_Record<EndOfRunState> eor_record{"kv::end_of_run", fio::State_Scope::Run};
 
-End_Of_Run_State& end_of_run() { return eor_record(); }
+EndOfRunState& end_of_run() { return eor_record(); }
 
 namespace eor {
 
@@ -100,7 +100,7 @@ void read_plot_scales() {
 void anomalous_patterns() {
   const int32_t ref = end_of_run().Reference_Pattern;
   if (ref == 0) return;
-  const End_Of_Run_Links& l = end_of_run_links();
+  const EndOfRunLinks& l = end_of_run_links();
   for (int32_t q = 1; q <= dims().npatt; ++q) {
     if (pat(q).Anm == 1) {
       call(l.Write_Pgf_Sintl, "Write_Pgf_Sintl", q, ref, data().NPTS(q), data().NPTS(ref));
@@ -127,7 +127,7 @@ int32_t total_nvk() {
 // The per-phase exports, written while the first refined pattern is handled: scene files,
 // CFL and distance files, atom coordinates.
 void phase_exports() {
-  const End_Of_Run_Links& l = end_of_run_links();
+  const EndOfRunLinks& l = end_of_run_links();
   call(l.write_scene_files, "write_scene_files");
   for (int32_t k = 1; k <= nph(); ++k) {
     listing().Current_Phase = k;
@@ -137,7 +137,7 @@ void phase_exports() {
 }
 
 void fourier_inputs(int32_t p) {
-  const End_Of_Run_Links& l = end_of_run_links();
+  const EndOfRunLinks& l = end_of_run_links();
   const int32_t fou = std::abs(pat(p).Fou);
   if (fou == 2) {
     call(l.Write_Shelx_Ins, "Write_Shelx_Ins", p);
@@ -156,8 +156,8 @@ void fourier_inputs(int32_t p) {
 }
 
 void profile_files(int32_t p, int32_t nref) {
-  const End_Of_Run_Links& l = end_of_run_links();
-  End_Of_Run_State& e = end_of_run();
+  const EndOfRunLinks& l = end_of_run_links();
+  EndOfRunState& e = end_of_run();
   const Pattern_Controls& pc = pat(p);
   if (pc.Ins == -11) Monitor_Scaling(p);
   const float bmin = e.Min_Background(p), ymax = e.Max_Intensity(p);
@@ -178,8 +178,8 @@ void profile_files(int32_t p, int32_t nref) {
 // Per refined pattern: weight fractions, reflection files, the per-phase reflection lists
 // or the single-crystal statistics, the R-factor block and the profile files.
 void pattern_loop() {
-  const End_Of_Run_Links& l = end_of_run_links();
-  End_Of_Run_State& e = end_of_run();
+  const EndOfRunLinks& l = end_of_run_links();
+  EndOfRunState& e = end_of_run();
   const Run_Controls& r = runc();
   bool first = true;
   for (int32_t p = 1; p <= dims().npatt; ++p) {
@@ -237,7 +237,7 @@ void pattern_loop() {
 }
 
 void close_pattern_files() {
-  End_Of_Run_State& e = end_of_run();
+  EndOfRunState& e = end_of_run();
   bool any_irf = false, any_fou = false, any_hkl = false;
   for (int32_t p = 1; p <= NPATT; ++p) any_irf = any_irf || e.Tof_Irf_Flag(p);
   for (int32_t p = 1; p <= dims().npatt; ++p) {
@@ -254,7 +254,7 @@ void close_pattern_files() {
 
 void analysis() {
   if (runc().Cry != 0) return;
-  End_Of_Run_State& e = end_of_run();
+  EndOfRunState& e = end_of_run();
   const int32_t npar = codes().Refined_Count;
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     const Pattern_Controls& pc = pat(p);
@@ -275,7 +275,7 @@ void analysis() {
 std::string pattern_number(int32_t p) { return std::to_string(p); }  // I1 for 1-9, else I2
 
 void cif_files() {
-  const End_Of_Run_Links& l = end_of_run_links();
+  const EndOfRunLinks& l = end_of_run_links();
   const std::string code(front().Job_Code());
   if (runc().Cry != 0 || dims().npatt == 1) {
     call(l.Write_Structure_Cif, "Write_Structure_Cif", code + ".cif", runc().Nph, 1);
@@ -294,9 +294,9 @@ void cif_files() {
 }  // namespace
 
 void End_Of_Run_Output(int32_t nph_dim) {
-  (void)nph_dim;  // the work arrays are the fixed tables of End_Of_Run_State
-  End_Of_Run_State& e = end_of_run();
-  const End_Of_Run_Links& l = end_of_run_links();
+  (void)nph_dim;  // the work arrays are the fixed tables of EndOfRunState
+  EndOfRunState& e = end_of_run();
+  const EndOfRunLinks& l = end_of_run_links();
   Run_Controls& r = runc();
   const int32_t npatt = dims().npatt;
   // The per-phase result tables that the reflection listings fill.

@@ -20,7 +20,7 @@ namespace kv {
 
 // ---- the writers of other modules -------------------------------------------------------------
 
-struct End_Of_Run_Links {
+struct EndOfRunLinks {
   // The control file with the current values (true when it was written).
   std::function<bool(int32_t Iscale, int32_t Idif)> Write_New_Pcr;
   // Anomalous-difference patterns: (pattern, reference, Npts of both) and (pattern, reference, Npts).
@@ -63,11 +63,11 @@ struct End_Of_Run_Links {
   std::function<void(std::string_view name, int32_t pattern)> Write_Powder_Cif;
   std::function<void(int32_t pattern, int32_t phase)> Write_Phase_Contributions;
 };
-End_Of_Run_Links& end_of_run_links();
+EndOfRunLinks& end_of_run_links();
 
 // ---- the driver's own results ---------------------------------------------------------------
 
-struct End_Of_Run_State {
+struct EndOfRunState {
   int32_t Iscale = 100, Idif = 100;
   // Per phase and pattern, cleared at entry: Bragg R (%), RF (%), sum of Iobs, intensity Chi2.
   Mat<float, NPHT, NPATT> RBragg_Tab, RF_Tab, Sum_Iobs_Tab, Chi2_Int_Tab;
@@ -78,10 +78,10 @@ struct End_Of_Run_State {
   int32_t Reference_Pattern = 0;  // of the anomalous-difference patterns (0 none)
   int32_t Tof_Irf_Unit = 0, Tof_Irf_Rows = 0;
   float Tof_Irf_Last_D = 0;
-  End_Of_Run_State() { Min_Background.fill(1.0e20f); }
+  EndOfRunState() { Min_Background.fill(1.0e20f); }
   void reset() { reset_record(*this); }
 };
-End_Of_Run_State& end_of_run();
+EndOfRunState& end_of_run();
 
 // ---- the driver --------------------------------------------------------------------------------
 

@@ -82,7 +82,7 @@ void write_ppl_file(int32_t p) {
 }
 
 void Final_Profile_Arrays(int32_t p) {
-  End_Of_Run_State& e = end_of_run();
+  EndOfRunState& e = end_of_run();
   Refinement_Arrays& a = arrays();
   const int32_t j = std::abs(pat(p).Job);
   const bool calc = j > 1 && j != 4;
@@ -238,8 +238,8 @@ bool Update_Control_File() {
   if (to_new) r.Pcr = 2;
   // The file records the Chi2 of this run for the next one.
   r.Current_Global_Chi2 = chi2;
-  const End_Of_Run_State& e = end_of_run();
-  const End_Of_Run_Links& l = end_of_run_links();
+  const EndOfRunState& e = end_of_run();
+  const EndOfRunLinks& l = end_of_run_links();
   if (!l.Write_New_Pcr) {
     missing_writer("Write_New_Pcr");
     return to_new;
@@ -330,7 +330,7 @@ void Write_Sequential_File() {
   }
   std::ostream& out = unit_out(Unit_Seq);
   const Refinement_Arrays& a = arrays();
-  const End_Of_Run_State& e = end_of_run();
+  const EndOfRunState& e = end_of_run();
   const int32_t npar = codes().Refined_Count;
   fio::write(out, "(a)", "NEW_REFINEMENT       " + std::string(front().File_Code(1).trimmed()));
   fio::write(out, "(a,i5)", "NUMPAR ", npar);
@@ -369,7 +369,7 @@ void Write_Sequential_File() {
 namespace eor {
 
 void Open_Tof_Irf_File() {
-  End_Of_Run_State& e = end_of_run();
+  EndOfRunState& e = end_of_run();
   const int32_t unit = front().Units.free_unit();
   if (!front().Units.open(unit, "TOF_irf_file.irf", fio::OpenMode::Replace).ok())
     Stop_Warning_Box(" => Error opening file: TOF_irf_file.irf", 1);
@@ -380,7 +380,7 @@ void Open_Tof_Irf_File() {
 }
 
 void Write_Tof_Irf_Bank(int32_t p) {
-  End_Of_Run_State& e = end_of_run();
+  EndOfRunState& e = end_of_run();
   std::ostream& out = unit_out(e.Tof_Irf_Unit);
   const Pattern_Controls& pc = pat(p);
   fio::write(out, "(a,i2)", "! ----------------------------------------------------  Bank", p);
@@ -400,7 +400,7 @@ void Write_Tof_Irf_Bank(int32_t p) {
 }
 
 void End_Tof_Irf_Bank() {
-  End_Of_Run_State& e = end_of_run();
+  EndOfRunState& e = end_of_run();
   std::ostream& out = unit_out(e.Tof_Irf_Unit);
   fio::write(out, "(a,i6,a)", "NPOINTS", e.Tof_Irf_Rows,
              "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
@@ -413,7 +413,7 @@ void End_Tof_Irf_Bank() {
 
 void Write_Microstructure_Averages(std::ostream& out, int32_t n_size, int32_t n_strain, float size, float size2,
                                    float strain, float strain2) {
-  Mic_Sums s;
+  MicSums s;
   s.sa = size, s.sa2 = size2, s.se = strain, s.se2 = strain2;
   s.n_size = n_size, s.n_strain = n_strain;
   Write_Mic_Summary(out, s);

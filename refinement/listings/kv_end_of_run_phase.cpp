@@ -61,7 +61,7 @@ struct Refl {
 };
 
 // The sums of a phase.
-struct Phase_Sums {
+struct PhaseSums {
   float Io = 0, dI = 0, Fo = 0, dF = 0, chi2 = 0;
   int32_t extracted = 0, listed = 0;
   float size = 0, strain = 0, size2 = 0, strain2 = 0;
@@ -201,7 +201,7 @@ void intensities(Refl& r, int32_t p, int32_t phase, int32_t npr) {
     b.X_Point = a.TXV(i, p);
     float om = Profile_Value(p, npr, u, r.T);
     if (b.Use_Asym) {
-      const Hermite_Terms f = Asym_Hermite_Terms(x / r.H);
+      const HermiteAsymTerms f = Asym_Hermite_Terms(x / r.H);
       om *= std::max(1.0e-4f, 1.0f - (pv(phase, PS_Asy1, p) * f.Fa + pv(phase, 35, p) * f.Fb) / tanth -
                                   (pv(phase, 36, p) * f.Fa + pv(phase, 37, p) * f.Fb) / tan2th);
     }
@@ -436,7 +436,7 @@ void table_record(std::ostream& out, Variant v, const Refl& r, int32_t no, int32
 }
 
 void tof_irf_row(const Refl& r, int32_t p, int32_t phase, int32_t npr) {
-  End_Of_Run_State& e = end_of_run();
+  EndOfRunState& e = end_of_run();
   if (!e.Tof_Irf_Flag(p) || e.Tof_Irf_Unit == 0) return;
   if (!(r.d > e.Tof_Irf_Last_D + 0.001f)) return;
   const Refinement_Arrays& a = arrays();
@@ -454,7 +454,7 @@ void tof_irf_row(const Refl& r, int32_t p, int32_t phase, int32_t npr) {
 }
 
 // The observed values of reflection r that the later writers read.
-void store_observed(const Refl& r, int32_t p, int32_t phase, Phase_Sums& s) {
+void store_observed(const Refl& r, int32_t p, int32_t phase, PhaseSums& s) {
   Refinement_Arrays& a = arrays();
   const Phase_Controls& c = ph(phase);
   const int32_t k = r.k;
@@ -489,7 +489,7 @@ void store_observed(const Refl& r, int32_t p, int32_t phase, Phase_Sums& s) {
 // ---- weight fractions and the R-factor block ---------------------------------------------------
 
 void Weight_Fractions(int32_t p) {
-  End_Of_Run_State& e = end_of_run();
+  EndOfRunState& e = end_of_run();
   std::array<float, NPHT> w{}, s{};
   float W = 0, T = 0;
   for (int32_t m = 1; m <= nph(); ++m) {
@@ -518,7 +518,7 @@ void Weight_Fractions(int32_t p) {
 }
 
 void Write_Rfactor_Block(int32_t p) {
-  const End_Of_Run_State& e = end_of_run();
+  const EndOfRunState& e = end_of_run();
   const std::string dash = "     -----------------------------------------------------";
   for (int32_t u : {Unit_Listing, Unit_Summary}) {
     std::ostream& out = unit_out(u);
@@ -676,8 +676,8 @@ Refl reflection_of(int32_t k, int32_t p, int32_t phase, int32_t word, int32_t nv
 
 void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
   (void)irf_unit;
-  const End_Of_Run_Links& l = end_of_run_links();
-  End_Of_Run_State& e = end_of_run();
+  const EndOfRunLinks& l = end_of_run_links();
+  EndOfRunState& e = end_of_run();
   const Pattern_Controls& pc = pat(p);
   const Phase_Controls& c = ph(phase);
   const Phase_Pattern_Controls& pp = php(phase, p);
@@ -698,7 +698,7 @@ void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
   const bool family = v == Variant::C || v == Variant::D;  // 7, 9, 10, 13 without vectors, not +-10
   std::ostream& list = unit_out(Unit_Listing);
   cycle().Shape_Now(phase, p) = pv(phase, PS_Shape1, p);
-  Phase_Sums s;
+  PhaseSums s;
   int32_t n = 0;
   for (int32_t k = 1; k <= NPHT; ++k) n += NREF(k, p);
   n = std::min(n, dims().MaxREFLX);

@@ -37,22 +37,22 @@ void rpa(std::string_view fmt, const A&... a) {
 inline int32_t sigma_int(float scaled) { return int32_t(scaled); }
 
 // What the blocks of one phase need to know.
-struct Phase_Pass {
+struct PhasePass {
   int32_t ph = 0, offset = 0;
   bool magnetic = false, structure = false, any_refined_pattern = false;
   bool out = false, final = false;
   int32_t rpa = 0;
 };
 
-void Write_Atom_Block(const Phase_Pass& pp);
-void Write_Wave_Block(const Phase_Pass& pp);
-void Write_Aniso_Block(const Phase_Pass& pp);
-void Write_Form_Factor_Block(const Phase_Pass& pp);
+void Write_Atom_Block(const PhasePass& pp);
+void Write_Wave_Block(const PhasePass& pp);
+void Write_Aniso_Block(const PhasePass& pp);
+void Write_Form_Factor_Block(const PhasePass& pp);
 void Write_Restraint_Summaries(int32_t ph, bool out, bool final);
 void Write_Global_Block(int32_t p, bool out, bool final, int32_t rpa);
 void Write_Background_Block(int32_t p, bool out, bool final, int32_t rpa);
 void write_linear_restraints(bool out, bool final);
 // The atom-block column headers of the main listing and the summary.
-void Write_Atom_Headers(const Phase_Pass& pp, bool main_listing);
+void Write_Atom_Headers(const PhasePass& pp, bool main_listing);
 
 }  // namespace kv::listing_detail

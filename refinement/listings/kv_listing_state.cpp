@@ -11,15 +11,15 @@ namespace {
 constexpr int32_t Listing_Slots = 800;  // slots of a phase's profile table
 }  // namespace
 
-const fio::Registered_Record<Listing_State> listing_record{"kv::listing", fio::State_Scope::Run};
+const fio::Registered_Record<ListingState> listing_record{"kv::listing", fio::State_Scope::Run};
 
-Listing_State& listing() { return listing_record(); }
+ListingState& listing() { return listing_record(); }
 
-const fio::Registered_Record<Listing_Links> listing_links_record{"kv::listing_links", fio::State_Scope::Program};
+const fio::Registered_Record<ListingLinks> listing_links_record{"kv::listing_links", fio::State_Scope::Program};
 
-Listing_Links& listing_links() { return listing_links_record(); }
+ListingLinks& listing_links() { return listing_links_record(); }
 
-void Listing_State::size_for_run() {
+void ListingState::size_for_run() {
   const int32_t n = std::max(dims().MaxPARAM, Listing_Slots);
   if (Par_Stored.extent(1) != n) {
     Par_Stored.allocate({fio::Bounds{1, n}});
@@ -28,7 +28,7 @@ void Listing_State::size_for_run() {
   }
 }
 
-void Listing_State::reset() {
+void ListingState::reset() {
   Par_Stored.deallocate();
   Cur_Shift.deallocate();
   Cur_Sigma.deallocate();

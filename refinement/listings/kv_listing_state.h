@@ -17,7 +17,7 @@
 
 namespace kv {
 
-struct Listing_State {
+struct ListingState {
   // One flag per parameter number: its value, shift and sigma were recorded in VALX, DVX and
   // SVALX during this call (the first quantity with a positive multiplier records them).
   fio::Array<Logical1, 1> Par_Stored;
@@ -43,10 +43,10 @@ struct Listing_State {
   void size_for_run();
   void reset();
 };
-Listing_State& listing();
+ListingState& listing();
 
 // The routines of other modules that the per-cycle listing calls.
-struct Listing_Links {
+struct ListingLinks {
   // (atom count, phase, atom offset, limit count, spherical flag, Out, Final, Par_Stored)
   std::function<void(int32_t nat, int32_t phase, int32_t offset, int32_t& limit_count, bool spherical, bool out,
                      bool final, fio::Array<Logical1, 1>& stored)>
@@ -62,12 +62,12 @@ struct Listing_Links {
   // (pattern, work size)
   std::function<void(int32_t p, int32_t n)> Fourier_Filter_Background;
 };
-Listing_Links& listing_links();
+ListingLinks& listing_links();
 
 // Work state of the profile listing of one phase in one pattern, overwritten by every call:
 // the sigma and shift of each profile slot, the propagation vectors' sigmas and shifts, the
 // multi-axial preferred-orientation rows as listed, and the cell of the refined metric.
-struct Profile_Listing_State {
+struct ProfileListingState {
   Vec<float, 800> Prof_Sigma, Prof_Shift;
   fio::FStr<50> Note_Text;
   std::string Run_Format;
@@ -78,7 +78,7 @@ struct Profile_Listing_State {
   Vec<float, 24> Dom_Frac, Dom_Frac_Sigma;
   void reset() { reset_record(*this); }
 };
-Profile_Listing_State& profile_listing();
+ProfileListingState& profile_listing();
 
 // The profile listing of phase ph in pattern p (see kv_profile_params.cpp).
 void Write_Profile_Params(int32_t p, int32_t ph, int32_t& limit_count, bool out, bool final,

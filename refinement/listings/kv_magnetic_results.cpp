@@ -48,7 +48,7 @@ float reduce_360(float v) { return std::fmod(v, 360.0f); }
 
 // ---- moment conversions ----------------------------------------------------------------------
 
-Moment_Cosines magnetic_cell_cosines(int32_t phase) {
+MomentCosines magnetic_cell_cosines(int32_t phase) {
   for (int32_t p = 1; p <= dims().npatt; ++p)
     if (pat(p).Pattern_Refine_Flag != 0 && php(phase, p).Contrib != 0) {
       const Vec<float, 6>& c = php(phase, p).Cell_Patt;
@@ -59,7 +59,7 @@ Moment_Cosines magnetic_cell_cosines(int32_t phase) {
   return {std::cos(cell.cell_ang[0] * Rad), std::cos(cell.cell_ang[1] * Rad), std::cos(cell.cell_ang[2] * Rad)};
 }
 
-Moment_Modulus magnetic_moment_modulus(int32_t phase, int32_t K, int32_t first_slot, const Moment_Cosines& cs,
+MomentModulus magnetic_moment_modulus(int32_t phase, int32_t K, int32_t first_slot, const MomentCosines& cs,
                                        bool real_part) {
   const murv::Crystal_Cell& cell = ph(phase).Phase_Cell;
   const std::array<float, 3> R{slot(K, first_slot), slot(K, first_slot + 1), slot(K, first_slot + 2)};
@@ -70,7 +70,7 @@ Moment_Modulus magnetic_moment_modulus(int32_t phase, int32_t K, int32_t first_s
     for (int j = 1; j <= 3; ++j) mc += cell.Cr_Orth_cel(i, j) * r[std::size_t(j - 1)];
     m2 += mc * mc;
   }
-  Moment_Modulus out;
+  MomentModulus out;
   out.M = std::sqrt(m2);
   const std::array<float, 3> g{R[0] + R[1] * cs.gamma + R[2] * cs.beta, R[0] * cs.gamma + R[1] + R[2] * cs.alpha,
                                R[0] * cs.beta + R[1] * cs.alpha + R[2]};
@@ -92,14 +92,14 @@ Moment_Modulus magnetic_moment_modulus(int32_t phase, int32_t K, int32_t first_s
   return out;
 }
 
-Moment_Components Spherical_Moment_Components(int32_t phase, int32_t K, int32_t first_slot) {
+MomentComponents Spherical_Moment_Components(int32_t phase, int32_t K, int32_t first_slot) {
   const murv::Crystal_Cell& cell = ph(phase).Phase_Cell;
   const float M = slot(K, first_slot), phi = slot(K, first_slot + 1) * Rad, theta = slot(K, first_slot + 2) * Rad;
   const float st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
   const std::array<float, 3> mc{M * st * cp, M * st * sp, M * ct};
   const std::array<float, 3> dphi{-M * st * sp * Rad, M * st * cp * Rad, 0.0f};
   const std::array<float, 3> dtheta{M * ct * cp * Rad, M * ct * sp * Rad, -M * st * Rad};
-  Moment_Components out;
+  MomentComponents out;
   for (int i = 1; i <= 3; ++i) {
     const float L = cell.cell_len[std::size_t(i - 1)];
     float m = 0.0f, jp = 0.0f, jt = 0.0f;
@@ -130,7 +130,7 @@ void helix_not_applied(int32_t phase, int32_t K, std::string_view why) {
 
 }  // namespace
 
-void Apply_Helix_Constraint(int32_t phase, int32_t K, const Moment_Cosines& cs) {
+void Apply_Helix_Constraint(int32_t phase, int32_t K, const MomentCosines& cs) {
   const int32_t jbt = ph(phase).Jbt;
   if (jbt == 1) {
     if (number(K, 8) == 0) return;
@@ -161,7 +161,7 @@ namespace {
 enum class Layout { User, Helix, Basis, Spherical, Cartesian };
 
 // Shift and sigma of the slots 6..15 of the atom being listed.
-struct Atom_Work {
+struct AtomWork {
   std::array<float, 16> d{}, s{};
 };
 
@@ -269,15 +269,15 @@ std::string link_key(int32_t phase) {
   return k.substr(0, 7);
 }
 
-struct Linked_Phase {
+struct LinkedPhase {
   std::vector<std::array<float, 3>> pos;
   std::vector<std::string> label;
 };
 
 // Positions of the atoms of the earlier symmetry-mode phase whose name carries the key of this
 // phase, with the displacements of its vector modes.
-Linked_Phase find_link(int32_t iph) {
-  Linked_Phase l;
+LinkedPhase find_link(int32_t iph) {
+  LinkedPhase l;
   if (!runc().Has_Mode_Phase || iph <= 1) return l;
   const std::string key = link_key(iph);
   int32_t offset = 0;
@@ -327,8 +327,8 @@ void hold_down(int32_t iph, int32_t K, int32_t s, bool spher) {
 
 // The cycle's update of slot s of atom K: shift, limits, the range rules, then the record of
 // value, shift and sigma (the first slot with a positive multiplier records a parameter).
-void update_slot(int32_t iph, int32_t K, int32_t s, bool spher, Atom_Work& w) {
-  Listing_State& ls = listing();
+void update_slot(int32_t iph, int32_t K, int32_t s, bool spher, AtomWork& w) {
+  ListingState& ls = listing();
   const int32_t p = number(K, s);
   if (p == 0) {
     w.d[std::size_t(s)] = w.s[std::size_t(s)] = 0.0f;
@@ -341,7 +341,7 @@ void update_slot(int32_t iph, int32_t K, int32_t s, bool spher, Atom_Work& w) {
   if (!stored && ls.Par_Stored(p) != 0) arrays().VALX(p) = v;
 }
 
-void list_user(int32_t K, const Atom_Work& w, bool out_on, bool final) {
+void list_user(int32_t K, const AtomWork& w, bool out_on, bool final) {
   const auto& lab = atom(K).Atom_Label;
   if (out_on) {
     fio::Items it;
@@ -360,7 +360,7 @@ void list_user(int32_t K, const Atom_Work& w, bool out_on, bool final) {
   }
 }
 
-void list_helix(int32_t K, const Atom_Work& w, bool out_on, bool final) {
+void list_helix(int32_t K, const AtomWork& w, bool out_on, bool final) {
   static constexpr std::array<int32_t, 6> Slots{6, 7, 8, 9, 10, 12};
   const auto& lab = atom(K).Atom_Label;
   if (out_on) {
@@ -378,7 +378,7 @@ void list_helix(int32_t K, const Atom_Work& w, bool out_on, bool final) {
   }
 }
 
-void list_basis(int32_t K, const Atom_Work& w, bool out_on, bool final) {
+void list_basis(int32_t K, const AtomWork& w, bool out_on, bool final) {
   static constexpr std::array<int32_t, 10> Slots{6, 7, 8, 9, 10, 11, 13, 14, 15, 12};
   const auto& lab = atom(K).Atom_Label;
   if (out_on) {
@@ -401,7 +401,7 @@ void list_basis(int32_t K, const Atom_Work& w, bool out_on, bool final) {
   }
 }
 
-void list_spherical(int32_t iph, int32_t K, const Atom_Work& w, bool imag, bool out_on, bool final, bool rpa_on) {
+void list_spherical(int32_t iph, int32_t K, const AtomWork& w, bool imag, bool out_on, bool final, bool rpa_on) {
   const auto& lab = atom(K).Atom_Label;
   auto v = [&](int32_t s) { return slot(K, s); };
   auto d = [&](int32_t s) { return w.d[std::size_t(s)]; };
@@ -414,7 +414,7 @@ void list_spherical(int32_t iph, int32_t K, const Atom_Work& w, bool imag, bool 
           "-> Imaginary components");
   }
   if (!final) return;
-  const Moment_Components re = Spherical_Moment_Components(iph, K, 6);
+  const MomentComponents re = Spherical_Moment_Components(iph, K, 6);
   sum("(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')", lab, v(6), sd(6), v(7), sd(7), v(8), sd(8), v(12),
       sigma_int(10000.0f * sd(12)));
   sum("(1x,a,1x,3(f8.3,'(',f6.3,')',1x))", "    ", re.m[0], re.sigma[0], re.m[1], re.sigma[1], re.m[2], re.sigma[2]);
@@ -423,7 +423,7 @@ void list_spherical(int32_t iph, int32_t K, const Atom_Work& w, bool imag, bool 
     rpa("(a,4f10.5)", "SIGM     ", sd(6), sd(7), sd(8), sd(12));
   }
   if (!imag) return;
-  const Moment_Components im = Spherical_Moment_Components(iph, K, 9);
+  const MomentComponents im = Spherical_Moment_Components(iph, K, 9);
   sum("(8x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components')", v(9), sd(9), v(10), sd(10), v(11), sd(11));
   sum("(6x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components',/)", im.m[0], im.sigma[0], im.m[1], im.sigma[1], im.m[2],
       im.sigma[2]);
@@ -433,14 +433,14 @@ void list_spherical(int32_t iph, int32_t K, const Atom_Work& w, bool imag, bool 
   }
 }
 
-void list_cartesian(int32_t iph, int32_t K, const Atom_Work& w, const Moment_Cosines& cs, bool imag, bool out_on,
+void list_cartesian(int32_t iph, int32_t K, const AtomWork& w, const MomentCosines& cs, bool imag, bool out_on,
                     bool final, bool rpa_on) {
   const auto& lab = atom(K).Atom_Label;
   auto v = [&](int32_t s) { return slot(K, s); };
   auto d = [&](int32_t s) { return w.d[std::size_t(s)]; };
   auto sd = [&](int32_t s) { return w.s[std::size_t(s)]; };
-  const Moment_Modulus re = magnetic_moment_modulus(iph, K, 6, cs, true);
-  const Moment_Modulus im = imag ? magnetic_moment_modulus(iph, K, 9, cs, false) : Moment_Modulus{};
+  const MomentModulus re = magnetic_moment_modulus(iph, K, 6, cs, true);
+  const MomentModulus im = imag ? magnetic_moment_modulus(iph, K, 9, cs, false) : MomentModulus{};
   if (out_on) {
     out("(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", lab, v(6), d(6), sd(6), v(7), d(7), sd(7), v(8), d(8), sd(8), re.M,
         re.Sigma, v(12), d(12), sd(12));
@@ -493,7 +493,7 @@ void Write_Magnetic_Results(int32_t nat, int32_t iph, int32_t iat0, int32_t& lim
   const bool rpa_on = runc().Rpa > 0 && final;
   domain_block(iph, out_on, final);
   headers(iph, spher, out_on, final);
-  const Linked_Phase link = find_link(iph);
+  const LinkedPhase link = find_link(iph);
   const int32_t last_slot = (std::abs(c.Jbt) == 5 || (c.Isy == -2 && !spher)) ? 15 : 12;
   for (int32_t w = 1; w <= nat; ++w) {
     const int32_t K = iat0 + w;
@@ -507,7 +507,7 @@ void Write_Magnetic_Results(int32_t nat, int32_t iph, int32_t iat0, int32_t& lim
         for (int32_t j = 0; j < 3; ++j) slot(K, j + 1) = link.pos[t][std::size_t(j)];
         break;
       }
-    Atom_Work work;
+    AtomWork work;
     for (int32_t s = 6; s <= last_slot; ++s) update_slot(iph, K, s, spher, work);
     const Layout layout = std::abs(c.Jbt) == 5                    ? Layout::User
                           : c.Hel == 2                            ? Layout::Helix
@@ -521,7 +521,7 @@ void Write_Magnetic_Results(int32_t nat, int32_t iph, int32_t iat0, int32_t& lim
       case Layout::Basis: list_basis(K, work, out_on, final); break;
       case Layout::Spherical:
       case Layout::Cartesian: {
-        const Moment_Cosines cs = magnetic_cell_cosines(iph);
+        const MomentCosines cs = magnetic_cell_cosines(iph);
         if (std::abs(c.Jbt) == 1 && c.Hel == 1 && c.Isy != -2) Apply_Helix_Constraint(iph, K, cs);
         if (layout == Layout::Spherical) list_spherical(iph, K, work, imag, out_on, final, rpa_on);
         else list_cartesian(iph, K, work, cs, imag, out_on, final, rpa_on);

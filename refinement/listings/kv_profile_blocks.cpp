@@ -27,7 +27,7 @@ constexpr int32_t Scale_Slots[24] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24,
 constexpr std::string_view Five_Blanks = "     ";
 
 // A group of rows "     " + triplet (or pair) under a title.
-void group(int32_t unit, std::string_view title, const Prof_Ref& r, const int32_t* slots, int32_t n, bool triplets) {
+void group(int32_t unit, std::string_view title, const ProfRef& r, const int32_t* slots, int32_t n, bool triplets) {
   fio::Items it;
   it << title;
   for (int32_t i = 0; i < n; ++i) {
@@ -41,8 +41,8 @@ void group(int32_t unit, std::string_view title, const Prof_Ref& r, const int32_
   put(unit, fmt, it);
 }
 
-void complete_fractions(const Prof_Ref& r, int32_t N) {
-  Profile_Listing_State& w = profile_listing();
+void complete_fractions(const ProfRef& r, int32_t N) {
+  ProfileListingState& w = profile_listing();
   for (int32_t i = 1; i <= 23; ++i) {
     w.Dom_Frac(i) = r.v(Fraction_Slots[i - 1]);
     w.Dom_Frac_Sigma(i) = r.sd(Fraction_Slots[i - 1]);
@@ -58,7 +58,7 @@ void complete_fractions(const Prof_Ref& r, int32_t N) {
 
 constexpr int32_t Extinction_Slots[7] = {13, 14, 15, 16, 17, 18, 19};
 
-void scale_groups(int32_t unit, const Prof_Ref& r, int32_t nsf, bool triplets) {
+void scale_groups(int32_t unit, const ProfRef& r, int32_t nsf, bool triplets) {
   group(unit, " => Scale factors ( 1: 6): ", r, Scale_Slots, 6, triplets);
   if (nsf > 6) group(unit, " => Scale factors ( 7:12): ", r, Scale_Slots + 6, 6, triplets);
   if (nsf > 12) group(unit, " => Scale factors (13:18): ", r, Scale_Slots + 12, 6, triplets);
@@ -67,9 +67,9 @@ void scale_groups(int32_t unit, const Prof_Ref& r, int32_t nsf, bool triplets) {
 
 }  // namespace
 
-void Write_Integrated_Main(const Prof_Ref& r, int32_t ph, int32_t p) {
+void Write_Integrated_Main(const ProfRef& r, int32_t ph, int32_t p) {
   const int32_t N = std::clamp(kv::ph(ph).N_Domains, 0, 24);
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   if (N != 0) {
     complete_fractions(r, N);
     out("(/,a,3f16.6,/)", " => Scale factor : ", r.v(1), r.s(1), r.sd(1));
@@ -88,9 +88,9 @@ void Write_Integrated_Main(const Prof_Ref& r, int32_t ph, int32_t p) {
   }
 }
 
-void Write_Integrated_Summary(const Prof_Ref& r, int32_t ph, int32_t p, bool) {
+void Write_Integrated_Summary(const ProfRef& r, int32_t ph, int32_t p, bool) {
   const int32_t N = std::clamp(kv::ph(ph).N_Domains, 0, 24);
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   sum("(/,a,/,/)", " ==> OVERALL PARAMETERS:");
   if (N != 0) {
     // The completed fractions also when the main listing was not written.
@@ -110,7 +110,7 @@ void Write_Vectors_Main(int32_t ph, bool o) {
   const Phase_Controls& c = kv::ph(ph);
   const int32_t nvk = std::min(c.Nvk, 24);
   if (!o || nvk <= 0) return;
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   const auto& kv = params().Kvec_Values;
   bool first = true;
   for (int32_t i = 1; i <= nvk; ++i) {
@@ -130,7 +130,7 @@ void Write_Vectors_Main(int32_t ph, bool o) {
 void Write_Vectors_Summary(int32_t ph, bool rp) {
   const Phase_Controls& c = kv::ph(ph);
   if (c.Nvk == 0) return;
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   const auto& kv = params().Kvec_Values;
   sum("(/,a,/)", " => Propagation vectors [K]:");
   const int32_t nvk = std::min(c.Nvk, 24);
@@ -207,7 +207,7 @@ std::vector<Row> shift_rows(int32_t mods) {
 }
 
 // (1X,n(3Fw.d,1X)) with the triplets of count slots from first.
-void triplet_row(const Prof_Ref& r, int32_t first, int32_t count, std::string_view f) {
+void triplet_row(const ProfRef& r, int32_t first, int32_t count, std::string_view f) {
   fio::Items it;
   for (int32_t k = first; k < first + count; ++k) add_triplet(it, r, k);
   const std::string n = count == 1 ? "" : std::to_string(count);
@@ -215,7 +215,7 @@ void triplet_row(const Prof_Ref& r, int32_t first, int32_t count, std::string_vi
 }
 
 void condition_lines(int32_t unit, const Mat<int32_t, 5, N_SIZE_CONDITIONS>& cond, int32_t n, int32_t base,
-                     std::string_view label, const Prof_Ref& r, bool triplets) {
+                     std::string_view label, const ProfRef& r, bool triplets) {
   static constexpr std::string_view texts[5] = {"H + ", "K + ", "L = ", "n +/- ", ""};
   for (int32_t j = 1; j <= std::min(n, int32_t(N_SIZE_CONDITIONS)); ++j) {
     fio::Items it;
@@ -233,7 +233,7 @@ void condition_lines(int32_t unit, const Mat<int32_t, 5, N_SIZE_CONDITIONS>& con
 
 }  // namespace
 
-void Write_Hkl_Shifts(const Prof_Ref& r, int32_t ph, int32_t, bool o, bool f, bool) {
+void Write_Hkl_Shifts(const ProfRef& r, int32_t ph, int32_t, bool o, bool f, bool) {
   const Phase_Controls& c = kv::ph(ph);
   const int32_t mods = c.ModS;
   const bool conditions = mods <= -2 && mods >= -10;
@@ -267,12 +267,12 @@ void Write_Hkl_Shifts(const Prof_Ref& r, int32_t ph, int32_t, bool o, bool f, bo
 
 namespace {
 
-struct Strain_Row {
+struct StrainRow {
   std::string_view out_head, sum_head;
   int32_t first, count;
 };
 
-std::vector<Strain_Row> strain_rows(int32_t model) {
+std::vector<StrainRow> strain_rows(int32_t model) {
   constexpr std::string_view o5 =
       " =>         S_400                    S_040                    S_004                    S_220                    "
       "  S_202 ";
@@ -322,7 +322,7 @@ std::vector<Strain_Row> strain_rows(int32_t model) {
 }
 
 // Values of count slots on one line and their sigmas on the next: (nFw.d,/,nFw.d).
-void value_sigma_row(int32_t unit, const Prof_Ref& r, int32_t first, int32_t count, std::string_view lead,
+void value_sigma_row(int32_t unit, const ProfRef& r, int32_t first, int32_t count, std::string_view lead,
                      std::string_view f = "f10.5") {
   fio::Items it;
   const std::string n = std::to_string(count);
@@ -342,7 +342,7 @@ void value_sigma_row(int32_t unit, const Prof_Ref& r, int32_t first, int32_t cou
   put(unit, fmt, it);
 }
 
-void two_strain_rows(const Prof_Ref& r, bool o, bool f, bool rp, std::string_view out_title, std::string_view sum_title,
+void two_strain_rows(const ProfRef& r, bool o, bool f, bool rp, std::string_view out_title, std::string_view sum_title,
                      bool records) {
   if (o) {
     out("(/,/,a,/,/)", out_title);
@@ -364,7 +364,7 @@ void two_strain_rows(const Prof_Ref& r, bool o, bool f, bool rp, std::string_vie
 
 }  // namespace
 
-void Write_Strain_Size(const Prof_Ref& r, int32_t ph, int32_t p, bool o, bool f, bool rp) {
+void Write_Strain_Size(const ProfRef& r, int32_t ph, int32_t p, bool o, bool f, bool rp) {
   const Phase_Controls& c = kv::ph(ph);
   const int32_t str = c.Str, sm = c.Strain_Model, M = c.Size_Model;
   if (sm > 8 && str == 0) {
@@ -407,7 +407,7 @@ void Write_Strain_Size(const Prof_Ref& r, int32_t ph, int32_t p, bool o, bool f,
   if ((str == 1 || str == 3) && sm != 0) {
     if (o) out("(/,a,/)", " => Generalized S_HKL strain parameters:");
     if (f) sum("(/,a,/)", " => Generalized S_HKL strain parameters ==>");
-    for (const Strain_Row& row : strain_rows(sm)) {
+    for (const StrainRow& row : strain_rows(sm)) {
       if (o) {
         out("(a)", row.out_head);
         triplet_row(r, row.first, row.count, "f8.4");

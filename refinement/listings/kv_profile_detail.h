@@ -18,24 +18,24 @@ void halve(int32_t ph, int32_t k, int32_t p);
 void warn(std::string_view text);
 
 // Value, shift and sigma of slot k of the phase in the pattern after this cycle's update.
-struct Prof_Ref {
+struct ProfRef {
   int32_t ph = 0, p = 0;
   float v(int32_t k) const { return value(ph, k, p); }
   float s(int32_t k) const { return profile_listing().Prof_Shift(k); }
   float sd(int32_t k) const { return profile_listing().Prof_Sigma(k); }
 };
-void add_triplet(fio::Items& it, const Prof_Ref& r, int32_t k);
-void add_pair(fio::Items& it, const Prof_Ref& r, int32_t k);
+void add_triplet(fio::Items& it, const ProfRef& r, int32_t k);
+void add_pair(fio::Items& it, const ProfRef& r, int32_t k);
 
 // Scale factors, domain fractions and extinction of an integrated-intensity phase.
-void Write_Integrated_Main(const Prof_Ref& r, int32_t ph, int32_t p);
-void Write_Integrated_Summary(const Prof_Ref& r, int32_t ph, int32_t p, bool rpa);
+void Write_Integrated_Main(const ProfRef& r, int32_t ph, int32_t p);
+void Write_Integrated_Summary(const ProfRef& r, int32_t ph, int32_t p, bool rpa);
 // The propagation vectors: main listing (when out), summary and VECK records.
 void Write_Vectors_Main(int32_t ph, bool out);
 void Write_Vectors_Summary(int32_t ph, bool rpa);
 // The hkl-dependent peak shifts (Sol not 0).
-void Write_Hkl_Shifts(const Prof_Ref& r, int32_t ph, int32_t p, bool out, bool final, bool rpa);
+void Write_Hkl_Shifts(const ProfRef& r, int32_t ph, int32_t p, bool out, bool final, bool rpa);
 // Strain and size models and the special reflections.
-void Write_Strain_Size(const Prof_Ref& r, int32_t ph, int32_t p, bool out, bool final, bool rpa);
+void Write_Strain_Size(const ProfRef& r, int32_t ph, int32_t p, bool out, bool final, bool rpa);
 
 }  // namespace kv::profile_detail

@@ -26,10 +26,10 @@ namespace kv {
 
 using namespace listing_detail;
 
-const fio::Registered_Record<Profile_Listing_State> profile_listing_record{"kv::profile_listing",
+const fio::Registered_Record<ProfileListingState> profile_listing_record{"kv::profile_listing",
                                                                            fio::State_Scope::Run};
 
-Profile_Listing_State& profile_listing() { return profile_listing_record(); }
+ProfileListingState& profile_listing() { return profile_listing_record(); }
 
 namespace {
 
@@ -52,8 +52,8 @@ void warn(std::string_view text) {
   out("(a)", text);
 }
 
-void add_triplet(fio::Items& it, const Prof_Ref& r, int32_t k) { it << r.v(k) << r.s(k) << r.sd(k); }
-void add_pair(fio::Items& it, const Prof_Ref& r, int32_t k) { it << r.v(k) << r.sd(k); }
+void add_triplet(fio::Items& it, const ProfRef& r, int32_t k) { it << r.v(k) << r.s(k) << r.sd(k); }
+void add_pair(fio::Items& it, const ProfRef& r, int32_t k) { it << r.v(k) << r.sd(k); }
 
 }  // namespace profile_detail
 
@@ -65,7 +65,7 @@ namespace {
 
 // The corrections made while a slot is updated freely (no limits in force for it).
 void update_corrections(int32_t ph, int32_t p, int32_t k, float& v) {
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   const Phase_Pattern_Controls& pp = php(ph, p);
   const Pattern_Controls& pc = pat(p);
   auto fix = [&](float to, float sigma, std::string_view text) {
@@ -116,7 +116,7 @@ void record(fio::Array<Logical1, 1>& stored, int32_t n, float m, float v, float 
 }
 
 void update_slots(int32_t ph, int32_t p, int32_t& limit_count, fio::Array<Logical1, 1>& stored) {
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   for (int32_t k = 1; k <= Slots; ++k) {
     const int32_t n = number(ph, k, p);
     if (n == 0) {
@@ -198,7 +198,7 @@ void range_corrections(int32_t ph, int32_t p) {
 }
 
 void update_vectors(int32_t ph, int32_t& limit_count, fio::Array<Logical1, 1>& stored) {
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   Param_State& ps = params();
   w.Kvec_Sigma = decltype(w.Kvec_Sigma){};
   w.Kvec_Shift = decltype(w.Kvec_Shift){};
@@ -217,7 +217,7 @@ void update_vectors(int32_t ph, int32_t& limit_count, fio::Array<Logical1, 1>& s
 // ---- the cell ------------------------------------------------------------------------------------
 
 void update_cell(int32_t ph, int32_t p) {
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   float work[36] = {};
   float cell[6] = {};
   Covariance_Profile_Params(p, work, cell, ph);
@@ -278,9 +278,9 @@ void update_cell(int32_t ph, int32_t p) {
 
 // ---- blocks --------------------------------------------------------------------------------------
 
-void block_further(const Prof_Ref& r, int32_t ph, bool o, bool f, bool rp) {
+void block_further(const ProfRef& r, int32_t ph, bool o, bool f, bool rp) {
   const Phase_Controls& c = kv::ph(ph);
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   const int32_t aj = std::abs(c.Jbt);
   if (aj == 4) {
     if (o) out("(/,/,a,/,a)", " => TLS parameters ==>", "     Name            Value         Shift         Sigma");
@@ -309,8 +309,8 @@ void block_further(const Prof_Ref& r, int32_t ph, bool o, bool f, bool rp) {
   if (f) sum("(/,a)", " ");
 }
 
-void block_main(const Prof_Ref& r, int32_t ph, int32_t p) {
-  Profile_Listing_State& w = profile_listing();
+void block_main(const ProfRef& r, int32_t ph, int32_t p) {
+  ProfileListingState& w = profile_listing();
   const bool tof = pat(p).Uni == 1, strain = kv::ph(ph).Str == 0;
   std::string& fmt = w.Run_Format;
   if (!tof) {
@@ -344,7 +344,7 @@ void block_main(const Prof_Ref& r, int32_t ph, int32_t p) {
   out(fmt, it);
 }
 
-void block_main_extra(const Prof_Ref& r, int32_t ph, int32_t p) {
+void block_main_extra(const ProfRef& r, int32_t ph, int32_t p) {
   if (kv::ph(ph).Str != 0) return;
   fio::Items it;
   if (php(ph, p).Npr == 11) {
@@ -364,7 +364,7 @@ bool further_shape(int32_t ph, int32_t p) {
   return npr == 4 || npr > 6;
 }
 
-void block_main_tail(const Prof_Ref& r, int32_t ph, int32_t p) {
+void block_main_tail(const ProfRef& r, int32_t ph, int32_t p) {
   if (pat(p).Ratio_Negative_Flag != 0) {
     fio::Items it;
     for (int32_t k = 43; k <= 45; ++k) add_triplet(it, r, k);
@@ -378,7 +378,7 @@ void block_main_tail(const Prof_Ref& r, int32_t ph, int32_t p) {
 }
 
 void block_cell_summary(bool rp, int32_t ph) {
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   sum("(/,a)", " => Cell parameters      :");
   for (int32_t j = 1; j <= 6; ++j) sum("(27x,2f10.5)", w.Cell_New(j), w.Cell_Cov(j, j));
   sum("(a)", " ");
@@ -390,8 +390,8 @@ void block_cell_summary(bool rp, int32_t ph) {
   rpa("(a,i5)", "NNVK ", kv::ph(ph).Nvk);
 }
 
-void block_summary(const Prof_Ref& r, int32_t ph, int32_t p, bool rp) {
-  Profile_Listing_State& w = profile_listing();
+void block_summary(const ProfRef& r, int32_t ph, int32_t p, bool rp) {
+  ProfileListingState& w = profile_listing();
   const bool tof = pat(p).Uni == 1, strain = kv::ph(ph).Str == 0;
   std::string& fmt = w.Run_Format;
   if (!tof) {
@@ -431,7 +431,7 @@ void block_summary(const Prof_Ref& r, int32_t ph, int32_t p, bool rp) {
   rpa(rfmt, strain ? all : head);
 }
 
-void block_summary_extra(const Prof_Ref& r, int32_t ph, int32_t p) {
+void block_summary_extra(const ProfRef& r, int32_t ph, int32_t p) {
   if (kv::ph(ph).Str != 0) return;
   if (php(ph, p).Npr == 11) {
     fio::Items it;
@@ -445,7 +445,7 @@ void block_summary_extra(const Prof_Ref& r, int32_t ph, int32_t p) {
   }
 }
 
-void block_summary_tail(const Prof_Ref& r, int32_t ph, int32_t p) {
+void block_summary_tail(const ProfRef& r, int32_t ph, int32_t p) {
   if (pat(p).Ratio_Negative_Flag != 0) {
     fio::Items it;
     for (int32_t k = 43; k <= 45; ++k) add_pair(it, r, k);
@@ -459,7 +459,7 @@ void block_summary_tail(const Prof_Ref& r, int32_t ph, int32_t p) {
   }
 }
 
-void block_phase_shift(const Prof_Ref& r, bool o, bool f) {
+void block_phase_shift(const ProfRef& r, bool o, bool f) {
   const char* title = " =>  Phase-dependent shift parameters ";
   static constexpr std::string_view names[3] = {"       Zero_Ph: ", "      SyCos_Ph: ", "      SySin_Ph: "};
   if (o) {
@@ -475,7 +475,7 @@ void block_phase_shift(const Prof_Ref& r, bool o, bool f) {
 // The multi-axial March-Dollase directions: the listed rows, the step-back of a diverging
 // r or fraction, and the last fraction completing the sum to 1.
 void multi_axial(int32_t ph, int32_t p, bool o, bool f) {
-  Profile_Listing_State& w = profile_listing();
+  ProfileListingState& w = profile_listing();
   const Phase_Pattern_Controls& pp = php(ph, p);
   const int32_t n = std::clamp(pp.naxes, 0, 5);
   for (int32_t i = 1; i <= n; ++i) {
@@ -528,7 +528,7 @@ void Write_Profile_Params(int32_t p, int32_t ph, int32_t& limit_count, bool o, b
   const Phase_Controls& c = kv::ph(ph);
   const bool rp = f && runc().Rpa > 0;
   const bool integrated = std::abs(php(ph, p).Irf) == 4;
-  Prof_Ref r{ph, p};
+  ProfRef r{ph, p};
 
   update_slots(ph, p, limit_count, stored);
   if (p == 1 && c.Furth > 0) {

@@ -35,7 +35,7 @@ const Fn& need(const Fn& fn, std::string_view name) {
 bool refined_pattern(int32_t p) { return pat(p).Pattern_Refine_Flag != 0; }
 
 void start_call(int32_t cycle, int32_t status) {
-  Listing_State& ls = listing();
+  ListingState& ls = listing();
   ls.size_for_run();
   const Run_Controls& rc = runc();
   const int32_t np = codes().Refined_Count;
@@ -74,7 +74,7 @@ void phase_records(int32_t phase) {
 
 // One phase of the listing; returns whether it is a structure phase.
 bool phase_pass(int32_t phase, int32_t offset, bool any_refined) {
-  Listing_State& ls = listing();
+  ListingState& ls = listing();
   const Phase_Controls& c = ph(phase);
   const int32_t rpa_flag = runc().Rpa;
   ls.Current_Phase = phase;
@@ -84,7 +84,7 @@ bool phase_pass(int32_t phase, int32_t offset, bool any_refined) {
     ls.Layer_Mult(c.Layer_Axis) = c.Phase_Cell.cell_len[std::size_t(c.Layer_Axis - 1)];
 
   const int32_t aj = std::abs(c.Jbt);
-  Phase_Pass pp;
+  PhasePass pp;
   pp.ph = phase;
   pp.offset = offset;
   pp.magnetic = aj == 1 || aj == 5 || ((aj == 10 || aj == 15) && c.MagMat != 0);
@@ -137,9 +137,9 @@ bool phase_pass(int32_t phase, int32_t offset, bool any_refined) {
 
 void Write_Refinement_Results(int32_t cycle_no, int32_t status) {
   start_call(cycle_no, status);
-  Listing_State& ls = listing();
+  ListingState& ls = listing();
   const Run_Controls& rc = runc();
-  const Listing_Links& l = listing_links();
+  const ListingLinks& l = listing_links();
   const int32_t np = codes().Refined_Count, npatt = dims().npatt;
 
   if (ls.Out) out("(' ',120('+'),/,/,a,i4)", " => CYCLE No.: ", cycle_no);

@@ -38,7 +38,7 @@ bool rigid(int32_t phase) { return std::abs(ph(phase).Jbt) == 4; }
 
 }  // namespace
 
-void Write_Atom_Headers(const Phase_Pass& pp, bool main_listing) {
+void Write_Atom_Headers(const PhasePass& pp, bool main_listing) {
   if (main_listing) {
     if (rigid(pp.ph))
       out("(a,/,/,2a,/,3a,/)", " => New parameters, shifts, and standard deviations",
@@ -61,9 +61,9 @@ void Write_Atom_Headers(const Phase_Pass& pp, bool main_listing) {
   }
 }
 
-void Write_Atom_Block(const Phase_Pass& pp) {
+void Write_Atom_Block(const PhasePass& pp) {
   const Phase_Controls& c = ph(pp.ph);
-  const Listing_State& ls = listing();
+  const ListingState& ls = listing();
   const float R = runc().R_at;
   const int32_t n = (!pp.magnetic && pp.any_refined_pattern) ? 8 : 5;
   for (int32_t i = pp.offset + 1; i <= pp.offset + c.Nat; ++i) {
@@ -112,7 +112,7 @@ void Write_Atom_Block(const Phase_Pass& pp) {
   }
 }
 
-void Write_Wave_Block(const Phase_Pass& pp) {
+void Write_Wave_Block(const PhasePass& pp) {
   const Phase_Controls& c = ph(pp.ph);
   const float R = runc().R_at;
   if (pp.out) {
@@ -123,7 +123,7 @@ void Write_Wave_Block(const Phase_Pass& pp) {
     sum("(/,a,/,/,a,/)", " ==> Atomic Displacement parameters:",
         "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas");
   }
-  Listing_State& ls = listing();
+  ListingState& ls = listing();
   for (int32_t i = pp.offset + 1; i <= pp.offset + c.Nat; ++i) {
     const Atom_Record& at = atom(i);
     const int32_t nk = std::min(at.Nki, N_DEP_WAVES);
@@ -156,9 +156,9 @@ void Write_Wave_Block(const Phase_Pass& pp) {
   }
 }
 
-void Write_Aniso_Block(const Phase_Pass& pp) {
+void Write_Aniso_Block(const PhasePass& pp) {
   const Phase_Controls& c = ph(pp.ph);
-  Listing_State& ls = listing();
+  ListingState& ls = listing();
   const float R = runc().R_an;
   const bool rb = rigid(pp.ph);
   if (pp.any_refined_pattern) {
@@ -251,7 +251,7 @@ void Write_Aniso_Block(const Phase_Pass& pp) {
   }
 }
 
-void Write_Form_Factor_Block(const Phase_Pass& pp) {
+void Write_Form_Factor_Block(const PhasePass& pp) {
   const Phase_Controls& c = ph(pp.ph);
   const float R = runc().R_an;
   if (pp.out) {

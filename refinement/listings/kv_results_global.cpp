@@ -319,7 +319,7 @@ void Write_Background_Block(int32_t p, bool o, bool f, int32_t rpa_flag) {
     if (f) sum("(a,/,(29x,2f15.6))", t, pairs(p, GS_Extra_Background, GS_Extra_Background - 1 + n));
   }
   if (nba == 1) {
-    Listing_State& ls = listing();
+    ListingState& ls = listing();
     if (refined(16, p) && std::fabs(gv(16, p)) > 0.1f) gv(16, p) = 0.0f, ls.Cur_Sigma(16) = 0.9999f;
     if (refined(17, p) && std::fabs(gv(17, p)) > 3.0f) gv(17, p) = 0.0f, ls.Cur_Sigma(17) = 0.9999f;
     if (o) out("(/,a,/,(10x,3f16.6))", " => Background transforming coefficients ==>", triples(p, 14, 17));

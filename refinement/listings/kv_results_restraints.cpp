@@ -16,7 +16,7 @@ namespace {
 // a / b, or 0 when b is 0 (no observations summed yet).
 float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
-struct Stat_Texts {
+struct StatTexts {
   const char* title;
   const char* sum_text;
   const char* sm_text;
@@ -24,7 +24,7 @@ struct Stat_Texts {
   const char* rms_text;
 };
 
-void write_stats(int32_t unit, const Stat_Texts& t, int32_t n, float mean, float rms) {
+void write_stats(int32_t unit, const StatTexts& t, int32_t n, float mean, float rms) {
   const Cycle_State& cs = cycle();
   const float sm = float(n) * cs.Chi2_Global * mean;
   put(unit, "(/,a,/,a,i3,a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)", t.title, t.sum_text, n, " =", mean, " SM/S2 =",
@@ -38,13 +38,13 @@ void Write_Restraint_Summaries(int32_t phase, bool o, bool f) {
   const Phase_Controls& c = ph(phase);
   const Cycle_State& cs = cycle();
   if (c.Dis != 0) {
-    const Stat_Texts t{" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/", "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =",
+    const StatTexts t{" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/", "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =",
                        "    S2=      Sum{w(yobs-ycal)**2} =", "   Rms=Sqrt{Sum[Dobs-Dcal]**2/"};
     for (int32_t unit : {Unit_Listing, Unit_Summary}) {
       if (!(unit == Unit_Listing ? o : f)) continue;
       put(unit, "(/,a,/)", " => Distance  restraints:      Dobs     Dcalc  diff/sigma");
       for (int32_t j = 1; j <= std::min(c.Dis, NCONST); ++j) {
-        const Distance_Restraint& r = c.Dist_Restraints(j);
+        const DistanceRestraint& r = c.Dist_Restraints(j);
         put(unit, "(a,a,a,a,a,2f10.5,f12.5)", "    (", r.Dist_Atoms(1), " - ", r.Dist_Atoms(2), "):       ",
             r.Dist_Value, r.Dist_Real_C, (r.Dist_Value - r.Dist_Real_C) / r.Dist_Sigma);
       }
@@ -52,14 +52,14 @@ void Write_Restraint_Summaries(int32_t phase, bool o, bool f) {
     }
   }
   if (c.Ang != 0) {
-    const Stat_Texts t{" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
+    const StatTexts t{" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
                        "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2}     =",
                        "   Rms=Sqrt{Sum[Angobs-Angcal]**2/"};
     for (int32_t unit : {Unit_Listing, Unit_Summary}) {
       if (!(unit == Unit_Listing ? o : f)) continue;
       put(unit, "(/,a,/)", " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ");
       for (int32_t j = 1; j <= std::min(c.Ang, NCONST); ++j) {
-        const Angle_Restraint& r = c.Angle_Restraints(j);
+        const AngleRestraint& r = c.Angle_Restraints(j);
         put(unit, "(3(a,a),a,2f10.2,f12.5)", "    (", r.Angle_Atoms(1), " - ", r.Angle_Atoms(2), " - ",
             r.Angle_Atoms(3), "):", r.Angle_Value, r.Angle_Real_C, (r.Angle_Value - r.Angle_Real_C) / r.Angle_Sigma);
       }

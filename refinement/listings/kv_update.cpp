@@ -20,7 +20,7 @@ constexpr float Sigma_Cap = 0.999999f;
 }  // namespace
 
 bool Update_Quantity(float& value, int32_t p, float m, float R, int32_t k, bool cap, float guard) {
-  Listing_State& ls = listing();
+  ListingState& ls = listing();
   return Update_Quantity_Into(value, p, m, R, ls.Cur_Shift(k), ls.Cur_Sigma(k), cap, guard);
 }
 
@@ -31,7 +31,7 @@ bool Update_Quantity_Into(float& value, int32_t p, float m, float R, float& shif
     sigma_out = 0.0f;
     return false;
   }
-  Listing_State& ls = listing();
+  ListingState& ls = listing();
   Refinement_Arrays& a = arrays();
   float sigma = std::fabs(m * std::sqrt(std::fabs(a.RJAC(p, p))));
   float shift = R * m * a.VX(p);

@@ -13,9 +13,9 @@
 
 namespace kv {
 
-const fio::Registered_Record<Name_List_State> name_list_record{"kv::name_list", fio::State_Scope::Run};
+const fio::Registered_Record<NameListState> name_list_record{"kv::name_list", fio::State_Scope::Run};
 
-Name_List_State& name_list() { return name_list_record(); }
+NameListState& name_list() { return name_list_record(); }
 
 namespace {
 
@@ -28,11 +28,11 @@ int32_t number_of(float code, int32_t number) {
 }
 
 // The walk's state: the parameters 0 .. n, each named once.
-class Name_Walk {
+class NameWalk {
  public:
-  explicit Name_Walk(int32_t n) : n_(n), named_(std::size_t(n > 0 ? n + 1 : 1), false) {}
+  explicit NameWalk(int32_t n) : n_(n), named_(std::size_t(n > 0 ? n + 1 : 1), false) {}
   // The NAMPAR entry of number k when k is in 1 .. n and not yet named (it is then marked).
-  Param_Name* take(int32_t k) {
+  ParamName* take(int32_t k) {
     auto& nampar = arrays().NAMPAR;
     if (k < 1 || k > n_ || named_[std::size_t(k)]) return nullptr;
     if (nampar.size() == 0 || k > nampar.ubound(1)) return nullptr;
@@ -45,40 +45,40 @@ class Name_Walk {
   std::vector<bool> named_;
 };
 
-void name_phase_quantities(Name_Walk& walk, int32_t phase, int32_t first_atom) {
+void name_phase_quantities(NameWalk& walk, int32_t phase, int32_t first_atom) {
   Param_State& p = params();
   const Phase_Controls& f = ph(phase);
   for (int32_t i = 1; i <= f.Nat; ++i)
     for (int32_t s = 1; s <= NAT_P; ++s)
-      if (Param_Name* name = walk.take(number_of(p.Atom_Codes(first_atom + i, s), p.Atom_Numbers(first_atom + i, s))))
+      if (ParamName* name = walk.take(number_of(p.Atom_Codes(first_atom + i, s), p.Atom_Numbers(first_atom + i, s))))
         Names_Atom_Params(first_atom + i, s, phase, *name);
   for (int32_t v = 1; v <= f.Nvk && v <= N_EQ; ++v)
     for (int32_t c = 1; c <= 3; ++c)
-      if (Param_Name* name = walk.take(number_of(p.Kvec_Codes(phase, v, c), p.Kvec_Numbers(phase, v, c))))
+      if (ParamName* name = walk.take(number_of(p.Kvec_Codes(phase, v, c), p.Kvec_Numbers(phase, v, c))))
         Names_Profile_Vk(phase, v, c, *name);
   if (f.Mag_Dom_Set < 1 || f.Mag_Dom_Set > N_DOMAIN_SETS) return;
   Magnetic_Domain_Set& d = model().Domain_Sets(f.Mag_Dom_Set);
   for (int32_t m = 1; m <= d.Num_Dom && m <= N_DOMAINS; ++m)
     for (int32_t j = 1; j <= 2; ++j)
-      if (Param_Name* name = walk.take(number_of(d.Dom_Code(j, m), d.Dom_Par(j, m))))
+      if (ParamName* name = walk.take(number_of(d.Dom_Code(j, m), d.Dom_Par(j, m))))
         Names_Magdom_Params(phase, j, m, *name);
 }
 
-void name_pattern_quantities(Name_Walk& walk, int32_t pattern) {
+void name_pattern_quantities(NameWalk& walk, int32_t pattern) {
   Param_State& p = params();
   for (int32_t k = 1; k <= runc().Nph; ++k)
     for (int32_t s = 1; s <= MPAR; ++s)
-      if (Param_Name* name = walk.take(number_of(p.Phase_Codes(k, s, pattern), p.Phase_Numbers(k, s, pattern))))
+      if (ParamName* name = walk.take(number_of(p.Phase_Codes(k, s, pattern), p.Phase_Numbers(k, s, pattern))))
         Names_Phase_Params(k, s, pattern, *name);
   for (int32_t s = 1; s <= NGL; ++s)
-    if (Param_Name* name = walk.take(number_of(p.Global_Codes(s, pattern), p.Global_Numbers(s, pattern))))
+    if (ParamName* name = walk.take(number_of(p.Global_Codes(s, pattern), p.Global_Numbers(s, pattern))))
       Names_Global_Params(s, pattern, *name);
 }
 
 }  // namespace
 
 void Set_Parameter_Names(int32_t n) {
-  Name_Walk walk(n);
+  NameWalk walk(n);
   int32_t first_atom = 0;
   for (int32_t k = 1; k <= runc().Nph; ++k) {
     name_phase_quantities(walk, k, first_atom);

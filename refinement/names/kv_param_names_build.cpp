@@ -11,7 +11,7 @@ namespace kv {
 
 using namespace names_detail;
 
-void names_detail::write_name(Param_Name& name, const fio::Format& f, std::span<const fio::OutItem> items) {
+void names_detail::write_name(ParamName& name, const fio::Format& f, std::span<const fio::OutItem> items) {
   std::vector<fio::FieldSpan> spans;
   const fio::Records r = fio::format_records(f, items, spans);
   const std::string& rec = r.lines.empty() ? std::string() : r.lines[0];
@@ -34,13 +34,13 @@ void Name_Index_Suffix(int32_t first, int32_t second, fio::FStr<12>& format) {
   format = "(a," + iw(digits3(first)) + ",a," + iw(digits2(second)) + ")";
 }
 
-void Names_Profile_Vk(int32_t phase, int32_t vector, int32_t component, Param_Name& name) {
+void Names_Profile_Vk(int32_t phase, int32_t vector, int32_t component, ParamName& name) {
   static constexpr std::string_view prefix[] = {"Kx_", "Ky_", "Kz_"};
   const std::string_view p = component >= 1 && component <= 3 ? prefix[component - 1] : "PVK_unknown";
   write_name(name, "(a," + iw(digits2(vector)) + ",a," + iw(digits2(phase)) + ")", p, vector, "_ph", phase);
 }
 
-void Names_Magdom_Params(int32_t phase, int32_t kind, int32_t domain, Param_Name& name) {
+void Names_Magdom_Params(int32_t phase, int32_t kind, int32_t domain, ParamName& name) {
   const std::string_view p = kind == 1 ? "Pop_MagD_" : (kind == 2 ? "Pop_Chir_MagD_" : "PMagD_unknown");
   write_name(name, "(a," + iw(digits2(domain)) + ",a," + iw(digits2(phase)) + ")", p, domain, "_ph", phase);
 }
@@ -89,7 +89,7 @@ std::string_view atom_prefix(int32_t slot, const Phase_Controls& f) {
 
 }  // namespace
 
-void Names_Atom_Params(int32_t atom, int32_t slot, int32_t phase, Param_Name& name) {
+void Names_Atom_Params(int32_t atom, int32_t slot, int32_t phase, ParamName& name) {
   name = "";
   if (slot <= 0 || slot > NAT_P) return;
   const std::string phase_fmt = "(a," + iw(digits2(phase)) + ")";
@@ -99,7 +99,7 @@ void Names_Atom_Params(int32_t atom, int32_t slot, int32_t phase, Param_Name& na
     return;
   }
   const int32_t j = slot - 18;
-  Param_Name scratch;
+  ParamName scratch;
   write_name(scratch, "(a," + iw(digits2(j)) + ",a)", "FF", j, "_" + label + "_ph");
   write_name(name, phase_fmt, fio::trim(scratch.view()), phase);
 }
@@ -115,7 +115,7 @@ constexpr std::string_view global_base[13][2] = {
     {"Lambda_rat", "Lambda_rat"},
 };
 
-void laue_name(int32_t slot, int32_t pattern, Param_Name& name) {
+void laue_name(int32_t slot, int32_t pattern, ParamName& name) {
   if (slot <= 0 || slot > NGL) return;
   std::string_view base = "Laue_DEff_";
   int32_t n = slot;
@@ -128,7 +128,7 @@ void laue_name(int32_t slot, int32_t pattern, Param_Name& name) {
 
 }  // namespace
 
-void Names_Global_Params(int32_t slot, int32_t pattern, Param_Name& name) {
+void Names_Global_Params(int32_t slot, int32_t pattern, ParamName& name) {
   name = "";
   const int32_t uni = pat(pattern).Uni;
   if (uni == 10) return laue_name(slot, pattern, name);

@@ -19,9 +19,9 @@ inline std::string iw(int32_t w) { return "i" + std::to_string(w); }
 // One internal write of the items into the blanked 20-character name. When the record is
 // longer than the name, the name is what the items that fit wrote (an item that does not fit
 // writes nothing), trimmed, followed by " ..?", cut to 20 characters.
-void write_name(Param_Name& name, const fio::Format& f, std::span<const fio::OutItem> items);
+void write_name(ParamName& name, const fio::Format& f, std::span<const fio::OutItem> items);
 template <class... A>
-void write_name(Param_Name& name, std::string_view fmt, const A&... a) {
+void write_name(ParamName& name, std::string_view fmt, const A&... a) {
   write_name(name, fio::format(fmt), fio::detail::collect(a...));
 }
 

@@ -91,17 +91,17 @@ const std::vector<Entry>& phase_bases() {
 
 // A text followed by a number: slot = base + step * number, the number within 1 .. max
 // (0 .. max when min is 0). Special-reflection slots count from the phase's Last_Slot.
-struct Numbered_Entry {
+struct NumberedEntry {
   std::string_view text;
   int32_t base, step, min, max;
   bool from_last_slot = false;
 };
-constexpr Numbered_Entry phase_numbered[] = {
+constexpr NumberedEntry phase_numbered[] = {
     {"PO_MDol_", 83, 2, 1, 5},   {"PO_Frac_", 84, 2, 1, 5},   {"DHG2_ref", -2, 3, 1, 235, true},
     {"DHLo_ref", -1, 3, 1, 235, true}, {"Shft_ref", 0, 3, 1, 235, true}, {"D2_Shf", 63, 1, 1, 6},
     {"D4_Shf", 69, 1, 1, 15},    {"Shf", 63, 1, 1, 21},
 };
-constexpr Numbered_Entry global_numbered[] = {
+constexpr NumberedEntry global_numbered[] = {
     {"Laue_DEff_", 0, 1, 1, 12}, {"Laue_flux_", 40, 1, 1, 260}, {"Laue_Abs_", 12, 1, 1, 28}, {"Bck_", 14, 1, 0, 286},
 };
 
@@ -126,9 +126,9 @@ const Entry* find_entry(const std::vector<Entry>& table, std::string_view text) 
 
 // The slot of a numbered text the base begins with: 0 with no such text, -1 with a number
 // that is out of range. A failed read gives its status in `status`.
-int32_t numbered_slot(std::span<const Numbered_Entry> table, std::string_view base, int32_t last_slot,
+int32_t numbered_slot(std::span<const NumberedEntry> table, std::string_view base, int32_t last_slot,
                       int32_t& status) {
-  for (const Numbered_Entry& e : table) {
+  for (const NumberedEntry& e : table) {
     if (!begins_nocase(base, e.text)) continue;
     int32_t n = 0;
     status = read_number(base.substr(e.text.size()), n);
@@ -158,7 +158,7 @@ int32_t atom_with_label(int32_t phase, std::string_view label) {
 bool valid_phase(int32_t phase) { return phase >= 1 && phase <= runc().Nph && phase <= NPHT; }
 
 // Atom names: prefix + label, or FFj_ + label; "Mphas_" is slot 8 in a Jbt 5 phase.
-int32_t parse_atom(std::string_view body, int32_t phase, Parameter_Name_Key& key) {
+int32_t parse_atom(std::string_view body, int32_t phase, ParameterNameKey& key) {
   if (begins_nocase(body, "FF")) {
     const std::size_t u = body.find('_');
     int32_t j = 0;
@@ -180,7 +180,7 @@ int32_t parse_atom(std::string_view body, int32_t phase, Parameter_Name_Key& key
   return 1;
 }
 
-int32_t parse_phase_base(std::string_view base, int32_t phase, Parameter_Name_Key& key) {
+int32_t parse_phase_base(std::string_view base, int32_t phase, ParameterNameKey& key) {
   for (const Entry& e : phase_bases())
     if (equal_nocase(base, e.text)) return key.slot = e.slot, 0;
   const Phase_Controls& f = ph(phase);
@@ -197,7 +197,7 @@ int32_t parse_phase_base(std::string_view base, int32_t phase, Parameter_Name_Ke
   return 0;
 }
 
-int32_t parse_global_base(std::string_view base, Parameter_Name_Key& key) {
+int32_t parse_global_base(std::string_view base, ParameterNameKey& key) {
   for (const Entry& e : global_bases())
     if (equal_nocase(base, e.text)) return key.slot = e.slot, 0;
   int32_t status = 0;
@@ -211,7 +211,7 @@ int32_t parse_global_base(std::string_view base, Parameter_Name_Key& key) {
   return 0;
 }
 
-int32_t parse_name(std::string_view s, Parameter_Name_Key& key) {
+int32_t parse_name(std::string_view s, ParameterNameKey& key) {
   const std::size_t at_pat = s.rfind("_pat");
   const std::size_t at_ph = s.substr(0, at_pat == std::string_view::npos ? s.size() : at_pat).rfind("_ph");
   const bool has_pat = at_pat != std::string_view::npos, has_ph = at_ph != std::string_view::npos;
@@ -244,7 +244,7 @@ int32_t parse_name(std::string_view s, Parameter_Name_Key& key) {
 
 }  // namespace
 
-void Parse_Parameter_Name(std::string_view name, Parameter_Name_Key& key, int32_t& status) {
+void Parse_Parameter_Name(std::string_view name, ParameterNameKey& key, int32_t& status) {
   key = {};
   const std::size_t lead = name.find_first_not_of(' ');
   const std::string_view s = lead == std::string_view::npos ? std::string_view() : fio::trim_view(name.substr(lead));
@@ -314,11 +314,11 @@ int32_t list_size() {
 }  // namespace
 
 int32_t List_All_Parameter_Names() {
-  std::vector<Param_Name>& list = name_list().Parameter_Name_List;
-  list.assign(std::size_t(list_size()), Param_Name());
+  std::vector<ParamName>& list = name_list().Parameter_Name_List;
+  list.assign(std::size_t(list_size()), ParamName());
   std::size_t count = 0;
   // A slot a builder leaves blank (no quantity of this model) takes no place in the list.
-  auto next = [&]() -> Param_Name* {
+  auto next = [&]() -> ParamName* {
     if (count > 0 && list[count - 1].blank()) --count;
     return count < list.size() ? &list[count++] : nullptr;
   };
@@ -326,24 +326,24 @@ int32_t List_All_Parameter_Names() {
   if (powder)
     for (int32_t t = 1; t <= dims().npatt; ++t)
       for (int32_t s = 1; s <= 13 + background_count(pat(t)); ++s)
-        if (Param_Name* n = next()) Names_Global_Params(s, t, *n);
+        if (ParamName* n = next()) Names_Global_Params(s, t, *n);
   int32_t first = 0, slots = 0;
   for (int32_t k = 1; k <= runc().Nph; ++k) {
     for (int32_t i = 1; i <= ph(k).Nat; ++i) {
       slots = atom_slot_count(atom(first + i).N_t, ph(k).Jbt, slots);
       for (int32_t s = 1; s <= slots; ++s)
-        if (Param_Name* n = next()) Names_Atom_Params(first + i, s, k, *n);
+        if (ParamName* n = next()) Names_Atom_Params(first + i, s, k, *n);
     }
     first += ph(k).Nat;
     if (powder)
       for (int32_t v = 1; v <= listed_vector_count(k); ++v)
         for (int32_t c = 1; c <= 3; ++c)
-          if (Param_Name* n = next()) Names_Profile_Vk(k, v, c, *n);
+          if (ParamName* n = next()) Names_Profile_Vk(k, v, c, *n);
   }
   for (int32_t t = 1; t <= (powder ? dims().npatt : 1); ++t)
     for (int32_t k = 1; k <= runc().Nph; ++k)
       for (int32_t s = 1; s <= (powder ? MPAR : 19); ++s)
-        if (Param_Name* n = next()) Names_Phase_Params(k, s, t, *n);
+        if (ParamName* n = next()) Names_Phase_Params(k, s, t, *n);
   if (count > 0 && list[count - 1].blank()) --count;
   return int32_t(count);
 }

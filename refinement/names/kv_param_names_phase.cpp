@@ -18,11 +18,11 @@ namespace {
 // Slots 1-19 and 33-40 by column: Irf 4 without domains, Irf 4 with domains, then Irf not 4
 // with Uni 1, Uni 0 and any other Uni. "a|b" is a when Npr = 11, else b; "*" is slot 17's
 // Npr rule; "" is a blank name.
-struct Phase_Row {
+struct PhaseRow {
   int32_t slot;
   std::string_view text[5];
 };
-constexpr Phase_Row phase_rows[] = {
+constexpr PhaseRow phase_rows[] = {
     {1, {"Scale1", "Scale", "Scale", "Scale", "Scale"}},
     {2, {"Scale2", "Dom_x1", "Bover", "Bover", "Bover"}},
     {3, {"Scale3", "Dom_x2", "Sig-2", "U-left|U-Cagl", ""}},
@@ -46,11 +46,11 @@ constexpr Phase_Row phase_rows[] = {
     {40, {"", "", "Shift3", "Shift3", "Shift3"}},
 };
 
-struct Phase_Context {
+struct PhaseContext {
   int32_t irf, npr, uni, domains, mods, furth, last_slot;
 };
 
-std::string_view row_text(const Phase_Row& row, const Phase_Context& c) {
+std::string_view row_text(const PhaseRow& row, const PhaseContext& c) {
   int32_t col = c.uni == 1 ? 2 : (c.uni == 0 ? 3 : 4);
   if (c.irf == 4 && !(row.slot == 35 && c.uni == 1)) col = c.domains == 0 ? 0 : 1;
   const std::string_view t = row.text[col];
@@ -66,7 +66,7 @@ struct Numbered {
   int32_t n = 0, width = 0;
 };
 
-Numbered numbered_base(int32_t slot, const Phase_Context& c) {
+Numbered numbered_base(int32_t slot, const PhaseContext& c) {
   if (slot >= 20 && slot <= 32) {
     if (c.irf != 4) return {"Strain", slot - 17, digits2(slot - 17)};
     if (c.domains == 0) return {"Scale", slot - 13, digits2(slot - 13)};
@@ -92,7 +92,7 @@ Numbered numbered_base(int32_t slot, const Phase_Context& c) {
   return {special[d % 3], j, j <= 99 ? 2 : 3};
 }
 
-std::string_view plain_base(int32_t slot, const Phase_Context& c) {
+std::string_view plain_base(int32_t slot, const PhaseContext& c) {
   static constexpr std::string_view cell[] = {"Cell_A", "Cell_B", "Cell_C", "Cell_D", "Cell_E", "Cell_F"};
   static constexpr std::string_view lam2[] = {"U-Lam2", "V-Lam2", "W-Lam2"};
   static constexpr std::string_view gam[] = {"Gam-2", "Gam-1", "Gam-0"};
@@ -100,7 +100,7 @@ std::string_view plain_base(int32_t slot, const Phase_Context& c) {
   static constexpr std::string_view alph[] = {"Alph0t", "Beta0t", "Alph1t", "Beta1t"};
   static constexpr std::string_view zero[] = {"phZero", "phSyCos", "phSySin"};
   const bool tof = c.uni == 1;
-  for (const Phase_Row& row : phase_rows)
+  for (const PhaseRow& row : phase_rows)
     if (row.slot == slot) return row_text(row, c);
   if (slot >= 6 && slot <= 11) return cell[slot - 6];
   if (slot == 41) return tof ? "TOF_Abs1" : (c.npr == 7 || c.npr == 12 ? "SL_asym" : "Shp1");
@@ -121,12 +121,12 @@ bool is_numbered(int32_t slot) {
 
 }  // namespace
 
-void Names_Phase_Params(int32_t phase, int32_t slot, int32_t pattern, Param_Name& name) {
+void Names_Phase_Params(int32_t phase, int32_t slot, int32_t pattern, ParamName& name) {
   name = "";
   if (slot > MPAR) return;
   const Phase_Controls& f = ph(phase);
   const Phase_Pattern_Controls& pp = php(phase, pattern);
-  const Phase_Context c{pp.Irf, pp.Npr, kv::pat(pattern).Uni, f.N_Domains, f.ModS, f.Furth,
+  const PhaseContext c{pp.Irf, pp.Npr, kv::pat(pattern).Uni, f.N_Domains, f.ModS, f.Furth,
                         params().Last_Slot(phase)};
   const std::string suffix = "_ph" + std::to_string(phase) + "_pat" + std::to_string(pattern);
   if (slot <= 0) return write_name(name, "(a)", "PAR_unknown" + suffix);

@@ -60,11 +60,11 @@ void build_group(std::string_view symbol, murv::Space_Group& work) {
 // The spaced forms of the Laue classes for a magnetic parent, each with the spellings tried in
 // turn: the first that builds a group of the class is taken (" m - 3 m" where the builder reads
 // "- 3" as "-3", else " m -3 m"; " -3 m" for R, " -3 m 1" for P).
-struct Laue_Form {
+struct LaueForm {
   std::string_view laue;
   std::array<std::string_view, 2> spaced;
 };
-constexpr Laue_Form laue_forms[] = {
+constexpr LaueForm laue_forms[] = {
     {"-1", {" -1", ""}},         {"2/m", {" 2/m", " 1 2/m 1"}},   {"mmm", {" m m m", ""}},
     {"4/m", {" 4/m", ""}},       {"4/mmm", {" 4/m m m", ""}},     {"-3", {" -3", ""}},
     {"-3m", {" -3 m", " -3 m 1"}}, {"6/m", {" 6/m", ""}},         {"6/mmm", {" 6/m m m", ""}},
@@ -87,8 +87,8 @@ std::string_view laue_row(std::string_view laue) {
 // not build a group of the class, the standard spelling of the class is taken.
 std::string magnetic_parent_symbol(std::string_view letter, std::string_view laue) {
   const std::string_view row = laue_row(laue);
-  const Laue_Form* form = nullptr;
-  for (const Laue_Form& f : laue_forms)
+  const LaueForm* form = nullptr;
+  for (const LaueForm& f : laue_forms)
     if (f.laue == row) form = &f;
   if (form == nullptr) return std::string(letter) + " -1";
   std::string chosen;
@@ -274,9 +274,9 @@ void report_limits(int32_t p, int32_t ph, int32_t ngen, Limits& L) {
 }
 
 // The rows of the block, built from the generated reflections in their order.
-class Block_Builder {
+class BlockBuilder {
  public:
-  Block_Builder(int32_t p, int32_t ph, int32_t maxreflx, const Limits& L, int32_t first_row)
+  BlockBuilder(int32_t p, int32_t ph, int32_t maxreflx, const Limits& L, int32_t first_row)
       : p_(p), ph_(ph), maxreflx_(maxreflx), L_(L), N_(first_row) {
     const Phase_Controls& f = kv::ph(ph);
     const Pattern_Controls& c = pat(p);
@@ -325,15 +325,15 @@ class Block_Builder {
 
   void origin_satellites() {
     origin_done_ = true;
-    const Phase_Cell_Ref cell = kv::ph(ph_).Phase_Cell;
+    const PhaseCellRef cell = kv::ph(ph_).Phase_Cell;
     for (int32_t j = 1; j <= nvk_; ++j) {
       const murv::Vec3f& k = kvec_[std::size_t(j - 1)];
       if (std::fabs(k[0]) + std::fabs(k[1]) + std::fabs(k[2]) < 1.0e-5f) continue;
       const float s = murv::hs_r(k, cell);
-      const Reflection_Identity id{{0, 0, 0}, paired_ ? 1 : 2, j};
+      const ReflectionIdentity id{{0, 0, 0}, paired_ ? 1 : 2, j};
       bool stored = false;
       for (int32_t w = 1; w <= nlambda_; ++w) {
-        const Reflection_Position pos = reflection_entry_position(p_, ph_, w, N_ + 1, k, s);
+        const ReflectionPosition pos = reflection_entry_position(p_, ph_, w, N_ + 1, k, s);
         if (!pos.made) continue;
         if (N_ >= maxreflx_) too_many_reflections(maxreflx_);
         ++N_;
@@ -365,10 +365,10 @@ class Block_Builder {
     const float s = murv::hs_r(v, kv::ph(ph_).Phase_Cell);
     if (s > L_.smax || s < L_.smin_gen) return;
     if (N_ > maxreflx_ - 2) too_many_reflections(maxreflx_);
-    const Reflection_Identity id{Hp, mult, j};
+    const ReflectionIdentity id{Hp, mult, j};
     bool stored = false;
     for (int32_t w = 1; w <= nlambda_; ++w) {
-      const Reflection_Position pos = reflection_entry_position(p_, ph_, w, N_ + 1, v, s);
+      const ReflectionPosition pos = reflection_entry_position(p_, ph_, w, N_ + 1, v, s);
       if (!pos.made) continue;
       if (nvk_ == 0 && (pos.P < L_.Pmin || pos.P > L_.Pmax)) continue;
       if (N_ >= maxreflx_) too_many_reflections(maxreflx_);
@@ -379,7 +379,7 @@ class Block_Builder {
     }
   }
 
-  using Phase_Cell_Ref = const murv::Crystal_Cell&;
+  using PhaseCellRef = const murv::Crystal_Cell&;
   int32_t p_, ph_, maxreflx_;
   Limits L_;
   int32_t N_;
@@ -401,7 +401,7 @@ void Generate_Reflections(int32_t p, int32_t maxreflx, int32_t ph) {
   murv::hkl_gen(kv::ph(ph).Phase_Cell, work, true, L.smin_gen, L.smax, ngen, buffer);
   report_limits(p, ph, ngen, L);
   const int32_t before = rows_before_phase(ph, p);
-  Block_Builder block(p, ph, maxreflx, L, before);
+  BlockBuilder block(p, ph, maxreflx, L, before);
   for (int32_t r = 0; r < ngen; ++r) block.add(buffer[std::size_t(r)]);
   NREF(ph, p) = block.rows() - before;
   if (php(ph, p).Dlim > 0.001f)

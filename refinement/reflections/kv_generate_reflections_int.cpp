@@ -32,9 +32,9 @@ constexpr float rad_per_2theta = 0.008726646f;  // pi/360
   stop_run(" Too many reflections ");
 }
 
-class Int_Generator {
+class IntGenerator {
  public:
-  Int_Generator(int32_t maxreflx, int32_t ph, const float* ub, int32_t p)
+  IntGenerator(int32_t maxreflx, int32_t ph, const float* ub, int32_t p)
       : maxreflx_(maxreflx), ph_(ph), p_(p), ub_(ub) {}
   void run();
 
@@ -57,7 +57,7 @@ class Int_Generator {
   std::vector<murv::Vec3f> vectors_;
 };
 
-void Int_Generator::limits() {
+void IntGenerator::limits() {
   const Pattern_Controls& c = pat(p_);
   lambda_ = php(ph_, p_).Lambda;
   if (!(lambda_ > 0.0f)) lambda_ = runc().Lambda;  // the single-crystal line of the control file
@@ -76,7 +76,7 @@ void Int_Generator::limits() {
   }
 }
 
-void Int_Generator::work_group() {
+void IntGenerator::work_group() {
   Phase_Controls& f = kv::ph(ph_);
   if (f.Isy == 0) {
     work_ = f.Phase_SpaceGroup;
@@ -94,13 +94,13 @@ void Int_Generator::work_group() {
   Listing_Fmt("(a,a5,a,i2)", " => Laue symmetry ", work_.laue_class, " will be used to generate HKL for pattern# ", p_);
 }
 
-bool Int_Generator::listed(const murv::Vec3f& v) const {
+bool IntGenerator::listed(const murv::Vec3f& v) const {
   for (auto it = vectors_.rbegin(); it != vectors_.rend(); ++it)
     if (murv::hkl_equivr(v, *it, work_, false)) return true;
   return false;
 }
 
-void Int_Generator::store(const murv::Vec3f& v, const murv::Vec3i& hkl, int32_t j, int32_t mult, float s) {
+void IntGenerator::store(const murv::Vec3f& v, const murv::Vec3i& hkl, int32_t j, int32_t mult, float s) {
   if (n_ >= cap_) too_many_reflections(maxreflx_);
   if (nvk_ > 0) {
     if (int32_t(vectors_.size()) >= maxreflx_) too_many_reflections(maxreflx_);
@@ -124,7 +124,7 @@ void Int_Generator::store(const murv::Vec3f& v, const murv::Vec3i& hkl, int32_t 
   A.GAM(i, p_) = gam;
 }
 
-void Int_Generator::origin_satellites() {
+void IntGenerator::origin_satellites() {
   origin_done_ = true;
   const bool paired = kv::ph(ph_).Minus_K_Added == "Y";
   for (int32_t j = 1; j <= nvk_; ++j) {
@@ -135,7 +135,7 @@ void Int_Generator::origin_satellites() {
   }
 }
 
-void Int_Generator::candidate(const murv::Vec3f& v, const murv::Vec3i& Hp, int32_t j, int32_t mult) {
+void IntGenerator::candidate(const murv::Vec3f& v, const murv::Vec3i& Hp, int32_t j, int32_t mult) {
   if (nvk_ > 0 && !vectors_.empty() && listed(v)) return;
   const float s = murv::hs_r(v, kv::ph(ph_).Phase_Cell);
   if (s > smax_ || s < smin_) return;
@@ -143,7 +143,7 @@ void Int_Generator::candidate(const murv::Vec3f& v, const murv::Vec3i& Hp, int32
   store(v, Hp, j, mult, s);
 }
 
-void Int_Generator::add(const murv::Hkl_Reflect& r) {
+void IntGenerator::add(const murv::Hkl_Reflect& r) {
   const murv::Vec3i& H = r.h;
   if (nvk_ > 0 && !origin_done_) origin_satellites();
   const bool zero_index = H[0] == 0 || H[1] == 0 || H[2] == 0;
@@ -164,7 +164,7 @@ void Int_Generator::add(const murv::Hkl_Reflect& r) {
 
 // The sorted block goes to the top rows: its first row to the highest free row, each further
 // one a row lower, so the parked block runs in descending order of position.
-void Int_Generator::park() {
+void IntGenerator::park() {
   Refinement_Arrays& A = arrays();
   const int32_t top = maxreflx_ - g_before_;
   for (int32_t u = 0; u < n_; ++u) {
@@ -179,7 +179,7 @@ void Int_Generator::park() {
   }
 }
 
-void Int_Generator::run() {
+void IntGenerator::run() {
   nvk_ = std::clamp(kv::ph(ph_).Nvk, 0, N_EQ);
   for (int32_t k = 1; k < ph_; ++k) g_before_ += NREF_Int(k, p_);
   r0_ = rows_before_phase(ph_, p_);
@@ -213,7 +213,7 @@ void Int_Generator::run() {
 }  // namespace
 
 void Generate_Reflections_Int(int32_t maxreflx, int32_t ph, const float* ub, int32_t p) {
-  Int_Generator gen(maxreflx, ph, ub, p);
+  IntGenerator gen(maxreflx, ph, ub, p);
   gen.run();
 }
 

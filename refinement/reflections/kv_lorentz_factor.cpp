@@ -81,7 +81,7 @@ float ilo6_factor(float sinth, float costh, float position, float sent0) {
 // The user correction of Cor 1 (a table x, y, the value y_m at and above the last abscissa) or
 // of a correction polynomial (type 1).
 float user_correction(const Pattern_Controls& c, float x) {
-  const Correction_Table& t = c.Corr_Table;
+  const CorrectionTable& t = c.Corr_Table;
   assert(t.N <= NPRC);
   const int32_t m = std::min(t.N, NPRC);
   if (c.Cor == 1) {
@@ -104,8 +104,8 @@ float user_correction(const Pattern_Controls& c, float x) {
 
 }  // namespace
 
-Cylinder_Coefficients cylinder_coefficients(float s) {
-  Cylinder_Coefficients c;
+CylinderCoefficients cylinder_coefficients(float s) {
+  CylinderCoefficients c;
   const float rs = std::sqrt(s);
   c.C2 = 0.109561f * rs - 26.0456f + (25.99978f - 0.01911f * std::pow(s, 0.25f)) * std::exp(-0.024514f * s);
   c.C3 = s * ((0.871081f * s + 1.219077f) * rs - 0.39499f - 0.2327f * s * s) - 0.02489f - 1.31268f * s * s;
@@ -118,12 +118,12 @@ Cylinder_Coefficients cylinder_coefficients(float s) {
   return c;
 }
 
-float cylinder_absorption(const Cylinder_Coefficients& c, float mu) {
+float cylinder_absorption(const CylinderCoefficients& c, float mu) {
   if (mu < 3.0f) return std::exp(-mu * (1.697653f + mu * (c.C2 + mu * (c.C3 + mu * c.C4))));
   return c.C7 + (c.C4p - c.C7) / std::pow(1.0f + (mu - 3.0f) * c.C5, c.C6);
 }
 
-float cylinder_absorption_dlog(const Cylinder_Coefficients& c, float mu) {
+float cylinder_absorption_dlog(const CylinderCoefficients& c, float mu) {
   if (mu < 3.0f) return -(1.697653f + mu * (2.0f * c.C2 + mu * (3.0f * c.C3 + mu * 4.0f * c.C4)));
   const float b = 1.0f + (mu - 3.0f) * c.C5;
   const float a = cylinder_absorption(c, mu);

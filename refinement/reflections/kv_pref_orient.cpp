@@ -47,22 +47,22 @@ float cos2(const fio::Mat3f& M, const murv::Vec3f& G, float rd2, const float* di
 }
 
 // t^(-3/2) as the cube of a Newton-refined reciprocal square root, and t^(-5/2).
-struct Power_Pair {
+struct PowerPair {
   float m32 = 0, m52 = 0;
 };
-Power_Pair march_powers(float t) {
+PowerPair march_powers(float t) {
   const float r0 = 1.0f / std::sqrt(t);
   const float r = -0.5f * r0 * (t * r0 * r0 - 3.0f);
   return {r * r * r, r * r * r * r * r};
 }
 
 // One March-Dollase term of parameter r at squared cosine c: value and its derivative in r.
-struct Md_Term {
+struct MdTerm {
   float value = 0, deriv = 0;
 };
-Md_Term march_dollase(float r, float c) {
+MdTerm march_dollase(float r, float c) {
   const float t = r * r * c + std::fabs(1.0f - c) / r;
-  const Power_Pair q = march_powers(t);
+  const PowerPair q = march_powers(t);
   return {q.m32, -1.5f * (2.0f * r * c - std::fabs(1.0f - c) / (r * r)) * q.m52};
 }
 
@@ -90,7 +90,7 @@ int32_t equivalents(int32_t ph, const murv::Vec3f& H, std::array<murv::Vec3f, 19
 }
 
 // The model's value PO and what its derivatives need.
-struct Po_Model {
+struct PoModel {
   float PO = 1.0f;
   float alpha2 = 0, o = 1.0f;  // NORI 0
   float Q = 1.0f, D1 = 0;      // NORI 1
@@ -100,7 +100,7 @@ struct Po_Model {
 
 void stop(std::string_view text) { Stop_Warning_Box(text, 1); }
 
-void exponential_model(Po_Model& m, const fio::Mat3f& M, const murv::Vec3f& H, float rd2, const float* dir, float G1,
+void exponential_model(PoModel& m, const fio::Mat3f& M, const murv::Vec3f& H, float rd2, const float* dir, float G1,
                        float G2, Kind kind) {
   const float c = cos2(M, H, rd2, dir);
   const bool perpendicular = kind == Kind::Ed ? std::fabs(c) < 1.0e-7f : c < 1.0e-8f;
@@ -114,12 +114,12 @@ void exponential_model(Po_Model& m, const fio::Mat3f& M, const murv::Vec3f& H, f
   m.PO = G2 + (1.0f - G2) * m.o;
 }
 
-void march_model(Po_Model& m, const fio::Mat3f& M, std::span<const murv::Vec3f> eq, float rd2, const float* dir, float G1,
+void march_model(PoModel& m, const fio::Mat3f& M, std::span<const murv::Vec3f> eq, float rd2, const float* dir, float G1,
                  float G2, int32_t ph) {
   const float r = md_parameter(G1, ph);
   float q = 0, d = 0;
   for (const murv::Vec3f& G : eq) {
-    const Md_Term t = march_dollase(r, cos2(M, G, rd2, dir));
+    const MdTerm t = march_dollase(r, cos2(M, G, rd2, dir));
     q += t.value;
     d += t.deriv;
   }
@@ -130,7 +130,7 @@ void march_model(Po_Model& m, const fio::Mat3f& M, std::span<const murv::Vec3f> 
 }
 
 // NORI 2 (steps = 0) and NORI 3 (azimuthal integration over `steps` angles, sigma = sin^2 theta).
-void multi_axis_model(Po_Model& m, int32_t ph, int32_t p, const fio::Mat3f& M, std::span<const murv::Vec3f> eq, float rd2,
+void multi_axis_model(PoModel& m, int32_t ph, int32_t p, const fio::Mat3f& M, std::span<const murv::Vec3f> eq, float rd2,
                       int32_t steps, float sigma) {
   const Phase_Pattern_Controls& c = php(ph, p);
   m.naxes = std::clamp(c.naxes, 0, max_axes);
@@ -153,7 +153,7 @@ void multi_axis_model(Po_Model& m, int32_t ph, int32_t p, const fio::Mat3f& M, s
     for (const murv::Vec3f& G : eq) {
       const float cc = cos2(M, G, rd2, dir);
       if (steps == 0) {
-        const Md_Term t = march_dollase(r, cc);
+        const MdTerm t = march_dollase(r, cc);
         sum += t.value;
         dsum += t.deriv;
         continue;
@@ -163,7 +163,7 @@ void multi_axis_model(Po_Model& m, int32_t ph, int32_t p, const fio::Mat3f& M, s
       for (int32_t k = 1; k <= steps; ++k) {
         const float phi = 6.2831853f * float(k) / float(steps);
         const float sp = std::sin(phi);
-        const Md_Term t = march_dollase(r, b * sp * sp + a);
+        const MdTerm t = march_dollase(r, b * sp * sp + a);
         s += t.value;
         ds += t.deriv;
       }
@@ -177,9 +177,9 @@ void multi_axis_model(Po_Model& m, int32_t ph, int32_t p, const fio::Mat3f& M, s
 }
 
 // The preferred-orientation value by the pattern's NORI, with the stops of each kind.
-Po_Model evaluate_model(Kind kind, int32_t p, int32_t ph, float rd2, const murv::Vec3f& H, const fio::Mat3f& M,
+PoModel evaluate_model(Kind kind, int32_t p, int32_t ph, float rd2, const murv::Vec3f& H, const fio::Mat3f& M,
                         float sin2) {
-  Po_Model m;
+  PoModel m;
   const int32_t nori = pat(p).Nor;
   const float G1 = pv(ph, PS_Pref1, p), G2 = pv(ph, PS_Pref2, p);
   const bool fixed_zero = std::fabs(G1) < 1.0e-7f && std::fabs(G2) < 1.0e-7f && pn(ph, PS_Pref1, p) == 0 &&
@@ -210,7 +210,7 @@ void add_deriv(int32_t number, float value) {
 }
 
 // Scales DERIV by K and adds the preferred-orientation and displacement terms.
-void model_derivatives(Kind kind, int32_t p, int32_t ph, float s2, const Po_Model& m, float K, float Y) {
+void model_derivatives(Kind kind, int32_t p, int32_t ph, float s2, const PoModel& m, float K, float Y) {
   const int32_t npar = std::min(codes().Refined_Count, arrays().DERIV.allocated() ? arrays().DERIV.ubound(1) : 0);
   for (int32_t j = 1; j <= npar; ++j) arrays().DERIV(j) *= K;
   add_deriv(pn(ph, PS_Bov, p), -2.0f * s2 * Y);
@@ -270,7 +270,7 @@ fio::Mat3f phase_metric(int32_t ph, int32_t p) {
 
 void Pref_Orient_Cw(int32_t p, int32_t w, int32_t n, int32_t ph, float rd2, float s2, const murv::Vec3f& H,
                     const fio::Mat3f& M, float sin2, float& Y, int32_t want_derivatives) {
-  const Po_Model m = evaluate_model(Kind::Cw, p, ph, rd2, H, M, sin2);
+  const PoModel m = evaluate_model(Kind::Cw, p, ph, rd2, H, M, sin2);
   const Roughness r = roughness(p, sin2);
   const float Rw = w == 2 ? pat(p).Lambda_Weight(2) : 1.0f;
   const float K = std::exp(-2.0f * pv(ph, PS_Bov, p) * s2) * m.PO * r.SR * Rw;
@@ -291,11 +291,11 @@ void Pref_Orient_Cw(int32_t p, int32_t w, int32_t n, int32_t ph, float rd2, floa
 namespace {
 
 // Absorption of a time-of-flight reflection at wavelength lambda and d ln T / d ABSCOR1, ABSCOR2.
-struct Tof_Absorption {
+struct TofAbsorption {
   float T = 1.0f, dA1 = 0, dA2 = 0;
 };
-Tof_Absorption tof_absorption(int32_t p, int32_t ph, float lambda, float sb) {
-  Tof_Absorption t;
+TofAbsorption tof_absorption(int32_t p, int32_t ph, float lambda, float sb) {
+  TofAbsorption t;
   const float a1 = pv(ph, PS_Abscor1, p), a2 = pv(ph, PS_Abscor2, p);
   const float sb2 = sb * sb;
   switch (pat(p).Iabscor) {
@@ -325,7 +325,7 @@ Tof_Absorption tof_absorption(int32_t p, int32_t ph, float lambda, float sb) {
       break;
     case 4: {
       const float y = a1 * lambda;
-      const Cylinder_Coefficients c = cylinder_coefficients(sb);
+      const CylinderCoefficients c = cylinder_coefficients(sb);
       t.T = cylinder_absorption(c, y);
       t.dA1 = cylinder_absorption_dlog(c, y) * lambda;
       break;
@@ -337,11 +337,11 @@ Tof_Absorption tof_absorption(int32_t p, int32_t ph, float lambda, float sb) {
 }
 
 // Extinction of a time-of-flight reflection and d ln E / d Extinc.
-struct Tof_Extinction {
+struct TofExtinction {
   float E = 1.0f, dlog = 0;
 };
-Tof_Extinction tof_extinction(int32_t p, int32_t ph, int32_t n, float lambda, float sb) {
-  Tof_Extinction e;
+TofExtinction tof_extinction(int32_t p, int32_t ph, int32_t n, float lambda, float sb) {
+  TofExtinction e;
   const float ext = pv(ph, PS_Extinc, p);
   if (!(ext > 0.0f)) return e;
   const float V = php(ph, p).Cell_Volume(1);
@@ -369,12 +369,12 @@ Tof_Extinction tof_extinction(int32_t p, int32_t ph, int32_t n, float lambda, fl
 
 void Pref_Orient_Tof(int32_t p, int32_t n, int32_t ph, float rd2, float s2, const murv::Vec3f& H, const fio::Mat3f& M,
                      float& Y, int32_t want_derivatives) {
-  const Po_Model m = evaluate_model(Kind::Tof, p, ph, rd2, H, M, 0.0f);
+  const PoModel m = evaluate_model(Kind::Tof, p, ph, rd2, H, M, 0.0f);
   const float two_sb = params().Global_Values(GS_Lambda, p);
   const float lambda = arrays().REFS(n, 4, p) * two_sb;
   const float sb = 0.5f * two_sb;
-  const Tof_Absorption a = tof_absorption(p, ph, lambda, sb);
-  const Tof_Extinction e = tof_extinction(p, ph, n, lambda, sb);
+  const TofAbsorption a = tof_absorption(p, ph, lambda, sb);
+  const TofExtinction e = tof_extinction(p, ph, n, lambda, sb);
   const float K = std::exp(-2.0f * pv(ph, PS_Bov, p) * s2) * m.PO * a.T * e.E;
   arrays().CORR(n, p) = K;
   Y *= K;
@@ -387,7 +387,7 @@ void Pref_Orient_Tof(int32_t p, int32_t n, int32_t ph, float rd2, float s2, cons
 
 void Pref_Orient_Ed(int32_t p, int32_t n, int32_t ph, float rd2, float s2, const murv::Vec3f& H, const fio::Mat3f& M,
                     float& Y, int32_t want_derivatives) {
-  const Po_Model m = evaluate_model(Kind::Ed, p, ph, rd2, H, M, 0.0f);
+  const PoModel m = evaluate_model(Kind::Ed, p, ph, rd2, H, M, 0.0f);
   const float K = std::exp(-2.0f * pv(ph, PS_Bov, p) * s2) * m.PO;
   arrays().CORR(n, p) = K;
   Y *= K;

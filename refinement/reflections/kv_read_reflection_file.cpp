@@ -3,7 +3,7 @@
 // h k l [ivk] Mult and, by Irf, a phase value X (Sol 1), an intensity I (Irf 2) or the two
 // parts of a structure factor (Irf 3). The reflections inside the pattern's range take rows
 // after the earlier phases' blocks, set up as generated rows are (with the differences of a read
-// row, Row_Form::Read_File), and the block is sorted. The end-of-run output writes the same layout.
+// row, RowForm::Read_File), and the block is sorted. The end-of-run output writes the same layout.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -37,7 +37,7 @@ constexpr std::size_t Line_Width = 132;
 }
 
 // The items of one data record.
-struct Hkl_Record {
+struct HklRecord {
   int32_t h = 0, k = 0, l = 0, ivk = 0, mult = 0;
   float X = 0, I = 0, Fr = 0, Fi = 0;
 };
@@ -47,9 +47,9 @@ struct Window {
   float smax = 0, xmin = 0, xmax = 0;
 };
 
-class Hkl_Reader {
+class HklReader {
  public:
-  Hkl_Reader(int32_t p, int32_t maxreflx, int32_t ph) : p_(p), maxreflx_(maxreflx), ph_(ph) {}
+  HklReader(int32_t p, int32_t maxreflx, int32_t ph) : p_(p), maxreflx_(maxreflx), ph_(ph) {}
   void run();
 
  private:
@@ -58,11 +58,11 @@ class Hkl_Reader {
   fio::LineReader& open();
   void header(fio::LineReader& in);
   void vectors(fio::LineReader& in);
-  bool next_record(fio::LineReader& in, Hkl_Record& x);
-  void check(const Hkl_Record& x) const;
-  void place(const Hkl_Record& x);
-  void reading_values(int32_t n, int32_t w, const Hkl_Record& x, const murv::Vec3f& v, float s,
-                      const Reflection_Position& pos);
+  bool next_record(fio::LineReader& in, HklRecord& x);
+  void check(const HklRecord& x) const;
+  void place(const HklRecord& x);
+  void reading_values(int32_t n, int32_t w, const HklRecord& x, const murv::Vec3f& v, float s,
+                      const ReflectionPosition& pos);
 
   int32_t p_, maxreflx_, ph_;
   int32_t irf_ = 0, jbt_ = 0, nvk_ = 0, n0_ = 0, n_ = 0, nlambda_ = 1, record_ = 0;
@@ -70,7 +70,7 @@ class Hkl_Reader {
   std::string file_, header_;
 };
 
-void Hkl_Reader::limits() {
+void HklReader::limits() {
   const Pattern_Controls& c = pat(p_);
   const float dlim = php(ph_, p_).Dlim;
   const float l1 = c.Lambda_Pair(1), l2 = c.Lambda_Pair(2);
@@ -79,7 +79,7 @@ void Hkl_Reader::limits() {
     case Uni_Cw: {
       const float tm = c.Thmax / 2.0f * rad_per_degree;
       const float t = std::tan(tm);
-      const Reflection_State& R = reflections();
+      const ReflectionState& R = reflections();
       float m = 0.0f;
       if (std::abs(jbt_) != 2)
         m = std::min(c.Wdt * std::sqrt(std::fabs(R.Cag_U(1, p_) * t * t + R.Cag_V(1, p_) * t + R.Cag_W(1, p_))), 10.0f);
@@ -108,7 +108,7 @@ void Hkl_Reader::limits() {
   }
 }
 
-void Hkl_Reader::dlim_lines() {
+void HklReader::dlim_lines() {
   const Pattern_Controls& c = pat(p_);
   const float dlim = php(ph_, p_).Dlim;
   if (dlim > 0.001f) {
@@ -130,7 +130,7 @@ void Hkl_Reader::dlim_lines() {
               " Indices are read from file");
 }
 
-fio::LineReader& Hkl_Reader::open() {
+fio::LineReader& HklReader::open() {
   const std::string name(php(ph_, p_).Hkl_File_Name.trimmed());
   if (!name.empty()) {
     front().Units.close(Unit_Hkl);
@@ -146,7 +146,7 @@ fio::LineReader& Hkl_Reader::open() {
 }
 
 // Title, header line (or the line after a comment line), the ATZ it may carry, the vectors.
-void Hkl_Reader::header(fio::LineReader& in) {
+void HklReader::header(fio::LineReader& in) {
   std::string rec;
   in.next(rec);  // the title
   if (in.next(rec) && !rec.empty() && rec[0] == '!') in.next(rec);
@@ -160,7 +160,7 @@ void Hkl_Reader::header(fio::LineReader& in) {
   if (irf_ == 1 && std::abs(jbt_) == 1) in.next(rec);  // the column headings
 }
 
-void Hkl_Reader::vectors(fio::LineReader& in) {
+void HklReader::vectors(fio::LineReader& in) {
   std::string rec;
   int32_t nk = 0;
   if (in.next(rec)) fio::read(rec, "(31x,i3)", nk);
@@ -185,12 +185,12 @@ void Hkl_Reader::vectors(fio::LineReader& in) {
 
 // The next data record; false at the end of the file. A record that does not read whole is
 // skipped with a warning naming it (it never repeats the values of the record before it).
-bool Hkl_Reader::next_record(fio::LineReader& in, Hkl_Record& x) {
+bool HklReader::next_record(fio::LineReader& in, HklRecord& x) {
   std::string rec;
   while (in.next(rec)) {
     record_ = int32_t(in.line_number());
     if (rec.find_first_not_of(" \t") == std::string::npos) continue;
-    x = Hkl_Record{};
+    x = HklRecord{};
     fio::InTargets t;
     t << x.h << x.k << x.l;
     if (nvk_ != 0) t << x.ivk;
@@ -210,7 +210,7 @@ bool Hkl_Reader::next_record(fio::LineReader& in, Hkl_Record& x) {
 
 // Indices outside -128..127 would run into the neighbouring fields of the code word, and a
 // vector number outside 0..Nvk names no vector of the phase: both stop the run.
-void Hkl_Reader::check(const Hkl_Record& x) const {
+void HklReader::check(const HklRecord& x) const {
   for (int32_t v : {x.h, x.k, x.l})
     if (v < Irefs_Index_Min || v > Irefs_Index_Max)
       stop_with(" => Miller index " + std::to_string(v) + " outside -128..127 in record " + std::to_string(record_) +
@@ -222,7 +222,7 @@ void Hkl_Reader::check(const Hkl_Record& x) const {
               " Wrong propagation vector number ");
 }
 
-void Hkl_Reader::place(const Hkl_Record& x) {
+void HklReader::place(const HklRecord& x) {
   murv::Vec3f v{float(x.h), float(x.k), float(x.l)};
   if (x.ivk != 0)
     for (int32_t j = 0; j < 3; ++j) v[std::size_t(j)] += params().Kvec_Values(ph_, x.ivk, j + 1);
@@ -234,21 +234,21 @@ void Hkl_Reader::place(const Hkl_Record& x) {
     Write_Message_Value(" For pattern number: ", p_, 0.0f, 1);
     stop_run(" Too many reflections ");
   }
-  const Reflection_Identity id{{x.h, x.k, x.l}, x.mult, x.ivk};
+  const ReflectionIdentity id{{x.h, x.k, x.l}, x.mult, x.ivk};
   for (int32_t w = 1; w <= nlambda_; ++w) {
     if (n_ >= maxreflx_) stop_run(" Too many reflections ");
-    const Reflection_Position pos = reflection_entry_position(p_, ph_, w, n_ + 1, v, s);
+    const ReflectionPosition pos = reflection_entry_position(p_, ph_, w, n_ + 1, v, s);
     if (!pos.made || pos.P < win_.xmin || pos.P > win_.xmax) continue;
     ++n_;
-    set_up_reflection_row(p_, ph_, w, n_, v, s, pos, id, Row_Form::Read_File);
+    set_up_reflection_row(p_, ph_, w, n_, v, s, pos, id, RowForm::Read_File);
     reading_values(n_, w, x, v, s, pos);
   }
 }
 
 // The values the file gives a row: intensities, structure factors, phases, and the corrections
 // and starting intensities of a profile-matching phase.
-void Hkl_Reader::reading_values(int32_t n, int32_t w, const Hkl_Record& x, const murv::Vec3f& v, float s,
-                                const Reflection_Position& pos) {
+void HklReader::reading_values(int32_t n, int32_t w, const HklRecord& x, const murv::Vec3f& v, float s,
+                                const ReflectionPosition& pos) {
   Refinement_Arrays& A = arrays();
   const int32_t irf = std::abs(irf_);
   float L = 0.0f;
@@ -271,7 +271,7 @@ void Hkl_Reader::reading_values(int32_t n, int32_t w, const Hkl_Record& x, const
   if (jbt_ == 2 && irf == 2 && den * scale != 0.0f) A.FF(n, p_) = x.I * Rw / (den * scale);
 }
 
-void Hkl_Reader::run() {
+void HklReader::run() {
   const Phase_Controls& f = kv::ph(ph_);
   irf_ = php(ph_, p_).Irf;
   jbt_ = f.Jbt;
@@ -289,7 +289,7 @@ void Hkl_Reader::run() {
   dlim_lines();
   fio::LineReader& in = open();
   header(in);
-  Hkl_Record x;
+  HklRecord x;
   while (next_record(in, x)) {
     check(x);
     place(x);
@@ -304,7 +304,7 @@ void Hkl_Reader::run() {
 }  // namespace
 
 void Read_Reflection_File(int32_t p, int32_t maxreflx, int32_t ph) {
-  Hkl_Reader reader(p, maxreflx, ph);
+  HklReader reader(p, maxreflx, ph);
   reader.run();
 }
 

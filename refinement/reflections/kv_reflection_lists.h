@@ -26,7 +26,7 @@ namespace kv {
 // table, the observed points and the cycle from the run's records. Program scope:
 // reset_program_state (and reset_reflection_services) restore them.
 
-struct Reflection_Services {
+struct ReflectionServices {
   // Fills GGI, CCI, SL_I, DL_I of row i: (pattern, wavelength, row, position, tan^2 theta or
   // E^2, tan theta or E, cos theta or 1).
   std::function<void(int32_t p, int32_t w, int32_t i, float pos, float t2, float t, float c)> Irf_Reflection_Widths;
@@ -44,7 +44,7 @@ struct Reflection_Services {
   // Total FWHM H and mixing eta of the pseudo-Voigt from H_G and H_L.
   std::function<void(float hg, float hl, float& h, float& eta)> Pv_Fwhm_Eta;
 };
-Reflection_Services& reflection_services();
+ReflectionServices& reflection_services();
 // The built-in routines of every service.
 void reset_reflection_services();
 
@@ -67,14 +67,14 @@ void Listing_Fmt(std::string_view fmt, const A&... a) {
 
 // Coefficients of the cylinder absorption A(mu) at a sine s (of the reflection, or sin theta_B
 // of a time-of-flight bank): C2, C3, C4 of the range mu < 3, C4', C5, C6, C7 of mu >= 3.
-struct Cylinder_Coefficients {
+struct CylinderCoefficients {
   float C2 = 0, C3 = 0, C4 = 0, C4p = 0, C5 = 0, C6 = 0, C7 = 0;
 };
-Cylinder_Coefficients cylinder_coefficients(float s);
+CylinderCoefficients cylinder_coefficients(float s);
 // A(mu) of a cylinder with these coefficients.
-float cylinder_absorption(const Cylinder_Coefficients& c, float mu);
+float cylinder_absorption(const CylinderCoefficients& c, float mu);
 // d ln A / d mu.
-float cylinder_absorption_dlog(const Cylinder_Coefficients& c, float mu);
+float cylinder_absorption_dlog(const CylinderCoefficients& c, float mu);
 
 // The geometric intensity factor L of a reflection of phase ph in pattern p: r the d-spacing
 // (time of flight and energy), sin theta and cos theta of the reflection at wavelength w, the
@@ -102,7 +102,7 @@ fio::Mat3f phase_metric(int32_t ph, int32_t p);
 // ---- one reflection row ---------------------------------------------------------------------
 
 // Where one wavelength entry of a reflection lies in the pattern's variable.
-struct Reflection_Position {
+struct ReflectionPosition {
   bool made = false;       // false: sin^2 theta outside [1e-10, 1): no entry for this wavelength
   float bare = 0;          // REFS(i,2): the position without displacement and zero
   float D = 0, Z = 0;      // displacement and zero terms
@@ -116,11 +116,11 @@ struct Reflection_Position {
 
 // The position of wavelength entry w of the scattering vector v (s = sin theta/lambda) of
 // phase ph in pattern p, whose shift is that of row i.
-Reflection_Position reflection_entry_position(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v,
+ReflectionPosition reflection_entry_position(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v,
                                               float s);
 
 // The identity of a new row: code-word indices, multiplicity and vector number.
-struct Reflection_Identity {
+struct ReflectionIdentity {
   murv::Vec3i hkl{};  // indices of the code word (0, 0, 0 for satellites of the origin)
   int32_t mult = 0;
   int32_t ivk = 0;    // vector number, 0 for a reflection of the lattice
@@ -129,20 +129,20 @@ struct Reflection_Identity {
 // The preferred-orientation routine of the pattern's kind for row i (intensity 0, no
 // derivatives), which sets CORR(i, p); false for the kinds without one (Q and 1/d).
 bool Row_Correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
-                    const Reflection_Position& pos);
+                    const ReflectionPosition& pos);
 
 // How a row entered the list: generated, or read from a reflection file. A read row takes the
 // whole strain term as Gaussian, has the layer term in every width, a profile-11 right half
 // without strain and size, no propagation-vector multiplier in REFS(i,3), and its starting
 // intensity (Irf 1) always from the observed pattern.
-enum class Row_Form { Generated, Read_File };
+enum class RowForm { Generated, Read_File };
 
 // Sets up row i of pattern p for entry w of v: code word, multiplicity, vector number,
 // special-reflection link, intensity factor, instrumental terms, widths and, for a
 // profile-matching phase, the starting intensity. pos is reflection_entry_position's result.
 void set_up_reflection_row(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
-                           const Reflection_Position& pos, const Reflection_Identity& id,
-                           Row_Form form = Row_Form::Generated);
+                           const ReflectionPosition& pos, const ReflectionIdentity& id,
+                           RowForm form = RowForm::Generated);
 
 // ---- sorting and generation ----------------------------------------------------------------------
 

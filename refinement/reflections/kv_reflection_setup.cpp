@@ -33,11 +33,11 @@ constexpr int32_t PS_Sig2 = 3, PS_Sig1 = 4, PS_Sig0 = 5, PS_Alph0 = 14, PS_LStra
 float root(float x) { return std::sqrt(std::max(x, 0.0f)); }
 
 // The layer width term L and the layer factor f of a LAYER phase.
-struct Layer_Terms {
+struct LayerTerms {
   float L = 0, f = 1;
 };
-Layer_Terms layer_terms(int32_t ph, const murv::Vec3f& v, float d) {
-  Layer_Terms t;
+LayerTerms layer_terms(int32_t ph, const murv::Vec3f& v, float d) {
+  LayerTerms t;
   const Phase_Controls& c = kv::ph(ph);
   const int32_t axis = c.Layer_Axis;
   if (axis < 1 || axis > 3) return t;
@@ -54,7 +54,7 @@ Layer_Terms layer_terms(int32_t ph, const murv::Vec3f& v, float d) {
 
 // The special-reflection link of the row: an entry of the phase's list with the same h, k, l and
 // vector number.
-void special_reflection(int32_t p, int32_t ph, int32_t i, const Reflection_Identity& id) {
+void special_reflection(int32_t p, int32_t ph, int32_t i, const ReflectionIdentity& id) {
   Refinement_Arrays& A = arrays();
   const int32_t nsp = php(ph, p).Nsp_Ref;
   if (nsp <= 0 || !model().Spec_Ref_Hkl.allocated()) return;
@@ -72,12 +72,12 @@ void special_reflection(int32_t p, int32_t ph, int32_t i, const Reflection_Ident
 }
 
 // The instrumental terms of the resolution file.
-void instrumental_terms(int32_t p, int32_t w, int32_t i, const Reflection_Position& pos) {
+void instrumental_terms(int32_t p, int32_t w, int32_t i, const ReflectionPosition& pos) {
   Refinement_Arrays& A = arrays();
   A.GGI(i, p) = A.CCI(i, p) = A.ALFI(i, p) = A.BETI(i, p) = 0.0f;
   const Pattern_Controls& c = pat(p);
   if (c.Res == 0) return;
-  const Reflection_Services& s = reflection_services();
+  const ReflectionServices& s = reflection_services();
   if (c.Uni == Uni_Cw) {
     s.Irf_Reflection_Widths(p, w, i, pos.bare, pos.tan2, pos.tanth, pos.costh);
   } else if (c.Uni == Uni_Tof) {
@@ -89,12 +89,12 @@ void instrumental_terms(int32_t p, int32_t w, int32_t i, const Reflection_Positi
 
 struct Broadening {
   float S = 0, FL = 0;
-  Layer_Terms layer;
-  bool read_file = false;  // the row comes from a reflection file (Row_Form::Read_File)
+  LayerTerms layer;
+  bool read_file = false;  // the row comes from a reflection file (RowForm::Read_File)
 };
 
 // The time-of-flight variance and Lorentzian gamma (with or without the layer term).
-void tof_widths(int32_t p, int32_t ph, int32_t i, const Reflection_Position& pos, const Broadening& b, bool layer) {
+void tof_widths(int32_t p, int32_t ph, int32_t i, const ReflectionPosition& pos, const Broadening& b, bool layer) {
   Refinement_Arrays& A = arrays();
   const Data_State& r = data();
   const float d = pos.d, xi = pv(ph, PS_LStrain, p);
@@ -117,7 +117,7 @@ void tof_widths(int32_t p, int32_t ph, int32_t i, const Reflection_Position& pos
 }
 
 // The rise and decay coefficients of the time-of-flight profiles, by the pattern's Npr.
-void tof_shape(int32_t p, int32_t ph, int32_t i, const Reflection_Position& pos) {
+void tof_shape(int32_t p, int32_t ph, int32_t i, const ReflectionPosition& pos) {
   Refinement_Arrays& A = arrays();
   const Data_State& r = data();
   const float d = pos.d;
@@ -146,9 +146,9 @@ void tof_shape(int32_t p, int32_t ph, int32_t i, const Reflection_Position& pos)
 }
 
 // The widths of profile 7: separate Gaussian and Lorentzian widths.
-void widths_profile7(int32_t p, int32_t ph, int32_t w, int32_t i, const Reflection_Position& pos, const Broadening& b) {
+void widths_profile7(int32_t p, int32_t ph, int32_t w, int32_t i, const ReflectionPosition& pos, const Broadening& b) {
   Refinement_Arrays& A = arrays();
-  const Reflection_State& R = reflections();
+  const ReflectionState& R = reflections();
   const Pattern_Controls& c = pat(p);
   const float xi = pv(ph, PS_LStrain, p), gs = pv(ph, PS_GauSiz, p);
   const float U = R.Cag_U(w, p), V = R.Cag_V(w, p), W = R.Cag_W(w, p), X = R.Cag_X(p), Y = R.Cag_Y(p);
@@ -180,9 +180,9 @@ void widths_profile7(int32_t p, int32_t ph, int32_t w, int32_t i, const Reflecti
 }
 
 // The widths of the other profiles.
-void widths_other(int32_t p, int32_t ph, int32_t w, int32_t i, const Reflection_Position& pos, const Broadening& b) {
+void widths_other(int32_t p, int32_t ph, int32_t w, int32_t i, const ReflectionPosition& pos, const Broadening& b) {
   Refinement_Arrays& A = arrays();
-  const Reflection_State& R = reflections();
+  const ReflectionState& R = reflections();
   const Pattern_Controls& c = pat(p);
   const int32_t npr = php(ph, p).Npr;
   const float gs = pv(ph, PS_GauSiz, p);
@@ -226,7 +226,7 @@ void widths_other(int32_t p, int32_t ph, int32_t w, int32_t i, const Reflection_
 }
 
 // The intensity scale K of the starting intensity.
-float intensity_scale(int32_t p, int32_t ph, const Reflection_Position& pos, int32_t npts) {
+float intensity_scale(int32_t p, int32_t ph, const ReflectionPosition& pos, int32_t npts) {
   const Pattern_Controls& c = pat(p);
   const Refinement_Arrays& A = arrays();
   const float delta = npts > 1 ? (A.TXV(npts, p) - A.TXV(1, p)) / float(npts - 1) : 0.0f;
@@ -239,14 +239,14 @@ float intensity_scale(int32_t p, int32_t ph, const Reflection_Position& pos, int
 }
 
 // The observed points of a pattern as the data-input module holds them.
-struct Pattern_Points {
+struct PatternPoints {
   int32_t npts = 0;            // NPTS
   bool constant_step = false;  // CONST_STEP
 };
-Pattern_Points pattern_points(int32_t p) { return {data().NPTS(p), data().CONST_STEP(p) != 0}; }
+PatternPoints pattern_points(int32_t p) { return {data().NPTS(p), data().CONST_STEP(p) != 0}; }
 
 // The pattern point at the full position P (clamped to the pattern's points).
-int32_t point_at(int32_t p, float P, const Pattern_Points& pts) {
+int32_t point_at(int32_t p, float P, const PatternPoints& pts) {
   const Pattern_Controls& c = pat(p);
   int32_t j;
   if (pts.constant_step && c.Step != 0.0f) {
@@ -260,7 +260,7 @@ int32_t point_at(int32_t p, float P, const Pattern_Points& pts) {
 
 // The starting intensity of a profile-matching phase.
 void starting_intensity(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
-                        const Reflection_Position& pos, float lpa) {
+                        const ReflectionPosition& pos, float lpa) {
   Refinement_Arrays& A = arrays();
   const Phase_Controls& f = kv::ph(ph);
   if (f.Nat > 0) {
@@ -272,7 +272,7 @@ void starting_intensity(int32_t p, int32_t ph, int32_t w, int32_t i, const murv:
     return;
   }
   Row_Correction(p, ph, w, i, v, s, pos);
-  const Pattern_Points pts = pattern_points(p);
+  const PatternPoints pts = pattern_points(p);
   float net = 0.0f;
   if (pts.npts >= 1) {
     const int32_t j = point_at(p, pos.P, pts);
@@ -286,9 +286,9 @@ void starting_intensity(int32_t p, int32_t ph, int32_t w, int32_t i, const murv:
 
 // The starting intensity of a profile-matching row read from a reflection file without
 // intensities: always from the observed pattern, with the wavelength's intensity ratio.
-void starting_intensity_read(int32_t p, int32_t ph, int32_t w, int32_t i, const Reflection_Position& pos, float lpa) {
+void starting_intensity_read(int32_t p, int32_t ph, int32_t w, int32_t i, const ReflectionPosition& pos, float lpa) {
   Refinement_Arrays& A = arrays();
-  const Pattern_Points pts = pattern_points(p);
+  const PatternPoints pts = pattern_points(p);
   float net = 0.0f;
   if (pts.npts >= 1) {
     const int32_t j = point_at(p, pos.P, pts);
@@ -303,7 +303,7 @@ void starting_intensity_read(int32_t p, int32_t ph, int32_t w, int32_t i, const 
 }  // namespace
 
 bool Row_Correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
-                    const Reflection_Position& pos) {
+                    const ReflectionPosition& pos) {
   const float rd2 = 1.0f / (pos.d * pos.d), s2 = s * s;
   const fio::Mat3f M = phase_metric(ph, p);
   float y = 0.0f;
@@ -315,12 +315,12 @@ bool Row_Correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec
   }
 }
 
-Reflection_Position reflection_entry_position(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v,
+ReflectionPosition reflection_entry_position(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v,
                                               float s) {
-  Reflection_Position r;
+  ReflectionPosition r;
   const Pattern_Controls& c = pat(p);
   const Data_State& irf = data();
-  const Reflection_Services& svc = reflection_services();
+  const ReflectionServices& svc = reflection_services();
   const float rd2 = 4.0f * s * s;
   r.d = 0.5f / s;
   const float zero = gv(GS_Zero, p) + irf.Zero_i(p);
@@ -384,10 +384,10 @@ Reflection_Position reflection_entry_position(int32_t p, int32_t ph, int32_t w, 
 }
 
 void set_up_reflection_row(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
-                           const Reflection_Position& pos, const Reflection_Identity& id, Row_Form form) {
+                           const ReflectionPosition& pos, const ReflectionIdentity& id, RowForm form) {
   Refinement_Arrays& A = arrays();
-  const bool read_file = form == Row_Form::Read_File;
-  const Reflection_Services& svc = reflection_services();
+  const bool read_file = form == RowForm::Read_File;
+  const ReflectionServices& svc = reflection_services();
   A.IREFS(i, p) = irefs_code(ph, w, id.hkl[0], id.hkl[1], id.hkl[2]);
   A.MLT(i, p) = id.mult;
   A.IHKL(i, p) = id.ivk;

@@ -29,14 +29,14 @@ constexpr std::size_t Report_Width = 80;  // lines of Allocation_Error
 
 const char* const Dim_File = "korvalin.dim";
 
-struct Dimension_Line {
+struct DimensionLine {
   int32_t Dimensions::*value;
   int32_t standard;
   const char* warning;   // first warning line
   const char* adopted;   // second warning line
 };
 
-const Dimension_Line Dimension_Lines[4] = {
+const DimensionLine Dimension_Lines[4] = {
     {&Dimensions::MaxPOINT, Dimensions::Standard_MaxPOINT,
      "=>       WARNING: error reading MaxPOINT in file korvalin.dim",
      "                  Standard value MaxPOINT = 70000 adopted"},
@@ -53,7 +53,7 @@ const Dimension_Line Dimension_Lines[4] = {
 
 void set_standard_dimensions() {
   Dimensions& d = dims();
-  for (const Dimension_Line& l : Dimension_Lines) d.*l.value = l.standard;
+  for (const DimensionLine& l : Dimension_Lines) d.*l.value = l.standard;
 }
 
 bool exists(const std::string& path) {
@@ -282,20 +282,20 @@ std::string i10(int64_t v) {
 }
 
 template <auto M>
-constexpr Array_Release slot(std::string_view label) {
+constexpr ArrayRelease slot(std::string_view label) {
   return {label, [](const Refinement_Arrays& a) { return (a.*M).allocated(); },
           [](Refinement_Arrays& a) { (a.*M).deallocate(); }};
 }
 
 template <auto M, auto Spare>
-constexpr Array_Release spare_slot(std::string_view label) {
+constexpr ArrayRelease spare_slot(std::string_view label) {
   return {label, [](const Refinement_Arrays& a) { return (a.*M).allocated(); },
           [](Refinement_Arrays& a) { keep_as_spare(a.*M, Spare()); }};
 }
 
 using A = Refinement_Arrays;
 // The order of release, with the labels of the messages.
-constexpr Array_Release Release_Order[] = {
+constexpr ArrayRelease Release_Order[] = {
     slot<&A::NAMPAR>("NAMPAR"), slot<&A::ILI>("ILI"),       slot<&A::NUMPAR>("NUMPAR"),
     slot<&A::JPOUT>("JPOUT"),   slot<&A::IANA>("IANA"),     slot<&A::SHF>("SHF"),
     slot<&A::VLIM1>("VLM1"),    slot<&A::VLIM2>("VLM2"),    slot<&A::VL_Ch>("VL_ch"),
@@ -319,7 +319,7 @@ static_assert(std::size(Release_Order) == 53);
 
 }  // namespace
 
-std::span<const Array_Release> release_order() { return Release_Order; }
+std::span<const ArrayRelease> release_order() { return Release_Order; }
 
 void Read_Dimension_File() {
   const std::string path = find_dimension_file();
@@ -338,7 +338,7 @@ void Read_Dimension_File() {
   const std::vector<std::string> lines = dimension_file_lines(content);
   Dimensions& d = dims();
   for (std::size_t k = 0; k < 4; ++k) {
-    const Dimension_Line& l = Dimension_Lines[k];
+    const DimensionLine& l = Dimension_Lines[k];
     if (k < lines.size() && read_dimension_value(lines[k], d.*l.value)) continue;
     Write_Message_Line(l.warning);
     Write_Message_Line(l.adopted);
@@ -373,7 +373,7 @@ void Renew_Refinement_Arrays() {
   }
   keep_fitting_arrays = false;
   // The one array the defaults do not clear.
-  a.WGHT.fill(Weighting_Record{});
+  a.WGHT.fill(WeightingRecord{});
 }
 
 void Allocate_Y_SimAnneal() {
@@ -389,7 +389,7 @@ void Allocate_Y_SimAnneal() {
 
 void Deallocate_Refinement_Arrays() {
   Refinement_Arrays& a = arrays();
-  for (const Array_Release& r : release_order()) {
+  for (const ArrayRelease& r : release_order()) {
     if (!r.allocated(a)) continue;
     try {
       r.release(a);

@@ -17,8 +17,8 @@ bool has_own_marker(std::string_view msg) {
   return (msg.size() >= 1 && msg[0] == '=') || (msg.size() >= 2 && msg[1] == '=');
 }
 
-std::string value_part(int32_t ival, float rval, int32_t sel, Message_Form form) {
-  const char* real_format = form == Message_Form::Console ? "(f16.4)" : "(g12.4)";
+std::string value_part(int32_t ival, float rval, int32_t sel, MessageForm form) {
+  const char* real_format = form == MessageForm::Console ? "(f16.4)" : "(g12.4)";
   switch (sel) {
     case 1: return fio::line("(i8)", ival);
     case 2: return fio::line(real_format, rval);
@@ -28,13 +28,13 @@ std::string value_part(int32_t ival, float rval, int32_t sel, Message_Form form)
 }
 
 // Without a bound sink the engine still reaches the user: console lines on standard output.
-class Fallback_Sink : public Run_Sink {
+class FallbackSink : public Run_Sink {
  public:
   void message_line(std::string_view msg) override {
-    fio::console() << message_line_text(msg, Message_Form::Console) << '\n';
+    fio::console() << message_line_text(msg, MessageForm::Console) << '\n';
   }
   void message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) override {
-    fio::console() << message_value_text(msg, ival, rval, sel, Message_Form::Console) << '\n';
+    fio::console() << message_value_text(msg, ival, rval, sel, MessageForm::Console) << '\n';
   }
   void stop_warning(std::string_view msg) override { message_line(msg); }
   void error_box(std::string_view msg, std::string_view) override { message_line(msg); }
@@ -46,25 +46,25 @@ class Fallback_Sink : public Run_Sink {
 
 }  // namespace
 
-std::string message_line_text(std::string_view msg, Message_Form form) {
+std::string message_line_text(std::string_view msg, MessageForm form) {
   const std::string_view text = fio::trim_view(msg);
-  if (text.empty()) return form == Message_Form::Window_Area ? "" : "  ";
+  if (text.empty()) return form == MessageForm::Window_Area ? "" : "  ";
   if (has_own_marker(msg)) return std::string(text);
-  return (form == Message_Form::Console ? " => " : " =>") + std::string(text);
+  return (form == MessageForm::Console ? " => " : " =>") + std::string(text);
 }
 
-std::string message_value_text(std::string_view msg, int32_t ival, float rval, int32_t sel, Message_Form form) {
+std::string message_value_text(std::string_view msg, int32_t ival, float rval, int32_t sel, MessageForm form) {
   std::string line = has_own_marker(msg) ? "   " : " =>";
   line += fio::trim_view(msg);
   line += value_part(ival, rval, sel, form);
-  if (form != Message_Form::Console && line.size() > Window_Value_Width) line.resize(Window_Value_Width);
+  if (form != MessageForm::Console && line.size() > Window_Value_Width) line.resize(Window_Value_Width);
   return fio::trim(line);
 }
 
 void bind_sink(std::shared_ptr<Run_Sink> s) { front().Sink = std::move(s); }
 
 Run_Sink& sink() {
-  static Fallback_Sink fallback;
+  static FallbackSink fallback;
   Run_Sink* s = front().Sink.get();
   return s ? *s : fallback;
 }
@@ -92,26 +92,26 @@ void Check_Stop_Request(int32_t& cycle) { sink().check_stop_request(cycle); }
 
 // ---- the recording sink ------------------------------------------------------------------
 
-void Recording_Sink::message_line(std::string_view msg) {
+void RecordingSink::message_line(std::string_view msg) {
   events.push_back({Kind::Line, message_line_text(msg, form_), "", 0});
 }
-void Recording_Sink::message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) {
+void RecordingSink::message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) {
   events.push_back({Kind::Value, message_value_text(msg, ival, rval, sel, form_), "", 0});
 }
-void Recording_Sink::stop_warning(std::string_view msg) {
+void RecordingSink::stop_warning(std::string_view msg) {
   events.push_back({Kind::Stop_Box, std::string(msg), "Stop/Warning Box", 0});
 }
-void Recording_Sink::error_box(std::string_view msg, std::string_view title) {
+void RecordingSink::error_box(std::string_view msg, std::string_view title) {
   events.push_back({Kind::Error_Box, std::string(msg), std::string(title), 0});
 }
-void Recording_Sink::update_live_plot(int32_t n) { events.push_back({Kind::Plot_Update, "", "", n}); }
-void Recording_Sink::clear_live_plot() { events.push_back({Kind::Plot_Clear, "", "", 0}); }
-void Recording_Sink::reset_live_plot() { events.push_back({Kind::Plot_Reset, "", "", 0}); }
-void Recording_Sink::check_stop_request(int32_t& cycle) {
+void RecordingSink::update_live_plot(int32_t n) { events.push_back({Kind::Plot_Update, "", "", n}); }
+void RecordingSink::clear_live_plot() { events.push_back({Kind::Plot_Clear, "", "", 0}); }
+void RecordingSink::reset_live_plot() { events.push_back({Kind::Plot_Reset, "", "", 0}); }
+void RecordingSink::check_stop_request(int32_t& cycle) {
   events.push_back({Kind::Stop_Check, "", "", cycle});
 }
 
-std::vector<std::string> Recording_Sink::lines() const {
+std::vector<std::string> RecordingSink::lines() const {
   std::vector<std::string> out;
   for (const Event& e : events)
     if (e.kind == Kind::Line || e.kind == Kind::Value) out.push_back(e.text);

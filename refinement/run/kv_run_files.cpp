@@ -43,7 +43,7 @@ struct Plan {
 };
 
 // The names of one call: job code, data-file code, suffix S and phase text.
-struct Name_Parts {
+struct NameParts {
   std::string code, dcode, S, ph;
 };
 
@@ -71,19 +71,19 @@ bool is_legal_kind(int32_t nopf) {
 // created empty; such a file is opened as it is (or created when missing), never replaced.
 bool starting_job(std::string_view code) { return code.substr(0, 8) == "starting"; }
 
-Plan control_file_plan(int32_t nopf, const Name_Parts& p) {
+Plan control_file_plan(int32_t nopf, const NameParts& p) {
   Plan pl{Unit_Control, Access::Old_Update, {p.code + (nopf == 1 ? ".pcr" : ".new")}};
   if (starting_job(p.code)) pl.access = Access::Any;
   return pl;
 }
 
-Plan data_file_plan(const Name_Parts& p) {
+Plan data_file_plan(const NameParts& p) {
   Plan pl{4, Access::Old, {}, Failure::Data_File};
   pl.names = {p.dcode};  // the extension is chosen per try (see try_data_file)
   return pl;
 }
 
-Plan reflection_file_plan(int32_t n, const Name_Parts& p) {
+Plan reflection_file_plan(int32_t n, const NameParts& p) {
   Plan pl{15, Access::Old_Update, {}, Failure::Reflection_File};
   const std::string first = pat(n).Integrated_Flag
                                 ? p.dcode + std::string(front().Data_File_Ext(n).trimmed())
@@ -92,7 +92,7 @@ Plan reflection_file_plan(int32_t n, const Name_Parts& p) {
   return pl;
 }
 
-Plan profile_file_plan(int32_t ph, const Name_Parts& p) {
+Plan profile_file_plan(int32_t ph, const NameParts& p) {
   Plan pl{17, Access::Replace, {p.code + p.S + ".prf"}};
   if (ph <= -2) {
     pl.names = {p.code + p.S + std::to_string(-ph) + ".prf"};
@@ -101,7 +101,7 @@ Plan profile_file_plan(int32_t ph, const Name_Parts& p) {
 }
 
 // The kinds that build their names from the job code alone or with S and ph.
-Plan simple_plan(int32_t nopf, int32_t n, const Name_Parts& p) {
+Plan simple_plan(int32_t nopf, int32_t n, const NameParts& p) {
   const std::string& c = p.code;
   const std::string& S = p.S;
   const std::string& ph = p.ph;
@@ -128,7 +128,7 @@ Plan simple_plan(int32_t nopf, int32_t n, const Name_Parts& p) {
   }
 }
 
-Plan make_plan(int32_t nopf, int32_t n, int32_t ph, const Name_Parts& p) {
+Plan make_plan(int32_t nopf, int32_t n, int32_t ph, const NameParts& p) {
   Plan pl;
   switch (nopf) {
     case -1:
@@ -177,7 +177,7 @@ bool open_on(int32_t unit, const std::string& name, Access access) {
 
 std::string unit_text(int32_t unit) { return fio::line("(i2)", unit); }
 
-void report_failure(const Plan& pl, const Name_Parts& p, int32_t n) {
+void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
   const std::string U2 = unit_text(pl.unit);
   switch (pl.failure) {
     case Failure::Open_Error: Open_File_Error(run().Run_File_Unit); break;
@@ -246,12 +246,12 @@ bool numbers_in_range(int32_t nopf, int32_t n, int32_t ph) {
   return true;
 }
 
-Name_Parts name_parts(int32_t n, int32_t ph) {
+NameParts name_parts(int32_t n, int32_t ph) {
   Run_State& r = run();
   std::string suffix;
   if (r.Suffix_Flag) suffix.append("_").append(std::to_string(n));
   r.Pattern_Suffix = suffix;
-  Name_Parts p;
+  NameParts p;
   p.code = std::string(front().File_Code(0).trimmed());
   if (n >= 1 && n <= NPATT) p.dcode = std::string(front().File_Code(n).trimmed());
   p.S = std::string(r.Pattern_Suffix.trimmed());
@@ -307,7 +307,7 @@ void Open_Run_File(int32_t nopf, int32_t n, int32_t ph) {
     return;
   }
   if (!numbers_in_range(nopf, n, ph)) return;
-  const Name_Parts p = name_parts(n, ph);
+  const NameParts p = name_parts(n, ph);
   const Plan pl = make_plan(nopf, n, ph, p);
   bool opened = false;
   if (nopf == 5) opened = try_data_file(pl, n);

@@ -153,9 +153,9 @@ void finish_run() {
 
 }  // namespace
 
-const fio::Registered_Record<Run_Stages> stages_record{"kv::stages", fio::State_Scope::Program};
+const fio::Registered_Record<RunStages> stages_record{"kv::stages", fio::State_Scope::Program};
 
-Run_Stages& stages() { return stages_record(); }
+RunStages& stages() { return stages_record(); }
 
 void Date_Time_String(fio::FStr<10>& date, fio::FStr<10>& time) {
   const fio::DateTime now = fio::local_date_time();

@@ -18,14 +18,14 @@ constexpr int32_t Max_Width = 8;  // digit positions tried for zero-padded numbe
 
 // Copies source to target when the source is there, replacing the target whole; a failure
 // is reported with both names.
-void keep_copy(const std::string& source, const std::string& target, Series_Front& front) {
+void keep_copy(const std::string& source, const std::string& target, SeriesFront& front) {
   if (!fio::file_exists(source)) return;
   std::string content;
   if (fio::read_file(source, content).ok() && fio::write_file_atomic(target, content, true).ok()) return;
   front.report(" => The file " + source + " could not be copied to " + target);
 }
 
-void remove_output(const std::string& name, Series_Front& front) {
+void remove_output(const std::string& name, SeriesFront& front) {
   std::error_code ec;
   if (std::filesystem::remove(name, ec) || !ec) return;
   front.report(" => The file " + name + " could not be removed");
@@ -63,7 +63,7 @@ int32_t Series_Step_And_Count() {
   return (f.Seq_Last - f.Seq_First + f.Seq_Step) / f.Seq_Step;
 }
 
-void Run_Series(Series_Front& series_front) {
+void Run_Series(SeriesFront& series_front) {
   const Front_State& f = front();
   const int32_t count = (f.Seq_Last - f.Seq_First + f.Seq_Step) / f.Seq_Step;
   for (int32_t k = 0; k < count; ++k) series_front.run(f.Seq_First + k * f.Seq_Step);
@@ -74,7 +74,7 @@ std::string Series_File_Name(int32_t n) {
   return f.Seq_Stem.trim() + Series_Number(n, f.Seq_Width);
 }
 
-void Keep_Series_Outputs(const std::string& code, const std::string& name, Series_Front& series_front) {
+void Keep_Series_Outputs(const std::string& code, const std::string& name, SeriesFront& series_front) {
   const Front_State& f = front();
   remove_output(code + ".out", series_front);
   remove_output(code + ".sum", series_front);

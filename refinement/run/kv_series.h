@@ -14,12 +14,12 @@ namespace kv {
 
 // The keep flags of Seq_Keep in their order: profile, reflections, microstructure (MIC, STR,
 // SIZ), distances, CALC.
-enum Series_Keep : int32_t { Keep_Prf = 1, Keep_Hkl = 2, Keep_Mic = 3, Keep_Dis = 4, Keep_Calc = 5 };
+enum SeriesKeep : int32_t { Keep_Prf = 1, Keep_Hkl = 2, Keep_Mic = 3, Keep_Dis = 4, Keep_Calc = 5 };
 
 // What a front end does for the series.
-class Series_Front {
+class SeriesFront {
  public:
-  virtual ~Series_Front() = default;
+  virtual ~SeriesFront() = default;
   // Runs the series' job on data file number n (whose file may be missing: the front end
   // looks, as it names the file in its messages).
   virtual void run(int32_t n) = 0;
@@ -41,7 +41,7 @@ bool Find_Series_Numbering(std::string_view ext, std::string* tried = nullptr);
 int32_t Series_Step_And_Count();
 
 // Runs the front end's job on every number of the series, in order (Seq_Step set).
-void Run_Series(Series_Front& front);
+void Run_Series(SeriesFront& front);
 
 // The name of data file number n of the series (without the extension), Seq_Width applied.
 std::string Series_File_Name(int32_t n);
@@ -49,6 +49,6 @@ std::string Series_File_Name(int32_t n);
 // After the run of the job `code` on data file `name`: the listing and the summary removed,
 // the outputs that Seq_Keep asks for copied, each written whole, under the data file's name
 // (phases by their decimal numbers: phase 10 keeps job10.hkl as data1_10.hkl).
-void Keep_Series_Outputs(const std::string& code, const std::string& name, Series_Front& front);
+void Keep_Series_Outputs(const std::string& code, const std::string& name, SeriesFront& front);
 
 }  // namespace kv

@@ -27,8 +27,8 @@ namespace kv {
 
 namespace {
 
-Anneal_Outputs& the_outputs() {
-  static Anneal_Outputs o = built_in_anneal_outputs();
+AnnealOutputs& the_outputs() {
+  static AnnealOutputs o = built_in_anneal_outputs();
   return o;
 }
 const fio::Registered_State outputs_registration{"kv::anneal_outputs", fio::State_Scope::Program,
@@ -108,11 +108,11 @@ void normalise_domains(int32_t Iph) {
   for (int32_t k = 1; k <= d; ++k) s.Dom_Pop(1, k) = s.Dom_Pop(1, k) / sum, s.Dom_Pop(2, k) = s.Dom_Pop(2, k) / sum;
 }
 
-struct Phase_Search {
+struct PhaseSearch {
   int32_t Ipat, Iph, Iat0, Nre;
   int32_t first, last, high, low;
   float observed;
-  Anneal_Progress pr;
+  AnnealProgress pr;
   std::vector<float> c;
   std::vector<int32_t> accepted;
   std::vector<double> sum, sumsq;
@@ -154,7 +154,7 @@ struct Phase_Search {
 
 // The search of one phase (its headers are written); false when it was not searched.
 // The starting steps and configuration of the parameters searched.
-void start_configuration(Phase_Search& ps, std::size_t m) {
+void start_configuration(PhaseSearch& ps, std::size_t m) {
   const Run_Controls& run = runc();
   Refinement_Arrays& ra = arrays();
   const int32_t Nre = ps.Nre;
@@ -177,9 +177,9 @@ void start_configuration(Phase_Search& ps, std::size_t m) {
 }
 
 // One move of each parameter in turn, kept when the rule accepts its cost.
-void parameter_moves(Phase_Search& ps, bool counts) {
+void parameter_moves(PhaseSearch& ps, bool counts) {
   Refinement_Arrays& ra = arrays();
-  Search_State& st = search();
+  SearchState& st = search();
   const int32_t Nre = ps.Nre;
   int32_t cursor = Nre;
   for (int32_t j = 1; j <= Nre; ++j) {
@@ -209,7 +209,7 @@ void parameter_moves(Phase_Search& ps, bool counts) {
 }
 
 // The real-or-imaginary choice of the listed basis-function coefficients.
-void switch_moves(Phase_Search& ps, bool counts) {
+void switch_moves(PhaseSearch& ps, bool counts) {
   const Run_Controls& run = runc();
   Phase_Controls& f = ph(ps.Iph);
   for (int32_t i = 1; i <= std::min(run.Var_Real_Imag, 12); ++i) {
@@ -229,7 +229,7 @@ void switch_moves(Phase_Search& ps, bool counts) {
 
 // The temperature's statistics over the counted cycles: acceptance, mean cost and change,
 // specific heat, and the parameters' averages and spreads (which become their values).
-void temperature_statistics(Phase_Search& ps, int32_t counted, std::size_t m, bool& switches_off) {
+void temperature_statistics(PhaseSearch& ps, int32_t counted, std::size_t m, bool& switches_off) {
   Refinement_Arrays& ra = arrays();
   const int32_t Nre = ps.Nre;
   const float nc = float(counted);
@@ -262,7 +262,7 @@ void temperature_statistics(Phase_Search& ps, int32_t counted, std::size_t m, bo
 
 // Whether the search stops after this temperature; else the steps follow the acceptance of
 // their parameters (algorithms 0 and 1).
-bool stop_or_adapt_steps(Phase_Search& ps, int32_t counted, std::size_t m) {
+bool stop_or_adapt_steps(PhaseSearch& ps, int32_t counted, std::size_t m) {
   const Run_Controls& run = runc();
   const Refinement_Arrays& ra = arrays();
   const float nc = float(counted);
@@ -285,9 +285,9 @@ bool stop_or_adapt_steps(Phase_Search& ps, int32_t counted, std::size_t m) {
 }
 
 // The temperatures of the search: at each, Nconfg cycles of moves, then the statistics.
-void anneal_temperatures(Phase_Search& ps, std::size_t m, bool& switches_off) {
+void anneal_temperatures(PhaseSearch& ps, std::size_t m, bool& switches_off) {
   const Run_Controls& run = runc();
-  const Anneal_Outputs& out = anneal_outputs();
+  const AnnealOutputs& out = anneal_outputs();
   const int32_t counted = run.Nconfg - run.NumThCyc;
   ps.pr.T = run.T_ini / run.Anneal;
   ps.pr.NT = 1;
@@ -325,9 +325,9 @@ void anneal_temperatures(Phase_Search& ps, std::size_t m, bool& switches_off) {
 bool search_phase(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nre, bool& switches_off) {
   Run_Controls& run = runc();
   Refinement_Arrays& ra = arrays();
-  const Anneal_Outputs& out = anneal_outputs();
+  const AnnealOutputs& out = anneal_outputs();
   const Phase_Controls& phase = ph(Iph);
-  Phase_Search ps{Ipat, Iph, Iat0, Nre, 0, 0, 0, 0, 0.0f, {}, {}, {}, {}, {}};
+  PhaseSearch ps{Ipat, Iph, Iat0, Nre, 0, 0, 0, 0, 0.0f, {}, {}, {}, {}, {}};
   std::tie(ps.first, ps.last) = reflection_block(Ipat, Iph);
   const int32_t n = ps.last - ps.first + 1;
   ps.pr.Ipat = Ipat, ps.pr.Iph = Iph, ps.pr.Iat0 = Iat0;
@@ -349,7 +349,7 @@ bool search_phase(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nre, bool& sw
     return false;
   }
   cycle().Icyc = 0;
-  Search_State& st = search();
+  SearchState& st = search();
   for (int32_t k = 1; k <= NSOL; ++k) st.Filled(k) = 0;
   for (int32_t k = 1; k <= std::min(run.Nsolu, NSOL); ++k) st.SOLRF(k) = 9.9999e34f;
 
@@ -379,7 +379,7 @@ bool search_phase(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nre, bool& sw
 
 }  // namespace
 
-Anneal_Outputs& anneal_outputs() { return the_outputs(); }
+AnnealOutputs& anneal_outputs() { return the_outputs(); }
 
 void Simulated_Annealing(int32_t Ipat, int32_t Nre) {
   Run_Controls& run = runc();
@@ -400,7 +400,7 @@ void Simulated_Annealing(int32_t Ipat, int32_t Nre) {
                        ": the best " + fio::edit_i(NSOL, 0) + " configurations are kept");
     run.Nsolu = NSOL;
   }
-  const Anneal_Outputs& out = anneal_outputs();
+  const AnnealOutputs& out = anneal_outputs();
   call(out.Open_Run_Files, Ipat);
   bool switches_off = false;
   int32_t iat0 = 0;

@@ -109,7 +109,7 @@ void open_run_files(int32_t Ipat) {
   put(Unit_Cfg, "(a)", run_title);
 }
 
-void phase_headers(const Anneal_Progress& p) {
+void phase_headers(const AnnealProgress& p) {
   const int32_t nre = runc().Nre;
   const Phase_Controls& f = ph(p.Iph);
   put(Unit_Anl, "(a,a30)", "! ", f.Phase_Name);
@@ -149,7 +149,7 @@ void phase_headers(const Anneal_Progress& p) {
   }
 }
 
-void search_header(const Anneal_Progress& p) {
+void search_header(const AnnealProgress& p) {
   screen(std::string());
   const std::string banner = " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****";
   screen(banner);
@@ -160,7 +160,7 @@ void search_header(const Anneal_Progress& p) {
   parameter_blocks(runc().Nre, {&p.x}, true, true);
 }
 
-void cycle_output(const Anneal_Progress& p) {
+void cycle_output(const AnnealProgress& p) {
   put(Unit_Cfg, "(i4,51f10.4)", p.NT, p.T, p.cost, first_columns(p.x));
   const Phase_Controls& f = ph(p.Iph);
   const int32_t jbt = std::abs(f.Jbt);
@@ -186,7 +186,7 @@ void cycle_output(const Anneal_Progress& p) {
     }
     first_frame() = false;
   }
-  const Anneal_Outputs& out = anneal_outputs();
+  const AnnealOutputs& out = anneal_outputs();
   if (pat(p.Ipat).Ls2 == 6 && unit(Unit_Snl) != nullptr && (jbt == 1 || jbt == 5 || jbt == 10) &&
       out.Write_Anneal_Atoms != nullptr)
     out.Write_Anneal_Atoms(p.Iph, p.Iat0, "a");
@@ -198,9 +198,9 @@ void cycle_output(const Anneal_Progress& p) {
 // structure of a job-6 phase, nothing for the other jobs. The file is written whole and then
 // put in place, so the viewer never reads half a configuration; when it cannot be opened the
 // cycle goes on without it.
-void structure_file(const Anneal_Progress& p) {
+void structure_file(const AnnealProgress& p) {
   const int32_t jbt = std::abs(ph(p.Iph).Jbt);
-  const Anneal_Outputs& out = anneal_outputs();
+  const AnnealOutputs& out = anneal_outputs();
   int32_t kind = 0;
   if (jbt == 1 || jbt == 5) kind = -1;
   else if (jbt == 10) kind = -10;
@@ -213,7 +213,7 @@ void structure_file(const Anneal_Progress& p) {
   front().Units.close(Unit_Simann);
 }
 
-void temperature_end(const Anneal_Progress& p) {
+void temperature_end(const AnnealProgress& p) {
   const int32_t nre = runc().Nre;
   const std::string label(search().cost_label.view());
   const std::string line = fio::line("(a,i3,2(a,f6.2),2(a,f8.4))", " => NT:", p.NT, " Temp:", p.T, " (%Acc):",
@@ -230,7 +230,7 @@ void temperature_end(const Anneal_Progress& p) {
   put(Unit_Anl, "(i4,51f10.4)", p.NT, row);
 }
 
-void best_configuration(const Anneal_Progress& p) {
+void best_configuration(const AnnealProgress& p) {
   const Run_Controls& run = runc();
   const Refinement_Arrays& ra = arrays();
   screen(std::string());
@@ -264,7 +264,7 @@ void profile_listing(int32_t) {
   put(Unit_Listing, "(/,/,a)", dashes);
   put(Unit_Listing, "(a)", "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
   put(Unit_Listing, "(a,/,/)", dashes);
-  const Spr_State& s = spr();
+  const SprState& s = spr();
   for (int32_t j = 0; j < std::min<int32_t>(s.Spr_Npoi, int32_t(s.Spr_Points.size())); ++j) {
     const Spr_Point& q = s.Spr_Points[std::size_t(j)];
     put(Unit_Listing, "(4f14.5)", q.x, q.yobs + q.backg, q.ycal + q.backg, q.backg);
@@ -273,8 +273,8 @@ void profile_listing(int32_t) {
 
 }  // namespace
 
-Anneal_Outputs built_in_anneal_outputs() {
-  Anneal_Outputs o;
+AnnealOutputs built_in_anneal_outputs() {
+  AnnealOutputs o;
   o.Open_Run_Files = open_run_files;
   o.Phase_Headers = phase_headers;
   o.Search_Header = search_header;

@@ -31,11 +31,11 @@ struct Evaluation {
   const Phase_Controls& phase;
   char option = 'N';
 
-  Kernel_Call call(int32_t Iref, const Hkl_Real3& h, float s2) const {
+  KernelCall call(int32_t Iref, const HklReal3& h, float s2) const {
     return {Ipat, Iref, Iph, phase.Nsym, phase.Nat, Iat0, phase.Cen, h, s2};
   }
 
-  float kernel(Sfac_Kernel k, int32_t Iref, const Hkl_Real3& h, float s2, Sfac_Options o) const {
+  float kernel(SfacKernel k, int32_t Iref, const HklReal3& h, float s2, SfacOptions o) const {
     if (k == nullptr) return 0.0f;
     float f2 = 0.0f;
     k(call(Iref, h, s2), f2, o);
@@ -45,9 +45,9 @@ struct Evaluation {
   // The magnetic value of reflection Iref: the helix kernel (M only) when Hel is 2, the
   // basis-function kernel when Isy is -2, else the moment kernel; summed over the domains of
   // the phase's domain set, or mixed by the chiral fraction.
-  float magnetic(int32_t Iref, const Hkl_Real3& h, float s2, bool m0) {
-    const Search_Services& sv = search_services();
-    Sfac_Kernel k = sv.Sfac_Magnetic_Opt;
+  float magnetic(int32_t Iref, const HklReal3& h, float s2, bool m0) {
+    const SearchServices& sv = search_services();
+    SfacKernel k = sv.Sfac_Magnetic_Opt;
     bool cache = true;
     if (!m0 && phase.Hel == 2) {
       k = kernel_table().Sfac_Magnetic_Helix;
@@ -55,7 +55,7 @@ struct Evaluation {
     } else if (phase.Isy == -2) {
       k = sv.Sfac_Magnetic_Basis_Opt;
     }
-    Sfac_Options base;
+    SfacOptions base;
     if (cache) base.First_Reflection = refl_high;
     const int32_t set = phase.Mag_Dom_Set;
     if (set >= 1 && set <= N_DOMAIN_SETS) {
@@ -63,7 +63,7 @@ struct Evaluation {
       if (s.Twin_Dom) option = 'T';
       float m = 0.0f;
       for (int32_t i = 1; i <= std::min(s.Num_Dom, N_DOMAINS); ++i) {
-        Sfac_Options o = base;
+        SfacOptions o = base;
         std::array<std::array<int32_t, 3>, 3> d{};
         for (int32_t r = 0; r < 3; ++r)
           for (int32_t c = 0; c < 3; ++c) d[std::size_t(r)][std::size_t(c)] = s.Dom_Matrix(r + 1, c + 1, i);
@@ -81,7 +81,7 @@ struct Evaluation {
     if (!m0 && phase.CHIRAL_FLAG) {
       const float phi = params().Phase_Values(Iph, PS_Shift2, Ipat);
       const float plus = kernel(k, Iref, h, s2, base);
-      Sfac_Options o = base;
+      SfacOptions o = base;
       o.Chirality = true;
       const float minus = kernel(k, Iref, h, s2, o);
       return (1.0f - phi) * plus + phi * minus;
@@ -89,7 +89,7 @@ struct Evaluation {
     return kernel(k, Iref, h, s2, base);
   }
 
-  float nuclear(int32_t Iref, const Hkl_Real3& h, float s2, bool modes) const {
+  float nuclear(int32_t Iref, const HklReal3& h, float s2, bool modes) const {
     float f2 = 0.0f;
     if (modes) {
       Sfac_Modes_SA(call(Iref, h, s2), refl_high, f2);
@@ -105,7 +105,7 @@ struct Evaluation {
     const Refinement_Arrays& ra = arrays();
     const int32_t code = ra.IREFS(Iref, Ipat);
     const std::array<int32_t, 3> hkl = irefs_hkl(code);
-    Hkl_Real3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
+    HklReal3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
     const int32_t kv = ra.IHKL(Iref, Ipat);
     if (kv != 0)
       for (int32_t c = 0; c < 3; ++c)
@@ -124,7 +124,7 @@ struct Evaluation {
         return m;
       }
       case 5: {
-        Sfac_Options o;
+        SfacOptions o;
         o.Hkl_Int = hkl;
         const float m = kernel(kernel_table().Sfac_Magnetic_Job5, Iref, h, s2, o);
         Magnetic_Part(Iref, Ipat) = m;
@@ -156,7 +156,7 @@ struct Evaluation {
 };
 
 // The weight denominators of the chi-square for scheme Iwg, with the record's coefficients.
-float profile_variance(int32_t iwg, const Weighting_Record& w, float yobs, float ycal, float var, float mean_var) {
+float profile_variance(int32_t iwg, const WeightingRecord& w, float yobs, float ycal, float var, float mean_var) {
   switch (iwg) {
     case 1:
       return mean_var;
@@ -174,7 +174,7 @@ float profile_variance(int32_t iwg, const Weighting_Record& w, float yobs, float
 }
 
 void profile_cost(Evaluation& ev, float& cost, bool plot) {
-  Spr_State& sp = spr();
+  SprState& sp = spr();
   Param_State& prm = params();
   const Run_Controls& run = runc();
   float& scale = prm.Phase_Values(ev.Iph, PS_Scale, ev.Ipat);
@@ -192,7 +192,7 @@ void profile_cost(Evaluation& ev, float& cost, bool plot) {
     // A zero calculated sum keeps the scale.
     if (total > 0.0f || total < 0.0f) scale = scale * sp.Spr_Sum_Yobs / total;
   }
-  const Weighting_Record w = ra.WGHT.allocated() && ra.WGHT.extent(1) >= ev.Ipat ? ra.WGHT(ev.Ipat) : Weighting_Record{};
+  const WeightingRecord w = ra.WGHT.allocated() && ra.WGHT.extent(1) >= ev.Ipat ? ra.WGHT(ev.Ipat) : WeightingRecord{};
   const int32_t iwg = pat(ev.Ipat).Iwg;
   float sum = 0.0f;
   bool bad_weight = false;
@@ -251,7 +251,7 @@ void reflection_cost(Evaluation& ev, float observed_total, float& cost, bool plo
       }
     }
   }
-  const Weighting_Record w = ra.WGHT.allocated() && ra.WGHT.extent(1) >= t ? ra.WGHT(t) : Weighting_Record{};
+  const WeightingRecord w = ra.WGHT.allocated() && ra.WGHT.extent(1) >= t ? ra.WGHT(t) : WeightingRecord{};
   const int32_t iwg = pat(t).Iwg;
   float sum = 0.0f, fcalc = 0.0f;
   int32_t groups = 0;

@@ -25,16 +25,16 @@ namespace {
 
 // The frames file's header marks and the operator list of the last header written: kept for
 // the run, so every frame of a phase uses its header's list.
-struct Frame_State {
+struct FrameState {
   std::array<bool, NPHT + 1> header_written{};
   std::vector<murv::Sym_Op> ops;
   // The signed rotation number and the phase shift of every listed operator, per matrix set.
   std::vector<std::array<int32_t, NMAGM>> rot;
   std::vector<std::array<float, NMAGM>> shift;
 };
-const fio::Registered_Record<Frame_State> frame_state_record{"kv::anneal_frame_state", fio::State_Scope::Run};
+const fio::Registered_Record<FrameState> frame_state_record{"kv::anneal_frame_state", fio::State_Scope::Run};
 
-Frame_State& frames() { return frame_state_record(); }
+FrameState& frames() { return frame_state_record(); }
 
 using V3 = murv::Vec3f;
 
@@ -63,7 +63,7 @@ bool carries_moment(const Phase_Controls& f, const Atom_Record& a) {
 }
 
 void frames_header(const Phase_Controls& f, int32_t Iph, std::ostream& out) {
-  Frame_State& st = frames();
+  FrameState& st = frames();
   const murv::Space_Group& g = f.Phase_SpaceGroup;
   const int32_t mg = g.multiplicity;
   st.ops.assign(g.ops.begin(), g.ops.begin() + std::clamp(mg, 0, int32_t(g.ops.size())));
@@ -104,7 +104,7 @@ void Write_Anneal_Atoms(int32_t Iph, int32_t Iat0, int32_t unit) {
   if (u == nullptr || !u->writable() || Iph < 1 || Iph > NPHT) return;
   std::ostream& out = u->out();
   const Phase_Controls& f = ph(Iph);
-  Frame_State& st = frames();
+  FrameState& st = frames();
   if (!st.header_written[std::size_t(Iph)]) frames_header(f, Iph, out);
   const int32_t n_ops = int32_t(st.ops.size());
   fio::write(out, "(a,i3)", "   ", n_ops);

@@ -35,35 +35,35 @@ void listing(int32_t unit, std::string_view fmt, const A&... a) {
 void show(const std::string& text) { Write_Message_Line(text); }
 
 // The phase being searched: its reflections, metric, observed total and the kernel choice.
-struct Mc_Phase {
+struct McPhase {
   int32_t Ipat, Iph, Iat0;
   int32_t top, low, block_low;
   fio::Mat3f M;  // slots 6..11 at the start: M11 A, M22 B, M33 C, M23 D, M13 E, M12 F
   float lambda;
 
-  float kernel(Sfac_Kernel k, int32_t o, const Hkl_Real3& h, float s2, const Sfac_Options& opt = {}) const {
+  float kernel(SfacKernel k, int32_t o, const HklReal3& h, float s2, const SfacOptions& opt = {}) const {
     if (k == nullptr) return 0.0f;
     const Phase_Controls& f = ph(Iph);
     float v = 0;
     k({Ipat, o, Iph, f.Nsym, f.Nat, Iat0, f.Cen, h, s2}, v, opt);
     return v;
   }
-  float magnetic(int32_t o, const Hkl_Real3& h, float s2) const {
+  float magnetic(int32_t o, const HklReal3& h, float s2) const {
     const Phase_Controls& f = ph(Iph);
-    const Kernel_Table& kt = kernel_table();
+    const KernelTable& kt = kernel_table();
     if (f.Hel == 2) return kernel(kt.Sfac_Magnetic_Helix, o, h, s2);
     if (f.Isy == -2) return kernel(kt.Sfac_Magnetic_Basis, o, h, s2);
     if (f.CHIRAL_FLAG) {
       const float phi = params().Phase_Values(Iph, PS_Shift2, Ipat);
-      Sfac_Options chiral;
+      SfacOptions chiral;
       chiral.Chirality = true;
       return (1.0f - phi) * kernel(kt.Sfac_Magnetic, o, h, s2) + phi * kernel(kt.Sfac_Magnetic, o, h, s2, chiral);
     }
     return kernel(kt.Sfac_Magnetic, o, h, s2);
   }
-  float value(int32_t o, const Hkl_Real3& h, const std::array<int32_t, 3>& hkl, float s2, bool satellite) const {
+  float value(int32_t o, const HklReal3& h, const std::array<int32_t, 3>& hkl, float s2, bool satellite) const {
     const Phase_Controls& f = ph(Iph);
-    const Kernel_Table& kt = kernel_table();
+    const KernelTable& kt = kernel_table();
     switch (f.Jbt) {
       case 0: return kernel(kt.Sfac_Nuclear, o, h, s2);
       case 4: return kernel(kt.Sfac_Rigid_Body, o, h, s2);
@@ -71,7 +71,7 @@ struct Mc_Phase {
       case -1: return Magnetic_Part(o, Ipat) = magnetic(o, h, s2);
       case 5:
       case -5: {
-        Sfac_Options opt;
+        SfacOptions opt;
         opt.Hkl_Int = hkl;
         return Magnetic_Part(o, Ipat) = kernel(kt.Sfac_Magnetic_Job5, o, h, s2, opt);
       }
@@ -96,12 +96,12 @@ struct Mc_Phase {
     Refinement_Arrays& ra = arrays();
     const Param_State& prm = params();
     const float rmub = php(Iph, Ipat).Rmub;
-    const Extinction_Routine ext = search_services().Extinction_Correction;
+    const ExtinctionRoutine ext = search_services().Extinction_Correction;
     float calc = 0;
     for (int32_t o = from; o >= to; --o) {
       if (ra.ICOD(o, Ipat) == 0) continue;
       const std::array<int32_t, 3> hkl = irefs_hkl(ra.IREFS(o, Ipat));
-      Hkl_Real3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
+      HklReal3 h{float(hkl[0]), float(hkl[1]), float(hkl[2])};
       const int32_t kv = ra.IHKL(o, Ipat);
       if (kv != 0)
         for (int32_t c = 0; c < 3; ++c) h[std::size_t(c)] = h[std::size_t(c)] + prm.Kvec_Values(Iph, std::abs(kv), c + 1);
@@ -158,7 +158,7 @@ std::vector<std::string> group_lines(int32_t k, std::string_view int_fmt, std::s
 void Montecarlo_Search(int32_t Ipat) {
   Run_Controls& run = runc();
   Refinement_Arrays& ra = arrays();
-  Search_State& st = search();
+  SearchState& st = search();
   std::array<int32_t, 8> seed{};
   for (int32_t i = 1; i <= 8; ++i) seed[std::size_t(i - 1)] = run.Seed_Random(i);
   Set_Random_Seed(seed);
@@ -182,7 +182,7 @@ void Montecarlo_Search(int32_t Ipat) {
     const int32_t irf = php(h, Ipat).Irf;
     if (irf != 4 && irf != -4) continue;
 
-    Mc_Phase mc{Ipat, h, first_atom, top, std::max(0, top - run.Num_Ref) + 1, top - n_h + 1, {}, php(h, Ipat).Lambda};
+    McPhase mc{Ipat, h, first_atom, top, std::max(0, top - run.Num_Ref) + 1, top - n_h + 1, {}, php(h, Ipat).Lambda};
     const Param_State& prm = params();
     mc.M(1, 1) = prm.Phase_Values(h, 6, Ipat), mc.M(2, 2) = prm.Phase_Values(h, 7, Ipat);
     mc.M(3, 3) = prm.Phase_Values(h, 8, Ipat), mc.M(2, 3) = prm.Phase_Values(h, 9, Ipat);

@@ -98,7 +98,7 @@ bool searched(int32_t n) {
 }  // namespace
 
 void Build_Parameter_Places(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat, int32_t Nre) {
-  Search_State& st = search();
+  SearchState& st = search();
   const Refinement_Arrays& ra = arrays();
   st.Atom_Places.assign(std::size_t(std::max(Nre, 0)), 0);
   st.Phase_Places.assign(std::size_t(std::max(Nre, 0)), 0);
@@ -148,7 +148,7 @@ void Build_Parameter_Places(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t Nat
 
 void Shift_Anneal_Parameter(int32_t Ipat, int32_t Iph, int32_t j, int32_t& cursor, int32_t count, float& shift,
                             bool& reduced) {
-  Search_State& st = search();
+  SearchState& st = search();
   st.Last_Move.clear();
   reduced = false;
   if (count == 0 || j < 1 || j > int32_t(st.Place_Count.size())) return;
@@ -203,7 +203,7 @@ void Shift_Anneal_Parameter(int32_t Ipat, int32_t Iph, int32_t j, int32_t& curso
 }
 
 void restore_anneal_move() {
-  Search_State& st = search();
+  SearchState& st = search();
   // In reverse, so a place saved twice gets its first value.
   for (auto it = st.Last_Move.rbegin(); it != st.Last_Move.rend(); ++it) *it->value = it->old;
   st.Last_Move.clear();
@@ -233,7 +233,7 @@ std::vector<float> Current_Parameter_Values(int32_t Ipat, int32_t Iph, int32_t I
 
 void Write_Config_Params(int32_t Ipat, int32_t k, int32_t Iph, int32_t Iat0, int32_t Nat, float cost) {
   Refinement_Arrays& ra = arrays();
-  Search_State& st = search();
+  SearchState& st = search();
   const int32_t top = std::min(runc().max_sa_param, dims().MaxPARAM);
   const int32_t nsolu = std::min(runc().Nsolu, NSOL);
   if (k < 1 || k > NSOL) return;

@@ -14,8 +14,8 @@ namespace {
 
 // The kernels this build has for the searches (the magnetic ones without derivatives
 // included, and the flipping ratio), and the extinction correction of integrated data.
-Search_Services built_in_services() {
-  Search_Services s;
+SearchServices built_in_services() {
+  SearchServices s;
   s.Sfac_Rigid_Body_SA = Sfac_Rigid_Body_SA;
   s.Extinction_Correction = Extinction_Correction;
   s.Sfac_Magnetic_Opt = Sfac_Magnetic_Opt;
@@ -23,8 +23,8 @@ Search_Services built_in_services() {
   s.Aspherical_Sfac = Aspherical_Sfac;
   return s;
 }
-Search_Services& the_search_services() {
-  static Search_Services s = built_in_services();
+SearchServices& the_search_services() {
+  static SearchServices s = built_in_services();
   return s;
 }
 const fio::Registered_State search_services_registration{"kv::search_services", fio::State_Scope::Program,
@@ -32,6 +32,6 @@ const fio::Registered_State search_services_registration{"kv::search_services", 
 
 }  // namespace
 
-Search_Services& search_services() { return the_search_services(); }
+SearchServices& search_services() { return the_search_services(); }
 
 }  // namespace kv

@@ -63,7 +63,7 @@ int32_t Scale_Slot(int32_t selector);
 
 // Where a phase's annealing stands, for the run files and listings: the searched entries'
 // current values and steps, and the figures of the temperature just finished.
-struct Anneal_Progress {
+struct AnnealProgress {
   int32_t Ipat = 0, Iph = 0, Iat0 = 0;
   int32_t refl_high = 0, refl_low = 0;  // the reflections the search uses
   int32_t cycle = 0;                    // of the current temperature
@@ -77,18 +77,18 @@ struct Anneal_Progress {
 
 // The run files and listings of the annealing, and the routines of other modules it calls at
 // its ends. Empty entries write nothing.
-struct Anneal_Outputs {
+struct AnnealOutputs {
   void (*Open_Run_Files)(int32_t Ipat) = nullptr;                  // .snl with Ls2 6, .anl, .cfg
-  void (*Phase_Headers)(const Anneal_Progress&) = nullptr;         // of a searched phase
-  void (*Search_Header)(const Anneal_Progress&) = nullptr;         // with the start configuration
-  void (*Cycle_Output)(const Anneal_Progress&) = nullptr;          // .cfg line and structure files
-  void (*Temperature_End)(const Anneal_Progress&) = nullptr;       // messages and .anl line
-  void (*Best_Configuration)(const Anneal_Progress&) = nullptr;    // after the final cost
+  void (*Phase_Headers)(const AnnealProgress&) = nullptr;         // of a searched phase
+  void (*Search_Header)(const AnnealProgress&) = nullptr;         // with the start configuration
+  void (*Cycle_Output)(const AnnealProgress&) = nullptr;          // .cfg line and structure files
+  void (*Temperature_End)(const AnnealProgress&) = nullptr;       // messages and .anl line
+  void (*Best_Configuration)(const AnnealProgress&) = nullptr;    // after the final cost
   void (*Write_Moment_Fourier_Coeffs)(int32_t Ipat, int32_t Iph, int32_t Iat0) = nullptr;
   // The magnetic frame of the .snl file (phase, atoms before it, mode "a").
   void (*Write_Anneal_Atoms)(int32_t Iph, int32_t Iat0, std::string_view mode) = nullptr;
   // simann.kvs with Ls2 4 or 5, rewritten every cycle by the phase's job.
-  void (*Structure_File)(const Anneal_Progress&) = nullptr;
+  void (*Structure_File)(const AnnealProgress&) = nullptr;
   // The 3-D viewer's scene file of a phase (atoms before it, open unit, magnetic kind 0, -1 or
   // -10), which the structure file of crystal and magnetic phases is.
   void (*Write_Studio_File)(int32_t Iph, int32_t Iat0, int32_t unit, int32_t kind) = nullptr;
@@ -97,9 +97,9 @@ struct Anneal_Outputs {
   void (*Profile_Listing)(int32_t Ipat) = nullptr;                 // Ipr -1 or -2
 };
 // The run files and listings this module writes itself (the others empty).
-Anneal_Outputs built_in_anneal_outputs();
+AnnealOutputs built_in_anneal_outputs();
 // Program scope: reset_program_state restores the built-in entries.
-Anneal_Outputs& anneal_outputs();
+AnnealOutputs& anneal_outputs();
 
 // Searches, for every phase whose data in pattern Ipat are integrated intensities (|Irf| 4),
 // the values of the Nre parameters of the limits block that minimise the cost, by a Metropolis

@@ -56,7 +56,7 @@ void bind_setup_stage() {
 }
 
 void bind_phase_setup_stages() {
-  Setup_Stages& s = setup_stages();
+  SetupStages& s = setup_stages();
   s.Phase_Header = write_phase_header;
   s.Phase_Data = Write_Phase_Data;
   s.Phase_Atoms = write_atom_tables;
@@ -65,7 +65,7 @@ void bind_phase_setup_stages() {
 }
 
 void bind_profile_setup_stages() {
-  Setup_Stages& s = setup_stages();
+  SetupStages& s = setup_stages();
   s.Phase_Profile_Block = write_profile_block;
   s.Phase_Constraints = Write_Phase_Constraints;
   s.Phase_Reflections = prepare_phase_pattern;
@@ -75,7 +75,7 @@ void bind_profile_setup_stages() {
 }
 
 void bind_final_setup_stages() {
-  Setup_Stages& s = setup_stages();
+  SetupStages& s = setup_stages();
   s.Montecarlo_Parameter_Count = Write_Montecarlo_Count;
   s.Annealing_Parameter_Count = Write_Annealing_Count;
   s.Limits_And_Names = write_limits_and_names;
@@ -87,7 +87,7 @@ void bind_final_setup_stages() {
 }
 
 void bind_tof_ed_profile_paths() {
-  Cycle_Links& l = cycle_links();
+  CycleLinks& l = cycle_links();
   l.Reflection_Params_Tof = Reflection_Params_Tof;
   l.Calc_Profile_Tof = Calc_Profile_Tof;
   l.Reflection_Params_Ed = Reflection_Params_Ed;
@@ -95,7 +95,7 @@ void bind_tof_ed_profile_paths() {
 }
 
 void bind_cw_profile_path() {
-  Cycle_Links& l = cycle_links();
+  CycleLinks& l = cycle_links();
   l.Reflection_Params_Cw = Reflection_Params_Cw;
   l.Calc_Profile_Cw = Calc_Profile_Cw;
   l.Reflection_Params_Cw_Fast = Reflection_Params_Cw_Fast;
@@ -107,7 +107,7 @@ void bind_cw_profile_path() {
 
 void bind_results_listing() {
   cycle_links().Write_Refinement_Results = [](int32_t c, int32_t s) { Write_Refinement_Results(c, s); };
-  Listing_Links& l = listing_links();
+  ListingLinks& l = listing_links();
   l.Rfactor_Stats_Pattern = [](int32_t p) { Rfactor_Stats_Pattern(p); };
   l.Write_Reliability_Factors = [](int32_t p, bool o, bool f, int32_t c, std::string_view m) {
     Write_Reliability_Factors(p, o, f, c, m);
@@ -127,18 +127,18 @@ void bind_restraints_and_background_filter() {
 }
 
 void bind_integrated_listing() {
-  Sxtal_Listing_Links& l = sxtal_listing_links();
+  SxtalListingLinks& l = sxtal_listing_links();
   l.Start_Listing = Sxtal_Listing_Start;
   l.Reflection_Line = Sxtal_Listing_Row;
   l.Finish_Listing = Sxtal_Listing_Finish;
   l.Calculated_Int_File = [](int32_t ipatt, int32_t iph) { Write_Calculated_Int_File(iph, ipatt); };
-  Laue_Services& s = laue_services();
+  LaueServices& s = laue_services();
   s.Merge_Equivalents = Merge_Equivalents;
   s.Merge_Equivalents_Int = Merge_Equivalents_Int;
 }
 
 void bind_integrated_path() {
-  Cycle_Links& l = cycle_links();
+  CycleLinks& l = cycle_links();
   l.Sxtal_Intensities_Lsq = Sxtal_Intensities_Lsq;
   l.Sxtal_Intensities_Lsq_Dom = Sxtal_Intensities_Lsq_Dom;
   l.Simulate_Flipping_Ratios = [](int32_t p) {
@@ -154,7 +154,7 @@ void bind_integrated_path() {
 }
 
 void bind_laue_cycle_links() {
-  Cycle_Links& l = cycle_links();
+  CycleLinks& l = cycle_links();
   l.Laue_Intensities_Lsq = Laue_Intensities_Lsq;
   l.Laue_Intensities_Lsq_Dom = Laue_Intensities_Lsq_Dom;
   l.Laue_Statistics = Laue_Statistics;
@@ -162,7 +162,7 @@ void bind_laue_cycle_links() {
 }
 
 void bind_end_of_run_output() {
-  End_Of_Run_Links& l = end_of_run_links();
+  EndOfRunLinks& l = end_of_run_links();
   l.Write_New_Pcr = [](int32_t s, int32_t d) { return Write_New_Pcr(s, d); };
   l.Write_Mode_Structures = [](int32_t ph, int32_t nat) { Write_Mode_Structures(ph, nat); };
   l.Write_Magdom_Studio_Files = [](int32_t ph) { Write_Magdom_Studio_Files(ph); };
@@ -218,7 +218,7 @@ void bind_end_of_run_output() {
 
 
 void bind_engine_stages() {
-  Run_Stages& st = stages();
+  RunStages& st = stages();
   st.Read_Pcr_File = [](std::optional<int32_t> mode) { Read_Pcr_File(mode); };
   st.Refinement_Cycles = [](int32_t& ierr, int32_t npar) { Refinement_Cycles(ierr, npar); };
   st.Simulated_Annealing = [](int32_t pattern, int32_t nre) { Simulated_Annealing(pattern, nre); };
@@ -235,7 +235,7 @@ void bind_engine_stages() {
   bind_end_of_run_output();    // the end-of-run output and the writers it calls
   bind_integrated_path();      // integrated data: intensities, normal equations, statistics
   bind_laue_cycle_links();     // Laue intensities and their statistics
-  Cycle_Links& l = cycle_links();
+  CycleLinks& l = cycle_links();
   l.Background_Profile = [](int32_t i, int32_t k, int32_t p) {
     return Extra_Background_Value(i, k, p);  // the extra background profiles the set-up read
   };

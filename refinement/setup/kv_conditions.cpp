@@ -134,7 +134,7 @@ void backgrounds_and_radiation() {
 // The phase loop's work for one phase: header and data, the atom tables with the phase tolerance,
 // the profile block in each pattern it contributes to, constraints and reflections.
 void phase_steps(int32_t ph) {
-  Setup_Stages& s = setup_stages();
+  SetupStages& s = setup_stages();
   const Phase_Controls& c = kv::ph(ph);
   const int32_t jbt = std::abs(c.Jbt);
   call(s.Phase_Header, ph);
@@ -166,9 +166,9 @@ bool any_calculation_job() {
 
 }  // namespace
 
-const fio::Registered_Record<Setup_Stages> setup_stages_record{"kv::setup_stages", fio::State_Scope::Program};
+const fio::Registered_Record<SetupStages> setup_stages_record{"kv::setup_stages", fio::State_Scope::Program};
 
-Setup_Stages& setup_stages() { return setup_stages_record(); }
+SetupStages& setup_stages() { return setup_stages_record(); }
 
 std::ostream& listing_out() { return unit_stream(Unit_Listing); }
 std::ostream& summary_out() { return unit_stream(Unit_Summary); }

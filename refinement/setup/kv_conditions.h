@@ -18,7 +18,7 @@ namespace kv {
 void Conditions_Of_Run();
 
 // The steps of the set-up that other modules build, in the order Conditions_Of_Run calls them.
-struct Setup_Stages {
+struct SetupStages {
   // The Monte Carlo (Cry 2) and simulated-annealing (Cry 3) parameter counts.
   std::function<void()> Montecarlo_Parameter_Count;
   std::function<void()> Annealing_Parameter_Count;
@@ -49,7 +49,7 @@ struct Setup_Stages {
   std::function<void()> final_checks;
   std::function<void()> Calculation_Modes;
 };
-Setup_Stages& setup_stages();
+SetupStages& setup_stages();
 
 // ---- the pieces of the set-up, in the order Conditions_Of_Run calls them (the tests call them too)
 

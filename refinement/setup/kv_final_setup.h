@@ -14,11 +14,11 @@
 namespace kv {
 
 // Routines of other modules the final checks call; kv2k binds them, the tests bind stand-ins.
-struct Final_Setup_Services {
+struct FinalSetupServices {
   // Per phase of pattern p with flipping ratios: observed over calculated sum, 0 when unusable.
   std::function<void(int32_t p, std::array<float, 16>& ratio)> Simulate_Flipping_Ratios;
 };
-Final_Setup_Services& final_setup_services();
+FinalSetupServices& final_setup_services();
 
 // " => Montecarlo search for a number of " / " => Simulated Annealing for a number of " Nre
 // " parameters" on the listing and the summary; Nre 0 stops the run.

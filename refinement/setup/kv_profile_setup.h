@@ -21,7 +21,7 @@ namespace kv {
 //
 // Bound to the built modules by default (reset_profile_setup_services), the form factors of
 // the multipolar atoms included; tests bind their own.
-struct Profile_Setup_Services {
+struct ProfileSetupServices {
   std::function<void(int32_t p, int32_t maxreflx, int32_t ph)> Generate_Reflections;
   std::function<void(int32_t p, int32_t maxreflx, int32_t ph)> Read_Reflection_File;
   // (MaxREFLX, phase, UB matrix by columns or null, pattern).
@@ -40,7 +40,7 @@ struct Profile_Setup_Services {
   std::function<std::array<float, 2>(int32_t p, int32_t n, int32_t i, float s2)> Expsum_Form_Factor;
   std::function<std::array<float, 2>(int32_t p, int32_t i, float s2, float c)> Multipole_Terms_Entry;
 };
-Profile_Setup_Services& profile_setup_services();
+ProfileSetupServices& profile_setup_services();
 void reset_profile_setup_services();
 
 // ---- the profile block of phase ph in pattern p ------------------------------------------

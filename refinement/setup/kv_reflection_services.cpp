@@ -19,8 +19,8 @@ void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta) { Pv_Fwhm_Eta(hg, hl
 
 namespace {
 
-Reflection_Services built_in_services() {
-  Reflection_Services s;
+ReflectionServices built_in_services() {
+  ReflectionServices s;
   s.Irf_Reflection_Widths = Irf_Reflection_Widths;
   s.Irf_Lookup_Reflection = Irf_Lookup_Reflection;
   s.STRAIN = [](int32_t p, int32_t i, const murv::Vec3f& v, int32_t ph, float rd2, int32_t) {
@@ -42,8 +42,8 @@ Reflection_Services built_in_services() {
   return s;
 }
 
-Reflection_Services& the_services() {
-  static Reflection_Services s = built_in_services();
+ReflectionServices& the_services() {
+  static ReflectionServices s = built_in_services();
   return s;
 }
 
@@ -51,7 +51,7 @@ const fio::Registered_State registration{"kv::reflection_services", fio::State_S
                                          [] { the_services() = built_in_services(); }};
 }  // namespace
 
-Reflection_Services& reflection_services() { return the_services(); }
+ReflectionServices& reflection_services() { return the_services(); }
 
 void reset_reflection_services() { reflection_services() = built_in_services(); }
 

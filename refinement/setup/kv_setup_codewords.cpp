@@ -106,14 +106,14 @@ void values_and_codes(std::string_view fmt, int32_t ph, int32_t p, int32_t first
   fio::write_items(listing_out(), fio::format(fmt), items);
 }
 
-struct Shkl_Group {
+struct ShklGroup {
   std::string_view header;
   int32_t n;
   std::string_view fmt;
 };
 
 // The groups of the S_HKL block of a strain model (an empty list for a model without one).
-std::vector<Shkl_Group> shkl_groups(int32_t m) {
+std::vector<ShklGroup> shkl_groups(int32_t m) {
   switch (m) {
     case 14: case 13: return {{"        S_400         S_220", 2, "(2f14.4/2f14.4)"}};
     case 12: case 11: case 10: case 9: case 8:
@@ -149,7 +149,7 @@ void strain_block(int32_t ph, int32_t p) {
   out7("(//a,a)", " => Generalized S_HKL Strain parameters and codes for Laue Class ",
        am <= 14 ? Laue_Labels[std::size_t(am)] : Laue_Labels[0]);
   int32_t slot = 18;
-  for (const Shkl_Group& g : shkl_groups(m)) {
+  for (const ShklGroup& g : shkl_groups(m)) {
     out7("(a)", g.header);
     values_and_codes(g.fmt, ph, p, slot, g.n);
     slot += g.n;

@@ -64,7 +64,7 @@ void announce_reading(int32_t p) {
 }
 
 // Model 1: a polynomial in x; model 2: an exponential term and Gaussian pairs.
-void correction_at(const Correction_Table& t, float x, float& corr, float& vc) {
+void correction_at(const CorrectionTable& t, float x, float& corr, float& vc) {
   const auto a = [&](int32_t k) { return t.A(k); };
   const auto s = [&](int32_t k) { return t.S(k); };
   corr = vc = 0.0f;
@@ -91,7 +91,7 @@ void correction_at(const Correction_Table& t, float x, float& corr, float& vc) {
 }
 
 void apply_intensity_corrections(int32_t p) {
-  const Correction_Table& t = pat(p).Corr_Table;
+  const CorrectionTable& t = pat(p).Corr_Table;
   if (pat(p).Cor != 2 || t.Kind != 2 || (t.Model != 1 && t.Model != 2)) return;
   Refinement_Arrays& ar = arrays();
   for (int32_t i = 1; i <= data().NPTS(p); ++i) {
@@ -152,8 +152,8 @@ void Read_Numerical_Profile() {
   fio::Unit& u = opened(Kind_Shp_File, 1, Unit_Shp);
   fio::LineReader& in = u.in();
   const std::string name = u.name();
-  Numerical_Profile& np = runc().Shp_Profile;
-  np = Numerical_Profile{};
+  NumericalProfile& np = runc().Shp_Profile;
+  np = NumericalProfile{};
   std::string title;
   if (!in.next(title)) unreadable(name, in);
   if (!fio::read_list(in, np.NP, np.NT).ok()) unreadable(name, in);
@@ -188,8 +188,8 @@ void read_correction_file(int32_t p) {
   fio::Unit& u = opened(Kind_Cor_File, p, Unit_Cor);
   fio::LineReader& in = u.in();
   const std::string name = u.name();
-  Correction_Table& t = pat(p).Corr_Table;
-  t = Correction_Table{};  // coefficients past the count read as 0
+  CorrectionTable& t = pat(p).Corr_Table;
+  t = CorrectionTable{};  // coefficients past the count read as 0
   std::string title;
   in.next(title);
   if (pat(p).Cor == 1) {

@@ -138,10 +138,10 @@ int32_t phase_mode(int32_t j, int32_t i) {
 
 }  // namespace
 
-const fio::Registered_Record<Final_Setup_Services> final_setup_services_record{"kv::final_setup_services",
+const fio::Registered_Record<FinalSetupServices> final_setup_services_record{"kv::final_setup_services",
                                                                                fio::State_Scope::Program};
 
-Final_Setup_Services& final_setup_services() { return final_setup_services_record(); }
+FinalSetupServices& final_setup_services() { return final_setup_services_record(); }
 
 void Count_Phase_Parameters() {
   const int32_t n = codes().Refined_Count;

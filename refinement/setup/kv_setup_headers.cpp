@@ -51,7 +51,7 @@ void Write_Weighting_Scheme(int32_t p) {
     case 3: break;
     default: out7("(a)", " => Conventional weights: w=1.0/Variance(yobs)"); return;
   }
-  const Weighting_Record w = arrays().WGHT.size() >= std::size_t(p) ? arrays().WGHT(p) : Weighting_Record{};
+  const WeightingRecord w = arrays().WGHT.size() >= std::size_t(p) ? arrays().WGHT(p) : WeightingRecord{};
   if (!integrated) {
     out7("(a)", " => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]");
     out7("(a)", "    with P = f*max(0,yobs)+(1-f)*ycal");

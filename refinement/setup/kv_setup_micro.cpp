@@ -51,13 +51,13 @@ void slot_values_and_codes(int32_t ph, int32_t p, int32_t first, int32_t n) {
   fio::write_items(listing_out(), fio::format("(" + std::to_string(n) + "f11.4)"), c);
 }
 
-struct Harmonic_Table {
+struct HarmonicTable {
   int32_t m;
   std::string_view second, label, label_tail, label2;
   int32_t n1, n2;
 };
 
-constexpr std::array<Harmonic_Table, 8> Harmonic_Tables{{
+constexpr std::array<HarmonicTable, 8> Harmonic_Tables{{
     {15, "    broadening for a monoclinic lattice (b-unique)",
      "    Y00        Y22+        Y22-       Y20         Y44+      Y44-", "", "    Y42+       Y42-        Y40", 6, 3},
     {16, "    broadening for a trigonal lattice (hexagonal setting)",
@@ -76,7 +76,7 @@ constexpr std::array<Harmonic_Table, 8> Harmonic_Tables{{
 }};
 
 void harmonic_coefficients(int32_t ph, int32_t p, int32_t am) {
-  const Harmonic_Table& t = Harmonic_Tables[std::size_t(am - 15)];
+  const HarmonicTable& t = Harmonic_Tables[std::size_t(am - 15)];
   const std::string_view first = am == 17 ? " => Coefficients of Cubic Harmonics for anisotropic size "
                                           : " => Coefficients of Spherical Harmonics for anisotropic size ";
   if (t.label_tail.empty()) out7("(a/a/a)", first, t.second, t.label);

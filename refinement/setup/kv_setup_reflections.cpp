@@ -40,7 +40,7 @@ float value(int32_t ph, int32_t s, int32_t p) { return params().Phase_Values(ph,
 
 // Working copies of the half widths, X and Y of profile 7, and the cell.
 void working_values(int32_t ph, int32_t p) {
-  Reflection_State& r = reflections();
+  ReflectionState& r = reflections();
   const bool own_second = pat(p).Ratio_Negative_Flag != 0;
   r.Cag_U(1, p) = value(ph, 3, p), r.Cag_V(1, p) = value(ph, 4, p), r.Cag_W(1, p) = value(ph, 5, p);
   r.Cag_U(2, p) = value(ph, own_second ? 43 : 3, p);
@@ -58,7 +58,7 @@ void call_or_skip(const std::function<void(int32_t, int32_t, int32_t)>& fn, int3
 
 // The phase's reflections for pattern p from the source its Irf names.
 void reflection_source(int32_t ph, int32_t p) {
-  Profile_Setup_Services& s = profile_setup_services();
+  ProfileSetupServices& s = profile_setup_services();
   const int32_t maxreflx = dims().MaxREFLX;
   const Phase_Pattern_Controls& c = php(ph, p);
   if (runc().Cry == Cry_Integrated) {
@@ -95,7 +95,7 @@ bool multipolar_type(std::string_view t) {
 }
 
 void initial_form_factors(int32_t ph, int32_t p) {
-  const Profile_Setup_Services& s = profile_setup_services();
+  const ProfileSetupServices& s = profile_setup_services();
   const int32_t first = atoms_before(ph);
   for (int32_t j = 1; j <= kv::ph(ph).Nat; ++j) {
     const int32_t i = first + j;
@@ -132,8 +132,8 @@ std::array<float, 2> multipole_terms(int32_t p, int32_t i, float s2, float c) {
   return f;
 }
 
-Profile_Setup_Services default_services() {
-  Profile_Setup_Services s;
+ProfileSetupServices default_services() {
+  ProfileSetupServices s;
   s.Generate_Reflections = Generate_Reflections;
   s.Read_Reflection_File = Read_Reflection_File;
   s.Generate_Reflections_Int = [](int32_t m, int32_t ph, const float* ub, int32_t p) {
@@ -151,8 +151,8 @@ Profile_Setup_Services default_services() {
 
 }  // namespace
 
-Profile_Setup_Services& profile_setup_services() {
-  static Profile_Setup_Services s = default_services();
+ProfileSetupServices& profile_setup_services() {
+  static ProfileSetupServices s = default_services();
   return s;
 }
 
@@ -207,7 +207,7 @@ void List_Phase_Reflections(int32_t ph, int32_t p) {
     for (int32_t r = last - n + 1; r <= last; ++r) {
       // The header comes every 60 rows of the pattern's list, whatever phase starts where.
       if ((r - 1) % Listing_Block == 0) out7("(a/)", head);
-      const Irefs_Fields f = irefs_decode(a.IREFS(r, p));
+      const IrefsFields f = irefs_decode(a.IREFS(r, p));
       const int32_t code = irefs_wave(a.IREFS(r, p));
       const auto refs = [&](int32_t j) { return a.REFS(r, j, p); };
       if (npr7 && vectors)

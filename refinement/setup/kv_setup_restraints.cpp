@@ -43,7 +43,7 @@ void Write_Soft_Restraints(int32_t ph) {
     out7("(/a,i3/)", " => Constraints on distances for phase", ph);
     out8("(a,i3)", " => Constraints on distances for phase", ph);
     for (int32_t c = 1; c <= std::min(f.Dis, NCONST); ++c) {
-      const Distance_Restraint& r = f.Dist_Restraints(c);
+      const DistanceRestraint& r = f.Dist_Restraints(c);
       const auto line = [&](std::string_view fmt) {
         return fio::line(fmt, "    Distance between ", r.Dist_Atoms(1).view(), " and ", r.Dist_Atoms(2).view(), " is ",
                          r.Dist_Value, " with standard error: ", r.Dist_Sigma);
@@ -60,7 +60,7 @@ void Write_Soft_Restraints(int32_t ph) {
     out7("(/a,i3/)", " => Constraints on angles for phase", ph);
     out8("(a,i3)", " => Constraints on angles for phase", ph);
     for (int32_t c = 1; c <= std::min(f.Ang, NCONST); ++c) {
-      const Angle_Restraint& r = f.Angle_Restraints(c);
+      const AngleRestraint& r = f.Angle_Restraints(c);
       const std::string text =
           fio::line("(a,a,a,a,a,a,a,f9.5,a,f9.5)", "    Angle between atoms ", r.Angle_Atoms(1).view(), ", ",
                     r.Angle_Atoms(2).view(), " and ", r.Angle_Atoms(3).view(), " is ", r.Angle_Value,
@@ -77,7 +77,7 @@ void Write_Soft_Restraints(int32_t ph) {
     out7("(/a,i3/)", " => Constraints on magnetic moments for phase", ph);
     out8("(a,i3)", " => Constraints on magnetic moments for phase", ph);
     for (int32_t c = 1; c <= std::min(f.Mom, NCONST); ++c) {
-      const Moment_Restraint& r = f.Moment_Restraints(c);
+      const MomentRestraint& r = f.Moment_Restraints(c);
       both("(a,a2,a,f8.3,a,f8.5/)", "    Moment of ", r.Mom_Restr_Atom.view(), " is ", r.Mom_Restr_Value,
            " with standard error: ", r.Mom_Restr_Sigma);
     }

@@ -18,14 +18,14 @@ constexpr int32_t N_Coefficients = 9;
 
 // The electron lines; f' and f'' of the supplied species are cleared.
 void write_electron_lines(int32_t p, int32_t n) {
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   out7("(a)", " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
   out7("(a)", "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
   for (int32_t k = 1; k <= n; ++k) s.Sp_Dfp(k, p) = s.Sp_Dfpp(k, p) = 0.0f;
 }
 
 void write_interpolation_tables(int32_t p, int32_t n) {
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   out7("(/a/)", "     *(Tables for Linear Interpolation)*");
   for (int32_t k = 1; k <= n; ++k) {
     out7("(' => For ',a,' Dfp=',f10.6,' Dfpp=',f10.6/' =>  R*=1000/d       F(R*)   '/)", s.Sp_Name(k, p),
@@ -37,7 +37,7 @@ void write_interpolation_tables(int32_t p, int32_t n) {
 }
 
 void write_coefficients(int32_t p, int32_t n) {
-  const Species_Table& s = model().Species;
+  const SpeciesTable& s = model().Species;
   fio::OutItems items;
   for (int32_t k = 1; k <= n; ++k) {
     fio::add_item(items, s.Sp_Name(k, p));
@@ -52,7 +52,7 @@ void write_coefficients(int32_t p, int32_t n) {
 }  // namespace
 
 void write_supplied_scattering(int32_t p) {
-  Species_Table& s = model().Species;
+  SpeciesTable& s = model().Species;
   const Pattern_Controls& c = pat(p);
   const int32_t n = std::min(std::abs(c.Nsc), N_SPE);
   const int32_t job = std::abs(c.Job);

@@ -20,7 +20,7 @@ namespace kv {
 using Logical1 = uint8_t;
 
 // The weighting scheme of a pattern: "refine" at the end of its WGHT line, coefficients a .. f.
-struct Weighting_Record {
+struct WeightingRecord {
   bool Refine = false;
   float a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
 };
@@ -51,7 +51,7 @@ struct Refinement_Arrays {
   fio::Array<Logical1, 2> SPEC_REF;     // special reflection
   fio::Array<int32_t, 2> IREFS;         // code word of a reflection
   fio::Array<fio::FStr<60>, 2> extraSXinfo;  // text of an integrated reflection
-  fio::Array<Weighting_Record, 1> WGHT; // (n) weighting scheme 3; never resized
+  fio::Array<WeightingRecord, 1> WGHT; // (n) weighting scheme 3; never resized
   fio::Array<int32_t, 2> MLT;           // multiplicity
   fio::Array<int32_t, 2> ICOD;          // special-reflection slot or integrated group
   fio::Array<int32_t, 2> IHKL;          // vector number
@@ -85,12 +85,12 @@ inline Refinement_Arrays& arrays() {
 }
 
 // One array in the order of release, with the label of its message.
-struct Array_Release {
+struct ArrayRelease {
   std::string_view label;
   bool (*allocated)(const Refinement_Arrays&);
   void (*release)(Refinement_Arrays&);
 };
-std::span<const Array_Release> release_order();
+std::span<const ArrayRelease> release_order();
 
 // Reads MaxPOINT, MaxREFLX, MaxPARAM and MaxOVERL from korvalin.dim (the current directory,
 // else the directory in KORVALIN); standard values for what it cannot read. Dimensions that

@@ -96,7 +96,7 @@ bool Constrain_Cell_Line(int32_t phase, int32_t pattern);
 // ---- site-symmetry constraints ----------------------------------------------------------------
 
 // The stabiliser of a site as get_stabilizer gives it: order, operator numbers, lattice shifts.
-struct Site_Stabilizer {
+struct SiteStabilizer {
   int32_t order = 0;
   std::array<int32_t, 48> operators{};
   std::array<murv::Vec3f, 48> shifts{};
@@ -104,15 +104,15 @@ struct Site_Stabilizer {
 
 // Ties and fixes the codes x, y, z of an atom at `position` by its site symmetry.
 void Get_atompos_ctr(const murv::Vec3f& position, const murv::Space_Group& group, int32_t& max_code,
-                     std::span<float, 3> codes, const Site_Stabilizer* stabilizer = nullptr,
+                     std::span<float, 3> codes, const SiteStabilizer* stabilizer = nullptr,
                      std::ostream* debug = nullptr);
 // Ties and fixes the six beta codes (and values) of an atom at `position` by its site symmetry.
 void get_atombet_ctr(const murv::Vec3f& position, std::span<float, 6> betas, const murv::Space_Group& group,
-                     int32_t& max_code, std::span<float, 6> codes, const Site_Stabilizer* stabilizer = nullptr,
+                     int32_t& max_code, std::span<float, 6> codes, const SiteStabilizer* stabilizer = nullptr,
                      std::ostream* debug = nullptr);
 
 // The six letters of the beta pattern that the stabiliser gives ("aac000", "abcdef", ...).
-std::string_view beta_pattern_letters(const murv::Space_Group& group, const Site_Stabilizer& s);
+std::string_view beta_pattern_letters(const murv::Space_Group& group, const SiteStabilizer& s);
 
 // ---- keyword constraints ----------------------------------------------------------------------
 

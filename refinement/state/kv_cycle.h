@@ -27,7 +27,7 @@ struct Peak_Block {
 
 // The reliability sums and factors of one point set of a pattern: every point outside the
 // excluded regions, or only the points with Bragg contributions.
-struct Reliability_Set {
+struct ReliabilitySet {
   int32_t N = 0;          // points of the set (Nin, or Nc for the Bragg set)
   float Sum_Ydif = 0;     // sum |yo - yt|
   float Sum_Yobs = 0, Sum_Ycal = 0, Sum_Ynet = 0;
@@ -46,8 +46,8 @@ struct Reliability_Set {
   float N_Sigma = 0;      // (Chi2 - 1) sqrt(f / 2)
 };
 
-struct Pattern_Reliability {
-  Reliability_Set All, Bragg;
+struct PatternReliability {
+  ReliabilitySet All, Bragg;
   float Scor = 0;         // correlated-residuals factor of the last cycle that computed it
 };
 
@@ -82,7 +82,7 @@ struct Cycle_State {
   Vec<bool, NPATT> Bkg_Recompute;   // the background is recomputed each cycle
   Vec<bool, NPATT> Bkg_From_File;   // Nba = +1: the profile routines add the file terms
   Vec<bool, 2> Negative_Width;      // negative squared Gaussian (1) or Lorentzian (2) width
-  Vec<Pattern_Reliability, NPATT> Reliability;
+  Vec<PatternReliability, NPATT> Reliability;
   // Rexp' of both point sets as Write_Reliability_Factors stored it, for the summaries.
   Vec<float, NPATT> Rexp_B_All, Rexp_B_Bragg;
   // The window of each reflection (lower and upper edge on the pattern's axis) as the last

@@ -133,7 +133,7 @@ void clear_refinement_arrays() {
   fill_if_allocated(a.Mhv, std::complex<float>());
 }
 
-void blank_text_tables(const Used_Slots& used) {
+void blank_text_tables(const UsedSlots& used) {
   for (int32_t i = 1; i <= used.atoms; ++i) {
     atom(i).Atom_Label = "";
     atom(i).Typ = "";
@@ -201,7 +201,7 @@ void Default_Phase_Values() {
   static const Phase_Controls* cleared = new Phase_Controls();
   static const Atom_Record blank_atom{};
   Model& m = model();
-  const Used_Slots used = used_slots();
+  const UsedSlots used = used_slots();
   for (int32_t k = 1; k <= NPHT; ++k) {
     Phase_Controls& p = ph(k);
     if (k <= used.phases) copy_blank(p, *cleared);
@@ -228,11 +228,11 @@ void Default_Phase_Values() {
 void Default_Phase_Pattern_Values() {
   // Blanks of static storage: their padding is zero, as that of a cleared slot.
   static const Phase_Pattern_Controls blank_php{};
-  static const Distance_Restraint blank_distance{};
-  static const Angle_Restraint blank_angle{};
-  static const Moment_Restraint blank_moment{};
+  static const DistanceRestraint blank_distance{};
+  static const AngleRestraint blank_angle{};
+  static const MomentRestraint blank_moment{};
   Model& m = model();
-  const Used_Slots used = used_slots();
+  const UsedSlots used = used_slots();
   for (int32_t p = 1; p <= NPATT; ++p)
     for (int32_t k = 1; k <= used.phases; ++k) copy_blank(php(k, p), blank_php);
   php(1, 1).Jtyp = 2;
@@ -266,7 +266,7 @@ void Default_Phase_Pattern_Values() {
 
 void Default_Parameter_Values() {
   Param_State& p = params();
-  const Used_Slots used = used_slots();
+  const UsedSlots used = used_slots();
   for (auto* a : {&p.Global_Values, &p.Global_Codes}) a->fill(0.0f);
   p.Global_Numbers.fill(0);
   for (auto* a : {&p.Atom_Values, &p.Atom_Codes}) clear_atom_rows(*a, used.atoms);

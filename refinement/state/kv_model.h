@@ -39,13 +39,13 @@ struct Content_Entry {
 
 // The numerical profile of the .shp file ("GLOBAL.SHP"): points and shapes in use, the NT
 // reals of its head, and per point the abscissa and the two values of each shape.
-struct Numerical_Profile {
+struct NumericalProfile {
   int32_t NP = 0;  // points, at most 150
   int32_t NT = 0;  // shapes, at most 25
   Vec<float, INPR> Shape_Head;
   Vec<float, NPR> X;
   Fixed<float, 1, 2, 1, INPR, 1, NPR> Values;  // (value, shape, point)
-  friend bool operator==(const Numerical_Profile&, const Numerical_Profile&) = default;
+  friend bool operator==(const NumericalProfile&, const NumericalProfile&) = default;
 };
 
 struct Run_Controls {
@@ -65,7 +65,7 @@ struct Run_Controls {
   bool Magnetic_Domains_Present = false;  // N_Domains (Domain_Fractions_Flag)
   bool Integrated_Data_Present = false;   // |Irf| = 4 or Cry = 4
   bool Has_Mode_Phase = false;
-  Numerical_Profile Shp_Profile;
+  NumericalProfile Shp_Profile;
   int32_t N_Content = 0;            // CONTENT entries; the last CONTENT line of any phase wins
   Vec<Content_Entry, N_CONTENT> Content;
   int32_t Total_Ireps = 0;          // sum of |Ireps|, at most 9
@@ -91,10 +91,10 @@ struct Run_Controls {
 
 // ---- per pattern ---------------------------------------------------------------------------------
 
-struct Correction_Table {  // the .cor file
+struct CorrectionTable {  // the .cor file
   int32_t N = 0, Kind = 0, Model = 0;
   Vec<float, NPRC> A, S;
-  friend bool operator==(const Correction_Table&, const Correction_Table&) = default;
+  friend bool operator==(const CorrectionTable&, const CorrectionTable&) = default;
 };
 
 struct Pattern_Controls {
@@ -132,7 +132,7 @@ struct Pattern_Controls {
   float Fourier_Window = 0;         // Nba -2 window (FWINDOW)
   int32_t Extra_Bkg_Count = 0;      // extra background profiles (N_Bkg_Profiles)
   Vec<fio::FStr<9>, N_BKG_PROFILES> Extra_Bkg_Code;
-  Correction_Table Corr_Table;
+  CorrectionTable Corr_Table;
   // Laue and single-crystal set line (not reset by the defaults).
   int32_t Laue_Sets = 0, Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0;
   float Delta_SinT_Lamb = 0, Lambda_min = 0, Lambda_max = 0, Lambda_norm = 0;
@@ -150,21 +150,21 @@ struct Pattern_Controls {
 
 // Soft restraints of a phase as read (labels of 4 characters), with the run-wide atom numbers
 // of their ends (0 when no atom of the phase has the label).
-struct Distance_Restraint {
+struct DistanceRestraint {
   Vec<fio::FStr<4>, 2> Dist_Atoms;
   int32_t Dist_Int = 0;             // symmetry operator of the second atom
   Vec<float, 3> Dist_Trans;
   float Dist_Value = 0, Dist_Sigma = 0, Dist_Real_C = 0;
   Vec<int32_t, 2> Dist_Atom_Num;
 };
-struct Angle_Restraint {
+struct AngleRestraint {
   Vec<fio::FStr<4>, 3> Angle_Atoms;
   Vec<int32_t, 2> Angle_Int;        // operators of atoms 2 and 3
   Mat<float, 3, 2> Angle_Trans;     // their translations
   float Angle_Value = 0, Angle_Sigma = 0, Angle_Real_C = 0;
   Vec<int32_t, 3> Angle_Atom_Num;
 };
-struct Moment_Restraint {
+struct MomentRestraint {
   fio::FStr<2> Mom_Restr_Atom;      // the symbol of the line
   float Mom_Restr_Value = 0, Mom_Restr_Sigma = 0;
 };
@@ -233,9 +233,9 @@ struct Phase_Controls {
   Mat<float, 3, 3> Trans_Matrix;    // multiple cell (|Jdi| = 2), as read
   Vec<float, 3> Trans_Origin;
   // Soft restraints (Dis, Ang, Mom of them in use).
-  Vec<Distance_Restraint, NCONST> Dist_Restraints;
-  Vec<Angle_Restraint, NCONST> Angle_Restraints;
-  Vec<Moment_Restraint, NCONST> Moment_Restraints;
+  Vec<DistanceRestraint, NCONST> Dist_Restraints;
+  Vec<AngleRestraint, NCONST> Angle_Restraints;
+  Vec<MomentRestraint, NCONST> Moment_Restraints;
   // Symmetry-mode amplitudes: a flag per amplitude, the limit and whether it was given.
   Vec<int32_t, NATS> Amplitude_Flags;
   float Max_Amplitude = 0;
@@ -313,7 +313,7 @@ struct Local_Frame_Record {  // multipolar local frame (Multipole_Site, Local_Fr
 };
 
 // Species of each pattern, user species first (Scatt_Label, Scatt_Type, ...).
-struct Species_Table {
+struct SpeciesTable {
   Mat<fio::FStr<4>, N_SPE, NPATT> Sp_Name;
   Mat<int32_t, N_SPE, NPATT> Sp_Kind;
   Mat<float, N_SPE, NPATT> Sp_Dfp, Sp_Dfpp;
@@ -323,7 +323,7 @@ struct Species_Table {
   Mat<int32_t, N_SPE, NPATT> Sp_TabN;  // Scatt_Table_Count
   Vec<int32_t, NPATT> Sp_Count;
   fio::Array<float, 2> Scatt_Pair_S, Scatt_Pair_F;  // (60, 50), Nsc positive
-  Species_Table();
+  SpeciesTable();
   void reset();
 };
 
@@ -346,7 +346,7 @@ struct Model {
   fio::Array<float, 4> Basis_Real, Basis_Imag;     // BASR, BASI
   // Special reflections (4, R, 16, 50), R = max(80, first Nsp_Ref) per run.
   fio::Array<int32_t, 4> Spec_Ref_Hkl;
-  Species_Table Species;
+  SpeciesTable Species;
 
   Model();
   void reset();

@@ -8,9 +8,9 @@
 
 namespace kv {
 
-const fio::Registered_Record<Reflection_State> reflections_record{"kv::reflections", fio::State_Scope::Run};
+const fio::Registered_Record<ReflectionState> reflections_record{"kv::reflections", fio::State_Scope::Run};
 
-Reflection_State& reflections() { return reflections_record(); }
+ReflectionState& reflections() { return reflections_record(); }
 
 int32_t rows_before_phase(int32_t ph, int32_t p) {
   int32_t n = 0;

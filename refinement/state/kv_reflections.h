@@ -23,11 +23,11 @@ inline constexpr int32_t Irefs_Phase_Unit = 1 << 27;  // 2^27
 inline constexpr int32_t Irefs_Wave_Unit = 1 << 24;   // 2^24
 inline constexpr int32_t Irefs_Index_Min = -128, Irefs_Index_Max = 127;
 
-struct Irefs_Fields {
+struct IrefsFields {
   int32_t phase = 0;  // 1..16
   int32_t wave = 0;   // 1 or 2
   int32_t h = 0, k = 0, l = 0;
-  friend bool operator==(const Irefs_Fields&, const Irefs_Fields&) = default;
+  friend bool operator==(const IrefsFields&, const IrefsFields&) = default;
 };
 
 // The code word of a reflection of phase 1..16, wavelength 1 or 2 and indices in -128..127
@@ -49,14 +49,14 @@ constexpr std::array<int32_t, 3> irefs_hkl(int32_t code) {
   const int32_t m = Irefs_Magnitude(code);
   return {((m >> 16) & 255) - 128, ((m >> 8) & 255) - 128, (m & 255) - 128};
 }
-constexpr Irefs_Fields irefs_decode(int32_t code) {
+constexpr IrefsFields irefs_decode(int32_t code) {
   const std::array<int32_t, 3> hkl = irefs_hkl(code);
   return {irefs_phase(code), irefs_wave(code), hkl[0], hkl[1], hkl[2]};
 }
 
 // ---- the lists ----------------------------------------------------------------------------
 
-struct Reflection_State {
+struct ReflectionState {
   // Reflections of phase ph in pattern p's generated or read list (Nref_Phase, N_Refl).
   Mat<int32_t, NPHT, NPATT> NREF;
   // Half-width coefficients of each wavelength (1, 2) of a pattern, copied from the phase by
@@ -72,9 +72,9 @@ struct Reflection_State {
   // 1e-5 (0: not yet), so the warning is written once per phase and cycle.
   Vec<int32_t, NPHT> PO_Small_Warned_Cycle;
 
-  void reset() { *this = Reflection_State{}; }
+  void reset() { *this = ReflectionState{}; }
 };
-Reflection_State& reflections();
+ReflectionState& reflections();
 
 inline int32_t& NREF(int32_t ph, int32_t p) { return reflections().NREF(ph, p); }
 

@@ -5,8 +5,8 @@
 
 namespace kv {
 
-const fio::Registered_Record<Rigid_State> rigid_record{"kv::rigid", fio::State_Scope::Run};
+const fio::Registered_Record<RigidState> rigid_record{"kv::rigid", fio::State_Scope::Run};
 
-Rigid_State& rigid() { return rigid_record(); }
+RigidState& rigid() { return rigid_record(); }
 
 }  // namespace kv

@@ -73,12 +73,12 @@ struct Prog_Molecule_Record {
 };
 
 // The error state of the molecule operations (cleared at the start of each operation).
-struct Prog_Molecule_Error_State {
+struct ProgMoleculeErrorState {
   bool flag = false;
   fio::FStr<132> message;
 };
 
-struct Rigid_State {
+struct RigidState {
   // ---- groups (rebuilt at each set-up) ----
   Vec<Rigid_Body_Group, RB_MAX_GROUPS> RB_Groups;  // Rigid_Body_Group(g)
   int32_t NGRP = 0;                   // running group count
@@ -104,11 +104,11 @@ struct Rigid_State {
   int64_t Setup_Serial = 0;
   // ---- molecules ----
   std::array<Prog_Molecule_Record, RB_MAX_MOLEC> MOLEC;  // slot k: Z-matrix group k
-  Prog_Molecule_Error_State Prog_Molecule_Error;
+  ProgMoleculeErrorState Prog_Molecule_Error;
 
   void reset() { reset_record(*this); }
 };
-Rigid_State& rigid();
+RigidState& rigid();
 
 inline Rigid_Body_Group& rb_group(int32_t g) { return rigid().RB_Groups(g); }
 

@@ -45,19 +45,19 @@ class Run_Sink {
 };
 
 // The forms in which a line reaches the user.
-enum class Message_Form {
+enum class MessageForm {
   Window_Area,  // the windowed program's text area: " =>" joined, blank text an empty line
   Window_File,  // the windowed program's log file: as the area, blank text two blanks
   Console,      // the console build: " => " with a blank, reals F16.4, no line limit
 };
 // The line Write_Message_Line shows for msg in that form.
-std::string message_line_text(std::string_view msg, Message_Form form);
+std::string message_line_text(std::string_view msg, MessageForm form);
 // The line Write_Message_Value shows: sel 1 the integer (I8), 2 the real (G12.4 in the windowed
 // forms, F16.4 on the console), 3 both joined by "and ", other values the message alone.
-std::string message_value_text(std::string_view msg, int32_t ival, float rval, int32_t sel, Message_Form form);
+std::string message_value_text(std::string_view msg, int32_t ival, float rval, int32_t sel, MessageForm form);
 
 // A sink that keeps everything it is given, for tests; lines are kept in the chosen form.
-class Recording_Sink : public Run_Sink {
+class RecordingSink : public Run_Sink {
  public:
   enum class Kind { Line, Value, Stop_Box, Error_Box, Plot_Update, Plot_Clear, Plot_Reset, Stop_Check };
   struct Event {
@@ -66,7 +66,7 @@ class Recording_Sink : public Run_Sink {
     std::string title;  // Error_Box
     int32_t number = 0; // Plot_Update: n; Stop_Check: the cycle handed in
   };
-  explicit Recording_Sink(Message_Form form = Message_Form::Window_Area) : form_(form) {}
+  explicit RecordingSink(MessageForm form = MessageForm::Window_Area) : form_(form) {}
   void message_line(std::string_view msg) override;
   void message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) override;
   void stop_warning(std::string_view msg) override;
@@ -81,7 +81,7 @@ class Recording_Sink : public Run_Sink {
   std::vector<std::string> lines() const;
 
  private:
-  Message_Form form_;
+  MessageForm form_;
 };
 
 // ---- program-wide values of the front end ----------------------------------------------------
@@ -188,7 +188,7 @@ void close_run_units();
 // ---- run of one job ----------------------------------------------------------------------------
 
 // The later stages of a run, bound by the engine's build (tests bind stand-ins).
-struct Run_Stages {
+struct RunStages {
   std::function<void(std::optional<int32_t> windowed)> Read_Pcr_File;
   std::function<void()> Conditions_Of_Run;
   // (cycle-error flag, number of refined parameters)
@@ -198,7 +198,7 @@ struct Run_Stages {
   std::function<void(int32_t phases)> End_Of_Run_Output;
   std::function<void()> Sequential_Mode;
 };
-Run_Stages& stages();
+RunStages& stages();
 
 // The job code with its run: banner, then Run_One_Job with the windowed flag, or the
 // sequential mode when Sequential_Flag is 1.

@@ -6,9 +6,9 @@
 
 namespace kv {
 
-const fio::Registered_Record<Search_State> search_record{"kv::search", fio::State_Scope::Run};
+const fio::Registered_Record<SearchState> search_record{"kv::search", fio::State_Scope::Run};
 
-Search_State& search() { return search_record(); }
+SearchState& search() { return search_record(); }
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 namespace kv {
 
-struct Search_State {
+struct SearchState {
   // Cost of solution k (1 the best): 9.9999E+34 at the start of a phase's annealing, 1.0e25
   // for the Monte Carlo search.
   Vec<float, NSOL> SOLRF;
@@ -32,11 +32,11 @@ struct Search_State {
   std::vector<int32_t> Place_Count;
   // The places the last Shift_Anneal_Parameter moved, with their values before the move, so
   // that a rejected move restores them exactly (value + m s - m s is not exact in floats).
-  struct Saved_Place {
+  struct SavedPlace {
     float* value;
     float old;
   };
-  std::vector<Saved_Place> Last_Move;
+  std::vector<SavedPlace> Last_Move;
   // Displaced positions of the phase's atoms for Sfac_Modes_SA (x, y, z of atom i within the
   // phase at index i - 1), valid while Mode_Pos_Ready of the phase is set.
   std::vector<std::array<float, 3>> SA_Mode_Pos;
@@ -44,32 +44,32 @@ struct Search_State {
   // no-derivative nuclear kernels, with the values they were computed from, at the index of
   // the form-factor cache. A move changes one parameter, so the other atoms' sums are taken
   // again as they were (the same bits), and only the moved atom's are computed.
-  struct Atom_Term {
+  struct AtomTerm {
     std::array<float, 13> from{};  // scattering vector, position, the six betas, Cen
     int32_t phase = 0, nops = 0;
     float C = 0, S = 0;
   };
-  std::vector<Atom_Term> SA_Atom_Terms;
+  std::vector<AtomTerm> SA_Atom_Terms;
 
   void reset() { reset_record(*this); }
 };
-Search_State& search();
+SearchState& search();
 
 // The extinction correction of a reflection: sets CORR(Iref, Ipat) by the phase's model
 // (pattern, reflection, phase, scattering vector, (sin theta / lambda)^2, lambda).
-using Extinction_Routine = void (*)(int32_t Ipat, int32_t Iref, int32_t Iph, const Hkl_Real3& H, float Stl2,
+using ExtinctionRoutine = void (*)(int32_t Ipat, int32_t Iref, int32_t Iph, const HklReal3& H, float Stl2,
                                     float Lambda);
 
 // What the searches call of other modules, with their one kernel signature. An empty kernel
 // gives 0; an empty extinction routine leaves the correction at 1.
-struct Search_Services {
-  Sfac_Kernel Sfac_Magnetic_Opt = nullptr;        // magnetic, no derivatives; reads the cache
-  Sfac_Kernel Sfac_Magnetic_Basis_Opt = nullptr;  // the same with Isy = -2
-  Sfac_Kernel Sfac_Rigid_Body_SA = nullptr;       // job 4, no derivatives
-  Sfac_Kernel Aspherical_Sfac = nullptr;          // flipping ratio (itypd 2)
-  Extinction_Routine Extinction_Correction = nullptr;
+struct SearchServices {
+  SfacKernel Sfac_Magnetic_Opt = nullptr;        // magnetic, no derivatives; reads the cache
+  SfacKernel Sfac_Magnetic_Basis_Opt = nullptr;  // the same with Isy = -2
+  SfacKernel Sfac_Rigid_Body_SA = nullptr;       // job 4, no derivatives
+  SfacKernel Aspherical_Sfac = nullptr;          // flipping ratio (itypd 2)
+  ExtinctionRoutine Extinction_Correction = nullptr;
 };
 // Program scope: reset_program_state restores the built-in entries.
-Search_Services& search_services();
+SearchServices& search_services();
 
 }  // namespace kv

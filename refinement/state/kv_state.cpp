@@ -85,14 +85,14 @@ Param_State::Param_State() {
 // reset costs what the last run touched of them, not the copy of a blank record (8 MB).
 void Param_State::reset() { *this = Param_State(); }
 
-Species_Table::Species_Table() {
+SpeciesTable::SpeciesTable() {
   Sp_Coef.allocate_extents({N_FORM, N_SPE, NPATT});
   Sp_TabX.allocate_extents({N_FORM, N_SPE, NPATT});
   Scatt_Pair_S.allocate_extents({N_FORM, NPATT});
   Scatt_Pair_F.allocate_extents({N_FORM, NPATT});
 }
 
-void Species_Table::reset() { *this = Species_Table(); }
+void SpeciesTable::reset() { *this = SpeciesTable(); }
 
 Model::Model()
     : Patterns(NPATT), Phases(NPHT), Phase_Patterns(std::size_t(NPHT * NPATT)), Atoms(NATS),
@@ -115,9 +115,9 @@ void Model::reset() {
   static const Phase_Pattern_Controls blank_php{};
   static const Atom_Record blank_atom{};
   note_used_slots();
-  Used_Slots used = used_slots();
+  UsedSlots used = used_slots();
   // What a test or a caller wrote by hand beyond the used slots is cleared too.
-  if (!first_unnoted_slot(used).empty()) used = Used_Slots{NPHT, NATS};
+  if (!first_unnoted_slot(used).empty()) used = UsedSlots{NPHT, NATS};
   if (Phases.size() != std::size_t(NPHT) || Phase_Patterns.size() != std::size_t(NPHT * NPATT) ||
       Atoms.size() != std::size_t(NATS)) {
     reset_record(*this);  // tables of another size (never made so by the engine): copied whole

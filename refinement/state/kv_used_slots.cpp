@@ -16,11 +16,11 @@ namespace kv {
 
 namespace {
 
-Used_Slots noted;
+UsedSlots noted;
 
-Used_Slots counted() {
+UsedSlots counted() {
   const Model& m = model();
-  Used_Slots u;
+  UsedSlots u;
   u.phases = std::clamp(m.Run.Nph, 1, NPHT);  // phase 1 is always set, by the defaults
   int64_t atoms = 0;
   for (int32_t k = 1; k <= u.phases; ++k) atoms += std::max(m.Phases[std::size_t(k - 1)].Nat, 0);
@@ -28,7 +28,7 @@ Used_Slots counted() {
   return u;
 }
 
-void join(Used_Slots& u, const Used_Slots& v) {
+void join(UsedSlots& u, const UsedSlots& v) {
   u.phases = std::max(u.phases, v.phases);
   u.atoms = std::max(u.atoms, v.atoms);
 }
@@ -64,17 +64,17 @@ std::string nonzero_row(const fio::Array<T, 2>& a, int32_t rows) {
 void note_used_slots() { join(noted, counted()); }
 
 void note_used_slots(int32_t phases, int32_t atoms) {
-  join(noted, Used_Slots{std::clamp(phases, 0, NPHT), std::clamp(atoms, 0, NATS)});
+  join(noted, UsedSlots{std::clamp(phases, 0, NPHT), std::clamp(atoms, 0, NATS)});
 }
 
-Used_Slots used_slots() {
-  Used_Slots u = noted;
+UsedSlots used_slots() {
+  UsedSlots u = noted;
   join(u, counted());
   u.phases = std::max(u.phases, 1);
   return u;
 }
 
-void forget_used_slots() { noted = Used_Slots{}; }
+void forget_used_slots() { noted = UsedSlots{}; }
 
 // The defaults (kv_defaults.cpp) set these two in every phase slot; the check of the unused
 // slots finds any other value they set there.
@@ -84,7 +84,7 @@ void clear_phase_slot_defaults(Phase_Controls& p) {
   p.Max_dst_angles = blank->Max_dst_angles;
 }
 
-std::string first_unnoted_slot(const Used_Slots& used) {
+std::string first_unnoted_slot(const UsedSlots& used) {
   if constexpr (!fio::bounds_checked) {
     (void)used;
     return {};

@@ -18,7 +18,7 @@
 
 namespace kv {
 
-struct Used_Slots {
+struct UsedSlots {
   int32_t phases = 0;  // phase slots 1..phases, with their records for every pattern
   int32_t atoms = 0;   // atom slots 1..atoms, in the model and the atom parameter families
 };
@@ -30,7 +30,7 @@ void note_used_slots();
 void note_used_slots(int32_t phases, int32_t atoms);
 // The slots the next clearing covers: the noted ones and what the counts reach now; at least
 // phase 1, which the defaults always set.
-Used_Slots used_slots();
+UsedSlots used_slots();
 // After a clearing of every table: nothing is noted any more.
 void forget_used_slots();
 
@@ -43,6 +43,6 @@ void clear_phase_slot_defaults(Phase_Controls& p);
 // the atom parameter families beyond `used` that does not hold its blank record (a phase slot
 // with or without the defaults' values), named; empty when there is none. Without bounds
 // checks it looks at nothing and returns empty.
-std::string first_unnoted_slot(const Used_Slots& used);
+std::string first_unnoted_slot(const UsedSlots& used);
 
 }  // namespace kv

@@ -135,7 +135,7 @@ void visit_pattern_tables(F&& f) {
   Param_State& p = params();
   f(slots(p.Global_Values, 2)), f(slots(p.Global_Codes, 2)), f(slots(p.Global_Numbers, 2));
   f(slots(p.Phase_Values, 3)), f(slots(p.Phase_Codes, 3)), f(slots(p.Phase_Numbers, 3));
-  Species_Table& s = m.Species;
+  SpeciesTable& s = m.Species;
   f(slots(s.Sp_Name, 2)), f(slots(s.Sp_Kind, 2)), f(slots(s.Sp_Dfp, 2)), f(slots(s.Sp_Dfpp, 2));
   f(slots(s.Sp_Coef, 3)), f(slots(s.Sp_TabX, 3)), f(slots(s.Sp_TabN, 2)), f(slots(s.Sp_Count, 1));
   f(slots(s.Scatt_Pair_S, 2)), f(slots(s.Scatt_Pair_F, 2));

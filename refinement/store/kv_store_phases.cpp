@@ -63,9 +63,9 @@ int32_t atoms_before(int32_t ip) {
 
 // 3 x the special reflections of phases 1 .. k-1 in pattern n, for k = 1 .. NPHT + 1: where
 // phase k's special-reflection parameters start behind its last ordinary slot.
-using Spec_Offsets = Mat<int32_t, NPHT + 1, NPATT>;
-Spec_Offsets spec_offsets() {
-  Spec_Offsets s;
+using SpecialOffsets = Mat<int32_t, NPHT + 1, NPATT>;
+SpecialOffsets spec_offsets() {
+  SpecialOffsets s;
   for (int32_t n = 1; n <= NPATT; ++n)
     for (int32_t k = 1; k <= NPHT; ++k) s(k + 1, n) = s(k, n) + 3 * php(k, n).Nsp_Ref;
   return s;
@@ -94,9 +94,9 @@ void shift_restraint_atoms(int32_t k, int32_t delta) {
   auto shift = [delta](int32_t& a) {
     if (a != 0) a += delta;
   };
-  for (Distance_Restraint& d : f.Dist_Restraints)
+  for (DistanceRestraint& d : f.Dist_Restraints)
     for (int32_t& a : d.Dist_Atom_Num) shift(a);
-  for (Angle_Restraint& d : f.Angle_Restraints)
+  for (AngleRestraint& d : f.Angle_Restraints)
     for (int32_t& a : d.Angle_Atom_Num) shift(a);
 }
 
@@ -145,7 +145,7 @@ int32_t domain_sets_owned(int32_t nph) {
 
 // The form-factor records of phases 1..nph of a kind (SASH records or local frames), or of
 // phase ip alone when ip is given.
-int32_t form_factor_records(atom_lines::FF_Record kind, int32_t nph, int32_t ip = 0) {
+int32_t form_factor_records(atom_lines::FfRecord kind, int32_t nph, int32_t ip = 0) {
   int32_t n = 0;
   for (int32_t k = ip ? ip : 1, a = atoms_before(k); k <= (ip ? ip : nph); ++k)
     for (int32_t i = 1; i <= ph(k).Nat; ++i) n += atom_lines::form_factor_record(k, ++a) == kind;
@@ -156,7 +156,7 @@ int32_t form_factor_records(atom_lines::FF_Record kind, int32_t nph, int32_t ip 
 // reader numbers them: each record goes with the atom whose Spc names it (a copied atom gets a
 // record of its own), the records no atom names are cleared.
 void pack_form_factor_records(int32_t nph) {
-  using atom_lines::FF_Record;
+  using atom_lines::FfRecord;
   Model& m = model();
   std::vector<Harm_Set> sets(m.Harm_Sets.size());
   std::vector<Local_Frame_Record> frames(m.Local_Frames.size());
@@ -168,9 +168,9 @@ void pack_form_factor_records(int32_t nph) {
   };
   for (int32_t k = 1, a = 0; k <= nph; ++k)
     for (int32_t i = 1; i <= ph(k).Nat; ++i) {
-      const FF_Record kind = atom_lines::form_factor_record(k, ++a);
-      if (kind == FF_Record::Sash) take(sets, ns, m.Harm_Sets, atom(a).Spc);
-      if (kind == FF_Record::Frame) take(frames, nf, m.Local_Frames, atom(a).Spc);
+      const FfRecord kind = atom_lines::form_factor_record(k, ++a);
+      if (kind == FfRecord::Sash) take(sets, ns, m.Harm_Sets, atom(a).Spc);
+      if (kind == FfRecord::Frame) take(frames, nf, m.Local_Frames, atom(a).Spc);
     }
   m.Harm_Sets = std::move(sets), m.Local_Frames = std::move(frames);
   m.FF_Object_Count = ns, m.Local_Frame_Count = nf;
@@ -179,7 +179,7 @@ void pack_form_factor_records(int32_t nph) {
 // Whatever would stop phase ip from being copied behind phase nph, as its message (empty: it
 // fits): its special reflections, representations, domain set and SASH or multipolar records.
 std::string copy_refusal(int32_t ip, int32_t nph) {
-  const Spec_Offsets before = spec_offsets();
+  const SpecialOffsets before = spec_offsets();
   for (int32_t n = 1; n <= NPATT; ++n)
     if (params().Last_Slot(ip) + before(nph + 1, n) + 3 * php(ip, n).Nsp_Ref > MPAR)
       return " => Error copying the Phase. Its special reflections would pass the last phase parameter!";
@@ -190,8 +190,8 @@ std::string copy_refusal(int32_t ip, int32_t nph) {
   if (s >= 1 && s <= N_DOMAIN_SETS && domain_sets_owned(nph) >= N_DOMAIN_SETS)
     return " => Error copying the Phase. Its magnetic domains would need more than " + std::to_string(N_DOMAIN_SETS) +
            " domain sets!";
-  using atom_lines::FF_Record;
-  for (const auto& [kind, what] : {std::pair{FF_Record::Sash, "SASH"}, std::pair{FF_Record::Frame, "multipolar"}})
+  using atom_lines::FfRecord;
+  for (const auto& [kind, what] : {std::pair{FfRecord::Sash, "SASH"}, std::pair{FfRecord::Frame, "multipolar"}})
     if (form_factor_records(kind, nph) + form_factor_records(kind, nph, ip) > N_FF_OBJECTS)
       return " => Error copying the Phase. Its " + std::string(what) + " atoms would pass the " +
              std::to_string(N_FF_OBJECTS) + " records allowed!";
@@ -219,7 +219,7 @@ bool Copy_Phase(int32_t ip) {
     Write_Message_Line(refusal);
     return false;
   }
-  const Spec_Offsets before = spec_offsets();
+  const SpecialOffsets before = spec_offsets();
   const int32_t first = atoms_before(ip), nat = ph(ip).Nat;
   const int32_t reps_first = reps_before(ip), reps = reps_of(ip), reps_total = reps_before(nph + 1);
   // The caller may lower Nph again: the slots written are noted for the next clearing.
@@ -252,7 +252,7 @@ bool Delete_Phase(int32_t ip) {
     Write_Message_Line(" => Error deleting Phase. There is no Phase " + std::to_string(ip) + "!");
     return false;
   }
-  const Spec_Offsets before = spec_offsets();
+  const SpecialOffsets before = spec_offsets();
   const int32_t first = atoms_before(ip), nat = ph(ip).Nat, last = first + nat;
   const int32_t reps_first = reps_before(ip), reps = reps_of(ip), reps_total = reps_before(nph + 1);
   visit_basis_tables([&](const auto& s) {

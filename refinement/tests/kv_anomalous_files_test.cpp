@@ -30,8 +30,8 @@ namespace {
 constexpr int32_t MAXR = 120;
 const fio::DateTime Noon{2026, 3, 4, 12, 5, 6, 0, 0};
 
-void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
-  const kv::Hkl_Real3& h = call.hkl;
+void stand_in_kernel(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
+  const kv::HklReal3& h = call.hkl;
   const float g = std::round(h[0]) + 2.0f * std::round(h[1]) + 3.0f * std::round(h[2]);
   F2 = 300.0f + 40.0f * std::fabs(std::sin(g));
 }
@@ -71,7 +71,7 @@ class Anomalous_Test : public kv_test::Engine_Test {
 
   void SetUp() override {
     Engine_Test::SetUp();
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     kv_test::allocate_small_arrays(3000, MAXR, 16, 24, 2);
     kv::runc().Nph = 1;
     kv::runc().Pcr_Title = "COMMFe3O4 at the iron edge";
@@ -100,7 +100,7 @@ class Anomalous_Test : public kv_test::Engine_Test {
     }
   }
   void TearDown() override {
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     Engine_Test::TearDown();
   }
   static void pv(int32_t p, int32_t r, float v) { kv::params().Phase_Values(1, r, p) = v; }
@@ -314,7 +314,7 @@ TEST_F(Anomalous_Test, NonResonantProfileIsTheCyclesProfile) {
 TEST_F(Anomalous_Test, SimulationRepeatsAndScales) {
   pattern(2, 0.05f);
   pattern(1, 0.05f);
-  kv::Anomalous_Curves c1, c2;
+  kv::AnomalousCurves c1, c2;
   {
     fio::FixedClock clock(Noon);
     c1 = kv::Anomalous_Simulation(1, 2, npts_);
@@ -330,7 +330,7 @@ TEST_F(Anomalous_Test, SimulationRepeatsAndScales) {
   EXPECT_FLOAT_EQ(c1.L, 1.2f * *std::min_element(c1.Dobs.begin(), c1.Dobs.end()));
   kv::Refinement_Arrays& a = kv::arrays();
   for (int32_t i = 1; i <= npts_; ++i) a.Y(i, 1) = a.BK(i, 1) - 1.0f;
-  const kv::Anomalous_Curves z = kv::Anomalous_Simulation(1, 2, npts_);
+  const kv::AnomalousCurves z = kv::Anomalous_Simulation(1, 2, npts_);
   EXPECT_EQ(z.w, 0.0f);
   for (std::size_t i = 0; i < z.Dobs.size(); ++i) ASSERT_TRUE(std::isfinite(z.Dobs[i]) && z.Dobs[i] == 0.0f);
   const std::vector<std::string> said = lines();
@@ -377,9 +377,9 @@ TEST_F(Anomalous_Run_Test, BoundDriverWritesTheFiles) {
   kv::pat(3).Anm = 2;
   kv::bind_end_of_run_output();
   // Only the two writers under test, so that the rest of the output stays out of the way.
-  kv::End_Of_Run_Links& l = kv::end_of_run_links();
-  const kv::End_Of_Run_Links bound = l;
-  l = kv::End_Of_Run_Links{};
+  kv::EndOfRunLinks& l = kv::end_of_run_links();
+  const kv::EndOfRunLinks bound = l;
+  l = kv::EndOfRunLinks{};
   l.Write_Pgf_Sintl = bound.Write_Pgf_Sintl;
   l.Write_Anomalous_Prf = bound.Write_Anomalous_Prf;
   ASSERT_TRUE(bound.Write_Size_File && bound.Write_Strain_File);

@@ -240,7 +240,7 @@ TEST_F(Arrays, StandardDimensionsOnePattern) {
   EXPECT_EQ(a.WGHT.extent(1), 1);
   EXPECT_EQ(a.extraSXinfo.extent(1), 20000);
   EXPECT_EQ(a.Allocated_Memory, expected_memory(70000, 20000, 500, 2024, 1));
-  for (const kv::Array_Release& r : kv::release_order()) EXPECT_TRUE(r.allocated(a)) << r.label;
+  for (const kv::ArrayRelease& r : kv::release_order()) EXPECT_TRUE(r.allocated(a)) << r.label;
   // dersto(slot, j): the parameters of one ring slot lie side by side.
   kv::Refinement_Arrays& w = kv::arrays();
   EXPECT_EQ(&w.dersto(7, 2) - &w.dersto(7, 1), 1);
@@ -310,7 +310,7 @@ TEST_F(Arrays, AnnealingFormOfY) {
 
 TEST_F(Arrays, ReleaseOrderAndLabels) {
   std::vector<std::string> labels;
-  for (const kv::Array_Release& r : kv::release_order()) labels.emplace_back(r.label);
+  for (const kv::ArrayRelease& r : kv::release_order()) labels.emplace_back(r.label);
   const std::vector<std::string> expected = {
       "NAMPAR", "ILI",  "NUMPAR", "JPOUT", "IANA", "SHF",  "VLM1", "VLM2",     "VL_ch",       "DERIV", "VX",
       "DVX",    "VALX", "SVALX",  "RJAC",  "TANN", "TANN2", "HSS", "DERSTO",   "SOLUC",       "spec_ref",
@@ -331,7 +331,7 @@ TEST_F(Arrays, ReleaseOfNothingOrOfTheFirstArrays) {
   a.NUMPAR.allocate_extents({5});
   const int64_t memory = a.Allocated_Memory;
   kv::Deallocate_Refinement_Arrays();
-  for (const kv::Array_Release& r : kv::release_order()) EXPECT_FALSE(r.allocated(a)) << r.label;
+  for (const kv::ArrayRelease& r : kv::release_order()) EXPECT_FALSE(r.allocated(a)) << r.label;
   EXPECT_TRUE(lines().empty());
   EXPECT_EQ(a.Allocated_Memory, memory);
 }
@@ -346,7 +346,7 @@ TEST_F(Arrays, FailedAllocationReportsReleasesAndStops) {
                                                " =>    Already allocated memory:   " + std::to_string(counted) + " bytes",
                                                " =>    Deallocation of memory and stop proceeds"}));
   EXPECT_EQ(std::to_string(counted).size(), 8u);  // so the I10 field holds two leading blanks
-  for (const kv::Array_Release& r : kv::release_order()) EXPECT_FALSE(r.allocated(kv::arrays())) << r.label;
+  for (const kv::ArrayRelease& r : kv::release_order()) EXPECT_FALSE(r.allocated(kv::arrays())) << r.label;
   EXPECT_FALSE(kv::arrays().Refinement_Arrays_Allocated);
 }
 
@@ -359,7 +359,7 @@ TEST_F(Arrays, FailedAnnealingFormOfY) {
   EXPECT_EQ(lines()[0], " => Error allocating Y_SimAnneal");
   EXPECT_EQ(lines()[1], " => Not enough memory for Y_SimAnneal: 2400000000 bytes");
   EXPECT_EQ(lines()[3], " =>    Deallocation of memory and stop proceeds");
-  for (const kv::Array_Release& r : kv::release_order()) EXPECT_FALSE(r.allocated(kv::arrays())) << r.label;
+  for (const kv::ArrayRelease& r : kv::release_order()) EXPECT_FALSE(r.allocated(kv::arrays())) << r.label;
 }
 
 TEST_F(Arrays, AllocatingOverAllocatedArraysFails) {

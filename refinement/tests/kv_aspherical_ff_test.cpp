@@ -131,7 +131,7 @@ class Aspherical_Ff : public Sfac_Test {
   }
   std::string stop_text() const {
     for (const auto& e : sink_->events)
-      if (e.kind == kv::Recording_Sink::Kind::Stop_Box) return e.text;
+      if (e.kind == kv::RecordingSink::Kind::Stop_Box) return e.text;
     return "";
   }
 
@@ -229,7 +229,7 @@ TEST_F(Aspherical_Ff, RadialIntegralEdgeCases) {
 
   // Tabulated: s2 = 0 gives A + B + C + D of <j0> and 0 for the others; entries beyond the
   // fourth and every derivative 0; a record outside the table gives zeros.
-  kv::Species_Table& sp = kv::model().Species;
+  kv::SpeciesTable& sp = kv::model().Species;
   for (int32_t j = 1; j <= 28; ++j) sp.Sp_Coef(j, 3, 1) = 0.1f * float(j);
   std::vector<float> T(6, 7.0f), dT(6, 7.0f);
   kv::Tabulated_Radial_Integrals(1, 3, 0.0f, T, dT);
@@ -398,7 +398,7 @@ TEST_F(Aspherical_Ff, ModelEdgeCases) {
 
   // Radial model 2: hydrogen-like for DIPO (n = 2), tabulated for QUAD (record -Magnetic_FF_Number);
   // the tabulated model has no Zeff derivative.
-  kv::Species_Table& sp = kv::model().Species;
+  kv::SpeciesTable& sp = kv::model().Species;
   for (int32_t j = 1; j <= 28; ++j) sp.Sp_Coef(j, 4, 1) = 0.0f;
   sp.Sp_Coef(1, 4, 1) = 0.6f, sp.Sp_Coef(2, 4, 1) = 10.0f, sp.Sp_Coef(7, 4, 1) = 0.4f;
   kv::Atom_Mag_Species(1, 1) = -4;

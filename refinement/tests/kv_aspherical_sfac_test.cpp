@@ -123,7 +123,7 @@ class Aspherical_Sfac_Test : public Sfac_Test {
     kv::integrated().polarm = c.pm;
     for (int32_t k = 1; k <= 5; ++k) kv::params().Phase_Values(1, k, 1) = c.sc[std::size_t(k - 1)];
     kv::params().Phase_Values(1, 12, 1) = c.sc[5];
-    kv::Species_Table& sp = kv::model().Species;
+    kv::SpeciesTable& sp = kv::model().Species;
     for (int32_t j = 1; j <= 28; ++j) sp.Sp_Coef(j, mpol_record, 1) = c.rec[std::size_t(j - 1)];
     auto& v = kv::params().Atom_Values;
     for (std::size_t j = 0; j < c.atoms.size(); ++j) {

@@ -32,7 +32,7 @@ using kv::atom;
 using kv::ph;
 
 // The phase header the atom lines depend on.
-struct Phase_Context {
+struct PhaseContext {
   int32_t Jbt = 0, Isy = 0, Hel = 0, Jdi = 0, Layer = 0;
   int32_t nat = 0;
 };
@@ -106,7 +106,7 @@ std::string dump(int32_t phase) {
 
 class Atom_Lines : public kv_test::Engine_Text_Test {
  protected:
-  void set_context(const Phase_Context& c) {
+  void set_context(const PhaseContext& c) {
     kv::reset_run_state();
     murv::string_utilities_state.reset();
     kv::runc().Nph = 1;
@@ -116,10 +116,10 @@ class Atom_Lines : public kv_test::Engine_Text_Test {
     sink_->events.clear();
   }
   // Reads the block as the phase's atom lines; false (with the messages) when reading fails.
-  bool read(const Phase_Context& c, const std::string& text) {
+  bool read(const PhaseContext& c, const std::string& text) {
     set_context(c);
     fio::LineReader in = fio::LineReader::from_text(text);
-    kv::Pcr_Binding bind(&in);
+    kv::PcrBinding bind(&in);
     int32_t phase = 1, nat = c.nat;
     kv::Read_Atom_Lines(phase, nat);
     rest_ = in.at_end() ? std::string() : next_record(in);
@@ -131,7 +131,7 @@ class Atom_Lines : public kv_test::Engine_Text_Test {
     return r;
   }
   std::string write() {
-    kv::Pcr_Output out;
+    kv::PcrOutput out;
     kv::write_atom_lines(out, 1);
     EXPECT_FALSE(out.failed()) << murv::findfmt_messages.txt[0].view();
     return out.text();
@@ -143,7 +143,7 @@ class Atom_Lines : public kv_test::Engine_Text_Test {
     return s;
   }
   // Read, write, read: the records match; writing again gives the same bytes.
-  void round_trip(const Phase_Context& c, const std::string& block) {
+  void round_trip(const PhaseContext& c, const std::string& block) {
     ASSERT_TRUE(read(c, block)) << messages();
     const std::string first = dump(1);
     const std::string text = write();
@@ -229,10 +229,10 @@ Fe2  FE   1 2 0.5 0.5 0.5 0.4 0.5 4.0 90.0 45.0
   0.0 0.0 0.0 0.0 0.0 0.0 0.0
   0.0 0.0 0.0 0.0 0.0 0.0 0.0
 )";
-  const Phase_Context contexts[] = {{1, 0, 0, 0, 0, 2}, {1, -2, 0, 0, 0, 2}, {-1, 0, 0, 0, 0, 2},
+  const PhaseContext contexts[] = {{1, 0, 0, 0, 0, 2}, {1, -2, 0, 0, 0, 2}, {-1, 0, 0, 0, 0, 2},
                                     {-1, 0, 2, 0, 0, 2}, {5, 0, 0, 0, 0, 2}, {1, 0, 0, 2, 3, 2}};
   std::string block_mc = block + "0.5 0.0 0.0 0.0\n0.0 1.0 0.0 0.25\n0.0 0.0 1.0 0.0\n";
-  for (const Phase_Context& c : contexts) {
+  for (const PhaseContext& c : contexts) {
     SCOPED_TRACE(c.Jbt * 10 + c.Isy);
     round_trip(c, c.Jdi ? block_mc : block);
     EXPECT_EQ(atom(1).N_t, 1);
@@ -420,7 +420,7 @@ TEST_F(Atom_Lines, WarningsByForm) {
   const std::string m = " => Warning!!, Some magnetic moment component of atom ";
   const std::string be = " => Warning!!, Some anisotropic Beta of atom ";
   struct Row {
-    Phase_Context ctx;
+    PhaseContext ctx;
     std::string block;
     std::vector<std::string> lines;
   } rows[] = {
@@ -538,16 +538,16 @@ TEST_F(Atom_Lines, LabelTests) {
   struct Row {
     const char* label;
     bool no_digit, index_one;
-    kv::Rigid_Class cls;
+    kv::RigidClass cls;
   } rows[] = {
-      {"C", true, false, kv::Rigid_Class::Free},          {"Fe", true, false, kv::Rigid_Class::Free},
-      {"O0", true, false, kv::Rigid_Class::Free},         {"C1", false, true, kv::Rigid_Class::Group_Start},
-      {"Fe1", false, true, kv::Rigid_Class::Group_Start}, {"Cu1", false, true, kv::Rigid_Class::Group_Start},
-      {"N01", false, true, kv::Rigid_Class::Group_Start}, {"X 1", false, true, kv::Rigid_Class::Group_Start},
-      {"C12", false, false, kv::Rigid_Class::Continuation}, {"Fe10", false, false, kv::Rigid_Class::Continuation},
-      {"C1A", false, false, kv::Rigid_Class::Continuation}, {"O1A", false, false, kv::Rigid_Class::Continuation},
-      {"Cu10", false, false, kv::Rigid_Class::Continuation}, {"Fe2", false, false, kv::Rigid_Class::Continuation},
-      {"Ow_9", false, false, kv::Rigid_Class::Continuation}, {"", true, false, kv::Rigid_Class::Free},
+      {"C", true, false, kv::RigidClass::Free},          {"Fe", true, false, kv::RigidClass::Free},
+      {"O0", true, false, kv::RigidClass::Free},         {"C1", false, true, kv::RigidClass::Group_Start},
+      {"Fe1", false, true, kv::RigidClass::Group_Start}, {"Cu1", false, true, kv::RigidClass::Group_Start},
+      {"N01", false, true, kv::RigidClass::Group_Start}, {"X 1", false, true, kv::RigidClass::Group_Start},
+      {"C12", false, false, kv::RigidClass::Continuation}, {"Fe10", false, false, kv::RigidClass::Continuation},
+      {"C1A", false, false, kv::RigidClass::Continuation}, {"O1A", false, false, kv::RigidClass::Continuation},
+      {"Cu10", false, false, kv::RigidClass::Continuation}, {"Fe2", false, false, kv::RigidClass::Continuation},
+      {"Ow_9", false, false, kv::RigidClass::Continuation}, {"", true, false, kv::RigidClass::Free},
   };
   for (const Row& r : rows) {
     const fio::FStr<6> label(r.label);
@@ -605,7 +605,7 @@ TEST_F(Atom_Lines, KindRequestsAndRadians) {
 TEST_F(Atom_Lines, MessagesAndRefusals) {
   const std::string vec = "V_MODES 1\n 1 Ti1 GM4- 0.1 0 0 1\n";
   struct Row {
-    Phase_Context ctx;
+    PhaseContext ctx;
     std::string block;
     std::string text;  // a message line
   } rows[] = {
@@ -649,7 +649,7 @@ TEST_F(Atom_Lines, MessagesAndRefusals) {
   ph(2).Jbt = 6;
   murv::init_findfmt(0);
   fio::LineReader in = fio::LineReader::from_text("V_MODES 2\n");
-  kv::Pcr_Binding bind(&in);
+  kv::PcrBinding bind(&in);
   int32_t phase = 2, nat = 0;
   kv::Read_Atom_Lines(phase, nat);
   EXPECT_EQ(messages(), " Allocation problem: The first phase must have the highest number of modes!\n"
@@ -697,7 +697,7 @@ TEST_F(Atom_Lines, CommentsAndTouchingNegatives) {
   EXPECT_EQ(kv::params().Atom_Values(1, 2), -13.5f);
   atom(1).Atom_Info = "# kept";
   fio::LineReader in = fio::LineReader::from_text("C1 C 0.1 0.2 0 0 1\n0 0 0 0 0\n");
-  kv::Pcr_Binding bind(&in);
+  kv::PcrBinding bind(&in);
   int32_t phase = 1, nat = 1;
   kv::Read_Atom_Lines(phase, nat);
   EXPECT_EQ(atom(1).Atom_Info.trimmed(), "# kept");
@@ -707,7 +707,7 @@ TEST_F(Atom_Lines, CommentsAndTouchingNegatives) {
 // reads and writes reads back.
 TEST_F(Atom_Lines, DamagedBlocksReadOrNameALine) {
   struct Row {
-    Phase_Context ctx;
+    PhaseContext ctx;
     std::string block;
   } rows[] = {{{0, 0, 0, 2, 0, 6}, Nuclear_Block}, {{6, 0, 0, 0, 0, 1}, Modes_Block},
               {{10, 0, 0, 0, 0, 10}, Mixed_Block}, {{4, 0, 0, 0, 3, 7}, Rigid_Block}};
@@ -718,7 +718,7 @@ TEST_F(Atom_Lines, DamagedBlocksReadOrNameALine) {
       const std::string text = kv_test::damage(r.block, rng);
       ++total;
       if (read(r.ctx, text)) {
-        kv::Pcr_Output out;
+        kv::PcrOutput out;
         kv::write_atom_lines(out, 1);
         if (!out.failed()) {
           const std::string written = out.text();

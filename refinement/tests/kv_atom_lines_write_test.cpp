@@ -23,7 +23,7 @@ using kv::ph;
 
 using kv_test::split_lines;
 
-class Atom_Writer : public kv_test::Engine_Text_Test {
+class AtomWriter : public kv_test::Engine_Text_Test {
  protected:
   void SetUp() override {
     Engine_Text_Test::SetUp();
@@ -37,7 +37,7 @@ class Atom_Writer : public kv_test::Engine_Text_Test {
     for (std::size_t k = 0; k < v.size(); ++k) xl(a, int32_t(k) + 1) = v[k];
   }
   std::vector<std::string> write(int32_t phase = 1) {
-    kv::Pcr_Output out;
+    kv::PcrOutput out;
     kv::write_atom_lines(out, phase);
     failed_ = out.failed();
     return split_lines(out.text());
@@ -45,7 +45,7 @@ class Atom_Writer : public kv_test::Engine_Text_Test {
   bool failed_ = false;
 };
 
-TEST_F(Atom_Writer, NuclearAtomsWithCommentBetasAndCodes) {
+TEST_F(AtomWriter, NuclearAtomsWithCommentBetasAndCodes) {
   ph(1).Nat = 2;
   kv::codes().Aniso_Class(1) = 1;
   set_atom(1, "O1", "O", {0.1f, 0.25f, -0.5f, 0.5f, 1.0f});
@@ -71,7 +71,7 @@ TEST_F(Atom_Writer, NuclearAtomsWithCommentBetasAndCodes) {
 }
 
 // N_t -2 has no betas in the file, so none are written; a phase without atoms writes nothing.
-TEST_F(Atom_Writer, NoBetasForMinusTwoAndNothingWithoutAtoms) {
+TEST_F(AtomWriter, NoBetasForMinusTwoAndNothingWithoutAtoms) {
   ph(1).Nat = 1;
   set_atom(1, "C", "C", {0.1f, 0.2f, 0.3f, 1.0f, 1.0f});
   atom(1).N_t = -2;
@@ -80,7 +80,7 @@ TEST_F(Atom_Writer, NoBetasForMinusTwoAndNothingWithoutAtoms) {
   EXPECT_TRUE(write().empty());
 }
 
-TEST_F(Atom_Writer, LayerFactorOnlyWhileTheSetUpHoldsFractions) {
+TEST_F(AtomWriter, LayerFactorOnlyWhileTheSetUpHoldsFractions) {
   ph(1).Nat = 1;
   ph(1).Layer_Axis = 1;
   kv::php(1, 1).Cell_Patt(1) = 5.0f;
@@ -93,7 +93,7 @@ TEST_F(Atom_Writer, LayerFactorOnlyWhileTheSetUpHoldsFractions) {
 
 // While decoded, codes come as the encoding of number and multiplier: 10 n + |m| with the
 // sign of m; a slot without a number keeps its multiplier only under automatic numbering.
-TEST_F(Atom_Writer, CodesComeThroughCodeWord) {
+TEST_F(AtomWriter, CodesComeThroughCodeWord) {
   ph(1).Nat = 1;
   set_atom(1, "C1", "C", {0.1f, 0.2f, 0.3f, 1.0f, 1.0f});
   auto& num = kv::params().Atom_Numbers;
@@ -109,7 +109,7 @@ TEST_F(Atom_Writer, CodesComeThroughCodeWord) {
 
 // 135.0 in f9.5 runs into the x before it; asterisks never reach the file; a negative number
 // touching its neighbour is parted by its sign and passes.
-TEST_F(Atom_Writer, ValueTooWideFailsTheWrite) {
+TEST_F(AtomWriter, ValueTooWideFailsTheWrite) {
   ph(1).Nat = 1;
   set_atom(1, "C1", "C", {0.1f, -13.5f, 0.3f, 1.0f, 1.0f});
   EXPECT_EQ(write()[1].substr(13, 18), "  0.10000-13.50000");
@@ -132,7 +132,7 @@ TEST_F(Atom_Writer, ValueTooWideFailsTheWrite) {
   }
 }
 
-TEST_F(Atom_Writer, ModeFlagsInTheFormThatReadsBack) {
+TEST_F(AtomWriter, ModeFlagsInTheFormThatReadsBack) {
   ph(1).Nat = 1;
   ph(1).Jbt = 6;
   set_atom(1, "C1", "C", {0.1f, 0.2f, 0.3f, 1.0f, 1.0f});
@@ -164,7 +164,7 @@ TEST_F(Atom_Writer, ModeFlagsInTheFormThatReadsBack) {
   }
 }
 
-TEST_F(Atom_Writer, SashTermLinesAndMultipleCell) {
+TEST_F(AtomWriter, SashTermLinesAndMultipleCell) {
   ph(1).Nat = 1;
   ph(1).Jdi = -2;
   set_atom(1, "C1", "SASH", {0.1f, 0.2f, 0.3f, 1.0f, 1.0f});
@@ -193,7 +193,7 @@ TEST_F(Atom_Writer, SashTermLinesAndMultipleCell) {
 }
 
 // Angles held in radians by the set-up go back to degrees in the written copy only.
-TEST_F(Atom_Writer, RigidBodyAnglesBackInDegrees) {
+TEST_F(AtomWriter, RigidBodyAnglesBackInDegrees) {
   ph(1).Nat = 1;
   ph(1).Jbt = 4;
   ph(1).Run_Units_Set = true;

@@ -86,7 +86,7 @@ void pattern(int32_t n, const char* code, int32_t job, int32_t uni, int32_t ilo,
     a.FHASEN(r, n) = w.phi;
     ++kv::NREF(w.phase, n);
   }
-  kv::Reliability_Set& all = kv::cycle().Reliability(n).All;
+  kv::ReliabilitySet& all = kv::cycle().Reliability(n).All;
   all.Rp = 4.5f + float(n), all.Rwp = 6.25f + float(n), all.Rexp = 3.5f, all.Chi2 = 3.19f;
   all.Rp_B = 9.5f, all.Rwp_B = 11.75f, all.Rexp_B = 6.5f;
   kv::cycle().Reliability(n).Bragg.Chi2 = 3.4f;
@@ -340,7 +340,7 @@ TEST_F(Cif_Runs_Test, Outside_Readers_Recover_The_Model) {
           if ((q.Excl_Low(1) <= at && at <= q.Excl_High(1)) || at < q.Thmin - zero || at > q.Thmax - zero) continue;
           ASSERT_LT(k, refl.size());
           const auto& w = refl[k++];
-          const kv::Irefs_Fields c = kv::irefs_decode(a.IREFS(j, f.pattern));
+          const kv::IrefsFields c = kv::irefs_decode(a.IREFS(j, f.pattern));
           EXPECT_EQ(w[0] + w[1] + w[2], std::to_string(c.h) + std::to_string(c.k) + std::to_string(c.l));
           EXPECT_EQ(std::stoi(w[3]), a.MLT(j, f.pattern));
           EXPECT_EQ(std::stoi(w[4]), c.phase);

@@ -54,7 +54,7 @@ class Console_Test : public Engine_Test {
     bind_stand_in_stages();
   }
   void bind_stand_in_stages() {
-    kv::Run_Stages& s = kv::stages();
+    kv::RunStages& s = kv::stages();
     s.Read_Pcr_File = [this](std::optional<int32_t>) { read_stand_in(); };
     s.Conditions_Of_Run = [this] {
       if (fail_run) kv::Stop_Warning_Box(" => The stand-in job failed", 1);
@@ -67,7 +67,7 @@ class Console_Test : public Engine_Test {
   }
   void TearDown() override {
     fio::set_console(nullptr);
-    kv::stages() = kv::Run_Stages{};
+    kv::stages() = kv::RunStages{};
     kv::console_state().reset();
     Engine_Test::TearDown();
   }

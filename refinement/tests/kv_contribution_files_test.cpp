@@ -28,9 +28,9 @@ constexpr int32_t MAXP = 16;
 constexpr int32_t OVERL = 24;  // smaller than the reflection list: the ring slots are reused
 
 // F2 = 400 (1 + x (h + 2k + 3l))^2 + 50 of the phase's one atom.
-void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+void stand_in_kernel(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
   const int32_t iat0 = call.atom_offset;
-  const kv::Hkl_Real3& h = call.hkl;
+  const kv::HklReal3& h = call.hkl;
   const float x = kv::params().Atom_Values(iat0 + 1, kv::AS_X);
   const float g = std::round(h[0]) + 2.0f * std::round(h[1]) + 3.0f * std::round(h[2]);
   const float u = 1.0f + x * g;
@@ -48,7 +48,7 @@ class Contribution_Test : public kv_test::Engine_Test {
 
   void SetUp() override {
     Engine_Test::SetUp();
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     kv_test::allocate_small_arrays(2000, MAXR, MAXP, OVERL);
     kv::runc().Nph = 2;
     kv::kernel_table().Sfac_Nuclear = stand_in_kernel;
@@ -71,7 +71,7 @@ class Contribution_Test : public kv_test::Engine_Test {
     }
   }
   void TearDown() override {
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     murv::tof_profiles_state.reset();
     Engine_Test::TearDown();
   }
@@ -347,7 +347,7 @@ TEST_F(Contribution_Test, SprFileReadsBackToTheSamePoints) {
 
   kv::runc().Num_Ref = 0;
   kv::Read_Spr_File(1);
-  const kv::Spr_State& s = kv::spr();
+  const kv::SprState& s = kv::spr();
   ASSERT_EQ(s.Spr_Npoi, int32_t(want.size()));
   const float scale = kv::params().Phase_Values(1, kv::PS_Scale, 1);
   for (int32_t N = 1; N <= s.Spr_Npoi; ++N) {

@@ -16,11 +16,11 @@ using kv_test::cycle_case;
 using kv_test::near_scaled;
 
 // A sink whose status check asks for the finish after the given cycle.
-class Finish_Sink : public kv::Recording_Sink {
+class Finish_Sink : public kv::RecordingSink {
  public:
   int32_t finish_after = 0;
   void check_stop_request(int32_t& cycle) override {
-    Recording_Sink::check_stop_request(cycle);
+    RecordingSink::check_stop_request(cycle);
     if (cycle == finish_after) cycle = kv::runc().NCY + 1;
   }
 };
@@ -32,7 +32,7 @@ class Cycle_Driver_Test : public kv_test::Engine_Test {
     finish_ = std::make_shared<Finish_Sink>();
     sink_ = finish_;
     kv::bind_sink(finish_);
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     kv_test::allocate_small_arrays(2000, 20, 20, 4);
     kv::runc().NCY = 10;
     kv::runc().Eps = 0.1f;
@@ -45,7 +45,7 @@ class Cycle_Driver_Test : public kv_test::Engine_Test {
     bind_stand_ins();
   }
   void TearDown() override {
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     Engine_Test::TearDown();
   }
 
@@ -76,7 +76,7 @@ class Cycle_Driver_Test : public kv_test::Engine_Test {
   }
 
   void bind_stand_ins() {
-    kv::Cycle_Links& l = kv::cycle_links();
+    kv::CycleLinks& l = kv::cycle_links();
     l.Reflection_Params_Cw = [this](int32_t, int32_t, bool& neg_g, bool&) {
       ++reflection_calls_;
       if (negative_gauss_) neg_g = true;
@@ -228,7 +228,7 @@ TEST_F(Cycle_Driver_Test, PatternCalculationRunsOneProfilePass) {
   EXPECT_TRUE(results_.empty());
   EXPECT_FALSE(has_line(" => Solving L.S. equations..."));
   EXPECT_EQ(kv::arrays().Y(5, 1), kv::arrays().YC(5, 1) + kv::arrays().BK(5, 1));
-  EXPECT_EQ(sink_->events.back().kind, kv::Recording_Sink::Kind::Line);
+  EXPECT_EQ(sink_->events.back().kind, kv::RecordingSink::Kind::Line);
   EXPECT_EQ(lines().back(), " => Normal end, final calculations and writing...");
 }
 
@@ -380,7 +380,7 @@ TEST_F(Cycle_Driver_Test, IntegratedDataAndPreparedMarks) {
   npar_ = 1;
   kv::codes().Refined_Count = 1;
   std::vector<std::string> calls;
-  kv::Cycle_Links& l = kv::cycle_links();
+  kv::CycleLinks& l = kv::cycle_links();
   l.Sxtal_Intensities_Lsq = [&](int32_t p, int32_t n) {
     calls.push_back("sxtal " + std::to_string(p) + " " + std::to_string(n));
     EXPECT_EQ(kv::Mag_Setup_Done(3), 0);

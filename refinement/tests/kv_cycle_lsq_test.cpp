@@ -81,7 +81,7 @@ TEST_F(Cycle_Lsq_Test, CyclesReachScipyLeastSquares) {
     a.NAMPAR(j + 1) = "P" + std::to_string(j + 1);
   }
   kv::codes().Refined_Count = npar;
-  kv::cycle_links() = kv::Cycle_Links{};
+  kv::cycle_links() = kv::CycleLinks{};
   kv::bind_cw_profile_path();
   std::vector<float> sigma(static_cast<std::size_t>(npar), 0.0f);
   int32_t cycles = 0, last_marker = -1;
@@ -98,7 +98,7 @@ TEST_F(Cycle_Lsq_Test, CyclesReachScipyLeastSquares) {
   for (int32_t k = 1; k <= nref; ++k) kv::Reflection_Params_Cw(k, 1, ng, nl);
   int32_t ierr = -1;
   kv::Refinement_Cycles(ierr, npar);
-  kv::cycle_links() = kv::Cycle_Links{};
+  kv::cycle_links() = kv::CycleLinks{};
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(last_marker, 123);  // converged on the shifts: the final pass
   EXPECT_LE(cycles, 10);  // five cycles and the final pass

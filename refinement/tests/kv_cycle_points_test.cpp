@@ -206,8 +206,8 @@ TEST_F(Cycle_Points_Test, DispatchByCalculationMode) {
   reflections({15.02f}, 0.2f);
   kv::Order_Reflections_Points(1, 101);
   std::string used;
-  kv::Cycle_Links& l = kv::cycle_links();
-  l = kv::Cycle_Links{};
+  kv::CycleLinks& l = kv::cycle_links();
+  l = kv::CycleLinks{};
   l.Calc_Profile_Cw = [&](int32_t&, int32_t, float) { used = "general"; };
   l.Calc_Profile_Cw_Fast = [&](int32_t&, int32_t, float) { used = "fast"; };
   l.Calc_Profile_Pv = [&](int32_t&, int32_t, float) { used = "pv"; };
@@ -220,7 +220,7 @@ TEST_F(Cycle_Points_Test, DispatchByCalculationMode) {
     kv::Profile_Path_Dispatch(1, g, lo);
     EXPECT_EQ(used, path) << "mode " << mode;
   }
-  l = kv::Cycle_Links{};
+  l = kv::CycleLinks{};
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ constexpr int32_t MAXR = 60;
 constexpr int32_t MAXP = 48;
 
 // A structure factor of one refinable atom coordinate: F2 = 400 (1 + x (h + 2k + 3l))^2 + 50.
-void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+void stand_in_kernel(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
   const int32_t iat0 = call.atom_offset;
-  const kv::Hkl_Real3& h = call.hkl;
+  const kv::HklReal3& h = call.hkl;
   const float x = kv::params().Atom_Values(iat0 + 1, kv::AS_X);
   // The integer indices only: a satellite's vector components act on its position alone.
   const float g = std::round(h[0]) + 2.0f * std::round(h[1]) + 3.0f * std::round(h[2]);
@@ -38,7 +38,7 @@ void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Opti
   }
 }
 int32_t rigid_calls = 0;
-void stand_in_rigid(const kv::Kernel_Call&, float& F2, const kv::Sfac_Options&) {
+void stand_in_rigid(const kv::KernelCall&, float& F2, const kv::SfacOptions&) {
   ++rigid_calls;
   F2 = 321.0f;
 }
@@ -61,7 +61,7 @@ class Cw_Path_Test : public kv_test::Engine_Test {
  protected:
   void SetUp() override {
     Engine_Test::SetUp();
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     kv_test::allocate_small_arrays(NPTS + 10, MAXR, MAXP, MAXR - 1);
     kv::runc().Nph = 1;
     kv::kernel_table().Sfac_Nuclear = stand_in_kernel;
@@ -95,7 +95,7 @@ class Cw_Path_Test : public kv_test::Engine_Test {
     for (int32_t i = 1; i <= NPTS; ++i) kv::arrays().Y(i, 1) = 100.0f;
   }
   void TearDown() override {
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     Engine_Test::TearDown();
   }
 

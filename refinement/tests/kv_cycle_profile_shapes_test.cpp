@@ -70,7 +70,7 @@ class Profile_Shapes_Test : public kv_test::Engine_Test {
     return kv::Profile_Function(1, npr, t, xpeak);
   }
   void load_numerical(const Cycle_Case& c) {
-    kv::Numerical_Profile& np = kv::runc().Shp_Profile;
+    kv::NumericalProfile& np = kv::runc().Shp_Profile;
     const auto& u = c.at("grid");
     np.NP = int32_t(u.size());
     np.NT = 2;
@@ -272,7 +272,7 @@ TEST_F(Profile_Shapes_Test, NumericalProfileEdges) {
 }
 
 TEST_F(Profile_Shapes_Test, HermiteTerms) {
-  const kv::Hermite_Terms h = kv::Asym_Hermite_Terms(0.5f);
+  const kv::HermiteAsymTerms h = kv::Asym_Hermite_Terms(0.5f);
   EXPECT_FLOAT_EQ(h.Fa, std::exp(-0.25f));
   EXPECT_FLOAT_EQ(h.Fb, std::exp(-0.25f) * (1.0f - 3.0f));
   EXPECT_EQ(kv::Asym_Hermite_Terms(0.0f).Fa, 0.0f);

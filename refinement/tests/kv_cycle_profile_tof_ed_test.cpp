@@ -24,9 +24,9 @@ constexpr int32_t MAXR = 120;
 constexpr int32_t MAXP = 64;
 
 // F2 = 400 (1 + x (h + 2k + 3l))^2 + 50 with its derivative by the atom's x.
-void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+void stand_in_kernel(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
   const int32_t iat0 = call.atom_offset;
-  const kv::Hkl_Real3& h = call.hkl;
+  const kv::HklReal3& h = call.hkl;
   const float x = kv::params().Atom_Values(iat0 + 1, kv::AS_X);
   const float g = std::round(h[0]) + 2.0f * std::round(h[1]) + 3.0f * std::round(h[2]);
   const float u = 1.0f + x * g;
@@ -50,7 +50,7 @@ class Tof_Ed_Test : public kv_test::Engine_Test {
 
   void SetUp() override {
     Engine_Test::SetUp();
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     kv_test::allocate_small_arrays(1200, MAXR, MAXP, MAXR - 1);
     kv::runc().Nph = 1;
     kv::kernel_table().Sfac_Nuclear = stand_in_kernel;
@@ -72,7 +72,7 @@ class Tof_Ed_Test : public kv_test::Engine_Test {
     kv::params().Atom_Values(1, kv::AS_X) = 0.13f;
   }
   void TearDown() override {
-    kv::cycle_links() = kv::Cycle_Links{};
+    kv::cycle_links() = kv::CycleLinks{};
     murv::tof_profiles_state.reset();
     Engine_Test::TearDown();
   }

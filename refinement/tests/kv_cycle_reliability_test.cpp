@@ -51,7 +51,7 @@ const char* const Keys[] = {"n",      "sum_ydif", "sum_yobs", "sum_ycal", "sum_y
                             "rwp_b",  "dof",      "rexp",     "chi2",     "rexp_b",   "chi2_b",   "dev_star",
                             "q_d",    "n_sigma"};
 
-std::vector<double> values_of(const kv::Reliability_Set& s) {
+std::vector<double> values_of(const kv::ReliabilitySet& s) {
   return {double(s.N),      s.Sum_Ydif, s.Sum_Yobs, s.Sum_Ycal, s.Sum_Ynet, s.Residual, s.Sum_wYobs2, s.Sum_wYnet2,
           s.X_Term,         s.Deviance, s.DW,       s.Rp,       s.Rwp,      s.Rp_B,     s.Rwp_B,      double(s.Dof),
           s.Rexp,           s.Chi2,     s.Rexp_B,   s.Chi2_B,   s.Dev_Star, s.Q_D,      s.N_Sigma};
@@ -64,7 +64,7 @@ TEST_F(Cycle_Reliability_Test, SumsFactorsAndScorEqualNumpy) {
     load(c);
     kv::Scor_Factor(1, 5, 0);  // the last cycle: Scor too
     kv::Rfactor_Stats_Pattern(1);
-    const kv::Pattern_Reliability& rel = kv::cycle().Reliability(1);
+    const kv::PatternReliability& rel = kv::cycle().Reliability(1);
     for (int set = 0; set < 2; ++set) {
       const std::vector<double> got = values_of(set == 0 ? rel.All : rel.Bragg);
       const std::vector<double>& want = c.at(set == 0 ? "all" : "bragg");
@@ -115,8 +115,8 @@ TEST_F(Cycle_Reliability_Test, EmptySumsAndNoDegreesOfFreedomGiveZero) {
   for (double v : values_of(kv::cycle().Reliability(1).All)) EXPECT_TRUE(std::isfinite(v));
   EXPECT_EQ(kv::cycle().Reliability(1).All.Rp, 0.0f);
   EXPECT_EQ(kv::cycle().Reliability(1).Scor, 0.0f);
-  kv::Reliability_Set& s = kv::cycle().Reliability(1).All;
-  s = kv::Reliability_Set{};
+  kv::ReliabilitySet& s = kv::cycle().Reliability(1).All;
+  s = kv::ReliabilitySet{};
   s.N = 3;
   s.Sum_wYobs2 = s.Sum_wYnet2 = 10.0f;
   s.Rwp = 5.0f;
@@ -144,7 +144,7 @@ TEST_F(Cycle_Reliability_Test, ListingSummaryAndRpaRecordsEqualGfortran) {
       {1900, 30000.0, 800000.0, 790000.0, 600000.0, 4000.0, 9.0e6, 2.0e5, 99.5, 0.052, 1.5, 3.75, 5.5, 15.0, 10.25,
        1865, 7.125, 0.5959, 9.5, 1.1, 1.95, -3.25}};
   for (int k = 0; k < 2; ++k) {
-    kv::Reliability_Set& s = k == 0 ? kv::cycle().Reliability(2).All : kv::cycle().Reliability(2).Bragg;
+    kv::ReliabilitySet& s = k == 0 ? kv::cycle().Reliability(2).All : kv::cycle().Reliability(2).Bragg;
     const double* x = v[k];
     s.N = int32_t(x[0]);
     s.Sum_Ydif = float(x[1]);

@@ -54,7 +54,7 @@ class Restraints_Test : public kv_test::Engine_Test {
     kv::Phase_Controls& f = kv::ph(1);
     f.Dis = 0;
     for (const auto& r : fixture().all("distdef")) {
-      kv::Distance_Restraint& d = f.Dist_Restraints(++f.Dis);
+      kv::DistanceRestraint& d = f.Dist_Restraints(++f.Dis);
       d.Dist_Atom_Num(1) = int32_t(r[0]);
       d.Dist_Atom_Num(2) = int32_t(r[1]);
       d.Dist_Int = int32_t(r[2]);
@@ -67,7 +67,7 @@ class Restraints_Test : public kv_test::Engine_Test {
     kv::Phase_Controls& f = kv::ph(1);
     f.Ang = 0;
     for (const auto& r : fixture().all("angdef")) {
-      kv::Angle_Restraint& a = f.Angle_Restraints(++f.Ang);
+      kv::AngleRestraint& a = f.Angle_Restraints(++f.Ang);
       for (int32_t k = 1; k <= 3; ++k) a.Angle_Atom_Num(k) = int32_t(r[std::size_t(k - 1)]);
       a.Angle_Int(1) = int32_t(r[3]);
       a.Angle_Int(2) = int32_t(r[4]);
@@ -142,14 +142,14 @@ TEST_F(Restraints_Test, RestraintsThatCannotBeAppliedAreSkippedWithAWarning) {
   EXPECT_EQ(lines().back(), " => Warning distance constraint:    2 not applied!");
   // Every restraint without a derivative: coincident ends, a zero arm, a straight angle.
   f.Dis = 1;
-  kv::Distance_Restraint& d = f.Dist_Restraints(1);
+  kv::DistanceRestraint& d = f.Dist_Restraints(1);
   d.Dist_Atom_Num(1) = d.Dist_Atom_Num(2) = 1, d.Dist_Int = 1, d.Dist_Trans(1) = d.Dist_Trans(2) = d.Dist_Trans(3) = 0;
   set_angles();
   f.Ang = 2;
-  kv::Angle_Restraint& a1 = f.Angle_Restraints(1);
+  kv::AngleRestraint& a1 = f.Angle_Restraints(1);
   a1.Angle_Atom_Num(1) = 1, a1.Angle_Atom_Num(2) = 1, a1.Angle_Int(1) = 1;
   a1.Angle_Trans(1, 1) = a1.Angle_Trans(2, 1) = a1.Angle_Trans(3, 1) = 0;
-  kv::Angle_Restraint& a2 = f.Angle_Restraints(2);
+  kv::AngleRestraint& a2 = f.Angle_Restraints(2);
   a2.Angle_Atom_Num(1) = a2.Angle_Atom_Num(3) = 1, a2.Angle_Atom_Num(2) = 2, a2.Angle_Int(1) = a2.Angle_Int(2) = 1;
   for (int32_t k = 1; k <= 3; ++k) a2.Angle_Trans(k, 1) = a2.Angle_Trans(k, 2) = 0;
   clear_equations();
@@ -200,7 +200,7 @@ TEST_F(Restraints_Test, MomentsAgreeWithNumpy) {
   const char* species[] = {"Fe", "V", "co"};
   f.Mom = 0;
   for (const auto& r : c.all("momdef")) {
-    kv::Moment_Restraint& m = f.Moment_Restraints(++f.Mom);
+    kv::MomentRestraint& m = f.Moment_Restraints(++f.Mom);
     m.Mom_Restr_Atom = species[f.Mom - 1];
     m.Mom_Restr_Value = float(r[0]);
     m.Mom_Restr_Sigma = float(r[1]);

@@ -47,7 +47,7 @@ TEST_F(Cycle_Solve_Test, NormalEquationsEqualNumpyForEveryWeightingScheme) {
     pc.Iwg = iwg;
     pc.W_PAT = float(c.num("wpat"));
     kv::data().VAR_RATIO(1) = float(c.num("factor"));
-    kv::Weighting_Record& w = a().WGHT(1);
+    kv::WeightingRecord& w = a().WGHT(1);
     w.a = float(c.num("wght", 0));
     w.b = float(c.num("wght", 1));
     w.d = float(c.num("wght", 2));
@@ -236,7 +236,7 @@ TEST_F(Cycle_Solve_Test, ZeroOrNegativeDiagonalIsReportedByName) {
     EXPECT_EQ(a().RJAC(2, 1), 0.5f);  // completed first
     ASSERT_FALSE(sink_->events.empty());
     EXPECT_EQ(lines(), std::vector<std::string>{" ==> Singular matrix!!, problem with Biso_O1 no.:   2"});
-    EXPECT_EQ(sink_->events.back().kind, kv::Recording_Sink::Kind::Stop_Box);
+    EXPECT_EQ(sink_->events.back().kind, kv::RecordingSink::Kind::Stop_Box);
     EXPECT_EQ(sink_->events.back().text, " Singular Matrix!!");
   }
   a().RJAC(2, 2) = 1.0e-30f;  // the limit itself passes
@@ -308,7 +308,7 @@ TEST_F(Cycle_Solve_Test, ConvergenceRatioTable) {
   for (const Row& r : rows) {
     a().RJAC(1, 1) = r.variance;
     a().VX(1) = r.shift;
-    const kv::Convergence_Ratio c = kv::Shift_Convergence_Ratio(1, 0.1f);
+    const kv::ConvergenceRatio c = kv::Shift_Convergence_Ratio(1, 0.1f);
     EXPECT_EQ(std::fabs(c.ratio) > 1.0f, r.goes_on) << r.variance << " " << r.shift;
     EXPECT_EQ(c.param, 1);
   }
@@ -317,7 +317,7 @@ TEST_F(Cycle_Solve_Test, ConvergenceRatioTable) {
   a().RJAC(1, 1) = a().RJAC(2, 2) = 1.0f;
   a().VX(1) = -0.3f;
   a().VX(2) = 0.3f;
-  const kv::Convergence_Ratio c = kv::Shift_Convergence_Ratio(2, 0.1f);
+  const kv::ConvergenceRatio c = kv::Shift_Convergence_Ratio(2, 0.1f);
   EXPECT_EQ(c.param, 1);
   EXPECT_EQ(kv::Convergence_Message(c), " Conv. not yet reached -> [Max] Shift(Zero)/(eps*Sigma)=-3.000 abs> 1");
   EXPECT_EQ(kv::Shift_Convergence_Ratio(0, 0.1f).ratio, 0.0f);

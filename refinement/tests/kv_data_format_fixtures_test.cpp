@@ -235,7 +235,7 @@ TEST_F(Format_Fixtures, Ins13ExtensionSpellings) {
       {".jcp", {"formats/files/fmt13.jcp", 12}},
       {".xrdml", {"formats/files/fmt13_counts.xrdml", 15}},
   };
-  for (const kv::Extension_Format& f : kv::ins13_formats()) {
+  for (const kv::ExtensionFormat& f : kv::ins13_formats()) {
     const std::string ext(f.ext);
     std::string lower = ext;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });

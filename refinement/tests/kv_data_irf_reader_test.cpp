@@ -335,10 +335,10 @@ class Irf_Tof_Lists : public Irf_Reader {
   }
   void bind_debug() {
     ASSERT_TRUE(kv::front().Units.open(kv::Unit_Pcr_Debug, "debug_PCR.lst", fio::OpenMode::Replace).ok());
-    binding_ = std::make_unique<kv::Pcr_Binding>(nullptr, kv::front().Units.find(kv::Unit_Pcr_Debug));
+    binding_ = std::make_unique<kv::PcrBinding>(nullptr, kv::front().Units.find(kv::Unit_Pcr_Debug));
   }
   std::string debug_text() { return closed_unit_text(kv::Unit_Pcr_Debug, "debug_PCR.lst"); }
-  std::unique_ptr<kv::Pcr_Binding> binding_;
+  std::unique_ptr<kv::PcrBinding> binding_;
 };
 
 TEST_F(Irf_Tof_Lists, LineTablesWithTheirDebugEcho) {

@@ -76,14 +76,14 @@ class Data_Test : public Engine_Test {
   // The Stop/Warning box texts shown.
   std::vector<std::string> boxes() const {
     std::vector<std::string> v;
-    for (const kv::Recording_Sink::Event& e : sink_->events)
-      if (e.kind == kv::Recording_Sink::Kind::Stop_Box) v.push_back(e.text);
+    for (const kv::RecordingSink::Event& e : sink_->events)
+      if (e.kind == kv::RecordingSink::Kind::Stop_Box) v.push_back(e.text);
     return v;
   }
   // The message lines shown (boxes included, in order).
   std::vector<std::string> shown() const {
     std::vector<std::string> v;
-    for (const kv::Recording_Sink::Event& e : sink_->events) v.push_back(e.text);
+    for (const kv::RecordingSink::Event& e : sink_->events) v.push_back(e.text);
     return v;
   }
   // Reads pattern n: nullopt when it completed, else the text of the box it stopped with.

@@ -78,7 +78,7 @@ class Density_Map : public Sfac_Test {
     return g;
   }
   static void add_density(int32_t i, fio::Array<float, 3>& g) {
-    const kv::Grid_Limits lim{0, 1, 0, 1, 0, 1};
+    const kv::GridLimits lim{0, 1, 0, 1, 0, 1};
     const std::string t(kv::atom(i).Typ.view());
     if (t == "DIPO") kv::P_Orbital_Density(1, i, lim, g);
     else if (t == "QUAD") kv::D_Orbital_Density(1, i, lim, g);
@@ -322,8 +322,8 @@ TEST_F(Density_Map, MapFileRecordsNamesAndSymmetry) {
   EXPECT_FALSE(fs::exists("no_such_dir"));
   bool line = false, box = false;
   for (const auto& ev : sink_->events) {
-    line |= ev.kind == kv::Recording_Sink::Kind::Line && ev.text.find("magnetization density map") != std::string::npos;
-    box |= ev.kind == kv::Recording_Sink::Kind::Stop_Box && ev.text.find("no_such_dir/abc_dens_10") != std::string::npos;
+    line |= ev.kind == kv::RecordingSink::Kind::Line && ev.text.find("magnetization density map") != std::string::npos;
+    box |= ev.kind == kv::RecordingSink::Kind::Stop_Box && ev.text.find("no_such_dir/abc_dens_10") != std::string::npos;
   }
   EXPECT_TRUE(line);
   EXPECT_TRUE(box);

@@ -146,7 +146,7 @@ std::string golden(const std::string& name) { return murv_test::slurp(murv_test:
 TEST_F(Partition_Test, RFactorsChi2AndWeightFractionsAgainstNumpy) {
   run(1, 1);
   const Numbers n = numpy();
-  const kv::End_Of_Run_State& e = kv::end_of_run();
+  const kv::EndOfRunState& e = kv::end_of_run();
   for (const auto& [ph, v] : n.phase) {
     EXPECT_NEAR(e.RBragg_Tab(ph, 1), v[0], 2e-5 * v[0]) << ph;
     EXPECT_NEAR(e.RF_Tab(ph, 1), v[1], 2e-5 * v[1]) << ph;
@@ -165,7 +165,7 @@ TEST_F(Partition_Test, RFactorsChi2AndWeightFractionsAgainstNumpy) {
   EXPECT_NE(out.find(" => Phase:  2     Second phase\n => Bragg R-factor:   9.95       Vol:  120.000( 0.100)  Fract(%):   25.00( 0.42)\n"),
             std::string::npos)
       << out;
-  for (const auto& ev : sink_->events) EXPECT_NE(ev.kind, kv::Recording_Sink::Kind::Stop_Box) << ev.text;
+  for (const auto& ev : sink_->events) EXPECT_NE(ev.kind, kv::RecordingSink::Kind::Stop_Box) << ev.text;
 }
 
 TEST_F(Partition_Test, FourierFilesOfEveryLayout) {

@@ -29,7 +29,7 @@ class End_Of_Run_Test : public Engine_Test {
   void TearDown() override {
     kv::close_run_units();
     kv::front().Units.close_all();
-    kv::end_of_run_links() = kv::End_Of_Run_Links{};
+    kv::end_of_run_links() = kv::EndOfRunLinks{};
     Engine_Test::TearDown();
   }
 
@@ -96,7 +96,7 @@ class End_Of_Run_Test : public Engine_Test {
 
   // Binds a recording stand-in for every writer; each call is kept as its name and arguments.
   void record_writers() {
-    kv::End_Of_Run_Links& l = kv::end_of_run_links();
+    kv::EndOfRunLinks& l = kv::end_of_run_links();
     auto rec = [this](const std::string& s) { calls.push_back(s); };
     auto n = [](auto... v) {
       std::ostringstream o;

@@ -102,18 +102,18 @@ TEST_F(Engine_Binding, EveryMemberOfEveryTableIsBound) {
   EXPECT_TRUE(kv::pattern_irf_reader());
   EXPECT_TRUE(kv::pcr_phase_block_writer());
   // The walk reaches the last member of the largest table, and the first of the stages.
-  kv::End_Of_Run_Links writers = kv::end_of_run_links();
+  kv::EndOfRunLinks writers = kv::end_of_run_links();
   writers.Write_Phase_Contributions = nullptr;
   EXPECT_EQ(empty_members(writers).size(), 1u);
-  kv::Run_Stages st = kv::stages();
+  kv::RunStages st = kv::stages();
   st.Read_Pcr_File = nullptr;
-  EXPECT_EQ(empty_members(st, {&st.Sequential_Mode}), (std::vector<std::string>{"kv::Run_Stages #1 (std::function<void (std::optional<int>)>)"}));
+  EXPECT_EQ(empty_members(st, {&st.Sequential_Mode}), (std::vector<std::string>{"kv::RunStages #1 (std::function<void (std::optional<int>)>)"}));
 }
 
 // The width service that gave no widths whatever the run held now reads the resolution
 // file's widths.
 TEST_F(Engine_Binding, ReflectionServicesAnswerFromTheRun) {
-  const kv::Reflection_Services& s = kv::reflection_services();
+  const kv::ReflectionServices& s = kv::reflection_services();
   kv::Dimensions& d = kv::dims();
   d.MaxREFLX = 4, d.MaxPOINT = 10, d.MaxPARAM = 4, d.MaxOVERL = 4, d.npatt = 1;
   kv::Allocate_Refinement_Arrays();

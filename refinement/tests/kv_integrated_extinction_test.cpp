@@ -26,7 +26,7 @@ namespace {
 struct Ext_Case {
   int model = 0, jtyp = 0, ipow = 0, nvk = 0, eff = 0, ihkl = 0;
   float refs6 = 0, R1 = 0, A = 0, B = 0;
-  kv::Hkl_Real3 h{};
+  kv::HklReal3 h{};
   float s2 = 0, lambda = 0, F2 = 0;
   float E[6]{};
   double corr = 0;

@@ -31,7 +31,7 @@ Kernels& K() {
   static Kernels k;
   return k;
 }
-float domain_factor(const kv::Sfac_Options& o) {
+float domain_factor(const kv::SfacOptions& o) {
   float f = 1.0f;
   if (o.D)
     for (int32_t i = 0; i < 3; ++i) f += 0.1f * float(i + 1) * float((*o.D)[std::size_t(i)][std::size_t(i)]);
@@ -40,7 +40,7 @@ float domain_factor(const kv::Sfac_Options& o) {
 }
 // value = c x^2 f(options); DERIV(1) += c 2x f (the kernels add unweighted derivatives).
 template <int C>
-void magnetic_kernel(const kv::Kernel_Call&, float& F2, const kv::Sfac_Options& o) {
+void magnetic_kernel(const kv::KernelCall&, float& F2, const kv::SfacOptions& o) {
   K().options.push_back(o.Option ? *o.Option : '-');
   K().modes.push_back(o.Mode ? *o.Mode : -1);
   const float f = domain_factor(o);
@@ -48,7 +48,7 @@ void magnetic_kernel(const kv::Kernel_Call&, float& F2, const kv::Sfac_Options& 
   kv::arrays().DERIV(1) += float(C) * 2.0f * K().x * f;
 }
 template <int C>
-void constant_kernel(const kv::Kernel_Call&, float& F2, const kv::Sfac_Options&) {
+void constant_kernel(const kv::KernelCall&, float& F2, const kv::SfacOptions&) {
   F2 = float(C);
 }
 
@@ -57,7 +57,7 @@ class Laue_Dispatch : public kv_test::Laue_Test {
   void SetUp() override {
     Laue_Test::SetUp();
     K() = Kernels{};
-    kv::Kernel_Table& t = kv::kernel_table();
+    kv::KernelTable& t = kv::kernel_table();
     t.Sfac_Nuclear = &constant_kernel<1>;
     t.Sfac_Magnetic = &magnetic_kernel<10>;
     t.Sfac_Magnetic_Basis = &magnetic_kernel<20>;
@@ -144,7 +144,7 @@ TEST_F(Laue_Dispatch, DomainsWithTheirPopulationDerivatives) {
   kv::ph(1).Jbt = 1;
   kv::Magnetic_Domain_Set& s = domains({0.5f, 0.3f, 0.2f});
   const float F2 = dispatch();
-  const kv::Laue_Domain_Values& v = kv::laue_domain_values();
+  const kv::LaueDomainValues& v = kv::laue_domain_values();
   ASSERT_EQ(v.n, 3);
   EXPECT_NEAR(F2, 0.5f * v.F[0] + 0.3f * v.F[1] + 0.2f * v.F[2], 1e-5f);
   for (int32_t j = 1; j <= 2; ++j) {
@@ -178,7 +178,7 @@ TEST_F(Laue_Dispatch, ChiralDomainsLastChiralPopulationDependent) {
   kv::ph(1).Jbt = -10;  // a satellite of a +-10 phase takes the same path
   kv::Magnetic_Domain_Set& s = domains({0.3f, 0.2f}, {0.35f, 0.15f});
   const float F2 = dispatch();
-  const kv::Laue_Domain_Values& v = kv::laue_domain_values();
+  const kv::LaueDomainValues& v = kv::laue_domain_values();
   ASSERT_TRUE(v.chiral);
   EXPECT_NEAR(F2, 0.3f * v.F[0] + 0.2f * v.F[1] + 0.35f * v.F_chiral[0] + 0.15f * v.F_chiral[1], 1e-5f);
   struct Pop {
@@ -228,7 +228,7 @@ TEST_F(Laue_Dispatch, DomainRecordInTheFirstCycle) {
   kv::cycle().Icyc = 2;
   dispatch();
   kv::front().Units.close(30);
-  const kv::Laue_Domain_Values& v = kv::laue_domain_values();
+  const kv::LaueDomainValues& v = kv::laue_domain_values();
   const std::string want = fio::line("(3f7.2,5f10.4)", 1.0f, 2.0f, 3.0f, F2, v.F[0], v.F[1], v.F_chiral[0],
                                      v.F_chiral[1]);
   EXPECT_EQ(kv_test::read_text("job_mdom.hkl"), want + "\n");

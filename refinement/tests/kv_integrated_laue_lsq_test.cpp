@@ -93,7 +93,7 @@ class Laue_Lsq : public kv_test::Laue_Lsq_Test {
   static void apply_case(const std::vector<std::string>& c) {
     const std::vector<double> w = numbers(c[2]), v = numbers(c[3]);
     kv::pat(1).Iwg = int32_t(w[0]);
-    kv::Weighting_Record& rec = A().WGHT(1);
+    kv::WeightingRecord& rec = A().WGHT(1);
     rec.a = float(w[1]), rec.b = float(w[2]), rec.c = float(w[3]);
     rec.d = float(w[4]), rec.e = float(w[5]), rec.f = float(w[6]);
     for (int32_t k = 1; k <= 2; ++k) {
@@ -253,7 +253,7 @@ class Laue_Dom : public kv_test::Laue_Lsq_Test {
     laue_phase(1, "-P 2ybc", {5.2f, 7.9f, 9.3f}, {90.0f, 104.5f, 90.0f});
     built_in_extinction_ = bool(kv::laue_services().Extinction_Correction);
     // The stand-in extinction correction: CORR = c(r), no derivatives.
-    kv::laue_services().Extinction_Correction = [](int32_t p, int32_t r, int32_t, const kv::Hkl_Real3&, float,
+    kv::laue_services().Extinction_Correction = [](int32_t p, int32_t r, int32_t, const kv::HklReal3&, float,
                                                    float) { kv::arrays().CORR(r, p) = 0.5f + 0.01f * float(r % 7); };
     stand_in().B = 0.2f;
     stand_in().B_Number = 1;

@@ -78,8 +78,8 @@ TEST_F(Laue_Read, RowsOfTwoFilesWithEveryField) {
     if (c.expect == "dropped") continue;
     const int32_t r = row(++g);
     SCOPED_TRACE(c.file + " record " + std::to_string(c.record));
-    const kv::Irefs_Fields code = kv::irefs_decode(A().IREFS(r, 1));
-    EXPECT_EQ(code, (kv::Irefs_Fields{1, 1, c.h, c.k, c.l}));
+    const kv::IrefsFields code = kv::irefs_decode(A().IREFS(r, 1));
+    EXPECT_EQ(code, (kv::IrefsFields{1, 1, c.h, c.k, c.l}));
     EXPECT_EQ(A().ICOD(r, 1), c.expect == "used" ? 1 : 0) << c.expect;
     EXPECT_EQ(A().IWW(r, 1), c.file == "read_set1.int" ? 1 : 2);
     EXPECT_FLOAT_EQ(A().FOBS(r, 1), c.F2);
@@ -181,7 +181,7 @@ TEST_F(Laue_Read, CodeWordOfPhases) {
     const int64_t v = D <= 8 ? D : D - 8, s = D <= 8 ? 1 : -1;
     const int64_t word = s * ((1 + 128) * 65536 + (0 + 128) * 256 + (-2 + 128) + (int64_t(1) << 24) + (v << 27));
     EXPECT_EQ(A().IREFS(row(1), 1), word);
-    EXPECT_EQ(kv::irefs_decode(A().IREFS(row(2), 1)), (kv::Irefs_Fields{D, 1, 2, 1, 0}));
+    EXPECT_EQ(kv::irefs_decode(A().IREFS(row(2), 1)), (kv::IrefsFields{D, 1, 2, 1, 0}));
     EXPECT_EQ(kv::NREF_Int(D, 1), 2);
   }
 }

@@ -67,7 +67,7 @@ class Laue_Stats : public kv_test::Laue_Lsq_Test {
       if (c[1] != name) continue;
       const std::vector<double> w = numbers(c[2]), v = numbers(c[3]);
       kv::pat(1).Iwg = int32_t(w[0]);
-      kv::Weighting_Record& rec = A().WGHT(1);
+      kv::WeightingRecord& rec = A().WGHT(1);
       rec.a = float(w[1]), rec.b = float(w[2]), rec.c = float(w[3]);
       rec.d = float(w[4]), rec.e = float(w[5]), rec.f = float(w[6]);
       kv::php(1, 1).Rmub = float(v[0]);
@@ -309,7 +309,7 @@ TEST_F(Laue_Stats, PseudoPatternAndEmptyPhase) {
   EXPECT_FLOAT_EQ(A().YC(1, 1), A().FF(r1, 1) * pv(1, 1) * A().CORR(r1, 1));
   EXPECT_EQ(A().TXV(1, 1), A().REFS(r1, 4, 1));
   ASSERT_FALSE(sink_->events.empty());
-  EXPECT_EQ(sink_->events.back().kind, kv::Recording_Sink::Kind::Plot_Update);
+  EXPECT_EQ(sink_->events.back().kind, kv::RecordingSink::Kind::Plot_Update);
   EXPECT_EQ(sink_->events.back().number, 7);
 
   kv::php(1, 1).Rmub = 1.0e6f;  // nothing observed

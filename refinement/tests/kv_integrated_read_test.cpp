@@ -463,9 +463,9 @@ TEST_F(Int_Read, PropagationVectors) {
   read();
   bool warned = false;
   for (const auto& e : sink_->events)
-    if (e.kind == kv::Recording_Sink::Kind::Value &&
+    if (e.kind == kv::RecordingSink::Kind::Value &&
         e.text == kv::message_value_text(" Difference between read and supplied K-vectors: ", 1, 0, 1,
-                                         kv::Message_Form::Window_Area))
+                                         kv::MessageForm::Window_Area))
       warned = true;
   EXPECT_TRUE(warned);
   // Powder clusters of a vector phase: MLT = Cod, ICOD = 1.

@@ -41,12 +41,12 @@ class Integrated_Test : public Reflection_Test {
   // empty when none was shown.
   std::string stop_text() const {
     for (auto it = sink_->events.rbegin(); it != sink_->events.rend(); ++it)
-      if (it->kind == kv::Recording_Sink::Kind::Stop_Box) return it->text;
+      if (it->kind == kv::RecordingSink::Kind::Stop_Box) return it->text;
     return {};
   }
   // Whether a message line shows msg (in the form the recording sink keeps).
   bool has_message(const std::string& msg) const {
-    const std::string shown = kv::message_line_text(msg, kv::Message_Form::Window_Area);
+    const std::string shown = kv::message_line_text(msg, kv::MessageForm::Window_Area);
     for (const std::string& l : lines())
       if (l == shown) return true;
     return false;

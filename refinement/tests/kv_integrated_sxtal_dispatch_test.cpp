@@ -31,9 +31,9 @@ Seen seen;
 
 // A magnetic value m^2 (1 + 0.1 trace D + 0.3 [other chirality] + 0.05 t1) (1 + 0.01 h.h), m the
 // first atom's x, with its derivative into DERIV.
-void standin_magnetic(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options& o) {
+void standin_magnetic(const kv::KernelCall& call, float& F2, const kv::SfacOptions& o) {
   const int32_t Iat0 = call.atom_offset;
-  const kv::Hkl_Real3& h = call.hkl;
+  const kv::HklReal3& h = call.hkl;
   ++seen.calls;
   seen.option.push_back(o.Option ? *o.Option : '-');
   seen.chirality.push_back(o.Chirality);
@@ -53,7 +53,7 @@ void standin_magnetic(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Opt
 
 // A constant kernel of value v.
 template <int V>
-void constant(const kv::Kernel_Call&, float& F2, const kv::Sfac_Options&) {
+void constant(const kv::KernelCall&, float& F2, const kv::SfacOptions&) {
   F2 = float(V);
 }
 
@@ -62,7 +62,7 @@ class Sxtal_Dispatch_Test : public kv_test::Sxtal_Test {
   void SetUp() override {
     Sxtal_Test::SetUp();
     seen = Seen{};
-    kv::Kernel_Table& t = kv::kernel_table();
+    kv::KernelTable& t = kv::kernel_table();
     t.Sfac_Magnetic = t.Sfac_Magnetic_Basis = t.Sfac_Magnetic_Helix = standin_magnetic;
     t.Sfac_Job15 = constant<7>;
     t.Sfac_Job6 = constant<6>;
@@ -101,7 +101,7 @@ class Sxtal_Dispatch_Test : public kv_test::Sxtal_Test {
     s.Dom_Pop(1, n) -= 0.1f;
     return s;
   }
-  static float dispatch(int32_t row = 7, const kv::Hkl_Real3& h = {1.0f, 2.0f, -1.0f}) {
+  static float dispatch(int32_t row = 7, const kv::HklReal3& h = {1.0f, 2.0f, -1.0f}) {
     float v = 0.0f;
     const std::array<int32_t, 3> hi{int32_t(h[0]), int32_t(h[1]), int32_t(h[2])};
     kv::Sfac_Dispatch_Sxtal({1, row, 1, 1, 2, 0, 1, h, 0.05f}, hi, v);
@@ -178,7 +178,7 @@ TEST_F(Sxtal_Dispatch_Test, OptionsPassedToTheKernels) {
     EXPECT_EQ(seen.chirality[std::size_t(i)], i % 2 == 1);
   }
   // The basis-function kernel gets no translation; without a set no matrix and no option.
-  kv::Kernel_Table& t = kv::kernel_table();
+  kv::KernelTable& t = kv::kernel_table();
   t.Sfac_Magnetic = constant<1>;
   kv::ph(1).Isy = -2;
   seen = Seen{};
@@ -262,7 +262,7 @@ namespace {
 
 // The first reflection of the cache each value-only call received.
 std::vector<int32_t> first_rows;
-void standin_magnetic_opt(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options& o) {
+void standin_magnetic_opt(const kv::KernelCall& call, float& F2, const kv::SfacOptions& o) {
   first_rows.push_back(o.First_Reflection ? *o.First_Reflection : 0);
   standin_magnetic(call, F2, o);
 }

@@ -97,7 +97,7 @@ class Statistics_Test : public kv_test::Sxtal_Test {
     kv::Phase_Pattern_Controls& pp = kv::php(1, 1);
     pp.Contrib = 1, pp.Irf = 4, pp.iPow = c.ipow, pp.Itypdata = c.flip ? 2 : 0, pp.Rmub = f.rmub, pp.Rmuc = c.rmuc;
     kv::pat(1).Iwg = c.iwg;
-    kv::Weighting_Record& w = kv::arrays().WGHT(1);
+    kv::WeightingRecord& w = kv::arrays().WGHT(1);
     w.a = f.wght[0], w.b = f.wght[1], w.c = f.wght[2], w.d = f.wght[3], w.e = f.wght[4], w.f = f.wght[5];
     kv::NREF_Int(1, 1) = f.n;
     kv::MeanVariance(1, 1) = f.meanvar;
@@ -174,7 +174,7 @@ TEST_F(Statistics_Test, ScreenLinesCarryEveryFactor) {
   const Stat_Fixture f = read_fixture();
   for (const Stat_Fixture::Case& c : f.cases) {
     SCOPED_TRACE(c.name);
-    auto console = std::make_shared<kv::Recording_Sink>(kv::Message_Form::Console);
+    auto console = std::make_shared<kv::RecordingSink>(kv::MessageForm::Console);
     kv::bind_sink(console);
     load(f, c);
     kv::Sxtal_Statistics(1, 1, 0, 1);
@@ -225,7 +225,7 @@ TEST_F(Statistics_Test, LivePlotSimulationAndDegreesOfFreedom) {
   // One plotted point per observation, observed and calculated values at sin theta/lambda.
   EXPECT_EQ(kv::data().NPTS(1), kv::Nobserv(1, 1));
   int32_t plots = 0;
-  for (const auto& e : sink_->events) plots += e.kind == kv::Recording_Sink::Kind::Plot_Update && e.number == 5;
+  for (const auto& e : sink_->events) plots += e.kind == kv::RecordingSink::Kind::Plot_Update && e.number == 5;
   EXPECT_EQ(plots, 1);
   const kv::Refinement_Arrays& a = kv::arrays();
   for (int32_t i = 1; i <= kv::data().NPTS(1); ++i) {

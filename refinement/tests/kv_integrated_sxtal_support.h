@@ -26,9 +26,9 @@
 
 namespace kv_test {
 
-inline void standin_nuclear(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+inline void standin_nuclear(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
   const int32_t Nat = call.nat, Iat0 = call.atom_offset;
-  const kv::Hkl_Real3& h = call.hkl;
+  const kv::HklReal3& h = call.hkl;
   const float s2 = call.s2;
   const kv::Param_State& p = kv::params();
   const float two_pi = 6.2831855f;
@@ -153,7 +153,7 @@ class Sxtal_Test : public Engine_Test {
     pp.Rmua = f.rmua, pp.Rmub = f.rmub, pp.Rmuc = c.rmuc;
     kv::pat(1).Iwg = c.iwg;
     kv::pat(1).W_PAT = f.wpat;
-    kv::Weighting_Record& w = kv::arrays().WGHT(1);
+    kv::WeightingRecord& w = kv::arrays().WGHT(1);
     w.a = f.wght[0], w.b = f.wght[1], w.c = c.c, w.d = f.wght[3], w.e = f.wght[4], w.f = f.wght[5];
     kv::NREF_Int(1, 1) = f.nref;
     kv::MeanVariance(1, 1) = f.meanvar;

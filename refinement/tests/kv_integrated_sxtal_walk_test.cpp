@@ -18,11 +18,11 @@
 
 namespace {
 
-void rigid_sa_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+void rigid_sa_kernel(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
   F2 = 3.0f + call.hkl[0] * call.hkl[0];
 }
-void flipping_ratio(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
-  const kv::Hkl_Real3& h = call.hkl;
+void flipping_ratio(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
+  const kv::HklReal3& h = call.hkl;
   F2 = 1.0f + 0.1f * h[1];
 }
 
@@ -58,7 +58,7 @@ class Walk_Test : public kv_test::Sxtal_Test {
     kv::codes().Refined_Count = int32_t(rows.size());
   }
   // The stand-in's F2 of phase ph at h.
-  static float f2(int32_t ph, const kv::Hkl_Real3& h) {
+  static float f2(int32_t ph, const kv::HklReal3& h) {
     float v = 0;
     kv_test::standin_nuclear({1, 1, ph, 1, 1, ph - 1, 1, h, 0.01f * (h[0] * h[0] + h[1] * h[1] + h[2] * h[2])}, v, {});
     return v;
@@ -74,12 +74,12 @@ TEST_F(Walk_Test, OneCompanionCounterOverThePhases) {
   const int32_t S = 5;
   const struct {
     int32_t c, ph;
-    kv::Hkl_Real3 h;
+    kv::HklReal3 h;
   } want[] = {{1, 1, {2, 0, 0}}, {2, 1, {2, 2, 0}}, {3, 2, {0, 0, 2}}, {4, 2, {2, 0, 2}}};
   for (const auto& w : want) EXPECT_FLOAT_EQ(a.FF(top() - S - w.c, 1), f2(w.ph, w.h)) << "companion " << w.c;
   // The statistics of phase 2 find its companions after phase 1's.
-  std::vector<kv::Sxtal_Walk_Row> seen;
-  kv::sxtal_listing_links().Reflection_Line = [&](const kv::Sxtal_Walk_Row& r) { seen.push_back(r); };
+  std::vector<kv::SxtalWalkRow> seen;
+  kv::sxtal_listing_links().Reflection_Line = [&](const kv::SxtalWalkRow& r) { seen.push_back(r); };
   kv::Sxtal_Statistics(1, 2, 1, 1);
   ASSERT_EQ(seen.size(), 2u);
   const float t = 1.5f;
@@ -103,7 +103,7 @@ TEST_F(Walk_Test, ACompanionReachingTheGeneratedRowsStops) {
   kv::NREF(1, 1) = top() - 2 - 1;  // generated rows up to the first companion's
   EXPECT_THROW(kv::Sxtal_Intensities_Lsq(1, 1), fio::ProgramStop);
   bool stopped = false;
-  for (const auto& e : sink_->events) stopped = stopped || (e.kind == kv::Recording_Sink::Kind::Stop_Box &&
+  for (const auto& e : sink_->events) stopped = stopped || (e.kind == kv::RecordingSink::Kind::Stop_Box &&
                                                             e.text.find("Too many reflections") != std::string::npos);
   EXPECT_TRUE(stopped);
   kv::NREF(1, 1) = top() - 2 - 2;
@@ -187,7 +187,7 @@ TEST_F(Own_Differences_Test, NormalMatrixOfTheImplementedIntensities) {
     clear_normal_equations(f.npar);
     kv::Sxtal_Intensities_Lsq_Dom(1, f.npar);
     std::vector<std::pair<int32_t, double>> obs;
-    kv::sxtal_listing_links().Reflection_Line = [&](const kv::Sxtal_Walk_Row& r) {
+    kv::sxtal_listing_links().Reflection_Line = [&](const kv::SxtalWalkRow& r) {
       if (!r.member && kv::arrays().ICOD(r.row, 1) != 0 &&
           kv::arrays().FOBS(r.row, 1) >= f.rmub * kv::arrays().SIGM(r.row, 1))
         obs.emplace_back(r.row, double(r.group_calc));

@@ -28,7 +28,7 @@ inline Stand_In_Kernel& stand_in() {
   static Stand_In_Kernel k;
   return k;
 }
-inline void stand_in_kernel(const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+inline void stand_in_kernel(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
   const int32_t Iref = call.row, Iph = call.phase;
   const float Stl2 = call.s2;
   Stand_In_Kernel& k = stand_in();

@@ -99,7 +99,7 @@ Inputs load(const std::string& name, Expect& expect) {
       in_.chi2(k) = float(v[11]), in_.rb(k) = float(v[12]), in_.rf(k) = float(v[13]), in_.iobs(k) = float(v[14]);
     } else if (key == "rel") {
       const std::vector<double> v = numbers(s);
-      kv::Pattern_Reliability& rel = kv::cycle().Reliability(1);
+      kv::PatternReliability& rel = kv::cycle().Reliability(1);
       rel.All.Rp = float(v[0]), rel.All.Rp_B = float(v[1]);
       rel.All.Sum_Yobs = float(v[2]), rel.All.Sum_Ynet = float(v[3]);
       kv::cycle().Nc(1) = int32_t(v[4]);
@@ -150,10 +150,10 @@ void near_rel(double got, double want, double tol, const std::string& what) {
   EXPECT_NEAR(got, want, tol * std::max(1.0, std::fabs(want))) << what;
 }
 
-kv::Analysis_Figures run(const Inputs& in, std::string* listing = nullptr, std::string* rpa = nullptr) {
+kv::AnalysisFigures run(const Inputs& in, std::string* listing = nullptr, std::string* rpa = nullptr) {
   std::ostringstream out, r;
   Inputs copy = in;
-  kv::Analysis_Figures f =
+  kv::AnalysisFigures f =
       kv::Analysis_Of_Refinement(out, &r, 1, copy.nph, copy.np, copy.chi2, copy.rb, copy.rf, copy.iobs);
   if (listing) *listing = out.str();
   if (rpa) *rpa = r.str();
@@ -169,7 +169,7 @@ TEST_F(Analysis_Test, Figures_Match_The_Transcription) {
     Expect e;
     const Inputs in = load(name, e);
     fio::FixedClock clock(Start);
-    const kv::Analysis_Figures f = run(in);
+    const kv::AnalysisFigures f = run(in);
     for (int32_t k = 1; k <= in.nph; ++k) near_rel(f.X(k), e["x"][std::size_t(k - 1)], 1e-6, "x");
     near_rel(f.Average_Bragg_R, e["avg"][0], 1e-5, "average Bragg R");
     near_rel(f.Average_RF, e["avg"][1], 1e-5, "average RF");
@@ -237,7 +237,7 @@ TEST_F(Analysis_Test, Expected_Rp_Follows_The_Counting_Noise) {
     const int32_t seeds = 8;
     float first = 0;
     for (int32_t s = 0; s < seeds; ++s) {
-      const kv::Analysis_Figures f = run(in);
+      const kv::AnalysisFigures f = run(in);
       if (s == 0) first = f.Simulated_Residual;
       sum += double(f.Simulated_Residual);
       clock.advance(1.0);
@@ -246,7 +246,7 @@ TEST_F(Analysis_Test, Expected_Rp_Follows_The_Counting_Noise) {
     EXPECT_NEAR(sum / seeds, want, 0.02 * want);
     fio::FixedClock again(Start);
     EXPECT_EQ(run(in).Simulated_Residual, first);
-    const kv::Analysis_Figures f = run(in);
+    const kv::AnalysisFigures f = run(in);
     EXPECT_FLOAT_EQ(f.Expected_Rp, 100.0f * f.Simulated_Residual / kv::cycle().Reliability(1).All.Sum_Yobs);
   }
 }
@@ -271,7 +271,7 @@ TEST_F(Analysis_Test, Listing_And_Rpa_Records) {
   const Inputs in = load("cw2", e);
   fio::FixedClock clock(Start);
   std::string text, rpa;
-  const kv::Analysis_Figures f = run(in, &text, &rpa);
+  const kv::AnalysisFigures f = run(in, &text, &rpa);
   const std::vector<std::string> l = split_lines(text);
   ASSERT_GE(l.size(), 8u);
   EXPECT_EQ(l[0], "");
@@ -342,7 +342,7 @@ Inputs small(const Small& s) {
     in.iobs(k) = 100.0f, in.rb(k) = s.rb, in.chi2(k) = 10.0f;
   }
   kv::params().Phase_Numbers(1, 1, 1) = 1;
-  kv::Pattern_Reliability& rel = kv::cycle().Reliability(1);
+  kv::PatternReliability& rel = kv::cycle().Reliability(1);
   rel.Bragg.Chi2 = s.chi2;
   rel.All.Sum_Yobs = rel.All.Sum_Ynet = 300.0f;
   return in;
@@ -383,7 +383,7 @@ TEST_F(Analysis_Test, Edge_Cases) {
     const Inputs in = small(row.s);
     fio::FixedClock clock(Start);
     std::string text;
-    const kv::Analysis_Figures f = run(in, &text);
+    const kv::AnalysisFigures f = run(in, &text);
     EXPECT_FLOAT_EQ(f.E[0], row.e1);
     const std::vector<std::string> l = split_lines(text);
     for (const std::string& want : row.present) EXPECT_TRUE(has_line(l, want)) << want;

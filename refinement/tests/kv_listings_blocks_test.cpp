@@ -187,7 +187,7 @@ TEST_F(Listing_Blocks, FormFactorGuardAndMoment) {
   const auto shown = lines();
   EXPECT_EQ(std::count(shown.begin(), shown.end(),
                        kv::message_line_text(" Warning! A form-factor parameter is undergoing a crazy variation!",
-                                             kv::Message_Form::Window_Area)),
+                                             kv::MessageForm::Window_Area)),
             2);
   const Files f = run_cycle(5);
   EXPECT_EQ(after(f.out, " =>", 3), (Lines{"", "", " Form-Factor Parameters and ADPs:"}));

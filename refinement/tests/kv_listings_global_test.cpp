@@ -145,7 +145,7 @@ TEST_F(Global_Block, MicroabsorptionGuards) {
   kv::program().Codes_Decoded = true;  // the writer rebuilds each codeword from number and multiplier
   EXPECT_FLOAT_EQ(kv::code_word(pr.Global_Codes(10, 1), pr.Global_Numbers(10, 1)), 50.5f);
   const auto shown = lines();
-  auto window = [](const char* s) { return kv::message_line_text(s, kv::Message_Form::Window_Area); };
+  auto window = [](const char* s) { return kv::message_line_text(s, kv::MessageForm::Window_Area); };
   const Lines expected = {window(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !"),
                           window(" Warning! Some microabsorption parameter < 0"),
                           window(" Program is fixing such parameters to previous values! ")};

@@ -85,12 +85,12 @@ TEST_F(Magnetic_Test, Conversions_Match_Numpy) {
     const std::array<float, 6> C{float(v[9]), float(v[10]), float(v[11]), float(v[12]), float(v[13]), float(v[14])};
     if (kind == "mod") {
       set_moment(6, {float(v[6]), float(v[7]), float(v[8])}, C);
-      const kv::Moment_Modulus m = kv::magnetic_moment_modulus(1, 1, 6, kv::magnetic_cell_cosines(1), true);
+      const kv::MomentModulus m = kv::magnetic_moment_modulus(1, 1, 6, kv::magnetic_cell_cosines(1), true);
       EXPECT_NEAR(m.M, v[15], 2e-5 * v[15]);
       EXPECT_NEAR(m.Sigma, v[16], 2e-4 * v[16]);
     } else {
       set_moment(6, {float(v[6]), float(v[7]), float(v[8])}, C);
-      const kv::Moment_Components m = kv::Spherical_Moment_Components(1, 1, 6);
+      const kv::MomentComponents m = kv::Spherical_Moment_Components(1, 1, 6);
       for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(m.m[i], v[15 + i], 2e-5 * std::max(1.0, std::fabs(v[15 + i])));
         EXPECT_NEAR(m.sigma[i], v[18 + i], 2e-4 * std::max(0.01, v[18 + i]));
@@ -103,12 +103,12 @@ TEST_F(Magnetic_Test, Conversions_Match_Numpy) {
 // The cubic case, zero and polar spherical moments, unrefined slots.
 TEST_F(Magnetic_Test, Conversion_Edge_Cases) {
   set_moment(6, {3.0f, 0.0f, 4.0f}, {0.01f, 0.002f, 0.003f, 0.02f, 0.001f, 0.04f});
-  kv::Moment_Modulus m = kv::magnetic_moment_modulus(1, 1, 6, kv::magnetic_cell_cosines(1), true);
+  kv::MomentModulus m = kv::magnetic_moment_modulus(1, 1, 6, kv::magnetic_cell_cosines(1), true);
   EXPECT_FLOAT_EQ(m.M, 5.0f);
   EXPECT_NEAR(m.Sigma, std::sqrt((9 * 0.01 + 24 * 0.003 + 16 * 0.04) / 25.0), 1e-6);
   // Modulus 0 in spherical form: zero components, zero sigmas.
   set_moment(6, {0.0f, 30.0f, 60.0f}, {0.01f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f});
-  kv::Moment_Components s = kv::Spherical_Moment_Components(1, 1, 6);
+  kv::MomentComponents s = kv::Spherical_Moment_Components(1, 1, 6);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.m[i], 0.0f);
   // The modulus column of the Jacobian is 0 and the angle terms vanish with M.
   for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.sigma[i], 0.0f);
@@ -136,7 +136,7 @@ TEST_F(Magnetic_Test, Conversion_Edge_Cases) {
 TEST_F(Magnetic_Test, Helix_Constraint) {
   kv::Param_State& P = kv::params();
   set_cell(1, {5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f});
-  const kv::Moment_Cosines cs = kv::magnetic_cell_cosines(1);
+  const kv::MomentCosines cs = kv::magnetic_cell_cosines(1);
   const float rx = 1.0f, ry = 2.0f, rz = 0.5f, ix = -1.0f, iy = 0.3f;
   for (auto [s, v] : std::vector<std::pair<int32_t, float>>{{6, rx}, {7, ry}, {8, rz}, {9, ix}, {10, iy}, {11, 9.0f}})
     P.Atom_Values(1, s) = v;

@@ -52,7 +52,7 @@ class Profile_Listing : public kv_test::Listing_Test {
     return f;
   }
   bool shown(const std::string& msg) const {
-    const std::string s = kv::message_line_text(msg, kv::Message_Form::Window_Area);
+    const std::string s = kv::message_line_text(msg, kv::MessageForm::Window_Area);
     for (const std::string& l : lines())
       if (l == s) return true;
     return false;
@@ -288,8 +288,8 @@ TEST_F(Profile_Listing, RangeCorrections) {
     EXPECT_FLOAT_EQ(value(c.slot), c.want);
     EXPECT_FLOAT_EQ(mult(c.slot), 1.0f);
     EXPECT_TRUE(has(f.out, c.listing_text));
-    const std::string s = c.number ? kv::message_value_text(c.shown_text, c.number, 0.0f, 1, kv::Message_Form::Window_Area)
-                                   : kv::message_line_text(c.shown_text, kv::Message_Form::Window_Area);
+    const std::string s = c.number ? kv::message_value_text(c.shown_text, c.number, 0.0f, 1, kv::MessageForm::Window_Area)
+                                   : kv::message_line_text(c.shown_text, kv::MessageForm::Window_Area);
     EXPECT_TRUE(std::find(lines().begin(), lines().end(), s) != lines().end()) << s;
     value(c.slot) = 0;
     mult(c.slot) = 0;
@@ -310,7 +310,7 @@ TEST_F(Profile_Listing, CellFromMetric) {
   refine(11, 4, 1.0f, 0.0f, 1.0e-8f);
   kv::php(1, 1).Cell_Patt(1) = 2.999f;
   call(false, false);
-  const kv::Profile_Listing_State& w = kv::profile_listing();
+  const kv::ProfileListingState& w = kv::profile_listing();
   EXPECT_NEAR(w.Cell_New(1), 3.0f, 2e-6f);
   EXPECT_NEAR(w.Cell_New(3), 5.0f, 4e-6f);
   EXPECT_EQ(w.Cell_New(6), 120.0f);
@@ -347,7 +347,7 @@ TEST_F(Profile_Listing, CellAndVolumeAgainstCctbx) {
     }
     kv::listing().Par_Stored.fill(0);
     call(false, false);
-    const kv::Profile_Listing_State& w = kv::profile_listing();
+    const kv::ProfileListingState& w = kv::profile_listing();
     const auto& cell = c.at("cell");
     const auto& sig = c.at("sigma");
     for (int32_t j = 1; j <= 6; ++j) {

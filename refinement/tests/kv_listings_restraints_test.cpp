@@ -26,7 +26,7 @@ class Restraint_Listing : public kv_test::Listing_Test {
 TEST_F(Restraint_Listing, DistanceAndAngleRestraints) {
   kv::Phase_Controls& f = kv::ph(1);
   f.Dis = 1;
-  kv::Distance_Restraint& d = f.Dist_Restraints(1);
+  kv::DistanceRestraint& d = f.Dist_Restraints(1);
   d.Dist_Atoms(1) = "Fe1", d.Dist_Atoms(2) = "O1";
   d.Dist_Value = 2.0f, d.Dist_Real_C = 1.95f, d.Dist_Sigma = 0.01f;
   kv::Cycle_State& cs = kv::cycle();
@@ -47,7 +47,7 @@ TEST_F(Restraint_Listing, DistanceAndAngleRestraints) {
   // Angles only, with no restraint in the sum: the counts and SM print as 0.
   f.Dis = 0, f.Ang = 2;
   for (int32_t j = 1; j <= 2; ++j) {
-    kv::Angle_Restraint& a = f.Angle_Restraints(j);
+    kv::AngleRestraint& a = f.Angle_Restraints(j);
     a.Angle_Atoms(1) = "Fe1", a.Angle_Atoms(2) = "O1", a.Angle_Atoms(3) = "Fe1";
     a.Angle_Value = 109.5f, a.Angle_Real_C = 108.0f, a.Angle_Sigma = 0.5f;
   }

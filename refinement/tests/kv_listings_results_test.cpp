@@ -124,7 +124,7 @@ TEST_F(Results_Listing, FinalCycleOfOnePhaseAndOnePattern) {
   // The text window: the global Chi2 line only.
   ASSERT_FALSE(lines().empty());
   EXPECT_EQ(lines().back(), kv::message_value_text(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0, 1.25f, 2,
-                                                  kv::Message_Form::Window_Area));
+                                                  kv::MessageForm::Window_Area));
 }
 }  // namespace
 
@@ -164,9 +164,9 @@ TEST_F(Results_Listing, ConvergenceMakesTheCycleFinal) {
   EXPECT_EQ(f.rpa.front().substr(0, 5), "PHAS1");
   const auto shown = lines();
   ASSERT_GE(shown.size(), 3u);
-  EXPECT_EQ(shown[0], kv::message_line_text(" ", kv::Message_Form::Window_Area));
+  EXPECT_EQ(shown[0], kv::message_line_text(" ", kv::MessageForm::Window_Area));
   EXPECT_EQ(shown[1], kv::message_value_text(" Convergence reached at this CYCLE !!!!: CYCLE No.", 3, 0.0f, 1,
-                                             kv::Message_Form::Window_Area));
+                                             kv::MessageForm::Window_Area));
 }
 
 // A phase that contributes only to excluded patterns is skipped: no header, no update; the

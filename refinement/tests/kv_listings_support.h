@@ -29,8 +29,8 @@ class Listing_Test : public Engine_Test {
     allocate_small_arrays(200, 50, 40, 10);
     kv::front().File_Code(0) = "job";
     calls.clear();
-    kv::Listing_Links& l = kv::listing_links();
-    l = kv::Listing_Links{};
+    kv::ListingLinks& l = kv::listing_links();
+    l = kv::ListingLinks{};
     // The stand-ins say where they were called, on the units their switches open.
     l.Rfactor_Stats_Pattern = [this](int32_t p) { calls.push_back("stats " + std::to_string(p)); };
     l.Write_Reliability_Factors = [this](int32_t p, bool o, bool f, int32_t c, std::string_view m) {
@@ -62,7 +62,7 @@ class Listing_Test : public Engine_Test {
   }
   void TearDown() override {
     kv::close_run_units();
-    kv::listing_links() = kv::Listing_Links{};
+    kv::listing_links() = kv::ListingLinks{};
     Engine_Test::TearDown();
   }
   static void put(int32_t unit, const std::string& line) {

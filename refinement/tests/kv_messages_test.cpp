@@ -12,8 +12,8 @@
 
 namespace {
 
-using kv::Message_Form;
-using F = Message_Form;
+using kv::MessageForm;
+using F = MessageForm;
 
 struct Line_Case {
   const char* msg;
@@ -51,7 +51,7 @@ struct Value_Case {
   int32_t ival;
   float rval;
   int32_t sel;
-  Message_Form form;
+  MessageForm form;
   const char* line;
 };
 
@@ -87,7 +87,7 @@ class Boxes : public kv_test::Engine_Test {};
 TEST_F(Boxes, StopZeroReturnsStopOneThrowsAfterTheBox) {
   kv::Stop_Warning_Box(" Too many reflections   ", 0);
   ASSERT_EQ(sink_->events.size(), 1u);
-  EXPECT_EQ(sink_->events[0].kind, kv::Recording_Sink::Kind::Stop_Box);
+  EXPECT_EQ(sink_->events[0].kind, kv::RecordingSink::Kind::Stop_Box);
   EXPECT_EQ(sink_->events[0].text, " Too many reflections");
   EXPECT_EQ(sink_->events[0].title, "Stop/Warning Box");
   try {

@@ -25,23 +25,23 @@ class Name_Tables : public kv_test::Engine_Test {
     kv::params().Last_Slot.fill(97);
   }
   std::string atom_name(int32_t atom, int32_t slot, int32_t phase) {
-    kv::Param_Name n = "garbage";
+    kv::ParamName n = "garbage";
     kv::Names_Atom_Params(atom, slot, phase, n);
     return n.str();
   }
   std::string phase_name(int32_t phase, int32_t slot, int32_t pattern) {
-    kv::Param_Name n = "garbage";
+    kv::ParamName n = "garbage";
     kv::Names_Phase_Params(phase, slot, pattern, n);
     return n.str();
   }
   std::string global_name(int32_t slot, int32_t pattern) {
-    kv::Param_Name n = "garbage";
+    kv::ParamName n = "garbage";
     kv::Names_Global_Params(slot, pattern, n);
     return n.str();
   }
 };
 
-std::string pad(std::string s) { return kv::Param_Name(s).str(); }
+std::string pad(std::string s) { return kv::ParamName(s).str(); }
 
 TEST_F(Name_Tables, AtomPrefixesFollowIsyHelAndJbt) {
   kv::atom(7).Atom_Label = "Mn2";
@@ -183,7 +183,7 @@ TEST_F(Name_Tables, GlobalSlotsFollowUni) {
 }
 
 TEST_F(Name_Tables, VectorAndDomainNames) {
-  kv::Param_Name n;
+  kv::ParamName n;
   kv::Names_Profile_Vk(3, 1, 2, n);
   EXPECT_EQ(n.str(), pad("Ky_1_ph3"));
   kv::Names_Profile_Vk(12, 3, 1, n);

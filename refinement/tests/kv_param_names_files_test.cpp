@@ -28,7 +28,7 @@
 
 namespace kv {
 // A key in failure messages.
-inline std::ostream& operator<<(std::ostream& o, const Parameter_Name_Key& k) {
+inline std::ostream& operator<<(std::ostream& o, const ParameterNameKey& k) {
   return o << "{family " << k.family << " slot " << k.slot << " atom " << k.atom << " vector " << k.vector
            << " phase " << k.phase << " pattern " << k.pattern << "}";
 }
@@ -37,7 +37,7 @@ inline std::ostream& operator<<(std::ostream& o, const Parameter_Name_Key& k) {
 namespace {
 
 namespace fs = std::filesystem;
-using kv::Parameter_Name_Key;
+using kv::ParameterNameKey;
 using kv_test::built;
 using kv_test::parses;
 
@@ -52,13 +52,13 @@ std::vector<std::string> control_files() {
   return v;
 }
 
-bool is_domain_name(const kv::Param_Name& n) {
+bool is_domain_name(const kv::ParamName& n) {
   return n.view().starts_with("Pop_") || n.view().starts_with("PMagD_");
 }
 
 // The parameter number a quantity carries: its number array while the codes are decoded, else
 // the number of its codeword.
-int32_t number_of(const Parameter_Name_Key& key) {
+int32_t number_of(const ParameterNameKey& key) {
   const kv::Param_State& p = kv::params();
   const bool decoded = kv::program().Codes_Decoded;
   auto pick = [&](float code, int32_t number) { return decoded ? number : kv::split_code(code).number; };
@@ -75,8 +75,8 @@ int32_t number_of(const Parameter_Name_Key& key) {
 
 // Every quantity of the model's families: global slots of each pattern, atom slots, vector
 // components and phase slots of each pattern.
-std::vector<Parameter_Name_Key> quantities() {
-  std::vector<Parameter_Name_Key> v;
+std::vector<ParameterNameKey> quantities() {
+  std::vector<ParameterNameKey> v;
   for (int32_t t = 1; t <= kv::dims().npatt; ++t)
     for (int32_t s = 1; s <= kv::NGL; ++s) v.push_back({kv::Name_Global, s, 0, 0, 0, t});
   int32_t first = 0;
@@ -93,13 +93,13 @@ std::vector<Parameter_Name_Key> quantities() {
 }
 
 // Atom b is a later atom of a's phase with a's label, in a's slot.
-bool same_label_atom(const Parameter_Name_Key& a, const Parameter_Name_Key& b) {
+bool same_label_atom(const ParameterNameKey& a, const ParameterNameKey& b) {
   return a.family == kv::Name_Atom && b.family == kv::Name_Atom && a.phase == b.phase && a.slot == b.slot &&
          a.atom < b.atom && kv::atom(a.atom).Atom_Label == kv::atom(b.atom).Atom_Label;
 }
 
-Parameter_Name_Key parsed(const kv::Param_Name& n, int32_t& status) {
-  Parameter_Name_Key key;
+ParameterNameKey parsed(const kv::ParamName& n, int32_t& status) {
+  ParameterNameKey key;
   status = -99;
   kv::Parse_Parameter_Name(n.view(), key, status);
   return key;
@@ -127,7 +127,7 @@ class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterfac
   // The data and resolution files the file names are made as they are asked for. Returns the
   // readers' name, empty when none read the file.
   std::string read_fixture(const std::string& text) {
-    const std::pair<const char*, const kv::Pcr_Phase_Readers*> kinds[] = {
+    const std::pair<const char*, const kv::PcrPhaseReaders*> kinds[] = {
         {"phase readers", &whole_}, {"stand-ins with the atom reader", &atoms_}, {"stand-ins", &stand_ins_}};
     for (const auto& [kind, readers] : kinds) {
       kv::pcr_phase_readers() = *readers;
@@ -162,26 +162,26 @@ class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterfac
 
   // The quantities that build each name that can parse, in the order of quantities(). Atoms of
   // a phase that share a label share their names: such a name has more than one.
-  using Builders = std::map<std::string, std::vector<Parameter_Name_Key>>;
+  using Builders = std::map<std::string, std::vector<ParameterNameKey>>;
   static Builders builders() {
     Builders m;
-    for (const Parameter_Name_Key& q : quantities())
-      if (const kv::Param_Name n = built(q); parses(n)) m[n.str()].push_back(q);
+    for (const ParameterNameKey& q : quantities())
+      if (const kv::ParamName n = built(q); parses(n)) m[n.str()].push_back(q);
     return m;
   }
 
   // The name parses to the first quantity that builds it (a later atom of the same label is
   // found as the first, as the labels of restraint lines are); the quantities that build it.
-  static const std::vector<Parameter_Name_Key>* expect_parses_back(const kv::Param_Name& n, const Builders& by_name) {
+  static const std::vector<ParameterNameKey>* expect_parses_back(const kv::ParamName& n, const Builders& by_name) {
     int32_t status = 0;
-    const Parameter_Name_Key key = parsed(n, status);
+    const ParameterNameKey key = parsed(n, status);
     EXPECT_EQ(status, 0) << "[" << n.view() << "]";
     const auto it = by_name.find(n.str());
     if (it == by_name.end()) {
       ADD_FAILURE() << "[" << n.view() << "] is built by no quantity";
       return nullptr;
     }
-    const std::vector<Parameter_Name_Key>& q = it->second;
+    const std::vector<ParameterNameKey>& q = it->second;
     EXPECT_EQ(key, q.front()) << "[" << n.view() << "]";
     for (std::size_t i = 1; i < q.size(); ++i)
       EXPECT_TRUE(same_label_atom(q.front(), q[i])) << "[" << n.view() << "] of " << q[i] << " and " << q.front();
@@ -193,7 +193,7 @@ class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterfac
     const int32_t count = kv::List_All_Parameter_Names();
     int32_t listed = 0;
     for (int32_t i = 0; i < count; ++i) {
-      const kv::Param_Name& n = kv::name_list().Parameter_Name_List[std::size_t(i)];
+      const kv::ParamName& n = kv::name_list().Parameter_Name_List[std::size_t(i)];
       if (!parses(n)) continue;
       ++listed;
       SCOPED_TRACE("listed name " + std::to_string(i + 1));
@@ -209,17 +209,17 @@ class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterfac
     kv::arrays().NAMPAR.allocate({fio::Bounds{1, n}});
     kv::Set_Parameter_Names(n);
     for (int32_t k = 1; k <= n; ++k) {
-      const kv::Param_Name& name = kv::arrays().NAMPAR(k);
+      const kv::ParamName& name = kv::arrays().NAMPAR(k);
       if (!parses(name) || is_domain_name(name)) continue;
       SCOPED_TRACE("parameter " + std::to_string(k));
-      const std::vector<Parameter_Name_Key>* q = expect_parses_back(name, by_name);
+      const std::vector<ParameterNameKey>* q = expect_parses_back(name, by_name);
       if (q == nullptr) continue;
-      EXPECT_TRUE(std::any_of(q->begin(), q->end(), [&](const Parameter_Name_Key& x) { return number_of(x) == k; }))
+      EXPECT_TRUE(std::any_of(q->begin(), q->end(), [&](const ParameterNameKey& x) { return number_of(x) == k; }))
           << "[" << name.view() << "]";
     }
   }
 
-  kv::Pcr_Phase_Readers stand_ins_, whole_, atoms_;
+  kv::PcrPhaseReaders stand_ins_, whole_, atoms_;
   std::vector<std::string> errors_;
 };
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-using kv::Parameter_Name_Key;
+using kv::ParameterNameKey;
 using kv_test::parses;
 using kv::ph;
 using kv::php;
@@ -29,8 +29,8 @@ class Name_Parser : public kv_test::Engine_Test {
     Engine_Test::SetUp();
     kv::params().Last_Slot.fill(97);
   }
-  Parameter_Name_Key parse(std::string_view name, int32_t expected_status = 0) {
-    Parameter_Name_Key key;
+  ParameterNameKey parse(std::string_view name, int32_t expected_status = 0) {
+    ParameterNameKey key;
     int32_t status = -99;
     kv::Parse_Parameter_Name(name, key, status);
     EXPECT_EQ(status, expected_status) << "[" << name << "]";
@@ -92,12 +92,12 @@ class Name_Parser : public kv_test::Engine_Test {
 TEST_F(Name_Parser, EveryBuiltNameParsesToItsQuantity) {
   build_model();
   int32_t checked = 0;
-  auto check = [&](const kv::Param_Name& n, const Parameter_Name_Key& want) {
+  auto check = [&](const kv::ParamName& n, const ParameterNameKey& want) {
     if (!parses(n)) return;
     ++checked;
     EXPECT_EQ(parse(n.view()), want) << "[" << n.view() << "]";
   };
-  kv::Param_Name n;
+  kv::ParamName n;
   for (int32_t k = 1; k <= 4; ++k) {
     for (int32_t i = 1; i <= ph(k).Nat; ++i)
       for (int32_t s = 1; s <= kv::NAT_P; ++s) {
@@ -129,15 +129,15 @@ TEST_F(Name_Parser, TwoDigitNumbersAndTheMark) {
   ph(12).Nat = 1;
   for (int32_t k = 1; k < 12; ++k) ph(k).Nat = 0;
   kv::atom(1).Atom_Label = "Mn2";
-  kv::Param_Name n;
+  kv::ParamName n;
   kv::Names_Atom_Params(1, 64, 12, n);
-  EXPECT_EQ(parse(n.view()), (Parameter_Name_Key{kv::Name_Atom, 64, 1, 0, 12, 0}));
+  EXPECT_EQ(parse(n.view()), (ParameterNameKey{kv::Name_Atom, 64, 1, 0, 12, 0}));
   kv::Names_Phase_Params(12, 33, 12, n);
-  EXPECT_EQ(parse(n.view()), (Parameter_Name_Key{kv::Name_Phase, 33, 0, 0, 12, 12}));
+  EXPECT_EQ(parse(n.view()), (ParameterNameKey{kv::Name_Phase, 33, 0, 0, 12, 12}));
   kv::Names_Profile_Vk(16, 48, 3, n);
-  EXPECT_EQ(parse(n.view()), (Parameter_Name_Key{kv::Name_Vector, 3, 0, 48, 16, 0}));
+  EXPECT_EQ(parse(n.view()), (ParameterNameKey{kv::Name_Vector, 3, 0, 48, 16, 0}));
   kv::Names_Phase_Params(16, 100, 10, n);
-  EXPECT_EQ(n.str(), kv::Param_Name("Shft_ref 1 ..?").str());
+  EXPECT_EQ(n.str(), kv::ParamName("Shft_ref 1 ..?").str());
   parse(n.view(), 1);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Name_Parser, ParserCases) {
   kv::params().Last_Slot(1) = 98;
   struct Case {
     std::string name;
-    Parameter_Name_Key key;
+    ParameterNameKey key;
   } cases[] = {
       {"Biso_O1_ph2", {kv::Name_Atom, 4, 4, 0, 2, 0}},  // the first of the two atoms labelled O1
       {"  Biso_O12_ph2", {kv::Name_Atom, 4, 3, 0, 2, 0}},
@@ -188,9 +188,9 @@ TEST_F(Name_Parser, ParserCases) {
   for (std::string_view bad : {"Pop_MagD_1_ph1", "PAR_unknown_ph1_pat1", "GLB_unknown_pat1", "X_Fe9_ph1",
                                "Biso_O1_ph3", "Zero", "PVK_unknown3_ph1", "Shf 22_ph1_pat1", "FF47_Fe1_ph1",
                                "Cell_A_ph1_pat51", ""})
-    EXPECT_EQ(parse(bad, 1), Parameter_Name_Key{}) << bad;
+    EXPECT_EQ(parse(bad, 1), ParameterNameKey{}) << bad;
   // A number that cannot be read returns the read's status.
-  Parameter_Name_Key key;
+  ParameterNameKey key;
   int32_t status = 0;
   kv::Parse_Parameter_Name("Zero_patQ", key, status);
   EXPECT_NE(status, 0);
@@ -207,12 +207,12 @@ TEST_F(Name_Parser, ListOfAPowderRun) {
   // 800 phase slots, one of which has no name in this model and is not listed.
   EXPECT_EQ(count, 19 + 10 + 799);
   ASSERT_GE(list.size(), std::size_t(count));
-  EXPECT_EQ(list[0].str(), kv::Param_Name("Zero_pat1").str());
-  EXPECT_EQ(list[18].str(), kv::Param_Name("Bck_5_pat1").str());
-  EXPECT_EQ(list[19].str(), kv::Param_Name("X_Fe1_ph1").str());
-  EXPECT_EQ(list[28].str(), kv::Param_Name("Occ_O1_ph1").str());
-  EXPECT_EQ(list[29].str(), kv::Param_Name("Scale_ph1_pat1").str());
-  EXPECT_EQ(list[827].str(), kv::Param_Name("DHG2_ref235_ph1_pat1").str());
+  EXPECT_EQ(list[0].str(), kv::ParamName("Zero_pat1").str());
+  EXPECT_EQ(list[18].str(), kv::ParamName("Bck_5_pat1").str());
+  EXPECT_EQ(list[19].str(), kv::ParamName("X_Fe1_ph1").str());
+  EXPECT_EQ(list[28].str(), kv::ParamName("Occ_O1_ph1").str());
+  EXPECT_EQ(list[29].str(), kv::ParamName("Scale_ph1_pat1").str());
+  EXPECT_EQ(list[827].str(), kv::ParamName("DHG2_ref235_ph1_pat1").str());
 }
 
 TEST_F(Name_Parser, ListCountsFollowBackgroundAtomCodesAndVectors) {
@@ -246,10 +246,10 @@ TEST_F(Name_Parser, EveryListedNameParsesBackToItself) {
   const int32_t count = kv::List_All_Parameter_Names();
   int32_t checked = 0;
   for (int32_t i = 0; i < count; ++i) {
-    const kv::Param_Name& n = kv::name_list().Parameter_Name_List[std::size_t(i)];
+    const kv::ParamName& n = kv::name_list().Parameter_Name_List[std::size_t(i)];
     if (!parses(n)) continue;
     ++checked;
-    const Parameter_Name_Key key = parse(n.view());
+    const ParameterNameKey key = parse(n.view());
     EXPECT_EQ(kv_test::built(key).str(), n.str()) << i;
   }
   EXPECT_GT(checked, 12000);
@@ -260,9 +260,9 @@ TEST_F(Name_Parser, NamesOfTheWalkParseToTheQuantityThatCarriesTheNumber) {
   kv::dims().MaxPARAM = 3000;
   kv::arrays().NAMPAR.allocate({fio::Bounds{1, 3000}});
   auto& p = kv::params();
-  std::vector<Parameter_Name_Key> owner(3001);
+  std::vector<ParameterNameKey> owner(3001);
   int32_t k = 0;
-  auto code = [&](float& c, const Parameter_Name_Key& q) {
+  auto code = [&](float& c, const ParameterNameKey& q) {
     c = 10.0f * float(++k) + 1.0f;
     owner[std::size_t(k)] = q;
   };
@@ -281,7 +281,7 @@ TEST_F(Name_Parser, NamesOfTheWalkParseToTheQuantityThatCarriesTheNumber) {
   kv::Set_Parameter_Names(k);
   int32_t checked = 0;
   for (int32_t j = 1; j <= k; ++j) {
-    const kv::Param_Name& n = kv::arrays().NAMPAR(j);
+    const kv::ParamName& n = kv::arrays().NAMPAR(j);
     if (!parses(n)) continue;
     ++checked;
     EXPECT_EQ(parse(n.view()), owner[std::size_t(j)]) << j << " [" << n.view() << "]";

@@ -7,13 +7,13 @@
 namespace kv_test {
 
 // A name the parser takes: not blank and not marked as too long for its width.
-inline bool parses(const kv::Param_Name& n) {
+inline bool parses(const kv::ParamName& n) {
   return n.len_trim() > 0 && n.view().find(kv::Name_Overflow_Mark) == std::string_view::npos;
 }
 
 // The name the builder of the key's family gives its quantity (blank for another family).
-inline kv::Param_Name built(const kv::Parameter_Name_Key& key) {
-  kv::Param_Name n;
+inline kv::ParamName built(const kv::ParameterNameKey& key) {
+  kv::ParamName n;
   switch (key.family) {
     case kv::Name_Global: kv::Names_Global_Params(key.slot, key.pattern, n); break;
     case kv::Name_Atom: kv::Names_Atom_Params(key.atom, key.slot, key.phase, n); break;

@@ -16,7 +16,7 @@ namespace {
 
 using kv::ph;
 
-class Name_Walk : public kv_test::Engine_Test {
+class NameWalk : public kv_test::Engine_Test {
  protected:
   void SetUp() override {
     Engine_Test::SetUp();
@@ -32,9 +32,9 @@ class Name_Walk : public kv_test::Engine_Test {
   std::string nampar(int32_t k) { return kv::arrays().NAMPAR(k).str(); }
 };
 
-std::string pad(std::string s) { return kv::Param_Name(s).str(); }
+std::string pad(std::string s) { return kv::ParamName(s).str(); }
 
-TEST_F(Name_Walk, FirstQuantityMetNamesASharedNumber) {
+TEST_F(NameWalk, FirstQuantityMetNamesASharedNumber) {
   auto& p = kv::params();
   p.Atom_Codes(3, kv::AS_X) = 51.0f;   // phase 2, Fe2
   p.Atom_Codes(2, kv::AS_X) = 51.0f;   // phase 1, O1: met first
@@ -65,7 +65,7 @@ TEST_F(Name_Walk, FirstQuantityMetNamesASharedNumber) {
   EXPECT_EQ(nampar(12), pad("Occ_Fe1_ph1"));
 }
 
-TEST_F(Name_Walk, NumbersOutsideTheRangeAreSkippedAndEntriesKept) {
+TEST_F(NameWalk, NumbersOutsideTheRangeAreSkippedAndEntriesKept) {
   auto& p = kv::params();
   kv::arrays().NAMPAR(7) = "kept";
   kv::arrays().NAMPAR(3) = "kept";
@@ -80,7 +80,7 @@ TEST_F(Name_Walk, NumbersOutsideTheRangeAreSkippedAndEntriesKept) {
   EXPECT_EQ(nampar(7), pad("kept"));
 }
 
-TEST_F(Name_Walk, DecodedCodesReadTheNumberArrays) {
+TEST_F(NameWalk, DecodedCodesReadTheNumberArrays) {
   auto& p = kv::params();
   kv::program().Codes_Decoded = true;
   p.Atom_Codes(2, kv::AS_Z) = 1.0f;     // a multiplier

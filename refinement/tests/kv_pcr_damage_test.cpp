@@ -29,7 +29,7 @@ TEST_F(Pcr_Damage, EveryDamagedFileReadsOrNamesALine) {
   make_files({"p1.dat", "p2.dat"});
   kv_test::write_text("a.hkl", "reflections\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
   kv_test::write_text("b.hkl", "reflections\n Group: P 2/m ; more\n");
-  const kv::Pcr_Phase_Readers stand_ins = kv::pcr_phase_readers();
+  const kv::PcrPhaseReaders stand_ins = kv::pcr_phase_readers();
   std::mt19937 rng(20261227);
   int failed = 0, total = 0;
   for (const char* name : {"single_cw.pcr", "multi.pcr", "anneal.pcr", "phase_symmetry.pcr", "phase_magnetic.pcr",

@@ -48,7 +48,7 @@ TEST_F(Pcr_Frame, SingleLayoutConstantWavelength) {
   EXPECT_EQ(c.Nba, 4);
   EXPECT_EQ(c.Nsc, -1);
   EXPECT_EQ(c.Iwg, 3);
-  const kv::Weighting_Record& w = kv::arrays().WGHT(1);
+  const kv::WeightingRecord& w = kv::arrays().WGHT(1);
   EXPECT_TRUE(w.Refine);
   EXPECT_FLOAT_EQ(w.a, 0.1f);
   EXPECT_FLOAT_EQ(w.f, 0.3333f);
@@ -82,7 +82,7 @@ TEST_F(Pcr_Frame, SingleLayoutConstantWavelength) {
   EXPECT_FLOAT_EQ(c.Excl_Low(1), 28.0f);
   EXPECT_FLOAT_EQ(c.Excl_High(1), 30.0f);
   // A tabulated X-ray entry of kind 0: label in lower case, two pairs.
-  const kv::Species_Table& s = kv::model().Species;
+  const kv::SpeciesTable& s = kv::model().Species;
   EXPECT_EQ(s.Sp_Name(1, 1).trimmed(), "fe1");
   EXPECT_FLOAT_EQ(s.Sp_Dfpp(1, 1), 1.2f);
   EXPECT_EQ(s.Sp_TabN(1, 1), 2);
@@ -193,7 +193,7 @@ TEST_F(Pcr_Frame, MultiLayoutWithEachKindOfPattern) {
   // Pattern 1 background and scattering entry with its pair and coefficients.
   EXPECT_EQ(std::vector<float>({code(1, 1), code(2, 1), code(3, 1), code(4, 1)}), std::vector<float>({1, 41, 1, 0}));
   EXPECT_FLOAT_EQ(code(-12, 1), 1.0f);
-  const kv::Species_Table& s = kv::model().Species;
+  const kv::SpeciesTable& s = kv::model().Species;
   EXPECT_EQ(s.Sp_Name(1, 1).trimmed(), "Fe");
   EXPECT_FLOAT_EQ(s.Scatt_Pair_F(1, 1), 26.0f);
   EXPECT_FLOAT_EQ(s.Sp_Coef(3, 1, 1), 7.3f);
@@ -428,14 +428,14 @@ class Pcr_Run : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
-    kv::Run_Stages& s = kv::stages();
+    kv::RunStages& s = kv::stages();
     s.Read_Pcr_File = [](std::optional<int32_t> mode) { kv::Read_Pcr_File(mode); };
     s.Conditions_Of_Run = [this] { title = std::string(runc().Pcr_Title.trimmed()); };
     s.Refinement_Cycles = [](int32_t&, int32_t) {};
     s.End_Of_Run_Output = [](int32_t) {};
   }
   void TearDown() override {
-    kv::stages() = kv::Run_Stages{};
+    kv::stages() = kv::RunStages{};
     Pcr_Test::TearDown();
   }
   std::string title;

@@ -75,12 +75,12 @@ TEST_F(Pcr_Lines, TextLinesKeepBlanksAndHashesAndSkipCommentsOnRequest) {
   fio::FStr<80> t;
   ASSERT_TRUE(kv::pcr_text_line(t));
   EXPECT_TRUE(t.blank());
-  ASSERT_TRUE(kv::pcr_text_line(t, kv::Pcr_Skip::Bang, true));
+  ASSERT_TRUE(kv::pcr_text_line(t, kv::PcrSkip::Bang, true));
   EXPECT_EQ(t.trimmed(), "# name.dat");
-  ASSERT_TRUE(kv::pcr_text_line(t, kv::Pcr_Skip::Bang, true));
+  ASSERT_TRUE(kv::pcr_text_line(t, kv::PcrSkip::Bang, true));
   EXPECT_EQ(t.trimmed(), "x.dat");
   EXPECT_EQ(murv::findfmt_line_number, 4);
-  ASSERT_TRUE(kv::pcr_text_line(t, kv::Pcr_Skip::Bang_Hash));
+  ASSERT_TRUE(kv::pcr_text_line(t, kv::PcrSkip::Bang_Hash));
   EXPECT_EQ(t.trimmed(), "last");
   EXPECT_FALSE(kv::pcr_text_line(t));
   EXPECT_TRUE(t.blank());
@@ -92,12 +92,12 @@ TEST_F(Pcr_Lines, GiveBackRereadsTheLineAndTheDebugListingHoldsEachLineOnce) {
   fio::UnitTable units;
   ASSERT_TRUE(units.open(kv::Unit_Pcr_Debug, kv::Pcr_Debug_File, fio::OpenMode::Replace).ok());
   reader_ = fio::LineReader::from_text("!c\n 5 6\nVARY zero\n  7\n");
-  binding_ = std::make_unique<kv::Pcr_Binding>(&reader_, units.find(kv::Unit_Pcr_Debug));
+  binding_ = std::make_unique<kv::PcrBinding>(&reader_, units.find(kv::Unit_Pcr_Debug));
   murv::init_findfmt(0);
   int32_t a = 0, b = 0;
   ASSERT_TRUE(kv::pcr_typed_line("ii", a, b));
-  kv::Pcr_Line t;
-  ASSERT_TRUE(kv::pcr_text_line(t, kv::Pcr_Skip::Bang));
+  kv::PcrLine t;
+  ASSERT_TRUE(kv::pcr_text_line(t, kv::PcrSkip::Bang));
   EXPECT_EQ(murv::findfmt_line_number, 3);
   kv::pcr_give_back();
   EXPECT_EQ(murv::findfmt_line_number, 2);
@@ -115,7 +115,7 @@ TEST_F(Pcr_Lines, GiveBackRereadsTheLineAndTheDebugListingHoldsEachLineOnce) {
 
 TEST_F(Pcr_Lines, OwnErrorsEndWithTheLineTheyAreAbout) {
   bind("a\nb\n");
-  kv::Pcr_Line t;
+  kv::PcrLine t;
   kv::pcr_text_line(t);
   kv::pcr_text_line(t);
   kv::pcr_error({" The data file: x.dat does not exist! -> Pattern#  2"});
@@ -133,7 +133,7 @@ TEST_F(Pcr_Lines, OwnErrorsEndWithTheLineTheyAreAbout) {
 
 TEST_F(Pcr_Lines, TypedTextIsCheckedWithoutCountingALine) {
   bind("x\n");
-  kv::Pcr_Line t;
+  kv::PcrLine t;
   kv::pcr_text_line(t);
   fio::FStr<2> sym;
   int32_t n = 0;

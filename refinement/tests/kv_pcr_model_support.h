@@ -68,7 +68,7 @@ struct Whole_Model {
   std::vector<kv::Local_Frame_Record> frames;
   fio::Array<float, 4> basis_real, basis_imag;
   fio::Array<int32_t, 4> spec_ref;
-  kv::Species_Table species;
+  kv::SpeciesTable species;
   fio::Array<fio::FStr<80>, 2> laue_files;
   kv::Param_State params;
   // The limits rows (parameter, step, boundary; limits and name of the parameter) and the
@@ -142,7 +142,7 @@ struct Whole_Model {
                         in ? std::string(r.NAMPAR(n).view()) : std::string()});
     }
     for (int32_t p = 1; p <= npatt && r.WGHT.allocated(); ++p) {
-      const kv::Weighting_Record& w = r.WGHT(p);
+      const kv::WeightingRecord& w = r.WGHT(p);
       weights.push_back({w.Refine ? 1.0f : 0.0f, w.a, w.b, w.c, w.d, w.e, w.f});
     }
   }
@@ -208,17 +208,17 @@ inline void expect_same_restraints(const kv::Phase_Controls& x, const kv::Phase_
   for (int32_t j = 1; j <= kv::NCONST; ++j) {
     const std::string where = w + "restraint " + std::to_string(j) + " ";
     {
-      const kv::Distance_Restraint &a = x.Dist_Restraints(j), &b = y.Dist_Restraints(j);
+      const kv::DistanceRestraint &a = x.Dist_Restraints(j), &b = y.Dist_Restraints(j);
       KV_SAME(Dist_Atoms); KV_SAME(Dist_Int); KV_SAME(Dist_Trans); KV_SAME(Dist_Value); KV_SAME(Dist_Sigma);
       KV_SAME(Dist_Atom_Num);
     }
     {
-      const kv::Angle_Restraint &a = x.Angle_Restraints(j), &b = y.Angle_Restraints(j);
+      const kv::AngleRestraint &a = x.Angle_Restraints(j), &b = y.Angle_Restraints(j);
       KV_SAME(Angle_Atoms); KV_SAME(Angle_Int); KV_SAME(Angle_Trans); KV_SAME(Angle_Value); KV_SAME(Angle_Sigma);
       KV_SAME(Angle_Atom_Num);
     }
     {
-      const kv::Moment_Restraint &a = x.Moment_Restraints(j), &b = y.Moment_Restraints(j);
+      const kv::MomentRestraint &a = x.Moment_Restraints(j), &b = y.Moment_Restraints(j);
       KV_SAME(Mom_Restr_Atom); KV_SAME(Mom_Restr_Value); KV_SAME(Mom_Restr_Sigma);
     }
   }
@@ -287,7 +287,7 @@ inline void expect_same_records(const Whole_Model& x, const Whole_Model& y) {
     const std::string where = "local frame " + std::to_string(i + 1) + " ";
     KV_SAME(From_Atoms); KV_SAME(Frame_Text); KV_SAME(Exponents); KV_SAME(Angle); KV_SAME(Axis);
   }
-  const kv::Species_Table &a = x.species, &b = y.species;
+  const kv::SpeciesTable &a = x.species, &b = y.species;
   const std::string where = "species ";
   KV_SAME(Sp_Name); KV_SAME(Sp_Kind); KV_SAME(Sp_Dfp); KV_SAME(Sp_Dfpp); KV_SAME(Sp_TabN); KV_SAME(Sp_Count);
   expect_same_flat(a.Sp_Coef, b.Sp_Coef, "Sp_Coef");
@@ -420,7 +420,7 @@ class Pcr_Round_Trip_Test : public Pcr_Test {
   virtual bool read_first(const std::string& text) { return read(text); }
   // The control file as the writer writes it; the write must not fail.
   std::string write_text() {
-    kv::Pcr_Output out;
+    kv::PcrOutput out;
     kv::write_pcr_text(out, 5, 1);
     EXPECT_FALSE(out.failed()) << testing::PrintToString(error_lines());
     return out.text();

@@ -57,7 +57,7 @@ TEST_F(Pcr_Pattern_Lines, WeightingLinesTakeTheirKeywordInThreeSpellings) {
     f.weights = c.lines;
     ASSERT_EQ(read_file(f), c.ok) << testing::PrintToString(error_lines());
     if (!c.ok) continue;
-    const kv::Weighting_Record& w = kv::arrays().WGHT(1);
+    const kv::WeightingRecord& w = kv::arrays().WGHT(1);
     EXPECT_EQ(w.Refine, c.refine);
     EXPECT_FLOAT_EQ(w.a, c.a);
   }

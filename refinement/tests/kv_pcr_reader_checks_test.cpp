@@ -124,7 +124,7 @@ TEST_F(Reader_Checks, WeightingLinesOfSeveralPatternsInPatternOrder) {
   const std::string base = kv_test::edited(kv_test::fixture("rt_phases_integrated.pcr"), scheme_3);
   const std::string f0 = kv_test::edited(base, {{"!\n!File names", "!\n" + lines + "!File names"}});
   kv_test::expect_same_lines(round_trip(f0), f0, "F1 against F0");
-  const kv::Weighting_Record &w1 = kv::arrays().WGHT(1), &w2 = kv::arrays().WGHT(2);
+  const kv::WeightingRecord &w1 = kv::arrays().WGHT(1), &w2 = kv::arrays().WGHT(2);
   EXPECT_TRUE(w1.Refine);
   EXPECT_FALSE(w2.Refine);
   EXPECT_EQ(std::vector<float>({w1.a, w1.b, w1.c, w1.d, w1.e, w1.f}),

@@ -45,10 +45,10 @@ inline std::string edited(std::string text, const Text_Edits& edits) {
 }
 
 inline void bind_phase_stand_ins() {
-  kv::Pcr_Phase_Readers& r = kv::pcr_phase_readers();
+  kv::PcrPhaseReaders& r = kv::pcr_phase_readers();
   r.Read_Phase_Commands = [](int32_t k) {
     kv::Phase_Controls& f = kv::ph(k);
-    if (!kv::pcr_text_line(f.Phase_Name, kv::Pcr_Skip::Bang, true)) {
+    if (!kv::pcr_text_line(f.Phase_Name, kv::PcrSkip::Bang, true)) {
       kv::pcr_end_of_file("phase name");
       return;
     }
@@ -201,7 +201,7 @@ class Pcr_Test : public Engine_Test {
   Temp_Dir dir_;
   Env_Var no_dimension_dir_{"KORVALIN", nullptr};
   std::vector<Irf_Stand_In> irf_;
-  kv::Pcr_Phase_Readers saved_readers_;
+  kv::PcrPhaseReaders saved_readers_;
 };
 
 }  // namespace kv_test

@@ -76,7 +76,7 @@ TEST_F(Pcr_Trailing, AnnealingSettingsWithSwitchesAndTheProfileFile) {
   EXPECT_TRUE(kv::arrays().Y.allocated());
   // The profile-intensity file: Num_Ref from the file, the point past Num_Ref ends it.
   EXPECT_EQ(r.Num_Ref, 150);
-  const kv::Spr_State& s = kv::spr();
+  const kv::SprState& s = kv::spr();
   EXPECT_EQ(s.Spr_Neff, 150);
   ASSERT_EQ(s.Spr_Npoi, 2);
   EXPECT_FLOAT_EQ(s.Spr_Sum_Yobs, 300.0f);

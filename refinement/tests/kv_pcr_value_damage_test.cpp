@@ -109,7 +109,7 @@ TEST_F(Value_Damage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
         ADD_FAILURE() << "a value of " << bad << " is not finite\n" << where;
         continue;
       }
-      kv::Pcr_Output out;
+      kv::PcrOutput out;
       kv::write_pcr_text(out, 5, 1);
       if (out.failed()) {
         ++faults;
@@ -132,7 +132,7 @@ TEST_F(Value_Damage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
         SCOPED_TRACE(where);
         const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const Whole_Model m2 = Whole_Model::take();
-        kv::Pcr_Output again;
+        kv::PcrOutput again;
         kv::write_pcr_text(again, 5, 1);
         kv_test::expect_same_lines(again.text(), f1, "F2 against F1");
         EXPECT_TRUE(read(again.text()));
@@ -162,7 +162,7 @@ bool refused_at_its_line_or_saved(Value_Damage& t, const std::string& text, cons
     }
     return true;
   }
-  kv::Pcr_Output out;
+  kv::PcrOutput out;
   kv::write_pcr_text(out, 5, 1);
   if (out.failed()) {
     ADD_FAILURE() << "accepted but not written: " << testing::PrintToString(kv_test::error_lines()) << "\n" << where;
@@ -178,7 +178,7 @@ bool refused_at_its_line_or_saved(Value_Damage& t, const std::string& text, cons
   SCOPED_TRACE(where);
   const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
   const Whole_Model m2 = Whole_Model::take();
-  kv::Pcr_Output again;
+  kv::PcrOutput again;
   kv::write_pcr_text(again, 5, 1);
   kv_test::expect_same_lines(again.text(), f1, "F2 against F1");
   EXPECT_TRUE(t.read_file(again.text()));

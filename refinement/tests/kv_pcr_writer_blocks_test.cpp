@@ -44,8 +44,8 @@ class Pcr_Writer_Blocks : public kv_test::Engine_Test {
     runc().Pcr_Title = "A test";
     for (int32_t p = 1; p <= kv::NPATT; ++p) pat(p).Bkg_Sign = 1;
   }
-  Lines write(const std::function<void(kv::Pcr_Output&)>& block) {
-    kv::Pcr_Output out;
+  Lines write(const std::function<void(kv::PcrOutput&)>& block) {
+    kv::PcrOutput out;
     block(out);
     failed_ = out.failed();
     return split_lines(out.text());
@@ -62,7 +62,7 @@ class Pcr_Writer_Blocks : public kv_test::Engine_Test {
 struct Block_Case {
   const char* name;
   std::function<void()> model;
-  std::function<void(kv::Pcr_Output&)> block;
+  std::function<void(kv::PcrOutput&)> block;
   Lines expected;
 };
 
@@ -108,7 +108,7 @@ std::vector<Block_Case> block_cases() {
          pat(2).Nex = 1;
          pat(2).Nsc = -2;
          pat(2).Iwg = 3;
-         arrays().WGHT(2) = Weighting_Record{true, 0.1f, 0, 0, 0, 0, 0.3333f};
+         arrays().WGHT(2) = WeightingRecord{true, 0.1f, 0, 0, 0, 0, 0.3333f};
        },
        Write_Job_Lines,
        {"NPATT      2       1 0 <- Flags for patterns (1:refined, 0: excluded)", "W_PAT   0.750 0.250",
@@ -124,7 +124,7 @@ std::vector<Block_Case> block_cases() {
          codes().Aut = true;
          ph(1).Jbt = 2;
          pat(1).Iwg = 3;
-         arrays().WGHT(1) = Weighting_Record{false, 0.1f, 0, 0, 0, 0, 0.3333f};
+         arrays().WGHT(1) = WeightingRecord{false, 0.1f, 0, 0, 0, 0, 0.3333f};
        },
        Write_Job_Lines,
        {"!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
@@ -192,7 +192,7 @@ std::vector<Block_Case> block_cases() {
          pat(1).Nba = 5;
          pat(1).Nex = 1;
        },
-       [](Pcr_Output& o) {
+       [](PcrOutput& o) {
          write_instrument_lines(o);
          Write_Points_And_Regions(o);
          write_zero_shift_lines(o);
@@ -225,7 +225,7 @@ std::vector<Block_Case> block_cases() {
       {"scattering: a neutron entry of a neutron pattern has no table; tables end with -100",
        [] {
          dims().npatt = 2;
-         Species_Table& s = model().Species;
+         SpeciesTable& s = model().Species;
          pat(1).Job = 1;
          pat(1).Nsc = -1;
          s.Sp_Name(1, 1) = "b";
@@ -246,7 +246,7 @@ std::vector<Block_Case> block_cases() {
         "   0.100      2.50000", "  -100.0"}},
       {"scattering Nsc positive: the coefficient line of an X-ray entry",
        [] {
-         Species_Table& s = model().Species;
+         SpeciesTable& s = model().Species;
          pat(1).Nsc = 1;
          s.Sp_Name(1, 1) = "Fe3+";
          s.Sp_Dfp(1, 1) = 0.1f;
@@ -417,7 +417,7 @@ std::vector<Block_Case> block_cases() {
          a.NAMPAR(5) = "X_Fe";
          a.NAMPAR(6) = "Y_Fe";
        },
-       [](Pcr_Output& o) {
+       [](PcrOutput& o) {
          Write_Limit_Lines(o);
          write_search_lines(o);
        },
@@ -503,7 +503,7 @@ std::vector<Block_Case> block_cases() {
          runc().Range_Pattern = 2;
          pat(1).Ppl = pat(2).Ppl = 1;
        },
-       [](Pcr_Output& o) { Write_Range_And_Scale_Lines(o, 10, -3); },
+       [](PcrOutput& o) { Write_Range_And_Scale_Lines(o, 10, -3); },
        {"!  2Th1/TOF1    2Th2/TOF2  Pattern # 2", "       5.000      95.500       2",
         "! Iscale    Idif   --> Pattern#  1", "      10      -3", "! Iscale    Idif   --> Pattern#  2",
         "      10      -3"}},
@@ -524,7 +524,7 @@ TEST_F(Pcr_Writer_Blocks, ModelToLines) {
 struct Count_Case {
   const char* name;
   std::function<void()> model;
-  std::function<void(kv::Pcr_Output&)> block;
+  std::function<void(kv::PcrOutput&)> block;
   std::string message;
 };
 
@@ -594,11 +594,11 @@ TEST_F(Pcr_Writer_Blocks, WritingLeavesTheModelAsItWas) {
   pat(1).Iabscor = 4;
   pat(1).MuR_Pair(1) = 0.8f;
   const auto bound = pcr_phase_block_writer();
-  pcr_phase_block_writer() = [](Pcr_Output& o, int32_t) { o.put("(a)", "phase"); };
+  pcr_phase_block_writer() = [](PcrOutput& o, int32_t) { o.put("(a)", "phase"); };
   const Run_Controls run_before = runc();
   const Pattern_Controls pattern_before = pat(1);
   const float dvx = arrays().DVX(1);
-  Pcr_Output first, second;
+  PcrOutput first, second;
   write_pcr_text(first, 0, 0);
   write_pcr_text(second, 0, 0);
   pcr_phase_block_writer() = bound;
@@ -614,7 +614,7 @@ TEST_F(Pcr_Writer_Blocks, WritingLeavesTheModelAsItWas) {
 TEST_F(Pcr_Writer_Blocks, PhasesNeedABoundWriter) {
   const auto bound = kv::pcr_phase_block_writer();
   kv::pcr_phase_block_writer() = nullptr;
-  kv::Pcr_Output out;
+  kv::PcrOutput out;
   kv::write_pcr_text(out, 0, 0);
   kv::pcr_phase_block_writer() = bound;
   EXPECT_TRUE(out.failed());

@@ -25,7 +25,7 @@ using kv::runc;
 using kv_test::split_lines;
 
 // What the stand-in phase readers of kv_pcr_test_support.h read.
-void write_phase_stand_in(kv::Pcr_Output& out, int32_t k) {
+void write_phase_stand_in(kv::PcrOutput& out, int32_t k) {
   const kv::Phase_Controls& f = kv::ph(k);
   out.put("(a,a)", "!", std::string(79, '-'));
   out.put("(a)", f.Phase_Name.trimmed());
@@ -55,7 +55,7 @@ class Pcr_Round_Trip : public kv_test::Pcr_Round_Trip_Test {
     kv::pcr_phase_block_writer() = bound_;
     Pcr_Round_Trip_Test::TearDown();
   }
-  std::function<void(kv::Pcr_Output&, int32_t)> bound_;
+  std::function<void(kv::PcrOutput&, int32_t)> bound_;
 };
 
 TEST_F(Pcr_Round_Trip, NormalFormFilesComeBackByteForByte) {

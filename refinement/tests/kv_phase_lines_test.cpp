@@ -55,7 +55,7 @@ class Phase_Lines : public kv_test::Phase_Reader_Test {
   bool read_text(const std::string& text) {
     bind(text);
     if (!read_phase(1)) return false;
-    kv::Pcr_Line next;
+    kv::PcrLine next;
     EXPECT_TRUE(kv::pcr_text_line(next));
     EXPECT_EQ(next.trimmed(), "SENTINEL");
     return true;
@@ -112,7 +112,7 @@ TEST_F(Phase_Lines, IntegratedPhasesReadTheirScaleFactorsByDomainsOrByCount) {
   EXPECT_EQ(code(kv::PS_Cell_A), 0.0f);
   EXPECT_EQ(value(35), 0.5f);
   EXPECT_EQ(ph(1).Strain_Model, 0);
-  kv::Pcr_Line next;
+  kv::PcrLine next;
   ASSERT_TRUE(kv::pcr_text_line(next));
   EXPECT_EQ(next.trimmed(), "SENTINEL");
   // Num_ScaleFact 20: four value lines and four code lines, the fourth into 32-34 and 36-38.
@@ -207,7 +207,7 @@ TEST_F(Phase_Lines, TimeOfFlightVoigtClearsTheAsymmetry) {
        " 0 0 0 0 0 0 0\n 1 2 3 4 5\n 11 21 31 41 51\n 5 6 7 90 90 90\n 0 0 0 0 0 0\n"
        " 0.5 0.6 0.7 0.1 0.2 0.3 0.4 0.5\n 11 21 31 41 51 61 71 81\nSENTINEL\n");
   ASSERT_TRUE(read_phase(1)) << error_lines().front();
-  kv::Pcr_Line next;
+  kv::PcrLine next;
   ASSERT_TRUE(kv::pcr_text_line(next));
   EXPECT_EQ(next.trimmed(), "SENTINEL");
   EXPECT_EQ(value(50), 5.0f);

@@ -33,18 +33,18 @@ TEST_F(Phase_Restraints, LabelsGiveRunWideAtomNumbersOfThePhase) {
              "O1   Fe   O3   1 2 0 0 0 1 0 0 109.5 0.0\n"));
   ASSERT_TRUE(read_phase(1) && read_phase(2)) << error_lines().front();
   const kv::Phase_Controls& f = ph(2);
-  const kv::Distance_Restraint& d = f.Dist_Restraints(1);
+  const kv::DistanceRestraint& d = f.Dist_Restraints(1);
   EXPECT_EQ(d.Dist_Atom_Num(1), 6);
   EXPECT_EQ(d.Dist_Atom_Num(2), 8);  // the phase's third atom after five of phase 1
   EXPECT_EQ(d.Dist_Int, 2);
   EXPECT_EQ(d.Dist_Trans(2), 1.0f);
   EXPECT_EQ(d.Dist_Value, 2.5f);
   EXPECT_EQ(d.Dist_Sigma, 1.0e-5f);
-  const kv::Distance_Restraint& e = f.Dist_Restraints(2);
+  const kv::DistanceRestraint& e = f.Dist_Restraints(2);
   EXPECT_EQ(e.Dist_Atom_Num(1), 7);  // the first atom labelled Fe
   EXPECT_EQ(e.Dist_Atom_Num(2), 0);  // no atom Xx
   EXPECT_EQ(e.Dist_Sigma, 0.01f);
-  const kv::Angle_Restraint& a = f.Angle_Restraints(1);
+  const kv::AngleRestraint& a = f.Angle_Restraints(1);
   EXPECT_EQ(a.Angle_Atom_Num(2), 7);
   EXPECT_EQ(a.Angle_Atom_Num(3), 8);
   EXPECT_EQ(a.Angle_Int(2), 2);
@@ -66,7 +66,7 @@ TEST_F(Phase_Restraints, MagneticPhasesReadMomentsInPlaceOfAngles) {
   ASSERT_TRUE(kv::pcr_ok()) << error_lines().front();
   EXPECT_EQ(ph(1).Moment_Restraints(1).Mom_Restr_Atom, "Fe");
   EXPECT_EQ(ph(1).Moment_Restraints(1).Mom_Restr_Value, 4.5f);
-  kv::Pcr_Line next;
+  kv::PcrLine next;
   ASSERT_TRUE(kv::pcr_text_line(next));
   EXPECT_EQ(next.trimmed(), "SENTINEL");
 }

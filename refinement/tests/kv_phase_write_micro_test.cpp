@@ -21,7 +21,7 @@ class Micro_Lines : public kv_test::Phase_Write_Test {
     for (int32_t s = 18; s <= 100; ++s) v(1, s) = 0.01f * float(s), c(1, s) = float(10 * s + 1);
   }
   std::vector<std::string> micro() {
-    return lines_of([](kv::Pcr_Output& out) {
+    return lines_of([](kv::PcrOutput& out) {
       kv::Write_Size_Lines(out, 1, 1);
       kv::Write_Strain_Lines(out, 1, 1);
       kv::Write_Tls_Lines(out, 1, 1);
@@ -255,7 +255,7 @@ TEST_F(Micro_Lines, ShiftModels) {
   ph(1).Sol = 1;
   ph(1).Shift_Axis(1) = 1.0f;
   for (int32_t i = 1; i <= 3; ++i) ph(1).Shift_Cond(i, i) = 1, ph(1).Shift_Cond(4, i) = 2;
-  auto shifts = [&] { return lines_of([](kv::Pcr_Output& out) { kv::Write_Shift_Lines(out, 1, 1); }); };
+  auto shifts = [&] { return lines_of([](kv::PcrOutput& out) { kv::Write_Shift_Lines(out, 1, 1); }); };
   auto head = [&](int32_t mods) {
     return std::vector<std::string>{"!   Shift1    Shift2    Shift3    ModS",
                                     fixed(0.38, 10, 5) + fixed(0.39, 10, 5) + fixed(0.40, 10, 5) + fixed(mods, 8, 0),

@@ -19,7 +19,7 @@ using kv::php;
 class Phase_Opening : public kv_test::Phase_Write_Test {
  protected:
   std::vector<std::string> opening(int32_t p = 1) {
-    return lines_of([&](kv::Pcr_Output& out) { kv::Write_Phase_Opening(out, p); });
+    return lines_of([&](kv::PcrOutput& out) { kv::Write_Phase_Opening(out, p); });
   }
 };
 
@@ -302,7 +302,7 @@ TEST_F(Phase_Opening, CountsBeyondTheirTablesRefuseTheWrite) {
     kv::reset_program_state();
     SetUp();
     c.set();
-    const std::vector<std::string> got = lines_of([](kv::Pcr_Output& out) { kv::write_phase_block(out, 1); });
+    const std::vector<std::string> got = lines_of([](kv::PcrOutput& out) { kv::write_phase_block(out, 1); });
     EXPECT_TRUE(failed_);
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(murv::findfmt_error_code, 100);

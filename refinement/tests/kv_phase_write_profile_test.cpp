@@ -21,7 +21,7 @@ using kv_test::fixed;
 class Phase_Run : public kv_test::Phase_Write_Test {
  protected:
   std::vector<std::string> run_lines(int32_t p = 1) {
-    return lines_of([&](kv::Pcr_Output& out) { kv::Write_Phase_Pattern_Blocks(out, p); });
+    return lines_of([&](kv::PcrOutput& out) { kv::Write_Phase_Pattern_Blocks(out, p); });
   }
 };
 
@@ -73,7 +73,7 @@ TEST_F(Phase_Run, StrAndLorSizColumnsFollowTheirModels) {
     SCOPED_TRACE(std::to_string(k.str) + " " + std::to_string(k.strain_model) + " " + std::to_string(k.size_model));
     ph(1).Str = k.str, ph(1).Strain_Model = k.strain_model, ph(1).Size_Model = k.size_model;
     for (int32_t s : {18, 19, 20, 51}) v(1, s) = 0.5f, c(1, s) = 1.0f;
-    const kv::phase_write::Prepared_Columns pc = kv::phase_write::prepared_columns(1, 1);
+    const kv::phase_write::PreparedColumns pc = kv::phase_write::prepared_columns(1, 1);
     EXPECT_EQ(pc.str[1], k.str_written ? 0.5f : 0.0f);
     EXPECT_EQ(pc.str_code[2], k.str_written ? 1.0f : 0.0f);
     EXPECT_EQ(pc.lorsiz, k.lorsiz_written ? 0.5f : 0.0f);
@@ -339,13 +339,13 @@ TEST_F(Phase_Run, TailVectorsChiralFractionsAndConstraints) {
   // Soft constraints; angle constraints also under a header that shows Mom.
   ph(1).Nvk = 0, ph(1).CHIRAL_FLAG = false, ph(1).Jbt = 1;
   ph(1).Dis = 1, ph(1).Ang = 1, ph(1).Mom = 1;
-  kv::Distance_Restraint& d = ph(1).Dist_Restraints(1);
+  kv::DistanceRestraint& d = ph(1).Dist_Restraints(1);
   d.Dist_Atoms(1) = "Fe1", d.Dist_Atoms(2) = "O1", d.Dist_Int = -2, d.Dist_Trans(1) = 1.0f;
   d.Dist_Value = 1.95f, d.Dist_Sigma = 0.01f;
-  kv::Angle_Restraint& a = ph(1).Angle_Restraints(1);
+  kv::AngleRestraint& a = ph(1).Angle_Restraints(1);
   a.Angle_Atoms(1) = "O1", a.Angle_Atoms(2) = "Fe1", a.Angle_Atoms(3) = "O2";
   a.Angle_Int(1) = 1, a.Angle_Int(2) = -3, a.Angle_Trans(2, 2) = 1.0f, a.Angle_Value = 90.5f, a.Angle_Sigma = 0.5f;
-  kv::Moment_Restraint& m = ph(1).Moment_Restraints(1);
+  kv::MomentRestraint& m = ph(1).Moment_Restraints(1);
   m.Mom_Restr_Atom = "Fe", m.Mom_Restr_Value = 4.5f, m.Mom_Restr_Sigma = 0.1f;
   const std::vector<std::string> constraints = {
       "! Soft distance constraints:",

@@ -97,7 +97,7 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
   }
   // The blocks of every phase, as the frame writes them one after another.
   std::string write_phases() {
-    kv::Pcr_Output out;
+    kv::PcrOutput out;
     // Phases alone are read back in the layout they were read in: the whole file's title
     // rule (a single-layout file is kept single only under a "COMM" title) is held off here.
     const fio::FStr<150> title = kv::runc().Pcr_Title;
@@ -116,7 +116,7 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
     s.Phase_Values.fill(0), s.Phase_Codes.fill(0), s.Atom_Values.fill(0), s.Atom_Codes.fill(0);
     s.Last_Slot.fill(kv::PS_Further);
     fio::LineReader in = fio::LineReader::from_text(text);
-    kv::Pcr_Binding binding(&in);
+    kv::PcrBinding binding(&in);
     murv::init_findfmt(0);
     murv::findfmt_error_code = 0;
     return kv::Read_Phase_Loop();
@@ -128,10 +128,10 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
     const Run_Wide kept = run_wide(p);
     clear_phase(p);
     fio::LineReader in = fio::LineReader::from_text(text);
-    kv::Pcr_Binding binding(&in);
+    kv::PcrBinding binding(&in);
     murv::init_findfmt(0);
     murv::findfmt_error_code = 0;
-    kv::Pcr_Phase_Readers& r = kv::pcr_phase_readers();
+    kv::PcrPhaseReaders& r = kv::pcr_phase_readers();
     r.Read_Phase_Commands(p);
     const int32_t jbt = std::abs(ph(p).Jbt);
     if (kv::pcr_ok() && jbt != 3 && !(jbt == 2 && ph(p).Nat == 0)) {
@@ -201,7 +201,7 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
       }
   }
   std::string write_one_phase(int32_t p) {
-    kv::Pcr_Output out;
+    kv::PcrOutput out;
     // Phases alone are read back in the layout they were read in: the whole file's title
     // rule (a single-layout file is kept single only under a "COMM" title) is held off here.
     const fio::FStr<150> title = kv::runc().Pcr_Title;

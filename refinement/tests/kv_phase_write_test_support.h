@@ -39,7 +39,7 @@ class Phase_Write_Test : public Engine_Text_Test {
   static float& c(int32_t p, int32_t s, int32_t k = 1) { return kv::params().Phase_Codes(p, s, k); }
   template <class F>
   std::vector<std::string> lines_of(F&& f) {
-    kv::Pcr_Output out;
+    kv::PcrOutput out;
     f(out);
     failed_ = out.failed();
     text_ = out.text();

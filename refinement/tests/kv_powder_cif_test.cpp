@@ -52,7 +52,7 @@ class Powder_Cif_Test : public kv_test::Engine_Test {
     reflection(3, 1, {1, 1, 3}, 11.5f, 12, 1, 1, 0, 2.5f);
     reflection(4, 2, {2, 2, 0}, 13.0f, 192, 5.0f, 4.0f, 1.0f, 1.4f, 1);
     reflection(5, 9, {1, 1, 1}, 13.5f, 8, 77.0f, 70.0f, 3.0f, 1.3f);
-    kv::Reliability_Set& all = kv::cycle().Reliability(1).All;
+    kv::ReliabilitySet& all = kv::cycle().Reliability(1).All;
     all.Rp = 5.12f, all.Rwp = 6.83f, all.Rexp = 3.1f, all.Chi2 = 4.85f;
   }
   void reflection(int32_t r, int32_t phase, std::array<int32_t, 3> hkl, float pos, int32_t mult, float fobs, float ff,

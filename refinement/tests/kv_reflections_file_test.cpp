@@ -138,7 +138,7 @@ TEST_F(Hkl_Read, PropagationVectors) {
   bool warned = false;
   for (const auto& e : sink_->events)
     warned |= e.text == kv::message_value_text(" Warning! difference between read and supplied K-vectors:", 7, 0, 1,
-                                               kv::Message_Form::Window_Area);
+                                               kv::MessageForm::Window_Area);
   EXPECT_TRUE(warned);
   // A wrong count stops after showing the header line.
   write_text("cubic.hkl", "t\n   h   k   l ivk Mult\n Number of propagation vectors:  2\n");
@@ -191,7 +191,7 @@ TEST_F(Hkl_Read, AcceptanceWindowPerWavelength) {
   ASSERT_EQ(kv::NREF(1, 1), 3);
   int32_t w310[3] = {0, 0, 0};
   for (int32_t i = 1; i <= 3; ++i) {
-    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
+    const kv::IrefsFields f = kv::irefs_decode(A().IREFS(i, 1));
     if (f.h == 3) ++w310[f.wave];
   }
   EXPECT_EQ(w310[1], 1);

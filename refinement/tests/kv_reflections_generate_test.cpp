@@ -94,7 +94,7 @@ TEST_F(Generation_Test, IndexSetsMultiplicitiesAndPositionsAgreeWithCctbx) {
     int32_t total = 0;
     const murv::Space_Group& g = kv::ph(1).Phase_SpaceGroup;
     for (int32_t i = 1; i <= n; ++i) {
-      const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
+      const kv::IrefsFields f = kv::irefs_decode(A().IREFS(i, 1));
       EXPECT_EQ(f.phase, 1);
       EXPECT_EQ(f.wave, 1);
       const murv::Vec3i h{f.h, f.k, f.l};
@@ -130,8 +130,8 @@ class Cubic_Test : public Generation_Test {
       if (c.name == "cubic P") cubic_ = c;
     profile_matching(cubic_);
   }
-  std::vector<kv::Irefs_Fields> rows() const {
-    std::vector<kv::Irefs_Fields> v;
+  std::vector<kv::IrefsFields> rows() const {
+    std::vector<kv::IrefsFields> v;
     for (int32_t i = 1; i <= kv::Rows_Of_Pattern(1); ++i) v.push_back(kv::irefs_decode(A().IREFS(i, 1)));
     return v;
   }
@@ -167,7 +167,7 @@ TEST_F(Cubic_Test, TwoWavelengthsGiveTwoRowsPerReflection) {
   kv::reflections().Cag_W(2, 1) = 0.01f;
   kv::Generate_Reflections(1, kv::dims().MaxREFLX, 1);
   std::map<std::array<int32_t, 3>, std::set<int32_t>> waves;
-  for (const kv::Irefs_Fields& f : rows()) waves[{f.h, f.k, f.l}].insert(f.wave);
+  for (const kv::IrefsFields& f : rows()) waves[{f.h, f.k, f.l}].insert(f.wave);
   EXPECT_EQ(waves.size(), 21u);
   // The widest reflection of lambda 1 is just beyond the reach of lambda 2 at 120 degrees.
   int32_t both = 0;
@@ -189,10 +189,10 @@ TEST_F(Cubic_Test, SatellitesOfOneVectorWithAndWithoutLatticeReflections) {
   k(1, 1, 3) = 0.0f;
   kv::pat(1).Thmax = 30.0f;
   kv::Generate_Reflections(1, kv::dims().MaxREFLX, 1);
-  std::vector<kv::Irefs_Fields> all = rows();
+  std::vector<kv::IrefsFields> all = rows();
   int32_t origin = 0, lattice = 0;
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) {
-    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
+    const kv::IrefsFields f = kv::irefs_decode(A().IREFS(i, 1));
     if (f.h == 0 && f.k == 0 && f.l == 0) {
       ++origin;
       EXPECT_EQ(A().IHKL(i, 1), 1);
@@ -217,7 +217,7 @@ TEST_F(Cubic_Test, LayerPhaseKeepsMultiplesOfItsOrderOnTheStackingRow) {
   kv::Generate_Reflections(1, kv::dims().MaxREFLX, 1);
   bool found300 = false;
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) {
-    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
+    const kv::IrefsFields f = kv::irefs_decode(A().IREFS(i, 1));
     if (f.k == 0 && f.l == 0) {
       EXPECT_EQ(f.h % 3, 0) << f.h;
     }
@@ -232,7 +232,7 @@ TEST_F(Cubic_Test, TooManyReflectionsStopsBeforeTheLastRow) {
   EXPECT_THROW(kv::Generate_Reflections(1, 10, 1), fio::ProgramStop);
   const auto& ev = sink_->events;
   ASSERT_GE(ev.size(), 2u);
-  EXPECT_EQ(ev[ev.size() - 1].kind, kv::Recording_Sink::Kind::Stop_Box);
+  EXPECT_EQ(ev[ev.size() - 1].kind, kv::RecordingSink::Kind::Stop_Box);
   EXPECT_EQ(ev[ev.size() - 1].text, " Too many reflections");
 }
 
@@ -310,7 +310,7 @@ TEST_F(Cubic_Test, SatellitesOfTwoVectorsAndTheirOpposites) {
   // Every stored vector is distinct from the others and from their opposites.
   std::vector<std::array<float, 3>> seen;
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) {
-    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
+    const kv::IrefsFields f = kv::irefs_decode(A().IREFS(i, 1));
     const int32_t j = A().IHKL(i, 1);
     std::array<float, 3> v{float(f.h), float(f.k), float(f.l)};
     if (j == 1) v = {v[0] + 0.5f, v[1], v[2]};
@@ -325,7 +325,7 @@ TEST_F(Cubic_Test, SatellitesOfTwoVectorsAndTheirOpposites) {
   // The satellites of the origin come first in generation order: one per vector.
   int32_t origin = 0;
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) {
-    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
+    const kv::IrefsFields f = kv::irefs_decode(A().IREFS(i, 1));
     origin += f.h == 0 && f.k == 0 && f.l == 0 && A().IHKL(i, 1) != 0;
   }
   EXPECT_EQ(origin, 2);
@@ -344,7 +344,7 @@ TEST_F(Cubic_Test, EffectiveMomentOfPairedVectorsScalesTheFactor) {
   ASSERT_GT(kv::NREF(1, 1), 0);
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) {
     EXPECT_FLOAT_EQ(A().REFS(i, 3, 1), 2.0f);
-    const kv::Irefs_Fields f = kv::irefs_decode(A().IREFS(i, 1));
+    const kv::IrefsFields f = kv::irefs_decode(A().IREFS(i, 1));
     if (f.h == 0 && f.k == 0 && f.l == 0 && A().IHKL(i, 1) != 0) {
       EXPECT_EQ(A().MLT(i, 1), 1);
     }

@@ -103,7 +103,7 @@ TEST_F(Reflection_Test, LorentzFactorAgreesWithTheIndependentTranscription) {
 
 TEST(Cylinder_Absorption, LogDerivativeIsTheSlopeInBothRanges) {
   for (float s : {0.2f, 0.5f, 0.9f}) {
-    const kv::Cylinder_Coefficients c = kv::cylinder_coefficients(s);
+    const kv::CylinderCoefficients c = kv::cylinder_coefficients(s);
     for (float mu : {0.5f, 2.0f, 4.0f, 8.0f}) {
       const float h = 1e-3f;
       const float slope = (std::log(kv::cylinder_absorption(c, mu + h)) - std::log(kv::cylinder_absorption(c, mu - h))) /

@@ -26,7 +26,7 @@ TEST(Reflection_Code_Word, RoundTripsEveryPhaseWavelengthAndIndexExtreme) {
         for (int32_t k : extremes)
           for (int32_t l : extremes) {
             const int32_t c = kv::irefs_code(ph, w, h, k, l);
-            EXPECT_EQ(kv::irefs_decode(c), (kv::Irefs_Fields{ph, w, h, k, l})) << ph << " " << w;
+            EXPECT_EQ(kv::irefs_decode(c), (kv::IrefsFields{ph, w, h, k, l})) << ph << " " << w;
             EXPECT_EQ(c < 0, ph > 8);
           }
   // Field values: -128 packs to 0, 127 to 255, the satellites of the origin to 128, 128, 128.

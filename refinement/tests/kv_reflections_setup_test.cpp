@@ -72,7 +72,7 @@ class Row_Test : public Reflection_Test {
     d.Gamma0_i(1) = g("gam0_i"), d.Gamma1_i(1) = g("gam1_i"), d.Gamma2_i(1) = g("gam2_i");
     d.Alpha0_i(1) = g("alph0_i"), d.Alpha1_i(1) = g("alph1_i"), d.Beta0_i(1) = g("beta0_i"), d.Beta1_i(1) = g("beta1_i");
     d.Irf_List_SigGam(1) = c.Res != 0;
-    kv::Reflection_State& r = kv::reflections();
+    kv::ReflectionState& r = kv::reflections();
     r.Cag_U(1, 1) = g("u1"), r.Cag_V(1, 1) = g("v1"), r.Cag_W(1, 1) = g("w1");
     r.Cag_U(2, 1) = g("u2"), r.Cag_V(2, 1) = g("v2"), r.Cag_W(2, 1) = g("w2");
     r.Cag_X(1) = g("xp"), r.Cag_Y(1) = g("yp");
@@ -88,7 +88,7 @@ class Row_Test : public Reflection_Test {
     pv(1, 60) = g("alph0t"), pv(1, 61) = g("beta0t"), pv(1, 62) = g("alph1t"), pv(1, 63) = g("beta1t");
     kv::ph(1).Layer_Axis = gi("layer_axis");
     kv::ph(1).Layer_Order = gi("layer_order");
-    kv::Reflection_Services& s = kv::reflection_services();
+    kv::ReflectionServices& s = kv::reflection_services();
     const float S = g("S"), FL = g("FL"), shift = g("shift");
     const float ggi = g("ggi"), cci = g("cci"), alfi = g("alfi"), beti = g("beti");
     s.STRAIN = [=](int32_t, int32_t, const murv::Vec3f&, int32_t, float, int32_t) { return S; };
@@ -115,7 +115,7 @@ TEST_F(Row_Test, PositionsWidthsAndFactorsAgreeWithTheIndependentTranscription) 
     const int32_t w = int32_t(m.at("w")[0]);
     for (int32_t k = 1; k <= 6; ++k) A().REFS(1, k, 1) = 0.0f;
     A().HALFG(1, 1) = A().HALFL(1, 1) = A().GAM(1, 1) = 0.0f;
-    const kv::Reflection_Position pos = kv::reflection_entry_position(1, 1, w, 1, v, s);
+    const kv::ReflectionPosition pos = kv::reflection_entry_position(1, 1, w, 1, v, s);
     ASSERT_TRUE(pos.made);
     kv::set_up_reflection_row(1, 1, w, 1, v, s, pos, {{1, 1, 0}, 12, 0});
     const auto near = [&](const char* key, float got) {
@@ -131,7 +131,7 @@ TEST_F(Row_Test, PositionsWidthsAndFactorsAgreeWithTheIndependentTranscription) 
     near("halfg", A().HALFG(1, 1));
     near("halfl", A().HALFL(1, 1));
     near("gam", A().GAM(1, 1));
-    EXPECT_EQ(kv::irefs_decode(A().IREFS(1, 1)), (kv::Irefs_Fields{1, w, 1, 1, 0}));
+    EXPECT_EQ(kv::irefs_decode(A().IREFS(1, 1)), (kv::IrefsFields{1, w, 1, 1, 0}));
     EXPECT_EQ(A().MLT(1, 1), 12);
   }
 }
@@ -150,7 +150,7 @@ TEST_F(Reflection_Test, SpecialReflectionsMatchAllFourIntegers) {
     for (int32_t k = 1; k <= 4; ++k) t(k, j, 2, 1) = list[j - 1][k - 1];
   const murv::Vec3f v{1.0f, 1.0f, 0.0f};
   const float s = murv::hs_r(v, kv::ph(2).Phase_Cell);
-  const kv::Reflection_Position pos = kv::reflection_entry_position(1, 2, 1, 5, v, s);
+  const kv::ReflectionPosition pos = kv::reflection_entry_position(1, 2, 1, 5, v, s);
   kv::set_up_reflection_row(1, 2, 1, 5, v, s, pos, {{1, 1, 0}, 12, 0});
   EXPECT_EQ(A().SPEC_REF(5, 1), 1);
   EXPECT_EQ(A().ICOD(5, 1), 3 * (4 + 2 - 1) + 101 + 1);  // entry 2: same h, k, l and vector 0
@@ -181,7 +181,7 @@ TEST_F(Reflection_Test, StartingIntensityOfAProfileMatchingPhase) {
     kv::data().CONST_STEP(1) = equal_steps ? 1 : 0;
     const murv::Vec3f v{1.0f, 1.0f, 0.0f};
     const float s = murv::hs_r(v, f.Phase_Cell);
-    const kv::Reflection_Position pos = kv::reflection_entry_position(1, 1, 1, 1, v, s);
+    const kv::ReflectionPosition pos = kv::reflection_entry_position(1, 1, 1, 1, v, s);
     kv::set_up_reflection_row(1, 1, 1, 1, v, s, pos, {{1, 1, 0}, 12, 0});
     const int32_t j = equal_steps ? int32_t((pos.P - 10.0f) / 0.05f + 1.5f) : murv::locate_r(
         std::span<const float>(&A().TXV(1, 1), std::size_t(npts)), npts, pos.P);
@@ -193,7 +193,7 @@ TEST_F(Reflection_Test, StartingIntensityOfAProfileMatchingPhase) {
   }
   // With atoms the nuclear kernel gives the starting value.
   f.Nat = 3;
-  kv::kernel_table().Sfac_Nuclear = [](const kv::Kernel_Call& c, float& F2, const kv::Sfac_Options&) {
+  kv::kernel_table().Sfac_Nuclear = [](const kv::KernelCall& c, float& F2, const kv::SfacOptions&) {
     F2 = 7.0f * c.s2 + float(c.nat);
   };
   const murv::Vec3f v{2.0f, 0.0f, 0.0f};

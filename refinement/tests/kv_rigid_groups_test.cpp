@@ -75,7 +75,7 @@ TEST(Rigid_Decoding, MassTableAgainstPeriodictable) {
   }
   ASSERT_EQ(ref.size(), 98u);
   ASSERT_EQ(kv::Atomic_Mass_Table.size(), 98u);
-  for (const kv::Mass_Row& r : kv::Atomic_Mass_Table) {
+  for (const kv::MassRow& r : kv::Atomic_Mass_Table) {
     const std::string sym = std::string(r.symbol).substr(0, r.symbol[1] == ' ' ? 1 : 2);
     ASSERT_TRUE(ref.count(sym)) << sym;
     const double d = std::abs(double(r.mass) - ref[sym]);
@@ -187,7 +187,7 @@ class Rigid_Groups : public kv_test::Rigid_Test {
       kv::Rigid_Body_Groups(1, iph, nat, iat0);
     } catch (const fio::ProgramStop&) {
       for (const auto& e : sink_->events)
-        if (e.kind == kv::Recording_Sink::Kind::Stop_Box) return e.text;
+        if (e.kind == kv::RecordingSink::Kind::Stop_Box) return e.text;
       return "stopped";
     }
     return "";

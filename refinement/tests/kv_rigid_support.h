@@ -66,11 +66,11 @@ inline V3 internal_for(const murv::Crystal_Cell& cell, const V3& x, const V3& or
 }
 
 // A recording sink that also keeps the message lines as the engine gave them.
-class Raw_Sink : public kv::Recording_Sink {
+class Raw_Sink : public kv::RecordingSink {
  public:
   void message_line(std::string_view msg) override {
     raw.emplace_back(msg);
-    Recording_Sink::message_line(msg);
+    RecordingSink::message_line(msg);
   }
   std::vector<std::string> raw;
 };

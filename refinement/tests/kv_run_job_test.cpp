@@ -46,7 +46,7 @@ class Run_Job : public kv_test::Engine_Test {
     Engine_Test::SetUp();
     kv::front().File_Code(0) = "abc";
     write_text("abc.pcr", "COMM stand-in job\n");
-    kv::Run_Stages& s = kv::stages();
+    kv::RunStages& s = kv::stages();
     s.Read_Pcr_File = [this](std::optional<int32_t> w) {
       calls.push_back("read" + (w ? " " + std::to_string(*w) : std::string()));
       kv::Write_Message_Line(" reader");
@@ -78,7 +78,7 @@ class Run_Job : public kv_test::Engine_Test {
     s.Sequential_Mode = [this] { calls.push_back("sequential"); };
   }
   void TearDown() override {
-    kv::stages() = kv::Run_Stages{};
+    kv::stages() = kv::RunStages{};
     Engine_Test::TearDown();
   }
   // Runs the job; the status of the stop, 0 when it ran to its end.
@@ -90,9 +90,9 @@ class Run_Job : public kv_test::Engine_Test {
       return s.status();
     }
   }
-  const kv::Recording_Sink::Event* stop_box() const {
+  const kv::RecordingSink::Event* stop_box() const {
     for (const auto& e : sink_->events)
-      if (e.kind == kv::Recording_Sink::Kind::Stop_Box) return &e;
+      if (e.kind == kv::RecordingSink::Kind::Stop_Box) return &e;
     return nullptr;
   }
 
@@ -295,8 +295,8 @@ TEST_F(Run_Job, BannerRunPassesTheWindowedFlag) {
                       " =>              (Multi_Pattern:  Linux-version)", ""}));
   EXPECT_EQ(calls.front(), "read 1");
   EXPECT_EQ(kv::front().Numfile, 0);
-  EXPECT_EQ(sink_->events.front().kind, kv::Recording_Sink::Kind::Plot_Clear);
-  EXPECT_EQ(sink_->events.back().kind, kv::Recording_Sink::Kind::Plot_Reset);
+  EXPECT_EQ(sink_->events.front().kind, kv::RecordingSink::Kind::Plot_Clear);
+  EXPECT_EQ(sink_->events.back().kind, kv::RecordingSink::Kind::Plot_Reset);
 
   calls.clear();
   kv::front().Sequential_Flag = 1;

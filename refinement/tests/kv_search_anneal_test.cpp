@@ -27,8 +27,8 @@ class Search_Anneal : public kv_test::Sfac_Test {
   void SetUp() override {
     Sfac_Test::SetUp();
     headers_written = temperatures_ended = 0;
-    kv::anneal_outputs().Phase_Headers = [](const kv::Anneal_Progress&) { ++headers_written; };
-    kv::anneal_outputs().Temperature_End = [](const kv::Anneal_Progress&) { ++temperatures_ended; };
+    kv::anneal_outputs().Phase_Headers = [](const kv::AnnealProgress&) { ++headers_written; };
+    kv::anneal_outputs().Temperature_End = [](const kv::AnnealProgress&) { ++temperatures_ended; };
   }
   // The case as phase 1 with its |F(h)|^2 as the observed intensities; the positions of its
   // first three atoms searched within +-0.05 of the truth (parameters 1..9).
@@ -160,12 +160,12 @@ TEST_F(Search_Anneal, GuardsAndEdgeCases) {
 
 // What the driver does with a trial value, a cold temperature and a switch list, seen through
 // the outputs table: every cycle's configuration and cost, every temperature's figures.
-std::vector<kv::Anneal_Progress> cycles_seen, temperatures_seen;
+std::vector<kv::AnnealProgress> cycles_seen, temperatures_seen;
 
 TEST_F(Search_Anneal, LimitsTemperatureAndSwitches) {
   const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
-  kv::anneal_outputs().Cycle_Output = [](const kv::Anneal_Progress& p) { cycles_seen.push_back(p); };
-  kv::anneal_outputs().Temperature_End = [](const kv::Anneal_Progress& p) { temperatures_seen.push_back(p); };
+  kv::anneal_outputs().Cycle_Output = [](const kv::AnnealProgress& p) { cycles_seen.push_back(p); };
+  kv::anneal_outputs().Temperature_End = [](const kv::AnnealProgress& p) { temperatures_seen.push_back(p); };
   auto run = [&](int32_t periodic, float t_ini) {
     load(cases.at(1));
     cycles_seen.clear(), temperatures_seen.clear();
@@ -180,7 +180,7 @@ TEST_F(Search_Anneal, LimitsTemperatureAndSwitches) {
     SCOPED_TRACE(periodic);
     run(periodic, 2.0f);
     int32_t on_limit = 0;
-    for (const kv::Anneal_Progress& p : cycles_seen)
+    for (const kv::AnnealProgress& p : cycles_seen)
       for (int32_t j = 1; j <= 9; ++j) {
         const float x = p.x[std::size_t(j - 1)], lo = kv::arrays().VLIM1(j), hi = kv::arrays().VLIM2(j);
         EXPECT_TRUE(x >= lo && x <= hi) << j << " " << x;
@@ -194,7 +194,7 @@ TEST_F(Search_Anneal, LimitsTemperatureAndSwitches) {
   run(0, 1e-12f);
   ASSERT_FALSE(cycles_seen.empty());
   for (std::size_t k = 1; k < cycles_seen.size(); ++k) EXPECT_LE(cycles_seen[k].cost, cycles_seen[k - 1].cost) << k;
-  for (const kv::Anneal_Progress& t : temperatures_seen) EXPECT_TRUE(std::isfinite(t.cp) && std::isfinite(t.mean_cost));
+  for (const kv::AnnealProgress& t : temperatures_seen) EXPECT_TRUE(std::isfinite(t.cp) && std::isfinite(t.mean_cost));
   // No accepted move in a temperature (a cold start at the structure itself): the mean cost
   // is the current cost and Cp is 0.
   load(cases.at(1));
@@ -213,7 +213,7 @@ TEST_F(Search_Anneal, LimitsTemperatureAndSwitches) {
   kv::Phase_Controls& f = kv::ph(1);
   f.Jbt = 1, f.Isy = -2;
   f.Ci_Indicator(1) = 0, f.Ci_Indicator(2) = 0;
-  kv::search_services().Sfac_Magnetic_Basis_Opt = [](const kv::Kernel_Call&, float& F2, const kv::Sfac_Options&) {
+  kv::search_services().Sfac_Magnetic_Basis_Opt = [](const kv::KernelCall&, float& F2, const kv::SfacOptions&) {
     F2 = kv::ph(1).Ci_Indicator(2) == 1 ? 100.0f : 60.0f;
   };
   for (int32_t o = 1; o <= kv::dims().MaxREFLX; ++o) kv::arrays().FOBS(o, 1) = 100.0f;
@@ -239,7 +239,7 @@ TEST_F(Search_Anneal, SwitchesStopBelowFivePercent) {
     kv::Phase_Controls& f = kv::ph(1);
     f.Jbt = 1, f.Isy = -2;
     f.Ci_Indicator(2) = 1;
-    kv::search_services().Sfac_Magnetic_Basis_Opt = [](const kv::Kernel_Call&, float& F2, const kv::Sfac_Options&) {
+    kv::search_services().Sfac_Magnetic_Basis_Opt = [](const kv::KernelCall&, float& F2, const kv::SfacOptions&) {
       F2 = kv::ph(1).Ci_Indicator(2) == 1 ? 100.0f : 60.0f;
     };
     for (int32_t o = 1; o <= kv::dims().MaxREFLX; ++o) kv::arrays().FOBS(o, 1) = 100.0f;

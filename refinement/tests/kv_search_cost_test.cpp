@@ -33,11 +33,11 @@ struct Call {
 };
 std::vector<Call> magnetic_calls;
 
-void rigid_stand_in(const kv::Kernel_Call& call, float& f2, const kv::Sfac_Options&) {
+void rigid_stand_in(const kv::KernelCall& call, float& f2, const kv::SfacOptions&) {
   const int32_t r = call.row;
   f2 = nuclear_f2[r];
 }
-void magnetic_stand_in(const kv::Kernel_Call& call, float& f2, const kv::Sfac_Options& o) {
+void magnetic_stand_in(const kv::KernelCall& call, float& f2, const kv::SfacOptions& o) {
   const int32_t r = call.row;
   magnetic_calls.push_back({o.Chirality, o.D ? (*o.D)[0][0] : 0, o.t.has_value(), o.Option.value_or('-'),
                             o.First_Reflection.has_value()});
@@ -184,7 +184,7 @@ TEST_F(Search_Cost, ProfilePointsPairCoefficientsInReverse) {
   refl(20, 3.0f, 0);
   refl(19, 5.0f, 0);
   refl(18, 7.0f, 0);
-  kv::Spr_State& sp = kv::spr();
+  kv::SprState& sp = kv::spr();
   sp.Spr_Points.resize(2);
   // Point 1: slots 19, 20 with c = (1, 0): y = S (c2 FF(19) + c1 FF(20)) = 2 * 3.
   // Point 2: slots 18, 19 with c = (0.25, 0.5): y = 2 (0.5 * 7 + 0.25 * 5).

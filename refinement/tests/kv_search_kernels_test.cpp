@@ -228,7 +228,7 @@ TEST_F(Search_Kernels, CachedFactorsAgreeWithTheOutsideTables) {
   set_phase(1, "P 1", {5, 6, 7, 90, 90, 90});
   kv::Phase_Controls& f = kv::ph(1);
   f.Nat = int32_t(rows.species.size());
-  kv::Species_Table& t = kv::model().Species;
+  kv::SpeciesTable& t = kv::model().Species;
   for (int32_t i = 1; i <= f.Nat; ++i) {
     const auto& sp = rows.species[std::size_t(i - 1)];
     for (std::size_t k = 0; k < sp.coef.size(); ++k) t.Sp_Coef(int32_t(k + 1), i, 1) = sp.coef[k];
@@ -274,7 +274,7 @@ TEST_F(Search_Kernels, CachedFactorsAgreeWithTheOutsideTables) {
 TEST_F(Search_Kernels, CacheUsesUserTablesAndTheReflectionsWavelength) {
   set_phase(1, "P 1", {5, 6, 7, 90, 90, 90});
   kv::ph(1).Nat = 2;
-  kv::Species_Table& t = kv::model().Species;
+  kv::SpeciesTable& t = kv::model().Species;
   kv::pat(1).Nsc = -2;
   // Species 1 tabulated (f 10 at x 0, 4 at x 2000), species 2 with an empty table falls back
   // to its coefficients (c = 3).
@@ -286,7 +286,7 @@ TEST_F(Search_Kernels, CacheUsesUserTablesAndTheReflectionsWavelength) {
   kv::Atom_Species(1, 1) = 1, kv::Atom_Species(2, 1) = 2;
   static std::vector<float> lambdas;
   lambdas.clear();
-  kv::search_services().Extinction_Correction = [](int32_t p, int32_t r, int32_t, const kv::Hkl_Real3&, float,
+  kv::search_services().Extinction_Correction = [](int32_t p, int32_t r, int32_t, const kv::HklReal3&, float,
                                                    float lambda) {
     lambdas.push_back(lambda);
     kv::arrays().CORR(r, p) = 0.25f;
@@ -329,7 +329,7 @@ TEST_F(Search_Kernels, CacheCapacityStopsOneEntryBeyondMaxPoint) {
   ASSERT_EQ(ev.size(), 2u);
   EXPECT_EQ(ev[0].text, " =>W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =" +
                             fio::edit_i(5 * fits, 8));
-  EXPECT_EQ(ev[1].kind, kv::Recording_Sink::Kind::Stop_Box);
+  EXPECT_EQ(ev[1].kind, kv::RecordingSink::Kind::Stop_Box);
   EXPECT_EQ(ev[1].text, " To overcome this problem increase MaxPOINT above NATM x NREF in korvalin.dim");
 }
 

@@ -84,7 +84,7 @@ class Search_Montecarlo : public kv_test::Sfac_Test {
 TEST_F(Search_Montecarlo, KeepsTheBestInOrderAndInstallsTheFirst) {
   load();
   kv::Montecarlo_Search(1);
-  const kv::Search_State& st = kv::search();
+  const kv::SearchState& st = kv::search();
   EXPECT_LE(st.SOLRF(1), st.SOLRF(2));
   EXPECT_LE(st.SOLRF(2), st.SOLRF(3));
   EXPECT_LT(st.SOLRF(3), 1.0e25f);
@@ -176,7 +176,7 @@ class Search_Montecarlo_Rating : public kv_test::Engine_Test {
     kv::php(1, 1).Rmub = 1.0f;
     kv::params().Phase_Values(1, kv::PS_Scale, 1) = 1.0f;
     kv::search_services().Extinction_Correction = nullptr;
-    kv::kernel_table().Sfac_Nuclear = [](const kv::Kernel_Call& call, float& F2, const kv::Sfac_Options&) {
+    kv::kernel_table().Sfac_Nuclear = [](const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
       const int32_t o = call.row;
       F2 = calc_of_slot[std::size_t(kv::dims().MaxREFLX - o)];
     };

@@ -84,7 +84,7 @@ TEST_F(Search_Places, ListsCountsAndMoves) {
   tie_phase(12, 3, 0.5f);
   tie_atom(1, kv::AS_X, 1, 1.0f);   // phase 1's atoms are not searched here
   search_for({1, 2, 3, 5});         // 5 drives nothing
-  const kv::Search_State& st = kv::search();
+  const kv::SearchState& st = kv::search();
   EXPECT_EQ(st.Place_Count, (std::vector<int32_t>{2, 1, -2, 0}));
   EXPECT_EQ(st.Atom_Places[0], 3 * 65 + 1);
   EXPECT_EQ(st.Atom_Places[1], 4 * 65 + 3);
@@ -187,7 +187,7 @@ TEST_F(Search_Places, SolutionTableAndInstall) {
   tie_atom(3, kv::AS_Biso, 6, 1.0f);  // refined, not searched: never stored
   search_for({1, 2});
   kv::Refinement_Arrays& ra = kv::arrays();
-  kv::Search_State& st = kv::search();
+  kv::SearchState& st = kv::search();
   for (int32_t k = 1; k <= kv::NSOL; ++k) st.SOLRF(k) = 9.9999e34f;
   ra.SOLUC(6, 1) = -3.0f;
   kv::runc().Nsolu = 1;

@@ -97,14 +97,14 @@ std::vector<Scene_Call>& scene_calls() {
 }
 
 TEST_F(Anneal_Structure, StructureFileByJob) {
-  kv::Anneal_Outputs& out = kv::anneal_outputs();
+  kv::AnnealOutputs& out = kv::anneal_outputs();
   ASSERT_NE(out.Structure_File, nullptr);
   scene_calls().clear();
   out.Write_Studio_File = [](int32_t Iph, int32_t Iat0, int32_t unit, int32_t kind) {
     scene_calls().push_back({Iph, Iat0, kind});
     fio::write(kv::front().Units.find(unit)->out(), "(a)", "scene");
   };
-  kv::Anneal_Progress p;
+  kv::AnnealProgress p;
   p.Ipat = 1, p.Iph = 1, p.Iat0 = 0;
   out.Structure_File(p);
   EXPECT_EQ(kv_test::split_lines(kv_test::read_text("simann.kvs")).size(), 10u);
@@ -165,8 +165,8 @@ class Anneal_Run_Files : public kv_test::Engine_Test {
     }
     kv::pat(1).Ls2 = 6;
   }
-  kv::Anneal_Progress progress(int32_t nt) const {
-    kv::Anneal_Progress p;
+  kv::AnnealProgress progress(int32_t nt) const {
+    kv::AnnealProgress p;
     p.Ipat = 1, p.Iph = 1, p.NT = nt, p.T = 2.0f / float(nt), p.cost = 12.5f, p.mean_cost = 13.25f;
     p.accepted_percent = 50.0f, p.mean_step = 0.125f, p.cp = 0.5f;
     for (int32_t j = 1; j <= 47; ++j) {
@@ -180,7 +180,7 @@ class Anneal_Run_Files : public kv_test::Engine_Test {
 };
 
 TEST_F(Anneal_Run_Files, TablesAndFramesAsWholeFiles) {
-  const kv::Anneal_Outputs out = kv::built_in_anneal_outputs();
+  const kv::AnnealOutputs out = kv::built_in_anneal_outputs();
   out.Open_Run_Files(1);
   out.Phase_Headers(progress(1));
   for (int32_t nt = 1; nt <= 2; ++nt) {

@@ -187,9 +187,9 @@ TEST_F(Background_Test, AdditionalProfilesOfXyFilesAndTheirFailures) {
   EXPECT_FLOAT_EQ(e(3, 1, 1), 9.0f);
   const std::vector<std::string> shown = lines();
   EXPECT_TRUE(contains(shown, kv::message_line_text(" Read background has been nullified at point:      2",
-                                                    kv::Message_Form::Window_Area)));
+                                                    kv::MessageForm::Window_Area)));
   EXPECT_TRUE(contains(shown, kv::message_line_text(" Read background has been nullified at point:      4",
-                                                    kv::Message_Form::Window_Area)));
+                                                    kv::MessageForm::Window_Area)));
   restart();
   std::remove("pat1_1.bac");
   start(1);
@@ -308,7 +308,7 @@ TEST_F(Background_Test, FourierFilteringNeedsAPowerOfTwoWithinMaxPoint) {
     EXPECT_EQ(s, " You should diminish your maximum 2Theta/TOF/En !");
     const std::vector<std::string> shown = lines();
     EXPECT_TRUE(contains(shown, kv::message_value_text(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", 8192,
-                                                       0.0f, 1, kv::Message_Form::Window_Area)));
+                                                       0.0f, 1, kv::MessageForm::Window_Area)));
   }
 }
 

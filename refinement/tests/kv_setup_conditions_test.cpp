@@ -102,7 +102,7 @@ TEST_F(Conditions_Test, CodeErrorOfTheSecondDecodingEndsAfterTheReflections) {
   run_setup();
   EXPECT_EQ(calls.back(), "reflections");
   EXPECT_TRUE(contains(lines(), kv::message_line_text(" => W A R N I N G : error after modifying codes! ",
-                                                      kv::Message_Form::Window_Area)));
+                                                      kv::MessageForm::Window_Area)));
   EXPECT_NE(murv::findfmt_error_code, 0);
 }
 
@@ -250,7 +250,7 @@ TEST_F(Conditions_Test, PatternConditionsChoiceLists) {
     restart();
     start(1);
     pat(1).Job = 0, pat(1).Npr = 5, pat(1).Iwg = 0;
-    kv::arrays().WGHT(1) = kv::Weighting_Record{false, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+    kv::arrays().WGHT(1) = kv::WeightingRecord{false, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
     write_text("job.cor", "title\n");
     c.set();
     if (pat(1).Npr == 8) write_text("job.shp", "profile\n1 0\n0.0\n");

@@ -33,7 +33,7 @@ TEST_F(Pattern_Data_Test, NumericalProfileIsReadOnceForAllPatterns) {
   kv::write_pattern_conditions(1);
   write_text("job.shp", "damaged");
   kv::write_pattern_conditions(2);
-  const kv::Numerical_Profile& np = kv::runc().Shp_Profile;
+  const kv::NumericalProfile& np = kv::runc().Shp_Profile;
   EXPECT_EQ(np.NP, 2);
   EXPECT_EQ(np.NT, 2);
   EXPECT_FLOAT_EQ(np.Shape_Head(2), 0.7f);
@@ -54,7 +54,7 @@ TEST_F(Pattern_Data_Test, NumericalProfileLimits) {
 
 TEST_F(Pattern_Data_Test, CorrectionFilesByKind) {
   start(1);
-  const kv::Correction_Table& t = pat(1).Corr_Table;
+  const kv::CorrectionTable& t = pat(1).Corr_Table;
   pat(1).Cor = 1;
   write_text("job.cor", "pairs\n0.1 1.5\n0.2 2.5\n\n");
   kv::read_correction_file(1);
@@ -148,7 +148,7 @@ TEST_F(Pattern_Data_Test, CalculationGridAndPointLimit) {
   pat(1).Job = -3, pat(1).Thmin = 10.0f, pat(1).Step = 0.02f, pat(1).Thmax = 20.0f;
   EXPECT_EQ(stop_text([] { kv::read_pattern_points(1); }), " Too many data points");
   EXPECT_EQ(listing(), (std::vector<std::string>{" => Program can handle only  400 points", "       501 points were input"}));
-  EXPECT_TRUE(contains(lines(), kv::message_line_text(" Too many data points NPTS>MaxPOINT!", kv::Message_Form::Window_Area)));
+  EXPECT_TRUE(contains(lines(), kv::message_line_text(" Too many data points NPTS>MaxPOINT!", kv::MessageForm::Window_Area)));
 }
 
 TEST_F(Pattern_Data_Test, RangeListingByAbscissa) {

@@ -37,12 +37,12 @@ class Final_Setup_Test : public Setup_Test {
  protected:
   void SetUp() override {
     Setup_Test::SetUp();
-    kv::final_setup_services() = kv::Final_Setup_Services{};
+    kv::final_setup_services() = kv::FinalSetupServices{};
     start(1);
     kv::program().Codes_Decoded = true;  // the second decoding has run: numbers in the number arrays
   }
   void TearDown() override {
-    kv::final_setup_services() = kv::Final_Setup_Services{};
+    kv::final_setup_services() = kv::FinalSetupServices{};
     Setup_Test::TearDown();
   }
   // Phase 1 with the atoms O1 and Cu12, parameters Scale (1), X of O1 (2), a (3), B of Cu12 (4).

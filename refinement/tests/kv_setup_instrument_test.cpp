@@ -182,7 +182,7 @@ TEST_F(Laue_Test, FixedHistogramSkipsCommentsAndHeadings) {
 // ---- scattering data and the low-angle note -----------------------------------------------------
 
 TEST_F(Instrument_Test, SuppliedScatteringByJobAndKind) {
-  kv::Species_Table& s = kv::model().Species;
+  kv::SpeciesTable& s = kv::model().Species;
   // Time-of-flight neutrons with two lengths: listed and their coefficients cleared.
   start(1);
   pat(1).Job = -1, pat(1).Nsc = 2;
@@ -239,7 +239,7 @@ TEST_F(Instrument_Test, SuppliedScatteringByJobAndKind) {
 // The stages kv2k binds: a kind-2 species of an X-ray pattern gets the kernels module's built-in
 // coefficients (stored, listed, the name lower-cased); unbound, they would stay 0.
 TEST_F(Instrument_Test, BoundSetupTakesBuiltInXrayCoefficients) {
-  kv::Species_Table& s = kv::model().Species;
+  kv::SpeciesTable& s = kv::model().Species;
   start(1);
   kv::bind_setup_stage();
   murv::Fill_Xray_Form_Table();

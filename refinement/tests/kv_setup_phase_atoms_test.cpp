@@ -426,7 +426,7 @@ TEST_F(Rigid_Table_Test, TheWrittenLimitsAreInDegreesAgain) {
   kv::runc().Nre = 1;
   limit(1, 5, "ThRGB_C1", 0, 90, 5);
   list();
-  kv::Pcr_Output out;
+  kv::PcrOutput out;
   kv::Write_Limit_Lines(out);
   const std::string text = out.text();
   EXPECT_NE(text.find("   5      0.0000     90.0000      5.0000   0  ThRGB_C1"), std::string::npos) << text;
@@ -629,7 +629,7 @@ TEST_F(Composition_Test, LayeredCoordinatesBecomeFractionsAndAreWrittenBack) {
   EXPECT_FLOAT_EQ(xl(2, 14), 3.5f);
   EXPECT_FLOAT_EQ(xl(1, 3), 0.3f);
   // Written back: the group origin in angstroms again, the coordinates as they were.
-  kv::Pcr_Output out;
+  kv::PcrOutput out;
   kv::write_atom_lines(out, 1);
   const std::vector<std::string> w = split_lines(out.text());
   ASSERT_GE(w.size(), 6u);

@@ -261,9 +261,9 @@ TEST_F(Phase_Constraints_Test, OperatorLinesOfRestraints) {
 TEST_F(Phase_Constraints_Test, RestraintListings) {
   kv::Phase_Controls& f = ph(1);
   f.Dis = 1, f.Ang = 1, f.Mom = 1;
-  kv::Distance_Restraint& d = f.Dist_Restraints(1);
+  kv::DistanceRestraint& d = f.Dist_Restraints(1);
   d.Dist_Atoms(1) = "Fe1", d.Dist_Atoms(2) = "O2", d.Dist_Int = -30, d.Dist_Value = 2.05f, d.Dist_Sigma = 0.01f;
-  kv::Angle_Restraint& a = f.Angle_Restraints(1);
+  kv::AngleRestraint& a = f.Angle_Restraints(1);
   a.Angle_Atoms(1) = "O1", a.Angle_Atoms(2) = "Fe1", a.Angle_Atoms(3) = "O2";
   a.Angle_Int(1) = 2, a.Angle_Int(2) = 26, a.Angle_Trans(1, 2) = 1.0f;
   a.Angle_Value = 109.5f, a.Angle_Sigma = 0.5f;

@@ -45,7 +45,7 @@ class Phase_Reflections_Test : public Phase_Setup_Test {
   void bind_recorders() {
     kv::reset_profile_setup_services();
     calls.clear();
-    kv::Profile_Setup_Services& s = kv::profile_setup_services();
+    kv::ProfileSetupServices& s = kv::profile_setup_services();
     const auto rec3 = [this](std::string n) {
       return [this, n](int32_t p, int32_t m, int32_t k) {
         calls.push_back(n + "(" + std::to_string(p) + "," + std::to_string(m) + "," + std::to_string(k) + ")");
@@ -120,7 +120,7 @@ TEST_F(Phase_Reflections_Test, SourceOfTheReflectionsByIrf) {
     if (c.message.empty())
       EXPECT_TRUE(s.empty());
     else
-      EXPECT_EQ(s, (std::vector<std::string>{kv::message_value_text(c.message, 1, 0.0f, 1, kv::Message_Form::Window_Area)}));
+      EXPECT_EQ(s, (std::vector<std::string>{kv::message_value_text(c.message, 1, 0.0f, 1, kv::MessageForm::Window_Area)}));
   }
   // Any other Irf stops the run.
   for (const int32_t irf : {5, -5, 7}) {
@@ -154,7 +154,7 @@ TEST_F(Phase_Reflections_Test, WorkingValuesOfThePattern) {
   for (int32_t s = 1; s <= 60; ++s) v(1, s, 1) = float(s);
   for (int32_t i = 1; i <= 6; ++i) php(1, 1).Cell_Patt(i) = 10.0f * float(i);
   kv::prepare_phase_pattern(1, 1);
-  const kv::Reflection_State& r = kv::reflections();
+  const kv::ReflectionState& r = kv::reflections();
   EXPECT_EQ((std::array<float, 6>{r.Cag_U(1, 1), r.Cag_V(1, 1), r.Cag_W(1, 1), r.Cag_U(2, 1), r.Cag_V(2, 1), r.Cag_W(2, 1)}),
             (std::array<float, 6>{3, 4, 5, 3, 4, 5}));
   EXPECT_EQ(r.Cag_X(1), 0.0f);  // not profile 7
@@ -332,7 +332,7 @@ TEST_F(Phase_Reflections_Test, TheFourListingLayouts) {
 
 TEST_F(Phase_Reflections_Test, StagesOfThePhaseLoopAreBound) {
   kv::bind_profile_setup_stages();
-  kv::Setup_Stages& s = kv::setup_stages();
+  kv::SetupStages& s = kv::setup_stages();
   EXPECT_TRUE(s.Phase_Profile_Block && s.Phase_Constraints && s.Phase_Reflections && s.Kernel_Choice);
   int32_t checked = 0;
   kv::profile_setup_services().check_kernel_choice = [&] { ++checked; };
@@ -340,7 +340,7 @@ TEST_F(Phase_Reflections_Test, StagesOfThePhaseLoopAreBound) {
   EXPECT_EQ(checked, 1);
   // The built modules are bound by default, the form factors of multipolar atoms included.
   kv::reset_profile_setup_services();
-  const kv::Profile_Setup_Services& d = kv::profile_setup_services();
+  const kv::ProfileSetupServices& d = kv::profile_setup_services();
   EXPECT_TRUE(d.Generate_Reflections && d.Read_Reflection_File && d.Generate_Reflections_Int &&
               d.Read_Integrated_Intensities && d.Read_Laue_Intensities && d.Write_Scattering_Tables &&
               d.check_kernel_choice && d.Cyl_Absorption_Coeffs);

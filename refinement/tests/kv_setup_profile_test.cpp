@@ -202,7 +202,7 @@ TEST_F(Profile_Block_Test, ValuesTheBlockCorrects) {
   EXPECT_FLOAT_EQ(kv::params().Phase_Values(1, 16, 1), 0.001f);
   const std::vector<std::string> s = shown();
   EXPECT_NE(std::find(s.begin(), s.end(), kv::message_line_text(" Input X and/or Y parameters negative!",
-                                                                kv::Message_Form::Window_Area)),
+                                                                kv::MessageForm::Window_Area)),
             s.end());
   fresh();
   php(1, 1).Npr = 12;

@@ -23,10 +23,10 @@ class Setup_Test : public Data_Test {
  protected:
   void SetUp() override {
     Data_Test::SetUp();
-    kv::setup_stages() = kv::Setup_Stages{};
+    kv::setup_stages() = kv::SetupStages{};
   }
   void TearDown() override {
-    kv::setup_stages() = kv::Setup_Stages{};
+    kv::setup_stages() = kv::SetupStages{};
     Data_Test::TearDown();
   }
   // A run of npatt patterns with the defaults of a new job, one phase, and the pattern files.
@@ -44,7 +44,7 @@ class Setup_Test : public Data_Test {
   }
   // Every later stage bound to a stand-in that records "name(args)".
   void record_stages() {
-    kv::Setup_Stages& s = kv::setup_stages();
+    kv::SetupStages& s = kv::setup_stages();
     auto rec0 = [this](std::string n) { return [this, n] { calls.push_back(n); }; };
     auto rec1 = [this](std::string n) { return [this, n](int32_t a) { calls.push_back(n + "(" + std::to_string(a) + ")"); }; };
     auto rec2 = [this](std::string n) {

@@ -25,7 +25,7 @@ struct Mag_Case {
     std::array<float, 3> h{};
     int32_t k = 0;
     float s2 = 0;
-    kv::Sfac_Options o;
+    kv::SfacOptions o;
     double f2 = 0;
     std::array<std::complex<double>, 3> F{};
   };
@@ -197,7 +197,7 @@ class Mag_Test : public Sfac_Test {
       for (int32_t q = 1; q <= 3; ++q) kv::params().Kvec_Values(1, v, q) = k.first[std::size_t(q - 1)];
       kv::setup().K_Equiv_Minus_K(1, v) = k.second;
     }
-    kv::Species_Table& s = kv::model().Species;
+    kv::SpeciesTable& s = kv::model().Species;
     std::map<std::string, int32_t> index;
     for (std::size_t n = 0; n < c.ions.size(); ++n) {
       s.Sp_Name(int32_t(n + 1), 1) = c.ions[n].first;
@@ -222,7 +222,7 @@ class Mag_Test : public Sfac_Test {
   static float call(const Mag_Case& c, const Mag_Case::Refl& r, int32_t Iref = 1) {
     const kv::Phase_Controls& f = kv::ph(1);
     float f2 = 0;
-    kv::Sfac_Options o = r.o;
+    kv::SfacOptions o = r.o;
     if (c.kernel == "cone") {
       std::array<int32_t, 3> H{};
       const std::array<float, 3> k = r.k ? c.kvec.at(r.k).first : std::array<float, 3>{};

@@ -236,7 +236,7 @@ TEST_F(Magnetic_Kernels, EdgeCases) {
     kv::ph(1).Cen = 2;
     kv::Mag_Setup_Done(1) = 0;
     float g = 0;
-    kv::Sfac_Options o = sat.o;
+    kv::SfacOptions o = sat.o;
     o.Hkl_Int = std::array<int32_t, 3>{1, 1, 0};  // (1, 1, 0) + k
     kv::Sfac_Magnetic_Job5({1, 1, 1, 3, kv::ph(1).Nat, 0, 2, sat.h, sat.s2}, g, o);
     EXPECT_FLOAT_EQ(g, reduced);
@@ -269,7 +269,7 @@ TEST_F(Magnetic_Kernels, PreparedMomentsFollowTheirPatternAndTheSharedMark) {
   // Two patterns of different cells: each keeps its own helix vectors.
   Mag_Case c = find_case("elliptic_helix");
   load(c);
-  kv::Species_Table& s = kv::model().Species;
+  kv::SpeciesTable& s = kv::model().Species;
   for (int32_t j = 1; j <= 7; ++j) s.Sp_Coef(j, 1, 2) = s.Sp_Coef(j, 1, 1);
   for (int32_t i = 1; i <= 2; ++i) kv::Atom_Mag_Species(i, 2) = kv::Atom_Mag_Species(i, 1);
   kv::php(1, 2) = kv::php(1, 1);
@@ -310,7 +310,7 @@ TEST_F(Magnetic_Kernels, TheVariantsWithoutDerivativesReadTheCache) {
   for (int32_t i = 1; i <= nat; ++i)
     kv::arrays().VAR(nat * (5 - 3) + i, 2) = kv::Magnetic_Form_Factor(1, kv::Atom_Mag_Species(i, 1), r.s2);
   kv::arrays().IHKL(3, 1) = r.k;
-  kv::Sfac_Options o = r.o;
+  kv::SfacOptions o = r.o;
   o.Kvec.reset();
   o.First_Reflection = 5;
   kv::codes().Refined_Count = 1;
@@ -379,7 +379,7 @@ TEST_F(Magnetic_Kernels, MagneticSpeciesOfANeutronPhase) {
   }
   murv::Fill_Magnetic_Form_Tables();
   kv::Write_Scattering_Tables(1, 1, 4, 0, 0, 1);
-  const kv::Species_Table& s = kv::model().Species;
+  const kv::SpeciesTable& s = kv::model().Species;
   std::vector<std::string> names;
   for (int32_t k = 1; k <= s.Sp_Count(1); ++k) names.push_back(s.Sp_Name(k, 1).str());
   // "MFE3" gives the element and the ion; "O" is its own magnetic species (zero <j0>).

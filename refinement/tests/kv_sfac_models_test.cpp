@@ -32,7 +32,7 @@ class Models_Test : public Sfac_Test {
     return float(s / 4);
   }
   static void set_species(int32_t n, const std::array<float, 9>& c, float fp, float fpp, float z = 0) {
-    kv::Species_Table& s = kv::model().Species;
+    kv::SpeciesTable& s = kv::model().Species;
     for (int32_t j = 1; j <= 9; ++j) s.Sp_Coef(j, n, 1) = c[std::size_t(j - 1)];
     s.Sp_Coef(11, n, 1) = z;
     s.Sp_Dfp(n, 1) = fp;
@@ -144,7 +144,7 @@ TEST_F(Models_Test, ParticleBeyondAtom100Stops) {
   EXPECT_THROW(kv::Object_Form_Factor(1, 1, -1, 101, 0.01f, {1, 0, 0}, re, im, nullptr, nullptr), fio::ProgramStop);
   ASSERT_GE(sink_->events.size(), 2u);
   EXPECT_EQ(sink_->events.front().text, " => Number of objects greater than the maximum:100");
-  EXPECT_EQ(sink_->events.back().kind, kv::Recording_Sink::Kind::Stop_Box);
+  EXPECT_EQ(sink_->events.back().kind, kv::RecordingSink::Kind::Stop_Box);
   EXPECT_EQ(sink_->events.back().text, " Too many form factors");  // the box shows it trimmed
   // Atom 100 is still a particle of the cache.
   set_atom(100, "Last", "ELLI", -1);

@@ -32,7 +32,7 @@ class Modes_Test : public Sfac_Test {
     }
     m.Mode_Vectors.assign(std::size_t(most) * std::size_t(kv::NPHT), kv::Symmetry_Mode_Vector{});
     std::map<std::string, int32_t> species;
-    kv::Species_Table& s = m.Species;
+    kv::SpeciesTable& s = m.Species;
     int32_t iat0 = 0;
     for (std::size_t k = 0; k < cases_.size(); ++k) {
       const Sfac_Case& c = cases_[k];
@@ -224,7 +224,7 @@ TEST_F(Modes_Test, AmplitudeNumberBeyondTheCountRefused) {
   ASSERT_FALSE(sink_->events.empty());
   EXPECT_EQ(sink_->events.front().text,
             " => Phase # 2: polarisation vector #   3 refers to mode amplitude      4, outside 1 .. A_MODES =   3");
-  EXPECT_EQ(sink_->events.back().kind, kv::Recording_Sink::Kind::Stop_Box);
+  EXPECT_EQ(sink_->events.back().kind, kv::RecordingSink::Kind::Stop_Box);
 }
 
 }  // namespace

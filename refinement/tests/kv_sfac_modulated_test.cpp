@@ -52,7 +52,7 @@ class Modulated_Test : public Sfac_Test {
     kv::php(1, 1).Jtyp = c.radiation == "neutron" ? 1 : 0;
     for (int32_t k = 1; k <= 6; ++k) kv::php(1, 1).Cell_Patt(k) = c.cell[std::size_t(k - 1)];
     std::map<std::string, int32_t> index;
-    kv::Species_Table& s = kv::model().Species;
+    kv::SpeciesTable& s = kv::model().Species;
     for (std::size_t k = 0; k < c.species.size(); ++k) {
       const int32_t q = int32_t(k + 1);
       index[c.species[k].type] = q;
@@ -314,7 +314,7 @@ TEST_F(Modulated_Test, WavesWithFormFactorSlotsRefused) {
   EXPECT_EQ(sink_->events.front().text,
             " => Phase # 1, atom O1: displacement waves (Nki > 0) with N_t = 3: slots 19.. cannot hold both waves "
             "and form-factor parameters");
-  EXPECT_EQ(sink_->events.back().kind, kv::Recording_Sink::Kind::Stop_Box);
+  EXPECT_EQ(sink_->events.back().kind, kv::RecordingSink::Kind::Stop_Box);
 }
 
 }  // namespace

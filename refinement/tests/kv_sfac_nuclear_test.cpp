@@ -80,7 +80,7 @@ class Nuclear_Edge_Test : public Sfac_Test {
     Sfac_Test::SetUp();
     set_phase(1, "P n m a", {8.48f, 5.40f, 6.96f, 90, 90, 90});
     kv::ph(1).Nat = 1;
-    kv::Species_Table& s = kv::model().Species;
+    kv::SpeciesTable& s = kv::model().Species;
     s.Sp_Dfp(1, 1) = 0.9405f;  // a neutron length
     kv::php(1, 1).Jtyp = 1;
     kv::Atom_Species(1, 1) = 1;
@@ -297,13 +297,13 @@ TEST_F(Nuclear_Test, DerivativesAgainstCentralDifferences) {
 
 struct Seen_Call {
   std::string kernel;
-  kv::Kernel_Call call;
+  kv::KernelCall call;
   std::optional<std::array<int32_t, 3>> hkl;
 };
 std::vector<Seen_Call> calls;
 
 template <int Value>
-void stand_in(const kv::Kernel_Call& call, float& f2, const kv::Sfac_Options& o) {
+void stand_in(const kv::KernelCall& call, float& f2, const kv::SfacOptions& o) {
   static const char* names[] = {"", "nuclear", "magnetic", "basis", "helix", "rigid", "job5", "job6", "job15"};
   calls.push_back({names[Value / 10], call, o.Hkl_Int});
   f2 = float(Value);
@@ -314,7 +314,7 @@ class Dispatch_Test : public Sfac_Test {
   void SetUp() override {
     Sfac_Test::SetUp();
     calls.clear();
-    kv::Kernel_Table& t = kv::kernel_table();
+    kv::KernelTable& t = kv::kernel_table();
     t.Sfac_Nuclear = &stand_in<10>;
     t.Sfac_Magnetic = &stand_in<20>;
     t.Sfac_Magnetic_Basis = &stand_in<30>;
@@ -382,7 +382,7 @@ TEST_F(Dispatch_Test, EveryRowOfTheChoiceTable) {
       EXPECT_EQ(k.call.nat, 4);
       EXPECT_EQ(k.call.atom_offset, 3);
       EXPECT_EQ(k.call.cen, 2);
-      EXPECT_EQ(k.call.hkl, (kv::Hkl_Real3{3.0f, -1.0f, 2.0f}));
+      EXPECT_EQ(k.call.hkl, (kv::HklReal3{3.0f, -1.0f, 2.0f}));
       EXPECT_EQ(k.call.s2, 0.2f);
       if (k.kernel == "job5") {
         EXPECT_EQ(k.hkl, (std::array<int32_t, 3>{3, -1, 2}));
@@ -429,7 +429,7 @@ TEST_F(Dispatch_Test, SetUpRefusals) {
     EXPECT_THROW(kv::check_kernel_choice(), fio::ProgramStop) << c.line;
     ASSERT_FALSE(sink_->events.empty());
     EXPECT_EQ(sink_->events.front().text, c.line);
-    EXPECT_EQ(sink_->events.back().kind, kv::Recording_Sink::Kind::Stop_Box);
+    EXPECT_EQ(sink_->events.back().kind, kv::RecordingSink::Kind::Stop_Box);
   }
   // The same limit at the first write into the tail, and an unknown job at dispatch.
   SetUp();

@@ -46,7 +46,7 @@ class Species_Test : public Sfac_Test {
     kv::atom(i).N_t = n_t;
   }
   static void user_species(int32_t p, int32_t k, const std::string& name, int32_t kind, float dfp, float dfpp = 0) {
-    kv::Species_Table& s = kv::model().Species;
+    kv::SpeciesTable& s = kv::model().Species;
     s.Sp_Name(k, p) = name;
     s.Sp_Kind(k, p) = kind;
     s.Sp_Dfp(k, p) = dfp;
@@ -64,7 +64,7 @@ class Species_Test : public Sfac_Test {
   // The texts of the message lines and boxes shown.
   std::vector<std::string> shown() const {
     std::vector<std::string> v;
-    for (const kv::Recording_Sink::Event& e : sink_->events) v.push_back(e.text);
+    for (const kv::RecordingSink::Event& e : sink_->events) v.push_back(e.text);
     return v;
   }
   kv_test::Temp_Dir dir_;
@@ -121,7 +121,7 @@ TEST_F(Species_Test, RunOfThreePhasesAndTwoPatterns) {
     }
     EXPECT_EQ(kv::Atom_Species(i, 2), n2[std::size_t(i - 1)]) << i;
   }
-  const kv::Species_Table& s = kv::model().Species;
+  const kv::SpeciesTable& s = kv::model().Species;
   EXPECT_FLOAT_EQ(s.Sp_Dfp(1, 1), 0.6f);      // the user's length stays
   EXPECT_FLOAT_EQ(s.Sp_Dfp(2, 1), 0.9405f);   // Pb
   EXPECT_FLOAT_EQ(s.Sp_Dfp(6, 1), 0.945f);    // Fe
@@ -356,7 +356,7 @@ TEST_F(Sfac_Test, FormFactorsAgainstReferences) {
 // The table by linear interpolation, constant outside; the coefficient formula with f' and
 // f''; Mott-Bethe on electron patterns (not for tables); a species below 1 scatters as 1.
 TEST_F(Sfac_Test, SpeciesScatteringFactorRules) {
-  kv::Species_Table& s = kv::model().Species;
+  kv::SpeciesTable& s = kv::model().Species;
   kv::pat(1).Nsc = -2;
   const std::vector<std::pair<float, float>> table{{0.0f, 10.0f}, {400.0f, 8.0f}, {1000.0f, 5.0f}};
   for (std::size_t i = 0; i < table.size(); ++i) {

@@ -151,7 +151,7 @@ class Sfac_Test : public Engine_Test {
     f.Nat = int32_t(c.atoms.size());
     kv::php(1, p).Contrib = 1;
     kv::php(1, p).Jtyp = c.radiation == "neutron" ? 1 : c.radiation == "electron" ? 4 : 0;
-    kv::Species_Table& s = kv::model().Species;
+    kv::SpeciesTable& s = kv::model().Species;
     std::map<std::string, int32_t> index;
     for (std::size_t k = 0; k < c.species.size(); ++k) {
       const int32_t n = int32_t(k + 1);

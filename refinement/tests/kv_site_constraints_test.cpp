@@ -54,7 +54,7 @@ float next_value(uint32_t& s) {
   return 0.1f + float(s >> 8) / float(1u << 24);
 }
 
-bool keeps_point(const murv::Space_Group& g, const kv::Site_Stabilizer& st, const Vec3f& p) {
+bool keeps_point(const murv::Space_Group& g, const kv::SiteStabilizer& st, const Vec3f& p) {
   for (int32_t i = 1; i <= st.order; ++i) {
     const murv::Sym_Op& op = g.ops[std::size_t(st.operators[std::size_t(i - 1)] - 1)];
     const Vec3f q = murv::applyso(op, p);
@@ -66,7 +66,7 @@ bool keeps_point(const murv::Space_Group& g, const kv::Site_Stabilizer& st, cons
   return true;
 }
 
-bool beta_invariant(const murv::Space_Group& g, const kv::Site_Stabilizer& st, const std::array<float, 6>& b) {
+bool beta_invariant(const murv::Space_Group& g, const kv::SiteStabilizer& st, const std::array<float, 6>& b) {
   const double m[3][3] = {{b[0], b[3], b[4]}, {b[3], b[1], b[5]}, {b[4], b[5], b[2]}};
   for (int32_t k = 2; k <= st.order; ++k) {
     const auto& r = g.ops[std::size_t(st.operators[std::size_t(k - 1)] - 1)].rotation;
@@ -104,7 +104,7 @@ TEST(SiteConstraints, EveryWyckoffPositionOfEverySettingAgainstCctbx) {
       it = groups.emplace(r.row, g).first;
     }
     const murv::Space_Group& g = it->second;
-    kv::Site_Stabilizer st;
+    kv::SiteStabilizer st;
     murv::get_stabilizer(r.x, g, st.order, st.operators, st.shifts);
     const std::string where = std::to_string(r.row) + " " + r.hall + " " + r.letter;
 
@@ -199,7 +199,7 @@ TEST(SiteConstraints, BetaCodesAndValues) {
     kv::get_atombet_ctr(row.x, b, g, max, c);
     for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(c[j], row.out[j], 1e-5f) << j;
     EXPECT_EQ(max, row.max_out);
-    kv::Site_Stabilizer st;
+    kv::SiteStabilizer st;
     murv::get_stabilizer(row.x, g, st.order, st.operators, st.shifts);
     EXPECT_EQ(kv::beta_pattern_letters(g, st), row.pattern);
     EXPECT_TRUE(beta_invariant(g, st, b));
@@ -242,7 +242,7 @@ TEST(SiteConstraints, PatternsOnHandMadeStabilisers) {
   for (const auto& row : table) {
     SCOPED_TRACE(row.pattern);
     murv::Space_Group g;
-    kv::Site_Stabilizer st;
+    kv::SiteStabilizer st;
     st.order = int32_t(row.rotations.size());
     for (std::size_t k = 0; k < row.rotations.size(); ++k) {
       g.ops[k].rotation = fio::Mat3i::from_rows(row.rotations[k]);

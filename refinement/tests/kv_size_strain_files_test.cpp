@@ -145,7 +145,7 @@ TEST_F(Size_Strain_Test, SizesStrainsAndSigmasAgainstNumpy) {
   EXPECT_EQ(lt[8], "    Anisotropic mixing parameter Xi:   0.400000   +/-  0.020000");
   EXPECT_EQ(lt[26], "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc");
   // The grid holds the values, theta fastest.
-  const kv::Export_State& s = kv::export_state();
+  const kv::ExportState& s = kv::export_state();
   ASSERT_EQ(s.Size_Grid.size(), std::size_t(kv::Grid_Size));
   EXPECT_NEAR(s.Size_Grid[std::size_t(30 + 91 * 45)], row(ls, 21, 30, 45)[2], 1e-3);
   EXPECT_NEAR(s.Strain_Grid[std::size_t(90 + 91 * 360)], row(lt, 28, 90, 360)[2], 1e-3);
@@ -160,11 +160,11 @@ TEST_F(Size_Strain_Test, SizePlaceholders) {
   const float G = 0.036475625f * 1.54056f;
   set(53, 10.0f / (G * 49.0f));  // F = 10 along c
   float last = -1.0f;
-  const kv::Direction_Value want = kv::Size_Along(1, 1, 0.0f, 0.0f, last);
+  const kv::DirectionValue want = kv::Size_Along(1, 1, 0.0f, 0.0f, last);
   EXPECT_NEAR(last, 10.0f, 1e-4f);
   set(53, -0.01f);  // F < 0 along c
   last = 10.0f;
-  const kv::Direction_Value got = kv::Size_Along(1, 1, 0.0f, 0.0f, last);
+  const kv::DirectionValue got = kv::Size_Along(1, 1, 0.0f, 0.0f, last);
   EXPECT_FLOAT_EQ(got.value, want.value);
   EXPECT_FLOAT_EQ(got.sigma, want.sigma);
   EXPECT_EQ(last, 10.0f);

@@ -22,13 +22,13 @@
 
 namespace {
 
-struct Phase_Block {
+struct PhaseBlock {
   int32_t Jbt, nat;
   std::string text;
 };
 
 // Phase 1 has the symmetry modes (their table is sized by phase 1).
-const Phase_Block Modes{6, 1, R"(Ti1  TI   0.0 0.0 0.0 0.5 1.0 0 0 0 0
+const PhaseBlock Modes{6, 1, R"(Ti1  TI   0.0 0.0 0.0 0.5 1.0 0 0 0 0
   0.0 0.0 0.0 0.0 0.0
 V_MODES 2
    1 Ti1    GM4-        0.1 0.0 0.0 1.0
@@ -37,10 +37,10 @@ A_MODES 2
   A1_GM4-  0.01 11.0
   A2_X5+   0.0 0.0
 )"};
-const Phase_Block Sash_Pair{0, 3, R"(O1   O    0.1 0.25 -0.5 0.5 1.0 0 0 0 0 # apical
+const PhaseBlock Sash_Pair{0, 3, R"(O1   O    0.1 0.25 -0.5 0.5 1.0 0 0 0 0 # apical
   11.0 21.0 0.0 0.0 0.0
 )" + std::string(kv_test::Sash_Atoms)};
-const Phase_Block Sash_One{0, 2, R"(Fe1  FE   0.0 0.0 0.0 0.3 0.5 1 4 2 1
+const PhaseBlock Sash_One{0, 2, R"(Fe1  FE   0.0 0.0 0.0 0.3 0.5 1 4 2 1
   0.0 0.0 0.0 0.0 0.0
   0.001 0.002 0.003 0.0 -0.0005 0.0001
   31.0 41.0 51.0 0.0 0.0 0.0
@@ -59,24 +59,24 @@ ylmp 2 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0
 class Store_Atom_Lines : public kv_test::Engine_Text_Test {
  protected:
   // A fresh state holding the phases, read one after another by the atom-line reader.
-  void read_phases(const std::vector<Phase_Block>& blocks) {
+  void read_phases(const std::vector<PhaseBlock>& blocks) {
     kv::reset_run_state();
     murv::string_utilities_state.reset();
     kv::runc().Nph = int32_t(blocks.size());
     for (int32_t k = 1; k <= int32_t(blocks.size()); ++k) {
-      const Phase_Block& b = blocks[std::size_t(k - 1)];
+      const PhaseBlock& b = blocks[std::size_t(k - 1)];
       kv::ph(k).Jbt = b.Jbt, kv::ph(k).Nat = b.nat;
       kv::php(k, 1).Cell_Patt(1) = kv::php(k, 1).Cell_Patt(2) = kv::php(k, 1).Cell_Patt(3) = 5.0f;
       kv::params().Last_Slot(k) = kv::PS_Further;
       fio::LineReader in = fio::LineReader::from_text(b.text);
-      kv::Pcr_Binding bind(&in);
+      kv::PcrBinding bind(&in);
       int32_t phase = k, nat = b.nat;
       kv::Read_Atom_Lines(phase, nat);
       ASSERT_TRUE(kv::pcr_ok()) << murv::findfmt_messages.txt[0].view();
     }
   }
   static std::string written(int32_t k) {
-    kv::Pcr_Output out;
+    kv::PcrOutput out;
     kv::write_atom_lines(out, k);
     EXPECT_FALSE(out.failed()) << murv::findfmt_messages.txt[0].view();
     return out.text();
@@ -85,7 +85,7 @@ class Store_Atom_Lines : public kv_test::Engine_Text_Test {
   // records afresh in atom order) and written again.
   std::vector<std::string> written_and_read_back() {
     const std::vector<std::string> texts = written_all();
-    std::vector<Phase_Block> blocks;
+    std::vector<PhaseBlock> blocks;
     for (int32_t k = 1; k <= kv::runc().Nph; ++k)
       blocks.push_back({kv::ph(k).Jbt, kv::ph(k).Nat, texts[std::size_t(k - 1)].c_str()});
     read_phases(blocks);
@@ -123,10 +123,10 @@ TEST_F(Store_Atom_Lines, DeletedPhaseLeavesTheFileOfTheOthers) {
 }
 
 TEST_F(Store_Atom_Lines, CopiedPhaseWritesTheLinesOfItsRepeatedBlock) {
-  const std::vector<Phase_Block> blocks = {Modes, Sash_Pair, Sash_One};
+  const std::vector<PhaseBlock> blocks = {Modes, Sash_Pair, Sash_One};
   for (int32_t ip : {1, 2, 3}) {
     SCOPED_TRACE("copy phase " + std::to_string(ip));
-    std::vector<Phase_Block> repeated = blocks;
+    std::vector<PhaseBlock> repeated = blocks;
     repeated.push_back(blocks[std::size_t(ip - 1)]);
     read_phases(repeated);
     const std::vector<std::string> expected = written_all();

@@ -56,7 +56,7 @@ int last_extent(const fio::Array<T, 2>& a) { return a.extent(2); }
 
 struct Column_Snapshot {
   std::vector<std::vector<std::vector<unsigned char>>> cols;  // [array][column]
-  std::vector<kv::Weighting_Record> wght;
+  std::vector<kv::WeightingRecord> wght;
 };
 
 class Pattern_Store : public kv_test::Engine_Test {
@@ -64,7 +64,7 @@ class Pattern_Store : public kv_test::Engine_Test {
   // A clean state for the next case of a table, with an empty recording sink.
   void fresh() {
     kv::reset_program_state();
-    sink_ = std::make_shared<kv::Recording_Sink>();
+    sink_ = std::make_shared<kv::RecordingSink>();
     kv::bind_sink(sink_);
   }
   void allocate(int32_t R, int32_t N, int32_t n) {
@@ -87,7 +87,7 @@ class Pattern_Store : public kv_test::Engine_Test {
   }
 };
 
-bool same_weighting(const kv::Weighting_Record& a, const kv::Weighting_Record& b) {
+bool same_weighting(const kv::WeightingRecord& a, const kv::WeightingRecord& b) {
   return a.Refine == b.Refine && a.a == b.a && a.f == b.f;
 }
 
@@ -218,7 +218,7 @@ class Pattern_Tables : public Pattern_Store {
     kv::Param_State& m = kv::params();
     m.Global_Values(1, p) = float(p), m.Global_Codes(300, p) = 10.0f * float(p) + 1, m.Global_Numbers(300, p) = p;
     m.Phase_Values(16, 800, p) = float(p), m.Phase_Codes(1, 1, p) = 21.0f * float(p), m.Phase_Numbers(2, 3, p) = p;
-    kv::Species_Table& s = kv::model().Species;
+    kv::SpeciesTable& s = kv::model().Species;
     s.Sp_Name(16, p) = "S" + std::to_string(p), s.Sp_Coef(60, 16, p) = float(p), s.Sp_Count(p) = p;
     s.Scatt_Pair_F(1, p) = float(p);
     kv::front().File_Code(p) = "data" + std::to_string(p), kv::front().Data_File_Ext(p) = ".x" + std::to_string(p);

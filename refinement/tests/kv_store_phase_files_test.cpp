@@ -63,7 +63,7 @@ std::string join(const Pieces& p, const std::vector<std::string>& phases) {
 std::vector<std::string> written_blocks() {
   std::vector<std::string> v;
   for (int32_t k = 1; k <= kv::runc().Nph; ++k) {
-    kv::Pcr_Output out;
+    kv::PcrOutput out;
     kv::write_phase_block(out, k);
     EXPECT_FALSE(out.failed()) << "phase " << k;
     v.push_back(out.text());

@@ -34,7 +34,7 @@ class Phase_Store : public kv_test::Engine_Test {
  protected:
   void fresh() {
     kv::reset_program_state();
-    sink_ = std::make_shared<kv::Recording_Sink>();
+    sink_ = std::make_shared<kv::RecordingSink>();
     kv::bind_sink(sink_);
   }
   // Phases 1..nat.size() with those atom counts; phase k and its atoms carry k in every table.

@@ -127,7 +127,7 @@ class Structure_Cif_Test : public kv_test::Engine_Test {
 
     kv::cycle().Dist_Restr_N(1) = 2;
     kv::cycle().Ang_Restr_N(1) = 1;
-    kv::Reliability_Set& all = kv::cycle().Reliability(1).All;
+    kv::ReliabilitySet& all = kv::cycle().Reliability(1).All;
     all.Rp = 5.12f, all.Rwp = 6.83f, all.Rexp = 3.1f, all.Rp_B = 9.4f, all.Rwp_B = 10.2f, all.Rexp_B = 4.6f;
     all.Chi2 = 4.85f;
     kv::cycle().Reliability(1).Bragg.Chi2 = 5.01f;

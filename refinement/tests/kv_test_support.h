@@ -66,12 +66,12 @@ class Engine_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     kv::reset_program_state();
-    sink_ = std::make_shared<kv::Recording_Sink>();
+    sink_ = std::make_shared<kv::RecordingSink>();
     kv::bind_sink(sink_);
   }
   void TearDown() override { kv::reset_program_state(); }
   std::vector<std::string> lines() const { return sink_->lines(); }
-  std::shared_ptr<kv::Recording_Sink> sink_;
+  std::shared_ptr<kv::RecordingSink> sink_;
 };
 
 // As Engine_Test, with the string utilities' state (the format finder's record and messages)
@@ -95,12 +95,12 @@ class Bound_Text {
   void bind(const std::string& text) {
     binding_.reset();
     reader_ = fio::LineReader::from_text(text);
-    binding_ = std::make_unique<kv::Pcr_Binding>(&reader_);
+    binding_ = std::make_unique<kv::PcrBinding>(&reader_);
     murv::init_findfmt(0);
     murv::findfmt_error_code = 0;
   }
   fio::LineReader reader_;
-  std::unique_ptr<kv::Pcr_Binding> binding_;
+  std::unique_ptr<kv::PcrBinding> binding_;
 };
 
 // The environment variable set for one scope (unset when value is null).

@@ -86,7 +86,7 @@ void expect_same_slots(const All_Slots& a, const All_Slots& b) {
 #undef KV_SAME_ARRAY
   ASSERT_EQ(a.arrays.WGHT.size(), b.arrays.WGHT.size()) << "WGHT";
   for (int32_t p = 1; p <= int32_t(a.arrays.WGHT.size()); ++p) {
-    const kv::Weighting_Record &x = a.arrays.WGHT(p), &y = b.arrays.WGHT(p);
+    const kv::WeightingRecord &x = a.arrays.WGHT(p), &y = b.arrays.WGHT(p);
     EXPECT_TRUE(x.Refine == y.Refine && x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.e == y.e &&
                 x.f == y.f)
         << "WGHT of pattern " << p;
@@ -94,7 +94,7 @@ void expect_same_slots(const All_Slots& a, const All_Slots& b) {
   EXPECT_EQ(a.arrays.Allocated_Memory, b.arrays.Allocated_Memory) << "Allocated_Memory";
 }
 
-class Used_Slots : public kv_test::Pcr_Test {
+class UsedSlots : public kv_test::Pcr_Test {
  protected:
   void SetUp() override {
     Pcr_Test::SetUp();
@@ -112,7 +112,7 @@ class Used_Slots : public kv_test::Pcr_Test {
     return All_Slots::take();
   }
   void bind_program() {
-    kv::bind_sink(std::make_shared<kv::Recording_Sink>());
+    kv::bind_sink(std::make_shared<kv::RecordingSink>());
     kv::front().File_Code(0) = "job";
   }
 };
@@ -131,10 +131,10 @@ void write_every_array() {
 #define KV_SCRIBBLE(name) scribble(a.name);
   KV_REFINEMENT_ARRAYS(KV_SCRIBBLE)
 #undef KV_SCRIBBLE
-  a.WGHT.fill(kv::Weighting_Record{true, 1, 2, 3, 4, 5, 6});
+  a.WGHT.fill(kv::WeightingRecord{true, 1, 2, 3, 4, 5, 6});
 }
 
-TEST_F(Used_Slots, AReadingLeavesWhatAFreshProgramReads) {
+TEST_F(UsedSlots, AReadingLeavesWhatAFreshProgramReads) {
   const All_Slots fresh = fresh_small();
   const struct {
     const char* what;
@@ -178,7 +178,7 @@ TEST_F(Used_Slots, AReadingLeavesWhatAFreshProgramReads) {
 // The check of the bounds-checked builds: a slot written beyond the used ones and not noted
 // stops the defaults of the next reading with the slot named, and is cleared once noted; the
 // reset of the run state clears it (what a test or a caller wrote there by hand).
-TEST_F(Used_Slots, ASlotWrittenBeyondTheUsedOnesIsFound) {
+TEST_F(UsedSlots, ASlotWrittenBeyondTheUsedOnesIsFound) {
   if (!fio::bounds_checked) GTEST_SKIP() << "the check runs in bounds-checked builds";
   const struct {
     const char* slot;

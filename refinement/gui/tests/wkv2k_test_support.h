@@ -49,7 +49,7 @@ inline Stand_Ins& stand_ins() {
 }
 
 inline void bind_stand_in_stages() {
-  kv::Run_Stages& st = kv::stages();
+  kv::RunStages& st = kv::stages();
   st = {};
   st.Read_Pcr_File = [](std::optional<int32_t>) {
     const kv::Front_State& f = kv::front();
