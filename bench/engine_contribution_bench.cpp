@@ -152,7 +152,7 @@ BENCHMARK(BM_Write_Mic_Reflections)->Unit(benchmark::kMillisecond);
 void BM_Mic_Lines_Peer(benchmark::State& state) {
   prepare();
   std::vector<kv::MicLine> lines;
-  for (int32_t r = 1; r <= Refls; ++r) lines.push_back(kv::Mic_Reflection_Values(1, r));
+  for (int32_t r = 1; r <= Refls; ++r) lines.push_back(kv::mic_reflection_values(1, r));
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string out;

@@ -196,10 +196,10 @@ void BM_solution(benchmark::State& st, const char* name) {
     for (int32_t j = 1; j <= n; ++j)
       for (int32_t i = 1; i <= n; ++i) a.RJAC(i, j) = m[std::size_t(i - 1) + std::size_t(n) * std::size_t(j - 1)];
     for (int32_t i = 1; i <= n; ++i) a.VX(i) = 1.0f;
-    kv::Complete_Normal_Matrix(n);
+    kv::complete_normal_matrix(n);
     kv::solve_normal_equations(n);
-    kv::Scale_Covariance(n, 2.0f);
-    kv::Damp_Shifts(n, prev);
+    kv::scale_covariance(n, 2.0f);
+    kv::damp_shifts(n, prev);
     benchmark::DoNotOptimize(a.VX(1));
   }
 }
@@ -231,7 +231,7 @@ struct Normal_Fixture {
     }
     const kv::Observation_Batch batch;
     for (int32_t i = 0; i < points; ++i)
-      kv::Add_Observation(n, d.data() + std::size_t(i) * std::size_t(n), w[std::size_t(i)], 1.0f, r[std::size_t(i)]);
+      kv::accumulate_observation(n, d.data() + std::size_t(i) * std::size_t(n), w[std::size_t(i)], 1.0f, r[std::size_t(i)]);
   }
 };
 
@@ -247,7 +247,7 @@ BENCHMARK(BM_Normal_Matrix)->Arg(304)->Arg(604)->Arg(1204)->Unit(benchmark::kMil
 void BM_Inversion(benchmark::State& st) {
   Normal_Fixture f(int32_t(st.range(0)));
   f.accumulate();
-  kv::Complete_Normal_Matrix(f.n);
+  kv::complete_normal_matrix(f.n);
   const std::size_t N = std::size_t(f.n);
   std::vector<float> m0(N * N), m(N * N), v(N);
   for (std::size_t j = 0; j < N; ++j)

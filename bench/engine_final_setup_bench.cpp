@@ -40,7 +40,7 @@ void BM_NormalMatrixHoles(benchmark::State& state) {
   fill_full_tables();
   int32_t holes = 0;
   for (auto _ : state) {
-    holes = kv::Find_Normal_Matrix_Holes();
+    holes = kv::find_normal_matrix_holes();
     benchmark::DoNotOptimize(kv::setup().Refined_Atom_Count);
   }
   state.counters["holes"] = double(holes);
@@ -52,7 +52,7 @@ BENCHMARK(BM_NormalMatrixHoles)->Unit(benchmark::kMillisecond);
 void BM_PhaseParameterCounts(benchmark::State& state) {
   fill_full_tables();
   for (auto _ : state) {
-    kv::Count_Phase_Parameters();
+    kv::count_phase_parameters();
     benchmark::DoNotOptimize(kv::setup().NPAR_PHASE);
   }
   state.counters["npar_phase16"] = double(kv::setup().NPAR_PHASE(16));

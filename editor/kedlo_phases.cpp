@@ -129,7 +129,7 @@ struct Phases_Dialog {
       }
     } else {
       // Only the count goes down: the run-wide phase flags follow it.
-      kv::Set_Phase_Run_Flags(n - 1, kv::dims().npatt);
+      kv::set_phase_run_flags(n - 1, kv::dims().npatt);
     }
     kv::runc().Nph = n - 1;
     c = n - 1;

@@ -22,15 +22,15 @@ bool fits(int32_t phase, int32_t n) {
 
 }  // namespace
 
-int32_t Atom_Offset(int32_t phase) {
+int32_t atom_list_offset(int32_t phase) {
   int32_t n = 0;
   for (int32_t k = 1; k < phase && k <= kv::NPHT; ++k) n += std::max(kv::ph(k).Nat, 0);
   return n;
 }
 
-int32_t Atom_Entry(int32_t phase, int32_t i) { return Atom_Offset(phase) + i; }
+int32_t Atom_Entry(int32_t phase, int32_t i) { return atom_list_offset(phase) + i; }
 
-int32_t Total_Atoms() { return Atom_Offset(phases() + 1); }
+int32_t Total_Atoms() { return atom_list_offset(phases() + 1); }
 
 bool Atom_Count_Fits(int32_t phase, int32_t n) { return fits(phase, n); }
 
@@ -69,7 +69,7 @@ bool Resize_Phase_Atoms(int32_t phase, int32_t n) {
     return true;
   }
   // The later phases' atoms, taken whole before anything is overwritten.
-  const int32_t start = Atom_Offset(phase);
+  const int32_t start = atom_list_offset(phase);
   const int32_t total = phase <= phases() ? Total_Atoms() : start + old;
   std::vector<Atom_Entry_Copy> later;
   later.reserve(static_cast<std::size_t>(std::max(total - start - old, 0)));

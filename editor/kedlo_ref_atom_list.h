@@ -14,7 +14,7 @@ namespace kedlo {
 inline constexpr const char* Atom_Limit_Message = "At most 830 atoms in all phases";
 
 // Nat of phases 1 to phase - 1.
-int32_t Atom_Offset(int32_t phase);
+int32_t atom_list_offset(int32_t phase);
 int32_t Atom_Entry(int32_t phase, int32_t i);
 // Nat over the job's phases.
 int32_t Total_Atoms();

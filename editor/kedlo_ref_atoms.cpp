@@ -486,7 +486,7 @@ bool store() {
     return false;
   }
   if (!Set_Phase_Atom_Count(p.phase, n)) return false;
-  p.offset = Atom_Offset(p.phase);
+  p.offset = atom_list_offset(p.phase);
   mark_edited();
   if (n == 0) return true;
   if (!store_atoms(n)) refpage::error("Some cells are undefined (II)");
@@ -561,7 +561,7 @@ void Dialog_RefPhaAtm1(int32_t phase) {
   refpage::open(Dialog, "Atoms Information: " + refpage::phase_word(phase));
   res::put_colours(Count, -1, 65535);
   res::put_range(Count, 0, 500);
-  Fill_RefPhaAtm1(phase, Atom_Offset(phase));
+  Fill_RefPhaAtm1(phase, atom_list_offset(phase));
   refpage::show(Dialog);
   refpage::Page_Messages messages(Dialog);
   while (true) {

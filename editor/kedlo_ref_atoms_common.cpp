@@ -85,7 +85,7 @@ void put_atom_names(int32_t grid, int32_t row, int32_t atom) {
 
 void Phase_Atoms::take_phase(int32_t p) {
   phase = p;
-  offset = Atom_Offset(p);
+  offset = atom_list_offset(p);
   nat = std::max(kv::ph(p).Nat, 0);
 }
 

@@ -15,7 +15,7 @@ class KedloAtomList : public kedlo_test::Page_Test {
   // The atoms of phases 3 to Nph, whole.
   static std::vector<kedlo::Atom_Entry_Copy> later_atoms() {
     std::vector<kedlo::Atom_Entry_Copy> v;
-    for (int32_t e = kedlo::Atom_Offset(3) + 1; e <= kedlo::Total_Atoms(); ++e) v.push_back(kedlo::Take_Atom(e));
+    for (int32_t e = kedlo::atom_list_offset(3) + 1; e <= kedlo::Total_Atoms(); ++e) v.push_back(kedlo::Take_Atom(e));
     return v;
   }
   static bool same(const kedlo::Atom_Entry_Copy& a, const kedlo::Atom_Entry_Copy& b) {
@@ -31,7 +31,7 @@ TEST_F(KedloAtomList, LaterPhasesMoveWithACountChange) {
   const int32_t nat2 = kv::ph(2).Nat, total = kedlo::Total_Atoms();
   EXPECT_EQ(kedlo::Atom_Entry(2, 1), kv::ph(1).Nat + 1);
   // Marks on the later atoms' slots the fixture leaves at 0.
-  for (int32_t e = kedlo::Atom_Offset(3) + 1; e <= total; ++e) {
+  for (int32_t e = kedlo::atom_list_offset(3) + 1; e <= total; ++e) {
     kv::params().Atom_Values(e, 64) = static_cast<float>(e);
     kv::params().Atom_Codes(e, 40) = 10.0f * static_cast<float>(e) + 1.0f;
     kv::params().Atom_Numbers(e, 33) = e;

@@ -29,7 +29,7 @@ class KedloRefAtoms : public kedlo_test::Page_Test {
   void SetUp() override {
     Page_Test::SetUp();
     open_fixture("phases_nuclear");
-    first_ = kedlo::Atom_Offset(2);
+    first_ = kedlo::atom_list_offset(2);
   }
   void run(const std::string& script, const std::function<void()>& look = {}, int32_t phase = 2) {
     run_page(D, script, [phase] { kedlo::Dialog_RefPhaAtm1(phase); }, look);
@@ -190,15 +190,15 @@ TEST_F(KedloRefAtoms, ABoxClickShowsTheModelsCodeAndOkStoresIt) {
 }
 
 TEST_F(KedloRefAtoms, CountUpAndDownKeepsTheLaterPhases) {
-  const std::string next_label(kv::atom(kedlo::Atom_Offset(3) + 1).Atom_Label.trimmed());
-  const float next_x = kv::params().Atom_Values(kedlo::Atom_Offset(3) + 1, 1);
+  const std::string next_label(kv::atom(kedlo::atom_list_offset(3) + 1).Atom_Label.trimmed());
+  const float next_x = kv::params().Atom_Values(kedlo::atom_list_offset(3) + 1, 1);
   // One more: an empty row, refused cell by cell at OK (the page closes, earlier rows stored).
   run("spin 1356 7\ncell 1353 1,1 \"O9\"\nclick 1\nanswer 1\n", [] {});
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Some cells are undefined (II)"}));
   EXPECT_EQ(kv::ph(2).Nat, 7);
   EXPECT_EQ(atom(1).Atom_Label.trimmed(), "O9");
-  EXPECT_EQ(kv::atom(kedlo::Atom_Offset(3) + 1).Atom_Label.trimmed(), next_label);
-  EXPECT_EQ(kv::params().Atom_Values(kedlo::Atom_Offset(3) + 1, 1), next_x);
+  EXPECT_EQ(kv::atom(kedlo::atom_list_offset(3) + 1).Atom_Label.trimmed(), next_label);
+  EXPECT_EQ(kv::params().Atom_Values(kedlo::atom_list_offset(3) + 1, 1), next_x);
   // The new row labelled, and one fewer deletes the last row.
   bool looked = false;
   kedlo::dialog_probe() = [&](int32_t d, const kit::Message* m) {
@@ -212,11 +212,11 @@ TEST_F(KedloRefAtoms, CountUpAndDownKeepsTheLaterPhases) {
   kedlo::dialog_probe() = nullptr;
   EXPECT_TRUE(looked);
   EXPECT_EQ(kv::ph(2).Nat, 6);
-  EXPECT_EQ(kv::atom(kedlo::Atom_Offset(3) + 1).Atom_Label.trimmed(), next_label);
+  EXPECT_EQ(kv::atom(kedlo::atom_list_offset(3) + 1).Atom_Label.trimmed(), next_label);
   // The count 0 disables the three grids and stores Nat 0.
   run("spin 1356 0\nclick 1\n");
   EXPECT_EQ(kv::ph(2).Nat, 0);
-  EXPECT_EQ(kv::atom(kedlo::Atom_Offset(3) + 1).Atom_Label.trimmed(), next_label);
+  EXPECT_EQ(kv::atom(kedlo::atom_list_offset(3) + 1).Atom_Label.trimmed(), next_label);
   run("click 2\n", [] {
     EXPECT_EQ(res::get_integer(1356), 0);
     for (int32_t g : {Atoms, Terms, Sash}) EXPECT_EQ(res::get_state(g), FieldState::Disabled) << g;

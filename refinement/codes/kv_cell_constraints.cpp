@@ -117,7 +117,7 @@ bool CELL_const(int32_t phase, int32_t pattern, int32_t* counter) {
   return true;
 }
 
-bool Constrain_Cell_Line(int32_t phase, int32_t pattern) {
+bool constrain_cell_line(int32_t phase, int32_t pattern) {
   auto& w = codes().Work_Cell;
   auto& v = params().Phase_Values;
   for (int32_t i = 1; i <= 6; ++i) w(i) = v(phase, PS_Cell_A + i - 1, pattern);

@@ -96,7 +96,7 @@ bool open_console_log(const std::string& log_name) {
   std::string name = log_name;
   if (name.find('\n') != std::string::npos) name.resize(fio::len_trim(name) - 1);
   c.Log_Name = name + ".log";
-  Write_Console_Banner();
+  write_console_banner();
   const std::string ext(f.Data_File_Ext(1).trimmed());
   Write_Message_Line_Console("                       PCR file: " + f.File_Code(0).trim() + ".pcr");
   Write_Message_Line_Console("                       DAT file: " + f.File_Code(1).trim() + (ext.empty() ? ".dat" : ext));
@@ -106,7 +106,7 @@ bool open_console_log(const std::string& log_name) {
     return false;
   }
   f.Message_Unit = Console_Log_Unit;
-  Write_Console_Banner();
+  write_console_banner();
   return true;
 }
 
@@ -121,14 +121,14 @@ bool job_from_command_line() {
   } else if (!w.third.empty()) {
     return open_console_log(w.third);
   }
-  Write_Console_Banner();
+  write_console_banner();
   return true;
 }
 
 // The code typed at the prompt; a blank one stops the program.
 void job_from_prompt() {
   Front_State& f = front();
-  Write_Console_Banner();
+  write_console_banner();
   std::string answer;
   ask("  ==> Give the code of the files (xx for xx.pcr): ", answer);
   std::string code = fio::strip(answer);

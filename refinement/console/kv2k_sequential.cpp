@@ -188,7 +188,7 @@ void ConsoleSeries::run(int32_t n) {
   Front_State& f = front();
   Kv2kConsoleState& c = console_state();
   const std::string code = f.File_Code(0).trim();
-  const std::string name = Series_File_Name(n);
+  const std::string name = series_file_name(n);
   if (!fio::file_exists(name + c.Seq_Ext)) return;
   f.File_Code(0) = code;
   f.File_Code(1) = name;
@@ -197,7 +197,7 @@ void ConsoleSeries::run(int32_t n) {
   ++f.Numfile;
   ++c.Seq_Processed;
   console_line(fio::line("(5x,a,t60,a,g12.3)", " ## Korvalin processing " + name + c.Seq_Ext, ": Chi2 = ", run_chi2()));
-  Keep_Series_Outputs(code, name, *this);
+  keep_series_outputs(code, name, *this);
   if (fio::Unit* log = f.Units.find(Console_Log_Unit)) log->out() << std::string(80, '-') << '\n';
 }
 
@@ -229,9 +229,9 @@ int32_t Sequential_Mode_Console(std::string_view command) {
   const bool options = fio::trim(command).empty() ? options_from_prompts() : options_from_text(std::string(command));
   if (!options) return 1;
   f.Calc_File_Switch = f.Seq_Keep(Keep_Calc);
-  c.Seq_Files = Series_Step_And_Count();
+  c.Seq_Files = series_step_and_count();
   if (!open_sequential_log()) return 1;
-  if (!Find_Series_Numbering(c.Seq_Ext)) {
+  if (!find_series_numbering(c.Seq_Ext)) {
     console_line(" => Abnormal end... Illegal format of names of data files! ");
     console_line(" => Press <Enter> to close this session ....");
     std::string ignored;
@@ -244,7 +244,7 @@ int32_t Sequential_Mode_Console(std::string_view command) {
   console_line("    ----------------------------------------------------------------------------");
   console_line("");
   ConsoleSeries series;
-  Run_Series(series);
+  run_series(series);
   write_summary();
   return c.Seq_Processed == 0 ? 1 : 0;
 }

@@ -65,7 +65,7 @@ void console_line(std::string_view text) {
   con.flush();
 }
 
-void Write_Console_Banner() {
+void write_console_banner() {
   static const char* const lines[] = {
       "        **********************************************************",
       "        ** PROGRAM Korvalin.2k (Version 5.30 - Mar2012-KVR MKT) **",

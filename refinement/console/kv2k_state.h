@@ -62,7 +62,7 @@ bool ask(std::string_view prompt, std::string& answer);
 // One line of standard output.
 void console_line(std::string_view text);
 // The console banner through the message lines (to the message unit).
-void Write_Console_Banner();
+void write_console_banner();
 
 // The 1-based position of the dot that starts an extension (the first or the last dot of
 // the file name, directories aside), 0 when the name has none.

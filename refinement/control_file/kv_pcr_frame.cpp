@@ -196,7 +196,7 @@ bool read_pattern_header() {
 // reading kept when their bounds stay), then the defaults.
 void arrays_and_defaults() {
   Read_Dimension_File();
-  Renew_Refinement_Arrays();
+  renew_refinement_arrays();
   Set_Default_Values();
   if (const std::function<void()>& editor_values = pcr_reading_defaults()) editor_values();
   for (Pattern_Controls& c : model().Patterns) c.Excl_Edge_Factor = 0;
@@ -261,14 +261,14 @@ bool numbers_fit_their_fields() {
 }
 
 bool read_whole_file(std::optional<int32_t> mode) {
-  if (!Read_Pcr_Header(mode) || !Read_Pattern_Level_Lines()) return false;
+  if (!read_pcr_header(mode) || !read_pattern_level_lines()) return false;
   Read_Pattern_Lines();
   if (!pcr_ok()) return false;
   Symmetry_Constraints_Codes(0);
   if (!pcr_ok()) return false;
-  Read_Range_Lines();
+  read_range_lines();
   if (!pcr_ok()) return false;
-  Set_Integrated_Data_Flag(runc().Nph, dims().npatt);  // from the Irf values as read and turned
+  set_integrated_data_flag(runc().Nph, dims().npatt);  // from the Irf values as read and turned
   return numbers_fit_their_fields();
 }
 
@@ -307,7 +307,7 @@ void Read_Pcr_File(std::optional<int32_t> mode) {
   if (!ok) reset_keeping_error();
 }
 
-bool pcr::Read_Pcr_Frame_Top() {
+bool pcr::read_pcr_frame_top() {
   start_values();
   if (!read_title() || !read_pattern_header()) return false;
   arrays_and_defaults();
@@ -318,7 +318,7 @@ bool pcr::Read_Pcr_Frame_Top() {
 
 // ---- the range lines ---------------------------------------------------------------------------
 
-void Read_Range_Lines() {
+void read_range_lines() {
   Run_Controls& r = runc();
   const int32_t npatt = dims().npatt;
   for (int32_t j = 1; j <= npatt; ++j) {

@@ -232,7 +232,7 @@ const fio::Registered_State phase_readers_registration{"kv::pcr_phase_readers", 
                                                        [] { pcr_phase_readers() = built_in_phase_readers(); }};
 }  // namespace
 
-bool Read_Instrument_Lines() {
+bool read_instrument_lines() {
   if (!read_refined_count()) return false;
   if (runc().Cry != 0) return true;
   for (int32_t p = 1; p <= dims().npatt; ++p)
@@ -252,7 +252,7 @@ bool have_reader(const Fn& fn, std::string_view name) {
 
 }  // namespace
 
-bool Read_Phase_Loop() {
+bool read_phase_loop() {
   PcrPhaseReaders& r = pcr_phase_readers();
   for (int32_t k = 1; k <= runc().Nph; ++k) {
     if (!have_reader(r.Read_Phase_Commands, "phase headers")) return false;
@@ -277,7 +277,7 @@ bool Read_Phase_Loop() {
 }
 
 void Read_Pattern_Lines() {
-  if (Read_Instrument_Lines() && Read_Phase_Loop()) Read_Trailing_Blocks();
+  if (read_instrument_lines() && read_phase_loop()) read_trailing_blocks();
 }
 
 }  // namespace kv

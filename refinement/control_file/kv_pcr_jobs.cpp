@@ -275,7 +275,7 @@ bool pattern_limits_and_resolution() {
       return false;
     }
     if (c.Res != 0) {
-      Run_Pattern_Irf_Reader(p);
+      run_pattern_irf_reader(p);
       if (Run_Failed()) return false;
     }
   }
@@ -370,8 +370,8 @@ bool read_job_lines_to_names() {
 
 }  // namespace
 
-bool Read_Pcr_Header(std::optional<int32_t> mode) {
-  if (!pcr::Read_Pcr_Frame_Top() || !read_job_lines_to_names() || !after_file_names() || !read_resolution_file_names() ||
+bool read_pcr_header(std::optional<int32_t> mode) {
+  if (!pcr::read_pcr_frame_top() || !read_job_lines_to_names() || !after_file_names() || !read_resolution_file_names() ||
       !pattern_limits_and_resolution() || !read_output_lines())
     return false;
   mode_adjustments(mode);

@@ -238,7 +238,7 @@ bool read_scattering_factors() {
 
 }  // namespace
 
-bool Read_Pattern_Level_Lines() {
+bool read_pattern_level_lines() {
   return read_wavelength_lines() && read_cycle_and_range_lines() && read_background_points() &&
          read_scattering_factors();
 }

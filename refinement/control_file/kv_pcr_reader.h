@@ -38,21 +38,21 @@ class PcrReading {
 // Title to the run-mode adjustments: start values, title, debug listing, comments, pattern
 // header, arrays and defaults, weights, job lines, weighting lines, file names, limits,
 // resolution files, output options, the mode argument, the search and sequential modes.
-bool Read_Pcr_Header(std::optional<int32_t> mode);
+bool read_pcr_header(std::optional<int32_t> mode);
 // Per pattern the wavelength (or time-of-flight, or Laue set) lines with VARY and FIX, the
 // cycle and range lines, background points, excluded regions and scattering factors.
-bool Read_Pattern_Level_Lines();
+bool read_pattern_level_lines();
 // The number of refined parameters, the instrument and background lines of every pattern, the
 // phase loop and the trailing blocks.
 void Read_Pattern_Lines();
 // The refined count and the instrument and background lines of every pattern.
-bool Read_Instrument_Lines();
+bool read_instrument_lines();
 // The phases one after another through the phase readers.
-bool Read_Phase_Loop();
+bool read_phase_loop();
 // Limits, search or single-crystal settings, linear restraints.
-bool Read_Trailing_Blocks();
+bool read_trailing_blocks();
 // The range lines after the phases and the live-plot pattern.
-void Read_Range_Lines();
+void read_range_lines();
 
 // The VARY and FIX lines of a pattern.
 void Read_Vary_Fix_Lines(int32_t n);

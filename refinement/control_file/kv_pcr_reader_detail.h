@@ -34,7 +34,7 @@ std::string i3(int32_t v);
 std::string i4(int32_t v);
 
 // The frame from its start values to the weights, the counter handed to the finder.
-bool Read_Pcr_Frame_Top();
+bool read_pcr_frame_top();
 
 // Within one reading.
 struct ReadingState {

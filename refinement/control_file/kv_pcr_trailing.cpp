@@ -129,7 +129,7 @@ bool read_linear_restraints() {
 
 }  // namespace
 
-bool Read_Trailing_Blocks() {
+bool read_trailing_blocks() {
   if (!read_limit_lines()) return false;
   const int32_t cry = runc().Cry;
   if (cry == Cry_Montecarlo || cry == Cry_Annealing) search_refined_count();

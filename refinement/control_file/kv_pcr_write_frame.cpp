@@ -38,7 +38,7 @@ void writer_error(const std::string& message) {
 // writes (and stores) 2 for a |Jbt| 2 phase in every pattern it contributes to.
 int32_t written_irf(int32_t k, int32_t p) {
   const Phase_Pattern_Controls& c = php(k, p);
-  if (!Pcr_Single_Layout() && std::abs(ph(k).Jbt) == Jbt_Profile_Matching && c.Contrib != 0) return 2;
+  if (!pcr_single_layout() && std::abs(ph(k).Jbt) == Jbt_Profile_Matching && c.Contrib != 0) return 2;
   return c.Irf;
 }
 
@@ -65,17 +65,17 @@ void write_phases(PcrOutput& out) {
 
 // ---- layout, Aut, destination ------------------------------------------------------------------
 
-bool Pcr_Single_Layout() {
+bool pcr_single_layout() {
   return runc().Old_Format_Flag && dims().npatt == 1 && runc().Pcr_Title.view().substr(0, 4) == "COMM";
 }
 
-int32_t Pcr_Written_Aut() { return codes().Aut && !profile_matching_without_irf() ? 1 : 0; }
+int32_t pcr_written_aut() { return codes().Aut && !profile_matching_without_irf() ? 1 : 0; }
 
-int32_t Pcr_Written_Refined_Count() {
+int32_t pcr_written_refined_count() {
   return codes().Aut && profile_matching_without_irf() ? 0 : codes().Refined_Count;
 }
 
-std::string Pcr_Destination_Name() {
+std::string pcr_destination_name() {
   return std::string(front().Job_Code()) + (runc().Pcr == 1 && !run().Pcr_To_New ? ".pcr" : ".new");
 }
 
@@ -93,28 +93,28 @@ void write_pcr_text(PcrOutput& out, int32_t Iscale, int32_t Idif) {
   murv::findfmt_error_code = 0;
   murv::findfmt_messages.clear();
   out.clear();
-  Write_Pcr_Header_Lines(out);
-  Write_Job_Lines(out);
-  Write_File_Names(out);
-  Write_Output_Lines(out);
+  write_pcr_header_lines(out);
+  write_pcr_job_lines(out);
+  write_file_names(out);
+  write_output_lines(out);
   write_instrument_lines(out);
-  Write_Cycle_Lines(out);
-  Write_Points_And_Regions(out);
+  write_cycle_lines(out);
+  write_points_and_regions(out);
   write_scattering_factors(out);
-  Write_Refined_Count_Line(out);
+  write_refined_count_line(out);
   write_zero_shift_lines(out);
   write_phases(out);
-  Write_Limit_Lines(out);
+  write_limit_lines(out);
   write_search_lines(out);
   write_linear_restraints(out);
-  Write_Range_And_Scale_Lines(out, Iscale, Idif);
+  write_range_and_scale_lines(out, Iscale, Idif);
 }
 
 bool Write_New_Pcr(int32_t Iscale, int32_t Idif) {
   PcrOutput out;
   write_pcr_text(out, Iscale, Idif);
   if (out.failed()) return false;
-  const std::string name = Pcr_Destination_Name();
+  const std::string name = pcr_destination_name();
   fio::AtomicFile file;
   if (!file.open(name).ok()) {
     writer_error("Error opening file: " + name);
@@ -130,11 +130,11 @@ bool Write_New_Pcr(int32_t Iscale, int32_t Idif) {
 
 // ---- header and job lines ----------------------------------------------------------------------
 
-void Write_Pcr_Header_Lines(PcrOutput& out) {
+void write_pcr_header_lines(PcrOutput& out) {
   const Run_Controls& r = runc();
   out.put("(a)", r.Pcr_Title.trimmed());
   if (r.Current_Global_Chi2 > 0) out.put("(a,g14.4)", "! Current global Chi2 (Bragg contrib.) = ", r.Current_Global_Chi2);
-  if (!Pcr_Single_Layout()) return;
+  if (!pcr_single_layout()) return;
   const Front_State& f = front();
   out.put("(4a)", "! Files => DAT-file: ", f.File_Code(1).trimmed(), f.Data_File_Ext(1).trimmed(),
           ",  PCR-file: " + std::string(f.Job_Code()));
@@ -152,7 +152,7 @@ void write_single_job_line(PcrOutput& out) {
   const Pattern_Controls& c = pat(1);
   out.put("(a,a)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
   out.put("(19i4)", c.Job, c.Npr, r.Nph, pcr_write::signed_nba(1), c.Nex, c.Nsc, c.Nor, r.Dum, c.Iwg, c.Ilo, r.Ias,
-          c.Res, c.Ste, r.Nre, r.Cry, c.Uni, c.Cor, r.Opt ? 1 : 0, Pcr_Written_Aut());
+          c.Res, c.Ste, r.Nre, r.Cry, c.Uni, c.Cor, r.Opt ? 1 : 0, pcr_written_aut());
   if (c.Iwg == Weighting_Lines) write_wght_line(out, 1);
 }
 
@@ -169,7 +169,7 @@ void write_multi_job_lines(PcrOutput& out) {
   out.put("(a,a)", fio::trim_view(npatt), " <- Flags for patterns (1:refined, 0: excluded)");
   out.put("(a," + std::to_string(n) + "f6.3)", "W_PAT  ", weights);
   out.put("(a)", "!Nph Dum Ias Nre Cry Opt Aut");
-  out.put("(17i4)", r.Nph, r.Dum, r.Ias, r.Nre, r.Cry, r.Opt ? 1 : 0, Pcr_Written_Aut());
+  out.put("(17i4)", r.Nph, r.Dum, r.Ias, r.Nre, r.Cry, r.Opt ? 1 : 0, pcr_written_aut());
   out.put("(a,a)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
   for (int32_t p = 1; p <= n; ++p) {
     const Pattern_Controls& c = pat(p);
@@ -183,18 +183,18 @@ void write_multi_job_lines(PcrOutput& out) {
 
 }  // namespace
 
-void Write_Job_Lines(PcrOutput& out) {
+void write_pcr_job_lines(PcrOutput& out) {
   const int32_t n = dims().npatt;
   if (n < 1 || n > NPATT) return out.refuse(" => Number of patterns out of range: " + pcr_write::count_text(n, NPATT));
-  if (Pcr_Single_Layout()) write_single_job_line(out);
+  if (pcr_single_layout()) write_single_job_line(out);
   else write_multi_job_lines(out);
 }
 
 // ---- file names and output flags ---------------------------------------------------------------
 
-void Write_File_Names(PcrOutput& out) {
+void write_file_names(PcrOutput& out) {
   const Front_State& f = front();
-  if (!Pcr_Single_Layout()) {
+  if (!pcr_single_layout()) {
     out.put("(a)", "!File names of data(patterns) files");
     for (int32_t p = 1; p <= dims().npatt; ++p)
       out.put("(a)", std::string(f.File_Code(p).trimmed()) + std::string(f.Data_File_Ext(p).trimmed()));
@@ -207,10 +207,10 @@ void Write_File_Names(PcrOutput& out) {
   }
 }
 
-void Write_Output_Lines(PcrOutput& out) {
+void write_output_lines(PcrOutput& out) {
   const Run_Controls& r = runc();
   const int32_t rpa = r.Rpa == -3 ? -2 : r.Rpa;
-  if (Pcr_Single_Layout()) {
+  if (pcr_single_layout()) {
     const Pattern_Controls& c = pat(1);
     out.put("(a,a)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
     out.put("(17i4)", c.Ipr, c.Ppl, c.Ioc, r.Mat, r.Pcr, c.Ls1, c.Ls2, c.Ls3, r.NLI, c.Prf, c.Ins, rpa, r.Sym, c.Hkl,

@@ -92,7 +92,7 @@ void write_absorption_and_efficiency(PcrOutput& out, int32_t i) {
 
 }  // namespace
 
-void Write_Laue_Block(PcrOutput& out, int32_t i) {
+void write_laue_block(PcrOutput& out, int32_t i) {
   const Pattern_Controls& c = pat(i);
   const bool laue = c.Inc_Spect != 0 || c.Abs_Model != 0 || c.Det_Eff != 0;
   const char* tail = " Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)";
@@ -127,7 +127,7 @@ namespace {
 constexpr double Deg_Per_Rad = 57.29577951308232;
 }  // namespace
 
-void Write_Limit_Lines(PcrOutput& out) {
+void write_limit_lines(PcrOutput& out) {
   const Run_Controls& r = runc();
   if (r.Nre == 0) return;
   const Refinement_Arrays& a = arrays();
@@ -228,7 +228,7 @@ void write_linear_restraints(PcrOutput& out) {
   }
 }
 
-void Write_Range_And_Scale_Lines(PcrOutput& out, int32_t Iscale, int32_t Idif) {
+void write_range_and_scale_lines(PcrOutput& out, int32_t Iscale, int32_t Idif) {
   const Run_Controls& r = runc();
   for (int32_t i = 1; i <= dims().npatt; ++i) {
     const Pattern_Controls& c = pat(i);

@@ -42,7 +42,7 @@ void write_offset_terms(PcrOutput& out, int32_t p, const char* head1, const char
   out.put("(a,a,i2)", head1, head2, p);
   fio::OutItems items;
   for (int32_t s = GS_Zero; s <= GS_Dtt2; ++s) items << gv(s, p) << gc(s, p);
-  items << Bank_Angle_To_Write(p);
+  items << bank_angle_to_write(p);
   if (pat(p).MORE != 0) {
     items << 0.0f << pat(p).MORE;
     fmt += ",f8.2,i4";

@@ -113,16 +113,16 @@ void write_instrument_lines(PcrOutput& out) {
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     const Pattern_Controls& c = pat(p);
     if (c.Integrated_Flag && c.Uni != Uni_Laue) continue;
-    if (c.Uni == Uni_Laue) Write_Laue_Block(out, p);
+    if (c.Uni == Uni_Laue) write_laue_block(out, p);
     else if (cry != 0) continue;
     else if (c.Uni == Uni_Tof) write_tof_line(out, p);
     else write_wavelength_line(out, p);
   }
 }
 
-void Write_Cycle_Lines(PcrOutput& out) {
+void write_cycle_lines(PcrOutput& out) {
   const Run_Controls& r = runc();
-  if (Pcr_Single_Layout()) {
+  if (pcr_single_layout()) {
     const Pattern_Controls& c = pat(1);
     if (c.Uni == Uni_2Theta) {
       out.put("(a,a)", Cycle_Comment, "     Thmin       Step       Thmax    PSD    Sent0");
@@ -166,7 +166,7 @@ void Write_Cycle_Lines(PcrOutput& out) {
   out.put("(a)", "!");
 }
 
-void Write_Points_And_Regions(PcrOutput& out) {
+void write_points_and_regions(PcrOutput& out) {
   if (runc().Cry != 0) return;
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     const Pattern_Controls& c = pat(p);
@@ -201,9 +201,9 @@ void write_scattering_factors(PcrOutput& out) {
   }
 }
 
-void Write_Refined_Count_Line(PcrOutput& out) {
+void write_refined_count_line(PcrOutput& out) {
   out.put("(a)", "!");
-  out.put("(i8,a)", Pcr_Written_Refined_Count(), "    !Number of refined parameters");
+  out.put("(i8,a)", pcr_written_refined_count(), "    !Number of refined parameters");
 }
 
 }  // namespace kv

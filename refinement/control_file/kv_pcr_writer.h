@@ -26,37 +26,37 @@ class PcrOutput;
 bool Write_New_Pcr(int32_t Iscale, int32_t Idif);
 
 // The name the writer writes: the job code + ".pcr" for Pcr 1, else + ".new".
-std::string Pcr_Destination_Name();
+std::string pcr_destination_name();
 
 // The whole control file into out (nothing is written to disk).
 void write_pcr_text(PcrOutput& out, int32_t Iscale, int32_t Idif);
 
 // The layout the writer uses: single only for one pattern read without an NPATT line whose
 // title begins "COMM"; every other file is written in the multi-pattern layout.
-bool Pcr_Single_Layout();
+bool pcr_single_layout();
 // The Aut column written: 0 when Aut is off, or when some phase with Jbt 2 has Irf 0 for some
 // pattern as the file will hold it (in the multi layout such a phase is written with Irf 2 in
 // the patterns it contributes to); the refined count is then written as 0 too.
-int32_t Pcr_Written_Aut();
-int32_t Pcr_Written_Refined_Count();
+int32_t pcr_written_aut();
+int32_t pcr_written_refined_count();
 
 // ---- the blocks, in the order the writer calls them -------------------------------------------
 
-void Write_Pcr_Header_Lines(PcrOutput& out);
-void Write_Job_Lines(PcrOutput& out);
-void Write_File_Names(PcrOutput& out);
-void Write_Output_Lines(PcrOutput& out);
+void write_pcr_header_lines(PcrOutput& out);
+void write_pcr_job_lines(PcrOutput& out);
+void write_file_names(PcrOutput& out);
+void write_output_lines(PcrOutput& out);
 void write_instrument_lines(PcrOutput& out);
-void Write_Laue_Block(PcrOutput& out, int32_t i);
-void Write_Cycle_Lines(PcrOutput& out);
-void Write_Points_And_Regions(PcrOutput& out);
+void write_laue_block(PcrOutput& out, int32_t i);
+void write_cycle_lines(PcrOutput& out);
+void write_points_and_regions(PcrOutput& out);
 void write_scattering_factors(PcrOutput& out);
-void Write_Refined_Count_Line(PcrOutput& out);
+void write_refined_count_line(PcrOutput& out);
 void write_zero_shift_lines(PcrOutput& out);
-void Write_Limit_Lines(PcrOutput& out);
+void write_limit_lines(PcrOutput& out);
 void write_search_lines(PcrOutput& out);
 void write_linear_restraints(PcrOutput& out);
-void Write_Range_And_Scale_Lines(PcrOutput& out, int32_t Iscale, int32_t Idif);
+void write_range_and_scale_lines(PcrOutput& out, int32_t Iscale, int32_t Idif);
 
 // ---- the phase blocks --------------------------------------------------------------------------
 

@@ -21,7 +21,7 @@ using phase_detail::abs_jbt;
 using phase_detail::msg;
 
 // Defined with the space-group line.
-bool Read_Space_Group_Line(int32_t p);
+bool read_space_group_line(int32_t p);
 
 namespace {
 
@@ -442,7 +442,7 @@ void start_phase_readers() {
 
 }  // namespace
 
-void Set_Integrated_Data_Flag(int32_t nph, int32_t npatt) {
+void set_integrated_data_flag(int32_t nph, int32_t npatt) {
   Run_Controls& r = runc();
   r.Integrated_Data_Present = false;
   for (int32_t k = 1; k <= nph; ++k)
@@ -450,7 +450,7 @@ void Set_Integrated_Data_Flag(int32_t nph, int32_t npatt) {
       if (std::abs(php(k, n).Irf) == 4 || r.Cry == 4) r.Integrated_Data_Present = true;
 }
 
-void Take_Phase_Contents(int32_t nph) {
+void take_phase_contents(int32_t nph) {
   Run_Controls& r = runc();
   r.N_Content = 0;
   r.Content = Vec<Content_Entry, N_CONTENT>{};
@@ -464,7 +464,7 @@ void Take_Phase_Contents(int32_t nph) {
 int32_t Read_Phase_Commands(int32_t p) {
   if (p == 1) start_phase_readers();
   ph(p).CHIRAL_FLAG = false;
-  if (read_name_and_commands(p) && read_header(p) && read_bond_valence(p)) Read_Space_Group_Line(p);
+  if (read_name_and_commands(p) && read_header(p) && read_bond_valence(p)) read_space_group_line(p);
   return ph(p).Nat;
 }
 

@@ -27,7 +27,7 @@ using phase_detail::slot_pair;
 using phase_detail::slot_run;
 
 // Defined with the model lines.
-bool Read_Phase_Model_Lines(int32_t p, int32_t n);
+bool read_phase_model_lines(int32_t p, int32_t n);
 
 namespace phase_detail {
 
@@ -287,8 +287,8 @@ void store_direction_lengths(int32_t p, int32_t n) {
 }
 
 bool read_pattern_lines(int32_t p, int32_t n) {
-  if (!read_profile_block(p, n) || !read_cell_block(p, n) || !Read_Phase_Model_Lines(p, n)) return false;
-  if (!read_further_parameters(p, n) || !Constrain_Cell_Line(p, n)) return false;
+  if (!read_profile_block(p, n) || !read_cell_block(p, n) || !read_phase_model_lines(p, n)) return false;
+  if (!read_further_parameters(p, n) || !constrain_cell_line(p, n)) return false;
   store_direction_lengths(p, n);
   Read_Special_Reflections(p, n);
   return pcr_ok();

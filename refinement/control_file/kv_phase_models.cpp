@@ -149,7 +149,7 @@ bool read_size_strain(int32_t p, int32_t n) {
 
 }  // namespace
 
-bool Read_Phase_Model_Lines(int32_t p, int32_t n) {
+bool read_phase_model_lines(int32_t p, int32_t n) {
   if (ph(p).Sol == 1 && !read_shift_model(p, n)) return false;
   return read_size_strain(p, n);
 }

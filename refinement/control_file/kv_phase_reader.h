@@ -22,13 +22,13 @@ int32_t Read_Phase_Commands(int32_t p);
 
 // The CONTENT table taken again from the COMMANDS lines of phases 1..nph in phase order, as
 // their reading takes it (the last CONTENT line wins); empty when no phase has one.
-void Take_Phase_Contents(int32_t nph);
+void take_phase_contents(int32_t nph);
 
 // Integrated_Data_Present taken again from the final values of phases 1..nph in patterns
 // 1..npatt: true when a phase has |Irf| = 4 in a pattern or the run mode Cry is 4. The header
 // reader sets it before the run mode turns a phase's Irf to 4 (Cry other than 0 and 4), so the
 // reading calls this once every phase is read.
-void Set_Integrated_Data_Flag(int32_t nph, int32_t npatt);
+void set_integrated_data_flag(int32_t nph, int32_t npatt);
 
 // The symmetry block of phase p after its space-group line (symbol as cut on that line): the
 // operator table, magnetic and displacement matrices, basis functions, time reversal and,

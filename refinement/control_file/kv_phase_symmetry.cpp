@@ -78,7 +78,7 @@ bool build_named_group(int32_t p, Phase_Controls& f) {
 
 }  // namespace
 
-bool Read_Space_Group_Line(int32_t p) {
+bool read_space_group_line(int32_t p) {
   Phase_Controls& f = ph(p);
   PcrLine line;
   if (!pcr_text_line(line, PcrSkip::Bang, true)) {

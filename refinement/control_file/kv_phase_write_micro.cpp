@@ -226,7 +226,7 @@ const std::vector<std::string_view>* size_harmonics(int32_t model) {
 
 }  // namespace
 
-void Write_Shift_Coefficients(PcrOutput& out, int32_t p, int32_t k) {
+void write_shift_coefficients(PcrOutput& out, int32_t p, int32_t k) {
   const ShiftClass* c = shift_class(ph(p).ModS);
   if (!c) return;
   write_shift_group(out, p, k, 64, c->d2);
@@ -237,7 +237,7 @@ void Write_Shift_Coefficients(PcrOutput& out, int32_t p, int32_t k) {
   }
 }
 
-void Write_Size_Lines(PcrOutput& out, int32_t p, int32_t k) {
+void write_size_lines(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
   const int32_t m = f.Size_Model;
   if (m == 1 || m == -1) {
@@ -255,7 +255,7 @@ void Write_Size_Lines(PcrOutput& out, int32_t p, int32_t k) {
   }
 }
 
-void Write_Strain_Lines(PcrOutput& out, int32_t p, int32_t k) {
+void write_strain_lines(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
   if (f.Strain_Model == 7 && f.Str == 0)
     out.put("(3f8.4,12x,a)", f.Strain_Axis(1), f.Strain_Axis(2), f.Strain_Axis(3), " Axial vector for microstrains");
@@ -271,7 +271,7 @@ void Write_Strain_Lines(PcrOutput& out, int32_t p, int32_t k) {
   }
 }
 
-void Write_Tls_Lines(PcrOutput& out, int32_t p, int32_t k) {
+void write_tls_lines(PcrOutput& out, int32_t p, int32_t k) {
   const Phase_Controls& f = ph(p);
   if (f.Furth == 0 || abs_jbt(p) != 4) return;
   out.put("(a)", "! TLS parameters: ");

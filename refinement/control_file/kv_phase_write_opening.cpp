@@ -272,7 +272,7 @@ void write_time_reversal(PcrOutput& out, int32_t p) {
 
 }  // namespace
 
-bool Phase_Counts_Fit(PcrOutput& out, int32_t p) {
+bool phase_counts_fit(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   const Magnetic_Domain_Set* d = domain_set(p);
   const bool listed = f.Isy > 0 || (f.Isy == 0 && (abs_jbt(p) == 10 || abs_jbt(p) == 15) && f.MAG_SYMMETRY_FLAG != 0);
@@ -306,7 +306,7 @@ void Write_Bond_Valence_Lines(PcrOutput& out, int32_t p) {
   out.put("(a)", "!");
 }
 
-void Write_Phase_Opening(PcrOutput& out, int32_t p) {
+void write_phase_opening(PcrOutput& out, int32_t p) {
   const Phase_Controls& f = ph(p);
   out.put("(a)", separator());
   for (int32_t q = 1; q <= dims().npatt; ++q)
@@ -326,8 +326,8 @@ void Write_Phase_Opening(PcrOutput& out, int32_t p) {
 }
 
 void write_phase_block(PcrOutput& out, int32_t p) {
-  if (out.failed() || !Phase_Counts_Fit(out, p)) return;
-  Write_Phase_Opening(out, p);
+  if (out.failed() || !phase_counts_fit(out, p)) return;
+  write_phase_opening(out, p);
   write_atom_lines(out, p);
   Write_Phase_Pattern_Blocks(out, p);
 }

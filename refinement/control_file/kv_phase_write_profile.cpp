@@ -131,9 +131,9 @@ void write_pattern_run(PcrOutput& out, int32_t p, int32_t k) {
   if (pat(k).Ratio_Negative_Flag == 1) write_lambda2_widths(out, p, k);
   if (c.Npr == 4 || c.Npr > 7) write_extra_shape(out, p, k);
   if (f.Sol != 0) Write_Shift_Lines(out, p, k);
-  Write_Size_Lines(out, p, k);
-  Write_Strain_Lines(out, p, k);
-  if (f.Furth != 0 && abs_jbt(p) == 4) Write_Tls_Lines(out, p, k);
+  write_size_lines(out, p, k);
+  write_strain_lines(out, p, k);
+  if (f.Furth != 0 && abs_jbt(p) == 4) write_tls_lines(out, p, k);
   if (c.Nsp_Ref != 0) Write_Special_Reflections(out, p, k);
 }
 
@@ -177,7 +177,7 @@ void Write_Shift_Lines(PcrOutput& out, int32_t p, int32_t k) {
       out.put("(13x,5i7,f12.5,f10.3)", f.Shift_Cond(1, j), f.Shift_Cond(2, j), f.Shift_Cond(3, j), f.Shift_Cond(4, j),
               f.Shift_Cond(5, j), value(p, 63 + j, k), code(p, 63 + j, k));
   } else if (m == -102 || (m >= 101 && m <= 114)) {
-    Write_Shift_Coefficients(out, p, k);
+    write_shift_coefficients(out, p, k);
   }
 }
 

@@ -26,10 +26,10 @@ void write_phase_block(PcrOutput& out, int32_t p);
 
 // True when every count of phase p that the writer loops over fits its table; else the write
 // is refused with a line naming the count, the phase and the limit.
-bool Phase_Counts_Fit(PcrOutput& out, int32_t p);
+bool phase_counts_fit(PcrOutput& out, int32_t p);
 
 // From the first separator to the time-reversal line.
-void Write_Phase_Opening(PcrOutput& out, int32_t p);
+void write_phase_opening(PcrOutput& out, int32_t p);
 // The distance limits and bond-valence lines of the header (Jdi 3 or 4).
 void Write_Bond_Valence_Lines(PcrOutput& out, int32_t p);
 
@@ -44,10 +44,10 @@ void Write_Tof_Cell_Lines(PcrOutput& out, int32_t p, int32_t k);
 void Write_Integrated_Scale_Lines(PcrOutput& out, int32_t p, int32_t k);
 void Write_Integrated_Cell_Lines(PcrOutput& out, int32_t p, int32_t k);
 // The hkl-dependent shift coefficients of ModS 101..114 and -102.
-void Write_Shift_Coefficients(PcrOutput& out, int32_t p, int32_t k);
+void write_shift_coefficients(PcrOutput& out, int32_t p, int32_t k);
 // Size-model lines, strain lines (with the quadratic-form size) and TLS lines.
-void Write_Size_Lines(PcrOutput& out, int32_t p, int32_t k);
-void Write_Strain_Lines(PcrOutput& out, int32_t p, int32_t k);
-void Write_Tls_Lines(PcrOutput& out, int32_t p, int32_t k);
+void write_size_lines(PcrOutput& out, int32_t p, int32_t k);
+void write_strain_lines(PcrOutput& out, int32_t p, int32_t k);
+void write_tls_lines(PcrOutput& out, int32_t p, int32_t k);
 
 }  // namespace kv

@@ -25,7 +25,7 @@ inline bool integrated(int32_t p, int32_t k) {
   return irf == 4 || irf == -4 || runc().Cry == 4;
 }
 // The layout the whole-file writer chose (the title rule included).
-inline bool single_layout() { return Pcr_Single_Layout(); }
+inline bool single_layout() { return pcr_single_layout(); }
 
 // Str1..Str3 of the scale line: slots 18-20 when Str is 0 or 3, or 1 with Strain_Model 0,
 // else zeros; LorSiz: slot 51 when Size_Model is -1..14 or -10 and below, else zero.

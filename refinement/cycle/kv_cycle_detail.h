@@ -48,9 +48,9 @@ struct ClassTables {
 // lp_now over the factor it last held, so the refined intensities do not depend on where the
 // cell started. Within a pass the factor stays put (the stored derivatives move the peak only);
 // the first visit of a row, and of a row made afresh, only records the factor.
-void Track_Intensity_Factor(int32_t k, int32_t p, float lp_now);
+void track_intensity_factor(int32_t k, int32_t p, float lp_now);
 // Starts a pass of the cycle driver over the patterns (every cycle).
-void New_Intensity_Factor_Pass();
+void new_intensity_factor_pass();
 
 // Q of the Debye-like background terms at x by the pattern's scattering variable.
 float debye_q(float x, int32_t p);

@@ -136,7 +136,7 @@ void compute_pattern(int32_t p, bool& neg_g, bool& neg_l) {
 void powder_patterns(CycleRun& r, int32_t c) {
   Cycle_State& cs = cycle();
   const int32_t npatt = dims().npatt;
-  New_Intensity_Factor_Pass();
+  new_intensity_factor_pass();
   for (int32_t p = 1; p <= npatt; ++p)
     if (profile_pattern(p) && (runc().Ias == 1 || c == 1)) Order_Reflections_Points(p, data().NPTS(p));
   for (int32_t p = 1; p <= npatt; ++p) {
@@ -158,7 +158,7 @@ void powder_patterns(CycleRun& r, int32_t c) {
       Write_Message_Value(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0f, 1);
       Write_Message_Line(" The program continue ... but check FWHM parameters next run!");
     }
-    if (runc().Ias != 1) Note_Outgrown_Windows(p);
+    if (runc().Ias != 1) note_outgrown_windows(p);
     cs.Negative_Width(1) = neg_g;
     cs.Negative_Width(2) = neg_l;
     // Any pattern of any cycle with negative widths gets the closing lines.
@@ -328,14 +328,14 @@ void live_plot_and_scenes() {
 bool solve(CycleRun& r, int32_t c, float chi2) {
   const CycleLinks& l = cycle_links();
   if (runc().Restraints_Present) need(l.Apply_Soft_Restraints, "Apply_Soft_Restraints")(chi2);
-  if (r.npar > 0) List_Normal_Matrix(c, r.npar, true);
+  if (r.npar > 0) list_normal_matrix(c, r.npar, true);
   if (runc().NLI > 0) need(l.Apply_Linear_Restraints, "Apply_Linear_Restraints")(chi2);
   if (r.npar <= 0) return true;
-  List_Normal_Matrix(c, r.npar, false);
-  if (!Complete_Normal_Matrix(r.npar)) return false;
+  list_normal_matrix(c, r.npar, false);
+  if (!complete_normal_matrix(r.npar)) return false;
   solve_normal_equations(r.npar);
-  Scale_Covariance(r.npar, chi2);
-  Damp_Shifts(r.npar, r.prev);
+  scale_covariance(r.npar, chi2);
+  damp_shifts(r.npar, r.prev);
   return true;
 }
 
@@ -383,9 +383,9 @@ Next continuation(CycleRun& r, float chi2) {
       Stop_Warning_Box(" STOP because of divergence", 1);
     }
   }
-  const ConvergenceRatio t = Shift_Convergence_Ratio(r.npar, runc().Eps);
+  const ConvergenceRatio t = shift_convergence_ratio(r.npar, runc().Eps);
   if (std::fabs(t.ratio) > 1.0f) {
-    Write_Message_Line(Convergence_Message(t));
+    Write_Message_Line(convergence_message(t));
     return Next::Go_On;
   }
   return Next::Converged;

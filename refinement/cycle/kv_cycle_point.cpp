@@ -11,7 +11,7 @@
 
 namespace kv {
 
-float Point_Weight(int32_t i, int32_t p, float yo, float yt) {
+float point_weight(int32_t i, int32_t p, float yo, float yt) {
   Refinement_Arrays& a = arrays();
   switch (pat(p).Iwg) {
     case 1: {
@@ -42,8 +42,8 @@ void point_background_and_lsq(int32_t i, int32_t p, float x, float yc) {
   const float b = Background_At_Point(i, p);
   const float yo = a.Y(i, p);
   const float yt = yc + b;
-  const float w = Point_Weight(i, p, yo, yt);
-  Add_Observation(npar, w, pat(p).W_PAT, yo - yt);
+  const float w = point_weight(i, p, yo, yt);
+  accumulate_observation(npar, w, pat(p).W_PAT, yo - yt);
 }
 
 }  // namespace kv

@@ -56,10 +56,10 @@ CycleLinks& cycle_links();
 
 // Adds one observation to the normal equations: g_m = DERIV(m) w W, VX(m) += (yo - yc) g_m,
 // RJAC(m, k) += DERIV(k) g_m for m <= k <= n (upper triangle), in single precision.
-void Add_Observation(int32_t n, float w, float W, float yo_minus_yc);
+void accumulate_observation(int32_t n, float w, float W, float yo_minus_yc);
 // The same with the derivatives d[0..n-1] of an observation in place of DERIV.
-void Add_Observation(int32_t n, const float* d, float w, float W, float yo_minus_yc);
-// While one is open (on this thread), Add_Observation adds to VX at once and keeps the matrix
+void accumulate_observation(int32_t n, const float* d, float w, float W, float yo_minus_yc);
+// While one is open (on this thread), accumulate_observation adds to VX at once and keeps the matrix
 // terms of up to 16 observations, added column by column when 16 wait, when the parameter
 // count changes and when the last batch closes: RJAC ends the same to the bit, but holds the
 // waiting terms only after the close. The point loop of a pattern holds one.
@@ -73,10 +73,10 @@ class Observation_Batch {
 
 // The matrix listings of Mat 3 (before the linear restraints: before_restraints true) and
 // Mat 2 / Mat 3 after them, to the listing.
-void List_Normal_Matrix(int32_t cycle, int32_t npar, bool before_restraints);
+void list_normal_matrix(int32_t cycle, int32_t npar, bool before_restraints);
 // Copies the upper triangle into the lower one and checks the diagonal. False, with the
 // parameter's report and the box, when an element is below 1.0e-30.
-bool Complete_Normal_Matrix(int32_t npar);
+bool complete_normal_matrix(int32_t npar);
 // Replaces RJAC(1..n, 1..n) by its inverse and VX by the solution (double precision, row
 // scaling, partial pivoting); stores the condition estimate. A pivot below 1.0e-37 stops the
 // program after its report.
@@ -84,18 +84,18 @@ void solve_normal_equations(int32_t n);
 // The same on explicit arguments (leading dimension of the matrix given by the array).
 void Invert_Normal_Matrix(float* matrix, int32_t ld, float* vector, int32_t n, float& cond);
 // RJAC(1..n, 1..n) times max(1, chi2).
-void Scale_Covariance(int32_t n, float chi2);
+void scale_covariance(int32_t n, float chi2);
 // Halves the shifts that change sign against a previous shift at least 0.75 times as large;
 // a previous shift of 0 means none. prev holds n values.
-void Damp_Shifts(int32_t n, std::vector<float>& prev);
+void damp_shifts(int32_t n, std::vector<float>& prev);
 // The largest ratio shift / max(sqrt|RJAC(i,i)| Eps, 1.0e-7), its parameter (0 for n = 0).
 struct ConvergenceRatio {
   float ratio = 0;     // signed
   int32_t param = 0;
 };
-ConvergenceRatio Shift_Convergence_Ratio(int32_t n, float eps);
+ConvergenceRatio shift_convergence_ratio(int32_t n, float eps);
 // " Conv. not yet reached -> [Max] Shift(name)/(eps*Sigma)=value abs> 1".
-std::string Convergence_Message(const ConvergenceRatio& c);
+std::string convergence_message(const ConvergenceRatio& c);
 
 // ---- backgrounds ----------------------------------------------------------------------------
 
@@ -134,7 +134,7 @@ void Order_Reflections_Points(int32_t p, int32_t npts);
 // pattern p are computed, whether some reflection's window at its present width and position
 // reaches beyond the window it was ordered with by more than half that window; the listing
 // says so once a run.
-void Note_Outgrown_Windows(int32_t p);
+void note_outgrown_windows(int32_t p);
 // The point loop of a pattern with the routines of one path.
 void point_loop(int32_t p, const ReflectionParamsFn& params, const CalcProfileFn& profile, bool& neg_g,
                 bool& neg_l);
@@ -146,7 +146,7 @@ void Profile_Path_Dispatch(int32_t p, bool& neg_g, bool& neg_l);
 void point_background_and_lsq(int32_t i, int32_t p, float x, float yc);
 // The weight 1/sigma^2 of point i by the pattern's scheme Iwg, yt the total calculated value
 // (scheme 1 rewrites VAR(i, p)).
-float Point_Weight(int32_t i, int32_t p, float yo, float yt);
+float point_weight(int32_t i, int32_t p, float yo, float yt);
 
 // ---- reliability factors ---------------------------------------------------------------------
 

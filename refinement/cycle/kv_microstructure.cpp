@@ -259,7 +259,7 @@ float classic_strain(int32_t p, int32_t ph, int32_t model, float h, float k, flo
 float harmonic_sum(int32_t ph, int32_t p, int32_t first_row, int32_t laue, float x, float y, float z, float* Y,
                    int32_t& n) {
   Y[0] = 1.0f;
-  n = 1 + Harmonic_Functions(laue, x, y, z, Y + 1);
+  n = 1 + harmonic_functions(laue, x, y, z, Y + 1);
   float s = 0.0f;
   for (int32_t i = 0; i < n; ++i) s += pv(ph, first_row + i, p) * Y[i];
   return s;
@@ -267,7 +267,7 @@ float harmonic_sum(int32_t ph, int32_t p, int32_t first_row, int32_t laue, float
 
 }  // namespace
 
-int32_t Harmonic_Functions(int32_t laue, float x, float y, float z, float* Y) {
+int32_t harmonic_functions(int32_t laue, float x, float y, float z, float* Y) {
   int32_t n = 0;
   auto f = [&](float v) { Y[n++] = v; };
   const float x2 = x * x, y2 = y * y, z2 = z * z;

@@ -48,6 +48,6 @@ int32_t hkl_shift_row(int32_t mods, int32_t i);
 // The spherical-harmonic functions of Laue class laue (1-14, -2 for 2/m with c unique) at the
 // unit vector (x, y, z), without the constant first one: Y[0] is the second function of the
 // class, and so on. Returns their number (0 for a class outside the table).
-int32_t Harmonic_Functions(int32_t laue, float x, float y, float z, float* Y);
+int32_t harmonic_functions(int32_t laue, float x, float y, float z, float* Y);
 
 }  // namespace kv

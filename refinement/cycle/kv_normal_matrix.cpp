@@ -155,12 +155,12 @@ CycleLinks& cycle_links() { return cycle_links_record(); }
 // g_m = DERIV(m) w W once per parameter; each column k of the upper triangle is then updated
 // over its rows 1..k, which lie together in memory, and only for non-zero DERIV(k): adding
 // DERIV(k) g = +-0 to a sum changes nothing, so skipping it keeps every result bit for bit.
-void Add_Observation(int32_t n, float w, float W, float yo_minus_yc) {
+void accumulate_observation(int32_t n, float w, float W, float yo_minus_yc) {
   if (n <= 0) return;
-  Add_Observation(n, &arrays().DERIV(1), w, W, yo_minus_yc);
+  accumulate_observation(n, &arrays().DERIV(1), w, W, yo_minus_yc);
 }
 
-void Add_Observation(int32_t n, const float* d, float w, float W, float yo_minus_yc) {
+void accumulate_observation(int32_t n, const float* d, float w, float W, float yo_minus_yc) {
   if (n <= 0) return;
   Refinement_Arrays& a = arrays();
   float* vx = &a.VX(1);
@@ -200,7 +200,7 @@ Observation_Batch::~Observation_Batch() {
   if (--pending.depth == 0) add_pending();
 }
 
-void List_Normal_Matrix(int32_t cycle_no, int32_t npar, bool before_restraints) {
+void list_normal_matrix(int32_t cycle_no, int32_t npar, bool before_restraints) {
   const int32_t mat = runc().Mat;
   if (before_restraints) {
     if (mat != 3) return;
@@ -217,7 +217,7 @@ void List_Normal_Matrix(int32_t cycle_no, int32_t npar, bool before_restraints) 
   }
 }
 
-bool Complete_Normal_Matrix(int32_t npar) {
+bool complete_normal_matrix(int32_t npar) {
   Refinement_Arrays& a = arrays();
   for (int32_t j = 1; j <= npar; ++j)
     for (int32_t i = j + 1; i <= npar; ++i) a.RJAC(i, j) = a.RJAC(j, i);
@@ -314,14 +314,14 @@ void solve_normal_equations(int32_t n) {
   cycle().Condition_Estimate = cond;
 }
 
-void Scale_Covariance(int32_t n, float chi2) {
+void scale_covariance(int32_t n, float chi2) {
   Refinement_Arrays& a = arrays();
   const float f = std::max(1.0f, chi2);
   for (int32_t k = 1; k <= n; ++k)
     for (int32_t i = 1; i <= n; ++i) a.RJAC(i, k) *= f;
 }
 
-void Damp_Shifts(int32_t n, std::vector<float>& prev) {
+void damp_shifts(int32_t n, std::vector<float>& prev) {
   Refinement_Arrays& a = arrays();
   if (prev.size() < std::size_t(std::max(n, 0))) prev.resize(std::size_t(n), 0.0f);
   for (int32_t i = 1; i <= n; ++i) {
@@ -337,7 +337,7 @@ void Damp_Shifts(int32_t n, std::vector<float>& prev) {
   }
 }
 
-ConvergenceRatio Shift_Convergence_Ratio(int32_t n, float eps) {
+ConvergenceRatio shift_convergence_ratio(int32_t n, float eps) {
   Refinement_Arrays& a = arrays();
   ConvergenceRatio best;
   for (int32_t i = 1; i <= n; ++i) {
@@ -350,7 +350,7 @@ ConvergenceRatio Shift_Convergence_Ratio(int32_t n, float eps) {
   return best;
 }
 
-std::string Convergence_Message(const ConvergenceRatio& c) {
+std::string convergence_message(const ConvergenceRatio& c) {
   const std::string name = c.param > 0 ? std::string(arrays().NAMPAR(c.param).trimmed()) : std::string();
   return " Conv. not yet reached -> [Max] Shift(" + name + ")/(eps*Sigma)=" +
          value_text(c.ratio) + " abs> 1";

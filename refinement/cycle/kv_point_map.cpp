@@ -219,7 +219,7 @@ void Order_Reflections_Points(int32_t p, int32_t npts) {
   check_reflection_set(p, npts);
 }
 
-void Note_Outgrown_Windows(int32_t p) {
+void note_outgrown_windows(int32_t p) {
   Cycle_State& cs = cycle();
   if (cs.Outgrown_Windows_Noted || std::size_t(p) > cs.Window_Lo.size()) return;
   const std::vector<float>& made_lo = cs.Window_Lo[std::size_t(p - 1)];

@@ -198,7 +198,7 @@ void Calc_Profile_Cw(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, Pat
 void Calc_Profile_Cw_Fast(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, PathKind::Fast); }
 void Calc_Profile_Pv(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, PathKind::Pv); }
 
-const std::array<std::string_view, 19>& Calc_Mode_Names() {
+const std::array<std::string_view, 19>& calc_mode_names() {
   static const std::array<std::string_view, 19> names = {
       "CM_GENERAL",      "CM_NEUTRONS_N",   "CM_NEUTRONS_NM", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
       "CM_XRAYS",        "CM_XRAYS_MIC",    "CM_XRAYS_RB",    "CM_PROFILEMATCH", "CM_GENERAL",
@@ -281,7 +281,7 @@ bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, PathKind kind, CwPe
       break;
     case 6:
       cs.Shape_Now(ph, p) = eta;
-      Pearson_VII_Constants(ph, p, eta);
+      pearson_vii_constants(ph, p, eta);
       break;
     case 7: cs.Shape_Now(ph, p) = eta; break;
     default: break;
@@ -322,7 +322,7 @@ bool prepare_peak(int32_t k, int32_t p, float x, float wdt2, PathKind kind, CwPe
     // Profile 5 as the profile function gives it, with its derivative by eta from the same
     // exponential.
     b.Dfac = 0.0f;
-    omega = Pv_Unit_Profile(cs.Shape_Now(ph, p), t, H, b.Dfac, eta_d);
+    omega = pv_unit_profile(cs.Shape_Now(ph, p), t, H, b.Dfac, eta_d);
   } else {
     omega = Profile_Function(p, npr, t, b.X_Peak);
   }

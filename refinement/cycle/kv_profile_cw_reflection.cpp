@@ -24,9 +24,9 @@ void Reflection_Params_Pv(int32_t k, int32_t p, bool& neg_g, bool& neg_l) {
   reflection_params(k, p, neg_g, neg_l, PathKind::Pv);
 }
 
-void New_Intensity_Factor_Pass() { ++lp_track().pass; }
+void new_intensity_factor_pass() { ++lp_track().pass; }
 
-void Track_Intensity_Factor(int32_t k, int32_t p, float lp_now) {
+void track_intensity_factor(int32_t k, int32_t p, float lp_now) {
   if (p < 1 || p > NPATT || lp_now == 0.0f || !std::isfinite(lp_now)) return;
   Refinement_Arrays& a = arrays();
   LpTrack& t = lp_track();
@@ -336,7 +336,7 @@ void reflection_params(int32_t k, int32_t p, bool& neg_g, bool& neg_l, PathKind 
     // The Lorentz-polarisation-absorption factor follows the position as cell and zero refine.
     float lp = 0.0f;
     Lorentz_Polar_Absorption(ph, p, sin2, c.sinth, c.costh, c.sigma + c.tth * rad_deg, lp, c.wave);
-    Track_Intensity_Factor(k, p, lp);
+    track_intensity_factor(k, p, lp);
   }
   c.pos = a.REFS(k, 2, p);
   c.use_asym = c.pos <= pc.AsyLim;

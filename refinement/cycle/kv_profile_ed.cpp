@@ -85,7 +85,7 @@ const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
     auto row = [&](int32_t r, Ecls k) { mark(params().Phase_Numbers(ph, r, p), k); };
     const int32_t npr = php(ph, p).Npr;
     for (int32_t r = PS_Cell_A; r <= PS_Cell_F; ++r) row(r, E_D);
-    for (int32_t j = 1; j <= Kvec_Count(ph); ++j)
+    for (int32_t j = 1; j <= kvec_count(ph); ++j)
       for (int32_t i = 1; i <= 3; ++i) mark(params().Kvec_Numbers(ph, j, i), E_D);
     mark(params().Global_Numbers(GS_Zero, p), E_Pos);
     mark(params().Global_Numbers(GS_Dtt1, p), E_E1);
@@ -133,7 +133,7 @@ bool ed_peak(int32_t k, int32_t p, float x, float zero, float ste2, float wdt2, 
     case 7: cs.Shape_Now(ph, p) = a.GAM(k, p); break;
     case 6:
       cs.Shape_Now(ph, p) = pv(ph, R_Shape, p);
-      Pearson_VII_Constants(ph, p, cs.Shape_Now(ph, p));
+      pearson_vii_constants(ph, p, cs.Shape_Now(ph, p));
       break;
     default: cs.Shape_Now(ph, p) = cs.Shape_Now_R(ph, p) = pv(ph, R_Shape, p); break;
   }
@@ -195,7 +195,7 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const int32_t npr = php(ph, p).Npr;
   const int32_t comp = irefs_wave(code);
   int32_t ivk = 0;
-  const murv::Vec3f v = Reflection_Indices(r, p, ph, ivk);
+  const murv::Vec3f v = reflection_indices(r, p, ph, ivk);
   const float h = v[0], k = v[1], l = v[2];
   const float A_ = pv(ph, PS_Cell_A, p), B_ = pv(ph, PS_Cell_B, p), C_ = pv(ph, PS_Cell_C, p);
   const float D_ = pv(ph, PS_Cell_D, p), E_ = pv(ph, PS_Cell_E, p), F_ = pv(ph, PS_Cell_F, p);
@@ -230,7 +230,7 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     // The Lorentz factor (d^2) follows the d-spacing as the cell refines.
     float lp = 0.0f;
     Lorentz_Polar_Absorption(ph, p, d, 0.0f, 1.0f, a.REFS(r, 2, p), lp, 1);
-    Track_Intensity_Factor(r, p, lp);
+    track_intensity_factor(r, p, lp);
   }
   const float HG2 = a.GGI(r, p) + W + IG + V * E0 + Fq * E0 * E0;
   if (HG2 >= 0.0f) {
@@ -277,7 +277,7 @@ void Reflection_Params_Ed(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   if (ivk > 0) {
     const float dq[3] = {2.0f * A_ * h + F_ * k + E_ * l, F_ * h + 2.0f * B_ * k + D_ * l,
                          E_ * h + D_ * k + 2.0f * C_ * l};
-    for (int32_t i = 1; i <= 3; ++i) Add_Kvec_Deriv(ph, ivk, i, dq[i - 1] * m);
+    for (int32_t i = 1; i <= 3; ++i) add_kvec_deriv(ph, ivk, i, dq[i - 1] * m);
   }
   EdSlotTerms& st = slot_terms(s);
   st = EdSlotTerms{};
@@ -356,12 +356,12 @@ void Calc_Profile_Ed(int32_t& i, int32_t p, float x) {
       g[E_E1] = rPos + rE0;
       g[E_D] = rPos + st.w * rE0;
     }
-    Distribute_Derivatives(class_table(ph, p), s, c, g, E_Count);
+    distribute_derivatives(class_table(ph, p), s, c, g, E_Count);
   }
   point_background_and_lsq(i, p, x, yc);
 }
 
-PeakContribution Ed_Peak_Contribution(int32_t k, int32_t p, float x) {
+PeakContribution ed_peak_contribution(int32_t k, int32_t p, float x) {
   PeakContribution r;
   const Refinement_Arrays& a = arrays();
   const int32_t ph = irefs_phase(a.IREFS(k, p));

@@ -182,7 +182,7 @@ float Pv_Profile_Slope(float eta, float x) { return pv_slope(eta, pv_terms(x)); 
 
 float Pv_Profile_Eta_Deriv(float x) { return pv_eta_deriv(pv_terms(x)); }
 
-float Pv_Unit_Profile(float eta, float x, float H, float& dfac, float& eta_deriv) {
+float pv_unit_profile(float eta, float x, float H, float& dfac, float& eta_deriv) {
   const PvTerms w = pv_terms(x);
   const float v = pv_value(eta, w);
   if (v != 0.0f) dfac = pv_slope(eta, w) / v;
@@ -214,10 +214,10 @@ void Pv_To_Voigt_Breadths(float h, float eta, float& hg, float& hl) {
 
 // ---- Pearson VII --------------------------------------------------------------------------------
 
-const std::array<float, 52>& Pvii_Gamma_Ratio() { return gamma_ratio().R; }
-const std::array<float, 52>& Pvii_Gamma_Ratio_Deriv() { return gamma_ratio().Rp; }
+const std::array<float, 52>& pvii_gamma_ratio() { return gamma_ratio().R; }
+const std::array<float, 52>& pvii_gamma_ratio_deriv() { return gamma_ratio().Rp; }
 
-void Pearson_VII_Constants(int32_t ph, int32_t p, float m) {
+void pearson_vii_constants(int32_t ph, int32_t p, float m) {
   if (!(m >= 0.6f)) {
     if (fio::Unit* u = run_unit(Unit_Listing))
       fio::write(u->out(), "(/,/,a,f6.2,/,/)", " => Unacceptable M value in calculating Pearson VII function", m);
@@ -252,7 +252,7 @@ void Pearson_VII_Constants(int32_t ph, int32_t p, float m) {
 
 void Pearson_VII(int32_t p) {
   const int32_t ph = cycle().Peak.Iph;
-  Pearson_VII_Constants(ph, p, cycle().Shape_Now(ph, p));
+  pearson_vii_constants(ph, p, cycle().Shape_Now(ph, p));
 }
 
 HermiteAsymTerms Asym_Hermite_Terms(float z) {
@@ -302,7 +302,7 @@ float Profile_Function(int32_t p, int32_t npr, float t, float x_peak) {
     }
     case 5: {
       float eta_deriv = 0;
-      return Pv_Unit_Profile(eta, t, H, b.Dfac, eta_deriv);
+      return pv_unit_profile(eta, t, H, b.Dfac, eta_deriv);
     }
     case 6: {
       const float m = eta;

@@ -104,7 +104,7 @@ const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
     auto word = [&](int32_t w, Tcls k) { mark(params().Global_Numbers(w, p), k); };
     const int32_t npr = php(ph, p).Npr;
     for (int32_t r : {R_Sig2, R_Sig1, R_Sig0}) row(r, T_Sig);
-    for (const TofSpecialRows& sp : Special_Rows(ph, p)) {
+    for (const TofSpecialRows& sp : special_rows(ph, p)) {
       row(sp.base, T_Sig);
       row(sp.base + 1, T_Gam);
       row(sp.base + 2, T_Pos);
@@ -129,7 +129,7 @@ const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
       for (int32_t w : {GS_Xcross, GS_Width}) word(w, T_N);
     }
     for (int32_t r = PS_Cell_A; r <= PS_Cell_F; ++r) row(r, T_D);
-    for (int32_t j = 1; j <= Kvec_Count(ph); ++j)
+    for (int32_t j = 1; j <= kvec_count(ph); ++j)
       for (int32_t i = 1; i <= 3; ++i) mark(params().Kvec_Numbers(ph, j, i), T_D);
     if (kv::ph(ph).ModS != 0)
       for (int32_t r = R_Shift64; r <= R_Shift84; ++r) row(r, T_Pos);
@@ -349,7 +349,7 @@ void tof_position_derivatives(int32_t p, const TofPeak& t, const Phase_Controls&
   if (t.ivk > 0) {
     const float dq[3] = {2.0f * t.A_ * h + t.F_ * k + t.E_ * l, t.F_ * h + 2.0f * t.B_ * k + t.D_ * l,
                          t.E_ * h + t.D_ * k + 2.0f * t.C_ * l};
-    for (int32_t i = 1; i <= 3; ++i) Add_Kvec_Deriv(ph, t.ivk, i, dq[i - 1] * m);
+    for (int32_t i = 1; i <= 3; ++i) add_kvec_deriv(ph, t.ivk, i, dq[i - 1] * m);
   }
   switch (t.npr) {
     case 9:
@@ -456,7 +456,7 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const int32_t npr = t.npr = php(ph, p).Npr;
   if (!tof_profile(npr)) stop_run(" Illegal profile function request");
   const Phase_Controls& pf = kv::ph(ph);
-  const murv::Vec3f v = Reflection_Indices(r, p, ph, t.ivk);
+  const murv::Vec3f v = reflection_indices(r, p, ph, t.ivk);
   const float h = t.h = v[0], k = t.k = v[1], l = t.l = v[2];
   t.A_ = pv(ph, PS_Cell_A, p), t.B_ = pv(ph, PS_Cell_B, p), t.C_ = pv(ph, PS_Cell_C, p);
   t.D_ = pv(ph, PS_Cell_D, p), t.E_ = pv(ph, PS_Cell_E, p), t.F_ = pv(ph, PS_Cell_F, p);
@@ -489,7 +489,7 @@ void Reflection_Params_Tof(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     // The Lorentz factor (d^4) follows the d-spacing as the cell refines.
     float lp = 0.0f;
     Lorentz_Polar_Absorption(ph, p, d, 0.0f, 1.0f, a.REFS(r, 2, p), lp, 1);
-    Track_Intensity_Factor(r, p, lp);
+    track_intensity_factor(r, p, lp);
   }
   a.REFS(r, 5, p) = t.alpha;
   a.REFS(r, 6, p) = t.beta;
@@ -592,12 +592,12 @@ void Calc_Profile_Tof(int32_t& i, int32_t p, float x) {
                st.dK_dd * g[T_Kappa];
       g[T_N] = st.dT_dn * rTT + st.dA_dn * ra + st.dB_dn * rb;
     }
-    Distribute_Derivatives(class_table(ph, p), s, c, g, T_Count);
+    distribute_derivatives(class_table(ph, p), s, c, g, T_Count);
   }
   point_background_and_lsq(i, p, x, yc);
 }
 
-PeakContribution Tof_Peak_Contribution(int32_t k, int32_t p, float x) {
+PeakContribution tof_peak_contribution(int32_t k, int32_t p, float x) {
   PeakContribution r;
   const Refinement_Arrays& a = arrays();
   const int32_t ph = irefs_phase(a.IREFS(k, p));

@@ -38,7 +38,7 @@ float Pv_Peak_Eta_Deriv(float x);
 // The unit-area pseudo-Voigt of FWHM H at x as profile 5 gives it: the value, and, from the
 // same exponential, its shape factor in dfac (left alone where the value is 0) and H times its
 // derivative by eta in eta_deriv.
-float Pv_Unit_Profile(float eta, float x, float H, float& dfac, float& eta_deriv);
+float pv_unit_profile(float eta, float x, float H, float& dfac, float& eta_deriv);
 // The FWHMs of the Voigt function with the integral breadth of the pseudo-Voigt (H, eta).
 void Pv_To_Voigt_Breadths(float h, float eta, float& hg, float& hl);
 
@@ -56,10 +56,10 @@ inline float Profile_Value(int32_t p, int32_t npr, float t, float x_peak) { retu
 // 0.6 stops the run.
 void Pearson_VII(int32_t p);
 // The same for an explicit phase and exponent (the profile routines that set m per reflection).
-void Pearson_VII_Constants(int32_t ph, int32_t p, float m);
+void pearson_vii_constants(int32_t ph, int32_t p, float m);
 // R(m) = Gamma(m)/Gamma(m - 1/2) and R'(m) at m = 0.60, 0.62, ..., 1.62.
-const std::array<float, 52>& Pvii_Gamma_Ratio();
-const std::array<float, 52>& Pvii_Gamma_Ratio_Deriv();
+const std::array<float, 52>& pvii_gamma_ratio();
+const std::array<float, 52>& pvii_gamma_ratio_deriv();
 
 // The asymmetry functions of the peak-asymmetry correction: Fa = 2z exp(-z^2), Fb = Fa (4z^2 - 3).
 struct HermiteAsymTerms {
@@ -102,8 +102,8 @@ struct PeakContribution {
   float omega = 0, asym = 1, jlpc = 0, value = 0;
 };
 PeakContribution cw_peak_contribution(int32_t k, int32_t p, float x, bool cutoff = true);
-PeakContribution Tof_Peak_Contribution(int32_t k, int32_t p, float x);
-PeakContribution Ed_Peak_Contribution(int32_t k, int32_t p, float x);
+PeakContribution tof_peak_contribution(int32_t k, int32_t p, float x);
+PeakContribution ed_peak_contribution(int32_t k, int32_t p, float x);
 
 // ---- the fast and pseudo-Voigt paths ------------------------------------------------------------
 //
@@ -119,7 +119,7 @@ void Calc_Profile_Pv(int32_t& i, int32_t p, float x);
 // The structure-factor kernel of the fast path: the nuclear kernel of the kernel table.
 void Sfac_Nuclear_Fast(const KernelCall& call, float& F2, const SfacOptions& options);
 // The names of the calculation modes 0-18, as the mode listing prints them.
-const std::array<std::string_view, 19>& Calc_Mode_Names();
+const std::array<std::string_view, 19>& calc_mode_names();
 
 // ---- the time-of-flight path ----------------------------------------------------------------------
 //

@@ -79,7 +79,7 @@ float set_up_peak(int32_t k, int32_t p, int32_t ph, int32_t npr) {
     case 6: {
       const float m = pv(ph, PS_Shape1, p) + 100.0f * pv(ph, PS_X, p) / x + 1.0e4f * pv(ph, PS_Y, p) / (x * x);
       cs.Shape_Now(ph, p) = m;
-      Pearson_VII_Constants(ph, p, m);
+      pearson_vii_constants(ph, p, m);
       break;
     }
     case 7:

@@ -12,7 +12,7 @@
 
 namespace kv {
 
-murv::Vec3f Reflection_Indices(int32_t r, int32_t p, int32_t ph, int32_t& ivk) {
+murv::Vec3f reflection_indices(int32_t r, int32_t p, int32_t ph, int32_t& ivk) {
   const Refinement_Arrays& a = arrays();
   const std::array<int32_t, 3> hkl = irefs_hkl(a.IREFS(r, p));
   murv::Vec3f v{float(hkl[0]), float(hkl[1]), float(hkl[2])};
@@ -24,7 +24,7 @@ murv::Vec3f Reflection_Indices(int32_t r, int32_t p, int32_t ph, int32_t& ivk) {
   return v;
 }
 
-int32_t Kvec_Count(int32_t ph) {
+int32_t kvec_count(int32_t ph) {
   const int32_t n = std::abs(kv::ph(ph).Nvk);
   return params().Kvec_Numbers.allocated() ? std::min(n, params().Kvec_Numbers.ubound(2)) : 0;
 }
@@ -43,7 +43,7 @@ void add_global_deriv(int32_t slot, int32_t p, float value) {
   arrays().DERIV(n) += m * value;
 }
 
-void Add_Kvec_Deriv(int32_t ph, int32_t ivk, int32_t component, float value) {
+void add_kvec_deriv(int32_t ph, int32_t ivk, int32_t component, float value) {
   if (!params().Kvec_Numbers.allocated() || ivk > params().Kvec_Numbers.ubound(2)) return;
   const int32_t n = params().Kvec_Numbers(ph, ivk, component);
   if (n <= 0) return;
@@ -51,7 +51,7 @@ void Add_Kvec_Deriv(int32_t ph, int32_t ivk, int32_t component, float value) {
   arrays().DERIV(n) += m * value;
 }
 
-std::vector<TofSpecialRows> Special_Rows(int32_t ph, int32_t p) {
+std::vector<TofSpecialRows> special_rows(int32_t ph, int32_t p) {
   std::vector<TofSpecialRows> rows;
   int32_t before = 0;
   for (int32_t k = 1; k < ph; ++k) before += php(k, p).Nsp_Ref;
@@ -63,7 +63,7 @@ std::vector<TofSpecialRows> Special_Rows(int32_t ph, int32_t p) {
   return rows;
 }
 
-void Distribute_Derivatives(const std::vector<uint8_t>& classes, int32_t slot, float c, const float* g,
+void distribute_derivatives(const std::vector<uint8_t>& classes, int32_t slot, float c, const float* g,
                             int32_t nclass) {
   Refinement_Arrays& a = arrays();
   const int32_t npar = codes().Refined_Count;

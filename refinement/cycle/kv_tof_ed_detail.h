@@ -13,23 +13,23 @@ namespace kv {
 
 // The real indices of reflection r of pattern p (a satellite's plus its propagation vector);
 // ivk the vector's number (0 for a fundamental reflection).
-murv::Vec3f Reflection_Indices(int32_t r, int32_t p, int32_t ph, int32_t& ivk);
+murv::Vec3f reflection_indices(int32_t r, int32_t p, int32_t ph, int32_t& ivk);
 // Propagation vectors of a phase whose components may be refined.
-int32_t Kvec_Count(int32_t ph);
+int32_t kvec_count(int32_t ph);
 
 // DERIV(number of the parameter) += multiplier * value, for a refined parameter.
 void add_phase_deriv(int32_t ph, int32_t row, int32_t p, float value);
 void add_global_deriv(int32_t slot, int32_t p, float value);
-void Add_Kvec_Deriv(int32_t ph, int32_t ivk, int32_t component, float value);
+void add_kvec_deriv(int32_t ph, int32_t ivk, int32_t component, float value);
 
 // The three phase rows (dHG2 or dHG, dHL, shift) of each special reflection of a phase.
 struct TofSpecialRows {
   int32_t base = 0;
 };
-std::vector<TofSpecialRows> Special_Rows(int32_t ph, int32_t p);
+std::vector<TofSpecialRows> special_rows(int32_t ph, int32_t p);
 
 // DERIV(j) += g(class of j) c DERSTO(slot, j) over the refined parameters.
-void Distribute_Derivatives(const std::vector<uint8_t>& classes, int32_t slot, float c, const float* g,
+void distribute_derivatives(const std::vector<uint8_t>& classes, int32_t slot, float c, const float* g,
                             int32_t nclass);
 
 }  // namespace kv

@@ -58,7 +58,7 @@ void counter_variances(int32_t n, float ratio) {
 
 }  // namespace
 
-void Read_Two_Axis(PatternRead& r) {
+void read_two_axis(PatternRead& r) {
   const int32_t n = r.n;
   Pattern_Controls& c = pat(n);
   if (!fio::read_list(r.in, c.Thmin, c.Step, c.Thmax).ok()) intensity_file_error();
@@ -77,7 +77,7 @@ void Read_Two_Axis(PatternRead& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Dated_Numor(PatternRead& r) {
+void read_dated_numor(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   r.listing << "  -> Parameters from *.dat file:\n";
@@ -121,7 +121,7 @@ void Read_Dated_Numor(PatternRead& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Set_Numor(PatternRead& r) {
+void read_set_numor(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -176,7 +176,7 @@ void Read_Set_Numor(PatternRead& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Monitor_Pairs(PatternRead& r) {
+void read_monitor_pairs(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);

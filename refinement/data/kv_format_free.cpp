@@ -180,7 +180,7 @@ void read_counts(PatternRead& r, std::span<float> y) {
 
 }  // namespace
 
-void Read_Free_Format(PatternRead& r) {
+void read_free_format(PatternRead& r) {
   const int32_t n = r.n;
   read_scan_line(r);
   const int32_t npts = data().NPTS(n);

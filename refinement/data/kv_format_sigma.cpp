@@ -47,7 +47,7 @@ int32_t read_scan_range(PatternRead& r, float add) {
 
 }  // namespace
 
-void Read_Sigma_Lines(PatternRead& r) {
+void read_sigma_lines(PatternRead& r) {
   const int32_t n = r.n;
   Pattern_Controls& c = pat(n);
   std::string line;
@@ -84,7 +84,7 @@ void Read_Sigma_Lines(PatternRead& r) {
   data().VAR_RATIO(n) = sum / float(npts);
 }
 
-void Read_Dated_Scans(PatternRead& r) {
+void read_dated_scans(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -141,7 +141,7 @@ void Read_Dated_Scans(PatternRead& r) {
   d.VAR_RATIO(n) = ratio / float(npts);
 }
 
-void Read_Monitor_Heading(PatternRead& r) {
+void read_monitor_heading(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -187,7 +187,7 @@ void Read_Monitor_Heading(PatternRead& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Triplets(PatternRead& r) {
+void read_triplets(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);
@@ -217,7 +217,7 @@ void Read_Triplets(PatternRead& r) {
   d.VAR_RATIO(n) = mean_variance_ratio(n, 0.001f);
 }
 
-void Read_Sigma_Blocks(PatternRead& r) {
+void read_sigma_blocks(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Refinement_Arrays& a = arrays();
@@ -247,7 +247,7 @@ void Read_Sigma_Blocks(PatternRead& r) {
   constant_step_abscissa(n);
 }
 
-void Read_Counting_Times(PatternRead& r) {
+void read_counting_times(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);

@@ -118,7 +118,7 @@ int32_t read_bank_points(PatternRead& r, float& var_sum) {
 
 }  // namespace
 
-void Read_Tof_Banks(PatternRead& r) {
+void read_tof_banks(PatternRead& r) {
   const int32_t n = r.n;
   Data_State& d = data();
   Pattern_Controls& c = pat(n);

@@ -219,7 +219,7 @@ void constant_step(int32_t n, const XyOptions& o) {
 
 }  // namespace
 
-void Read_Xy_Sigma(PatternRead& r) {
+void read_xy_sigma(PatternRead& r) {
   data().CONST_STEP(r.n) = 0;
   const XyOptions o = read_heading(r);
   find_first_data_line(r);

@@ -136,7 +136,7 @@ void tof_kind(std::ostream& os, int32_t p) {
     sigma_gamma_lines(os, p);
     if (c.Npr != 7) {
       if (c.Npr == 13) os << "\n      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i\n";
-      Zero_Irf_Replaced_Coefficients(p);
+      zero_irf_replaced_coefficients(p);
       tof_lists(os, p);
     }
   } else if (c.Res == 6) {
@@ -179,7 +179,7 @@ void angle_kind(std::ostream& os, int32_t p) {
 
 }  // namespace
 
-void Zero_Irf_Replaced_Coefficients(int32_t p) {
+void zero_irf_replaced_coefficients(int32_t p) {
   Data_State& d = data();
   if (pat(p).Res != 5) return;
   if (d.Irf_List_SigGam(p))

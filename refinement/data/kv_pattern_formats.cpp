@@ -17,24 +17,24 @@ namespace {
 // Ins code, reader, common DATT line. Formats 2 and 3 write their own DATT line, format 10
 // writes one only for a TEMP heading line, and 9, 11 to 14 write none.
 constexpr std::array<PatternFormat, 18> Formats{{
-    {0, Read_Free_Format, true},
-    {1, Read_Two_Axis, true},
-    {2, Read_Dated_Numor, false},
-    {3, Read_Set_Numor, false},
-    {4, Read_Sigma_Lines, true},
-    {-4, Read_Dated_Scans, true},
-    {5, Read_Monitor_Heading, true},
-    {6, Read_Monitor_Pairs, true},
-    {7, Read_Triplets, true},
-    {8, Read_Sigma_Blocks, true},
+    {0, read_free_format, true},
+    {1, read_two_axis, true},
+    {2, read_dated_numor, false},
+    {3, read_set_numor, false},
+    {4, read_sigma_lines, true},
+    {-4, read_dated_scans, true},
+    {5, read_monitor_heading, true},
+    {6, read_monitor_pairs, true},
+    {7, read_triplets, true},
+    {8, read_sigma_blocks, true},
     {9, Read_Uxd_File, false},
-    {10, Read_Xy_Sigma, false},
-    {11, Read_Counting_Times, false},
-    {-11, Read_Counting_Times, false},
+    {10, read_xy_sigma, false},
+    {11, read_counting_times, false},
+    {-11, read_counting_times, false},
     {12, Read_Gsas_File, false},
-    {13, Read_Ins13_File, false},
-    {14, Read_Tof_Banks, false},
-    {-14, Read_Tof_Banks, false},
+    {13, read_ins13_file, false},
+    {14, read_tof_banks, false},
+    {-14, read_tof_banks, false},
 }};
 
 // The spellings of each Ins 13 extension that are recognised; any other stops.
@@ -57,7 +57,7 @@ const PatternFormat* find_pattern_format(int32_t instr) {
 
 std::span<const ExtensionFormat> ins13_formats() { return Ins13_Formats; }
 
-void Read_Ins13_File(PatternRead& r) {
+void read_ins13_file(PatternRead& r) {
   const std::string ext(front().Data_File_Ext(r.n).trimmed());
   r.listing << "      Data from PANalytical formats\n";
   r.listing << "      Extension:  " << ext << '\n';

@@ -47,21 +47,21 @@ struct ExtensionFormat {
 std::span<const ExtensionFormat> ins13_formats();
 
 // The readers of this module.
-void Read_Free_Format(PatternRead& r);  // Ins 0
-void Read_Xy_Sigma(PatternRead& r);     // Ins 10
-void Read_Ins13_File(PatternRead& r);   // Ins 13, by extension
-void Read_Two_Axis(PatternRead& r);     // Ins 1: ten (counters, count) pairs a line
-void Read_Dated_Numor(PatternRead& r);  // Ins 2: 400 points at a step of 0.2
-void Read_Set_Numor(PatternRead& r);    // Ins 3: set, numor and ten instrument values
-void Read_Monitor_Pairs(PatternRead& r);  // Ins 6: title, step, monitors, pairs, end line
-void Read_Sigma_Lines(PatternRead& r);  // Ins 4: intensity and sigma lines in turn
-void Read_Dated_Scans(PatternRead& r);  // Ins -4: dated scans with a dead-time correction
-void Read_Monitor_Heading(PatternRead& r);  // Ins 5: heading, temperatures and monitors
-void Read_Triplets(PatternRead& r);     // Ins 7: (x, y, sigma) triplets
-void Read_Sigma_Blocks(PatternRead& r);  // Ins 8: a block of intensities, one of sigmas
-void Read_Counting_Times(PatternRead& r);  // Ins 11, -11: a counting time a point
+void read_free_format(PatternRead& r);  // Ins 0
+void read_xy_sigma(PatternRead& r);     // Ins 10
+void read_ins13_file(PatternRead& r);   // Ins 13, by extension
+void read_two_axis(PatternRead& r);     // Ins 1: ten (counters, count) pairs a line
+void read_dated_numor(PatternRead& r);  // Ins 2: 400 points at a step of 0.2
+void read_set_numor(PatternRead& r);    // Ins 3: set, numor and ten instrument values
+void read_monitor_pairs(PatternRead& r);  // Ins 6: title, step, monitors, pairs, end line
+void read_sigma_lines(PatternRead& r);  // Ins 4: intensity and sigma lines in turn
+void read_dated_scans(PatternRead& r);  // Ins -4: dated scans with a dead-time correction
+void read_monitor_heading(PatternRead& r);  // Ins 5: heading, temperatures and monitors
+void read_triplets(PatternRead& r);     // Ins 7: (x, y, sigma) triplets
+void read_sigma_blocks(PatternRead& r);  // Ins 8: a block of intensities, one of sigmas
+void read_counting_times(PatternRead& r);  // Ins 11, -11: a counting time a point
 void Read_Uxd_File(PatternRead& r);     // Ins 9
-void Read_Tof_Banks(PatternRead& r);    // Ins 14, -14: one bank of a time-of-flight file
+void read_tof_banks(PatternRead& r);    // Ins 14, -14: one bank of a time-of-flight file
 void Read_Gsas_File(PatternRead& r);    // Ins 12: one bank
 void Read_Jcp_File(PatternRead& r);     // Ins 13, .jcp
 void Read_Udf_File(PatternRead& r);     // Ins 13, .udf

@@ -16,7 +16,7 @@ void Read_Pattern_Irf(int32_t p);
 void Write_Irf_Listing(int32_t p);
 // Res 5 time-of-flight patterns: the analytical coefficients that a lookup list in force
 // replaces are set to 0, so that only the lists act. The listing calls it before it lists them.
-void Zero_Irf_Replaced_Coefficients(int32_t p);
+void zero_irf_replaced_coefficients(int32_t p);
 
 // Instrumental widths of reflection r of 2theta or energy pattern p for wavelength k, by Res:
 // GGI (HG^2), CCI (HL), and SL_I, DL_I where the file gives the asymmetry. x is 2theta in

@@ -33,10 +33,10 @@ struct PgfPlot {
   std::vector<PgfCurve> curves;  // three or four
 };
 // Writes the whole file; the date line is the clock's present date and time.
-void Write_Pgf_Plot(std::ostream& out, const PgfPlot& plot);
+void write_pgf_plot(std::ostream& out, const PgfPlot& plot);
 // Creates or replaces the file with the text; an open failure is reported in the Stop/Warning
 // box (the run goes on).
-void Write_Text_File(const std::string& path, const std::string& text);
+void write_text_file(const std::string& path, const std::string& text);
 
 // ---- observed anomalous differences -------------------------------------------------------------
 
@@ -64,7 +64,7 @@ void Write_Pgf_Sintl(int32_t pattern_res, int32_t pattern_ref, int32_t npts_res,
 // Index m(j) (0 none) of the reference reflection with the same code as resonant reflection
 // j = 1..NR_res, found by the forward search of a pointer that moves back at most five places
 // after a match.
-std::vector<int32_t> Match_Reference_Reflections(int32_t pattern_res, int32_t pattern_ref);
+std::vector<int32_t> match_reference_reflections(int32_t pattern_res, int32_t pattern_ref);
 // The calculated pattern of the resonant pattern's reflections and profiles with the squared
 // structure factors of the matching reference reflections, into profile[0..npts_res-1].
 void Calc_NonResonant_Profile(int32_t pattern_res, int32_t pattern_ref, std::span<float> profile);
@@ -76,7 +76,7 @@ struct AnomalousCurves {
   std::vector<float> no, cr, F, sn, Dobs, Dcal;
   float L = 0;
 };
-AnomalousCurves Anomalous_Simulation(int32_t pattern_res, int32_t pattern_ref, int32_t npts_res);
+AnomalousCurves anomalous_simulation(int32_t pattern_res, int32_t pattern_ref, int32_t npts_res);
 // The two files from the curves: the profile file in the block layout and the plot file.
 void Write_Anomalous_Prf(std::ostream& prf, std::ostream& pgf, int32_t pattern_res, int32_t pattern_ref,
                          const AnomalousCurves& c);

@@ -43,8 +43,8 @@ int32_t taking_part(int32_t p) {
 // jLP CORR Omega A of reflection j at x, by the path of the pattern's x variable.
 float peak_term(int32_t j, int32_t p, float x) {
   switch (pat(p).Uni) {
-    case 1: return Tof_Peak_Contribution(j, p, x).jlpc;
-    case 2: return Ed_Peak_Contribution(j, p, x).jlpc;
+    case 1: return tof_peak_contribution(j, p, x).jlpc;
+    case 2: return ed_peak_contribution(j, p, x).jlpc;
     default: return cw_peak_contribution(j, p, x, true).jlpc;
   }
 }
@@ -58,7 +58,7 @@ std::string plain_title() {
 
 }  // namespace
 
-std::vector<int32_t> Match_Reference_Reflections(int32_t res, int32_t ref) {
+std::vector<int32_t> match_reference_reflections(int32_t res, int32_t ref) {
   const Refinement_Arrays& a = arrays();
   const int32_t nres = taking_part(res), nref = taking_part(ref);
   std::vector<int32_t> m(std::size_t(nres), 0);
@@ -78,7 +78,7 @@ std::vector<int32_t> Match_Reference_Reflections(int32_t res, int32_t ref) {
 
 void Calc_NonResonant_Profile(int32_t res, int32_t ref, std::span<float> profile) {
   const Refinement_Arrays& a = arrays();
-  const std::vector<int32_t> m = Match_Reference_Reflections(res, ref);
+  const std::vector<int32_t> m = match_reference_reflections(res, ref);
   const int32_t R = dims().MaxREFLX, nres = int32_t(m.size()), nph = phase_count();
   const int32_t npts = std::min(int32_t(profile.size()), data().NPTS(res));
   std::fill(profile.begin(), profile.end(), 0.0f);
@@ -101,7 +101,7 @@ void Calc_NonResonant_Profile(int32_t res, int32_t ref, std::span<float> profile
   }
 }
 
-AnomalousCurves Anomalous_Simulation(int32_t res, int32_t ref, int32_t npts_res) {
+AnomalousCurves anomalous_simulation(int32_t res, int32_t ref, int32_t npts_res) {
   const Refinement_Arrays& a = arrays();
   const int32_t npts = std::clamp(npts_res, 0, data().NPTS(res));
   const std::size_t n = std::size_t(npts);
@@ -195,15 +195,15 @@ void Write_Anomalous_Prf(std::ostream& prf, std::ostream& pgf, int32_t res, int3
       {" Calculated: " + names, "  Ycal(res)-Ycal(non-res)", "#              SIZE : 0.0",
        "#          RGBCOLOR : RGB(  0,  0,  0) ", 1, x, diff},
   };
-  Write_Pgf_Plot(pgf, plot);
+  write_pgf_plot(pgf, plot);
 }
 
 void Write_Anomalous_Prf(int32_t res, int32_t ref, int32_t npts_res) {
-  const AnomalousCurves c = Anomalous_Simulation(res, ref, npts_res);
+  const AnomalousCurves c = anomalous_simulation(res, ref, npts_res);
   std::ostringstream prf, pgf;
   Write_Anomalous_Prf(prf, pgf, res, ref, c);
-  Write_Text_File(anomalous_file_name(res, ref, ".prf"), prf.str());
-  Write_Text_File(anomalous_file_name(res, ref, ".pgf"), pgf.str());
+  write_text_file(anomalous_file_name(res, ref, ".prf"), prf.str());
+  write_text_file(anomalous_file_name(res, ref, ".pgf"), pgf.str());
 }
 
 }  // namespace kv

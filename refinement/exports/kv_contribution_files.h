@@ -42,10 +42,10 @@ struct Spr_Points {
   std::vector<int32_t> points;   // point numbers 1..N
   std::vector<int32_t> numbers;  // by reflection
 };
-Spr_Points Spr_Peak_Points(int32_t n, int32_t npts);
+Spr_Points spr_peak_points(int32_t n, int32_t npts);
 // The file name: the pattern's output name (the job code when it is blank), ".spr" added when
 // its last component holds no dot.
-std::string Spr_Output_Name(int32_t n);
+std::string spr_output_name(int32_t n);
 void Write_Spr_File(std::ostream& out, int32_t n, int32_t npts);
 // Writes the file of the run; an open failure is reported in the Stop/Warning box (the run
 // goes on) and leaves any earlier file as it was.

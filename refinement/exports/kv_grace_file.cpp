@@ -536,7 +536,7 @@ struct GraceValues {
 
 }  // namespace
 
-float Grace_Reflection_Position(int32_t p, int32_t r) {
+float grace_reflection_position(int32_t p, int32_t r) {
   const Refinement_Arrays& a = arrays();
   const Pattern_Controls& c = pat(p);
   const float pos = a.REFS(r, 2, p), d = a.REFS(r, 4, p);
@@ -619,7 +619,7 @@ void Write_Grace_File(std::ostream& out, int32_t p, int32_t nref, float max_inte
   out << "@target G0.S3\n@type xy\n";
   const int32_t step = plot_detail::trunc_int(double(max_intensity / 16.0f));
   for (int32_t r = 1; r <= nref; ++r) {
-    const float pos = Grace_Reflection_Position(p, r);
+    const float pos = grace_reflection_position(p, r);
     if (excluded(p, pos)) continue;
     lines.line(pos, plot_detail::trunc_int(double(step) * double(1 - irefs_phase(arrays().IREFS(r, p)))));
   }

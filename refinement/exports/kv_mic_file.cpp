@@ -120,7 +120,7 @@ void Write_Microstructure_Header(int32_t phase, int32_t pattern) {
   if (fio::Unit* u = run_unit(Mic_Unit)) Write_Microstructure_Header(u->out(), phase, pattern);
 }
 
-MicLine Mic_Reflection_Values(int32_t p, int32_t r) {
+MicLine mic_reflection_values(int32_t p, int32_t r) {
   const Refinement_Arrays& a = arrays();
   const Pattern_Controls& pc = pat(p);
   const Data_State& in = data();
@@ -225,7 +225,7 @@ MicLine Mic_Reflection_Values(int32_t p, int32_t r) {
 void Write_Mic_Reflection(std::ostream& out, int32_t p, int32_t r, float icalc, float iobs, float& sa, float& se,
                           float& sa2, float& se2, int32_t& size_flag, int32_t& strain_flag) {
   size_flag = strain_flag = 0;
-  const MicLine m = Mic_Reflection_Values(p, r);
+  const MicLine m = mic_reflection_values(p, r);
   if (m.resolution_limited) {
     fio::write(out, "(7f8.4,3i6,i6,a)", m.s, m.HGo, m.HGi, m.HLo, m.HLi, m.HG2, m.HL, m.h, m.k, m.l, m.ivk,
                " <- Resolution limited");
@@ -280,7 +280,7 @@ void Write_Mic_Reflection(std::ostream& out, int32_t p, int32_t r, float icalc, 
   s.n_strain += fe == 0;
 }
 
-void Write_Mic_Summary(std::ostream& out, const MicSums& s) {
+void write_mic_summary(std::ostream& out, const MicSums& s) {
   if (s.n_size > 0) {
     const float m = s.sa / float(s.n_size);
     fio::write(out, "(/,2(a,f9.2),a)", "  Average apparent size   and standard deviation (anisotropy): ", m, " (",

@@ -37,7 +37,7 @@ struct MicLine {
   int32_t h = 0, k = 0, l = 0, ivk = 0;
   bool satellite = false;
 };
-MicLine Mic_Reflection_Values(int32_t pattern, int32_t r);
+MicLine mic_reflection_values(int32_t pattern, int32_t r);
 
 // Writes the line of reflection r, adds a defined size and strain to the sums and sets the
 // flags to 1 for what was not defined (both for a resolution-limited reflection). The form
@@ -50,6 +50,6 @@ void Write_Mic_Reflection(int32_t pattern, int32_t r, float icalc, float iobs, f
 void Write_Mic_Reflection(std::ostream& out, int32_t pattern, int32_t r, float icalc, float iobs, MicSums& sums);
 
 // The summary lines of the averages (the driver writes them when the phase's Npr is 7).
-void Write_Mic_Summary(std::ostream& out, const MicSums& sums);
+void write_mic_summary(std::ostream& out, const MicSums& sums);
 
 }  // namespace kv

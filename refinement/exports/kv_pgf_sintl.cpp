@@ -33,7 +33,7 @@ std::string two(int32_t v) {
 
 }  // namespace
 
-void Write_Pgf_Plot(std::ostream& out, const PgfPlot& plot) {
+void write_pgf_plot(std::ostream& out, const PgfPlot& plot) {
   auto line = [&](std::string_view t) { fio::write(out, "(a)", t); };
   line("");
   line("# .PGF (Tavimore Graphics file) created by Korvalin:");
@@ -211,7 +211,7 @@ bool Write_Pgf_Sintl(std::ostream& out, int32_t res, int32_t ref, int32_t npts_r
       {" Difference: " + names, " Difference {Delta(obs)-Delta(cal)}", "#              SIZE : 0.0",
        "#          RGBCOLOR : RGB(255,  0,  0) ", 1, x, diff},
   };
-  Write_Pgf_Plot(out, plot);
+  write_pgf_plot(out, plot);
   return true;
 }
 
@@ -223,10 +223,10 @@ void Write_Pgf_Sintl(int32_t res, int32_t ref, int32_t npts_res, int32_t npts_re
     Write_Message_Line(why);
     return;
   }
-  Write_Text_File(anomalous_file_name(res, ref, ".pgf"), text.str());
+  write_text_file(anomalous_file_name(res, ref, ".pgf"), text.str());
 }
 
-void Write_Text_File(const std::string& path, const std::string& text) {
+void write_text_file(const std::string& path, const std::string& text) {
   fio::UnitTable& units = front().Units;
   const int unit = units.free_unit();
   const fio::Status st = unit > 0 ? units.open(unit, path, fio::OpenMode::Replace)

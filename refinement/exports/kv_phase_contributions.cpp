@@ -26,8 +26,8 @@ constexpr float Deg = 57.29578f;
 // What reflection r adds at x, by the path of the pattern's x variable.
 float reflection_term(int32_t r, int32_t n, float x) {
   switch (pat(n).Uni) {
-    case 1: return Tof_Peak_Contribution(r, n, x).value;
-    case 2: return Ed_Peak_Contribution(r, n, x).value;
+    case 1: return tof_peak_contribution(r, n, x).value;
+    case 2: return ed_peak_contribution(r, n, x).value;
     default: return cw_peak_contribution(r, n, x, true).value;
   }
 }

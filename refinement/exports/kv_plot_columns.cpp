@@ -51,7 +51,7 @@ void reflection_lines(std::ostream& pl2, int32_t p, int32_t nref, Level level) {
   const Refinement_Arrays& a = arrays();
   for (int32_t r = 1; r <= nref; ++r) {
     const IrefsFields f = irefs_decode(a.IREFS(r, p));
-    fio::write(pl2, "(f14.4,i8,a,3i3,a,i3)", Plot_Reflection_Position(p, r), level(f.phase), " (", f.h, f.k, f.l,
+    fio::write(pl2, "(f14.4,i8,a,3i3,a,i3)", plot_reflection_position(p, r), level(f.phase), " (", f.h, f.k, f.l,
                ") ", a.IHKL(r, p));
   }
 }
@@ -72,7 +72,7 @@ struct PlFiles {
 
 }  // namespace
 
-float Plot_Reflection_Position(int32_t p, int32_t r) {
+float plot_reflection_position(int32_t p, int32_t r) {
   const Pattern_Controls& c = pat(p);
   const float pos = arrays().REFS(r, 2, p);
   const float tth = pos / 57.2958f;
@@ -118,7 +118,7 @@ bool Write_Pl1_Pl2_A(std::ostream& pl1, std::ostream& pl2, int32_t p, int32_t nr
     // 10 - trunc(IREFS / 1.4e8): the code word's phase field gives the level, so neighbouring
     // phases can share one.
     const float level = float(10 - a.IREFS(r, p) / 140000000);
-    fio::write_list(pl2, Plot_Reflection_Position(p, r), level, 0.8f);
+    fio::write_list(pl2, plot_reflection_position(p, r), level, 0.8f);
   }
   return true;
 }

@@ -29,7 +29,7 @@ void Write_Grace_File(int32_t pattern, int32_t reflection_count, float max_inten
 
 // The tick position of reflection r: its stored position with the pattern's own zero and
 // sample shifts (no phase shifts), dtt2 d^2 (time of flight) or dtt2 / d^2 (energy).
-float Grace_Reflection_Position(int32_t pattern, int32_t r);
+float grace_reflection_position(int32_t pattern, int32_t r);
 
 // ---- calculated pattern ------------------------------------------------------------------
 
@@ -69,7 +69,7 @@ void Write_Pl1_Pl2_C(int32_t pattern, int32_t reflection_count, float bkg_min, f
 
 // The position the plot files give reflection r: the stored 2theta with the pattern's zero and
 // sample shifts (no phase shifts).
-float Plot_Reflection_Position(int32_t pattern, int32_t r);
+float plot_reflection_position(int32_t pattern, int32_t r);
 
 // Job code, "_" + pattern number when the run has several patterns, and the extension.
 std::string pattern_export_name(int32_t pattern, std::string_view extension);

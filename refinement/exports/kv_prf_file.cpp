@@ -84,7 +84,7 @@ int32_t intensity_decimals(float m) {
 
 }  // namespace
 
-std::string Prf_Title_Line(int32_t p) {
+std::string prf_title_line(int32_t p) {
   (void)p;
   const Phase_Pattern_Controls& c = php(1, 1);
   std::string cell;
@@ -142,7 +142,7 @@ void Write_Prf_File(std::ostream& out, int32_t p, int32_t nrefl_total, int32_t n
   if (c.Prf == -3 && std::max(nrefl_sum, nrefl_total) > npts) c.Prf = 3;
   const bool beside = c.Prf == -3;
 
-  fio::write(out, "(a)", Prf_Title_Line(p));
+  fio::write(out, "(a)", prf_title_line(p));
   const std::array<float, 3> sh = shift_values(p);
   fio::write(out, "(i3,i7,5f12.5,i5)", runc().Nph, npts, c.Lambda_Pair(1), c.Lambda_Pair(2), sh[0], sh[1], sh[2],
              c.Uni);
@@ -283,7 +283,7 @@ void Write_Prf_Blocks(std::ostream& out, int32_t p, int32_t nkvec_total, int32_t
     yc[std::size_t(i - 1)] = a.YC(i, p);
   }
   PrfBlockParts parts;
-  parts.title = Prf_Title_Line(p);
+  parts.title = prf_title_line(p);
   parts.first = yo;
   parts.second = yc;
   parts.array_format = "(8(f7." + std::to_string(intensity_decimals(y_max)) + ",1x))";

@@ -50,7 +50,7 @@ inline void Write_Prf_Header(int32_t pattern, int32_t nkvec_total, int32_t nrefl
 
 // Line 1 of every layout: the job title (without a leading "COMM"), two blanks and the cell
 // and space group of phase 1, trailing blanks removed.
-std::string Prf_Title_Line(int32_t pattern);
+std::string prf_title_line(int32_t pattern);
 // The position of reflection j of the pattern as the file gives it: the stored position
 // with the zero and systematic shifts of the pattern and of the reflection's phase.
 float prf_reflection_position(int32_t pattern, int32_t j);

@@ -52,13 +52,13 @@ void Write_Studio_File(int32_t phase, int32_t offset, std::ostream& out, int32_t
 void Write_Studio_File(int32_t phase, int32_t offset, int32_t unit, int32_t mode);
 
 // The scene file name of a phase: job code + phase number (one or two digits) + ".kvs".
-std::string Scene_File_Name(int32_t phase);
+std::string scene_file_name(int32_t phase);
 // The key "magph" + phase number, blank-padded to seven characters below phase 10.
-std::string Scene_Magnetic_Key(int32_t phase);
+std::string scene_magnetic_key(int32_t phase);
 // The mode of phase p as the end-of-run and per-cycle callers choose it: |Jbt| 1 or 5 gives
 // the number q of the first earlier phase whose name holds the key (or -1), |Jbt| 10 gives
 // -10, anything else 0.
-int32_t Scene_Mode(int32_t phase);
+int32_t scene_mode(int32_t phase);
 // The scene files of every phase, as the end of run (end_of_run true: phases with Jvi 1 or 2
 // get the drawing input, |Jbt| 2 or 3 nothing) and each cycle with Ls2 5 write them. Files
 // are opened on units 130 + phase and left open; a magnetic phase whose receiving phase has

@@ -37,7 +37,7 @@ fio::ByteImage dummy_atom() {
 
 }  // namespace
 
-std::vector<float> Size_Strain_Voxels(std::span<const float> grid) {
+std::vector<float> size_strain_voxels(std::span<const float> grid) {
   std::vector<float> v(std::size_t(N) * N * N, 0.0f);
   if (grid.size() < std::size_t(Grid_Size)) return v;
   const float step = 2.0f / float(N - 1);
@@ -62,7 +62,7 @@ void Write_Size_Strain_Diagram(int32_t phase, std::span<const float> grid, std::
   murv::Crystal_Cell cell;
   murv::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, cell, "A");
   const murv::Space_Group& group = ph(phase).Phase_SpaceGroup;
-  const std::vector<float> voxels = Size_Strain_Voxels(grid);
+  const std::vector<float> voxels = size_strain_voxels(grid);
 
   const std::string path = std::string(fio::trim_view(base_name)) + ".bin";
   fio::AtomicFile file;

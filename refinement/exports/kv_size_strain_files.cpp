@@ -147,13 +147,13 @@ void normalise(std::vector<float>& grid) {
 
 }  // namespace
 
-std::string Size_Strain_Base_Name(int32_t phase, int32_t pattern, std::string_view kind) {
+std::string size_strain_base_name(int32_t phase, int32_t pattern, std::string_view kind) {
   std::string b = std::string(front().Job_Code()) + "_" + std::string(kind) + "_" + std::to_string(phase);
   if (dims().npatt > 1) b += "_" + std::to_string(pattern);
   return b;
 }
 
-DirectionValue Size_Along(int32_t phase, int32_t p, float theta, float phi, float& last_F) {
+DirectionValue size_along(int32_t phase, int32_t p, float theta, float phi, float& last_F) {
   DirectionValue d = direction(phase, theta, phi);
   const std::array<float, 21>& s = export_state().Size_Sigma;
   const float c1 = Deg_Half / pat(p).Lambda_Pair(1);
@@ -179,7 +179,7 @@ DirectionValue Size_Along(int32_t phase, int32_t p, float theta, float phi, floa
   return d;
 }
 
-DirectionValue Strain_Along(int32_t phase, int32_t p, float theta, float phi) {
+DirectionValue strain_along(int32_t phase, int32_t p, float theta, float phi) {
   DirectionValue d = direction(phase, theta, phi);
   const std::array<float, 21>& s = export_state().Strain_Sigma;
   const int32_t uni = pat(p).Uni;
@@ -237,7 +237,7 @@ bool Write_Size_File(std::ostream& out, int32_t phase, int32_t p, std::string& w
              "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc");
   fio::write(out, "(a)", dashes(1, 92));
   float last_F = 10.0f;
-  direction_lines(out, e.Size_Grid, [&](float t, float f) { return Size_Along(phase, p, t, f, last_F); });
+  direction_lines(out, e.Size_Grid, [&](float t, float f) { return size_along(phase, p, t, f, last_F); });
   return true;
 }
 
@@ -270,7 +270,7 @@ bool Write_Strain_File(std::ostream& out, int32_t phase, int32_t p, std::string&
   fio::write(out, "(/,a)",
              "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc");
   fio::write(out, "(a)", dashes(1, 92));
-  direction_lines(out, e.Strain_Grid, [&](float t, float f) { return Strain_Along(phase, p, t, f); });
+  direction_lines(out, e.Strain_Grid, [&](float t, float f) { return strain_along(phase, p, t, f); });
   return true;
 }
 
@@ -287,7 +287,7 @@ void write_with_diagram(FileWriter write, std::vector<float>& grid, int32_t phas
     Stop_Warning_Box(why, 0);
     return;
   }
-  const std::string base = Size_Strain_Base_Name(phase, p, kind);
+  const std::string base = size_strain_base_name(phase, p, kind);
   const std::string path = base + (kind == "size" ? ".siz" : ".str");
   fio::UnitTable& units = front().Units;
   units.close(Size_Strain_Unit);

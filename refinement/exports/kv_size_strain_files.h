@@ -20,15 +20,15 @@ namespace kv {
 inline constexpr int32_t Size_Strain_Unit = 29;
 
 // Job code + "_size_"/"_strain_" + phase (+ "_" + pattern when the run has several).
-std::string Size_Strain_Base_Name(int32_t phase, int32_t pattern, std::string_view kind);
+std::string size_strain_base_name(int32_t phase, int32_t pattern, std::string_view kind);
 
 // The value and standard deviation along one direction (theta, phi in degrees).
 struct DirectionValue {
   float value = 0, sigma = 0;
   float h = 0, k = 0, l = 0, Hc = 0, Kc = 0, Lc = 0;
 };
-DirectionValue Size_Along(int32_t phase, int32_t pattern, float theta, float phi, float& last_F);
-DirectionValue Strain_Along(int32_t phase, int32_t pattern, float theta, float phi);
+DirectionValue size_along(int32_t phase, int32_t pattern, float theta, float phi, float& last_F);
+DirectionValue strain_along(int32_t phase, int32_t pattern, float theta, float phi);
 
 // The file's text into out, the grid into the export state (not yet normalised); false, with
 // the message, when the file cannot be formed (a first wavelength of 0 for the size file).
@@ -45,6 +45,6 @@ void Write_Strain_File(int32_t phase, int32_t pattern);
 void Write_Size_Strain_Diagram(int32_t phase, std::span<const float> grid, std::string_view base_name,
                                std::string_view kind);
 // The voxel map (61^3 values, i fastest): 5 inside the surface r(theta, phi) = grid value.
-std::vector<float> Size_Strain_Voxels(std::span<const float> grid);
+std::vector<float> size_strain_voxels(std::span<const float> grid);
 
 }  // namespace kv

@@ -50,7 +50,7 @@ bool excluded(int32_t n, float T) {
 
 }  // namespace
 
-Spr_Points Spr_Peak_Points(int32_t n, int32_t npts) {
+Spr_Points spr_peak_points(int32_t n, int32_t npts) {
   Spr_Points s;
   const Refinement_Arrays& a = arrays();
   const Pattern_Controls& c = pat(n);
@@ -84,7 +84,7 @@ Spr_Points Spr_Peak_Points(int32_t n, int32_t npts) {
   return s;
 }
 
-std::string Spr_Output_Name(int32_t n) {
+std::string spr_output_name(int32_t n) {
   const std::string_view name = pat(n).Spr_File_Name.trimmed();
   return spr_file_path(name.empty() ? front().Job_Code() : name);
 }
@@ -93,7 +93,7 @@ void Write_Spr_File(std::ostream& out, int32_t n, int32_t npts) {
   const Refinement_Arrays& a = arrays();
   const int32_t uni = pat(n).Uni;
   const int32_t R = dims().MaxREFLX;
-  const Spr_Points s = Spr_Peak_Points(n, npts);
+  const Spr_Points s = spr_peak_points(n, npts);
   const int32_t npoi = int32_t(s.points.size());
   const int32_t neff = npoi > 0 ? (a.KR(s.points.back(), n) / R) % R : 0;
   fio::write(out, "(a)", "! Npoi  Neff x-unit");
@@ -121,7 +121,7 @@ void Write_Spr_File(std::ostream& out, int32_t n, int32_t npts) {
       for (int32_t r = first; r <= last; ++r) {
         const int32_t code = a.IREFS(r, n);
         if (irefs_phase(code) != s.phase || (uni == 0 && irefs_wave(code) != 1)) continue;
-        const float c = uni == 0 ? cw_peak_contribution(r, n, x, false).jlpc : Tof_Peak_Contribution(r, n, x).jlpc;
+        const float c = uni == 0 ? cw_peak_contribution(r, n, x, false).jlpc : tof_peak_contribution(r, n, x).jlpc;
         if (contrib.empty()) {
           nref1 = r <= int32_t(s.numbers.size()) ? s.numbers[std::size_t(r - 1)] : 0;
           r_first = r;
@@ -145,7 +145,7 @@ void Write_Spr_File(std::ostream& out, int32_t n, int32_t npts) {
 void Write_Spr_File(int32_t n, int32_t npts) {
   fio::UnitTable& units = front().Units;
   const int unit = units.free_unit();
-  const std::string path = Spr_Output_Name(n);
+  const std::string path = spr_output_name(n);
   const fio::Status st = unit > 0 ? units.open(unit, path, fio::OpenMode::Replace)
                                   : fio::Status::error(1, "no free unit");
   if (!st.ok()) {

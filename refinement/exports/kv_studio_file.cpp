@@ -92,22 +92,22 @@ void Write_Studio_File(int32_t phase, int32_t offset, std::ostream& out, int32_t
   if (mode != Scene_Nuclear) scene::magnetic_block(out, phase, offset, mode);
 }
 
-std::string Scene_File_Name(int32_t phase) {
+std::string scene_file_name(int32_t phase) {
   return std::string(front().Job_Code()) + std::to_string(phase) + ".kvs";
 }
 
-std::string Scene_Magnetic_Key(int32_t phase) {
+std::string scene_magnetic_key(int32_t phase) {
   std::string k = "magph" + std::to_string(phase);
   if (phase < 10) k += ' ';
   return k;
 }
 
-int32_t Scene_Mode(int32_t phase) {
+int32_t scene_mode(int32_t phase) {
   const int32_t jbt = std::abs(ph(phase).Jbt);
   if (jbt == 10) return Scene_Nuclear_Magnetic;
   if (jbt != 1 && jbt != 5) return Scene_Nuclear;
   // The key is sought within the full, blank-padded names.
-  const std::string key = Scene_Magnetic_Key(phase);
+  const std::string key = scene_magnetic_key(phase);
   for (int32_t q = 1; q < phase; ++q)
     if (ph(q).Phase_Name.view().find(key) != std::string_view::npos) return q;
   return Scene_Magnetic;
@@ -119,7 +119,7 @@ namespace {
 // shown) when it cannot be created.
 fio::Unit* open_own_scene_file(int32_t phase) {
   fio::UnitTable& units = front().Units;
-  const std::string name = Scene_File_Name(phase);
+  const std::string name = scene_file_name(phase);
   if (!units.open(Scene_Unit_First + phase, name, fio::OpenMode::Replace).ok()) {
     Write_Message_Line(" => Error opening file: " + name + fio::line("(a,i4)", " Unit:", Scene_Unit_First + phase));
     return nullptr;
@@ -150,7 +150,7 @@ void write_scene_files(bool end_of_run) {
       continue;
     }
     if (end_of_run && (std::abs(f.Jbt) == 2 || std::abs(f.Jbt) == 3)) continue;
-    const int32_t mode = Scene_Mode(p);
+    const int32_t mode = scene_mode(p);
     if (mode > 0) {
       Write_Studio_File(p, offset, Scene_Unit_First + mode, mode);
     } else if (fio::Unit* u = open_own_scene_file(p)) {

@@ -30,7 +30,7 @@ void run_job() {
   struct Finish {
     ~Finish() {
       try {
-        Finish_Live_Plot();
+        finish_live_plot();
       } catch (...) {  // nothing may leave a destructor; the picture stays as it was
       }
     }
@@ -360,7 +360,7 @@ void exit_program() {
 
 }  // namespace
 
-void Leave_Program() { exit_program(); }
+void leave_program() { exit_program(); }
 
 namespace detail {
 
@@ -398,7 +398,7 @@ std::string working_prefix() { return with_separator(kv::front().Working_Dir.tri
 
 }  // namespace detail
 
-bool Handle_Message(const kit::Message& m) {
+bool handle_message(const kit::Message& m) {
   GuiState& s = gui();
   reap_editors();
   const bool plot = s.Job_Loaded && kit::qt::Backend::instance().main_window_open();
@@ -445,7 +445,7 @@ bool Handle_Message(const kit::Message& m) {
       if (plot && s.Dragging && m.value1 == kit::mouse::button_left) zoom_release(m);
       break;
     case kit::MsgKind::Expose:
-      if (plot) Put_Plot_Bitmap();
+      if (plot) put_plot_bitmap();
       break;
     case kit::MsgKind::Resize:
       if (plot) {
@@ -458,7 +458,7 @@ bool Handle_Message(const kit::Message& m) {
   return true;
 }
 
-float Read_Shorten(const std::string& dim_file) {
+float read_shorten(const std::string& dim_file) {
   std::ifstream in(dim_file);
   if (!in) return Default_Shorten;
   std::string line;
@@ -489,7 +489,7 @@ void Split_Path_Name(const FStr<512>& path, FStr<512>& name, FStr<512>& dir) {
   }
 }
 
-void Read_Settings(std::span<const std::string> args) {
+void read_start_settings(std::span<const std::string> args) {
   kv::Front_State& f = kv::front();
   GuiState& s = gui();
   f.Message_Unit = 6;
@@ -500,7 +500,7 @@ void Read_Settings(std::span<const std::string> args) {
   f.Settings_Dir = with_separator(kit::os::environment(f.OS_Code == "WIND" ? "KORVALIN" : "HOME"));
   f.Dir_File_Name = adjusted_left(f.Settings_Dir.trim() + (f.OS_Code == "WIND" ? "korvalin.dir" : ".korvalin_dir"));
   f.Dim_File_Name = f.Settings_Dir.trim() + "korvalin.dim";
-  s.Shorten = Read_Shorten(f.Dim_File_Name.trim());
+  s.Shorten = read_shorten(f.Dim_File_Name.trim());
   if (!args.empty()) {
     f.Working_Dir = with_separator(kit::os::current_directory());
     open_dir_file(true);
@@ -515,7 +515,7 @@ int32_t Refinement_Gui_Main(std::span<const std::string> args) {
   GuiState& s = gui();
   kv::Front_State& f = kv::front();
   bind_window_sink();
-  Read_Settings(args);
+  read_start_settings(args);
   const auto [sw, sh] = res::screen_size();
   s.Window_Width = int32_t(std::lround(s.Shorten * float(sw)));
   s.Window_Height = int32_t(std::lround(s.Shorten * float(sh)));
@@ -526,7 +526,7 @@ int32_t Refinement_Gui_Main(std::span<const std::string> args) {
   f.File_Code(1) = "";
   f.Data_File_Ext(1) = "";
   command_line(args);
-  while (Handle_Message(res::wait_message())) {
+  while (handle_message(res::wait_message())) {
   }
   return 0;
 }

@@ -266,7 +266,7 @@ void Set_Plot_Limits() {
   // Limits without a range keep the previous ones.
 }
 
-void Clear_Plot_Pane() {
+void clear_plot_pane() {
   gfx::DrawList cleared;
   gfx::Command clear;
   clear.kind = gfx::CmdKind::Clear;
@@ -278,7 +278,7 @@ void Clear_Plot_Pane() {
 
 void Set_Plot_Frame() {
   GuiState& s = gui();
-  Clear_Plot_Pane();
+  clear_plot_pane();
   const double y1 = double(s.Plot_Ymin) - 3.0 * double(s.Plot_Ymargin);
   const double y2 = double(s.Plot_Ymax) + double(s.Plot_Ymargin);
   if (std::isfinite(y1) && std::isfinite(y2) && y1 < y2 && s.Plot_Xmin < s.Plot_Xmax) {
@@ -312,7 +312,7 @@ void Update_Live_Plot(int32_t count) {
   s.Plot_Drawn_At_Ms = now_ms();
 }
 
-void Finish_Live_Plot() {
+void finish_live_plot() {
   GuiState& s = gui();
   if (s.Plot_Pending && kit::qt::Backend::instance().main_window_open()) Draw_Live_Pattern();
   s.Plot_Pending = false;
@@ -327,7 +327,7 @@ void Draw_Live_Pattern(std::optional<int32_t> redraw) {
   g.select(gfx::TargetKind::Bitmap, Plot_Bitmap_Id, std::max(pw, 1), std::max(ph, 1));
   s.Plot_Bitmap = Plot_Bitmap_Id;
   draw_picture(g, redraw.has_value());
-  Put_Plot_Bitmap();
+  put_plot_bitmap();
 }
 
 const gfx::DrawList& plot_bitmap_list() {
@@ -337,7 +337,7 @@ const gfx::DrawList& plot_bitmap_list() {
   return g.select(gfx::TargetKind::Bitmap, Plot_Bitmap_Id)->list;
 }
 
-void Put_Plot_Bitmap() {
+void put_plot_bitmap() {
   GuiState& s = gui();
   if (s.Plot_Bitmap == 0) return;
   s.Window_List = plot_bitmap_list();

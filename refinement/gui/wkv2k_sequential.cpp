@@ -130,8 +130,8 @@ bool find_numbering(const std::string& command) {
   const kv::Front_State& f = kv::front();
   const std::string ext = f.Data_File_Ext(1).trim();
   std::string tried;
-  if (kv::Find_Series_Numbering(ext, &tried)) return true;
-  const std::string first = f.Seq_Stem.trim() + kv::Series_Number(std::min(f.Seq_First, f.Seq_Last));
+  if (kv::find_series_numbering(ext, &tried)) return true;
+  const std::string first = f.Seq_Stem.trim() + kv::series_number(std::min(f.Seq_First, f.Seq_Last));
   kv::Write_Message_Line("  Command line: " + fio::trim(command));
   kv::Write_Message_Line("  Initial file name: " + first + ext);
   kv::Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + tried);
@@ -153,19 +153,19 @@ class GuiSeries : public kv::SeriesFront {
 void GuiSeries::run(int32_t number) {
   const std::string& code = code_;
   kv::Front_State& f = kv::front();
-  const std::string name = kv::Series_File_Name(number);
+  const std::string name = kv::series_file_name(number);
   const std::string ext = f.Data_File_Ext(1).trim();
   f.File_Code(1) = name;
   if (!fio::file_exists(name + ext)) return;
   f.File_Code(0) = code;
   kv::Run_One_Job();
-  Finish_Live_Plot();
+  finish_live_plot();
   ++f.Numfile;
   f.Message_Unit = 6;
   kv::Write_Message_Line(fio::line("(t6,a,t60,a,e12.3)", " ## Korvalin processing " + name + ext, ": Chi2 = ",
                                    kv::cycle().Chi2_Global));
   f.Message_Unit = Log_Unit;
-  kv::Keep_Series_Outputs(code, name, *this);
+  kv::keep_series_outputs(code, name, *this);
   log_line(std::string(80, '-'));
 }
 
@@ -240,7 +240,7 @@ void Sequential_Mode_Gui(std::string_view command) {
         !fio::write_file_atomic(code + "_init_save.pcr", content, true).ok())
       kv::Write_Message_Line(" => The file " + code + ".pcr could not be copied to " + code + "_init_save.pcr");
   }
-  kv::Series_Step_And_Count();
+  kv::series_step_and_count();
   if (!f.Units.open(Log_Unit, code + ".log", fio::OpenMode::Replace).ok()) {
     kv::Error_Message_Box("! Error opening the " + code + ".log file !");
     return;
@@ -267,7 +267,7 @@ void Sequential_Mode_Gui(std::string_view command) {
   f.Message_Unit = Log_Unit;
   if (f.Seq_Keep(Keep_Calc)) f.Calc_File_Switch = true;
   GuiSeries series(code);
-  kv::Run_Series(series);
+  kv::run_series(series);
   f.Message_Unit = 6;
   f.File_Code(0) = code;
   if (f.Numfile != 0) {

@@ -58,7 +58,7 @@ void watch_for_exit() {
 void stop_for_exit(std::string_view msg) {
   if (!gui().Exit_Requested || msg.find(">>> CYCLE:") == std::string_view::npos) return;
   kv::Write_Message_Line(" => Run stopped by the user (Exit)");
-  Leave_Program();
+  leave_program();
   throw fio::ProgramStop("", 0);
 }
 
@@ -99,7 +99,7 @@ class WindowSink : public kv::Run_Sink {
   }
   void clear_live_plot() override {
     gui().Cycle_Reached = 0;  // a new run
-    Clear_Plot_Pane();
+    clear_plot_pane();
   }
   void reset_live_plot() override { gui().Plot_Reset = true; }
   void check_stop_request(int32_t& cycle) override {

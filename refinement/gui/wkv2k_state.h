@@ -49,7 +49,7 @@ struct GuiState {
   // engine sets its counter to NCY for the final calculations); 0 before any update.
   int32_t Cycle_Reached = 0;
   // A run's updates are drawn at most every Plot_Interval_Ms; one left undrawn is drawn when
-  // the run ends (Finish_Live_Plot).
+  // the run ends (finish_live_plot).
   bool Plot_Pending = false;
   int64_t Plot_Drawn_At_Ms = -1;
   // The plot's units as the last frame set them: x, then y from bottom to top.
@@ -102,16 +102,16 @@ void Put_Text_Window(std::string_view text);
 // rest. path and name may be the same variable.
 void Split_Path_Name(const fio::FStr<512>& path, fio::FStr<512>& name, fio::FStr<512>& dir);
 // One message of the event loop; false when the program ends (Exit or the window closed).
-bool Handle_Message(const kit::Message& m);
+bool handle_message(const kit::Message& m);
 // What Exit does before the program ends: the directory file rewritten, the window closed.
-void Leave_Program();
+void leave_program();
 // Binds the windowed sink of the engine and the library's boxes.
 void bind_window_sink();
 // The start-up before the window opens: settings and working directory, the directory file,
 // the window's share of the screen. Exposed for the tests of its steps.
-void Read_Settings(std::span<const std::string> args);
+void read_start_settings(std::span<const std::string> args);
 // The "shorten" value of the dimension file, 0.7 when absent or unusable.
-float Read_Shorten(const std::string& dim_file);
+float read_shorten(const std::string& dim_file);
 
 // ---- file choice, sequential mode, stop requests --------------------------------------------
 
@@ -144,16 +144,16 @@ void Update_Live_Plot(int32_t count);
 // The smallest time between two drawings of a run's updates.
 inline constexpr int64_t Plot_Interval_Ms = 250;
 // The run's last update drawn, when the interval held it back.
-void Finish_Live_Plot();
+void finish_live_plot();
 void Set_Plot_Limits();
 void Set_Plot_Frame();
 // The plot pane cleared (the run's first step, and every frame).
-void Clear_Plot_Pane();
+void clear_plot_pane();
 // Without the argument (the run's updates) the calculated curve carries the background; the
 // main window's redraws pass one.
 void Draw_Live_Pattern(std::optional<int32_t> redraw = std::nullopt);
 // The plot's stored picture put back into the pane as it is.
-void Put_Plot_Bitmap();
+void put_plot_bitmap();
 // The drawing list of the plot's off-screen picture (empty before the first drawing).
 const kit::gfx::DrawList& plot_bitmap_list();
 

@@ -20,7 +20,7 @@ namespace kv {
 
 namespace {
 
-using sxtal_detail::Phase_Slot;
+using sxtal_detail::phase_slot_parameter;
 using sxtal_detail::SlotParameter;
 
 constexpr int32_t Ext_Shelx_Iso = 1, Ext_BC_Gauss = 2, Ext_BC_Lorentz = 3, Ext_Shelx_Aniso = 4;
@@ -175,7 +175,7 @@ void Extinction_Correction(int32_t n, int32_t r, int32_t p, const HklReal3& hkl,
     for (int32_t j = 0; j < npar; ++j) d[j] = d[j] * k;
   }
   for (int32_t j = 0; j < m.used; ++j) {
-    const SlotParameter e = Phase_Slot(p, PS_Ext1 + j, n);
+    const SlotParameter e = phase_slot_parameter(p, PS_Ext1 + j, n);
     if (e.number != 0 && e.number <= npar) ra.DERIV(e.number) = e.mult * m.d[j];
   }
 }

@@ -29,7 +29,7 @@ void Powder_LPA_Factor(int32_t Jtyp, float cos2m, float K, float muR, float q, f
   }
 }
 
-int32_t Int_Format_Real_Fields(std::string_view fmt) {
+int32_t int_format_real_fields(std::string_view fmt) {
   int32_t count = 0;
   const std::size_t n = fmt.size();
   for (std::size_t j = 1; j + 1 < n; ++j) {  // from the second to the last but one character
@@ -46,7 +46,7 @@ int32_t Int_Format_Real_Fields(std::string_view fmt) {
   return count;
 }
 
-std::string Int_Extended_Format(std::string_view fmt, int32_t missing) {
+std::string int_extended_format(std::string_view fmt, int32_t missing) {
   if (missing <= 0) return std::string(fmt);
   const std::size_t close = fmt.rfind(')');
   std::string out(fmt.substr(0, close == std::string_view::npos ? fmt.size() : close));

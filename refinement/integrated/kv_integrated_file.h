@@ -34,9 +34,9 @@ void Read_Integrated_Intensities(int32_t p, int32_t ph);
 // The number of real fields of a format text: for every "f" or "F" after the first and before
 // the last character, the repeat count between it and the last comma before it (1 when there
 // is none or it does not read as an integer).
-int32_t Int_Format_Real_Fields(std::string_view fmt);
+int32_t int_format_real_fields(std::string_view fmt);
 // The format with `missing` further real fields: its final ")" replaced by "," + the count (one
 // digit) + "f8.0)". Unchanged when missing is not positive.
-std::string Int_Extended_Format(std::string_view fmt, int32_t missing);
+std::string int_extended_format(std::string_view fmt, int32_t missing);
 
 }  // namespace kv

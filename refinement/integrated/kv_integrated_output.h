@@ -39,8 +39,8 @@ void Write_Extracted_Intensities(int32_t n, int32_t ph, int32_t p);
 
 // The reflection listing of mode 1 of the statistics, with its side files and Fourier lines:
 // opened before the walk over the rows, one line per row, closed (and merged) after it.
-void Sxtal_Listing_Start(int32_t ipatt, int32_t iph);
-void Sxtal_Listing_Row(const SxtalWalkRow& row);
-void Sxtal_Listing_Finish(int32_t ipatt, int32_t iph);
+void sxtal_listing_start(int32_t ipatt, int32_t iph);
+void sxtal_listing_row(const SxtalWalkRow& row);
+void sxtal_listing_finish(int32_t ipatt, int32_t iph);
 
 }  // namespace kv

@@ -42,7 +42,7 @@ void Wavelength_Histogram();
 void Write_Wavelength_Histogram(int32_t p);
 // The column of phase ph in the Laue tables (1 .. LAUE_NPH), 0 when it takes part in no Laue
 // pattern.
-int32_t Laue_Column(int32_t ph);
+int32_t laue_column(int32_t ph);
 // Words of the text: 1 + the positions where a separator (blank unless given) is followed by
 // another character, after the leading blanks are passed over; 0 for a blank text.
 int32_t Count_Words(std::string_view text, std::optional<char> separator = std::nullopt);
@@ -74,7 +74,7 @@ struct Strided {
 
 // T_i(lambda) - T_i(Lambda_norm) of the Chebychev polynomials of order 1 .. n over the pattern's
 // wavelength range (the argument clamped to [-1, 1]), into t(1 .. n).
-void Laue_Chebychev_Terms(int32_t p, float lambda, int32_t n, Strided<float> t);
+void laue_chebychev_terms(int32_t p, float lambda, int32_t n, Strided<float> t);
 // Phi = exp(-sum c_i T_i) and, when asked, dPhi_i = -Phi T_i (i = 1 .. n); n is kept as the
 // module's count of Chebychev terms.
 void Laue_Chebychev_Absorption(int32_t p, float lambda, int32_t n, Strided<const float> c, float& Phi,

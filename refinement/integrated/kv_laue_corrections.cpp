@@ -160,7 +160,7 @@ float flux_chebychev(int32_t p, float lambda, Derivatives& d) {
   while (N < Max_Chebychev_Flux && std::fabs(g(Spectrum_Slot0 + N + 1).value) > Small) ++N;
   integrated().Laue_Cheb_Count = N;
   float T[Max_Chebychev_Flux];
-  Laue_Chebychev_Terms(p, lambda, N, Strided<float>(T));
+  laue_chebychev_terms(p, lambda, N, Strided<float>(T));
   float sum = 0.0f;
   for (int32_t i = 1; i <= N; ++i) sum += g(Spectrum_Slot0 + i).value * T[i - 1];
   const float Phi = N == 0 ? 1.0f : std::exp(-sum);
@@ -228,7 +228,7 @@ float efficiency(int32_t p, float lambda, float cos_beta, Derivatives& d) {
   if (model != Eff_Chebychev) return 1.0f;
   const PatternParameters g(p);
   float T[Efficiency_Terms];
-  Laue_Chebychev_Terms(p, lambda, Efficiency_Terms, Strided<float>(T));
+  laue_chebychev_terms(p, lambda, Efficiency_Terms, Strided<float>(T));
   float sum = 0.0f;
   for (int32_t i = 1; i <= Efficiency_Terms; ++i) sum += g(i).value * T[i - 1];
   const float eps = 1.0f + sum / cos_beta;

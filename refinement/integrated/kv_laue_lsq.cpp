@@ -292,7 +292,7 @@ void Laue_Intensities_Lsq(int32_t p, int32_t npar) {
   const int32_t nph = std::clamp(runc().Nph, 0, NPHT);
   for (int32_t k = 1; k <= nph; ++k) {
     const int32_t ngen = s.LAUE_NREF(k);
-    const int32_t lph = Laue_Column(k);
+    const int32_t lph = laue_column(k);
     if (php(k, p).Contrib == 0 || ngen == 0 || lph == 0) continue;
     const Phase_Controls& f = ph(k);
     const int32_t iat0 = atoms_before(k);

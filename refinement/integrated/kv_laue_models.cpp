@@ -85,7 +85,7 @@ std::optional<TablePoint> spectrum_table_point(const Pattern_Controls& c, float 
 
 }  // namespace laue_detail
 
-void Laue_Chebychev_Terms(int32_t p, float lambda, int32_t n, Strided<float> t) {
+void laue_chebychev_terms(int32_t p, float lambda, int32_t n, Strided<float> t) {
   const Pattern_Controls& c = pat(p);
   const float a = std::acos(chebychev_argument(c, lambda));
   const float b = std::acos(chebychev_argument(c, c.Lambda_norm));
@@ -98,7 +98,7 @@ void Laue_Chebychev_Absorption(int32_t p, float lambda, int32_t n, Strided<const
   float sum = 0.0f;
   float T[NPR];
   const int32_t m = std::clamp(n, 0, NPR);
-  Laue_Chebychev_Terms(p, lambda, m, Strided<float>(T));
+  laue_chebychev_terms(p, lambda, m, Strided<float>(T));
   for (int32_t i = 1; i <= m; ++i) sum += c(i) * T[i - 1];
   Phi = std::exp(-sum);
   if (dPhi)
@@ -111,7 +111,7 @@ void Laue_Chebychev_Sum(int32_t p, float lambda, int32_t n, Strided<const float>
   if (n <= 0) return;
   float T[NPR];
   const int32_t m = std::min(n, NPR);
-  Laue_Chebychev_Terms(p, lambda, m, Strided<float>(T));
+  laue_chebychev_terms(p, lambda, m, Strided<float>(T));
   for (int32_t i = 1; i <= m; ++i) S += c(i) * T[i - 1];
   if (dS)
     for (int32_t i = 1; i <= m; ++i) (*dS)(i) = T[i - 1];

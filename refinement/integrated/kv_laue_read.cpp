@@ -121,7 +121,7 @@ void LaueReader::check_line(const LaueLine& x, int32_t j, int32_t record) {
 }
 
 void LaueReader::list_reflection(const LaueLine& x, int32_t j, std::string_view tail) const {
-  Listing_Fmt("(a,3i4,a,f12.2,a,f12.2,a,i2,a)", " -> Reflection: (", x.h, x.k, x.l, ") with intensity:", x.F2(), "(",
+  listing_format_line("(a,3i4,a,f12.2,a,f12.2,a,i2,a)", " -> Reflection: (", x.h, x.k, x.l, ") with intensity:", x.F2(), "(",
               x.sigma(), ")  of set ", j, tail);
 }
 
@@ -153,7 +153,7 @@ void LaueReader::store(const LaueLine& x, int32_t j) {
   if (lambda < lmin_ || lambda > lmax_) {
     A.ICOD(r, n_) = 0;
     list_reflection(x, j, " is excluded");
-    Listing_Fmt("(a,f8.5)", "    because it is outside then considered wavelength range. Observed Lambda =", lambda);
+    listing_format_line("(a,f8.5)", "    because it is outside then considered wavelength range. Observed Lambda =", lambda);
   }
   A.IWW(r, n_) = j;
   A.HALFG(r, n_) = x.R[2];
@@ -218,7 +218,7 @@ void LaueReader::finish() {
   const Dimensions& dm = dims();
   NREF_Int(D_, n_) = c_;
   if (dm.MaxREFLX < c_ + P_ || P_ + dm.MaxPOINT + c_ - dm.MaxREFLX < data().NPTS(n_)) {
-    Listing_Fmt("(a,i4)", " -> Too many reflections!!! More than :", dm.MaxREFLX);
+    listing_format_line("(a,i4)", " -> Too many reflections!!! More than :", dm.MaxREFLX);
     Write_Message_Value(" Too many reflections, more than :", dm.MaxREFLX, 0.0f, 1);
     stop_run(" Too many reflections ");
   }
@@ -249,25 +249,25 @@ void LaueReader::finish() {
       SumF2w_Sat(D_, n_) /= mv;
     }
   }
-  Listing_Fmt("(a,f4.1,a)", " -> Reflections included only when F2>", rmub_, "* sF2");
-  Listing_Fmt("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", nobs, " -> Total Number of reflections: ", c_);
-  Listing_Fmt("(3(a,f12.1))", " -> SumF:", SumF(D_, n_), " SumF2:", SumF2(D_, n_), " SumF2w:", SumF2w(D_, n_));
-  Listing_Fmt("(/,a)", " => Weighting Scheme:");
+  listing_format_line("(a,f4.1,a)", " -> Reflections included only when F2>", rmub_, "* sF2");
+  listing_format_line("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", nobs, " -> Total Number of reflections: ", c_);
+  listing_format_line("(3(a,f12.1))", " -> SumF:", SumF(D_, n_), " SumF2:", SumF2(D_, n_), " SumF2w:", SumF2w(D_, n_));
+  listing_format_line("(/,a)", " => Weighting Scheme:");
   if (iwg == 1) {
     listing_line(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
-    Listing_Fmt("(a,f12.1)", "    Mean Variance for unit Weighting:", mv);
+    listing_format_line("(a,f12.1)", "    Mean Variance for unit Weighting:", mv);
   } else if (iwg == 2) {
-    Listing_Fmt("(a,/)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
+    listing_format_line("(a,/)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
   } else {
-    Listing_Fmt("(a,/)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
+    listing_format_line("(a,/)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
   }
 }
 
 void LaueReader::run() {
   start();
-  Listing_Fmt("(/a)", " => Reading Laue (or monochromatic) raw intensity data:");
+  listing_format_line("(/a)", " => Reading Laue (or monochromatic) raw intensity data:");
   if (dmin_ > 0.001f)
-    Listing_Fmt("(a,f7.4,a)", " => Only reflections with d > dmin: ", dmin_, " Angstroms are considered");
+    listing_format_line("(a,f7.4,a)", " => Only reflections with d > dmin: ", dmin_, " Angstroms are considered");
   const int32_t sets = pat(n_).Laue_Sets;
   if (!integrated().LAUE_READ_DONE(n_) && sets > 0)
     for (int32_t j = 1; j <= sets; ++j) read_file(j);

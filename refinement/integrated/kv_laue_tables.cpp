@@ -161,7 +161,7 @@ void write_histogram_file(int32_t p, float step) {
 
 }  // namespace
 
-int32_t Laue_Column(int32_t ph) { return ph >= 1 && ph <= NPHT ? integrated().LAUE_COLUMN(ph) : 0; }
+int32_t laue_column(int32_t ph) { return ph >= 1 && ph <= NPHT ? integrated().LAUE_COLUMN(ph) : 0; }
 
 void Wavelength_Histogram() {
   Integrated_State& s = integrated();
@@ -234,7 +234,7 @@ void Write_Wavelength_Histogram(int32_t p) {
   s.COR_HKL.fill(0);
   const int32_t nph = std::clamp(runc().Nph, 0, NPHT);
   for (int32_t ph = 1; ph <= nph; ++ph) {
-    const int32_t col = Laue_Column(ph);
+    const int32_t col = laue_column(ph);
     if (!(std::abs(php(ph, p).Irf) == 4 || runc().Cry == Cry_Integrated) || s.LAUE_NREF(ph) == 0 || col == 0)
       continue;
     const LinkCounts n = link_phase(ph, p, col);

@@ -188,17 +188,17 @@ void IntReader::read_header(fio::LineReader& in) {
 
 void IntReader::list_data_kind() {
   if (tof() && hd_.iPow == -2) {
-    Listing_Fmt("(a,f8.4)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", hd_.Lambda);
+    listing_format_line("(a,f8.4)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", hd_.Lambda);
   } else if (tof()) {
     listing_line(" -> T.O.F. Single Xtal data ");
     const int32_t m = kv::ph(ph_).Ext_Model;
     const fio::FStr<25> name(m >= 0 && m <= 4 ? extinction_names[m] : "");
-    Listing_Fmt("(a,a)", " -> Extinction correction of type: ", name);
+    listing_format_line("(a,a)", " -> Extinction correction of type: ", name);
   } else if (jtyp_ == Jtyp_Electron) {
-    Listing_Fmt("(a,f10.5)", " -> Electron diffraction single crystal data, wavelength (Angstr.): ", hd_.Lambda);
+    listing_format_line("(a,f10.5)", " -> Electron diffraction single crystal data, wavelength (Angstr.): ", hd_.Lambda);
   } else {
-    Listing_Fmt("(a,f8.4)", " -> Wavelength (Angstr.): ", hd_.Lambda);
-    if (hd_.iPow == 2) Listing_Fmt("(a,f8.4)", " -> Absorption ( muR   ): ", hd_.polarp);
+    listing_format_line("(a,f8.4)", " -> Wavelength (Angstr.): ", hd_.Lambda);
+    if (hd_.iPow == 2) listing_format_line("(a,f8.4)", " -> Absorption ( muR   ): ", hd_.polarp);
   }
 }
 
@@ -213,7 +213,7 @@ void IntReader::powder_lines(fio::LineReader& in) {
     fio::InTargets t;
     t << hd_.cos2m << hd_.K << hd_.muR;
     data_line(in, "fff", t, "X-ray line");
-    Listing_Fmt("(a,/,a,f8.4,/,a,f8.4,/,a,f8.4)", " -> X-ray Powder data:", "                     cos2(2theta_monok)=",
+    listing_format_line("(a,/,a,f8.4,/,a,f8.4,/,a,f8.4)", " -> X-ray Powder data:", "                     cos2(2theta_monok)=",
                 hd_.cos2m, "                  Polarization constant=", hd_.K,
                 "             Absorption correction(muR)=", hd_.muR);
   } else if (tof()) {
@@ -287,14 +287,14 @@ void IntReader::hold_polarisations() {
 void IntReader::extend_format() {
   int32_t needed = 5;
   if (flipping()) {
-    Listing_Fmt("(a,f8.4)", "   Polarization degree of beam +: ", hd_.polarp);
-    Listing_Fmt("(a,f8.4)", "   Polarization degree of beam -: ", hd_.polarm);
+    listing_format_line("(a,f8.4)", "   Polarization degree of beam +: ", hd_.polarp);
+    listing_format_line("(a,f8.4)", "   Polarization degree of beam -: ", hd_.polarm);
     if (hd_.iNuc != 0) listing_line("   Nuclear structure factors read from input flipping-ratios file ");
     needed = hd_.iNuc != 0 ? 8 : 7;
   }
-  const int32_t have = Int_Format_Real_Fields(format_);
+  const int32_t have = int_format_real_fields(format_);
   if (have >= needed) return;
-  format_ = Int_Extended_Format(format_, needed - have);
+  format_ = int_extended_format(format_, needed - have);
   std::string warning = " WARNING: For integrated intensity data the program expect to read 3 final real numbers";
   if (flipping())
     warning = hd_.iNuc != 0 ? " WARNING: For flipping ratio data the program expect to read 6 final real numbers"
@@ -433,7 +433,7 @@ void IntReader::codes_of_row(int32_t r, const ReflectionLine& y) {
     if (f.MagMat != 0 || f.MAG_SYMMETRY_FLAG != 0) {
       A.ICOD(r, p_) = -y.Cod;
     } else {
-      Listing_Fmt("(a,3i4,a,i2,a)", " -> Reflection: (", y.h, y.k, y.l, ")  of domain ", y.Cod,
+      listing_format_line("(a,3i4,a,i2,a)", " -> Reflection: (", y.h, y.k, y.l, ")  of domain ", y.Cod,
                   " is forbidden (excluded)");
       A.ICOD(r, p_) = 0;
     }
@@ -563,7 +563,7 @@ void IntReader::finish() {
   const Dimensions& d = dims();
   NREF_Int(ph_, p_) = g_;
   if (g_ + h0_ > d.MaxREFLX || d.MaxPOINT + g_ + h0_ - d.MaxREFLX < data().NPTS(p_)) {
-    Listing_Fmt("(a,i6)", " -> Too many reflections!!! More than :", d.MaxREFLX);
+    listing_format_line("(a,i6)", " -> Too many reflections!!! More than :", d.MaxREFLX);
     Write_Message_Value(" Too many reflections, more than :", d.MaxREFLX, 0.0f, 1);
     stop_run(" Too many reflections ");
   }
@@ -646,19 +646,19 @@ void IntReader::sums_of_roots(int32_t first, int32_t last) {
 }
 
 void IntReader::summary() {
-  Listing_Fmt("(a,f4.1,a)", " -> Reflections included only when F2>", rmub_, "* sF2");
-  Listing_Fmt("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", Nobserv(ph_, p_), " -> Total Number of reflections: ",
+  listing_format_line("(a,f4.1,a)", " -> Reflections included only when F2>", rmub_, "* sF2");
+  listing_format_line("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", Nobserv(ph_, p_), " -> Total Number of reflections: ",
               NREF_Int(ph_, p_));
-  Listing_Fmt("(3(a,f12.1))", " -> SumF:", SumF(ph_, p_), " SumF2:", SumF2(ph_, p_), " SumF2w:", SumF2w(ph_, p_));
-  Listing_Fmt("(/,a)", " => Weighting Scheme:");
+  listing_format_line("(3(a,f12.1))", " -> SumF:", SumF(ph_, p_), " SumF2:", SumF2(ph_, p_), " SumF2w:", SumF2w(ph_, p_));
+  listing_format_line("(/,a)", " => Weighting Scheme:");
   const int32_t iwg = pat(p_).Iwg;
   if (iwg == 1) {
     listing_line(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
-    Listing_Fmt("(a,f12.1)", "    Mean Variance for unit Weighting:", MeanVariance(ph_, p_));
+    listing_format_line("(a,f12.1)", "    Mean Variance for unit Weighting:", MeanVariance(ph_, p_));
   } else if (iwg == 2) {
-    Listing_Fmt("(a,/)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
+    listing_format_line("(a,/)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
   } else {
-    Listing_Fmt("(a,/)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
+    listing_format_line("(a,/)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
   }
 }
 
@@ -678,12 +678,12 @@ void IntReader::run() {
   extra_col_ = ncol;
   if (hd_.UB_mat == 1) {
     const auto& U = php(ph_, p_).UB_Matrix;
-    Listing_Fmt("(a,3f9.5)", " -> Orientation Matrix (UB): ", U(1, 1), U(1, 2), U(1, 3));
-    for (int32_t i = 2; i <= 3; ++i) Listing_Fmt("(a,3f9.5)", std::string(29, ' '), U(i, 1), U(i, 2), U(i, 3));
+    listing_format_line("(a,3f9.5)", " -> Orientation Matrix (UB): ", U(1, 1), U(1, 2), U(1, 3));
+    for (int32_t i = 2; i <= 3; ++i) listing_format_line("(a,3f9.5)", std::string(29, ' '), U(i, 1), U(i, 2), U(i, 3));
   }
   vector_lines(in);
   if (dlim_ > 0.001f)
-    Listing_Fmt("(a,f7.4,a)", " => Only reflections with d > dmin: ", dlim_, " Angstroms are considered");
+    listing_format_line("(a,f7.4,a)", " => Only reflections with d > dmin: ", dlim_, " Angstroms are considered");
   record_ = int32_t(in.line_number());
   read_reflections(in);
   Phase_Pattern_Controls& c = php(ph_, p_);

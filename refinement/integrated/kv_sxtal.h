@@ -51,7 +51,7 @@ void Extinction_Correction(int32_t n, int32_t r, int32_t p, const HklReal3& hkl,
 // magnetic domains summed with their populations, the two chiralities mixed by the chiral
 // fraction. The structural derivatives the kernels add carry the same weights as their values;
 // the population and chiral-fraction derivatives are added. The magnetic part goes to
-// Magnetic_Part(iref, ipatt). hkl_int the integer indices, the call's hkl the scattering
+// stored_magnetic_part(iref, ipatt). hkl_int the integer indices, the call's hkl the scattering
 // vector (both doubled for a half-wavelength companion, whose iref is the reflection's own). In cycle 1 a
 // phase with a domain set writes its line to _mdom.hkl when Hkl is 10. A job without a kernel
 // on this path stops the run naming phase and job.

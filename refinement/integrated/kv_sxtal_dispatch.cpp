@@ -33,7 +33,7 @@ struct Call {
 };
 
 [[noreturn]] void no_kernel(int32_t iph, int32_t jbt) {
-  sxtal_detail::Stop_With_Line(fio::line("(a,i2,a,i4,a)", " => Phase #", iph,
+  sxtal_detail::stop_with_line(fio::line("(a,i2,a,i4,a)", " => Phase #", iph,
                                          ": no structure factor of integrated data for phase job ", jbt,
                                          " in this program"));
 }
@@ -150,7 +150,7 @@ float domain_sum(KernelCalls& k, SfacKernel kernel, const Magnetic_Domain_Set& s
 
 // eta V2 + (1 - eta) V1 with the chiral-fraction derivative V2 - V1.
 float chiral_mix(KernelCalls& k, SfacKernel kernel, const Call& c) {
-  const sxtal_detail::SlotParameter eta = sxtal_detail::Phase_Slot(c.kc.phase, PS_Chir_Frac, c.kc.pattern);
+  const sxtal_detail::SlotParameter eta = sxtal_detail::phase_slot_parameter(c.kc.phase, PS_Chir_Frac, c.kc.pattern);
   const float V1 = k.weighted(kernel, k.base(), 1.0f - eta.value);
   SfacOptions o = k.base();
   o.Chirality = true;
@@ -203,14 +203,14 @@ void Sfac_Dispatch_Sxtal(const KernelCall& call, const std::array<int32_t, 3>& h
     case 4: value = k.direct(t.Sfac_Rigid_Body); break;
     case 1: case -1:
       M = magnetic_value(k, magnetic_family(f), c, dv, true);
-      Magnetic_Part(iref, ipatt) = M;
+      stored_magnetic_part(iref, ipatt) = M;
       value = M;
       break;
     case 5: case -5: {
       SfacOptions o;
       o.Hkl_Int = hkl_int;
       M = value = k.direct(t.Sfac_Magnetic_Job5, o);
-      Magnetic_Part(iref, ipatt) = M;
+      stored_magnetic_part(iref, ipatt) = M;
       break;
     }
     case 6: case -6: value = k.direct(t.Sfac_Job6); break;
@@ -219,7 +219,7 @@ void Sfac_Dispatch_Sxtal(const KernelCall& call, const std::array<int32_t, 3>& h
         value = k.direct(search_services().Aspherical_Sfac);
       } else if (a.IHKL(iref, ipatt) != 0) {
         M = magnetic_value(k, magnetic_family(f), c, dv, true);
-        Magnetic_Part(iref, ipatt) = M;
+        stored_magnetic_part(iref, ipatt) = M;
         value = M;
       } else {
         const float N = (a.ICOD(iref, ipatt) > 0 || a.IWW(iref, ipatt) > 0) ? k.direct(t.Sfac_Nuclear) : 0.0f;
@@ -227,7 +227,7 @@ void Sfac_Dispatch_Sxtal(const KernelCall& call, const std::array<int32_t, 3>& h
         if ((f.MagMat >= 1 && f.Nvk == 0) || f.MAG_SYMMETRY_FLAG == 1) {
           // The fundamental reflections: domains without chirality, no chiral mixing.
           M = magnetic_value(k, f.Isy == -2 ? t.Sfac_Magnetic_Basis : t.Sfac_Magnetic, c, dv, false);
-          Magnetic_Part(iref, ipatt) = M;
+          stored_magnetic_part(iref, ipatt) = M;
           value = N + M;
         }
       }
@@ -240,7 +240,7 @@ void Sfac_Dispatch_Sxtal(const KernelCall& call, const std::array<int32_t, 3>& h
         const SfacKernel m = t.Sfac_Magnetic;
         if (!m) no_kernel(iph, f.Jbt);
         M = f.CHIRAL_FLAG ? chiral_mix(k, m, c) : k.direct(m);
-        Magnetic_Part(iref, ipatt) = M;
+        stored_magnetic_part(iref, ipatt) = M;
         value = N + M;
       }
       break;
@@ -283,13 +283,13 @@ float simulated_value(const Call& c, int32_t refl_high, DomainValues& dv, float&
     case 4: return k.direct(ss.Sfac_Rigid_Body_SA);
     case 1: case -1:
       M = magnetic_value(k, family(f), c, dv, true);
-      Magnetic_Part(c.kc.row, c.kc.pattern) = M;
+      stored_magnetic_part(c.kc.row, c.kc.pattern) = M;
       return M;
     case 5: case -5: {
       SfacOptions o = base;
       o.Hkl_Int = c.hkl_int;
       M = k.direct(t.Sfac_Magnetic_Job5, o);
-      Magnetic_Part(c.kc.row, c.kc.pattern) = M;
+      stored_magnetic_part(c.kc.row, c.kc.pattern) = M;
       return M;
     }
     case 6: case -6: {
@@ -301,13 +301,13 @@ float simulated_value(const Call& c, int32_t refl_high, DomainValues& dv, float&
       if (php(c.kc.phase, c.kc.pattern).Itypdata == 2) return k.direct(ss.Aspherical_Sfac);
       if (arrays().IHKL(c.kc.row, c.kc.pattern) != 0) {
         M = magnetic_value(k, family(f), c, dv, true);
-        Magnetic_Part(c.kc.row, c.kc.pattern) = M;
+        stored_magnetic_part(c.kc.row, c.kc.pattern) = M;
         return M;
       }
       const float N = nuclear();
       if (f.MagMat < 1 || f.Nvk != 0) return N;
       M = magnetic_value(k, f.Isy == -2 ? ss.Sfac_Magnetic_Basis_Opt : ss.Sfac_Magnetic_Opt, c, dv, false);
-      Magnetic_Part(c.kc.row, c.kc.pattern) = M;
+      stored_magnetic_part(c.kc.row, c.kc.pattern) = M;
       return N + M;
     }
     default: no_kernel(c.kc.phase, f.Jbt);
@@ -318,14 +318,14 @@ float simulated_value(const Call& c, int32_t refl_high, DomainValues& dv, float&
 
 void Simulate_Sxtal_Intensities(int32_t ipatt) {
   Refinement_Arrays& a = arrays();
-  const int32_t S = Integrated_Rows(ipatt);
+  const int32_t S = integrated_rows(ipatt);
   int32_t companions = 0;
   for (int32_t p = 1; p <= std::min(runc().Nph, NPHT); ++p) {
-    if (!Integrated_Phase(ipatt, p)) continue;
+    if (!integrated_phase(ipatt, p)) continue;
     const Phase_Controls& f = ph(p);
     const Phase_Pattern_Controls& pp = php(p, ipatt);
     const Block b = PhaseBlock(ipatt, p);
-    const int32_t iat0 = Atom_Offset(p);
+    const int32_t iat0 = atom_list_offset(p);
     // The reciprocal metric tensor of the coefficients Cell_A .. Cell_F.
     const fio::Array<float, 3>& pv = params().Phase_Values;
     fio::Mat3f G;
@@ -335,9 +335,9 @@ void Simulate_Sxtal_Intensities(int32_t ipatt) {
     G(1, 2) = G(2, 1) = 0.5f * pv(p, PS_Cell_F, ipatt);
     Check_Natm_Nref(ipatt, p, iat0, b.last, b.first, G);
     float lambda = pp.Lambda;
-    const bool half = Half_Lambda_Active(ipatt, p);
+    const bool half = half_lambda_active(ipatt, p);
     for (int32_t X = b.last; X >= b.first; --X) {
-      const RowIndices ix = Indices_Of_Row(ipatt, p, X);
+      const RowIndices ix = indices_of_row(ipatt, p, X);
       const Call c{{ipatt, X, p, f.Nsym, f.Nat, iat0, f.Cen, ix.hkl, ix.s2}, ix.hkl_int};
       DomainValues dv;
       float M = 0.0f;
@@ -351,10 +351,10 @@ void Simulate_Sxtal_Intensities(int32_t ipatt) {
       if (domain_set(p) && pat(ipatt).Hkl == Hkl_Domain_File && cycle().Icyc == 1) domain_line(c, M, dv);
       // The companion, where the statistics look for it.
       if (half && a.IWW(X, ipatt) != 0) {
-        const int32_t Y = Companion_Slot(ipatt, S, ++companions);
+        const int32_t Y = companion_slot(ipatt, S, ++companions);
         const std::array<int32_t, 3> h2{2 * ix.hkl_int[0], 2 * ix.hkl_int[1], 2 * ix.hkl_int[2]};
         const HklReal3 hkl2{2.0f * ix.hkl[0], 2.0f * ix.hkl[1], 2.0f * ix.hkl[2]};
-        const float s2 = Stl2_Of(ipatt, p, hkl2);
+        const float s2 = reflection_stl2(ipatt, p, hkl2);
         float v = 0.0f;
         Sfac_Dispatch_Sxtal({ipatt, X, p, f.Nsym, f.Nat, iat0, f.Cen, hkl2, s2}, h2, v);
         a.FF(Y, ipatt) = v;

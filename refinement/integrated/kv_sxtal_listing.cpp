@@ -104,7 +104,7 @@ void listing_header(std::ostream& o, int32_t ipatt, int32_t iph) {
                "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
 }
 
-void Start_Listing(int32_t ipatt, int32_t iph) {
+void start_listing(int32_t ipatt, int32_t iph) {
   ListingCall& c = call();
   c = ListingCall{};
   c.ipatt = ipatt, c.iph = iph, c.active = true;
@@ -274,7 +274,7 @@ void Reflection_Line(const SxtalWalkRow& row) {
   c.members.clear();
 }
 
-void Finish_Listing(int32_t ipatt, int32_t iph) {
+void finish_listing(int32_t ipatt, int32_t iph) {
   ListingCall& c = call();
   if (!c.active) return;
   fio::UnitTable& units = front().Units;
@@ -324,9 +324,9 @@ void Finish_Listing(int32_t ipatt, int32_t iph) {
 
 }  // namespace
 
-void Sxtal_Listing_Start(int32_t ipatt, int32_t iph) { Start_Listing(ipatt, iph); }
-void Sxtal_Listing_Row(const SxtalWalkRow& row) { Reflection_Line(row); }
-void Sxtal_Listing_Finish(int32_t ipatt, int32_t iph) { Finish_Listing(ipatt, iph); }
+void sxtal_listing_start(int32_t ipatt, int32_t iph) { start_listing(ipatt, iph); }
+void sxtal_listing_row(const SxtalWalkRow& row) { Reflection_Line(row); }
+void sxtal_listing_finish(int32_t ipatt, int32_t iph) { finish_listing(ipatt, iph); }
 
 void Write_Calculated_Int_File(int32_t iph, int32_t p) {
   const Refinement_Arrays& a = arrays();

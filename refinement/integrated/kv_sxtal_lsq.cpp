@@ -35,8 +35,8 @@ class PhaseScale {
   PhaseScale(int32_t ipatt, int32_t iph, bool domain_variant)
       : ipatt_(ipatt), iph_(iph), domains_(domain_variant && ph(iph).N_Domains >= 1) {
     if (domains_) {
-      fr_ = Fractions_Of(ipatt, iph);
-      scale1_ = Phase_Slot(iph, PS_Scale, ipatt);
+      fr_ = domain_fractions_of(ipatt, iph);
+      scale1_ = phase_slot_parameter(iph, PS_Scale, ipatt);
     }
   }
   float t(int32_t code) const {
@@ -53,7 +53,7 @@ class PhaseScale {
     };
     const int32_t d = std::min(std::abs(code), 24);
     if (!domains_) {
-      const SlotParameter q = Phase_Slot(iph_, SCALE_SLOT[std::size_t(d)], ipatt_);
+      const SlotParameter q = phase_slot_parameter(iph_, SCALE_SLOT[std::size_t(d)], ipatt_);
       put(q.number, q.mult * v, false);
       return;
     }
@@ -114,8 +114,8 @@ class PhaseWalk {
   void run(int32_t S, int32_t& c) {
     const Block b = PhaseBlock(ipatt_, iph_);
     lambda_ = pp_.Lambda;
-    half_ = Half_Lambda_Active(ipatt_, iph_);
-    const SlotParameter hl = Phase_Slot(iph_, PS_Half_Lambda, ipatt_);
+    half_ = half_lambda_active(ipatt_, iph_);
+    const SlotParameter hl = phase_slot_parameter(iph_, PS_Half_Lambda, ipatt_);
     for (int32_t X = b.last; X >= b.first; --X) reflection(X, S, c, hl);
   }
   float observed_sum = 0.0f, calculated_sum = 0.0f;
@@ -137,7 +137,7 @@ class PhaseWalk {
 
   void reflection(int32_t X, int32_t S, int32_t& c, const SlotParameter& hl) {
     Refinement_Arrays& a = arrays();
-    const RowIndices ix = Indices_Of_Row(ipatt_, iph_, X);
+    const RowIndices ix = indices_of_row(ipatt_, iph_, X);
     clear_deriv();
     const int32_t code = a.ICOD(X, ipatt_);
     bool flipping = false;
@@ -148,7 +148,7 @@ class PhaseWalk {
       if (half_) t = scale_.t(a.IWW(X, ipatt_));
     } else {
       float v = 0.0f;
-      Sfac_Dispatch_Sxtal({ipatt_, X, iph_, f_.Nsym, f_.Nat, Atom_Offset(iph_), f_.Cen, ix.hkl, ix.s2}, ix.hkl_int, v);
+      Sfac_Dispatch_Sxtal({ipatt_, X, iph_, f_.Nsym, f_.Nat, atom_list_offset(iph_), f_.Cen, ix.hkl, ix.s2}, ix.hkl_int, v);
       a.FF(X, ipatt_) = v;
       flipping = std::abs(f_.Jbt) == 10 && pp_.Itypdata == 2;
       if (flipping) {
@@ -176,13 +176,13 @@ class PhaseWalk {
   float companion(int32_t X, int32_t S, int32_t c, const RowIndices& ix, float t, bool flipping,
                   const SlotParameter& hl) {
     Refinement_Arrays& a = arrays();
-    const int32_t Y = Companion_Slot(ipatt_, S, c);
+    const int32_t Y = companion_slot(ipatt_, S, c);
     const std::array<int32_t, 3> h2{2 * ix.hkl_int[0], 2 * ix.hkl_int[1], 2 * ix.hkl_int[2]};
     const HklReal3 hkl2{2.0f * ix.hkl[0], 2.0f * ix.hkl[1], 2.0f * ix.hkl[2]};
-    const float s2 = Stl2_Of(ipatt_, iph_, hkl2);
+    const float s2 = reflection_stl2(ipatt_, iph_, hkl2);
     clear_deriv();
     float v = 0.0f;
-    Sfac_Dispatch_Sxtal({ipatt_, X, iph_, f_.Nsym, f_.Nat, Atom_Offset(iph_), f_.Cen, hkl2, s2}, h2, v);
+    Sfac_Dispatch_Sxtal({ipatt_, X, iph_, f_.Nsym, f_.Nat, atom_list_offset(iph_), f_.Cen, hkl2, s2}, h2, v);
     a.FF(Y, ipatt_) = v;
     Extinction_Correction(ipatt_, Y, iph_, hkl2, s2, lambda_ / 2.0f);
     const float corr = a.CORR(Y, ipatt_), f = hl.value;
@@ -220,7 +220,7 @@ class PhaseWalk {
     const float V = lsq_variance(ipatt_, iph_, X, F, sig, sigma_, w);
     if (npar_ < 1) return;
     const float g = w * pp_.Rmua * pat(ipatt_).W_PAT / V;
-    Add_Observation(npar_, acc_.data(), g, 1.0f, F - sigma_);
+    accumulate_observation(npar_, acc_.data(), g, 1.0f, F - sigma_);
   }
 
   int32_t ipatt_, iph_, npar_;
@@ -239,10 +239,10 @@ void extinction_message() {
 }
 
 void walk_pattern(int32_t ipatt, int32_t npar, WalkKind kind, std::array<float, 16>* ratio) {
-  const int32_t S = Integrated_Rows(ipatt);
+  const int32_t S = integrated_rows(ipatt);
   int32_t c = 0;
   for (int32_t p = 1; p <= std::min(runc().Nph, NPHT); ++p) {
-    if (!Integrated_Phase(ipatt, p)) continue;
+    if (!integrated_phase(ipatt, p)) continue;
     PhaseWalk w(ipatt, p, npar, kind);
     w.run(S, c);
     if (ratio) (*ratio)[std::size_t(p - 1)] = w.calculated_sum > 0.0f ? w.observed_sum / w.calculated_sum : 0.0f;

@@ -302,7 +302,7 @@ void Merge_Equivalents_Int(int32_t p, int32_t ph_n, float& rf) {
   const Refinement_Arrays& a = arrays();
   const Phase_Controls& f = ph(ph_n);
   const int32_t nvk = std::clamp(f.Nvk, 0, N_EQ);
-  const DomainFractions fr = Fractions_Of(p, ph_n);
+  const DomainFractions fr = domain_fractions_of(p, ph_n);
   auto scale = [&](int32_t c) {
     const int32_t m = std::min(std::abs(c), 24);
     if (fr.N > 0) return params().Phase_Values(ph_n, PS_Scale, p) * (m >= 1 ? fr.f[std::size_t(m)].value : 0.0f);

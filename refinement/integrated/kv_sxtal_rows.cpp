@@ -28,9 +28,9 @@ namespace {
 int32_t phase_count() { return std::clamp(runc().Nph, 0, NPHT); }
 }  // namespace
 
-bool Integrated_Phase(int32_t ipatt, int32_t iph) { return std::abs(php(iph, ipatt).Irf) == 4 || runc().Cry == 4; }
+bool integrated_phase(int32_t ipatt, int32_t iph) { return std::abs(php(iph, ipatt).Irf) == 4 || runc().Cry == 4; }
 
-int32_t Integrated_Rows(int32_t ipatt) {
+int32_t integrated_rows(int32_t ipatt) {
   int32_t s = 0;
   for (int32_t k = 1; k <= phase_count(); ++k) s += NREF_Int(k, ipatt);
   return s;
@@ -43,19 +43,19 @@ Block PhaseBlock(int32_t ipatt, int32_t iph) {
   return {base + 1, base + NREF_Int(iph, ipatt)};
 }
 
-bool Half_Lambda_Active(int32_t ipatt, int32_t iph) {
+bool half_lambda_active(int32_t ipatt, int32_t iph) {
   return params().Phase_Numbers(iph, PS_Half_Lambda, ipatt) != 0 ||
          params().Phase_Values(iph, PS_Half_Lambda, ipatt) > 1.0e-4f;
 }
 
-bool Has_Companion(int32_t ipatt, int32_t iph, int32_t row) {
-  return arrays().IWW(row, ipatt) != 0 && Half_Lambda_Active(ipatt, iph);
+bool has_companion(int32_t ipatt, int32_t iph, int32_t row) {
+  return arrays().IWW(row, ipatt) != 0 && half_lambda_active(ipatt, iph);
 }
 
-int32_t Companions_Before(int32_t ipatt, int32_t iph) {
+int32_t companions_before(int32_t ipatt, int32_t iph) {
   int32_t c = 0;
   for (int32_t k = 1; k < iph; ++k) {
-    if (!Integrated_Phase(ipatt, k) || !Half_Lambda_Active(ipatt, k)) continue;
+    if (!integrated_phase(ipatt, k) || !half_lambda_active(ipatt, k)) continue;
     const Block b = PhaseBlock(ipatt, k);
     for (int32_t r = b.last; r >= b.first; --r)
       if (arrays().IWW(r, ipatt) != 0) ++c;
@@ -63,22 +63,22 @@ int32_t Companions_Before(int32_t ipatt, int32_t iph) {
   return c;
 }
 
-int32_t Companion_Slot(int32_t ipatt, int32_t S, int32_t c) {
-  const int32_t row = Companion_Row(S, c);
-  if (row < 1 || row <= Rows_Of_Pattern(ipatt)) {
+int32_t companion_slot(int32_t ipatt, int32_t S, int32_t c) {
+  const int32_t row = companion_row(S, c);
+  if (row < 1 || row <= rows_of_pattern(ipatt)) {
     Write_Message_Value(" Too many reflections, more than :", dims().MaxREFLX, 0.0f, 1);
-    Stop_With_Line(" Too many reflections ");
+    stop_with_line(" Too many reflections ");
   }
   return row;
 }
 
-int32_t Atom_Offset(int32_t iph) {
+int32_t atom_list_offset(int32_t iph) {
   int32_t n = 0;
   for (int32_t k = 1; k < iph; ++k) n += ph(k).Nat;
   return n;
 }
 
-float Stl2_Of(int32_t ipatt, int32_t iph, const HklReal3& h) {
+float reflection_stl2(int32_t ipatt, int32_t iph, const HklReal3& h) {
   const fio::Array<float, 3>& v = params().Phase_Values;
   const float A = v(iph, PS_Cell_A, ipatt), B = v(iph, PS_Cell_B, ipatt), C = v(iph, PS_Cell_C, ipatt);
   const float D = v(iph, PS_Cell_D, ipatt), E = v(iph, PS_Cell_E, ipatt), F = v(iph, PS_Cell_F, ipatt);
@@ -86,7 +86,7 @@ float Stl2_Of(int32_t ipatt, int32_t iph, const HklReal3& h) {
                   F * h[0] * h[1]);
 }
 
-RowIndices Indices_Of_Row(int32_t ipatt, int32_t iph, int32_t row) {
+RowIndices indices_of_row(int32_t ipatt, int32_t iph, int32_t row) {
   const Refinement_Arrays& a = arrays();
   RowIndices x;
   x.hkl_int = irefs_hkl(a.IREFS(row, ipatt));
@@ -95,19 +95,19 @@ RowIndices Indices_Of_Row(int32_t ipatt, int32_t iph, int32_t row) {
   const int32_t k = std::clamp(std::max(v, 1), 1, N_EQ);
   for (int32_t c = 0; c < 3; ++c)
     x.hkl[std::size_t(c)] = float(x.hkl_int[std::size_t(c)]) + s * params().Kvec_Values(iph, k, c + 1);
-  x.s2 = Stl2_Of(ipatt, iph, x.hkl);
+  x.s2 = reflection_stl2(ipatt, iph, x.hkl);
   return x;
 }
 
-SlotParameter Phase_Slot(int32_t iph, int32_t slot, int32_t ipatt) {
+SlotParameter phase_slot_parameter(int32_t iph, int32_t slot, int32_t ipatt) {
   const Param_State& p = params();
   return {p.Phase_Values(iph, slot, ipatt), p.Phase_Numbers(iph, slot, ipatt), p.Phase_Codes(iph, slot, ipatt)};
 }
 
-DomainFractions Fractions_Of(int32_t ipatt, int32_t iph) {
+DomainFractions domain_fractions_of(int32_t ipatt, int32_t iph) {
   DomainFractions d;
   d.N = std::clamp(ph(iph).N_Domains, 0, 24);
-  for (int32_t k = 1; k <= 23; ++k) d.f[std::size_t(k)] = Phase_Slot(iph, SCALE_SLOT[std::size_t(k + 1)], ipatt);
+  for (int32_t k = 1; k <= 23; ++k) d.f[std::size_t(k)] = phase_slot_parameter(iph, SCALE_SLOT[std::size_t(k + 1)], ipatt);
   if (d.N >= 1) {
     float sum = 0.0f;
     for (int32_t k = 1; k < d.N; ++k) sum += d.f[std::size_t(k)].value;
@@ -116,7 +116,7 @@ DomainFractions Fractions_Of(int32_t ipatt, int32_t iph) {
   return d;
 }
 
-void Stop_With_Line(std::string_view line) {
+void stop_with_line(std::string_view line) {
   listing_line(line);
   Write_Message_Line(line);
   Stop_Warning_Box(line, 1);

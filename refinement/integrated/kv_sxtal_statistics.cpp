@@ -91,15 +91,15 @@ class StatisticsWalk {
  public:
   StatisticsWalk(int32_t ipatt, int32_t iph, int32_t mode)
       : ipatt_(ipatt), iph_(iph), mode_(mode), f_(ph(iph)), pp_(php(iph, ipatt)),
-        half_(Half_Lambda_Active(ipatt, iph)), flip_(pp_.Itypdata == 2), fr_(Fractions_Of(ipatt, iph)) {
+        half_(half_lambda_active(ipatt, iph)), flip_(pp_.Itypdata == 2), fr_(domain_fractions_of(ipatt, iph)) {
     const Pattern_Controls& pc = pat(ipatt);
     live_ = pc.Ls2 == 4 && pc.Ipr >= 0;
   }
 
   void run() {
     const Block b = PhaseBlock(ipatt_, iph_);
-    const int32_t S = Integrated_Rows(ipatt_);
-    int32_t k = Companions_Before(ipatt_, iph_);
+    const int32_t S = integrated_rows(ipatt_);
+    int32_t k = companions_before(ipatt_, iph_);
     const float xl2 = params().Phase_Values(iph_, PS_Half_Lambda, ipatt_);
     float C = 0.0f;
     Refinement_Arrays& a = arrays();
@@ -111,12 +111,12 @@ class StatisticsWalk {
         const float s = scale(c != 0 ? c : a.IWW(d, ipatt_));
         float term = 0.0f;
         if (half_ && a.IWW(d, ipatt_) != 0) {
-          const int32_t i = Companion_Row(S, ++k);
+          const int32_t i = companion_row(S, ++k);
           if (i >= 1) term = s * xl2 * a.CORR(i, ipatt_) * a.FF(i, ipatt_);
         }
         row.scale = s, row.half_term = term;
         row.calc = s * a.CORR(d, ipatt_) * a.FF(d, ipatt_) + term;
-        row.magnetic = s * a.CORR(d, ipatt_) * Magnetic_Part(d, ipatt_);
+        row.magnetic = s * a.CORR(d, ipatt_) * stored_magnetic_part(d, ipatt_);
         if (runc().Cry == 4) a.FOBS(d, ipatt_) = row.calc;
         row.mark = "     ";
       }

@@ -54,7 +54,7 @@ void F_Orbital_FF(int32_t Ipat, int32_t atom, float Stl2, const std::array<float
 // The Gaunt integral over the sphere of harmonics i and j of an orbital of order l (1..3; in
 // the order of its parameters, from 0: (l, l, +), (l, l, -), (l, l-1, +), .. (l, 0, +)) with the
 // density harmonic (L, M, t), t 1 cosine type, -1 sine type; 0 outside the table.
-float Orbital_Gaunt(int32_t l, int32_t i, int32_t j, int32_t L, int32_t M, int32_t t);
+float orbital_gaunt(int32_t l, int32_t i, int32_t j, int32_t L, int32_t M, int32_t t);
 // The sp hybrid ("DISP"): the p part as a p orbital, the s part, and the s-p cross term in f_im.
 void Sp_Hybrid_Form_Factor(int32_t atom, float Stl2, const std::array<float, 3>& d, float& f_re, float& f_im,
                            float* dRe, float* dIm);

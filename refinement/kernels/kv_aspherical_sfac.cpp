@@ -438,7 +438,7 @@ void Aspherical_Sfac(const KernelCall& call, float& R, const SfacOptions&) {
   const float E = sc * AM, F = sc * BM;
   const float q2 = ra.GAM(Iref, Ipat);
   const float FM2 = E * E + F * F;
-  Magnetic_Part(Iref, Ipat) = FM2;
+  stored_magnetic_part(Iref, Ipat) = FM2;
   ra.GGI(Iref, Ipat) = float(Cen) * AN;
   ra.CCI(Iref, Ipat) = float(Cen) * BN;
   ra.ASFA(Iref, Ipat) = float(Cen) * E;

@@ -60,7 +60,7 @@ void Cyl_Absorption_Coeffs(float x) {
   k(9) = c.C7;
 }
 
-std::array<float, 10> Cyl_Absorption_Values() {
+std::array<float, 10> cyl_absorption_values() {
   std::array<float, 10> v{};
   for (int32_t i = 0; i < 10; ++i) v[std::size_t(i)] = data().Cyl_Coeff(i);
   return v;

@@ -23,6 +23,6 @@ void Extinction_Mosaic(float T, const std::array<float, 4>& P, float rho, float 
 // + c5 a^3)) below a = 3, c9 + (c6 - c9) / (1 + c7 (a - 3))^c8 from 3 on (Iabscor 4).
 void Cyl_Absorption_Coeffs(float x);
 // The coefficients the last call left, c[0] .. c[9].
-std::array<float, 10> Cyl_Absorption_Values();
+std::array<float, 10> cyl_absorption_values();
 
 }  // namespace kv

@@ -17,11 +17,11 @@ inline constexpr std::array<std::string_view, 15> Form_Model_Keys{
     "SPHS", "PARA", "ELLI", "CYLI", "SASH", "TORE", "SPHE", "ANOM",
     "MPOL", "DIPO", "QUAD", "HXAP", "OCTU", "DISP", "MULT"};
 // Position 1..15 of a keyword among the first `last` keys, 0 when it is not one.
-int32_t Form_Model_Position(std::string_view typ, int32_t last = 15);
+int32_t form_model_position(std::string_view typ, int32_t last = 15);
 
 // The column of the anomalous-dispersion table for a wavelength: 1 to 4 for the first of
 // 2.28962, 1.93597, 1.54051 and 0.70926 A below lambda + 0.1, else 5; 0 without a wavelength.
-int32_t Anomalous_Column(float lambda);
+int32_t anomalous_column(float lambda);
 
 // The species list of pattern Ipat for the atoms of phase Iph: neutron scattering lengths
 // (Jtyp_Abs 1 or 3), X-ray coefficients with f' and f'' of column Anom_Col, or the electron
@@ -36,10 +36,10 @@ void Check_Xray_Coefficients(int32_t k, int32_t Ipat);
 // the kind-0 user names of non-neutron patterns lower case, completes the kind-2 user species,
 // runs Write_Scattering_Tables for every phase with a structure (phase by phase, pattern by
 // pattern where it contributes), releases the tables, and checks the kernel choice.
-void Set_Scattering_Species();
+void set_scattering_species();
 // Before species Count + 1 of pattern Ipat is stored: with 16 already in the list, the message
 // line and the stop box " Too many chemical species" end the program. Returns Count + 1.
-int32_t Add_Species(int32_t& Count);
+int32_t add_species(int32_t& Count);
 
 // The magnetic section of Write_Scattering_Tables for a neutron phase of |Jbt| 1, 5 (in place of
 // the nuclear section), 10 or 15 (after it): (Ipat, Iph, Nat, Iat0, Nsc_Abs, running Count); it
@@ -116,7 +116,7 @@ void Sfac_Job15(const KernelCall& call, float& F2, const SfacOptions& options = 
 // The denominator of a propagation-vector component: 1 for an integer, else m of the first
 // fraction n/m (n = 1..500, m = 2..1000, n outer) within 0.001 of |x|; 1 when none is (|x| >
 // 250).
-int32_t Kvec_Denominator(float x);
+int32_t kvec_denominator(float x);
 // The multipliers of the commensurate (magnetic or modulated) cell of phase Iph along a, b, c:
 // the least common multiple of the denominators of vectors 1..Nk_Count (a vector used by
 // magnetic atoms counts as commensurate); 1, 1, 1 for Nk_Count <= 0.
@@ -170,13 +170,13 @@ void Sfac_Magnetic_Job5(const KernelCall& call, float& F2, const SfacOptions& op
 bool magnetic_phase_setup(int32_t Iph, int32_t Iat0, int32_t Nat, int32_t phase_slot);
 // The magnetic form factor of species n of pattern Ipat at (sin theta / lambda)^2: the
 // tabulated one (2000 sin theta / lambda) when Nsc < 0 and n <= |Nsc|, else <j0>.
-float Magnetic_Form_Factor(int32_t Ipat, int32_t n, float Stl2);
+float magnetic_form_factor(int32_t Ipat, int32_t n, float Stl2);
 // Refuses, naming phase and atom, what the magnetic kernels cannot compute: a magnetic atom
 // whose Mag lies outside the phase's matrix (or basis-function) sets, and one without a
 // magnetic species >= 1 (jobs +-5, helices, moments and basis functions).
-void Check_Magnetic_Models();
+void check_magnetic_models();
 // The magnetic section of the species set-up (bound in species_services()).
-void Magnetic_Species_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0, int32_t Nsc_Abs, int32_t& Count);
+void magnetic_species_tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0, int32_t Nsc_Abs, int32_t& Count);
 
 // ---- magnetic files ---------------------------------------------------------------------------
 
@@ -190,11 +190,11 @@ void Write_Moment_Fourier_Coeffs(int32_t Ipat, int32_t Iph, int32_t Iat0);
 
 // The kernel value of reflection Iref of phase Iph in pattern Ipat by the phase's job, stored in
 // FF(Iref, Ipat) and returned: profile-matching jobs keep FF; +-10 and +-15 reflections with a
-// nuclear and a magnetic part keep the magnetic part in Magnetic_Part. The caller clears DERIV.
+// nuclear and a magnetic part keep the magnetic part in stored_magnetic_part. The caller clears DERIV.
 float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const HklReal3& Hkl_Real, float Stl2);
 // The magnetic part of reflection r in pattern p: BK(MaxPOINT - MaxREFLX + r, p). A pattern whose
 // points reach that tail stops the program.
-float& Magnetic_Part(int32_t r, int32_t p);
+float& stored_magnetic_part(int32_t r, int32_t p);
 // Refuses, naming the phase, a job outside the choice table or one whose kernel this build
 // lacks, and a pattern with more points than MaxPOINT - MaxREFLX when a phase keeps magnetic
 // parts in the background's tail.

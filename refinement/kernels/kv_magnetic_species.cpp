@@ -63,7 +63,7 @@ void line_g(int32_t k, int32_t p, int32_t first, std::string_view label) {
 // A new species of pattern p from row r of the first table (with the <j2>, <j4> and fourth
 // table rows for an MPOL ion).
 int32_t add_ion(int32_t p, int32_t r, bool mpol, int32_t& count) {
-  const int32_t k = Add_Species(count);
+  const int32_t k = add_species(count);
   SpeciesTable& s = model().Species;
   murv::Scattering_Tables_State& t = murv::scattering_tables_state;
   for (int32_t j = 1; j <= N_FORM; ++j) s.Sp_Coef(j, k, p) = 0.0f;
@@ -100,7 +100,7 @@ fio::FStr<4> ion_key(const Atom_Record& a) {
 
 }  // namespace
 
-void Magnetic_Species_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0, int32_t Nsc_Abs, int32_t& Count) {
+void magnetic_species_tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat0, int32_t Nsc_Abs, int32_t& Count) {
   (void)Iph;
   listing_line("");
   listing_line(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
@@ -122,7 +122,7 @@ void Magnetic_Species_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat
       continue;
     }
     const fio::FStr<4> mkey = ion_key(a);
-    const int32_t m = Form_Model_Position(key.view());
+    const int32_t m = form_model_position(key.view());
     if (m >= 10) continue;  // DIPO ... MULT: their own models
     bool placed = false;
     if (m == 9) {
@@ -148,7 +148,7 @@ void Magnetic_Species_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Iat
   s.Sp_Count(Ipat) = Count;
 }
 
-void Check_Magnetic_Models() {
+void check_magnetic_models() {
   const int32_t nph = runc().Nph;
   int32_t iat0 = 0;
   for (int32_t n = 1; n <= nph; iat0 += ph(n).Nat, ++n) {

@@ -288,7 +288,7 @@ void slater_density_integral(int32_t n, int32_t l, float zeta, float k, float& j
 
 }  // namespace
 
-float Orbital_Gaunt(int32_t l, int32_t i, int32_t j, int32_t L, int32_t M, int32_t t) {
+float orbital_gaunt(int32_t l, int32_t i, int32_t j, int32_t L, int32_t M, int32_t t) {
   if (l < 1 || l > 3) return 0.0f;
   const OrbitalTable& T = orbital_table(l);
   if (i < 0 || j < 0 || i >= T.n || j >= T.n) return 0.0f;

@@ -75,17 +75,17 @@ void List_TL_Tensors(int32_t g, std::string_view label, const std::array<float, 
 void Set_Zmatrix_Rigid_Bodies(int32_t iph);
 
 // The rotation Rz(phi) Ry(theta) Rz(chi) and its parts and derivatives for a group.
-void Set_Group_Matrices(Rigid_Body_Group& g);
+void set_group_matrices(Rigid_Body_Group& g);
 
 // ---- TLS ---------------------------------------------------------------------------------------------
 
 // U = T + A L A^T + A S + S^T A^T at Cartesian r (relative to the TLS origin), as U11 U22 U33
 // U12 U13 U23; t, l, s in the group's order and units.
-std::array<float, 6> TLS_U_Cart(const std::array<float, 6>& t, const std::array<float, 6>& l,
+std::array<float, 6> tls_u_cart(const std::array<float, 6>& t, const std::array<float, 6>& l,
                                 const std::array<float, 9>& s, const fio::Vec3<float>& r);
 // beta = 2 pi^2 N U N^T of a Cartesian U (U11 U22 U33 U12 U13 U23), N Cartesian -> crystal;
 // returned as beta11 beta22 beta33 beta12 beta13 beta23.
-std::array<float, 6> Beta_From_U_Cart(const std::array<float, 6>& u, const fio::Mat3<float>& n);
+std::array<float, 6> beta_from_u_cart(const std::array<float, 6>& u, const fio::Mat3<float>& n);
 
 // ---- kernels and derivatives ---------------------------------------------------------------------
 

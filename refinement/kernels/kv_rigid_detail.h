@@ -14,7 +14,7 @@ inline constexpr int32_t Ort_Unit_Base = 139;
 
 // The listing of the groups of a phase after its set-up, with the conversion of free atoms'
 // Uij into betas; listed is set when some group of the phase has a negative option.
-void List_Rigid_Body_Groups(int32_t iph, int32_t nat, int32_t iat0, bool listed);
+void list_rigid_body_groups(int32_t iph, int32_t nat, int32_t iat0, bool listed);
 
 namespace rigid_detail {
 

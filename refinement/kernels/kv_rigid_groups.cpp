@@ -58,7 +58,7 @@ void Atomic_Mass(fio::FStr<2>& symbol, float& mass, int32_t& not_found) {
   not_found = 1;
 }
 
-void Set_Group_Matrices(Rigid_Body_Group& g) {
+void set_group_matrices(Rigid_Body_Group& g) {
   const float ct = std::cos(g.theta), st = std::sin(g.theta);
   const float cp = std::cos(g.phi), sp = std::sin(g.phi);
   const float cc = std::cos(g.chi), sc = std::sin(g.chi);
@@ -76,7 +76,7 @@ void Set_Group_Matrices(Rigid_Body_Group& g) {
   g.d_rot_chi = g.rot_zy * drzc;
 }
 
-std::array<float, 6> TLS_U_Cart(const std::array<float, 6>& t, const std::array<float, 6>& l,
+std::array<float, 6> tls_u_cart(const std::array<float, 6>& t, const std::array<float, 6>& l,
                                 const std::array<float, 9>& s, const V3& r) {
   const float x = r[0], y = r[1], z = r[2];
   const fio::Mat3f a = fio::Mat3f::from_rows({{{0, z, -y}, {-z, 0, x}, {y, -x, 0}}});
@@ -87,7 +87,7 @@ std::array<float, 6> TLS_U_Cart(const std::array<float, 6>& t, const std::array<
   return {t[0] + u(1, 1), t[1] + u(2, 2), t[2] + u(3, 3), t[3] + u(1, 2), t[4] + u(1, 3), t[5] + u(2, 3)};
 }
 
-std::array<float, 6> Beta_From_U_Cart(const std::array<float, 6>& u, const fio::Mat3f& n) {
+std::array<float, 6> beta_from_u_cart(const std::array<float, 6>& u, const fio::Mat3f& n) {
   const fio::Mat3f um = fio::Mat3f::from_rows({{{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}}});
   const fio::Mat3f w = (n * um) * fio::transposed(n);
   const float f = 19.739208802178716f;  // 2 pi^2
@@ -382,7 +382,7 @@ void Rigid_Body_Groups(int32_t ipatt, int32_t iph, int32_t nat, int32_t iat0) {
       g.theta = xl(a, 7);
       g.phi = xl(a, 8);
       g.chi = xl(a, 15);
-      Set_Group_Matrices(g);
+      set_group_matrices(g);
       g.centre = std::abs(g.option) == 2 ? g.ref_pos1 : V3{xl(a, 12), xl(a, 13), xl(a, 14)};
     }
     if (gn == 0)
@@ -424,7 +424,7 @@ void Rigid_Body_Groups(int32_t ipatt, int32_t iph, int32_t nat, int32_t iat0) {
   }
   rs.NGR_PHASE(iph) = rs.NGRP;
   rs.NGRZ(iph) = zcount;
-  List_Rigid_Body_Groups(iph, nat, iat0, listed);
+  list_rigid_body_groups(iph, nat, iat0, listed);
 }
 
 int32_t Rigid_Body_Groups_SA(int32_t iph, int32_t nat, int32_t iat0) {
@@ -468,7 +468,7 @@ int32_t Rigid_Body_Groups_SA(int32_t iph, int32_t nat, int32_t iat0) {
       g.phi = xl(a, 8);
       // The searches keep chi only for standard and TLS groups.
       g.chi = option == 1 || option == 5 ? xl(a, 15) : 0.0f;
-      Set_Group_Matrices(g);
+      set_group_matrices(g);
       g.centre = option == 2 ? g.ref_pos1 : V3{xl(a, 12), xl(a, 13), xl(a, 14)};
     }
     if (gn == 0)

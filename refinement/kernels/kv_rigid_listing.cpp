@@ -154,7 +154,7 @@ bool convert_free_atom(int32_t a, const fio::Mat3f& nmat) {
   bool converted = false;
   if (mode == 1) {
     const std::array<float, 6> u{xl(a, 9), xl(a, 10), xl(a, 11), xl(a, 12), xl(a, 13), xl(a, 14)};
-    const std::array<float, 6> b = Beta_From_U_Cart(u, nmat);
+    const std::array<float, 6> b = beta_from_u_cart(u, nmat);
     for (int32_t c = 0; c < 6; ++c) xl(a, 9 + c) = b[std::size_t(c)];
     rigid().UIJ_CONVERTED = true;
     converted = true;
@@ -178,7 +178,7 @@ void List_TL_Tensors(int32_t g, std::string_view label, const std::array<float, 
   }
 }
 
-void List_Rigid_Body_Groups(int32_t iph, int32_t nat, int32_t iat0, bool listed) {
+void list_rigid_body_groups(int32_t iph, int32_t nat, int32_t iat0, bool listed) {
   RigidState& rs = rigid();
   const murv::Crystal_Cell& cell = ph(iph).Phase_Cell;
   const fio::Mat3f& nmat = cell.Orth_Cr_cel;

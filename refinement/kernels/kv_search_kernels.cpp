@@ -117,7 +117,7 @@ void nuclear_sum(const KernelCall& call, int32_t refl_high, float& F2, Position&
   const float *c_occ = col(AS_Occ), *c_b = col(AS_Biso), *c11 = col(AS_Beta11), *c22 = col(AS_Beta22),
               *c33 = col(AS_Beta33), *c12 = col(AS_Beta12), *c13 = col(AS_Beta13), *c23 = col(AS_Beta23);
   const int32_t* const species = &Atom_Species(a0, Ipat);
-  const float* const cache = Nat > 0 ? &ra.VAR(Cache_Entry(Nat, refl_high, Iref, 1), 1) : nullptr;
+  const float* const cache = Nat > 0 ? &ra.VAR(cache_entry(Nat, refl_high, Iref, 1), 1) : nullptr;
   for (int32_t i = 1; i <= Nat; ++i) {
     const int32_t a = Iat0 + i;
     const std::size_t k = std::size_t(i - 1);
@@ -135,7 +135,7 @@ void nuclear_sum(const KernelCall& call, int32_t refl_high, float& F2, Position&
     SearchState::AtomTerm* memo = nullptr;
     const std::array<float, 13> from{H[0], H[1], H[2], x[0], x[1], x[2], b11, b22, b33, b12, b13, b23, float(Cen)};
     if (Nat > 0) {
-      const std::size_t e = std::size_t(Cache_Entry(Nat, refl_high, Iref, i));
+      const std::size_t e = std::size_t(cache_entry(Nat, refl_high, Iref, i));
       std::vector<SearchState::AtomTerm>& terms = search().SA_Atom_Terms;
       if (terms.size() <= e) terms.resize(std::max(e + 1, std::size_t(dims().MaxPOINT) + 1));
       memo = &terms[e];
@@ -206,7 +206,7 @@ void Check_Natm_Nref(int32_t Ipat, int32_t Iph, int32_t Iat0, int32_t refl_high,
     }
     for (int32_t i = 1; i <= nat; ++i) {
       const int32_t a = Iat0 + i;
-      const int32_t e = Cache_Entry(nat, refl_high, o, i);
+      const int32_t e = cache_entry(nat, refl_high, o, i);
       ra.VAR(e, 1) = nuclear_factor(Ipat, Iph, Atom_Species(a, Ipat), s2);
       // A negative magnetic species number counts by its magnitude.
       const int32_t w = std::abs(Atom_Mag_Species(a, Ipat));

@@ -13,7 +13,7 @@ namespace kv {
 // ---- form-factor cache and kernels without derivatives ----------------------------------------
 
 // The entry of the cache (first two columns of VAR) of atom i (1..Nat) at reflection Iref.
-inline int32_t Cache_Entry(int32_t Nat, int32_t refl_high, int32_t Iref, int32_t i) {
+inline int32_t cache_entry(int32_t Nat, int32_t refl_high, int32_t Iref, int32_t i) {
   return Nat * (refl_high - Iref) + i;
 }
 // Fills the cache of phase Iph in pattern Ipat for the reflections refl_high down to

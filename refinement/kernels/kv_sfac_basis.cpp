@@ -149,7 +149,7 @@ void basis_sums(Work& wk, const BasisReflection& b, int32_t Ipat, int32_t Nat, i
     const int32_t gs = a.Mag + b.offset;
     if (a.Mag < 1 || a.Mag > std::abs(b.f->MagMat) || gs > b.md->Basis_Real.extent(3)) continue;  // refused at set-up
     const V3 x = b.position(i);
-    const float fm = cache ? cache[j] : Magnetic_Form_Factor(Ipat, Atom_Mag_Species(i, Ipat), Stl2);
+    const float fm = cache ? cache[j] : magnetic_form_factor(Ipat, Atom_Mag_Species(i, Ipat), Stl2);
     const float w_occ = b.b0 * fm * std::exp(-val(i, AS_Biso) * Stl2);
     const float w = w_occ * val(i, AS_Occ);
     std::complex<float> aq[max_coef];

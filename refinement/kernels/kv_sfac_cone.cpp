@@ -92,7 +92,7 @@ void Sfac_Magnetic_Job5(const KernelCall& call, float& F2, const SfacOptions& o)
     const float rho = fundamental ? 0.0f : sigma * val(i, 8);
     const float a = two_pi * (float(H[0]) * val(i, 1) + float(H[1]) * val(i, 2) + float(H[2]) * val(i, 3) + rho);
     ::sincosf(a, &ca.sn, &ca.cs);
-    const float f = Magnetic_Form_Factor(Ipat, Atom_Mag_Species(i, Ipat), Stl2);
+    const float f = magnetic_form_factor(Ipat, Atom_Mag_Species(i, Ipat), Stl2);
     ca.w = val(i, AS_Occ) * 0.2696f * f * std::exp(-Stl2 * val(i, AS_Biso));
     A += ca.w * ca.m * ca.cs;
     B += ca.w * ca.m * ca.sn;
@@ -118,7 +118,7 @@ void Sfac_Magnetic_Job5(const KernelCall& call, float& F2, const SfacOptions& o)
       } else if (slot == AS_Biso) {
         d = -2.0f * g * Stl2 * (A * Cj + B * Sj);
       } else if (slot == AS_Occ) {
-        const float wo = 0.2696f * Magnetic_Form_Factor(Ipat, Atom_Mag_Species(i, Ipat), Stl2) *
+        const float wo = 0.2696f * magnetic_form_factor(Ipat, Atom_Mag_Species(i, Ipat), Stl2) *
                          std::exp(-Stl2 * val(i, AS_Biso));
         d = 2.0f * g * wo * ca.m * (A * ca.cs + B * ca.sn);
       } else if (slot == 6) {

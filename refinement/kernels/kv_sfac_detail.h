@@ -19,6 +19,6 @@ struct ModeView {
 
 // Sfac_Nuclear; with modes, the positions come from the mode cache, and the derivative of a
 // coordinate without a parameter number of its own goes to the refined amplitudes that move it.
-void Nuclear_Sum(const KernelCall& call, float& F2, const ModeView* modes);
+void nuclear_structure_sum(const KernelCall& call, float& F2, const ModeView* modes);
 
 }  // namespace kv::detail

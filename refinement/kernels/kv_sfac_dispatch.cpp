@@ -97,7 +97,7 @@ std::string tail_message(int32_t p, int32_t points, int32_t limit) {
 
 KernelTable& kernel_table() { return the_kernel_table(); }
 
-float& Magnetic_Part(int32_t r, int32_t p) {
+float& stored_magnetic_part(int32_t r, int32_t p) {
   const Dimensions& d = dims();
   const int32_t limit = d.MaxPOINT - d.MaxREFLX;
   // Slot limit + r would overwrite the background of one of the pattern's points.
@@ -142,7 +142,7 @@ float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const HklReal3& Hkl
         if (f.MagMat >= 1 && f.Nvk == 0) {
           // The helix kernel never serves the fundamental reflections.
           const float m = call(f.Isy == -2 ? t.Sfac_Magnetic_Basis : t.Sfac_Magnetic);
-          Magnetic_Part(Iref, Ipat) = m;
+          stored_magnetic_part(Iref, Ipat) = m;
           v += m;
         }
         ff = v;
@@ -153,7 +153,7 @@ float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const HklReal3& Hkl
       const int32_t k = ra.IHKL(Iref, Ipat);
       if (k >= 0 && k <= N_EQ && f.Vek_Used(k) == 1 && f.MagMat > 0) {
         const float m = call(t.Sfac_Magnetic);
-        Magnetic_Part(Iref, Ipat) = m;
+        stored_magnetic_part(Iref, Ipat) = m;
         v += m;
       }
       ff = v;
@@ -167,7 +167,7 @@ float sfac_dispatch(int32_t Ipat, int32_t Iref, int32_t Iph, const HklReal3& Hkl
 
 void check_kernel_choice() {
   check_structure_models();
-  Check_Magnetic_Models();
+  check_magnetic_models();
   const int32_t nph = runc().Nph;
   for (int32_t n = 1; n <= nph; ++n) {
     const Phase_Controls& f = ph(n);

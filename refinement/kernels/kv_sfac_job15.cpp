@@ -107,7 +107,7 @@ struct PhaseSums {
 
 // ---- the commensurate cell --------------------------------------------------------------------
 
-int32_t Kvec_Denominator(float x) {
+int32_t kvec_denominator(float x) {
   if (murv::zbelongn(x)) return 1;
   const float ax = std::abs(x);
   // For each numerator the fractions n/m within 0.001 of |x| form one run of m (n/m falls with
@@ -132,7 +132,7 @@ void Magnetic_Cell_Multipliers(int32_t Iph, int32_t Nk_Count, std::array<int32_t
   const auto& k = params().Kvec_Values;
   for (int32_t w = 1; w <= std::min(Nk_Count, N_EQ); ++w)
     for (int32_t c = 1; c <= 3; ++c) {
-      const int32_t q = f.Vek_Used(w) != 0 ? 1 : Kvec_Denominator(k(Iph, w, c));
+      const int32_t q = f.Vek_Used(w) != 0 ? 1 : kvec_denominator(k(Iph, w, c));
       Mcel[std::size_t(c - 1)] = murv::ppcm(Mcel[std::size_t(c - 1)], q);
     }
 }

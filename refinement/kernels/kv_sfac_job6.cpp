@@ -56,7 +56,7 @@ void Sfac_Job6(const KernelCall& call, float& F2, const SfacOptions&) {
   view.x = &st.Mode_Positions(first, 1);
   view.y = &st.Mode_Positions(first, 2);
   view.z = &st.Mode_Positions(first, 3);
-  detail::Nuclear_Sum(call, F2, &view);
+  detail::nuclear_structure_sum(call, F2, &view);
 }
 
 }  // namespace kv

@@ -97,7 +97,7 @@ float interaction(const Axes& x, const V3& h, float s2, const V3& re, const V3& 
 
 using namespace mag;
 
-float Magnetic_Form_Factor(int32_t Ipat, int32_t n, float Stl2) {
+float magnetic_form_factor(int32_t Ipat, int32_t n, float Stl2) {
   const int32_t nsc = pat(Ipat).Nsc;
   if (nsc < 0 && n <= -nsc) {
     float f = 1.0f;
@@ -322,7 +322,7 @@ void moment_atom(Work& wk, const MomentSum& m, const Domain& dom, const Phase_Co
   }
   for (auto& row : A)
     for (float& e : row) e *= Ce;
-  const float fm = m.ff_cache ? m.ff_cache[j] : Magnetic_Form_Factor(m.Ipat, Atom_Mag_Species(i, m.Ipat), m.Stl2);
+  const float fm = m.ff_cache ? m.ff_cache[j] : magnetic_form_factor(m.Ipat, Atom_Mag_Species(i, m.Ipat), m.Stl2);
   const float w_occ = std::exp(-val(i, AS_Biso) * m.Stl2) * m.b0 * fm;
   const float w = w_occ * val(i, AS_Occ);
   const MomentVectors& v = mv[std::size_t(i - 1)];

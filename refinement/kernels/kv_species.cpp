@@ -136,11 +136,11 @@ void neutron_atom(int32_t p, int32_t i, int32_t jbt, int32_t& count) {
   }
   // A form-factor model keyword is an object even when its first letters name an element
   // ("PARA" is no protactinium).
-  const int32_t m = Form_Model_Position(a.Typ.view());
+  const int32_t m = form_model_position(a.Typ.view());
   const std::string up = murv::u_case(key.view());
   const murv::Element_Info* element = m == 0 ? find_element(std::string_view(up).substr(0, 2)) : nullptr;
   if (const murv::Element_Info* e = element) {
-    const int32_t k = Add_Species(count);
+    const int32_t k = add_species(count);
     Atom_Species(i, p) = k;
     s.Sp_Dfp(k, p) = e->b_coherent;
     s.Sp_Name(k, p) = key;
@@ -170,7 +170,7 @@ void neutron_atom(int32_t p, int32_t i, int32_t jbt, int32_t& count) {
     line_l3(k);
     return;
   }
-  const int32_t k = Add_Species(count);
+  const int32_t k = add_species(count);
   clear_coefficients(k, p);
   s.Sp_Dfpp(k, p) = 0.0f;
   const murv::Element_Info* e = find_element(chem.view().substr(0, 2));
@@ -198,7 +198,7 @@ void xray_atom(int32_t p, int32_t i, int32_t jbt, int32_t anom_col, bool electro
     return;
   }
   if (const murv::Xray_Form_Coeff* row = find_xray(key)) {
-    const int32_t k = Add_Species(count);
+    const int32_t k = add_species(count);
     Atom_Species(i, p) = k;
     store_xray_coefficients(k, p, *row);
     s.Sp_Name(k, p) = row->symbol;
@@ -209,7 +209,7 @@ void xray_atom(int32_t p, int32_t i, int32_t jbt, int32_t anom_col, bool electro
     line_l4(s.Sp_Name(k, p).view(), k, p, electrons);
     return;
   }
-  const int32_t m = Form_Model_Position(a.Typ.view(), 8);
+  const int32_t m = form_model_position(a.Typ.view(), 8);
   if (m == 0) stop_coefficients_not_found(a.Typ.view());
   fio::FStr<4> chem;
   chem[0] = a.Atom_Label[0];
@@ -224,7 +224,7 @@ void xray_atom(int32_t p, int32_t i, int32_t jbt, int32_t anom_col, bool electro
     line_l4(chem.view(), k, p, electrons);
     return;
   }
-  const int32_t k = Add_Species(count);
+  const int32_t k = add_species(count);
   clear_coefficients(k, p);
   s.Sp_Dfp(k, p) = 1.0f;
   s.Sp_Dfpp(k, p) = 0.0f;
@@ -249,7 +249,7 @@ void xray_atom(int32_t p, int32_t i, int32_t jbt, int32_t anom_col, bool electro
 
 SpeciesServices built_in_species_services() {
   SpeciesServices s;
-  s.Magnetic_Form_Factors = &Magnetic_Species_Tables;
+  s.Magnetic_Form_Factors = &magnetic_species_tables;
   return s;
 }
 SpeciesServices& default_species_services() {
@@ -273,14 +273,14 @@ SfacState& sfac() {
 
 SpeciesServices& species_services() { return default_species_services(); }
 
-int32_t Form_Model_Position(std::string_view typ, int32_t last) {
+int32_t form_model_position(std::string_view typ, int32_t last) {
   const fio::FStr<4> t = key4(typ);
   for (int32_t m = 1; m <= last && m <= int32_t(Form_Model_Keys.size()); ++m)
     if (t.view() == Form_Model_Keys[std::size_t(m - 1)]) return m;
   return 0;
 }
 
-int32_t Anomalous_Column(float lambda) {
+int32_t anomalous_column(float lambda) {
   if (!(lambda > 0.0f)) return 0;
   constexpr std::array<float, 4> lines{2.28962f, 1.93597f, 1.54051f, 0.70926f};
   for (std::size_t c = 0; c < lines.size(); ++c)
@@ -288,7 +288,7 @@ int32_t Anomalous_Column(float lambda) {
   return 5;
 }
 
-int32_t Add_Species(int32_t& count) {
+int32_t add_species(int32_t& count) {
   if (count >= N_SPE) {
     Write_Message_Line(fio::line("(a,i2)", " => Maximum number of chemical species: ", N_SPE));
     Stop_Warning_Box(" Too many chemical species", 1);
@@ -330,7 +330,7 @@ void Write_Scattering_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Nsc
   const bool electrons = Jtyp_Abs == 4;
   // A pattern the set-up gave no column (a job other than 0, 2, +-4) takes it from its own
   // first wavelength; with none, its species get f' = f'' = 0.
-  const int32_t col = Anom_Col >= 1 ? std::min(Anom_Col, 5) : Anomalous_Column(pat(Ipat).Lambda_Pair(1));
+  const int32_t col = Anom_Col >= 1 ? std::min(Anom_Col, 5) : anomalous_column(pat(Ipat).Lambda_Pair(1));
   listing_line("");
   listing_line(" => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   listing_line("");
@@ -356,7 +356,7 @@ void Check_Xray_Coefficients(int32_t k, int32_t Ipat) {
   s.Sp_Name(k, Ipat) = key;
 }
 
-void Set_Scattering_Species() {
+void set_scattering_species() {
   murv::Fill_Element_Table();
   murv::Fill_Anomalous_Table();
   murv::Fill_Xray_Form_Table();
@@ -382,7 +382,7 @@ void Set_Scattering_Species() {
       const int32_t irf = php(n, p).Irf < 0 ? -php(n, p).Irf : php(n, p).Irf;
       int32_t col = setup().Anom_Col(p);
       // Single-crystal data of an X-ray phase: the column of the phase's own wavelength.
-      if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && irf == 4) col = Anomalous_Column(php(n, p).Lambda);
+      if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && irf == 4) col = anomalous_column(php(n, p).Lambda);
       Write_Scattering_Tables(p, n, ph(n).Nat, nsc, std::min(col, 5), jtyp);
     }
   }

@@ -159,7 +159,7 @@ void profile_files(int32_t p, int32_t nref) {
   const EndOfRunLinks& l = end_of_run_links();
   EndOfRunState& e = end_of_run();
   const Pattern_Controls& pc = pat(p);
-  if (pc.Ins == -11) Monitor_Scaling(p);
+  if (pc.Ins == -11) monitor_scaling(p);
   const float bmin = e.Min_Background(p), ymax = e.Max_Intensity(p);
   switch (pc.Prf) {
     case 4: call(l.Write_Pl1_Pl2_A, "Write_Pl1_Pl2_A", p, nref, bmin, ymax); return;
@@ -185,29 +185,29 @@ void pattern_loop() {
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     if (!refined(p)) continue;
     const Pattern_Controls& pc = pat(p);
-    Weight_Fractions(p);
+    weight_fractions(p);
     int32_t nref = 0;
     for (int32_t k = 1; k <= nph(); ++k)
       if (!codes().Phase_Fixed(k)) nref += NREF(k, p);
-    if (e.Tof_Irf_Flag(p)) Write_Tof_Irf_Bank(p);
+    if (e.Tof_Irf_Flag(p)) write_tof_irf_bank(p);
     if (first) phase_exports();
     first = false;
     if (pc.Fou != 0) open_kind(7, p, 1, Unit_Fou);
     if (pc.Hkl != 0 && pc.Hkl != 10) open_kind(8, p, 1, Unit_Hkl);
     if (r.Rpa == 2) open_kind(9, p, 1, Unit_Sav);
     fourier_inputs(p);
-    if (r.Rpa == 2) Write_Sav_Header(p);
+    if (r.Rpa == 2) write_sav_header(p);
     for (int32_t k = 1; k <= nph(); ++k) {
       if (codes().Phase_Fixed(k) || php(k, p).Contrib == 0) continue;
       listing().Current_Phase = k;
-      Phase_Powder_Path(p, k, e.Tof_Irf_Unit);
+      phase_powder_path(p, k, e.Tof_Irf_Unit);
     }
-    if (r.Cry == 0 && !pc.Integrated_Flag) Write_Rfactor_Block(p);
+    if (r.Cry == 0 && !pc.Integrated_Flag) write_rfactor_block(p);
     if (r.Rpa == 2) {
       fio::write(unit_out(Unit_Sav), "(i4)", -100);
       close_unit(Unit_Sav);
     }
-    if (std::abs(pc.Job) > 1 && r.Dum != 0) Write_Simulated_Pattern(p);
+    if (std::abs(pc.Job) > 1 && r.Dum != 0) write_simulated_pattern(p);
     for (int32_t k = 1; k <= nph(); ++k) {
       listing().Current_Phase = k;
       const int32_t offset = atoms_before(k);
@@ -219,7 +219,7 @@ void pattern_loop() {
     }
     if (r.Cry != 0) {
       // The TOF block of this pattern still gets its end, so that it reads as a resolution file.
-      if (e.Tof_Irf_Flag(p)) End_Tof_Irf_Bank();
+      if (e.Tof_Irf_Flag(p)) end_tof_irf_bank();
       break;
     }
     if (front().Calc_File_Switch && front().Sequential_Flag > 0)
@@ -227,7 +227,7 @@ void pattern_loop() {
     if (pc.Prf != 0 && !pc.Integrated_Flag) profile_files(p, nref);
     if (pc.Ipr == 1) call(l.Write_Prf_Columns, "Write_Prf_Columns", p);
     if (pc.Ppl == 1) call(l.Line_Printer_Plot, "Line_Printer_Plot", p, e.Iscale, e.Idif);
-    if (e.Tof_Irf_Flag(p)) End_Tof_Irf_Bank();
+    if (e.Tof_Irf_Flag(p)) end_tof_irf_bank();
     for (int32_t k = 1; k <= nph(); ++k) {
       if (ph(k).Isy == 0 || php(k, p).Irf >= 1 || php(k, p).Irf == -4) continue;
       listing().Current_Phase = k;
@@ -325,7 +325,7 @@ void End_Of_Run_Output(int32_t nph_dim) {
   // The anomalous-difference patterns, while YC still holds no background.
   anomalous_patterns();
   // The updated control file (or .new), then the control file's unit closed.
-  if (r.Pcr != 0) Update_Control_File();
+  if (r.Pcr != 0) update_control_file();
   close_unit(Unit_Control);
   // Mode structures first: the positions they leave are the ones every later writer sees.
   for (int32_t k = 1; k <= nph(); ++k) {
@@ -337,12 +337,12 @@ void End_Of_Run_Output(int32_t nph_dim) {
     if (ph(k).Mag_Dom_Set != 0) call(l.Write_Magdom_Studio_Files, "Write_Magdom_Studio_Files", k);
   }
   // Inverse matrix and correlations.
-  if (codes().Refined_Count >= 2 && r.Mat != 0) Write_Correlations(r.Mat == 3);
+  if (codes().Refined_Count >= 2 && r.Mat != 0) list_correlations(r.Mat == 3);
   // The point-contribution file (YC without background), then the final profile arrays.
   for (int32_t p = 1; p <= npatt; ++p) {
     if (!refined(p)) continue;
     if (pat(p).Ipr == -1 && r.Cry == 0) call(l.Write_Spr_File, "Write_Spr_File", p, data().NPTS(p));
-    Final_Profile_Arrays(p);
+    final_profile_arrays(p);
   }
   // The TOF resolution look-up file, for the time-of-flight patterns whose Res is 0.
   bool any_irf = false;
@@ -350,20 +350,20 @@ void End_Of_Run_Output(int32_t nph_dim) {
     e.Tof_Irf_Flag(p) = pat(p).Res == 0 && pat(p).Uni == 1;
     any_irf = any_irf || e.Tof_Irf_Flag(p);
   }
-  if (any_irf) Open_Tof_Irf_File();
+  if (any_irf) open_tof_irf_file();
   // The patterns, then the files the pattern loop left open.
   pattern_loop();
   close_pattern_files();
   // The analysis of the refinement.
   analysis();
   // The symbolic names of the refined parameters.
-  Write_Symbolic_Names();
+  write_symbolic_names();
   // BK holds the background of every point for the writers that follow.
   for (int32_t p = 1; p <= npatt; ++p)
     for (int32_t i = 1; i <= data().NPTS(p); ++i) arrays().BK(i, p) = Background_At_Point(i, p);
   // CIF files, the sequential-results file or the closing line of the .rpa file.
   if (r.Rpa == -1) cif_files();
-  else if (r.Rpa == -2 || r.Rpa == -3) Write_Sequential_File();
+  else if (r.Rpa == -2 || r.Rpa == -3) write_sequential_file();
   else if (r.Rpa > 0) fio::write(unit_out(Unit_Rpa), "(a)", std::string(80, '-'));
   close_unit(Unit_Rpa);
   close_unit(Unit_Mic);

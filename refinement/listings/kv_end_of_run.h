@@ -94,23 +94,23 @@ void End_Of_Run_Output(int32_t nph_dim);
 // The Ppl files of pattern p on unit 12 (kind -12): 2 background, 3 difference, 4 XYDATA.
 void write_ppl_file(int32_t p);
 // YC(i) += background, Min_Background / Max_Intensity, and Y = YC for calculation jobs.
-void Final_Profile_Arrays(int32_t p);
+void final_profile_arrays(int32_t p);
 // The simulated pattern with Poisson noise (.sim, unit 14).
-void Write_Simulated_Pattern(int32_t p);
+void write_simulated_pattern(int32_t p);
 // Ins -11: YC rescaled by the monitor column of the data file (the raw counts into Y).
-void Monitor_Scaling(int32_t p);
+void monitor_scaling(int32_t p);
 // The inverse of the least-squares matrix (Mat 3) and the correlations above 50 % on unit 7.
-void Write_Correlations(bool with_matrix);
+void list_correlations(bool with_matrix);
 // The rounded correlation of parameters i and j in %, or nothing for a zero diagonal product.
-bool Correlation_Percent(int32_t i, int32_t j, int32_t& percent);
+bool correlation_percent(int32_t i, int32_t j, int32_t& percent);
 // The control-file update rule; true when the update went to ".new" by the rule (Pcr set to 2).
-bool Update_Control_File();
+bool update_control_file();
 // The average apparent size and maximum strain of a .mic file.
-void Write_Microstructure_Averages(std::ostream& out, int32_t n_size, int32_t n_strain, float size, float size2,
+void write_microstructure_averages(std::ostream& out, int32_t n_size, int32_t n_strain, float size, float size2,
                                    float strain, float strain2);
 // The symbolic names block on unit 7 and the sequential-results file.
-void Write_Symbolic_Names();
-void Write_Sequential_File();
+void write_symbolic_names();
+void write_sequential_file();
 // The dimension listing on the given unit.
 void Write_Array_Dimensions(int32_t unit);
 void Write_Array_Dimensions(std::ostream& out);

@@ -36,20 +36,20 @@ int32_t nph();
 
 // The per-phase powder path of pattern p: reflection computation, the reflection files, the
 // listing table, the micro-structure and TOF look-up lines, the phase totals.
-void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit);
+void phase_powder_path(int32_t p, int32_t phase, int32_t& irf_unit);
 // The weight fractions of the phases in p (into end_of_run()).
-void Weight_Fractions(int32_t p);
+void weight_fractions(int32_t p);
 // The phase box of the main listing.
-void Write_Phase_Box(int32_t p, int32_t phase);
+void write_phase_box(int32_t p, int32_t phase);
 // The R-factor and weight-fraction block of pattern p on units 7 and 8, and the BRAG records.
-void Write_Rfactor_Block(int32_t p);
+void write_rfactor_block(int32_t p);
 // The header of the .fou / .hkl / per-phase files of a phase.
-void Write_Reflection_Headers(int32_t p, int32_t phase);
+void write_reflection_headers(int32_t p, int32_t phase);
 // The .sav pattern header.
-void Write_Sav_Header(int32_t p);
+void write_sav_header(int32_t p);
 // The TOF look-up file: the two header lines, a bank header, the bank end.
-void Open_Tof_Irf_File();
-void Write_Tof_Irf_Bank(int32_t p);
-void End_Tof_Irf_Bank();
+void open_tof_irf_file();
+void write_tof_irf_bank(int32_t p);
+void end_tof_irf_bank();
 
 }  // namespace kv::eor

@@ -81,7 +81,7 @@ void write_ppl_file(int32_t p) {
   close_unit(Unit_Bac);
 }
 
-void Final_Profile_Arrays(int32_t p) {
+void final_profile_arrays(int32_t p) {
   EndOfRunState& e = end_of_run();
   Refinement_Arrays& a = arrays();
   const int32_t j = std::abs(pat(p).Job);
@@ -96,7 +96,7 @@ void Final_Profile_Arrays(int32_t p) {
   }
 }
 
-void Write_Simulated_Pattern(int32_t p) {
+void write_simulated_pattern(int32_t p) {
   Refinement_Arrays& a = arrays();
   const std::array<int32_t, 2> seed{0, 0};
   Set_Random_Seed(seed);
@@ -113,7 +113,7 @@ void Write_Simulated_Pattern(int32_t p) {
   close_unit(Unit_Sim);
 }
 
-void Monitor_Scaling(int32_t p) {
+void monitor_scaling(int32_t p) {
   Refinement_Arrays& a = arrays();
   fio::LineReader in;
   const std::string name = std::string(front().File_Code(p).trimmed()) + ".dat";
@@ -161,7 +161,7 @@ void Monitor_Scaling(int32_t p) {
 
 // ---- inverse matrix and correlations -------------------------------------------------------------
 
-bool Correlation_Percent(int32_t i, int32_t j, int32_t& percent) {
+bool correlation_percent(int32_t i, int32_t j, int32_t& percent) {
   const Refinement_Arrays& a = arrays();
   const float d = a.RJAC(i, i) * a.RJAC(j, j);
   if (d == 0.0f || !std::isfinite(d)) return false;
@@ -172,7 +172,7 @@ bool Correlation_Percent(int32_t i, int32_t j, int32_t& percent) {
   return true;
 }
 
-void Write_Correlations(bool with_matrix) {
+void list_correlations(bool with_matrix) {
   std::ostream& out = unit_out(Unit_Listing);
   const Refinement_Arrays& a = arrays();
   const int32_t n = codes().Refined_Count;
@@ -196,7 +196,7 @@ void Write_Correlations(bool with_matrix) {
   for (int32_t i = 1; i < n; ++i) {
     for (int32_t j = i + 1; j <= n; ++j) {
       int32_t c = 0;
-      if (!Correlation_Percent(i, j, c) || c <= 50) continue;
+      if (!correlation_percent(i, j, c) || c <= 50) continue;
       const std::string second = std::string(a.NAMPAR(j).view()) + "  -> ";
       fio::write(out, "(a,a,a,a,i4,a)", " -> Correlation of parameter: ", a.NAMPAR(i), "      with: ", second, c, "%");
     }
@@ -219,7 +219,7 @@ void model_not_saved() {
 
 }  // namespace
 
-bool Update_Control_File() {
+bool update_control_file() {
   Run_Controls& r = runc();
   bool no_calc_job = true;
   for (int32_t p = 1; p <= dims().npatt; ++p) {
@@ -246,7 +246,7 @@ bool Update_Control_File() {
   }
   // An edit saved while the run went on is kept: the model goes to the .new beside it.
   const std::string pcr_name = std::string(front().Job_Code()) + ".pcr";
-  const bool edited = r.Pcr == 1 && Control_File_Changed(pcr_name);
+  const bool edited = r.Pcr == 1 && control_file_changed(pcr_name);
   if (edited) run().Pcr_To_New = true;
   bool written = l.Write_New_Pcr(e.Iscale, e.Idif);
   if (!written && r.Pcr == 1 && !run().Pcr_To_New) {
@@ -261,7 +261,7 @@ bool Update_Control_File() {
   if (edited) {
     Write_Message_Line(" W A R N I N G! ");
     Write_Message_Line(" The control file " + pcr_name + " was changed during the run and is left as it is");
-    Write_Message_Line(" Current parameters are saved in the file " + Pcr_Destination_Name());
+    Write_Message_Line(" Current parameters are saved in the file " + pcr_destination_name());
   } else if (to_new) {
     Write_Message_Line(" W A R N I N G! ");
     Write_Message_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
@@ -269,7 +269,7 @@ bool Update_Control_File() {
   } else if (run().Pcr_To_New) {
     Write_Message_Line(" W A R N I N G! ");
     Write_Message_Line(" The control file " + pcr_name + " could not be replaced: the current parameters are saved in " +
-                       Pcr_Destination_Name());
+                       pcr_destination_name());
   }
   return to_new;
 }
@@ -297,7 +297,7 @@ float file_unit_factor(int32_t i) {
 
 }  // namespace
 
-void Write_Symbolic_Names() {
+void write_symbolic_names() {
   std::ostream& out = unit_out(Unit_Listing);
   const Refinement_Arrays& a = arrays();
   if (runc().Cry == 3) {
@@ -318,7 +318,7 @@ void Write_Symbolic_Names() {
   }
 }
 
-void Write_Sequential_File() {
+void write_sequential_file() {
   Run_Controls& r = runc();
   const std::string name = std::string(front().Job_Code()) + ".seq";
   const fio::OpenMode mode = r.Rpa == -3 ? fio::OpenMode::Replace : fio::OpenMode::Append;
@@ -368,7 +368,7 @@ void Write_Sequential_File() {
 
 namespace eor {
 
-void Open_Tof_Irf_File() {
+void open_tof_irf_file() {
   EndOfRunState& e = end_of_run();
   const int32_t unit = front().Units.free_unit();
   if (!front().Units.open(unit, "TOF_irf_file.irf", fio::OpenMode::Replace).ok())
@@ -379,7 +379,7 @@ void Open_Tof_Irf_File() {
   fio::write(out, "(a)", "! To be used with function NPROF=9 in Korvalin (Res=5)");
 }
 
-void Write_Tof_Irf_Bank(int32_t p) {
+void write_tof_irf_bank(int32_t p) {
   EndOfRunState& e = end_of_run();
   std::ostream& out = unit_out(e.Tof_Irf_Unit);
   const Pattern_Controls& pc = pat(p);
@@ -399,7 +399,7 @@ void Write_Tof_Irf_Bank(int32_t p) {
   e.Tof_Irf_Last_D = 0.0f;
 }
 
-void End_Tof_Irf_Bank() {
+void end_tof_irf_bank() {
   EndOfRunState& e = end_of_run();
   std::ostream& out = unit_out(e.Tof_Irf_Unit);
   fio::write(out, "(a,i6,a)", "NPOINTS", e.Tof_Irf_Rows,
@@ -411,12 +411,12 @@ void End_Tof_Irf_Bank() {
 
 // ---- micro-structure averages: the summary of the .mic writer ------------------------------------
 
-void Write_Microstructure_Averages(std::ostream& out, int32_t n_size, int32_t n_strain, float size, float size2,
+void write_microstructure_averages(std::ostream& out, int32_t n_size, int32_t n_strain, float size, float size2,
                                    float strain, float strain2) {
   MicSums s;
   s.sa = size, s.sa2 = size2, s.se = strain, s.se2 = strain2;
   s.n_size = n_size, s.n_strain = n_strain;
-  Write_Mic_Summary(out, s);
+  write_mic_summary(out, s);
 }
 
 // ---- array dimensions --------------------------------------------------------------------------------

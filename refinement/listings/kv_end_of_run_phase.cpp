@@ -488,7 +488,7 @@ void store_observed(const Refl& r, int32_t p, int32_t phase, PhaseSums& s) {
 
 // ---- weight fractions and the R-factor block ---------------------------------------------------
 
-void Weight_Fractions(int32_t p) {
+void weight_fractions(int32_t p) {
   EndOfRunState& e = end_of_run();
   std::array<float, NPHT> w{}, s{};
   float W = 0, T = 0;
@@ -517,7 +517,7 @@ void Weight_Fractions(int32_t p) {
   }
 }
 
-void Write_Rfactor_Block(int32_t p) {
+void write_rfactor_block(int32_t p) {
   const EndOfRunState& e = end_of_run();
   const std::string dash = "     -----------------------------------------------------";
   for (int32_t u : {Unit_Listing, Unit_Summary}) {
@@ -551,7 +551,7 @@ void Write_Rfactor_Block(int32_t p) {
 
 // ---- phase box and reflection-file headers ---------------------------------------------------------
 
-void Write_Phase_Box(int32_t p, int32_t phase) {
+void write_phase_box(int32_t p, int32_t phase) {
   std::ostream& out = unit_out(Unit_Listing);
   const std::string bar(110, '-');
   fio::write(out, "(/,1x,a)", bar);
@@ -560,7 +560,7 @@ void Write_Phase_Box(int32_t p, int32_t phase) {
   fio::write(out, "(1x,a)", bar);
 }
 
-void Write_Reflection_Headers(int32_t p, int32_t phase) {
+void write_reflection_headers(int32_t p, int32_t phase) {
   const Pattern_Controls& pc = pat(p);
   const Phase_Controls& c = ph(phase);
   const Phase_Pattern_Controls& pp = php(phase, p);
@@ -619,7 +619,7 @@ void Write_Reflection_Headers(int32_t p, int32_t phase) {
   }
 }
 
-void Write_Sav_Header(int32_t p) {
+void write_sav_header(int32_t p) {
   std::ostream& out = unit_out(Unit_Sav);
   const std::string_view t = runc().Pcr_Title.view();
   fio::write(out, "(a)", t.substr(0, 4) == "COMM" ? t.substr(4, 146) : t);
@@ -674,7 +674,7 @@ Refl reflection_of(int32_t k, int32_t p, int32_t phase, int32_t word, int32_t nv
 
 // ---- the powder path of a phase ---------------------------------------------------------------------
 
-void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
+void phase_powder_path(int32_t p, int32_t phase, int32_t& irf_unit) {
   (void)irf_unit;
   const EndOfRunLinks& l = end_of_run_links();
   EndOfRunState& e = end_of_run();
@@ -684,7 +684,7 @@ void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
   Refinement_Arrays& a = arrays();
   const int32_t jbt = std::abs(c.Jbt);
   if (jbt == 2) phase_file_header(p, phase);
-  Write_Phase_Box(p, phase);
+  write_phase_box(p, phase);
   if (std::abs(pp.Irf) == 4 || runc().Cry == 4) {
     if (pc.Uni == 10) call(l.Laue_Statistics, "Laue_Statistics", p, phase, 1, 1);
     else call(l.Sxtal_Statistics, "Sxtal_Statistics", p, phase, 1, 1);
@@ -693,7 +693,7 @@ void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
   const int32_t npr = pp.Npr;
   const bool mic = pc.Res != 0;
   if (mic) Write_Microstructure_Header(open_kind(24, p, phase, Unit_Mic), phase, p);
-  Write_Reflection_Headers(p, phase);
+  write_reflection_headers(p, phase);
   const Variant v = variant_of(p, phase);
   const bool family = v == Variant::C || v == Variant::D;  // 7, 9, 10, 13 without vectors, not +-10
   std::ostream& list = unit_out(Unit_Listing);
@@ -771,7 +771,7 @@ void Phase_Powder_Path(int32_t p, int32_t phase, int32_t& irf_unit) {
   if (pc.Hkl == 1) fio::write(unit_out(Unit_Hkl), "(a)", "        ");
   if (mic) {
     std::ostream& out = unit_out(Unit_Mic);
-    if (npr == 7) Write_Microstructure_Averages(out, s.n_size, s.n_strain, s.size, s.size2, s.strain, s.strain2);
+    if (npr == 7) write_microstructure_averages(out, s.n_size, s.n_strain, s.size, s.size2, s.strain, s.strain2);
     out.flush();
     close_unit(Unit_Mic);
     if (std::abs(c.Jvi) == 5) {

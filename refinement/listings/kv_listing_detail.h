@@ -44,15 +44,15 @@ struct PhasePass {
   int32_t rpa = 0;
 };
 
-void Write_Atom_Block(const PhasePass& pp);
-void Write_Wave_Block(const PhasePass& pp);
-void Write_Aniso_Block(const PhasePass& pp);
-void Write_Form_Factor_Block(const PhasePass& pp);
-void Write_Restraint_Summaries(int32_t ph, bool out, bool final);
-void Write_Global_Block(int32_t p, bool out, bool final, int32_t rpa);
-void Write_Background_Block(int32_t p, bool out, bool final, int32_t rpa);
+void list_atom_block(const PhasePass& pp);
+void write_wave_block(const PhasePass& pp);
+void write_aniso_block(const PhasePass& pp);
+void write_form_factor_block(const PhasePass& pp);
+void write_restraint_summaries(int32_t ph, bool out, bool final);
+void write_global_block(int32_t p, bool out, bool final, int32_t rpa);
+void write_background_block(int32_t p, bool out, bool final, int32_t rpa);
 void write_linear_restraints(bool out, bool final);
 // The atom-block column headers of the main listing and the summary.
-void Write_Atom_Headers(const PhasePass& pp, bool main_listing);
+void write_atom_headers(const PhasePass& pp, bool main_listing);
 
 }  // namespace kv::listing_detail

@@ -30,10 +30,10 @@ MomentModulus magnetic_moment_modulus(int32_t phase, int32_t K, int32_t first_sl
                                        bool real_part);
 // Components along a, b, c of the spherical moment (modulus, phi, theta in degrees) in slots
 // first_slot .. first_slot + 2, with their sigmas.
-MomentComponents Spherical_Moment_Components(int32_t phase, int32_t K, int32_t first_slot);
+MomentComponents spherical_moment_components(int32_t phase, int32_t K, int32_t first_slot);
 // Holds the imaginary part of a simple helix perpendicular to the real part: Iz for job 1
 // when slot 8 is refined, Iphi (and Itheta) for job -1 when slot 7 is refined. A zero
 // denominator or an arc-cosine argument outside [-1, 1] leaves the slot and reports it.
-void Apply_Helix_Constraint(int32_t phase, int32_t K, const MomentCosines& cs);
+void apply_helix_constraint(int32_t phase, int32_t K, const MomentCosines& cs);
 
 }  // namespace kv

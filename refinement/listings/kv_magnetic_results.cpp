@@ -92,7 +92,7 @@ MomentModulus magnetic_moment_modulus(int32_t phase, int32_t K, int32_t first_sl
   return out;
 }
 
-MomentComponents Spherical_Moment_Components(int32_t phase, int32_t K, int32_t first_slot) {
+MomentComponents spherical_moment_components(int32_t phase, int32_t K, int32_t first_slot) {
   const murv::Crystal_Cell& cell = ph(phase).Phase_Cell;
   const float M = slot(K, first_slot), phi = slot(K, first_slot + 1) * Rad, theta = slot(K, first_slot + 2) * Rad;
   const float st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
@@ -130,7 +130,7 @@ void helix_not_applied(int32_t phase, int32_t K, std::string_view why) {
 
 }  // namespace
 
-void Apply_Helix_Constraint(int32_t phase, int32_t K, const MomentCosines& cs) {
+void apply_helix_constraint(int32_t phase, int32_t K, const MomentCosines& cs) {
   const int32_t jbt = ph(phase).Jbt;
   if (jbt == 1) {
     if (number(K, 8) == 0) return;
@@ -173,7 +173,7 @@ void domain_block(int32_t iph, bool out_on, bool final) {
   Mat<float, 2, N_DOMAINS> shift, sigma;
   for (int32_t i = 1; i <= n; ++i)
     for (int32_t j = 1; j <= 2; ++j)
-      Update_Quantity_Into(ds.Dom_Pop(j, i), ds.Dom_Par(j, i), ds.Dom_Code(j, i), runc().R_pr, shift(j, i),
+      update_quantity_into(ds.Dom_Pop(j, i), ds.Dom_Par(j, i), ds.Dom_Code(j, i), runc().R_pr, shift(j, i),
                            sigma(j, i), false);
   if (n >= 1) {
     float s = 1.0f;
@@ -336,7 +336,7 @@ void update_slot(int32_t iph, int32_t K, int32_t s, bool spher, AtomWork& w) {
   }
   const bool stored = ls.Par_Stored(p) != 0;
   float& v = slot(K, s);
-  Update_Quantity_Into(v, p, mult(K, s), runc().R_at, w.d[std::size_t(s)], w.s[std::size_t(s)], false);
+  update_quantity_into(v, p, mult(K, s), runc().R_at, w.d[std::size_t(s)], w.s[std::size_t(s)], false);
   hold_down(iph, K, s, spher);
   if (!stored && ls.Par_Stored(p) != 0) arrays().VALX(p) = v;
 }
@@ -414,7 +414,7 @@ void list_spherical(int32_t iph, int32_t K, const AtomWork& w, bool imag, bool o
           "-> Imaginary components");
   }
   if (!final) return;
-  const MomentComponents re = Spherical_Moment_Components(iph, K, 6);
+  const MomentComponents re = spherical_moment_components(iph, K, 6);
   sum("(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')", lab, v(6), sd(6), v(7), sd(7), v(8), sd(8), v(12),
       sigma_int(10000.0f * sd(12)));
   sum("(1x,a,1x,3(f8.3,'(',f6.3,')',1x))", "    ", re.m[0], re.sigma[0], re.m[1], re.sigma[1], re.m[2], re.sigma[2]);
@@ -423,7 +423,7 @@ void list_spherical(int32_t iph, int32_t K, const AtomWork& w, bool imag, bool o
     rpa("(a,4f10.5)", "SIGM     ", sd(6), sd(7), sd(8), sd(12));
   }
   if (!imag) return;
-  const MomentComponents im = Spherical_Moment_Components(iph, K, 9);
+  const MomentComponents im = spherical_moment_components(iph, K, 9);
   sum("(8x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components')", v(9), sd(9), v(10), sd(10), v(11), sd(11));
   sum("(6x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components',/)", im.m[0], im.sigma[0], im.m[1], im.sigma[1], im.m[2],
       im.sigma[2]);
@@ -522,7 +522,7 @@ void Write_Magnetic_Results(int32_t nat, int32_t iph, int32_t iat0, int32_t& lim
       case Layout::Spherical:
       case Layout::Cartesian: {
         const MomentCosines cs = magnetic_cell_cosines(iph);
-        if (std::abs(c.Jbt) == 1 && c.Hel == 1 && c.Isy != -2) Apply_Helix_Constraint(iph, K, cs);
+        if (std::abs(c.Jbt) == 1 && c.Hel == 1 && c.Isy != -2) apply_helix_constraint(iph, K, cs);
         if (layout == Layout::Spherical) list_spherical(iph, K, work, imag, out_on, final, rpa_on);
         else list_cartesian(iph, K, work, cs, imag, out_on, final, rpa_on);
         break;

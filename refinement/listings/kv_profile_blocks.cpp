@@ -67,7 +67,7 @@ void scale_groups(int32_t unit, const ProfRef& r, int32_t nsf, bool triplets) {
 
 }  // namespace
 
-void Write_Integrated_Main(const ProfRef& r, int32_t ph, int32_t p) {
+void write_integrated_main(const ProfRef& r, int32_t ph, int32_t p) {
   const int32_t N = std::clamp(kv::ph(ph).N_Domains, 0, 24);
   ProfileListingState& w = profile_listing();
   if (N != 0) {
@@ -88,7 +88,7 @@ void Write_Integrated_Main(const ProfRef& r, int32_t ph, int32_t p) {
   }
 }
 
-void Write_Integrated_Summary(const ProfRef& r, int32_t ph, int32_t p, bool) {
+void write_integrated_summary(const ProfRef& r, int32_t ph, int32_t p, bool) {
   const int32_t N = std::clamp(kv::ph(ph).N_Domains, 0, 24);
   ProfileListingState& w = profile_listing();
   sum("(/,a,/,/)", " ==> OVERALL PARAMETERS:");
@@ -106,7 +106,7 @@ void Write_Integrated_Summary(const ProfRef& r, int32_t ph, int32_t p, bool) {
 
 // ---- propagation vectors ---------------------------------------------------------------------------
 
-void Write_Vectors_Main(int32_t ph, bool o) {
+void write_vectors_main(int32_t ph, bool o) {
   const Phase_Controls& c = kv::ph(ph);
   const int32_t nvk = std::min(c.Nvk, 24);
   if (!o || nvk <= 0) return;
@@ -127,7 +127,7 @@ void Write_Vectors_Main(int32_t ph, bool o) {
   }
 }
 
-void Write_Vectors_Summary(int32_t ph, bool rp) {
+void write_vectors_summary(int32_t ph, bool rp) {
   const Phase_Controls& c = kv::ph(ph);
   if (c.Nvk == 0) return;
   ProfileListingState& w = profile_listing();
@@ -233,7 +233,7 @@ void condition_lines(int32_t unit, const Mat<int32_t, 5, N_SIZE_CONDITIONS>& con
 
 }  // namespace
 
-void Write_Hkl_Shifts(const ProfRef& r, int32_t ph, int32_t, bool o, bool f, bool) {
+void write_hkl_shifts(const ProfRef& r, int32_t ph, int32_t, bool o, bool f, bool) {
   const Phase_Controls& c = kv::ph(ph);
   const int32_t mods = c.ModS;
   const bool conditions = mods <= -2 && mods >= -10;
@@ -364,7 +364,7 @@ void two_strain_rows(const ProfRef& r, bool o, bool f, bool rp, std::string_view
 
 }  // namespace
 
-void Write_Strain_Size(const ProfRef& r, int32_t ph, int32_t p, bool o, bool f, bool rp) {
+void write_strain_size(const ProfRef& r, int32_t ph, int32_t p, bool o, bool f, bool rp) {
   const Phase_Controls& c = kv::ph(ph);
   const int32_t str = c.Str, sm = c.Strain_Model, M = c.Size_Model;
   if (sm > 8 && str == 0) {

@@ -28,14 +28,14 @@ void add_triplet(fio::Items& it, const ProfRef& r, int32_t k);
 void add_pair(fio::Items& it, const ProfRef& r, int32_t k);
 
 // Scale factors, domain fractions and extinction of an integrated-intensity phase.
-void Write_Integrated_Main(const ProfRef& r, int32_t ph, int32_t p);
-void Write_Integrated_Summary(const ProfRef& r, int32_t ph, int32_t p, bool rpa);
+void write_integrated_main(const ProfRef& r, int32_t ph, int32_t p);
+void write_integrated_summary(const ProfRef& r, int32_t ph, int32_t p, bool rpa);
 // The propagation vectors: main listing (when out), summary and VECK records.
-void Write_Vectors_Main(int32_t ph, bool out);
-void Write_Vectors_Summary(int32_t ph, bool rpa);
+void write_vectors_main(int32_t ph, bool out);
+void write_vectors_summary(int32_t ph, bool rpa);
 // The hkl-dependent peak shifts (Sol not 0).
-void Write_Hkl_Shifts(const ProfRef& r, int32_t ph, int32_t p, bool out, bool final, bool rpa);
+void write_hkl_shifts(const ProfRef& r, int32_t ph, int32_t p, bool out, bool final, bool rpa);
 // Strain and size models and the special reflections.
-void Write_Strain_Size(const ProfRef& r, int32_t ph, int32_t p, bool out, bool final, bool rpa);
+void write_strain_size(const ProfRef& r, int32_t ph, int32_t p, bool out, bool final, bool rpa);
 
 }  // namespace kv::profile_detail

@@ -547,21 +547,21 @@ void Write_Profile_Params(int32_t p, int32_t ph, int32_t& limit_count, bool o, b
     block_main(r, ph, p);
     block_main_extra(r, ph, p);
   }
-  if (o && integrated) Write_Integrated_Main(r, ph, p);
+  if (o && integrated) write_integrated_main(r, ph, p);
   if (o && !integrated) block_main_tail(r, ph, p);
-  Write_Vectors_Main(ph, o);
+  write_vectors_main(ph, o);
   if (f && !integrated) {
     block_cell_summary(rp, ph);
-    Write_Vectors_Summary(ph, rp);
+    write_vectors_summary(ph, rp);
     block_summary(r, ph, p, rp);
     block_summary_extra(r, ph, p);
   }
-  if (f && integrated) Write_Integrated_Summary(r, ph, p, rp);
+  if (f && integrated) write_integrated_summary(r, ph, p, rp);
   if (f && !integrated) block_summary_tail(r, ph, p);
   if (php(ph, p).Ph_Shift != 0) block_phase_shift(r, o, f);
   if (pat(p).Nor == 2 || pat(p).Nor == 3) multi_axial(ph, p, o, f);
-  if (c.Sol != 0) Write_Hkl_Shifts(r, ph, p, o, f, rp);
-  Write_Strain_Size(r, ph, p, o, f, rp);
+  if (c.Sol != 0) write_hkl_shifts(r, ph, p, o, f, rp);
+  write_strain_size(r, ph, p, o, f, rp);
 }
 
 }  // namespace kv

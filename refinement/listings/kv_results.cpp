@@ -98,7 +98,7 @@ bool phase_pass(int32_t phase, int32_t offset, bool any_refined) {
   if (pp.out) {
     const std::string name(c.Phase_Name.view().substr(0, 70));
     out("(' ',87('-'),/,a,i2,a,a70,/,' ',87('-'))", " => Phase ", phase, " Name: ", name);
-    if (pp.structure) Write_Atom_Headers(pp, true);
+    if (pp.structure) write_atom_headers(pp, true);
   }
   bool nt3 = false;
   if (pp.magnetic)
@@ -113,16 +113,16 @@ bool phase_pass(int32_t phase, int32_t offset, bool any_refined) {
     sum("(/,78a1,/,a,i2,1x,a40,a20,/,78a1,/)", all);
     reflection_counts(phase);
     if (rpa_flag > 0) phase_records(phase);
-    if (pp.structure) Write_Atom_Headers(pp, false);
+    if (pp.structure) write_atom_headers(pp, false);
   }
-  Write_Atom_Block(pp);
-  if (pp.structure && waves) Write_Wave_Block(pp);
+  list_atom_block(pp);
+  if (pp.structure && waves) write_wave_block(pp);
   if (pp.structure) {
     const int32_t level = codes().Aniso_Class(phase);
-    if (level == 1 || level == 4 || nt3) Write_Aniso_Block(pp);
-    if (level == 3 || level == 4) Write_Form_Factor_Block(pp);
+    if (level == 1 || level == 4 || nt3) write_aniso_block(pp);
+    if (level == 3 || level == 4) write_form_factor_block(pp);
   }
-  if (c.Dis != 0 || c.Ang != 0) Write_Restraint_Summaries(phase, pp.out, pp.final);
+  if (c.Dis != 0 || c.Ang != 0) write_restraint_summaries(phase, pp.out, pp.final);
   if (pp.magnetic)
     need(listing_links().Write_Magnetic_Results, "Write_Magnetic_Results")(
         c.Nat, phase, offset, ls.Limit_Count, pp.magnetic && c.Jbt < 0, pp.out, pp.final, ls.Par_Stored);
@@ -169,7 +169,7 @@ void Write_Refinement_Results(int32_t cycle_no, int32_t status) {
   for (int32_t p = 1; p <= npatt; ++p) {
     const Pattern_Controls& c = pat(p);
     if (!refined_pattern(p) || (c.Integrated_Flag && c.Uni != 10)) continue;
-    Write_Global_Block(p, ls.Out, ls.Final, rc.Rpa);
+    write_global_block(p, ls.Out, ls.Final, rc.Rpa);
     if (c.Uni != 10)
       need(l.Write_Reliability_Factors, "Write_Reliability_Factors")(p, ls.Out, ls.Final, cycle_no,
                                                                        ls.Method_Label(p).view());

@@ -24,10 +24,10 @@ void Write_Refinement_Results(int32_t cycle, int32_t status);
 // quantity with a positive multiplier; Cur_Shift(k) and Cur_Sigma(k) receive what the block
 // prints (the sigma capped at 0.999999 when cap is true). A guard above 0 sets shift and
 // sigma to 0 when |shift| exceeds it, and the call returns true.
-bool Update_Quantity(float& value, int32_t p, float m, float R, int32_t k, bool cap, float guard = 0.0f);
+bool update_quantity(float& value, int32_t p, float m, float R, int32_t k, bool cap, float guard = 0.0f);
 // The same step for a listing with work arrays of its own (the magnetic and profile
 // listings): the listed shift and sigma go to shift_out and sigma_out.
-bool Update_Quantity_Into(float& value, int32_t p, float m, float R, float& shift_out, float& sigma_out, bool cap,
+bool update_quantity_into(float& value, int32_t p, float m, float R, float& shift_out, float& sigma_out, bool cap,
                           float guard = 0.0f);
 
 // ---- parameter limits ---------------------------------------------------------------------------

@@ -23,7 +23,7 @@ float sig(int32_t k) { return listing().Cur_Sigma(k); }
 
 void update(int32_t i, int32_t k, float R, bool cap) {
   Param_State& pr = params();
-  Update_Quantity(pr.Atom_Values(i, k), pr.Atom_Numbers(i, k), pr.Atom_Codes(i, k), R, k, cap);
+  update_quantity(pr.Atom_Values(i, k), pr.Atom_Numbers(i, k), pr.Atom_Codes(i, k), R, k, cap);
 }
 
 // value, shift, sigma of slot k of atom i, each times f.
@@ -38,7 +38,7 @@ bool rigid(int32_t phase) { return std::abs(ph(phase).Jbt) == 4; }
 
 }  // namespace
 
-void Write_Atom_Headers(const PhasePass& pp, bool main_listing) {
+void write_atom_headers(const PhasePass& pp, bool main_listing) {
   if (main_listing) {
     if (rigid(pp.ph))
       out("(a,/,/,2a,/,3a,/)", " => New parameters, shifts, and standard deviations",
@@ -61,7 +61,7 @@ void Write_Atom_Headers(const PhasePass& pp, bool main_listing) {
   }
 }
 
-void Write_Atom_Block(const PhasePass& pp) {
+void list_atom_block(const PhasePass& pp) {
   const Phase_Controls& c = ph(pp.ph);
   const ListingState& ls = listing();
   const float R = runc().R_at;
@@ -112,7 +112,7 @@ void Write_Atom_Block(const PhasePass& pp) {
   }
 }
 
-void Write_Wave_Block(const PhasePass& pp) {
+void write_wave_block(const PhasePass& pp) {
   const Phase_Controls& c = ph(pp.ph);
   const float R = runc().R_at;
   if (pp.out) {
@@ -156,7 +156,7 @@ void Write_Wave_Block(const PhasePass& pp) {
   }
 }
 
-void Write_Aniso_Block(const PhasePass& pp) {
+void write_aniso_block(const PhasePass& pp) {
   const Phase_Controls& c = ph(pp.ph);
   ListingState& ls = listing();
   const float R = runc().R_an;
@@ -251,7 +251,7 @@ void Write_Aniso_Block(const PhasePass& pp) {
   }
 }
 
-void Write_Form_Factor_Block(const PhasePass& pp) {
+void write_form_factor_block(const PhasePass& pp) {
   const Phase_Controls& c = ph(pp.ph);
   const float R = runc().R_an;
   if (pp.out) {
@@ -273,7 +273,7 @@ void Write_Form_Factor_Block(const PhasePass& pp) {
     const Atom_Record& at = atom(i);
     if (at.N_t < 4) continue;
     for (int32_t k = 13; k <= 50; ++k) {
-      if (!Update_Quantity(pr.Atom_Values(i, k), pr.Atom_Numbers(i, k), pr.Atom_Codes(i, k), R, k, false, 10.0f))
+      if (!update_quantity(pr.Atom_Values(i, k), pr.Atom_Numbers(i, k), pr.Atom_Codes(i, k), R, k, false, 10.0f))
         continue;
       Write_Message_Line(" Warning! A form-factor parameter is undergoing a crazy variation!");
       Write_Message_Line(" Program is fixing such parameter to its previous value! ");

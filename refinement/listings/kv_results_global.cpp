@@ -204,12 +204,12 @@ void peak_position(int32_t p, bool o, bool f) {
 
 }  // namespace
 
-void Write_Global_Block(int32_t p, bool o, bool f, int32_t rpa_flag) {
+void write_global_block(int32_t p, bool o, bool f, int32_t rpa_flag) {
   Param_State& pr = params();
   Pattern_Controls& c = pat(p);
   const float R = runc().R_gl;
   for (int32_t k = 1; k <= Global_Slots; ++k)
-    Update_Quantity(pr.Global_Values(k, p), pr.Global_Numbers(k, p), pr.Global_Codes(k, p), R, k, false);
+    update_quantity(pr.Global_Values(k, p), pr.Global_Numbers(k, p), pr.Global_Codes(k, p), R, k, false);
   if (o) out("(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
   if (f) sum("(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
   if (c.Uni == 10) {
@@ -240,11 +240,11 @@ void Write_Global_Block(int32_t p, bool o, bool f, int32_t rpa_flag) {
       if (micro) rpa("(a,6f10.5)", "MICR ", pairs(p, GS_P0, GS_Tau));
     }
   }
-  Write_Background_Block(p, o, f, rpa_flag);
+  write_background_block(p, o, f, rpa_flag);
   peak_position(p, o, f);
 }
 
-void Write_Background_Block(int32_t p, bool o, bool f, int32_t rpa_flag) {
+void write_background_block(int32_t p, bool o, bool f, int32_t rpa_flag) {
   const Pattern_Controls& c = pat(p);
   const int32_t nba = c.Bkg_Sign == -1 ? -c.Nba : c.Nba;
   const bool records = f && rpa_flag > 0;

@@ -34,7 +34,7 @@ void write_stats(int32_t unit, const StatTexts& t, int32_t n, float mean, float 
 
 }  // namespace
 
-void Write_Restraint_Summaries(int32_t phase, bool o, bool f) {
+void write_restraint_summaries(int32_t phase, bool o, bool f) {
   const Phase_Controls& c = ph(phase);
   const Cycle_State& cs = cycle();
   if (c.Dis != 0) {

@@ -19,12 +19,12 @@ namespace {
 constexpr float Sigma_Cap = 0.999999f;
 }  // namespace
 
-bool Update_Quantity(float& value, int32_t p, float m, float R, int32_t k, bool cap, float guard) {
+bool update_quantity(float& value, int32_t p, float m, float R, int32_t k, bool cap, float guard) {
   ListingState& ls = listing();
-  return Update_Quantity_Into(value, p, m, R, ls.Cur_Shift(k), ls.Cur_Sigma(k), cap, guard);
+  return update_quantity_into(value, p, m, R, ls.Cur_Shift(k), ls.Cur_Sigma(k), cap, guard);
 }
 
-bool Update_Quantity_Into(float& value, int32_t p, float m, float R, float& shift_out, float& sigma_out, bool cap,
+bool update_quantity_into(float& value, int32_t p, float m, float R, float& shift_out, float& sigma_out, bool cap,
                           float guard) {
   if (p == 0) {
     shift_out = 0.0f;

@@ -71,7 +71,7 @@ void IntGenerator::limits() {
   smax_ = std::sin(c.Thmax * rad_per_2theta) / lambda_;
   const float dlim = php(ph_, p_).Dlim;
   if (dlim > 0.001f) {
-    Listing_Fmt("(a,f8.4,a)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms");
+    listing_format_line("(a,f8.4,a)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms");
     smax_ = std::min(smax_, 0.5f / dlim);
   }
 }
@@ -91,7 +91,7 @@ void IntGenerator::work_group() {
       stop_run(msg);
     }
   }
-  Listing_Fmt("(a,a5,a,i2)", " => Laue symmetry ", work_.laue_class, " will be used to generate HKL for pattern# ", p_);
+  listing_format_line("(a,a5,a,i2)", " => Laue symmetry ", work_.laue_class, " will be used to generate HKL for pattern# ", p_);
 }
 
 bool IntGenerator::listed(const murv::Vec3f& v) const {
@@ -192,19 +192,19 @@ void IntGenerator::run() {
   int32_t ngen = 0;
   murv::hkl_gen(kv::ph(ph_).Phase_Cell, work_, true, smin_, smax_, ngen, buffer);
   const float dmax = 0.5f / smin_, dmin = 0.5f / smax_;
-  Listing_Fmt("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 1.0f / dmax, " A-1 and S(1/d)max:",
+  listing_format_line("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 1.0f / dmax, " A-1 and S(1/d)max:",
               1.0f / dmin, " A-1");
-  Listing_Fmt("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", dmax, " A   and      dmin:", dmin,
+  listing_format_line("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", dmax, " A   and      dmin:", dmin,
               " A");
-  Listing_Fmt("(a,i6)", " => The number of primary reflections generated is: ", ngen);
-  Listing_Fmt("(a,f8.4)", " => The maximum sinTheta/Lambda (gen.ref.) is: ", smax_);
-  Listing_Fmt("(a,f8.4)", " => The wavelength used for getting limits is: ", lambda_);
+  listing_format_line("(a,i6)", " => The number of primary reflections generated is: ", ngen);
+  listing_format_line("(a,f8.4)", " => The maximum sinTheta/Lambda (gen.ref.) is: ", smax_);
+  listing_format_line("(a,f8.4)", " => The wavelength used for getting limits is: ", lambda_);
   if (nvk_ > 0) vectors_.reserve(std::size_t(std::min(maxreflx_, 4096)));
   for (int32_t r = 0; r < ngen; ++r) add(buffer[std::size_t(r)]);
   NREF(ph_, p_) = n_;
   Sort_Reflections(p_, maxreflx_, ph_);
   park();
-  Listing_Fmt("(a,i6)", " => The final number of reflections is: ", n_);
+  listing_format_line("(a,i6)", " => The final number of reflections is: ", n_);
   NREF_Int(ph_, p_) = n_;
   Nobserv(ph_, p_) = n_;
   SumF(ph_, p_) = SumF2(ph_, p_) = SumF2w(ph_, p_) = 1.0f;

@@ -112,21 +112,21 @@ void HklReader::dlim_lines() {
   const Pattern_Controls& c = pat(p_);
   const float dlim = php(ph_, p_).Dlim;
   if (dlim > 0.001f) {
-    Listing_Fmt("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dlim, " Angtroms");
+    listing_format_line("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dlim, " Angtroms");
     if (c.Uni == Uni_Cw) {
       const float td = murv::asind_sp(0.5f * c.Lambda_Pair(1) / dlim);
       win_.xmax = std::min(win_.xmax, 2.0f * td);
-      Listing_Fmt("(a,f14.6,a)", "                                2Theta(max) = ", win_.xmax, " degrees ");
+      listing_format_line("(a,f14.6,a)", "                                2Theta(max) = ", win_.xmax, " degrees ");
     } else if (c.Uni == Uni_Tof) {
       win_.xmin = std::max(win_.xmin, dlim * c.Dtt1_Total);
-      Listing_Fmt("(a,f14.6,a)", "                                T.O.F.(min) = ", win_.xmin, " micro-seconds ");
+      listing_format_line("(a,f14.6,a)", "                                T.O.F.(min) = ", win_.xmin, " micro-seconds ");
     } else if (c.Uni == Uni_Energy) {
       win_.xmax = std::min(win_.xmax, c.Dtt1_Total / dlim);
-      Listing_Fmt("(a,f14.6,a)", "                                Energy(max) = ", win_.xmax, " KeV ");
+      listing_format_line("(a,f14.6,a)", "                                Energy(max) = ", win_.xmax, " KeV ");
     }
   }
   listing_line("");
-  Listing_Fmt("(a,a5,a)", " => Given Laue symmetry ", kv::ph(ph_).Phase_SpaceGroup.laue_class,
+  listing_format_line("(a,a5,a)", " => Given Laue symmetry ", kv::ph(ph_).Phase_SpaceGroup.laue_class,
               " Indices are read from file");
 }
 
@@ -229,7 +229,7 @@ void HklReader::place(const HklRecord& x) {
   const float s = murv::hs_r(v, kv::ph(ph_).Phase_Cell);
   if (s > win_.smax) return;
   if (n_ > maxreflx_ - 2) {
-    Listing_Fmt("(i8,a)", maxreflx_, "  Too many reflections");
+    listing_format_line("(i8,a)", maxreflx_, "  Too many reflections");
     Write_Message_Value(" Too many reflections", maxreflx_, 0.0f, 1);
     Write_Message_Value(" For pattern number: ", p_, 0.0f, 1);
     stop_run(" Too many reflections ");
@@ -257,7 +257,7 @@ void HklReader::reading_values(int32_t n, int32_t w, const HklRecord& x, const m
   const int32_t ajbt = std::abs(jbt_);
   if (ajbt == 2 || ajbt == 3) {
     if (jbt_ == -3 || (jbt_ == -2 && irf == 2)) A.FF(n, p_) = x.I * x.I;
-    if (!Row_Correction(p_, ph_, w, n, v, s, pos)) A.CORR(n, p_) = 1.0f;  // Q and 1/d: no correction
+    if (!row_correction(p_, ph_, w, n, v, s, pos)) A.CORR(n, p_) = 1.0f;  // Q and 1/d: no correction
   } else if (irf == 2) {
     A.REFS(n, 3, p_) = x.I * L;
   }
@@ -295,7 +295,7 @@ void HklReader::run() {
     place(x);
   }
   NREF(ph_, p_) = n_ - n0_;
-  Listing_Fmt("(a,i5,a,i3,a,i6)", " => The Number of Reflections read for phase ", ph_, " and pattern# ", p_, " is: ",
+  listing_format_line("(a,i5,a,i3,a,i6)", " => The Number of Reflections read for phase ", ph_, " and pattern# ", p_, " is: ",
               NREF(ph_, p_));
   front().Units.close(Unit_Hkl);
   Sort_Reflections(p_, maxreflx_, ph_);

@@ -49,7 +49,7 @@ ReflectionServices& reflection_services();
 void reset_reflection_services();
 
 // The Thompson-Cox-Hastings total width and mixing, the built-in Pv_Fwhm_Eta.
-void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta);
+void tch_fwhm_eta(float hg, float hl, float& h, float& eta);
 
 // ---- the listing and the stop of the producers ---------------------------------------------
 
@@ -57,7 +57,7 @@ void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta);
 void listing_line(std::string_view line);
 // The records of a format on the listing.
 template <class... A>
-void Listing_Fmt(std::string_view fmt, const A&... a) {
+void listing_format_line(std::string_view fmt, const A&... a) {
   listing_line(fio::line(fmt, a...));
 }
 // Shows the text in the stop box, which ends the run.
@@ -128,7 +128,7 @@ struct ReflectionIdentity {
 
 // The preferred-orientation routine of the pattern's kind for row i (intensity 0, no
 // derivatives), which sets CORR(i, p); false for the kinds without one (Q and 1/d).
-bool Row_Correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
+bool row_correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
                     const ReflectionPosition& pos);
 
 // How a row entered the list: generated, or read from a reflection file. A read row takes the

@@ -271,7 +271,7 @@ void starting_intensity(int32_t p, int32_t ph, int32_t w, int32_t i, const murv:
     A.FF(i, p) = f2;
     return;
   }
-  Row_Correction(p, ph, w, i, v, s, pos);
+  row_correction(p, ph, w, i, v, s, pos);
   const PatternPoints pts = pattern_points(p);
   float net = 0.0f;
   if (pts.npts >= 1) {
@@ -302,7 +302,7 @@ void starting_intensity_read(int32_t p, int32_t ph, int32_t w, int32_t i, const 
 
 }  // namespace
 
-bool Row_Correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
+bool row_correction(int32_t p, int32_t ph, int32_t w, int32_t i, const murv::Vec3f& v, float s,
                     const ReflectionPosition& pos) {
   const float rd2 = 1.0f / (pos.d * pos.d), s2 = s * s;
   const fio::Mat3f M = phase_metric(ph, p);

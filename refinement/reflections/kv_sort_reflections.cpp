@@ -31,7 +31,7 @@ void permute(fio::Array<T, 2>& a, int32_t r0, int32_t p, const std::vector<int32
 void Sort_Reflections(int32_t p, int32_t maxreflx, int32_t c) {
   int32_t r0 = 0, n = 0;
   if (c == Sort_All_Phases) {
-    n = Rows_Of_Pattern(p);
+    n = rows_of_pattern(p);
   } else {
     r0 = rows_before_phase(c, p);
     n = NREF(c, p);

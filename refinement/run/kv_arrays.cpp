@@ -134,7 +134,7 @@ void check_dimension_rules(const std::string& path) {
 
 fio::Bounds ext(int32_t d) { return fio::Bounds{1, d > 0 ? d : 0}; }
 
-// While Renew_Refinement_Arrays runs: an array that already has the bounds it would be given
+// While renew_refinement_arrays runs: an array that already has the bounds it would be given
 // is kept as it is instead of released and allocated again.
 bool keep_fitting_arrays = false;
 
@@ -357,7 +357,7 @@ void Allocate_Refinement_Arrays() {
   a.Refinement_Arrays_Allocated = true;
 }
 
-void Renew_Refinement_Arrays() {
+void renew_refinement_arrays() {
   Refinement_Arrays& a = arrays();
   if (!a.Refinement_Arrays_Allocated) {
     Deallocate_Refinement_Arrays();

@@ -278,7 +278,7 @@ void Open_File_Error(int32_t unit) {
        Long_Message);
 }
 
-void Note_Control_File(const std::string& name) {
+void note_control_file(const std::string& name) {
   Run_State& r = run();
   std::string bytes;
   if (!fio::read_file(name, bytes).ok()) {
@@ -289,7 +289,7 @@ void Note_Control_File(const std::string& name) {
   r.Control_File_Hash = std::hash<std::string>{}(bytes);
 }
 
-bool Control_File_Changed(const std::string& name) {
+bool control_file_changed(const std::string& name) {
   const Run_State& r = run();
   if (r.Control_File_Size < 0) return false;
   std::string bytes;

@@ -86,7 +86,7 @@ void write_frame_line(std::string_view label) {
 void open_listings_and_banner() {
   Open_Run_File(1, 1, 1);
   stop_if_run_failed();
-  Note_Control_File(std::string(front().Job_Code()) + ".pcr");
+  note_control_file(std::string(front().Job_Code()) + ".pcr");
   Open_Run_File(2, 1, 1);
   stop_if_run_failed();
   write_listings("");

@@ -33,21 +33,21 @@ void remove_output(const std::string& name, SeriesFront& front) {
 
 }  // namespace
 
-std::string Series_Number(int32_t n, int32_t width) {
+std::string series_number(int32_t n, int32_t width) {
   std::string s = std::to_string(n);
   if (int32_t(s.size()) < width) s.insert(0, std::size_t(width) - s.size(), '0');
   return s;
 }
 
-bool Find_Series_Numbering(std::string_view ext, std::string* tried) {
+bool find_series_numbering(std::string_view ext, std::string* tried) {
   Front_State& f = front();
   const std::string stem = f.Seq_Stem.trim(), e(ext);
   const int32_t lower = std::min(f.Seq_First, f.Seq_Last);
-  std::string name = stem + Series_Number(lower);
+  std::string name = stem + series_number(lower);
   f.Seq_Width = 0;
   bool found = fio::file_exists(name + e);
-  for (int32_t width = Max_Width, digits = int32_t(Series_Number(lower).size()); !found && width > digits; --width) {
-    name = stem + Series_Number(lower, width);
+  for (int32_t width = Max_Width, digits = int32_t(series_number(lower).size()); !found && width > digits; --width) {
+    name = stem + series_number(lower, width);
     if (fio::file_exists(name + e)) {
       f.Seq_Width = width;
       found = true;
@@ -57,24 +57,24 @@ bool Find_Series_Numbering(std::string_view ext, std::string* tried) {
   return found;
 }
 
-int32_t Series_Step_And_Count() {
+int32_t series_step_and_count() {
   Front_State& f = front();
   f.Seq_Step = f.Seq_Last < f.Seq_First ? -1 : 1;
   return (f.Seq_Last - f.Seq_First + f.Seq_Step) / f.Seq_Step;
 }
 
-void Run_Series(SeriesFront& series_front) {
+void run_series(SeriesFront& series_front) {
   const Front_State& f = front();
   const int32_t count = (f.Seq_Last - f.Seq_First + f.Seq_Step) / f.Seq_Step;
   for (int32_t k = 0; k < count; ++k) series_front.run(f.Seq_First + k * f.Seq_Step);
 }
 
-std::string Series_File_Name(int32_t n) {
+std::string series_file_name(int32_t n) {
   const Front_State& f = front();
-  return f.Seq_Stem.trim() + Series_Number(n, f.Seq_Width);
+  return f.Seq_Stem.trim() + series_number(n, f.Seq_Width);
 }
 
-void Keep_Series_Outputs(const std::string& code, const std::string& name, SeriesFront& series_front) {
+void keep_series_outputs(const std::string& code, const std::string& name, SeriesFront& series_front) {
   const Front_State& f = front();
   remove_output(code + ".out", series_front);
   remove_output(code + ".sum", series_front);

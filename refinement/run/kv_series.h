@@ -29,26 +29,26 @@ class SeriesFront {
 };
 
 // The number with no leading blanks, or padded with zeros to width.
-std::string Series_Number(int32_t n, int32_t width = 0);
+std::string series_number(int32_t n, int32_t width = 0);
 
 // The numbering of the series from the lower of Seq_First and Seq_Last: plain, or zero-padded
 // to the widest width from 8 down whose file Seq_Stem + number + ext exists. Sets Seq_Width
 // (0 for plain numbers); false when no file of either form is there. tried, when given, gets
 // the last name tried (without the extension).
-bool Find_Series_Numbering(std::string_view ext, std::string* tried = nullptr);
+bool find_series_numbering(std::string_view ext, std::string* tried = nullptr);
 
 // Seq_Step (+1, or -1 when Seq_Last < Seq_First) and the count of numbers of the series.
-int32_t Series_Step_And_Count();
+int32_t series_step_and_count();
 
 // Runs the front end's job on every number of the series, in order (Seq_Step set).
-void Run_Series(SeriesFront& front);
+void run_series(SeriesFront& front);
 
 // The name of data file number n of the series (without the extension), Seq_Width applied.
-std::string Series_File_Name(int32_t n);
+std::string series_file_name(int32_t n);
 
 // After the run of the job `code` on data file `name`: the listing and the summary removed,
 // the outputs that Seq_Keep asks for copied, each written whole, under the data file's name
 // (phases by their decimal numbers: phase 10 keeps job10.hkl as data1_10.hkl).
-void Keep_Series_Outputs(const std::string& code, const std::string& name, SeriesFront& front);
+void keep_series_outputs(const std::string& code, const std::string& name, SeriesFront& front);
 
 }  // namespace kv

@@ -120,14 +120,14 @@ struct Evaluation {
         return kernel(search_services().Sfac_Rigid_Body_SA, Iref, h, s2, {});
       case 1: {
         const float m = magnetic(Iref, h, s2, false);
-        Magnetic_Part(Iref, Ipat) = m;
+        stored_magnetic_part(Iref, Ipat) = m;
         return m;
       }
       case 5: {
         SfacOptions o;
         o.Hkl_Int = hkl;
         const float m = kernel(kernel_table().Sfac_Magnetic_Job5, Iref, h, s2, o);
-        Magnetic_Part(Iref, Ipat) = m;
+        stored_magnetic_part(Iref, Ipat) = m;
         return m;
       }
       case 6:
@@ -136,13 +136,13 @@ struct Evaluation {
         if (php(Iph, Ipat).Itypdata == 2) return kernel(search_services().Aspherical_Sfac, Iref, h, s2, {});
         if (kv != 0) {
           const float m = magnetic(Iref, h, s2, false);
-          Magnetic_Part(Iref, Ipat) = m;
+          stored_magnetic_part(Iref, Ipat) = m;
           return m;
         }
         const float n = nuclear(Iref, h, s2, false);
         if ((phase.MagMat > 0 && phase.Nvk == 0) || phase.MAG_SYMMETRY_FLAG == 1) {
           const float m0 = magnetic(Iref, h, s2, true);
-          Magnetic_Part(Iref, Ipat) = m0;
+          stored_magnetic_part(Iref, Ipat) = m0;
           return n + m0;
         }
         return n;

@@ -68,20 +68,20 @@ struct McPhase {
       case 0: return kernel(kt.Sfac_Nuclear, o, h, s2);
       case 4: return kernel(kt.Sfac_Rigid_Body, o, h, s2);
       case 1:
-      case -1: return Magnetic_Part(o, Ipat) = magnetic(o, h, s2);
+      case -1: return stored_magnetic_part(o, Ipat) = magnetic(o, h, s2);
       case 5:
       case -5: {
         SfacOptions opt;
         opt.Hkl_Int = hkl;
-        return Magnetic_Part(o, Ipat) = kernel(kt.Sfac_Magnetic_Job5, o, h, s2, opt);
+        return stored_magnetic_part(o, Ipat) = kernel(kt.Sfac_Magnetic_Job5, o, h, s2, opt);
       }
       case 10:
       case -10: {
-        if (satellite) return Magnetic_Part(o, Ipat) = magnetic(o, h, s2);
+        if (satellite) return stored_magnetic_part(o, Ipat) = magnetic(o, h, s2);
         const float n = kernel(kt.Sfac_Nuclear, o, h, s2);
         if (f.MagMat >= 1 && f.Isy != 0 && f.Nvk == 0) {
           const float m0 = kernel(f.Isy == -2 ? kt.Sfac_Magnetic_Basis : kt.Sfac_Magnetic, o, h, s2);
-          Magnetic_Part(o, Ipat) = m0;
+          stored_magnetic_part(o, Ipat) = m0;
           return n + m0;
         }
         return n;

@@ -58,16 +58,16 @@ void bind_setup_stage() {
 void bind_phase_setup_stages() {
   SetupStages& s = setup_stages();
   s.Phase_Header = write_phase_header;
-  s.Phase_Data = Write_Phase_Data;
+  s.Phase_Data = write_phase_data;
   s.Phase_Atoms = write_atom_tables;
-  s.Multiple_Cell_Matrix = Write_Multiple_Cell_Matrix;
-  s.Phase_Composition = Write_Phase_Composition;
+  s.Multiple_Cell_Matrix = write_multiple_cell_matrix;
+  s.Phase_Composition = write_phase_composition;
 }
 
 void bind_profile_setup_stages() {
   SetupStages& s = setup_stages();
   s.Phase_Profile_Block = write_profile_block;
-  s.Phase_Constraints = Write_Phase_Constraints;
+  s.Phase_Constraints = write_phase_constraints;
   s.Phase_Reflections = prepare_phase_pattern;
   s.Kernel_Choice = [] {
     if (const auto& check = profile_setup_services().check_kernel_choice) check();
@@ -76,8 +76,8 @@ void bind_profile_setup_stages() {
 
 void bind_final_setup_stages() {
   SetupStages& s = setup_stages();
-  s.Montecarlo_Parameter_Count = Write_Montecarlo_Count;
-  s.Annealing_Parameter_Count = Write_Annealing_Count;
+  s.Montecarlo_Parameter_Count = write_montecarlo_count;
+  s.Annealing_Parameter_Count = write_annealing_count;
   s.Limits_And_Names = write_limits_and_names;
   s.final_checks = final_checks;
   s.Calculation_Modes = Write_Calc_Mode;
@@ -128,9 +128,9 @@ void bind_restraints_and_background_filter() {
 
 void bind_integrated_listing() {
   SxtalListingLinks& l = sxtal_listing_links();
-  l.Start_Listing = Sxtal_Listing_Start;
-  l.Reflection_Line = Sxtal_Listing_Row;
-  l.Finish_Listing = Sxtal_Listing_Finish;
+  l.Start_Listing = sxtal_listing_start;
+  l.Reflection_Line = sxtal_listing_row;
+  l.Finish_Listing = sxtal_listing_finish;
   l.Calculated_Int_File = [](int32_t ipatt, int32_t iph) { Write_Calculated_Int_File(iph, ipatt); };
   LaueServices& s = laue_services();
   s.Merge_Equivalents = Merge_Equivalents;
@@ -237,7 +237,7 @@ void bind_engine_stages() {
   bind_laue_cycle_links();     // Laue intensities and their statistics
   CycleLinks& l = cycle_links();
   l.Background_Profile = [](int32_t i, int32_t k, int32_t p) {
-    return Extra_Background_Value(i, k, p);  // the extra background profiles the set-up read
+    return extra_background_value(i, k, p);  // the extra background profiles the set-up read
   };
   // The scene files the cycles rewrite when Ls2 is 5.
   l.Write_Studio_File = [](int32_t phase, int32_t offset, std::ostream& out, int32_t mode) {

@@ -74,8 +74,8 @@ void open_output_files() {
     if (Run_Failed()) stop(Run_Message());
   }
   out7("(/a/)", " ==> INPUT/OUTPUT OPTIONS:");
-  if (r.Sym == 1) Write_Sym_Title();
-  if (r.Rpa >= 1) Write_Rpa_Header();
+  if (r.Sym == 1) write_sym_title();
+  if (r.Rpa >= 1) write_rpa_header();
 }
 
 // The first pass over the patterns: data-file lines, title, run conditions, search counts and
@@ -83,25 +83,25 @@ void open_output_files() {
 // regions, supplied scattering data, resolution listings and the refined-parameter count.
 void first_pass() {
   const int32_t n = npatt();
-  for (int32_t p = 1; p <= n; ++p) Write_Data_File_Line(p);
+  for (int32_t p = 1; p <= n; ++p) write_data_file_line(p);
   out8("(a)", " => Title:" + listed_title());
   for (int32_t p = 1; p <= n; ++p) write_pattern_conditions(p);
   search_counts_and_restraints();
   open_output_files();
-  Write_Output_Options();
-  Write_Cycle_Conditions();
+  write_output_options();
+  write_cycle_conditions();
   for (int32_t p = 1; p <= n; ++p)
-    if (!pat(p).Integrated_Flag) Write_Low_Angle_Note(p);
+    if (!pat(p).Integrated_Flag) write_low_angle_note(p);
   for (int32_t p = 1; p <= n; ++p) {
     if (pat(p).Integrated_Flag) continue;
-    Write_Background_Points(p);
-    Write_Excluded_Regions(p);
+    write_background_points(p);
+    write_excluded_regions(p);
   }
   for (int32_t p = 1; p <= n; ++p)
     if (pat(p).Nsc != 0) write_supplied_scattering(p);
   for (int32_t p = 1; p <= n; ++p)
     if (pat(p).Res != 0) Write_Irf_Listing(p);
-  Write_Refined_Count();
+  write_refined_count();
 }
 
 // The second pass: instrument parameters and data of every profile pattern, the integrated set-up
@@ -116,7 +116,7 @@ void second_pass() {
       continue;
     }
     read_pattern_points(p);
-    if (c.Nba == 2 && c.Bkg_Sign == -1) Check_Fourier_Limit(p);
+    if (c.Nba == 2 && c.Bkg_Sign == -1) check_fourier_limit(p);
   }
 }
 
@@ -125,10 +125,10 @@ void second_pass() {
 void backgrounds_and_radiation() {
   for (int32_t p = 1; p <= npatt(); ++p) {
     if (pat(p).Integrated_Flag) continue;
-    Read_Extra_Background(p);
+    read_extra_background_files(p);
     set_background_values(p);
   }
-  for (int32_t p = 1; p <= npatt(); ++p) setup().Anom_Col(p) = Radiation_Index(p);
+  for (int32_t p = 1; p <= npatt(); ++p) setup().Anom_Col(p) = radiation_index(p);
 }
 
 // The phase loop's work for one phase: header and data, the atom tables with the phase tolerance,

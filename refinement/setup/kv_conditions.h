@@ -61,33 +61,33 @@ std::ostream& summary_out();
 std::string listed_title();
 
 // The data-file line and contribution of pattern p to both files.
-void Write_Data_File_Line(int32_t p);
+void write_data_file_line(int32_t p);
 // The run conditions of pattern p (job, geometry, refinement and profile lines), with the numerical profile and the
 // intensity-correction file read first.
 void write_pattern_conditions(int32_t p);
 // The output options, data formats and instrument lines.
-void Write_Output_Options();
+void write_output_options();
 // NCY forced for calculations and searches, then the cycle lines.
-void Write_Cycle_Conditions();
+void write_cycle_conditions();
 // The excluded regions of pattern p.
-void Write_Excluded_Regions(int32_t p);
+void write_excluded_regions(int32_t p);
 // The number of refined parameters.
-void Write_Refined_Count();
+void write_refined_count();
 
 // The weighting scheme of pattern p (part of its run conditions) and the global linear
 // restraints.
-void Write_Weighting_Scheme(int32_t p);
+void write_weighting_scheme(int32_t p);
 void write_linear_restraints();
 // The title of the symmetry file and the header records of the parameter file.
-void Write_Sym_Title();
-void Write_Rpa_Header();
+void write_sym_title();
+void write_rpa_header();
 // The low-angle scale note of pattern p; its supplied scattering data.
-void Write_Low_Angle_Note(int32_t p);
+void write_low_angle_note(int32_t p);
 void write_supplied_scattering(int32_t p);
 
 // The pattern data: the numerical profile and the correction file are read with the run
 // conditions, the points in the second pass.
-void Read_Numerical_Profile();
+void read_numerical_profile();
 void read_correction_file(int32_t p);
 // Points, corrections, weights, range listing and point limit of pattern p.
 void read_pattern_points(int32_t p);
@@ -103,16 +103,16 @@ void write_integrated_setup(int32_t p);
 // excluded regions (first pass), the parameter listing (inside the instrument block), the
 // Fourier-filtering limit, the additional profiles and the set-up values of BK (once every
 // pattern is read).
-void Write_Background_Kind(int32_t p);
-void Write_Background_Points(int32_t p);
-void Write_Background_Parameters(int32_t p);
-void Check_Fourier_Limit(int32_t p);
-void Read_Extra_Background(int32_t p);
+void write_background_kind(int32_t p);
+void write_background_points(int32_t p);
+void write_background_parameters(int32_t p);
+void check_fourier_limit(int32_t p);
+void read_extra_background_files(int32_t p);
 void set_background_values(int32_t p);
 // The radiation index (anomalous-dispersion column) of pattern p.
-int32_t Radiation_Index(int32_t p);
+int32_t radiation_index(int32_t p);
 // The value at point i of extra background profile k of pattern p as read (0 outside what was
 // read), for the cycles.
-float Extra_Background_Value(int32_t i, int32_t k, int32_t p);
+float extra_background_value(int32_t i, int32_t k, int32_t p);
 
 }  // namespace kv

@@ -22,35 +22,35 @@ FinalSetupServices& final_setup_services();
 
 // " => Montecarlo search for a number of " / " => Simulated Annealing for a number of " Nre
 // " parameters" on the listing and the summary; Nre 0 stops the run.
-void Write_Montecarlo_Count();
-void Write_Annealing_Count();
+void write_montecarlo_count();
+void write_annealing_count();
 
 // The name with its last "_ph1" cut when no digit follows it (phases 10 to 16 keep theirs),
 // the first 8 characters of what is left right-justified within those 8; other names as given.
-std::string Cut_Phase_One_Suffix(std::string_view name);
+std::string cut_phase_one_suffix(std::string_view name);
 // VALX of every refined cell parameter from the cell of its phase in each pattern (a and c
 // only for the hexagonal Laue classes 8 to 12).
-void Refresh_Cell_Values();
+void refresh_cell_values();
 // The unrefined-atom flags, the limits, the Monte Carlo or annealing settings, the names and
 // initial values, and " => End of preliminary calculations !".
 void write_limits_and_names();
 
 // NPAR_PHASE: the distinct parameter numbers among each phase's atom, vector, domain and
 // phase-slot codes of every pattern.
-void Count_Phase_Parameters();
+void count_phase_parameters();
 // One pass over the code arrays in the search order (patterns: global then phase codes; atoms;
 // vectors then domains), recording the first place of every number 1 .. Refined_Count:
 // Refined_Atom_Count of each phase and the numbers found nowhere (each reported), returned.
-int32_t Find_Normal_Matrix_Holes();
+int32_t find_normal_matrix_holes();
 // Cry 0: points of profile patterns with variance at most 1e-6 get Y 1 and VAR 1e6.
-void Repair_Zero_Counts();
+void repair_zero_counts();
 // Per pattern: Irf 2 for |Jbt| 2 phases, the point budget, the flipping-ratio pre-scaling.
-void Check_Patterns_And_Flipping_Ratios();
+void check_patterns_and_flipping_ratios();
 // The final checks in their order (NPAR_PHASE, holes for |Cry| < 2, zero counts, patterns).
 void final_checks();
 // The calculation modes per phase and pattern with their listing (the last set-up step).
 void Write_Calc_Mode();
 // The name of calculation mode m (0-18), blank-padded to 15 characters.
-std::string Calc_Mode_Name(int32_t m);
+std::string calc_mode_name(int32_t m);
 
 }  // namespace kv

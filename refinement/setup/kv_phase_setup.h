@@ -13,7 +13,7 @@ namespace kv {
 // The phase heading, then for every pattern the phase contributes to its pattern lines.
 void write_phase_header(int32_t ph);
 // " =>-------> Data for PHASE:", the counts, operators and space group; the .sym block (Sym 1).
-void Write_Phase_Data(int32_t ph);
+void write_phase_data(int32_t ph);
 // The symmetry block of phase ph on unit 7 or 3; for Isy 0 stores Laue and Cen of the phase.
 // Sets the library's hexagonal-axes flag for the phase. An unknown symbol stops the run.
 void Write_Symmetry_Operators(int32_t ph, int32_t unit);
@@ -22,21 +22,21 @@ void Write_Rigid_Body_Banner(int32_t ph);
 void Write_Conical_Comments(int32_t ph);
 // The magnetic domains of phase ph in pattern p (listing, summary, and the head of _mdom.hkl
 // when the pattern's Hkl is 10).
-void Write_Magnetic_Domains(int32_t ph, int32_t p);
+void write_magnetic_domains(int32_t ph, int32_t p);
 
 // The initial atom tables of phase ph (covalent radii first), with Mult and Site_Occ_Factor,
 // the site symmetry on unit 3 (Sym 1), the detail lines and the symmetry modes.
 void write_atom_tables(int32_t ph);
 // The rigid-body atom table (|Jbt| 4) with the degrees-to-radians conversions.
-void Write_Rigid_Body_Table(int32_t ph);
+void write_rigid_body_table(int32_t ph);
 // The site symmetry and orbit of atom i (run-wide number) of phase ph on unit 3.
-void Write_Site_Symmetry(int32_t ph, int32_t i);
+void write_site_symmetry(int32_t ph, int32_t i);
 // The polarisation vectors and amplitudes of the symmetry modes (|Jbt| 6).
-void Write_Symmetry_Modes(int32_t ph);
+void list_symmetry_modes(int32_t ph);
 // The transformation matrix for multiple-cell coordinates (|Jdi| 2).
-void Write_Multiple_Cell_Matrix(int32_t ph);
+void write_multiple_cell_matrix(int32_t ph);
 // The composition: first-site occupation, ATZ, cell content, site occupations and density.
-void Write_Phase_Composition(int32_t ph);
+void write_phase_composition(int32_t ph);
 
 // The run-wide number of the first atom of phase ph minus one (the earlier phases' atoms).
 int32_t atoms_before(int32_t ph);

@@ -53,16 +53,16 @@ inline constexpr std::array<int32_t, 24> Scale_Slots{1,  2,  3,  4,  5,  12, 20,
 // cell constraints and frames); a slot given two meanings by the phase stops the run first.
 void write_profile_block(int32_t ph, int32_t p);
 // Refuses a phase that gives one parameter slot two meanings in pattern p.
-void Check_Slot_Meanings(int32_t ph, int32_t p);
+void check_slot_meanings(int32_t ph, int32_t p);
 // The volume of a cell from its six constants (degrees), in single precision.
-float Cell_Volume_Of(const std::array<float, 6>& cell);
+float cell_volume_of(const std::array<float, 6>& cell);
 // One line of text and the entries of slots[0 .. n-1] of the phase table t (values or
 // codewords) of phase ph in pattern p.
 void write_slot_line(std::string_view fmt, std::string_view text, const fio::Array<float, 3>& t, int32_t ph,
                      int32_t p, const int32_t* slots, int32_t n);
 // The domain-fraction lines of phase ph in p (N_Domains not 0) from the table t: up to four
 // lines of fractions, none for 25 domains or more.
-void Write_Domain_Fractions(int32_t ph, int32_t p, const fio::Array<float, 3>& t);
+void list_domain_fractions(int32_t ph, int32_t p, const fio::Array<float, 3>& t);
 // The codewords (and some values) of the profile parameters; clamps mode amplitudes.
 void Write_Profile_Codewords(int32_t ph, int32_t p);
 // The size and strain models of a phase whose Str is at most 1, with their parameters in p.
@@ -71,11 +71,11 @@ void write_size_strain_models(int32_t ph, int32_t p);
 void Write_Aniso_Size_Model(int32_t m);
 void Write_Strain_Model(int32_t m);
 // The hkl-dependent shift listing of phase ph in p (ModS not 0); the description alone.
-void Write_Shift_Listing(int32_t ph, int32_t p);
+void write_shift_listing(int32_t ph, int32_t p);
 void Write_Shift_Model(int32_t m);
 // The Laue-class line, the cell and local frames (first listed pattern only) and the copies
 // of the cell matrices.
-void Write_Cell_Constraints(int32_t ph, int32_t p, bool first_pattern);
+void write_cell_constraints(int32_t ph, int32_t p, bool first_pattern);
 
 // ---- local frames -------------------------------------------------------------------------
 
@@ -90,21 +90,21 @@ void Local_Axes_From_Atoms(int32_t atoms_before, int32_t ph, std::string_view li
 // ---- after the pattern loop ----------------------------------------------------------------
 
 // The propagation vectors (with the k = -k marks), then the soft restraints.
-void Write_Phase_Constraints(int32_t ph);
-void Write_Propagation_Vectors(int32_t ph);
-void Write_Soft_Restraints(int32_t ph);
+void write_phase_constraints(int32_t ph);
+void list_propagation_vectors(int32_t ph);
+void write_soft_restraints(int32_t ph);
 // The operator line of a restraint: "     (n) " and the rotation text with the translation.
-std::string Restraint_Operator_Line(int32_t op, const std::array<float, 3>& t);
+std::string restraint_operator_line(int32_t op, const std::array<float, 3>& t);
 
 // ---- preparation and reflections -----------------------------------------------------------
 
 // The preparation of phase ph for pattern p (nothing when it does not contribute).
 void prepare_phase_pattern(int32_t ph, int32_t p);
 // The usable range of pattern p narrowed into 2Th1/2Th2.
-void Set_Usable_Range(int32_t p);
+void set_usable_range(int32_t p);
 // The radiation index of phase ph in pattern p.
-int32_t Phase_Radiation_Index(int32_t ph, int32_t p);
+int32_t phase_radiation_index(int32_t ph, int32_t p);
 // The reflections of phase ph in p listed (Ls1 1) and their factor weighted by multiplicity.
-void List_Phase_Reflections(int32_t ph, int32_t p);
+void list_phase_reflections(int32_t ph, int32_t p);
 
 }  // namespace kv

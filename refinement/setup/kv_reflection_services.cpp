@@ -15,7 +15,7 @@
 
 namespace kv {
 
-void Tch_Fwhm_Eta(float hg, float hl, float& h, float& eta) { Pv_Fwhm_Eta(hg, hl, h, eta); }
+void tch_fwhm_eta(float hg, float hl, float& h, float& eta) { Pv_Fwhm_Eta(hg, hl, h, eta); }
 
 namespace {
 
@@ -38,7 +38,7 @@ ReflectionServices built_in_services() {
     Hkl_Peak_Shift(p, i, w, v[0], v[1], v[2], ph, x, sh, rd2, phase_metric(ph, p));
     return sh;
   };
-  s.Pv_Fwhm_Eta = Tch_Fwhm_Eta;
+  s.Pv_Fwhm_Eta = tch_fwhm_eta;
   return s;
 }
 

@@ -208,7 +208,7 @@ void nuclear_atom(int32_t ph, int32_t a, int32_t i) {
   Atom_Record& r = atom(a);
   if (r.N_t == 1) r.N_t = 0;
   set_site_multiplicity(ph, a, i);
-  if (runc().Sym == 1) Write_Site_Symmetry(ph, a);
+  if (runc().Sym == 1) write_site_symmetry(ph, a);
   out7("(1x,a,1x,a,12x,5f10.5,7x,4i5)", r.Atom_Label, r.Typ, xl(a, 1), xl(a, 2), xl(a, 3), xl(a, 4), xl(a, 5), r.In,
        r.Fin, r.Spc, r.Mult);
   slots_line("(17x,a,5f10.5)", "Codes: ", a, 1, 5, true);
@@ -255,7 +255,7 @@ void wave_atom(int32_t ph, int32_t a, int32_t i) {
 void general_atom(int32_t ph, int32_t a, int32_t i) {
   const Atom_Record& r = atom(a);
   set_site_multiplicity(ph, a, i);
-  if (runc().Sym == 1) Write_Site_Symmetry(ph, a);
+  if (runc().Sym == 1) write_site_symmetry(ph, a);
   out7("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", r.Atom_Label, r.Typ, r.Mag, r.Vek, xl(a, 1), xl(a, 2), xl(a, 3),
        xl(a, 4), xl(a, 5), r.N_t, r.Spc, r.Mult);
   slots_line("(17x,a,5f10.2)", "Codes: ", a, 1, 5, true);
@@ -307,7 +307,7 @@ void write_atom_tables(int32_t ph) {
   const int32_t nat = std::clamp(f.Nat, 0, NATS - first);
   switch (t) {
     case Table::None: break;
-    case Table::Rigid: Write_Rigid_Body_Table(ph); break;
+    case Table::Rigid: write_rigid_body_table(ph); break;
     case Table::Nuclear:
       nuclear_header();
       for (int32_t i = 1; i <= nat; ++i) nuclear_atom(ph, first + i, i);
@@ -327,10 +327,10 @@ void write_atom_tables(int32_t ph) {
       for (int32_t i = 1; i <= nat; ++i) magnetic_atom(ph, first + i);
       break;
   }
-  if (std::abs(f.Jbt) == 6) Write_Symmetry_Modes(ph);
+  if (std::abs(f.Jbt) == 6) list_symmetry_modes(ph);
 }
 
-void Write_Multiple_Cell_Matrix(int32_t ph) {
+void write_multiple_cell_matrix(int32_t ph) {
   const Phase_Controls& f = kv::ph(ph);
   if (std::abs(f.Jdi) != 2) return;
   out7("(a)", " => Transformation Matrix for Multiple Cell coordinate calculations: ");

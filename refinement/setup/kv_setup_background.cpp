@@ -223,7 +223,7 @@ void allocate_extra_profiles() {
 
 }  // namespace
 
-void Write_Background_Kind(int32_t p) {
+void write_background_kind(int32_t p) {
   Pattern_Controls& c = pat(p);
   const int32_t nba = signed_nba(p);
   if (nba == 0) out7("(a)", " => Background refined by polynomial function");
@@ -239,7 +239,7 @@ void Write_Background_Kind(int32_t p) {
   else out7("(a,i4,a)", " => Background linearly interpolated between the ", c.Nba, " points given");
 }
 
-void Write_Background_Points(int32_t p) {
+void write_background_points(int32_t p) {
   if (runc().Cry != 0) return;
   Pattern_Controls& c = pat(p);
   const int32_t nb = std::min(c.Nba, IBACP);
@@ -265,7 +265,7 @@ void Write_Background_Points(int32_t p) {
     }
 }
 
-void Write_Background_Parameters(int32_t p) {
+void write_background_parameters(int32_t p) {
   const int32_t nba = signed_nba(p);
   if (nba == 0 || nba == -3) {
     out7("(a/a,f8.3,a)", " => Background parameters and codes ==>",
@@ -307,7 +307,7 @@ void Write_Background_Parameters(int32_t p) {
   }
 }
 
-void Check_Fourier_Limit(int32_t p) {
+void check_fourier_limit(int32_t p) {
   const int32_t npts = data().NPTS(p), max_point = dims().MaxPOINT;
   const float window = pat(p).Fourier_Window;
   const int64_t need = 2 * (int64_t(npts) + int64_t(fio::nint(window)));
@@ -322,7 +322,7 @@ void Check_Fourier_Limit(int32_t p) {
   stop(" You should diminish your maximum 2Theta/TOF/En ! ");
 }
 
-void Read_Extra_Background(int32_t p) {
+void read_extra_background_files(int32_t p) {
   const Pattern_Controls& c = pat(p);
   if ((c.MORE != 2 && c.MORE != 3) || c.Extra_Bkg_Count < 1) return;
   allocate_extra_profiles();
@@ -388,13 +388,13 @@ void set_background_values(int32_t p) {
   add_extra_profiles(p);
 }
 
-float Extra_Background_Value(int32_t i, int32_t k, int32_t p) {
+float extra_background_value(int32_t i, int32_t k, int32_t p) {
   const fio::Array<float, 3>& e = setup().Extra_Bkg_Profile;
   if (e.size() == 0 || i < 1 || k < 1 || p < 1 || i > e.ubound(1) || k > e.ubound(2) || p > e.ubound(3)) return 0.0f;
   return e(i, k, p);
 }
 
-int32_t Radiation_Index(int32_t p) {
+int32_t radiation_index(int32_t p) {
   static constexpr float W[5] = {2.28962f, 1.93597f, 1.54051f, 0.70926f, 0.556363f};
   const Pattern_Controls& c = pat(p);
   if (!(c.Job == 0 || c.Job == 2 || std::abs(c.Job) == 4)) return 0;

@@ -149,7 +149,7 @@ void Local_Axes_From_Atoms(int32_t atoms_before, int32_t ph, std::string_view li
   R.set_column(i3, e3);
 }
 
-void Write_Cell_Constraints(int32_t ph, int32_t p, bool first_pattern) {
+void write_cell_constraints(int32_t ph, int32_t p, bool first_pattern) {
   (void)p;
   const Phase_Controls& f = kv::ph(ph);
   out7("(/a,a)", " => Cell constraints according to Laue symmetry: ", f.Phase_SpaceGroup.laue_class.view());
@@ -160,7 +160,7 @@ void Write_Cell_Constraints(int32_t ph, int32_t p, bool first_pattern) {
   copy_cell_matrices(ph);
 }
 
-void Write_Propagation_Vectors(int32_t ph) {
+void list_propagation_vectors(int32_t ph) {
   const Phase_Controls& f = kv::ph(ph);
   // The per-cycle listing keeps the shifts and sigmas of 24 vectors per phase.
   if (f.Nvk > 24) {
@@ -196,9 +196,9 @@ void Write_Propagation_Vectors(int32_t ph) {
   }
 }
 
-void Write_Phase_Constraints(int32_t ph) {
-  Write_Propagation_Vectors(ph);
-  Write_Soft_Restraints(ph);
+void write_phase_constraints(int32_t ph) {
+  list_propagation_vectors(ph);
+  write_soft_restraints(ph);
 }
 
 }  // namespace kv

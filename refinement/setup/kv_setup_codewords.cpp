@@ -45,7 +45,7 @@ void scale_codewords(int32_t ph, int32_t p) {
   } else {
     out7("(/a)", " ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:");
     out7("(/a,f8.3)", " => Scale factor : ", code(ph, 1, p));
-    Write_Domain_Fractions(ph, p, params().Phase_Codes);
+    list_domain_fractions(ph, p, params().Phase_Codes);
   }
   static constexpr std::array<int32_t, 7> ext{13, 14, 15, 16, 17, 18, 19};
   write_codes("(/a,7f8.3/)", " => Extinction parameters: ", ph, p, ext.data(), 7);
@@ -187,7 +187,7 @@ void write_slot_line(std::string_view fmt, std::string_view text, const fio::Arr
   fio::write_items(listing_out(), fio::format(fmt), items);
 }
 
-void Write_Domain_Fractions(int32_t ph, int32_t p, const fio::Array<float, 3>& t) {
+void list_domain_fractions(int32_t ph, int32_t p, const fio::Array<float, 3>& t) {
   const int32_t nd = kv::ph(ph).N_Domains;
   const int32_t* fr = Scale_Slots.data() + 1;  // fraction j is fr[j - 1]
   if (nd < 7) {

@@ -99,7 +99,7 @@ void content_lines(int32_t first, int32_t nat) {
 
 }  // namespace
 
-void Write_Phase_Composition(int32_t ph) {
+void write_phase_composition(int32_t ph) {
   Phase_Controls& f = kv::ph(ph);
   Setup_State& u = setup();
   const int32_t first = atoms_before(ph);

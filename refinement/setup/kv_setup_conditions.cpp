@@ -242,7 +242,7 @@ void write_pattern_format(int32_t p) {
 
 }  // namespace
 
-void Write_Data_File_Line(int32_t p) {
+void write_data_file_line(int32_t p) {
   const Front_State& f = front();
   std::string name(f.File_Code(p).trimmed());
   if (!f.Data_File_Ext(p).blank()) name += f.Data_File_Ext(p).trimmed();
@@ -253,7 +253,7 @@ void Write_Data_File_Line(int32_t p) {
 
 void write_pattern_conditions(int32_t p) {
   Pattern_Controls& c = pat(p);
-  if (c.Npr == 8 && !setup().Shp_Read) Read_Numerical_Profile();
+  if (c.Npr == 8 && !setup().Shp_Read) read_numerical_profile();
   if (c.Cor != 0) read_correction_file(p);
   both("(/a,i3/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", p);
   write_job_lines(p);
@@ -264,14 +264,14 @@ void write_pattern_conditions(int32_t p) {
   out7("(a,i4/a,i4/a,i4)", " => Number of phases: ", runc().Nph, " => Number of excluded regions: ", c.Nex,
        " => Number of scattering factors supplied: ", std::abs(c.Nsc));
   if (const char* o = orientation_line(c.Nor)) out7("(a)", o);
-  Write_Weighting_Scheme(p);
+  write_weighting_scheme(p);
   if (c.Integrated_Flag) return;
   out7("(a)", " => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
-  Write_Background_Kind(p);
+  write_background_kind(p);
   write_profile_function(p);
 }
 
-void Write_Output_Options() {
+void write_output_options() {
   const int32_t n = dims().npatt;
   if (runc().Cry != 0) {
     write_run_outputs();
@@ -284,7 +284,7 @@ void Write_Output_Options() {
     if (!pat(p).Integrated_Flag) write_pattern_format(p);
 }
 
-void Write_Cycle_Conditions() {
+void write_cycle_conditions() {
   Run_Controls& r = runc();
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     const int32_t job = std::abs(pat(p).Job);
@@ -302,7 +302,7 @@ void Write_Cycle_Conditions() {
   if (std::abs(r.Cry) < 2) out7("(a,f6.1)", " => EPS-value for convergence: ", r.Eps);
 }
 
-void Write_Excluded_Regions(int32_t p) {
+void write_excluded_regions(int32_t p) {
   const Pattern_Controls& c = pat(p);
   fio::OutItems items;
   fio::add_item(items, " => Excluded regions for Pattern#");
@@ -315,7 +315,7 @@ void Write_Excluded_Regions(int32_t p) {
   fio::write_items(listing_out(), fio::format("(/a,i3/a/20(2f12.4/))"), items);
 }
 
-void Write_Refined_Count() {
+void write_refined_count() {
   out7("(a,i5)", " => Number of Least-Squares parameters varied: ", codes().Refined_Count);
 }
 

@@ -148,7 +148,7 @@ void check_points(int32_t p) {
 
 }  // namespace
 
-void Read_Numerical_Profile() {
+void read_numerical_profile() {
   fio::Unit& u = opened(Kind_Shp_File, 1, Unit_Shp);
   fio::LineReader& in = u.in();
   const std::string name = u.name();

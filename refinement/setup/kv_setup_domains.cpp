@@ -87,7 +87,7 @@ void domain_file(int32_t ph, const Magnetic_Domain_Set& s, int32_t n) {
 
 }  // namespace
 
-void Write_Magnetic_Domains(int32_t ph, int32_t p) {
+void write_magnetic_domains(int32_t ph, int32_t p) {
   const int32_t set = kv::ph(ph).Mag_Dom_Set;
   if (set < 1 || set > N_DOMAIN_SETS) return;
   const Magnetic_Domain_Set& s = model().Domain_Sets(set);

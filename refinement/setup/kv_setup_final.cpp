@@ -143,7 +143,7 @@ const fio::Registered_Record<FinalSetupServices> final_setup_services_record{"kv
 
 FinalSetupServices& final_setup_services() { return final_setup_services_record(); }
 
-void Count_Phase_Parameters() {
+void count_phase_parameters() {
   const int32_t n = codes().Refined_Count;
   std::vector<int32_t> seen(std::size_t(std::max(n, 0)) + 1, 0);
   Setup_State& st = setup();
@@ -164,7 +164,7 @@ void Count_Phase_Parameters() {
   }
 }
 
-int32_t Find_Normal_Matrix_Holes() {
+int32_t find_normal_matrix_holes() {
   const int32_t n = codes().Refined_Count;
   std::vector<uint8_t> found(std::size_t(std::max(n, 0)) + 1, 0);
   auto first = [&](int32_t e) {
@@ -195,7 +195,7 @@ int32_t Find_Normal_Matrix_Holes() {
   return holes;
 }
 
-void Repair_Zero_Counts() {
+void repair_zero_counts() {
   Refinement_Arrays& a = arrays();
   for (int32_t p = 1; p <= npatt(); ++p) {
     if (pat(p).Integrated_Flag) continue;
@@ -210,7 +210,7 @@ void Repair_Zero_Counts() {
   }
 }
 
-void Check_Patterns_And_Flipping_Ratios() {
+void check_patterns_and_flipping_ratios() {
   bool flipping = false;
   const int32_t cry = runc().Cry;
   for (int32_t p = 1; p <= npatt(); ++p) {
@@ -229,13 +229,13 @@ void Check_Patterns_And_Flipping_Ratios() {
 }
 
 void final_checks() {
-  Count_Phase_Parameters();
-  if (std::abs(runc().Cry) < 2 && Find_Normal_Matrix_Holes() > 0) stop(" Hole(s) in the Normal Matrix ");
-  if (runc().Cry == 0) Repair_Zero_Counts();
-  Check_Patterns_And_Flipping_Ratios();
+  count_phase_parameters();
+  if (std::abs(runc().Cry) < 2 && find_normal_matrix_holes() > 0) stop(" Hole(s) in the Normal Matrix ");
+  if (runc().Cry == 0) repair_zero_counts();
+  check_patterns_and_flipping_ratios();
 }
 
-std::string Calc_Mode_Name(int32_t m) {
+std::string calc_mode_name(int32_t m) {
   return padded(m >= 0 && m < Mode_Count ? Mode_Names[m] : "", 15);
 }
 
@@ -264,7 +264,7 @@ void Write_Calc_Mode() {
   }
   out7("(a)", " => Optimizations for routine tasks applied:");
   for (int32_t i = 1; i <= n; ++i)
-    out7("(a,i3,2x,a)", " => Calculation mode for patter#: ", i, Calc_Mode_Name(st.Cal_Mode_Patt(i)));
+    out7("(a,i3,2x,a)", " => Calculation mode for patter#: ", i, calc_mode_name(st.Cal_Mode_Patt(i)));
   out7("(a)", " ");
 }
 

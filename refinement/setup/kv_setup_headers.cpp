@@ -36,7 +36,7 @@ std::string restraint_expression(const Linear_Restraint& r) {
 
 }  // namespace
 
-void Write_Weighting_Scheme(int32_t p) {
+void write_weighting_scheme(int32_t p) {
   const Pattern_Controls& c = pat(p);
   const bool integrated = c.Integrated_Flag;
   switch (c.Iwg) {
@@ -79,9 +79,9 @@ void write_linear_restraints() {
   }
 }
 
-void Write_Sym_Title() { fio::write(unit_stream(Unit_Sym), "(1x,a)", listed_title()); }
+void write_sym_title() { fio::write(unit_stream(Unit_Sym), "(1x,a)", listed_title()); }
 
-void Write_Rpa_Header() {
+void write_rpa_header() {
   std::ostream& o = unit_stream(Unit_Rpa_File);
   const Run_Controls& r = runc();
   const Front_State& f = front();

@@ -58,7 +58,7 @@ void write_instrument_parameters(int32_t p) {
     out7("(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", coeff(-3, p), coeff_code(-3, p),
          coeff(-2, p), coeff_code(-2, p), coeff(-1, p), coeff_code(-1, p));
   }
-  Write_Background_Parameters(p);
+  write_background_parameters(p);
   write_conversion_lines(p);
 }
 

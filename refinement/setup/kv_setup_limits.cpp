@@ -100,12 +100,12 @@ void write_names_and_values() {
   Set_Parameter_Names(n);
   const int32_t last = std::min(n, a.NAMPAR.allocated() ? a.NAMPAR.ubound(1) : 0);
   if (runc().Cry != 0)
-    for (int32_t i = 1; i <= last; ++i) a.NAMPAR(i) = Cut_Phase_One_Suffix(a.NAMPAR(i).view());
+    for (int32_t i = 1; i <= last; ++i) a.NAMPAR(i) = cut_phase_one_suffix(a.NAMPAR(i).view());
   const std::string dashes(62, '-');
   out7("(/5x,a)", dashes);
   out7("(5x,a)", " SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
   out7("(5x,a/)", dashes);
-  Refresh_Cell_Values();
+  refresh_cell_values();
   for (int32_t i = 1; i <= last; ++i)
     out7("(5x,a,i4,a,a,g18.8)", " ->  Parameter number ", i, "   -> Symbolic Name: ",
          right_justified(a.NAMPAR(i).view(), Name_Width), a.VALX(i));
@@ -113,19 +113,19 @@ void write_names_and_values() {
 
 }  // namespace
 
-void Write_Montecarlo_Count() {
+void write_montecarlo_count() {
   const int32_t n = runc().Nre;
   both("(a,i3,a)", " => Montecarlo search for a number of ", n, " parameters");
   if (n == 0) stop("Montecarlo search for 0 parameters???");
 }
 
-void Write_Annealing_Count() {
+void write_annealing_count() {
   const int32_t n = runc().Nre;
   both("(a,i3,a)", " => Simulated Annealing for a number of ", n, " parameters");
   if (n == 0) stop("Simulated Annealing for 0 parameters???");
 }
 
-std::string Cut_Phase_One_Suffix(std::string_view name) {
+std::string cut_phase_one_suffix(std::string_view name) {
   std::string s = padded(name, Name_Width);
   std::size_t at = std::string::npos;
   for (std::size_t k = s.find("_ph1"); k != std::string::npos; k = s.find("_ph1", k + 1)) {
@@ -137,7 +137,7 @@ std::string Cut_Phase_One_Suffix(std::string_view name) {
   return right_justified(s.substr(0, Name_Head), Name_Head) + s.substr(Name_Head);
 }
 
-void Refresh_Cell_Values() {
+void refresh_cell_values() {
   Refinement_Arrays& a = arrays();
   if (!a.VALX.allocated()) return;
   const int32_t top = a.VALX.ubound(1);

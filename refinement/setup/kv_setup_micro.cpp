@@ -321,7 +321,7 @@ void Write_Shift_Model(int32_t m) {
   }
 }
 
-void Write_Shift_Listing(int32_t ph, int32_t p) {
+void write_shift_listing(int32_t ph, int32_t p) {
   Phase_Controls& f = kv::ph(ph);
   const int32_t m = f.ModS;
   if (m == 0) return;

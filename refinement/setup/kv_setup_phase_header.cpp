@@ -168,7 +168,7 @@ void pattern_lines(int32_t ph, int32_t p) {
   }
   layered_structure_lines(ph);
   model_lines(ph);
-  Write_Magnetic_Domains(ph, p);
+  write_magnetic_domains(ph, p);
   if (pat(p).Integrated_Flag) return;
   profile_matching_lines(ph, p);
   profile_function_line(ph, p);
@@ -197,7 +197,7 @@ void write_phase_header(int32_t ph) {
     if (php(ph, p).Contrib != 0) pattern_lines(ph, p);
 }
 
-void Write_Phase_Data(int32_t ph) {
+void write_phase_data(int32_t ph) {
   const Phase_Controls& f = kv::ph(ph);
   out7("(/a,i2)", " =>-------> Data for PHASE:", ph);
   const int32_t a = std::abs(f.Jbt);

@@ -55,7 +55,7 @@ void scale_factor_values(int32_t ph, int32_t p) {
   } else {
     out7("(/a)", " ==> Scale and Domain Fractions:");
     out7("(/a,f8.3)", " => Scale factor : ", value(ph, 1, p));
-    Write_Domain_Fractions(ph, p, params().Phase_Values);
+    list_domain_fractions(ph, p, params().Phase_Values);
   }
   const Vec<float, 6>& c = cell(ph, p);
   out7("(/a,7f14.4/a,6f14.4/a,f14.4/)", " => Extinction  parameters: ", value(ph, 13, p), value(ph, 14, p),
@@ -155,13 +155,13 @@ bool first_listed_pattern(int32_t ph, int32_t p) {
 
 }  // namespace
 
-float Cell_Volume_Of(const std::array<float, 6>& c) {
+float cell_volume_of(const std::array<float, 6>& c) {
   const float ca = murv::cosd_sp(c[3]), cb = murv::cosd_sp(c[4]), cg = murv::cosd_sp(c[5]);
   const float q = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
   return c[0] * c[1] * c[2] * std::sqrt(std::max(q, 0.0f));
 }
 
-void Check_Slot_Meanings(int32_t ph, int32_t p) {
+void check_slot_meanings(int32_t ph, int32_t p) {
   const Phase_Controls& f = kv::ph(ph);
   const Phase_Pattern_Controls& c = php(ph, p);
   // Scale factors 22-24 and domain fractions 21-23 lie in slots 36-38, which the x-Lambda/2
@@ -176,13 +176,13 @@ void Check_Slot_Meanings(int32_t ph, int32_t p) {
 void write_profile_block(int32_t ph, int32_t p) {
   Phase_Pattern_Controls& c = php(ph, p);
   if (c.Contrib == 0) return;
-  Check_Slot_Meanings(ph, p);
+  check_slot_meanings(ph, p);
   const Phase_Controls& f = kv::ph(ph);
   const Pattern_Controls& pc = pat(p);
   const bool cry4 = runc().Cry == Cry_Integrated;
   if (c.Irf == 4 || cry4) out7("(/a,i3)", " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", p);
   else out7("(/a,i3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", p);
-  c.Cell_Volume(1) = Cell_Volume_Of({c.Cell_Patt(1), c.Cell_Patt(2), c.Cell_Patt(3), c.Cell_Patt(4), c.Cell_Patt(5),
+  c.Cell_Volume(1) = cell_volume_of({c.Cell_Patt(1), c.Cell_Patt(2), c.Cell_Patt(3), c.Cell_Patt(4), c.Cell_Patt(5),
                                      c.Cell_Patt(6)});
   // The bank's sin theta: half the stored 2 sin theta of the time-of-flight wavelength slot.
   if ((c.Npr == 4 || c.Npr > 7) && pc.Uni == 1 && (pc.Iabscor == 2 || pc.Iabscor == 4))
@@ -202,8 +202,8 @@ void write_profile_block(int32_t ph, int32_t p) {
   if (pc.Nor == 2 || pc.Nor == 3) multi_axial_orientation(ph, p);
   Write_Profile_Codewords(ph, p);
   if (f.Str <= 1) write_size_strain_models(ph, p);
-  if (f.ModS != 0) Write_Shift_Listing(ph, p);
-  Write_Cell_Constraints(ph, p, first_listed_pattern(ph, p));
+  if (f.ModS != 0) write_shift_listing(ph, p);
+  write_cell_constraints(ph, p, first_listed_pattern(ph, p));
 }
 
 }  // namespace kv

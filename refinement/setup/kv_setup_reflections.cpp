@@ -163,7 +163,7 @@ const fio::Registered_State profile_setup_services_registration{"kv::profile_set
 
 void reset_profile_setup_services() { profile_setup_services() = default_services(); }
 
-void Set_Usable_Range(int32_t p) {
+void set_usable_range(int32_t p) {
   Pattern_Controls& c = pat(p);
   float tmin = c.Thmin, tmax = c.Thmax;
   const int32_t nex = std::min(c.Nex, IEXCL);
@@ -176,19 +176,19 @@ void Set_Usable_Range(int32_t p) {
   if (c.Range_High <= 0.0f || c.Range_High > tmax) c.Range_High = tmax;
 }
 
-int32_t Phase_Radiation_Index(int32_t ph, int32_t p) {
+int32_t phase_radiation_index(int32_t ph, int32_t p) {
   const int32_t jtyp = std::abs(php(ph, p).Jtyp);
   int32_t r = setup().Anom_Col(p);
   if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(php(ph, p).Irf) == 4) {
     // The column of the integrated data's own wavelength; none below it (or no wavelength)
     // is the last column.
     const float lambda = php(ph, p).Lambda;
-    r = lambda > 0.0f ? Anomalous_Column(lambda) : 5;
+    r = lambda > 0.0f ? anomalous_column(lambda) : 5;
   }
   return std::min(r, 5);
 }
 
-void List_Phase_Reflections(int32_t ph, int32_t p) {
+void list_phase_reflections(int32_t ph, int32_t p) {
   const int32_t n = NREF(ph, p);
   const int32_t last = rows_before_phase(ph, p) + n;
   Refinement_Arrays& a = arrays();
@@ -231,15 +231,15 @@ void prepare_phase_pattern(int32_t ph, int32_t p) {
   if (php(ph, p).Contrib == 0) return;
   working_values(ph, p);
   reflection_source(ph, p);
-  Set_Usable_Range(p);
-  const int32_t r = Phase_Radiation_Index(ph, p);
+  set_usable_range(p);
+  const int32_t r = phase_radiation_index(ph, p);
   const Phase_Controls& f = kv::ph(ph);
   const int32_t jbt = std::abs(f.Jbt);
   if (!(jbt == 3 || (jbt == 2 && f.Nat == 0)))
     if (const auto& tables = profile_setup_services().Write_Scattering_Tables)
       tables(p, ph, f.Nat, std::abs(pat(p).Nsc), r, std::abs(php(ph, p).Jtyp));
   initial_form_factors(ph, p);
-  List_Phase_Reflections(ph, p);
+  list_phase_reflections(ph, p);
 }
 
 }  // namespace kv

@@ -21,7 +21,7 @@ constexpr std::string_view See_Listing = "    (See output file *.OUT for symmetr
 
 }  // namespace
 
-std::string Restraint_Operator_Line(int32_t op, const std::array<float, 3>& t) {
+std::string restraint_operator_line(int32_t op, const std::array<float, 3>& t) {
   // Above 24 the hexagonal table (negative: its inverted half), else the cubic one.
   const int32_t a = std::abs(op);
   int32_t n = 0;
@@ -37,7 +37,7 @@ std::string Restraint_Operator_Line(int32_t op, const std::array<float, 3>& t) {
   return fio::line("(a,i2,a,a14,a,3f8.4,a)", "     (", n, ") ", rotation, " + {", t[0], t[1], t[2], "}");
 }
 
-void Write_Soft_Restraints(int32_t ph) {
+void write_soft_restraints(int32_t ph) {
   const Phase_Controls& f = kv::ph(ph);
   if (f.Dis != 0) {
     out7("(/a,i3/)", " => Constraints on distances for phase", ph);
@@ -51,7 +51,7 @@ void Write_Soft_Restraints(int32_t ph) {
       const std::string text = line("(a,a,a,a,a,f9.5,a,f9.5)");
       out7("(a)", text);
       out7("(a/a)", " -> The following operation will be applied to the second atom:", Operator_Head);
-      out7("(a)", Restraint_Operator_Line(r.Dist_Int, {r.Dist_Trans(1), r.Dist_Trans(2), r.Dist_Trans(3)}));
+      out7("(a)", restraint_operator_line(r.Dist_Int, {r.Dist_Trans(1), r.Dist_Trans(2), r.Dist_Trans(3)}));
       out8("(a)", text);
     }
     out8("(a)", See_Listing);
@@ -68,7 +68,7 @@ void Write_Soft_Restraints(int32_t ph) {
       out7("(a)", text);
       out7("(a/a)", " -> The following operation will be applied to the second and third atoms:", Operator_Head);
       for (int32_t k = 1; k <= 2; ++k)
-        out7("(a)", Restraint_Operator_Line(r.Angle_Int(k), {r.Angle_Trans(1, k), r.Angle_Trans(2, k), r.Angle_Trans(3, k)}));
+        out7("(a)", restraint_operator_line(r.Angle_Int(k), {r.Angle_Trans(1, k), r.Angle_Trans(2, k), r.Angle_Trans(3, k)}));
       out8("(a)", text);
     }
     out8("(a)", See_Listing);

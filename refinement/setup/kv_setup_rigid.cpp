@@ -94,7 +94,7 @@ void angles_to_radians(int32_t a) {
 
 }  // namespace
 
-void Write_Rigid_Body_Table(int32_t ph) {
+void write_rigid_body_table(int32_t ph) {
   Phase_Controls& f = kv::ph(ph);
   header();
   const int32_t first = atoms_before(ph);

@@ -80,7 +80,7 @@ void write_supplied_scattering(int32_t p) {
   write_coefficients(p, n);
 }
 
-void Write_Low_Angle_Note(int32_t p) {
+void write_low_angle_note(int32_t p) {
   const Pattern_Controls& c = pat(p);
   const bool low_angle_geometry = c.Ilo == 0 || c.Ilo == 3 || c.Ilo == -1;
   if (c.Sent0 > 0.0f && low_angle_geometry && setup().Xray_Flag(p) == 1)

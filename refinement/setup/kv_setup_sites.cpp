@@ -41,7 +41,7 @@ void stabiliser_lines(const murv::Space_Group& g, int32_t a, int32_t order, cons
 
 }  // namespace
 
-void Write_Site_Symmetry(int32_t ph, int32_t a) {
+void write_site_symmetry(int32_t ph, int32_t a) {
   std::ostream& out = unit_stream(Unit_Sym);
   const murv::Space_Group& g = kv::ph(ph).Phase_SpaceGroup;
   const Atom_Record& r = atom(a);
@@ -70,7 +70,7 @@ void Write_Site_Symmetry(int32_t ph, int32_t a) {
   }
 }
 
-void Write_Symmetry_Modes(int32_t ph) {
+void list_symmetry_modes(int32_t ph) {
   const Phase_Controls& f = kv::ph(ph);
   const int32_t nvm = model().N_vector_modes(ph);
   const int32_t rows = NPHT > 0 ? int32_t(model().Mode_Vectors.size() / std::size_t(NPHT)) : 0;

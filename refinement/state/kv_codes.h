@@ -91,7 +91,7 @@ bool CELL_const(int32_t phase, int32_t pattern, int32_t* counter = nullptr);
 // The reader's step after a cell line: the values of slots 6-11 (a ... gamma) through
 // CELL_const into Cell_Patt, and the six metric terms into the values of slots 6-11. On a
 // cell error the slots stay as read.
-bool Constrain_Cell_Line(int32_t phase, int32_t pattern);
+bool constrain_cell_line(int32_t phase, int32_t pattern);
 
 // ---- site-symmetry constraints ----------------------------------------------------------------
 

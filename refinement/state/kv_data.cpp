@@ -20,7 +20,7 @@ std::function<void(int32_t n)>& pattern_irf_reader() {
   return f;
 }
 
-void Run_Pattern_Irf_Reader(int32_t n) {
+void run_pattern_irf_reader(int32_t n) {
   if (std::function<void(int32_t)>& f = pattern_irf_reader()) {
     f(n);
     return;

@@ -68,9 +68,9 @@ Data_State& data();
 
 // The resolution-file reader of the control-file reader (Read_Pattern_Irf of the data-input
 // module, which the control layer does not link): bound by bind_resolution_reader() of that
-// module, or by a test's stand-in. Run_Pattern_Irf_Reader calls it for pattern n; with none
+// module, or by a test's stand-in. run_pattern_irf_reader calls it for pattern n; with none
 // bound the run fails with a message.
 std::function<void(int32_t n)>& pattern_irf_reader();
-void Run_Pattern_Irf_Reader(int32_t n);
+void run_pattern_irf_reader(int32_t n);
 
 }  // namespace kv

@@ -9,7 +9,7 @@ namespace kv {
 // in it (Set_Default_Values, which follows, clears it: a large array of numbers gives back
 // only the pages the run wrote), the others are allocated again. WGHT, which the defaults
 // leave, is cleared here. A failure stops the program as the allocation does.
-void Renew_Refinement_Arrays();
+void renew_refinement_arrays();
 
 // The job group, then the groups below in this order.
 void Set_Default_Values();

@@ -10,7 +10,7 @@ const fio::Registered_Record<Integrated_State> integrated_record{"kv::integrated
 
 Integrated_State& integrated() { return integrated_record(); }
 
-float Bank_Angle_To_Write(int32_t p) {
+float bank_angle_to_write(int32_t p) {
   const Integrated_State& s = integrated();
   return s.TwoTheta_Bank_Held(p) != 0 ? s.TwoTheta_Bank_Saved(p) : pat(p).Two_Theta_Bank;
 }

@@ -96,6 +96,6 @@ inline float& Chi2_Intens(int32_t ph, int32_t p) { return integrated().CHI2_PHAS
 
 // The bank angle the control-file writer puts on pattern p's line: the one the control file
 // gave, also while the run holds 2 sin theta_B in its place.
-float Bank_Angle_To_Write(int32_t p);
+float bank_angle_to_write(int32_t p);
 
 }  // namespace kv

@@ -18,13 +18,13 @@ int32_t rows_before_phase(int32_t ph, int32_t p) {
   return n;
 }
 
-int32_t Rows_Of_Pattern(int32_t p) {
+int32_t rows_of_pattern(int32_t p) {
   const int32_t nph = std::clamp(runc().Nph, 1, NPHT);
   return rows_before_phase(nph + 1, p);
 }
 
 int32_t integrated_row(int32_t g) { return std::max(dims().MaxREFLX - g, 0) + 1; }
 
-int32_t Companion_Row(int32_t S, int32_t c) { return dims().MaxREFLX - S - c; }
+int32_t companion_row(int32_t S, int32_t c) { return dims().MaxREFLX - S - c; }
 
 }  // namespace kv

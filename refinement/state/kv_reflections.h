@@ -43,10 +43,10 @@ constexpr int32_t irefs_phase(int32_t code) {
   const int32_t q = code / Irefs_Phase_Unit;
   return q >= 0 ? q : 8 - q;
 }
-constexpr int32_t Irefs_Magnitude(int32_t code) { return code < 0 ? -code : code; }
-constexpr int32_t irefs_wave(int32_t code) { return (Irefs_Magnitude(code) >> 24) & 7; }
+constexpr int32_t irefs_magnitude(int32_t code) { return code < 0 ? -code : code; }
+constexpr int32_t irefs_wave(int32_t code) { return (irefs_magnitude(code) >> 24) & 7; }
 constexpr std::array<int32_t, 3> irefs_hkl(int32_t code) {
-  const int32_t m = Irefs_Magnitude(code);
+  const int32_t m = irefs_magnitude(code);
   return {((m >> 16) & 255) - 128, ((m >> 8) & 255) - 128, (m & 255) - 128};
 }
 constexpr IrefsFields irefs_decode(int32_t code) {
@@ -87,12 +87,12 @@ inline int32_t& NREF(int32_t ph, int32_t p) { return reflections().NREF(ph, p); 
 // Rows of phases 1..ph-1 in pattern p (the row before phase ph's block).
 int32_t rows_before_phase(int32_t ph, int32_t p);
 // Rows of every phase of the run in pattern p.
-int32_t Rows_Of_Pattern(int32_t p);
+int32_t rows_of_pattern(int32_t p);
 // The first row of phase ph's block in pattern p.
-inline int32_t Phase_First_Row(int32_t ph, int32_t p) { return rows_before_phase(ph, p) + 1; }
+inline int32_t phase_first_row(int32_t ph, int32_t p) { return rows_before_phase(ph, p) + 1; }
 // The g-th integrated row (g = 1 the top row MaxREFLX).
 int32_t integrated_row(int32_t g);
 // The half-wavelength companion c below S integrated rows: MaxREFLX - S - c.
-int32_t Companion_Row(int32_t S, int32_t c);
+int32_t companion_row(int32_t S, int32_t c);
 
 }  // namespace kv

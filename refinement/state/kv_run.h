@@ -153,10 +153,10 @@ struct Run_State {
 };
 Run_State& run();
 inline bool Run_Failed() { return run().Run_Error.failed; }
-// Takes the fingerprint of the control file the run reads; Control_File_Changed tells whether
+// Takes the fingerprint of the control file the run reads; control_file_changed tells whether
 // the file of that name no longer holds those bytes (edited, replaced or removed since).
-void Note_Control_File(const std::string& name);
-bool Control_File_Changed(const std::string& name);
+void note_control_file(const std::string& name);
+bool control_file_changed(const std::string& name);
 inline std::string_view Run_Message() { return run().Run_Error.text(); }
 
 // ---- run messages and boxes ------------------------------------------------------------------

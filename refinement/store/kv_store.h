@@ -46,6 +46,6 @@ bool Delete_Phase(int32_t ip);
 // table) taken again
 // over phases 1..nph and patterns 1..npatt. The copies and deletions call it for the counts
 // their callers will set; a caller that drops the last phase by lowering Nph alone calls it.
-void Set_Phase_Run_Flags(int32_t nph, int32_t npatt);
+void set_phase_run_flags(int32_t nph, int32_t npatt);
 
 }  // namespace kv

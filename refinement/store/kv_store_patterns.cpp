@@ -181,7 +181,7 @@ bool Delete_Pattern(int32_t n) {
   }
   if (!Decrease_Patterns(n)) return false;
   visit_pattern_tables([&](const auto& s) { s.remove(n, np); });
-  Set_Phase_Run_Flags(runc().Nph, np - 1);
+  set_phase_run_flags(runc().Nph, np - 1);
   return true;
 }
 

@@ -238,7 +238,7 @@ bool Copy_Phase(int32_t ip) {
     ph(nph + 1).Mag_Dom_Set = own;
   }
   pack_form_factor_records(nph + 1);
-  Set_Phase_Run_Flags(nph + 1, dims().npatt);
+  set_phase_run_flags(nph + 1, dims().npatt);
   return true;
 }
 
@@ -270,11 +270,11 @@ bool Delete_Phase(int32_t ip) {
   for (int32_t k = ip; k < nph; ++k) shift_restraint_atoms(k, -nat);
   pack_domain_sets(nph - 1);
   pack_form_factor_records(nph - 1);
-  Set_Phase_Run_Flags(nph - 1, dims().npatt);
+  set_phase_run_flags(nph - 1, dims().npatt);
   return true;
 }
 
-void Set_Phase_Run_Flags(int32_t nph, int32_t npatt) {
+void set_phase_run_flags(int32_t nph, int32_t npatt) {
   Run_Controls& r = runc();
   r.Restraints_Present = r.Magnetic_Domains_Present = r.Has_Mode_Phase = false;
   for (int32_t k = 1; k <= nph; ++k) {
@@ -283,9 +283,9 @@ void Set_Phase_Run_Flags(int32_t nph, int32_t npatt) {
     if (f.N_Domains != 0) r.Magnetic_Domains_Present = true;
     if (std::abs(f.Jbt) == 6) r.Has_Mode_Phase = true;
   }
-  Set_Integrated_Data_Flag(nph, npatt);
+  set_integrated_data_flag(nph, npatt);
   r.Total_Ireps = reps_before(nph + 1);
-  Take_Phase_Contents(nph);
+  take_phase_contents(nph);
 }
 
 }  // namespace kv

@@ -272,7 +272,7 @@ TEST_F(Anomalous_Test, ReflectionMatchingTable) {
     for (std::size_t j = 0; j < r.ref.size(); ++j) a.IREFS(int32_t(j + 1), 2) = kv::irefs_code(1, 1, r.ref[j], 0, 1);
     kv::reflections().NREF(1, 1) = int32_t(r.res.size());
     kv::reflections().NREF(1, 2) = int32_t(r.ref.size());
-    EXPECT_EQ(kv::Match_Reference_Reflections(1, 2), r.want);
+    EXPECT_EQ(kv::match_reference_reflections(1, 2), r.want);
   }
 }
 
@@ -317,11 +317,11 @@ TEST_F(Anomalous_Test, SimulationRepeatsAndScales) {
   kv::AnomalousCurves c1, c2;
   {
     fio::FixedClock clock(Noon);
-    c1 = kv::Anomalous_Simulation(1, 2, npts_);
+    c1 = kv::anomalous_simulation(1, 2, npts_);
   }
   {
     fio::FixedClock clock(Noon);
-    c2 = kv::Anomalous_Simulation(1, 2, npts_);
+    c2 = kv::anomalous_simulation(1, 2, npts_);
   }
   EXPECT_EQ(c1.sn, c2.sn);
   EXPECT_EQ(c1.Dobs, c2.Dobs);
@@ -330,7 +330,7 @@ TEST_F(Anomalous_Test, SimulationRepeatsAndScales) {
   EXPECT_FLOAT_EQ(c1.L, 1.2f * *std::min_element(c1.Dobs.begin(), c1.Dobs.end()));
   kv::Refinement_Arrays& a = kv::arrays();
   for (int32_t i = 1; i <= npts_; ++i) a.Y(i, 1) = a.BK(i, 1) - 1.0f;
-  const kv::AnomalousCurves z = kv::Anomalous_Simulation(1, 2, npts_);
+  const kv::AnomalousCurves z = kv::anomalous_simulation(1, 2, npts_);
   EXPECT_EQ(z.w, 0.0f);
   for (std::size_t i = 0; i < z.Dobs.size(); ++i) ASSERT_TRUE(std::isfinite(z.Dobs[i]) && z.Dobs[i] == 0.0f);
   const std::vector<std::string> said = lines();

@@ -251,20 +251,20 @@ TEST_F(Aspherical_Ff, GauntIntegralsAgreeWithSympy) {
   for (const auto& v : f.gaunt) {
     const int32_t l = int32_t(v[0]), i = int32_t(v[1]), j = int32_t(v[2]);
     const int32_t L = int32_t(v[3]), M = int32_t(v[4]), t = int32_t(v[5]);
-    EXPECT_NEAR(kv::Orbital_Gaunt(l, i, j, L, M, t), v[6], 3e-7) << l << " " << i << " " << j << " " << L << M << t;
-    EXPECT_NEAR(kv::Orbital_Gaunt(l, j, i, L, M, t), v[6], 3e-7);
+    EXPECT_NEAR(kv::orbital_gaunt(l, i, j, L, M, t), v[6], 3e-7) << l << " " << i << " " << j << " " << L << M << t;
+    EXPECT_NEAR(kv::orbital_gaunt(l, j, i, L, M, t), v[6], 3e-7);
   }
   // The pair coefficients quoted for the orbitals (doubled for i != j): p table, d and f checks.
-  EXPECT_NEAR(kv::Orbital_Gaunt(1, 2, 2, 2, 0, 1), 0.2523133f, 1e-7f);
-  EXPECT_NEAR(2 * kv::Orbital_Gaunt(1, 0, 2, 2, 1, 1), 0.4370194f, 2e-7f);
-  EXPECT_NEAR(2 * kv::Orbital_Gaunt(2, 0, 1, 4, 4, -1), 0.4768273f, 2e-7f);
-  EXPECT_NEAR(kv::Orbital_Gaunt(2, 3, 3, 2, 0, 1), 0.09011188f, 1e-7f);
-  EXPECT_NEAR(kv::Orbital_Gaunt(2, 0, 0, 2, 0, 1), -0.1802238f, 1e-7f);
-  EXPECT_NEAR(kv::Orbital_Gaunt(3, 0, 0, 6, 6, 1), 0.2548006f, 1e-7f);
-  EXPECT_NEAR(2 * kv::Orbital_Gaunt(3, 0, 1, 6, 6, -1), 0.5096012f, 2e-7f);
-  EXPECT_NEAR(2 * kv::Orbital_Gaunt(3, 0, 6, 4, 3, 1), -0.4071014f, 2e-7f);
-  EXPECT_NEAR(2 * kv::Orbital_Gaunt(3, 2, 4, 4, 3, 1), 0.1357005f, 2e-7f);
-  EXPECT_NEAR(2 * kv::Orbital_Gaunt(3, 5, 3, 4, 3, 1), -0.1357005f, 2e-7f);
+  EXPECT_NEAR(kv::orbital_gaunt(1, 2, 2, 2, 0, 1), 0.2523133f, 1e-7f);
+  EXPECT_NEAR(2 * kv::orbital_gaunt(1, 0, 2, 2, 1, 1), 0.4370194f, 2e-7f);
+  EXPECT_NEAR(2 * kv::orbital_gaunt(2, 0, 1, 4, 4, -1), 0.4768273f, 2e-7f);
+  EXPECT_NEAR(kv::orbital_gaunt(2, 3, 3, 2, 0, 1), 0.09011188f, 1e-7f);
+  EXPECT_NEAR(kv::orbital_gaunt(2, 0, 0, 2, 0, 1), -0.1802238f, 1e-7f);
+  EXPECT_NEAR(kv::orbital_gaunt(3, 0, 0, 6, 6, 1), 0.2548006f, 1e-7f);
+  EXPECT_NEAR(2 * kv::orbital_gaunt(3, 0, 1, 6, 6, -1), 0.5096012f, 2e-7f);
+  EXPECT_NEAR(2 * kv::orbital_gaunt(3, 0, 6, 4, 3, 1), -0.4071014f, 2e-7f);
+  EXPECT_NEAR(2 * kv::orbital_gaunt(3, 2, 4, 4, 3, 1), 0.1357005f, 2e-7f);
+  EXPECT_NEAR(2 * kv::orbital_gaunt(3, 5, 3, 4, 3, 1), -0.1357005f, 2e-7f);
 }
 
 TEST_F(Aspherical_Ff, ModelsAgreeWithTheTransformOfTheirDensity) {

@@ -205,7 +205,7 @@ TEST_F(Aspherical_Sfac_Test, StructureFactorsAndRatiosAgreeWithWholeGroupSums) {
         EXPECT_NEAR(a.CCI(r, 1), double(cen) * x.BN, 2e-5 * sn) << c.name << " refl " << k;
         EXPECT_NEAR(a.ASFA(r, 1), double(cen) * x.E, 3e-4 * sm) << c.name << " refl " << k;
         EXPECT_NEAR(a.BSFA(r, 1), double(cen) * x.F, 3e-4 * sm) << c.name << " refl " << k;
-        EXPECT_NEAR(kv::Magnetic_Part(r, 1), x.E * x.E + x.F * x.F, 6e-4 * sm * sm) << c.name << " refl " << k;
+        EXPECT_NEAR(kv::stored_magnetic_part(r, 1), x.E * x.E + x.F * x.F, 6e-4 * sm * sm) << c.name << " refl " << k;
       }
     }
   }

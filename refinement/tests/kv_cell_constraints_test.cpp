@@ -137,8 +137,8 @@ TEST_F(Cell_Constraints, FirstCellOfAPhaseIsKept) {
   const float cells[2][6] = {{4, 4, 4, 90, 90, 90}, {5, 5.1f, 4.9f, 90, 91, 90}};
   for (int32_t n = 1; n <= 2; ++n)
     for (int32_t i = 0; i < 6; ++i) v(1, PS_Cell_A + i, n) = cells[n - 1][i];
-  ASSERT_TRUE(kv::Constrain_Cell_Line(1, 1));
-  ASSERT_TRUE(kv::Constrain_Cell_Line(1, 2));
+  ASSERT_TRUE(kv::constrain_cell_line(1, 1));
+  ASSERT_TRUE(kv::constrain_cell_line(1, 2));
   EXPECT_FLOAT_EQ(kv::ph(1).Phase_Cell.cell_len[0], 4.0f);
   EXPECT_TRUE(kv::codes().Cell_Set(1));
   EXPECT_FLOAT_EQ(kv::php(1, 2).Cell_Patt(3), 5.0f);  // c := a
@@ -153,7 +153,7 @@ TEST_F(Cell_Constraints, CellThatCannotBeBuiltIsAnErrorAndSlotsStayAsRead) {
   auto& v = kv::params().Phase_Values;
   const float bad[6] = {5, 6, 7, 10, 10, 170};
   for (int32_t i = 0; i < 6; ++i) v(1, PS_Cell_A + i, 2) = bad[i];
-  EXPECT_FALSE(kv::Constrain_Cell_Line(1, 2));
+  EXPECT_FALSE(kv::constrain_cell_line(1, 2));
   EXPECT_EQ(murv::findfmt_error_code, kv::Cell_Error_Code);
   ASSERT_EQ(murv::findfmt_messages.nlines, 2);
   EXPECT_EQ(murv::findfmt_messages.txt[0].trimmed(), " => Error in the cell parameters of phase:  1 for pattern:  2");

@@ -213,7 +213,7 @@ TEST_F(Console_Main, PlatformLines) {
     kv::bind_console_sink();
     kv::front().OS_Short = r.os;
     const std::size_t from = out().size();
-    kv::Write_Console_Banner();
+    kv::write_console_banner();
     EXPECT_EQ(out().substr(from), console_banner(r.banner));
     EXPECT_EQ(kv::Sequential_Mode_Console("job d 1 1 nnnnnn"), 0);
     kv::front().Units.close(kv::Console_Log_Unit);

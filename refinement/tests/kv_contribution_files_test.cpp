@@ -314,7 +314,7 @@ TEST_F(Contribution_Test, SprFileReadsBackToTheSamePoints) {
     a.Y(i, 1) = a.YC(i, 1) + a.BK(i, 1) + (i % 7 == 0 ? -30.0f : 3.0f);
     a.VAR(i, 1) = 1.0f + 0.01f * float(i);
   }
-  const kv::Spr_Points pts = kv::Spr_Peak_Points(1, npts_);
+  const kv::Spr_Points pts = kv::spr_peak_points(1, npts_);
   ASSERT_EQ(pts.phase, 1);
   // Expected: one point per first-wavelength reflection of phase 1 outside the excluded
   // region and below Thmax, duplicates merged.

@@ -349,9 +349,9 @@ TEST_F(Cycle_Driver_Test, MatrixListings) {
   a.VX(1) = 1.0f;
   a.VX(2) = -3.5f;
   kv::runc().Mat = 3;
-  kv::List_Normal_Matrix(4, 2, true);
+  kv::list_normal_matrix(4, 2, true);
   kv::runc().Mat = 2;
-  kv::List_Normal_Matrix(4, 2, false);
+  kv::list_normal_matrix(4, 2, false);
   u.close(kv::Unit_Listing);
   EXPECT_EQ(kv_test::read_text("listing.txt"),
             " => LSQ matrix and vector before applying restraints and inversion at cycle:   4\n"

@@ -134,11 +134,11 @@ TEST_F(Microstructure_Test, StatedValues) {
   float d[21];
   EXPECT_NEAR(eval(0, h, 1, 0, d), 7.2814972f, 2e-6f * 7.28f);
   float Y[16];
-  ASSERT_EQ(kv::Harmonic_Functions(14, 0, 0, 1, Y), 3);
+  ASSERT_EQ(kv::harmonic_functions(14, 0, 0, 1, Y), 3);
   EXPECT_NEAR(Y[0], 1.0f, 1e-6f);
   EXPECT_NEAR(Y[1], 0.5625f, 1e-6f);
   EXPECT_NEAR(Y[2], 1.0f, 1e-5f);
-  EXPECT_EQ(kv::Harmonic_Functions(0, 0, 0, 1, Y), 0);
+  EXPECT_EQ(kv::harmonic_functions(0, 0, 0, 1, Y), 0);
   // The shift's derivative positions and their rows: axis model on Shift1, the 2/m form's
   // quartic terms from slot 7 on, selection rows on their own slots.
   EXPECT_EQ(kv::hkl_shift_row(1, 1), 38);

@@ -578,7 +578,7 @@ TEST_F(Cw_Path_Test, IntensityFactorFollowsThePosition) {
   };
   bool ng = false, nl = false;
   auto pass = [&] {
-    kv::New_Intensity_Factor_Pass();
+    kv::new_intensity_factor_pass();
     for (int32_t k = 1; k <= n; ++k) kv::Reflection_Params_Cw(k, 1, ng, nl);
   };
   pass();
@@ -791,7 +791,7 @@ TEST_F(Cw_Path_Test, FastAndPseudoVoigtListingStopKernelAndNames) {
   kv::Sfac_Nuclear_Fast({1, 1, 1, 1, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.05f}, f_fast, {});
   kv::kernel_table().Sfac_Nuclear({1, 1, 1, 1, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.05f}, f_nuc, {});
   EXPECT_EQ(f_fast, f_nuc);
-  const auto& names = kv::Calc_Mode_Names();
+  const auto& names = kv::calc_mode_names();
   EXPECT_EQ(names[0], "CM_GENERAL");
   EXPECT_EQ(names[1], "CM_NEUTRONS_N");
   EXPECT_EQ(names[5], "CM_XRAYS");

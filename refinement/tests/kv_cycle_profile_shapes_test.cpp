@@ -224,8 +224,8 @@ TEST_F(Profile_Shapes_Test, WidthFunctions) {
 
 // Pearson VII: the gamma ratio, C(m) = 2/pi at m = 1, the stops.
 TEST_F(Profile_Shapes_Test, PearsonViiConstantsAndStops) {
-  EXPECT_NEAR(kv::Pvii_Gamma_Ratio()[20], 0.5641896f, 1e-6);  // m = 1: 1/sqrt(pi)
-  kv::Pearson_VII_Constants(1, 1, 1.0f);
+  EXPECT_NEAR(kv::pvii_gamma_ratio()[20], 0.5641896f, 1e-6);  // m = 1: 1/sqrt(pi)
+  kv::pearson_vii_constants(1, 1, 1.0f);
   EXPECT_NEAR(kv::cycle().Pvii_Const(1, 1, 1), 1.0f, 1e-6);
   EXPECT_NEAR(kv::cycle().Pvii_Const(2, 1, 1), 4.0f, 1e-5);
   EXPECT_NEAR(kv::cycle().Pvii_Const(4, 1, 1), 0.63661975f, 1e-6);
@@ -233,13 +233,13 @@ TEST_F(Profile_Shapes_Test, PearsonViiConstantsAndStops) {
   // inside the table (0.75, 1.3) and through the recurrence (2.7, 10).
   for (auto [m, want] : {std::pair{0.75f, 2.1200704852790824}, {1.3f, 0.2995966976686214},
                          {2.7f, 0.04251811879751388}, {10.0f, 0.0022618274396299237}}) {
-    kv::Pearson_VII_Constants(1, 1, m);
+    kv::pearson_vii_constants(1, 1, m);
     EXPECT_NEAR(kv::cycle().Pvii_Const(5, 1, 1), want, 1e-3 * want) << m;  // the table is linear in 0.02
   }
   kv_test::Temp_Dir dir;
   auto& u = kv::front().Units;
   ASSERT_TRUE(u.open(kv::Unit_Listing, "listing.txt", fio::OpenMode::Replace).ok());
-  EXPECT_THROW(kv::Pearson_VII_Constants(1, 1, 0.55f), fio::ProgramStop);
+  EXPECT_THROW(kv::pearson_vii_constants(1, 1, 0.55f), fio::ProgramStop);
   u.close(kv::Unit_Listing);
   EXPECT_EQ(kv_test::read_text("listing.txt"),
             "\n\n => Unacceptable M value in calculating Pearson VII function  0.55\n\n\n");

@@ -553,7 +553,7 @@ TEST_F(Tof_Ed_Test, IntensityFactorFollowsTheSpacing) {
     const int32_t n = nref();
     bool ng = false, nl = false;
     auto pass = [&] {
-      kv::New_Intensity_Factor_Pass();
+      kv::new_intensity_factor_pass();
       for (int32_t k = 1; k <= n; ++k) reflection_params(k, ng, nl);
     };
     pass();

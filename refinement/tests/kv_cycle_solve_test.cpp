@@ -117,15 +117,15 @@ TEST_F(Cycle_Solve_Test, BatchedObservationsGiveTheSameNormalEquationsToTheBit) 
       for (int32_t j = 1; j <= n; ++j) a().RJAC(j, k) = 0;
     }
     if (!batched) {
-      for (int32_t o = 0; o < observations; ++o) kv::Add_Observation(count_of(o), d[o].data(), w[o], 0.5f, r[o]);
+      for (int32_t o = 0; o < observations; ++o) kv::accumulate_observation(count_of(o), d[o].data(), w[o], 0.5f, r[o]);
       return;
     }
     const kv::Observation_Batch outer;
     {
       const kv::Observation_Batch inner;
-      for (int32_t o = 0; o < 20; ++o) kv::Add_Observation(count_of(o), d[o].data(), w[o], 0.5f, r[o]);
+      for (int32_t o = 0; o < 20; ++o) kv::accumulate_observation(count_of(o), d[o].data(), w[o], 0.5f, r[o]);
     }
-    for (int32_t o = 20; o < observations; ++o) kv::Add_Observation(count_of(o), d[o].data(), w[o], 0.5f, r[o]);
+    for (int32_t o = 20; o < observations; ++o) kv::accumulate_observation(count_of(o), d[o].data(), w[o], 0.5f, r[o]);
   };
   const auto snapshot = [&] {
     std::vector<float> v;
@@ -165,7 +165,7 @@ TEST_F(Cycle_Solve_Test, SolutionInverseConditionCovarianceAndDampingEqualNumpy)
     const kv_test::Cycle_Case& c = cycle_case(name);
     const int32_t n = int32_t(c.num("n"));
     load(c);
-    ASSERT_TRUE(kv::Complete_Normal_Matrix(n));
+    ASSERT_TRUE(kv::complete_normal_matrix(n));
     kv::solve_normal_equations(n);
     const auto& inv = c.at("inverse");
     auto ij = [n](int32_t i, int32_t j) { return std::size_t((i - 1) + n * (j - 1)); };
@@ -177,7 +177,7 @@ TEST_F(Cycle_Solve_Test, SolutionInverseConditionCovarianceAndDampingEqualNumpy)
                                 "inverse(" + std::to_string(i) + "," + std::to_string(j) + ")"));
     }
     EXPECT_TRUE(near_scaled(kv::cycle().Condition_Estimate, c.num("cond"), 1e-5, c.num("cond"), "condition"));
-    kv::Scale_Covariance(n, float(c.num("chi2")));
+    kv::scale_covariance(n, float(c.num("chi2")));
     const auto& cov = c.at("covariance");
     for (int32_t i = 1; i <= n; ++i)
       for (int32_t j = 1; j <= n; ++j)
@@ -185,7 +185,7 @@ TEST_F(Cycle_Solve_Test, SolutionInverseConditionCovarianceAndDampingEqualNumpy)
                                 "covariance(" + std::to_string(i) + "," + std::to_string(j) + ")"));
     std::vector<float> prev(static_cast<std::size_t>(n));
     for (int32_t i = 0; i < n; ++i) prev[std::size_t(i)] = float(c.at("prev")[std::size_t(i)]);
-    kv::Damp_Shifts(n, prev);
+    kv::damp_shifts(n, prev);
     for (int32_t i = 1; i <= n; ++i) {
       const double d = c.at("damped")[std::size_t(i - 1)], np = c.at("newprev")[std::size_t(i - 1)];
       EXPECT_TRUE(near_scaled(a().VX(i), d, 1e-5, std::fabs(d), "damped " + std::to_string(i)));
@@ -232,7 +232,7 @@ TEST_F(Cycle_Solve_Test, ZeroOrNegativeDiagonalIsReportedByName) {
     a().RJAC(1, 1) = 2.0f;
     a().RJAC(1, 2) = 0.5f;
     a().RJAC(2, 2) = d;
-    EXPECT_FALSE(kv::Complete_Normal_Matrix(2));
+    EXPECT_FALSE(kv::complete_normal_matrix(2));
     EXPECT_EQ(a().RJAC(2, 1), 0.5f);  // completed first
     ASSERT_FALSE(sink_->events.empty());
     EXPECT_EQ(lines(), std::vector<std::string>{" ==> Singular matrix!!, problem with Biso_O1 no.:   2"});
@@ -240,7 +240,7 @@ TEST_F(Cycle_Solve_Test, ZeroOrNegativeDiagonalIsReportedByName) {
     EXPECT_EQ(sink_->events.back().text, " Singular Matrix!!");
   }
   a().RJAC(2, 2) = 1.0e-30f;  // the limit itself passes
-  EXPECT_TRUE(kv::Complete_Normal_Matrix(2));
+  EXPECT_TRUE(kv::complete_normal_matrix(2));
 }
 
 // A dependent pair: a zero pivot after elimination stops the program after its report; a
@@ -285,7 +285,7 @@ TEST_F(Cycle_Solve_Test, DampingTable) {
   std::vector<float> prev;
   for (const Row& r : rows) prev.push_back(r.prev);
   for (std::size_t i = 0; i < std::size(rows); ++i) a().VX(int32_t(i + 1)) = rows[i].shift;
-  kv::Damp_Shifts(int32_t(std::size(rows)), prev);
+  kv::damp_shifts(int32_t(std::size(rows)), prev);
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     EXPECT_EQ(a().VX(int32_t(i + 1)), rows[i].damped) << "row " << i;
     EXPECT_EQ(prev[i], rows[i].after) << "row " << i;
@@ -308,7 +308,7 @@ TEST_F(Cycle_Solve_Test, ConvergenceRatioTable) {
   for (const Row& r : rows) {
     a().RJAC(1, 1) = r.variance;
     a().VX(1) = r.shift;
-    const kv::ConvergenceRatio c = kv::Shift_Convergence_Ratio(1, 0.1f);
+    const kv::ConvergenceRatio c = kv::shift_convergence_ratio(1, 0.1f);
     EXPECT_EQ(std::fabs(c.ratio) > 1.0f, r.goes_on) << r.variance << " " << r.shift;
     EXPECT_EQ(c.param, 1);
   }
@@ -317,10 +317,10 @@ TEST_F(Cycle_Solve_Test, ConvergenceRatioTable) {
   a().RJAC(1, 1) = a().RJAC(2, 2) = 1.0f;
   a().VX(1) = -0.3f;
   a().VX(2) = 0.3f;
-  const kv::ConvergenceRatio c = kv::Shift_Convergence_Ratio(2, 0.1f);
+  const kv::ConvergenceRatio c = kv::shift_convergence_ratio(2, 0.1f);
   EXPECT_EQ(c.param, 1);
-  EXPECT_EQ(kv::Convergence_Message(c), " Conv. not yet reached -> [Max] Shift(Zero)/(eps*Sigma)=-3.000 abs> 1");
-  EXPECT_EQ(kv::Shift_Convergence_Ratio(0, 0.1f).ratio, 0.0f);
+  EXPECT_EQ(kv::convergence_message(c), " Conv. not yet reached -> [Max] Shift(Zero)/(eps*Sigma)=-3.000 abs> 1");
+  EXPECT_EQ(kv::shift_convergence_ratio(0, 0.1f).ratio, 0.0f);
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ TEST_F(Irf_Listing, ZeroingByListsInForce) {
     tof_values();
     kv::data().Irf_List_SigGam(1) = c.sig_gam, kv::data().Irf_List_AlfBet(1) = c.alf_bet;
     kv::data().Irf_List_Shift(1) = c.shift;
-    kv::Zero_Irf_Replaced_Coefficients(1);
+    kv::zero_irf_replaced_coefficients(1);
     const kv::Data_State& d = kv::data();
     for (float v : {d.Sig2_i(1), d.Sig1_i(1), d.Sig0_i(1), d.Gamma2_i(1), d.Gamma1_i(1), d.Gamma0_i(1)})
       EXPECT_EQ(v == 0.0f, c.sigma_zero);

@@ -120,7 +120,7 @@ TEST_F(End_Of_Run_Test, ControlFileUpdateRule) {
     kv::cycle().Chi2_Global = c.chi2;
     kv::front().Sequential_Flag = c.seq;
     kv::pat(1).Job = c.job;
-    EXPECT_EQ(kv::Update_Control_File(), c.to_new) << c.chi2 << " " << c.seq << " " << c.job;
+    EXPECT_EQ(kv::update_control_file(), c.to_new) << c.chi2 << " " << c.seq << " " << c.job;
     EXPECT_EQ(calls, std::vector<std::string>{std::string("Write_New_Pcr(100,100) Pcr ") + (c.to_new ? "2" : "1")});
     // The texts as the window shows them (" =>" and the trimmed text).
     const std::vector<std::string> warned = {" => W A R N I N G!",
@@ -157,7 +157,7 @@ TEST_F(End_Of_Run_Test, InverseMatrixAndCorrelationsAboveFiftyPercent) {
   set(1, 4, 0.505f);  // 50.5 % rounds to 51: listed
   set(2, 3, 0.9f);
   set(3, 4, 0.7f);
-  kv::Write_Correlations(true);
+  kv::list_correlations(true);
   const std::string out = listing_text();
   EXPECT_NE(out.find("\n ==> Inverse of the LSQ matrix and final list of shifts:\n\n"
                      "    " "          1" "          2" "          3" "          4\n"
@@ -170,9 +170,9 @@ TEST_F(End_Of_Run_Test, InverseMatrixAndCorrelationsAboveFiftyPercent) {
       << out;
   int32_t c = 0;
   a.RJAC(2, 2) = 0.0f;
-  EXPECT_FALSE(kv::Correlation_Percent(1, 2, c));  // a zero diagonal product: the pair is not listed
+  EXPECT_FALSE(kv::correlation_percent(1, 2, c));  // a zero diagonal product: the pair is not listed
   a.RJAC(2, 2) = -4.0f;                             // a negative one turns the sign
-  ASSERT_TRUE(kv::Correlation_Percent(1, 2, c));
+  ASSERT_TRUE(kv::correlation_percent(1, 2, c));
   EXPECT_EQ(c, 85);
 }
 
@@ -229,18 +229,18 @@ TEST_F(End_Of_Run_Test, FinalProfileArraysAndCalculationJobs) {
   kv::Refinement_Arrays& a = kv::arrays();
   a.BK(3, 1) = 50.0f;
   const float yc3 = a.YC(3, 1), y3 = a.Y(3, 1);
-  kv::Final_Profile_Arrays(1);
+  kv::final_profile_arrays(1);
   EXPECT_FLOAT_EQ(a.YC(3, 1), yc3 + 50.0f);
   EXPECT_FLOAT_EQ(a.Y(3, 1), y3);
   EXPECT_FLOAT_EQ(kv::end_of_run().Min_Background(1), 50.0f);
   // A calculation job: Y becomes the calculated profile with background.
   kv::pat(1).Job = 2;
-  kv::Final_Profile_Arrays(1);
+  kv::final_profile_arrays(1);
   EXPECT_FLOAT_EQ(a.Y(3, 1), a.YC(3, 1));
   // No points: the smallest background stays 1e20.
   kv::end_of_run().Min_Background(1) = 1.0e20f;
   kv::data().NPTS(1) = 0;
-  kv::Final_Profile_Arrays(1);
+  kv::final_profile_arrays(1);
   EXPECT_FLOAT_EQ(kv::end_of_run().Min_Background(1), 1.0e20f);
 }
 
@@ -261,11 +261,11 @@ TEST_F(End_Of_Run_Test, SymbolicNamesAndSequentialFile) {
   }
   kv::front().File_Code(1) = "run_0001";
   kv::runc().Rpa = -3;
-  kv::Write_Sequential_File();
+  kv::write_sequential_file();
   EXPECT_EQ(kv::runc().Rpa, -2);
   // The next file of a series started at 7: PARVAL carries the file counter.
   kv::front().Numfile = 7;
-  kv::Write_Sequential_File();
+  kv::write_sequential_file();
   kv::front().Numfile = 0;
   const std::vector<std::string> seq = kv_test::split_lines(dir.read("job.seq"));
   ASSERT_EQ(seq.size(), 2u * 12u);
@@ -281,7 +281,7 @@ TEST_F(End_Of_Run_Test, SymbolicNamesAndSequentialFile) {
   EXPECT_EQ(seq[11], "     2Zero_pat1           " "   -0.50000000    " "    0.25000000    ");
   EXPECT_EQ(seq[12], seq[0]);
   EXPECT_EQ(seq[16].substr(0, 33), "PARVAL     7     10.0000     1001");
-  kv::Write_Symbolic_Names();
+  kv::write_symbolic_names();
   const std::string out = listing_text();
   EXPECT_NE(out.find("\n      ->  Parameter number    1 : Scale_ph1_pat1      " "    0.99999998E-02" "( +/-"
                      "    0.50000001E-01" " )\n"),
@@ -312,7 +312,7 @@ TEST_F(End_Of_Run_Test, ArrayDimensionListing) {
 TEST_F(End_Of_Run_Test, MicrostructureAverages) {
   make_job(1);
   std::ostringstream av;
-  kv::Write_Microstructure_Averages(av, 0, 2, 0, 0, 3.0f, 5.0f);
+  kv::write_microstructure_averages(av, 0, 2, 0, 0, 3.0f, 5.0f);
   EXPECT_EQ(av.str(),
             "\n  Average apparent size cannot be calculated (no size broadening)! \n"
             "  Possible reasons: (1) The broadening of reflections is resolution limited\n"
@@ -320,7 +320,7 @@ TEST_F(End_Of_Run_Test, MicrostructureAverages) {
             "                    (3) The resolution function is not properly given\n"
             "  Average maximum strain and standard deviation (anisotropy):    1.5000 (   0.5000)\n");
   std::ostringstream eq;
-  kv::Write_Microstructure_Averages(eq, 2, 0, 400.0f, 80000.0f, 0, 0);
+  kv::write_microstructure_averages(eq, 2, 0, 400.0f, 80000.0f, 0, 0);
   EXPECT_EQ(kv_test::split_lines(eq.str())[1],
             "  Average apparent size   and standard deviation (anisotropy):    200.00 (     0.00)");
 }
@@ -394,7 +394,7 @@ TEST_F(End_Of_Run_Test, SimulatedPatternHasPoissonCounts) {
   kv::Refinement_Arrays& a = kv::arrays();
   for (int32_t i = 1; i <= n; ++i) a.Y(i, 1) = 50.0f;
   kv::pat(1).Thmax = 409.9f;
-  kv::Write_Simulated_Pattern(1);
+  kv::write_simulated_pattern(1);
   const std::vector<std::string> sim = kv_test::split_lines(dir.read("job.sim"));
   ASSERT_EQ(sim.size(), 1u + 500u);
   EXPECT_EQ(sim[0], "       10.000000        0.100000      409.899994   small job");
@@ -426,7 +426,7 @@ TEST_F(End_Of_Run_Test, MonitorScalingOfTheCalculatedProfile) {
     a.YC(i, 1) = 2.0f;
     a.VAR(i, 1) = 4.0f;
   }
-  kv::Monitor_Scaling(1);
+  kv::monitor_scaling(1);
   const float yc[] = {1, 2, 3, 1, 3}, var[] = {1, 4, 9, 1, 9};
   for (int32_t i = 1; i <= 5; ++i) {
     EXPECT_FLOAT_EQ(a.YC(i, 1), yc[i - 1]) << i;

@@ -393,7 +393,7 @@ TEST(Laue_Cylinder, AgainstNumpyFloat32) {
     const float x = std::stof(f[1]);
     const std::vector<double> c = numbers(f[2]);
     kv::Cyl_Absorption_Coeffs(x);
-    const std::array<float, 10> got = kv::Cyl_Absorption_Values();
+    const std::array<float, 10> got = kv::cyl_absorption_values();
     // c3 is a difference of terms near 26, whose rounding in single precision (1.9e-6 a unit)
     // the two evaluations need not share.
     for (std::size_t i = 0; i < 10; ++i)
@@ -401,7 +401,7 @@ TEST(Laue_Cylinder, AgainstNumpyFloat32) {
   }
   // The Part's values at 0 (c0 = 1.7133: the coefficient of the profile's Hewat correction).
   kv::Cyl_Absorption_Coeffs(0.0f);
-  const std::array<float, 10> c = kv::Cyl_Absorption_Values();
+  const std::array<float, 10> c = kv::cyl_absorption_values();
   EXPECT_FLOAT_EQ(c[0], 1.7133f);
   EXPECT_FLOAT_EQ(c[1], -0.0927f);
   EXPECT_NEAR(c[3], -0.04582f, 1e-6f);
@@ -413,7 +413,7 @@ TEST(Laue_Cylinder, AgainstNumpyFloat32) {
   // Finite for every bank (the argument is sin theta_B): 2theta from 0 to 180 degrees.
   for (int32_t tth = 0; tth <= 180; tth += 5) {
     kv::Cyl_Absorption_Coeffs(std::sin(float(tth) * 0.5f * 0.017453292f));
-    for (float v : kv::Cyl_Absorption_Values()) EXPECT_TRUE(std::isfinite(v)) << tth;
+    for (float v : kv::cyl_absorption_values()) EXPECT_TRUE(std::isfinite(v)) << tth;
   }
 }
 

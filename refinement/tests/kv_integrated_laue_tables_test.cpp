@@ -120,7 +120,7 @@ TEST_F(Laue_Tables, TablesAndLinksAgainstCctbx) {
     kv::Wavelength_Histogram();
     const kv::Integrated_State& s = kv::integrated();
     EXPECT_EQ(s.LAUE_NPH, 1);
-    EXPECT_EQ(kv::Laue_Column(1), 1);
+    EXPECT_EQ(kv::laue_column(1), 1);
     ASSERT_EQ(s.LAUE_NREF(1), t.nuniq);
     for (int32_t a = 2; a <= t.nuniq; ++a) EXPECT_LE(s.LAUE_STL(a - 1, 1), s.LAUE_STL(a, 1));
     ASSERT_EQ(kv::NREF_Int(1, 1), int32_t(t.obs.size()));

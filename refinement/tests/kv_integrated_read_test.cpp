@@ -163,9 +163,9 @@ TEST(Int_Format, CountExtensionAndReadsMatchGfortran) {
     const int32_t lead = kind == "vec" ? 4 : 3;
     const int32_t nc = kind == "tof" ? 4 : kind == "flip0" ? 5 : kind == "flip1" ? 6 : 3;
     const int32_t need = kind == "flip0" ? 7 : kind == "flip1" ? 8 : 5;
-    const int32_t B = kv::Int_Format_Real_Fields(fmt);
+    const int32_t B = kv::int_format_real_fields(fmt);
     EXPECT_EQ(B, std::stoi(f[3])) << fmt;
-    const std::string used = kv::Int_Extended_Format(fmt, need - B);
+    const std::string used = kv::int_extended_format(fmt, need - B);
     EXPECT_EQ(used, f[4]) << fmt;
     std::vector<int32_t> ints(std::size_t(lead), -999);
     int32_t cod = -999;
@@ -403,7 +403,7 @@ TEST_F(Int_Read, TimeOfFlightPowderKeepsTheBankAngleForTheWriter) {
   EXPECT_FLOAT_EQ(A().REFS(top(), 1, 1), 1.0f);
   EXPECT_EQ(A().ICOD(top(), 1), 3);
   EXPECT_NEAR(kv::pat(1).Two_Theta_Bank, 2.0f * std::sin(75.0f * float(M_PI) / 180.0f), 1e-6);
-  EXPECT_FLOAT_EQ(kv::Bank_Angle_To_Write(1), 150.0f);
+  EXPECT_FLOAT_EQ(kv::bank_angle_to_write(1), 150.0f);
   EXPECT_NE(listing().find(" -> T.O.F. Powder data, Sin(Theta_BANK) :   0.9659\n"), std::string::npos);
   // A second phase of the same pattern keeps the saved angle.
   set_phase(2, "-P 2ybc", mono_len, mono_ang);
@@ -411,7 +411,7 @@ TEST_F(Int_Read, TimeOfFlightPowderKeepsTheBankAngleForTheWriter) {
   kv::runc().Nph = 2;
   write_int(2, "tof clusters\n(3i4,2f10.2,i4,4f8.2)\n 0.9659 0 -2\n   1   0   0    500.00     10.00   3\n");
   read(2);
-  EXPECT_FLOAT_EQ(kv::Bank_Angle_To_Write(1), 150.0f);
+  EXPECT_FLOAT_EQ(kv::bank_angle_to_write(1), 150.0f);
 }
 
 TEST_F(Int_Read, AbsencesByJobAndHalfWavelengthMarks) {

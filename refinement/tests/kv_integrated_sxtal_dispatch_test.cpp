@@ -147,7 +147,7 @@ TEST_F(Sxtal_Dispatch_Test, DomainsChiralityAndTheirDerivatives) {
   // Three domains, one chirality.
   domains(3, false);
   check_derivatives(3, shifter());
-  EXPECT_EQ(kv::Magnetic_Part(7, 1), dispatch());
+  EXPECT_EQ(kv::stored_magnetic_part(7, 1), dispatch());
   // Two domains with their chirality domains: four populations, the last dependent.
   domains(2, true);
   check_derivatives(4, shifter());
@@ -197,7 +197,7 @@ TEST_F(Sxtal_Dispatch_Test, JobsAndTheMagneticTail) {
   kv::Refinement_Arrays& a = kv::arrays();
   kv::Phase_Controls& f = kv::ph(1);
   kv::kernel_table().Sfac_Nuclear = constant<100>;
-  auto tail = [&]() -> float& { return kv::Magnetic_Part(7, 1); };
+  auto tail = [&]() -> float& { return kv::stored_magnetic_part(7, 1); };
   struct Row {
     int32_t jbt, ihkl, icod, iww, magmat;
     float value, tail;  // tail -1: left alone
@@ -279,7 +279,7 @@ TEST_F(Sxtal_Dispatch_Test, Job15MixesTheChiralities) {
   check_derivatives(2, shifter());
   const float m = 1.7f * 1.7f * 1.06f;
   EXPECT_NEAR(dispatch(), 7.0f + 0.25f * 1.3f * m + 0.75f * m, 1e-5f);
-  EXPECT_NEAR(kv::Magnetic_Part(7, 1), 0.25f * 1.3f * m + 0.75f * m, 1e-5f);
+  EXPECT_NEAR(kv::stored_magnetic_part(7, 1), 0.25f * 1.3f * m + 0.75f * m, 1e-5f);
   // A satellite whose vector carries no modulation has no nuclear part.
   f.Dvek_Used(1) = 0;
   EXPECT_NEAR(dispatch(), 0.25f * 1.3f * m + 0.75f * m, 1e-5f);
@@ -311,7 +311,7 @@ TEST_F(Sxtal_Dispatch_Test, SimulationUsesTheValueOnlyKernelsWithTheirDomains) {
   const float m2 = 1.7f * 1.7f, g = 1.06f;
   const float M = m2 * 1.625f * g * s.Dom_Pop(1, 1) + m2 * 0.45f * g * s.Dom_Pop(1, 2);
   EXPECT_NEAR(a.FF(top(), 1), M, 1e-4f);
-  EXPECT_NEAR(kv::Magnetic_Part(top(), 1), M, 1e-4f);
+  EXPECT_NEAR(kv::stored_magnetic_part(top(), 1), M, 1e-4f);
   EXPECT_EQ(a.CORR(top(), 1), 1.0f);
 }
 

@@ -90,7 +90,7 @@ TEST_F(Magnetic_Test, Conversions_Match_Numpy) {
       EXPECT_NEAR(m.Sigma, v[16], 2e-4 * v[16]);
     } else {
       set_moment(6, {float(v[6]), float(v[7]), float(v[8])}, C);
-      const kv::MomentComponents m = kv::Spherical_Moment_Components(1, 1, 6);
+      const kv::MomentComponents m = kv::spherical_moment_components(1, 1, 6);
       for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(m.m[i], v[15 + i], 2e-5 * std::max(1.0, std::fabs(v[15 + i])));
         EXPECT_NEAR(m.sigma[i], v[18 + i], 2e-4 * std::max(0.01, v[18 + i]));
@@ -108,13 +108,13 @@ TEST_F(Magnetic_Test, Conversion_Edge_Cases) {
   EXPECT_NEAR(m.Sigma, std::sqrt((9 * 0.01 + 24 * 0.003 + 16 * 0.04) / 25.0), 1e-6);
   // Modulus 0 in spherical form: zero components, zero sigmas.
   set_moment(6, {0.0f, 30.0f, 60.0f}, {0.01f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f});
-  kv::MomentComponents s = kv::Spherical_Moment_Components(1, 1, 6);
+  kv::MomentComponents s = kv::spherical_moment_components(1, 1, 6);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.m[i], 0.0f);
   // The modulus column of the Jacobian is 0 and the angle terms vanish with M.
   for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.sigma[i], 0.0f);
   // Theta 0: along c, phi does not matter.
   set_moment(6, {2.0f, 77.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f});
-  s = kv::Spherical_Moment_Components(1, 1, 6);
+  s = kv::spherical_moment_components(1, 1, 6);
   EXPECT_NEAR(s.m[2], 2.0f, 1e-6);
   EXPECT_NEAR(s.sigma[0] + s.sigma[1] + s.sigma[2], 0.0f, 1e-7);
   // Only unrefined slots: every sigma 0.
@@ -141,7 +141,7 @@ TEST_F(Magnetic_Test, Helix_Constraint) {
   for (auto [s, v] : std::vector<std::pair<int32_t, float>>{{6, rx}, {7, ry}, {8, rz}, {9, ix}, {10, iy}, {11, 9.0f}})
     P.Atom_Values(1, s) = v;
   P.Atom_Numbers(1, 8) = 1;
-  kv::Apply_Helix_Constraint(1, 1, cs);
+  kv::apply_helix_constraint(1, 1, cs);
   const float iz = P.Atom_Values(1, 11);
   const float G[3][3] = {{1, cs.gamma, cs.beta}, {cs.gamma, 1, cs.alpha}, {cs.beta, cs.alpha, 1}};
   const float R[3] = {rx, ry, rz}, I[3] = {ix, iy, iz};
@@ -151,19 +151,19 @@ TEST_F(Magnetic_Test, Helix_Constraint) {
   EXPECT_NEAR(dot, 0.0f, 1e-5f);
   // A zero denominator: slot kept, message.
   P.Atom_Values(1, 6) = 0.0f, P.Atom_Values(1, 7) = 0.0f, P.Atom_Values(1, 8) = 0.0f, P.Atom_Values(1, 11) = 9.0f;
-  kv::Apply_Helix_Constraint(1, 1, cs);
+  kv::apply_helix_constraint(1, 1, cs);
   EXPECT_EQ(P.Atom_Values(1, 11), 9.0f);
   EXPECT_EQ(lines().back(), " => Helix constraint not applied for phase  1, atom Fe1: zero denominator");
   // Job -1: Rtheta 30, Itheta 150 differ by more than 90.
   kv::ph(1).Jbt = -1;
   P.Atom_Numbers(1, 7) = 2;
   P.Atom_Values(1, 7) = 40.0f, P.Atom_Values(1, 8) = 30.0f, P.Atom_Values(1, 11) = 150.0f;
-  kv::Apply_Helix_Constraint(1, 1, cs);
+  kv::apply_helix_constraint(1, 1, cs);
   EXPECT_EQ(P.Atom_Values(1, 10), 40.0f);
   EXPECT_EQ(P.Atom_Values(1, 11), 120.0f);
   // Rtheta 60, Itheta 100: Iphi = Rphi + acos(-cot 60 cot 100).
   P.Atom_Values(1, 8) = 60.0f, P.Atom_Values(1, 11) = 100.0f;
-  kv::Apply_Helix_Constraint(1, 1, cs);
+  kv::apply_helix_constraint(1, 1, cs);
   const double want = 40.0 + std::acos(-(1 / std::tan(M_PI / 3)) * (1 / std::tan(100 * M_PI / 180))) * 180 / M_PI;
   EXPECT_NEAR(P.Atom_Values(1, 10), want, 1e-3);
 }

@@ -60,7 +60,7 @@ TEST_F(Update_Step, EdgeCasesOfTheUpdate) {
     std::vector<float> v;
     for (std::size_t k = 0; k < c.q.size(); ++k) {
       float x = c.q[k].value;
-      kv::Update_Quantity(x, c.q[k].param, c.q[k].mult, 1.0f, int32_t(k + 1), true);
+      kv::update_quantity(x, c.q[k].param, c.q[k].mult, 1.0f, int32_t(k + 1), true);
       EXPECT_FLOAT_EQ(x, c.q[k].new_value);
       EXPECT_FLOAT_EQ(kv::listing().Cur_Sigma(int32_t(k + 1)), c.q[k].listed_sigma);
     }

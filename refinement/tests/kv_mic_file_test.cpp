@@ -94,7 +94,7 @@ TEST_F(Mic_Test, ReflectionValuesAgainstNumpyAndQuadrature) {
   for (const Mic_Case& c : fixture().cases) {
     SCOPED_TRACE(c.name);
     load(1, c);
-    const kv::MicLine m = kv::Mic_Reflection_Values(1, 1);
+    const kv::MicLine m = kv::mic_reflection_values(1, 1);
     auto near = [&](float got, W w) { EXPECT_NEAR(got, c.want[w], 2e-5 * std::fabs(c.want[w]) + 1e-7) << w; };
     EXPECT_EQ(m.resolution_limited, c.want[Limited] != 0);
     for (auto [got, w] : {std::pair{m.s, S}, {m.HGo, HGo}, {m.HGi, HGi}, {m.HLo, HLo}, {m.HLi, HLi}, {m.HG2, HG2},
@@ -149,7 +149,7 @@ TEST_F(Mic_Test, LinesFlagsAndSummary) {
   EXPECT_EQ(sums.n_size, int32_t(avg[0]));
   EXPECT_EQ(sums.n_strain, int32_t(avg[3]));
   std::ostringstream summary;
-  kv::Write_Mic_Summary(summary, sums);
+  kv::write_mic_summary(summary, sums);
   const std::vector<std::string> s = kv_test::split_lines(summary.str());
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[0], "");
@@ -161,7 +161,7 @@ TEST_F(Mic_Test, LinesFlagsAndSummary) {
   EXPECT_NEAR(std::stod(s[2].substr(head.size() + 11, 9)), avg[5], 1e-3);
 
   std::ostringstream none;
-  kv::Write_Mic_Summary(none, kv::MicSums{});
+  kv::write_mic_summary(none, kv::MicSums{});
   EXPECT_EQ(none.str(),
             "\n  Average apparent size cannot be calculated (no size broadening)! \n"
             "  Possible reasons: (1) The broadening of reflections is resolution limited\n"
@@ -188,7 +188,7 @@ TEST_F(Mic_Test, SatellitesAndEnergy) {
   EXPECT_EQ(out.str().substr(110, 18), "  2.50 -1.00  2.25");
   kv::arrays().IHKL(1, 1) = 0;
   kv::pat(1).Uni = 2;
-  const kv::MicLine m = kv::Mic_Reflection_Values(1, 1);
+  const kv::MicLine m = kv::mic_reflection_values(1, 1);
   EXPECT_EQ(m.size, 0.0f);
   EXPECT_EQ(m.strain, 0.0f);
   EXPECT_EQ(m.beta, 0.0f);

@@ -77,7 +77,7 @@ std::vector<Block_Case> block_cases() {
          runc().Pcr_Title = "comm lower case   ";
          runc().Current_Global_Chi2 = 12.3456f;
        },
-       Write_Pcr_Header_Lines,
+       write_pcr_header_lines,
        {"comm lower case", "! Current global Chi2 (Bragg contrib.) =      12.35    "}},
       {"single layout: title COMM, no Chi2 line, the files line",
        [] {
@@ -87,7 +87,7 @@ std::vector<Block_Case> block_cases() {
          front().File_Code(1) = "data1";
          front().Data_File_Ext(1) = ".xy";
        },
-       Write_Pcr_Header_Lines,
+       write_pcr_header_lines,
        {"COMM single", "! Files => DAT-file: data1.xy,  PCR-file: job"}},
       {"multi job lines: flags, weights, Nba negative, WGHT of pattern 2 after the \"!\"",
        [] {
@@ -110,7 +110,7 @@ std::vector<Block_Case> block_cases() {
          pat(2).Iwg = 3;
          arrays().WGHT(2) = WeightingRecord{true, 0.1f, 0, 0, 0, 0, 0.3333f};
        },
-       Write_Job_Lines,
+       write_pcr_job_lines,
        {"NPATT      2       1 0 <- Flags for patterns (1:refined, 0: excluded)", "W_PAT   0.750 0.250",
         "!Nph Dum Ias Nre Cry Opt Aut", "   1   0   0   2   0   1   1",
         "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int",
@@ -126,7 +126,7 @@ std::vector<Block_Case> block_cases() {
          pat(1).Iwg = 3;
          arrays().WGHT(1) = WeightingRecord{false, 0.1f, 0, 0, 0, 0, 0.3333f};
        },
-       Write_Job_Lines,
+       write_pcr_job_lines,
        {"!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
         "   0   0   1   0   0   0   0   0   3   0   0   0   0   0   0   0   0   0   0",
         "WGHT    0.1000   0.0000   0.0000   0.0000   0.0000   0.3333  fixed"}},
@@ -136,7 +136,7 @@ std::vector<Block_Case> block_cases() {
          codes().Refined_Count = 7;
          ph(1).Jbt = 2;
        },
-       Write_Refined_Count_Line,
+       write_refined_count_line,
        {"!", "       0    !Number of refined parameters"}},
       {"file names: data files, a resolution file of pattern 2",
        [] {
@@ -148,7 +148,7 @@ std::vector<Block_Case> block_cases() {
          pat(2).Res = 1;
          run().Irf_File_Name(2) = "inst.irf";
        },
-       Write_File_Names,
+       write_file_names,
        {"!File names of data(patterns) files", "d1.dat", "d2.xy", "!", "!  Resolution file for Pattern#   2",
         "inst.irf"}},
       {"multi output lines: Rpa -3 as -2, the .spr name after its own pattern, 512 characters",
@@ -160,7 +160,7 @@ std::vector<Block_Case> block_cases() {
          pat(1).Spr_File_Name = "my_profile";
          pat(2).Ls2 = 4;
        },
-       Write_Output_Lines,
+       write_output_lines,
        {"!Mat Pcr NLI Rpa Sym Sho", "   0   1   0  -2   0   0", "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana",
         "  -2   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
         "!  File name of the *.spr file containing profile points information", Spr_Name,
@@ -194,7 +194,7 @@ std::vector<Block_Case> block_cases() {
        },
        [](PcrOutput& o) {
          write_instrument_lines(o);
-         Write_Points_And_Regions(o);
+         write_points_and_regions(o);
          write_zero_shift_lines(o);
        },
        {}},
@@ -214,7 +214,7 @@ std::vector<Block_Case> block_cases() {
          for (int32_t j = 1; j <= 7; ++j) pat(2).Bkg_Position(j) = 10.0f * float(j);
          gset(14, 2, 1, 31);
        },
-       Write_Points_And_Regions,
+       write_points_and_regions,
        {"!2Theta/TOF/E(Kev)   Background  for Pattern#  1", "        10.0000       120.5000         21.00",
         "        20.0000        98.2500          0.00", "! ", "! Excluded regions (LowT  HighT) for Pattern#  1",
         "       60.00       65.50", "! ", "!2Theta/TOF/E(Kev)   Background  for Pattern#  2",
@@ -398,7 +398,7 @@ std::vector<Block_Case> block_cases() {
          arrays().JPOUT(1) = 1;
          arrays().NAMPAR(3) = "Scale_ph1";
        },
-       Write_Limit_Lines,
+       write_limit_lines,
        {"! Limits for selected parameters :", "   3      0.0000      1.0000      0.0000   0  Scale_ph1           "}},
       {"limits of an annealing run: step -max(DVX, 0.001) when VX > 0.01; Cry -3 writes no search block",
        [] {
@@ -418,7 +418,7 @@ std::vector<Block_Case> block_cases() {
          a.NAMPAR(6) = "Y_Fe";
        },
        [](PcrOutput& o) {
-         Write_Limit_Lines(o);
+         write_limit_lines(o);
          write_search_lines(o);
        },
        {"! Limits for selected parameters (+ steps & BoundCond for SA):",
@@ -503,7 +503,7 @@ std::vector<Block_Case> block_cases() {
          runc().Range_Pattern = 2;
          pat(1).Ppl = pat(2).Ppl = 1;
        },
-       [](PcrOutput& o) { Write_Range_And_Scale_Lines(o, 10, -3); },
+       [](PcrOutput& o) { write_range_and_scale_lines(o, 10, -3); },
        {"!  2Th1/TOF1    2Th2/TOF2  Pattern # 2", "       5.000      95.500       2",
         "! Iscale    Idif   --> Pattern#  1", "      10      -3", "! Iscale    Idif   --> Pattern#  2",
         "      10      -3"}},
@@ -531,9 +531,9 @@ struct Count_Case {
 TEST_F(Pcr_Writer_Blocks, CountsBeyondTheirTablesRefuseTheWrite) {
   using namespace kv;
   const std::vector<Count_Case> cases = {
-      {"regions", [] { pat(1).Nex = 31; }, Write_Points_And_Regions,
+      {"regions", [] { pat(1).Nex = 31; }, write_points_and_regions,
        "=> Too many excluded regions of pattern 1: 31 (maximum 30)"},
-      {"points", [] { pat(1).Nba = 278; }, Write_Points_And_Regions,
+      {"points", [] { pat(1).Nba = 278; }, write_points_and_regions,
        "=> Too many background points of pattern 1: 278 (maximum 277)"},
       {"factors", [] { pat(1).Nsc = -17; }, write_scattering_factors,
        "=> Too many scattering factors of pattern 1: 17 (maximum 16)"},

@@ -22,9 +22,9 @@ class Micro_Lines : public kv_test::Phase_Write_Test {
   }
   std::vector<std::string> micro() {
     return lines_of([](kv::PcrOutput& out) {
-      kv::Write_Size_Lines(out, 1, 1);
-      kv::Write_Strain_Lines(out, 1, 1);
-      kv::Write_Tls_Lines(out, 1, 1);
+      kv::write_size_lines(out, 1, 1);
+      kv::write_strain_lines(out, 1, 1);
+      kv::write_tls_lines(out, 1, 1);
     });
   }
   // Values of slots first.. first + n - 1 in fields of w with d decimals, their codes with cd.

@@ -19,7 +19,7 @@ using kv::php;
 class Phase_Opening : public kv_test::Phase_Write_Test {
  protected:
   std::vector<std::string> opening(int32_t p = 1) {
-    return lines_of([&](kv::PcrOutput& out) { kv::Write_Phase_Opening(out, p); });
+    return lines_of([&](kv::PcrOutput& out) { kv::write_phase_opening(out, p); });
   }
 };
 

@@ -119,7 +119,7 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
     kv::PcrBinding binding(&in);
     murv::init_findfmt(0);
     murv::findfmt_error_code = 0;
-    return kv::Read_Phase_Loop();
+    return kv::read_phase_loop();
   }
 
   // Phase p alone: its records, slots, atoms and domain set to their defaults, then its lines

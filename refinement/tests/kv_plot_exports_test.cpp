@@ -208,7 +208,7 @@ TEST_F(Plot_Exports_Test, Reflection_Positions_Of_Each_Writer) {
   const Case c = load_case("cw3");
   (void)c;
   for (int32_t row : {95, 96, 97}) kv::params().Phase_Values(1, row, 1) = 0.05f;
-  const float grace_pos = kv::Grace_Reflection_Position(1, 1), plot_pos = kv::Plot_Reflection_Position(1, 1);
+  const float grace_pos = kv::grace_reflection_position(1, 1), plot_pos = kv::plot_reflection_position(1, 1);
   const float prf_pos = kv::prf_reflection_position(1, 1);
   EXPECT_NEAR(grace_pos, 10.12f + 0.02f - 0.03f * std::cos(10.12f / 57.2958f / 2) + 0.01f * std::sin(10.12f / 57.2958f),
               1e-5f);
@@ -216,7 +216,7 @@ TEST_F(Plot_Exports_Test, Reflection_Positions_Of_Each_Writer) {
   EXPECT_NEAR(prf_pos - grace_pos, 0.05f * (1 + std::cos(10.12f / 57.29578f / 2) + std::sin(10.12f / 57.29578f)), 1e-4f);
   kv::pat(1).Uni = 2;
   kv::pat(1).Dtt2_Total = 0.5f;
-  EXPECT_FLOAT_EQ(kv::Grace_Reflection_Position(1, 1), 10.12f + 0.5f / (4.1f * 4.1f));
+  EXPECT_FLOAT_EQ(kv::grace_reflection_position(1, 1), 10.12f + 0.5f / (4.1f * 4.1f));
   EXPECT_FLOAT_EQ(kv::prf_reflection_position(1, 1), 10.12f + 0.02f + 0.5f / (4.1f * 4.1f));
 }
 

@@ -132,7 +132,7 @@ class Cubic_Test : public Generation_Test {
   }
   std::vector<kv::IrefsFields> rows() const {
     std::vector<kv::IrefsFields> v;
-    for (int32_t i = 1; i <= kv::Rows_Of_Pattern(1); ++i) v.push_back(kv::irefs_decode(A().IREFS(i, 1)));
+    for (int32_t i = 1; i <= kv::rows_of_pattern(1); ++i) v.push_back(kv::irefs_decode(A().IREFS(i, 1)));
     return v;
   }
   Cctbx_Case cubic_;

@@ -39,14 +39,14 @@ TEST_F(Reflection_Test, RowsOfPhasesIntegratedDataAndCompanions) {
   kv::NREF(1, 1) = 40;
   kv::NREF(2, 1) = 30;
   kv::NREF(3, 1) = 5;
-  EXPECT_EQ(kv::Phase_First_Row(1, 1), 1);
-  EXPECT_EQ(kv::Phase_First_Row(2, 1), 41);
-  EXPECT_EQ(kv::Phase_First_Row(3, 1), 71);
-  EXPECT_EQ(kv::Rows_Of_Pattern(1), 75);
+  EXPECT_EQ(kv::phase_first_row(1, 1), 1);
+  EXPECT_EQ(kv::phase_first_row(2, 1), 41);
+  EXPECT_EQ(kv::phase_first_row(3, 1), 71);
+  EXPECT_EQ(kv::rows_of_pattern(1), 75);
   EXPECT_EQ(kv::integrated_row(1), 4000);
   EXPECT_EQ(kv::integrated_row(10), 3991);
   EXPECT_EQ(kv::integrated_row(5000), 1);
-  EXPECT_EQ(kv::Companion_Row(100, 1), 3899);
+  EXPECT_EQ(kv::companion_row(100, 1), 3899);
 }
 
 // ---- sorting ------------------------------------------------------------------------------

@@ -127,7 +127,7 @@ TEST(Rigid_Tls, AgainstMmtbxAndCctbx) {
       is >> x[0] >> x[1] >> x[2];
       for (double& v : u) is >> v;
       const std::array<float, 6> mine =
-          kv::TLS_U_Cart(t, l, s, V3{float(x[0]), float(x[1]), float(x[2])} - origin);
+          kv::tls_u_cart(t, l, s, V3{float(x[0]), float(x[1]), float(x[2])} - origin);
       for (int k = 0; k < 6; ++k) EXPECT_NEAR(mine[std::size_t(k)], u[k], 1e-6) << "site " << sites << " U" << k;
       ++sites;
     } else if (key == "beta") {
@@ -149,7 +149,7 @@ TEST(Rigid_Tls, AgainstMmtbxAndCctbx) {
                                                     {float(u[4]), float(u[5]), float(u[2])}}});
       const fio::Mat3f us = (q * uc) * fio::transposed(q);
       const std::array<float, 6> mine =
-          kv::Beta_From_U_Cart({us(1, 1), us(2, 2), us(3, 3), us(1, 2), us(1, 3), us(2, 3)}, cell.Orth_Cr_cel);
+          kv::beta_from_u_cart({us(1, 1), us(2, 2), us(3, 3), us(1, 2), us(1, 3), us(2, 3)}, cell.Orth_Cr_cel);
       for (int k = 0; k < 6; ++k)
         EXPECT_NEAR(mine[std::size_t(k)], b[k], 2e-5 * std::abs(b[k]) + 1e-7) << "beta " << betas << " " << k;
       ++betas;
@@ -350,7 +350,7 @@ TEST_F(Rigid_Groups, FreeAtomsAndListing) {
   xl(1, 15) = 1.0f;
   ASSERT_EQ(setup(3), "");
   const std::array<float, 6> b =
-      kv::Beta_From_U_Cart({0.01f, 0.02f, 0.015f, 0.001f, -0.002f, 0.003f}, cell().Orth_Cr_cel);
+      kv::beta_from_u_cart({0.01f, 0.02f, 0.015f, 0.001f, -0.002f, 0.003f}, cell().Orth_Cr_cel);
   for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(xl(1, 9 + k), b[std::size_t(k)]);
   EXPECT_EQ(xl(1, 15), 0.0f);
   EXPECT_TRUE(kv::rigid().UIJ_CONVERTED);

@@ -324,13 +324,13 @@ TEST_F(Scene_Test, Magph_Key_And_File_Names) {
   add_atom(1, {"Pb1", "PB", {0.188f, 0.25f, 0.167f}});
   set_phase(2, {"Magnetic part", "P n m a", Ortho, "", 1});
   add_atom(2, {"Fe1", "MFE3", {0, 0, 0}, "", 1, 1, 1, {{6, 4}}});
-  EXPECT_EQ(kv::Scene_Mode(2), 1);
+  EXPECT_EQ(kv::scene_mode(2), 1);
   kv::ph(1).Phase_Name = "Nuclear part magph2x";  // magph2 followed by a letter is not the key
-  EXPECT_EQ(kv::Scene_Mode(2), -1);
+  EXPECT_EQ(kv::scene_mode(2), -1);
   kv::ph(1).Phase_Name = "Nuclear part magph2";
   for (int32_t p = 3; p <= 12; ++p) set_phase(p, {p == 11 ? "holds magph12" : "n", "P 1", Ortho, "", p == 12 ? 5 : 0});
-  EXPECT_EQ(kv::Scene_Mode(12), 11);
-  EXPECT_EQ(kv::Scene_File_Name(12), "abc12.kvs");
+  EXPECT_EQ(kv::scene_mode(12), 11);
+  EXPECT_EQ(kv::scene_file_name(12), "abc12.kvs");
   kv::write_scene_files(false);
   kv::close_scene_files();
   EXPECT_FALSE(std::filesystem::exists("abc2.kvs"));

@@ -226,7 +226,7 @@ TEST_F(Search_Cost, KernelChoiceByJob) {
   refl(19, 3.0f, 1.0f);
   magnetic_f2[20] = 10.0f, magnetic_f2[19] = 20.0f;
   ra.IHKL(19, 1) = 1;  // a satellite
-  kv::Magnetic_Part(20, 1) = -1, kv::Magnetic_Part(19, 1) = -1;
+  kv::stored_magnetic_part(20, 1) = -1, kv::stored_magnetic_part(19, 1) = -1;
   // A job without a kernel stores 0.
   f.Jbt = 2;
   cost(20, 19, 1);
@@ -235,7 +235,7 @@ TEST_F(Search_Cost, KernelChoiceByJob) {
   f.Jbt = -1;
   cost(20, 19, 1);
   EXPECT_EQ(ra.FF(20, 1), 10.0f);
-  EXPECT_EQ(kv::Magnetic_Part(19, 1), 20.0f);
+  EXPECT_EQ(kv::stored_magnetic_part(19, 1), 20.0f);
   ASSERT_FALSE(magnetic_calls.empty());
   EXPECT_TRUE(magnetic_calls.back().cache);
   // The chiral fraction mixes the two chiralities.
@@ -247,17 +247,17 @@ TEST_F(Search_Cost, KernelChoiceByJob) {
   // +-10: the magnetic value for the satellite, the nuclear one at k = 0 unless the phase has
   // a magnetic part there (MagMat > 0 with Nvk 0, or its magnetic-symmetry mark), then N + M0.
   f.Jbt = 10;
-  kv::Magnetic_Part(20, 1) = -1;
+  kv::stored_magnetic_part(20, 1) = -1;
   kv::search_services().Sfac_Rigid_Body_SA = nullptr;
   nuclear_f2.clear();
   cost(20, 19, 1);
   EXPECT_EQ(ra.FF(19, 1), 20.0f);
   EXPECT_EQ(ra.FF(20, 1), 0.0f);       // the plain nuclear kernel: no atoms cached here
-  EXPECT_EQ(kv::Magnetic_Part(20, 1), -1.0f);  // left as it was
+  EXPECT_EQ(kv::stored_magnetic_part(20, 1), -1.0f);  // left as it was
   f.MagMat = 1, f.Nvk = 0;
   cost(20, 19, 1);
   EXPECT_EQ(ra.FF(20, 1), 0.0f + 10.0f);
-  EXPECT_EQ(kv::Magnetic_Part(20, 1), 10.0f);
+  EXPECT_EQ(kv::stored_magnetic_part(20, 1), 10.0f);
   // A domain set: each domain's value times its population, the second chirality with the
   // second population; its option flag turns the option letter to T.
   f.MagMat = 0;

@@ -254,8 +254,8 @@ TEST_F(Search_Kernels, CachedFactorsAgreeWithTheOutsideTables) {
       for (int32_t i = 1; i <= f.Nat; ++i) {
         const auto& sp = rows.species[std::size_t(i - 1)];
         const double want = sp.values[std::size_t(k)].second;
-        const float nuc = ra.VAR(kv::Cache_Entry(f.Nat, o, o, i), 1);
-        const float mag = ra.VAR(kv::Cache_Entry(f.Nat, o, o, i), 2);
+        const float nuc = ra.VAR(kv::cache_entry(f.Nat, o, o, i), 1);
+        const float mag = ra.VAR(kv::cache_entry(f.Nat, o, o, i), 2);
         SCOPED_TRACE(sp.label + " s=" + std::to_string(s));
         if (sp.kind == "magnetic") {
           EXPECT_EQ(nuc, 0.0f);  // species 0

@@ -161,11 +161,11 @@ TEST_F(Background_Test, AdditionalProfilesAreReadListedAndAdded) {
   coeff(278) = 2.0f, coeff(279) = 10.0f, code(278) = 31.0f;
   write_text("extra.bac", "title\n1 2 3\n");
   write_text("pat1_2.bac", "title\n0.5\n0.5 0.5\n");
-  kv::Read_Extra_Background(1);
+  kv::read_extra_background_files(1);
   kv::set_background_values(1);
   EXPECT_FLOAT_EQ(kv::arrays().BK(3, 1), 1.0f + 2.0f * 3.0f + 10.0f * 0.5f);
-  EXPECT_FLOAT_EQ(kv::Extra_Background_Value(2, 1, 1), 2.0f);  // what the cycles read
-  EXPECT_FLOAT_EQ(kv::Extra_Background_Value(4, 1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(kv::extra_background_value(2, 1, 1), 2.0f);  // what the cycles read
+  EXPECT_FLOAT_EQ(kv::extra_background_value(4, 1, 1), 0.0f);
   const std::vector<std::string> out = listing();
   EXPECT_EQ(out, (std::vector<std::string>{"", " => Additional background profiles read :  2",
                                            "    Coefficients of the linear combination and codes : ",
@@ -180,7 +180,7 @@ TEST_F(Background_Test, AdditionalProfilesOfXyFilesAndTheirFailures) {
   pc.MORE = 3, pc.Extra_Bkg_Count = 1, pc.Ins = 10;
   kv::data().NPTS(1) = 4;
   write_text("pat1_1.bac", "1\n2\n3\n4\n5\n6\n10 7\nbad\n12 9\n");
-  kv::Read_Extra_Background(1);
+  kv::read_extra_background_files(1);
   const fio::Array<float, 3>& e = kv::setup().Extra_Bkg_Profile;
   EXPECT_FLOAT_EQ(e(1, 1, 1), 7.0f);
   EXPECT_FLOAT_EQ(e(2, 1, 1), 0.0f);
@@ -195,9 +195,9 @@ TEST_F(Background_Test, AdditionalProfilesOfXyFilesAndTheirFailures) {
   start(1);
   pat(1).MORE = 2, pat(1).Extra_Bkg_Count = 1;
   kv::data().NPTS(1) = 4;
-  EXPECT_EQ(stop_text([] { kv::Read_Extra_Background(1); }), " Error opening additional background file: pat1_1.bac");
+  EXPECT_EQ(stop_text([] { kv::read_extra_background_files(1); }), " Error opening additional background file: pat1_1.bac");
   write_text("pat1_1.bac", "title\n1 2 x\n");
-  EXPECT_EQ(stop_text([] { kv::Read_Extra_Background(1); }),
+  EXPECT_EQ(stop_text([] { kv::read_extra_background_files(1); }),
             " Error reading background profile in the file: pat1_1.bac");
 }
 
@@ -221,7 +221,7 @@ TEST_F(Background_Test, ModelLineByKind) {
     restart();
     start(1);
     pat(1).Nba = c.nba, pat(1).Bkg_Sign = c.sign, pat(1).Ppl = 0;
-    kv::Write_Background_Kind(1);
+    kv::write_background_kind(1);
     EXPECT_EQ(listing(), std::vector<std::string>{c.line});
     EXPECT_EQ(pat(1).Ppl, c.nba == 2 && c.sign == -1 ? 2 : 0);
   }
@@ -251,14 +251,14 @@ TEST_F(Background_Test, ParameterListingByKind) {
     pat(1).Nba = c.nba, pat(1).Bkg_Sign = c.sign, pat(1).Bkpos = 40.0f, pat(1).Fourier_Window = 20.4f;
     for (int32_t j = 1; j <= 24; ++j) coeff(j) = float(j);
     code(1) = 11.0f;
-    kv::Write_Background_Parameters(1);
+    kv::write_background_parameters(1);
     EXPECT_EQ(listing(), c.want) << c.nba;
   }
   for (int32_t nba : {1, 3, 4, 5}) {  // -1, -3, -4, -5: the number of lines
     restart();
     start(1);
     pat(1).Nba = nba, pat(1).Bkg_Sign = -1;
-    kv::Write_Background_Parameters(1);
+    kv::write_background_parameters(1);
     const std::size_t want = nba == 1 ? 12u : nba == 3 ? 6u : nba == 4 ? 7u : 9u;
     EXPECT_EQ(listing().size(), want) << -nba;
   }
@@ -271,7 +271,7 @@ TEST_F(Background_Test, PointsListedAndCodesFixedInExcludedRegions) {
   pc.Excl_Low(1) = 0.0f, pc.Excl_High(1) = 12.0f, pc.Excl_Low(2) = 50.0f, pc.Excl_High(2) = 60.0f;
   const float xs[6] = {5, 12, 30, 50, 55, 100};
   for (int32_t j = 1; j <= 6; ++j) pc.Bkg_Position(j) = xs[j - 1], coeff(j) = 100.0f + float(j), code(j) = 10.0f * float(j) + 1.0f;
-  kv::Write_Background_Points(1);
+  kv::write_background_points(1);
   for (int32_t j : {1, 2, 4, 5}) EXPECT_FLOAT_EQ(code(j), 0.0f) << j;
   EXPECT_FLOAT_EQ(code(3), 31.0f);
   const std::vector<std::string> out = listing();
@@ -289,7 +289,7 @@ TEST_F(Background_Test, PointsListedAndCodesFixedInExcludedRegions) {
   pat(1).Nba = 6, pat(1).Bkg_Sign = -1, pat(1).Nex = 1, pat(1).Bkg_Refined_Flag = true, pat(1).Bkg_File_Flag = true;
   pat(1).Excl_High(1) = 100.0f;
   code(1) = 11.0f;
-  kv::Write_Background_Points(1);
+  kv::write_background_points(1);
   EXPECT_FLOAT_EQ(code(1), 11.0f);
   EXPECT_TRUE(listing().empty());
 }
@@ -300,7 +300,7 @@ TEST_F(Background_Test, FourierFilteringNeedsAPowerOfTwoWithinMaxPoint) {
     start(1, max_point);
     pat(1).Fourier_Window = 20.4f;
     kv::data().NPTS(1) = 3000;
-    const std::optional<std::string> s = stop_text([] { kv::Check_Fourier_Limit(1); });
+    const std::optional<std::string> s = stop_text([] { kv::check_fourier_limit(1); });
     if (max_point == 8192) {
       EXPECT_EQ(s, std::nullopt);
       continue;

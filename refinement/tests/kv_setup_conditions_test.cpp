@@ -147,7 +147,7 @@ TEST_F(Conditions_Test, CyclesAreForcedForCalculationsAndSearches) {
     pat(1).Job = c.job;
     runc().Cry = c.cry;
     runc().Eps = 0.1f;
-    kv::Write_Cycle_Conditions();
+    kv::write_cycle_conditions();
     const std::vector<std::string> out = listing();
     EXPECT_EQ(runc().NCY, c.ncy) << c.job << " " << c.cry;
     EXPECT_EQ(contains(out, " => EPS-value for convergence:    0.1"), c.eps);
@@ -316,7 +316,7 @@ TEST_F(Conditions_Test, OutputOptionsAndInstrumentChoiceLists) {
     pat(1).Lambda_Pair(1) = 1.5406f, pat(1).Lambda_Pair(2) = 1.5444f, pat(1).Lambda_Weight(2) = 0.5f;
     pat(1).Cthm = 0.91f, pat(1).Rpolarz = 0.5f, pat(1).AsyLim = 60.0f, pat(1).MuR_Pair(1) = 0.8f, pat(1).Wdt = 7.5f;
     c.set();
-    kv::Write_Output_Options();
+    kv::write_output_options();
     const std::vector<std::string> sum = summary(), out = listing();
     for (const std::string& l : c.present) EXPECT_TRUE(contains(out, l) || contains(sum, l)) << c.what << ": " << l;
     for (const std::string& l : c.absent) EXPECT_FALSE(contains(out, l)) << c.what << ": " << l;
@@ -333,7 +333,7 @@ TEST_F(Conditions_Test, CryOneListsTheRunWideOptionsOnly) {
   start(1);
   runc().Cry = 1, runc().Pcr = 1;
   pat(1).Ipr = 1;
-  kv::Write_Output_Options();
+  kv::write_output_options();
   EXPECT_EQ(listing(), (std::vector<std::string>{" => Generate new input file *.PCR"}));
 }
 
@@ -345,8 +345,8 @@ TEST_F(Conditions_Test, DataFileLineOverwritesLongNamesFromColumnForty) {
   kv::front().File_Code(2) = "abcdefghijklmnopqrstuvwxyz";
   kv::front().Data_File_Ext(2) = ".dat";
   pat(1).W_PAT = 0.75f, pat(2).W_PAT = 0.25f;
-  kv::Write_Data_File_Line(1);
-  kv::Write_Data_File_Line(2);
+  kv::write_data_file_line(1);
+  kv::write_data_file_line(2);
   const std::vector<std::string> out = listing(), sum = summary();
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0], job_buffer(" => DAT file code: short                -> Relative contribution: 0.7500"));
@@ -364,10 +364,10 @@ TEST_F(Conditions_Test, CommTitlesLoseTheirFirstFourLetters) {
 
 TEST_F(Conditions_Test, ExcludedRegionsListHeadingsWithoutRegions) {
   start(1);
-  kv::Write_Excluded_Regions(1);
+  kv::write_excluded_regions(1);
   pat(1).Nex = 2;
   pat(1).Excl_Low(1) = 0.0f, pat(1).Excl_High(1) = 10.0f, pat(1).Excl_Low(2) = 150.5f, pat(1).Excl_High(2) = 180.0f;
-  kv::Write_Excluded_Regions(1);
+  kv::write_excluded_regions(1);
   EXPECT_EQ(listing(), (std::vector<std::string>{"", " => Excluded regions for Pattern#  1", "    From     to", "", "",
                                                  " => Excluded regions for Pattern#  1", "    From     to",
                                                  "      0.0000     10.0000", "    150.5000    180.0000", ""}));
@@ -405,7 +405,7 @@ TEST_F(Conditions_Test, ParameterFileHeaderRecords) {
   kv::front().File_Code(0) = "job";
   for (int32_t p = 1; p <= 3; ++p) pat(p).Job = p - 1, pat(p).Ins = 10 + p;
   kv::run().Date_Line = "    Date: 28/12/2026  Time: 03:00:00.000";
-  kv::Write_Rpa_Header();
+  kv::write_rpa_header();
   const std::vector<std::string> rpa = split_lines(closed_unit_text(2, "job.rpa"));
   ASSERT_GE(rpa.size(), 3u);
   EXPECT_EQ(rpa[0], "TITL Three patterns");
@@ -425,7 +425,7 @@ TEST_F(Conditions_Test, ParameterFileHeaderRecords) {
 
 TEST_F(Conditions_Test, DataFileRecordRestartsAtTheTwentyFirstName) {
   start(21);
-  kv::Write_Rpa_Header();
+  kv::write_rpa_header();
   const std::vector<std::string> rpa = split_lines(closed_unit_text(2, "job.rpa"));
   EXPECT_EQ(rpa[2].size(), 20u + 20 * 512u);
   EXPECT_EQ(rpa[3], kv::setup_detail::padded("pat21", 512));
@@ -434,7 +434,7 @@ TEST_F(Conditions_Test, DataFileRecordRestartsAtTheTwentyFirstName) {
 
 TEST_F(Conditions_Test, OneDataFileRecordIsFiveHundredThirtyTwoLong) {
   start(1);
-  kv::Write_Rpa_Header();
+  kv::write_rpa_header();
   EXPECT_EQ(split_lines(closed_unit_text(2, "job.rpa"))[2].size(), 532u);
 }
 
@@ -482,7 +482,7 @@ TEST_F(Conditions_Test, RadiationIndexByWavelength) {
     start(1);
     pat(1).Job = c.job;
     pat(1).Lambda_Pair(1) = c.lambda;
-    EXPECT_EQ(kv::Radiation_Index(1), c.want) << c.job << " " << c.lambda;
+    EXPECT_EQ(kv::radiation_index(1), c.want) << c.job << " " << c.lambda;
   }
 }
 

@@ -45,11 +45,11 @@ TEST_F(Pattern_Data_Test, NumericalProfileIsReadOnceForAllPatterns) {
 TEST_F(Pattern_Data_Test, NumericalProfileLimits) {
   start(1);
   write_text("job.shp", "profile\n151 1 0.5\n");
-  EXPECT_EQ(stop_text([] { kv::Read_Numerical_Profile(); }), " => Too many points in numerical profile!");
+  EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }), " => Too many points in numerical profile!");
   write_text("job.shp", "profile\n3 26\n");
-  EXPECT_EQ(stop_text([] { kv::Read_Numerical_Profile(); }), " => Too many coefficients or columns in file: job.shp");
+  EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }), " => Too many coefficients or columns in file: job.shp");
   std::remove("job.shp");
-  EXPECT_EQ(stop_text([] { kv::Read_Numerical_Profile(); }), " => Error opening file: global.shp Unit:24");
+  EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }), " => Error opening file: global.shp Unit:24");
 }
 
 TEST_F(Pattern_Data_Test, CorrectionFilesByKind) {

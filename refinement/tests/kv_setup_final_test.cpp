@@ -169,7 +169,7 @@ TEST_F(Final_Setup_Test, PhaseOneCutKeepsPhasesTenToSixteen) {
       {"Y_O1_ph16", "Y_O1_ph16"},      {"Biso_Cu12_ph1", "Biso_Cu12"}, {"Occ_Oxygen1_ph1_pat1", "Occ_Oxygen1"},
       {"Zero_pat1", "Zero_pat1"},      {"Scale_ph12_pat1", "Scale_ph12_pat1"}};
   for (const auto& [name, cut] : cases) {
-    const std::string got = kv::Cut_Phase_One_Suffix(name);
+    const std::string got = kv::cut_phase_one_suffix(name);
     EXPECT_EQ(got.size(), 20u);
     EXPECT_EQ(fio::trim_view(got), std::string(cut)) << name;
   }
@@ -184,7 +184,7 @@ TEST_F(Final_Setup_Test, CellValuesRefreshedByLaueClass) {
       ps().Phase_Numbers(1, kv::PS_Cell_A + i - 1, 1) = i;
       php(1, 1).Cell_Patt(i) = 10.0f * float(i);
     }
-    kv::Refresh_Cell_Values();
+    kv::refresh_cell_values();
     const bool hex = laue >= 8 && laue <= 12;
     for (int32_t i = 1; i <= 6; ++i) {
       const bool taken = !hex || i == 1 || i == 3;
@@ -203,7 +203,7 @@ TEST_F(Final_Setup_Test, CellValuesOfEveryPhaseAndPattern) {
   ps().Phase_Numbers(1, kv::PS_Cell_B, 1) = 7;  // hexagonal: b is not refreshed
   php(2, 2).Cell_Patt(2) = 7.5f, php(1, 2).Cell_Patt(3) = 12.25f, php(1, 1).Cell_Patt(2) = 3.0f;
   kv::arrays().VALX(7) = 2.0f;
-  kv::Refresh_Cell_Values();
+  kv::refresh_cell_values();
   EXPECT_FLOAT_EQ(kv::arrays().VALX(5), 7.5f);
   EXPECT_FLOAT_EQ(kv::arrays().VALX(6), 12.25f);
   EXPECT_FLOAT_EQ(kv::arrays().VALX(7), 2.0f);
@@ -211,16 +211,16 @@ TEST_F(Final_Setup_Test, CellValuesOfEveryPhaseAndPattern) {
 
 TEST_F(Final_Setup_Test, SearchCountsOnBothFilesAndTheirStops) {
   kv::runc().Nre = 3;
-  kv::Write_Annealing_Count();
-  kv::Write_Montecarlo_Count();
+  kv::write_annealing_count();
+  kv::write_montecarlo_count();
   const std::vector<std::string> want = {" => Simulated Annealing for a number of   3 parameters",
                                          " => Montecarlo search for a number of   3 parameters"};
   EXPECT_EQ(listing(), want);
   EXPECT_EQ(summary(), want);
   restart();
   start(1);
-  EXPECT_EQ(stop_text(kv::Write_Annealing_Count), "Simulated Annealing for 0 parameters???");
-  EXPECT_EQ(stop_text(kv::Write_Montecarlo_Count), "Montecarlo search for 0 parameters???");
+  EXPECT_EQ(stop_text(kv::write_annealing_count), "Simulated Annealing for 0 parameters???");
+  EXPECT_EQ(stop_text(kv::write_montecarlo_count), "Montecarlo search for 0 parameters???");
 }
 
 
@@ -298,8 +298,8 @@ TEST_F(Final_Setup_Test, CalculationModeListing) {
   start(2);
   kv::Write_Calc_Mode();  // Opt false
   EXPECT_EQ(listing(), (std::vector<std::string>{" ", " => No optimization for routine tasks"}));
-  EXPECT_EQ(kv::Calc_Mode_Name(18), "PV_PROFILEMATCH");
-  EXPECT_EQ(kv::Calc_Mode_Name(9), "CM_GENERAL     ");
+  EXPECT_EQ(kv::calc_mode_name(18), "PV_PROFILEMATCH");
+  EXPECT_EQ(kv::calc_mode_name(9), "CM_GENERAL     ");
 }
 
 // ---- final checks ----------------------------------------------------------------------------
@@ -319,10 +319,10 @@ TEST_F(Final_Setup_Test, EveryParameterFoundInTheSearchOrder) {
   ph(1).Nvk = 1;
   ps().Kvec_Numbers(1, 1, 3) = 3;  // already an atom's
   kv::codes().Refined_Count = 5;
-  EXPECT_EQ(kv::Find_Normal_Matrix_Holes(), 0);
+  EXPECT_EQ(kv::find_normal_matrix_holes(), 0);
   EXPECT_EQ(kv::setup().Refined_Atom_Count(1), 1);
   EXPECT_EQ(kv::setup().Refined_Atom_Count(2), 1);
-  kv::Count_Phase_Parameters();
+  kv::count_phase_parameters();
   EXPECT_EQ(kv::setup().NPAR_PHASE(1), 2);  // 2 and 3
   EXPECT_EQ(kv::setup().NPAR_PHASE(2), 3);  // 2, 4 and 5
   EXPECT_EQ(stop_text(kv::final_checks), std::nullopt);
@@ -616,8 +616,8 @@ TEST_F(Fixture_Count_Test, PhaseCountsAgreeWithSetsOfNumbers) {
         for (int32_t s = 1; s <= kv::MPAR; ++s)
           if (in_range(ps().Phase_Numbers(k, s, p))) sets[std::size_t(k)].rest.insert(ps().Phase_Numbers(k, s, p));
     }
-    kv::Count_Phase_Parameters();
-    kv::Find_Normal_Matrix_Holes();
+    kv::count_phase_parameters();
+    kv::find_normal_matrix_holes();
     std::set<int32_t> earlier_atoms;
     for (int32_t k = 1; k <= nph; ++k) {
       const Phase_Sets& f = sets[std::size_t(k)];

@@ -270,7 +270,7 @@ TEST_F(Instrument_Test, LowAngleNoteForXrayPatternsOnly) {
     start(1);
     kv::setup().Xray_Flag(1) = c.xray;
     pat(1).Ilo = c.ilo, pat(1).Sent0 = c.sent0;
-    kv::Write_Low_Angle_Note(1);
+    kv::write_low_angle_note(1);
     const std::vector<std::string> want =
         c.note ? std::vector<std::string>{" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=    5.00"}
                : std::vector<std::string>{};

@@ -326,7 +326,7 @@ TEST_F(Atom_Table_Test, MultipleCellMatrixByTheSignOfJdi) {
     ph(1).Trans_Matrix(3, 3) = 1;
     ph(1).Trans_Matrix(1, 2) = -1;
     ph(1).Trans_Origin(1) = 0.5f;
-    kv::Write_Multiple_Cell_Matrix(1);
+    kv::write_multiple_cell_matrix(1);
     const std::vector<std::string> l = listing();
     ASSERT_EQ(l.size(), 5u);
     EXPECT_EQ(l[0], " => Transformation Matrix for Multiple Cell coordinate calculations: ");
@@ -427,7 +427,7 @@ TEST_F(Rigid_Table_Test, TheWrittenLimitsAreInDegreesAgain) {
   limit(1, 5, "ThRGB_C1", 0, 90, 5);
   list();
   kv::PcrOutput out;
-  kv::Write_Limit_Lines(out);
+  kv::write_limit_lines(out);
   const std::string text = out.text();
   EXPECT_NE(text.find("   5      0.0000     90.0000      5.0000   0  ThRGB_C1"), std::string::npos) << text;
   EXPECT_EQ(kv::arrays().VLIM2(5), rad(90));  // the state stays in radians
@@ -452,7 +452,7 @@ class Composition_Test : public Atom_Table_Test {
   void compose(int32_t k = 1) {
     murv::set_epsg(0.001f);
     kv::write_atom_tables(k);
-    kv::Write_Phase_Composition(k);
+    kv::write_phase_composition(k);
     murv::set_epsg_default();
   }
   void pbso4(float atz) {
@@ -598,7 +598,7 @@ TEST_F(Composition_Test, APhaseWithoutAtomsHasNoComposition) {
   ph(1).Nat = 0;
   ph(1).ATZ = 1.5f;
   kv::setup().First_Site_Occ(1) = 0.3f;
-  kv::Write_Phase_Composition(1);
+  kv::write_phase_composition(1);
   EXPECT_TRUE(listing().empty());
   EXPECT_FLOAT_EQ(kv::setup().First_Site_Occ(1), 1.0f);
   EXPECT_FLOAT_EQ(ph(1).ATZ, 1.5f);

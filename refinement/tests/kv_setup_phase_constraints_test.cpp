@@ -200,7 +200,7 @@ TEST_F(Phase_Constraints_Test, PropagationVectorsAugmentedWithMinusK) {
         kv::params().Kvec_Values(1, i, j) = k[i - 1][j - 1];
         kv::params().Kvec_Codes(1, i, j) = i == 1 && j == 1 ? 11.0f : 0.0f;
       }
-    kv::Write_Phase_Constraints(1);
+    kv::write_phase_constraints(1);
     const std::vector<std::string> l = listing();
     const std::string not_used = " -> Not used (eq. to a previous k-vector)";
     const std::vector<std::string> want_head = {
@@ -225,14 +225,14 @@ TEST_F(Phase_Constraints_Test, PropagationVectorsAugmentedWithMinusK) {
   group_phase(1, "P 1");
   ph(1).Nvk = 1;
   ph(1).Minus_K_Added = "N";
-  kv::Write_Phase_Constraints(1);
+  kv::write_phase_constraints(1);
   EXPECT_EQ(listing(), (std::vector<std::string>{"", " => Number of propagation vectors [K] =   1",
                                                  " => Vector [K]:   1  0.0000  0.0000  0.0000",
                                                  "          Code:   1    0.00    0.00    0.00"}));
   restart();
   start(1);
   group_phase(1, "P 1");
-  kv::Write_Phase_Constraints(1);
+  kv::write_phase_constraints(1);
   EXPECT_TRUE(listing().empty());
   // More vectors than the per-cycle listing keeps: refused before any cycle.
   restart();
@@ -240,7 +240,7 @@ TEST_F(Phase_Constraints_Test, PropagationVectorsAugmentedWithMinusK) {
   group_phase(1, "P 1");
   ph(1).Nvk = 25;
   ph(1).Minus_K_Added = "N";
-  EXPECT_THROW(kv::Write_Phase_Constraints(1), fio::ProgramStop);
+  EXPECT_THROW(kv::write_phase_constraints(1), fio::ProgramStop);
   EXPECT_EQ(listing(), std::vector<std::string>{" => Too many propagation vectors in phase 1: 25 (at most 24)"});
 }
 
@@ -255,7 +255,7 @@ TEST_F(Phase_Constraints_Test, OperatorLinesOfRestraints) {
       {30, "     ( 6) ( x-y, x  , z) + {  0.0000  0.5000 -0.2500}"},
       {-30, "     (18) (-x+y,-x  ,-z) + {  0.0000  0.5000 -0.2500}"},
   };
-  for (const Case& c : cases) EXPECT_EQ(kv::Restraint_Operator_Line(c.op, {0.0f, 0.5f, -0.25f}), c.text) << c.op;
+  for (const Case& c : cases) EXPECT_EQ(kv::restraint_operator_line(c.op, {0.0f, 0.5f, -0.25f}), c.text) << c.op;
 }
 
 TEST_F(Phase_Constraints_Test, RestraintListings) {
@@ -269,7 +269,7 @@ TEST_F(Phase_Constraints_Test, RestraintListings) {
   a.Angle_Value = 109.5f, a.Angle_Sigma = 0.5f;
   f.Moment_Restraints(1).Mom_Restr_Atom = "Fe", f.Moment_Restraints(1).Mom_Restr_Value = 4.5f,
   f.Moment_Restraints(1).Mom_Restr_Sigma = 0.1f;
-  kv::Write_Soft_Restraints(1);
+  kv::write_soft_restraints(1);
   const std::vector<std::string> want7 = {
       "",
       " => Constraints on distances for phase  1",
@@ -308,7 +308,7 @@ TEST_F(Phase_Constraints_Test, RestraintListings) {
   start(1);
   ph(1).Dis = 1;
   ph(1).Dist_Restraints(1).Dist_Int = 1;
-  kv::Write_Soft_Restraints(1);
+  kv::write_soft_restraints(1);
   const std::vector<std::string> l = listing();
   EXPECT_EQ(l.size(), 7u);
   EXPECT_FALSE(contains(l, " => Constraints on angles for phase  1"));

@@ -260,7 +260,7 @@ TEST_F(Phase_Header_Test, PhaseDataCountsAndTheSymmetryFileBlock) {
   ph(1).Dis = 2;
   ph(1).Ang = 1;
   open_sym();
-  kv::Write_Phase_Data(1);
+  kv::write_phase_data(1);
   const std::vector<std::string> l = listing();
   EXPECT_EQ(l[0], "");
   EXPECT_EQ(l[1], " =>-------> Data for PHASE: 1");
@@ -285,7 +285,7 @@ TEST_F(Phase_Header_Test, PhaseDataCountsAndTheSymmetryFileBlock) {
   ph(1).Nat = 2;
   ph(1).Dis = 0;
   ph(1).Mom = 4;
-  kv::Write_Phase_Data(1);
+  kv::write_phase_data(1);
   const std::vector<std::string> m = listing();
   EXPECT_EQ(m[3], " => Number   of   distance    constraints:    0");
   EXPECT_EQ(m[4], " => Number of magnetic moment constraints:    4");

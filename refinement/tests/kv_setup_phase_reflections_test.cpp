@@ -205,7 +205,7 @@ TEST_F(Phase_Reflections_Test, UsableRangeOfThePattern) {
     for (std::size_t i = 0; i < c.excluded.size(); ++i)
       q.Excl_Low(int32_t(i + 1)) = c.excluded[i].first, q.Excl_High(int32_t(i + 1)) = c.excluded[i].second;
     q.Range_Low = c.th1, q.Range_High = c.th2;
-    kv::Set_Usable_Range(1);
+    kv::set_usable_range(1);
     EXPECT_FLOAT_EQ(q.Range_Low, c.want1);
     EXPECT_FLOAT_EQ(q.Range_High, c.want2);
   }
@@ -225,7 +225,7 @@ TEST_F(Phase_Reflections_Test, RadiationIndexAndScatteringTables) {
     SCOPED_TRACE(std::to_string(c.jtyp) + " " + std::to_string(c.irf) + " " + std::to_string(c.lambda));
     php(1, 1).Jtyp = c.jtyp, php(1, 1).Irf = c.irf, php(1, 1).Lambda = c.lambda;
     kv::setup().Anom_Col(1) = c.pattern_index;
-    EXPECT_EQ(kv::Phase_Radiation_Index(1, 1), c.want);
+    EXPECT_EQ(kv::phase_radiation_index(1, 1), c.want);
   }
   // The tables get |Nsc|, the index and |Jtyp|; none for Jbt 3 or profile matching without atoms.
   fresh();

@@ -41,12 +41,12 @@ class Phase_Section_Test : public Setup_Test {
       const kv::Phase_Controls& c = kv::ph(k);
       const int32_t jbt = std::abs(c.Jbt);
       kv::write_phase_header(k);
-      kv::Write_Phase_Data(k);
+      kv::write_phase_data(k);
       if (jbt == 3 || (jbt == 2 && c.Nat == 0)) continue;
       murv::set_epsg(0.001f);
       kv::write_atom_tables(k);
-      if (std::abs(c.Jdi) == 2) kv::Write_Multiple_Cell_Matrix(k);
-      if (c.Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10) kv::Write_Phase_Composition(k);
+      if (std::abs(c.Jdi) == 2) kv::write_multiple_cell_matrix(k);
+      if (c.Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10) kv::write_phase_composition(k);
       murv::set_epsg_default();
     }
     kv::close_run_units();

@@ -295,7 +295,7 @@ TEST_F(Profile_Block_Test, CellVolumeAgreesWithCctbx) {
     double want = 0;
     for (float& x : c) s >> x;
     s >> want;
-    const float got = kv::Cell_Volume_Of(c);
+    const float got = kv::cell_volume_of(c);
     EXPECT_NEAR(got, want, 1e-5 * want) << line;
     ++n;
   }
@@ -452,7 +452,7 @@ TEST_F(Profile_Block_Test, ShiftModels) {
     ph(1).Shift_Axis(3) = 1.0f;
     for (int32_t r = 1; r <= 5; ++r) ph(1).Shift_Cond(1, r) = r == 2 ? 0 : 1, ph(1).Shift_Cond(4, r) = 2;
     ph(1).N_Shift_Free = 7;
-    kv::Write_Shift_Listing(1, 1);
+    kv::write_shift_listing(1, 1);
     const std::vector<std::string> l = listing();
     ASSERT_GE(l.size(), 4u);
     EXPECT_EQ(l[1], c.m >= 100 ? " => The **th model for hkl-dependent Shift is used"
@@ -471,7 +471,7 @@ TEST_F(Profile_Block_Test, ShiftModels) {
   }
   fresh();
   ph(1).ModS = 0;
-  kv::Write_Shift_Listing(1, 1);
+  kv::write_shift_listing(1, 1);
   EXPECT_TRUE(listing().empty());
 }
 

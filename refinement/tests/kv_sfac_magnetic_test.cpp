@@ -308,7 +308,7 @@ TEST_F(Magnetic_Kernels, TheVariantsWithoutDerivativesReadTheCache) {
   // Reflections 5 .. 3 cached from r0 = 5: atom i of reflection 3 at entry 2 Nat + i.
   const int32_t nat = kv::ph(1).Nat;
   for (int32_t i = 1; i <= nat; ++i)
-    kv::arrays().VAR(nat * (5 - 3) + i, 2) = kv::Magnetic_Form_Factor(1, kv::Atom_Mag_Species(i, 1), r.s2);
+    kv::arrays().VAR(nat * (5 - 3) + i, 2) = kv::magnetic_form_factor(1, kv::Atom_Mag_Species(i, 1), r.s2);
   kv::arrays().IHKL(3, 1) = r.k;
   kv::SfacOptions o = r.o;
   o.Kvec.reset();
@@ -330,7 +330,7 @@ TEST_F(Magnetic_Kernels, TheVariantsWithoutDerivativesReadTheCache) {
   load(m);
   const float plain = first_call(m, m.refl[0], 3);
   for (int32_t i = 1; i <= kv::ph(1).Nat; ++i)
-    kv::arrays().VAR(i, 2) = kv::Magnetic_Form_Factor(1, kv::Atom_Mag_Species(i, 1), m.refl[0].s2);
+    kv::arrays().VAR(i, 2) = kv::magnetic_form_factor(1, kv::Atom_Mag_Species(i, 1), m.refl[0].s2);
   kv::arrays().IHKL(3, 1) = m.refl[0].k;
   o = {};
   o.First_Reflection = 3;
@@ -355,11 +355,11 @@ TEST_F(Magnetic_Kernels, SetUpRefusesWhatTheKernelsCannotCompute) {
     const Mag_Case c = find_case(r.name);
     load(c);
     kv::runc().Nph = 1;
-    EXPECT_NO_THROW(kv::Check_Magnetic_Models());
+    EXPECT_NO_THROW(kv::check_magnetic_models());
     kv::atom(1).Mag = r.mag;
     kv::Atom_Mag_Species(1, 1) = r.species;
     sink_->events.clear();
-    EXPECT_THROW(kv::Check_Magnetic_Models(), fio::ProgramStop);
+    EXPECT_THROW(kv::check_magnetic_models(), fio::ProgramStop);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0].rfind(r.want, 0), 0u) << lines()[0];
   }
@@ -424,7 +424,7 @@ TEST_F(Magnetic_Kernels, MagneticSpeciesOfANeutronPhase) {
   kv::atom(5).Atom_Label = "Ce2b";
   kv::atom(5).Typ = "MPOL";
   int32_t count = s.Sp_Count(1);
-  kv::Magnetic_Species_Tables(1, 1, 1, 4, 0, count);
+  kv::magnetic_species_tables(1, 1, 1, 4, 0, count);
   EXPECT_EQ(kv::Atom_Mag_Species(5, 1), -6);
   kv::front().Units.close(kv::Unit_Listing);
   EXPECT_EQ(kv_test::read_text("again.out"),
@@ -436,14 +436,14 @@ TEST_F(Magnetic_Kernels, MagneticSpeciesOfANeutronPhase) {
   count = 16;
   kv::atom(5).Typ = "MMN2";
   sink_->events.clear();
-  EXPECT_THROW(kv::Magnetic_Species_Tables(1, 1, 1, 4, 0, count), fio::ProgramStop);
+  EXPECT_THROW(kv::magnetic_species_tables(1, 1, 1, 4, 0, count), fio::ProgramStop);
   ASSERT_FALSE(lines().empty());
   EXPECT_EQ(lines()[0], " => Maximum number of chemical species: 16");
 
   // A type that is no ion, keyword or species stops the run.
   kv::atom(2).Typ = "mfe3";
   kv::model().Species.Sp_Count(1) = 0;
-  EXPECT_THROW(kv::Magnetic_Species_Tables(1, 1, 4, 0, 0, kv::model().Species.Sp_Count(1)), fio::ProgramStop);
+  EXPECT_THROW(kv::magnetic_species_tables(1, 1, 4, 0, 0, kv::model().Species.Sp_Count(1)), fio::ProgramStop);
   const std::vector<std::string> shown = lines();
   EXPECT_NE(std::find(shown.begin(), shown.end(), " => Scattering coefficients NOT FOUND for *mfe3*"), shown.end());
 }

@@ -179,10 +179,10 @@ TEST_F(Modulated_Test, DenominatorsAndCellMultipliers) {
   const std::vector<std::pair<float, int32_t>> known{{0.5f, 2},       {1.0f / 3.0f, 3}, {0.333f, 3}, {0.3335f, 3},
                                                      {0.1234567f, 57}, {0.0f, 1},        {2.0f, 1},   {-0.25f, 4},
                                                      {1.5f, 2},        {300.2f, 1},      {-0.6667f, 3}};
-  for (const auto& [x, m] : known) EXPECT_EQ(kv::Kvec_Denominator(x), m) << x;
+  for (const auto& [x, m] : known) EXPECT_EQ(kv::kvec_denominator(x), m) << x;
   for (int32_t k = 0; k <= 4000; ++k) {
     const float x = -2.0f + 0.0011113f * float(k);
-    ASSERT_EQ(kv::Kvec_Denominator(x), by_definition(x)) << x;
+    ASSERT_EQ(kv::kvec_denominator(x), by_definition(x)) << x;
   }
   // Cell multipliers: (1/2, 0, 1/3) -> 2 1 3; with (1/4, 0, 0) -> 4 1 3; a vector of magnetic
   // atoms counts as commensurate; no vectors -> 1 1 1.

@@ -434,8 +434,8 @@ TEST_F(Dispatch_Test, SetUpRefusals) {
   // The same limit at the first write into the tail, and an unknown job at dispatch.
   SetUp();
   kv::data().NPTS(1) = kv::dims().MaxPOINT - kv::dims().MaxREFLX + 5;
-  EXPECT_NO_THROW(kv::Magnetic_Part(6, 1) = 1.0f);
-  EXPECT_THROW(kv::Magnetic_Part(5, 1) = 1.0f, fio::ProgramStop);
+  EXPECT_NO_THROW(kv::stored_magnetic_part(6, 1) = 1.0f);
+  EXPECT_THROW(kv::stored_magnetic_part(5, 1) = 1.0f, fio::ProgramStop);
   kv::ph(2).Jbt = 11;
   EXPECT_THROW(kv::sfac_dispatch(1, 1, 2, {1, 0, 0}, 0.1f), fio::ProgramStop);
 }

@@ -107,7 +107,7 @@ TEST_F(Species_Test, RunOfThreePhasesAndTwoPatterns) {
   kv::php(3, 2).Contrib = 1;
   kv::php(3, 2).Jtyp = 4;
 
-  kv::Set_Scattering_Species();
+  kv::set_scattering_species();
 
   // Neutrons: the user's "O" serves every oxygen; "MFE3" and "MV3" of the +-10 phase read as
   // their elements; the object takes its label's element.
@@ -294,7 +294,7 @@ TEST_F(Species_Test, BranchEdges) {
 TEST(Species_Columns, AnomalousColumnByWavelength) {
   const std::vector<std::pair<float, int32_t>> cases{{2.2897f, 1}, {2.19f, 1}, {1.9363f, 2}, {1.5406f, 3}, {1.45f, 3},
                                                      {0.7093f, 4}, {0.62f, 4}, {0.6f, 5}, {0.5594f, 5}, {0.3f, 5}, {0.0f, 0}};
-  for (const auto& [lambda, col] : cases) EXPECT_EQ(kv::Anomalous_Column(lambda), col) << lambda;
+  for (const auto& [lambda, col] : cases) EXPECT_EQ(kv::anomalous_column(lambda), col) << lambda;
 }
 
 // ---- scattering factors ---------------------------------------------------------------------

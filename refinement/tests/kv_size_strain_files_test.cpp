@@ -160,16 +160,16 @@ TEST_F(Size_Strain_Test, SizePlaceholders) {
   const float G = 0.036475625f * 1.54056f;
   set(53, 10.0f / (G * 49.0f));  // F = 10 along c
   float last = -1.0f;
-  const kv::DirectionValue want = kv::Size_Along(1, 1, 0.0f, 0.0f, last);
+  const kv::DirectionValue want = kv::size_along(1, 1, 0.0f, 0.0f, last);
   EXPECT_NEAR(last, 10.0f, 1e-4f);
   set(53, -0.01f);  // F < 0 along c
   last = 10.0f;
-  const kv::DirectionValue got = kv::Size_Along(1, 1, 0.0f, 0.0f, last);
+  const kv::DirectionValue got = kv::size_along(1, 1, 0.0f, 0.0f, last);
   EXPECT_FLOAT_EQ(got.value, want.value);
   EXPECT_FLOAT_EQ(got.sigma, want.sigma);
   EXPECT_EQ(last, 10.0f);
   set(51, 0.02f);  // along a F = G 0.02 25 becomes the last value
-  kv::Size_Along(1, 1, 90.0f, 0.0f, last);
+  kv::size_along(1, 1, 90.0f, 0.0f, last);
   EXPECT_NEAR(last, G * 0.02f * 25.0f, 1e-6f);
 
   for (int32_t slot : {16, 34, 51, 52, 53, 54, 55, 56}) set(slot, 0.0f);
@@ -188,10 +188,10 @@ TEST_F(Size_Strain_Test, SizePlaceholders) {
 // largest radius of 1/1.05; a zero first wavelength refuses the size file and keeps the old one.
 TEST_F(Size_Strain_Test, FilesNamesAndRefusal) {
   kv_test::Temp_Dir dir;
-  EXPECT_EQ(kv::Size_Strain_Base_Name(3, 1, "size"), "ABC_size_3");
-  EXPECT_EQ(kv::Size_Strain_Base_Name(12, 1, "strain"), "ABC_strain_12");
+  EXPECT_EQ(kv::size_strain_base_name(3, 1, "size"), "ABC_size_3");
+  EXPECT_EQ(kv::size_strain_base_name(12, 1, "strain"), "ABC_strain_12");
   dims().npatt = 2;
-  EXPECT_EQ(kv::Size_Strain_Base_Name(3, 2, "size"), "ABC_size_3_2");
+  EXPECT_EQ(kv::size_strain_base_name(3, 2, "size"), "ABC_size_3_2");
   dims().npatt = 1;
   kv::Write_Size_File(1, 1);
   kv::Write_Strain_File(1, 1);
@@ -220,7 +220,7 @@ TEST_F(Size_Strain_Test, SphereDiagramReadsBack) {
   std::vector<float> grid(std::size_t(kv::Grid_Size), 1.0f / 1.05f);
   kv::Write_Size_Strain_Diagram(1, grid, "sphere", "size");
   ASSERT_TRUE(dir.has("sphere.bin"));
-  const std::vector<float> vox = kv::Size_Strain_Voxels(grid);
+  const std::vector<float> vox = kv::size_strain_voxels(grid);
   int32_t inside = 0;
   for (float v : vox) inside += v == 5.0f;
   const double volume = inside * std::pow(2.0 / 60.0, 3), want = 4.0 / 3.0 * M_PI / std::pow(1.05, 3);
@@ -284,7 +284,7 @@ TEST_F(Size_Strain_Test, MirrorAndUnscaledEnergyMap) {
   std::vector<float> grid(std::size_t(kv::Grid_Size));
   for (int32_t t = 0; t < 91; ++t)
     for (int32_t f = 0; f < 361; ++f) grid[std::size_t(t + 91 * f)] = t < 45 ? 0.95f : 0.3f;
-  const std::vector<float> v = kv::Size_Strain_Voxels(grid);
+  const std::vector<float> v = kv::size_strain_voxels(grid);
   auto at = [&](int32_t i, int32_t j, int32_t k) { return v[std::size_t((i - 1) + 61 * ((j - 1) + 61 * (k - 1)))]; };
   // (0, 0, -0.9): theta 180 mirrors to 0, radius 0.95: inside; the opposite direction's value
   // (theta 0 from below would be "theta 180", not in the map) would not be read.

@@ -40,7 +40,7 @@ class Store_Whole_File : public kv_test::Pcr_Test {
   // The control file written through Write_New_Pcr (over job.pcr: the files have Pcr 1).
   std::string write_control_file() {
     EXPECT_TRUE(kv::Write_New_Pcr(5, 1)) << testing::PrintToString(kv_test::error_lines());
-    return kv_test::read_text(kv::Pcr_Destination_Name());
+    return kv_test::read_text(kv::pcr_destination_name());
   }
   // The model the file's reading gives.
   Whole_Model model_of(const std::string& text) {

@@ -153,7 +153,7 @@ TEST_F(UsedSlots, AReadingLeavesWhatAFreshProgramReads) {
          ASSERT_TRUE(kv::Copy_Phase(3));
          kv::runc().Nph = 4;
          kv::runc().Nph = 2;  // the last two dropped by lowering Nph alone
-         kv::Set_Phase_Run_Flags(2, kv::dims().npatt);
+         kv::set_phase_run_flags(2, kv::dims().npatt);
        }},
       {"after a run wrote every refinement array",
        [&] {

@@ -196,7 +196,7 @@ TEST_F(Gui_Fixture, ShortenLine) {
     const fs::path dim = home_ / "korvalin.dim";
     fs::remove(dim);
     if (c.text) write(dim, c.text);
-    EXPECT_FLOAT_EQ(wkv2k::Read_Shorten(dim.string()), c.shorten);
+    EXPECT_FLOAT_EQ(wkv2k::read_shorten(dim.string()), c.shorten);
   }
   // The window takes that share of the screen, as the kit reports it.
   write(home_ / "korvalin.dim", "shorten = 0.85\n");

@@ -307,7 +307,7 @@ TEST_F(Gui_Fixture, PlotShowsTheCycleReachedAndDrawsAFewTimesASecond) {
   }
   EXPECT_TRUE(gui().Plot_Pending);  // eleven updates within the interval: one drawing
   EXPECT_TRUE(has_text(wkv2k::plot_bitmap_list(), "Cycle:  1     Chi2:  1.84    job.dat"));
-  wkv2k::Finish_Live_Plot();
+  wkv2k::finish_live_plot();
   EXPECT_FALSE(gui().Plot_Pending);
   EXPECT_TRUE(has_text(wkv2k::plot_bitmap_list(), "Cycle: 11     Chi2:  1.84    job.dat"));
   kv::cycle().Icyc = kv::runc().NCY;
@@ -371,17 +371,17 @@ TEST_F(Gui_Fixture, ZoomExposeAndResize) {
   // The window is closed by Exit; open it again for the messages, as after start-up.
   open_window();
   gui().Job_Loaded = true;
-  wkv2k::Put_Plot_Bitmap();
+  wkv2k::put_plot_bitmap();
   // Press, two moves and a release: exclusive-or pairs, then one normal rectangle.
-  wkv2k::Handle_Message(mouse(M::MouseButDown, 1, 0.15 + 0.7 * 0.25, 0.15 + 0.7 * 0.5));
+  wkv2k::handle_message(mouse(M::MouseButDown, 1, 0.15 + 0.7 * 0.25, 0.15 + 0.7 * 0.5));
   EXPECT_EQ(band_modes(), (std::vector<D>{D::Xor}));
-  wkv2k::Handle_Message(mouse(M::MouseMove, 0, 0.5, 0.6));
-  wkv2k::Handle_Message(mouse(M::MouseMove, 0, 0.15 + 0.7 * 0.75, 0.15 + 0.7 * 0.9));
+  wkv2k::handle_message(mouse(M::MouseMove, 0, 0.5, 0.6));
+  wkv2k::handle_message(mouse(M::MouseMove, 0, 0.15 + 0.7 * 0.75, 0.15 + 0.7 * 0.9));
   EXPECT_EQ(band_modes(), (std::vector<D>{D::Xor, D::Xor, D::Xor, D::Xor, D::Xor}));
   // Each move erases the rectangle before: the same corners drawn twice in a row.
   EXPECT_EQ(gui().Band_List.commands[0].pts, gui().Band_List.commands[1].pts);
   EXPECT_EQ(gui().Band_List.commands[2].pts, gui().Band_List.commands[3].pts);
-  wkv2k::Handle_Message(mouse(M::MouseButUp, 1, 0.15 + 0.7 * 0.75, 0.15 + 0.7 * 0.9));
+  wkv2k::handle_message(mouse(M::MouseButUp, 1, 0.15 + 0.7 * 0.75, 0.15 + 0.7 * 0.9));
   EXPECT_EQ(band_modes(), (std::vector<D>{D::Xor, D::Xor, D::Xor, D::Xor, D::Xor, D::Xor, D::Normal}));
   EXPECT_FALSE(gui().Dragging);
   const double tol_x = (x2 - x1) / 500, tol_y = (y2 - y1) / 300;
@@ -396,8 +396,8 @@ TEST_F(Gui_Fixture, ZoomExposeAndResize) {
 
   // A release within 0.001 of the press changes nothing.
   const Limits before = limits();
-  wkv2k::Handle_Message(mouse(M::MouseButDown, 1, 0.4, 0.4));
-  wkv2k::Handle_Message(mouse(M::MouseButUp, 1, 0.4, 0.4));
+  wkv2k::handle_message(mouse(M::MouseButDown, 1, 0.4, 0.4));
+  wkv2k::handle_message(mouse(M::MouseButUp, 1, 0.4, 0.4));
   expect_limits(before);
   EXPECT_EQ(wkv2k::plot_bitmap_list().dump(), zoomed);
 
@@ -405,16 +405,16 @@ TEST_F(Gui_Fixture, ZoomExposeAndResize) {
   kv::arrays().Y(31, 1) = 250;  // x 25: inside the zoomed range
   kit::Message expose;
   expose.kind = M::Expose;
-  wkv2k::Handle_Message(expose);
+  wkv2k::handle_message(expose);
   EXPECT_EQ(gui().Window_List.dump(), zoomed);
   kit::Message resize;
   resize.kind = M::Resize;
-  wkv2k::Handle_Message(resize);
+  wkv2k::handle_message(resize);
   EXPECT_NE(wkv2k::plot_bitmap_list().dump(), zoomed);
   EXPECT_EQ(gui().Window_List.dump(), wkv2k::plot_bitmap_list().dump());
 
   // The right button shows the full range again.
-  wkv2k::Handle_Message(mouse(M::MouseButDown, 3, 0.5, 0.5));
+  wkv2k::handle_message(mouse(M::MouseButDown, 3, 0.5, 0.5));
   expect_limits({10, 60, 110, 300});
 }
 
