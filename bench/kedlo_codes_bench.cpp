@@ -68,7 +68,7 @@ bool large_job() {
   return true;
 }
 
-int32_t fill_page(const kedlo::Code_Number_Table* table) {
+int32_t fill_page(const kedlo::CodeNumberTable* table) {
   int32_t shared = 0;
   for (int32_t a = 1; a <= Atoms; ++a)
     for (int32_t slot = 1; slot <= 5; ++slot) {
@@ -82,7 +82,7 @@ void BM_PageStatesWithTable(benchmark::State& state) {
   if (!large_job()) return state.SkipWithError("the job did not open");
   int32_t shared = 0;
   for (auto _ : state) {
-    kedlo::Code_Number_Table table;
+    kedlo::CodeNumberTable table;
     table.build();
     shared = fill_page(&table);
     benchmark::DoNotOptimize(shared);

@@ -27,15 +27,15 @@ struct Constraint_Relation {
   std::array<std::string, Max_Relation_Terms> term_labels{};  // name in 27 columns, "Factor:", factor
 };
 
-struct Constraints_State {
+struct ConstraintsState {
   std::vector<Constraint_Relation> relations[N_Families];
   int32_t relation_count[N_Families] = {0, 0, 0, 0};
   std::vector<bool> heads;  // parameter numbers already heading a relation of the family built
   int32_t refined = 0;      // the number of refined parameters at opening
   bool modified = false;
-  Code_Number_Table sharers;
+  CodeNumberTable sharers;
 };
-Constraints_State& constraints();
+ConstraintsState& constraints();
 
 // The relation list of the family of `key` ("glb", "xl", "par", "nvk") from the current codes.
 void Build_Constraint_Relations(std::string_view key);
@@ -55,10 +55,10 @@ void Dialog_Restraints();
 
 // Rotation code of a list entry (codes 1..24 at entries 3..26, 25..36 at 28..39), 0 for the
 // blank entry and the two headings; and the entry of a code (1 for 0 or a code beyond 36).
-int32_t Rotation_Code_Of_Entry(int32_t entry);
-int32_t Rotation_Entry_Of_Code(int32_t code);
+int32_t rotation_code_of_entry(int32_t entry);
+int32_t rotation_entry_of_code(int32_t code);
 // The 39 entries of the rotation lists.
-const std::vector<std::string>& Rotation_Entries();
+const std::vector<std::string>& rotation_entries();
 
 // ---- binding -----------------------------------------------------------------------------
 

@@ -18,8 +18,8 @@ float Make_Code(int32_t p, float m) {
   return m < 0.0f ? -magnitude : magnitude;
 }
 
-Code_Parts Split_Code(float code) {
-  Code_Parts out;
+CodeParts Split_Code(float code) {
+  CodeParts out;
   const double a = std::fabs(static_cast<double>(code));
   if (!std::isfinite(a) || a > 2.0e9) return out;
   out.p = static_cast<int32_t>(std::trunc(a + 0.5)) / 10;
@@ -27,41 +27,41 @@ Code_Parts Split_Code(float code) {
   return out;
 }
 
-int32_t Visited_Code_Number(float code) {
+int32_t visited_code_number(float code) {
   const double a = std::fabs(static_cast<double>(code)) / 10.0;
   if (!std::isfinite(a) || a > 2.0e9) return 0;
   return static_cast<int32_t>(std::trunc(a));
 }
 
-void Code_Number_Table::build() {
+void CodeNumberTable::build() {
   counts_.assign(1, 0);
   for_each_job_code([this](float c) {
-    const int32_t p = Visited_Code_Number(c);
+    const int32_t p = visited_code_number(c);
     if (p <= 0) return;
     if (static_cast<std::size_t>(p) >= counts_.size()) counts_.resize(static_cast<std::size_t>(p) + 1, 0);
     ++counts_[static_cast<std::size_t>(p)];
   });
 }
 
-int32_t Code_Number_Table::count(int32_t p) const {
+int32_t CodeNumberTable::count(int32_t p) const {
   if (p <= 0 || static_cast<std::size_t>(p) >= counts_.size()) return 0;
   return counts_[static_cast<std::size_t>(p)];
 }
 
-int32_t Count_Code_Sharers(float code, const Code_Number_Table* table) {
+int32_t Count_Code_Sharers(float code, const CodeNumberTable* table) {
   const int32_t p = Split_Code(code).p;
   if (p == 0) return -1;
   if (table) return table->count(p) - 1;
   int32_t n = 0;
   for_each_job_code([&](float c) {
-    if (Visited_Code_Number(c) == p) ++n;
+    if (visited_code_number(c) == p) ++n;
   });
   return n - 1;
 }
 
 // ---- names -------------------------------------------------------------------------------------
 
-kv::ParamName Name_Of(const kv::ParameterNameKey& key) {
+kv::ParamName param_name_of(const kv::ParameterNameKey& key) {
   kv::ParamName name;
   switch (key.family) {
     case kv::Name_Global: kv::Names_Global_Params(key.slot, key.pattern, name); break;
@@ -73,7 +73,7 @@ kv::ParamName Name_Of(const kv::ParameterNameKey& key) {
   return name;
 }
 
-bool Family_Of_Key(std::string_view key, Family& family) {
+bool family_of_key(std::string_view key, Family& family) {
   std::string k;
   for (std::size_t i = 0; i < key.size() && i < 2; ++i)
     k += static_cast<char>(std::tolower(static_cast<unsigned char>(key[i])));
@@ -85,19 +85,19 @@ bool Family_Of_Key(std::string_view key, Family& family) {
   return true;
 }
 
-Refinable_Lists& refinable_lists() {
-  static Refinable_Lists lists;
+RefinableLists& refinable_lists() {
+  static RefinableLists lists;
   return lists;
 }
 
 void List_Refinable_Params(std::string_view key) {
   Family f;
-  if (!Family_Of_Key(key, f)) return;
-  Refinable_Lists& l = refinable_lists();
+  if (!family_of_key(key, f)) return;
+  RefinableLists& l = refinable_lists();
   const int fi = static_cast<int>(f);
   int32_t n = 0;
   for_each_family_code(f, [&](float c, const kv::ParameterNameKey&) {
-    if (Visited_Code_Number(c) >= 1) ++n;
+    if (visited_code_number(c) >= 1) ++n;
   });
   l.count[fi] = n;
   if (n == 0) return;
@@ -105,13 +105,13 @@ void List_Refinable_Params(std::string_view key) {
   names.clear();
   names.reserve(static_cast<std::size_t>(n));
   for_each_family_code(f, [&](float c, const kv::ParameterNameKey& k) {
-    if (Visited_Code_Number(c) >= 1) names.push_back(Name_Of(k));
+    if (visited_code_number(c) >= 1) names.push_back(param_name_of(k));
   });
   l.allocated[fi] = true;
 }
 
 void Free_Refinable_Lists() {
-  Refinable_Lists& l = refinable_lists();
+  RefinableLists& l = refinable_lists();
   for (int f = 0; f < N_Families; ++f)
     if (l.allocated[f]) {
       l.names[f].clear();
@@ -124,7 +124,7 @@ void Locate_Parameter_Name(std::string_view name, kv::ParameterNameKey& key, int
   kv::Parse_Parameter_Name(name, key, status);
 }
 
-float* Code_At(const kv::ParameterNameKey& key) {
+float* code_pointer(const kv::ParameterNameKey& key) {
   kv::Param_State& p = kv::params();
   auto in = [](int32_t v, int32_t hi) { return v >= 1 && v <= hi; };
   switch (key.family) {
@@ -147,16 +147,16 @@ float* Code_At(const kv::ParameterNameKey& key) {
   return nullptr;
 }
 
-float* Code_Of_Name(std::string_view name) {
+float* code_of_name(std::string_view name) {
   kv::ParameterNameKey key;
   int32_t status = 1;
   Locate_Parameter_Name(name, key, status);
-  return status == 0 ? Code_At(key) : nullptr;
+  return status == 0 ? code_pointer(key) : nullptr;
 }
 
 // ---- grids -------------------------------------------------------------------------------------
 
-std::string Get_Code_State(float code, const Code_Number_Table* table) {
+std::string Get_Code_State(float code, const CodeNumberTable* table) {
   const float a = std::fabs(code);
   if (a <= 0.001f) return "fixed";
   if (std::fabs(1.0f - a) <= 0.001f) return "refin";
@@ -164,14 +164,14 @@ std::string Get_Code_State(float code, const Code_Number_Table* table) {
   return Count_Code_Sharers(code, table) + 1 >= 2 ? "refco" : "refin";
 }
 
-int32_t State_Colour(std::string_view state) {
+int32_t state_colour(std::string_view state) {
   if (state == "refco") return 0x0000FF;
   if (state == "refin") return 0xFF0000;
   if (state == "fixed") return 0x000000;
   return kit::no_colour;
 }
 
-std::string Kit_Format(std::string_view format) {
+std::string kit_format(std::string_view format) {
   std::string f = Strip(format);
   if (f.size() >= 2 && f.front() == '(' && f.back() == ')') f = f.substr(1, f.size() - 2);
   return f;
@@ -183,9 +183,9 @@ void Get_Grid_Code(int32_t grid, int32_t c, int32_t row, float& code) {
 }
 
 void Put_Grid_Value(int32_t grid, int32_t c, int32_t row, float value, std::string_view state, std::string_view format) {
-  const int32_t colour = State_Colour(state);
+  const int32_t colour = state_colour(state);
   if (colour != kit::no_colour) res::put_cell_colours(grid, c, row, colour);
-  res::put_cell_real(grid, c, row, value, Kit_Format(format));
+  res::put_cell_real(grid, c, row, value, kit_format(format));
 }
 
 void Put_Grid_Code(int32_t grid, int32_t c, int32_t row, float value, std::string_view state, std::string_view format) {
@@ -197,17 +197,17 @@ void Put_Grid_Code_Plain(int32_t grid, int32_t c, int32_t row, float value, floa
   Put_Grid_Code(grid, c, row, value, std::fabs(code) < 0.001f ? "fixed" : "refin", format);
 }
 
-Grid_Scratch& grid_scratch() {
-  static Grid_Scratch s;
+GridScratch& grid_scratch() {
+  static GridScratch s;
   return s;
 }
 
-bool Update_Grid_Code(const kit::Message& m, int32_t step, std::string_view format, const Code_Number_Table* table) {
+bool Update_Grid_Code(const kit::Message& m, int32_t step, std::string_view format, const CodeNumberTable* table) {
   if (m.value1 != m.value2 || m.col_left != m.col_entered || m.row_left != m.row_entered) return false;
   const int32_t c = m.col_entered, row = m.row_entered;
   if (c < 2 || row < 1 || step < 1 || c % step != 0) return false;
   const int32_t grid = m.value1;
-  Grid_Scratch& s = grid_scratch();
+  GridScratch& s = grid_scratch();
   Get_Grid_Code(grid, c, row, s.code);
   const double v = res::get_cell_real(grid, c - 1, row);
   if (res::last_error() != res::no_error) return false;
@@ -225,6 +225,6 @@ std::string Strip(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
-std::string Factor_Text(float x) { return Strip(fio::line("(f12.4)", x)); }
+std::string factor_text(float x) { return Strip(fio::line("(f12.4)", x)); }
 
 }  // namespace kedlo

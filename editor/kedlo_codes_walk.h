@@ -13,7 +13,7 @@
 namespace kedlo {
 
 // The name the family's builder gives the parameter at a location.
-kv::ParamName Name_Of(const kv::ParameterNameKey& key);
+kv::ParamName param_name_of(const kv::ParameterNameKey& key);
 
 namespace walk_detail {
 inline int32_t patterns() { return std::clamp(kv::dims().npatt, 0, kv::NPATT); }

@@ -74,7 +74,7 @@ float label_factor(std::string_view label) {
 
 // The label with its factor part written again from column `column` + 1.
 std::string edited_label(std::string_view label, std::size_t column, float factor) {
-  return padded(label, column) + "Factor: " + Factor_Text(factor);
+  return padded(label, column) + "Factor: " + factor_text(factor);
 }
 
 // The phases given with their vectors in pairs (k, -k) hold them doubled: halved here, the
@@ -95,16 +95,16 @@ std::string normalise_codes() {
   kv::Symmetry_Constraints_Codes(0);
   if (murv::findfmt_error_code != 0) {
     for (int32_t k = 1; k <= kv::NPHT; ++k) kv::ph(k).Nvk = nvk[static_cast<std::size_t>(k)];
-    return Format_Error_Message();
+    return format_error_message();
   }
   kv::Set_Codewords();
-  const std::string error = murv::findfmt_error_code != 0 ? Format_Error_Message() : "";
+  const std::string error = murv::findfmt_error_code != 0 ? format_error_message() : "";
   kv::Encode_Codewords();
   return error;
 }
 
 void fill_tree(Family f) {
-  const Constraints_State& s = constraints();
+  const ConstraintsState& s = constraints();
   const int32_t tree = Trees[fam(f)];
   res::select_dialog(Pages[fam(f)]);
   res::tree_clear(tree);
@@ -133,14 +133,14 @@ void refill_tree(Family f) {
 
 // The family of a page and the item selected in its tree (identifier 0 and a blank label
 // when none is).
-struct Tree_Selection {
+struct TreeSelection {
   Family f = Family::Global;
   int32_t tree = 0;
   int32_t id = 0;
   std::string label;
 };
 
-bool selection_of(int32_t page, Tree_Selection& sel) {
+bool selection_of(int32_t page, TreeSelection& sel) {
   if (!family_of_page(page, sel.f)) return false;
   sel.tree = Trees[fam(sel.f)];
   res::select_dialog(page);
@@ -199,7 +199,7 @@ bool choose_parameter(Family f, bool start_at_one, std::string& name, float& fac
   auto show_factor = [&](int32_t option) {
     if (start_at_one) res::put_real(Factor_Field, 1.0, "f10.4");
     if (option < 1 || option > static_cast<int32_t>(items.size())) return;
-    if (const float* c = Code_Of_Name(items[static_cast<std::size_t>(option - 1)]))
+    if (const float* c = code_of_name(items[static_cast<std::size_t>(option - 1)]))
       res::put_real(Factor_Field, Split_Code(*c).m, "f10.4");
   };
   show_factor(items.empty() ? 0 : 1);
@@ -212,8 +212,8 @@ bool choose_parameter(Family f, bool start_at_one, std::string& name, float& fac
 
 }  // namespace
 
-Constraints_State& constraints() {
-  static Constraints_State s;
+ConstraintsState& constraints() {
+  static ConstraintsState s;
   return s;
 }
 
@@ -221,16 +221,16 @@ Constraints_State& constraints() {
 
 void Fill_Relation_Terms(std::string_view key, int32_t number, int32_t p) {
   Family f;
-  if (!Family_Of_Key(key, f) || number < 1 || number > constraints().relation_count[fam(f)]) return;
+  if (!family_of_key(key, f) || number < 1 || number > constraints().relation_count[fam(f)]) return;
   Constraint_Relation& r = relation(f, number);
   const std::string lead = nampar(p);
   int32_t t = 0;
   auto visit = [&](float code, const kv::ParameterNameKey& k) {
-    const Code_Parts parts = Split_Code(code);
+    const CodeParts parts = Split_Code(code);
     if (parts.p == 0 || parts.p != p || t >= Max_Relation_Terms) return;
-    const kv::ParamName name = Name_Of(k);
+    const kv::ParamName name = param_name_of(k);
     if (std::string(name.view()) == lead) return;
-    r.term_labels[static_cast<std::size_t>(t)] = padded(name.view(), 27) + std::string(Factor_Word) + Factor_Text(parts.m);
+    r.term_labels[static_cast<std::size_t>(t)] = padded(name.view(), 27) + std::string(Factor_Word) + factor_text(parts.m);
     ++t;
   };
   // Pattern by pattern the phase slots, then the global slots; then the atoms and vectors of
@@ -259,8 +259,8 @@ void Fill_Relation_Terms(std::string_view key, int32_t number, int32_t p) {
 
 void Build_Constraint_Relations(std::string_view key) {
   Family f;
-  if (!Family_Of_Key(key, f)) return;
-  Constraints_State& s = constraints();
+  if (!family_of_key(key, f)) return;
+  ConstraintsState& s = constraints();
   std::fill(s.heads.begin(), s.heads.end(), false);
   std::vector<Constraint_Relation>& list = s.relations[fam(f)];
   int32_t count = 0;
@@ -268,7 +268,7 @@ void Build_Constraint_Relations(std::string_view key) {
   for_each_family_code(f, [&](float code, const kv::ParameterNameKey&) {
     const int32_t g = Count_Code_Sharers(code, &s.sharers);
     if (g < 1 || g > Max_Relation_Terms) return;
-    const Code_Parts parts = Split_Code(code);
+    const CodeParts parts = Split_Code(code);
     if (parts.p < 1 || parts.p > s.refined || s.heads[static_cast<std::size_t>(parts.p)]) return;
     if (count >= static_cast<int32_t>(list.size())) return;
     ++count;
@@ -276,7 +276,7 @@ void Build_Constraint_Relations(std::string_view key) {
     Constraint_Relation& r = list[static_cast<std::size_t>(count - 1)];
     r = Constraint_Relation{};
     r.number = count;
-    r.label = padded(nampar(parts.p), 29) + std::string(Factor_Word) + Factor_Text(parts.m);
+    r.label = padded(nampar(parts.p), 29) + std::string(Factor_Word) + factor_text(parts.m);
     Fill_Relation_Terms(key, count, parts.p);
     s.heads[static_cast<std::size_t>(parts.p)] = true;
   });
@@ -288,7 +288,7 @@ void Build_Constraint_Relations(std::string_view key) {
 void New_Constraint_Relation(int32_t page) {
   Family f;
   if (!family_of_page(page, f)) return;
-  Constraints_State& s = constraints();
+  ConstraintsState& s = constraints();
   int32_t& count = s.relation_count[fam(f)];
   if (count >= s.refined || count >= static_cast<int32_t>(s.relations[fam(f)].size())) {
     murv::Show_Error_Box("Exceed limits on List Constraints");
@@ -297,7 +297,7 @@ void New_Constraint_Relation(int32_t page) {
   std::string name;
   float factor = 0;
   if (!choose_parameter(f, false, name, factor)) return;
-  const std::string label = padded(padded(name, 29) + "Factor: " + Factor_Text(factor), 60);
+  const std::string label = padded(padded(name, 29) + "Factor: " + factor_text(factor), 60);
   ++count;
   Constraint_Relation& r = relation(f, count);
   r = Constraint_Relation{};
@@ -310,11 +310,11 @@ void New_Constraint_Relation(int32_t page) {
 }
 
 void Add_Constraint(int32_t page) {
-  Tree_Selection sel;
+  TreeSelection sel;
   if (!selection_of(page, sel)) return;
   const Family f = sel.f;
   const int32_t tree = sel.tree;
-  Constraints_State& s = constraints();
+  ConstraintsState& s = constraints();
   const int32_t n = sel.id > 1000 ? sel.id / 1000 : sel.id;
   if (n <= 0 || n > s.relation_count[fam(f)]) {
     murv::Show_Error_Box("Not found the Parent");
@@ -325,32 +325,32 @@ void Add_Constraint(int32_t page) {
     murv::Show_Error_Box("Exceed limits on List Constraints");
     return;
   }
-  Code_Parts lead;
-  if (const float* c = Code_Of_Name(label_name(r.label))) lead = Split_Code(*c);
+  CodeParts lead;
+  if (const float* c = code_of_name(label_name(r.label))) lead = Split_Code(*c);
   std::string name;
   float factor = 0;
   if (!choose_parameter(f, true, name, factor)) return;
-  const std::string label = padded(name, 27) + "Factor: " + Factor_Text(factor);
+  const std::string label = padded(name, 27) + "Factor: " + factor_text(factor);
   const int32_t k = ++r.term_count;
   r.term_ids[static_cast<std::size_t>(k - 1)] = 1000 * n + k;
   r.term_labels[static_cast<std::size_t>(k - 1)] = label.substr(0, 50);
   res::select_dialog(page);
   res::tree_add(tree, 1000 * n + k, n, without_trailing_blanks(label));
   res::select_dialog(Dialog);
-  if (float* c = Code_Of_Name(name)) *c = Make_Code(lead.p, factor);
+  if (float* c = code_of_name(name)) *c = Make_Code(lead.p, factor);
   s.modified = true;
 }
 
 void Modify_Constraint(int32_t page) {
-  Tree_Selection sel;
+  TreeSelection sel;
   if (!selection_of(page, sel) || sel.id <= 0) return;
   const Family f = sel.f;
   const int32_t id = sel.id;
   const std::string& label = sel.label;
-  Constraints_State& s = constraints();
+  ConstraintsState& s = constraints();
   float factor = label_factor(label);
-  float* code = Code_Of_Name(label_name(label));
-  Code_Parts parts;
+  float* code = code_of_name(label_name(label));
+  CodeParts parts;
   if (code) {
     parts = Split_Code(*code);
     factor = parts.m;
@@ -381,12 +381,12 @@ void Modify_Constraint(int32_t page) {
 }
 
 void Delete_Constraint(int32_t page) {
-  Tree_Selection sel;
+  TreeSelection sel;
   if (!selection_of(page, sel)) return;
   const Family f = sel.f;
   const int32_t tree = sel.tree;
   const std::string& label = sel.label;
-  Constraints_State& s = constraints();
+  ConstraintsState& s = constraints();
   const int32_t n = sel.id > 1000 ? sel.id / 1000 : sel.id;
   const int32_t term = sel.id > 1000 ? sel.id % 1000 : 0;
   int32_t& count = s.relation_count[fam(f)];
@@ -397,7 +397,7 @@ void Delete_Constraint(int32_t page) {
   res::select_dialog(page);
   const bool expanded = res::tree_is_expanded(tree, n);
   // The parameter leaves the relation: refined on its own, without a number yet.
-  if (float* c = Code_Of_Name(label_name(label))) *c = 1.0f;
+  if (float* c = code_of_name(label_name(label))) *c = 1.0f;
   std::vector<Constraint_Relation>& list = s.relations[fam(f)];
   Constraint_Relation& r = relation(f, n);
   const bool term_only = term >= 1 && term <= r.term_count && r.term_count >= 2;
@@ -426,7 +426,7 @@ void Delete_Constraint(int32_t page) {
 // ---- the dialog ------------------------------------------------------------------------------------
 
 void Dialog_Constraints() {
-  Constraints_State& s = constraints();
+  ConstraintsState& s = constraints();
   // NAMPAR carries the names of the limit lines as the file gave them: the naming below is
   // for the trees only, the file's names come back at closing.
   kv::Refinement_Arrays& a = kv::arrays();
@@ -512,7 +512,7 @@ void Dialog_Constraints() {
 }
 
 void bind_code_dialogs() {
-  Editor_Dialogs& d = editor_dialogs();
+  EditorDialogs& d = editor_dialogs();
   if (!d.Dialog_Constraints) d.Dialog_Constraints = Dialog_Constraints;
   if (!d.Dialog_Restraints) d.Dialog_Restraints = Dialog_Restraints;
 }

@@ -19,7 +19,7 @@ std::function<void(int32_t, const kit::Message*)>& dialog_probe() {
 }
 
 void bind_general_dialogs() {
-  Editor_Dialogs& d = editor_dialogs();
+  EditorDialogs& d = editor_dialogs();
   d.Dialog_General = Dialog_General;
   d.Dialog_Patterns = Dialog_Patterns;
   d.Dialog_Phases = Dialog_Phases;

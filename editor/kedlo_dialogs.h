@@ -57,7 +57,7 @@ void Dialog_Template(const std::string& kind);
 
 // Reads pattern c's resolution file with the engine's reader; what it reports goes into an
 // error box, and a stop of the reader ends the reading, not the editor. False when it failed.
-bool Read_Resolution_For_Pattern(int32_t c);
+bool read_resolution_for_pattern(int32_t c);
 
 // Puts the general, patterns, phases and output dialogs, the resolution-file editor and the
 // template into the main window's table.

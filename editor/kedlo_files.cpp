@@ -55,7 +55,7 @@ std::string directory_of(const std::string& name) {
 
 }  // namespace
 
-std::string Format_Error_Message() {
+std::string format_error_message() {
   std::string out;
   const murv::Format_Error_Text& t = murv::findfmt_messages;
   for (int32_t i = 0; i < t.nlines && i < 5; ++i) {
@@ -69,7 +69,7 @@ namespace {
 
 // The job dropped after a failed read: no code, the defaults, the buttons and entries greyed.
 void leave_no_job() {
-  Editor_State& e = editor();
+  EditorState& e = editor();
   set_job_code("");
   Set_Editor_Defaults();
   kv::front().File_Code(1) = "";
@@ -94,7 +94,7 @@ void save_failed(const std::string& message) { murv::Show_Error_Box(message); }
 
 // ---- the sequences ------------------------------------------------------------------------------
 
-std::string Read_Sequence() {
+std::string read_sequence() {
   Set_Editor_Defaults();
   const std::string file = job_code() + ".pcr";
   kv::Open_Run_File(1, 1, 1);
@@ -110,13 +110,13 @@ std::string Read_Sequence() {
   if (!abandoned.empty()) return abandoned;
   if (kv::Run_Failed()) return std::string(kv::Run_Message());
   if (murv::findfmt_error_code != 0 || murv::findfmt_messages.nlines > 0) {
-    const std::string text = Format_Error_Message();
+    const std::string text = format_error_message();
     return text.empty() ? "Error reading " + file : text;
   }
   return "";
 }
 
-void After_Read_Sequence() {
+void after_read_sequence() {
   // The dialogs work on the signed background count.
   for (int32_t p = 1; p <= kv::NPATT; ++p) {
     kv::Pattern_Controls& c = kv::pat(p);
@@ -128,15 +128,15 @@ void After_Read_Sequence() {
   kv::codes().Aut = true;
   // What a save without an edit would write, beside the file itself: the lines where they
   // differ are the user's and stay.
-  Editor_State& e = editor();
+  EditorState& e = editor();
   std::string error;
-  e.Job_Writer_Text = Writer_Text(error);
+  e.Job_Writer_Text = writer_text(error);
   e.Job_File_Text.clear();
   if (e.Job_Writer_Text.empty() || !fio::read_file(job_code() + ".pcr", e.Job_File_Text).ok())
     e.Job_File_Text.clear(), e.Job_Writer_Text.clear();
 }
 
-std::string Writer_Text(std::string& error) {
+std::string writer_text(std::string& error) {
   kv::runc().Pcr = 1;
   // The writer applies the sign flag to the magnitude; the dialogs keep the signed count.
   std::array<int32_t, kv::NPATT + 1> signed_nba{};
@@ -157,31 +157,31 @@ std::string Writer_Text(std::string& error) {
   kv::Symmetry_Constraints_Codes(0);
   error.clear();
   if (murv::findfmt_error_code != 0) {
-    error = Format_Error_Message();
+    error = format_error_message();
     for (int32_t k = 1; k <= kv::NPHT; ++k) kv::ph(k).Nvk = nvk[static_cast<std::size_t>(k)];
   }
   kv::PcrOutput out;
   if (error.empty()) {
     kv::Set_Codewords();
-    if (murv::findfmt_error_code != 0) error = Format_Error_Message();
+    if (murv::findfmt_error_code != 0) error = format_error_message();
   }
   if (error.empty()) {
     kv::write_pcr_text(out, 0, 0);
-    if (out.failed()) error = Format_Error_Message();
+    if (out.failed()) error = format_error_message();
   }
   for (int32_t p = 1; p <= kv::NPATT; ++p) kv::pat(p).Nba = signed_nba[static_cast<std::size_t>(p)];
   kv::Encode_Codewords();
   return error.empty() ? out.text() : std::string();
 }
 
-std::string Write_Sequence(const std::string& path) {
+std::string write_sequence(const std::string& path) {
   std::string error;
-  const std::string written = Writer_Text(error);
+  const std::string written = writer_text(error);
   if (!error.empty()) return "The file " + path + " was not written:\r" + error;
-  Editor_State& e = editor();
+  EditorState& e = editor();
   // The user's lines that no edit changed stay as the file had them.
   const std::string text =
-      e.Job_Writer_Text.empty() ? written : Keep_User_Lines(e.Job_File_Text, e.Job_Writer_Text, written);
+      e.Job_Writer_Text.empty() ? written : keep_user_lines(e.Job_File_Text, e.Job_Writer_Text, written);
   const fio::Status st = fio::write_file_atomic(path, text);
   if (!st.ok()) return "The file " + path + " could not be written: " + st.message;
   e.Job_File_Text = text;
@@ -191,8 +191,8 @@ std::string Write_Sequence(const std::string& path) {
 
 // ---- the commands ---------------------------------------------------------------------------------
 
-bool Confirm_Unsaved_Job() {
-  const Editor_State& e = editor();
+bool confirm_unsaved_job() {
+  const EditorState& e = editor();
   if (!e.Edited || (!e.Job_Open && job_code().empty() && !e.New_Job)) return true;
   murv::Show_Question_Box("The current job has unsaved changes. Save it first?");
   if (res::last_answer() != 1) return true;  // No: the edits are dropped
@@ -200,8 +200,8 @@ bool Confirm_Unsaved_Job() {
 }
 
 void New_PCR_File() {
-  if (!Confirm_Unsaved_Job()) return;
-  Editor_State& e = editor();
+  if (!confirm_unsaved_job()) return;
+  EditorState& e = editor();
   e.Pcr_Saved = false;
   e.New_Job = true;
   e.Edited = false;
@@ -228,8 +228,8 @@ void New_PCR_File() {
 }
 
 void Select_PCR_File() {
-  if (!Confirm_Unsaved_Job()) return;
-  Editor_State& e = editor();
+  if (!confirm_unsaved_job()) return;
+  EditorState& e = editor();
   std::string name = (e.Last_Directory.empty() ? "" : e.Last_Directory + sep()) + "*.pcr";
   res::select_file(Open_Flags, Pcr_Filter, Pcr_Title, name);
   if (res::exit_button() != 1) return;
@@ -239,7 +239,7 @@ void Select_PCR_File() {
 }
 
 void Open_PCR_File() {
-  Editor_State& e = editor();
+  EditorState& e = editor();
   e.Pcr_Saved = false;
   e.New_Job = false;
   e.Pcr_File_Stamp = {};
@@ -251,14 +251,14 @@ void Open_PCR_File() {
     leave_no_job();
     return;
   }
-  e.Pcr_File_Stamp = File_Stamp(file);
-  if (const std::string error = Read_Sequence(); !error.empty()) {
+  e.Pcr_File_Stamp = file_stamp(file);
+  if (const std::string error = read_sequence(); !error.empty()) {
     // A half-read model must never be saved over the file.
     murv::Show_Error_Box(error);
     leave_no_job();
     return;
   }
-  After_Read_Sequence();
+  after_read_sequence();
   e.Edited = false;
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
@@ -269,13 +269,13 @@ void Open_PCR_File() {
 
 void Close_PCR_File() {
   // An edited job is saved only when the user says so; an unedited one is just closed.
-  if (!Confirm_Unsaved_Job()) return;
+  if (!confirm_unsaved_job()) return;
   editor().Picture_File.clear();
   leave_no_job();
 }
 
 bool Save_PCR_File() {
-  Editor_State& e = editor();
+  EditorState& e = editor();
   if (job_code().empty()) {
     std::string name = e.Last_Directory.empty() ? "" : e.Last_Directory + sep();
     res::select_file(Save_Flags, Pcr_Filter, Pcr_Title, name);
@@ -283,19 +283,19 @@ bool Save_PCR_File() {
     set_job_code(code_of(name));
   }
   const std::string file = job_code() + ".pcr";
-  if (const std::string error = Write_Sequence(file); !error.empty()) {
+  if (const std::string error = write_sequence(file); !error.empty()) {
     save_failed(error);  // Pcr_Saved and the stamp stay as they were
     return false;
   }
   e.Pcr_Saved = true;
   e.Edited = false;
-  e.Pcr_File_Stamp = File_Stamp(file);
+  e.Pcr_File_Stamp = file_stamp(file);
   Update_Status_Bar();
   return true;
 }
 
 void Save_PCR_As() {
-  Editor_State& e = editor();
+  EditorState& e = editor();
   std::string name = e.Last_Directory.empty() ? "" : e.Last_Directory + sep();
   res::select_file(Save_Flags, Pcr_Filter, Pcr_Title, name);
   // A cancelled dialog writes nothing.
@@ -306,26 +306,26 @@ void Save_PCR_As() {
   e.Last_Directory = directory_of(name);
   set_job_code(code_of(name));
   const std::string file = job_code() + ".pcr";
-  if (const std::string error = Write_Sequence(file); !error.empty()) {
+  if (const std::string error = write_sequence(file); !error.empty()) {
     save_failed(error);
     Update_Status_Bar();
     return;
   }
   e.Edited = false;
-  e.Pcr_File_Stamp = File_Stamp(file);
+  e.Pcr_File_Stamp = file_stamp(file);
   Update_Status_Bar();
 }
 
 void Reload_PCR_File() {
-  Editor_State& e = editor();
+  EditorState& e = editor();
   e.Pcr_Saved = false;
   if (job_code().empty()) return;
-  if (const std::string error = Read_Sequence(); !error.empty()) {
+  if (const std::string error = read_sequence(); !error.empty()) {
     murv::Show_Error_Box(error);
     leave_no_job();
     return;
   }
-  After_Read_Sequence();
+  after_read_sequence();
   e.Edited = false;
   Set_File_Menu_State(true);
   Set_Editor_Menus();
@@ -339,8 +339,8 @@ void Print_PCR_File() {
   if (!res::print_text_file(name)) murv::Show_Error_Box("The file " + name + " could not be printed");
 }
 
-void Show_File_In_Editor(const std::string& file) {
-  const Editor_State& e = editor();
+void show_file_in_editor(const std::string& file) {
+  const EditorState& e = editor();
   if (fio::strip(e.Editor_Path).empty()) {
     const int32_t handle = res::open_text_window(file, "External Kedlo Text Editor");
     if (handle != 0) {
@@ -362,12 +362,12 @@ void Show_Unsaved_PCR() {
   const fs::path dir = fs::temp_directory_path(ec) / ("kedlo-" + std::to_string(::getpid()));
   fs::create_directories(dir, ec);
   const std::string file = (dir / "Unsaved.pcr").string();
-  if (const std::string error = Write_Sequence(file); !error.empty()) {
+  if (const std::string error = write_sequence(file); !error.empty()) {
     murv::Show_Error_Box(error);
     fs::remove_all(dir, ec);
     return;
   }
-  Show_File_In_Editor(file);
+  show_file_in_editor(file);
   fs::remove_all(dir, ec);
   res::select_dialog(Main_Dialog);
 }

@@ -48,7 +48,7 @@ void fill_switch_rows(int32_t n) {
   }
 }
 
-void Dialog_SimAnneal() {
+void dialog_sim_anneal() {
   kv::Run_Controls& r = kv::runc();
   res::load_dialog(Annealing);
   res::put_colours(1230, kit::no_colour, 65535);
@@ -175,7 +175,7 @@ void Dialog_General() {
       if (m.value1 == 1001 || m.value1 == 1002 || m.value1 == 1003) mode_chosen = true;
       enable(1040, res::get_radio(1001) == 1003);
     } else if (is_button(m, 1040)) {
-      Dialog_SimAnneal();
+      dialog_sim_anneal();
     } else if (is_button(m, 9)) {
       help("dialog_general.htm");
     } else if (is_button(m, 1)) {

@@ -37,7 +37,7 @@ struct Choices {
 
 }  // namespace
 
-bool Read_Resolution_For_Pattern(int32_t c) {
+bool read_resolution_for_pattern(int32_t c) {
   kv::Run_State& run = kv::run();
   run.Run_Error.clear();
   kv::data().Irf_Keep_Open = false;  // always from the file's start
@@ -146,7 +146,7 @@ bool store_geometry(int32_t c, const Choices& chosen) {
   res::select_dialog(Geometry);
   if (chosen.ilo) {
     const int32_t option = res::get_option(Geometry_List);
-    for (const Code_Control& g : Geometries)
+    for (const CodeControl& g : Geometries)
       if (g.control == option) p.Ilo = g.value;
   }
   res::select_dialog(Irf_Page);
@@ -167,7 +167,7 @@ bool store_geometry(int32_t c, const Choices& chosen) {
       return false;
     }
     if (editor().New_Job) {
-      Read_Resolution_For_Pattern(c);
+      read_resolution_for_pattern(c);
       for (int32_t k = 1; k <= kv::NPHT; ++k)
         for (int32_t slot : Irf_Profile_Slots) kv::params().Phase_Values(k, slot, c) = 0.0f;
     }
@@ -216,7 +216,7 @@ void Dialog_PatGeometry(int32_t c) {
           // The geometry is stored at once (a later Cancel keeps it).
           const int32_t option = res::get_option(Geometry_List);
           int32_t ilo = 0;
-          for (const Code_Control& g : Geometries)
+          for (const CodeControl& g : Geometries)
             if (g.control == option) ilo = g.value;
           if (option >= 1 && option <= 5) {
             p.Ilo = ilo;

@@ -113,7 +113,7 @@ std::string cif_species(std::string_view s) {
 
 }  // namespace
 
-std::string Import_Cif_Lines(const std::vector<std::string>& lines) {
+std::string import_cif_lines(const std::vector<std::string>& lines) {
   if (lines.empty()) return No_Lines;
   prepare_job();
   const murv::Const_Text_List text(lines);
@@ -175,7 +175,7 @@ std::string Import_Cif_Lines(const std::vector<std::string>& lines) {
   return "";
 }
 
-std::vector<std::string> Shelx_Operators(const std::vector<std::string>& lines) {
+std::vector<std::string> shelx_operators(const std::vector<std::string>& lines) {
   const murv::Const_Text_List text(lines);
   const int32_t n = int32_t(lines.size());
   int32_t latt = 1, nops = 0, at = 1;
@@ -197,9 +197,9 @@ std::vector<std::string> Shelx_Operators(const std::vector<std::string>& lines) 
   return ops;
 }
 
-void Shelx_Group(const std::vector<std::string>& ops, murv::Space_Group& g) { group_from_operators(ops, g); }
+void shelx_group(const std::vector<std::string>& ops, murv::Space_Group& g) { group_from_operators(ops, g); }
 
-std::string Import_Shelx_Lines(const std::vector<std::string>& lines) {
+std::string import_shelx_lines(const std::vector<std::string>& lines) {
   if (lines.empty()) return No_Lines;
   prepare_job();
   const murv::Const_Text_List text(lines);
@@ -223,7 +223,7 @@ std::string Import_Shelx_Lines(const std::vector<std::string>& lines) {
   p.Lambda_Weight(1) = 1.0f;
   p.Lambda_Weight(2) = 1.0f;
 
-  const std::vector<std::string> ops = Shelx_Operators(lines);
+  const std::vector<std::string> ops = shelx_operators(lines);
   murv::Space_Group g;
   group_from_operators(ops, g);
   set_group_symbol(g);
@@ -258,7 +258,7 @@ std::string Import_Shelx_Lines(const std::vector<std::string>& lines) {
   return "";
 }
 
-std::string Import_Cfl_Lines(const std::vector<std::string>& lines) {
+std::string import_cfl_lines(const std::vector<std::string>& lines) {
   if (lines.empty()) return No_Lines;
   prepare_job();
   const murv::Const_Text_List text(lines);
@@ -325,7 +325,7 @@ void Import_CIF_File() {
     set_job_code("");
     return;
   }
-  const std::string error = Import_Cif_Lines(file_lines(file, 132));
+  const std::string error = import_cif_lines(file_lines(file, 132));
   if (!error.empty()) murv::Show_Error_Box(error);
   if (error != No_Lines) Set_File_Menu_State(true);
 }
@@ -340,13 +340,13 @@ void Import_Shelx_File() {
     set_job_code("");
     return;
   }
-  const std::string error = Import_Shelx_Lines(file_lines(file, 80));
+  const std::string error = import_shelx_lines(file_lines(file, 80));
   if (!error.empty()) murv::Show_Error_Box(error);
   if (error != No_Lines) Set_File_Menu_State(true);
 }
 
 void Import_CFL_File(const std::string& file) {
-  const std::string error = Import_Cfl_Lines(file_lines(file, 80));
+  const std::string error = import_cfl_lines(file_lines(file, 80));
   if (!error.empty()) murv::Show_Error_Box(error);
   else Set_File_Menu_State(true);
 }
@@ -356,8 +356,8 @@ namespace {
 // The file dialog of the pickers; true with the chosen name, Last_Directory and the job code
 // set.
 bool pick(const std::string& filter, const std::string& pattern, std::string& name) {
-  if (!Confirm_Unsaved_Job()) return false;
-  Editor_State& e = editor();
+  if (!confirm_unsaved_job()) return false;
+  EditorState& e = editor();
   const std::string sep(1, e.Path_Separator);
   name = e.Last_Directory.empty() ? pattern : e.Last_Directory + sep + pattern;
   if (e.Last_Directory.empty() && pattern.empty()) name.clear();
@@ -400,7 +400,7 @@ bool Pick_ASCII_Structure_File() { return pick_and_import("Ascii Input File|*.*|
 namespace kedlo {
 
 void bind_import_commands() {
-  Editor_Dialogs& d = editor_dialogs();
+  EditorDialogs& d = editor_dialogs();
   d.Pick_CIF_File = [] { Pick_CIF_File(); };
   d.Pick_Shelx_File = [] { Pick_Shelx_File(); };
 }

@@ -15,15 +15,15 @@ namespace kedlo {
 // The imports of lines already read. Each replaces the whole model; the result is empty on
 // success, else the message of what stopped it (the model is then as the message says: a CFL
 // file without a six-number cell leaves the blank one-phase job).
-std::string Import_Cif_Lines(const std::vector<std::string>& lines);
-std::string Import_Shelx_Lines(const std::vector<std::string>& lines);
-std::string Import_Cfl_Lines(const std::vector<std::string>& lines);
+std::string import_cif_lines(const std::vector<std::string>& lines);
+std::string import_shelx_lines(const std::vector<std::string>& lines);
+std::string import_cfl_lines(const std::vector<std::string>& lines);
 
 // The operators of a SHELX file as the import builds its group from them: the SYMM texts,
 // "-X,-Y,-Z" for a positive LATT, then the centring translations of |LATT|; and that group
 // (generators, Hall symbol derived).
-std::vector<std::string> Shelx_Operators(const std::vector<std::string>& lines);
-void Shelx_Group(const std::vector<std::string>& ops, murv::Space_Group& g);
+std::vector<std::string> shelx_operators(const std::vector<std::string>& lines);
+void shelx_group(const std::vector<std::string>& ops, murv::Space_Group& g);
 
 // The file imports: job code + ".cif", job code + ".ins" (else ".res"), or the named CFL file.
 // A missing CIF or SHELX file shows "The required input file wasn't found" and blanks the job

@@ -1,6 +1,6 @@
 // The resolution-file editor (305): one instrumental resolution file viewed, made or changed
 // through the page of its kind (310 constant wavelength, 309 time of flight, 308 the table of
-// widths). Load and Save move the values between the pages and an Irf_Content, which the file
+// widths). Load and Save move the values between the pages and an IrfContent, which the file
 // module turns into lines and back. The control-file model is never touched.
 #include <algorithm>
 #include <array>
@@ -54,7 +54,7 @@ int32_t tab_of_page(int32_t page) { return page == Cw_Page ? 1 : page == Tof_Pag
 
 // Only the page of the kind is enabled and shown; kind 0 leaves every page disabled.
 void show_page_of_kind(int32_t ireso) {
-  const int32_t page = Irf_Page_Of_Kind(ireso);
+  const int32_t page = irf_page_of_kind(ireso);
   res::select_dialog(Irf_Dialog);
   for (int32_t t = 1; t <= 3; ++t) res::put_tab_page_state(Tabs, t, t == tab_of_page(page));
   if (page != 0) res::select_tab(Tabs, tab_of_page(page));
@@ -143,12 +143,12 @@ void clear_page(int32_t page) {
 // The dialog's title, kind and the page of that kind as one file's content; the file is
 // written only when the radiation of JOBT suits the kind.
 void Write_IRF_Template(const std::string& name) {
-  Irf_Content c;
+  IrfContent c;
   res::select_dialog(Irf_Dialog);
   c.title = res::get_text(Title);
   if (c.title.size() > 150) c.title.resize(150);
   c.ireso = res::get_integer(Kind);
-  const int32_t page = Irf_Page_Of_Kind(c.ireso);
+  const int32_t page = irf_page_of_kind(c.ireso);
   if (page == Cw_Page || page == Tof_Page) {
     res::select_dialog(page);
     c.jobt = res::get_check(Jobt);
@@ -205,7 +205,7 @@ void Write_IRF_Template(const std::string& name) {
       for (int32_t j = 0; j < 3; ++j) c.points[std::size_t(k - 1)][std::size_t(j)] = cell_or_zero(Point_Grid, col + j, row);
     }
   }
-  const fio::Status st = Write_Irf_File(name, c);
+  const fio::Status st = write_irf_file(name, c);
   if (!st.ok()) murv::Show_Error_Box(st.message);
   res::select_dialog(Irf_Dialog);
 }
@@ -213,8 +213,8 @@ void Write_IRF_Template(const std::string& name) {
 // The file's title and kind into the dialog and its values into the page of that kind; a
 // file that cannot be read leaves the dialog as it was.
 void Read_IRF_Template(const std::string& name, int32_t ireso) {
-  Irf_Content c;
-  const fio::Status st = Read_Irf_File(name, ireso, c);
+  IrfContent c;
+  const fio::Status st = read_irf_content(name, ireso, c);
   if (!st.ok()) {
     murv::Show_Error_Box(st.message);
     return;
@@ -222,7 +222,7 @@ void Read_IRF_Template(const std::string& name, int32_t ireso) {
   res::select_dialog(Irf_Dialog);
   res::put_text(Title, c.title);
   res::put_integer(Kind, ireso);
-  const int32_t page = Irf_Page_Of_Kind(ireso);
+  const int32_t page = irf_page_of_kind(ireso);
   if (page == 0) return;
   clear_page(page);
   res::select_dialog(page);
@@ -233,7 +233,7 @@ void Read_IRF_Template(const std::string& name, int32_t ireso) {
   if (page == Cw_Page) {
     res::put_check(Prof, c.prof);
     if (c.prof) {
-      if (const int32_t item = Irf_Item_Of_Profile(c.profile)) res::put_option(Prof_List, item);
+      if (const int32_t item = irf_item_of_profile(c.profile)) res::put_option(Prof_List, item);
       put_cells(Shapes, c.shape);
     }
     res::put_check(Wave, c.wave);
@@ -338,7 +338,7 @@ void Dialog_IRF_Editor() {
         const int32_t k = res::get_integer(Kind);
         if (k != kind_shown) {
           kind_shown = k;
-          if (Irf_Page_Of_Kind(k) != 0) show_page_of_kind(k);
+          if (irf_page_of_kind(k) != 0) show_page_of_kind(k);
           else murv::Show_Error_Box("Zero value is not permitted");
         }
       } else if (m.win == Cw_Page || m.win == Tof_Page) {

@@ -74,20 +74,20 @@ int32_t item_of(const char* const* words, int32_t n, const std::string& word) {
 
 }  // namespace
 
-int32_t Irf_Item_Of_Profile(int32_t profile) {
+int32_t irf_item_of_profile(int32_t profile) {
   for (int32_t i = 0; i < 13; ++i)
     if (Irf_Profile_Of_Item[i] == profile) return i + 1;
   return 0;
 }
 
-int32_t Irf_Page_Of_Kind(int32_t ireso) {
+int32_t irf_page_of_kind(int32_t ireso) {
   if (wavelength_kind(ireso)) return 310;
   if (ireso == 4) return 308;
   if (tof_kind(ireso)) return 309;
   return 0;
 }
 
-bool Irf_Lines(const Irf_Content& c, std::vector<std::string>& lines, std::string& error) {
+bool irf_lines(const IrfContent& c, std::vector<std::string>& lines, std::string& error) {
   lines.clear();
   error.clear();
   const int32_t k = c.ireso;
@@ -98,7 +98,7 @@ bool Irf_Lines(const Irf_Content& c, std::vector<std::string>& lines, std::strin
   std::string title = fio::trim(std::string_view(c.title).substr(0, std::min(c.title.size(), Line_Width)));
   if (title.find("ireso") == std::string::npos) title += " ireso " + fio::line("(i4)", k);
   lines.push_back(title);
-  if (Irf_Page_Of_Kind(k) == 0) return true;
+  if (irf_page_of_kind(k) == 0) return true;
 
   if (k != 4 && c.jobt) {
     lines.push_back("!       JOBT");
@@ -158,17 +158,17 @@ bool Irf_Lines(const Irf_Content& c, std::vector<std::string>& lines, std::strin
   return true;
 }
 
-fio::Status Write_Irf_File(const std::string& name, const Irf_Content& c) {
+fio::Status write_irf_file(const std::string& name, const IrfContent& c) {
   std::vector<std::string> lines;
   std::string error;
-  if (!Irf_Lines(c, lines, error)) return fio::Status::error(fio::iostat::bad_value, error);
+  if (!irf_lines(c, lines, error)) return fio::Status::error(fio::iostat::bad_value, error);
   std::string text;
   for (const std::string& l : lines) text += l + '\n';
   return fio::write_file_atomic(name + ".irf", text);
 }
 
-Irf_Content Parse_Irf_Lines(const std::vector<std::string>& lines, int32_t ireso) {
-  Irf_Content c;
+IrfContent parse_irf_lines(const std::vector<std::string>& lines, int32_t ireso) {
+  IrfContent c;
   c.ireso = ireso;
   if (lines.empty()) return c;
   auto cut = [](std::string_view l) { return fio::trim(fio::adjustl(l.substr(0, std::min(l.size(), Line_Width)))); };
@@ -249,18 +249,18 @@ Irf_Content Parse_Irf_Lines(const std::vector<std::string>& lines, int32_t ireso
   return c;
 }
 
-fio::Status Read_Irf_File(const std::string& name, int32_t ireso, Irf_Content& c) {
+fio::Status read_irf_content(const std::string& name, int32_t ireso, IrfContent& c) {
   fio::LineReader in;
   std::vector<std::string> lines;
   std::string rec;
   if (in.open(name + ".irf"))
     while (in.next(rec)) lines.push_back(rec);
   if (lines.empty()) return fio::Status::error(fio::iostat::end_of_file, Read_Error);
-  c = Parse_Irf_Lines(lines, ireso);
+  c = parse_irf_lines(lines, ireso);
   return {};
 }
 
-int32_t Irf_Kind_Of_Line(std::string_view line) {
+int32_t irf_kind_of_line(std::string_view line) {
   line = line.substr(0, std::min(line.size(), Line_Width));
   const std::size_t at = line.find("ireso");
   if (at == std::string_view::npos) return 0;
@@ -277,7 +277,7 @@ int32_t Read_IRF_Kind(const std::string& file) {
   fio::LineReader in;
   std::string rec;
   if (!in.open(file) || !in.next(rec)) return 0;
-  return Irf_Kind_Of_Line(rec);
+  return irf_kind_of_line(rec);
 }
 
 }  // namespace kedlo

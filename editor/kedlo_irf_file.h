@@ -2,7 +2,7 @@
 // each kind (constant wavelength -1 to 3, the width table 4, time of flight 5 and 6, title
 // only 0) built from what the resolution-file dialog holds, and the same values read back
 // from a file. No window calls here: the dialog moves values between its controls and an
-// Irf_Content, and this module turns an Irf_Content into lines and lines into one.
+// IrfContent, and this module turns an IrfContent into lines and lines into one.
 #pragma once
 
 #include <array>
@@ -20,7 +20,7 @@ inline constexpr int32_t Irf_Max_Rows = 2;     // U, V, W ... rows, one per wave
 
 // One resolution file. A section is written only when its flag is set (the table of kind 4
 // always); a flag set by the reader means the section was read with all its values.
-struct Irf_Content {
+struct IrfContent {
   std::string title;
   int32_t ireso = 0;  // -1 to 6; anything else writes and reads the title line only
 
@@ -72,36 +72,36 @@ struct Irf_Content {
   int32_t points_read = 0;  // reader: the 3-number lines kept (at most 60)
   std::array<std::array<float, 3>, Irf_Max_Points> points{};
 
-  bool operator==(const Irf_Content&) const = default;
+  bool operator==(const IrfContent&) const = default;
 };
 
 // The profile list of the dialog, item 1 to 13, and the function number each writes.
 inline constexpr int32_t Irf_Profile_Of_Item[13] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10};
 // The list item of a profile function number (0 to 12); 0 for another number.
-int32_t Irf_Item_Of_Profile(int32_t profile);
+int32_t irf_item_of_profile(int32_t profile);
 
 // The kind of each page of the dialog: 310 constant wavelength, 308 width table, 309 time of
 // flight; 0 for kind 0 and values outside -1 to 6.
-int32_t Irf_Page_Of_Kind(int32_t ireso);
+int32_t irf_page_of_kind(int32_t ireso);
 
 // The file's lines for the content. False with error "JOBT and IRESO are incompatibles!"
 // when the JOBT radiation does not suit the kind (time of flight on a wavelength kind or a
 // wavelength radiation on a time-of-flight kind); no lines then.
-bool Irf_Lines(const Irf_Content& c, std::vector<std::string>& lines, std::string& error);
+bool irf_lines(const IrfContent& c, std::vector<std::string>& lines, std::string& error);
 // Writes name + ".irf" whole (a failed write leaves an old file as it was). The error text is
 // the incompatibility message or the file's error.
-fio::Status Write_Irf_File(const std::string& name, const Irf_Content& c);
+fio::Status write_irf_file(const std::string& name, const IrfContent& c);
 
 // Reads the lines of a file for kind ireso (the kind given by the caller, as the dialog
 // chose it): line 1 is the title, the rest as the keywords and number lines say.
-Irf_Content Parse_Irf_Lines(const std::vector<std::string>& lines, int32_t ireso);
+IrfContent parse_irf_lines(const std::vector<std::string>& lines, int32_t ireso);
 // Reads name + ".irf"; a file that cannot be opened or has no first line fails with
 // "Error reading IRF File! " and leaves c as it was.
-fio::Status Read_Irf_File(const std::string& name, int32_t ireso, Irf_Content& c);
+fio::Status read_irf_content(const std::string& name, int32_t ireso, IrfContent& c);
 
 // The kind that a first line gives: the number after the lower-case word "ireso" when it is
 // the only number after it, else 0.
-int32_t Irf_Kind_Of_Line(std::string_view line);
+int32_t irf_kind_of_line(std::string_view line);
 // The kind of the named file (the full name, with its extension); 0 when the file cannot be
 // read or its first line gives none.
 int32_t Read_IRF_Kind(const std::string& file);

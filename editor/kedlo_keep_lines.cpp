@@ -109,7 +109,7 @@ void append(std::string& out, const Lines& lines, std::size_t from, std::size_t 
 
 }  // namespace
 
-std::string Keep_User_Lines(const std::string& user, const std::string& base, const std::string& edited) {
+std::string keep_user_lines(const std::string& user, const std::string& base, const std::string& edited) {
   if (edited == base) return user;
   const Lines lb = split(base), lu = split(user), le = split(edited);
   std::vector<Hunk> to_user, to_edited;

@@ -12,6 +12,6 @@ namespace kedlo {
 
 // The merged text. A change of `edited` that overlaps a line where `user` differs from `base`
 // takes the edited lines. Texts far apart (more than a few thousand changed lines) give `edited`.
-std::string Keep_User_Lines(const std::string& user, const std::string& base, const std::string& edited);
+std::string keep_user_lines(const std::string& user, const std::string& base, const std::string& edited);
 
 }  // namespace kedlo

@@ -48,7 +48,7 @@ bool exists(const std::string& path) {
 }  // namespace
 
 void Launch_Korvalin() {
-  Editor_State& e = editor();
+  EditorState& e = editor();
   std::string code = fio::strip(job_code());
   if (code.empty()) {
     std::string name;
@@ -94,12 +94,12 @@ void Edit_Code_File(const std::string& ext) {
   std::vector<std::string> names = kit::os::list_files(folder, code.filename().string() + "*." + ext);
   std::string file;
   if (!names.empty()) file = folder.empty() ? names.front() : (std::filesystem::path(folder) / names.front()).string();
-  Show_File_In_Editor(file);
+  show_file_in_editor(file);
   res::select_dialog(Main_Dialog);
 }
 
 void bind_program_starts() {
-  Editor_Dialogs& d = editor_dialogs();
+  EditorDialogs& d = editor_dialogs();
   d.Launch_Korvalin = Launch_Korvalin;
   d.Edit_Code_File = Edit_Code_File;
 }

@@ -67,16 +67,16 @@ constexpr int32_t First_Tool = 40043, Further_Tools = 40145;
 const char* const Under_Construction = "Sorry! This option is under construction!";
 
 // The Editor menu: entry and extension, in the order they are set.
-struct Code_File_Entry {
+struct CodeFileEntry {
   int32_t command;
   const char* ext;
 };
-constexpr Code_File_Entry Editor_Entries[] = {
+constexpr CodeFileEntry Editor_Entries[] = {
     {40023, "pcr"}, {40029, "dat"}, {40010, "irf"}, {40011, "shp"}, {40019, "cor"}, {40030, "mic"},
     {40025, "out"}, {40032, "sym"}, {40026, "bac"}, {40024, "sum"}, {40027, "sub"}, {40028, "hkl"},
     {40031, "int"}, {40033, "atm"}, {40034, "dis"}, {40035, "inp"}};
 // The menu commands that show a file of the job in the text editor.
-constexpr Code_File_Entry Edit_Commands[] = {
+constexpr CodeFileEntry Edit_Commands[] = {
     {40023, "pcr"}, {40029, "dat"}, {40010, "irf"}, {40011, "shp"}, {40019, "cor"}, {40030, "mic"},
     {40025, "out"}, {40024, "sum"}, {40026, "bac"}, {40027, "sub"}, {40028, "hkl"}, {40031, "int"},
     {40032, "sym"}, {40033, "atm"}, {40034, "dis"}, {40035, "inp"}};
@@ -115,7 +115,7 @@ void import_rule() {
 }
 
 void template_command(const std::function<void()>& pick, const std::string& kind) {
-  Editor_Dialogs& d = editor_dialogs();
+  EditorDialogs& d = editor_dialogs();
   if (pick) pick();
   if (d.Dialog_Template) d.Dialog_Template(kind);
   else murv::Show_Info_Box(Under_Construction);
@@ -125,8 +125,8 @@ void template_command(const std::function<void()>& pick, const std::string& kind
 
 // True when the command was Exit.
 bool menu_command(int32_t id) {
-  Editor_Dialogs& d = editor_dialogs();
-  for (const Code_File_Entry& e : Edit_Commands)
+  EditorDialogs& d = editor_dialogs();
+  for (const CodeFileEntry& e : Edit_Commands)
     if (e.command == id) {
       if (d.Edit_Code_File) d.Edit_Code_File(e.ext);
       else murv::Show_Info_Box(Under_Construction);
@@ -166,7 +166,7 @@ bool menu_command(int32_t id) {
 }
 
 void button_command(int32_t id) {
-  Editor_Dialogs& d = editor_dialogs();
+  EditorDialogs& d = editor_dialogs();
   switch (id) {
     case 1002: run_dialog(d.Dialog_General); break;
     case 1004:
@@ -187,7 +187,7 @@ void button_command(int32_t id) {
 }
 
 void start_tools(int32_t id) {
-  const Editor_State& e = editor();
+  const EditorState& e = editor();
   for (int32_t i = 0; i < e.N_Tools; ++i)
     if (e.User_Tool[static_cast<std::size_t>(i)].Command == id)
       res::run_command(e.User_Tool[static_cast<std::size_t>(i)].Command_Line, false);
@@ -196,7 +196,7 @@ void start_tools(int32_t id) {
 // Exit, from the menu or the window's close: the question about an edited job, then the
 // settings written. False when the user cancelled.
 bool exit_editor() {
-  if (!Confirm_Unsaved_Job()) return false;
+  if (!confirm_unsaved_job()) return false;
   Write_Editor_Settings();
   res::close_main_window();
   return true;
@@ -204,8 +204,8 @@ bool exit_editor() {
 
 }  // namespace
 
-Editor_Dialogs& editor_dialogs() {
-  static Editor_Dialogs d;
+EditorDialogs& editor_dialogs() {
+  static EditorDialogs d;
   return d;
 }
 
@@ -245,7 +245,7 @@ void Update_Status_Bar() {
 }
 
 void Draw_Main_Bitmap() {
-  Editor_State& e = editor();
+  EditorState& e = editor();
   e.Picture_File.clear();
   const std::string code = job_code();
   if (code.empty()) return;
@@ -280,7 +280,7 @@ void Set_Main_Buttons_State(bool on) {
 void Set_Editor_Menus() {
   const std::string code = job_code();
   auto [dir, base] = kit::os::split_start_name(code);
-  for (const Code_File_Entry& e : Editor_Entries) {
+  for (const CodeFileEntry& e : Editor_Entries) {
     // code*.ext: longer names that begin with the code count too.
     const bool any = !base.empty() && !kit::os::list_files(dir.empty() ? "." : dir, base + "*." + e.ext).empty();
     res::menu_enable(e.command, any);
@@ -288,14 +288,14 @@ void Set_Editor_Menus() {
 }
 
 void Build_Tools_Menu() {
-  Editor_State& e = editor();
+  EditorState& e = editor();
   if (e.N_Tools == 0) {
     res::menu_enable(First_Tool, false);
     return;
   }
   int32_t previous = First_Tool;
   for (int32_t i = 0; i < e.N_Tools; ++i) {
-    User_Tool_Entry& t = e.User_Tool[static_cast<std::size_t>(i)];
+    UserToolEntry& t = e.User_Tool[static_cast<std::size_t>(i)];
     if (i == 0) {
       t.Command = First_Tool;
       res::menu_rename(First_Tool, t.Text);
@@ -307,7 +307,7 @@ void Build_Tools_Menu() {
   }
 }
 
-std::array<int32_t, 7> File_Stamp(const std::string& path) {
+std::array<int32_t, 7> file_stamp(const std::string& path) {
   const kit::os::FileInfo info = res::file_info(path);
   if (!info.exists) return {};
   return {static_cast<int32_t>(static_cast<uint32_t>(info.size & 0xFFFFFFFF)), info.year, info.month, info.day,
@@ -315,10 +315,10 @@ std::array<int32_t, 7> File_Stamp(const std::string& path) {
 }
 
 void Check_PCR_Modified() {
-  Editor_State& e = editor();
+  EditorState& e = editor();
   const std::string code = job_code();
   if (code.empty()) return;
-  const std::array<int32_t, 7> now = File_Stamp(code + ".pcr");
+  const std::array<int32_t, 7> now = file_stamp(code + ".pcr");
   if (now[0] <= 0 || e.Pcr_File_Stamp[0] <= 0) return;
   bool changed = false;
   bool decided = false;

@@ -176,10 +176,10 @@ void Output_General_Page(char mode) {
 
 namespace {
 
-struct Choice_Grid {
+struct ChoiceGrid {
   int32_t page, grid, rows;
 };
-constexpr Choice_Grid Choice_Grids[] = {{156, 1517, 2}, {288, 1518, 4}, {157, 1519, 5}, {141, 1520, 5}, {155, 1521, 2}};
+constexpr ChoiceGrid Choice_Grids[] = {{156, 1517, 2}, {288, 1518, 4}, {157, 1519, 5}, {141, 1520, 5}, {155, 1521, 2}};
 
 void range_row_state(int32_t grid, int32_t row, bool on) {
   for (int32_t col : {2, 3}) res::put_cell_state(grid, col, row, on ? kit::FieldState::Enabled : kit::FieldState::ReadOnly);
@@ -206,7 +206,7 @@ namespace {
 
 // The pattern tab filled from the model for the n patterns.
 void fill_pattern_tab(int32_t n) {
-  for (const Choice_Grid& g : Choice_Grids) {
+  for (const ChoiceGrid& g : Choice_Grids) {
     res::select_dialog(g.page);
     item_columns(g.grid, Max_Columns, n, "Pattern");
   }
@@ -310,7 +310,7 @@ void store_pattern_tab(int32_t n) {
 // A change of a cell of the pattern tab: one choice per column, and the range rows.
 void pattern_tab_changed(int32_t n) {
   const int32_t grid = last_change.value1;
-  for (const Choice_Grid& g : Choice_Grids)
+  for (const ChoiceGrid& g : Choice_Grids)
     if (g.grid == grid) {
       res::select_dialog(g.page);
       choice_of_one(grid, g.rows);
@@ -352,7 +352,7 @@ namespace {
 
 int32_t max_cations = 0, max_anions = 0;
 
-struct Distance_Row {
+struct DistanceRow {
   bool gc = false, bvs = false;
   float d1 = -1, d2 = -1, tol = -1;
   int32_t nc = 0, na = 0;
@@ -373,7 +373,7 @@ void row_cells_state(int32_t row, int32_t from, int32_t to, bool on) {
 
 int32_t last_column() { return Fixed_Columns + max_cations + max_anions; }
 
-void put_distance_row(int32_t row, const Distance_Row& d) {
+void put_distance_row(int32_t row, const DistanceRow& d) {
   res::put_cell_check(Distance_Grid, 1, row, d.gc);
   res::put_cell_check(Distance_Grid, 4, row, d.bvs);
   if ((d.gc || d.bvs) && d.d1 >= -0.0001f) res::put_cell_real(Distance_Grid, 2, row, d.d1, "f8.4");
@@ -401,8 +401,8 @@ void put_distance_row(int32_t row, const Distance_Row& d) {
   }
 }
 
-Distance_Row read_distance_row(int32_t row) {
-  Distance_Row d;
+DistanceRow read_distance_row(int32_t row) {
+  DistanceRow d;
   d.gc = res::get_cell_check(Distance_Grid, 1, row);
   d.bvs = res::get_cell_check(Distance_Grid, 4, row);
   auto real_or_unset = [&](int32_t col) {
@@ -429,7 +429,7 @@ Distance_Row read_distance_row(int32_t row) {
 
 void Layout_Distance_Grid(int32_t cations, int32_t anions, int32_t phases, const std::string& mode) {
   const int32_t rows = std::max(phases, 3);
-  std::vector<Distance_Row> kept;
+  std::vector<DistanceRow> kept;
   if (mode != "ini")
     for (int32_t r = 1; r <= phases; ++r) kept.push_back(read_distance_row(r));
   max_cations = std::clamp(cations, 0, kv::N_BV_IONS);
@@ -475,7 +475,7 @@ void fill_phase_tab(int32_t n, bool atoms) {
     Layout_Distance_Grid(nc, na, n, "ini");
     for (int32_t k = 1; k <= n; ++k) {
       const kv::Phase_Controls& p = kv::ph(k);
-      Distance_Row d;
+      DistanceRow d;
       d.gc = p.Jdi == 3;
       d.bvs = p.Bvs_Flag.trimmed() == "BVS";
       put_check_cell(Distance_Grid, 1, k, d.gc);

@@ -51,7 +51,7 @@ struct Choices {
 
 }  // namespace
 
-int32_t Anode_Option(float lambda1) {
+int32_t anode_option(float lambda1) {
   for (const Anode& a : Anodes)
     if (std::fabs(a.lambda1 - lambda1) <= 0.0001f) return a.option;
   return 1;
@@ -88,7 +88,7 @@ std::string fill_profile_data(int32_t c, const std::string& probed, Choices& cho
   const bool wavelengths = r.Cry == 0 && p.Uni == 0;
   if (wavelengths) {
     show_wavelengths(p);
-    res::put_option(Anode_List, Anode_Option(p.Lambda_Pair(1)));
+    res::put_option(Anode_List, anode_option(p.Lambda_Pair(1)));
   } else {
     wavelength_fields(false);
   }

@@ -35,7 +35,7 @@ int32_t store_columns() {
   return a.Refinement_Arrays_Allocated ? a.FF.extent(2) : 0;
 }
 
-struct Patterns_Dialog {
+struct PatternsDialog {
   int32_t c = 0;
 
   // The weight shown goes to the current pattern; false (with a box) when it does not read.
@@ -98,7 +98,7 @@ struct Patterns_Dialog {
         return;
       }
       kv::dims().npatt = n - 1;
-      Apply_Pattern_Defaults(n);  // the freed slot as a new job has it
+      apply_pattern_defaults(n);  // the freed slot as a new job has it
       if (c > n - 1) c = n - 1;
     }
     mark_edited();
@@ -308,7 +308,7 @@ struct Patterns_Dialog {
 }  // namespace
 
 void Dialog_Patterns() {
-  Patterns_Dialog d;
+  PatternsDialog d;
   d.run();
 }
 

@@ -32,12 +32,12 @@ constexpr int32_t Name = 1239, Kind_List = 1270, Coefficient = 1268, Automatic =
 constexpr int32_t First = 1136, Previous = 1137, Add = 1138, Delete = 1139, Next = 1140, Last = 1141;
 
 // Calculation kinds (Jbt) of list 1270, in the list's order.
-constexpr Code_Control Kinds[] = {{0, 1},  {1, 2},  {-1, 3}, {2, 4},   {-2, 5},   {3, 6},   {-3, 7},
+constexpr CodeControl Kinds[] = {{0, 1},  {1, 2},  {-1, 3}, {2, 4},   {-2, 5},   {3, 6},   {-3, 7},
                                   {4, 8},  {5, 9},  {10, 10}, {-10, 11}, {15, 12}, {-15, 13}};
 // Kinds of pattern (Jtyp) on a contribution page.
-constexpr Code_Control Jtyp_Radios[] = {{0, 1301}, {1, 1302}, {-1, 1303}, {2, 1304}, {3, 1305}, {-3, 1306}};
+constexpr CodeControl Jtyp_Radios[] = {{0, 1301}, {1, 1302}, {-1, 1303}, {2, 1304}, {3, 1305}, {-3, 1306}};
 // Reflection-list sources (Irf) of list 1308.
-constexpr Code_Control Irf_Sources[] = {{0, 1}, {-1, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}};
+constexpr CodeControl Irf_Sources[] = {{0, 1}, {-1, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}};
 
 int32_t nph() { return kv::runc().Nph; }
 
@@ -46,7 +46,7 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-struct Phases_Dialog {
+struct PhasesDialog {
   int32_t c = 0;
   bool kind_chosen = false;  // the list shows the current phase's kind, or the user picked one
 
@@ -209,10 +209,10 @@ bool cluster_labels(int32_t p) { return kv::ph(p).Jvi == 11 && std::abs(kv::ph(p
 
 // What the user changed on a page since it was filled: the controls without an entry for
 // the stored code keep the code otherwise.
-struct Page_Choices {
+struct PageChoices {
   bool jtyp = false, npr = false, irf = false;
 };
-Page_Choices choices[Page_Count + 1];
+PageChoices choices[Page_Count + 1];
 
 void peak_shape_rule() { enable_all({1286, 1288}, res::get_option(1307) == 5); }
 
@@ -235,7 +235,7 @@ void reflection_list_rule(int32_t p) {
 void Fill_Contribution_Page(int32_t p, int32_t i) {
   const kv::Phase_Pattern_Controls& pp = kv::php(p, i);
   const kv::Phase_Controls& ph = kv::ph(p);
-  Page_Choices& ch = choices[std::min(i, Page_Count)];
+  PageChoices& ch = choices[std::min(i, Page_Count)];
   ch = {};
   if (pp.Contrib == 0) {
     res::put_check(1300, false);
@@ -280,7 +280,7 @@ void Fill_Contribution_Page(int32_t p, int32_t i) {
 
 bool Read_Contribution_Page(int32_t p, int32_t i) {
   kv::Phase_Pattern_Controls& pp = kv::php(p, i);
-  const Page_Choices& ch = choices[std::min(i, Page_Count)];
+  const PageChoices& ch = choices[std::min(i, Page_Count)];
   if (!res::get_check(1300)) {
     pp.Contrib = 0;
     mark_edited();
@@ -387,7 +387,7 @@ void Dialog_PhaContribution(int32_t p) {
 }
 
 void Dialog_Phases() {
-  Phases_Dialog d;
+  PhasesDialog d;
   d.run();
 }
 

@@ -16,7 +16,7 @@ int32_t phases() { return std::clamp(kv::runc().Nph, 0, kv::NPHT); }
 
 bool fits(int32_t phase, int32_t n) {
   if (n < 0 || phase < 1 || phase > kv::NPHT) return false;
-  const int32_t others = Total_Atoms() - (phase <= phases() ? std::max(kv::ph(phase).Nat, 0) : 0);
+  const int32_t others = total_atoms() - (phase <= phases() ? std::max(kv::ph(phase).Nat, 0) : 0);
   return others + n <= kv::NATS;
 }
 
@@ -28,15 +28,15 @@ int32_t atom_list_offset(int32_t phase) {
   return n;
 }
 
-int32_t Atom_Entry(int32_t phase, int32_t i) { return atom_list_offset(phase) + i; }
+int32_t atom_entry(int32_t phase, int32_t i) { return atom_list_offset(phase) + i; }
 
-int32_t Total_Atoms() { return atom_list_offset(phases() + 1); }
+int32_t total_atoms() { return atom_list_offset(phases() + 1); }
 
-bool Atom_Count_Fits(int32_t phase, int32_t n) { return fits(phase, n); }
+bool atom_list_fits(int32_t phase, int32_t n) { return fits(phase, n); }
 
-Atom_Entry_Copy Take_Atom(int32_t entry) {
+AtomEntryCopy take_atom(int32_t entry) {
   const kv::Param_State& p = kv::params();
-  Atom_Entry_Copy a;
+  AtomEntryCopy a;
   a.record = kv::atom(entry);
   for (int32_t s = 1; s <= kv::NAT_P; ++s) {
     const std::size_t i = static_cast<std::size_t>(s - 1);
@@ -47,7 +47,7 @@ Atom_Entry_Copy Take_Atom(int32_t entry) {
   return a;
 }
 
-void Put_Atom(int32_t entry, const Atom_Entry_Copy& a) {
+void store_atom_entry(int32_t entry, const AtomEntryCopy& a) {
   kv::Param_State& p = kv::params();
   kv::atom(entry) = a.record;
   for (int32_t s = 1; s <= kv::NAT_P; ++s) {
@@ -58,9 +58,9 @@ void Put_Atom(int32_t entry, const Atom_Entry_Copy& a) {
   }
 }
 
-void Clear_Atom(int32_t entry) { Put_Atom(entry, Atom_Entry_Copy{}); }
+void clear_atom(int32_t entry) { store_atom_entry(entry, AtomEntryCopy{}); }
 
-bool Resize_Phase_Atoms(int32_t phase, int32_t n) {
+bool resize_phase_atoms(int32_t phase, int32_t n) {
   if (!fits(phase, n)) return false;
   kv::Phase_Controls& f = kv::ph(phase);
   const int32_t old = std::max(f.Nat, 0);
@@ -70,21 +70,21 @@ bool Resize_Phase_Atoms(int32_t phase, int32_t n) {
   }
   // The later phases' atoms, taken whole before anything is overwritten.
   const int32_t start = atom_list_offset(phase);
-  const int32_t total = phase <= phases() ? Total_Atoms() : start + old;
-  std::vector<Atom_Entry_Copy> later;
+  const int32_t total = phase <= phases() ? total_atoms() : start + old;
+  std::vector<AtomEntryCopy> later;
   later.reserve(static_cast<std::size_t>(std::max(total - start - old, 0)));
-  for (int32_t e = start + old + 1; e <= total; ++e) later.push_back(Take_Atom(e));
-  for (int32_t e = start + old + 1; e <= start + n; ++e) Clear_Atom(e);
+  for (int32_t e = start + old + 1; e <= total; ++e) later.push_back(take_atom(e));
+  for (int32_t e = start + old + 1; e <= start + n; ++e) clear_atom(e);
   int32_t e = start + n;
-  for (const Atom_Entry_Copy& a : later) Put_Atom(++e, a);
+  for (const AtomEntryCopy& a : later) store_atom_entry(++e, a);
   // Entries freed at the end of the list.
-  for (int32_t x = e + 1; x <= total; ++x) Clear_Atom(x);
+  for (int32_t x = e + 1; x <= total; ++x) clear_atom(x);
   f.Nat = n;
   return true;
 }
 
-bool Set_Phase_Atom_Count(int32_t phase, int32_t n) {
-  if (Resize_Phase_Atoms(phase, n)) return true;
+bool set_phase_atom_count(int32_t phase, int32_t n) {
+  if (resize_phase_atoms(phase, n)) return true;
   murv::Show_Error_Box(Atom_Limit_Message);
   return false;
 }

@@ -55,16 +55,16 @@ int32_t n_t_of(int32_t option) {
 bool is_sash(std::string_view typ) { return Strip(typ) == "SASH"; }
 
 // One row of the term grid: the atom row it belongs to and its kind (option 2 or 3).
-struct Term_Row {
+struct TermRow {
   int32_t atom = 0, option = 0;
-  bool operator==(const Term_Row&) const = default;
+  bool operator==(const TermRow&) const = default;
 };
 
 struct Page {
   int32_t phase = 0, offset = 0;
   int32_t count_seen = 0;     // the count field as last handled
   bool bvs = false;           // the species column is edited
-  std::vector<Term_Row> terms;        // rows of grid 1354 at its last rebuild
+  std::vector<TermRow> terms;        // rows of grid 1354 at its last rebuild
   std::vector<int32_t> sash_atoms;    // atom rows owning the blocks of grid 1355
   std::vector<int32_t> opening_n_t;   // N_t of the phase's atoms when the page opened
   std::vector<int32_t> opening_record;  // their special form-factor record then, 0 for none
@@ -135,7 +135,7 @@ void term_headers(int32_t n_aniso, int32_t n_form, bool rebuild) {
 
 // The row of atom row i: terms 1 to 6 from slots 13 to 18 (anisotropic) or 1 to 14 from slots
 // 19 to 32 (form factor); the cells an anisotropic row does not use are read-only.
-void fill_term_row(int32_t r, const Term_Row& t) {
+void fill_term_row(int32_t r, const TermRow& t) {
   res::grid_row_label(Terms, r, refpage::atom_row_label(t.atom));
   const int32_t ncol = res::grid_column_count(Terms);
   for (int32_t c = 1; c <= ncol; ++c) {
@@ -157,7 +157,7 @@ void fill_term_row(int32_t r, const Term_Row& t) {
     for (int32_t c = 13; c <= ncol; ++c) res::put_cell_state(Terms, c, r, kit::FieldState::ReadOnly);
 }
 
-void rebuild_terms(const std::vector<Term_Row>& rows, bool rebuild) {
+void rebuild_terms(const std::vector<TermRow>& rows, bool rebuild) {
   Page& p = page();
   p.terms = rows;
   res::put_state(Terms, kit::FieldState::Disabled);
@@ -166,7 +166,7 @@ void rebuild_terms(const std::vector<Term_Row>& rows, bool rebuild) {
     return;
   }
   int32_t n_aniso = 0, n_form = 0;
-  for (const Term_Row& t : rows) (t.option == 2 ? n_aniso : n_form) += 1;
+  for (const TermRow& t : rows) (t.option == 2 ? n_aniso : n_form) += 1;
   res::put_state(Terms, kit::FieldState::Enabled);
   term_headers(n_aniso, n_form, rebuild);
   res::grid_rows(Terms, static_cast<int32_t>(rows.size()));
@@ -196,7 +196,7 @@ void fill_block(int32_t k, int32_t atom_row) {
       res::put_cell_state(Sash, 1, row, kit::FieldState::ReadOnly);
       res::put_cell_state(Sash, 6, row, kit::FieldState::ReadOnly);
     }
-    for (int32_t j = 1; j <= 3; ++j) res::put_cell_real(Sash, 2 + j, row, h->Matrix(r, j), Kit_Format(Matrix_Format));
+    for (int32_t j = 1; j <= 3; ++j) res::put_cell_real(Sash, 2 + j, row, h->Matrix(r, j), kit_format(Matrix_Format));
     if (r == 1) res::put_cell_integer(Sash, 6, row, h->N);
     else res::put_cell_text(Sash, 6, row, "");
     const bool indices = !(klj && r == 3);
@@ -263,7 +263,7 @@ void b_state(int32_t row, int32_t option) {
 
 // The term rows and the blocks the atoms grid asks for: options 2 and 3 in atom order, and
 // the option-3 rows typed "SASH".
-void listed_rows(int32_t n, std::vector<Term_Row>& terms, std::vector<int32_t>& sash) {
+void listed_rows(int32_t n, std::vector<TermRow>& terms, std::vector<int32_t>& sash) {
   terms.clear();
   sash.clear();
   for (int32_t i = 1; i <= n; ++i) {
@@ -282,7 +282,7 @@ void atoms_changed(int32_t n) {
     if (o == 2 && res::get_cell_state(Atoms, B_Col, i) != kit::FieldState::ReadOnly) b_state(i, 2);
     else if (o != 2) b_state(i, o);
   }
-  std::vector<Term_Row> terms;
+  std::vector<TermRow> terms;
   std::vector<int32_t> sash;
   listed_rows(n, terms, sash);
   if (terms != page().terms) rebuild_terms(terms, true);
@@ -366,7 +366,7 @@ float atom_code(int32_t col, int32_t row) {
 float term_code(int32_t col, int32_t row) {
   const Page& p = page();
   if (row < 1 || row > static_cast<int32_t>(p.terms.size())) return 0.0f;
-  const Term_Row& t = p.terms[static_cast<std::size_t>(row - 1)];
+  const TermRow& t = p.terms[static_cast<std::size_t>(row - 1)];
   if (!existing(t.atom)) return 0.0f;
   const int32_t slot = (t.option == 2 ? kv::AS_Beta11 : 19) + col / 2 - 1;
   return kv::params().Atom_Codes(entry_of(t.atom), slot);
@@ -469,7 +469,7 @@ bool store_blocks() {
 // New "SASH" atoms need records of their own: at most 50 in the job.
 bool records_available(int32_t n) {
   int32_t needed = 0;
-  std::vector<Term_Row> terms;
+  std::vector<TermRow> terms;
   std::vector<int32_t> sash;
   listed_rows(n, terms, sash);
   for (int32_t row : sash)
@@ -485,7 +485,7 @@ bool store() {
     refpage::error("At most 50 special form-factor records in all phases");
     return false;
   }
-  if (!Set_Phase_Atom_Count(p.phase, n)) return false;
+  if (!set_phase_atom_count(p.phase, n)) return false;
   p.offset = atom_list_offset(p.phase);
   mark_edited();
   if (n == 0) return true;
@@ -496,7 +496,7 @@ bool store() {
 
 }  // namespace
 
-Atm1_Counts Fill_RefPhaAtm1(int32_t phase, int32_t offset) {
+Atm1Counts Fill_RefPhaAtm1(int32_t phase, int32_t offset) {
   Page& p = page();
   p.phase = phase;
   p.offset = offset;
@@ -519,14 +519,14 @@ Atm1_Counts Fill_RefPhaAtm1(int32_t phase, int32_t offset) {
   res::put_state(Sash, kit::FieldState::Disabled);
   res::put_state(Terms, kit::FieldState::Disabled);
   res::put_integer(Count, nat);
-  Atm1_Counts counts;
+  Atm1Counts counts;
   if (nat == 0) {
     res::put_state(Atoms, kit::FieldState::Disabled);
     return counts;
   }
   res::grid_rows(Atoms, nat);
   const kv::Param_State& ps = kv::params();
-  std::vector<Term_Row> terms;
+  std::vector<TermRow> terms;
   std::vector<int32_t> sash;
   for (int32_t i = 1; i <= nat; ++i) {
     const int32_t e = offset + i;
@@ -563,7 +563,7 @@ void Dialog_RefPhaAtm1(int32_t phase) {
   res::put_range(Count, 0, 500);
   Fill_RefPhaAtm1(phase, atom_list_offset(phase));
   refpage::show(Dialog);
-  refpage::Page_Messages messages(Dialog);
+  refpage::PageMessages messages(Dialog);
   while (true) {
     const kit::Message& m = messages.next();
     res::select_dialog(Dialog);

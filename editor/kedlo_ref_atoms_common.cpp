@@ -18,7 +18,7 @@ namespace kedlo {
 
 namespace res = kit::res;
 
-int32_t Rigid_Label_Number(std::string_view label) {
+int32_t rigid_label_number(std::string_view label) {
   auto digit = [&](std::size_t i) { return i < label.size() && std::isdigit(static_cast<unsigned char>(label[i])); };
   std::size_t from = 0, to = 0;
   if (digit(1)) from = 1, to = 4;
@@ -39,12 +39,12 @@ int32_t Rigid_Label_Number(std::string_view label) {
 
 namespace atompage {
 
-void run_atom_page(int32_t dialog, const std::string& title, const std::string& help, const Page_Hooks& h) {
+void run_atom_page(int32_t dialog, const std::string& title, const std::string& help, const PageHooks& h) {
   refpage::open(dialog, title);
   refpage::codes().build();
   h.fill();
   refpage::show(dialog);
-  refpage::Page_Messages messages(dialog);
+  refpage::PageMessages messages(dialog);
   while (true) {
     const kit::Message& m = messages.next();
     if (m.kind == kit::MsgKind::PushButton) {
@@ -83,7 +83,7 @@ void put_atom_names(int32_t grid, int32_t row, int32_t atom) {
   put_text(grid, 2, row, r.Typ.view());
 }
 
-void Phase_Atoms::take_phase(int32_t p) {
+void PhaseAtoms::take_phase(int32_t p) {
   phase = p;
   offset = atom_list_offset(p);
   nat = std::max(kv::ph(p).Nat, 0);
@@ -123,10 +123,10 @@ void label_atom_rows(int32_t grid, int32_t n) {
     res::grid_row_label(grid, r, refpage::atom_row_label(r));
 }
 
-void layout_thermal(int32_t grid, Thermal_Layout layout) {
+void layout_thermal(int32_t grid, ThermalLayout layout) {
   static const char* const mixed[6] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
   static const char* const betas[6] = {"B11", "B22", "B33", "B12", "B13", "B23"};
-  const int32_t want = layout == Thermal_Layout::Betas ? 14 : 28;
+  const int32_t want = layout == ThermalLayout::Betas ? 14 : 28;
   if (res::grid_column_count(grid) != want) res::grid_columns(grid, want);
   for (int32_t l = 1; l <= want / 2; ++l) {
     const int32_t c = 2 * l - 1;
@@ -138,22 +138,22 @@ void layout_thermal(int32_t grid, Thermal_Layout layout) {
     std::string title;
     const std::string ff = "F" + fio::line("(i2)", l);
     switch (layout) {
-      case Thermal_Layout::Betas: title = l <= 6 ? betas[l - 1] : " "; break;
-      case Thermal_Layout::Form_Factors: title = ff; break;
-      case Thermal_Layout::Mixed: title = l <= 6 ? mixed[l - 1] : ff; break;
-      case Thermal_Layout::Template: title = l <= 6 ? mixed[l - 1] : "F" + std::to_string(l); break;
-      case Thermal_Layout::Short_Factors: title = "F" + std::to_string(l); break;
+      case ThermalLayout::Betas: title = l <= 6 ? betas[l - 1] : " "; break;
+      case ThermalLayout::Form_Factors: title = ff; break;
+      case ThermalLayout::Mixed: title = l <= 6 ? mixed[l - 1] : ff; break;
+      case ThermalLayout::Template: title = l <= 6 ? mixed[l - 1] : "F" + std::to_string(l); break;
+      case ThermalLayout::Short_Factors: title = "F" + std::to_string(l); break;
     }
     res::grid_column_title(grid, c, title);
   }
-  if (layout == Thermal_Layout::Betas) {
+  if (layout == ThermalLayout::Betas) {
     res::put_column_state(grid, 13, kit::FieldState::ReadOnly);
     res::put_column_state(grid, 14, kit::FieldState::ReadOnly);
   }
 }
 
-Row_Copy take_row(int32_t grid, int32_t row) {
-  Row_Copy r(static_cast<std::size_t>(res::grid_column_count(grid)));
+RowCopy take_row(int32_t grid, int32_t row) {
+  RowCopy r(static_cast<std::size_t>(res::grid_column_count(grid)));
   for (std::size_t c = 0; c < r.size(); ++c) {
     const int32_t col = static_cast<int32_t>(c) + 1;
     r[c] = {res::get_cell_text(grid, col, row), res::get_cell_check(grid, col, row),
@@ -162,10 +162,10 @@ Row_Copy take_row(int32_t grid, int32_t row) {
   return r;
 }
 
-void put_row(int32_t grid, int32_t row, const Row_Copy& r) {
+void put_row(int32_t grid, int32_t row, const RowCopy& r) {
   const int32_t cols = std::min(static_cast<int32_t>(r.size()), res::grid_column_count(grid));
   for (int32_t col = 1; col <= cols; ++col) {
-    const Cell_Copy& c = r[static_cast<std::size_t>(col - 1)];
+    const CellCopy& c = r[static_cast<std::size_t>(col - 1)];
     res::put_cell_text(grid, col, row, c.text);
     res::put_cell_check(grid, col, row, c.check);
     res::put_cell_colours(grid, col, row, c.colour);

@@ -31,10 +31,10 @@ constexpr int32_t Refine_Positions = 1269, Refine_Biso = 1509, Refine_Baniso = 1
 constexpr const char* Undefined = "Some Cells are undefined";
 constexpr int32_t Kind_Col = 15, Last_Col = 16;
 
-struct Complex_Page : Phase_Atoms {
+struct ComplexPage : PhaseAtoms {
   bool job15 = false;
   int32_t dialog = 0, atoms = 0, moments = 0, thermal = 0, sets = 0;
-  std::vector<Row_Key> moment_keys, thermal_keys, set_keys;  // part: 1 form factors (thermal), set h
+  std::vector<RowKey> moment_keys, thermal_keys, set_keys;  // part: 1 form factors (thermal), set h
 
   // The kind an atom row asks for: its option, or (no option chosen) the model's kind of an
   // atom the page opened with, which it keeps.
@@ -54,22 +54,22 @@ struct Complex_Page : Phase_Atoms {
   int32_t rows_of_atoms() const { return std::min(count(), res::grid_row_count(atoms)); }
 
   // The keys of the grids from the kinds and set counts of rows 1..n.
-  std::vector<Row_Key> moment_rows(int32_t n) const {
-    std::vector<Row_Key> k;
+  std::vector<RowKey> moment_rows(int32_t n) const {
+    std::vector<RowKey> k;
     for (int32_t i = 1; i <= n; ++i)
       if (has_moment(row_kind(i))) k.push_back({i, 0});
     return k;
   }
-  std::vector<Row_Key> thermal_rows(int32_t n) const {
-    std::vector<Row_Key> k;
+  std::vector<RowKey> thermal_rows(int32_t n) const {
+    std::vector<RowKey> k;
     for (int32_t i = 1; i <= n; ++i) {
       const int32_t nt = row_kind(i);
       if (has_thermal(nt)) k.push_back({i, form_factors(nt) ? 1 : 0});
     }
     return k;
   }
-  std::vector<Row_Key> set_rows(int32_t n) const {
-    std::vector<Row_Key> k;
+  std::vector<RowKey> set_rows(int32_t n) const {
+    std::vector<RowKey> k;
     for (int32_t i = 1; i <= n; ++i) {
       int32_t nki = 0;
       if (!get_int(atoms, Last_Col, i, nki)) continue;
@@ -80,17 +80,17 @@ struct Complex_Page : Phase_Atoms {
 
   // ---- filling from the model --------------------------------------------------------------------
 
-  void fill_moment(int32_t r, const Row_Key& k) {
+  void fill_moment(int32_t r, const RowKey& k) {
     if (k.atom > nat) return;
     const int32_t a = offset + k.atom;
     for (int32_t s = 6; s <= 12; ++s) refpage::put_pair(moments, 2 * (s - 5) - 1, r, xv(a, s), xc(a, s), Fmt);
   }
-  void fill_thermal(int32_t r, const Row_Key& k) {
+  void fill_thermal(int32_t r, const RowKey& k) {
     if (k.atom > nat) return;
     const int32_t a = offset + k.atom, lo = k.part == 1 ? 19 : 13, n = k.part == 1 ? 14 : 6;
     for (int32_t l = 1; l <= n; ++l) refpage::put_pair(thermal, 2 * l - 1, r, xv(a, lo + l - 1), xc(a, lo + l - 1), Fmt);
   }
-  void fill_set(int32_t r, const Row_Key& k) {
+  void fill_set(int32_t r, const RowKey& k) {
     if (k.atom > nat || k.part > kv::N_DEP_WAVES) return;
     const int32_t a = offset + k.atom, lo = 12 + 7 * k.part;
     for (int32_t l = 0; l <= 6; ++l) refpage::put_pair(sets, 2 * l + 1, r, xv(a, lo + l), xc(a, lo + l), Fmt);
@@ -109,25 +109,25 @@ struct Complex_Page : Phase_Atoms {
 
   // The thermal grid's columns for the kinds listed: form factors only, betas only, or both.
   // At opening a mix keeps the resource's headings; a rebuild writes its own.
-  void thermal_layout(const std::vector<Row_Key>& keys, bool opening = false) {
+  void thermal_layout(const std::vector<RowKey>& keys, bool opening = false) {
     if (keys.empty()) return;
-    const bool any_ff = std::any_of(keys.begin(), keys.end(), [](const Row_Key& k) { return k.part == 1; });
-    const bool all_ff = std::all_of(keys.begin(), keys.end(), [](const Row_Key& k) { return k.part == 1; });
-    layout_thermal(thermal, all_ff   ? Thermal_Layout::Form_Factors
-                            : !any_ff ? Thermal_Layout::Betas
-                            : opening ? Thermal_Layout::Template
-                                      : Thermal_Layout::Mixed);
+    const bool any_ff = std::any_of(keys.begin(), keys.end(), [](const RowKey& k) { return k.part == 1; });
+    const bool all_ff = std::all_of(keys.begin(), keys.end(), [](const RowKey& k) { return k.part == 1; });
+    layout_thermal(thermal, all_ff   ? ThermalLayout::Form_Factors
+                            : !any_ff ? ThermalLayout::Betas
+                            : opening ? ThermalLayout::Template
+                                      : ThermalLayout::Mixed);
   }
 
   void rebuild(int32_t n) {
-    rebuild_rows(moments, moment_keys, moment_rows(n), [&](int32_t r, const Row_Key& k) { fill_moment(r, k); });
-    const std::vector<Row_Key> tk = thermal_rows(n);
+    rebuild_rows(moments, moment_keys, moment_rows(n), [&](int32_t r, const RowKey& k) { fill_moment(r, k); });
+    const std::vector<RowKey> tk = thermal_rows(n);
     thermal_layout(tk);
-    rebuild_rows(thermal, thermal_keys, tk, [&](int32_t r, const Row_Key& k) { fill_thermal(r, k); });
+    rebuild_rows(thermal, thermal_keys, tk, [&](int32_t r, const RowKey& k) { fill_thermal(r, k); });
     if (job15) rebuild_sets(n);
   }
   void rebuild_sets(int32_t n) {
-    rebuild_rows(sets, set_keys, set_rows(n), [&](int32_t r, const Row_Key& k) { fill_set(r, k); });
+    rebuild_rows(sets, set_keys, set_rows(n), [&](int32_t r, const RowKey& k) { fill_set(r, k); });
   }
 
   void fill() {
@@ -150,15 +150,15 @@ struct Complex_Page : Phase_Atoms {
       res::put_cell_integer(atoms, Last_Col, i, job15 ? r.Nki : r.Spc);
     }
     // Grids without rows stay as the resource has them.
-    const std::vector<Row_Key> mk = moment_rows(nat), tk = thermal_rows(nat);
-    if (!mk.empty()) rebuild_rows(moments, moment_keys, mk, [&](int32_t r, const Row_Key& k) { fill_moment(r, k); });
+    const std::vector<RowKey> mk = moment_rows(nat), tk = thermal_rows(nat);
+    if (!mk.empty()) rebuild_rows(moments, moment_keys, mk, [&](int32_t r, const RowKey& k) { fill_moment(r, k); });
     if (!tk.empty()) {
       thermal_layout(tk, true);
-      rebuild_rows(thermal, thermal_keys, tk, [&](int32_t r, const Row_Key& k) { fill_thermal(r, k); });
+      rebuild_rows(thermal, thermal_keys, tk, [&](int32_t r, const RowKey& k) { fill_thermal(r, k); });
     }
     if (job15) {
-      const std::vector<Row_Key> sk = set_rows(nat);
-      if (!sk.empty()) rebuild_rows(sets, set_keys, sk, [&](int32_t r, const Row_Key& k) { fill_set(r, k); });
+      const std::vector<RowKey> sk = set_rows(nat);
+      if (!sk.empty()) rebuild_rows(sets, set_keys, sk, [&](int32_t r, const RowKey& k) { fill_set(r, k); });
     }
   }
 
@@ -194,11 +194,11 @@ struct Complex_Page : Phase_Atoms {
   }
 
   float code_of(int32_t grid, int32_t col, int32_t row) const {
-    auto key = [&](const std::vector<Row_Key>& keys) {
-      return row >= 1 && row <= static_cast<int32_t>(keys.size()) ? keys[static_cast<std::size_t>(row - 1)] : Row_Key{};
+    auto key = [&](const std::vector<RowKey>& keys) {
+      return row >= 1 && row <= static_cast<int32_t>(keys.size()) ? keys[static_cast<std::size_t>(row - 1)] : RowKey{};
     };
     const int32_t l = col / 2;  // the term of the box
-    Row_Key k;
+    RowKey k;
     int32_t slot = 0;
     if (grid == atoms) {
       k = {row, 0};
@@ -250,10 +250,10 @@ struct Complex_Page : Phase_Atoms {
   // One grid's rows for the atoms listed, each row by its key; false (with the box) at the
   // first row with an unreadable cell.
   template <class Read>
-  bool store_rows(int32_t grid, const std::vector<Row_Key>& keys, int32_t n, Read&& read) {
+  bool store_rows(int32_t grid, const std::vector<RowKey>& keys, int32_t n, Read&& read) {
     for (std::size_t r = 0; r < keys.size(); ++r) {
       if (keys[r].atom > n) continue;
-      if (!read(static_cast<int32_t>(r) + 1, keys[r], Atom_Entry(phase, keys[r].atom))) {
+      if (!read(static_cast<int32_t>(r) + 1, keys[r], atom_entry(phase, keys[r].atom))) {
         refpage::error(Undefined);
         return false;
       }
@@ -265,15 +265,15 @@ struct Complex_Page : Phase_Atoms {
   // False only when the count or a set count is refused; the page closes after any other OK.
   bool store() {
     const int32_t n = res::get_integer(Count);
-    if (res::last_error() != res::no_error || !sets_fit(n) || !Set_Phase_Atom_Count(phase, n)) return false;
+    if (res::last_error() != res::no_error || !sets_fit(n) || !set_phase_atom_count(phase, n)) return false;
     mark_edited();
     const int32_t rows = std::min(n, res::grid_row_count(atoms));
     rebuild(rows);  // a kind or set count changed in the cell left for OK
     for (int32_t i = 1; i <= n; ++i) {
       bool ok = i <= rows;
       if (ok) {
-        kv::Atom_Record& r = kv::atom(Atom_Entry(phase, i));
-        const int32_t a = Atom_Entry(phase, i);
+        kv::Atom_Record& r = kv::atom(atom_entry(phase, i));
+        const int32_t a = atom_entry(phase, i);
         r.Atom_Label = get_text(atoms, 1, i);
         r.Typ = get_text(atoms, 2, i);
         ok &= get_int(atoms, 3, i, r.Mag);
@@ -290,16 +290,16 @@ struct Complex_Page : Phase_Atoms {
     }
     // The dependent grids' rows go to the atoms they were listed for, when the stored kind
     // still asks for them.
-    auto kind = [&](int32_t i) { return kv::atom(Atom_Entry(phase, i)).N_t; };
+    auto kind = [&](int32_t i) { return kv::atom(atom_entry(phase, i)).N_t; };
     if (dlg::is_enabled(moments))
-      store_rows(moments, moment_keys, n, [&](int32_t r, const Row_Key& k, int32_t a) {
+      store_rows(moments, moment_keys, n, [&](int32_t r, const RowKey& k, int32_t a) {
         if (!has_moment(kind(k.atom))) return true;
         bool ok = true;
         for (int32_t s = 6; s <= 12; ++s) ok &= refpage::get_pair(moments, 2 * (s - 5) - 1, r, xv(a, s), xc(a, s), Fmt);
         return ok;
       });
     if (dlg::is_enabled(thermal)) {
-      const bool ok = store_rows(thermal, thermal_keys, n, [&](int32_t r, const Row_Key& k, int32_t a) {
+      const bool ok = store_rows(thermal, thermal_keys, n, [&](int32_t r, const RowKey& k, int32_t a) {
         const int32_t nt = kind(k.atom);
         if (!has_thermal(nt) || form_factors(nt) != (k.part == 1)) return true;
         const int32_t lo = k.part == 1 ? 19 : 13, terms = k.part == 1 ? 14 : 6;
@@ -311,7 +311,7 @@ struct Complex_Page : Phase_Atoms {
       if (!ok && !job15) return true;
     }
     if (job15 && dlg::is_enabled(sets))
-      store_rows(sets, set_keys, n, [&](int32_t r, const Row_Key& k, int32_t a) {
+      store_rows(sets, set_keys, n, [&](int32_t r, const RowKey& k, int32_t a) {
         kv::Atom_Record& rec = kv::atom(a);
         if (k.part > std::min(rec.Nki, kv::N_DEP_WAVES)) return true;
         const int32_t lo = 12 + 7 * k.part;
@@ -326,7 +326,7 @@ struct Complex_Page : Phase_Atoms {
 
   void run(int32_t p) {
     take_phase(p);
-    Page_Hooks h = page_hooks(*this);
+    PageHooks h = page_hooks(*this);
     h.button = [this](int32_t b) {
       if (b == Refine_Positions) mark_cells(atoms, {5, 7, 9}, rows_of_atoms(), true);
       else if (b == Refine_Biso) mark_cells(atoms, {11}, rows_of_atoms(), true);
@@ -346,13 +346,13 @@ struct Complex_Page : Phase_Atoms {
 }  // namespace
 
 void Dialog_RefPhaAtm5(int32_t phase) {
-  Complex_Page pg;
+  ComplexPage pg;
   pg.dialog = 185, pg.atoms = 1362, pg.moments = 1363, pg.thermal = 1364;
   pg.run(phase);
 }
 
 void Dialog_RefPhaAtm6(int32_t phase) {
-  Complex_Page pg;
+  ComplexPage pg;
   pg.job15 = true;
   pg.dialog = 189, pg.atoms = 1365, pg.moments = 1366, pg.thermal = 1367, pg.sets = 1368;
   pg.run(phase);

@@ -68,8 +68,8 @@ void lock_biso(int32_t row, bool lock) {
 
 }  // namespace
 
-Modes_Counts Fill_RefPhaAtmModes(int32_t phase, int32_t offset) {
-  Modes_Counts n;
+ModesCounts Fill_RefPhaAtmModes(int32_t phase, int32_t offset) {
+  ModesCounts n;
   const int32_t nat = std::max(kv::ph(phase).Nat, 0);
   dlg::enable_all({Amplitudes, Vectors}, true);
   dlg::enable(Thermal, false);
@@ -100,9 +100,9 @@ Modes_Counts Fill_RefPhaAtmModes(int32_t phase, int32_t offset) {
     if (!rows.empty()) {
       dlg::enable(Thermal, true);
       res::grid_rows(Thermal, static_cast<int32_t>(rows.size()));
-      layout_thermal(Thermal, n.form == 0   ? Thermal_Layout::Betas
-                              : n.aniso == 0 ? Thermal_Layout::Short_Factors
-                                             : Thermal_Layout::Template);
+      layout_thermal(Thermal, n.form == 0   ? ThermalLayout::Betas
+                              : n.aniso == 0 ? ThermalLayout::Short_Factors
+                                             : ThermalLayout::Template);
       for (std::size_t k = 0; k < rows.size(); ++k) {
         const int32_t row = static_cast<int32_t>(k) + 1, i = rows[k];
         res::grid_row_label(Thermal, row, refpage::atom_row_label(i));
@@ -135,8 +135,8 @@ Modes_Counts Fill_RefPhaAtmModes(int32_t phase, int32_t offset) {
 
 namespace {
 
-struct Modes_Page : Phase_Atoms {
-  std::vector<Row_Key> thermal_keys;  // part 1: form factors
+struct ModesPage : PhaseAtoms {
+  std::vector<RowKey> thermal_keys;  // part 1: form factors
 
   int32_t count() const {
     const int32_t n = res::get_integer(Count);
@@ -149,8 +149,8 @@ struct Modes_Page : Phase_Atoms {
     if (o >= 1) return kind_of_option(o);
     return i <= nat ? kv::atom(offset + i).N_t : 0;
   }
-  std::vector<Row_Key> keys_of(int32_t n) const {
-    std::vector<Row_Key> k;
+  std::vector<RowKey> keys_of(int32_t n) const {
+    std::vector<RowKey> k;
     for (int32_t i = 1; i <= n; ++i) {
       const int32_t o = res::get_cell_option(Atoms, Kind_Col, i);
       if (o == 2 || o == 3) k.push_back({i, o == 3 ? 1 : 0});
@@ -159,13 +159,13 @@ struct Modes_Page : Phase_Atoms {
   }
 
   void rebuild(int32_t n) {
-    const std::vector<Row_Key> keys = keys_of(n);
+    const std::vector<RowKey> keys = keys_of(n);
     if (keys == thermal_keys) return;
-    const bool any_ff = std::any_of(keys.begin(), keys.end(), [](const Row_Key& k) { return k.part == 1; });
-    const bool all_ff = std::all_of(keys.begin(), keys.end(), [](const Row_Key& k) { return k.part == 1; });
+    const bool any_ff = std::any_of(keys.begin(), keys.end(), [](const RowKey& k) { return k.part == 1; });
+    const bool all_ff = std::all_of(keys.begin(), keys.end(), [](const RowKey& k) { return k.part == 1; });
     if (!keys.empty())
-      layout_thermal(Thermal, all_ff ? Thermal_Layout::Form_Factors : any_ff ? Thermal_Layout::Mixed : Thermal_Layout::Betas);
-    rebuild_rows(Thermal, thermal_keys, keys, [&](int32_t r, const Row_Key& k) {
+      layout_thermal(Thermal, all_ff ? ThermalLayout::Form_Factors : any_ff ? ThermalLayout::Mixed : ThermalLayout::Betas);
+    rebuild_rows(Thermal, thermal_keys, keys, [&](int32_t r, const RowKey& k) {
       if (k.atom <= nat) fill_thermal_row(r, offset + k.atom, k.part == 1);
     });
     // Anisotropic rows among form-factor rows have no terms after the sixth.
@@ -200,7 +200,7 @@ struct Modes_Page : Phase_Atoms {
   }
 
   float code_of(int32_t grid, int32_t col, int32_t row) const {
-    Row_Key k{row, 0};
+    RowKey k{row, 0};
     int32_t slot = col / 2 - 1;
     if (grid == Thermal) {
       if (row < 1 || row > static_cast<int32_t>(thermal_keys.size())) return 0.0f;
@@ -265,7 +265,7 @@ struct Modes_Page : Phase_Atoms {
     if (res::last_error() != res::no_error) return false;
     const int32_t nv = std::max(res::get_integer(Vector_Count), 0);
     const int32_t na = std::max(res::get_integer(Amplitude_Count), 0);
-    if (!Atom_Count_Fits(phase, n)) {
+    if (!atom_list_fits(phase, n)) {
       refpage::error(Atom_Limit_Message);
       return false;
     }
@@ -273,12 +273,12 @@ struct Modes_Page : Phase_Atoms {
       refpage::error(Allocation_Message);
       return false;
     }
-    if (!Move_Special_Reflections(phase, na)) {
+    if (!move_special_reflections(phase, na)) {
       refpage::error("The special reflections of " + refpage::phase_word(phase) + " do not fit after " +
                      std::to_string(na) + " mode amplitudes");
       return false;
     }
-    if (!Set_Phase_Atom_Count(phase, n)) return false;
+    if (!set_phase_atom_count(phase, n)) return false;
     mark_edited();
     rebuild(std::min(n, res::grid_row_count(Atoms)));  // a kind changed in the cell left for OK
     store_atoms(n);
@@ -321,7 +321,7 @@ struct Modes_Page : Phase_Atoms {
   void store_atoms(int32_t n) {
     const bool bvs = species_editable(phase);
     for (int32_t i = 1; i <= n; ++i) {
-      const int32_t a = Atom_Entry(phase, i);
+      const int32_t a = atom_entry(phase, i);
       kv::Atom_Record& r = kv::atom(a);
       bool ok = i <= res::grid_row_count(Atoms);
       if (ok) {
@@ -330,7 +330,7 @@ struct Modes_Page : Phase_Atoms {
         for (int32_t s = 1; s <= 5; ++s) ok &= refpage::get_pair(Atoms, 2 * s + 1, i, xv(a, s), xc(a, s), Fmt);
         if (bvs) ok &= get_int(Atoms, Species_Col, i, r.Spc);
         r.N_t = row_kind(i);
-        const auto it = std::find_if(thermal_keys.begin(), thermal_keys.end(), [i](const Row_Key& k) { return k.atom == i; });
+        const auto it = std::find_if(thermal_keys.begin(), thermal_keys.end(), [i](const RowKey& k) { return k.atom == i; });
         if (it != thermal_keys.end() && (r.N_t == 2 || r.N_t == 4) && (it->part == 1) == (r.N_t == 4)) {
           const int32_t row = static_cast<int32_t>(it - thermal_keys.begin()) + 1;
           const int32_t lo = r.N_t == 4 ? 19 : 13, terms = r.N_t == 4 ? 14 : 6;
@@ -347,7 +347,7 @@ struct Modes_Page : Phase_Atoms {
 
   void run(int32_t p) {
     take_phase(p);
-    Page_Hooks h;
+    PageHooks h;
     h.fill = [this] {
       count_field(Count, nat);
       Fill_RefPhaAtmModes(phase, offset);
@@ -391,6 +391,6 @@ struct Modes_Page : Phase_Atoms {
 
 }  // namespace
 
-void Dialog_RefPhaAtmModes(int32_t phase) { Modes_Page().run(phase); }
+void Dialog_RefPhaAtmModes(int32_t phase) { ModesPage().run(phase); }
 
 }  // namespace kedlo

@@ -32,7 +32,7 @@ bool inside(const kit::Message& m, int32_t field) {
 
 // ---- job +-5 ---------------------------------------------------------------------------------
 
-struct Cone_Page : Phase_Atoms {
+struct ConeMomentPage : PhaseAtoms {
   static constexpr int32_t Dialog = 183, Atoms = 1360, Moments = 1440;
 
   float code_of(int32_t grid, int32_t col, int32_t row) const {
@@ -77,7 +77,7 @@ struct Cone_Page : Phase_Atoms {
   // Every readable cell of every row goes to the model; false when a cell did not read.
   bool store() {
     const int32_t n = res::get_integer(Count);
-    if (res::last_error() != res::no_error || !Set_Phase_Atom_Count(phase, n)) return false;
+    if (res::last_error() != res::no_error || !set_phase_atom_count(phase, n)) return false;
     mark_edited();
     bool ok = true;
     for (int32_t i = 1; i <= n; ++i) {
@@ -85,7 +85,7 @@ struct Cone_Page : Phase_Atoms {
         ok = false;
         break;
       }
-      const int32_t a = Atom_Entry(phase, i);
+      const int32_t a = atom_entry(phase, i);
       kv::atom(a).Atom_Label = get_text(Atoms, 1, i);
       kv::atom(a).Typ = get_text(Atoms, 2, i);
       for (int32_t s = 1; s <= 5; ++s) ok &= refpage::get_pair(Atoms, 2 * s + 1, i, xv(a, s), xc(a, s), Fmt);
@@ -98,7 +98,7 @@ struct Cone_Page : Phase_Atoms {
 
   void run(int32_t p) {
     take_phase(p);
-    Page_Hooks h = page_hooks(*this);
+    PageHooks h = page_hooks(*this);
     h.button = [this](int32_t b) {
       const int32_t rows = std::max(res::get_integer(Count), 0);
       if (b == Refine_Positions) {
@@ -121,7 +121,7 @@ struct Cone_Page : Phase_Atoms {
 
 // ---- job +-1 ---------------------------------------------------------------------------------
 
-struct Basis_Page : Phase_Atoms {
+struct BasisPage : PhaseAtoms {
   static constexpr int32_t Dialog = 178, Atoms = 1357, Moments = 1358, Others = 1272;
   static constexpr int32_t Other_Label = 1397, Moment_Label = 1406;
   bool basis = false;  // Isy -2: the coefficients fill the other grid
@@ -215,7 +215,7 @@ struct Basis_Page : Phase_Atoms {
     for (int32_t i = 1; i <= n; ++i) {
       bool ok = i <= res::grid_row_count(grid);
       if (ok) {
-        const int32_t a = Atom_Entry(phase, i);
+        const int32_t a = atom_entry(phase, i);
         if (grid == Atoms) {
           kv::atom(a).Atom_Label = get_text(Atoms, 1, i);
           kv::atom(a).Typ = get_text(Atoms, 2, i);
@@ -237,7 +237,7 @@ struct Basis_Page : Phase_Atoms {
   // False only when the count is refused; the page closes after any other OK.
   bool store() {
     const int32_t n = res::get_integer(Count);
-    if (res::last_error() != res::no_error || !Set_Phase_Atom_Count(phase, n)) return false;
+    if (res::last_error() != res::no_error || !set_phase_atom_count(phase, n)) return false;
     mark_edited();
     store_grid(Atoms, n, 5, {1, 2, 3, 4, 5});
     if (dlg::is_enabled(Moments)) store_grid(Moments, n, 1, {6, 7, 8, 9, 10, 11, 12});
@@ -251,7 +251,7 @@ struct Basis_Page : Phase_Atoms {
   void run(int32_t p) {
     take_phase(p);
     basis = kv::ph(p).Isy == -2;
-    Page_Hooks h = page_hooks(*this);
+    PageHooks h = page_hooks(*this);
     h.button = [this](int32_t b) {
       const int32_t rows = std::max(res::get_integer(Count), 0);
       if (b == Refine_Positions) {
@@ -275,7 +275,7 @@ struct Basis_Page : Phase_Atoms {
 
 }  // namespace
 
-void Dialog_RefPhaAtm4(int32_t phase) { Cone_Page().run(phase); }
-void Dialog_RefPhaAtm2(int32_t phase) { Basis_Page().run(phase); }
+void Dialog_RefPhaAtm4(int32_t phase) { ConeMomentPage().run(phase); }
+void Dialog_RefPhaAtm2(int32_t phase) { BasisPage().run(phase); }
 
 }  // namespace kedlo

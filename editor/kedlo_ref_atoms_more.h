@@ -18,15 +18,15 @@ namespace kedlo {
 
 // The symmetry-mode page (the selected dialog) filled from the model; the counts of its
 // anisotropic (N_t 2) and form-factor (N_t 4) atoms, the rows of its thermal-term grid.
-struct Modes_Counts {
+struct ModesCounts {
   int32_t aniso = 0, form = 0;
 };
-Modes_Counts Fill_RefPhaAtmModes(int32_t phase, int32_t offset);
+ModesCounts Fill_RefPhaAtmModes(int32_t phase, int32_t offset);
 
 // The number in a rigid-body atom label: characters 2-4 when character 2 is a digit, else
 // characters 3-4 when character 3 is; 0 when there is none. A digit run followed by other
 // characters (C1a) gives -1: such a label does not follow the numbering.
-int32_t Rigid_Label_Number(std::string_view label);
+int32_t rigid_label_number(std::string_view label);
 
 namespace atompage {
 
@@ -35,25 +35,25 @@ inline constexpr const char* Fmt = "(f10.5)";
 // One atom page's life: loaded with its title ("Atoms Information: Phase 2"), filled, shown
 // and run until Cancel, or OK when `store` says the page may close; help (button 9) shows
 // the topic when there is one; the other buttons and every field change go to the page.
-struct Page_Hooks {
+struct PageHooks {
   std::function<void()> fill;
   std::function<bool()> store;
   std::function<void(int32_t button)> button;
   std::function<void(const kit::Message& m)> field;
 };
-void run_atom_page(int32_t dialog, const std::string& title, const std::string& help, const Page_Hooks& hooks);
+void run_atom_page(int32_t dialog, const std::string& title, const std::string& help, const PageHooks& hooks);
 
 // The hooks that fill the page from the model and store it back (the page's fill and store).
 template <class Page>
-Page_Hooks page_hooks(Page& page) {
-  Page_Hooks h;
+PageHooks page_hooks(Page& page) {
+  PageHooks h;
   h.fill = [&page] { page.fill(); };
   h.store = [&page] { return page.store(); };
   return h;
 }
 
 // What every atom page keeps of its phase: the phase, its atoms offset + 1 .. offset + nat.
-struct Phase_Atoms {
+struct PhaseAtoms {
   int32_t phase = 0, nat = 0, offset = 0;
   // The page's phase p, its offset in the atom list and its atom count.
   void take_phase(int32_t p);
@@ -84,38 +84,38 @@ void mark_rows(int32_t grid, int32_t rows, bool refine, int32_t last_col = 0);
 void label_atom_rows(int32_t grid, int32_t n);
 
 // Layouts of a 28-column thermal-term grid (value and box per term).
-enum class Thermal_Layout {
+enum class ThermalLayout {
   Betas,          // 14 columns "B11" ... "B23", columns 13 and 14 headed " " and read-only
   Form_Factors,   // 28 columns "F 1" ... "F14"
   Mixed,          // 28 columns "B11/F1" ... "B23/F6", "F 7" ... "F14"
   Template,       // 28 columns as the resource heads them ("B11/F1" ... "F7" ... "F14")
   Short_Factors,  // the resource's columns with "F1" ... "F6" over the first six terms
 };
-void layout_thermal(int32_t grid, Thermal_Layout layout);
+void layout_thermal(int32_t grid, ThermalLayout layout);
 
 // A grid's rows as keys (an atom, or an atom and a set) so that a rebuild can keep what a row
 // shows with its key: the rows of keys already listed keep their cells, the others are
 // cleared and handed to `fill`.
-struct Row_Key {
+struct RowKey {
   int32_t atom = 0, part = 0;
-  bool operator==(const Row_Key&) const = default;
+  bool operator==(const RowKey&) const = default;
 };
-struct Cell_Copy {
+struct CellCopy {
   std::string text;
   bool check = false;
   int32_t colour = kit::no_colour;
   int32_t option = 0;
 };
-using Row_Copy = std::vector<Cell_Copy>;
-Row_Copy take_row(int32_t grid, int32_t row);
-void put_row(int32_t grid, int32_t row, const Row_Copy& r);
+using RowCopy = std::vector<CellCopy>;
+RowCopy take_row(int32_t grid, int32_t row);
+void put_row(int32_t grid, int32_t row, const RowCopy& r);
 void clear_row(int32_t grid, int32_t row);
 
 // Gives the grid one row per new key (disabled without keys), keeps the cells of rows whose
 // key it listed before, relabels every row by its atom and calls fill(row, key) for the rows
 // of new keys. `old` becomes `keys`.
 template <class Fill>
-void rebuild_rows(int32_t grid, std::vector<Row_Key>& old, const std::vector<Row_Key>& keys, Fill&& fill);
+void rebuild_rows(int32_t grid, std::vector<RowKey>& old, const std::vector<RowKey>& keys, Fill&& fill);
 
 }  // namespace atompage
 }  // namespace kedlo

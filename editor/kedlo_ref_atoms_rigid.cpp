@@ -43,7 +43,7 @@ struct Block {
   std::vector<int32_t> atoms;  // entries of the atom list, its atom 1 first
 };
 
-struct Rigid_Page : Phase_Atoms {
+struct RigidPage : PhaseAtoms {
   // OK rebuilds the phase from the grids (free atoms first, blocks relabelled), which changes
   // the file of a phase read with another order or other labels; a page left as it was filled
   // keeps the phase as it is.
@@ -59,7 +59,7 @@ struct Rigid_Page : Phase_Atoms {
     for (int32_t i = 1; i <= nat; ++i) {
       const int32_t a = offset + i;
       const std::string label = Strip(kv::atom(a).Atom_Label.view());
-      const int32_t n = Rigid_Label_Number(label);
+      const int32_t n = rigid_label_number(label);
       if (n == 1) {
         blocks.push_back({label.substr(0, std::min(label.find('1'), std::size_t(3))), {a}});
       } else if (n >= 2 && !blocks.empty()) {
@@ -264,17 +264,17 @@ struct Rigid_Page : Phase_Atoms {
     const std::vector<int32_t> counts = block_counts();
     int32_t total = nf;
     for (int32_t n : counts) total += n;
-    if (!Atom_Count_Fits(phase, total)) {
+    if (!atom_list_fits(phase, total)) {
       refpage::error(Atom_Limit_Message);
       return false;
     }
     auto source = [](const std::vector<int32_t>& v, int32_t r) {
-      return r >= 1 && r <= int32_t(v.size()) ? Take_Atom(v[std::size_t(r - 1)]) : Atom_Entry_Copy{};
+      return r >= 1 && r <= int32_t(v.size()) ? take_atom(v[std::size_t(r - 1)]) : AtomEntryCopy{};
     };
-    std::vector<Atom_Entry_Copy> list;
+    std::vector<AtomEntryCopy> list;
     bool failed = false;
     for (int32_t r = 1; r <= nf; ++r) {
-      Atom_Entry_Copy a = source(free_atoms, r);
+      AtomEntryCopy a = source(free_atoms, r);
       bool ok = r <= res::grid_row_count(Free);
       if (ok) {
         a.record.Atom_Label = get_text(Free, 1, r);
@@ -297,7 +297,7 @@ struct Rigid_Page : Phase_Atoms {
       while (!name.empty() && name.back() == ' ') name.pop_back();
       for (int32_t j = 1; j <= counts[b]; ++j) {
         const int32_t row = first_row + j - 1;
-        Atom_Entry_Copy a = source(internal_rows, row);
+        AtomEntryCopy a = source(internal_rows, row);
         bool ok = row <= res::grid_row_count(Internal);
         if (ok) {
           a.record.Atom_Label = (name + std::to_string(j)).substr(0, 6);
@@ -324,15 +324,15 @@ struct Rigid_Page : Phase_Atoms {
     // The phase is rebuilt from the grids, so an atom whose row does not read would be lost:
     // nothing is stored and the page stays open for the user to mend the row or cancel.
     if (failed) return false;
-    if (!Set_Phase_Atom_Count(phase, static_cast<int32_t>(list.size()))) return false;
-    for (std::size_t i = 0; i < list.size(); ++i) Put_Atom(Atom_Entry(phase, static_cast<int32_t>(i) + 1), list[i]);
+    if (!set_phase_atom_count(phase, static_cast<int32_t>(list.size()))) return false;
+    for (std::size_t i = 0; i < list.size(); ++i) store_atom_entry(atom_entry(phase, static_cast<int32_t>(i) + 1), list[i]);
     mark_edited();
     return true;
   }
 
   void run(int32_t p) {
     take_phase(p);
-    Page_Hooks h;
+    PageHooks h;
     h.fill = [this] {
       count_field(Free_Count, 0);
       count_field(Block_Count, 0);
@@ -366,6 +366,6 @@ struct Rigid_Page : Phase_Atoms {
 
 }  // namespace
 
-void Dialog_RefPhaAtm3(int32_t phase) { Rigid_Page().run(phase); }
+void Dialog_RefPhaAtm3(int32_t phase) { RigidPage().run(phase); }
 
 }  // namespace kedlo

@@ -10,9 +10,9 @@
 namespace kedlo::atompage {
 
 template <class Fill>
-void rebuild_rows(int32_t grid, std::vector<Row_Key>& old, const std::vector<Row_Key>& keys, Fill&& fill) {
+void rebuild_rows(int32_t grid, std::vector<RowKey>& old, const std::vector<RowKey>& keys, Fill&& fill) {
   namespace res = kit::res;
-  std::vector<Row_Copy> kept(keys.size());
+  std::vector<RowCopy> kept(keys.size());
   std::vector<bool> found(keys.size(), false);
   const int32_t have = res::grid_row_count(grid);
   for (std::size_t k = 0; k < keys.size(); ++k) {

@@ -141,7 +141,7 @@ void call(std::string_view name, void (*page)(int32_t, int32_t), int32_t a, int3
 void dispatch_pattern_button(int32_t button, int32_t p) {
   if (p < 1 || p > patterns()) return;
   // -5 is the 24-term Chebyshev background, which has no page, like -2.
-  const int32_t nba = Signed_Nba(p);
+  const int32_t nba = signed_nba_of(p);
   switch (button) {
     case Background:
       if (nba >= 2 || nba <= -6) KEDLO_PAGE(Dialog_RefPatBackground, p);
@@ -211,7 +211,7 @@ void Fill_Pattern_Tab(int32_t p) {
   res::put_range(Reduction, 0, 1000);
   res::put_integer(Reduction, c.Ste);
   if (c.Iwg >= 0 && c.Iwg <= 2) res::put_radio(Weight_Radios[c.Iwg]);
-  if (Signed_Nba(p) == -2 || Signed_Nba(p) == -5) dlg::enable(Background, false);
+  if (signed_nba_of(p) == -2 || signed_nba_of(p) == -5) dlg::enable(Background, false);
   if (kv::runc().Cry != 0) dlg::enable_all({Background, Instrumental, Micro_Absorption}, false);
   if ((c.Job != 0 && c.Job != 2) || c.Ilo != 0) dlg::enable(Micro_Absorption, false);
   res::select_dialog(Dialog);
@@ -339,7 +339,7 @@ void Dialog_Refinement() {
 }
 
 void bind_refinement_dialog() {
-  Editor_Dialogs& d = editor_dialogs();
+  EditorDialogs& d = editor_dialogs();
   if (!d.Dialog_Refinement) d.Dialog_Refinement = Dialog_Refinement;
 }
 

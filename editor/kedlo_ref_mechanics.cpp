@@ -51,8 +51,8 @@ void help(const std::string& topic) { res::show_help(editor().Manual_Dir + topic
 
 void error(const std::string& text) { murv::Show_Error_Box(text); }
 
-Code_Number_Table& codes() {
-  static Code_Number_Table t;
+CodeNumberTable& codes() {
+  static CodeNumberTable t;
   return t;
 }
 
@@ -67,7 +67,7 @@ namespace {
 bool get_value(int32_t grid, int32_t col, int32_t row, float& value, std::string_view format) {
   const std::string text = fio::strip(res::get_cell_text(grid, col, row));
   if (!text.empty() && std::isfinite(value) &&
-      text == fio::strip(fio::line("(" + Kit_Format(format) + ")", value)))
+      text == fio::strip(fio::line("(" + kit_format(format) + ")", value)))
     return true;
   const double v = res::get_cell_real(grid, col, row);
   if (res::last_error() != res::no_error) return false;
@@ -94,7 +94,7 @@ void set_all(int32_t grid, bool refine, std::string_view format, int32_t rows, i
   if (only_enabled && res::get_state(grid) == kit::FieldState::Disabled) return;
   const int32_t nr = rows > 0 ? std::min(rows, res::grid_row_count(grid)) : res::grid_row_count(grid);
   const int32_t nc = last_col > 0 ? std::min(last_col, res::grid_column_count(grid)) : res::grid_column_count(grid);
-  Grid_Scratch& s = grid_scratch();
+  GridScratch& s = grid_scratch();
   for (int32_t r = 1; r <= nr; ++r)
     for (int32_t c = 1; c + 1 <= nc; c += step) {
       const double v = res::get_cell_real(grid, c, r);

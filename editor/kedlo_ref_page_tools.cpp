@@ -14,7 +14,7 @@ namespace kedlo {
 
 namespace res = kit::res;
 
-void Refine_Column(int32_t grid, int32_t col, int32_t rows, bool refine, std::string_view format) {
+void refine_column(int32_t grid, int32_t col, int32_t rows, bool refine, std::string_view format) {
   for (int32_t r = 1; r <= rows; ++r) {
     const double v = res::get_cell_real(grid, col, r);
     if (res::last_error() != res::no_error) continue;
@@ -22,13 +22,13 @@ void Refine_Column(int32_t grid, int32_t col, int32_t rows, bool refine, std::st
   }
 }
 
-void Layout_Pairs(int32_t grid, int32_t count, std::string_view format) {
+void layout_pairs(int32_t grid, int32_t count, std::string_view format) {
   const int32_t had = res::grid_column_count(grid);
   if (had != count) {
     res::grid_columns(grid, count);
     for (int32_t c = had + 1; c <= count; ++c) {
       res::grid_column_kind(grid, c, c % 2 == 1 ? kit::ControlKind::Real : kit::ControlKind::Check);
-      if (c % 2 == 1) res::grid_column_format(grid, c, Kit_Format(format));
+      if (c % 2 == 1) res::grid_column_format(grid, c, kit_format(format));
     }
   }
   for (int32_t c = 1; c <= count; ++c) res::put_column_state(grid, c, kit::FieldState::Enabled);
@@ -36,7 +36,7 @@ void Layout_Pairs(int32_t grid, int32_t count, std::string_view format) {
 
 // ---- shift terms ---------------------------------------------------------------------------------
 
-int32_t Shift_Option_Of_Code(int32_t mods) {
+int32_t shift_option_of_code(int32_t mods) {
   if (mods == 101) return 1;
   if (mods == 102) return 2;
   if (mods == -102) return 3;
@@ -44,7 +44,7 @@ int32_t Shift_Option_Of_Code(int32_t mods) {
   return 0;
 }
 
-int32_t Shift_Code_Of_Option(int32_t option) {
+int32_t shift_code_of_option(int32_t option) {
   if (option == 1) return 101;
   if (option == 2) return 102;
   if (option == 3) return -102;
@@ -52,9 +52,9 @@ int32_t Shift_Code_Of_Option(int32_t option) {
   return 0;
 }
 
-Shift_Terms Shift_Terms_Of(int32_t mods) {
-  Shift_Terms t;
-  switch (Shift_Option_Of_Code(mods)) {
+ShiftTerms shift_terms_of(int32_t mods) {
+  ShiftTerms t;
+  switch (shift_option_of_code(mods)) {
     case 1:
       t.d2 = {"D2_200", "D2_020", "D2_002", "D2_011", "D2_101", "D2_110"};
       t.d4 = {"D4_400", "D4_040", "D4_004", "D4_220", "D4_202", "D4_022", "D4_211", "D4_121",
@@ -104,7 +104,7 @@ Shift_Terms Shift_Terms_Of(int32_t mods) {
 
 // ---- quartic strain terms ----------------------------------------------------------------------------
 
-int32_t Strain_Option_Of_Code(int32_t code) {
+int32_t strain_option_of_code(int32_t code) {
   if (code == 1) return 1;
   if (code == 2) return 2;
   if (code == -2) return 3;
@@ -112,7 +112,7 @@ int32_t Strain_Option_Of_Code(int32_t code) {
   return 0;
 }
 
-int32_t Strain_Code_Of_Option(int32_t option) {
+int32_t strain_code_of_option(int32_t option) {
   if (option == 1) return 1;
   if (option == 2) return 2;
   if (option == 3) return -2;
@@ -120,7 +120,7 @@ int32_t Strain_Code_Of_Option(int32_t option) {
   return 0;
 }
 
-const std::vector<std::string>& Strain_Terms_Of(int32_t code) {
+const std::vector<std::string>& strain_terms_of(int32_t code) {
   static const std::vector<std::string> none;
   static const std::vector<std::string> triclinic = {"S_400", "S_040", "S_004", "S_220", "S_202",
                                                      "S_022", "S_211", "S_121", "S_112", "S_310",
@@ -134,7 +134,7 @@ const std::vector<std::string>& Strain_Terms_Of(int32_t code) {
   static const std::vector<std::string> rhombo = {"S_400", "S_004", "S_112", "S_211"};
   static const std::vector<std::string> hexa = {"S_400", "S_004", "S_112"};
   static const std::vector<std::string> cubic = {"S_400", "S_220"};
-  switch (Strain_Option_Of_Code(code)) {
+  switch (strain_option_of_code(code)) {
     case 1: return triclinic;
     case 2: return mono_b;
     case 3: return mono_c;
@@ -154,8 +154,8 @@ const std::vector<std::string>& Strain_Terms_Of(int32_t code) {
   }
 }
 
-int32_t Strain_Columns_Of(int32_t code) {
-  const auto n = static_cast<int32_t>(Strain_Terms_Of(code).size());
+int32_t strain_columns_of(int32_t code) {
+  const auto n = static_cast<int32_t>(strain_terms_of(code).size());
   return n == 0 ? 0 : std::max<int32_t>(8, 2 * n);
 }
 
@@ -165,15 +165,15 @@ namespace {
 constexpr int32_t Size_Codes[11] = {22, 15, 16, 17, 17, 18, 19, 19, 20, 21, 21};
 }
 
-int32_t Size_Option_Of_Code(int32_t code) {
+int32_t size_option_of_code(int32_t code) {
   for (int32_t o = 1; o <= 11; ++o)
     if (Size_Codes[o - 1] == code) return o;
   return 0;
 }
 
-int32_t Size_Code_Of_Option(int32_t option) { return option >= 1 && option <= 11 ? Size_Codes[option - 1] : 0; }
+int32_t size_code_of_option(int32_t option) { return option >= 1 && option <= 11 ? Size_Codes[option - 1] : 0; }
 
-const std::vector<std::string>& Size_Terms_Of(int32_t code) {
+const std::vector<std::string>& size_terms_of(int32_t code) {
   static const std::vector<std::string> none;
   static const std::vector<std::string> t22 = {"Y00", "Y20", "Y21+", "Y21-", "Y22+", "Y22-"};
   static const std::vector<std::string> t15 = {"Y00", "Y22+", "Y22-", "Y20", "Y44+", "Y44-", "Y42+", "Y42-", "Y40"};

@@ -14,33 +14,33 @@ namespace kedlo {
 // The background kind with its sign, as the editor's dialogs keep it between reading and
 // writing (the engine's reading keeps |Nba| and the sign apart; the editor's read and write
 // sequences turn one into the other).
-int32_t Signed_Nba(int32_t pattern);
-void Set_Signed_Nba(int32_t pattern, int32_t nba);
+int32_t signed_nba_of(int32_t pattern);
+void set_signed_nba(int32_t pattern, int32_t nba);
 
 // A background-points file: lines of two numbers (x, y; code 0) or three (x, y, code); blank
 // lines, lines beginning with "!" and lines of any other count are skipped. Three numbers on
 // any line, or no point at all, choose cubic splines. A file of more points than the model
 // holds is marked too_many (and its points beyond the limit dropped). A blank name or a file
 // that does not open gives an empty list.
-struct Bgr_Import {
+struct BgrImport {
   std::vector<float> x, y, code;
   bool spline = false;
   bool too_many = false;
 };
-Bgr_Import Read_Bgr_File(const std::string& path);
+BgrImport read_bgr_file(const std::string& path);
 
 // "Refine All" / "Fix All" on one value column of rows 1..rows: every cell that reads is
 // rewritten in "refin" or "fixed" with its box in the next column.
-void Refine_Column(int32_t grid, int32_t col, int32_t rows, bool refine, std::string_view format);
+void refine_column(int32_t grid, int32_t col, int32_t rows, bool refine, std::string_view format);
 
 // Gives the grid `count` columns (only when it has another count), reals with the format in
 // the odd columns and refine boxes in the even ones, every column editable.
-void Layout_Pairs(int32_t grid, int32_t count, std::string_view format);
+void layout_pairs(int32_t grid, int32_t count, std::string_view format);
 
 // Moves the phase's special-reflection values and codes (every pattern) from after its current
 // further parameters to after `furth` of them and sets its last ordinary slot; false, and
 // nothing moved, when they would pass the last phase slot.
-bool Move_Special_Reflections(int32_t phase, int32_t furth);
+bool move_special_reflections(int32_t phase, int32_t furth);
 
 // Lay out the term grids of the shift page (1412), the quartic strain sub-page (1402, with list
 // 1392 set to the class) and the spherical-harmonic size sub-page (1391, list 1393) for a
@@ -54,28 +54,28 @@ void Label_Size_Terms(int32_t code);
 
 // The general shift formulation: list 1284 option of a ModS code (0 for none) and back, and the
 // class's D2 and D4 terms (the D2 terms take slots from 64, the D4 terms from 70).
-int32_t Shift_Option_Of_Code(int32_t mods);
-int32_t Shift_Code_Of_Option(int32_t option);
-struct Shift_Terms {
+int32_t shift_option_of_code(int32_t mods);
+int32_t shift_code_of_option(int32_t option);
+struct ShiftTerms {
   std::vector<std::string> d2, d4;
   int32_t columns = 0;
 };
 // Empty for a code outside the table.
-Shift_Terms Shift_Terms_Of(int32_t mods);
+ShiftTerms shift_terms_of(int32_t mods);
 
 // The quartic strain terms: list 1392 option of a Strain-Model code (0 for none) and back (0
 // for the blank entry), and the class's terms (slots from 18).
-int32_t Strain_Option_Of_Code(int32_t code);
-int32_t Strain_Code_Of_Option(int32_t option);
-const std::vector<std::string>& Strain_Terms_Of(int32_t code);
+int32_t strain_option_of_code(int32_t code);
+int32_t strain_code_of_option(int32_t option);
+const std::vector<std::string>& strain_terms_of(int32_t code);
 // Grid 1402 columns for the class: two a term, at least 8.
-int32_t Strain_Columns_Of(int32_t code);
+int32_t strain_columns_of(int32_t code);
 
 // The spherical-harmonic size terms: list 1393 option of a Size-Model code (the first of a
 // shared code, 0 for none) and back (0 for the blank entry), and the class's terms (slots from
 // 51).
-int32_t Size_Option_Of_Code(int32_t code);
-int32_t Size_Code_Of_Option(int32_t option);
-const std::vector<std::string>& Size_Terms_Of(int32_t code);
+int32_t size_option_of_code(int32_t code);
+int32_t size_code_of_option(int32_t option);
+const std::vector<std::string>& size_terms_of(int32_t code);
 
 }  // namespace kedlo

@@ -39,16 +39,16 @@ float& gc(int32_t slot, int32_t p) { return kv::params().Global_Codes(slot, p); 
 
 // ---- background points ----------------------------------------------------------------------------
 
-int32_t Signed_Nba(int32_t p) { return kv::pat(p).Nba; }
+int32_t signed_nba_of(int32_t p) { return kv::pat(p).Nba; }
 
-void Set_Signed_Nba(int32_t p, int32_t nba) {
+void set_signed_nba(int32_t p, int32_t nba) {
   kv::Pattern_Controls& c = kv::pat(p);
   c.Nba = nba;
   c.Bkg_Sign = nba < 0 ? -1 : 1;
 }
 
-Bgr_Import Read_Bgr_File(const std::string& path) {
-  Bgr_Import out;
+BgrImport read_bgr_file(const std::string& path) {
+  BgrImport out;
   out.spline = true;  // until a point of two numbers is read
   std::ifstream in(path, std::ios::binary);
   if (path.find_first_not_of(' ') == std::string::npos || !in) return out;
@@ -85,7 +85,7 @@ constexpr int32_t Spline_Minimum = 6, Linear_Minimum = 2;
 const char* const Spline_Short = "You need 6 points as minimum";
 const char* const Linear_Short = "You need 2 points as minimum";
 
-struct Points_Page {
+struct PointsPage {
   int32_t p = 0;
   bool spline = false;
 
@@ -108,9 +108,9 @@ struct Points_Page {
 
   void fill_rows(int32_t n) {
     for (int32_t i = 1; i <= n; ++i) {
-      res::put_cell_real(Point_Grid, 1, i, kv::pat(p).Bkg_Position(i), Kit_Format(Point_Format));
+      res::put_cell_real(Point_Grid, 1, i, kv::pat(p).Bkg_Position(i), kit_format(Point_Format));
       if (spline) {
-        res::put_cell_real(Point_Grid, 2, i, gv(height_slot(i), p), Kit_Format(Point_Format));
+        res::put_cell_real(Point_Grid, 2, i, gv(height_slot(i), p), kit_format(Point_Format));
         res::put_cell_check(Point_Grid, 3, i, false);
       } else {
         rp::put_pair(Point_Grid, 2, i, gv(height_slot(i), p), gc(height_slot(i), p), Point_Format);
@@ -124,7 +124,7 @@ struct Points_Page {
   }
 
   void open() {
-    const int32_t nba = Signed_Nba(p);
+    const int32_t nba = signed_nba_of(p);
     rp::open(Points, (nba < 1 ? "Interpolation by Cubic splines between a set of Background Points: "
                               : "Linear interpolation between a set of Background Points: ") +
                          rp::pattern_word(p));
@@ -178,7 +178,7 @@ struct Points_Page {
     res::select_file(0, "Background Input File|*.bgr|", "Importing Background File", name);
     res::select_dialog(Points);
     if (res::exit_button() != 1) return;
-    const Bgr_Import b = Read_Bgr_File(name);
+    const BgrImport b = read_bgr_file(name);
     if (b.too_many) {
       rp::error(" Too many background points ");
       return;
@@ -203,7 +203,7 @@ struct Points_Page {
 
   void all(bool refine) {
     if (!dlg::is_enabled(rp::Refine_All)) return;
-    Refine_Column(Point_Grid, 2, res::grid_row_count(Point_Grid), refine, Point_Format);
+    refine_column(Point_Grid, 2, res::grid_row_count(Point_Grid), refine, Point_Format);
   }
 
   // True when the page may close.
@@ -231,7 +231,7 @@ struct Points_Page {
       rp::error(Undefined);
       return false;
     }
-    Set_Signed_Nba(p, linear ? n : -n);
+    set_signed_nba(p, linear ? n : -n);
     return true;
   }
 
@@ -280,7 +280,7 @@ struct Points_Page {
 }  // namespace
 
 void Dialog_RefPatBackground(int32_t pattern) {
-  Points_Page page;
+  PointsPage page;
   page.p = pattern;
   page.run();
 }
@@ -294,18 +294,18 @@ constexpr int32_t Poly_Group = 1203, Debye_Group = 1202;
 constexpr const char* Coef_Format = "(g12.5)";
 
 // One grid of the coefficients page: its first element and how many pairs it shows.
-struct Coef_Grid {
+struct CoefGrid {
   int32_t grid = 0, first = 0, count = 0;
 };
 
-struct Coef_Layout {
+struct CoefLayout {
   const char* title = nullptr;
-  std::vector<Coef_Grid> grids;
+  std::vector<CoefGrid> grids;
   const char* poly_group = nullptr;   // group texts to set, null to keep
   const char* debye_group = nullptr;
 };
 
-Coef_Layout coefficient_layout(int32_t nba) {
+CoefLayout coefficient_layout(int32_t nba) {
   switch (nba) {
     case 0: return {"6 Coefficients Polynomial Background: ", {{Poly_Grid, 14, 6}}, nullptr, " "};
     case 1:
@@ -329,19 +329,19 @@ Coef_Layout coefficient_layout(int32_t nba) {
 }  // namespace
 
 void Dialog_RefPatBackgroundCoef(int32_t p) {
-  const Coef_Layout lay = coefficient_layout(Signed_Nba(p));
+  const CoefLayout lay = coefficient_layout(signed_nba_of(p));
   rp::open(Coefficients, std::string(lay.title) + rp::pattern_word(p));
   rp::codes().build();
   res::grid_row_label(Poly_Grid, 1, "Coefficients");
   res::grid_row_label(Debye_Grid, 1, "Coefficents");
   res::grid_row_label(Debye_Grid2, 1, "Coefficents");
   for (int32_t g : {Poly_Grid, Debye_Grid, Debye_Grid2}) {
-    const bool used = std::any_of(lay.grids.begin(), lay.grids.end(), [&](const Coef_Grid& c) { return c.grid == g; });
+    const bool used = std::any_of(lay.grids.begin(), lay.grids.end(), [&](const CoefGrid& c) { return c.grid == g; });
     if (!used) dlg::enable(g, false);
   }
   if (lay.poly_group) res::put_text(Poly_Group, lay.poly_group);
   if (lay.debye_group) res::put_text(Debye_Group, lay.debye_group);
-  for (const Coef_Grid& g : lay.grids) {
+  for (const CoefGrid& g : lay.grids) {
     if (g.count < 6)
       for (int32_t col = 2 * g.count + 1; col <= 12; ++col) res::put_column_state(g.grid, col, kit::FieldState::ReadOnly);
     for (int32_t k = 0; k < g.count; ++k)
@@ -349,7 +349,7 @@ void Dialog_RefPatBackgroundCoef(int32_t p) {
   }
   // The element a pair shows, 0 for none.
   auto element = [&](int32_t grid, int32_t col) {
-    for (const Coef_Grid& g : lay.grids)
+    for (const CoefGrid& g : lay.grids)
       if (g.grid == grid && col >= 2 && col <= 2 * g.count) return g.first + col / 2 - 1;
     return 0;
   };
@@ -362,7 +362,7 @@ void Dialog_RefPatBackgroundCoef(int32_t p) {
     prev = &last;
     res::select_dialog(Coefficients);
     if (m.kind == kit::MsgKind::FieldChanged && m.value1 == m.value2) {
-      for (const Coef_Grid& g : lay.grids)
+      for (const CoefGrid& g : lay.grids)
         if (m.value1 == g.grid)
           rp::click(m, g.grid, 2, Coef_Format, [&](int32_t col, int32_t) {
             const int32_t e = element(g.grid, col);
@@ -372,7 +372,7 @@ void Dialog_RefPatBackgroundCoef(int32_t p) {
       const int32_t b = m.value1;
       if (b == 1) {
         bool read = true;
-        for (const Coef_Grid& g : lay.grids)
+        for (const CoefGrid& g : lay.grids)
           for (int32_t k = 0; k < g.count; ++k)
             read = rp::get_pair(g.grid, 2 * k + 1, 1, gv(g.first + k, p), gc(g.first + k, p), Coef_Format) && read;
         if (!lay.grids.empty()) mark_edited();
@@ -385,7 +385,7 @@ void Dialog_RefPatBackgroundCoef(int32_t p) {
       } else if (b == rp::Refine_All || b == rp::Fix_All) {
         // From the model, not from the cells: unconfirmed edits are replaced.
         const char* state = b == rp::Refine_All ? "refin" : "fixed";
-        for (const Coef_Grid& g : lay.grids)
+        for (const CoefGrid& g : lay.grids)
           for (int32_t k = 0; k < g.count; ++k) Put_Grid_Code(g.grid, 2 * k + 1, 1, gv(g.first + k, p), state, Coef_Format);
       }
     }

@@ -29,7 +29,7 @@ namespace phapat {
 
 void run_loop(int32_t dialog, const std::function<bool(const kit::Message&)>& handle) {
   rp::show(dialog);
-  rp::Page_Messages messages(dialog);
+  rp::PageMessages messages(dialog);
   while (true) {
     const kit::Message& m = messages.next();
     res::select_dialog(dialog);
@@ -48,7 +48,7 @@ using namespace phapat;
 // Moves the phase's special-reflection slots of every pattern from their place after the
 // further parameters to the place a count of `furth` gives; false when they would pass the
 // last slot.
-bool Move_Special_Reflections(int32_t f, int32_t furth) {
+bool move_special_reflections(int32_t f, int32_t furth) {
   kv::Param_State& ps = kv::params();
   const int32_t from = ps.Last_Slot(f), to = kv::PS_Further + furth;
   const int32_t npatt = kv::dims().npatt;
@@ -125,12 +125,12 @@ void Dialog_RefPhaPatFurther(int32_t f, int32_t p) {
     } else if (button(m, Further, 9)) {
       rp::help("dialog_refphapatfurther.htm");
     } else if (button(m, Further, rp::Refine_All) || button(m, Further, rp::Fix_All)) {
-      Refine_Column(Further_Grid, 2, std::min(res::get_integer(Further_Count), res::grid_row_count(Further_Grid)),
+      refine_column(Further_Grid, 2, std::min(res::get_integer(Further_Count), res::grid_row_count(Further_Grid)),
                     m.value1 == rp::Refine_All, Further_Format);
     } else if (button(m, Further, 1)) {
       const int32_t n = std::clamp(res::get_integer(Further_Count), 0, top);
       if (n != ph.Furth) {
-        if (!Move_Special_Reflections(f, n)) {
+        if (!move_special_reflections(f, n)) {
           rp::error("The further parameters and special reflections of the phase would pass slot " +
                     std::to_string(kv::MPAR));
           return false;
@@ -170,7 +170,7 @@ void Dialog_RefPhaPatIntensities(int32_t f, int32_t p) {
   for (int32_t g : {Cell_Grid, Scale_Grid, Ext_Grid}) res::grid_row_label(g, 1, "Coefficients");
   auto& cell = kv::php(f, p).Cell_Patt;
   auto cell_format = [](int32_t i) { return i <= 3 ? "(f10.5)" : "(f10.2)"; };
-  for (int32_t i = 1; i <= 6; ++i) res::put_cell_real(Cell_Grid, i, 1, cell(i), Kit_Format(cell_format(i)));
+  for (int32_t i = 1; i <= 6; ++i) res::put_cell_real(Cell_Grid, i, 1, cell(i), kit_format(cell_format(i)));
   for (int32_t k = 1; k <= 6; ++k)
     rp::put_pair(Scale_Grid, 2 * k - 1, 1, pv(f, scale_slot(k), p), pc(f, scale_slot(k), p), Int_Format);
   for (int32_t k = 1; k <= 7; ++k)
@@ -217,11 +217,11 @@ constexpr const char* Shift_Format = "(f12.5)";
 }  // namespace
 
 void Label_Shift_Terms(int32_t mods) {
-  const Shift_Terms t = Shift_Terms_Of(mods);
+  const ShiftTerms t = shift_terms_of(mods);
   if (t.columns == 0) return;
   const int32_t sel = res::selected_dialog();
   res::select_dialog(General_Page);
-  Layout_Pairs(Terms_Grid, t.columns, Shift_Format);
+  layout_pairs(Terms_Grid, t.columns, Shift_Format);
   int32_t col = 1;
   for (const auto& list : {t.d2, t.d4})
     for (const std::string& head : list) {
@@ -238,13 +238,13 @@ void Label_Shift_Terms(int32_t mods) {
 
 namespace {
 
-struct Shifts_Page {
+struct ShiftsPage {
   int32_t f = 0, p = 0;
   bool ticked = false;
 
   // The slot of pair k (1..) of the general formulation's grid for the class of `mods`.
   static int32_t term_slot(int32_t mods, int32_t k) {
-    const Shift_Terms t = Shift_Terms_Of(mods);
+    const ShiftTerms t = shift_terms_of(mods);
     const auto n2 = static_cast<int32_t>(t.d2.size()), n4 = static_cast<int32_t>(t.d4.size());
     if (k >= 1 && k <= n2) return 63 + k;
     if (k > n2 && k <= n2 + n4) return 69 + (k - n2);
@@ -255,7 +255,7 @@ struct Shifts_Page {
     res::select_dialog(General_Page);
     const int32_t o = res::get_option(Laue_List);
     res::select_dialog(Shifts);
-    return Shift_Code_Of_Option(o);
+    return shift_code_of_option(o);
   }
 
   int32_t front_page() { return res::current_tab(Shift_Tabs); }
@@ -317,10 +317,10 @@ struct Shifts_Page {
         for (int32_t i = 1; i <= 5; ++i) res::put_cell_integer(Rules_Grid, i, r, ph.Shift_Cond(i, r));
         rp::put_pair(Rules_Grid, 6, r, pv(f, 63 + r, p), pc(f, 63 + r, p), Shift_Format);
       }
-    } else if (Shift_Option_Of_Code(mods) != 0) {
+    } else if (shift_option_of_code(mods) != 0) {
       res::select_tab(Shift_Tabs, 3);
       res::select_dialog(General_Page);
-      res::put_option(Laue_List, Shift_Option_Of_Code(mods));
+      res::put_option(Laue_List, shift_option_of_code(mods));
       Label_Shift_Terms(mods);
       res::select_dialog(General_Page);
       for (int32_t k = 1; term_slot(mods, k) != 0; ++k) {
@@ -343,7 +343,7 @@ struct Shifts_Page {
     const int32_t front = front_page();
     if (front == 2) {
       res::select_dialog(Rules_Page);
-      Refine_Column(Rules_Grid, 6, 10, refine, Shift_Format);
+      refine_column(Rules_Grid, 6, 10, refine, Shift_Format);
     } else if (front == 3) {
       res::select_dialog(General_Page);
       rp::set_all(Terms_Grid, refine, Shift_Format, 1, 2, false);
@@ -456,7 +456,7 @@ struct Shifts_Page {
 }  // namespace
 
 void Dialog_RefPhaPatShifts(int32_t f, int32_t p) {
-  Shifts_Page page;
+  ShiftsPage page;
   page.f = f;
   page.p = p;
   page.run();

@@ -61,7 +61,7 @@ int32_t str_of_option(int32_t o) {
 // (slots 21-32).
 void layout_extra(bool twelve) {
   res::select_dialog(Extra_Page);
-  Layout_Pairs(Extra_Grid, twelve ? 24 : 10, Fill_Format);
+  layout_pairs(Extra_Grid, twelve ? 24 : 10, Fill_Format);
   for (int32_t k = 1; k <= (twelve ? 12 : 5); ++k)
     res::grid_column_title(Extra_Grid, 2 * k - 1, "Str" + std::to_string(twelve ? k : k + 3));
 }
@@ -69,12 +69,12 @@ void layout_extra(bool twelve) {
 }  // namespace
 
 void Label_Strain_Terms(int32_t code) {
-  const std::vector<std::string>& terms = Strain_Terms_Of(code);
+  const std::vector<std::string>& terms = strain_terms_of(code);
   if (terms.empty()) return;
   const int32_t sel = res::selected_dialog();
   res::select_dialog(Quartic_Page);
-  res::put_option(Quartic_List, Strain_Option_Of_Code(code));
-  Layout_Pairs(Quartic_Grid, Strain_Columns_Of(code), Fill_Format);
+  res::put_option(Quartic_List, strain_option_of_code(code));
+  layout_pairs(Quartic_Grid, strain_columns_of(code), Fill_Format);
   const auto n = static_cast<int32_t>(terms.size());
   for (int32_t k = 1; k <= n; ++k) res::grid_column_title(Quartic_Grid, 2 * k - 1, terms[k - 1]);
   for (int32_t k = n + 1; k <= 4; ++k) {
@@ -86,20 +86,20 @@ void Label_Strain_Terms(int32_t code) {
 }
 
 void Label_Size_Terms(int32_t code) {
-  const std::vector<std::string>& terms = Size_Terms_Of(code);
+  const std::vector<std::string>& terms = size_terms_of(code);
   if (terms.empty()) return;
   const int32_t sel = res::selected_dialog();
   res::select_dialog(Harmonic_Page);
-  res::put_option(Harmonic_List, Size_Option_Of_Code(code));
+  res::put_option(Harmonic_List, size_option_of_code(code));
   const auto n = static_cast<int32_t>(terms.size());
-  Layout_Pairs(Harmonic_Grid, 2 * n, Fill_Format);
+  layout_pairs(Harmonic_Grid, 2 * n, Fill_Format);
   for (int32_t k = 1; k <= n; ++k) res::grid_column_title(Harmonic_Grid, 2 * k - 1, terms[k - 1]);
   res::select_dialog(sel);
 }
 
 namespace {
 
-struct Microstructure_Page {
+struct MicrostructurePage {
   int32_t f = 0, p = 0;
   int32_t str_shown = 0;     // the option of list 1413 at opening
   bool strain_filled = false;  // grid 1385 shows the model's Str1-Str3
@@ -190,7 +190,7 @@ struct Microstructure_Page {
         strain_tab(3, true);
         strain_front(3);
         Label_Strain_Terms(sm);
-        fill_pairs(Quartic_Page, Quartic_Grid, 18, static_cast<int32_t>(Strain_Terms_Of(sm).size()));
+        fill_pairs(Quartic_Page, Quartic_Grid, 18, static_cast<int32_t>(strain_terms_of(sm).size()));
       }
     } else if (a == 3) {
       res::put_option(Strain_List, 3);
@@ -246,7 +246,7 @@ struct Microstructure_Page {
     } else if (szm >= 15 && szm <= 22) {
       size_front(3);
       Label_Size_Terms(szm);
-      fill_pairs(Harmonic_Page, Harmonic_Grid, 51, static_cast<int32_t>(Size_Terms_Of(szm).size()));
+      fill_pairs(Harmonic_Page, Harmonic_Grid, 51, static_cast<int32_t>(size_terms_of(szm).size()));
     } else {
       size_front(1);
       page(Platelet_Page);
@@ -296,7 +296,7 @@ struct Microstructure_Page {
       strain_front(3);
       page(Quartic_Page);
       dlg::enable_all({Quartic_List, Quartic_Grid}, true);
-      Label_Strain_Terms(Strain_Code_Of_Option(res::get_option(Quartic_List)));
+      Label_Strain_Terms(strain_code_of_option(res::get_option(Quartic_List)));
     }
   }
 
@@ -315,7 +315,7 @@ struct Microstructure_Page {
       size_front(3);
       page(Harmonic_Page);
       dlg::enable_all({Harmonic_List, Harmonic_Grid}, true);
-      Label_Size_Terms(Size_Code_Of_Option(res::get_option(Harmonic_List)));
+      Label_Size_Terms(size_code_of_option(res::get_option(Harmonic_List)));
     }
   }
 
@@ -366,7 +366,7 @@ struct Microstructure_Page {
         rp::set_all(General_Size_Grid, refine, All_Format, 1, 2, false);
       } else if (front == 2) {
         page(Rules_Size_Page);
-        Refine_Column(Size_Rules_Grid, 6, 9, refine, All_Format);
+        refine_column(Size_Rules_Grid, 6, 9, refine, All_Format);
       }
     }
     page(Micro);
@@ -430,10 +430,10 @@ struct Microstructure_Page {
         break;
       case 4: {
         // The blank entry names no class: nothing is stored for it.
-        const int32_t code = Strain_Code_Of_Option(option(Quartic_Page, Quartic_List));
+        const int32_t code = strain_code_of_option(option(Quartic_Page, Quartic_List));
         if (code == 0) return fail("Broadening model was not completly fill");
         c.Strain_Model = code;
-        if (!read_pairs(Quartic_Page, Quartic_Grid, 18, static_cast<int32_t>(Strain_Terms_Of(code).size())))
+        if (!read_pairs(Quartic_Page, Quartic_Grid, 18, static_cast<int32_t>(strain_terms_of(code).size())))
           return fail("Broadening model was not completly fill");
         break;
       }
@@ -478,10 +478,10 @@ struct Microstructure_Page {
         break;
       }
       case 4: {
-        const int32_t code = Size_Code_Of_Option(option(Harmonic_Page, Harmonic_List));
+        const int32_t code = size_code_of_option(option(Harmonic_Page, Harmonic_List));
         if (code == 0) return fail("Broadening Spherical Model are undefined");
         c.Size_Model = code;
-        if (!read_pairs(Harmonic_Page, Harmonic_Grid, 51, static_cast<int32_t>(Size_Terms_Of(code).size())))
+        if (!read_pairs(Harmonic_Page, Harmonic_Grid, 51, static_cast<int32_t>(size_terms_of(code).size())))
           return fail("Broadening Spherical Model are undefined");
         break;
       }
@@ -511,7 +511,7 @@ struct Microstructure_Page {
         } else if (d == Extra_Page) {
           click(m, Extra_Grid, 2);
         } else if (d == Quartic_Page && field == Quartic_List) {
-          Label_Strain_Terms(Strain_Code_Of_Option(option(Quartic_Page, Quartic_List)));
+          Label_Strain_Terms(strain_code_of_option(option(Quartic_Page, Quartic_List)));
         } else if (d == Quartic_Page) {
           click(m, Quartic_Grid, 2);
         } else if (d == Size_Page && field == Size_List) {
@@ -519,7 +519,7 @@ struct Microstructure_Page {
         } else if (d == Rules_Size_Page) {
           click(m, Size_Rules_Grid, 7);
         } else if (d == Harmonic_Page && field == Harmonic_List) {
-          Label_Size_Terms(Size_Code_Of_Option(option(Harmonic_Page, Harmonic_List)));
+          Label_Size_Terms(size_code_of_option(option(Harmonic_Page, Harmonic_List)));
         } else if (d == Harmonic_Page) {
           click(m, Harmonic_Grid, 2);
         } else if (d == General_Size_Page) {
@@ -541,7 +541,7 @@ struct Microstructure_Page {
 }  // namespace
 
 void Dialog_RefPhaPatMicrostruct(int32_t f, int32_t p) {
-  Microstructure_Page page;
+  MicrostructurePage page;
   page.f = f;
   page.p = p;
   page.run();

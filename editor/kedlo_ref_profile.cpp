@@ -190,7 +190,7 @@ void fill_orientation(Page& p) {
     if (p.nor == 2) dlg::enable(Steps, false);
     else res::put_integer(Steps, c.N_Int_steps);
     for (int32_t r = 1; r <= n; ++r) {
-      for (int32_t i = 1; i <= 3; ++i) res::put_cell_real(Axes, i, r, c.PO_Axes(i, r), Kit_Format(Format));
+      for (int32_t i = 1; i <= 3; ++i) res::put_cell_real(Axes, i, r, c.PO_Axes(i, r), kit_format(Format));
       refpage::put_pair(Axes, 4, r, value(md_slot(r)), code(md_slot(r)), Format);
       refpage::put_pair(Axes, 6, r, value(fraction_slot(r)), code(fraction_slot(r)), Format);
     }
@@ -199,7 +199,7 @@ void fill_orientation(Page& p) {
     res::put_integer(Axes_Count, 1);
     dlg::enable(Axes_Count, false);
     dlg::enable(Steps, false);
-    for (int32_t i = 1; i <= 3; ++i) res::put_cell_real(Axes, i, 1, c.Pref_Dir(i, 1), Kit_Format(Format));
+    for (int32_t i = 1; i <= 3; ++i) res::put_cell_real(Axes, i, 1, c.Pref_Dir(i, 1), kit_format(Format));
     for (int32_t r = 1; r <= Max_Axes; ++r)
       for (int32_t col = r == 1 ? 4 : 1; col <= 7; ++col) res::put_cell_state(Axes, col, r, kit::FieldState::ReadOnly);
   }
@@ -370,7 +370,7 @@ void Dialog_RefPhaPatProfile(int32_t f, int32_t pattern) {
   fill_orientation(p);
   res::select_dialog(Dialog);
   refpage::show(Dialog);
-  refpage::Page_Messages messages(Dialog);
+  refpage::PageMessages messages(Dialog);
   while (true) {
     const kit::Message& m = messages.next();
     if (m.kind == kit::MsgKind::FieldChanged) {

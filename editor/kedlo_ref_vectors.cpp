@@ -85,7 +85,7 @@ void Dialog_RefPhaPropVec(int32_t f) {
   const auto code_of = [f](int32_t col, int32_t row) {
     return row >= 1 && row <= kv::N_EQ && col >= 2 && col <= 6 ? kv::params().Kvec_Codes(f, row, col / 2) : 0.0f;
   };
-  refpage::Page_Messages messages(Dialog);
+  refpage::PageMessages messages(Dialog);
   while (true) {
     const kit::Message& m = messages.next();
     res::select_dialog(Dialog);

@@ -55,10 +55,10 @@ void Dialog_RefPhaPatFurther(int32_t phase, int32_t pattern);
 // The nuclear atom page's fill (the page is the selected dialog): its three grids from the
 // phase's atoms at `offset` in the atom list; the counts of anisotropic atoms, form-factor
 // atoms and "SASH" atoms among the latter.
-struct Atm1_Counts {
+struct Atm1Counts {
   int32_t aniso = 0, form = 0, sash = 0;
 };
-Atm1_Counts Fill_RefPhaAtm1(int32_t phase, int32_t offset);
+Atm1Counts Fill_RefPhaAtm1(int32_t phase, int32_t offset);
 
 // ---- the mechanics the pages share -------------------------------------------------------------
 
@@ -78,9 +78,9 @@ void show(int32_t dialog);
 // page comes back as its Cancel button.
 kit::Message next(int32_t dialog, const kit::Message* last);
 // A page's messages in turn (next above), each taken with the one before it.
-class Page_Messages {
+class PageMessages {
  public:
-  explicit Page_Messages(int32_t dialog) : dialog_(dialog) {}
+  explicit PageMessages(int32_t dialog) : dialog_(dialog) {}
   const kit::Message& next() {
     message_ = refpage::next(dialog_, last_);
     last_ = &message_;
@@ -101,7 +101,7 @@ void error(const std::string& text);
 
 // The code table of one page opening: built when the page fills (clicks change no code of the
 // model, so it holds until the page stores).
-Code_Number_Table& codes();
+CodeNumberTable& codes();
 
 // Value and refine box of one parameter: the code's state word, colour, value in `format`,
 // box in column col + 1.

@@ -65,7 +65,7 @@ int32_t entry_of_parameter(int32_t n) {
 int32_t parameter_of_entry(int32_t e) {
   const std::vector<std::string>& v = parameter_entries();
   if (e < 2 || e > static_cast<int32_t>(v.size())) return 0;
-  const float* c = Code_Of_Name(v[static_cast<std::size_t>(e - 1)]);
+  const float* c = code_of_name(v[static_cast<std::size_t>(e - 1)]);
   return c ? Split_Code(*c).p : 0;
 }
 
@@ -117,7 +117,7 @@ bool read_translation(const std::string& text, std::array<float, 3>& t) {
 
 // ---- the state of one opening ---------------------------------------------------------------------
 
-struct Restraints_Dialog {
+struct RestraintsDialog {
   int32_t phase = 0;                     // the phase pages show (0 without phases)
   // What the limit and linear rows were filled with, to tell the rows the user changed.
   std::vector<int32_t> limit_entries;
@@ -127,8 +127,8 @@ struct Restraints_Dialog {
   int32_t phase_rows[3] = {0, 0, 0};
 };
 
-Restraints_Dialog& opening() {
-  static Restraints_Dialog d;
+RestraintsDialog& opening() {
+  static RestraintsDialog d;
   return d;
 }
 
@@ -153,7 +153,7 @@ void count_changed(int32_t page, int32_t grid, int32_t count_field, bool with_la
 // ---- filling -----------------------------------------------------------------------------------
 
 void fill_limits() {
-  Restraints_Dialog& d = opening();
+  RestraintsDialog& d = opening();
   const kv::Refinement_Arrays& a = kv::arrays();
   const int32_t nre = kv::runc().Nre;
   res::select_dialog(Limits_Page);
@@ -183,7 +183,7 @@ void fill_limits() {
 }
 
 void fill_linear() {
-  Restraints_Dialog& d = opening();
+  RestraintsDialog& d = opening();
   const kv::Run_Controls& rc = kv::runc();
   res::select_dialog(Linear_Page);
   for (int32_t k = 1; k <= kv::N_LR_TERMS; ++k) res::grid_column_options(Linear_Grid, 4 + 2 * k, parameter_entries());
@@ -220,7 +220,7 @@ void fill_linear() {
 void fill_distances(int32_t p) {
   const kv::Phase_Controls& f = kv::ph(p);
   res::select_dialog(Distance_Page);
-  res::grid_column_options(Distance_Grid, 3, Rotation_Entries());
+  res::grid_column_options(Distance_Grid, 3, rotation_entries());
   res::put_integer(Distance_Count, f.Dis);
   const int32_t n = std::clamp(f.Dis, 0, kv::NCONST);
   if (n == 0) {
@@ -234,7 +234,7 @@ void fill_distances(int32_t p) {
     const kv::DistanceRestraint& x = f.Dist_Restraints(r);
     res::put_cell_text(Distance_Grid, 1, r, fio::trim(x.Dist_Atoms(1).view()));
     res::put_cell_text(Distance_Grid, 2, r, fio::trim(x.Dist_Atoms(2).view()));
-    res::put_cell_option(Distance_Grid, 3, r, Rotation_Entry_Of_Code(x.Dist_Int));
+    res::put_cell_option(Distance_Grid, 3, r, rotation_entry_of_code(x.Dist_Int));
     res::put_cell_check(Distance_Grid, 4, r, x.Dist_Int < 0);
     res::put_cell_text(Distance_Grid, 5, r,
                        translation_text({x.Dist_Trans(1), x.Dist_Trans(2), x.Dist_Trans(3)}, "(3f9.3)"));
@@ -246,8 +246,8 @@ void fill_distances(int32_t p) {
 void fill_angles(int32_t p) {
   const kv::Phase_Controls& f = kv::ph(p);
   res::select_dialog(Angle_Page);
-  res::grid_column_options(Angle_Grid, 4, Rotation_Entries());
-  res::grid_column_options(Angle_Grid, 6, Rotation_Entries());
+  res::grid_column_options(Angle_Grid, 4, rotation_entries());
+  res::grid_column_options(Angle_Grid, 6, rotation_entries());
   res::put_integer(Angle_Count, f.Ang);
   const int32_t n = std::clamp(f.Ang, 0, kv::NCONST);
   if (n == 0) {
@@ -261,7 +261,7 @@ void fill_angles(int32_t p) {
     const kv::AngleRestraint& x = f.Angle_Restraints(r);
     for (int32_t k = 1; k <= 3; ++k) res::put_cell_text(Angle_Grid, k, r, fio::trim(x.Angle_Atoms(k).view()));
     for (int32_t k = 1; k <= 2; ++k) {
-      res::put_cell_option(Angle_Grid, 2 + 2 * k, r, Rotation_Entry_Of_Code(x.Angle_Int(k)));
+      res::put_cell_option(Angle_Grid, 2 + 2 * k, r, rotation_entry_of_code(x.Angle_Int(k)));
       res::put_cell_check(Angle_Grid, 3 + 2 * k, r, x.Angle_Int(k) < 0);
       res::put_cell_text(Angle_Grid, 7 + k, r,
                          translation_text({x.Angle_Trans(1, k), x.Angle_Trans(2, k), x.Angle_Trans(3, k)}, "(3f11.3)"));
@@ -293,7 +293,7 @@ void fill_moments(int32_t p) {
 
 // The phase pages on phase p: the name, and the angle or the moment page by the kind of phase.
 void fill_phase(int32_t p) {
-  Restraints_Dialog& d = opening();
+  RestraintsDialog& d = opening();
   d.phase = p;
   for (int32_t page : Phase_Pages) {
     res::select_dialog(page);
@@ -338,7 +338,7 @@ int32_t read_count(int32_t field, int32_t hi) {
 }
 
 bool store_limits() {
-  Restraints_Dialog& d = opening();
+  RestraintsDialog& d = opening();
   kv::Refinement_Arrays& a = kv::arrays();
   res::select_dialog(Limits_Page);
   const int32_t maxpar = a.ILI.allocated() ? a.ILI.ubound(1) : 0;
@@ -388,7 +388,7 @@ bool store_limits() {
 }
 
 bool store_linear() {
-  Restraints_Dialog& d = opening();
+  RestraintsDialog& d = opening();
   kv::Run_Controls& rc = kv::runc();
   res::select_dialog(Linear_Page);
   const int32_t n = read_count(Linear_Count, kv::N_LINC);
@@ -430,14 +430,14 @@ bool store_linear() {
 
 // The rotation code of a row's list and box, or false for an entry that is no rotation.
 bool rotation_of(int32_t grid, int32_t list_col, int32_t row, int32_t& code) {
-  code = Rotation_Code_Of_Entry(res::get_cell_option(grid, list_col, row));
+  code = rotation_code_of_entry(res::get_cell_option(grid, list_col, row));
   if (code == 0) return false;
   if (res::get_cell_check(grid, list_col + 1, row)) code = -code;
   return true;
 }
 
 bool store_distances(int32_t p) {
-  Restraints_Dialog& d = opening();
+  RestraintsDialog& d = opening();
   kv::Phase_Controls& f = kv::ph(p);
   res::select_dialog(Distance_Page);
   const int32_t n = read_count(Distance_Count, kv::NCONST);
@@ -476,7 +476,7 @@ bool store_distances(int32_t p) {
 }
 
 bool store_angles(int32_t p) {
-  Restraints_Dialog& d = opening();
+  RestraintsDialog& d = opening();
   kv::Phase_Controls& f = kv::ph(p);
   res::select_dialog(Angle_Page);
   const int32_t n = read_count(Angle_Count, kv::NCONST);
@@ -517,7 +517,7 @@ bool store_angles(int32_t p) {
 }
 
 bool store_moments(int32_t p) {
-  Restraints_Dialog& d = opening();
+  RestraintsDialog& d = opening();
   kv::Phase_Controls& f = kv::ph(p);
   res::select_dialog(Moment_Page);
   const int32_t n = read_count(Moment_Count, kv::NCONST);
@@ -551,7 +551,7 @@ bool store_phase(int32_t p) {
 
 // ---- rotations ---------------------------------------------------------------------------------------
 
-const std::vector<std::string>& Rotation_Entries() {
+const std::vector<std::string>& rotation_entries() {
   static const std::vector<std::string> v = {
       "",
       "Non-Hexagonal Frames",
@@ -567,13 +567,13 @@ const std::vector<std::string>& Rotation_Entries() {
   return v;
 }
 
-int32_t Rotation_Code_Of_Entry(int32_t entry) {
+int32_t rotation_code_of_entry(int32_t entry) {
   if (entry >= 3 && entry <= 26) return entry - 2;
   if (entry >= 28 && entry <= 39) return entry - 3;
   return 0;
 }
 
-int32_t Rotation_Entry_Of_Code(int32_t code) {
+int32_t rotation_entry_of_code(int32_t code) {
   const int32_t c = std::abs(code);
   if (c >= 1 && c <= 24) return c + 2;
   if (c >= 25 && c <= 36) return c + 3;
@@ -583,8 +583,8 @@ int32_t Rotation_Entry_Of_Code(int32_t code) {
 // ---- the dialog ----------------------------------------------------------------------------------------
 
 void Dialog_Restraints() {
-  Restraints_Dialog& d = opening();
-  d = Restraints_Dialog{};
+  RestraintsDialog& d = opening();
+  d = RestraintsDialog{};
   for (const char* key : {"glb", "xl", "par", "nvk"}) List_Refinable_Params(key);
   std::vector<std::string>& entries = parameter_entries();
   entries.assign(1, std::string(20, ' '));

@@ -64,18 +64,18 @@ namespace {
 
 // What the grids show of pattern c's sets: the analytical and tabulated counts, per
 // analytical row the cells the model's set fills, and the kinds of the tabulated sets.
-struct Shown_Sets {
+struct ShownSets {
   int32_t na = 0, nt = 0;
   std::vector<int32_t> cells, tab_kinds;
 };
 
 // The count field and both grids filled from pattern c's scattering sets.
-Shown_Sets fill_scatter(int32_t c) {
+ShownSets fill_scatter(int32_t c) {
   const kv::Pattern_Controls& p = kv::pat(c);
   const kv::SpeciesTable& s = kv::model().Species;
   const int32_t total = std::min(std::abs(p.Nsc), kv::N_SPE);
   res::put_integer(1188, total);
-  Shown_Sets shown;
+  ShownSets shown;
   int32_t& na = shown.na;
   int32_t& nt = shown.nt;
   int32_t rt = 1;
@@ -206,7 +206,7 @@ void Dialog_PatScatterForm(int32_t c) {
   res::put_colours(1186, kit::no_colour, 65535);
   res::put_colours(1297, kit::no_colour, 65535);
   res::put_dialog_title("User given Scattering Sets: " + pattern_word(c));
-  const Shown_Sets shown = fill_scatter(c);
+  const ShownSets shown = fill_scatter(c);
   const int32_t na = shown.na, nt = shown.nt;
   if (na == 0) enable_all({1186, Analytical}, false);
   else res::put_check(1189, true);

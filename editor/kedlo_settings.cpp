@@ -31,7 +31,7 @@ std::string value_of(const std::string& line) {
 
 // A "Tools Defined" line: the command line between the first "=" and "Text=", the menu text
 // after "Text=" (20 characters); without "Text=" the same text is both.
-void take_tool(const std::string& line, User_Tool_Entry& t) {
+void take_tool(const std::string& line, UserToolEntry& t) {
   const auto eq = line.find('=');
   const auto text = line.find("Text=");
   if (text != std::string::npos) {
@@ -45,10 +45,10 @@ void take_tool(const std::string& line, User_Tool_Entry& t) {
 
 }  // namespace
 
-std::string Default_Korvalin_Program() { return on_windows() ? "wkv2k" : "kv2k"; }
+std::string default_korvalin_program() { return on_windows() ? "wkv2k" : "kv2k"; }
 
-std::string Settings_File_Name() {
-  const Editor_State& e = editor();
+std::string settings_file_name() {
+  const EditorState& e = editor();
   const std::string sep(1, e.Path_Separator);
   if (on_windows()) {
     const std::string dir = trimmed(e.Korvalin_Dir);
@@ -58,7 +58,7 @@ std::string Settings_File_Name() {
 }
 
 void Read_Editor_Settings() {
-  Editor_State& e = editor();
+  EditorState& e = editor();
   e.Korvalin_Dir = kit::os::environment("KORVALIN");
   e.Editor_OS_Word = kit::os::system_kind() == kit::os::SystemKind::Windows ? "WIND" : "UNIX";
   e.Path_Separator = kit::os::separator();
@@ -68,11 +68,11 @@ void Read_Editor_Settings() {
   e.Last_Directory.clear();
   e.Manual_Dir.clear();
   e.N_Tools = 0;
-  e.User_Tool.fill(User_Tool_Entry{});
-  const std::string name = Settings_File_Name();
+  e.User_Tool.fill(UserToolEntry{});
+  const std::string name = settings_file_name();
   std::ifstream in(name);
   if (!kit::os::file_exists(name) || !in) {
-    e.Korvalin_Program = Default_Korvalin_Program();
+    e.Korvalin_Program = default_korvalin_program();
   } else {
     // Lines are read whole: a long directory comes back as it was written.
     std::string raw;
@@ -94,13 +94,13 @@ void Read_Editor_Settings() {
 }
 
 bool Write_Editor_Settings() {
-  Editor_State& e = editor();
-  const std::string name = Settings_File_Name();
+  EditorState& e = editor();
+  const std::string name = settings_file_name();
   if (!on_windows()) {
     const std::string dir = kit::os::split_start_name(name).first;
     if (!kit::os::directory_exists(dir)) kit::os::make_directory(dir);
   }
-  if (trimmed(e.Korvalin_Program).empty()) e.Korvalin_Program = Default_Korvalin_Program();
+  if (trimmed(e.Korvalin_Program).empty()) e.Korvalin_Program = default_korvalin_program();
   e.Last_Directory = kit::os::current_directory();
   std::ostringstream out;
   out << "! External ASCII Editor for Kedlo\n"
@@ -118,7 +118,7 @@ bool Write_Editor_Settings() {
       << "\n"
       << "! External Programs\n";
   for (int32_t i = 0; i < e.N_Tools; ++i) {
-    const User_Tool_Entry& t = e.User_Tool[static_cast<std::size_t>(i)];
+    const UserToolEntry& t = e.User_Tool[static_cast<std::size_t>(i)];
     out << "  Tools Defined = " << trimmed(t.Command_Line) << " Text= " << trimmed(t.Text) << "\n";
   }
   out << "\n";

@@ -21,10 +21,10 @@
 
 namespace kedlo {
 
-void Editor_State::reset() { *this = Editor_State{}; }
+void EditorState::reset() { *this = EditorState{}; }
 
-Editor_State& editor() {
-  static Editor_State s;
+EditorState& editor() {
+  static EditorState s;
   return s;
 }
 
@@ -40,7 +40,7 @@ void set_job_code(std::string_view code) { kv::front().File_Code(0) = code; }
 
 // ---- defaults -------------------------------------------------------------------------------
 
-void Apply_Pattern_Defaults(int32_t p) {
+void apply_pattern_defaults(int32_t p) {
   kv::Pattern_Controls& c = kv::pat(p);
   c.Job = 2;
   c.Npr = 7;
@@ -60,7 +60,7 @@ void Apply_Pattern_Defaults(int32_t p) {
   c.Lambda_Weight(2) = p == 1 ? 0.5f : 0.0f;
 }
 
-void Apply_Editor_Defaults() {
+void apply_editor_defaults() {
   kv::Run_Controls& r = kv::runc();
   r.Nph = 1;
   r.NCY = 1;
@@ -68,7 +68,7 @@ void Apply_Editor_Defaults() {
   r.R_at = r.R_an = r.R_pr = r.R_gl = 1.0f;
   r.Pcr = 1;
   // Every pattern slot, counted or not: a pattern added later starts from them.
-  for (int32_t p = 1; p <= kv::NPATT; ++p) Apply_Pattern_Defaults(p);
+  for (int32_t p = 1; p <= kv::NPATT; ++p) apply_pattern_defaults(p);
   for (int32_t k = 1; k <= kv::NPHT; ++k) kv::ph(k).Max_dst_dist = 2.5f;
   // Every phase slot now holds a value of its own: the next clearing covers them all.
   kv::note_used_slots(kv::NPHT, 0);
@@ -89,7 +89,7 @@ void Set_Editor_Defaults() {
     kv::Allocate_Refinement_Arrays();
   }
   kv::Set_Default_Values();
-  Apply_Editor_Defaults();
+  apply_editor_defaults();
 }
 
 void Stop_If_Fatal(std::string_view message, bool fatal) {
@@ -105,7 +105,7 @@ namespace {
 // The editor has no message window: the engine's lines during a reading go to the kit's log
 // (a person sees them in the box of a failed reading); boxes are the kit's boxes. A stop
 // after a Stop/Warning box is the engine's, and the read catches it (Stop_If_Fatal's rule).
-class Editor_Sink : public kv::Run_Sink {
+class EditorSink : public kv::Run_Sink {
  public:
   void message_line(std::string_view msg) override {
     kit::qt::Backend::instance().log().add("engine", kv::message_line_text(msg, kv::MessageForm::Window_Area));
@@ -130,8 +130,8 @@ class Editor_Sink : public kv::Run_Sink {
 }  // namespace
 
 void bind_editor_engine() {
-  kv::bind_sink(std::make_shared<Editor_Sink>());
-  kv::pcr_reading_defaults() = Apply_Editor_Defaults;
+  kv::bind_sink(std::make_shared<EditorSink>());
+  kv::pcr_reading_defaults() = apply_editor_defaults;
   // The resolution file is the run's: the editor shows and writes what the control file
   // gives, so a job naming one opens (and the file itself is not needed to edit the job).
   kv::pattern_irf_reader() = [](int32_t) {};

@@ -21,13 +21,13 @@ inline constexpr int32_t Main_Dialog = 181;
 inline constexpr int32_t Picture_Field = 1287;
 
 // A program of the Tools menu's "User Defined" entries.
-struct User_Tool_Entry {
+struct UserToolEntry {
   int32_t Command = 0;       // its menu command
   std::string Text;          // the menu text, at most 20 characters
   std::string Command_Line;  // started without waiting
 };
 
-struct Editor_State {
+struct EditorState {
   bool Pcr_Saved = false;  // written by Save or Save As since the last New, Open, Reload or Close
   bool New_Job = false;    // the job was made by New (or a template)
   // The control file's size (low 32 bits) and its modification time in local time (year,
@@ -46,7 +46,7 @@ struct Editor_State {
   std::string Last_Directory;
   std::string Manual_Dir;
   int32_t N_Tools = 0;
-  std::array<User_Tool_Entry, Max_Tools> User_Tool{};
+  std::array<UserToolEntry, Max_Tools> User_Tool{};
 
   std::string Picture_File;    // the job's picture shown, blank for the resource bitmap
 
@@ -57,7 +57,7 @@ struct Editor_State {
 
   void reset();
 };
-Editor_State& editor();
+EditorState& editor();
 
 // Every store into the control-file model (the block dialogs) marks the job edited.
 void mark_edited();
@@ -73,9 +73,9 @@ void set_job_code(std::string_view code);
 void Set_Editor_Defaults();
 // The editor's values alone, laid over the engine's default groups (the reading's defaults
 // step runs it in the editor).
-void Apply_Editor_Defaults();
+void apply_editor_defaults();
 // The editor's per-pattern values in slot p alone (the copper wavelengths only for pattern 1).
-void Apply_Pattern_Defaults(int32_t p);
+void apply_pattern_defaults(int32_t p);
 // The fatal-stop hook of the control-file and resolution-file readers: with fatal set it
 // shows the message and abandons the reading (a fio::ProgramStop that the read catches); the
 // editor goes on.
@@ -87,9 +87,9 @@ void bind_editor_engine();
 
 // Where kedlo.set is: KORVALIN's directory on Windows (the working directory without it),
 // else HOME/.kvh.
-std::string Settings_File_Name();
+std::string settings_file_name();
 // The refinement program started by default: "wkv2k" on Windows, "kv2k" elsewhere.
-std::string Default_Korvalin_Program();
+std::string default_korvalin_program();
 void Read_Editor_Settings();
 // False (with a box naming the file) when the file cannot be written; an older file stays.
 bool Write_Editor_Settings();
@@ -112,13 +112,13 @@ void Dialog_About();
 
 // The block dialogs, the program starts and the imports, reached through this table: each
 // one shows "Sorry! This option is under construction!" until its build binds it.
-struct Editor_Dialogs {
+struct EditorDialogs {
   std::function<void()> Dialog_General, Dialog_Patterns, Dialog_Phases, Dialog_Refinement, Dialog_Constraints,
       Dialog_Restraints, Dialog_Output, Dialog_IRF_Editor, Launch_Korvalin, Pick_CIF_File, Pick_Shelx_File;
   std::function<void(const std::string& kind)> Dialog_Template;  // "", "cif" or "shelx"
   std::function<void(const std::string& extension)> Edit_Code_File;
 };
-Editor_Dialogs& editor_dialogs();
+EditorDialogs& editor_dialogs();
 
 // ---- job files ------------------------------------------------------------------------------
 
@@ -134,7 +134,7 @@ void Print_PCR_File();
 void Show_Unsaved_PCR();
 // The file in the outside text editor of the settings (waited for), or else in the kit's
 // editor window "External Kedlo Text Editor" until its close request.
-void Show_File_In_Editor(const std::string& file);
+void show_file_in_editor(const std::string& file);
 // The refinement program run on the job and waited for, then "Re-load PCR File?"; the job's
 // file of a kind (a three-letter extension) in the outside text editor or the kit's window.
 void Launch_Korvalin();
@@ -144,18 +144,18 @@ void bind_program_starts();
 // Before a command that would drop an edited job: "The current job has unsaved changes. Save
 // it first?"; Yes saves (a cancelled or failed save cancels the command), No discards. True
 // when the command may go on.
-bool Confirm_Unsaved_Job();
+bool confirm_unsaved_job();
 // The file's size and time as the stamp records them (all zeros when there is no file).
-std::array<int32_t, 7> File_Stamp(const std::string& path);
+std::array<int32_t, 7> file_stamp(const std::string& path);
 
 // The format checker's lines (at most five) joined into one text of at most 800 characters,
 // each line trimmed and followed by a carriage return but the last.
-std::string Format_Error_Message();
+std::string format_error_message();
 // The sequences shared by the commands. Each returns "" or the message of its failure.
-std::string Read_Sequence();
-void After_Read_Sequence();
+std::string read_sequence();
+void after_read_sequence();
 // The writer's text of the model as a save writes it, or "" with the message in `error`.
-std::string Writer_Text(std::string& error);
-std::string Write_Sequence(const std::string& path);
+std::string writer_text(std::string& error);
+std::string write_sequence(const std::string& path);
 
 }  // namespace kedlo

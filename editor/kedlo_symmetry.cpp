@@ -255,7 +255,7 @@ void Fill_Symmetry_Pages(int32_t p, int32_t kind, int32_t source, const std::str
 
 namespace {
 
-struct Symmetry_Dialog {
+struct SymmetryDialog {
   int32_t p = 0, k = 0, kind = 0;
   std::string symbol, opening_symbol;
   int32_t source = 0, nsym = 0, magmat = 0, depmat = 0, opening_source = 0;
@@ -537,7 +537,7 @@ struct Symmetry_Dialog {
 
 void Dialog_PhaSymmetry(int32_t p, int32_t kind) {
   if (p < 1 || p > kv::NPHT) return;
-  Symmetry_Dialog d;
+  SymmetryDialog d;
   d.p = p;
   d.kind = kind;
   d.k = std::abs(kind);

@@ -103,7 +103,7 @@ bool take_resolution_file(const std::string& name) {
   file = name;
   p.Res = Read_IRF_Kind(name);
   if (p.Res == 0) return true;
-  if (!Read_Resolution_For_Pattern(1)) {
+  if (!read_resolution_for_pattern(1)) {
     file = old_file;
     p.Res = old_res;
     return false;
@@ -120,11 +120,11 @@ bool take_resolution_file(const std::string& name) {
 // once made it is the job that a repeated OK completes.
 bool complete_job(bool& structure) {
   if (!structure) {
-    if (!Confirm_Unsaved_Job()) return false;
+    if (!confirm_unsaved_job()) return false;
     blank_job();
     structure = true;
   }
-  Editor_State& e = editor();
+  EditorState& e = editor();
   e.New_Job = true;
   mark_edited();
   kv::Pattern_Controls& p = kv::pat(1);

@@ -31,25 +31,25 @@ TEST(KedloCodes, SplitAndMake) {
                         {10.0f, 1, 0.0f},   {-10.5f, 1, -0.5f}, {19.6f, 2, 9.6f}, {-31.5f, 3, -1.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const kedlo::Code_Parts s = kedlo::Split_Code(c.code);
+    const kedlo::CodeParts s = kedlo::Split_Code(c.code);
     EXPECT_EQ(s.p, c.p);
     EXPECT_NEAR(s.m, c.m, 1e-5);
   }
   // Rounded for the argument, truncated for a code met on the walk.
-  EXPECT_EQ(kedlo::Visited_Code_Number(19.6f), 1);
+  EXPECT_EQ(kedlo::visited_code_number(19.6f), 1);
   EXPECT_EQ(kedlo::Make_Code(3, -0.5f), -30.5f);
   EXPECT_EQ(kedlo::Make_Code(2, 0.0f), 20.0f);
   EXPECT_EQ(kedlo::Make_Code(1, 0.0f), 10.0f);
   EXPECT_EQ(kedlo::Make_Code(0, 1.0f), 1.0f);
   for (float c : {11.0f, -21.5f, 10.0f, -10.5f}) {
-    const kedlo::Code_Parts s = kedlo::Split_Code(c);
+    const kedlo::CodeParts s = kedlo::Split_Code(c);
     EXPECT_NEAR(kedlo::Make_Code(s.p, s.m), c, 1e-5) << c;
   }
-  EXPECT_EQ(kedlo::Factor_Text(-0.5f), "-0.5000");
-  EXPECT_EQ(kedlo::Factor_Text(1.0f), "1.0000");
+  EXPECT_EQ(kedlo::factor_text(-0.5f), "-0.5000");
+  EXPECT_EQ(kedlo::factor_text(1.0f), "1.0000");
 }
 
-class KedloCodeJob : public kedlo_test::Job_Test {
+class KedloCodeJob : public kedlo_test::JobTest {
  protected:
   static void clear_codes() {
     kedlo::for_each_job_code([](float& c) { c = 0.0f; });
@@ -110,7 +110,7 @@ TEST_F(KedloCodeJob, StateWordsAgainstEveryFamily) {
       for (std::size_t i = 0; i < c.elsewhere.size(); ++i) *others[i].place = c.elsewhere[i];
     }
     EXPECT_EQ(kedlo::Get_Code_State(c.code), c.state);
-    kedlo::Code_Number_Table table;
+    kedlo::CodeNumberTable table;
     table.build();
     EXPECT_EQ(kedlo::Get_Code_State(c.code, &table), c.state);
   }
@@ -128,7 +128,7 @@ TEST_F(KedloCodeJob, SharersAcrossThreeFamilies) {
   p.Kvec_Codes(vk, 1, 3) = 31.5f;
   p.Phase_Codes(1, 3, 1) = 41.0f;  // another number
   EXPECT_EQ(kedlo::Count_Code_Sharers(31.0f), 2);
-  kedlo::Code_Number_Table table;
+  kedlo::CodeNumberTable table;
   table.build();
   EXPECT_EQ(kedlo::Count_Code_Sharers(31.0f, &table), 2);
   EXPECT_EQ(kedlo::Count_Code_Sharers(41.0f, &table), 0);
@@ -169,14 +169,14 @@ TEST_F(KedloCodeJob, NameListsOfEveryRoundTripFile) {
       kv::ParameterNameKey key;
       int32_t status = 1;
       kv::Parse_Parameter_Name(n, key, status);
-      const float* c = status == 0 ? kedlo::Code_At(key) : nullptr;
-      if (c && kedlo::Visited_Code_Number(*c) >= 1 && key.family >= 1 && key.family <= 4)
+      const float* c = status == 0 ? kedlo::code_pointer(key) : nullptr;
+      if (c && kedlo::visited_code_number(*c) >= 1 && key.family >= 1 && key.family <= 4)
         refined[key.family - 1].insert(n);
     }
     for (int f = 0; f < 4; ++f) {
       SCOPED_TRACE(keys[f]);
       kedlo::List_Refinable_Params(keys[f]);
-      const kedlo::Refinable_Lists& l = kedlo::refinable_lists();
+      const kedlo::RefinableLists& l = kedlo::refinable_lists();
       const std::vector<kv::ParamName>& names = l.of(static_cast<Family>(f));
       ASSERT_EQ(l.count[f], static_cast<int32_t>(l.count[f] == 0 ? 0 : names.size()));
       std::set<std::string> got;
@@ -189,10 +189,10 @@ TEST_F(KedloCodeJob, NameListsOfEveryRoundTripFile) {
         kedlo::Locate_Parameter_Name(n, key, status);
         ASSERT_EQ(status, 0) << n;
         EXPECT_EQ(key.family, families[f]) << n;
-        const float* c = kedlo::Code_At(key);
+        const float* c = kedlo::code_pointer(key);
         ASSERT_NE(c, nullptr) << n;
-        EXPECT_GE(kedlo::Visited_Code_Number(*c), 1) << n;
-        EXPECT_EQ(std::string(kedlo::Name_Of(key).view()), n);
+        EXPECT_GE(kedlo::visited_code_number(*c), 1) << n;
+        EXPECT_EQ(std::string(kedlo::param_name_of(key).view()), n);
         const auto at = scan_key(static_cast<Family>(f), key);
         EXPECT_LT(last, at) << n;
         last = at;
@@ -205,7 +205,7 @@ TEST_F(KedloCodeJob, NameListsOfEveryRoundTripFile) {
   }
   EXPECT_GT(listed, 50);
   // Any other key changes nothing.
-  const kedlo::Refinable_Lists before = kedlo::refinable_lists();
+  const kedlo::RefinableLists before = kedlo::refinable_lists();
   kedlo::List_Refinable_Params("zz");
   for (int f = 0; f < 4; ++f) EXPECT_EQ(kedlo::refinable_lists().count[f], before.count[f]);
   kedlo::Free_Refinable_Lists();
@@ -266,7 +266,7 @@ TEST_F(KedloCodeJob, GridCodesUnderAScript) {
   res::play_script("click 1215 5,1\ncell 1215 4,1 0.75\ncell 1215 4,2 3\nclose\n");
   std::vector<std::string> rewritten;
   kedlo::grid_scratch().code = 21.0f;
-  kedlo::Code_Number_Table table;
+  kedlo::CodeNumberTable table;
   table.build();
   while (true) {
     const kit::Message m = res::wait_message();

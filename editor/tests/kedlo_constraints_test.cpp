@@ -18,7 +18,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 namespace res = kit::res;
-using kedlo_test::Job_Test;
+using kedlo_test::JobTest;
 
 std::string padded(std::string s, std::size_t w) {
   s.resize(std::max(s.size(), w), ' ');
@@ -34,7 +34,7 @@ std::string atom_name(int32_t atom, int32_t slot) {
     }
     before += kv::ph(k).Nat;
   }
-  return kedlo::Strip(kedlo::Name_Of({kv::Name_Atom, slot, atom, 0, phase, 0}).view());
+  return kedlo::Strip(kedlo::param_name_of({kv::Name_Atom, slot, atom, 0, phase, 0}).view());
 }
 
 // A tree as "id parent [+-] text" lines (+ expanded).
@@ -46,7 +46,7 @@ std::string tree_text(int32_t page, int32_t tree) {
   return out;
 }
 
-class KedloConstraints : public Job_Test {
+class KedloConstraints : public JobTest {
  protected:
   static void clear_codes() {
     kedlo::for_each_job_code([](float& c) { c = 0.0f; });

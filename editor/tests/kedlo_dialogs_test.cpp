@@ -630,7 +630,7 @@ TEST_F(Dialogs, ProfileDataWavelengthsAndAnodes) {
     EXPECT_EQ(kedlo::Anodes[i].name, anodes[i].first);
     EXPECT_EQ(kedlo::Anodes[i].lambda1, anodes[i].second.first);
     EXPECT_EQ(kedlo::Anodes[i].lambda2, anodes[i].second.second);
-    EXPECT_EQ(kedlo::Anode_Option(anodes[i].second.first), int32_t(i) + 2);
+    EXPECT_EQ(kedlo::anode_option(anodes[i].second.first), int32_t(i) + 2);
   }
   // Against xraylib's K-alpha lines (tools/gen_anode_fixture.py): a transcription check.
   std::istringstream lines(murv_test::slurp(murv_test::data_path("anode_lines_xraylib.txt")));
@@ -648,8 +648,8 @@ TEST_F(Dialogs, ProfileDataWavelengthsAndAnodes) {
     ++n;
   }
   EXPECT_EQ(n, anodes.size());
-  EXPECT_EQ(kedlo::Anode_Option(1.54060f), 4);  // Cu within 0.0001
-  EXPECT_EQ(kedlo::Anode_Option(1.5420f), 1);   // user defined
+  EXPECT_EQ(kedlo::anode_option(1.54060f), 4);  // Cu within 0.0001
+  EXPECT_EQ(kedlo::anode_option(1.5420f), 1);   // user defined
   new_job(1);
   kv::pat(1).Lambda_Pair(1) = 1.54060f;
   kv::pat(1).Lambda_Weight(2) = -0.5f;

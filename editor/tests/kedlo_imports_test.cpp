@@ -76,8 +76,8 @@ class Imports : public ::testing::Test {
   // The job saved as a control file and read back by the engine's reader.
   void save_and_read_back() {
     kedlo::set_job_code("back");
-    ASSERT_EQ(kedlo::Write_Sequence("back.pcr"), "");
-    ASSERT_EQ(kedlo::Read_Sequence(), "");
+    ASSERT_EQ(kedlo::write_sequence("back.pcr"), "");
+    ASSERT_EQ(kedlo::read_sequence(), "");
   }
   std::unique_ptr<murv_test::ScratchDir> scratch_;
 };
@@ -91,7 +91,7 @@ TEST_F(Imports, CifFilesAgainstTheReferences) {
     SCOPED_TRACE(file);
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 0) {
-        ASSERT_EQ(kedlo::Import_Cif_Lines(fixture(file)), "");
+        ASSERT_EQ(kedlo::import_cif_lines(fixture(file)), "");
         EXPECT_EQ(kv::dims().npatt, 1);
         EXPECT_EQ(kv::runc().Nph, 1);
         EXPECT_EQ(kv::php(1, 1).Contrib, 1);
@@ -146,9 +146,9 @@ TEST_F(Imports, ShelxLatticeCodesAgainstTheReferences) {
     std::sort(want.begin(), want.end());
     const auto file = lines_of("TITL t\nCELL 1.5 5 6 7 90 90 90\nLATT " + std::to_string(n) +
                                "\nSFAC C\nC1 1 0.1 0.2 0.3 11.0 0.02\nEND\n");
-    ASSERT_EQ(kedlo::Import_Shelx_Lines(file), "");
+    ASSERT_EQ(kedlo::import_shelx_lines(file), "");
     murv::Space_Group g;
-    kedlo::Shelx_Group(kedlo::Shelx_Operators(file), g);
+    kedlo::shelx_group(kedlo::shelx_operators(file), g);
     EXPECT_EQ(kv::ph(1).Spg_Symbol.view(), g.hm_symbol.view());
     std::vector<std::string> got;
     for (int32_t i = 0; i < g.multiplicity; ++i) {
@@ -177,7 +177,7 @@ TEST_F(Imports, ShelxAtomsAndWavelength) {
     if (w[0] == "beta")
       for (int k = 3; k < 9; ++k) beta.push_back(std::stof(w[std::size_t(k)]));
   ASSERT_EQ(beta.size(), 6u);
-  ASSERT_EQ(kedlo::Import_Shelx_Lines(fixture("mol.ins")), "");
+  ASSERT_EQ(kedlo::import_shelx_lines(fixture("mol.ins")), "");
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     if (pass == 1) save_and_read_back();
@@ -202,7 +202,7 @@ TEST_F(Imports, ShelxAtomsAndWavelength) {
 // CFL: the title, the cell, atom lines of 3, 4 and 5 numbers, a line of two skipped; a cell
 // of five numbers stops with the message and leaves the blank job.
 TEST_F(Imports, CflFiles) {
-  ASSERT_EQ(kedlo::Import_Cfl_Lines(fixture("cfl.cfl")), "");
+  ASSERT_EQ(kedlo::import_cfl_lines(fixture("cfl.cfl")), "");
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     if (pass == 1) save_and_read_back();
@@ -222,7 +222,7 @@ TEST_F(Imports, CflFiles) {
     }
     EXPECT_NEAR(atom_value(4, kv::AS_Z), 0.65f, 1e-6f);
   }
-  EXPECT_EQ(kedlo::Import_Cfl_Lines(fixture("shortcell.cfl")), "Cannot read Cell parameters!");
+  EXPECT_EQ(kedlo::import_cfl_lines(fixture("shortcell.cfl")), "Cannot read Cell parameters!");
   EXPECT_EQ(kv::dims().npatt, 1);
   EXPECT_EQ(kv::runc().Nph, 1);
   EXPECT_EQ(kv::ph(1).Nat, 0);
@@ -230,8 +230,8 @@ TEST_F(Imports, CflFiles) {
 
 // Empty files: the message and nothing changed.
 TEST_F(Imports, EmptyFilesChangeNothing) {
-  ASSERT_EQ(kedlo::Import_Cfl_Lines(fixture("cfl.cfl")), "");
-  for (auto* import : {&kedlo::Import_Cif_Lines, &kedlo::Import_Shelx_Lines, &kedlo::Import_Cfl_Lines}) {
+  ASSERT_EQ(kedlo::import_cfl_lines(fixture("cfl.cfl")), "");
+  for (auto* import : {&kedlo::import_cif_lines, &kedlo::import_shelx_lines, &kedlo::import_cfl_lines}) {
     EXPECT_EQ((*import)({}), "No lines could be read");
     EXPECT_EQ(kv::ph(1).Nat, 4);
   }

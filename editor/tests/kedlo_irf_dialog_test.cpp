@@ -16,7 +16,7 @@ namespace {
 namespace res = kit::res;
 namespace fs = std::filesystem;
 
-class KedloIrfDialog : public kedlo_test::Job_Test {
+class KedloIrfDialog : public kedlo_test::JobTest {
  protected:
   // Runs the dialog under the script; `look` is called after each message with the dialog
   // still open (and once before the first).

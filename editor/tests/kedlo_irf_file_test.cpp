@@ -23,17 +23,17 @@
 
 namespace {
 
-using kedlo::Irf_Content;
+using kedlo::IrfContent;
 
 // The cases of tools/gen_irf_goldens.py, value for value.
 struct Golden {
   const char* file;
-  Irf_Content c;
+  IrfContent c;
 };
 
 std::vector<Golden> goldens() {
   std::vector<Golden> g;
-  Irf_Content c;
+  IrfContent c;
   c.title = "plain title";
   g.push_back({"kind_0", c});
 
@@ -122,21 +122,21 @@ std::vector<Golden> goldens() {
 
 // What reading a written file gives: the title line with its kind, the values as the fixed
 // layouts rounded them.
-Irf_Content read_back(const std::string& dir, const char* file, int32_t ireso) {
-  Irf_Content c;
-  EXPECT_TRUE(kedlo::Read_Irf_File(dir + "/" + file, ireso, c).ok()) << file;
+IrfContent read_back(const std::string& dir, const char* file, int32_t ireso) {
+  IrfContent c;
+  EXPECT_TRUE(kedlo::read_irf_content(dir + "/" + file, ireso, c).ok()) << file;
   return c;
 }
 
 // The content with every real value cleared: what a read back must give exactly.
-Irf_Content without_values(Irf_Content c) {
+IrfContent without_values(IrfContent c) {
   c.shape = {}, c.lambda = {}, c.th_range = {}, c.asym_values = {}, c.uvw_values = {}, c.tof_range = {};
   c.dtt = {}, c.sig = {}, c.gam = {}, c.dtt_t = {}, c.alf_be = {}, c.alf_bt = {}, c.points = {};
   c.geom_value = c.cthm_value = c.rkk_value = c.twoth_value = 0.0f;
   return c;
 }
 
-class Irf_File : public ::testing::Test {
+class IrfFile : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_ = std::make_unique<murv_test::ScratchDir>("kedlo_irf", true);
@@ -151,30 +151,30 @@ class Irf_File : public ::testing::Test {
 };
 
 // Every kind writes the gfortran layouts byte for byte and reads back to what it wrote.
-TEST_F(Irf_File, EveryKindWritesTheGoldenFileAndReadsItBack) {
+TEST_F(IrfFile, EveryKindWritesTheGoldenFileAndReadsItBack) {
   for (const Golden& g : goldens()) {
     SCOPED_TRACE(g.file);
-    ASSERT_TRUE(kedlo::Write_Irf_File(g.file, g.c).ok());
+    ASSERT_TRUE(kedlo::write_irf_file(g.file, g.c).ok());
     EXPECT_EQ(scratch_->read(std::string(g.file) + ".irf"), murv_test::slurp(golden_dir() + "/" + g.file + ".irf"));
     EXPECT_EQ(kedlo::Read_IRF_Kind(std::string(g.file) + ".irf"), g.c.ireso);
 
     // Read back: the same sections, kinds and items, the title line with its kind, and the
     // values as written (writing them again gives the same file).
-    Irf_Content back = read_back(".", g.file, g.c.ireso);
-    Irf_Content want = g.c;
+    IrfContent back = read_back(".", g.file, g.c.ireso);
+    IrfContent want = g.c;
     const std::string text = scratch_->read(std::string(g.file) + ".irf");
     want.title = text.substr(0, text.find('\n'));
     want.points_read = want.npoints;
     EXPECT_EQ(without_values(back), without_values(want));
     // What was read writes the same file again.
-    ASSERT_TRUE(kedlo::Write_Irf_File("again", back).ok());
+    ASSERT_TRUE(kedlo::write_irf_file("again", back).ok());
     EXPECT_EQ(scratch_->read("again.irf"), scratch_->read(std::string(g.file) + ".irf"));
   }
 }
 
 // The refinement program's resolution reader takes every wavelength, table and time-of-flight
 // file with the values written.
-TEST_F(Irf_File, TheEnginesReaderReadsEveryFile) {
+TEST_F(IrfFile, TheEnginesReaderReadsEveryFile) {
   for (const Golden& g : goldens()) {
     if (g.c.ireso == 0) continue;
     SCOPED_TRACE(g.file);
@@ -188,7 +188,7 @@ TEST_F(Irf_File, TheEnginesReaderReadsEveryFile) {
     kv::Read_Pattern_Irf(1);
     ASSERT_FALSE(kv::Run_Failed()) << kv::run().Run_Error.text();
     const kv::Data_State& d = kv::data();
-    const Irf_Content& c = g.c;
+    const IrfContent& c = g.c;
     if (c.ireso == 4) {
       ASSERT_EQ(d.Irf_Npts(1), 7);
       for (int i = 0; i < 7; ++i) {
@@ -235,17 +235,17 @@ TEST_F(Irf_File, TheEnginesReaderReadsEveryFile) {
 
 // The writer's own rules: a title that names its kind, the radiation check, the profile
 // without shapes, kind 0 and values outside the kinds, the table count.
-TEST_F(Irf_File, WriterRules) {
+TEST_F(IrfFile, WriterRules) {
   std::vector<std::string> lines;
   std::string error;
-  Irf_Content c;
+  IrfContent c;
   c.ireso = 2;
   c.title = "my ireso 5 file   ";
-  ASSERT_TRUE(kedlo::Irf_Lines(c, lines, error));
+  ASSERT_TRUE(kedlo::irf_lines(c, lines, error));
   EXPECT_EQ(lines, std::vector<std::string>{"my ireso 5 file"});
   c.ireso = 9;
   c.title = "x";
-  ASSERT_TRUE(kedlo::Irf_Lines(c, lines, error));
+  ASSERT_TRUE(kedlo::irf_lines(c, lines, error));
   EXPECT_EQ(lines, std::vector<std::string>{"x ireso    9"});
 
   struct Bad {
@@ -258,7 +258,7 @@ TEST_F(Irf_File, WriterRules) {
     c = {};
     c.ireso = b.ireso;
     c.jobt = true, c.jobt_item = b.item;
-    EXPECT_EQ(!kedlo::Irf_Lines(c, lines, error), b.refused);
+    EXPECT_EQ(!kedlo::irf_lines(c, lines, error), b.refused);
     EXPECT_EQ(error, b.refused ? "JOBT and IRESO are incompatibles!" : "");
     if (b.refused) { EXPECT_TRUE(lines.empty()); }
   }
@@ -267,7 +267,7 @@ TEST_F(Irf_File, WriterRules) {
   c = {};
   c.ireso = 5;
   c.jobt = true, c.jobt_item = 2;
-  const fio::Status st = kedlo::Write_Irf_File("keep", c);
+  const fio::Status st = kedlo::write_irf_file("keep", c);
   EXPECT_EQ(st.message, "JOBT and IRESO are incompatibles!");
   EXPECT_EQ(scratch_->read("keep.irf"), "old\n");
 
@@ -276,7 +276,7 @@ TEST_F(Irf_File, WriterRules) {
   c.ireso = 1;
   c.prof = true, c.profile = 7, c.shape = {1, 2, 3};
   c.jobt = true;
-  ASSERT_TRUE(kedlo::Irf_Lines(c, lines, error));
+  ASSERT_TRUE(kedlo::irf_lines(c, lines, error));
   EXPECT_EQ(lines, (std::vector<std::string>{" ireso    1", "!       JOBT",
                                              "!      Profile      Shape_1     Shape_2     Shape_3",
                                              "PROF      7         0.0000      0.0000      0.0000"}));
@@ -284,13 +284,13 @@ TEST_F(Irf_File, WriterRules) {
   c = {};
   c.ireso = 4;
   c.npoints = 75;
-  ASSERT_TRUE(kedlo::Irf_Lines(c, lines, error));
+  ASSERT_TRUE(kedlo::irf_lines(c, lines, error));
   EXPECT_EQ(lines.size(), 4u + 60u);
   EXPECT_EQ(lines[2], "  60");
 }
 
 // The reader's rules on files the editor did not write.
-TEST_F(Irf_File, ReaderRules) {
+TEST_F(IrfFile, ReaderRules) {
   const std::vector<std::string> text = {
       "   left title  ",
       "",
@@ -314,7 +314,7 @@ TEST_F(Irf_File, ReaderRules) {
       " 4 5 6",
       " 1 2 oops",               // unreadable: ignored
   };
-  Irf_Content c = kedlo::Parse_Irf_Lines(text, 1);
+  IrfContent c = kedlo::parse_irf_lines(text, 1);
   EXPECT_EQ(c.title, "left title");
   EXPECT_TRUE(c.jobt);
   EXPECT_EQ(c.jobt_item, 4);
@@ -328,7 +328,7 @@ TEST_F(Irf_File, ReaderRules) {
   EXPECT_FALSE(c.asym);
   EXPECT_TRUE(c.d2tof);
   EXPECT_EQ(c.dtt, (std::array<float, 2>{100.0f, 0.0f}));  // one value for kinds other than 5
-  EXPECT_EQ(kedlo::Parse_Irf_Lines(text, 5).dtt, (std::array<float, 2>{100.0f, 2.0f}));
+  EXPECT_EQ(kedlo::parse_irf_lines(text, 5).dtt, (std::array<float, 2>{100.0f, 2.0f}));
   EXPECT_EQ(c.uvw_rows, 2);
   EXPECT_EQ(c.uvw_values[1][5], 12.0f);
   EXPECT_EQ(c.npoints, 4);
@@ -338,7 +338,7 @@ TEST_F(Irf_File, ReaderRules) {
   // More than 60 points keeps the first 60.
   std::vector<std::string> many = {"t", "80"};
   for (int i = 0; i < 80; ++i) many.push_back(std::to_string(i) + " 0.1 0.2");
-  c = kedlo::Parse_Irf_Lines(many, 4);
+  c = kedlo::parse_irf_lines(many, 4);
   EXPECT_EQ(c.points_read, 60);
   EXPECT_EQ(c.points[59][0], 59.0f);
 
@@ -346,13 +346,13 @@ TEST_F(Irf_File, ReaderRules) {
   scratch_->file("empty.irf", "");
   c.title = "kept";
   for (const char* name : {"missing", "empty"}) {
-    EXPECT_EQ(kedlo::Read_Irf_File(name, 4, c).message, "Error reading IRF File! ");
+    EXPECT_EQ(kedlo::read_irf_content(name, 4, c).message, "Error reading IRF File! ");
     EXPECT_EQ(c.title, "kept");
   }
 }
 
 // The kind of a first line: the one number after the lower-case word.
-TEST_F(Irf_File, KindOfTheFirstLine) {
+TEST_F(IrfFile, KindOfTheFirstLine) {
   struct Case {
     const char* line;
     int32_t kind;
@@ -361,7 +361,7 @@ TEST_F(Irf_File, KindOfTheFirstLine) {
                         Case{"no word", 0}, Case{"ireso 5 6", 0}, Case{"ireso", 0}, Case{"ireso 4 (bank)", 0},
                         Case{"x iresolution 3", 3}}) {
     SCOPED_TRACE(k.line);
-    EXPECT_EQ(kedlo::Irf_Kind_Of_Line(k.line), k.kind);
+    EXPECT_EQ(kedlo::irf_kind_of_line(k.line), k.kind);
   }
   EXPECT_EQ(kedlo::Read_IRF_Kind("nothing.irf"), 0);
   scratch_->file("t.irf", "bank ireso 6\nireso 4\n");

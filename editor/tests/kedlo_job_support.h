@@ -59,7 +59,7 @@ inline std::string with_aut(std::string text) {
   return text;
 }
 
-class Job_Test : public ::testing::Test {
+class JobTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_ = std::make_unique<murv_test::ScratchDir>("kedlo_codes", true);

@@ -16,7 +16,7 @@ namespace {
 namespace res = kit::res;
 namespace fs = std::filesystem;
 
-class KedloLaunch : public kedlo_test::Job_Test {
+class KedloLaunch : public kedlo_test::JobTest {
  protected:
   void open_job(const std::string& code, const std::string& text) {
     kedlo_test::write(code + ".pcr", kedlo_test::with_aut(text));

@@ -26,7 +26,7 @@ float& xc(int32_t a, int32_t s) { return kv::params().Atom_Codes(a, s); }
 
 std::vector<std::string> labels_of(int32_t phase) {
   std::vector<std::string> l;
-  for (int32_t i = 1; i <= kv::ph(phase).Nat; ++i) l.emplace_back(kv::atom(kedlo::Atom_Entry(phase, i)).Atom_Label.trimmed());
+  for (int32_t i = 1; i <= kv::ph(phase).Nat; ++i) l.emplace_back(kv::atom(kedlo::atom_entry(phase, i)).Atom_Label.trimmed());
   return l;
 }
 
@@ -43,7 +43,7 @@ std::function<void(int32_t)> page_of(int32_t jbt) {
   }
 }
 
-class KedloAtomPages : public kedlo_test::Page_Test {
+class KedloAtomPages : public kedlo_test::PageTest {
  protected:
   // Plays the script and runs the page of the phase; `look` at the page's first wait.
   void run(int32_t dialog, int32_t phase, const std::string& script, const std::function<void()>& look = {}) {
@@ -193,7 +193,7 @@ TEST_F(KedloAtomPages, BasisArrangements) {
     EXPECT_EQ(res::get_grid_column_title(1272, 7), " ");
     EXPECT_EQ(res::get_column_state(1272, 20), kit::FieldState::ReadOnly);
     EXPECT_EQ(res::get_cell_text(1358, 1, 1), "1.50000");
-    EXPECT_EQ(res::get_cell_colour(1358, 1, 2), kedlo::State_Colour("fixed"));
+    EXPECT_EQ(res::get_cell_colour(1358, 1, 2), kedlo::state_colour("fixed"));
     EXPECT_EQ(res::get_cell_text(1272, 1, 1), "0.01000");
   });
   EXPECT_FLOAT_EQ(xv(1, 12), 0.375f);
@@ -236,7 +236,7 @@ TEST_F(KedloAtomPages, BasisCountRaised) {
 // parameter stores 1 and a numbered code is kept.
 TEST_F(KedloAtomPages, ConePage) {
   open_fixture("phases_magnetic");
-  const int32_t a = kedlo::Total_Atoms();  // phase 5 is the last, with one atom
+  const int32_t a = kedlo::total_atoms();  // phase 5 is the last, with one atom
   ASSERT_EQ(kv::ph(5).Nat, 1);
   xc(a, 7) = 1.0f;
   xc(a, 9) = 21.0f;
@@ -245,7 +245,7 @@ TEST_F(KedloAtomPages, ConePage) {
       "click 1343\nclick 1440 10,1\nclick 1440 8,1\nclick 1360 4,1\nclick 2\n",
       [] {
         EXPECT_EQ(res::get_cell_text(1440, 7, 1), "0.50000");  // the first cone angle, slot 9
-        EXPECT_EQ(res::get_cell_colour(1440, 3, 1), kedlo::State_Colour("refin"));
+        EXPECT_EQ(res::get_cell_colour(1440, 3, 1), kedlo::state_colour("refin"));
       });
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Some Cells are undefined"});
   EXPECT_EQ(kv::ph(5).Nat, 3);
@@ -271,8 +271,8 @@ TEST_F(KedloAtomPages, ButtonsFollowTheModelKinds) {
     looked = true;
     ASSERT_EQ(res::grid_row_count(1364), 9);
     EXPECT_EQ(res::get_grid_row_label(1364, 1), "Atom #  1");
-    EXPECT_EQ(res::get_cell_colour(1364, 1, 8), kedlo::State_Colour("refin"));
-    EXPECT_EQ(res::get_cell_colour(1364, 1, 9), kedlo::State_Colour("fixed"));
+    EXPECT_EQ(res::get_cell_colour(1364, 1, 8), kedlo::state_colour("refin"));
+    EXPECT_EQ(res::get_cell_colour(1364, 1, 9), kedlo::state_colour("fixed"));
   };
   res::play_script("cell 1362 15,1 \"Anisotropic\"\ncell 1362 1,2 \"Fe2\"\nclick 1510\nclick 2\n");
   kedlo::Dialog_RefPhaAtm5(3);
@@ -441,7 +441,7 @@ TEST(KedloRigidLabels, NumberOfALabel) {
   const std::pair<const char*, int32_t> cases[] = {{"C1", 1},    {"C2", 2},   {"O", 0},    {"N0", 0},  {"O1", 1},
                                                    {"Phe1", 0},  {"Ph1", 1},  {"Ph12", 12}, {"C12", 12}, {"C123", 123},
                                                    {"N01", 1},   {"C1a", -1}, {"", 0}};
-  for (const auto& [label, n] : cases) EXPECT_EQ(kedlo::Rigid_Label_Number(label), n) << label;
+  for (const auto& [label, n] : cases) EXPECT_EQ(kedlo::rigid_label_number(label), n) << label;
 }
 
 class KedloRigidPage : public KedloAtomPages {

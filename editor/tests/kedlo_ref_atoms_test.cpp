@@ -24,10 +24,10 @@ constexpr int32_t Red = 0x0000FF, Blue = 0xFF0000, Black = 0x000000;
 // phase 1), Fe1 anisotropic (betas 31, 41, 51; 41 and 51 shared with the phase's scale and a),
 // C2 of kind -2 (anisotropic terms once read), N1 form factor, S1 "SASH" of kind 5 (record 1), S2 "SASH" of kind 4 (record 2,
 // "klj", no coefficients). The phase asks for bond-valence sums.
-class KedloRefAtoms : public kedlo_test::Page_Test {
+class KedloRefAtoms : public kedlo_test::PageTest {
  protected:
   void SetUp() override {
-    Page_Test::SetUp();
+    PageTest::SetUp();
     open_fixture("phases_nuclear");
     first_ = kedlo::atom_list_offset(2);
   }

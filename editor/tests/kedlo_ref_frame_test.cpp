@@ -16,7 +16,7 @@ using kit::FieldState;
 
 constexpr int32_t D = 104;
 
-class KedloRefFrame : public kedlo_test::Page_Test {
+class KedloRefFrame : public kedlo_test::PageTest {
  protected:
   void run(const std::string& script, const std::function<void()>& look = {}) {
     run_page(D, script, kedlo::Dialog_Refinement, look);
@@ -130,27 +130,27 @@ TEST_F(KedloRefFrame, PatternButtonsTheModelDisables) {
 TEST_F(KedloRefFrame, ButtonsOpenThePagesTheModelAsksFor) {
   hold_pages_ = true;
   open_fixture("phases_nuclear");
-  struct Nba_Case {
+  struct NbaCase {
     int32_t nba;
     const char* page;  // "" for none
   };
-  for (const Nba_Case& c : {Nba_Case{2, "Dialog_RefPatBackground 1"}, Nba_Case{-6, "Dialog_RefPatBackground 1"},
-                            Nba_Case{1, "Dialog_RefPatBackgroundCoef 1"}, Nba_Case{0, "Dialog_RefPatBackgroundCoef 1"},
-                            Nba_Case{-1, "Dialog_RefPatBackgroundCoef 1"}, Nba_Case{-3, "Dialog_RefPatBackgroundCoef 1"},
-                            Nba_Case{-4, "Dialog_RefPatBackgroundCoef 1"}}) {
+  for (const NbaCase& c : {NbaCase{2, "Dialog_RefPatBackground 1"}, NbaCase{-6, "Dialog_RefPatBackground 1"},
+                            NbaCase{1, "Dialog_RefPatBackgroundCoef 1"}, NbaCase{0, "Dialog_RefPatBackgroundCoef 1"},
+                            NbaCase{-1, "Dialog_RefPatBackgroundCoef 1"}, NbaCase{-3, "Dialog_RefPatBackgroundCoef 1"},
+                            NbaCase{-4, "Dialog_RefPatBackgroundCoef 1"}}) {
     opened_.clear();
     kv::pat(1).Nba = c.nba;
     run("click 1125\nclick 1127\nclick 1126\nclick 2\n");
     EXPECT_EQ(opened_, (std::vector<std::string>{c.page, "Dialog_RefPatInstrum 1", "Dialog_RefPatMicroAbs 1"})) << c.nba;
   }
-  struct Jbt_Case {
+  struct JbtCase {
     int32_t jbt;
     const char* page;  // "" when the button opens nothing, "-" when it is disabled
   };
-  for (const Jbt_Case& c : {Jbt_Case{0, "Dialog_RefPhaAtm1"}, Jbt_Case{-1, "Dialog_RefPhaAtm2"}, Jbt_Case{1, "Dialog_RefPhaAtm2"},
-                            Jbt_Case{4, "Dialog_RefPhaAtm3"}, Jbt_Case{-5, "Dialog_RefPhaAtm4"}, Jbt_Case{6, "Dialog_RefPhaAtmModes"},
-                            Jbt_Case{10, "Dialog_RefPhaAtm5"}, Jbt_Case{-15, "Dialog_RefPhaAtm6"}, Jbt_Case{7, ""},
-                            Jbt_Case{2, "-"}, Jbt_Case{-2, "-"}, Jbt_Case{3, "-"}}) {
+  for (const JbtCase& c : {JbtCase{0, "Dialog_RefPhaAtm1"}, JbtCase{-1, "Dialog_RefPhaAtm2"}, JbtCase{1, "Dialog_RefPhaAtm2"},
+                            JbtCase{4, "Dialog_RefPhaAtm3"}, JbtCase{-5, "Dialog_RefPhaAtm4"}, JbtCase{6, "Dialog_RefPhaAtmModes"},
+                            JbtCase{10, "Dialog_RefPhaAtm5"}, JbtCase{-15, "Dialog_RefPhaAtm6"}, JbtCase{7, ""},
+                            JbtCase{2, "-"}, JbtCase{-2, "-"}, JbtCase{3, "-"}}) {
     opened_.clear();
     kv::ph(2).Jbt = c.jbt;
     const bool off = std::string(c.page) == "-";

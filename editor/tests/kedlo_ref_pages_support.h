@@ -14,7 +14,7 @@
 
 namespace kedlo_test {
 
-class Ref_Page_Test : public Page_Test {
+class RefPageTest : public PageTest {
  protected:
   void run(int32_t dialog, const std::string& script, const std::function<void()>& page,
            const std::function<void()>& look = {}, bool every = false) {

@@ -30,10 +30,10 @@ float& gc(int32_t slot) { return kv::params().Global_Codes(slot, 1); }
 
 constexpr int32_t Blue = 0xFF0000, Red = 0x0000FF, Black = 0x000000;
 
-class PatternPages : public kedlo_test::Ref_Page_Test {
+class PatternPages : public kedlo_test::RefPageTest {
  protected:
   void SetUp() override {
-    Ref_Page_Test::SetUp();
+    RefPageTest::SetUp();
     open_fixture("single_profile");  // one pattern, background points with codes 0, 21, 0
   }
 
@@ -59,7 +59,7 @@ TEST_F(PatternPages, PointsOpenInTheModeOfTheirSign) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nba);
-    kedlo::Set_Signed_Nba(1, c.nba);
+    kedlo::set_signed_nba(1, c.nba);
     for (int32_t i = 4; i <= 6; ++i) kv::pat(1).Bkg_Position(i) = 10.0f * i, gv(13 + i) = 90.0f + i;
     run(127, "click 2\n", [] { kedlo::Dialog_RefPatBackground(1); }, [&] {
       EXPECT_EQ(res::get_dialog_title(), c.title);
@@ -86,7 +86,7 @@ TEST_F(PatternPages, PointsOkKeepsSharedCodesAndCountsTheMinimum) {
   gc(15) = 21.0f;
   run(127, "click 1201 3,1\nclick 1201 3,3\nclick 1\n", [] { kedlo::Dialog_RefPatBackground(1); });
   EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
-  EXPECT_EQ(kedlo::Signed_Nba(1), 3);
+  EXPECT_EQ(kedlo::signed_nba_of(1), 3);
   EXPECT_FLOAT_EQ(gc(14), 1.0f);
   EXPECT_FLOAT_EQ(gc(15), 21.0f);
   EXPECT_FLOAT_EQ(gc(16), 1.0f);
@@ -98,7 +98,7 @@ TEST_F(PatternPages, PointsOkKeepsSharedCodesAndCountsTheMinimum) {
       [] { kedlo::Dialog_RefPatBackground(1); });
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | You need 6 points as minimum",
                                                "Error Message | You need 2 points as minimum"}));
-  EXPECT_EQ(kedlo::Signed_Nba(1), 3);
+  EXPECT_EQ(kedlo::signed_nba_of(1), 3);
 
   // Six spline points are enough; an empty new row is refused until it is filled; spline
   // heights keep their codes.
@@ -107,7 +107,7 @@ TEST_F(PatternPages, PointsOkKeepsSharedCodesAndCountsTheMinimum) {
       "click 1199\nclick 1\nanswer 1\ncell 1201 1,6 \"90\"\ncell 1201 2,6 \"60\"\nclick 1\n",
       [] { kedlo::Dialog_RefPatBackground(1); });
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Some fields are undefined"}));
-  EXPECT_EQ(kedlo::Signed_Nba(1), -6);
+  EXPECT_EQ(kedlo::signed_nba_of(1), -6);
   EXPECT_FLOAT_EQ(kv::pat(1).Bkg_Position(6), 90.0f);
   EXPECT_FLOAT_EQ(gv(19), 60.0f);
   EXPECT_FLOAT_EQ(gc(15), 21.0f);
@@ -146,7 +146,7 @@ TEST_F(PatternPages, ImportReadsBackgroundFilesAsOneTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kedlo::Set_Signed_Nba(1, 3);
+    kedlo::set_signed_nba(1, 3);
     gv(14) = 120.5f;
     gc(15) = 21.0f;
     const std::string path = c.missing ? (fs::current_path() / "none.bgr").string() : bgr("b.bgr", c.text);
@@ -166,7 +166,7 @@ TEST_F(PatternPages, ImportReadsBackgroundFilesAsOneTable) {
     EXPECT_EQ(radio, c.radio);
     EXPECT_EQ(col3, c.radio == 1199 ? FieldState::ReadOnly : FieldState::Enabled);
     // Cancel does not undo an import, and the kind changes only at OK.
-    EXPECT_EQ(kedlo::Signed_Nba(1), 3);
+    EXPECT_EQ(kedlo::signed_nba_of(1), 3);
     if (c.count >= 2 && c.boxes.empty()) {
       EXPECT_FLOAT_EQ(kv::pat(1).Bkg_Position(2), 20.0f);
       EXPECT_FLOAT_EQ(gv(15), 200.0f + (c.radio == 1198 && c.name[0] == 't' ? 0.5f : 0.0f));
@@ -179,9 +179,9 @@ TEST_F(PatternPages, ImportReadsBackgroundFilesAsOneTable) {
   // The list the import gives is the one OK stores, in the mode it chose.
   const std::string path = bgr("s.bgr", "1 10\n2 20\n3 30\n4 40\n5 50\n6 60 1\n");
   run(127, "click 1506\nanswer 1 \"" + path + "\"\nclick 1\n", [] { kedlo::Dialog_RefPatBackground(1); });
-  EXPECT_EQ(kedlo::Signed_Nba(1), -6);
+  EXPECT_EQ(kedlo::signed_nba_of(1), -6);
   EXPECT_FLOAT_EQ(gv(19), 60.0f);
-  const kedlo::Bgr_Import b = kedlo::Read_Bgr_File(bgr("t.bgr", "1 10\n2 20 11\n"));
+  const kedlo::BgrImport b = kedlo::read_bgr_file(bgr("t.bgr", "1 10\n2 20 11\n"));
   EXPECT_TRUE(b.spline);
   EXPECT_EQ(b.code, (std::vector<float>{0.0f, 11.0f}));
 }
@@ -207,7 +207,7 @@ TEST_F(PatternPages, CoefficientLayoutsByKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nba);
-    kedlo::Set_Signed_Nba(1, c.nba);
+    kedlo::set_signed_nba(1, c.nba);
     for (int32_t e = 14; e <= 37; ++e) gv(e) = static_cast<float>(e), gc(e) = e == 20 ? 1.0f : 0.0f;
     run(128, "click 1\n", [] { kedlo::Dialog_RefPatBackgroundCoef(1); }, [&] {
       EXPECT_EQ(res::get_dialog_title(), c.title);
@@ -230,7 +230,7 @@ TEST_F(PatternPages, CoefficientLayoutsByKind) {
     EXPECT_TRUE(boxes().empty());
   }
   // Kind 1 stores elements 14-17 alone; "Fix All" shows the model again, unticked.
-  kedlo::Set_Signed_Nba(1, 1);
+  kedlo::set_signed_nba(1, 1);
   gv(18) = 5.0f, gc(14) = 0.0f;
   run(128, "cell 1042 1,1 \"9\"\nclick 1042 2,1\nclick 1343\nclick 1042 8,1\nclick 1\n",
       [] { kedlo::Dialog_RefPatBackgroundCoef(1); });
@@ -333,7 +333,7 @@ TEST_F(PatternPages, RoundTripFilesConfirmedThroughEveryPage) {
     const int32_t npatt = std::min(kv::dims().npatt, 7), nph = std::min(kv::runc().Nph, 8);
     for (int32_t p = 1; p <= npatt && kv::runc().Cry == 0; ++p) {
       SCOPED_TRACE("pattern " + std::to_string(p));
-      const int32_t nba = kedlo::Signed_Nba(p);
+      const int32_t nba = kedlo::signed_nba_of(p);
       if (nba >= 2 || nba <= -6) run(127, "click 1\n", [p] { kedlo::Dialog_RefPatBackground(p); });
       else if (nba != -2 && nba != -5) run(128, "click 1\n", [p] { kedlo::Dialog_RefPatBackgroundCoef(p); });
       run(131, "click 1\n", [p] { kedlo::Dialog_RefPatInstrum(p); });

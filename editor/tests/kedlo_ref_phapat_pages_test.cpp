@@ -33,10 +33,10 @@ float& pc(int32_t s) { return kv::params().Phase_Codes(1, s, 1); }
 constexpr int32_t Blue = 0xFF0000, Red = 0x0000FF;
 const std::string Undefined = "Error Message | Some fields are undefined";
 
-class PhasePages : public kedlo_test::Ref_Page_Test {
+class PhasePages : public kedlo_test::RefPageTest {
  protected:
   void SetUp() override {
-    Ref_Page_Test::SetUp();
+    RefPageTest::SetUp();
     open_fixture("single_profile");  // phase 1 contributes to pattern 1
     for (int32_t s = 1; s <= 120; ++s) pv(s) = 0.0f, pc(s) = 0.0f;
   }
@@ -129,7 +129,7 @@ TEST_F(PhasePages, FurtherCountMovesSpecialReflections) {
                          "Error Message | The further parameters and special reflections of the phase would pass slot 800"});
   EXPECT_EQ(kv::ph(1).Furth, 0);
   EXPECT_EQ(kv::params().Last_Slot(1), 97);
-  EXPECT_TRUE(kedlo::Move_Special_Reflections(1, 1));
+  EXPECT_TRUE(kedlo::move_special_reflections(1, 1));
   EXPECT_EQ(kv::params().Last_Slot(1), 98);
 }
 
@@ -524,7 +524,7 @@ TEST_F(PhasePages, MicrostructureTermTablesOnThePage) {
       res::select_dialog(269);
       EXPECT_EQ(res::get_option(1392), r.option);
       ASSERT_EQ(res::grid_column_count(1402), r.columns);
-      const auto n = static_cast<int32_t>(kedlo::Strain_Terms_Of(r.code).size());
+      const auto n = static_cast<int32_t>(kedlo::strain_terms_of(r.code).size());
       EXPECT_EQ(res::get_grid_column_title(1402, 1), "S_400");
       EXPECT_EQ(res::get_grid_column_title(1402, 2 * n - 1), r.last);
       for (int32_t k = n + 1; k <= 4; ++k) {
@@ -535,12 +535,12 @@ TEST_F(PhasePages, MicrostructureTermTablesOnThePage) {
     });
     EXPECT_EQ(kv::ph(1).Strain_Model, r.code);
   }
-  struct Size_Row {
+  struct SizeRow {
     int32_t code, option, columns;
     const char* last;
   } size[] = {{22, 1, 12, "Y22-"}, {15, 2, 18, "Y40"}, {16, 3, 14, "Y66+"}, {17, 4, 10, "K81"},
               {18, 6, 12, "Y44+"}, {19, 7, 12, "Y66-"}, {20, 9, 10, "Y43-"}, {21, 10, 16, "Y64-"}};
-  for (const Size_Row& r : size) {
+  for (const SizeRow& r : size) {
     SCOPED_TRACE(r.code);
     kv::ph(1).Str = 0, kv::ph(1).Strain_Model = 0, kv::ph(1).Size_Model = r.code;
     run(198, "click 1\n", micro, [&] {
@@ -610,7 +610,7 @@ TEST_F(PhasePages, TermTablesAgainstInvariantForms) {
   const std::map<std::string, int32_t> higher = {{"4/m", 4}, {"-3R", 4}, {"-3H", 3}, {"-3m1", 3}, {"-31m", 3}};
   for (const auto& [name, code] : strain) {
     SCOPED_TRACE(name);
-    const auto n = static_cast<int32_t>(kedlo::Strain_Terms_Of(code).size());
+    const auto n = static_cast<int32_t>(kedlo::strain_terms_of(code).size());
     const auto [two, four] = inv.at(name);
     if (auto h = higher.find(name); h != higher.end()) {
       EXPECT_EQ(n, h->second);
@@ -619,7 +619,7 @@ TEST_F(PhasePages, TermTablesAgainstInvariantForms) {
       EXPECT_EQ(n, four);
     }
     // The shift formulation's D4 terms follow the same table, its D2 terms the quadratic forms.
-    const kedlo::Shift_Terms t = kedlo::Shift_Terms_Of(kedlo::Shift_Code_Of_Option(kedlo::Strain_Option_Of_Code(code)));
+    const kedlo::ShiftTerms t = kedlo::shift_terms_of(kedlo::shift_code_of_option(kedlo::strain_option_of_code(code)));
     EXPECT_EQ(static_cast<int32_t>(t.d4.size()), n);
     EXPECT_EQ(static_cast<int32_t>(t.d2.size()), two);
   }

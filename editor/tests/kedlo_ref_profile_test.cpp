@@ -17,7 +17,7 @@ using kit::FieldState;
 constexpr int32_t D = 200, Width = 1381, Shape = 1380, Second = 1222, Asym = 1382, Thermal = 1384, SlDl = 1383;
 constexpr int32_t Axes = 1069;
 
-class KedloRefProfile : public kedlo_test::Page_Test {
+class KedloRefProfile : public kedlo_test::PageTest {
  protected:
   void run(int32_t f, int32_t p, const std::string& script, const std::function<void()>& look = {}) {
     run_page(D, script, [f, p] { kedlo::Dialog_RefPhaPatProfile(f, p); }, look);

@@ -11,10 +11,10 @@
 
 namespace kedlo_test {
 
-class Page_Test : public Job_Test {
+class PageTest : public JobTest {
  protected:
   void SetUp() override {
-    Job_Test::SetUp();
+    JobTest::SetUp();
     kedlo::refpage::dispatch_probe() = [this](std::string_view name, int32_t a, int32_t b) {
       opened_.push_back(std::string(name) + " " + std::to_string(a) + (b ? " " + std::to_string(b) : ""));
       return hold_pages_;
@@ -22,7 +22,7 @@ class Page_Test : public Job_Test {
   }
   void TearDown() override {
     kedlo::refpage::dispatch_probe() = nullptr;
-    Job_Test::TearDown();
+    JobTest::TearDown();
   }
 
   // Plays the script and runs the page; `look` is called once, at the first wait of `dialog`,

@@ -17,10 +17,10 @@ constexpr int32_t D = 170, Grid = 1349;
 
 // rt_phases_magnetic: phase 4 has four vectors without -k, phase 5 one given with -k (held as
 // two).
-class KedloRefVectors : public kedlo_test::Page_Test {
+class KedloRefVectors : public kedlo_test::PageTest {
  protected:
   void SetUp() override {
-    Page_Test::SetUp();
+    PageTest::SetUp();
     open_fixture("phases_magnetic");
   }
   void run(int32_t phase, const std::string& script, const std::function<void()>& look = {}) {

@@ -70,26 +70,26 @@ std::set<Matrix> reference(const std::string& kind) {
 }
 
 TEST(KedloRotations, TextsAreTheProperRotationsOfTheTwoHolohedries) {
-  const std::vector<std::string>& e = kedlo::Rotation_Entries();
+  const std::vector<std::string>& e = kedlo::rotation_entries();
   ASSERT_EQ(e.size(), 39u);
   EXPECT_EQ(e[1], "Non-Hexagonal Frames");
   EXPECT_EQ(e[26], "Hexagonal Frames");
   std::set<Matrix> cubic, hexagonal;
   for (int32_t code = 1; code <= 36; ++code) {
-    const int32_t entry = kedlo::Rotation_Entry_Of_Code(code);
-    EXPECT_EQ(kedlo::Rotation_Code_Of_Entry(entry), code);
-    EXPECT_EQ(kedlo::Rotation_Entry_Of_Code(-code), entry);
+    const int32_t entry = kedlo::rotation_entry_of_code(code);
+    EXPECT_EQ(kedlo::rotation_code_of_entry(entry), code);
+    EXPECT_EQ(kedlo::rotation_entry_of_code(-code), entry);
     (code <= 24 ? cubic : hexagonal).insert(parse_rotation(e[static_cast<std::size_t>(entry - 1)]));
   }
   EXPECT_EQ(cubic.size(), 24u);
   EXPECT_EQ(hexagonal.size(), 12u);
   EXPECT_EQ(cubic, reference("cubic"));
   EXPECT_EQ(hexagonal, reference("hexagonal"));
-  for (int32_t entry : {1, 2, 27, 40}) EXPECT_EQ(kedlo::Rotation_Code_Of_Entry(entry), 0) << entry;
-  EXPECT_EQ(kedlo::Rotation_Entry_Of_Code(0), 1);
+  for (int32_t entry : {1, 2, 27, 40}) EXPECT_EQ(kedlo::rotation_code_of_entry(entry), 0) << entry;
+  EXPECT_EQ(kedlo::rotation_entry_of_code(0), 1);
 }
 
-class KedloRestraints : public kedlo_test::Job_Test {
+class KedloRestraints : public kedlo_test::JobTest {
  protected:
   // Runs the dialog under the script, calling `look` at the first wait.
   void run(const std::string& script, const std::function<void()>& look = {}) {
@@ -108,20 +108,20 @@ class KedloRestraints : public kedlo_test::Job_Test {
   // The rotation a rotation cell shows.
   static std::string shown_option(int32_t grid, int32_t col, int32_t row) {
     const int32_t o = res::get_cell_option(grid, col, row);
-    return o < 1 ? "?" : kedlo::Rotation_Entries()[static_cast<std::size_t>(o - 1)];
+    return o < 1 ? "?" : kedlo::rotation_entries()[static_cast<std::size_t>(o - 1)];
   }
 };
 
-struct Distance_Row {
+struct DistanceRow {
   std::string a1, a2;
   int32_t code;
   std::array<float, 3> t;
   float d, s;
-  bool operator==(const Distance_Row&) const = default;
+  bool operator==(const DistanceRow&) const = default;
 };
 
-std::vector<Distance_Row> distances(int32_t p) {
-  std::vector<Distance_Row> out;
+std::vector<DistanceRow> distances(int32_t p) {
+  std::vector<DistanceRow> out;
   for (int32_t r = 1; r <= kv::ph(p).Dis; ++r) {
     const kv::DistanceRestraint& x = kv::ph(p).Dist_Restraints(r);
     out.push_back({std::string(x.Dist_Atoms(1).view()), std::string(x.Dist_Atoms(2).view()), x.Dist_Int,
@@ -262,7 +262,7 @@ TEST_F(KedloRestraints, LimitRowNamesNeedEqualityWithSeveralPhases) {
   kedlo::List_Refinable_Params("xl");
   ASSERT_GE(kedlo::refinable_lists().count[1], 1);
   const std::string full = kedlo::Strip(kedlo::refinable_lists().of(kedlo::Family::Atom)[0].view());
-  const float* code = kedlo::Code_Of_Name(full);
+  const float* code = kedlo::code_of_name(full);
   ASSERT_NE(code, nullptr);
   const int32_t p = kedlo::Split_Code(*code).p;
   kv::Refinement_Arrays& a = kv::arrays();
@@ -287,7 +287,7 @@ TEST_F(KedloRestraints, LinearRestraints) {
   open_fixture("phases_nuclear");
   kedlo::List_Refinable_Params("xl");
   const std::string n1 = kedlo::Strip(kedlo::refinable_lists().of(kedlo::Family::Atom)[0].view());
-  const int32_t p1 = kedlo::Split_Code(*kedlo::Code_Of_Name(n1)).p;
+  const int32_t p1 = kedlo::Split_Code(*kedlo::code_of_name(n1)).p;
   kv::Run_Controls& rc = kv::runc();
   rc.NLI = 1;
   kv::Linear_Restraint& lr = rc.Linear_Restraints(1);

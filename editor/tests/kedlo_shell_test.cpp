@@ -466,7 +466,7 @@ TEST_F(Kedlo, ChangeWatch) {
     write("job.pcr", text);
     set_mtime("job.pcr", t0);
     kedlo::set_job_code("job");
-    editor().Pcr_File_Stamp = c.record ? kedlo::File_Stamp("job.pcr") : std::array<int32_t, 7>{};
+    editor().Pcr_File_Stamp = c.record ? kedlo::file_stamp("job.pcr") : std::array<int32_t, 7>{};
     const auto before = editor().Pcr_File_Stamp;
     c.change();
     res::log().lines();
@@ -476,7 +476,7 @@ TEST_F(Kedlo, ChangeWatch) {
     EXPECT_EQ(boxes().size(), c.asks ? 1u : 0u);
     if (c.asks) {
       EXPECT_EQ(boxes()[0], " | The PCR File was modified by external program\r\nRe-load PCR File?");
-      EXPECT_EQ(editor().Pcr_File_Stamp, kedlo::File_Stamp("job.pcr"));
+      EXPECT_EQ(editor().Pcr_File_Stamp, kedlo::file_stamp("job.pcr"));
       kedlo::Check_PCR_Modified();  // recorded: no second question
       EXPECT_EQ(boxes().size(), 1u);
     } else {
@@ -486,13 +486,13 @@ TEST_F(Kedlo, ChangeWatch) {
   // Yes reads the file again.
   write("job.pcr", text);
   set_mtime("job.pcr", t0);
-  editor().Pcr_File_Stamp = kedlo::File_Stamp("job.pcr");
+  editor().Pcr_File_Stamp = kedlo::file_stamp("job.pcr");
   set_mtime("job.pcr", t0 + 120);
   kv::runc().Nph = 9;
   res::play_script("answer 1\n");
   kedlo::Check_PCR_Modified();
   EXPECT_EQ(kv::runc().Nph, 2);
-  EXPECT_EQ(editor().Pcr_File_Stamp, kedlo::File_Stamp("job.pcr"));
+  EXPECT_EQ(editor().Pcr_File_Stamp, kedlo::file_stamp("job.pcr"));
 }
 
 // New gives the editor's values of an empty job; a pattern or phase slot beyond the counts
@@ -729,11 +729,11 @@ TEST_F(Kedlo, BadInputShowsABoxAndLeavesTheFile) {
   murv::findfmt_messages.nlines = 5;
   for (int32_t i = 0; i < 5; ++i) murv::findfmt_messages.txt[i] = "  " + std::string(120, char('a' + i)) + "   ";
   murv::findfmt_error_code = 1;
-  const std::string joined = kedlo::Format_Error_Message();
+  const std::string joined = kedlo::format_error_message();
   EXPECT_EQ(joined.size(), 604u);
   EXPECT_EQ(joined.substr(118, 4), "aa\rb");
   for (int32_t i = 0; i < 5; ++i) murv::findfmt_messages.txt[i] = std::string(132, char('a' + i));
-  EXPECT_EQ(kedlo::Format_Error_Message().size(), 664u);  // five full lines stay within 800
+  EXPECT_EQ(kedlo::format_error_message().size(), 664u);  // five full lines stay within 800
   murv::string_utilities_state.reset();
 
   // A target that cannot be written: the box names it, nothing is marked saved.

@@ -17,7 +17,7 @@ namespace {
 
 namespace res = kit::res;
 
-class KedloSymmetry : public kedlo_test::Job_Test {
+class KedloSymmetry : public kedlo_test::JobTest {
  protected:
   // Runs the dialog of phase p under the script, calling `look` at the first wait.
   void run(int32_t p, int32_t kind, const std::string& script, const std::function<void()>& look = {}) {
@@ -46,19 +46,19 @@ class KedloSymmetry : public kedlo_test::Job_Test {
   }
 };
 
-struct Group_Row {
+struct GroupRow {
   std::string symbol;
   int32_t reduced, centric, laue, multiplicity;
 };
 
-std::vector<Group_Row> cctbx_groups() {
+std::vector<GroupRow> cctbx_groups() {
   std::ifstream in(murv_test::data_path("symmetry_dialog_groups.txt"));
-  std::vector<Group_Row> out;
+  std::vector<GroupRow> out;
   std::string line;
   while (std::getline(in, line)) {
     std::replace(line.begin(), line.end(), '|', '\n');
     std::istringstream f(line);
-    Group_Row r;
+    GroupRow r;
     std::getline(f, r.symbol);
     f >> r.reduced >> r.centric >> r.laue >> r.multiplicity;
     out.push_back(r);
@@ -70,9 +70,9 @@ std::vector<Group_Row> cctbx_groups() {
 // the reduced operators two per row and read-only; OK stores Isy 0 with the reduced count and
 // the centring flag and writes no symmetry line.
 TEST_F(KedloSymmetry, GeneratedPagesAgreeWithCctbx) {
-  const std::vector<Group_Row> groups = cctbx_groups();
+  const std::vector<GroupRow> groups = cctbx_groups();
   ASSERT_EQ(groups.size(), 16u);
-  for (const Group_Row& g : groups) {
+  for (const GroupRow& g : groups) {
     SCOPED_TRACE(g.symbol);
     open_fixture("phases_nuclear");
     ASSERT_EQ(kv::ph(1).Isy, 0);

@@ -19,7 +19,7 @@ namespace {
 namespace res = kit::res;
 namespace fs = std::filesystem;
 
-class KedloTemplate : public kedlo_test::Job_Test {
+class KedloTemplate : public kedlo_test::JobTest {
  protected:
   // Runs the dialog under the script; `look` is called after each message with the dialog
   // still open (and once before the first, with no message).
@@ -76,7 +76,7 @@ TEST_F(KedloTemplate, OkAtOnceGivesTheBlankJobOfEachRadiation) {
     EXPECT_EQ(p.Ls2, 4);
     EXPECT_EQ(p.Prf, 3);
     EXPECT_EQ(p.Res, 0);
-    EXPECT_EQ(kedlo::Write_Sequence("blank.pcr"), "");
+    EXPECT_EQ(kedlo::write_sequence("blank.pcr"), "");
   }
 }
 
