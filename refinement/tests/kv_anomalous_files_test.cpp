@@ -65,12 +65,12 @@ TEST(Anomalous_Names_Test, NumbersWithTheirDigits) {
   kv::front().reset();
 }
 
-class Anomalous_Test : public kv_test::Engine_Test {
+class AnomalousTest : public kv_test::EngineTest {
  protected:
   int32_t npts_ = 0;
 
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::cycle_links() = kv::CycleLinks{};
     kv_test::allocate_small_arrays(3000, MAXR, 16, 24, 2);
     kv::runc().Nph = 1;
@@ -101,7 +101,7 @@ class Anomalous_Test : public kv_test::Engine_Test {
   }
   void TearDown() override {
     kv::cycle_links() = kv::CycleLinks{};
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
   static void pv(int32_t p, int32_t r, float v) { kv::params().Phase_Values(1, r, p) = v; }
 
@@ -151,7 +151,7 @@ class Anomalous_Test : public kv_test::Engine_Test {
 
 // Resonant pattern 1 (0.05 degree steps), reference 2 (0.04): the three curves on the common
 // grid against the method computed again here in double precision.
-TEST_F(Anomalous_Test, ObservedDifferencesOnTheCommonGrid) {
+TEST_F(AnomalousTest, ObservedDifferencesOnTheCommonGrid) {
   pattern(2, 0.04f);
   const int32_t n2 = npts_;
   pattern(1, 0.05f);
@@ -238,7 +238,7 @@ TEST_F(Anomalous_Test, ObservedDifferencesOnTheCommonGrid) {
 
 // A resonant pattern whose calculated profile is zero, or patterns of one point, are refused
 // with a message naming the pattern, and no file replaces an earlier one.
-TEST_F(Anomalous_Test, RefusalsKeepTheEarlierFile) {
+TEST_F(AnomalousTest, RefusalsKeepTheEarlierFile) {
   kv_test::Temp_Dir dir;
   pattern(2, 0.04f);
   pattern(1, 0.05f);
@@ -256,7 +256,7 @@ TEST_F(Anomalous_Test, RefusalsKeepTheEarlierFile) {
   EXPECT_TRUE(out.str().empty());
 }
 
-TEST_F(Anomalous_Test, ReflectionMatchingTable) {
+TEST_F(AnomalousTest, ReflectionMatchingTable) {
   struct Row {
     std::vector<int32_t> res, ref, want;
   };
@@ -278,7 +278,7 @@ TEST_F(Anomalous_Test, ReflectionMatchingTable) {
 
 // With the reference's structure factors equal to the resonant ones the non-resonant profile
 // is the cycle's YC; a reflection the reference lacks drops out with what it added.
-TEST_F(Anomalous_Test, NonResonantProfileIsTheCyclesProfile) {
+TEST_F(AnomalousTest, NonResonantProfileIsTheCyclesProfile) {
   pattern(1, 0.05f);
   kv::Refinement_Arrays& a = kv::arrays();
   const int32_t n = kv::reflections().NREF(1, 1);
@@ -311,7 +311,7 @@ TEST_F(Anomalous_Test, NonResonantProfileIsTheCyclesProfile) {
 
 // The simulation under one clock repeats itself; the scale puts the net maximum at 100; a
 // pattern without positive net intensity gets weight 0 and a warning, and no division by 0.
-TEST_F(Anomalous_Test, SimulationRepeatsAndScales) {
+TEST_F(AnomalousTest, SimulationRepeatsAndScales) {
   pattern(2, 0.05f);
   pattern(1, 0.05f);
   kv::AnomalousCurves c1, c2;
@@ -339,7 +339,7 @@ TEST_F(Anomalous_Test, SimulationRepeatsAndScales) {
 }
 
 // Golden files of both writers for one resonant/reference pair under a fixed clock.
-TEST_F(Anomalous_Test, GoldenFiles) {
+TEST_F(AnomalousTest, GoldenFiles) {
   kv_test::Temp_Dir dir;
   pattern(2, 0.04f);
   pattern(1, 0.05f);
@@ -368,9 +368,9 @@ TEST_F(Anomalous_Test, GoldenFiles) {
 // The end-of-run output with the writers of this build bound: the reference (Anm -1) gives
 // pattern 2 (Anm 1) its observed-difference plot and pattern 3 (Anm 2) its simulated pair,
 // and no writer is reported missing.
-class Anomalous_Run_Test : public kv_test::End_Of_Run_Test {};
+class AnomalousRunTest : public kv_test::EndOfRunTest {};
 
-TEST_F(Anomalous_Run_Test, BoundDriverWritesTheFiles) {
+TEST_F(AnomalousRunTest, BoundDriverWritesTheFiles) {
   make_job(3);
   kv::pat(1).Anm = -1;
   kv::pat(2).Anm = 1;

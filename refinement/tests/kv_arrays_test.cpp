@@ -31,7 +31,7 @@ std::string file_with_first_line(const std::string& first) {
   return first + "\n" + s.substr(s.find('\n') + 1);
 }
 
-class Arrays : public kv_test::Engine_Test {
+class Arrays : public kv_test::EngineTest {
  protected:
   void set_dims(int32_t N, int32_t R, int32_t P, int32_t O, int32_t n) {
     kv::Dimensions& d = kv::dims();
@@ -76,7 +76,7 @@ TEST_F(Arrays, FindingTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.here) write_text("korvalin.dim", file_with_first_line("MaxPOINT = 21111 !"));
-    kv_test::Env_Var env("KORVALIN", c.korvalin);
+    kv_test::EnvVar env("KORVALIN", c.korvalin);
     kv::front().OS_Short = c.os;
     sink_->events.clear();
     kv::dims().MaxPOINT = 1;

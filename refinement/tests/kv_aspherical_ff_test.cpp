@@ -22,7 +22,7 @@
 namespace kv_test {
 namespace {
 
-struct Ff_Case {
+struct FfCase {
   std::string code;
   std::array<int32_t, 6> e{};
   std::vector<float> p;
@@ -36,7 +36,7 @@ struct Ff_Case {
 
 struct Fixtures {
   std::vector<std::vector<double>> radial_h, radial_s, cross, gaunt;
-  std::vector<Ff_Case> ff;
+  std::vector<FfCase> ff;
   std::vector<float> mpol;
   std::vector<std::array<double, 2>> mpol_values;
 };
@@ -66,7 +66,7 @@ const Fixtures& fixtures() {
       } else if (key == "gaunt") {
         x.gaunt.push_back(rest());
       } else if (key == "ff") {
-        Ff_Case c;
+        FfCase c;
         int32_t n = 0;
         is >> c.code;
         for (int32_t& e : c.e) is >> e;
@@ -75,7 +75,7 @@ const Fixtures& fixtures() {
         for (float& v : c.p) is >> v;
         x.ff.push_back(c);
       } else if (key == "q") {
-        Ff_Case::Q q;
+        FfCase::Q q;
         is >> q.stl >> q.d[0] >> q.d[1] >> q.d[2] >> q.re >> q.im;
         x.ff.back().q.push_back(q);
       } else if (key == "mpol") {
@@ -90,15 +90,15 @@ const Fixtures& fixtures() {
   return f;
 }
 
-class Aspherical_Ff : public Sfac_Test {
+class AsphericalFf : public SfacTest {
  protected:
   void SetUp() override {
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     messages_ = std::make_unique<murv::ScopedMessageBinding>(boxes_);
   }
   void TearDown() override {
     messages_.reset();
-    Sfac_Test::TearDown();
+    SfacTest::TearDown();
   }
 
   // Atom i with a form-factor model: code, its local-frame record (identity frame) and its
@@ -141,7 +141,7 @@ class Aspherical_Ff : public Sfac_Test {
 
 double tol(double v, double scale) { return 2e-6 + 1e-4 * scale + 2e-4 * std::abs(v); }
 
-TEST_F(Aspherical_Ff, RadialIntegralsAgreeWithQuadrature) {
+TEST_F(AsphericalFf, RadialIntegralsAgreeWithQuadrature) {
   const Fixtures& f = fixtures();
   ASSERT_GE(f.radial_h.size(), 20u);
   for (const auto& v : f.radial_h) {
@@ -182,7 +182,7 @@ TEST_F(Aspherical_Ff, RadialIntegralsAgreeWithQuadrature) {
   }
 }
 
-TEST_F(Aspherical_Ff, RadialIntegralEdgeCases) {
+TEST_F(AsphericalFf, RadialIntegralEdgeCases) {
   // Orders above 2l are 0 (even where the integral is not); Lmax 0 writes J(0) alone; every
   // element is cleared first, and Lmax <= -2 writes nothing.
   std::vector<float> J(4, 7.0f), dJ(4, 7.0f);
@@ -205,11 +205,11 @@ TEST_F(Aspherical_Ff, RadialIntegralEdgeCases) {
   EXPECT_NEAR(J[1], u * S0 * std::pow(double(e), 7) * double(murv::slater_bessel_integral(4, 2, e, 3.0f)), 1e-6);
 
   // The stops.
-  struct Stop_Case {
+  struct AsphericalStopCase {
     std::function<void()> call;
     std::string text;
   };
-  const Stop_Case stops[] = {
+  const AsphericalStopCase stops[] = {
       {[&] { kv::Hydrogen_Radial_Integrals(2, 2, 4, 3.0f, 1.0f, J, dJ); },
        " Invalid n in hydrogen-like radial function"},
       {[&] { kv::Hydrogen_Radial_Integrals(3, 1, 2, 0.0f, 1.0f, J, dJ); },
@@ -219,7 +219,7 @@ TEST_F(Aspherical_Ff, RadialIntegralEdgeCases) {
       {[&] { kv::Hydrogen_Sp_Cross_Integrals(2, 2.0f, -1.0f, 1.0f, J, dJ); },
        "Zeff smaller or equal zero in hydrogen-like radial function"},
   };
-  for (const Stop_Case& s : stops) {
+  for (const AsphericalStopCase& s : stops) {
     sink_->events.clear();
     std::fill(J.begin(), J.end(), 7.0f);
     EXPECT_THROW(s.call(), fio::ProgramStop);
@@ -245,7 +245,7 @@ TEST_F(Aspherical_Ff, RadialIntegralEdgeCases) {
   EXPECT_EQ(T[0], 0.0f);
 }
 
-TEST_F(Aspherical_Ff, GauntIntegralsAgreeWithSympy) {
+TEST_F(AsphericalFf, GauntIntegralsAgreeWithSympy) {
   const Fixtures& f = fixtures();
   ASSERT_GE(f.gaunt.size(), 100u);
   for (const auto& v : f.gaunt) {
@@ -267,10 +267,10 @@ TEST_F(Aspherical_Ff, GauntIntegralsAgreeWithSympy) {
   EXPECT_NEAR(2 * kv::orbital_gaunt(3, 5, 3, 4, 3, 1), -0.1357005f, 2e-7f);
 }
 
-TEST_F(Aspherical_Ff, ModelsAgreeWithTheTransformOfTheirDensity) {
+TEST_F(AsphericalFf, ModelsAgreeWithTheTransformOfTheirDensity) {
   const Fixtures& f = fixtures();
   ASSERT_EQ(f.ff.size(), 10u);
-  for (const Ff_Case& c : f.ff) {
+  for (const FfCase& c : f.ff) {
     model_atom(1, c.code, c.e, c.p);
     double scale = 0;
     for (const auto& q : c.q) scale = std::max({scale, std::abs(q.re), std::abs(q.im)});
@@ -293,9 +293,9 @@ TEST_F(Aspherical_Ff, ModelsAgreeWithTheTransformOfTheirDensity) {
   }
 }
 
-TEST_F(Aspherical_Ff, DerivativesAgreeWithDifferences) {
+TEST_F(AsphericalFf, DerivativesAgreeWithDifferences) {
   const Fixtures& f = fixtures();
-  for (const Ff_Case& c : f.ff) {
+  for (const FfCase& c : f.ff) {
     model_atom(1, c.code, c.e, c.p);
     for (const std::size_t iq : {std::size_t(2), std::size_t(7), std::size_t(10)}) {
       const auto& q = c.q[iq];
@@ -325,7 +325,7 @@ TEST_F(Aspherical_Ff, DerivativesAgreeWithDifferences) {
   }
 }
 
-TEST_F(Aspherical_Ff, ModelEdgeCases) {
+TEST_F(AsphericalFf, ModelEdgeCases) {
   const Fixtures& f = fixtures();
   float dre[64], dim[64];
   // Any other code: the caller's value times 0.2696, derivatives 0.

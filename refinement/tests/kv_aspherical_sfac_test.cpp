@@ -20,7 +20,7 @@
 namespace kv_test {
 namespace {
 
-struct Flip_Case {
+struct FlipCase {
   struct Atom {
     std::string label, code;
     int32_t species = 0;
@@ -50,8 +50,8 @@ struct Flip_Case {
   std::vector<Refl> refl;
 };
 
-std::vector<Flip_Case> flip_cases() {
-  std::vector<Flip_Case> out;
+std::vector<FlipCase> flip_cases() {
+  std::vector<FlipCase> out;
   std::ifstream in(murv_test::data_path("aspherical_cases.txt"));
   std::string line;
   while (std::getline(in, line)) {
@@ -65,7 +65,7 @@ std::vector<Flip_Case> flip_cases() {
       continue;
     }
     if (out.empty() || key == "ff" || key == "fend") continue;
-    Flip_Case& c = out.back();
+    FlipCase& c = out.back();
     if (key == "fgroup") std::getline(is >> std::ws, c.group);
     else if (key == "fcell") for (float& v : c.cell) is >> v;
     else if (key == "fpol") is >> c.pp >> c.pm >> c.lambda;
@@ -75,7 +75,7 @@ std::vector<Flip_Case> flip_cases() {
     else if (key == "fext4") for (float& v : c.e4) is >> v;
     else if (key == "frec") for (float& v : c.rec) is >> v;
     else if (key == "fatom") {
-      Flip_Case::Atom a;
+      FlipCase::Atom a;
       int32_t n = 0;
       is >> a.label >> a.code >> a.species >> a.b1 >> a.b2 >> a.x >> a.y >> a.z >> a.biso >> a.occ;
       for (float& v : a.beta) is >> v;
@@ -86,7 +86,7 @@ std::vector<Flip_Case> flip_cases() {
       for (float& v : a.p) is >> v;
       c.atoms.push_back(a);
     } else if (key == "frefl") {
-      Flip_Case::Refl r;
+      FlipCase::Refl r;
       is >> r.h[0] >> r.h[1] >> r.h[2] >> r.q2 >> r.icod >> r.refs[0] >> r.refs[1] >> r.refs[2] >> r.AN >> r.BN >> r.E >>
           r.F;
       for (double& v : r.R) is >> v;
@@ -98,19 +98,19 @@ std::vector<Flip_Case> flip_cases() {
 
 constexpr int32_t mpol_record = 10;
 
-class Aspherical_Sfac_Test : public Sfac_Test {
+class AsphericalSfacTest : public SfacTest {
  protected:
   void SetUp() override {
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     messages_ = std::make_unique<murv::ScopedMessageBinding>(boxes_);
   }
   void TearDown() override {
     messages_.reset();
-    Sfac_Test::TearDown();
+    SfacTest::TearDown();
   }
 
   // The case as phase 1 of pattern 1, its reflections 1.. with q2, ICOD and REFS 1..3.
-  void load(const Flip_Case& c) {
+  void load(const FlipCase& c) {
     kv::params().reset();  // no value or parameter number of an earlier case is left
     set_phase(1, c.group, c.cell);
     kv::Phase_Controls& f = kv::ph(1);
@@ -128,7 +128,7 @@ class Aspherical_Sfac_Test : public Sfac_Test {
     auto& v = kv::params().Atom_Values;
     for (std::size_t j = 0; j < c.atoms.size(); ++j) {
       const int32_t i = int32_t(j + 1);
-      const Flip_Case::Atom& a = c.atoms[j];
+      const FlipCase::Atom& a = c.atoms[j];
       kv::atom(i).Atom_Label = a.label;
       kv::atom(i).Typ = a.code;
       kv::atom(i).Spc = i;
@@ -156,7 +156,7 @@ class Aspherical_Sfac_Test : public Sfac_Test {
     }
   }
   // The extinction model m of the case and its parameters.
-  static void extinction(const Flip_Case& c, int32_t m) {
+  static void extinction(const FlipCase& c, int32_t m) {
     kv::ph(1).Ext_Model = m;
     for (int32_t e = 0; e < 6; ++e) kv::params().Phase_Values(1, 13 + e, 1) = 0.0f;
     if (m == 1) kv::params().Phase_Values(1, 13, 1) = c.e1;
@@ -182,11 +182,11 @@ class Aspherical_Sfac_Test : public Sfac_Test {
   std::unique_ptr<murv::ScopedMessageBinding> messages_;
 };
 
-TEST_F(Aspherical_Sfac_Test, StructureFactorsAndRatiosAgreeWithWholeGroupSums) {
-  const std::vector<Flip_Case> cases = flip_cases();
+TEST_F(AsphericalSfacTest, StructureFactorsAndRatiosAgreeWithWholeGroupSums) {
+  const std::vector<FlipCase> cases = flip_cases();
   ASSERT_EQ(cases.size(), 2u);
   EXPECT_EQ(kv::search_services().Aspherical_Sfac, &kv::Aspherical_Sfac);
-  for (const Flip_Case& c : cases) {
+  for (const FlipCase& c : cases) {
     load(c);
     const float cen = float(kv::ph(1).Cen);
     EXPECT_EQ(kv::ph(1).Cen, c.name == "centric" ? 2 : 1);
@@ -211,8 +211,8 @@ TEST_F(Aspherical_Sfac_Test, StructureFactorsAndRatiosAgreeWithWholeGroupSums) {
   }
 }
 
-TEST_F(Aspherical_Sfac_Test, EdgeCasesOfTheRatio) {
-  const Flip_Case c = flip_cases()[0];
+TEST_F(AsphericalSfacTest, EdgeCasesOfTheRatio) {
+  const FlipCase c = flip_cases()[0];
   load(c);
   extinction(c, 0);
   const std::array<float, 3> h = c.refl[3].h;
@@ -271,10 +271,10 @@ TEST_F(Aspherical_Sfac_Test, EdgeCasesOfTheRatio) {
   EXPECT_NEAR(kv::arrays().FHASEN(4, 1), psi, 2e-5f);
 }
 
-TEST_F(Aspherical_Sfac_Test, OctuAtomContributesNothingAndIsNamedOnce) {
+TEST_F(AsphericalSfacTest, OctuAtomContributesNothingAndIsNamedOnce) {
   Temp_Dir dir;
   ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "job.out", fio::OpenMode::Replace).ok());
-  const Flip_Case c = flip_cases()[0];
+  const FlipCase c = flip_cases()[0];
   load(c);
   extinction(c, 0);
   const std::array<float, 3> h = c.refl[3].h;
@@ -290,8 +290,8 @@ TEST_F(Aspherical_Sfac_Test, OctuAtomContributesNothingAndIsNamedOnce) {
   EXPECT_EQ(out, " => Warning: atom Ce1 has the form-factor code OCTU, which has no terms: its magnetic form factor is 0\n");
 }
 
-TEST_F(Aspherical_Sfac_Test, ExtinctionFactorEdgeCases) {
-  const Flip_Case c = flip_cases()[0];
+TEST_F(AsphericalSfacTest, ExtinctionFactorEdgeCases) {
+  const FlipCase c = flip_cases()[0];
   load(c);
   std::array<float, 6> dp, dm, ds, dF;
   float yp = 0, ym = 0, ys = 0;
@@ -326,8 +326,8 @@ TEST_F(Aspherical_Sfac_Test, ExtinctionFactorEdgeCases) {
   EXPECT_NE(dp[1], 0.0f);
 }
 
-TEST_F(Aspherical_Sfac_Test, DerivativesAgreeWithDifferences) {
-  for (const Flip_Case& c : flip_cases()) {
+TEST_F(AsphericalSfacTest, DerivativesAgreeWithDifferences) {
+  for (const FlipCase& c : flip_cases()) {
     for (const int32_t model : {0, 1, 2, 4}) {
       SCOPED_TRACE(c.name + " model " + std::to_string(model));
       load(c);
@@ -345,7 +345,7 @@ TEST_F(Aspherical_Sfac_Test, DerivativesAgreeWithDifferences) {
       const int32_t next = model == 1 ? 1 : model == 4 ? 6 : model == 0 ? 0 : 2;
       for (int32_t e = 0; e < next; ++e) places.push_back({true, 1, 13 + e, e == 1 ? 2.0f : 1.0f});
       for (std::size_t j = 0; j < c.atoms.size(); ++j) {
-        const Flip_Case::Atom& a = c.atoms[j];
+        const FlipCase::Atom& a = c.atoms[j];
         if (a.species > 0) continue;
         const int32_t n = int32_t(a.p.size());
         for (int32_t k : {0, 1, 3, n / 2, n - 1}) {

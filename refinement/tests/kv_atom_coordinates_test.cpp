@@ -22,10 +22,10 @@ using kv_test::add_atom;
 using kv_test::set_phase;
 using kv_test::split_lines;
 
-class Atom_Coordinates_Test : public kv_test::Engine_Test {
+class AtomCoordinatesTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::front().File_Code(0) = "abc";
   }
   std::vector<std::string> write(int32_t p = 1, int32_t before = 0) {
@@ -46,7 +46,7 @@ float cell_distance(const std::array<float, 3>& a, const std::array<float, 3>& b
   return d;
 }
 
-TEST_F(Atom_Coordinates_Test, Positions_Equal_The_Expansion_To_P1) {
+TEST_F(AtomCoordinatesTest, Positions_Equal_The_Expansion_To_P1) {
   std::ifstream in(murv_test::data_path("atm_p1_positions.txt"));
   std::string head;
   int32_t cases = 0;
@@ -86,7 +86,7 @@ TEST_F(Atom_Coordinates_Test, Positions_Equal_The_Expansion_To_P1) {
   EXPECT_EQ(cases, 9);
 }
 
-TEST_F(Atom_Coordinates_Test, Header_Names_Reduction_And_Operator_Range) {
+TEST_F(AtomCoordinatesTest, Header_Names_Reduction_And_Operator_Range) {
   set_phase(1, {"n", "P 1", {5, 6, 7, 90, 95, 90}, ""});
   set_phase(2, {"n", "F m -3 m", {8, 8, 8, 90, 90, 90}, ""});
   kv::ph(2).Jdi = 3;
@@ -107,7 +107,7 @@ TEST_F(Atom_Coordinates_Test, Header_Names_Reduction_And_Operator_Range) {
   EXPECT_EQ(v.back(), "Fe2_1     0.00000 0.75000 0.50000");
 }
 
-TEST_F(Atom_Coordinates_Test, Multiple_Cell_And_Run_File) {
+TEST_F(AtomCoordinatesTest, Multiple_Cell_And_Run_File) {
   set_phase(1, {"n", "P -1", {5, 6, 7, 90, 95, 90}, ""});
   kv::Phase_Controls& f = kv::ph(1);
   f.Jdi = 2;
@@ -126,7 +126,7 @@ TEST_F(Atom_Coordinates_Test, Multiple_Cell_And_Run_File) {
 // its first MK_P, a further MK_P) and a modulated phase in a doubled cell, against the files of
 // tools/gen_atm_moment_goldens.py. The completed list is the writer's own: the group record
 // the later writers read is unchanged.
-TEST_F(Atom_Coordinates_Test, Magnetic_Moment_And_Modulated_Records) {
+TEST_F(AtomCoordinatesTest, Magnetic_Moment_And_Modulated_Records) {
   set_phase(1, {"m", "P 1", {5, 5, 5, 90, 90, 90}, "", 1});
   kv::Phase_Controls& f1 = kv::ph(1);
   f1.Cen = 2;
@@ -176,7 +176,7 @@ TEST_F(Atom_Coordinates_Test, Magnetic_Moment_And_Modulated_Records) {
 }
 
 // A file that cannot be created: the message names it and the run goes on.
-TEST_F(Atom_Coordinates_Test, Failed_Open_Leaves_The_Run_Going) {
+TEST_F(AtomCoordinatesTest, Failed_Open_Leaves_The_Run_Going) {
   set_phase(1, {"n", "P 1", {5, 5, 5, 90, 90, 90}, ""});
   kv::ph(1).Jdi = 1;
   std::filesystem::create_directory("abc1.atm");

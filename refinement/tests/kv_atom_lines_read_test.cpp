@@ -104,7 +104,7 @@ std::string dump(int32_t phase) {
   return s;
 }
 
-class Atom_Lines : public kv_test::Engine_Text_Test {
+class AtomLinesRead : public kv_test::EngineTextTest {
  protected:
   void set_context(const PhaseContext& c) {
     kv::reset_run_state();
@@ -174,7 +174,7 @@ N1   N    0.5 0.5 0.5 0.8 1.0 0 0 4 0
   0.0 0.0 0.0 0.0 0.0 0.0 0.0
 )" + std::string(kv_test::Sash_Atoms);
 
-TEST_F(Atom_Lines, NuclearForms) {
+TEST_F(AtomLinesRead, NuclearForms) {
   round_trip({0, 0, 0, 0, 0, 6}, Nuclear_Block);
   // |Jbt| 2: the codes are read and dropped.
   ASSERT_TRUE(read({2, 0, 0, 0, 0, 6}, Nuclear_Block)) << messages();
@@ -204,7 +204,7 @@ MAX_amplitude 1.5
   A12 -0.02 21.0
 )";
 
-TEST_F(Atom_Lines, SymmetryModes) {
+TEST_F(AtomLinesRead, SymmetryModes) {
   round_trip({6, 0, 0, 0, 0, 1}, Modes_Block);
   ASSERT_TRUE(read({6, 0, 0, 0, 0, 1}, Modes_Block));
   EXPECT_EQ(ph(1).Furth, 12);
@@ -219,7 +219,7 @@ TEST_F(Atom_Lines, SymmetryModes) {
   EXPECT_NE(write().find("V_MODES    2"), std::string::npos);
 }
 
-TEST_F(Atom_Lines, OrdinaryMagneticForms) {
+TEST_F(AtomLinesRead, OrdinaryMagneticForms) {
   const std::string block = R"(Mn1  MN   1 0 0.1 0.2 0.3 0.5 1.0 1.5 -2.0 3.0 # moment
   0.0 0.0 0.0 0.0 0.0 11.0 21.0 0.0
   0.5 0.0 -0.5 0.01 0.02 0.03 0.25
@@ -317,7 +317,7 @@ Klj 12 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0
   1 0 2 0 2 2 3 1 3 3 4 0 4 2 4 4 5 1 5 3 5 5 6 0
 )";
 
-TEST_F(Atom_Lines, MixedForm) {
+TEST_F(AtomLinesRead, MixedForm) {
   for (int32_t jbt : {10, -10}) {
     SCOPED_TRACE(jbt);
     round_trip({jbt, 0, 0, 0, 0, 10}, Mixed_Block);
@@ -335,7 +335,7 @@ TEST_F(Atom_Lines, MixedForm) {
   round_trip({-10, 0, 2, 0, 0, 10}, Mixed_Block);
 }
 
-TEST_F(Atom_Lines, MultiVectorForm) {
+TEST_F(AtomLinesRead, MultiVectorForm) {
   const std::string block = R"(Mn1  MN      1 1 0.1 0.2 0.3 0.5 1.0 3 2
   0.0 0.0 0.0 0.0 0.0
   1.0 2.0 3.0 0.0 0.0 0.0 0.125
@@ -398,7 +398,7 @@ Z1   C    0.5 0.5 0.5 1.0 1.0 4.0 0.0 0.0 0
   0.0 0.0 0.0 0.0 0.0 0.0 0.0
 )";
 
-TEST_F(Atom_Lines, RigidBodyForms) {
+TEST_F(AtomLinesRead, RigidBodyForms) {
   round_trip({4, 0, 0, 0, 0, 7}, Rigid_Block);
   EXPECT_EQ(atom(3).N_t, 2);
   EXPECT_EQ(atom(3).Vek, 0);  // a free atom takes DEG and KIND 0 whatever the file says
@@ -411,7 +411,7 @@ TEST_F(Atom_Lines, RigidBodyForms) {
 
 // Thresholds and texts per form: "coordidate" and "coordinate" as written, the layer-axis
 // exception, Occ below -1 or below 0, moments only where the form tests them.
-TEST_F(Atom_Lines, WarningsByForm) {
+TEST_F(AtomLinesRead, WarningsByForm) {
   // The recording sink shows the lines as the window does, after " =>".
   const std::string c = " => Warning!!, Fractional coordidate of atom ";
   const std::string cm = " => Warning!!, Fractional coordinate of atom ";
@@ -448,14 +448,14 @@ TEST_F(Atom_Lines, WarningsByForm) {
 }
 
 // The vector marks: Vek 0 counts as 1, Mag 0 marks nothing.
-TEST_F(Atom_Lines, VectorMarks) {
+TEST_F(AtomLinesRead, VectorMarks) {
   ASSERT_TRUE(read({1, 0, 0, 0, 0, 2},
                    "A MN 1 0 0 0 0 0 1 0 0 0\n0\n0\n0\nB MN 0 5 0 0 0 0 1 0 0 0\n0\n0\n0\n"));
   EXPECT_EQ(ph(1).Vek_Used(1), 1);
   EXPECT_EQ(ph(1).Vek_Used(5), 0);
 }
 
-TEST_F(Atom_Lines, ModeFlagRules) {
+TEST_F(AtomLinesRead, ModeFlagRules) {
   struct Row {
     std::string line;
     std::vector<int32_t> flags;
@@ -488,7 +488,7 @@ TEST_F(Atom_Lines, ModeFlagRules) {
 }
 
 // More than 100 flags are read whole from one line, and written so.
-TEST_F(Atom_Lines, LongFlagLines) {
+TEST_F(AtomLinesRead, LongFlagLines) {
   std::string block = "V_MODES 1\n 1 Ti1 GM4- 0.1 0 0 1\nA_MODES 150";
   for (int32_t k = 1; k <= 150; ++k) block += k % 3 ? " 1" : " 0";
   block += "\n";
@@ -504,7 +504,7 @@ TEST_F(Atom_Lines, LongFlagLines) {
 
 // The maximum-amplitude line in any case, past comment and blank lines; an unreadable value
 // gives 2.0; without it the next line is an amplitude, and the line count stays right.
-TEST_F(Atom_Lines, MaxAmplitudePeek) {
+TEST_F(AtomLinesRead, MaxAmplitudePeek) {
   const std::string head = "V_MODES 1\n 1 Ti1 GM4- 0.1 0 0 1\nA_MODES 1 1\n";
   ASSERT_TRUE(read({6, 0, 0, 0, 0, 0}, head + "! c\n\nmax_AMPLITUDE 1.25\n A1 0.5 0.0\n"));
   EXPECT_TRUE(ph(1).Max_Amplitude_Set);
@@ -519,7 +519,7 @@ TEST_F(Atom_Lines, MaxAmplitudePeek) {
   EXPECT_EQ(rest_, "NEXT");
 }
 
-TEST_F(Atom_Lines, SashIdentityRule) {
+TEST_F(AtomLinesRead, SashIdentityRule) {
   struct Row {
     const char* matrix;
     float m11, m21;
@@ -534,7 +534,7 @@ TEST_F(Atom_Lines, SashIdentityRule) {
   }
 }
 
-TEST_F(Atom_Lines, LabelTests) {
+TEST_F(AtomLinesRead, LabelTests) {
   struct Row {
     const char* label;
     bool no_digit, index_one;
@@ -559,7 +559,7 @@ TEST_F(Atom_Lines, LabelTests) {
 
 // KIND requests convert xl 9..11 as the library's conversions do (angles in degrees with DEG
 // positive); DEG -1 turns radians into degrees; KIND and DEG settle after the last atom.
-TEST_F(Atom_Lines, KindRequestsAndRadians) {
+TEST_F(AtomLinesRead, KindRequestsAndRadians) {
   const float r = 1.5f, t = 60.0f, p = 30.0f;
   murv::Vec3f cart{}, cart2{};
   murv::get_cart_from_spher_sp(r, t, p, cart, "D");
@@ -602,7 +602,7 @@ TEST_F(Atom_Lines, KindRequestsAndRadians) {
 }
 
 // Failures: every message as the reader gives it, the line named after it.
-TEST_F(Atom_Lines, MessagesAndRefusals) {
+TEST_F(AtomLinesRead, MessagesAndRefusals) {
   const std::string vec = "V_MODES 1\n 1 Ti1 GM4- 0.1 0 0 1\n";
   struct Row {
     PhaseContext ctx;
@@ -659,7 +659,7 @@ TEST_F(Atom_Lines, MessagesAndRefusals) {
 
 // Each atom writes the multipolar record its Spc names, so atoms moved in the store keep
 // their records; reading clears the mark of converted units.
-TEST_F(Atom_Lines, RecordsFollowTheAtomAndReadingClearsTheUnitsMark) {
+TEST_F(AtomLinesRead, RecordsFollowTheAtomAndReadingClearsTheUnitsMark) {
   ph(1).Run_Units_Set = true;
   ASSERT_TRUE(read({10, 0, 0, 0, 0, 10}, Mixed_Block)) << messages();
   EXPECT_FALSE(ph(1).Run_Units_Set);
@@ -676,7 +676,7 @@ TEST_F(Atom_Lines, RecordsFollowTheAtomAndReadingClearsTheUnitsMark) {
 }
 
 // More atoms than the store holds are refused before any line is read.
-TEST_F(Atom_Lines, StoreLimit) {
+TEST_F(AtomLinesRead, StoreLimit) {
   EXPECT_FALSE(read({0, 0, 0, 0, 0, kv::NATS + 1}, "C C 0 0 0 0 1\n0\n"));
   EXPECT_EQ(murv::findfmt_messages.txt[0].trimmed(), " => Limit exceeded: atoms of all phases, maximum 830");
   // The 51st SASH atom finds no record.
@@ -689,7 +689,7 @@ TEST_F(Atom_Lines, StoreLimit) {
 
 // A comment stays when a later data line has none; a negative number touching its neighbour
 // is written and reads back.
-TEST_F(Atom_Lines, CommentsAndTouchingNegatives) {
+TEST_F(AtomLinesRead, CommentsAndTouchingNegatives) {
   ASSERT_TRUE(read({0, 0, 0, 0, 0, 1}, "C1 C 0.1 -13.5 0 0 1\n0 0 0 0 0\n"));
   EXPECT_NE(write().find("0.10000-13.50000"), std::string::npos);
   const std::string text = write();
@@ -705,7 +705,7 @@ TEST_F(Atom_Lines, CommentsAndTouchingNegatives) {
 
 // Damaged blocks (seeded): each reads, or fails naming a line of the block; a block that
 // reads and writes reads back.
-TEST_F(Atom_Lines, DamagedBlocksReadOrNameALine) {
+TEST_F(AtomLinesRead, DamagedBlocksReadOrNameALine) {
   struct Row {
     PhaseContext ctx;
     std::string block;

@@ -23,10 +23,10 @@ using kv::ph;
 
 using kv_test::split_lines;
 
-class AtomWriter : public kv_test::Engine_Text_Test {
+class AtomWriter : public kv_test::EngineTextTest {
  protected:
   void SetUp() override {
-    Engine_Text_Test::SetUp();
+    EngineTextTest::SetUp();
     kv::runc().Nph = 1;
   }
   static float& xl(int32_t a, int32_t k) { return kv::params().Atom_Values(a, k); }

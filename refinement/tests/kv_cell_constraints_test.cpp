@@ -24,7 +24,7 @@ using kv::PS_Cell_A;
 using kv::PS_Cell_C;
 using kv::PS_Cell_D;
 
-class Cell_Constraints : public kv_test::Engine_Text_Test {
+class CellConstraints : public kv_test::EngineTextTest {
  protected:
   static float& code(int32_t slot, int32_t pattern = 1) { return kv::params().Phase_Codes(1, slot, pattern); }
   static void set_codes(const std::array<float, 6>& c, int32_t pattern = 1) {
@@ -47,7 +47,7 @@ std::vector<float> numbers(const std::string& s) {
   return v;
 }
 
-TEST_F(Cell_Constraints, ConstrainedCellAndMetricAgainstCctbx) {
+TEST_F(CellConstraints, ConstrainedCellAndMetricAgainstCctbx) {
   std::ifstream in(murv_test::data_path("cell_metric_cctbx.txt"));
   std::string line;
   int rows = 0;
@@ -83,7 +83,7 @@ TEST_F(Cell_Constraints, ConstrainedCellAndMetricAgainstCctbx) {
   EXPECT_EQ(rows, 48);
 }
 
-TEST_F(Cell_Constraints, CodeRules) {
+TEST_F(CellConstraints, CodeRules) {
   const struct {
     const char* what;
     int32_t laue;
@@ -131,7 +131,7 @@ TEST_F(Cell_Constraints, CodeRules) {
   EXPECT_FLOAT_EQ(kv::codes().Work_Cell(4), 90.0f);
 }
 
-TEST_F(Cell_Constraints, FirstCellOfAPhaseIsKept) {
+TEST_F(CellConstraints, FirstCellOfAPhaseIsKept) {
   kv::codes().Laue(1) = 13;
   auto& v = kv::params().Phase_Values;
   const float cells[2][6] = {{4, 4, 4, 90, 90, 90}, {5, 5.1f, 4.9f, 90, 91, 90}};
@@ -148,7 +148,7 @@ TEST_F(Cell_Constraints, FirstCellOfAPhaseIsKept) {
   EXPECT_NEAR(v(1, PS_Cell_D, 2), 0.0f, 1e-7f);
 }
 
-TEST_F(Cell_Constraints, CellThatCannotBeBuiltIsAnErrorAndSlotsStayAsRead) {
+TEST_F(CellConstraints, CellThatCannotBeBuiltIsAnErrorAndSlotsStayAsRead) {
   kv::codes().Laue(1) = 1;
   auto& v = kv::params().Phase_Values;
   const float bad[6] = {5, 6, 7, 10, 10, 170};

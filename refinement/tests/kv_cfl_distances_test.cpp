@@ -22,10 +22,10 @@ using kv_test::set_phase;
 using kv_test::split_lines;
 namespace fs = std::filesystem;
 
-class Cfl_Test : public kv_test::Engine_Test {
+class CflTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::front().File_Code(0) = "abc";
   }
   // Rutile TiO2 as phase p, with the bond-valence block.
@@ -56,7 +56,7 @@ class Cfl_Test : public kv_test::Engine_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Cfl_Test, Cfl_File_Reads_Back_Through_The_Library) {
+TEST_F(CflTest, Cfl_File_Reads_Back_Through_The_Library) {
   rutile(1, 4);
   kv::ph(1).Bvs_Flag = "bvs";  // not exactly "BVS": the types go in the species column
   kv::Write_Cfl_And_Distances(1);
@@ -97,7 +97,7 @@ TEST_F(Cfl_Test, Cfl_File_Reads_Back_Through_The_Library) {
   EXPECT_EQ(kv_test::read_text("abc_1.dis").find("Distances less than"), std::string::npos);
 }
 
-TEST_F(Cfl_Test, Distance_Files_Under_Their_Conditions) {
+TEST_F(CflTest, Distance_Files_Under_Their_Conditions) {
   const struct {
     int32_t phase, jdi, rpa;
     bool tpcr, cif, listing;
@@ -132,7 +132,7 @@ TEST_F(Cfl_Test, Distance_Files_Under_Their_Conditions) {
 
 // The distance CIF of rutile: the committed copy is the one gemmi and PyCifRW parse
 // (tools/gen_dis_cif_fixtures.py), and its bonds are those cctbx's pair table finds.
-TEST_F(Cfl_Test, Distance_Cif_Against_Cctbx) {
+TEST_F(CflTest, Distance_Cif_Against_Cctbx) {
   kv::runc().Rpa = -1;
   rutile(1, 3);
   kv::Write_Cfl_And_Distances(1);
@@ -164,7 +164,7 @@ TEST_F(Cfl_Test, Distance_Cif_Against_Cctbx) {
   EXPECT_EQ(got, want);
 }
 
-TEST_F(Cfl_Test, Species_Without_Charge_Ends_In_Error) {
+TEST_F(CflTest, Species_Without_Charge_Ends_In_Error) {
   rutile(1, 3);
   kv::ph(1).Bvs_Names_A(1) = "TI";
   kv::Write_Cfl_And_Distances(1);
@@ -174,7 +174,7 @@ TEST_F(Cfl_Test, Species_Without_Charge_Ends_In_Error) {
   EXPECT_FLOAT_EQ(murv::math_general_state.epsg, 1e-5f);
 }
 
-TEST_F(Cfl_Test, Mode_Phase_Reads_The_File_It_Finds) {
+TEST_F(CflTest, Mode_Phase_Reads_The_File_It_Finds) {
   rutile(1, 3);
   kv::ph(1).Jbt = 6;
   kv::Write_Cfl_And_Distances(1);
@@ -185,7 +185,7 @@ TEST_F(Cfl_Test, Mode_Phase_Reads_The_File_It_Finds) {
   EXPECT_NE(l.back().find("The file abc_1.cfl contains nothing"), std::string::npos) << l.back();
 }
 
-TEST_F(Cfl_Test, Unknown_Group_Ends_With_The_Cfl_File) {
+TEST_F(CflTest, Unknown_Group_Ends_With_The_Cfl_File) {
   rutile(1, 3);
   kv::ph(1).Phase_SpaceGroup.hm_symbol = "unknown";
   kv::Write_Cfl_And_Distances(1);

@@ -17,10 +17,10 @@ using kv_test::add_atom;
 using kv_test::set_phase;
 using kv_test::split_lines;
 
-class Charge_Flipping_Test : public kv_test::Engine_Test {
+class ChargeFlippingTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::front().File_Code(0) = "abc";
     kv::runc().Pcr_Title = "Iron oxide  ";
     for (int32_t p = 1; p <= 2; ++p) {
@@ -42,7 +42,7 @@ class Charge_Flipping_Test : public kv_test::Engine_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Charge_Flipping_Test, Superflip_File_Of_A_Second_Pattern) {
+TEST_F(ChargeFlippingTest, Superflip_File_Of_A_Second_Pattern) {
   p21c();
   kv::dims().npatt = 2;
   std::ostringstream out;
@@ -104,7 +104,7 @@ TEST_F(Charge_Flipping_Test, Superflip_File_Of_A_Second_Pattern) {
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
 }
 
-TEST_F(Charge_Flipping_Test, Edma_File_Name_And_Empty_Composition) {
+TEST_F(ChargeFlippingTest, Edma_File_Name_And_Empty_Composition) {
   set_phase(1, {"n", "P 21/c", {5, 6, 7, 90, 100, 90}, ""});
   kv::pat(1).Fou = 7;
   kv::Write_Edma_Input(1);
@@ -132,7 +132,7 @@ TEST_F(Charge_Flipping_Test, Edma_File_Name_And_Empty_Composition) {
   EXPECT_EQ(kv::edma_file_name(), "edma.input");
 }
 
-TEST_F(Charge_Flipping_Test, Composition_Names_And_Contents) {
+TEST_F(ChargeFlippingTest, Composition_Names_And_Contents) {
   p21c();
   kv::model().Species.Sp_Name(1, 1) = "MN3+";
   EXPECT_EQ(kv::composition_text(1), "  Mn3+3  O8");

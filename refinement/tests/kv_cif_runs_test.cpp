@@ -171,7 +171,7 @@ struct File {
   std::string name;
   int32_t pattern;
 };
-struct Cif_Run {
+struct CifRun {
   std::string name;
   std::function<void()> setup;
   std::vector<File> files;  // named and ordered as the end-of-run output writes them
@@ -186,8 +186,8 @@ std::function<void()> one_pattern(int32_t job, int32_t jtyp, int32_t uni, int32_
   };
 }
 
-const std::vector<Cif_Run>& runs() {
-  static const std::vector<Cif_Run> r = {
+const std::vector<CifRun>& runs() {
+  static const std::vector<CifRun> r = {
       {"neutron", one_pattern(1, 1, 0, 0, "d1b"), {{true, "job.cif", 1}, {false, "d1b_prof.cif", 1}}},
       {"xray", one_pattern(0, 0, 0, 0, "d8"), {{true, "job.cif", 1}, {false, "d8_prof.cif", 1}}},
       {"electron", one_pattern(4, 4, 0, 0, "ed"), {{true, "job.cif", 1}, {false, "ed_prof.cif", 1}}},
@@ -229,9 +229,9 @@ const std::vector<Cif_Run>& runs() {
   return r;
 }
 
-class Cif_Runs_Test : public kv_test::Engine_Test {
+class CifRunsTest : public kv_test::EngineTest {
  protected:
-  void write(const Cif_Run& run) {
+  void write(const CifRun& run) {
     run.setup();
     for (const File& f : run.files) {
       if (f.structure) kv::Write_Structure_Cif(f.name, kv::runc().Nph, f.pattern);
@@ -242,9 +242,9 @@ class Cif_Runs_Test : public kv_test::Engine_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Cif_Runs_Test, Files_Of_Each_Run_Match_The_Checked_Texts) {
+TEST_F(CifRunsTest, Files_Of_Each_Run_Match_The_Checked_Texts) {
   const char* keep = std::getenv("KV_CIF_RUNS_OUT");
-  for (const Cif_Run& run : runs()) {
+  for (const CifRun& run : runs()) {
     SCOPED_TRACE(run.name);
     kv::reset_program_state();
     const fs::path here = fs::current_path() / run.name;
@@ -270,7 +270,7 @@ TEST_F(Cif_Runs_Test, Files_Of_Each_Run_Match_The_Checked_Texts) {
 
 // What the outside readers found in the committed files, against the model of each run.
 // readers.txt holds one line per item: file, reader, item, values.
-TEST_F(Cif_Runs_Test, Outside_Readers_Recover_The_Model) {
+TEST_F(CifRunsTest, Outside_Readers_Recover_The_Model) {
   std::ifstream in(murv_test::data_path("cif_runs/readers.txt"));
   ASSERT_TRUE(in.good());
   std::map<std::string, std::vector<std::vector<std::string>>> seen;  // "run/file item" -> rows
@@ -285,7 +285,7 @@ TEST_F(Cif_Runs_Test, Outside_Readers_Recover_The_Model) {
     seen[file + " " + item].push_back(v);
   }
   auto num = [](const std::string& t) { return std::stod(t); };
-  for (const Cif_Run& run : runs()) {
+  for (const CifRun& run : runs()) {
     SCOPED_TRACE(run.name);
     kv::reset_program_state();
     run.setup();

@@ -20,10 +20,10 @@ namespace {
 using kv::ph;
 using kv::php;
 
-class Codewords : public kv_test::Engine_Text_Test {
+class Codewords : public kv_test::EngineTextTest {
  protected:
   void SetUp() override {
-    Engine_Text_Test::SetUp();
+    EngineTextTest::SetUp();
     kv::dims().MaxPARAM = 500;
     kv::arrays().VALX.allocate({fio::Bounds{0, 500}});
     set_run(1, 1);

@@ -42,10 +42,10 @@ std::string file_list(const std::vector<std::string>& data, const std::string& j
   return s + " => PCR  File  : " + job + "\n";
 }
 
-class Console_Main : public kv_test::Console_Test {};
+class ConsoleMain : public kv_test::ConsoleTest {};
 
 // Each command line: what the run was given, where the messages went, what was waited for.
-TEST_F(Console_Main, CommandLines) {
+TEST_F(ConsoleMain, CommandLines) {
   const struct Row {
     std::vector<std::string> args;
     std::string keys, pcr;  // the typed lines; the control file made for the row
@@ -95,7 +95,7 @@ TEST_F(Console_Main, CommandLines) {
 
 // A named log: the banner and the three file lines on standard output, everything else (the
 // banner again, the run, the list, the end) in the log, which replaces an older one.
-TEST_F(Console_Main, LogFileReplacedAndFilledWhole) {
+TEST_F(ConsoleMain, LogFileReplacedAndFilledWhole) {
   job("job");
   dir.file("out.log", "an older log, longer than the new one will be ..................................\n");
   ASSERT_EQ(run({"job", "data", "out"}), 0);
@@ -107,7 +107,7 @@ TEST_F(Console_Main, LogFileReplacedAndFilledWhole) {
 }
 
 // Several patterns: the list names each data file the run left.
-TEST_F(Console_Main, RunListsEveryPattern) {
+TEST_F(ConsoleMain, RunListsEveryPattern) {
   job("job");
   npatt = 3;
   ASSERT_EQ(run({"job", "first.dat"}), 0);
@@ -116,7 +116,7 @@ TEST_F(Console_Main, RunListsEveryPattern) {
 
 // At the prompt: "s" runs the same job again, "a" asks for another one, an empty answer or
 // the end of the input ends.
-TEST_F(Console_Main, PromptAndRunLoop) {
+TEST_F(ConsoleMain, PromptAndRunLoop) {
   job("job");
   job("other");
   const struct {
@@ -137,7 +137,7 @@ TEST_F(Console_Main, PromptAndRunLoop) {
     const std::size_t from = out().size();
     ASSERT_EQ(run({}, r.keys), 0);
     std::vector<std::string> codes;
-    for (const kv_test::Console_Job& j : jobs) {
+    for (const kv_test::ConsoleJob& j : jobs) {
       codes.push_back(j.code);
       EXPECT_EQ(j.data, "");
       EXPECT_EQ(j.unit, 6);
@@ -151,7 +151,7 @@ TEST_F(Console_Main, PromptAndRunLoop) {
 
 // The words seq and cyc in any case start the sequential mode, from the command line or typed
 // at the prompt (which then asks for every option).
-TEST_F(Console_Main, SequentialWordsHandOver) {
+TEST_F(ConsoleMain, SequentialWordsHandOver) {
   job("job");
   dir.file("data1.dat", "");
   const struct {
@@ -181,7 +181,7 @@ TEST_F(Console_Main, SequentialWordsHandOver) {
 }
 
 // The system's own line in the banner.
-TEST_F(Console_Main, SystemCodesOfTheRunningSystem) {
+TEST_F(ConsoleMain, SystemCodesOfTheRunningSystem) {
   job("job");
   ASSERT_EQ(run({"job"}), 0);
 #if defined(__linux__)
@@ -192,7 +192,7 @@ TEST_F(Console_Main, SystemCodesOfTheRunningSystem) {
 }
 
 // The platform line of the console banner and of the sequential log, by the system code.
-TEST_F(Console_Main, PlatformLines) {
+TEST_F(ConsoleMain, PlatformLines) {
   const struct {
     const char* os;
     std::string banner, log;
@@ -224,7 +224,7 @@ TEST_F(Console_Main, PlatformLines) {
 }
 
 // Every failure ends with a non-zero status and says why; only the normal end writes " END".
-TEST_F(Console_Main, FailuresEndWithNonZeroStatus) {
+TEST_F(ConsoleMain, FailuresEndWithNonZeroStatus) {
   job("job");
   dir.file("seq.pcr", "");
   const struct Row {

@@ -55,10 +55,10 @@ std::string summary(int32_t count, const std::string& job, bool none = false) {
          ".log file\n";
 }
 
-class Console_Sequential : public kv_test::Console_Test {
+class ConsoleSequential : public kv_test::ConsoleTest {
  protected:
   void SetUp() override {
-    Console_Test::SetUp();
+    ConsoleTest::SetUp();
     job("job");
   }
   void data_files(const std::vector<std::string>& names) {
@@ -66,14 +66,14 @@ class Console_Sequential : public kv_test::Console_Test {
   }
   std::vector<std::string> run_data() const {
     std::vector<std::string> v;
-    for (const kv_test::Console_Job& j : jobs) v.push_back(j.data + j.ext);
+    for (const kv_test::ConsoleJob& j : jobs) v.push_back(j.data + j.ext);
     return v;
   }
 };
 
 // The log header, one progress line per file with the run's Chi2 in its general form, the
 // runs' messages in the log between lines of dashes, the summary, the end line in the log.
-TEST_F(Console_Sequential, SeriesLogAndProgressLines) {
+TEST_F(ConsoleSequential, SeriesLogAndProgressLines) {
   data_files({"data1.dat", "data2.dat", "data3.dat", "data4.dat"});
   chi2 = {0.0999f, 1.5f, 999.9f, 1234.5f};
   ASSERT_EQ(run({"seq", "job", "data", "1", "4", "nnnnn", "n"}), 0);
@@ -87,7 +87,7 @@ TEST_F(Console_Sequential, SeriesLogAndProgressLines) {
                              " =>  stand-in run of job\n", Dashes + "\n", " =>  stand-in run of job\n",
                              Dashes + "\n" + End_Line}));
   EXPECT_TRUE(log.ends_with(Dashes + "\n" + End_Line));
-  for (const kv_test::Console_Job& j : jobs) {
+  for (const kv_test::ConsoleJob& j : jobs) {
     EXPECT_EQ(j.code, "job");
     EXPECT_EQ(j.unit, 34);
     EXPECT_EQ(j.seq_flag, 1);
@@ -97,7 +97,7 @@ TEST_F(Console_Sequential, SeriesLogAndProgressLines) {
 }
 
 // A name that runs past column 59 is overwritten from there by the Chi2.
-TEST_F(Console_Sequential, LongNameCutAtColumnSixty) {
+TEST_F(ConsoleSequential, LongNameCutAtColumnSixty) {
   const std::string base = "a_data_file_named_at_length_for_the_series_";
   data_files({base + "7.dat"});
   ASSERT_EQ(run({"seq", "job", base, "7", "7", "nnnnnn"}), 0);
@@ -106,7 +106,7 @@ TEST_F(Console_Sequential, LongNameCutAtColumnSixty) {
 }
 
 // Which files run, and in what order, by the numbering of the series.
-TEST_F(Console_Sequential, NumberingOfTheSeries) {
+TEST_F(ConsoleSequential, NumberingOfTheSeries) {
   const struct {
     std::string what;
     std::vector<std::string> files, args, ran;
@@ -144,7 +144,7 @@ TEST_F(Console_Sequential, NumberingOfTheSeries) {
 
 // The option letters: what is kept after each run under the data file's name, whether the
 // CALC switch is on, the wait at the end and the starting count.
-TEST_F(Console_Sequential, OptionLetters) {
+TEST_F(ConsoleSequential, OptionLetters) {
   nph = 10;
   phase_outputs = {1, 10};
   const std::vector<std::string> all = {
@@ -197,7 +197,7 @@ TEST_F(Console_Sequential, OptionLetters) {
 }
 
 // The options asked for one by one; an empty data code takes the job's code.
-TEST_F(Console_Sequential, OptionsByPrompts) {
+TEST_F(ConsoleSequential, OptionsByPrompts) {
   data_files({"job1.dat", "job2.dat", "job3.dat"});
   ASSERT_EQ(run({}, "seq\njob\n\n3\n2\ny\nn\n\nN\n\n"), 0);
   EXPECT_EQ(run_data(), (std::vector<std::string>{"job3.dat", "job2.dat"}));
@@ -220,7 +220,7 @@ TEST_F(Console_Sequential, OptionsByPrompts) {
 }
 
 // A failed copy names both files and the series goes on; a missing source is skipped.
-TEST_F(Console_Sequential, FailedCopyReportedAndSeriesGoesOn) {
+TEST_F(ConsoleSequential, FailedCopyReportedAndSeriesGoesOn) {
   data_files({"d1.dat", "d2.dat"});
   phase_outputs = {};
   dir.file("d1.prf/", "");
@@ -236,7 +236,7 @@ TEST_F(Console_Sequential, FailedCopyReportedAndSeriesGoesOn) {
 }
 
 // The command-line errors: the message with the text left, the program stopped, no log.
-TEST_F(Console_Sequential, CommandLineErrors) {
+TEST_F(ConsoleSequential, CommandLineErrors) {
   const struct {
     std::vector<std::string> args;
     std::string rest;
@@ -259,7 +259,7 @@ TEST_F(Console_Sequential, CommandLineErrors) {
 
 // No file named by either numbering: the abnormal end, no run, a non-zero status; a failed run
 // stops the series with the files done so far kept.
-TEST_F(Console_Sequential, AbnormalEnds) {
+TEST_F(ConsoleSequential, AbnormalEnds) {
   data_files({"d1.dat", "d2.dat"});
   EXPECT_NE(run({"seq", "job", "none", "1", "3"}, "\n"), 0);
   EXPECT_TRUE(out().ends_with(Running.substr(0, 0) + " \n\n => Abnormal end... Illegal format of names of data files! \n"

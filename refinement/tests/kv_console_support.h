@@ -22,7 +22,7 @@
 namespace kv_test {
 
 // What one run of the stand-in was given.
-struct Console_Job {
+struct ConsoleJob {
   std::string code, data, ext;
   int32_t unit = 0, seq_flag = 0, numfile = 0;
   bool calc = false;
@@ -40,10 +40,10 @@ inline std::string console_banner(const std::string& platform = "               
          "  \n";
 }
 
-class Console_Test : public Engine_Test {
+class ConsoleTest : public EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     fio::set_console(out_.rdbuf());
     bind_stand_in_stages();
   }
@@ -69,7 +69,7 @@ class Console_Test : public Engine_Test {
     fio::set_console(nullptr);
     kv::stages() = kv::RunStages{};
     kv::console_state().reset();
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 
   // kv2k with these arguments and these lines typed; its exit status.
@@ -84,7 +84,7 @@ class Console_Test : public Engine_Test {
 
   Temp_Dir dir;
   fio::FixedClock clock{fio::DateTime{2026, 12, 27, 13, 5, 9, 123, 60}};
-  std::vector<Console_Job> jobs;
+  std::vector<ConsoleJob> jobs;
   // The Chi2 of each run in turn (the last one repeats); patterns and phases of the job.
   std::vector<float> chi2{1.5f};
   float chi2_now = 0;

@@ -41,13 +41,13 @@ struct Cell {
   float a, b, c;
 };
 
-class Contribution_Test : public kv_test::Engine_Test {
+class ContributionTest : public kv_test::EngineTest {
  protected:
   int32_t npts_ = 0;
   bool tof_ = false;
 
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::cycle_links() = kv::CycleLinks{};
     kv_test::allocate_small_arrays(2000, MAXR, MAXP, OVERL);
     kv::runc().Nph = 2;
@@ -73,7 +73,7 @@ class Contribution_Test : public kv_test::Engine_Test {
   void TearDown() override {
     kv::cycle_links() = kv::CycleLinks{};
     murv::tof_profiles_state.reset();
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 
   static void pv(int32_t q, int32_t r, float v) { kv::params().Phase_Values(q, r, 1) = v; }
@@ -217,7 +217,7 @@ class Contribution_Test : public kv_test::Engine_Test {
   }
 };
 
-TEST_F(Contribution_Test, PhasesSumToTheLastProfileConstantWavelength) {
+TEST_F(ContributionTest, PhasesSumToTheLastProfileConstantWavelength) {
   cw_pattern();
   kv::Pattern_Controls& c = kv::pat(1);
   c.Nex = 1;
@@ -239,7 +239,7 @@ TEST_F(Contribution_Test, PhasesSumToTheLastProfileConstantWavelength) {
   }
 }
 
-TEST_F(Contribution_Test, PhasesSumToTheLastProfileTimeOfFlight) {
+TEST_F(ContributionTest, PhasesSumToTheLastProfileTimeOfFlight) {
   tof_pattern();
   make_reflections(false);
   ASSERT_FALSE(HasFatalFailure());
@@ -249,7 +249,7 @@ TEST_F(Contribution_Test, PhasesSumToTheLastProfileTimeOfFlight) {
 
 // Line 1 and the values of both layouts; the integers round halves away from zero and a value
 // beyond the I8 field fills it with asterisks.
-TEST_F(Contribution_Test, FileLayoutsAndRounding) {
+TEST_F(ContributionTest, FileLayoutsAndRounding) {
   cw_pattern();
   npts_ = 12;
   kv_test::make_pattern(1, 10.0f, 0.5f, npts_);
@@ -278,7 +278,7 @@ TEST_F(Contribution_Test, FileLayoutsAndRounding) {
 }
 
 // The unit form opens job code + phase (+ suffix) + ".sub" and closes it.
-TEST_F(Contribution_Test, UnitFormWritesTheNamedFile) {
+TEST_F(ContributionTest, UnitFormWritesTheNamedFile) {
   kv_test::Temp_Dir dir;
   cw_pattern();
   npts_ = 3;
@@ -298,7 +298,7 @@ TEST_F(Contribution_Test, UnitFormWritesTheNamedFile) {
 // peak point once (the last one too), the reflections numbered over the first wavelength
 // only, the observed intensity less background in the yobs column, and the contributions
 // times Scale and FF summing to the phase's intensity in the ycal column.
-TEST_F(Contribution_Test, SprFileReadsBackToTheSamePoints) {
+TEST_F(ContributionTest, SprFileReadsBackToTheSamePoints) {
   kv_test::Temp_Dir dir;
   cw_pattern();
   kv::Pattern_Controls& c = kv::pat(1);
@@ -377,7 +377,7 @@ TEST_F(Contribution_Test, SprFileReadsBackToTheSamePoints) {
 }
 
 // A pattern in energy gets lines 1 and 2 only; no profile-matching phase gives no points.
-TEST_F(Contribution_Test, SprFileEdgeCases) {
+TEST_F(ContributionTest, SprFileEdgeCases) {
   cw_pattern();
   make_reflections(false);
   ASSERT_FALSE(HasFatalFailure());

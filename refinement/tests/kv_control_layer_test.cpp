@@ -89,10 +89,10 @@ TEST(Engine_Folders, IncludeOnlyTheFoldersBelowThem) {
   EXPECT_GT(scanned, 300);
 }
 
-class Control_Layer_File : public kv_test::Pcr_Round_Trip_Test {
+class ControlLayerFile : public kv_test::PcrRoundTripTest {
  protected:
   void SetUp() override {
-    Pcr_Round_Trip_Test::SetUp();
+    PcrRoundTripTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     kv_test::write_text("a.hkl", "reflections of a phase\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
     make_files({"p1.dat", "p2.dat"});
@@ -100,16 +100,16 @@ class Control_Layer_File : public kv_test::Pcr_Round_Trip_Test {
 };
 
 // Read, write and read again with nothing but the control layer linked.
-TEST_F(Control_Layer_File, ReadsAndWritesBackAlone) {
+TEST_F(ControlLayerFile, ReadsAndWritesBackAlone) {
   const std::string f0 = kv_test::fixture("rt_phases_integrated.pcr");
   kv_test::expect_same_lines(round_trip(f0), f0, "written file against the file read");
 }
 
 // A state of this test, registered as every run-scoped record is.
-struct Probe_State {
+struct ProbeState {
   int value = 0;
 };
-Probe_State probe;
+ProbeState probe;
 const fio::Registered_State probe_registration{"test::probe", fio::State_Scope::Run, [] { probe = {}; }};
 
 TEST(Control_Layer, RunResetWalksTheRegistry) {

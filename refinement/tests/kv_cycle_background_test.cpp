@@ -13,10 +13,10 @@ namespace {
 using kv_test::cycle_case;
 using kv_test::near_scaled;
 
-class Cycle_Background_Test : public kv_test::Engine_Test {
+class CycleBackgroundTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv_test::allocate_small_arrays(4000, 40, 60, 8);
   }
   kv::Refinement_Arrays& a() { return kv::arrays(); }
@@ -25,16 +25,16 @@ class Cycle_Background_Test : public kv_test::Engine_Test {
     kv::pat(1).Nba = std::abs(signed_nba);
     kv::pat(1).Bkg_Sign = signed_nba < 0 ? -1 : 1;
   }
-  void pattern_from(const kv_test::Cycle_Case& c) {
+  void pattern_from(const kv_test::CycleCase& c) {
     kv_test::make_pattern(1, float(c.num("range", 0)), float(c.num("range", 1)), int32_t(c.num("range", 2)));
   }
 };
 
-TEST_F(Cycle_Background_Test, ModelsEqualNumpy) {
+TEST_F(CycleBackgroundTest, ModelsEqualNumpy) {
   for (const char* name : {"chebyshev", "cosine_cw", "cosine_tof", "polynomial", "polynomial_debye_cw",
                            "polynomial_debye_tof"}) {
     SCOPED_TRACE(name);
-    const kv_test::Cycle_Case& c = cycle_case(name);
+    const kv_test::CycleCase& c = cycle_case(name);
     pattern_from(c);
     set_nba(int32_t(c.num("nba")));
     kv::pat(1).Uni = int32_t(c.num("uni"));
@@ -63,10 +63,10 @@ TEST_F(Cycle_Background_Test, ModelsEqualNumpy) {
   }
 }
 
-TEST_F(Cycle_Background_Test, InterpolationEqualsNumpyWithFlatEnds) {
+TEST_F(CycleBackgroundTest, InterpolationEqualsNumpyWithFlatEnds) {
   for (const char* name : {"interpolation_inside", "interpolation_extended", "interpolation_from_below"}) {
     SCOPED_TRACE(name);
-    const kv_test::Cycle_Case& c = cycle_case(name);
+    const kv_test::CycleCase& c = cycle_case(name);
     pattern_from(c);
     const auto& P = c.at("positions");
     const auto& H = c.at("heights");
@@ -88,7 +88,7 @@ TEST_F(Cycle_Background_Test, InterpolationEqualsNumpyWithFlatEnds) {
 
 // A point exactly at the last background point holds its height; points closer than 1e-4
 // give a flat segment at the first one's height.
-TEST_F(Cycle_Background_Test, InterpolationEdgeCases) {
+TEST_F(CycleBackgroundTest, InterpolationEdgeCases) {
   kv_test::make_pattern(1, 10.0f, 1.0f, 11);  // 10 .. 20
   set_nba(3);
   kv::pat(1).Bkg_Refined_Flag = true;
@@ -108,7 +108,7 @@ TEST_F(Cycle_Background_Test, InterpolationEdgeCases) {
 
 // A file background: the transformation of the stored column, and the cases that would read
 // past the pattern or divide by zero.
-TEST_F(Cycle_Background_Test, BackgroundAtPointTransformsAFileBackground) {
+TEST_F(CycleBackgroundTest, BackgroundAtPointTransformsAFileBackground) {
   kv_test::make_pattern(1, 10.0f, 0.5f, 6);
   for (int32_t i = 1; i <= 6; ++i) a().BK(i, 1) = float(10 * i);
   set_nba(-1);  // Debye-like: the stored value
@@ -134,7 +134,7 @@ TEST_F(Cycle_Background_Test, BackgroundAtPointTransformsAFileBackground) {
 }
 
 // Every background derivative against a central difference of the background it belongs to.
-TEST_F(Cycle_Background_Test, DerivativesEqualCentralDifferences) {
+TEST_F(CycleBackgroundTest, DerivativesEqualCentralDifferences) {
   struct Model {
     const char* name;
     int32_t nba, uni;

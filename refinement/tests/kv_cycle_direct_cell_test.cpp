@@ -9,14 +9,14 @@
 
 namespace {
 
-const std::map<std::string, kv_test::Cycle_Case>& cases() {
+const std::map<std::string, kv_test::CycleCase>& cases() {
   static const auto m = kv_test::read_cases("direct_cell_fixtures.txt");
   return m;
 }
 
-class Direct_Cell_Test : public kv_test::Engine_Test {};
+class DirectCellTest : public kv_test::EngineTest {};
 
-TEST_F(Direct_Cell_Test, CellAndDeviationsAgainstCctbx) {
+TEST_F(DirectCellTest, CellAndDeviationsAgainstCctbx) {
   for (const auto& [name, c] : cases()) {
     float cov[36], val[6];
     for (int32_t i = 0; i < 36; ++i) cov[i] = float(c.at("cov")[std::size_t(i)]);
@@ -32,15 +32,15 @@ TEST_F(Direct_Cell_Test, CellAndDeviationsAgainstCctbx) {
 
 // The monoclinic cell's beta is obtuse; a factor scales the variances; the tetragonal deviations
 // of a and b are equal.
-TEST_F(Direct_Cell_Test, FactorObtuseAngleAndEqualLengths) {
-  const kv_test::Cycle_Case& m = cases().at("monoclinic");
+TEST_F(DirectCellTest, FactorObtuseAngleAndEqualLengths) {
+  const kv_test::CycleCase& m = cases().at("monoclinic");
   float cov[36], val[6];
   for (int32_t i = 0; i < 36; ++i) cov[i] = float(m.at("cov")[std::size_t(i)]);
   for (int32_t i = 0; i < 6; ++i) val[i] = float(m.at("coef")[std::size_t(i)]);
   kv::Direct_Cell_From_Metric(cov, val, 4.0f);
   EXPECT_GT(val[4], 90.0f);
   for (int32_t i = 0; i < 6; ++i) EXPECT_NEAR(cov[i], 2 * m.at("sigma")[std::size_t(i)], 4e-3 * m.at("sigma")[std::size_t(i)]);
-  const kv_test::Cycle_Case& t = cases().at("tetragonal");
+  const kv_test::CycleCase& t = cases().at("tetragonal");
   for (int32_t i = 0; i < 36; ++i) cov[i] = float(t.at("cov")[std::size_t(i)]);
   for (int32_t i = 0; i < 6; ++i) val[i] = float(t.at("coef")[std::size_t(i)]);
   kv::Direct_Cell_From_Metric(cov, val, 1.0f);
@@ -51,9 +51,9 @@ TEST_F(Direct_Cell_Test, FactorObtuseAngleAndEqualLengths) {
 // From the inverted normal matrix: A and B one parameter (number 2, multiplier 1), C number
 // 4 with multiplier 0.5 of a parameter whose variance is four times C's; nothing refined
 // gives zero deviations.
-TEST_F(Direct_Cell_Test, FromTheNormalMatrix) {
+TEST_F(DirectCellTest, FromTheNormalMatrix) {
   kv_test::allocate_small_arrays(10, 10, 6, 2);
-  const kv_test::Cycle_Case& t = cases().at("tetragonal");
+  const kv_test::CycleCase& t = cases().at("tetragonal");
   auto& ps = kv::params();
   for (int32_t i = 0; i < 6; ++i) ps.Phase_Values(1, kv::PS_Cell_A + i, 1) = float(t.at("coef")[std::size_t(i)]);
   float work[36], cell[6];

@@ -16,7 +16,7 @@ using kv_test::cycle_case;
 using kv_test::near_scaled;
 
 // A sink whose status check asks for the finish after the given cycle.
-class Finish_Sink : public kv::RecordingSink {
+class FinishSink : public kv::RecordingSink {
  public:
   int32_t finish_after = 0;
   void check_stop_request(int32_t& cycle) override {
@@ -25,11 +25,11 @@ class Finish_Sink : public kv::RecordingSink {
   }
 };
 
-class Cycle_Driver_Test : public kv_test::Engine_Test {
+class CycleDriverTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
-    finish_ = std::make_shared<Finish_Sink>();
+    EngineTest::SetUp();
+    finish_ = std::make_shared<FinishSink>();
     sink_ = finish_;
     kv::bind_sink(finish_);
     kv::cycle_links() = kv::CycleLinks{};
@@ -46,12 +46,12 @@ class Cycle_Driver_Test : public kv_test::Engine_Test {
   }
   void TearDown() override {
     kv::cycle_links() = kv::CycleLinks{};
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 
   // One reflection of zero intensity whose window covers the whole pattern, a Chebyshev
   // background of six refined coefficients (parameters 1-6) and the observed counts.
-  void background_pattern(const kv_test::Cycle_Case& c) {
+  void background_pattern(const kv_test::CycleCase& c) {
     const int32_t npts = int32_t(c.num("range", 2));
     kv_test::make_pattern(1, float(c.num("range", 0)), float(c.num("range", 1)), npts);
     kv::Pattern_Controls& pc = kv::pat(1);
@@ -119,7 +119,7 @@ class Cycle_Driver_Test : public kv_test::Engine_Test {
     return false;
   }
 
-  std::shared_ptr<Finish_Sink> finish_;
+  std::shared_ptr<FinishSink> finish_;
   int32_t npar_ = 0;
   int32_t reflection_calls_ = 0;
   bool negative_gauss_ = false;
@@ -131,8 +131,8 @@ class Cycle_Driver_Test : public kv_test::Engine_Test {
   std::function<void(int32_t)> after_results_;
 };
 
-TEST_F(Cycle_Driver_Test, BackgroundOnlyPatternReachesNumpyLeastSquares) {
-  const kv_test::Cycle_Case& c = cycle_case("background_refinement");
+TEST_F(CycleDriverTest, BackgroundOnlyPatternReachesNumpyLeastSquares) {
+  const kv_test::CycleCase& c = cycle_case("background_refinement");
   background_pattern(c);
   int32_t ierr = 0;
   run(ierr);
@@ -150,7 +150,7 @@ TEST_F(Cycle_Driver_Test, BackgroundOnlyPatternReachesNumpyLeastSquares) {
 }
 
 // NCY 1: one cycle, listed, ierr 0 without a final pass. Every line of the call.
-TEST_F(Cycle_Driver_Test, SingleCycleLinesAreExact) {
+TEST_F(CycleDriverTest, SingleCycleLinesAreExact) {
   background_pattern(cycle_case("background_refinement"));
   kv::runc().NCY = 1;
   int32_t ierr = 0;
@@ -180,7 +180,7 @@ TEST_F(Cycle_Driver_Test, SingleCycleLinesAreExact) {
   EXPECT_EQ(lines().back(), " => Normal end, final calculations and writing...");
 }
 
-TEST_F(Cycle_Driver_Test, NoRefinedParameterConvergesAtOnce) {
+TEST_F(CycleDriverTest, NoRefinedParameterConvergesAtOnce) {
   background_pattern(cycle_case("background_refinement"));
   npar_ = 0;
   kv::codes().Refined_Count = 0;
@@ -192,7 +192,7 @@ TEST_F(Cycle_Driver_Test, NoRefinedParameterConvergesAtOnce) {
 }
 
 // Without the shift test the first cycle never converges; two equal Chi2 end the run.
-TEST_F(Cycle_Driver_Test, ChiSquareChangeTestRunsAtLeastTwoCycles) {
+TEST_F(CycleDriverTest, ChiSquareChangeTestRunsAtLeastTwoCycles) {
   background_pattern(cycle_case("background_refinement"));
   kv::setup().Shift_Conv_Test = false;
   apply_shifts_ = 0.0f;
@@ -202,7 +202,7 @@ TEST_F(Cycle_Driver_Test, ChiSquareChangeTestRunsAtLeastTwoCycles) {
   EXPECT_EQ(results_, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {2, 0}, {2, 123}}));
 }
 
-TEST_F(Cycle_Driver_Test, FinishRequestMakesTheCycleTheLast) {
+TEST_F(CycleDriverTest, FinishRequestMakesTheCycleTheLast) {
   background_pattern(cycle_case("background_refinement"));
   kv::pat(1).Ls2 = -4;
   finish_->finish_after = 1;
@@ -218,7 +218,7 @@ TEST_F(Cycle_Driver_Test, FinishRequestMakesTheCycleTheLast) {
 
 // Job 2 on pattern 1: one profile pass, no Chi2, no solution, the calculated pattern copied
 // into the observed one for the plot.
-TEST_F(Cycle_Driver_Test, PatternCalculationRunsOneProfilePass) {
+TEST_F(CycleDriverTest, PatternCalculationRunsOneProfilePass) {
   background_pattern(cycle_case("background_refinement"));
   kv::pat(1).Job = 2;
   kv::pat(1).Ls2 = 4;
@@ -232,7 +232,7 @@ TEST_F(Cycle_Driver_Test, PatternCalculationRunsOneProfilePass) {
   EXPECT_EQ(lines().back(), " => Normal end, final calculations and writing...");
 }
 
-TEST_F(Cycle_Driver_Test, DivergenceComparesWithTheFirstCycle) {
+TEST_F(CycleDriverTest, DivergenceComparesWithTheFirstCycle) {
   background_pattern(cycle_case("background_refinement"));
   after_results_ = [](int32_t cycle) {
     if (cycle == 1) kv::params().Global_Values(14, 1) *= 100.0f;
@@ -251,7 +251,7 @@ TEST_F(Cycle_Driver_Test, DivergenceComparesWithTheFirstCycle) {
   EXPECT_FALSE(has_line(" => Normal end, final calculations and writing..."));
 }
 
-TEST_F(Cycle_Driver_Test, ZeroDiagonalEndsWithTheErrorFlag) {
+TEST_F(CycleDriverTest, ZeroDiagonalEndsWithTheErrorFlag) {
   background_pattern(cycle_case("background_refinement"));
   npar_ = 7;  // parameter 7 acts on nothing
   kv::codes().Refined_Count = 7;
@@ -263,7 +263,7 @@ TEST_F(Cycle_Driver_Test, ZeroDiagonalEndsWithTheErrorFlag) {
   EXPECT_TRUE(has_line(" ==> Singular matrix!!, problem with Nothing no.:   7"));
 }
 
-TEST_F(Cycle_Driver_Test, SingularPivotStopsTheProgram) {
+TEST_F(CycleDriverTest, SingularPivotStopsTheProgram) {
   background_pattern(cycle_case("background_refinement"));
   npar_ = 7;  // parameter 7 repeats the constant
   kv::codes().Refined_Count = 7;
@@ -274,7 +274,7 @@ TEST_F(Cycle_Driver_Test, SingularPivotStopsTheProgram) {
 }
 
 // Dum 2 wants a strict decrease: an unchanged Chi2 in cycle 2 stops the program.
-TEST_F(Cycle_Driver_Test, DumTwoStopsOnAnUnchangedChiSquare) {
+TEST_F(CycleDriverTest, DumTwoStopsOnAnUnchangedChiSquare) {
   background_pattern(cycle_case("background_refinement"));
   kv::runc().Dum = 2;
   apply_shifts_ = 0.0f;
@@ -287,7 +287,7 @@ TEST_F(Cycle_Driver_Test, DumTwoStopsOnAnUnchangedChiSquare) {
 }
 
 // Negative widths: the per-pattern warning each cycle and the three closing lines.
-TEST_F(Cycle_Driver_Test, NegativeWidthsAreWarnedAndClosed) {
+TEST_F(CycleDriverTest, NegativeWidthsAreWarnedAndClosed) {
   background_pattern(cycle_case("background_refinement"));
   kv::runc().NCY = 1;
   negative_gauss_ = true;
@@ -299,7 +299,7 @@ TEST_F(Cycle_Driver_Test, NegativeWidthsAreWarnedAndClosed) {
 }
 
 // A path this build does not have stops the run with its name.
-TEST_F(Cycle_Driver_Test, MissingProfilePathStopsWithItsName) {
+TEST_F(CycleDriverTest, MissingProfilePathStopsWithItsName) {
   background_pattern(cycle_case("background_refinement"));
   kv::pat(1).Uni = 1;
   int32_t ierr = 0;
@@ -313,7 +313,7 @@ namespace {
 
 // Scene files with Ls2 5: a magnetic phase goes into the file of the phase whose name holds
 // its key ("magph" and its number, a blank below 10); without one it gets its own file.
-TEST_F(Cycle_Driver_Test, SceneFilesOfACycle) {
+TEST_F(CycleDriverTest, SceneFilesOfACycle) {
   kv_test::Temp_Dir dir;
   background_pattern(cycle_case("background_refinement"));
   kv::runc().NCY = 1;
@@ -338,7 +338,7 @@ TEST_F(Cycle_Driver_Test, SceneFilesOfACycle) {
 }
 
 // The matrix listings of Mat 2 and Mat 3 on the listing.
-TEST_F(Cycle_Driver_Test, MatrixListings) {
+TEST_F(CycleDriverTest, MatrixListings) {
   kv_test::Temp_Dir dir;
   fio::UnitTable& u = kv::front().Units;
   ASSERT_TRUE(u.open(kv::Unit_Listing, "listing.txt", fio::OpenMode::Replace).ok());
@@ -368,7 +368,7 @@ namespace {
 // A single-crystal pattern: its routine fills the equations, the stored Chi2 of its |Irf| 4
 // phase makes the global Chi2; a simulation calls the routine of its data kind. The
 // kernels' prepared marks are cleared at the start of each cycle.
-TEST_F(Cycle_Driver_Test, IntegratedDataAndPreparedMarks) {
+TEST_F(CycleDriverTest, IntegratedDataAndPreparedMarks) {
   kv_test::make_pattern(1, 10.0f, 0.1f, 3);
   kv::pat(1).Integrated_Flag = true;
   kv::runc().Cry = 1;

@@ -10,14 +10,14 @@
 
 namespace {
 
-class Fourier_Filter_Test : public kv_test::Engine_Test {
+class FourierFilterTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv_test::allocate_small_arrays(400, 10, 4, 4);
   }
   // Pattern 1 from a fixture case; returns the number of points.
-  int32_t load(const kv_test::Cycle_Case& c) {
+  int32_t load(const kv_test::CycleCase& c) {
     const int32_t n = int32_t(c.num("npts"));
     kv::Pattern_Controls& p = kv::pat(1);
     p.Thmin = float(c.num("range", 0));
@@ -46,7 +46,7 @@ class Fourier_Filter_Test : public kv_test::Engine_Test {
   static int32_t work(int32_t n) { return 4 * (int32_t(std::lround(kv::pat(1).Fourier_Window)) + n); }
 };
 
-TEST_F(Fourier_Filter_Test, EqualsNumpyTransformsWithTheSameTaper) {
+TEST_F(FourierFilterTest, EqualsNumpyTransformsWithTheSameTaper) {
   const auto cases = kv_test::read_cases("fourier_filter_fixtures.txt");
   ASSERT_EQ(cases.size(), 4u);
   for (const auto& [name, c] : cases) {
@@ -62,9 +62,9 @@ TEST_F(Fourier_Filter_Test, EqualsNumpyTransformsWithTheSameTaper) {
 
 // w = 0 keeps every harmonic: BK becomes Y - YC outside the excluded regions and keeps its
 // value inside them.
-TEST_F(Fourier_Filter_Test, ZeroWindowReturnsTheResidual) {
+TEST_F(FourierFilterTest, ZeroWindowReturnsTheResidual) {
   const auto cases = kv_test::read_cases("fourier_filter_fixtures.txt");
-  const kv_test::Cycle_Case& c = cases.at("excluded_middle");
+  const kv_test::CycleCase& c = cases.at("excluded_middle");
   const int32_t n = load(c);
   kv::pat(1).Fourier_Window = 0.0f;
   kv::Fourier_Filter_Background(1, work(n));
@@ -78,7 +78,7 @@ TEST_F(Fourier_Filter_Test, ZeroWindowReturnsTheResidual) {
 }
 
 // At w = e/4 harmonics 1, 2, 3 keep 15/16, 3/4 and 7/16 of their amplitude, the others none.
-TEST_F(Fourier_Filter_Test, HarmonicFactorsAtAQuarterOfTheLength) {
+TEST_F(FourierFilterTest, HarmonicFactorsAtAQuarterOfTheLength) {
   constexpr int32_t npts = 64, m = 2 * npts, e = 256, N = e / 2;
   const float w = float(e) / 4.0f;
   const float keep[6] = {0.0f, 15.0f / 16.0f, 0.75f, 7.0f / 16.0f, 0.0f, 0.0f};
@@ -92,7 +92,7 @@ TEST_F(Fourier_Filter_Test, HarmonicFactorsAtAQuarterOfTheLength) {
   }
 }
 
-TEST_F(Fourier_Filter_Test, TooManyPointsStops) {
+TEST_F(FourierFilterTest, TooManyPointsStops) {
   const auto cases = kv_test::read_cases("fourier_filter_fixtures.txt");
   const int32_t n = load(cases.at("plain"));
   const std::vector<float> before(&kv::arrays().BK(1, 1), &kv::arrays().BK(1, 1) + n);

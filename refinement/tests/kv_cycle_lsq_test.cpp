@@ -11,14 +11,14 @@
 
 namespace {
 
-const std::map<std::string, kv_test::Cycle_Case>& cases() {
+const std::map<std::string, kv_test::CycleCase>& cases() {
   static const auto m = kv_test::read_cases("cycle_lsq_fixture.txt");
   return m;
 }
 
-class Cycle_Lsq_Test : public kv_test::Engine_Test {};
+class CycleLsqTest : public kv_test::EngineTest {};
 
-TEST_F(Cycle_Lsq_Test, CyclesReachScipyLeastSquares) {
+TEST_F(CycleLsqTest, CyclesReachScipyLeastSquares) {
   const auto& pt = cases().at("pattern");
   const auto& rf = cases().at("reflections");
   const auto& fit = cases().at("fit");

@@ -15,22 +15,22 @@
 
 namespace {
 
-using kv_test::Cycle_Case;
+using kv_test::CycleCase;
 
-const std::map<std::string, Cycle_Case>& cases() {
-  static const std::map<std::string, Cycle_Case> c = kv_test::read_cases("microstructure_fixtures.txt");
+const std::map<std::string, CycleCase>& cases() {
+  static const std::map<std::string, CycleCase> c = kv_test::read_cases("microstructure_fixtures.txt");
   return c;
 }
 
-class Microstructure_Test : public kv_test::Engine_Test {
+class MicrostructureTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv_test::allocate_small_arrays(40, 30, 20, 29);
   }
 
   // Phase 1 in pattern 1 as the case describes it.
-  void load(const Cycle_Case& c) {
+  void load(const CycleCase& c) {
     auto& par = kv::params().Phase_Values;
     par.fill(0.0f);
     const std::vector<double>& s = c.at("setup");
@@ -92,7 +92,7 @@ class Microstructure_Test : public kv_test::Engine_Test {
 // Every case of the fixture: value to 3e-5 relative (single precision through the formulas,
 // the harmonic vector through the float cell; values near 0 to 3e-8 of the case's largest),
 // every derivative to 3e-5 of the largest.
-TEST_F(Microstructure_Test, ModelsAgainstNumpy) {
+TEST_F(MicrostructureTest, ModelsAgainstNumpy) {
   ASSERT_GT(cases().size(), 100u);
   for (const auto& [name, c] : cases()) {
     if (!c.rows.count("refl")) continue;
@@ -128,7 +128,7 @@ TEST_F(Microstructure_Test, ModelsAgainstNumpy) {
 
 // The stated values: model 2 of a cubic cell at (h 0 0) with p1 = 100 gives 1.8203743e-4 x
 // 200^2; the m-3m harmonics along (0 0 1) are K41 = 1, K61 = 0.5625, K81 = 1.
-TEST_F(Microstructure_Test, StatedValues) {
+TEST_F(MicrostructureTest, StatedValues) {
   load(cases().at("strain_model2_cubic"));
   const float h[3] = {2, 0, 0};
   float d[21];
@@ -155,7 +155,7 @@ TEST_F(Microstructure_Test, StatedValues) {
 
 // Every Laue-class form (quartic and harmonic strain, harmonic size, the shift's forms) is the
 // same on all indices cctbx gives as equivalent under the class.
-TEST_F(Microstructure_Test, FormsKeepTheLaueSymmetry) {
+TEST_F(MicrostructureTest, FormsKeepTheLaueSymmetry) {
   // The equivalence lines follow the last case of the file.
   std::vector<std::vector<double>> groups;
   for (const auto& [name, c] : cases())
@@ -199,7 +199,7 @@ TEST_F(Microstructure_Test, FormsKeepTheLaueSymmetry) {
 
 // A reflection number above MaxREFLX stops the run with the routine's own line; the other
 // routines take any number.
-TEST_F(Microstructure_Test, ReflectionBeyondTheListStops) {
+TEST_F(MicrostructureTest, ReflectionBeyondTheListStops) {
   load(cases().at("strain_model2_cubic"));
   const fio::Mat3f Q = kv::phase_metric(1, 1);
   float v = 0;

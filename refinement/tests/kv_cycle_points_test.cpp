@@ -9,11 +9,11 @@
 
 namespace {
 
-class Cycle_Points_Test : public kv_test::Engine_Test {
+class CyclePointsTest : public kv_test::EngineTest {
  protected:
   static constexpr int32_t R = 50;  // MaxREFLX
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv_test::allocate_small_arrays(500, R, 10, 3);
     kv::runc().Nph = 1;
     kv_test::make_pattern(1, 10.0f, 0.1f, 101);  // 10 .. 20 degrees
@@ -35,7 +35,7 @@ class Cycle_Points_Test : public kv_test::Engine_Test {
   int32_t last(int32_t i) { return kv::arrays().KR(i, 1) / R % R; }
 };
 
-TEST_F(Cycle_Points_Test, PacksFirstAndLastWithExcludedRegionsAndTheFirstPointRule) {
+TEST_F(CyclePointsTest, PacksFirstAndLastWithExcludedRegionsAndTheFirstPointRule) {
   reflections({12.02f, 12.33f, 16.02f}, 0.2f);  // points 19-23, 22-26, 59-63
   kv::Pattern_Controls& c = kv::pat(1);
   c.Nex = 2;
@@ -58,7 +58,7 @@ TEST_F(Cycle_Points_Test, PacksFirstAndLastWithExcludedRegionsAndTheFirstPointRu
 }
 
 // The earliest point whose first reflection is 2 or more gets 1; later points keep theirs.
-TEST_F(Cycle_Points_Test, OnlyTheEarliestPointWithALaterFirstGetsOne) {
+TEST_F(CyclePointsTest, OnlyTheEarliestPointWithALaterFirstGetsOne) {
   reflections({12.02f, 14.02f}, 0.2f);
   kv::Order_Reflections_Points(1, 101);
   EXPECT_EQ(first(19), 1);
@@ -68,7 +68,7 @@ TEST_F(Cycle_Points_Test, OnlyTheEarliestPointWithALaterFirstGetsOne) {
 
 // Windows beyond the first point: a constant step maps none of it; a variable step puts it
 // on point 1 through the bisection.
-TEST_F(Cycle_Points_Test, WindowBelowThePatternLandsOnPointOneOnlyWithAVariableStep) {
+TEST_F(CyclePointsTest, WindowBelowThePatternLandsOnPointOneOnlyWithAVariableStep) {
   reflections({5.0f, 15.0f}, 0.2f);
   kv::Order_Reflections_Points(1, 101);
   EXPECT_EQ(kv::arrays().KR(1, 1), 0);
@@ -79,7 +79,7 @@ TEST_F(Cycle_Points_Test, WindowBelowThePatternLandsOnPointOneOnlyWithAVariableS
 }
 
 // MaxOVERL 3: reflections 1-3 over one point pass, four stop the run with the listing lines.
-TEST_F(Cycle_Points_Test, OverlapLimit) {
+TEST_F(CyclePointsTest, OverlapLimit) {
   reflections({15.0f, 15.01f, 15.02f}, 0.3f);
   EXPECT_NO_THROW(kv::Order_Reflections_Points(1, 101));
   reflections({15.0f, 15.01f, 15.02f, 15.03f}, 0.3f);
@@ -88,7 +88,7 @@ TEST_F(Cycle_Points_Test, OverlapLimit) {
   EXPECT_EQ(sink_->events.back().text, " Excessive peak overlap");
 }
 
-TEST_F(Cycle_Points_Test, StopsOfTheReflectionSet) {
+TEST_F(CyclePointsTest, StopsOfTheReflectionSet) {
   struct Row {
     const char* name;
     std::function<void()> set;
@@ -125,7 +125,7 @@ TEST_F(Cycle_Points_Test, StopsOfTheReflectionSet) {
 // The point loop: excluded points skipped and counted nowhere, points without reflections
 // counted in Nin and computed only with a recomputed background, reflection parameters once
 // each in increasing order before the first point they reach.
-TEST_F(Cycle_Points_Test, PointLoopCountsAndCalls) {
+TEST_F(CyclePointsTest, PointLoopCountsAndCalls) {
   reflections({12.02f, 12.33f, 16.02f}, 0.2f);
   kv::pat(1).Nex = 1;
   kv::pat(1).Excl_Low(1) = 19.03f;
@@ -163,7 +163,7 @@ namespace {
 
 // Windows by the pattern's kind: the split pseudo-Voigt's right side, the time-of-flight
 // exponential tails (profile 7 keeps W H), and a phase-9 reflection's negative code word.
-TEST_F(Cycle_Points_Test, WindowsOfSplitPseudoVoigtTimeOfFlightAndPhaseNine) {
+TEST_F(CyclePointsTest, WindowsOfSplitPseudoVoigtTimeOfFlightAndPhaseNine) {
   reflections({15.02f}, 0.2f);
   kv::php(1, 1).Npr = 11;
   kv::arrays().HALFL(1, 1) = 1.0f;  // right side 1.0: points 49 .. 61
@@ -202,7 +202,7 @@ TEST_F(Cycle_Points_Test, WindowsOfSplitPseudoVoigtTimeOfFlightAndPhaseNine) {
 }
 
 // The constant-wavelength path by the pattern's calculation mode.
-TEST_F(Cycle_Points_Test, DispatchByCalculationMode) {
+TEST_F(CyclePointsTest, DispatchByCalculationMode) {
   reflections({15.02f}, 0.2f);
   kv::Order_Reflections_Points(1, 101);
   std::string used;

@@ -18,22 +18,22 @@
 
 namespace {
 
-const std::map<std::string, kv_test::Cycle_Case>& cases() {
+const std::map<std::string, kv_test::CycleCase>& cases() {
   static const auto m = kv_test::read_cases("cw_pattern_fixture.txt");
   return m;
 }
 
-class Cw_Pattern_Test : public kv_test::Sfac_Test {
+class CwPatternTest : public kv_test::SfacTest {
  protected:
   void check(const std::string& name, const std::string& source, int32_t job);
 };
 
-TEST_F(Cw_Pattern_Test, NeutronPatternAgainstCctbxAndNumpy) { check("neutron", "pbso4_neutron", 1); }
-TEST_F(Cw_Pattern_Test, XrayPatternAgainstCctbxAndNumpy) { check("xray", "p212121_xray_anomalous", 0); }
+TEST_F(CwPatternTest, NeutronPatternAgainstCctbxAndNumpy) { check("neutron", "pbso4_neutron", 1); }
+TEST_F(CwPatternTest, XrayPatternAgainstCctbxAndNumpy) { check("xray", "p212121_xray_anomalous", 0); }
 
-void Cw_Pattern_Test::check(const std::string& name, const std::string& source, int32_t job) {
+void CwPatternTest::check(const std::string& name, const std::string& source, int32_t job) {
   SCOPED_TRACE(name);
-  const kv_test::Cycle_Case& fx = cases().at(name);
+  const kv_test::CycleCase& fx = cases().at(name);
   const auto& v = fx.at("values");
   const auto& refl = fx.all("refl");
   const auto& xs = fx.at("x");
@@ -41,7 +41,7 @@ void Cw_Pattern_Test::check(const std::string& name, const std::string& source, 
   const int32_t npts = int32_t(xs.size()), nref = int32_t(refl.size());
   kv::Deallocate_Refinement_Arrays();
   kv_test::allocate_small_arrays(npts + 10, nref + 10, 4, 64, 2);
-  kv_test::Sfac_Case structure;
+  kv_test::SfacCase structure;
   for (const auto& c : kv_test::read_sfac_cases())
     if (c.name == source) structure = c;
   ASSERT_FALSE(structure.atoms.empty());

@@ -57,10 +57,10 @@ struct Param {
   float tol = 1e-3f;
 };
 
-class Cw_Path_Test : public kv_test::Engine_Test {
+class CwPathTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::cycle_links() = kv::CycleLinks{};
     kv_test::allocate_small_arrays(NPTS + 10, MAXR, MAXP, MAXR - 1);
     kv::runc().Nph = 1;
@@ -96,7 +96,7 @@ class Cw_Path_Test : public kv_test::Engine_Test {
   }
   void TearDown() override {
     kv::cycle_links() = kv::CycleLinks{};
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 
   // The reflections of the cell inside the pattern (and their lambda-2 copies, satellites of
@@ -314,7 +314,7 @@ class Cw_Path_Test : public kv_test::Engine_Test {
   }
 };
 
-TEST_F(Cw_Path_Test, PseudoVoigtDerivatives) {
+TEST_F(CwPathTest, PseudoVoigtDerivatives) {
   for (bool asym : {false, true}) {
     set_shape(5, asym);
     make_reflections(false, false);
@@ -326,7 +326,7 @@ TEST_F(Cw_Path_Test, PseudoVoigtDerivatives) {
   }
 }
 
-TEST_F(Cw_Path_Test, PearsonViiDerivatives) {
+TEST_F(CwPathTest, PearsonViiDerivatives) {
   for (bool asym : {false, true}) {
     set_shape(6, asym);
     make_reflections(false, false);
@@ -338,7 +338,7 @@ TEST_F(Cw_Path_Test, PearsonViiDerivatives) {
   }
 }
 
-TEST_F(Cw_Path_Test, TchDerivatives) {
+TEST_F(CwPathTest, TchDerivatives) {
   for (bool asym : {false, true}) {
     set_shape(7, asym);
     make_reflections(false, false);
@@ -354,7 +354,7 @@ TEST_F(Cw_Path_Test, TchDerivatives) {
   }
 }
 
-TEST_F(Cw_Path_Test, SplitPseudoVoigtDerivatives) {
+TEST_F(CwPathTest, SplitPseudoVoigtDerivatives) {
   for (bool asym : {false, true}) {
     set_shape(11, asym);
     make_reflections(false, false);
@@ -369,7 +369,7 @@ TEST_F(Cw_Path_Test, SplitPseudoVoigtDerivatives) {
   }
 }
 
-TEST_F(Cw_Path_Test, AxialPseudoVoigtDerivatives) {
+TEST_F(CwPathTest, AxialPseudoVoigtDerivatives) {
   for (bool asym : {false, true}) {
     set_shape(12, asym);
     make_reflections(false, false);
@@ -386,7 +386,7 @@ TEST_F(Cw_Path_Test, AxialPseudoVoigtDerivatives) {
 }
 
 // The lambda-2 copies with their own U, V, W; special reflections; satellites of one vector.
-TEST_F(Cw_Path_Test, SecondWavelengthSpecialReflectionsSatellites) {
+TEST_F(CwPathTest, SecondWavelengthSpecialReflectionsSatellites) {
   for (int32_t npr : {5, 7}) {
     set_shape(npr, false);
     kv::pat(1).Ratio_Negative_Flag = 1;
@@ -416,7 +416,7 @@ TEST_F(Cw_Path_Test, SecondWavelengthSpecialReflectionsSatellites) {
 // The metric coefficients, the wavelength and the vector components act on the peak position
 // alone (the stored entries of the Part): checked with widths and shapes that do not depend
 // on the angle, on one and two wavelengths with satellites.
-TEST_F(Cw_Path_Test, GeometryDerivatives) {
+TEST_F(CwPathTest, GeometryDerivatives) {
   for (int32_t npr : {5, 7, 11, 12}) {
     set_shape(npr, false);
     for (int32_t r : {3, 4, 15, 16, 34, 41, 42, 46, 47, 50}) kv::params().Phase_Values(1, r, 1) = 0.0f;
@@ -435,7 +435,7 @@ TEST_F(Cw_Path_Test, GeometryDerivatives) {
 // shift form; then harmonic strain, harmonic size and the shift along an axis (Npr 5 and 7;
 // the size terms act on the Lorentzian width of Npr 7 only). The values make each term a few
 // per cent of its width or a hundredth of a degree, and the steps move YC by many roundings.
-TEST_F(Cw_Path_Test, MicrostructureDerivatives) {
+TEST_F(CwPathTest, MicrostructureDerivatives) {
   murv::set_crystal_cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, kv::ph(1).Phase_Cell);
   kv::codes().Laue(1) = 3;
   for (int32_t round = 0; round < 3; ++round)
@@ -482,7 +482,7 @@ TEST_F(Cw_Path_Test, MicrostructureDerivatives) {
 }
 
 // DERIV carries the multiplier of the word while the codes are decoded.
-TEST_F(Cw_Path_Test, DerivativesCarryTheMultiplier) {
+TEST_F(CwPathTest, DerivativesCarryTheMultiplier) {
   set_shape(5, false);
   make_reflections(false, false);
   kv::params().Phase_Numbers(1, 3, 1) = 1;
@@ -505,7 +505,7 @@ TEST_F(Cw_Path_Test, DerivativesCarryTheMultiplier) {
 
 // The kernel comes from the table by job: the rigid-body job through its entry; a job without
 // a kernel stops at its first reflection, naming phase and job.
-TEST_F(Cw_Path_Test, KernelChoiceThroughTheTable) {
+TEST_F(CwPathTest, KernelChoiceThroughTheTable) {
   set_shape(5, false);
   make_reflections(false, false);
   kv::ph(1).Jbt = 4;
@@ -531,7 +531,7 @@ TEST_F(Cw_Path_Test, KernelChoiceThroughTheTable) {
 
 // A reflection beyond the sphere adds nothing and its stale values are never read; negative
 // widths are fixed with the caller's flags.
-TEST_F(Cw_Path_Test, BeyondTheSphereAndNegativeWidths) {
+TEST_F(CwPathTest, BeyondTheSphereAndNegativeWidths) {
   set_shape(7, false);
   make_reflections(false, false);
   bool ng = false, nl = false;
@@ -565,7 +565,7 @@ TEST_F(Cw_Path_Test, BeyondTheSphereAndNegativeWidths) {
 // next: REFS(k, 3) is scaled by the neutron Lorentz factor 1/(sin^2(theta) cos(theta)) of the
 // new angle over that of the old one (the cell 1 % longer in a). Within a pass it stays put, and
 // a row whose factor was written anew starts again from its new value.
-TEST_F(Cw_Path_Test, IntensityFactorFollowsThePosition) {
+TEST_F(CwPathTest, IntensityFactorFollowsThePosition) {
   kv::pat(1).Job = 1;  // neutrons: the Lorentz factor alone
   set_shape(5, false);
   make_reflections(false, false);
@@ -620,7 +620,7 @@ namespace {
 // The distributions that the other paths call give, for one reflection at one point, what the
 // general path adds for Npr 7 and 12 (without the asymmetry, whose position and width terms
 // only the general path forms).
-TEST_F(Cw_Path_Test, SharedDistributionsMatchThePath) {
+TEST_F(CwPathTest, SharedDistributionsMatchThePath) {
   for (int32_t npr : {7, 12}) {
     set_shape(npr, false);
     make_reflections(false, false);
@@ -664,7 +664,7 @@ namespace {
 // shift models) give the general path's YC, point derivatives and normal equations on two
 // wavelengths with a special reflection and a layer phase; their own derivatives against
 // central differences.
-TEST_F(Cw_Path_Test, FastAndPseudoVoigtPathsAgreeWithTheGeneralPath) {
+TEST_F(CwPathTest, FastAndPseudoVoigtPathsAgreeWithTheGeneralPath) {
   // A long c: the layer broadening d l c*^2 stays a fraction of a degree.
   murv::set_crystal_cell({5.0f, 6.0f, 70.0f}, {90.0f, 90.0f, 90.0f}, kv::ph(1).Phase_Cell);
   kv::codes().Laue(1) = 3;
@@ -752,7 +752,7 @@ TEST_F(Cw_Path_Test, FastAndPseudoVoigtPathsAgreeWithTheGeneralPath) {
 
 // The listing lines of a fixed negative width on the fast and pseudo-Voigt paths, the fast
 // path's stop at a profile function it does not know, the fast kernel and the mode names.
-TEST_F(Cw_Path_Test, FastAndPseudoVoigtListingStopKernelAndNames) {
+TEST_F(CwPathTest, FastAndPseudoVoigtListingStopKernelAndNames) {
   set_shape(7, false);
   make_reflections(false, false);
   kv_test::Temp_Dir dir;

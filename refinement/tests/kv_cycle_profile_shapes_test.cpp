@@ -13,22 +13,22 @@
 
 namespace {
 
-using kv_test::Cycle_Case;
+using kv_test::CycleCase;
 
-const std::map<std::string, Cycle_Case>& cases() {
+const std::map<std::string, CycleCase>& cases() {
   static const auto m = kv_test::read_cases("profile_fixtures.txt");
   return m;
 }
 
-class Profile_Shapes_Test : public kv_test::Engine_Test {
+class ProfileShapesTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::cycle().Peak.Iph = 1;
   }
   // The profile of one fixture case at distance delta, the peak block and shapes filled as a
   // profile path fills them.
-  float value(const Cycle_Case& c, double delta) {
+  float value(const CycleCase& c, double delta) {
     kv::Cycle_State& cs = kv::cycle();
     kv::Peak_Block& b = cs.Peak;
     const int32_t npr = int32_t(c.num("npr"));
@@ -69,7 +69,7 @@ class Profile_Shapes_Test : public kv_test::Engine_Test {
     const float t = float(delta * delta) / (H * H);
     return kv::Profile_Function(1, npr, t, xpeak);
   }
-  void load_numerical(const Cycle_Case& c) {
+  void load_numerical(const CycleCase& c) {
     kv::NumericalProfile& np = kv::runc().Shp_Profile;
     const auto& u = c.at("grid");
     np.NP = int32_t(u.size());
@@ -85,7 +85,7 @@ class Profile_Shapes_Test : public kv_test::Engine_Test {
 };
 
 // Every shape on its grid against the oracle, relative to the peak value; its FWHM is H.
-TEST_F(Profile_Shapes_Test, ShapesAgainstFitykAndNumpy) {
+TEST_F(ProfileShapesTest, ShapesAgainstFitykAndNumpy) {
   int32_t checked = 0;
   for (const auto& [name, c] : cases()) {
     if (!c.rows.count("value") || name.rfind("fcj", 0) == 0) continue;
@@ -111,9 +111,9 @@ TEST_F(Profile_Shapes_Test, ShapesAgainstFitykAndNumpy) {
 // The axial-divergence profile (Npr 7 and 12 alike) against the brute-force integration of
 // the Finger-Cox-Jephcoat weights; fityk's FCJAsymm differs from both by 3-4 per cent of
 // the peak, so the numpy integration decides.
-TEST_F(Profile_Shapes_Test, AxialDivergenceAgainstNumpy) {
+TEST_F(ProfileShapesTest, AxialDivergenceAgainstNumpy) {
   for (const char* name : {"fcj30", "fcj8"}) {
-    const Cycle_Case& c = cases().at(name);
+    const CycleCase& c = cases().at(name);
     const auto& d = c.at("delta");
     const auto& y = c.at("numpy");
     double peak = 0;
@@ -126,10 +126,10 @@ TEST_F(Profile_Shapes_Test, AxialDivergenceAgainstNumpy) {
 }
 
 // Dfac is -(1/value) dvalue/dt for every shape that gives one.
-TEST_F(Profile_Shapes_Test, ShapeFactorIsTheLogSlope) {
+TEST_F(ProfileShapesTest, ShapeFactorIsTheLogSlope) {
   for (const char* name : {"gauss", "lorentz", "modlor2", "modlor15", "pv_0.37", "pvii_0.7", "pvii_2.7",
                            "split_0.3_0.45", "tripled"}) {
-    const Cycle_Case& c = cases().at(name);
+    const CycleCase& c = cases().at(name);
     const double H = c.at("shape")[0];
     for (double u : {-1.3, -0.4, 0.25, 0.9, 1.7}) {
       const double d = u * H;
@@ -151,7 +151,7 @@ TEST_F(Profile_Shapes_Test, ShapeFactorIsTheLogSlope) {
 }
 
 // The Thompson-Cox-Hastings widths: the Part's edge values and the Voigt FWHM within 0.5 %.
-TEST_F(Profile_Shapes_Test, WidthFunctions) {
+TEST_F(ProfileShapesTest, WidthFunctions) {
   float H = 0, eta = 0;
   kv::Pv_Fwhm_Eta(0.7f, 0.0f, H, eta);
   EXPECT_FLOAT_EQ(H, 0.7f);
@@ -223,7 +223,7 @@ TEST_F(Profile_Shapes_Test, WidthFunctions) {
 }
 
 // Pearson VII: the gamma ratio, C(m) = 2/pi at m = 1, the stops.
-TEST_F(Profile_Shapes_Test, PearsonViiConstantsAndStops) {
+TEST_F(ProfileShapesTest, PearsonViiConstantsAndStops) {
   EXPECT_NEAR(kv::pvii_gamma_ratio()[20], 0.5641896f, 1e-6);  // m = 1: 1/sqrt(pi)
   kv::pearson_vii_constants(1, 1, 1.0f);
   EXPECT_NEAR(kv::cycle().Pvii_Const(1, 1, 1), 1.0f, 1e-6);
@@ -252,8 +252,8 @@ TEST_F(Profile_Shapes_Test, PearsonViiConstantsAndStops) {
 
 // The numerical profile: one shape ignores the peak position, beyond the last angle the last
 // shape alone, outside the grid 0.
-TEST_F(Profile_Shapes_Test, NumericalProfileEdges) {
-  const Cycle_Case& c = cases().at("numerical");
+TEST_F(ProfileShapesTest, NumericalProfileEdges) {
+  const CycleCase& c = cases().at("numerical");
   load_numerical(c);
   kv::Peak_Block& b = kv::cycle().Peak;
   b.Hw = 0.5f;
@@ -271,7 +271,7 @@ TEST_F(Profile_Shapes_Test, NumericalProfileEdges) {
   EXPECT_EQ(kv::Profile_Function(1, 8, 17.64f, 30.0f), 0.0f);
 }
 
-TEST_F(Profile_Shapes_Test, HermiteTerms) {
+TEST_F(ProfileShapesTest, HermiteTerms) {
   const kv::HermiteAsymTerms h = kv::Asym_Hermite_Terms(0.5f);
   EXPECT_FLOAT_EQ(h.Fa, std::exp(-0.25f));
   EXPECT_FLOAT_EQ(h.Fb, std::exp(-0.25f) * (1.0f - 3.0f));

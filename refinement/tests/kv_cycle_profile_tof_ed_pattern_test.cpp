@@ -19,23 +19,23 @@
 
 namespace {
 
-const std::map<std::string, kv_test::Cycle_Case>& cases() {
+const std::map<std::string, kv_test::CycleCase>& cases() {
   static const auto m = kv_test::read_cases("tof_ed_pattern_fixture.txt");
   return m;
 }
 
-class Tof_Ed_Pattern_Test : public kv_test::Sfac_Test {
+class TofEdPatternTest : public kv_test::SfacTest {
  protected:
   // The structure `source` as phase 1 of a pattern of the fixture's points and its reflections
   // (the fixture's rows, in their order) with the library's multiplicities, checked against
   // the fixture's (column 4).
-  void setup(const kv_test::Cycle_Case& fx, const std::string& source, int32_t uni, float x0, float step) {
+  void setup(const kv_test::CycleCase& fx, const std::string& source, int32_t uni, float x0, float step) {
     const auto& refl = fx.all("refl");
     npts_ = int32_t(fx.at("x").size());
     nref_ = int32_t(refl.size());
     kv::Deallocate_Refinement_Arrays();
     kv_test::allocate_small_arrays(npts_ + 10, nref_ + 10, 4, 64, 2);
-    kv_test::Sfac_Case structure;
+    kv_test::SfacCase structure;
     for (const auto& c : kv_test::read_sfac_cases())
       if (c.name == source) structure = c;
     ASSERT_FALSE(structure.atoms.empty());
@@ -58,7 +58,7 @@ class Tof_Ed_Pattern_Test : public kv_test::Sfac_Test {
   }
   // The reflection module's Lorentz factor (against the fixture's, column 7) times the
   // multiplicity, once the pattern's values are in place.
-  void intensity_factors(const kv_test::Cycle_Case& fx) {
+  void intensity_factors(const kv_test::CycleCase& fx) {
     const auto& refl = fx.all("refl");
     kv::Refinement_Arrays& a = kv::arrays();
     for (int32_t k = 1; k <= nref_; ++k) {
@@ -70,7 +70,7 @@ class Tof_Ed_Pattern_Test : public kv_test::Sfac_Test {
     }
   }
   // The kernel's F2 against cctbx's |F|^2 (column 3).
-  void expect_structure_factors(const kv_test::Cycle_Case& fx) {
+  void expect_structure_factors(const kv_test::CycleCase& fx) {
     const auto& refl = fx.all("refl");
     double fmax = 0;
     for (const auto& r : refl) fmax = std::max(fmax, r[3]);
@@ -82,7 +82,7 @@ class Tof_Ed_Pattern_Test : public kv_test::Sfac_Test {
   // YC at the points within 0.15 FWHM of a peak centre: 1e-4 relative (the float kernel holds
   // F2 of weak reflections to about 1e-4 of cctbx's), plus what the single-precision rounding
   // of a position moves the profile there (`position_error` in the axis' units).
-  void expect_peaks(const kv_test::Cycle_Case& fx, std::size_t centre_col, const std::vector<double>& fwhm,
+  void expect_peaks(const kv_test::CycleCase& fx, std::size_t centre_col, const std::vector<double>& fwhm,
                     double position_error) {
     const auto& refl = fx.all("refl");
     const auto& xs = fx.at("x");
@@ -105,8 +105,8 @@ class Tof_Ed_Pattern_Test : public kv_test::Sfac_Test {
   int32_t npts_ = 0, nref_ = 0;
 };
 
-TEST_F(Tof_Ed_Pattern_Test, TofPatternAgainstCctbxAndScipy) {
-  const kv_test::Cycle_Case& fx = cases().at("pbso4_tof");
+TEST_F(TofEdPatternTest, TofPatternAgainstCctbxAndScipy) {
+  const kv_test::CycleCase& fx = cases().at("pbso4_tof");
   const auto& v = fx.at("values");
   setup(fx, "pbso4_neutron", 1, float(v[12]), float(v[13]));
   ASSERT_FALSE(HasFatalFailure());
@@ -147,10 +147,10 @@ TEST_F(Tof_Ed_Pattern_Test, TofPatternAgainstCctbxAndScipy) {
 }
 
 // Profiles 5 and 7 on an energy-dispersive X-ray pattern.
-TEST_F(Tof_Ed_Pattern_Test, EdPatternsAgainstCctbxAndNumpy) {
+TEST_F(TofEdPatternTest, EdPatternsAgainstCctbxAndNumpy) {
   for (const char* name : {"p212121_ed_5", "p212121_ed_7"}) {
     SCOPED_TRACE(name);
-    const kv_test::Cycle_Case& fx = cases().at(name);
+    const kv_test::CycleCase& fx = cases().at(name);
     const auto& v = fx.at("values");
     const int32_t npr = int32_t(v[0]);
     setup(fx, "p212121_xray_anomalous", 2, float(v[14]), float(v[15]));

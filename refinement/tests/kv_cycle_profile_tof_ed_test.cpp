@@ -43,13 +43,13 @@ struct Param {
   float tol = 1e-3f;
 };
 
-class Tof_Ed_Test : public kv_test::Engine_Test {
+class TofEdTest : public kv_test::EngineTest {
  protected:
   int32_t npts_ = 0;
   bool tof_ = true;
 
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::cycle_links() = kv::CycleLinks{};
     kv_test::allocate_small_arrays(1200, MAXR, MAXP, MAXR - 1);
     kv::runc().Nph = 1;
@@ -74,7 +74,7 @@ class Tof_Ed_Test : public kv_test::Engine_Test {
   void TearDown() override {
     kv::cycle_links() = kv::CycleLinks{};
     murv::tof_profiles_state.reset();
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 
   static void pv(int32_t r, float v) { kv::params().Phase_Values(1, r, 1) = v; }
@@ -310,7 +310,7 @@ class Tof_Ed_Test : public kv_test::Engine_Test {
 };
 
 // Profile 9 with the Lorentzian part on and off, profiles 13, 10 and 7: every parameter.
-TEST_F(Tof_Ed_Test, TofDerivativesAgainstCentralDifferences) {
+TEST_F(TofEdTest, TofDerivativesAgainstCentralDifferences) {
   struct Case {
     const char* label;
     int32_t npr;
@@ -355,7 +355,7 @@ TEST_F(Tof_Ed_Test, TofDerivativesAgainstCentralDifferences) {
 
 // Energy dispersive, profiles 5 and 7: every parameter, the metric and StE1 also through the
 // widths that grow with E0.
-TEST_F(Tof_Ed_Test, EdDerivativesAgainstCentralDifferences) {
+TEST_F(TofEdTest, EdDerivativesAgainstCentralDifferences) {
   for (int32_t npr : {5, 7}) {
     ed_pattern(npr);
     std::vector<Param> ps = {
@@ -384,7 +384,7 @@ TEST_F(Tof_Ed_Test, EdDerivativesAgainstCentralDifferences) {
 // negative widths (fixed with the flags and the listing lines), the layer term, a phase coded
 // 9-16, the crossover weight of profile 10 (scipy's erfc), an illegal profile and a phase that
 // does not contribute.
-TEST_F(Tof_Ed_Test, TofReflectionEdgeCases) {
+TEST_F(TofEdTest, TofReflectionEdgeCases) {
   tof_pattern(9);
   make_reflections(2.05f, 3.95f);
   kv::Refinement_Arrays& a = kv::arrays();
@@ -500,7 +500,7 @@ TEST_F(Tof_Ed_Test, TofReflectionEdgeCases) {
 // Energy dispersive: a negative squared Gaussian width and a negative Lorentzian width (profile
 // 7) are fixed with the flags and their lines; the energy is StE1/d + StE2/d^2 + Zero; a
 // reflection exactly Wdt FWHMs away contributes and one beyond it does not.
-TEST_F(Tof_Ed_Test, EdReflectionEdgeCases) {
+TEST_F(TofEdTest, EdReflectionEdgeCases) {
   ed_pattern(7);
   make_reflections(2.4f, 7.0f);
   kv::Refinement_Arrays& a = kv::arrays();
@@ -542,7 +542,7 @@ TEST_F(Tof_Ed_Test, EdReflectionEdgeCases) {
 
 // The intensity factor follows the d-spacing from one pass of the cycles to the next: with the
 // cell 1 % longer in a, REFS(k, 3) scales as d^4 (time of flight) or d^2 (energy).
-TEST_F(Tof_Ed_Test, IntensityFactorFollowsTheSpacing) {
+TEST_F(TofEdTest, IntensityFactorFollowsTheSpacing) {
   for (const bool tof : {true, false}) {
     SCOPED_TRACE(tof ? "time of flight" : "energy");
     if (tof) tof_pattern(9);

@@ -12,16 +12,16 @@ namespace {
 using kv_test::cycle_case;
 using kv_test::near_scaled;
 
-class Cycle_Reliability_Test : public kv_test::Engine_Test {
+class CycleReliabilityTest : public kv_test::EngineTest {
  protected:
   static constexpr int32_t R = 20000;  // MaxREFLX of the fixture's KR values
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv_test::allocate_small_arrays(20100, R, 20, 4);
     kv::runc().NCY = 5;
   }
   kv::Refinement_Arrays& a() { return kv::arrays(); }
-  void load(const kv_test::Cycle_Case& c) {
+  void load(const kv_test::CycleCase& c) {
     const int32_t npts = int32_t(c.num("range", 2));
     kv_test::make_pattern(1, float(c.num("range", 0)), float(c.num("range", 1)), npts);
     kv::codes().Refined_Count = int32_t(c.num("npar", 0));
@@ -57,10 +57,10 @@ std::vector<double> values_of(const kv::ReliabilitySet& s) {
           s.Rexp,           s.Chi2,     s.Rexp_B,   s.Chi2_B,   s.Dev_Star, s.Q_D,      s.N_Sigma};
 }
 
-TEST_F(Cycle_Reliability_Test, SumsFactorsAndScorEqualNumpy) {
+TEST_F(CycleReliabilityTest, SumsFactorsAndScorEqualNumpy) {
   for (const char* name : {"reliability_one_pattern", "reliability_two_patterns"}) {
     SCOPED_TRACE(name);
-    const kv_test::Cycle_Case& c = cycle_case(name);
+    const kv_test::CycleCase& c = cycle_case(name);
     load(c);
     kv::Scor_Factor(1, 5, 0);  // the last cycle: Scor too
     kv::Rfactor_Stats_Pattern(1);
@@ -80,7 +80,7 @@ TEST_F(Cycle_Reliability_Test, SumsFactorsAndScorEqualNumpy) {
 
 // Scor: residuals alternating in sign at every Bragg point give sqrt(sum w d^2 of the points
 // between the first and the last / S_B); a run of one sign gives more than 1. Not computed before the last cycle.
-TEST_F(Cycle_Reliability_Test, ScorExamples) {
+TEST_F(CycleReliabilityTest, ScorExamples) {
   kv_test::make_pattern(1, 10.0f, 0.1f, 40);
   for (int32_t i = 1; i <= 40; ++i) {
     a().KR(i, 1) = R + 1;
@@ -105,7 +105,7 @@ TEST_F(Cycle_Reliability_Test, ScorExamples) {
 }
 
 // No counted point or no degrees of freedom: zeros with a warning, never Inf or NaN.
-TEST_F(Cycle_Reliability_Test, EmptySumsAndNoDegreesOfFreedomGiveZero) {
+TEST_F(CycleReliabilityTest, EmptySumsAndNoDegreesOfFreedomGiveZero) {
   kv_test::make_pattern(1, 10.0f, 0.1f, 5);
   kv::pat(1).Nex = 1;
   kv::pat(1).Excl_Low(1) = 0.0f;
@@ -129,7 +129,7 @@ TEST_F(Cycle_Reliability_Test, EmptySumsAndNoDegreesOfFreedomGiveZero) {
 }
 
 // The records of both point sets in the listing, the summary and the R-factor file.
-TEST_F(Cycle_Reliability_Test, ListingSummaryAndRpaRecordsEqualGfortran) {
+TEST_F(CycleReliabilityTest, ListingSummaryAndRpaRecordsEqualGfortran) {
   kv_test::Temp_Dir dir;
   fio::UnitTable& u = kv::front().Units;
   ASSERT_TRUE(u.open(kv::Unit_Listing, "listing.txt", fio::OpenMode::Replace).ok());

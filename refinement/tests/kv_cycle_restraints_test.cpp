@@ -13,19 +13,19 @@
 
 namespace {
 
-const kv_test::Cycle_Case& fixture() {
+const kv_test::CycleCase& fixture() {
   static const auto cases = kv_test::read_cases("restraint_fixtures.txt");
   return cases.at("restraints");
 }
 
-class Restraints_Test : public kv_test::Engine_Test {
+class RestraintsTest : public kv_test::EngineTest {
  protected:
   int32_t npar_ = 0;
   float chi2_ = 0;
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv_test::allocate_small_arrays(10, 10, 12, 4);
-    const kv_test::Cycle_Case& c = fixture();
+    const kv_test::CycleCase& c = fixture();
     const auto& cell = c.at("cell");
     murv::set_crystal_cell({float(cell[0]), float(cell[1]), float(cell[2])},
                            {float(cell[3]), float(cell[4]), float(cell[5])}, kv::ph(1).Phase_Cell);
@@ -80,7 +80,7 @@ class Restraints_Test : public kv_test::Engine_Test {
     }
   }
   // VX and the upper triangle of RJAC against the numpy build, to 2e-4 of their largest.
-  void expect_equations(const std::string& kind, const kv_test::Cycle_Case& c = fixture()) {
+  void expect_equations(const std::string& kind, const kv_test::CycleCase& c = fixture()) {
     const auto& vx = c.at(kind + "vx");
     const auto& rj = c.all(kind + "rjac");
     double big_v = 0, big_r = 0;
@@ -99,11 +99,11 @@ class Restraints_Test : public kv_test::Engine_Test {
 
 // Negative operators, translations, an atom restrained to its own image (both ends one atom)
 // and a parameter shared by two coordinates of opposite multipliers.
-TEST_F(Restraints_Test, DistancesAgreeWithNumpy) {
+TEST_F(RestraintsTest, DistancesAgreeWithNumpy) {
   set_distances();
   clear_equations();
   kv::Apply_Soft_Restraints(chi2_);
-  const kv_test::Cycle_Case& c = fixture();
+  const kv_test::CycleCase& c = fixture();
   const auto& calc = c.all("distcalc");
   for (int32_t j = 1; j <= kv::ph(1).Dis; ++j)
     EXPECT_NEAR(kv::ph(1).Dist_Restraints(j).Dist_Real_C, calc[std::size_t(j - 1)][0], 2e-5) << j;
@@ -113,11 +113,11 @@ TEST_F(Restraints_Test, DistancesAgreeWithNumpy) {
   expect_equations("dist");
 }
 
-TEST_F(Restraints_Test, AnglesAgreeWithNumpyInDegrees) {
+TEST_F(RestraintsTest, AnglesAgreeWithNumpyInDegrees) {
   set_angles();
   clear_equations();
   kv::Apply_Soft_Restraints(chi2_);
-  const kv_test::Cycle_Case& c = fixture();
+  const kv_test::CycleCase& c = fixture();
   const auto& calc = c.all("angcalc");
   for (int32_t j = 1; j <= kv::ph(1).Ang; ++j)
     EXPECT_NEAR(kv::ph(1).Angle_Restraints(j).Angle_Real_C, calc[std::size_t(j - 1)][0], 2e-3) << j;
@@ -130,7 +130,7 @@ TEST_F(Restraints_Test, AnglesAgreeWithNumpyInDegrees) {
 // A label without an atom, coincident atoms, an arm of zero length and a straight angle: each
 // skipped with its kind's warning; a kind with none applied reports 0 restraints and no
 // averages.
-TEST_F(Restraints_Test, RestraintsThatCannotBeAppliedAreSkippedWithAWarning) {
+TEST_F(RestraintsTest, RestraintsThatCannotBeAppliedAreSkippedWithAWarning) {
   set_distances();
   kv::Phase_Controls& f = kv::ph(1);
   f.Dis = 2;
@@ -171,9 +171,9 @@ TEST_F(Restraints_Test, RestraintsThatCannotBeAppliedAreSkippedWithAWarning) {
 // restraint's species (the type's characters 2 and 3, a digit there dropped, case aside),
 // atoms with N_t 0 or 2 left out, a species with no atom; components along the cell axes
 // against numpy, the moment alone for other jobs, a null moment skipped with its warning.
-TEST_F(Restraints_Test, MomentsAgreeWithNumpy) {
+TEST_F(RestraintsTest, MomentsAgreeWithNumpy) {
   static const auto cases = kv_test::read_cases("restraint_fixtures.txt");
-  const kv_test::Cycle_Case& c = cases.at("moments");
+  const kv_test::CycleCase& c = cases.at("moments");
   ASSERT_EQ(int32_t(c.num("npar")), npar_);
   const auto& cell = c.at("cell");
   kv::runc().Nph = 2;
@@ -239,7 +239,7 @@ TEST_F(Restraints_Test, MomentsAgreeWithNumpy) {
 
 // Value, residual, weight chi2/sigma^2 and the terms of two linear restraints: one naming a
 // parameter twice, one whose parameters are all unrefined (only its w delta^2 counts).
-TEST_F(Restraints_Test, LinearRestraints) {
+TEST_F(RestraintsTest, LinearRestraints) {
   kv::runc().NLI = 2;
   auto& r1 = kv::runc().Linear_Restraints(1);
   r1.LR_Nterm = 3;

@@ -9,15 +9,15 @@
 
 namespace {
 
-const std::map<std::string, kv_test::Cycle_Case>& cases() {
+const std::map<std::string, kv_test::CycleCase>& cases() {
   static const auto m = kv_test::read_cases("rfactor_fixtures.txt");
   return m;
 }
 
-class Rfactors_Phase_Test : public kv_test::Engine_Test {
+class RfactorsPhaseTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     const auto& pt = cases().at("pattern");
     const auto& rf = cases().at("reflections");
     npts_ = int32_t(pt.at("x").size());
@@ -75,7 +75,7 @@ class Rfactors_Phase_Test : public kv_test::Engine_Test {
   int32_t npts_ = 0, nref_ = 0;
 };
 
-TEST_F(Rfactors_Phase_Test, BraggAndRfAgainstNumpy) {
+TEST_F(RfactorsPhaseTest, BraggAndRfAgainstNumpy) {
   kv_test::Temp_Dir dir;
   auto& u = kv::front().Units;
   ASSERT_TRUE(u.open(kv::Unit_Listing, "listing.txt", fio::OpenMode::Replace).ok());
@@ -104,7 +104,7 @@ TEST_F(Rfactors_Phase_Test, BraggAndRfAgainstNumpy) {
 
 // Without a listing asked, nothing is written; a phase outside the pattern, or all its
 // reflections in an excluded region, gives 0.
-TEST_F(Rfactors_Phase_Test, NoListingExcludedAndEmpty) {
+TEST_F(RfactorsPhaseTest, NoListingExcludedAndEmpty) {
   kv::pat(1).Nex = 1;
   kv::pat(1).Excl_Low(1) = 10.0f;
   kv::pat(1).Excl_High(1) = 50.0f;
@@ -118,7 +118,7 @@ TEST_F(Rfactors_Phase_Test, NoListingExcludedAndEmpty) {
 
 // Profile matching: repeated partitions converge to the true intensities of the resolved
 // reflections within 1 % of the strongest; the pair at one position shares its sum.
-TEST_F(Rfactors_Phase_Test, ExtractionReturnsTrueIntensities) {
+TEST_F(RfactorsPhaseTest, ExtractionReturnsTrueIntensities) {
   kv::ph(1).Jbt = 2;
   kv::Refinement_Arrays& a = kv::arrays();
   for (int32_t k = 1; k <= nref_; ++k) a.FF(k, 1) = 100.0f;
@@ -141,7 +141,7 @@ TEST_F(Rfactors_Phase_Test, ExtractionReturnsTrueIntensities) {
 }
 
 // Two wavelengths: the lambda-2 copy takes the FF of its lambda-1 reflection.
-TEST_F(Rfactors_Phase_Test, SecondWavelengthCopiesFf) {
+TEST_F(RfactorsPhaseTest, SecondWavelengthCopiesFf) {
   kv::ph(1).Jbt = -2;
   kv::Refinement_Arrays& a = kv::arrays();
   a.IREFS(4, 1) = kv::irefs_code(1, 2, 2, 0, 0);  // the lambda-2 copy of reflection 2

@@ -16,16 +16,16 @@ namespace {
 using kv_test::cycle_case;
 using kv_test::near_scaled;
 
-class Cycle_Solve_Test : public kv_test::Engine_Test {
+class CycleSolveTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv_test::allocate_small_arrays(200, 40, 60, 8);
     kv::runc().Eps = 0.1f;
   }
   kv::Refinement_Arrays& a() { return kv::arrays(); }
   // RJAC and VX from a column-major n x n matrix and a vector of the fixture.
-  void load(const kv_test::Cycle_Case& c) {
+  void load(const kv_test::CycleCase& c) {
     const int32_t n = int32_t(c.num("n"));
     const auto& m = c.at("matrix");
     for (int32_t j = 1; j <= n; ++j)
@@ -35,10 +35,10 @@ class Cycle_Solve_Test : public kv_test::Engine_Test {
 };
 
 // J^T W J and J^T W r, point by point, for Iwg 0 to 4 (4 takes the weight of 0).
-TEST_F(Cycle_Solve_Test, NormalEquationsEqualNumpyForEveryWeightingScheme) {
+TEST_F(CycleSolveTest, NormalEquationsEqualNumpyForEveryWeightingScheme) {
   for (int32_t iwg = 0; iwg <= 4; ++iwg) {
     SCOPED_TRACE("Iwg " + std::to_string(iwg));
-    const kv_test::Cycle_Case& c = cycle_case("normal_iwg" + std::to_string(iwg));
+    const kv_test::CycleCase& c = cycle_case("normal_iwg" + std::to_string(iwg));
     const int32_t n = int32_t(c.num("n"));
     kv::codes().Refined_Count = n;
     const auto& points = c.all("point");
@@ -95,7 +95,7 @@ TEST_F(Cycle_Solve_Test, NormalEquationsEqualNumpyForEveryWeightingScheme) {
 // Observations whose matrix terms wait in a batch: the same RJAC and VX to the bit as one
 // observation at a time, with zero and negative-zero derivatives (skipped terms), a batch
 // that fills more than once, a nested batch, and a change of the parameter count inside it.
-TEST_F(Cycle_Solve_Test, BatchedObservationsGiveTheSameNormalEquationsToTheBit) {
+TEST_F(CycleSolveTest, BatchedObservationsGiveTheSameNormalEquationsToTheBit) {
   constexpr int32_t n = 37, observations = 53;
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> u(-2.0f, 2.0f);
@@ -146,7 +146,7 @@ TEST_F(Cycle_Solve_Test, BatchedObservationsGiveTheSameNormalEquationsToTheBit) 
 }
 
 // Calculation-only patterns store YC and add nothing.
-TEST_F(Cycle_Solve_Test, CalculationOnlyPatternStoresYcAndAddsNothing) {
+TEST_F(CycleSolveTest, CalculationOnlyPatternStoresYcAndAddsNothing) {
   kv_test::make_pattern(1, 10.0f, 0.1f, 5);
   kv::codes().Refined_Count = 2;
   kv::pat(1).Job = 2;
@@ -159,10 +159,10 @@ TEST_F(Cycle_Solve_Test, CalculationOnlyPatternStoresYcAndAddsNothing) {
   EXPECT_EQ(a().VX(1), 0.0f);
 }
 
-TEST_F(Cycle_Solve_Test, SolutionInverseConditionCovarianceAndDampingEqualNumpy) {
+TEST_F(CycleSolveTest, SolutionInverseConditionCovarianceAndDampingEqualNumpy) {
   for (const char* name : {"solve_2", "solve_5", "solve_12", "solve_40"}) {
     SCOPED_TRACE(name);
-    const kv_test::Cycle_Case& c = cycle_case(name);
+    const kv_test::CycleCase& c = cycle_case(name);
     const int32_t n = int32_t(c.num("n"));
     load(c);
     ASSERT_TRUE(kv::complete_normal_matrix(n));
@@ -195,8 +195,8 @@ TEST_F(Cycle_Solve_Test, SolutionInverseConditionCovarianceAndDampingEqualNumpy)
 }
 
 // The separate routine gives the in-line solution's numbers.
-TEST_F(Cycle_Solve_Test, InvertNormalMatrixMatchesTheInlineSolution) {
-  const kv_test::Cycle_Case& c = cycle_case("solve_5");
+TEST_F(CycleSolveTest, InvertNormalMatrixMatchesTheInlineSolution) {
+  const kv_test::CycleCase& c = cycle_case("solve_5");
   const int32_t n = 5;
   std::vector<float> m(25), v(5);
   for (std::size_t k = 0; k < 25; ++k) m[k] = float(c.at("matrix")[k]);
@@ -212,7 +212,7 @@ TEST_F(Cycle_Solve_Test, InvertNormalMatrixMatchesTheInlineSolution) {
   EXPECT_EQ(cond, kv::cycle().Condition_Estimate);
 }
 
-TEST_F(Cycle_Solve_Test, SingleParameterTakesTheScalarPath) {
+TEST_F(CycleSolveTest, SingleParameterTakesTheScalarPath) {
   a().RJAC(1, 1) = 4.0f;
   a().VX(1) = 2.0f;
   kv::cycle().Condition_Estimate = 0;
@@ -224,7 +224,7 @@ TEST_F(Cycle_Solve_Test, SingleParameterTakesTheScalarPath) {
 
 // A parameter that acts on nothing, or a negative diagonal: reported by number and name,
 // the box shown without a stop, the check fails.
-TEST_F(Cycle_Solve_Test, ZeroOrNegativeDiagonalIsReportedByName) {
+TEST_F(CycleSolveTest, ZeroOrNegativeDiagonalIsReportedByName) {
   for (float d : {0.0f, -1.0e-3f, 1.0e-31f}) {
     sink_->events.clear();
     a().NAMPAR(1) = "Scale_ph1_pat1";
@@ -245,7 +245,7 @@ TEST_F(Cycle_Solve_Test, ZeroOrNegativeDiagonalIsReportedByName) {
 
 // A dependent pair: a zero pivot after elimination stops the program after its report; a
 // nearly dependent pair (pivot near 1e-30 after scaling) solves, with large shifts.
-TEST_F(Cycle_Solve_Test, SingularPivotStopsNearlyDependentPairSolves) {
+TEST_F(CycleSolveTest, SingularPivotStopsNearlyDependentPairSolves) {
   a().NAMPAR(2) = "Biso_O1";
   a().RJAC(1, 1) = 1.0f;
   a().RJAC(1, 2) = a().RJAC(2, 1) = 2.0f;
@@ -269,7 +269,7 @@ TEST_F(Cycle_Solve_Test, SingularPivotStopsNearlyDependentPairSolves) {
 
 // Damping: every case of the rule as one table (previous shift, new shift, damped shift,
 // previous shift after).
-TEST_F(Cycle_Solve_Test, DampingTable) {
+TEST_F(CycleSolveTest, DampingTable) {
   struct Row {
     float prev, shift, damped, after;
   } rows[] = {
@@ -294,7 +294,7 @@ TEST_F(Cycle_Solve_Test, DampingTable) {
 
 // Convergence ratio at 0.99 and 1.01 times Eps sigma, the 1e-7 floor, the first of equal
 // ratios, and no parameter.
-TEST_F(Cycle_Solve_Test, ConvergenceRatioTable) {
+TEST_F(CycleSolveTest, ConvergenceRatioTable) {
   struct Row {
     float variance, shift;
     bool goes_on;

@@ -26,7 +26,7 @@
 namespace kv_test {
 
 // One case of the fixture file: its name and its keyed rows of numbers.
-struct Cycle_Case {
+struct CycleCase {
   std::string name;
   std::map<std::string, std::vector<std::vector<double>>> rows;
   const std::vector<double>& at(const std::string& key) const {
@@ -39,11 +39,11 @@ struct Cycle_Case {
 };
 
 // The cases of a fixture file of the test data folder ("case NAME", then "key v1 v2 ...").
-inline std::map<std::string, Cycle_Case> read_cases(const std::string& file) {
-  std::map<std::string, Cycle_Case> m;
+inline std::map<std::string, CycleCase> read_cases(const std::string& file) {
+  std::map<std::string, CycleCase> m;
   std::ifstream in(murv_test::data_path(file));
   std::string line;
-  Cycle_Case* cur = nullptr;
+  CycleCase* cur = nullptr;
   while (std::getline(in, line)) {
     std::istringstream s(line);
     std::string key;
@@ -63,11 +63,11 @@ inline std::map<std::string, Cycle_Case> read_cases(const std::string& file) {
   return m;
 }
 
-inline const std::map<std::string, Cycle_Case>& cycle_cases() {
-  static const std::map<std::string, Cycle_Case> cases = read_cases("cycle_fixtures.txt");
+inline const std::map<std::string, CycleCase>& cycle_cases() {
+  static const std::map<std::string, CycleCase> cases = read_cases("cycle_fixtures.txt");
   return cases;
 }
-inline const Cycle_Case& cycle_case(const std::string& name) { return cycle_cases().at(name); }
+inline const CycleCase& cycle_case(const std::string& name) { return cycle_cases().at(name); }
 
 // Refinement arrays of the given sizes (one pattern unless npatt says otherwise).
 inline void allocate_small_arrays(int32_t max_point, int32_t max_reflx, int32_t max_param, int32_t max_overl,

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Damaged_Job {
+struct DamagedJob {
   const char* folder;             // relative to the repository root
   const char* pcr;                // the control file
   std::vector<std::string> args;  // after the program's path
@@ -33,7 +33,7 @@ struct Damaged_Job {
   const char* damaged = nullptr;  // the file damaged: the control file unless named
 };
 
-const Damaged_Job Jobs[] = {
+const DamagedJob Jobs[] = {
     {"examples/pbso4", "pbso4.pcr", {"pbso4", "pbso4n.dat"}, 100},
     {"examples/pbso4", "pbso4x.pcr", {"pbso4x", "pbso4x.dat"}, 40},
     {"refinement/tests/data/whole_jobs/tof_pbso4", "tof.pcr", {"tof", "tof.dat"}, 40},
@@ -104,7 +104,7 @@ std::string fault_of(const Mutant& m, const fio::ProcessResult& r, bool hung) {
 TEST(Damage_Job, MutantsNeverCrashNorEndNormallyWithoutTheirModel) {
   kv_test::Temp_Dir scratch;
   std::vector<Mutant> pending;
-  for (const Damaged_Job& job : Jobs) {
+  for (const DamagedJob& job : Jobs) {
     const fs::path folder = fs::path(KV_SOURCE_DIR) / job.folder;
     const std::string target = job.damaged ? job.damaged : job.pcr;
     const std::string original = kv_test::read_text(folder / target);

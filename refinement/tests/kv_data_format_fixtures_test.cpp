@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 std::string fixture(const std::string& name) { return murv_test::data_path("formats/files/" + name); }
 
 // One pattern read from a fixture file: its row of format_files.tsv.
-struct Run_Row {
+struct RunRow {
   std::string file;
   int32_t n = 1, ins = 0, job = 0;
   float tof_min = 0, tof_max = 0;
@@ -35,12 +35,12 @@ struct Run_Row {
 };
 
 // A file read as one run, keyed by the file and the TOF range (one file may be read twice).
-using Run_Key = std::pair<std::string, std::string>;
+using RunKey = std::pair<std::string, std::string>;
 
-std::map<Run_Key, std::vector<Run_Row>> runs() {
-  std::map<Run_Key, std::vector<Run_Row>> out;
+std::map<RunKey, std::vector<RunRow>> runs() {
+  std::map<RunKey, std::vector<RunRow>> out;
   for (const std::vector<std::string>& r : murv_test::read_tsv_file(fixture("format_files.tsv"))) {
-    Run_Row row{r[0], std::stoi(r[1]), std::stoi(r[2]), std::stoi(r[3]), std::stof(r[4]), std::stof(r[5]), r[6]};
+    RunRow row{r[0], std::stoi(r[1]), std::stoi(r[2]), std::stoi(r[3]), std::stof(r[4]), std::stof(r[5]), r[6]};
     out[{r[0], r[4]}].push_back(row);
   }
   return out;
@@ -51,41 +51,41 @@ void expect_close(double got, double want, double rel, const std::string& what) 
   EXPECT_LE(std::fabs(got - want), rel * std::max(std::fabs(want), 1e-30)) << what << ": got " << got << ", want " << want;
 }
 
-class Format_Fixtures : public kv_test::Data_Test {
+class FormatFixtures : public kv_test::DataTest {
  protected:
   // Reads the patterns of one run of a fixture file; the box text of the pattern that stopped.
-  std::optional<std::string> read_run(const std::vector<Run_Row>& rows) {
+  std::optional<std::string> read_run(const std::vector<RunRow>& rows) {
     restart();
     int32_t npatt = 0;
-    for (const Run_Row& r : rows) npatt = std::max(npatt, r.n);
+    for (const RunRow& r : rows) npatt = std::max(npatt, r.n);
     start_run(npatt);
     const std::string& file = rows.front().file;
     const std::size_t dot = file.rfind('.');
     const std::string stem = file.substr(0, dot), ext = file.substr(dot);
-    for (const Run_Row& r : rows) {
+    for (const RunRow& r : rows) {
       pattern(r.n, stem, ext, r.ins);
       kv::pat(r.n).Job = r.job;
       kv::data().Tof_Min(r.n) = r.tof_min;
       kv::data().Tof_Max(r.n) = r.tof_max;
     }
     fs::copy_file(fixture(file), file, fs::copy_options::overwrite_existing);
-    for (const Run_Row& r : rows)
+    for (const RunRow& r : rows)
       if (std::optional<std::string> box = read(r.n)) return box;
     return std::nullopt;
   }
   // Reads the run of file (untrimmed TOF range) and asserts that it completed.
   void read_file(const std::string& file) {
-    const std::vector<Run_Row> rows = runs().at({file, "0"});
+    const std::vector<RunRow> rows = runs().at({file, "0"});
     const std::optional<std::string> box = read_run(rows);
     ASSERT_EQ(box, std::nullopt) << file;
   }
 };
 
-TEST_F(Format_Fixtures, EveryFileReadsAsWritten) {
-  std::map<Run_Key, std::vector<std::vector<std::string>>> values, points;
+TEST_F(FormatFixtures, EveryFileReadsAsWritten) {
+  std::map<RunKey, std::vector<std::vector<std::string>>> values, points;
   for (std::vector<std::string>& r : murv_test::read_tsv_file(fixture("format_values.tsv"))) values[{r[0], r[2]}].push_back(r);
   for (std::vector<std::string>& r : murv_test::read_tsv_file(fixture("format_points.tsv"))) points[{r[0], r[2]}].push_back(r);
-  const std::map<Run_Key, std::vector<Run_Row>> all = runs();
+  const std::map<RunKey, std::vector<RunRow>> all = runs();
   ASSERT_EQ(all.size(), 22u);
   for (const auto& [key, rows] : all) {
     SCOPED_TRACE(key.first + " (Tof_Min " + key.second + ")");
@@ -138,7 +138,7 @@ TEST_F(Format_Fixtures, EveryFileReadsAsWritten) {
 // - format 14: the library's ISIS reader bins every bank of a file whose first BANK line says
 //   RALF, the engine only the banks whose own line says so (bank 2 of fmt14_ralf.dat left out).
 // The library reads no <counts> element of XRDML files (fmt13_counts.xrdml left out).
-TEST_F(Format_Fixtures, LibraryReadersOfTheSameLayouts) {
+TEST_F(FormatFixtures, LibraryReadersOfTheSameLayouts) {
   using Reader = std::function<void(fio::LineReader&, murv::Diffraction_Pattern&)>;
   const auto gsas = [](std::optional<std::string_view> tof) {
     return Reader([tof](fio::LineReader& in, murv::Diffraction_Pattern& p) { murv::Read_Pattern_GSAS(in, p, tof); });
@@ -206,7 +206,7 @@ TEST_F(Format_Fixtures, LibraryReadersOfTheSameLayouts) {
 
 // xyconv (libxy-bin) reads the DMC layout of format 8 and the UXD blocks; it takes CPS values
 // as they stand, where the engine converts them with the block's step time.
-TEST_F(Format_Fixtures, AsXyconvReadsThem) {
+TEST_F(FormatFixtures, AsXyconvReadsThem) {
   const std::map<std::pair<std::string, int32_t>, float> step_time = {{{"fmt9.uxd", 2}, 2.0f}};
   std::map<std::pair<std::string, int32_t>, int32_t> count;
   read_file("fmt8.dat");
@@ -228,7 +228,7 @@ TEST_F(Format_Fixtures, AsXyconvReadsThem) {
 }
 
 // Every recognised spelling of the Ins 13 extensions reads its file; any other stops.
-TEST_F(Format_Fixtures, Ins13ExtensionSpellings) {
+TEST_F(FormatFixtures, Ins13ExtensionSpellings) {
   const std::map<std::string, std::pair<std::string, int32_t>> files = {
       {".csv", {"formats/oracle.csv", 6}},
       {".udf", {"formats/oracle.udf", 17}},

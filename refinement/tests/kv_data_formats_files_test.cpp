@@ -20,7 +20,7 @@ namespace {
 using kv_test::split_lines;
 using kv_test::write_text;
 
-class Data_Files : public kv_test::Data_Test {
+class DataFiles : public kv_test::DataTest {
  protected:
   // Patterns 1 .. npatt read text as one file of format ins and extension ext; the box text
   // of the first that stops, or nullopt.
@@ -43,7 +43,7 @@ class Data_Files : public kv_test::Data_Test {
 
 // ---- UXD ----
 
-TEST_F(Data_Files, UxdBlocks) {
+TEST_F(DataFiles, UxdBlocks) {
   struct Case {
     const char* name;
     std::string text;
@@ -82,7 +82,7 @@ TEST_F(Data_Files, UxdBlocks) {
   EXPECT_NE(std::find(out.begin(), out.end(), " => UXD: no _STEPTIME, CPS values taken as counts"), out.end());
 }
 
-TEST_F(Data_Files, UxdFailures) {
+TEST_F(DataFiles, UxdFailures) {
   const std::string bad = " Error on Socabim UXD Intensity file, check your instr parameter!";
   EXPECT_EQ(read_file(9, "_START=1\n_STEPSIZE=1\n"), bad);
   EXPECT_EQ(read_file(9, "_START=1\n_COUNTS\n"), bad);
@@ -106,7 +106,7 @@ std::string bank(const std::string& items) {
   return line + "\n";
 }
 
-TEST_F(Data_Files, GsasStandardBanks) {
+TEST_F(DataFiles, GsasStandardBanks) {
   // Constant wavelength: ten (counters, count) pairs a record; a blank counter, 2 counters,
   // a zero count.
   std::string pairs = std::string(2, ' ') + "    10" + " 2    10" + " 1     0";
@@ -141,7 +141,7 @@ TEST_F(Data_Files, GsasStandardBanks) {
   EXPECT_EQ(npts(), 12);
 }
 
-TEST_F(Data_Files, GsasTwoBanksAndEarlyEnd) {
+TEST_F(DataFiles, GsasTwoBanksAndEarlyEnd) {
   // Bank 1 announces 12 points but holds 10: the next bank line is given back to pattern 2.
   std::string text = bank("7 12 2 CONST 1000 5 0 0 ESD");
   for (int32_t i = 1; i <= 10; ++i) text += fio::line("(2f8.0)", 100.0f, 5.0f) + (i % 5 == 0 ? "\n" : "");
@@ -155,7 +155,7 @@ TEST_F(Data_Files, GsasTwoBanksAndEarlyEnd) {
   EXPECT_FLOAT_EQ(var(4, 2), 4.0f);
 }
 
-TEST_F(Data_Files, GsasTimeOfFlightTriplets) {
+TEST_F(DataFiles, GsasTimeOfFlightTriplets) {
   // Four triplets a record: TOF F8.0, intensity F7.4, sigma F5.4 (implied decimals).
   auto triplets = [](const std::vector<float>& tof) {
     std::string s;
@@ -193,7 +193,7 @@ TEST_F(Data_Files, GsasTimeOfFlightTriplets) {
   EXPECT_FLOAT_EQ(var(1), 0.01f);
 }
 
-TEST_F(Data_Files, GsasFailures) {
+TEST_F(DataFiles, GsasFailures) {
   const std::string seven = "1\n2\n3\n4\n5\n6\n7\n";
   struct Case {
     const char* name;
@@ -225,7 +225,7 @@ TEST_F(Data_Files, GsasFailures) {
 
 // ---- PANalytical and Philips files ----
 
-TEST_F(Data_Files, JcpFiles) {
+TEST_F(DataFiles, JcpFiles) {
   // Counts without a point have three implied decimals; with one they are read as written.
   auto record = [](float x, const std::string& counts) { return fio::line("(f9.3,1x)", x) + counts + "\n"; };
   const std::string five = "       1234      2000.      3000.      4000.      5000.";
@@ -255,7 +255,7 @@ TEST_F(Data_Files, JcpFiles) {
   EXPECT_EQ(shown().front(), " => Error reading a profile JCP-DATA file: end of file!");
 }
 
-TEST_F(Data_Files, UdfFiles) {
+TEST_F(DataFiles, UdfFiles) {
   auto records = [](int32_t n) {
     std::string s;
     for (int32_t i = 1; i <= n; ++i) s += fio::line("(f8.0)", float(i)) + (i % 8 == 0 || i == n ? "/\n" : ",");
@@ -281,7 +281,7 @@ TEST_F(Data_Files, UdfFiles) {
   EXPECT_EQ(shown().front(), " => Error reading a profile UDF-DATA file: end of file!");
 }
 
-TEST_F(Data_Files, CsvFiles) {
+TEST_F(DataFiles, CsvFiles) {
   const std::string head = "Title 1,csv\nData angle range,10.0100,10.0500\nScan step size,0.02\nNo. of points,3\n"
                            "[Scan points]\nAngle,Intensity\n";
   ASSERT_EQ(read_file(13, head + "10.0100,1234\n10.0300 1244\n10.0500,0\n", ".csv"), std::nullopt);
@@ -299,7 +299,7 @@ TEST_F(Data_Files, CsvFiles) {
   EXPECT_EQ(read_file(13, head + "10.0100,1234\n", ".csv"), " => Too few points in data file: fmt.csv");
 }
 
-TEST_F(Data_Files, XrdmlFiles) {
+TEST_F(DataFiles, XrdmlFiles) {
   const std::string pos = "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
                           "<endPosition>10.2</endPosition>\n";
   struct Case {
@@ -337,7 +337,7 @@ TEST_F(Data_Files, XrdmlFiles) {
             " => Too few points in data file: fmt.xrdml");
 }
 
-TEST_F(Data_Files, CountLineWords) {
+TEST_F(DataFiles, CountLineWords) {
   const std::pair<std::string_view, int32_t> cases[] = {{"", 1}, {"x", 1}, {"1 2 3", 3}, {"1  2   3   ", 3}, {" 1 2", 3}};
   for (const auto& [text, count] : cases) {
     int32_t c = 0;
@@ -348,7 +348,7 @@ TEST_F(Data_Files, CountLineWords) {
 
 // ---- the fixtures against xyconv ----
 
-TEST_F(Data_Files, FixturesAsXyconvReadsThem) {
+TEST_F(DataFiles, FixturesAsXyconvReadsThem) {
   std::map<std::string, std::vector<std::pair<float, float>>> want;
   for (const std::vector<std::string>& r : murv_test::read_tsv_file(murv_test::data_path("formats/xyconv_points.tsv")))
     want[r[0]].emplace_back(std::stof(r[2]), std::stof(r[3]));

@@ -14,9 +14,9 @@
 
 namespace {
 
-class Data_Library : public kv_test::Data_Test {};
+class DataLibrary : public kv_test::DataTest {};
 
-TEST_F(Data_Library, FixturesReadAlike) {
+TEST_F(DataLibrary, FixturesReadAlike) {
   struct Case {
     const char* file;
     int32_t ins;

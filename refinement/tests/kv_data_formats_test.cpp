@@ -22,7 +22,7 @@ using kv_test::write_text;
 // The box texts as shown, without trailing blanks.
 const std::string Bad_File = " Error on Intensity file, check your instr parameter!";
 
-class Data_Formats : public kv_test::Data_Test {
+class DataFormats : public kv_test::DataTest {
  protected:
   // Reads text as pattern 1 of format ins; the box text when it stops.
   std::optional<std::string> read_file(int32_t ins, const std::string& text, int32_t max_point = 8000) {
@@ -53,7 +53,7 @@ bool has_line(const std::vector<std::string>& lines, const std::string& want) {
 
 // ---- two-axis counter formats ----
 
-TEST_F(Data_Formats, TwoAxisPairs) {
+TEST_F(DataFormats, TwoAxisPairs) {
   // Ten pairs a line over two lines, a zero pair, a four-counter pair, a negative counter.
   std::string text = "10.0 0.1\n 11.1\n";
   // A blank pair, "0 0", 4 counters, -2 counters, a count with its point, then plain pairs.
@@ -77,7 +77,7 @@ TEST_F(Data_Formats, TwoAxisPairs) {
   EXPECT_NE(rpa().find("DATT "), std::string::npos);
 }
 
-TEST_F(Data_Formats, DatedNumorScan) {
+TEST_F(DataFormats, DatedNumorScan) {
   std::string text = "10-JAN-86\nNickel title\n 3000 4711\nhead one\nhead two\n";
   // Half the start angle 12.5, then 400 counts 1, 2, ...
   std::string first = fio::line("(f7.3)", 12.5f);
@@ -124,7 +124,7 @@ std::string set_numor_file(int32_t npts, int32_t bank_line = 3) {
   return text + fio::line("(i10)", bank_line) + "\n";
 }
 
-TEST_F(Data_Formats, SetNumorScan) {
+TEST_F(DataFormats, SetNumorScan) {
   ASSERT_EQ(read_file(3, set_numor_file(25)), std::nullopt);
   EXPECT_EQ(npts(), 25);  // three lines: no point stays unread
   EXPECT_FLOAT_EQ(kv::pat(1).Thmin, 5.0f);
@@ -154,7 +154,7 @@ std::string monitor_file(float step, const std::string& monitors, const std::str
          monitors + "\n" + data_lines + "-1-1000.\n";
 }
 
-TEST_F(Data_Formats, MonitorPairs) {
+TEST_F(DataFormats, MonitorPairs) {
   // Two full lines and a last line of three pairs: 23 points, VAR scaled by M1/M2.
   ASSERT_EQ(read_file(6, monitor_file(0.1f, "   2000.   1000.", pairs(23, 2, 100))), std::nullopt);
   EXPECT_EQ(npts(), 23);
@@ -184,7 +184,7 @@ TEST_F(Data_Formats, MonitorPairs) {
 
 // ---- formats with standard deviations, scans, monitors and times ----
 
-TEST_F(Data_Formats, SigmaLines) {
+TEST_F(DataFormats, SigmaLines) {
   std::string text = "! comment\n   ! indented comment\n 10.0 0.5 15.5\n";
   // 12 points: two groups; point 5 has intensity 0 and takes point 4's.
   std::string ys, ss;
@@ -228,7 +228,7 @@ std::string dated_scan_file(const std::string& code, int32_t scans) {
   return text;
 }
 
-TEST_F(Data_Formats, DatedScans) {
+TEST_F(DataFormats, DatedScans) {
   for (const char* code : {"OCT85", "AUG86"}) {
     SCOPED_TRACE(code);
     // Scan 1: 3 points; scan 2: 3 lines read, then 2 points over the same lines.
@@ -247,7 +247,7 @@ TEST_F(Data_Formats, DatedScans) {
   EXPECT_EQ(read_file(-4, dated_scan_file("OCT85", 0)), Bad_File);
 }
 
-TEST_F(Data_Formats, MonitorHeading) {
+TEST_F(DataFormats, MonitorHeading) {
   const std::string head = "h1\nh2\nh3\n! note\n";
   // F = 0 with monitors 2000 and 1000: VAR = 2 Y.
   ASSERT_EQ(read_file(5, head + "4 295.5 300.0 0 2000 1000\n10 1 13\n5 6 7 8\n"), std::nullopt);
@@ -272,7 +272,7 @@ TEST_F(Data_Formats, MonitorHeading) {
   EXPECT_EQ(read_file(5, head + "3 1 1 1 0 0\n10 1 12\n0 6 7\n2 0\n"), Bad_File);
 }
 
-TEST_F(Data_Formats, Triplets) {
+TEST_F(DataFormats, Triplets) {
   std::string text = fio::line("(i5,1x,f5.1,1x,a72)", 6, 4.2f, "triplets") + "\n";
   std::string l;
   for (int32_t i = 1; i <= 6; ++i) {
@@ -292,7 +292,7 @@ TEST_F(Data_Formats, Triplets) {
   EXPECT_FLOAT_EQ(kv::pat(1).Thmax, 19.0f);
 }
 
-TEST_F(Data_Formats, SigmaBlocks) {
+TEST_F(DataFormats, SigmaBlocks) {
   auto block = [](int32_t n, float v) {
     std::string s;
     for (int32_t i = 1; i <= n; ++i) s += fio::line("(f8.0)", v) + (i % 10 == 0 || i == n ? "\n" : "");
@@ -315,7 +315,7 @@ TEST_F(Data_Formats, SigmaBlocks) {
             Bad_File);
 }
 
-TEST_F(Data_Formats, CountingTimes) {
+TEST_F(DataFormats, CountingTimes) {
   const std::string head = "h1\nh2\nh3\nh4\n1 1 3\n";
   ASSERT_EQ(read_file(11, head + fio::line("(3(f6.0,f10.0))", 1.0f, 10.0f, 2.0f, 10.0f, 3.0f, 10.0f) + "\n"), std::nullopt);
   EXPECT_EQ(npts(), 3);
@@ -333,7 +333,7 @@ TEST_F(Data_Formats, CountingTimes) {
             " Zero time in *.DAT");
 }
 
-TEST_F(Data_Formats, AnnouncedCountsAboveThePointLimit) {
+TEST_F(DataFormats, AnnouncedCountsAboveThePointLimit) {
   const std::string big = "10 0.01 20\n";  // 1001 points
   const std::pair<int32_t, std::string> cases[] = {{1, big}, {4, big}, {8, "h\nh\n" + big}, {11, "h\nh\nh\nh\n" + big}};
   for (const auto& [ins, text] : cases) {

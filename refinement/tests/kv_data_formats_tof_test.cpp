@@ -16,7 +16,7 @@ namespace {
 
 using kv_test::write_text;
 
-class Tof_Banks : public kv_test::Data_Test {
+class TofBanks : public kv_test::DataTest {
  protected:
   // Patterns 1 .. npatt read the one file; nullopt, or the box of the first that stops.
   std::optional<std::string> read_banks(const std::string& text, int32_t npatt = 1, int32_t ins = 14) {
@@ -34,7 +34,7 @@ class Tof_Banks : public kv_test::Data_Test {
   }
 };
 
-TEST_F(Tof_Banks, HeaderAndPlainBank) {
+TEST_F(TofBanks, HeaderAndPlainBank) {
   const std::string text =
       "GEM run title\nInstrument: GEM\nRun number : GEM73987\nTEMP2 295.5\nBANK 1 3\n"
       "1000 0.010 0.001\n1010 0.020 0.002\n! skipped\n1030 0.030 0.003\n";
@@ -57,7 +57,7 @@ TEST_F(Tof_Banks, HeaderAndPlainBank) {
   EXPECT_TRUE(has(l, "    Maximum R-expected:      10.0000"));
 }
 
-TEST_F(Tof_Banks, RalfBanksAndTheFactor) {
+TEST_F(TofBanks, RalfBanksAndTheFactor) {
   // RALF: channels 1000, 1010, 1030 with counts 10, 20, 30 (sigma 1): two points of 1000.
   const std::string ralf = "title\nBANK 1 3 RALF\n1000 10 1\n1010 20 1\n1030 30 1\n";
   ASSERT_EQ(read_banks(ralf), std::nullopt);
@@ -77,7 +77,7 @@ TEST_F(Tof_Banks, RalfBanksAndTheFactor) {
   EXPECT_TRUE(has(out(), "    Warning! Problem reading variances! => Variance assumed to be equal to Intensity "));
 }
 
-TEST_F(Tof_Banks, TwoBanksOfOneFile) {
+TEST_F(TofBanks, TwoBanksOfOneFile) {
   // Bank 1 is RALF, bank 2 is not: each bank's own BANK line decides.
   const std::string text = "title\nBANK 1 3 RALF\n1000 10 1\n1010 20 1\n1030 30 1\n"
                            "BANK 2 3\n2000 1 0.1\n2010 2 0.1\n2030 3 0.1\n";
@@ -101,7 +101,7 @@ TEST_F(Tof_Banks, TwoBanksOfOneFile) {
   EXPECT_EQ(npts(), 3);
 }
 
-TEST_F(Tof_Banks, RangeCutEndLineAndFailures) {
+TEST_F(TofBanks, RangeCutEndLineAndFailures) {
   restart();
   start_run(1);
   pattern(1, "cut", ".dat", 14);

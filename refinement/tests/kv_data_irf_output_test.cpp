@@ -14,10 +14,10 @@
 
 namespace {
 
-class Irf_Listing : public kv_test::Data_Test {
+class IrfListing : public kv_test::DataTest {
  protected:
   void SetUp() override {
-    Data_Test::SetUp();
+    DataTest::SetUp();
     start_run(1);
     kv::run().Irf_File_Name(1) = "inst.irf";
     kv::data().Irf_Title(1) = "Instrument title";
@@ -69,7 +69,7 @@ class Irf_Listing : public kv_test::Data_Test {
   }
 };
 
-TEST_F(Irf_Listing, TableKinds) {
+TEST_F(IrfListing, TableKinds) {
   table_rows();
   EXPECT_EQ(block(4, 0, 7),
             joined(header(" => The resolution function is IRESOL:   4 for profile function #   7"),
@@ -86,7 +86,7 @@ TEST_F(Irf_Listing, TableKinds) {
 }
 
 // A table kind on an energy pattern puts the " |" and formula texts on lines of their own.
-TEST_F(Irf_Listing, TableKindOnAnEnergyPattern) {
+TEST_F(IrfListing, TableKindOnAnEnergyPattern) {
   kv::data().Zero_i(1) = 0.5f, kv::data().Dtt1_i(1) = 2, kv::data().Dtt2_i(1) = -0.25f;
   EXPECT_EQ(block(4, 2, 7), joined(header(" => The resolution function is IRESOL:   4 for profile function #   7"),
                                    {" => The resolution function is for Energy Dispersive mode",
@@ -96,7 +96,7 @@ TEST_F(Irf_Listing, TableKindOnAnEnergyPattern) {
                                     "", " "}));
 }
 
-TEST_F(Irf_Listing, AngleKinds) {
+TEST_F(IrfListing, AngleKinds) {
   kv::Data_State& d = kv::data();
   for (int32_t k : {1, 2}) d.U_inst(k, 1) = 0.01f * float(k), d.V_inst(k, 1) = -0.02f, d.W_inst(k, 1) = 0.03f,
                            d.X_inst(k, 1) = 0.5f, d.Y_inst(k, 1) = 0.002f, d.Z_inst(k, 1) = 0;
@@ -115,7 +115,7 @@ TEST_F(Irf_Listing, AngleKinds) {
                     "    0.01000    0.00000    0.00000    0.50000    0.00000", ""}));
 }
 
-TEST_F(Irf_Listing, EnergyKindsKeepTheTextsOnTheValueLines) {
+TEST_F(IrfListing, EnergyKindsKeepTheTextsOnTheValueLines) {
   kv::data().Zero_i(1) = 0.5f;
   const std::vector<std::string> energy = {
       " => The resolution function is for Energy Dispersive mode", " =>    Zero-inst:    0.50000 |",
@@ -143,7 +143,7 @@ const std::vector<std::string> Tof_Head = {
 const std::vector<std::string> Alpha_Beta = {"", "      Alpha0_i       Beta0_i       Alpha1_i      Beta1_i",
                                              "       0.10000       0.20000       0.30000       0.40000", ""};
 
-TEST_F(Irf_Listing, TimeOfFlightWithoutLists) {
+TEST_F(IrfListing, TimeOfFlightWithoutLists) {
   tof_values();
   const std::string kind = " => The resolution function is IRESOL:   5 for profile function #   9";
   EXPECT_EQ(block(5, 1, 9), joined(joined(header(kind.c_str()), Tof_Head), Alpha_Beta));
@@ -155,7 +155,7 @@ TEST_F(Irf_Listing, TimeOfFlightWithoutLists) {
   EXPECT_EQ(block(5, 1, 13), joined(want, Alpha_Beta)) << "the Kappa header, then the Beta1 header and the values";
 }
 
-TEST_F(Irf_Listing, TimeOfFlightListsZeroTheCoefficientsTheyReplace) {
+TEST_F(IrfListing, TimeOfFlightListsZeroTheCoefficientsTheyReplace) {
   tof_values();
   tof_list(true, true);
   const std::vector<std::string> rows = {
@@ -175,7 +175,7 @@ TEST_F(Irf_Listing, TimeOfFlightListsZeroTheCoefficientsTheyReplace) {
     EXPECT_EQ(v, 0.0f);
 }
 
-TEST_F(Irf_Listing, TimeOfFlightSingleLists) {
+TEST_F(IrfListing, TimeOfFlightSingleLists) {
   struct Case {
     bool sig_gam, alf_bet;
     std::vector<std::string> rows;
@@ -214,7 +214,7 @@ TEST_F(Irf_Listing, TimeOfFlightSingleLists) {
 }
 
 // Npr 7 lists neither the alpha/beta line nor a list in force, and zeroes nothing.
-TEST_F(Irf_Listing, TimeOfFlightProfileSeven) {
+TEST_F(IrfListing, TimeOfFlightProfileSeven) {
   tof_values();
   tof_list(true, true);
   kv::data().Irf_Range(1) = true;
@@ -226,7 +226,7 @@ TEST_F(Irf_Listing, TimeOfFlightProfileSeven) {
   EXPECT_EQ(kv::data().Alpha0_i(1), 0.1f);
 }
 
-TEST_F(Irf_Listing, TimeOfFlightResSix) {
+TEST_F(IrfListing, TimeOfFlightResSix) {
   tof_values();
   kv::Data_State& d = kv::data();
   d.Dtt1t_i(1) = 1, d.Dtt2t_i(1) = 2, d.xcross_i(1) = 3, d.wcross_i(1) = 4;
@@ -249,7 +249,7 @@ TEST_F(Irf_Listing, TimeOfFlightResSix) {
 }
 
 // The zeroing for each combination of lists, as a step of its own, only for Res 5.
-TEST_F(Irf_Listing, ZeroingByListsInForce) {
+TEST_F(IrfListing, ZeroingByListsInForce) {
   struct Case {
     int32_t res;
     bool sig_gam, alf_bet, shift;
@@ -275,10 +275,10 @@ TEST_F(Irf_Listing, ZeroingByListsInForce) {
 
 // ---- widths of a reflection ----
 
-class Irf_Widths : public kv_test::Data_Test {
+class IrfWidths : public kv_test::DataTest {
  protected:
   void SetUp() override {
-    Data_Test::SetUp();
+    DataTest::SetUp();
     start_run(1);
   }
   void params(int32_t res, float u, float v, float w, float x, float y, float z) {
@@ -315,7 +315,7 @@ class Irf_Widths : public kv_test::Data_Test {
   float dl() { return kv::arrays().DL_I(1, 1); }
 };
 
-TEST_F(Irf_Widths, AnalyticalKinds) {
+TEST_F(IrfWidths, AnalyticalKinds) {
   params(1, 0.01f, -0.02f, 0.03f, 0.05f, 0.02f, 0);
   at_two_theta(90);
   EXPECT_NEAR(ggi(), 0.02f, 1e-7);
@@ -349,7 +349,7 @@ TEST_F(Irf_Widths, AnalyticalKinds) {
   EXPECT_EQ(dl(), 0.04f);
 }
 
-TEST_F(Irf_Widths, PseudoVoigtKindAgainstNumpy) {
+TEST_F(IrfWidths, PseudoVoigtKindAgainstNumpy) {
   const auto rows = murv_test::read_tsv_file(murv_test::data_path("data_input_pv_widths.tsv"));
   ASSERT_EQ(rows.size(), 24u);
   for (const std::vector<std::string>& r : rows) {
@@ -363,7 +363,7 @@ TEST_F(Irf_Widths, PseudoVoigtKindAgainstNumpy) {
   }
 }
 
-TEST_F(Irf_Widths, TableKinds) {
+TEST_F(IrfWidths, TableKinds) {
   table(4, {{20, 0.10f, 0.05f, 0.5f, 0.6f}, {40, 0.20f, 0.07f, 0.7f, 0.8f}});
   struct Case {
     float x, ggi, cci;
@@ -388,7 +388,7 @@ TEST_F(Irf_Widths, TableKinds) {
   }
 }
 
-TEST_F(Irf_Widths, NothingStoredWithoutAUsableTable) {
+TEST_F(IrfWidths, NothingStoredWithoutAUsableTable) {
   for (int32_t res : {5, 6, 7, 0}) {
     params(res, 1, 1, 1, 1, 1, 1);
     at_two_theta(30);
@@ -404,7 +404,7 @@ TEST_F(Irf_Widths, NothingStoredWithoutAUsableTable) {
   EXPECT_EQ(ggi(), 0.0f) << "a position that lies in no interval";
 }
 
-TEST_F(Irf_Widths, TimeOfFlightLookups) {
+TEST_F(IrfWidths, TimeOfFlightLookups) {
   kv::Data_State& d = kv::data();
   d.Irf_Npts(1) = 2;
   d.Irf_Pos(1, 1) = 1.0f, d.Irf_Pos(2, 1) = 2.0f;
@@ -436,7 +436,7 @@ TEST_F(Irf_Widths, TimeOfFlightLookups) {
 
 // Res -1 gives a pseudo-Voigt (H, eta): its Voigt breadths, put back through the
 // Thompson-Cox-Hastings total width and mixing, give that H and eta again.
-TEST_F(Irf_Widths, PseudoVoigtBreadthsGiveBackTheFileWidth) {
+TEST_F(IrfWidths, PseudoVoigtBreadthsGiveBackTheFileWidth) {
   params(-1, 0, 0, 0.04f, 0.3f, 0.01f, 0);
   at_two_theta(20);  // H = sqrt(W) = 0.2, eta = X + Y 2theta = 0.5
   ASSERT_GT(ggi(), 0.0f);

@@ -12,17 +12,17 @@
 
 namespace {
 
-class Irf_In_Control_File : public kv_test::Pcr_Test {
+class IrfInControlFile : public kv_test::PcrTest {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     kv::bind_resolution_reader();
     make_files({"tof.dat", "ed.xy"});
   }
 };
 
-TEST_F(Irf_In_Control_File, PatternsTakeTheFilesValues) {
+TEST_F(IrfInControlFile, PatternsTakeTheFilesValues) {
   kv_test::write_text("tof.irf", "TOF bank\nTWOTH 150.0\nD2TOF 6200.0\nTOFRG 900.0 2.0 21000.0\nSIGMA 1 2 3\nEND\n");
   kv_test::write_text("ed.irf", "ED detector\nWAVE 0.5 0.6 0.3\nCTHM 0.7\nS2ENRG 0.1 0.2 0.3\n1 2 3 4 5 6\n");
   ASSERT_TRUE(read(kv_test::fixture("hand_tof_energy.pcr"))) << testing::PrintToString(kv_test::error_lines())
@@ -51,7 +51,7 @@ TEST_F(Irf_In_Control_File, PatternsTakeTheFilesValues) {
   EXPECT_EQ(kv::front().Units.find(13), nullptr);
 }
 
-TEST_F(Irf_In_Control_File, ADamagedFileEndsTheReading) {
+TEST_F(IrfInControlFile, ADamagedFileEndsTheReading) {
   kv_test::write_text("tof.irf", "TOF bank\nEND\n");
   kv_test::write_text("ed.irf", "ED detector\nCTHM 0.7\n1 2 3\n");
   EXPECT_FALSE(read(kv_test::fixture("hand_tof_energy.pcr")));

@@ -15,7 +15,7 @@ namespace {
 
 using kv_test::write_text;
 
-class Irf_Reader : public kv_test::Data_Test {
+class IrfFileReader : public kv_test::DataTest {
  protected:
   // Pattern p of npatt reads the file of the given text with kind res and unit uni.
   void irf(int32_t p, const std::string& name, int32_t res, int32_t uni = 0) {
@@ -41,7 +41,7 @@ class Irf_Reader : public kv_test::Data_Test {
 
 // ---- table kinds ----
 
-TEST_F(Irf_Reader, TableKindsReadTheirRowsAsOneList) {
+TEST_F(IrfFileReader, TableKindsReadTheirRowsAsOneList) {
   ASSERT_TRUE(read_one("title\n! comment\n# comment\nWAVE 1.5406 1.5444 0.5\nS2ENRG 1.0 2.0 3.0\n 3\n"
                        "20 0.1 0.05 30 0.15\n 0.06 40\n0.2 0.07\nnext block\n",
                        4));
@@ -70,7 +70,7 @@ TEST_F(Irf_Reader, TableKindsReadTheirRowsAsOneList) {
 
 // Two patterns on one file: the first's table of no rows consumes the line after its count;
 // the second continues there, with no title of its own to read, and keeps the file's title.
-TEST_F(Irf_Reader, TwoPatternsReadOneFile) {
+TEST_F(IrfFileReader, TwoPatternsReadOneFile) {
   kv::dims().npatt = 3;
   write_text("a.irf", "shared title\n0\nconsumed line\nJOBT neut\n1 2 3 4 5 6\n7 8 9 10 11 12\nleft over\n");
   write_text("b.irf", "second title\n0.1 0.2 0.3 0.4 0.5 0.6\n");
@@ -96,7 +96,7 @@ TEST_F(Irf_Reader, TwoPatternsReadOneFile) {
 
 // ---- angle and energy block ----
 
-TEST_F(Irf_Reader, AngleBlockKeywords) {
+TEST_F(IrfFileReader, AngleBlockKeywords) {
   kv::runc().Nph = 2;
   c().Job = 2;
   ASSERT_TRUE(read_one("title\n  ! comment\nWAVE 1.5406 1.5444 0.5\nTHRG 5.0 0.02 120.0\nTWOTH 90.0\nCTHM 0.8\n"
@@ -128,7 +128,7 @@ TEST_F(Irf_Reader, AngleBlockKeywords) {
   EXPECT_EQ(d().W_inst(2, 1), 0.3f);
 }
 
-TEST_F(Irf_Reader, KeywordLinesThatDoNotReadAreIgnored) {
+TEST_F(IrfFileReader, KeywordLinesThatDoNotReadAreIgnored) {
   c().Npr = 3;
   ASSERT_TRUE(read_one("t\nWAVE 1.5406\nTHRG 5 x 7\nCTHM\nRKK abc\nPROF 7 0.3\nASYM 1\n1 2 3 4 5 6\n", 1));
   EXPECT_FALSE(d().Irf_Wave(1) || d().Irf_Range(1) || d().Irf_Cthm(1) || d().Irf_Rpolarz(1) || d().Irf_Asym(1));
@@ -136,7 +136,7 @@ TEST_F(Irf_Reader, KeywordLinesThatDoNotReadAreIgnored) {
   EXPECT_EQ(d().Irf_Npts(1), 0);
 }
 
-TEST_F(Irf_Reader, ProfileSevenLeavesThePhaseShapes) {
+TEST_F(IrfFileReader, ProfileSevenLeavesThePhaseShapes) {
   kv::runc().Nph = 1;
   kv::params().Phase_Values(1, kv::PS_Shape1, 1) = 0.7f;
   ASSERT_TRUE(read_one("t\nPROF 7 0.3 0.01 0.02\n1 2 3 4 5 6\n", 1));
@@ -144,7 +144,7 @@ TEST_F(Irf_Reader, ProfileSevenLeavesThePhaseShapes) {
   EXPECT_EQ(kv::params().Phase_Values(1, kv::PS_Shape1, 1), 0.7f);
 }
 
-TEST_F(Irf_Reader, JobtWords) {
+TEST_F(IrfFileReader, JobtWords) {
   struct Case {
     int32_t job_before;
     const char* word;
@@ -163,14 +163,14 @@ TEST_F(Irf_Reader, JobtWords) {
 }
 
 // Neutrons force Cthm to 0 whatever the file gave.
-TEST_F(Irf_Reader, NeutronsHaveNoMonochromatorAngle) {
+TEST_F(IrfFileReader, NeutronsHaveNoMonochromatorAngle) {
   ASSERT_TRUE(read_one("t\nJOBT neut\nCTHM 0.8\n1 2 3 4 5 6\n", 1));
   EXPECT_EQ(c().Job, 1);
   EXPECT_EQ(c().Cthm, 0.0f);
   EXPECT_TRUE(d().Irf_Cthm(1));
 }
 
-TEST_F(Irf_Reader, GeomWords) {
+TEST_F(IrfFileReader, GeomWords) {
   struct Case {
     const char* line;
     int32_t ilo;
@@ -199,7 +199,7 @@ TEST_F(Irf_Reader, GeomWords) {
 }
 
 // The flags start false for every pattern; a block with no parameter line keeps the values.
-TEST_F(Irf_Reader, FlagsStartFalseAndParametersKeepTheirValues) {
+TEST_F(IrfFileReader, FlagsStartFalseAndParametersKeepTheirValues) {
   d().Irf_Wave(1) = d().Irf_List_Shift(1) = true;
   d().U_inst(1, 1) = 5;
   ASSERT_TRUE(read_one("t\nRKK 0.5\n", 2));
@@ -211,7 +211,7 @@ TEST_F(Irf_Reader, FlagsStartFalseAndParametersKeepTheirValues) {
 
 // ---- messages ----
 
-TEST_F(Irf_Reader, Messages) {
+TEST_F(IrfFileReader, Messages) {
   struct Case {
     const char* name;
     std::string text;
@@ -252,7 +252,7 @@ TEST_F(Irf_Reader, Messages) {
 
 // ---- time-of-flight block ----
 
-TEST_F(Irf_Reader, TofKeywords) {
+TEST_F(IrfFileReader, TofKeywords) {
   c().Job = -3;
   c().Npr = 9;
   ASSERT_TRUE(read_one("title\n! c\n\nJOBT TOF\nNPROF 13\nZD2TOF 1.5 7000.0 -2.0\nTOFRG 1000.0 5.0 20000.0\n"
@@ -279,7 +279,7 @@ TEST_F(Irf_Reader, TofKeywords) {
   EXPECT_EQ(d().Alpha1t_i(1), 0.7f);
 }
 
-TEST_F(Irf_Reader, TofJobAndConversionCases) {
+TEST_F(IrfFileReader, TofJobAndConversionCases) {
   struct Case {
     const char* name;
     int32_t res, job_before;
@@ -317,20 +317,20 @@ TEST_F(Irf_Reader, TofJobAndConversionCases) {
   }
 }
 
-class Irf_Tof_Lists : public Irf_Reader {
+class IrfTofLists : public IrfFileReader {
  protected:
   void SetUp() override {
-    Irf_Reader::SetUp();
+    IrfFileReader::SetUp();
     bind_debug();
   }
   void TearDown() override {
     binding_.reset();
-    Irf_Reader::TearDown();
+    IrfFileReader::TearDown();
   }
   // A clean state with the debug listing open and bound (the units go with the reset).
   void restart() {
     binding_.reset();
-    Irf_Reader::restart();
+    IrfFileReader::restart();
     bind_debug();
   }
   void bind_debug() {
@@ -341,7 +341,7 @@ class Irf_Tof_Lists : public Irf_Reader {
   std::unique_ptr<kv::PcrBinding> binding_;
 };
 
-TEST_F(Irf_Tof_Lists, LineTablesWithTheirDebugEcho) {
+TEST_F(IrfTofLists, LineTablesWithTheirDebugEcho) {
   ASSERT_TRUE(read_one("t\n  LIST_SIG_GAM_ALF_BET_SHIFT 2\n 0.5 1 2 3 4 5\n1.0 6 7 8 9 10   \nEND\n", 5, 1));
   EXPECT_TRUE(d().Irf_List_SigGam(1) && d().Irf_List_AlfBet(1) && d().Irf_List_Shift(1));
   EXPECT_EQ(d().Irf_Npts(1), 2);
@@ -360,14 +360,14 @@ TEST_F(Irf_Tof_Lists, LineTablesWithTheirDebugEcho) {
   EXPECT_EQ(debug_text(), "LIST_SIG_GAM_ALF_BET 1\n       1  0.5 1 2 3 4\n");
 }
 
-TEST_F(Irf_Tof_Lists, LineTableOfNoRowsSetsTheFlags) {
+TEST_F(IrfTofLists, LineTableOfNoRowsSetsTheFlags) {
   ASSERT_TRUE(read_one("t\nLIST_SIG_GAM_ALF_BET_SHIFT 0\nSIGMA 1 2 3\n", 5, 1));
   EXPECT_TRUE(d().Irf_List_SigGam(1) && d().Irf_List_AlfBet(1) && d().Irf_List_Shift(1));
   EXPECT_EQ(d().Irf_Npts(1), 0);
   EXPECT_EQ(d().Sig0_i(1), 3.0f);
 }
 
-TEST_F(Irf_Tof_Lists, DamagedLineTablesStop) {
+TEST_F(IrfTofLists, DamagedLineTablesStop) {
   struct Case {
     std::string text;
     std::string box;
@@ -393,7 +393,7 @@ TEST_F(Irf_Tof_Lists, DamagedLineTablesStop) {
   }
 }
 
-TEST_F(Irf_Tof_Lists, FreeLists) {
+TEST_F(IrfTofLists, FreeLists) {
   ASSERT_TRUE(read_one("t\nLISTSIGGAM 2\n0.5 1 2\n1.0\n3 4\nLISTALFBET 2\n0.5 5 6 1.0 7 8\nLIST_SHIFT 2\n0.5 9\n1.0 10\n", 5,
                        1));
   EXPECT_TRUE(d().Irf_List_SigGam(1) && d().Irf_List_AlfBet(1) && d().Irf_List_Shift(1));
@@ -406,7 +406,7 @@ TEST_F(Irf_Tof_Lists, FreeLists) {
 
 // A free list that does not read is not in force and its lines stay consumed; a count that
 // does not read leaves the line ignored; a list of no rows consumes one line.
-TEST_F(Irf_Tof_Lists, FreeListsThatDoNotRead) {
+TEST_F(IrfTofLists, FreeListsThatDoNotRead) {
   ASSERT_TRUE(read_one("t\nLISTALFBET 2\n0.5 1 2\n1.0 x 4\nSIGMA 1 2 3\nLISTSIGGAM many\nGAMMA 4 5 6\n", 5, 1));
   EXPECT_FALSE(d().Irf_List_AlfBet(1));
   EXPECT_EQ(d().Irf_Npts(1), 0);
@@ -423,7 +423,7 @@ TEST_F(Irf_Tof_Lists, FreeListsThatDoNotRead) {
 
 // All lists of a block share one d-spacing column: a list whose d-spacings differ from one
 // read before would have the earlier columns read against the new d, and stops.
-TEST_F(Irf_Tof_Lists, ListsWithDifferentDSpacingsStop) {
+TEST_F(IrfTofLists, ListsWithDifferentDSpacingsStop) {
   start_run(1);
   kv::dims().npatt = 1;
   write_text("a.irf", "t\nLISTSIGGAM 2\n0.5 1 2 1.0 3 4\nLISTALFBET 3\n0.5 5 6 1.0 7 8 1.5 9 9\n");

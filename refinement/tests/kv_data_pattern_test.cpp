@@ -34,11 +34,11 @@ std::string bank_line(const std::string& bank_and_count, const std::string& thmi
   return line + thmin_and_step + "\n";
 }
 
-class Pattern_Data : public kv_test::Data_Test {};
+class PatternData : public kv_test::DataTest {};
 
 // ---- free format ----
 
-struct Free_Case {
+struct FreeCase {
   const char* name;
   std::string text;
   int32_t npts;
@@ -46,8 +46,8 @@ struct Free_Case {
   int32_t bank;
 };
 
-TEST_F(Pattern_Data, FreeFormatFiles) {
-  const Free_Case cases[] = {
+TEST_F(PatternData, FreeFormatFiles) {
+  const FreeCase cases[] = {
       // Three comments and a title line (one failed line) before the start line.
       {"headings", "!a\n!b\n#c\nPbSO4 title\n10.0 0.05 100.0\n" + counts(1801), 1801, 10.0f, 0.05f, 100.0f, -7, 0},
       {"seven failed lines", "t1\nt2\nt3\nt4\nt5\nt6\nt7\n1 1 3\n" + counts(3), 3, 1, 1, 3, -7, 0},
@@ -56,7 +56,7 @@ TEST_F(Pattern_Data, FreeFormatFiles) {
       {"commas", "10.0,0.1,10.5\n" + counts(6), 6, 10.0f, 0.1f, 10.5f, -7, 0},
       {"bank", bank_line(" 1 2000", "10.0 0.02") + counts(2000), 2000, 10.0f, 0.02f, 49.98f, -7, 1},
   };
-  for (const Free_Case& c : cases) {
+  for (const FreeCase& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
     start_run(1);
@@ -82,14 +82,14 @@ TEST_F(Pattern_Data, FreeFormatFiles) {
   }
 }
 
-struct Failure_Case {
+struct PatternFailureCase {
   const char* name;
   std::string text;
   const char* box;
 };
 
-TEST_F(Pattern_Data, FreeFormatFailures) {
-  const Failure_Case cases[] = {
+TEST_F(PatternData, FreeFormatFailures) {
+  const PatternFailureCase cases[] = {
       {"eight failed lines", "t1\nt2\nt3\nt4\nt5\nt6\nt7\nt8\n1 1 3\n1 2 3\n",
        " Error on Intensity file, check your instr parameter!"},
       {"end of file before the start line", "! only a comment\n", " End of file *.DAT"},
@@ -99,7 +99,7 @@ TEST_F(Pattern_Data, FreeFormatFailures) {
       {"end below the start", "10 1 5\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
       {"bank line without its range", "BANK 1 20\n" + counts(20), " Error on Intensity file, check your instr parameter!"},
   };
-  for (const Failure_Case& c : cases) {
+  for (const PatternFailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
     start_run(1);
@@ -111,7 +111,7 @@ TEST_F(Pattern_Data, FreeFormatFailures) {
   }
 }
 
-TEST_F(Pattern_Data, PointLimitLines) {
+TEST_F(PatternData, PointLimitLines) {
   start_run(1, 1000);
   pattern(1, "big", ".dat", 0);
   write_text("big.dat", "10.0 0.05 100.0\n" + counts(1801));
@@ -126,7 +126,7 @@ TEST_F(Pattern_Data, PointLimitLines) {
 
 // ---- X, Y, sigma ----
 
-struct Xy_Case {
+struct XyCase {
   const char* name;
   std::string text;
   int32_t npts;
@@ -135,9 +135,9 @@ struct Xy_Case {
   float var_ratio;
 };
 
-TEST_F(Pattern_Data, XySigmaFiles) {
+TEST_F(PatternData, XySigmaFiles) {
   const std::string six = "c1\nc2\n1 2 3\nc4\n5 5 5\nc6\n";
-  const Xy_Case cases[] = {
+  const XyCase cases[] = {
       {"six comment lines, whatever they hold", six + "10 100 10\n11 400 20\n", 2, 10, 100, 100, 11, 400, 400, 1.0f},
       {"0 0 1 is a point, 0 0 0 ends", six + "10 100 10\n0 0 1\n0 0 0\n12 7 7\n", 2, 10, 100, 100, 0, 1e-5f, 1, (1.0f + 1000.0f) / 2},
       {"-3 becomes 1e-5 with variance 1", six + "10 -3 2\n11 4 2\n", 2, 10, 1e-5f, 1, 11, 4, 4, (1000.0f + 1.0f) / 2},
@@ -151,7 +151,7 @@ TEST_F(Pattern_Data, XySigmaFiles) {
       {"heading, then comments before the first point", "XYDATA\nh\nh\nh\nh\nh\n!\n#\ntext\n10 100 10\n11 400 20\n",
        2, 10, 100, 100, 11, 400, 400, 1.0f},
   };
-  for (const Xy_Case& c : cases) {
+  for (const XyCase& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
     start_run(1);
@@ -174,7 +174,7 @@ TEST_F(Pattern_Data, XySigmaFiles) {
   }
 }
 
-TEST_F(Pattern_Data, XySigmaRangeCutOnRawAbscissa) {
+TEST_F(PatternData, XySigmaRangeCutOnRawAbscissa) {
   start_run(1);
   pattern(1, "tof", ".dat", 10);
   kv::data().Tof_Min(1) = 1000;
@@ -187,7 +187,7 @@ TEST_F(Pattern_Data, XySigmaRangeCutOnRawAbscissa) {
   EXPECT_EQ(y(1), 2);
 }
 
-TEST_F(Pattern_Data, XySigmaReadsAtMostMaxPointLines) {
+TEST_F(PatternData, XySigmaReadsAtMostMaxPointLines) {
   start_run(1, 50);
   pattern(1, "long", ".dat", 10);
   std::string text = "c\nc\nc\nc\nc\nc\n";
@@ -198,7 +198,7 @@ TEST_F(Pattern_Data, XySigmaReadsAtMostMaxPointLines) {
   EXPECT_EQ(txv(50), 59);
 }
 
-TEST_F(Pattern_Data, XySigmaTemperatureAndDattLine) {
+TEST_F(PatternData, XySigmaTemperatureAndDattLine) {
   start_run(1);
   kv::runc().Rpa = 1;
   pattern(1, "temp", ".dat", 10);
@@ -216,7 +216,7 @@ TEST_F(Pattern_Data, XySigmaTemperatureAndDattLine) {
 
 // Resampling at a constant step along natural cubic splines of Y and VAR, against scipy's
 // CubicSpline(bc_type='natural') on the library's committed fixture of irregular points.
-TEST_F(Pattern_Data, XySigmaResamplingMatchesScipy) {
+TEST_F(PatternData, XySigmaResamplingMatchesScipy) {
   const std::string dir = murv_test::data_path("../../../murvlib/tests/data/pattern_files/");
   start_run(1);
   pattern(1, "xysigma_inter", ".dat", 10);
@@ -247,9 +247,9 @@ TEST_F(Pattern_Data, XySigmaResamplingMatchesScipy) {
   EXPECT_NE(std::find(out.begin(), out.end(), " -> Input X-values multiplied internally by       1.0000"), out.end());
 }
 
-TEST_F(Pattern_Data, XySigmaFailures) {
+TEST_F(PatternData, XySigmaFailures) {
   const std::string six = "c1\nc2\nc3\nc4\nc5\nc6\n";
-  const Failure_Case cases[] = {
+  const PatternFailureCase cases[] = {
       {"one point", six + "10 100 10\n", " => Too few points in data file: bad.dat"},
       {"a data line the finder rejects", six + "10 100 10\n12.5 abc 3\n", " Program interrupted"},
       {"end of file in the heading", "XYDATA\nh\n", " Program interrupted"},
@@ -260,7 +260,7 @@ TEST_F(Pattern_Data, XySigmaFailures) {
        " Error on Intensity file, check your instr parameter!"},
       {"resampling beyond MaxPOINT", "XYDATA\nINTER 1 1 1 0.001\nh\nh\nh\nh\n10 1 1\n20 1 1\n", " Too many points"},
   };
-  for (const Failure_Case& c : cases) {
+  for (const PatternFailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
     start_run(1);
@@ -272,7 +272,7 @@ TEST_F(Pattern_Data, XySigmaFailures) {
 }
 
 // The messages of the reads that stop: the finder's lines name the file line.
-TEST_F(Pattern_Data, XySigmaErrorLines) {
+TEST_F(PatternData, XySigmaErrorLines) {
   struct Case {
     std::string text;
     std::vector<std::string> lines;
@@ -311,7 +311,7 @@ TEST_F(Pattern_Data, XySigmaErrorLines) {
 
 // ---- the reader around the formats ----
 
-TEST_F(Pattern_Data, ConsecutivePatternsShareOneOpenFile) {
+TEST_F(PatternData, ConsecutivePatternsShareOneOpenFile) {
   start_run(3);
   pattern(1, "two", ".dat", 0);
   pattern(2, "two", ".dat", 0);
@@ -334,7 +334,7 @@ TEST_F(Pattern_Data, ConsecutivePatternsShareOneOpenFile) {
   EXPECT_EQ(y(1, 3), 30);
 }
 
-TEST_F(Pattern_Data, AnotherExtensionReopensTheFile) {
+TEST_F(PatternData, AnotherExtensionReopensTheFile) {
   start_run(2);
   pattern(1, "two", ".dat", 0);
   pattern(2, "two", "", 0);  // the opener finds ".dat" for it, but only when it opens
@@ -346,7 +346,7 @@ TEST_F(Pattern_Data, AnotherExtensionReopensTheFile) {
   EXPECT_EQ(kv::front().Data_File_Ext(2).trimmed(), ".dat");
 }
 
-TEST_F(Pattern_Data, ThinningKeepsEveryThirdPoint) {
+TEST_F(PatternData, ThinningKeepsEveryThirdPoint) {
   start_run(1);
   pattern(1, "thin", ".dat", 0);
   kv::pat(1).Ste = 3;
@@ -364,7 +364,7 @@ TEST_F(Pattern_Data, ThinningKeepsEveryThirdPoint) {
   EXPECT_EQ(kv::data().YMAX(1), 997.0f) << "the dropped point 2 does not count";
 }
 
-TEST_F(Pattern_Data, StepOneOrZeroKeepsEveryPoint) {
+TEST_F(PatternData, StepOneOrZeroKeepsEveryPoint) {
   for (int32_t ste : {0, 1}) {
     restart();
     start_run(1);
@@ -376,7 +376,7 @@ TEST_F(Pattern_Data, StepOneOrZeroKeepsEveryPoint) {
   }
 }
 
-TEST_F(Pattern_Data, CompletionClearsTheProfileAndExtendsTheAbscissa) {
+TEST_F(PatternData, CompletionClearsTheProfileAndExtendsTheAbscissa) {
   start_run(1, 30);
   pattern(1, "full", ".dat", 0);
   for (int32_t i = 1; i <= 30; ++i) kv::arrays().YC(i, 1) = 9;
@@ -391,7 +391,7 @@ TEST_F(Pattern_Data, CompletionClearsTheProfileAndExtendsTheAbscissa) {
   EXPECT_EQ(out, (std::vector<std::string>{"", " => Reading Intensity data  =>>", ""}));
 }
 
-TEST_F(Pattern_Data, DattLineOfTheCommonFormats) {
+TEST_F(PatternData, DattLineOfTheCommonFormats) {
   for (int32_t rpa : {0, 1}) {
     restart();
     start_run(1);
@@ -412,7 +412,7 @@ TEST_F(Pattern_Data, DattLineOfTheCommonFormats) {
   EXPECT_EQ(closed_unit_text(kv::Unit_Rpa, "job.rpa"), "") << "format 10 without a TEMP line writes none";
 }
 
-TEST_F(Pattern_Data, FormatDispatchMessages) {
+TEST_F(PatternData, FormatDispatchMessages) {
   struct Case {
     int32_t ins;
     const char* ext;
@@ -446,7 +446,7 @@ TEST_F(Pattern_Data, FormatDispatchMessages) {
   EXPECT_EQ(kv::ins13_formats().size(), 19u);
 }
 
-TEST_F(Pattern_Data, OpenFailureShowsTheOpenersMessage) {
+TEST_F(PatternData, OpenFailureShowsTheOpenersMessage) {
   start_run(1);
   pattern(1, "nofile", "", 0);
   EXPECT_EQ(read(1), " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=nofile Unit: 4");
@@ -456,7 +456,7 @@ TEST_F(Pattern_Data, OpenFailureShowsTheOpenersMessage) {
 
 // Real free-format (objcryst-fox) and X,Y files (fityk, one TAB-separated), copied from Debian's
 // powder packages into the test data, against what numpy makes of them.
-TEST_F(Pattern_Data, RealFilesOfDebianPackages) {
+TEST_F(PatternData, RealFilesOfDebianPackages) {
   const auto rows = murv_test::read_tsv_file(murv_test::data_path("data_input_real_files.tsv"));
   ASSERT_EQ(rows.size(), 5u);
   for (const std::vector<std::string>& r : rows) {

@@ -19,17 +19,17 @@
 
 namespace kv_test {
 
-class Data_Test : public Engine_Test {
+class DataTest : public EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     murv::string_utilities_state.reset();
     kv::front().File_Code(0) = "job";
   }
   void TearDown() override {
     kv::close_run_units();
     murv::string_utilities_state.reset();
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 
   // The pattern arrays as the readers leave them.
@@ -91,7 +91,7 @@ class Data_Test : public Engine_Test {
   Temp_Dir dir_;
 };
 
-inline std::optional<std::string> Data_Test::read(int32_t n) {
+inline std::optional<std::string> DataTest::read(int32_t n) {
   try {
     kv::Read_Pattern_Data(n);
   } catch (const fio::ProgramStop&) {

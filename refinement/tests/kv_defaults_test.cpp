@@ -21,7 +21,7 @@ using kv::ph;
 using kv::php;
 using kv::runc;
 
-class Defaults : public kv_test::Engine_Test {};
+class Defaults : public kv_test::EngineTest {};
 
 TEST_F(Defaults, NonZeroValues) {
   kv::Set_Default_Values();

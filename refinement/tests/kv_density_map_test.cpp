@@ -47,15 +47,15 @@ float f32(const std::string& r, std::size_t off) {
   return v;
 }
 
-class Density_Map : public Sfac_Test {
+class DensityMap : public SfacTest {
  protected:
   void SetUp() override {
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     messages_ = std::make_unique<murv::ScopedMessageBinding>(boxes_);
   }
   void TearDown() override {
     messages_.reset();
-    Sfac_Test::TearDown();
+    SfacTest::TearDown();
   }
   static void model_atom(int32_t i, const std::string& code, const std::array<int32_t, 6>& e,
                          const std::vector<float>& p, const std::array<float, 3>& x, float site = 1.0f,
@@ -92,13 +92,13 @@ class Density_Map : public Sfac_Test {
 };
 
 // The models of the transform check: code, integers, parameters.
-struct Model_Case {
+struct ModelCase {
   std::string code;
   std::array<int32_t, 6> e;
   std::vector<float> p;
 };
-const std::vector<Model_Case>& model_cases() {
-  static const std::vector<Model_Case> c = {
+const std::vector<ModelCase>& model_cases() {
+  static const std::vector<ModelCase> c = {
       {"DIPO", {0, -2, 0, 0, 0, 0}, {0.9f, 0.6f, -0.4f, 35.0f, 0.7f, -120.0f, 3.2f}},
       {"QUAD", {0, 3, 0, 0, 0, 0}, {0.8f, 1.0f, 0.3f, 20.0f, 0.4f, 60.0f, 0.1f, -30.0f, -0.3f, 0.0f, 6.0f}},
       {"HXAP", {0, -4, 0, 0, 0, 0},
@@ -113,7 +113,7 @@ const std::vector<Model_Case>& model_cases() {
   return c;
 }
 
-TEST_F(Density_Map, DensityTransformsToTheFormFactor) {
+TEST_F(DensityMap, DensityTransformsToTheFormFactor) {
   // One atom in a cubic P 1 cell of 7 A on a grid of 0.0875 A: the grid's Fourier coefficients
   // at reciprocal-lattice points are the transform of the density.
   const float a = 7.0f;
@@ -121,7 +121,7 @@ TEST_F(Density_Map, DensityTransformsToTheFormFactor) {
   const int32_t N = 81;
   const std::array<float, 9> M = {0.36f, 0.48f, -0.8f, -0.8f, 0.6f, 0.0f, 0.48f, 0.64f, 0.6f};
   const std::array<float, 3> hkls[] = {{1, 0, 0}, {2, -1, 1}, {0, 3, 2}, {-3, 2, 4}};
-  for (const Model_Case& c : model_cases()) {
+  for (const ModelCase& c : model_cases()) {
     model_atom(1, c.code, c.e, c.p, {0.5f, 0.5f, 0.5f}, 1.0f, M);
     fio::Array<float, 3> g = grid(N, N, N);
     add_density(1, g);
@@ -162,7 +162,7 @@ TEST_F(Density_Map, DensityTransformsToTheFormFactor) {
   }
 }
 
-TEST_F(Density_Map, DensityTermEdgeCases) {
+TEST_F(DensityMap, DensityTermEdgeCases) {
   set_phase(1, "P 1", {6, 6, 6, 90, 90, 90});
   const float R1 = std::sqrt(32.0f / 24.0f) * std::exp(-1.0f);
   // A(11+) alone, Slater power 1, Zeff 1: R(1)^2 Y(1,1,+)^2 at 1 A along local x, 0 along y
@@ -242,7 +242,7 @@ TEST_F(Density_Map, DensityTermEdgeCases) {
   }
 }
 
-TEST_F(Density_Map, MapFileRecordsNamesAndSymmetry) {
+TEST_F(DensityMap, MapFileRecordsNamesAndSymmetry) {
   Temp_Dir dir;
   kv::front().File_Code(0) = "abc";
   // Grid counts from the cell: 4.0, 13.0, 7.1 A give 32, 61, 35; a P 21 21 21 phase with a p
@@ -329,7 +329,7 @@ TEST_F(Density_Map, MapFileRecordsNamesAndSymmetry) {
   EXPECT_TRUE(box);
 }
 
-TEST_F(Density_Map, MapEqualsTheAtomGridInP1AndIsCentrosymmetricWithACentre) {
+TEST_F(DensityMap, MapEqualsTheAtomGridInP1AndIsCentrosymmetricWithACentre) {
   Temp_Dir dir;
   kv::front().File_Code(0) = "sym";
   const std::vector<float> p{0.9f, 0.6f, -0.4f, 35.0f, 0.7f, -120.0f, 3.2f};

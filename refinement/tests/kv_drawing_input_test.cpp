@@ -12,16 +12,16 @@ using kv_test::add_atom;
 using kv_test::set_phase;
 using kv_test::split_lines;
 
-class Drawing_Test : public kv_test::Engine_Test {
+class DrawingTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::front().File_Code(0) = "abc";
   }
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Drawing_Test, First_Layout_With_F_Centring_And_Inversion) {
+TEST_F(DrawingTest, First_Layout_With_F_Centring_And_Inversion) {
   set_phase(1, {"n", "P 1", {5, 5, 5, 90, 90, 90}, ""});
   set_phase(2, {"Spinel MgAl2O4", "F d -3 m", {8.08f, 8.08f, 8.08f, 90, 90, 90}, ""});
   kv::ph(2).Jvi = 1;
@@ -43,7 +43,7 @@ TEST_F(Drawing_Test, First_Layout_With_F_Centring_And_Inversion) {
                                             "DUPL 1/2+X, 1/2+Y, Z    ", "BOX    0.05  0.05  0.05", "ADD", "END"}));
 }
 
-TEST_F(Drawing_Test, First_Layout_Primitive_And_No_Atoms) {
+TEST_F(DrawingTest, First_Layout_Primitive_And_No_Atoms) {
   for (int32_t p = 1; p <= 12; ++p) set_phase(p, {"p", "P n m a", {8, 5, 7, 90, 90, 90}, ""});
   kv::ph(12).Nsym = 0;
   kv::ph(12).Cen = 1;
@@ -54,7 +54,7 @@ TEST_F(Drawing_Test, First_Layout_Primitive_And_No_Atoms) {
   EXPECT_EQ(v[4], "BOX    0.05  0.05  0.05");
 }
 
-TEST_F(Drawing_Test, Second_Layout_Splits_Labels) {
+TEST_F(DrawingTest, Second_Layout_Splits_Labels) {
   set_phase(1, {"Fe oxide", "I 4/m m m", {3, 3, 9, 90, 90, 90}, ""});
   kv::ph(1).Jvi = 2;
   for (const char* l : {"O12", "Fe1", "Fe", "Fe12ab", "O"}) add_atom(1, {l, "O", {0.5f, 0, 0.25f}});

@@ -18,7 +18,7 @@ struct Numbers {
   std::map<int32_t, std::vector<double>> refl, phase;
 };
 
-class Partition_Test : public kv_test::End_Of_Run_Test {
+class PartitionTest : public kv_test::EndOfRunTest {
  protected:
   // The fixture as the cycles leave it: YC without background, the listings open.
   void load() {
@@ -143,7 +143,7 @@ void expect_same_file(const std::string& got, const std::string& golden, const s
 
 std::string golden(const std::string& name) { return murv_test::slurp(murv_test::data_path("end_of_run/" + name)); }
 
-TEST_F(Partition_Test, RFactorsChi2AndWeightFractionsAgainstNumpy) {
+TEST_F(PartitionTest, RFactorsChi2AndWeightFractionsAgainstNumpy) {
   run(1, 1);
   const Numbers n = numpy();
   const kv::EndOfRunState& e = kv::end_of_run();
@@ -168,7 +168,7 @@ TEST_F(Partition_Test, RFactorsChi2AndWeightFractionsAgainstNumpy) {
   for (const auto& ev : sink_->events) EXPECT_NE(ev.kind, kv::RecordingSink::Kind::Stop_Box) << ev.text;
 }
 
-TEST_F(Partition_Test, FourierFilesOfEveryLayout) {
+TEST_F(PartitionTest, FourierFilesOfEveryLayout) {
   const int32_t hkl_of[] = {1, 2, -2, 3, 4, 5};
   int32_t j = 0;
   for (int32_t fou : {1, -1, 2, -2, 3, -3, 4, -4, 6, -6, 7}) {
@@ -180,7 +180,7 @@ TEST_F(Partition_Test, FourierFilesOfEveryLayout) {
   }
 }
 
-TEST_F(Partition_Test, ProfileMatchingPhaseFileAndSavBlock) {
+TEST_F(PartitionTest, ProfileMatchingPhaseFileAndSavBlock) {
   kv::reset_run_state();
   kv::front().Units.close_all();
   load();

@@ -22,7 +22,7 @@
 
 namespace kv_test {
 
-class End_Of_Run_Test : public Engine_Test {
+class EndOfRunTest : public EngineTest {
  protected:
   static constexpr int32_t Npts = 41;
 
@@ -30,7 +30,7 @@ class End_Of_Run_Test : public Engine_Test {
     kv::close_run_units();
     kv::front().Units.close_all();
     kv::end_of_run_links() = kv::EndOfRunLinks{};
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 
   // npatt refined patterns (2theta 10 to 14 by 0.1, background 100, one pseudo-Voigt peak of

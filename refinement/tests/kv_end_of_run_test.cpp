@@ -11,17 +11,17 @@
 
 namespace {
 
-using kv_test::End_Of_Run_Test;
+using kv_test::EndOfRunTest;
 
-struct Sequence_Case {
+struct SequenceCase {
   const char* name;
   int32_t npatt;
   std::function<void()> setup;
   std::vector<std::string> expected;
 };
 
-TEST_F(End_Of_Run_Test, CallSequenceOfFixtureRuns) {
-  const std::vector<Sequence_Case> cases = {
+TEST_F(EndOfRunTest, CallSequenceOfFixtureRuns) {
+  const std::vector<SequenceCase> cases = {
       {"plain", 1, [] {}, {"Write_New_Pcr(100,100) Pcr 1", "write_scene_files", "close_scene_files"}},
       {"profile files and CIF of one pattern", 1,
        [] {
@@ -88,7 +88,7 @@ TEST_F(End_Of_Run_Test, CallSequenceOfFixtureRuns) {
         "close_scene_files", "Sxtal_Statistics(1,1,1,1)", "Write_Atom_Coordinates(1,0)",
         "Analysis_Of_Refinement(1,1,4)", "Write_Phase_Contributions(1,1)"}},
   };
-  for (const Sequence_Case& c : cases) {
+  for (const SequenceCase& c : cases) {
     calls.clear();
     kv::reset_run_state();
     kv::front().Units.close_all();
@@ -101,7 +101,7 @@ TEST_F(End_Of_Run_Test, CallSequenceOfFixtureRuns) {
 }
 
 // Chi2 1.2 times the initial one exactly, sequential mode, a calculation pattern, no Chi2 line.
-TEST_F(End_Of_Run_Test, ControlFileUpdateRule) {
+TEST_F(EndOfRunTest, ControlFileUpdateRule) {
   struct Case {
     float initial, chi2;
     int32_t seq, job;
@@ -141,7 +141,7 @@ std::string pair_line(std::string a, std::string b, const std::string& percent) 
   return " -> Correlation of parameter: " + a + "      with: " + b + "  -> " + percent + "%\n";
 }
 
-TEST_F(End_Of_Run_Test, InverseMatrixAndCorrelationsAboveFiftyPercent) {
+TEST_F(EndOfRunTest, InverseMatrixAndCorrelationsAboveFiftyPercent) {
   make_job(1);
   kv::codes().Refined_Count = 4;
   kv::Refinement_Arrays& a = kv::arrays();
@@ -176,7 +176,7 @@ TEST_F(End_Of_Run_Test, InverseMatrixAndCorrelationsAboveFiftyPercent) {
   EXPECT_EQ(c, 85);
 }
 
-TEST_F(End_Of_Run_Test, BackgroundDifferenceAndXydataFiles) {
+TEST_F(EndOfRunTest, BackgroundDifferenceAndXydataFiles) {
   make_job(1, {11.0f});
   kv::Refinement_Arrays& a = kv::arrays();
   kv::data().NPTS(1) = 25;
@@ -224,7 +224,7 @@ TEST_F(End_Of_Run_Test, BackgroundDifferenceAndXydataFiles) {
   EXPECT_EQ(xy[6], "           9.9800        120.00          4.00");
 }
 
-TEST_F(End_Of_Run_Test, FinalProfileArraysAndCalculationJobs) {
+TEST_F(EndOfRunTest, FinalProfileArraysAndCalculationJobs) {
   make_job(1, {11.0f});
   kv::Refinement_Arrays& a = kv::arrays();
   a.BK(3, 1) = 50.0f;
@@ -244,7 +244,7 @@ TEST_F(End_Of_Run_Test, FinalProfileArraysAndCalculationJobs) {
   EXPECT_FLOAT_EQ(kv::end_of_run().Min_Background(1), 1.0e20f);
 }
 
-TEST_F(End_Of_Run_Test, SymbolicNamesAndSequentialFile) {
+TEST_F(EndOfRunTest, SymbolicNamesAndSequentialFile) {
   make_job(30);
   kv::codes().Refined_Count = 2;
   kv::runc().Nph = 1;
@@ -289,7 +289,7 @@ TEST_F(End_Of_Run_Test, SymbolicNamesAndSequentialFile) {
       << out;
 }
 
-TEST_F(End_Of_Run_Test, ArrayDimensionListing) {
+TEST_F(EndOfRunTest, ArrayDimensionListing) {
   make_job(1);
   std::ostringstream out;
   kv::Write_Array_Dimensions(out);
@@ -309,7 +309,7 @@ TEST_F(End_Of_Run_Test, ArrayDimensionListing) {
   EXPECT_NE(big.str().find("static): ********* bytes"), std::string::npos);
 }
 
-TEST_F(End_Of_Run_Test, MicrostructureAverages) {
+TEST_F(EndOfRunTest, MicrostructureAverages) {
   make_job(1);
   std::ostringstream av;
   kv::write_microstructure_averages(av, 0, 2, 0, 0, 3.0f, 5.0f);
@@ -327,7 +327,7 @@ TEST_F(End_Of_Run_Test, MicrostructureAverages) {
 
 // A TOF pattern without a resolution file: the block of the look-up file; two reflections
 // 0.0005 apart in d give one row; Ioc 0 gives a block without rows.
-TEST_F(End_Of_Run_Test, TofLookUpFile) {
+TEST_F(EndOfRunTest, TofLookUpFile) {
   for (int32_t ioc : {1, 0}) {
     kv::reset_run_state();
     kv::front().Units.close_all();
@@ -368,7 +368,7 @@ TEST_F(End_Of_Run_Test, TofLookUpFile) {
   }
 }
 
-TEST_F(End_Of_Run_Test, ReflectionTableHeadersEverySixtyRecords) {
+TEST_F(EndOfRunTest, ReflectionTableHeadersEverySixtyRecords) {
   std::vector<float> pos;
   for (int32_t k = 0; k < 130; ++k) pos.push_back(10.5f + 0.02f * float(k));
   make_job(1, pos, 140);
@@ -386,7 +386,7 @@ namespace {
 
 // The simulated pattern: Poisson counts of mean Y (mean and variance both near Y), the noisy
 // counts left in Y, the header with the title after "COMM".
-TEST_F(End_Of_Run_Test, SimulatedPatternHasPoissonCounts) {
+TEST_F(EndOfRunTest, SimulatedPatternHasPoissonCounts) {
   points = 4000;
   make_job(1);
   const int32_t n = 4000;
@@ -417,7 +417,7 @@ TEST_F(End_Of_Run_Test, SimulatedPatternHasPoissonCounts) {
 
 // Ins -11: the calculated profile follows the monitor column of the data file; the counts go
 // to Y and the variances are rescaled with the profile.
-TEST_F(End_Of_Run_Test, MonitorScalingOfTheCalculatedProfile) {
+TEST_F(EndOfRunTest, MonitorScalingOfTheCalculatedProfile) {
   make_job(1);
   dir.file("data.dat", "head 1\nhead 2\nhead 3\nhead 4\n  10.0  0.1  10.4\n"
                        "   100        10   200        20   300        30   100        40   300        50\n");

@@ -69,15 +69,15 @@ std::vector<std::string> empty_members(T& t, const std::set<const void*>& option
   return out;
 }
 
-class Engine_Binding : public kv_test::Engine_Test {
+class EngineBinding : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::bind_engine_stages();
   }
 };
 
-TEST_F(Engine_Binding, EveryMemberOfEveryTableIsBound) {
+TEST_F(EngineBinding, EveryMemberOfEveryTableIsBound) {
   std::vector<std::string> empty;
   auto add = [&](std::vector<std::string> e) { empty.insert(empty.end(), e.begin(), e.end()); };
   // The windowed front end binds the sequential mode of its menu (bind_gui_parts); kv2k runs
@@ -112,7 +112,7 @@ TEST_F(Engine_Binding, EveryMemberOfEveryTableIsBound) {
 
 // The width service that gave no widths whatever the run held now reads the resolution
 // file's widths.
-TEST_F(Engine_Binding, ReflectionServicesAnswerFromTheRun) {
+TEST_F(EngineBinding, ReflectionServicesAnswerFromTheRun) {
   const kv::ReflectionServices& s = kv::reflection_services();
   kv::Dimensions& d = kv::dims();
   d.MaxREFLX = 4, d.MaxPOINT = 10, d.MaxPARAM = 4, d.MaxOVERL = 4, d.npatt = 1;
@@ -128,7 +128,7 @@ TEST_F(Engine_Binding, ReflectionServicesAnswerFromTheRun) {
 
 // A test's own table is put back by the reset a program starts with: the stage tables come
 // back empty (the front end binds them), the service tables with their modules' routines.
-TEST_F(Engine_Binding, TheResetOfTheProgramPutsEveryTableBack) {
+TEST_F(EngineBinding, TheResetOfTheProgramPutsEveryTableBack) {
   kv::reflection_services().Pv_Fwhm_Eta = [](float, float, float& h, float& eta) { h = eta = 5.0f; };
   kv::reset_program_state();
   EXPECT_FALSE(kv::stages().Simulated_Annealing);

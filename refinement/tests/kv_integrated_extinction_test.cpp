@@ -23,7 +23,7 @@
 
 namespace {
 
-struct Ext_Case {
+struct ExtCase {
   int model = 0, jtyp = 0, ipow = 0, nvk = 0, eff = 0, ihkl = 0;
   float refs6 = 0, R1 = 0, A = 0, B = 0;
   kv::HklReal3 h{};
@@ -32,14 +32,14 @@ struct Ext_Case {
   double corr = 0;
 };
 
-std::vector<Ext_Case> read_cases() {
+std::vector<ExtCase> read_cases() {
   std::ifstream in(murv_test::data_path("integrated_extinction.txt"));
-  std::vector<Ext_Case> v;
+  std::vector<ExtCase> v;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream s(line);
-    Ext_Case c;
+    ExtCase c;
     s >> c.model >> c.jtyp >> c.ipow >> c.nvk >> c.eff >> c.ihkl >> c.refs6 >> c.R1 >> c.A >> c.B >> c.h[0] >> c.h[1] >>
         c.h[2] >> c.s2 >> c.lambda >> c.F2;
     for (float& e : c.E) s >> e;
@@ -52,17 +52,17 @@ std::vector<Ext_Case> read_cases() {
 constexpr int32_t R = 5;  // the reflection row of every case
 constexpr int32_t Npar = 8;
 
-class Extinction_Test : public kv_test::Engine_Test {
+class ExtinctionTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = 20, d.MaxPOINT = 60, d.MaxPARAM = 20, d.MaxOVERL = 4, d.npatt = 1;
     kv::Allocate_Refinement_Arrays();
     kv::runc().Nph = 1;
   }
   // Loads a case as phase 1, reflection R of pattern 1; Ext1..Ext6 refined as parameters 1..6.
-  static void load(const Ext_Case& c, bool refined = true) {
+  static void load(const ExtCase& c, bool refined = true) {
     kv::Phase_Controls& f = kv::ph(1);
     f.Ext_Model = c.model;
     f.Nvk = c.nvk;
@@ -83,17 +83,17 @@ class Extinction_Test : public kv_test::Engine_Test {
     }
     kv::codes().Refined_Count = Npar;
   }
-  static float corr(const Ext_Case& c) {
+  static float corr(const ExtCase& c) {
     for (int32_t j = 1; j <= Npar; ++j) kv::arrays().DERIV(j) = 0.0f;
     kv::Extinction_Correction(1, R, 1, c.h, c.s2, c.lambda);
     return kv::arrays().CORR(R, 1);
   }
 };
 
-TEST_F(Extinction_Test, ModelsAgreeWithTheNumpyTranscription) {
-  const std::vector<Ext_Case> cases = read_cases();
+TEST_F(ExtinctionTest, ModelsAgreeWithTheNumpyTranscription) {
+  const std::vector<ExtCase> cases = read_cases();
   ASSERT_GE(cases.size(), 60u);
-  for (const Ext_Case& c : cases) {
+  for (const ExtCase& c : cases) {
     load(c);
     EXPECT_NEAR(corr(c), c.corr, 2e-6 * std::abs(c.corr) + 1e-7)
         << "model " << c.model << " jtyp " << c.jtyp << " ipow " << c.ipow << " hkl " << c.h[0] << c.h[1] << c.h[2];
@@ -104,18 +104,18 @@ TEST_F(Extinction_Test, ModelsAgreeWithTheNumpyTranscription) {
 // F2 CORR as the cycle forms it: DERIV(N) CORR is its derivative with respect to extinction
 // parameter N, and DERIV(7) CORR (DERIV(7) = 1 before the call: a kernel's dF2/dp of 1) its
 // derivative with respect to F2.
-TEST_F(Extinction_Test, DerivativesAreThoseOfF2TimesCorr) {
+TEST_F(ExtinctionTest, DerivativesAreThoseOfF2TimesCorr) {
   int checked = 0;
-  for (const Ext_Case& c0 : read_cases()) {
+  for (const ExtCase& c0 : read_cases()) {
     if (c0.model == 0 || std::abs(c0.ipow) > 1 || (c0.h[0] == 0 && c0.h[1] == 0 && c0.h[2] == 0)) continue;
-    Ext_Case c = c0;
+    ExtCase c = c0;
     load(c);
     for (int32_t j = 1; j <= Npar; ++j) kv::arrays().DERIV(j) = 0.0f;
     kv::arrays().DERIV(7) = 1.0f;
     kv::Extinction_Correction(1, R, 1, c.h, c.s2, c.lambda);
     std::vector<double> an(Npar + 1);
     for (int32_t j = 1; j <= Npar; ++j) an[std::size_t(j)] = double(kv::arrays().DERIV(j)) * double(kv::arrays().CORR(R, 1));
-    auto value = [&](const Ext_Case& x) {
+    auto value = [&](const ExtCase& x) {
       load(x, false);
       return double(x.F2) * double(corr(x));
     };
@@ -141,8 +141,8 @@ TEST_F(Extinction_Test, DerivativesAreThoseOfF2TimesCorr) {
   EXPECT_GT(checked, 100);
 }
 
-TEST_F(Extinction_Test, CorrectionAtTheLimits) {
-  Ext_Case c = read_cases().front();  // model 1
+TEST_F(ExtinctionTest, CorrectionAtTheLimits) {
+  ExtCase c = read_cases().front();  // model 1
   // A reflection beyond, and exactly on, the limiting sphere: y0, no derivative, the warning.
   for (float v : {1.0001f, 1.0f}) {
     for (int model : {1, 2, 3, 4}) {
@@ -178,13 +178,13 @@ TEST_F(Extinction_Test, CorrectionAtTheLimits) {
   }
 }
 
-TEST_F(Extinction_Test, NegativeExt1IsReplacedWithOneWarningPerRun) {
-  Ext_Case c = read_cases().front();
+TEST_F(ExtinctionTest, NegativeExt1IsReplacedWithOneWarningPerRun) {
+  ExtCase c = read_cases().front();
   c.E[0] = -0.2f;
   load(c);
   const float y = corr(c);
   EXPECT_EQ(kv::params().Phase_Values(1, kv::PS_Ext1, 1), 1.0e-5f);
-  Ext_Case d = c;
+  ExtCase d = c;
   d.E[0] = 1.0e-5f;
   load(d);
   EXPECT_EQ(corr(d), y);
@@ -196,7 +196,7 @@ TEST_F(Extinction_Test, NegativeExt1IsReplacedWithOneWarningPerRun) {
   EXPECT_EQ(warnings, 1);
 }
 
-TEST_F(Extinction_Test, TheSearchesUseItByDefault) {
+TEST_F(ExtinctionTest, TheSearchesUseItByDefault) {
   EXPECT_EQ(kv::search_services().Extinction_Correction, &kv::Extinction_Correction);
 }
 

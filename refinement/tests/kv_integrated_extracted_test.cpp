@@ -19,10 +19,10 @@ namespace {
 using kv_test::read_text;
 using kv_test::split_lines;
 
-class Extracted_Test : public kv_test::Integrated_Test {
+class ExtractedTest : public kv_test::IntegratedTest {
  protected:
   void SetUp() override {
-    Integrated_Test::SetUp();
+    IntegratedTest::SetUp();
     set_phase(1, "P 1", {10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f});
     kv::ph(1).Phase_Name = "Extracted phase";
     kv::php(1, 1).Jtyp = 1;
@@ -58,7 +58,7 @@ class Extracted_Test : public kv_test::Integrated_Test {
   }
 };
 
-TEST_F(Extracted_Test, ObservationsGroupedForJvi11AndReadBack) {
+TEST_F(ExtractedTest, ObservationsGroupedForJvi11AndReadBack) {
   kv::ph(1).Jvi = 11;
   positions(4);
   kv::Write_Extracted_Intensities(4, 1, 1);
@@ -92,7 +92,7 @@ TEST_F(Extracted_Test, ObservationsGroupedForJvi11AndReadBack) {
   }
 }
 
-TEST_F(Extracted_Test, HeadersByJviAndPattern) {
+TEST_F(ExtractedTest, HeadersByJviAndPattern) {
   struct Case {
     const char* name;
     int32_t jvi, jtyp;
@@ -120,7 +120,7 @@ TEST_F(Extracted_Test, HeadersByJviAndPattern) {
   }
 }
 
-TEST_F(Extracted_Test, PowFilesCarryEveryReflection) {
+TEST_F(ExtractedTest, PowFilesCarryEveryReflection) {
   positions(3);
   kv::ph(1).Jvi = 12;
   kv::Write_Extracted_Intensities(3, 1, 1);
@@ -150,7 +150,7 @@ TEST_F(Extracted_Test, PowFilesCarryEveryReflection) {
   EXPECT_EQ(cdr.back(), "&CONTROL  IPOW=1, RVMIN=1 /");
 }
 
-TEST_F(Extracted_Test, GroupingConditions) {
+TEST_F(ExtractedTest, GroupingConditions) {
   // cw 0.5 and FWHMs adding to 0.2: 0.08 apart fails condition a (0.08 >= 0.05), and condition
   // b groups only when the second value is below 0.2 times the running sum.
   kv::php(1, 1).Rmub = 0.5f;
@@ -169,7 +169,7 @@ TEST_F(Extracted_Test, GroupingConditions) {
   EXPECT_NE(listing().find("cw =  0.50"), std::string::npos);
 }
 
-TEST_F(Extracted_Test, TimeOfFlightBackwardWriterKeepsTheFirstGroup) {
+TEST_F(ExtractedTest, TimeOfFlightBackwardWriterKeepsTheFirstGroup) {
   kv::pat(1).Uni = 1;
   kv::ph(1).Jvi = 11;
   kv::php(1, 1).Jtyp = -1;
@@ -189,7 +189,7 @@ TEST_F(Extracted_Test, TimeOfFlightBackwardWriterKeepsTheFirstGroup) {
 
 namespace {
 
-TEST_F(Extracted_Test, ListNamingNoRowWritesNothing) {
+TEST_F(ExtractedTest, ListNamingNoRowWritesNothing) {
   kv::ph(1).Jvi = 11;
   positions(3);
   A().FHASEN(2, 1) = 0.0f;

@@ -28,10 +28,10 @@ constexpr int32_t Record = 3;    // its correction record
 constexpr int32_t PS_Ext1 = 13;  // Ext1 .. Ext6
 constexpr int32_t Flux_Slot0 = 40;
 
-class Laue_Corr : public kv_test::Laue_Test {
+class LaueCorr : public kv_test::LaueTest {
  protected:
   void SetUp() override {
-    Laue_Test::SetUp();
+    LaueTest::SetUp();
     laue_phase(1, "-P 2ybc", {5.2f, 7.9f, 9.3f}, {90.0f, 104.5f, 90.0f});
     lambda_range(1, 0.8f, 3.2f);
     kv::pat(1).Lambda_norm = 1.6f;
@@ -105,7 +105,7 @@ class Laue_Corr : public kv_test::Laue_Test {
 };
 
 // The models one at a time and together: the factor and each derivative.
-TEST_F(Laue_Corr, ModelsAndDerivatives) {
+TEST_F(LaueCorr, ModelsAndDerivatives) {
   kv::Pattern_Controls& c = kv::pat(1);
   kv::Phase_Controls& f = kv::ph(1);
   // Chebychev flux (three coefficients) and efficiency (twelve), isotropic extinction.
@@ -185,7 +185,7 @@ TEST_F(Laue_Corr, ModelsAndDerivatives) {
 }
 
 // The edge cases of the corrections.
-TEST_F(Laue_Corr, EdgeCases) {
+TEST_F(LaueCorr, EdgeCases) {
   kv::Pattern_Controls& c = kv::pat(1);
   kv::Phase_Controls& f = kv::ph(1);
   const kv::Integrated_State& s = kv::integrated();
@@ -263,7 +263,7 @@ TEST_F(Laue_Corr, EdgeCases) {
 
 // The flux table out of its range (Phi 1 and the console line), the histogram at and past its
 // last point (the last flux), a negative Inc_Spect (Phi 1), the Chebychev argument clamped.
-TEST_F(Laue_Corr, FluxEnds) {
+TEST_F(LaueCorr, FluxEnds) {
   kv::Pattern_Controls& c = kv::pat(1);
   const kv::Integrated_State& s = kv::integrated();
   c.Inc_Spect = 3;
@@ -311,7 +311,7 @@ TEST_F(Laue_Corr, FluxEnds) {
 }
 
 // The extinction factor of both models against numpy (all pattern models off: CORR = y).
-TEST_F(Laue_Corr, ExtinctionAgainstNumpy) {
+TEST_F(LaueCorr, ExtinctionAgainstNumpy) {
   const auto rows = laue_records("numeric.tsv", "LEXT");
   ASSERT_EQ(rows.size(), 5u);
   for (const auto& f : rows) {
@@ -419,7 +419,7 @@ TEST(Laue_Cylinder, AgainstNumpyFloat32) {
 
 // ---- wavelength-model helpers ----------------------------------------------------------------
 
-TEST_F(Laue_Corr, ChebychevAgainstNumpy) {
+TEST_F(LaueCorr, ChebychevAgainstNumpy) {
   const auto rows = laue_records("numeric.tsv", "CHEB");
   ASSERT_EQ(rows.size(), 7u);
   kv::Pattern_Controls& c = kv::pat(1);
@@ -455,7 +455,7 @@ TEST_F(Laue_Corr, ChebychevAgainstNumpy) {
   EXPECT_EQ(S, 0.0f);
 }
 
-TEST_F(Laue_Corr, SpectrumHelpers) {
+TEST_F(LaueCorr, SpectrumHelpers) {
   kv::Pattern_Controls& c = kv::pat(1);
   c.Inc_Spect = 4;
   const float w[4] = {1.0f, 1.5f, 2.0f, 3.0f}, v[4] = {4.0f, 6.0f, 5.0f, 2.0f};

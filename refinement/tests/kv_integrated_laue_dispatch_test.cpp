@@ -52,10 +52,10 @@ void constant_kernel(const kv::KernelCall&, float& F2, const kv::SfacOptions&) {
   F2 = float(C);
 }
 
-class Laue_Dispatch : public kv_test::Laue_Test {
+class LaueDispatch : public kv_test::LaueTest {
  protected:
   void SetUp() override {
-    Laue_Test::SetUp();
+    LaueTest::SetUp();
     K() = Kernels{};
     kv::KernelTable& t = kv::kernel_table();
     t.Sfac_Nuclear = &constant_kernel<1>;
@@ -106,7 +106,7 @@ class Laue_Dispatch : public kv_test::Laue_Test {
 
 // The kernel of every job, the magnetic part and whether it is stored (BK of the reflection,
 // or the caller's variable).
-TEST_F(Laue_Dispatch, KernelChosenByTheJob) {
+TEST_F(LaueDispatch, KernelChosenByTheJob) {
   struct Case {
     int32_t jbt, hel, isy, magmat, nvk, magsym, t;
     float F2, mag;  // -5: F2 untouched; mag -9: not stored
@@ -140,7 +140,7 @@ TEST_F(Laue_Dispatch, KernelChosenByTheJob) {
 // Domains 0.5, 0.3, 0.2: F2 = sum pop_j F_j; the derivatives of the first two populations
 // (the last is dependent) against central differences that move the last one oppositely; the
 // structural derivative is the population-weighted sum of the kernels' derivatives.
-TEST_F(Laue_Dispatch, DomainsWithTheirPopulationDerivatives) {
+TEST_F(LaueDispatch, DomainsWithTheirPopulationDerivatives) {
   kv::ph(1).Jbt = 1;
   kv::Magnetic_Domain_Set& s = domains({0.5f, 0.3f, 0.2f});
   const float F2 = dispatch();
@@ -174,7 +174,7 @@ TEST_F(Laue_Dispatch, DomainsWithTheirPopulationDerivatives) {
 
 // Chiral domains: every population and chiral population derivative against differences in
 // which the last chiral population takes up the change.
-TEST_F(Laue_Dispatch, ChiralDomainsLastChiralPopulationDependent) {
+TEST_F(LaueDispatch, ChiralDomainsLastChiralPopulationDependent) {
   kv::ph(1).Jbt = -10;  // a satellite of a +-10 phase takes the same path
   kv::Magnetic_Domain_Set& s = domains({0.3f, 0.2f}, {0.35f, 0.15f});
   const float F2 = dispatch();
@@ -197,7 +197,7 @@ TEST_F(Laue_Dispatch, ChiralDomainsLastChiralPopulationDependent) {
 
 // Chiral fraction 0.25 without domains: F2 = 0.75 F+ + 0.25 F-, its derivative and the
 // structural one against central differences.
-TEST_F(Laue_Dispatch, ChiralFraction) {
+TEST_F(LaueDispatch, ChiralFraction) {
   kv::ph(1).Jbt = 1;
   kv::ph(1).CHIRAL_FLAG = true;
   float& f = kv::params().Phase_Values(1, kv::PS_Shift2, 1);
@@ -218,7 +218,7 @@ TEST_F(Laue_Dispatch, ChiralFraction) {
 
 // The domain record: in the first cycle with Hkl 10, H in 3F7.2 then F2 and the domains'
 // values in F10.4, 48 to a line; nothing in later cycles.
-TEST_F(Laue_Dispatch, DomainRecordInTheFirstCycle) {
+TEST_F(LaueDispatch, DomainRecordInTheFirstCycle) {
   kv::ph(1).Jbt = 1;
   domains({0.5f, 0.5f}, {0.0f, 0.0f});
   kv::pat(1).Hkl = 10;

@@ -24,10 +24,10 @@ using kv_test::stand_in;
 constexpr int32_t NPAR = 5;  // B, scale 1, Ext1, c1, scale 3
 constexpr int32_t N_B = 1, N_Scale1 = 2, N_Ext1 = 3, N_C1 = 4, N_Scale3 = 5;
 
-class Laue_Lsq : public kv_test::Laue_Lsq_Test {
+class LaueLsq : public kv_test::LaueLsqTest {
  protected:
   void SetUp() override {
-    Laue_Lsq_Test::SetUp();
+    LaueLsqTest::SetUp();
     laue_phase(1, "-P 2ybc", {5.2f, 7.9f, 9.3f}, {90.0f, 104.5f, 90.0f});
     laue_phase(2, "-P 2ybc", {5.2f, 7.9f, 9.3f}, {90.0f, 104.5f, 90.0f});
   }
@@ -109,7 +109,7 @@ class Laue_Lsq : public kv_test::Laue_Lsq_Test {
 
 // Every weighting case: VX and the upper triangle of RJAC equal numpy's sums built from central
 // differences of the group totals, so D(i) of every group is dT/dp_i.
-TEST_F(Laue_Lsq, NormalEquationsEqualNumpyForEveryWeightingScheme) {
+TEST_F(LaueLsq, NormalEquationsEqualNumpyForEveryWeightingScheme) {
   load_fixture();
   const auto cases = laue_records("lsq.tsv", "CASE");
   ASSERT_EQ(cases.size(), 8u);
@@ -142,7 +142,7 @@ TEST_F(Laue_Lsq, NormalEquationsEqualNumpyForEveryWeightingScheme) {
 
 // F2 and CORR of every linked row, FF 0 and CORR 1 for ICOD 0; one kernel call per observed
 // generated reflection; the records of the last phase with their wavelengths.
-TEST_F(Laue_Lsq, RowsRecordsAndOneKernelCallPerGeneratedReflection) {
+TEST_F(LaueLsq, RowsRecordsAndOneKernelCallPerGeneratedReflection) {
   load_fixture();
   apply_case(laue_records("lsq.tsv", "CASE")[0]);
   kv::Laue_Intensities_Lsq(1, NPAR);
@@ -170,7 +170,7 @@ TEST_F(Laue_Lsq, RowsRecordsAndOneKernelCallPerGeneratedReflection) {
 
 // A phase that is not in the pattern, or has no generated reflections, adds nothing; a phase
 // reads its own column of the tables even when an earlier column's phase is not in the pattern.
-TEST_F(Laue_Lsq, PhasesReadTheirOwnColumnAndEmptyPhasesAddNothing) {
+TEST_F(LaueLsq, PhasesReadTheirOwnColumnAndEmptyPhasesAddNothing) {
   laue_table(2, 3);
   kv::Integrated_State& s = kv::integrated();
   for (int32_t k = 1; k <= 2; ++k) {
@@ -214,7 +214,7 @@ TEST_F(Laue_Lsq, PhasesReadTheirOwnColumnAndEmptyPhasesAddNothing) {
 
 // The magnetic part is kept per generated reflection and written for each observed row linked
 // to it, where the statistics read it (not at the generated reflection's number).
-TEST_F(Laue_Lsq, MagneticPartKeptForTheObservedRows) {
+TEST_F(LaueLsq, MagneticPartKeptForTheObservedRows) {
   laue_table(1, 4);
   kv::Integrated_State& s = kv::integrated();
   s.LAUE_NREF(1) = 4;
@@ -246,10 +246,10 @@ TEST_F(Laue_Lsq, MagneticPartKeptForTheObservedRows) {
 
 // ---- the domain form and the scale estimate --------------------------------------------------
 
-class Laue_Dom : public kv_test::Laue_Lsq_Test {
+class LaueDom : public kv_test::LaueLsqTest {
  protected:
   void SetUp() override {
-    Laue_Lsq_Test::SetUp();
+    LaueLsqTest::SetUp();
     laue_phase(1, "-P 2ybc", {5.2f, 7.9f, 9.3f}, {90.0f, 104.5f, 90.0f});
     built_in_extinction_ = bool(kv::laue_services().Extinction_Correction);
     // The stand-in extinction correction: CORR = c(r), no derivatives.
@@ -284,7 +284,7 @@ class Laue_Dom : public kv_test::Laue_Lsq_Test {
 // Three domain fractions 0.6, 0.3 and the dependent 0.1: a code-3 row lowers both refined
 // fractions' derivatives by scale F2, a code-2 row raises its own; the scale's derivative is
 // pop F2; the single observation per row gives D = VX / (g (Iobs - T)).
-TEST_F(Laue_Dom, DomainFractionsSelectedByTheCode) {
+TEST_F(LaueDom, DomainFractionsSelectedByTheCode) {
   kv::ph(1).N_Domains = 3;
   kv::php(1, 1).Irf = 4;
   kv::php(1, 1).Rmua = 1.0f;
@@ -318,7 +318,7 @@ TEST_F(Laue_Dom, DomainFractionsSelectedByTheCode) {
 
 // Phases treated: |Irf| 4 (also -4), Irf 0 only in a Cry 4 run; a phase without domain
 // fractions takes the scale factor its code selects; a +-10 fundamental row keeps t = 0.
-TEST_F(Laue_Dom, TreatedPhasesAndScaleWithoutFractions) {
+TEST_F(LaueDom, TreatedPhasesAndScaleWithoutFractions) {
   kv::php(1, 1).Rmua = 1.0f;
   pv(1, kv::PS_Scale) = 1.0f;
   pv(1, 3) = 4.0f;
@@ -348,7 +348,7 @@ TEST_F(Laue_Dom, TreatedPhasesAndScaleWithoutFractions) {
   EXPECT_NEAR(A().RJAC(1, 1), D_B * D_B / 4.0f, 1e-3f * A().RJAC(1, 1));
 }
 
-TEST_F(Laue_Dom, DomainFormNeedsTheExtinctionCorrection) {
+TEST_F(LaueDom, DomainFormNeedsTheExtinctionCorrection) {
   EXPECT_TRUE(built_in_extinction_) << "the single-crystal correction is built in";
   kv::laue_services().Extinction_Correction = nullptr;
   kv::php(1, 1).Irf = 4;
@@ -359,7 +359,7 @@ TEST_F(Laue_Dom, DomainFormNeedsTheExtinctionCorrection) {
 
 // The estimate: sum of the observed groups' Iobs over their calculated totals (members summed,
 // dropped groups left out); phases not treated keep their entry.
-TEST_F(Laue_Dom, ScaleEstimateOverObservedGroups) {
+TEST_F(LaueDom, ScaleEstimateOverObservedGroups) {
   kv::php(1, 1).Irf = 4;
   kv::php(1, 1).Rmub = 3.0f;
   pv(1, kv::PS_Scale) = 1.5f;

@@ -44,10 +44,10 @@ std::vector<Case> cases(const std::string& file) {
   return out;
 }
 
-class Laue_Read : public kv_test::Laue_Test {
+class LaueRead : public kv_test::LaueTest {
  protected:
   void SetUp() override {
-    Laue_Test::SetUp();
+    LaueTest::SetUp();
     laue_phase(1, "-P 2ybc", mono_len, mono_ang);
     lambda_range(1, 0.8f, 3.2f);
     kv::php(1, 1).Rmub = 1.0f;
@@ -68,7 +68,7 @@ class Laue_Read : public kv_test::Laue_Test {
 
 // Every stored field of every row, the absence and wavelength exclusions, the d limit (d = dmin
 // kept, below it no slot), sigma 0 read as 2.0, comment lines and the end line, two files.
-TEST_F(Laue_Read, RowsOfTwoFilesWithEveryField) {
+TEST_F(LaueRead, RowsOfTwoFilesWithEveryField) {
   laue_files(1, {"read_set1.int", "read_set2.int"});
   read();
   std::vector<Case> all = cases("read_set1.int");
@@ -106,7 +106,7 @@ TEST_F(Laue_Read, RowsOfTwoFilesWithEveryField) {
 
 // The sums over the observations (ICOD not 0, F2 >= Rmub sigma), against sums of the fixture's
 // values, and the listing of the reflections, counts, sums and weighting scheme.
-TEST_F(Laue_Read, SumsAndListing) {
+TEST_F(LaueRead, SumsAndListing) {
   laue_files(1, {"read_set1.int", "read_set2.int"});
   read();
   double sum = 0, sumw = 0, roots = 0, var = 0;
@@ -150,7 +150,7 @@ TEST_F(Laue_Read, SumsAndListing) {
 
 // The weighting texts of Iwg 1 and 2; with Iwg 1 the weighted sum is divided by the mean
 // variance.
-TEST_F(Laue_Read, WeightingSchemes) {
+TEST_F(LaueRead, WeightingSchemes) {
   laue_files(1, {"read_set1.int", "read_set2.int"});
   kv::pat(1).Iwg = 1;
   read();
@@ -169,7 +169,7 @@ TEST_F(Laue_Read, WeightingSchemes) {
 
 // The code word: phases 1 to 8 positive with v = phase, 9 to 16 negative with v = phase - 8,
 // bit 24 set, indices offset by 128.
-TEST_F(Laue_Read, CodeWordOfPhases) {
+TEST_F(LaueRead, CodeWordOfPhases) {
   for (int32_t D : {1, 8, 9, 16}) {
     SCOPED_TRACE("phase " + std::to_string(D));
     kv::integrated().reset();
@@ -188,7 +188,7 @@ TEST_F(Laue_Read, CodeWordOfPhases) {
 
 // A second phase of the pattern reads nothing: zero counts and sums, a mean variance of 0 (no
 // division by it with Iwg 1), the pattern's total in the listing.
-TEST_F(Laue_Read, SecondPhaseListsZeros) {
+TEST_F(LaueRead, SecondPhaseListsZeros) {
   laue_files(1, {"read_set1.int", "read_set2.int"});
   laue_phase(2, "-P 2ybc", mono_len, mono_ang);
   kv::pat(1).Iwg = 1;
@@ -213,7 +213,7 @@ TEST_F(Laue_Read, SecondPhaseListsZeros) {
 
 // The fourth index: fundamentals and satellites counted and summed apart; with Iwg 1 the three
 // weighted sums are divided by the mean variance; "0 0 0 0" ends the list.
-TEST_F(Laue_Read, PropagationVectorIndex) {
+TEST_F(LaueRead, PropagationVectorIndex) {
   laue_files(1, {"read_vk.int"});
   kv::ph(1).Nvk = 1;
   kv::pat(1).Iwg = 1;
@@ -248,7 +248,7 @@ TEST_F(Laue_Read, PropagationVectorIndex) {
 }
 
 // Multiphase files: the integer part of each line's phase code goes to Code_ph.
-TEST_F(Laue_Read, MultiphaseCodes) {
+TEST_F(LaueRead, MultiphaseCodes) {
   laue_files(1, {"read_multi.int"});
   kv::pat(1).Multiphase_Flag = true;
   read();
@@ -260,7 +260,7 @@ TEST_F(Laue_Read, MultiphaseCodes) {
 
 // Systematic absences of nuclear phases against cctbx's is_sys_absent, in twelve settings:
 // excluded (ICOD 0) with their listing line; a phase with magnetic matrices keeps them (-1).
-TEST_F(Laue_Read, AbsencesAgainstCctbx) {
+TEST_F(LaueRead, AbsencesAgainstCctbx) {
   laue_files(1, {"absences.int"});
   lambda_range(1, 0.5f, 5.0f);
   kv::php(1, 1).Dlim = 0.0f;
@@ -288,7 +288,7 @@ TEST_F(Laue_Read, AbsencesAgainstCctbx) {
 // The stops: no reflection at all; too many for the reflection slots (with the profile
 // reflections of the earlier phases) or for the points; a missing file; indices the code word
 // cannot hold; a d-spacing of zero.
-TEST_F(Laue_Read, Stops) {
+TEST_F(LaueRead, Stops) {
   laue_files(1, {"read_empty.int"});
   read_stops(" Zero reflections!! ");
   EXPECT_TRUE(has_message(" No reflection read: Probably the format given in the INT file is wrong"));

@@ -22,10 +22,10 @@ namespace {
 using kv_test::laue_records;
 using kv_test::numbers;
 
-class Laue_Stats : public kv_test::Laue_Lsq_Test {
+class LaueStats : public kv_test::LaueLsqTest {
  protected:
   void SetUp() override {
-    Laue_Lsq_Test::SetUp();
+    LaueLsqTest::SetUp();
     laue_phase(1, "-P 2ybc", {5.2f, 7.9f, 9.3f}, {90.0f, 104.5f, 90.0f});
     kv::ph(1).Nvk = 1;
     kv::ph(1).Phase_Name = "Laue test phase with a long name beyond thirty";
@@ -55,7 +55,7 @@ class Laue_Stats : public kv_test::Laue_Lsq_Test {
   }
   void TearDown() override {
     kv::front().Units.close(kv::Unit_Summary);
-    Laue_Lsq_Test::TearDown();
+    LaueLsqTest::TearDown();
   }
   static int32_t row_of(const std::vector<std::string>& w) { return block_row(1, std::stoi(w[1])); }
   static float& tail(int32_t r) {
@@ -108,7 +108,7 @@ class Laue_Stats : public kv_test::Laue_Lsq_Test {
 
 // RF2 and Chi2 as stored, RF2w, RF and the satellite factors as mode 0 shows them, for every
 // weighting case; Chi2 scaling only when the previous Chi2 exceeds 0.1.
-TEST_F(Laue_Stats, FactorsEqualNumpyForEveryWeightingScheme) {
+TEST_F(LaueStats, FactorsEqualNumpyForEveryWeightingScheme) {
   for (const auto& c : laue_records("stats.tsv", "CASE")) {
     SCOPED_TRACE(c[1]);
     sink_->events.clear();
@@ -133,7 +133,7 @@ TEST_F(Laue_Stats, FactorsEqualNumpyForEveryWeightingScheme) {
 
 // The summary block in the two layouts (iPow 2: no RF; else RF and, with propagation vectors,
 // the fundamental and satellite factors), as gfortran writes them.
-TEST_F(Laue_Stats, SummaryBlockAsGfortranWritesIt) {
+TEST_F(LaueStats, SummaryBlockAsGfortranWritesIt) {
   for (const std::string name : {"sigma", "iwg2"}) {
     SCOPED_TRACE(name);
     apply_case(name);
@@ -149,7 +149,7 @@ TEST_F(Laue_Stats, SummaryBlockAsGfortranWritesIt) {
 
 // The reflection list (only included observations, sorted by sin theta/lambda, with the title
 // without COMM and the additional text), and the bad-reflection file with the 0.6 M rule.
-TEST_F(Laue_Stats, ReflectionListAndBadReflections) {
+TEST_F(LaueStats, ReflectionListAndBadReflections) {
   apply_case("sigma");
   kv::pat(1).Prf = 1;
   kv::runc().Cry = 0;
@@ -202,7 +202,7 @@ TEST_F(Laue_Stats, ReflectionListAndBadReflections) {
 
 // The Fourier records of every kind: the first group is the first row alone; rows with code 0
 // form no record; kind 5 runs the merge after the last phase and closes the unit.
-TEST_F(Laue_Stats, FourierRecordsOfTheFiveKinds) {
+TEST_F(LaueStats, FourierRecordsOfTheFiveKinds) {
   apply_case("sigma");
   kv::runc().Cry = 1;
   const int32_t r = row_of(rows_[0]);
@@ -249,7 +249,7 @@ TEST_F(Laue_Stats, FourierRecordsOfTheFiveKinds) {
 }
 
 // correction_file.inf: the records ordered by wavelength, rewritten by each mode-1 call.
-TEST_F(Laue_Stats, CorrectionFileSortedByWavelength) {
+TEST_F(LaueStats, CorrectionFileSortedByWavelength) {
   apply_case("sigma");
   kv::Integrated_State& s = kv::integrated();
   for (fio::Array<float, 1>* a : {&s.COR_LAMBDA, &s.COR_FLUX, &s.COR_ABS, &s.COR_EFF, &s.COR_EXT})
@@ -278,7 +278,7 @@ TEST_F(Laue_Stats, CorrectionFileSortedByWavelength) {
 
 // Cry 4: every coded row's Iobs becomes its Ical, so no groups form and the differences vanish;
 // the bad-reflection file is not written. The last domain's population is 1 minus the others.
-TEST_F(Laue_Stats, SimulationOverwritesIobs) {
+TEST_F(LaueStats, SimulationOverwritesIobs) {
   apply_case("sigma");
   kv::runc().Cry = 4;
   kv::ph(1).N_Domains = 3;
@@ -297,7 +297,7 @@ TEST_F(Laue_Stats, SimulationOverwritesIobs) {
 
 // The live plot: one point per included observation (Iobs, group total, sin theta/lambda) for
 // the plotted pattern, then the update; no observations leave every factor 0 and Chi2 finite.
-TEST_F(Laue_Stats, PseudoPatternAndEmptyPhase) {
+TEST_F(LaueStats, PseudoPatternAndEmptyPhase) {
   apply_case("sigma");
   kv::pat(1).Ls2 = 4;
   kv::runc().Range_Pattern = 1;

@@ -20,17 +20,17 @@ using kv_test::laue_records;
 using kv_test::numbers;
 
 // The console of the tables' count lines, captured for the life of the object.
-class Console_Capture {
+class ConsoleCapture {
  public:
-  Console_Capture() { fio::set_console(text_.rdbuf()); }
-  ~Console_Capture() { fio::set_console(nullptr); }
+  ConsoleCapture() { fio::set_console(text_.rdbuf()); }
+  ~ConsoleCapture() { fio::set_console(nullptr); }
   std::string str() const { return text_.str(); }
 
  private:
   std::ostringstream text_;
 };
 
-struct Table_Phase {
+struct TablePhase {
   std::string name, hall;
   murv::Vec3f len{}, ang{};
   float smin = 0, smax = 0, delta = 0, lmin = 0, lmax = 0;
@@ -41,11 +41,11 @@ struct Table_Phase {
   };
   std::vector<Obs> obs;
 };
-std::vector<Table_Phase> table_phases() {
-  std::vector<Table_Phase> out;
+std::vector<TablePhase> table_phases() {
+  std::vector<TablePhase> out;
   for (const auto& f : laue_records("tables.tsv", "")) {
     if (f[0] == "PHASE") {
-      Table_Phase t;
+      TablePhase t;
       t.name = f[1];
       t.hall = f[2];
       const std::vector<double> c = numbers(f[3]);
@@ -57,7 +57,7 @@ std::vector<Table_Phase> table_phases() {
       out.push_back(t);
     } else if (f[0] == "OBS") {
       const std::vector<double> h = numbers(f[1]);
-      Table_Phase::Obs o{int32_t(h[0]), int32_t(h[1]), int32_t(h[2]), {}};
+      TablePhase::Obs o{int32_t(h[0]), int32_t(h[1]), int32_t(h[2]), {}};
       if (f[4] != "-") {
         std::istringstream w(f[4]);
         for (std::string e; std::getline(w, e, ';');) {
@@ -72,10 +72,10 @@ std::vector<Table_Phase> table_phases() {
   return out;
 }
 
-class Laue_Tables : public kv_test::Laue_Test {
+class LaueTables : public kv_test::LaueTest {
  protected:
   // Pattern p of the fixture phase t, read for phase ph (which contributes to p alone).
-  void fixture_pattern(const Table_Phase& t, int32_t ph, int32_t p) {
+  void fixture_pattern(const TablePhase& t, int32_t ph, int32_t p) {
     laue_phase(ph, t.hall, t.len, t.ang, p);
     for (int32_t q = 1; q <= kv::dims().npatt; ++q)
       if (q != p) kv::php(ph, q).Contrib = 0;
@@ -111,12 +111,12 @@ class Laue_Tables : public kv_test::Laue_Test {
 // For each fixture phase: the unique count of cctbx, sin theta/lambda ascending; every link an
 // equivalent of its observation (cctbx), no link where cctbx has none (outside the limits,
 // absent); the four count lines; the histogram file as numpy binned the wavelengths.
-TEST_F(Laue_Tables, TablesAndLinksAgainstCctbx) {
-  for (const Table_Phase& t : table_phases()) {
+TEST_F(LaueTables, TablesAndLinksAgainstCctbx) {
+  for (const TablePhase& t : table_phases()) {
     SCOPED_TRACE(t.name);
     kv::integrated().reset();
     fixture_pattern(t, 1, 1);
-    Console_Capture console;
+    ConsoleCapture console;
     kv::Wavelength_Histogram();
     const kv::Integrated_State& s = kv::integrated();
     EXPECT_EQ(s.LAUE_NPH, 1);
@@ -127,7 +127,7 @@ TEST_F(Laue_Tables, TablesAndLinksAgainstCctbx) {
     int32_t assigned = 0;
     std::set<int32_t> linked;
     for (std::size_t i = 0; i < t.obs.size(); ++i) {
-      const Table_Phase::Obs& o = t.obs[i];
+      const TablePhase::Obs& o = t.obs[i];
       const int32_t a = A().KR(row(int32_t(i + 1)), 1);
       SCOPED_TRACE(std::to_string(o.h) + " " + std::to_string(o.k) + " " + std::to_string(o.l));
       if (o.equivalents.empty()) {
@@ -155,10 +155,10 @@ TEST_F(Laue_Tables, TablesAndLinksAgainstCctbx) {
 // just below it is a candidate, one at its top only when it is the last), satellites, each
 // reflection's own phase, the histogram's end bins, the correction records, and a profile
 // pattern left alone.
-class Laue_Hand_Tables : public Laue_Tables {
+class LaueHandTables : public LaueTables {
  protected:
   void SetUp() override {
-    Laue_Tables::SetUp();
+    LaueTables::SetUp();
     patterns(2);
     laue_phase(1, "P 1", {5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f});
     lambda_range(1, 1.0f, 2.0f);
@@ -187,7 +187,7 @@ class Laue_Hand_Tables : public Laue_Tables {
   }
 };
 
-TEST_F(Laue_Hand_Tables, WindowSatellitesPhasesAndBins) {
+TEST_F(LaueHandTables, WindowSatellitesPhasesAndBins) {
   observed(1, 1, 0.28125f, 0.5f);    // (1 0 0) at 1/8 lies below the window but is found
   observed(2, 3, 0.3125f, 1.0f);     // (3 0 0) at the window's top: not a candidate
   observed(3, -4, 0.4375f, 1.5f);    // (-4 0 0) = Friedel mate of the last, at the top: found
@@ -195,7 +195,7 @@ TEST_F(Laue_Hand_Tables, WindowSatellitesPhasesAndBins) {
   observed(5, 2, 0.25f, 2.5f, 0, 2); // another phase's reflection: left alone
   observed(6, -2, 0.25f, 1.505f);    // (-2 0 0): found
   kv::NREF_Int(1, 1) = 6;
-  Console_Capture console;
+  ConsoleCapture console;
   kv::Write_Wavelength_Histogram(1);
   const int32_t kr[] = {1, 0, 4, 77, 77, 2};
   for (int32_t g = 1; g <= 6; ++g) EXPECT_EQ(A().KR(row(g), 1), kr[g - 1]) << g;
@@ -216,7 +216,7 @@ TEST_F(Laue_Hand_Tables, WindowSatellitesPhasesAndBins) {
 
 // Bin 100 takes every wavelength from Lambda_max on; a profile pattern (Uni 0) keeps its links,
 // the records and the histogram file.
-TEST_F(Laue_Hand_Tables, LastBinAndProfilePatterns) {
+TEST_F(LaueHandTables, LastBinAndProfilePatterns) {
   observed(1, 2, 0.25f, 2.0f);
   observed(2, 3, 0.375f, 7.5f);
   kv::NREF_Int(1, 1) = 2;
@@ -225,7 +225,7 @@ TEST_F(Laue_Hand_Tables, LastBinAndProfilePatterns) {
   kv::pat(2).Lambda_max = 6.0f;
   observed(1, 2, 0.25f, 2.0f, 0, 1, 2);
   kv::NREF_Int(1, 2) = 1;
-  Console_Capture console;
+  ConsoleCapture console;
   kv::Write_Wavelength_Histogram(1);
   EXPECT_EQ(kv::integrated().LAUE_HIST(100), 2);
   const std::string file = kv_test::read_text("exp_wavelength_histogram.dat");
@@ -240,13 +240,13 @@ TEST_F(Laue_Hand_Tables, LastBinAndProfilePatterns) {
 // only the first pattern's first phase), flux, absorption, efficiency and extinction reset to
 // 1 and the indices to 0 for each Laue pattern, COR_LAMBDA kept, LAUE_NCOR the pattern's first
 // block.
-TEST_F(Laue_Hand_Tables, CorrectionRecords) {
+TEST_F(LaueHandTables, CorrectionRecords) {
   kv::pat(2).Uni = 10;
   lambda_range(2, 1.0f, 2.0f);
   kv::NREF_Int(1, 1) = 3;
   kv::NREF_Int(2, 2) = 9;
   kv::Integrated_State& s = kv::integrated();
-  Console_Capture console;
+  ConsoleCapture console;
   kv::Write_Wavelength_Histogram(1);
   ASSERT_TRUE(s.COR_FLUX.allocated());
   EXPECT_EQ(s.COR_FLUX.ubound(1), 9);
@@ -267,31 +267,31 @@ TEST_F(Laue_Hand_Tables, CorrectionRecords) {
 }
 
 // Everything a Laue run leaves in the tables, the rows and the files.
-struct Laue_Snapshot {
+struct LaueSnapshot {
   std::vector<int32_t> nref, hkl, kr, used, sizes;
   std::vector<float> stl, sums;
   std::string console, histogram;
-  friend bool operator==(const Laue_Snapshot&, const Laue_Snapshot&) = default;
+  friend bool operator==(const LaueSnapshot&, const LaueSnapshot&) = default;
 };
 
 // A second run in the same process, with more reflections, patterns and phases than the first,
 // gives what it gives in a fresh process.
-TEST_F(Laue_Tables, TwoRunsInOneProcess) {
-  const std::vector<Table_Phase> t = table_phases();
+TEST_F(LaueTables, TwoRunsInOneProcess) {
+  const std::vector<TablePhase> t = table_phases();
   auto phase = [&](const std::string& name) { return *std::find_if(t.begin(), t.end(), [&](auto& x) { return x.name == name; }); };
   auto small_run = [&] {
     patterns(1);
     fixture_pattern(phase("hexa"), 1, 1);
-    Console_Capture console;
+    ConsoleCapture console;
     kv::Wavelength_Histogram();
   };
   auto large_run = [&] {
     patterns(2);
     fixture_pattern(phase("mono"), 1, 1);
     fixture_pattern(phase("cubic"), 2, 2);
-    Console_Capture console;
+    ConsoleCapture console;
     kv::Wavelength_Histogram();
-    Laue_Snapshot snap;
+    LaueSnapshot snap;
     const kv::Integrated_State& s = kv::integrated();
     snap.console = console.str();
     snap.histogram = kv_test::read_text("exp_wavelength_histogram.dat");
@@ -308,10 +308,10 @@ TEST_F(Laue_Tables, TwoRunsInOneProcess) {
   small_run();
   kv::reset_run_state();  // what a new job does
   small_dimensions();
-  const Laue_Snapshot second = large_run();
+  const LaueSnapshot second = large_run();
   TearDown();  // a fresh process
   SetUp();
-  const Laue_Snapshot fresh = large_run();
+  const LaueSnapshot fresh = large_run();
   EXPECT_EQ(second.nref[0], 2);
   EXPECT_GT(second.nref[1], 284);  // the run's sin theta/lambda range is the union of both patterns'
   EXPECT_EQ(second.nref[3], 42);

@@ -21,13 +21,13 @@
 
 namespace {
 
-using kv_test::Integrated_Test;
+using kv_test::IntegratedTest;
 using kv_test::read_text;
 using kv_test::split_lines;
 
 const murv::Vec3f cube_len{5.0f, 5.0f, 5.0f}, right_ang{90.0f, 90.0f, 90.0f};
 
-class Merge_Test : public Integrated_Test {
+class MergeTest : public IntegratedTest {
  protected:
   // Writes the lines to unit 9 (job.fou), merges them with phase 1's group and returns the
   // rewritten file; the report is in job.mrg.
@@ -77,7 +77,7 @@ class Merge_Test : public Integrated_Test {
   }
 };
 
-TEST_F(Merge_Test, AveragesAndRInternalAgreeWithCctbx) {
+TEST_F(MergeTest, AveragesAndRInternalAgreeWithCctbx) {
   set_phase(1, "P 4", {5.31f, 5.31f, 9.87f}, right_ang);
   kv::pat(1).Job = 1;  // neutrons: Friedel pairs merge
   std::ifstream in(murv_test::data_path("merge_cctbx_fixture.txt"));
@@ -120,7 +120,7 @@ TEST_F(Merge_Test, AveragesAndRInternalAgreeWithCctbx) {
             float(std::count(text.begin(), text.end(), '\n')));
 }
 
-TEST_F(Merge_Test, GroupingRules) {
+TEST_F(MergeTest, GroupingRules) {
   struct Row {
     int32_t h, k, l;
     float F, sig, s;
@@ -192,7 +192,7 @@ TEST_F(Merge_Test, GroupingRules) {
   }
 }
 
-TEST_F(Merge_Test, ReportLayout) {
+TEST_F(MergeTest, ReportLayout) {
   set_phase(1, "P 1", cube_len, right_ang);
   kv::pat(1).Job = 1;
   merge(L(1, 0, 0, 5.5f, 12.5f, 100, 1, 0.1f) + L(0, 1, 0, 2, 0, 50, 10, 0.1f) + L(-1, 0, 0, 5.5f, 12.5f, 100, 1, 0.1f));
@@ -231,7 +231,7 @@ TEST_F(Merge_Test, ReportLayout) {
             "   0   1   0   50.00000000    2.00000000      0.0000\n");
 }
 
-TEST_F(Merge_Test, UnreadableLineLeavesTheFile) {
+TEST_F(MergeTest, UnreadableLineLeavesTheFile) {
   set_phase(1, "P 1", cube_len, right_ang);
   const std::string text = L(1, 0, 0, 1, 0, 10, 1, 0.1f) + "   1   0   0  garbage\n";
   EXPECT_EQ(merge(text), text);
@@ -240,10 +240,10 @@ TEST_F(Merge_Test, UnreadableLineLeavesTheFile) {
 
 // ---- integrated reflections ----
 
-class Merge_Int_Test : public Merge_Test {
+class MergeIntTest : public MergeTest {
  protected:
   void SetUp() override {
-    Merge_Test::SetUp();
+    MergeTest::SetUp();
     set_phase(1, "-P 2ybc", {5.4f, 6.1f, 7.3f}, {90.0f, 103.5f, 90.0f});
     kv::php(1, 1).Irf = 4;
     kv::php(1, 1).Lambda = 0.8405f;
@@ -270,7 +270,7 @@ class Merge_Int_Test : public Merge_Test {
   }
 };
 
-TEST_F(Merge_Int_Test, EqualCalculatedIntensitiesMergeAndTheFileReadsBack) {
+TEST_F(MergeIntTest, EqualCalculatedIntensitiesMergeAndTheFileReadsBack) {
   // Slot scales: code 1 -> slot 1 (0.75), 6 -> slot 12 (3.5), 7 -> slot 20 (5.5).
   rows({{1, 0, 0, 1, 10.0f, 1.0f, 8.0f, 1.0f, 0.1f},   // Fc 6
         {0, 1, 0, 1, 14.0f, 1.0f, 8.0f, 1.0f, 0.1f},   // Fc 6: merged although not equivalent
@@ -312,7 +312,7 @@ TEST_F(Merge_Int_Test, EqualCalculatedIntensitiesMergeAndTheFileReadsBack) {
   }
 }
 
-TEST_F(Merge_Int_Test, PropagationVectorsAndOrientationMatrix) {
+TEST_F(MergeIntTest, PropagationVectorsAndOrientationMatrix) {
   kv::ph(1).Nvk = 1;
   kv::params().Kvec_Values(1, 1, 1) = 0.5f;
   kv::php(1, 1).UB_Given = true;

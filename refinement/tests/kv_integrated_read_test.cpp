@@ -17,18 +17,18 @@
 
 namespace {
 
-using kv_test::Integrated_Test;
+using kv_test::IntegratedTest;
 
 const murv::Vec3f mono_len{5.4f, 6.1f, 7.3f}, mono_ang{90.0f, 103.5f, 90.0f};
 
 // The cctbx sin(theta)/lambda, 2theta and path factor of the fixture reflections.
-struct Cctbx_Hkl {
+struct CctbxHkl {
   int32_t h, k, l;
   double s, tth, path;
 };
-std::vector<Cctbx_Hkl> cctbx_hkls(const std::string& cell) {
+std::vector<CctbxHkl> cctbx_hkls(const std::string& cell) {
   std::ifstream in(murv_test::data_path("integrated_factors.tsv"));
-  std::vector<Cctbx_Hkl> out;
+  std::vector<CctbxHkl> out;
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("HKL\t", 0) != 0) continue;
@@ -36,7 +36,7 @@ std::vector<Cctbx_Hkl> cctbx_hkls(const std::string& cell) {
     std::istringstream w(line);
     for (std::string x; std::getline(w, x, '\t');) f.push_back(x);
     if (f[1] != cell) continue;
-    Cctbx_Hkl c{};
+    CctbxHkl c{};
     std::istringstream(f[3]) >> c.h >> c.k >> c.l;
     c.s = std::stod(f[4]);
     c.tth = std::stod(f[5]);
@@ -46,10 +46,10 @@ std::vector<Cctbx_Hkl> cctbx_hkls(const std::string& cell) {
   return out;
 }
 
-class Int_Read : public Integrated_Test {
+class IntRead : public IntegratedTest {
  protected:
   void SetUp() override {
-    Integrated_Test::SetUp();
+    IntegratedTest::SetUp();
     set_phase(1, "-P 2ybc", mono_len, mono_ang);
     kv::php(1, 1).Irf = 4;
   }
@@ -62,7 +62,7 @@ class Int_Read : public Integrated_Test {
   static std::string L(std::string_view fmt, auto... a) { return fio::line(fmt, a...) + "\n"; }
 };
 
-TEST_F(Int_Read, F2RowsCodesStatisticsAndListing) {
+TEST_F(IntRead, F2RowsCodesStatisticsAndListing) {
   write_int(1,
             "F2 test data\n"
             "anything before the format\n"
@@ -93,7 +93,7 @@ TEST_F(Int_Read, F2RowsCodesStatisticsAndListing) {
   EXPECT_FLOAT_EQ(A().SIGM(r - 1, 1), 2.0f) << "sigma 0 becomes 2.0";
   EXPECT_EQ(A().ICOD(r - 2, 1), 0) << "Cod 25 becomes 0";
   EXPECT_EQ(A().ICOD(r - 3, 1), 1);
-  for (const Cctbx_Hkl& c : cctbx_hkls("5.4 6.1 7.3 90 103.5 90")) {
+  for (const CctbxHkl& c : cctbx_hkls("5.4 6.1 7.3 90 103.5 90")) {
     if (c.h == 1 && c.k == 0 && c.l == 0) {
       EXPECT_NEAR(A().REFS(r, 4, 1), c.s, 2e-6);
     }
@@ -124,7 +124,7 @@ TEST_F(Int_Read, F2RowsCodesStatisticsAndListing) {
   EXPECT_EQ(listing(), expected);
 }
 
-TEST_F(Int_Read, ShortFormatIsExtendedAndExtraTextFollowsTheFileFormat) {
+TEST_F(IntRead, ShortFormatIsExtendedAndExtraTextFollowsTheFileFormat) {
   write_int(1,
             "extension\n(3i4,2f10.2,i4)\n 1.5406 0 0\n"
             "   1   0   0     20.00      1.00   1  0.1000  0.2000  0.3000\n"
@@ -194,7 +194,7 @@ TEST(Int_Format, CountExtensionAndReadsMatchGfortran) {
   EXPECT_EQ(cases, 19);
 }
 
-TEST_F(Int_Read, FInputIsSquaredAndTheSumsRebuilt) {
+TEST_F(IntRead, FInputIsSquaredAndTheSumsRebuilt) {
   write_int(1,
             "F data\n(3i4,2f10.2,i4,3f8.2)\n 1.5406 1 0\n"
             "   1   0   0      3.00      0.50   1\n"
@@ -220,7 +220,7 @@ TEST_F(Int_Read, FInputIsSquaredAndTheSumsRebuilt) {
 
 // Flipping ratios: where the c's go by UB_mat and iNuc, the polarisation defaults, the
 // orientation factor from UB.
-TEST_F(Int_Read, FlippingRatioLayouts) {
+TEST_F(IntRead, FlippingRatioLayouts) {
   struct Case {
     int32_t ub, nuc;
     std::string fmt;
@@ -270,12 +270,12 @@ TEST_F(Int_Read, FlippingRatioLayouts) {
 
 // Extinction factors of constant-wavelength single-crystal data: the path factor and the
 // Becker-Coppens functions of cos 2theta, against cctbx's 2theta and volume.
-TEST_F(Int_Read, ExtinctionPathFactorAndAngularFunctions) {
-  const std::vector<Cctbx_Hkl> ref = cctbx_hkls("5.4 6.1 7.3 90 103.5 90");
+TEST_F(IntRead, ExtinctionPathFactorAndAngularFunctions) {
+  const std::vector<CctbxHkl> ref = cctbx_hkls("5.4 6.1 7.3 90 103.5 90");
   for (int32_t iext = 0; iext <= 4; ++iext) {
     SCOPED_TRACE("iExt " + std::to_string(iext));
     std::string text = "ext\n(3i4,2f10.2,i4,3f8.4)\n 1.5406 0 0 0 0 0 " + std::to_string(iext) + "\n";
-    for (const Cctbx_Hkl& c : ref) text += fio::line("(3i4,2f10.2,i4,3f8.4)", c.h, c.k, c.l, 10.0f, 1.0f, 1, 0.7f, 0.6f, 0.5f) + "\n";
+    for (const CctbxHkl& c : ref) text += fio::line("(3i4,2f10.2,i4,3f8.4)", c.h, c.k, c.l, 10.0f, 1.0f, 1, 0.7f, 0.6f, 0.5f) + "\n";
     write_int(1, text);
     read();
     for (std::size_t i = 0; i < ref.size(); ++i) {
@@ -295,7 +295,7 @@ TEST_F(Int_Read, ExtinctionPathFactorAndAngularFunctions) {
   }
 }
 
-TEST_F(Int_Read, TimeOfFlightSingleCrystal) {
+TEST_F(IntRead, TimeOfFlightSingleCrystal) {
   kv::php(1, 1).Jtyp = -1;
   for (int32_t model : {2, 3, 0}) {
     kv::ph(1).Ext_Model = model;
@@ -320,7 +320,7 @@ TEST_F(Int_Read, TimeOfFlightSingleCrystal) {
 }
 
 // Powder clusters at constant wavelength: the X-ray line, the multiplicity, the factor, Cod 1.
-TEST_F(Int_Read, ConstantWavelengthPowderClusters) {
+TEST_F(IntRead, ConstantWavelengthPowderClusters) {
   write_int(1,
             "clusters\n(3i4,2f10.2,i4,3f8.2)\n 1.5406 0 2 0.3\n 0.8 0.5 0.25\n"
             "   1   1   0    500.00     10.00   7\n"
@@ -346,7 +346,7 @@ TEST_F(Int_Read, ConstantWavelengthPowderClusters) {
 
 // Irf -4: the structure-factor parts of the file (as the extracted-intensity file writes them)
 // go to ASFA and BSFA; electron data list their wavelength; a named pattern widens its range.
-TEST_F(Int_Read, StructureFactorPartsElectronLineAndPatternRange) {
+TEST_F(IntRead, StructureFactorPartsElectronLineAndPatternRange) {
   kv::php(1, 1).Irf = -4;
   kv::php(1, 1).Jtyp = 4;
   kv::integrated().File_Name_Flag(1) = 1;
@@ -395,7 +395,7 @@ TEST(Int_Factors, MatchTheNumpyTranscription) {
 
 // Time-of-flight powder clusters: the factor 1, and the bank angle the control file gave is the
 // one its writer puts back while the run holds 2 sin theta_B.
-TEST_F(Int_Read, TimeOfFlightPowderKeepsTheBankAngleForTheWriter) {
+TEST_F(IntRead, TimeOfFlightPowderKeepsTheBankAngleForTheWriter) {
   kv::php(1, 1).Jtyp = -1;
   kv::pat(1).Two_Theta_Bank = 150.0f;
   write_int(1, "tof clusters\n(3i4,2f10.2,i4,4f8.2)\n 0.9659 0 -2\n   1   1   0    500.00     10.00   3\n");
@@ -414,7 +414,7 @@ TEST_F(Int_Read, TimeOfFlightPowderKeepsTheBankAngleForTheWriter) {
   EXPECT_FLOAT_EQ(kv::bank_angle_to_write(1), 150.0f);
 }
 
-TEST_F(Int_Read, AbsencesByJobAndHalfWavelengthMarks) {
+TEST_F(IntRead, AbsencesByJobAndHalfWavelengthMarks) {
   struct Case {
     int32_t jbt, magmat;
     float half;
@@ -438,7 +438,7 @@ TEST_F(Int_Read, AbsencesByJobAndHalfWavelengthMarks) {
 }
 
 // A phase with a propagation vector: vector lines, satellites, sigma floor, fund/sat sums.
-TEST_F(Int_Read, PropagationVectors) {
+TEST_F(IntRead, PropagationVectors) {
   kv::ph(1).Nvk = 1;
   kv::params().Kvec_Values(1, 1, 1) = 0.5f;
   write_int(1,
@@ -478,7 +478,7 @@ TEST_F(Int_Read, PropagationVectors) {
 
 // Two phases: the second phase's rows lie below the first's; a second file without a valid
 // reflection is no error; DLIM drops reflections without trace.
-TEST_F(Int_Read, TwoPhasesAndDlim) {
+TEST_F(IntRead, TwoPhasesAndDlim) {
   set_phase(2, "-P 2ybc", mono_len, mono_ang);
   kv::runc().Nph = 2;
   write_int(1, "one\n(3i4,2f10.2,i4,3f8.2)\n 1.5406 0 0\n   1   0   0     10.00      1.00   1\n"
@@ -498,7 +498,7 @@ TEST_F(Int_Read, TwoPhasesAndDlim) {
 }
 
 // Phase 16 takes the negative code word with 8 in the phase field.
-TEST_F(Int_Read, Phase16CodeWord) {
+TEST_F(IntRead, Phase16CodeWord) {
   set_phase(16, "-P 2ybc", mono_len, mono_ang);
   kv::runc().Nph = 16;
   write_int(16, "p16\n(3i4,2f10.2,i4,3f8.2)\n 1.5406 0 0\n   1   0   0     10.00      1.00   1\n");
@@ -508,7 +508,7 @@ TEST_F(Int_Read, Phase16CodeWord) {
 }
 
 // The polarisations hold for the run: a second flipping-ratio file with others stops it.
-TEST_F(Int_Read, DifferentPolarisationsStopTheRun) {
+TEST_F(IntRead, DifferentPolarisationsStopTheRun) {
   set_phase(2, "-P 2ybc", mono_len, mono_ang);
   kv::runc().Nph = 2;
   const std::string body = "(3i4,2f10.4,i4,5f8.4)\n";
@@ -527,7 +527,7 @@ TEST_F(Int_Read, DifferentPolarisationsStopTheRun) {
 }
 
 // Every stop of the reader, from damaged files.
-TEST_F(Int_Read, DamagedFilesStopWithTheirTexts) {
+TEST_F(IntRead, DamagedFilesStopWithTheirTexts) {
   struct Case {
     std::string name, text, box;
     int32_t nvk = 0;
@@ -564,7 +564,7 @@ TEST_F(Int_Read, DamagedFilesStopWithTheirTexts) {
   EXPECT_EQ(stop_text().substr(0, 31), " => Error opening a (hkl)-file:");
 }
 
-TEST_F(Int_Read, TooManyReflectionsStop) {
+TEST_F(IntRead, TooManyReflectionsStop) {
   kv::NREF(1, 1) = 0;
   set_phase(2, "-P 2ybc", mono_len, mono_ang);
   kv::runc().Nph = 2;

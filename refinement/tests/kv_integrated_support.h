@@ -16,10 +16,10 @@
 
 namespace kv_test {
 
-class Integrated_Test : public Reflection_Test {
+class IntegratedTest : public ReflectionTest {
  protected:
   void SetUp() override {
-    Reflection_Test::SetUp();
+    ReflectionTest::SetUp();
     kv::integrated().reset();
     kv::front().File_Code(0) = "job";
     kv::front().File_Code(1) = "dat";
@@ -27,7 +27,7 @@ class Integrated_Test : public Reflection_Test {
   }
   void TearDown() override {
     kv::front().Units.close(kv::Unit_Listing);
-    Reflection_Test::TearDown();
+    ReflectionTest::TearDown();
   }
 
   // The listing written so far (the unit is closed and reopened for appending).

@@ -57,10 +57,10 @@ void constant(const kv::KernelCall&, float& F2, const kv::SfacOptions&) {
   F2 = float(V);
 }
 
-class Sxtal_Dispatch_Test : public kv_test::Sxtal_Test {
+class SxtalDispatchTest : public kv_test::SxtalTest {
  protected:
   void SetUp() override {
-    Sxtal_Test::SetUp();
+    SxtalTest::SetUp();
     seen = Seen{};
     kv::KernelTable& t = kv::kernel_table();
     t.Sfac_Magnetic = t.Sfac_Magnetic_Basis = t.Sfac_Magnetic_Helix = standin_magnetic;
@@ -142,7 +142,7 @@ class Sxtal_Dispatch_Test : public kv_test::Sxtal_Test {
   }
 };
 
-TEST_F(Sxtal_Dispatch_Test, DomainsChiralityAndTheirDerivatives) {
+TEST_F(SxtalDispatchTest, DomainsChiralityAndTheirDerivatives) {
   kv::ph(1).Jbt = 1;
   // Three domains, one chirality.
   domains(3, false);
@@ -165,7 +165,7 @@ TEST_F(Sxtal_Dispatch_Test, DomainsChiralityAndTheirDerivatives) {
   EXPECT_NEAR(v2 / v1, 1.3f, 1e-6f);
 }
 
-TEST_F(Sxtal_Dispatch_Test, OptionsPassedToTheKernels) {
+TEST_F(SxtalDispatchTest, OptionsPassedToTheKernels) {
   kv::ph(1).Jbt = -1;
   kv::Magnetic_Domain_Set& s = domains(2, true);
   s.Twin_Dom = true;
@@ -193,7 +193,7 @@ TEST_F(Sxtal_Dispatch_Test, OptionsPassedToTheKernels) {
   EXPECT_FALSE(seen.matrix[0]);
 }
 
-TEST_F(Sxtal_Dispatch_Test, JobsAndTheMagneticTail) {
+TEST_F(SxtalDispatchTest, JobsAndTheMagneticTail) {
   kv::Refinement_Arrays& a = kv::arrays();
   kv::Phase_Controls& f = kv::ph(1);
   kv::kernel_table().Sfac_Nuclear = constant<100>;
@@ -221,7 +221,7 @@ TEST_F(Sxtal_Dispatch_Test, JobsAndTheMagneticTail) {
   }
 }
 
-TEST_F(Sxtal_Dispatch_Test, DomainLinesInTheFirstCycleOnly) {
+TEST_F(SxtalDispatchTest, DomainLinesInTheFirstCycleOnly) {
   kv::ph(1).Jbt = 1;
   domains(2, false);
   ASSERT_TRUE(kv::front().Units.open(30, "job_mdom.hkl", fio::OpenMode::Replace).ok());
@@ -241,7 +241,7 @@ TEST_F(Sxtal_Dispatch_Test, DomainLinesInTheFirstCycleOnly) {
   EXPECT_EQ(l[0], fio::line("(3f7.2,48f10.4)", 1.0f, 2.0f, -1.0f, v, m2 * 1.6f * g, m2 * 0.4f * g));
 }
 
-TEST_F(Sxtal_Dispatch_Test, AJobWithoutKernelStopsNamingPhaseAndJob) {
+TEST_F(SxtalDispatchTest, AJobWithoutKernelStopsNamingPhaseAndJob) {
   for (int32_t job : {2, -3, 7, 16}) {
     kv::ph(1).Jbt = job;
     EXPECT_THROW(dispatch(), fio::ProgramStop);
@@ -267,7 +267,7 @@ void standin_magnetic_opt(const kv::KernelCall& call, float& F2, const kv::SfacO
   standin_magnetic(call, F2, o);
 }
 
-TEST_F(Sxtal_Dispatch_Test, Job15MixesTheChiralities) {
+TEST_F(SxtalDispatchTest, Job15MixesTheChiralities) {
   kv::Phase_Controls& f = kv::ph(1);
   f.Jbt = -15, f.MagMat = 1, f.CHIRAL_FLAG = true;
   f.Vek_Used(1) = 1, f.Dvek_Used(1) = 1;
@@ -285,7 +285,7 @@ TEST_F(Sxtal_Dispatch_Test, Job15MixesTheChiralities) {
   EXPECT_NEAR(dispatch(), 0.25f * 1.3f * m + 0.75f * m, 1e-5f);
 }
 
-TEST_F(Sxtal_Dispatch_Test, SimulationUsesTheValueOnlyKernelsWithTheirDomains) {
+TEST_F(SxtalDispatchTest, SimulationUsesTheValueOnlyKernelsWithTheirDomains) {
   kv::Phase_Controls& f = kv::ph(1);
   f.Jbt = 1;
   kv::Magnetic_Domain_Set& s = domains(2, false);

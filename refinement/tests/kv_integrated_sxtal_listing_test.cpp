@@ -29,10 +29,10 @@ struct Row {
   float FF, corr, Fo, sig, phase, A, B, s;
 };
 
-class Sxtal_Listing_Test : public kv_test::Integrated_Test {
+class SxtalListingTest : public kv_test::IntegratedTest {
  protected:
   void SetUp() override {
-    Integrated_Test::SetUp();
+    IntegratedTest::SetUp();
     kv::bind_integrated_listing();
     kv::runc().Nph = 1;
     kv::runc().Cry = 1;
@@ -84,7 +84,7 @@ const std::vector<Row> fourier_rows = {
     {3, 0, 0, 1, 4.0f, 1.0f, 0.0f, 4.0f, 0.0f, 2.0f, 0.0f, 0.35f},
 };
 
-TEST_F(Sxtal_Listing_Test, FourierLayouts) {
+TEST_F(SxtalListingTest, FourierLayouts) {
   struct Case {
     int32_t fou;
     std::string text;
@@ -137,7 +137,7 @@ TEST_F(Sxtal_Listing_Test, FourierLayouts) {
   EXPECT_EQ(close_and_read(kv::Unit_Fourier, "job.fou"), "");
 }
 
-TEST_F(Sxtal_Listing_Test, FlippingRatiosCarryTheirOwnSigma) {
+TEST_F(SxtalListingTest, FlippingRatiosCarryTheirOwnSigma) {
   kv::runc().Nph = 2;
   kv::php(1, 1).Itypdata = 2;
   rows(1, {{1, 1, 0, 1, 1.1f, 1.0f, 1.2f, 0.05f, 0.5f, 3.0f, 4.0f, 0.2f}});
@@ -154,7 +154,7 @@ TEST_F(Sxtal_Listing_Test, FlippingRatiosCarryTheirOwnSigma) {
   }
 }
 
-TEST_F(Sxtal_Listing_Test, LastPhaseMergesTheFourierFile) {
+TEST_F(SxtalListingTest, LastPhaseMergesTheFourierFile) {
   kv::pat(1).Fou = 5;
   kv::pat(1).Job = 1;
   rows(1, {{1, 0, 0, 1, 4.0f, 1.0f, 9.0f, 0.6f, 0.0f, 2.0f, 0.0f, 0.1f},
@@ -175,7 +175,7 @@ TEST_F(Sxtal_Listing_Test, LastPhaseMergesTheFourierFile) {
   EXPECT_NE(read_text("job.mrg").find(" => Number of reflections read               :      2"), std::string::npos);
 }
 
-TEST_F(Sxtal_Listing_Test, ListingLines) {
+TEST_F(SxtalListingTest, ListingLines) {
   kv::pat(1).Fou = 0;
   rows(1, {{1, 2, 3, 1, 4.0f, 1.0f, 9.0f, 0.6f, 0.0f, 0.0f, 0.0f, 0.25f},
            {1, 0, 0, 0, 4.0f, 1.0f, 4.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.15f}});
@@ -192,7 +192,7 @@ TEST_F(Sxtal_Listing_Test, ListingLines) {
       << out;
 }
 
-TEST_F(Sxtal_Listing_Test, GroupedPowderLines) {
+TEST_F(SxtalListingTest, GroupedPowderLines) {
   kv::pat(1).Fou = 0;
   kv::php(1, 1).iPow = 1;
   rows(1, {{2, 0, 0, 1, 1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.30f},
@@ -212,7 +212,7 @@ TEST_F(Sxtal_Listing_Test, GroupedPowderLines) {
       << out;
 }
 
-TEST_F(Sxtal_Listing_Test, BadReflectionsOfEveryPhaseAgainstTheirOwnLargestDifference) {
+TEST_F(SxtalListingTest, BadReflectionsOfEveryPhaseAgainstTheirOwnLargestDifference) {
   kv::runc().Nph = 2;
   kv::pat(1).Fou = 0;
   rows(1, {{1, 2, 3, 1, 4.0f, 1.0f, 9.0f, 0.6f, 0.0f, 0.0f, 0.0f, 0.25f},    // D 8.33
@@ -236,7 +236,7 @@ TEST_F(Sxtal_Listing_Test, BadReflectionsOfEveryPhaseAgainstTheirOwnLargestDiffe
   EXPECT_FALSE(std::filesystem::exists("job_bad_refl.hkl"));
 }
 
-TEST_F(Sxtal_Listing_Test, ProfileFileSortedWithItsTitle) {
+TEST_F(SxtalListingTest, ProfileFileSortedWithItsTitle) {
   kv::pat(1).Fou = 0;
   kv::pat(1).Prf = 1;
   rows(1, {{1, 2, 3, 1, 4.0f, 1.0f, 9.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.25f},
@@ -261,7 +261,7 @@ TEST_F(Sxtal_Listing_Test, ProfileFileSortedWithItsTitle) {
   EXPECT_FALSE(std::filesystem::exists("job.prf"));
 }
 
-TEST_F(Sxtal_Listing_Test, FlippingRatioFileOfTwoPhases) {
+TEST_F(SxtalListingTest, FlippingRatioFileOfTwoPhases) {
   kv::runc().Nph = 2;
   kv::pat(1).Fou = 0;
   kv::pat(1).Hkl = 2;
@@ -281,7 +281,7 @@ TEST_F(Sxtal_Listing_Test, FlippingRatioFileOfTwoPhases) {
             "      1.0000            0.30000       0.00000\n");
 }
 
-TEST_F(Sxtal_Listing_Test, CalculatedIntensitiesOfEachPhaseReadBack) {
+TEST_F(SxtalListingTest, CalculatedIntensitiesOfEachPhaseReadBack) {
   kv::runc().Nph = 2;
   kv::runc().Cry = 4;
   kv::runc().Pcr_Title = "COMM simulated";
@@ -325,7 +325,7 @@ TEST_F(Sxtal_Listing_Test, CalculatedIntensitiesOfEachPhaseReadBack) {
 
 namespace {
 
-TEST_F(Sxtal_Listing_Test, PowderClusterLines) {
+TEST_F(SxtalListingTest, PowderClusterLines) {
   kv::pat(1).Fou = 0;
   kv::php(1, 1).iPow = 2;
   rows(1, {{1, 1, 0, 1, 2.0f, 3.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.20f},
@@ -353,7 +353,7 @@ TEST_F(Sxtal_Listing_Test, PowderClusterLines) {
 
 namespace {
 
-TEST_F(Sxtal_Listing_Test, CalculatedIntensitiesWithVectorsAndOrientationMatrixReadBack) {
+TEST_F(SxtalListingTest, CalculatedIntensitiesWithVectorsAndOrientationMatrixReadBack) {
   kv::runc().Cry = 4;
   kv::php(1, 1).Lambda = 1.2f;
   kv::php(1, 1).Itypdata = 0;

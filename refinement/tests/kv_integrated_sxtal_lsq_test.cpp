@@ -13,14 +13,14 @@
 
 namespace {
 
-using kv_test::Sxtal_Fixture;
+using kv_test::SxtalFixture;
 
-class Sxtal_Lsq_Test : public kv_test::Sxtal_Test {};
+class SxtalLsqTest : public kv_test::SxtalTest {};
 
-TEST_F(Sxtal_Lsq_Test, NormalEquationsAgreeWithNumpy) {
-  const Sxtal_Fixture f = kv_test::read_sxtal_fixture();
+TEST_F(SxtalLsqTest, NormalEquationsAgreeWithNumpy) {
+  const SxtalFixture f = kv_test::read_sxtal_fixture();
   ASSERT_EQ(f.cases.size(), 14u);
-  for (const Sxtal_Fixture::Case& c : f.cases) {
+  for (const SxtalFixture::Case& c : f.cases) {
     SCOPED_TRACE(c.name);
     load(f, c);
     clear_normal_equations(f.npar);

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct Stat_Fixture {
+struct StatFixture {
   struct Row {
     int32_t code, iww, sat;
     float ff, corr, stl, fobs, sig;
@@ -43,8 +43,8 @@ struct Stat_Fixture {
   std::map<std::string, std::string> blocks;  // "name mode" -> the reference lines
 };
 
-Stat_Fixture read_fixture() {
-  Stat_Fixture f;
+StatFixture read_fixture() {
+  StatFixture f;
   std::ifstream in(murv_test::data_path("sxtal_statistics_fixture.txt"));
   std::string line;
   while (std::getline(in, line)) {
@@ -57,7 +57,7 @@ Stat_Fixture read_fixture() {
       float x;
       while (s >> x) f.wght.push_back(x);
     } else if (key == "row") {
-      Stat_Fixture::Row r{};
+      StatFixture::Row r{};
       s >> r.code >> r.iww >> r.sat >> r.ff >> r.corr >> r.stl >> r.fobs >> r.sig;
       f.rows.push_back(r);
     } else if (key == "companion") {
@@ -65,7 +65,7 @@ Stat_Fixture read_fixture() {
       s >> a >> b;
       f.companions.emplace_back(a, b);
     } else if (key == "case") {
-      Stat_Fixture::Case c;
+      StatFixture::Case c;
       s >> c.name >> c.ipow >> c.iwg >> c.rmuc >> c.flip;
       f.cases.push_back(c);
     } else if (key == "sums" || key == "factors") {
@@ -88,9 +88,9 @@ Stat_Fixture read_fixture() {
 
 enum Factor { RF2, RF2w, RF, Chi2, RF2_f, RF_f, RF2w_f, RF2_s, RF_s, RF2w_s, RFlip, RFlipW, MaxDw, SumF2w_ };
 
-class Statistics_Test : public kv_test::Sxtal_Test {
+class StatisticsTest : public kv_test::SxtalTest {
  protected:
-  void load(const Stat_Fixture& f, const Stat_Fixture::Case& c) {
+  void load(const StatFixture& f, const StatFixture::Case& c) {
     kv::runc().Nph = 1;
     kv::Phase_Controls& ph = kv::ph(1);
     ph.Nat = 1, ph.Jbt = 0, ph.Nvk = 1;
@@ -109,7 +109,7 @@ class Statistics_Test : public kv_test::Sxtal_Test {
     p.Phase_Values(1, kv::PS_Half_Lambda, 1) = f.xl2;
     kv::Refinement_Arrays& a = kv::arrays();
     for (std::size_t i = 0; i < f.rows.size(); ++i) {
-      const Stat_Fixture::Row& r = f.rows[i];
+      const StatFixture::Row& r = f.rows[i];
       const int32_t row = top() - int32_t(i);
       a.ICOD(row, 1) = r.code, a.IWW(row, 1) = r.iww, a.IHKL(row, 1) = r.sat;
       a.FF(row, 1) = r.ff, a.CORR(row, 1) = r.corr, a.REFS(row, 4, 1) = r.stl;
@@ -135,10 +135,10 @@ class Statistics_Test : public kv_test::Sxtal_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Statistics_Test, FactorsAndReportLinesAgreeWithNumpyAndGfortran) {
-  const Stat_Fixture f = read_fixture();
+TEST_F(StatisticsTest, FactorsAndReportLinesAgreeWithNumpyAndGfortran) {
+  const StatFixture f = read_fixture();
   ASSERT_EQ(f.cases.size(), 7u);
-  for (const Stat_Fixture::Case& c : f.cases) {
+  for (const StatFixture::Case& c : f.cases) {
     SCOPED_TRACE(c.name);
     load(f, c);
     ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "job.out", fio::OpenMode::Replace).ok());
@@ -170,9 +170,9 @@ TEST_F(Statistics_Test, FactorsAndReportLinesAgreeWithNumpyAndGfortran) {
 
 // The screen lines of the per-cycle report carry every factor with four decimals (the console
 // form): RF, RF2w, the satellite split and the flipping-ratio factors against numpy.
-TEST_F(Statistics_Test, ScreenLinesCarryEveryFactor) {
-  const Stat_Fixture f = read_fixture();
-  for (const Stat_Fixture::Case& c : f.cases) {
+TEST_F(StatisticsTest, ScreenLinesCarryEveryFactor) {
+  const StatFixture f = read_fixture();
+  for (const StatFixture::Case& c : f.cases) {
     SCOPED_TRACE(c.name);
     auto console = std::make_shared<kv::RecordingSink>(kv::MessageForm::Console);
     kv::bind_sink(console);
@@ -214,9 +214,9 @@ TEST_F(Statistics_Test, ScreenLinesCarryEveryFactor) {
   }
 }
 
-TEST_F(Statistics_Test, LivePlotSimulationAndDegreesOfFreedom) {
-  const Stat_Fixture f = read_fixture();
-  const Stat_Fixture::Case& c = f.cases.front();
+TEST_F(StatisticsTest, LivePlotSimulationAndDegreesOfFreedom) {
+  const StatFixture f = read_fixture();
+  const StatFixture::Case& c = f.cases.front();
   load(f, c);
   kv::pat(1).Ls2 = 4;
   kv::pat(1).Ipr = 0;

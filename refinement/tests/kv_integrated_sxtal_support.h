@@ -63,7 +63,7 @@ inline void standin_nuclear(const kv::KernelCall& call, float& F2, const kv::Sfa
 }
 
 // The dataset and the expected normal equations of its cases.
-struct Sxtal_Fixture {
+struct SxtalFixture {
   struct Refl {
     int32_t h, k, l, code2, code3, iww2, iww3;
     float fobs2, sig2, fobs3, sig3;
@@ -84,9 +84,9 @@ struct Sxtal_Fixture {
   std::vector<Case> cases;
 };
 
-inline Sxtal_Fixture read_sxtal_fixture() {
+inline SxtalFixture read_sxtal_fixture() {
   std::ifstream in(murv_test::data_path("sxtal_lsq_fixture.txt"));
-  Sxtal_Fixture f;
+  SxtalFixture f;
   std::string line;
   float unused = 0;
   while (std::getline(in, line)) {
@@ -108,12 +108,12 @@ inline Sxtal_Fixture read_sxtal_fixture() {
     } else if (key == "atom") {
       f.atoms.push_back(floats());
     } else if (key == "refl") {
-      Sxtal_Fixture::Refl r{};
+      SxtalFixture::Refl r{};
       int32_t zero = 0;
       s >> r.h >> r.k >> r.l >> r.code2 >> r.code3 >> r.iww2 >> r.iww3 >> zero >> r.fobs2 >> r.sig2 >> r.fobs3 >> r.sig3;
       f.refl.push_back(r);
     } else if (key == "case") {
-      Sxtal_Fixture::Case c;
+      SxtalFixture::Case c;
       int32_t dom = 0;
       s >> c.name >> dom >> c.iwg >> c.c >> c.rmuc;
       c.domains = dom != 0;
@@ -131,10 +131,10 @@ inline Sxtal_Fixture read_sxtal_fixture() {
   return f;
 }
 
-class Sxtal_Test : public Engine_Test {
+class SxtalTest : public EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = 400, d.MaxPOINT = 1000, d.MaxPARAM = 24, d.MaxOVERL = 4, d.npatt = 1;
     kv::Allocate_Refinement_Arrays();
@@ -144,7 +144,7 @@ class Sxtal_Test : public Engine_Test {
 
   // The fixture's phase as phase 1 of pattern 1, its rows from MaxREFLX down; the domain
   // variant takes the three-domain codes and observations.
-  static void load(const Sxtal_Fixture& f, const Sxtal_Fixture::Case& c) {
+  static void load(const SxtalFixture& f, const SxtalFixture::Case& c) {
     kv::runc().Nph = 1;
     kv::Phase_Controls& ph = kv::ph(1);
     ph.Nat = 5, ph.Jbt = 0, ph.Nsym = 1, ph.Cen = 1, ph.Ext_Model = 1, ph.N_Domains = c.domains ? 3 : 0;
@@ -185,7 +185,7 @@ class Sxtal_Test : public Engine_Test {
     kv::codes().Refined_Count = f.npar;
     kv::Refinement_Arrays& ra = kv::arrays();
     for (std::size_t i = 0; i < f.refl.size(); ++i) {
-      const Sxtal_Fixture::Refl& r = f.refl[i];
+      const SxtalFixture::Refl& r = f.refl[i];
       const int32_t row = top() - int32_t(i);
       ra.IREFS(row, 1) = kv::irefs_code(1, 1, r.h, r.k, r.l);
       ra.IHKL(row, 1) = 0;

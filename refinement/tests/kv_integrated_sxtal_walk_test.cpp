@@ -26,7 +26,7 @@ void flipping_ratio(const kv::KernelCall& call, float& F2, const kv::SfacOptions
   F2 = 1.0f + 0.1f * h[1];
 }
 
-class Walk_Test : public kv_test::Sxtal_Test {
+class WalkTest : public kv_test::SxtalTest {
  protected:
   // Phases 1..n of one atom each (atom p of phase p), rows[p - 1] reflections (h, k, l, IWW).
   void phases(const std::vector<std::vector<std::array<int32_t, 4>>>& rows, float xl2 = 0.1f) {
@@ -65,7 +65,7 @@ class Walk_Test : public kv_test::Sxtal_Test {
   }
 };
 
-TEST_F(Walk_Test, OneCompanionCounterOverThePhases) {
+TEST_F(WalkTest, OneCompanionCounterOverThePhases) {
   phases({{{1, 0, 0, 1}, {0, 1, 0, 0}, {1, 1, 0, 1}}, {{0, 0, 1, 1}, {1, 0, 1, 1}}});
   clear_normal_equations(2);
   kv::Sxtal_Intensities_Lsq(1, 2);
@@ -98,7 +98,7 @@ TEST_F(Walk_Test, OneCompanionCounterOverThePhases) {
   EXPECT_EQ(ratio[2], 0.0f);
 }
 
-TEST_F(Walk_Test, ACompanionReachingTheGeneratedRowsStops) {
+TEST_F(WalkTest, ACompanionReachingTheGeneratedRowsStops) {
   phases({{{1, 0, 0, 0}, {1, 1, 0, 1}}});
   kv::NREF(1, 1) = top() - 2 - 1;  // generated rows up to the first companion's
   EXPECT_THROW(kv::Sxtal_Intensities_Lsq(1, 1), fio::ProgramStop);
@@ -110,7 +110,7 @@ TEST_F(Walk_Test, ACompanionReachingTheGeneratedRowsStops) {
   EXPECT_NO_THROW(kv::Sxtal_Intensities_Lsq(1, 1));
 }
 
-TEST_F(Walk_Test, NegativeLinesGroupOnlyPowderLikeData) {
+TEST_F(WalkTest, NegativeLinesGroupOnlyPowderLikeData) {
   phases({{{1, 0, 0, 0}, {0, 1, 1, 0}}}, 0.0f);
   kv::Refinement_Arrays& a = kv::arrays();
   a.FOBS(top(), 1) = -1.0f;
@@ -128,7 +128,7 @@ TEST_F(Walk_Test, NegativeLinesGroupOnlyPowderLikeData) {
   }
 }
 
-TEST_F(Walk_Test, FlippingRatiosHaveNoScale) {
+TEST_F(WalkTest, FlippingRatiosHaveNoScale) {
   phases({{{1, 2, 0, 0}, {0, 3, 1, 0}}}, 0.0f);
   kv::ph(1).Jbt = -10;
   kv::php(1, 1).Itypdata = 2;
@@ -148,7 +148,7 @@ TEST_F(Walk_Test, FlippingRatiosHaveNoScale) {
   EXPECT_FLOAT_EQ(ratio[0], 1.0f);
 }
 
-TEST_F(Walk_Test, SimulationLeavesValuesUnscaledAndStopsWithoutAKernel) {
+TEST_F(WalkTest, SimulationLeavesValuesUnscaledAndStopsWithoutAKernel) {
   phases({{{1, 0, 0, 0}, {2, 1, 0, 0}}}, 0.0f);
   kv::runc().Cry = 4;
   kv::ph(1).Jbt = 4;
@@ -175,11 +175,11 @@ namespace {
 // The engine's own calculated observations (the statistics' group sums) against its normal
 // equations: J by central differences of those sums, for every parameter of the fixture's
 // data set with three domains, unit weights (Iwg other: 1/sigma^2 times Rmua W_PAT).
-class Own_Differences_Test : public kv_test::Sxtal_Test {};
+class OwnDifferencesTest : public kv_test::SxtalTest {};
 
-TEST_F(Own_Differences_Test, NormalMatrixOfTheImplementedIntensities) {
-  const kv_test::Sxtal_Fixture f = kv_test::read_sxtal_fixture();
-  kv_test::Sxtal_Fixture::Case c = f.cases.back();  // the domain variant
+TEST_F(OwnDifferencesTest, NormalMatrixOfTheImplementedIntensities) {
+  const kv_test::SxtalFixture f = kv_test::read_sxtal_fixture();
+  kv_test::SxtalFixture::Case c = f.cases.back();  // the domain variant
   c.iwg = 0, c.rmuc = 0;
   load(f, c);
   // The observations: (row, group sum) of every closing line above the cut.

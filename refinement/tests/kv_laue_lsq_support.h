@@ -17,21 +17,21 @@
 namespace kv_test {
 
 // The stand-in kernel's data: F0 by (phase, reflection) and the refined B (number, multiplier).
-struct Stand_In_Kernel {
+struct StandInKernel {
   std::map<std::pair<int32_t, int32_t>, float> F0;
   float B = 0.0f;
   int32_t B_Number = 0;
   float B_Mult = 1.0f;
   int32_t calls = 0;
 };
-inline Stand_In_Kernel& stand_in() {
-  static Stand_In_Kernel k;
+inline StandInKernel& stand_in() {
+  static StandInKernel k;
   return k;
 }
 inline void stand_in_kernel(const kv::KernelCall& call, float& F2, const kv::SfacOptions&) {
   const int32_t Iref = call.row, Iph = call.phase;
   const float Stl2 = call.s2;
-  Stand_In_Kernel& k = stand_in();
+  StandInKernel& k = stand_in();
   ++k.calls;
   const auto it = k.F0.find({Iph, Iref});
   const float F0 = it == k.F0.end() ? 0.0f : it->second;
@@ -39,11 +39,11 @@ inline void stand_in_kernel(const kv::KernelCall& call, float& F2, const kv::Sfa
   if (k.B_Number > 0) kv::arrays().DERIV(k.B_Number) += k.B_Mult * (-2.0f * Stl2 * F2);
 }
 
-class Laue_Lsq_Test : public Laue_Test {
+class LaueLsqTest : public LaueTest {
  protected:
   void SetUp() override {
-    Laue_Test::SetUp();
-    stand_in() = Stand_In_Kernel{};
+    LaueTest::SetUp();
+    stand_in() = StandInKernel{};
     kv::kernel_table().Sfac_Nuclear = &stand_in_kernel;
     kv::pat(1).W_PAT = 1.0f;
     for (int32_t k = 1; k <= kv::NPHT; ++k) kv::php(k, 1).Rmua = 1.0f;

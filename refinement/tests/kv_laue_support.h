@@ -41,10 +41,10 @@ inline std::vector<double> numbers(const std::string& field) {
   return v;
 }
 
-class Laue_Test : public Integrated_Test {
+class LaueTest : public IntegratedTest {
  protected:
   void SetUp() override {
-    Integrated_Test::SetUp();
+    IntegratedTest::SetUp();
     kv::pat(1).Uni = 10;
   }
   // Pattern p as a Laue pattern of the named intensity files (copied from the fixtures).

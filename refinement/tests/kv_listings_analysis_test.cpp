@@ -160,10 +160,10 @@ kv::AnalysisFigures run(const Inputs& in, std::string* listing = nullptr, std::s
   return f;
 }
 
-class Analysis_Test : public kv_test::Engine_Test {};
+class AnalysisTest : public kv_test::EngineTest {};
 
 // Every deterministic figure of both fixtures against the numpy transcription.
-TEST_F(Analysis_Test, Figures_Match_The_Transcription) {
+TEST_F(AnalysisTest, Figures_Match_The_Transcription) {
   for (const char* name : {"cw2", "tof"}) {
     SCOPED_TRACE(name);
     Expect e;
@@ -227,7 +227,7 @@ TEST_F(Analysis_Test, Figures_Match_The_Transcription) {
 // The simulated residual of eight seeds averages to the exact mean of the Poisson noise
 // (about 1.7 % spread per run over some 2,000 points; 2 % is more than three standard errors
 // of the mean of eight), and the same clock gives the same draw.
-TEST_F(Analysis_Test, Expected_Rp_Follows_The_Counting_Noise) {
+TEST_F(AnalysisTest, Expected_Rp_Follows_The_Counting_Noise) {
   for (const char* name : {"cw2", "tof"}) {
     SCOPED_TRACE(name);
     Expect e;
@@ -266,7 +266,7 @@ bool has_line(const std::vector<std::string>& lines, const std::string& want) {
 
 // The listing of the two-phase pattern: heading, counts, indicators, the distinct-kind
 // warning with its verdict, and the .rpa records.
-TEST_F(Analysis_Test, Listing_And_Rpa_Records) {
+TEST_F(AnalysisTest, Listing_And_Rpa_Records) {
   Expect e;
   const Inputs in = load("cw2", e);
   fio::FixedClock clock(Start);
@@ -349,7 +349,7 @@ Inputs small(const Small& s) {
 }
 
 // The effective numbers, the region split, the verdict branches and empty sums, one case a row.
-TEST_F(Analysis_Test, Edge_Cases) {
+TEST_F(AnalysisTest, Edge_Cases) {
   struct Row {
     const char* what;
     Small s;
@@ -396,7 +396,7 @@ TEST_F(Analysis_Test, Edge_Cases) {
 
 // Rpa 0 writes nothing to the .rpa unit; a phase from 10 on overflows the one-digit field of
 // its SCOR record, as formatted output does.
-TEST_F(Analysis_Test, Rpa_Unit_And_Phase_Field) {
+TEST_F(AnalysisTest, Rpa_Unit_And_Phase_Field) {
   Small s{10, 3, {{10, 20.03f}}};
   const Inputs in = small(s);
   fio::FixedClock clock(Start);

@@ -15,7 +15,7 @@ namespace {
 using kv_test::rep;
 using Lines = std::vector<std::string>;
 
-class Listing_Blocks : public kv_test::Listing_Test {
+class ListingBlocks : public kv_test::ListingTest {
  protected:
   static bool has(const Lines& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
   // The lines after the first one equal to `first`.
@@ -32,7 +32,7 @@ class Listing_Blocks : public kv_test::Listing_Test {
 // A magnetic phase updates only slots 1 to 5 itself and hands the phase to the magnetic
 // listing, with the spherical flag for a negative Jbt; Jbt 10 without magnetic matrices is
 // nuclear.
-TEST_F(Listing_Blocks, MagneticPhasesGoToTheMagneticListing) {
+TEST_F(ListingBlocks, MagneticPhasesGoToTheMagneticListing) {
   struct Case {
     int32_t jbt, magmat;
     const char* call;  // empty: not magnetic
@@ -57,7 +57,7 @@ TEST_F(Listing_Blocks, MagneticPhasesGoToTheMagneticListing) {
 
 // A rigid-body atom whose angles are held in radians: the orientation line and the summary
 // line in degrees, the sigma in thousandths of a degree.
-TEST_F(Listing_Blocks, RigidBodyAnglesInDegrees) {
+TEST_F(ListingBlocks, RigidBodyAnglesInDegrees) {
   kv::ph(1).Jbt = 4;
   kv::atom(1).Vek = 1;  // angles in radians
   kv::atom(1).Mag = 1;  // coordinates: theta and phi are not angles
@@ -92,7 +92,7 @@ TEST_F(Listing_Blocks, RigidBodyAnglesInDegrees) {
 
 // Layer factors multiply x, y, z, their shifts and sigmas in the listings, not in the ATOM
 // record; a sigma integer that outgrows I4 prints as asterisks.
-TEST_F(Listing_Blocks, LayerFactorsInTheListingsOnly) {
+TEST_F(ListingBlocks, LayerFactorsInTheListingsOnly) {
   murv::set_crystal_cell({4.0f, 4.0f, 25.0f}, {90.0f, 90.0f, 90.0f}, kv::ph(1).Phase_Cell);
   kv::ph(1).Layer_Axis = 3;
   kv::params().Atom_Values(1, 3) = 0.04f;
@@ -108,7 +108,7 @@ TEST_F(Listing_Blocks, LayerFactorsInTheListingsOnly) {
 
 // Displacement waves of a job 15 phase: two lines per wave in each listing, and the wave-1
 // lines with zero shifts and sigmas for an atom without waves.
-TEST_F(Listing_Blocks, DisplacementWaves) {
+TEST_F(ListingBlocks, DisplacementWaves) {
   kv::ph(1).Jbt = 15;
   kv::ph(1).DepMat = 1;
   kv::ph(1).Nat = 2;
@@ -142,7 +142,7 @@ TEST_F(Listing_Blocks, DisplacementWaves) {
 
 // Betas times 1e4 in the summary, then the principal axes in the main listing; an
 // isotropic atom of a phase with anisotropic atoms gets zero lines.
-TEST_F(Listing_Blocks, AnisotropicBetasAndTheirAxes) {
+TEST_F(ListingBlocks, AnisotropicBetasAndTheirAxes) {
   murv::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, kv::ph(1).Phase_Cell);
   kv::codes().Aniso_Class(1) = 1;
   kv::Param_State& pr = kv::params();
@@ -164,7 +164,7 @@ TEST_F(Listing_Blocks, AnisotropicBetasAndTheirAxes) {
 
 // Form-factor coefficients: a shift above 10 keeps the old value, lists zero shift and sigma
 // and warns once per such slot, also when the main listing is off; the moment of a QUAD atom.
-TEST_F(Listing_Blocks, FormFactorGuardAndMoment) {
+TEST_F(ListingBlocks, FormFactorGuardAndMoment) {
   kv::codes().Aniso_Class(1) = 3;
   kv::atom(1).N_t = 4;
   kv::atom(1).Typ = "QUAD";

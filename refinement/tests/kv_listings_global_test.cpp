@@ -16,7 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Global_Block : public kv_test::Listing_Test {
+class GlobalBlock : public kv_test::ListingTest {
  protected:
   static Lines after(const Lines& v, const std::string& first, std::size_t n) {
     auto it = std::find(v.begin(), v.end(), first);
@@ -28,7 +28,7 @@ class Global_Block : public kv_test::Listing_Test {
   }
 };
 
-TEST_F(Global_Block, PeakPositionConstantsByKind) {
+TEST_F(GlobalBlock, PeakPositionConstantsByKind) {
   kv::Pattern_Controls& c = kv::pat(1);
   kv::Param_State& pr = kv::params();
   kv::Data_State& d = kv::data();
@@ -75,7 +75,7 @@ TEST_F(Global_Block, PeakPositionConstantsByKind) {
             Lines{" => Sin(2theta)-shift parameter :  -1.2500  0.0000  0.0000"});
 }
 
-TEST_F(Global_Block, LauePatterns) {
+TEST_F(GlobalBlock, LauePatterns) {
   kv::Pattern_Controls& c = kv::pat(1);
   c.Uni = 10;
   c.Integrated_Flag = true;
@@ -104,7 +104,7 @@ TEST_F(Global_Block, LauePatterns) {
 
 // A refined wavelength that comes out positive becomes both wavelengths; a negative one is
 // listed but not copied.
-TEST_F(Global_Block, RefinedWavelength) {
+TEST_F(GlobalBlock, RefinedWavelength) {
   kv::Param_State& pr = kv::params();
   for (float start : {1.5f, -0.5f}) {
     SCOPED_TRACE(start);
@@ -124,7 +124,7 @@ TEST_F(Global_Block, RefinedWavelength) {
 // P0 above 1 and negative Cp and Tau: each is set back and its multiplier halved (which the
 // written control file carries in its codeword); the warnings reach the main listing and
 // the text window with the main listing off.
-TEST_F(Global_Block, MicroabsorptionGuards) {
+TEST_F(GlobalBlock, MicroabsorptionGuards) {
   kv::pat(1).MORE = 1;
   kv::Param_State& pr = kv::params();
   pr.Global_Values(10, 1) = 0.9f, pr.Global_Values(11, 1) = 0.1f, pr.Global_Values(12, 1) = 0.05f;
@@ -162,7 +162,7 @@ TEST_F(Global_Block, MicroabsorptionGuards) {
 
 // Every background model: the titles it lists between the zero point and the peak-position
 // constants, and the records it writes between ZERO and the reliability records.
-TEST_F(Global_Block, EveryBackgroundModel) {
+TEST_F(GlobalBlock, EveryBackgroundModel) {
   struct Case {
     int32_t nba, sign;
     bool points;
@@ -213,7 +213,7 @@ TEST_F(Global_Block, EveryBackgroundModel) {
 }
 
 // A transformed background whose c leaves |c| <= 0.1 is set to 0 with sigma 0.9999.
-TEST_F(Global_Block, TransformedBackgroundGuard) {
+TEST_F(GlobalBlock, TransformedBackgroundGuard) {
   kv::Pattern_Controls& pc = kv::pat(1);
   pc.Nba = 1, pc.Bkg_Sign = 1;
   kv::Param_State& pr = kv::params();

@@ -17,7 +17,7 @@
 
 namespace {
 
-using kv_test::Listing_Test;
+using kv_test::ListingTest;
 
 void set_cell(int32_t phase, const std::array<float, 6>& c) {
   murv::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, kv::ph(phase).Phase_Cell);
@@ -38,10 +38,10 @@ void set_moment(int32_t s0, const std::array<float, 3>& v, const std::array<floa
     for (int32_t l = 0; l < 3; ++l) J(k + 1, l + 1) = C[std::size_t(idx[k][l])];
 }
 
-class Magnetic_Test : public Listing_Test {
+class MagneticTest : public ListingTest {
  protected:
   void SetUp() override {
-    Listing_Test::SetUp();
+    ListingTest::SetUp();
     kv::listing().size_for_run();
     kv::Param_State& P = kv::params();
     for (int32_t s = 1; s <= kv::NAT_P; ++s) P.Atom_Numbers(1, s) = 0, P.Atom_Codes(1, s) = 0.0f;
@@ -70,7 +70,7 @@ class Magnetic_Test : public Listing_Test {
 };
 
 // Moduli and spherical components with their sigmas on oblique cells, against numpy.
-TEST_F(Magnetic_Test, Conversions_Match_Numpy) {
+TEST_F(MagneticTest, Conversions_Match_Numpy) {
   std::ifstream in(murv_test::data_path("magnetic/moment_conversions.txt"));
   ASSERT_TRUE(in.good());
   int32_t n = 0;
@@ -101,7 +101,7 @@ TEST_F(Magnetic_Test, Conversions_Match_Numpy) {
 }
 
 // The cubic case, zero and polar spherical moments, unrefined slots.
-TEST_F(Magnetic_Test, Conversion_Edge_Cases) {
+TEST_F(MagneticTest, Conversion_Edge_Cases) {
   set_moment(6, {3.0f, 0.0f, 4.0f}, {0.01f, 0.002f, 0.003f, 0.02f, 0.001f, 0.04f});
   kv::MomentModulus m = kv::magnetic_moment_modulus(1, 1, 6, kv::magnetic_cell_cosines(1), true);
   EXPECT_FLOAT_EQ(m.M, 5.0f);
@@ -133,7 +133,7 @@ TEST_F(Magnetic_Test, Conversion_Edge_Cases) {
 
 // The perpendicular helix: job 1 holds R.G.I = 0; job -1 the two angle rules; failures leave
 // the slot and say why.
-TEST_F(Magnetic_Test, Helix_Constraint) {
+TEST_F(MagneticTest, Helix_Constraint) {
   kv::Param_State& P = kv::params();
   set_cell(1, {5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f});
   const kv::MomentCosines cs = kv::magnetic_cell_cosines(1);
@@ -170,7 +170,7 @@ TEST_F(Magnetic_Test, Helix_Constraint) {
 
 // Domains: the last population follows the others (of the chirality domains when chiral);
 // every domain is listed with value, shift and sigma.
-TEST_F(Magnetic_Test, Domain_Populations) {
+TEST_F(MagneticTest, Domain_Populations) {
   kv::ph(1).Mag_Dom_Set = 1;
   kv::Magnetic_Domain_Set& d = kv::model().Domain_Sets(1);
   d.Num_Dom = 3;
@@ -198,7 +198,7 @@ TEST_F(Magnetic_Test, Domain_Populations) {
 
 // The range rules of refined slots as one table: MagPh to its fraction, angles modulo 360
 // keeping the sign, the floors of the modulus and of the helix amplitudes.
-TEST_F(Magnetic_Test, Range_Rules) {
+TEST_F(MagneticTest, Range_Rules) {
   struct Row {
     const char* what;
     int32_t jbt, hel, spher, s;
@@ -236,7 +236,7 @@ TEST_F(Magnetic_Test, Range_Rules) {
 // A parameter that drives two slots with multipliers -1 and 1 is recorded from the positive one;
 // with Final false nothing reaches the summary or the .rpa file, but the shifts are applied;
 // Rpa 0 writes no record.
-TEST_F(Magnetic_Test, Stored_Values_And_Switches) {
+TEST_F(MagneticTest, Stored_Values_And_Switches) {
   kv::Param_State& P = kv::params();
   P.Atom_Values(1, 6) = 1.0f, P.Atom_Values(1, 7) = 1.0f, P.Atom_Values(1, 8) = 0.0f;
   P.Atom_Numbers(1, 6) = 1, P.Atom_Codes(1, 6) = -1.0f;
@@ -259,7 +259,7 @@ TEST_F(Magnetic_Test, Stored_Values_And_Switches) {
 
 // A magnetic phase linked to an earlier symmetry-mode phase by "magph" + its own number takes
 // the displaced positions of the atoms with its atoms' labels.
-TEST_F(Magnetic_Test, Positions_From_A_Linked_Mode_Phase) {
+TEST_F(MagneticTest, Positions_From_A_Linked_Mode_Phase) {
   kv::runc().Nph = 2, kv::runc().Has_Mode_Phase = true;
   kv::Phase_Controls& modes = kv::ph(1);
   modes.Jbt = 6, modes.Nat = 1, modes.Phase_Name = "Distorted magph2";
@@ -290,7 +290,7 @@ TEST_F(Magnetic_Test, Positions_From_A_Linked_Mode_Phase) {
 
 // The records of each description against lines written by gfortran from the same values
 // and formats (tools/gen_magnetic_listing_goldens.py).
-TEST_F(Magnetic_Test, Records_Match_The_Reference_Layouts) {
+TEST_F(MagneticTest, Records_Match_The_Reference_Layouts) {
   struct Case {
     const char* name;
     int32_t jbt, hel, isy, spher, level;

@@ -18,10 +18,10 @@ namespace {
 using Lines = std::vector<std::string>;
 using kv_test::rep;
 
-class Profile_Listing : public kv_test::Listing_Test {
+class ProfileListing : public kv_test::ListingTest {
  protected:
   void SetUp() override {
-    Listing_Test::SetUp();
+    ListingTest::SetUp();
     kv::listing().size_for_run();
     kv::listing().Par_Stored.fill(0);
     // A cubic cell of 4 A: the reciprocal metric 1/16 on the diagonal.
@@ -65,7 +65,7 @@ const std::string Z2 = "   0.00000   0.00000";
 
 // A constant-wavelength phase without the strain lines (Str 1, the generalized strain model):
 // every line of the three files.
-TEST_F(Profile_Listing, ConstantWavelengthBlocks) {
+TEST_F(ProfileListing, ConstantWavelengthBlocks) {
   value(1) = 0.5f;
   refine(1, 5, 1.0f, 0.125f, 1.0f / 4096.0f);
   Files f = call(true, true);
@@ -147,7 +147,7 @@ TEST_F(Profile_Listing, ConstantWavelengthBlocks) {
 
 // Time of flight with the strain block (Str 0), Npr 13: the strain lines in both listings,
 // the gamma block after the main block, the absorption pair, the full nine-line record.
-TEST_F(Profile_Listing, TimeOfFlightWithStrain) {
+TEST_F(ProfileListing, TimeOfFlightWithStrain) {
   kv::ph(1).Str = 0;
   kv::pat(1).Uni = 1;
   kv::php(1, 1).Npr = 13;
@@ -180,7 +180,7 @@ TEST_F(Profile_Listing, TimeOfFlightWithStrain) {
 
 // With Final false nothing reaches the summary or the refined-parameters file; with Out
 // false nothing but the range warnings reaches the main listing.
-TEST_F(Profile_Listing, Switches) {
+TEST_F(ProfileListing, Switches) {
   Files f = call(true, false);
   EXPECT_FALSE(f.out.empty());
   EXPECT_TRUE(f.sum.empty());
@@ -192,7 +192,7 @@ TEST_F(Profile_Listing, Switches) {
 
 // The corrections made while a slot is updated freely: value, halved multiplier, the sigma
 // listed and recorded, and the warning on the main listing although Out is false.
-TEST_F(Profile_Listing, UpdateCorrections) {
+TEST_F(ProfileListing, UpdateCorrections) {
   struct Case {
     int32_t npr, uni, res, iabscor, slot;
     float v0, vx, want, sigma;
@@ -255,7 +255,7 @@ TEST_F(Profile_Listing, UpdateCorrections) {
 
 // The range corrections after the title: refined or not, value set and multiplier halved,
 // the messages shown and the line on the main listing.
-TEST_F(Profile_Listing, RangeCorrections) {
+TEST_F(ProfileListing, RangeCorrections) {
   struct Case {
     int32_t irf, uni, nor, slot;
     float v0, want;
@@ -298,7 +298,7 @@ TEST_F(Profile_Listing, RangeCorrections) {
 
 // The cell from the refined metric: snapping, the shift since the last call, the records of
 // the refined lengths, the volume and the rebuilt cell record.
-TEST_F(Profile_Listing, CellFromMetric) {
+TEST_F(ProfileListing, CellFromMetric) {
   kv::codes().Laue(1) = 11;  // hexagonal: a and c only
   // a = b = 3, c = 5, gamma = 120: A = B = C' = 4/27, F = 4/27 (hk), C = 1/25.
   value(6) = value(7) = 4.0f / 27.0f, value(8) = 0.04f, value(11) = 4.0f / 27.0f;
@@ -336,7 +336,7 @@ TEST_F(Profile_Listing, CellFromMetric) {
 // Cells of four systems with a covariance of their metric coefficients (cctbx cells, numpy
 // propagation, the fixtures of the direct-cell test): the listed cell and deviations, the
 // volume and its variance from the lengths.
-TEST_F(Profile_Listing, CellAndVolumeAgainstCctbx) {
+TEST_F(ProfileListing, CellAndVolumeAgainstCctbx) {
   const auto cases = kv_test::read_cases("direct_cell_fixtures.txt");
   for (const auto& [name, c] : cases) {
     SCOPED_TRACE(name);
@@ -367,7 +367,7 @@ TEST_F(Profile_Listing, CellAndVolumeAgainstCctbx) {
 }
 
 // Three March-Dollase directions whose fractions no longer sum to 1.
-TEST_F(Profile_Listing, MultiAxialMarchDollase) {
+TEST_F(ProfileListing, MultiAxialMarchDollase) {
   kv::pat(1).Nor = 3;
   kv::Phase_Pattern_Controls& pp = kv::php(1, 1);
   pp.naxes = 3, pp.N_Int_steps = 10;
@@ -399,7 +399,7 @@ TEST_F(Profile_Listing, MultiAxialMarchDollase) {
 
 // Propagation vectors: the main listing skips the second half of equivalent vectors, the
 // summary and the records show all.
-TEST_F(Profile_Listing, PropagationVectors) {
+TEST_F(ProfileListing, PropagationVectors) {
   kv::ph(1).Nvk = 4;
   for (int32_t w = 1; w <= 4; ++w) {
     kv::setup().K_Equiv_Minus_K(1, w) = 1;
@@ -427,7 +427,7 @@ TEST_F(Profile_Listing, PropagationVectors) {
 }
 
 // An integrated-intensity phase with two domains: the completed last fraction.
-TEST_F(Profile_Listing, IntegratedDomains) {
+TEST_F(ProfileListing, IntegratedDomains) {
   kv::php(1, 1).Irf = 4;
   kv::ph(1).N_Domains = 2;
   value(1) = 2.0f, value(2) = 0.625f;
@@ -447,7 +447,7 @@ TEST_F(Profile_Listing, IntegratedDomains) {
 }
 
 // Further parameters of a mode phase: the nullifying note and the bound.
-TEST_F(Profile_Listing, FurtherParameters) {
+TEST_F(ProfileListing, FurtherParameters) {
   kv::Phase_Controls& c = kv::ph(1);
   c.Jbt = 6, c.Furth = 2;
   c.Furth_Name(1) = "A1", c.Furth_Name(2) = "A2";
@@ -468,7 +468,7 @@ namespace {
 
 // The hkl-dependent shifts of a Laue-class model and of hkl conditions, the S_HKL strain rows
 // with their records, the mixing parameter, and the special reflections of a TOF pattern.
-TEST_F(Profile_Listing, ShiftStrainAndSpecialReflections) {
+TEST_F(ProfileListing, ShiftStrainAndSpecialReflections) {
   kv::Phase_Controls& c = kv::ph(1);
   c.Sol = 1, c.ModS = 102;
   Files f = call(true, true);

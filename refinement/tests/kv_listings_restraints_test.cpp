@@ -13,7 +13,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Restraint_Listing : public kv_test::Listing_Test {
+class RestraintListing : public kv_test::ListingTest {
  protected:
   static Lines from(const Lines& v, const std::string& first, std::size_t n) {
     auto it = std::find(v.begin(), v.end(), first);
@@ -23,7 +23,7 @@ class Restraint_Listing : public kv_test::Listing_Test {
   }
 };
 
-TEST_F(Restraint_Listing, DistanceAndAngleRestraints) {
+TEST_F(RestraintListing, DistanceAndAngleRestraints) {
   kv::Phase_Controls& f = kv::ph(1);
   f.Dis = 1;
   kv::DistanceRestraint& d = f.Dist_Restraints(1);
@@ -63,7 +63,7 @@ TEST_F(Restraint_Listing, DistanceAndAngleRestraints) {
   EXPECT_NE(std::find(r.out.begin(), r.out.end(), "   Rms=Sqrt{Sum[Angobs-Angcal]**2/  0}=    0.0000"), r.out.end());
 }
 
-TEST_F(Restraint_Listing, GeneralLinearRestraints) {
+TEST_F(RestraintListing, GeneralLinearRestraints) {
   kv::Run_Controls& rc = kv::runc();
   rc.NLI = 1;
   kv::Linear_Restraint& l = rc.Linear_Restraints(1);

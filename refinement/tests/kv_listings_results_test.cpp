@@ -14,14 +14,14 @@ using kv_test::pad;
 using kv_test::rep;
 using Lines = std::vector<std::string>;
 
-class Results_Listing : public kv_test::Listing_Test {};
+class ResultsListing : public kv_test::ListingTest {};
 
 // The value, shift and sigma triples of the atom line and the polynomial background lines.
 const std::string Atom_Line = " Fe1      0.13281 0.00781 0.00024  0.25000 0.00000 0.00000  0.37500 0.00000 0.00000 "
                               " 0.53906 0.03906 0.03125  1.00000 0.00000 0.00000";
 const std::string G12_Zero = "  0.0000    ";
 
-TEST_F(Results_Listing, FinalCycleOfOnePhaseAndOnePattern) {
+TEST_F(ResultsListing, FinalCycleOfOnePhaseAndOnePattern) {
   const Files f = run_cycle(5);
   const Lines out = {
       " " + rep('+', 120),
@@ -132,7 +132,7 @@ namespace {
 
 // Sho 1 with NCY 5: cycles 1 to 4 write nothing to the listings but still update; cycle 5
 // writes everything. Sho 0 writes the main listing every cycle, the summary only at the end.
-TEST_F(Results_Listing, ShortOutputAndTheFinalCycle) {
+TEST_F(ResultsListing, ShortOutputAndTheFinalCycle) {
   for (int32_t sho : {1, 0}) {
     SCOPED_TRACE(sho);
     kv::reset_program_state();
@@ -152,7 +152,7 @@ TEST_F(Results_Listing, ShortOutputAndTheFinalCycle) {
 
 // Convergence at cycle 3 of 10 makes it the final cycle, with the two convergence lines after
 // the cycle header and the text-window messages.
-TEST_F(Results_Listing, ConvergenceMakesTheCycleFinal) {
+TEST_F(ResultsListing, ConvergenceMakesTheCycleFinal) {
   kv::runc().NCY = 10;
   kv::runc().Sho = 1;
   const Files f = run_cycle(3, kv::Converged_Status);
@@ -172,7 +172,7 @@ TEST_F(Results_Listing, ConvergenceMakesTheCycleFinal) {
 // A phase that contributes only to excluded patterns is skipped: no header, no update; the
 // atoms of the next phase keep their offset. The reflection-count marker "/2" appears when
 // the two wavelengths differ by more than 1e-6.
-TEST_F(Results_Listing, SkippedPhaseAndTheTwoWavelengthMarker) {
+TEST_F(ResultsListing, SkippedPhaseAndTheTwoWavelengthMarker) {
   kv::runc().Nph = 2;
   kv::ph(2) = kv::ph(1);
   kv::ph(2).Phase_Name = "Second";
@@ -203,7 +203,7 @@ TEST_F(Results_Listing, SkippedPhaseAndTheTwoWavelengthMarker) {
 
 // A profile-only phase gets its headers and counts and its atoms' main-listing lines with no
 // column header; no summary atom lines and no ATOM records. Phase 12 prints "*" in PHAS.
-TEST_F(Results_Listing, ProfileOnlyPhaseAndATwoDigitPhaseNumber) {
+TEST_F(ResultsListing, ProfileOnlyPhaseAndATwoDigitPhaseNumber) {
   kv::runc().Nph = 12;
   for (int32_t k = 1; k <= 11; ++k) kv::codes().Phase_Fixed(k) = true;
   kv::ph(12) = kv::ph(1);
@@ -221,7 +221,7 @@ TEST_F(Results_Listing, ProfileOnlyPhaseAndATwoDigitPhaseNumber) {
 }
 
 // A second run of the same job appends its records to the refined-parameters file.
-TEST_F(Results_Listing, SecondRunAppendsToTheRefinedParametersFile) {
+TEST_F(ResultsListing, SecondRunAppendsToTheRefinedParametersFile) {
   open_units();
   kv::Write_Refinement_Results(5, 0);
   kv::close_run_units();
@@ -241,7 +241,7 @@ namespace {
 // Limits in force: a parameter stopped at its limit is listed after the pattern blocks, just
 // before the Chi2 line, in both listings of a final cycle; with the main listing off the
 // value is still clamped and nothing is written.
-TEST_F(Results_Listing, ClampedParametersAreListedBeforeTheChi2) {
+TEST_F(ResultsListing, ClampedParametersAreListedBeforeTheChi2) {
   kv::runc().Nre = 1;
   kv::Refinement_Arrays& a = kv::arrays();
   a.NUMPAR(1) = 1, a.VLIM1(1) = 0.0f, a.VLIM2(1) = 0.1298828125f;
@@ -272,7 +272,7 @@ namespace {
 // The records of one final cycle in their order: phase, atoms, the profile listing's, then
 // per pattern ZERO, LAMB, MICR and the background (polynomial and Debye-like terms), then
 // the reliability records.
-TEST_F(Results_Listing, RefinedParametersRecordsInOrder) {
+TEST_F(ResultsListing, RefinedParametersRecordsInOrder) {
   kv::Pattern_Controls& c = kv::pat(1);
   c.MORE = 1;
   c.Nba = 1, c.Bkg_Sign = -1;

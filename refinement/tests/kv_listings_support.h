@@ -22,10 +22,10 @@
 
 namespace kv_test {
 
-class Listing_Test : public Engine_Test {
+class ListingTest : public EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     allocate_small_arrays(200, 50, 40, 10);
     kv::front().File_Code(0) = "job";
     calls.clear();
@@ -63,7 +63,7 @@ class Listing_Test : public Engine_Test {
   void TearDown() override {
     kv::close_run_units();
     kv::listing_links() = kv::ListingLinks{};
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
   static void put(int32_t unit, const std::string& line) {
     if (fio::Unit* u = kv::run_unit(unit)) u->out() << line << '\n';

@@ -18,7 +18,7 @@
 
 namespace {
 
-class U_Eigen : public kv_test::Listing_Test {};
+class UEigen : public kv_test::ListingTest {};
 
 std::vector<double> numbers_after(const std::string& line, std::size_t col) {
   std::istringstream s(line.substr(std::min(col, line.size())));
@@ -29,7 +29,7 @@ std::vector<double> numbers_after(const std::string& line, std::size_t col) {
   return v;
 }
 
-TEST_F(U_Eigen, AgainstNumpyAndCctbx) {
+TEST_F(UEigen, AgainstNumpyAndCctbx) {
   const auto cases = kv_test::read_cases("u_eigen_fixtures.txt");
   ASSERT_EQ(cases.size(), 4u);
   for (const auto& [name, c] : cases) {

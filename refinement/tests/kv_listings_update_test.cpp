@@ -13,10 +13,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Update_Step : public kv_test::Listing_Test {
+class UpdateStep : public kv_test::ListingTest {
  protected:
   void SetUp() override {
-    Listing_Test::SetUp();
+    ListingTest::SetUp();
     kv::listing().size_for_run();
     kv::listing().Par_Stored.fill(0);
   }
@@ -24,7 +24,7 @@ class Update_Step : public kv_test::Listing_Test {
 
 // Each row: the quantities of one case, updated in order with parameter 1 (VX 0.5,
 // variance 0.25, so sigma 0.5 |m|), then what they became and what was recorded.
-TEST_F(Update_Step, EdgeCasesOfTheUpdate) {
+TEST_F(UpdateStep, EdgeCasesOfTheUpdate) {
   struct Quantity {
     float value, mult;
     int32_t param;
@@ -74,7 +74,7 @@ TEST_F(Update_Step, EdgeCasesOfTheUpdate) {
   EXPECT_EQ(fio::line("(i3)", int32_t(1000.0f * 0.999999f)), "999");
 }
 
-TEST_F(Update_Step, LimitsClampTheFirstQuantityAndLaterOnesFollow) {
+TEST_F(UpdateStep, LimitsClampTheFirstQuantityAndLaterOnesFollow) {
   kv::Refinement_Arrays& a = kv::arrays();
   for (int32_t p = 1; p <= 4; ++p) a.NUMPAR(p) = 1, a.VLIM1(p) = 0.0f, a.VLIM2(p) = 1.0f, a.IANA(p) = 0;
   a.NUMPAR(4) = 0;
@@ -105,7 +105,7 @@ TEST_F(Update_Step, LimitsClampTheFirstQuantityAndLaterOnesFollow) {
   EXPECT_EQ(a.IANA(4), 0);
 }
 
-TEST_F(Update_Step, WarningNamesTheClampedParameters) {
+TEST_F(UpdateStep, WarningNamesTheClampedParameters) {
   kv::Refinement_Arrays& a = kv::arrays();
   a.VLIM1(2) = -0.5f, a.VLIM2(1) = 1.0f;
   a.JPOUT(1) = 1, a.JPOUT(2) = -2;
@@ -132,7 +132,7 @@ TEST_F(Update_Step, WarningNamesTheClampedParameters) {
 }
 
 // The listing's work arrays follow MaxPARAM: parameter numbers above 800 no longer overrun.
-TEST_F(Update_Step, WorkArraysAreSizedForTheRun) {
+TEST_F(UpdateStep, WorkArraysAreSizedForTheRun) {
   kv::dims().MaxPARAM = 900;
   kv::listing().size_for_run();
   EXPECT_EQ(kv::listing().Par_Stored.extent(1), 900);

@@ -13,12 +13,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kv_test::Mag_Case;
+using kv_test::MagCase;
 
-class Magnetic_Files : public kv_test::Mag_Test {
+class MagneticFiles : public kv_test::MagTest {
  protected:
   void SetUp() override {
-    Mag_Test::SetUp();
+    MagTest::SetUp();
     kv::front().File_Code(0) = "job";
   }
   // Reflection r of pattern p: phase, indices, vector, position, F2 calc and obs, multiplicity.
@@ -53,7 +53,7 @@ class Magnetic_Files : public kv_test::Mag_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Magnetic_Files, ReflectionFileMergesOrdersAndMarks) {
+TEST_F(MagneticFiles, ReflectionFileMergesOrdersAndMarks) {
   kv::Phase_Controls& f = kv::ph(1);
   f.Phase_Name = "Magnetic phase of a test run with a long name";
   murv::set_crystal_cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, f.Phase_Cell);
@@ -84,18 +84,18 @@ TEST_F(Magnetic_Files, ReflectionFileMergesOrdersAndMarks) {
             "   h   k   k  Mult       F2(obs)      F2(calc)     d-spacing\n");
 }
 
-TEST_F(Magnetic_Files, MstfFileHoldsTheInteractionVectors) {
-  const Mag_Case c = [] {
-    for (const Mag_Case& m : kv_test::read_mag_cases())
+TEST_F(MagneticFiles, MstfFileHoldsTheInteractionVectors) {
+  const MagCase c = [] {
+    for (const MagCase& m : kv_test::read_mag_cases())
       if (m.name == "complex_moment_p1") return m;
-    return Mag_Case{};
+    return MagCase{};
   }();
   ASSERT_FALSE(c.refl.empty());
   load(c);
   kv::ph(1).SAVE_MAG_STRF = true;
   const int32_t n = 12;  // the reflections of vectors 1 and 2 without options
   for (int32_t j = 1; j <= n; ++j) {
-    const Mag_Case::Refl& r = c.refl[std::size_t(j - 1)];
+    const MagCase::Refl& r = c.refl[std::size_t(j - 1)];
     const std::array<float, 3> k = c.kvec.at(r.k).first;
     std::array<int32_t, 3> H{};
     for (int q = 0; q < 3; ++q) H[std::size_t(q)] = int32_t(std::lround(r.h[std::size_t(q)] - k[std::size_t(q)]));
@@ -121,7 +121,7 @@ TEST_F(Magnetic_Files, MstfFileHoldsTheInteractionVectors) {
     for (float& v : m) is >> v;
     for (float& v : mp) is >> v;
     is >> d;
-    const Mag_Case::Refl& r = c.refl[std::size_t(j - 1)];
+    const MagCase::Refl& r = c.refl[std::size_t(j - 1)];
     EXPECT_EQ(nu, r.k);
     EXPECT_NEAR(q[0], r.h[0], 1e-4f);
     // |M_perp|^2 in the metric of the unit axis vectors is the reference F2 (NlatCen 1), and
@@ -154,7 +154,7 @@ TEST_F(Magnetic_Files, MstfFileHoldsTheInteractionVectors) {
   EXPECT_TRUE(fs::exists("my job_ph1.mstf"));
 }
 
-TEST_F(Magnetic_Files, MomentFourierCoefficientsInCellComponents) {
+TEST_F(MagneticFiles, MomentFourierCoefficientsInCellComponents) {
   ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "job.out", fio::OpenMode::Replace).ok());
   auto& val = kv::params().Atom_Values;
   // An orthogonal cell and an oblique one; the lengths scale the orthonormal components

@@ -15,7 +15,7 @@ namespace {
 using kv::MessageForm;
 using F = MessageForm;
 
-struct Line_Case {
+struct LineCase {
   const char* msg;
   const char* area;
   const char* file;
@@ -23,7 +23,7 @@ struct Line_Case {
 };
 
 TEST(MessageForms, LinesInEachForm) {
-  const Line_Case cases[] = {
+  const LineCase cases[] = {
       {" Singular matrix!!, fix some parameters!", " => Singular matrix!!, fix some parameters!",
        " => Singular matrix!!, fix some parameters!", " =>  Singular matrix!!, fix some parameters!"},
       {"==> Check wrong box constraints, 0-initial values, etc",
@@ -38,7 +38,7 @@ TEST(MessageForms, LinesInEachForm) {
       {"     ", "", "  ", "  "},
       {"Reading   ", " =>Reading", " =>Reading", " => Reading"},
   };
-  for (const Line_Case& c : cases) {
+  for (const LineCase& c : cases) {
     SCOPED_TRACE(c.msg);
     EXPECT_EQ(kv::message_line_text(c.msg, F::Window_Area), c.area);
     EXPECT_EQ(kv::message_line_text(c.msg, F::Window_File), c.file);
@@ -46,7 +46,7 @@ TEST(MessageForms, LinesInEachForm) {
   }
 }
 
-struct Value_Case {
+struct ValueCase {
   const char* msg;
   int32_t ival;
   float rval;
@@ -56,7 +56,7 @@ struct Value_Case {
 };
 
 TEST(MessageForms, ValuesBySelector) {
-  const Value_Case cases[] = {
+  const ValueCase cases[] = {
       {" STOP at cycle", 12, 0.0f, 1, F::Window_Area, " => STOP at cycle      12"},
       {" Test", 4, 0.5f, 3, F::Window_Area, " => Test       4and   0.5000"},
       {" Test", 4, 0.5f, 0, F::Window_Area, " => Test"},
@@ -70,7 +70,7 @@ TEST(MessageForms, ValuesBySelector) {
       {" both", 4, 0.5f, 3, F::Console, " => both       4and           0.5000"},
       {"= own", 4, 0.5f, 1, F::Console, "   = own       4"},
   };
-  for (const Value_Case& c : cases) {
+  for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.msg);
     EXPECT_EQ(kv::message_value_text(c.msg, c.ival, c.rval, c.sel, c.form), c.line);
   }
@@ -82,7 +82,7 @@ TEST(MessageForms, WindowedValueLineIsCutAt132ConsoleIsNot) {
   EXPECT_EQ(kv::message_value_text(msg, 5, 0, 1, F::Console), " =>" + msg + "       5");
 }
 
-class Boxes : public kv_test::Engine_Test {};
+class Boxes : public kv_test::EngineTest {};
 
 TEST_F(Boxes, StopZeroReturnsStopOneThrowsAfterTheBox) {
   kv::Stop_Warning_Box(" Too many reflections   ", 0);
@@ -110,9 +110,9 @@ TEST_F(Boxes, ErrorBoxTitles) {
   EXPECT_EQ(sink_->events[2].title, std::string(80, 't'));
 }
 
-class Console_Binding : public kv_test::Engine_Test {};
+class ConsoleBinding : public kv_test::EngineTest {};
 
-TEST_F(Console_Binding, LinesGoToTheMessageUnit) {
+TEST_F(ConsoleBinding, LinesGoToTheMessageUnit) {
   std::ostringstream out;
   fio::set_console(out.rdbuf());
   kv::bind_console_sink();
@@ -134,7 +134,7 @@ TEST_F(Console_Binding, LinesGoToTheMessageUnit) {
   EXPECT_EQ(kv_test::read_text("seq.log"), "  \n= done\n");
 }
 
-TEST_F(Console_Binding, StoppedConsoleRunExitsNonZero) {
+TEST_F(ConsoleBinding, StoppedConsoleRunExitsNonZero) {
   std::ostringstream out, err;
   fio::set_console(out.rdbuf());
   kv::bind_console_sink();

@@ -18,18 +18,18 @@
 
 namespace {
 
-struct Mic_Case {
+struct MicCase {
   std::string name;
   std::vector<double> in, want;
 };
-struct Mic_Fixture {
-  std::vector<Mic_Case> cases;
+struct MicFixture {
+  std::vector<MicCase> cases;
   std::vector<double> average;
 };
 
-const Mic_Fixture& fixture() {
-  static const Mic_Fixture f = [] {
-    Mic_Fixture x;
+const MicFixture& fixture() {
+  static const MicFixture f = [] {
+    MicFixture x;
     std::ifstream in(murv_test::data_path("mic_cases.txt"));
     std::string line;
     while (std::getline(in, line)) {
@@ -38,7 +38,7 @@ const Mic_Fixture& fixture() {
       s >> tag;
       std::vector<double> v;
       if (tag == "case") {
-        Mic_Case c;
+        MicCase c;
         s >> c.name;
         for (double d; s >> d;) c.in.push_back(d);
         x.cases.push_back(c);
@@ -56,10 +56,10 @@ const Mic_Fixture& fixture() {
 // Indices of the values of a "want" line.
 enum W { S, HGo, HGi, HLo, HLi, HG2, HL, H, Eta, Limited, BetaG, BetaL, Beta, BetaVo, BetaTch, Size, Strain };
 
-class Mic_Test : public kv_test::Engine_Test {
+class MicTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv_test::allocate_small_arrays(20, 20, 8, 8);
     kv::runc().Nph = 1;
     kv::Phase_Controls& f = kv::ph(1);
@@ -70,7 +70,7 @@ class Mic_Test : public kv_test::Engine_Test {
     kv::pat(1).Lambda_Pair(1) = 1.54056f;
   }
   // Reflection r of phase 1 from a fixture case.
-  void load(int32_t r, const Mic_Case& c) {
+  void load(int32_t r, const MicCase& c) {
     kv::Refinement_Arrays& a = kv::arrays();
     const auto& v = c.in;  // 2theta d HGo HLo GGI CCI U X Y IG
     a.IREFS(r, 1) = kv::irefs_code(1, 1, 1 + r, -r, 2);
@@ -90,8 +90,8 @@ class Mic_Test : public kv_test::Engine_Test {
   }
 };
 
-TEST_F(Mic_Test, ReflectionValuesAgainstNumpyAndQuadrature) {
-  for (const Mic_Case& c : fixture().cases) {
+TEST_F(MicTest, ReflectionValuesAgainstNumpyAndQuadrature) {
+  for (const MicCase& c : fixture().cases) {
     SCOPED_TRACE(c.name);
     load(1, c);
     const kv::MicLine m = kv::mic_reflection_values(1, 1);
@@ -108,11 +108,11 @@ TEST_F(Mic_Test, ReflectionValuesAgainstNumpyAndQuadrature) {
 }
 
 // The lines of the file (fixed columns read back), the flags, and the summary's averages.
-TEST_F(Mic_Test, LinesFlagsAndSummary) {
+TEST_F(MicTest, LinesFlagsAndSummary) {
   std::ostringstream out;
   kv::MicSums sums;
   int32_t r = 0;
-  for (const Mic_Case& c : fixture().cases) {
+  for (const MicCase& c : fixture().cases) {
     load(++r, c);
     float sa = sums.sa, se = sums.se, sa2 = sums.sa2, se2 = sums.se2;
     int32_t fs = -1, fe = -1;
@@ -174,8 +174,8 @@ TEST_F(Mic_Test, LinesFlagsAndSummary) {
 }
 
 // A satellite writes its indices with the propagation vector; an energy pattern zeros.
-TEST_F(Mic_Test, SatellitesAndEnergy) {
-  const Mic_Case& c = fixture().cases[1];
+TEST_F(MicTest, SatellitesAndEnergy) {
+  const MicCase& c = fixture().cases[1];
   load(1, c);
   kv::ph(1).Nvk = 1;
   kv::arrays().IHKL(1, 1) = 1;
@@ -200,7 +200,7 @@ TEST_F(Mic_Test, SatellitesAndEnergy) {
   EXPECT_EQ(sa + se, 0.0f);
 }
 
-TEST_F(Mic_Test, HeaderOfEachXVariable) {
+TEST_F(MicTest, HeaderOfEachXVariable) {
   kv::front().File_Code(0) = "ceria";
   std::ostringstream out;
   kv::Write_Microstructure_Header(out, 1, 1);

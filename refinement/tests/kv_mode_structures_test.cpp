@@ -27,10 +27,10 @@ struct Expected {
   std::map<std::string, std::array<float, 7>> final;  // x y z, sigmas, length
 };
 
-class Mode_Test : public kv_test::Engine_Test {
+class ModeTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::front().File_Code(0) = "abc";
     ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "abc.out", fio::OpenMode::Replace).ok());
     ASSERT_TRUE(kv::front().Units.open(kv::Unit_Summary, "abc.sum", fio::OpenMode::Replace).ok());
@@ -113,7 +113,7 @@ bool contains(const std::vector<std::string>& v, std::string_view s) {
   return std::any_of(v.begin(), v.end(), [&](const std::string& l) { return l == s; });
 }
 
-TEST_F(Mode_Test, Positions_Listing_Cfl_And_Mode_Files) {
+TEST_F(ModeTest, Positions_Listing_Cfl_And_Mode_Files) {
   SetUpArrays();
   const Expected e = load_case(2);
   kv::Phase_Controls& f = kv::ph(2);
@@ -199,7 +199,7 @@ TEST_F(Mode_Test, Positions_Listing_Cfl_And_Mode_Files) {
   EXPECT_NE(cif.find("_geom_bond"), std::string::npos);
 }
 
-TEST_F(Mode_Test, Representations_And_Selection_Values) {
+TEST_F(ModeTest, Representations_And_Selection_Values) {
   SetUpArrays();
   load_case(1);
   kv::Phase_Controls& f = kv::ph(1);
@@ -237,7 +237,7 @@ TEST_F(Mode_Test, Representations_And_Selection_Values) {
 }
 
 // A mode that moves no atom: the arrow block holds no atom (the scale would be 1.2 / 0).
-TEST_F(Mode_Test, Mode_Without_Displacements) {
+TEST_F(ModeTest, Mode_Without_Displacements) {
   SetUpArrays();
   load_case(1);
   for (int32_t w = 1; w <= 12; ++w) kv::ph(1).Amplitude_Flags(w) = w == 2 ? 1 : -1;
@@ -250,7 +250,7 @@ TEST_F(Mode_Test, Mode_Without_Displacements) {
   EXPECT_FALSE(fs::exists("abc_1_mode_3.kvs"));
 }
 
-TEST_F(Mode_Test, Phase_Without_Atoms) {
+TEST_F(ModeTest, Phase_Without_Atoms) {
   set_phase(1, {"empty", "P m m m", {4, 5, 6, 90, 90, 90}, "", 6});
   kv::ph(1).Furth = 2;
   kv::ph(1).Jdi = 4;
@@ -265,10 +265,10 @@ TEST_F(Mode_Test, Phase_Without_Atoms) {
 
 // ---- magnetic domains ------------------------------------------------------------------------
 
-class Domain_Test : public kv_test::Engine_Test {
+class DomainTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::front().File_Code(0) = "abc";
     set_phase(1, {"n", "P 1", {5, 5, 5, 90, 90, 90}, ""});
     add_atom(1, {"X", "C", {0, 0, 0}});
@@ -292,7 +292,7 @@ class Domain_Test : public kv_test::Engine_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Domain_Test, One_File_Per_Domain) {
+TEST_F(DomainTest, One_File_Per_Domain) {
   set_phase(12, {"magnetic", "P 4/m", {4, 4, 6, 90, 90, 90}, "# box 0 1 0 1 0 1", 1});
   for (int32_t p = 2; p < 12; ++p) set_phase(p, {"n", "P 1", {5, 5, 5, 90, 90, 90}, ""});
   set_vectors(12, {{0, 0, 0.5f}});
@@ -321,7 +321,7 @@ TEST_F(Domain_Test, One_File_Per_Domain) {
 }
 
 // P x + t and the turned Fourier components against numpy, operators from cctbx's P 4/m m m.
-TEST_F(Domain_Test, Positions_And_Moments_Match_Numpy) {
+TEST_F(DomainTest, Positions_And_Moments_Match_Numpy) {
   set_phase(2, {"domains", "P 4/m m m", {4, 4, 6, 90, 90, 90}, "", 1});
   set_vectors(2, {{0.5f, 0, 0}});
   kv::ph(2).Mag_Dom_Set = 1;
@@ -374,7 +374,7 @@ TEST_F(Domain_Test, Positions_And_Moments_Match_Numpy) {
   EXPECT_EQ(checked, 12);
 }
 
-TEST_F(Domain_Test, Rotations_Only_Twins_And_Basis_Functions) {
+TEST_F(DomainTest, Rotations_Only_Twins_And_Basis_Functions) {
   set_phase(2, {"magnetic", "P 2 2 2", {4, 5, 6, 90, 90, 90}, "", 1});
   add_atom(2, {"Mn1", "MMN2", {0.1f, 0.2f, 0.3f}, "", 1, 1, 1, {{6, 1}, {7, 0}, {8, 0}}});
   domains(2, 2, false);

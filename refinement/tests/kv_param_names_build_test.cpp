@@ -16,10 +16,10 @@ namespace {
 using kv::ph;
 using kv::php;
 
-class Name_Tables : public kv_test::Engine_Test {
+class NameTables : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::runc().Nph = 16;
     kv::dims().npatt = 12;
     kv::params().Last_Slot.fill(97);
@@ -43,7 +43,7 @@ class Name_Tables : public kv_test::Engine_Test {
 
 std::string pad(std::string s) { return kv::ParamName(s).str(); }
 
-TEST_F(Name_Tables, AtomPrefixesFollowIsyHelAndJbt) {
+TEST_F(NameTables, AtomPrefixesFollowIsyHelAndJbt) {
   kv::atom(7).Atom_Label = "Mn2";
   kv::atom(1).Atom_Label = "C1";
   kv::atom(2).Atom_Label = "Fe1";
@@ -85,7 +85,7 @@ TEST_F(Name_Tables, AtomPrefixesFollowIsyHelAndJbt) {
   }
 }
 
-TEST_F(Name_Tables, PhaseSlotsFollowIrfDomainsUniAndNpr) {
+TEST_F(NameTables, PhaseSlotsFollowIrfDomainsUniAndNpr) {
   struct Case {
     int32_t irf, domains, uni, npr, mods, phase, slot, pattern;
     std::string name;
@@ -146,7 +146,7 @@ TEST_F(Name_Tables, PhaseSlotsFollowIrfDomainsUniAndNpr) {
   }
 }
 
-TEST_F(Name_Tables, FurtherParametersMoveTheSpecialReflections) {
+TEST_F(NameTables, FurtherParametersMoveTheSpecialReflections) {
   ph(1).Furth = 2;
   ph(1).Furth_Name(1) = "TLS1";
   ph(1).Furth_Name(2) = "TLS2";
@@ -163,7 +163,7 @@ TEST_F(Name_Tables, FurtherParametersMoveTheSpecialReflections) {
   EXPECT_EQ(phase_name(2, 98, 11), pad("Amplitude_Mode_ph2_p"));
 }
 
-TEST_F(Name_Tables, GlobalSlotsFollowUni) {
+TEST_F(NameTables, GlobalSlotsFollowUni) {
   struct Case {
     int32_t uni, slot, pattern;
     std::string name;
@@ -182,7 +182,7 @@ TEST_F(Name_Tables, GlobalSlotsFollowUni) {
   }
 }
 
-TEST_F(Name_Tables, VectorAndDomainNames) {
+TEST_F(NameTables, VectorAndDomainNames) {
   kv::ParamName n;
   kv::Names_Profile_Vk(3, 1, 2, n);
   EXPECT_EQ(n.str(), pad("Ky_1_ph3"));
@@ -201,7 +201,7 @@ TEST_F(Name_Tables, VectorAndDomainNames) {
   EXPECT_EQ(n.str(), pad("PMagD_unknown1_ph1"));
 }
 
-TEST_F(Name_Tables, NameIndexSuffixWidths) {
+TEST_F(NameTables, NameIndexSuffixWidths) {
   struct Case {
     int32_t first, second;
     std::string format;

@@ -105,10 +105,10 @@ ParameterNameKey parsed(const kv::ParamName& n, int32_t& status) {
   return key;
 }
 
-class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterface<std::string> {
+class NameFiles : public kv_test::PcrTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     stand_ins_ = kv::pcr_phase_readers();
     whole_ = stand_ins_;
     kv::bind_phase_readers(whole_);
@@ -223,7 +223,7 @@ class Name_Files : public kv_test::Pcr_Test, public ::testing::WithParamInterfac
   std::vector<std::string> errors_;
 };
 
-TEST_P(Name_Files, ListedAndWalkedNamesParseBack) {
+TEST_P(NameFiles, ListedAndWalkedNamesParseBack) {
   const std::string kind = read_fixture(kv_test::fixture(GetParam()));
   ASSERT_FALSE(kind.empty()) << GetParam() << " reads with no readers:\n" << testing::PrintToString(errors_);
   RecordProperty("readers", kind);
@@ -250,6 +250,6 @@ std::string test_name(const testing::TestParamInfo<std::string>& info) {
   return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, Name_Files, ::testing::ValuesIn(control_files()), test_name);
+INSTANTIATE_TEST_SUITE_P(Fixtures, NameFiles, ::testing::ValuesIn(control_files()), test_name);
 
 }  // namespace

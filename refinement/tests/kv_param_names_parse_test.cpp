@@ -23,10 +23,10 @@ using kv_test::parses;
 using kv::ph;
 using kv::php;
 
-class Name_Parser : public kv_test::Engine_Test {
+class NameParser : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::params().Last_Slot.fill(97);
   }
   ParameterNameKey parse(std::string_view name, int32_t expected_status = 0) {
@@ -89,7 +89,7 @@ class Name_Parser : public kv_test::Engine_Test {
   }
 };
 
-TEST_F(Name_Parser, EveryBuiltNameParsesToItsQuantity) {
+TEST_F(NameParser, EveryBuiltNameParsesToItsQuantity) {
   build_model();
   int32_t checked = 0;
   auto check = [&](const kv::ParamName& n, const ParameterNameKey& want) {
@@ -123,7 +123,7 @@ TEST_F(Name_Parser, EveryBuiltNameParsesToItsQuantity) {
   EXPECT_GT(checked, 13000);
 }
 
-TEST_F(Name_Parser, TwoDigitNumbersAndTheMark) {
+TEST_F(NameParser, TwoDigitNumbersAndTheMark) {
   kv::runc().Nph = 16;
   kv::dims().npatt = 12;
   ph(12).Nat = 1;
@@ -141,7 +141,7 @@ TEST_F(Name_Parser, TwoDigitNumbersAndTheMark) {
   parse(n.view(), 1);
 }
 
-TEST_F(Name_Parser, ParserCases) {
+TEST_F(NameParser, ParserCases) {
   kv::runc().Nph = 2;
   kv::dims().npatt = 4;
   atoms(1, {{"Fe1", 0}});
@@ -197,7 +197,7 @@ TEST_F(Name_Parser, ParserCases) {
   EXPECT_NE(status, 1);
 }
 
-TEST_F(Name_Parser, ListOfAPowderRun) {
+TEST_F(NameParser, ListOfAPowderRun) {
   kv::runc().Nph = 1;
   kv::dims().npatt = 1;
   kv::pat(1).Nba = 0;
@@ -215,7 +215,7 @@ TEST_F(Name_Parser, ListOfAPowderRun) {
   EXPECT_EQ(list[827].str(), kv::ParamName("DHG2_ref235_ph1_pat1").str());
 }
 
-TEST_F(Name_Parser, ListCountsFollowBackgroundAtomCodesAndVectors) {
+TEST_F(NameParser, ListCountsFollowBackgroundAtomCodesAndVectors) {
   kv::runc().Nph = 1;
   kv::dims().npatt = 1;
   atoms(1, {{"A", 9}, {"B", 1}, {"C", 7}, {"D", 3}, {"E", 5}});  // 9 takes 0 at the start, 7 the 12 before
@@ -240,7 +240,7 @@ TEST_F(Name_Parser, ListCountsFollowBackgroundAtomCodesAndVectors) {
   EXPECT_EQ(kv::List_All_Parameter_Names(), 74 + 18);
 }
 
-TEST_F(Name_Parser, EveryListedNameParsesBackToItself) {
+TEST_F(NameParser, EveryListedNameParsesBackToItself) {
   build_model();
   kv::params().Kvec_Values(1, 1, 2) = 0.5f, kv::params().Kvec_Values(1, 2, 2) = -0.5f;
   const int32_t count = kv::List_All_Parameter_Names();
@@ -255,7 +255,7 @@ TEST_F(Name_Parser, EveryListedNameParsesBackToItself) {
   EXPECT_GT(checked, 12000);
 }
 
-TEST_F(Name_Parser, NamesOfTheWalkParseToTheQuantityThatCarriesTheNumber) {
+TEST_F(NameParser, NamesOfTheWalkParseToTheQuantityThatCarriesTheNumber) {
   build_model();
   kv::dims().MaxPARAM = 3000;
   kv::arrays().NAMPAR.allocate({fio::Bounds{1, 3000}});

@@ -16,10 +16,10 @@ namespace {
 
 using kv::ph;
 
-class NameWalk : public kv_test::Engine_Test {
+class NameWalk : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::arrays().NAMPAR.allocate({fio::Bounds{1, 40}});
     // Two phases of two atoms each, two patterns.
     kv::runc().Nph = 2;

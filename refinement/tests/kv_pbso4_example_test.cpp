@@ -99,7 +99,7 @@ std::string without_clock(const std::string& text) {
   return std::regex_replace(std::regex_replace(t, cpu, "CPU Time: -- seconds"), minutes, "\n -- minutes\n");
 }
 
-class Pbso4_Example : public ::testing::Test {
+class Pbso4Example : public ::testing::Test {
  protected:
   // Copies the example (or the given control file) into a folder of the scratch directory and
   // runs kv2k there; the exit status.
@@ -116,7 +116,7 @@ class Pbso4_Example : public ::testing::Test {
   kv_test::Temp_Dir dir;
 };
 
-TEST_F(Pbso4_Example, RefinesToTheReferenceStructure) {
+TEST_F(Pbso4Example, RefinesToTheReferenceStructure) {
   const std::string pcr = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
   ASSERT_EQ(run("first", pcr), 0) << read("first", "run.log");
   const std::string log = read("first", "run.log"), sum = read("first", "pbso4.sum");
@@ -176,7 +176,7 @@ TEST_F(Pbso4_Example, RefinesToTheReferenceStructure) {
 
 // A calculation (no refined parameter) of the refined job writes its control file back
 // byte for byte, once the first run has put it in the writer's form.
-TEST_F(Pbso4_Example, CalculationRewritesTheControlFileUnchanged) {
+TEST_F(Pbso4Example, CalculationRewritesTheControlFileUnchanged) {
   std::string pcr = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
   // No refined parameter: every code 0 and the count 0.
   pcr = std::regex_replace(pcr, std::regex(R"((\s)\d{1,3}1\.0+(?=\s))"), "$1" "0.00");

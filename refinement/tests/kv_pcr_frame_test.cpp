@@ -27,9 +27,9 @@ using kv_test::fixture;
 float code(int32_t j, int32_t p) { return kv::params().Global_Codes(coeff_slot(j), p); }
 float value(int32_t j, int32_t p) { return kv::params().Global_Values(coeff_slot(j), p); }
 
-class Pcr_Frame : public kv_test::Pcr_Test {};
+class PcrFrame : public kv_test::PcrTest {};
 
-TEST_F(Pcr_Frame, SingleLayoutConstantWavelength) {
+TEST_F(PcrFrame, SingleLayoutConstantWavelength) {
   ASSERT_TRUE(read(fixture("single_cw.pcr"))) << testing::PrintToString(error_lines());
   const kv::Run_Controls& r = runc();
   EXPECT_EQ(r.Pcr_Title.trimmed(), "Single CW pattern print_pcr");
@@ -121,10 +121,10 @@ TEST_F(Pcr_Frame, SingleLayoutConstantWavelength) {
   EXPECT_TRUE(kv::setup().Shift_Conv_Test);
 }
 
-TEST_F(Pcr_Frame, MultiLayoutWithEachKindOfPattern) {
+TEST_F(PcrFrame, MultiLayoutWithEachKindOfPattern) {
   make_files({"cw.dat", "tof.old.d", "ed.int", "laue1.int", "laue2.int", "laue3.int", "laue4.int", "tof.irf",
               "laue1a.int", "laue1b.int", "laue2a.int", "laue3a.int", "flux.his"});
-  kv_test::Irf_Stand_In& tof = irf_[2];
+  kv_test::IrfStandIn& tof = irf_[2];
   tof.two_theta = 150.0f;
   tof.dtt1 = 10.0f;
   tof.dtt1t = 0.5f;
@@ -243,7 +243,7 @@ TEST_F(Pcr_Frame, MultiLayoutWithEachKindOfPattern) {
   EXPECT_EQ(pat(2).Ls2, 0);
 }
 
-TEST_F(Pcr_Frame, DebugListingEchoesEachLineOnce) {
+TEST_F(PcrFrame, DebugListingEchoesEachLineOnce) {
   const std::string text = fixture("single_cw.pcr");
   ASSERT_TRUE(read(text));
   std::string expected;
@@ -258,7 +258,7 @@ TEST_F(Pcr_Frame, DebugListingEchoesEachLineOnce) {
 
 // Read again without a new run (the editor's path), a file gives what it gives alone, apart from
 // the Laue set values that a reading keeps by design; a new run starts wholly clean.
-TEST_F(Pcr_Frame, SecondFileStartsClean) {
+TEST_F(PcrFrame, SecondFileStartsClean) {
   make_files({"cw.dat", "tof.old.d", "ed.int", "laue1.int", "laue2.int", "laue3.int", "laue4.int", "tof.irf",
               "laue1a.int", "laue1b.int", "laue2a.int", "laue3a.int", "flux.his"});
   const std::string single = fixture("single_cw.pcr"), multi = fixture("multi.pcr");
@@ -296,7 +296,7 @@ TEST_F(Pcr_Frame, SecondFileStartsClean) {
 }
 
 // The frame's own messages, each followed by the line it is about.
-TEST_F(Pcr_Frame, FrameErrorsNameTheirLines) {
+TEST_F(PcrFrame, FrameErrorsNameTheirLines) {
   const std::string multi_head =
       "Title\nNPATT  2   1 1\nW_PAT 1 1\n   1 0 0 0 0 0 0\n"
       "   0 7 0 0 0 0 0 0 %RES 0 0 0 0 0\n   0 7 0 0 0 0 0 0 0 0 0 0 0 0\n";
@@ -377,7 +377,7 @@ TEST_F(Pcr_Frame, FrameErrorsNameTheirLines) {
   }
 }
 
-TEST_F(Pcr_Frame, ResolutionReaderFailureEndsTheReading) {
+TEST_F(PcrFrame, ResolutionReaderFailureEndsTheReading) {
   make_files({"a.irf"});
   irf_[1].fail = true;
   EXPECT_FALSE(read("Title\n 0 0 1 0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\na.irf\n"));
@@ -391,7 +391,7 @@ TEST_F(Pcr_Frame, ResolutionReaderFailureEndsTheReading) {
 namespace {
 
 // A reading that fails still closes the debug listing with every line it read.
-TEST_F(Pcr_Frame, DebugListingIsClosedWhenTheReadingFails) {
+TEST_F(PcrFrame, DebugListingIsClosedWhenTheReadingFails) {
   EXPECT_FALSE(read("Title print_pcr\n! c\n 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n 1 2.5\n"));
   EXPECT_EQ(kv_test::read_text(kv::Pcr_Debug_File),
             "Title print_pcr\n! c\n 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n 1 2.5\n");
@@ -403,7 +403,7 @@ TEST_F(Pcr_Frame, DebugListingIsClosedWhenTheReadingFails) {
 namespace {
 
 // The line after NPATT is the W_PAT line whatever it holds: a comment there gives weights 1.
-TEST_F(Pcr_Frame, LineAfterNpattIsTheWeightsLine) {
+TEST_F(PcrFrame, LineAfterNpattIsTheWeightsLine) {
   make_files({"a.dat"});
   const std::string text =
       "Title\nNPATT      2      1 1\n! a comment\n   1 0 0 0 0 0 0\n"
@@ -424,10 +424,10 @@ TEST_F(Pcr_Frame, LineAfterNpattIsTheWeightsLine) {
 namespace {
 
 // The run of a job reads its control file through the reader: unit 1 as the run opened it.
-class Pcr_Run : public kv_test::Pcr_Test {
+class PcrRun : public kv_test::PcrTest {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     kv::RunStages& s = kv::stages();
     s.Read_Pcr_File = [](std::optional<int32_t> mode) { kv::Read_Pcr_File(mode); };
     s.Conditions_Of_Run = [this] { title = std::string(runc().Pcr_Title.trimmed()); };
@@ -436,12 +436,12 @@ class Pcr_Run : public kv_test::Pcr_Test {
   }
   void TearDown() override {
     kv::stages() = kv::RunStages{};
-    Pcr_Test::TearDown();
+    PcrTest::TearDown();
   }
   std::string title;
 };
 
-TEST_F(Pcr_Run, RunOfAJobReadsItsControlFile) {
+TEST_F(PcrRun, RunOfAJobReadsItsControlFile) {
   kv_test::write_text("job.pcr", fixture("single_cw.pcr"));
   kv::Run_One_Job(1);
   EXPECT_EQ(title, "Single CW pattern print_pcr");

@@ -15,10 +15,10 @@
 
 namespace {
 
-class Pcr_Large_File : public kv_test::Pcr_Test {
+class PcrLargeFile : public kv_test::PcrTest {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"cw.dat", "xr.dat"});
   }
@@ -30,7 +30,7 @@ class Pcr_Large_File : public kv_test::Pcr_Test {
   }
 };
 
-TEST_F(Pcr_Large_File, SixteenPhasesOf830AtomsComeBackByteForByte) {
+TEST_F(PcrLargeFile, SixteenPhasesOf830AtomsComeBackByteForByte) {
   const std::string f0 = kv_test::fixture("rt_large.pcr");
   const std::string f1 = read_and_write(f0);
   ASSERT_EQ(kv::runc().Nph, kv::NPHT);
@@ -39,9 +39,9 @@ TEST_F(Pcr_Large_File, SixteenPhasesOf830AtomsComeBackByteForByte) {
   EXPECT_EQ(atoms, kv::NATS);
   EXPECT_EQ(kv::atom(kv::NATS).Atom_Label.trimmed(), "N51");
   kv_test::expect_same_lines(f1, f0, "F1 against F0");
-  const kv_test::Whole_Model m1 = kv_test::Whole_Model::take();
+  const kv_test::WholeModel m1 = kv_test::WholeModel::take();
   EXPECT_EQ(read_and_write(f1), f1);
-  kv_test::expect_same_whole_model(kv_test::Whole_Model::take(), m1);
+  kv_test::expect_same_whole_model(kv_test::WholeModel::take(), m1);
 }
 
 }  // namespace

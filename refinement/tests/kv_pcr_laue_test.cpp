@@ -13,28 +13,28 @@ namespace {
 
 using kv::pat;
 using kv_test::error_lines;
-using kv_test::Single_File;
+using kv_test::SingleFile;
 
 float code(int32_t j, int32_t p = 1) { return kv::params().Global_Codes(kv::coeff_slot(j), p); }
 
 // A single-layout Laue file: Uni 10 turns the run into Cry 1; the set lines replace the
 // wavelength line.
-Single_File laue_file(const std::string& set_lines) {
-  Single_File f;
+SingleFile laue_file(const std::string& set_lines) {
+  SingleFile f;
   f.set("Uni", 10);
   f.wavelength = set_lines;
   f.points = f.instrument = f.background = "";
   return f;
 }
 
-class Pcr_Laue : public kv_test::Pcr_Test {
+class PcrLaue : public kv_test::PcrTest {
  protected:
-  bool read_file(const Single_File& f) { return read(f.text()); }
+  bool read_file(const SingleFile& f) { return read(f.text()); }
 };
 
-TEST_F(Pcr_Laue, IntegratedRunOfOnePattern) {
+TEST_F(PcrLaue, IntegratedRunOfOnePattern) {
   make_files({"s1.int", "s2.int", "s3.int"});
-  Single_File f = laue_file("   3   0   0   0   0.0   0.7   0.02\ns1.int\ns2.int\ns3.int\nVARY abs_40 eff_3");
+  SingleFile f = laue_file("   3   0   0   0   0.0   0.7   0.02\ns1.int\ns2.int\ns3.int\nVARY abs_40 eff_3");
   ASSERT_TRUE(read_file(f)) << testing::PrintToString(error_lines());
   EXPECT_EQ(kv::runc().Cry, 1);
   EXPECT_TRUE(pat(1).Integrated_Flag);
@@ -50,12 +50,12 @@ TEST_F(Pcr_Laue, IntegratedRunOfOnePattern) {
   EXPECT_FLOAT_EQ(code(-9), 0.0f);
 
   // A later reading with fewer sets gets a table of its own.
-  Single_File g = laue_file("   1   0   0   0   0.0   0.7   0.02\ns1.int");
+  SingleFile g = laue_file("   1   0   0   0   0.0   0.7   0.02\ns1.int");
   ASSERT_TRUE(read_file(g));
   EXPECT_EQ(kv::program().Laue_File_Name.ubound(1), 1);
 }
 
-TEST_F(Pcr_Laue, SetLineMessagesNameTheirLines) {
+TEST_F(PcrLaue, SetLineMessagesNameTheirLines) {
   make_files({"s1.int", "h.his"});
   struct Case {
     std::string lines;
@@ -80,7 +80,7 @@ TEST_F(Pcr_Laue, SetLineMessagesNameTheirLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
-    Single_File f = laue_file(c.lines);
+    SingleFile f = laue_file(c.lines);
     f.cycle = f.refined = f.phase = "";
     EXPECT_FALSE(read_file(f));
     EXPECT_EQ(murv::findfmt_error_code, 100);

@@ -14,15 +14,15 @@ namespace {
 
 using kv_test::read_text;
 
-class Pcr_Lines : public kv_test::Engine_Test, public kv_test::Bound_Text {
+class PcrLines : public kv_test::EngineTest, public kv_test::BoundText {
  protected:
   void TearDown() override {
     binding_.reset();
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 };
 
-TEST_F(Pcr_Lines, TypedLinesPassCommentsBlanksAndHashLinesAndZeroMissingItems) {
+TEST_F(PcrLines, TypedLinesPassCommentsBlanksAndHashLinesAndZeroMissingItems) {
   bind("! comment\n\n# hash\n  3  2.5 abcd\n   7\n");
   int32_t i = -1, j = -1;
   float f = -1, g = -1;
@@ -40,7 +40,7 @@ TEST_F(Pcr_Lines, TypedLinesPassCommentsBlanksAndHashLinesAndZeroMissingItems) {
   EXPECT_EQ(murv::findfmt_line_number, 5);
 }
 
-TEST_F(Pcr_Lines, FailuresNameTheLineCountedFromTheTop) {
+TEST_F(PcrLines, FailuresNameTheLineCountedFromTheTop) {
   struct Case {
     const char* text;
     const char* tmpl;
@@ -70,7 +70,7 @@ TEST_F(Pcr_Lines, FailuresNameTheLineCountedFromTheTop) {
   }
 }
 
-TEST_F(Pcr_Lines, TextLinesKeepBlanksAndHashesAndSkipCommentsOnRequest) {
+TEST_F(PcrLines, TextLinesKeepBlanksAndHashesAndSkipCommentsOnRequest) {
   bind("\n# name.dat\n   ! left\n  x.dat\n#h\nlast\n");
   fio::FStr<80> t;
   ASSERT_TRUE(kv::pcr_text_line(t));
@@ -87,7 +87,7 @@ TEST_F(Pcr_Lines, TextLinesKeepBlanksAndHashesAndSkipCommentsOnRequest) {
   EXPECT_EQ(murv::findfmt_line_number, 6);
 }
 
-TEST_F(Pcr_Lines, GiveBackRereadsTheLineAndTheDebugListingHoldsEachLineOnce) {
+TEST_F(PcrLines, GiveBackRereadsTheLineAndTheDebugListingHoldsEachLineOnce) {
   kv_test::Temp_Dir dir;
   fio::UnitTable units;
   ASSERT_TRUE(units.open(kv::Unit_Pcr_Debug, kv::Pcr_Debug_File, fio::OpenMode::Replace).ok());
@@ -113,7 +113,7 @@ TEST_F(Pcr_Lines, GiveBackRereadsTheLineAndTheDebugListingHoldsEachLineOnce) {
   EXPECT_EQ(read_text(kv::Pcr_Debug_File), "!c\n 5 6\nVARY zero\n  7\n");
 }
 
-TEST_F(Pcr_Lines, OwnErrorsEndWithTheLineTheyAreAbout) {
+TEST_F(PcrLines, OwnErrorsEndWithTheLineTheyAreAbout) {
   bind("a\nb\n");
   kv::PcrLine t;
   kv::pcr_text_line(t);
@@ -131,7 +131,7 @@ TEST_F(Pcr_Lines, OwnErrorsEndWithTheLineTheyAreAbout) {
                                                    " => Please check your input file at line:      2 !"}));
 }
 
-TEST_F(Pcr_Lines, TypedTextIsCheckedWithoutCountingALine) {
+TEST_F(PcrLines, TypedTextIsCheckedWithoutCountingALine) {
   bind("x\n");
   kv::PcrLine t;
   kv::pcr_text_line(t);
@@ -147,7 +147,7 @@ TEST_F(Pcr_Lines, TypedTextIsCheckedWithoutCountingALine) {
   EXPECT_EQ(kv_test::error_lines().back(), " => Please check your input file at line:      1 !");
 }
 
-TEST_F(Pcr_Lines, KeywordsAreCaseSensitiveSubstringsWithTheirNumberRightAfter) {
+TEST_F(PcrLines, KeywordsAreCaseSensitiveSubstringsWithTheirNumberRightAfter) {
   EXPECT_TRUE(kv::has_keyword("VARY dtt1t", "dtt1"));
   EXPECT_FALSE(kv::has_keyword("vary zero", "VARY"));
   struct Case {

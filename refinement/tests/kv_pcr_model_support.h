@@ -52,7 +52,7 @@ bool same_value(const T& a, const T& b) {
   }
 }
 
-struct Whole_Model {
+struct WholeModel {
   kv::Run_Controls run;
   std::vector<kv::Pattern_Controls> patterns;
   std::vector<std::string> files;  // per pattern: data file code and extension, resolution file
@@ -73,22 +73,22 @@ struct Whole_Model {
   kv::Param_State params;
   // The limits rows (parameter, step, boundary; limits and name of the parameter) and the
   // weighting records of the patterns.
-  struct Limit_Row {
+  struct LimitRow {
     int32_t ili = 0, jpout = 0;
     float dvx = 0, vx = 0, low = 0, high = 0;
     std::string name;
-    bool operator==(const Limit_Row& o) const {
+    bool operator==(const LimitRow& o) const {
       return ili == o.ili && jpout == o.jpout && same_value(dvx, o.dvx) && same_value(vx, o.vx) &&
              same_value(low, o.low) && same_value(high, o.high) && name == o.name;
     }
   };
-  std::vector<Limit_Row> limits;
+  std::vector<LimitRow> limits;
   std::vector<std::vector<float>> weights;
   int32_t npatt = 0, refined = 0;
   bool aut = false;
 
-  static Whole_Model take() {
-    Whole_Model s;
+  static WholeModel take() {
+    WholeModel s;
     s.take_controls();
     s.take_records();
     s.take_arrays();
@@ -261,7 +261,7 @@ inline void expect_same_atom(const kv::Atom_Record& a, const kv::Atom_Record& b,
   KV_SAME(Vek); KV_SAME(Nki); KV_SAME(Dep); KV_SAME(Dvek); KV_SAME(Atom_Info);
 }
 
-inline void expect_same_records(const Whole_Model& x, const Whole_Model& y) {
+inline void expect_same_records(const WholeModel& x, const WholeModel& y) {
   for (int32_t d = 1; d <= kv::N_DOMAIN_SETS; ++d) {
     const kv::Magnetic_Domain_Set &a = x.domains(d), &b = y.domains(d);
     const std::string where = "domain set " + std::to_string(d) + " ";
@@ -319,7 +319,7 @@ inline void expect_same_params(const kv::Param_State& a, const kv::Param_State& 
 // What the phases hold: their records and those of their patterns, the atoms, the records kept
 // outside the phases (domain sets, modes, SASH and local-frame records, basis functions, special
 // reflections) and the parameter families.
-inline void expect_same_phases(const Whole_Model& a, const Whole_Model& b) {
+inline void expect_same_phases(const WholeModel& a, const WholeModel& b) {
   ASSERT_EQ(a.phases.size(), b.phases.size()) << "Nph";
   for (std::size_t k = 0; k < a.phases.size(); ++k) {
     const std::string phase = "phase " + std::to_string(k + 1) + " ";
@@ -338,7 +338,7 @@ inline void expect_same_phases(const Whole_Model& a, const Whole_Model& b) {
 }
 
 // Every part of the model, each difference named.
-inline void expect_same_whole_model(const Whole_Model& a, const Whole_Model& b) {
+inline void expect_same_whole_model(const WholeModel& a, const WholeModel& b) {
   ASSERT_EQ(a.npatt, b.npatt) << "npatt";
   EXPECT_EQ(a.refined, b.refined) << "Refined_Count";
   EXPECT_EQ(a.aut, b.aut) << "Aut";
@@ -366,7 +366,7 @@ inline void renormalise_weights() {
 
 // The model with phase slot k as the store leaves a slot it frees: Last_Slot 0, where a reading
 // leaves the slots past Nph at the start value.
-inline Whole_Model with_freed_phase_slot(Whole_Model m, int32_t k) {
+inline WholeModel with_freed_phase_slot(WholeModel m, int32_t k) {
   m.params.Last_Slot(k) = 0;
   return m;
 }
@@ -374,7 +374,7 @@ inline Whole_Model with_freed_phase_slot(Whole_Model m, int32_t k) {
 // Pattern p of a model against its pattern q (a copy against its source): the controls, the
 // file names, the records of every phase in the pattern, the global and phase slots with their
 // codes and numbers, and the special reflections.
-inline void expect_same_pattern_of(const Whole_Model& m, int32_t p, int32_t q) {
+inline void expect_same_pattern_of(const WholeModel& m, int32_t p, int32_t q) {
   const std::size_t i = std::size_t(p - 1), j = std::size_t(q - 1);
   const std::string where = "pattern " + std::to_string(p) + " against " + std::to_string(q) + " ";
   expect_same_pattern(m.patterns.at(i), m.patterns.at(j), where);
@@ -415,7 +415,7 @@ inline void expect_same_lines(const std::string& actual, const std::string& expe
 // The round trip of a control file: M1 = read(F0), F1 = write(M1) with M1 untouched by the
 // writing, M2 = read(F1) = M1 and F2 = write(M2) = F1. read_first reads F0 (a fixture that
 // must start as a fresh job overrides it).
-class Pcr_Round_Trip_Test : public Pcr_Test {
+class PcrRoundTripTest : public PcrTest {
  protected:
   virtual bool read_first(const std::string& text) { return read(text); }
   // The control file as the writer writes it; the write must not fail.
@@ -428,16 +428,16 @@ class Pcr_Round_Trip_Test : public Pcr_Test {
   // The round trip of f0; returns F1.
   std::string round_trip(const std::string& f0) {
     EXPECT_TRUE(read_first(f0)) << testing::PrintToString(error_lines());
-    const Whole_Model m1 = Whole_Model::take();
+    const WholeModel m1 = WholeModel::take();
     const std::string f1 = write_text();
     {
       SCOPED_TRACE("the model after writing");
-      expect_same_whole_model(m1, Whole_Model::take());
+      expect_same_whole_model(m1, WholeModel::take());
     }
     EXPECT_TRUE(read(f1)) << testing::PrintToString(error_lines());
     {
       SCOPED_TRACE("M2 against M1");
-      expect_same_whole_model(m1, Whole_Model::take());
+      expect_same_whole_model(m1, WholeModel::take());
     }
     expect_same_lines(write_text(), f1, "F2 against F1");
     return f1;

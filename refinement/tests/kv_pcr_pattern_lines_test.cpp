@@ -16,7 +16,7 @@ namespace {
 using kv::pat;
 using kv::runc;
 using kv_test::error_lines;
-using kv_test::Single_File;
+using kv_test::SingleFile;
 
 float value(int32_t j, int32_t p = 1) { return kv::params().Global_Values(kv::coeff_slot(j), p); }
 float code(int32_t j, int32_t p = 1) { return kv::params().Global_Codes(kv::coeff_slot(j), p); }
@@ -27,16 +27,16 @@ std::string repeat(const std::string& line, int n) {
   return s;
 }
 
-class Pcr_Pattern_Lines : public kv_test::Pcr_Test {
+class PcrPatternLines : public kv_test::PcrTest {
  protected:
-  bool read_file(const Single_File& f, std::optional<int32_t> mode = std::nullopt) { return read(f.text(), mode); }
+  bool read_file(const SingleFile& f, std::optional<int32_t> mode = std::nullopt) { return read(f.text(), mode); }
   std::string last_error() const {
     const auto e = error_lines();
     return e.empty() ? std::string() : e.back();
   }
 };
 
-TEST_F(Pcr_Pattern_Lines, WeightingLinesTakeTheirKeywordInThreeSpellings) {
+TEST_F(PcrPatternLines, WeightingLinesTakeTheirKeywordInThreeSpellings) {
   struct Case {
     const char* lines;
     bool ok;
@@ -52,7 +52,7 @@ TEST_F(Pcr_Pattern_Lines, WeightingLinesTakeTheirKeywordInThreeSpellings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
-    Single_File f;
+    SingleFile f;
     f.set("Iwg", 3);
     f.weights = c.lines;
     ASSERT_EQ(read_file(f), c.ok) << testing::PrintToString(error_lines());
@@ -61,14 +61,14 @@ TEST_F(Pcr_Pattern_Lines, WeightingLinesTakeTheirKeywordInThreeSpellings) {
     EXPECT_EQ(w.Refine, c.refine);
     EXPECT_FLOAT_EQ(w.a, c.a);
   }
-  Single_File f;
+  SingleFile f;
   f.set("Iwg", 3);
   f.weights = "WGHT 0.5 zero";
   ASSERT_TRUE(read_file(f));
   EXPECT_FLOAT_EQ(kv::arrays().WGHT(1).f, 1.0f / 3.0f);
 }
 
-TEST_F(Pcr_Pattern_Lines, VaryAndFixLines) {
+TEST_F(PcrPatternLines, VaryAndFixLines) {
   struct Case {
     const char* lines;
     bool ok;
@@ -85,7 +85,7 @@ TEST_F(Pcr_Pattern_Lines, VaryAndFixLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
-    Single_File f;
+    SingleFile f;
     f.vary_fix = c.lines;
     ASSERT_EQ(read_file(f), c.ok);
     if (!c.ok) {
@@ -98,14 +98,14 @@ TEST_F(Pcr_Pattern_Lines, VaryAndFixLines) {
   }
 }
 
-TEST_F(Pcr_Pattern_Lines, WavelengthLineRulesAndTheResolutionFile) {
+TEST_F(PcrPatternLines, WavelengthLineRulesAndTheResolutionFile) {
   make_files({"a.irf"});
-  Single_File f;
+  SingleFile f;
   f.set("Res", 1);
   f.weights = "a.irf";  // the resolution file name follows the job line
   f.wavelength = " 1.0 1.1 0.9 40.0 2.0 0.5 0.0 60.0 0.7 0.0";
   f.cycle = "  0 0.001 1.0 1.0 1.0 1.0  5.0 0.05 100.0 0.0 0.0";
-  kv_test::Irf_Stand_In& s = irf_[1];
+  kv_test::IrfStandIn& s = irf_[1];
   s.wave = true;
   s.lambda1 = 2.0f;
   s.lambda2 = 2.1f;
@@ -132,7 +132,7 @@ TEST_F(Pcr_Pattern_Lines, WavelengthLineRulesAndTheResolutionFile) {
   EXPECT_EQ(kv::run().Irf_File_Name(1).trimmed(), "a.irf");
 }
 
-TEST_F(Pcr_Pattern_Lines, CycleLineLimits) {
+TEST_F(PcrPatternLines, CycleLineLimits) {
   struct Case {
     const char* ncy_eps;
     int32_t ncy;
@@ -140,7 +140,7 @@ TEST_F(Pcr_Pattern_Lines, CycleLineLimits) {
   };
   const Case cases[] = {{" -3 0.0005", 1, 0.01f}, {"  0 0.001", 1, 0.001f}, {"  1 0.2", 1, 0.2f}, {"  2 0.2", 2, 0.2f}};
   for (const Case& c : cases) {
-    Single_File f;
+    SingleFile f;
     f.cycle = std::string(c.ncy_eps) + " 1.0 1.0 1.0 1.0  10.0 0.05 120.0 0.0 0.0";
     ASSERT_TRUE(read_file(f));
     EXPECT_EQ(runc().NCY, c.ncy) << c.ncy_eps;
@@ -148,7 +148,7 @@ TEST_F(Pcr_Pattern_Lines, CycleLineLimits) {
   }
 }
 
-TEST_F(Pcr_Pattern_Lines, BackgroundPointsByKindAndLimits) {
+TEST_F(PcrPatternLines, BackgroundPointsByKindAndLimits) {
   struct Case {
     int32_t nba, nex;
     std::string points, background;
@@ -164,7 +164,7 @@ TEST_F(Pcr_Pattern_Lines, BackgroundPointsByKindAndLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nba);
-    Single_File f;
+    SingleFile f;
     f.set("Nba", c.nba).set("Nex", c.nex);
     f.points = c.points;
     f.background = c.background;
@@ -174,7 +174,7 @@ TEST_F(Pcr_Pattern_Lines, BackgroundPointsByKindAndLimits) {
   }
 }
 
-TEST_F(Pcr_Pattern_Lines, ScatteringTables) {
+TEST_F(PcrPatternLines, ScatteringTables) {
   const std::string pair = "  0.5 8.0";
   struct Case {
     int32_t job, nsc;
@@ -193,7 +193,7 @@ TEST_F(Pcr_Pattern_Lines, ScatteringTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.substr(0, 20));
-    Single_File f;
+    SingleFile f;
     f.set("Job", c.job).set("Nsc", c.nsc);
     f.points = c.lines;
     ASSERT_EQ(read_file(f), c.ok);
@@ -206,7 +206,7 @@ TEST_F(Pcr_Pattern_Lines, ScatteringTables) {
   }
 }
 
-TEST_F(Pcr_Pattern_Lines, InstrumentAndBackgroundLines) {
+TEST_F(PcrPatternLines, InstrumentAndBackgroundLines) {
   const std::string six = " 1 2 3 4 5 6\n 0 0 0 0 0 0";
   struct Case {
     const char* what;
@@ -232,7 +232,7 @@ TEST_F(Pcr_Pattern_Lines, InstrumentAndBackgroundLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Single_File f;
+    SingleFile f;
     f.set("Nba", c.nba).set("Uni", c.uni);
     if (c.uni == 1) f.wavelength = " 40.0 2.0 0";
     if (!c.instrument.empty()) f.instrument = c.instrument;
@@ -251,8 +251,8 @@ TEST_F(Pcr_Pattern_Lines, InstrumentAndBackgroundLines) {
   }
 }
 
-TEST_F(Pcr_Pattern_Lines, InstrumentLineErrors) {
-  Single_File f;
+TEST_F(PcrPatternLines, InstrumentLineErrors) {
+  SingleFile f;
   f.instrument = " 0 0 0 0 0 0 1.5406 0 2\n 11 0.5\n 0.0";
   EXPECT_FALSE(read_file(f));
   EXPECT_EQ(error_lines(), (std::vector<std::string>{" Too many profiles contributing to background of pattern#   1",
@@ -266,14 +266,14 @@ TEST_F(Pcr_Pattern_Lines, InstrumentLineErrors) {
                                                       " => Please check your input file at line:     10 !"}));
 }
 
-TEST_F(Pcr_Pattern_Lines, RefinedCountAndRunModes) {
-  Single_File f;
+TEST_F(PcrPatternLines, RefinedCountAndRunModes) {
+  SingleFile f;
   f.set("Job", 2);
   f.refined = "  9";
   ASSERT_TRUE(read_file(f));
   EXPECT_EQ(kv::codes().Refined_Count, 0);
 
-  Single_File w;  // the windowed run puts the live plot on pattern 1; the sequential mode
+  SingleFile w;  // the windowed run puts the live plot on pattern 1; the sequential mode
   ASSERT_TRUE(read_file(w, 1));
   EXPECT_EQ(pat(1).Ls2, 4);
   kv::front().Sequential_Flag = 1;
@@ -286,7 +286,7 @@ TEST_F(Pcr_Pattern_Lines, RefinedCountAndRunModes) {
   EXPECT_EQ(pat(1).Ls2, 4);  // no range line asked for: Range_Pattern 1 with Ls2 0 becomes 4
 }
 
-TEST_F(Pcr_Pattern_Lines, MultiLayoutSearchRunReadsEveryPatternsLinesThenOne) {
+TEST_F(PcrPatternLines, MultiLayoutSearchRunReadsEveryPatternsLinesThenOne) {
   make_files({"a.dat", "b.dat"});
   kv::front().Sequential_Flag = 1;
   kv::front().File_Code(1) = "seq";
@@ -308,12 +308,12 @@ TEST_F(Pcr_Pattern_Lines, MultiLayoutSearchRunReadsEveryPatternsLinesThenOne) {
   EXPECT_EQ(runc().Nconfg, 2);
 }
 
-TEST_F(Pcr_Pattern_Lines, SingleCrystalRunMapsTheJob) {
+TEST_F(PcrPatternLines, SingleCrystalRunMapsTheJob) {
   struct Case {
     int32_t job, mapped;
   };
   for (const Case c : {Case{0, 2}, Case{1, 3}, Case{4, -4}, Case{-1, -1}}) {
-    Single_File f;
+    SingleFile f;
     f.set("Job", c.job).set("Cry", 4).set("Nph", 3).set("Nre", 2);
     f.wavelength = f.points = f.instrument = f.background = "";
     f.trailing = " 0.84 1 0 0.9 0.1 0";
@@ -329,7 +329,7 @@ TEST_F(Pcr_Pattern_Lines, SingleCrystalRunMapsTheJob) {
 
 namespace {
 
-TEST_F(Pcr_Pattern_Lines, PhaseLoopCallsTheAtomReaderByTheJob) {
+TEST_F(PcrPatternLines, PhaseLoopCallsTheAtomReaderByTheJob) {
   struct Case {
     int32_t jbt, nat;
     bool atoms;
@@ -338,16 +338,16 @@ TEST_F(Pcr_Pattern_Lines, PhaseLoopCallsTheAtomReaderByTheJob) {
                        Case{-2, 0, false}, Case{-1, 1, true}}) {
     int32_t calls = 0;
     kv::pcr_phase_readers().Read_Atom_Lines = [&calls](int32_t, int32_t&) { ++calls; };
-    Single_File f;
+    SingleFile f;
     f.phase = "Phase\n " + std::to_string(c.nat) + " " + std::to_string(c.jbt) + " 0 0\n 1.0 0.0";
     ASSERT_TRUE(read_file(f)) << c.jbt;
     EXPECT_EQ(calls, c.atoms ? 1 : 0) << c.jbt << " " << c.nat;
   }
 }
 
-TEST_F(Pcr_Pattern_Lines, PhaseLoopReadsNuclearAtomsThroughTheAtomReader) {
+TEST_F(PcrPatternLines, PhaseLoopReadsNuclearAtomsThroughTheAtomReader) {
   kv::pcr_phase_readers().Read_Atom_Lines = saved_readers_.Read_Atom_Lines;
-  Single_File f;
+  SingleFile f;
   f.set("Nph", 2);
   f.phase =
       "Phase A\n 2 0 0 0\n"
@@ -367,8 +367,8 @@ TEST_F(Pcr_Pattern_Lines, PhaseLoopReadsNuclearAtomsThroughTheAtomReader) {
 namespace {
 
 // The file ends where a Fourier or Chebyshev series might continue.
-TEST_F(Pcr_Pattern_Lines, EndOfFileAtTheSeriesTest) {
-  Single_File f;
+TEST_F(PcrPatternLines, EndOfFileAtTheSeriesTest) {
+  SingleFile f;
   f.set("Nba", -4);
   f.background = " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 7 8 9 10 11 12\n 0 0 0 0 0 0";
   f.phase = "";

@@ -20,12 +20,12 @@
 namespace {
 
 using kv_test::split_lines;
-using kv_test::Whole_Model;
+using kv_test::WholeModel;
 
-class Reader_Checks : public kv_test::Pcr_Round_Trip_Test {
+class ReaderChecks : public kv_test::PcrRoundTripTest {
  protected:
   void SetUp() override {
-    Pcr_Round_Trip_Test::SetUp();
+    PcrRoundTripTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     kv_test::write_text("a.hkl", "reflections of a phase\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
     make_files({"cw.dat", "p1.dat", "p2.dat", "tof.dat", "ed.xy", "tof.irf", "ed.irf", "job.dat"});
@@ -45,12 +45,12 @@ int line_number(const std::string& text, const std::string& line) {
   return 0;
 }
 
-TEST_F(Reader_Checks, RefusalsSayWhatWasExpectedAndNameTheLine) {
+TEST_F(ReaderChecks, RefusalsSayWhatWasExpectedAndNameTheLine) {
   const std::string header = "   1   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   0";
   struct Case {
     const char* name;
     const char* fixture;
-    kv_test::Text_Edits edits;
+    kv_test::TextEdits edits;
     std::string message;  // the first message line
     std::string at;       // the line at fault, as it stands in the edited file ("" the line after the last)
   };
@@ -115,8 +115,8 @@ TEST_F(Reader_Checks, RefusalsSayWhatWasExpectedAndNameTheLine) {
 // Two patterns with weighting scheme 3: each WGHT line goes to its pattern, field by field, and
 // the file comes back byte for byte; more lines than patterns keep the last ones, fewer give the
 // default record; a coefficient that is not finite is refused on its line.
-TEST_F(Reader_Checks, WeightingLinesOfSeveralPatternsInPatternOrder) {
-  const kv_test::Text_Edits scheme_3 = {
+TEST_F(ReaderChecks, WeightingLinesOfSeveralPatternsInPatternOrder) {
+  const kv_test::TextEdits scheme_3 = {
       {"   0   5  -5   0   0   2   0   0", "   0   5  -5   0   0   2   3   0"},
       {"   0   7  -7   1   0   3   0   0", "   0   7  -7   1   0   3   3   0"}};
   const std::string lines = "WGHT    0.1000   0.2000   0.0000   0.0500   0.0000   0.3333  refine\n"
@@ -154,7 +154,7 @@ TEST_F(Reader_Checks, WeightingLinesOfSeveralPatternsInPatternOrder) {
 // A single-layout file whose title does not begin "COMM" is written in the multi layout: its
 // data file, the job code read without an extension, is written as it was read and reads back
 // the same, whether or not a file of the job code with ".dat" exists.
-TEST_F(Reader_Checks, DataFileNameWrittenAsRead) {
+TEST_F(ReaderChecks, DataFileNameWrittenAsRead) {
   const std::string f0 = kv_test::edited(kv_test::fixture("rt_single_profile.pcr"), {{"COMM Profile", "Comm Profile"}});
   std::filesystem::remove("job.dat");
   ASSERT_TRUE(read_file(f0)) << testing::PrintToString(kv_test::error_lines());
@@ -172,7 +172,7 @@ TEST_F(Reader_Checks, DataFileNameWrittenAsRead) {
 }
 
 // The full name list of every whole-file fixture holds no blank entry.
-TEST_F(Reader_Checks, FullNameListHoldsNoBlankEntry) {
+TEST_F(ReaderChecks, FullNameListHoldsNoBlankEntry) {
   make_files({"lx.int", "lx1.int", "lx2.int", "spec.his", "sx1.int", "an.dat", "sx.int"});
   for (const char* name : {"phases_nuclear", "phases_magnetic", "phases_integrated", "tof_energy", "laue",
                            "single_search", "integrated", "single_profile", "anneal_basis", "single_crystal",

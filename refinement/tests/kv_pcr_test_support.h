@@ -29,10 +29,10 @@ namespace kv_test {
 inline std::string fixture(const std::string& name) { return read_text(murv_test::data_path("pcr/") + name); }
 
 // Texts replaced in a control file: the first occurrence of each first text by its second.
-using Text_Edits = std::vector<std::pair<std::string, std::string>>;
+using TextEdits = std::vector<std::pair<std::string, std::string>>;
 
 // The text with the edits made in order; an edit whose text is not there fails the test.
-inline std::string edited(std::string text, const Text_Edits& edits) {
+inline std::string edited(std::string text, const TextEdits& edits) {
   for (const auto& [from, to] : edits) {
     const std::size_t at = text.find(from);
     if (at == std::string::npos) {
@@ -75,7 +75,7 @@ inline void bind_phase_stand_ins() {
 }
 
 // What a resolution file of the tests gives, per pattern.
-struct Irf_Stand_In {
+struct IrfStandIn {
   bool wave = false, cthm = false, rpolarz = false, range = false;
   float lambda1 = 0, lambda2 = 0, ratio = 0, cthm_value = 0, rpolarz_value = 0;
   float thmin = 0, step = 0, thmax = 0;
@@ -85,7 +85,7 @@ struct Irf_Stand_In {
 
 // A single-layout control file built from its parts, each a block of lines (empty parts are
 // left out); the job and output lines by column name.
-struct Single_File {
+struct SingleFile {
   std::string title = "Test file";
   std::vector<int32_t> job = std::vector<int32_t>(19, 0);
   std::string weights;
@@ -102,7 +102,7 @@ struct Single_File {
   std::string trailing;
   std::string tail;
 
-  Single_File() { set("Nph", 1); }
+  SingleFile() { set("Nph", 1); }
   static int32_t job_column(const std::string& name) {
     static const char* names[] = {"Job", "Npr", "Nph", "Nba", "Nex", "Nsc", "Nor", "Dum", "Iwg", "Ilo",
                                   "Ias", "Res", "Ste", "Nre", "Cry", "Uni", "Cor", "Opt", "Aut"};
@@ -117,7 +117,7 @@ struct Single_File {
       if (name == names[i]) return i;
     return -1;
   }
-  Single_File& set(const std::string& column, int32_t v) {
+  SingleFile& set(const std::string& column, int32_t v) {
     const int32_t j = job_column(column);
     if (j >= 0) job[std::size_t(j)] = v;
     else output[std::size_t(output_column(column))] = v;
@@ -137,24 +137,24 @@ struct Single_File {
   }
 };
 
-class Pcr_Test : public Engine_Test {
+class PcrTest : public EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     saved_readers_ = kv::pcr_phase_readers();
     bind_phase_stand_ins();
-    irf_.assign(kv::NPATT + 1, Irf_Stand_In{});
+    irf_.assign(kv::NPATT + 1, IrfStandIn{});
     kv::pattern_irf_reader() = [this](int32_t n) { apply_irf(n); };
     kv::front().File_Code(0) = "job";
   }
   void TearDown() override {
     kv::pcr_phase_readers() = saved_readers_;
     kv::pattern_irf_reader() = nullptr;
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 
   void apply_irf(int32_t n) {
-    const Irf_Stand_In& s = irf_[std::size_t(n)];
+    const IrfStandIn& s = irf_[std::size_t(n)];
     if (s.fail) {
       kv::run().Run_Error.set(" => Error in the resolution file");
       return;
@@ -199,8 +199,8 @@ class Pcr_Test : public Engine_Test {
   }
 
   Temp_Dir dir_;
-  Env_Var no_dimension_dir_{"KORVALIN", nullptr};
-  std::vector<Irf_Stand_In> irf_;
+  EnvVar no_dimension_dir_{"KORVALIN", nullptr};
+  std::vector<IrfStandIn> irf_;
   kv::PcrPhaseReaders saved_readers_;
 };
 

@@ -14,11 +14,11 @@ namespace {
 
 using kv::runc;
 using kv_test::error_lines;
-using kv_test::Single_File;
+using kv_test::SingleFile;
 
 // A search or single-crystal run: no wavelength, background or instrument lines.
-Single_File run_of_mode(int32_t cry) {
-  Single_File f;
+SingleFile run_of_mode(int32_t cry) {
+  SingleFile f;
   f.set("Cry", cry);
   f.wavelength = f.points = f.instrument = f.background = "";
   return f;
@@ -36,13 +36,13 @@ std::string contributions(int n, float first) {
 
 const std::string Spr_Head = "! Npoi  Neff x-unit\n     3   150     0\n! N i Nref1 Nref2\n! contributions\n";
 
-class Pcr_Trailing : public kv_test::Pcr_Test {
+class PcrTrailing : public kv_test::PcrTest {
  protected:
-  bool read_file(const Single_File& f) { return read(f.text()); }
+  bool read_file(const SingleFile& f) { return read(f.text()); }
 };
 
-TEST_F(Pcr_Trailing, MonteCarloRefinedCountIsTheHighestLimitedParameter) {
-  Single_File f = run_of_mode(2);
+TEST_F(PcrTrailing, MonteCarloRefinedCountIsTheHighestLimitedParameter) {
+  SingleFile f = run_of_mode(2);
   f.set("Nre", 3);
   f.trailing = " 3 0 1 0.1 0 A\n 17 0 1 0.1 0 B\n 9 0 1 0.1 0 C\n 100 5 150 2";
   ASSERT_TRUE(read_file(f)) << testing::PrintToString(error_lines());
@@ -53,8 +53,8 @@ TEST_F(Pcr_Trailing, MonteCarloRefinedCountIsTheHighestLimitedParameter) {
   EXPECT_EQ(kv::arrays().NUMPAR(9), 1);
 }
 
-TEST_F(Pcr_Trailing, AnnealingSettingsWithSwitchesAndTheProfileFile) {
-  Single_File f = run_of_mode(3);
+TEST_F(PcrTrailing, AnnealingSettingsWithSwitchesAndTheProfileFile) {
+  SingleFile f = run_of_mode(3);
   f.set("Ipr", -1);
   f.phase = "Phase\n 0 3 0 -2\n 1 0";
   f.trailing = " 5.0 0.9 -0.2 100 10 1 12345\n 10 3 0 1 0\n 0 3\n 1 0 1 0 0 0 1 1";
@@ -91,7 +91,7 @@ TEST_F(Pcr_Trailing, AnnealingSettingsWithSwitchesAndTheProfileFile) {
   EXPECT_FLOAT_EQ(s.Spr_Points[1].contrib[0], 0.5f);
 }
 
-TEST_F(Pcr_Trailing, ProfileFileNamesAndFailures) {
+TEST_F(PcrTrailing, ProfileFileNamesAndFailures) {
   struct Name {
     const char* given;
     const char* opened;
@@ -118,7 +118,7 @@ TEST_F(Pcr_Trailing, ProfileFileNamesAndFailures) {
     SCOPED_TRACE(c.content);
     std::remove("job.spr");
     if (!c.content.empty()) kv_test::write_text("job.spr", c.content);
-    Single_File f = run_of_mode(3);
+    SingleFile f = run_of_mode(3);
     f.set("Ipr", -1);
     f.trailing = " 5.0 0.9 0.2 100 10 1 12345\n 10 3 0 1 0\n 0 0";
     EXPECT_FALSE(read_file(f));
@@ -131,7 +131,7 @@ TEST_F(Pcr_Trailing, ProfileFileNamesAndFailures) {
 }
 
 // A whole annealing file with the atom reader's nuclear lines and its profile-intensity file.
-TEST_F(Pcr_Trailing, AnnealingFileWithAtoms) {
+TEST_F(PcrTrailing, AnnealingFileWithAtoms) {
   kv::pcr_phase_readers().Read_Atom_Lines = saved_readers_.Read_Atom_Lines;
   kv_test::write_text("anneal.spr", kv_test::fixture("anneal.spr"));
   ASSERT_TRUE(read(kv_test::fixture("anneal.pcr"))) << testing::PrintToString(error_lines());
@@ -152,8 +152,8 @@ TEST_F(Pcr_Trailing, AnnealingFileWithAtoms) {
   EXPECT_EQ(r.Linear_Restraints(1).LR_ParNum(2), 2);
 }
 
-TEST_F(Pcr_Trailing, SingleCrystalUbMatrix) {
-  Single_File f = run_of_mode(4);
+TEST_F(PcrTrailing, SingleCrystalUbMatrix) {
+  SingleFile f = run_of_mode(4);
   f.trailing = " 0.84 1 2 0.9 0.1 1\n 0.1 0.2 0.3\n 0.4 0.5 0.6\n 0.7 0.8 0.9";
   ASSERT_TRUE(read_file(f)) << testing::PrintToString(error_lines());
   const kv::Run_Controls& r = runc();
@@ -164,7 +164,7 @@ TEST_F(Pcr_Trailing, SingleCrystalUbMatrix) {
   EXPECT_FLOAT_EQ(r.Polarm, 0.1f);
 }
 
-TEST_F(Pcr_Trailing, BrokenBlocksAreErrorsNamingTheirLines) {
+TEST_F(PcrTrailing, BrokenBlocksAreErrorsNamingTheirLines) {
   struct Case {
     int32_t nre, nli;
     std::string trailing;
@@ -182,7 +182,7 @@ TEST_F(Pcr_Trailing, BrokenBlocksAreErrorsNamingTheirLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trailing);
-    Single_File f;
+    SingleFile f;
     f.set("Nre", c.nre).set("NLI", c.nli);
     f.trailing = c.trailing;
     EXPECT_FALSE(read_file(f));

@@ -22,7 +22,7 @@
 namespace {
 
 using kv_test::split_lines;
-using kv_test::Whole_Model;
+using kv_test::WholeModel;
 
 const char* const Fixtures[] = {"phases_nuclear", "phases_magnetic", "phases_integrated", "tof_energy",
                                 "laue",           "single_search",   "integrated",        "single_profile",
@@ -61,10 +61,10 @@ std::string first_non_finite() {
   return {};
 }
 
-class Value_Damage : public kv_test::Pcr_Round_Trip_Test {
+class ValueDamage : public kv_test::PcrRoundTripTest {
  protected:
   void SetUp() override {
-    Pcr_Round_Trip_Test::SetUp();
+    PcrRoundTripTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     kv_test::write_text("a.hkl", "reflections of a phase\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
     make_files({"cw.dat", "p1.dat", "p2.dat", "tof.dat", "ed.xy", "tof.irf", "ed.irf", "lx.int", "lx1.int",
@@ -78,7 +78,7 @@ class Value_Damage : public kv_test::Pcr_Round_Trip_Test {
   }
 };
 
-TEST_F(Value_Damage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
+TEST_F(ValueDamage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
   std::mt19937 rng(51);
   int refused = 0, saved = 0, faults = 0;
   for (const char* name : Fixtures) {
@@ -131,12 +131,12 @@ TEST_F(Value_Damage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
       {
         SCOPED_TRACE(where);
         const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        const Whole_Model m2 = Whole_Model::take();
+        const WholeModel m2 = WholeModel::take();
         kv::PcrOutput again;
         kv::write_pcr_text(again, 5, 1);
         kv_test::expect_same_lines(again.text(), f1, "F2 against F1");
         EXPECT_TRUE(read(again.text()));
-        kv_test::expect_same_whole_model(m2, Whole_Model::take());
+        kv_test::expect_same_whole_model(m2, WholeModel::take());
         if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != before) ++faults;
       }
     }
@@ -150,7 +150,7 @@ TEST_F(Value_Damage, RefusedWithItsLineOrSavedIntoAFileThatReadsBack) {
 // The damaged text refused with a check line naming its line (or for a cell or constraint
 // error, which the run reports), or read, saved into a file that reads back to the same model
 // and writes the same bytes again. False, with the failure added, otherwise.
-bool refused_at_its_line_or_saved(Value_Damage& t, const std::string& text, const std::string& where) {
+bool refused_at_its_line_or_saved(ValueDamage& t, const std::string& text, const std::string& where) {
   if (!t.read_file(text)) {
     const std::vector<std::string> e = kv_test::error_lines();
     if (kv::Run_Failed() || murv::findfmt_error_code == kv::Cell_Error_Code ||
@@ -177,19 +177,19 @@ bool refused_at_its_line_or_saved(Value_Damage& t, const std::string& text, cons
   }
   SCOPED_TRACE(where);
   const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-  const Whole_Model m2 = Whole_Model::take();
+  const WholeModel m2 = WholeModel::take();
   kv::PcrOutput again;
   kv::write_pcr_text(again, 5, 1);
   kv_test::expect_same_lines(again.text(), f1, "F2 against F1");
   EXPECT_TRUE(t.read_file(again.text()));
-  kv_test::expect_same_whole_model(m2, Whole_Model::take());
+  kv_test::expect_same_whole_model(m2, WholeModel::take());
   return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before;
 }
 
 // Every column of the job and output lines through values beyond those the layouts list: each
 // value is refused naming its line, or the file is saved into one that reads back to the same
 // model and writes the same bytes again.
-TEST_F(Value_Damage, CodedColumnsOfTheJobAndOutputLines) {
+TEST_F(ValueDamage, CodedColumnsOfTheJobAndOutputLines) {
   const std::string original = kv_test::fixture("rt_single_profile.pcr");
   const std::string lines[] = {
       "   0   5   2   3   1   0   0   1   0   0   1   0   0   0   0   0   0   0   1",
@@ -246,7 +246,7 @@ std::string with_item(const std::string& text, const std::string& heading, int n
 // the pattern line's Irf, an atom line's N_t and Spc, the profile blocks' strain, size and
 // shift models, each through values the layouts do not list and values too wide for their
 // fields or for an integer.
-TEST_F(Value_Damage, CodedColumnsOfThePhaseBlocks) {
+TEST_F(ValueDamage, CodedColumnsOfThePhaseBlocks) {
   const struct {
     const char* fixture;
     const char* heading;  // the line before the swept one

@@ -17,10 +17,10 @@
 
 namespace {
 
-class Pcr_Values : public kv_test::Pcr_Round_Trip_Test {
+class PcrValues : public kv_test::PcrRoundTripTest {
  protected:
   void SetUp() override {
-    Pcr_Round_Trip_Test::SetUp();
+    PcrRoundTripTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"job.dat"});
   }
@@ -30,7 +30,7 @@ class Pcr_Values : public kv_test::Pcr_Round_Trip_Test {
   }
 };
 
-TEST_F(Pcr_Values, NumbersNoFieldCanHoldAreRefusedWithTheirLine) {
+TEST_F(PcrValues, NumbersNoFieldCanHoldAreRefusedWithTheirLine) {
   struct Case {
     const char* what;
     const char* from;
@@ -64,7 +64,7 @@ TEST_F(Pcr_Values, NumbersNoFieldCanHoldAreRefusedWithTheirLine) {
 }
 
 // The weights line of the multi layout is read as a list, which takes "NaN" and "Infinity".
-TEST_F(Pcr_Values, WeightsMustBeFinite) {
+TEST_F(PcrValues, WeightsMustBeFinite) {
   make_files({"p1.dat", "p2.dat"});
   kv_test::write_text("a.hkl", "reflections of a phase\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
   const std::string f0 = kv_test::fixture("rt_phases_integrated.pcr");
@@ -83,7 +83,7 @@ TEST_F(Pcr_Values, WeightsMustBeFinite) {
   }
 }
 
-TEST_F(Pcr_Values, ANonFiniteModelIsNotWrittenAndTheFileStays) {
+TEST_F(PcrValues, ANonFiniteModelIsNotWrittenAndTheFileStays) {
   const std::string f0 = kv_test::fixture("rt_single_profile.pcr");
   kv_test::write_text("job.pcr", f0);
   struct Case {

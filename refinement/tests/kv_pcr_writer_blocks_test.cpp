@@ -32,10 +32,10 @@ void gset(int32_t s, int32_t p, float v, float c = 0) {
   kv::params().Global_Codes(s, p) = c;
 }
 
-class Pcr_Writer_Blocks : public kv_test::Engine_Test {
+class PcrWriterBlocks : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::Read_Dimension_File();
     kv::dims().npatt = 2;  // the arrays of two patterns
     kv::Allocate_Refinement_Arrays();
@@ -55,11 +55,11 @@ class Pcr_Writer_Blocks : public kv_test::Engine_Test {
     return std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));
   }
   kv_test::Temp_Dir dir_;
-  kv_test::Env_Var no_dimension_dir_{"KORVALIN", nullptr};
+  kv_test::EnvVar no_dimension_dir_{"KORVALIN", nullptr};
   bool failed_ = false;
 };
 
-struct Block_Case {
+struct BlockCase {
   const char* name;
   std::function<void()> model;
   std::function<void(kv::PcrOutput&)> block;
@@ -68,7 +68,7 @@ struct Block_Case {
 
 const std::string Spr_Name = "my_profile" + std::string(502, ' ');
 
-std::vector<Block_Case> block_cases() {
+std::vector<BlockCase> block_cases() {
   using namespace kv;
   return {
       {"Chi2 line, multi layout for a title not beginning COMM",
@@ -510,8 +510,8 @@ std::vector<Block_Case> block_cases() {
   };
 }
 
-TEST_F(Pcr_Writer_Blocks, ModelToLines) {
-  for (const Block_Case& c : block_cases()) {
+TEST_F(PcrWriterBlocks, ModelToLines) {
+  for (const BlockCase& c : block_cases()) {
     SCOPED_TRACE(c.name);
     kv::reset_program_state();
     SetUp();
@@ -521,16 +521,16 @@ TEST_F(Pcr_Writer_Blocks, ModelToLines) {
   }
 }
 
-struct Count_Case {
+struct CountCase {
   const char* name;
   std::function<void()> model;
   std::function<void(kv::PcrOutput&)> block;
   std::string message;
 };
 
-TEST_F(Pcr_Writer_Blocks, CountsBeyondTheirTablesRefuseTheWrite) {
+TEST_F(PcrWriterBlocks, CountsBeyondTheirTablesRefuseTheWrite) {
   using namespace kv;
-  const std::vector<Count_Case> cases = {
+  const std::vector<CountCase> cases = {
       {"regions", [] { pat(1).Nex = 31; }, write_points_and_regions,
        "=> Too many excluded regions of pattern 1: 31 (maximum 30)"},
       {"points", [] { pat(1).Nba = 278; }, write_points_and_regions,
@@ -560,7 +560,7 @@ TEST_F(Pcr_Writer_Blocks, CountsBeyondTheirTablesRefuseTheWrite) {
        },
        write_linear_restraints, "=> Too many terms in linear restraint 1: 11 (maximum 10)"},
   };
-  for (const Count_Case& c : cases) {
+  for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
     kv::reset_program_state();
     SetUp();
@@ -574,7 +574,7 @@ TEST_F(Pcr_Writer_Blocks, CountsBeyondTheirTablesRefuseTheWrite) {
 
 // Signs, steps, the layout flag and the Aut rule go to the written copy: the model is the same
 // after writing, and a second writing gives the same bytes.
-TEST_F(Pcr_Writer_Blocks, WritingLeavesTheModelAsItWas) {
+TEST_F(PcrWriterBlocks, WritingLeavesTheModelAsItWas) {
   using namespace kv;
   runc().Old_Format_Flag = true;
   runc().Cry = 3;
@@ -611,7 +611,7 @@ TEST_F(Pcr_Writer_Blocks, WritingLeavesTheModelAsItWas) {
   EXPECT_TRUE(codes().Aut);
 }
 
-TEST_F(Pcr_Writer_Blocks, PhasesNeedABoundWriter) {
+TEST_F(PcrWriterBlocks, PhasesNeedABoundWriter) {
   const auto bound = kv::pcr_phase_block_writer();
   kv::pcr_phase_block_writer() = nullptr;
   kv::PcrOutput out;

@@ -39,26 +39,26 @@ void write_phase_stand_in(kv::PcrOutput& out, int32_t k) {
           kv::code_word(kv::params().Phase_Codes(k, 1, 1), kv::params().Phase_Numbers(k, 1, 1)));
 }
 
-class Pcr_Round_Trip : public kv_test::Pcr_Round_Trip_Test {
+class PcrRoundTrip : public kv_test::PcrRoundTripTest {
  protected:
   void SetUp() override {
-    Pcr_Round_Trip_Test::SetUp();
+    PcrRoundTripTest::SetUp();
     bound_ = kv::pcr_phase_block_writer();
     kv::pcr_phase_block_writer() = write_phase_stand_in;
     make_files({"cw.dat", "tof.dat", "ed.xy", "tof.irf", "an.dat", "sx.int", "sx1.int"});
-    kv_test::Irf_Stand_In& tof = irf_[2];
+    kv_test::IrfStandIn& tof = irf_[2];
     tof.dtt1 = 6200.0f;
     tof.dtt2 = -2.0f;
     tof.two_theta = 145.0f;
   }
   void TearDown() override {
     kv::pcr_phase_block_writer() = bound_;
-    Pcr_Round_Trip_Test::TearDown();
+    PcrRoundTripTest::TearDown();
   }
   std::function<void(kv::PcrOutput&, int32_t)> bound_;
 };
 
-TEST_F(Pcr_Round_Trip, NormalFormFilesComeBackByteForByte) {
+TEST_F(PcrRoundTrip, NormalFormFilesComeBackByteForByte) {
   for (const char* name : {"rt_single_comm.pcr", "rt_multi.pcr", "rt_anneal.pcr", "rt_sxtal.pcr"}) {
     SCOPED_TRACE(name);
     const std::string f0 = kv_test::fixture(name);
@@ -68,7 +68,7 @@ TEST_F(Pcr_Round_Trip, NormalFormFilesComeBackByteForByte) {
 
 // The integrated-intensity reader of time-of-flight clusters holds 2 sin(theta_B) in the
 // pattern's bank angle for the run; the writer puts back the angle the control file gave.
-TEST_F(Pcr_Round_Trip, BankAngleHeldForTheRunIsWrittenBack) {
+TEST_F(PcrRoundTrip, BankAngleHeldForTheRunIsWrittenBack) {
   const std::string f0 = kv_test::fixture("rt_multi.pcr");
   ASSERT_TRUE(read(f0)) << testing::PrintToString(kv_test::error_lines());
   kv::Integrated_State& s = kv::integrated();
@@ -80,7 +80,7 @@ TEST_F(Pcr_Round_Trip, BankAngleHeldForTheRunIsWrittenBack) {
   EXPECT_NE(split_lines(write_text()), split_lines(f0));
 }
 
-TEST_F(Pcr_Round_Trip, DecodedCodesWriteTheSameBytes) {
+TEST_F(PcrRoundTrip, DecodedCodesWriteTheSameBytes) {
   ASSERT_TRUE(read(kv_test::fixture("rt_multi.pcr"))) << testing::PrintToString(kv_test::error_lines());
   const std::string encoded = write_text();
   const kv::Code_State before = kv::codes();
@@ -96,7 +96,7 @@ TEST_F(Pcr_Round_Trip, DecodedCodesWriteTheSameBytes) {
 
 // Each normalisation the writer makes on purpose: the changed line, and the written file
 // reads back.
-TEST_F(Pcr_Round_Trip, Normalisations) {
+TEST_F(PcrRoundTrip, Normalisations) {
   struct Case {
     const char* name;
     std::string from, to;
@@ -129,9 +129,9 @@ TEST_F(Pcr_Round_Trip, Normalisations) {
   EXPECT_EQ(kv::codes().Refined_Count, 3);
 }
 
-class Pcr_Destination : public Pcr_Round_Trip {};
+class PcrDestination : public PcrRoundTrip {};
 
-TEST_F(Pcr_Destination, Pcr1ReplacesTheControlFileWhole) {
+TEST_F(PcrDestination, Pcr1ReplacesTheControlFileWhole) {
   const std::string f0 = kv_test::fixture("rt_single_comm.pcr");
   ASSERT_TRUE(read(f0 + "! an old line past the end\n 1 2 3\n"));
   ASSERT_EQ(runc().Pcr, 1);
@@ -140,7 +140,7 @@ TEST_F(Pcr_Destination, Pcr1ReplacesTheControlFileWhole) {
   EXPECT_FALSE(std::filesystem::exists("job.new"));
 }
 
-TEST_F(Pcr_Destination, OtherPcrWritesTheNewFileAndLeavesTheControlFile) {
+TEST_F(PcrDestination, OtherPcrWritesTheNewFileAndLeavesTheControlFile) {
   const std::string f0 = kv_test::fixture("rt_multi.pcr");
   ASSERT_TRUE(read(f0));
   ASSERT_EQ(runc().Pcr, 2);
@@ -150,7 +150,7 @@ TEST_F(Pcr_Destination, OtherPcrWritesTheNewFileAndLeavesTheControlFile) {
   EXPECT_EQ(kv_test::read_text("job.pcr"), "old content\n");
 }
 
-TEST_F(Pcr_Destination, FailuresLeaveTheOldFileAndNameTheFile) {
+TEST_F(PcrDestination, FailuresLeaveTheOldFileAndNameTheFile) {
   ASSERT_TRUE(read(kv_test::fixture("rt_multi.pcr")));
   // The target is a directory.
   std::filesystem::create_directory("job.new");

@@ -21,7 +21,7 @@ namespace {
 
 using kv_test::expect_same_lines;
 using kv_test::expect_same_whole_model;
-using kv_test::Whole_Model;
+using kv_test::WholeModel;
 using kv_test::split_lines;
 
 // The fixtures: normal form rt_<name>.pcr and the hand-made hand_<name>.pcr it was made from.
@@ -59,10 +59,10 @@ const char* const Fixtures[] = {"phases_nuclear", "phases_magnetic", "phases_int
                                 "laue",           "single_search",   "integrated",        "single_profile",
                                 "anneal_basis",   "single_crystal",  "magnetic_centred",  "profile_models"};
 
-class Whole_File : public kv_test::Pcr_Round_Trip_Test {
+class WholeFile : public kv_test::PcrRoundTripTest {
  protected:
   void SetUp() override {
-    Pcr_Round_Trip_Test::SetUp();
+    PcrRoundTripTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     kv_test::write_text("a.hkl", "reflections of a phase\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
     make_files({"cw.dat", "p1.dat", "p2.dat", "tof.dat", "ed.xy", "tof.irf", "ed.irf", "lx.int", "lx1.int",
@@ -76,7 +76,7 @@ class Whole_File : public kv_test::Pcr_Round_Trip_Test {
   bool read_first(const std::string& text) override { return read_file(text); }
 };
 
-TEST_F(Whole_File, NormalFormFilesComeBackByteForByte) {
+TEST_F(WholeFile, NormalFormFilesComeBackByteForByte) {
   for (const char* name : Fixtures) {
     SCOPED_TRACE(name);
     const std::string f0 = kv_test::fixture("rt_" + std::string(name) + ".pcr");
@@ -84,16 +84,16 @@ TEST_F(Whole_File, NormalFormFilesComeBackByteForByte) {
   }
 }
 
-TEST_F(Whole_File, HandMadeFilesReadAsTheirNormalForms) {
+TEST_F(WholeFile, HandMadeFilesReadAsTheirNormalForms) {
   for (const char* name : Fixtures) {
     SCOPED_TRACE(name);
     const std::string normal = kv_test::fixture("rt_" + std::string(name) + ".pcr");
     ASSERT_TRUE(read_file(kv_test::fixture("hand_" + std::string(name) + ".pcr")))
         << testing::PrintToString(kv_test::error_lines());
-    Whole_Model hand = Whole_Model::take();
+    WholeModel hand = WholeModel::take();
     expect_same_lines(write_text(), normal, "written hand-made file against its normal form");
     ASSERT_TRUE(read_file(normal)) << testing::PrintToString(kv_test::error_lines());
-    const Whole_Model written = Whole_Model::take();
+    const WholeModel written = WholeModel::take();
     // Texts kept as the file gives them: the space-group line's tail (the normal form's
     // "<--Space group symbol") and the MAGDOM commands (their values written in the layout).
     for (std::size_t k = 0; k < hand.phases.size() && k < written.phases.size(); ++k) {
@@ -107,11 +107,11 @@ TEST_F(Whole_File, HandMadeFilesReadAsTheirNormalForms) {
 // Each change the writer makes on purpose: a normal-form file with texts replaced, the lines
 // the writer then writes, and idempotence: a second write gives the same bytes and leaves the
 // model as the first left it, and the written file reads back and writes the same again.
-TEST_F(Whole_File, Normalisations) {
+TEST_F(WholeFile, Normalisations) {
   struct Case {
     const char* name;
     const char* fixture;
-    kv_test::Text_Edits edits;
+    kv_test::TextEdits edits;
     std::vector<std::string> written;
     bool same_after_reading = true;
   };
@@ -159,11 +159,11 @@ TEST_F(Whole_File, Normalisations) {
     const std::vector<std::string> lines = split_lines(f1);
     for (const std::string& l : c.written)
       EXPECT_NE(std::find(lines.begin(), lines.end(), l), lines.end()) << "written: " << l;
-    const Whole_Model after_first = Whole_Model::take();
+    const WholeModel after_first = WholeModel::take();
     expect_same_lines(write_text(), f1, "a second write");
     {
       SCOPED_TRACE("the model after the second write");
-      expect_same_whole_model(after_first, Whole_Model::take());
+      expect_same_whole_model(after_first, WholeModel::take());
     }
     ASSERT_TRUE(read(f1)) << testing::PrintToString(kv_test::error_lines());
     if (c.same_after_reading) expect_same_lines(write_text(), f1, "the written file read and written again");
@@ -173,10 +173,10 @@ TEST_F(Whole_File, Normalisations) {
 // A search (Cry 2) or annealing (Cry 3) run integrates every phase: a phase given with Irf 0
 // reads with Irf 4 and the run-wide flag of integrated data set, as its written form (the
 // normal form, which holds Irf 4) reads.
-TEST_F(Whole_File, IrfZeroInASearchOrAnnealingRunReadsAsItsWrittenForm) {
+TEST_F(WholeFile, IrfZeroInASearchOrAnnealingRunReadsAsItsWrittenForm) {
   struct Case {
     const char* fixture;
-    kv_test::Text_Edits edits;  // every phase's Irf 4 as 0
+    kv_test::TextEdits edits;  // every phase's Irf 4 as 0
   };
   const Case cases[] = {
       {"single_search",
@@ -190,17 +190,17 @@ TEST_F(Whole_File, IrfZeroInASearchOrAnnealingRunReadsAsItsWrittenForm) {
     ASSERT_TRUE(read_file(kv_test::edited(normal, c.edits))) << testing::PrintToString(kv_test::error_lines());
     for (int32_t k = 1; k <= kv::runc().Nph; ++k) EXPECT_EQ(kv::php(k, 1).Irf, 4) << "phase " << k;
     EXPECT_TRUE(kv::runc().Integrated_Data_Present);
-    const Whole_Model m1 = Whole_Model::take();
+    const WholeModel m1 = WholeModel::take();
     const std::string f1 = write_text();
     expect_same_lines(f1, normal, "the written file against the normal form");
     ASSERT_TRUE(read(f1)) << testing::PrintToString(kv_test::error_lines());
-    expect_same_whole_model(m1, Whole_Model::take());
+    expect_same_whole_model(m1, WholeModel::take());
   }
 }
 
 // Coefficients without any term a1 to a4 that the line can carry in its third place: the write
 // is refused, nothing is written, and the message names the factor and the pattern.
-TEST_F(Whole_File, CoefficientsWithoutATermToReadBackRefuseTheWrite) {
+TEST_F(WholeFile, CoefficientsWithoutATermToReadBackRefuseTheWrite) {
   const std::string f0 = kv_test::edited(
       kv_test::fixture("rt_phases_nuclear.pcr"),
       {{"    11.82940      3.37480      7.87860      0.24400      4.39590     11.82940      2.25050",

@@ -16,7 +16,7 @@ using kv::runc;
 using kv_test::at_line;
 using kv_test::error_lines;
 
-class Phase_Commands : public kv_test::Phase_Reader_Test {};
+class Phase_Commands : public kv_test::PhaseReaderTest {};
 
 TEST_F(Phase_Commands, NameSkipsBangLinesAndCommentsBeforeTheHeaderAreSkipped) {
   bind("! a remark\nMy phase   title\n! comment\n# hash\n  0 0 0 0 0 0 0 0 0 0 0 0.0 0 5 0\nP 21/c\n" +

@@ -20,10 +20,10 @@ using kv::php;
 using kv::runc;
 using kv_test::error_lines;
 
-class Phase_Files : public kv_test::Pcr_Test {
+class PhaseFiles : public kv_test::PcrTest {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
   }
   bool read_fixture(const std::string& name) {
@@ -45,7 +45,7 @@ class Phase_Files : public kv_test::Pcr_Test {
   }
 };
 
-TEST_F(Phase_Files, EverySymmetryForm) {
+TEST_F(PhaseFiles, EverySymmetryForm) {
   ASSERT_TRUE(read_fixture("phase_symmetry.pcr"));
   ASSERT_EQ(runc().Nph, 4);
   // Phase 1: a named group with its centre at the origin.
@@ -78,7 +78,7 @@ TEST_F(Phase_Files, EverySymmetryForm) {
   EXPECT_EQ(value(4, kv::PS_Scale), 4.0f);
 }
 
-TEST_F(Phase_Files, MagneticPhasesCommandsAndReflectionFiles) {
+TEST_F(PhaseFiles, MagneticPhasesCommandsAndReflectionFiles) {
   kv_test::write_text("a.hkl", "reflections of phase 7\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
   kv_test::write_text("b.hkl", "reflections of phase 8\n Group: P 2/m ; more\n");
   ASSERT_TRUE(read_fixture("phase_magnetic.pcr"));
@@ -127,7 +127,7 @@ TEST_F(Phase_Files, MagneticPhasesCommandsAndReflectionFiles) {
   EXPECT_EQ(ph(8).Spg_Symbol, "P 2/m");
 }
 
-TEST_F(Phase_Files, TwoPatternsWithModelsSpecialReflectionsIntegratedPhasesVectorsAndRestraints) {
+TEST_F(PhaseFiles, TwoPatternsWithModelsSpecialReflectionsIntegratedPhasesVectorsAndRestraints) {
   make_files({"p1.dat", "p2.dat"});
   ASSERT_TRUE(read_fixture("phase_models.pcr"));
   ASSERT_EQ(kv::dims().npatt, 2);
@@ -176,7 +176,7 @@ TEST_F(Phase_Files, TwoPatternsWithModelsSpecialReflectionsIntegratedPhasesVecto
   EXPECT_EQ(kv::params().Kvec_Values(4, 1, 3), 0.5f);
 }
 
-TEST_F(Phase_Files, ASecondFileInTheProcessStartsFromCleanTables) {
+TEST_F(PhaseFiles, ASecondFileInTheProcessStartsFromCleanTables) {
   make_files({"p1.dat", "p2.dat"});
   ASSERT_TRUE(read_fixture("phase_models.pcr"));
   ASSERT_TRUE(read_fixture("phase_symmetry.pcr"));
@@ -188,7 +188,7 @@ TEST_F(Phase_Files, ASecondFileInTheProcessStartsFromCleanTables) {
   EXPECT_FALSE(ph(3).CHIRAL_FLAG);
 }
 
-TEST_F(Phase_Files, AnErrorInAPhaseBlockNamesItsLineOfTheFile) {
+TEST_F(PhaseFiles, AnErrorInAPhaseBlockNamesItsLineOfTheFile) {
   std::string text = kv_test::fixture("phase_magnetic.pcr");
   const std::string counts = "   8     1     2     1\n";
   const std::size_t at = text.find(counts);

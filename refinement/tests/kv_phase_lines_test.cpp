@@ -24,7 +24,7 @@ using kv_test::error_lines;
 
 // A single-layout phase with the switches a test needs; the model lines go after the
 // orientation lines, then a sentinel line that must be the next line left unread.
-struct Phase_Text {
+struct PhaseText {
   int32_t jbt = 0, isy = 0, str = 0, furth = 0, nvk = 0, npr = 5, sol = 0, nsp = 0, irf = 0;
   int32_t strain_model = 0, size_model = 0;
   std::string symbol = "P 21/c";
@@ -49,7 +49,7 @@ struct Phase_Text {
   }
 };
 
-class Phase_Lines : public kv_test::Phase_Reader_Test {
+class PhaseLines : public kv_test::PhaseReaderTest {
  protected:
   // Reads the phase and checks that exactly its lines were taken.
   bool read_text(const std::string& text) {
@@ -60,10 +60,10 @@ class Phase_Lines : public kv_test::Phase_Reader_Test {
     EXPECT_EQ(next.trimmed(), "SENTINEL");
     return true;
   }
-  bool read_phase_text(const Phase_Text& t) { return read_text(t.text()); }
+  bool read_phase_text(const PhaseText& t) { return read_text(t.text()); }
 };
 
-TEST_F(Phase_Lines, ShapeRulesByPeakFunction) {
+TEST_F(PhaseLines, ShapeRulesByPeakFunction) {
   struct Case {
     int32_t npr;
     const char* shape;
@@ -73,7 +73,7 @@ TEST_F(Phase_Lines, ShapeRulesByPeakFunction) {
                         Case{6, "0.7", 0.7f, 21.0f}}) {
     SCOPED_TRACE(c.npr);
     SetUp();
-    Phase_Text t;
+    PhaseText t;
     t.npr = c.npr;
     t.shape = c.shape;
     ASSERT_TRUE(read_phase_text(t)) << error_lines().front();
@@ -82,8 +82,8 @@ TEST_F(Phase_Lines, ShapeRulesByPeakFunction) {
   }
 }
 
-TEST_F(Phase_Lines, ZeroHalfWidthsNeedAResolutionFile) {
-  Phase_Text t;
+TEST_F(PhaseLines, ZeroHalfWidthsNeedAResolutionFile) {
+  PhaseText t;
   t.widths = "0 0 0 0 0 0 0";
   bind(t.text());
   EXPECT_FALSE(read_phase(1));
@@ -96,7 +96,7 @@ TEST_F(Phase_Lines, ZeroHalfWidthsNeedAResolutionFile) {
   EXPECT_TRUE(read_phase_text(t)) << error_lines().front();
 }
 
-TEST_F(Phase_Lines, IntegratedPhasesReadTheirScaleFactorsByDomainsOrByCount) {
+TEST_F(PhaseLines, IntegratedPhasesReadTheirScaleFactorsByDomainsOrByCount) {
   // N_Domains 8: six scale factors, six more in slots 20 to 25.
   bind("Ph\n 0 0 0 0 0 1 1 4 0 0 0 0.0 0 5 1\n 0 0 0 0 0 0 0 0 0 0 0 0 0 8\nP -1\n"
        " 1 2 3 4 5 6\n 11 21 31 41 51 61\n 7 8 9 10 11 12\n 71 81 91 101 111 121\n"
@@ -132,7 +132,7 @@ TEST_F(Phase_Lines, IntegratedPhasesReadTheirScaleFactorsByDomainsOrByCount) {
   EXPECT_EQ(ph(1).Ext_Model, 0);
 }
 
-TEST_F(Phase_Lines, CellInfoComesFromTheFirstPatternOnly) {
+TEST_F(PhaseLines, CellInfoComesFromTheFirstPatternOnly) {
   patterns(2);
   const std::string per_pattern =
       " 1.0 0.0 0.0 0.0 0.0 0.0 0\n 0 0 0 0 0 0\n 0.01 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
@@ -144,7 +144,7 @@ TEST_F(Phase_Lines, CellInfoComesFromTheFirstPatternOnly) {
   EXPECT_EQ(php(1, 2).Cell_Patt(5), 100.0f);
 }
 
-TEST_F(Phase_Lines, ReflectionFileCellReplacesADistantCell) {
+TEST_F(PhaseLines, ReflectionFileCellReplacesADistantCell) {
   struct Case {
     const char* file_cell;
     float a;
@@ -172,12 +172,12 @@ TEST_F(Phase_Lines, ReflectionFileCellReplacesADistantCell) {
                                                       at_line(14)}));
 }
 
-TEST_F(Phase_Lines, MultiAxialOrientation) {
+TEST_F(PhaseLines, MultiAxialOrientation) {
   for (int32_t nor : {2, 3}) {
     SCOPED_TRACE(nor);
     SetUp();
     kv::pat(1).Nor = nor;
-    Phase_Text t;
+    PhaseText t;
     t.after = " 2 0\n 1 0 0 0.0 11.0 0.6 21.0\n 0 0 1 0.8 31.0 0.4 41.0\n";
     ASSERT_TRUE(read_phase_text(t)) << error_lines().front();
     EXPECT_EQ(php(1, 1).naxes, 2);
@@ -191,7 +191,7 @@ TEST_F(Phase_Lines, MultiAxialOrientation) {
   }
   SetUp();
   kv::pat(1).Nor = 2;
-  Phase_Text t;
+  PhaseText t;
   t.after = " 6 0\n";
   bind(t.text());
   EXPECT_FALSE(read_phase(1));
@@ -199,7 +199,7 @@ TEST_F(Phase_Lines, MultiAxialOrientation) {
   EXPECT_EQ(error_lines(), (std::vector<std::string>{"  Maximum 5 preferred orientation directions", at_line(12)}));
 }
 
-TEST_F(Phase_Lines, TimeOfFlightVoigtClearsTheAsymmetry) {
+TEST_F(PhaseLines, TimeOfFlightVoigtClearsTheAsymmetry) {
   kv::pat(1).Uni = 1;
   // Time of flight reads the Gam-2 ... LSiz pair after the widths; Npr 7 an orientation line
   // of eight items.
@@ -217,7 +217,7 @@ TEST_F(Phase_Lines, TimeOfFlightVoigtClearsTheAsymmetry) {
   for (int32_t s : {14, 35, 36, 37, 41, 42}) EXPECT_EQ(value(s) + code(s), 0.0f) << s;
 }
 
-TEST_F(Phase_Lines, ModelChoicesReadTheirLines) {
+TEST_F(PhaseLines, ModelChoicesReadTheirLines) {
   struct Case {
     const char* name;
     int32_t str, sol, size_model, strain_model, npr;
@@ -260,7 +260,7 @@ TEST_F(Phase_Lines, ModelChoicesReadTheirLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    Phase_Text t;
+    PhaseText t;
     t.str = c.str;
     t.sol = c.sol;
     t.size_model = c.size_model;
@@ -274,8 +274,8 @@ TEST_F(Phase_Lines, ModelChoicesReadTheirLines) {
   }
 }
 
-TEST_F(Phase_Lines, ModelRecordsOfTheShiftSizeAndStrainLines) {
-  Phase_Text t;
+TEST_F(PhaseLines, ModelRecordsOfTheShiftSizeAndStrainLines) {
+  PhaseText t;
   t.sol = 1;
   t.size_model = -2;
   t.strain_model = 7;
@@ -301,8 +301,8 @@ TEST_F(Phase_Lines, ModelRecordsOfTheShiftSizeAndStrainLines) {
   EXPECT_EQ(error_lines(), (std::vector<std::string>{" Too many shift conditions!", at_line(14)}));
 }
 
-TEST_F(Phase_Lines, FurtherParametersAndSpecialReflectionsFollowTheLastSlot) {
-  Phase_Text t;
+TEST_F(PhaseLines, FurtherParametersAndSpecialReflectionsFollowTheLastSlot) {
+  PhaseText t;
   t.jbt = 4;
   t.furth = 2;
   t.nsp = 1;
@@ -320,10 +320,10 @@ TEST_F(Phase_Lines, FurtherParametersAndSpecialReflectionsFollowTheLastSlot) {
   EXPECT_EQ(h(4, 1, 1, 1), 1);
 }
 
-TEST_F(Phase_Lines, SpecialReflectionsOfTwoPhasesShareThePatternsSlots) {
+TEST_F(PhaseLines, SpecialReflectionsOfTwoPhasesShareThePatternsSlots) {
   kv::runc().Nph = 2;
   const int64_t before = kv::arrays().Allocated_Memory;
-  Phase_Text a, b;
+  PhaseText a, b;
   a.nsp = 3;
   a.after = " 1 0 0 0 1 0 0 0 0 0\n 2 0 0 0 2 0 0 0 0 0\n 3 0 0 0 3 0 0 0 0 0\n";
   b.nsp = 2;
@@ -339,9 +339,9 @@ TEST_F(Phase_Lines, SpecialReflectionsOfTwoPhasesShareThePatternsSlots) {
   EXPECT_EQ(kv::arrays().Allocated_Memory - before, 16 * 2 * 1 * 80);
 }
 
-TEST_F(Phase_Lines, SpecialReflectionTableGrowsAndTheSlotLimitIsRefused) {
+TEST_F(PhaseLines, SpecialReflectionTableGrowsAndTheSlotLimitIsRefused) {
   kv::runc().Nph = 2;
-  Phase_Text a, b;
+  PhaseText a, b;
   a.nsp = 1;
   a.after = " 1 1 1 0 0 0 0 0 0 0\n";
   b.nsp = 100;
@@ -357,7 +357,7 @@ TEST_F(Phase_Lines, SpecialReflectionTableGrowsAndTheSlotLimitIsRefused) {
   // The next reading in the process makes its table afresh, to its own size.
   kv::Set_Default_Values();
   kv::runc().Nph = 1;
-  Phase_Text d;
+  PhaseText d;
   d.nsp = 2;
   d.after = " 0 0 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0 0 0\n";
   ASSERT_TRUE(read_phase_text(d)) << error_lines().front();
@@ -365,7 +365,7 @@ TEST_F(Phase_Lines, SpecialReflectionTableGrowsAndTheSlotLimitIsRefused) {
   EXPECT_EQ(kv::model().Spec_Ref_Hkl(1, 1, 1, 1), 0);
   // 235 reflections pass slot 800 (97 + 3 * 235 = 802).
   SetUp();
-  Phase_Text c;
+  PhaseText c;
   c.nsp = 235;
   bind(c.text());
   EXPECT_FALSE(read_phase(1));
@@ -399,7 +399,7 @@ std::string group_of(int32_t laue, char axis) {
   }
 }
 
-TEST_F(Phase_Lines, MetricTermsEqualCctbxReciprocalMetric) {
+TEST_F(PhaseLines, MetricTermsEqualCctbxReciprocalMetric) {
   std::ifstream in(murv_test::data_path("cell_metric_cctbx.txt"));
   std::string line;
   int rows = 0;
@@ -415,7 +415,7 @@ TEST_F(Phase_Lines, MetricTermsEqualCctbxReciprocalMetric) {
     head >> laue >> axis;
     SCOPED_TRACE(line);
     SetUp();
-    Phase_Text t;
+    PhaseText t;
     t.symbol = group_of(laue, axis);
     if (laue == 6 || laue == 7) t.isy = -1;
     t.cell = parts[1];
@@ -430,7 +430,7 @@ TEST_F(Phase_Lines, MetricTermsEqualCctbxReciprocalMetric) {
   EXPECT_GE(rows, 14);
 }
 
-TEST_F(Phase_Lines, ChiralityLineIsLookedForOnlyForVectorsNotEquivalentToTheirOpposite) {
+TEST_F(PhaseLines, ChiralityLineIsLookedForOnlyForVectorsNotEquivalentToTheirOpposite) {
   struct Case {
     const char* vector;
     const char* after;
@@ -445,7 +445,7 @@ TEST_F(Phase_Lines, ChiralityLineIsLookedForOnlyForVectorsNotEquivalentToTheirOp
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vector);
     SetUp();
-    Phase_Text t;
+    PhaseText t;
     t.jbt = 1;
     t.nvk = 1;
     t.symbol = "P -1";

@@ -11,7 +11,7 @@ namespace {
 using kv::ph;
 using kv_test::error_lines;
 
-class Phase_Restraints : public kv_test::Phase_Reader_Test {};
+class PhaseRestraints : public kv_test::PhaseReaderTest {};
 
 std::string atoms(std::initializer_list<const char*> labels) {
   std::string s;
@@ -25,7 +25,7 @@ std::string phase(int32_t nat, int32_t dis, int32_t third, int32_t jbt, const st
          std::to_string(jbt) + " 0 0 0 0 0.0 0 5 0\nP -1\n" + atom_lines + kv_test::profile_lines() + restraints;
 }
 
-TEST_F(Phase_Restraints, LabelsGiveRunWideAtomNumbersOfThePhase) {
+TEST_F(PhaseRestraints, LabelsGiveRunWideAtomNumbersOfThePhase) {
   kv::runc().Nph = 2;
   bind(phase(5, 0, 0, 0, atoms({"A1", "A2", "A3", "A4", "A5"}), "") +
        phase(4, 2, 1, 0, atoms({"O1", "Fe", "O3", "Fe"}),
@@ -54,7 +54,7 @@ TEST_F(Phase_Restraints, LabelsGiveRunWideAtomNumbersOfThePhase) {
   EXPECT_TRUE(kv::runc().Restraints_Present);
 }
 
-TEST_F(Phase_Restraints, MagneticPhasesReadMomentsInPlaceOfAngles) {
+TEST_F(PhaseRestraints, MagneticPhasesReadMomentsInPlaceOfAngles) {
   // |Jbt| = 5 is magnetic; two distance lines and one moment line.
   bind(phase(0, 2, 1, 5, "", "Fe Fe 1 0 0 0 3.0 0.1\nFe Fe 1 1 0 0 3.5 0.1\nFe 4.5 0.05\nSENTINEL\n"));
   kv::Read_Phase_Commands(1);
@@ -71,7 +71,7 @@ TEST_F(Phase_Restraints, MagneticPhasesReadMomentsInPlaceOfAngles) {
   EXPECT_EQ(next.trimmed(), "SENTINEL");
 }
 
-TEST_F(Phase_Restraints, AMalformedLineEndsTheReadingKeepingEarlierRestraints) {
+TEST_F(PhaseRestraints, AMalformedLineEndsTheReadingKeepingEarlierRestraints) {
   bind(phase(0, 2, 0, 0, "", "Fe Fe 1 0 0 0 3.0 0.1\nFe Fe 1.5 0 0 0 3.5 0.1\n"));
   EXPECT_FALSE(read_phase(1));
   EXPECT_EQ(murv::findfmt_error_code, murv::findfmt_integer_found_real);

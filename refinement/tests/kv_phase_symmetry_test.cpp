@@ -16,7 +16,7 @@ using kv::ph;
 using kv_test::at_line;
 using kv_test::error_lines;
 
-class Phase_Symmetry : public kv_test::Phase_Reader_Test {
+class PhaseSymmetry : public kv_test::PhaseReaderTest {
  protected:
   // A phase with the header's Jbt and Isy and the given symmetry lines.
   void read(int32_t jbt, int32_t isy, const std::string& lines) {
@@ -35,7 +35,7 @@ class Phase_Symmetry : public kv_test::Phase_Reader_Test {
   }
 };
 
-TEST_F(Phase_Symmetry, NamedGroupWithTheCentreAtTheOriginKeepsTheProperOperators) {
+TEST_F(PhaseSymmetry, NamedGroupWithTheCentreAtTheOriginKeepsTheProperOperators) {
   read(0, 0, "P  21/c  <-- the group\n");
   ASSERT_TRUE(kv::pcr_ok()) << error_lines().front();
   const kv::Phase_Controls& f = ph(1);
@@ -50,7 +50,7 @@ TEST_F(Phase_Symmetry, NamedGroupWithTheCentreAtTheOriginKeepsTheProperOperators
   EXPECT_EQ(f.CenMult2, 4);
 }
 
-TEST_F(Phase_Symmetry, HallSymbolsBuildTheGroupAndLoseTheWord) {
+TEST_F(PhaseSymmetry, HallSymbolsBuildTheGroupAndLoseTheWord) {
   read(0, 0, "hall -P 2ybc\n");
   ASSERT_TRUE(kv::pcr_ok()) << error_lines().front();
   EXPECT_EQ(ph(1).Spg_Symbol_Kind, 1);
@@ -59,7 +59,7 @@ TEST_F(Phase_Symmetry, HallSymbolsBuildTheGroupAndLoseTheWord) {
   EXPECT_EQ(rotation_codes(), (std::vector<int32_t>{1, 3}));
 }
 
-TEST_F(Phase_Symmetry, CentreOffTheOriginKeepsEveryOperatorAndCentringCopiesAreDropped) {
+TEST_F(PhaseSymmetry, CentreOffTheOriginKeepsEveryOperatorAndCentringCopiesAreDropped) {
   read(0, 0, "HALL P 2 2 -1n\n");
   ASSERT_TRUE(kv::pcr_ok()) << error_lines().front();
   ASSERT_EQ(ph(1).Phase_SpaceGroup.centre_code, murv::inversion_centre::off_origin);
@@ -77,7 +77,7 @@ TEST_F(Phase_Symmetry, CentreOffTheOriginKeepsEveryOperatorAndCentringCopiesAreD
 const char* C2m_Ops[] = {"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z",
                          "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z", "-x+1/2,-y+1/2,-z", "x+1/2,-y+1/2,z"};
 
-TEST_F(Phase_Symmetry, MagneticCentredOperatorsKeepOneOfEachCentringCopy) {
+TEST_F(PhaseSymmetry, MagneticCentredOperatorsKeepOneOfEachCentringCopy) {
   std::string lines = "C 2/m\n 8 1 2 1\n";
   for (const char* op : C2m_Ops) lines += std::string("SYMM ") + op + "\nMSYM -u,v,-w,0.0\n";
   read(1, -1, lines);
@@ -103,7 +103,7 @@ TEST_F(Phase_Symmetry, MagneticCentredOperatorsKeepOneOfEachCentringCopy) {
   EXPECT_EQ(ph(1).MagMat, 0);
 }
 
-TEST_F(Phase_Symmetry, OperatorsAsMatricesAndAsGenerators) {
+TEST_F(PhaseSymmetry, OperatorsAsMatricesAndAsGenerators) {
   read(1, 1,
        "P 2\n 2 1 2 1\n 1 0 0 0.0  0 1 0 0.0  0 0 1 0.0\n 1 0 0 0 1 0 0 0 1 0.0\n"
        "-1 0 0 0.0  0 1 0 0.5  0 0 -1 0.0\n-1 0 0 0 1 0 0 0 -1 0.25\n");
@@ -121,7 +121,7 @@ TEST_F(Phase_Symmetry, OperatorsAsMatricesAndAsGenerators) {
   EXPECT_EQ(ph(1).Phase_SpaceGroup.centre_code, murv::inversion_centre::at_origin);
 }
 
-TEST_F(Phase_Symmetry, BasisFunctionsOfComplexRepresentationsFollowEachOperator) {
+TEST_F(PhaseSymmetry, BasisFunctionsOfComplexRepresentationsFollowEachOperator) {
   read(-1, -2,
        "P 2\n 2 1 2 -2 3\n 1 0 1\n"
        "SYMM x,y,z\nBASR 1 0 0  0 1 0  0 0 1\nBASI 0 0 0  0 0 0  0 0 2\nBASR 2 0 0  0 2 0  0 0 2\nBASI 0 0 0  0 0 0  0 0 3\n"
@@ -144,7 +144,7 @@ TEST_F(Phase_Symmetry, BasisFunctionsOfComplexRepresentationsFollowEachOperator)
   EXPECT_EQ(f.N_Sym_Lines, 10);  // the remark is not kept
 }
 
-TEST_F(Phase_Symmetry, DisplacementMatricesKeepTheirRemarkLines) {
+TEST_F(PhaseSymmetry, DisplacementMatricesKeepTheirRemarkLines) {
   read(15, -1, "P 2\n 2 1 2 1 1\nSYMM x,y,z\nDSYM u,v,w,0.0\nMSYM u,v,w,0.0\nSYMM -x,y,-z\n! d\nDSYM -u,v,-w,0.5\nMSYM u,-v,w,0.0\n");
   ASSERT_TRUE(kv::pcr_ok()) << error_lines().front();
   const kv::Phase_Controls& f = ph(1);
@@ -156,7 +156,7 @@ TEST_F(Phase_Symmetry, DisplacementMatricesKeepTheirRemarkLines) {
   EXPECT_EQ(f.Sym_Text(5).trimmed(), "! d");
 }
 
-TEST_F(Phase_Symmetry, TimeReversalGivesTheSignedMagneticCodes) {
+TEST_F(PhaseSymmetry, TimeReversalGivesTheSignedMagneticCodes) {
   read(10, 0, "P 2 2 2             Mag\n 1 -1 1 -1\n");
   ASSERT_TRUE(kv::pcr_ok()) << error_lines().front();
   EXPECT_EQ(ph(1).MAG_SYMMETRY_FLAG, 1);
@@ -176,7 +176,7 @@ TEST_F(Phase_Symmetry, TimeReversalGivesTheSignedMagneticCodes) {
   EXPECT_EQ(ph(1).MagMat, 0);
 }
 
-TEST_F(Phase_Symmetry, BlockErrorsAreByteExactAndNameTheirLine) {
+TEST_F(PhaseSymmetry, BlockErrorsAreByteExactAndNameTheirLine) {
   struct Case {
     int32_t jbt, isy;
     const char* lines;
@@ -211,7 +211,7 @@ TEST_F(Phase_Symmetry, BlockErrorsAreByteExactAndNameTheirLine) {
   }
 }
 
-TEST_F(Phase_Symmetry, MoreThan48DistinctOperatorsWarnAndAreDropped) {
+TEST_F(PhaseSymmetry, MoreThan48DistinctOperatorsWarnAndAreDropped) {
   std::string lines = "P 1\n 49 1 1 0\n";
   for (int i = 0; i < 49; ++i) lines += "SYMM x,y,z+" + std::to_string(i) + "/97\n";
   read(0, -1, lines);

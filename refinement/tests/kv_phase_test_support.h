@@ -23,17 +23,17 @@ namespace kv_test {
 // The error record's last line when it names line n.
 inline std::string at_line(int32_t n) { return fio::trim(kv::pcr_check_line(n)); }
 
-class Phase_Reader_Test : public Engine_Text_Test, public Bound_Text {
+class PhaseReaderTest : public EngineTextTest, public BoundText {
  protected:
   void SetUp() override {
-    Engine_Text_Test::SetUp();
+    EngineTextTest::SetUp();
     murv::crystallographic_symmetry_state.reset();
     kv::Set_Default_Values();
     single_pattern();
   }
   void TearDown() override {
     binding_.reset();
-    Engine_Text_Test::TearDown();
+    EngineTextTest::TearDown();
   }
   // One pattern in the single-pattern layout, profile refinement of a constant-wavelength
   // pattern with pseudo-Voigt peaks.

@@ -13,10 +13,10 @@ using kv::ph;
 using kv::php;
 using kv_test::fixed;
 
-class Micro_Lines : public kv_test::Phase_Write_Test {
+class MicroLines : public kv_test::PhaseWriteTest {
  protected:
   void SetUp() override {
-    Phase_Write_Test::SetUp();
+    PhaseWriteTest::SetUp();
     // Slot s holds 0.01 s with the codeword 10 s + 1.
     for (int32_t s = 18; s <= 100; ++s) v(1, s) = 0.01f * float(s), c(1, s) = float(10 * s + 1);
   }
@@ -44,17 +44,17 @@ class Micro_Lines : public kv_test::Phase_Write_Test {
   }
 };
 
-struct Table_Line {
+struct TableLine {
   const char* comment;
   int32_t n;
 };
-struct Strain_Case {
+struct StrainCase {
   int32_t model;
-  std::vector<Table_Line> shkl, harmonic;
+  std::vector<TableLine> shkl, harmonic;
 };
 
-TEST_F(Micro_Lines, StrainTablesOfTheLaueClasses) {
-  const std::vector<Strain_Case> cases = {
+TEST_F(MicroLines, StrainTablesOfTheLaueClasses) {
+  const std::vector<StrainCase> cases = {
       {1,
        {{"!   S_400         S_040         S_004         S_220         S_202", 5},
         {"!   S_022         S_211         S_121         S_112         S_310", 5},
@@ -117,7 +117,7 @@ TEST_F(Micro_Lines, StrainTablesOfTheLaueClasses) {
        {{"!       S_400         S_220", 2}},
        {{"!          K00           K41           K61           K81   (Strain)", 4}}},
   };
-  for (const Strain_Case& k : cases) {
+  for (const StrainCase& k : cases) {
     for (const int32_t str : {1, 4}) {
       SCOPED_TRACE("IstrainModel " + std::to_string(k.model) + " Str " + std::to_string(str));
       ph(1).Str = str, ph(1).Strain_Model = k.model;
@@ -125,7 +125,7 @@ TEST_F(Micro_Lines, StrainTablesOfTheLaueClasses) {
       std::vector<std::string> want;
       int32_t s = 18;
       bool first = true;
-      for (const Table_Line& l : str == 1 ? k.shkl : k.harmonic) {
+      for (const TableLine& l : str == 1 ? k.shkl : k.harmonic) {
         want.push_back(l.comment);
         add(want, pair(s, l.n, w, 6, first && k.model == 2 && str == 1 ? 6 : 2));
         s += l.n;
@@ -136,7 +136,7 @@ TEST_F(Micro_Lines, StrainTablesOfTheLaueClasses) {
   }
 }
 
-TEST_F(Micro_Lines, StrainSizeAndLorentzianRules) {
+TEST_F(MicroLines, StrainSizeAndLorentzianRules) {
   const std::string general = "! 12 General strain parameters:";
   const std::string headed = "! Generalised size parameters (quadratic form): ";
   const std::string columns = "!      h2           k2           l2          2hk          2hl          2kl";
@@ -197,7 +197,7 @@ TEST_F(Micro_Lines, StrainSizeAndLorentzianRules) {
   }
 }
 
-TEST_F(Micro_Lines, SizeModels) {
+TEST_F(MicroLines, SizeModels) {
   ph(1).Size_Axis(3) = 1.0f;
   const int32_t cond[3][8] = {{1, 0, 0, 1, 0, 0, 2, 0}, {0, 1, 0, 0, 1, 0, 2, 1}, {0, 0, 1, 0, 0, 1, 4, 0}};
   for (int32_t i = 1; i <= 3; ++i) {
@@ -216,7 +216,7 @@ TEST_F(Micro_Lines, SizeModels) {
   }
   struct Harm {
     int32_t model;
-    std::vector<Table_Line> lines;
+    std::vector<TableLine> lines;
   };
   const Harm harmonics[] = {
       {15,
@@ -242,7 +242,7 @@ TEST_F(Micro_Lines, SizeModels) {
     ph(1).Size_Model = h.model;
     std::vector<std::string> want;
     int32_t s = 51;
-    for (const Table_Line& l : h.lines) {
+    for (const TableLine& l : h.lines) {
       want.push_back(l.comment);
       add(want, pair(s, l.n, 11, 6));
       s += l.n;
@@ -251,7 +251,7 @@ TEST_F(Micro_Lines, SizeModels) {
   }
 }
 
-TEST_F(Micro_Lines, ShiftModels) {
+TEST_F(MicroLines, ShiftModels) {
   ph(1).Sol = 1;
   ph(1).Shift_Axis(1) = 1.0f;
   for (int32_t i = 1; i <= 3; ++i) ph(1).Shift_Cond(i, i) = 1, ph(1).Shift_Cond(4, i) = 2;
@@ -281,8 +281,8 @@ TEST_F(Micro_Lines, ShiftModels) {
 
   struct Laue {
     int32_t mods;
-    Table_Line d2;
-    std::vector<Table_Line> d4;
+    TableLine d2;
+    std::vector<TableLine> d4;
   };
   const std::string tet = "!   D4_400      D4_004      D4_220      D4_202 ";
   const std::string rho = "!   D4_400      D4_004      D4_112      D4_211";
@@ -318,7 +318,7 @@ TEST_F(Micro_Lines, ShiftModels) {
     w.push_back(l.d2.comment);
     add(w, pair(64, l.d2.n, 12, 5));
     int32_t s = 70;
-    for (const Table_Line& d : l.d4) {
+    for (const TableLine& d : l.d4) {
       w.push_back(d.comment);
       add(w, pair(s, d.n, 12, 5));
       s += d.n;
@@ -327,7 +327,7 @@ TEST_F(Micro_Lines, ShiftModels) {
   }
 }
 
-TEST_F(Micro_Lines, TlsLinesOfRigidBodyPhases) {
+TEST_F(MicroLines, TlsLinesOfRigidBodyPhases) {
   ph(1).Jbt = -4, ph(1).Furth = 3;
   ph(1).Furth_Name(1) = "T11", ph(1).Furth_Name(2) = "L22_group_one", ph(1).Furth_Name(3) = "S12";
   const std::vector<std::string> want = {

@@ -16,7 +16,7 @@ namespace {
 using kv::ph;
 using kv::php;
 
-class Phase_Opening : public kv_test::Phase_Write_Test {
+class PhaseOpening : public kv_test::PhaseWriteTest {
  protected:
   std::vector<std::string> opening(int32_t p = 1) {
     return lines_of([&](kv::PcrOutput& out) { kv::write_phase_opening(out, p); });
@@ -25,7 +25,7 @@ class Phase_Opening : public kv_test::Phase_Write_Test {
 
 const std::string Sep = "!" + std::string(79, '-');
 
-TEST_F(Phase_Opening, MultiLayoutWithDomainsAndProfileMatchingIrf) {
+TEST_F(PhaseOpening, MultiLayoutWithDomainsAndProfileMatchingIrf) {
   kv::dims().npatt = 2;
   kv::pat(2).Pattern_Refine_Flag = 0;  // pattern 2 excluded: no R_Bragg line for it
   php(1, 2).Contrib = 1;
@@ -90,7 +90,7 @@ TEST_F(Phase_Opening, MultiLayoutWithDomainsAndProfileMatchingIrf) {
   EXPECT_EQ(text_, first);
 }
 
-TEST_F(Phase_Opening, PairedDomainsWithTwin) {
+TEST_F(PhaseOpening, PairedDomainsWithTwin) {
   kv::Phase_Controls& f = ph(1);
   f.N_Commands = 2;
   f.Commands_Text(1) = "MAGDOM x,y,z:1 2 3 4 TWIN";
@@ -108,7 +108,7 @@ TEST_F(Phase_Opening, PairedDomainsWithTwin) {
   EXPECT_EQ(d.Dom_Code(2, 2), 61.0f);
 }
 
-TEST_F(Phase_Opening, SingleLayoutHeaderWithMomentColumnAndOneDecimalPr) {
+TEST_F(PhaseOpening, SingleLayoutHeaderWithMomentColumnAndOneDecimalPr) {
   kv::runc().Old_Format_Flag = true;
   kv::runc().Pcr_Title = "COMM single layout";  // other titles are written in the multi layout
   kv::Phase_Controls& f = ph(1);
@@ -161,7 +161,7 @@ TEST(Reference_Rotations, TheThirtySixEntriesAreTheTablesRotations) {
   }
 }
 
-TEST_F(Phase_Opening, ListedOperatorsWithMagneticMatrices) {
+TEST_F(PhaseOpening, ListedOperatorsWithMagneticMatrices) {
   kv::Phase_Controls& f = ph(1);
   f.Jbt = 10, f.Isy = 1, f.Nsym = 2, f.Cen = 1, f.MagMat = 1;
   f.Nsym_Listed = 2, f.Listed_Slot(1) = 1, f.Listed_Slot(2) = 2;
@@ -191,7 +191,7 @@ TEST_F(Phase_Opening, ListedOperatorsWithMagneticMatrices) {
   EXPECT_EQ(std::vector<std::string>(got.end() - std::ptrdiff_t(want.size()), got.end()), want);
 }
 
-TEST_F(Phase_Opening, SymmetryBlockForms) {
+TEST_F(PhaseOpening, SymmetryBlockForms) {
   struct Case {
     const char* name;
     void (*set)(kv::Phase_Controls&);
@@ -247,7 +247,7 @@ TEST_F(Phase_Opening, SymmetryBlockForms) {
   }
 }
 
-TEST_F(Phase_Opening, BondValenceLinesInTheHeader) {
+TEST_F(PhaseOpening, BondValenceLinesInTheHeader) {
   kv::Phase_Controls& f = ph(1);
   f.More = 1, f.Jdi = 3, f.Max_dst_dist = 3.2f, f.Max_dst_angles = 2.5f;
   f.Spg_Symbol = "F m -3 m";
@@ -269,7 +269,7 @@ TEST_F(Phase_Opening, BondValenceLinesInTheHeader) {
                                    "F m -3 m                 <--Space group symbol"}));
 }
 
-TEST_F(Phase_Opening, CountsBeyondTheirTablesRefuseTheWrite) {
+TEST_F(PhaseOpening, CountsBeyondTheirTablesRefuseTheWrite) {
   struct Case {
     const char* name;
     void (*set)();

@@ -18,14 +18,14 @@ using kv::ph;
 using kv::php;
 using kv_test::fixed;
 
-class Phase_Run : public kv_test::Phase_Write_Test {
+class PhaseRun : public kv_test::PhaseWriteTest {
  protected:
   std::vector<std::string> run_lines(int32_t p = 1) {
     return lines_of([&](kv::PcrOutput& out) { kv::Write_Phase_Pattern_Blocks(out, p); });
   }
 };
 
-TEST_F(Phase_Run, ConstantWavelengthRun) {
+TEST_F(PhaseRun, ConstantWavelengthRun) {
   php(1, 1).Npr = 5, php(1, 1).Ph_Shift = 1;
   pat(1).Ratio_Negative_Flag = 1;
   v(1, 1) = 0.00123f, c(1, 1) = 11.0f;
@@ -61,7 +61,7 @@ TEST_F(Phase_Run, ConstantWavelengthRun) {
   EXPECT_EQ(run_lines(), want);
 }
 
-TEST_F(Phase_Run, StrAndLorSizColumnsFollowTheirModels) {
+TEST_F(PhaseRun, StrAndLorSizColumnsFollowTheirModels) {
   struct Case {
     int32_t str, strain_model, size_model;
     bool str_written, lorsiz_written;
@@ -81,7 +81,7 @@ TEST_F(Phase_Run, StrAndLorSizColumnsFollowTheirModels) {
   }
 }
 
-TEST_F(Phase_Run, AsymmetryAndExtraShapeByNprAndJob) {
+TEST_F(PhaseRun, AsymmetryAndExtraShapeByNprAndJob) {
   v(1, 41) = 0.1f, v(1, 42) = 0.2f, c(1, 42) = 61.0f;
   const std::string shape = "   0.10000    0.00   0.20000   61.00            Shape: Shp1 CShp1 & Shp2 CShp2";
   struct Case {
@@ -116,7 +116,7 @@ TEST_F(Phase_Run, AsymmetryAndExtraShapeByNprAndJob) {
   }
 }
 
-TEST_F(Phase_Run, OrientationAxesByNor) {
+TEST_F(PhaseRun, OrientationAxesByNor) {
   const std::string columns = "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)";
   php(1, 1).N_Int_steps = 20;
   struct Case {
@@ -153,7 +153,7 @@ TEST_F(Phase_Run, OrientationAxesByNor) {
   EXPECT_FALSE(has(run_lines(), columns));
 }
 
-TEST_F(Phase_Run, TimeOfFlightGroupsWithInstrumentalLines) {
+TEST_F(PhaseRun, TimeOfFlightGroupsWithInstrumentalLines) {
   pat(1).Uni = 1;
   php(1, 1).Npr = 10;
   v(1, 1) = 12.5f, v(1, 17) = 0.25f, v(1, 3) = 1.0f, v(1, 4) = 2.0f, v(1, 5) = 3.0f, v(1, 46) = 0.5f;
@@ -223,7 +223,7 @@ TEST_F(Phase_Run, TimeOfFlightGroupsWithInstrumentalLines) {
   }
 }
 
-TEST_F(Phase_Run, IntegratedScaleFactorsAndDomains) {
+TEST_F(PhaseRun, IntegratedScaleFactorsAndDomains) {
   php(1, 1).Irf = 4;
   const int32_t sc[24] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
   for (int32_t i = 0; i < 24; ++i) v(1, sc[i]) = 0.01f * float(i + 1), c(1, sc[i]) = float(10 * (i + 1) + 1);
@@ -285,7 +285,7 @@ TEST_F(Phase_Run, IntegratedScaleFactorsAndDomains) {
   }
 }
 
-TEST_F(Phase_Run, SpecialReflectionsAcrossTwoPhases) {
+TEST_F(PhaseRun, SpecialReflectionsAcrossTwoPhases) {
   kv::runc().Nph = 2;
   kv::dims().npatt = 2;
   pat(2).Uni = 1;
@@ -309,7 +309,7 @@ TEST_F(Phase_Run, SpecialReflectionsAcrossTwoPhases) {
   EXPECT_TRUE(contains(got, tof));
 }
 
-TEST_F(Phase_Run, TailVectorsChiralFractionsAndConstraints) {
+TEST_F(PhaseRun, TailVectorsChiralFractionsAndConstraints) {
   kv::dims().npatt = 3;
   php(1, 1).Contrib = 0;
   ph(1).Nvk = 2, ph(1).Minus_K_Added = "Y";  // doubled by the set-up: one vector listed

@@ -21,13 +21,13 @@ using kv::ph;
 using kv::php;
 using kv_test::error_lines;
 
-using kv_test::Whole_Model;
+using kv_test::WholeModel;
 
 // Slots of the domain fractions Dom1 .. Dom23 (those of the scale factors Sc2 .. Sc24).
 constexpr int32_t Dom_Slots[23] = {2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
 // Whether phase k (0-based) writes an integrated scale block with its domains in pattern n.
-bool domain_block(const Whole_Model& m, std::size_t k, std::size_t n) {
+bool domain_block(const WholeModel& m, std::size_t k, std::size_t n) {
   const kv::Phase_Pattern_Controls& c = m.phase_patterns[k][n];
   return m.phases[k].N_Domains > 0 && c.Contrib != 0 && (c.Irf == 4 || c.Irf == -4 || m.run.Cry == 4);
 }
@@ -37,7 +37,7 @@ bool domain_block(const Whole_Model& m, std::size_t k, std::size_t n) {
 // Dom-N .. Dom23 are not on file (after one reading Dom-N's holds the derived value, see
 // expect_derived_domain); the text after the space-group symbol, which the writer writes as
 // its own "<--Space group symbol" comment; and the domain values written in the layout.
-Whole_Model carried_only(Whole_Model a, const Whole_Model& b) {
+WholeModel carried_only(WholeModel a, const WholeModel& b) {
   // The MAGDOM command lines carry their values in the writer's layout, and the last domain's
   // population code is written as 0.
   for (int32_t s = 1; s <= kv::N_DOMAIN_SETS; ++s) {
@@ -64,7 +64,7 @@ Whole_Model carried_only(Whole_Model a, const Whole_Model& b) {
 
 // The whole model compared, or (every_slot false: a written block read back against the
 // reading of the hand-made one) what the file carries.
-void expect_same(const Whole_Model& a, const Whole_Model& b, bool every_slot = false) {
+void expect_same(const WholeModel& a, const WholeModel& b, bool every_slot = false) {
   kv_test::expect_same_whole_model(every_slot ? a : carried_only(a, b), b);
 }
 
@@ -73,7 +73,7 @@ void expect_same(const Whole_Model& a, const Whole_Model& b, bool every_slot = f
 // on its line, past the six values the reader takes: nothing to check. (From 21 domains on
 // Dom21 .. Dom23 share slots 36 to 38 with the x-Lambda/2 line read after them, a double use
 // the set-up refuses; no case here has that many.)
-void expect_derived_domain(const Whole_Model& read_back, const Whole_Model& source, int32_t only = 0) {
+void expect_derived_domain(const WholeModel& read_back, const WholeModel& source, int32_t only = 0) {
   for (std::size_t k = 0; k < source.phases.size(); ++k) {
     if (only != 0 && k + 1 != std::size_t(only)) continue;
     for (std::size_t n = 0; n < source.phase_patterns[k].size(); ++n) {
@@ -89,10 +89,10 @@ void expect_derived_domain(const Whole_Model& read_back, const Whole_Model& sour
   }
 }
 
-class Phase_Round_Trip : public kv_test::Pcr_Test {
+class PhaseRoundTrip : public kv_test::PcrTest {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
   }
   // The blocks of every phase, as the frame writes them one after another.
@@ -125,7 +125,7 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
   // Phase p alone: its records, slots, atoms and domain set to their defaults, then its lines
   // read from text by the readers of the phase loop.
   bool read_one_phase(int32_t p, const std::string& text) {
-    const Run_Wide kept = run_wide(p);
+    const RunWide kept = run_wide(p);
     clear_phase(p);
     fio::LineReader in = fio::LineReader::from_text(text);
     kv::PcrBinding binding(&in);
@@ -165,7 +165,7 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
   // the restraint flag, the representations counted and the special-reflection table. A phase
   // read alone counts its representations behind those of the phases before it, and the other
   // phases keep their flag, representations and reflections.
-  struct Run_Wide {
+  struct RunWide {
     bool restraints = false;
     int32_t reps_after = 0;
     fio::Array<int32_t, 4> spec;
@@ -178,12 +178,12 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
         s += std::abs(ph(q).MagMat);
     return s;
   }
-  static Run_Wide run_wide(int32_t p) {
-    Run_Wide w{kv::runc().Restraints_Present, kv::runc().Total_Ireps - reps_before(p + 1), kv::model().Spec_Ref_Hkl};
+  static RunWide run_wide(int32_t p) {
+    RunWide w{kv::runc().Restraints_Present, kv::runc().Total_Ireps - reps_before(p + 1), kv::model().Spec_Ref_Hkl};
     kv::runc().Total_Ireps = reps_before(p);
     return w;
   }
-  static void restore_run_wide(int32_t p, Run_Wide w) {
+  static void restore_run_wide(int32_t p, RunWide w) {
     kv::runc().Restraints_Present = w.restraints || kv::runc().Restraints_Present;
     kv::runc().Total_Ireps += w.reps_after;
     // The larger of the two tables, phase p's reflections as read, the others' as they were.
@@ -220,45 +220,45 @@ class Phase_Round_Trip : public kv_test::Pcr_Test {
   }
 };
 
-TEST_F(Phase_Round_Trip, EachPhaseComesBackAlone) {
+TEST_F(PhaseRoundTrip, EachPhaseComesBackAlone) {
   for (const char* name : {"phase_symmetry.pcr", "phase_magnetic.pcr", "phase_models.pcr"}) {
     prepare(name);
     for (int32_t p = 1; p <= kv::runc().Nph; ++p) {
       SCOPED_TRACE(std::string(name) + " phase " + std::to_string(p));
       const std::string written = write_one_phase(p);
-      const Whole_Model first = Whole_Model::take();
+      const WholeModel first = WholeModel::take();
       EXPECT_EQ(write_one_phase(p), written);
       if (!read_one_phase(p, written)) {
         ADD_FAILURE() << testing::PrintToString(error_lines()) << "\n" << written;
         continue;
       }
-      const Whole_Model second = Whole_Model::take();
+      const WholeModel second = WholeModel::take();
       expect_same(second, first);
       expect_derived_domain(second, first, p);
       // A second cycle is exact in every slot.
       ASSERT_EQ(write_one_phase(p), written);
       ASSERT_TRUE(read_one_phase(p, written)) << testing::PrintToString(error_lines());
-      expect_same(Whole_Model::take(), second, true);
+      expect_same(WholeModel::take(), second, true);
       EXPECT_EQ(write_one_phase(p), written);
     }
   }
 }
 
-TEST_F(Phase_Round_Trip, HandMadeFilesComeBackFieldByFieldAndByteForByte) {
+TEST_F(PhaseRoundTrip, HandMadeFilesComeBackFieldByFieldAndByteForByte) {
   for (const char* name : {"phase_symmetry.pcr", "phase_magnetic.pcr", "phase_models.pcr"}) {
     SCOPED_TRACE(name);
     prepare(name);
     const std::string written = write_phases();
-    const Whole_Model first = Whole_Model::take();
+    const WholeModel first = WholeModel::take();
     EXPECT_EQ(write_phases(), written);  // a second write: the same bytes
-    expect_same(Whole_Model::take(), first, true);  // and the model as the first write left it
+    expect_same(WholeModel::take(), first, true);  // and the model as the first write left it
     ASSERT_TRUE(read_phases(written)) << testing::PrintToString(error_lines()) << "\n" << written;
-    const Whole_Model second = Whole_Model::take();
+    const WholeModel second = WholeModel::take();
     expect_same(second, first);
     expect_derived_domain(second, first);
     ASSERT_EQ(write_phases(), written);  // the writer's form reads back to the same bytes
     ASSERT_TRUE(read_phases(written)) << testing::PrintToString(error_lines());
-    expect_same(Whole_Model::take(), second, true);  // and a second cycle is exact in every slot
+    expect_same(WholeModel::take(), second, true);  // and a second cycle is exact in every slot
   }
 }
 
@@ -268,7 +268,7 @@ TEST_F(Phase_Round_Trip, HandMadeFilesComeBackFieldByFieldAndByteForByte) {
 // decimals with their codes, the slots from Dom-N on holding values the file does not carry.
 // One cycle gives the fractions back and Dom-N's slot the derived value; the second is exact
 // in every slot and byte.
-TEST_F(Phase_Round_Trip, DomainFractionsComeBackAndTheLastIsDerived) {
+TEST_F(PhaseRoundTrip, DomainFractionsComeBackAndTheLastIsDerived) {
   struct Case {
     int32_t n, irf, cry;
   };
@@ -286,15 +286,15 @@ TEST_F(Phase_Round_Trip, DomainFractionsComeBackAndTheLastIsDerived) {
       kv::params().Phase_Values(p, Dom_Slots[d - 1], 2) = on_file ? float(d) / 64.0f : 9.0f + float(d);
       kv::params().Phase_Codes(p, Dom_Slots[d - 1], 2) = on_file ? float(10 * d + 1) : 0.0f;
     }
-    const Whole_Model source = Whole_Model::take();
+    const WholeModel source = WholeModel::take();
     const std::string written = write_one_phase(p);
     ASSERT_TRUE(read_one_phase(p, written)) << testing::PrintToString(error_lines()) << "\n" << written;
-    const Whole_Model once = Whole_Model::take();
+    const WholeModel once = WholeModel::take();
     expect_same(once, source);  // Dom1 .. Dom(N-1) with their codes among the slots on file
     expect_derived_domain(once, source, p);
     ASSERT_EQ(write_one_phase(p), written);
     ASSERT_TRUE(read_one_phase(p, written)) << testing::PrintToString(error_lines());
-    expect_same(Whole_Model::take(), once, true);
+    expect_same(WholeModel::take(), once, true);
     EXPECT_EQ(write_one_phase(p), written);
   }
 }
@@ -334,7 +334,7 @@ const std::string C2m_Listed_Matrices =
 // table keeps four: the count line is written with the eight listed, as stored text lines
 // (phase 1 of the magnetic file) and as matrices, and the block reads back to Nsym 4, the same
 // table, matrices and group, and the same bytes.
-TEST_F(Phase_Round_Trip, CentredMagneticBlocksCountTheOperatorsListed) {
+TEST_F(PhaseRoundTrip, CentredMagneticBlocksCountTheOperatorsListed) {
   prepare("phase_magnetic.pcr");
   const std::string stored = write_one_phase(1);
   const std::string tail = stored.substr(stored.find("!-------> Profile"));
@@ -372,10 +372,10 @@ TEST_F(Phase_Round_Trip, CentredMagneticBlocksCountTheOperatorsListed) {
     if (c.text == matrices) {
       EXPECT_EQ(symmetry_block(written), C2m_Listed_Matrices);
     }
-    const Whole_Model first = Whole_Model::take();
+    const WholeModel first = WholeModel::take();
     ASSERT_TRUE(read_one_phase(1, written)) << testing::PrintToString(error_lines()) << "\n" << written;
     EXPECT_EQ(ph(1).Nsym, 4);
-    expect_same(Whole_Model::take(), first);
+    expect_same(WholeModel::take(), first);
     EXPECT_EQ(write_one_phase(1), written);
   }
   EXPECT_EQ(ph(1).Mag_Phase(1, 3), 0.5f);

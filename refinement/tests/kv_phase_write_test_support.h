@@ -25,10 +25,10 @@ inline std::string fixed(double x, int w, int d) {
 }
 
 // One phase contributing to one refined pattern, multi-pattern layout.
-class Phase_Write_Test : public Engine_Text_Test {
+class PhaseWriteTest : public EngineTextTest {
  protected:
   void SetUp() override {
-    Engine_Text_Test::SetUp();
+    EngineTextTest::SetUp();
     kv::runc().Nph = 1;
     kv::dims().npatt = 1;
     kv::pat(1).Pattern_Refine_Flag = 1;

@@ -113,12 +113,12 @@ std::vector<std::string> golden(const std::string& name) {
   return split_lines(kv_test::read_text(murv_test::data_path("plots/" + name)));
 }
 
-class Plot_Exports_Test : public kv_test::Engine_Test {
+class PlotExportsTest : public kv_test::EngineTest {
  protected:
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Plot_Exports_Test, Files_Match_The_Reference_Layouts) {
+TEST_F(PlotExportsTest, Files_Match_The_Reference_Layouts) {
   for (const char* name : {"cw3", "tof", "calc", "energy"}) {
     SCOPED_TRACE(name);
     const std::string n(name);
@@ -146,7 +146,7 @@ TEST_F(Plot_Exports_Test, Files_Match_The_Reference_Layouts) {
 // The whole project of the three-phase pattern is the file that gracebat read without an
 // error line (tools/check_grace_project.py); the run form names the file by the patterns of
 // the run and writes the run's date line as the time stamp.
-TEST_F(Plot_Exports_Test, Grace_Project_Read_By_Grace_And_Its_Names) {
+TEST_F(PlotExportsTest, Grace_Project_Read_By_Grace_And_Its_Names) {
   const Case c = load_case("cw3");
   const std::string text = grace(c);
   EXPECT_EQ(split_lines(text), golden("cw3_full.agr"));
@@ -169,7 +169,7 @@ TEST_F(Plot_Exports_Test, Grace_Project_Read_By_Grace_And_Its_Names) {
 // The y decimals and the first y spacing go by strict thresholds; the spacing doubles while the
 // range holds ten or more of it; a value too wide for its field; no reflections still give set
 // 3 its two lines.
-TEST_F(Plot_Exports_Test, Grace_Number_Layout_Thresholds) {
+TEST_F(PlotExportsTest, Grace_Number_Layout_Thresholds) {
   Case c = load_case("energy");
   kv::pat(1).Uni = 0;
   kv::pat(1).Nex = 0;
@@ -204,7 +204,7 @@ TEST_F(Plot_Exports_Test, Grace_Number_Layout_Thresholds) {
 
 // One 2theta reflection with phase shifts: the .prf adds them, the Grace and plot files add only
 // the pattern's own shifts; an energy reflection gets no zero shift in the Grace file.
-TEST_F(Plot_Exports_Test, Reflection_Positions_Of_Each_Writer) {
+TEST_F(PlotExportsTest, Reflection_Positions_Of_Each_Writer) {
   const Case c = load_case("cw3");
   (void)c;
   for (int32_t row : {95, 96, 97}) kv::params().Phase_Values(1, row, 1) = 0.05f;
@@ -223,7 +223,7 @@ TEST_F(Plot_Exports_Test, Reflection_Positions_Of_Each_Writer) {
 // The edit descriptor of the .calc intensities by the largest intensity (strict thresholds), a
 // range reaching outside the pattern held to its points, an empty range as one empty line, and
 // the file named after the data file.
-TEST_F(Plot_Exports_Test, Calc_File_Formats_And_Range) {
+TEST_F(PlotExportsTest, Calc_File_Formats_And_Range) {
   Case c = load_case("cw3");
   kv::pat(1).Range_Low = 10.0f;
   kv::pat(1).Range_High = 10.0f;
@@ -254,7 +254,7 @@ TEST_F(Plot_Exports_Test, Calc_File_Formats_And_Range) {
 
 // Ten excluded regions and ten phases: the tenth region and phase get two-digit names; the run
 // form writes to the open .prf unit and closes it.
-TEST_F(Plot_Exports_Test, Igor_Names_From_Ten_On_And_Run_Form) {
+TEST_F(PlotExportsTest, Igor_Names_From_Ten_On_And_Run_Form) {
   const Case c = load_case("cw3");
   kv::pat(1).Nex = 10;
   for (int32_t j = 3; j <= 10; ++j) kv::pat(1).Excl_Low(j) = 11.1f, kv::pat(1).Excl_High(j) = 11.12f;
@@ -279,7 +279,7 @@ TEST_F(Plot_Exports_Test, Igor_Names_From_Ten_On_And_Run_Form) {
 
 // Variant A zeroes the excluded points in its output only; with Imax equal to Bmin nothing is
 // written. Its level is 10 - trunc(IREFS / 1.4e8): phases 1 to 9 of the code word.
-TEST_F(Plot_Exports_Test, Plot_Files_Variant_A) {
+TEST_F(PlotExportsTest, Plot_Files_Variant_A) {
   const Case c = load_case("cw3");
   const float y8 = kv::arrays().Y(8, 1), yc8 = kv::arrays().YC(8, 1);
   std::ostringstream pl1, pl2;

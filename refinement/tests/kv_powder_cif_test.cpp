@@ -20,10 +20,10 @@ namespace {
 
 using kv_test::split_lines;
 
-class Powder_Cif_Test : public kv_test::Engine_Test {
+class PowderCifTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::Allocate_Refinement_Arrays();
     kv::front().File_Code(1) = "hem_d1b";
     kv::Pattern_Controls& q = kv::pat(1);
@@ -74,7 +74,7 @@ class Powder_Cif_Test : public kv_test::Engine_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Powder_Cif_Test, Block_Points_And_Reflections) {
+TEST_F(PowderCifTest, Block_Points_And_Reflections) {
   kv::Write_Powder_Cif("hem_d1b_prof.cif", 1);
   // The unit stays connected after the call.
   ASSERT_NE(kv::front().Units.find(kv::Cif_Unit), nullptr);
@@ -110,7 +110,7 @@ TEST_F(Powder_Cif_Test, Block_Points_And_Reflections) {
   EXPECT_EQ(*(loop + 4), " ");
 }
 
-TEST_F(Powder_Cif_Test, Second_Pattern_Of_The_Same_File_Appends) {
+TEST_F(PowderCifTest, Second_Pattern_Of_The_Same_File_Appends) {
   kv::Write_Powder_Cif("hem_d1b_prof.cif", 1);
   kv::front().File_Code(2) = "hem_d1b";
   kv::pat(2) = kv::pat(1);
@@ -124,7 +124,7 @@ TEST_F(Powder_Cif_Test, Second_Pattern_Of_The_Same_File_Appends) {
   EXPECT_EQ(std::count(v.begin(), v.end(), "_diffrn_radiation_wavelength            1.5940"), 1);
 }
 
-TEST_F(Powder_Cif_Test, Unwritable_File_Stops_With_Its_Name) {
+TEST_F(PowderCifTest, Unwritable_File_Stops_With_Its_Name) {
   EXPECT_THROW(kv::Write_Powder_Cif("no_such_dir/x_prof.cif", 1), fio::ProgramStop);
   const auto l = lines();
   EXPECT_NE(std::find(l.begin(), l.end(), " => Error opening file: no_such_dir/x_prof.cif"), l.end());

@@ -29,7 +29,7 @@ struct Refl {
   float pos, d;
   int32_t ihkl;
 };
-struct Prf_Case {
+struct PrfCase {
   int32_t prf = 0;
   float bmin = 0, ymax = 0;
   std::vector<Point> points;
@@ -40,11 +40,11 @@ struct Prf_Case {
 std::string rest_of(const std::string& line, std::size_t skip) { return line.size() > skip ? line.substr(skip) : ""; }
 
 // Loads fixture NAME.fix into pattern 1 and the phases, as the end of a run leaves them.
-Prf_Case load_case(const std::string& name) {
+PrfCase load_case(const std::string& name) {
   kv::reset_program_state();
   std::ifstream in(murv_test::data_path("prf/" + name + ".fix"));
   EXPECT_TRUE(in.good()) << name;
-  Prf_Case c;
+  PrfCase c;
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   for (const std::string& l : lines) {
@@ -113,7 +113,7 @@ Prf_Case load_case(const std::string& name) {
   return c;
 }
 
-std::string write_case(const Prf_Case& c) {
+std::string write_case(const PrfCase& c) {
   std::ostringstream out;
   const int32_t nr = int32_t(c.refls.size());
   if (c.prf == 1) kv::Write_Prf_Blocks(out, 1, c.nkvec, nr, kv::params().Global_Values(kv::GS_Zero, 1), c.ymax);
@@ -121,11 +121,11 @@ std::string write_case(const Prf_Case& c) {
   return out.str();
 }
 
-class Prf_File_Test : public kv_test::Engine_Test {};
+class PrfFileTest : public kv_test::EngineTest {};
 
 // Every base pattern in the layouts 1, 3 and -3 ("b", "c", "m"), the five scales, the
 // switch to 3 and the plain point line after NPTS - 1 combined lines.
-TEST_F(Prf_File_Test, Files_Match_The_Reference_Layouts) {
+TEST_F(PrfFileTest, Files_Match_The_Reference_Layouts) {
   std::vector<std::string> names;
   for (const char* base : {"cw2", "tof10", "tof9", "energy", "nine", "uni3"})
     for (const char* tag : {"_b", "_c", "_m"}) names.push_back(std::string(base) + tag);
@@ -135,15 +135,15 @@ TEST_F(Prf_File_Test, Files_Match_The_Reference_Layouts) {
   names.push_back("minus1_m");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const Prf_Case c = load_case(name);
+    const PrfCase c = load_case(name);
     const std::string got = write_case(c);
     const std::string want = kv_test::read_text(murv_test::data_path("prf/" + name + ".prf"));
     EXPECT_EQ(kv_test::split_lines(got), kv_test::split_lines(want));
   }
 }
 
-TEST_F(Prf_File_Test, Minus_Three_Falls_Back_To_Three_And_Stays) {
-  Prf_Case c = load_case("switch_m");
+TEST_F(PrfFileTest, Minus_Three_Falls_Back_To_Three_And_Stays) {
+  PrfCase c = load_case("switch_m");
   ASSERT_GT(c.refls.size(), c.points.size());
   const std::string text = write_case(c);
   EXPECT_EQ(kv::pat(1).Prf, 3);
@@ -160,8 +160,8 @@ TEST_F(Prf_File_Test, Minus_Three_Falls_Back_To_Three_And_Stays) {
 
 // The lines that cut a wrong layout short: key values per case, decoded independently of the
 // goldens.
-TEST_F(Prf_File_Test, Nine_Phases_Split_Counts_And_Decode_Phase_Nine) {
-  const Prf_Case c = load_case("nine_c");
+TEST_F(PrfFileTest, Nine_Phases_Split_Counts_And_Decode_Phase_Nine) {
+  const PrfCase c = load_case("nine_c");
   const std::vector<std::string> v = kv_test::split_lines(write_case(c));
   // "COMMA nine..." loses its first four characters.
   EXPECT_EQ(v[0].substr(0, 20), "A nine-phase sample ");
@@ -179,8 +179,8 @@ TEST_F(Prf_File_Test, Nine_Phases_Split_Counts_And_Decode_Phase_Nine) {
 
 // A reader written from the layout: TAB-split point lines and reflection lines give back the
 // state's values (to the printed decimals) and every index.
-TEST_F(Prf_File_Test, Column_Layout_Reads_Back) {
-  const Prf_Case c = load_case("tof9_c");
+TEST_F(PrfFileTest, Column_Layout_Reads_Back) {
+  const PrfCase c = load_case("tof9_c");
   const std::vector<std::string> v = kv_test::split_lines(write_case(c));
   // Title, line 2, one count line, one excluded region, heading.
   std::size_t at = 5;
@@ -212,9 +212,9 @@ TEST_F(Prf_File_Test, Column_Layout_Reads_Back) {
   }
 }
 
-TEST_F(Prf_File_Test, Writers_Use_The_Open_Profile_Unit) {
+TEST_F(PrfFileTest, Writers_Use_The_Open_Profile_Unit) {
   kv_test::Temp_Dir dir;
-  const Prf_Case c = load_case("cw2_b");
+  const PrfCase c = load_case("cw2_b");
   ASSERT_TRUE(kv::front().Units.open(kv::Prf_Unit, "x.prf", fio::OpenMode::Replace).ok());
   kv::Write_Prf_Header(1, c.nkvec, int32_t(c.refls.size()), 0.0125f, c.ymax);
   kv::front().Units.close(kv::Prf_Unit);

@@ -18,15 +18,15 @@
 
 namespace {
 
-struct Listing_Case {
+struct ListingCase {
   int32_t scale_y = 0, scale_d = 0;
 };
 
-Listing_Case load_case(const std::string& name) {
+ListingCase load_case(const std::string& name) {
   kv::reset_program_state();
   std::ifstream in(murv_test::data_path("prf/" + name + ".fix"));
   EXPECT_TRUE(in.good()) << name;
-  Listing_Case c;
+  ListingCase c;
   std::vector<std::array<float, 4>> pts;
   for (std::string l; std::getline(in, l);) {
     std::istringstream s(l);
@@ -56,11 +56,11 @@ std::vector<std::string> golden(const std::string& name) {
   return kv_test::split_lines(kv_test::read_text(murv_test::data_path("prf/" + name + ".lst")));
 }
 
-class Prf_Listing_Test : public kv_test::Engine_Test {};
+class PrfListingTest : public kv_test::EngineTest {};
 
 // 500 points: two pages and 20 rows of one group; 360 (time of flight): a page and 60 rows
 // of two groups; 100 (energy): the empty page block, then 40 rows of two groups and 20 of one.
-TEST_F(Prf_Listing_Test, Column_Table_Matches_The_Reference) {
+TEST_F(PrfListingTest, Column_Table_Matches_The_Reference) {
   for (const char* name : {"listing_500", "listing_360", "listing_100"}) {
     SCOPED_TRACE(name);
     load_case(name);
@@ -73,10 +73,10 @@ TEST_F(Prf_Listing_Test, Column_Table_Matches_The_Reference) {
   EXPECT_EQ(v[3].substr(0, 8), "1 Energy");
 }
 
-TEST_F(Prf_Listing_Test, Character_Plot_Matches_The_Reference) {
+TEST_F(PrfListingTest, Character_Plot_Matches_The_Reference) {
   for (const char* name : {"listing_plot", "listing_plot_scaled"}) {
     SCOPED_TRACE(name);
-    Listing_Case c = load_case(name);
+    ListingCase c = load_case(name);
     const int32_t sy = c.scale_y, sd = c.scale_d;
     std::ostringstream out;
     kv::Line_Printer_Plot(out, 1, c.scale_y, c.scale_d);
@@ -94,7 +94,7 @@ TEST_F(Prf_Listing_Test, Character_Plot_Matches_The_Reference) {
   EXPECT_EQ(v[5].substr(119), "0+");
 }
 
-TEST_F(Prf_Listing_Test, Writers_Use_The_Main_Listing) {
+TEST_F(PrfListingTest, Writers_Use_The_Main_Listing) {
   kv_test::Temp_Dir dir;
   load_case("listing_100");
   ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "x.out", fio::OpenMode::Replace).ok());

@@ -12,13 +12,13 @@
 
 namespace {
 
-using kv_test::Integrated_Test;
+using kv_test::IntegratedTest;
 using kv_test::write_text;
 
-class Hkl_Read : public Integrated_Test {
+class HklRead : public IntegratedTest {
  protected:
   void SetUp() override {
-    Integrated_Test::SetUp();
+    IntegratedTest::SetUp();
     set_phase(1, "-P 4 2 3", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
     kv::php(1, 1).Irf = 1;
     kv::php(1, 1).Npr = 5;
@@ -36,7 +36,7 @@ class Hkl_Read : public Integrated_Test {
   }
 };
 
-TEST_F(Hkl_Read, RowsAtzSkippedRecordsAndListing) {
+TEST_F(HklRead, RowsAtzSkippedRecordsAndListing) {
   write_text("cubic.hkl",
              "title of the list\n"
              "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:       123.4567\n"
@@ -68,7 +68,7 @@ TEST_F(Hkl_Read, RowsAtzSkippedRecordsAndListing) {
 
 // By Irf and Jbt: the intensity factor, the given structure factor, the phase value, the
 // starting intensities of profile matching.
-TEST_F(Hkl_Read, ValuesByIrfAndJbt) {
+TEST_F(HklRead, ValuesByIrfAndJbt) {
   struct Case {
     int32_t irf, jbt, sol;
     std::string record;
@@ -118,7 +118,7 @@ TEST_F(Hkl_Read, ValuesByIrfAndJbt) {
 
 // A phase with one propagation vector: the count line, the vector lines, satellites placed at
 // H + k, and the two extra lines of Irf 1 with |Jbt| 1.
-TEST_F(Hkl_Read, PropagationVectors) {
+TEST_F(HklRead, PropagationVectors) {
   kv::ph(1).Nvk = 1;
   kv::params().Kvec_Values(1, 1, 1) = 0.5f;
   const std::string head = "t\n   h   k   l ivk Mult\n Number of propagation vectors:  1\n";
@@ -148,7 +148,7 @@ TEST_F(Hkl_Read, PropagationVectors) {
 
 // A list in the end-of-run layout (header with ATZ, then h k l Mult and the values) read back
 // gives the rows the generator made.
-TEST_F(Hkl_Read, EndOfRunListReadsBackToTheGeneratedRows) {
+TEST_F(HklRead, EndOfRunListReadsBackToTheGeneratedRows) {
   kv::php(1, 1).Irf = 0;
   kv::ph(1).ATZ = 55.5f;
   kv::Generate_Reflections(1, top(), 1);
@@ -182,7 +182,7 @@ TEST_F(Hkl_Read, EndOfRunListReadsBackToTheGeneratedRows) {
 }
 
 // Two wavelengths: each entry is accepted in the window on its own.
-TEST_F(Hkl_Read, AcceptanceWindowPerWavelength) {
+TEST_F(HklRead, AcceptanceWindowPerWavelength) {
   kv::pat(1).Lambda_Pair(2) = 1.5444f;
   kv::pat(1).Lambda_Weight(2) = 0.5f;
   kv::pat(1).Thmax = 75.1f;  // 3 1 0 lies at 75.02 degrees for Lambda1 and 75.24 for Lambda2
@@ -199,7 +199,7 @@ TEST_F(Hkl_Read, AcceptanceWindowPerWavelength) {
 }
 
 // A comment line before the header; DLIM narrows the window with its lines (typo kept).
-TEST_F(Hkl_Read, CommentedHeaderAndUserLimit) {
+TEST_F(HklRead, CommentedHeaderAndUserLimit) {
   kv::php(1, 1).Dlim = 1.5f;
   write_text("cubic.hkl", "t\n! ATZ: 9.0\n   h   k   l  Mult\n   1   0   0   6\n   2   2   2   8\n");
   read();
@@ -214,7 +214,7 @@ TEST_F(Hkl_Read, CommentedHeaderAndUserLimit) {
   EXPECT_EQ(out.substr(0, expected.size()), expected);
 }
 
-TEST_F(Hkl_Read, DamagedFilesStop) {
+TEST_F(HklRead, DamagedFilesStop) {
   struct Case {
     std::string name, text, box;
     int32_t nvk = 0, jbt = 0;

@@ -16,12 +16,12 @@
 
 namespace {
 
-using kv_test::Integrated_Test;
+using kv_test::IntegratedTest;
 
-class Gen_Int : public Integrated_Test {
+class GenInt : public IntegratedTest {
  protected:
   void SetUp() override {
-    Integrated_Test::SetUp();
+    IntegratedTest::SetUp();
     kv::pat(1).Thmin = 5.0f;
     kv::pat(1).Thmax = 60.0f;
     set_phase(1, "-P 2ybc", {5.4f, 6.1f, 7.3f}, {90.0f, 103.5f, 90.0f});
@@ -36,7 +36,7 @@ class Gen_Int : public Integrated_Test {
   }
 };
 
-TEST_F(Gen_Int, ParkedRowsWithCctbxAngles) {
+TEST_F(GenInt, ParkedRowsWithCctbxAngles) {
   kv::Generate_Reflections_Int(top(), 1);
   const int32_t n = kv::NREF(1, 1);
   // The same unit as the library's generator between the limits.
@@ -90,7 +90,7 @@ TEST_F(Gen_Int, ParkedRowsWithCctbxAngles) {
 
 // One vector in P 1: (1 0 2) gives itself, +k and -(1 0 2) + k; (1 1 2) only itself and +k;
 // the satellites of the origin come first, without the range test.
-TEST_F(Gen_Int, SatellitePasses) {
+TEST_F(GenInt, SatellitePasses) {
   set_phase(1, "P 1", {5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f});
   kv::ph(1).Nvk = 1;
   const float k[3] = {0.1f, 0.2f, 0.3f};
@@ -124,7 +124,7 @@ TEST_F(Gen_Int, SatellitePasses) {
 }
 
 // With the identity as orientation matrix q = 1 - v_z^2 / |v|^2 in reciprocal-lattice units.
-TEST_F(Gen_Int, OrientationFactorFromTheMatrix) {
+TEST_F(GenInt, OrientationFactorFromTheMatrix) {
   const float ub[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   kv::Generate_Reflections_Int(top(), 1, ub);
   for (int32_t r : rows(top(), kv::NREF(1, 1))) {
@@ -145,7 +145,7 @@ TEST_F(Gen_Int, OrientationFactorFromTheMatrix) {
 }
 
 // A later phase is parked below the earlier one; phase 16 goes through the code word.
-TEST_F(Gen_Int, SecondPhaseBelowTheFirstAndPhase16) {
+TEST_F(GenInt, SecondPhaseBelowTheFirstAndPhase16) {
   kv::Generate_Reflections_Int(top(), 1);
   const int32_t n1 = kv::NREF(1, 1);
   std::vector<int32_t> first;
@@ -163,7 +163,7 @@ TEST_F(Gen_Int, SecondPhaseBelowTheFirstAndPhase16) {
   }
 }
 
-TEST_F(Gen_Int, MoreCandidatesThanRowsStop) {
+TEST_F(GenInt, MoreCandidatesThanRowsStop) {
   kv::pat(1).Thmax = 150.0f;
   kv::php(1, 1).Lambda = 0.5f;
   EXPECT_THROW(kv::Generate_Reflections_Int(top(), 1), fio::ProgramStop);

@@ -16,24 +16,24 @@
 
 namespace {
 
-using kv_test::Reflection_Test;
+using kv_test::ReflectionTest;
 
-struct Cctbx_Reflection {
+struct CctbxReflection {
   murv::Vec3i h;
   int32_t mult;
   double d, tth;
 };
-struct Cctbx_Case {
+struct CctbxGenerateCase {
   std::string name, hall, hm;
   murv::Vec3f len{}, ang{};
   float lambda = 0, tthmax = 0;
   int32_t count = 0, total = 0;
-  std::vector<Cctbx_Reflection> refl;
+  std::vector<CctbxReflection> refl;
 };
 
-std::vector<Cctbx_Case> read_cases() {
+std::vector<CctbxGenerateCase> read_cases() {
   std::ifstream in(murv_test::data_path("reflection_generation_cctbx.txt"));
-  std::vector<Cctbx_Case> out;
+  std::vector<CctbxGenerateCase> out;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -48,7 +48,7 @@ std::vector<Cctbx_Case> read_cases() {
     } else if (key == "hm") {
       out.back().hm = line.substr(3);
     } else if (key == "cell") {
-      Cctbx_Case& c = out.back();
+      CctbxGenerateCase& c = out.back();
       w >> c.len[0] >> c.len[1] >> c.len[2] >> c.ang[0] >> c.ang[1] >> c.ang[2];
     } else if (key == "lambda") {
       std::string t;
@@ -56,7 +56,7 @@ std::vector<Cctbx_Case> read_cases() {
     } else if (key == "count") {
       w >> out.back().count >> out.back().total;
     } else if (key != "end") {
-      Cctbx_Reflection r{};
+      CctbxReflection r{};
       std::istringstream v(line);
       v >> r.h[0] >> r.h[1] >> r.h[2] >> r.mult >> r.d >> r.tth;
       out.back().refl.push_back(r);
@@ -65,10 +65,10 @@ std::vector<Cctbx_Case> read_cases() {
   return out;
 }
 
-class Generation_Test : public Reflection_Test {
+class GenerationTest : public ReflectionTest {
  protected:
   // A profile-matching phase without atoms (no width margin) over 1 .. tthmax degrees.
-  void profile_matching(const Cctbx_Case& c) {
+  void profile_matching(const CctbxGenerateCase& c) {
     set_phase(1, c.hall, c.len, c.ang, 1, c.hm);
     kv::ph(1).Jbt = 2;
     kv::pat(1).Lambda_Pair(1) = c.lambda;
@@ -80,10 +80,10 @@ class Generation_Test : public Reflection_Test {
   }
 };
 
-TEST_F(Generation_Test, IndexSetsMultiplicitiesAndPositionsAgreeWithCctbx) {
-  const std::vector<Cctbx_Case> cases = read_cases();
+TEST_F(GenerationTest, IndexSetsMultiplicitiesAndPositionsAgreeWithCctbx) {
+  const std::vector<CctbxGenerateCase> cases = read_cases();
   ASSERT_EQ(cases.size(), 21u);
-  for (const Cctbx_Case& c : cases) {
+  for (const CctbxGenerateCase& c : cases) {
     SCOPED_TRACE(c.name);
     kv::NREF(1, 1) = 0;
     profile_matching(c);
@@ -106,7 +106,7 @@ TEST_F(Generation_Test, IndexSetsMultiplicitiesAndPositionsAgreeWithCctbx) {
           match = r;
       ASSERT_LT(match, c.refl.size()) << h[0] << " " << h[1] << " " << h[2] << " is not in cctbx's set";
       EXPECT_TRUE(used.insert(match).second) << "class given twice";
-      const Cctbx_Reflection& r = c.refl[match];
+      const CctbxReflection& r = c.refl[match];
       EXPECT_EQ(A().MLT(i, 1), r.mult);
       EXPECT_NEAR(A().REFS(i, 2, 1), r.tth, 2e-3);
       const double s = std::sin(r.tth * M_PI / 360.0);
@@ -121,12 +121,12 @@ TEST_F(Generation_Test, IndexSetsMultiplicitiesAndPositionsAgreeWithCctbx) {
 
 // ---- one case at a time ---------------------------------------------------------------------
 
-class Cubic_Test : public Generation_Test {
+class CubicTest : public GenerationTest {
  protected:
   void SetUp() override {
-    Generation_Test::SetUp();
-    const std::vector<Cctbx_Case> cases = read_cases();
-    for (const Cctbx_Case& c : cases)
+    GenerationTest::SetUp();
+    const std::vector<CctbxGenerateCase> cases = read_cases();
+    for (const CctbxGenerateCase& c : cases)
       if (c.name == "cubic P") cubic_ = c;
     profile_matching(cubic_);
   }
@@ -135,10 +135,10 @@ class Cubic_Test : public Generation_Test {
     for (int32_t i = 1; i <= kv::rows_of_pattern(1); ++i) v.push_back(kv::irefs_decode(A().IREFS(i, 1)));
     return v;
   }
-  Cctbx_Case cubic_;
+  CctbxGenerateCase cubic_;
 };
 
-TEST_F(Cubic_Test, ListingLinesOfTheGeneration) {
+TEST_F(CubicTest, ListingLinesOfTheGeneration) {
   kv_test::Temp_Dir dir;
   ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "gen.out", fio::OpenMode::Replace).ok());
   kv::php(1, 1).Dlim = 0.9f;
@@ -161,7 +161,7 @@ TEST_F(Cubic_Test, ListingLinesOfTheGeneration) {
   EXPECT_EQ(kv_test::split_lines(kv_test::read_text("gen.out")), expect);
 }
 
-TEST_F(Cubic_Test, TwoWavelengthsGiveTwoRowsPerReflection) {
+TEST_F(CubicTest, TwoWavelengthsGiveTwoRowsPerReflection) {
   kv::pat(1).Lambda_Pair(2) = 1.5444f;
   kv::pat(1).Lambda_Weight(2) = 0.5f;
   kv::reflections().Cag_W(2, 1) = 0.01f;
@@ -181,7 +181,7 @@ TEST_F(Cubic_Test, TwoWavelengthsGiveTwoRowsPerReflection) {
   EXPECT_EQ(kv::NREF(1, 1), 21);
 }
 
-TEST_F(Cubic_Test, SatellitesOfOneVectorWithAndWithoutLatticeReflections) {
+TEST_F(CubicTest, SatellitesOfOneVectorWithAndWithoutLatticeReflections) {
   kv::ph(1).Nvk = 1;
   auto& k = kv::params().Kvec_Values;
   k(1, 1, 1) = 0.5f;
@@ -211,7 +211,7 @@ TEST_F(Cubic_Test, SatellitesOfOneVectorWithAndWithoutLatticeReflections) {
   EXPECT_EQ(kv::NREF(1, 1), with_lattice - lattice);
 }
 
-TEST_F(Cubic_Test, LayerPhaseKeepsMultiplesOfItsOrderOnTheStackingRow) {
+TEST_F(CubicTest, LayerPhaseKeepsMultiplesOfItsOrderOnTheStackingRow) {
   kv::ph(1).Layer_Axis = 1;
   kv::ph(1).Layer_Order = 3;
   kv::Generate_Reflections(1, kv::dims().MaxREFLX, 1);
@@ -227,7 +227,7 @@ TEST_F(Cubic_Test, LayerPhaseKeepsMultiplesOfItsOrderOnTheStackingRow) {
   EXPECT_EQ(kv::NREF(1, 1), 18);  // (1 0 0), (2 0 0) and (4 0 0) dropped
 }
 
-TEST_F(Cubic_Test, TooManyReflectionsStopsBeforeTheLastRow) {
+TEST_F(CubicTest, TooManyReflectionsStopsBeforeTheLastRow) {
   kv::dims().MaxREFLX = 10;
   EXPECT_THROW(kv::Generate_Reflections(1, 10, 1), fio::ProgramStop);
   const auto& ev = sink_->events;
@@ -236,14 +236,14 @@ TEST_F(Cubic_Test, TooManyReflectionsStopsBeforeTheLastRow) {
   EXPECT_EQ(ev[ev.size() - 1].text, " Too many reflections");
 }
 
-TEST_F(Cubic_Test, SymbolTheBuilderRefusesStopsTheRun) {
+TEST_F(CubicTest, SymbolTheBuilderRefusesStopsTheRun) {
   kv::ph(1).Isy = 1;
   kv::ph(1).Spg_Symbol = "Q 9 9 9";
   EXPECT_THROW(kv::Generate_Reflections(1, kv::dims().MaxREFLX, 1), fio::ProgramStop);
   EXPECT_EQ(kv::NREF(1, 1), 0);
 }
 
-TEST_F(Cubic_Test, TriclinicSymbolOfAMagneticJobBecomesCentric) {
+TEST_F(CubicTest, TriclinicSymbolOfAMagneticJobBecomesCentric) {
   kv::ph(1).Isy = 1;
   kv::ph(1).Jbt = 5;
   kv::ph(1).Spg_Symbol = "P 1";
@@ -280,7 +280,7 @@ TEST(Magnetic_Parent, EveryLaueRowBuildsItsClass) {
   EXPECT_EQ(kv::magnetic_parent_symbol("P", "23"), "P -1");
 }
 
-TEST_F(Cubic_Test, MagneticParentGeneratesWithTheLatticeAndLaueClassOnly) {
+TEST_F(CubicTest, MagneticParentGeneratesWithTheLatticeAndLaueClassOnly) {
   kv_test::Temp_Dir dir;
   set_phase(1, "-F 4 2 3", {5.64f, 5.64f, 5.64f}, {90.0f, 90.0f, 90.0f});
   kv::Generate_Reflections(1, kv::dims().MaxREFLX, 1);
@@ -300,7 +300,7 @@ TEST_F(Cubic_Test, MagneticParentGeneratesWithTheLatticeAndLaueClassOnly) {
   EXPECT_GT(own, 10);
 }
 
-TEST_F(Cubic_Test, SatellitesOfTwoVectorsAndTheirOpposites) {
+TEST_F(CubicTest, SatellitesOfTwoVectorsAndTheirOpposites) {
   kv::ph(1).Nvk = 2;
   auto& k = kv::params().Kvec_Values;
   const float kv1[3] = {0.5f, 0.0f, 0.0f}, kv2[3] = {0.0f, 0.0f, 0.25f};
@@ -331,7 +331,7 @@ TEST_F(Cubic_Test, SatellitesOfTwoVectorsAndTheirOpposites) {
   EXPECT_EQ(origin, 2);
 }
 
-TEST_F(Cubic_Test, EffectiveMomentOfPairedVectorsScalesTheFactor) {
+TEST_F(CubicTest, EffectiveMomentOfPairedVectorsScalesTheFactor) {
   kv::ph(1).Nvk = 2;  // one vector given negative: it and its opposite
   kv::ph(1).Minus_K_Added = "Y";
   kv::ph(1).Eff_Moment = true;
@@ -351,7 +351,7 @@ TEST_F(Cubic_Test, EffectiveMomentOfPairedVectorsScalesTheFactor) {
   }
 }
 
-TEST_F(Cubic_Test, SecondPhaseFollowsTheFirstAndTheWholePatternSortsAcrossPhases) {
+TEST_F(CubicTest, SecondPhaseFollowsTheFirstAndTheWholePatternSortsAcrossPhases) {
   kv::Generate_Reflections(1, kv::dims().MaxREFLX, 1);
   set_phase(2, "-P 4 2 3", {3.9f, 3.9f, 3.9f}, {90.0f, 90.0f, 90.0f});
   kv::ph(2).Jbt = 2;
@@ -372,7 +372,7 @@ TEST_F(Cubic_Test, SecondPhaseFollowsTheFirstAndTheWholePatternSortsAcrossPhases
   EXPECT_EQ(phase1, n1);
 }
 
-TEST_F(Generation_Test, WidthMarginAndItsCapAtConstantWavelength) {
+TEST_F(GenerationTest, WidthMarginAndItsCapAtConstantWavelength) {
   kv_test::Temp_Dir dir;
   set_phase(1, "-P 4 2 3", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
   kv::pat(1).Thmax = 178.0f;
@@ -393,7 +393,7 @@ TEST_F(Generation_Test, WidthMarginAndItsCapAtConstantWavelength) {
   EXPECT_NE(text.find(fio::line("(f8.4)", 2.0f * smax)), std::string::npos) << text;
 }
 
-TEST_F(Generation_Test, EnergyPatternEndingInsideItsLastExcludedRegion) {
+TEST_F(GenerationTest, EnergyPatternEndingInsideItsLastExcludedRegion) {
   kv_test::Temp_Dir dir;
   set_phase(1, "-P 4 2 3", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
   kv::Pattern_Controls& c = kv::pat(1);
@@ -413,7 +413,7 @@ TEST_F(Generation_Test, EnergyPatternEndingInsideItsLastExcludedRegion) {
   for (int32_t i = 1; i <= kv::NREF(1, 1); ++i) EXPECT_GE(A().REFS(i, 4, 1), 0.775f - 1e-5f);
 }
 
-TEST_F(Generation_Test, LimitsOfATimeOfFlightPatternWithDlim) {
+TEST_F(GenerationTest, LimitsOfATimeOfFlightPatternWithDlim) {
   kv_test::Temp_Dir dir;
   set_phase(1, "-P 4 2 3", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
   kv::Pattern_Controls& c = kv::pat(1);

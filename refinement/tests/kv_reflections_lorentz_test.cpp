@@ -12,9 +12,9 @@
 
 namespace {
 
-using kv_test::Reflection_Test;
+using kv_test::ReflectionTest;
 
-struct Factor_Case {
+struct FactorCase {
   std::string name;
   std::map<std::string, std::vector<double>> v;
   double get(const std::string& k, double dflt = 0.0) const {
@@ -24,15 +24,15 @@ struct Factor_Case {
   const std::vector<double>& list(const std::string& k) const { return v.at(k); }
 };
 
-std::vector<Factor_Case> read_factor_cases() {
+std::vector<FactorCase> read_factor_cases() {
   std::ifstream in(murv_test::data_path("reflection_lorentz_factor.txt"));
-  std::vector<Factor_Case> out;
+  std::vector<FactorCase> out;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream w(line);
     std::string item;
-    Factor_Case c;
+    FactorCase c;
     while (w >> item) {
       const std::size_t eq = item.find('=');
       const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
@@ -51,10 +51,10 @@ std::vector<Factor_Case> read_factor_cases() {
   return out;
 }
 
-TEST_F(Reflection_Test, LorentzFactorAgreesWithTheIndependentTranscription) {
-  const std::vector<Factor_Case> cases = read_factor_cases();
+TEST_F(ReflectionTest, LorentzFactorAgreesWithTheIndependentTranscription) {
+  const std::vector<FactorCase> cases = read_factor_cases();
   ASSERT_EQ(cases.size(), 29u);
-  for (const Factor_Case& c : cases) {
+  for (const FactorCase& c : cases) {
     SCOPED_TRACE(c.name);
     kv::Pattern_Controls& p = kv::pat(1);
     p = kv::Pattern_Controls{};

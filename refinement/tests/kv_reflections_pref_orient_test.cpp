@@ -15,7 +15,7 @@
 
 namespace {
 
-using kv_test::Reflection_Test;
+using kv_test::ReflectionTest;
 
 enum class Kind { Cw, Tof, Ed };
 
@@ -23,10 +23,10 @@ enum class Kind { Cw, Tof, Ed };
 constexpr int32_t N_Bov = 1, N_Pref1 = 2, N_Pref2 = 3, N_Md1 = 4, N_Fr1 = 5, N_Md2 = 6, N_P0 = 7, N_Cp = 8,
                   N_Tau = 9, N_Ratio = 10, N_Abs1 = 11, N_Abs2 = 12, N_Ext = 13, N_Count = 13;
 
-class Pref_Orient_Test : public Reflection_Test {
+class PrefOrientTest : public ReflectionTest {
  protected:
   void SetUp() override {
-    Reflection_Test::SetUp();
+    ReflectionTest::SetUp();
     set_phase(1, "-P 4 2", {5.0f, 5.0f, 7.0f}, {90.0f, 90.0f, 90.0f});
     kv::Phase_Pattern_Controls& c = kv::php(1, 1);
     c.Pref_Dir(1, 1) = 0.0f;
@@ -97,7 +97,7 @@ class Pref_Orient_Test : public Reflection_Test {
   }
 };
 
-TEST_F(Pref_Orient_Test, SpecialValuesOfTheModels) {
+TEST_F(PrefOrientTest, SpecialValuesOfTheModels) {
   const float bov = std::exp(-2.0f * 0.7f * length2(1, 2, 3) / 4.0f);
   // Pref1 = Pref2 = 0 and fixed: only the displacement factor.
   pv(1, 12) = pv(1, 13) = 0.0f;
@@ -122,7 +122,7 @@ TEST_F(Pref_Orient_Test, SpecialValuesOfTheModels) {
 }
 
 // The factor against an independent transcription (tools/gen_reflection_po_fixtures.py).
-TEST_F(Pref_Orient_Test, FactorsAgreeWithTheIndependentTranscription) {
+TEST_F(PrefOrientTest, FactorsAgreeWithTheIndependentTranscription) {
   std::ifstream in(murv_test::data_path("reflection_pref_orient.txt"));
   std::string line;
   int32_t count = 0;
@@ -173,7 +173,7 @@ TEST_F(Pref_Orient_Test, FactorsAgreeWithTheIndependentTranscription) {
   EXPECT_EQ(count, 13);
 }
 
-TEST_F(Pref_Orient_Test, OneAxisOfTheMultiAxialModelIsTheMarchDollaseModel) {
+TEST_F(PrefOrientTest, OneAxisOfTheMultiAxialModelIsTheMarchDollaseModel) {
   kv::Phase_Pattern_Controls& c = kv::php(1, 1);
   for (int32_t k = 1; k <= 4; ++k) c.PO_Axes(k, 1) = c.Pref_Dir(k, 1);
   c.naxes = 1;
@@ -189,15 +189,15 @@ TEST_F(Pref_Orient_Test, OneAxisOfTheMultiAxialModelIsTheMarchDollaseModel) {
   EXPECT_FLOAT_EQ(factor(Kind::Cw), std::exp(-2.0f * 0.7f * length2(1, 2, 3) / 4.0f));
 }
 
-struct Derivative_Case {
+struct DerivativeCase {
   const char* name;
   Kind kind;
   int32_t nori, w, iabscor, more;
   std::vector<int32_t> params;
 };
 
-TEST_F(Pref_Orient_Test, EveryDerivativeMatchesCentralDifferences) {
-  const Derivative_Case cases[] = {
+TEST_F(PrefOrientTest, EveryDerivativeMatchesCentralDifferences) {
+  const DerivativeCase cases[] = {
       {"cw exponential, second wavelength, roughness", Kind::Cw, 0, 2, 0, 1,
        {N_Bov, N_Pref1, N_Pref2, N_Ratio, N_P0, N_Cp, N_Tau}},
       {"cw March-Dollase", Kind::Cw, 1, 1, 0, 0, {N_Bov, N_Pref1, N_Pref2}},
@@ -211,7 +211,7 @@ TEST_F(Pref_Orient_Test, EveryDerivativeMatchesCentralDifferences) {
       {"ed March-Dollase", Kind::Ed, 1, 1, 0, 0, {N_Pref1, N_Pref2}},
   };
   kv::pat(1).Lambda_Pair(2) = 1.5444f;
-  for (const Derivative_Case& dc : cases) {
+  for (const DerivativeCase& dc : cases) {
     SCOPED_TRACE(dc.name);
     kv::pat(1).Nor = dc.nori;
     kv::pat(1).Iabscor = dc.iabscor;
@@ -235,7 +235,7 @@ TEST_F(Pref_Orient_Test, EveryDerivativeMatchesCentralDifferences) {
   }
 }
 
-TEST_F(Pref_Orient_Test, DerivativesScaleTheIncomingVectorByTheFactor) {
+TEST_F(PrefOrientTest, DerivativesScaleTheIncomingVectorByTheFactor) {
   number_all();
   kv::pat(1).Nor = 1;
   const fio::Mat3f M = kv::phase_metric(1, 1);
@@ -256,7 +256,7 @@ TEST_F(Pref_Orient_Test, DerivativesScaleTheIncomingVectorByTheFactor) {
 
 // The closed form loses digits to cancellation near x = 0.001 in single precision, so the two
 // sides agree to 1e-4.
-TEST_F(Pref_Orient_Test, SlabAbsorptionIsContinuousWhereItSwitchesToItsSeries) {
+TEST_F(PrefOrientTest, SlabAbsorptionIsContinuousWhereItSwitchesToItsSeries) {
   kv::pat(1).Iabscor = 1;
   float below = 0, above = 0;
   for (float x : {0.001f - 1e-6f, 0.001f + 1e-6f}) {
@@ -267,7 +267,7 @@ TEST_F(Pref_Orient_Test, SlabAbsorptionIsContinuousWhereItSwitchesToItsSeries) {
   EXPECT_NEAR(below, above, 1e-4f * above);
 }
 
-TEST_F(Pref_Orient_Test, SmallMarchDollaseParameterWarnsOncePerCycle) {
+TEST_F(PrefOrientTest, SmallMarchDollaseParameterWarnsOncePerCycle) {
   kv::pat(1).Nor = 1;
   pv(1, 12) = 0.0f;
   pn(1, 12) = 2;  // refined, so the model is evaluated
@@ -284,17 +284,17 @@ TEST_F(Pref_Orient_Test, SmallMarchDollaseParameterWarnsOncePerCycle) {
   EXPECT_NE(lines()[0].find("March-Dollase"), std::string::npos);
 }
 
-TEST_F(Pref_Orient_Test, ModelsAKindDoesNotHaveStopTheRun) {
-  struct Stop_Case {
+TEST_F(PrefOrientTest, ModelsAKindDoesNotHaveStopTheRun) {
+  struct AsphericalStopCase {
     Kind kind;
     int32_t nori;
     const char* text;
   };
-  const Stop_Case cases[] = {{Kind::Ed, 2, " P.Orient. Model not available"},
+  const AsphericalStopCase cases[] = {{Kind::Ed, 2, " P.Orient. Model not available"},
                              {Kind::Tof, 3, " Illegal value of NORI for TOF"},
                              {Kind::Cw, 4, " Illegal value of NORI"},
                              {Kind::Ed, 3, " Illegal value of NORI"}};
-  for (const Stop_Case& c : cases) {
+  for (const AsphericalStopCase& c : cases) {
     kv::pat(1).Nor = c.nori;
     sink_->events.clear();
     EXPECT_THROW(factor(c.kind), fio::ProgramStop);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using kv_test::Reflection_Test;
+using kv_test::ReflectionTest;
 
 TEST(Reflection_Code_Word, PartExampleAndSignedGroupOfEight) {
   const int32_t word = kv::irefs_code(3, 1, -2, 0, 5);
@@ -34,7 +34,7 @@ TEST(Reflection_Code_Word, RoundTripsEveryPhaseWavelengthAndIndexExtreme) {
   EXPECT_EQ(kv::irefs_code(16, 2, 0, 0, 0), -(8 * (1 << 27) + 2 * (1 << 24) + 0x808080));
 }
 
-TEST_F(Reflection_Test, RowsOfPhasesIntegratedDataAndCompanions) {
+TEST_F(ReflectionTest, RowsOfPhasesIntegratedDataAndCompanions) {
   kv::runc().Nph = 3;
   kv::NREF(1, 1) = 40;
   kv::NREF(2, 1) = 30;
@@ -69,14 +69,14 @@ std::vector<int32_t> odd_even_permutation(const std::vector<float>& key) {
   return idx;
 }
 
-struct Sort_Case {
+struct SortCase {
   const char* name;
   std::vector<float> phase1, phase2;  // positions of the two phases' blocks
   int32_t code;                       // phase to sort, or 1000
 };
 
-TEST_F(Reflection_Test, SortGivesTheOddEvenTranspositionPermutationAndMovesEveryArray) {
-  const Sort_Case cases[] = {
+TEST_F(ReflectionTest, SortGivesTheOddEvenTranspositionPermutationAndMovesEveryArray) {
+  const SortCase cases[] = {
       {"empty", {}, {}, 1},
       {"one row", {5.0f}, {}, 1},
       {"sorted", {1, 2, 3, 4}, {}, 1},
@@ -85,7 +85,7 @@ TEST_F(Reflection_Test, SortGivesTheOddEvenTranspositionPermutationAndMovesEvery
       {"second phase only", {4, 3}, {8, 6, 6, 2, 9}, 2},
       {"interleaved phases", {1, 5, 9, 13, 5}, {3, 5, 7, 11, 1, 5}, 1000},
   };
-  for (const Sort_Case& sc : cases) {
+  for (const SortCase& sc : cases) {
     SCOPED_TRACE(sc.name);
     kv::runc().Nph = 2;
     kv::NREF(1, 1) = int32_t(sc.phase1.size());

@@ -19,7 +19,7 @@
 
 namespace {
 
-using kv_test::Reflection_Test;
+using kv_test::ReflectionTest;
 
 using Items = std::map<std::string, std::vector<double>>;
 
@@ -48,7 +48,7 @@ std::vector<std::pair<std::string, Items>> read_rows() {
   return out;
 }
 
-class Row_Test : public Reflection_Test {
+class RowTest : public ReflectionTest {
  protected:
   void configure(const Items& m) {
     const auto g = [&](const char* k) { return float(m.at(k).at(0)); };
@@ -104,7 +104,7 @@ class Row_Test : public Reflection_Test {
   }
 };
 
-TEST_F(Row_Test, PositionsWidthsAndFactorsAgreeWithTheIndependentTranscription) {
+TEST_F(RowTest, PositionsWidthsAndFactorsAgreeWithTheIndependentTranscription) {
   const auto rows = read_rows();
   ASSERT_EQ(rows.size(), 18u);
   for (const auto& [name, m] : rows) {
@@ -136,7 +136,7 @@ TEST_F(Row_Test, PositionsWidthsAndFactorsAgreeWithTheIndependentTranscription) 
   }
 }
 
-TEST_F(Reflection_Test, SpecialReflectionsMatchAllFourIntegers) {
+TEST_F(ReflectionTest, SpecialReflectionsMatchAllFourIntegers) {
   set_phase(1, "-P 4 2 3", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
   set_phase(2, "-P 4 2 3", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
   kv::runc().Nph = 2;
@@ -159,7 +159,7 @@ TEST_F(Reflection_Test, SpecialReflectionsMatchAllFourIntegers) {
   EXPECT_EQ(A().ICOD(6, 1), 0);
 }
 
-TEST_F(Reflection_Test, StartingIntensityOfAProfileMatchingPhase) {
+TEST_F(ReflectionTest, StartingIntensityOfAProfileMatchingPhase) {
   set_phase(1, "-P 4 2 3", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
   kv::Phase_Controls& f = kv::ph(1);
   f.Jbt = 2;
@@ -204,7 +204,7 @@ TEST_F(Reflection_Test, StartingIntensityOfAProfileMatchingPhase) {
 
 // Without a bound stand-in the row's starting value is the nuclear kernel's F2: one atom of
 // length b in P1 gives (b Occ exp(-B s^2))^2 (the zero stand-in would leave 0).
-TEST_F(Reflection_Test, StartingIntensityFromTheNuclearKernel) {
+TEST_F(ReflectionTest, StartingIntensityFromTheNuclearKernel) {
   set_phase(1, "P 1", {4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f});
   kv::Phase_Controls& f = kv::ph(1);
   f.Jbt = 2;

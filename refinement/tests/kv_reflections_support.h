@@ -20,10 +20,10 @@
 
 namespace kv_test {
 
-class Reflection_Test : public Engine_Test {
+class ReflectionTest : public EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::reset_reflection_services();
     kv::reflections().reset();
     kv::Dimensions& d = kv::dims();
@@ -45,7 +45,7 @@ class Reflection_Test : public Engine_Test {
   }
   void TearDown() override {
     kv::reset_reflection_services();
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 
   // Phase ph with the group of a Hall symbol (Isy 0: the record is used as it is), the cell

@@ -112,7 +112,7 @@ std::string tof_job(const std::string& irf) {
   return s;
 }
 
-class Resolution_Job : public ::testing::Test {
+class ResolutionJob : public ::testing::Test {
  protected:
   int run(const std::string& sub, const std::string& pcr, const std::string& irf) {
     const fs::path d = fs::path(dir.dir()) / sub;
@@ -133,7 +133,7 @@ class Resolution_Job : public ::testing::Test {
   kv_test::Temp_Dir dir;
 };
 
-TEST_F(Resolution_Job, EachKindGivesTheWidthsOfItsFormula) {
+TEST_F(ResolutionJob, EachKindGivesTheWidthsOfItsFormula) {
   const auto expected = expected_widths();
   ASSERT_EQ(expected.size(), 7u);
   for (const auto& [kind, rows] : expected) {
@@ -169,7 +169,7 @@ TEST_F(Resolution_Job, EachKindGivesTheWidthsOfItsFormula) {
 // The widths of the file reach the computed profile: the job with it and the same job with
 // the phase's own Gaussian widths equal to the file's (no Lorentzian part) differ in every
 // calculated point's neighbourhood of a peak.
-TEST_F(Resolution_Job, TheFileChangesTheProfile) {
+TEST_F(ResolutionJob, TheFileChangesTheProfile) {
   ASSERT_EQ(run("with", job("1", "res_1.irf"), "res_1.irf"), 0) << read("with", "run.log");
   std::string without = job("0", "");
   without.replace(without.find("   0.000000   0.000000   0.000000"), 33, "   0.150000  -0.400000   0.350000");

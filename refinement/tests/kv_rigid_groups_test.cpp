@@ -21,7 +21,7 @@
 
 namespace {
 
-using kv_test::Rigid_Atom;
+using kv_test::RigidGroupAtom;
 using kv_test::V3;
 using kv_test::xl;
 
@@ -161,19 +161,19 @@ TEST(Rigid_Tls, AgainstMmtbxAndCctbx) {
 
 // ---- the set-up -------------------------------------------------------------------------------
 
-class Rigid_Groups : public kv_test::Rigid_Test {
+class RigidGroups : public kv_test::RigidTest {
  protected:
   void SetUp() override {
-    Rigid_Test::SetUp();
+    RigidTest::SetUp();
     set_phase(1, "P 1", {6.1f, 7.3f, 8.2f, 78.0f, 96.0f, 107.0f});
     kv::ph(1).Jbt = 4;
   }
   const murv::Crystal_Cell& cell() const { return kv::ph(1).Phase_Cell; }
-  void phase_atoms(const std::vector<Rigid_Atom>& at, int32_t iat0 = 0) {
+  void phase_atoms(const std::vector<RigidGroupAtom>& at, int32_t iat0 = 0) {
     for (std::size_t k = 0; k < at.size(); ++k) kv_test::put_atom(iat0 + int32_t(k) + 1, at[k]);
   }
-  Rigid_Atom grp(const std::string& label, int32_t kind, const V3& x, const V3& origin, const V3& angles) const {
-    Rigid_Atom r;
+  RigidGroupAtom grp(const std::string& label, int32_t kind, const V3& x, const V3& origin, const V3& angles) const {
+    RigidGroupAtom r;
     r.label = label;
     r.type = "C";
     r.kind = kind;
@@ -194,20 +194,20 @@ class Rigid_Groups : public kv_test::Rigid_Test {
   }
 };
 
-TEST_F(Rigid_Groups, PlacementByOption) {
+TEST_F(RigidGroups, PlacementByOption) {
   const V3 o1{0.3f, 0.2f, 0.1f}, a1{0.6f, 1.9f, -0.35f};
   const V3 x[4] = {{0.35f, 0.22f, 0.18f}, {0.45f, 0.31f, 0.07f}, {0.20f, 0.38f, 0.15f}, {0.61f, 0.52f, 0.44f}};
-  std::vector<Rigid_Atom> at{grp("C1", 0, x[0], o1, a1), grp("C2", 1, x[1], o1, a1), grp("C3", 2, x[2], o1, a1)};
+  std::vector<RigidGroupAtom> at{grp("C1", 0, x[0], o1, a1), grp("C2", 1, x[1], o1, a1), grp("C3", 2, x[2], o1, a1)};
   at[0].p6 = -1.0f, at[0].angles = a1, at[0].origin = o1;
   // A satellite of group 1 on C2 with its axis from C3 to C2, then one copying the angles.
-  Rigid_Atom s1{"S1", "O"};
+  RigidGroupAtom s1{"S1", "O"};
   s1.p6 = 2.01f, s1.p16 = 2.03f, s1.internal = {1.5f, 0.0f, 0.0f};
-  Rigid_Atom t1{"T1", "O"};
+  RigidGroupAtom t1{"T1", "O"};
   t1.p6 = 2.01f, t1.p16 = 1.0f, t1.internal = {1.2f, 0.4f, 0.0f}, t1.angles = {0, 0, 0.25f};
   // Three points: the first atom at x[3], its point and the origin.
-  Rigid_Atom p1{"P1", "C"};
+  RigidGroupAtom p1{"P1", "C"};
   p1.p6 = 3.01f, p1.x = x[3], p1.internal = {0.7f, 0.6f, 0.5f}, p1.origin = {0.55f, 0.45f, 0.40f}, p1.kind = 1;
-  Rigid_Atom p2{"P2", "N"};
+  RigidGroupAtom p2{"P2", "N"};
   p2.x = {0.66f, 0.41f, 0.39f}, p2.kind = 1;
   at.insert(at.end(), {s1, t1, p1, p2});
   phase_atoms(at);
@@ -239,14 +239,14 @@ TEST_F(Rigid_Groups, PlacementByOption) {
   EXPECT_EQ(kv::rigid().NGR_PHASE(1), 4);
 }
 
-TEST_F(Rigid_Groups, StopTexts) {
+TEST_F(RigidGroups, StopTexts) {
   struct Case {
-    std::function<void(std::vector<Rigid_Atom>&)> edit;
+    std::function<void(std::vector<RigidGroupAtom>&)> edit;
     std::vector<std::string> lines;
     std::string box;
   };
   auto base = [&] {
-    std::vector<Rigid_Atom> at{{"C1", "C"}, {"C2", "C"}, {"OW", "O"}, {"S1", "O"}};
+    std::vector<RigidGroupAtom> at{{"C1", "C"}, {"C2", "C"}, {"OW", "O"}, {"S1", "O"}};
     at[0].p6 = 1.01f;
     at[0].internal = {0, 0, 0};
     at[1].internal = {1.4f, 1.0f, 0.5f};
@@ -270,7 +270,7 @@ TEST_F(Rigid_Groups, StopTexts) {
     SCOPED_TRACE(k);
     kv::reset_run_state();
     SetUp();
-    std::vector<Rigid_Atom> at = base();
+    std::vector<RigidGroupAtom> at = base();
     cases[k].edit(at);
     phase_atoms(at);
     EXPECT_EQ(setup(4), cases[k].box);
@@ -285,7 +285,7 @@ TEST_F(Rigid_Groups, StopTexts) {
   {
     kv::reset_run_state();
     SetUp();
-    std::vector<Rigid_Atom> at = base();
+    std::vector<RigidGroupAtom> at = base();
     at[2].beta = {0.01f, 0, 0, 0, 0, 0};
     phase_atoms(at);
     xl(3, 15) = 2.0f;
@@ -305,7 +305,7 @@ TEST_F(Rigid_Groups, StopTexts) {
   {
     kv::reset_run_state();
     SetUp();
-    std::vector<Rigid_Atom> at(91, Rigid_Atom{"C1", "C"});
+    std::vector<RigidGroupAtom> at(91, RigidGroupAtom{"C1", "C"});
     for (auto& a : at) a.p6 = 1.0f;
     phase_atoms(at);
     EXPECT_EQ(setup(91), "  Number of groups greater than maximum:  90");
@@ -314,7 +314,7 @@ TEST_F(Rigid_Groups, StopTexts) {
   {
     kv::reset_run_state();
     SetUp();
-    std::vector<Rigid_Atom> at(34, Rigid_Atom{"C1", "C"});
+    std::vector<RigidGroupAtom> at(34, RigidGroupAtom{"C1", "C"});
     for (auto& a : at) a.p6 = 5.0f;
     phase_atoms(at);
     EXPECT_EQ(setup(34), "Dimension out of range with TLS option");
@@ -325,7 +325,7 @@ TEST_F(Rigid_Groups, StopTexts) {
   {
     kv::reset_run_state();
     SetUp();
-    std::vector<Rigid_Atom> at{{"Z1", "C"}, {"Z2", "C"}};
+    std::vector<RigidGroupAtom> at{{"Z1", "C"}, {"Z2", "C"}};
     at[0].p6 = 4.0f;
     at[1].kind = 3;
     phase_atoms(at);
@@ -337,10 +337,10 @@ TEST_F(Rigid_Groups, StopTexts) {
 }
 
 // A free atom's Uij become betas once, column 15 then reads 0; listed free atoms and groups.
-TEST_F(Rigid_Groups, FreeAtomsAndListing) {
+TEST_F(RigidGroups, FreeAtomsAndListing) {
   kv_test::Temp_Dir dir;
   ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "rb.out", fio::OpenMode::Replace).ok());
-  std::vector<Rigid_Atom> at{{"OW", "O"}, {"C1", "C"}, {"C2", "C"}};
+  std::vector<RigidGroupAtom> at{{"OW", "O"}, {"C1", "C"}, {"C2", "C"}};
   at[0].x = {0.1f, 0.2f, 0.3f};
   at[0].p6 = -1.0f;
   at[0].beta = {0.01f, 0.02f, 0.015f, 0.001f, -0.002f, 0.003f};
@@ -386,9 +386,9 @@ TEST_F(Rigid_Groups, FreeAtomsAndListing) {
 }
 
 // Monte Carlo and annealing runs drop the sign of the options silently.
-TEST_F(Rigid_Groups, SearchRunsListNothing) {
+TEST_F(RigidGroups, SearchRunsListNothing) {
   kv::runc().Cry = 2;
-  std::vector<Rigid_Atom> at{{"C1", "C"}, {"C2", "C"}};
+  std::vector<RigidGroupAtom> at{{"C1", "C"}, {"C2", "C"}};
   at[0].p6 = -1.0f;
   at[1].internal = {1.5f, 0.5f, 0.25f};
   phase_atoms(at);
@@ -398,13 +398,13 @@ TEST_F(Rigid_Groups, SearchRunsListNothing) {
 }
 
 // The TLS group with its listing: table, eigen-analysis, and the summary in the last cycle.
-TEST_F(Rigid_Groups, TlsGroupListing) {
+TEST_F(RigidGroups, TlsGroupListing) {
   kv_test::Temp_Dir dir;
   ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "rb.out", fio::OpenMode::Replace).ok());
   ASSERT_TRUE(kv::front().Units.open(kv::Unit_Summary, "rb.sum", fio::OpenMode::Replace).ok());
   set_phase(1, "P 1", {6.0f, 7.0f, 8.0f, 90.0f, 90.0f, 90.0f});
   kv::ph(1).Jbt = 4;
-  std::vector<Rigid_Atom> at{{"C1", "C"}, {"C2", "O"}};
+  std::vector<RigidGroupAtom> at{{"C1", "C"}, {"C2", "O"}};
   at[0].p6 = -5.0f, at[0].origin = {0.5f, 0.5f, 0.5f};
   at[1].internal = {1.6f, 0.0f, 0.0f};
   phase_atoms(at);
@@ -437,10 +437,10 @@ TEST_F(Rigid_Groups, TlsGroupListing) {
 
 // Z-matrix groups: counted by the set-up, placed through MOLEC, listed three times in the first
 // cycle only.
-TEST_F(Rigid_Groups, ZmatrixGroups) {
+TEST_F(RigidGroups, ZmatrixGroups) {
   kv_test::Temp_Dir dir;
   ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "rb.out", fio::OpenMode::Replace).ok());
-  std::vector<Rigid_Atom> at{{"OW", "O"}, {"CA1", "C"}, {"CA2", "C"}, {"CA3", "N"}, {"CA4", "O"}};
+  std::vector<RigidGroupAtom> at{{"OW", "O"}, {"CA1", "C"}, {"CA2", "C"}, {"CA3", "N"}, {"CA4", "O"}};
   at[1].p6 = 4.0f, at[1].origin = {0.5f, 0.5f, 0.5f};
   at[2].internal = {1.5f, 0.0f, 0.0f};
   at[3].internal = {1.4f, 110.0f * 0.017453292f, 0.0f};
@@ -495,13 +495,13 @@ TEST_F(Rigid_Groups, ZmatrixGroups) {
 }
 
 // Groups are numbered over the phases whatever order the phases are set up in.
-TEST_F(Rigid_Groups, NumberingOverPhases) {
-  std::vector<Rigid_Atom> at{{"C1", "C"}, {"C2", "C"}, {"N1", "N"}};
+TEST_F(RigidGroups, NumberingOverPhases) {
+  std::vector<RigidGroupAtom> at{{"C1", "C"}, {"C2", "C"}, {"N1", "N"}};
   at[0].p6 = 1.0f, at[2].p6 = 4.0f;
   phase_atoms(at);
   kv::runc().Nph = 2;
   kv::ph(2) = kv::ph(1);
-  std::vector<Rigid_Atom> at2{{"O1", "O"}, {"K1", "K"}};
+  std::vector<RigidGroupAtom> at2{{"O1", "O"}, {"K1", "K"}};
   at2[0].p6 = 1.0f, at2[1].p6 = 4.0f;
   phase_atoms(at2, 3);
   kv::ph(1).Nat = 3;
@@ -520,10 +520,10 @@ namespace {
 
 // A listed satellite: its header, an atom on its first reference atom (the zero-distance line,
 // the short form without an angle) and an atom with its distance and angle.
-TEST_F(Rigid_Groups, SatelliteListing) {
+TEST_F(RigidGroups, SatelliteListing) {
   set_phase(1, "P 1", {6.0f, 7.0f, 8.0f, 90.0f, 90.0f, 90.0f});
   kv::ph(1).Jbt = 4;
-  std::vector<Rigid_Atom> at{{"C1", "C"}, {"C2", "C"}, {"C3", "C"}, {"S1", "O"}, {"S2", "O"}};
+  std::vector<RigidGroupAtom> at{{"C1", "C"}, {"C2", "C"}, {"C3", "C"}, {"S1", "O"}, {"S2", "O"}};
   at[0].p6 = 1.0f, at[0].origin = {0.5f, 0.5f, 0.5f};
   at[1].internal = {1.5f, 1.5707964f, 0.0f};
   at[2].internal = {1.5f, 1.5707964f, 1.5707964f};

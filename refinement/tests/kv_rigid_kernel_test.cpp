@@ -18,26 +18,26 @@
 
 namespace {
 
-using kv_test::Rigid_Atom;
-using kv_test::Sfac_Case;
+using kv_test::RigidGroupAtom;
+using kv_test::SfacCase;
 using kv_test::V3;
 using kv_test::xl;
 
-class Rigid_Kernel : public kv_test::Rigid_Test {
+class RigidKernel : public kv_test::RigidTest {
  protected:
-  Rigid_Kernel() { max_reflx_ = 1000; }
+  RigidKernel() { max_reflx_ = 1000; }
 
   // The loaded case as a job-4 phase: isotropic atoms one TLS group (T = L = S = 0) with an
   // origin, an orientation and internal coordinates of KIND 0, 1, 2 in turn; anisotropic atoms
   // free atoms with their betas in columns 9-14.
-  static void to_rigid(const Sfac_Case& c) {
+  static void to_rigid(const SfacCase& c) {
     const murv::Crystal_Cell& cell = kv::ph(1).Phase_Cell;
     const V3 origin{0.21f, -0.13f, 0.37f}, angles{0.7f, -1.1f, 0.45f};
     int32_t n = 0;
     for (std::size_t j = 0; j < c.atoms.size(); ++j) {
       const int32_t i = int32_t(j + 1);
-      const Sfac_Case::Atom& a = c.atoms[j];
-      Rigid_Atom r;
+      const SfacCase::Atom& a = c.atoms[j];
+      RigidGroupAtom r;
       r.type = a.type;
       r.biso = a.biso;
       r.occ = a.occ;
@@ -71,9 +71,9 @@ double wrap_phase(double a) {
   return a;
 }
 
-TEST_F(Rigid_Kernel, ZeroTensorsAgreeWithDirectSummation) {
-  const std::vector<Sfac_Case> cases = kv_test::read_sfac_cases();
-  for (const Sfac_Case& c : cases) {
+TEST_F(RigidKernel, ZeroTensorsAgreeWithDirectSummation) {
+  const std::vector<SfacCase> cases = kv_test::read_sfac_cases();
+  for (const SfacCase& c : cases) {
     SCOPED_TRACE(c.name);
     kv::reset_run_state();
     SetUp();
@@ -81,14 +81,14 @@ TEST_F(Rigid_Kernel, ZeroTensorsAgreeWithDirectSummation) {
     to_rigid(c);
     kv::pat(1).Fou = 1;
     double fmax = 0, f2max = 0;
-    for (const Sfac_Case::Refl& r : c.refl) {
+    for (const SfacCase::Refl& r : c.refl) {
       fmax = std::max(fmax, std::abs(r.fp));
       f2max = std::max(f2max, std::norm(r.fp));
     }
     for (int32_t single = 0; single <= 1; ++single) {
       kv::php(1, 1).Irf = single ? 4 : 0;
       for (std::size_t j = 0; j < c.refl.size(); ++j) {
-        const Sfac_Case::Refl& r = c.refl[j];
+        const SfacCase::Refl& r = c.refl[j];
         const int32_t row = int32_t(j + 1);
         const float f2 = rigid_f2(1, row, r.h, r.stl2);
         if (j == 0) {
@@ -121,7 +121,7 @@ TEST_F(Rigid_Kernel, ZeroTensorsAgreeWithDirectSummation) {
 // 0), a standard group (5, 6), a satellite of the TLS group oriented by two of its atoms (7, 8),
 // a satellite of the standard group copying its orientation (9, 10) and a free anisotropic
 // atom (11).
-class Rigid_Derivatives : public kv_test::Rigid_Test {
+class RigidDerivatives : public kv_test::RigidTest {
  public:
   struct Par {
     bool phase;      // a phase slot (TLS) rather than an atom column
@@ -130,9 +130,9 @@ class Rigid_Derivatives : public kv_test::Rigid_Test {
   };
 
  protected:
-  Rigid_Derivatives() { max_reflx_ = 200; }
+  RigidDerivatives() { max_reflx_ = 200; }
   void build(const std::string& group, const std::array<float, 6>& cellp) {
-    const std::vector<Sfac_Case> cases = kv_test::read_sfac_cases();
+    const std::vector<SfacCase> cases = kv_test::read_sfac_cases();
     load_case(cases[1]);  // species fe+3, s, o with f' and f''
     set_phase(1, group, cellp);
     kv::ph(1).Jbt = 4;
@@ -141,14 +141,14 @@ class Rigid_Derivatives : public kv_test::Rigid_Test {
     const V3 ta{0.6f, 1.9f, -0.35f}, to{0.31f, 0.27f, 0.12f};
     const V3 sa{0.9f, 0.4f, 0.2f}, so{0.62f, 0.55f, 0.71f};
     auto g = [&](const std::string& label, const std::string& type, int32_t kind, V3 x, const V3& o, const V3& an) {
-      Rigid_Atom r;
+      RigidGroupAtom r;
       r.label = label;
       r.type = type;
       r.kind = kind;
       r.internal = kv_test::internal_for(cell, x, o, an, kind);
       return r;
     };
-    std::vector<Rigid_Atom> at{
+    std::vector<RigidGroupAtom> at{
         g("A1", "Fe", 0, {0.35f, 0.22f, 0.18f}, to, ta), g("A2", "S", 1, {0.45f, 0.31f, 0.07f}, to, ta),
         g("A3", "O", 2, {0.20f, 0.38f, 0.15f}, to, ta),  g("A4", "O", 0, {0.29f, 0.16f, 0.02f}, to, ta),
         g("B1", "S", 1, {0.66f, 0.57f, 0.69f}, so, sa),  g("B2", "O", 0, {0.75f, 0.49f, 0.81f}, so, sa),
@@ -237,7 +237,7 @@ class Rigid_Derivatives : public kv_test::Rigid_Test {
   }
 };
 
-std::vector<Rigid_Derivatives::Par> every_parameter() {
+std::vector<RigidDerivatives::Par> every_parameter() {
   const float pos = 1e-3f, ang = 1e-3f, tt = 1e-3f, ll = 3e-4f, ss = 3e-4f;
   return {
       {false, 1, 12, 1, 1.0f, pos},   {false, 1, 13, 2, 1.0f, pos},  {false, 1, 14, 2, 0.5f, pos},  // origin
@@ -262,20 +262,20 @@ std::vector<std::array<float, 3>> test_reflections() {
   return {{1, 0, 0}, {0, 1, 1}, {1, -2, 1}, {2, 1, -3}, {-3, 2, 2}, {1, 3, 4}, {4, -1, 2}, {0, 0, 5}};
 }
 
-TEST_F(Rigid_Derivatives, TriclinicCell) {
+TEST_F(RigidDerivatives, TriclinicCell) {
   build("P 1", {6.1f, 7.3f, 8.2f, 78.0f, 96.0f, 107.0f});
   pars = every_parameter();
   check(test_reflections());
 }
 
-TEST_F(Rigid_Derivatives, OrthogonalCell) {
+TEST_F(RigidDerivatives, OrthogonalCell) {
   build("P 21 21 21", {6.5f, 7.2f, 8.4f, 90.0f, 90.0f, 90.0f});
   pars = every_parameter();
   check(test_reflections());
 }
 
 // Only the codes that are set receive anything; two TLS groups take slots 98-118 and 119-139.
-TEST_F(Rigid_Derivatives, CodesAndTlsSlots) {
+TEST_F(RigidDerivatives, CodesAndTlsSlots) {
   build("P 1", {6.1f, 7.3f, 8.2f, 78.0f, 96.0f, 107.0f});
   xl(5, 6) = 5.0f;  // the standard group becomes the second TLS group
   for (int32_t j = 0; j < 21; ++j) kv::params().Phase_Values(1, 119 + j, 1) = 0.5f * kv::params().Phase_Values(1, 98 + j, 1);
@@ -298,7 +298,7 @@ TEST_F(Rigid_Derivatives, CodesAndTlsSlots) {
 
 // ---- stored parts, centric sums, .ort file ---------------------------------------------------
 
-TEST_F(Rigid_Derivatives, StoredPartsAndCentricSums) {
+TEST_F(RigidDerivatives, StoredPartsAndCentricSums) {
   build("P 1", {6.1f, 7.3f, 8.2f, 78.0f, 96.0f, 107.0f});
   const std::array<float, 3> h{1, -2, 1};
   const float f2 = rigid_f2(1, 3, h, 0.08f);
@@ -321,7 +321,7 @@ TEST_F(Rigid_Derivatives, StoredPartsAndCentricSums) {
   EXPECT_EQ(kv::arrays().BSFA(3, 1), 0.0f);
 }
 
-TEST_F(Rigid_Derivatives, OrtFilePerPhaseOncePerRun) {
+TEST_F(RigidDerivatives, OrtFilePerPhaseOncePerRun) {
   kv_test::Temp_Dir dir;
   kv::front().File_Code(0) = "rbjob";
   build("P 1", {6.1f, 7.3f, 8.2f, 78.0f, 96.0f, 107.0f});
@@ -356,7 +356,7 @@ TEST_F(Rigid_Derivatives, OrtFilePerPhaseOncePerRun) {
 }
 
 // The search kernel equals the full one when no group carries TLS tensors.
-TEST_F(Rigid_Derivatives, SearchKernelWithoutTls) {
+TEST_F(RigidDerivatives, SearchKernelWithoutTls) {
   build("P 21 21 21", {6.5f, 7.2f, 8.4f, 90.0f, 90.0f, 90.0f});
   for (int32_t j = 0; j < 21; ++j) kv::params().Phase_Values(1, 98 + j, 1) = 0.0f;
   xl(7, 15) = 0.0f;  // the searches take chi = 0 for satellites

@@ -20,7 +20,7 @@ namespace {
 using kv::Prog_Molecule_Record;
 using V3 = fio::Vec3<float>;
 
-struct Zm_Case {
+struct ZmCase {
   struct Row {
     std::string sym;
     int n1, n2, n3;
@@ -30,9 +30,9 @@ struct Zm_Case {
   std::vector<std::array<double, 3>> ob, nerf;
 };
 
-std::vector<Zm_Case> read_cases() {
+std::vector<ZmCase> read_cases() {
   std::ifstream in(murv_test::data_path("rigid_zmatrix_cases.txt"));
-  std::vector<Zm_Case> out;
+  std::vector<ZmCase> out;
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream is(line);
@@ -40,7 +40,7 @@ std::vector<Zm_Case> read_cases() {
     is >> key;
     if (key == "molecule") out.emplace_back();
     if (key == "z") {
-      Zm_Case::Row r;
+      ZmCase::Row r;
       is >> r.sym >> r.n1 >> r.d >> r.n2 >> r.a >> r.n3 >> r.t;
       out.back().z.push_back(r);
     }
@@ -53,7 +53,7 @@ std::vector<Zm_Case> read_cases() {
   return out;
 }
 
-Prog_Molecule_Record zmatrix(const Zm_Case& c) {
+Prog_Molecule_Record zmatrix(const ZmCase& c) {
   Prog_Molecule_Record m;
   kv::Prog_Init_Molecule(m, int32_t(c.z.size()));
   m.name = "TEST";
@@ -78,9 +78,9 @@ float torsion(const std::array<double, 3>& a, const std::array<double, 3>& b, co
   return murv::Dihedral_Angle_Points(f(a), f(b), f(c), f(d));
 }
 
-class Rigid_Molecule : public kv_test::Engine_Test {};
+class RigidMolecule : public kv_test::EngineTest {};
 
-TEST_F(Rigid_Molecule, ResetAndAllocation) {
+TEST_F(RigidMolecule, ResetAndAllocation) {
   Prog_Molecule_Record m;
   kv::Prog_Init_Molecule(m, 0);
   EXPECT_EQ(m.atom_count, 0);
@@ -101,7 +101,7 @@ TEST_F(Rigid_Molecule, ResetAndAllocation) {
 
 // The listing in its three forms: a Cartesian molecule with a "ZE" marker among four atoms and
 // TLS tensors, and a lower-case Z-matrix type, which lists no centre.
-TEST_F(Rigid_Molecule, ListingGolden) {
+TEST_F(RigidMolecule, ListingGolden) {
   Prog_Molecule_Record m;
   kv::Prog_Init_Molecule(m, 4);
   m.name = "RGB_C";
@@ -167,10 +167,10 @@ TEST_F(Rigid_Molecule, ListingGolden) {
   EXPECT_NE(f.str().find("Type of Molecular description: FRACTIONAL COORDINATES"), std::string::npos);
 }
 
-TEST_F(Rigid_Molecule, ZmatrixAgainstOpenBabelAndNerf) {
-  const std::vector<Zm_Case> cases = read_cases();
+TEST_F(RigidMolecule, ZmatrixAgainstOpenBabelAndNerf) {
+  const std::vector<ZmCase> cases = read_cases();
   ASSERT_EQ(cases.size(), 4u);
-  for (const Zm_Case& c : cases) {
+  for (const ZmCase& c : cases) {
     Prog_Molecule_Record m = zmatrix(c);
     kv::Prog_Zmatrix_to_Cartesian(m);
     ASSERT_FALSE(kv::rigid().Prog_Molecule_Error.flag) << kv::rigid().Prog_Molecule_Error.message.trimmed();
@@ -198,10 +198,10 @@ TEST_F(Rigid_Molecule, ZmatrixAgainstOpenBabelAndNerf) {
 
 // Cartesian -> Z-matrix -> Cartesian keeps every atom, and the record keeps its place in the
 // cell through the new centre and Euler matrix.
-TEST_F(Rigid_Molecule, RoundTripKeepsPositions) {
+TEST_F(RigidMolecule, RoundTripKeepsPositions) {
   murv::Crystal_Cell cell;
   murv::set_crystal_cell({7.5f, 8.25f, 9.5f}, {82.0f, 97.0f, 104.0f}, cell);
-  for (const Zm_Case& c : read_cases()) {
+  for (const ZmCase& c : read_cases()) {
     Prog_Molecule_Record m = zmatrix(c);
     kv::Prog_Zmatrix_to_Cartesian(m);
     // Move the molecule off its frame: rotate and shift, then give it an orientation.
@@ -238,7 +238,7 @@ TEST_F(Rigid_Molecule, RoundTripKeepsPositions) {
   }
 }
 
-TEST_F(Rigid_Molecule, ThirdAtomAndMirrorTorsion) {
+TEST_F(RigidMolecule, ThirdAtomAndMirrorTorsion) {
   Prog_Molecule_Record m;
   kv::Prog_Init_Molecule(m, 4);
   m.coords = {{0, 0, 0}, {1.5f, 0, 0}, {1.2f, 90.0f, 0}, {1.1f, 109.5f, 60.0f}};
@@ -264,7 +264,7 @@ TEST_F(Rigid_Molecule, ThirdAtomAndMirrorTorsion) {
 
 // Bad references name the molecule and atom and leave that atom alone; molecules of one and
 // two atoms convert; the error state is cleared by the next operation.
-TEST_F(Rigid_Molecule, BadConnectivityAndSmallMolecules) {
+TEST_F(RigidMolecule, BadConnectivityAndSmallMolecules) {
   struct Case {
     std::array<int32_t, 3> c4;
     int32_t n1_3;
@@ -311,7 +311,7 @@ TEST_F(Rigid_Molecule, BadConnectivityAndSmallMolecules) {
   }
 }
 
-TEST_F(Rigid_Molecule, ConnectivitySearch) {
+TEST_F(RigidMolecule, ConnectivitySearch) {
   Prog_Molecule_Record m;
   kv::Prog_Init_Molecule(m, 5);
   m.labels = {"C1", "H", "H", "O4", "N5"};

@@ -24,7 +24,7 @@ using V3 = fio::Vec3<float>;
 inline float& xl(int32_t a, int32_t k) { return kv::params().Atom_Values(a, k); }
 
 // One atom of a job-4 phase as the control file gives it.
-struct Rigid_Atom {
+struct RigidGroupAtom {
   std::string label, type;
   float p6 = 0;                 // first atom of a group: option and digits
   V3 angles{};                  // THETA, PHI, CHI (radians) of a first atom
@@ -37,7 +37,7 @@ struct Rigid_Atom {
 };
 
 // Atom i (numbered over all phases) from a description.
-inline void put_atom(int32_t i, const Rigid_Atom& r) {
+inline void put_atom(int32_t i, const RigidGroupAtom& r) {
   kv::atom(i).Atom_Label = r.label;
   kv::atom(i).Typ = r.type;
   kv::atom(i).Mag = r.kind;
@@ -66,7 +66,7 @@ inline V3 internal_for(const murv::Crystal_Cell& cell, const V3& x, const V3& or
 }
 
 // A recording sink that also keeps the message lines as the engine gave them.
-class Raw_Sink : public kv::RecordingSink {
+class RawSink : public kv::RecordingSink {
  public:
   void message_line(std::string_view msg) override {
     raw.emplace_back(msg);
@@ -76,11 +76,11 @@ class Raw_Sink : public kv::RecordingSink {
 };
 
 // A rigid-body test: a clean run with small arrays, phase 1 of job 4, cycle 1, no .ort files.
-class Rigid_Test : public Sfac_Test {
+class RigidTest : public SfacTest {
  protected:
   void SetUp() override {
-    Sfac_Test::SetUp();
-    raw_ = std::make_shared<Raw_Sink>();
+    SfacTest::SetUp();
+    raw_ = std::make_shared<RawSink>();
     sink_ = raw_;
     kv::bind_sink(raw_);
     kv::ph(1).Jbt = 4;
@@ -89,7 +89,7 @@ class Rigid_Test : public Sfac_Test {
     kv::rigid().ORT_DONE.fill(true);
   }
   const std::vector<std::string>& raw() const { return raw_->raw; }
-  std::shared_ptr<Raw_Sink> raw_;
+  std::shared_ptr<RawSink> raw_;
   static float rigid_f2(int32_t p, int32_t r, const std::array<float, 3>& h, float stl2, int32_t iph = 1,
                         int32_t iat0 = 0) {
     const kv::Phase_Controls& f = kv::ph(iph);

@@ -14,10 +14,10 @@ namespace fs = std::filesystem;
 using kv_test::read_text;
 using kv_test::write_text;
 
-class Run_Files : public kv_test::Engine_Test {
+class RunFiles : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::front().File_Code(0) = "abc";
     kv::front().File_Code(1) = "d1";
     kv::front().File_Code(2) = "d2";
@@ -34,7 +34,7 @@ class Run_Files : public kv_test::Engine_Test {
   kv_test::Temp_Dir dir_;
 };
 
-struct Kind_Case {
+struct KindCase {
   int32_t nopf, n, ph;
   bool multi;                      // kind 1000 asked first
   std::vector<const char*> files;  // files that exist before the call
@@ -42,8 +42,8 @@ struct Kind_Case {
   const char* name;                // the file opened on the unit
 };
 
-TEST_F(Run_Files, EveryKindOpensItsNameOnItsUnit) {
-  const Kind_Case cases[] = {
+TEST_F(RunFiles, EveryKindOpensItsNameOnItsUnit) {
+  const KindCase cases[] = {
       {-12, 1, 1, false, {}, 12, "abc.bac"},
       {-12, 2, 1, true, {}, 12, "abc_2.bac"},
       {-1, 1, 1, false, {"abc.new"}, 1, "abc.new"},
@@ -81,7 +81,7 @@ TEST_F(Run_Files, EveryKindOpensItsNameOnItsUnit) {
       {25, 1, 1, false, {}, 31, "abc.spf"},
       {26, 1, 1, false, {}, 32, "edma.input"},
   };
-  for (const Kind_Case& c : cases) {
+  for (const KindCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << c.nopf << " n " << c.n << " ph " << c.ph);
     kv::run().reset();
     for (const char* f : c.files) write_text(f, "x\n");
@@ -93,7 +93,7 @@ TEST_F(Run_Files, EveryKindOpensItsNameOnItsUnit) {
   }
 }
 
-TEST_F(Run_Files, ListingAndSummaryAndTheResolutionFile) {
+TEST_F(RunFiles, ListingAndSummaryAndTheResolutionFile) {
   EXPECT_EQ(open(2, 1, 1, kv::Unit_Listing), "abc.out");
   EXPECT_EQ(kv::run_unit(kv::Unit_Summary)->name(), "abc.sum");
   kv::run().Irf_File_Name(2) = "inst.irf";
@@ -101,15 +101,15 @@ TEST_F(Run_Files, ListingAndSummaryAndTheResolutionFile) {
   EXPECT_EQ(open(13, 2, 1, 13), "inst.irf");
 }
 
-struct Failure_Case {
+struct PatternFailureCase {
   int32_t nopf, n, ph;
   std::vector<const char*> dirs;  // names that exist as directories (so they cannot be opened)
   const char* message;
 };
 
-TEST_F(Run_Files, FailuresLeaveTheirMessages) {
+TEST_F(RunFiles, FailuresLeaveTheirMessages) {
   kv::run().Irf_File_Name(1) = "res.irf";
-  const Failure_Case cases[] = {
+  const PatternFailureCase cases[] = {
       {1, 1, 1, {}, " => Error opening file: abc.pcr Unit: 1"},
       {3, 1, 1, {"abc.sym"}, " => Error opening file: abc.sym Unit: 3"},
       {2, 1, 1, {"abc.out"}, " => Error opening file: abc.out Unit: 7"},
@@ -126,7 +126,7 @@ TEST_F(Run_Files, FailuresLeaveTheirMessages) {
       {27, 1, 1, {}, " => Illegal option nopf:27"},
       {-5, 1, 1, {}, " => Illegal option nopf:-5"},
   };
-  for (const Failure_Case& c : cases) {
+  for (const PatternFailureCase& c : cases) {
     SCOPED_TRACE(c.message);
     for (const char* d : c.dirs) fs::create_directory(d);
     kv::run().Run_Error.clear();
@@ -138,7 +138,7 @@ TEST_F(Run_Files, FailuresLeaveTheirMessages) {
   }
 }
 
-TEST_F(Run_Files, ListingFailureLeavesTheSummaryUnopenedAndUntouched) {
+TEST_F(RunFiles, ListingFailureLeavesTheSummaryUnopenedAndUntouched) {
   fs::create_directory("abc.out");
   write_text("abc.sum", "old summary\n");
   kv::Open_Run_File(2, 1, 1);
@@ -149,7 +149,7 @@ TEST_F(Run_Files, ListingFailureLeavesTheSummaryUnopenedAndUntouched) {
   EXPECT_EQ(read_text("abc.sum"), "old summary\n");
 }
 
-TEST_F(Run_Files, DataFileExtensionFollowsWhatOpened) {
+TEST_F(RunFiles, DataFileExtensionFollowsWhatOpened) {
   write_text("d1.csv", "x\n");
   EXPECT_EQ(open(5, 1, 1, 4), "d1.csv");
   EXPECT_EQ(kv::front().Data_File_Ext(1), ".csv");
@@ -170,7 +170,7 @@ TEST_F(Run_Files, DataFileExtensionFollowsWhatOpened) {
   EXPECT_EQ(message(), " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=  Unit: 4");
 }
 
-TEST_F(Run_Files, ReflectionFallbackNamesTheOutputList) {
+TEST_F(RunFiles, ReflectionFallbackNamesTheOutputList) {
   write_text("hkl2.hkl", "x\n");
   EXPECT_EQ(open(6, 1, 2, 15), "hkl2.hkl");
   EXPECT_TRUE(kv::run().Hkl_Out_Flag);
@@ -189,7 +189,7 @@ TEST_F(Run_Files, ReflectionFallbackNamesTheOutputList) {
   EXPECT_EQ(open(6, 1, 2, 15), "d1.int");
 }
 
-TEST_F(Run_Files, AppendKindsKeepWhatIsThere) {
+TEST_F(RunFiles, AppendKindsKeepWhatIsThere) {
   write_text("abc.rpa", "old\n");
   open(4, 1, 1, 2);
   kv::run_unit(2)->out() << "new\n";
@@ -201,7 +201,7 @@ TEST_F(Run_Files, AppendKindsKeepWhatIsThere) {
   EXPECT_EQ(read_text("abc.sav"), "first\n");
 }
 
-TEST_F(Run_Files, StartingJobOpensTheExistingControlFile) {
+TEST_F(RunFiles, StartingJobOpensTheExistingControlFile) {
   kv::front().File_Code(0) = "starting_run";
   write_text("starting_run.pcr", "COMM my job\n");
   EXPECT_EQ(open(1, 1, 1, 1), "starting_run.pcr");
@@ -210,7 +210,7 @@ TEST_F(Run_Files, StartingJobOpensTheExistingControlFile) {
   EXPECT_EQ(read_text("starting_run.pcr"), "COMM my job\n");
 }
 
-TEST_F(Run_Files, NumbersOutsideTheirRangeAreRefused) {
+TEST_F(RunFiles, NumbersOutsideTheirRangeAreRefused) {
   const struct {
     int32_t nopf, n, ph;
     const char* message;
@@ -233,14 +233,14 @@ TEST_F(Run_Files, NumbersOutsideTheirRangeAreRefused) {
   EXPECT_EQ(open(7, 0, 0, 9), "abc.fou");    // no suffix: the pattern number is not used
 }
 
-TEST_F(Run_Files, OverlongMessagesAreCutToTheirLine) {
+TEST_F(RunFiles, OverlongMessagesAreCutToTheirLine) {
   kv::front().File_Code(0) = std::string(200, 'j');
   kv::Open_Run_File(12, 1, 1);
   EXPECT_EQ(message().size(), 132u);
   EXPECT_EQ(message().substr(0, 30), " => Error opening a BAC-file: ");
 }
 
-TEST_F(Run_Files, OpenerNeverClearsTheErrorState) {
+TEST_F(RunFiles, OpenerNeverClearsTheErrorState) {
   kv::Open_Run_File(23, 1, 1);
   write_text("abc.pcr", "x\n");
   kv::Open_Run_File(1, 1, 1);
@@ -250,7 +250,7 @@ TEST_F(Run_Files, OpenerNeverClearsTheErrorState) {
   EXPECT_EQ(message(), " => Illegal option nopf:23");
 }
 
-TEST_F(Run_Files, SuffixFlagIsRunScoped) {
+TEST_F(RunFiles, SuffixFlagIsRunScoped) {
   kv::Open_Run_File(1000, 0, 0);
   EXPECT_EQ(open(11, 1, 1, 17), "abc_1.prf");
   kv::reset_run_state();

@@ -40,10 +40,10 @@ const std::string Listing_Tail =
     "\n"
     " => Run finished at:     Date: 27/12/2026  Time: 13:06:24.623                              \n";
 
-class Run_Job : public kv_test::Engine_Test {
+class RunJob : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::front().File_Code(0) = "abc";
     write_text("abc.pcr", "COMM stand-in job\n");
     kv::RunStages& s = kv::stages();
@@ -79,7 +79,7 @@ class Run_Job : public kv_test::Engine_Test {
   }
   void TearDown() override {
     kv::stages() = kv::RunStages{};
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
   // Runs the job; the status of the stop, 0 when it ran to its end.
   int run_job() {
@@ -103,7 +103,7 @@ class Run_Job : public kv_test::Engine_Test {
   std::function<void()> on_read, on_conditions;
 };
 
-TEST_F(Run_Job, ListingsAndMessagesOfACompleteRun) {
+TEST_F(RunJob, ListingsAndMessagesOfACompleteRun) {
   ASSERT_EQ(run_job(), 0);
   const std::vector<std::string> expected = {
       "",
@@ -127,7 +127,7 @@ TEST_F(Run_Job, ListingsAndMessagesOfACompleteRun) {
   EXPECT_EQ(read_text("abc.pcr"), "COMM stand-in job\n");
 }
 
-TEST_F(Run_Job, WorkChosenByTheRunMode) {
+TEST_F(RunJob, WorkChosenByTheRunMode) {
   const struct {
     int32_t cry;
     std::vector<std::string> calls;
@@ -147,7 +147,7 @@ TEST_F(Run_Job, WorkChosenByTheRunMode) {
   }
 }
 
-TEST_F(Run_Job, CyclesInErrorSkipTheOutputButFinishTheRun) {
+TEST_F(RunJob, CyclesInErrorSkipTheOutputButFinishTheRun) {
   cycle_error = 1;
   ASSERT_EQ(run_job(), 0);
   EXPECT_EQ(calls.back(), "cycles 0 12");
@@ -155,7 +155,7 @@ TEST_F(Run_Job, CyclesInErrorSkipTheOutputButFinishTheRun) {
   EXPECT_EQ(read_text("abc.out"), Listing_Head + Listing_Tail);
 }
 
-TEST_F(Run_Job, ExtinctionWarningBeforeTheTimes) {
+TEST_F(RunJob, ExtinctionWarningBeforeTheTimes) {
   on_conditions = [] {
     kv::run().Extinction_Warning_Set = true;
     kv::run().Extinction_Warning = "  ----> WARNING!: Extinction correction fixed to 1.0 for reflection:    1   0   0";
@@ -166,7 +166,7 @@ TEST_F(Run_Job, ExtinctionWarningBeforeTheTimes) {
   EXPECT_EQ(l[8], "");
 }
 
-TEST_F(Run_Job, SeveralPatternsSuffixTheirFilesOnlyInTheirRun) {
+TEST_F(RunJob, SeveralPatternsSuffixTheirFilesOnlyInTheirRun) {
   npatt = 2;
   on_conditions = [] {
     kv::Open_Run_File(11, 2, 1);
@@ -179,7 +179,7 @@ TEST_F(Run_Job, SeveralPatternsSuffixTheirFilesOnlyInTheirRun) {
   EXPECT_TRUE(kv_test::fs::exists("abc.prf"));
 }
 
-struct Failure_Case {
+struct PatternFailureCase {
   const char* what;
   std::function<void()> prepare;  // before the run
   std::function<void()> on_read, on_conditions;
@@ -187,7 +187,7 @@ struct Failure_Case {
   std::vector<std::string> last_lines;  // the messages before the box
 };
 
-TEST_F(Run_Job, EveryFailureStopsWithItsBox) {
+TEST_F(RunJob, EveryFailureStopsWithItsBox) {
   auto reader_error = [](int32_t code) {
     return [code] {
       murv::findfmt_error_code = code;
@@ -196,7 +196,7 @@ TEST_F(Run_Job, EveryFailureStopsWithItsBox) {
       murv::findfmt_messages.txt[1] = "    NPATT 2";
     };
   };
-  const Failure_Case cases[] = {
+  const PatternFailureCase cases[] = {
       {"no control file", [] { kv_test::fs::remove("abc.pcr"); }, {}, {},
        " => Error opening file: abc.pcr Unit: 1", {}},
       {"no listing", [] { kv_test::fs::create_directory("abc.out"); }, {}, {},
@@ -212,7 +212,7 @@ TEST_F(Run_Job, EveryFailureStopsWithItsBox) {
       {"file of the set-up", {}, {}, [] { kv::Open_Run_File(20, 1, 1); },
        " => Error opening file: global.shp Unit:24", {}},
   };
-  for (const Failure_Case& c : cases) {
+  for (const PatternFailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     sink_->events.clear();
     calls.clear();
@@ -237,7 +237,7 @@ TEST_F(Run_Job, EveryFailureStopsWithItsBox) {
   }
 }
 
-TEST_F(Run_Job, StopKeepsWhatTheListingsHoldAndLosesNoFile) {
+TEST_F(RunJob, StopKeepsWhatTheListingsHoldAndLosesNoFile) {
   write_text("abc.out", "earlier listing\n");
   kv_test::fs::remove("abc.pcr");
   EXPECT_NE(run_job(), 0);
@@ -249,7 +249,7 @@ TEST_F(Run_Job, StopKeepsWhatTheListingsHoldAndLosesNoFile) {
   EXPECT_EQ(read_text("abc.pcr"), "COMM stand-in job\n");
 }
 
-TEST_F(Run_Job, StageNotBoundStopsWithItsName) {
+TEST_F(RunJob, StageNotBoundStopsWithItsName) {
   kv::stages().End_Of_Run_Output = nullptr;
   EXPECT_NE(run_job(), 0);
   ASSERT_NE(stop_box(), nullptr);
@@ -257,14 +257,14 @@ TEST_F(Run_Job, StageNotBoundStopsWithItsName) {
   EXPECT_EQ(kv_test::read_text("abc.pcr"), "COMM stand-in job\n");
 }
 
-TEST_F(Run_Job, TreatingErrorMinusOneIsNotReported) {
+TEST_F(RunJob, TreatingErrorMinusOneIsNotReported) {
   on_conditions = [] { murv::findfmt_error_code = -1; };
   EXPECT_EQ(run_job(), 0);
   EXPECT_EQ(stop_box(), nullptr);
   EXPECT_EQ(calls.back(), "output 16");
 }
 
-TEST_F(Run_Job, ElapsedTimeIsMonotonicAcrossMonthEnds) {
+TEST_F(RunJob, ElapsedTimeIsMonotonicAcrossMonthEnds) {
   clock.set({2026, 1, 31, 23, 59, 30, 0, 0});
   kv::Write_Cpu_Time(1);
   clock.advance(90.25);
@@ -278,7 +278,7 @@ TEST_F(Run_Job, ElapsedTimeIsMonotonicAcrossMonthEnds) {
   EXPECT_TRUE(sink_->events.empty());
 }
 
-TEST_F(Run_Job, BannerRunPassesTheWindowedFlag) {
+TEST_F(RunJob, BannerRunPassesTheWindowedFlag) {
   kv::front().OS_Code = "UNIX";
   kv::front().OS_Short = "LIN";
   kv::front().Numfile = 9;

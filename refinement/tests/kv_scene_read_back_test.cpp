@@ -11,17 +11,17 @@
 
 namespace {
 
-class Scene_Read_Back : public kv_test::Pcr_Test {
+class SceneReadBack : public kv_test::PcrTest {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     kv_test::write_text("cw.dat", "");  // the data file the control file names
     kv::front().File_Code(1) = "";
   }
 };
 
-TEST_F(Scene_Read_Back, Moments_From_The_Reader) {
+TEST_F(SceneReadBack, Moments_From_The_Reader) {
   ASSERT_TRUE(read(kv_test::fixture("hand_phases_magnetic.pcr"))) << testing::PrintToString(kv_test::error_lines());
   std::ostringstream out;
   kv::Write_Studio_File(1, 0, out, kv::Scene_Magnetic);

@@ -16,7 +16,7 @@ namespace {
 
 using kv_test::add_atom;
 using kv_test::Scene_Atom;
-using kv_test::Scene_Phase;
+using kv_test::ScenePhase;
 using kv_test::scene_records;
 using kv_test::set_phase;
 using kv_test::set_vectors;
@@ -26,10 +26,10 @@ using murv::Vec3f;
 constexpr std::array<float, 6> Ortho{8.48f, 5.39f, 6.95f, 90.0f, 90.0f, 90.0f};
 constexpr std::array<float, 6> Hexa{5.1f, 5.1f, 13.2f, 90.0f, 90.0f, 120.0f};
 
-class Scene_Test : public kv_test::Engine_Test {
+class SceneTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::front().File_Code(0) = "abc";
   }
   // The file of phase p written in mode m on a stream.
@@ -106,7 +106,7 @@ TEST(Moment_Helpers, Operator_Symbols) {
 
 // Moments in two oblique cells against numpy on cctbx's cell matrices: the components helper
 // directly, the spherical, helix and cone descriptions through the records of the magnetic block.
-TEST_F(Scene_Test, Moments_Match_Numpy_On_Cctbx_Cells) {
+TEST_F(SceneTest, Moments_Match_Numpy_On_Cctbx_Cells) {
   int32_t checked = 0;
   for (const std::string& line : split_lines(murv_test::slurp(murv_test::data_path("scene_moments_cctbx.txt")))) {
     if (line.empty() || line[0] == '#') continue;
@@ -156,7 +156,7 @@ TEST_F(Scene_Test, Moments_Match_Numpy_On_Cctbx_Cells) {
 
 // ---- display keywords and colours ----------------------------------------------------------
 
-TEST_F(Scene_Test, Display_Cases) {
+TEST_F(SceneTest, Display_Cases) {
   const struct {
     std::string_view what, name, cell_info, atom_info;
     std::vector<std::string_view> want;  // records that must be present
@@ -198,7 +198,7 @@ TEST_F(Scene_Test, Display_Cases) {
   }
 }
 
-TEST_F(Scene_Test, Envelope_Repeats_Over_The_Following_Atoms) {
+TEST_F(SceneTest, Envelope_Repeats_Over_The_Following_Atoms) {
   set_phase(1, {"m", "P 1", Ortho, "", 1});
   add_atom(1, {"Fe1", "MFE3", {0, 0, 0}, "# ENVELOP 1.0 0.5 COLOR RED", 1, 1, 1, {{6, 1}}});
   add_atom(1, {"Fe2", "MFE3", {0.5f, 0, 0}, "# COLOR GREEN", 1, 1, 1, {{6, 1}}});
@@ -216,7 +216,7 @@ TEST_F(Scene_Test, Envelope_Repeats_Over_The_Following_Atoms) {
 
 // ---- the magnetic block -----------------------------------------------------------------
 
-TEST_F(Scene_Test, Magnetic_Block_Cases) {
+TEST_F(SceneTest, Magnetic_Block_Cases) {
   set_phase(1, {"m", "P 1", Ortho, "", 1});
   // No vector: the zero record.
   add_atom(1, {"Fe1", "MFE3", {0, 0, 0}, "", 1, 1, 0, {{6, 1}}});
@@ -241,7 +241,7 @@ TEST_F(Scene_Test, Magnetic_Block_Cases) {
   EXPECT_EQ(q.back(), "}");
 }
 
-TEST_F(Scene_Test, Spherical_Moment_In_An_Orthogonal_Cell) {
+TEST_F(SceneTest, Spherical_Moment_In_An_Orthogonal_Cell) {
   set_phase(1, {"m", "P 1", Ortho, "", -1});
   add_atom(1, {"Mn1", "MMN2", {0.1f, 0.2f, 0.3f}, "", 1, 1, 1, {{6, 2}, {7, 0}, {8, 90}}});
   const auto skp = scene_records(scene(1, -1), "SKP");
@@ -251,7 +251,7 @@ TEST_F(Scene_Test, Spherical_Moment_In_An_Orthogonal_Cell) {
   for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(skp[0].numbers[i], want[i], 1e-5f);
 }
 
-TEST_F(Scene_Test, Basis_Functions_Generate_One_Atom_Per_Operator) {
+TEST_F(SceneTest, Basis_Functions_Generate_One_Atom_Per_Operator) {
   set_phase(1, {"m", "P 2 2 2", Ortho, "", 1});
   kv::Phase_Controls& f = kv::ph(1);
   f.Isy = -2;
@@ -280,7 +280,7 @@ TEST_F(Scene_Test, Basis_Functions_Generate_One_Atom_Per_Operator) {
             (std::vector<float>{3.0f - 1.0f, 6.0f, 9.0f, 0.0f, 0.0f, 2.0f}));
 }
 
-TEST_F(Scene_Test, Nuclear_And_Magnetic_Atoms) {
+TEST_F(SceneTest, Nuclear_And_Magnetic_Atoms) {
   set_phase(1, {"nm", "P 1", Ortho, "", 10});
   add_atom(1, {"V1", "MV3", {0, 0, 0}, "", 1, 1, 1, {{6, 1}}});
   add_atom(1, {"O1", "O", {0.5f, 0, 0}, "", 0});
@@ -298,7 +298,7 @@ TEST_F(Scene_Test, Nuclear_And_Magnetic_Atoms) {
   EXPECT_EQ(m[1].label, "Fe1");
 }
 
-TEST_F(Scene_Test, Cone_With_Static_Component) {
+TEST_F(SceneTest, Cone_With_Static_Component) {
   set_phase(1, {"c", "P 1", Ortho, "", 5});
   set_vectors(1, {{0.1f, 0.2f, 0.0f}});
   add_atom(1, {"Co1", "MCO2", {0.5f, 0.5f, 0}, "", 1, 1, 1, {{6, 2}, {7, 30}, {9, 0}, {10, 0}}});
@@ -319,7 +319,7 @@ TEST_F(Scene_Test, Cone_With_Static_Component) {
 
 // ---- files of the phases ---------------------------------------------------------------------
 
-TEST_F(Scene_Test, Magph_Key_And_File_Names) {
+TEST_F(SceneTest, Magph_Key_And_File_Names) {
   set_phase(1, {"Nuclear part magph2", "P n m a", Ortho, ""});
   add_atom(1, {"Pb1", "PB", {0.188f, 0.25f, 0.167f}});
   set_phase(2, {"Magnetic part", "P n m a", Ortho, "", 1});
@@ -343,7 +343,7 @@ TEST_F(Scene_Test, Magph_Key_And_File_Names) {
 }
 
 // The receiving phase left out at the end of the run: the magnetic phase gets its own file.
-TEST_F(Scene_Test, Receiving_Phase_Without_A_File) {
+TEST_F(SceneTest, Receiving_Phase_Without_A_File) {
   set_phase(1, {"profile only magph2", "P n m a", Ortho, "", 2});
   set_phase(2, {"Magnetic part", "P n m a", Ortho, "", 1});
   add_atom(2, {"Fe1", "MFE3", {0, 0, 0}, "", 1, 1, 1, {{6, 4}}});
@@ -356,7 +356,7 @@ TEST_F(Scene_Test, Receiving_Phase_Without_A_File) {
   EXPECT_EQ(two.back(), "}");
 }
 
-TEST_F(Scene_Test, Phase_Without_Atoms_Gives_The_Head_Only) {
+TEST_F(SceneTest, Phase_Without_Atoms_Gives_The_Head_Only) {
   set_phase(1, {"empty", "P n m a", Ortho, ""});
   const std::vector<std::string> v = scene_lines(1, 0);
   ASSERT_EQ(v.size(), 5u);
@@ -366,7 +366,7 @@ TEST_F(Scene_Test, Phase_Without_Atoms_Gives_The_Head_Only) {
 
 // ---- golden files ------------------------------------------------------------------------------
 
-TEST_F(Scene_Test, Golden_Files) {
+TEST_F(SceneTest, Golden_Files) {
   // Nuclear.
   set_phase(1, {"PbSO4 nuclear ROTAX 0 0 1 BKG GREY", "P n m a", Ortho, "# MULTIPLE BOX -0.1 1.1 -0.1 1.1 0 1"});
   add_atom(1, {"Pb", "PB", {0.1879f, 0.25f, 0.167f}, "# COLOR GREY  RADIUS 0.6 BOND Pb O 2.2 3.3"});

@@ -22,7 +22,7 @@
 
 namespace kv_test {
 
-struct Scene_Phase {
+struct ScenePhase {
   std::string name, group;
   std::array<float, 6> cell;
   std::string cell_info;  // with its "#", as the reader keeps it
@@ -31,7 +31,7 @@ struct Scene_Phase {
 
 // Phase p with its group and cell (the cell record and the cell line both set); phases must
 // be added in order, their atoms right after them.
-inline void set_phase(int32_t p, const Scene_Phase& s) {
+inline void set_phase(int32_t p, const ScenePhase& s) {
   kv::Phase_Controls& f = kv::ph(p);
   f.Phase_Name = s.name;
   f.Spg_Symbol = s.group;
@@ -83,15 +83,15 @@ inline void set_vectors(int32_t p, std::initializer_list<std::array<float, 3>> k
 
 // The records of a scene file that start with a keyword, with their numbers read free format
 // after the keyword (and after the label and element for ATOM and MATOM).
-struct Scene_Record {
+struct SceneRecord {
   std::string key, label, element, text;
   std::vector<float> numbers;
 };
-inline std::vector<Scene_Record> scene_records(const std::string& file_text, std::string_view key) {
-  std::vector<Scene_Record> out;
+inline std::vector<SceneRecord> scene_records(const std::string& file_text, std::string_view key) {
+  std::vector<SceneRecord> out;
   for (const std::string& line : split_lines(file_text)) {
     std::istringstream in(line);
-    Scene_Record r;
+    SceneRecord r;
     in >> r.key;
     if (r.key != key) continue;
     if (key == "ATOM" || key == "MATOM") in >> r.label >> r.element;

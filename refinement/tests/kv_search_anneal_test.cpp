@@ -17,22 +17,22 @@
 
 namespace {
 
-using kv_test::Sfac_Case;
+using kv_test::SfacCase;
 
 int32_t headers_written = 0;
 int32_t temperatures_ended = 0;
 
-class Search_Anneal : public kv_test::Sfac_Test {
+class SearchAnneal : public kv_test::SfacTest {
  protected:
   void SetUp() override {
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     headers_written = temperatures_ended = 0;
     kv::anneal_outputs().Phase_Headers = [](const kv::AnnealProgress&) { ++headers_written; };
     kv::anneal_outputs().Temperature_End = [](const kv::AnnealProgress&) { ++temperatures_ended; };
   }
   // The case as phase 1 with its |F(h)|^2 as the observed intensities; the positions of its
   // first three atoms searched within +-0.05 of the truth (parameters 1..9).
-  void load(const Sfac_Case& c) {
+  void load(const SfacCase& c) {
     load_case(c);
     headers_written = temperatures_ended = 0;
     truth_.clear();
@@ -86,9 +86,9 @@ class Search_Anneal : public kv_test::Sfac_Test {
   kv_test::Temp_Dir dir_;  // the run files are written in the working directory
 };
 
-TEST_F(Search_Anneal, FindsTheStructureAgainAndRepeatsWithItsSeed) {
+TEST_F(SearchAnneal, FindsTheStructureAgainAndRepeatsWithItsSeed) {
   const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
-  for (const Sfac_Case& c : cases) {
+  for (const SfacCase& c : cases) {
     SCOPED_TRACE(c.name);
     load(c);
     kv::Simulated_Annealing(1, 9);
@@ -113,7 +113,7 @@ TEST_F(Search_Anneal, FindsTheStructureAgainAndRepeatsWithItsSeed) {
   }
 }
 
-TEST_F(Search_Anneal, GuardsAndEdgeCases) {
+TEST_F(SearchAnneal, GuardsAndEdgeCases) {
   const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
   load(cases.at(1));
   kv::Run_Controls& run = kv::runc();
@@ -162,7 +162,7 @@ TEST_F(Search_Anneal, GuardsAndEdgeCases) {
 // the outputs table: every cycle's configuration and cost, every temperature's figures.
 std::vector<kv::AnnealProgress> cycles_seen, temperatures_seen;
 
-TEST_F(Search_Anneal, LimitsTemperatureAndSwitches) {
+TEST_F(SearchAnneal, LimitsTemperatureAndSwitches) {
   const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
   kv::anneal_outputs().Cycle_Output = [](const kv::AnnealProgress& p) { cycles_seen.push_back(p); };
   kv::anneal_outputs().Temperature_End = [](const kv::AnnealProgress& p) { temperatures_seen.push_back(p); };
@@ -232,7 +232,7 @@ TEST_F(Search_Anneal, LimitsTemperatureAndSwitches) {
 // taken back whenever it draws the real choice (about one acceptance in two cycles, below
 // 5 % of the 15 parameters' trials), twelve listed switches keep far above it. Evaluations of
 // the second temperature show which.
-TEST_F(Search_Anneal, SwitchesStopBelowFivePercent) {
+TEST_F(SearchAnneal, SwitchesStopBelowFivePercent) {
   const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
   auto evaluations = [&](int32_t switches, int32_t temps) {
     load(cases.at(1));
@@ -267,7 +267,7 @@ TEST_F(Search_Anneal, SwitchesStopBelowFivePercent) {
 // The run files and listings of a short search: layouts of the .anl and .cfg tables, the
 // screen and listing texts with their parameter blocks (nine parameters: two groups), and the
 // same files again from the same seed.
-TEST_F(Search_Anneal, RunFilesAndListings) {
+TEST_F(SearchAnneal, RunFilesAndListings) {
   kv::anneal_outputs() = kv::built_in_anneal_outputs();
   const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
   auto run_once = [&](int32_t s) {

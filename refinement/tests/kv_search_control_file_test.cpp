@@ -17,12 +17,12 @@
 
 namespace {
 
-using kv_test::Whole_Model;
+using kv_test::WholeModel;
 
-class Search_Control_File : public kv_test::Pcr_Round_Trip_Test {
+class SearchControlFile : public kv_test::PcrRoundTripTest {
  protected:
   void SetUp() override {
-    Pcr_Round_Trip_Test::SetUp();
+    PcrRoundTripTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"cw.dat", "p1.dat", "p2.dat", "an.dat", "job.dat"});
   }
@@ -62,7 +62,7 @@ class Search_Control_File : public kv_test::Pcr_Round_Trip_Test {
   }
 };
 
-TEST_F(Search_Control_File, SolutionReferenceCountAndStepsReadBack) {
+TEST_F(SearchControlFile, SolutionReferenceCountAndStepsReadBack) {
   for (const char* name : {"rt_anneal_basis.pcr", "rt_single_search.pcr"}) {
     SCOPED_TRACE(name);
     kv::reset_program_state();
@@ -81,12 +81,12 @@ TEST_F(Search_Control_File, SolutionReferenceCountAndStepsReadBack) {
     EXPECT_EQ(kv::runc().max_sa_param, largest);
     const std::vector<float> solution = leave_solution(37);
     EXPECT_EQ(current_values(), solution);
-    const Whole_Model m1 = Whole_Model::take();
+    const WholeModel m1 = WholeModel::take();
     const std::string f1 = write_text();
     EXPECT_NE(f1.find("      37"), std::string::npos) << f1;
     ASSERT_TRUE(read(f1)) << testing::PrintToString(kv_test::error_lines());
     kv::Set_Codewords();
-    expect_same_whole_model(m1, Whole_Model::take());
+    expect_same_whole_model(m1, WholeModel::take());
     EXPECT_EQ(current_values(), solution);
     EXPECT_EQ(kv::runc().Num_Ref, 37);
     if (kv::runc().Cry == 3) {

@@ -46,10 +46,10 @@ void magnetic_stand_in(const kv::KernelCall& call, float& f2, const kv::SfacOpti
 
 constexpr float unrated = 9.9999e34f;
 
-class Search_Cost : public kv_test::Engine_Test {
+class SearchCost : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = 20, d.MaxPOINT = 100, d.MaxPARAM = 20, d.MaxOVERL = 8, d.npatt = 1;
     kv::Allocate_Refinement_Arrays();
@@ -82,7 +82,7 @@ class Search_Cost : public kv_test::Engine_Test {
   }
 };
 
-TEST_F(Search_Cost, ReflectionFormGroupsAndScales) {
+TEST_F(SearchCost, ReflectionFormGroupsAndScales) {
   kv::params().Phase_Values(1, 1, 1) = 2.0f;   // selector 1
   kv::params().Phase_Values(1, 12, 1) = 3.0f;  // selector 6
   kv::params().Phase_Values(1, 20, 1) = 0.5f;  // selector 7
@@ -131,7 +131,7 @@ TEST_F(Search_Cost, ReflectionFormGroupsAndScales) {
   EXPECT_EQ(scale(1), kept);
 }
 
-TEST_F(Search_Cost, ChiSquareByWeightingScheme) {
+TEST_F(SearchCost, ChiSquareByWeightingScheme) {
   kv::runc().use_chi2 = true;
   kv::params().Phase_Values(1, 1, 1) = 1.0f;
   refl(5, 10.0f, 12.0f, 2.0f);
@@ -178,7 +178,7 @@ TEST_F(Search_Cost, ChiSquareByWeightingScheme) {
   EXPECT_EQ(cost(5, 4, 0), unrated);  // the R factor with no observed total
 }
 
-TEST_F(Search_Cost, ProfilePointsPairCoefficientsInReverse) {
+TEST_F(SearchCost, ProfilePointsPairCoefficientsInReverse) {
   kv::pat(1).Ipr = -1;
   kv::params().Phase_Values(1, 1, 1) = 2.0f;
   refl(20, 3.0f, 0);
@@ -218,7 +218,7 @@ TEST_F(Search_Cost, ProfilePointsPairCoefficientsInReverse) {
   EXPECT_FLOAT_EQ(scale(1), 2.0f * 18.0f / (y1 + y2));
 }
 
-TEST_F(Search_Cost, KernelChoiceByJob) {
+TEST_F(SearchCost, KernelChoiceByJob) {
   kv::Phase_Controls& f = kv::ph(1);
   kv::Refinement_Arrays& ra = kv::arrays();
   kv::params().Phase_Values(1, 1, 1) = 1.0f;

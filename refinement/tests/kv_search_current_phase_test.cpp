@@ -17,10 +17,10 @@
 
 namespace {
 
-class Current_Phase : public kv_test::Engine_Test {
+class Current_Phase : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = 20, d.MaxPOINT = 100, d.MaxPARAM = 20, d.MaxOVERL = 8, d.npatt = 1;
     kv::Allocate_Refinement_Arrays();
@@ -115,7 +115,7 @@ namespace {
 
 // The atom records of the layouts other than job 0's plain lines, by the phase's job: the
 // comment lines and the number of lines below them, with the lines the edge cases concern.
-class Current_Phase_Records : public Current_Phase {
+class CurrentPhaseRecords : public Current_Phase {
  protected:
   std::vector<std::string> atom_block(int32_t jbt, const std::string& first_comment) {
     kv::ph(1).Jbt = jbt;
@@ -131,7 +131,7 @@ class Current_Phase_Records : public Current_Phase {
   }
 };
 
-TEST_F(Current_Phase_Records, NuclearAnisotropicAndFormFactorAtoms) {
+TEST_F(CurrentPhaseRecords, NuclearAnisotropicAndFormFactorAtoms) {
   kv::atom(1).N_t = -2;  // the anisotropic lines follow, as for 2
   kv::atom(2).N_t = 5;   // the form-factor comment, two pairs, then the anisotropic pair
   kv::codes().Aniso_Class(1) = 1;
@@ -145,7 +145,7 @@ TEST_F(Current_Phase_Records, NuclearAnisotropicAndFormFactorAtoms) {
   EXPECT_EQ(b[13].size(), 4u + 6 * 9);
 }
 
-TEST_F(Current_Phase_Records, RigidBodyAtoms) {
+TEST_F(CurrentPhaseRecords, RigidBodyAtoms) {
   // C1 defines its group (number 1) with DEG 1: angles written in degrees; X has no digit;
   // C2 has a digit, DEG 1 and KIND 4: its first line alone; C3 KIND 2 (cylindrical).
   kv::Phase_Controls& f = kv::ph(1);
@@ -177,7 +177,7 @@ TEST_F(Current_Phase_Records, RigidBodyAtoms) {
   EXPECT_EQ(b[13], "      1.50000   28.648  0.75000");  // cylindrical: d, angle in degrees, z
 }
 
-TEST_F(Current_Phase_Records, NuclearAndMagneticAtoms) {
+TEST_F(CurrentPhaseRecords, NuclearAndMagneticAtoms) {
   kv::atom(1).N_t = 3;  // moments and betas
   kv::atom(2).N_t = 0;  // its two lines only
   for (int32_t jbt : {-10, 10}) {
@@ -195,7 +195,7 @@ TEST_F(Current_Phase_Records, NuclearAndMagneticAtoms) {
   }
 }
 
-TEST_F(Current_Phase_Records, ConeAtomsFourLinesEach) {
+TEST_F(CurrentPhaseRecords, ConeAtomsFourLinesEach) {
   kv::ph(1).Nat = 3;
   kv::atom(3).Atom_Label = "Mn3";
   kv::atom(3).Typ = "MMN2";

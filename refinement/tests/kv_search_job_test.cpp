@@ -108,7 +108,7 @@ double worst_offset(const std::map<std::string, Xyz>& found, const Truth& t) {
   return best;
 }
 
-class Search_Job : public ::testing::Test {
+class SearchJob : public ::testing::Test {
  protected:
   // The job's control file and intensity file in a folder of their own, kv2k run there; the
   // exit status.
@@ -128,7 +128,7 @@ class Search_Job : public ::testing::Test {
   kv_test::Temp_Dir dir;
 };
 
-TEST_F(Search_Job, AnnealingFindsPbso4FromRandomPositions) {
+TEST_F(SearchJob, AnnealingFindsPbso4FromRandomPositions) {
   const Truth t = truth_of("pbso4");
   ASSERT_EQ(t.atoms.size(), 5u);
   ASSERT_EQ(t.ops.size(), 8u);
@@ -140,7 +140,7 @@ TEST_F(Search_Job, AnnealingFindsPbso4FromRandomPositions) {
 }
 
 // Two short searches with the file's seed walk the same configurations; another seed does not.
-TEST_F(Search_Job, TheSeedOfTheFileRepeatsAnAnnealing) {
+TEST_F(SearchJob, TheSeedOfTheFileRepeatsAnAnnealing) {
   std::string pcr = fixture("pbso4_anneal.pcr");
   const std::string line = "  20.000   0.920   0.005      150        2        0         1234";
   ASSERT_NE(pcr.find(line), std::string::npos);
@@ -156,7 +156,7 @@ TEST_F(Search_Job, TheSeedOfTheFileRepeatsAnAnnealing) {
   EXPECT_NE(read("three", "job.cfg"), cfg);
 }
 
-TEST_F(Search_Job, MonteCarloFindsCorundum) {
+TEST_F(SearchJob, MonteCarloFindsCorundum) {
   const Truth t = truth_of("corundum");
   ASSERT_EQ(t.atoms.size(), 2u);
   const std::string pcr = fixture("corundum_mc.pcr");

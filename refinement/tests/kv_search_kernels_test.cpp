@@ -19,13 +19,13 @@
 
 namespace {
 
-using kv_test::Sfac_Case;
+using kv_test::SfacCase;
 
-class Search_Kernels : public kv_test::Sfac_Test {
+class SearchKernels : public kv_test::SfacTest {
  protected:
   // The reflections of a case in slots refl_high, refl_high - 1, ... of pattern 1, as the
   // integrated-data reader stores them, and the cache built for them.
-  void load(const Sfac_Case& c) {
+  void load(const SfacCase& c) {
     load_case(c);
     high_ = kv::dims().MaxREFLX;
     kv::Refinement_Arrays& ra = kv::arrays();
@@ -40,7 +40,7 @@ class Search_Kernels : public kv_test::Sfac_Test {
     low_ = high_ - n + 1;
     kv::Check_Natm_Nref(1, 1, 0, high_, low_, kv::ph(1).Phase_Cell.GR);
   }
-  float f2(int32_t o, const Sfac_Case& c, bool modes = false) {
+  float f2(int32_t o, const SfacCase& c, bool modes = false) {
     const kv::Phase_Controls& f = kv::ph(1);
     float v = 0;
     const auto& h = c.refl[std::size_t(high_ - o)].h;
@@ -55,10 +55,10 @@ class Search_Kernels : public kv_test::Sfac_Test {
   int32_t high_ = 0, low_ = 0;
 };
 
-TEST_F(Search_Kernels, AgreeWithDirectSummation) {
+TEST_F(SearchKernels, AgreeWithDirectSummation) {
   const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
   ASSERT_EQ(cases.size(), 2u);
-  for (const Sfac_Case& c : cases) {
+  for (const SfacCase& c : cases) {
     SCOPED_TRACE(c.name);
     load(c);
     double top = 0;
@@ -66,7 +66,7 @@ TEST_F(Search_Kernels, AgreeWithDirectSummation) {
     kv::Refinement_Arrays& ra = kv::arrays();
     const float mult = kv::ph(1).CenMult;
     for (int32_t o = high_; o >= low_; --o) {
-      const Sfac_Case::Refl& r = c.refl[std::size_t(high_ - o)];
+      const SfacCase::Refl& r = c.refl[std::size_t(high_ - o)];
       // The powder form: the mean of |F(h)|^2 and |F(-h)|^2; ASFA, BSFA the parts of F(h).
       kv::php(1, 1).Irf = 0;
       const double mean = (std::norm(r.fp) + std::norm(r.fm)) / 2;
@@ -91,8 +91,8 @@ TEST_F(Search_Kernels, AgreeWithDirectSummation) {
 // A move changes one atom: the kernel takes the other atoms' sums from its last evaluation and
 // must give the same bits as an evaluation from scratch, before and after the move, and when
 // the moved atom comes back to where it was.
-TEST_F(Search_Kernels, KeptSumsOfUnmovedAtomsGiveTheSameBits) {
-  const Sfac_Case c = kv_test::read_sfac_cases("search_sfac_cases.txt").at(1);
+TEST_F(SearchKernels, KeptSumsOfUnmovedAtomsGiveTheSameBits) {
+  const SfacCase c = kv_test::read_sfac_cases("search_sfac_cases.txt").at(1);
   load(c);
   ASSERT_GE(kv::ph(1).Nat, 2);
   auto all = [&] {
@@ -120,9 +120,9 @@ TEST_F(Search_Kernels, KeptSumsOfUnmovedAtomsGiveTheSameBits) {
   EXPECT_NE(aniso, before);
 }
 
-TEST_F(Search_Kernels, StoredPartsAreAddedForIrf3AndAnEmptyAtomAddsNothing) {
+TEST_F(SearchKernels, StoredPartsAreAddedForIrf3AndAnEmptyAtomAddsNothing) {
   auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
-  Sfac_Case c = cases.at(1);  // acentric
+  SfacCase c = cases.at(1);  // acentric
   for (auto& s : c.species) s.fpp = 0;  // without f'' the parts are A and B themselves
   load(c);
   kv::Refinement_Arrays& ra = kv::arrays();
@@ -148,9 +148,9 @@ TEST_F(Search_Kernels, StoredPartsAreAddedForIrf3AndAnEmptyAtomAddsNothing) {
   EXPECT_EQ(f2(high_ - 3, c), one);
 }
 
-TEST_F(Search_Kernels, ModesMoveTheMatchingAtomOnly) {
+TEST_F(SearchKernels, ModesMoveTheMatchingAtomOnly) {
   auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
-  const Sfac_Case& c = cases.at(1);
+  const SfacCase& c = cases.at(1);
   load(c);
   kv::Model& md = kv::model();
   md.N_vector_modes(1) = 2;
@@ -181,7 +181,7 @@ TEST_F(Search_Kernels, ModesMoveTheMatchingAtomOnly) {
 
 // ---- the cache --------------------------------------------------------------------------------
 
-struct Cache_Rows {
+struct CacheRows {
   struct Species {
     std::string kind, label;
     int32_t z = 0;
@@ -192,9 +192,9 @@ struct Cache_Rows {
   std::vector<Species> species;
 };
 
-Cache_Rows read_cache_rows() {
+CacheRows read_cache_rows() {
   std::ifstream in(murv_test::data_path("search_ff_cache.txt"));
-  Cache_Rows r;
+  CacheRows r;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -208,7 +208,7 @@ Cache_Rows read_cache_rows() {
       r.species.back().values.push_back({s, v});
       continue;
     }
-    Cache_Rows::Species sp;
+    CacheRows::Species sp;
     sp.kind = key;
     is >> sp.label;
     if (key != "magnetic") is >> sp.z;
@@ -220,8 +220,8 @@ Cache_Rows read_cache_rows() {
   return r;
 }
 
-TEST_F(Search_Kernels, CachedFactorsAgreeWithTheOutsideTables) {
-  const Cache_Rows rows = read_cache_rows();
+TEST_F(SearchKernels, CachedFactorsAgreeWithTheOutsideTables) {
+  const CacheRows rows = read_cache_rows();
   ASSERT_EQ(rows.species.size(), 7u);
   // One atom per row, one reflection per s value: the atom's species carries the row's
   // coefficients; magnetic rows fill the magnetic column of an atom without nuclear species.
@@ -271,7 +271,7 @@ TEST_F(Search_Kernels, CachedFactorsAgreeWithTheOutsideTables) {
   }
 }
 
-TEST_F(Search_Kernels, CacheUsesUserTablesAndTheReflectionsWavelength) {
+TEST_F(SearchKernels, CacheUsesUserTablesAndTheReflectionsWavelength) {
   set_phase(1, "P 1", {5, 6, 7, 90, 90, 90});
   kv::ph(1).Nat = 2;
   kv::SpeciesTable& t = kv::model().Species;
@@ -311,7 +311,7 @@ TEST_F(Search_Kernels, CacheUsesUserTablesAndTheReflectionsWavelength) {
   EXPECT_EQ(ra.CORR(o, 1), 1.0f);
 }
 
-TEST_F(Search_Kernels, CacheCapacityStopsOneEntryBeyondMaxPoint) {
+TEST_F(SearchKernels, CacheCapacityStopsOneEntryBeyondMaxPoint) {
   set_phase(1, "P 1", {5, 6, 7, 90, 90, 90});
   kv::ph(1).Nat = 4;
   const int32_t fits = kv::dims().MaxPOINT / 4;  // MaxPOINT = MaxREFLX + 600, a multiple of 4

@@ -25,14 +25,14 @@
 
 namespace {
 
-using kv_test::Sfac_Case;
+using kv_test::SfacCase;
 
-class Search_Montecarlo : public kv_test::Sfac_Test {
+class SearchMontecarlo : public kv_test::SfacTest {
   kv_test::Temp_Dir dir_;  // the current-phase files are written in the working directory
  protected:
   void load() {
     const auto cases = kv_test::read_sfac_cases("search_sfac_cases.txt");
-    const Sfac_Case& c = cases.at(1);
+    const SfacCase& c = cases.at(1);
     load_case(c);
     kv::Refinement_Arrays& ra = kv::arrays();
     const int32_t high = kv::dims().MaxREFLX;
@@ -81,7 +81,7 @@ class Search_Montecarlo : public kv_test::Sfac_Test {
   int32_t n_ = 0;
 };
 
-TEST_F(Search_Montecarlo, KeepsTheBestInOrderAndInstallsTheFirst) {
+TEST_F(SearchMontecarlo, KeepsTheBestInOrderAndInstallsTheFirst) {
   load();
   kv::Montecarlo_Search(1);
   const kv::SearchState& st = kv::search();
@@ -118,7 +118,7 @@ TEST_F(Search_Montecarlo, KeepsTheBestInOrderAndInstallsTheFirst) {
   EXPECT_EQ(grid, shown);
 }
 
-TEST_F(Search_Montecarlo, EdgeCases) {
+TEST_F(SearchMontecarlo, EdgeCases) {
   load();
   const std::vector<float> start = positions();
   kv::Run_Controls& run = kv::runc();
@@ -164,10 +164,10 @@ TEST_F(Search_Montecarlo, EdgeCases) {
 // over the drawn range, by hand for each case; and the order of ties in the solution table.
 std::array<float, 4> calc_of_slot{};
 
-class Search_Montecarlo_Rating : public kv_test::Engine_Test {
+class SearchMontecarloRating : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = 10, d.MaxPOINT = 100, d.MaxPARAM = 10, d.MaxOVERL = 8, d.npatt = 1;
     kv::Allocate_Refinement_Arrays();
@@ -210,7 +210,7 @@ class Search_Montecarlo_Rating : public kv_test::Engine_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Search_Montecarlo_Rating, Rf2ByHand) {
+TEST_F(SearchMontecarloRating, Rf2ByHand) {
   const std::array<float, 4> obs{100, 50, 20, 10}, calc{90, 55, 30, 5};
   kv::runc().Num_Ref = 4;
   // Every reflection observed: (10 + 5 + 10 + 5) / 180.
@@ -237,7 +237,7 @@ TEST_F(Search_Montecarlo_Rating, Rf2ByHand) {
   EXPECT_EQ(rate(obs, calc), (std::pair<std::string, std::string>{"  10.000", "  16.667"}));
 }
 
-TEST_F(Search_Montecarlo_Rating, TiesGoAfterTheKeptOneAndWorseAreShownNowhere) {
+TEST_F(SearchMontecarloRating, TiesGoAfterTheKeptOneAndWorseAreShownNowhere) {
   // One drawn parameter in slot 2 (not a scale the reflections use): every configuration
   // rates the same, so each tie goes after the configurations kept before it.
   kv::params().Phase_Numbers(1, 2, 1) = 1, kv::params().Phase_Codes(1, 2, 1) = 1.0f;
@@ -263,7 +263,7 @@ TEST_F(Search_Montecarlo_Rating, TiesGoAfterTheKeptOneAndWorseAreShownNowhere) {
 // The kept solutions in Nre/8 + 1 groups: eight parameters fill one group and leave an empty
 // one (two empty lines, as the runtime writes a layout with no item); nine put the ninth in
 // the second.
-TEST_F(Search_Montecarlo_Rating, BlocksOfEight) {
+TEST_F(SearchMontecarloRating, BlocksOfEight) {
   for (int32_t nre : {8, 9}) {
     SCOPED_TRACE(nre);
     for (int32_t j = 1; j <= nre; ++j) {

@@ -16,10 +16,10 @@
 
 namespace {
 
-class Search_Places : public kv_test::Engine_Test {
+class SearchPlaces : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = 50, d.MaxPOINT = 200, d.MaxPARAM = 20, d.MaxOVERL = 8, d.npatt = 1;
     kv::Allocate_Refinement_Arrays();
@@ -75,7 +75,7 @@ class Search_Places : public kv_test::Engine_Test {
   float& phase_value(int32_t s) { return kv::params().Phase_Values(2, s, 1); }
 };
 
-TEST_F(Search_Places, ListsCountsAndMoves) {
+TEST_F(SearchPlaces, ListsCountsAndMoves) {
   tie_atom(3, kv::AS_X, 1, 1.0f);
   tie_atom(4, kv::AS_Y, 1, -1.0f);
   tie_atom(4, kv::AS_Z, 2, 1.0f);  // number 2: an atom place and a phase place
@@ -138,7 +138,7 @@ TEST_F(Search_Places, ListsCountsAndMoves) {
   EXPECT_EQ(now[5], 0.0f);
 }
 
-TEST_F(Search_Places, DomainPopulationsKeepTheirSum) {
+TEST_F(SearchPlaces, DomainPopulationsKeepTheirSum) {
   for (bool chiral : {false, true}) {
     SCOPED_TRACE(chiral ? "chirality on" : "chirality off");
     kv::Magnetic_Domain_Set& d = domains(chiral);
@@ -180,7 +180,7 @@ TEST_F(Search_Places, DomainPopulationsKeepTheirSum) {
   }
 }
 
-TEST_F(Search_Places, SolutionTableAndInstall) {
+TEST_F(SearchPlaces, SolutionTableAndInstall) {
   tie_atom(3, kv::AS_X, 1, 1.0f);
   tie_atom(4, kv::AS_X, 1, 2.0f);
   tie_phase(kv::PS_Scale, 2, 1.0f);

@@ -24,10 +24,10 @@ std::string padded(std::string s, std::size_t n) {
   return s;
 }
 
-class Anneal_Structure : public kv_test::Engine_Test {
+class AnnealStructure : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::runc().Nph = 1;
     kv::Phase_Controls& f = kv::ph(1);
     f.Jbt = 6;
@@ -60,7 +60,7 @@ class Anneal_Structure : public kv_test::Engine_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Anneal_Structure, ModeStructureFile) {
+TEST_F(AnnealStructure, ModeStructureFile) {
   const auto l = write_file();
   ASSERT_EQ(l.size(), 10u);
   EXPECT_EQ(l[0], "!Title: Current Structure output by Simulated Annealing");
@@ -81,22 +81,22 @@ TEST_F(Anneal_Structure, ModeStructureFile) {
   EXPECT_EQ(l[9], padded("POLY O3 CONN O3 O2", 67));
 }
 
-TEST_F(Anneal_Structure, PhaseWithoutAtomsWritesNothing) {
+TEST_F(AnnealStructure, PhaseWithoutAtomsWritesNothing) {
   kv::ph(1).Nat = 0;
   EXPECT_TRUE(write_file().empty());
 }
 
 // What simann.kvs holds by job: the mode structure for job 6, the scene writer with its
 // magnetic kind for crystal and magnetic jobs, nothing (and no file) for profile matching.
-struct Scene_Call {
+struct SceneCall {
   int32_t Iph, Iat0, kind;
 };
-std::vector<Scene_Call>& scene_calls() {
-  static std::vector<Scene_Call> v;
+std::vector<SceneCall>& scene_calls() {
+  static std::vector<SceneCall> v;
   return v;
 }
 
-TEST_F(Anneal_Structure, StructureFileByJob) {
+TEST_F(AnnealStructure, StructureFileByJob) {
   kv::AnnealOutputs& out = kv::anneal_outputs();
   ASSERT_NE(out.Structure_File, nullptr);
   scene_calls().clear();
@@ -134,10 +134,10 @@ TEST_F(Anneal_Structure, StructureFileByJob) {
 // The run files' tables and the frames file as whole files: 47 searched parameters keep 46
 // columns with names cut to 8, and the .snl header and nuclear frames, labels only in the
 // program's first frame; an atom on the inversion centre has one position.
-class Anneal_Run_Files : public kv_test::Engine_Test {
+class AnnealRunFiles : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = 10, d.MaxPOINT = 100, d.MaxPARAM = 60, d.MaxOVERL = 8, d.npatt = 1;
     kv::Allocate_Refinement_Arrays();
@@ -179,7 +179,7 @@ class Anneal_Run_Files : public kv_test::Engine_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Anneal_Run_Files, TablesAndFramesAsWholeFiles) {
+TEST_F(AnnealRunFiles, TablesAndFramesAsWholeFiles) {
   const kv::AnnealOutputs out = kv::built_in_anneal_outputs();
   out.Open_Run_Files(1);
   out.Phase_Headers(progress(1));
@@ -225,10 +225,10 @@ TEST_F(Anneal_Run_Files, TablesAndFramesAsWholeFiles) {
 }
 
 // The magnetic frames of the .snl film.
-class Anneal_Frames : public kv_test::Engine_Test {
+class AnnealFrames : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::runc().Nph = 1;
   }
   // Phase 1 with job jbt in the group, Cen, cell 5, 6, 7, 90, 100, 90 and one vector k.
@@ -258,7 +258,7 @@ class Anneal_Frames : public kv_test::Engine_Test {
 
 const char* const Atom_Fe1 = "ATOM Fe1         0.12500     0.25000     0.37500     MFE3";
 
-TEST_F(Anneal_Frames, CentricPhaseDoublesTheOperatorsAndSkipsRepeatedPositions) {
+TEST_F(AnnealFrames, CentricPhaseDoublesTheOperatorsAndSkipsRepeatedPositions) {
   phase(1, "P 1 2/m 1", 2, 2, {0.0f, 0.5f, 0.0f});
   atom(1, "Fe1", 1, 0, 0, {0.125f, 0.25f, 0.375f, 0, 0, 1.0f, 0, 0, 0, 0, 0.5f, 0.25f});
   atom(2, "Fe2", 0, 0, 0, {0.0f, 0.5f, 0.0f, 0, 0, 0, 2.0f, 0, 0, 0, 0, 0});
@@ -285,7 +285,7 @@ TEST_F(Anneal_Frames, CentricPhaseDoublesTheOperatorsAndSkipsRepeatedPositions) 
   EXPECT_EQ(frames(2), expected);
 }
 
-TEST_F(Anneal_Frames, ConicalPhasesKeepTheirPositions) {
+TEST_F(AnnealFrames, ConicalPhasesKeepTheirPositions) {
   // Job 5: the identity alone; job -5: every operator, all giving the same position. With Irf
   // 0 the axial part comes first: cos(60) * 2 along the axis (phi 0, theta 90).
   const std::vector<std::string> atom_lines{
@@ -304,7 +304,7 @@ TEST_F(Anneal_Frames, ConicalPhasesKeepTheirPositions) {
   }
 }
 
-TEST_F(Anneal_Frames, LatticeStepsMomentFlagsAndMissingMatrices) {
+TEST_F(AnnealFrames, LatticeStepsMomentFlagsAndMissingMatrices) {
   // Job 10 in P 1: an atom at x = -0.125 is written at 0.875 with k.t = 0.5 added to its
   // written phase only; an atom of kind 0 carries no moment; matrix number 0 gives zero
   // vectors; a second vector of an atom already written gives its Sk_j line alone.

@@ -13,7 +13,7 @@ namespace {
 
 using kv::pat;
 
-struct Bk_Case {
+struct BkCase {
   std::string name;
   std::map<std::string, double> param;
   std::vector<float> coef, x;
@@ -28,9 +28,9 @@ std::vector<float> floats(std::istringstream& in) {
   return v;
 }
 
-std::vector<Bk_Case> read_cases() {
+std::vector<BkCase> read_cases() {
   std::ifstream in(murv_test::data_path("setup_background_numpy.txt"));
-  std::vector<Bk_Case> cases;
+  std::vector<BkCase> cases;
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream s(line);
@@ -61,10 +61,10 @@ std::vector<Bk_Case> read_cases() {
   return cases;
 }
 
-class Background_Test : public Setup_Test {
+class BackgroundTest : public SetupTest {
  protected:
   // A pattern of points x (constant step) with the case's kind, limits and coefficients.
-  void load(const Bk_Case& c) {
+  void load(const BkCase& c) {
     restart();
     start(1);
     kv::Pattern_Controls& pc = pat(1);
@@ -84,10 +84,10 @@ class Background_Test : public Setup_Test {
   }
 };
 
-TEST_F(Background_Test, EveryKindAgreesWithNumpyAndScipy) {
-  const std::vector<Bk_Case> cases = read_cases();
+TEST_F(BackgroundTest, EveryKindAgreesWithNumpyAndScipy) {
+  const std::vector<BkCase> cases = read_cases();
   ASSERT_EQ(cases.size(), 8u);
-  for (const Bk_Case& c : cases) {
+  for (const BkCase& c : cases) {
     load(c);
     kv::set_background_values(1);
     double worst = 0;
@@ -99,7 +99,7 @@ TEST_F(Background_Test, EveryKindAgreesWithNumpyAndScipy) {
   }
 }
 
-TEST_F(Background_Test, InterpolationEndRules) {
+TEST_F(BackgroundTest, InterpolationEndRules) {
   // Linear: a first point at Thmin still fills BK(1..i1), a last point at Thmax is duplicated;
   // points closer than 1e-4 give a flat segment at the first height.
   restart();
@@ -125,7 +125,7 @@ TEST_F(Background_Test, InterpolationEndRules) {
   for (int32_t j = 0; j < 6; ++j) EXPECT_NEAR(kv::arrays().BK(1 + 2 * j, 1), hs[j], 1e-5f) << xs[j];
 }
 
-TEST_F(Background_Test, BackgroundFileByStepOrByLines) {
+TEST_F(BackgroundTest, BackgroundFileByStepOrByLines) {
   restart();
   start(1);
   pat(1).Nba = 1, pat(1).Bkg_Sign = 1;
@@ -150,7 +150,7 @@ TEST_F(Background_Test, BackgroundFileByStepOrByLines) {
             " => Error opening a BAC-file: job.bac   - or - pat1.bac");
 }
 
-TEST_F(Background_Test, AdditionalProfilesAreReadListedAndAdded) {
+TEST_F(BackgroundTest, AdditionalProfilesAreReadListedAndAdded) {
   start(1);
   kv::Pattern_Controls& pc = pat(1);
   pc.MORE = 2, pc.Extra_Bkg_Count = 2, pc.Nba = 0, pc.Bkg_Sign = 1, pc.Bkpos = 10.0f, pc.Ins = 0;
@@ -174,7 +174,7 @@ TEST_F(Background_Test, AdditionalProfilesAreReadListedAndAdded) {
                                            "    Background profile #2 read from file: pat1_2.bac", " "}));
 }
 
-TEST_F(Background_Test, AdditionalProfilesOfXyFilesAndTheirFailures) {
+TEST_F(BackgroundTest, AdditionalProfilesOfXyFilesAndTheirFailures) {
   start(1);
   kv::Pattern_Controls& pc = pat(1);
   pc.MORE = 3, pc.Extra_Bkg_Count = 1, pc.Ins = 10;
@@ -201,7 +201,7 @@ TEST_F(Background_Test, AdditionalProfilesOfXyFilesAndTheirFailures) {
             " Error reading background profile in the file: pat1_1.bac");
 }
 
-TEST_F(Background_Test, ModelLineByKind) {
+TEST_F(BackgroundTest, ModelLineByKind) {
   struct Case {
     int32_t nba, sign;
     std::string line;
@@ -227,7 +227,7 @@ TEST_F(Background_Test, ModelLineByKind) {
   }
 }
 
-TEST_F(Background_Test, ParameterListingByKind) {
+TEST_F(BackgroundTest, ParameterListingByKind) {
   struct Case {
     int32_t nba, sign;
     std::vector<std::string> want;
@@ -264,7 +264,7 @@ TEST_F(Background_Test, ParameterListingByKind) {
   }
 }
 
-TEST_F(Background_Test, PointsListedAndCodesFixedInExcludedRegions) {
+TEST_F(BackgroundTest, PointsListedAndCodesFixedInExcludedRegions) {
   start(1);
   kv::Pattern_Controls& pc = pat(1);
   pc.Nba = 6, pc.Bkg_Sign = 1, pc.Nex = 2, pc.Bkg_Refined_Flag = true;
@@ -294,7 +294,7 @@ TEST_F(Background_Test, PointsListedAndCodesFixedInExcludedRegions) {
   EXPECT_TRUE(listing().empty());
 }
 
-TEST_F(Background_Test, FourierFilteringNeedsAPowerOfTwoWithinMaxPoint) {
+TEST_F(BackgroundTest, FourierFilteringNeedsAPowerOfTwoWithinMaxPoint) {
   for (int32_t max_point : {8000, 8192}) {
     restart();
     start(1, max_point);

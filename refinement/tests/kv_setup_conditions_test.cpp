@@ -15,7 +15,7 @@ namespace {
 using kv::pat;
 using kv::runc;
 
-class Conditions_Test : public Setup_Test {
+class ConditionsTest : public SetupTest {
  protected:
   // One X-ray pattern read from a small free-format file and one phase of two atoms.
   void xray_run() {
@@ -43,7 +43,7 @@ class Conditions_Test : public Setup_Test {
   }
 };
 
-TEST_F(Conditions_Test, StepsRunInTheirOrderAndTheTablesAreReleased) {
+TEST_F(ConditionsTest, StepsRunInTheirOrderAndTheTablesAreReleased) {
   xray_run();
   record_stages();
   const std::vector<std::string> out = run_setup();
@@ -75,7 +75,7 @@ TEST_F(Conditions_Test, StepsRunInTheirOrderAndTheTablesAreReleased) {
   EXPECT_FLOAT_EQ(kv::arrays().BK(1, 1), 0.0f);  // a zero polynomial
 }
 
-TEST_F(Conditions_Test, CalculationJobEndsAfterTheLimitsWithTablesKept) {
+TEST_F(ConditionsTest, CalculationJobEndsAfterTheLimitsWithTablesKept) {
   start(1);
   pat(1).Job = 2;
   pat(1).Thmin = 10.0f, pat(1).Step = 0.02f, pat(1).Thmax = 20.0f;
@@ -92,7 +92,7 @@ TEST_F(Conditions_Test, CalculationJobEndsAfterTheLimitsWithTablesKept) {
   EXPECT_EQ(kv::setup().Anom_Col(1), 3);
 }
 
-TEST_F(Conditions_Test, CodeErrorOfTheSecondDecodingEndsAfterTheReflections) {
+TEST_F(ConditionsTest, CodeErrorOfTheSecondDecodingEndsAfterTheReflections) {
   xray_run();
   record_stages();
   kv::setup_stages().Phase_Reflections = [this](int32_t, int32_t) {
@@ -106,7 +106,7 @@ TEST_F(Conditions_Test, CodeErrorOfTheSecondDecodingEndsAfterTheReflections) {
   EXPECT_NE(murv::findfmt_error_code, 0);
 }
 
-TEST_F(Conditions_Test, PhaseStepsFollowTheJobAndTheAtoms) {
+TEST_F(ConditionsTest, PhaseStepsFollowTheJobAndTheAtoms) {
   struct Case {
     int32_t jbt, nat, jdi;
     std::vector<std::string> want;
@@ -134,7 +134,7 @@ TEST_F(Conditions_Test, PhaseStepsFollowTheJobAndTheAtoms) {
   }
 }
 
-TEST_F(Conditions_Test, CyclesAreForcedForCalculationsAndSearches) {
+TEST_F(ConditionsTest, CyclesAreForcedForCalculationsAndSearches) {
   struct Case {
     int32_t job, cry, ncy;
     bool eps;
@@ -157,7 +157,7 @@ TEST_F(Conditions_Test, CyclesAreForcedForCalculationsAndSearches) {
   }
 }
 
-TEST_F(Conditions_Test, SearchCountsComeBeforeTheOptions) {
+TEST_F(ConditionsTest, SearchCountsComeBeforeTheOptions) {
   for (int32_t cry : {2, 3}) {
     restart();
     calls.clear();
@@ -186,7 +186,7 @@ struct Choice {
 
 std::string job_buffer(const char* text) { return kv::setup_detail::padded(text, 132); }
 
-TEST_F(Conditions_Test, PatternConditionsChoiceLists) {
+TEST_F(ConditionsTest, PatternConditionsChoiceLists) {
   const Choice cases[] = {
       {"job 0 energy", [] { pat(1).Uni = 2; },
        {job_buffer(" => Global Refinement of X-ray powder diffraction data"), job_buffer(" => Energy Dispersive X-ray data"),
@@ -261,14 +261,14 @@ TEST_F(Conditions_Test, PatternConditionsChoiceLists) {
   }
 }
 
-TEST_F(Conditions_Test, InvalidJobStopsAfterItsLines) {
+TEST_F(ConditionsTest, InvalidJobStopsAfterItsLines) {
   start(1);
   pat(1).Job = 5;
   EXPECT_EQ(stop_text([] { kv::write_pattern_conditions(1); }), " Invalid JOBTYP");
   EXPECT_TRUE(contains(listing(), " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1"));
 }
 
-TEST_F(Conditions_Test, QuadratureTablesAreFilledOnceForProfileSeven) {
+TEST_F(ConditionsTest, QuadratureTablesAreFilledOnceForProfileSeven) {
   start(1);
   murv::prof_finger_state.reset();
   pat(1).Npr = 7, pat(1).Uni = 1;
@@ -276,7 +276,7 @@ TEST_F(Conditions_Test, QuadratureTablesAreFilledOnceForProfileSeven) {
   EXPECT_TRUE(murv::prof_finger_state.gl_tables_ready);
 }
 
-TEST_F(Conditions_Test, OutputOptionsAndInstrumentChoiceLists) {
+TEST_F(ConditionsTest, OutputOptionsAndInstrumentChoiceLists) {
   const Choice cases[] = {
       {"ins -4", [] { pat(1).Ins = -4; }, {" => Data in BNBL(Synchrotron) format for pattern:  1"}, {}},
       {"ins 4", [] { pat(1).Ins = 4; },
@@ -329,7 +329,7 @@ TEST_F(Conditions_Test, OutputOptionsAndInstrumentChoiceLists) {
   }
 }
 
-TEST_F(Conditions_Test, CryOneListsTheRunWideOptionsOnly) {
+TEST_F(ConditionsTest, CryOneListsTheRunWideOptionsOnly) {
   start(1);
   runc().Cry = 1, runc().Pcr = 1;
   pat(1).Ipr = 1;
@@ -339,7 +339,7 @@ TEST_F(Conditions_Test, CryOneListsTheRunWideOptionsOnly) {
 
 // ---- data-file line, titles --------------------------------------------------------------------
 
-TEST_F(Conditions_Test, DataFileLineOverwritesLongNamesFromColumnForty) {
+TEST_F(ConditionsTest, DataFileLineOverwritesLongNamesFromColumnForty) {
   start(2);
   kv::front().File_Code(1) = "short";
   kv::front().File_Code(2) = "abcdefghijklmnopqrstuvwxyz";
@@ -354,7 +354,7 @@ TEST_F(Conditions_Test, DataFileLineOverwritesLongNamesFromColumnForty) {
   EXPECT_EQ(sum, out);
 }
 
-TEST_F(Conditions_Test, CommTitlesLoseTheirFirstFourLetters) {
+TEST_F(ConditionsTest, CommTitlesLoseTheirFirstFourLetters) {
   start(1);
   runc().Pcr_Title = "COMMPbSO4 at 295 K";
   EXPECT_EQ(kv::listed_title(), "PbSO4 at 295 K");
@@ -362,7 +362,7 @@ TEST_F(Conditions_Test, CommTitlesLoseTheirFirstFourLetters) {
   EXPECT_EQ(kv::listed_title(), "Comm is kept");
 }
 
-TEST_F(Conditions_Test, ExcludedRegionsListHeadingsWithoutRegions) {
+TEST_F(ConditionsTest, ExcludedRegionsListHeadingsWithoutRegions) {
   start(1);
   kv::write_excluded_regions(1);
   pat(1).Nex = 2;
@@ -375,7 +375,7 @@ TEST_F(Conditions_Test, ExcludedRegionsListHeadingsWithoutRegions) {
 
 // ---- restraints, headers -------------------------------------------------------------------------
 
-TEST_F(Conditions_Test, LinearRestraintsWithTheArrow) {
+TEST_F(ConditionsTest, LinearRestraintsWithTheArrow) {
   start(1);
   runc().NLI = 2;
   kv::Linear_Restraint& a = runc().Linear_Restraints(1);
@@ -391,14 +391,14 @@ TEST_F(Conditions_Test, LinearRestraintsWithTheArrow) {
                            "    Restraint named: Empty    with   0 coefficients", "->   1.50000+/-   0.10000"}));
 }
 
-TEST_F(Conditions_Test, RestraintCountOverflowsItsField) {
+TEST_F(ConditionsTest, RestraintCountOverflowsItsField) {
   start(1);
   runc().NLI = 100;
   kv::write_linear_restraints();
   EXPECT_TRUE(contains(listing(), " =>  A set of ** linear restraints have been provided:"));
 }
 
-TEST_F(Conditions_Test, ParameterFileHeaderRecords) {
+TEST_F(ConditionsTest, ParameterFileHeaderRecords) {
   start(3);
   runc().Pcr_Title = "COMMThree patterns";
   runc().Nph = 2, runc().Rpa = 1, runc().Mat = 1;
@@ -423,7 +423,7 @@ TEST_F(Conditions_Test, ParameterFileHeaderRecords) {
   EXPECT_TRUE(contains(rpa, "OUT1    1     1     0     1     0     0"));  // Pcr 1 by default
 }
 
-TEST_F(Conditions_Test, DataFileRecordRestartsAtTheTwentyFirstName) {
+TEST_F(ConditionsTest, DataFileRecordRestartsAtTheTwentyFirstName) {
   start(21);
   kv::write_rpa_header();
   const std::vector<std::string> rpa = split_lines(closed_unit_text(2, "job.rpa"));
@@ -432,7 +432,7 @@ TEST_F(Conditions_Test, DataFileRecordRestartsAtTheTwentyFirstName) {
   EXPECT_EQ(rpa[4].substr(0, 12), "DATE & TIME ");
 }
 
-TEST_F(Conditions_Test, OneDataFileRecordIsFiveHundredThirtyTwoLong) {
+TEST_F(ConditionsTest, OneDataFileRecordIsFiveHundredThirtyTwoLong) {
   start(1);
   kv::write_rpa_header();
   EXPECT_EQ(split_lines(closed_unit_text(2, "job.rpa"))[2].size(), 532u);
@@ -440,7 +440,7 @@ TEST_F(Conditions_Test, OneDataFileRecordIsFiveHundredThirtyTwoLong) {
 
 // ---- whole set-ups ------------------------------------------------------------------------------
 
-TEST_F(Conditions_Test, SymmetryTitleAndParameterFileOnlyWhenAsked) {
+TEST_F(ConditionsTest, SymmetryTitleAndParameterFileOnlyWhenAsked) {
   xray_run();
   runc().Pcr_Title = "COMMTitled run";
   runc().Sym = 1, runc().Rpa = -3;
@@ -452,7 +452,7 @@ TEST_F(Conditions_Test, SymmetryTitleAndParameterFileOnlyWhenAsked) {
   EXPECT_EQ(read_text("job.rpa"), "");
 }
 
-TEST_F(Conditions_Test, TwoSetUpsInOneProcessWriteTheSameListings) {
+TEST_F(ConditionsTest, TwoSetUpsInOneProcessWriteTheSameListings) {
   std::string first_out, first_sum;
   for (int run = 0; run < 2; ++run) {
     restart();
@@ -469,7 +469,7 @@ TEST_F(Conditions_Test, TwoSetUpsInOneProcessWriteTheSameListings) {
   EXPECT_EQ(read_text("job.sum"), first_sum);
 }
 
-TEST_F(Conditions_Test, RadiationIndexByWavelength) {
+TEST_F(ConditionsTest, RadiationIndexByWavelength) {
   struct Case {
     int32_t job;
     float lambda;

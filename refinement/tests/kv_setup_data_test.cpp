@@ -10,7 +10,7 @@ namespace {
 
 using kv::pat;
 
-class Pattern_Data_Test : public Setup_Test {
+class PatternDataTest : public SetupTest {
  protected:
   // n points x = x0 + (i - 1) dx with counts y and variances var.
   void points(int32_t n, float x0, float dx, float y = 100.0f, float var = 100.0f) {
@@ -26,7 +26,7 @@ class Pattern_Data_Test : public Setup_Test {
 
 // ---- numerical profile and correction files -------------------------------------------------------
 
-TEST_F(Pattern_Data_Test, NumericalProfileIsReadOnceForAllPatterns) {
+TEST_F(PatternDataTest, NumericalProfileIsReadOnceForAllPatterns) {
   start(2);
   write_text("job.shp", "profile\n2 2 0.5 0.7\n-1.0 1 2 3 4\n1.0\n 5 6 7 8\n");
   pat(1).Npr = 8, pat(2).Npr = 8;
@@ -42,7 +42,7 @@ TEST_F(Pattern_Data_Test, NumericalProfileIsReadOnceForAllPatterns) {
   EXPECT_FLOAT_EQ(np.Values(1, 2, 2), 7.0f);
 }
 
-TEST_F(Pattern_Data_Test, NumericalProfileLimits) {
+TEST_F(PatternDataTest, NumericalProfileLimits) {
   start(1);
   write_text("job.shp", "profile\n151 1 0.5\n");
   EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }), " => Too many points in numerical profile!");
@@ -52,7 +52,7 @@ TEST_F(Pattern_Data_Test, NumericalProfileLimits) {
   EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }), " => Error opening file: global.shp Unit:24");
 }
 
-TEST_F(Pattern_Data_Test, CorrectionFilesByKind) {
+TEST_F(PatternDataTest, CorrectionFilesByKind) {
   start(1);
   const kv::CorrectionTable& t = pat(1).Corr_Table;
   pat(1).Cor = 1;
@@ -76,7 +76,7 @@ TEST_F(Pattern_Data_Test, CorrectionFilesByKind) {
   EXPECT_EQ(stop_text([] { kv::read_correction_file(1); }), " => Too many coefficients or columns in file: job.cor");
 }
 
-TEST_F(Pattern_Data_Test, IntensityCorrectionsByModel) {
+TEST_F(PatternDataTest, IntensityCorrectionsByModel) {
   struct Case {
     int32_t model, n;
     std::vector<float> a, s;
@@ -122,7 +122,7 @@ TEST_F(Pattern_Data_Test, IntensityCorrectionsByModel) {
   }
 }
 
-TEST_F(Pattern_Data_Test, APointWithoutCountsGetsNoVarianceTerm) {
+TEST_F(PatternDataTest, APointWithoutCountsGetsNoVarianceTerm) {
   start(1);
   write_free_data("pat1.dat", 1.0f, 1.0f, 1, 0.0f);
   pat(1).Cor = 2, pat(1).Job = 1;
@@ -135,7 +135,7 @@ TEST_F(Pattern_Data_Test, APointWithoutCountsGetsNoVarianceTerm) {
 
 // ---- points ------------------------------------------------------------------------------------
 
-TEST_F(Pattern_Data_Test, CalculationGridAndPointLimit) {
+TEST_F(PatternDataTest, CalculationGridAndPointLimit) {
   start(1);
   pat(1).Job = 2, pat(1).Thmin = 10.0f, pat(1).Step = 0.02f, pat(1).Thmax = 20.0f;
   kv::read_pattern_points(1);
@@ -151,7 +151,7 @@ TEST_F(Pattern_Data_Test, CalculationGridAndPointLimit) {
   EXPECT_TRUE(contains(lines(), kv::message_line_text(" Too many data points NPTS>MaxPOINT!", kv::MessageForm::Window_Area)));
 }
 
-TEST_F(Pattern_Data_Test, RangeListingByAbscissa) {
+TEST_F(PatternDataTest, RangeListingByAbscissa) {
   struct Case {
     int32_t uni, ste;
     std::vector<std::string> want;
@@ -183,7 +183,7 @@ TEST_F(Pattern_Data_Test, RangeListingByAbscissa) {
   EXPECT_TRUE(contains(listing(), " => The number of data points has been reduced by a factor of  2"));
 }
 
-TEST_F(Pattern_Data_Test, VariableStepDataTurnsTheProfileFileChoice) {
+TEST_F(PatternDataTest, VariableStepDataTurnsTheProfileFileChoice) {
   start(1);
   write_text("pat1.dat", "XYDATA\n\n\n\n\n\n10.0 5 2\n10.5 6 2\n11.2 7 2\n");
   pat(1).Ins = 10, pat(1).Prf = 1;
@@ -194,10 +194,10 @@ TEST_F(Pattern_Data_Test, VariableStepDataTurnsTheProfileFileChoice) {
 
 // ---- variance correction -----------------------------------------------------------------------
 
-class Variance_Test : public Pattern_Data_Test {
+class VarianceTest : public PatternDataTest {
  protected:
   void SetUp() override {
-    Pattern_Data_Test::SetUp();
+    PatternDataTest::SetUp();
     start(1);
     pat(1).Uni = 0, pat(1).Lambda_Pair(1) = 1.5f;
   }
@@ -210,7 +210,7 @@ class Variance_Test : public Pattern_Data_Test {
   static std::vector<std::string> six_rows() { return {"10 1", "20 2", "30 3", "40 4", "50 5", "60 6"}; }
 };
 
-TEST_F(Variance_Test, TheDataCodeFileWinsAndTheListingNamesIt) {
+TEST_F(VarianceTest, TheDataCodeFileWinsAndTheListingNamesIt) {
   points(8, 20.0f, 5.0f, 100.0f, 100.0f);
   curve("pat1.wgt", "0 2.0", six_rows());
   curve("corr_var.wgt", "0 1.0", six_rows());
@@ -230,7 +230,7 @@ TEST_F(Variance_Test, TheDataCodeFileWinsAndTheListingNamesIt) {
   EXPECT_EQ(split_lines(read_text("test_var2.xy"))[0], "            92.00000            20.00000            12.50000");
 }
 
-TEST_F(Variance_Test, MissingOrDamagedFilesKeepTheVariances) {
+TEST_F(VarianceTest, MissingOrDamagedFilesKeepTheVariances) {
   points(2, 20.0f, 5.0f);
   kv::Read_Variance_Correction(1, 2);
   curve("corr_var.wgt", "x 2.0", six_rows());
@@ -252,7 +252,7 @@ TEST_F(Variance_Test, MissingOrDamagedFilesKeepTheVariances) {
                            " => WARNING: corrected variances are not used!", ""}));
 }
 
-TEST_F(Variance_Test, OnlyEntriesBeforeTheLastCountedLineInterpolate) {
+TEST_F(VarianceTest, OnlyEntriesBeforeTheLastCountedLineInterpolate) {
   // Six valid lines: five take part, so 55 lies outside the curve.
   points(2, 45.0f, 10.0f);
   curve("corr_var.wgt", "0 1.0", six_rows());
@@ -272,7 +272,7 @@ TEST_F(Variance_Test, OnlyEntriesBeforeTheLastCountedLineInterpolate) {
   EXPECT_FLOAT_EQ(var(1), 100.0f - 9.0f);
 }
 
-TEST_F(Variance_Test, ScatteringVariablesAndDecreasingTimeOfFlight) {
+TEST_F(VarianceTest, ScatteringVariablesAndDecreasingTimeOfFlight) {
   // itype 2 on time of flight: v = Dtt1 / t = 1/d decreases along the pattern.
   pat(1).Uni = 1, pat(1).Dtt1_Total = 1000.0f;
   points(3, 2000.0f, 500.0f);  // v = 0.5, 0.4, 0.3333
@@ -293,7 +293,7 @@ TEST_F(Variance_Test, ScatteringVariablesAndDecreasingTimeOfFlight) {
   EXPECT_NEAR(var(1), 100.0f - c2, 1e-3f);
 }
 
-TEST_F(Variance_Test, EnergyPatternsKeepTheirVariances) {
+TEST_F(VarianceTest, EnergyPatternsKeepTheirVariances) {
   pat(1).Uni = 2;
   points(2, 20.0f, 5.0f);
   curve("corr_var.wgt", "0 1.0", six_rows());
@@ -304,7 +304,7 @@ TEST_F(Variance_Test, EnergyPatternsKeepTheirVariances) {
             "            25.00000           100.00000             0.00000           100.00000");
 }
 
-TEST_F(Variance_Test, CorrectionsThatLeaveNoVarianceAreCounted) {
+TEST_F(VarianceTest, CorrectionsThatLeaveNoVarianceAreCounted) {
   points(3, 20.0f, 10.0f, 5.0f, 5.0f);  // corr 4, 9, 16 with fact 1
   curve("corr_var.wgt", "0 1.0", six_rows());
   kv::Read_Variance_Correction(1, 10);

@@ -33,17 +33,17 @@ using kv::php;
 
 kv::Param_State& ps() { return kv::params(); }
 
-class Final_Setup_Test : public Setup_Test {
+class FinalSetupTest : public SetupTest {
  protected:
   void SetUp() override {
-    Setup_Test::SetUp();
+    SetupTest::SetUp();
     kv::final_setup_services() = kv::FinalSetupServices{};
     start(1);
     kv::program().Codes_Decoded = true;  // the second decoding has run: numbers in the number arrays
   }
   void TearDown() override {
     kv::final_setup_services() = kv::FinalSetupServices{};
-    Setup_Test::TearDown();
+    SetupTest::TearDown();
   }
   // Phase 1 with the atoms O1 and Cu12, parameters Scale (1), X of O1 (2), a (3), B of Cu12 (4).
   void named_model() {
@@ -86,7 +86,7 @@ std::vector<std::string> tail(std::vector<std::string> v) {
 
 // ---- listing blocks ---------------------------------------------------------------------------
 
-TEST_F(Final_Setup_Test, LimitsByParameterNumberWithStepAndFlagByRow) {
+TEST_F(FinalSetupTest, LimitsByParameterNumberWithStepAndFlagByRow) {
   kv::Refinement_Arrays& a = kv::arrays();
   kv::runc().Nre = 3;
   const int32_t rows[3] = {4, 2, 7};
@@ -102,13 +102,13 @@ TEST_F(Final_Setup_Test, LimitsByParameterNumberWithStepAndFlagByRow) {
   EXPECT_EQ(shown().back(), " => End of preliminary calculations !");
 }
 
-TEST_F(Final_Setup_Test, NoLimitsNoNamesStillEndsThePreliminaryCalculations) {
+TEST_F(FinalSetupTest, NoLimitsNoNamesStillEndsThePreliminaryCalculations) {
   kv::write_limits_and_names();  // Nre 0, Cry 0, no refined parameter
   EXPECT_EQ(listing(), std::vector<std::string>{"  "});
   EXPECT_EQ(shown().back(), " => End of preliminary calculations !");
 }
 
-TEST_F(Final_Setup_Test, MontecarloBlockWithAndWithoutScaleLine) {
+TEST_F(FinalSetupTest, MontecarloBlockWithAndWithoutScaleLine) {
   for (int32_t nscalef : {0, 1}) {
     restart();
     start(1);
@@ -121,7 +121,7 @@ TEST_F(Final_Setup_Test, MontecarloBlockWithAndWithoutScaleLine) {
   }
 }
 
-TEST_F(Final_Setup_Test, AnnealingBlockOverItsSwitches) {
+TEST_F(FinalSetupTest, AnnealingBlockOverItsSwitches) {
   struct Case {
     const char* golden;
     int32_t initconf, iswap, switches, nscalef, nalgor;
@@ -138,7 +138,7 @@ TEST_F(Final_Setup_Test, AnnealingBlockOverItsSwitches) {
   }
 }
 
-TEST_F(Final_Setup_Test, NamesAndInitialValuesWithTheCellRefreshed) {
+TEST_F(FinalSetupTest, NamesAndInitialValuesWithTheCellRefreshed) {
   for (int32_t cry : {0, 3}) {
     restart();
     start(1);
@@ -153,7 +153,7 @@ TEST_F(Final_Setup_Test, NamesAndInitialValuesWithTheCellRefreshed) {
   }
 }
 
-TEST_F(Final_Setup_Test, UnrefinedAtomFlagsAreSetBeforeTheListing) {
+TEST_F(FinalSetupTest, UnrefinedAtomFlagsAreSetBeforeTheListing) {
   kv::runc().Nph = 2;
   ph(1).Nat = 1, ph(2).Nat = 1;
   ps().Atom_Numbers(2, kv::AS_X) = 1;  // phase 2 refines an atom, phase 1 none
@@ -163,7 +163,7 @@ TEST_F(Final_Setup_Test, UnrefinedAtomFlagsAreSetBeforeTheListing) {
   EXPECT_FALSE(kv::codes().No_Atom_Refinement(2));
 }
 
-TEST_F(Final_Setup_Test, PhaseOneCutKeepsPhasesTenToSixteen) {
+TEST_F(FinalSetupTest, PhaseOneCutKeepsPhasesTenToSixteen) {
   const std::pair<const char*, const char*> cases[] = {
       {"Scale_ph1_pat1", "   Scale"},  {"X_O1_ph1", "    X_O1"},       {"X_O1_ph10", "X_O1_ph10"},
       {"Y_O1_ph16", "Y_O1_ph16"},      {"Biso_Cu12_ph1", "Biso_Cu12"}, {"Occ_Oxygen1_ph1_pat1", "Occ_Oxygen1"},
@@ -175,7 +175,7 @@ TEST_F(Final_Setup_Test, PhaseOneCutKeepsPhasesTenToSixteen) {
   }
 }
 
-TEST_F(Final_Setup_Test, CellValuesRefreshedByLaueClass) {
+TEST_F(FinalSetupTest, CellValuesRefreshedByLaueClass) {
   kv::Refinement_Arrays& a = kv::arrays();
   for (int32_t laue : {1, 7, 8, 12, 13, 14}) {
     for (int32_t i = 0; i <= 10; ++i) a.VALX(i) = -1.0f;
@@ -193,7 +193,7 @@ TEST_F(Final_Setup_Test, CellValuesRefreshedByLaueClass) {
   }
 }
 
-TEST_F(Final_Setup_Test, CellValuesOfEveryPhaseAndPattern) {
+TEST_F(FinalSetupTest, CellValuesOfEveryPhaseAndPattern) {
   restart();
   start(2);
   kv::runc().Nph = 2;
@@ -209,7 +209,7 @@ TEST_F(Final_Setup_Test, CellValuesOfEveryPhaseAndPattern) {
   EXPECT_FLOAT_EQ(kv::arrays().VALX(7), 2.0f);
 }
 
-TEST_F(Final_Setup_Test, SearchCountsOnBothFilesAndTheirStops) {
+TEST_F(FinalSetupTest, SearchCountsOnBothFilesAndTheirStops) {
   kv::runc().Nre = 3;
   kv::write_annealing_count();
   kv::write_montecarlo_count();
@@ -226,7 +226,7 @@ TEST_F(Final_Setup_Test, SearchCountsOnBothFilesAndTheirStops) {
 
 // ---- calculation modes ------------------------------------------------------------------------
 
-struct Mode_Case {
+struct ModeCase {
   const char* name;
   int32_t npatt;
   std::function<void()> model;
@@ -239,8 +239,8 @@ void in_pattern(int32_t j, int32_t p, int32_t npr, int32_t jtyp) {
   php(j, p).Contrib = 1, php(j, p).Npr = npr, php(j, p).Jtyp = jtyp;
 }
 
-TEST_F(Final_Setup_Test, CalculationModesByPhaseAndPattern) {
-  const Mode_Case cases[] = {
+TEST_F(FinalSetupTest, CalculationModesByPhaseAndPattern) {
+  const ModeCase cases[] = {
       {"no optimisation", 2, [] { kv::runc().Opt = false, in_pattern(1, 1, 5, 1), in_pattern(1, 2, 5, 1); }, {0, 0}, 0},
       {"neutron phase, Npr 5", 1, [] { in_pattern(1, 1, 5, 1); }, {0}, 1},
       {"Npr 7 everywhere", 1, [] { in_pattern(1, 1, 7, 1); }, {10}, 1},
@@ -272,7 +272,7 @@ TEST_F(Final_Setup_Test, CalculationModesByPhaseAndPattern) {
        },
        {1, 1, 0}, 5},
   };
-  for (const Mode_Case& c : cases) {
+  for (const ModeCase& c : cases) {
     restart();
     start(c.npatt);
     kv::runc().Opt = true;
@@ -286,7 +286,7 @@ TEST_F(Final_Setup_Test, CalculationModesByPhaseAndPattern) {
   }
 }
 
-TEST_F(Final_Setup_Test, CalculationModeListing) {
+TEST_F(FinalSetupTest, CalculationModeListing) {
   kv::runc().Opt = true;
   in_pattern(1, 1, 5, 1);
   kv::runc().Nph = 16;
@@ -304,7 +304,7 @@ TEST_F(Final_Setup_Test, CalculationModeListing) {
 
 // ---- final checks ----------------------------------------------------------------------------
 
-TEST_F(Final_Setup_Test, EveryParameterFoundInTheSearchOrder) {
+TEST_F(FinalSetupTest, EveryParameterFoundInTheSearchOrder) {
   kv::runc().Nph = 2;
   ph(1).Nat = 2, ph(2).Nat = 1;
   ph(2).Mag_Dom_Set = 1;
@@ -328,7 +328,7 @@ TEST_F(Final_Setup_Test, EveryParameterFoundInTheSearchOrder) {
   EXPECT_EQ(stop_text(kv::final_checks), std::nullopt);
 }
 
-TEST_F(Final_Setup_Test, MissingParameterStopsWithBothLines) {
+TEST_F(FinalSetupTest, MissingParameterStopsWithBothLines) {
   ps().Global_Numbers(kv::GS_Zero, 1) = 1;
   ps().Global_Numbers(kv::GS_Zero, 1) = 1;
   ps().Phase_Numbers(1, kv::PS_Scale, 1) = 3;
@@ -342,7 +342,7 @@ TEST_F(Final_Setup_Test, MissingParameterStopsWithBothLines) {
   EXPECT_EQ(messages, 2);
 }
 
-TEST_F(Final_Setup_Test, HolesSearchedOnlyBelowCryTwo) {
+TEST_F(FinalSetupTest, HolesSearchedOnlyBelowCryTwo) {
   kv::codes().Refined_Count = 1;  // parameter 1 is nowhere
   for (int32_t cry : {2, 3, 4, -2}) {
     kv::runc().Cry = cry;
@@ -354,7 +354,7 @@ TEST_F(Final_Setup_Test, HolesSearchedOnlyBelowCryTwo) {
   }
 }
 
-TEST_F(Final_Setup_Test, ZeroCountsRepairedForCryZeroProfilePatterns) {
+TEST_F(FinalSetupTest, ZeroCountsRepairedForCryZeroProfilePatterns) {
   struct Case {
     int32_t cry;
     bool integrated;
@@ -383,7 +383,7 @@ TEST_F(Final_Setup_Test, ZeroCountsRepairedForCryZeroProfilePatterns) {
   }
 }
 
-TEST_F(Final_Setup_Test, PointBudgetStopsAtEquality) {
+TEST_F(FinalSetupTest, PointBudgetStopsAtEquality) {
   kv::NREF(1, 1) = 30;
   kv::integrated().NREF_PHASE(1, 1) = 20;
   kv::data().NPTS(1) = 8000 - 50 - 1;
@@ -392,7 +392,7 @@ TEST_F(Final_Setup_Test, PointBudgetStopsAtEquality) {
   EXPECT_EQ(stop_text(kv::final_checks), " Too many reflections or too many points!");
 }
 
-TEST_F(Final_Setup_Test, FixedScalePhasesUseProfileIntensities) {
+TEST_F(FinalSetupTest, FixedScalePhasesUseProfileIntensities) {
   kv::runc().Nph = 2;
   ph(1).Jbt = -2, ph(2).Jbt = 2;
   php(1, 1).Irf = 4, php(2, 1).Irf = 0;
@@ -404,10 +404,10 @@ TEST_F(Final_Setup_Test, FixedScalePhasesUseProfileIntensities) {
   EXPECT_EQ(calls, 0);  // an |Jbt| 2 phase raises no flipping-ratio flag
 }
 
-class Flipping_Test : public Final_Setup_Test {
+class FlippingTest : public FinalSetupTest {
  protected:
   void SetUp() override {
-    Final_Setup_Test::SetUp();
+    FinalSetupTest::SetUp();
     arm();
   }
   // A new run of npatt patterns whose phase 1 has flipping ratios in pattern 1.
@@ -444,7 +444,7 @@ class Flipping_Test : public Final_Setup_Test {
   int32_t calls_ = 0;
 };
 
-TEST_F(Flipping_Test, ScaleSlotsScaledOnlyOutsideHalfToOneAndAHalf) {
+TEST_F(FlippingTest, ScaleSlotsScaledOnlyOutsideHalfToOneAndAHalf) {
   for (float r : {1.4f, 0.6f, 1.6f, 0.4f}) {
     again();
     refined_scale();
@@ -458,7 +458,7 @@ TEST_F(Flipping_Test, ScaleSlotsScaledOnlyOutsideHalfToOneAndAHalf) {
   }
 }
 
-TEST_F(Flipping_Test, RatioOfZeroScalesNothingAndSaysSo) {
+TEST_F(FlippingTest, RatioOfZeroScalesNothingAndSaysSo) {
   refined_scale();
   ratio_ = 0.0f;
   kv::final_checks();
@@ -466,7 +466,7 @@ TEST_F(Flipping_Test, RatioOfZeroScalesNothingAndSaysSo) {
   EXPECT_EQ(listing(), std::vector<std::string>{" => Flipping ratios of phase  1 not usable: no scaling"});
 }
 
-TEST_F(Flipping_Test, MomentsScaledByTheRootWithoutARefinedScale) {
+TEST_F(FlippingTest, MomentsScaledByTheRootWithoutARefinedScale) {
   struct Case {
     int32_t jbt, icod;
     std::vector<int32_t> scaled;  // moment slots multiplied
@@ -485,7 +485,7 @@ TEST_F(Flipping_Test, MomentsScaledByTheRootWithoutARefinedScale) {
   }
 }
 
-TEST_F(Flipping_Test, MagneticScaledPhaseKeepsItsScale) {
+TEST_F(FlippingTest, MagneticScaledPhaseKeepsItsScale) {
   refined_scale();
   ph(1).Jbt = -1;
   ratio_ = 2.0f;
@@ -493,7 +493,7 @@ TEST_F(Flipping_Test, MagneticScaledPhaseKeepsItsScale) {
   EXPECT_FLOAT_EQ(ps().Phase_Values(1, 1, 1), 2.0f);
 }
 
-TEST_F(Flipping_Test, NoScalingWithDomainsSeveralPatternsLaueDataOrCryFour) {
+TEST_F(FlippingTest, NoScalingWithDomainsSeveralPatternsLaueDataOrCryFour) {
   const std::pair<const char*, std::function<void()>> cases[] = {
       {"domains", [] { kv::runc().Magnetic_Domains_Present = true; }},
       {"Laue", [] { kv::pat(1).Uni = 10; }},
@@ -515,7 +515,7 @@ TEST_F(Flipping_Test, NoScalingWithDomainsSeveralPatternsLaueDataOrCryFour) {
 }
 
 
-TEST_F(Final_Setup_Test, CalculationJobEndsBeforeTheChecksAndKeepsTheTables) {
+TEST_F(FinalSetupTest, CalculationJobEndsBeforeTheChecksAndKeepsTheTables) {
   for (int32_t job : {0, 2}) {
     restart();
     calls.clear();
@@ -537,10 +537,10 @@ TEST_F(Final_Setup_Test, CalculationJobEndsBeforeTheChecksAndKeepsTheTables) {
 
 // ---- per-phase counts over the control files of the reader's tests --------------------------
 
-class Fixture_Count_Test : public Setup_Test {
+class FixtureCountTest : public SetupTest {
  protected:
   void SetUp() override {
-    Setup_Test::SetUp();
+    SetupTest::SetUp();
     kv::bind_resolution_reader();
   }
   // Reads a fixture control file, making the data, resolution and reflection files it names
@@ -572,11 +572,11 @@ class Fixture_Count_Test : public Setup_Test {
 
 // The parameter numbers 1 .. n of one phase's atoms, vectors and domains, and of its slots in
 // every pattern, as sets.
-struct Phase_Sets {
+struct PhaseSets {
   std::set<int32_t> atoms, rest;
 };
 
-TEST_F(Fixture_Count_Test, PhaseCountsAgreeWithSetsOfNumbers) {
+TEST_F(FixtureCountTest, PhaseCountsAgreeWithSetsOfNumbers) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(murv_test::data_path("pcr")))
     if (e.path().extension() == ".pcr") names.push_back(e.path().filename().string());
@@ -595,7 +595,7 @@ TEST_F(Fixture_Count_Test, PhaseCountsAgreeWithSetsOfNumbers) {
         for (int32_t s = 1; s <= kv::MPAR; ++s)
           if (in_range(ps().Phase_Numbers(k, s, p))) pattern_numbers.insert(ps().Phase_Numbers(k, s, p));
     }
-    std::vector<Phase_Sets> sets(std::size_t(nph) + 1);
+    std::vector<PhaseSets> sets(std::size_t(nph) + 1);
     int32_t atom = 0;
     for (int32_t k = 1; k <= nph; ++k) {
       for (int32_t i = 1; i <= ph(k).Nat; ++i) {
@@ -620,7 +620,7 @@ TEST_F(Fixture_Count_Test, PhaseCountsAgreeWithSetsOfNumbers) {
     kv::find_normal_matrix_holes();
     std::set<int32_t> earlier_atoms;
     for (int32_t k = 1; k <= nph; ++k) {
-      const Phase_Sets& f = sets[std::size_t(k)];
+      const PhaseSets& f = sets[std::size_t(k)];
       std::set<int32_t> all = f.atoms;
       all.insert(f.rest.begin(), f.rest.end());
       EXPECT_EQ(kv::setup().NPAR_PHASE(k), int32_t(all.size())) << name << " phase " << k;

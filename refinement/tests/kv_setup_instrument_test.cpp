@@ -12,9 +12,9 @@ namespace {
 
 using kv::pat;
 
-class Instrument_Test : public Setup_Test {};
+class InstrumentTest : public SetupTest {};
 
-TEST_F(Instrument_Test, RefinedWavelengthOnAnglesOnly) {
+TEST_F(InstrumentTest, RefinedWavelengthOnAnglesOnly) {
   struct Case {
     int32_t uni;
     float code;
@@ -33,7 +33,7 @@ TEST_F(Instrument_Test, RefinedWavelengthOnAnglesOnly) {
   }
 }
 
-TEST_F(Instrument_Test, BannerZeroMicroabsorptionAndShifts) {
+TEST_F(InstrumentTest, BannerZeroMicroabsorptionAndShifts) {
   start(1);
   pat(1).MORE = 3, pat(1).Ilo = 0, pat(1).Nba = 6, pat(1).Cos2T_Flag = true;
   coeff(-12) = 0.0123f, code(-12) = 21.0f;
@@ -57,7 +57,7 @@ TEST_F(Instrument_Test, BannerZeroMicroabsorptionAndShifts) {
   EXPECT_EQ(out.back(), " => Transparency peak-shift parameter and code:     0.00    0.00");
 }
 
-TEST_F(Instrument_Test, TimeOfFlightAndEnergyCoefficients) {
+TEST_F(InstrumentTest, TimeOfFlightAndEnergyCoefficients) {
   start(1);
   pat(1).Uni = 1, pat(1).Npr = 9, pat(1).Nba = 6;
   pat(1).Dtt1_Total = 6000.0f, pat(1).Dtt2_Total = -1.0f, pat(1).Two_Theta_Bank = 145.0f;
@@ -85,7 +85,7 @@ TEST_F(Instrument_Test, TimeOfFlightAndEnergyCoefficients) {
 
 // ---- integrated-intensity patterns -------------------------------------------------------------
 
-class Laue_Test : public Setup_Test {
+class LaueTest : public SetupTest {
  protected:
   void laue(int32_t spect, int32_t abs, int32_t eff, int32_t job = 1) {
     restart();
@@ -98,7 +98,7 @@ class Laue_Test : public Setup_Test {
   }
 };
 
-TEST_F(Laue_Test, SpectrumAbsorptionAndEfficiencyModels) {
+TEST_F(LaueTest, SpectrumAbsorptionAndEfficiencyModels) {
   struct Case {
     int32_t spect, abs, eff, job;
     std::vector<std::string> present, absent;
@@ -138,7 +138,7 @@ TEST_F(Laue_Test, SpectrumAbsorptionAndEfficiencyModels) {
   EXPECT_EQ(std::count(out.begin(), out.end(), coeffs), 10);
 }
 
-TEST_F(Laue_Test, RefinedHistogramSetsTheWavelengthRange) {
+TEST_F(LaueTest, RefinedHistogramSetsTheWavelengthRange) {
   laue(5, 0, 0);
   const float w[5] = {0.8f, 1.2f, 1.6f, 2.4f, 3.0f};
   for (int32_t k = 1; k <= 5; ++k) pat(1).Bkg_Position(k) = w[k - 1], coeff(27 + k) = float(k), code(27 + k) = 0.0f;
@@ -150,7 +150,7 @@ TEST_F(Laue_Test, RefinedHistogramSetsTheWavelengthRange) {
   EXPECT_FLOAT_EQ(pat(1).Lambda_norm, 1.9f);
 }
 
-TEST_F(Laue_Test, FixedHistogramSkipsCommentsAndHeadings) {
+TEST_F(LaueTest, FixedHistogramSkipsCommentsAndHeadings) {
   laue(2, 0, 0);
   pat(1).Histogram_File_Name = "spectrum.his";
   kv::program().Laue_File_Name.allocate_extents({2, 50});
@@ -181,7 +181,7 @@ TEST_F(Laue_Test, FixedHistogramSkipsCommentsAndHeadings) {
 
 // ---- scattering data and the low-angle note -----------------------------------------------------
 
-TEST_F(Instrument_Test, SuppliedScatteringByJobAndKind) {
+TEST_F(InstrumentTest, SuppliedScatteringByJobAndKind) {
   kv::SpeciesTable& s = kv::model().Species;
   // Time-of-flight neutrons with two lengths: listed and their coefficients cleared.
   start(1);
@@ -238,7 +238,7 @@ TEST_F(Instrument_Test, SuppliedScatteringByJobAndKind) {
 
 // The stages kv2k binds: a kind-2 species of an X-ray pattern gets the kernels module's built-in
 // coefficients (stored, listed, the name lower-cased); unbound, they would stay 0.
-TEST_F(Instrument_Test, BoundSetupTakesBuiltInXrayCoefficients) {
+TEST_F(InstrumentTest, BoundSetupTakesBuiltInXrayCoefficients) {
   kv::SpeciesTable& s = kv::model().Species;
   start(1);
   kv::bind_setup_stage();
@@ -257,7 +257,7 @@ TEST_F(Instrument_Test, BoundSetupTakesBuiltInXrayCoefficients) {
                     "  0.250800");
 }
 
-TEST_F(Instrument_Test, LowAngleNoteForXrayPatternsOnly) {
+TEST_F(InstrumentTest, LowAngleNoteForXrayPatternsOnly) {
   struct Case {
     int32_t xray, ilo;
     float sent0;

@@ -18,10 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Listing_Test : public Setup_Test {
+class ListingTest : public SetupTest {
  protected:
   void SetUp() override {
-    Setup_Test::SetUp();
+    SetupTest::SetUp();
     kv::bind_resolution_reader();
   }
   // Reads the fixture control file as job.pcr and runs the set-up with the listing files open.
@@ -54,10 +54,10 @@ class Listing_Test : public Setup_Test {
     }
     EXPECT_EQ(read_text(file), want) << file;
   }
-  Env_Var no_dimension_dir_{"KORVALIN", nullptr};
+  EnvVar no_dimension_dir_{"KORVALIN", nullptr};
 };
 
-TEST_F(Listing_Test, RealNeutronPatternOfPbso4) {
+TEST_F(ListingTest, RealNeutronPatternOfPbso4) {
   fs::copy_file(murv_test::data_path("real_patterns/pbso4_neutron.dat"), "pat1.dat",
                 fs::copy_options::overwrite_existing);
   kv::front().File_Code(1) = "pat1";
@@ -78,7 +78,7 @@ TEST_F(Listing_Test, RealNeutronPatternOfPbso4) {
   expect_golden("job.rpa", "pbso4.rpa");
 }
 
-TEST_F(Listing_Test, XrayPatternWithCorrectionFiles) {
+TEST_F(ListingTest, XrayPatternWithCorrectionFiles) {
   for (const auto& [from, to] : {std::pair<const char*, const char*>{"setup_xray.dat", "pat1.dat"},
                                  {"setup_xray.cor", "job.cor"},
                                  {"setup_xray.wgt", "pat1.wgt"}})
@@ -98,7 +98,7 @@ TEST_F(Listing_Test, XrayPatternWithCorrectionFiles) {
   EXPECT_FALSE(fs::exists("job.rpa"));
 }
 
-TEST_F(Listing_Test, TimeOfFlightPatternWithFourierFilteredBackground) {
+TEST_F(ListingTest, TimeOfFlightPatternWithFourierFilteredBackground) {
   write_text("pat1.dat", read_text(murv_test::data_path("setup_tof.xy")));
   write_text("pat1.bac", read_text(murv_test::data_path("setup_tof.bac")));
   kv::front().File_Code(1) = "pat1";
@@ -112,7 +112,7 @@ TEST_F(Listing_Test, TimeOfFlightPatternWithFourierFilteredBackground) {
   expect_golden("job.sum", "tof.sum");
 }
 
-TEST_F(Listing_Test, TwoNeutronPatternsFromOneDataFile) {
+TEST_F(ListingTest, TwoNeutronPatternsFromOneDataFile) {
   write_text("banks.dat", read_text(murv_test::data_path("setup_banks.dat")));
   set_up_job("setup_two_banks.pcr");
   // The second pattern reads the file's second block.
@@ -125,7 +125,7 @@ TEST_F(Listing_Test, TwoNeutronPatternsFromOneDataFile) {
   expect_golden("job.rpa", "two_banks.rpa");
 }
 
-TEST_F(Listing_Test, TimeOfFlightWithResolutionFileAndEnergyDispersive) {
+TEST_F(ListingTest, TimeOfFlightWithResolutionFileAndEnergyDispersive) {
   for (const auto& [from, to] : {std::pair<const char*, const char*>{"setup_tofbank.xy", "tofbank.dat"},
                                  {"setup_edscan.xy", "edscan.dat"},
                                  {"setup_tofbank.irf", "tofbank.irf"}})
@@ -138,7 +138,7 @@ TEST_F(Listing_Test, TimeOfFlightWithResolutionFileAndEnergyDispersive) {
   expect_golden("job.sum", "tof_ed.sum");
 }
 
-TEST_F(Listing_Test, LaueSpectrumAbsorptionAndEfficiencyModels) {
+TEST_F(ListingTest, LaueSpectrumAbsorptionAndEfficiencyModels) {
   write_text("cw.dat", read_text(murv_test::data_path("setup_laue_cw.dat")));
   write_text("spec.his", read_text(murv_test::data_path("setup_laue_spec.his")));
   // The reflection files are only looked for here; the integrated-data reader reads them later.
@@ -150,7 +150,7 @@ TEST_F(Listing_Test, LaueSpectrumAbsorptionAndEfficiencyModels) {
   expect_golden("job.sum", "laue.sum");
 }
 
-TEST_F(Listing_Test, IntegratedIntensitiesAndGlobalSearchRuns) {
+TEST_F(ListingTest, IntegratedIntensitiesAndGlobalSearchRuns) {
   for (const char* cry : {"1", "2", "3"}) {
     SCOPED_TRACE(std::string("Cry ") + cry);
     restart();

@@ -39,7 +39,7 @@ std::vector<std::string> after(const std::vector<std::string>& l, const std::str
 float& xl(int32_t a, int32_t k) { return kv::params().Atom_Values(a, k); }
 float& xc(int32_t a, int32_t k) { return kv::params().Atom_Codes(a, k); }
 
-class Atom_Table_Test : public Phase_Setup_Test {
+class AtomTableTest : public PhaseSetupTest {
  protected:
   void list(int32_t k = 1) {
     murv::set_epsg(0.001f);
@@ -48,7 +48,7 @@ class Atom_Table_Test : public Phase_Setup_Test {
   }
 };
 
-TEST_F(Atom_Table_Test, NuclearTableWithMultiplicitiesBetasAndFormFactors) {
+TEST_F(AtomTableTest, NuclearTableWithMultiplicitiesBetasAndFormFactors) {
   group_phase(1, "P n m a");
   ph(1).Nat = 3;
   atom(1, "Pb", "PB", 0.1875f, 0.25f, 0.167f, 1.4f, 0.5f);
@@ -104,7 +104,7 @@ TEST_F(Atom_Table_Test, NuclearTableWithMultiplicitiesBetasAndFormFactors) {
   EXPECT_EQ(l, want);
 }
 
-TEST_F(Atom_Table_Test, HarmonicIndicesOfTwelveTermsAndOtherKindsHaveNone) {
+TEST_F(AtomTableTest, HarmonicIndicesOfTwelveTermsAndOtherKindsHaveNone) {
   group_phase(1, "P 1", 10);
   ph(1).Nat = 1;
   atom(1, "C1", "SASH", 0, 0, 0);
@@ -134,7 +134,7 @@ TEST_F(Atom_Table_Test, HarmonicIndicesOfTwelveTermsAndOtherKindsHaveNone) {
   EXPECT_TRUE(listing().back().starts_with("                "));  // the last matrix row
 }
 
-TEST_F(Atom_Table_Test, GeneralTableByIcodAndTheDensityModels) {
+TEST_F(AtomTableTest, GeneralTableByIcodAndTheDensityModels) {
   group_phase(1, "P 1", 10);
   ph(1).Nat = 5;
   atom(1, "Fe1", "MFE3", 0, 0, 0);
@@ -196,7 +196,7 @@ TEST_F(Atom_Table_Test, GeneralTableByIcodAndTheDensityModels) {
   EXPECT_FLOAT_EQ(kv::setup().Atom_Cov_Rad(1), by_type);
 }
 
-TEST_F(Atom_Table_Test, MagneticHeadsAndTags) {
+TEST_F(AtomTableTest, MagneticHeadsAndTags) {
   struct Case {
     int32_t jbt, isy, hel;
     std::string head, second, tag;
@@ -240,7 +240,7 @@ TEST_F(Atom_Table_Test, MagneticHeadsAndTags) {
   }
 }
 
-TEST_F(Atom_Table_Test, DisplacementWaves) {
+TEST_F(AtomTableTest, DisplacementWaves) {
   group_phase(1, "P 1", -15);
   ph(1).Nat = 2;
   atom(1, "Ti1", "TI", 0.1f, 0.2f, 0.3f);
@@ -265,7 +265,7 @@ TEST_F(Atom_Table_Test, DisplacementWaves) {
   EXPECT_EQ(l.size(), 15u);
 }
 
-TEST_F(Atom_Table_Test, SymmetryModesWithALabelOutsideTheAsymmetricUnit) {
+TEST_F(AtomTableTest, SymmetryModesWithALabelOutsideTheAsymmetricUnit) {
   group_phase(1, "P 1", 6);
   ph(1).Jdi = 0;  // no atom table for mode phases outside Jdi 3, 4
   ph(1).Nat = 1;
@@ -315,7 +315,7 @@ TEST_F(Atom_Table_Test, SymmetryModesWithALabelOutsideTheAsymmetricUnit) {
   EXPECT_EQ(m[5], "");
 }
 
-TEST_F(Atom_Table_Test, MultipleCellMatrixByTheSignOfJdi) {
+TEST_F(AtomTableTest, MultipleCellMatrixByTheSignOfJdi) {
   for (int32_t jdi : {2, -2}) {
     restart();
     start(1);
@@ -339,10 +339,10 @@ TEST_F(Atom_Table_Test, MultipleCellMatrixByTheSignOfJdi) {
 
 // ---- rigid bodies
 
-class Rigid_Table_Test : public Atom_Table_Test {
+class RigidTableTest : public AtomTableTest {
  protected:
   void SetUp() override {
-    Atom_Table_Test::SetUp();
+    AtomTableTest::SetUp();
     group_phase(1, "P 1", 4);
     ph(1).Nat = 3;
     atom(1, "C1", "C", 0.1f, 0.2f, 0.3f);  // first atom of its group
@@ -363,7 +363,7 @@ class Rigid_Table_Test : public Atom_Table_Test {
   static float rad(float deg) { return float(double(deg) * 0.017453292519943295); }
 };
 
-TEST_F(Rigid_Table_Test, DegreesAndKindsTurnedIntoRadiansOnce) {
+TEST_F(RigidTableTest, DegreesAndKindsTurnedIntoRadiansOnce) {
   kv::atom(1).Vek = 1;  // DEG
   kv::atom(1).Mag = 0;  // KIND spherical
   kv::atom(2).Vek = 1;
@@ -405,7 +405,7 @@ TEST_F(Rigid_Table_Test, DegreesAndKindsTurnedIntoRadiansOnce) {
   EXPECT_EQ(l[14], "                 Codes:       0.00      0.00      0.00      0.00      0.00      0.00      0.00");
 }
 
-TEST_F(Rigid_Table_Test, RadiansGivenAndRunsWithoutAnnealingConvertNoLimits) {
+TEST_F(RigidTableTest, RadiansGivenAndRunsWithoutAnnealingConvertNoLimits) {
   kv::atom(1).Vek = 0;
   kv::runc().Cry = 0;
   kv::runc().Nre = 1;
@@ -420,7 +420,7 @@ TEST_F(Rigid_Table_Test, RadiansGivenAndRunsWithoutAnnealingConvertNoLimits) {
   EXPECT_FALSE(contains(l, "               WARNING! (Angular parameters changed internally to radians: "));
 }
 
-TEST_F(Rigid_Table_Test, TheWrittenLimitsAreInDegreesAgain) {
+TEST_F(RigidTableTest, TheWrittenLimitsAreInDegreesAgain) {
   kv::atom(1).Vek = 1;
   kv::runc().Cry = 3;
   kv::runc().Nre = 1;
@@ -435,19 +435,19 @@ TEST_F(Rigid_Table_Test, TheWrittenLimitsAreInDegreesAgain) {
 
 // ---- composition
 
-struct Composition_Case {
+struct CompositionCase {
   std::string name;
   float volume, mass, density;
 };
-std::map<std::string, Composition_Case> composition_cases() {
+std::map<std::string, CompositionCase> composition_cases() {
   std::ifstream in(murv_test::data_path("setup_composition.tsv"));
-  std::map<std::string, Composition_Case> out;
-  Composition_Case c;
+  std::map<std::string, CompositionCase> out;
+  CompositionCase c;
   while (in >> c.name >> c.volume >> c.mass >> c.density) out[c.name] = c;
   return out;
 }
 
-class Composition_Test : public Atom_Table_Test {
+class CompositionTest : public AtomTableTest {
  protected:
   void compose(int32_t k = 1) {
     murv::set_epsg(0.001f);
@@ -468,10 +468,10 @@ class Composition_Test : public Atom_Table_Test {
   }
 };
 
-TEST_F(Composition_Test, LeadSulphateContentAtzAndDensity) {
+TEST_F(CompositionTest, LeadSulphateContentAtzAndDensity) {
   pbso4(0.0f);
   compose();
-  const Composition_Case oracle = composition_cases().at("PbSO4");
+  const CompositionCase oracle = composition_cases().at("PbSO4");
   EXPECT_FLOAT_EQ(kv::setup().First_Site_Occ(1), 1.0f);
   EXPECT_NEAR(ph(1).ATZ, oracle.mass, 0.001f * oracle.mass);
   const std::vector<std::string> l = listing();
@@ -499,7 +499,7 @@ TEST_F(Composition_Test, LeadSulphateContentAtzAndDensity) {
   EXPECT_TRUE(contains(l, "    This value will be used for quantitative analysis and ouput to the PCR/NEW file"));
 }
 
-TEST_F(Composition_Test, GivenAtzStaysAndTheSharedFirstSite) {
+TEST_F(CompositionTest, GivenAtzStaysAndTheSharedFirstSite) {
   pbso4(2.0f);
   // Atoms 1 and 2 on one site, half each: F = 1.
   xl(2, 1) = xl(1, 1);
@@ -519,7 +519,7 @@ TEST_F(Composition_Test, GivenAtzStaysAndTheSharedFirstSite) {
   EXPECT_TRUE(contains(l, "    The phase contains sites partially occupied"));
 }
 
-TEST_F(Composition_Test, MagneticTypesOxidationSuffixesAndTheMassFactor) {
+TEST_F(CompositionTest, MagneticTypesOxidationSuffixesAndTheMassFactor) {
   group_phase(1, "F m -3 m", 10);
   cell(1, 4.33f, 4.33f, 4.33f);
   ph(1).Nat = 2;
@@ -527,7 +527,7 @@ TEST_F(Composition_Test, MagneticTypesOxidationSuffixesAndTheMassFactor) {
   kv::atom(1).N_t = 1;
   atom(2, "O1", "O2-", 0.5f, 0.5f, 0.5f, 0.5f, 4.0f / 192.0f);
   compose();
-  const Composition_Case oracle = composition_cases().at("FeO");
+  const CompositionCase oracle = composition_cases().at("FeO");
   const std::vector<std::string> l = listing();
   EXPECT_TRUE(contains(l, "      -> Atom: MFE3,  Chemical element: FE  Atomic Mass:    55.8470") ||
               contains(l, "      -> Atom: MFE3,  Chemical element: FE  Atomic Mass:    55.8450"));
@@ -559,7 +559,7 @@ TEST_F(Composition_Test, MagneticTypesOxidationSuffixesAndTheMassFactor) {
   EXPECT_FLOAT_EQ(ph(1).ATZ, 4.0f * 0.5f * fe + 4.0f * o);
 }
 
-TEST_F(Composition_Test, TwelveAtomsWrapAsGfortranWritesThem) {
+TEST_F(CompositionTest, TwelveAtomsWrapAsGfortranWritesThem) {
   group_phase(1, "P 1");
   cell(1, 5, 5, 5);
   ph(1).Nat = 12;
@@ -578,7 +578,7 @@ TEST_F(Composition_Test, TwelveAtomsWrapAsGfortranWritesThem) {
   EXPECT_TRUE(contains(l, "    The phase contains sites partially occupied"));
 }
 
-TEST_F(Composition_Test, TenAtomsEndWithTheEmptyLineOfTheFormat) {
+TEST_F(CompositionTest, TenAtomsEndWithTheEmptyLineOfTheFormat) {
   group_phase(1, "P 1");
   cell(1, 5, 5, 5);
   ph(1).Nat = 10;
@@ -593,7 +593,7 @@ TEST_F(Composition_Test, TenAtomsEndWithTheEmptyLineOfTheFormat) {
   EXPECT_EQ(c[0], g[0]);
 }
 
-TEST_F(Composition_Test, APhaseWithoutAtomsHasNoComposition) {
+TEST_F(CompositionTest, APhaseWithoutAtomsHasNoComposition) {
   group_phase(1, "P 1");
   ph(1).Nat = 0;
   ph(1).ATZ = 1.5f;
@@ -604,7 +604,7 @@ TEST_F(Composition_Test, APhaseWithoutAtomsHasNoComposition) {
   EXPECT_FLOAT_EQ(ph(1).ATZ, 1.5f);
 }
 
-TEST_F(Composition_Test, LayeredCoordinatesBecomeFractionsAndAreWrittenBack) {
+TEST_F(CompositionTest, LayeredCoordinatesBecomeFractionsAndAreWrittenBack) {
   pbso4(0.0f);
   ph(1).Layer_Axis = 2;
   for (int32_t a = 1; a <= 5; ++a) xl(a, 2) *= 5.398f;

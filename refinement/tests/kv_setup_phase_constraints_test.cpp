@@ -23,33 +23,33 @@ namespace {
 using kv::ph;
 using kv::php;
 
-class Phase_Constraints_Test : public Phase_Setup_Test {
+class PhaseConstraintsTest : public PhaseSetupTest {
  protected:
   void SetUp() override {
-    Phase_Setup_Test::SetUp();
+    PhaseSetupTest::SetUp();
     kv::reset_profile_setup_services();
   }
   void TearDown() override {
     kv::reset_profile_setup_services();
-    Phase_Setup_Test::TearDown();
+    PhaseSetupTest::TearDown();
   }
   static int32_t count(const std::vector<std::string>& l, const std::string& prefix) {
     return int32_t(std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
   }
 };
 
-struct Frame_Case {
+struct FrameCase {
   std::string name, line;
   bool unit = false;
   std::array<float, 9> R{};  // rows
   float det = 0;
 };
 
-TEST_F(Phase_Constraints_Test, LocalAxesFromAtomNamesAgreeWithNumpy) {
+TEST_F(PhaseConstraintsTest, LocalAxesFromAtomNamesAgreeWithNumpy) {
   std::ifstream in(murv_test::data_path("setup_local_frames.txt"));
   std::string line;
   fio::Mat3f M;
-  std::vector<Frame_Case> cases;
+  std::vector<FrameCase> cases;
   int32_t nat = 0;
   while (std::getline(in, line)) {
     std::istringstream s(line);
@@ -84,7 +84,7 @@ TEST_F(Phase_Constraints_Test, LocalAxesFromAtomNamesAgreeWithNumpy) {
   ASSERT_EQ(cases.size(), 13u);
   ph(1).Nat = nat;
   ph(1).Phase_Cell.Cr_Orth_cel = M;
-  for (const Frame_Case& c : cases) {
+  for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
     fio::Mat3f R;
     R(2, 1) = 9.0f;  // anything left from before is replaced
@@ -105,7 +105,7 @@ TEST_F(Phase_Constraints_Test, LocalAxesFromAtomNamesAgreeWithNumpy) {
   EXPECT_FALSE(contains(l, "     The input line is:1 2 O1 O2 O1 O3 -> The rotation matrix is fixed to be the unit matrix"));
 }
 
-TEST_F(Phase_Constraints_Test, OrthonormalFrameFailures) {
+TEST_F(PhaseConstraintsTest, OrthonormalFrameFailures) {
   std::array<float, 3> a{0, 0, 0}, b{1, 0, 0}, e3{7, 7, 7};
   int32_t fail = 0;
   kv::Orthonormal_Frame(a, b, e3, fail);
@@ -121,7 +121,7 @@ TEST_F(Phase_Constraints_Test, OrthonormalFrameFailures) {
   EXPECT_EQ(e3, (std::array<float, 3>{0, 0, -1}));
 }
 
-TEST_F(Phase_Constraints_Test, CellAndFramesOncePerPhaseLaueLinePerPattern) {
+TEST_F(PhaseConstraintsTest, CellAndFramesOncePerPhaseLaueLinePerPattern) {
   restart();
   start(3);
   group_phase(1, "P m m m");
@@ -176,7 +176,7 @@ TEST_F(Phase_Constraints_Test, CellAndFramesOncePerPhaseLaueLinePerPattern) {
   EXPECT_FLOAT_EQ(kv::Cart_To_Frac(1)[0], 0.25f);
 }
 
-TEST_F(Phase_Constraints_Test, PropagationVectorsAugmentedWithMinusK) {
+TEST_F(PhaseConstraintsTest, PropagationVectorsAugmentedWithMinusK) {
   const float k[6][3] = {{0.1f, 0, 0}, {0, 0, 0.5f}, {0.5f, 0.5f, 0}, {-0.1f, 0, 0}, {0, 0, -0.5f}, {-0.5f, -0.5f, 0}};
   // Whether (0, 0, 1/2) and (1/2, 1/2, 0) are equivalent to their opposites, by lattice: 2k,
   // (0, 0, 1) or (1, 1, 0), must be a reciprocal-lattice vector.
@@ -244,7 +244,7 @@ TEST_F(Phase_Constraints_Test, PropagationVectorsAugmentedWithMinusK) {
   EXPECT_EQ(listing(), std::vector<std::string>{" => Too many propagation vectors in phase 1: 25 (at most 24)"});
 }
 
-TEST_F(Phase_Constraints_Test, OperatorLinesOfRestraints) {
+TEST_F(PhaseConstraintsTest, OperatorLinesOfRestraints) {
   struct Case {
     int32_t op;
     std::string text;
@@ -258,7 +258,7 @@ TEST_F(Phase_Constraints_Test, OperatorLinesOfRestraints) {
   for (const Case& c : cases) EXPECT_EQ(kv::restraint_operator_line(c.op, {0.0f, 0.5f, -0.25f}), c.text) << c.op;
 }
 
-TEST_F(Phase_Constraints_Test, RestraintListings) {
+TEST_F(PhaseConstraintsTest, RestraintListings) {
   kv::Phase_Controls& f = ph(1);
   f.Dis = 1, f.Ang = 1, f.Mom = 1;
   kv::DistanceRestraint& d = f.Dist_Restraints(1);

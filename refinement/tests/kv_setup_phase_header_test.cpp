@@ -17,10 +17,10 @@ namespace {
 using kv::ph;
 using kv::php;
 
-class Phase_Header_Test : public Phase_Setup_Test {
+class PhaseHeaderTest : public PhaseSetupTest {
  protected:
   void SetUp() override {
-    Phase_Setup_Test::SetUp();
+    PhaseSetupTest::SetUp();
     group_phase(1, "P 1");
     ph(1).Phase_Name = "Phase one";
   }
@@ -28,7 +28,7 @@ class Phase_Header_Test : public Phase_Setup_Test {
   void run_header() { kv::write_phase_header(1); }
 };
 
-TEST_F(Phase_Header_Test, FrameOfTheHeadingAndPatternLines) {
+TEST_F(PhaseHeaderTest, FrameOfTheHeadingAndPatternLines) {
   restart();
   start(2);
   group_phase(1, "P 1");
@@ -51,7 +51,7 @@ TEST_F(Phase_Header_Test, FrameOfTheHeadingAndPatternLines) {
   EXPECT_EQ(summary(), (std::vector<std::string>{" =>-------> Pattern#  1", " => Crystal Structure Refinement for phase: 1"}));
 }
 
-TEST_F(Phase_Header_Test, DifferentJobAndDataTypeLines) {
+TEST_F(PhaseHeaderTest, DifferentJobAndDataTypeLines) {
   struct Case {
     int32_t job, jtyp;
     std::vector<std::string> lines;
@@ -82,7 +82,7 @@ TEST_F(Phase_Header_Test, DifferentJobAndDataTypeLines) {
   }
 }
 
-TEST_F(Phase_Header_Test, IntegratedObservationsAndTheIntegratedPattern) {
+TEST_F(PhaseHeaderTest, IntegratedObservationsAndTheIntegratedPattern) {
   ph(1).Str = 1;
   php(1, 1).Irf = -4;
   kv::pat(1).Integrated_Flag = true;
@@ -97,7 +97,7 @@ TEST_F(Phase_Header_Test, IntegratedObservationsAndTheIntegratedPattern) {
   EXPECT_EQ(summary().back(), "    Partial Structure Factors, Fp=A+iB, read from file");
 }
 
-TEST_F(Phase_Header_Test, ModelTextsOfEachJob) {
+TEST_F(PhaseHeaderTest, ModelTextsOfEachJob) {
   struct Case {
     int32_t jbt, hel, layer, mag_symmetry;
     std::vector<std::string> out7, out8;  // between the pattern line and the orientation line
@@ -147,7 +147,7 @@ TEST_F(Phase_Header_Test, ModelTextsOfEachJob) {
   }
 }
 
-TEST_F(Phase_Header_Test, RigidBodyBannerAndConicalComments) {
+TEST_F(PhaseHeaderTest, RigidBodyBannerAndConicalComments) {
   ph(1).Jbt = -4;
   run_header();
   std::vector<std::string> l = listing();
@@ -179,7 +179,7 @@ TEST_F(Phase_Header_Test, RigidBodyBannerAndConicalComments) {
   EXPECT_TRUE(contains(summary(), " => Magnetic model provided by user for phase: 1"));
 }
 
-TEST_F(Phase_Header_Test, ExtraOutputLineByJvi) {
+TEST_F(PhaseHeaderTest, ExtraOutputLineByJvi) {
   const std::vector<std::pair<int32_t, std::string>> cases = {
       {1, " => Schakal File (*.sch) is output for phase: 1"},
       {2, " => STRUPLO File (*.sch) is output for phase: 1"},
@@ -199,7 +199,7 @@ TEST_F(Phase_Header_Test, ExtraOutputLineByJvi) {
   }
 }
 
-TEST_F(Phase_Header_Test, ProfileMatchingAndTheReflectionSourceRule) {
+TEST_F(PhaseHeaderTest, ProfileMatchingAndTheReflectionSourceRule) {
   kv::setup().Shift_Conv_Test = true;
   ph(1).Jbt = -2;
   php(1, 1).Irf = 3;
@@ -231,7 +231,7 @@ TEST_F(Phase_Header_Test, ProfileMatchingAndTheReflectionSourceRule) {
   EXPECT_NE(m[1].find("If ABS(JBT)=3 then IRF must be = 2"), std::string::npos);
 }
 
-TEST_F(Phase_Header_Test, ProfileFunctionOfThePhase) {
+TEST_F(PhaseHeaderTest, ProfileFunctionOfThePhase) {
   murv::prof_finger_state.reset();
   php(1, 1).Npr = 7;
   kv::pat(1).Npr = 5;
@@ -255,7 +255,7 @@ TEST_F(Phase_Header_Test, ProfileFunctionOfThePhase) {
   }
 }
 
-TEST_F(Phase_Header_Test, PhaseDataCountsAndTheSymmetryFileBlock) {
+TEST_F(PhaseHeaderTest, PhaseDataCountsAndTheSymmetryFileBlock) {
   ph(1).Nat = 3;
   ph(1).Dis = 2;
   ph(1).Ang = 1;
@@ -293,7 +293,7 @@ TEST_F(Phase_Header_Test, PhaseDataCountsAndTheSymmetryFileBlock) {
 
 // ---- magnetic domains
 
-class Domain_Test : public Phase_Header_Test {
+class DomainTest : public PhaseHeaderTest {
  protected:
   kv::Magnetic_Domain_Set& domains(int32_t n, bool chiral) {
     ph(1).Mag_Dom_Set = 2;
@@ -311,7 +311,7 @@ class Domain_Test : public Phase_Header_Test {
   std::vector<std::string> mdom() { return split_lines(closed_unit_text(30, "job_mdom.hkl")); }
 };
 
-TEST_F(Domain_Test, ThreeDomainsWithTheFileHead) {
+TEST_F(DomainTest, ThreeDomainsWithTheFileHead) {
   domains(3, false);
   kv::pat(1).Hkl = 10;
   write_text("job_mdom.hkl", "an earlier file\n");
@@ -337,7 +337,7 @@ TEST_F(Domain_Test, ThreeDomainsWithTheFileHead) {
   EXPECT_EQ(kv::setup().Mdom_Line.trimmed(), f[18]);
 }
 
-TEST_F(Domain_Test, TwoChiralDomainsWithTranslations) {
+TEST_F(DomainTest, TwoChiralDomainsWithTranslations) {
   kv::Magnetic_Domain_Set& s = domains(2, true);
   s.Trans_Dom = true;
   s.Dom_Trans(3, 1) = 0.5f;
@@ -355,7 +355,7 @@ TEST_F(Domain_Test, TwoChiralDomainsWithTranslations) {
   EXPECT_EQ(f.back(), std::string(31, ' ') + "      D: 1      D: 2     Ch: 1     Ch: 2");
 }
 
-TEST_F(Domain_Test, NoFileUnlessHklIsTen) {
+TEST_F(DomainTest, NoFileUnlessHklIsTen) {
   domains(3, false);
   kv::pat(1).Hkl = 4;
   run_header();
@@ -363,7 +363,7 @@ TEST_F(Domain_Test, NoFileUnlessHklIsTen) {
   EXPECT_FALSE(std::filesystem::exists("job_mdom.hkl"));
 }
 
-TEST_F(Domain_Test, TwentyFourChiralDomainsKeepTheWholeLabelLine) {
+TEST_F(DomainTest, TwentyFourChiralDomainsKeepTheWholeLabelLine) {
   domains(24, true);
   kv::pat(1).Hkl = 10;
   run_header();

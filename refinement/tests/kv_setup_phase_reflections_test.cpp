@@ -25,15 +25,15 @@ using kv::pat;
 using kv::ph;
 using kv::php;
 
-class Phase_Reflections_Test : public Phase_Setup_Test {
+class PhaseReflectionsTest : public PhaseSetupTest {
  protected:
   void SetUp() override {
-    Phase_Setup_Test::SetUp();
+    PhaseSetupTest::SetUp();
     bind_recorders();
   }
   void TearDown() override {
     kv::reset_profile_setup_services();
-    Phase_Setup_Test::TearDown();
+    PhaseSetupTest::TearDown();
   }
   void fresh(int32_t npatt = 1) {
     restart();
@@ -93,7 +93,7 @@ class Phase_Reflections_Test : public Phase_Setup_Test {
   std::array<int32_t, 17> rows{};
 };
 
-TEST_F(Phase_Reflections_Test, SourceOfTheReflectionsByIrf) {
+TEST_F(PhaseReflectionsTest, SourceOfTheReflectionsByIrf) {
   struct Case {
     int32_t irf, refined, uni;
     std::string call;  // empty: nothing called
@@ -147,7 +147,7 @@ TEST_F(Phase_Reflections_Test, SourceOfTheReflectionsByIrf) {
   EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(Phase_Reflections_Test, WorkingValuesOfThePattern) {
+TEST_F(PhaseReflectionsTest, WorkingValuesOfThePattern) {
   fresh();
   php(1, 1).Npr = 5;
   auto& v = kv::params().Phase_Values;
@@ -179,7 +179,7 @@ TEST_F(Phase_Reflections_Test, WorkingValuesOfThePattern) {
   EXPECT_EQ(r.Cag_Y(1), 216.0f);
 }
 
-TEST_F(Phase_Reflections_Test, UsableRangeOfThePattern) {
+TEST_F(PhaseReflectionsTest, UsableRangeOfThePattern) {
   struct Case {
     std::string name;
     float thmin, thmax;
@@ -211,7 +211,7 @@ TEST_F(Phase_Reflections_Test, UsableRangeOfThePattern) {
   }
 }
 
-TEST_F(Phase_Reflections_Test, RadiationIndexAndScatteringTables) {
+TEST_F(PhaseReflectionsTest, RadiationIndexAndScatteringTables) {
   struct Case {
     int32_t jtyp, irf;
     float lambda;
@@ -241,7 +241,7 @@ TEST_F(Phase_Reflections_Test, RadiationIndexAndScatteringTables) {
   }
 }
 
-TEST_F(Phase_Reflections_Test, InitialFormFactorsOfMultipolarAtoms) {
+TEST_F(PhaseReflectionsTest, InitialFormFactorsOfMultipolarAtoms) {
   ph(1).Nat = 3;
   atom(1, "Cu1", "MULT", 0, 0, 0);
   atom(2, "O1", "SPHE", 0, 0, 0);
@@ -264,7 +264,7 @@ TEST_F(Phase_Reflections_Test, InitialFormFactorsOfMultipolarAtoms) {
   EXPECT_EQ(l.size(), 28u);
 }
 
-TEST_F(Phase_Reflections_Test, ListingHeadersEverySixtyRowsOfThePattern) {
+TEST_F(PhaseReflectionsTest, ListingHeadersEverySixtyRowsOfThePattern) {
   fresh();
   kv::Deallocate_Refinement_Arrays();
   kv::dims().MaxREFLX = 100;
@@ -301,7 +301,7 @@ TEST_F(Phase_Reflections_Test, ListingHeadersEverySixtyRowsOfThePattern) {
   EXPECT_FLOAT_EQ(kv::arrays().REFS(2, 3, 1), 2.5f * 3.0f);
 }
 
-TEST_F(Phase_Reflections_Test, TheFourListingLayouts) {
+TEST_F(PhaseReflectionsTest, TheFourListingLayouts) {
   struct Case {
     int32_t npr, nvk;
     std::string head, line;
@@ -330,7 +330,7 @@ TEST_F(Phase_Reflections_Test, TheFourListingLayouts) {
   }
 }
 
-TEST_F(Phase_Reflections_Test, StagesOfThePhaseLoopAreBound) {
+TEST_F(PhaseReflectionsTest, StagesOfThePhaseLoopAreBound) {
   kv::bind_profile_setup_stages();
   kv::SetupStages& s = kv::setup_stages();
   EXPECT_TRUE(s.Phase_Profile_Block && s.Phase_Constraints && s.Phase_Reflections && s.Kernel_Choice);

@@ -18,7 +18,7 @@
 namespace kv_test {
 namespace {
 
-class Phase_Section_Test : public Setup_Test {
+class PhaseSectionTest : public SetupTest {
  protected:
   // Reads the control file and runs the phase loop's listing stages for `phases` (every phase
   // when empty).
@@ -81,15 +81,15 @@ class Phase_Section_Test : public Setup_Test {
   }
 };
 
-struct Section_Case {
+struct SectionCase {
   const char *name, *pcr;
   std::vector<int32_t> phases;  // the phases listed, all when empty
 };
 
-class Phase_Sections : public Phase_Section_Test, public ::testing::WithParamInterface<Section_Case> {};
+class PhaseSections : public PhaseSectionTest, public ::testing::WithParamInterface<SectionCase> {};
 
-TEST_P(Phase_Sections, Match_The_Gfortran_Sections) {
-  const Section_Case& c = GetParam();
+TEST_P(PhaseSections, Match_The_Gfortran_Sections) {
+  const SectionCase& c = GetParam();
   run_phases(c.pcr, c.phases);
   for (const char* ext : {".out", ".sum", ".sym"}) expect_section(std::string("job") + ext, c.name + std::string(ext));
 }
@@ -108,18 +108,18 @@ TEST_P(Phase_Sections, Match_The_Gfortran_Sections) {
 // composition in a monoclinic cell. Layered: z in angstroms along c, the multiplicities found
 // from z / c (Ba at 3.5 A of 14 A lies on 2g, not on 1b as z = 3.5 would give). Transposed:
 // the mode phase with Jdi -2.
-INSTANTIATE_TEST_SUITE_P(Control_Files, Phase_Sections,
-                         ::testing::Values(Section_Case{"nuclear", "setup_pbso4.pcr", {}},
-                                           Section_Case{"magnetic", "phase_sections_magnetic.pcr", {1, 2, 5}},
-                                           Section_Case{"nuclear_lines", "hand_phases_nuclear.pcr", {2, 4}},
-                                           Section_Case{"modes", "hand_phases_nuclear.pcr", {1}},
-                                           Section_Case{"spherical", "phase_sections_spherical.pcr", {}},
-                                           Section_Case{"general", "phase_sections_magnetic.pcr", {3}},
-                                           Section_Case{"waves", "phase_sections_magnetic.pcr", {4}},
-                                           Section_Case{"rigid", "hand_phases_nuclear.pcr", {3}},
-                                           Section_Case{"layered", "phase_sections_layered.pcr", {}},
-                                           Section_Case{"transposed", "phase_sections_transposed.pcr", {1}}),
-                         [](const ::testing::TestParamInfo<Section_Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Control_Files, PhaseSections,
+                         ::testing::Values(SectionCase{"nuclear", "setup_pbso4.pcr", {}},
+                                           SectionCase{"magnetic", "phase_sections_magnetic.pcr", {1, 2, 5}},
+                                           SectionCase{"nuclear_lines", "hand_phases_nuclear.pcr", {2, 4}},
+                                           SectionCase{"modes", "hand_phases_nuclear.pcr", {1}},
+                                           SectionCase{"spherical", "phase_sections_spherical.pcr", {}},
+                                           SectionCase{"general", "phase_sections_magnetic.pcr", {3}},
+                                           SectionCase{"waves", "phase_sections_magnetic.pcr", {4}},
+                                           SectionCase{"rigid", "hand_phases_nuclear.pcr", {3}},
+                                           SectionCase{"layered", "phase_sections_layered.pcr", {}},
+                                           SectionCase{"transposed", "phase_sections_transposed.pcr", {1}}),
+                         [](const ::testing::TestParamInfo<SectionCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace kv_test

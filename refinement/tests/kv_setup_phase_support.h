@@ -19,10 +19,10 @@
 
 namespace kv_test {
 
-class Phase_Setup_Test : public Setup_Test {
+class PhaseSetupTest : public SetupTest {
  protected:
   void SetUp() override {
-    Setup_Test::SetUp();
+    SetupTest::SetUp();
     start(1);
     contributes(1, 1);
   }

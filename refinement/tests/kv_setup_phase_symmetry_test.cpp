@@ -22,7 +22,7 @@ namespace {
 
 using kv::ph;
 
-class Symmetry_Block_Test : public Phase_Setup_Test {
+class SymmetryBlockTest : public PhaseSetupTest {
  protected:
   // Phase 1 with operators from the file: n operators with the given codes, no translation.
   static void file_phase(const std::vector<int32_t>& code, int32_t laue, int32_t cen = 1, int32_t jbt = 0) {
@@ -95,7 +95,7 @@ TEST(Operator_Text_Tables, RowsAreTheReferenceRotationsAndTheirInversions) {
   EXPECT_EQ(fio::trim(s(murv::lattice_description(0))), "");
 }
 
-TEST_F(Symmetry_Block_Test, EveryCubicAndHexagonalCodeListsItsTableEntry) {
+TEST_F(SymmetryBlockTest, EveryCubicAndHexagonalCodeListsItsTableEntry) {
   std::vector<int32_t> cubic;
   for (int32_t c = 1; c <= 24; ++c) cubic.push_back(c);
   for (int32_t c = 1; c <= 24; ++c) cubic.push_back(-c);
@@ -131,7 +131,7 @@ TEST_F(Symmetry_Block_Test, EveryCubicAndHexagonalCodeListsItsTableEntry) {
   EXPECT_EQ(l[12].substr(0, 26), "  13: (13)  -1            ");
 }
 
-TEST_F(Symmetry_Block_Test, HeadOfOperatorsReadFromTheFile) {
+TEST_F(SymmetryBlockTest, HeadOfOperatorsReadFromTheFile) {
   file_phase({1, -1}, 1, 2);
   ph(1).MagMat = 0;
   kv::Write_Symmetry_Operators(1, kv::Unit_Listing);
@@ -157,7 +157,7 @@ TEST_F(Symmetry_Block_Test, HeadOfOperatorsReadFromTheFile) {
   EXPECT_TRUE(contains(listing(), " -> The structure is treated as non-centrosymmetric"));
 }
 
-TEST_F(Symmetry_Block_Test, CodesOutsideTheTablesPrintEntryZeroAndBlanks) {
+TEST_F(SymmetryBlockTest, CodesOutsideTheTablesPrintEntryZeroAndBlanks) {
   // A cubic-range code in a hexagonal phase, a zero code, and matrix codes outside the rows.
   file_phase({1, 0}, 12, 1, 1);
   ph(1).MagMat = 2;
@@ -172,7 +172,7 @@ TEST_F(Symmetry_Block_Test, CodesOutsideTheTablesPrintEntryZeroAndBlanks) {
   EXPECT_TRUE(contains(l, "      ( 2):" + std::string(21, ' ') + "MPhas:       0.0000"));
 }
 
-TEST_F(Symmetry_Block_Test, MagneticAndDisplacementLines) {
+TEST_F(SymmetryBlockTest, MagneticAndDisplacementLines) {
   // Job 15 on cubic axes: displacement lines first, 13 characters of each text.
   file_phase({2}, 5, 1, 15);
   ph(1).DepMat = 1;
@@ -207,7 +207,7 @@ TEST_F(Symmetry_Block_Test, MagneticAndDisplacementLines) {
   EXPECT_TRUE(contains(l, " => The magnetic structure is centrosymmetric"));
 }
 
-TEST_F(Symmetry_Block_Test, BasisVectorsWithEightFunctionsAndTheIndicatorLine) {
+TEST_F(SymmetryBlockTest, BasisVectorsWithEightFunctionsAndTheIndicatorLine) {
   file_phase({1}, 3, 1, 1);
   kv::Phase_Controls& f = ph(1);
   f.Isy = -2;
@@ -234,7 +234,7 @@ TEST_F(Symmetry_Block_Test, BasisVectorsWithEightFunctionsAndTheIndicatorLine) {
   EXPECT_EQ(*(at + 6), "      C1:1,  C2:0,  C3:1,  C4:0,  C5:1,  C6:0,  C7:1,  C8:0,");
 }
 
-TEST_F(Symmetry_Block_Test, NamedGroupStoresLaueAndCentreAndTheSameBlockGoesToTheSymmetryFile) {
+TEST_F(SymmetryBlockTest, NamedGroupStoresLaueAndCentreAndTheSameBlockGoesToTheSymmetryFile) {
   group_phase(1, "P 63/m m c");
   kv::codes().Laue(1) = 0;
   ph(1).Cen = 0;
@@ -261,7 +261,7 @@ TEST_F(Symmetry_Block_Test, NamedGroupStoresLaueAndCentreAndTheSameBlockGoesToTh
   EXPECT_EQ(kv::codes().Laue(2), 14);
 }
 
-TEST_F(Symmetry_Block_Test, LatticeLineOfEachCentringOnCubicAndHexagonalAxes) {
+TEST_F(SymmetryBlockTest, LatticeLineOfEachCentringOnCubicAndHexagonalAxes) {
   const std::vector<std::tuple<std::string, int32_t, bool>> cases = {
       {"P m -3 m", 1, false}, {"P 6/m m m", 1, true}, {"A m m 2", 2, false}, {"C 2/c", 4, false},
       {"I a -3", 5, false},   {"R -3 m", 6, true},    {"F d -3 m", 7, false}, {"P 63 m c", 1, true}};
@@ -276,7 +276,7 @@ TEST_F(Symmetry_Block_Test, LatticeLineOfEachCentringOnCubicAndHexagonalAxes) {
   }
 }
 
-TEST_F(Symmetry_Block_Test, AnUnknownSymbolStopsTheRun) {
+TEST_F(SymmetryBlockTest, AnUnknownSymbolStopsTheRun) {
   group_phase(1, "P 1");
   ph(1).Spg_Symbol = "Q 7";
   ph(1).Phase_SpaceGroup.number = 0;
@@ -286,21 +286,21 @@ TEST_F(Symmetry_Block_Test, AnUnknownSymbolStopsTheRun) {
 
 // ---- against cctbx: every setting and its Wyckoff positions
 
-struct Wyckoff_Case {
+struct WyckoffCase {
   std::string letter;
   float x[3];
   int32_t mult = 0, order = 0;
   std::vector<std::array<float, 3>> orbit;
 };
-struct Setting_Case {
+struct SettingCase {
   std::string hall;
   int32_t laue = 0, centric = 0, order_z = 0;
-  std::vector<Wyckoff_Case> sites;
+  std::vector<WyckoffCase> sites;
 };
 
-std::vector<Setting_Case> read_settings() {
+std::vector<SettingCase> read_settings() {
   std::ifstream in(murv_test::data_path("setup_sites/settings.tsv"));
-  std::vector<Setting_Case> out;
+  std::vector<SettingCase> out;
   std::string line;
   while (std::getline(in, line)) {
     std::vector<std::string> f;
@@ -325,12 +325,12 @@ bool same_position(const std::array<float, 3>& a, const std::array<float, 3>& b)
 }
 
 // The orbit positions and stabiliser order of each atom as the symmetry file lists them.
-struct Listed_Site {
+struct ListedSite {
   int32_t operators = 1;
   std::vector<std::array<float, 3>> orbit;
 };
-std::vector<Listed_Site> listed_sites(const std::vector<std::string>& sym) {
-  std::vector<Listed_Site> out;
+std::vector<ListedSite> listed_sites(const std::vector<std::string>& sym) {
+  std::vector<ListedSite> out;
   for (const std::string& l : sym) {
     if (l.starts_with("  -> Information on Atom: ")) out.emplace_back();
     else if (l.starts_with("     Operator ")) ++out.back().operators;
@@ -344,11 +344,11 @@ std::vector<Listed_Site> listed_sites(const std::vector<std::string>& sym) {
   return out;
 }
 
-TEST_F(Symmetry_Block_Test, EverySettingAndItsWyckoffPositionsAgreeWithCctbx) {
-  const std::vector<Setting_Case> settings = read_settings();
+TEST_F(SymmetryBlockTest, EverySettingAndItsWyckoffPositionsAgreeWithCctbx) {
+  const std::vector<SettingCase> settings = read_settings();
   ASSERT_EQ(settings.size(), 530u);
   int32_t checked_blocks = 0, orbits = 0;
-  for (const Setting_Case& c : settings) {
+  for (const SettingCase& c : settings) {
     SCOPED_TRACE(c.hall);
     restart();
     start(1);
@@ -380,10 +380,10 @@ TEST_F(Symmetry_Block_Test, EverySettingAndItsWyckoffPositionsAgreeWithCctbx) {
     murv::set_epsg(0.001f);
     kv::write_atom_tables(1);
     murv::set_epsg_default();
-    const std::vector<Listed_Site> listed = listed_sites(sym_file());
+    const std::vector<ListedSite> listed = listed_sites(sym_file());
     ASSERT_EQ(listed.size(), c.sites.size());
     for (std::size_t i = 0; i < c.sites.size(); ++i) {
-      const Wyckoff_Case& w = c.sites[i];
+      const WyckoffCase& w = c.sites[i];
       SCOPED_TRACE("position " + w.letter);
       EXPECT_EQ(kv::atom(int32_t(i + 1)).Mult, w.mult);
       EXPECT_NEAR(kv::setup().Site_Occ_Factor(int32_t(i + 1)), float(c.order_z) / float(w.mult), 1e-4);

@@ -45,16 +45,16 @@ std::vector<std::string> cut(const std::vector<std::string>& l, const std::strin
   return out;
 }
 
-class Profile_Block_Test : public Phase_Setup_Test {
+class ProfileBlockTest : public PhaseSetupTest {
  protected:
   void SetUp() override {
-    Phase_Setup_Test::SetUp();
+    PhaseSetupTest::SetUp();
     kv::reset_profile_setup_services();
     prepare();
   }
   void TearDown() override {
     kv::reset_profile_setup_services();
-    Phase_Setup_Test::TearDown();
+    PhaseSetupTest::TearDown();
   }
   // Phase 1 in P 2/m, the fixture's cell and slots, Npr 5, a constant-wavelength pattern.
   void prepare() {
@@ -74,7 +74,7 @@ class Profile_Block_Test : public Phase_Setup_Test {
   }
 };
 
-TEST_F(Profile_Block_Test, VariantBlocksHaveTheLayoutOfTheReference) {
+TEST_F(ProfileBlockTest, VariantBlocksHaveTheLayoutOfTheReference) {
   const auto golden = golden_blocks();
   ASSERT_FALSE(golden.empty());
   using Setup = std::function<void()>;
@@ -127,7 +127,7 @@ TEST_F(Profile_Block_Test, VariantBlocksHaveTheLayoutOfTheReference) {
   }
 }
 
-TEST_F(Profile_Block_Test, HarmonicAndStrainTablesHaveTheLayoutOfTheReference) {
+TEST_F(ProfileBlockTest, HarmonicAndStrainTablesHaveTheLayoutOfTheReference) {
   const auto golden = golden_blocks();
   for (const int32_t m : {15, 16, 17, 18, 19, 20, 21, 22}) {
     SCOPED_TRACE(m);
@@ -158,7 +158,7 @@ TEST_F(Profile_Block_Test, HarmonicAndStrainTablesHaveTheLayoutOfTheReference) {
   EXPECT_EQ(cut(listing(), " => Additional strain"), golden.at("additional_strain"));
 }
 
-TEST_F(Profile_Block_Test, CodewordsAndSizeBlocksByStr) {
+TEST_F(ProfileBlockTest, CodewordsAndSizeBlocksByStr) {
   // Str 2 gives the size block only; the Lorentzian line needs a strain model.
   ph(1).Str = 2;
   kv::Write_Profile_Codewords(1, 1);
@@ -180,7 +180,7 @@ TEST_F(Profile_Block_Test, CodewordsAndSizeBlocksByStr) {
   EXPECT_EQ(l.back(), std::string(" => Generalized S_HKL Strain parameters and codes for Laue Class ") + "     ");
 }
 
-TEST_F(Profile_Block_Test, ValuesTheBlockCorrects) {
+TEST_F(ProfileBlockTest, ValuesTheBlockCorrects) {
   // A refined first orientation parameter at 1 starts at 0.999; an unrefined one stays.
   struct Po {
     float value, code, want;
@@ -223,7 +223,7 @@ TEST_F(Profile_Block_Test, ValuesTheBlockCorrects) {
   EXPECT_FLOAT_EQ(kv::params().Phase_Values(1, 99, 1), 0.3f);
 }
 
-TEST_F(Profile_Block_Test, SlotsWithTwoMeaningsAreRefused) {
+TEST_F(ProfileBlockTest, SlotsWithTwoMeaningsAreRefused) {
   struct Case {
     std::string name;
     std::function<void()> setup;
@@ -257,7 +257,7 @@ TEST_F(Profile_Block_Test, SlotsWithTwoMeaningsAreRefused) {
   }
 }
 
-TEST_F(Profile_Block_Test, CylinderAbsorptionAtTheSineOfTheBank) {
+TEST_F(ProfileBlockTest, CylinderAbsorptionAtTheSineOfTheBank) {
   std::vector<float> calls;
   const auto bind = [&] {
     kv::profile_setup_services().Cyl_Absorption_Coeffs = [&](float x) { calls.push_back(x); };
@@ -283,7 +283,7 @@ TEST_F(Profile_Block_Test, CylinderAbsorptionAtTheSineOfTheBank) {
   }
 }
 
-TEST_F(Profile_Block_Test, CellVolumeAgreesWithCctbx) {
+TEST_F(ProfileBlockTest, CellVolumeAgreesWithCctbx) {
   // a b c alpha beta gamma and cctbx's unit_cell.volume() (tools/gen_setup_profile_volumes.py).
   std::ifstream in(murv_test::data_path("setup_cell_volumes.txt"));
   std::string line;
@@ -307,15 +307,15 @@ TEST_F(Profile_Block_Test, CellVolumeAgreesWithCctbx) {
 
 // ---- the descriptions -------------------------------------------------------------------
 
-struct Text_Case {
+struct TextCase {
   int32_t m;
   std::string first, last;
   std::size_t lines;  // 0: nothing written
 };
 
-void check_texts(const std::vector<Text_Case>& cases, void (*write)(int32_t), Profile_Block_Test& t,
+void check_texts(const std::vector<TextCase>& cases, void (*write)(int32_t), ProfileBlockTest& t,
                  const std::function<std::vector<std::string>()>& listing, const std::function<void()>& fresh) {
-  for (const Text_Case& c : cases) {
+  for (const TextCase& c : cases) {
     SCOPED_TRACE(c.m);
     fresh();
     write(c.m);
@@ -328,10 +328,10 @@ void check_texts(const std::vector<Text_Case>& cases, void (*write)(int32_t), Pr
   (void)t;
 }
 
-TEST_F(Profile_Block_Test, SizeModelDescriptions) {
+TEST_F(ProfileBlockTest, SizeModelDescriptions) {
   const std::string ref = "    Ref.: harmonic broadening, J.Appl.Cryst.1993,527";
   ASSERT_EQ(ref.size(), 52u);
-  const std::vector<Text_Case> cases = {
+  const std::vector<TextCase> cases = {
       {1, " => Platelet-like size effect: Lorentzian FWHM", "    e is the anisotropic component and Phi=[hkl]^[uvw]", 3},
       {-1, " => Needle-like size effect: Lorentzian FWHM", "    e is the anisotropic component AND phi=[hkl]^[uvw]", 3},
       {2, " => Only 00L reflections are broadened by size", " => Only 00L reflections are broadened by size", 1},
@@ -358,11 +358,11 @@ TEST_F(Profile_Block_Test, SizeModelDescriptions) {
   check_texts(cases, kv::Write_Aniso_Size_Model, *this, [this] { return listing(); }, [this] { fresh(); });
 }
 
-TEST_F(Profile_Block_Test, StrainModelDescriptions) {
+TEST_F(ProfileBlockTest, StrainModelDescriptions) {
   const std::string p = "P = 180/pi*sqrt(8 Ln2) 1.E-03 tan(theta)";
   const std::string fw = " FW^2= Var(SQ)(P/SQ)^2 {P=180/pi*sqrt(8Ln2) 1.E-03 tan(theta)}";
   // Every block ends with an empty line.
-  const std::vector<Text_Case> cases = {
+  const std::vector<TextCase> cases = {
       {1, " => Orth. strain in a tetragonal lattice ", "", 4},
       {2, " => Strain along a-axis ", "", 4},
       {3, " => Strain along [110] in a monoclinic P112/m lattice ", "", 4},
@@ -390,7 +390,7 @@ TEST_F(Profile_Block_Test, StrainModelDescriptions) {
   EXPECT_EQ(listing()[2], "         " + p);
 }
 
-TEST_F(Profile_Block_Test, SizeAndStrainModelsOfThePhase) {
+TEST_F(ProfileBlockTest, SizeAndStrainModelsOfThePhase) {
   // Str 1: the size model and its axis; the strain model is not described.
   ph(1).Str = 1, ph(1).Size_Model = -1, ph(1).Strain_Model = 7;
   ph(1).Size_Axis(1) = 0.0f, ph(1).Size_Axis(2) = 0.0f, ph(1).Size_Axis(3) = 1.0f;
@@ -426,7 +426,7 @@ TEST_F(Profile_Block_Test, SizeAndStrainModelsOfThePhase) {
   }
 }
 
-TEST_F(Profile_Block_Test, ShiftModels) {
+TEST_F(ProfileBlockTest, ShiftModels) {
   struct Case {
     int32_t m;
     std::string first;        // the line after the model line's empty line

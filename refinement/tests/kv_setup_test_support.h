@@ -19,15 +19,15 @@
 
 namespace kv_test {
 
-class Setup_Test : public Data_Test {
+class SetupTest : public DataTest {
  protected:
   void SetUp() override {
-    Data_Test::SetUp();
+    DataTest::SetUp();
     kv::setup_stages() = kv::SetupStages{};
   }
   void TearDown() override {
     kv::setup_stages() = kv::SetupStages{};
-    Data_Test::TearDown();
+    DataTest::TearDown();
   }
   // A run of npatt patterns with the defaults of a new job, one phase, and the pattern files.
   void start(int32_t npatt = 1, int32_t max_point = 8000) {

@@ -20,7 +20,7 @@
 
 namespace kv_test {
 
-struct Mag_Case {
+struct MagCase {
   struct Refl {
     std::array<float, 3> h{};
     int32_t k = 0;
@@ -53,9 +53,9 @@ struct Mag_Case {
   std::vector<Refl> refl;
 };
 
-inline std::vector<Mag_Case> read_mag_cases() {
+inline std::vector<MagCase> read_mag_cases() {
   std::ifstream in(murv_test::data_path("sfac_magnetic_cases.txt"));
-  std::vector<Mag_Case> out;
+  std::vector<MagCase> out;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -68,7 +68,7 @@ inline std::vector<Mag_Case> read_mag_cases() {
       continue;
     }
     if (key == "end") continue;
-    Mag_Case& c = out.back();
+    MagCase& c = out.back();
     if (key == "phase") {
       is >> c.jbt >> c.hel >> c.isy >> c.cen >> c.nvk >> c.minusk >> c.nlat >> c.nbas;
     } else if (key == "cell") {
@@ -76,7 +76,7 @@ inline std::vector<Mag_Case> read_mag_cases() {
     } else if (key == "centre") {
       is >> c.centre;
     } else if (key == "op") {
-      Mag_Case::Op o;
+      MagCase::Op o;
       for (int32_t& v : o.R) is >> v;
       for (float& v : o.t) is >> v;
       is >> o.tr;
@@ -109,12 +109,12 @@ inline std::vector<Mag_Case> read_mag_cases() {
       for (float& v : ion.second) is >> v;
       c.ions.push_back(ion);
     } else if (key == "atom") {
-      Mag_Case::Atom a;
+      MagCase::Atom a;
       is >> a.label >> a.ion >> a.nt >> a.mag >> a.vek;
       for (float& v : a.s) is >> v;
       c.atoms.push_back(a);
     } else if (key == "refl") {
-      Mag_Case::Refl r;
+      MagCase::Refl r;
       int32_t chir, shift;
       std::string opt;
       std::array<int32_t, 9> D{};
@@ -155,10 +155,10 @@ inline int32_t code_of(const std::array<int32_t, 9>& M) {
   return 0;
 }
 
-class Mag_Test : public Sfac_Test {
+class MagTest : public SfacTest {
  protected:
   // The case as phase 1 of pattern 1 (species 1.. the case's ions).
-  void load(const Mag_Case& c) {
+  void load(const MagCase& c) {
     kv::Phase_Controls& f = kv::ph(1);
     murv::set_crystal_cell({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]}, f.Phase_Cell);
     for (int32_t i = 1; i <= 6; ++i) kv::php(1, 1).Cell_Patt(i) = c.cell[std::size_t(i - 1)];
@@ -207,7 +207,7 @@ class Mag_Test : public Sfac_Test {
     f.Nat = int32_t(c.atoms.size());
     for (std::size_t j = 0; j < c.atoms.size(); ++j) {
       const int32_t i = int32_t(j + 1);
-      const Mag_Case::Atom& a = c.atoms[j];
+      const MagCase::Atom& a = c.atoms[j];
       kv::atom(i).Atom_Label = a.label;
       kv::atom(i).Typ = a.ion;
       kv::atom(i).N_t = a.nt, kv::atom(i).Mag = a.mag, kv::atom(i).Vek = a.vek;
@@ -219,7 +219,7 @@ class Mag_Test : public Sfac_Test {
 
  public:
   // F2 of reflection r of the case through its kernel (reflection number Iref).
-  static float call(const Mag_Case& c, const Mag_Case::Refl& r, int32_t Iref = 1) {
+  static float call(const MagCase& c, const MagCase::Refl& r, int32_t Iref = 1) {
     const kv::Phase_Controls& f = kv::ph(1);
     float f2 = 0;
     kv::SfacOptions o = r.o;

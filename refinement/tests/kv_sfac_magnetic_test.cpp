@@ -12,14 +12,14 @@
 
 namespace {
 
-using kv_test::Mag_Case;
+using kv_test::MagCase;
 
-class Magnetic_Kernels : public kv_test::Mag_Test {};
+class MagneticKernels : public kv_test::MagTest {};
 
-TEST_F(Magnetic_Kernels, AgreeWithTheReferenceComputation) {
-  const std::vector<Mag_Case> cases = kv_test::read_mag_cases();
+TEST_F(MagneticKernels, AgreeWithTheReferenceComputation) {
+  const std::vector<MagCase> cases = kv_test::read_mag_cases();
   ASSERT_GE(cases.size(), 15u);
-  for (const Mag_Case& c : cases) {
+  for (const MagCase& c : cases) {
     SCOPED_TRACE(c.name);
     load(c);
     double top = 0;
@@ -46,7 +46,7 @@ namespace {
 
 // Refines the given (atom, slot) pairs of the loaded case as parameters 1.. (multipliers 1, 2
 // and -1 in turn) and checks DERIV against central differences over the case's reflections.
-void check_case_derivatives(const Mag_Case& c, const std::vector<std::pair<int32_t, int32_t>>& slots,
+void check_case_derivatives(const MagCase& c, const std::vector<std::pair<int32_t, int32_t>>& slots,
                             std::size_t nrefl) {
   auto& prm = kv::params();
   const float mults[3] = {1.0f, 2.0f, -1.0f};
@@ -60,7 +60,7 @@ void check_case_derivatives(const Mag_Case& c, const std::vector<std::pair<int32
   nrefl = std::min(nrefl, c.refl.size());
   auto eval = [&](std::size_t j) {
     kv::Mag_Setup_Done(1) = 0;
-    return kv_test::Mag_Test::call(c, c.refl[j], int32_t(j + 1));
+    return kv_test::MagTest::call(c, c.refl[j], int32_t(j + 1));
   };
   auto shift = [&](int32_t p, float d) {
     for (const auto& [i, s] : slots)
@@ -87,8 +87,8 @@ std::vector<std::pair<int32_t, int32_t>> atom_slots(int32_t i, std::initializer_
   return out;
 }
 
-Mag_Case find_case(const std::string& name) {
-  for (const Mag_Case& c : kv_test::read_mag_cases())
+MagCase find_case(const std::string& name) {
+  for (const MagCase& c : kv_test::read_mag_cases())
     if (c.name == name) return c;
   ADD_FAILURE() << "no case " << name;
   return {};
@@ -96,7 +96,7 @@ Mag_Case find_case(const std::string& name) {
 
 }  // namespace
 
-TEST_F(Magnetic_Kernels, DerivativesOfMomentComponents) {
+TEST_F(MagneticKernels, DerivativesOfMomentComponents) {
   struct Row {
     const char* name;
     std::vector<std::pair<int32_t, int32_t>> slots;
@@ -139,7 +139,7 @@ TEST_F(Magnetic_Kernels, DerivativesOfMomentComponents) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    const Mag_Case c = find_case(r.name);
+    const MagCase c = find_case(r.name);
     load(c);
     check_case_derivatives(c, r.slots, c.refl.size());
   }
@@ -147,32 +147,32 @@ TEST_F(Magnetic_Kernels, DerivativesOfMomentComponents) {
 
 namespace {
 
-float first_call(const Mag_Case& c, const Mag_Case::Refl& r, int32_t Iref = 1) {
+float first_call(const MagCase& c, const MagCase::Refl& r, int32_t Iref = 1) {
   kv::Mag_Setup_Done(1) = 0;
-  return kv_test::Mag_Test::call(c, r, Iref);
+  return kv_test::MagTest::call(c, r, Iref);
 }
 
 }  // namespace
 
-TEST_F(Magnetic_Kernels, EdgeCases) {
+TEST_F(MagneticKernels, EdgeCases) {
   auto& val = kv::params().Atom_Values;
   {
     // kappa at k = 0 reads the prepared mark (entry 0 of K_Equiv_Minus_K): 1 from the first
     // call on, as for a phase without propagation vectors.
-    const Mag_Case c = find_case("ferro_p222");
+    const MagCase c = find_case("ferro_p222");
     load(c);
     const float plain = first_call(c, c.refl[1]);
     kv::ph(1).Nvk = 2;
-    Mag_Case::Refl r = c.refl[1];
+    MagCase::Refl r = c.refl[1];
     r.o.Kvec = 0;
     EXPECT_FLOAT_EQ(first_call(c, r), plain);
-    EXPECT_FLOAT_EQ(kv_test::Mag_Test::call(c, r), plain);
+    EXPECT_FLOAT_EQ(kv_test::MagTest::call(c, r), plain);
   }
   {
     // Identity domains change nothing; Nrefpar 0 leaves DERIV alone.
-    const Mag_Case c = find_case("complex_moment_p1");
+    const MagCase c = find_case("complex_moment_p1");
     load(c);
-    Mag_Case::Refl r = c.refl[2];
+    MagCase::Refl r = c.refl[2];
     const float plain = first_call(c, r);
     r.o.D = std::array<std::array<int32_t, 3>, 3>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     for (char opt : {'T', 'N'}) {
@@ -187,10 +187,10 @@ TEST_F(Magnetic_Kernels, EdgeCases) {
   {
     // The helix: a reflection of vector 2 with every atom on vector 1 gives 0 and Mhv 0; one
     // circular helix does not change with Chi, an amplitude-modulated one does.
-    const Mag_Case c = find_case("elliptic_helix");
+    const MagCase c = find_case("elliptic_helix");
     load(c);
     kv::atom(1).Vek = kv::atom(2).Vek = 1;
-    Mag_Case::Refl r = c.refl[9];
+    MagCase::Refl r = c.refl[9];
     ASSERT_EQ(r.k, 2);
     EXPECT_EQ(first_call(c, r), 0.0f);
     EXPECT_EQ(kv::arrays().Mhv(1, 1), std::complex<float>(0.0f, 0.0f));
@@ -207,7 +207,7 @@ TEST_F(Magnetic_Kernels, EdgeCases) {
   }
   {
     // A refined MagPh is reduced at the set-up, sign kept; an unrefined one stays.
-    const Mag_Case c = find_case("elliptic_helix");
+    const MagCase c = find_case("elliptic_helix");
     load(c);
     val(1, 12) = 1.3f, val(2, 12) = -1.3f;
     kv::params().Atom_Numbers(1, 12) = 1;
@@ -223,9 +223,9 @@ TEST_F(Magnetic_Kernels, EdgeCases) {
   {
     // The cone: the phase of a refined atom reduced; the second atom's axis angles used by no
     // one; Cen 2 and Nsym 3 give the same F2 as the rule asks.
-    const Mag_Case c = find_case("cone");
+    const MagCase c = find_case("cone");
     load(c);
-    const Mag_Case::Refl& sat = c.refl[10];
+    const MagCase::Refl& sat = c.refl[10];
     const float f2 = first_call(c, sat);
     val(2, 9) += 30.0f;
     EXPECT_FLOAT_EQ(first_call(c, sat), f2);
@@ -246,11 +246,11 @@ TEST_F(Magnetic_Kernels, EdgeCases) {
   }
 }
 
-TEST_F(Magnetic_Kernels, ZeroOccupancyAndMomentStillHaveDerivatives) {
+TEST_F(MagneticKernels, ZeroOccupancyAndMomentStillHaveDerivatives) {
   auto& prm = kv::params();
   for (const char* name : {"complex_moment_p1", "elliptic_helix"}) {
     SCOPED_TRACE(name);
-    const Mag_Case c = find_case(name);
+    const MagCase c = find_case(name);
     for (int32_t slot : {5, 6}) {  // Occ; Rx, or Mr of the helix
       load(c);
       prm.Atom_Values(1, slot) = 0.0f;
@@ -258,23 +258,23 @@ TEST_F(Magnetic_Kernels, ZeroOccupancyAndMomentStillHaveDerivatives) {
     }
   }
   // Hel = 1 halves the weights of a vector equivalent to -k (kappa 0.5 instead of 1).
-  const Mag_Case c = find_case("afm_half_k");
+  const MagCase c = find_case("afm_half_k");
   load(c);
   const float full = first_call(c, c.refl[0]);
   kv::ph(1).Hel = 1;
   EXPECT_NEAR(first_call(c, c.refl[0]), 0.25f * full, 1e-6f * full);
 }
 
-TEST_F(Magnetic_Kernels, PreparedMomentsFollowTheirPatternAndTheSharedMark) {
+TEST_F(MagneticKernels, PreparedMomentsFollowTheirPatternAndTheSharedMark) {
   // Two patterns of different cells: each keeps its own helix vectors.
-  Mag_Case c = find_case("elliptic_helix");
+  MagCase c = find_case("elliptic_helix");
   load(c);
   kv::SpeciesTable& s = kv::model().Species;
   for (int32_t j = 1; j <= 7; ++j) s.Sp_Coef(j, 1, 2) = s.Sp_Coef(j, 1, 1);
   for (int32_t i = 1; i <= 2; ++i) kv::Atom_Mag_Species(i, 2) = kv::Atom_Mag_Species(i, 1);
   kv::php(1, 2) = kv::php(1, 1);
   kv::php(1, 2).Cell_Patt(1) *= 1.05f;
-  const Mag_Case::Refl& r = c.refl[3];
+  const MagCase::Refl& r = c.refl[3];
   auto at = [&](int32_t p) {
     float f2 = 0;
     kv::Sfac_Magnetic_Helix({p, 1, 1, kv::ph(1).Nsym, 2, 0, kv::ph(1).Cen, r.h, r.s2}, f2, r.o);
@@ -295,15 +295,15 @@ TEST_F(Magnetic_Kernels, PreparedMomentsFollowTheirPatternAndTheSharedMark) {
   kv::params().Atom_Values(1, 6) += 1.0f;
   kv::Mag_Setup_Done(1) = 0;
   ASSERT_TRUE(kv::magnetic_phase_setup(1, 0, 3, 12));
-  const float after = kv_test::Mag_Test::call(c, c.refl[0]);
+  const float after = kv_test::MagTest::call(c, c.refl[0]);
   EXPECT_NE(after, before);
   EXPECT_FLOAT_EQ(after, first_call(c, c.refl[0]));
 }
 
-TEST_F(Magnetic_Kernels, TheVariantsWithoutDerivativesReadTheCache) {
-  const Mag_Case c = find_case("basis_p21");
+TEST_F(MagneticKernels, TheVariantsWithoutDerivativesReadTheCache) {
+  const MagCase c = find_case("basis_p21");
   load(c);
-  const Mag_Case::Refl& r = c.refl[2];
+  const MagCase::Refl& r = c.refl[2];
   const float with = first_call(c, r, 3);
   // Reflections 5 .. 3 cached from r0 = 5: atom i of reflection 3 at entry 2 Nat + i.
   const int32_t nat = kv::ph(1).Nat;
@@ -326,7 +326,7 @@ TEST_F(Magnetic_Kernels, TheVariantsWithoutDerivativesReadTheCache) {
   kv::Sfac_Magnetic_Basis_Opt({1, 3, 1, kv::ph(1).Nsym, nat, 0, kv::ph(1).Cen, r.h, r.s2}, f2, o);
   EXPECT_EQ(f2, 0.0f);
 
-  const Mag_Case m = find_case("afm_half_k");
+  const MagCase m = find_case("afm_half_k");
   load(m);
   const float plain = first_call(m, m.refl[0], 3);
   for (int32_t i = 1; i <= kv::ph(1).Nat; ++i)
@@ -338,7 +338,7 @@ TEST_F(Magnetic_Kernels, TheVariantsWithoutDerivativesReadTheCache) {
   EXPECT_FLOAT_EQ(f2, plain);
 }
 
-TEST_F(Magnetic_Kernels, SetUpRefusesWhatTheKernelsCannotCompute) {
+TEST_F(MagneticKernels, SetUpRefusesWhatTheKernelsCannotCompute) {
   struct Row {
     const char* name;
     int32_t mag, species;
@@ -352,7 +352,7 @@ TEST_F(Magnetic_Kernels, SetUpRefusesWhatTheKernelsCannotCompute) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    const Mag_Case c = find_case(r.name);
+    const MagCase c = find_case(r.name);
     load(c);
     kv::runc().Nph = 1;
     EXPECT_NO_THROW(kv::check_magnetic_models());
@@ -365,7 +365,7 @@ TEST_F(Magnetic_Kernels, SetUpRefusesWhatTheKernelsCannotCompute) {
   }
 }
 
-TEST_F(Magnetic_Kernels, MagneticSpeciesOfANeutronPhase) {
+TEST_F(MagneticKernels, MagneticSpeciesOfANeutronPhase) {
   kv_test::Temp_Dir dir;
   ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "job.out", fio::OpenMode::Replace).ok());
   kv::Phase_Controls& f = kv::ph(1);

@@ -14,13 +14,13 @@
 
 namespace {
 
-using kv_test::Sfac_Test;
+using kv_test::SfacTest;
 
-class Models_Test : public Sfac_Test {
+class ModelsTest : public SfacTest {
  protected:
   void SetUp() override {
     max_param_ = 60;
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     kv::php(1, 1).Contrib = 1;
   }
   // (sin theta / lambda)^2 of h in phase 1's cell.
@@ -63,7 +63,7 @@ std::vector<std::string> read_rows(const std::string& name) {
 // Every model against its reference: spheres, shells and dispersion from their definitions,
 // particles from the numerical transform of the uniform solids, for directions along, across
 // and oblique to the particle's axes, in orthorhombic, monoclinic and triclinic cells.
-TEST_F(Models_Test, ObjectsAgreeWithTheirReferences) {
+TEST_F(ModelsTest, ObjectsAgreeWithTheirReferences) {
   const std::vector<std::string> rows = read_rows("sfac_object_cases.txt");
   ASSERT_EQ(rows.size(), 24u);
   for (const std::string& row : rows) {
@@ -92,7 +92,7 @@ TEST_F(Models_Test, ObjectsAgreeWithTheirReferences) {
 }
 
 // The edge cases of the models, one table: each sets atom 1 and names the expected fo.
-TEST_F(Models_Test, ObjectEdgeCases) {
+TEST_F(ModelsTest, ObjectEdgeCases) {
   set_phase(1, "P 1", {6.0f, 7.0f, 8.0f, 90, 90, 90});
   set_species(1, {2.31f, 20.84f, 1.02f, 10.21f, 1.59f, 0.57f, 0.87f, 51.65f, 0.22f}, 0.15f, 0.42f);
   float f = 0, fpp = 0;
@@ -137,7 +137,7 @@ TEST_F(Models_Test, ObjectEdgeCases) {
 }
 
 // A particle beyond atom 100: the header, the message line and the stop box end the run.
-TEST_F(Models_Test, ParticleBeyondAtom100Stops) {
+TEST_F(ModelsTest, ParticleBeyondAtom100Stops) {
   set_phase(1, "P 1", {6.0f, 7.0f, 8.0f, 90, 90, 90});
   set_atom(101, "Big", "ELLI", -1);
   float re, im;
@@ -154,7 +154,7 @@ TEST_F(Models_Test, ParticleBeyondAtom100Stops) {
 // The listing block: written at each particle's first evaluation in a cycle, the header before
 // it, nothing more in that cycle; the particle keeps the slots of that evaluation until the
 // next cycle.
-TEST_F(Models_Test, ParticleListingOncePerCycle) {
+TEST_F(ModelsTest, ParticleListingOncePerCycle) {
   kv_test::Temp_Dir dir;
   ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "job.out", fio::OpenMode::Replace).ok());
   set_phase(1, "P 1", {6.0f, 7.0f, 8.0f, 90, 90, 90});
@@ -208,7 +208,7 @@ TEST_F(Models_Test, ParticleListingOncePerCycle) {
 
 // The spherical-harmonic form factor against scipy's spherical Bessel functions and harmonics:
 // the l = 0 term, odd l in the imaginary part, identity and turned local axes, with f''.
-TEST_F(Models_Test, SashAgreesWithScipy) {
+TEST_F(ModelsTest, SashAgreesWithScipy) {
   const std::vector<std::string> rows = read_rows("sfac_sash_cases.txt");
   ASSERT_EQ(rows.size(), 6u);
   for (const std::string& row : rows) {
@@ -258,7 +258,7 @@ TEST_F(Models_Test, SashAgreesWithScipy) {
 
 // The particles' derivatives of fo itself, every slot 19-31 of each shape, against central
 // differences of fo over directions all around the particle.
-TEST_F(Models_Test, ShapeDerivativesAgainstCentralDifferences) {
+TEST_F(ModelsTest, ShapeDerivativesAgainstCentralDifferences) {
   set_phase(1, "P 1", {6.3f, 7.4f, 8.1f, 92, 104.5f, 97});
   struct Shape {
     const char* key;
@@ -305,7 +305,7 @@ TEST_F(Models_Test, ShapeDerivativesAgainstCentralDifferences) {
 // slots 19-31 of ellipsoids, cylinders and boxes (radii, heights, half-edges, angles, weights),
 // sphere, shell and dispersion slots, and kappa, P0 and the populations of a SASH atom, with
 // multipliers 1, 2 and -1, on an acentric X-ray structure with f''.
-TEST_F(Models_Test, ModelDerivativesAgainstCentralDifferences) {
+TEST_F(ModelsTest, ModelDerivativesAgainstCentralDifferences) {
   set_phase(1, "P 21 21 21", {5.61f, 7.13f, 8.32f, 90, 90, 90});
   kv::php(1, 1).Jtyp = 0;
   set_species(1, {3.0485f, 13.2771f, 2.2868f, 5.7011f, 1.5463f, 0.3239f, 0.867f, 32.9089f, 0.2508f}, 0.047f, 0.032f);

@@ -13,21 +13,21 @@
 
 namespace {
 
-using kv_test::Sfac_Case;
-using kv_test::Sfac_Test;
+using kv_test::SfacCase;
+using kv_test::SfacTest;
 
-class Modes_Test : public Sfac_Test {
+class ModesTest : public SfacTest {
  protected:
   void SetUp() override {
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     cases_ = kv_test::read_sfac_cases("sfac_job6_cases.txt");
     ASSERT_EQ(cases_.size(), 2u);
     kv::runc().Nph = 2;
     kv::Model& m = kv::model();
     int32_t most = 0;
-    for (const Sfac_Case& c : cases_) {
+    for (const SfacCase& c : cases_) {
       int32_t n = 0;
-      for (const Sfac_Case::Extra& e : c.extra) n += e.key == "mode";
+      for (const SfacCase::Extra& e : c.extra) n += e.key == "mode";
       most = std::max(most, n);
     }
     m.Mode_Vectors.assign(std::size_t(most) * std::size_t(kv::NPHT), kv::Symmetry_Mode_Vector{});
@@ -35,14 +35,14 @@ class Modes_Test : public Sfac_Test {
     kv::SpeciesTable& s = m.Species;
     int32_t iat0 = 0;
     for (std::size_t k = 0; k < cases_.size(); ++k) {
-      const Sfac_Case& c = cases_[k];
+      const SfacCase& c = cases_[k];
       const int32_t n = int32_t(k + 1);
       set_phase(n, c.group, c.cell);
       kv::Phase_Controls& f = kv::ph(n);
       f.Jbt = 6;
       f.Nat = int32_t(c.atoms.size());
       kv::php(n, 1).Contrib = 1;
-      for (const Sfac_Case::Species& sp : c.species) {
+      for (const SfacCase::Species& sp : c.species) {
         if (species.count(sp.type)) continue;
         const int32_t q = int32_t(species.size()) + 1;
         species[sp.type] = q;
@@ -52,7 +52,7 @@ class Modes_Test : public Sfac_Test {
       }
       for (std::size_t j = 0; j < c.atoms.size(); ++j) {
         const int32_t i = iat0 + int32_t(j) + 1;
-        const Sfac_Case::Atom& a = c.atoms[j];
+        const SfacCase::Atom& a = c.atoms[j];
         kv::atom(i).Atom_Label = a.label;
         kv::atom(i).Typ = a.type;
         kv::Atom_Species(i, 1) = species.at(a.type);
@@ -60,7 +60,7 @@ class Modes_Test : public Sfac_Test {
         v(i, 1) = a.x, v(i, 2) = a.y, v(i, 3) = a.z, v(i, 4) = a.biso, v(i, 5) = a.occ;
       }
       int32_t nv = 0, na = 0;
-      for (const Sfac_Case::Extra& e : c.extra) {
+      for (const SfacCase::Extra& e : c.extra) {
         std::istringstream is(e.text);
         if (e.key == "mode") {
           kv::Symmetry_Mode_Vector& mv = kv::mode_vector(++nv, n);
@@ -76,28 +76,28 @@ class Modes_Test : public Sfac_Test {
       iat0 += f.Nat;
     }
   }
-  static float job6(int32_t n, int32_t r, const Sfac_Case::Refl& x) {
+  static float job6(int32_t n, int32_t r, const SfacCase::Refl& x) {
     const kv::Phase_Controls& f = kv::ph(n);
     float f2 = 0;
     kv::Sfac_Job6({1, r, n, f.Nsym, f.Nat, n == 1 ? 0 : kv::ph(1).Nat, f.Cen, x.h, x.stl2}, f2);
     return f2;
   }
-  std::vector<Sfac_Case> cases_;
+  std::vector<SfacCase> cases_;
 };
 
 // Both phases in one cycle, reflection by reflection in turn: each phase's cache is its own.
-TEST_F(Modes_Test, TwoPhasesAgreeWithCctbx) {
+TEST_F(ModesTest, TwoPhasesAgreeWithCctbx) {
   const kv::Refinement_Arrays& a = kv::arrays();
   for (int32_t n = 1; n <= 2; ++n) kv::sfac().Mode_Pos_Ready(n) = 0;
   const std::size_t nr = std::max(cases_[0].refl.size(), cases_[1].refl.size());
   double f2max[2] = {0, 0};
   for (int32_t n = 0; n < 2; ++n)
-    for (const Sfac_Case::Refl& r : cases_[std::size_t(n)].refl) f2max[n] = std::max(f2max[n], std::norm(r.fp));
+    for (const SfacCase::Refl& r : cases_[std::size_t(n)].refl) f2max[n] = std::max(f2max[n], std::norm(r.fp));
   for (std::size_t j = 0; j < nr; ++j)
     for (int32_t n = 1; n <= 2; ++n) {
-      const Sfac_Case& c = cases_[std::size_t(n - 1)];
+      const SfacCase& c = cases_[std::size_t(n - 1)];
       if (j >= c.refl.size()) continue;
-      const Sfac_Case::Refl& r = c.refl[j];
+      const SfacCase::Refl& r = c.refl[j];
       const int32_t row = int32_t(j) + 1 + (n - 1) * 100;
       const float f2 = job6(n, row, r);
       const double ref = 0.5 * (std::norm(r.fp) + std::norm(r.fm));
@@ -111,7 +111,7 @@ TEST_F(Modes_Test, TwoPhasesAgreeWithCctbx) {
   kv::Mode_Mult(1, 1) = 1.0f;
   kv::codes().Refined_Count = 1;
   kv::sfac().Mode_Pos_Ready(1) = kv::sfac().Mode_Pos_Ready(2) = 0;
-  const Sfac_Case::Refl& r = cases_[0].refl[7];
+  const SfacCase::Refl& r = cases_[0].refl[7];
   kv::arrays().DERIV(1) = 0.0f;
   job6(1, 1, r);
   const float d1 = kv::arrays().DERIV(1);
@@ -124,8 +124,8 @@ TEST_F(Modes_Test, TwoPhasesAgreeWithCctbx) {
 
 // The cache holds until it is cleared: new amplitudes take effect at the next cycle. Without
 // amplitudes the phase is the parent structure through the nuclear kernel.
-TEST_F(Modes_Test, CacheRebuildAndNoModes) {
-  const Sfac_Case::Refl& r = cases_[0].refl[5];
+TEST_F(ModesTest, CacheRebuildAndNoModes) {
+  const SfacCase::Refl& r = cases_[0].refl[5];
   const float before = job6(1, 1, r);
   kv::Mode_Amp(1, 1) += 0.3f;
   EXPECT_EQ(job6(1, 1, r), before);
@@ -139,7 +139,7 @@ TEST_F(Modes_Test, CacheRebuildAndNoModes) {
   kv::ph(1).Furth = 0;
   kv::sfac().Mode_Pos_Ready(1) = 0;
   const kv::Phase_Controls& f = kv::ph(1);
-  for (const Sfac_Case::Refl& x : cases_[0].refl) {
+  for (const SfacCase::Refl& x : cases_[0].refl) {
     float nuc = 0;
     kv::Sfac_Nuclear({1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.stl2}, nuc);
     EXPECT_EQ(job6(1, 1, x), nuc);
@@ -149,7 +149,7 @@ TEST_F(Modes_Test, CacheRebuildAndNoModes) {
 // The amplitude derivatives (multipliers 1, 2 and -1, two amplitudes sharing one parameter),
 // an atom's directly refined x (which passes nothing to the amplitudes while its y and z do),
 // B and Occ, against central differences, in the centric phase and in the acentric one with f''.
-TEST_F(Modes_Test, DerivativesAgainstCentralDifferences) {
+TEST_F(ModesTest, DerivativesAgainstCentralDifferences) {
   kv::Param_State& p = kv::params();
   auto& v = p.Atom_Values;
   struct Amp {
@@ -170,7 +170,7 @@ TEST_F(Modes_Test, DerivativesAgainstCentralDifferences) {
   kv::codes().Refined_Count = npar;
   for (int32_t n = 1; n <= 2; ++n) {
     SCOPED_TRACE(cases_[std::size_t(n - 1)].name);
-    const std::vector<Sfac_Case::Refl>& refl = cases_[std::size_t(n - 1)].refl;
+    const std::vector<SfacCase::Refl>& refl = cases_[std::size_t(n - 1)].refl;
     auto eval = [&](std::size_t j) {
       kv::sfac().Mode_Pos_Ready(1) = kv::sfac().Mode_Pos_Ready(2) = 0;
       return job6(n, 1, refl[j]);
@@ -217,7 +217,7 @@ TEST_F(Modes_Test, DerivativesAgainstCentralDifferences) {
 }
 
 // Set-up: a polarisation vector whose amplitude number lies beyond A_MODES is refused.
-TEST_F(Modes_Test, AmplitudeNumberBeyondTheCountRefused) {
+TEST_F(ModesTest, AmplitudeNumberBeyondTheCountRefused) {
   EXPECT_NO_THROW(kv::check_structure_models());
   kv::mode_vector(3, 2).Nm = 4;  // phase 2 has 3 amplitudes
   EXPECT_THROW(kv::check_structure_models(), fio::ProgramStop);

@@ -16,8 +16,8 @@
 
 namespace {
 
-using kv_test::Sfac_Case;
-using kv_test::Sfac_Test;
+using kv_test::SfacCase;
+using kv_test::SfacTest;
 
 // The signed code of a matrix given by rows: +-j for the j-th reference rotation.
 int32_t code_of(const std::array<int32_t, 9>& m) {
@@ -32,18 +32,18 @@ int32_t code_of(const std::array<int32_t, 9>& m) {
   return 0;
 }
 
-class Modulated_Test : public Sfac_Test {
+class ModulatedTest : public SfacTest {
  protected:
   void SetUp() override {
     max_param_ = 60;
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     cases_ = kv_test::read_sfac_cases("sfac_job15_cases.txt");
     ASSERT_EQ(cases_.size(), 5u);
   }
   // Loads a case as phase 1 of pattern 1; returns the block the fixture states.
-  std::array<int32_t, 3> load(const Sfac_Case& c) {
+  std::array<int32_t, 3> load(const SfacCase& c) {
     kv::reset_run_state();
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     set_phase(1, c.group, c.cell);
     kv::Phase_Controls& f = kv::ph(1);
     f.Jbt = 15;
@@ -63,7 +63,7 @@ class Modulated_Test : public Sfac_Test {
     auto& v = kv::params().Atom_Values;
     for (std::size_t j = 0; j < c.atoms.size(); ++j) {
       const int32_t i = int32_t(j + 1);
-      const Sfac_Case::Atom& a = c.atoms[j];
+      const SfacCase::Atom& a = c.atoms[j];
       kv::atom(i).Atom_Label = a.label;
       kv::atom(i).Typ = a.type;
       kv::Atom_Species(i, 1) = index.at(a.type);
@@ -72,7 +72,7 @@ class Modulated_Test : public Sfac_Test {
     }
     std::array<int32_t, 3> block{};
     int32_t nk = 0;
-    for (const Sfac_Case::Extra& e : c.extra) {
+    for (const SfacCase::Extra& e : c.extra) {
       std::istringstream is(e.text);
       if (e.key == "block") {
         is >> block[0] >> block[1] >> block[2];
@@ -105,19 +105,19 @@ class Modulated_Test : public Sfac_Test {
     f.Nvk = nk;
     return block;
   }
-  static float job15(int32_t r, const Sfac_Case::Refl& x) {
+  static float job15(int32_t r, const SfacCase::Refl& x) {
     const kv::Phase_Controls& f = kv::ph(1);
     float f2 = 0;
     kv::Sfac_Job15({1, r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.stl2}, f2);
     return f2;
   }
-  std::vector<Sfac_Case> cases_;
+  std::vector<SfacCase> cases_;
 };
 
 // F2 (the Friedel mean and |F(h)|^2), ASFA, BSFA and the phase of every reflection; the fixed
 // contributions of Irf 3 and -4 added undivided and kept.
-TEST_F(Modulated_Test, AgreesWithTheExplicitBlock) {
-  for (const Sfac_Case& c : cases_) {
+TEST_F(ModulatedTest, AgreesWithTheExplicitBlock) {
+  for (const SfacCase& c : cases_) {
     SCOPED_TRACE(c.name);
     const std::array<int32_t, 3> block = load(c);
     std::array<int32_t, 3> L{};
@@ -125,10 +125,10 @@ TEST_F(Modulated_Test, AgreesWithTheExplicitBlock) {
     EXPECT_EQ(L, block);
     kv::pat(1).Fou = 1;
     double fmax = 0;
-    for (const Sfac_Case::Refl& r : c.refl) fmax = std::max({fmax, std::abs(r.fp), std::abs(r.fm)});
+    for (const SfacCase::Refl& r : c.refl) fmax = std::max({fmax, std::abs(r.fp), std::abs(r.fm)});
     kv::Refinement_Arrays& a = kv::arrays();
     for (std::size_t j = 0; j < c.refl.size(); ++j) {
-      const Sfac_Case::Refl& r = c.refl[j];
+      const SfacCase::Refl& r = c.refl[j];
       SCOPED_TRACE(std::to_string(r.h[0]) + " " + std::to_string(r.h[1]) + " " + std::to_string(r.h[2]));
       const int32_t row = int32_t(j + 1);
       const double tol = 2e-5 * fmax * fmax + 2e-4 * std::norm(r.fp);
@@ -168,7 +168,7 @@ TEST_F(Modulated_Test, AgreesWithTheExplicitBlock) {
 
 // The denominator rule against its definition (every pair tried in order), and the cases the
 // commensurate cell is known by.
-TEST_F(Modulated_Test, DenominatorsAndCellMultipliers) {
+TEST_F(ModulatedTest, DenominatorsAndCellMultipliers) {
   auto by_definition = [](float x) {
     if (std::abs(std::nearbyint(x) - x) <= 1e-5f) return 1;
     for (int32_t n = 1; n <= 500; ++n)
@@ -203,10 +203,10 @@ TEST_F(Modulated_Test, DenominatorsAndCellMultipliers) {
 
 // The displacement of an atom image: none without waves; R (R1/a, R2/b, R3/c) in the reference
 // cell of operator 1 with a zero phase; the phase of cell N and of the operator otherwise.
-TEST_F(Modulated_Test, DisplacementOfAnAtomImage) {
+TEST_F(ModulatedTest, DisplacementOfAnAtomImage) {
   load(cases_[0]);
   kv::Phase_Controls& f = kv::ph(1);
-  const Sfac_Case& c = cases_[0];
+  const SfacCase& c = cases_[0];
   std::array<float, 3> m{};
   kv::Moment_Components_Atom(m, 1, 3, 1, 0, 0, 0);  // Ba1: no waves
   EXPECT_EQ(m, (std::array<float, 3>{0, 0, 0}));
@@ -235,9 +235,9 @@ TEST_F(Modulated_Test, DisplacementOfAnAtomImage) {
 // Every derivative against central differences with multipliers 1, 2 and -1: positions, B,
 // Occ, the seven slots of every wave, the betas of an atom without waves (N_t 2) and the
 // form-factor slots of an object whose fo'' stands for f''.
-TEST_F(Modulated_Test, DerivativesAgainstCentralDifferences) {
+TEST_F(ModulatedTest, DerivativesAgainstCentralDifferences) {
   for (std::size_t ci : {std::size_t(0), std::size_t(1), std::size_t(2)}) {
-    const Sfac_Case& c = cases_[ci];
+    const SfacCase& c = cases_[ci];
     SCOPED_TRACE(c.name);
     load(c);
     auto& v = kv::params().Atom_Values;
@@ -282,7 +282,7 @@ TEST_F(Modulated_Test, DerivativesAgainstCentralDifferences) {
       kv::params().Atom_Codes(s.atom, s.slot) = s.mult;
     }
     kv::codes().Refined_Count = npar;
-    std::vector<Sfac_Case::Refl> refl(c.refl.begin(), c.refl.begin() + std::min<std::size_t>(c.refl.size(), 18));
+    std::vector<SfacCase::Refl> refl(c.refl.begin(), c.refl.begin() + std::min<std::size_t>(c.refl.size(), 18));
     auto eval = [&](std::size_t j) { return job15(1, refl[j]); };
     auto shift = [&](int32_t p, float d) {
       for (const Slot& s : slots)
@@ -304,7 +304,7 @@ TEST_F(Modulated_Test, DerivativesAgainstCentralDifferences) {
 }
 
 // Set-up: an atom with displacement waves and N_t 2 or 3 is refused, naming phase and atom.
-TEST_F(Modulated_Test, WavesWithFormFactorSlotsRefused) {
+TEST_F(ModulatedTest, WavesWithFormFactorSlotsRefused) {
   load(cases_[0]);
   kv::runc().Nph = 1;
   EXPECT_NO_THROW(kv::check_structure_models());

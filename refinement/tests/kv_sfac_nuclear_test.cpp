@@ -15,12 +15,12 @@
 
 namespace {
 
-using kv_test::Sfac_Case;
-using kv_test::Sfac_Test;
+using kv_test::SfacCase;
+using kv_test::SfacTest;
 
-class Nuclear_Test : public Sfac_Test {
+class NuclearTest : public SfacTest {
  protected:
-  Nuclear_Test() { max_reflx_ = 1000; }
+  NuclearTest() { max_reflx_ = 1000; }
 };
 
 double wrap_phase(double a) {
@@ -31,17 +31,17 @@ double wrap_phase(double a) {
 
 // F2 (the Friedel mean), ASFA, BSFA and FHASEN of every reference reflection; |F(h)|^2 for
 // single-crystal data (|Irf| 4, ipow 0).
-TEST_F(Nuclear_Test, AgreesWithDirectSummation) {
-  const std::vector<Sfac_Case> cases = kv_test::read_sfac_cases();
+TEST_F(NuclearTest, AgreesWithDirectSummation) {
+  const std::vector<SfacCase> cases = kv_test::read_sfac_cases();
   ASSERT_EQ(cases.size(), 5u);
-  for (const Sfac_Case& c : cases) {
+  for (const SfacCase& c : cases) {
     SCOPED_TRACE(c.name);
     kv::reset_run_state();
     SetUp();
     load_case(c);
     kv::pat(1).Fou = 1;
     double fmax = 0, f2max = 0;
-    for (const Sfac_Case::Refl& r : c.refl) {
+    for (const SfacCase::Refl& r : c.refl) {
       fmax = std::max(fmax, std::abs(r.fp));
       f2max = std::max(f2max, std::norm(r.fp));
     }
@@ -50,7 +50,7 @@ TEST_F(Nuclear_Test, AgreesWithDirectSummation) {
       kv::php(1, 1).Irf = single ? 4 : 0;
       kv::php(1, 1).iPow = 0;
       for (std::size_t j = 0; j < c.refl.size(); ++j) {
-        const Sfac_Case::Refl& r = c.refl[j];
+        const SfacCase::Refl& r = c.refl[j];
         const int32_t row = int32_t(j + 1);
         const float f2 = nuclear(1, row, r.h, r.stl2);
         const double ref = single ? std::norm(r.fp) : 0.5 * (std::norm(r.fp) + std::norm(r.fm));
@@ -74,10 +74,10 @@ TEST_F(Nuclear_Test, AgreesWithDirectSummation) {
 
 // ---- edge cases -------------------------------------------------------------------------------
 
-class Nuclear_Edge_Test : public Sfac_Test {
+class NuclearEdgeTest : public SfacTest {
  protected:
   void SetUp() override {
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     set_phase(1, "P n m a", {8.48f, 5.40f, 6.96f, 90, 90, 90});
     kv::ph(1).Nat = 1;
     kv::SpeciesTable& s = kv::model().Species;
@@ -109,7 +109,7 @@ class Nuclear_Edge_Test : public Sfac_Test {
 };
 
 // Operator ranges In/Fin (operator 1 replaces the range's first; operators above Nsym count).
-TEST_F(Nuclear_Edge_Test, OperatorRanges) {
+TEST_F(NuclearEdgeTest, OperatorRanges) {
   kv::ph(1).Cen = 1;  // every sine term, so that each operator shows
   kv::ph(1).CenMult = 1.0f;
   kv::ph(1).CenMult2 = 1;
@@ -132,7 +132,7 @@ TEST_F(Nuclear_Edge_Test, OperatorRanges) {
 
 // Fixed contributions (Irf 3, -4) are added and kept; otherwise ASFA, BSFA are written; A = B = 0
 // gives the phase 0; F2 carries NlatCen2.
-TEST_F(Nuclear_Edge_Test, FixedContributionsAndPhase) {
+TEST_F(NuclearEdgeTest, FixedContributionsAndPhase) {
   kv::Refinement_Arrays& a = kv::arrays();
   kv::pat(1).Fou = 1;
   const std::array<float, 3> h{1, 0, 1};
@@ -178,7 +178,7 @@ TEST_F(Nuclear_Edge_Test, FixedContributionsAndPhase) {
 
 // No derivatives without refined parameters, in searches (|Cry| >= 2) or for a phase without
 // refined atoms.
-TEST_F(Nuclear_Edge_Test, DerivativesOnlyWhenAsked) {
+TEST_F(NuclearEdgeTest, DerivativesOnlyWhenAsked) {
   kv::params().Atom_Numbers(1, kv::AS_X) = 1;
   kv::params().Atom_Codes(1, kv::AS_X) = 1.0f;
   const std::array<float, 3> h{1, 2, 3};
@@ -218,9 +218,9 @@ void stand_in_object(int32_t, int32_t, int32_t, int32_t atom, float stl2, const 
 // Every derivative class against central differences of the float kernel, with multipliers
 // 1, 2, -0.5 and a y = 2x site, on an acentric X-ray structure with f'' and an object atom
 // (so the Friedel mean's cross term counts), for the powder mean and for |F(h)|^2.
-TEST_F(Nuclear_Test, DerivativesAgainstCentralDifferences) {
-  const std::vector<Sfac_Case> cases = kv_test::read_sfac_cases();
-  const Sfac_Case& c = cases[1];
+TEST_F(NuclearTest, DerivativesAgainstCentralDifferences) {
+  const std::vector<SfacCase> cases = kv_test::read_sfac_cases();
+  const SfacCase& c = cases[1];
   ASSERT_EQ(c.name, "p212121_xray_anomalous");
   load_case(c);
   kv::form_factor_services().Object_Form_Factor = &stand_in_object;
@@ -268,7 +268,7 @@ TEST_F(Nuclear_Test, DerivativesAgainstCentralDifferences) {
     std::vector<double> scale(npar + 1, 0.0);
     std::vector<std::vector<double>> an(c.refl.size(), std::vector<double>(npar + 1)), fd = an;
     for (std::size_t j = 0; j < c.refl.size(); ++j) {
-      const Sfac_Case::Refl& r = c.refl[j];
+      const SfacCase::Refl& r = c.refl[j];
       for (int32_t p = 1; p <= npar; ++p) kv::arrays().DERIV(p) = 0.0f;
       nuclear(1, 1, r.h, r.stl2);
       for (int32_t p = 1; p <= npar; ++p) an[j][std::size_t(p)] = kv::arrays().DERIV(p);
@@ -295,12 +295,12 @@ TEST_F(Nuclear_Test, DerivativesAgainstCentralDifferences) {
 
 // ---- the choice of kernels ----------------------------------------------------------------------
 
-struct Seen_Call {
+struct SeenCall {
   std::string kernel;
   kv::KernelCall call;
   std::optional<std::array<int32_t, 3>> hkl;
 };
-std::vector<Seen_Call> calls;
+std::vector<SeenCall> calls;
 
 template <int Value>
 void stand_in(const kv::KernelCall& call, float& f2, const kv::SfacOptions& o) {
@@ -309,10 +309,10 @@ void stand_in(const kv::KernelCall& call, float& f2, const kv::SfacOptions& o) {
   f2 = float(Value);
 }
 
-class Dispatch_Test : public Sfac_Test {
+class DispatchTest : public SfacTest {
  protected:
   void SetUp() override {
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     calls.clear();
     kv::KernelTable& t = kv::kernel_table();
     t.Sfac_Nuclear = &stand_in<10>;
@@ -332,7 +332,7 @@ class Dispatch_Test : public Sfac_Test {
   }
 };
 
-TEST_F(Dispatch_Test, EveryRowOfTheChoiceTable) {
+TEST_F(DispatchTest, EveryRowOfTheChoiceTable) {
   struct Row {
     int32_t jbt, hel, isy, magmat, nvk, ihkl, flag;
     std::vector<std::string> kernels;
@@ -373,7 +373,7 @@ TEST_F(Dispatch_Test, EveryRowOfTheChoiceTable) {
     calls.clear();
     const float v = kv::sfac_dispatch(1, r, 2, {3, -1, 2}, 0.2f);
     std::vector<std::string> got;
-    for (const Seen_Call& k : calls) {
+    for (const SeenCall& k : calls) {
       got.push_back(k.kernel);
       EXPECT_EQ(k.call.pattern, 1);
       EXPECT_EQ(k.call.row, r);
@@ -397,7 +397,7 @@ TEST_F(Dispatch_Test, EveryRowOfTheChoiceTable) {
 
 // Refused at set-up: a job outside the table, a job whose kernel this build lacks, and a pattern
 // whose points reach the background's tail where magnetic parts are kept.
-TEST_F(Dispatch_Test, SetUpRefusals) {
+TEST_F(DispatchTest, SetUpRefusals) {
   kv::php(1, 1).Contrib = kv::php(2, 1).Contrib = 1;
   kv::ph(2).Jbt = 10;
   kv::data().NPTS(1) = kv::dims().MaxPOINT - kv::dims().MaxREFLX;

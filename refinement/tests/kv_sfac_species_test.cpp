@@ -16,12 +16,12 @@
 
 namespace {
 
-using kv_test::Sfac_Test;
+using kv_test::SfacTest;
 
-struct Magnetic_Call {
+struct MagneticCall {
   int32_t ipat, iph, nat, iat0, nsc, count;
 };
-std::vector<Magnetic_Call> magnetic_calls;
+std::vector<MagneticCall> magnetic_calls;
 void record_magnetic(int32_t ipat, int32_t iph, int32_t nat, int32_t iat0, int32_t nsc, int32_t& count) {
   magnetic_calls.push_back({ipat, iph, nat, iat0, nsc, count});
 }
@@ -32,10 +32,10 @@ void expect_lines(const std::vector<std::string>& got, const std::vector<std::st
   EXPECT_EQ(got.size(), want.size());
 }
 
-class Species_Test : public Sfac_Test {
+class SpeciesTest : public SfacTest {
  protected:
   void SetUp() override {
-    Sfac_Test::SetUp();
+    SfacTest::SetUp();
     magnetic_calls.clear();
     kv::species_services().Magnetic_Form_Factors = &record_magnetic;
     ASSERT_TRUE(kv::front().Units.open(kv::Unit_Listing, "job.out", fio::OpenMode::Replace).ok());
@@ -71,7 +71,7 @@ class Species_Test : public Sfac_Test {
 };
 
 // Three phases on a neutron and an X-ray pattern; the third phase is seen by electrons.
-TEST_F(Species_Test, RunOfThreePhasesAndTwoPatterns) {
+TEST_F(SpeciesTest, RunOfThreePhasesAndTwoPatterns) {
   kv::dims().npatt = 2;
   kv::runc().Nph = 3;
   kv::pat(1).Job = 1;
@@ -203,7 +203,7 @@ TEST_F(Species_Test, RunOfThreePhasesAndTwoPatterns) {
 }
 
 // Each failure: the line on the listing and as a message, then the stop box and the stop.
-TEST_F(Species_Test, FailuresStopWithTheirLines) {
+TEST_F(SpeciesTest, FailuresStopWithTheirLines) {
   struct Case {
     std::string typ, label;
     int32_t jtyp;
@@ -247,7 +247,7 @@ TEST_F(Species_Test, FailuresStopWithTheirLines) {
 }
 
 // Edge cases of the branches, one phase each.
-TEST_F(Species_Test, BranchEdges) {
+TEST_F(SpeciesTest, BranchEdges) {
   // A neutron object whose label names no element: length 0, no Fermi line, shared by name.
   kv::ph(1).Nat = 3;
   add_atom(1, "Qx1", "SPHS");
@@ -304,7 +304,7 @@ TEST(Species_Columns, AnomalousColumnByWavelength) {
 // tabulation (neutral atoms: within 4 per cent); the neutron lengths of the set-up against
 // periodictable's within 0.05e-12 cm (the strong absorbers Sm, Eu and Gd, whose lengths depend on
 // the energy, excepted).
-TEST_F(Sfac_Test, FormFactorsAgainstReferences) {
+TEST_F(SfacTest, FormFactorsAgainstReferences) {
   std::ifstream in(murv_test::data_path("sfac_form_factors.tsv"));
   kv::ph(1).Nat = 1;
   kv::php(1, 1).Contrib = 1;
@@ -355,7 +355,7 @@ TEST_F(Sfac_Test, FormFactorsAgainstReferences) {
 
 // The table by linear interpolation, constant outside; the coefficient formula with f' and
 // f''; Mott-Bethe on electron patterns (not for tables); a species below 1 scatters as 1.
-TEST_F(Sfac_Test, SpeciesScatteringFactorRules) {
+TEST_F(SfacTest, SpeciesScatteringFactorRules) {
   kv::SpeciesTable& s = kv::model().Species;
   kv::pat(1).Nsc = -2;
   const std::vector<std::pair<float, float>> table{{0.0f, 10.0f}, {400.0f, 8.0f}, {1000.0f, 5.0f}};

@@ -31,7 +31,7 @@
 namespace kv_test {
 
 // One reference structure with its reflections.
-struct Sfac_Case {
+struct SfacCase {
   struct Species {
     std::string type;
     std::array<float, 9> coef{};  // a1 b1 a2 b2 a3 b3 a4 b4 c
@@ -63,9 +63,9 @@ struct Sfac_Case {
 };
 
 // The cases of a file of this layout (by default the nuclear kernel's own).
-inline std::vector<Sfac_Case> read_sfac_cases(const std::string& file = "sfac_nuclear_cases.txt") {
+inline std::vector<SfacCase> read_sfac_cases(const std::string& file = "sfac_nuclear_cases.txt") {
   std::ifstream in(murv_test::data_path(file));
-  std::vector<Sfac_Case> out;
+  std::vector<SfacCase> out;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -77,7 +77,7 @@ inline std::vector<Sfac_Case> read_sfac_cases(const std::string& file = "sfac_nu
       is >> out.back().name;
       continue;
     }
-    Sfac_Case& c = out.back();
+    SfacCase& c = out.back();
     if (key == "group") {
       std::getline(is >> std::ws, c.group);
     } else if (key == "cell") {
@@ -85,18 +85,18 @@ inline std::vector<Sfac_Case> read_sfac_cases(const std::string& file = "sfac_nu
     } else if (key == "radiation") {
       is >> c.radiation;
     } else if (key == "species") {
-      Sfac_Case::Species s;
+      SfacCase::Species s;
       is >> s.type;
       for (float& v : s.coef) is >> v;
       is >> s.fp >> s.fpp >> s.z;
       c.species.push_back(s);
     } else if (key == "atom") {
-      Sfac_Case::Atom a;
+      SfacCase::Atom a;
       is >> a.label >> a.type >> a.x >> a.y >> a.z >> a.biso >> a.occ;
       for (float& v : a.beta) is >> v;
       c.atoms.push_back(a);
     } else if (key == "refl") {
-      Sfac_Case::Refl r;
+      SfacCase::Refl r;
       double re, im, rm, imm;
       is >> r.h[0] >> r.h[1] >> r.h[2] >> r.stl2 >> re >> im >> rm >> imm;
       r.fp = {re, im};
@@ -111,10 +111,10 @@ inline std::vector<Sfac_Case> read_sfac_cases(const std::string& file = "sfac_nu
   return out;
 }
 
-class Sfac_Test : public Engine_Test {
+class SfacTest : public EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::Dimensions& d = kv::dims();
     d.MaxREFLX = max_reflx_;
     d.MaxPOINT = max_reflx_ + 600;
@@ -145,7 +145,7 @@ class Sfac_Test : public Engine_Test {
 
   // Loads a reference case as phase 1 of pattern p: species 1.. in the order of the case, the
   // atoms after `offset` earlier ones.
-  static void load_case(const Sfac_Case& c, int32_t p = 1) {
+  static void load_case(const SfacCase& c, int32_t p = 1) {
     set_phase(1, c.group, c.cell);
     kv::Phase_Controls& f = kv::ph(1);
     f.Nat = int32_t(c.atoms.size());
@@ -155,7 +155,7 @@ class Sfac_Test : public Engine_Test {
     std::map<std::string, int32_t> index;
     for (std::size_t k = 0; k < c.species.size(); ++k) {
       const int32_t n = int32_t(k + 1);
-      const Sfac_Case::Species& sp = c.species[k];
+      const SfacCase::Species& sp = c.species[k];
       index[sp.type] = n;
       s.Sp_Name(n, p) = sp.type;
       for (int32_t j = 1; j <= 9; ++j) s.Sp_Coef(j, n, p) = sp.coef[std::size_t(j - 1)];
@@ -166,7 +166,7 @@ class Sfac_Test : public Engine_Test {
     s.Sp_Count(p) = int32_t(c.species.size());
     for (std::size_t j = 0; j < c.atoms.size(); ++j) {
       const int32_t i = int32_t(j + 1);
-      const Sfac_Case::Atom& a = c.atoms[j];
+      const SfacCase::Atom& a = c.atoms[j];
       kv::atom(i).Atom_Label = a.label;
       kv::atom(i).Typ = a.type;
       kv::Atom_Species(i, p) = index.at(a.type);

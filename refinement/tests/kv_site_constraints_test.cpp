@@ -19,23 +19,23 @@ namespace {
 
 using murv::Vec3f;
 
-struct Site_Row {
+struct SiteRow {
   int row;
   std::string hall, letter;
   Vec3f x;
   int n_site, n_adp;
 };
 
-std::vector<Site_Row> read_sites() {
+std::vector<SiteRow> read_sites() {
   std::ifstream in(murv_test::data_path("site_constraints_cctbx.txt"));
-  std::vector<Site_Row> rows;
+  std::vector<SiteRow> rows;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> f;
     std::stringstream ss(line);
     for (std::string part; std::getline(ss, part, '|');) f.push_back(part);
-    Site_Row r;
+    SiteRow r;
     r.row = std::stoi(f[0]);
     r.hall = f[1];
     r.letter = f[2];
@@ -89,13 +89,13 @@ int distinct_numbers(std::span<const float> codes) {
 }
 
 TEST(SiteConstraints, EveryWyckoffPositionOfEverySettingAgainstCctbx) {
-  const std::vector<Site_Row> rows = read_sites();
+  const std::vector<SiteRow> rows = read_sites();
   ASSERT_GT(rows.size(), 3900u);
   std::map<int, murv::Space_Group> groups;
   std::vector<std::string> pos_faults, beta_faults;
   std::map<std::string, int> pattern_use;
   uint32_t seed = 12345;
-  for (const Site_Row& r : rows) {
+  for (const SiteRow& r : rows) {
     auto it = groups.find(r.row);
     if (it == groups.end()) {
       murv::Space_Group g;

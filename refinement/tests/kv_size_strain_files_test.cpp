@@ -25,7 +25,7 @@
 
 namespace {
 
-struct Case_File {
+struct CaseFile {
   std::map<int32_t, std::pair<double, double>> params;
   struct Dir {
     int32_t theta, phi;
@@ -34,9 +34,9 @@ struct Case_File {
   std::vector<Dir> dirs;
 };
 
-const Case_File& cases() {
-  static const Case_File f = [] {
-    Case_File x;
+const CaseFile& cases() {
+  static const CaseFile f = [] {
+    CaseFile x;
     std::ifstream in(murv_test::data_path("size_strain_cases.txt"));
     std::string line;
     while (std::getline(in, line)) {
@@ -49,7 +49,7 @@ const Case_File& cases() {
         s >> slot >> v >> e;
         x.params[slot] = {v, e};
       } else if (tag == "dir") {
-        Case_File::Dir d;
+        CaseFile::Dir d;
         s >> d.theta >> d.phi >> d.size >> d.s_size >> d.strain >> d.s_strain;
         x.dirs.push_back(d);
       }
@@ -67,10 +67,10 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
-class Size_Strain_Test : public kv_test::Engine_Test {
+class SizeStrainTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv_test::allocate_small_arrays(20, 20, 40, 8, 2);
     dims().npatt = 1;
     kv::runc().Nph = 1;
@@ -98,7 +98,7 @@ class Size_Strain_Test : public kv_test::Engine_Test {
   static kv::Dimensions& dims() { return kv::dims(); }
 };
 
-TEST_F(Size_Strain_Test, SizesStrainsAndSigmasAgainstNumpy) {
+TEST_F(SizeStrainTest, SizesStrainsAndSigmasAgainstNumpy) {
   std::ostringstream siz, str;
   std::string why;
   ASSERT_TRUE(kv::Write_Size_File(siz, 1, 1, why));
@@ -111,7 +111,7 @@ TEST_F(Size_Strain_Test, SizesStrainsAndSigmasAgainstNumpy) {
     return numbers(l[head + std::size_t(f + 361 * t)]);
   };
   ASSERT_EQ(cases().dirs.size(), 19u * 73u);
-  for (const Case_File::Dir& d : cases().dirs) {
+  for (const CaseFile::Dir& d : cases().dirs) {
     const std::vector<double> a = row(ls, 21, d.theta, d.phi), e = row(lt, 28, d.theta, d.phi);
     ASSERT_EQ(a.size(), 10u);
     EXPECT_EQ(a[0], d.theta);
@@ -154,7 +154,7 @@ TEST_F(Size_Strain_Test, SizesStrainsAndSigmasAgainstNumpy) {
 // A direction whose size model gives a negative F takes the last non-negative F (10 before
 // any); a direction without size broadening prints 99999 with sigma 0, and that placeholder is
 // the maximum the grid is scaled by.
-TEST_F(Size_Strain_Test, SizePlaceholders) {
+TEST_F(SizeStrainTest, SizePlaceholders) {
   auto set = [](int32_t slot, float v) { kv::params().Phase_Values(1, slot, 1) = v; };
   for (int32_t slot = 51; slot <= 59; ++slot) set(slot, 0.0f);
   const float G = 0.036475625f * 1.54056f;
@@ -186,7 +186,7 @@ TEST_F(Size_Strain_Test, SizePlaceholders) {
 
 // Names with one and with two patterns, files and diagrams written, the grid normalised to a
 // largest radius of 1/1.05; a zero first wavelength refuses the size file and keeps the old one.
-TEST_F(Size_Strain_Test, FilesNamesAndRefusal) {
+TEST_F(SizeStrainTest, FilesNamesAndRefusal) {
   kv_test::Temp_Dir dir;
   EXPECT_EQ(kv::size_strain_base_name(3, 1, "size"), "ABC_size_3");
   EXPECT_EQ(kv::size_strain_base_name(12, 1, "strain"), "ABC_strain_12");
@@ -215,7 +215,7 @@ TEST_F(Size_Strain_Test, FilesNamesAndRefusal) {
 
 // The diagram of a sphere: read back by the map-file reader to the same voxels, its records
 // as laid out, the enclosed volume that of a sphere of radius 1/1.05.
-TEST_F(Size_Strain_Test, SphereDiagramReadsBack) {
+TEST_F(SizeStrainTest, SphereDiagramReadsBack) {
   kv_test::Temp_Dir dir;
   std::vector<float> grid(std::size_t(kv::Grid_Size), 1.0f / 1.05f);
   kv::Write_Size_Strain_Diagram(1, grid, "sphere", "size");
@@ -280,7 +280,7 @@ TEST_F(Size_Strain_Test, SphereDiagramReadsBack) {
 // A map that depends on theta only: a voxel below the xy plane takes the value of its mirror
 // image above it. An energy-dispersive strain map is 0 everywhere and is not rescaled: only the
 // centre voxel is inside.
-TEST_F(Size_Strain_Test, MirrorAndUnscaledEnergyMap) {
+TEST_F(SizeStrainTest, MirrorAndUnscaledEnergyMap) {
   std::vector<float> grid(std::size_t(kv::Grid_Size));
   for (int32_t t = 0; t < 91; ++t)
     for (int32_t f = 0; f < 361; ++f) grid[std::size_t(t + 91 * f)] = t < 45 ? 0.95f : 0.3f;

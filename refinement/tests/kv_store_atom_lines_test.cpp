@@ -56,7 +56,7 @@ ylmp 2 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0
   0.0 0.0
 )"};
 
-class Store_Atom_Lines : public kv_test::Engine_Text_Test {
+class StoreAtomLines : public kv_test::EngineTextTest {
  protected:
   // A fresh state holding the phases, read one after another by the atom-line reader.
   void read_phases(const std::vector<PhaseBlock>& blocks) {
@@ -98,7 +98,7 @@ class Store_Atom_Lines : public kv_test::Engine_Text_Test {
   }
 };
 
-TEST_F(Store_Atom_Lines, DeletedPhaseLeavesTheFileOfTheOthers) {
+TEST_F(StoreAtomLines, DeletedPhaseLeavesTheFileOfTheOthers) {
   read_phases({Modes, Sash_One});
   const std::vector<std::string> expected = written_all();
   read_phases({Modes, Sash_Pair, Sash_One});
@@ -122,7 +122,7 @@ TEST_F(Store_Atom_Lines, DeletedPhaseLeavesTheFileOfTheOthers) {
   EXPECT_EQ(written_and_read_back(), tail);
 }
 
-TEST_F(Store_Atom_Lines, CopiedPhaseWritesTheLinesOfItsRepeatedBlock) {
+TEST_F(StoreAtomLines, CopiedPhaseWritesTheLinesOfItsRepeatedBlock) {
   const std::vector<PhaseBlock> blocks = {Modes, Sash_Pair, Sash_One};
   for (int32_t ip : {1, 2, 3}) {
     SCOPED_TRACE("copy phase " + std::to_string(ip));

@@ -54,12 +54,12 @@ int last_extent(const fio::Array<float, 3>& a) { return a.extent(3); }
 template <class T>
 int last_extent(const fio::Array<T, 2>& a) { return a.extent(2); }
 
-struct Column_Snapshot {
+struct ColumnSnapshot {
   std::vector<std::vector<std::vector<unsigned char>>> cols;  // [array][column]
   std::vector<kv::WeightingRecord> wght;
 };
 
-class Pattern_Store : public kv_test::Engine_Test {
+class PatternStore : public kv_test::EngineTest {
  protected:
   // A clean state for the next case of a table, with an empty recording sink.
   void fresh() {
@@ -76,8 +76,8 @@ class Pattern_Store : public kv_test::Engine_Test {
     });
     for (int32_t p = 1; p <= kv::arrays().WGHT.extent(1); ++p) kv::arrays().WGHT(p) = {true, float(p), 2, 3, 4, 5, 6};
   }
-  static Column_Snapshot snapshot() {
-    Column_Snapshot s;
+  static ColumnSnapshot snapshot() {
+    ColumnSnapshot s;
     each_set_array([&](auto& a, int, bool) {
       auto& v = s.cols.emplace_back();
       for (int j = 1; j <= last_extent(a); ++j) v.push_back(column_bytes(a, j));
@@ -91,7 +91,7 @@ bool same_weighting(const kv::WeightingRecord& a, const kv::WeightingRecord& b) 
   return a.Refine == b.Refine && a.a == b.a && a.f == b.f;
 }
 
-TEST_F(Pattern_Store, ResizingKeepsColumnsBitForBit) {
+TEST_F(PatternStore, ResizingKeepsColumnsBitForBit) {
   // (npatt, k: 0 grows, else the pattern removed) -> columns after, and for each new column the
   // old column it holds (0: new, unwritten); Y and VAR are listed apart.
   const struct {
@@ -110,7 +110,7 @@ TEST_F(Pattern_Store, ResizingKeepsColumnsBitForBit) {
     SCOPED_TRACE("npatt " + std::to_string(c.n) + " k " + std::to_string(c.k));
     fresh();
     allocate(5, 7, c.n);
-    const Column_Snapshot before = snapshot();
+    const ColumnSnapshot before = snapshot();
     ASSERT_TRUE(c.k == 0 ? kv::Increase_Patterns() : kv::Decrease_Patterns(c.k));
     EXPECT_EQ(kv::dims().npatt, c.n);
     EXPECT_TRUE(lines().empty());
@@ -134,7 +134,7 @@ TEST_F(Pattern_Store, ResizingKeepsColumnsBitForBit) {
   }
 }
 
-TEST_F(Pattern_Store, ByteAllowanceOfTheWorkedExampleOnSixtyFourBits) {
+TEST_F(PatternStore, ByteAllowanceOfTheWorkedExampleOnSixtyFourBits) {
   kv::dims().npatt = 3;  // standard dimensions: MaxREFLX 20000, MaxPOINT 70000
   kv::Allocate_Refinement_Arrays();
   const int64_t start = int64_t(1) << 31;  // past the 32-bit range: no wrap
@@ -158,7 +158,7 @@ TEST_F(Pattern_Store, ByteAllowanceOfTheWorkedExampleOnSixtyFourBits) {
   EXPECT_EQ(kv::arrays().Allocated_Memory, one);
 }
 
-TEST_F(Pattern_Store, LimitsAndBadNumbersChangeNothing) {
+TEST_F(PatternStore, LimitsAndBadNumbersChangeNothing) {
   const std::string inc_max = " => Error increasing the number of Patterns. You have the maximum possible!";
   const std::string dec_min = " => Error decreasing the number of Patterns. You have 0 Patterns to delete!";
   const std::string copy_max = " => Error copying the Pattern. You already have the maximum number of patterns allowed!";
@@ -186,7 +186,7 @@ TEST_F(Pattern_Store, LimitsAndBadNumbersChangeNothing) {
     allocate(2, 3, c.n);
     kv::pat(1).Job = 7;
     const int64_t mem = kv::arrays().Allocated_Memory;
-    const Column_Snapshot before = snapshot();
+    const ColumnSnapshot before = snapshot();
     EXPECT_EQ(c.op(), c.msg.empty());
     EXPECT_EQ(lines(), c.msg);
     EXPECT_EQ(kv::dims().npatt, c.n);
@@ -199,7 +199,7 @@ TEST_F(Pattern_Store, LimitsAndBadNumbersChangeNothing) {
 
 // ---- copy and delete over every per-pattern table ----------------------------------------------
 
-class Pattern_Tables : public Pattern_Store {
+class PatternTables : public PatternStore {
  protected:
   // Pattern p carries p in every table, values the old list left in place included.
   void fill(int32_t p) {
@@ -260,7 +260,7 @@ class Pattern_Tables : public Pattern_Store {
   }
 };
 
-TEST_F(Pattern_Tables, DeletingMovesEveryTableAndClearsTheLastSlot) {
+TEST_F(PatternTables, DeletingMovesEveryTableAndClearsTheLastSlot) {
   const struct {
     int32_t n, k;
     std::vector<int32_t> holds;  // slots 1..n afterwards (0 cleared)
@@ -269,7 +269,7 @@ TEST_F(Pattern_Tables, DeletingMovesEveryTableAndClearsTheLastSlot) {
     SCOPED_TRACE("delete " + std::to_string(c.k) + " of " + std::to_string(c.n));
     fresh();
     build(c.n);
-    const Column_Snapshot before = snapshot();
+    const ColumnSnapshot before = snapshot();
     ASSERT_TRUE(kv::Delete_Pattern(c.k));
     for (int32_t p = 1; p <= c.n; ++p) expect_pattern(p, c.holds[std::size_t(p - 1)]);
     // The arrays' columns went with their patterns.
@@ -278,9 +278,9 @@ TEST_F(Pattern_Tables, DeletingMovesEveryTableAndClearsTheLastSlot) {
   }
 }
 
-TEST_F(Pattern_Tables, CopyEqualsItsSourceAndLeavesTheOthers) {
+TEST_F(PatternTables, CopyEqualsItsSourceAndLeavesTheOthers) {
   build(3);
-  const Column_Snapshot before = snapshot();
+  const ColumnSnapshot before = snapshot();
   ASSERT_TRUE(kv::Copy_Pattern(2));
   EXPECT_TRUE(lines().empty());
   EXPECT_EQ(kv::dims().npatt, 3);
@@ -298,7 +298,7 @@ TEST_F(Pattern_Tables, CopyEqualsItsSourceAndLeavesTheOthers) {
 }
 
 // Integrated data are present while a pattern left has a phase with |Irf| 4.
-TEST_F(Pattern_Tables, IntegratedDataFlagFollowsThePatternsLeft) {
+TEST_F(PatternTables, IntegratedDataFlagFollowsThePatternsLeft) {
   for (int32_t k : {1, 2}) {
     SCOPED_TRACE("delete pattern " + std::to_string(k));
     fresh();

@@ -22,7 +22,7 @@ using kv::ph;
 using kv::php;
 
 using kv_test::expect_same_phases;
-using kv_test::Whole_Model;
+using kv_test::WholeModel;
 
 // The file cut into its head, its phase blocks and its tail.
 struct Pieces {
@@ -71,25 +71,25 @@ std::vector<std::string> written_blocks() {
   return v;
 }
 
-class Store_Phase_Files : public kv_test::Pcr_Test {
+class StorePhaseFiles : public kv_test::PcrTest {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"p1.dat", "p2.dat"});
     text_ = kv_test::fixture("phase_models.pcr");
     pieces_ = cut(text_, 4);
   }
-  Whole_Model read_model(const std::string& text) {
+  WholeModel read_model(const std::string& text) {
     EXPECT_TRUE(read(text)) << (kv_test::error_lines().empty() ? std::string("?") : kv_test::error_lines().front());
-    return Whole_Model::take();
+    return WholeModel::take();
   }
   // The model after the store's change, nph phases counted: as the expected file's reading
   // gives it, and written as that reading writes it.
-  void expect_model_of(int32_t nph, const Whole_Model& expected, const std::vector<std::string>& written) {
+  void expect_model_of(int32_t nph, const WholeModel& expected, const std::vector<std::string>& written) {
     const bool deleted = nph < kv::runc().Nph;
     kv::runc().Nph = nph;
-    expect_same_phases(Whole_Model::take(), deleted ? kv_test::with_freed_phase_slot(expected, nph + 1) : expected);
+    expect_same_phases(WholeModel::take(), deleted ? kv_test::with_freed_phase_slot(expected, nph + 1) : expected);
     const std::vector<std::string> blocks = written_blocks();
     EXPECT_EQ(blocks, written);
   }
@@ -97,7 +97,7 @@ class Store_Phase_Files : public kv_test::Pcr_Test {
   Pieces pieces_;
 };
 
-TEST_F(Store_Phase_Files, TheFileCutsIntoItsPhases) {
+TEST_F(StorePhaseFiles, TheFileCutsIntoItsPhases) {
   EXPECT_EQ(join(pieces_, pieces_.phases), text_);
   ASSERT_TRUE(read(text_));
   EXPECT_EQ(kv::runc().Nph, 4);
@@ -106,13 +106,13 @@ TEST_F(Store_Phase_Files, TheFileCutsIntoItsPhases) {
   EXPECT_EQ(ph(2).Dis, 1);
 }
 
-TEST_F(Store_Phase_Files, DeletingAPhaseGivesTheFileWithoutIt) {
+TEST_F(StorePhaseFiles, DeletingAPhaseGivesTheFileWithoutIt) {
   for (int32_t ip = 1; ip <= 4; ++ip) {
     SCOPED_TRACE("delete phase " + std::to_string(ip));
     std::vector<std::string> rest = pieces_.phases;
     rest.erase(rest.begin() + (ip - 1));
     const std::string file = join(pieces_, rest);
-    const Whole_Model expected = read_model(file);
+    const WholeModel expected = read_model(file);
     const std::vector<std::string> written = written_blocks();
     read_model(text_);
     ASSERT_TRUE(kv::Delete_Phase(ip));
@@ -126,7 +126,7 @@ TEST_F(Store_Phase_Files, DeletingAPhaseGivesTheFileWithoutIt) {
 // the run-wide values are those of the phases left (the CONTENT table of phase 1 included;
 // Ias and Dum, which the profile-matching phase 2 sets on reading, stay as they were); with
 // three sets owned an owner's copy is refused.
-TEST_F(Store_Phase_Files, MagneticPhasesKeepTheirDomainSetsAndBasisFunctions) {
+TEST_F(StorePhaseFiles, MagneticPhasesKeepTheirDomainSetsAndBasisFunctions) {
   kv_test::write_text("a.hkl", "reflections of phase 7\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
   kv_test::write_text("b.hkl", "reflections of phase 8\n Group: P 2/m ; more\n");
   const std::string text = kv_test::fixture("phase_magnetic.pcr");
@@ -137,37 +137,37 @@ TEST_F(Store_Phase_Files, MagneticPhasesKeepTheirDomainSetsAndBasisFunctions) {
     std::vector<std::string> rest = pieces.phases, more = pieces.phases;
     rest.erase(rest.begin() + (ip - 1));
     more.push_back(pieces.phases[std::size_t(ip - 1)]);
-    const Whole_Model without = read_model(join(pieces, rest));
+    const WholeModel without = read_model(join(pieces, rest));
     const std::vector<std::string> written = written_blocks();
     kv::Run_Controls run_without = kv::runc();
     read_model(text);
     run_without.Ias = kv::runc().Ias, run_without.Dum = kv::runc().Dum;
     ASSERT_TRUE(kv::Delete_Phase(ip));
     kv::runc().Nph = 7;
-    expect_same_phases(Whole_Model::take(), kv_test::with_freed_phase_slot(without, 8));
+    expect_same_phases(WholeModel::take(), kv_test::with_freed_phase_slot(without, 8));
     EXPECT_EQ(written_blocks(), written);
     kv_test::expect_same_run(kv::runc(), run_without);
     const bool owner = ip == 1 || ip == 3 || ip == 4;
-    const Whole_Model repeated = owner ? Whole_Model{} : read_model(join(pieces, more));
+    const WholeModel repeated = owner ? WholeModel{} : read_model(join(pieces, more));
     kv::Run_Controls run_repeated = kv::runc();
     read_model(text);
-    const Whole_Model before = Whole_Model::take();
+    const WholeModel before = WholeModel::take();
     const kv::Run_Controls run_before = kv::runc();
     EXPECT_EQ(kv::Copy_Phase(ip), !owner);
     kv::runc().Nph = owner ? 8 : 9;
-    expect_same_phases(Whole_Model::take(), owner ? before : repeated);
+    expect_same_phases(WholeModel::take(), owner ? before : repeated);
     run_repeated.Nph = kv::runc().Nph;
     kv_test::expect_same_run(kv::runc(), owner ? run_before : run_repeated);
   }
 }
 
-TEST_F(Store_Phase_Files, ACopiedPhaseIsTheFileWithItsBlockRepeated) {
+TEST_F(StorePhaseFiles, ACopiedPhaseIsTheFileWithItsBlockRepeated) {
   for (int32_t ip = 1; ip <= 4; ++ip) {
     SCOPED_TRACE("copy phase " + std::to_string(ip));
     std::vector<std::string> more = pieces_.phases;
     more.push_back(pieces_.phases[std::size_t(ip - 1)]);
     const std::string file = join(pieces_, more);
-    const Whole_Model expected = read_model(file);
+    const WholeModel expected = read_model(file);
     const std::vector<std::string> written = written_blocks();
     read_model(text_);
     ASSERT_TRUE(kv::Copy_Phase(ip));

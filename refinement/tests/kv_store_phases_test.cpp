@@ -30,7 +30,7 @@ std::vector<float> basis_column() {
   return v;
 }
 
-class Phase_Store : public kv_test::Engine_Test {
+class PhaseStore : public kv_test::EngineTest {
  protected:
   void fresh() {
     kv::reset_program_state();
@@ -138,7 +138,7 @@ class Phase_Store : public kv_test::Engine_Test {
   }
 };
 
-TEST_F(Phase_Store, DeletingMovesPhasesAtomsAndSpecials) {
+TEST_F(PhaseStore, DeletingMovesPhasesAtomsAndSpecials) {
   const struct {
     int32_t ip;
     std::vector<int32_t> holds, nat;  // slots 1..3 afterwards
@@ -176,7 +176,7 @@ TEST_F(Phase_Store, DeletingMovesPhasesAtomsAndSpecials) {
   }
 }
 
-TEST_F(Phase_Store, CopyEqualsItsSourceBehindTheLastPhase) {
+TEST_F(PhaseStore, CopyEqualsItsSourceBehindTheLastPhase) {
   for (int32_t ip = 1; ip <= 3; ++ip) {
     SCOPED_TRACE("copy phase " + std::to_string(ip));
     fresh();
@@ -213,7 +213,7 @@ void sash_atoms() {
   }
 }
 
-TEST_F(Phase_Store, LimitsAndBadNumbersChangeNothing) {
+TEST_F(PhaseStore, LimitsAndBadNumbersChangeNothing) {
   const std::string max_phases = " => Error copying the Phase. You already have the maximum number of phases allowed!";
   const std::string max_atoms = " => Error copying the Phase. The maximum number of atoms allowed was superada!";
   std::vector<int32_t> fifteen(15, 1), sixteen(16, 1);
@@ -270,7 +270,7 @@ TEST_F(Phase_Store, LimitsAndBadNumbersChangeNothing) {
 
 // The run-wide values the phase readers derive are those of the phases left: phase 2 alone has
 // restraints, domains, an integrated pattern and symmetry modes, phase 3 three representations.
-TEST_F(Phase_Store, RunWideFlagsAreThoseOfThePhasesLeft) {
+TEST_F(PhaseStore, RunWideFlagsAreThoseOfThePhasesLeft) {
   struct Flags {
     bool restraints, domains, integrated, modes;
     int32_t reps;

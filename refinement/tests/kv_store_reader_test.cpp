@@ -14,11 +14,11 @@
 namespace {
 
 // The lines of one constant-wavelength pattern, by the block that carries them.
-struct Pattern_Text {
+struct PatternText {
   std::string weight, job, file, output, wavelength, range, excluded, instrument, phase;
 };
 
-const Pattern_Text First{
+const PatternText First{
     "1.000",
     "   0   7   0   0   0   0   0   0   0   0   0   0   0   0",
     "one.dat",
@@ -31,7 +31,7 @@ const Pattern_Text First{
     "        0.00       21.00        0.00        0.00        0.00        0.00",
     "   2.000   41.00  0.01  -0.02  0.03  0.1",
 };
-const Pattern_Text Second{
+const PatternText Second{
     "3.000",
     "   1   5   0   1   0   0   0   0   0   0   0   0   2   0",
     "two.dat",
@@ -46,37 +46,37 @@ const Pattern_Text Second{
 };
 
 // A multi-pattern control file of the given patterns and one phase without atoms.
-std::string control_file(const std::vector<Pattern_Text>& p) {
+std::string control_file(const std::vector<PatternText>& p) {
   std::string s = "Store test\nNPATT " + std::to_string(p.size());
   for (std::size_t i = 0; i < p.size(); ++i) s += " 1";
   s += "\nW_PAT";
-  for (const Pattern_Text& x : p) s += " " + x.weight;
+  for (const PatternText& x : p) s += " " + x.weight;
   s += "\n!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
   s += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
-  for (const Pattern_Text& x : p) s += x.job + "\n";
+  for (const PatternText& x : p) s += x.job + "\n";
   s += "!File names\n";
-  for (const Pattern_Text& x : p) s += x.file + "\n";
+  for (const PatternText& x : p) s += x.file + "\n";
   s += "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
-  for (const Pattern_Text& x : p) s += x.output + "\n";
-  for (const Pattern_Text& x : p) s += "! Lambda1 Lambda2 Ratio\n" + x.wavelength + "\n";
+  for (const PatternText& x : p) s += x.output + "\n";
+  for (const PatternText& x : p) s += "! Lambda1 Lambda2 Ratio\n" + x.wavelength + "\n";
   s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  5  0.10  1.00  1.00  1.00  1.00\n";
-  for (const Pattern_Text& x : p) s += "! Thmin Step Thmax\n" + x.range + "\n";
-  for (const Pattern_Text& x : p)
+  for (const PatternText& x : p) s += "! Thmin Step Thmax\n" + x.range + "\n";
+  for (const PatternText& x : p)
     if (!x.excluded.empty()) s += "! Excluded regions\n" + x.excluded + "\n";
   s += "      4    !Number of refined parameters\n";
-  for (const Pattern_Text& x : p) s += "!  Zero\n" + x.instrument + "\n";
+  for (const PatternText& x : p) s += "!  Zero\n" + x.instrument + "\n";
   s += "Phase one\n   0   3   0   0\n";
-  for (const Pattern_Text& x : p) s += x.phase + "\n";
+  for (const PatternText& x : p) s += x.phase + "\n";
   for (std::size_t i = 0; i < p.size(); ++i) s += "     15.000     100.000       0\n";
   return s;
 }
 
-using kv_test::Whole_Model;
+using kv_test::WholeModel;
 
-class Store_Reader : public kv_test::Pcr_Test {
+class StoreReader : public kv_test::PcrTest {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     make_files({"one.dat", "two.dat"});
     // The phase's lines of every pattern: scale and code, U, V, W and X.
     kv::pcr_phase_readers().Read_Phase_Lines = [](int32_t k) {
@@ -88,16 +88,16 @@ class Store_Reader : public kv_test::Pcr_Test {
           return;
     };
   }
-  Whole_Model read_one(const Pattern_Text& p) {
+  WholeModel read_one(const PatternText& p) {
     EXPECT_TRUE(read(control_file({p}))) << testing::PrintToString(kv_test::error_lines());
-    return Whole_Model::take();
+    return WholeModel::take();
   }
 };
 
-TEST_F(Store_Reader, DeletingAPatternGivesTheOtherPatternsFile) {
+TEST_F(StoreReader, DeletingAPatternGivesTheOtherPatternsFile) {
   for (int32_t deleted : {1, 2}) {
     SCOPED_TRACE("delete pattern " + std::to_string(deleted));
-    const Whole_Model expected = read_one(deleted == 1 ? Second : First);
+    const WholeModel expected = read_one(deleted == 1 ? Second : First);
     EXPECT_EQ(expected.patterns[0].Anm, deleted == 1 ? 2 : 0);  // the files differ where it matters
     EXPECT_EQ(expected.params.Phase_Values(1, kv::PS_Scale, 1), deleted == 1 ? 5.0f : 2.0f);
     ASSERT_TRUE(read(control_file({First, Second}))) << testing::PrintToString(kv_test::error_lines());
@@ -106,18 +106,18 @@ TEST_F(Store_Reader, DeletingAPatternGivesTheOtherPatternsFile) {
     kv_test::renormalise_weights();
     // The stand-in phase reader sets no Jtyp: the default's 2 of phase 1 in pattern 1, which a
     // real reading replaces by the pattern's Job, is not the store's to keep.
-    Whole_Model model = Whole_Model::take();
+    WholeModel model = WholeModel::take();
     model.phase_patterns[0][0].Jtyp = expected.phase_patterns[0][0].Jtyp;
     kv_test::expect_same_whole_model(model, expected);
   }
 }
 
-TEST_F(Store_Reader, ACopiedPatternOnceCountedEqualsItsSource) {
+TEST_F(StoreReader, ACopiedPatternOnceCountedEqualsItsSource) {
   ASSERT_TRUE(read(control_file({First, Second}))) << testing::PrintToString(kv_test::error_lines());
-  const Whole_Model source = Whole_Model::take();
+  const WholeModel source = WholeModel::take();
   ASSERT_TRUE(kv::Copy_Pattern(2));
   kv::dims().npatt = 3;
-  kv_test::expect_same_pattern_of(Whole_Model::take(), 3, 2);
+  kv_test::expect_same_pattern_of(WholeModel::take(), 3, 2);
   EXPECT_EQ(kv::pat(2).W_PAT, source.patterns[1].W_PAT);
   kv_test::renormalise_weights();
   EXPECT_FLOAT_EQ(kv::pat(1).W_PAT + kv::pat(2).W_PAT + kv::pat(3).W_PAT, 1.0f);

@@ -23,14 +23,14 @@ namespace {
 
 using kv_test::split_lines;
 
-using kv_test::Whole_Model;
+using kv_test::WholeModel;
 
-void expect_same(const Whole_Model& a, const Whole_Model& b) { kv_test::expect_same_whole_model(a, b); }
+void expect_same(const WholeModel& a, const WholeModel& b) { kv_test::expect_same_whole_model(a, b); }
 
-class Store_Whole_File : public kv_test::Pcr_Test {
+class StoreWholeFile : public kv_test::PcrTest {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"one.dat", "two.dat"});
   }
@@ -43,20 +43,20 @@ class Store_Whole_File : public kv_test::Pcr_Test {
     return kv_test::read_text(kv::pcr_destination_name());
   }
   // The model the file's reading gives.
-  Whole_Model model_of(const std::string& text) {
+  WholeModel model_of(const std::string& text) {
     read_file(text);
-    return Whole_Model::take();
+    return WholeModel::take();
   }
   // The changed model written: the bytes of `expected`, and read back its model again.
-  void expect_written_as(const std::string& expected, const Whole_Model& model) {
+  void expect_written_as(const std::string& expected, const WholeModel& model) {
     const std::string written = write_control_file();
     EXPECT_EQ(split_lines(written), split_lines(expected));
     read_file(written);
-    expect_same(Whole_Model::take(), model);
+    expect_same(WholeModel::take(), model);
   }
 };
 
-TEST_F(Store_Whole_File, TheFilesAreInTheWritersNormalForm) {
+TEST_F(StoreWholeFile, TheFilesAreInTheWritersNormalForm) {
   for (const char* name : {"store_two_patterns.pcr", "store_pattern_one.pcr", "store_pattern_two.pcr",
                            "store_three_phases.pcr", "store_phases_one_three.pcr"}) {
     SCOPED_TRACE(name);
@@ -66,38 +66,38 @@ TEST_F(Store_Whole_File, TheFilesAreInTheWritersNormalForm) {
   }
 }
 
-TEST_F(Store_Whole_File, DeletingAPatternGivesTheOtherPatternsFile) {
+TEST_F(StoreWholeFile, DeletingAPatternGivesTheOtherPatternsFile) {
   const std::string two = kv_test::fixture("store_two_patterns.pcr");
   for (int32_t deleted : {1, 2}) {
     SCOPED_TRACE("delete pattern " + std::to_string(deleted));
     const std::string expected = kv_test::fixture(deleted == 1 ? "store_pattern_two.pcr" : "store_pattern_one.pcr");
-    const Whole_Model model = model_of(expected);
+    const WholeModel model = model_of(expected);
     read_file(two);
     ASSERT_TRUE(kv::Delete_Pattern(deleted));
     kv::dims().npatt = 1;
     kv_test::renormalise_weights();
-    expect_same(Whole_Model::take(), model);
+    expect_same(WholeModel::take(), model);
     expect_written_as(expected, model);
   }
 }
 
-TEST_F(Store_Whole_File, ACopiedPatternOnceCountedEqualsItsSourceAndWritesBack) {
+TEST_F(StoreWholeFile, ACopiedPatternOnceCountedEqualsItsSourceAndWritesBack) {
   for (int32_t source : {1, 2}) {
     SCOPED_TRACE("copy pattern " + std::to_string(source));
     read_file(kv_test::fixture("store_two_patterns.pcr"));
     ASSERT_TRUE(kv::Copy_Pattern(source));
     kv::dims().npatt = 3;
     kv_test::renormalise_weights();
-    kv_test::expect_same_pattern_of(Whole_Model::take(), 3, source);
+    kv_test::expect_same_pattern_of(WholeModel::take(), 3, source);
     EXPECT_TRUE(kv::arrays().WGHT(3).a == kv::arrays().WGHT(source).a);
     const float sum = kv::pat(1).W_PAT + kv::pat(2).W_PAT + kv::pat(3).W_PAT;
     EXPECT_NEAR(sum, 1.0f, 1e-6f);
-    const Whole_Model copied = Whole_Model::take();
+    const WholeModel copied = WholeModel::take();
     // Written and read back: the same model (the written weights have three decimals and are
     // normalised again), and written again the same bytes.
     const std::string written = write_control_file();
     read_file(written);
-    Whole_Model back = Whole_Model::take();
+    WholeModel back = WholeModel::take();
     for (std::size_t p = 0; p < 3; ++p) {
       EXPECT_NEAR(back.patterns[p].W_PAT, copied.patterns[p].W_PAT, 1e-3f);
       back.patterns[p].W_PAT = copied.patterns[p].W_PAT;
@@ -107,14 +107,14 @@ TEST_F(Store_Whole_File, ACopiedPatternOnceCountedEqualsItsSourceAndWritesBack) 
   }
 }
 
-TEST_F(Store_Whole_File, DeletingPhaseTwoOfThreeGivesTheFileOfPhasesOneAndThree) {
+TEST_F(StoreWholeFile, DeletingPhaseTwoOfThreeGivesTheFileOfPhasesOneAndThree) {
   const std::string expected = kv_test::fixture("store_phases_one_three.pcr");
-  const Whole_Model model = model_of(expected);
+  const WholeModel model = model_of(expected);
   read_file(kv_test::fixture("store_three_phases.pcr"));
   ASSERT_TRUE(kv::runc().Magnetic_Domains_Present);  // phase 2's domains
   ASSERT_TRUE(kv::Delete_Phase(2));
   kv::runc().Nph = 2;
-  expect_same(Whole_Model::take(), kv_test::with_freed_phase_slot(model, 3));
+  expect_same(WholeModel::take(), kv_test::with_freed_phase_slot(model, 3));
   expect_written_as(expected, model);
 }
 

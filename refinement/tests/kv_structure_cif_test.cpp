@@ -34,10 +34,10 @@ struct Species {
   float b;
 };
 
-class Structure_Cif_Test : public kv_test::Engine_Test {
+class StructureCifTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     base();
   }
   void base() {
@@ -144,7 +144,7 @@ class Structure_Cif_Test : public kv_test::Engine_Test {
   kv_test::Temp_Dir dir_;
 };
 
-TEST_F(Structure_Cif_Test, Four_Phase_Report_Matches_The_Checked_File) {
+TEST_F(StructureCifTest, Four_Phase_Report_Matches_The_Checked_File) {
   four_phases();
   kv::Write_Structure_Cif("job.cif", 4, 1);
   const std::string text = kv_test::read_text("job.cif");
@@ -154,7 +154,7 @@ TEST_F(Structure_Cif_Test, Four_Phase_Report_Matches_The_Checked_File) {
 
 // U components of the report against cctbx's conversion of the same betas, to the last
 // digit the value(sigma) text keeps.
-TEST_F(Structure_Cif_Test, Anisotropic_U_Agree_With_The_Outside_Conversion) {
+TEST_F(StructureCifTest, Anisotropic_U_Agree_With_The_Outside_Conversion) {
   four_phases();
   kv::Write_Structure_Cif("job.cif", 4, 1);
   std::ifstream ref(murv_test::data_path("structure_report_u.txt"));
@@ -180,7 +180,7 @@ TEST_F(Structure_Cif_Test, Anisotropic_U_Agree_With_The_Outside_Conversion) {
   }
 }
 
-TEST_F(Structure_Cif_Test, Atom_Loops_Of_The_Phases) {
+TEST_F(StructureCifTest, Atom_Loops_Of_The_Phases) {
   four_phases();
   kv::Write_Structure_Cif("job.cif", 4, 1);
   const std::vector<std::string> v = written("job.cif");
@@ -211,7 +211,7 @@ TEST_F(Structure_Cif_Test, Atom_Loops_Of_The_Phases) {
   EXPECT_EQ(std::count(v.begin(), v.end(), "data_Fe2O3_hematite"), 1);
 }
 
-TEST_F(Structure_Cif_Test, Powder_Statistics_Range_And_Title) {
+TEST_F(StructureCifTest, Powder_Statistics_Range_And_Title) {
   four_phases();
   kv::Write_Structure_Cif("job.cif", 1, 1);
   const std::vector<std::string> v = written("job.cif");
@@ -239,7 +239,7 @@ TEST_F(Structure_Cif_Test, Powder_Statistics_Range_And_Title) {
 }
 
 // The radiation lines by Jtyp, Uni and Ilo, the single-crystal form and the X-ray species rows.
-TEST_F(Structure_Cif_Test, Radiation_Form_And_Xray_Species) {
+TEST_F(StructureCifTest, Radiation_Form_And_Xray_Species) {
   struct Case {
     int32_t jtyp, uni, ilo, cry;
     std::vector<std::string> present, absent;
@@ -291,7 +291,7 @@ TEST_F(Structure_Cif_Test, Radiation_Form_And_Xray_Species) {
 }
 
 // Hexagonal axes: b shows a's value and sigma even when refined on its own, angles no sigma.
-TEST_F(Structure_Cif_Test, Hexagonal_Cell_Repeats_A_And_Drops_Angle_Sigmas) {
+TEST_F(StructureCifTest, Hexagonal_Cell_Repeats_A_And_Drops_Angle_Sigmas) {
   species({{"ZN", 0.568f}});
   set_phase(1, {"ZnO", "P 63 m c", {3.25f, 3.25f, 5.2f, 90, 90, 120}, ""});
   phase_stats(1, 12, 1.0f, 10);
@@ -317,7 +317,7 @@ TEST_F(Structure_Cif_Test, Hexagonal_Cell_Repeats_A_And_Drops_Angle_Sigmas) {
 }
 
 // A file that cannot be created stops the run with the file's name.
-TEST_F(Structure_Cif_Test, Unwritable_File_Stops_And_Keeps_Old_File) {
+TEST_F(StructureCifTest, Unwritable_File_Stops_And_Keeps_Old_File) {
   four_phases();
   EXPECT_THROW(kv::Write_Structure_Cif("no_such_dir/job.cif", 4, 1), fio::ProgramStop);
   const auto l = lines();

@@ -19,10 +19,10 @@ using kv_test::add_atom;
 using kv_test::set_phase;
 using kv_test::split_lines;
 
-class Structure_Inputs_Test : public kv_test::Engine_Test {
+class StructureInputsTest : public kv_test::EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     kv::front().File_Code(0) = "abc";
     kv::runc().Pcr_Title = "COMM  Test";
     kv::pat(1).Lambda_Pair(1) = 1.5406f;
@@ -58,14 +58,14 @@ class Structure_Inputs_Test : public kv_test::Engine_Test {
 
 // The whole file of the Pnma phase; tools/check_shelx_ins.py reads the same text with cctbx
 // (cell, the full group, every atom with position, occupancy and U).
-TEST_F(Structure_Inputs_Test, Shelx_File_Of_A_Centrosymmetric_Phase) {
+TEST_F(StructureInputsTest, Shelx_File_Of_A_Centrosymmetric_Phase) {
   pnma();
   EXPECT_EQ(kv::ph(1).Nsym, 4);
   // UNIT: 8 x 0.5 for O, and 8 x (0.99999 + 1) cut towards zero for Fe.
   EXPECT_EQ(shelx(), split_lines(kv_test::read_text(murv_test::data_path("shelx_pnma.ins"))));
 }
 
-TEST_F(Structure_Inputs_Test, Shelx_Lattice_Symmetry_And_Scale) {
+TEST_F(StructureInputsTest, Shelx_Lattice_Symmetry_And_Scale) {
   struct Case {
     const char* group;
     const char* latt;
@@ -87,7 +87,7 @@ TEST_F(Structure_Inputs_Test, Shelx_Lattice_Symmetry_And_Scale) {
   }
 }
 
-TEST_F(Structure_Inputs_Test, Shelx_Wavelength_Rigid_Phase_And_Run_File) {
+TEST_F(StructureInputsTest, Shelx_Wavelength_Rigid_Phase_And_Run_File) {
   pnma();
   kv::php(1, 1).Lambda = 0.7107f;
   kv::php(1, 1).Irf = -4;
@@ -99,7 +99,7 @@ TEST_F(Structure_Inputs_Test, Shelx_Wavelength_Rigid_Phase_And_Run_File) {
   EXPECT_EQ(v[16], "Fe1a    2      0.20000     0.10000     0.40000    10.99999     0.00633");
 }
 
-TEST_F(Structure_Inputs_Test, First_Atom_Without_Occupancy_Is_Refused) {
+TEST_F(StructureInputsTest, First_Atom_Without_Occupancy_Is_Refused) {
   pnma();
   kv::params().Atom_Values(1, kv::AS_Occ) = 0;
   std::ostringstream out;
@@ -112,7 +112,7 @@ TEST_F(Structure_Inputs_Test, First_Atom_Without_Occupancy_Is_Refused) {
   EXPECT_FALSE(std::filesystem::exists("abc.inp"));
 }
 
-TEST_F(Structure_Inputs_Test, Fourier_Template_Of_A_Mixed_Site) {
+TEST_F(StructureInputsTest, Fourier_Template_Of_A_Mixed_Site) {
   set_phase(1, {"n", "P n m a", {5.4f, 7.6f, 5.3f, 90, 90, 90}, ""});
   // Two atoms sharing a mirror site (4 of 8) at 0.7 and 0.3, and one full general atom.
   atom({"Fe1", "FE3+", {0.1f, 0.25f, 0.3f}}, 2, 4, 0.35f);
@@ -160,7 +160,7 @@ TEST_F(Structure_Inputs_Test, Fourier_Template_Of_A_Mixed_Site) {
   EXPECT_EQ(split_lines(out.str()), expected);
 }
 
-TEST_F(Structure_Inputs_Test, Fourier_Template_Forms_Synthesis_And_Run_File) {
+TEST_F(StructureInputsTest, Fourier_Template_Forms_Synthesis_And_Run_File) {
   struct Case {
     int32_t fou, jbt;
     const char* form;

@@ -25,10 +25,10 @@ namespace {
 using kv::ph;
 using kv::php;
 
-class Symmetry_Constraints : public kv_test::Engine_Text_Test {
+class SymmetryConstraints : public kv_test::EngineTextTest {
  protected:
   void SetUp() override {
-    Engine_Text_Test::SetUp();
+    EngineTextTest::SetUp();
     kv::runc().Nph = 1;
     kv::dims().npatt = 1;
     kv::codes().Aut = true;
@@ -61,7 +61,7 @@ class Symmetry_Constraints : public kv_test::Engine_Text_Test {
   static int32_t number(int32_t a, int32_t s) { return kv::split_code(code(a, s)).number; }
 };
 
-TEST_F(Symmetry_Constraints, MinusKVectorsWithAndWithoutAut) {
+TEST_F(SymmetryConstraints, MinusKVectorsWithAndWithoutAut) {
   for (bool aut : {false, true}) {
     SCOPED_TRACE(aut);
     kv::reset_run_state();
@@ -88,7 +88,7 @@ TEST_F(Symmetry_Constraints, MinusKVectorsWithAndWithoutAut) {
   }
 }
 
-TEST_F(Symmetry_Constraints, DlimOfPhaseNameAndCommands) {
+TEST_F(SymmetryConstraints, DlimOfPhaseNameAndCommands) {
   kv::dims().npatt = 3;
   ph(1).Phase_Name = "Quartz DLIM 2 1.2 DLIM 3 0.9";
   commands({"DLIM 1 2.5", "DLIM abc", "DLIM 7 0.5"});
@@ -104,7 +104,7 @@ TEST_F(Symmetry_Constraints, DlimOfPhaseNameAndCommands) {
   EXPECT_EQ(lines(), want);
 }
 
-TEST_F(Symmetry_Constraints, NothingAfterDlimWithoutAutOrWithCry3) {
+TEST_F(SymmetryConstraints, NothingAfterDlimWithoutAutOrWithCry3) {
   const struct {
     bool aut;
     int32_t cry;
@@ -126,7 +126,7 @@ TEST_F(Symmetry_Constraints, NothingAfterDlimWithoutAutOrWithCry3) {
   }
 }
 
-TEST_F(Symmetry_Constraints, PhaseNameClauses) {
+TEST_F(SymmetryConstraints, PhaseNameClauses) {
   const struct {
     const char* name;
     float xyz;        // the code every empty position code ends with (before numbering: number)
@@ -161,7 +161,7 @@ TEST_F(Symmetry_Constraints, PhaseNameClauses) {
   }
 }
 
-TEST_F(Symmetry_Constraints, CommandLineItemsAndLabels) {
+TEST_F(SymmetryConstraints, CommandLineItemsAndLabels) {
   const struct {
     const char* line;
     std::array<bool, 4> xyz_numbered;  // x of atoms Fe1, O1, Ob1, Acdefg
@@ -192,7 +192,7 @@ TEST_F(Symmetry_Constraints, CommandLineItemsAndLabels) {
   }
 }
 
-TEST_F(Symmetry_Constraints, FixWordsAndSamePairs) {
+TEST_F(SymmetryConstraints, FixWordsAndSamePairs) {
   const int32_t o1 = add_atom("O1", "O", 0, {0.1f, 0.2f, 0.3f}, 0.3f);
   const int32_t o2 = add_atom("O2", "O", 0, {0.2f, 0.2f, 0.3f}, 0.3f);
   const int32_t fe = add_atom("Fe1", "Fe", 0, {0.3f, 0.2f, 0.3f}, 0.7f);
@@ -212,7 +212,7 @@ TEST_F(Symmetry_Constraints, FixWordsAndSamePairs) {
   for (int32_t s = 1; s <= kv::NAT_P; ++s) EXPECT_EQ(code(cu, s), 0.0f) << s;
 }
 
-TEST_F(Symmetry_Constraints, CellRelations) {
+TEST_F(SymmetryConstraints, CellRelations) {
   const struct {
     const char* group;
     const char* name;
@@ -239,7 +239,7 @@ TEST_F(Symmetry_Constraints, CellRelations) {
   }
 }
 
-TEST_F(Symmetry_Constraints, SharedSitesAndIsotropicToAnisotropic) {
+TEST_F(SymmetryConstraints, SharedSitesAndIsotropicToAnisotropic) {
   set_group("P 4/m m m", {4, 4, 6, 90, 90, 90});
   const int32_t a = add_atom("Fe1", "Fe", 0, {0.3f, 0.3f, 0});
   const int32_t b = add_atom("Co1", "Co", 0, {0.3004f, 0.3f, 0});  // same site within 0.001
@@ -271,7 +271,7 @@ TEST_F(Symmetry_Constraints, SharedSitesAndIsotropicToAnisotropic) {
 // A layered phase reads its stacking coordinate in Angstroms: the site is that of the
 // coordinate over the cell edge (z = c/2 is the mirror plane z = 1/2, which fixes z and b13,
 // b23), not the general z that 3.15 read as a fraction would give.
-TEST_F(Symmetry_Constraints, LayeredPhaseSitesFromTheirFractionalCoordinate) {
+TEST_F(SymmetryConstraints, LayeredPhaseSitesFromTheirFractionalCoordinate) {
   set_group("P 4/m m m", {4, 4, 6.3f, 90, 90, 90});
   ph(1).Layer_Axis = 3;
   const int32_t a = add_atom("Fe1", "Fe", 0, {0.3f, 0.3f, 3.15f});
@@ -286,7 +286,7 @@ TEST_F(Symmetry_Constraints, LayeredPhaseSitesFromTheirFractionalCoordinate) {
   EXPECT_FLOAT_EQ(kv::params().Atom_Values(a, 3), 3.15f) << "the value itself stays in Angstroms";
 }
 
-TEST_F(Symmetry_Constraints, BetasFromBisoAgainstCctbx) {
+TEST_F(SymmetryConstraints, BetasFromBisoAgainstCctbx) {
   std::ifstream in(murv_test::data_path("betas_from_biso_cctbx.txt"));
   std::string line;
   int rows = 0;
@@ -310,7 +310,7 @@ TEST_F(Symmetry_Constraints, BetasFromBisoAgainstCctbx) {
   EXPECT_EQ(rows, 8);
 }
 
-TEST_F(Symmetry_Constraints, TableLimitsEndTheReadingWithAMessage) {
+TEST_F(SymmetryConstraints, TableLimitsEndTheReadingWithAMessage) {
   // The label lists add up over the command lines: 49 labels on three lines.
   std::vector<std::string> labels(3, "VARY");
   for (int i = 1; i <= 49; ++i) labels[std::size_t((i - 1) / 20)] += " b_A" + std::to_string(i);
@@ -345,7 +345,7 @@ TEST_F(Symmetry_Constraints, TableLimitsEndTheReadingWithAMessage) {
   }
 }
 
-TEST_F(Symmetry_Constraints, GoldenDebugListing) {
+TEST_F(SymmetryConstraints, GoldenDebugListing) {
   kv_test::Temp_Dir dir;
   kv::front().File_Code(0) = "golden";
   set_group("P 4/m m m", {4, 4, 6, 90, 90, 90});

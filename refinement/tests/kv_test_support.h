@@ -62,7 +62,7 @@ inline std::vector<std::string> error_lines() {
 }
 
 // Every test starts from the program's start-up state with a recording sink bound.
-class Engine_Test : public ::testing::Test {
+class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kv::reset_program_state();
@@ -74,23 +74,23 @@ class Engine_Test : public ::testing::Test {
   std::shared_ptr<kv::RecordingSink> sink_;
 };
 
-// As Engine_Test, with the string utilities' state (the format finder's record and messages)
+// As EngineTest, with the string utilities' state (the format finder's record and messages)
 // clean at the start and at the end.
-class Engine_Text_Test : public Engine_Test {
+class EngineTextTest : public EngineTest {
  protected:
   void SetUp() override {
-    Engine_Test::SetUp();
+    EngineTest::SetUp();
     murv::string_utilities_state.reset();
   }
   void TearDown() override {
     murv::string_utilities_state.reset();
-    Engine_Test::TearDown();
+    EngineTest::TearDown();
   }
 };
 
 // The control-file reader bound to a text for the readers to read, the format finder's record
 // clean; bind() again starts on a new text.
-class Bound_Text {
+class BoundText {
  protected:
   void bind(const std::string& text) {
     binding_.reset();
@@ -104,14 +104,14 @@ class Bound_Text {
 };
 
 // The environment variable set for one scope (unset when value is null).
-class Env_Var {
+class EnvVar {
  public:
-  Env_Var(const char* name, const char* value) : name_(name) {
+  EnvVar(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old, had_ = true;
     if (value) setenv(name, value, 1);
     else unsetenv(name);
   }
-  ~Env_Var() {
+  ~EnvVar() {
     if (had_) setenv(name_.c_str(), old_.c_str(), 1);
     else unsetenv(name_.c_str());
   }

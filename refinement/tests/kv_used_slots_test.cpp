@@ -33,18 +33,18 @@ namespace {
   X(ASFA) X(BSFA) X(FOBS) X(SIGM) X(CORR) X(REFS) X(Mhv) X(TXV) X(Y) X(VAR) X(YC) X(BK) X(KR) X(IWW)
 
 // Every slot of the model's tables, the parameter families and the refinement arrays.
-struct All_Slots {
+struct AllSlots {
   kv::Model model;
   kv::Param_State params;
   kv::Refinement_Arrays arrays;
   int32_t npatt = 0;
 
-  static All_Slots take() { return {kv::model(), kv::params(), kv::arrays(), kv::dims().npatt}; }
+  static AllSlots take() { return {kv::model(), kv::params(), kv::arrays(), kv::dims().npatt}; }
 };
 
 // The records outside the tables in the form the model comparison takes, every entry counted.
-kv_test::Whole_Model records_of(const kv::Model& m) {
-  kv_test::Whole_Model w;
+kv_test::WholeModel records_of(const kv::Model& m) {
+  kv_test::WholeModel w;
   w.domains = m.Domain_Sets;
   w.n_modes = m.N_vector_modes;
   w.modes = m.Mode_Vectors;
@@ -59,7 +59,7 @@ kv_test::Whole_Model records_of(const kv::Model& m) {
   return w;
 }
 
-void expect_same_slots(const All_Slots& a, const All_Slots& b) {
+void expect_same_slots(const AllSlots& a, const AllSlots& b) {
   ASSERT_EQ(a.npatt, b.npatt) << "npatt";
   kv_test::expect_same_run(a.model.Run, b.model.Run);
   EXPECT_EQ(a.model.FF_Object_Count, b.model.FF_Object_Count);
@@ -94,10 +94,10 @@ void expect_same_slots(const All_Slots& a, const All_Slots& b) {
   EXPECT_EQ(a.arrays.Allocated_Memory, b.arrays.Allocated_Memory) << "Allocated_Memory";
 }
 
-class UsedSlots : public kv_test::Pcr_Test {
+class UsedSlots : public kv_test::PcrTest {
  protected:
   void SetUp() override {
-    Pcr_Test::SetUp();
+    PcrTest::SetUp();
     kv::bind_phase_readers(kv::pcr_phase_readers());
     make_files({"cw.dat", "xr.dat", "job.dat", "one.dat"});
   }
@@ -105,11 +105,11 @@ class UsedSlots : public kv_test::Pcr_Test {
     ASSERT_TRUE(read(kv_test::fixture(name))) << name << ": " << testing::PrintToString(kv_test::error_lines());
   }
   // What a fresh program reads from small_job.pcr.
-  All_Slots fresh_small() {
+  AllSlots fresh_small() {
     kv::reset_program_state();
     bind_program();
     read_fixture("small_job.pcr");
-    return All_Slots::take();
+    return AllSlots::take();
   }
   void bind_program() {
     kv::bind_sink(std::make_shared<kv::RecordingSink>());
@@ -135,7 +135,7 @@ void write_every_array() {
 }
 
 TEST_F(UsedSlots, AReadingLeavesWhatAFreshProgramReads) {
-  const All_Slots fresh = fresh_small();
+  const AllSlots fresh = fresh_small();
   const struct {
     const char* what;
     std::function<void()> before;
@@ -171,7 +171,7 @@ TEST_F(UsedSlots, AReadingLeavesWhatAFreshProgramReads) {
     if (std::string(c.what).find("every refinement array") != std::string::npos) {
       EXPECT_EQ(kv::arrays().RJAC.data(), kept) << "the arrays of the same bounds are kept";
     }
-    expect_same_slots(All_Slots::take(), fresh);
+    expect_same_slots(AllSlots::take(), fresh);
   }
 }
 

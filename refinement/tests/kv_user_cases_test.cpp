@@ -57,11 +57,11 @@ std::string xy_sigma_file() {
 
 #if defined(KV2K_PATH)
 // kv2k run on the job in a scratch folder; the console text, the listing and the status.
-struct Job_Run {
+struct JobRun {
   std::string console, listing;
   int32_t status = -1;
 };
-Job_Run run_kv2k(const std::string& pcr, const std::vector<std::pair<std::string, std::string>>& files,
+JobRun run_kv2k(const std::string& pcr, const std::vector<std::pair<std::string, std::string>>& files,
                  const std::vector<std::string>& args) {
   kv_test::Temp_Dir dir;
   dir.file("pbso4.pcr", pcr);
@@ -72,7 +72,7 @@ Job_Run run_kv2k(const std::string& pcr, const std::vector<std::pair<std::string
   o.stdout_path = "run.log";
   o.stderr_to_stdout = true;
   const fio::ProcessResult r = fio::start_process(argv, o);
-  Job_Run j;
+  JobRun j;
   j.status = r.finished ? r.exit_code : -1;
   j.console = dir.read("run.log");
   if (dir.has("pbso4.out")) j.listing = dir.read("pbso4.out");
@@ -94,35 +94,35 @@ std::string group_of(const std::string& symbol, std::optional<std::string_view> 
   return std::string(g.hm_symbol.trimmed()) + " (" + std::to_string(g.number) + ")";
 }
 
-class User_Cases : public kv_test::Phase_Reader_Test {
+class UserCases : public kv_test::PhaseReaderTest {
  public:
-  using Engine_Test::lines;
-  using Bound_Text::bind;
+  using EngineTest::lines;
+  using BoundText::bind;
 };
 
 struct Case {
   std::string what;
-  std::function<std::string(User_Cases&)> observe;
+  std::function<std::string(UserCases&)> observe;
   std::vector<std::string> present, absent;
 };
 
-TEST_F(User_Cases, EachFaultGivesItsMessageOrValue) {
+TEST_F(UserCases, EachFaultGivesItsMessageOrValue) {
   const std::string data = example("pbso4n.dat");
   const Case cases[] = {
 #if defined(KV2K_PATH)
       {"an X,Y,sigma file ends without a false code warning; shifts carry the names",
-       [&](User_Cases&) {
+       [&](UserCases&) {
          const std::string pcr = control_file(
              {{"pbso4n.dat\n", "pbso4x.dat\n"},
               {"   0   0   1   0   0   0   3   0   0   0   0  !-> Patt#: 1", "   0   0   1   0   0   0   3  10   0   0   0  !-> Patt#: 1"}});
-         const Job_Run r = run_kv2k(pcr, {{"pbso4x.dat", xy_sigma_file()}}, {"pbso4"});
+         const JobRun r = run_kv2k(pcr, {{"pbso4x.dat", xy_sigma_file()}}, {"pbso4"});
          return r.console + "status " + std::to_string(r.status);
        },
        {"=>  Conv. not yet reached -> [Max] Shift(", "Normal end", "status 0"},
        {"error after modifying codes", "Shift()"}},
       {"a code beyond the parameter limit is named with the limit",
-       [&](User_Cases&) {
-         const Job_Run r = run_kv2k(control_file({{"                191.00     0.00   201.00", "               5011.00     0.00   201.00"}}),
+       [&](UserCases&) {
+         const JobRun r = run_kv2k(control_file({{"                191.00     0.00   201.00", "               5011.00     0.00   201.00"}}),
                                     {{"pbso4n.dat", data}}, {"pbso4"});
          return r.console + "status " + std::to_string(r.status);
        },
@@ -132,8 +132,8 @@ TEST_F(User_Cases, EachFaultGivesItsMessageOrValue) {
         "status 1"},
        {"Reading intensity file"}},
       {"the data file of the command line is read, and the message says so",
-       [&](User_Cases&) {
-         const Job_Run r = run_kv2k(control_file({{"pbso4n.dat\n", "missing.dat\n"}}), {{"other.dat", data}},
+       [&](UserCases&) {
+         const JobRun r = run_kv2k(control_file({{"pbso4n.dat\n", "missing.dat\n"}}), {{"other.dat", data}},
                                     {"pbso4", "other.dat"});
          return r.console + "status " + std::to_string(r.status);
        },
@@ -141,7 +141,7 @@ TEST_F(User_Cases, EachFaultGivesItsMessageOrValue) {
         " => Reading intensity file of pattern  1  other.dat", "status 0"},
        {}},
       {"peaks that outgrow the windows of the first cycle (Ias 0) are noted once",
-       [&](User_Cases&) {
+       [&](UserCases&) {
          const std::string pcr = control_file({{"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0"},
                                                {"   0.150000  -0.400000   0.350000", "   0.020000  -0.050000   0.050000"}});
          return run_kv2k(pcr, {{"pbso4n.dat", data}}, {"pbso4"}).listing;
@@ -152,7 +152,7 @@ TEST_F(User_Cases, EachFaultGivesItsMessageOrValue) {
        {}},
 #endif
       {"a pivot that vanishes names its parameter",
-       [](User_Cases& t) {
+       [](UserCases& t) {
          kv_test::allocate_small_arrays(20, 10, 10, 4);
          kv::arrays().NAMPAR(2) = "D_L_ph1_pat1";
          kv::arrays().RJAC(1, 1) = 1.0f;
@@ -163,7 +163,7 @@ TEST_F(User_Cases, EachFaultGivesItsMessageOrValue) {
        {" => Singular matrix!!, fix some parameters!\n ==> Singular matrix!!, problem with D_L_ph1_pat1 no.:   2\n"},
        {}},
       {"a magnetic operator phase that is no number is refused with its line",
-       [](User_Cases& t) {
+       [](UserCases& t) {
          t.bind("Ph\n 0 0 0 0 0 1 1 0 -1 0 0 0.0 0 5 0\nP 1\n 1 1 1 1\nSYMM x,y,z\nMSYM u,v,w, Infinity\n");
          kv::Read_Phase_Commands(1);
          return joined(kv_test::error_lines());
@@ -172,7 +172,7 @@ TEST_F(User_Cases, EachFaultGivesItsMessageOrValue) {
         kv_test::at_line(6)},
        {}},
       {"SHELX atoms 0.0003 off a special position of I -4 3 d take its multiplicity, as written",
-       [](User_Cases&) {
+       [](UserCases&) {
          std::string res = "TITL I-43d\nCELL 0.71073 10.52 10.52 10.52 90 90 90\nLATT -2\n";
          murv::Space_Group g;
          murv::Set_SpaceGroup("I -4 3 d", g);
@@ -192,7 +192,7 @@ TEST_F(User_Cases, EachFaultGivesItsMessageOrValue) {
        {"BI1 16  0.0860  0.0860  0.0860", "O1 24  0.1300  0.0003  0.2500", "O2 48"},
        {}},
       {"a glide along the normal of its plane is refused, whatever the mode",
-       [](User_Cases&) {
+       [](UserCases&) {
          std::string s;
          for (const char* symbol : {"P 1 21/b 1", "P m m c", "P b a c", "P 4/c", "P n c c", "P 42/c"})
            s += group_of(symbol) + "\n";
@@ -208,7 +208,7 @@ TEST_F(User_Cases, EachFaultGivesItsMessageOrValue) {
         "\n The glide b of 21/b (part 2) is along its plane's normal, which no group has: P 1 21/b 1\n"},
        {"(0)"}},
       {"a short monoclinic symbol whose glide b fits only the c-unique setting means that setting",
-       [](User_Cases&) {
+       [](UserCases&) {
          std::string s;
          for (const char* symbol : {"P 21/b", "B 2/b", "P b", "P 21/c", "P 2/a"}) s += group_of(symbol) + "\n";
          return s;
@@ -216,7 +216,7 @@ TEST_F(User_Cases, EachFaultGivesItsMessageOrValue) {
        {"P 1 1 21/b (14)\nB 1 1 2/b (15)\nP 1 1 b (7)\nP 21/c (14)\nP 2/a (13)\n"},
        {}},
       {"a CIF naming only an impossible group is refused",
-       [](User_Cases&) {
+       [](UserCases&) {
          const std::vector<std::string> l = murv_test::lines(
              "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
              "_cell_angle_beta 100\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1 21/b 1'\n"

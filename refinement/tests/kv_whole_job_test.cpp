@@ -36,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Whole_Job {
+struct WholeJob {
   const char* name;
   const char* folder;              // copied whole, relative to the repository root
   std::vector<std::string> args;   // after the program's path
@@ -47,10 +47,10 @@ struct Whole_Job {
   int32_t again_within = 2;
 };
 
-void PrintTo(const Whole_Job& j, std::ostream* os) { *os << j.name; }
+void PrintTo(const WholeJob& j, std::ostream* os) { *os << j.name; }
 
-const std::vector<Whole_Job>& jobs() {
-  static const std::vector<Whole_Job> v = {
+const std::vector<WholeJob>& jobs() {
+  static const std::vector<WholeJob> v = {
       {"PbSO4_Xray", "examples/pbso4", {"pbso4x", "pbso4x.dat"}, "refinement/tests/data/whole_jobs/pbso4_xray.tsv",
        "pbso4x"},
       {"Tof_PbSO4", "refinement/tests/data/whole_jobs/tof_pbso4", {"tof", "tof.dat"},
@@ -159,16 +159,16 @@ int32_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-class Whole_Job_Run : public ::testing::TestWithParam<Whole_Job> {
+class WholeJobRun : public ::testing::TestWithParam<WholeJob> {
  protected:
   // Copies the job's folder into the scratch directory and runs kv2k there; the exit status.
-  int run(const Whole_Job& j) {
+  int run(const WholeJob& j) {
     for (const fs::directory_entry& e : fs::directory_iterator(fs::path(KV_SOURCE_DIR) / j.folder))
       if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(dir.dir()) / e.path().filename());
     return run_again(j);
   }
   // Runs kv2k on the files as they are in the scratch directory.
-  int run_again(const Whole_Job& j) {
+  int run_again(const WholeJob& j) {
     std::vector<std::string> argv{KV2K_PATH};
     argv.insert(argv.end(), j.args.begin(), j.args.end());
     fio::ProcessOptions o;
@@ -188,8 +188,8 @@ int32_t converged_at(const std::string& log) {
   return at == std::string::npos ? 1000 : std::stoi(log.substr(at + mark.size(), 8));
 }
 
-TEST_P(Whole_Job_Run, RefinesToTheExpectedValues) {
-  const Whole_Job& j = GetParam();
+TEST_P(WholeJobRun, RefinesToTheExpectedValues) {
+  const WholeJob& j = GetParam();
   ASSERT_EQ(run(j), 0) << read("run.log");
   const std::string base(j.listing);
   const bool sequential = fs::exists(fs::path(dir.dir()) / (base + ".seq"));
@@ -249,8 +249,8 @@ TEST_P(Whole_Job_Run, RefinesToTheExpectedValues) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, Whole_Job_Run, ::testing::ValuesIn(jobs()),
-                         [](const ::testing::TestParamInfo<Whole_Job>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Jobs, WholeJobRun, ::testing::ValuesIn(jobs()),
+                         [](const ::testing::TestParamInfo<WholeJob>& i) { return std::string(i.param.name); });
 
 #endif
 

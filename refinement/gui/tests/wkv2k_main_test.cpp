@@ -27,13 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 namespace res = kit::res;
 using wkv2k::gui;
-using wkv2k_test::Gui_Fixture;
+using wkv2k_test::GuiFixture;
 
 const std::string Job_File = "title of the job\n!Job Npr Nba Nex\n   0   5   0   0\n";
 
 // ---- command lines ------------------------------------------------------------------------
 
-struct Command_Case {
+struct CommandCase {
   const char* name;
   std::vector<std::string> files;  // created in the working directory ("name=content" or name)
   std::vector<std::string> args;
@@ -47,10 +47,10 @@ struct Command_Case {
 const std::string Data_Dialog =
     "Select data file | Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml| | 4";
 
-TEST_F(Gui_Fixture, CommandLines) {
+TEST_F(GuiFixture, CommandLines) {
   const std::string npatt = "title\nNPATT 2 1 1\n!Job Npr\n   0   5\n";
   const std::string job_m3 = "title\n! comment\n!Job Npr Nba\n  -3   5   0\n";
-  const Command_Case cases[] = {
+  const CommandCase cases[] = {
       {"none", {}, {}, "", false, "", "", "", {}, {}},
       {"PCR", {"test.pcr", "test.dat"}, {"test.PCR"}, "", true, "test", "test", ".dat", {}, {}},
       {"Pcr", {"test.pcr", "test.dat"}, {"test.Pcr"}, "", true, "test", "test", ".dat", {}, {}},
@@ -66,7 +66,7 @@ TEST_F(Gui_Fixture, CommandLines) {
       {"csv before xrdml", {"job.pcr", "job.csv", "job.xrdml"}, {"job"}, "", true, "job", "job", ".csv", {}, {}},
       {"dialog cancelled", {"job.pcr"}, {"job"}, "answer 0\n", true, "job", "", "", {}, {Data_Dialog}},
   };
-  for (const Command_Case& c : cases) {
+  for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);
     fresh_directory();
     for (const std::string& f : c.files) {
@@ -90,7 +90,7 @@ TEST_F(Gui_Fixture, CommandLines) {
   }
 }
 
-TEST_F(Gui_Fixture, DataFileChosenElsewhereMovesTheWorkingDirectoryOnly) {
+TEST_F(GuiFixture, DataFileChosenElsewhereMovesTheWorkingDirectoryOnly) {
   write("job.pcr", Job_File);
   const fs::path other = scratch_->dir() / "other";
   fs::create_directories(other);
@@ -104,7 +104,7 @@ TEST_F(Gui_Fixture, DataFileChosenElsewhereMovesTheWorkingDirectoryOnly) {
   EXPECT_EQ(murv_test::slurp(home_ / ".korvalin_dir"), other.string() + "/\njob\n");
 }
 
-TEST_F(Gui_Fixture, MissingControlFileShowsItsBoxAndTheRunStops) {
+TEST_F(GuiFixture, MissingControlFileShowsItsBoxAndTheRunStops) {
   // The start-up goes on to the data file and the run, which stops on the missing file.
   EXPECT_THROW(run({"nope"}, "answer 1\nanswer 0\nanswer 1\n"), fio::ProgramStop);
   const std::vector<std::string> b = boxes();
@@ -114,7 +114,7 @@ TEST_F(Gui_Fixture, MissingControlFileShowsItsBoxAndTheRunStops) {
   EXPECT_EQ(res::log().of("file").size(), 1u);
 }
 
-TEST_F(Gui_Fixture, SequentialStartTakesTheRestOfTheLine) {
+TEST_F(GuiFixture, SequentialStartTakesTheRestOfTheLine) {
   for (const char* first : {"SEQ", "Cycle"}) {
     SCOPED_TRACE(first);
     fresh_directory();
@@ -139,7 +139,7 @@ TEST_F(Gui_Fixture, SequentialStartTakesTheRestOfTheLine) {
 
 // ---- directory file and window size -------------------------------------------------------------
 
-TEST_F(Gui_Fixture, DirectoryFileIsRewrittenInPlaceOnRunAndExit) {
+TEST_F(GuiFixture, DirectoryFileIsRewrittenInPlaceOnRunAndExit) {
   write("job.pcr", Job_File);
   write("job.dat", "x\n");
   const fs::path dir_file = home_ / ".korvalin_dir";
@@ -157,7 +157,7 @@ TEST_F(Gui_Fixture, DirectoryFileIsRewrittenInPlaceOnRunAndExit) {
   EXPECT_FALSE(gui().Dir_File_Open);
 }
 
-TEST_F(Gui_Fixture, DirectoryFileWithoutArguments) {
+TEST_F(GuiFixture, DirectoryFileWithoutArguments) {
   // Absent: created, the working directory stays blank and current.
   EXPECT_EQ(run({}, "menu 40004\n"), 0);
   EXPECT_TRUE(fs::exists(home_ / ".korvalin_dir"));
@@ -176,7 +176,7 @@ TEST_F(Gui_Fixture, DirectoryFileWithoutArguments) {
   EXPECT_EQ(murv_test::slurp(home_ / ".korvalin_dir"), other.string() + "/\n\n");
 }
 
-TEST_F(Gui_Fixture, ShortenLine) {
+TEST_F(GuiFixture, ShortenLine) {
   struct Case {
     const char* text;  // nullptr: no dimension file
     float shorten;
@@ -207,7 +207,7 @@ TEST_F(Gui_Fixture, ShortenLine) {
   EXPECT_EQ(gui().Window_Height, 595);
 }
 
-TEST_F(Gui_Fixture, SplitPathNameWorksOnACopy) {
+TEST_F(GuiFixture, SplitPathNameWorksOnACopy) {
   fio::FStr<512> path("/a/b/job.pcr"), dir;
   wkv2k::Split_Path_Name(path, path, dir);
   EXPECT_EQ(path.trim(), "job.pcr");
@@ -220,7 +220,7 @@ TEST_F(Gui_Fixture, SplitPathNameWorksOnACopy) {
 
 // ---- the event loop -----------------------------------------------------------------------------
 
-TEST_F(Gui_Fixture, ModeMarksLoadAndRunInBothModes) {
+TEST_F(GuiFixture, ModeMarksLoadAndRunInBothModes) {
   write("job.pcr", Job_File);
   write("job.dat", "x\n");
   std::vector<std::string> seen;
@@ -246,13 +246,13 @@ TEST_F(Gui_Fixture, ModeMarksLoadAndRunInBothModes) {
   EXPECT_EQ(kv::front().Sequential_Flag, 0);
 }
 
-TEST_F(Gui_Fixture, RunBeforeAnyJobShowsABoxAndGoesOn) {
+TEST_F(GuiFixture, RunBeforeAnyJobShowsABoxAndGoesOn) {
   EXPECT_EQ(run({}, "menu 40003\nanswer 1\nmenu 40004\n"), 0);
   EXPECT_TRUE(runs().empty());
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ! No PCR file has been loaded !"}));
 }
 
-TEST_F(Gui_Fixture, EditPcrStartsTheEditorOnceAJobHasRun) {
+TEST_F(GuiFixture, EditPcrStartsTheEditorOnceAJobHasRun) {
   write("job.pcr", Job_File);
   write("job.dat", "x\n");
   wkv2k::gui_links().Select_Pcr_And_Data_Files = [] {
@@ -276,7 +276,7 @@ TEST_F(Gui_Fixture, EditPcrStartsTheEditorOnceAJobHasRun) {
 // The message pane follows the run's last line through a resize of the window, stops
 // following while the user has scrolled up and follows again from the end; the title bar
 // names the job.
-TEST_F(Gui_Fixture, MessagePaneFollowsTheRunAndTheTitleNamesTheJob) {
+TEST_F(GuiFixture, MessagePaneFollowsTheRunAndTheTitleNamesTheJob) {
   write("job.pcr", Job_File);
   write("job.dat", "x\n");
   auto& be = kit::qt::Backend::instance();
@@ -307,7 +307,7 @@ TEST_F(Gui_Fixture, MessagePaneFollowsTheRunAndTheTitleNamesTheJob) {
 
 // Exit during a run asks; No lets the run go on, Yes stops it at the next cycle's banner and
 // ends the program (the directory file written, the window closed).
-TEST_F(Gui_Fixture, ExitDuringARunAsksThenStopsAtTheNextCycle) {
+TEST_F(GuiFixture, ExitDuringARunAsksThenStopsAtTheNextCycle) {
   write("job.pcr", Job_File);
   write("job.dat", "x\n");
   auto& be = kit::qt::Backend::instance();
@@ -338,7 +338,7 @@ TEST_F(Gui_Fixture, ExitDuringARunAsksThenStopsAtTheNextCycle) {
   EXPECT_FALSE(be.main_window_open());
 }
 
-TEST_F(Gui_Fixture, RunMessagesReachTheTextArea) {
+TEST_F(GuiFixture, RunMessagesReachTheTextArea) {
   write("job.pcr", Job_File);
   write("job.dat", "x\n");
   std::string shown;

@@ -20,7 +20,7 @@ namespace {
 namespace gfx = kit::gfx;
 namespace res = kit::res;
 using wkv2k::gui;
-using wkv2k_test::Gui_Fixture;
+using wkv2k_test::GuiFixture;
 using wkv2k_test::Pattern;
 
 constexpr int32_t Red = 255, Black = 0, Blue = 16711680, Green = 32768, White = 16777215;
@@ -51,7 +51,7 @@ Pattern points_5_to_150(float (*y)(float)) {
   return p;
 }
 
-TEST_F(Gui_Fixture, PlotLimits) {
+TEST_F(GuiFixture, PlotLimits) {
   // The range is located by the library's locate_r: x(j) < x <= x(j+1), so the points from 9
   // (just below 10) to 119 (just below 120) are looked at.
   struct Case {
@@ -87,7 +87,7 @@ TEST_F(Gui_Fixture, PlotLimits) {
   }
 }
 
-TEST_F(Gui_Fixture, DegeneratePlotLimitsKeepThePreviousOnes) {
+TEST_F(GuiFixture, DegeneratePlotLimitsKeepThePreviousOnes) {
   // No points at all on a first drawing: an empty frame over the unit square.
   wkv2k_test::put_pattern(Pattern{});
   wkv2k::Set_Plot_Limits();
@@ -172,7 +172,7 @@ void profile_pattern() {
   kv::front().Data_File_Ext(1) = ".dat";
 }
 
-TEST_F(Gui_Fixture, ProfilePicture) {
+TEST_F(GuiFixture, ProfilePicture) {
   open_window();
   profile_pattern();
   wkv2k::Update_Live_Plot(0);
@@ -233,7 +233,7 @@ TEST_F(Gui_Fixture, ProfilePicture) {
   EXPECT_NEAR(redrawn.front()->pts.front().y, frac_y(100), 1e-9);
 }
 
-TEST_F(Gui_Fixture, IntegratedPicture) {
+TEST_F(GuiFixture, IntegratedPicture) {
   open_window();
   Pattern p;
   p.n = 20;
@@ -257,7 +257,7 @@ TEST_F(Gui_Fixture, IntegratedPicture) {
   EXPECT_TRUE(has_text(l, "Intensity (arb. units)"));
 }
 
-TEST_F(Gui_Fixture, AxisTextsAndStatusLines) {
+TEST_F(GuiFixture, AxisTextsAndStatusLines) {
   open_window();
   struct Case {
     int32_t uni, cry;
@@ -295,7 +295,7 @@ TEST_F(Gui_Fixture, AxisTextsAndStatusLines) {
 // A run that stopped at cycle 11 of 20: the updates show the cycle reached, and so does a
 // redraw after the run, though the engine's counter holds NCY for the final calculations.
 // The updates of a fast run are drawn a few times a second; the last one when the run ends.
-TEST_F(Gui_Fixture, PlotShowsTheCycleReachedAndDrawsAFewTimesASecond) {
+TEST_F(GuiFixture, PlotShowsTheCycleReachedAndDrawsAFewTimesASecond) {
   open_window();
   wkv2k::bind_window_sink();
   profile_pattern();
@@ -315,7 +315,7 @@ TEST_F(Gui_Fixture, PlotShowsTheCycleReachedAndDrawsAFewTimesASecond) {
   EXPECT_TRUE(has_text(wkv2k::plot_bitmap_list(), "Cycle: 11     Chi2:  1.84    job.dat"));
 }
 
-TEST_F(Gui_Fixture, ZoomKeptThroughARunUntilItsEnd) {
+TEST_F(GuiFixture, ZoomKeptThroughARunUntilItsEnd) {
   open_window();
   wkv2k::bind_window_sink();
   profile_pattern();
@@ -352,7 +352,7 @@ std::vector<gfx::DrawMode> band_modes() {
   return out;
 }
 
-TEST_F(Gui_Fixture, ZoomExposeAndResize) {
+TEST_F(GuiFixture, ZoomExposeAndResize) {
   using M = kit::MsgKind;
   using D = gfx::DrawMode;
   write("job.pcr", "title\n!Job\n 0\n");

@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace res = kit::res;
-using wkv2k_test::Gui_Fixture;
+using wkv2k_test::GuiFixture;
 
-TEST_F(Gui_Fixture, ScreensOfARealRun) {
+TEST_F(GuiFixture, ScreensOfARealRun) {
   for (const char* f : {"pbso4.pcr", "pbso4n.dat"}) fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4" / f, f);
   kv::stages() = {};
   kv::bind_engine_stages();

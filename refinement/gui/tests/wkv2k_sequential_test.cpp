@@ -24,15 +24,15 @@ namespace {
 namespace fs = std::filesystem;
 namespace res = kit::res;
 using wkv2k::gui;
-using wkv2k_test::Gui_Fixture;
+using wkv2k_test::GuiFixture;
 using wkv2k_test::stand_ins;
 
 const std::string Job_0 = "title\n!Job Npr Nba\n   0   5   0\n";
 
-class Gui_Parts : public Gui_Fixture {
+class GuiParts : public GuiFixture {
  protected:
   void SetUp() override {
-    Gui_Fixture::SetUp();
+    GuiFixture::SetUp();
     start();
   }
   // The program's parts bound as at start-up, with the boxes through the kit.
@@ -51,7 +51,7 @@ class Gui_Parts : public Gui_Fixture {
 
 // ---- Load ---------------------------------------------------------------------------------------
 
-TEST_F(Gui_Parts, LoadTable) {
+TEST_F(GuiParts, LoadTable) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
@@ -92,7 +92,7 @@ TEST_F(Gui_Parts, LoadTable) {
   }
 }
 
-TEST_F(Gui_Parts, LoadOfANewFile) {
+TEST_F(GuiParts, LoadOfANewFile) {
   // job.new replaces job.pcr before anything is read.
   write("job.pcr", "old\n");
   write("job.new", Job_0);
@@ -121,7 +121,7 @@ TEST_F(Gui_Parts, LoadOfANewFile) {
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ! Error copying the job.new file to job.pcr !"}));
 }
 
-TEST_F(Gui_Parts, LoadOfADataFileElsewhere) {
+TEST_F(GuiParts, LoadOfADataFileElsewhere) {
   write("job.pcr", Job_0);
   const fs::path other = scratch_->dir() / "data";
   fs::create_directories(other);
@@ -147,13 +147,13 @@ void series_stand_ins(float chi2 = 1.5f) {
   };
 }
 
-std::vector<std::string> data_of_runs(const std::vector<wkv2k_test::Run_Seen>& runs) {
+std::vector<std::string> data_of_runs(const std::vector<wkv2k_test::RunSeen>& runs) {
   std::vector<std::string> out;
   for (const auto& r : runs) out.push_back(r.data + r.ext);
   return out;
 }
 
-TEST_F(Gui_Parts, SeriesTable) {
+TEST_F(GuiParts, SeriesTable) {
   struct Case {
     const char* name;
     std::vector<std::string> data;  // data files present
@@ -192,7 +192,7 @@ TEST_F(Gui_Parts, SeriesTable) {
   }
 }
 
-TEST_F(Gui_Parts, SeriesKeepsTheOutputsAskedFor) {
+TEST_F(GuiParts, SeriesKeepsTheOutputsAskedFor) {
   series_stand_ins();
   write("job.pcr", Job_0);
   for (const char* d : {"data1.dat", "data2.dat"}) write(d, "x\n");
@@ -231,7 +231,7 @@ TEST_F(Gui_Parts, SeriesKeepsTheOutputsAskedFor) {
   EXPECT_TRUE(has("job_init_save.pcr"));  // the dialog form saves the starting file too
 }
 
-TEST_F(Gui_Parts, SeriesThatDoNotStart) {
+TEST_F(GuiParts, SeriesThatDoNotStart) {
   // Too few words, or numbers that do not read: the message, the stopping box, the end.
   for (const char* command : {"job", "job data.dat", "job data.dat one 3", "job data.dat 1"}) {
     SCOPED_TRACE(command);
@@ -265,7 +265,7 @@ TEST_F(Gui_Parts, SeriesThatDoNotStart) {
   EXPECT_FALSE(has("job_init_save.pcr"));
 }
 
-TEST_F(Gui_Parts, SeriesLogAndProgressLines) {
+TEST_F(GuiParts, SeriesLogAndProgressLines) {
   const fio::FixedClock clock(fio::DateTime{2026, 3, 5, 9, 5, 7});
   series_stand_ins(2.25f);
   write("job.pcr", Job_0);
@@ -336,7 +336,7 @@ TEST(Fmt_Int_Width, DigitsWithoutLeadingBlanks) {
 
 // ---- stop and finish requests --------------------------------------------------------------------
 
-TEST_F(Gui_Parts, StopAndFinishRequests) {
+TEST_F(GuiParts, StopAndFinishRequests) {
   struct Case {
     const char* name;
     const char* korvalin;  // nullptr: unset; "dir/": the directory with a separator
@@ -372,7 +372,7 @@ TEST_F(Gui_Parts, StopAndFinishRequests) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(Gui_Parts, StopRequestEndsTheProgramKeepingTheListings) {
+TEST_F(GuiParts, StopRequestEndsTheProgramKeepingTheListings) {
   write("job.pcr", Job_0);
   write("job.dat", "x\n");
   write("korvalin.tmp", "KORVALIN STOP REQUIRED\n");

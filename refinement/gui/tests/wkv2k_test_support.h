@@ -34,17 +34,17 @@ namespace wkv2k_test {
 namespace fs = std::filesystem;
 
 // What one run was given.
-struct Run_Seen {
+struct RunSeen {
   std::string job, data, ext, directory;
 };
 
-struct Stand_Ins {
-  std::vector<Run_Seen> runs;
+struct StandIns {
+  std::vector<RunSeen> runs;
   std::function<void()> on_read;    // after the record, inside the reader's stand-in
   std::function<void()> on_cycles;  // the cycles' stand-in
 };
-inline Stand_Ins& stand_ins() {
-  static Stand_Ins s;
+inline StandIns& stand_ins() {
+  static StandIns s;
   return s;
 }
 
@@ -109,7 +109,7 @@ inline void put_reflections(const std::vector<std::pair<float, int32_t>>& refl) 
   }
 }
 
-class Gui_Fixture : public ::testing::Test {
+class GuiFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_ = std::make_unique<murv_test::ScratchDir>("wkv2k", false);
@@ -154,7 +154,7 @@ class Gui_Fixture : public ::testing::Test {
 
   static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
   static std::vector<std::string> boxes() { return kit::res::log().of("box"); }
-  static const std::vector<Run_Seen>& runs() { return stand_ins().runs; }
+  static const std::vector<RunSeen>& runs() { return stand_ins().runs; }
 
   std::unique_ptr<murv_test::ScratchDir> scratch_;
   fs::path home_, work_, old_dir_;
