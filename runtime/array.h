@@ -6,7 +6,9 @@
 // Large arrays of numbers cost what the program touches of them, not their size: their
 // storage comes from the system as zero pages that are mapped when first written, so that
 // allocating one, or filling it with zeros, writes nothing (a run allocates its arrays for
-// the largest job, and a small job touches a few pages of them).
+// the largest job, and a small job touches a few pages of them). A freed block is kept for
+// the next array of its size (runtime/mapped_blocks.h), so a new run neither maps it again
+// nor faults in the pages it touches again.
 #pragma once
 
 #include <array>
@@ -24,8 +26,9 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/mapped_blocks.h"
+
 #if defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
 #define KV_ZERO_PAGES 1
 #endif
 #if defined(__SANITIZE_ADDRESS__)
@@ -71,11 +74,7 @@ inline bool mapped_block(std::size_t bytes) {
 
 inline void* allocate_zeroed(std::size_t bytes) {
 #ifdef KV_ZERO_PAGES
-  if (mapped_block(bytes)) {
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    return p;
-  }
+  if (mapped_block(bytes)) return map_zeroed_block(bytes);
 #endif
   void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
   if (!p) throw std::bad_alloc();
@@ -83,23 +82,27 @@ inline void* allocate_zeroed(std::size_t bytes) {
 }
 
 inline void free_zeroed(void* p, std::size_t bytes) noexcept {
-  if (mapped_block(bytes)) {
 #ifdef KV_ZERO_PAGES
-    ::munmap(p, bytes);
+  if (mapped_block(bytes)) return unmap_block(p, bytes);
 #endif
-    return;
-  }
   std::free(p);
 }
 
-// Zeros a block this allocator gave: a mapped block gives its pages back (they read as zero
-// and are mapped again when written), a heap block is cleared.
+// Zeros a block this allocator gave: a mapped block clears the pages it holds in memory and
+// gives the others back, a heap block is cleared.
 inline void zero_block(void* p, std::size_t bytes) noexcept {
-#if defined(KV_ZERO_PAGES) && defined(__linux__)
-  // Private anonymous pages given back read as zero when next touched (Linux).
-  if (mapped_block(bytes) && ::madvise(p, bytes, MADV_DONTNEED) == 0) return;
+#ifdef KV_ZERO_PAGES
+  if (mapped_block(bytes)) return zero_mapped_block(p, bytes);
 #endif
   std::fill_n(static_cast<unsigned char*>(p), bytes, static_cast<unsigned char>(0));
+}
+
+// Copies a block this allocator gave over another of the same size.
+inline void zero_pages_copy(void* dst, const void* src, std::size_t bytes) noexcept {
+#ifdef KV_ZERO_PAGES
+  if (mapped_block(bytes)) return copy_mapped_block(dst, src, bytes);
+#endif
+  std::memcpy(dst, src, bytes);
 }
 
 // Storage that comes zeroed: value-initialising an element whose zero state is all zero bits
@@ -143,6 +146,38 @@ class Array {
  public:
   Array() = default;
   explicit Array(std::array<Bounds, R> b) { allocate(b); }
+  // A copy of a large array of numbers writes only the pages of the source that are not all
+  // zero (a record reset by copying a blank writes nothing of its large arrays).
+  Array(const Array& o) : lo_(o.lo_), ext_(o.ext_), allocated_(o.allocated_) {
+    if constexpr (detail::zero_is_default<T>::value) {
+      if (detail::mapped_block(o.size_bytes())) {
+        data_.resize(o.data_.size());
+        detail::zero_pages_copy(data_.data(), o.data_.data(), o.size_bytes());
+        return;
+      }
+    }
+    data_ = o.data_;
+  }
+  Array& operator=(const Array& o) {
+    if (this == &o) return *this;
+    if constexpr (detail::zero_is_default<T>::value) {
+      if (data_.size() == o.data_.size() && detail::mapped_block(o.size_bytes())) {
+        detail::zero_pages_copy(data_.data(), o.data_.data(), o.size_bytes());
+        lo_ = o.lo_;
+        ext_ = o.ext_;
+        allocated_ = o.allocated_;
+        return *this;
+      }
+    }
+    data_ = o.data_;
+    lo_ = o.lo_;
+    ext_ = o.ext_;
+    allocated_ = o.allocated_;
+    return *this;
+  }
+  Array(Array&&) noexcept = default;
+  Array& operator=(Array&&) noexcept = default;
+  ~Array() = default;
 
   // Allocates with the given bounds; an empty dimension gives an empty array. Elements are
   // value-initialised.

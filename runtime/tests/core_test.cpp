@@ -1,7 +1,9 @@
 // Fixed-width texts, arrays with lower bounds, integer rounding and the line reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/mapped_blocks.h"
 #include "runtime/program_main.h"
 #include "runtime/runtime.h"
 
@@ -201,7 +204,71 @@ TEST(Array, ZeroedStorageSmallAndLarge) {
     Array<FStr<4>, 1> t;
     t.allocate_extents({n});
     EXPECT_EQ(t(n).view(), "    ");
+    // Assigned over an array of the same size whose values sit elsewhere: the copy's values,
+    // zeros where the source has zeros.
+    Array<float, 2> other;
+    other.allocate_extents({n, 2});
+    other(n / 2, 2) = 9.0f;
+    other(2, 1) = -1.0f;
+    other = copy;
+    EXPECT_EQ(other(1, 1), 1.5f);
+    EXPECT_EQ(other(n, 2), -2.0f);
+    EXPECT_EQ(other(n / 2, 2), 0.0f);
+    EXPECT_EQ(other(2, 1), 0.0f);
+    EXPECT_TRUE(std::equal(other.flat().begin(), other.flat().end(), copy.flat().begin()));
   }
+}
+
+// The blocks under the large arrays: handed out as zeros whether new or kept, cleared and
+// copied page by page (pages with values, pages all zero, pages never touched, a last page
+// only partly in the block), kept for the next request of the same size within their bound.
+TEST(MappedBlocks, ZeroCopyKeep) {
+  using namespace fio::detail;
+  const std::size_t pg = page_bytes();
+  auto all_zero = [](const unsigned char* p, std::size_t n) {
+    return std::all_of(p, p + n, [](unsigned char c) { return c == 0; });
+  };
+  release_kept_blocks();
+  for (const std::size_t n : {pg, 16 * pg, 300 * pg + 100}) {
+    SCOPED_TRACE(n);
+    auto* a = static_cast<unsigned char*>(map_zeroed_block(n));
+    auto* b = static_cast<unsigned char*>(map_zeroed_block(n));
+    ASSERT_TRUE(all_zero(a, n));
+    const std::size_t pages = (n + pg - 1) / pg;
+    for (std::size_t g = 0; g < pages; g += 3) a[std::min(n - 1, g * pg + 7)] = 0x5a;  // every third page
+    for (std::size_t g = 1; g < pages; g += 2) b[g * pg] = 0xa5;                        // every other page
+    b[n - 1] = 1;
+    copy_mapped_block(b, a, n);
+    EXPECT_EQ(std::memcmp(a, b, n), 0);
+    zero_mapped_block(a, n);
+    EXPECT_TRUE(all_zero(a, n));
+    // Kept when freed, and zero again when handed out.
+    unmap_block(a, n);
+    EXPECT_EQ(kept_blocks().count, 1u);
+    auto* c = static_cast<unsigned char*>(map_zeroed_block(n + pg));  // another size: a new block
+    EXPECT_NE(c, a);
+    b[0] = 3;
+    unmap_block(b, n);
+    auto* d = static_cast<unsigned char*>(map_zeroed_block(n));
+    EXPECT_TRUE(d == a || d == b);
+    EXPECT_TRUE(all_zero(d, n));
+    unmap_block(c, n + pg);
+    unmap_block(d, n);
+    release_kept_blocks();
+    EXPECT_EQ(kept_blocks().count, 0u);
+  }
+  // Bounds: a block larger than all that may be kept goes back at once (mapped, never touched),
+  // and so does a block past the count.
+  const std::size_t huge = (std::size_t(1) << 30) + pg;
+  void* h = map_zeroed_block(huge);
+  unmap_block(h, huge);
+  EXPECT_EQ(kept_blocks().count, 0u);
+  std::vector<void*> many;
+  for (int i = 0; i < 70; ++i) many.push_back(map_zeroed_block(pg));
+  for (void* p : many) unmap_block(p, pg);
+  EXPECT_EQ(kept_blocks().count, 64u);
+  EXPECT_EQ(kept_blocks().bytes, 64 * pg);
+  release_kept_blocks();
 }
 
 TEST(LineReader, RecordsCrLfBackspaceRewind) {
