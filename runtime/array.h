@@ -81,7 +81,7 @@ inline void* allocate_zeroed(std::size_t bytes) {
   return p;
 }
 
-inline void free_zeroed(void* p, std::size_t bytes) noexcept {
+inline void free_zeroed(void* p, [[maybe_unused]] std::size_t bytes) noexcept {
 #ifdef KV_ZERO_PAGES
   if (mapped_block(bytes)) return unmap_block(p, bytes);
 #endif
