@@ -1,7 +1,6 @@
 // What the shell calls in the other parts of the program, as one table of bindable
-// routines (services_list.inc). Each entry starts as a recording stand-in, which logs its
-// call with its arguments and returns zero; a part that lands binds its real routine in
-// bind_program_services, and the callers never change.
+// routines (services_list.inc), each bound to its real routine by bind_program_services.
+// An unbound entry records its call with its arguments and returns zero (tests).
 #pragma once
 
 #include <cstdint>
