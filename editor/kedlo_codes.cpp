@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/kedlo_codes.h"
+#include "editor/kedlo_codes_walk.h"
 #include "kit/front_res/front_res.h"
 #include "refinement/state/kv_arrays.h"
 #include "runtime/format.h"

@@ -62,6 +62,9 @@ int32_t Count_Code_Sharers(float code, const CodeNumberTable* table = nullptr);
 enum class Family { Global = 0, Atom = 1, Phase = 2, Vector = 3 };
 inline constexpr int32_t N_Families = 4;
 
+// The name the family's builder gives the parameter at a location.
+kv::ParamName param_name_of(const kv::ParameterNameKey& key);
+
 // The family of a key by its first two letters, lower-cased ("glb" gl, "xl", "par" pa, "nvk"
 // nv); false for any other key.
 bool family_of_key(std::string_view key, Family& family);
@@ -86,10 +89,6 @@ void Locate_Parameter_Name(std::string_view name, kv::ParameterNameKey& key, int
 float* code_pointer(const kv::ParameterNameKey& key);
 // The code of a named parameter, or null when the name is not recognised.
 float* code_of_name(std::string_view name);
-
-// Every refinable code of a family in scan order with its name builder's name.
-template <class F>
-void for_each_family_code(Family f, F&& fn);
 
 // ---- grids -----------------------------------------------------------------------------------
 
@@ -135,5 +134,3 @@ std::string factor_text(float x);
 std::string Strip(std::string_view s);
 
 }  // namespace kedlo
-
-#include "editor/kedlo_codes_walk.h"

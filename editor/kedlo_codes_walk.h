@@ -12,9 +12,6 @@
 
 namespace kedlo {
 
-// The name the family's builder gives the parameter at a location.
-kv::ParamName param_name_of(const kv::ParameterNameKey& key);
-
 namespace walk_detail {
 inline int32_t patterns() { return std::clamp(kv::dims().npatt, 0, kv::NPATT); }
 inline int32_t phases() { return std::clamp(kv::runc().Nph, 0, kv::NPHT); }

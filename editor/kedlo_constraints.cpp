@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "editor/kedlo_code_dialogs.h"
+#include "editor/kedlo_codes_walk.h"
 #include "editor/kedlo_dialogs.h"
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"

@@ -11,7 +11,7 @@
 #include "editor/kedlo_codes.h"
 #include "editor/kedlo_dialogs.h"
 #include "editor/kedlo_ref_atom_list.h"
-#include "editor/kedlo_ref_atoms_more.h"
+#include "editor/kedlo_ref_atoms_rows.h"
 #include "editor/kedlo_refine.h"
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"

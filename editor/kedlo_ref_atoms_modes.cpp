@@ -15,7 +15,7 @@
 #include "editor/kedlo_codes.h"
 #include "editor/kedlo_dialogs.h"
 #include "editor/kedlo_ref_atom_list.h"
-#include "editor/kedlo_ref_atoms_more.h"
+#include "editor/kedlo_ref_atoms_rows.h"
 #include "editor/kedlo_ref_page_tools.h"
 #include "editor/kedlo_refine.h"
 #include "editor/kedlo_state.h"

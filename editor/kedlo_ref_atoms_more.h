@@ -111,13 +111,5 @@ RowCopy take_row(int32_t grid, int32_t row);
 void put_row(int32_t grid, int32_t row, const RowCopy& r);
 void clear_row(int32_t grid, int32_t row);
 
-// Gives the grid one row per new key (disabled without keys), keeps the cells of rows whose
-// key it listed before, relabels every row by its atom and calls fill(row, key) for the rows
-// of new keys. `old` becomes `keys`.
-template <class Fill>
-void rebuild_rows(int32_t grid, std::vector<RowKey>& old, const std::vector<RowKey>& keys, Fill&& fill);
-
 }  // namespace atompage
 }  // namespace kedlo
-
-#include "editor/kedlo_ref_atoms_rows.h"

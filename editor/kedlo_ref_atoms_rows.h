@@ -1,4 +1,5 @@
-// The row rebuild of the atom pages' dependent grids (see kedlo_ref_atoms_more.h).
+// The row rebuild of the atom pages' dependent grids, over the row records of
+// kedlo_ref_atoms_more.h.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 
 namespace kedlo::atompage {
 
+// Gives the grid one row per new key (disabled without keys), keeps the cells of rows whose
+// key it listed before, relabels every row by its atom and calls fill(row, key) for the rows
+// of new keys. `old` becomes `keys`.
 template <class Fill>
 void rebuild_rows(int32_t grid, std::vector<RowKey>& old, const std::vector<RowKey>& keys, Fill&& fill) {
   namespace res = kit::res;

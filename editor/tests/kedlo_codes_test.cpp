@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "editor/kedlo_codes.h"
+#include "editor/kedlo_codes_walk.h"
 #include "editor/tests/kedlo_job_support.h"
 #include "kit/core/messages.h"
 #include "refinement/names/kv_param_names.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "editor/kedlo_codes.h"
+#include "editor/kedlo_codes_walk.h"
 #include "editor/tests/kedlo_job_support.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_params.h"
