@@ -115,6 +115,27 @@ function(kv_add_screen_run program target)
   set_tests_properties(${program}_screens_xcb PROPERTIES TIMEOUT 300)
 endfunction()
 
+# kv_add_user_file_jobs(<program> <dir> [NAME=VALUE...]): every job folder in <dir> becomes a
+# test <program>_<job>, the executable run on a user's files by scripts/user-file-job: on Xvfb
+# with a window manager and the xcb platform where xvfb-run is installed, else offscreen.
+function(kv_add_user_file_jobs program dir)
+  file(GLOB jobs LIST_DIRECTORIES true CONFIGURE_DEPENDS "${dir}/*")
+  foreach(job IN LISTS jobs)
+    if(NOT IS_DIRECTORY "${job}")
+      continue()
+    endif()
+    get_filename_component(name "${job}" NAME)
+    set(run "${PROJECT_SOURCE_DIR}/scripts/user-file-job" $<TARGET_FILE:${program}> "${job}" ${ARGN})
+    if(XVFB_RUN)
+      add_test(NAME ${program}_${name} COMMAND "${XVFB_RUN}" -a -s "-screen 0 1600x1000x24"
+                                               "${PROJECT_SOURCE_DIR}/scripts/with-window-manager" ${run} QT_QPA_PLATFORM=xcb)
+    else()
+      add_test(NAME ${program}_${name} COMMAND ${run} QT_QPA_PLATFORM=offscreen)
+    endif()
+    set_tests_properties(${program}_${name} PROPERTIES TIMEOUT 180)
+  endforeach()
+endfunction()
+
 # kv_library(<name> <glob-prefix> [DIR <folder>] DEPS <libs>...): a static library from
 # <prefix>.cpp and <prefix>_*.cpp in <folder> (a module of more than two files keeps its
 # sources in a folder of its own; by default the current source directory) and from the

@@ -219,11 +219,16 @@ using Run_Console = std::function<void(Fourier_Gui_State&, Fourier_Job&)>;
 std::string Fourier_Bin_Name(std::string_view name, bool first_dot = false);
 
 // Loads the map of the current file by its kind (running orvast first for a control file not
-// yet run, converting a .map); the job takes the map's fields. Error mark on failure, the map
-// then as it was.
+// yet run, converting a .map). A map opened on its own gives the job its fields (with the
+// job's atoms, not the peaks); the map of a control file leaves the job as it is. Error mark
+// on failure, the map then as it was.
 // Without peaks (Open of an .asc or .map) the peak records are not read.
 void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
                       const Run_Console& run = {}, bool peaks = true);
+
+// Reads the current control file (input_file in the working directory) into the job; false,
+// after "Error opening the input file" and with the error mark, when it cannot be opened.
+bool Read_Fourier_Input_File(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui);
 
 // Open: the user's file (control file, binary map, .asc or .map) after a reset of the state
 // and the job; cancelling blanks the working directory and sets the cancel mark.

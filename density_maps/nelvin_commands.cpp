@@ -112,6 +112,17 @@ std::string Fourier_Listing_File(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
   return std::string(fio::trim_view(*chosen));
 }
 
+bool Read_Fourier_Input_File(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui) {
+  fio::LineReader in;
+  if (!in.open(Fourier_File_Path(gs, gs.input_file.trimmed()))) {
+    ui.error_box("Error opening the input file");
+    gs.err = mark_true;
+    return false;
+  }
+  Read_Fourier_Input(gs, job, in, ui);
+  return true;
+}
+
 void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
                        const Nelvin_Env& env) {
   const std::string start = std::string(gs.working_directory.trimmed()) + gs.separator;
@@ -127,13 +138,7 @@ void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data
   Open_Fourier_Argument(gs, ui);
   if (is_set(gs.err)) return;
   if (gs.kind == file_kind::control) {
-    fio::LineReader in;
-    if (!in.open(Fourier_File_Path(gs, gs.input_file.trimmed()))) {
-      ui.error_box("Error opening the input file");
-      gs.err = mark_true;
-      return;
-    }
-    Read_Fourier_Input(gs, job, in, ui);
+    if (!Read_Fourier_Input_File(gs, job, ui)) return;
     ui.menu_state(command::orvast, true);
     ui.menu_state(command::plot, false);
     ui.status_text(2, "File: " + std::string(gs.input_file.trimmed()));

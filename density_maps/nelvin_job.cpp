@@ -140,7 +140,7 @@ std::string Fourier_Input_Text(const Fourier_Job& job) {
 bool Write_Fourier_Input_File(Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& path,
                               Nelvin_Ui& ui) {
   if (!fio::write_file_atomic(path, Fourier_Input_Text(job)).ok()) {
-    ui.error_box("Cannot open the input file");
+    ui.error_box("Cannot open the input file " + path);
     gs.err = mark_true;
     return false;
   }
@@ -203,7 +203,8 @@ void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader
   std::string rec;
   while (!is_set(gs.err) && in.next(rec)) {
     // Positions are the same in the lower-cased line and the line as read: keywords are taken
-    // from the first, file names from the second.
+    // from the first; the title, atom labels and file names from the second, so that a job
+    // read and saved again keeps the user's spelling.
     const std::string_view orig = ltrim(rec);
     if (orig.empty() || orig[0] == '!') continue;
     const std::string lower = murv::l_case(orig);
@@ -211,7 +212,7 @@ void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader
     const std::string_view rest = cut_word(lower).second;
     const std::string_view rest_orig = orig.substr(orig.size() - rest.size());
     if (key == "titl") {
-      job.title = rest.empty() ? std::string_view(" !****  Fourier Maps Calculations Program ****!") : rest;
+      job.title = rest.empty() ? std::string_view(" !****  Fourier Maps Calculations Program ****!") : rest_orig;
     } else if (key == "cell") {
       const Numbers n(rest);
       if (n.n == 6) {
@@ -228,7 +229,8 @@ void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader
     } else if (key == "spgr") {
       job.spg_symbol = murv::u_case(rest);
     } else if (key == "atom") {
-      const auto [label, nums] = cut_word(rest);
+      const auto [label_lower, nums] = cut_word(rest);
+      const std::string_view label = rest_orig.substr(0, label_lower.size());
       const Numbers as_number(label);
       const Numbers n(nums);
       if ((as_number.n == 1 && !murv::string_error.failed) || n.n < 3) {

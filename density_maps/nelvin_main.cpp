@@ -79,6 +79,11 @@ void Start_With_Argument(const std::string& argument) {
   p.gs.code = argument;
   Open_Fourier_Argument(p.gs, window_ui());
   if (is_set(p.gs.err)) return;
+  // The job is the control file's, as after Open, so that Save writes what the user has.
+  if (p.gs.kind == file_kind::control) {
+    if (!Read_Fourier_Input_File(p.gs, p.job, window_ui())) return;
+    p.gs.err = 0;  // an instruction nelvin does not read is orvast's to report
+  }
   // A control file is run first: no run has been done yet.
   Read_Fourier_Bin(p.gs, p.job, p.map, window_ui(), run_console);
   if (!is_set(p.gs.err)) plot_then_title();

@@ -37,16 +37,17 @@ std::string_view header_message(int32_t record) {
   }
 }
 
-// The job takes the fields the map stores.
-void map_to_job(const Fourier_Map_Data& map, Fourier_Gui_State& gs, Fourier_Job& job) {
-  const fourier::Fourier_Bin_Header& h = map.header;
+// A map opened on its own: the job takes the fields the map stores, with the atoms of the job
+// that made it (the peaks found in the map are drawn, never made atoms of the job).
+void map_to_job(const fourier::Fourier_Bin_Header& h, const murv::Atom_Site_List& atoms, Fourier_Gui_State& gs,
+                Fourier_Job& job) {
   job.title = h.title;
   for (int k = 0; k < 3; ++k) {
     job.cell_lengths[std::size_t(k)] = h.cell.cell_len[k];
     job.cell_angles[std::size_t(k)] = h.cell.cell_ang[k];
   }
   job.spg_symbol = h.spg_symbol;
-  murv::Copy_Atom_List(map.atoms, job.atoms);
+  murv::Copy_Atom_List(atoms, job.atoms);
   gs.input_file = h.input_file;
   job.reflection_file = h.hkl_file;
   job.atoms_file = h.atm_file;
@@ -244,10 +245,12 @@ void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data&
     return (void)fail(gs, ui, header_message(reader.failed_record()));
   next.header = bin.header;
   next.rho = std::move(bin.rho);
+  // The map of a control file leaves the job as the user has it: orvast's own grid, S range
+  // and peaks belong to the map, and Save writes the job that was read or edited.
+  if (gs.kind != file_kind::control) map_to_job(bin.header, bin.atoms, gs, job);
   next.atoms = peaks && bin.header.npeaks > 0 ? std::move(bin.peaks) : std::move(bin.atoms);
   Build_Fourier_Work_Grid(next, &ui);
   map = std::move(next);
-  map_to_job(map, gs, job);
   gs.map_shown = mark_true;
   ui.menu_state(command::orvast, gs.kind != file_kind::control);
   for (int c : {command::plot, command::c40021, command::c40011, command::save, command::print}) ui.menu_state(c, true);
@@ -278,7 +281,8 @@ void Write_Fourier_Ascii_Section(Fourier_Gui_State& gs, const Fourier_Map_Data& 
       fio::append_f(out, value, 15, 3);
       out += '\n';
     }
-  if (!fio::write_file_atomic(Fourier_File_Path(gs, gs.asc_file.trimmed()), out).ok()) fail(gs, ui, "Opening the Ascii File");
+  const std::string path = Fourier_File_Path(gs, gs.asc_file.trimmed());
+  if (!fio::write_file_atomic(path, out).ok()) fail(gs, ui, "Opening the Ascii File " + path);
 }
 
 }  // namespace nelvin

@@ -227,7 +227,7 @@ TEST(NelvinOpen, OpenEachKindWithTheMenuStatesAfter) {
     EXPECT_EQ(ui.log, want);
     EXPECT_EQ(job.peaks, 0);
     if (c.file == "j.inp") {
-      EXPECT_EQ(job.title.trimmed(), "opened");
+      EXPECT_EQ(job.title.trimmed(), "Opened");
       EXPECT_EQ(job.grid, written.grid);
     }
     if (c.file != "j.inp" && c.file != "missing.inp") {

@@ -222,7 +222,7 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
     if (::geteuid() != 0) {  // root writes anywhere
       EXPECT_TRUE(nelvin::is_set(gs.err));
       EXPECT_TRUE(nelvin::is_set(gs.modified));
-      EXPECT_EQ(ui.log.back(), "error Cannot open the input file");
+      EXPECT_EQ(ui.log.back(), "error Cannot open the input file " + dir.path("ro/job.inp"));
       EXPECT_EQ(dir.read("ro/job.inp"), "old\n");
     }
     nelvin::Fourier_Gui_State gs2;
@@ -230,7 +230,7 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
     dir.file("adir/", "");
     nelvin::Write_Fourier_Input_File(gs2, job, dir.path("adir"), ui2);  // a folder in the way
     EXPECT_TRUE(nelvin::is_set(gs2.err));
-    EXPECT_EQ(ui2.log, std::vector<std::string>{"error Cannot open the input file"});
+    EXPECT_EQ(ui2.log, std::vector<std::string>{"error Cannot open the input file " + dir.path("adir")});
   }
 }
 
@@ -254,7 +254,8 @@ TEST(NelvinReadInput, WrittenJobComesBackWithItsLosses) {
   const Read_Result r = read_text(nelvin::Fourier_Input_Text(job));
   ASSERT_EQ(r.gs.err, 0);
   const nelvin::Fourier_Job& back = r.job;
-  EXPECT_EQ(back.title.trimmed(), "rutile difference map");
+  // The title and the labels keep the user's spelling; the symbol is read in capitals.
+  EXPECT_EQ(back.title.trimmed(), "Rutile difference map");
   EXPECT_EQ(back.spg_symbol.trimmed(), "P 42/M N M");
   EXPECT_EQ(back.synthesis, 6);
   EXPECT_EQ(back.grid, job.grid);
@@ -269,7 +270,7 @@ TEST(NelvinReadInput, WrittenJobComesBackWithItsLosses) {
   EXPECT_FLOAT_EQ(back.cell_angles[2], 120.0f);
   ASSERT_EQ(back.atoms.natoms, 3);
   const murv::Atom_Site& o = back.atoms.atom(3);
-  EXPECT_EQ(o.label.trimmed(), "oxyg");
+  EXPECT_EQ(o.label.trimmed(), "Oxyg");
   EXPECT_EQ(back.atoms.atom(2).chem_symbol.trimmed(), "O");
   EXPECT_EQ(o.occ, 0.0f);
   EXPECT_EQ(o.biso, 0.0f);

@@ -79,7 +79,7 @@ TEST(NelvinMaps, LoadsABinaryMapWithItsPeaksAndAWholeCellWorkingGrid) {
   ASSERT_EQ(l.gs.err, 0) << (l.ui.log.empty() ? "" : l.ui.log[0]);
   ASSERT_EQ(l.map.atoms.natoms, 3);  // the peaks replace the atoms
   EXPECT_EQ(l.map.atoms.atom(3).label.trimmed(), "Q3");
-  EXPECT_EQ(l.job.atoms.natoms, 3);
+  EXPECT_EQ(l.job.atoms.natoms, 2);  // the job keeps the atoms that made the map, not its peaks
   EXPECT_EQ(l.job.synthesis, 3);
   EXPECT_EQ(l.job.reflection_file.trimmed(), "x.fou");
   EXPECT_EQ(l.map.oblique, (std::array<bool, 3>{true, false, false}));

@@ -279,7 +279,9 @@ TEST_F(Nelvin_Window, CommandLineControlFileRunsTheRealOrvast) {
   const nelvin::Fourier_Map_Data& map = program().map;
   EXPECT_EQ(map.header.ngrid, (std::array<int32_t, 3>{16, 16, 16}));
   EXPECT_EQ(program().gs.bin_file.trimmed(), "small.bin");
-  EXPECT_EQ(program().job.title.trimmed(), "small run");
+  // The job is the control file's, in the user's spelling; the map keeps orvast's grid.
+  EXPECT_EQ(program().job.title.trimmed(), "Small run");
+  EXPECT_EQ(program().job.grid, (std::array<int32_t, 3>{}));
   EXPECT_EQ(res::log().of("toolbar").at(2), "0 1 30102");
   EXPECT_NE(viewer_text.find("Orvast Program finished OK"), std::string::npos);
   EXPECT_EQ(viewer_text, scratch_->read("small.fout"));
@@ -871,7 +873,7 @@ TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
        {err("Some fields are undefined on Data File Dialog")},
        [&] { EXPECT_EQ(p.job.cell_lengths[0], 3.0f); }},
       {"Title shows the title at the first tab", open + "menu 40010\nclick 2\nmenu 40013\nclick 2\nmenu 40024\n", {},
-       [&] { EXPECT_EQ(opened, (std::vector<std::string>{"small run at 1", "small run at 2"})); }},
+       [&] { EXPECT_EQ(opened, (std::vector<std::string>{"Small run at 1", "Small run at 2"})); }},
       {"cell", open + "menu 40013\ntype 1010 \"500\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
        {err("Some fields are undefined on Cell parameters")}, [] {}},
       {"synthesis", open + "menu 40015\ntype 1015 \"\"\nclick 1\nanswer 1\nclick 2\nmenu 40024\n",
