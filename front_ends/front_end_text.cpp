@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "kit/core/os.h"
 #include "murvlib/murv_string_utilities.h"
+#include "runtime/files.h"
 
 namespace front_end {
 
@@ -82,19 +84,22 @@ std::string without_extension(const std::string& path, char sep, bool whole_when
 }
 
 bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  const bool exists = kit::os::file_exists(name);
-  bool ok = !exists || access(name.c_str(), W_OK) == 0;
-  const std::string temp = name + ".front-end-new";
-  if (ok) {
-    std::ofstream out(temp, std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
-    out.flush();
-    ok = bool(out);
-    out.close();
-    ok = ok && std::rename(temp.c_str(), name.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-  }
-  return ok;
+  // A file the user made read-only is not replaced.
+  if (kit::os::file_exists(name) && access(name.c_str(), W_OK) != 0) return false;
+  std::string text;
+  for (const std::string& l : lines) text.append(l).push_back('\n');
+  return fio::write_file_atomic(name, text).ok();
+}
+
+std::string job_folder(const std::string& job_path, char sep) {
+  const std::string name = after_separator(job_path, sep);
+  if (name.size() == job_path.size()) return kit::os::current_directory();
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::absolute(job_path.substr(0, job_path.size() - name.size()), ec);
+  if (ec) return kit::os::current_directory();
+  std::string folder = dir.lexically_normal().string();
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == sep)) folder.pop_back();
+  return folder;
 }
 
 }  // namespace front_end

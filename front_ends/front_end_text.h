@@ -33,8 +33,12 @@ std::string after_separator(const std::string& path, char sep);
 // `whole_when_none`.
 std::string without_extension(const std::string& path, char sep, bool whole_when_none);
 
-// Writes the lines to `name` through a temporary file beside it, so that a failed write leaves
-// an old file whole; false when it fails.
+// Writes the lines to `name` through a temporary file beside it, renamed onto it only when
+// whole, so that a failed write leaves an old file as it was; false when it fails.
 bool write_lines(const std::string& name, const std::vector<std::string>& lines);
+
+// The folder of a job's files: the folder of its path (absolute), or the current folder when
+// the path names none.
+std::string job_folder(const std::string& job_path, char sep);
 
 }  // namespace front_end

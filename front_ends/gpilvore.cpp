@@ -472,7 +472,7 @@ bool Read_Red_File() {
 
 bool Write_Red_File() {
   if (!front_end::write_lines(rtrim(front().job_file), red_file_lines(job()))) {
-    murv::Show_Error_Box("Save procedure was impossible for the Input Pilvore File!");
+    murv::Show_Error_Box("Save procedure was impossible for the Input Pilvore File " + rtrim(front().job_file) + "!");
     return false;
   }
   // pilvore names its result files by the OUTFIL just written: the job code.

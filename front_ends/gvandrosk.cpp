@@ -116,7 +116,9 @@ void Put_Smb_Job() {
   Front_End_State& f = front();
   res::select_dialog(ctl::dialog);
   res::put_text(ctl::code, f.job_code);
-  f.work_dir = cut(kit::os::current_directory(), 150);
+  // A job opened from another folder is saved and run in its own folder, which the check
+  // of the dialog makes the working directory.
+  f.work_dir = cut(front_end::job_folder(f.job_path, f.dir_sep), 150);
   res::put_text(ctl::work_dir, f.work_dir);
   res::put_text(ctl::title, j.title);
   res::put_text(ctl::symmetry, j.symmetry);
@@ -326,10 +328,10 @@ void Save_Smb_As() {
   std::string name;
   res::select_file(flags::save | flags::prompt_on_overwrite | flags::change_directory, smb_filter, chooser_title, name);
   if (res::exit_button() != 1 || trim(name).empty()) return;
-  Front_End_State& f = front();
-  f.job_path = cut(without_extension(cut(name, 150), true), 150);
-  f.job_code = f.job_path;
+  // The chooser made the file's folder the working directory: later Saves write this file.
+  set_job_path(without_extension(cut(name, 150), true));
   Write_Smb_File();
+  Put_Smb_Job();
 }
 
 // ==== vandrosk and the viewer ================================================================

@@ -171,7 +171,9 @@ void Put_Bond_Valence_Job() {
   Front_End_State& f = front();
   res::select_dialog(ctl::dialog);
   res::put_text(ctl::code, f.job_code);
-  f.work_dir = cut(kit::os::current_directory(), 150);
+  // A job opened from another folder is saved and run in its own folder, which the check
+  // of the dialog makes the working directory.
+  f.work_dir = cut(front_end::job_folder(f.job_path, f.dir_sep), 150);
   res::put_text(ctl::work_dir, f.work_dir);
   res::put_text(ctl::title, j.title);
   res::put_text(ctl::space_group, j.space_group);

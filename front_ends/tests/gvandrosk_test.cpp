@@ -229,7 +229,8 @@ TEST_F(Gvandrosk, CheckInOrderAndSaveAs) {
                                                "Error Message | Maybe some cells on Atoms informations aren't defined"}));
   EXPECT_TRUE(res::log().of("command").empty());
 
-  // Save as writes where chosen; the code field keeps its code.
+  // Save as writes where chosen; the code and folder fields then name that file, so that the
+  // next Save writes it again.
   restart();
   fs::create_directories(scratch_->dir() / "other");
   std::string code_field;
@@ -237,7 +238,7 @@ TEST_F(Gvandrosk, CheckInOrderAndSaveAs) {
           "menu 40009\nanswer 1 \"" + dir() + "/other/new.smb\"\nmenu 40004\n",
       [&](const kit::Message&) { code_field = res::get_text(ctl::code); });
   EXPECT_TRUE(fs::exists(scratch_->dir() / "other/new.smb"));
-  EXPECT_EQ(code_field, "mn");
+  EXPECT_EQ(code_field, "new");
   EXPECT_EQ(boxes(), std::vector<std::string>{});
 }
 
