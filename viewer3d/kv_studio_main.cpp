@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/gl/gl_api.h"
+#include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
+#include "runtime/files.h"
 #include "runtime/fstr.h"
 #include "viewer3d/kv_studio.h"
 #include "viewer3d/scene_file.h"
@@ -58,8 +61,9 @@ void show_dialog(int32_t id) {
 }
 
 void open_scene(const std::string& name) {
-  Read_Scene_File(name, &mouse.view);
+  const std::string problem = Read_Scene_File(name, &mouse.view);
   frame.rotation = Quaternion_To_Matrix(mouse.view);
+  if (!problem.empty()) murv::Show_Error_Box(problem);
 }
 
 void save_scene() { Write_Scene_File(viewer.scene_file, mouse.view); }
@@ -107,9 +111,11 @@ void open_manual() {
 
 void list_moments() {
   const std::string path = Moment_Listing_Path();
-  {
-    std::ofstream out(path, std::ios::trunc);
-    List_Magnetic_Moments(out);
+  std::ostringstream out;
+  List_Magnetic_Moments(out);
+  if (const fio::Status st = fio::write_file_atomic(path, out.str()); !st.ok()) {
+    murv::Show_Error_Box("The list of magnetic moments cannot be written to " + path + ": " + st.message);
+    return;
   }
   viewer.child_window = res::open_text_window(path, "KV-Studio Magnetic list");
 }
@@ -249,7 +255,7 @@ void Viewer_Idle_Pass() {
     show_status(viewer.scene_file);
     return;
   }
-  Read_Scene_File(viewer.scene_file);
+  (void)Read_Scene_File(viewer.scene_file);  // read again and again: nothing is shown
   Apply_Box_Dialog();
   show_status("READ CONTINUOUS");
 }
@@ -327,7 +333,7 @@ void Viewer_Command(int32_t command) {
     }
     case 40118:
       if (!have_file()) break;
-      Read_Scene_File(viewer.scene_file);
+      if (const std::string problem = Read_Scene_File(viewer.scene_file); !problem.empty()) murv::Show_Error_Box(problem);
       Refresh_Viewer_Dialogs();
       break;
     case 40121: edit_scene_file(); break;

@@ -35,9 +35,11 @@ inline constexpr int max_scene_skp_terms = 24;  // SKP lines of one magnetic ato
 inline constexpr std::size_t scene_line_width = 256;  // characters of a line that are seen
 
 // Reads the scene or CFL file into the scene lists, the frame and, when view is given, the
-// view orientation (see scene_reader.cpp for the line grammar). Reports nothing: a file that
-// cannot be opened leaves the space group "P 1" and the lists as they were.
-void Read_Scene_File(std::string_view name, Quaternion* view = nullptr);
+// view orientation (see scene_reader.cpp for the line grammar). Returns what went wrong, for
+// the caller to show, or nothing: a file that cannot be read, or that is no text, leaves the
+// space group "P 1" and the lists as they were; a line whose leading keyword's values do not
+// read is named (the first such line), the rest of the file read as usual.
+std::string Read_Scene_File(std::string_view name, Quaternion* view = nullptr);
 
 // The components along the cell edges of a vector given as (r, phi, theta): its length, its
 // azimuth and its polar angle in degrees in the Cartesian frame of the crystal cell (z along

@@ -11,6 +11,8 @@
 
 #include "murvlib/murv_math_3d.h"           // get_cart_from_spher_sp
 #include "murvlib/murv_string_utilities.h"  // u_case
+#include "runtime/files.h"
+#include "runtime/fstr.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
 #include "runtime/state_registry.h"
@@ -33,6 +35,7 @@ constexpr std::size_t text_width = 80;  // symbol, generator and operator texts
 // upper-case copy, in which the words are found.
 struct Line {
   std::string text, upper;
+  int number = 0;  // in the file, from 1
   std::size_t find(std::string_view word) const { return upper.find(word); }
   bool has(std::string_view word) const { return find(word) != npos; }
   // The line from just after the word found at pos.
@@ -75,6 +78,10 @@ struct Reader {
   bool group = false, spherical = false, in_block = false;
   bool generators_allowed = true, msym_allowed = true;
   int nsym = 0, nk = 0, nset = 0, matom_lines = 0, nskp = 0;
+  int lines_read = 0;
+  // The first line whose leading keyword's values could not be read, and its text.
+  int bad_line = 0;
+  std::string bad_text;
   Vec3 extent_min{2, 2, 2}, extent_max{-2, -2, -2};
   std::optional<murv::Crystal_Cell> cell;  // of the last CELL line read
 
@@ -87,6 +94,13 @@ struct Reader {
 
   bool next(Line& line);
   void put_back(Line line) { held = std::move(line); }
+  // A line that begins with the keyword but whose values do not read: the first is reported
+  // (the reader's own fallback still applies).
+  void bad(const Line& line, std::string_view word) {
+    if (bad_line != 0 || line.upper.find_first_not_of(' ') != line.find(word)) return;
+    bad_line = line.number;
+    bad_text = fio::trim(line.text);
+  }
 };
 
 bool Reader::next(Line& line) {
@@ -100,6 +114,7 @@ bool Reader::next(Line& line) {
   rec.resize(scene_line_width, ' ');  // what lies beyond the 256th character is not seen
   line.upper = murv::u_case(rec);
   line.text = std::move(rec);
+  line.number = ++lines_read;
   return true;
 }
 
@@ -116,6 +131,39 @@ void read_partial(std::string_view text, std::array<float, N>& v) {
   std::array<float, N> t = v;
   (void)fio::read_list(text, t);
   v = t;
+}
+
+// The colour names of the display instructions (as the refinement program writes them into
+// its scene files) with their red, green and blue.
+struct Named_Colour {
+  std::string_view name;
+  float red, green, blue;
+};
+constexpr std::array<Named_Colour, 19> colour_names{{
+    {"BLACK", 0.00f, 0.00f, 0.00f},     {"WHITE", 1.00f, 1.00f, 1.00f},     {"YELLOW", 1.00f, 1.00f, 0.00f},
+    {"RED", 1.00f, 0.00f, 0.00f},       {"GREEN", 0.00f, 1.00f, 0.00f},     {"BLUE", 0.00f, 0.00f, 1.00f},
+    {"GREY", 0.50f, 0.50f, 0.50f},      {"VIOLET", 0.90f, 0.50f, 0.90f},    {"CYAN", 0.00f, 1.00f, 1.00f},
+    {"BROWN", 0.54f, 0.27f, 0.07f},     {"DARKGREEN", 0.00f, 0.39f, 0.00f}, {"SEAGREEN", 0.18f, 0.54f, 0.34f},
+    {"ORANGE", 1.00f, 0.64f, 0.00f},    {"SALMON", 0.97f, 0.50f, 0.44f},    {"PINK", 1.00f, 0.75f, 0.79f},
+    {"DEEPPINK", 1.00f, 0.08f, 0.57f},  {"MAGENTA", 1.00f, 0.00f, 1.00f},   {"PURPLE", 0.63f, 0.12f, 0.94f},
+    {"GOLD", 1.00f, 0.84f, 0.00f},
+}};
+
+// The colour after the word COLOR: a colour name (any letter case; opaque), or up to four
+// reals (red, green, blue, opacity), the values before a failure taken.
+void read_colour(const Line& line, Rgba& colour) {
+  const std::size_t at = line.find("COLOR") + 5;
+  const std::size_t first = line.upper.find_first_not_of(' ', at);
+  if (first != npos) {
+    const std::size_t end = std::min(line.upper.find_first_of(" ,", first), line.upper.size());
+    const std::string_view word = std::string_view(line.upper).substr(first, end - first);
+    for (const Named_Colour& c : colour_names)
+      if (word == c.name) {
+        colour = {c.red, c.green, c.blue, 1.0f};
+        return;
+      }
+  }
+  read_partial(line.values("COLOR"), colour);
 }
 
 void read_view_words(Reader& r, const Line& line) {
@@ -157,17 +205,20 @@ void read_generator_run(Reader& r, const Line& first) {
   r.generators_allowed = false;
 }
 
-void read_box(const Line& line) {
+void read_box(Reader& r, const Line& line) {
   float b[6] = {};
-  if (read_values(line.values("BOX"), b[0], b[1], b[2], b[3], b[4], b[5]))
+  if (read_values(line.values("BOX"), b[0], b[1], b[2], b[3], b[4], b[5])) {
     Set_Scene_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
-  else
+  } else {
+    r.bad(line, "BOX");
     Set_Default_Box();
+  }
 }
 
 void read_cell(Reader& r, const Line& line) {
   Vec3 len{}, ang{};
   if (!read_values(line.values("CELL"), len[0], len[1], len[2], ang[0], ang[1], ang[2])) {
+    r.bad(line, "CELL");
     Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
     return;
   }
@@ -194,7 +245,7 @@ void read_atom(Reader& r, const Line& line) {
   fio::FStr<10> label;
   fio::FStr<2> species;
   Vec3 x{};
-  if (!read_values(line.values("ATOM"), label, species, x[0], x[1], x[2])) return;
+  if (!read_values(line.values("ATOM"), label, species, x[0], x[1], x[2])) return r.bad(line, "ATOM");
   for (int i = 0; i < 3; ++i) {
     r.extent_min[i] = std::min(r.extent_min[i], x[i]);
     r.extent_max[i] = std::max(r.extent_max[i], x[i]);
@@ -208,7 +259,7 @@ template <std::size_t W>
 void read_bond_rule(Reader& r, const Line& line, std::string_view word) {
   fio::FStr<W> n1, n2;
   float dmin = 0, dmax = 0;
-  if (!read_values(line.values(word), n1, n2, dmin, dmax)) return;
+  if (!read_values(line.values(word), n1, n2, dmin, dmax)) return r.bad(line, word);
   if (!line.has("RADIUS")) r.radius = 1.0f;
   if constexpr (W == 10) {
     Add_Scene_Bond(n1.view(), n2.view(), dmin, dmax, r.radius, r.hidden, line_colour(line));
@@ -361,7 +412,7 @@ void read_skp_run(Reader& r, const Line& first) {
       r.put_back(std::move(line));
       break;
     }
-    if (colour) read_partial(line.values("COLOR"), scene_reader.current_colour);
+    if (colour) read_colour(line, scene_reader.current_colour);
     if (skp) take_skp_entry(r, line);
   }
   store_magnetic_atom(r);
@@ -388,7 +439,7 @@ void read_line(Reader& r, const Line& line) {
   if (line.has("GROUP")) r.group = true;
   r.hidden = line.has("NODISPLAY");
 
-  if (line.has("COLOR")) read_partial(line.values("COLOR"), scene_reader.current_colour);
+  if (line.has("COLOR")) read_colour(line, scene_reader.current_colour);
   if (line.has("RADIUS")) {
     std::array<float, 1> v{r.radius};
     read_partial(line.values("RADIUS"), v);
@@ -413,7 +464,7 @@ void read_line(Reader& r, const Line& line) {
     r.in_block = true;
   }
   if (line.has("BKG")) read_partial(line.values("BKG"), frame.background);
-  if (line.has("BOX")) read_box(line);
+  if (line.has("BOX")) read_box(r, line);
   if (line.has("CELL")) read_cell(r, line);
   if (!r.in_block && line.has("ATOM")) read_atom(r, line);
   if (line.has("BOND")) read_bond_rule<10>(r, line, "BOND");
@@ -460,7 +511,23 @@ void Free_Magnetic_Tables() {
   scene.magnetic_texts.clear();
 }
 
-void Read_Scene_File(std::string_view name, Quaternion* view) {
+namespace {
+
+// The number of the first line holding a byte no text file holds (a NUL or another control
+// character but tab, form feed, carriage return and line feed); 0 for a text file.
+int binary_line(const std::string& content) {
+  int line = 1;
+  for (const char ch : content) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') ++line;
+    else if (c < 32 && c != '\t' && c != '\r' && c != '\f') return line;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string Read_Scene_File(std::string_view name, Quaternion* view) {
   shapes.arrow_offset = -0.5f;
   polyhedra.conn_max = 1.9f;
   frame.molecule_mode = false;
@@ -469,7 +536,13 @@ void Read_Scene_File(std::string_view name, Quaternion* view) {
   Reader r;
   std::string path(name);
   while (!path.empty() && path.back() == ' ') path.pop_back();
-  if (!r.in.open(path)) return;
+  // A file that is no text (a picture, a binary map) is refused before the scene is cleared.
+  std::string content;
+  if (const fio::Status st = fio::read_file(path, content); !st.ok())
+    return st.message;
+  if (const int line = binary_line(content); line != 0)
+    return "The file " + path + " is not a scene file: line " + std::to_string(line) + " holds binary data";
+  if (!r.in.open(path)) return "The scene file " + path + " cannot be read";
   Set_Default_Box();
   Clear_Scene_Atoms();
   Clear_Scene_Bonds();
@@ -488,6 +561,9 @@ void Read_Scene_File(std::string_view name, Quaternion* view) {
                   r.extent_max[2]);
   // The arrow offset of this file (ARROW_DISP) reaches an arrow list made by an earlier read.
   if (shapes.moment_arrow_list != 0) Build_Moment_Arrow_List();
+  if (r.bad_line != 0)
+    return "Error in the scene file " + path + ", line " + std::to_string(r.bad_line) + ": " + r.bad_text;
+  return {};
 }
 
 }  // namespace kvs

@@ -242,6 +242,38 @@ TEST_F(Reader, ColourAndLatticeLetterSurviveTheRead) {
   EXPECT_EQ(*scene.magnetic_lattice, "C");
 }
 
+// Colours given by name (any letter case, the longer name where one holds another) are
+// opaque, and every atom of the scene is drawn: one sphere for each of its copies in the box.
+TEST_F(Reader, NamedColoursDrawEveryAtom) {
+  read("SPACEG P 1\nCELL 5 5 5 90 90 90\nBOX 0 0.99 0 0.99 0 0.99\n"
+       "ATOM A1 Fe 0.2 0.2 0.2 COLOR GREY  RADIUS 0.6\nATOM A2 O 0.5 0.5 0.5 color blue\n"
+       "ATOM A3 S 0.7 0.7 0.7 COLOR DARKGREEN\nATOM A4 C 0.1 0.6 0.3 COLOR 1 0 0 1\n");
+  ASSERT_EQ(scene.atoms.size(), 4u);
+  const Rgba want[] = {{0.5f, 0.5f, 0.5f, 1}, {0, 0, 1, 1}, {0, 0.39f, 0, 1}, {1, 0, 0, 1}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(scene.atoms[i].label);
+    EXPECT_EQ(scene.atoms[i].colour, want[i]);
+    EXPECT_EQ(count(list_body(rec().dump, scene.atoms[i].display_list), "CallList"), 1);
+  }
+  EXPECT_FLOAT_EQ(scene.atoms[0].radius, 0.6f);
+
+  // The engine's own scene file: its grey lead atom is drawn like the others.
+  Read_Scene_File(std::string(KV_SOURCE_DIR) + "/refinement/tests/data/scene/nuclear1.kvs", nullptr);
+  ASSERT_EQ(scene.atoms.size(), 3u);
+  EXPECT_EQ(scene.atoms[0].colour, (Rgba{0.5f, 0.5f, 0.5f, 1}));
+  for (const Scene_Atom& a : scene.atoms) {
+    SCOPED_TRACE(a.label);
+    EXPECT_EQ(a.colour[3], 1.0f);
+    int inside = 0;  // the copies of the cell and its neighbours that lie in the box
+    for (int i = -1; i <= 1; ++i)
+      for (int j = -1; j <= 1; ++j)
+        for (int k = -1; k <= 1; ++k)
+          for (const Vec3& e : a.copies) inside += Inside_Box({e[0] + float(i), e[1] + float(j), e[2] + float(k)});
+    EXPECT_EQ(count(list_body(rec().dump, a.display_list), "CallList"), inside);
+    EXPECT_GT(inside, 0);
+  }
+}
+
 TEST_F(Reader, CflFileGivesCellGroupAndAtoms) {
   read("Title  Iron oxide\nCell 5.1 5.2 5.3 90 95 90\nSpgr P 21/c\n"
        "Atom Fe1 Fe 0.1 0.2 0.3 0.5 1.0\nBiso 0.5\nOcc 1.0\nAtom O1 O 0.3 0.1 0.2 0.7\n");
@@ -260,11 +292,41 @@ TEST_F(Reader, MissingFileLeavesP1AndTheLists) {
   ASSERT_EQ(scene.atoms.size(), 1u);
   frame.molecule_mode = true;
   Quaternion q{0.5f, 0.5f, 0.5f, 0.5f};
-  Read_Scene_File("/nonexistent/kv_studio/none.kvs   ", &q);
+  EXPECT_EQ(Read_Scene_File("/nonexistent/kv_studio/none.kvs   ", &q),
+            "Cannot open file '/nonexistent/kv_studio/none.kvs': No such file or directory");
   EXPECT_EQ(frame.space_group.multiplicity, 1);
   EXPECT_FALSE(frame.molecule_mode);
   EXPECT_EQ(scene.atoms.size(), 1u);
   EXPECT_EQ(q, (Quaternion{0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
+// What a damaged or foreign file is told as: the file and its first bad line. A file that is
+// no text leaves the scene shown; a damaged line keeps its fallback and the rest is read.
+TEST_F(Reader, DamagedAndBinaryFilesNameTheLine) {
+  struct Case {
+    const char* what;
+    std::string text, message;  // "@" stands for the file
+    std::size_t atoms;
+  };
+  const Case cases[] = {
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "The file @ is not a scene file: line 2 holds binary data", 1},
+      {"an atom without its coordinates", "CELL 4 4 4 90 90 90\nATOM O1 O 0.1 x 0.3\nATOM O2 O 0.5 0.5 0.5\n",
+       "Error in the scene file @, line 2: ATOM O1 O 0.1 x 0.3", 1},
+      {"a cell of words", "! scene\ncell a b c\nATOM O2 O 0.5 0.5 0.5\nBOX 0 1\n",
+       "Error in the scene file @, line 2: cell a b c", 1},
+      {"a keyword inside a title is no instruction", "TITLE the BOX of Pandora\nATOM O2 O 0.5 0.5 0.5\n", "", 1},
+      {"a good file", "CELL 4 4 4 90 90 90\nATOM O1 O 0.1 0.2 0.3\nATOM O2 O 0.5 0.5 0.5\n", "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    read("ATOM Na1 Na 0 0 0\n");
+    const std::string path = kvs_test::scratch_file("case.kvs", c.text);
+    std::string want = c.message;
+    if (const auto at = want.find('@'); at != std::string::npos) want.replace(at, 1, path);
+    EXPECT_EQ(Read_Scene_File(path), want);
+    EXPECT_EQ(scene.atoms.size(), c.atoms);
+  }
 }
 
 TEST_F(Reader, SphericalComponentsUseTheLastCell) {

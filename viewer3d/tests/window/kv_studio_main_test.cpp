@@ -334,14 +334,18 @@ TEST_F(Viewer, ContinuousReadingShowsAChangedFileWithTheOrientationKept) {
 
 TEST_F(Viewer, BadInputNeverStopsTheProgram) {
   murv_test::ScratchDir dir("kv_studio_bad");
-  // A file that is not there: the reader's silence, an empty scene.
-  start({dir.path("missing")});
+  // A file that is not there: a box naming it, an empty scene.
+  res::play_script("answer 1\n");
+  kvs::Viewer_Start_Up({dir.path("missing")});
   EXPECT_EQ(kvs::viewer.scene_file, dir.path("missing.kvs"));
   EXPECT_TRUE(kvs::scene.atoms.empty());
-  EXPECT_TRUE(log_of("box").empty());
-  // Bytes that are no scene file, then a save into a folder that does not exist.
+  EXPECT_EQ(log_of("box"), std::vector<std::string>{"Error Message | Cannot open file '" + dir.path("missing.kvs") +
+                                                    "': No such file or directory"});
+  // Bytes that are no scene file: refused with its name; then a save into a folder that
+  // does not exist.
   const std::string junk = dir.file("junk.kvs", std::string("\x01\x02" "ATOM\xff\n\0CELL x y\nBOX 1\n", 24));
-  ASSERT_TRUE(act("menu 40003\nanswer 1 \"" + junk + "\"\n"));
+  ASSERT_TRUE(act("menu 40003\nanswer 1 \"" + junk + "\"\nanswer 1\n"));
+  EXPECT_EQ(log_of("box").back(), "Error Message | The file " + junk + " is not a scene file: line 1 holds binary data");
   EXPECT_TRUE(kvs::viewer.running);
   ASSERT_TRUE(act("menu 40005\nanswer 1 \"" + dir.path("none/saved.kvs") + "\"\nanswer 1\n"));
   EXPECT_FALSE(log_of("box").empty());
