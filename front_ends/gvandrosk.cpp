@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "front_ends/front_end_loop.h"
@@ -18,11 +19,22 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"  // file_flags
+#include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 
 namespace gvandrosk {
 namespace {
+
+// A space-group symbol the symmetry table knows, as vandrosk reads the same symbol.
+bool known_space_group(const std::string& symbol) {
+  auto group = std::make_unique<murv::Space_Group>();
+  murv::init_err_symm();
+  murv::Set_SpaceGroup(symbol, *group);
+  const bool known = !murv::symmetry_error.failed;
+  murv::init_err_symm();
+  return known;
+}
 
 namespace res = kit::res;
 namespace flags = kit::qt::file_flags;
@@ -245,9 +257,13 @@ std::vector<std::string> smb_file_lines(const Repr_Analysis_Job& j) {
   return out;
 }
 
-bool apply_smb_lines(const std::vector<std::string>& lines, Repr_Analysis_Job& j) {
+bool apply_smb_lines(const std::vector<std::string>& lines, Repr_Analysis_Job& j, std::string* bad) {
   j.atom_count = 0;
   bool too_many = false;
+  if (bad) bad->clear();
+  const auto bad_line = [&](std::size_t i) {
+    if (bad && bad->empty()) *bad = "line " + std::to_string(i + 1) + ": " + trim(lines[i]);
+  };
   const auto add_atom = [&](const std::string& label, float x, float y, float z) {
     if (j.atom_count >= ctl::atom_capacity) {
       too_many = true;
@@ -263,11 +279,13 @@ bool apply_smb_lines(const std::vector<std::string>& lines, Repr_Analysis_Job& j
       j.title = cut(rtrim(remove_word(line)), 80);
     } else if (key == "SPGR" || key == "GEN ") {
       j.symmetry = cut(rtrim(remove_word(line)), 80);
+      if (key == "SPGR" && bad && !known_space_group(trim(j.symmetry))) bad_line(i);
     } else if (key == "KVEC") {
       const std::string rest = rtrim(remove_word(line));
       const std::size_t b = rest.rfind(' ');
       j.bz_label = cut(b == std::string::npos ? rest : rest.substr(b + 1), 2);
       if (b != std::string::npos && numbers(rest.substr(0, b), v) == 3) std::copy(v.begin(), v.end(), j.k_vector.begin());
+      else bad_line(i);
     } else if (key == "BASI") {
       j.polar = line.find("AXIAL") == std::string::npos;
       j.whole_cell = line.find("CEL") != std::string::npos;
@@ -276,6 +294,7 @@ bool apply_smb_lines(const std::vector<std::string>& lines, Repr_Analysis_Job& j
       std::string label;
       const std::string rest = remove_word(remove_word(remove_word(line), &label));
       if (numbers(rest, v) == 3) add_atom(label, v[0], v[1], v[2]);
+      else bad_line(i);
     } else if (key == "SUBL") {
       j.explicit_sublattices = true;
       std::string name;
@@ -317,8 +336,11 @@ void Read_Smb_File() {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);
   }
-  if (apply_smb_lines(lines, job()))
+  std::string bad;
+  if (apply_smb_lines(lines, job(), &bad))
     murv::Show_Error_Box("The file " + name + " holds more than 10 atoms: only the first 10 are read");
+  // The job is shown as read, for the user to mend the line named.
+  if (!bad.empty()) murv::Show_Error_Box("The file " + name + " cannot be read at " + bad);
   Put_Smb_Job();
 }
 

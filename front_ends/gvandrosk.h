@@ -57,7 +57,9 @@ void Select_Repr_Work_Directory();
 // The lines Write_Smb_File writes for the job.
 std::vector<std::string> smb_file_lines(const Repr_Analysis_Job& j);
 // The job's part that a file's lines give; true when the file held more atoms than the table.
-bool apply_smb_lines(const std::vector<std::string>& lines, Repr_Analysis_Job& j);
+// With bad, the first line that does not read (a space group the table does not know, a
+// k-vector or an atom without its three numbers) as "line N: text"; empty when none.
+bool apply_smb_lines(const std::vector<std::string>& lines, Repr_Analysis_Job& j, std::string* bad = nullptr);
 void Read_Smb_File();
 // False, after an error box naming the file, when it cannot be written.
 bool Write_Smb_File();

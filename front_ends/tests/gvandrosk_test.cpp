@@ -253,6 +253,21 @@ TEST_F(Gvandrosk, BadFilesKeepTheJob) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file locked.smb cannot be written"});
   EXPECT_EQ(job().title, "kept");
   EXPECT_TRUE(fs::is_directory(scratch_->dir() / "locked.smb"));
+
+  // A damaged file: the job shown as read, and a box naming the file and its first bad line.
+  const std::pair<std::string, std::string> damaged[] = {
+      {"TITLE odd\nSPGR Q 9 9\nKVEC a b\nBASIR\n", "line 2: SPGR Q 9 9"},
+      {"TITLE odd\nSPGR P 21/c\nKVEC a b\nBASIR\n", "line 3: KVEC a b"},
+      {"TITLE odd\nSPGR P 21/c\nKVEC 0.5 0 0 Y\nATOM Mn1 Mn 0.1 y\n", "line 4: ATOM Mn1 Mn 0.1 y"},
+  };
+  for (const auto& [text, line] : damaged) {
+    SCOPED_TRACE(line);
+    restart();
+    write_file(scratch_->dir() / "odd.smb", text);
+    run({dir() + "/odd.smb"}, "answer 1\nmenu 40004\n");
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file " + dir() + "/odd.smb cannot be read at " + line});
+    EXPECT_EQ(job().title, "odd");
+  }
 }
 
 // vandrosk of the build tree on the jobs the front end writes: code.bsr and code.kv, the
