@@ -88,7 +88,7 @@ void Hull_Remove_Face(Hull_Face* f) {
   Hull_List_Remove(hull_state().faces, f);
 }
 
-void Hull_Remove_Edge(Hull_Edge* e) {
+void hull_remove_edge(Hull_Edge* e) {
   for (Hull_Face* f : e->adjacent)
     if (f)
       for (auto& s : f->edges)
@@ -208,7 +208,7 @@ void Hull_Reset() {
   Hull_State& s = hull_state();
   while (s.edges) {
     s.edges->deleted = true;
-    Hull_Remove_Edge(s.edges);
+    hull_remove_edge(s.edges);
   }
   while (s.faces) Hull_Remove_Face(s.faces);
   while (s.vertices) Hull_List_Remove(s.vertices, s.vertices);
@@ -301,7 +301,7 @@ void Hull_Purge(Hull_Vertex*& next) {
     }
   });
   for_each_removing(s.edges, [&](Hull_Edge* e) {
-    if (e->deleted) Hull_Remove_Edge(e);
+    if (e->deleted) hull_remove_edge(e);
   });
   for_each_removing(s.faces, [&](Hull_Face* f) {
     if (f->visible) Hull_Remove_Face(f);
@@ -380,8 +380,8 @@ void chull3D(const Hull_Points& points, const Rgba& colour, bool draw_edges, con
   gl.PopAttrib();
 }
 
-int32_t Hull_Count_Vertices() { return count_list(hull_state().vertices); }
-int32_t Hull_Count_Edges() { return count_list(hull_state().edges); }
-int32_t Hull_Count_Faces() { return count_list(hull_state().faces); }
+int32_t hull_count_vertices() { return count_list(hull_state().vertices); }
+int32_t hull_count_edges() { return count_list(hull_state().edges); }
+int32_t hull_count_faces() { return count_list(hull_state().faces); }
 
 }  // namespace kvs

@@ -82,8 +82,8 @@ float Hull_Signed_Volume(const Hull_Face* f, const Hull_Vertex* p);
 bool Hull_Collinear(const Hull_Vertex* a, const Hull_Vertex* b, const Hull_Vertex* c);
 
 // Records in list order (for tests and callers that inspect the last hull).
-int32_t Hull_Count_Vertices();
-int32_t Hull_Count_Edges();
-int32_t Hull_Count_Faces();
+int32_t hull_count_vertices();
+int32_t hull_count_edges();
+int32_t hull_count_faces();
 
 }  // namespace kvs

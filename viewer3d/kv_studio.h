@@ -127,12 +127,12 @@ void Mouse_Button_Up();
 
 // ---- option dialogs ----
 void Refresh_Viewer_Dialogs();
-void Fill_Symmetry_Dialog();
+void fill_symmetry_dialog();
 void Set_Graphic_Quality(int32_t n);
 void Set_Moment_Radius(int32_t n);
 void Set_Arrow_Width(int32_t n);
 void Set_Arrow_Length(int32_t n);
-void Symmetry_Mode_Changed();
+void symmetry_mode_changed();
 void Apply_Symmetry_Dialog();
 void Apply_Box_Dialog();
 void Apply_Cell_Dialog();
@@ -140,8 +140,8 @@ void Apply_Lamp_Dialog();
 void Option_Field_Changed(int32_t dialog, int32_t field);
 
 // ---- atom, bond and propagation-vector dialogs ----
-void Fill_Atom_List();
-void Fill_Bond_List();
+void fill_atom_list();
+void fill_bond_list();
 void Show_Selected_Atom();
 void Show_Selected_Bond();
 void Atom_Insert();

@@ -77,9 +77,9 @@ void list_atom(std::ostream& out, const Scene_Magnetic_Atom& m) {
   for (std::size_t p = 0; p < m.copies.size(); ++p) {
     const Vec3& x = m.copies[p];
     fio::write(out, "(3f9.3)", x);
-    for (int32_t tx = Box_Cell(b.x_min) - 1; tx <= Box_Cell(b.x_max) + 1; ++tx)
-      for (int32_t ty = Box_Cell(b.y_min) - 1; ty <= Box_Cell(b.y_max) + 1; ++ty)
-        for (int32_t tz = Box_Cell(b.z_min) - 1; tz <= Box_Cell(b.z_max) + 1; ++tz)
+    for (int32_t tx = box_cell(b.x_min) - 1; tx <= box_cell(b.x_max) + 1; ++tx)
+      for (int32_t ty = box_cell(b.y_min) - 1; ty <= box_cell(b.y_max) + 1; ++ty)
+        for (int32_t tz = box_cell(b.z_min) - 1; tz <= box_cell(b.z_max) + 1; ++tz)
           if (Inside_Box({x[0] + float(tx), x[1] + float(ty), x[2] + float(tz)}))
             list_translation(out, m, p, {tx, ty, tz});
   }

@@ -49,7 +49,7 @@ Vec3 Rotate_By_Quaternion(const Quaternion& q, const Vec3& v) {
   return {r[1], r[2], r[3]};
 }
 
-std::optional<Quaternion> View_Direction_Quaternion(const Vec3& v) {
+std::optional<Quaternion> view_direction_quaternion(const Vec3& v) {
   const float n = length(v);
   if (n <= 1e-5f) return std::nullopt;
   const Vec3 u{v[0] / n, v[1] / n, v[2] / n};
@@ -60,12 +60,12 @@ std::optional<Quaternion> View_Direction_Quaternion(const Vec3& v) {
   return half_turn(theta, {a[0] / m, a[1] / m, a[2] / m});
 }
 
-Quaternion Rotxyz_Quaternion(float ax, float ay, float az) {
+Quaternion rotxyz_quaternion(float ax, float ay, float az) {
   const Quaternion qx = half_turn(ax, {1, 0, 0}), qy = half_turn(ay, {0, 1, 0}), qz = half_turn(az, {0, 0, 1});
   return Quaternion_Product(Quaternion_Product(qz, qy), qx);
 }
 
-std::optional<Quaternion> Spher_Quaternion(float theta, float phi) {
+std::optional<Quaternion> spher_quaternion(float theta, float phi) {
   const float st = murv::sind_sp(theta);
   const Vec3 a{-murv::sind_sp(phi) * st, murv::cosd_sp(phi) * st, 0};
   const float m = length(a);

@@ -26,11 +26,11 @@ Vec3 Rotate_By_Quaternion(const Quaternion& q, const Vec3& v);
 
 // VIEW vx vy vz: the turn about z × v that takes +z onto v; none (the view is kept) for a
 // direction shorter than 1e-5 or one along ±z.
-std::optional<Quaternion> View_Direction_Quaternion(const Vec3& v);
+std::optional<Quaternion> view_direction_quaternion(const Vec3& v);
 // ROTXYZ ax ay az: the turns about x, then y, then z (qz ⊗ qy ⊗ qx).
-Quaternion Rotxyz_Quaternion(float ax, float ay, float az);
+Quaternion rotxyz_quaternion(float ax, float ay, float az);
 // SPHER theta phi: the turn that takes +z to the polar angle theta and azimuth phi; none when
 // that direction lies within 1e-5 of the z axis.
-std::optional<Quaternion> Spher_Quaternion(float theta, float phi);
+std::optional<Quaternion> spher_quaternion(float theta, float phi);
 
 }  // namespace kvs

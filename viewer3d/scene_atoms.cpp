@@ -83,9 +83,9 @@ template <class F>
 void for_atom_translations(F f) {
   Ensure_Scene_Box();
   const Scene_Box& b = *frame.box;
-  for (int32_t i = Box_Cell(b.x_min) - 1; i <= Box_Cell(b.x_max) + 1; ++i)
-    for (int32_t j = Box_Cell(b.y_min) - 1; j <= Box_Cell(b.y_max) + 1; ++j)
-      for (int32_t k = Box_Cell(b.z_min) - 1; k <= Box_Cell(b.z_max) + 1; ++k) f(float(i), float(j), float(k));
+  for (int32_t i = box_cell(b.x_min) - 1; i <= box_cell(b.x_max) + 1; ++i)
+    for (int32_t j = box_cell(b.y_min) - 1; j <= box_cell(b.y_max) + 1; ++j)
+      for (int32_t k = box_cell(b.z_min) - 1; k <= box_cell(b.z_max) + 1; ++k) f(float(i), float(j), float(k));
 }
 
 void sphere_at(const Vec3& frac, float r) {

@@ -53,9 +53,9 @@ template <class F>
 void for_bond_translations(F f) {
   Ensure_Scene_Box();
   const Scene_Box& b = *frame.box;
-  for (int32_t i = Box_Cell(b.x_min) - 1; i <= Box_Cell(b.x_max); ++i)
-    for (int32_t j = Box_Cell(b.y_min) - 1; j <= Box_Cell(b.y_max); ++j)
-      for (int32_t k = Box_Cell(b.z_min) - 1; k <= Box_Cell(b.z_max); ++k) f(float(i), float(j), float(k));
+  for (int32_t i = box_cell(b.x_min) - 1; i <= box_cell(b.x_max); ++i)
+    for (int32_t j = box_cell(b.y_min) - 1; j <= box_cell(b.y_max); ++j)
+      for (int32_t k = box_cell(b.z_min) - 1; k <= box_cell(b.z_max); ++k) f(float(i), float(j), float(k));
 }
 
 void half_bond(const Vec3& start, const Vec3& angles, const Rgba& colour, float half, float radius) {
@@ -122,7 +122,7 @@ std::vector<Bond_Group> Search_Bond_Pairs(const std::vector<Scene_Atom_Record>& 
   return groups;
 }
 
-void Research_Bond_Groups() {
+void research_bond_groups() {
   for (Scene_Bond& r : scene.bonds) {
     const std::string_view n1 = r.by_species ? std::string_view(r.name1).substr(0, 2) : std::string_view(r.name1);
     const std::string_view n2 = r.by_species ? std::string_view(r.name2).substr(0, 2) : std::string_view(r.name2);
@@ -160,7 +160,7 @@ void Draw_Bonds() {
   // A new cell, new symmetry or a moved atom makes the groups stale: they are searched again
   // (the atoms were re-expanded by Draw_Atoms) and every bond list is recompiled.
   if (frame.cell_changed || frame.symmetry_changed || scene.bonds_stale) {
-    Research_Bond_Groups();
+    research_bond_groups();
     for (Scene_Bond& b : scene.bonds) Build_Bond_List(b);
   } else {
     Rebuild_Box_Bond_Lists();

@@ -44,7 +44,7 @@ std::string Read_Scene_File(std::string_view name, Quaternion* view = nullptr);
 // The components along the cell edges of a vector given as (r, phi, theta): its length, its
 // azimuth and its polar angle in degrees in the Cartesian frame of the crystal cell (z along
 // c, x along a*); without a cell the Cartesian components themselves.
-Vec3 Spherical_To_Edge_Components(float r, float phi, float theta, const murv::Crystal_Cell* cell);
+Vec3 spherical_to_edge_components(float r, float phi, float theta, const murv::Crystal_Cell* cell);
 
 // Replaces the magnetic-structure tables by copies of the first nk k-vectors, the first
 // nsym symmetry texts and the texts of operators 1..nsym and sets 1..nset (msym[i][j], blank
@@ -71,7 +71,7 @@ void Write_Scene_Bonds(std::ostream& out);
 void Write_Scene_Magnetic_Block(std::ostream& out);
 void Write_Scene_Polyhedra(std::ostream& out);
 // The whole scene file, as Write_Scene_File writes it.
-void Write_Scene_Lines(std::ostream& out, const Quaternion& view);
+void write_scene_lines(std::ostream& out, const Quaternion& view);
 
 // The report of the magnetic structure: tables, then per magnetic atom the moment of each
 // of its positions at every lattice translation that keeps it inside the box.

@@ -70,8 +70,8 @@ void Set_Scene_Cell(const Vec3& lengths, const Vec3& angles) {
   const float m23 = (ca - cb * cg) / sg;
   c.metric = {c.a, 0, 0, c.b * cg, c.b * sg, 0, c.c * cb, c.c * m23, c.volume / (c.a * c.b * sg)};
   c.edges = {1, 0, 0, cg, sg, 0, cb, m23, c.volume / (c.a * c.b * c.c * sg)};
-  Build_Cell_Edge_List();
-  Build_Axes_List();
+  build_cell_edge_list();
+  build_axes_list();
   frame.cell_changed = true;
   update_box_measures();
 }
@@ -98,7 +98,7 @@ void Set_Space_Group_P1() {
   frame.symmetry_changed = true;
 }
 
-void Set_Lattice_Group(std::string_view letter, murv::Space_Group& group) {
+void set_lattice_group(std::string_view letter, murv::Space_Group& group) {
   murv::init_err_symm();
   std::string_view t = letter;
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
@@ -122,7 +122,7 @@ bool Inside_Box(const Vec3& x) {
          x[2] <= b.z_max;
 }
 
-int32_t Box_Cell(float limit) {
+int32_t box_cell(float limit) {
   if (!std::isfinite(limit)) return 0;
   return int32_t(std::clamp(limit, -50.0f, 50.0f));
 }

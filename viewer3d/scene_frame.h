@@ -98,8 +98,8 @@ void Build_Bond_Cylinder_List();  // radius r, x = 0 .. 1, closed by two discs
 void Build_Moment_Arrow_List();   // length 1 from the offset on
 void Build_Axis_Arrow_List();
 // The cell's twelve edges and its three labelled axes (compiled by Set_Scene_Cell).
-void Build_Cell_Edge_List();
-void Build_Axes_List();
+void build_cell_edge_list();
+void build_axes_list();
 void Draw_Unit_Cell();
 void Draw_Axes();
 // The GL state of the drawing field, once after output goes to it.
@@ -119,7 +119,7 @@ void Set_Space_Group_P1();
 // centring translations, which is all a magnetic lattice needs. The symmetry module reads a
 // lone letter as a Hall symbol without rotation and refuses it, so the letter is given the
 // identity rotation. Any other text is passed on as it stands; failures in symmetry_error.
-void Set_Lattice_Group(std::string_view letter, murv::Space_Group& group);
+void set_lattice_group(std::string_view letter, murv::Space_Group& group);
 
 Vec3 Frac_To_Cart(const Vec3& x);
 Vec3 Lattice_Point_To_Cart(const std::array<int32_t, 3>& t);
@@ -127,7 +127,7 @@ bool Inside_Box(const Vec3& x);
 // A box limit as a whole cell number for the translation loops: truncated toward zero, a
 // value that is not finite taken as 0 and the result held within ±50 cells, so a wild box
 // from a file neither overflows the conversion nor loops without end.
-int32_t Box_Cell(float limit);
+int32_t box_cell(float limit);
 // Endpoints of up to three box-spanning lines through p, one per nonzero component of d:
 // points 2k-1 and 2k along axis k, all zero for an axis not selected.
 std::array<Vec3, 6> Box_Lines_Through_Point(const Vec3& p, const Vec3& d);

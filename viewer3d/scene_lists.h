@@ -177,7 +177,7 @@ std::vector<Bond_Group> Search_Bond_Pairs(const std::vector<Scene_Atom_Record>& 
                                           const std::vector<Scene_Atom_Record>& b, float dmin, float dmax,
                                           bool by_species, std::optional<Rgba> colour = std::nullopt);
 // Searches the groups of every rule again (after a change of cell, symmetry or positions).
-void Research_Bond_Groups();
+void research_bond_groups();
 
 // ---- display lists ----
 void Build_Atom_List(Scene_Atom& atom);

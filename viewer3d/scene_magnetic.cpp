@@ -46,7 +46,7 @@ void envelope_vertices(const Scene_Magnetic_Atom& m, std::size_t i) {
   for (int j = 0; j <= 200; ++j) {
     const float phi = float(j) * two_pi / -200.0f;
     for (float& t : theta) t = phi;
-    const Vec3 v = Moment_Of_Copy(m, i, theta);
+    const Vec3 v = moment_of_copy(m, i, theta);
     const Vec3 c = edges_to_cart({v[0] * m.scale * 0.5f, v[1] * m.scale * 0.5f, v[2] * m.scale * 0.5f});
     gl_api().Vertex3f(c[0], c[1], c[2]);
   }
@@ -54,7 +54,7 @@ void envelope_vertices(const Scene_Magnetic_Atom& m, std::size_t i) {
 
 }  // namespace
 
-Vec3 Moment_Of_Copy(const Scene_Magnetic_Atom& m, std::size_t i, std::span<const float> theta, int only_term) {
+Vec3 moment_of_copy(const Scene_Magnetic_Atom& m, std::size_t i, std::span<const float> theta, int only_term) {
   Vec3 r{};
   for (std::size_t c = 0; c < m.terms.size(); ++c) {
     if (only_term >= 0 && c != std::size_t(only_term)) continue;
@@ -78,7 +78,7 @@ void Add_Magnetic_Atom(std::string_view label, std::string_view species, const V
   node.scale = scale;
 
   murv::Space_Group lattice;
-  Set_Lattice_Group(scene.magnetic_lattice.value_or("P"), lattice);
+  set_lattice_group(scene.magnetic_lattice.value_or("P"), lattice);
   const std::size_t nlat = std::size_t(std::max(1, lattice.lattice_points));
   const std::size_t nsym = scene.symmetry_texts.size();
   const std::size_t n = nsym * nlat;
@@ -174,9 +174,9 @@ void Build_Moment_Lists(Scene_Magnetic_Atom& m) {
   const Scene_Box& box = *frame.box;
   std::vector<float> theta(m.terms.size());
   for (std::size_t i = 0; i < n; ++i)
-    for (int32_t ti = Box_Cell(box.x_min) - 1; ti <= Box_Cell(box.x_max) + 1; ++ti)
-      for (int32_t tj = Box_Cell(box.y_min) - 1; tj <= Box_Cell(box.y_max) + 1; ++tj)
-        for (int32_t tk = Box_Cell(box.z_min) - 1; tk <= Box_Cell(box.z_max) + 1; ++tk) {
+    for (int32_t ti = box_cell(box.x_min) - 1; ti <= box_cell(box.x_max) + 1; ++ti)
+      for (int32_t tj = box_cell(box.y_min) - 1; tj <= box_cell(box.y_max) + 1; ++tj)
+        for (int32_t tk = box_cell(box.z_min) - 1; tk <= box_cell(box.z_max) + 1; ++tk) {
           const Vec3 t{float(ti), float(tj), float(tk)};
           const Vec3 p{m.copies[i][0] + t[0], m.copies[i][1] + t[1], m.copies[i][2] + t[2]};
           if (!Inside_Box(p)) continue;
@@ -185,7 +185,7 @@ void Build_Moment_Lists(Scene_Magnetic_Atom& m) {
           gl.Translatef(c[0], c[1], c[2]);
           for (std::size_t k = 0; k < m.terms.size(); ++k) theta[k] = -two_pi * dot(k_of(m.terms[k]), t);
           if (m.group) {
-            if (!m.terms.empty()) arrow(Moment_Of_Copy(m, i, theta), m.terms[0].colour, m.scale);
+            if (!m.terms.empty()) arrow(moment_of_copy(m, i, theta), m.terms[0].colour, m.scale);
             if (m.envelope) {
               gl.Materialfv(glc::FRONT_AND_BACK, glc::AMBIENT_AND_DIFFUSE, m.envelope_colour.data());
               if (m.edges) {
@@ -201,7 +201,7 @@ void Build_Moment_Lists(Scene_Magnetic_Atom& m) {
             }
           } else {
             for (std::size_t k = 0; k < m.terms.size(); ++k)
-              arrow(Moment_Of_Copy(m, i, theta, int(k)), m.terms[k].colour, m.scale);
+              arrow(moment_of_copy(m, i, theta, int(k)), m.terms[k].colour, m.scale);
           }
           gl.PopMatrix();
         }

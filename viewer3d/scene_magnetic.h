@@ -26,7 +26,7 @@ void Add_Magnetic_Atom(std::string_view label, std::string_view species, const V
 
 // The moment of copy i (0-based) along a, b, c for a phase argument theta per term; with
 // only_term ≥ 0 that term's part alone.
-Vec3 Moment_Of_Copy(const Scene_Magnetic_Atom& m, std::size_t i, std::span<const float> theta, int only_term = -1);
+Vec3 moment_of_copy(const Scene_Magnetic_Atom& m, std::size_t i, std::span<const float> theta, int only_term = -1);
 
 void Build_Moment_Lists(Scene_Magnetic_Atom& m);
 void Draw_Moments();

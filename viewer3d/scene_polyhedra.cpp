@@ -31,7 +31,7 @@ void release(Scene_Polyhedron& node) {
 
 }  // namespace
 
-float Polyhedron_Distance_Limit() {
+float polyhedron_distance_limit() {
   float limit = std::max(1.9f, polyhedra.conn_max);
   for (const Scene_Bond& b : scene.bonds)
     if (b.by_species) limit = std::max(limit, b.dmax);
@@ -42,7 +42,7 @@ std::vector<Bond_Group> Collect_Centre_Bonds(std::string_view name, bool& found)
   std::vector<Bond_Group> groups;
   found = false;
   const std::string key = pad(name, 10);
-  const float limit = Polyhedron_Distance_Limit();
+  const float limit = polyhedron_distance_limit();
   for (const Scene_Bond& b : scene.bonds) {
     if (pad(b.name1, 10) != key || pad(b.name2, 10) == key || !(b.dmin < limit)) continue;
     found = true;
@@ -113,9 +113,9 @@ void Build_Polyhedron_List(Scene_Polyhedron& node) {
   const Scene_Box& b = *frame.box;
   auto& gl = gl_api();
   gl.NewList(node.display_list, glc::COMPILE);
-  for (int32_t i = Box_Cell(b.x_min) - 1; i <= Box_Cell(b.x_max); ++i)
-    for (int32_t j = Box_Cell(b.y_min) - 1; j <= Box_Cell(b.y_max); ++j)
-      for (int32_t k = Box_Cell(b.z_min) - 1; k <= Box_Cell(b.z_max); ++k)
+  for (int32_t i = box_cell(b.x_min) - 1; i <= box_cell(b.x_max); ++i)
+    for (int32_t j = box_cell(b.y_min) - 1; j <= box_cell(b.y_max); ++j)
+      for (int32_t k = box_cell(b.z_min) - 1; k <= box_cell(b.z_max); ++k)
         for (const Centre_Polyhedra& r : node.records)
           for (std::size_t c = 0; c < r.centres.size(); ++c) {
             const Vec3 p{r.centres[c][0] + float(i), r.centres[c][1] + float(j), r.centres[c][2] + float(k)};

@@ -48,7 +48,7 @@ inline constexpr std::size_t max_polyhedron_groups = 1000;   // gathered per loo
 inline constexpr std::size_t max_polyhedron_ligands = 1000;  // per position; more are ignored
 
 // The bond distance limit below which a rule's minimum must lie to give ligands.
-float Polyhedron_Distance_Limit();
+float polyhedron_distance_limit();
 // Bond groups of the rules that name the (10-character) name first and another name second.
 std::vector<Bond_Group> Collect_Centre_Bonds(std::string_view name, bool& found);
 std::vector<Vec3> Frac_To_Cart_Points(const std::vector<Vec3>& points);

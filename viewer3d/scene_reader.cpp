@@ -171,11 +171,11 @@ void read_view_words(Reader& r, const Line& line) {
   if (line.has("VIEW")) {
     Vec3 v{};
     if (read_values(line.values("VIEW"), v[0], v[1], v[2]))
-      if (auto q = View_Direction_Quaternion(v)) *r.view = *q;
+      if (auto q = view_direction_quaternion(v)) *r.view = *q;
   }
   if (line.has("ROTXYZ")) {
     float ax = 0, ay = 0, az = 0;
-    if (read_values(line.values("ROTXYZ"), ax, ay, az)) *r.view = Rotxyz_Quaternion(ax, ay, az);
+    if (read_values(line.values("ROTXYZ"), ax, ay, az)) *r.view = rotxyz_quaternion(ax, ay, az);
   }
   if (line.has("ROTAX")) {
     float angle = 0;
@@ -186,7 +186,7 @@ void read_view_words(Reader& r, const Line& line) {
   if (line.has("SPHER")) {
     float theta = 0, phi = 0;
     if (read_values(line.values("SPHER"), theta, phi))
-      if (auto q = Spher_Quaternion(theta, phi)) *r.view = *q;
+      if (auto q = spher_quaternion(theta, phi)) *r.view = *q;
   }
 }
 
@@ -371,8 +371,8 @@ void take_skp_entry(Reader& r, const Line& line) {
   e.colour = scene_reader.current_colour;
   if (!r.spherical) return;
   const murv::Crystal_Cell* cell = r.cell ? &*r.cell : nullptr;
-  const Vec3 re = Spherical_To_Edge_Components(v[0], v[1], v[2], cell);
-  const Vec3 im = Spherical_To_Edge_Components(v[3], v[4], v[5], cell);
+  const Vec3 re = spherical_to_edge_components(v[0], v[1], v[2], cell);
+  const Vec3 im = spherical_to_edge_components(v[3], v[4], v[5], cell);
   for (int i = 0; i < 3; ++i) v[std::size_t(i)] = re[i], v[std::size_t(i + 3)] = im[i];
 }
 
@@ -475,7 +475,7 @@ void read_line(Reader& r, const Line& line) {
 
 }  // namespace
 
-Vec3 Spherical_To_Edge_Components(float r, float phi, float theta, const murv::Crystal_Cell* cell) {
+Vec3 spherical_to_edge_components(float r, float phi, float theta, const murv::Crystal_Cell* cell) {
   murv::Vec3f c{};
   murv::get_cart_from_spher_sp(r, theta, phi, c, "D");
   if (!cell) return {c[0], c[1], c[2]};

@@ -73,7 +73,7 @@ void Build_Axis_Arrow_List() {
   gl_api().EndList();
 }
 
-void Build_Cell_Edge_List() {
+void build_cell_edge_list() {
   if (!frame.cell) return;
   auto& gl = gl_api();
   const Vec3 o{0, 0, 0}, a = Frac_To_Cart({1, 0, 0}), b = Frac_To_Cart({0, 1, 0}), c = Frac_To_Cart({0, 0, 1}),
@@ -89,7 +89,7 @@ void Build_Cell_Edge_List() {
   gl.EndList();
 }
 
-void Build_Axes_List() {
+void build_axes_list() {
   if (!frame.cell || !frame.axes) return;
   if (shapes.axis_arrow_list == 0) Build_Axis_Arrow_List();
   auto& gl = gl_api();
@@ -130,9 +130,9 @@ void Draw_Unit_Cell() {
   if (frame.cell->repeat_cells) {
     Ensure_Scene_Box();
     const Scene_Box& b = *frame.box;
-    for (int32_t i = Box_Cell(b.x_min); i <= Box_Cell(b.x_max) - 1; ++i)
-      for (int32_t j = Box_Cell(b.y_min); j <= Box_Cell(b.y_max) - 1; ++j)
-        for (int32_t k = Box_Cell(b.z_min); k <= Box_Cell(b.z_max) - 1; ++k) {
+    for (int32_t i = box_cell(b.x_min); i <= box_cell(b.x_max) - 1; ++i)
+      for (int32_t j = box_cell(b.y_min); j <= box_cell(b.y_max) - 1; ++j)
+        for (int32_t k = box_cell(b.z_min); k <= box_cell(b.z_max) - 1; ++k) {
           const Vec3 t = Lattice_Point_To_Cart({i, j, k});
           gl.PushMatrix();
           gl.Translatef(t[0], t[1], t[2]);

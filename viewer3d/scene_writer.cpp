@@ -150,7 +150,7 @@ void Write_Scene_Polyhedra(std::ostream& out) {
       Fields("POLY ").text(p.name, 10).text(" COLOR").numbers("(f6.3)", r.colour).tail(p.no_display).write(out);
 }
 
-void Write_Scene_Lines(std::ostream& out, const Quaternion& view) {
+void write_scene_lines(std::ostream& out, const Quaternion& view) {
   Fields("BKG").numbers("(f7.3)", frame.background).write(out);
   if (frame.cell) write_cell_line(out);
   if (frame.box) {
@@ -180,7 +180,7 @@ void Write_Scene_File(std::string_view name, const Quaternion& view) {
     murv::Show_Error_Box(" Error opening the file " + path);
     return;
   }
-  Write_Scene_Lines(file.stream(), view);
+  write_scene_lines(file.stream(), view);
   // A file that could not be completed is not put in place, and the user is told so.
   if (!file.commit().ok()) murv::Show_Error_Box(" Error opening the file " + path);
 }

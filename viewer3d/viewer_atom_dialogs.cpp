@@ -60,7 +60,7 @@ int32_t selected_atom() { return selected(ctl::atoms, ctl::atom_list, lists.atom
 
 // ---- atoms ----
 
-void Fill_Atom_List() {
+void fill_atom_list() {
   fill_list(ctl::atoms, ctl::atom_list, lists.atoms, List_Atom_Names());
   Show_Selected_Atom();
 }
@@ -102,13 +102,13 @@ void Atom_Insert() {
     c.use_table_colour = res::get_radio(ctl::colour_from_table) == ctl::colour_from_table;
     Modify_Scene_Atom(n, c);
   }
-  Fill_Atom_List();
+  fill_atom_list();
 }
 
 void Atom_Delete() {
   const int32_t n = selected_atom();
   if (n != 0) Delete_Scene_Atom(n);
-  Fill_Atom_List();
+  fill_atom_list();
 }
 
 // A control of the Display page moved: the selected atom changes at once.
@@ -141,7 +141,7 @@ void Atom_Display_Changed(int32_t field) {
 
 // ---- bonds ----
 
-void Fill_Bond_List() {
+void fill_bond_list() {
   fill_list(ctl::bonds, ctl::bond_list, lists.bonds, List_Bond_Names());
   Show_Selected_Bond();
 }
@@ -180,13 +180,13 @@ void Bond_Insert() {
     Add_Scene_Connection(name1, name2, dmin, dmax, radius, hidden);
   else
     Add_Scene_Bond(name1, name2, dmin, dmax, radius, hidden);
-  Fill_Bond_List();
+  fill_bond_list();
 }
 
 void Bond_Delete() {
   const int32_t n = selected(ctl::bonds, ctl::bond_list, lists.bonds).first;
   if (n != 0) Delete_Scene_Bond(n);
-  Fill_Bond_List();
+  fill_bond_list();
 }
 
 // ---- propagation vectors ----

@@ -33,7 +33,7 @@ void recompile_arrow() { Build_Moment_Arrow_List(); }
 
 // ---- refresh ----
 
-void Fill_Symmetry_Dialog() {
+void fill_symmetry_dialog() {
   res::select_dialog(ctl::symmetry);
   if (!frame.have_space_group) {
     res::grid_rows(ctl::generator_grid, 0);
@@ -65,7 +65,7 @@ void Fill_Symmetry_Dialog() {
 void Refresh_Viewer_Dialogs() {
   res::select_dialog(ctl::strip);
   res::put_text(ctl::status_line, viewer.scene_file);
-  Fill_Symmetry_Dialog();
+  fill_symmetry_dialog();
   if (frame.cell) {
     res::select_dialog(ctl::cell);
     const Scene_Cell& c = *frame.cell;
@@ -78,8 +78,8 @@ void Refresh_Viewer_Dialogs() {
     const float v[6] = {b.x_min, b.x_max, b.y_min, b.y_max, b.z_min, b.z_max};
     for (std::size_t i = 0; i < 6; ++i) res::put_real(ctl::box_spins[i], v[i]);
   }
-  Fill_Atom_List();
-  Fill_Bond_List();
+  fill_atom_list();
+  fill_bond_list();
   if (scene.magnetic_lattice && !scene.magnetic_lattice->empty()) {
     static const std::string letters = "PABCIRF";
     const std::size_t at = letters.find((*scene.magnetic_lattice)[0]);
@@ -132,7 +132,7 @@ void Set_Moment_Radius(int32_t n) {
 
 // ---- symmetry, box, cell, lamp ----
 
-void Symmetry_Mode_Changed() {
+void symmetry_mode_changed() {
   res::select_dialog(ctl::symmetry);
   const bool symbol = res::get_radio(ctl::symbol_mode) == ctl::symbol_mode;
   enable(ctl::symbol_label, symbol);
@@ -150,7 +150,7 @@ void Apply_Symmetry_Dialog() {
   if (text.size() > 80) text.resize(80);
   if (trim(text).empty()) return;
   Set_Scene_Space_Group(text);
-  Fill_Symmetry_Dialog();
+  fill_symmetry_dialog();
   Show_Selected_Atom();
 }
 
@@ -177,7 +177,7 @@ void Apply_Lamp_Dialog() {
 void Option_Field_Changed(int32_t dialog, int32_t field) {
   switch (dialog) {
     case ctl::symmetry:
-      if (field == ctl::symbol_mode || field == ctl::generator_mode) Symmetry_Mode_Changed();
+      if (field == ctl::symbol_mode || field == ctl::generator_mode) symmetry_mode_changed();
       break;
     case ctl::box:
       for (int32_t f : ctl::box_spins)

@@ -90,8 +90,8 @@ TEST_F(Hull, SolidsAndPointsLeftOut) {
     EXPECT_EQ(count(rec().dump, "Begin 0x4"), c.faces);
     EXPECT_EQ(count(rec().dump, "Materialfv FRONT_AND_BACK AMBIENT_AND_DIFFUSE"), c.faces);
     EXPECT_EQ(count(rec().dump, "Begin LINES"), c.lines);
-    EXPECT_EQ(Hull_Count_Faces(), c.faces);
-    EXPECT_EQ(Hull_Count_Vertices(), c.vertices);
+    EXPECT_EQ(hull_count_faces(), c.faces);
+    EXPECT_EQ(hull_count_vertices(), c.vertices);
     expect_outward_faces();
   }
   // An inner point is dropped wherever it stands, the first place included.
@@ -100,7 +100,7 @@ TEST_F(Hull, SolidsAndPointsLeftOut) {
     p.insert(p.begin() + at, {0.1f, -0.2f, 0.15f});
     rec().clear();
     draw(p);
-    EXPECT_EQ(Hull_Count_Faces(), 8) << "inner point at " << at;
+    EXPECT_EQ(hull_count_faces(), 8) << "inner point at " << at;
     EXPECT_EQ(count(rec().dump, "Begin LINES"), 12) << "inner point at " << at;
     EXPECT_EQ(rec().dump.find("Vertex3f 0.1 -0.2 0.15"), std::string::npos) << "inner point at " << at;
   }
@@ -142,13 +142,13 @@ TEST_F(Hull, ErrorsDrawNothingAndTheNextCallWorks) {
     EXPECT_EQ(Hull_Error_Text().size(), 120u);
     EXPECT_EQ(rec().dump, "");
     // The tetrahedron's records are gone; a coplanar set keeps only its seed triangle.
-    EXPECT_LE(Hull_Count_Faces(), 2);
+    EXPECT_LE(hull_count_faces(), 2);
   }
   // A success after a failure clears the flag and keeps the last text.
   draw(cube());
   EXPECT_FALSE(Hull_Error());
   EXPECT_EQ(error_text(), "The Hull is coplanar.");
-  EXPECT_EQ(Hull_Count_Faces(), 12);
+  EXPECT_EQ(hull_count_faces(), 12);
 }
 
 TEST_F(Hull, TheCallsOfOneTetrahedron) {
@@ -187,9 +187,9 @@ TEST_F(Hull, RandomCloudsAgreeWithAnIndependentHull) {
     rec().clear();
     draw(p);
     ASSERT_FALSE(Hull_Error()) << error_text();
-    EXPECT_EQ(Hull_Count_Vertices(), nv);
-    EXPECT_EQ(Hull_Count_Faces(), nf);
-    EXPECT_EQ(Hull_Count_Edges(), 3 * nf / 2);
+    EXPECT_EQ(hull_count_vertices(), nv);
+    EXPECT_EQ(hull_count_faces(), nf);
+    EXPECT_EQ(hull_count_edges(), 3 * nf / 2);
     expect_outward_faces();
     ++clouds;
   }

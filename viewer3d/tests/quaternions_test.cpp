@@ -64,8 +64,8 @@ TEST(Quaternions, AgainstScipyRotation) {
       const auto args = floats(in, n);
       std::string rest;
       std::getline(in, rest);
-      const auto q = kind == "view" ? View_Direction_Quaternion({args[0], args[1], args[2]})
-                                    : Spher_Quaternion(args[0], args[1]);
+      const auto q = kind == "view" ? view_direction_quaternion({args[0], args[1], args[2]})
+                                    : spher_quaternion(args[0], args[1]);
       if (rest.find("none") != std::string::npos) {
         EXPECT_FALSE(q);
       } else {
@@ -75,7 +75,7 @@ TEST(Quaternions, AgainstScipyRotation) {
       }
     } else if (kind == "rotxyz") {
       const auto v = floats(in, 7);
-      EXPECT_TRUE(same_rotation(Rotxyz_Quaternion(v[0], v[1], v[2]), quaternion(v, 3)));
+      EXPECT_TRUE(same_rotation(rotxyz_quaternion(v[0], v[1], v[2]), quaternion(v, 3)));
     } else if (kind == "rotax") {
       const auto v = floats(in, 8);
       EXPECT_TRUE(same_rotation(Axis_Angle_Quaternion(v[0], {v[1], v[2], v[3]}), quaternion(v, 4)));
@@ -83,7 +83,7 @@ TEST(Quaternions, AgainstScipyRotation) {
       const auto v = floats(in, 12);
       murv::Crystal_Cell cell;
       murv::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
-      expect_near(Spherical_To_Edge_Components(v[6], v[7], v[8], &cell), v, 9, 2e-6f);
+      expect_near(spherical_to_edge_components(v[6], v[7], v[8], &cell), v, 9, 2e-6f);
     } else {
       ADD_FAILURE() << "unknown row";
     }

@@ -155,7 +155,7 @@ TEST_F(Frame, BareLatticeLettersGiveCctbxCentrings) {
   int count, rows = 0;
   while (in >> letter >> count) {
     murv::Space_Group g;
-    Set_Lattice_Group(letter, g);
+    set_lattice_group(letter, g);
     EXPECT_FALSE(murv::symmetry_error.failed) << letter;
     EXPECT_EQ(g.lattice_points, count) << letter;
     EXPECT_EQ(g.multiplicity, count) << letter;  // the centrings of the identity only

@@ -159,7 +159,7 @@ TEST_F(Lists, EmptyScenesAndRulesMatchingNothingDrawNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   for (const auto& [limit, cell] : {std::pair{-1.5f, -1}, std::pair{2.9f, 2}, std::pair{-0.15f, 0}, std::pair{1e9f, 50},
                                     std::pair{-1e9f, -50}, std::pair{nan, 0}, std::pair{inf, 0}})
-    EXPECT_EQ(Box_Cell(limit), cell) << limit;
+    EXPECT_EQ(box_cell(limit), cell) << limit;
   Set_Scene_Box(nan, nan, 0, 1, 0, 1);
   Draw_Atoms();
   Draw_Bonds();

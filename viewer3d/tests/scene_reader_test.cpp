@@ -366,7 +366,7 @@ TEST_F(Reader, EngineSceneFiles) {
   ASSERT_EQ(scene.magnetic_atoms.size(), 2u);
   EXPECT_EQ(scene.magnetic_atoms[0].terms.size(), 2u);
   EXPECT_EQ(scene.magnetic_atoms[0].terms[0].colour, (Rgba{1, 0.64f, 0, 1}));
-  expect_quaternion(q, *View_Direction_Quaternion({1, 1, 0}));
+  expect_quaternion(q, *view_direction_quaternion({1, 1, 0}));
 }
 
 // Unreadable numbers after every keyword: each keyword's own fallback, nothing made from

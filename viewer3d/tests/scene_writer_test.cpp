@@ -23,7 +23,7 @@ class Writer : public Scene {
   }
   static std::string written(const Quaternion& q = identity_quaternion) {
     std::ostringstream out;
-    Write_Scene_Lines(out, q);
+    write_scene_lines(out, q);
     return out.str();
   }
   static std::string golden(const std::string& name) { return kvs_test::slurp(std::string(KV_TEST_DATA) + "/" + name); }

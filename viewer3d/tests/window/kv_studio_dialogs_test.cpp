@@ -71,13 +71,13 @@ TEST_F(Dialogs, TheRefreshFillsEveryDialogFromTheScene) {
 
 TEST_F(Dialogs, TheSymmetryFillOfAMissingAndOfAnEmptyGroup) {
   kvs::frame.have_space_group = false;
-  kvs::Fill_Symmetry_Dialog();
+  kvs::fill_symmetry_dialog();
   res::select_dialog(102);
   EXPECT_EQ(res::grid_row_count(1012), 0);
   EXPECT_EQ(res::get_text(1008), "F m -3 m");
   kvs::frame.have_space_group = true;
   kvs::frame.space_group.multiplicity = 0;
-  kvs::Fill_Symmetry_Dialog();
+  kvs::fill_symmetry_dialog();
   res::select_dialog(102);
   EXPECT_EQ(res::get_text(1008), "--Non valid--");
   for (int32_t f : {1061, 1057, 1059}) EXPECT_EQ(res::get_text(f), "-NA-") << f;

@@ -103,7 +103,7 @@ class Viewer : public ::testing::Test {
   // The scene as a scene file would hold it.
   static std::string scene_lines() {
     std::ostringstream out;
-    kvs::Write_Scene_Lines(out, kvs::mouse.view);
+    kvs::write_scene_lines(out, kvs::mouse.view);
     return out.str();
   }
   static std::vector<std::string> log_of(const std::string& kind) { return res::log().of(kind); }
