@@ -81,6 +81,182 @@ void short_records(int32_t slot, int32_t got, int32_t n) {
   for (int32_t i = got + 1; i <= n; ++i) sigma_into(slot, i, 1.0f);
 }
 
+// The constant-wavelength or time-of-flight question, asked once a file; the divisor of the
+// BANK line's coefficients (100: centidegrees), or 0 when the question was cancelled.
+float gsas_divisor(bool& asked) {
+  Tavimore_params& p = tavimore_params();
+  if (!asked) {
+    asked = true;
+    services().dialog_box_2theta_tof();
+    if (!p.Lecture_ok) return 0.0f;
+    if (p.gsas_type == 0) p.gsas_type = p.data_tof ? -1 : 1;
+  }
+  p.file_type.PELVORA = p.gsas_type == 1;
+  return p.gsas_type == 1 ? 100.0f : 1.0f;
+}
+
+// The range of a bank at a constant step, from its coefficients over the divisor; false when
+// the question was cancelled.
+bool constant_step(const Bank_line& b, int32_t n, bool& asked) {
+  Tavimore_params& p = tavimore_params();
+  const float d = gsas_divisor(asked);
+  if (!p.Lecture_ok) return false;
+  p.THmin = b.coef[0] / d;
+  p.step = b.coef[1] / d;
+  p.THmax = p.THmin + float(n - 1) * p.step;
+  return true;
+}
+
+// The next BANK line, within seven lines, and for every bank after the first a slot of its
+// own; false ends the reading (a file without any BANK line is refused).
+bool next_bank(std::string& line, int32_t& banks) {
+  Tavimore_params& p = tavimore_params();
+  bool found = false;
+  for (int32_t tries = 0; tries < 7; ++tries) {
+    if (!next_line(line, 128)) break;
+    if (line.compare(0, 4, "BANK") == 0) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    // After the first bank the search only ends the reading.
+    if (banks == 0) bank_not_found();
+    return false;
+  }
+  ++banks;
+  if (banks > 1) {
+    if (p.Npat + 1 > p.MaxCourbes) {
+      slots_kept(banks - 1, "banks of the file");
+      return false;
+    }
+    ++p.Npat;
+    ++p.nb_pattern_to_plot;
+    p.data_file(p.Npat).name = p.current_file_name;
+    p.data_file(p.Npat).format = p.Num_file_format;
+  }
+  return true;
+}
+
+// STD (counters, intensity) and ESD (intensity, deviation) records at a constant step into
+// slot k; false ends the reading.
+bool read_std_esd_bank(const Bank_line& b, int32_t k, int32_t n, bool& asked) {
+  Tavimore_params& p = tavimore_params();
+  const std::string& kind = b.kind;
+  if (b.bintyp != "CONST") {
+    if (kind == "STD") {
+      only_const_standard();
+      return false;
+    }
+    gsas_refusal("=> Only BINTYP=CONST is allowed for ESD data", "Tavimroe message: GSAS data",
+                 "=> Problem: only BINTYP=CONST is allowed for ESD data");
+    return false;
+  }
+  if (!constant_step(b, n, asked)) return false;
+  std::vector<float> v(std::size_t(2 * n), 0.0f);
+  const bool std_kind = kind == "STD";
+  const int32_t got =
+      (std_kind ? read_fixed_values("(10(F2.0,F6.0))", 20, v) : read_fixed_values("(10F8.0)", 10, v)) / 2;
+  p.Lecture_ok = true;
+  p.raw_sigma(k) = true;
+  for (int32_t i = 1; i <= n; ++i) p.X(i, k) = p.THmin + float(i - 1) * p.step;
+  for (int32_t i = 1; i <= got; ++i) {
+    const float a = v[std::size_t(2 * (i - 1))], c = v[std::size_t(2 * (i - 1) + 1)];
+    if (std_kind) {
+      // (counters, intensity)
+      const float y = c < 1.0e-5f ? 1.0f : c;
+      const float counters = a < 1.0e-5f ? 1.0f : a;
+      p.Y(i, k) = y;
+      sigma_into(k, i, std::sqrt(std::fabs(y / counters)));
+    } else {
+      // (intensity, deviation)
+      p.Y(i, k) = a;
+      sigma_into(k, i, c <= 1.0e-5f ? 1.0f : c);
+    }
+  }
+  short_records(k, got, n);
+  return true;
+}
+
+// ALT records (abscissa times 32, intensity, deviation) into slot k, at a constant step or,
+// with RALF, in counts per microsecond; false ends the reading.
+bool read_alt_bank(const Bank_line& b, int32_t k, int32_t n) {
+  Tavimore_params& p = tavimore_params();
+  const bool constant = b.bintyp == "CONST";
+  if (!constant && b.bintyp != "RALF") {
+    gsas_refusal(" => Only BINTYP=RALF or CONST is allowed for ALT data", gsas_title,
+                 " => Problem: only BINTYP=RALF or CONST is allowed for ALT data");
+    return false;
+  }
+  std::vector<float> v(std::size_t(3 * n), 0.0f);
+  const int32_t got = read_fixed_values("(4(F8.0,F7.4,F5.4))", 12, v) / 3;
+  p.Lecture_ok = true;
+  p.raw_sigma(k) = true;
+  for (int32_t i = 1; i <= got; ++i) {
+    const float e = v[std::size_t(3 * (i - 1) + 2)];
+    p.X(i, k) = v[std::size_t(3 * (i - 1))] / 32.0f;
+    p.Y(i, k) = v[std::size_t(3 * (i - 1) + 1)];
+    sigma_into(k, i, e <= 1.0e-5f ? 1.0f : e);
+  }
+  if (got < n) {
+    // The abscissae of the missing points follow the last interval read.
+    const float dx = got > 1 ? p.X(got, k) - p.X(got - 1, k) : 0.0f;
+    for (int32_t i = got + 1; i <= n; ++i) p.X(i, k) = got > 0 ? p.X(got, k) + float(i - got) * dx : 0.0f;
+    short_records(k, got, n);
+  }
+  if (!constant) {
+    // Counts per microsecond times 1000: each point by the width of its interval, the
+    // last by the width of the interval before it.
+    const int32_t col = p.sigma_arrays ? k : 1;
+    for (int32_t i = 1; i <= n && n > 1; ++i) {
+      const float width = i < n ? p.X(i + 1, k) - p.X(i, k) : p.X(n, k) - p.X(n - 1, k);
+      if (width == 0.0f) continue;
+      p.Y(i, k) *= 1000.0f / width;
+      p.sigY(i, 1) *= 1000.0f / width;
+      if (col != 1) p.sigY(i, col) = p.sigY(i, 1);
+    }
+    p.THmin = b.coef[0] / 32.0f;
+    p.step = b.coef[1] / 32.0f;
+  } else {
+    p.THmin = b.coef[0];
+    p.step = b.coef[1];
+  }
+  p.THmax = p.X(n, k);
+  return true;
+}
+
+// FXYE (x, y, deviation) and FXY (x, y) records in free format into slot k; false ends the
+// reading.
+bool read_fxy_bank(const Bank_line& b, int32_t k, int32_t n, bool& asked) {
+  Tavimore_params& p = tavimore_params();
+  if (b.bintyp != "CONST") {
+    only_const_standard();
+    return false;
+  }
+  if (!constant_step(b, n, asked)) return false;
+  const int32_t per = b.kind == "FXYE" ? 3 : 2;
+  std::vector<float> v(std::size_t(per * n), 0.0f);
+  const int32_t got = read_free_values(v) / per;
+  p.Lecture_ok = true;
+  p.raw_sigma(k) = true;
+  for (int32_t i = 1; i <= got; ++i) {
+    const float x = v[std::size_t(per * (i - 1))];
+    const float y = v[std::size_t(per * (i - 1) + 1)];
+    float s = per == 3 ? v[std::size_t(per * (i - 1) + 2)] : std::sqrt(std::fabs(y));
+    if (s < 1.0e-5f) s = 1.0f;
+    p.X(i, k) = x;
+    p.Y(i, k) = y < 1.0e-5f ? 1.0f : y;
+    sigma_into(k, i, s);
+  }
+  if (got < n) {
+    const float dx = got > 1 ? p.X(got, k) - p.X(got - 1, k) : p.step;
+    for (int32_t i = got + 1; i <= n; ++i) p.X(i, k) = got > 0 ? p.X(got, k) + float(i - got) * dx : p.THmin;
+    short_records(k, got, n);
+  }
+  if (b.bank >= 0 && b.bank < 100) p.data_file(k).title = "BANK_" + std::to_string(b.bank);
+  return true;
+}
+
 }  // namespace
 
 void read_gsas() {
@@ -89,32 +265,7 @@ void read_gsas() {
   bool asked = false;  // the constant-wavelength or time-of-flight question, once a file
   std::string line;
   for (;;) {
-    // The BANK line, within seven lines.
-    bool found = false;
-    for (int32_t tries = 0; tries < 7; ++tries) {
-      if (!next_line(line, 128)) break;
-      if (line.compare(0, 4, "BANK") == 0) {
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
-      // A file without any BANK line is refused; after the first bank the search only ends
-      // the reading.
-      if (banks == 0) bank_not_found();
-      return;
-    }
-    ++banks;
-    if (banks > 1) {
-      if (p.Npat + 1 > p.MaxCourbes) {
-        slots_kept(banks - 1, "banks of the file");
-        return;
-      }
-      ++p.Npat;
-      ++p.nb_pattern_to_plot;
-      p.data_file(p.Npat).name = p.current_file_name;
-      p.data_file(p.Npat).format = p.Num_file_format;
-    }
+    if (!next_bank(line, banks)) return;
     const int32_t k = p.Npat;
     p.data_file(k).title = "";
     p.KV_format(k) = 12;
@@ -132,121 +283,19 @@ void read_gsas() {
       return too_many_points(p.MaxPoints);
     }
 
-    const auto divisor = [&]() -> float {
-      if (!asked) {
-        asked = true;
-        services().dialog_box_2theta_tof();
-        if (!p.Lecture_ok) return 0.0f;
-        if (p.gsas_type == 0) p.gsas_type = p.data_tof ? -1 : 1;
-      }
-      p.file_type.PELVORA = p.gsas_type == 1;
-      return p.gsas_type == 1 ? 100.0f : 1.0f;
-    };
-    const bool constant = b.bintyp == "CONST";
     const std::string& kind = b.kind;
-
+    bool read = false;
     if (kind == "STD" || kind == "ESD") {
-      if (!constant) {
-        if (kind == "STD") return only_const_standard();
-        return gsas_refusal("=> Only BINTYP=CONST is allowed for ESD data", "Tavimroe message: GSAS data",
-                            "=> Problem: only BINTYP=CONST is allowed for ESD data");
-      }
-      const float d = divisor();
-      if (!p.Lecture_ok) return;
-      p.THmin = b.coef[0] / d;
-      p.step = b.coef[1] / d;
-      p.THmax = p.THmin + float(n - 1) * p.step;
-      std::vector<float> v(std::size_t(2 * n), 0.0f);
-      const bool std_kind = kind == "STD";
-      const int32_t got =
-          (std_kind ? read_fixed_values("(10(F2.0,F6.0))", 20, v) : read_fixed_values("(10F8.0)", 10, v)) / 2;
-      p.Lecture_ok = true;
-      p.raw_sigma(k) = true;
-      for (int32_t i = 1; i <= n; ++i) p.X(i, k) = p.THmin + float(i - 1) * p.step;
-      for (int32_t i = 1; i <= got; ++i) {
-        const float a = v[std::size_t(2 * (i - 1))], c = v[std::size_t(2 * (i - 1) + 1)];
-        if (std_kind) {
-          // (counters, intensity)
-          const float y = c < 1.0e-5f ? 1.0f : c;
-          const float counters = a < 1.0e-5f ? 1.0f : a;
-          p.Y(i, k) = y;
-          sigma_into(k, i, std::sqrt(std::fabs(y / counters)));
-        } else {
-          // (intensity, deviation)
-          p.Y(i, k) = a;
-          sigma_into(k, i, c <= 1.0e-5f ? 1.0f : c);
-        }
-      }
-      short_records(k, got, n);
+      read = read_std_esd_bank(b, k, n, asked);
     } else if (kind == "ALT") {
-      if (!constant && b.bintyp != "RALF")
-        return gsas_refusal(" => Only BINTYP=RALF or CONST is allowed for ALT data", gsas_title,
-                            " => Problem: only BINTYP=RALF or CONST is allowed for ALT data");
-      std::vector<float> v(std::size_t(3 * n), 0.0f);
-      const int32_t got = read_fixed_values("(4(F8.0,F7.4,F5.4))", 12, v) / 3;
-      p.Lecture_ok = true;
-      p.raw_sigma(k) = true;
-      for (int32_t i = 1; i <= got; ++i) {
-        const float e = v[std::size_t(3 * (i - 1) + 2)];
-        p.X(i, k) = v[std::size_t(3 * (i - 1))] / 32.0f;
-        p.Y(i, k) = v[std::size_t(3 * (i - 1) + 1)];
-        sigma_into(k, i, e <= 1.0e-5f ? 1.0f : e);
-      }
-      if (got < n) {
-        // The abscissae of the missing points follow the last interval read.
-        const float dx = got > 1 ? p.X(got, k) - p.X(got - 1, k) : 0.0f;
-        for (int32_t i = got + 1; i <= n; ++i) p.X(i, k) = got > 0 ? p.X(got, k) + float(i - got) * dx : 0.0f;
-        short_records(k, got, n);
-      }
-      if (!constant) {
-        // Counts per microsecond times 1000: each point by the width of its interval, the
-        // last by the width of the interval before it.
-        const int32_t col = p.sigma_arrays ? k : 1;
-        for (int32_t i = 1; i <= n && n > 1; ++i) {
-          const float width = i < n ? p.X(i + 1, k) - p.X(i, k) : p.X(n, k) - p.X(n - 1, k);
-          if (width == 0.0f) continue;
-          p.Y(i, k) *= 1000.0f / width;
-          p.sigY(i, 1) *= 1000.0f / width;
-          if (col != 1) p.sigY(i, col) = p.sigY(i, 1);
-        }
-        p.THmin = b.coef[0] / 32.0f;
-        p.step = b.coef[1] / 32.0f;
-      } else {
-        p.THmin = b.coef[0];
-        p.step = b.coef[1];
-      }
-      p.THmax = p.X(n, k);
+      read = read_alt_bank(b, k, n);
     } else if (kind == "FXYE" || kind == "FXY") {
-      if (!constant) return only_const_standard();
-      const float d = divisor();
-      if (!p.Lecture_ok) return;
-      p.THmin = b.coef[0] / d;
-      p.step = b.coef[1] / d;
-      p.THmax = p.THmin + float(n - 1) * p.step;
-      const int32_t per = kind == "FXYE" ? 3 : 2;
-      std::vector<float> v(std::size_t(per * n), 0.0f);
-      const int32_t got = read_free_values(v) / per;
-      p.Lecture_ok = true;
-      p.raw_sigma(k) = true;
-      for (int32_t i = 1; i <= got; ++i) {
-        const float x = v[std::size_t(per * (i - 1))];
-        const float y = v[std::size_t(per * (i - 1) + 1)];
-        float s = per == 3 ? v[std::size_t(per * (i - 1) + 2)] : std::sqrt(std::fabs(y));
-        if (s < 1.0e-5f) s = 1.0f;
-        p.X(i, k) = x;
-        p.Y(i, k) = y < 1.0e-5f ? 1.0f : y;
-        sigma_into(k, i, s);
-      }
-      if (got < n) {
-        const float dx = got > 1 ? p.X(got, k) - p.X(got - 1, k) : p.step;
-        for (int32_t i = got + 1; i <= n; ++i) p.X(i, k) = got > 0 ? p.X(got, k) + float(i - got) * dx : p.THmin;
-        short_records(k, got, n);
-      }
-      if (b.bank >= 0 && b.bank < 100) p.data_file(k).title = "BANK_" + std::to_string(b.bank);
+      read = read_fxy_bank(b, k, n, asked);
     } else {
       p.info_text = " !! " + fio::trim(kind) + " keyword not recognized by Tavimore !!";
       return gsas_refusal(p.info_text.trim(), gsas_title, p.info_text.trim());
     }
+    if (!read) return;
 
     if (p.THmin > 180.0f) {
       p.data_tof = true;

@@ -145,18 +145,10 @@ bool examine(Header& h, int exam) {
   return true;
 }
 
-}  // namespace
-
-void lecture_fichier_jana2000_2006_prf() {
+// The reflection lines up to the " 999" line into curve 4, with the phase count; false
+// after an error.
+bool read_jana_reflections(const Header& h) {
   Tavimore_params& p = P();
-  p.Lecture_ok = true;
-  if (p.code.allocated()) std::fill(p.code.flat().begin(), p.code.flat().end(), 1);
-  p.data_2theta = true;
-  p.data_tof = p.data_energy = false;
-  Header h;
-  if (!examine(h, 1) || !examine(h, 2)) return;
-
-  // Reflections.
   const std::string n = std::to_string(h.ndim);
   const std::string fmt = !h.two_waves ? "(" + n + "I4,F5.0,I4,2F10.4)"
                           : h.wide     ? "(" + n + "I4,F5.0,I4,2(3F10.4,E15.6))"
@@ -165,8 +157,8 @@ void lecture_fichier_jana2000_2006_prf() {
   int32_t j = 0, phases = 0;
   std::string line;
   while (true) {
-    if (!get_line(line, "Error reading \"number of reflection\" line !")) return;
-    if (at_end()) return (void)error("Error reading \"number of reflection\" line !");
+    if (!get_line(line, "Error reading \"number of reflection\" line !")) return false;
+    if (at_end()) return error("Error reading \"number of reflection\" line !");
     if (line.rfind(" 999", 0) == 0) break;
     std::array<int32_t, max_indices> idx{};
     float unused = 0, pos1 = 0, shift1 = 0, extra1 = 0, e1 = 0, pos2 = 0, shift2 = 0, extra2 = 0, e2 = 0;
@@ -186,8 +178,11 @@ void lecture_fichier_jana2000_2006_prf() {
     const fio::Status s = fio::read_items(line, fio::format(fmt), t);
     reading::set_ier(s.ok() || s.code < 0 ? 0 : s.code);
     gestion_des_erreurs(reading::file_name(), std::string_view("Error reading h, k, l indices!"));
-    if (!p.Lecture_ok) return;
-    if (j + (h.two_waves ? 2 : 1) > room) return reading::too_many_points(j + 1);
+    if (!p.Lecture_ok) return false;
+    if (j + (h.two_waves ? 2 : 1) > room) {
+      reading::too_many_points(j + 1);
+      return false;
+    }
     std::string hkl = "(";
     for (int32_t k = 0; k < h.ndim; ++k) hkl += fio::edit_i(idx[static_cast<std::size_t>(k)], 3);
     hkl += ")";
@@ -205,8 +200,24 @@ void lecture_fichier_jana2000_2006_prf() {
   }
   p.nombre_de_points(4) = j;
   p.NPHASE = std::max(phases, 0);
+  return true;
+}
+
+}  // namespace
+
+void lecture_fichier_jana2000_2006_prf() {
+  Tavimore_params& p = P();
+  p.Lecture_ok = true;
+  if (p.code.allocated()) std::fill(p.code.flat().begin(), p.code.flat().end(), 1);
+  p.data_2theta = true;
+  p.data_tof = p.data_energy = false;
+  Header h;
+  if (!examine(h, 1) || !examine(h, 2)) return;
+
+  if (!read_jana_reflections(h)) return;
 
   // The profile: its form from the first line's field count.
+  std::string line;
   if (!get_line(line, "Error reading \"Excluded region\" line !")) return;
   if (at_end()) return (void)error("Error reading \"Excluded region\" line !");
   const std::size_t count = words(line).size();

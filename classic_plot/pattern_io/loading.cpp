@@ -128,6 +128,8 @@ void give_back(const Claim& c, int32_t format, int32_t counters) {
   p.nb_pattern_to_plot = std::max(p.nb_pattern_to_plot, 0);
 }
 
+bool run_instrument_reader(int32_t format, int32_t& counters);
+
 // Runs the reader of the format; false when no reader ran. counters: the slots that
 // formats 52 and 53 report.
 bool run_reader(int32_t format, int32_t& counters) {
@@ -221,6 +223,17 @@ bool run_reader(int32_t format, int32_t& counters) {
       p.file_type.PELVORA = false;
       p.sigma(p.Npat) = true;
       return true;
+    default:
+      return run_instrument_reader(format, counters);
+  }
+}
+
+// The readers of the multi-detector and laboratory formats (51-57), as run_reader.
+bool run_instrument_reader(int32_t format, int32_t& counters) {
+  Tavimore_params& p = tavimore_params();
+  Services& s = services();
+  const int32_t k = p.Npat;
+  switch (format) {
     case 51:
       reinitialisation();
       s.data_esrf_multi_analysers();
@@ -341,35 +354,24 @@ void keep_saved_copy() {
   p.tmp_fichier_reduit = p.fichier_reduit.trim();
 }
 
-}  // namespace
-
-// ---- the dispatcher ---------------------------------------------------------------------
-
-void lecture_fichier() {
+// Opens the file on unit 1 and claims the slot it is read into; false after the refusal.
+// A full store refuses the load before anything is claimed, whoever calls.
+bool open_and_claim(const std::string& name, Claim& claim) {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
-  const int32_t format = p.Num_file_format;
-
-  // 1. The file on unit 1.
-  p.current_file_name = fio::adjustl(p.current_file_name.view());
-  const std::string name = p.current_file_name.trim();
   close_unit1();
   if (!open_unit1(name)) {
     p.info_text = "! ERROR OPENING THE " + name + " FILE !";
     p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:");
     p.Lecture_ok = false;
-    return;
+    return false;
   }
-
-  // 2. The slot. A full store refuses the load before anything is claimed, whoever calls.
-  Claim claim{false, p.Npat, p.nb_pattern_to_plot};
   if (!p.fichier_tampon) {
     claim.claimed = !p.file_type.multi_scans || p.Npat < 1;
     const int32_t slot = claim.claimed ? p.Npat + 1 : p.Npat;
     if (slot > p.MaxCourbes) {
       close_unit1();
       store_full_refusal();
-      return;
+      return false;
     }
     if (claim.claimed) {
       ++p.Npat;
@@ -380,8 +382,25 @@ void lecture_fichier() {
   } else if (p.Npat < 1 || p.Npat > p.MaxCourbes) {
     close_unit1();
     store_full_refusal();
-    return;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+// ---- the dispatcher ---------------------------------------------------------------------
+
+void lecture_fichier() {
+  Tavimore_params& p = tavimore_params();
+  Services& s = services();
+  const int32_t format = p.Num_file_format;
+
+  // 1-2. The file on unit 1 and the slot.
+  p.current_file_name = fio::adjustl(p.current_file_name.view());
+  const std::string name = p.current_file_name.trim();
+  Claim claim{false, p.Npat, p.nb_pattern_to_plot};
+  if (!open_and_claim(name, claim)) return;
   const int32_t first = p.Npat;
 
   // 3. The slot's record.

@@ -396,6 +396,31 @@ void lecture_fichier_prf_1() {
   }
 }
 
+namespace {
+
+// The counts of the current layout, free: phases 1-8 of both lists, then the others with the
+// region count last; false after a read error.
+bool free_counts_3(Counts& c) {
+  Tavimore_params& p = P();
+  const int32_t first = std::min(p.NPHASE, 8);
+  std::vector<float> v(static_cast<std::size_t>(2 * first + (p.NPHASE > 8 ? 0 : 1)));
+  if (!free_counts(v)) return false;
+  for (int32_t k = 1; k <= first; ++k) c.refl[k] = static_cast<int32_t>(v[k - 1]), c.vk[k] = static_cast<int32_t>(v[first + k - 1]);
+  float nex = p.NPHASE > 8 ? 0.0f : v.back();
+  if (p.NPHASE > 8) {
+    const int32_t n = p.NPHASE - 8;
+    std::vector<float> w(static_cast<std::size_t>(2 * n + 1));
+    if (!free_counts(w)) return false;
+    for (int32_t k = 1; k <= n; ++k)
+      c.refl[8 + k] = static_cast<int32_t>(w[k - 1]), c.vk[8 + k] = static_cast<int32_t>(w[n + k - 1]);
+    nex = w.back();
+  }
+  p.nombre_de_regions_exclues = static_cast<int32_t>(nex);
+  return true;
+}
+
+}  // namespace
+
 void lecture_fichier_prf_3() {
   Tavimore_params& p = P();
   close_unit1();
@@ -437,24 +462,8 @@ void lecture_fichier_prf_3() {
     p.coef_p1 = true;
   }
 
-  // The counts, free: phases 1-8 of both lists, then the others with the region count last.
   Counts c;
-  {
-    const int32_t first = std::min(p.NPHASE, 8);
-    std::vector<float> v(static_cast<std::size_t>(2 * first + (p.NPHASE > 8 ? 0 : 1)));
-    if (!free_counts(v)) return;
-    for (int32_t k = 1; k <= first; ++k) c.refl[k] = static_cast<int32_t>(v[k - 1]), c.vk[k] = static_cast<int32_t>(v[first + k - 1]);
-    float nex = p.NPHASE > 8 ? 0.0f : v.back();
-    if (p.NPHASE > 8) {
-      const int32_t n = p.NPHASE - 8;
-      std::vector<float> w(static_cast<std::size_t>(2 * n + 1));
-      if (!free_counts(w)) return;
-      for (int32_t k = 1; k <= n; ++k)
-        c.refl[8 + k] = static_cast<int32_t>(w[k - 1]), c.vk[8 + k] = static_cast<int32_t>(w[n + k - 1]);
-      nex = w.back();
-    }
-    p.nombre_de_regions_exclues = static_cast<int32_t>(nex);
-  }
+  if (!free_counts_3(c)) return;
   if (!check_counts(c) || !check_regions()) return;
   const int32_t R = c.reflections;
   if (c.vectors != 0 && !read_vectors(c)) return;

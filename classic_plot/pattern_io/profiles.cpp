@@ -119,43 +119,12 @@ void profile_flags(int32_t format) {
   p.data_file(p.Npat).format = format;
 }
 
-}  // namespace
-
-void lecture_rietveld_file() {
+// Runs the reader of the profile format and books its curves; read: whether a reader ran.
+// False when a single-crystal plot's question was cancelled and the load ends at once.
+bool run_profile_reader(int32_t format, const std::string& name, bool& read) {
   Tavimore_params& p = tavimore_params();
   Services& s = services();
-  const std::string name = p.current_file_name.trim();
-  const int32_t format = p.Num_file_format;
-
-  // 1.
-  close_unit1();
-  if (!open_unit1(name)) {
-    p.info_text = "! ERROR OPENING THE " + name + " FILE !";
-    p.info_box = it::message_box(p.info_text.trim(), "Tavimore message: ");
-    p.Lecture_ok = false;
-    return;
-  }
-  // 2-3. The first curve. What a failed read gives back is what was booked here.
-  const int32_t npat_before = p.Npat, plotted_before = p.nb_pattern_to_plot;
-  if (!p.fichier_tampon) {
-    book(1);
-    if (p.nb_pattern_to_plot == 1) p.num_file_on_screen = 1;
-    p.sup_file = p.Npat + 2 != p.MaxCourbes;
-  }
-  if (p.Npat < 1 || p.Npat > p.MaxCourbes) {
-    close_unit1();
-    p.Lecture_ok = false;
-    return;
-  }
-  p.data_file(p.Npat).name = name;
-  p.data_file(p.Npat).format = format;
-  p.sup = false;
-  // 4.
-  if (!p.run_Tavimore_by_command_line) s.create_reading_data_box("read");
-
-  // 5. The format's reader.
-  p.Lecture_ok = true;
-  bool read = true;
+  read = true;
   switch (format) {
     case 100:
       s.lecture_fichier_plv();
@@ -173,7 +142,7 @@ void lecture_rietveld_file() {
         p.KV_Xtal = false;
         p.Lecture_ok = false;
         close_unit1();
-        return;
+        return false;
       }
       profile_flags(101);
       p.prof_fit_type.Korvalin = true;
@@ -218,6 +187,47 @@ void lecture_rietveld_file() {
       p.Lecture_ok = false;
       break;
   }
+  return true;
+}
+
+}  // namespace
+
+void lecture_rietveld_file() {
+  Tavimore_params& p = tavimore_params();
+  Services& s = services();
+  const std::string name = p.current_file_name.trim();
+  const int32_t format = p.Num_file_format;
+
+  // 1.
+  close_unit1();
+  if (!open_unit1(name)) {
+    p.info_text = "! ERROR OPENING THE " + name + " FILE !";
+    p.info_box = it::message_box(p.info_text.trim(), "Tavimore message: ");
+    p.Lecture_ok = false;
+    return;
+  }
+  // 2-3. The first curve. What a failed read gives back is what was booked here.
+  const int32_t npat_before = p.Npat, plotted_before = p.nb_pattern_to_plot;
+  if (!p.fichier_tampon) {
+    book(1);
+    if (p.nb_pattern_to_plot == 1) p.num_file_on_screen = 1;
+    p.sup_file = p.Npat + 2 != p.MaxCourbes;
+  }
+  if (p.Npat < 1 || p.Npat > p.MaxCourbes) {
+    close_unit1();
+    p.Lecture_ok = false;
+    return;
+  }
+  p.data_file(p.Npat).name = name;
+  p.data_file(p.Npat).format = format;
+  p.sup = false;
+  // 4.
+  if (!p.run_Tavimore_by_command_line) s.create_reading_data_box("read");
+
+  // 5. The format's reader.
+  p.Lecture_ok = true;
+  bool read = true;
+  if (!run_profile_reader(format, name, read)) return;
   if (read)
     for (int32_t i = 1; i <= std::min(p.Npat, static_cast<int32_t>(p.sigma.size())); ++i) p.sigma(i) = false;
   // A reader that booked past the store's patterns failed.

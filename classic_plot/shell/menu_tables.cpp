@@ -5,6 +5,9 @@
 // settings file (menus.cpp).
 #include "classic_plot/shell/menu_tables.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace tvm {
 
 namespace {
@@ -21,10 +24,9 @@ Menu_row opens(const char* label, M::Menu M::*child, int32_t options, const char
 Menu_row separator() { return {Menu_row::separator, "", "", 0, 0, nullptr}; }
 Menu_row built() { return {Menu_row::built, "", "", 0, 0, nullptr}; }
 
-}  // namespace
-
-const std::vector<Menu_table>& menu_tables() {
-  static const std::vector<Menu_table> tables = {
+// The menu bar and the File menu with its drop-downs.
+std::vector<Menu_table> bar_and_file_tables() {
+  return {
     {"menu_bar", &M::menu_bar, {
         opens("&File", &M::file_menu, enabled, "File and high-level functions"),
         opens("&Plot", &M::plot_menu, enabled, "Plot on screen"),
@@ -87,6 +89,12 @@ const std::vector<Menu_table>& menu_tables() {
         item("export as HPGL file", 133, greyed, "Save as HPGL file (.HPG)"),
         item("export as BMP file", 134, greyed, "Save as Bitmap file (.BMP)"),
     }},
+  };
+}
+
+// The Plot, Options and Points Selection menus.
+std::vector<Menu_table> plot_option_point_tables() {
+  return {
     {"plot_menu", &M::plot_menu, {
         item("&Focus", 201, greyed, "Change X extrema"),
         item("&Zoom", 202, greyed, "Change X and Y extrema"),
@@ -163,6 +171,12 @@ const std::vector<Menu_table>& menu_tables() {
         item("Save points for &McMaille", 413, greyed, "Save points in .DAT file for McMaille (black box mode)"),
         item("Save points for &Lomerine", 414, greyed, "Save points in .SAT file for Lomerine"),
     }},
+  };
+}
+
+// The X space, Calculations and Rietveld plot options menus.
+std::vector<Menu_table> x_space_calculation_tables() {
+  return {
     {"Xspace_menu", &M::Xspace_menu, {
         item("&Enter wavelength (\xC5)", 501, greyed, "Enter wavelength (\xC5)"),
         item("Change X to &2Theta/T.O.F./Energy", 502, greyed, "Plot in 2Theta / time of flight or Energy space"),
@@ -235,6 +249,12 @@ const std::vector<Menu_table>& menu_tables() {
         item("&Save as PRF template", 708, greyed, "Save as PRF template"),
         item("&Open PRF template file", 709, greyed, "Open PRF template file"),
     }},
+  };
+}
+
+// The Text and External applications menus.
+std::vector<Menu_table> text_command_tables() {
+  return {
     {"text_menu", &M::text_menu, {
         item("&Open reflexions file", 800, greyed, "Open reflexions text file"),
         item("&Write reflexions text", 801, greyed, "Write reflexions text (hkl indices, positions)"),
@@ -319,6 +339,12 @@ const std::vector<Menu_table>& menu_tables() {
         built(),
         built(),
     }},
+  };
+}
+
+// The Tools and Help menus with the guides, news and links.
+std::vector<Menu_table> tools_help_tables() {
+  return {
     {"tools_menu", &M::tools_menu, {
         item("Create buffer file", 1001, enabled, "Create a buffer file with a particular extension"),
         item("Run a script", 1002, enabled, "Launch script (.bat) file"),
@@ -397,6 +423,18 @@ const std::vector<Menu_table>& menu_tables() {
         built(),
     }},
   };
+}
+
+}  // namespace
+
+const std::vector<Menu_table>& menu_tables() {
+  static const std::vector<Menu_table> tables = [] {
+    std::vector<Menu_table> all;
+    for (auto part : {bar_and_file_tables, plot_option_point_tables, x_space_calculation_tables,
+                      text_command_tables, tools_help_tables})
+      for (Menu_table& t : part()) all.push_back(std::move(t));
+    return all;
+  }();
   return tables;
 }
 

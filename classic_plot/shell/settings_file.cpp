@@ -915,6 +915,54 @@ void write_programs(const Tavimore_params& p, const std::function<void(const std
   line("");
 }
 
+// The sections from the wavelengths to the colours: instrument, formats and screen.
+void write_instrument_sections(const Tavimore_params& p, const std::function<void(const std::string&)>& line) {
+  line("[MY WAVELENGTHS (A)]");
+  line("  " + f_list({p.alpha1, p.alpha2, p.ratio_I, p.CTHM}, 8, 5));
+  line("");
+  line("[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]");
+  line("! HG**2= U.tan**2(theta) + V.tan(theta) + W");
+  line("! HL   = X.tan(theta) + Y/cos(theta) + Z");
+  line("  " + f_list({p.my_U, p.my_V, p.my_W, p.my_X, p.my_Y, p.my_Z}, 7, 4));
+  if (!p.scroll_name.irf.blank()) {
+    line("");
+    line("[MY IRF FILE (IRESO  IRF file name)]");
+    line(fio::edit_i(p.IRESO, 3) + "     " + p.scroll_name.irf.trim());
+    line("");
+  }
+  line("");
+  line("[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]");
+  line(p.create_IPC_file ? " Y" : " N");
+  line("");
+  line("[DATA FILES EXTENSIONS]");
+  line("! format_number   extension                            type");
+  for (int32_t i = 1; i <= 16; ++i) {
+    const std::string start = "     " + fio::edit_i(i, 3) + "     " + p.tavimore_data_file(i).extension.trim();
+    line(fio::cut_pad(start, std::max<std::size_t>(49, start.size())) + "! " + p.tavimore_data_file(i).type.trim());
+  }
+  line("");
+  line("[MY DEFAULT FORMATS (pattern, raw, Rietveld/profile)]");
+  line("  " + (" " + fio::edit_i(p.my_PAT_default_format, 3)) + (" " + fio::edit_i(p.my_RAW_data_default_format, 3)) +
+       (" " + fio::edit_i(p.my_PROF_default_format, 3)));
+  line("");
+  line("[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]");
+  line("  " + fio::edit_i(p.my_cmd_line_default_format_dat, 3) + "  " + fio::edit_i(p.my_cmd_line_default_format_prf, 3) +
+       "  " + fio::edit_i(p.my_cmd_line_default_format_uxd, 3));
+  line("");
+  line("[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]");
+  line("  " + fio::edit_i(p.my_cmd_line_default_SINGLE_PRF, 3) + "  " + fio::edit_i(p.my_cmd_line_default_MIC_PLOT, 3));
+  line("");
+  line("[BACKGROUND SCREEN]");
+  line("  background screen color: " + rgb_text(p.back_screen_color));
+  line("  background text color:   " + rgb_text(p.back_text_color));
+  line("  background plot color:   " + rgb_text(p.back_plot_color));
+  line("  plot frame color:        " + rgb_text(p.frame_color));
+  line("");
+  line("");
+  line("[EXCLUDED REGION COLOR]");
+  line(" " + rgb_text(p.excluded_region_color));
+}
+
 std::string settings_text(const Tavimore_params& p) {
   std::ostringstream o;
   auto line = [&o](const std::string& s) { o << s << '\n'; };
@@ -1005,50 +1053,7 @@ std::string settings_text(const Tavimore_params& p) {
     features += "  " + fio::edit_i(v, 3);
   line(features);
   line("");
-  line("[MY WAVELENGTHS (A)]");
-  line("  " + f_list({p.alpha1, p.alpha2, p.ratio_I, p.CTHM}, 8, 5));
-  line("");
-  line("[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]");
-  line("! HG**2= U.tan**2(theta) + V.tan(theta) + W");
-  line("! HL   = X.tan(theta) + Y/cos(theta) + Z");
-  line("  " + f_list({p.my_U, p.my_V, p.my_W, p.my_X, p.my_Y, p.my_Z}, 7, 4));
-  if (!p.scroll_name.irf.blank()) {
-    line("");
-    line("[MY IRF FILE (IRESO  IRF file name)]");
-    line(fio::edit_i(p.IRESO, 3) + "     " + p.scroll_name.irf.trim());
-    line("");
-  }
-  line("");
-  line("[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]");
-  line(p.create_IPC_file ? " Y" : " N");
-  line("");
-  line("[DATA FILES EXTENSIONS]");
-  line("! format_number   extension                            type");
-  for (int32_t i = 1; i <= 16; ++i) {
-    const std::string start = "     " + fio::edit_i(i, 3) + "     " + p.tavimore_data_file(i).extension.trim();
-    line(fio::cut_pad(start, std::max<std::size_t>(49, start.size())) + "! " + p.tavimore_data_file(i).type.trim());
-  }
-  line("");
-  line("[MY DEFAULT FORMATS (pattern, raw, Rietveld/profile)]");
-  line("  " + (" " + fio::edit_i(p.my_PAT_default_format, 3)) + (" " + fio::edit_i(p.my_RAW_data_default_format, 3)) +
-       (" " + fio::edit_i(p.my_PROF_default_format, 3)));
-  line("");
-  line("[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]");
-  line("  " + fio::edit_i(p.my_cmd_line_default_format_dat, 3) + "  " + fio::edit_i(p.my_cmd_line_default_format_prf, 3) +
-       "  " + fio::edit_i(p.my_cmd_line_default_format_uxd, 3));
-  line("");
-  line("[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]");
-  line("  " + fio::edit_i(p.my_cmd_line_default_SINGLE_PRF, 3) + "  " + fio::edit_i(p.my_cmd_line_default_MIC_PLOT, 3));
-  line("");
-  line("[BACKGROUND SCREEN]");
-  line("  background screen color: " + rgb_text(p.back_screen_color));
-  line("  background text color:   " + rgb_text(p.back_text_color));
-  line("  background plot color:   " + rgb_text(p.back_plot_color));
-  line("  plot frame color:        " + rgb_text(p.frame_color));
-  line("");
-  line("");
-  line("[EXCLUDED REGION COLOR]");
-  line(" " + rgb_text(p.excluded_region_color));
+  write_instrument_sections(p, line);
   return o.str();
 }
 
