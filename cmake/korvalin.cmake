@@ -74,7 +74,7 @@ function(kv_add_test_files dir)
       endif()
     endforeach()
     add_executable(${name} "${src}")
-    target_link_libraries(${name} PRIVATE ${libs} ${KV_SUPPORT} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${libs} ${KV_SUPPORT} GTest::gtest kv_test_main)
     file(RELATIVE_PATH data_rel "${PROJECT_SOURCE_DIR}" "${dir}/data")
     kv_test_paths(${name} "${data_rel}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
@@ -93,7 +93,7 @@ function(kv_add_windowed_tests dir)
     get_filename_component(name "${src}" NAME_WE)
     add_executable(${name} "${src}")
     kv_windowed_target(${name})
-    target_link_libraries(${name} PRIVATE ${ARGN} murv_test_support GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARGN} murv_test_support GTest::gtest kv_test_main)
     kv_test_paths(${name} "${data_rel}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
@@ -112,7 +112,9 @@ function(kv_add_screen_run program target)
   add_test(NAME ${program}_screens_xcb
            COMMAND "${XVFB_RUN}" -a -s "-screen 0 1600x1000x24" "${PROJECT_SOURCE_DIR}/scripts/with-window-manager"
                    env QT_QPA_PLATFORM=xcb KIT_SHOT_DIR=${shots} $<TARGET_FILE:${target}>)
-  set_tests_properties(${program}_screens_xcb PROPERTIES TIMEOUT 300)
+  # The run needs the test program built: without it ctest says "Not Run" and names the
+  # missing file, instead of a failure of the run itself.
+  set_tests_properties(${program}_screens_xcb PROPERTIES TIMEOUT 300 REQUIRED_FILES $<TARGET_FILE:${target}>)
 endfunction()
 
 # kv_add_user_file_jobs(<program> <dir> [NAME=VALUE...]): every job folder in <dir> becomes a

@@ -45,11 +45,10 @@ class Scene : public ::testing::Test {
   }
 };
 
-// A file of the test's own under the temporary folder, holding the text.
+// A file of the test's own in the test program's scratch folder (its working folder),
+// holding the text.
 inline std::string scratch_file(const std::string& name, const std::string& text) {
-  const auto dir = std::filesystem::temp_directory_path() / ("kv_studio_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / name).string();
+  const std::string path = (std::filesystem::current_path() / name).string();
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -617,10 +617,10 @@ TEST(KitGraphics, MetafilesReadByTheirOutsideReaders) {
 }
 
 TEST(KitGraphics, SaveFileLeavesAGoodFileWhenItCannotWrite) {
-  std::string dir = ::testing::TempDir();
-  std::string path = dir + "/kit_save_test.txt";
+  // In the test program's working folder, its own scratch folder (cmake/kv_test_main.cpp).
+  const std::string path = "kit_save_test.txt";
   ASSERT_TRUE(save_file(path, "first"));
-  EXPECT_FALSE(save_file(dir + "/no_such_dir/x.ps", "second"));
+  EXPECT_FALSE(save_file("no_such_dir/x.ps", "second"));
   EXPECT_EQ(read_file(path), "first");
 }
 
