@@ -1,5 +1,6 @@
 // The File menu's cases (101-134) and the three toolbar buttons that load profile files.
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -267,10 +268,11 @@ void open_tvm_file() {
   if (p.nb_pattern_to_plot == 1) p.num_file_on_screen = 1;
   if (!all) return;
   p.Npat = p.nb_pattern_to_plot;
-  if (p.total_shift_x > 1e-6f) svc().shift_calc("X", p.total_shift_x);
-  if (p.total_shift_y > 1e-6f) svc().shift_calc("Y", p.total_shift_y);
-  if (p.total_offset_x > 1e-6f) svc().offset_calc("X", p.total_offset_x, 0);
-  if (p.total_offset_y > 1e-6f) svc().offset_calc("Y", p.total_offset_y, 0);
+  // The totals saved with the plot, negative ones included, are applied again.
+  if (std::fabs(p.total_shift_x) > 1e-6f) svc().shift_calc("X", p.total_shift_x);
+  if (std::fabs(p.total_shift_y) > 1e-6f) svc().shift_calc("Y", p.total_shift_y);
+  if (std::fabs(p.total_offset_x) > 1e-6f) svc().offset_calc("X", p.total_offset_x, 0);
+  if (std::fabs(p.total_offset_y) > 1e-6f) svc().offset_calc("Y", p.total_offset_y, 0);
   if (!p.tvm_legende.blank()) p.legend_main.text = p.tvm_legende;
   window_repaint();
   redraw();

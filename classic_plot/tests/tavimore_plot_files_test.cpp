@@ -256,6 +256,14 @@ TEST_F(PlotFiles, SaveModesChooseTheNameAndReport) {
     ASSERT_EQ(boxes().size(), shown + 1);
     EXPECT_NE(boxes().back().find(c.box), std::string::npos) << boxes().back();
   }
+  // The patterns' own folders are written into the file, but the data folder stays the one
+  // the plot was saved in.
+  plain_plot();
+  p.fichier_pgf = false;
+  it::play_script("answer 1 \"" + dir.path("plain") + sep + "again\"\nanswer 1\n");
+  tvm::save_as_pgf("save");
+  EXPECT_NE(slurp(dir.path("plain") + sep + "again.PGF").find("FILE NAME  : /data/run/b2.xy"), std::string::npos);
+  EXPECT_EQ(p.data_directory.trim(), dir.path("plain") + sep);
   // Cancel writes nothing and shows nothing.
   const std::size_t shown = boxes().size();
   p.current_file_name = "kept";
@@ -641,7 +649,7 @@ TEST_F(PlotFiles, SavedPlotFileReloadsEveryListedFile) {
   p.nb_pattern_to_plot = 2;
   p.trace_pattern(1) = p.trace_pattern(2) = true;
   p.first_file = 1, p.last_file = 2, p.step_file = 1;
-  p.total_shift_y = 10.0f;
+  p.total_shift_y = -10.0f;  // a negative total is applied again too
   p.data_file(2).title = "long";
   const std::string saved = dir.path("saved.tvm");
   it::play_script("answer 1 \"" + saved + "\"\nanswer 1\n");
@@ -666,7 +674,7 @@ TEST_F(PlotFiles, SavedPlotFileReloadsEveryListedFile) {
   EXPECT_EQ(p.data_file(2).name.trim(), b);
   EXPECT_EQ(p.nombre_de_points(2), 3);
   EXPECT_FLOAT_EQ(p.Y(1, 1), 5.0f);
-  EXPECT_FLOAT_EQ(p.Y(3, 2), 13.0f);  // pattern 2 shifted by the total once
+  EXPECT_FLOAT_EQ(p.Y(3, 2), -7.0f);  // pattern 2 shifted by the total once
 }
 
 }  // namespace
