@@ -159,8 +159,8 @@ void cwl_fit_final_plot(int32_t n_fit_points, int32_t& failure) {
   p.nb_pattern_to_plot = p.Npat;
 }
 
-void plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
-              std::span<const float> ycalc) {
+void plot_fit_cycle(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
+                    std::span<const float> ycalc, const Fit_cycle_peaks& peaks) {
   Tavimore_params& p = tavimore_params();
   Cwl_fit_state& st = cwl_fit_state();
   n = std::min({n, static_cast<int32_t>(x.size()), static_cast<int32_t>(yobs.size()),
@@ -176,10 +176,10 @@ void plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<cons
   }
   p.Y_delta = st.Yobs_maxi - st.Yobs_mini;
   for (int32_t i = 1; i <= n; ++i) p.Y(i, 3) = p.Y(i, 1) - p.Y(i, 2) + st.Yobs_mini - 0.2f * p.Y_delta;
-  const int32_t npeak = std::min(p.npeak, p.X.extent(1));
+  const int32_t npeak = std::min(peaks.count, p.X.extent(1));
   for (int32_t k = 1; k <= npeak; ++k) {
-    const float at = peak_position(k);
-    if (!inside(at)) continue;
+    const float at = peaks.position(k);
+    if (!(peaks.low < at && at < peaks.high)) continue;
     p.X(k, 4) = at, p.Y(k, 4) = st.Yobs_mini - 0.1f * p.Y_delta;
   }
   p.tmp_file_name = fio::trim(fio::line("(a,i2)", "Profile fitting: cycle #", cycle));
@@ -188,7 +188,7 @@ void plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<cons
     set_slot(1, "Yobs", n, observed_style);
     set_slot(2, "Ycalc", n, line_style);
     set_slot(3, "Yobs-Ycalc", n, difference_style);
-    set_slot(4, "peaks positions", p.npeak, marks_style);
+    set_slot(4, "peaks positions", peaks.count, marks_style);
     p.Npat = 4;
     p.modif_pattern_color = p.modif_pattern_marker = p.modif_pattern_style = p.modif_pattern_pen_width = true;
     p.nb_pattern_to_plot = 4;
@@ -197,6 +197,12 @@ void plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<cons
   p.powder_toolbar_enabled = true;
   init_grad();
   services().dessin();
+}
+
+void plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
+              std::span<const float> ycalc) {
+  const Cw_diffraction_pv& s = cw_diffraction_pv();
+  plot_fit_cycle(cycle, n, x, yobs, ycalc, {tavimore_params().npeak, peak_position, s.ain, s.afin});
 }
 
 }  // namespace tvm

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -86,6 +87,16 @@ void cwl_fit_final_plot(int32_t n_fit_points, int32_t& failure);
 // difference, peak marks) and a redraw; cycle 1 also sets the abscissae, titles and styles.
 void plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
               std::span<const float> ycalc);
+// The peaks of a fit in progress: how many, the position of peak k (1-based), and the fit's
+// range, outside which a peak gets no mark.
+struct Fit_cycle_peaks {
+  int32_t count = 0;
+  std::function<float(int32_t)> position;
+  float low = 0, high = 0;
+};
+// What plot_fit does, for the peaks of either kind of fit.
+void plot_fit_cycle(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
+                    std::span<const float> ycalc, const Fit_cycle_peaks& peaks);
 // The starting-parameter box of a mouse-selected fit: leaves pelvora_calcul, add_peaks and
 // load_irf_file and the accepted values in the fit's vector.
 void cwl_dialog_box_pelvora_parameters();

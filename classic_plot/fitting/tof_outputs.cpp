@@ -329,40 +329,8 @@ void tof_fit_final_plot(std::span<const float> xx, std::span<const float> fobs, 
 
 void tof_plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
                   std::span<const float> ycalc) {
-  Tavimore_params& p = P();
   const Tof_diffraction& s = state();
-  Cwl_fit_state& st = cwl_fit_state();
-  n = std::min({n, static_cast<int32_t>(x.size()), static_cast<int32_t>(yobs.size()), static_cast<int32_t>(ycalc.size()),
-                p.X.extent(1)});
-  if (n < 1 || p.X.extent(2) < 4) return;
-  if (cycle == 1) st.Yobs_mini = 1.0e9f, st.Yobs_maxi = -1.0e9f;
-  for (int32_t i = 1; i <= n; ++i) {
-    p.Y(i, 1) = yobs[i - 1], p.Y(i, 2) = ycalc[i - 1];
-    st.Yobs_mini = std::min(st.Yobs_mini, yobs[i - 1]);
-    st.Yobs_maxi = std::max(st.Yobs_maxi, yobs[i - 1]);
-  }
-  p.Y_delta = st.Yobs_maxi - st.Yobs_mini;
-  for (int32_t i = 1; i <= n; ++i) p.Y(i, 3) = p.Y(i, 1) - p.Y(i, 2) + st.Yobs_mini - 0.2f * p.Y_delta;
-  for (int32_t k = 1; k <= s.Npeak && k <= p.X.extent(1); ++k) {
-    const float at = pv(first_of(k));
-    if (!inside(at)) continue;
-    p.X(k, 4) = at, p.Y(k, 4) = st.Yobs_mini - 0.1f * p.Y_delta;
-  }
-  p.tmp_file_name = fio::trim(fio::line("(a,i2)", "Profile fitting: cycle #", cycle));
-  if (cycle == 1) {
-    for (int32_t i = 1; i <= n; ++i) p.X(i, 1) = p.X(i, 2) = p.X(i, 3) = x[i - 1];
-    set_slot(1, "Yobs", n, observed_style);
-    set_slot(2, "Ycalc", n, line_style);
-    set_slot(3, "Yobs-Ycalc", n, difference_style);
-    set_slot(4, "peaks positions", s.Npeak, marks_style);
-    p.Npat = 4;
-    p.modif_pattern_color = p.modif_pattern_marker = p.modif_pattern_style = p.modif_pattern_pen_width = true;
-    p.nb_pattern_to_plot = 4;
-  }
-  p.zoom = p.focus = false;
-  p.powder_toolbar_enabled = true;
-  init_grad();
-  services().dessin();
+  plot_fit_cycle(cycle, n, x, yobs, ycalc, {s.Npeak, [](int32_t k) { return pv(first_of(k)); }, s.TOF_init, s.TOF_fin});
 }
 
 }  // namespace tvm::tof_diffraction
