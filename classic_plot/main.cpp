@@ -5,12 +5,24 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/start.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "tavimore", "[file [format [pattern ...]] | file.cmd | last]",
+    "The classic plot program for powder and single-crystal diffraction patterns: loads the data\n"
+    "file named (its format from the extension or the number), a buffer file, the last files, or\n"
+    "runs a command file.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   kit::items::start(argc, argv);
   tvm::bind_program_services();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int status = tvm::tavimore_main(arguments);
   kit::items::finish();
-  return status;
+  return fio::finish_program(usage, status);
 }

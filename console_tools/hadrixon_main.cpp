@@ -7,11 +7,22 @@
 #include "console_tools/hadrixon.h"
 #include "murvlib/murv_library.h"
 #include "runtime/program_main.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "hadrixon", "[input[.cfl] [output]]",
+    "Turns the molecules of a CFL file into rigid-body atom lines (output.tpcr, input.tpcr without\n"
+    "an output name). Without arguments it asks for both names.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   murv::ConsoleMessages console_messages;
   murv::ScopedMessageBinding messages(console_messages);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_program([&] { return hadrixon::Rigid_Body_Conversion_Main(args, std::cout, std::cin); }, std::cerr);
+  return fio::finish_program(usage, fio::run_program([&] { return hadrixon::Rigid_Body_Conversion_Main(args, std::cout, std::cin); }, std::cerr));
 }

@@ -6,9 +6,20 @@
 
 #include "console_tools/hoskarin.h"
 #include "runtime/program_main.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "hoskarin", "[job[.cfl | .sat]]",
+    "The propagation-vector search: indexes the peaks of job.cfl (or job.sat) with propagation\n"
+    "vectors and writes job.kup. Without an argument it asks for the input and output names.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_program([&] { return hoskarin::K_Vector_Search_Main(args, std::cout, std::cin); }, std::cerr);
+  return fio::finish_program(usage, fio::run_program([&] { return hoskarin::K_Vector_Search_Main(args, std::cout, std::cin); }, std::cerr));
 }

@@ -7,9 +7,21 @@
 
 #include "data_reduction/pilvore.h"
 #include "runtime/program_main.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "pilvore", "[job-code]",
+    "Single-crystal data reduction: reads the job file code.red and writes the listing code.out,\n"
+    "the averaged intensities code.int and the rejected reflections code.rej. Without an argument\n"
+    "it asks for the job.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_program([&] { return pilvore::Data_Reduction_Main(args, std::cout, std::cin); }, std::cerr);
+  return fio::finish_program(usage, fio::run_program([&] { return pilvore::Data_Reduction_Main(args, std::cout, std::cin); }, std::cerr));
 }

@@ -6,9 +6,21 @@
 
 #include "density_maps/orvast.h"
 #include "runtime/program_main.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "orvast", "[control-file[.inp] [listing]]",
+    "The Fourier-map program: computes the map the control file asks for, searches its peaks and\n"
+    "writes the listing code.fout, the peaks code.pks and the exports. Without arguments it asks for\n"
+    "the control file and the listing.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_program([&] { return orvast::Fourier_Console_Main(args, std::cout, std::cin); }, std::cerr);
+  return fio::finish_program(usage, fio::run_program([&] { return orvast::Fourier_Console_Main(args, std::cout, std::cin); }, std::cerr));
 }

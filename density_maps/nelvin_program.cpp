@@ -7,10 +7,21 @@
 #include "density_maps/nelvin_window.h"
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "nelvin", "[[dir/]file[.inp | .bin | .asc | .map]]",
+    "The windowed companion of orvast: edits a Fourier job, runs orvast on it and shows the map;\n"
+    "a control file is run at once, a map file is shown.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   kit::res::start(nelvin::nelvin_resources(), argc, argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_main([&] { return nelvin::Fourier_Gui_Main(args); }, std::cerr);
+  return fio::finish_program(usage, fio::run_main([&] { return nelvin::Fourier_Gui_Main(args); }, std::cerr));
 }

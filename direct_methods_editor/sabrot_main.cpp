@@ -7,9 +7,20 @@
 #include "direct_methods_editor/sabrot_gui.h"
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "sabrot", "[[dir/]job[.cdr]]",
+    "The direct-methods input editor: edits the job file of the direct-methods program Bramo,\n"
+    "starts Bramo on it and shows its listing.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   const std::vector<std::string> args(argv + 1, argv + argc);
   kit::res::start(sabrot::sabrot_resources(), argc, argv);
-  return fio::run_main([&] { return sabrot::Direct_Methods_Gui_Main(args); }, std::cerr);
+  return fio::finish_program(usage, fio::run_main([&] { return sabrot::Direct_Methods_Gui_Main(args); }, std::cerr));
 }

@@ -4,12 +4,23 @@
 #include "editor/kedlo_imports.h"
 #include "editor/kedlo_refine.h"
 #include "editor/kedlo_state.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "kedlo", "[[dir/]job[.pcr]]",
+    "The control-file editor: opens the job (the working folder moves beside it), edits it in\n"
+    "dialogs and starts the refinement and plot programs on it.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   kedlo::bind_general_dialogs();
   kedlo::bind_code_dialogs();
   kedlo::bind_refinement_dialog();
   kedlo::bind_import_commands();
   kedlo::bind_program_starts();
-  return kedlo::Editor_Main(argc, argv);
+  return fio::finish_program(usage, kedlo::Editor_Main(argc, argv));
 }

@@ -7,10 +7,21 @@
 #include "front_ends/gpilvore.h"
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "gpilvore", "[[dir/]code.red]",
+    "The data-reduction front end: edits a pilvore job, runs pilvore on it in a terminal and shows\n"
+    "what it wrote.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   kit::res::start(gpilvore::gpilvore_resources(), argc, argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_main([&] { return gpilvore::Data_Reduction_Gui_Main(args); }, std::cerr);
+  return fio::finish_program(usage, fio::run_main([&] { return gpilvore::Data_Reduction_Gui_Main(args); }, std::cerr));
 }

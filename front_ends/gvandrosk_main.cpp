@@ -7,10 +7,21 @@
 #include "front_ends/gvandrosk.h"
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "gvandrosk", "[[dir/]code.smb]",
+    "The representation-analysis front end: edits a vandrosk job, runs vandrosk on it and shows what\n"
+    "it wrote.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   kit::res::start(gvandrosk::gvandrosk_resources(), argc, argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::run_main([&] { return gvandrosk::Repr_Analysis_Gui_Main(args); }, std::cerr);
+  return fio::finish_program(usage, fio::run_main([&] { return gvandrosk::Repr_Analysis_Gui_Main(args); }, std::cerr));
 }

@@ -6,9 +6,20 @@
 #include "kit/front_res/front_res.h"
 #include "pattern_calculator/selvora_window.h"
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "selvora", "",
+    "The powder pattern calculator: computes a powder pattern (X-rays or neutrons) from a\n"
+    "structure, writes it with a listing and starts the plot program on it.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   kit::res::start(selvora::selvora_resources(), argc, argv);
   selvora::Selvora_State state;
-  return fio::run_main([&] { return selvora::Selvora_Main(state); }, std::cerr);
+  return fio::finish_program(usage, fio::run_main([&] { return selvora::Selvora_Main(state); }, std::cerr));
 }

@@ -7,9 +7,20 @@
 #include "kit/front_res/front_res.h"
 #include "reciprocal_viewer/kiprel.h"
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "kiprel", "[file]",
+    "The reciprocal-space viewer: sections of the reciprocal lattice with observed or calculated\n"
+    "intensities, and a rotatable three-dimensional view of measured reflections.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   const std::vector<std::string> args(argv + 1, argv + argc);
   kit::res::start(kiprel::kiprel_resources(), argc, argv);
-  return fio::run_main([&] { return kiprel::Reciprocal_Viewer_Main(args); }, std::cerr);
+  return fio::finish_program(usage, fio::run_main([&] { return kiprel::Reciprocal_Viewer_Main(args); }, std::cerr));
 }

@@ -3,13 +3,24 @@
 #include <string>
 
 #include "kit/front_items/front_items.h"
+#include "runtime/program_options.h"
 #include "supercell_finder/window_module.h"
 
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "lomerine", "[job]",
+    "The supercell and propagation-vector finder: reads job.sat and writes the listing job.sup.\n"
+    "Without an argument a file dialog asks for the job file.\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   kit::items::start(argc, argv);
   std::string arguments;
   for (int i = 1; i < argc; ++i) arguments += (i > 1 ? " " : "") + std::string(argv[i]);
   const int status = lomerine::lomerine_main(arguments);
   kit::items::finish();
-  return status;
+  return fio::finish_program(usage, status);
 }

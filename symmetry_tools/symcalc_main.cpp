@@ -4,9 +4,20 @@
 
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
 #include "symmetry_tools/symcalc.h"
 
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "symcalc", "",
+    "The symmetry calculator: the information, operators, special positions, reflection conditions\n"
+    "and orbits of a space group given by symbol, number or generators.\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   kit::res::start(symcalc::symcalc_resources(), argc, argv);
-  return fio::run_main([] { return symcalc::Symcalc_Main(); }, std::cerr);
+  return fio::finish_program(usage, fio::run_main([] { return symcalc::Symcalc_Main(); }, std::cerr));
 }

@@ -7,11 +7,25 @@
 #include "refinement/setup/kv_build_stages.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/program_main.h"
+#include "runtime/program_options.h"
 #include "runtime/units.h"
 
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "kv2k", "[job[.pcr] [data[.ext] [lprompt | log]]]\nseq job data first last [letters [n [count]]]",
+    "The refinement program: runs the control file job.pcr on its data file in the current folder\n"
+    "and writes the listings (job.out, job.sum), the profile file and the refined control file.\n"
+    "lprompt waits for Enter at the end; another third word sends the messages to word.log.\n"
+    "Without arguments it asks for the job. seq (or cyc) refines the job over the numbered\n"
+    "data files data1.dat, data2.dat ... from first to last.\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   const std::vector<std::string> args(argv + 1, argv + argc);
   kv::reset_program_state();
   kv::bind_engine_stages();
-  return fio::run_program([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
+  return fio::finish_program(usage, fio::run_program([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr));
 }

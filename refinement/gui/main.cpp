@@ -8,12 +8,23 @@
 #include "refinement/setup/kv_build_stages.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
+
+namespace {
+
+constexpr fio::ProgramUsage usage{
+    "wkv2k", "[[dir/]job[.pcr] [data]]\nseq job data first last [letters [n [count]]]",
+    "The windowed refinement program: runs the job on start-up when one is named, with a live plot\n"
+    "of the observed and calculated profiles; otherwise Load picks a control file and Run runs it.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   const std::vector<std::string> args(argv + 1, argv + argc);
   kv::reset_program_state();
   kv::bind_engine_stages();
   kit::res::start(wkv2k::wkv2k_resources(), argc, argv);
   wkv2k::bind_gui_parts();
-  return fio::run_main([&] { return wkv2k::Refinement_Gui_Main(args); }, std::cerr);
+  return fio::finish_program(usage, fio::run_main([&] { return wkv2k::Refinement_Gui_Main(args); }, std::cerr));
 }
