@@ -20,11 +20,15 @@ function(configure qt expected_gui expected_words)
     message(SEND_ERROR "Qt ${qt} ${ARGN}: KORVALIN_GUI ${gui}, expected ${expected_gui} and '${expected_words}'\n${out}${err}")
   endif()
 endfunction()
-configure(0 OFF "kedlo and wkv2k are not built: Qt 6 Widgets was not found")
+configure(0 OFF "kedlo, wkv2k, tavimore-2006, .* are not built: Qt 6 Widgets was not found")
 configure(1 ON "")                            # Qt installed since: the windowed programs come
 configure(0 OFF "Qt 6 Widgets was not found")  # and go again with it
 configure(1 ON "")
 configure(1 OFF "KORVALIN_GUI is OFF" -DKORVALIN_GUI=OFF)  # the user's choice
 configure(1 OFF "KORVALIN_GUI is OFF")                     # holds on the next configure
 configure(1 ON "" -DKORVALIN_GUI=ON)
+# Turned off on the very first configure, with Qt there: the user's value holds from the start.
+file(REMOVE_RECURSE "${WORK}/bin")
+configure(1 OFF "KORVALIN_GUI is OFF" -DKORVALIN_GUI=OFF)
+configure(1 OFF "KORVALIN_GUI is OFF")
 file(REMOVE_RECURSE "${WORK}")
