@@ -19,6 +19,7 @@
 #include "runtime/fstr.h"
 #include "runtime/process.h"
 #include "runtime/state_registry.h"
+#include "runtime/suite_paths.h"
 
 namespace sabrot {
 
@@ -212,6 +213,14 @@ std::vector<std::string> Direct_Methods_Command(std::string_view program, std::o
 
 void Run_Direct_Methods(std::string_view program, int32_t /*flags: 0, a visible window, no wait*/,
                         std::optional<std::string_view> arguments, bool console) {
+  // A console start needs a terminal; none there starts nothing and the box names the ones looked for.
+  if (console && !on_windows()) {
+    const kit::os::Terminal t = kit::os::find_terminal();
+    if (!t.found()) {
+      murv::Show_Error_Box(kit::os::terminal_missing_message(t, fio::trim(program)));
+      return;
+    }
+  }
   const std::vector<std::string> argv = Direct_Methods_Command(program, arguments, console);
   if (argv.empty()) return;
   fio::ProcessOptions options;

@@ -13,6 +13,7 @@
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
+#include "runtime/suite_paths.h"
 #include "murvlib/murv_messages.h"
 #include "refinement/state/kv_model.h"
 
@@ -77,6 +78,11 @@ void Launch_Korvalin() {
       fio::strip(e.Korvalin_Program) + " " + argument(without_directory(code)) + " " + argument(without_directory(data));
   // In a terminal window of its own: its messages show there, not on the editor's output,
   // and the editor's window repaints while the run is waited for.
+  const kit::os::Terminal terminal = kit::os::find_terminal();
+  if (!terminal.found()) {
+    murv::Show_Error_Box(kit::os::terminal_missing_message(terminal, fio::strip(e.Korvalin_Program)));
+    return;
+  }
   res::run_command(line, true, true);
   if (res::last_error() == res::command_failed) {
     murv::Show_Error_Box("The refinement program could not be started: " + line);

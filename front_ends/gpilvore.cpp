@@ -21,6 +21,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/clock.h"
+#include "runtime/suite_paths.h"
 
 namespace gpilvore {
 namespace {
@@ -503,6 +504,11 @@ void run_pilvore() {
   const std::string code = rtrim(job().job_code);
   if (trim(code).empty()) {
     murv::Show_Info_Box("The input file passed to Pilvore program was empty!");
+    return;
+  }
+  const kit::os::Terminal terminal = kit::os::find_terminal();
+  if (!terminal.found()) {
+    murv::Show_Error_Box(kit::os::terminal_missing_message(terminal, "pilvore"));
     return;
   }
   res::set_cursor(0, res::CursorShape::Busy);

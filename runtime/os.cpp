@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "runtime/process.h"
+#include "runtime/suite_paths.h"
 
 namespace fio {
 
@@ -227,10 +228,64 @@ std::vector<std::string> split_command(const std::string& line) {
   return out;
 }
 
+namespace {
+
+std::string running_folder() {
+  std::string dir = fio::running_program_folder();
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+
+}  // namespace
+
+std::string suite_folder(const std::string& variable) {
+  const std::string value = environment(variable);
+  return blank(value) ? running_folder() : value;
+}
+
+std::string suite_data_folder(const std::string& variable) {
+  const std::string value = environment(variable);
+  if (!blank(value)) return value;
+  const fs::path own(running_folder());
+  if (own.filename() == "bin") {
+    const fs::path share = own.parent_path() / "share" / "korvalin";
+    if (directory_exists(share.string())) return share.string();
+  }
+  return own.string();
+}
+
+Terminal find_terminal(const std::string& configured) {
+  Terminal t;
+  std::vector<std::vector<std::string>> choices;
+  std::vector<std::string> words = split_command(configured);
+  if (!words.empty()) choices.push_back(std::move(words));
+  choices.push_back({"xterm", "-e"});
+  choices.push_back({"x-terminal-emulator", "-e"});
+  for (std::vector<std::string>& c : choices) {
+    if (std::find(t.looked_for.begin(), t.looked_for.end(), c.front()) != t.looked_for.end()) continue;
+    if (!find_program(c.front()).empty()) {
+      t.prefix = std::move(c);
+      return t;
+    }
+    t.looked_for.push_back(c.front());
+  }
+  return t;
+}
+
+std::string terminal_missing_message(const Terminal& terminal, const std::string& program) {
+  std::string names;
+  for (std::size_t i = 0; i < terminal.looked_for.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == terminal.looked_for.size() ? " and " : ", ") + terminal.looked_for[i];
+  return "No terminal program was found to run " + program + " in: looked for " + names +
+         " beside this program and on PATH. Install xterm (scripts/install-deps does) or set the "
+         "prefix of console programs in the settings.";
+}
+
 std::vector<std::string> terminal_prefix() {
-  for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-    if (access((std::string(dir) + "xterm").c_str(), X_OK) == 0) return {"xterm", "-e"};
-  return {"x-terminal-emulator", "-e"};
+  Terminal t = find_terminal();
+  return t.found() ? t.prefix : std::vector<std::string>{"xterm", "-e"};
 }
 
 int32_t run_command(const std::string& line, const CommandFlags& flags, int32_t* exit_code,
@@ -242,8 +297,9 @@ int32_t run_command(std::vector<std::string> argv, const CommandFlags& flags, in
                     const std::function<void()>& pump) {
   if (argv.empty()) return command_start_failed;
   if (flags.in_terminal) {
-    auto prefix = terminal_prefix();
-    argv.insert(argv.begin(), prefix.begin(), prefix.end());
+    const Terminal t = find_terminal();
+    if (!t.found()) return command_no_terminal;
+    argv.insert(argv.begin(), t.prefix.begin(), t.prefix.end());
   }
   fio::ProcessOptions options;
   options.wait = flags.wait && !pump;

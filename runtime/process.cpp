@@ -10,8 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
+
+#include "runtime/suite_paths.h"
 
 extern char** environ;
 
@@ -24,8 +28,14 @@ Status start_error(const std::string& program, int err) {
   return Status::error(err, "Cannot start program " + program + ": " + std::strerror(err));
 }
 
-// The folder of the running executable, with its final '/'; empty when unknown.
-std::string own_folder() {
+bool executable_file(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string running_program_folder() {
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
@@ -34,14 +44,30 @@ std::string own_folder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string find_program(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return executable_file(name) ? name : std::string();
+  const std::string folder = running_program_folder();
+  if (!folder.empty() && executable_file(folder + name)) return folder + name;
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (dir.empty()) dir = ".";
+    if (executable_file(dir + "/" + name)) return dir + "/" + name;
+  }
+  return {};
+}
+
+namespace {
+
 // A bare name found beside the running program, else the name itself (then PATH decides).
 std::string resolve_program(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
-  const std::string beside = own_folder() + name;
-  struct stat st{};
-  if (!beside.empty() && beside != name && stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      access(beside.c_str(), X_OK) == 0)
-    return beside;
+  const std::string beside = running_program_folder() + name;
+  if (beside != name && executable_file(beside)) return beside;
   return name;
 }
 

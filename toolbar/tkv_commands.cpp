@@ -115,9 +115,9 @@ void start_refinement_program() {
   } else if (!exists(code + ".pcr")) {
     Launch_Program(program);
   } else {
-    bool ask = true;
+    bool ask = true, own_data = false;
     for (const char* e : {".dat", ".uxd", ".udf", ".csv", ".xrdml", ".int"})
-      if (exists(code + e)) ask = false;
+      if (exists(code + e)) ask = false, own_data = true;
     if (ask && several_patterns(code + ".pcr")) ask = false;
     if (ask) {
       std::optional<std::string> chosen;
@@ -134,8 +134,12 @@ void start_refinement_program() {
         Launch_Program(program, "\"" + code + "\" \"" + data + "\" lprompt", true);
     } else if (w_build) {
       Launch_Program(program, "\"" + code + "\"");
-    } else {
+    } else if (own_data) {
       Launch_Program(program, "\"" + code + "\" \"" + code + "\" lprompt", true);
+    } else {
+      // The control file names its data files: the console build reads them when no data
+      // file is given (a second word would be taken for one, and "lprompt" needs it).
+      Launch_Program(program, "\"" + code + "\"", true);
     }
   }
   Update_File_Type_Menu();

@@ -2,6 +2,7 @@
 // line), run in the process's current directory, which is the job's working directory,
 // with an empty standard input, and never waited for.
 #include "kit/core/os.h"
+#include "runtime/suite_paths.h"
 #include "toolbar/tkv.h"
 
 namespace tkv {
@@ -22,6 +23,14 @@ std::vector<std::string> program_words(const std::string& program) {
   return kit::os::split_command(p);
 }
 
+// The terminal prefix of a console start, by the suite's rule over the configured prefix; empty,
+// after a box naming the terminals looked for, when none is there.
+std::vector<std::string> terminal_for(const std::string& program) {
+  const kit::os::Terminal t = kit::os::find_terminal(trim(settings().prefix));
+  if (!t.found() && ui().error_box) ui().error_box("Error Message", kit::os::terminal_missing_message(t, program));
+  return t.prefix;
+}
+
 void start(const std::vector<std::string>& argv) {
   kit::os::CommandFlags flags;
   flags.directory = kit::os::current_directory();
@@ -40,7 +49,10 @@ int32_t& editor_window() {
 void Launch_Program(const std::string& program, const std::string& argument, bool console) {
   if (trim(program).empty()) return;
   std::vector<std::string> argv;
-  if (console) argv = kit::os::split_command(trim(settings().prefix));
+  if (console) {
+    argv = terminal_for(trim(program));
+    if (argv.empty()) return;
+  }
   for (std::string& w : program_words(program)) argv.push_back(std::move(w));
   for (std::string& w : kit::os::split_command(trim(argument))) argv.push_back(std::move(w));
   start(argv);
@@ -70,9 +82,10 @@ void Run_Script_Dialog() {
   if (!ui().script_dialog) return;
   const std::optional<std::string> chosen = ui().script_dialog();
   if (!chosen) return;
-  std::vector<std::string> argv = kit::os::split_command(trim(settings().prefix));
+  std::vector<std::string> argv = terminal_for(trim(*chosen));
+  if (argv.empty()) return;
   if (!trim(*chosen).empty()) argv.push_back(trim(*chosen));
-  if (!argv.empty()) start(argv);
+  start(argv);
 }
 
 }  // namespace tkv

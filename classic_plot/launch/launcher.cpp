@@ -5,6 +5,7 @@
 #include "classic_plot/shell/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/suite_paths.h"
 
 namespace tvm {
 
@@ -29,8 +30,12 @@ bool launch(const Launch& l) {
   flags.directory = l.directory;
   flags.empty_input = l.empty_input;
   flags.in_terminal = l.in_terminal;
-  if (kit::os::run_command(argv, flags) == kit::os::command_ok) return true;
-  p.info_box = it::message_box("! Unable to start " + program + " !", "Tavimore message: ");
+  const int32_t code = kit::os::run_command(argv, flags);
+  if (code == kit::os::command_ok) return true;
+  if (code == kit::os::command_no_terminal)
+    p.info_box = it::message_box(kit::os::terminal_missing_message(kit::os::find_terminal(), program), "Tavimore message: ");
+  else
+    p.info_box = it::message_box("! Unable to start " + program + " !", "Tavimore message: ");
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
+#include "runtime/suite_paths.h"
 
 namespace tvm {
 
@@ -23,8 +24,17 @@ void open_dos_window() {
   kit::os::CommandFlags flags;
   flags.directory = p.data_directory.trim();
   std::vector<std::string> argv;
-  if (kit::os::system_kind() == kit::os::SystemKind::Windows) argv = {"cmd"};
-  else argv = {kit::os::terminal_prefix().front()};
+  if (kit::os::system_kind() == kit::os::SystemKind::Windows) {
+    argv = {"cmd"};
+  } else {
+    // The terminal alone, chosen by the suite's rule.
+    const kit::os::Terminal t = kit::os::find_terminal();
+    if (!t.found()) {
+      tavimore_params().info_box = it::message_box(kit::os::terminal_missing_message(t, "a shell"), "Tavimore message: ");
+      return;
+    }
+    argv = {t.prefix.front()};
+  }
   kit::os::run_command(argv, flags);
 }
 

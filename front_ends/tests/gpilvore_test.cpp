@@ -468,27 +468,28 @@ TEST_F(Gpilvore, RunViewersAndPrint) {
 }
 
 // pilvore of the build tree on a job written by the front end: code.out shown in the editor.
-// The terminal is a stand-in that runs the command it is given; without one the start fails.
+// Without a terminal on PATH nothing starts and the box names the terminals looked for; the
+// terminal is then a stand-in named xterm that runs the command it is given (the real xterm
+// runs in windowed_programs_start_in_xterm_xcb).
 TEST_F(Gpilvore, RealRunOfPilvore) {
   fs::copy_file(std::string(KV_PILVORE_DATA) + "/pilvore_golden.col", scratch_->dir() / "g.col");
   const std::string red = dir() + "/g.red";
   write_file(red, "TITLE golden listing\nINPFIL g.col\nOUTFIL g\nSPGR P -1\nHKL_T 4\n");
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  const bool system_terminal = access("/usr/bin/xterm", X_OK) == 0 || access("/usr/local/bin/xterm", X_OK) == 0 ||
-                               access("/bin/xterm", X_OK) == 0;
-  if (!system_terminal) {
-    setenv("PATH", KV_PILVORE_DIR, 1);
-    run({red}, "menu 40008\nanswer 1\nmenu 40007\n");
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The program pilvore cannot be started"});
-    restart();
-    const fs::path bin = scratch_->dir() / "bin";
-    fs::create_directories(bin);
-    write_file(bin / "x-terminal-emulator", "#!/bin/sh\nshift\nexec \"$@\"\n");
-    fs::permissions(bin / "x-terminal-emulator", fs::perms::owner_all);
-    setenv("PATH", (bin.string() + ":" + KV_PILVORE_DIR + ":" + path).c_str(), 1);
-  } else {
-    setenv("PATH", (std::string(KV_PILVORE_DIR) + ":" + path).c_str(), 1);
-  }
+  setenv("PATH", KV_PILVORE_DIR, 1);
+  run({red}, "menu 40008\nanswer 1\nmenu 40007\n");
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].rfind("Error Message | No terminal program was found to run pilvore in: looked for xterm and "
+                             "x-terminal-emulator", 0),
+            0u)
+      << boxes()[0];
+  EXPECT_FALSE(fs::exists(scratch_->dir() / "g.out"));
+  restart();
+  const fs::path bin = scratch_->dir() / "bin";
+  fs::create_directories(bin);
+  write_file(bin / "xterm", "#!/bin/sh\nshift\nexec \"$@\"\n");
+  fs::permissions(bin / "xterm", fs::perms::owner_all);
+  setenv("PATH", (bin.string() + ":" + KV_PILVORE_DIR + ":" + path).c_str(), 1);
   run({red}, "menu 40008\nclose 0\nmenu 40007\n");
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(boxes(), std::vector<std::string>{});

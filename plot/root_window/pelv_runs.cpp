@@ -17,6 +17,7 @@
 #include "runtime/format.h"
 #include "runtime/fstr.h"
 #include "runtime/list.h"
+#include "runtime/suite_paths.h"
 
 namespace pelv {
 namespace {
@@ -159,8 +160,15 @@ void Run_Korvalin_Job(bool& status) {
   const std::size_t data_slash = data.rfind(sep);
   if (data_slash != std::string::npos) data = data.substr(data_slash + sep.size());
   r.last_pcr_file = code + ".pcr";
-  const Refinement_Command c = Refinement_Command_Line(startup.Prog_Refinement.trim(), startup.Console_Prefix.trim(),
-                                                       code, data);
+  // A console build runs in a terminal chosen by the suite's rule; none there starts nothing.
+  const std::string exe = startup.Prog_Refinement.trim();
+  std::string prefix;
+  if (file_part(exe).rfind('w', 0) != 0) {
+    const std::optional<std::string> terminal = Console_Terminal(exe);
+    if (!terminal) return;
+    prefix = *terminal;
+  }
+  const Refinement_Command c = Refinement_Command_Line(exe, prefix, code, data);
   // Its standard input is empty: a console build started without a terminal never waits on it.
   Start_Command(c.argv, c.text, true, true);
   status = !read_run_profile(code);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,14 @@ class Launch_Line {
   std::vector<std::string> argv_;
 };
 
-// The suite's own copy of program `name`: Suite_Dir, the separator, the name.
+// The suite's own copy of program `name`: Suite_Dir, the separator, the name; without a
+// Suite_Dir the bare name, found beside this program or on PATH.
 std::string Suite_Program(std::string_view name);
+
+// The prefix a console program starts behind: the suite's terminal rule over the
+// Console_Prefix setting (kit::os::find_terminal), its words as a setting text; blank when the
+// user emptied the setting (no terminal). Nothing, after a box naming the terminal programs
+// looked for, when none is there.
+std::optional<std::string> Console_Terminal(const std::string& program);
 
 }  // namespace pelv

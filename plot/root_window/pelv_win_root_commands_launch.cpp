@@ -18,6 +18,7 @@
 #include "plot/pelv_win_root_commands.h"
 #include "plot/pelv_xspace.h"
 #include "runtime/fstr.h"
+#include "runtime/suite_paths.h"
 #include "runtime/text.h"
 
 namespace pelv {
@@ -166,7 +167,22 @@ std::string Suite_Program(std::string_view name) {
   const std::string program = fio::strip(name);
   // A setting that is a whole path already (it holds a separator) is started as given.
   if (program.find_first_of("/\\") != std::string::npos) return program;
+  if (startup.Suite_Dir.blank()) return program;
   return startup.Suite_Dir.trim() + separator() + program;
+}
+
+std::optional<std::string> Console_Terminal(const std::string& program) {
+  // A prefix the user emptied in the preferences starts console programs without a terminal.
+  if (startup.Console_Prefix.blank()) return std::string();
+  const kit::os::Terminal t = kit::os::find_terminal(startup.Console_Prefix.trim());
+  if (!t.found()) {
+    murv::Show_Error_Box(kit::os::terminal_missing_message(t, program));
+    return std::nullopt;
+  }
+  std::string text;
+  for (const std::string& w : t.prefix)
+    text += (text.empty() ? "" : " ") + (w.find(' ') == std::string::npos ? w : "\"" + w + "\"");
+  return text;
 }
 
 void Launch_Line::separate() {
@@ -220,7 +236,8 @@ void Run_Question(std::string_view format, const std::string& written) {
       Launch_Line().program(c.Prog_Ito.trim()).word("ito_inp.dat").start(true, true);
   } else if (format == "hoskarinFormat") {
     if (run_question("Do you want to run hoskarin?", "Running Hoskarin"))
-      Launch_Line().setting(c.Console_Prefix.trim()).program(c.Prog_Propagation.trim()).file_argument(written).start(false);
+      if (const auto prefix = Console_Terminal(c.Prog_Propagation.trim()))
+        Launch_Line().setting(*prefix).program(c.Prog_Propagation.trim()).file_argument(written).start(false);
   } else if (format == "TreorFormat") {
     if (run_question("Do you want to run TREOR90?", "Running TREOR90"))
       Launch_Line().program(c.Prog_Treor.trim()).file_argument(written).start(true, true);
@@ -258,8 +275,8 @@ bool Launch_Commands(int32_t command) {
     case 40178:
       file = choose_input("Select hoskarin file (*.sat)|*.sat;*.cfl|", "Run HOSKARIN program");
       if (!file.empty())
-        Launch_Line().setting(c.Console_Prefix.trim()).program(Suite_Program(c.Prog_Propagation.trim()))
-            .file_argument(file).start(false);
+        if (const auto prefix = Console_Terminal(c.Prog_Propagation.trim()))
+          Launch_Line().setting(*prefix).program(Suite_Program(c.Prog_Propagation.trim())).file_argument(file).start(false);
       break;
     case 40193:
       file = choose_input("Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program");

@@ -1,0 +1,46 @@
+// Where a program of the suite finds the others, a terminal for console programs and the
+// suite's shared files, without any environment variable to set: beside the running program
+// (the install puts every program in one folder), then on PATH; a set variable still wins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fio {
+
+// The folder of the running executable, with its final '/'; empty when unknown.
+std::string running_program_folder();
+// Where start_process finds the program: a name with a '/' as it stands, a bare name beside the
+// running program, else on PATH; empty when it is not there as an executable file.
+std::string find_program(const std::string& name);
+
+}  // namespace fio
+
+namespace fio::os {
+
+// The terminal a console program is started in, by one rule for every program: the words of the
+// user's configured prefix when its program is there (a blank setting configures none), else
+// "xterm -e", else "x-terminal-emulator -e", each looked for as find_program does. When none is
+// there the prefix is empty and looked_for names, in order, the terminal programs looked for.
+struct Terminal {
+  std::vector<std::string> prefix;
+  std::vector<std::string> looked_for;
+  bool found() const { return !prefix.empty(); }
+};
+Terminal find_terminal(const std::string& configured = "");
+// The text of the box a program shows when no terminal is there to start `program` in.
+std::string terminal_missing_message(const Terminal& terminal, const std::string& program);
+// What run_command returns for a start in a terminal (in_terminal) when find_terminal finds
+// none: nothing was started.
+inline constexpr int32_t command_no_terminal = 14;
+
+// The folder a variable of the suite (KORVALIN, TAVIMORE) names: its value when set and not
+// blank, else the folder of the running program, without its final separator.
+std::string suite_folder(const std::string& variable);
+// The folder of the suite's shared files (help pages, documents): the variable when set, else
+// <prefix>/share/korvalin when the running program is in <prefix>/bin and that folder exists,
+// else the folder of the running program.
+std::string suite_data_folder(const std::string& variable);
+
+}  // namespace fio::os
