@@ -20,6 +20,7 @@
 #include "murvlib/murv_symmetry_tables.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
+#include "runtime/suite_paths.h"
 
 namespace zentova {
 
@@ -265,8 +266,8 @@ void finish_lines() {
 
 void open_help() {
   const Checker_Program& p = program();
+  // The kit's help call says so when the page is not there.
   const std::string dir = p.suite_dir.trim();
-  if (dir.empty()) return;
   const std::string sep(1, p.separator);
   res::show_help(p.os_word == "WIND" ? dir + sep + "Help" + sep + "zentova.chm"
                                      : dir + sep + "Html" + sep + "zentova.html");
@@ -334,7 +335,7 @@ int Zentova_Main(const std::vector<std::string>& args) {
   const bool windows = kit::os::system_kind() == kit::os::SystemKind::Windows;
   p.os_word = windows ? "WIND" : "UNIX";
   p.separator = kit::os::separator();
-  p.suite_dir = kit::os::environment("KORVALIN");
+  p.suite_dir = kit::os::suite_data_folder("KORVALIN");
   settings().reset();
   murv::set_spgr_info();
   apply_command_line(args.empty() ? std::string() : fio::trim(args[0]));

@@ -22,9 +22,6 @@ using tvm_test::Tavimore;
 namespace gfx = kit::gfx;
 namespace it = kit::items;
 
-const char* const no_tavimore_box =
-    "Tavimore message: |  The TAVIMORE/KORVALIN environment variable has not been set or activated (Close Tavimore "
-    "and re-open it / Close your Windows and re-open it) | style 0";
 
 // --- limits and paths ------------------------------------------------------------------
 
@@ -57,9 +54,7 @@ TEST_F(Tavimore, LimitsFromTheSettingsFileOfTheCurrentFolder) {
     ScratchDir dir("tvm_limits", true);
     if (c.settings) dir.file(std::string(c.settings) == "/" ? "tavimore.set/" : "tavimore.set", c.settings);
     tvm::reset_tavimore_params();
-    it::play_script("answer 1\n");
     tvm::read_dimensions();
-    EXPECT_TRUE(it::script_finished());
     const tvm::Tavimore_params& p = tvm::tavimore_params();
     EXPECT_FALSE(p.tavimore_getenv);
     EXPECT_EQ(p.tavimore_file_setup.trim(), "tavimore.set");
@@ -67,8 +62,29 @@ TEST_F(Tavimore, LimitsFromTheSettingsFileOfTheCurrentFolder) {
     EXPECT_EQ(p.wdicvol04_file_setup.trim(), "");
     EXPECT_EQ((std::vector<int32_t>{p.MaxCourbes, p.MaxPoints, p.MaxRefl}),
               (std::vector<int32_t>{c.courbes, c.points, c.refl}));
-    EXPECT_EQ(boxes().back(), no_tavimore_box);
   }
+  EXPECT_TRUE(boxes().empty()) << "neither variable is needed";
+}
+
+TEST_F(Tavimore, KorvalinAloneOrAMissingFolder) {
+  ScratchDir dir("tvm_korvalin", true);
+  dir.file("tavimore.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 8\nMax_Points = 900\nMax_Refl = 70\n");
+  tvm::reset_tavimore_params();
+  ::setenv("KORVALIN", dir.dir().c_str(), 1);
+  tvm::read_dimensions();
+  EXPECT_EQ(tvm::tavimore_params().tavimore_path_name.trim(), dir.dir());
+  EXPECT_EQ(tvm::tavimore_params().MaxCourbes, 8);
+  EXPECT_TRUE(boxes().empty());
+
+  tvm::reset_tavimore_params();
+  ::setenv("TAVIMORE", dir.path("gone").c_str(), 1);
+  it::play_script("answer 1\n");
+  tvm::read_dimensions();
+  EXPECT_TRUE(it::script_finished());
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes().back(), "Tavimore message: |  The folder " + dir.path("gone") +
+                                " of the TAVIMORE environment variable does not exist: tavimore.dir and tavimore.set "
+                                "are not read from it | style 0");
 }
 
 TEST_F(Tavimore, DirectoryFileGivesTheDataDirectory) {
@@ -174,8 +190,8 @@ void bind_start_steps(const std::string& log_name, bool log_on, bool loaded_by_c
 TEST_F(Tavimore, StartOrderWindowLogHeaderAndQuit) {
   ScratchDir dir("tvm_start", true);
   bind_start_steps(dir.path("tavimore.log"), true, false);
-  // No TAVIMORE: its box first; then the window, the Exit command and the quit question.
-  it::play_script("answer 1\nclose\nanswer 6\n");
+  // No TAVIMORE and no box for it: the window, the Exit command and the quit question.
+  it::play_script("close\nanswer 6\n");
   EXPECT_EQ(tvm::tavimore_main({"a.dat", "1"}), 0);
   EXPECT_TRUE(it::script_finished());
   EXPECT_EQ(tvm::stand_in_calls(),

@@ -13,6 +13,7 @@
 #include "runtime/files.h"
 #include "runtime/fstr.h"
 #include "runtime/line_reader.h"
+#include "runtime/suite_paths.h"
 
 const kit::ResourceSet& tavimore_resources_set();
 
@@ -222,9 +223,14 @@ void init_configure() {
 void Init_Environment() {
   Startup_Configuration& c = startup;
   const char sep = c.Path_Sep.view()[0];
-  if (!kit::os::directory_exists(c.Suite_Dir.trim())) c.Suite_Dir = kit::os::environment("KORVALIN");
+  // The suite's folder: the setting, else KORVALIN, else this program's own folder (where the
+  // install puts every program). Only a KORVALIN naming no folder is worth a box.
+  if (!kit::os::directory_exists(c.Suite_Dir.trim())) c.Suite_Dir = kit::os::suite_folder("KORVALIN");
   if (!kit::os::directory_exists(c.Suite_Dir.trim())) {
-    kit::res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_exclamation, 1, "Korvalin path not found...",
+    kit::res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_exclamation, 1,
+                          "Korvalin path not found: the folder " + std::string(c.Suite_Dir.trim()) +
+                              " of the KORVALIN variable does not exist; the programs are looked for beside "
+                              "tavimore-2006 and on PATH",
                           "Warning");
     c.Suite_Dir = "";
   }

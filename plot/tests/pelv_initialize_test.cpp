@@ -60,10 +60,12 @@ class TavimoreStartup : public ::testing::Test {
   }
 
   // init_configure and Init_Environment as the program calls them, with the boxes answered.
-  void start(const std::string& os, bool korvalin, int boxes = 0) {
+  // `missing` sets KORVALIN to a folder that does not exist.
+  void start(const std::string& os, bool korvalin, int boxes = 0, bool missing = false) {
     pelv::os_word_override() = os;
     // With the separator at its end where this system's separator is the platform's.
     if (korvalin) setenv("KORVALIN", (suite_.string() + (os == "WIND" ? "" : "/")).c_str(), 1);
+    else if (missing) setenv("KORVALIN", (root_ / "missing").c_str(), 1);
     else unsetenv("KORVALIN");
     std::string script;
     for (int i = 0; i < boxes; ++i) script += "answer 1\n";
@@ -162,8 +164,11 @@ TEST_F(TavimoreStartup, SuiteAndSettingsDirectories) {
     const bool windows = std::string(os) == "WIND";
     fio::reset_states(fio::State_Scope::Program);
     fs::current_path(root_);
-    start(os, false, 1);
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"Warning | Korvalin path not found..."}));
+    start(os, false, 1, true);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Warning | Korvalin path not found: the folder " +
+                                                 (root_ / "missing").string() +
+                                                 " of the KORVALIN variable does not exist; the programs are looked "
+                                                 "for beside tavimore-2006 and on PATH"}));
     EXPECT_TRUE(startup.Suite_Dir.blank());
     EXPECT_TRUE(startup.Last_Dir.blank());
     EXPECT_TRUE(startup.Last_Job.blank());
@@ -176,6 +181,12 @@ TEST_F(TavimoreStartup, SuiteAndSettingsDirectories) {
     EXPECT_EQ(startup.Suite_Dir.trim(), suite_.string()) << "one trailing separator removed";
     EXPECT_EQ(startup.Settings_Dir.trim(), windows ? suite_.string() : kvh().string());
   }
+  // Without KORVALIN the suite is this program's own folder, where the install puts them all.
+  fio::reset_states(fio::State_Scope::Program);
+  fs::current_path(root_);
+  start("LINU", false);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(startup.Suite_Dir.trim(), fs::canonical("/proc/self/exe").parent_path().string());
   // The per-user directory is made on the first run.
   fs::remove_all(kvh());
   fio::reset_states(fio::State_Scope::Program);

@@ -102,44 +102,44 @@ void set_system_codes() {
   f.Path_Sep = std::string(1, kit::os::separator());
 }
 
+// The directory file is only read at start-up (the working directory of the last session,
+// unless a job is given): it is written when a run or the exit has a working directory to
+// keep, never made or emptied before.
 void open_dir_file(bool empty_it) {
   GuiState& s = gui();
-  std::fstream& f = dir_file();
   const std::string name = kv::front().Dir_File_Name.trim();
   std::error_code ec;
   dir_file_path() = std::filesystem::absolute(name, ec).string();
   if (ec) dir_file_path() = name;
-  const bool present = kit::os::file_exists(name);
-  auto mode = std::ios::in | std::ios::out;
-  if (empty_it || !present) mode |= std::ios::trunc;
-  f.open(dir_file_path(), mode);
-  s.Dir_File_Open = f.is_open();
-  if (s.Dir_File_Open && !empty_it && present) {
-    std::string line;
-    if (std::getline(f, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      kv::front().Working_Dir = with_separator(adjusted_left(line.substr(0, 512)));
-    }
-    f.clear();
+  s.Dir_File_Open = !name.empty();
+  if (empty_it || !kit::os::file_exists(name)) return;
+  std::ifstream in(dir_file_path());
+  std::string line;
+  if (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    kv::front().Working_Dir = with_separator(adjusted_left(line.substr(0, 512)));
   }
 }
 
 // The working directory and the job code written over the directory file: rewound and
-// emptied, so a shorter path leaves nothing of a longer one behind.
+// emptied, so a shorter path leaves nothing of a longer one behind. Without a working
+// directory there is nothing to keep and the file stays as it is.
 void rewrite_dir_file(bool close_it) {
   GuiState& s = gui();
   if (!s.Dir_File_Open) return;
   std::fstream& f = dir_file();
   f.close();
   f.clear();
-  f.open(dir_file_path(), std::ios::in | std::ios::out | std::ios::trunc);
-  if (f.is_open()) {
-    f << kv::front().Working_Dir.trim() << '\n' << kv::front().File_Code(0).trim() << '\n';
-    f.flush();
-  } else {
-    s.Dir_File_Open = false;
+  if (!kv::front().Working_Dir.blank()) {
+    f.open(dir_file_path(), std::ios::in | std::ios::out | std::ios::trunc);
+    if (f.is_open()) {
+      f << kv::front().Working_Dir.trim() << '\n' << kv::front().File_Code(0).trim() << '\n';
+      f.flush();
+    } else {
+      s.Dir_File_Open = false;
+    }
   }
-  if (close_it && f.is_open()) {
+  if (close_it) {
     f.close();
     s.Dir_File_Open = false;
   }

@@ -260,8 +260,13 @@ TEST_F(Zentova_Program, CloseRequestLeavesWithoutTheClosingLines) {
 }
 
 TEST_F(Zentova_Program, HelpFileFromTheSuiteDirectory) {
-  ASSERT_EQ(run({}, "click 9\nclick 1029\n"), 0);
-  EXPECT_TRUE(res::log().of("help").empty());
+  // Without KORVALIN the shared files are beside the program (here the test program): the
+  // page is looked for there, and the box says it is not.
+  unsetenv("KORVALIN");
+  ASSERT_EQ(run({}, "click 9\nanswer 1\nclick 1029\n"), 0);
+  EXPECT_EQ(res::log().of("help"),
+            std::vector<std::string>{fs::canonical("/proc/self/exe").parent_path().string() + "/Html/zentova.html"});
+  EXPECT_EQ(boxes().size(), 1u);
   res::finish();
   res::start(zentova::zentova_resources());
   setenv("KORVALIN", "/opt/korvalin", 1);
