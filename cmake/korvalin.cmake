@@ -138,6 +138,21 @@ function(kv_add_user_file_jobs program dir)
   endforeach()
 endfunction()
 
+# kv_add_program_run(<test> <script> <args>...): a test script that runs a windowed program's
+# executable as a user does (kit/tests/program_run.sh), on a 1600 x 1000 Xvfb screen with a
+# window manager and the xcb platform; its pictures go to build/<preset>/screens/<test>.
+function(kv_add_program_run name script)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  set(shots "${PROJECT_BINARY_DIR}/screens/${name}")
+  file(MAKE_DIRECTORY "${shots}")
+  add_test(NAME ${name}
+           COMMAND "${XVFB_RUN}" -a -s "-screen 0 1600x1000x24" "${PROJECT_SOURCE_DIR}/scripts/with-window-manager"
+                   env QT_QPA_PLATFORM=xcb KIT_SHOT_DIR=${shots} "${script}" ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
 # kv_library(<name> <glob-prefix> [DIR <folder>] DEPS <libs>...): a static library from
 # <prefix>.cpp and <prefix>_*.cpp in <folder> (a module of more than two files keeps its
 # sources in a folder of its own; by default the current source directory) and from the

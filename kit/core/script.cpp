@@ -2,6 +2,7 @@
 #include "kit/core/script.h"
 
 #include <charconv>
+#include <fstream>
 
 #include "kit/core/dialog_model.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr const char* verbs[] = {"type", "click", "check", "select", "spin", "cell", "tab", "tree", "menu", "hover",
                                  "toolbar", "press", "move", "release", "wheel", "close", "answer", "wait", "mark",
-                                 "shot", "raise"};
+                                 "shot", "raise", "windows"};
 
 bool known_verb(const std::string& v) {
   for (const char* w : verbs)
@@ -93,6 +94,14 @@ Script parse_script(std::string_view text) {
     out.steps.push_back(std::move(step));
   }
   return out;
+}
+
+void KitLog::add(const std::string& kind, const std::string& text) {
+  lines_.push_back(kind + " " + text);
+  if (!mirror_.empty()) {
+    std::ofstream out(mirror_, std::ios::app | std::ios::binary);
+    out << lines_.back() << '\n';
+  }
 }
 
 std::vector<std::string> KitLog::of(const std::string& kind) const {

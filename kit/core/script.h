@@ -38,7 +38,10 @@ Script parse_script(std::string_view text);
 // "box Information Message | text", "file Open | *.pcr | 1", "command kedlo x.pcr").
 class KitLog {
  public:
-  void add(const std::string& kind, const std::string& text) { lines_.push_back(kind + " " + text); }
+  void add(const std::string& kind, const std::string& text);
+  // Every line added from now on is also appended to the file at `path` as it comes, so a
+  // run of the executable leaves what it showed for a test to read, even when it aborts.
+  void mirror_to(const std::string& path) { mirror_ = path; }
   const std::vector<std::string>& lines() const { return lines_; }
   // Only the lines that begin with `kind` and a blank, without that prefix.
   std::vector<std::string> of(const std::string& kind) const;
@@ -46,6 +49,7 @@ class KitLog {
 
  private:
   std::vector<std::string> lines_;
+  std::string mirror_;
 };
 
 }  // namespace kit

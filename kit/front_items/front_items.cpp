@@ -550,6 +550,14 @@ bool read_line(Window window, std::string& line) {
   need_text_window(window);
   const std::string caption = qi::text_window_caption(window);
   if (be().scripted()) {
+    // A "close" step is the user closing the window with its close box instead of typing.
+    be().play_looking_steps();
+    if (be().next_step_is("close")) {
+      be().take_step("close", "the text window \"" + caption + "\"");
+      qi::text_window_close_box(window);
+      step();  // the loop takes the close message, as it does for a person's click
+      return false;
+    }
     const ScriptStep& st = be().take_answer("the text window \"" + caption + "\"");
     const std::string typed = st.has(0) ? st.text_arg(0) : "";
     be().log().add("line", caption + " | " + typed);
@@ -560,6 +568,8 @@ bool read_line(Window window, std::string& line) {
   qi::text_window_accept_input(window, true);
   std::string got;
   while (true) {
+    // Closed with its close box: the loop has ended the window by now.
+    if (!qi::text_window_known(window)) return false;
     if (qi::take_typed_line(window, got)) {
       if (qi::text_window_open(window)) qi::text_window_accept_input(window, false);
       line = from_utf8(got);
@@ -634,6 +644,8 @@ void start(int argc, char** argv) {
   be().start(argc, argv);
   be().set_resources(S.set);
   qi::install_steps();
+  // The executable plays the script KIT_SCRIPT names, as the resource-style programs do.
+  if (argv) be().take_environment_script();
   // Scroll bars report every move, so their callbacks run while the box is open.
   be().queue().enable(MsgKind::FieldChanged, true);
 }

@@ -248,7 +248,8 @@ inline constexpr int32_t owner_popup_style = static_cast<int32_t>(0x80000000u);
 Window open_text_window(const std::string& caption, double x, double y, double width, double height,
                         int32_t style = text_window_style, int32_t font = 0, int32_t icon = 0);
 void append_line(Window window, const std::string& line);
-// Waits for a line typed into the window (Enter); false when the window closed meanwhile.
+// Waits for a line typed into the window (Enter); false when the user closed the window
+// meanwhile (in a script, a "close" step in place of the answer).
 bool read_line(Window window, std::string& line);
 void scroll_to_line(Window window, int32_t line);
 bool window_exists(Window window);

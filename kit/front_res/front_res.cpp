@@ -96,15 +96,8 @@ void start(const ResourceSet& resources, int argc, char** argv) {
   be().set_resources(resources);
   state.reset();
   // A program started with KIT_SCRIPT naming a script file plays it, as a test does in
-  // process: whole jobs run through the executable itself.
-  const char* script = argv ? std::getenv("KIT_SCRIPT") : nullptr;
-  if (script && *script) {
-    std::ifstream in(script, std::ios::binary);
-    if (!in) usage_error(std::string("the script file ") + script + " (KIT_SCRIPT) cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    be().set_script(text.str());
-  }
+  // process: whole jobs run through the executable itself (KIT_LOG keeps what it showed).
+  if (argv) be().take_environment_script();
 }
 
 int32_t last_error() { return state.last_error; }

@@ -52,7 +52,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "kit/core/os.h"
 #include "kit/qt/painter.h"
@@ -167,6 +169,17 @@ void Backend::start(int argc, char** argv) {
 const ResourceSet& Backend::resources() const {
   if (!resources_) usage_error("no resources were given to the kit");
   return *resources_;
+}
+
+void Backend::take_environment_script() {
+  if (const char* log = std::getenv("KIT_LOG"); log && *log) log_.mirror_to(log);
+  const char* script = std::getenv("KIT_SCRIPT");
+  if (!script || !*script) return;
+  std::ifstream in(script, std::ios::binary);
+  if (!in) usage_error(std::string("the script file ") + script + " (KIT_SCRIPT) cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  set_script(text.str());
 }
 
 void Backend::set_script(const std::string& text) {
@@ -334,15 +347,25 @@ const ScriptStep& next_answer(Script& s, const std::string& what, const std::str
 }
 }  // namespace
 
-const ScriptStep& Backend::take_answer(const std::string& what) { return next_answer(script_, what); }
+// Steps that only look (a picture, the windows' places) are played wherever they stand, also
+// where a box or a waiting window takes the next step.
+void Backend::play_looking_steps() {
+  while (next_step_is("shot") || next_step_is("windows")) play_step();
+}
+
+const ScriptStep& Backend::take_answer(const std::string& what) {
+  play_looking_steps();
+  return next_answer(script_, what);
+}
 const ScriptStep& Backend::take_step(const std::string& verb, const std::string& what) {
+  play_looking_steps();
   return next_answer(script_, what, verb);
 }
 
 int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,
                              const std::string& title) {
   log_.add("box", title + " | " + text);
-  if (scripted_) return next_answer(script_, "the box \"" + title + "\"").int_arg(0);
+  if (scripted_) return take_answer("the box \"" + title + "\"").int_arg(0);
   QMessageBox::StandardButtons set = QMessageBox::Ok;
   switch (buttons) {
     case box::ok_cancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
@@ -380,7 +403,7 @@ bool Backend::select_file(int32_t flags, const std::string& filter, const std::s
     return true;
   };
   if (scripted_) {
-    const ScriptStep& st = next_answer(script_, "the file dialog \"" + title + "\"");
+    const ScriptStep& st = take_answer("the file dialog \"" + title + "\"");
     if (st.int_arg(0) != 1) return false;
     return chosen(st.text_arg(1));
   }

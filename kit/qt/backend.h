@@ -48,8 +48,18 @@ class Backend {
   // Scripts: while one is set, every wait plays its next step, and boxes and file
   // dialogs take `answer` steps instead of showing themselves.
   void set_script(const std::string& text);
+  // For a program's own executable: plays the script file that KIT_SCRIPT names, if any, and
+  // mirrors the log into the file that KIT_LOG names, so whole jobs run through it as a test
+  // does in process.
+  void take_environment_script();
   bool scripted() const { return scripted_; }
   bool script_done() const { return script_.done(); }
+  // The script's next step has this verb (a waiting window may take it instead of an answer).
+  bool next_step_is(const std::string& verb) const {
+    return !script_.done() && script_.steps[script_.next].verb == verb;
+  }
+  // Plays the steps that only look ("shot", "windows") that come next.
+  void play_looking_steps();
 
   // The pull loop. wait() blocks until a message; peek() returns at once; wait_for()
   // returns false after `ms` milliseconds without one.

@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <QThread>
 #include <QWindow>
 #include <QScrollBar>
 #include <QElapsedTimer>
@@ -211,7 +212,9 @@ void Backend::open_main_window(const std::string& title, int32_t menu, int32_t w
   impl_->splitter->addWidget(impl_->canvas);
   impl_->main->setCentralWidget(impl_->splitter);
   if (menu != 0) install_main_menu(*this, *impl_, menu);
-  impl_->main->resize(width > 0 ? width : 800, height > 0 ? height : 600);
+  // A window whose content is a dialog and that names no size takes the dialog's own.
+  if (content_dialog != 0 && width <= 0 && height <= 0) impl_->main->resize(impl_->main->sizeHint());
+  else impl_->main->resize(width > 0 ? width : 800, height > 0 ? height : 600);
   impl_->main->show();
   impl_->activate(impl_->main);
 }
@@ -239,12 +242,27 @@ int32_t Backend::main_menu() const { return impl_->main ? impl_->main_menu : 0; 
 
 void Backend::place_main_window(int32_t left, int32_t top, bool on_top) {
   if (!impl_->main) usage_error("the main window is not open");
-  impl_->main->move(left, top);
-  if (impl_->main->testAttribute(Qt::WA_WState_Created) &&
-      impl_->main->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on_top)
-    return;
-  impl_->main->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
-  impl_->main->show();  // changing a flag hides the window
+  QMainWindow* w = impl_->main;
+  // (left, top) is the frame's corner, title bar included. On X11 a move places the client
+  // there (the title bar then lies above the top of the screen) until the window manager
+  // has framed the window and told its frame's size: the window is made again when its flag
+  // changes, shown, and once the frame is known (at most half a second) its client goes
+  // inside the frame's corner.
+  if (!w->testAttribute(Qt::WA_WState_Created) || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != on_top) {
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
+    w->show();  // changing a flag hides the window
+  }
+  w->move(left, top);
+  QWindow* handle = w->windowHandle();
+  if (QGuiApplication::platformName() != "xcb" || !handle) return;
+  QElapsedTimer waited;
+  waited.start();
+  while (handle->frameMargins().isNull() && waited.elapsed() < 500) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  const QMargins frame = handle->frameMargins();
+  handle->setPosition(left + frame.left(), top + frame.top());
 }
 
 std::pair<int32_t, int32_t> Backend::main_window_position() const {

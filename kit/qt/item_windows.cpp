@@ -423,6 +423,8 @@ bool text_window_open(int32_t handle) {
   return it != st().texts.end() && !it->second->closed;
 }
 
+void text_window_close_box(int32_t handle) { text_of(handle)->close(); }
+
 void close_text_window(int32_t handle) {
   ItemTextWindow* t = text_of(handle);
   st().texts.erase(handle);

@@ -76,6 +76,7 @@ int32_t open_text_window(const std::string& caption, double x, double y, double 
                          bool popup, const std::string& face, int32_t points);
 bool text_window_open(int32_t handle);   // false once the user closed it
 bool text_window_known(int32_t handle);
+void text_window_close_box(int32_t handle);  // as the window manager's close box does
 void close_text_window(int32_t handle);
 void text_window_append(int32_t handle, const std::string& line);
 std::string text_window_contents(int32_t handle);

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QAction>
 #include <QMenu>
 #include <QElapsedTimer>
@@ -22,6 +25,7 @@
 #include <QCoreApplication>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -169,6 +173,55 @@ void click(Backend::Impl& impl, const ScriptStep& st, Target& t) {
 }  // namespace
 
 namespace {
+std::string rect_text(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + "," +
+         std::to_string(r.height());
+}
+
+// The text of a label, button or group box whose width is less than its text needs.
+std::string cut_text(QWidget* w) {
+  QString text;
+  int need = 0;
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (l->wordWrap() || l->text().isEmpty()) return {};
+    text = l->text();
+    need = l->sizeHint().width();
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    if (b->text().isEmpty()) return {};
+    text = b->text();
+    need = b->sizeHint().width();
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    if (g->title().isEmpty()) return {};
+    text = g->title();
+    need = g->fontMetrics().horizontalAdvance(text) + 16;
+  } else {
+    return {};
+  }
+  return w->width() < need ? text.toStdString() : std::string();
+}
+
+void log_windows(KitLog& log) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->geometry() : QRect();
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || top->windowType() == Qt::ToolTip || top->windowType() == Qt::Popup) continue;
+    const std::string title = top->windowTitle().toStdString();
+    log.add("geometry", title + " | frame " + rect_text(top->frameGeometry()) + " | screen " + rect_text(area));
+    // A main window's status-bar texts, part by part.
+    if (auto* main = qobject_cast<QMainWindow*>(top)) {
+      int part = 0;
+      for (QLabel* l : main->statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        log.add("status", title + " | " + std::to_string(++part) + " | " + l->text().toStdString());
+    }
+    // A text window's lines, as the user reads them.
+    if (auto* text = qobject_cast<QPlainTextEdit*>(top))
+      for (const QString& line : text->toPlainText().split('\n')) log.add("shows", title + " | " + line.toStdString());
+    for (QWidget* w : top->findChildren<QWidget*>())
+      if (w->isVisibleTo(top))
+        if (const std::string cut = cut_text(w); !cut.empty()) log.add("cut", title + " | " + cut);
+  }
+}
+
 // Lets the window system map, place and paint the windows (a window manager answers in its
 // own time): about a quarter of a second of events.
 void settle_windows() {
@@ -398,6 +451,14 @@ void Backend::play_step() {
     if (!screen || !screen->grabWindow(0).save(QString::fromStdString(path), "PNG"))
       step_fault(st, "the screen could not be saved as " + path);
     log_.add("shot", path);
+  } else if (v == "windows") {
+    // Where each window stands, for a test to check against the screen: "geometry TITLE |
+    // frame x,y,w,h | screen x,y,w,h", and "cut TITLE | TEXT" for each label, button or group
+    // title narrower than its text; a text window's lines as "shows TITLE | LINE" and a main
+    // window's status-bar parts as "status TITLE | N | TEXT".
+    impl.flush_panes();
+    settle_windows();
+    log_windows(log_);
   } else if (v == "raise") {
     // A click on the main window's frame: the window manager brings it forward.
     if (!impl.main) step_fault(st, "there is no main window to raise");

@@ -1,0 +1,68 @@
+# Shell helpers for tests that run a windowed program's own executable as a user does: the
+# user's steps come from a kit script (KIT_SCRIPT), what the program showed (boxes, file
+# dialogs, window places, text-window lines) from the kit's log (KIT_LOG). Sourced by a test
+# script, which first sets `exe` and then calls `start_work`; every check that fails names
+# the case and ends the test with the program's output and its log.
+#   source kit/tests/program_run.sh
+set -u
+
+# A scratch folder of the test's own, the working directory from now on.
+start_work() {
+  work=$(mktemp -d)
+  cd "$work" || exit 1
+  # The platform's libraries keep caches until the process ends: not leaks of the program.
+  printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n' >"$work/lsan.supp"
+  case_name=""
+}
+
+fail() {
+  echo "$case_name: $1" >&2
+  [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2
+  [ -f "$work/log.txt" ] && sed 's/^/  log: /' "$work/log.txt" >&2
+  cd / && rm -rf "$work"
+  exit 1
+}
+
+# run_case NAME "SCRIPT" ARGS...: the program with the script's steps and these arguments;
+# its exit status in `status`, its log in log.txt.
+run_case() {
+  case_name="$1"
+  printf '%s\n' "$2" >"$work/steps.txt"
+  shift 2
+  rm -f "$work/log.txt" "$work/out.txt"
+  KIT_SCRIPT="$work/steps.txt" KIT_LOG="$work/log.txt" \
+    LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" timeout 120 "$exe" "$@" >"$work/out.txt" 2>&1
+  status=$?
+  touch "$work/log.txt"
+}
+
+expect_status() { [ "$status" -eq "$1" ] || fail "the program ended with status $status, not $1"; }
+# A line of the log, exactly.
+expect_log() { grep -Fxq -- "$1" "$work/log.txt" || fail "the log has no line \"$1\""; }
+expect_no_log() { grep -Fq -- "$1" "$work/log.txt" && fail "the log has \"$1\""; return 0; }
+# How many log lines begin with this text.
+log_count() { grep -Fc -- "$1" "$work/log.txt"; }
+
+# Every window the last "windows" step saw lies wholly on the screen, frame and title bar
+# included, and no label, button or group title of it is cut.
+expect_windows_on_screen() {
+  grep -q '^geometry ' "$work/log.txt" || fail "no window was seen"
+  while IFS= read -r line; do
+    local title frame screen
+    title=${line#geometry }
+    title=${title%% | frame *}
+    frame=${line##* | frame }
+    frame=${frame%% | screen *}
+    screen=${line##* | screen }
+    IFS=, read -r x y w h <<<"$frame"
+    IFS=, read -r sx sy sw sh <<<"$screen"
+    if [ "$x" -lt "$sx" ] || [ "$y" -lt "$sy" ] || [ $((x + w)) -gt $((sx + sw)) ] || [ $((y + h)) -gt $((sy + sh)) ]; then
+      fail "the window \"$title\" ($frame) is not wholly on the screen ($screen)"
+    fi
+  done < <(grep '^geometry ' "$work/log.txt")
+  if grep -q '^cut ' "$work/log.txt"; then fail "texts are cut: $(grep '^cut ' "$work/log.txt" | tr '\n' ';')"; fi
+}
+
+finish_work() {
+  cd / && rm -rf "$work"
+}
