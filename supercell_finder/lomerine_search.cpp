@@ -17,6 +17,10 @@ namespace {
 
 constexpr float deg = 3.14159265f / 180.0f;
 
+// The figure of merit 1/q. A perfect match (q = 0) has no finite figure: it is given as the
+// largest float, so that its field fills with asterisks instead of reading "Infinity".
+float figure_of_merit(float q) { return q > 0 ? 1.0f / q : std::numeric_limits<float>::max(); }
+
 void listing(Finder_Io& io, const std::string& line) { *io.listing << line << '\n'; }
 void both(Finder_Io& io, const std::string& line) {
   mess(io, line);
@@ -108,7 +112,8 @@ void solution_table(Finder_Io& io, const Job& j, const std::vector<Solution>& st
                     : "   N    Cell indices       R_factor   No.of Reflections   F.O.M.");
   for (int32_t k = 1; k <= n; ++k) {
     const Solution& s = store[static_cast<std::size_t>(index[static_cast<std::size_t>(k)] - 1)];
-    std::string row = fio::line("(i4,a,3i5,a,f8.4,5x,i10,f14.3)", k, " (", s.ia, s.ib, s.ic, " )    ", s.R, s.ngen, 1.0f / s.q);
+    std::string row = fio::line("(i4,a,3i5,a,f8.4,5x,i10,f14.3)", k, " (", s.ia, s.ib, s.ic, " )    ", s.R, s.ngen,
+                                figure_of_merit(s.q));
     if (basic) row += fio::line("(6f10.4)", s.basic[0], s.basic[1], s.basic[2], s.basic[3], s.basic[4], s.basic[5]);
     listing(io, row);
   }
@@ -260,7 +265,8 @@ void superlattice(Finder_Io& io) {
           if (s.q < best_q) {
             best_q = s.q;
             remember(by_q, n, j, c);
-            both(io, fio::line("(a,i5,a,3i3,a,f14.4)", " => SOLUTION No:", n, " (", ia, ib, ic, " )  F.O.M.:", 1.0f / s.q));
+            both(io, fio::line("(a,i5,a,3i3,a,f14.4)", " => SOLUTION No:", n, " (", ia, ib, ic, " )  F.O.M.:",
+                               figure_of_merit(s.q)));
           }
         }
       }
@@ -275,7 +281,7 @@ void superlattice(Finder_Io& io) {
     listing(io, r_line);
     listing(io, fio::line("(a,6f10.4)", " => The basic cell is:", r.basic[0], r.basic[1], r.basic[2], r.basic[3],
                           r.basic[4], r.basic[5]));
-    listing(io, cell_line(r) + fio::line("(a,f8.1,a)", "   (F.O.M. = ", 1.0f / r.q, " )"));
+    listing(io, cell_line(r) + fio::line("(a,f8.1,a)", "   (F.O.M. = ", figure_of_merit(r.q), " )"));
     best_rows(io, j, by_R);
     mess(io, "");
     mess(io, r_line);
@@ -283,7 +289,7 @@ void superlattice(Finder_Io& io) {
 
     const Solution& f = store[static_cast<std::size_t>(by_q.n - 1)];
     listing(io, "");
-    const std::string f_line = fio::line("(a,f8.1)", " => Best solution for  F.O.M = ", 1.0f / best_q);
+    const std::string f_line = fio::line("(a,f8.1)", " => Best solution for  F.O.M = ", figure_of_merit(best_q));
     listing(io, f_line);
     listing(io, fio::line("(a,6f10.4)", " => The basic cell is:", f.basic[0], f.basic[1], f.basic[2], f.basic[3],
                           f.basic[4], f.basic[5]));

@@ -3,7 +3,9 @@
 // wait for the user's last line.
 #include "supercell_finder/window_module.h"
 
+#include <cctype>
 #include <fstream>
+#include <tuple>
 
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
@@ -55,6 +57,25 @@ void cpu_report(Finder_Io& io, double seconds) {
   mess(io, fio::line("(a,f14.2)", "             CPU-hours  : ", h));
 }
 
+// The last wait of a run: a typed line or the window's close box both confirm it.
+void wait_for_user() {
+  std::string line;
+  if (it::window_exists(module.main_window)) (void)it::read_line(module.main_window, line);
+}
+
+// The job's input and listing names from the first word of the command line: a name that
+// ends in ".sat" or ".pic" is the file itself, any other is a job name that gets ".sat".
+std::pair<std::string, std::string> job_files(const std::string& name) {
+  const std::size_t dot = name.find_last_of('.');
+  const std::size_t cut = name.find_last_of("\\/");
+  if (dot != std::string::npos && (cut == std::string::npos || dot > cut)) {
+    std::string ext = name.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".sat" || ext == ".pic") return {name, name.substr(0, dot) + ".sup"};
+  }
+  return {name + ".sat", name + ".sup"};
+}
+
 }  // namespace
 
 Window_Module& window_module() { return module; }
@@ -66,10 +87,15 @@ void open_finder_window() {
 
 Finder_Io window_io(std::ostream* listing) {
   Finder_Io io;
-  io.window = [](const std::string& line) { it::append_line(module.main_window, line); };
+  // Once the user has closed the window, lines go to the listing only, and a question asked
+  // in the window ends the run: nobody is left to answer it.
+  io.window = [](const std::string& line) {
+    if (it::window_exists(module.main_window)) it::append_line(module.main_window, line);
+  };
   io.read_line = [] {
     std::string line;
-    if (!it::read_line(module.main_window, line)) return std::string();
+    if (!it::window_exists(module.main_window) || !it::read_line(module.main_window, line))
+      throw Finder_Stop{"the window was closed", true, 1};
     return line;
   };
   io.listing = listing;
@@ -92,8 +118,7 @@ int lomerine_main(const std::string& arguments) {
   Directory_File dir = read_directory_file();
   std::string input, output;
   if (!name.empty()) {
-    input = name + ".sat";
-    output = name + ".sup";
+    std::tie(input, output) = job_files(name);
   } else {
     std::string path;
     if (it::choose_open_file(path, "Select input Supercell file:", dir.last, {{"Input Supercell files", "*.sat; *.pic"}},
@@ -112,8 +137,8 @@ int lomerine_main(const std::string& arguments) {
 
   fio::LineReader in;
   if (input.empty() || !in.open(input)) {
-    mess(io, " => Warning! ... File not found!");
-    io.read_line();  // the window stays readable until the user confirms
+    mess(io, " => Warning! ... File not found!" + (input.empty() ? std::string() : " (" + input + ")"));
+    wait_for_user();  // the window stays readable until the user confirms
     return 1;
   }
   fio::AtomicFile sup(output);
@@ -139,13 +164,13 @@ int lomerine_main(const std::string& arguments) {
     // A search that ended early keeps its listing; a job that could not be read leaves an
     // older listing of the same name as it was.
     if (header) (void)sup.commit();
-    if (!stop.waited) io.read_line();
+    if (!stop.waited) wait_for_user();
     return stop.status;
   }
   cpu_report(io, fio::processor_seconds() - start);
   if (!sup.commit().ok()) mess(io, " => Warning! ... The file " + output + " cannot be written!");
   mess(io, " ==> Results stored in the " + fio::trim(output) + " file");
-  io.read_line();
+  wait_for_user();
   if (kit::os::file_exists(dir.path)) (void)fio::write_file_atomic(dir.path, fio::trim(dir.last) + "\n");
   return 0;
 }

@@ -74,10 +74,10 @@ TEST_F(LomerineWindow, JobFromTheCommandLine) {
 TEST_F(LomerineWindow, NamesMissingFilesAndInvalidKvt) {
   ScratchDir dir("lomerine_names", true);
   dir.file("cubic.sat", cubic_job);
-  // The argument is a job name: "cubic.sat" looks for cubic.sat.sat.
-  EXPECT_NE(run("cubic.sat", "answer \"\"\n").find(" => Warning! ... File not found!"), std::string::npos);
+  // A job name gets ".sat"; the message names the file looked for.
+  EXPECT_NE(run("nosuch", "answer \"\"\n").find(" => Warning! ... File not found! (nosuch.sat)\n"), std::string::npos);
   EXPECT_EQ(status, 1);
-  EXPECT_FALSE(dir.has("cubic.sat.sup"));
+  EXPECT_FALSE(dir.has("nosuch.sup"));
   it::finish();
   it::start();
   // KVT 2: the header only, the message, and a normal end.

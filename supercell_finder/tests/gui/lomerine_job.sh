@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The finder run as a user runs it, through its executable on a real display: a job named
+# with its extension, the window's close box as the last confirmation (the plotting
+# programs' directory file is still rewritten), and a missing job named in the window. The
+# window must lie wholly on the screen.
+#   lomerine_job.sh PATH_TO_LOMERINE PATH_TO_DOUBLED_CELL_SAT
+exe="$1"
+job="$2"
+source "$(dirname "$0")/../../../kit/tests/program_run.sh"
+start_work
+cp "$job" doubled_cell.sat
+mkdir plots
+printf '/data/jobs\n' >plots/tavimore.dir
+
+# The name with its extension is the file itself; a perfect match has no finite F.O.M.
+run_case "job named with its extension" $'windows\nanswer ""' doubled_cell.sat
+expect_status 0
+[ -f doubled_cell.sup ] || fail "no listing doubled_cell.sup"
+grep -Fxq " => Best solution for  F.O.M = ********" doubled_cell.sup || fail "the listing has no F.O.M. line of asterisks"
+expect_log "shows Lomerine |  ==> Results stored in the doubled_cell.sup file"
+expect_windows_on_screen
+
+# The close box after the run confirms it: a normal end, the directory file rewritten.
+export Tavimore="$work/plots"
+run_case "close box after the run" "close" doubled_cell
+expect_status 0
+expect_log "window close Lomerine"
+[ "$(cat plots/tavimore.dir)" = "/data/jobs/" ] || fail "tavimore.dir holds \"$(cat plots/tavimore.dir)\""
+unset Tavimore
+
+# A missing job: the window names the file; closing it ends the program.
+run_case "missing job" $'windows\nclose' nosuch
+expect_status 1
+expect_log "shows Lomerine |  => Warning! ... File not found! (nosuch.sat)"
+[ -f nosuch.sup ] && fail "a listing was written for a missing job"
+finish_work
+echo "lomerine ran its jobs as a user does"
