@@ -81,6 +81,8 @@ struct Toolbar_Ui {
   std::function<std::pair<int32_t, int32_t>()> window_position;
   // A non-blank PDF viewer handed to the kit.
   std::function<void(const std::string& program)> pdf_viewer;
+  // The exit question (File > Exit asks what the window's close box asks): true to quit.
+  std::function<bool()> confirm_exit;
 };
 
 Toolbar_Environment& environment();

@@ -243,7 +243,7 @@ void Toolbar_Command(int32_t command) {
       Clear_Code_File();
       Update_File_Type_Menu();
       break;
-    case 40009: quit_requested() = true; break;
+    case 40009: quit_requested() = !ui().confirm_exit || ui().confirm_exit(); break;
     default: break;  // popups, 40008 and numbers without an action
   }
 }

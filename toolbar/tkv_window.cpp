@@ -106,6 +106,7 @@ void bind_toolbar_ui() {
   u.about_box = Toolbar_About;
   u.settings_dialog = Toolbar_Settings_Dialog;
   u.window_position = [] { return res::main_window_position(); };
+  u.confirm_exit = Confirm_Toolbar_Exit;
 }
 
 void Open_Toolbar_Window() {
@@ -123,6 +124,13 @@ void Open_Toolbar_Window() {
   for (int32_t i = 0; i < 8; ++i) res::status_bar_text(i + 1, parts[i]);
 }
 
+// File > Exit and the window's close box ask the same question; true when the user quits.
+bool Confirm_Toolbar_Exit() {
+  namespace box = kit::qt::box;
+  return res::message_box(box::yes_no, box::icon_question, 1, "Do you really want to quit the Korvalin Suite toolbar ?",
+                          "Exit") == box::answer_yes;
+}
+
 void Toolbar_Event_Loop() {
   quit_requested() = false;
   Update_File_Type_Menu();
@@ -138,10 +146,7 @@ void Toolbar_Event_Loop() {
         Editor_Window_Closed();
         continue;
       }
-      namespace box = kit::qt::box;
-      if (res::message_box(box::yes_no, box::icon_question, 1, "Do you really want to quit the Korvalin Suite toolbar ?",
-                           "Exit") == box::answer_yes)
-        return;
+      if (Confirm_Toolbar_Exit()) return;
     }
   }
 }

@@ -14,6 +14,8 @@ const kit::ResourceSet& tkv_resources();
 void bind_toolbar_ui();
 void Open_Toolbar_Window();
 void Toolbar_Event_Loop();
+// The exit question of File > Exit and the close box; true when the user answers Yes.
+bool Confirm_Toolbar_Exit();
 void Toolbar_About();
 void Toolbar_Settings_Dialog();
 // The whole run after the kit has started.

@@ -267,8 +267,16 @@ TEST_F(Commands, DocumentsAndOtherCommands) {
   EXPECT_EQ(infos_, (std::vector<std::string>{"Sorry, It is under construction!"}));
   for (int32_t c : {40008, 40004, 40044, 12345}) EXPECT_TRUE(run(c).empty());
   EXPECT_FALSE(tkv::quit_requested());
+  // Exit asks first: No stays, Yes quits.
+  bool answer = false;
+  int asked = 0;
+  tkv::ui().confirm_exit = [&] { return ++asked, answer; };
+  tkv::Toolbar_Command(40009);
+  EXPECT_FALSE(tkv::quit_requested());
+  answer = true;
   tkv::Toolbar_Command(40009);
   EXPECT_TRUE(tkv::quit_requested());
+  EXPECT_EQ(asked, 2);
 
   // Remove the file: code and type go, the menu is greyed again.
   tkv::current_file().file_type = "PCR";
