@@ -2,6 +2,7 @@
 // loop, the menu and toolbar commands with the command state that lets a failed step stop a
 // command, the results viewer and the start of the plot program on the computed pattern.
 #include <string>
+#include <vector>
 
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
@@ -18,6 +19,8 @@ namespace {
 
 namespace res = kit::res;
 namespace flags = kit::qt::file_flags;
+
+constexpr const char* plot_program = "tavimore-2006";
 
 std::string trimmed(std::string_view s) { return std::string(fio::trim_view(s)); }
 
@@ -100,7 +103,34 @@ void Start_Plot_Program(Selvora_State& st) {
     murv::Show_Error_Box("Sorry, the file " + name + " was not found");
     return;
   }
-  res::run_command(("tavimore-2006 " + name).substr(0, 512), false);
+  // The pattern file is one argument of the plot program, whatever its name holds.
+  kit::os::CommandFlags no_wait;
+  res::run_command(std::vector<std::string>{plot_program, name}, no_wait);
+  if (res::last_error() != kit::res::no_error)
+    murv::Show_Error_Box("The plot program " + std::string(plot_program) + " could not be started on " + name +
+                         ": it is not installed or not on the PATH.");
+}
+
+void Print_Results(Selvora_State& st) {
+  const std::string name = trimmed(st.Job_Code.view()) + ".powder";
+  if (!kit::os::file_exists(name)) {
+    murv::Show_Info_Box("Nothing to print: the file " + name + " does not exist (run Pattern Calculation first).");
+    return;
+  }
+  if (!res::print_text_file(name))
+    murv::Show_Error_Box("The file " + name + " could not be printed: no print spooler (lp) answered.");
+}
+
+void Show_Manual() {
+  std::string suite = kit::os::environment("KORVALIN");
+  if (trimmed(suite).empty()) {
+    murv::Show_Info_Box("No manual can be shown: the environment variable KORVALIN, which names the folder of the "
+                        "Korvalin Suite, is not set.");
+    return;
+  }
+  const char sep = kit::os::separator();
+  if (suite.back() != sep && suite.back() != '/') suite += sep;
+  res::show_help(suite + "Docs" + sep + "Korvalin_Manual.pdf");
 }
 
 void Browse_Work_Directory(Selvora_State& st) {
@@ -151,7 +181,17 @@ void Do_Menu_Command(Selvora_State& st, int32_t command) {
     case cmd::view:
       View_Results(st);
       break;
-    default:  // Print, Manual, About
+    case cmd::print:
+      Print_Results(st);
+      break;
+    case cmd::manual:
+      Show_Manual();
+      break;
+    case cmd::about:
+      murv::Show_Info_Box("Selvora: Powder Pattern Calculator of the Korvalin Suite. It computes the powder "
+                          "diffraction pattern of a structure and shows it with tavimore-2006.");
+      break;
+    default:
       break;
   }
 }

@@ -13,6 +13,7 @@
 #include "kit/front_res/front_res.h"
 #include "murvlib/tests/scratch_support.h"
 #include "pattern_calculator/selvora_window.h"
+#include "runtime/process.h"
 #include "runtime/state_registry.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -37,6 +38,7 @@ TEST(SelvoraScreens, MainWindowBoxesAndResultsViewer) {
       "cell 1019 2,1 \"0.05\"\nmenu 40009\nmenu 40013\nshot selvora_results\nclose\n"
       "menu 40008\n";
   res::play_script(script);
+  fio::ProcessRecorder processes;  // the plot program is recorded, not started
   selvora::Selvora_State state;
   EXPECT_EQ(selvora::Selvora_Main(state), 0);
   EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());

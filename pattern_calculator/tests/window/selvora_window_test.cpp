@@ -19,6 +19,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/tests/scratch_support.h"
 #include "pattern_calculator/selvora_window.h"
+#include "runtime/process.h"
 #include "runtime/state_registry.h"
 
 // The platform's font and display libraries keep what they allocate until the process ends.
@@ -59,6 +60,7 @@ class Selvora_Program : public ::testing::Test {
 
   Selvora_State state;
   std::unique_ptr<murv_test::ScratchDir> scratch_;
+  fio::ProcessRecorder processes_;  // the plot program is recorded, not started
 };
 
 bool enabled(int32_t field) { return res::get_state(field) == kit::FieldState::Enabled; }
@@ -316,12 +318,12 @@ TEST_F(Selvora_Program, ToolbarPicturesTipsAndGreying) {
   EXPECT_EQ(set.toolbars.at(30101).buttons.front().image, 30101);
 
   std::vector<std::string> bars;
-  ASSERT_EQ(run("menu 40012\nmenu 40004\nmenu 40008\n",
+  ASSERT_EQ(run("menu 40012\nanswer 1\nmenu 40004\nmenu 40008\n",
                 [&](const kit::Message& m, Selvora_State&) {
                   if (m.kind == kit::MsgKind::MenuSelect) bars.push_back(res::toolbar_contents(0, 1));
                 }),
             0);
-  ASSERT_EQ(bars.size(), 2u);  // after About, then after New
+  ASSERT_EQ(bars.size(), 2u);  // after About (its box answered), then after New
   EXPECT_EQ(bars[0],
             "#40004 New File\n#40002 Open file\n#40005 Close file greyed\n#40003 Save file greyed\n"
             "#40007 Print file greyed\n-\n#40009 Pattern calculation greyed\n-\n#40011 Help\n-\n"
