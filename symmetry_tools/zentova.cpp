@@ -274,8 +274,7 @@ void open_help() {
 }
 
 void dialog_loop() {
-  res::load_dialog(ctl::dialog);
-  res::show_dialog(res::Show::Modeless);
+  res::select_dialog(ctl::dialog);
   fill_dialog();
   res::enable_messages(kit::MsgKind::FieldChanged, true);
   for (;;) {
@@ -290,7 +289,6 @@ void dialog_loop() {
       else if (m.value1 == ctl::run) run();
       else if (m.value1 == ctl::exit) {
         finish_lines();
-        res::unload_dialog();
         return;
       }
     }
@@ -299,7 +297,6 @@ void dialog_loop() {
       dialog_probe()(m);
     }
   }
-  res::unload_dialog();
 }
 
 // A command-line "dir/job": dir becomes current, job the code and job.cfl the control file.
@@ -329,7 +326,8 @@ std::function<void(const kit::Message&)>& dialog_probe() {
 
 int Zentova_Main(const std::vector<std::string>& args) {
   res::bind_window_messages();
-  res::open_main_window("Zentova", 0, 900, 640);
+  // The dialog is the window's content: no empty window stands behind it.
+  res::open_main_window("Zentova Program", 0, 0, 0, ctl::dialog);
   Checker_Program& p = program();
   p.reset();
   const bool windows = kit::os::system_kind() == kit::os::SystemKind::Windows;
